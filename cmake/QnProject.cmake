@@ -1,0 +1,55 @@
+# Project-wide helpers: the two shared libraries take their sources folder by folder
+# (listed, never globbed), and each src folder has one GoogleTest executable.
+
+find_program(QN_MOLD mold)
+if(QN_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+set(QN_STRICT_DEFINES
+    QT_RESTRICTED_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_USE_QSTRINGBUILDER
+    QT_NO_FOREACH
+    QT_NO_KEYWORDS)
+
+function(qn_target_defaults target)
+  target_compile_definitions(${target} PRIVATE ${QN_STRICT_DEFINES})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Winvalid-pch)
+endfunction()
+
+# qn_add_module(<folder> LIBRARY <qn_core|qn_ui> SOURCES <files...>)
+# Adds one src folder's sources to the library it belongs to.
+function(qn_add_module folder)
+  cmake_parse_arguments(ARG "" "LIBRARY" "SOURCES" ${ARGN})
+  if(NOT ARG_LIBRARY)
+    message(FATAL_ERROR "qn_add_module(${folder}): LIBRARY is required")
+  endif()
+  list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  target_sources(${ARG_LIBRARY} PRIVATE ${ARG_SOURCES})
+endfunction()
+
+# qn_add_test(<folder> SOURCES <files...> [NEEDS_GUI])
+# One test executable per src folder; NEEDS_GUI links the widget library and
+# runs on the offscreen platform.
+function(qn_add_test folder)
+  cmake_parse_arguments(ARG "NEEDS_GUI" "" "SOURCES" ${ARGN})
+  set(target test_${folder})
+  string(REPLACE "/" "_" target "${target}")
+  add_executable(${target} ${ARG_SOURCES})
+  qn_target_defaults(${target})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  if(ARG_NEEDS_GUI)
+    target_link_libraries(${target} PRIVATE qn_test_main_gui qn_ui qn_core GTest::gtest Qt6::Widgets)
+    target_precompile_headers(${target} REUSE_FROM qn_test_pch_gui)
+  else()
+    target_link_libraries(${target} PRIVATE qn_test_main qn_core GTest::gtest Qt6::Core)
+    target_precompile_headers(${target} REUSE_FROM qn_test_pch)
+  endif()
+  add_test(NAME ${folder} COMMAND ${target})
+  set(env "QN_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+  if(ARG_NEEDS_GUI)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set_tests_properties(${folder} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+endfunction()

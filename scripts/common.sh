@@ -1,0 +1,34 @@
+# Shared by scripts/run and scripts/test: Debian packages, configure and build.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${QN_BUILD_DIR:-$ROOT/build}"
+
+QN_PACKAGES=(
+  g++ cmake ninja-build mold pkg-config
+  qt6-base-dev qt6-serialport-dev libgl-dev
+  libgtest-dev
+)
+
+qn_install_packages() {
+  local missing=()
+  for p in "${QN_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+qn_configure() {
+  if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${QN_BUILD_TYPE:-RelWithDebInfo}"
+  fi
+}
+
+qn_build() {
+  cmake --build "$BUILD_DIR" "$@"
+}

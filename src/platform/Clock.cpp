@@ -1,0 +1,51 @@
+#include "platform/Clock.h"
+
+namespace plat {
+namespace {
+
+std::shared_ptr<Clock> &current()
+{
+    static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+    return clock;
+}
+
+} // namespace
+
+QDateTime SystemClock::now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+const Clock &clock()
+{
+    return *current();
+}
+
+QDateTime now()
+{
+    return current()->now();
+}
+
+QDate today()
+{
+    return current()->now().date();
+}
+
+std::shared_ptr<Clock> installClock(std::shared_ptr<Clock> clock)
+{
+    std::shared_ptr<Clock> previous = current();
+    current() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    return previous;
+}
+
+ScopedFixedClock::ScopedFixedClock(const QDateTime &at)
+    : m_clock(std::make_shared<FixedClock>(at)), m_previous(installClock(m_clock))
+{
+}
+
+ScopedFixedClock::~ScopedFixedClock()
+{
+    installClock(m_previous);
+}
+
+} // namespace plat

@@ -1,0 +1,36 @@
+#include "support/TestSupport.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QStringList>
+
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString &value, std::ostream *os)
+{
+    *os << '"' << value.toUtf8().constData() << '"';
+}
+
+void PrintTo(const QByteArray &value, std::ostream *os)
+{
+    *os << "QByteArray(" << value.toHex(' ').constData() << ")";
+}
+
+void PrintTo(const QVariant &value, std::ostream *os)
+{
+    QString text;
+    QDebug(&text).nospace() << value;
+    *os << text.toUtf8().constData();
+}
+
+void PrintTo(const QStringList &value, std::ostream *os)
+{
+    *os << '[' << value.join(QStringLiteral("|")).toUtf8().constData() << ']';
+}
+QT_END_NAMESPACE
+
+namespace qntest {
+QString fixturePath(const QString &name)
+{
+    return qEnvironmentVariable("QN_TEST_FIXTURES") + u'/' + name;
+}
+} // namespace qntest
