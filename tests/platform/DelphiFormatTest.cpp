@@ -1,4 +1,5 @@
 #include "platform/DelphiFormat.h"
+#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "support/TestSupport.h"
 
@@ -71,4 +72,12 @@ TEST(DelphiFormat, TextToNumber)
     } catch (const ConvertError &e) {
         EXPECT_EQ(e.message(), u"'abc' is not a valid integer value"_s);
     }
+}
+
+TEST(DelphiText, TrimRemovesBlanksAndControlCharacters)
+{
+    EXPECT_EQ(plat::trim(u"\t a b \r\n"_s), u"a b"_s);
+    EXPECT_EQ(plat::trimLeft(u"\x01 x "_s), u"x "_s);
+    EXPECT_EQ(plat::trimRight(u" x \x1f"_s), u" x"_s);
+    EXPECT_EQ(plat::trim(u"\u3000x\u3000"_s), u"\u3000x\u3000"_s); // full-width blank stays
 }

@@ -1,0 +1,1 @@
+#include "core/RestReturn.h"
