@@ -1,0 +1,31 @@
+// INI files with the Windows profile semantics: sections and keys match without
+// regard to case, values are read trimmed (and unquoted) into a bounded buffer,
+// the file and its section are created on the first write. The file is kept in
+// the system code page (CP950); a file with a UTF-8 byte-order mark is read as UTF-8.
+#pragma once
+#include "qn_export.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace plat::ini {
+
+// The value, or def when the file, section or key is missing. Values are cut to
+// bufferChars - 1 characters, as the profile reader's buffer did.
+QN_CORE_EXPORT QString readString(const QString &file, const QString &section, const QString &key,
+                                  const QString &def, int bufferChars = 2048);
+QN_CORE_EXPORT int readInteger(const QString &file, const QString &section, const QString &key, int def);
+// "1"/"0" as stored; any other number counts as true.
+QN_CORE_EXPORT bool readBool(const QString &file, const QString &section, const QString &key, bool def);
+// Writes one value (creating file and section); false when the file cannot be written.
+QN_CORE_EXPORT bool writeString(const QString &file, const QString &section, const QString &key,
+                                const QString &value);
+QN_CORE_EXPORT bool writeInteger(const QString &file, const QString &section, const QString &key, int value);
+QN_CORE_EXPORT bool writeBool(const QString &file, const QString &section, const QString &key, bool value);
+QN_CORE_EXPORT QStringList readSection(const QString &file, const QString &section); // its keys
+QN_CORE_EXPORT QStringList readSections(const QString &file);
+QN_CORE_EXPORT bool sectionExists(const QString &file, const QString &section);
+QN_CORE_EXPORT bool eraseSection(const QString &file, const QString &section);
+QN_CORE_EXPORT bool deleteKey(const QString &file, const QString &section, const QString &key);
+
+} // namespace plat::ini
