@@ -8,7 +8,7 @@
 TEST(Global, NowDate10UsesTheDateSymbol)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2025, 1, 5), QTime(9, 0)));
-    VADGlb glb(QString());
+    VADGlb glb{QString()};
     glb.DateSymbol = u"-"_s;
     EXPECT_EQ(glb.NowDate10(), u"2025-01-05"_s);
     glb.DateSymbol = u"/"_s;
