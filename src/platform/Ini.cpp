@@ -1,0 +1,226 @@
+#include "platform/Ini.h"
+
+#include "platform/Codepage.h"
+#include "platform/DelphiFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace plat::ini {
+namespace {
+
+// The file as lines; the code page is remembered so a write keeps it.
+struct IniText {
+    QStringList lines;
+    bool utf8 = false;
+    bool exists = false;
+};
+
+IniText load(const QString &file)
+{
+    IniText t;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return t;
+    t.exists = true;
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        t.utf8 = true;
+        bytes.remove(0, 3);
+    }
+    const QString text = t.utf8 ? QString::fromUtf8(bytes) : codepage::fromAnsi(bytes);
+    t.lines = text.split(u'\n');
+    for (QString &line : t.lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    if (!t.lines.isEmpty() && t.lines.last().isEmpty())
+        t.lines.removeLast();
+    return t;
+}
+
+bool save(const QString &file, const IniText &t)
+{
+    const QFileInfo info(file);
+    if (!info.absoluteDir().exists())
+        return false;
+    QString text;
+    for (const QString &line : t.lines)
+        text += line + u"\r\n";
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(t.utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : codepage::toAnsi(text));
+    return f.commit();
+}
+
+// "[name]" -> name; empty when the line is not a section header.
+QString sectionName(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (t.size() < 2 || !t.startsWith(u'[') )
+        return QString();
+    const qsizetype close = t.indexOf(u']');
+    return close > 0 ? t.mid(1, close - 1).trimmed() : QString();
+}
+
+bool isComment(const QString &line)
+{
+    const QString t = line.trimmed();
+    return t.startsWith(u';');
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// Index range [first, end) of the section's body lines; first = -1 when missing.
+std::pair<qsizetype, qsizetype> findSection(const QStringList &lines, const QString &section)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString name = sectionName(lines[i]);
+        if (!name.isEmpty() && sameName(name, section)) {
+            qsizetype end = i + 1;
+            while (end < lines.size() && sectionName(lines[end]).isEmpty())
+                ++end;
+            return {i + 1, end};
+        }
+    }
+    return {-1, -1};
+}
+
+qsizetype findKey(const QStringList &lines, std::pair<qsizetype, qsizetype> range, const QString &key)
+{
+    for (qsizetype i = range.first; i >= 0 && i < range.second; ++i) {
+        if (isComment(lines[i]))
+            continue;
+        const qsizetype eq = lines[i].indexOf(u'=');
+        if (eq > 0 && sameName(lines[i].left(eq), key))
+            return i;
+    }
+    return -1;
+}
+
+QString unquote(const QString &value)
+{
+    if (value.size() >= 2
+        && ((value.startsWith(u'"') && value.endsWith(u'"')) || (value.startsWith(u'\'') && value.endsWith(u'\''))))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+} // namespace
+
+QString readString(const QString &file, const QString &section, const QString &key, const QString &def,
+                   int bufferChars)
+{
+    const IniText t = load(file);
+    QString value = def;
+    const auto range = findSection(t.lines, section);
+    const qsizetype at = findKey(t.lines, range, key);
+    if (at >= 0) {
+        const QString &line = t.lines[at];
+        value = unquote(line.mid(line.indexOf(u'=') + 1).trimmed());
+    }
+    if (bufferChars > 0 && value.size() > bufferChars - 1)
+        value.truncate(bufferChars - 1);
+    return value;
+}
+
+int readInteger(const QString &file, const QString &section, const QString &key, int def)
+{
+    return strToIntDef(readString(file, section, key, QString()), def);
+}
+
+bool readBool(const QString &file, const QString &section, const QString &key, bool def)
+{
+    return readInteger(file, section, key, def ? 1 : 0) != 0;
+}
+
+bool writeString(const QString &file, const QString &section, const QString &key, const QString &value)
+{
+    IniText t = load(file);
+    const QString entry = key + u'=' + value;
+    auto range = findSection(t.lines, section);
+    if (range.first < 0) {
+        if (!t.lines.isEmpty() && !t.lines.last().trimmed().isEmpty())
+            t.lines.append(QString());
+        t.lines.append(u'[' + section + u']');
+        t.lines.append(entry);
+    } else {
+        const qsizetype at = findKey(t.lines, range, key);
+        if (at >= 0) {
+            t.lines[at] = entry;
+        } else {
+            // After the last non-blank line of the section.
+            qsizetype insertAt = range.second;
+            while (insertAt > range.first && t.lines[insertAt - 1].trimmed().isEmpty())
+                --insertAt;
+            t.lines.insert(insertAt, entry);
+        }
+    }
+    return save(file, t);
+}
+
+bool writeInteger(const QString &file, const QString &section, const QString &key, int value)
+{
+    return writeString(file, section, key, QString::number(value));
+}
+
+bool writeBool(const QString &file, const QString &section, const QString &key, bool value)
+{
+    return writeString(file, section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QStringList readSection(const QString &file, const QString &section)
+{
+    const IniText t = load(file);
+    QStringList keys;
+    const auto range = findSection(t.lines, section);
+    for (qsizetype i = range.first; i >= 0 && i < range.second; ++i) {
+        const qsizetype eq = t.lines[i].indexOf(u'=');
+        if (!isComment(t.lines[i]) && eq > 0)
+            keys.append(t.lines[i].left(eq).trimmed());
+    }
+    return keys;
+}
+
+QStringList readSections(const QString &file)
+{
+    QStringList names;
+    for (const QString &line : load(file).lines) {
+        const QString name = sectionName(line);
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
+bool sectionExists(const QString &file, const QString &section)
+{
+    return findSection(load(file).lines, section).first >= 0;
+}
+
+bool eraseSection(const QString &file, const QString &section)
+{
+    IniText t = load(file);
+    const auto range = findSection(t.lines, section);
+    if (range.first < 0)
+        return t.exists;
+    t.lines.remove(range.first - 1, range.second - range.first + 1);
+    return save(file, t);
+}
+
+bool deleteKey(const QString &file, const QString &section, const QString &key)
+{
+    IniText t = load(file);
+    const qsizetype at = findKey(t.lines, findSection(t.lines, section), key);
+    if (at < 0)
+        return t.exists;
+    t.lines.removeAt(at);
+    return save(file, t);
+}
+
+} // namespace plat::ini
