@@ -1,29 +1,86 @@
 #include "core/Global.h"
 
 #include "core/RestReturn.h"
-
 #include "platform/Clock.h"
 #include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/Ini.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+#include "platform/UiServices.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkInterface>
+#include <QNetworkReply>
+#include <QSysInfo>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 VADGlb *Glb = nullptr;
 TPos PosSet;
 
 namespace {
+
 // The context in place until the program entry creates its own.
 struct DefaultGlb {
     DefaultGlb() : glb(QString()) { Glb = &glb; }
     VADGlb glb;
 } defaultGlb;
+
+void showPlain(const QString &text)
+{
+    plat::MessageRequest request;
+    request.text = text;
+    plat::messages().show(request);
+}
+
+// Name up to its first ".".
+QString baseName(const QString &fileName)
+{
+    const qsizetype dot = fileName.indexOf(u'.');
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+// Folder above a folder given with its trailing separator.
+QString parentFolder(const QString &folder)
+{
+    QDir dir(folder);
+    return dir.cdUp() ? plat::paths::withSlash(dir.absolutePath()) : folder;
+}
+
+// The program folder counts as an installation's "BIN" folder.
+bool isBinFolder(const QString &exePath)
+{
+    return QDir(exePath).dirName() == u"BIN";
+}
+
+void copyClientKeys(const QString &from, const QString &to, bool withStyle)
+{
+    const QString client = u"Client"_s;
+    for (const QString &key : {u"SYSDBName"_s, u"DBName"_s, u"UserID"_s, u"CompanyID"_s})
+        plat::ini::writeString(to, client, key, plat::ini::readString(from, client, key, QString()));
+    plat::ini::writeString(to, client, u"LanguageID"_s, plat::ini::readString(from, client, u"LanguageID"_s, u"1"_s));
+    if (withStyle)
+        plat::ini::writeString(to, client, u"VCLStyle"_s, plat::ini::readString(from, client, u"VCLStyle"_s, QString()));
+}
+
 } // namespace
 
-VADGlb::VADGlb() : VADGlb(QCoreApplication::applicationFilePath()) {}
+VADGlb::VADGlb() : VADGlb(plat::paths::programFile()) {}
 
 VADGlb::VADGlb(const QString &programFile)
 {
     init(programFile);
+    if (!programFile.isEmpty())
+        GetGlb();
 }
 
 VADGlb::~VADGlb() = default;
@@ -31,43 +88,201 @@ VADGlb::~VADGlb() = default;
 void VADGlb::init(const QString &programFile)
 {
     m_programFile = programFile;
-    defaultLockCustom = QStringLiteral("HUX,KWF,");
+    defaultLockCustom = u"HUX,KWF,"_s;
     useSysUdl = true;
+    FRestReturn = std::make_unique<TRestReturn>();
 }
 
 bool VADGlb::GetGlb()
 {
-    plat::notBuiltYet(QStringLiteral("VADGlb::GetGlb"));
+    ShowLoginMenu = false;
+    myTempPath = plat::paths::withSlash(QDir::tempPath());
+
+    QString modulePath, moduleName, moduleExt;
+    isLibrary = IsLibraryModule(modulePath, moduleName, moduleExt);
+    const QFileInfo program(m_programFile);
+    ExePath = plat::paths::withSlash(program.absolutePath());
+    if (isLibrary) {
+        DllPath = ExePath;
+        ExeFile = program.fileName();
+    } else {
+        DllPath = parentFolder(ExePath) + u"DLL/";
+        ExeFile = program.fileName().toUpper();
+    }
+    IniFile = ExePath + baseName(program.fileName()) + u".INI";
+    VCLStyle.clear();
+
+    if (!QFileInfo::exists(IniFile)) {
+        const QString setup = ExePath + u"SETUP.INI";
+        const QString utility = ExePath + (IsUnicode ? u"ZUZURI_V3.INI"_s : u"ZUZURI_V2.INI"_s);
+        if (QFileInfo::exists(setup)) {
+            copyClientKeys(setup, IniFile, true);
+        } else if (QFileInfo::exists(utility)) {
+            copyClientKeys(utility, IniFile, false);
+        } else {
+            plat::MessageRequest ask;
+            ask.type = plat::DialogType::Confirmation;
+            ask.text = u"請問是否搭配WorkFlow ERP?是請按[確定]"_s;
+            ask.buttons = {plat::mrOk, plat::mrCancel};
+            IsERPLogin = plat::messages().show(ask) == plat::mrOk;
+            plat::ini::writeBool(IniFile, u"Client"_s, u"IsERPLogin"_s, IsERPLogin);
+        }
+    }
+
+    LanguageID = 1;
+    if (!QFileInfo::exists(IniFile))
+        showPlain(u"警告! 找不到檔案:"_s + IniFile);
+
+    const QString client = u"Client"_s;
+    auto readClient = [&](const QString &key, const QString &def) {
+        return plat::ini::readString(IniFile, client, key, def);
+    };
+    if (CustomID.isEmpty())
+        CustomID = readClient(u"CustomID"_s, QString());
+    if (CompanyID.isEmpty())
+        CompanyID = readClient(u"CompanyID"_s, QString());
+    if (UserID.isEmpty())
+        UserID = readClient(u"UserID"_s, QString());
+    if (DBName.isEmpty())
+        DBName = readClient(u"DBName"_s, QString());
+    if (DBName.isEmpty())
+        showPlain(u"錯誤:"_s + IniFile + u" [Client]DBName=空白"_s);
+
+    qnApiStr = readClient(u"_QN_API"_s, QString());
+    useSysUdl = plat::ini::readBool(IniFile, client, u"useSysUdl"_s, useSysUdl);
+    is3TierConfirm = plat::ini::readBool(IniFile, client, u"is3TierConfirm"_s, false);
+    VCLStyle = readClient(u"VCLStyle"_s, QString());
+    SupportCallback = plat::ini::readBool(IniFile, client, u"SupportCallBack"_s, false);
+    DispatcherAutoLogin = plat::ini::readBool(IniFile, client, u"DispatcherAutoLogin"_s, false);
+    plat::ini::writeBool(IniFile, client, u"DispatcherAutoLogin"_s, DispatcherAutoLogin);
+
+    InstallPath = plat::ini::readString(IniFile, u"Path"_s, u"InstallPath"_s, InstallPath);
+
+    if (ExePath.toUpper().contains(u"C_MODI")) {
+        if (!InstallPath.isEmpty() && QDir(InstallPath).exists()) {
+            MyDataPath = plat::ini::readString(IniFile, u"Path"_s, u"MyDataPath"_s, MyDataPath);
+            MyFavorite = plat::ini::readString(IniFile, u"Path"_s, u"MyFavorite"_s, MyFavorite);
+            FR_Path = plat::ini::readString(IniFile, u"Path"_s, u"FR_Path"_s, FR_Path);
+            const QString base = plat::paths::withSlash(InstallPath);
+            if (MyDataPath.isEmpty())
+                MyDataPath = base + u"MyData/";
+            if (MyFavorite.isEmpty())
+                MyFavorite = base + u"MyFavorite/";
+            if (FR_Path.isEmpty())
+                FR_Path = base + u"FR_Path/";
+        } else {
+            showPlain(u"執行檔.INI [Path].InstallPath 未設定:"_s + InstallPath);
+        }
+    }
+
+    LanguageID = plat::ini::readInteger(IniFile, u"Language"_s, u"LanguageID"_s, 1);
+    LuckDBName = plat::ini::readString(IniFile, u"DB"_s, u"LuckDBName"_s, QString());
+    IsNewIme = plat::ini::readBool(IniFile, u"IME"_s, u"IsNewIme"_s, false);
+    IsMSOffice = plat::ini::readBool(IniFile, u"OFFICE"_s, u"IsMSOffice"_s, true);
+    IsERPLogin = plat::ini::readBool(IniFile, client, u"IsERPLogin"_s, false);
+
+    if (isBinFolder(ExePath) || isLibrary) {
+        InstallPath = parentFolder(ExePath);
+        MyDataPath = InstallPath + u"MyData/";
+        MyFavorite = InstallPath + u"MyFavorite/";
+        FR_Path = InstallPath + u"REPORT/";
+    }
+    // The data folder is never empty: ERROR.TXT and the day logs must not land
+    // in whatever folder happens to be current.
+    if (MyDataPath.isEmpty())
+        MyDataPath = plat::paths::userDataRoot() + u"/MyData/";
+
+    const QString conductor = u"HKEY_LOCAL_MACHINE\\Software\\DSC\\Conductor"_s;
+    if (plat::settings::keyExists(conductor)) {
+        WFERP_ClientPath = plat::settings::read(conductor, u"ClientPath"_s).toString();
+    } else {
+        const qsizetype slash = InstallPath.lastIndexOf(u'/');
+        WFERP_ClientPath = slash < 0 ? QString() : InstallPath.left(slash + 1);
+    }
+
+    const QStringList kernel = QSysInfo::kernelVersion().split(u'.');
+    OSVersion.major = kernel.value(0).toInt();
+    OSVersion.minor = kernel.value(1).toInt();
+    OSVersion.build = 0;
+    OSVersion.platform = QSysInfo::kernelType();
+    OSVersion.servicePack = QSysInfo::prettyProductName();
+    return true;
 }
 
 bool VADGlb::SetGlb()
 {
-    plat::notBuiltYet(QStringLiteral("VADGlb::SetGlb"));
+    plat::notBuiltYet(u"VADGlb::SetGlb"_s);
 }
 
 bool VADGlb::doScreenCap(QObject *, bool, TRestReturn *)
 {
-    plat::notBuiltYet(QStringLiteral("VADGlb::doScreenCap"));
+    plat::notBuiltYet(u"VADGlb::doScreenCap"_s);
 }
 
-bool VADGlb::httpGet(const QString &, const QString &, QString &, int)
+bool VADGlb::httpGet(const QString &xUrl, const QString &xParam, QString &xResponseText, int xSecond)
 {
-    plat::notBuiltYet(QStringLiteral("VADGlb::httpGet"));
+    QElapsedTimer started;
+    started.start();
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(xUrl + xParam));
+    if (xSecond != -1)
+        request.setTransferTimeout(xSecond * 1000);
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const bool ok = reply->error() == QNetworkReply::NoError;
+    if (ok) {
+        xResponseText = QString::fromUtf8(reply->readAll());
+        xResponseText.replace(u"\\r\\n"_s, u"\r\n"_s);
+    } else {
+        xResponseText = u"XXX "_s + plat::now().toString(u"HH:mm:ss"_s) + u" http Get  "_s + xUrl
+                        + u" 意外中斷 秒數:"_s + QString::number(started.elapsed() / 1000) + u"  "_s
+                        + reply->errorString();
+    }
+    reply->deleteLater();
+    return ok;
 }
 
 QString VADGlb::apiGetConnectionString(bool)
 {
-    plat::notBuiltYet(QStringLiteral("VADGlb::apiGetConnectionString"));
+    plat::notBuiltYet(u"VADGlb::apiGetConnectionString"_s);
 }
 
-QString VADGlb::changeApplicationName(const QString &)
+QString VADGlb::changeApplicationName(const QString &xStr)
 {
-    plat::notBuiltYet(QStringLiteral("VADGlb::changeApplicationName"));
+    const QString appName = baseName(ExeFile) + u'-' + ComputerName + u';';
+    const QString marker = u"Application Name"_s;
+    if (!xStr.contains(marker)) {
+        const QString upper = xStr.toUpper();
+        if (upper.contains(u".MDB") || upper.contains(u".ACCDB")) {
+            SQLType = dtACCESS;
+            AccessConnectionString = xStr;
+            return xStr;
+        }
+        return xStr + u";Application Name=" + appName;
+    }
+    const QString assign = u"Application Name="_s;
+    const qsizetype at = xStr.indexOf(assign);
+    if (at < 0) // "Application Name" without "=": nothing to replace
+        return xStr;
+    const QString head = xStr.left(at);
+    const QString tail = xStr.mid(at + assign.size());
+    const qsizetype semi = tail.indexOf(u';');
+    const QString rest = semi < 0 ? QString() : tail.mid(semi + 1);
+    return head + assign + appName + rest;
 }
 
 double VADGlb::getOsVersion()
 {
-    plat::notBuiltYet(QStringLiteral("VADGlb::getOsVersion"));
+    const QString text = QString::number(OSVersion.major) + u'.' + QString::number(OSVersion.minor);
+    double value = 0;
+    if (!plat::tryStrToFloat(text, value)) {
+        showPlain(text);
+        return 0;
+    }
+    return value;
 }
 
 QString VADGlb::NowDate10() const
@@ -82,4 +297,63 @@ QString VADGlb::getFireDACconnectionString() const
 {
     return u"DriverID=MSSQL;Server=" + SQLServer + u";Database=" + DBName + u";User_Name=sa;Password="
            + SQLPassword + u";LoginTimeout=10";
+}
+
+bool IsSystemField(const QString &name)
+{
+    static const QStringList fields{u"COMPANY"_s,     u"CREATOR"_s,  u"USR_GROUP"_s, u"CREATE_DATE"_s,
+                                    u"MODIFIER"_s,    u"MODI_DATE"_s, u"FLAG"_s};
+    return fields.contains(name, Qt::CaseInsensitive);
+}
+
+QString ReadProgramIni(const QString &section, const QString &key, const QString &def)
+{
+    return plat::ini::readString(Glb->IniFile, section, key, def, 255);
+}
+
+bool WriteProgramIni(const QString &section, const QString &key, const QString &value)
+{
+    return plat::ini::writeString(Glb->IniFile, section, key, value.left(254));
+}
+
+bool IsLibraryModule(QString &path, QString &name, QString &ext)
+{
+    const QFileInfo module(plat::paths::programFile().left(260));
+    path = plat::paths::withSlash(module.absolutePath());
+    name = module.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    ext = dot < 0 ? QString() : name.mid(dot);
+    return ext.compare(u".dll", Qt::CaseInsensitive) == 0 || ext.compare(u".so", Qt::CaseInsensitive) == 0;
+}
+
+void AddClientUpdateMasks(QStringList &list)
+{
+    list << u"BIN\\SETUP.INI"_s << u"BIN\\*.TXT"_s << u"BIN\\*.EXE"_s << u"BIN\\*.XML"_s << u"BIN\\*.SDD"_s
+         << u"BIN\\*.DLL"_s << u"BIN\\*.DOC*"_s << u"BIN\\*.PDF"_s << u"BIN\\*.OCX"_s << u"REPORT\\*.*"_s
+         << u"REPORT_PKG\\*.*"_s << u"Picture\\*.*"_s << u"Install\\*.*"_s;
+}
+
+bool LoadVCLStyle(const QString &name)
+{
+    const QString file = Glb->FR_Path + u"Styles/" + name + u".vsf";
+    if (!QFileInfo::exists(file))
+        return false;
+    try {
+        return plat::ui().loadStyle(file);
+    } catch (...) {
+        return false;
+    }
+}
+
+int GetMACList(int, QStringList &list)
+{
+    list.clear();
+    for (const QNetworkInterface &nic : QNetworkInterface::allInterfaces()) {
+        if (nic.flags().testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        QString address = nic.hardwareAddress().toUpper();
+        address.replace(u':', u'-');
+        list.append(address.size() == 17 ? address : u"mac not found"_s);
+    }
+    return static_cast<int>(list.size());
 }

@@ -1,9 +1,180 @@
 #include "core/Global.h"
 #include "core/NowTexts.h"
 #include "platform/Clock.h"
+#include "platform/Ini.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+
+// A program file placed in a temporary folder tree.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const QString &relativeProgram)
+    {
+        program = dir.path() + u'/' + relativeProgram;
+        QDir().mkpath(QFileInfo(program).absolutePath());
+        QFile f(program);
+        f.open(QIODevice::WriteOnly);
+    }
+    QString root() const { return dir.path() + u'/'; }
+    QString folder() const { return QFileInfo(program).absolutePath() + u'/'; }
+    void writeIni(const QString &name, const QString &text) const
+    {
+        QFile f(folder() + name);
+        f.open(QIODevice::WriteOnly);
+        f.write(text.toUtf8());
+    }
+
+    QTemporaryDir dir;
+    QString program;
+};
+
+} // namespace
+
+TEST(Global, PathsOfAProgramInABinFolder)
+{
+    plat::ScopedHeadlessMessages boxes;
+    ProgramFolder app(u"APP/BIN/DU_VER"_s);
+    app.writeIni(u"DU_VER.INI"_s, u"[Client]\r\nDBName=MT\r\n"_s);
+    VADGlb glb(app.program);
+    EXPECT_EQ(glb.ExePath, app.root() + u"APP/BIN/");
+    EXPECT_EQ(glb.ExeFile, u"DU_VER"_s);
+    EXPECT_EQ(glb.IniFile, app.root() + u"APP/BIN/DU_VER.INI");
+    EXPECT_EQ(glb.InstallPath, app.root() + u"APP/");
+    EXPECT_EQ(glb.MyDataPath, app.root() + u"APP/MyData/");
+    EXPECT_EQ(glb.MyFavorite, app.root() + u"APP/MyFavorite/");
+    EXPECT_EQ(glb.FR_Path, app.root() + u"APP/REPORT/");
+    EXPECT_EQ(glb.DllPath, app.root() + u"APP/DLL/");
+    EXPECT_EQ(glb.DBName, u"MT"_s);
+    EXPECT_TRUE(boxes->recorded().isEmpty());
+}
+
+TEST(Global, PathsOfAProgramElsewhere)
+{
+    plat::ScopedHeadlessMessages boxes;
+    // A lower-case system "bin" folder is not an installation's BIN folder.
+    ProgramFolder app(u"usr/bin/vazedadazoV2"_s);
+    app.writeIni(u"vazedadazoV2.INI"_s, u"[Client]\r\nDBName=MT\r\n"_s);
+    VADGlb glb(app.program);
+    EXPECT_EQ(glb.IniFile, app.folder() + u"vazedadazoV2.INI");
+    EXPECT_EQ(glb.ExeFile, u"VAZEDADAZOV2"_s);
+    EXPECT_EQ(glb.InstallPath, QString());
+    EXPECT_EQ(glb.FR_Path, QString());
+    EXPECT_FALSE(glb.MyDataPath.isEmpty());
+    EXPECT_FALSE(glb.MyDataPath.startsWith(app.root() + u"usr/"));
+}
+
+TEST(Global, IniNameStopsAtTheFirstDot)
+{
+    plat::ScopedHeadlessMessages boxes;
+    ProgramFolder app(u"A.B.EXE"_s);
+    app.writeIni(u"A.INI"_s, u"[Client]\r\nDBName=X\r\n"_s);
+    VADGlb glb(app.program);
+    EXPECT_EQ(glb.IniFile, app.folder() + u"A.INI");
+    EXPECT_EQ(glb.DBName, u"X"_s);
+}
+
+TEST(Global, FirstRunSeedsFromSetupIniWithoutAsking)
+{
+    plat::ScopedHeadlessMessages boxes;
+    ProgramFolder app(u"APP/BIN/DU_VER"_s);
+    app.writeIni(u"SETUP.INI"_s, u"[Client]\r\nDBName=MT\r\nUserID=DS\r\nLanguageID=2\r\nVCLStyle=Blue\r\n"_s);
+    VADGlb glb(app.program);
+    const QString ini = glb.IniFile;
+    EXPECT_TRUE(QFileInfo::exists(ini));
+    EXPECT_EQ(plat::ini::readSection(ini, u"Client"_s),
+              (QStringList{u"SYSDBName"_s, u"DBName"_s, u"UserID"_s, u"CompanyID"_s, u"LanguageID"_s,
+                           u"VCLStyle"_s, u"DispatcherAutoLogin"_s}));
+    EXPECT_EQ(plat::ini::readString(ini, u"Client"_s, u"CompanyID"_s, u"none"_s), QString());
+    EXPECT_EQ(glb.UserID, u"DS"_s);
+    EXPECT_EQ(glb.VCLStyle, u"Blue"_s);
+    // The seeded language of section Client does not switch the language.
+    EXPECT_EQ(glb.LanguageID, 1);
+    EXPECT_TRUE(boxes->recorded().isEmpty());
+}
+
+TEST(Global, FirstRunWithoutSeedAsksAboutTheErpClientOnce)
+{
+    plat::ScopedHeadlessMessages boxes;
+    boxes->presetAnswers({plat::mrCancel});
+    ProgramFolder app(u"APP/BIN/DU_VER"_s);
+    VADGlb glb(app.program);
+    ASSERT_GE(boxes->recorded().size(), 1);
+    EXPECT_EQ(boxes->recorded()[0].request.text, u"請問是否搭配WorkFlow ERP?是請按[確定]"_s);
+    EXPECT_FALSE(glb.IsERPLogin);
+    EXPECT_EQ(plat::ini::readString(glb.IniFile, u"Client"_s, u"IsERPLogin"_s, QString()), u"0"_s);
+    // The empty database name is reported; start-up goes on.
+    EXPECT_EQ(boxes->recorded().last().request.text, u"錯誤:"_s + glb.IniFile + u" [Client]DBName=空白"_s);
+
+    boxes->clear();
+    VADGlb again(app.program);
+    for (const auto &box : boxes->recorded())
+        EXPECT_NE(box.request.text, u"請問是否搭配WorkFlow ERP?是請按[確定]"_s);
+}
+
+TEST(Global, ErpClientFolderFromTheSettingsStore)
+{
+    plat::ScopedHeadlessMessages boxes;
+    ProgramFolder app(u"APP/BIN/DU_VER"_s);
+    app.writeIni(u"DU_VER.INI"_s, u"[Client]\r\nDBName=MT\r\n"_s);
+    {
+        VADGlb glb(app.program);
+        EXPECT_EQ(glb.WFERP_ClientPath, app.root() + u"APP/");
+    }
+    plat::settings::setFile(app.root() + u"registry.ini");
+    plat::settings::write(u"HKEY_LOCAL_MACHINE\\Software\\DSC\\Conductor"_s, u"ClientPath"_s, u"/opt/erp/"_s);
+    VADGlb glb(app.program);
+    EXPECT_EQ(glb.WFERP_ClientPath, u"/opt/erp/"_s);
+    plat::settings::setFile(QString());
+}
+
+TEST(Global, ChangeApplicationName)
+{
+    VADGlb glb{QString()};
+    glb.ExeFile = u"DU_VER.EXE"_s;
+    glb.ComputerName = u"PC1"_s;
+    EXPECT_EQ(glb.changeApplicationName(u"Data Source=X;Application Name=OLD;Initial Catalog=Y"_s),
+              u"Data Source=X;Application Name=DU_VER-PC1;Initial Catalog=Y"_s);
+    EXPECT_EQ(glb.changeApplicationName(u"Data Source=X"_s), u"Data Source=X;Application Name=DU_VER-PC1;"_s);
+    EXPECT_EQ(glb.changeApplicationName(u"Data Source=X;Application Name=OLD"_s),
+              u"Data Source=X;Application Name=DU_VER-PC1;"_s);
+    EXPECT_EQ(glb.SQLType, dtMSSQL);
+    EXPECT_EQ(glb.changeApplicationName(u"Data Source=C:\\a.mdb"_s), u"Data Source=C:\\a.mdb"_s);
+    EXPECT_EQ(glb.SQLType, dtACCESS);
+}
+
+TEST(Global, ProgramIniValuesAreCutTo254Characters)
+{
+    QTemporaryDir dir;
+    VADGlb *saved = Glb;
+    VADGlb glb{QString()};
+    glb.IniFile = dir.path() + u"/P.INI";
+    Glb = &glb;
+    EXPECT_TRUE(WriteProgramIni(u"TAXPB97"_s, u"K"_s, QString(300, u'x')));
+    EXPECT_EQ(ReadProgramIni(u"taxpb97"_s, u"k"_s, QString()).size(), 254);
+    EXPECT_EQ(ReadProgramIni(u"TAXPB97"_s, u"missing"_s, u"d"_s), u"d"_s);
+    Glb = saved;
+}
+
+TEST(Global, SystemFieldsAndUpdateMasks)
+{
+    EXPECT_TRUE(IsSystemField(u"modi_date"_s));
+    EXPECT_TRUE(IsSystemField(u"FLAG"_s));
+    EXPECT_FALSE(IsSystemField(u"CREATE_TIME"_s));
+    QStringList masks;
+    AddClientUpdateMasks(masks);
+    EXPECT_EQ(masks.size(), 13);
+    EXPECT_EQ(masks.first(), u"BIN\\SETUP.INI"_s);
+    EXPECT_EQ(masks.last(), u"Install\\*.*"_s);
+}
 
 TEST(Global, NowDate10UsesTheDateSymbol)
 {

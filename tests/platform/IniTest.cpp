@@ -1,1 +1,59 @@
-// cases follow
+#include "platform/Codepage.h"
+#include "platform/Ini.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+QByteArray readAll(const QString &file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+} // namespace
+
+TEST(Ini, ProfileSemantics)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + u"/X.INI";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(codepage::toAnsi(u"; comment\r\n[Client]\r\nDBName =  MT  \r\nQuoted=\"a b\"\r\nName=發票\r\n\r\n[Path]\r\nX=1\r\n"_s));
+    f.close();
+
+    EXPECT_EQ(ini::readString(file, u"client"_s, u"dbname"_s, u"d"_s), u"MT"_s);
+    EXPECT_EQ(ini::readString(file, u"Client"_s, u"Quoted"_s, QString()), u"a b"_s);
+    EXPECT_EQ(ini::readString(file, u"Client"_s, u"Name"_s, QString()), u"發票"_s);
+    EXPECT_EQ(ini::readString(file, u"Client"_s, u"X"_s, u"d"_s), u"d"_s);
+    EXPECT_EQ(ini::readString(file, u"Nope"_s, u"X"_s, u"d"_s), u"d"_s);
+    EXPECT_EQ(ini::readString(dir.path() + u"/missing.ini", u"A"_s, u"B"_s, u"d"_s), u"d"_s);
+    EXPECT_EQ(ini::readInteger(file, u"PATH"_s, u"x"_s, 0), 1);
+    EXPECT_EQ(ini::readString(file, u"Client"_s, u"DBName"_s, QString(), 2), u"M"_s);
+
+    // A write keeps everything else, replaces in place and appends to the right section.
+    ASSERT_TRUE(ini::writeString(file, u"CLIENT"_s, u"dbname"_s, u"ZZ"_s));
+    ASSERT_TRUE(ini::writeString(file, u"Client"_s, u"UserID"_s, u"中文"_s));
+    ASSERT_TRUE(ini::writeBool(file, u"New"_s, u"Flag"_s, true));
+    EXPECT_EQ(readAll(file),
+              codepage::toAnsi(u"; comment\r\n[Client]\r\ndbname=ZZ\r\nQuoted=\"a b\"\r\nName=發票\r\nUserID=中文\r\n\r\n"
+                               u"[Path]\r\nX=1\r\n\r\n[New]\r\nFlag=1\r\n"_s));
+    EXPECT_EQ(ini::readSections(file), (QStringList{u"Client"_s, u"Path"_s, u"New"_s}));
+    EXPECT_TRUE(ini::deleteKey(file, u"client"_s, u"quoted"_s));
+    EXPECT_TRUE(ini::eraseSection(file, u"path"_s));
+    EXPECT_EQ(ini::readSection(file, u"Client"_s), (QStringList{u"dbname"_s, u"Name"_s, u"UserID"_s}));
+    EXPECT_FALSE(ini::sectionExists(file, u"Path"_s));
+}
+
+TEST(Ini, FirstWriteCreatesTheFileButNotItsFolder)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + u"/NEW.INI";
+    EXPECT_TRUE(ini::writeString(file, u"Client"_s, u"IsERPLogin"_s, u"1"_s));
+    EXPECT_EQ(readAll(file), QByteArray("[Client]\r\nIsERPLogin=1\r\n"));
+    EXPECT_FALSE(ini::writeString(dir.path() + u"/no/such/X.INI", u"A"_s, u"B"_s, u"C"_s));
+}

@@ -1,5 +1,9 @@
-// Test entry: a Qt application object around the GoogleTest run.
+// Test entry: a Qt application object around the GoogleTest run. Home, data and
+// configuration folders point into a temporary folder, so no test touches the
+// real ones.
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #ifdef QN_TEST_GUI
 #include <QApplication>
@@ -12,6 +16,17 @@ using TestApplication = QCoreApplication;
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    const QByteArray root = home.path().toUtf8();
+    qputenv("HOME", root);
+    qputenv("XDG_DATA_HOME", root + "/.local/share");
+    qputenv("XDG_CONFIG_HOME", root + "/.config");
+    qputenv("XDG_CACHE_HOME", root + "/.cache");
+    qputenv("XDG_DESKTOP_DIR", root + "/Desktop");
+    qputenv("QN_DRIVES_ROOT", root + "/drives");
+    qunsetenv("QN_SETTINGS_FILE");
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
