@@ -21,6 +21,7 @@
 #include <QNetworkReply>
 #include <QSysInfo>
 #include <QTimer>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -214,9 +215,22 @@ bool VADGlb::SetGlb()
     plat::notBuiltYet(u"VADGlb::SetGlb"_s);
 }
 
-bool VADGlb::doScreenCap(QObject *, bool, TRestReturn *)
+bool VADGlb::doScreenCap(QObject *xForm, bool checkSleep, TRestReturn *ret)
 {
-    plat::notBuiltYet(u"VADGlb::doScreenCap"_s);
+    ret->clear();
+    const QString folder = MyDataPath + u"SCREENSHOT_"_s + plat::today().toString(u"yyyyMMdd"_s);
+    QDir().mkpath(folder);
+    const QString file = folder + u'/' + plat::now().toString(u"HHmmss"_s) + u".jpg"_s;
+    // Without a screen nothing is saved: say so instead of reporting a picture.
+    if (!plat::ui().saveScreenshot(xForm, file, 60)) {
+        ret->addResultError(u"doScreenCap: 無法擷取畫面 "_s + file);
+        return false;
+    }
+    if (checkSleep && QFileInfo(file).size() < 81920)
+        QFile::remove(file);
+    ret->result = true;
+    ret->Data = file;
+    return true;
 }
 
 bool VADGlb::httpGet(const QString &xUrl, const QString &xParam, QString &xResponseText, int xSecond)
@@ -245,9 +259,27 @@ bool VADGlb::httpGet(const QString &xUrl, const QString &xParam, QString &xRespo
     return ok;
 }
 
-QString VADGlb::apiGetConnectionString(bool)
+QString VADGlb::apiGetConnectionString(bool showError)
 {
-    plat::notBuiltYet(u"VADGlb::apiGetConnectionString"_s);
+    if (useSysUdl || qnApiStr.isEmpty())
+        return QString();
+    const QString password = plat::settings::secret(u"QnApiPassword"_s, u"lotus7315"_s);
+    QString response;
+    if (!httpGet(qnApiStr + u"/connectionstring"_s,
+                 u"?pw="_s + QString::fromLatin1(QUrl::toPercentEncoding(password)), response, 15)) {
+        // The failure text names the address only, never the password.
+        if (showError)
+            showPlain(response);
+        return response;
+    }
+    QString parseError;
+    if (FRestReturn->assignByJson(response, parseError)) {
+        MyConnectionString = changeApplicationName(FRestReturn->Data);
+        return MyConnectionString;
+    }
+    if (showError)
+        showPlain(u"apiGetConnectionString 回傳有誤:"_s + parseError + u" DATA:"_s + response);
+    return QString();
 }
 
 QString VADGlb::changeApplicationName(const QString &xStr)

@@ -5,6 +5,7 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -195,4 +196,49 @@ TEST(NowTexts, FollowTheClock)
     EXPECT_EQ(NowHMS6(), u"090703"_s);
     EXPECT_EQ(NowHMS8(), u"09:07:03"_s);
     EXPECT_EQ(NowTimestamp(), u"2025-01-05 09:07:03.045"_s);
+}
+
+TEST(Global, HttpGetAndTheConnectionStringFromTheApiServer)
+{
+    plat::ScopedHeadlessMessages boxes;
+    qntest::LoopbackHttpServer server;
+    VADGlb glb{QString()};
+    glb.ExeFile = u"VAZEDADAZOV2"_s;
+    glb.ComputerName = u"PC1"_s;
+
+    server.answer({200, "line1\\r\\nline2", "text/plain"});
+    QString text;
+    EXPECT_TRUE(glb.httpGet(server.baseUrl() + u"/x"_s, u"?a=1"_s, text, 5));
+    EXPECT_EQ(text, u"line1\r\nline2"_s);
+    EXPECT_EQ(server.requests().last().target, QByteArray("/x?a=1"));
+
+    // The answer of the API server fills the connection string; the built-in
+    // password is the default of its setting.
+    glb.useSysUdl = false;
+    glb.qnApiStr = server.baseUrl();
+    server.answer({200, R"({"log":"","result":true,"message":"","data":"Data Source=S","rowsAffected":0,"errorLog":""})"});
+    EXPECT_EQ(glb.apiGetConnectionString(true), u"Data Source=S;Application Name=VAZEDADAZOV2-PC1;"_s);
+    EXPECT_EQ(server.requests().last().target, QByteArray("/connectionstring?pw=lotus7315"));
+
+    server.answer({200, "[1]"});
+    EXPECT_EQ(glb.apiGetConnectionString(true), QString());
+    ASSERT_EQ(boxes->recorded().size(), 1);
+    EXPECT_TRUE(boxes->recorded()[0].request.text.startsWith(u"apiGetConnectionString 回傳有誤:"_s));
+
+    glb.useSysUdl = true;
+    EXPECT_EQ(glb.apiGetConnectionString(true), QString());
+}
+
+TEST(Global, HttpGetReportsARefusedConnection)
+{
+    quint16 closedPort;
+    {
+        qntest::LoopbackHttpServer gone;
+        closedPort = gone.port();
+    }
+    VADGlb glb{QString()};
+    QString text;
+    EXPECT_FALSE(glb.httpGet(u"http://127.0.0.1:"_s + QString::number(closedPort), QString(), text, -1));
+    EXPECT_TRUE(text.startsWith(u"XXX "_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u" 意外中斷 秒數:"_s));
 }
