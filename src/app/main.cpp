@@ -1,3 +1,4 @@
+#include "controls/WidgetServices.h"
 #include "shell/MainWindow.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vazedadazoV2"));
+    InstallWidgetServices();
     MainWindow window;
     window.show();
     return QApplication::exec();

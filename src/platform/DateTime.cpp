@@ -43,3 +43,15 @@ QDateTime fromTDateTime(double value)
 }
 
 } // namespace plat
+
+namespace plat {
+QString defaultDateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+QString defaultDateTimeText(const QDateTime &dateTime)
+{
+    return dateTime.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+}
+} // namespace plat

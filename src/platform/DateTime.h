@@ -15,3 +15,10 @@ QN_CORE_EXPORT QDate dateFromTDateTime(double value);
 QN_CORE_EXPORT QDateTime fromTDateTime(double value);
 
 } // namespace plat
+
+namespace plat {
+// The platform's default date and date-time texts (short date, long time):
+// "yyyy/MM/dd" and "yyyy/MM/dd hh:mm:ss".
+QN_CORE_EXPORT QString defaultDateText(const QDate &date);
+QN_CORE_EXPORT QString defaultDateTimeText(const QDateTime &dateTime);
+} // namespace plat

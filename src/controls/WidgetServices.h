@@ -1,0 +1,25 @@
+// The on-screen implementations of the message and UI services.
+#pragma once
+#include "qn_export.h"
+#include "platform/MessageService.h"
+#include "platform/UiServices.h"
+
+class QN_UI_EXPORT DialogMessageService : public plat::MessageService {
+public:
+    int show(const plat::MessageRequest &request) override;
+    bool input(const QString &caption, const QString &prompt, QString &value) override;
+    void beep() override;
+    void setWaitCursor(bool wait) override;
+
+private:
+    bool m_waiting = false;
+};
+
+class QN_UI_EXPORT WidgetUiServices : public plat::UiServices {
+public:
+    bool loadStyle(const QString &file) override;
+    bool saveScreenshot(QObject *window, const QString &file, int quality) override;
+};
+
+// Installs the on-screen services; called by the program entry when it has a screen.
+QN_UI_EXPORT void InstallWidgetServices();
