@@ -155,14 +155,11 @@ TEST(Global, ChangeApplicationName)
 TEST(Global, ProgramIniValuesAreCutTo254Characters)
 {
     QTemporaryDir dir;
-    VADGlb *saved = Glb;
-    VADGlb glb{QString()};
-    glb.IniFile = dir.path() + u"/P.INI";
-    Glb = &glb;
+    qntest::ScopedGlb g;
+    g.glb.IniFile = dir.path() + u"/P.INI";
     EXPECT_TRUE(WriteProgramIni(u"TAXPB97"_s, u"K"_s, QString(300, u'x')));
     EXPECT_EQ(ReadProgramIni(u"taxpb97"_s, u"k"_s, QString()).size(), 254);
     EXPECT_EQ(ReadProgramIni(u"TAXPB97"_s, u"missing"_s, u"d"_s), u"d"_s);
-    Glb = saved;
 }
 
 TEST(Global, SystemFieldsAndUpdateMasks)

@@ -1,5 +1,7 @@
 // Shared helpers of the test executables.
 #pragma once
+#include "core/Global.h"
+
 #include <QString>
 #include <QVariant>
 #include <ostream>
@@ -17,4 +19,17 @@ QT_END_NAMESPACE
 namespace qntest {
 // Folder of the shared fixtures (tests/fixtures).
 QString fixturePath(const QString &name);
+
+// Points Glb at a fresh context (no program folder, no INI file) for one test.
+class ScopedGlb {
+public:
+    ScopedGlb() : m_saved(Glb) { Glb = &glb; }
+    ~ScopedGlb() { Glb = m_saved; }
+    ScopedGlb(const ScopedGlb &) = delete;
+    ScopedGlb &operator=(const ScopedGlb &) = delete;
+    VADGlb glb{QString()};
+
+private:
+    VADGlb *m_saved;
+};
 } // namespace qntest
