@@ -1,0 +1,39 @@
+// The driver side of one logical connection. The SQLite and ODBC drivers
+// implement it; Connection is its only user.
+#pragma once
+#include "qn_export.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/Types.h"
+
+#include <memory>
+
+namespace plat::db {
+
+class QN_CORE_EXPORT Session {
+public:
+    virtual ~Session() = default;
+    // Opens the session; defaultDatabase (may be empty) becomes the current database.
+    virtual void open(const ConnectionString &cs, const QString &defaultDatabase, int timeoutSeconds) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Statements are T-SQL with "?" for each parameter, in order of appearance.
+    virtual Rows select(const QString &sql, const QList<BoundValue> &params, int timeoutSeconds) = 0;
+    // Rows affected; -1 when the statement affects none in the counting sense (DDL, USE).
+    virtual qint64 execute(const QString &sql, const QList<BoundValue> &params, int timeoutSeconds) = 0;
+    // Nested calls nest (savepoints on drivers that need them).
+    virtual void beginTransaction() = 0;
+    virtual void commitTransaction() = 0;
+    virtual void rollbackTransaction() = 0;
+    virtual QString currentDatabase() const = 0;
+    virtual ServerKind serverKind() const = 0;
+};
+
+// A session for the connection string's driver. isolated: on the embedded driver
+// the session gets a physical connection of its own instead of the shared one.
+QN_CORE_EXPORT std::unique_ptr<Session> createSession(const ConnectionString &cs, bool isolated);
+// The ODBC driver's factory (defined by the ODBC driver).
+QN_CORE_EXPORT std::unique_ptr<Session> createOdbcSession();
+// The embedded driver's factory (defined by the SQLite driver).
+QN_CORE_EXPORT std::unique_ptr<Session> createSqliteSession(bool isolated);
+
+} // namespace plat::db

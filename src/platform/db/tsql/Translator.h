@@ -1,0 +1,53 @@
+// T-SQL as SQL Server takes it, translated for the embedded SQLite database.
+//
+// Every database of a "server" is a SQLite file attached to one physical
+// connection under the database's name; unqualified table names are qualified
+// with the logical connection's current database; "DB..T" and "DB.dbo.T" name
+// T in database DB. Parameters arrive as "?" (one per occurrence, in order of
+// appearance) and leave as "?N" numbered by that order, so moving text around
+// (TOP n to LIMIT) never changes which value a parameter takes.
+#pragma once
+#include "qn_export.h"
+#include "platform/db/Types.h"
+
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace plat::db::tsql {
+
+struct QN_CORE_EXPORT Context {
+    QString currentDatabase; // the logical connection's database ("USE" changes it)
+};
+
+struct QN_CORE_EXPORT Translation {
+    enum class Kind {
+        Select,      // returns rows
+        Statement,   // INSERT/UPDATE/DELETE/DDL: counts rows affected
+        Use,         // USE <database>: nothing to run, switch the current database
+        Begin,       // BEGIN TRAN[SACTION]
+        Commit,      // COMMIT [TRAN[SACTION]]
+        Rollback,    // ROLLBACK [TRAN[SACTION]]
+        Nothing,     // an empty text, comments only, or a statement without effect here (SET NOCOUNT ON)
+    };
+    Kind kind = Kind::Statement;
+    // SQLite statements to run in order (a T-SQL statement can need more than
+    // one; the rows of a Select come from the last, rows affected is summed).
+    QStringList statements;
+    QString database;        // for Use: the database named
+    QStringList databases;   // every database the statements reach (to attach before preparing)
+    int parameterCount = 0;  // number of "?" in the T-SQL text
+};
+
+// Translates one T-SQL statement (a batch of several statements separated by
+// ";" or new lines is translated statement by statement and joined). Raises
+// DbError naming the construct for anything not supported.
+QN_CORE_EXPORT Translation translate(const QString &tsql, const Context &context);
+
+// Registers the functions and collations the translated text calls
+// (concatenation-or-addition, ISNULL, LEN, SPACE, CONVERT, GETDATE from the
+// program's clock, ...) on a physical connection.
+QN_CORE_EXPORT void registerFunctions(sqlite3 *db);
+
+} // namespace plat::db::tsql
