@@ -8,6 +8,7 @@ QN_PACKAGES=(
   g++ cmake ninja-build mold pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev
+  libsqlite3-dev unixodbc-dev libsqliteodbc
 )
 
 qn_install_packages() {

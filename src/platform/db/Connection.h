@@ -1,0 +1,85 @@
+// A logical database connection (the platform's ADO connection): a connection
+// string, a default database, transactions, and statements in T-SQL with "?"
+// parameters. On the embedded driver the logical connections of one process
+// share one physical connection per database folder (so a write through one
+// joins a transaction open on another); an isolated connection gets its own.
+#pragma once
+#include "qn_export.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/Types.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace plat::db {
+
+class Session;
+
+class QN_CORE_EXPORT Connection {
+public:
+    Connection();
+    explicit Connection(const QString &connectionString);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void setConnectionString(const QString &text); // closes an open connection
+    QString connectionString() const;
+    ConnectionString parsedConnectionString() const;
+    // The database made current when the connection opens (ADO's DefaultDatabase);
+    // empty: the connection string's Initial Catalog.
+    void setDefaultDatabase(const QString &name);
+    QString defaultDatabase() const;
+    // A physical connection of its own (the message log's connection).
+    void setIsolated(bool isolated);
+    bool isolated() const { return m_isolated; }
+    int connectionTimeout = 15; // seconds
+    int commandTimeout = 30;    // seconds
+
+    void open();
+    void close();
+    bool isOpen() const;
+    ServerKind serverKind() const;
+    // Current database (after USE).
+    QString currentDatabase() const;
+
+    Rows select(const QString &sql, const QList<BoundValue> &params = {});
+    qint64 execute(const QString &sql, const QList<BoundValue> &params = {});
+
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    int transactionLevel() const { return m_transactionLevel; }
+    bool inTransaction() const { return m_transactionLevel > 0; }
+
+    // Key columns of a table (in key order), read from the server's catalog.
+    QStringList primaryKey(const QString &table);
+    // Column names of a table, in table order.
+    QStringList tableColumns(const QString &table);
+
+private:
+    Session &session();
+    QString m_connectionString;
+    QString m_defaultDatabase;
+    bool m_isolated = false;
+    int m_transactionLevel = 0;
+    std::unique_ptr<Session> m_session;
+};
+
+// Rolls back unless committed.
+class QN_CORE_EXPORT Transaction {
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+    void rollback();
+
+private:
+    Connection *m_connection;
+    bool m_open = true;
+};
+
+} // namespace plat::db

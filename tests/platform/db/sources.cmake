@@ -1,0 +1,6 @@
+set(QN_DB_TEST_SOURCES
+  db/ConnectionTest.cpp
+  db/DatasetTest.cpp
+  db/OdbcTest.cpp
+  db/QueryTest.cpp
+)

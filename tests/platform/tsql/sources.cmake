@@ -1,0 +1,3 @@
+set(QN_TSQL_TEST_SOURCES
+  tsql/TranslatorTest.cpp
+)
