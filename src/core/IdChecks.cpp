@@ -26,7 +26,7 @@ bool CheckBusinessNo(const QString &text)
     for (QChar c : s)
         if (!isDigit(c))
             return false;
-    static const int weights[8] = {1, 2, 1, 2, 1, 2, 4, 1};
+    static const int weights[8] = { 1, 2, 1, 2, 1, 2, 4, 1 };
     int sum = 0;
     for (int i = 0; i < 8; ++i) {
         const int product = (s[i].unicode() - u'0') * weights[i];

@@ -37,7 +37,7 @@ bool isFloatKind(const QVariant &v)
 [[noreturn]] void cannotConvert(const QVariant &v, const char *target)
 {
     throw plat::ConvertError(u"Could not convert variant of type (" + QString::fromLatin1(v.typeName())
-                             + u") into type (" + QString::fromLatin1(target) + u')');
+        + u") into type (" + QString::fromLatin1(target) + u')');
 }
 
 // Variant conversions as the original's variants did them: Empty gives 0 or an
@@ -124,7 +124,7 @@ double NudgeAwayFromZero(double value)
 
 void CalcTaxAmounts(const QVariantList &input, QVariantList &result)
 {
-    result = QVariantList{0.0, 0.0, 0.0, 0.0};
+    result = QVariantList { 0.0, 0.0, 0.0, 0.0 };
     if (input.size() < 8)
         return;
     try {
@@ -154,8 +154,8 @@ void CalcTaxAmounts(const QVariantList &input, QVariantList &result)
                 localTax = roundTo(local * rate, localDecimals);
         }
         // The untaxed part of an inclusive amount is the amount less the rounded tax.
-        result = QVariantList{kind == u"1" ? amount - tax : amount, tax,
-                              kind == u"1" ? local - localTax : local, localTax};
+        result = QVariantList { kind == u"1" ? amount - tax : amount, tax,
+            kind == u"1" ? local - localTax : local, localTax };
     } catch (const std::exception &) {
         // Not reported: the result stays zero.
     }

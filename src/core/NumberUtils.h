@@ -32,5 +32,5 @@ QN_CORE_EXPORT double PackedToSmall(const QVariant &value, double f1, double f2)
 QN_CORE_EXPORT double SmallToDouble(double smallUnits, double f1, double f2);
 // The packed sum of q1, q2 and the comma-separated quantities of list (the plain sum when
 // f1 = f2 or either is 0), as a double; the integer 0 on any error.
-QN_CORE_EXPORT QVariant AddPackedQty(const QString &list, double f1, double f2, const QVariant &q1,
-                                     const QVariant &q2);
+QN_CORE_EXPORT QVariant AddPackedQty(
+    const QString &list, double f1, double f2, const QVariant &q1, const QVariant &q2);

@@ -300,8 +300,8 @@ QString SecondsToHMS(qint64 seconds)
 {
     const quint64 s = seconds < 0 ? quint64(0) - quint64(seconds) : quint64(seconds);
     const QString sign = seconds < 0 ? u"-"_s : QString();
-    return sign + plat::formatZeroPad(qint64(s / 3600), 4) + u':' + plat::formatZeroPad(qint64(s / 60 % 60), 2)
-           + u':' + plat::formatZeroPad(qint64(s % 60), 2);
+    return sign + plat::formatZeroPad(qint64(s / 3600), 4) + u':'
+        + plat::formatZeroPad(qint64(s / 60 % 60), 2) + u':' + plat::formatZeroPad(qint64(s % 60), 2);
 }
 
 QString AmountToChinese(qint64 amount)
@@ -309,7 +309,8 @@ QString AmountToChinese(qint64 amount)
     if (amount < 0 || amount >= 1000000000)
         return QString();
     static const QStringList numerals = u"零,壹,貳,參,肆,伍,陸,柒,捌,玖"_s.split(u',');
-    static const QStringList units = {u"拾"_s, u"佰"_s, u"仟"_s, u"萬"_s, u"拾"_s, u"佰"_s, u"仟"_s, u"億"_s};
+    static const QStringList units
+        = { u"拾"_s, u"佰"_s, u"仟"_s, u"萬"_s, u"拾"_s, u"佰"_s, u"仟"_s, u"億"_s };
     QString out = numerals[int(amount % 10)] + u"元整";
     amount /= 10;
     for (int p = 0; amount > 0; ++p, amount /= 10)

@@ -13,14 +13,15 @@
 // after each replacement; nothing is replaced when the two are equal ignoring case
 // or oldText is empty. When newText holds oldText the search goes on after the
 // inserted text, so each occurrence is replaced once. Trimmed when doTrim.
-QN_CORE_EXPORT QString ReplaceAll(const QString &text, const QString &oldText, const QString &newText,
-                                  bool doTrim);
+QN_CORE_EXPORT QString ReplaceAll(
+    const QString &text, const QString &oldText, const QString &newText, bool doTrim);
 // The first occurrence replaced (none when the two are equal ignoring case); always trimmed.
 QN_CORE_EXPORT QString ReplaceFirst(const QString &text, const QString &oldText, const QString &newText);
 // "$$" + name + "$$" replaced by value, trimmed.
 QN_CORE_EXPORT QString ReplaceMacro(const QString &text, const QString &name, const QString &value);
 // The first line holding tag (ignoring case) becomes tag + text (keepTag) or text.
-QN_CORE_EXPORT bool ReplaceTaggedLine(QStringList &lines, const QString &tag, const QString &text, bool keepTag);
+QN_CORE_EXPORT bool ReplaceTaggedLine(
+    QStringList &lines, const QString &tag, const QString &text, bool keepTag);
 // The first line holding tag (ignoring case); with afterTag only what follows the
 // first exact-case occurrence of the tag (empty when it occurs only in another case).
 QN_CORE_EXPORT QString FindTaggedLine(const QStringList &lines, const QString &tag, bool afterTag);

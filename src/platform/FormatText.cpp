@@ -48,14 +48,14 @@ bool isWideInteger(const QVariant &v)
 {
     const int id = v.typeId();
     return id == QMetaType::LongLong || id == QMetaType::ULongLong
-           || ((id == QMetaType::Long || id == QMetaType::ULong) && sizeof(long) == 8);
+        || ((id == QMetaType::Long || id == QMetaType::ULong) && sizeof(long) == 8);
 }
 
 bool isUnsignedType(const QVariant &v)
 {
     const int id = v.typeId();
     return id == QMetaType::UInt || id == QMetaType::ULongLong || id == QMetaType::ULong
-           || id == QMetaType::UShort || id == QMetaType::UChar;
+        || id == QMetaType::UShort || id == QMetaType::UChar;
 }
 
 bool isFloatArg(const QVariant &v)
@@ -201,7 +201,10 @@ QString zeroPadDigits(QString digits, int precision)
 
 class Formatter {
 public:
-    Formatter(const QString &fmt, const QVariantList &args, bool ansi) : m_fmt(fmt), m_args(args), m_ansi(ansi) {}
+    Formatter(const QString &fmt, const QVariantList &args, bool ansi)
+        : m_fmt(fmt), m_args(args), m_ansi(ansi)
+    {
+    }
 
     QString run()
     {
@@ -284,7 +287,8 @@ private:
         if (i < n && m_fmt[i] == u'.') {
             ++i;
             // "." alone means 0; a negative "*" value counts as not given
-            const bool given = i < n && (m_fmt[i] == u'*' || (m_fmt[i].isDigit() && m_fmt[i].unicode() <= 127));
+            const bool given
+                = i < n && (m_fmt[i] == u'*' || (m_fmt[i].isDigit() && m_fmt[i].unicode() <= 127));
             spec.precision = given ? number(i) : 0;
             if (spec.precision < 0)
                 spec.precision = -1;

@@ -1,5 +1,5 @@
-#include "core/Global.h"
 #include "core/TextUtils.h"
+#include "core/Global.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/MessageService.h"
@@ -27,9 +27,17 @@ TEST(TextUtils, GetTokenAndTokenCount)
         int n;
         const char *expected;
     } cases[] = {
-        {"a,b,c", ",", 3, "c"},   {"a,b,c", ",", 4, ""},   {"abc", ",", 1, "abc"},   {"a,b,c", ",", 0, ""},
-        {"a,,b", ",", 2, ""},     {"a,b,", ",", 3, ""},    {"", ",", 1, ""},         {"a||b||c", "||", 2, "b"},
-        {"a||b||c", "||", 3, "c"}, {"x=1;y=2", ";", 2, "y=2"}, {"a,b", "", 1, "a,b"},
+        { "a,b,c", ",", 3, "c" },
+        { "a,b,c", ",", 4, "" },
+        { "abc", ",", 1, "abc" },
+        { "a,b,c", ",", 0, "" },
+        { "a,,b", ",", 2, "" },
+        { "a,b,", ",", 3, "" },
+        { "", ",", 1, "" },
+        { "a||b||c", "||", 2, "b" },
+        { "a||b||c", "||", 3, "c" },
+        { "x=1;y=2", ";", 2, "y=2" },
+        { "a,b", "", 1, "a,b" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(GetToken(q(c.text), q(c.sep), c.n), q(c.expected))
@@ -39,13 +47,19 @@ TEST(TextUtils, GetTokenAndTokenCount)
         const char *text, *sep;
         int expected;
     } counts[] = {
-        {"", ",", 0},      {"abc", ",", 1},    {"a,,b", ",", 3},  {"a,b,", ",", 3},
-        {"a||b", "||", 2}, {"a|||b", "||", 3}, // overlapping occurrences each count
-        {"a##b##c", "##", 3},                  // a separator starting with "#" ends too
-        {"a#b", "#", 2},   {"abc", "", 1},
+        { "", ",", 0 },
+        { "abc", ",", 1 },
+        { "a,,b", ",", 3 },
+        { "a,b,", ",", 3 },
+        { "a||b", "||", 2 },
+        { "a|||b", "||", 3 }, // overlapping occurrences each count
+        { "a##b##c", "##", 3 }, // a separator starting with "#" ends too
+        { "a#b", "#", 2 },
+        { "abc", "", 1 },
     };
     for (const CountCase &c : counts)
-        EXPECT_EQ(TokenCount(q(c.text), q(c.sep)), c.expected) << "TokenCount(" << c.text << ", " << c.sep << ")";
+        EXPECT_EQ(TokenCount(q(c.text), q(c.sep)), c.expected)
+            << "TokenCount(" << c.text << ", " << c.sep << ")";
 }
 
 TEST(TextUtils, SetTokenAndCutToken)
@@ -55,9 +69,13 @@ TEST(TextUtils, SetTokenAndCutToken)
         int n;
         const char *value, *expected;
     } cases[] = {
-        {"a,b", ",", 4, "x", "a,b,,x"}, {"a,b,c", ",", 2, "x", "a,x,c"}, {"", ",", 1, "x", "x"},
-        {"", ",", 3, "x", ",,x"},       {"a||b", "||", 3, "c", "a||b||c"}, {"a,b", ",", 0, "x", "a,b"},
-        {"a,,c", ",", 2, "", "a,,c"},
+        { "a,b", ",", 4, "x", "a,b,,x" },
+        { "a,b,c", ",", 2, "x", "a,x,c" },
+        { "", ",", 1, "x", "x" },
+        { "", ",", 3, "x", ",,x" },
+        { "a||b", "||", 3, "c", "a||b||c" },
+        { "a,b", ",", 0, "x", "a,b" },
+        { "a,,c", ",", 2, "", "a,,c" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(SetToken(q(c.text), q(c.sep), c.n, q(c.value)), q(c.expected))
@@ -66,8 +84,11 @@ TEST(TextUtils, SetTokenAndCutToken)
     struct CutCase {
         const char *text, *sep, *head, *rest;
     } cuts[] = {
-        {"SELECT *", " ", "SELECT", "*"}, {"abc", " ", "abc", ""}, {"a||b||c", "||", "a", "b||c"},
-        {"", ",", "", ""},                {",x", ",", "", "x"},
+        { "SELECT *", " ", "SELECT", "*" },
+        { "abc", " ", "abc", "" },
+        { "a||b||c", "||", "a", "b||c" },
+        { "", ",", "", "" },
+        { ",x", ",", "", "x" },
     };
     for (const CutCase &c : cuts) {
         QString text = q(c.text);
@@ -83,16 +104,16 @@ TEST(TextUtils, ReplaceAllAndFirst)
         bool trim;
         const char *expected;
     } cases[] = {
-        {"axbx", "x", "X", false, "axbx"}, // equal ignoring case: nothing replaced
-        {"SELECT * FROM $$COPTG", "$$", "DEMO..", false, "SELECT * FROM DEMO..COPTG"},
-        {" a-b-c ", "-", "+", true, "a+b+c"},
-        {" a-b-c ", "-", "+", false, " a+b+c "},
-        {"aab", "ab", "b", false, "b"},       // searched again from the start
-        {"AbAB", "ab", "x", false, "AbAB"},   // the search is case-sensitive
-        {"x-x", "x", "xx", false, "xx-xx"},   // the new text holds the old one: still ends
-        {"a.b.c", ".", "..", false, "a..b..c"},
-        {"abc", "", "z", false, "abc"},
-        {"\t x \r\n", "y", "z", true, "x"},
+        { "axbx", "x", "X", false, "axbx" }, // equal ignoring case: nothing replaced
+        { "SELECT * FROM $$COPTG", "$$", "DEMO..", false, "SELECT * FROM DEMO..COPTG" },
+        { " a-b-c ", "-", "+", true, "a+b+c" },
+        { " a-b-c ", "-", "+", false, " a+b+c " },
+        { "aab", "ab", "b", false, "b" }, // searched again from the start
+        { "AbAB", "ab", "x", false, "AbAB" }, // the search is case-sensitive
+        { "x-x", "x", "xx", false, "xx-xx" }, // the new text holds the old one: still ends
+        { "a.b.c", ".", "..", false, "a..b..c" },
+        { "abc", "", "z", false, "abc" },
+        { "\t x \r\n", "y", "z", true, "x" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(ReplaceAll(q(c.text), q(c.oldText), q(c.newText), c.trim), q(c.expected))
@@ -102,15 +123,15 @@ TEST(TextUtils, ReplaceAllAndFirst)
     EXPECT_EQ(ReplaceFirst(u" abc "_s, u"z"_s, u"y"_s), u"abc"_s);
     EXPECT_EQ(ReplaceFirst(u"x-x"_s, u"x"_s, u"X"_s), u"x-x"_s);
     EXPECT_EQ(ReplaceMacro(u"SELECT * FROM $$DB$$..T WHERE $$DB$$=1 "_s, u"DB"_s, u"DEMO"_s),
-              u"SELECT * FROM DEMO..T WHERE DEMO=1"_s);
+        u"SELECT * FROM DEMO..T WHERE DEMO=1"_s);
 }
 
 TEST(TextUtils, TaggedLines)
 {
-    const QStringList source{u"SELECT a FROM t"_s, u"x/*where*/ 1=1"_s, u"/*WHERE*/ y"_s};
+    const QStringList source { u"SELECT a FROM t"_s, u"x/*where*/ 1=1"_s, u"/*WHERE*/ y"_s };
     QStringList lines = source;
     EXPECT_TRUE(ReplaceTaggedLine(lines, u"/*WHERE*/"_s, u" AND z=1"_s, true));
-    EXPECT_EQ(lines, (QStringList{u"SELECT a FROM t"_s, u"/*WHERE*/ AND z=1"_s, u"/*WHERE*/ y"_s}));
+    EXPECT_EQ(lines, (QStringList { u"SELECT a FROM t"_s, u"/*WHERE*/ AND z=1"_s, u"/*WHERE*/ y"_s }));
     lines = source;
     EXPECT_TRUE(ReplaceTaggedLine(lines, u"/*WHERE*/"_s, u"WHERE z=1"_s, false));
     EXPECT_EQ(lines[1], u"WHERE z=1"_s);
@@ -120,7 +141,7 @@ TEST(TextUtils, TaggedLines)
 
     EXPECT_EQ(FindTaggedLine(source, u"/*WHERE*/"_s, false), u"x/*where*/ 1=1"_s);
     EXPECT_EQ(FindTaggedLine(source, u"/*WHERE*/"_s, true), QString()); // found only in another case
-    EXPECT_EQ(FindTaggedLine({u"a"_s, u"b /*WHERE*/ c"_s}, u"/*WHERE*/"_s, true), u" c"_s);
+    EXPECT_EQ(FindTaggedLine({ u"a"_s, u"b /*WHERE*/ c"_s }, u"/*WHERE*/"_s, true), u" c"_s);
     EXPECT_EQ(FindTaggedLine(source, u"/*ORDER*/"_s, false), QString());
 }
 
@@ -173,19 +194,19 @@ TEST(TextUtils, CodePageWidths)
         QList<int> options;
         const char *left, *right;
     } cases[] = {
-        {"中文", {6}, "  中文", "中文  "},
-        {"中文abc", {6}, "中文abc", "中文abc"}, // 7 bytes: never cut
-        {"12", {8, '0'}, "00000012", "12000000"},
-        {"中", {4, '*'}, "**中", "中**"},
-        {"ab", {}, "ab", "ab"},
+        { "中文", { 6 }, "  中文", "中文  " },
+        { "中文abc", { 6 }, "中文abc", "中文abc" }, // 7 bytes: never cut
+        { "12", { 8, '0' }, "00000012", "12000000" },
+        { "中", { 4, '*' }, "**中", "中**" },
+        { "ab", {}, "ab", "ab" },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(PadLeftAnsi(q(c.text), c.options), q(c.left)) << "PadLeftAnsi(" << c.text << ")";
         EXPECT_EQ(PadRightAnsi(q(c.text), c.options), q(c.right)) << "PadRightAnsi(" << c.text << ")";
     }
 
-    EXPECT_EQ(FormatAnsi(u"%-10s|%4d"_s, {u"中文"_s, 7}), u"中文      |   7"_s);
-    EXPECT_EQ(FormatAnsi(u"%6s"_s, {u"中文"_s}), u"  中文"_s);
+    EXPECT_EQ(FormatAnsi(u"%-10s|%4d"_s, { u"中文"_s, 7 }), u"中文      |   7"_s);
+    EXPECT_EQ(FormatAnsi(u"%6s"_s, { u"中文"_s }), u"  中文"_s);
 }
 
 TEST(TextUtils, Base62)
@@ -194,9 +215,17 @@ TEST(TextUtils, Base62)
         qint64 value;
         const char *code;
     } cases[] = {
-        {0, "0"},   {9, "9"},    {10, "A"},     {35, "Z"},     {36, "a"}, {61, "z"},
-        {62, "10"}, {3843, "zz"}, {3844, "100"}, {std::numeric_limits<qint64>::max(), "AzL8n0Y58m7"},
-        {-1, ""},
+        { 0, "0" },
+        { 9, "9" },
+        { 10, "A" },
+        { 35, "Z" },
+        { 36, "a" },
+        { 61, "z" },
+        { 62, "10" },
+        { 3843, "zz" },
+        { 3844, "100" },
+        { std::numeric_limits<qint64>::max(), "AzL8n0Y58m7" },
+        { -1, "" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(IntToBase62(c.value), q(c.code)) << "IntToBase62(" << c.value << ")";
@@ -208,7 +237,12 @@ TEST(TextUtils, Base62)
         const char *code;
         int expected;
     } reads[] = {
-        {"A0", 620}, {"0z", 61}, {"ZZX", 35 * 62 + 35}, {"-1", '-' * 62 + 1}, {"A", 10}, {"", 0},
+        { "A0", 620 },
+        { "0z", 61 },
+        { "ZZX", 35 * 62 + 35 },
+        { "-1", '-' * 62 + 1 },
+        { "A", 10 },
+        { "", 0 },
     };
     for (const ReadCase &c : reads)
         EXPECT_EQ(Base62ToInt(q(c.code)), c.expected) << "Base62ToInt(" << c.code << ")";
@@ -220,9 +254,12 @@ TEST(TextUtils, SecondsAndCapitalNumerals)
         qint64 seconds;
         const char *expected;
     } cases[] = {
-        {0, "0000:00:00"},           {59, "0000:00:59"},   {3661, "0001:01:01"},
-        {-3661, "-0001:01:01"},      {36000000, "10000:00:00"},
-        {std::numeric_limits<qint64>::min(), "-2562047788015215:30:08"},
+        { 0, "0000:00:00" },
+        { 59, "0000:00:59" },
+        { 3661, "0001:01:01" },
+        { -3661, "-0001:01:01" },
+        { 36000000, "10000:00:00" },
+        { std::numeric_limits<qint64>::min(), "-2562047788015215:30:08" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(SecondsToHMS(c.seconds), q(c.expected)) << "SecondsToHMS(" << c.seconds << ")";
@@ -231,14 +268,14 @@ TEST(TextUtils, SecondsAndCapitalNumerals)
         qint64 amount;
         const char *expected;
     } amounts[] = {
-        {1205, "壹仟貳佰零拾伍元整"},
-        {100, "壹佰零拾零元整"},
-        {0, "零元整"},
-        {10001, "壹萬零仟零佰零拾壹元整"},
-        {999999999, "玖億玖仟玖佰玖拾玖萬玖仟玖佰玖拾玖元整"},
-        {123456789, "壹億貳仟參佰肆拾伍萬陸仟柒佰捌拾玖元整"},
-        {1000000000, ""},
-        {-1, ""},
+        { 1205, "壹仟貳佰零拾伍元整" },
+        { 100, "壹佰零拾零元整" },
+        { 0, "零元整" },
+        { 10001, "壹萬零仟零佰零拾壹元整" },
+        { 999999999, "玖億玖仟玖佰玖拾玖萬玖仟玖佰玖拾玖元整" },
+        { 123456789, "壹億貳仟參佰肆拾伍萬陸仟柒佰捌拾玖元整" },
+        { 1000000000, "" },
+        { -1, "" },
     };
     for (const AmountCase &c : amounts)
         EXPECT_EQ(AmountToChinese(c.amount), q(c.expected)) << "AmountToChinese(" << c.amount << ")";
@@ -261,7 +298,7 @@ TEST(TextUtils, CursorGoesThroughTheMessageService)
     CursorWait();
     CursorDefault();
     plat::installMessageService(previous);
-    EXPECT_EQ(recorder->calls, (QList<bool>{true, false}));
+    EXPECT_EQ(recorder->calls, (QList<bool> { true, false }));
 }
 
 namespace {
@@ -301,7 +338,7 @@ TEST(TextUtils, AppendProgramLogWritesCodePageLines)
         clock.clock().advanceMSecs(1000);
         AppendProgramLog(u"second"_s);
         EXPECT_EQ(program.read(u"VAZEDADAZOV2_LOG.TXT"_s),
-                  plat::codepage::toAnsi(u"2025/03/07 14:05:09==>連線失敗\r\n2025/03/07 14:05:10==>second\r\n"_s));
+            plat::codepage::toAnsi(u"2025/03/07 14:05:09==>連線失敗\r\n2025/03/07 14:05:10==>second\r\n"_s));
     }
     {
         ScopedProgramPath program(u"VAZEDADAZOV2"_s); // no extension: the name stays whole
