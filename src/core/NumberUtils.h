@@ -1,1 +1,36 @@
+// Number routines of the utility library: rounding, comparison, money text,
+// the tax split of an amount and packed big-and-small unit quantities.
 #pragma once
+#include "qn_export.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// A copy of trueValue when flag, else of falseValue.
+QN_CORE_EXPORT QVariant IfThenVar(bool flag, const QVariant &trueValue, const QVariant &falseValue);
+// value rounded to digits decimals, halves away from zero. Note the order: digits first.
+QN_CORE_EXPORT double RoundDec(int digits, double value);
+// 0 when |a - b| < 1e-8, 1 when a > b, else -1.
+QN_CORE_EXPORT int CompareFloat(double a, double b);
+// A money text ("$1,234.5") as a number; 0 for an empty text; raises ConvertError when invalid.
+QN_CORE_EXPORT double MoneyTextToFloat(const QString &text);
+// value + 1e-9 when value >= 0, else value - 1e-9.
+QN_CORE_EXPORT double NudgeAwayFromZero(double value);
+
+// input: [currency, local currency, tax rate (0.05 for 5 %), tax kind ("1" tax included,
+// "2" tax added, other: no tax), exchange rate, currency decimals, local decimals, amount].
+// result: [untaxed, tax, local untaxed, local tax] as doubles; zeros for fewer than 8
+// values, and for whatever was not computed when a value does not convert.
+QN_CORE_EXPORT void CalcTaxAmounts(const QVariantList &input, QVariantList &result);
+
+// Packed quantities: the whole part counts big units, the first three decimals small
+// units (5.012 is 5 big and 12 small units); f1 / f2 small units make a big unit.
+// Text, integer or double value in small units; 0 for other kinds, empty values and bad text.
+QN_CORE_EXPORT double PackedToSmall(const QVariant &value, double f1, double f2);
+// Small units as a packed quantity; an error is written to the program trace file and gives 0.
+QN_CORE_EXPORT double SmallToDouble(double smallUnits, double f1, double f2);
+// The packed sum of q1, q2 and the comma-separated quantities of list (the plain sum when
+// f1 = f2 or either is 0), as a double; the integer 0 on any error.
+QN_CORE_EXPORT QVariant AddPackedQty(
+    const QString &list, double f1, double f2, const QVariant &q1, const QVariant &q2);
