@@ -37,7 +37,7 @@ TEST(Messages, KindLettersChooseTheBox)
         EXPECT_EQ(boxes->recorded()[0].request.buttons, c.buttons) << "MessageByKind(" << c.kind.toStdString() << ")";
     }
     boxes->presetAnswers({plat::mrNo});
-    EXPECT_EQ(MessageByKind(u"D"_s, u"刪除 %s 筆?"_s, {3}), plat::mrNo);
+    EXPECT_EQ(MessageByKind(u"D"_s, u"刪除 %d 筆?"_s, {3}), plat::mrNo);
     EXPECT_EQ(boxes->recorded().last().request.text, u"刪除 3 筆?"_s);
 }
 
