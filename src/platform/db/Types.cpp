@@ -4,7 +4,7 @@ namespace plat::db {
 
 bool isNull(const QVariant &value)
 {
-    return !value.isValid() || value.isNull();
+    return !value.isValid() || value.metaType().id() == QMetaType::Nullptr;
 }
 
 QVariant nullValue()
