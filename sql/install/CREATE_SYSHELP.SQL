@@ -1,0 +1,14 @@
+/* 程式說明筆記 */
+CREATE TABLE [dbo].[SYSHELP] (
+	[PROGID] [varchar](20) NOT NULL,
+	[HELPSYS] [text] NULL,
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [int] NULL,
+	CONSTRAINT [PK_SYSHELP] PRIMARY KEY CLUSTERED ([PROGID]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,32 @@
+/* 工作佇列 */
+CREATE TABLE [dbo].[SYSKA] (
+	[KA001] [varchar](8) NOT NULL,
+	[KA002] [varchar](4) NOT NULL,
+	[KA003] [varchar](30) NOT NULL,
+	[KA004] [varchar](20) NOT NULL,
+	[KA005] [varchar](20) NULL,
+	[KA006] [int] DEFAULT (0) NULL,
+	[KA007] [varchar](15) NULL,
+	[KA008] [varchar](10) NULL,
+	[KA009] [datetime] NULL,
+	[KA010] [datetime] NULL,
+	[KA011] [text] NULL,
+	[KA012] [int] DEFAULT (0) NULL,
+	[KA013] [int] DEFAULT (0) NULL,
+	[KA014] [text] NULL,
+	[KA015] [varchar](10) NULL,
+	[KA016] [varchar](14) NULL,
+	[KA017] [int] DEFAULT (0) NULL,
+	[KA018] [int] DEFAULT (0) NULL,
+	[KA019] [varchar](1) NULL,
+	[KA020] [varchar](255) NULL,
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [int] NULL,
+	CONSTRAINT [PK_SYSKA] PRIMARY KEY CLUSTERED ([KA001], [KA002], [KA003], [KA004]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,30 @@
+/* 系統說明 */
+CREATE TABLE [dbo].[SYSSH] (
+	[SH001] [varchar](20) NOT NULL,
+	[SH002] [varchar](60) NULL,
+	[SH003] [varchar](255) NULL,
+	[SH004] [varchar](255) NULL,
+	[SH005] [image] NULL,
+	[SH006] [varchar](1) NULL,
+	[SH007] [varchar](4) NULL,
+	[SH008] [varchar](10) NULL,
+	[SH009] [varchar](3) NULL,
+	[SH010] [varchar](255) NULL,
+	[SH011] [varchar](12) NULL,
+	[SH012] [varchar](4) NULL,
+	[SH013] [varchar](10) NOT NULL,
+	[SH014] [varchar](20) NULL,
+	[SH015] [varchar](1) NULL,
+	[SH016] [varchar](1) NULL,
+	[SH017] [text] NULL,
+	[SH018] [varchar](1) NULL,
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [int] NULL,
+	CONSTRAINT [PK_SYSSH] PRIMARY KEY CLUSTERED ([SH001], [SH013]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

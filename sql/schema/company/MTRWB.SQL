@@ -1,0 +1,33 @@
+/* 問題反應單單頭 */
+CREATE TABLE [dbo].[MTRWB] (
+	[WB001] [varchar](4) NOT NULL,
+	[WB002] [varchar](11) NOT NULL,
+	[WB004] [varchar](8) NULL,
+	[WB006] [varchar](20) NULL,
+	[WB007] [varchar](20) NULL,
+	[WB008] [varchar](20) NULL,
+	[WB009] [varchar](40) NULL,
+	[WB010] [text] NULL,
+	[WB011] [text] NULL,
+	[WB012] [varchar](1) NULL,
+	[WB013] [varchar](1) NULL,
+	[WB014] [varchar](1) NULL,
+	[WB016] [varchar](200) NULL,
+	[WB019] [varchar](20) NULL,
+	[WB021] [varchar](8) NULL,
+	[WB024] [varchar](20) NULL,
+	[WB025] [varchar](1) NULL,
+	[WB026] [varchar](1) NULL,
+	[WB027] [varchar](1) NULL,
+	[WB029] [varchar](1) NULL,
+	[WB035] [int] NULL,
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [int] NULL,
+	CONSTRAINT [PK_MTRWB] PRIMARY KEY CLUSTERED ([WB001], [WB002]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,31 @@
+/* 進銷項憑證單身 */
+CREATE TABLE [dbo].[TAXMD] (
+	[MD001] [varchar](10) NOT NULL,
+	[MD002] [varchar](6) NOT NULL,
+	[MD003] [varchar](2) NULL,
+	[MD004] [varchar](7) NOT NULL,
+	[MD005] [varchar](10) NULL,
+	[MD006] [varchar](4) NOT NULL,
+	[MD007] [varchar](30) NULL,
+	[MD008] [float] NULL,
+	[MD009] [float] NULL,
+	[MD010] [float] NULL,
+	[MD011] [varchar](255) NULL,
+	[MD200] [varchar](4) NULL,
+	[MD201] [varchar](30) NULL,
+	[MD202] [varchar](4) NULL,
+	[MD203] [varchar](40) NULL,
+	[MD204] [varchar](60) NULL,
+	[MD205] [varchar](4) NULL,
+	[MD206] [float] NULL,
+	[MD207] [float] NULL,
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [int] NULL,
+	CONSTRAINT [PK_TAXMD] PRIMARY KEY CLUSTERED ([MD001], [MD002], [MD004], [MD006]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,33 @@
+/* 電子發票訊息單身 */
+CREATE TABLE [dbo].[TAXWD] (
+	[WD001] [nvarchar](20) NOT NULL,
+	[WD002] [nvarchar](5) NOT NULL,
+	[WD003] [nvarchar](6) NOT NULL,
+	[WD004] [nvarchar](4) NOT NULL,
+	[WD005] [nvarchar](10) NULL,
+	[WD006] [nvarchar](10) NULL,
+	[WD007] [nvarchar](120) NULL,
+	[WD008] [float] NULL,
+	[WD009] [float] NULL,
+	[WD010] [float] NULL,
+	[WD011] [nvarchar](255) NULL,
+	[WD012] [nvarchar](6) NULL,
+	[WD013] [nvarchar](20) NULL,
+	[WD014] [float] NULL,
+	[WD015] [nvarchar](7) NULL,
+	[WD016] [float] NULL,
+	[WD017] [nvarchar](4) NULL,
+	[WD018] [nvarchar](20) NULL,
+	[WD019] [nvarchar](4) NULL,
+	[WD020] [nvarchar](20) NULL,
+	[WD090] [nvarchar](1) NOT NULL,
+	[COMPANY] [nvarchar](10) NULL,
+	[CREATOR] [nvarchar](10) NULL,
+	[USR_GROUP] [nvarchar](10) NULL,
+	[CREATE_DATE] [nvarchar](8) NULL,
+	[MODIFIER] [nvarchar](10) NULL,
+	[MODI_DATE] [nvarchar](8) NULL,
+	[FLAG] [int] NULL,
+	CONSTRAINT [PK_TAXWD] PRIMARY KEY CLUSTERED ([WD001], [WD002], [WD003], [WD090], [WD004]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,32 @@
+/* 電子發票列印暫存單頭 */
+CREATE TABLE [dbo].[TAXWH] (
+	[WH001] [varchar](10) NOT NULL,
+	[WH002] [varchar](100) NULL,
+	[WH003] [varchar](100) NULL,
+	[WH004] [varchar](100) NULL,
+	[WH005] [varchar](100) NULL,
+	[WH006] [varchar](100) NULL,
+	[WH007] [varchar](100) NULL,
+	[WH008] [int] DEFAULT (0) NULL,
+	[WH009] [varchar](100) NULL,
+	[WH010] [varchar](100) NULL,
+	[WH011] [varchar](100) NULL,
+	[WH012] [varchar](100) NULL,
+	[WH013] [varchar](100) NULL,
+	[WH014] [varchar](100) NULL,
+	[WH015] [varchar](100) NULL,
+	[WH016] [varchar](100) NULL,
+	[WH017] [varchar](100) NULL,
+	[WH018] [varchar](1) NULL,
+	[WH101] [varchar](100) NULL,
+	[WH103] [varchar](100) NULL,
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [int] NULL,
+	CONSTRAINT [PK_TAXWH] PRIMARY KEY CLUSTERED ([WH001]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

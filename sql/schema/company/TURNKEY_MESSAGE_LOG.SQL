@@ -1,0 +1,20 @@
+/* Turnkey訊息記錄 */
+CREATE TABLE [dbo].[TURNKEY_MESSAGE_LOG] (
+	[SEQNO] [varchar](8) NOT NULL,
+	[SUBSEQNO] [varchar](5) NOT NULL,
+	[UUID] [varchar](40) NULL,
+	[MESSAGE_TYPE] [varchar](10) NULL,
+	[CATEGORY_TYPE] [varchar](5) NULL,
+	[PROCESS_TYPE] [varchar](10) NULL,
+	[FROM_PARTY_ID] [varchar](10) NULL,
+	[TO_PARTY_ID] [varchar](10) NULL,
+	[MESSAGE_DTS] [varchar](17) NULL,
+	[CHARACTER_COUNT] [varchar](10) NULL,
+	[STATUS] [varchar](5) NULL,
+	[IN_OUT_BOUND] [varchar](1) NULL,
+	[FROM_ROUTING_ID] [varchar](39) NULL,
+	[TO_ROUTING_ID] [varchar](39) NULL,
+	[INVOICE_IDENTIFIER] [varchar](30) NULL,
+	CONSTRAINT [PK_TURNKEY_MESSAGE_LOG] PRIMARY KEY CLUSTERED ([SEQNO], [SUBSEQNO]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,20 @@
+/* Turnkey事件記錄 */
+CREATE TABLE [dbo].[TURNKEY_SYSEVENT_LOG] (
+	[EVENTDTS] [varchar](17) NOT NULL,
+	[PARTY_ID] [varchar](10) NULL,
+	[SEQNO] [varchar](8) NOT NULL,
+	[SUBSEQNO] [varchar](5) NOT NULL,
+	[ERRORCODE] [varchar](10) NOT NULL,
+	[UUID] [varchar](40) NULL,
+	[INFORMATION1] [varchar](100) NULL,
+	[INFORMATION2] [varchar](100) NULL,
+	[INFORMATION3] [varchar](100) NULL,
+	[MESSAGE1] [varchar](100) NULL,
+	[MESSAGE2] [varchar](100) NULL,
+	[MESSAGE3] [varchar](100) NULL,
+	[MESSAGE4] [varchar](100) NULL,
+	[MESSAGE5] [varchar](100) NULL,
+	[MESSAGE6] [varchar](100) NULL,
+	CONSTRAINT [PK_TURNKEY_SYSEVENT_LOG] PRIMARY KEY CLUSTERED ([EVENTDTS], [SEQNO], [SUBSEQNO], [ERRORCODE]) ON [PRIMARY]
+) ON [PRIMARY]
+GO
