@@ -7,7 +7,7 @@ BUILD_DIR="${QN_BUILD_DIR:-$ROOT/build}"
 QN_PACKAGES=(
   g++ cmake ninja-build mold pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
-  libgtest-dev
+  libgtest-dev libbenchmark-dev
   libsqlite3-dev unixodbc-dev libsqliteodbc
 )
 

@@ -1,5 +1,7 @@
 #include "core/DateKinds.h"
 
+#include "core/TextUtils.h"
+
 #include "core/Global.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
@@ -49,20 +51,6 @@ bool aboveZeroText(const QString &text)
 bool isDisplayKind(int kind)
 {
     return kind >= 1 && kind <= 5;
-}
-
-// The n-th item of a list cut at sep; when no separator is left the rest is the last item.
-QString token(const QString &text, const QString &sep, int n)
-{
-    QString rest = text;
-    for (int i = 1;; ++i) {
-        const qsizetype p = sep.isEmpty() ? -1 : rest.indexOf(sep);
-        if (p < 0)
-            return i == n ? rest : QString();
-        if (i == n)
-            return rest.left(p);
-        rest = rest.mid(p + sep.size());
-    }
 }
 
 struct Ymd {
@@ -206,8 +194,8 @@ QString DisplayToYm(const QString &text)
     if (plat::trim(text).isEmpty())
         return QString();
     const QString &s = Glb->DateSymbol;
-    const QString first = plat::trim(token(text, s, 1));
-    const QString second = plat::trim(token(text, s, 2));
+    const QString first = plat::trim(GetToken(text, s, 1));
+    const QString second = plat::trim(GetToken(text, s, 2));
     const int kind = Glb->DateKind;
     if (!aboveZeroText(first) || !aboveZeroText(second) || !isDisplayKind(kind))
         return QString();
@@ -250,16 +238,16 @@ QString DisplayToYear(const QString &text)
     const QString &s = Glb->DateSymbol;
     switch (Glb->DateKind) {
     case 1:
-        return pad(readNum(token(text, s, 1), 0), 4);
+        return pad(readNum(GetToken(text, s, 1), 0), 4);
     case 2:
     case 3: {
         // The year of a full date is its third part; a bare year is the whole text.
         const bool fullDate = !s.isEmpty() && text.contains(s);
-        return pad(readNum(fullDate ? token(text, s, 3) : text, 0), 4);
+        return pad(readNum(fullDate ? GetToken(text, s, 3) : text, 0), 4);
     }
     case 4:
     case 5:
-        return pad(qint64(readNum(token(text, s, 1), 0)) + 1911, 4);
+        return pad(qint64(readNum(GetToken(text, s, 1), 0)) + 1911, 4);
     default:
         return QString();
     }
@@ -276,7 +264,7 @@ QString DisplayToHHMM(const QString &text)
     const QString t = plat::trim(text);
     if (t.isEmpty() || t == u":"_s)
         return QString();
-    return pad(readNum(token(t, u":"_s, 1), 0), 2) + pad(readNum(token(t, u":"_s, 2), 0), 2);
+    return pad(readNum(GetToken(t, u":"_s, 1), 0), 2) + pad(readNum(GetToken(t, u":"_s, 2), 0), 2);
 }
 
 double PercentTextToFloat(const QString &text)
@@ -363,9 +351,9 @@ TDateTime StrToDateByKind(const QString &text, int kind, const QString &symbol)
 {
     if (plat::trim(text).isEmpty())
         return 0;
-    const int first = readNum(token(text, symbol, 1), -1);
-    const int second = readNum(token(text, symbol, 2), -1);
-    const int third = readNum(token(text, symbol, 3), -1);
+    const int first = readNum(GetToken(text, symbol, 1), -1);
+    const int second = readNum(GetToken(text, symbol, 2), -1);
+    const int third = readNum(GetToken(text, symbol, 3), -1);
     if (first <= 0 || second <= 0 || third <= 0 || !isDisplayKind(kind))
         return 0;
     const Ymd p = orderParts(kind, first, second, third);
@@ -380,8 +368,8 @@ TDateTime StrToYearMonthByKind(const QString &text, int kind, const QString &sym
 {
     if (plat::trim(text).isEmpty())
         return 0;
-    const qint64 first = readNum(token(text, symbol, 1), -1);
-    const qint64 second = readNum(token(text, symbol, 2), -1);
+    const qint64 first = readNum(GetToken(text, symbol, 1), -1);
+    const qint64 second = readNum(GetToken(text, symbol, 2), -1);
     if (first <= 0 || second <= 0 || !isDisplayKind(kind))
         return 0;
     qint64 year = first;
@@ -412,9 +400,9 @@ QString DisplayToYmdByKind(const QString &text, int kind, const QString &symbol)
         return u"0"_s;
     int first, second, third;
     if (!symbol.isEmpty()) {
-        first = readNum(token(text, symbol, 1), 0);
-        second = readNum(token(text, symbol, 2), 0);
-        third = readNum(token(text, symbol, 3), 0);
+        first = readNum(GetToken(text, symbol, 1), 0);
+        second = readNum(GetToken(text, symbol, 2), 0);
+        third = readNum(GetToken(text, symbol, 3), 0);
     } else {
         first = readNum(copy(text, 1, 4), 0);
         second = readNum(copy(text, 5, 2), 0);

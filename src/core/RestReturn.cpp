@@ -1,5 +1,7 @@
 #include "core/RestReturn.h"
 
+#include "core/TextUtils.h"
+
 #include "core/NowTexts.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
@@ -52,11 +54,6 @@ QString jsonText(const QJsonValue &value)
 }
 
 // Items cut at "||" from the left; a missing item is empty.
-QString barItem(const QStringList &items, int n)
-{
-    return n >= 1 && n <= items.size() ? items.at(n - 1) : QString();
-}
-
 QString variantText(const QVariantList &list, int index)
 {
     return index < list.size() ? list.at(index).toString() : QString();
@@ -143,13 +140,12 @@ bool TRestReturn::showError(bool showOk)
 
 bool TRestReturn::string2Class(const QString &xStr)
 {
-    const QStringList items = xStr.split(u"||"_s);
-    log = barItem(items, 1);
-    result = barItem(items, 2) == u"true"_s;
-    message = barItem(items, 3);
-    Data = barItem(items, 4);
-    rowsAffected = plat::strToIntDef(barItem(items, 5), 0);
-    errorLog = barItem(items, 6);
+    log = GetToken(xStr, u"||"_s, 1);
+    result = GetToken(xStr, u"||"_s, 2) == u"true"_s;
+    message = GetToken(xStr, u"||"_s, 3);
+    Data = GetToken(xStr, u"||"_s, 4);
+    rowsAffected = plat::strToIntDef(GetToken(xStr, u"||"_s, 5), 0);
+    errorLog = GetToken(xStr, u"||"_s, 6);
     return result;
 }
 

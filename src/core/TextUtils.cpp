@@ -1,5 +1,7 @@
 #include "core/TextUtils.h"
 
+#include "platform/DateTime.h"
+
 #include "core/Global.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
@@ -339,6 +341,6 @@ void AppendProgramLog(const QString &message)
     QFile file(Glb->ExePath + base + u"_LOG.TXT");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    const QString line = plat::now().toString(u"yyyy/MM/dd HH:mm:ss"_s) + u"==>" + message + u"\r\n";
+    const QString line = plat::defaultDateTimeText(plat::now()) + u"==>" + message + u"\r\n";
     file.write(plat::codepage::toAnsi(line));
 }

@@ -1,1 +1,168 @@
 #include "platform/db/Connection.h"
+
+#include "platform/db/Session.h"
+
+using namespace Qt::StringLiterals;
+
+namespace plat::db {
+
+Connection::Connection() = default;
+
+Connection::Connection(const QString &connectionString) : m_connectionString(connectionString) {}
+
+Connection::~Connection()
+{
+    try {
+        close();
+    } catch (...) {
+        // Closing never throws out of a destructor.
+    }
+}
+
+void Connection::setConnectionString(const QString &text)
+{
+    close();
+    m_connectionString = text;
+}
+
+QString Connection::connectionString() const
+{
+    return m_connectionString;
+}
+
+ConnectionString Connection::parsedConnectionString() const
+{
+    return ConnectionString(m_connectionString);
+}
+
+void Connection::setDefaultDatabase(const QString &name)
+{
+    m_defaultDatabase = name;
+    if (isOpen() && !name.isEmpty())
+        execute(u"USE ["_s + QString(name).replace(u"]"_s, u"]]"_s) + u']');
+}
+
+QString Connection::defaultDatabase() const
+{
+    return m_defaultDatabase.isEmpty() ? parsedConnectionString().initialCatalog() : m_defaultDatabase;
+}
+
+void Connection::setIsolated(bool isolated)
+{
+    close();
+    m_isolated = isolated;
+}
+
+void Connection::open()
+{
+    if (isOpen())
+        return;
+    const ConnectionString cs(m_connectionString);
+    std::unique_ptr<Session> session = createSession(cs, m_isolated);
+    session->open(cs, m_defaultDatabase, connectionTimeout);
+    m_session = std::move(session);
+    m_transactionLevel = 0;
+}
+
+void Connection::close()
+{
+    if (!m_session)
+        return;
+    std::unique_ptr<Session> session = std::move(m_session);
+    m_transactionLevel = 0;
+    session->close();
+}
+
+bool Connection::isOpen() const
+{
+    return m_session && m_session->isOpen();
+}
+
+ServerKind Connection::serverKind() const
+{
+    return m_session ? m_session->serverKind() : parsedConnectionString().serverKind();
+}
+
+QString Connection::currentDatabase() const
+{
+    return m_session ? m_session->currentDatabase() : defaultDatabase();
+}
+
+Session &Connection::session()
+{
+    if (!isOpen())
+        open();
+    return *m_session;
+}
+
+Rows Connection::select(const QString &sql, const QList<BoundValue> &params)
+{
+    return session().select(sql, params, commandTimeout);
+}
+
+qint64 Connection::execute(const QString &sql, const QList<BoundValue> &params)
+{
+    return session().execute(sql, params, commandTimeout);
+}
+
+void Connection::beginTrans()
+{
+    session().beginTransaction();
+    ++m_transactionLevel;
+}
+
+void Connection::commitTrans()
+{
+    session().commitTransaction();
+    --m_transactionLevel;
+}
+
+void Connection::rollbackTrans()
+{
+    session().rollbackTransaction();
+    --m_transactionLevel;
+}
+
+QStringList Connection::primaryKey(const QString &table)
+{
+    return session().primaryKey(table);
+}
+
+QStringList Connection::tableColumns(const QString &table)
+{
+    return session().tableColumns(table);
+}
+
+Transaction::Transaction(Connection &connection) : m_connection(&connection)
+{
+    connection.beginTrans();
+}
+
+Transaction::~Transaction()
+{
+    if (m_open) {
+        try {
+            m_connection->rollbackTrans();
+        } catch (...) {
+            // The connection may be gone; nothing is left to roll back then.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    if (!m_open)
+        throw plat::Error(u"The transaction is no longer open."_s);
+    m_open = false;
+    m_connection->commitTrans();
+}
+
+void Transaction::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_connection->rollbackTrans();
+}
+
+} // namespace plat::db

@@ -1,1 +1,412 @@
 #include "platform/db/Query.h"
+
+#include "platform/db/Connection.h"
+
+using namespace Qt::StringLiterals;
+
+namespace plat::db {
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'#' || c == u'$' || c == u'@';
+}
+
+// Index just past a quoted run that starts at i with the opening character.
+qsizetype skipQuoted(const QString &s, qsizetype i, QChar close)
+{
+    ++i;
+    while (i < s.size()) {
+        if (s[i] == close) {
+            if (i + 1 < s.size() && s[i + 1] == close) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return i;
+}
+
+// Index just past a block comment (nested, as T-SQL allows) starting at i.
+qsizetype skipBlockComment(const QString &s, qsizetype i)
+{
+    int depth = 0;
+    while (i < s.size()) {
+        if (s[i] == u'/' && i + 1 < s.size() && s[i + 1] == u'*') {
+            ++depth;
+            i += 2;
+        } else if (s[i] == u'*' && i + 1 < s.size() && s[i + 1] == u'/') {
+            i += 2;
+            if (--depth == 0)
+                return i;
+        } else {
+            ++i;
+        }
+    }
+    return i;
+}
+
+FieldType typeOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FieldType::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+        return FieldType::LargeInt;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default:
+        return FieldType::WideString;
+    }
+}
+
+} // namespace
+
+ParsedSql parseParameters(const QString &sql)
+{
+    ParsedSql out;
+    out.text.reserve(sql.size());
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql[i];
+        qsizetype next = i + 1;
+        if (c == u'\'') {
+            next = skipQuoted(sql, i, u'\'');
+        } else if (c == u'"') {
+            next = skipQuoted(sql, i, u'"');
+        } else if (c == u'[') {
+            next = skipQuoted(sql, i, u']');
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            next = sql.indexOf(u'\n', i);
+            next = next < 0 ? n : next;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            next = skipBlockComment(sql, i);
+        } else if (c == u':') {
+            if (i + 1 < n && sql[i + 1] == u':') {
+                out.text += u':';
+                i += 2;
+                continue;
+            }
+            qsizetype end = i + 1;
+            while (end < n && isNameChar(sql[end]))
+                ++end;
+            if (end > i + 1) {
+                out.names.append(sql.mid(i + 1, end - i - 1));
+                out.text += u'?';
+                i = end;
+                continue;
+            }
+        }
+        out.text += QStringView(sql).mid(i, next - i);
+        i = next;
+    }
+    return out;
+}
+
+void Parameter::setAsString(const QString &s)
+{
+    if (dataType == FieldType::Unknown)
+        dataType = FieldType::String;
+    value = s;
+}
+
+void Parameter::setAsInteger(int v)
+{
+    dataType = FieldType::Integer;
+    value = v;
+}
+
+void Parameter::setAsFloat(double v)
+{
+    dataType = FieldType::Float;
+    value = v;
+}
+
+void Parameter::setAsDateTime(const QDateTime &v)
+{
+    dataType = FieldType::DateTime;
+    value = v;
+}
+
+void Parameter::setAsBoolean(bool v)
+{
+    dataType = FieldType::Boolean;
+    value = v;
+}
+
+BoundValue Parameter::bound() const
+{
+    BoundValue b;
+    b.type = dataType == FieldType::Unknown ? typeOf(value) : dataType;
+    b.size = size;
+    b.value = value.isValid() ? value : nullValue();
+    return b;
+}
+
+void ParamRef::setValue(const QVariant &v)
+{
+    for (Parameter *p : m_items)
+        p->setValue(v);
+}
+
+void ParamRef::setAsString(const QString &s)
+{
+    for (Parameter *p : m_items)
+        p->setAsString(s);
+}
+
+void ParamRef::setAsInteger(int v)
+{
+    for (Parameter *p : m_items)
+        p->setAsInteger(v);
+}
+
+void ParamRef::setAsFloat(double v)
+{
+    for (Parameter *p : m_items)
+        p->setAsFloat(v);
+}
+
+void ParamRef::setAsDateTime(const QDateTime &v)
+{
+    for (Parameter *p : m_items)
+        p->setAsDateTime(v);
+}
+
+void ParamRef::setAsBoolean(bool v)
+{
+    for (Parameter *p : m_items)
+        p->setAsBoolean(v);
+}
+
+void ParamRef::setDataType(FieldType type)
+{
+    for (Parameter *p : m_items)
+        p->dataType = type;
+}
+
+void ParamRef::setSize(int size)
+{
+    for (Parameter *p : m_items)
+        p->size = size;
+}
+
+void ParamRef::clear()
+{
+    for (Parameter *p : m_items)
+        p->clear();
+}
+
+QVariant ParamRef::value() const
+{
+    return m_items.front()->value;
+}
+
+FieldType ParamRef::dataType() const
+{
+    return m_items.front()->dataType;
+}
+
+Parameter &Parameters::operator[](int index)
+{
+    if (index < 0 || index >= count())
+        throw plat::Error(u"Parameter index out of range: "_s + QString::number(index));
+    return m_items[size_t(index)];
+}
+
+const Parameter &Parameters::operator[](int index) const
+{
+    if (index < 0 || index >= count())
+        throw plat::Error(u"Parameter index out of range: "_s + QString::number(index));
+    return m_items[size_t(index)];
+}
+
+Parameter *Parameters::findParam(const QString &name)
+{
+    for (Parameter &p : m_items)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+ParamRef Parameters::paramByName(const QString &name)
+{
+    std::vector<Parameter *> found;
+    for (Parameter &p : m_items)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            found.push_back(&p);
+    if (found.empty())
+        throw plat::Error(u"Parameter '"_s + name + u"' not found"_s);
+    return ParamRef(std::move(found));
+}
+
+QStringList Parameters::names() const
+{
+    QStringList list;
+    for (const Parameter &p : m_items)
+        list.append(p.name);
+    return list;
+}
+
+void Parameters::setNames(const QStringList &names)
+{
+    m_items.clear();
+    m_items.reserve(size_t(names.size()));
+    for (const QString &name : names) {
+        Parameter p;
+        p.name = name;
+        m_items.push_back(std::move(p));
+    }
+}
+
+QList<BoundValue> Parameters::bound() const
+{
+    QList<BoundValue> list;
+    list.reserve(count());
+    for (const Parameter &p : m_items)
+        list.append(p.bound());
+    return list;
+}
+
+namespace {
+class MasterObserver : public DatasetObserver {
+public:
+    explicit MasterObserver(std::function<void()> moved) : m_moved(std::move(moved)) {}
+    void scrolled(Dataset &) override { m_moved(); }
+    void dataChanged(Dataset &) override { m_moved(); }
+    void activeChanged(Dataset &) override { m_moved(); }
+
+private:
+    std::function<void()> m_moved;
+};
+} // namespace
+
+Query::Query() = default;
+
+Query::Query(Connection *c) : connection(c) {}
+
+void Query::changed()
+{
+    close();
+    m_parsed = parseParameters(sqlText());
+    if (paramCheck)
+        m_params.setNames(m_parsed.names);
+}
+
+void Query::setSQL(const QString &text)
+{
+    m_lines = text.split(u"\r\n"_s);
+    if (m_lines.size() == 1 && m_lines.first().contains(u'\n'))
+        m_lines = text.split(u'\n');
+    changed();
+}
+
+void Query::clearSQL()
+{
+    m_lines.clear();
+    changed();
+}
+
+void Query::addSQL(const QString &line)
+{
+    m_lines.append(line);
+    changed();
+}
+
+void Query::setSQLLine(int index, const QString &line)
+{
+    if (index < 0 || index >= m_lines.size())
+        throw plat::Error(u"List index out of bounds ("_s + QString::number(index) + u')');
+    m_lines[index] = line;
+    changed();
+}
+
+Connection &Query::conn() const
+{
+    if (!connection)
+        throw plat::Error(name + u": Missing Connection or ConnectionString"_s);
+    return *connection;
+}
+
+qint64 Query::execSQL()
+{
+    Connection &c = conn();
+    const int saved = c.commandTimeout;
+    c.commandTimeout = commandTimeout;
+    try {
+        m_rowsAffected = c.execute(m_parsed.text, m_params.bound());
+    } catch (...) {
+        c.commandTimeout = saved;
+        throw;
+    }
+    c.commandTimeout = saved;
+    return m_rowsAffected;
+}
+
+void Query::internalOpen()
+{
+    Connection &c = conn();
+    const int saved = c.commandTimeout;
+    c.commandTimeout = commandTimeout;
+    Rows rows;
+    try {
+        rows = c.select(m_parsed.text, m_params.bound());
+    } catch (...) {
+        c.commandTimeout = saved;
+        throw;
+    }
+    c.commandTimeout = saved;
+    if (rows.columns.isEmpty())
+        throw DbError(u"CommandText does not return a result set."_s);
+    if (!updateConnection)
+        updateConnection = connection;
+    loadRows(rows);
+}
+
+void Query::setParamMaster(Dataset *master)
+{
+    if (m_paramMaster && m_masterObserver)
+        m_paramMaster->removeObserver(m_masterObserver.get());
+    m_paramMaster = master;
+    if (!master)
+        return;
+    m_masterObserver = std::make_unique<MasterObserver>([this] {
+        if (!active())
+            return;
+        fillFromMaster();
+        close();
+        open();
+    });
+    master->addObserver(m_masterObserver.get());
+    fillFromMaster();
+}
+
+void Query::fillFromMaster()
+{
+    if (!m_paramMaster || !m_paramMaster->active())
+        return;
+    for (int i = 0; i < m_params.count(); ++i)
+        if (Field *f = m_paramMaster->findField(m_params[i].name)) {
+            m_params[i].value = f->value();
+            m_params[i].dataType = f->dataType();
+        }
+}
+
+} // namespace plat::db

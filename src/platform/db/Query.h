@@ -1,1 +1,133 @@
+// The query object (the platform's ADO query): SQL held as lines, ":NAME"
+// parameters parsed from the text, open for rows or execute for a count.
+//
+// Each ":NAME" occurrence is one positional parameter, in order of appearance:
+// positional values bind occurrence by occurrence (a name may take two values),
+// while paramByName sets every occurrence of the name. The parse skips string
+// literals, bracketed and quoted names and comments; names may hold a dot; "::"
+// stands for a plain colon.
 #pragma once
+#include "qn_export.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Types.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace plat::db {
+
+class Connection;
+
+class QN_CORE_EXPORT Parameter {
+public:
+    QString name;
+    FieldType dataType = FieldType::Unknown;
+    int size = 0;
+    QVariant value; // invalid until set; a null QVariant is SQL NULL
+
+    void setValue(const QVariant &v) { value = v; }
+    void setAsString(const QString &s);
+    void setAsInteger(int v);
+    void setAsFloat(double v);
+    void setAsDateTime(const QDateTime &v);
+    void setAsBoolean(bool v);
+    void clear() { value = nullValue(); }
+    QString asString() const { return ::plat::db::isNull(value) ? QString() : value.toString(); }
+    bool isNull() const { return ::plat::db::isNull(value); }
+    // The value as it is sent: the declared type, else one derived from the value.
+    BoundValue bound() const;
+};
+
+// Sets every occurrence of one name.
+class QN_CORE_EXPORT ParamRef {
+public:
+    ParamRef(std::vector<Parameter *> occurrences) : m_items(std::move(occurrences)) {}
+    void setValue(const QVariant &v);
+    void setAsString(const QString &s);
+    void setAsInteger(int v);
+    void setAsFloat(double v);
+    void setAsDateTime(const QDateTime &v);
+    void setAsBoolean(bool v);
+    void setDataType(FieldType type);
+    void setSize(int size);
+    void clear();
+    QVariant value() const;
+    FieldType dataType() const;
+    Parameter &first() const { return *m_items.front(); }
+
+private:
+    std::vector<Parameter *> m_items;
+};
+
+class QN_CORE_EXPORT Parameters {
+public:
+    int count() const { return int(m_items.size()); }
+    Parameter &operator[](int index);
+    const Parameter &operator[](int index) const;
+    Parameter *findParam(const QString &name); // first occurrence, case-insensitive
+    // Every occurrence of the name; raises plat::Error "Parameter 'X' not found".
+    ParamRef paramByName(const QString &name);
+    QStringList names() const; // one per occurrence
+    void clear() { m_items.clear(); }
+    void setNames(const QStringList &names);
+    QList<BoundValue> bound() const;
+
+private:
+    std::vector<Parameter> m_items;
+};
+
+struct QN_CORE_EXPORT ParsedSql {
+    QString text;      // the statement with "?" for each parameter
+    QStringList names; // parameter names in order of appearance
+};
+QN_CORE_EXPORT ParsedSql parseParameters(const QString &sql);
+
+class QN_CORE_EXPORT Query : public Dataset {
+public:
+    Query();
+    explicit Query(Connection *connection);
+
+    Connection *connection = nullptr;
+
+    // SQL lines: every change closes the query and (with paramCheck) rebuilds the parameters.
+    void setSQL(const QString &text);
+    QString sqlText() const { return m_lines.join(u"\r\n"); }
+    QStringList sqlLines() const { return m_lines; }
+    void clearSQL();
+    void addSQL(const QString &line);
+    void setSQLLine(int index, const QString &line);
+    bool paramCheck = true;
+
+    Parameters &parameters() { return m_params; }
+    ParamRef paramByName(const QString &name) { return m_params.paramByName(name); }
+
+    // Executes a statement that returns no rows; the rows affected (-1 when none counted).
+    qint64 execSQL();
+    qint64 rowsAffected() const { return m_rowsAffected; }
+
+    bool enableBCD = true; // decimals come back as floating-point values either way
+    bool requestLive = false;
+    int commandTimeout = 30;
+
+    // Parameters named like fields of the master take their values from its
+    // current record, and the query reopens when the master moves.
+    void setParamMaster(Dataset *master);
+
+protected:
+    void internalOpen() override;
+
+private:
+    void changed();
+    void fillFromMaster();
+    Connection &conn() const;
+
+    QStringList m_lines;
+    ParsedSql m_parsed;
+    Parameters m_params;
+    qint64 m_rowsAffected = 0;
+    Dataset *m_paramMaster = nullptr;
+    std::unique_ptr<DatasetObserver> m_masterObserver;
+};
+
+} // namespace plat::db

@@ -5,6 +5,7 @@
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Types.h"
 
+#include <QStringList>
 #include <memory>
 
 namespace plat::db {
@@ -26,6 +27,11 @@ public:
     virtual void rollbackTransaction() = 0;
     virtual QString currentDatabase() const = 0;
     virtual ServerKind serverKind() const = 0;
+    // Catalog: key columns (in key order) and columns (in table order) of a table
+    // of the current database ("DB..T" names another). The default asks the
+    // server's INFORMATION_SCHEMA.
+    virtual QStringList primaryKey(const QString &table);
+    virtual QStringList tableColumns(const QString &table);
 };
 
 // A session for the connection string's driver. isolated: on the embedded driver

@@ -1,1 +1,686 @@
 #include "platform/db/SqliteSession.h"
+
+#include "platform/DateTime.h"
+#include "platform/db/tsql/Translator.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <sqlite3.h>
+
+#include <functional>
+#include <list>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace plat::db {
+namespace {
+
+QString quoteName(const QString &name)
+{
+    QString q = name;
+    q.replace(u'"', u"\"\""_s);
+    return u'"' + q + u'"';
+}
+
+QString dateTimeText(const QDateTime &dt)
+{
+    return dt.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s);
+}
+
+// One prepared statement, kept for reuse.
+struct CachedStatement {
+    sqlite3_stmt *stmt = nullptr;
+    std::list<QString>::iterator lru;
+};
+
+// The physical connection of a folder.
+class Physical {
+public:
+    explicit Physical(const QString &folder, int busyTimeoutMs) : m_folder(folder)
+    {
+        if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr)
+            != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw DbError(message);
+        }
+        sqlite3_busy_timeout(m_db, busyTimeoutMs);
+        tsql::registerFunctions(m_db);
+    }
+
+    ~Physical()
+    {
+        for (auto &[sql, cached] : m_statements)
+            sqlite3_finalize(cached.stmt);
+        sqlite3_close_v2(m_db);
+    }
+
+    sqlite3 *db() const { return m_db; }
+    const QString &folder() const { return m_folder; }
+
+    // Attaches a database of the folder under its name when not yet attached.
+    void attach(const QString &database)
+    {
+        const QString key = database.toUpper();
+        if (database.isEmpty() || m_attached.contains(key))
+            return;
+        const QString file = sqliteDatabaseFile(m_folder, database);
+        if (!QFileInfo::exists(file))
+            throw DbError(u"Database '"_s + database + u"' does not exist. Make sure that the name is entered correctly."_s,
+                          u"42000"_s, 911);
+        exec(u"ATTACH DATABASE "_s + quoteLiteral(file) + u" AS "_s + quoteName(database));
+        exec(u"PRAGMA "_s + quoteName(database) + u".journal_mode=WAL"_s);
+        exec(u"PRAGMA "_s + quoteName(database) + u".synchronous=NORMAL"_s);
+        m_attached.insert(key);
+    }
+
+    // A prepared statement for the text (cached).
+    sqlite3_stmt *prepare(const QString &sql)
+    {
+        auto it = m_statements.find(sql);
+        if (it != m_statements.end()) {
+            m_lru.splice(m_lru.begin(), m_lru, it->second.lru);
+            sqlite3_reset(it->second.stmt);
+            sqlite3_clear_bindings(it->second.stmt);
+            return it->second.stmt;
+        }
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+            != SQLITE_OK)
+            throw error();
+        if (!stmt) // only comments or blanks
+            return nullptr;
+        m_lru.push_front(sql);
+        m_statements.emplace(sql, CachedStatement{stmt, m_lru.begin()});
+        while (m_statements.size() > 256) {
+            auto last = m_statements.find(m_lru.back());
+            sqlite3_finalize(last->second.stmt);
+            m_statements.erase(last);
+            m_lru.pop_back();
+        }
+        return stmt;
+    }
+
+    void exec(const QString &sql)
+    {
+        char *message = nullptr;
+        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
+            sqlite3_free(message);
+            throw DbError(text);
+        }
+    }
+
+    // The last error as SQL Server would word it where the system relies on it.
+    DbError error() const
+    {
+        const int code = sqlite3_extended_errcode(m_db);
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
+            return duplicateKeyError(message);
+        return DbError(message, QString(), code);
+    }
+
+    const tsql::Translation &translation(const QString &tsqlText, const QString &currentDatabase)
+    {
+        const QString key = currentDatabase + u'\x1f' + tsqlText;
+        auto it = m_translations.find(key);
+        if (it != m_translations.end())
+            return it.value();
+        if (m_translations.size() > 2048)
+            m_translations.clear();
+        tsql::Context context;
+        context.currentDatabase = currentDatabase;
+        return m_translations.insert(key, tsql::translate(tsqlText, context)).value();
+    }
+
+    void setBusyTimeout(int ms) { sqlite3_busy_timeout(m_db, ms); }
+
+    // Savepoints shared by the logical connections of this folder.
+    int savepointDepth = 0;
+    // Writes of isolated connections that met this connection's write lock; they
+    // run when its outermost transaction ends, committed or rolled back.
+    std::vector<std::function<void()>> afterTransaction;
+
+    void transactionEnded()
+    {
+        std::vector<std::function<void()>> queued;
+        queued.swap(afterTransaction);
+        for (const auto &write : queued)
+            write();
+    }
+
+private:
+    static QString quoteLiteral(const QString &text)
+    {
+        QString q = text;
+        q.replace(u'\'', u"''"_s);
+        return u'\'' + q + u'\'';
+    }
+
+    // "UNIQUE constraint failed: DB.T.A, DB.T.B" -> the key's name as SQL Server gives it.
+    DbError duplicateKeyError(const QString &message) const
+    {
+        QString table;
+        const qsizetype colon = message.indexOf(u':');
+        if (colon >= 0) {
+            const QString first = message.mid(colon + 1).section(u',', 0, 0).trimmed();
+            const QStringList parts = first.split(u'.');
+            if (parts.size() >= 2)
+                table = parts[parts.size() - 2];
+        }
+        const QString name = table.isEmpty() ? QString() : keyConstraintName(table);
+        return DbError(u"Violation of PRIMARY KEY constraint '"_s + name + u"'. Cannot insert duplicate key in object 'dbo."_s
+                           + table + u"'. ("_s + message + u')',
+                       u"23000"_s, 2627);
+    }
+
+    // The name given in "CONSTRAINT <name> PRIMARY KEY", else "PK_" + table.
+    QString keyConstraintName(const QString &table) const
+    {
+        for (const QString &schema : m_attached) {
+            sqlite3_stmt *stmt = nullptr;
+            const QByteArray sql = (u"SELECT sql FROM "_s + quoteName(schema) + u".sqlite_schema WHERE type='table' AND name=?1"_s).toUtf8();
+            if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+                continue;
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            QString ddl;
+            if (sqlite3_step(stmt) == SQLITE_ROW)
+                ddl = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            sqlite3_finalize(stmt);
+            const QStringList words = ddl.simplified().split(u' ');
+            for (qsizetype i = 0; i + 2 < words.size(); ++i)
+                if (words[i].compare(u"CONSTRAINT", Qt::CaseInsensitive) == 0
+                    && words[i + 2].startsWith(u"PRIMARY", Qt::CaseInsensitive)) {
+                    QString n = words[i + 1];
+                    n.remove(u'"').remove(u'[').remove(u']');
+                    return n;
+                }
+        }
+        return u"PK_"_s + table;
+    }
+
+    sqlite3 *m_db = nullptr;
+    QString m_folder;
+    QSet<QString> m_attached;
+    std::map<QString, CachedStatement> m_statements;
+    std::list<QString> m_lru;
+    QHash<QString, tsql::Translation> m_translations;
+};
+
+// Physical connections shared per folder (main thread only, as all database work).
+std::map<QString, std::weak_ptr<Physical>> &sharedPhysicals()
+{
+    static std::map<QString, std::weak_ptr<Physical>> map;
+    return map;
+}
+
+FieldType typeFromDecl(const QString &decl, int &size)
+{
+    size = 0;
+    const QString upper = decl.toUpper();
+    const qsizetype paren = upper.indexOf(u'(');
+    const QString base = (paren < 0 ? upper : upper.left(paren)).trimmed();
+    if (paren >= 0)
+        size = upper.mid(paren + 1).section(u')', 0, 0).section(u',', 0, 0).trimmed().toInt();
+    if (base == u"NVARCHAR" || base == u"NCHAR" || base == u"NTEXT")
+        return base == u"NTEXT" ? FieldType::WideMemo : FieldType::WideString;
+    if (base == u"VARCHAR" || base == u"CHAR" || base == u"TEXT" || base.contains(u"CHAR"))
+        return base == u"TEXT" && paren < 0 ? FieldType::Memo : (base == u"CHAR" ? FieldType::FixedChar : FieldType::String);
+    if (base == u"INT" || base == u"INTEGER")
+        return FieldType::Integer;
+    if (base == u"SMALLINT" || base == u"TINYINT")
+        return FieldType::SmallInt;
+    if (base == u"BIGINT")
+        return FieldType::LargeInt;
+    if (base == u"BIT")
+        return FieldType::Boolean;
+    if (base == u"FLOAT" || base == u"REAL" || base == u"DOUBLE" || base == u"DECIMAL" || base == u"NUMERIC"
+        || base == u"MONEY" || base == u"SMALLMONEY")
+        return FieldType::Float;
+    if (base == u"DATETIME" || base == u"SMALLDATETIME" || base == u"DATETIME2")
+        return FieldType::DateTime;
+    if (base == u"DATE")
+        return FieldType::Date;
+    if (base == u"TIME")
+        return FieldType::Time;
+    if (base == u"VARBINARY" || base == u"BINARY" || base == u"IMAGE" || base == u"BLOB")
+        return FieldType::Blob;
+    if (base == u"UNIQUEIDENTIFIER")
+        return FieldType::Guid;
+    return FieldType::Unknown;
+}
+
+// Type of an expression column, from the first row's storage class.
+FieldType typeFromValue(int storage)
+{
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return FieldType::Integer;
+    case SQLITE_FLOAT:
+        return FieldType::Float;
+    case SQLITE_BLOB:
+        return FieldType::Blob;
+    case SQLITE_TEXT:
+        return FieldType::WideString;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+QVariant readValue(sqlite3_stmt *stmt, int i, FieldType type)
+{
+    const int storage = sqlite3_column_type(stmt, i);
+    if (storage == SQLITE_NULL)
+        return nullValue();
+    switch (type) {
+    case FieldType::Boolean:
+        return sqlite3_column_int64(stmt, i) != 0;
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+        if (storage == SQLITE_INTEGER) {
+            const qint64 v = sqlite3_column_int64(stmt, i);
+            return v >= INT_MIN && v <= INT_MAX ? QVariant(int(v)) : QVariant(v);
+        }
+        break;
+    case FieldType::LargeInt:
+        if (storage == SQLITE_INTEGER)
+            return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+        break;
+    case FieldType::Float:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return sqlite3_column_double(stmt, i);
+        break;
+    case FieldType::DateTime:
+    case FieldType::Date:
+    case FieldType::Time:
+        if (storage == SQLITE_TEXT) {
+            const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                                   sqlite3_column_bytes(stmt, i));
+            QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+            if (!dt.isValid())
+                dt = QDateTime::fromString(text, u"yyyy-MM-dd HH:mm:ss.zzz"_s);
+            if (!dt.isValid())
+                dt = QDateTime::fromString(text, u"yyyy-MM-dd HH:mm:ss"_s);
+            if (!dt.isValid())
+                dt = QDateTime(QDate::fromString(text, u"yyyy-MM-dd"_s), QTime(0, 0));
+            if (dt.isValid())
+                return dt;
+            return text;
+        }
+        if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
+            return plat::fromTDateTime(sqlite3_column_double(stmt, i));
+        break;
+    default:
+        break;
+    }
+    switch (storage) {
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(stmt, i);
+        return v >= INT_MIN && v <= INT_MAX ? QVariant(int(v)) : QVariant(v);
+    }
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, i);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                 sqlite3_column_bytes(stmt, i));
+    }
+}
+
+void bindValue(sqlite3_stmt *stmt, int index, const BoundValue &p)
+{
+    const QVariant &v = p.value;
+    if (isNull(v)) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, v.toDouble());
+        return;
+    case QMetaType::QDateTime: {
+        const QByteArray text = dateTimeText(v.toDateTime()).toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate: {
+        const QByteArray text = dateTimeText(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        if (p.type == FieldType::String || p.type == FieldType::FixedChar || p.type == FieldType::Memo)
+            sqlite3_bind_text(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QString s = v.toString();
+        sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+class SqliteSession : public Session {
+public:
+    explicit SqliteSession(bool isolated) : m_isolated(isolated) {}
+    ~SqliteSession() override { close(); }
+
+    void open(const ConnectionString &cs, const QString &defaultDatabase, int timeoutSeconds) override
+    {
+        close();
+        const QString folder = QDir(cs.dataSource()).absolutePath();
+        if (cs.dataSource().isEmpty() || !QDir(folder).exists())
+            throw DbError(u"The database folder does not exist: "_s + cs.dataSource(), u"08001"_s);
+        const int busyMs = std::max(1, timeoutSeconds) * 1000;
+        if (m_isolated) {
+            m_physical = std::make_shared<Physical>(folder, busyMs);
+        } else {
+            auto &shared = sharedPhysicals()[folder];
+            m_physical = shared.lock();
+            if (!m_physical) {
+                m_physical = std::make_shared<Physical>(folder, busyMs);
+                shared = m_physical;
+            }
+        }
+        const QString database = defaultDatabase.isEmpty() ? cs.initialCatalog() : defaultDatabase;
+        if (!database.isEmpty())
+            m_physical->attach(database);
+        m_current = database;
+    }
+
+    void close() override
+    {
+        if (!m_physical)
+            return;
+        while (m_ownSavepoints > 0)
+            rollbackTransaction();
+        m_physical.reset();
+    }
+
+    bool isOpen() const override { return m_physical != nullptr; }
+    QString currentDatabase() const override { return m_current; }
+    ServerKind serverKind() const override { return ServerKind::SQLite; }
+
+    Rows select(const QString &sql, const QList<BoundValue> &params, int) override
+    {
+        Rows rows;
+        run(sql, params, &rows);
+        return rows;
+    }
+
+    qint64 execute(const QString &sql, const QList<BoundValue> &params, int timeoutSeconds) override
+    {
+        std::shared_ptr<Physical> shared = m_isolated ? sharedPhysicals()[m_physical ? m_physical->folder() : QString()].lock()
+                                                      : nullptr;
+        if (!shared || shared->savepointDepth == 0)
+            return run(sql, params, nullptr);
+        // The shared connection of this folder is inside a transaction; if it holds
+        // the write lock, waiting would never end (one thread): the write is queued
+        // until that transaction ends, so it survives a rollback of the work.
+        m_physical->setBusyTimeout(0);
+        try {
+            const qint64 affected = run(sql, params, nullptr);
+            m_physical->setBusyTimeout(std::max(1, timeoutSeconds) * 1000);
+            return affected;
+        } catch (const DbError &e) {
+            m_physical->setBusyTimeout(std::max(1, timeoutSeconds) * 1000);
+            if ((e.nativeCode() & 0xff) != SQLITE_BUSY)
+                throw;
+        }
+        auto physical = m_physical;
+        const QString current = m_current;
+        shared->afterTransaction.push_back([physical, current, sql, params] {
+            SqliteSession deferred(true);
+            deferred.m_physical = physical;
+            deferred.m_current = current;
+            try {
+                deferred.run(sql, params, nullptr);
+            } catch (const DbError &e) {
+                qWarning("deferred write failed: %s", qPrintable(e.message()));
+            }
+            deferred.m_physical.reset();
+        });
+        return 1;
+    }
+
+    void beginTransaction() override
+    {
+        Physical &p = physical();
+        p.exec(u"SAVEPOINT qn_"_s + QString::number(++p.savepointDepth));
+        ++m_ownSavepoints;
+    }
+
+    void commitTransaction() override
+    {
+        Physical &p = physical();
+        if (m_ownSavepoints == 0)
+            throw DbError(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."_s, u"25000"_s, 3902);
+        p.exec(u"RELEASE qn_"_s + QString::number(p.savepointDepth--));
+        --m_ownSavepoints;
+        if (p.savepointDepth == 0)
+            p.transactionEnded();
+    }
+
+    void rollbackTransaction() override
+    {
+        Physical &p = physical();
+        if (m_ownSavepoints == 0)
+            throw DbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."_s, u"25000"_s, 3903);
+        const QString name = u"qn_"_s + QString::number(p.savepointDepth--);
+        p.exec(u"ROLLBACK TO "_s + name + u"; RELEASE "_s + name);
+        --m_ownSavepoints;
+        if (p.savepointDepth == 0)
+            p.transactionEnded();
+    }
+
+    QStringList primaryKey(const QString &table) override { return tableInfo(table, true); }
+    QStringList tableColumns(const QString &table) override { return tableInfo(table, false); }
+
+private:
+    Physical &physical()
+    {
+        if (!m_physical)
+            throw DbError(u"Operation is not allowed when the object is closed."_s, u"08003"_s);
+        return *m_physical;
+    }
+
+    // "DB..T" / "DB.dbo.T" / "T" -> database and table.
+    std::pair<QString, QString> splitTable(const QString &name) const
+    {
+        QStringList parts = name.split(u'.');
+        for (QString &part : parts) {
+            part = part.trimmed();
+            if (part.startsWith(u'[') && part.endsWith(u']'))
+                part = part.mid(1, part.size() - 2);
+        }
+        if (parts.size() >= 2)
+            return {parts.first().isEmpty() ? m_current : parts.first(), parts.last()};
+        return {m_current, parts.value(0)};
+    }
+
+    QStringList tableInfo(const QString &name, bool keyOnly)
+    {
+        Physical &p = physical();
+        const auto [database, table] = splitTable(name);
+        p.attach(database);
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = (u"SELECT name, pk FROM pragma_table_info(?1, ?2) ORDER BY "_s
+                                + (keyOnly ? u"pk"_s : u"cid"_s))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(p.db(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            throw p.error();
+        const QByteArray t = table.toUtf8();
+        const QByteArray d = database.toUtf8();
+        sqlite3_bind_text(stmt, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+        QStringList names;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            if (!keyOnly || sqlite3_column_int(stmt, 1) > 0)
+                names.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+        sqlite3_finalize(stmt);
+        return names;
+    }
+
+    // Runs one T-SQL text; rows of the last statement go to out (when given).
+    qint64 run(const QString &text, const QList<BoundValue> &params, Rows *out)
+    {
+        Physical &p = physical();
+        const tsql::Translation &t = p.translation(text, m_current);
+        switch (t.kind) {
+        case tsql::Translation::Kind::Use:
+            p.attach(t.database);
+            m_current = t.database;
+            return -1;
+        case tsql::Translation::Kind::Begin:
+            beginTransaction();
+            return -1;
+        case tsql::Translation::Kind::Commit:
+            commitTransaction();
+            return -1;
+        case tsql::Translation::Kind::Rollback:
+            while (m_ownSavepoints > 0)
+                rollbackTransaction();
+            return -1;
+        case tsql::Translation::Kind::Nothing:
+            return -1;
+        default:
+            break;
+        }
+        if (params.size() < t.parameterCount)
+            throw DbError(u"No value given for one or more required parameters."_s, u"07002"_s);
+        for (const QString &database : t.databases)
+            p.attach(database);
+        qint64 affected = -1;
+        for (qsizetype n = 0; n < t.statements.size(); ++n) {
+            const bool last = n == t.statements.size() - 1;
+            const qint64 count = step(p, t.statements[n], params, last ? out : nullptr);
+            if (count >= 0)
+                affected = affected < 0 ? count : affected + count;
+        }
+        return affected;
+    }
+
+    qint64 step(Physical &p, const QString &sql, const QList<BoundValue> &params, Rows *out)
+    {
+        sqlite3_stmt *stmt = p.prepare(sql);
+        if (!stmt)
+            return -1;
+        const int count = sqlite3_bind_parameter_count(stmt);
+        for (int i = 1; i <= count; ++i) {
+            const char *name = sqlite3_bind_parameter_name(stmt, i);
+            const int index = name && name[0] == '?' ? QByteArray(name + 1).toInt() : i;
+            if (index >= 1 && index <= params.size())
+                bindValue(stmt, i, params[index - 1]);
+        }
+        const int columns = sqlite3_column_count(stmt);
+        QList<FieldType> types;
+        if (out && columns > 0) {
+            out->columns.clear();
+            out->rows.clear();
+            for (int c = 0; c < columns; ++c) {
+                Column col;
+                col.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+                const char *decl = sqlite3_column_decltype(stmt, c);
+                col.type = decl ? typeFromDecl(QString::fromUtf8(decl), col.size) : FieldType::Unknown;
+                if (const char *table = sqlite3_column_table_name(stmt, c))
+                    col.baseTable = QString::fromUtf8(table);
+                if (const char *origin = sqlite3_column_origin_name(stmt, c))
+                    col.baseColumn = QString::fromUtf8(origin);
+                out->columns.append(col);
+                types.append(col.type);
+            }
+        }
+        int rc;
+        bool typesFromFirstRow = true;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (!out || columns == 0)
+                continue;
+            if (typesFromFirstRow) {
+                for (int c = 0; c < columns; ++c)
+                    if (types[c] == FieldType::Unknown) {
+                        out->columns[c].type = typeFromValue(sqlite3_column_type(stmt, c));
+                        types[c] = out->columns[c].type == FieldType::Integer ? FieldType::Unknown : out->columns[c].type;
+                    }
+                typesFromFirstRow = false;
+            }
+            QVariantList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row.append(readValue(stmt, c, types[c]));
+            out->rows.append(row);
+        }
+        if (rc != SQLITE_DONE) {
+            DbError e = p.error();
+            sqlite3_reset(stmt);
+            throw e;
+        }
+        const bool readOnly = sqlite3_stmt_readonly(stmt);
+        sqlite3_reset(stmt);
+        if (columns > 0 || readOnly)
+            return -1;
+        return sqlite3_changes64(p.db());
+    }
+
+    bool m_isolated;
+    std::shared_ptr<Physical> m_physical;
+    QString m_current;
+    int m_ownSavepoints = 0;
+};
+
+} // namespace
+
+QString sqliteDatabaseFile(const QString &folder, const QString &database)
+{
+    return QDir(folder).filePath(database.toUpper() + u".db"_s);
+}
+
+bool createSqliteDatabase(const QString &folder, const QString &database)
+{
+    const QString file = sqliteDatabaseFile(folder, database);
+    if (QFileInfo::exists(file))
+        return false;
+    sqlite3 *db = nullptr;
+    const bool ok = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+                    == SQLITE_OK
+                    && sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+std::unique_ptr<Session> createSqliteSession(bool isolated)
+{
+    return std::make_unique<SqliteSession>(isolated);
+}
+
+} // namespace plat::db

@@ -1,1 +1,127 @@
-// cases follow
+#include "platform/db/Connection.h"
+#include "platform/db/DbTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace plat::db;
+
+namespace {
+BoundValue text(const QString &s)
+{
+    return {FieldType::WideString, int(s.size()), s};
+}
+} // namespace
+
+TEST(Connection, RunsStatementsWithParametersAndReadsColumns)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.open();
+    EXPECT_EQ(c.currentDatabase(), u"DEMO"_s);
+    c.execute(u"CREATE TABLE T (K varchar(10) NOT NULL, V int, D datetime, F float, CONSTRAINT PK_T PRIMARY KEY (K))"_s);
+    const QDateTime at(QDate(2025, 1, 31), QTime(10, 20, 30, 456));
+    EXPECT_EQ(c.execute(u"INSERT INTO T (K, V, D, F) VALUES (?, ?, ?, ?)"_s,
+                        {text(u"發票"_s), {FieldType::Integer, 0, 7}, {FieldType::DateTime, 0, at}, {FieldType::Float, 0, 1.5}}),
+              1);
+    c.execute(u"INSERT INTO T (K, V) VALUES (?, ?)"_s, {text(u"B"_s), {FieldType::Integer, 0, nullValue()}});
+
+    const Rows rows = c.select(u"SELECT K, V, D, F, V + 1 AS X FROM T ORDER BY K"_s);
+    ASSERT_EQ(rows.columns.size(), 5);
+    EXPECT_EQ(rows.columns[0].name, u"K"_s);
+    EXPECT_EQ(rows.columns[0].type, FieldType::String);
+    EXPECT_EQ(rows.columns[0].size, 10);
+    EXPECT_EQ(rows.columns[0].baseTable, u"T"_s);
+    EXPECT_EQ(rows.columns[2].type, FieldType::DateTime);
+    EXPECT_EQ(rows.columns[4].baseTable, QString());
+    ASSERT_EQ(rows.rows.size(), 2);
+    EXPECT_EQ(rows.rows[0][0], QVariant(u"B"_s));
+    EXPECT_TRUE(isNull(rows.rows[0][1]));
+    EXPECT_EQ(rows.rows[1][0], QVariant(u"發票"_s));
+    EXPECT_EQ(rows.rows[1][1], QVariant(7));
+    EXPECT_EQ(rows.rows[1][2].toDateTime(), at); // milliseconds kept
+    EXPECT_EQ(rows.rows[1][3], QVariant(1.5));
+
+    EXPECT_EQ(c.execute(u"UPDATE T SET V = 1"_s), 2);
+    EXPECT_EQ(c.execute(u"DELETE FROM T WHERE K = ?"_s, {text(u"none"_s)}), 0);
+    EXPECT_EQ(c.primaryKey(u"T"_s), QStringList{u"K"_s});
+    EXPECT_EQ(c.tableColumns(u"T"_s), (QStringList{u"K"_s, u"V"_s, u"D"_s, u"F"_s}));
+}
+
+TEST(Connection, ErrorsCarryTheServerTextAndNameTheKey)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE SYSMSG (MSGTIME float NOT NULL, MESSAGE varchar(100), CONSTRAINT PK_SYSMSG PRIMARY KEY (MSGTIME))"_s);
+    c.execute(u"INSERT INTO SYSMSG (MSGTIME, MESSAGE) VALUES (1, 'a')"_s);
+    try {
+        c.execute(u"INSERT INTO SYSMSG (MSGTIME, MESSAGE) VALUES (1, 'b')"_s);
+        FAIL() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(u"PK_SYSMSG"_s)) << e.message().toStdString();
+        EXPECT_EQ(e.nativeCode(), 2627);
+    }
+    try {
+        c.select(u"SELECT NOPE FROM SYSMSG"_s);
+        FAIL() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(u"NOPE"_s)) << e.message().toStdString();
+    }
+    Connection missing(server.connectionString(u"NODB"_s));
+    EXPECT_THROW(missing.open(), DbError);
+}
+
+TEST(Connection, LogicalConnectionsShareTransactionsWithoutDeadlock)
+{
+    qntest::SqliteServer server;
+    Connection a(server.connectionString());
+    Connection b(server.connectionString());
+    a.execute(u"CREATE TABLE T (K int)"_s);
+    {
+        Transaction outer(a);
+        a.execute(u"INSERT INTO T VALUES (1)"_s);
+        b.execute(u"INSERT INTO T VALUES (2)"_s); // joins a's transaction, does not wait
+        {
+            Transaction inner(b);
+            b.execute(u"INSERT INTO T VALUES (3)"_s);
+            inner.rollback();
+        }
+        EXPECT_EQ(a.select(u"SELECT COUNT(*) FROM T"_s).rows[0][0], QVariant(2));
+        outer.commit();
+    }
+    EXPECT_EQ(b.select(u"SELECT COUNT(*) FROM T"_s).rows[0][0], QVariant(2));
+
+    // A scoped transaction rolls back unless committed.
+    {
+        Transaction t(a);
+        a.execute(u"DELETE FROM T"_s);
+    }
+    EXPECT_EQ(a.select(u"SELECT COUNT(*) FROM T"_s).rows[0][0], QVariant(2));
+    EXPECT_EQ(a.transactionLevel(), 0);
+}
+
+TEST(Connection, AnIsolatedConnectionKeepsItsWritesThroughAnotherRollback)
+{
+    qntest::SqliteServer server;
+    Connection work(server.connectionString());
+    Connection log(server.connectionString());
+    log.setIsolated(true);
+    work.execute(u"CREATE TABLE SYSKD (MSG varchar(50))"_s);
+    {
+        Transaction t(work);
+        work.execute(u"INSERT INTO SYSKD VALUES ('work')"_s);
+        t.rollback();
+    }
+    log.execute(u"INSERT INTO SYSKD VALUES ('log')"_s);
+    {
+        // The log writes while the work's transaction holds the write lock: no
+        // deadlock, and the line survives the rollback of the work.
+        Transaction t(work);
+        work.execute(u"INSERT INTO SYSKD VALUES ('work2')"_s);
+        EXPECT_EQ(log.execute(u"INSERT INTO SYSKD VALUES ('log2')"_s), 1);
+    }
+    const Rows rows = work.select(u"SELECT MSG FROM SYSKD ORDER BY MSG"_s);
+    ASSERT_EQ(rows.rows.size(), 2);
+    EXPECT_EQ(rows.rows[0][0], QVariant(u"log"_s));
+    EXPECT_EQ(rows.rows[1][0], QVariant(u"log2"_s));
+}

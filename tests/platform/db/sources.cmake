@@ -1,4 +1,5 @@
 set(QN_DB_TEST_SOURCES
+  db/ConnectionStringTest.cpp
   db/ConnectionTest.cpp
   db/DatasetTest.cpp
   db/OdbcTest.cpp

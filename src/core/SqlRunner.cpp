@@ -1,0 +1,351 @@
+#include "core/SqlRunner.h"
+
+#include "core/TextUtils.h"
+#include "platform/Clock.h"
+#include "platform/Codepage.h"
+#include "platform/DelphiText.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+using plat::db::FieldType;
+
+namespace {
+
+void showPlain(const QString &text)
+{
+    plat::MessageRequest request;
+    request.text = text;
+    plat::messages().show(request);
+}
+
+// The value as the code page carries it: characters it cannot hold become "?".
+QString throughCodePage(const QString &text)
+{
+    return plat::codepage::fromAnsi(plat::codepage::toAnsi(text));
+}
+
+QString firstWordUpper(const QString &sql)
+{
+    const QString trimmed = plat::trim(sql);
+    const qsizetype blank = trimmed.indexOf(u' ');
+    return (blank < 0 ? trimmed : trimmed.left(blank)).toUpper();
+}
+
+QString valueText(const QVariant &v)
+{
+    return plat::db::isNull(v) ? QString() : throughCodePage(v.toString());
+}
+
+// A lost connection (SQL state class 08) is the only reason to try again.
+bool connectionLost(const plat::db::DbError &e)
+{
+    return e.sqlState().startsWith(u"08");
+}
+
+enum class Kind { Open, Exec, Execute };
+
+} // namespace
+
+void SetAdoParam(bool isUnicode, TParameter &param, const QVariant &value)
+{
+    if (plat::db::isNull(value) && value.isValid()) {
+        param.value = plat::db::nullValue();
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        param.dataType = FieldType::SmallInt;
+        param.value = value.toInt();
+        return;
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::UChar:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        param.dataType = FieldType::Integer;
+        param.value = value;
+        return;
+    case QMetaType::UShort:
+        param.dataType = FieldType::Integer; // the platform's word type
+        param.value = value.toInt();
+        return;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        param.dataType = FieldType::Float;
+        param.value = value.toDouble();
+        return;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        param.dataType = FieldType::Date;
+        param.value = value;
+        return;
+    case QMetaType::Bool:
+        param.dataType = FieldType::Boolean;
+        param.value = value;
+        return;
+    case QMetaType::QVariant:
+        param.dataType = FieldType::Variant;
+        param.value = value;
+        return;
+    case QMetaType::QString: {
+        // The wide (OLE) string of the platform.
+        const QString text = value.toString();
+        param.dataType = isUnicode ? FieldType::WideString : FieldType::String;
+        if (text.isEmpty()) {
+            param.size = 1;
+            param.value = QString();
+        } else if (isUnicode) {
+            param.size = int(text.size());
+            param.value = text;
+        } else {
+            param.size = plat::codepage::byteLength(text);
+            param.value = throughCodePage(text);
+        }
+        return;
+    }
+    default: {
+        // Code-page strings and every other type go through the code page; an
+        // empty text is sent as one blank.
+        const QString text = value.typeId() == QMetaType::QByteArray ? plat::codepage::fromAnsi(value.toByteArray())
+                                                                       : value.toString();
+        param.dataType = isUnicode ? FieldType::WideString : FieldType::String;
+        param.size = plat::codepage::byteLength(text);
+        param.value = text.isEmpty() ? u" "_s : throughCodePage(text);
+        return;
+    }
+    }
+}
+
+bool ReconnectConnection(TADOConnection *connection)
+{
+    if (!connection)
+        return false;
+    if (!connection->isOpen())
+        return true;
+    try {
+        const QString database = connection->currentDatabase();
+        connection->close();
+        connection->open();
+        if (!database.isEmpty())
+            connection->setDefaultDatabase(database);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool WriteLog(const QString &prefix, const QString &message, const QString &folder, const QString &period)
+{
+    const QString local = plat::paths::toLocal(folder);
+    if (!QDir().mkpath(local))
+        return false;
+    QString stamp;
+    if (period == u"M")
+        stamp = plat::now().toString(u"yyyyMM"_s);
+    else if (period == u"Y")
+        stamp = plat::now().toString(u"yyyy"_s);
+    else
+        stamp = plat::now().toString(u"yyyyMMdd"_s);
+    QString name = prefix + u'_' + stamp;
+    if (!prefix.contains(u'.'))
+        name += u".LOG"_s;
+    QFile file(QDir(local).filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QString line = u'[' + plat::now().toString(u"yyyy/MM/dd HH:mm:ss:zzz"_s) + u"] "_s + message + u"\r\n"_s;
+    return file.write(plat::codepage::toAnsi(line)) >= 0;
+}
+
+bool InitQueryParams(TADOQuery *query, bool isUnicode)
+{
+    if (query->active())
+        return false;
+    for (int i = 0; i < query->parameters().count(); ++i) {
+        TParameter &p = query->parameters()[i];
+        p.dataType = isUnicode ? FieldType::WideString : FieldType::String;
+        p.value = u" "_s;
+    }
+    return true;
+}
+
+bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessages, const QString &companyDB,
+            const QString &systemDB, TDBServerType serverType, bool isUnicode, QString &errorText)
+{
+    QString sql = query->sqlText();
+    if (sql.contains(u" $$")) {
+        sql = ReplaceAll(sql, u"$$"_s, companyDB.trimmed().isEmpty() ? QString() : companyDB + u".."_s, true);
+        query->setSQL(sql);
+    }
+    if (sql.contains(u" ##")) {
+        sql = ReplaceAll(sql, u"##"_s, systemDB.trimmed().isEmpty() ? QString() : systemDB + u".."_s, true);
+        query->setSQL(sql);
+    }
+    if (serverType == dtACCESS) {
+        for (const QString &marker : {u"/*WHERE*/"_s, u"/*ORDER*/"_s, u"/*GROUP*/"_s})
+            sql = ReplaceAll(sql, marker, QString(), true);
+        query->setSQL(sql);
+    }
+
+    const int n = query->parameters().count();
+    const QVariantList values = terms.typeId() == QMetaType::QVariantList ? terms.toList() : QVariantList();
+    const int available = values.isEmpty() ? 0 : int(values.size()) - start;
+    if (available < n) {
+        if (showMessages)
+            showPlain(u"PR ERR: Sql 參數不足!"_s);
+        return false;
+    }
+
+    query->enableBCD = false;
+    QString trace;
+    query->close();
+    for (int i = 0; i < n; ++i) {
+        const QVariant &v = values[start + i];
+        SetAdoParam(isUnicode, query->parameters()[i], v);
+        trace += u',' + valueText(v);
+    }
+
+    const QString word = firstWordUpper(sql);
+    const Kind kind = word.contains(u"SELECT") ? Kind::Open : word.contains(u"EXEC") ? Kind::Exec : Kind::Execute;
+    auto runOnce = [&] {
+        if (kind == Kind::Open) {
+            query->open();
+            query->first();
+        } else {
+            query->execSQL();
+        }
+    };
+    try {
+        runOnce();
+        return true;
+    } catch (const plat::Error &first) {
+        QString message = first.message();
+        // Trying again is safe only when the connection itself was lost and no
+        // transaction was open on it (a retry would lose the transaction).
+        const auto *dbError = dynamic_cast<const plat::db::DbError *>(&first);
+        const bool mayRetry = kind != Kind::Exec && dbError && connectionLost(*dbError) && query->connection
+                              && !query->connection->inTransaction() && ReconnectConnection(query->connection);
+        if (mayRetry) {
+            try {
+                runOnce();
+                return true;
+            } catch (const plat::Error &second) {
+                message = second.message();
+            }
+        }
+        const QString currentSql = query->sqlText();
+        if (kind == Kind::Open) {
+            errorText = message + u"SQL:"_s + currentSql;
+        } else {
+            errorText = message + u" SQL:"_s + currentSql + u" 參數:"_s + trace;
+            AppendProgramLog(errorText);
+            if (!showMessages)
+                WriteLog(u"RunSQL"_s, errorText, u"C:\\QN_LOG"_s, u"D"_s);
+        }
+        if (showMessages)
+            showPlain(errorText);
+        return false;
+    }
+}
+
+QString AddAuditColumns(const QString &sqlText, const QString &companyID, const QString &userID,
+                        const QString &nowDate, const QString &userGroup)
+{
+    const QString sql = plat::trim(sqlText);
+    if (firstWordUpper(sql).contains(u"UPDATE")) {
+        qsizetype at = -1;
+        QString separator;
+        for (const QString &set : {u" SET "_s, u" set "_s, u" Set "_s}) {
+            at = sql.indexOf(set);
+            if (at >= 0) {
+                separator = set;
+                break;
+            }
+        }
+        const QString head = at < 0 ? sql : sql.left(at);
+        const QString rest = at < 0 ? QString() : sql.mid(at + separator.size());
+        const qsizetype blank = head.indexOf(u' ');
+        const QString table = blank < 0 ? QString() : head.mid(blank + 1);
+        return head + u" SET COMPANY='"_s + companyID.left(10) + u"', MODIFIER='"_s + userID.left(10)
+               + u"', MODI_DATE='"_s + nowDate + u"', "_s + u" FLAG=(convert(int,"_s + table + u".FLAG))%999+1,"_s + rest;
+    }
+    const qsizetype close = sql.indexOf(u')');
+    const QString head = (close < 0 ? sql : sql.left(close)) + u",COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG)"_s;
+    QString rest = close < 0 ? QString() : sql.mid(close + 1);
+    const QString values = u",'"_s + companyID.left(10) + u"','"_s + userID + u"','"_s + userGroup + u"','"_s + nowDate
+                           + u"',1"_s;
+    QString middle;
+    const qsizetype from = rest.indexOf(u"FROM");
+    if (from >= 0) {
+        middle = rest.left(from) + values + u" FROM "_s;
+        rest = rest.mid(from + 4);
+    } else {
+        const qsizetype paren = rest.indexOf(u')');
+        middle = (paren < 0 ? rest : rest.left(paren)) + values + u')';
+        rest = paren < 0 ? QString() : rest.mid(paren + 1);
+    }
+    return head + middle + rest;
+}
+
+bool PrepareQuerySQL(TADOQuery *query, const QString &sqlText, bool rebuild, const QString &companyID,
+                     const QString &userID, const QString &nowDate, const QString &userGroup,
+                     const QString &companyDB, const QString &systemDB, TDBServerType serverType)
+{
+    QString sql = plat::trim(sqlText);
+    auto expand = [&](const QString &macro, const QString &database) {
+        if (!sql.contains(macro))
+            return;
+        const QString replacement = serverType == dtACCESS ? u" "_s
+                                    : database.trimmed().isEmpty() ? QString()
+                                                                   : database + u".."_s;
+        sql = ReplaceAll(sql, macro, replacement, true);
+    };
+    expand(u"##"_s, systemDB);
+    expand(u"$$"_s, companyDB);
+    const QString word = firstWordUpper(sql);
+    if (rebuild && (word.contains(u"INSERT") || word.contains(u"UPDATE") || word.contains(u"WITH")))
+        sql = AddAuditColumns(sql, companyID, userID, nowDate, userGroup);
+    query->close();
+    QStringList lines;
+    for (const QString &piece : sql.split(u"\r\n"_s))
+        lines.append(piece.split(u'\r'));
+    query->setSQL(lines.join(u"\r\n"_s));
+    InitQueryParams(query, true);
+    return true;
+}
+
+void ExpandDBMacros(QStringList &lines, const QString &companyDB, const QString &systemDB)
+{
+    const QString whole = lines.join(u"\r\n"_s);
+    if (whole.contains(u"##"))
+        for (QString &line : lines)
+            line = ReplaceAll(line, u"##"_s, systemDB.trimmed().isEmpty() ? QString() : systemDB + u".."_s, true);
+    if (whole.contains(u"$$"))
+        for (QString &line : lines)
+            line = ReplaceAll(line, u"$$"_s, companyDB.trimmed().isEmpty() ? QString() : companyDB + u".."_s, true);
+}
+
+void ExpandQueryDBMacros(const QString &systemDB, const QString &companyDB, TADOQuery *query)
+{
+    QStringList lines = query->sqlLines();
+    bool changed = false;
+    for (QString &line : lines) {
+        if (line.contains(u"$$")) {
+            line = ReplaceAll(line, u"$$"_s, companyDB.trimmed().isEmpty() ? QString() : companyDB + u".."_s, true);
+            changed = true;
+        }
+        if (line.contains(u"##")) {
+            line = ReplaceAll(line, u"##"_s, systemDB.trimmed().isEmpty() ? QString() : systemDB + u".."_s, true);
+            changed = true;
+        }
+    }
+    if (changed)
+        query->setSQL(lines.join(u"\r\n"_s));
+}

@@ -1,0 +1,36 @@
+// The one routine every statement of the system runs through, with the macro
+// expansion and audit columns that prepare it, the positional binding of its
+// values and the failure log.
+#pragma once
+#include "qn_export.h"
+#include "core/DbTypes.h"
+#include "core/Global.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Runs the statement of the query's SQL lines with the values terms[start..]:
+// "$$"/"##" expanded, parameters bound by the values' types, opened (first word
+// holding "SELECT") or executed. Failures never escape: False, the text in errorText.
+QN_CORE_EXPORT bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessages,
+                           const QString &companyDB, const QString &systemDB, TDBServerType serverType,
+                           bool isUnicode, QString &errorText);
+// Sets a statement into a query without running it; always true.
+QN_CORE_EXPORT bool PrepareQuerySQL(TADOQuery *query, const QString &sql, bool rebuild, const QString &companyID,
+                                    const QString &userID, const QString &nowDate, const QString &userGroup,
+                                    const QString &companyDB, const QString &systemDB, TDBServerType serverType);
+// Adds the ERP audit columns to an INSERT or UPDATE.
+QN_CORE_EXPORT QString AddAuditColumns(const QString &sql, const QString &companyID, const QString &userID,
+                                       const QString &nowDate, const QString &userGroup);
+QN_CORE_EXPORT void ExpandDBMacros(QStringList &lines, const QString &companyDB, const QString &systemDB);
+QN_CORE_EXPORT void ExpandQueryDBMacros(const QString &systemDB, const QString &companyDB, TADOQuery *query);
+// Sets one parameter from one value by the value's type.
+QN_CORE_EXPORT void SetAdoParam(bool isUnicode, TParameter &param, const QVariant &value);
+// True when the statement may be tried again (the connection was reopened, or is closed).
+QN_CORE_EXPORT bool ReconnectConnection(TADOConnection *connection);
+// Appends "[yyyy/MM/dd hh:nn:ss:zzz] message" to folder\prefix_<period>.LOG.
+QN_CORE_EXPORT bool WriteLog(const QString &prefix, const QString &message, const QString &folder,
+                             const QString &period);
+// Parameters of a closed query: all wide (or code-page) strings holding " ".
+QN_CORE_EXPORT bool InitQueryParams(TADOQuery *query, bool isUnicode);
