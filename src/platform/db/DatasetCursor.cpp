@@ -11,26 +11,30 @@ using namespace Qt::StringLiterals;
 
 namespace plat::db {
 
-// Follows the master's current record.
-class Dataset::Impl::MasterLink : public DatasetObserver {
-public:
-    explicit MasterLink(Dataset *detail) : m_detail(detail) {}
-    void activeChanged(Dataset &) override { m_detail->d->masterChanged(); }
-    void scrolled(Dataset &) override { m_detail->d->masterChanged(); }
-    void dataChanged(Dataset &) override { m_detail->d->masterChanged(); }
-    void recordChanged(Dataset &, Field *field) override
-    {
-        if (!field)
-            m_detail->d->masterChanged();
-        else
-            for (const QString &name : m_detail->d->masterFields)
-                if (QString::compare(name, field->fieldName(), Qt::CaseInsensitive) == 0)
-                    m_detail->d->masterChanged();
-    }
+void Dataset::Impl::MasterLink::activeChanged(Dataset &)
+{
+    m_detail->d->masterChanged();
+}
 
-private:
-    Dataset *m_detail;
-};
+void Dataset::Impl::MasterLink::scrolled(Dataset &)
+{
+    m_detail->d->masterChanged();
+}
+
+void Dataset::Impl::MasterLink::dataChanged(Dataset &)
+{
+    m_detail->d->masterChanged();
+}
+
+void Dataset::Impl::MasterLink::recordChanged(Dataset &, Field *field)
+{
+    bool keyField = !field;
+    for (const QString &name : m_detail->d->masterFields)
+        if (field && QString::compare(name, field->fieldName(), Qt::CaseInsensitive) == 0)
+            keyField = true;
+    if (keyField)
+        m_detail->d->masterChanged();
+}
 
 namespace {
 

@@ -32,7 +32,18 @@ struct Dataset::Impl {
     QString indexNames;
 
     // Master-detail.
-    class MasterLink;
+    // Follows the master's current record.
+    class MasterLink : public DatasetObserver {
+    public:
+        explicit MasterLink(Dataset *detail) : m_detail(detail) {}
+        void activeChanged(Dataset &) override;
+        void scrolled(Dataset &) override;
+        void dataChanged(Dataset &) override;
+        void recordChanged(Dataset &, Field *field) override;
+
+    private:
+        Dataset *m_detail;
+    };
     Dataset *master = nullptr;
     QStringList masterFields, detailFields;
     std::unique_ptr<MasterLink> link;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QVariant>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -22,8 +23,14 @@ struct RecordStore {
     // Physical order; records deleted in the change log stay until merged or applied.
     std::vector<std::unique_ptr<Record>> records;
     std::vector<Dataset *> views; // datasets sharing these records
-    Bookmark nextId = 1;
     qint64 nextSeq = 1;
+
+    // Bookmarks are unique across stores, so one kept over a reload never names another record.
+    static Bookmark newId()
+    {
+        static std::atomic<Bookmark> last{0};
+        return ++last;
+    }
 
     Record *find(Bookmark id) const
     {
@@ -42,7 +49,7 @@ struct RecordStore {
     Record *add(QVariantList values, int position = -1)
     {
         auto rec = std::make_unique<Record>();
-        rec->id = nextId++;
+        rec->id = newId();
         rec->original = values;
         rec->values = std::move(values);
         Record *raw = rec.get();
