@@ -24,6 +24,13 @@ QStringList splitFieldNames(const QString &names)
 
 namespace {
 
+// Live datasets, so that one going away is dropped from the lookup fields that name it.
+std::vector<Dataset *> &liveDatasets()
+{
+    static std::vector<Dataset *> list;
+    return list;
+}
+
 QString originOf(const Column &column)
 {
     if (column.baseTable.isEmpty())
@@ -189,7 +196,7 @@ void Dataset::Impl::calculate()
         Impl *d;
         DataSetState s;
         ~Restore() { d->state = s; }
-    } restore{this, saved};
+    } restore { this, saved };
     for (const auto &f : fields) {
         if (f->m_kind != FieldKind::Lookup || !f->lookupDataSet || !f->lookupDataSet->active())
             continue;
@@ -246,10 +253,19 @@ void Dataset::Impl::notifyData()
 
 // ----- Dataset: construction and fields
 
-Dataset::Dataset() : d(std::make_unique<Impl>(this)) {}
+Dataset::Dataset() : d(std::make_unique<Impl>(this))
+{
+    liveDatasets().push_back(this);
+}
 
 Dataset::~Dataset()
 {
+    auto &live = liveDatasets();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    for (Dataset *other : live)
+        for (const auto &f : other->d->fields)
+            if (f->lookupDataSet == this)
+                f->lookupDataSet = nullptr;
     d->unlinkMaster();
     for (Dataset *detail : d->details) {
         detail->d->master = nullptr;
@@ -447,7 +463,7 @@ void Dataset::refresh()
         afterRefresh(*this);
 }
 
-void Dataset::internalOpen() {}
+void Dataset::internalOpen() { }
 
 // ----- clones
 

@@ -86,7 +86,7 @@ void Dataset::Impl::buildView()
         const Field &f = q->fieldByName(spec.trimmed());
         if (f.m_kind != FieldKind::Data)
             raise(u"Field '"_s + f.fieldName() + u"' cannot be used in an index"_s);
-        keys.push_back({f.m_slot, f.m_type, descending});
+        keys.push_back({ f.m_slot, f.m_type, descending });
     }
     view.clear();
     if (!store || state == DataSetState::Inactive)
@@ -237,8 +237,8 @@ void Dataset::Impl::unlinkMaster()
 
 // ----- Impl: matching
 
-bool Dataset::Impl::matches(const Record &rec, const QList<Field *> &keys, const QVariantList &wanted,
-                            LocateOptions options) const
+bool Dataset::Impl::matches(
+    const Record &rec, const QList<Field *> &keys, const QVariantList &wanted, LocateOptions options) const
 {
     for (qsizetype k = 0; k < keys.size(); ++k) {
         const Field &f = *keys[k];
@@ -264,8 +264,8 @@ bool Dataset::Impl::matches(const Record &rec, const QList<Field *> &keys, const
     return true;
 }
 
-int Dataset::Impl::findRecord(const QString &keyFields, const QVariant &keyValues, LocateOptions options,
-                              QList<Field *> *keysOut) const
+int Dataset::Impl::findRecord(
+    const QString &keyFields, const QVariant &keyValues, LocateOptions options, QList<Field *> *keysOut) const
 {
     const QList<Field *> keys = resolveFields(keyFields);
     QVariantList given;

@@ -37,8 +37,8 @@ QStringList sections(const QString &pattern)
 
 struct NumberPattern {
     QString prefix, suffix;
-    int intZeros = 0;   // '0' before the decimal point
-    int decimals = 0;   // placeholders after it
+    int intZeros = 0; // '0' before the decimal point
+    int decimals = 0; // placeholders after it
     int minDecimals = 0; // up to the last '0' after it
     bool thousands = false;
     bool hasDigits = false;

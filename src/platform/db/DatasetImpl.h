@@ -8,7 +8,7 @@
 namespace plat::db {
 
 struct Dataset::Impl {
-    explicit Impl(Dataset *owner) : q(owner) {}
+    explicit Impl(Dataset *owner) : q(owner) { }
 
     Dataset *q;
     std::vector<std::unique_ptr<Field>> fields;
@@ -24,7 +24,7 @@ struct Dataset::Impl {
     // Edit and insert: the record buffer.
     QVariantList buffer;
     bool hasBuffer = false;
-    Bookmark editId = 0;       // the record being edited
+    Bookmark editId = 0; // the record being edited
     Bookmark insertBefore = 0; // the record a new one goes before; 0: at the end
     bool modified = false;
     Record *context = nullptr; // a record read outside the cursor (filter, writing)
@@ -35,7 +35,7 @@ struct Dataset::Impl {
     // Follows the master's current record.
     class MasterLink : public DatasetObserver {
     public:
-        explicit MasterLink(Dataset *detail) : m_detail(detail) {}
+        explicit MasterLink(Dataset *detail) : m_detail(detail) { }
         void activeChanged(Dataset &) override;
         void scrolled(Dataset &) override;
         void dataChanged(Dataset &) override;
@@ -62,7 +62,8 @@ struct Dataset::Impl {
     bool activeChangedWhileDisabled = false;
 
     // ----- Dataset.cpp
-    [[noreturn]] void raise(const QString &message, std::source_location where = std::source_location::current()) const;
+    [[noreturn]] void raise(
+        const QString &message, std::source_location where = std::source_location::current()) const;
     void checkActive(std::source_location where = std::source_location::current()) const;
     void checkInactive(std::source_location where = std::source_location::current()) const;
     void bindFields(const QList<Column> &columns);
@@ -89,8 +90,10 @@ struct Dataset::Impl {
     void placeAt(int index); // moves the cursor without events and recalculates
     bool matchesMaster(const Record &rec) const;
     bool passesFilter(Record &rec);
-    bool matches(const Record &rec, const QList<Field *> &keys, const QVariantList &values, LocateOptions options) const;
-    int findRecord(const QString &keyFields, const QVariant &values, LocateOptions options, QList<Field *> *keysOut = nullptr) const;
+    bool matches(const Record &rec, const QList<Field *> &keys, const QVariantList &values,
+        LocateOptions options) const;
+    int findRecord(const QString &keyFields, const QVariant &values, LocateOptions options,
+        QList<Field *> *keysOut = nullptr) const;
     QList<Field *> resolveFields(const QString &names) const;
     void masterChanged();
     void unlinkMaster();

@@ -117,7 +117,7 @@ void Dataset::internalApply(UpdateStatus status)
                 continue;
             if (!seen.contains(column.toLower())) {
                 seen.insert(column.toLower());
-                targets.append({f.get(), column});
+                targets.append({ f.get(), column });
             }
             break;
         }
@@ -154,8 +154,8 @@ void Dataset::internalApply(UpdateStatus status)
         if (columns.isEmpty())
             return;
         con.execute(u"INSERT INTO "_s + quoteName(table) + u" ("_s + columns.join(u", "_s) + u") VALUES ("_s
-                        + marks.join(u", "_s) + u')',
-                    params);
+                + marks.join(u", "_s) + u')',
+            params);
         return;
     }
     if (status == UpdateStatus::Modified) {
@@ -170,8 +170,9 @@ void Dataset::internalApply(UpdateStatus status)
         if (sets.isEmpty())
             return;
         const QString where = whereClause(keys, params);
-        if (con.execute(u"UPDATE "_s + quoteName(table) + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s + where,
-                        params)
+        if (con.execute(
+                u"UPDATE "_s + quoteName(table) + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s + where,
+                params)
             == 0)
             recordChanged();
         return;

@@ -196,7 +196,8 @@ QVariant toDateValue(const QVariant &v, FieldType type)
 QString toText(const QVariant &v, FieldType type, int size)
 {
     QString s = genericText(v);
-    const bool sized = type == FieldType::String || type == FieldType::WideString || type == FieldType::FixedChar;
+    const bool sized
+        = type == FieldType::String || type == FieldType::WideString || type == FieldType::FixedChar;
     if (sized && size > 0 && s.size() > size)
         s.truncate(size);
     return s;

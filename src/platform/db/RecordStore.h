@@ -12,7 +12,7 @@ namespace plat::db {
 
 struct Record {
     Bookmark id = 0;
-    QVariantList values;   // current values, one per store column
+    QVariantList values; // current values, one per store column
     QVariantList original; // values as fetched (or as last written)
     UpdateStatus status = UpdateStatus::Unmodified;
     qint64 changeSeq = 0; // order of the first pending change
@@ -28,7 +28,7 @@ struct RecordStore {
     // Bookmarks are unique across stores, so one kept over a reload never names another record.
     static Bookmark newId()
     {
-        static std::atomic<Bookmark> last{0};
+        static std::atomic<Bookmark> last { 0 };
         return ++last;
     }
 

@@ -1,5 +1,5 @@
-#include "platform/Errors.h"
 #include "platform/db/Dataset.h"
+#include "platform/Errors.h"
 #include "platform/db/Field.h"
 #include "support/TestSupport.h"
 
@@ -10,7 +10,7 @@ using namespace plat::db;
 namespace {
 
 Column col(const QString &name, FieldType type, int size = 0, const QString &table = QString(),
-           const QString &column = QString())
+    const QString &column = QString())
 {
     Column c;
     c.name = name;
@@ -25,9 +25,9 @@ Column col(const QString &name, FieldType type, int size = 0, const QString &tab
 void loadItems(Dataset &ds)
 {
     Rows rows;
-    rows.columns = {col(u"ID"_s, FieldType::Integer), col(u"NAME"_s, FieldType::String, 10, u"ITEMS"_s),
-                    col(u"QTY"_s, FieldType::Float)};
-    rows.rows = {{1, u"apple"_s, 2.5}, {2, u"Banana"_s, 1.0}, {3, u"cherry"_s, 4.0}};
+    rows.columns = { col(u"ID"_s, FieldType::Integer), col(u"NAME"_s, FieldType::String, 10, u"ITEMS"_s),
+        col(u"QTY"_s, FieldType::Float) };
+    rows.rows = { { 1, u"apple"_s, 2.5 }, { 2, u"Banana"_s, 1.0 }, { 3, u"cherry"_s, 4.0 } };
     ds.loadRows(rows);
     ds.open();
 }
@@ -58,7 +58,9 @@ struct EventLog {
     QStringList log;
     void attach(Dataset &ds)
     {
-        const auto add = [this](const char *name) { return [this, name](Dataset &) { log.append(QString::fromLatin1(name)); }; };
+        const auto add = [this](const char *name) {
+            return [this, name](Dataset &) { log.append(QString::fromLatin1(name)); };
+        };
         ds.beforeOpen = add("beforeOpen");
         ds.afterOpen = add("afterOpen");
         ds.beforeInsert = add("beforeInsert");
@@ -88,7 +90,10 @@ public:
     QStringList seen;
     void dataChanged(Dataset &) override { seen.append(u"data"_s); }
     void scrolled(Dataset &) override { seen.append(u"scrolled"_s); }
-    void recordChanged(Dataset &, Field *f) override { seen.append(u"record:"_s + (f ? f->fieldName() : u"*"_s)); }
+    void recordChanged(Dataset &, Field *f) override
+    {
+        seen.append(u"record:"_s + (f ? f->fieldName() : u"*"_s));
+    }
 };
 
 } // namespace
@@ -103,9 +108,9 @@ TEST(DatasetFields, LoadRowsMergesDefinedFieldsAndResolvesDuplicatesToTheFirst)
     defined.onValidate = [&](Field &) { ++validated; };
 
     Rows rows;
-    rows.columns = {col(u"ID"_s, FieldType::Integer), col(u"NAME"_s, FieldType::String, 10, u"ITEMS"_s, u"NAME"_s),
-                    col(u"ID"_s, FieldType::String, 5)};
-    rows.rows = {{7, u"pear"_s, u"dup"_s}};
+    rows.columns = { col(u"ID"_s, FieldType::Integer),
+        col(u"NAME"_s, FieldType::String, 10, u"ITEMS"_s, u"NAME"_s), col(u"ID"_s, FieldType::String, 5) };
+    rows.rows = { { 7, u"pear"_s, u"dup"_s } };
     ds.loadRows(rows);
     ds.open();
 
@@ -115,7 +120,7 @@ TEST(DatasetFields, LoadRowsMergesDefinedFieldsAndResolvesDuplicatesToTheFirst)
     EXPECT_EQ(defined.origin, u"ITEMS.NAME"_s);
     EXPECT_EQ(ds.fieldByName(u"id"_s).asInteger(), 7); // the first of the two
     EXPECT_EQ(ds.field(2)->asString(), u"dup"_s);
-    EXPECT_EQ(ds.fieldValues(u"ID;NAME"_s), QVariant(QVariantList{7, u"pear"_s}));
+    EXPECT_EQ(ds.fieldValues(u"ID;NAME"_s), QVariant(QVariantList { 7, u"pear"_s }));
     EXPECT_EQ(errorOf([&] { ds.fieldByName(u"NOPE"_s); }), u"qryItems: Field 'NOPE' not found"_s);
     EXPECT_EQ(ds.findField(u"NOPE"_s), nullptr);
 
@@ -145,25 +150,25 @@ TEST(DatasetFields, SetValueConvertsByFieldType)
         QVariant in;
         QString asString; // "!" : ConvertError
     } cases[] = {
-        {"S", u"abcdef"_s, u"abcd"_s},
-        {"S", 12, u"12"_s},
-        {"I", u"42"_s, u"42"_s},
-        {"I", u""_s, u""_s},
-        {"I", u"1.5"_s, u"!"_s},
-        {"I", 2.5, u"2"_s},
-        {"I", 3.5, u"4"_s},
-        {"F", u"1.25"_s, u"1.25"_s},
-        {"F", u"x"_s, u"!"_s},
-        {"F", 0.1 + 0.2, u"0.3"_s},
-        {"F", u""_s, u""_s},
-        {"B", u"t"_s, u"True"_s},
-        {"B", 0, u"False"_s},
-        {"B", u"maybe"_s, u"!"_s},
-        {"DT", u"2024/01/05 13:45"_s, u"2024/01/05 13:45:00"_s},
-        {"DT", u"2024-01-05"_s, u"2024/01/05"_s},
-        {"DT", 45296.5, u"2024/01/05 12:00:00"_s},
-        {"DT", u"2024/13/05"_s, u"!"_s},
-        {"D", QDateTime(QDate(2024, 2, 29), QTime(8, 0)), u"2024/02/29"_s},
+        { "S", u"abcdef"_s, u"abcd"_s },
+        { "S", 12, u"12"_s },
+        { "I", u"42"_s, u"42"_s },
+        { "I", u""_s, u""_s },
+        { "I", u"1.5"_s, u"!"_s },
+        { "I", 2.5, u"2"_s },
+        { "I", 3.5, u"4"_s },
+        { "F", u"1.25"_s, u"1.25"_s },
+        { "F", u"x"_s, u"!"_s },
+        { "F", 0.1 + 0.2, u"0.3"_s },
+        { "F", u""_s, u""_s },
+        { "B", u"t"_s, u"True"_s },
+        { "B", 0, u"False"_s },
+        { "B", u"maybe"_s, u"!"_s },
+        { "DT", u"2024/01/05 13:45"_s, u"2024/01/05 13:45:00"_s },
+        { "DT", u"2024-01-05"_s, u"2024/01/05"_s },
+        { "DT", 45296.5, u"2024/01/05 12:00:00"_s },
+        { "DT", u"2024/13/05"_s, u"!"_s },
+        { "D", QDateTime(QDate(2024, 2, 29), QTime(8, 0)), u"2024/02/29"_s },
     };
     for (const Case &c : cases) {
         Field &f = ds.fieldByName(QString::fromLatin1(c.field));
@@ -199,11 +204,16 @@ TEST(DatasetFields, DisplayTextThroughHandlerFormatOrPrecision)
         double value;
         const char *expected;
     } cases[] = {
-        {"#,##0.00", 1234.5, "1,234.50"}, {"#,##0.00", -1234567.125, "-1,234,567.13"},
-        {"0.##", 1.5, "1.5"},             {"0.##", 2.0, "2"},
-        {"#.##", 0.5, ".5"},              {"0.000", 0.0005, "0.001"},
-        {"#,##0;(#,##0)", -1500, "(1,500)"}, {"0.00;-0.00;'zero'", 0, "zero"},
-        {"NT$ #,##0", 25000, "NT$ 25,000"}, {"0%", 12, "12%"},
+        { "#,##0.00", 1234.5, "1,234.50" },
+        { "#,##0.00", -1234567.125, "-1,234,567.13" },
+        { "0.##", 1.5, "1.5" },
+        { "0.##", 2.0, "2" },
+        { "#.##", 0.5, ".5" },
+        { "0.000", 0.0005, "0.001" },
+        { "#,##0;(#,##0)", -1500, "(1,500)" },
+        { "0.00;-0.00;'zero'", 0, "zero" },
+        { "NT$ #,##0", 25000, "NT$ 25,000" },
+        { "0%", 12, "12%" },
     };
     for (const Case &c : cases) {
         amount.displayFormat = QString::fromLatin1(c.format);
@@ -223,7 +233,8 @@ TEST(DatasetFields, DisplayTextThroughHandlerFormatOrPrecision)
     when.setAsDateTime(QDateTime(QDate(2025, 3, 4), QTime(9, 7, 5)));
     EXPECT_EQ(when.displayText(), u"2025/03/04 09:07"_s);
 
-    code.onGetText = [](Field &f, QString &text, bool display) { text = (display ? u"D:"_s : u"E:"_s) + f.asString(); };
+    code.onGetText
+        = [](Field &f, QString &text, bool display) { text = (display ? u"D:"_s : u"E:"_s) + f.asString(); };
     code.onSetText = [](Field &f, const QString &text) { f.setAsString(text.toUpper()); };
     code.setText(u"ab"_s);
     EXPECT_EQ(code.displayText(), u"D:AB"_s);
@@ -267,7 +278,7 @@ TEST(DatasetFields, WritesAreCheckedAndValidatedBeforeTheyAreStored)
     name.setAsString(u"fig"_s);
     EXPECT_EQ(name.asString(), u"fig"_s);
     EXPECT_EQ(qty.asFloat(), 3.0);
-    EXPECT_EQ(changes, (QStringList{u"QTY"_s, u"NAME"_s}));
+    EXPECT_EQ(changes, (QStringList { u"QTY"_s, u"NAME"_s }));
     EXPECT_EQ(name.oldValue(), QVariant(u"apple"_s));
     EXPECT_TRUE(ds.modified());
 }
@@ -289,15 +300,17 @@ TEST(DatasetEditing, EventsFireInOrderForEachOperation)
     EXPECT_EQ(ds.recNo(), -1);
     ds.fieldByName(u"ID"_s).setAsInteger(4);
     ds.post();
-    EXPECT_EQ(events.take(), u"beforeInsert beforeScroll onNewRecord afterInsert afterScroll beforePost afterPost"_s);
-    EXPECT_EQ(column(ds, u"ID"_s), (QStringList{u"4"_s, u"1"_s, u"2"_s, u"3"_s})); // inserted before the current
+    EXPECT_EQ(events.take(),
+        u"beforeInsert beforeScroll onNewRecord afterInsert afterScroll beforePost afterPost"_s);
+    EXPECT_EQ(
+        column(ds, u"ID"_s), (QStringList { u"4"_s, u"1"_s, u"2"_s, u"3"_s })); // inserted before the current
     events.take();
 
     ds.last();
     ds.append();
     ds.cancel();
     EXPECT_EQ(events.take(),
-              u"beforeScroll afterScroll beforeInsert beforeScroll onNewRecord afterInsert afterScroll beforeCancel afterCancel"_s);
+        u"beforeScroll afterScroll beforeInsert beforeScroll onNewRecord afterInsert afterScroll beforeCancel afterCancel"_s);
     EXPECT_EQ(ds.recordCount(), 4);
 
     ds.first();
@@ -309,7 +322,7 @@ TEST(DatasetEditing, EventsFireInOrderForEachOperation)
     ds.last();
     ds.deleteRecord();
     EXPECT_EQ(ds.fieldByName(u"ID"_s).asInteger(), 2); // on the new last one
-    EXPECT_EQ(column(ds, u"ID"_s), (QStringList{u"4"_s, u"2"_s}));
+    EXPECT_EQ(column(ds, u"ID"_s), (QStringList { u"4"_s, u"2"_s }));
 
     // A before event that raises stops the operation.
     ds.beforeDelete = [](Dataset &) { throw plat::Abort(); };
@@ -407,15 +420,15 @@ TEST(DatasetCursor, LocateAndLookup)
         LocateOptions options;
         int id; // 0: not found
     } cases[] = {
-        {"NAME", u"Banana"_s, {}, 2},
-        {"NAME", u"banana"_s, {}, 0},
-        {"NAME", u"banana"_s, {true, false}, 2},
-        {"NAME", u"che"_s, {false, true}, 3},
-        {"NAME", u"CH"_s, {true, true}, 3},
-        {"NAME", u"che"_s, {}, 0},
-        {"ID;QTY", QVariantList{3, 4}, {}, 3},
-        {"ID;QTY", QVariantList{3, 2.5}, {}, 0},
-        {"id", u"2"_s, {}, 2},
+        { "NAME", u"Banana"_s, {}, 2 },
+        { "NAME", u"banana"_s, {}, 0 },
+        { "NAME", u"banana"_s, { true, false }, 2 },
+        { "NAME", u"che"_s, { false, true }, 3 },
+        { "NAME", u"CH"_s, { true, true }, 3 },
+        { "NAME", u"che"_s, {}, 0 },
+        { "ID;QTY", QVariantList { 3, 4 }, {}, 3 },
+        { "ID;QTY", QVariantList { 3, 2.5 }, {}, 0 },
+        { "id", u"2"_s, {}, 2 },
     };
     for (const Case &c : cases) {
         ds.first();
@@ -424,7 +437,7 @@ TEST(DatasetCursor, LocateAndLookup)
             << "locate(" << c.fields << ", " << c.values.toString().toStdString() << ")";
     }
     ds.first();
-    EXPECT_EQ(ds.lookup(u"ID"_s, 3, u"NAME;QTY"_s), QVariant(QVariantList{u"cherry"_s, 4.0}));
+    EXPECT_EQ(ds.lookup(u"ID"_s, 3, u"NAME;QTY"_s), QVariant(QVariantList { u"cherry"_s, 4.0 }));
     EXPECT_TRUE(ds.lookup(u"ID"_s, 9, u"NAME"_s).isNull());
     EXPECT_EQ(ds.recNo(), 1); // lookup does not move
 }
@@ -433,14 +446,15 @@ TEST(DatasetCursor, SortFilterAndResortAfterPost)
 {
     Dataset ds;
     Rows rows;
-    rows.columns = {col(u"G"_s, FieldType::String, 2), col(u"N"_s, FieldType::Integer)};
-    rows.rows = {{u"a"_s, 1}, {u"b"_s, 2}, {u"a"_s, 3}, {u"b"_s, 4}, {u"a"_s, 5}};
+    rows.columns = { col(u"G"_s, FieldType::String, 2), col(u"N"_s, FieldType::Integer) };
+    rows.rows = { { u"a"_s, 1 }, { u"b"_s, 2 }, { u"a"_s, 3 }, { u"b"_s, 4 }, { u"a"_s, 5 } };
     ds.loadRows(rows);
     ds.open();
     ds.setIndexFieldNames(u"G:D"_s);
-    EXPECT_EQ(column(ds, u"N"_s), (QStringList{u"2"_s, u"4"_s, u"1"_s, u"3"_s, u"5"_s})); // stable within a key
+    EXPECT_EQ(
+        column(ds, u"N"_s), (QStringList { u"2"_s, u"4"_s, u"1"_s, u"3"_s, u"5"_s })); // stable within a key
     ds.setIndexFieldNames(u"G;N:D"_s);
-    EXPECT_EQ(column(ds, u"N"_s), (QStringList{u"5"_s, u"3"_s, u"1"_s, u"4"_s, u"2"_s}));
+    EXPECT_EQ(column(ds, u"N"_s), (QStringList { u"5"_s, u"3"_s, u"1"_s, u"4"_s, u"2"_s }));
 
     ds.first();
     ds.edit();
@@ -452,7 +466,7 @@ TEST(DatasetCursor, SortFilterAndResortAfterPost)
     ds.onFilterRecord = [](Dataset &d) { return d.fieldByName(u"N"_s).asInteger() % 2 == 1; };
     ds.setFiltered(true);
     EXPECT_EQ(ds.recordCount(), 3);
-    EXPECT_EQ(column(ds, u"N"_s), (QStringList{u"3"_s, u"1"_s, u"5"_s}));
+    EXPECT_EQ(column(ds, u"N"_s), (QStringList { u"3"_s, u"1"_s, u"5"_s }));
     ds.setFiltered(false);
     EXPECT_EQ(ds.recordCount(), 5);
     EXPECT_THROW(ds.setIndexFieldNames(u"NOPE"_s), plat::Error);
@@ -463,17 +477,17 @@ TEST(DatasetCursor, DetailFollowsMaster)
 {
     Dataset master, detail;
     Rows m;
-    m.columns = {col(u"NO"_s, FieldType::String, 5)};
-    m.rows = {{u"A1"_s}, {u"B2"_s}, {u"C3"_s}};
+    m.columns = { col(u"NO"_s, FieldType::String, 5) };
+    m.rows = { { u"A1"_s }, { u"B2"_s }, { u"C3"_s } };
     master.loadRows(m);
     master.open();
     Rows dr;
-    dr.columns = {col(u"MASTERNO"_s, FieldType::String, 5), col(u"SEQ"_s, FieldType::String, 4)};
-    dr.rows = {{u"A1"_s, u"0001"_s}, {u"B2"_s, u"0001"_s}, {u"A1"_s, u"0002"_s}};
+    dr.columns = { col(u"MASTERNO"_s, FieldType::String, 5), col(u"SEQ"_s, FieldType::String, 4) };
+    dr.rows = { { u"A1"_s, u"0001"_s }, { u"B2"_s, u"0001"_s }, { u"A1"_s, u"0002"_s } };
     detail.loadRows(dr);
     detail.setMaster(&master, u"NO"_s, u"MASTERNO"_s);
     detail.open();
-    EXPECT_EQ(column(detail, u"SEQ"_s), (QStringList{u"0001"_s, u"0002"_s}));
+    EXPECT_EQ(column(detail, u"SEQ"_s), (QStringList { u"0001"_s, u"0002"_s }));
 
     int scrolls = 0;
     detail.afterScroll = [&](Dataset &) { ++scrolls; };
@@ -548,8 +562,8 @@ TEST(DatasetFields, CalculatedAndLookupFields)
 {
     Dataset units;
     Rows u;
-    u.columns = {col(u"CODE"_s, FieldType::String, 3), col(u"TEXT"_s, FieldType::String, 10)};
-    u.rows = {{u"KG"_s, u"kilogram"_s}, {u"PC"_s, u"piece"_s}};
+    u.columns = { col(u"CODE"_s, FieldType::String, 3), col(u"TEXT"_s, FieldType::String, 10) };
+    u.rows = { { u"KG"_s, u"kilogram"_s }, { u"PC"_s, u"piece"_s } };
     units.loadRows(u);
     units.open();
 
@@ -593,6 +607,13 @@ TEST(DatasetFields, CalculatedAndLookupFields)
     EXPECT_EQ(unitName.asString(), u"kilogram"_s);
     EXPECT_GT(calls, 0);
     EXPECT_EQ(errorOf([&] { twice.setAsFloat(1); }), u"Dataset not in edit or insert mode"_s);
+
+    // A lookup dataset that goes away is dropped from the field.
+    {
+        Dataset gone;
+        unitName.lookupDataSet = &gone;
+    }
+    EXPECT_EQ(unitName.lookupDataSet, nullptr);
 }
 
 TEST(DatasetUpdates, ChangeLogAppliesDeletesFirstThenChangesInOrder)
@@ -601,9 +622,11 @@ TEST(DatasetUpdates, ChangeLogAppliesDeletesFirstThenChangesInOrder)
         QStringList writes;
         void internalApply(UpdateStatus status) override
         {
-            const char *kind = status == UpdateStatus::Deleted ? "D" : status == UpdateStatus::Inserted ? "I" : "U";
+            const char *kind = status == UpdateStatus::Deleted ? "D"
+                : status == UpdateStatus::Inserted             ? "I"
+                                                               : "U";
             writes.append(QString::fromLatin1(kind) + fieldByName(u"ID"_s).oldValue().toString() + u">"_s
-                          + fieldByName(u"ID"_s).asString());
+                + fieldByName(u"ID"_s).asString());
         }
     } ds;
     ds.cachedUpdates = true;
@@ -630,7 +653,7 @@ TEST(DatasetUpdates, ChangeLogAppliesDeletesFirstThenChangesInOrder)
     // cancelUpdates restores the fetched records.
     ds.cancelUpdates();
     EXPECT_EQ(ds.changeCount(), 0);
-    EXPECT_EQ(column(ds, u"ID"_s), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+    EXPECT_EQ(column(ds, u"ID"_s), (QStringList { u"1"_s, u"2"_s, u"3"_s }));
 
     ds.locate(u"ID"_s, 3);
     ds.edit();
@@ -642,7 +665,7 @@ TEST(DatasetUpdates, ChangeLogAppliesDeletesFirstThenChangesInOrder)
     ds.first();
     ds.deleteRecord();
     EXPECT_EQ(ds.applyUpdates(), 3);
-    EXPECT_EQ(ds.writes, (QStringList{u"D1>1"_s, u"U3>30"_s, u"I>7"_s}));
+    EXPECT_EQ(ds.writes, (QStringList { u"D1>1"_s, u"U3>30"_s, u"I>7"_s }));
     EXPECT_EQ(ds.changeCount(), 0);
     EXPECT_EQ(ds.fieldByName(u"ID"_s).oldValue(), ds.fieldByName(u"ID"_s).value());
 
@@ -666,7 +689,7 @@ TEST(DatasetObservers, DisabledControlsHearOneChangeAtTheLastEnable)
     ds.fieldByName(u"NAME"_s).setAsString(u"x"_s);
     ds.post();
     ds.next();
-    EXPECT_EQ(r.seen, (QStringList{u"record:NAME"_s, u"data"_s, u"scrolled"_s}));
+    EXPECT_EQ(r.seen, (QStringList { u"record:NAME"_s, u"data"_s, u"scrolled"_s }));
     r.seen.clear();
 
     ds.disableControls();
@@ -679,7 +702,7 @@ TEST(DatasetObservers, DisabledControlsHearOneChangeAtTheLastEnable)
     EXPECT_TRUE(ds.controlsDisabled());
     EXPECT_TRUE(r.seen.isEmpty());
     ds.enableControls();
-    EXPECT_EQ(r.seen, QStringList{u"data"_s});
+    EXPECT_EQ(r.seen, QStringList { u"data"_s });
     ds.removeObserver(&r);
     ds.next();
     EXPECT_EQ(r.seen.size(), 1);
@@ -693,9 +716,9 @@ TEST(DatasetOpen, CreateDataSetRefreshAndReopen)
         {
             ++opens;
             Rows rows;
-            rows.columns = {col(u"K"_s, FieldType::Integer)};
+            rows.columns = { col(u"K"_s, FieldType::Integer) };
             for (int i = 1; i <= 3; ++i)
-                rows.rows.append(QVariantList{i});
+                rows.rows.append(QVariantList { i });
             loadRows(rows);
         }
     } ds;
@@ -710,6 +733,14 @@ TEST(DatasetOpen, CreateDataSetRefreshAndReopen)
     ds.open();
     EXPECT_EQ(ds.recNo(), 1);
 
+    // Pending cached changes are not thrown away by a reload.
+    ds.cachedUpdates = true;
+    ds.edit();
+    ds.fieldByName(u"K"_s).setAsInteger(10);
+    ds.post();
+    EXPECT_EQ(errorOf([&] { ds.refresh(); }), u"Must apply updates before refreshing data"_s);
+    EXPECT_EQ(ds.fieldByName(u"K"_s).asInteger(), 10);
+
     Dataset none;
     EXPECT_EQ(errorOf([&] { none.open(); }), u"Missing data provider or data packet"_s);
     Dataset table;
@@ -717,5 +748,5 @@ TEST(DatasetOpen, CreateDataSetRefreshAndReopen)
     table.createDataSet();
     EXPECT_TRUE(table.active());
     EXPECT_EQ(errorOf([&] { table.addField(u"B"_s, FieldType::String); }),
-              u"Cannot perform this operation on an open dataset"_s);
+        u"Cannot perform this operation on an open dataset"_s);
 }
