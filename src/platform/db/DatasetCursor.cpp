@@ -77,13 +77,13 @@ QList<Field *> Dataset::Impl::resolveFields(const QString &names) const
 void Dataset::Impl::buildView()
 {
     std::vector<SortKey> keys;
-    for (QString spec : splitFieldNames(indexNames)) {
+    for (QString key : splitFieldNames(indexNames)) {
         bool descending = false;
-        if (spec.endsWith(u":D"_s, Qt::CaseInsensitive)) {
+        if (key.endsWith(u":D"_s, Qt::CaseInsensitive)) {
             descending = true;
-            spec.chop(2);
+            key.chop(2);
         }
-        const Field &f = q->fieldByName(spec.trimmed());
+        const Field &f = q->fieldByName(key.trimmed());
         if (f.m_kind != FieldKind::Data)
             raise(u"Field '"_s + f.fieldName() + u"' cannot be used in an index"_s);
         keys.push_back({ f.m_slot, f.m_type, descending });
