@@ -1,1 +1,530 @@
+// Fields, opening and closing, loading rows, clones, observers and calculated fields.
 #include "platform/db/Dataset.h"
+
+#include "platform/Errors.h"
+#include "platform/db/DatasetImpl.h"
+#include "platform/db/DatasetValues.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace plat::db {
+
+QStringList splitFieldNames(const QString &names)
+{
+    QStringList out;
+    for (const QString &part : names.split(u';')) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            out.append(name);
+    }
+    return out;
+}
+
+namespace {
+
+// Live datasets, so that one going away is dropped from the lookup fields that name it.
+std::vector<Dataset *> &liveDatasets()
+{
+    static std::vector<Dataset *> list;
+    return list;
+}
+
+QString originOf(const Column &column)
+{
+    if (column.baseTable.isEmpty())
+        return QString();
+    return column.baseTable + u'.' + (column.baseColumn.isEmpty() ? column.name : column.baseColumn);
+}
+
+} // namespace
+
+// ----- Impl: errors, binding, opening
+
+void Dataset::Impl::raise(const QString &message, std::source_location where) const
+{
+    throw Error(q->name.isEmpty() ? message : q->name + u": "_s + message, where);
+}
+
+void Dataset::Impl::checkActive(std::source_location where) const
+{
+    if (state == DataSetState::Inactive)
+        raise(u"Cannot perform this operation on a closed dataset"_s, where);
+}
+
+void Dataset::Impl::checkInactive(std::source_location where) const
+{
+    if (state != DataSetState::Inactive)
+        raise(u"Cannot perform this operation on an open dataset"_s, where);
+}
+
+// Binds the data fields to the columns: fields already there are matched by
+// name (the first unused one), the other columns get new fields. Fields defined
+// before opening must find their column.
+void Dataset::Impl::bindFields(const QList<Column> &columns)
+{
+    std::vector<bool> used(fields.size(), false);
+    std::vector<int> fieldOf(columns.size(), -1);
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        for (size_t j = 0; j < fields.size(); ++j) {
+            const Field &f = *fields[j];
+            if (!used[j] && f.m_kind == FieldKind::Data
+                && QString::compare(f.m_name, columns[i].name, Qt::CaseInsensitive) == 0) {
+                used[j] = true;
+                fieldOf[i] = int(j);
+                break;
+            }
+        }
+    }
+    bool hadData = false;
+    for (size_t j = 0; j < fields.size(); ++j) {
+        if (fields[j]->m_kind != FieldKind::Data)
+            continue;
+        hadData = true;
+        if (!used[j] && fields[j]->m_defined)
+            raise(u"Field '"_s + fields[j]->m_name + u"' not found"_s);
+    }
+
+    std::vector<std::unique_ptr<Field>> created(columns.size());
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const Column &c = columns[i];
+        Field *f = nullptr;
+        if (fieldOf[i] >= 0) {
+            f = fields[fieldOf[i]].get();
+            if (!f->m_defined) {
+                f->m_type = c.type;
+                f->m_size = c.size;
+            }
+        } else {
+            created[i] = std::make_unique<Field>(q, c.name, c.type, c.size);
+            f = created[i].get();
+            f->required = !c.nullable;
+        }
+        f->m_slot = int(i);
+        const QString origin = originOf(c);
+        if (!origin.isEmpty())
+            f->origin = origin;
+    }
+
+    std::vector<std::unique_ptr<Field>> result;
+    if (!hadData) {
+        for (auto &f : created)
+            result.push_back(std::move(f));
+        for (auto &f : fields)
+            result.push_back(std::move(f));
+    } else {
+        for (size_t j = 0; j < fields.size(); ++j)
+            if (fields[j]->m_kind != FieldKind::Data || used[j])
+                result.push_back(std::move(fields[j]));
+        for (auto &f : created)
+            if (f)
+                result.push_back(std::move(f));
+    }
+    fields = std::move(result);
+}
+
+void Dataset::Impl::attach(std::shared_ptr<RecordStore> newStore)
+{
+    if (store == newStore)
+        return;
+    detach();
+    store = std::move(newStore);
+    store->views.push_back(q);
+}
+
+void Dataset::Impl::detach()
+{
+    if (!store)
+        return;
+    auto &views = store->views;
+    views.erase(std::remove(views.begin(), views.end(), q), views.end());
+    store.reset();
+    boundStore = nullptr;
+}
+
+// The rest of opening, once the records are there.
+void Dataset::Impl::activate()
+{
+    state = DataSetState::Browse;
+    hasBuffer = false;
+    buffer.clear();
+    modified = false;
+    linkApplied = master != nullptr;
+    linkActive = master && master->active();
+    linkValues = masterValues();
+    buildView();
+    setCur(view.empty() ? -1 : 0);
+    bof = true;
+    eof = view.empty();
+    calculate();
+    notifyActive();
+    if (q->afterOpen)
+        q->afterOpen(*q);
+    if (!view.empty() && q->afterScroll)
+        q->afterScroll(*q);
+}
+
+// ----- Impl: calculated and lookup fields
+
+bool Dataset::Impl::hasCalculatedFields() const
+{
+    for (const auto &f : fields)
+        if (f->m_kind != FieldKind::Data)
+            return true;
+    return false;
+}
+
+void Dataset::Impl::clearCalculated()
+{
+    for (const auto &f : fields)
+        if (f->m_kind != FieldKind::Data)
+            f->m_calc = values::null();
+}
+
+// Lookup fields first, then onCalcFields, in the CalcFields state.
+void Dataset::Impl::calculate()
+{
+    if (!hasCalculatedFields())
+        return;
+    clearCalculated();
+    if (state == DataSetState::Inactive || (!hasBuffer && !current()))
+        return;
+    const DataSetState saved = state;
+    state = DataSetState::CalcFields;
+    struct Restore {
+        Impl *d;
+        DataSetState s;
+        ~Restore() { d->state = s; }
+    } restore { this, saved };
+    for (const auto &f : fields) {
+        if (f->m_kind != FieldKind::Lookup || !f->lookupDataSet || !f->lookupDataSet->active())
+            continue;
+        const QVariant keys = q->fieldValues(f->keyFields);
+        bool anyNull = values::isNull(keys);
+        if (keys.metaType().id() == QMetaType::QVariantList)
+            for (const QVariant &k : keys.toList())
+                anyNull = anyNull || values::isNull(k);
+        if (!anyNull)
+            f->m_calc = f->lookupDataSet->lookup(f->lookupKeyFields, keys, f->lookupResultField);
+    }
+    if (q->onCalcFields)
+        q->onCalcFields(*q);
+}
+
+// ----- Impl: observers
+
+template<class F> void Dataset::Impl::notify(F &&call)
+{
+    if (disableCount > 0)
+        return;
+    const auto list = observers;
+    for (DatasetObserver *o : list)
+        if (std::find(observers.begin(), observers.end(), o) != observers.end())
+            call(*o);
+}
+
+void Dataset::Impl::notifyActive()
+{
+    if (disableCount > 0)
+        activeChangedWhileDisabled = true;
+    notify([this](DatasetObserver &o) { o.activeChanged(*q); });
+}
+
+void Dataset::Impl::notifyState()
+{
+    notify([this](DatasetObserver &o) { o.stateChanged(*q); });
+}
+
+void Dataset::Impl::notifyScrolled()
+{
+    notify([this](DatasetObserver &o) { o.scrolled(*q); });
+}
+
+void Dataset::Impl::notifyRecord(Field *field)
+{
+    notify([this, field](DatasetObserver &o) { o.recordChanged(*q, field); });
+}
+
+void Dataset::Impl::notifyData()
+{
+    notify([this](DatasetObserver &o) { o.dataChanged(*q); });
+}
+
+// ----- Dataset: construction and fields
+
+Dataset::Dataset() : d(std::make_unique<Impl>(this))
+{
+    liveDatasets().push_back(this);
+}
+
+Dataset::~Dataset()
+{
+    auto &live = liveDatasets();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    for (Dataset *other : live)
+        for (const auto &f : other->d->fields)
+            if (f->lookupDataSet == this)
+                f->lookupDataSet = nullptr;
+    d->unlinkMaster();
+    for (Dataset *detail : d->details) {
+        detail->d->master = nullptr;
+        detail->d->link.reset();
+        detail->d->linkApplied = false;
+    }
+    d->details.clear();
+    d->detach();
+}
+
+int Dataset::fieldCount() const
+{
+    return int(d->fields.size());
+}
+
+Field *Dataset::field(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        d->raise(u"List index out of bounds (%1)"_s.arg(index));
+    return d->fields[index].get();
+}
+
+Field *Dataset::findField(const QString &name) const
+{
+    for (const auto &f : d->fields)
+        if (QString::compare(f->fieldName(), name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field &Dataset::fieldByName(const QString &name) const
+{
+    Field *f = findField(name);
+    if (!f)
+        d->raise(u"Field '"_s + name + u"' not found"_s);
+    return *f;
+}
+
+QList<Field *> Dataset::fields() const
+{
+    QList<Field *> out;
+    for (const auto &f : d->fields)
+        out.append(f.get());
+    return out;
+}
+
+Field &Dataset::addField(const QString &name, FieldType type, int size, FieldKind kind)
+{
+    d->checkInactive();
+    if (findField(name))
+        d->raise(u"Duplicate field name '"_s + name + u"'"_s);
+    auto f = std::make_unique<Field>(this, name, type, size, kind);
+    f->m_defined = true;
+    if (kind == FieldKind::Data)
+        d->boundStore = nullptr;
+    d->fields.push_back(std::move(f));
+    return *d->fields.back();
+}
+
+void Dataset::clearFields()
+{
+    d->checkInactive();
+    d->fields.clear();
+    d->boundStore = nullptr;
+}
+
+QVariant Dataset::fieldValues(const QString &names) const
+{
+    const QList<Field *> list = d->resolveFields(names);
+    if (list.size() == 1)
+        return list.first()->value();
+    QVariantList out;
+    for (Field *f : list)
+        out.append(f->value());
+    return out;
+}
+
+// ----- Dataset: open and close
+
+void Dataset::open()
+{
+    if (active())
+        return;
+    if (beforeOpen)
+        beforeOpen(*this);
+    internalOpen();
+    if (!d->store)
+        d->raise(u"Missing data provider or data packet"_s);
+    if (d->boundStore != d->store.get()) {
+        d->bindFields(d->store->columns);
+        d->boundStore = d->store.get();
+    }
+    d->activate();
+}
+
+void Dataset::close()
+{
+    if (!active())
+        return;
+    if (beforeClose)
+        beforeClose(*this);
+    d->state = DataSetState::Inactive;
+    d->hasBuffer = false;
+    d->buffer.clear();
+    d->modified = false;
+    d->view.clear();
+    d->setCur(-1);
+    d->bof = d->eof = true;
+    d->clearCalculated();
+    d->notifyActive();
+    if (afterClose)
+        afterClose(*this);
+}
+
+bool Dataset::active() const
+{
+    return d->state != DataSetState::Inactive;
+}
+
+void Dataset::createDataSet()
+{
+    d->checkInactive();
+    QList<Column> columns;
+    for (const auto &f : d->fields) {
+        if (f->m_kind != FieldKind::Data)
+            continue;
+        Column c;
+        c.name = f->m_name;
+        c.type = f->m_type;
+        c.size = f->m_size;
+        c.nullable = !f->required;
+        f->m_slot = int(columns.size());
+        columns.append(c);
+    }
+    if (columns.isEmpty())
+        d->raise(u"Cannot create a dataset without fields"_s);
+    auto store = std::make_shared<RecordStore>();
+    store->columns = columns;
+    d->attach(store);
+    d->boundStore = store.get();
+    if (beforeOpen)
+        beforeOpen(*this);
+    d->activate();
+}
+
+void Dataset::loadRows(const Rows &rows)
+{
+    auto store = std::make_shared<RecordStore>();
+    store->columns = rows.columns;
+    const qsizetype width = rows.columns.size();
+    for (const QVariantList &row : rows.rows) {
+        QVariantList values;
+        values.reserve(width);
+        for (qsizetype i = 0; i < width; ++i)
+            values.append(values::normalize(row.value(i), rows.columns[i].type));
+        store->add(std::move(values));
+    }
+    d->bindFields(rows.columns);
+    d->attach(store);
+    d->boundStore = store.get();
+    if (!active())
+        return;
+    d->hasBuffer = false;
+    d->buffer.clear();
+    d->modified = false;
+    const bool wasEditing = d->state != DataSetState::Browse;
+    d->state = DataSetState::Browse;
+    d->buildView();
+    d->placeAt(d->view.empty() ? -1 : 0);
+    d->bof = true;
+    d->eof = d->view.empty();
+    if (wasEditing)
+        d->notifyState();
+    d->notifyData();
+}
+
+void Dataset::refresh()
+{
+    d->checkActive();
+    if (beforeRefresh)
+        beforeRefresh(*this);
+    checkBrowseMode();
+    if (cachedUpdates && changeCount() > 0)
+        d->raise(u"Must apply updates before refreshing data"_s);
+    const Bookmark mark = bookmark();
+    const int position = d->cur;
+    internalOpen();
+    if (d->boundStore != d->store.get()) {
+        d->bindFields(d->store->columns);
+        d->boundStore = d->store.get();
+    }
+    d->resync(mark, position, true);
+    d->notifyData();
+    if (afterRefresh)
+        afterRefresh(*this);
+}
+
+void Dataset::internalOpen() { }
+
+// ----- clones
+
+void Dataset::cloneCursor(Dataset &source)
+{
+    if (&source == this)
+        return;
+    if (!source.active())
+        source.d->raise(u"Cannot perform this operation on a closed dataset"_s);
+    close();
+    d->attach(source.d->store);
+    d->bindFields(d->store->columns);
+    d->boundStore = d->store.get();
+    d->indexNames = source.d->indexNames;
+    onFilterRecord = source.onFilterRecord;
+    m_filtered = source.m_filtered;
+    readOnly = source.readOnly;
+    cachedUpdates = source.cachedUpdates;
+    updateTable = source.updateTable;
+    updateKeys = source.updateKeys;
+    updateConnection = source.updateConnection;
+    if (source.d->master)
+        setMaster(source.d->master, source.d->masterFields.join(u';'), source.d->detailFields.join(u';'));
+    if (beforeOpen)
+        beforeOpen(*this);
+    d->activate();
+}
+
+// ----- controls and observers
+
+void Dataset::disableControls()
+{
+    ++d->disableCount;
+}
+
+void Dataset::enableControls()
+{
+    if (d->disableCount == 0 || --d->disableCount > 0)
+        return;
+    if (d->activeChangedWhileDisabled) {
+        d->activeChangedWhileDisabled = false;
+        d->notifyActive();
+    }
+    d->notifyData();
+}
+
+bool Dataset::controlsDisabled() const
+{
+    return d->disableCount > 0;
+}
+
+void Dataset::addObserver(DatasetObserver *observer)
+{
+    if (observer && std::find(d->observers.begin(), d->observers.end(), observer) == d->observers.end())
+        d->observers.push_back(observer);
+}
+
+void Dataset::removeObserver(DatasetObserver *observer)
+{
+    auto &list = d->observers;
+    list.erase(std::remove(list.begin(), list.end(), observer), list.end());
+}
+
+} // namespace plat::db

@@ -86,7 +86,7 @@ public:
     bool bof() const;
     bool isEmpty() const;
     int recordCount() const; // records visible through the filter
-    int recNo() const;       // 1-based, 0 when empty
+    int recNo() const;       // 1-based, 0 when empty, -1 while inserting
     void setRecNo(int recNo);
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark bookmark) const;

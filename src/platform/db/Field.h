@@ -77,11 +77,17 @@ public:
     std::function<void(Field &field)> onChange;
 
 private:
+    friend class Dataset;
     Dataset *m_dataset;
     QString m_name;
     FieldType m_type;
     int m_size;
     FieldKind m_kind;
+    int m_slot = -1;          // column of the record store (data fields)
+    bool m_defined = false;   // defined before opening: kept when rows are loaded
+    bool m_validating = false;
+    QVariant m_pending;       // the value onValidate is looking at
+    QVariant m_calc;          // calculated and lookup fields: the current record's value
 };
 
 } // namespace plat::db

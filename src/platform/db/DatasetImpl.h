@@ -1,0 +1,115 @@
+// The inside of a dataset (shared by its source files).
+#pragma once
+#include "platform/db/Dataset.h"
+#include "platform/db/RecordStore.h"
+
+#include <source_location>
+
+namespace plat::db {
+
+struct Dataset::Impl {
+    explicit Impl(Dataset *owner) : q(owner) { }
+
+    Dataset *q;
+    std::vector<std::unique_ptr<Field>> fields;
+    std::shared_ptr<RecordStore> store;
+    const RecordStore *boundStore = nullptr; // the store the data fields are bound to
+    std::vector<Record *> view; // visible records in cursor order
+    int cur = -1;
+    Bookmark curId = 0; // the record at cur (read without touching a record that may be gone)
+    bool bof = true;
+    bool eof = true;
+    DataSetState state = DataSetState::Inactive;
+
+    // Edit and insert: the record buffer.
+    QVariantList buffer;
+    bool hasBuffer = false;
+    Bookmark editId = 0; // the record being edited
+    Bookmark insertBefore = 0; // the record a new one goes before; 0: at the end
+    bool modified = false;
+    Record *context = nullptr; // a record read outside the cursor (filter, writing)
+
+    QString indexNames;
+
+    // Master-detail.
+    // Follows the master's current record.
+    class MasterLink : public DatasetObserver {
+    public:
+        explicit MasterLink(Dataset *detail) : m_detail(detail) { }
+        void activeChanged(Dataset &) override;
+        void scrolled(Dataset &) override;
+        void dataChanged(Dataset &) override;
+        void recordChanged(Dataset &, Field *field) override;
+
+    private:
+        Dataset *m_detail;
+    };
+    Dataset *master = nullptr;
+    QStringList masterFields, detailFields;
+    std::unique_ptr<MasterLink> link;
+    bool linkApplied = false;
+    bool linkActive = false;
+    QVariantList linkValues;
+    std::vector<Dataset *> details;
+
+    // Catalog of the table written back (read once per table).
+    const Connection *catalogConnection = nullptr;
+    QString catalogTable;
+    QStringList catalogColumns, catalogKeys;
+
+    std::vector<DatasetObserver *> observers;
+    int disableCount = 0;
+    bool activeChangedWhileDisabled = false;
+
+    // ----- Dataset.cpp
+    [[noreturn]] void raise(
+        const QString &message, std::source_location where = std::source_location::current()) const;
+    void checkActive(std::source_location where = std::source_location::current()) const;
+    void checkInactive(std::source_location where = std::source_location::current()) const;
+    void bindFields(const QList<Column> &columns);
+    void attach(std::shared_ptr<RecordStore> newStore);
+    void detach();
+    void activate();
+    void calculate();
+    bool hasCalculatedFields() const;
+    void clearCalculated();
+    template<class F> void notify(F &&call);
+    void notifyActive();
+    void notifyState();
+    void notifyScrolled();
+    void notifyRecord(Field *field);
+    void notifyData();
+
+    // ----- DatasetCursor.cpp
+    Record *current() const;
+    Bookmark currentId() const;
+    void setCur(int index);
+    void buildView();
+    void resync(Bookmark keep, int fallback, bool resetFlags);
+    void syncViews(Bookmark keep, int fallback);
+    void placeAt(int index); // moves the cursor without events and recalculates
+    bool matchesMaster(const Record &rec) const;
+    bool passesFilter(Record &rec);
+    bool matches(const Record &rec, const QList<Field *> &keys, const QVariantList &values,
+        LocateOptions options) const;
+    int findRecord(const QString &keyFields, const QVariant &values, LocateOptions options,
+        QList<Field *> *keysOut = nullptr) const;
+    QList<Field *> resolveFields(const QString &names) const;
+    void masterChanged();
+    void unlinkMaster();
+    QVariantList masterValues() const;
+
+    // ----- DatasetEdit.cpp
+    bool writesThrough() const;
+    Bookmark storeBuffer();
+    void dropBuffer();
+    void setLinkFields();
+    void checkRequired();
+    void checkCanModify(std::source_location where = std::source_location::current()) const;
+    void beginInsert(bool append);
+};
+
+// The names of a ";"-separated field list.
+QStringList splitFieldNames(const QString &names);
+
+} // namespace plat::db

@@ -1,0 +1,185 @@
+// Writing a dataset's changes back to its base table: UPDATE, INSERT and
+// DELETE by key, with "?" parameters, through the update connection.
+#include "platform/db/Dataset.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DatasetImpl.h"
+#include "platform/db/DatasetValues.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace plat::db {
+namespace {
+
+// [name] for each part of a dotted name ("DB..T" keeps its empty owner).
+QString quoteName(const QString &name)
+{
+    QStringList parts = name.split(u'.');
+    for (QString &part : parts) {
+        if (part.isEmpty() || (part.startsWith(u'[') && part.endsWith(u']')))
+            continue;
+        part = u'[' + QString(part).replace(u"]"_s, u"]]"_s) + u']';
+    }
+    return parts.join(u'.');
+}
+
+QString lastPart(const QString &name)
+{
+    QString last = name.section(u'.', -1);
+    if (last.startsWith(u'[') && last.endsWith(u']'))
+        last = last.mid(1, last.size() - 2);
+    return last;
+}
+
+bool sameTable(const QString &a, const QString &b)
+{
+    return QString::compare(lastPart(a), lastPart(b), Qt::CaseInsensitive) == 0;
+}
+
+struct Target {
+    Field *field;
+    QString column; // as the table spells it
+};
+
+BoundValue bind(const Field &field, const QVariant &value)
+{
+    BoundValue b;
+    b.type = values::isText(field.dataType()) ? FieldType::WideString : field.dataType();
+    b.size = field.size();
+    b.value = values::isNull(value) ? values::null() : value;
+    return b;
+}
+
+// "[K1] = ? AND [K2] IS NULL" over the original values of the keys.
+QString whereClause(const QList<Target> &keys, QList<BoundValue> &params)
+{
+    QStringList terms;
+    for (const Target &k : keys) {
+        const QVariant old = k.field->oldValue();
+        if (values::isNull(old)) {
+            terms.append(quoteName(k.column) + u" IS NULL"_s);
+        } else {
+            terms.append(quoteName(k.column) + u" = ?"_s);
+            params.append(bind(*k.field, old));
+        }
+    }
+    return terms.join(u" AND "_s);
+}
+
+[[noreturn]] void recordChanged()
+{
+    throw DbError(u"Record not found or changed by another user"_s);
+}
+
+} // namespace
+
+void Dataset::internalApply(UpdateStatus status)
+{
+    if (!updateConnection || status == UpdateStatus::Unmodified)
+        return;
+    Connection &con = *updateConnection;
+
+    // The base table: as set, else the table of the first data column.
+    QString table = updateTable;
+    for (const auto &f : d->fields) {
+        if (!table.isEmpty())
+            break;
+        if (f->m_kind == FieldKind::Data && f->m_slot >= 0)
+            table = d->store->columns.value(f->m_slot).baseTable;
+    }
+    if (table.isEmpty())
+        throw DbError(u"Insufficient base table information for updating or refreshing."_s);
+    if (d->catalogConnection != &con || d->catalogTable != table) {
+        d->catalogColumns = con.tableColumns(table);
+        d->catalogKeys = con.primaryKey(table);
+        d->catalogConnection = &con;
+        d->catalogTable = table;
+    }
+
+    // Fields of the base table's columns (the first of a repeated name).
+    QList<Target> targets;
+    QSet<QString> seen;
+    for (const auto &f : d->fields) {
+        if (f->m_kind != FieldKind::Data || f->m_slot < 0)
+            continue;
+        const Column &c = d->store->columns.value(f->m_slot);
+        QString name = f->m_name;
+        if (!c.baseTable.isEmpty()) {
+            if (!sameTable(c.baseTable, table))
+                continue;
+            if (!c.baseColumn.isEmpty())
+                name = c.baseColumn;
+        }
+        for (const QString &column : d->catalogColumns) {
+            if (QString::compare(column, name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (!seen.contains(column.toLower())) {
+                seen.insert(column.toLower());
+                targets.append({ f.get(), column });
+            }
+            break;
+        }
+    }
+
+    // Key columns: as set, else the primary key; a table without one is matched on every column.
+    const QStringList keyNames = updateKeys.isEmpty() ? d->catalogKeys : updateKeys;
+    QList<Target> keys;
+    for (const QString &k : keyNames) {
+        bool found = false;
+        for (const Target &t : targets)
+            if (QString::compare(t.column, k, Qt::CaseInsensitive) == 0) {
+                keys.append(t);
+                found = true;
+                break;
+            }
+        if (!found)
+            throw DbError(u"Insufficient key column information for updating or refreshing."_s);
+    }
+    if (keyNames.isEmpty())
+        keys = targets;
+
+    QList<BoundValue> params;
+    if (status == UpdateStatus::Inserted) {
+        QStringList columns, marks;
+        for (const Target &t : targets) {
+            const QVariant v = t.field->value();
+            if (values::isNull(v))
+                continue;
+            columns.append(quoteName(t.column));
+            marks.append(u"?"_s);
+            params.append(bind(*t.field, v));
+        }
+        if (columns.isEmpty())
+            return;
+        con.execute(u"INSERT INTO "_s + quoteName(table) + u" ("_s + columns.join(u", "_s) + u") VALUES ("_s
+                + marks.join(u", "_s) + u')',
+            params);
+        return;
+    }
+    if (status == UpdateStatus::Modified) {
+        QStringList sets;
+        for (const Target &t : targets) {
+            const QVariant v = t.field->value();
+            if (values::same(v, t.field->oldValue(), t.field->dataType()))
+                continue;
+            sets.append(quoteName(t.column) + u" = ?"_s);
+            params.append(bind(*t.field, v));
+        }
+        if (sets.isEmpty())
+            return;
+        const QString where = whereClause(keys, params);
+        if (con.execute(
+                u"UPDATE "_s + quoteName(table) + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s + where,
+                params)
+            == 0)
+            recordChanged();
+        return;
+    }
+    const QString where = whereClause(keys, params);
+    if (con.execute(u"DELETE FROM "_s + quoteName(table) + u" WHERE "_s + where, params) == 0)
+        recordChanged();
+}
+
+} // namespace plat::db

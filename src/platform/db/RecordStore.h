@@ -1,0 +1,70 @@
+// The records of a dataset, shared by the dataset and its clones.
+#pragma once
+#include "platform/db/Dataset.h"
+
+#include <QList>
+#include <QVariant>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace plat::db {
+
+struct Record {
+    Bookmark id = 0;
+    QVariantList values; // current values, one per store column
+    QVariantList original; // values as fetched (or as last written)
+    UpdateStatus status = UpdateStatus::Unmodified;
+    qint64 changeSeq = 0; // order of the first pending change
+};
+
+struct RecordStore {
+    QList<Column> columns;
+    // Physical order; records deleted in the change log stay until merged or applied.
+    std::vector<std::unique_ptr<Record>> records;
+    std::vector<Dataset *> views; // datasets sharing these records
+    qint64 nextSeq = 1;
+
+    // Bookmarks are unique across stores, so one kept over a reload never names another record.
+    static Bookmark newId()
+    {
+        static std::atomic<Bookmark> last { 0 };
+        return ++last;
+    }
+
+    Record *find(Bookmark id) const
+    {
+        for (const auto &r : records)
+            if (r->id == id)
+                return r.get();
+        return nullptr;
+    }
+    int indexOf(Bookmark id) const
+    {
+        for (size_t i = 0; i < records.size(); ++i)
+            if (records[i]->id == id)
+                return static_cast<int>(i);
+        return -1;
+    }
+    Record *add(QVariantList values, int position = -1)
+    {
+        auto rec = std::make_unique<Record>();
+        rec->id = newId();
+        rec->original = values;
+        rec->values = std::move(values);
+        Record *raw = rec.get();
+        if (position < 0 || position >= static_cast<int>(records.size()))
+            records.push_back(std::move(rec));
+        else
+            records.insert(records.begin() + position, std::move(rec));
+        return raw;
+    }
+    void remove(Bookmark id)
+    {
+        const int i = indexOf(id);
+        if (i >= 0)
+            records.erase(records.begin() + i);
+    }
+};
+
+} // namespace plat::db
