@@ -1,0 +1,1 @@
+#include "core/FieldHandlers.h"
