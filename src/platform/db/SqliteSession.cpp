@@ -615,8 +615,15 @@ private:
                 col.type = decl ? typeFromDecl(QString::fromUtf8(decl), col.size) : FieldType::Unknown;
                 if (const char *table = sqlite3_column_table_name(stmt, c))
                     col.baseTable = QString::fromUtf8(table);
-                if (const char *origin = sqlite3_column_origin_name(stmt, c))
+                if (const char *origin = sqlite3_column_origin_name(stmt, c)) {
                     col.baseColumn = QString::fromUtf8(origin);
+                    int notNull = 0;
+                    if (sqlite3_table_column_metadata(p.db(), sqlite3_column_database_name(stmt, c),
+                                                      sqlite3_column_table_name(stmt, c), origin, nullptr, nullptr,
+                                                      &notNull, nullptr, nullptr)
+                        == SQLITE_OK)
+                        col.nullable = notNull == 0;
+                }
                 out->columns.append(col);
                 types.append(col.type);
             }

@@ -32,6 +32,8 @@ TEST(Connection, RunsStatementsWithParametersAndReadsColumns)
     EXPECT_EQ(rows.columns[0].type, FieldType::String);
     EXPECT_EQ(rows.columns[0].size, 10);
     EXPECT_EQ(rows.columns[0].baseTable, u"T"_s);
+    EXPECT_FALSE(rows.columns[0].nullable);
+    EXPECT_TRUE(rows.columns[1].nullable);
     EXPECT_EQ(rows.columns[2].type, FieldType::DateTime);
     EXPECT_EQ(rows.columns[4].baseTable, QString());
     ASSERT_EQ(rows.rows.size(), 2);
