@@ -31,9 +31,11 @@ struct Fixture {
                                        + QStringLiteral(";Initial Catalog=DEMO"));
         connection.execute(QStringLiteral("CREATE TABLE T (K int NOT NULL, V varchar(20), CONSTRAINT PK_T PRIMARY KEY (K))"));
         connection.execute(QStringLiteral("CREATE TABLE R (K int NOT NULL, V varchar(20), CONSTRAINT PK_R PRIMARY KEY (K))"));
+        Transaction load(connection);
         for (int i = 0; i < kRows; ++i)
             connection.execute(QStringLiteral("INSERT INTO T (K, V) VALUES (?, 'value')"),
                                {BoundValue{FieldType::Integer, 0, i}});
+        load.commit();
         sqlite3_open_v2(sqliteDatabaseFile(dir.path(), QStringLiteral("DEMO")).toUtf8().constData(), &raw,
                         SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);

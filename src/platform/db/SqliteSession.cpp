@@ -35,6 +35,10 @@ QString dateTimeText(const QDateTime &dt)
 struct CachedStatement {
     sqlite3_stmt *stmt = nullptr;
     std::list<QString>::iterator lru;
+    // Declared columns, read once per statement; parameter slots in "?N" order.
+    bool described = false;
+    QList<Column> columns;
+    QList<int> slots;
 };
 
 // The physical connection of a folder.
@@ -80,15 +84,15 @@ public:
         m_attached.insert(key);
     }
 
-    // A prepared statement for the text (cached).
-    sqlite3_stmt *prepare(const QString &sql)
+    // A prepared statement for the text (cached); null for a text without a statement.
+    CachedStatement *prepare(const QString &sql)
     {
         auto it = m_statements.find(sql);
         if (it != m_statements.end()) {
             m_lru.splice(m_lru.begin(), m_lru, it->second.lru);
             sqlite3_reset(it->second.stmt);
             sqlite3_clear_bindings(it->second.stmt);
-            return it->second.stmt;
+            return &it->second;
         }
         sqlite3_stmt *stmt = nullptr;
         const QByteArray utf8 = sql.toUtf8();
@@ -97,15 +101,17 @@ public:
             throw error();
         if (!stmt) // only comments or blanks
             return nullptr;
-        m_lru.push_front(sql);
-        m_statements.emplace(sql, CachedStatement{stmt, m_lru.begin()});
-        while (m_statements.size() > 256) {
+        while (m_statements.size() >= 256) {
             auto last = m_statements.find(m_lru.back());
             sqlite3_finalize(last->second.stmt);
             m_statements.erase(last);
             m_lru.pop_back();
         }
-        return stmt;
+        m_lru.push_front(sql);
+        CachedStatement cached;
+        cached.stmt = stmt;
+        cached.lru = m_lru.begin();
+        return &m_statements.emplace(sql, cached).first->second;
     }
 
     void exec(const QString &sql)
@@ -591,42 +597,58 @@ private:
         return affected;
     }
 
-    qint64 step(Physical &p, const QString &sql, const QList<BoundValue> &params, Rows *out)
+    // Columns of a statement as declared: name, type, size, base table and column.
+    static void describe(Physical &p, CachedStatement &cached)
     {
-        sqlite3_stmt *stmt = p.prepare(sql);
-        if (!stmt)
-            return -1;
+        sqlite3_stmt *stmt = cached.stmt;
         const int count = sqlite3_bind_parameter_count(stmt);
         for (int i = 1; i <= count; ++i) {
             const char *name = sqlite3_bind_parameter_name(stmt, i);
-            const int index = name && name[0] == '?' ? QByteArray(name + 1).toInt() : i;
-            if (index >= 1 && index <= params.size())
-                bindValue(stmt, i, params[index - 1]);
+            cached.slots.append(name && name[0] == '?' ? QByteArray(name + 1).toInt() : i);
         }
         const int columns = sqlite3_column_count(stmt);
+        for (int c = 0; c < columns; ++c) {
+            Column col;
+            col.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+            const char *decl = sqlite3_column_decltype(stmt, c);
+            col.type = decl ? typeFromDecl(QString::fromUtf8(decl), col.size) : FieldType::Unknown;
+            if (const char *table = sqlite3_column_table_name(stmt, c))
+                col.baseTable = QString::fromUtf8(table);
+            if (const char *origin = sqlite3_column_origin_name(stmt, c)) {
+                col.baseColumn = QString::fromUtf8(origin);
+                int notNull = 0;
+                if (sqlite3_table_column_metadata(p.db(), sqlite3_column_database_name(stmt, c),
+                                                  sqlite3_column_table_name(stmt, c), origin, nullptr, nullptr,
+                                                  &notNull, nullptr, nullptr)
+                    == SQLITE_OK)
+                    col.nullable = notNull == 0;
+            }
+            cached.columns.append(col);
+        }
+        cached.described = true;
+    }
+
+    qint64 step(Physical &p, const QString &sql, const QList<BoundValue> &params, Rows *out)
+    {
+        CachedStatement *cached = p.prepare(sql);
+        if (!cached)
+            return -1;
+        if (!cached->described)
+            describe(p, *cached);
+        sqlite3_stmt *stmt = cached->stmt;
+        for (qsizetype i = 0; i < cached->slots.size(); ++i) {
+            const int index = cached->slots[i];
+            if (index >= 1 && index <= params.size())
+                bindValue(stmt, int(i + 1), params[index - 1]);
+        }
+        const int columns = int(cached->columns.size());
         QList<FieldType> types;
         if (out && columns > 0) {
-            out->columns.clear();
+            out->columns = cached->columns;
             out->rows.clear();
-            for (int c = 0; c < columns; ++c) {
-                Column col;
-                col.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
-                const char *decl = sqlite3_column_decltype(stmt, c);
-                col.type = decl ? typeFromDecl(QString::fromUtf8(decl), col.size) : FieldType::Unknown;
-                if (const char *table = sqlite3_column_table_name(stmt, c))
-                    col.baseTable = QString::fromUtf8(table);
-                if (const char *origin = sqlite3_column_origin_name(stmt, c)) {
-                    col.baseColumn = QString::fromUtf8(origin);
-                    int notNull = 0;
-                    if (sqlite3_table_column_metadata(p.db(), sqlite3_column_database_name(stmt, c),
-                                                      sqlite3_column_table_name(stmt, c), origin, nullptr, nullptr,
-                                                      &notNull, nullptr, nullptr)
-                        == SQLITE_OK)
-                        col.nullable = notNull == 0;
-                }
-                out->columns.append(col);
+            types.reserve(columns);
+            for (const Column &col : cached->columns)
                 types.append(col.type);
-            }
         }
         int rc;
         bool typesFromFirstRow = true;
