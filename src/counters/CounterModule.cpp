@@ -1,0 +1,1 @@
+#include "counters/CounterModule.h"
