@@ -3,6 +3,9 @@
 #include "core/Global.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 #include <QFile>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -138,8 +141,21 @@ bool WidgetUiServices::saveScreenshot(QObject *window, const QString &file, int 
     return !picture.isNull() && picture.save(file, "JPG", quality);
 }
 
+bool DesktopShellService::open(const QString &target, const QStringList &arguments, QString &error)
+{
+    const QFileInfo file(target);
+    if (!arguments.isEmpty() || (file.isFile() && file.isExecutable()))
+        return XdgShellService::open(target, arguments, error);
+    const QUrl url = file.exists() ? QUrl::fromLocalFile(file.absoluteFilePath()) : QUrl::fromUserInput(target);
+    if (QDesktopServices::openUrl(url))
+        return true;
+    error = u"無法開啟:"_s + target;
+    return false;
+}
+
 void InstallWidgetServices()
 {
+    plat::installShellService(std::make_shared<DesktopShellService>());
     plat::installMessageService(std::make_shared<DialogMessageService>());
     plat::installUiServices(std::make_shared<WidgetUiServices>());
 }

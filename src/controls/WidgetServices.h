@@ -2,6 +2,7 @@
 #pragma once
 #include "qn_export.h"
 #include "platform/MessageService.h"
+#include "platform/Process.h"
 #include "platform/UiServices.h"
 
 class QN_UI_EXPORT DialogMessageService : public plat::MessageService {
@@ -19,6 +20,13 @@ class QN_UI_EXPORT WidgetUiServices : public plat::UiServices {
 public:
     bool loadStyle(const QString &file) override;
     bool saveScreenshot(QObject *window, const QString &file, int quality) override;
+};
+
+// Documents and addresses open through the desktop's services; executables,
+// waiting, properties and the keyboard as the default shell does.
+class QN_UI_EXPORT DesktopShellService : public plat::XdgShellService {
+public:
+    bool open(const QString &target, const QStringList &arguments, QString &error) override;
 };
 
 // Installs the on-screen services; called by the program entry when it has a screen.

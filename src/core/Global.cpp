@@ -1,5 +1,6 @@
 #include "core/Global.h"
 
+#include "core/CallWork.h"
 #include "core/RestReturn.h"
 #include "platform/Clock.h"
 #include "platform/DelphiFormat.h"
@@ -212,7 +213,29 @@ bool VADGlb::GetGlb()
 
 bool VADGlb::SetGlb()
 {
-    plat::notBuiltYet(u"VADGlb::SetGlb"_s);
+    if (CallWork && CallWork->ownerPrId == u"母公司")
+        return true;
+    macAddress.clear();
+    if (GetMACList(0, macAddress) > 0) {
+        mac = macAddress.first();
+        mac.remove(u':').remove(u'-');
+    }
+    plat::ini::writeBool(IniFile, u"IME"_s, u"IsNewIme"_s, IsNewIme);
+    plat::ini::writeBool(IniFile, u"OFFICE"_s, u"IsMSOffice"_s, IsMSOffice);
+    const QString client = u"Client"_s;
+    plat::ini::writeString(IniFile, client, u"VCLStyle"_s, VCLStyle);
+    plat::ini::writeString(IniFile, client, u"CustomID"_s, CustomID);
+    plat::ini::writeString(IniFile, client, u"DBName"_s, DBName);
+    plat::ini::writeString(IniFile, client, u"UserID"_s, UserID);
+    plat::ini::writeString(IniFile, client, u"CompanyID"_s, CompanyID);
+    if (!ZTAppServer.isEmpty())
+        plat::ini::writeString(IniFile, client, u"_QN_API"_s, u"http://"_s + ZTAppServer + u':' + QString::number(RESTPort));
+    plat::ini::writeBool(IniFile, client, u"useSysUdl"_s, useSysUdl);
+    plat::ini::writeBool(IniFile, client, u"SupportCallBack"_s, SupportCallback);
+    plat::ini::writeBool(IniFile, client, u"DispatcherAutoLogin"_s, DispatcherAutoLogin);
+    plat::ini::writeBool(IniFile, client, u"IsERPLogin"_s, IsERPLogin);
+    plat::ini::writeBool(IniFile, client, u"is3TierConfirm"_s, is3TierConfirm);
+    return true;
 }
 
 bool VADGlb::doScreenCap(QObject *xForm, bool checkSleep, TRestReturn *ret)

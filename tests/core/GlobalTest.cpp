@@ -1,3 +1,4 @@
+#include "core/CallWork.h"
 #include "core/Global.h"
 #include "core/NowTexts.h"
 #include "platform/Clock.h"
@@ -238,4 +239,33 @@ TEST(Global, HttpGetReportsARefusedConnection)
     EXPECT_FALSE(glb.httpGet(u"http://127.0.0.1:"_s + QString::number(closedPort), QString(), text, -1));
     EXPECT_TRUE(text.startsWith(u"XXX "_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u" 意外中斷 秒數:"_s));
+}
+
+TEST(Global, SetGlbWritesTheUsersSettings)
+{
+    plat::ScopedHeadlessMessages boxes;
+    ProgramFolder app(u"APP/BIN/DU_VER"_s);
+    app.writeIni(u"DU_VER.INI"_s, u"[Client]\r\nDBName=MT\r\n_QN_API=http://old:1\r\n"_s);
+    VADGlb glb(app.program);
+    glb.UserID = u"DS"_s;
+    glb.DBName = u"DEMO"_s;
+    EXPECT_TRUE(glb.SetGlb());
+    EXPECT_EQ(plat::ini::readString(glb.IniFile, u"Client"_s, u"UserID"_s, QString()), u"DS"_s);
+    EXPECT_EQ(plat::ini::readString(glb.IniFile, u"Client"_s, u"DBName"_s, QString()), u"DEMO"_s);
+    // No application server: the earlier address survives.
+    EXPECT_EQ(plat::ini::readString(glb.IniFile, u"Client"_s, u"_QN_API"_s, QString()), u"http://old:1"_s);
+    glb.ZTAppServer = u"ap1"_s;
+    glb.RESTPort = 8080;
+    glb.SetGlb();
+    EXPECT_EQ(plat::ini::readString(glb.IniFile, u"Client"_s, u"_QN_API"_s, QString()), u"http://ap1:8080"_s);
+
+    // A program started by the parent program leaves the file alone.
+    TCallWork call;
+    call.ownerPrId = u"母公司"_s;
+    TCallWork *saved = CallWork;
+    CallWork = &call;
+    glb.UserID = u"OTHER"_s;
+    glb.SetGlb();
+    CallWork = saved;
+    EXPECT_EQ(plat::ini::readString(glb.IniFile, u"Client"_s, u"UserID"_s, QString()), u"DS"_s);
 }
