@@ -1,1 +1,207 @@
-// cases follow
+// What the driver reads from a translation besides the SQLite text, and
+// malformed input failing cleanly. Behaviour on data is in scripts/*.test.
+#include "platform/db/tsql/Translator.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace plat::db;
+using namespace plat::db::tsql;
+using Kind = Translation::Kind;
+
+namespace {
+
+Translation tr(const QString &sql, const QString &database = u"DEMO"_s)
+{
+    return translate(sql, Context { database });
+}
+
+const char *kindName(Kind k)
+{
+    switch (k) {
+    case Kind::Select:
+        return "Select";
+    case Kind::Statement:
+        return "Statement";
+    case Kind::Use:
+        return "Use";
+    case Kind::Begin:
+        return "Begin";
+    case Kind::Commit:
+        return "Commit";
+    case Kind::Rollback:
+        return "Rollback";
+    case Kind::Nothing:
+        return "Nothing";
+    }
+    return "?";
+}
+
+} // namespace
+
+TEST(TsqlTranslator, KindDatabaseAndParameters)
+{
+    struct Case {
+        QString sql;
+        const char *kind;
+        QString database;
+        QStringList databases;
+        int parameters;
+    };
+    const QList<Case> cases {
+        { u"SELECT * FROM COPTG WHERE TG001=?"_s, "Select", {}, { u"DEMO"_s }, 1 },
+        { u" UPDATE COPTG SET TG068=? WHERE TG001=? AND TG002=? "_s, "Statement", {}, { u"DEMO"_s }, 3 },
+        { u"USE [SYS]"_s, "Use", u"SYS"_s, { u"SYS"_s }, 0 },
+        { u" USE SYS "_s, "Use", u"SYS"_s, { u"SYS"_s }, 0 },
+        { u"BEGIN TRAN"_s, "Begin", {}, {}, 0 },
+        { u"BEGIN TRANSACTION T1"_s, "Begin", {}, {}, 0 },
+        { u"COMMIT"_s, "Commit", {}, {}, 0 },
+        { u"COMMIT TRANSACTION"_s, "Commit", {}, {}, 0 },
+        { u"ROLLBACK TRAN"_s, "Rollback", {}, {}, 0 },
+        { u"SET NOCOUNT ON"_s, "Nothing", {}, {}, 0 },
+        { u"SET ANSI_NULLS, QUOTED_IDENTIFIER ON"_s, "Nothing", {}, {}, 0 },
+        { u"SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"_s, "Nothing", {}, {}, 0 },
+        { u""_s, "Nothing", {}, {}, 0 },
+        { u" -- only a comment\n /* and /* nested */ one */ ;"_s, "Nothing", {}, {}, 0 },
+        { u"SET NOCOUNT ON\nSELECT 1"_s, "Select", {}, {}, 0 },
+        { u"SET NOCOUNT ON; BEGIN TRAN"_s, "Begin", {}, {}, 0 },
+        { u"SELECT 1; DELETE T"_s, "Statement", {}, { u"DEMO"_s }, 0 },
+        { u"SELECT * FROM SYS..A JOIN demo.dbo.B ON 1=1 JOIN C ON 1=1"_s, "Select", {},
+            { u"SYS"_s, u"demo"_s }, 0 },
+        { u"SELECT * FROM #T WHERE A=':X' AND B='?' AND C=?"_s, "Select", {}, {}, 1 },
+        { u"WITH X AS (SELECT 1 AS A) SELECT * FROM X"_s, "Select", {}, {}, 0 },
+        { u"CREATE TABLE [dbo].[T] ([A] [int] NULL) ON [PRIMARY]"_s, "Statement", {}, { u"DEMO"_s }, 0 },
+    };
+    for (const Case &c : cases) {
+        const Translation t = tr(c.sql);
+        EXPECT_EQ(std::string(c.kind), kindName(t.kind)) << "translate(" << c.sql.toStdString() << ")";
+        EXPECT_EQ(c.database, t.database) << "translate(" << c.sql.toStdString() << ")";
+        EXPECT_EQ(c.databases, t.databases) << "translate(" << c.sql.toStdString() << ")";
+        EXPECT_EQ(c.parameters, t.parameterCount) << "translate(" << c.sql.toStdString() << ")";
+    }
+}
+
+TEST(TsqlTranslator, UnqualifiedNamesStayUnqualifiedWithoutCurrentDatabase)
+{
+    const Translation t = tr(u"SELECT A FROM T"_s, QString());
+    EXPECT_EQ(QStringList { u"SELECT A FROM T"_s }, t.statements);
+    EXPECT_EQ(QStringList(), t.databases);
+}
+
+// Malformed text raises DbError and never crashes or hangs.
+TEST(TsqlTranslator, MalformedInputRaises)
+{
+    const QList<QString> inputs {
+        u"SELECT 'abc"_s,
+        u"SELECT N'abc"_s,
+        u"SELECT [abc"_s,
+        u"SELECT \"abc"_s,
+        u"SELECT 1 /* open"_s,
+        u"SELECT 1 /* /* nested */"_s,
+        u"SELECT (1"_s,
+        u"SELECT 1)"_s,
+        u"SELECT ((((((("_s,
+        u"SELECT * FROM (SELECT 1"_s,
+        u"SELECT * FROM T WHERE"_s,
+        u"SELECT * FROM T WHERE A IN ("_s,
+        u"SELECT CASE WHEN 1=1 THEN 1"_s,
+        u"SELECT CONVERT(INT"_s,
+        u"SELECT CAST(1 AS"_s,
+        u"INSERT T (A, B"_s,
+        u"INSERT T VALUES (1,"_s,
+        u"UPDATE T SET"_s,
+        u"DELETE"_s,
+        u"CREATE TABLE T ("_s,
+        u"CREATE TABLE T (A varchar(10"_s,
+        u"SELECT $$A"_s,
+        u"SELECT 1 ! 2"_s,
+        u"SELECT :A"_s,
+        u"SELECT A.. FROM T"_s,
+        u"SELECT * FROM T WITH (NOLOCK"_s,
+        u"SELECT TOP FROM T"_s,
+        u"))))"_s,
+        u"SELECT "_s + QString(5000, u'(') + u"1"_s + QString(5000, u')'),
+        u"SELECT 1"_s + QString(3000, u'+') + u"1"_s,
+        u"SELECT "_s + QString(3000, u'-') + u"1"_s,
+        u"SELECT * FROM "_s + u"T JOIN "_s.repeated(3000) + u"T"_s,
+        u"SELECT NOT"_s + u" NOT"_s.repeated(5000) + u" 1"_s,
+    };
+    for (const QString &sql : inputs)
+        EXPECT_THROW(tr(sql), DbError) << "translate(" << sql.left(60).toStdString() << ")";
+}
+
+TEST(TsqlTranslator, DeclaredTypesDescribeColumns)
+{
+    struct Case {
+        QString declared;
+        FieldType type;
+        int size;
+        int precision;
+        int scale;
+    };
+    const QList<Case> cases {
+        { u"NVARCHAR(20)"_s, FieldType::WideString, 20, 0, 0 },
+        { u"VARCHAR(8)"_s, FieldType::String, 8, 0, 0 },
+        { u"NCHAR(4)"_s, FieldType::FixedChar, 4, 0, 0 },
+        { u"NTEXT"_s, FieldType::WideMemo, 0, 0, 0 },
+        { u"INT"_s, FieldType::Integer, 0, 0, 0 },
+        { u"INTEGER"_s, FieldType::Integer, 0, 0, 0 },
+        { u"SMALLINT"_s, FieldType::SmallInt, 0, 0, 0 },
+        { u"BIT"_s, FieldType::Boolean, 0, 0, 0 },
+        { u"FLOAT"_s, FieldType::Float, 0, 0, 0 },
+        { u"NUMERIC_REAL(16,3)"_s, FieldType::BCD, 0, 16, 3 },
+        { u"DECIMAL_REAL(18,0)"_s, FieldType::BCD, 0, 18, 0 },
+        { u"MONEY_REAL"_s, FieldType::Currency, 0, 19, 4 },
+        { u"DATETIME_TEXT"_s, FieldType::DateTime, 0, 0, 0 },
+        { u"VARBINARY_BLOB(16)"_s, FieldType::Bytes, 16, 0, 0 },
+        { u"IMAGE_BLOB"_s, FieldType::Blob, 0, 0, 0 },
+        { u""_s, FieldType::Unknown, 0, 0, 0 },
+    };
+    for (const Case &c : cases) {
+        Column col;
+        describeDeclaredType(c.declared, col);
+        EXPECT_EQ(int(c.type), int(col.type)) << "describeDeclaredType(" << c.declared.toStdString() << ")";
+        EXPECT_EQ(c.size, col.size) << "describeDeclaredType(" << c.declared.toStdString() << ")";
+        EXPECT_EQ(c.precision, col.precision) << "describeDeclaredType(" << c.declared.toStdString() << ")";
+        EXPECT_EQ(c.scale, col.scale) << "describeDeclaredType(" << c.declared.toStdString() << ")";
+    }
+}
+
+// Comparisons carry the RTRIM collation; the columns' indexes must still serve them.
+TEST(TsqlTranslator, KeysStayIndexedUnderTheComparisonCollation)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(":memory:", &db));
+    registerFunctions(db);
+    const auto run = [db](const QString &sql) {
+        QStringList out;
+        sqlite3_stmt *st = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, utf8.constData(), -1, &st, nullptr))
+            << sqlite3_errmsg(db);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+        return out.join(u'\n');
+    };
+    const auto tsql = [](const QString &sql) { return translate(sql, Context {}).statements.join(u';'); };
+    run(tsql(u"CREATE TABLE T (ID int IDENTITY(1,1) NOT NULL, K nchar(4) NOT NULL, N numeric(10,0) NOT NULL, "
+             u"CONSTRAINT PK_T PRIMARY KEY (ID))"_s));
+    run(tsql(u"CREATE INDEX IX_K ON T (K)"_s));
+    run(tsql(u"CREATE INDEX IX_N ON T (N)"_s));
+    const QList<QPair<QString, QString>> cases {
+        { u"SELECT * FROM T WHERE ID = ?"_s, u"INTEGER PRIMARY KEY"_s },
+        { u"SELECT * FROM T WHERE K = ?"_s, u"INDEX IX_K"_s },
+        { u"SELECT * FROM T WHERE ? = K"_s, u"INDEX IX_K"_s },
+        { u"SELECT * FROM T WHERE N = 5"_s, u"INDEX IX_N"_s },
+        { u"SELECT * FROM T WHERE N BETWEEN ? AND ?"_s, u"INDEX IX_N"_s },
+        { u"SELECT * FROM T WHERE K IN ('A', 'B')"_s, u"INDEX IX_K"_s },
+    };
+    for (const auto &[sql, index] : cases) {
+        const QString plan = run(u"EXPLAIN QUERY PLAN "_s + tsql(sql));
+        EXPECT_TRUE(plan.contains(index))
+            << "translate(" << sql.toStdString() << ") plan: " << plan.toStdString();
+    }
+    sqlite3_close(db);
+}

@@ -1,3 +1,4 @@
 set(QN_TSQL_TEST_SOURCES
+  tsql/ScriptTest.cpp
   tsql/TranslatorTest.cpp
 )

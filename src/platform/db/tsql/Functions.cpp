@@ -1,5 +1,578 @@
+// SQLite functions behind the translated text: "+" decided on the values,
+// LIKE by T-SQL's rules, and the text and number functions with T-SQL's
+// semantics where SQLite's differ.
+#include "platform/db/tsql/FunctionValues.h"
 #include "platform/db/tsql/Translator.h"
 
+#include <QByteArray>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace plat::db::tsql::fn {
+
+namespace {
+
+void call(sqlite3_context *c, int n, sqlite3_value **v) noexcept
+{
+    const auto f = reinterpret_cast<Function>(sqlite3_user_data(c));
+    try {
+        f(c, n, v);
+    } catch (const std::exception &e) {
+        sqlite3_result_error(c, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(c, "unexpected failure in a T-SQL function", -1);
+    }
+}
+
+qint64 intArg(sqlite3_value *v)
+{
+    return sqlite3_value_int64(v);
+}
+
+// The limit SQLite puts on a text of the connection.
+qint64 lengthLimit(sqlite3_context *c)
+{
+    return sqlite3_limit(sqlite3_context_db_handle(c), SQLITE_LIMIT_LENGTH, -1);
+}
+
+bool isNumeric(sqlite3_value *v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+// A text that meets a number, converted as T-SQL converts it: to int when the
+// number is an integer, to float otherwise; "" is 0.
+bool textToNumberOf(sqlite3_context *c, const QString &text, bool integer, qint64 *i, double *d)
+{
+    if (text.trimmed().isEmpty()) {
+        *i = 0;
+        *d = 0;
+        return true;
+    }
+    if (integer) {
+        if (const auto n = parseInteger(text)) {
+            *i = *n;
+            return true;
+        }
+        setError(
+            c, u"Conversion failed when converting the varchar value '"_s % text % u"' to data type int."_s);
+        return false;
+    }
+    if (const auto n = parseNumber(text)) {
+        *d = *n;
+        return true;
+    }
+    setError(c, u"Error converting data type varchar to float."_s);
+    return false;
+}
+
+void addNumbers(sqlite3_context *c, sqlite3_value *a, sqlite3_value *b)
+{
+    const bool ints = sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER;
+    if (!ints) {
+        sqlite3_result_double(c, sqlite3_value_double(a) + sqlite3_value_double(b));
+        return;
+    }
+    qint64 sum = 0;
+    if (qAddOverflow(sqlite3_value_int64(a), sqlite3_value_int64(b), &sum)) {
+        setError(c, u"Arithmetic overflow error converting expression to data type bigint."_s);
+        return;
+    }
+    sqlite3_result_int64(c, sum);
+}
+
+QByteArray bytesOf(sqlite3_value *v, bool blob)
+{
+    const void *data = blob ? sqlite3_value_blob(v) : static_cast<const void *>(sqlite3_value_text(v));
+    return QByteArray(static_cast<const char *>(data), sqlite3_value_bytes(v));
+}
+
+// a + b: texts concatenate, numbers add, a text meeting a number is converted
+// to it ('1' + 1 = 2); NULL stays NULL.
+void plus(sqlite3_context *c, int, sqlite3_value **v)
+{
+    sqlite3_value *a = v[0];
+    sqlite3_value *b = v[1];
+    const int ta = sqlite3_value_type(a);
+    const int tb = sqlite3_value_type(b);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
+        sqlite3_result_null(c);
+        return;
+    }
+    if (isNumeric(a) && isNumeric(b)) {
+        addNumbers(c, a, b);
+        return;
+    }
+    if (!isNumeric(a) && !isNumeric(b)) {
+        const bool blobs = ta == SQLITE_BLOB && tb == SQLITE_BLOB;
+        QByteArray joined = bytesOf(a, blobs);
+        joined += bytesOf(b, blobs);
+        if (joined.size() > lengthLimit(c)) {
+            sqlite3_result_error_toobig(c);
+        } else if (blobs) {
+            sqlite3_result_blob64(c, joined.constData(), sqlite3_uint64(joined.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_result_text64(
+                c, joined.constData(), sqlite3_uint64(joined.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        return;
+    }
+    sqlite3_value *number = isNumeric(a) ? a : b;
+    const QString text = textOf(isNumeric(a) ? b : a);
+    const bool integer = sqlite3_value_type(number) == SQLITE_INTEGER;
+    qint64 i = 0;
+    double d = 0;
+    if (!textToNumberOf(c, text, integer, &i, &d))
+        return;
+    if (integer) {
+        qint64 sum = 0;
+        if (qAddOverflow(sqlite3_value_int64(number), i, &sum))
+            setError(c, u"Arithmetic overflow error converting expression to data type bigint."_s);
+        else
+            sqlite3_result_int64(c, sum);
+    } else {
+        sqlite3_result_double(c, sqlite3_value_double(number) + d);
+    }
+}
+
+// LEN: characters without the trailing blanks.
+void len(sqlite3_context *c, int, sqlite3_value **v)
+{
+    if (isNull(v[0]))
+        return sqlite3_result_null(c);
+    if (sqlite3_value_type(v[0]) == SQLITE_BLOB)
+        return sqlite3_result_int(c, sqlite3_value_bytes(v[0]));
+    QString s = textOf(v[0]);
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    sqlite3_result_int64(c, n);
+}
+
+void repeat(sqlite3_context *c, const QString &unit, sqlite3_value *count)
+{
+    const qint64 n = intArg(count);
+    if (n < 0)
+        return sqlite3_result_null(c);
+    if (n * qMax<qint64>(1, unit.toUtf8().size()) > lengthLimit(c))
+        return sqlite3_result_error_toobig(c);
+    setText(c, unit.repeated(n));
+}
+
+void space(sqlite3_context *c, int, sqlite3_value **v)
+{
+    if (isNull(v[0]))
+        return sqlite3_result_null(c);
+    repeat(c, u" "_s, v[0]);
+}
+
+void replicate(sqlite3_context *c, int, sqlite3_value **v)
+{
+    if (isNull(v[0]) || isNull(v[1]))
+        return sqlite3_result_null(c);
+    repeat(c, textOf(v[0]), v[1]);
+}
+
+// A part of a text or blob, positions 1-based; start may be 0 or negative.
+void slice(sqlite3_context *c, sqlite3_value *value, qint64 start, qint64 length)
+{
+    if (sqlite3_value_type(value) == SQLITE_BLOB) {
+        const qint64 size = sqlite3_value_bytes(value);
+        const qint64 from = qMax<qint64>(start, 1);
+        const qint64 to = qMin(start + length, size + 1);
+        const auto *bytes = static_cast<const char *>(sqlite3_value_blob(value));
+        if (to <= from)
+            return sqlite3_result_zeroblob(c, 0);
+        return sqlite3_result_blob64(c, bytes + from - 1, sqlite3_uint64(to - from), SQLITE_TRANSIENT);
+    }
+    const QString s = textOf(value);
+    const qint64 from = qMax<qint64>(start, 1);
+    const qint64 to = qMin(start + length, qint64(s.size()) + 1);
+    setText(c, to <= from ? QString() : s.mid(from - 1, to - from));
+}
+
+void substring(sqlite3_context *c, int, sqlite3_value **v)
+{
+    if (isNull(v[0]) || isNull(v[1]) || isNull(v[2]))
+        return sqlite3_result_null(c);
+    const qint64 length = intArg(v[2]);
+    if (length < 0)
+        return setError(c, u"Invalid length parameter passed to the substring function."_s);
+    const qint64 start = intArg(v[1]);
+    if (length > std::numeric_limits<qint64>::max() - qMax<qint64>(start, 0))
+        return slice(c, v[0], start, std::numeric_limits<qint64>::max() - qMax<qint64>(start, 0));
+    slice(c, v[0], start, length);
+}
+
+void left(sqlite3_context *c, int, sqlite3_value **v)
+{
+    if (isNull(v[0]) || isNull(v[1]))
+        return sqlite3_result_null(c);
+    const qint64 n = intArg(v[1]);
+    if (n < 0)
+        return setError(c, u"Invalid length parameter passed to the left function."_s);
+    slice(c, v[0], 1, n);
+}
+
+void right(sqlite3_context *c, int, sqlite3_value **v)
+{
+    if (isNull(v[0]) || isNull(v[1]))
+        return sqlite3_result_null(c);
+    const qint64 n = intArg(v[1]);
+    if (n < 0)
+        return setError(c, u"Invalid length parameter passed to the right function."_s);
+    const qint64 size
+        = sqlite3_value_type(v[0]) == SQLITE_BLOB ? sqlite3_value_bytes(v[0]) : textOf(v[0]).size();
+    slice(c, v[0], qMax<qint64>(size - n + 1, 1), qMin(n, size));
+}
+
+void charindex(sqlite3_context *c, int n, sqlite3_value **v)
+{
+    if (isNull(v[0]) || isNull(v[1]) || (n > 2 && isNull(v[2])))
+        return sqlite3_result_null(c);
+    const QString find = textOf(v[0]);
+    const QString in = textOf(v[1]);
+    const qint64 start = n > 2 ? qMax<qint64>(intArg(v[2]), 1) : 1;
+    if (find.isEmpty() || start > in.size())
+        return sqlite3_result_int(c, 0);
+    sqlite3_result_int64(c, in.indexOf(find, start - 1) + 1);
+}
+
+// The number of a numeric function's argument: integers stay integers.
+bool numberArg(sqlite3_context *c, sqlite3_value *v, bool *integer, qint64 *i, double *d)
+{
+    *integer = sqlite3_value_type(v) == SQLITE_INTEGER;
+    if (*integer) {
+        *i = sqlite3_value_int64(v);
+        return true;
+    }
+    if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+        *d = sqlite3_value_double(v);
+        return true;
+    }
+    if (const auto n = parseNumber(textOf(v))) {
+        *d = *n;
+        return true;
+    }
+    setError(c, u"Error converting data type varchar to float."_s);
+    return false;
+}
+
+template<typename IntOp, typename RealOp>
+void unaryNumber(sqlite3_context *c, sqlite3_value *v, IntOp intOp, RealOp realOp)
+{
+    if (isNull(v))
+        return sqlite3_result_null(c);
+    bool integer = false;
+    qint64 i = 0;
+    double d = 0;
+    if (!numberArg(c, v, &integer, &i, &d))
+        return;
+    if (integer)
+        sqlite3_result_int64(c, intOp(i));
+    else
+        sqlite3_result_double(c, realOp(d));
+}
+
+void sign(sqlite3_context *c, int, sqlite3_value **v)
+{
+    unaryNumber(
+        c, v[0], [](qint64 i) { return qint64((i > 0) - (i < 0)); },
+        [](double d) { return double((d > 0) - (d < 0)); });
+}
+
+void floorFn(sqlite3_context *c, int, sqlite3_value **v)
+{
+    unaryNumber(
+        c, v[0], [](qint64 i) { return i; }, [](double d) { return std::floor(d); });
+}
+
+void ceilingFn(sqlite3_context *c, int, sqlite3_value **v)
+{
+    unaryNumber(
+        c, v[0], [](qint64 i) { return i; }, [](double d) { return std::ceil(d); });
+}
+
+void round(sqlite3_context *c, int n, sqlite3_value **v)
+{
+    if (isNull(v[0]) || isNull(v[1]))
+        return sqlite3_result_null(c);
+    const int decimals = int(qBound(qint64(-30), intArg(v[1]), qint64(30)));
+    const bool truncate = n > 2 && !isNull(v[2]) && intArg(v[2]) != 0;
+    bool integer = false;
+    qint64 i = 0;
+    double d = 0;
+    if (!numberArg(c, v[0], &integer, &i, &d))
+        return;
+    if (!integer)
+        return sqlite3_result_double(c, roundDecimal(d, decimals, truncate));
+    if (decimals >= 0)
+        return sqlite3_result_int64(c, i);
+    if (decimals < -18)
+        return sqlite3_result_int64(c, 0);
+    qint64 unit = 1;
+    for (int k = 0; k < -decimals; ++k)
+        unit *= 10;
+    qint64 rest = i % unit;
+    qint64 down = i - rest;
+    if (!truncate && 2 * qAbs(rest) >= unit)
+        down += i < 0 ? -unit : unit;
+    sqlite3_result_int64(c, down);
+}
+
+// T-SQL LIKE: % _ [set] [a-z] [^set], case-sensitive, trailing blanks of the
+// value ignored.
+struct PatternItem {
+    enum Kind { Any, One, Set, Char } kind;
+    QChar ch;
+    QString set; // pairs of range bounds
+    bool negated = false;
+};
+
+QList<PatternItem> compilePattern(const QString &p, QChar escape, bool hasEscape)
+{
+    QList<PatternItem> items;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const QChar ch = p.at(i);
+        if (hasEscape && ch == escape && i + 1 < p.size()) {
+            items.append({ PatternItem::Char, p.at(++i), {}, false });
+        } else if (ch == u'%') {
+            if (items.isEmpty() || items.last().kind != PatternItem::Any)
+                items.append({ PatternItem::Any, {}, {}, false });
+        } else if (ch == u'_') {
+            items.append({ PatternItem::One, {}, {}, false });
+        } else if (ch == u'[' && p.indexOf(u']', i + 2) > i) {
+            const qsizetype close = p.indexOf(u']', i + 2);
+            QString body = p.mid(i + 1, close - i - 1);
+            PatternItem item { PatternItem::Set, {}, {}, false };
+            if (body.startsWith(u'^') && body.size() > 1) {
+                item.negated = true;
+                body.remove(0, 1);
+            }
+            for (qsizetype k = 0; k < body.size(); ++k) {
+                if (k + 2 < body.size() && body.at(k + 1) == u'-') {
+                    item.set += body.at(k);
+                    item.set += body.at(k + 2);
+                    k += 2;
+                } else {
+                    item.set += body.at(k);
+                    item.set += body.at(k);
+                }
+            }
+            items.append(item);
+            i = close;
+        } else {
+            items.append({ PatternItem::Char, ch, {}, false });
+        }
+    }
+    return items;
+}
+
+bool matchOne(const PatternItem &item, QChar ch)
+{
+    switch (item.kind) {
+    case PatternItem::One:
+        return true;
+    case PatternItem::Char:
+        return item.ch == ch;
+    case PatternItem::Set: {
+        bool in = false;
+        for (qsizetype k = 0; k + 1 < item.set.size() && !in; k += 2)
+            in = ch >= item.set.at(k) && ch <= item.set.at(k + 1);
+        return in != item.negated;
+    }
+    case PatternItem::Any:
+        break;
+    }
+    return false;
+}
+
+// Every item but % matches exactly one character, so backtracking to the
+// last % is enough.
+bool matches(const QList<PatternItem> &items, const QString &s)
+{
+    qsizetype p = 0, i = 0, starP = -1, starI = 0;
+    while (i < s.size()) {
+        if (p < items.size() && items[p].kind == PatternItem::Any) {
+            starP = p++;
+            starI = i;
+        } else if (p < items.size() && matchOne(items[p], s.at(i))) {
+            ++p;
+            ++i;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            i = ++starI;
+        } else {
+            return false;
+        }
+    }
+    while (p < items.size() && items[p].kind == PatternItem::Any)
+        ++p;
+    return p == items.size();
+}
+
+void like(sqlite3_context *c, int n, sqlite3_value **v)
+{
+    if (isNull(v[0]) || isNull(v[1]) || (n > 2 && isNull(v[2])))
+        return sqlite3_result_null(c);
+    QChar escape;
+    if (n > 2) {
+        const QString e = textOf(v[2]);
+        if (e.size() != 1)
+            return setError(
+                c, u"The invalid escape character \""_s % e % u"\" was specified in a LIKE predicate."_s);
+        escape = e.at(0);
+    }
+    const QList<PatternItem> items = compilePattern(textOf(v[1]), escape, n > 2);
+    const QString value = textOf(v[0]);
+    bool ok = matches(items, value);
+    if (!ok) {
+        qsizetype end = value.size();
+        while (end > 0 && value.at(end - 1) == u' ')
+            --end;
+        ok = end < value.size() && matches(items, value.left(end));
+    }
+    sqlite3_result_int(c, ok ? 1 : 0);
+}
+
+} // namespace
+
+bool isNull(sqlite3_value *v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+QString realText(double v)
+{
+    if (!std::isfinite(v))
+        return QString::number(v);
+    QString s = QString::number(v, 'g', 15);
+    if (s.contains(u'e')) {
+        const int exponent = int(std::floor(std::log10(std::fabs(v))));
+        s = QString::number(v, 'f', qBound(0, 14 - exponent, 40));
+    }
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    return s == u"-0" ? u"0"_s : s;
+}
+
+// Rounds half away from zero (or truncates) at the given decimal, reading the
+// double as the decimal it was written as (2.675 rounds to 2.68).
+double roundDecimal(double value, int decimals, bool truncate)
+{
+    if (decimals > 15 || !std::isfinite(value))
+        return value;
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = QByteArray::number(value * scale, 'g', 15).toDouble();
+    const double whole = truncate ? std::trunc(scaled) : std::round(scaled);
+    return whole / scale;
+}
+
+QString textOf(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return realText(sqlite3_value_double(v));
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_BLOB:
+        return QString::fromUtf8(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        return QString::fromUtf8(text, sqlite3_value_bytes(v));
+    }
+    }
+}
+
+std::optional<qint64> parseInteger(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    qsizetype i = (t.at(0) == u'+' || t.at(0) == u'-') ? 1 : 0;
+    if (i == t.size())
+        return std::nullopt;
+    for (qsizetype k = i; k < t.size(); ++k) {
+        if (t.at(k) < u'0' || t.at(k) > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = t.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+std::optional<double> parseNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    for (QChar ch : t) {
+        if (!(ch.isDigit() || ch == u'.' || ch == u'-' || ch == u'+' || ch == u'e' || ch == u'E'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+void setText(sqlite3_context *c, const QString &s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    sqlite3_result_text64(c, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void setError(sqlite3_context *c, const QString &message)
+{
+    const QByteArray utf8 = message.toUtf8();
+    sqlite3_result_error(c, utf8.constData(), int(utf8.size()));
+}
+
+void add(sqlite3 *db, const char *name, int args, Function f, bool deterministic)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS | (deterministic ? SQLITE_DETERMINISTIC : 0);
+    const int rc = sqlite3_create_function_v2(
+        db, name, args, flags, reinterpret_cast<void *>(f), &call, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error(std::string("cannot register ") + name);
+}
+
+} // namespace plat::db::tsql::fn
+
 namespace plat::db::tsql {
-void registerFunctions(sqlite3 *) {}
+
+void registerFunctions(sqlite3 *db)
+{
+    using namespace fn;
+    // double-quoted names must never fall back to string literals
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    add(db, "qn_plus", 2, &plus);
+    add(db, "qn_len", 1, &len);
+    add(db, "qn_space", 1, &space);
+    add(db, "qn_replicate", 2, &replicate);
+    add(db, "qn_substring", 3, &substring);
+    add(db, "qn_left", 2, &left);
+    add(db, "qn_right", 2, &right);
+    add(db, "qn_charindex", 2, &charindex);
+    add(db, "qn_charindex", 3, &charindex);
+    add(db, "qn_sign", 1, &sign);
+    add(db, "qn_floor", 1, &floorFn);
+    add(db, "qn_ceiling", 1, &ceilingFn);
+    add(db, "qn_round", 2, &round);
+    add(db, "qn_round", 3, &round);
+    add(db, "qn_like", 2, &like);
+    add(db, "qn_like", 3, &like);
+    registerConvertFunctions(db);
+}
+
 } // namespace plat::db::tsql

@@ -1,37 +1,132 @@
 #include "platform/db/tsql/Translator.h"
+#include "platform/db/tsql/Lexer.h"
+#include "platform/db/tsql/Parser.h"
 
-// Pass-through until the T-SQL translator lands: numbers the parameters and
-// recognises USE; everything else goes to SQLite as written.
+using namespace Qt::StringLiterals;
+
 namespace plat::db::tsql {
+
+namespace {
+
+using Kind = Translation::Kind;
+
+bool isControl(Kind kind)
+{
+    return kind == Kind::Use || kind == Kind::Begin || kind == Kind::Commit || kind == Kind::Rollback;
+}
+
+QString controlName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Use:
+        return u"USE"_s;
+    case Kind::Begin:
+        return u"BEGIN TRANSACTION"_s;
+    case Kind::Commit:
+        return u"COMMIT"_s;
+    default:
+        return u"ROLLBACK"_s;
+    }
+}
+
+} // namespace
 
 Translation translate(const QString &tsql, const Context &context)
 {
-    Translation t;
-    const QString trimmed = tsql.trimmed();
-    const QString first = trimmed.section(QLatin1Char(' '), 0, 0).toUpper();
-    if (first == QLatin1String("USE")) {
-        t.kind = Translation::Kind::Use;
-        t.database = trimmed.section(QLatin1Char(' '), 1, 1).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-        return t;
+    const std::vector<Token> tokens = lex(tsql);
+    Parser parser(tokens, context);
+    const std::vector<Statement> statements = parser.statements();
+
+    Translation out;
+    out.kind = Kind::Nothing;
+    for (const Token &t : tokens)
+        out.parameterCount += t.kind == Token::Param ? 1 : 0;
+    std::vector<const Statement *> effective;
+    for (const Statement &s : statements) {
+        if (s.kind != Kind::Nothing)
+            effective.push_back(&s);
     }
-    t.kind = first == QLatin1String("SELECT") ? Translation::Kind::Select : Translation::Kind::Statement;
-    QString out;
-    bool inString = false;
-    for (QChar c : tsql) {
-        if (c == QLatin1Char('\''))
-            inString = !inString;
-        if (c == QLatin1Char('?') && !inString)
-            out += QLatin1Char('?') + QString::number(++t.parameterCount);
-        else
-            out += c;
+    for (const Statement *s : effective) {
+        if (isControl(s->kind) && effective.size() > 1)
+            throw DbError(u"T-SQL not supported yet: "_s % controlName(s->kind)
+                % u" together with other statements in one batch"_s);
+        out.statements << s->sql;
     }
-    // CREATE TABLE goes to the current database; other names resolve by SQLite's search order.
-    const QStringList words = out.trimmed().split(QLatin1Char(' '));
-    if (words.size() > 2 && words[0].toUpper() == QLatin1String("CREATE") && words[1].toUpper() == QLatin1String("TABLE")
-        && !words[2].contains(QLatin1Char('.')) && !context.currentDatabase.isEmpty())
-        out = QLatin1String("CREATE TABLE \"") + context.currentDatabase + QLatin1String("\".") + out.trimmed().mid(words[0].size() + words[1].size() + 2);
-    t.statements = {out};
-    return t;
+    if (!effective.empty()) {
+        const Statement &last = *effective.back();
+        out.kind = last.kind == Kind::Select || isControl(last.kind) ? last.kind : Kind::Statement;
+        out.database = last.database;
+    }
+    out.databases = parser.databases();
+    return out;
+}
+
+void describeDeclaredType(const QString &declaredType, Column &column)
+{
+    QString name = declaredType.trimmed().toUpper();
+    int first = -1;
+    int second = -1;
+    const qsizetype open = name.indexOf(u'(');
+    if (open >= 0) {
+        const QStringList numbers = name.mid(open + 1).chopped(name.endsWith(u')') ? 1 : 0).split(u',');
+        first = numbers.value(0).trimmed().toInt();
+        if (numbers.size() > 1)
+            second = numbers.value(1).trimmed().toInt();
+        name = name.left(open).trimmed();
+    }
+    for (const QString &suffix : { u"_REAL"_s, u"_TEXT"_s, u"_BLOB"_s }) {
+        if (name.endsWith(suffix))
+            name.chop(suffix.size());
+    }
+    column.size = 0;
+    column.precision = 0;
+    column.scale = 0;
+    if (name == u"CHAR" || name == u"NCHAR") {
+        column.type = FieldType::FixedChar;
+        column.size = first;
+    } else if (name == u"VARCHAR") {
+        column.type = FieldType::String;
+        column.size = first;
+    } else if (name == u"NVARCHAR") {
+        column.type = FieldType::WideString;
+        column.size = first;
+    } else if (name == u"TEXT") {
+        column.type = FieldType::Memo;
+    } else if (name == u"NTEXT") {
+        column.type = FieldType::WideMemo;
+    } else if (name == u"INT" || name == u"INTEGER") {
+        column.type = FieldType::Integer;
+    } else if (name == u"SMALLINT" || name == u"TINYINT") {
+        column.type = FieldType::SmallInt;
+    } else if (name == u"BIGINT") {
+        column.type = FieldType::LargeInt;
+    } else if (name == u"BIT") {
+        column.type = FieldType::Boolean;
+    } else if (name == u"FLOAT" || name == u"REAL") {
+        column.type = FieldType::Float;
+    } else if (name == u"DECIMAL" || name == u"NUMERIC") {
+        column.type = FieldType::BCD;
+        column.precision = first < 0 ? 18 : first;
+        column.scale = second < 0 ? 0 : second;
+    } else if (name == u"MONEY" || name == u"SMALLMONEY") {
+        column.type = FieldType::Currency;
+        column.precision = name == u"MONEY" ? 19 : 10;
+        column.scale = 4;
+    } else if (name == u"DATETIME" || name == u"SMALLDATETIME" || name == u"DATETIME2") {
+        column.type = FieldType::DateTime;
+    } else if (name == u"DATE") {
+        column.type = FieldType::Date;
+    } else if (name == u"TIME") {
+        column.type = FieldType::Time;
+    } else if (name == u"BINARY" || name == u"VARBINARY") {
+        column.type = first > 0 ? FieldType::Bytes : FieldType::Blob;
+        column.size = qMax(first, 0);
+    } else if (name == u"IMAGE") {
+        column.type = FieldType::Blob;
+    } else {
+        column.type = FieldType::Unknown;
+    }
+    column.size = qMax(column.size, 0);
 }
 
 } // namespace plat::db::tsql

@@ -5,10 +5,19 @@
 // with the logical connection's current database; "DB..T" and "DB.dbo.T" name
 // T in database DB. Parameters arrive as "?" (one per occurrence, in order of
 // appearance) and leave as "?N" numbered by that order, so moving text around
-// (TOP n to LIMIT) never changes which value a parameter takes.
+// (TOP n to LIMIT) never changes which value a parameter takes; the "?N" of
+// every statement of a batch share that one numbering, so bind each value
+// whose number is at most sqlite3_bind_parameter_count of the statement.
+//
+// Attach each database as ATTACH '<file>' AS "<name>" before preparing;
+// database names are matched without regard to case (as SQLite matches schema
+// names), and Translation::databases lists each name once. Temporary tables
+// (#T, ##T) live in the physical connection's "temp" schema. Every comparison
+// is written under the RTRIM collation and every column is declared with it,
+// so indexes keep serving the comparisons.
 #pragma once
-#include "qn_export.h"
 #include "platform/db/Types.h"
+#include "qn_export.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,21 +32,21 @@ struct QN_CORE_EXPORT Context {
 
 struct QN_CORE_EXPORT Translation {
     enum class Kind {
-        Select,      // returns rows
-        Statement,   // INSERT/UPDATE/DELETE/DDL: counts rows affected
-        Use,         // USE <database>: nothing to run, switch the current database
-        Begin,       // BEGIN TRAN[SACTION]
-        Commit,      // COMMIT [TRAN[SACTION]]
-        Rollback,    // ROLLBACK [TRAN[SACTION]]
-        Nothing,     // an empty text, comments only, or a statement without effect here (SET NOCOUNT ON)
+        Select, // returns rows
+        Statement, // INSERT/UPDATE/DELETE/DDL: counts rows affected
+        Use, // USE <database>: nothing to run, switch the current database
+        Begin, // BEGIN TRAN[SACTION]
+        Commit, // COMMIT [TRAN[SACTION]]
+        Rollback, // ROLLBACK [TRAN[SACTION]]
+        Nothing, // an empty text, comments only, or a statement without effect here (SET NOCOUNT ON)
     };
     Kind kind = Kind::Statement;
     // SQLite statements to run in order (a T-SQL statement can need more than
     // one; the rows of a Select come from the last, rows affected is summed).
     QStringList statements;
-    QString database;        // for Use: the database named
-    QStringList databases;   // every database the statements reach (to attach before preparing)
-    int parameterCount = 0;  // number of "?" in the T-SQL text
+    QString database; // for Use: the database named
+    QStringList databases; // every database the statements reach (to attach before preparing)
+    int parameterCount = 0; // number of "?" in the T-SQL text
 };
 
 // Translates one T-SQL statement (a batch of several statements separated by
@@ -47,7 +56,16 @@ QN_CORE_EXPORT Translation translate(const QString &tsql, const Context &context
 
 // Registers the functions and collations the translated text calls
 // (concatenation-or-addition, ISNULL, LEN, SPACE, CONVERT, GETDATE from the
-// program's clock, ...) on a physical connection.
+// program's clock, ...) on a physical connection. It also turns off SQLite's
+// fallback of double-quoted names to string literals (SQLITE_DBCONFIG_DQS_*),
+// so a misspelt column is an error, as on SQL Server. No PRAGMA is needed:
+// LIKE is translated to a function of its own.
 QN_CORE_EXPORT void registerFunctions(sqlite3 *db);
+
+// The type, size, precision and scale of a column from the SQLite declared type
+// a translated CREATE TABLE wrote: T-SQL's name and size ("NVARCHAR(20)"), with
+// "_REAL" on decimals ("NUMERIC_REAL(16,3)", "MONEY_REAL") so they divide as
+// decimals, "_TEXT" on dates ("DATETIME_TEXT") and "_BLOB" on binaries.
+QN_CORE_EXPORT void describeDeclaredType(const QString &declaredType, Column &column);
 
 } // namespace plat::db::tsql

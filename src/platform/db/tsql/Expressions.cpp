@@ -1,0 +1,564 @@
+// Expressions: T-SQL precedence (OR < AND < NOT < predicates < + - & | <
+// * / % < unary), every comparison under the RTRIM collation, "+" decided at
+// run time, LIKE by T-SQL's rules, and the built-in functions mapped to SQLite's
+// or to the ones Functions.cpp registers.
+#include "platform/db/Types.h"
+#include "platform/db/tsql/Parser.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace plat::db::tsql {
+
+namespace {
+
+bool isComparison(const Token &t)
+{
+    static const QSet<QString> ops { u"="_s, u"<>"_s, u"!="_s, u"<"_s, u">"_s, u"<="_s, u">="_s, u"!<"_s,
+        u"!>"_s };
+    return t.kind == Token::Op && ops.contains(t.text);
+}
+
+QString sqliteComparison(const QString &op)
+{
+    if (op == u"!=")
+        return u"<>"_s;
+    if (op == u"!<")
+        return u">="_s;
+    if (op == u"!>")
+        return u"<="_s;
+    return op;
+}
+
+// Scalar functions that map one to one.
+struct Mapped {
+    const char *sqlite;
+    int min;
+    int max;
+};
+
+const QHash<QString, Mapped> &mappedFunctions()
+{
+    static const QHash<QString, Mapped> map {
+        { u"ISNULL"_s, { "ifnull", 2, 2 } },
+        { u"COALESCE"_s, { "coalesce", 2, 255 } },
+        { u"LEN"_s, { "qn_len", 1, 1 } },
+        { u"SPACE"_s, { "qn_space", 1, 1 } },
+        { u"REPLICATE"_s, { "qn_replicate", 2, 2 } },
+        { u"SUBSTRING"_s, { "qn_substring", 3, 3 } },
+        { u"LEFT"_s, { "qn_left", 2, 2 } },
+        { u"RIGHT"_s, { "qn_right", 2, 2 } },
+        { u"CHARINDEX"_s, { "qn_charindex", 2, 3 } },
+        { u"LTRIM"_s, { "ltrim", 1, 1 } },
+        { u"RTRIM"_s, { "rtrim", 1, 1 } },
+        { u"UPPER"_s, { "upper", 1, 1 } },
+        { u"LOWER"_s, { "lower", 1, 1 } },
+        { u"REPLACE"_s, { "replace", 3, 3 } },
+        { u"CHAR"_s, { "char", 1, 1 } },
+        { u"NCHAR"_s, { "char", 1, 1 } },
+        { u"ASCII"_s, { "unicode", 1, 1 } },
+        { u"UNICODE"_s, { "unicode", 1, 1 } },
+        { u"ABS"_s, { "abs", 1, 1 } },
+        { u"SIGN"_s, { "qn_sign", 1, 1 } },
+        { u"FLOOR"_s, { "qn_floor", 1, 1 } },
+        { u"CEILING"_s, { "qn_ceiling", 1, 1 } },
+        { u"ROUND"_s, { "qn_round", 2, 3 } },
+        { u"GETDATE"_s, { "qn_getdate", 0, 0 } },
+        { u"SYSDATETIME"_s, { "qn_getdate", 0, 0 } },
+    };
+    return map;
+}
+
+const QSet<QString> &aggregates()
+{
+    static const QSet<QString> set { u"COUNT"_s, u"COUNT_BIG"_s, u"SUM"_s, u"AVG"_s, u"MIN"_s, u"MAX"_s };
+    return set;
+}
+
+// Date parts by every spelling T-SQL takes.
+const QHash<QString, QString> &dateParts()
+{
+    static const QHash<QString, QString> map {
+        { u"YEAR"_s, u"year"_s },
+        { u"YY"_s, u"year"_s },
+        { u"YYYY"_s, u"year"_s },
+        { u"QUARTER"_s, u"quarter"_s },
+        { u"QQ"_s, u"quarter"_s },
+        { u"Q"_s, u"quarter"_s },
+        { u"MONTH"_s, u"month"_s },
+        { u"MM"_s, u"month"_s },
+        { u"M"_s, u"month"_s },
+        { u"DAYOFYEAR"_s, u"dayofyear"_s },
+        { u"DY"_s, u"dayofyear"_s },
+        { u"Y"_s, u"dayofyear"_s },
+        { u"DAY"_s, u"day"_s },
+        { u"DD"_s, u"day"_s },
+        { u"D"_s, u"day"_s },
+        { u"WEEK"_s, u"week"_s },
+        { u"WK"_s, u"week"_s },
+        { u"WW"_s, u"week"_s },
+        { u"WEEKDAY"_s, u"weekday"_s },
+        { u"DW"_s, u"weekday"_s },
+        { u"W"_s, u"weekday"_s },
+        { u"HOUR"_s, u"hour"_s },
+        { u"HH"_s, u"hour"_s },
+        { u"MINUTE"_s, u"minute"_s },
+        { u"MI"_s, u"minute"_s },
+        { u"N"_s, u"minute"_s },
+        { u"SECOND"_s, u"second"_s },
+        { u"SS"_s, u"second"_s },
+        { u"S"_s, u"second"_s },
+        { u"MILLISECOND"_s, u"millisecond"_s },
+        { u"MS"_s, u"millisecond"_s },
+    };
+    return map;
+}
+
+// Types CAST and CONVERT convert to.
+const QSet<QString> &conversionTypes()
+{
+    static const QSet<QString> set {
+        u"INT"_s,
+        u"INTEGER"_s,
+        u"BIGINT"_s,
+        u"SMALLINT"_s,
+        u"TINYINT"_s,
+        u"BIT"_s,
+        u"DECIMAL"_s,
+        u"DEC"_s,
+        u"NUMERIC"_s,
+        u"MONEY"_s,
+        u"SMALLMONEY"_s,
+        u"FLOAT"_s,
+        u"REAL"_s,
+        u"CHAR"_s,
+        u"VARCHAR"_s,
+        u"NCHAR"_s,
+        u"NVARCHAR"_s,
+        u"TEXT"_s,
+        u"NTEXT"_s,
+        u"DATETIME"_s,
+        u"SMALLDATETIME"_s,
+        u"DATE"_s,
+        u"TIME"_s,
+        u"DATETIME2"_s,
+    };
+    return set;
+}
+
+QString sqlOrNull(int value)
+{
+    return value < 0 ? u"NULL"_s : QString::number(value);
+}
+
+} // namespace
+
+Expr Parser::expression()
+{
+    DepthGuard guard(*this);
+    Expr left = andExpr();
+    while (acceptWord("OR")) {
+        const Expr right = andExpr();
+        // AND, OR and NOT rank below every predicate in SQLite too: no parentheses needed
+        left = Expr { left.sql % u" OR "_s % right.sql, false };
+    }
+    return left;
+}
+
+Expr Parser::andExpr()
+{
+    Expr left = notExpr();
+    while (acceptWord("AND")) {
+        const Expr right = notExpr();
+        left = Expr { left.sql % u" AND "_s % right.sql, false };
+    }
+    return left;
+}
+
+Expr Parser::notExpr()
+{
+    if (acceptWord("NOT")) {
+        DepthGuard guard(*this);
+        return Expr { u"NOT "_s % notExpr().sql, false };
+    }
+    return predicate();
+}
+
+Expr Parser::predicate()
+{
+    if (acceptWord("EXISTS")) {
+        expectOp("(");
+        const QString query = queryExpression();
+        expectOp(")");
+        return Expr { u"EXISTS ("_s % query % u')', false };
+    }
+    const Expr left = additive();
+    if (isComparison(peek())) {
+        const QString op = sqliteComparison(take().text);
+        if (isWord("ALL") || isWord("ANY") || isWord("SOME"))
+            unsupported(peek().text.toUpper() % u" (subquery)"_s);
+        const Expr right = additive();
+        return Expr { collated(left) % u' ' % op % u' ' % right.sql, false };
+    }
+    const bool negated = acceptWord("NOT");
+    const QString no = negated ? u"NOT "_s : QString();
+    if (acceptWord("IN"))
+        return Expr { collated(left) % u' ' % no % u"IN "_s % inList(), false };
+    if (acceptWord("BETWEEN")) {
+        const Expr low = additive();
+        expectWord("AND");
+        const Expr high = additive();
+        return Expr { collated(left) % u' ' % no % u"BETWEEN "_s % low.sql % u" AND "_s % high.sql, false };
+    }
+    if (acceptWord("LIKE")) {
+        const Expr pattern = additive();
+        QString call = u"qn_like("_s % left.sql % u", "_s % pattern.sql;
+        if (acceptWord("ESCAPE"))
+            call += u", "_s % additive().sql;
+        call += u')';
+        return negated ? Expr { u"NOT "_s % call, false } : Expr { call, true };
+    }
+    if (negated)
+        syntaxError();
+    if (acceptWord("IS")) {
+        const bool isNot = acceptWord("NOT");
+        expectWord("NULL");
+        return Expr { operand(left) % (isNot ? u" IS NOT NULL"_s : u" IS NULL"_s), false };
+    }
+    return left;
+}
+
+QString Parser::inList()
+{
+    expectOp("(");
+    QString out = u"("_s;
+    if (isWord("SELECT") || isWord("WITH")) {
+        out += queryExpression();
+    } else {
+        out += expression().sql;
+        while (acceptOp(","))
+            out += u", "_s % expression().sql;
+    }
+    expectOp(")");
+    return out % u')';
+}
+
+Expr Parser::additive()
+{
+    Expr left = multiplicative();
+    for (;;) {
+        if (acceptOp("+")) {
+            const Expr right = multiplicative();
+            if (left.numberLiteral && right.numberLiteral)
+                left = Expr { left.sql % u" + "_s % right.sql, false, true };
+            else
+                left = Expr { u"qn_plus("_s % left.sql % u", "_s % right.sql % u')', true };
+        } else if (isOp("-") || isOp("&") || isOp("|")) {
+            const QString op = take().text;
+            const Expr right = multiplicative();
+            const bool literal = op == u"-" && left.numberLiteral && right.numberLiteral;
+            left = Expr { operand(left) % u' ' % op % u' ' % operand(right), false, literal };
+        } else if (isOp("^")) {
+            unsupported(u"operator ^"_s);
+        } else {
+            return left;
+        }
+    }
+}
+
+Expr Parser::multiplicative()
+{
+    Expr left = unary();
+    while (isOp("*") || isOp("/") || isOp("%")) {
+        const QString op = take().text;
+        const Expr right = unary();
+        left = Expr { operand(left) % u' ' % op % u' ' % operand(right), false };
+    }
+    return left;
+}
+
+Expr Parser::unary()
+{
+    if (isOp("-") || isOp("+") || isOp("~")) {
+        DepthGuard guard(*this);
+        const QString op = take().text;
+        const Expr e = unary();
+        // a space keeps "- -1" from reading as a comment
+        const QString inner = operand(e);
+        const QString sql = inner.startsWith(u'-') || inner.startsWith(u'+') ? QString(op % u' ' % inner)
+                                                                             : QString(op % inner);
+        return Expr { sql, false, e.numberLiteral && op != u"~" };
+    }
+    Expr e = primary();
+    if (isWord("COLLATE"))
+        unsupported(u"COLLATE in an expression"_s);
+    return e;
+}
+
+Expr Parser::primary()
+{
+    const Token &t = peek();
+    switch (t.kind) {
+    case Token::Number:
+        take();
+        return Expr { t.text, true, true };
+    case Token::String:
+        take();
+        return Expr { quoteString(t.text) };
+    case Token::Binary:
+        take();
+        return Expr { u"X'"_s % t.text % u'\'' };
+    case Token::Param:
+        take();
+        return Expr { u'?' % QString::number(t.param) };
+    case Token::Op:
+        if (isOp("(")) {
+            if (isWord("SELECT", 1) || isWord("WITH", 1))
+                return subquery();
+            take();
+            const Expr inner = expression();
+            expectOp(")");
+            return Expr { u'(' % inner.sql % u')', true, inner.numberLiteral };
+        }
+        syntaxError();
+    case Token::Word:
+    case Token::Quoted:
+        return nameOrCall();
+    case Token::End:
+        break;
+    }
+    syntaxError();
+}
+
+Expr Parser::subquery()
+{
+    DepthGuard guard(*this);
+    expectOp("(");
+    const QString query = queryExpression();
+    expectOp(")");
+    return Expr { u'(' % query % u')' };
+}
+
+Expr Parser::nameOrCall()
+{
+    const Token &t = peek();
+    if (t.kind == Token::Word) {
+        const QString upper = t.text.toUpper();
+        if (upper == u"NULL") {
+            take();
+            return Expr { u"NULL"_s };
+        }
+        if (upper == u"CASE")
+            return caseExpr();
+        if (upper == u"CURRENT_TIMESTAMP") {
+            take();
+            return Expr { u"qn_getdate()"_s };
+        }
+        if (t.text.startsWith(u'@'))
+            unsupported(u"variable "_s % t.text);
+        if (isOp("(", 1)) {
+            take();
+            return functionCall(upper);
+        }
+        if (isReserved(upper))
+            syntaxError();
+    }
+    QStringList parts { take().text };
+    while (acceptOp(".")) {
+        if (isOp(".")) {
+            parts << QString();
+        } else if (isOp("*")) {
+            take();
+            parts << u"*"_s;
+            break;
+        } else {
+            parts << name();
+        }
+    }
+    if (isOp("("))
+        unsupported(u"user-defined function "_s % parts.join(u'.'));
+    const QString column = parts.last() == u"*" ? u"*"_s : quoteName(parts.last());
+    if (parts.size() >= 2 && !parts.at(parts.size() - 2).isEmpty())
+        return Expr { quoteName(parts.at(parts.size() - 2)) % u'.' % column };
+    return Expr { column };
+}
+
+QList<Expr> Parser::arguments(const QString &name, int min, int max)
+{
+    expectOp("(");
+    QList<Expr> args;
+    if (!isOp(")")) {
+        args << expression();
+        while (acceptOp(","))
+            args << expression();
+    }
+    expectOp(")");
+    if (args.size() < min || args.size() > max) {
+        const QString count
+            = min == max ? QString::number(min) : QString::number(min) % u" to "_s % QString::number(max);
+        throw DbError(u"The "_s % name.toLower() % u" function requires "_s % count % u" argument(s)."_s);
+    }
+    return args;
+}
+
+Expr Parser::functionCall(const QString &name)
+{
+    if (aggregates().contains(name))
+        return aggregate(name);
+    if (name == u"CAST")
+        return castCall();
+    if (name == u"CONVERT")
+        return convertCall();
+    if (name == u"DATEADD" || name == u"DATEDIFF" || name == u"DATEPART" || name == u"DATENAME")
+        return datePartCall(name);
+    if (name == u"YEAR" || name == u"MONTH" || name == u"DAY") {
+        const QList<Expr> args = arguments(name, 1, 1);
+        return Expr { u"qn_datepart('"_s % name.toLower() % u"', "_s % args[0].sql % u')' };
+    }
+    if (name == u"NULLIF") {
+        // the RTRIM collation of the first argument applies to the comparison
+        const QList<Expr> args = arguments(name, 2, 2);
+        return Expr { u"nullif("_s % collated(args[0]) % u", "_s % args[1].sql % u')' };
+    }
+    if (name == u"IIF") {
+        const QList<Expr> args = arguments(name, 3, 3);
+        return Expr { u"CASE WHEN "_s % args[0].sql % u" THEN "_s % args[1].sql % u" ELSE "_s % args[2].sql
+            % u" END"_s };
+    }
+    const auto it = mappedFunctions().constFind(name);
+    if (it == mappedFunctions().constEnd())
+        unsupported(u"function "_s % name);
+    const QList<Expr> args = arguments(name, it->min, it->max);
+    QStringList sql;
+    for (const Expr &a : args)
+        sql << a.sql;
+    return Expr { QLatin1StringView(it->sqlite) % u'(' % sql.join(u", "_s) % u')' };
+}
+
+Expr Parser::aggregate(const QString &name)
+{
+    expectOp("(");
+    QString inner;
+    if ((name == u"COUNT" || name == u"COUNT_BIG") && acceptOp("*")) {
+        inner = u"*"_s;
+    } else {
+        if (acceptWord("DISTINCT"))
+            inner = u"DISTINCT "_s;
+        else
+            acceptWord("ALL");
+        inner += expression().sql;
+    }
+    expectOp(")");
+    if (isWord("OVER"))
+        unsupported(u"OVER (window functions)"_s);
+    const QString sqlite = name == u"COUNT_BIG" ? u"COUNT"_s : name;
+    return Expr { sqlite % u'(' % inner % u')' };
+}
+
+SqlType Parser::dataType()
+{
+    SqlType type;
+    if (peek().kind != Token::Word && peek().kind != Token::Quoted)
+        syntaxError();
+    type.name = take().text.toUpper();
+    if (type.name == u"DOUBLE") {
+        expectWord("PRECISION");
+        type.name = u"FLOAT"_s;
+    }
+    if (acceptOp("(")) {
+        if (acceptWord("MAX")) {
+            type.length = 0;
+        } else {
+            if (peek().kind != Token::Number)
+                syntaxError();
+            type.length = take().text.toInt();
+            if (acceptOp(",")) {
+                if (peek().kind != Token::Number)
+                    syntaxError();
+                type.scale = take().text.toInt();
+            }
+        }
+        expectOp(")");
+    }
+    return type;
+}
+
+QString Parser::conversion(const SqlType &type, const QString &value, const QString &style) const
+{
+    if (!conversionTypes().contains(type.name))
+        unsupported(u"conversion to "_s % type.name);
+    return u"qn_convert('"_s % type.name % u"', "_s % sqlOrNull(type.length) % u", "_s % sqlOrNull(type.scale)
+        % u", "_s % value % u", "_s % style % u')';
+}
+
+Expr Parser::castCall()
+{
+    expectOp("(");
+    const Expr value = expression();
+    expectWord("AS");
+    const SqlType type = dataType();
+    expectOp(")");
+    return Expr { conversion(type, value.sql, u"NULL"_s) };
+}
+
+Expr Parser::convertCall()
+{
+    expectOp("(");
+    const SqlType type = dataType();
+    expectOp(",");
+    const Expr value = expression();
+    QString style = u"NULL"_s;
+    if (acceptOp(","))
+        style = expression().sql;
+    expectOp(")");
+    return Expr { conversion(type, value.sql, style) };
+}
+
+QString Parser::datePart()
+{
+    const Token &t = peek();
+    if (t.kind != Token::Word && t.kind != Token::Quoted)
+        syntaxError();
+    const auto it = dateParts().constFind(t.text.toUpper());
+    if (it == dateParts().constEnd())
+        unsupported(u"date part "_s % t.text);
+    take();
+    return u'\'' % *it % u'\'';
+}
+
+Expr Parser::datePartCall(const QString &name)
+{
+    expectOp("(");
+    const QString part = datePart();
+    QStringList args { part };
+    const int count = name == u"DATEPART" || name == u"DATENAME" ? 1 : 2;
+    for (int i = 0; i < count; ++i) {
+        expectOp(",");
+        args << expression().sql;
+    }
+    expectOp(")");
+    return Expr { u"qn_"_s % name.toLower() % u'(' % args.join(u", "_s) % u')' };
+}
+
+Expr Parser::caseExpr()
+{
+    DepthGuard guard(*this);
+    expectWord("CASE");
+    QString out = u"CASE"_s;
+    if (!isWord("WHEN"))
+        out += u' ' % collated(expression());
+    if (!isWord("WHEN"))
+        syntaxError();
+    while (acceptWord("WHEN")) {
+        out += u" WHEN "_s % expression().sql;
+        expectWord("THEN");
+        out += u" THEN "_s % expression().sql;
+    }
+    if (acceptWord("ELSE"))
+        out += u" ELSE "_s % expression().sql;
+    expectWord("END");
+    return Expr { out % u" END"_s };
+}
+
+} // namespace plat::db::tsql

@@ -1,0 +1,35 @@
+// Value helpers of the SQLite functions that stand in for T-SQL's.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <sqlite3.h>
+
+namespace plat::db::tsql::fn {
+
+using Function = void (*)(sqlite3_context *, int, sqlite3_value **);
+
+// A value as T-SQL converts it to text: integers in digits, reals without
+// exponent or trailing zeros, texts as they are.
+QString textOf(sqlite3_value *v);
+QString realText(double v);
+bool isNull(sqlite3_value *v);
+
+// A trimmed text as a number ("" is no number).
+std::optional<qint64> parseInteger(const QString &text);
+std::optional<double> parseNumber(const QString &text);
+
+// Rounds half away from zero (or truncates) at the given decimal, reading the
+// double as the decimal it was written as (2.675 rounds to 2.68).
+double roundDecimal(double value, int decimals, bool truncate);
+
+void setText(sqlite3_context *c, const QString &s);
+void setError(sqlite3_context *c, const QString &message);
+
+// Registers one function; errors thrown by it become the statement's error.
+void add(sqlite3 *db, const char *name, int args, Function f, bool deterministic = true);
+
+// Convert.cpp: CONVERT/CAST and the date functions.
+void registerConvertFunctions(sqlite3 *db);
+
+} // namespace plat::db::tsql::fn
