@@ -538,7 +538,7 @@ struct Coptg : ::testing::Test {
     {
         con.execute(
             u"CREATE TABLE COPTG (TG001 nvarchar(4), TG002 nvarchar(11), TG003 nvarchar(20), TG004 float, TG005 int)"_s);
-        con.execute(u"INSERT INTO COPTG VALUES ('A1', '001', 'O''Neil'||char(9)||'x', 1.5, 3)"_s);
+        con.execute(u"INSERT INTO COPTG VALUES ('A1', '001', 'O''Neil'+CHAR(9)+'x', 1.5, 3)"_s);
         con.execute(u"INSERT INTO COPTG VALUES ('A1', '002', NULL, NULL, NULL)"_s);
         query.setSQL(u"SELECT TG001, TG002, TG003, TG004, TG005 FROM COPTG ORDER BY TG002"_s);
         query.open();
