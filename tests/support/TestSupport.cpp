@@ -33,4 +33,11 @@ QString fixturePath(const QString &name)
 {
     return qEnvironmentVariable("QN_TEST_FIXTURES") + u'/' + name;
 }
+QString sourcePath(const QString &relative)
+{
+    QString root = qEnvironmentVariable("QN_SOURCE_DIR");
+    if (root.isEmpty())
+        root = QStringLiteral(QN_SOURCE_DIR_FALLBACK);
+    return root + u'/' + relative;
+}
 } // namespace qntest

@@ -19,6 +19,8 @@ QT_END_NAMESPACE
 namespace qntest {
 // Folder of the shared fixtures (tests/fixtures).
 QString fixturePath(const QString &name);
+// A path below the source tree (sql/install, ...).
+QString sourcePath(const QString &relative);
 
 // Points Glb at a fresh context (no program folder, no INI file) for one test.
 class ScopedGlb {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -217,7 +218,10 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_folder;
     QSet<QString> m_attached;
-    std::map<QString, CachedStatement> m_statements;
+    struct TextHash {
+        size_t operator()(const QString &text) const noexcept { return qHash(text); }
+    };
+    std::unordered_map<QString, CachedStatement, TextHash> m_statements;
     std::list<QString> m_lru;
     QHash<QString, tsql::Translation> m_translations;
 };
@@ -227,42 +231,6 @@ std::map<QString, std::weak_ptr<Physical>> &sharedPhysicals()
 {
     static std::map<QString, std::weak_ptr<Physical>> map;
     return map;
-}
-
-FieldType typeFromDecl(const QString &decl, int &size)
-{
-    size = 0;
-    const QString upper = decl.toUpper();
-    const qsizetype paren = upper.indexOf(u'(');
-    const QString base = (paren < 0 ? upper : upper.left(paren)).trimmed();
-    if (paren >= 0)
-        size = upper.mid(paren + 1).section(u')', 0, 0).section(u',', 0, 0).trimmed().toInt();
-    if (base == u"NVARCHAR" || base == u"NCHAR" || base == u"NTEXT")
-        return base == u"NTEXT" ? FieldType::WideMemo : FieldType::WideString;
-    if (base == u"VARCHAR" || base == u"CHAR" || base == u"TEXT" || base.contains(u"CHAR"))
-        return base == u"TEXT" && paren < 0 ? FieldType::Memo : (base == u"CHAR" ? FieldType::FixedChar : FieldType::String);
-    if (base == u"INT" || base == u"INTEGER")
-        return FieldType::Integer;
-    if (base == u"SMALLINT" || base == u"TINYINT")
-        return FieldType::SmallInt;
-    if (base == u"BIGINT")
-        return FieldType::LargeInt;
-    if (base == u"BIT")
-        return FieldType::Boolean;
-    if (base == u"FLOAT" || base == u"REAL" || base == u"DOUBLE" || base == u"DECIMAL" || base == u"NUMERIC"
-        || base == u"MONEY" || base == u"SMALLMONEY")
-        return FieldType::Float;
-    if (base == u"DATETIME" || base == u"SMALLDATETIME" || base == u"DATETIME2")
-        return FieldType::DateTime;
-    if (base == u"DATE")
-        return FieldType::Date;
-    if (base == u"TIME")
-        return FieldType::Time;
-    if (base == u"VARBINARY" || base == u"BINARY" || base == u"IMAGE" || base == u"BLOB")
-        return FieldType::Blob;
-    if (base == u"UNIQUEIDENTIFIER")
-        return FieldType::Guid;
-    return FieldType::Unknown;
 }
 
 // Type of an expression column, from the first row's storage class.
@@ -611,7 +579,8 @@ private:
             Column col;
             col.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
             const char *decl = sqlite3_column_decltype(stmt, c);
-            col.type = decl ? typeFromDecl(QString::fromUtf8(decl), col.size) : FieldType::Unknown;
+            if (decl)
+                tsql::describeDeclaredType(QString::fromUtf8(decl), col);
             if (const char *table = sqlite3_column_table_name(stmt, c))
                 col.baseTable = QString::fromUtf8(table);
             if (const char *origin = sqlite3_column_origin_name(stmt, c)) {

@@ -6,3 +6,4 @@ set(QN_DB_TEST_SOURCES
   db/OdbcTest.cpp
   db/QueryTest.cpp
 )
+list(APPEND QN_DB_TEST_SOURCES db/SchemaScriptsTest.cpp)
