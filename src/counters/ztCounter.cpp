@@ -1,5 +1,6 @@
 #include "counters/ztCounter.h"
 
+#include "core/DataSetHelpers.h"
 #include "core/SqlRunner.h"
 #include "counters/CounterHost.h"
 #include "counters/CounterSupport.h"
@@ -20,8 +21,7 @@ void showText(const QString &text)
 // Writes a field from its edit text when the dataset has it.
 void setFieldText(TDataSet &dataSet, const QString &name, const QString &text)
 {
-    if (TField *field = dataSet.findField(name))
-        field->setText(text);
+    SetField(dataSet.findField(name), text, true);
 }
 
 } // namespace
@@ -236,7 +236,7 @@ void TztCounterClass::DefaultManagerField(TDataSet *xDataSet, const QString &xPr
     } else if (xDataSet->state() == plat::db::DataSetState::Edit) {
         setFieldText(*xDataSet, u"MODIFIER"_s, FUserID);
         if (TField *flag = xDataSet->findField(u"FLAG"_s))
-            flag->setText(QString::number((flag->asInteger() + 1) % 999));
+            SetField(flag, QString::number((flag->asInteger() + 1) % 999), true);
         setFieldText(*xDataSet, u"MODI_DATE"_s, today);
         setFieldText(*xDataSet, u"MODI_TIME"_s, time);
         setFieldText(*xDataSet, u"MODI_AP"_s, Glb->ComputerName);
