@@ -204,17 +204,7 @@ void TdmCounter::LoadSystemValues(const QString &xCompanyID)
 {
     Q_UNUSED(xCompanyID);
     try {
-        qryCounter.close();
-        qryCounter.setSQL(u"Select * from $$CMSMA CMSMA "_s);
-        qryCounter.open();
-        qryCounter.first();
-        if (!qryCounter.active() || qryCounter.isEmpty())
-            return;
-        for (TField *field : qryCounter.fields()) {
-            const QString name = field->fieldName();
-            if (name.size() == 5 && name.startsWith(u"MA"))
-                counters::setListValue(FSystemValue, u"SYS"_s + name.mid(2, 3), field->asString());
-        }
+        counters::loadCommonParameters(qryCounter, u"Select * from $$CMSMA CMSMA "_s, FSystemValue);
     } catch (const std::exception &e) {
         WriteCounterLog(u"Counters"_s, u"取得公用參數值有問題--"_s + counters::errorText(e));
     }

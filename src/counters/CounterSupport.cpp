@@ -139,4 +139,19 @@ void setLinesKeepingParams(TADOQuery &query, const QStringList &lines)
         query.parameters()[i] = saved[size_t(i)];
 }
 
+void loadCommonParameters(TADOQuery &query, const QString &sql, QStringList &values)
+{
+    query.close();
+    query.setSQL(sql);
+    query.open();
+    query.first();
+    if (!query.active() || query.isEmpty())
+        return;
+    for (TField *field : query.fields()) {
+        const QString name = field->fieldName();
+        if (name.size() == 5 && name.startsWith(u"MA"))
+            setListValue(values, u"SYS"_s + name.mid(2, 3), field->asString());
+    }
+}
+
 } // namespace counters

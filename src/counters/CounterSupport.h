@@ -29,6 +29,10 @@ QString errorText(const std::exception &e);
 // Sets the line "name=value" (names compared ignoring case); an empty value removes the line.
 void setListValue(QStringList &list, const QString &name, const QString &value);
 
+// Opens sql (a "SELECT * FROM CMSMA" form) on query and keeps each common
+// parameter "MAnnn" of its first row as an entry "SYSnnn=value" of values.
+void loadCommonParameters(TADOQuery &query, const QString &sql, QStringList &values);
+
 // Replaces the query's SQL lines, keeping the parameter values already set when
 // the parameters stay the same in number.
 void setLinesKeepingParams(TADOQuery &query, const QStringList &lines);

@@ -201,16 +201,7 @@ bool TztCounterClass::PrepareSQL(TADOQuery *xWhichQuery, const QString &xSql)
 void TztCounterClass::CallVarManager()
 {
     try {
-        qryCounter.close();
-        qryCounter.setSQL(u"Select * from CMSMA "_s);
-        qryCounter.open();
-        if (!qryCounter.active() || qryCounter.isEmpty())
-            return;
-        for (TField *field : qryCounter.fields()) {
-            const QString name = field->fieldName();
-            if (name.size() == 5 && name.startsWith(u"MA"))
-                counters::setListValue(FSystemValue, u"SYS"_s + name.mid(2, 3), field->asString());
-        }
+        counters::loadCommonParameters(qryCounter, u"Select * from CMSMA "_s, FSystemValue);
     } catch (const std::exception &e) {
         WriteToAlertFile(u"ModiCounters"_s, u"取得公用參數值有問題--"_s + counters::errorText(e));
     }
