@@ -7,6 +7,8 @@
 #include "core/RestReturn.h"
 #include "core/SystemServices.h"
 #include "core/TextUtils.h"
+#include "counters/CounterModule.h"
+#include "counters/ModiCounter.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/DelphiFormat.h"
@@ -29,7 +31,6 @@ TdmMIS *dmMIS = nullptr;
 
 std::function<void()> TdmBase::programEnd = [] { std::exit(1); };
 std::function<bool(bool, QString &)> TdmBase::erpConnectString;
-TdmBase::CounterHooks TdmBase::counterHooks;
 
 namespace {
 
@@ -156,11 +157,14 @@ TdmBase::TdmBase()
     setupComponents();
     if (QCoreApplication::instance())
         Arguments = QCoreApplication::arguments().mid(1);
+    SetCounterHost(this);
 }
 
 TdmBase::~TdmBase()
 {
     DataModuleDestroy();
+    if (CounterHost() == this)
+        SetCounterHost(nullptr);
 }
 
 void TdmBase::setupComponents()
@@ -189,6 +193,15 @@ void TdmBase::setupComponents()
         query->name = name;
         query->connection = &ADOConnection1;
         query->commandTimeout = 300;
+    }
+
+    const std::initializer_list<std::pair<TztClientDataSet *, QString>> clients
+        = { { &cdsF2WinData, u"cdsF2WinData"_s }, { &cdsMaster, u"cdsMaster"_s },
+              { &cdsCounter, u"cdsCounter"_s }, { &cdsDetail, u"cdsDetail"_s }, { &cdsA, u"cdsA"_s },
+              { &cdsB, u"cdsB"_s }, { &cdsUpdate, u"cdsUpdate"_s }, { &cdsSysMaster, u"cdsSysMaster"_s } };
+    for (const auto &[client, name] : clients) {
+        client->name = name;
+        client->setProviderConnection(client == &cdsSysMaster ? &SysConnection : &ADOConnection1);
     }
 
     qryOpenWin.setSQL(u"select * from OpenWin\r\nwhere MainTable=:MainTable and ITEM=:ITEM AND TYPE <>'W'"_s);
@@ -407,11 +420,9 @@ void TdmBase::probeCharacterSet()
 
 void TdmBase::createCounters()
 {
-    if (counterHooks.create)
-        Counter = counterHooks.create(*this);
-    if (Glb->SQLType == dtMSSQL && counterHooks.createModiCounter)
-        MCounter = counterHooks.createModiCounter(
-            SysConnection.connectionString(), Glb->SYSDBName, Glb->IsUnicode);
+    Counter = std::make_unique<TdmCounter>();
+    if (Glb->SQLType == dtMSSQL)
+        MCounter = CreateModiCounter(SysConnection.connectionString(), Glb->SYSDBName, Glb->IsUnicode);
 }
 
 int TdmBase::StartSql()
@@ -437,11 +448,11 @@ bool TdmBase::DoSetDBName(const QString &xDBName)
         return true;
     GetCMSMA();
     loadCompanyInfo();
-    if (!Counter || !counterHooks.connectDataBase)
+    if (!Counter) // no counter module without a system connection
         return true;
-    const bool result = counterHooks.connectDataBase(*Counter, DBName);
-    if (counterHooks.setUserAndCompany)
-        counterHooks.setUserAndCompany(*Counter, FUserID, CompanyID);
+    const bool result = Counter->ConnectDataBase(DBName);
+    Counter->FUserID = FUserID;
+    Counter->setCompanyID(CompanyID);
     return result;
 }
 

@@ -7,8 +7,10 @@
 //
 // Operations are grouped by topic; each topic's bodies live in their own source file.
 #pragma once
+#include "core/ClientDataSet.h"
 #include "core/DbTypes.h"
 #include "core/Global.h"
+#include "counters/CounterHost.h"
 #include "platform/MessageService.h"
 #include "qn_export.h"
 
@@ -26,7 +28,6 @@ class QJsonObject;
 class QObject;
 class TCallWork;
 class TRestReturn;
-class TztClientDataSet;
 class TztComboBox;
 class TdmCounter;
 class TMCounter;
@@ -47,10 +48,10 @@ enum TMethodType { mtAny, mtGet, mtPut, mtPost, mtHead, mtDelete, mtPatch };
 // Import types of CSV columns.
 enum TColumnImportType { xct_general, xct_text, xct_skip };
 
-class QN_CORE_EXPORT TdmBase {
+class QN_CORE_EXPORT TdmBase : public TCounterHost {
 public:
     TdmBase();
-    virtual ~TdmBase();
+    ~TdmBase() override;
     TdmBase(const TdmBase &) = delete;
     TdmBase &operator=(const TdmBase &) = delete;
 
@@ -61,15 +62,6 @@ public:
     // The ERP client's connection string (the ERP connection form): show flag,
     // the string; false when the user cancelled.
     static std::function<bool(bool, QString &)> erpConnectString;
-    // The counter module, until it is linked in here: creation, the company
-    // switch, its user and company, and the customised counters.
-    struct QN_CORE_EXPORT CounterHooks {
-        std::function<std::shared_ptr<TdmCounter>(TdmBase &)> create;
-        std::function<bool(TdmCounter &, const QString &)> connectDataBase;
-        std::function<void(TdmCounter &, const QString &, const QString &)> setUserAndCompany;
-        std::function<TMCounter *(const QString &, const QString &, bool)> createModiCounter;
-    };
-    static CounterHooks counterHooks;
     // Where the office network's server addresses begin (settings store, key
     // "QN", value "OfficeNetworkPrefix"; empty: every site counts as inside).
     static QString officeNetworkPrefix();
@@ -96,9 +88,9 @@ public:
     TSocketConnection *SocketConfirm = nullptr;
     TSocketConnection *MyMidas = nullptr;
     TSocketConnection *sysMidas = nullptr;
-    TztClientDataSet *cdsF2WinData = nullptr, *cdsMaster = nullptr, *cdsCounter = nullptr,
-                     *cdsDetail = nullptr;
-    TztClientDataSet *cdsA = nullptr, *cdsB = nullptr, *cdsSysMaster = nullptr, *cdsUpdate = nullptr;
+    // Client datasets: their statements run on the company connection (cdsSysMaster on the system one).
+    TztClientDataSet cdsF2WinData, cdsMaster, cdsCounter, cdsDetail;
+    TztClientDataSet cdsA, cdsB, cdsSysMaster, cdsUpdate;
     TDataSource *dsA = nullptr, *dsB = nullptr;
 
     // ----- components: network, documents, pictures
@@ -123,7 +115,7 @@ public:
     QString DateSymbol;
     QString MyConnectionString;
     QString SQLSelect, SQLJoin, SQLWhere, SQLReturn, SQLOrder, SQLPS, SQLDisplay, SQLMap;
-    std::shared_ptr<TdmCounter> Counter;
+    std::unique_ptr<TdmCounter> Counter;
     TMCounter *MCounter = nullptr; // owned by the application
     double FOldMSGTIME = 0; // last message-log time stamp (TDateTime)
     QVariant FWorkManager, MyServiceObject, sysServiceObject;
@@ -171,7 +163,7 @@ public:
     bool RunSQL(TztClientDataSet *xCds, const QVariant &xTerms, int xStart, bool xShowMessage);
     bool RunCdsSQL(TztClientDataSet *xCds, const QVariant &xTerms, int xStart, bool xShowMessage);
     bool JustDoSQL(TADOQuery *xQuery, const QString &xSQL, const QVariant &xTerms, int xStart,
-        bool xShowMessage, bool xIsReBuildSQL);
+        bool xShowMessage, bool xIsReBuildSQL) override;
     bool JustDoSQL(TztClientDataSet *xCds, const QString &xSQL, const QVariant &xTerms, int xStart,
         bool xShowMessage, bool xIsReBuildSQL);
     QString ReBuildSQL(const QString &xSQL);
@@ -216,8 +208,8 @@ public:
     QString GetFieldSchema(const QString &xTable, const QString &xField);
 
     // ----- message log, result lines, message boxes and texts
-    virtual bool SetSysmsg(const QString &xProgID, const QString &xCompanyID, const QString &xUserID,
-        const QString &xComputer, const QString &xMessage);
+    bool SetSysmsg(const QString &xProgID, const QString &xCompanyID, const QString &xUserID,
+        const QString &xComputer, const QString &xMessage) override;
     bool WriteToAlertFile(const QString &xFile, const QString &xStr);
     void lagRecord(double xBegin, int xRate, const QString &xPrid, const QString &xMsg);
     bool insertSYSKD(bool isSchedule, const QString &xProgID, const QString &xCompanyID,

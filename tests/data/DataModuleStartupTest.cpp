@@ -3,6 +3,8 @@
 #include "data/dmBase.h"
 
 #include "core/CallWork.h"
+#include "counters/CounterModule.h"
+#include "counters/ModiCounter.h"
 
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
@@ -132,6 +134,7 @@ protected:
     void TearDown() override
     {
         dm.reset();
+        FreeModiCounter();
         TdmBase::programEnd = savedProgramEnd;
         TdmBase::erpConnectString = nullptr;
         plat::installUiServices(savedUi);
@@ -212,7 +215,8 @@ TEST_F(DataModuleStartupTest, ConnectsThroughTheUdlBesideTheProgram)
     EXPECT_NE(CallWork, nullptr);
     EXPECT_EQ(dm->initSysDB, 1);
     EXPECT_EQ(dm->initDB, 0);
-    EXPECT_EQ(dm->Counter, nullptr); // no counter module linked in yet
+    ASSERT_NE(dm->Counter, nullptr);
+    EXPECT_NE(dm->MCounter, nullptr);
     EXPECT_EQ(dm->DocLib, nullptr);
     EXPECT_EQ(dm->ZTRestClient, nullptr);
     EXPECT_EQ(programEnds, 0);
@@ -465,6 +469,10 @@ TEST_F(DataModuleStartupTest, CompanySwitch)
     EXPECT_EQ(dm->CompanyInfo.mid(1, 4), QStringList({ u"C01"_s, u"DEMO CO"_s, u"台北市"_s, QString() }));
     EXPECT_EQ(dm->CompanyInfo[11], QString());
     EXPECT_TRUE(dm->qryCounter.active());
+    // The counter module follows the company.
+    EXPECT_EQ(dm->Counter->dbCounter.currentDatabase(), u"DEMO"_s);
+    EXPECT_EQ(dm->Counter->UserID(), u"ADMIN"_s);
+    EXPECT_EQ(dm->Counter->CompanyID(), u"SYS"_s);
 
     // An empty name changes nothing.
     EXPECT_FALSE(dm->DoSetDBName(QString()));
@@ -491,6 +499,18 @@ TEST_F(DataModuleStartupTest, CompanySwitch)
     EXPECT_EQ(dm->ADOConnection1.currentDatabase(), u"SYS"_s);
     EXPECT_EQ(dm->CompanyInfo, QStringList());
     EXPECT_FALSE(dm->connectDB(QString()));
+}
+
+TEST_F(DataModuleStartupTest, CompanySwitchAnswersWithTheCounterModulesProbe)
+{
+    createOpenWin();
+    ASSERT_TRUE(plat::db::createSqliteDatabase(dataFolder, u"EMPTY"_s)); // no CMSML: the probe fails
+    ASSERT_TRUE(startUp());
+
+    EXPECT_FALSE(dm->DoSetDBName(u"EMPTY"_s));
+    EXPECT_EQ(dm->DBName, u"EMPTY"_s);
+    EXPECT_TRUE(texts().contains(u"開 Company Information 失敗!"_s)) << texts().join(u" / "_s).toStdString();
+    EXPECT_EQ(texts().last(), u"BaseCounter:主資料庫連結失敗."_s);
 }
 
 TEST_F(DataModuleStartupTest, CompanyWithoutCompanyData)
