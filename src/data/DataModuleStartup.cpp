@@ -573,8 +573,10 @@ bool TdmBase::DoCheckFolder()
 {
     if (Glb->isREST)
         return false;
-    for (const QString &folder : { u"C_DATA"_s, u"S_DATA"_s, u"Install"_s, u"MyDATA"_s, u"MyFavorite"_s,
-             u"Picture"_s, u"REPORT"_s, u"REPORT_PKG"_s, u"MyDATA\\node"_s, u"MyDATA\\web"_s })
+    // "MyData" is spelled as the global context spells the data folder: one folder
+    // on a file system where case matters, the same one where it does not.
+    for (const QString &folder : { u"C_DATA"_s, u"S_DATA"_s, u"Install"_s, u"MyData"_s, u"MyFavorite"_s,
+             u"Picture"_s, u"REPORT"_s, u"REPORT_PKG"_s, u"MyData\\node"_s, u"MyData\\web"_s })
         CreateQNFolder(folder);
     return false;
 }

@@ -531,7 +531,6 @@ TEST_F(DataModuleStartupTest, WorkingFolders)
 {
     TdmMIS module;
     const QString install = Glb->InstallPath;
-    QDir().mkpath(install + u"MyData"_s); // an existing folder in another letter case is reused
 
     EXPECT_FALSE(module.DoCheckFolder());
     QStringList found;
