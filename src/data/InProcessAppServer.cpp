@@ -42,6 +42,18 @@ QVariant simpleValue(const TField &field)
     }
 }
 
+// Closes a query however the scope ends.
+class ClosedAfterwards {
+public:
+    explicit ClosedAfterwards(TADOQuery &query) : m_query(query) { }
+    ~ClosedAfterwards() { m_query.close(); }
+    ClosedAfterwards(const ClosedAfterwards &) = delete;
+    ClosedAfterwards &operator=(const ClosedAfterwards &) = delete;
+
+private:
+    TADOQuery &m_query;
+};
+
 class Server : public plat::AppServerHost, public std::enable_shared_from_this<Server> {
 public:
     explicit Server(TdmBase &dm) : dm(dm) { }
@@ -158,10 +170,9 @@ QVariant ServiceObject::simpleSQL(const QVariant &input, const QString &database
     const QVariantList values = input.toList();
     const QString own = values.value(2).toString();
     run(m_query, connectionFor(own.trimmed().isEmpty() ? database : own), values.value(0).toString(), QVariant());
-    if (!m_query.active() || m_query.isEmpty()) {
-        m_query.close();
+    const ClosedAfterwards closed(m_query);
+    if (!m_query.active() || m_query.isEmpty())
         return QVariant();
-    }
     const QStringList names = columnList(values.value(1).toString());
     QList<TField *> fields;
     for (const QString &name : names)
@@ -175,7 +186,6 @@ QVariant ServiceObject::simpleSQL(const QVariant &input, const QString &database
             row.append(simpleValue(*field));
         rows.append(QVariant(row));
     }
-    m_query.close();
     return rows;
 }
 
@@ -203,35 +213,32 @@ QVariant ServiceObject::doMyValidate(const QVariant &input, const QString &datab
     } catch (const plat::Error &) {
         return code(-3);
     }
-    if (m_openWin.isEmpty()) {
-        m_openWin.close();
-        return code(-2);
+    QString sql, returns;
+    {
+        const ClosedAfterwards closed(m_openWin);
+        if (m_openWin.isEmpty())
+            return code(-2);
+        sql = m_openWin.fieldByName(u"SQLSelect"_s).asString() + u'\r'
+            + m_openWin.fieldByName(u"SQLWhere"_s).asString();
+        returns = values.value(2).toString().isEmpty() ? m_openWin.fieldByName(u"SQLReturn"_s).asString()
+                                                       : values.value(2).toString();
     }
-    const QString sql = m_openWin.fieldByName(u"SQLSelect"_s).asString() + u'\r'
-        + m_openWin.fieldByName(u"SQLWhere"_s).asString();
-    const QString returns = values.value(2).toString().isEmpty() ? m_openWin.fieldByName(u"SQLReturn"_s).asString()
-                                                                 : values.value(2).toString();
-    m_openWin.close();
     const QStringList names = columnList(returns);
     try {
         run(m_query, connectionFor(database), sql, values.value(3));
     } catch (const plat::Error &) {
         return code(-3);
     }
-    if (m_query.isEmpty()) {
-        m_query.close();
+    const ClosedAfterwards closed(m_query);
+    if (m_query.isEmpty())
         return code(-1);
-    }
     QVariantList reply { int(names.size()) };
     for (const QString &name : names) {
         const TField *field = m_query.findField(name);
-        if (!field) {
-            m_query.close();
+        if (!field)
             return code(-4);
-        }
         reply.append(field->asString());
     }
-    m_query.close();
     return reply;
 }
 

@@ -177,7 +177,8 @@ TEST_F(DataModuleAppServer, ServerThatCannotBeReached)
     EXPECT_TRUE(shown[0].startsWith(u"XXX Socket Connect ERROR:"_s)) << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains(u"\rClassName:DU_ZidivodO.Class1Host:10.0.0.1 Time:"_s)) << shown[0].toStdString();
     EXPECT_EQ(shown[1], u"XXX BaseD SocketConnect 後,ZTServiceObject仍Null."_s);
-    EXPECT_EQ(sysmsg(), QStringList { u"*BaseD.DoSocketConnect: "_s + shown[0] });
+    // The origin is cut to the width of SYSMSG.PROGID.
+    EXPECT_EQ(sysmsg(), QStringList { u"*BaseD.DoSocketConne: "_s + shown[0] });
 }
 
 TEST_F(DataModuleAppServer, OpenConnectionIsReusedForTwoMinutesOfTheDay)
