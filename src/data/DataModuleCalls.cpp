@@ -6,6 +6,7 @@
 #include "counters/CounterModule.h"
 #include "counters/ModiCounter.h"
 #include "platform/DelphiText.h"
+#include "platform/ErpClient.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -39,8 +40,8 @@ QString currentExceptionText()
 }
 
 // The call's message as it may be logged: the password of the "/A:" switch masked.
-QString maskedCallMessage(const QString &message, const QString &dbName, const QString &userID,
-    const QString &password)
+QString maskedCallMessage(
+    const QString &message, const QString &dbName, const QString &userID, const QString &password)
 {
     if (password.isEmpty())
         return message;
@@ -101,8 +102,9 @@ bool TdmBase::callOtherSystem(const QString &xProgID, const QString &xDBName, co
     if (!CallWork)
         CallWork = new TCallWork;
     QString message;
-    if (CallOtherWork(true, plat::paths::toLocal(path), xProgID, xDBName, xUserID, xPassword, CallWork->action,
-            CallWork->subAction, CallWork->defaultValue, CallWork->sqlWhere, CallWork->ownerPrId, message))
+    if (CallOtherWork(true, plat::paths::toLocal(path), xProgID, xDBName, xUserID, xPassword,
+            CallWork->action, CallWork->subAction, CallWork->defaultValue, CallWork->sqlWhere,
+            CallWork->ownerPrId, message))
         return true;
     xError = u"XXX callOtherSystem ERROR .RETURN:"_s + message;
     if (isShow)
@@ -114,8 +116,8 @@ QString TdmBase::GetDLLName(const QString &xProgID, QString &xSA003, QString &xS
 {
     xSA003.clear();
     try {
-        if (!JustDoSQL(&Query1, u"SELECT * FROM ##ADMSA ADMSA WHERE SA001=:SA001 "_s, QVariantList { xProgID }, 0,
-                true, true)
+        if (!JustDoSQL(&Query1, u"SELECT * FROM ##ADMSA ADMSA WHERE SA001=:SA001 "_s,
+                QVariantList { xProgID }, 0, true, true)
             || Query1.isEmpty())
             return QString();
         xSA003 = Query1.fieldByName(u"SA003"_s).asString();
@@ -128,7 +130,8 @@ QString TdmBase::GetDLLName(const QString &xProgID, QString &xSA003, QString &xS
 
 void TdmBase::CheckADMMB(const QString &xPrid, const QString &xCaption)
 {
-    if (!JustDoSQL(&qrySys2, u"SELECT * FROM ADMMB WHERE MB001=:MB001 "_s, QVariantList { xPrid }, 0, true, true)
+    if (!JustDoSQL(
+            &qrySys2, u"SELECT * FROM ADMMB WHERE MB001=:MB001 "_s, QVariantList { xPrid }, 0, true, true)
         || !qrySys2.isEmpty())
         return;
     try {
@@ -174,15 +177,34 @@ bool TdmBase::MyShowForm(QObject *xForm, bool xDialog, const QString &xCaption)
     return true;
 }
 
-int TdmBase::DoRunERP(quintptr, const QString &, QVariant &)
+int TdmBase::DoRunERP(quintptr xHandle, const QString &xProgramID, QVariant &xResult)
 {
-    plat::notBuiltYet(u"TdmBase::DoRunERP"_s);
+    const QVariantList params { FUserID, CompanyID, xProgramID, qint64(xHandle) };
+    const QVariantList options { 0, 127, QString() };
+    const QVariant nothing = QVariant::fromValue(nullptr);
+    xResult = QVariant();
+    WaitCursor wait;
+    plat::erp::ErpClient &erp = plat::erp::client();
+    int result = erp.ExecWork(params, nothing, options, 1, xResult);
+    if (result != -4)
+        return result;
+    QString error;
+    const QString client = plat::paths::toLocal(JoinPath(Glb->ExePath, u"CMSI12CE.EXE"_s));
+    if (!plat::startDetached(client, { FUserID, DBName, DBName }, error)) {
+        ShowMessage(u"請同時執行ERP."_s);
+        return result;
+    }
+    result = erp.ExecWork(params, nothing, options, 1, xResult);
+    if (result == -4)
+        ShowMessage(u"請同時執行ERP."_s);
+    return result;
 }
 
 QString TdmBase::doERPClassID(const QString &xPrid, const QString &xClassID, const QString &xCompanyID)
 {
     const QString fallback = xClassID.isEmpty() ? u"TransManager.TxnManager"_s : xClassID;
-    if (!JustDoSQL(&qrySys, u"select * from DSCMC WHERE MC004=:MC004 AND (MC006=:MC006 OR MC006='**********') "_s,
+    if (!JustDoSQL(&qrySys,
+            u"select * from DSCMC WHERE MC004=:MC004 AND (MC006=:MC006 OR MC006='**********') "_s,
             QVariantList { xPrid, xCompanyID }, 0, true, true)
         || qrySys.isEmpty())
         return fallback;
@@ -190,9 +212,44 @@ QString TdmBase::doERPClassID(const QString &xPrid, const QString &xClassID, con
     return className.isEmpty() ? fallback : className;
 }
 
-bool TdmBase::doERPConfirm(const QString &, const QString &, const QString &, const QVariant &, QStringList &)
+bool TdmBase::doERPConfirm(const QString &xPrid, const QString &xClassID, const QString &xKey,
+    const QVariant &xData, QStringList &xResultList)
 {
-    plat::notBuiltYet(u"TdmBase::doERPConfirm"_s);
+    (void)xPrid;
+    const QString confirmer = u"XXX ERP 確認員"_s + xClassID;
+    std::shared_ptr<plat::erp::ConfirmObject> object;
+    try {
+        object = plat::erp::client().createConfirmObject(xClassID);
+        if (!object)
+            throw plat::Error(u"no object"_s);
+    } catch (...) {
+        xResultList.append(
+            confirmer + u" 開啟失敗(CreateOleObject)."_s + xKey + u' ' + currentExceptionText());
+        return false;
+    }
+    bool result = false;
+    try {
+        result = object->DoIt(xData);
+        QString description;
+        try {
+            description = object->ErrorDescript();
+        } catch (...) {
+            xResultList.append(confirmer + u" ErrorDescript讀取失敗."_s + xKey + u" Exception Message:"_s
+                + currentExceptionText());
+        }
+        xResultList.append(
+            (result ? u" ERP確認 完成!"_s : u"XXX ERP確認失敗."_s) + xKey + u"確認結果:"_s + description);
+    } catch (...) {
+        result = false;
+        xResultList.append(
+            confirmer + u" doIt失敗."_s + xKey + u" Exception Message:"_s + currentExceptionText());
+    }
+    try {
+        object->CloseCom();
+    } catch (...) {
+        // A failing release changes nothing of the outcome.
+    }
+    return result;
 }
 
 QVariant TdmBase::GetCounter(const QString &xCounterKind, const QVariant &xPara, const QVariant &xData)
@@ -243,7 +300,8 @@ bool TdmBase::getDRVMD(const QString &xMD001, ComboBoxTarget *xCbo)
         PrepareSQL(&Query5, u"SELECT * FROM DRVMD WHERE MD001=:MD001 ORDER BY MD002 "_s, true);
         RunSQL(&Query5, QVariantList { xMD001 }, 0, true);
         if (!Query5.active() || Query5.isEmpty())
-            ShowMessage(u"請先至ZUZURI 欄位代號名稱建立(DRVPI31) 設定 "_s + xCbo->caption() + u' ' + xCbo->dataField());
+            ShowMessage(u"請先至ZUZURI 欄位代號名稱建立(DRVPI31) 設定 "_s + xCbo->caption() + u' '
+                + xCbo->dataField());
         xCbo->clearItems();
         if (Query5.active()) {
             for (Query5.first(); !Query5.eof(); Query5.next()) {

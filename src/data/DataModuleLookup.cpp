@@ -61,6 +61,23 @@ private:
     TdmBase &m_dm;
 };
 
+// A client dataset on the provider of the server object for the scope.
+class ProviderScope {
+public:
+    ProviderScope(TztClientDataSet &cds, plat::db::Connection *provider)
+        : m_cds(cds), m_saved(cds.providerConnection())
+    {
+        cds.setProviderConnection(provider);
+    }
+    ~ProviderScope() { m_cds.setProviderConnection(m_saved); }
+    ProviderScope(const ProviderScope &) = delete;
+    ProviderScope &operator=(const ProviderScope &) = delete;
+
+private:
+    TztClientDataSet &m_cds;
+    plat::db::Connection *m_saved;
+};
+
 } // namespace
 
 bool TdmBase::GetMySQL(const QString &xKind, const QString &xID, QString &xSQL, QString &xReturn,
@@ -105,8 +122,8 @@ bool TdmBase::GetCustomID_OpenWin()
 }
 
 // Rows of a stored query as arrays; withCount: DoGetData1's layout, else DoGetData0's.
-static bool getData(TdmBase &dm, const QString &routine, bool withCount, const QString &xKind, const QString &xID,
-    const QString &xReturnField, const QVariant &xOpt, QVariant &xReturn, bool x3Tier)
+static bool getData(TdmBase &dm, const QString &routine, bool withCount, const QString &xKind,
+    const QString &xID, const QString &xReturnField, const QVariant &xOpt, QVariant &xReturn, bool x3Tier)
 {
     xReturn = nullVariant();
     QString select, returns, where, order, ps, display, map;
@@ -119,6 +136,7 @@ static bool getData(TdmBase &dm, const QString &routine, bool withCount, const Q
     const int n = int(names.size());
     TDataSet *result = nullptr;
     std::optional<SocketCloser> closer;
+    std::optional<ProviderScope> provider;
     if (!x3Tier) {
         dm.PrepareSQL(&dm.qryPublic, storedText(select, where), true);
         dm.RunSQL(&dm.qryPublic, xOpt, 0, true);
@@ -129,6 +147,8 @@ static bool getData(TdmBase &dm, const QString &routine, bool withCount, const Q
             return false;
         }
         closer.emplace(dm);
+        if (const plat::AppServerObjectPtr server = dm.MIDAS.appServer())
+            provider.emplace(dm.cdsMaster, server->Provider(u"pvdMaster"_s));
         dm.PrepareSQL(&dm.cdsMaster, storedText(select, where), false);
         dm.RunCdsSQL(&dm.cdsMaster, xOpt, 0, true);
         result = &dm.cdsMaster;
@@ -175,19 +195,20 @@ bool TdmBase::DoGetData0(const QString &xKind, const QString &xID, const QString
 }
 
 // The application server's check "DoMyValidate".
-static bool validateOnServer(TdmBase &dm, const QString &xKind, const QString &xID, const QString &xReturnField,
-    const QVariant &xOpt, QVariant &xOut)
+static bool validateOnServer(TdmBase &dm, const QString &xKind, const QString &xID,
+    const QString &xReturnField, const QVariant &xOpt, QVariant &xOut)
 {
     try {
         Glb->ApServiceDataStr = u"DoMyValidate,Kind="_s + xKind + u",ID="_s + xID;
-        xOut = dm.DoApService(u"DoMyValidate"_s, QVariantList { xKind, xID, xReturnField, xOpt }, Glb->ApDBName,
-            u"DU_ZidivodO.Class1"_s);
+        xOut = dm.DoApService(u"DoMyValidate"_s, QVariantList { xKind, xID, xReturnField, xOpt },
+            Glb->ApDBName, u"DU_ZidivodO.Class1"_s);
         if (xOut.typeId() != QMetaType::QVariantList || xOut.toList().isEmpty())
             throw plat::Error(u"Variant is not an array"_s);
         bool ok = false;
         const int code = xOut.toList().first().toInt(&ok);
         if (!ok)
-            throw plat::ConvertError(u"'"_s + xOut.toList().first().toString() + u"' is not a valid integer value"_s);
+            throw plat::ConvertError(
+                u"'"_s + xOut.toList().first().toString() + u"' is not a valid integer value"_s);
         if (code == -1) {
             xOut = nullVariant();
             return false;
@@ -210,7 +231,8 @@ static void reportNotFound(TdmBase &dm, TField *sender, const QString &show)
 {
     if (show.compare(u"E"_s, Qt::CaseInsensitive) != 0 || !sender || !sender->dataSet())
         return;
-    dm.ShowMessage(LangText(u"欄位:"_s, u"Field:"_s) + sender->label() + LangText(u"檢查錯誤"_s, u"Check error."_s));
+    dm.ShowMessage(
+        LangText(u"欄位:"_s, u"Field:"_s) + sender->label() + LangText(u"檢查錯誤"_s, u"Check error."_s));
     TDataSet *dataSet = sender->dataSet();
     if (dataSet->state() == plat::db::DataSetState::Browse)
         dataSet->edit();
@@ -280,8 +302,8 @@ bool TdmBase::GetCheckData(TField *xField, const QString &xCheckName, const QStr
             return true;
         }
         QVariant reply;
-        const bool result
-            = DoValidate(xField, xCheckName, xCheckType, QString(), QString(), values, reply, u"N"_s, Is3Tier);
+        const bool result = DoValidate(
+            xField, xCheckName, xCheckType, QString(), QString(), values, reply, u"N"_s, Is3Tier);
         if (plat::db::isNull(reply)) {
             xOut = none;
             return false;
@@ -301,7 +323,8 @@ bool TdmBase::SimpleCheck(TField *xField, const QString &xTableName, const QStri
     if (!xField)
         return false;
     const TFieldType type = xField->dataType();
-    const bool integer = type == TFieldType::SmallInt || type == TFieldType::Integer || type == TFieldType::LargeInt;
+    const bool integer
+        = type == TFieldType::SmallInt || type == TFieldType::Integer || type == TFieldType::LargeInt;
     if (integer && !xCheckZero && !xField->isNull() && xField->asLargeInt() == 0)
         return true;
     if (plat::trim(xField->asString()).isEmpty())
@@ -351,7 +374,8 @@ bool TdmBase::DoJSONOpenWin(
 {
     xJSON = u"[]"_s;
     xMsg.clear();
-    PrepareSQL(&qrySys, u" select * from OpenWin where MainTable=:MainTable and ITEM=:ITEM AND TYPE ='W' "_s, false);
+    PrepareSQL(
+        &qrySys, u" select * from OpenWin where MainTable=:MainTable and ITEM=:ITEM AND TYPE ='W' "_s, false);
     RunSQL(&qrySys, QVariantList { xKind, xID }, 0, true);
     if (!hasRows(qrySys)) {
         qrySys.close();

@@ -65,8 +65,9 @@ QString datePrefix(const NumberRule &rule, const QString &date)
     const int dateKind = plat::strToInt(Glb->SysValue.value(1));
     QString year, month, day;
     splitDate(date, dateKind, year, month, day);
-    const QString yearPart = year.size() >= rule.yearDigits ? year.right(rule.yearDigits)
-                                                            : PadLeftAnsi(year, { rule.yearDigits, int(u'0') });
+    const QString yearPart = year.size() >= rule.yearDigits
+        ? year.right(rule.yearDigits)
+        : PadLeftAnsi(year, { rule.yearDigits, int(u'0') });
     if (rule.kind == 1)
         return yearPart + month + day;
     if (rule.kind == 2)
@@ -90,8 +91,8 @@ bool autoNumber(TdmBase &dm, const QString &table, const QString &headKeys, cons
     TADOQuery &query = dm.qryOther;
     try {
         const QString prefixDB = database.isEmpty() ? QString() : quotedName(database) + u".."_s;
-        dm.PrepareSQL(&query, u"select MQ004,MQ005,MQ006,MQ007,FLAG from "_s + prefixDB + u"CMSMQ where MQ001=:MQ001"_s,
-            false);
+        dm.PrepareSQL(&query,
+            u"select MQ004,MQ005,MQ006,MQ007,FLAG from "_s + prefixDB + u"CMSMQ where MQ001=:MQ001"_s, false);
         if (!dm.RunSQL(&query, QVariantList { values.value(0) }, 0, false))
             throw plat::Error(Glb->runSqlError);
         NumberRule rule;
@@ -194,9 +195,10 @@ qint64 drawCounter(TdmBase &dm, const QString &key, const QString &def, const QS
     const QString &description, int notANumber)
 {
     const QString trimmed = u"LTRIM(RTRIM(KB002))"_s;
-    const QString raise = u"UPDATE CMSKB SET KB002=CASE WHEN "_s + trimmed + u" NOT LIKE '%[^0-9]%' AND LEN("_s
-        + trimmed + u") BETWEEN 1 AND 18 THEN CAST(CAST("_s + trimmed + u" AS bigint)+1 AS varchar(20)) ELSE '"_s
-        + QString::number(notANumber + 1) + u"' END WHERE KB001=:KB001 "_s;
+    const QString raise = u"UPDATE CMSKB SET KB002=CASE WHEN "_s + trimmed
+        + u" NOT LIKE '%[^0-9]%' AND LEN("_s + trimmed + u") BETWEEN 1 AND 18 THEN CAST(CAST("_s + trimmed
+        + u" AS bigint)+1 AS varchar(20)) ELSE '"_s + QString::number(notANumber + 1)
+        + u"' END WHERE KB001=:KB001 "_s;
     TADOConnection &connection = dm.ADOConnection1;
     const bool ownTransaction = !connection.inTransaction();
     if (ownTransaction)
@@ -306,8 +308,8 @@ QString TdmBase::GetPOSNO(const QString &xTable, const QString &xKeyField, const
     const QString prefix = YmdToRocCode(xDate) + xPosID;
     // The store and the prefix are values: they travel as parameters.
     runOrRaise(*this, Query1,
-        u"SELECT MAX("_s + number + u") AS A FROM "_s + xTable + u" WHERE "_s + store + u"=:STORENO AND ("_s + number
-            + u" like :PREFIX) AND ("_s + number + u" < :LIMIT)"_s,
+        u"SELECT MAX("_s + number + u") AS A FROM "_s + xTable + u" WHERE "_s + store + u"=:STORENO AND ("_s
+            + number + u" like :PREFIX) AND ("_s + number + u" < :LIMIT)"_s,
         QVariantList { xStoreno, QString(prefix + u'%'), QString(prefix + u"9900"_s) }, true);
     const int sequence = plat::strToIntDef(Query1.fieldByName(u"A"_s).asString().mid(9, 4), 0);
     return prefix + ZeroPad(4, sequence + 1);
@@ -331,7 +333,8 @@ qint64 base62Value(const QString &code)
 QString TdmBase::DoGeneMB013(const QString &xMB005)
 {
     const int restWidth = 8 - int(xMB005.size());
-    runOrRaise(*this, Query5, u" SELECT MAX(MB013) AS A FROM INVMB WHERE LEN(MB013)=8 AND MB013 like :MB013 "_s,
+    runOrRaise(*this, Query5,
+        u" SELECT MAX(MB013) AS A FROM INVMB WHERE LEN(MB013)=8 AND MB013 like :MB013 "_s,
         QVariantList { QString(xMB005 + u'%') }, true);
     const QString rest = Query5.fieldByName(u"A"_s).asString().mid(xMB005.size(), restWidth);
     if (rest.isEmpty())

@@ -3,6 +3,7 @@
 #include "data/DataModuleFixture.h"
 
 #include "core/DateKinds.h"
+#include "platform/AppServer.h"
 #include "platform/Errors.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,8 @@ protected:
         exec(u"INSERT INTO COPTC (TC001,TC002) VALUES (?,?)"_s, { type, number });
     }
 
-    QString autoNo(const QString &type, const QString &date, bool *ok = nullptr, const QString &start = u"?"_s)
+    QString autoNo(
+        const QString &type, const QString &date, bool *ok = nullptr, const QString &start = u"?"_s)
     {
         QString number = start;
         const bool result
@@ -68,7 +70,8 @@ protected:
 
     QString counter(const QString &key)
     {
-        const auto rows = dm->ADOConnection1.select(u"SELECT KB002 FROM CMSKB WHERE KB001=?"_s, bound({ key })).rows;
+        const auto rows
+            = dm->ADOConnection1.select(u"SELECT KB002 FROM CMSKB WHERE KB001=?"_s, bound({ key })).rows;
         return rows.isEmpty() ? u"<none>"_s : rows[0][0].toString();
     }
 };
@@ -122,7 +125,8 @@ TEST_F(Numbering, GetAutoNoPerNumberingKind)
             storeOrder(c.type, number);
         Glb->SysValue[1] = c.dateKind;
         bool ok = false;
-        EXPECT_EQ(autoNo(c.type, c.date, &ok), c.expected) << "GetAutoNo(" << c.type.toStdString() << ", " << c.date.toStdString() << ")";
+        EXPECT_EQ(autoNo(c.type, c.date, &ok), c.expected)
+            << "GetAutoNo(" << c.type.toStdString() << ", " << c.date.toStdString() << ")";
         EXPECT_TRUE(ok) << "GetAutoNo(" << c.type.toStdString() << ", " << c.date.toStdString() << ")";
     }
 }
@@ -152,7 +156,8 @@ TEST_F(Numbering, GetAutoNoKeysAndFailures)
     EXPECT_EQ(autoNo(u"A3"_s, u"20240115"_s, &ok), u"Error"_s);
     // a missing document table fails without a message
     QString number = u"?"_s;
-    EXPECT_FALSE(dm->GetAutoNo(u"NOTABLE"_s, u"TC001,TC002"_s, QVariantList { u"A1"_s }, u"20240115"_s, QString(), number));
+    EXPECT_FALSE(dm->GetAutoNo(
+        u"NOTABLE"_s, u"TC001,TC002"_s, QVariantList { u"A1"_s }, u"20240115"_s, QString(), number));
     EXPECT_EQ(number, u"?"_s);
     EXPECT_TRUE(texts().isEmpty()) << texts().join(u" | "_s).toStdString();
 }
@@ -167,11 +172,12 @@ TEST_F(Numbering, GetAutoNoLengthTestOfCustomerPLV)
     EXPECT_EQ(autoNo(u"A1"_s, u"20240115"_s), u"2401150006"_s);
     // the database form never applies it
     QString number;
-    EXPECT_TRUE(dm->GetAutoNo_DB(u"COPTC"_s, u"TC001,TC002"_s, QVariantList { u"A1"_s }, u"20240115"_s, u"DEMO"_s, number));
+    EXPECT_TRUE(dm->GetAutoNo_DB(
+        u"COPTC"_s, u"TC001,TC002"_s, QVariantList { u"A1"_s }, u"20240115"_s, u"DEMO"_s, number));
     EXPECT_EQ(number, u"2401150100"_s);
     QString viaQuery;
-    EXPECT_TRUE(dm->QueryMaxSeq(u"COPTC"_s, u"TC001,TC002"_s, QVariantList { u"A1"_s }, u"20240115"_s, u"unused"_s,
-        QString(), viaQuery));
+    EXPECT_TRUE(dm->QueryMaxSeq(u"COPTC"_s, u"TC001,TC002"_s, QVariantList { u"A1"_s }, u"20240115"_s,
+        u"unused"_s, QString(), viaQuery));
     EXPECT_EQ(viaQuery, u"2401150006"_s);
 }
 
@@ -213,6 +219,39 @@ TEST_F(Numbering, TableKeyAndAllowanceNumberCounters)
     EXPECT_TRUE(dm->ADOConnection1.inTransaction());
     dm->ADOConnection1.rollbackTrans();
     EXPECT_EQ(counter(u"TBL"_s), u"43"_s);
+}
+
+TEST_F(Numbering, CountersCreatedOnFirstDraw)
+{
+    auto row = [&](const QString &key) {
+        const auto rows = dm->ADOConnection1
+                              .select(u"SELECT KB002,KB003,KB004 FROM CMSKB WHERE KB001=?"_s, bound({ key }))
+                              .rows;
+        return rows.isEmpty()
+            ? QStringList()
+            : QStringList { rows[0][0].toString(), rows[0][1].toString(), rows[0][2].toString() };
+    };
+    EXPECT_EQ(dm->GetTableKey(u"TAXMA"_s, u"0"_s, 5), u"00001"_s);
+    EXPECT_EQ(row(u"TAXMA"_s), (QStringList { u"1"_s, u"N"_s, u"TAXMA 流水號 "_s }));
+    EXPECT_EQ(dm->GetTableKey(u"TAXMB"_s, QString(), 5), u"00000"_s);
+    EXPECT_EQ(row(u"TAXMB"_s), (QStringList { u"0"_s, u"N"_s, u"TAXMB 流水號 "_s }));
+    EXPECT_EQ(dm->DoGetTAXMC211(u"87654321"_s, u"202412"_s), u"8765432124120001"_s);
+    EXPECT_EQ(row(u"TAXMC211876543212412"_s), (QStringList { u"1"_s, u"C"_s, u"折讓單流水號"_s }));
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u" | "_s).toStdString();
+}
+
+TEST_F(Numbering, MemberNumberFromTheApplicationServer)
+{
+    qntest::runScript(dm->ADOConnection1, u"schema/company/POSMF.SQL"_s);
+    EXPECT_EQ(dm->DoGetVIPNO(), QString()); // no server set up
+    Glb->ZTAppServer = plat::inProcessAppServerName();
+    messages->clear();
+    EXPECT_EQ(dm->DoGetVIPNO(), u"00000001"_s);
+    exec(u"INSERT INTO POSMF (VIPNO) VALUES ('00000041'),('00000007')"_s);
+    EXPECT_EQ(dm->DoGetVIPNO(), u"00000042"_s);
+    EXPECT_EQ(
+        Glb->ApServiceDataStr, u"SimpleSql,SQL=SELECT MAX(POSMF.VIPNO) AS A FROM POSMF WITH (NOLOCK) "_s);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u" | "_s).toStdString();
 }
 
 TEST_F(Numbering, TableKeyFailsWhenTheCounterCannotBeWritten)
@@ -302,7 +341,7 @@ TEST(NumberingChild, DISABLED_DrawTableKeys)
     glb.glb.InstallPath = root + u"/install/"_s;
     glb.glb.MyDataPath = root + u"/install/MyData/"_s;
     glb.glb.ExeFile = u"VAZEDADAZOV2"_s;
-    TdmBase::programEnd = [] { };
+    TdmBase::programEnd = [] {};
     class Module : public TdmMIS {
     public:
         bool InitSYSDB() override { return true; }
