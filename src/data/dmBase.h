@@ -80,6 +80,39 @@ public:
     virtual void showMdiChild(QObject *form) = 0;
 };
 
+// A condition control of a job form as the job options read it (the controls
+// implement it beside their widget class; DoAddOption finds it by dynamic_cast).
+class QN_CORE_EXPORT ConditionControl {
+public:
+    virtual ~ConditionControl() = default;
+    // The control's class: "TztComboBox", "TComboBox", "TztCheckBox", "TCheckBox", "TZTRange",
+    // "TZTBtnEdit", "TZTDBEdit", "TEdit" or "TztMultiSelect" (any letter case).
+    virtual QString className() const = 0;
+    virtual QString componentName() const = 0;
+    virtual int tag() const = 0;
+    // GetCaption of the edit, combo and button-edit controls; the own text of the others.
+    virtual QString caption() const = 0;
+    // The shown text (combo boxes, edits).
+    virtual QString text() const = 0;
+    virtual int itemIndex() const { return -1; }
+    virtual bool checked() const { return false; }
+    // The condition on xField (range, button-edit, DB edit, multi-select); the call
+    // refreshes value(), valueA() and valueB().
+    virtual QString addWhere(QString &xWhere, const QString &xField, const QString &xCompare) = 0;
+    virtual QString value() const { return QString(); } // FValue
+    virtual QString valueA() const { return QString(); } // FValueA of a range
+    virtual QString valueB() const { return QString(); } // FValueB of a range
+    virtual QStringList chosenValues() const { return {}; } // the items of a multi-select's FList
+};
+
+// What DoGetParam shows in a grid: its size and its cells, row by row.
+struct QN_CORE_EXPORT TParamGrid {
+    int ColCount = 6;
+    int RowCount = 1;
+    int FixedRows = 0;
+    QList<QStringList> Cells; // RowCount rows of ColCount texts
+};
+
 class QN_CORE_EXPORT TdmBase : public TCounterHost {
 public:
     TdmBase();
@@ -383,7 +416,8 @@ public:
     virtual int DoMyWaitWorks(const QString &xUserID, QString &xMsg);
     bool DoAddOption(
         QDomElement &xOptionNode, QObject *xControl, const QString &xCaption, const QString &xText);
-    void DoGetParam(const QString &xStr, QObject *xStringGrid, QDomDocument *xXML, const QString &xStyle);
+    // The grid of a job option text; xXML (or a document of its own when null) holds the loaded text.
+    TParamGrid DoGetParam(const QString &xStr, QDomDocument *xXML, const QString &xStyle);
 
     // ----- pending sign-offs
     virtual QString SignMakeSQL(const QString &xMV001);
