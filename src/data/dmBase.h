@@ -537,6 +537,14 @@ private:
     // Steps of the company switch.
     void switchCompany(const QString &xDBName, bool xReopenCounter);
     void loadCompanyInfo();
+    // Message log: SYSMSG and SYSKD rows go through a physical connection of
+    // their own to the system database, so they survive a rollback of the work
+    // they report on. Opened at start-up; qrySYSMSG and qrySYSKD run on it.
+    TADOConnection LogConnection;
+    TADOQuery qrySYSKD;
+    void openLogConnection();
+    // The next message time stamp (TDateTime), remembered in FOldMSGTIME.
+    double nextMessageTime();
 };
 
 // The data module the program creates.
