@@ -11,6 +11,7 @@
 #include "core/DbTypes.h"
 #include "core/Global.h"
 #include "counters/CounterHost.h"
+#include "platform/AppServer.h"
 #include "platform/MessageService.h"
 #include "qn_export.h"
 
@@ -35,13 +36,14 @@ class TSysUser;
 class TDMSTierClient;
 class TdmRestClient;
 // Components whose classes arrive with later parts of the system.
-class TSocketConnection;
 class TDataSource;
 class TIdHTTP;
 class TIdTime;
 class TXLSAdapter;
 class TFlexCelImport;
 class TImageList;
+
+using TSocketConnection = plat::SocketConnection;
 
 // Request methods of the REST handlers.
 enum TMethodType { mtAny, mtGet, mtPut, mtPost, mtHead, mtDelete, mtPatch };
@@ -84,10 +86,7 @@ public:
     TADOQuery SCMQuery1, SCMQuery2, SCMQuery3, SCMUpdate1, SCMUpdate2, SCMUpdate3;
 
     // ----- components: application server (connected per call)
-    TSocketConnection *MIDAS = nullptr;
-    TSocketConnection *SocketConfirm = nullptr;
-    TSocketConnection *MyMidas = nullptr;
-    TSocketConnection *sysMidas = nullptr;
+    TSocketConnection MIDAS, SocketConfirm, MyMidas, sysMidas;
     // Client datasets: their statements run on the company connection (cdsSysMaster on the system one).
     TztClientDataSet cdsF2WinData, cdsMaster, cdsCounter, cdsDetail;
     TztClientDataSet cdsA, cdsB, cdsSysMaster, cdsUpdate;
@@ -257,6 +256,8 @@ public:
         TztClientDataSet *xDataSet);
     // Before-open handler of the company-database queries.
     void qryCounterBeforeOpen(TDataSet &DataSet);
+    // The server behind the in-process host name: this module's connections.
+    std::shared_ptr<plat::AppServerHost> InProcessAppServer();
 
     // ----- programs, forms, counters and ERP confirmations
     bool CallOtherWork(bool xWait, const QString &xEXE, const QString &xPrid, const QString &xDBName,
@@ -537,6 +538,10 @@ private:
     // Steps of the company switch.
     void switchCompany(const QString &xDBName, bool xReopenCounter);
     void loadCompanyInfo();
+    // The application server: a socket pointed at the host of the global
+    // context, and the in-process server (created on first use).
+    void prepareSocket(TSocketConnection &xSocket, const QString &xServerName);
+    std::shared_ptr<plat::AppServerHost> FInProcessAppServer;
     // Message log: SYSMSG and SYSKD rows go through a physical connection of
     // their own to the system database, so they survive a rollback of the work
     // they report on. Opened at start-up; qrySYSMSG and qrySYSKD run on it.
