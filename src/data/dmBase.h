@@ -50,6 +50,36 @@ enum TMethodType { mtAny, mtGet, mtPut, mtPost, mtHead, mtDelete, mtPatch };
 // Import types of CSV columns.
 enum TColumnImportType { xct_general, xct_text, xct_skip };
 
+// What getDRVMD fills: the pick list of a data-aware combo box (the controls'
+// TztComboBox implements it).
+class QN_CORE_EXPORT ComboBoxTarget {
+public:
+    virtual ~ComboBoxTarget() = default;
+    // Mapped items: each item is the display text, a tab and the stored value.
+    virtual void setMapItems(bool mapped) = 0;
+    virtual void clearItems() = 0;
+    virtual void addItem(const QString &item) = 0;
+    virtual QString caption() const = 0;
+    virtual QString dataField() const = 0;
+};
+
+// What MyShowForm asks of the shell, which installs it at start-up.
+class QN_CORE_EXPORT FormShell {
+public:
+    virtual ~FormShell() = default;
+    virtual int tag(QObject *form) = 0;
+    virtual void close(QObject *form) = 0;
+    virtual void setCaption(QObject *form, const QString &caption) = 0;
+    // Style normal, sizeable border, system menu and maximise icons; shown modally.
+    virtual void showDialog(QObject *form) = 0;
+    // Style normal, shown modeless (the program runs as a library).
+    virtual void showModeless(QObject *form) = 0;
+    // Style normal, not shown (REST runs).
+    virtual void setNormalStyle(QObject *form) = 0;
+    // MDI child, which shows it inside the main window.
+    virtual void showMdiChild(QObject *form) = 0;
+};
+
 class QN_CORE_EXPORT TdmBase : public TCounterHost {
 public:
     TdmBase();
@@ -260,6 +290,8 @@ public:
     std::shared_ptr<plat::AppServerHost> InProcessAppServer();
 
     // ----- programs, forms, counters and ERP confirmations
+    // The shell's side of MyShowForm; none until the shell installs it.
+    static std::shared_ptr<FormShell> formShell;
     bool CallOtherWork(bool xWait, const QString &xEXE, const QString &xPrid, const QString &xDBName,
         const QString &xUserID, const QString &xUserPassword, const QString &xAction,
         const QString &xSubAction, const QString &xDefaultValue, const QString &xSQLWhere,
@@ -276,7 +308,7 @@ public:
     QVariant GetCounter(const QString &xCounterKind, const QVariant &xPara, const QVariant &xData);
     QVariant ModiCounter(const QString &xCounterKind, const QVariant &xPara, const QVariant &xData);
     bool GetDRVMB(const QString &xReportID, QStringList &xItems);
-    bool getDRVMD(const QString &xMD001, TztComboBox *xCbo);
+    bool getDRVMD(const QString &xMD001, ComboBoxTarget *xCbo);
 
     // ----- program update and file ages
     bool DoCheckFileAge(QString &xMsg, bool xCheckApServer);
