@@ -530,6 +530,10 @@ private:
     // Steps of the company switch.
     void switchCompany(const QString &xDBName, bool xReopenCounter);
     void loadCompanyInfo();
+    // Login: the user record behind `user`, created on first use.
+    std::shared_ptr<TSysUser> FUserHolder;
+    TSysUser *sysUser();
+    void loadCashierUser();
 };
 
 // The data module the program creates.

@@ -22,6 +22,8 @@ struct QN_CORE_EXPORT MessageRequest {
     QString caption;
     QList<int> buttons{mrOk}; // ModalResult values, in the order shown; the first is the default
     QString kind;             // the kind letter the caller asked for, when any
+    bool memo = false;        // the memo window: long text in a scrolling box
+    int closeAfterSeconds = 0; // > 0: closes itself with its default answer after a countdown
 };
 
 struct QN_CORE_EXPORT RecordedMessage {
