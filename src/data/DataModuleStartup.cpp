@@ -273,6 +273,8 @@ void TdmBase::DataModuleCreate()
         EndProgram(u"系統資料庫連結失敗!"_s);
     }
 
+    // The message log's own connection: SYSMSG and SYSKD rows outlive a rolled-back work.
+    openLogConnection();
     InitSYSDB();
     DoCheckFolder();
     Glb->ZTAppServer.clear();

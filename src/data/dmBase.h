@@ -530,6 +530,14 @@ private:
     // Steps of the company switch.
     void switchCompany(const QString &xDBName, bool xReopenCounter);
     void loadCompanyInfo();
+    // Message log: SYSMSG and SYSKD rows go through a physical connection of
+    // their own to the system database, so they survive a rollback of the work
+    // they report on. Opened at start-up; qrySYSMSG and qrySYSKD run on it.
+    TADOConnection LogConnection;
+    TADOQuery qrySYSKD;
+    void openLogConnection();
+    // The next message time stamp (TDateTime), remembered in FOldMSGTIME.
+    double nextMessageTime();
     // Login: the user record behind `user`, created on first use.
     std::shared_ptr<TSysUser> FUserHolder;
     TSysUser *sysUser();
