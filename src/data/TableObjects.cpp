@@ -157,9 +157,7 @@ bool TBaseDataTable::initMaster(QObject *xCom, TADOConnection *xConn, bool xisKe
     for (TADOQuery **query : { &qryMain, &masterInsert, &adoKeyCheck, &adoUpdate, &adoDelete, &qryTemp1,
              &qryTemp2, &qryTemp3, &qryTemp4, &qryTemp5 })
         *query = newQuery();
-    DBName = xConn->defaultDatabase();
-    if (DBName.isEmpty() && xConn->isOpen())
-        DBName = xConn->currentDatabase();
+    DBName = xConn->currentDatabase(); // the default database as the connection now has it
     isKeyCheck = xisKeyCheck;
     masterFields = xmasterFieldNames;
     masterTableName = xMasterTableName;
