@@ -99,6 +99,7 @@ void TLoginData::prepare(const QString &xDBName, const QString &xUserID, const Q
     FTry = 0;
     showMenu = xShowMenu;
     Glb->MenuID = ReadProgramIni(u"Client"_s, u"MenuID"_s, QString());
+    requestedDatabase = mode == Mode::Startup && !xDBName.isEmpty();
     if (mode == Mode::ChangeUser || !xDBName.isEmpty()) {
         FUserID = xUserID;
         FDBName = xDBName;
@@ -200,6 +201,9 @@ void TLoginData::openCompanies()
         request.closeAfterSeconds = 10;
         plat::messages().show(request);
     }
+    // A call that names its database never runs in another company.
+    if (requestedDatabase)
+        throw plat::Abort();
 }
 
 // No user at all: the first administrator is created with a password of its

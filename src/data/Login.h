@@ -61,6 +61,8 @@ private:
     void createFirstAdmin();
     bool locateUser(const QString &xUser, bool xExactCase);
     void message(const QString &xChinese, const QString &xEnglish) const;
+
+    bool requestedDatabase = false; // the caller named the company database
 };
 
 // The login at start-up. With a database name, or with xAuto, no dialog is

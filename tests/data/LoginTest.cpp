@@ -186,6 +186,12 @@ TEST_F(Login, AutomaticLoginChecksThePassword)
         }
     }
 
+    // A named database that no company has is not swapped for another company.
+    messages->clear();
+    QString named = u"NOPE"_s, namedUser = u"U01"_s, namedCompany = u"NOPE"_s;
+    EXPECT_FALSE(ShowLoginForm(named, namedUser, namedCompany, false, false, nullptr, u"abc"_s));
+    EXPECT_EQ(texts(), QStringList { u"警告:找不到預設公司代號:NOPE"_s });
+
     // The dispatcher's automatic login checks the user it is given.
     WriteProgramIni(u"Client"_s, u"UserID"_s, u"ADMIN"_s);
     QString db, user = u"U01"_s, company;
