@@ -115,6 +115,7 @@ private:
     Statement dropStatement();
     Statement dropFunction();
     Statement execStatement();
+    Statement serviceState();
     Statement backupStatement();
     Statement createDatabase();
     Statement createFunction();
@@ -182,7 +183,8 @@ private:
     // Function bodies (Routines.cpp)
     Body bodyStatements();
     void bodyStatement(Body &out);
-    QString runBody(const Body &list, size_t from, Variables vars, const SqlType &returns, int depth);
+    using Frames = std::vector<std::pair<const Body *, size_t>>; // statements still to run, innermost last
+    QString runBody(Frames frames, Variables vars, const SqlType &returns, int depth);
     Expr expressionAt(size_t position, const Variables &vars);
     QString assigned(const SqlType &type, const Expr &value) const;
 
@@ -206,6 +208,7 @@ private:
     bool m_catalogSeen = false; // a catalog view appeared in the FROM clause being read
     const Variables *m_variables = nullptr; // inside a function body
     bool m_scanning = false; // reading a function body before running it
+    int m_bodySteps = 0; // statements run while compiling a function body
 };
 
 // Helpers shared by the parser files.

@@ -16,8 +16,10 @@ namespace plat::db::tsql {
 
 namespace {
 
-// Above this size a body is refused rather than expanded further.
+// Above this size, or this many statements run (IF runs the rest of the body
+// on both branches), a body is refused rather than expanded further.
 constexpr qsizetype maxBodySize = 1 << 20;
+constexpr int maxBodySteps = 20000;
 
 QString definitionMarker()
 {
@@ -121,7 +123,7 @@ CompiledFunction Parser::compileFunction()
         syntaxError();
     if (!returnsAlways(body))
         throw DbError(u"The last statement included within a function must be a return statement."_s);
-    f.expression = runBody(body, 0, parameters, returns, 0);
+    f.expression = runBody(Frames { { &body, 0 } }, parameters, returns, 0);
     return f;
 }
 
@@ -219,45 +221,53 @@ void Parser::bodyStatement(Body &out)
     syntaxError();
 }
 
-// The function's result from statement `from` on: IF splits into CASE WHEN
-// with the rest of the body run on both branches.
-QString Parser::runBody(const Body &list, size_t from, Variables vars, const SqlType &returns, int depth)
+// The function's result from the statements still to run: IF becomes CASE
+// WHEN with the rest of the body run on both branches.
+QString Parser::runBody(Frames frames, Variables vars, const SqlType &returns, int depth)
 {
     if (++depth > 64)
-        throw DbError(u"The function body is nested too deeply."_s);
-    for (size_t i = from; i < list.size(); ++i) {
-        const BodyStatement &s = list[i];
+        throw DbError(u"The function body is too complex to translate."_s);
+    const auto checkSize = [](const QString &sql) {
+        if (sql.size() > maxBodySize)
+            throw DbError(u"The function body is too large to translate."_s);
+        return sql;
+    };
+    while (!frames.empty()) {
+        if (frames.back().second >= frames.back().first->size()) {
+            frames.pop_back();
+            continue;
+        }
+        const BodyStatement &s = (*frames.back().first)[frames.back().second++];
+        if (++m_bodySteps > maxBodySteps)
+            throw DbError(u"The function body is too large to translate."_s);
         switch (s.kind) {
         case BodyStatement::Declare:
             vars.insert(s.variable.toLower(),
-                Variable { s.expression ? assigned(s.type, expressionAt(s.expression, vars)) : u"NULL"_s, s.type });
+                Variable { s.expression ? checkSize(assigned(s.type, expressionAt(s.expression, vars))) : u"NULL"_s,
+                    s.type });
             break;
         case BodyStatement::Set: {
             const auto it = vars.constFind(s.variable.toLower());
             if (it == vars.constEnd())
                 throw DbError(u"Must declare the scalar variable \""_s % s.variable % u"\"."_s);
             const SqlType type = it->type;
-            vars.insert(s.variable.toLower(), Variable { assigned(type, expressionAt(s.expression, vars)), type });
+            vars.insert(s.variable.toLower(),
+                Variable { checkSize(assigned(type, expressionAt(s.expression, vars))), type });
             break;
         }
         case BodyStatement::Return:
             return assigned(returns, expressionAt(s.expression, vars));
-        case BodyStatement::Block: {
-            Body rest = s.body;
-            rest.insert(rest.end(), list.begin() + qsizetype(i) + 1, list.end());
-            return runBody(rest, 0, vars, returns, depth);
-        }
+        case BodyStatement::Block:
+            frames.push_back({ &s.body, 0 });
+            break;
         case BodyStatement::If: {
             const QString condition = expressionAt(s.expression, vars).sql;
-            Body yes = s.body;
-            yes.insert(yes.end(), list.begin() + qsizetype(i) + 1, list.end());
-            Body no = s.otherwise;
-            no.insert(no.end(), list.begin() + qsizetype(i) + 1, list.end());
-            const QString out = u"CASE WHEN "_s % condition % u" THEN "_s % runBody(yes, 0, vars, returns, depth)
-                % u" ELSE "_s % runBody(no, 0, vars, returns, depth) % u" END"_s;
-            if (out.size() > maxBodySize)
-                throw DbError(u"The function body is too large to translate."_s);
-            return out;
+            Frames yes = frames;
+            yes.push_back({ &s.body, 0 });
+            Frames no = frames;
+            no.push_back({ &s.otherwise, 0 });
+            return checkSize(u"CASE WHEN "_s % condition % u" THEN "_s % runBody(yes, vars, returns, depth)
+                % u" ELSE "_s % runBody(no, vars, returns, depth) % u" END"_s);
         }
         }
     }

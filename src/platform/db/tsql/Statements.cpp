@@ -677,10 +677,30 @@ Statement Parser::execStatement()
     if (peek().kind != Token::Word && peek().kind != Token::Quoted)
         syntaxError();
     const QStringList parts = multipartName();
+    if (parts.last().compare(u"xp_servicecontrol"_s, Qt::CaseInsensitive) == 0)
+        return serviceState();
     if (parts.last().compare(u"sp_databases"_s, Qt::CaseInsensitive) != 0)
         unsupported(u"EXEC "_s % parts.join(u'.'));
     const QString sql = u"SELECT json_extract(value, '$.name') AS DATABASE_NAME, json_extract(value, '$.size') AS "
                         u"DATABASE_SIZE, NULL AS REMARKS FROM json_each(qn_databases()) ORDER BY 1"_s;
+    return Statement { Kind::Select, { sql }, {} };
+}
+
+// EXEC xp_servicecontrol N'querystate', N'<service>': the embedded database
+// runs inside the program, so the database service is running and the other
+// services of a SQL Server installation are not there.
+Statement Parser::serviceState()
+{
+    QStringList args;
+    do {
+        if (peek().kind != Token::String)
+            syntaxError();
+        args << take().text;
+    } while (acceptOp(","));
+    if (args.size() != 2 || args[0].compare(u"querystate"_s, Qt::CaseInsensitive) != 0)
+        unsupported(u"xp_servicecontrol "_s % args.value(0));
+    const bool database = args[1].compare(u"MSSQLServer"_s, Qt::CaseInsensitive) == 0;
+    const QString sql = u"SELECT '"_s % (database ? u"Running."_s : u"Stopped."_s) % u"' AS \"Current Service State\""_s;
     return Statement { Kind::Select, { sql }, {} };
 }
 
