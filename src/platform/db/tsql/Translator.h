@@ -15,6 +15,18 @@
 // (#T, ##T) live in the physical connection's "temp" schema. Every comparison
 // is written under the RTRIM collation and every column is declared with it,
 // so indexes keep serving the comparisons.
+//
+// Where SQLite alone would answer differently from SQL Server: a number
+// literal compared with anything but a number literal is written as
+// CAST(n AS NUMERIC), so a text on the other side is compared as a number
+// ('010' = 10); a parameter keeps SQLite's rule (the other side's affinity).
+// "-" and "/" and "%" go through functions: two date-times subtract to the
+// elapsed time counted from 1900-01-01, a date-time minus a number goes back
+// that many days, and a zero divisor is an error. UPDATE and DELETE with a
+// FROM clause that names the target again become a join on the target's
+// rowid. Scalar user functions are kept in the database as views "fn:<name>"
+// and evaluated by qn_udf; the catalog views read sqlite_schema of the
+// database named.
 #pragma once
 #include "platform/db/Types.h"
 #include "qn_export.h"
