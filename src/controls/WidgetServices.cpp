@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <QFileInfo>
 #include <QUrl>
 #include <QFile>
@@ -86,6 +90,14 @@ int DialogMessageService::show(const plat::MessageRequest &request)
     for (int b : wanted)
         buttons.append({box.addButton(captionOf(b), roleOf(b)), b});
     box.setDefaultButton(qobject_cast<QPushButton *>(buttons.first().first));
+    if (request.left >= 0 || request.top >= 0) {
+        // A given edge replaces the centred one.
+        box.adjustSize();
+        QPoint at = box.pos();
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            at = screen->availableGeometry().center() - QPoint(box.width() / 2, box.height() / 2);
+        box.move(request.left >= 0 ? request.left : at.x(), request.top >= 0 ? request.top : at.y());
+    }
     if (wanted.contains(plat::mrCancel))
         for (const auto &[button, result] : buttons)
             if (result == plat::mrCancel)
@@ -104,6 +116,28 @@ bool DialogMessageService::input(const QString &caption, const QString &prompt, 
     if (ok)
         value = text;
     return ok;
+}
+
+bool DialogMessageService::editRichText(const QString &subject, QString &text)
+{
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(u"文書編輯--"_s + subject);
+    auto *editor = new QTextEdit(&dialog);
+    if (Qt::mightBeRichText(text))
+        editor->setHtml(text);
+    else
+        editor->setPlainText(text);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(editor);
+    layout->addWidget(buttons);
+    dialog.resize(640, 480);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    text = editor->toHtml();
+    return true;
 }
 
 void DialogMessageService::beep()

@@ -1,5 +1,7 @@
 #include "core/NumberUtils.h"
 
+#include "platform/Variants.h"
+
 #include "core/TextUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
@@ -12,27 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isIntegerKind(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isFloatKind(const QVariant &v)
-{
-    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
-}
 
 [[noreturn]] void cannotConvert(const QVariant &v, const char *target)
 {
@@ -48,9 +29,9 @@ QString varToText(const QVariant &v)
         return QString();
     if (v.typeId() == QMetaType::QString)
         return v.toString();
-    if (isIntegerKind(v))
+    if (plat::isIntegerValue(v))
         return QString::number(v.toLongLong());
-    if (isFloatKind(v))
+    if (plat::isFloatValue(v))
         return plat::floatToStr(v.toDouble());
     cannotConvert(v, "String");
 }
@@ -59,7 +40,7 @@ double varToFloat(const QVariant &v)
 {
     if (!v.isValid())
         return 0;
-    if (isIntegerKind(v) || isFloatKind(v))
+    if (plat::isIntegerValue(v) || plat::isFloatValue(v))
         return v.toDouble();
     if (v.typeId() == QMetaType::QString)
         return plat::strToFloat(v.toString());
@@ -70,7 +51,7 @@ int varToInt(const QVariant &v)
 {
     if (!v.isValid())
         return 0;
-    if (isIntegerKind(v))
+    if (plat::isIntegerValue(v))
         return int(v.toLongLong());
     if (v.typeId() == QMetaType::QString) {
         int i = 0;
@@ -168,7 +149,7 @@ double PackedToSmall(const QVariant &value, double f1, double f2)
     QString text;
     if (value.typeId() == QMetaType::QString)
         text = value.toString();
-    else if (isIntegerKind(value) || isFloatKind(value))
+    else if (plat::isIntegerValue(value) || plat::isFloatValue(value))
         text = plat::floatToStr(value.toDouble());
     if (text.isEmpty())
         return 0;

@@ -6,6 +6,7 @@
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/MessageService.h"
+#include "platform/db/Dataset.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -289,4 +290,66 @@ QVariantList JsonToVarArray(const QString &text)
     for (int n = 1; n <= object.size(); ++n)
         values.append(jsonText(object.value(QString::number(n))));
     return values;
+}
+
+namespace {
+
+// The JSON literal of one value (strings escaped by the JSON writer).
+QString jsonLiteral(const QJsonValue &value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+QJsonValue fieldJson(const plat::db::Field &field)
+{
+    using plat::db::FieldType;
+    if (field.isNull())
+        return QJsonValue(QJsonValue::Null);
+    switch (field.dataType()) {
+    case FieldType::Boolean:
+        return field.asBoolean();
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return field.asLargeInt();
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+        return field.asFloat();
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        return field.asDateTime().toString(Qt::ISODateWithMs);
+    case FieldType::Blob:
+    case FieldType::Bytes:
+        return QString::fromLatin1(field.value().toByteArray().toBase64());
+    default:
+        return field.asString();
+    }
+}
+
+} // namespace
+
+QString DataSetToJson(plat::db::Dataset *query)
+{
+    QString text = u"[]"_s;
+    try {
+        if (query && query->active() && !query->isEmpty()) {
+            const plat::db::Bookmark mark = query->bookmark();
+            QStringList records;
+            for (query->first(); !query->eof(); query->next()) {
+                QStringList pairs;
+                for (const plat::db::Field *field : query->fields())
+                    pairs.append(jsonLiteral(field->fieldName()) + u':' + jsonLiteral(fieldJson(*field)));
+                records.append(u'{' + pairs.join(u',') + u'}');
+            }
+            if (query->bookmarkValid(mark))
+                query->gotoBookmark(mark);
+            text = u'[' + records.join(u',') + u']';
+        }
+    } catch (...) {
+        text = u"[]"_s;
+    }
+    return EscapeTabs(text);
 }

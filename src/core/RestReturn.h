@@ -8,6 +8,9 @@
 #include <QVariantList>
 
 class QJsonValue;
+namespace plat::db {
+class Dataset;
+}
 
 class QN_CORE_EXPORT TRestReturn {
 public:
@@ -64,3 +67,6 @@ QN_CORE_EXPORT QString UnescapeTabs(const QString &text);
 // Values of the keys "1".."n" (n = number of pairs) as texts; a missing key gives an
 // empty text; text that is not a JSON object gives an empty list.
 QN_CORE_EXPORT QVariantList JsonToVarArray(const QString &text);
+// The records of a query as a JSON array (one object per record, fields in
+// order), EscapeTabs applied; "[]" for none or on any error.
+QN_CORE_EXPORT QString DataSetToJson(plat::db::Dataset *query);

@@ -2,6 +2,9 @@
 
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
+#include "platform/db/Query.h"
+
+#include <QObject>
 
 #include <QVariantList>
 
@@ -235,4 +238,65 @@ QString BuildInsertSQL(const QString &table, const QStringList &names, int count
     }
     return u" INSERT INTO "_s + table + u" ("_s + CR + nameList + u" )"_s + CR + u" VALUES ( "_s + CR
         + valueList + u" )"_s + CR;
+}
+
+namespace {
+
+QString quotedValue(const QString &text)
+{
+    return u'\'' + QString(text).replace(u"'"_s, u"''"_s) + u'\'';
+}
+
+QStringList commaNames(const QString &names)
+{
+    QStringList out;
+    for (const QString &name : names.split(u','))
+        out.append(plat::trim(name));
+    return out;
+}
+
+// Deletes the query with its owner.
+class QueryHolder : public QObject {
+public:
+    QueryHolder(QObject *owner, plat::db::Query *query) : QObject(owner), m_query(query) {}
+    ~QueryHolder() override { delete m_query; }
+
+private:
+    plat::db::Query *m_query;
+};
+
+} // namespace
+
+QString BuildSelectByKeys(plat::db::Dataset *dataSet, const QString &table, const QString &keys, int count)
+{
+    QString sql = u"SELECT * FROM "_s + table + CR + u" WHERE 1=1 "_s;
+    const QStringList names = commaNames(keys);
+    for (int i = 0; i < count && i < names.size(); ++i)
+        if (const plat::db::Field *field = dataSet ? dataSet->findField(names[i]) : nullptr)
+            sql += u" AND "_s + names[i] + u'=' + quotedValue(field->asString());
+    return sql;
+}
+
+QString GetKeyValues(plat::db::Dataset *dataSet, const QString &fields, const QString &separator)
+{
+    QStringList values;
+    for (const QString &name : commaNames(fields))
+        values.append(plat::trim(dataSet->fieldByName(name).asString()));
+    return values.join(separator);
+}
+
+QString GetKeyWhere(plat::db::Dataset *dataSet, const QString &fields)
+{
+    QStringList terms;
+    for (const QString &name : commaNames(fields))
+        terms.append(name + u'=' + quotedValue(dataSet->fieldByName(name).asString()));
+    return terms.join(u" AND "_s);
+}
+
+plat::db::Query *NewADOQuery(QObject *owner, plat::db::Connection *connection)
+{
+    auto *query = new plat::db::Query(connection);
+    if (owner)
+        new QueryHolder(owner, query);
+    return query;
 }

@@ -7,6 +7,13 @@
 #include <QStringList>
 #include <QVariant>
 
+class QObject;
+namespace plat::db {
+class Connection;
+class Dataset;
+class Query;
+}
+
 // Condition values: a scalar, [low, high], [marker 4, low, high] or
 // [marker 5, item, item, ...]; a marker is a one-character text of code 4 or 5.
 
@@ -33,3 +40,14 @@ QN_CORE_EXPORT void ListBoxToVarArray(const QStringList &items, const QVariant &
 QN_CORE_EXPORT QString JoinLinesWithBars(const QStringList &lines);
 // INSERT INTO table (names) VALUES (:names) over the first count names; CR after every fifth.
 QN_CORE_EXPORT QString BuildInsertSQL(const QString &table, const QStringList &names, int count);
+// "SELECT * FROM table" CR " WHERE 1=1 " and " AND K='value'" for each of the first
+// count comma-separated keys that is a field of the dataset (quotes doubled).
+QN_CORE_EXPORT QString BuildSelectByKeys(
+    plat::db::Dataset *dataSet, const QString &table, const QString &keys, int count);
+// The trimmed texts of the comma-separated fields joined with separator; a
+// missing field raises plat::Error.
+QN_CORE_EXPORT QString GetKeyValues(plat::db::Dataset *dataSet, const QString &fields, const QString &separator);
+// "A='x' AND B='y'" over the comma-separated fields (quotes doubled); a missing field raises.
+QN_CORE_EXPORT QString GetKeyWhere(plat::db::Dataset *dataSet, const QString &fields);
+// A new query on the connection, deleted with owner; with no owner the caller deletes it.
+QN_CORE_EXPORT plat::db::Query *NewADOQuery(QObject *owner, plat::db::Connection *connection);

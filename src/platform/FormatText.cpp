@@ -1,5 +1,7 @@
 #include "platform/FormatText.h"
 
+#include "platform/Variants.h"
+
 #include "platform/Codepage.h"
 #include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
@@ -24,25 +26,6 @@ struct Spec {
     int precision = -1; // -1: not given
     QChar type;
 };
-
-bool isIntegerArg(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isWideInteger(const QVariant &v)
 {
@@ -249,7 +232,7 @@ private:
         if (i < n && m_fmt[i] == u'*') {
             ++i;
             const QVariant &v = nextArg();
-            if (!isIntegerArg(v))
+            if (!plat::isIntegerValue(v))
                 invalid();
             return static_cast<int>(v.toLongLong());
         }
@@ -331,7 +314,7 @@ private:
     QString integer(const Spec &spec, char16_t type)
     {
         const QVariant &v = nextArg();
-        if (!isIntegerArg(v))
+        if (!plat::isIntegerValue(v))
             invalid();
         const bool wide = isWideInteger(v);
         const bool unsignedType = isUnsignedType(v);

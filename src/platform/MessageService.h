@@ -22,6 +22,10 @@ struct QN_CORE_EXPORT MessageRequest {
     QString caption;
     QList<int> buttons{mrOk}; // ModalResult values, in the order shown; the first is the default
     QString kind;             // the kind letter the caller asked for, when any
+    // Position of the box's left and top edges; -1 keeps the built position
+    // (both -1: centred on the screen).
+    int left = -1;
+    int top = -1;
 };
 
 struct QN_CORE_EXPORT RecordedMessage {
@@ -36,6 +40,10 @@ public:
     virtual int show(const MessageRequest &request) = 0;
     // Asks for a line of text; false when cancelled.
     virtual bool input(const QString &caption, const QString &prompt, QString &value) = 0;
+    // Edits a rich text in the program's text editor, titled after subject;
+    // false when cancelled. The default asks as an input box does (headless:
+    // recorded with the subject as caption, answered by the preset inputs).
+    virtual bool editRichText(const QString &subject, QString &text) { return input(subject, QString(), text); }
     virtual void beep() {}
     virtual void setWaitCursor(bool wait) { (void)wait; }
 };

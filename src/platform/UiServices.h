@@ -20,6 +20,12 @@ public:
         (void)window, (void)file, (void)quality;
         return false;
     }
+    // Asks for a file to open (filter "Name|*.EXT"); empty when cancelled or without a screen.
+    virtual QString chooseOpenFile(const QString &caption, const QString &folder, const QString &filter)
+    {
+        (void)caption, (void)folder, (void)filter;
+        return QString();
+    }
 };
 
 QN_CORE_EXPORT UiServices &ui();

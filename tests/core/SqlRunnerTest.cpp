@@ -1,4 +1,6 @@
 #include "core/SqlRunner.h"
+#include "platform/db/Session.h"
+#include "platform/db/tsql/Translator.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/MessageService.h"
@@ -174,4 +176,30 @@ TEST(SqlRunner, PrepareQuerySQLExpandsAndSplitsLines)
     QStringList lines{u" SELECT * FROM $$T "_s, u" WHERE 1=1 "_s};
     ExpandDBMacros(lines, u"DEMO"_s, u"SYS"_s);
     EXPECT_EQ(lines, (QStringList{u"SELECT * FROM DEMO..T"_s, u"WHERE 1=1"_s}));
+}
+
+// The same runner over the ODBC driver (the SQLite ODBC driver with the
+// embedded database's translator in front).
+TEST(SqlRunner, RunsOverTheOdbcDriver)
+{
+    QTemporaryDir dir;
+    setOdbcStatementTranslator([](const QString &sql) {
+        return plat::db::tsql::translate(sql, plat::db::tsql::Context{}).statements.join(u";\n"_s);
+    });
+    Connection c(u"DRIVER=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database="_s + dir.path() + u"/o.db"_s);
+    qntest::ScopedGlb glb;
+    plat::ScopedHeadlessMessages boxes;
+    c.execute(u"CREATE TABLE [T] ([K] [varchar](10) NOT NULL, [V] [varchar](20) NULL, CONSTRAINT [PK_T] PRIMARY KEY ([K]))"_s);
+    TADOQuery q(&c);
+    QString error;
+    q.setSQL(u"INSERT T (K, V) VALUES (:K, :V)"_s);
+    EXPECT_TRUE(RunSQL(&q, QVariantList{u"A"_s, QByteArray()}, 0, false, u"DEMO"_s, u"SYS"_s, dtMSSQL, false, error))
+        << error.toStdString();
+    q.setSQL(u"SELECT V FROM T WHERE K=:K"_s);
+    ASSERT_TRUE(RunSQL(&q, QVariantList{u"A "_s}, 0, false, u"DEMO"_s, u"SYS"_s, dtMSSQL, false, error));
+    EXPECT_EQ(q.fieldByName(u"V"_s).asString(), u" "_s);
+    q.setSQL(u"INSERT T (K, V) VALUES (:K, :V)"_s);
+    EXPECT_FALSE(RunSQL(&q, QVariantList{u"A"_s, u"x"_s}, 0, true, u"DEMO"_s, u"SYS"_s, dtMSSQL, false, error));
+    EXPECT_TRUE(error.endsWith(u" SQL:INSERT T (K, V) VALUES (:K, :V) 參數:,A,x"_s)) << error.toStdString();
+    setOdbcStatementTranslator({});
 }

@@ -1,5 +1,7 @@
 #include "platform/db/Session.h"
 
+#include "platform/db/OdbcSession.h"
+
 using namespace Qt::StringLiterals;
 
 namespace plat::db {
@@ -43,11 +45,28 @@ QStringList Session::tableColumns(const QString &table)
                               {BoundValue{FieldType::WideString, int(name.size()), name}}, 30));
 }
 
+namespace {
+std::function<QString(const QString &)> &odbcTranslator()
+{
+    static std::function<QString(const QString &)> translator;
+    return translator;
+}
+} // namespace
+
+void setOdbcStatementTranslator(std::function<QString(const QString &)> translator)
+{
+    odbcTranslator() = std::move(translator);
+}
+
 std::unique_ptr<Session> createSession(const ConnectionString &cs, bool isolated)
 {
     if (cs.serverKind() == ServerKind::SQLite)
         return createSqliteSession(isolated);
-    return createOdbcSession();
+    std::unique_ptr<Session> session = createOdbcSession();
+    if (odbcTranslator())
+        if (auto *odbc = dynamic_cast<OdbcSession *>(session.get()))
+            odbc->setStatementTranslator(odbcTranslator());
+    return session;
 }
 
 } // namespace plat::db

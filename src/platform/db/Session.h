@@ -6,6 +6,7 @@
 #include "platform/db/Types.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace plat::db {
@@ -37,6 +38,9 @@ public:
 // A session for the connection string's driver. isolated: on the embedded driver
 // the session gets a physical connection of its own instead of the shared one.
 QN_CORE_EXPORT std::unique_ptr<Session> createSession(const ConnectionString &cs, bool isolated);
+// Tests: a statement translator put in front of every ODBC session created from
+// now on (the SQLite ODBC driver then takes the system's T-SQL); empty to remove.
+QN_CORE_EXPORT void setOdbcStatementTranslator(std::function<QString(const QString &)> translator);
 // The ODBC driver's factory (defined by the ODBC driver).
 QN_CORE_EXPORT std::unique_ptr<Session> createOdbcSession();
 // The embedded driver's factory (defined by the SQLite driver).

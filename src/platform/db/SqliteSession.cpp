@@ -14,6 +14,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -218,7 +219,10 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_folder;
     QSet<QString> m_attached;
-    std::map<QString, CachedStatement> m_statements;
+    struct TextHash {
+        size_t operator()(const QString &text) const noexcept { return qHash(text); }
+    };
+    std::unordered_map<QString, CachedStatement, TextHash> m_statements;
     std::list<QString> m_lru;
     QHash<QString, tsql::Translation> m_translations;
 };

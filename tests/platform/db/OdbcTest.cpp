@@ -1,5 +1,6 @@
 // The ODBC driver against the SQLite ODBC driver (libsqliteodbc).
 #include "platform/db/OdbcSession.h"
+#include "platform/db/tsql/Translator.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -248,4 +249,29 @@ TEST_F(Odbc, DefaultDatabaseAndTranslator)
     EXPECT_EQ(translated.select(u"SELECT GETDATE()"_s, {}, 5).rows.value(0).value(0), QVariant(u"now"_s));
     EXPECT_EQ(seen, (QStringList { u"USE [M]]T]"_s, u"SELECT GETDATE()"_s }));
     EXPECT_EQ(translated.currentDatabase(), u"M]T"_s);
+}
+
+// The system's T-SQL through the ODBC driver, with the embedded database's
+// translator in front of the SQLite ODBC driver.
+TEST_F(Odbc, TsqlThroughTheAdapter)
+{
+    session.setStatementTranslator([](const QString &sql) {
+        plat::db::tsql::Context context;
+        const plat::db::tsql::Translation t = plat::db::tsql::translate(sql, context);
+        return t.statements.join(u";\n"_s);
+    });
+    session.execute(u"CREATE TABLE [COPTG] ([TG001] [char](4) NOT NULL, [TG002] [char](11) NOT NULL, [TG014] [varchar](10) NULL, "
+                    u"CONSTRAINT [PK_COPTG] PRIMARY KEY CLUSTERED ([TG001], [TG002]) ON [PRIMARY]) ON [PRIMARY]"_s,
+                    {}, 5);
+    EXPECT_EQ(session.execute(u"INSERT COPTG (TG001, TG002, TG014) VALUES (?, ?, N'發票')"_s,
+                              {param(FieldType::String, u"A01"_s), param(FieldType::String, u"0001"_s)}, 5),
+              1);
+    session.execute(u"INSERT COPTG (TG001, TG002, TG014) VALUES ('A01', '0002', 'Y')"_s, {}, 5);
+    // Trailing blanks do not count; case does; TOP becomes LIMIT.
+    const Rows rows = session.select(u"SELECT TOP 1 TG002 FROM COPTG WITH (NOLOCK) WHERE TG001 = ? AND TG014 <> 'y' "
+                                     u"ORDER BY TG002 DESC"_s,
+                                     {param(FieldType::String, u"A01 "_s)}, 5);
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.rows[0][0].toString().trimmed(), u"0002"_s);
+    EXPECT_EQ(session.execute(u"DELETE COPTG WHERE TG002 = ?"_s, {param(FieldType::String, u"0001"_s)}, 5), 1);
 }

@@ -1,0 +1,27 @@
+CREATE TABLE [dbo].[ACPTD] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TD001] [char](4) NOT NULL,
+	[TD002] [char](11) NOT NULL,
+	[TD003] [char](4) NOT NULL,
+	[TD004] [numeric](20, 6) NULL,
+	[TD005] [char](1) NULL,
+	[TD006] [char](4) NULL,
+	[TD007] [char](11) NULL,
+	[TD008] [varchar](20) NULL,
+	[TD010] [varchar](4) NULL,
+	[TD011] [numeric](8, 4) NULL,
+	[TD014] [numeric](20, 6) NULL,
+	[TD015] [numeric](20, 6) NULL,
+	[TD016] [varchar](20) NULL,
+	[TD017] [nvarchar](255) NULL,
+	[TD020] [char](1) NULL DEFAULT ('N'),
+	[TD022] [varchar](6) NULL,
+	CONSTRAINT [PK_ACPTD] PRIMARY KEY CLUSTERED ([TD001], [TD002], [TD003]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,26 @@
+CREATE TABLE [dbo].[ACRTG] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TG001] [char](4) NOT NULL,
+	[TG002] [char](11) NOT NULL,
+	[TG003] [char](8) NULL,
+	[TG004] [varchar](10) NULL,
+	[TG006] [numeric](20, 6) NULL,
+	[TG007] [numeric](20, 6) NULL,
+	[TG008] [numeric](20, 6) NULL,
+	[TG009] [numeric](20, 6) NULL,
+	[TG010] [char](4) NULL,
+	[TG011] [char](11) NULL,
+	[TG013] [char](1) NULL,
+	[TG016] [varchar](10) NULL,
+	[TG017] [char](8) NULL,
+	[TG020] [char](6) NULL,
+	[TG025] [char](1) NULL DEFAULT ('N'),
+	CONSTRAINT [PK_ACRTG] PRIMARY KEY CLUSTERED ([TG001], [TG002]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

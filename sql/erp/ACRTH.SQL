@@ -1,0 +1,25 @@
+CREATE TABLE [dbo].[ACRTH] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TH001] [char](4) NOT NULL,
+	[TH002] [char](11) NOT NULL,
+	[TH003] [char](4) NOT NULL,
+	[TH004] [char](4) NULL,
+	[TH005] [char](11) NULL,
+	[TH006] [char](4) NULL,
+	[TH010] [numeric](20, 6) NULL,
+	[TH011] [numeric](20, 6) NULL,
+	[TH012] [numeric](20, 6) NULL,
+	[TH013] [numeric](20, 6) NULL,
+	[TH017] [char](1) NULL DEFAULT ('N'),
+	[TH021] [char](4) NULL,
+	[TH022] [char](11) NULL,
+	[TH023] [char](4) NULL,
+	CONSTRAINT [PK_ACRTH] PRIMARY KEY CLUSTERED ([TH001], [TH002], [TH003]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

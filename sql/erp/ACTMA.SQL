@@ -1,0 +1,27 @@
+CREATE TABLE [dbo].[ACTMA] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[MA001] [varchar](20) NOT NULL,
+	[MA002] [varchar](20) NULL,
+	[MA003] [nvarchar](72) NULL,
+	[MA005] [char](1) NULL,
+	[MA006] [char](1) NULL,
+	[MA008] [char](1) NULL,
+	[MA009] [char](1) NULL,
+	[MA010] [char](1) NULL,
+	[MA012] [char](1) NULL,
+	[MA013] [char](1) NULL,
+	[MA014] [char](1) NULL,
+	[MA015] [char](1) NULL,
+	[MA016] [char](1) NULL,
+	[MA037] [char](1) NULL,
+	[MA038] [char](1) NULL,
+	[MA046] [char](1) NULL,
+	CONSTRAINT [PK_ACTMA] PRIMARY KEY CLUSTERED ([MA001]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

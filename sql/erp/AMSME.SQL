@@ -1,0 +1,26 @@
+CREATE TABLE [dbo].[AMSME] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[ME001] [varchar](10) NOT NULL,
+	[ME002] [char](8) NOT NULL,
+	[ME006] [char](1) NULL,
+	[ME010] [varchar](6) NULL,
+	[ME011] [varchar](6) NULL,
+	[ME017] [char](1) NULL,
+	[ME019] [char](1) NULL,
+	[ME021] [char](1) NULL,
+	[ME023] [char](1) NULL,
+	[ME028] [char](1) NULL,
+	[ME029] [nvarchar](255) NULL,
+	[ME204] [char](1) NULL,
+	[ME205] [char](1) NULL,
+	[ME206] [char](1) NULL,
+	[ME207] [char](1) NULL,
+	CONSTRAINT [PK_AMSME] PRIMARY KEY CLUSTERED ([ME001], [ME002]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,28 @@
+CREATE TABLE [dbo].[ASTTP] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TP001] [char](4) NOT NULL,
+	[TP002] [char](11) NOT NULL,
+	[TP003] [char](4) NOT NULL,
+	[TP012] [char](8) NULL,
+	[TP014] [numeric](20, 6) NULL,
+	[TP016] [numeric](20, 6) NULL,
+	[TP017] [numeric](20, 6) NULL,
+	[TP018] [numeric](20, 6) NULL,
+	[TP019] [numeric](20, 6) NULL,
+	[TP020] [varchar](20) NULL,
+	[TP021] [varchar](20) NULL,
+	[TP022] [char](1) NULL DEFAULT ('N'),
+	[TP028] [varchar](20) NULL,
+	[TP035] [numeric](20, 6) NULL,
+	[TP036] [numeric](20, 6) NULL,
+	[TP037] [numeric](20, 6) NULL,
+	[TP038] [numeric](20, 6) NULL,
+	CONSTRAINT [PK_ASTTP] PRIMARY KEY CLUSTERED ([TP001], [TP002], [TP003]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,26 @@
+CREATE TABLE [dbo].[BCSTH] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TH002] [char](4) NOT NULL,
+	[TH003] [char](11) NOT NULL,
+	[TH004] [char](4) NOT NULL,
+	[TH005] [varchar](40) NULL,
+	[TH006] [char](10) NULL,
+	[TH007] [char](10) NULL,
+	[TH008] [numeric](20, 6) NULL,
+	[TH010] [numeric](20, 6) NULL,
+	[TH011] [char](1) NULL DEFAULT ('N'),
+	[TH012] [char](1) NULL DEFAULT ('N'),
+	[TH013] [varchar](20) NULL,
+	[TH014] [char](4) NULL,
+	[TH015] [char](11) NULL,
+	[TH016] [char](4) NULL,
+	[TH017] [numeric](20, 6) NULL,
+	CONSTRAINT [PK_BCSTH] PRIMARY KEY CLUSTERED ([TH002], [TH003], [TH004]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,25 @@
+CREATE TABLE [dbo].[BCSTL] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TL002] [char](4) NOT NULL,
+	[TL003] [char](11) NOT NULL,
+	[TL004] [char](4) NOT NULL,
+	[TL005] [varchar](40) NULL,
+	[TL009] [numeric](20, 6) NULL,
+	[TL010] [char](10) NULL,
+	[TL011] [numeric](20, 6) NULL,
+	[TL012] [char](1) NULL DEFAULT ('N'),
+	[TL014] [numeric](20, 6) NULL,
+	[TL015] [char](1) NULL DEFAULT ('N'),
+	[TL016] [varchar](20) NULL,
+	[TL017] [char](4) NULL,
+	[TL018] [char](11) NULL,
+	[TL019] [char](4) NULL,
+	CONSTRAINT [PK_BCSTL] PRIMARY KEY CLUSTERED ([TL002], [TL003], [TL004]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,13 @@
+CREATE TABLE [dbo].[CMSME] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[ME001] [varchar](6) NOT NULL,
+	[ME002] [nvarchar](30) NULL,
+	CONSTRAINT [PK_CMSME] PRIMARY KEY CLUSTERED ([ME001]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,25 @@
+CREATE TABLE [dbo].[COPMF] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[MF001] [varchar](20) NOT NULL,
+	[MF002] [char](4) NOT NULL,
+	[MF003] [varchar](40) NULL,
+	[MF004] [nvarchar](60) NULL,
+	[MF005] [nvarchar](60) NULL,
+	[MF006] [varchar](20) NULL,
+	[MF007] [varchar](20) NULL,
+	[MF008] [numeric](20, 6) NULL,
+	[MF009] [numeric](20, 6) NULL,
+	[MF010] [varchar](4) NULL,
+	[MF011] [varchar](20) NULL,
+	[MF012] [varchar](20) NULL,
+	[MF013] [varchar](60) NULL,
+	[MF014] [varchar](20) NULL,
+	CONSTRAINT [PK_COPMF] PRIMARY KEY CLUSTERED ([MF001], [MF002]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

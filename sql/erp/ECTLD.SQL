@@ -1,0 +1,27 @@
+CREATE TABLE [dbo].[ECTLD] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[LD001] [varchar](20) NOT NULL,
+	[LD002] [varchar](20) NOT NULL,
+	[LD003] [varchar](20) NOT NULL,
+	[LD004] [varchar](20) NOT NULL,
+	[LD005] [char](4) NOT NULL,
+	[LD007] [varchar](40) NULL,
+	[LD008] [nvarchar](60) NULL,
+	[LD009] [nvarchar](60) NULL,
+	[LD010] [varchar](20) NULL,
+	[LD011] [numeric](20, 6) NULL,
+	[LD013] [varchar](4) NULL,
+	[LD014] [varchar](20) NULL,
+	[LD015] [varchar](20) NULL,
+	[LD017] [varchar](20) NULL,
+	[LD018] [varchar](20) NULL,
+	[LD033] [varchar](20) NOT NULL,
+	CONSTRAINT [PK_ECTLD] PRIMARY KEY CLUSTERED ([LD001], [LD002], [LD003], [LD004], [LD033], [LD005]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

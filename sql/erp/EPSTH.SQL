@@ -1,0 +1,17 @@
+CREATE TABLE [dbo].[EPSTH] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TH001] [char](4) NOT NULL,
+	[TH002] [char](11) NOT NULL,
+	[TH003] [char](8) NULL,
+	[TH014] [char](1) NULL DEFAULT ('N'),
+	[TH017] [char](8) NULL,
+	[TH018] [varchar](10) NULL,
+	CONSTRAINT [PK_EPSTH] PRIMARY KEY CLUSTERED ([TH001], [TH002]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

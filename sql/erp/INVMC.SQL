@@ -1,0 +1,25 @@
+CREATE TABLE [dbo].[INVMC] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[MC001] [varchar](40) NOT NULL,
+	[MC002] [char](10) NOT NULL,
+	[MC003] [varchar](10) NULL,
+	[MC004] [numeric](20, 6) NULL,
+	[MC005] [numeric](20, 6) NULL,
+	[MC006] [numeric](20, 6) NULL,
+	[MC007] [numeric](20, 6) NULL,
+	[MC008] [numeric](20, 6) NULL,
+	[MC009] [numeric](20, 6) NULL,
+	[MC010] [numeric](20, 6) NULL,
+	[MC011] [char](8) NULL,
+	[MC012] [char](8) NULL,
+	[MC013] [char](8) NULL,
+	[MC014] [numeric](20, 6) NULL,
+	CONSTRAINT [PK_INVMC] PRIMARY KEY CLUSTERED ([MC001], [MC002]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

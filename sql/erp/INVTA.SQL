@@ -1,0 +1,21 @@
+CREATE TABLE [dbo].[INVTA] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TA001] [char](4) NOT NULL,
+	[TA002] [char](11) NOT NULL,
+	[TA003] [char](8) NULL,
+	[TA004] [varchar](6) NULL,
+	[TA006] [char](1) NULL DEFAULT ('N'),
+	[TA008] [varchar](6) NULL,
+	[TA009] [varchar](2) NULL,
+	[TA013] [char](1) NULL DEFAULT ('N'),
+	[TA014] [char](8) NULL,
+	[TA015] [varchar](10) NULL,
+	CONSTRAINT [PK_INVTA] PRIMARY KEY CLUSTERED ([TA001], [TA002]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,26 @@
+CREATE TABLE [dbo].[INVTD] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TD001] [varchar](20) NOT NULL,
+	[TD002] [char](8) NULL,
+	[TD003] [varchar](40) NOT NULL,
+	[TD004] [varchar](20) NOT NULL,
+	[TD005] [char](10) NOT NULL,
+	[TD006] [numeric](20, 6) NULL,
+	[TD007] [numeric](20, 6) NULL,
+	[TD008] [numeric](20, 6) NULL,
+	[TD009] [nvarchar](255) NULL,
+	[TD010] [char](1) NULL DEFAULT ('N'),
+	[TD011] [char](4) NULL,
+	[TD012] [char](11) NULL,
+	[TD013] [varchar](20) NULL,
+	[TD014] [numeric](20, 6) NULL,
+	[TD015] [numeric](20, 6) NULL,
+	CONSTRAINT [PK_INVTD] PRIMARY KEY CLUSTERED ([TD001], [TD003], [TD004], [TD005]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

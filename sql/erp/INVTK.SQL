@@ -1,0 +1,28 @@
+CREATE TABLE [dbo].[INVTK] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TK001] [char](4) NOT NULL,
+	[TK002] [char](11) NOT NULL,
+	[TK003] [char](4) NOT NULL,
+	[TK004] [varchar](40) NULL,
+	[TK007] [numeric](20, 6) NULL,
+	[TK012] [numeric](20, 6) NULL,
+	[TK013] [numeric](20, 6) NULL,
+	[TK014] [numeric](20, 6) NULL,
+	[TK015] [numeric](20, 6) NULL,
+	[TK016] [char](1) NULL,
+	[TK017] [char](10) NULL,
+	[TK018] [varchar](20) NULL,
+	[TK019] [varchar](20) NULL,
+	[TK020] [varchar](20) NULL,
+	[TK022] [varchar](20) NULL,
+	[TK023] [char](1) NULL DEFAULT ('N'),
+	[TK024] [numeric](20, 6) NULL,
+	CONSTRAINT [PK_INVTK] PRIMARY KEY CLUSTERED ([TK001], [TK002], [TK003]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

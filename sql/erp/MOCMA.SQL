@@ -1,0 +1,27 @@
+CREATE TABLE [dbo].[MOCMA] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[MA001] [varchar](40) NOT NULL,
+	[MA002] [varchar](10) NOT NULL,
+	[MA003] [varchar](10) NOT NULL,
+	[MA004] [varchar](10) NOT NULL,
+	[MA005] [numeric](20, 6) NULL,
+	[MA006] [numeric](20, 6) NULL,
+	[MA007] [char](8) NULL,
+	[MA008] [char](8) NULL,
+	[MA009] [char](8) NULL,
+	[MA010] [varchar](4) NOT NULL,
+	[MA011] [char](1) NULL,
+	[MA012] [char](8) NOT NULL,
+	[MA013] [char](8) NULL,
+	[MA014] [varchar](20) NULL,
+	[MA015] [char](1) NULL,
+	[MA016] [varchar](20) NULL,
+	CONSTRAINT [PK_MOCMA] PRIMARY KEY CLUSTERED ([MA001], [MA002], [MA003], [MA004], [MA010], [MA012]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,17 @@
+CREATE TABLE [dbo].[MOCTD] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TD001] [char](4) NOT NULL,
+	[TD002] [char](11) NOT NULL,
+	[TD003] [char](4) NOT NULL,
+	[TD004] [char](11) NOT NULL,
+	[TD005] [varchar](2) NULL,
+	[TD006] [numeric](20, 6) NULL,
+	CONSTRAINT [PK_MOCTD] PRIMARY KEY CLUSTERED ([TD001], [TD002], [TD003], [TD004]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,26 @@
+CREATE TABLE [dbo].[MOCTE] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TE001] [char](4) NOT NULL,
+	[TE002] [char](11) NOT NULL,
+	[TE003] [char](4) NOT NULL,
+	[TE004] [varchar](40) NULL,
+	[TE005] [numeric](20, 6) NULL,
+	[TE006] [varchar](4) NULL,
+	[TE008] [char](10) NULL,
+	[TE009] [varchar](10) NULL,
+	[TE010] [varchar](20) NULL,
+	[TE011] [char](4) NULL,
+	[TE012] [char](11) NULL,
+	[TE017] [nvarchar](60) NULL,
+	[TE018] [nvarchar](60) NULL,
+	[TE019] [char](1) NULL DEFAULT ('N'),
+	[TE021] [numeric](20, 6) NULL,
+	CONSTRAINT [PK_MOCTE] PRIMARY KEY CLUSTERED ([TE001], [TE002], [TE003]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

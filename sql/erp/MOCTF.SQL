@@ -1,0 +1,27 @@
+CREATE TABLE [dbo].[MOCTF] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TF001] [char](4) NOT NULL,
+	[TF002] [char](11) NOT NULL,
+	[TF003] [char](8) NULL,
+	[TF004] [varchar](6) NULL,
+	[TF005] [varchar](10) NULL,
+	[TF006] [char](1) NULL DEFAULT ('N'),
+	[TF007] [varchar](20) NULL,
+	[TF008] [varchar](20) NULL,
+	[TF009] [varchar](20) NULL,
+	[TF010] [char](1) NULL DEFAULT ('N'),
+	[TF011] [varchar](20) NULL,
+	[TF012] [char](8) NULL,
+	[TF013] [varchar](10) NULL,
+	[TF014] [varchar](20) NULL,
+	[TF015] [char](1) NULL,
+	[TF016] [numeric](20, 6) NULL,
+	CONSTRAINT [PK_MOCTF] PRIMARY KEY CLUSTERED ([TF001], [TF002]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

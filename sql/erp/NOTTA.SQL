@@ -1,0 +1,15 @@
+CREATE TABLE [dbo].[NOTTA] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TA001] [varchar](20) NOT NULL,
+	[TA011] [char](4) NULL,
+	[TA012] [char](11) NULL,
+	[TA013] [char](4) NULL,
+	CONSTRAINT [PK_NOTTA] PRIMARY KEY CLUSTERED ([TA001]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

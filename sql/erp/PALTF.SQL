@@ -1,0 +1,28 @@
+CREATE TABLE [dbo].[PALTF] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TF001] [varchar](10) NOT NULL,
+	[TF002] [char](8) NOT NULL,
+	[TF003] [char](4) NOT NULL,
+	[TF004] [varchar](4) NULL,
+	[TF005] [varchar](4) NULL,
+	[TF008] [numeric](20, 6) NULL,
+	[TF009] [char](1) NULL,
+	[TF011] [char](1) NULL DEFAULT ('N'),
+	[TF012] [char](8) NULL,
+	[TF013] [varchar](10) NULL,
+	[TF014] [varchar](4) NULL,
+	[TF015] [numeric](20, 6) NULL,
+	[TF016] [char](8) NULL,
+	[TF017] [char](1) NULL,
+	[TF018] [char](6) NULL,
+	[TF019] [char](1) NULL,
+	[TF201] [char](1) NULL DEFAULT ('N'),
+	CONSTRAINT [PK_PALTF] PRIMARY KEY CLUSTERED ([TF001], [TF002], [TF003]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

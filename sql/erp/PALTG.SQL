@@ -1,0 +1,25 @@
+CREATE TABLE [dbo].[PALTG] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TG001] [varchar](10) NOT NULL,
+	[TG002] [char](8) NOT NULL,
+	[TG003] [varchar](4) NULL,
+	[TG009] [char](1) NULL DEFAULT ('N'),
+	[TG010] [char](4) NOT NULL,
+	[TG011] [numeric](20, 6) NULL,
+	[TG012] [numeric](20, 6) NULL,
+	[TG013] [numeric](20, 6) NULL,
+	[TG014] [char](8) NULL,
+	[TG015] [varchar](10) NULL,
+	[TG016] [char](1) NULL,
+	[TG017] [numeric](20, 6) NULL,
+	[TG018] [char](1) NULL,
+	[TG202] [char](1) NULL DEFAULT ('N'),
+	CONSTRAINT [PK_PALTG] PRIMARY KEY CLUSTERED ([TG001], [TG002], [TG010]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,27 @@
+CREATE TABLE [dbo].[PCMTC] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TC001] [char](4) NOT NULL,
+	[TC002] [char](11) NOT NULL,
+	[TC003] [char](8) NULL,
+	[TC004] [char](8) NULL,
+	[TC005] [char](1) NULL,
+	[TC006] [varchar](10) NULL,
+	[TC011] [numeric](20, 6) NULL,
+	[TC012] [numeric](20, 6) NULL,
+	[TC013] [numeric](20, 6) NULL,
+	[TC014] [char](4) NULL,
+	[TC015] [char](11) NULL,
+	[TC016] [char](1) NULL DEFAULT ('N'),
+	[TC020] [char](1) NULL DEFAULT ('N'),
+	[TC022] [varchar](10) NULL,
+	[TC023] [char](1) NULL DEFAULT ('N'),
+	[TC024] [char](1) NULL,
+	CONSTRAINT [PK_PCMTC] PRIMARY KEY CLUSTERED ([TC001], [TC002]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,25 @@
+CREATE TABLE [dbo].[PCMTF] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TF001] [char](4) NOT NULL,
+	[TF002] [char](11) NOT NULL,
+	[TF003] [char](8) NULL,
+	[TF004] [char](8) NULL,
+	[TF005] [char](1) NULL,
+	[TF006] [varchar](10) NULL,
+	[TF009] [numeric](20, 6) NULL,
+	[TF012] [char](4) NULL,
+	[TF013] [char](11) NULL,
+	[TF014] [char](1) NULL DEFAULT ('N'),
+	[TF017] [char](1) NULL DEFAULT ('N'),
+	[TF018] [varchar](10) NULL,
+	[TF019] [char](1) NULL,
+	[TF022] [varchar](6) NULL,
+	CONSTRAINT [PK_PCMTF] PRIMARY KEY CLUSTERED ([TF001], [TF002]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,28 @@
+CREATE TABLE [dbo].[PURMA] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[MA001] [varchar](10) NOT NULL,
+	[MA002] [nvarchar](20) NULL,
+	[MA003] [nvarchar](72) NULL,
+	[MA004] [nvarchar](30) NULL,
+	[MA005] [varchar](20) NULL,
+	[MA021] [varchar](4) NULL,
+	[MA023] [char](8) NULL,
+	[MA030] [char](1) NULL,
+	[MA034] [varchar](2) NULL,
+	[MA035] [varchar](2) NULL,
+	[MA036] [varchar](10) NULL,
+	[MA037] [varchar](10) NULL,
+	[MA038] [varchar](10) NULL,
+	[MA039] [varchar](10) NULL,
+	[MA045] [varchar](10) NULL,
+	[MA053] [char](1) NULL,
+	[MA055] [varchar](6) NULL,
+	CONSTRAINT [PK_PURMA] PRIMARY KEY CLUSTERED ([MA001]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,27 @@
+CREATE TABLE [dbo].[PURTP] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TP001] [char](4) NOT NULL,
+	[TP002] [char](11) NOT NULL,
+	[TP003] [char](4) NOT NULL,
+	[TP004] [varchar](10) NULL,
+	[TP006] [varchar](4) NULL,
+	[TP007] [char](1) NULL,
+	[TP008] [varchar](20) NULL,
+	[TP009] [char](1) NULL,
+	[TP010] [numeric](20, 6) NULL,
+	[TP011] [char](1) NULL DEFAULT ('N'),
+	[TP012] [varchar](20) NULL,
+	[TP013] [char](8) NULL,
+	[TP014] [char](8) NULL,
+	[TP015] [char](1) NULL,
+	[TP016] [varchar](4) NULL,
+	[TP017] [varchar](20) NULL,
+	CONSTRAINT [PK_PURTP] PRIMARY KEY CLUSTERED ([TP001], [TP002], [TP003]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,26 @@
+CREATE TABLE [dbo].[QMSMC] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[MC001] [varchar](10) NOT NULL,
+	[MC002] [varchar](4) NOT NULL,
+	[MC003] [numeric](20, 6) NOT NULL,
+	[MC004] [numeric](20, 6) NULL,
+	[MC005] [numeric](20, 6) NULL,
+	[MC006] [varchar](4) NULL,
+	[MC007] [varchar](4) NULL,
+	[MC008] [varchar](4) NULL,
+	[MC009] [varchar](4) NULL,
+	[MC010] [varchar](4) NULL,
+	[MC011] [varchar](4) NULL,
+	[MC012] [varchar](4) NULL,
+	[MC013] [varchar](4) NULL,
+	[MC014] [varchar](4) NULL,
+	[MC015] [varchar](4) NULL,
+	CONSTRAINT [PK_QMSMC] PRIMARY KEY CLUSTERED ([MC001], [MC002], [MC003]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

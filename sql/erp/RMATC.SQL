@@ -1,0 +1,26 @@
+CREATE TABLE [dbo].[RMATC] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TC001] [char](4) NOT NULL,
+	[TC002] [char](11) NOT NULL,
+	[TC007] [varchar](10) NULL,
+	[TC017] [varchar](6) NULL,
+	[TC031] [numeric](20, 6) NULL,
+	[TC036] [nvarchar](72) NULL,
+	[TC038] [varchar](20) NULL,
+	[TC039] [char](1) NULL,
+	[TC043] [varchar](10) NULL,
+	[TC044] [char](8) NULL,
+	[TC045] [char](6) NULL,
+	[TC046] [numeric](8, 4) NULL,
+	[TC049] [numeric](20, 6) NULL,
+	[TC050] [numeric](20, 6) NULL,
+	[TC051] [char](1) NULL,
+	CONSTRAINT [PK_RMATC] PRIMARY KEY CLUSTERED ([TC001], [TC002]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,25 @@
+CREATE TABLE [dbo].[SFCTA] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TA001] [char](4) NOT NULL,
+	[TA002] [char](11) NOT NULL,
+	[TA003] [char](4) NOT NULL,
+	[TA004] [varchar](10) NULL,
+	[TA011] [numeric](20, 6) NULL,
+	[TA012] [numeric](20, 6) NULL,
+	[TA014] [char](8) NULL,
+	[TA015] [numeric](20, 6) NULL,
+	[TA016] [numeric](20, 6) NULL,
+	[TA017] [numeric](20, 6) NULL,
+	[TA018] [numeric](20, 6) NULL,
+	[TA032] [char](1) NULL DEFAULT ('N'),
+	[TA046] [numeric](20, 6) NULL,
+	[TA047] [numeric](20, 6) NULL,
+	CONSTRAINT [PK_SFCTA] PRIMARY KEY CLUSTERED ([TA001], [TA002], [TA003]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,26 @@
+CREATE TABLE [dbo].[WSCTF] (
+	[COMPANY] [varchar](10) NULL,
+	[CREATOR] [varchar](10) NULL,
+	[USR_GROUP] [varchar](10) NULL,
+	[CREATE_DATE] [varchar](8) NULL,
+	[MODIFIER] [varchar](10) NULL,
+	[MODI_DATE] [varchar](8) NULL,
+	[FLAG] [numeric](3, 0) NULL,
+	[TF001] [char](4) NOT NULL,
+	[TF002] [char](11) NOT NULL,
+	[TF003] [varchar](10) NULL,
+	[TF006] [numeric](20, 6) NULL,
+	[TF023] [numeric](20, 6) NULL,
+	[TF024] [numeric](20, 6) NULL,
+	[TF026] [varchar](10) NULL,
+	[TF027] [char](8) NULL,
+	[TF028] [varchar](20) NULL,
+	[TF029] [nvarchar](72) NULL,
+	[TF040] [char](1) NULL,
+	[TF041] [char](1) NULL,
+	[TF042] [numeric](8, 4) NULL,
+	[TF044] [char](6) NULL,
+	[TF046] [varchar](10) NULL,
+	CONSTRAINT [PK_WSCTF] PRIMARY KEY CLUSTERED ([TF001], [TF002]) ON [PRIMARY]
+) ON [PRIMARY]
+GO

@@ -1,0 +1,292 @@
+// Counters whose calculations are built in later steps: each raises a clear
+// "not built yet" error until it is.
+#include "counters/CounterModule.h"
+
+using namespace Qt::StringLiterals;
+
+bool TdmCounter::ZTSetAdoParam(TParameter &, const QVariant &)
+{
+    plat::notBuiltYet(u"TdmCounter.ZTSetAdoParam"_s);
+}
+
+QVariant TdmCounter::UnitCost(const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.UnitCost"_s);
+}
+
+QVariant TdmCounter::ExchangeRate(const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.ExchangeRate"_s);
+}
+
+QVariant TdmCounter::Tax(const QString &, const QVariant &, const QString &, const QVariant &)
+{
+    plat::notBuiltYet(u"TdmCounter.Tax"_s);
+}
+
+QVariant TdmCounter::OnHand(const QString &, const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.OnHand"_s);
+}
+
+QVariant TdmCounter::CopUnitPrice(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QVariant &, const QVariant &)
+{
+    plat::notBuiltYet(u"TdmCounter.CopUnitPrice"_s);
+}
+
+QVariant TdmCounter::PurUnitPrice(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QVariant &, const QVariant &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.PurUnitPrice"_s);
+}
+
+QVariant TdmCounter::PurNTPrice(const QString &, const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.PurNTPrice"_s);
+}
+
+QVariant TdmCounter::CreditCtrl(const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.CreditCtrl"_s);
+}
+
+QVariant TdmCounter::OnHold(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.OnHold"_s);
+}
+
+QVariant TdmCounter::PriceList(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QVariant &, const QVariant &)
+{
+    plat::notBuiltYet(u"TdmCounter.PriceList"_s);
+}
+
+QVariant TdmCounter::InvAsOnDate(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.InvAsOnDate"_s);
+}
+
+QVariant TdmCounter::StockCheck(const QString &, const QString &, const QVariant &, const QString &,
+    const QString &, const QString &, const QVariant &)
+{
+    plat::notBuiltYet(u"TdmCounter.StockCheck"_s);
+}
+
+QVariant TdmCounter::UnitConvert(const QString &, const QVariant &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.UnitConvert"_s);
+}
+
+QVariant TdmCounter::CopOnOrder(
+    const QString &, const QString &, const QString &, const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.CopOnOrder"_s);
+}
+
+QVariant TdmCounter::PurOnOrder(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QString &, QVariant &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.PurOnOrder"_s);
+}
+
+QVariant TdmCounter::QtyAdd(const QString &, const QVariant &, const QVariant &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.QtyAdd"_s);
+}
+
+QVariant TdmCounter::QtyADD_GetUnitRate(const QString &, const QVariant &, const QVariant &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.QtyADD_GetUnitRate"_s);
+}
+
+QVariant TdmCounter::QtyDtoS(
+    const QString &, const QVariant &, const QVariant &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.QtyDtoS"_s);
+}
+
+QVariant TdmCounter::ChangeTax(
+    const QVariant &, const QString &, const QString &, const QString &, const QVariant &)
+{
+    plat::notBuiltYet(u"TdmCounter.ChangeTax"_s);
+}
+
+QVariant TdmCounter::ActRemain(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.ActRemain"_s);
+}
+
+QVariant TdmCounter::ActPeriod(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.ActPeriod"_s);
+}
+
+QVariant TdmCounter::Calendar(
+    const QString &, const QString &, const QVariant &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.Calendar"_s);
+}
+
+QVariant TdmCounter::MocAllocated(
+    const QString &, const QString &, const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.MocAllocated"_s);
+}
+
+QVariant TdmCounter::MocOnOrder(const QString &, const QString &, const QString &, const QString &,
+    const QString &, QVariant &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.MocOnOrder"_s);
+}
+
+QVariant TdmCounter::MOCI03(QVariant &)
+{
+    plat::notBuiltYet(u"TdmCounter.MOCI03"_s);
+}
+
+QVariant TdmCounter::MocUnitPrice(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QString &, QVariant &, const QString &, QVariant &,
+    const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.MocUnitPrice"_s);
+}
+
+QVariant TdmCounter::InspectItem(const QString &, const QVariant &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.InspectItem"_s);
+}
+
+QVariant TdmCounter::QMSR11(const QString &, const QVariant &, const QVariant &, const QVariant &,
+    const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.QMSR11"_s);
+}
+
+QVariant TdmCounter::SimpleSql(const QString &, const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.SimpleSql"_s);
+}
+
+QVariant TdmCounter::KEYINMONEY(const QString &, const QString &, const QString &, const QString &,
+    const QVariant &, const QVariant &, const QVariant &, const QVariant &, const QVariant &, const QString &,
+    const QString &, const QString &, const QString &, const QString &, const QString &, double, double,
+    double, double)
+{
+    plat::notBuiltYet(u"TdmCounter.KEYINMONEY"_s);
+}
+
+QVariant TdmCounter::CopOnHold(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QString &, const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.CopOnHold"_s);
+}
+
+QVariant TdmCounter::Wsci12(const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.Wsci12"_s);
+}
+
+QVariant TdmCounter::ArpAsOnDate(const QString &, const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.ArpAsOnDate"_s);
+}
+
+QVariant TdmCounter::CopOnOrderPack(
+    const QString &, const QString &, const QString &, const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.CopOnOrderPack"_s);
+}
+
+QVariant TdmCounter::CopOnHoldPack(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.CopOnHoldPack"_s);
+}
+
+QVariant TdmCounter::OnHoldPACK(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.OnHoldPACK"_s);
+}
+
+QVariant TdmCounter::OnHandPack(const QString &, const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.OnHandPack"_s);
+}
+
+QVariant TdmCounter::MocOnHoldPACK(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.MocOnHoldPACK"_s);
+}
+
+QVariant TdmCounter::MocAllocatedPACK(
+    const QString &, const QString &, const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.MocAllocatedPACK"_s);
+}
+
+QVariant TdmCounter::MocOnOrderPACK(
+    const QString &, const QString &, const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.MocOnOrderPACK"_s);
+}
+
+QVariant TdmCounter::PurOnOrderPACK(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.PurOnOrderPACK"_s);
+}
+
+QVariant TdmCounter::TranCOPME(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.TranCOPME"_s);
+}
+
+QVariant TdmCounter::SalesUnitPrice(
+    const QString &, const QString &, const QString &, const QString &, QVariant &, QVariant &)
+{
+    plat::notBuiltYet(u"TdmCounter.SalesUnitPrice"_s);
+}
+
+QVariant TdmCounter::BomExtract(QVariant &)
+{
+    plat::notBuiltYet(u"TdmCounter.BomExtract"_s);
+}
+
+QVariant TdmCounter::PaymentDay(const QVariant &)
+{
+    plat::notBuiltYet(u"TdmCounter.PaymentDay"_s);
+}
+
+double TdmCounter::Count(double, double, double, double, double, bool)
+{
+    plat::notBuiltYet(u"TdmCounter.Count"_s);
+}
+
+double TdmCounter::Count1(double, double, double, double, double, bool)
+{
+    plat::notBuiltYet(u"TdmCounter.Count1"_s);
+}
+
+QString TdmCounter::LevelCode(int)
+{
+    plat::notBuiltYet(u"TdmCounter.LevelCode"_s);
+}
+
+QString TdmCounter::B62(qint64)
+{
+    plat::notBuiltYet(u"TdmCounter.B62"_s);
+}
+
+void TdmCounter::GENE_LRPTB(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QString &)
+{
+    plat::notBuiltYet(u"TdmCounter.GENE_LRPTB"_s);
+}

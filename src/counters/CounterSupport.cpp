@@ -1,0 +1,157 @@
+#include "counters/CounterSupport.h"
+
+#include "platform/Codepage.h"
+#include "platform/DateTime.h"
+#include "platform/DelphiFormat.h"
+#include "platform/Errors.h"
+#include "platform/db/Types.h"
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace counters {
+
+bool isArray(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList;
+}
+
+QVariantList arrayOf(const QVariant &value)
+{
+    if (!isArray(value))
+        throw plat::Error(u"Invalid argument"_s);
+    return value.toList();
+}
+
+QVariant element(const QVariant &array, int index)
+{
+    const QVariantList items = arrayOf(array);
+    if (index < 0 || index >= items.size())
+        throw plat::Error(u"Variant or safe array index out of bounds"_s);
+    return items.at(index);
+}
+
+namespace {
+
+[[noreturn]] void cannotConvert(const QVariant &value, const QString &target)
+{
+    const QString from = plat::db::isNull(value) ? u"Null"_s
+        : isArray(value)                         ? u"Array Variant"_s
+                                                 : QString::fromLatin1(value.typeName());
+    throw plat::Error(u"Could not convert variant of type ("_s + from + u") into type ("_s + target + u')');
+}
+
+} // namespace
+
+QString variantText(const QVariant &value)
+{
+    if (!value.isValid())
+        return QString();
+    if (plat::db::isNull(value) || isArray(value))
+        cannotConvert(value, u"OleStr"_s);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? u"True"_s : u"False"_s;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plat::floatToStr(value.toDouble());
+    case QMetaType::QDate:
+        return plat::defaultDateText(value.toDate());
+    case QMetaType::QDateTime:
+        return plat::defaultDateTimeText(value.toDateTime());
+    case QMetaType::QByteArray:
+        return plat::codepage::fromAnsi(value.toByteArray());
+    default:
+        if (!value.canConvert<QString>())
+            cannotConvert(value, u"OleStr"_s);
+        return value.toString();
+    }
+}
+
+double variantNumber(const QVariant &value)
+{
+    if (!value.isValid())
+        return 0;
+    if (plat::db::isNull(value) || isArray(value))
+        cannotConvert(value, u"Double"_s);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? -1 : 0;
+    case QMetaType::QString:
+        return plat::strToFloat(value.toString());
+    case QMetaType::QByteArray:
+        return plat::strToFloat(plat::codepage::fromAnsi(value.toByteArray()));
+    case QMetaType::QDate:
+        return plat::toTDateTime(value.toDate());
+    case QMetaType::QDateTime:
+        return plat::toTDateTime(value.toDateTime());
+    default: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok)
+            cannotConvert(value, u"Double"_s);
+        return number;
+    }
+    }
+}
+
+bool isEmptyText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().isEmpty();
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().isEmpty();
+    return false;
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *error = dynamic_cast<const plat::Error *>(&e))
+        return error->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+void setListValue(QStringList &list, const QString &name, const QString &value)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].section(u'=', 0, 0).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (value.isEmpty())
+            list.removeAt(i);
+        else
+            list[i] = name + u'=' + value;
+        return;
+    }
+    if (!value.isEmpty())
+        list.append(name + u'=' + value);
+}
+
+void setLinesKeepingParams(TADOQuery &query, const QStringList &lines)
+{
+    std::vector<TParameter> saved;
+    for (int i = 0; i < query.parameters().count(); ++i)
+        saved.push_back(query.parameters()[i]);
+    query.setSQL(lines.join(u"\r\n"_s));
+    if (query.parameters().count() != int(saved.size()))
+        return;
+    for (int i = 0; i < query.parameters().count(); ++i)
+        query.parameters()[i] = saved[size_t(i)];
+}
+
+void loadCommonParameters(TADOQuery &query, const QString &sql, QStringList &values)
+{
+    query.close();
+    query.setSQL(sql);
+    query.open();
+    query.first();
+    if (!query.active() || query.isEmpty())
+        return;
+    for (TField *field : query.fields()) {
+        const QString name = field->fieldName();
+        if (name.size() == 5 && name.startsWith(u"MA"))
+            setListValue(values, u"SYS"_s + name.mid(2, 3), field->asString());
+    }
+}
+
+} // namespace counters

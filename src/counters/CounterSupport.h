@@ -1,0 +1,40 @@
+// Small helpers shared by the counter modules (not exported): variant arrays
+// and conversions as the counters' callers pass them, the "name=value" lines of
+// the common-parameter lists, and SQL changes that keep parameter values.
+#pragma once
+#include "core/DbTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <exception>
+
+namespace counters {
+
+bool isArray(const QVariant &value);
+// The elements of a variant array; raises for anything that is no array.
+QVariantList arrayOf(const QVariant &value);
+// Element i of a variant array; raises when there is no such element.
+QVariant element(const QVariant &array, int index);
+// The variant as a text / a floating-point number, as the variant conversions
+// do it; Null, arrays and texts that are no numbers raise.
+QString variantText(const QVariant &value);
+double variantNumber(const QVariant &value);
+// An OLE or 8-bit string holding the empty text.
+bool isEmptyText(const QVariant &value);
+
+// The message of a caught exception.
+QString errorText(const std::exception &e);
+
+// Sets the line "name=value" (names compared ignoring case); an empty value removes the line.
+void setListValue(QStringList &list, const QString &name, const QString &value);
+
+// Opens sql (a "SELECT * FROM CMSMA" form) on query and keeps each common
+// parameter "MAnnn" of its first row as an entry "SYSnnn=value" of values.
+void loadCommonParameters(TADOQuery &query, const QString &sql, QStringList &values);
+
+// Replaces the query's SQL lines, keeping the parameter values already set when
+// the parameters stay the same in number.
+void setLinesKeepingParams(TADOQuery &query, const QStringList &lines);
+
+} // namespace counters

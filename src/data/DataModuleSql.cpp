@@ -1,0 +1,336 @@
+// SQL services, dates and times of the data module.
+#include "data/dmBase.h"
+
+#include "core/CallWork.h"
+#include "core/ClientDataSet.h"
+#include "core/NowTexts.h"
+#include "core/SystemServices.h"
+#include "core/TextUtils.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "platform/DelphiFormat.h"
+#include "platform/DelphiText.h"
+#include "core/SqlRunner.h"
+#include "platform/Errors.h"
+
+#include <QTcpSocket>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString firstWordUpper(const QString &sql)
+{
+    const QString trimmed = plat::trim(sql);
+    const qsizetype blank = trimmed.indexOf(u' ');
+    return (blank < 0 ? trimmed : trimmed.left(blank)).toUpper();
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *error = dynamic_cast<const plat::Error *>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+bool TdmBase::PrepareSQL(TADOQuery *xQuery, const QString &xSQL, bool xIsReBuildSQL)
+{
+    return PrepareQuerySQL(xQuery, xSQL, xIsReBuildSQL, CompanyID, FUserID, GetNowDate(), Glb->UserGroup,
+        DBName, Glb->SYSDBName, Glb->SQLType);
+}
+
+bool TdmBase::PrepareSQL(TztClientDataSet *xCds, const QString &xSQL, bool xIsReBuildSQL)
+{
+    const QString systemDB = Glb->ApSYSDBName.isEmpty() ? Glb->SYSDBName : Glb->ApSYSDBName;
+    return PrepareCdsSQL(xCds, xSQL, xIsReBuildSQL, CompanyID, FUserID, GetNowDate(), Glb->UserGroup, DBName,
+        systemDB, Glb->SQLType);
+}
+
+bool TdmBase::RunSQL(TADOQuery *xQuery, const QVariant &xTerms, int xStart, bool xShowMessage)
+{
+    return ::RunSQL(xQuery, xTerms, xStart, xShowMessage, DBName, Glb->SYSDBName, Glb->SQLType,
+        Glb->IsUnicode, Glb->runSqlError);
+}
+
+bool TdmBase::RunSQL(TztClientDataSet *xCds, const QVariant &xTerms, int xStart, bool)
+{
+    return RunCdsSQL(xCds, xTerms, xStart, true);
+}
+
+QString TdmBase::GetNowDate()
+{
+    return NowYMD();
+}
+
+bool TdmBase::PrepareCdsSQL(TztClientDataSet *xCds, const QString &xSQL, bool xIsReBuildSQL,
+    const QString &xCompanyID, const QString &xUserID, const QString &xNowDate, const QString &xUserGroup,
+    const QString &xDBName, const QString &xSYSDBName, TDBServerType xSQLType)
+{
+    QString sql = plat::trim(xSQL);
+    auto expand = [&](const QString &macro, const QString &database) {
+        if (!sql.contains(macro))
+            return;
+        const QString replacement = xSQLType == dtACCESS ? u" "_s
+                                    : database.trimmed().isEmpty() ? QString()
+                                                                   : database + u".."_s;
+        sql = ReplaceAll(sql, macro, replacement, true);
+    };
+    expand(u"##"_s, xSYSDBName);
+    expand(u"$$"_s, xDBName);
+    const QString word = firstWordUpper(sql);
+    if (xIsReBuildSQL && (word.contains(u"INSERT") || word.contains(u"UPDATE") || word.contains(u"WITH")))
+        sql = AddAuditColumns(sql, xCompanyID, xUserID, xNowDate, xUserGroup);
+    xCds->close();
+    QStringList lines;
+    for (const QString &piece : sql.split(u"\r\n"_s))
+        lines.append(piece.split(u'\r'));
+    xCds->setSQL(lines);
+    return true;
+}
+
+bool TdmBase::RunCdsSQL(TztClientDataSet *xCds, const QVariant &xTerms, int xStart, bool xShowMessage)
+{
+    QString sql = xCds->commandText();
+    if (sql.contains(u" $$")) {
+        sql = ReplaceAll(sql, u"$$"_s, DBName.trimmed().isEmpty() ? QString() : DBName + u".."_s, true);
+        xCds->setSQLText(sql);
+    }
+    const QVariantList values = xTerms.typeId() == QMetaType::QVariantList ? xTerms.toList() : QVariantList();
+    const int available = values.isEmpty() ? 0 : int(values.size()) - xStart;
+    if (available < xCds->Params().count()) {
+        ShowMessage(u"PR ERR: Sql 參數不足!"_s);
+        return false;
+    }
+    try {
+        xCds->close();
+        PrepareParameters(xCds, xTerms, xStart, xShowMessage, Glb->IsUnicode);
+        if (firstWordUpper(sql).contains(u"SELECT")) {
+            xCds->open();
+            xCds->first();
+        } else {
+            xCds->ExecSQL();
+        }
+        return true;
+    } catch (const std::exception &e) {
+        Glb->runSqlError = errorText(e) + u" SQL:"_s + sql;
+        if (xShowMessage)
+            ShowMessage(Glb->runSqlError);
+        return false;
+    }
+}
+
+bool TdmBase::JustDoSQL(TADOQuery *xQuery, const QString &xSQL, const QVariant &xTerms, int xStart,
+    bool xShowMessage, bool xIsReBuildSQL)
+{
+    if (!PrepareSQL(xQuery, xSQL, xIsReBuildSQL))
+        return false;
+    return RunSQL(xQuery, xTerms, xStart, xShowMessage);
+}
+
+bool TdmBase::JustDoSQL(TztClientDataSet *xCds, const QString &xSQL, const QVariant &xTerms, int xStart,
+    bool, bool xIsReBuildSQL)
+{
+    PrepareSQL(xCds, xSQL, xIsReBuildSQL);
+    return RunCdsSQL(xCds, xTerms, xStart, true);
+}
+
+QString TdmBase::ReBuildSQL(const QString &xSQL)
+{
+    return AddAuditColumns(xSQL, CompanyID, FUserID, GetNowDate(), Glb->UserGroup);
+}
+
+void TdmBase::TransSqlCommand(const QString &xQueryName)
+{
+    const bool all = xQueryName.compare(u"All", Qt::CaseInsensitive) == 0;
+    const QString replacement = DBName.trimmed().isEmpty() ? QString() : DBName + u".."_s;
+    for (TADOQuery *query : adoQueries()) {
+        if (!all && query->name.compare(xQueryName, Qt::CaseInsensitive) != 0)
+            continue;
+        QStringList lines = query->sqlLines();
+        bool changed = false;
+        for (QString &line : lines)
+            if (line.contains(u"$$")) {
+                line = ReplaceAll(line, u"$$"_s, replacement, true);
+                changed = true;
+            }
+        if (changed)
+            query->setSQL(lines.join(u"\r\n"_s));
+    }
+}
+
+bool TdmBase::TransactionSQL(const QVariant &xInput1, QString &xMessage)
+{
+    xMessage.clear();
+    const QVariantList statements = xInput1.toList();
+    if (statements.isEmpty()) {
+        xMessage = u"SQL EMPTY."_s;
+        return true;
+    }
+    ADOConnection1.beginTrans();
+    try {
+        for (const QVariant &statement : statements) {
+            const QString sql = plat::trim(statement.toString());
+            if (sql.isEmpty())
+                continue;
+            Query1.close();
+            Query1.setSQL(sql);
+            TransSqlCommand(u"query1"_s);
+            Query1.execSQL();
+        }
+    } catch (const std::exception &e) {
+        xMessage = u"XXX "_s + errorText(e);
+        if (ADOConnection1.inTransaction())
+            ADOConnection1.rollbackTrans();
+        return false;
+    }
+    ADOConnection1.commitTrans();
+    return true;
+}
+
+bool TdmBase::DoBatchSQL(TADOQuery *xQuery, const QStringList &xSQL, bool showError)
+{
+    xQuery->close();
+    xQuery->clearSQL();
+    QStringList batch;
+    for (const QString &raw : xSQL) {
+        const QString line = plat::trim(raw);
+        if (line.compare(u"GO", Qt::CaseInsensitive) != 0) {
+            batch.append(line);
+            continue;
+        }
+        xQuery->setSQL(batch.join(u"\r\n"_s));
+        try {
+            xQuery->execSQL();
+        } catch (const std::exception &e) {
+            FMessage = u"XXX DoBatchSQL Error:"_s + errorText(e) + u" SQL:"_s + xQuery->sqlText();
+            addResultError(nullptr, FMessage, u"DOBATCHSQL"_s, CallWork && CallWork->ownerPrId == u"DISPATCHER");
+            if (showError)
+                ShowMessage(FMessage);
+        }
+        batch.clear();
+        xQuery->clearSQL();
+    }
+    return true;
+}
+
+void TdmBase::TransSYSDB(QStringList &xSQL)
+{
+    ExpandDBMacros(xSQL, DBName, Glb->SYSDBName);
+}
+
+bool TdmBase::DoGetSQLState(const QString &xStateName)
+{
+    static const QMap<QString, QString> services{ { u"MSSQLSERVER"_s, u"MSSQLServer"_s },
+        { u"AGENT"_s, u"SQLServerAGENT"_s }, { u"REPORT"_s, u"ReportServer"_s }, { u"MSDTC"_s, u"msdtc"_s },
+        { u"OLAP"_s, u"MSSQLServerOLAPService"_s }, { u"BROWSER"_s, u"sqlbrowser"_s } };
+    const auto it = services.find(xStateName.toUpper());
+    if (it == services.end()) {
+        ShowMessage(u"XXX DoGetSQLState 參數錯誤:"_s + xStateName);
+        return false;
+    }
+    SQLSelect = u"EXEC xp_servicecontrol N'querystate',N'"_s + it.value() + u"'"_s;
+    PrepareSQL(&Update1, SQLSelect, false);
+    Update1.open();
+    return !Update1.isEmpty() && Update1.field(0)->asString().left(3).toUpper() == u"RUN";
+}
+
+QString TdmBase::NowDate10()
+{
+    return Glb->NowDate10();
+}
+
+QString TdmBase::Yesterday()
+{
+    return plat::today().addDays(-1).toString(u"yyyyMMdd"_s);
+}
+
+QString TdmBase::GetNowTime()
+{
+    return NowHM4();
+}
+
+QString TdmBase::GetNowTime5()
+{
+    return NowHM5();
+}
+
+QString TdmBase::GetNowTime8()
+{
+    return NowHMS8();
+}
+
+bool TdmBase::GetSQLDateTime2(int &xYear, int &xMonth, int &xDay, int &xHour, int &xMinute, int &xSecond)
+{
+    const QString sql = u"SELECT year(SYSDATETIME ()) AS MYYEAR,month(SYSDATETIME ()) AS MYMONTH,DAY(SYSDATETIME ()) AS MYDAY,  "
+                        u"DATENAME(hour, SYSDATETIME ()) AS MYHOUR,DATENAME(minute, SYSDATETIME ()) AS MYMINUTE,"
+                        u"DATENAME(second, SYSDATETIME ()) AS MYSECOND "_s;
+    Glb->ApServiceDataStr = u"SimpleSql,SQL="_s + sql;
+    try {
+        const QVariant output = DoApService(u"SimpleSQL"_s,
+            QVariantList{ sql, u"MYYEAR,MYMONTH,MYDAY,MYHOUR,MYMINUTE,MYSECOND"_s, DBName }, Glb->ApDBName,
+            u"DU_ZidivodO.Class1"_s);
+        const QVariantList row = output.toList().value(0).toList();
+        int *parts[] = { &xYear, &xMonth, &xDay, &xHour, &xMinute, &xSecond };
+        for (int i = 0; i < 6; ++i)
+            if (!plat::tryStrToInt(row.value(i).toString().trimmed(), *parts[i]))
+                return false;
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+double TdmBase::getApDBSERVERDateTime(bool &bResult)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bResult = GetSQLDateTime2(year, month, day, hour, minute, second);
+    const QDateTime server(QDate(year, month, day), QTime(hour, minute, second));
+    if (!bResult || !server.isValid()) {
+        bResult = false;
+        return plat::toTDateTime(plat::now());
+    }
+    return plat::toTDateTime(server);
+}
+
+bool TdmBase::SetTimeFromDBSERVER()
+{
+    bool read = false;
+    const double server = getApDBSERVERDateTime(read);
+    if (!read)
+        return true;
+    // The difference as a time of day: whole days are not counted.
+    const qint64 seconds = std::llabs(std::llround((plat::toTDateTime(plat::now()) - server) * 86400.0)) % 86400;
+    const qint64 minutes = seconds / 3600 * 60 + seconds / 60 % 60;
+    if (minutes <= 120)
+        SetSystemClock(plat::fromTDateTime(server));
+    else
+        ShowMessage(u"時間差很多!"_s + QString::number(minutes));
+    return true;
+}
+
+bool TdmBase::GetTimeServer(const QString &xIP, double &mdt, int &mYear, int &mMonth, int &mDay, int &mHour,
+    int &mMinute, int &mSecond, int &mMillSecond)
+{
+    mdt = 0;
+    QTcpSocket client;
+    client.connectToHost(xIP, 37);
+    QByteArray reply;
+    if (client.waitForConnected(500)) {
+        while (client.waitForReadyRead(500))
+            reply += client.readAll();
+        reply += client.readAll();
+    }
+    client.abort();
+    const QString line = QString::fromLatin1(reply).section(u'\r', 0, 0);
+    const QStringList fields = line.split(u',');
+    int *parts[] = { &mYear, &mMonth, &mDay, &mHour, &mMinute, &mSecond, &mMillSecond };
+    for (int i = 0; i < 7; ++i)
+        *parts[i] = plat::strToIntDef(fields.value(i).trimmed(), 0);
+    if (mYear <= 2009)
+        return false;
+    mdt = plat::toTDateTime(QDateTime(QDate(mYear, mMonth, mDay), QTime(mHour, mMinute, mSecond)));
+    return true;
+}

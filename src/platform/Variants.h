@@ -1,0 +1,14 @@
+// Kinds of variant values.
+#pragma once
+#include "qn_export.h"
+
+#include <QVariant>
+
+namespace plat {
+
+// A whole number of any width or sign (char kinds included).
+QN_CORE_EXPORT bool isIntegerValue(const QVariant &value);
+// A floating-point number.
+QN_CORE_EXPORT bool isFloatValue(const QVariant &value);
+
+} // namespace plat

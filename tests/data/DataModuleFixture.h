@@ -1,0 +1,128 @@
+// A data module connected to a temporary embedded installation: the system
+// database SYS and the company database DEMO with the installation tables,
+// the module switched to DEMO as after a login.
+#pragma once
+#include "data/dmBase.h"
+
+#include "counters/ModiCounter.h"
+#include "platform/MessageService.h"
+#include "platform/SettingsStore.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/SqliteSession.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qntest {
+
+// Batches of a script, each ended by a line "GO".
+inline QStringList goBatches(const QString &text)
+{
+    QStringList result;
+    QString batch;
+    for (const QString &line : text.split(u'\n')) {
+        if (line.trimmed().compare(u"GO", Qt::CaseInsensitive) == 0) {
+            result.append(batch);
+            batch.clear();
+        } else {
+            batch += line + u'\n';
+        }
+    }
+    return result;
+}
+
+// Runs sql/<relative> (a creation script) on a connection.
+inline void runScript(plat::db::Connection &connection, const QString &relative)
+{
+    QFile file(sourcePath(u"sql/"_s + relative));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    for (const QString &batch : goBatches(QString::fromUtf8(file.readAll())))
+        connection.execute(batch);
+}
+
+class DataModuleFixture : public ::testing::Test {
+protected:
+    // The system tables and the company tables the fixture creates.
+    virtual QStringList systemTables() const { return {u"OpenWin"_s, u"SYSMSG"_s, u"SYSKD"_s, u"DSCMB"_s}; }
+    virtual QStringList companyTables() const { return {u"CMSMA"_s, u"CMSML"_s, u"CMSKB"_s}; }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        exePath = root.path() + u"/install/BIN/"_s;
+        dataFolder = root.path() + u"/install/MyData/db"_s;
+        QDir().mkpath(exePath);
+        QDir().mkpath(dataFolder);
+        plat::settings::setFile(root.path() + u"/registry.ini"_s);
+        glb.glb.ExePath = exePath;
+        glb.glb.InstallPath = root.path() + u"/install/"_s;
+        glb.glb.MyDataPath = root.path() + u"/install/MyData/"_s;
+        glb.glb.ExeFile = u"VAZEDADAZOV2"_s;
+        ASSERT_TRUE(plat::db::createSqliteDatabase(dataFolder, u"SYS"_s));
+        ASSERT_TRUE(plat::db::createSqliteDatabase(dataFolder, u"DEMO"_s));
+        {
+            plat::db::Connection system(connectionString(u"SYS"_s));
+            for (const QString &table : systemTables())
+                runScript(system, u"install/CREATE_"_s + table + u".SQL"_s);
+            plat::db::Connection company(connectionString(u"DEMO"_s));
+            for (const QString &table : companyTables()) {
+                const QString install = u"install/CREATE_"_s + table + u".SQL"_s;
+                runScript(company, QFile::exists(sourcePath(u"sql/"_s + install)) ? install
+                                                                                   : u"erp/"_s + table + u".SQL"_s);
+            }
+            company.execute(u"INSERT INTO CMSML (ML001,ML002) VALUES ('C01','DEMO')"_s);
+        }
+        ASSERT_TRUE(plat::db::writeUdl(exePath + u"SYS.UDL"_s, connectionString(u"SYS"_s)));
+        savedProgramEnd = TdmBase::programEnd;
+        TdmBase::programEnd = [] {};
+        dm = std::make_unique<Module>();
+        dm->Arguments = {};
+        dm->DataModuleCreate();
+        ASSERT_TRUE(dm->SysConnection.isOpen());
+        dm->DoSetDBName(u"DEMO"_s);
+        ASSERT_EQ(dm->DBName, u"DEMO"_s);
+    }
+
+    void TearDown() override
+    {
+        dm.reset();
+        FreeModiCounter();
+        TdmBase::programEnd = savedProgramEnd;
+        plat::settings::setFile(QString());
+    }
+
+    QString connectionString(const QString &database) const
+    {
+        return u"Provider=SQLite;Data Source="_s + dataFolder + u";Initial Catalog="_s + database;
+    }
+
+    QStringList texts()
+    {
+        QStringList result;
+        for (const plat::RecordedMessage &m : messages->recorded())
+            result.append(m.request.text);
+        return result;
+    }
+
+    // The installation checks and the common parameters are kept out of the
+    // way until their own steps build them.
+    class Module : public TdmMIS {
+    public:
+        bool InitSYSDB() override { return true; }
+        bool InitDB() override { return true; }
+        bool GetCMSMA() override { return true; }
+    };
+
+    QTemporaryDir root;
+    QString exePath, dataFolder;
+    ScopedGlb glb;
+    plat::ScopedHeadlessMessages messages;
+    std::function<void()> savedProgramEnd;
+    std::unique_ptr<Module> dm;
+};
+
+} // namespace qntest
