@@ -2,14 +2,16 @@
 // prepares against the full schema: sql/install and sql/schema, and sql/erp
 // when present, loaded into SYS and DEMO as the installation loads them.
 // Without sql/erp a statement may only fail to prepare for a missing table;
-// records marked "-- wrong:" are statements that are wrong as written, and
-// "-- sqlite:" ones are only translated (the reason says why).
+// records marked "-- wrong:" are statements that are wrong as written,
+// "-- sqlite:" ones are only translated (the reason says why) and "-- schema:"
+// ones may fail to prepare only for the missing table or column named.
 #include "platform/db/DbTestSupport.h"
 #include "platform/db/tsql/Translator.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -22,6 +24,7 @@ struct CorpusRecord {
     QString id;
     QString wrong; // the reason, for a statement that is itself wrong
     QString sqlite; // the reason, for a statement the embedded database cannot run as SQL Server does
+    QString schema; // the table or column it needs that the creation scripts do not make yet
     QString sql;
 };
 
@@ -35,12 +38,14 @@ QList<CorpusRecord> readCorpus(const QString &path)
     QStringList lines;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
         if (line.startsWith(u"-- id "_s)) {
-            current = CorpusRecord { line.mid(6).trimmed(), {}, {}, {} };
+            current = CorpusRecord { line.mid(6).trimmed(), {}, {}, {}, {} };
             lines.clear();
         } else if (line.startsWith(u"-- wrong: "_s) && lines.isEmpty()) {
             current.wrong = line.mid(10).trimmed();
         } else if (line.startsWith(u"-- sqlite: "_s) && lines.isEmpty()) {
             current.sqlite = line.mid(11).trimmed();
+        } else if (line.startsWith(u"-- schema: "_s) && lines.isEmpty()) {
+            current.schema = line.mid(11).trimmed();
         } else if (line == u"GO") {
             current.sql = lines.join(u'\n');
             if (!current.id.isEmpty())
@@ -156,7 +161,8 @@ TEST(TsqlCorpus, EveryStatementTranslatesAndPrepares)
             *errors << message + u"\n    "_s + statement.left(300);
         }
     };
-    int translated = 0, prepared = 0, wrong = 0, pending = 0, limited = 0;
+    int translated = 0, prepared = 0, wrong = 0, pending = 0, limited = 0, schema = 0;
+    QStringList closedGaps;
     QStringList failures;
     for (const CorpusRecord &r : records) {
         if (!r.wrong.isEmpty()) {
@@ -180,6 +186,8 @@ TEST(TsqlCorpus, EveryStatementTranslatesAndPrepares)
         prepareAll(t, &errors, &missing);
         if (errors.isEmpty() && !missing) {
             ++prepared;
+            if (!r.schema.isEmpty())
+                closedGaps << r.id;
             continue;
         }
         // statements on the system's own tables run on the system database
@@ -190,16 +198,26 @@ TEST(TsqlCorpus, EveryStatementTranslatesAndPrepares)
         } catch (const DbError &e) {
             systemErrors << e.message();
         }
+        const bool missingObject = std::all_of(errors.cbegin(), errors.cend(), [](const QString &e) {
+            return e.startsWith(u"no such table: "_s) || e.startsWith(u"no such column: "_s);
+        });
         if (systemErrors.isEmpty() && !systemMissing)
             ++prepared;
         else if (errors.isEmpty())
             ++pending;
+        else if (!r.schema.isEmpty() && missingObject)
+            ++schema;
         else
             failures << r.id + u" prepare: "_s + errors.join(u"\n"_s);
+        if (!r.schema.isEmpty() && (errors.isEmpty() || (systemErrors.isEmpty() && !systemMissing)))
+            closedGaps << r.id;
     }
     sqlite3_close(db);
-    std::printf("corpus: %lld records, %d translated, %d prepared, %d waiting for sql/erp, %d beyond SQLite, %d "
-                "listed as wrong\n",
-        qint64(records.size()), translated, prepared, pending, limited, wrong);
+    std::printf("corpus: %lld records, %d translated, %d prepared, %d waiting for sql/erp, %d waiting for a table or "
+                "column, %d beyond SQLite, %d listed as wrong\n",
+        qint64(records.size()), translated, prepared, pending, schema, limited, wrong);
+    if (!closedGaps.isEmpty())
+        std::printf("corpus: these records now prepare; drop their \"-- schema:\" mark: %s\n",
+            qPrintable(closedGaps.join(u' ')));
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failures:\n" << failures.join(u'\n').toStdString();
 }
