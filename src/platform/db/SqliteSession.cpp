@@ -28,6 +28,13 @@ QString quoteName(const QString &name)
     return u'"' + q + u'"';
 }
 
+// A database name is a file name of the folder: no path may hide in it.
+void checkDatabaseName(const QString &database)
+{
+    if (database.contains(u'/') || database.contains(u'\\') || database.contains(u':') || database.startsWith(u'.'))
+        throw DbError(u"Invalid database name '"_s + database + u"'."_s, u"42000"_s, 15151);
+}
+
 QString dateTimeText(const QDateTime &dt)
 {
     return dt.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s);
@@ -76,6 +83,7 @@ public:
         const QString key = database.toUpper();
         if (database.isEmpty() || m_attached.contains(key))
             return;
+        checkDatabaseName(database);
         const QString file = sqliteDatabaseFile(m_folder, database);
         if (!QFileInfo::exists(file))
             throw DbError(u"Database '"_s + database + u"' does not exist. Make sure that the name is entered correctly."_s,
@@ -550,6 +558,7 @@ private:
         case tsql::Translation::Kind::Nothing:
             return -1;
         case tsql::Translation::Kind::CreateDatabase:
+            checkDatabaseName(t.database);
             if (!createSqliteDatabase(p.folder(), t.database))
                 throw DbError(u"Database '"_s + t.database + u"' already exists. Choose a different database name."_s,
                               u"42000"_s, 1801);

@@ -41,6 +41,10 @@ TEST(TsqlDriver, CreateDatabaseMakesAFileThatSpDatabasesLists)
     } catch (const DbError &e) {
         EXPECT_EQ(1801, e.nativeCode()) << e.message().toStdString();
     }
+    // a name is a file of the folder, never a path
+    for (const QString &name : { u"[../X]"_s, u"[a/b]"_s, u"[C:X]"_s })
+        EXPECT_THROW(c.execute(u"CREATE DATABASE "_s + name), DbError) << "CREATE DATABASE " << name.toStdString();
+    EXPECT_THROW(c.execute(u"SELECT * FROM [../SYS]..T"_s), DbError);
     const Rows rows = c.select(u" exec sp_databases "_s);
     ASSERT_EQ(3, rows.columns.size());
     EXPECT_EQ(u"DATABASE_NAME"_s, rows.columns[0].name);
