@@ -156,8 +156,16 @@ void TdmBase::TransSqlCommand(const QString &xQueryName)
                 line = ReplaceAll(line, u"$$"_s, replacement, true);
                 changed = true;
             }
-        if (changed)
-            query->setSQL(lines.join(u"\r\n"_s));
+        if (!changed)
+            continue;
+        // The parameters keep their values: the text changes, not the statement's parameters.
+        std::vector<plat::db::Parameter> saved;
+        for (int i = 0; i < query->parameters().count(); ++i)
+            saved.push_back(query->parameters()[i]);
+        query->setSQL(lines.join(u"\r\n"_s));
+        if (query->parameters().count() == int(saved.size()))
+            for (int i = 0; i < query->parameters().count(); ++i)
+                query->parameters()[i] = saved[size_t(i)];
     }
 }
 

@@ -193,6 +193,7 @@ void TdmBase::setupComponents()
         query->name = name;
         query->connection = &ADOConnection1;
         query->commandTimeout = 300;
+        query->beforeOpen = [this](TDataSet &dataSet) { qryCounterBeforeOpen(dataSet); };
     }
 
     const std::initializer_list<std::pair<TztClientDataSet *, QString>> clients

@@ -11,6 +11,7 @@
 #include "core/DbTypes.h"
 #include "core/Global.h"
 #include "counters/CounterHost.h"
+#include "platform/AppServer.h"
 #include "platform/MessageService.h"
 #include "qn_export.h"
 
@@ -35,7 +36,6 @@ class TSysUser;
 class TDMSTierClient;
 class TdmRestClient;
 // Components whose classes arrive with later parts of the system.
-class TSocketConnection;
 class TDataSource;
 class TIdHTTP;
 class TIdTime;
@@ -43,10 +43,42 @@ class TXLSAdapter;
 class TFlexCelImport;
 class TImageList;
 
+using TSocketConnection = plat::SocketConnection;
+
 // Request methods of the REST handlers.
 enum TMethodType { mtAny, mtGet, mtPut, mtPost, mtHead, mtDelete, mtPatch };
 // Import types of CSV columns.
 enum TColumnImportType { xct_general, xct_text, xct_skip };
+
+// What getDRVMD fills: the pick list of a data-aware combo box (the controls'
+// TztComboBox implements it).
+class QN_CORE_EXPORT ComboBoxTarget {
+public:
+    virtual ~ComboBoxTarget() = default;
+    // Mapped items: each item is the display text, a tab and the stored value.
+    virtual void setMapItems(bool mapped) = 0;
+    virtual void clearItems() = 0;
+    virtual void addItem(const QString &item) = 0;
+    virtual QString caption() const = 0;
+    virtual QString dataField() const = 0;
+};
+
+// What MyShowForm asks of the shell, which installs it at start-up.
+class QN_CORE_EXPORT FormShell {
+public:
+    virtual ~FormShell() = default;
+    virtual int tag(QObject *form) = 0;
+    virtual void close(QObject *form) = 0;
+    virtual void setCaption(QObject *form, const QString &caption) = 0;
+    // Style normal, sizeable border, system menu and maximise icons; shown modally.
+    virtual void showDialog(QObject *form) = 0;
+    // Style normal, shown modeless (the program runs as a library).
+    virtual void showModeless(QObject *form) = 0;
+    // Style normal, not shown (REST runs).
+    virtual void setNormalStyle(QObject *form) = 0;
+    // MDI child, which shows it inside the main window.
+    virtual void showMdiChild(QObject *form) = 0;
+};
 
 class QN_CORE_EXPORT TdmBase : public TCounterHost {
 public:
@@ -84,10 +116,7 @@ public:
     TADOQuery SCMQuery1, SCMQuery2, SCMQuery3, SCMUpdate1, SCMUpdate2, SCMUpdate3;
 
     // ----- components: application server (connected per call)
-    TSocketConnection *MIDAS = nullptr;
-    TSocketConnection *SocketConfirm = nullptr;
-    TSocketConnection *MyMidas = nullptr;
-    TSocketConnection *sysMidas = nullptr;
+    TSocketConnection MIDAS, SocketConfirm, MyMidas, sysMidas;
     // Client datasets: their statements run on the company connection (cdsSysMaster on the system one).
     TztClientDataSet cdsF2WinData, cdsMaster, cdsCounter, cdsDetail;
     TztClientDataSet cdsA, cdsB, cdsSysMaster, cdsUpdate;
@@ -250,8 +279,12 @@ public:
         TztClientDataSet *xDataSet);
     // Before-open handler of the company-database queries.
     void qryCounterBeforeOpen(TDataSet &DataSet);
+    // The server behind the in-process host name: this module's connections.
+    std::shared_ptr<plat::AppServerHost> InProcessAppServer();
 
     // ----- programs, forms, counters and ERP confirmations
+    // The shell's side of MyShowForm; none until the shell installs it.
+    static std::shared_ptr<FormShell> formShell;
     bool CallOtherWork(bool xWait, const QString &xEXE, const QString &xPrid, const QString &xDBName,
         const QString &xUserID, const QString &xUserPassword, const QString &xAction,
         const QString &xSubAction, const QString &xDefaultValue, const QString &xSQLWhere,
@@ -268,7 +301,7 @@ public:
     QVariant GetCounter(const QString &xCounterKind, const QVariant &xPara, const QVariant &xData);
     QVariant ModiCounter(const QString &xCounterKind, const QVariant &xPara, const QVariant &xData);
     bool GetDRVMB(const QString &xReportID, QStringList &xItems);
-    bool getDRVMD(const QString &xMD001, TztComboBox *xCbo);
+    bool getDRVMD(const QString &xMD001, ComboBoxTarget *xCbo);
 
     // ----- program update and file ages
     bool DoCheckFileAge(QString &xMsg, bool xCheckApServer);
@@ -530,6 +563,10 @@ private:
     // Steps of the company switch.
     void switchCompany(const QString &xDBName, bool xReopenCounter);
     void loadCompanyInfo();
+    // The application server: a socket pointed at the host of the global
+    // context, and the in-process server (created on first use).
+    void prepareSocket(TSocketConnection &xSocket, const QString &xServerName);
+    std::shared_ptr<plat::AppServerHost> FInProcessAppServer;
     // Message log: SYSMSG and SYSKD rows go through a physical connection of
     // their own to the system database, so they survive a rollback of the work
     // they report on. Opened at start-up; qrySYSMSG and qrySYSKD run on it.

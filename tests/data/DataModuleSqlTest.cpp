@@ -104,3 +104,14 @@ TEST_F(DataModuleSql, TransSqlCommandExpandsTheNamedQuery)
     dm->TransSqlCommand(u"all"_s);
     EXPECT_EQ(dm->Query3.sqlText(), u"SELECT * FROM DEMO..T"_s);
 }
+
+TEST_F(DataModuleSql, CompanyQueriesExpandTheirMacroBeforeOpening)
+{
+    dm->JustDoSQL(&dm->Query1, u"INSERT INTO T VALUES ('A', 1)"_s, QVariantList{}, 0, false, false);
+    dm->Query4.setSQL(u"SELECT V FROM $$T WHERE K=:K"_s);
+    dm->Query4.parameters()[0].setValue(u"A"_s);
+    dm->ADOConnection1.close();
+    dm->Query4.open();
+    EXPECT_EQ(dm->Query4.sqlText(), u"SELECT V FROM DEMO..T WHERE K=:K"_s);
+    EXPECT_EQ(dm->Query4.fieldByName(u"V"_s).asInteger(), 1);
+}

@@ -596,7 +596,7 @@ TEST_F(DataModuleStartupTest, OperationsOfLaterStepsSayTheyAreNotBuilt)
     TdmMIS module;
     QVariant output;
     const std::vector<std::pair<QString, std::function<void()>>> cases = {
-        { u"TdmBase::GetTableKey"_s, [&] { module.GetTableKey(u"TAXMA"_s, u"0"_s, 5); } },
+        { u"TdmBase::GetDisplayName"_s, [&] { module.GetDisplayName(u"TAXMA"_s, u"MA001"_s); } },
         { u"TdmBase::DoService"_s, [&] { module.DoService(u"GET_CUSTOMID"_s, QVariant(), output); } },
         { u"PrepareEInvoicePrintFields"_s,
             [&] {
