@@ -206,8 +206,13 @@ void EmbeddedSetup::loadRows(plat::db::Connection &connection, const QString &fo
     plat::db::Connection scratch(u"Provider=SQLite;Data Source="_s + m_scratchFolder + u";Initial Catalog="_s
         + scratchName);
     scratch.open();
-    for (const QString &file : files)
-        mergeRows(connection, scratch, tableOf(file), file);
+    for (const QString &file : files) {
+        // "<TABLE>.SQL", or "<TABLE>_<part>.SQL" when several scripts fill one table.
+        QString table = tableOf(file);
+        if (!m_creationScripts.contains(table.toUpper()) && table.contains(u'_'))
+            table = table.left(table.indexOf(u'_'));
+        mergeRows(connection, scratch, table, file);
+    }
 }
 
 void EmbeddedSetup::mergeRows(

@@ -4,8 +4,9 @@
 // the tables of the creation scripts, the installation data and the demo data.
 //
 // Every step only adds what is missing, so a second run changes nothing. Rows
-// come from the scripts of sql/seed and sql/demo, one file per table named
-// after it; a row is added when the table holds no row with its key.
+// come from the scripts of sql/seed and sql/demo, each filling one table:
+// "<TABLE>.SQL", or "<TABLE>_<part>.SQL" when several fill the same table; a
+// row is added when the table holds no row with its key.
 #pragma once
 #include <QMap>
 #include <QString>

@@ -2,9 +2,13 @@
 // sql folder, run again without changes, and its files and rows.
 #include "setup/EmbeddedSetup.h"
 
+#include "counters/ModiCounter.h"
+#include "data/dmBase.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Ini.h"
+#include "platform/MessageService.h"
+#include "platform/SettingsStore.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "support/TestSupport.h"
@@ -82,8 +86,12 @@ TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
     EXPECT_EQ(fileBytes(install() + u"/Install/CREATE_CMSML.SQL"_s),
         fileBytes(qntest::sourcePath(u"sql/install/CREATE_CMSML.SQL"_s)));
 
-    EXPECT_EQ(counts(u"DSCSYS"_s, { u"DSCMB"_s, u"OpenWin"_s, u"MSGCHT"_s }),
-        QStringList({ u"DSCMB=1"_s, u"OpenWin=0"_s, u"MSGCHT=0"_s }));
+    EXPECT_EQ(counts(u"DSCSYS"_s, { u"DSCMB"_s }), QStringList({ u"DSCMB=1"_s }));
+    {
+        plat::db::Connection system(setup::EmbeddedSetup(install(), QString()).connectionString(u"DSCSYS"_s));
+        EXPECT_FALSE(system.tableColumns(u"MSGCHT"_s).isEmpty()); // sql/schema/system
+        EXPECT_TRUE(system.tableColumns(u"CMSMA"_s).isEmpty()); // a company table
+    }
     EXPECT_EQ(counts(u"DEMO"_s, demoTables), demoCounts);
     EXPECT_EQ(value(u"DSCSYS"_s, u"SELECT MB001,MB002,MB003 FROM DSCMB"_s), u"DEMO,示範公司,DEMO"_s);
     EXPECT_EQ(value(u"DEMO"_s, u"SELECT MA001,MA002 FROM CMSMA"_s), u"5,/"_s);
@@ -123,6 +131,37 @@ TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
     EXPECT_EQ(counts(u"DEMO"_s, demoTables), demoCounts);
 }
 
+TEST_F(EmbeddedSetupTest, TheProgramStartsOnTheInstallation)
+{
+    runSetup();
+    plat::settings::setFile(root.path() + u"/registry.ini"_s);
+    plat::ScopedHeadlessMessages messages;
+    VADGlb *savedGlb = Glb;
+    VADGlb glb(install() + u"/BIN/vazedadazoV2"_s);
+    Glb = &glb;
+    const auto savedProgramEnd = TdmBase::programEnd;
+    TdmBase::programEnd = [] {};
+    {
+        TdmMIS module;
+        module.DataModuleCreate();
+        EXPECT_EQ(Glb->InstallPath, install() + u'/');
+        EXPECT_EQ(Glb->SYSDBName, u"DSCSYS"_s);
+        EXPECT_EQ(Glb->DBName, u"DEMO"_s); // the INI's default company
+        EXPECT_TRUE(module.DoSetDBName(Glb->DBName));
+        EXPECT_EQ(module.CompanyInfo.value(1), u"DEMO"_s);
+        EXPECT_EQ(Glb->DateKind, 5);
+        EXPECT_EQ(Glb->DateSymbol, u"/"_s);
+        QStringList shown;
+        for (const plat::RecordedMessage &m : messages->recorded())
+            shown.append(m.request.text);
+        EXPECT_EQ(shown, QStringList());
+    }
+    FreeModiCounter();
+    TdmBase::programEnd = savedProgramEnd;
+    Glb = savedGlb;
+    plat::settings::setFile(QString());
+}
+
 TEST_F(EmbeddedSetupTest, AddsOnlyTheRowsThatAreMissing)
 {
     runSetup();
@@ -155,18 +194,25 @@ TEST_F(EmbeddedSetupTest, KeptFilesAreNotRewritten)
     EXPECT_EQ(plat::ini::readString(ini, u"Client"_s, u"DBName"_s, QString()), u"OTHER"_s);
 }
 
-TEST_F(EmbeddedSetupTest, FailuresNameTheScript)
+TEST_F(EmbeddedSetupTest, RowScriptsAndTheirFailures)
 {
     const QString sql = root.path() + u"/sql"_s;
     QDir().mkpath(sql + u"/install"_s);
     QDir().mkpath(sql + u"/seed/company"_s);
     for (const QString &name : QDir(qntest::sourcePath(u"sql/install"_s)).entryList({ u"*.SQL"_s }))
         QFile::copy(qntest::sourcePath(u"sql/install/"_s + name), sql + u"/install/"_s + name);
-    QFile bad(sql + u"/seed/company/CMSML.SQL"_s);
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("INSERT INTO CMSML (ML001,NOSUCH) VALUES ('A','B')\nGO\n");
-    bad.close();
+    auto write = [&](const QString &name, const QByteArray &text) {
+        QFile file(sql + u"/seed/company/"_s + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    // Two scripts fill one table.
+    write(u"CMSML.SQL"_s, "INSERT INTO CMSML (ML001) VALUES ('A')\nGO\n");
+    write(u"CMSML_more.SQL"_s, "INSERT INTO CMSML (ML001) VALUES ('B'),('C')\nGO\n");
+    EXPECT_EQ(runSetup(sql).filter(u"added"_s),
+        QStringList({ u"added DEMO..CMSML A"_s, u"added DEMO..CMSML B"_s, u"added DEMO..CMSML C"_s }));
 
+    write(u"CMSML.SQL"_s, "INSERT INTO CMSML (ML001,NOSUCH) VALUES ('A','B')\nGO\n");
     try {
         runSetup(sql);
         ADD_FAILURE() << "no failure";
