@@ -1,6 +1,10 @@
 // The embedded installation: folders, databases, tables, rows, UDL and INI files.
 #include "setup/EmbeddedSetup.h"
 
+#include "data/Login.h"
+
+#include <QRandomGenerator>
+
 #include "data/dmBase.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
@@ -136,6 +140,7 @@ void EmbeddedSetup::run()
         createTables(system, systemScripts, true);
         createTables(system, scriptFiles(m_sql + u"/schema/system"_s), false);
         loadRows(system, m_sql + u"/seed/system"_s);
+        createAdmin(system);
     }
     m_creationScripts.clear();
     {
@@ -149,6 +154,25 @@ void EmbeddedSetup::run()
     }
     writeUdl();
     writeIni();
+}
+
+void EmbeddedSetup::createAdmin(plat::db::Connection &system)
+{
+    const plat::db::Rows users = system.select(u"SELECT COUNT(*) FROM SYSUser"_s);
+    if (users.rows.value(0).value(0).toInt() > 0)
+        return;
+    QString password = m_adminPassword;
+    const bool generated = password.isEmpty();
+    if (generated) {
+        static const QString letters = u"ABCDEFGHJKLMNPQRSTUVWXYZ23456789"_s;
+        for (int i = 0; i < 12; ++i)
+            password += letters.at(int(QRandomGenerator::system()->bounded(letters.size())));
+    }
+    QString error;
+    if (!CreateAdminUser(system, password, error))
+        throw plat::Error(u"Cannot create the user ADMIN: "_s + error);
+    m_changes.append(generated ? u"user ADMIN created; its password (shown once): "_s + password
+                               : u"user ADMIN created"_s);
 }
 
 void EmbeddedSetup::copyInstallScripts()

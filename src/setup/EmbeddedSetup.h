@@ -28,6 +28,10 @@ public:
     // sqlFolder: the source's sql folder.
     EmbeddedSetup(const QString &installFolder, const QString &sqlFolder);
 
+    // The password of the first administrator; empty: a generated one, reported
+    // once in changes() when ADMIN is created.
+    void setAdminPassword(const QString &password) { m_adminPassword = password; }
+
     // Runs every step; raises plat::Error naming the file or statement that failed.
     void run();
     // One line per thing the run added or wrote; empty when nothing changed.
@@ -47,11 +51,13 @@ private:
         const QString &rowsFile);
     void writeUdl();
     void writeIni();
+    void createAdmin(plat::db::Connection &system);
 
     QString m_install, m_sql;
     QString m_scratchFolder;
     QMap<QString, QString> m_creationScripts; // upper-cased table name -> script text
     QStringList m_changes;
+    QString m_adminPassword;
 };
 
 // The script's batches: each ends at a line that reads "GO"; text after the last one is not run.
