@@ -1,5 +1,8 @@
 #include "controls/WidgetServices.h"
 #include "core/Global.h"
+#include "data/Login.h"
+#include "data/dialogs/ErpConnect.h"
+#include "data/dialogs/LoginForm.h"
 #include "data/dmBase.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
@@ -45,6 +48,21 @@ bool createDataModule()
     return false;
 }
 
+// Logs in and switches the data module to the chosen company; false when the
+// user cancelled or the company database could not be opened.
+bool logIn()
+{
+    QString database, user, company;
+    if (!ShowLoginForm(database, user, company, true, false, &dmMIS->SysConnection))
+        return false;
+    if (!dmMIS->DoSetDBName(database) || dmMIS->DBName.isEmpty())
+        return false;
+    dmMIS->DoSetUserID(user);
+    dmMIS->DoSetCompanyID(company);
+    dmMIS->AfterLogin();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -52,11 +70,22 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"vazedadazoV2"_s);
     InstallWidgetServices();
+    InstallErpConnectString();
+    RegisterLoginDialogs();
     Glb = new VADGlb(QCoreApplication::applicationFilePath());
     Glb->CustomID = u"QN"_s;
     Glb->isTaxV2 = true;
     if (!createDataModule())
         return 1;
+    try {
+        if (!logIn()) {
+            delete dmMIS;
+            return 0;
+        }
+    } catch (const plat::Abort &) {
+        delete dmMIS;
+        return 1;
+    }
     MainWindow window;
     window.show();
     const int result = QApplication::exec();

@@ -87,6 +87,14 @@ TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
         fileBytes(qntest::sourcePath(u"sql/install/CREATE_CMSML.SQL"_s)));
 
     EXPECT_EQ(counts(u"DSCSYS"_s, { u"DSCMB"_s }), QStringList({ u"DSCMB=1"_s }));
+    // The first administrator, with a generated password shown once.
+    EXPECT_EQ(value(u"DSCSYS"_s, u"SELECT COUNT(*) FROM SYSUser WHERE UserID='ADMIN'"_s), u"1"_s);
+    const QStringList admin = first.filter(u"user ADMIN created; its password (shown once): "_s);
+    ASSERT_EQ(admin.size(), 1);
+    const QString password = admin.first().section(u": "_s, 1);
+    EXPECT_EQ(password.size(), 12);
+    EXPECT_EQ(value(u"DSCSYS"_s, u"SELECT COUNT(*) FROM SYSUser WHERE UserID='ADMIN' AND Password='"_s + password + u"'"_s),
+        u"1"_s);
     {
         plat::db::Connection system(setup::EmbeddedSetup(install(), QString()).connectionString(u"DSCSYS"_s));
         EXPECT_FALSE(system.tableColumns(u"MSGCHT"_s).isEmpty()); // sql/schema/system
