@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QTextEdit>
@@ -17,6 +18,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -102,6 +104,22 @@ int DialogMessageService::show(const plat::MessageRequest &request)
         for (const auto &[button, result] : buttons)
             if (result == plat::mrCancel)
                 box.setEscapeButton(button);
+    if (request.memo)
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A timed box counts down in its title and closes itself with its default answer.
+    QTimer countdown;
+    int remaining = request.closeAfterSeconds;
+    if (remaining > 0) {
+        const QString title = box.windowTitle();
+        box.setWindowTitle(title + u" ("_s + QString::number(remaining) + u')');
+        QObject::connect(&countdown, &QTimer::timeout, &box, [&] {
+            if (--remaining <= 0)
+                box.done(0);
+            else
+                box.setWindowTitle(title + u" ("_s + QString::number(remaining) + u')');
+        });
+        countdown.start(1000);
+    }
     box.exec();
     for (const auto &[button, result] : buttons)
         if (box.clickedButton() == button)
@@ -185,6 +203,15 @@ bool DesktopShellService::open(const QString &target, const QStringList &argumen
         return true;
     error = u"無法開啟:"_s + target;
     return false;
+}
+
+// The filter "UDL|*.UDL" of the original dialogs: a description, "|", the patterns.
+QString WidgetUiServices::chooseOpenFile(const QString &caption, const QString &folder, const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    const QString qtFilter = parts.size() >= 2 ? parts[0] + u" ("_s + QString(parts[1]).replace(u';', u' ') + u')'
+                                               : filter;
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, qtFilter);
 }
 
 void InstallWidgetServices()
