@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -102,6 +103,22 @@ int DialogMessageService::show(const plat::MessageRequest &request)
         for (const auto &[button, result] : buttons)
             if (result == plat::mrCancel)
                 box.setEscapeButton(button);
+    if (request.memo)
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A timed box counts down in its title and closes itself with its default answer.
+    QTimer countdown;
+    int remaining = request.closeAfterSeconds;
+    if (remaining > 0) {
+        const QString title = box.windowTitle();
+        box.setWindowTitle(title + u" ("_s + QString::number(remaining) + u')');
+        QObject::connect(&countdown, &QTimer::timeout, &box, [&] {
+            if (--remaining <= 0)
+                box.done(0);
+            else
+                box.setWindowTitle(title + u" ("_s + QString::number(remaining) + u')');
+        });
+        countdown.start(1000);
+    }
     box.exec();
     for (const auto &[button, result] : buttons)
         if (box.clickedButton() == button)

@@ -94,7 +94,10 @@ QStringList TCallWork::CommandLineSwitches(bool xWait, const QString &xPrid, con
     const QString &xDefaultValue, const QString &xSQLWhere, const QString &xOwner) const
 {
     QStringList switches;
-    switches.append(u"/A:" + xDBName + u"," + xUserID + u"," + xUserPassword);
+    // A dispatcher call carries no password: the started program logs in with the
+    // dispatcher's credential from its protected settings file.
+    const QString password = ownerPrId == Dispatcher ? QString() : xUserPassword;
+    switches.append(u"/A:" + xDBName + u"," + xUserID + u"," + password);
     if (!xOwner.isEmpty())
         switches.append(u"/O:" + xOwner);
     if (!xWait)

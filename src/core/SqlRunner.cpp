@@ -255,9 +255,15 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
     }
 }
 
-QString AddAuditColumns(const QString &sqlText, const QString &companyID, const QString &userID,
-                        const QString &nowDate, const QString &userGroup)
+QString AddAuditColumns(const QString &sqlText, const QString &companyIDText, const QString &userIDText,
+                        const QString &nowDateText, const QString &userGroupText)
 {
+    // The values go between quotes: an embedded quote is doubled so it stays a value.
+    auto literal = [](const QString &text) { return QString(text).replace(u'\'', u"''"_s); };
+    const QString companyID = literal(companyIDText.left(10));
+    const QString userID = literal(userIDText);
+    const QString nowDate = literal(nowDateText);
+    const QString userGroup = literal(userGroupText);
     const QString sql = plat::trim(sqlText);
     if (firstWordUpper(sql).contains(u"UPDATE")) {
         qsizetype at = -1;
@@ -273,13 +279,13 @@ QString AddAuditColumns(const QString &sqlText, const QString &companyID, const 
         const QString rest = at < 0 ? QString() : sql.mid(at + separator.size());
         const qsizetype blank = head.indexOf(u' ');
         const QString table = blank < 0 ? QString() : head.mid(blank + 1);
-        return head + u" SET COMPANY='"_s + companyID.left(10) + u"', MODIFIER='"_s + userID.left(10)
+        return head + u" SET COMPANY='"_s + companyID + u"', MODIFIER='"_s + literal(userIDText.left(10))
                + u"', MODI_DATE='"_s + nowDate + u"', "_s + u" FLAG=(convert(int,"_s + table + u".FLAG))%999+1,"_s + rest;
     }
     const qsizetype close = sql.indexOf(u')');
     const QString head = (close < 0 ? sql : sql.left(close)) + u",COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG)"_s;
     QString rest = close < 0 ? QString() : sql.mid(close + 1);
-    const QString values = u",'"_s + companyID.left(10) + u"','"_s + userID + u"','"_s + userGroup + u"','"_s + nowDate
+    const QString values = u",'"_s + companyID + u"','"_s + userID + u"','"_s + userGroup + u"','"_s + nowDate
                            + u"',1"_s;
     QString middle;
     const qsizetype from = rest.indexOf(u"FROM");

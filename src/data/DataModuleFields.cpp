@@ -1,71 +1,303 @@
 // Field labels, display handlers and audit columns.
 #include "data/dmBase.h"
 
+#include "core/DataSetHelpers.h"
+#include "core/DateFields.h"
+#include "core/FieldHandlers.h"
+#include "core/Messages.h"
+#include "core/TextUtils.h"
+#include "platform/Clock.h"
+#include "platform/DelphiFormat.h"
+#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 
 using namespace Qt::StringLiterals;
+using plat::db::DataSetState;
+using plat::db::FieldType;
 
-QString TdmBase::GetDisplayName(const QString &, const QString &)
+namespace {
+
+// The text as an SQL string literal.
+QString quoted(const QString &text)
 {
-    plat::notBuiltYet(u"TdmBase::GetDisplayName"_s);
+    return u'\'' + QString(text).replace(u"'"_s, u"''"_s) + u'\'';
 }
 
-void TdmBase::GetDisplayField(TDataSet *, const QString &)
+QString errorText(const std::exception &e)
 {
-    plat::notBuiltYet(u"TdmBase::GetDisplayField"_s);
+    if (const auto *error = dynamic_cast<const plat::Error *>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
 }
 
-void TdmBase::SetLabelWidth(TDataSet *)
+// The width the field shows with (its size when none is set).
+int shownWidth(const TField &field)
 {
-    plat::notBuiltYet(u"TdmBase::SetLabelWidth"_s);
+    return field.displayWidth > 0 ? field.displayWidth : field.size();
 }
 
-void TdmBase::SetFieldLabel(TDataSet *, const QString &)
+// Lines of a text as a string list reads them: CR LF, LF or CR end a line; no
+// line follows a final line end.
+QStringList textLines(const QString &text)
 {
-    plat::notBuiltYet(u"TdmBase::SetFieldLabel"_s);
+    QString normal = text;
+    normal.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    if (normal.endsWith(u'\n'))
+        normal.chop(1);
+    return normal.isEmpty() && !text.contains(u'\n') && !text.contains(u'\r') ? QStringList() : normal.split(u'\n');
 }
 
-void TdmBase::ztSetGetText(const QString &, TField *)
+void setText(TDataSet *set, const QString &name, const QString &value)
 {
-    plat::notBuiltYet(u"TdmBase::ztSetGetText"_s);
+    if (TField *field = set->findField(name))
+        SetField(field, value, true);
 }
 
-void TdmBase::ClearNullDateField(TDataSet *)
+} // namespace
+
+QString TdmBase::GetDisplayName(const QString &xTable, const QString &xField)
 {
-    plat::notBuiltYet(u"TdmBase::ClearNullDateField"_s);
+    QString result;
+    try {
+        PrepareSQL(&qrySys, u"SELECT * FROM ADMMD WHERE MD001="_s + quoted(xTable) + u" AND MD003="_s + quoted(xField)
+                + u"  "_s,
+            false);
+        if (RunSQL(&qrySys, QVariant(), 0, false) && !qrySys.isEmpty())
+            result = qrySys.fieldByName(u"MD004"_s).asString();
+    } catch (...) {
+        result.clear();
+    }
+    qrySys.close();
+    return result;
 }
 
-void TdmBase::DefaultManagerField(TDataSet *, const QString &)
+void TdmBase::GetDisplayField(TDataSet *xSet, const QString &xTable)
 {
-    plat::notBuiltYet(u"TdmBase::DefaultManagerField"_s);
+    try {
+        PrepareSQL(&qrySys, u"SELECT MD003,MD004 FROM ADMMD WHERE MD001="_s + quoted(xTable) + u"  ORDER BY MD003 "_s,
+            false);
+        if (!RunSQL(&qrySys, QVariant(), 0, false))
+            throw plat::Error(Glb->runSqlError);
+        for (qrySys.first(); !qrySys.eof(); qrySys.next()) {
+            TField *field = xSet->findField(plat::trim(qrySys.fieldByName(u"MD003"_s).asString()));
+            // Captions still in ASCII (such as the raw column name) take the dictionary's caption.
+            if (field && field->label().left(2) < u"zz"_s)
+                field->displayLabel = plat::trim(qrySys.fieldByName(u"MD004"_s).asString());
+        }
+    } catch (const std::exception &e) {
+        ShowMessage(u"GetDisplayField ERROR : "_s + errorText(e));
+    }
+    qrySys.close();
 }
 
-void TdmBase::DateFieldGetText(TField &, QString &, bool)
+void TdmBase::SetLabelWidth(TDataSet *xDataSet)
 {
-    plat::notBuiltYet(u"TdmBase::DateFieldGetText"_s);
+    struct Audit {
+        QString name, caption;
+        bool date;
+    };
+    static const Audit audits[] = { { u"CREATOR"_s, u"建檔者"_s, false }, { u"COMPANY"_s, u"公司代號"_s, false },
+        { u"USR_GROUP"_s, u"建立群組"_s, false }, { u"CREATE_DATE"_s, u"建立日期"_s, true },
+        { u"MODIFIER"_s, u"修改者"_s, false }, { u"MODI_DATE"_s, u"修改日期"_s, true },
+        { u"FLAG"_s, u"旗標"_s, false } };
+    auto dateHandler = [this](TField &f, QString &t, bool d) { DateFieldGetText(f, t, d); };
+    for (TField *field : xDataSet->fields()) {
+        if (shownWidth(*field) > 20)
+            field->displayWidth = 20;
+        if (field->label().contains(u"日") || field->fieldName().contains(u"日")) {
+            field->displayWidth = 12;
+            field->onGetText = dateHandler;
+        }
+        for (const Audit &audit : audits) {
+            if (field->fieldName() != audit.name)
+                continue;
+            field->displayLabel = LangText(audit.caption, audit.name);
+            if (audit.date) {
+                field->onGetText = dateHandler;
+                field->displayWidth = 12;
+            }
+        }
+    }
 }
 
-void TdmBase::YearMonthFieldGetText(TField &, QString &, bool)
+void TdmBase::SetFieldLabel(TDataSet *xDataSet, const QString &xSQLDisplay)
 {
-    plat::notBuiltYet(u"TdmBase::YearMonthFieldGetText"_s);
+    try {
+        QStringList lines = textLines(xSQLDisplay);
+        if (lines.isEmpty())
+            for (const TField *field : xDataSet->fields())
+                if (field->visible)
+                    lines.append(field->fieldName() + u',' + field->label());
+        auto dateHandler = [this](TField &f, QString &t, bool d) { DateFieldGetText(f, t, d); };
+        auto timeHandler = [this](TField &f, QString &t, bool d) { TimeFieldGetText(f, t, d); };
+        for (const QString &raw : std::as_const(lines)) {
+            try {
+                const QString line = plat::trim(raw);
+                TField *field = xDataSet->findField(GetToken(line, u","_s, 1));
+                if (!field || field->dataType() == FieldType::DateTime)
+                    continue;
+                const QString caption = GetToken(line, u","_s, 2);
+                const QString width = GetToken(line, u","_s, 3);
+                if (caption.isEmpty())
+                    field->visible = false;
+                else
+                    field->displayLabel = caption;
+                if (Glb->LanguageID == 0 || Glb->LanguageID == 1) {
+                    ztSetGetText(caption, field);
+                } else if (Glb->LanguageID == 2) {
+                    const QString upper = caption.toUpper();
+                    field->displayLabel = upper;
+                    if (upper.contains(u"DATE")) {
+                        field->onGetText = dateHandler;
+                        field->displayWidth = 12;
+                    } else if (upper.contains(u"TIME")) {
+                        field->onGetText = timeHandler;
+                        field->displayWidth = 6;
+                    } else {
+                        field->onGetText = nullptr;
+                    }
+                    if (shownWidth(*field) > 100)
+                        field->displayWidth = 20;
+                }
+                int value = 0;
+                if (!width.isEmpty() && plat::tryStrToInt(plat::trim(width), value))
+                    field->displayWidth = value;
+            } catch (...) {
+                // A line that cannot be applied is skipped.
+            }
+        }
+    } catch (...) {
+        ShowMessage(u"設定中文欄位名稱錯誤."_s);
+    }
 }
 
-void TdmBase::MDFieldGetText(TField &, QString &, bool)
+void TdmBase::ztSetGetText(const QString &mDisplayLabel, TField *xField)
 {
-    plat::notBuiltYet(u"TdmBase::MDFieldGetText"_s);
+    using Handler = void (TdmBase::*)(TField &, QString &, bool);
+    Handler handler = nullptr;
+    int width = 0;
+    if (mDisplayLabel.contains(u"月日")) {
+        handler = &TdmBase::MDFieldGetText;
+        width = 6;
+    } else if (mDisplayLabel.contains(u"日")) {
+        handler = &TdmBase::DateFieldGetText;
+        width = 11;
+    } else if (mDisplayLabel.contains(u"年月")) {
+        handler = &TdmBase::YearMonthFieldGetText;
+        width = 8;
+    } else if (mDisplayLabel.contains(u"時間")) {
+        handler = &TdmBase::TimeFieldGetText;
+        width = 6;
+    } else if (mDisplayLabel.contains(u'%') && !mDisplayLabel.contains(u"是否")) {
+        handler = &TdmBase::PercentFieldGetText;
+        width = 8;
+    }
+    if (!handler) {
+        xField->onGetText = nullptr;
+        return;
+    }
+    xField->onGetText = [this, handler](TField &f, QString &t, bool d) { (this->*handler)(f, t, d); };
+    xField->displayWidth = width;
 }
 
-void TdmBase::TimeFieldGetText(TField &, QString &, bool)
+void TdmBase::ClearNullDateField(TDataSet *xTable)
 {
-    plat::notBuiltYet(u"TdmBase::TimeFieldGetText"_s);
+    if (xTable->state() != DataSetState::Edit && xTable->state() != DataSetState::Insert)
+        return;
+    for (TField *field : xTable->fields()) {
+        const FieldType type = field->dataType();
+        const bool text = type == FieldType::String || type == FieldType::WideString || type == FieldType::FixedChar;
+        if (!text || !field->isNull() || field->size() != 8 || field->editMask.isEmpty() || field->readOnly)
+            continue;
+        const QString mask = field->editMask;
+        field->editMask.clear();
+        SetField(field, QString(), false);
+        field->editMask = mask;
+    }
 }
 
-void TdmBase::PercentFieldGetText(TField &, QString &, bool)
+void TdmBase::DefaultManagerField(TDataSet *xDataSet, const QString &xPrid)
 {
-    plat::notBuiltYet(u"TdmBase::PercentFieldGetText"_s);
+    const QDateTime now = plat::now();
+    const QString today = now.toString(u"yyyyMMdd"_s);
+    const QString time = now.toString(u"HH:mm:ss"_s);
+    if (xDataSet->state() == DataSetState::Insert) {
+        setText(xDataSet, u"FLAG"_s, u"1"_s);
+        setText(xDataSet, u"CREATOR"_s, FUserID);
+        setText(xDataSet, u"COMPANY"_s, CompanyID);
+        setText(xDataSet, u"USR_GROUP"_s, Glb->UserGroup);
+        setText(xDataSet, u"CREATE_DATE"_s, today);
+        setText(xDataSet, u"CREATE_TIME"_s, time);
+        setText(xDataSet, u"CREATE_AP"_s, Glb->ComputerName);
+        setText(xDataSet, u"CREATE_PRID"_s, xPrid);
+        setText(xDataSet, u"MODIFIER"_s, FUserID);
+        for (const QString &name : { u"MODI_DATE"_s, u"MODI_TIME"_s, u"MODI_AP"_s, u"MODI_PRID"_s })
+            setText(xDataSet, name, QString());
+    } else if (xDataSet->state() == DataSetState::Edit) {
+        if (TField *flag = xDataSet->findField(u"FLAG"_s))
+            SetField(flag, QString::number((flag->asInteger() + 1) % 999), true);
+        setText(xDataSet, u"MODIFIER"_s, FUserID);
+        setText(xDataSet, u"MODI_DATE"_s, today);
+        setText(xDataSet, u"MODI_TIME"_s, time);
+        setText(xDataSet, u"MODI_AP"_s, Glb->ComputerName);
+        setText(xDataSet, u"MODI_PRID"_s, xPrid);
+    }
 }
 
-void TdmBase::YearFieldGetText(TField &, QString &, bool)
+void TdmBase::DateFieldGetText(TField &Sender, QString &Text, bool DisplayText)
 {
-    plat::notBuiltYet(u"TdmBase::YearFieldGetText"_s);
+    GetDateFieldText(Sender, Text, DisplayText);
+}
+
+void TdmBase::YearMonthFieldGetText(TField &Sender, QString &Text, bool DisplayText)
+{
+    GetYearMonthFieldText(Sender, Text, DisplayText);
+}
+
+void TdmBase::MDFieldGetText(TField &Sender, QString &Text, bool DisplayText)
+{
+    GetMonthDayFieldText(Sender, Text, DisplayText);
+}
+
+void TdmBase::TimeFieldGetText(TField &Sender, QString &Text, bool DisplayText)
+{
+    GetTimeFieldText(Sender, Text, DisplayText);
+}
+
+void TdmBase::PercentFieldGetText(TField &Sender, QString &Text, bool DisplayText)
+{
+    GetPercentFieldText(Sender, Text, DisplayText);
+}
+
+void TdmBase::YearFieldGetText(TField &Sender, QString &Text, bool)
+{
+    try {
+        if (Sender.isNull() || plat::trim(Sender.asString()).isEmpty()) {
+            Text.clear();
+            return;
+        }
+        const QString year = Sender.asString().left(4);
+        if (!(year > u"0"_s))
+            return;
+        int y = 0;
+        if (!plat::tryStrToInt(year, y))
+            y = 0;
+        switch (DateKind) {
+        case 1:
+        case 2:
+        case 3:
+            Text = plat::formatZeroPad(y, 4);
+            break;
+        case 4:
+            Text = QString::number(y - 1911);
+            break;
+        case 5:
+            Text = plat::formatZeroPad(y - 1911, 3);
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        Text.clear();
+    }
 }

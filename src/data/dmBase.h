@@ -575,6 +575,10 @@ private:
     void openLogConnection();
     // The next message time stamp (TDateTime), remembered in FOldMSGTIME.
     double nextMessageTime();
+    // Login: the user record behind `user`, created on first use.
+    std::shared_ptr<TSysUser> FUserHolder;
+    TSysUser *sysUser();
+    void loadCashierUser();
 };
 
 // The data module the program creates.

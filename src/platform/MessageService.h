@@ -26,6 +26,8 @@ struct QN_CORE_EXPORT MessageRequest {
     // (both -1: centred on the screen).
     int left = -1;
     int top = -1;
+    bool memo = false;        // the memo window: long text in a scrolling box
+    int closeAfterSeconds = 0; // > 0: closes itself with its default answer after a countdown
 };
 
 struct QN_CORE_EXPORT RecordedMessage {

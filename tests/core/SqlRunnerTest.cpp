@@ -157,6 +157,9 @@ TEST(SqlRunner, AuditColumns)
               u"INSERT INTO T (A,B,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) VALUES ('1','2','C1','U1','G1','20250131',1)"_s);
     EXPECT_EQ(AddAuditColumns(u"UPDATE T SET A=1 WHERE K='x'"_s, u"C1"_s, u"U1"_s, u"20250131"_s, u"G1"_s),
               u"UPDATE T SET COMPANY='C1', MODIFIER='U1', MODI_DATE='20250131',  FLAG=(convert(int,T.FLAG))%999+1,A=1 WHERE K='x'"_s);
+    // A quote in a value stays inside the value.
+    EXPECT_EQ(AddAuditColumns(u"INSERT INTO T (A) VALUES (1)"_s, u"C1"_s, u"O'Neil"_s, u"20250131"_s, u"G1"_s),
+              u"INSERT INTO T (A,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) VALUES (1,'C1','O''Neil','G1','20250131',1)"_s);
     EXPECT_EQ(AddAuditColumns(u"INSERT INTO T (A,B) SELECT X,Y FROM S"_s, u"C1"_s, u"U1"_s, u"20250131"_s, u"G1"_s),
               u"INSERT INTO T (A,B,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) SELECT X,Y ,'C1','U1','G1','20250131',1 FROM  S"_s);
 }

@@ -596,7 +596,11 @@ TEST_F(DataModuleStartupTest, OperationsOfLaterStepsSayTheyAreNotBuilt)
     TdmMIS module;
     QVariant output;
     const std::vector<std::pair<QString, std::function<void()>>> cases = {
-        { u"TdmBase::GetDisplayName"_s, [&] { module.GetDisplayName(u"TAXMA"_s, u"MA001"_s); } },
+        { u"TdmBase::GetCashBegin"_s,
+            [&] {
+                QStringList lines;
+                module.GetCashBegin(u"B1"_s, QString(), u"20240101"_s, QString(), lines);
+            } },
         { u"TdmBase::DoService"_s, [&] { module.DoService(u"GET_CUSTOMID"_s, QVariant(), output); } },
         { u"PrepareEInvoicePrintFields"_s,
             [&] {

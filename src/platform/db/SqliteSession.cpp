@@ -1,6 +1,7 @@
 #include "platform/db/SqliteSession.h"
 
 #include "platform/DateTime.h"
+#include "platform/Paths.h"
 #include "platform/db/tsql/Translator.h"
 
 #include <QDateTime>
@@ -25,6 +26,13 @@ QString quoteName(const QString &name)
     QString q = name;
     q.replace(u'"', u"\"\""_s);
     return u'"' + q + u'"';
+}
+
+// A database name is a file name of the folder: no path may hide in it.
+void checkDatabaseName(const QString &database)
+{
+    if (database.contains(u'/') || database.contains(u'\\') || database.contains(u':') || database.startsWith(u'.'))
+        throw DbError(u"Invalid database name '"_s + database + u"'."_s, u"42000"_s, 15151);
 }
 
 QString dateTimeText(const QDateTime &dt)
@@ -56,7 +64,7 @@ public:
             throw DbError(message);
         }
         sqlite3_busy_timeout(m_db, busyTimeoutMs);
-        tsql::registerFunctions(m_db);
+        tsql::registerFunctions(m_db, folder);
     }
 
     ~Physical()
@@ -75,6 +83,7 @@ public:
         const QString key = database.toUpper();
         if (database.isEmpty() || m_attached.contains(key))
             return;
+        checkDatabaseName(database);
         const QString file = sqliteDatabaseFile(m_folder, database);
         if (!QFileInfo::exists(file))
             throw DbError(u"Database '"_s + database + u"' does not exist. Make sure that the name is entered correctly."_s,
@@ -548,6 +557,15 @@ private:
             return -1;
         case tsql::Translation::Kind::Nothing:
             return -1;
+        case tsql::Translation::Kind::CreateDatabase:
+            checkDatabaseName(t.database);
+            if (!createSqliteDatabase(p.folder(), t.database))
+                throw DbError(u"Database '"_s + t.database + u"' already exists. Choose a different database name."_s,
+                              u"42000"_s, 1801);
+            return -1;
+        case tsql::Translation::Kind::Backup:
+            backup(p, t, params);
+            return -1;
         default:
             break;
         }
@@ -563,6 +581,37 @@ private:
                 affected = affected < 0 ? count : affected + count;
         }
         return affected;
+    }
+
+    // BACKUP DATABASE: a copy of the database file through SQLite's backup API;
+    // the path is the server's (a Windows path), mapped to this machine.
+    static void backup(Physical &p, const tsql::Translation &t, const QList<BoundValue> &params)
+    {
+        const auto value = [&params](int parameter, const QString &literal) {
+            if (parameter <= 0)
+                return literal;
+            if (parameter > params.size())
+                throw DbError(u"No value given for one or more required parameters."_s, u"07002"_s);
+            return params[parameter - 1].value.toString();
+        };
+        const QString database = value(t.databaseParameter, t.database).trimmed();
+        const QString file = plat::paths::toLocal(value(t.fileParameter, t.file));
+        p.attach(database);
+        sqlite3 *target = nullptr;
+        if (sqlite3_open_v2(file.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            != SQLITE_OK) {
+            sqlite3_close(target);
+            throw DbError(u"Cannot open backup device '"_s + file + u"'. BACKUP DATABASE is terminating abnormally."_s,
+                          u"42000"_s, 3201);
+        }
+        sqlite3_backup *job = sqlite3_backup_init(target, "main", p.db(), database.toUtf8().constData());
+        int rc = job ? sqlite3_backup_step(job, -1) : sqlite3_errcode(target);
+        if (job)
+            rc = sqlite3_backup_finish(job) == SQLITE_OK && rc == SQLITE_DONE ? SQLITE_OK : rc;
+        const QString message = QString::fromUtf8(sqlite3_errmsg(target));
+        sqlite3_close(target);
+        if (rc != SQLITE_OK)
+            throw DbError(u"BACKUP DATABASE is terminating abnormally. ("_s + message + u')', u"42000"_s, 3013);
     }
 
     // Columns of a statement as declared: name, type, size, base table and column.

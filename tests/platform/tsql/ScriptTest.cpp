@@ -144,7 +144,7 @@ public:
     Runner()
     {
         sqlite3_open(":memory:", &m_db);
-        registerFunctions(m_db);
+        registerFunctions(m_db, m_dir.path());
         m_context.currentDatabase = u"DEMO"_s;
     }
     ~Runner() { sqlite3_close(m_db); }
@@ -183,6 +183,10 @@ public:
             exec(u"ROLLBACK TO sp"_s + QString::number(m_level), error);
             exec(u"RELEASE sp"_s + QString::number(m_level--), error);
             return {};
+        case Translation::Kind::CreateDatabase:
+        case Translation::Kind::Backup:
+            *error = u"the driver runs this statement (DriverTest.cpp)"_s;
+            return {};
         default:
             break;
         }
@@ -201,7 +205,7 @@ private:
         if (m_attached.contains(name.toUpper()))
             return;
         m_attached.insert(name.toUpper());
-        const QString file = m_dir.filePath(name + u".db"_s);
+        const QString file = m_dir.filePath(name.toUpper() + u".db"_s);
         step(u"ATTACH DATABASE ?1 AS \""_s + name + u"\""_s, { file }, error);
     }
 

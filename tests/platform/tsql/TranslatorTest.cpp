@@ -34,6 +34,10 @@ const char *kindName(Kind k)
         return "Rollback";
     case Kind::Nothing:
         return "Nothing";
+    case Kind::CreateDatabase:
+        return "CreateDatabase";
+    case Kind::Backup:
+        return "Backup";
     }
     return "?";
 }
@@ -204,4 +208,26 @@ TEST(TsqlTranslator, KeysStayIndexedUnderTheComparisonCollation)
             << "translate(" << sql.toStdString() << ") plan: " << plan.toStdString();
     }
     sqlite3_close(db);
+}
+
+// Statements the driver carries out itself carry their operands, literal or
+// parameter; they stand alone in their batch.
+TEST(TsqlTranslator, DriverStatementsCarryTheirOperands)
+{
+    Translation t = tr(u" BACKUP DATABASE ?  TO DISK = ? WITH NOINIT, NOUNLOAD, NOSKIP, STATS = 10, NOFORMAT  "
+                       u",NOREWIND, COMPRESSION"_s);
+    EXPECT_EQ(std::string("Backup"), kindName(t.kind));
+    EXPECT_EQ(1, t.databaseParameter);
+    EXPECT_EQ(2, t.fileParameter);
+    EXPECT_EQ(2, t.parameterCount);
+    t = tr(u"BACKUP DATABASE [SYS] TO DISK = 'D:\\B\\SYS.BAK'"_s);
+    EXPECT_EQ(u"SYS"_s, t.database);
+    EXPECT_EQ(u"D:\\B\\SYS.BAK"_s, t.file);
+    EXPECT_EQ(0, t.databaseParameter + t.fileParameter);
+    t = tr(u"CREATE DATABASE DEMO2"_s);
+    EXPECT_EQ(std::string("CreateDatabase"), kindName(t.kind));
+    EXPECT_EQ(u"DEMO2"_s, t.database);
+    EXPECT_THROW(tr(u"CREATE DATABASE A; SELECT 1"_s), DbError);
+    EXPECT_THROW(tr(u"BACKUP LOG A TO DISK = 'x'"_s), DbError);
+    EXPECT_THROW(tr(u"BACKUP DATABASE A TO TAPE = 'x'"_s), DbError);
 }

@@ -313,9 +313,32 @@ void toBit(sqlite3_context *c, sqlite3_value *v)
     sqlite3_result_int(c, *d != 0 ? 1 : 0);
 }
 
-void toText(sqlite3_context *c, sqlite3_value *v, const QString &type, int length, int style)
+// A float as SQL Server converts it to text: style 0 at most 6 significant
+// digits, 1 eight and 2 sixteen in scientific notation; exponents of three digits.
+QString floatText(double value, int style)
+{
+    QByteArray s;
+    if (style == 1)
+        s = QByteArray::number(value, 'e', 7);
+    else if (style == 2)
+        s = QByteArray::number(value, 'e', 15);
+    else
+        s = QString::asprintf("%.6g", value).toLatin1();
+    const qsizetype e = s.indexOf('e');
+    if (e >= 0) {
+        QByteArray exponent = s.mid(e + 2);
+        while (exponent.size() < 3)
+            exponent.prepend('0');
+        s = s.left(e + 2) + exponent;
+    }
+    return QString::fromLatin1(s);
+}
+
+void toText(sqlite3_context *c, sqlite3_value *v, const QString &type, int length, int style, bool real = false)
 {
     QString out = textOf(v);
+    if (real && (sqlite3_value_type(v) == SQLITE_FLOAT || sqlite3_value_type(v) == SQLITE_INTEGER))
+        out = floatText(sqlite3_value_double(v), style);
     if (style >= 0 && sqlite3_value_type(v) == SQLITE_TEXT && looksLikeDateTime(out)) {
         const auto dt = parseDateTimeText(out, -1);
         if (!dt)
@@ -342,7 +365,26 @@ void toText(sqlite3_context *c, sqlite3_value *v, const QString &type, int lengt
     setText(c, out);
 }
 
-void toDateTime(sqlite3_context *c, sqlite3_value *v, const QString &type, int style)
+// TIME(p): fractional seconds rounded to p digits (milliseconds kept, the
+// rest written as zeros); TIME without p keeps milliseconds.
+QString timeText(const QTime &time, int precision)
+{
+    if (precision < 0)
+        return time.toString(u"hh:mm:ss.zzz"_s);
+    const int digits = qMin(precision, 3);
+    int unit = 1;
+    for (int k = digits; k < 3; ++k)
+        unit *= 10;
+    const int msecs = time.msecsSinceStartOfDay();
+    const int rounded = (msecs + unit / 2) / unit * unit % 86400000;
+    const QTime t = QTime::fromMSecsSinceStartOfDay(rounded);
+    QString out = t.toString(u"hh:mm:ss"_s);
+    if (precision > 0)
+        out += u'.' % t.toString(u"zzz"_s).left(digits) % QString(precision - digits, u'0');
+    return out;
+}
+
+void toDateTime(sqlite3_context *c, sqlite3_value *v, const QString &type, int length, int style)
 {
     const auto dt = dateTimeOf(v, style);
     if (!dt || !dt->isValid())
@@ -350,7 +392,7 @@ void toDateTime(sqlite3_context *c, sqlite3_value *v, const QString &type, int s
     if (type == u"DATE")
         return setText(c, dt->date().toString(u"yyyy-MM-dd"_s));
     if (type == u"TIME")
-        return setText(c, dt->time().toString(u"hh:mm:ss.zzz"_s));
+        return setText(c, timeText(dt->time(), length));
     if (type == u"SMALLDATETIME") {
         const QDateTime minute = dt->addSecs(30);
         return setText(c,
@@ -360,8 +402,8 @@ void toDateTime(sqlite3_context *c, sqlite3_value *v, const QString &type, int s
     setText(c, canonical(*dt));
 }
 
-// qn_convert(type, length, scale, value, style)
-void convert(sqlite3_context *c, int, sqlite3_value **v)
+// qn_convert(type, length, scale, value, style[, value is a float])
+void convert(sqlite3_context *c, int n, sqlite3_value **v)
 {
     sqlite3_value *value = v[3];
     if (isNull(value))
@@ -394,8 +436,72 @@ void convert(sqlite3_context *c, int, sqlite3_value **v)
     }
     if (type == u"CHAR" || type == u"VARCHAR" || type == u"NCHAR" || type == u"NVARCHAR" || type == u"TEXT"
         || type == u"NTEXT")
-        return toText(c, value, type, length, style);
-    return toDateTime(c, value, type, style);
+        return toText(c, value, type, length, style, n > 5);
+    return toDateTime(c, value, type, length, style);
+}
+
+// a - b: two date-times give their difference as a date-time counted from
+// 1900-01-01 (as SQL Server's datetime subtraction does), a date-time minus
+// a number goes back that many days, numbers subtract as numbers and a text
+// meeting a number is converted to it.
+void minus(sqlite3_context *c, int, sqlite3_value **v)
+{
+    sqlite3_value *a = v[0];
+    sqlite3_value *b = v[1];
+    if (isNull(a) || isNull(b))
+        return sqlite3_result_null(c);
+    const int ta = sqlite3_value_type(a);
+    const int tb = sqlite3_value_type(b);
+    const bool dateA = ta == SQLITE_TEXT && looksLikeDateTime(textOf(a));
+    const bool dateB = tb == SQLITE_TEXT && looksLikeDateTime(textOf(b));
+    if (dateA) {
+        const auto x = parseDateTimeText(textOf(a), -1);
+        if (!x)
+            return setError(c, QString::fromLatin1(dateError));
+        qint64 msecs = 0;
+        if (dateB) {
+            const auto y = parseDateTimeText(textOf(b), -1);
+            if (!y)
+                return setError(c, QString::fromLatin1(dateError));
+            msecs = y->msecsTo(*x);
+            return setText(c, canonical(QDateTime(baseDate, QTime(0, 0), Qt::UTC).addMSecs(msecs)));
+        }
+        const auto days = numberOf(b, true);
+        if (!days)
+            return setError(c, QString::fromLatin1(dateError));
+        msecs = qint64(std::llround(*days * 86400000.0));
+        return setText(c, canonical(x->addMSecs(-msecs)));
+    }
+    const bool numA = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT;
+    const bool numB = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
+    if (!numA && !numB)
+        return setError(c, u"Operand data type varchar is invalid for subtract operator."_s);
+    const auto integerOf = [](sqlite3_value *x) -> std::optional<qint64> {
+        if (sqlite3_value_type(x) == SQLITE_INTEGER)
+            return sqlite3_value_int64(x);
+        if (sqlite3_value_type(x) == SQLITE_TEXT) {
+            const QString t = textOf(x);
+            return t.trimmed().isEmpty() ? std::optional<qint64>(0) : parseInteger(t);
+        }
+        return std::nullopt;
+    };
+    const auto ia = integerOf(a);
+    const auto ib = integerOf(b);
+    if (ia && ib && (ta == SQLITE_INTEGER || tb == SQLITE_INTEGER)) {
+        qint64 out = 0;
+        if (qSubOverflow(*ia, *ib, &out))
+            return setError(c, u"Arithmetic overflow error converting expression to data type bigint."_s);
+        return sqlite3_result_int64(c, out);
+    }
+    const auto x = numberOf(a, true);
+    const auto y = numberOf(b, true);
+    if (!x || !y) {
+        const QString text = textOf(x ? b : a);
+        return setError(c,
+            u"Conversion failed when converting the varchar value '"_s % text % u"' to data type "_s
+                % ((ta == SQLITE_INTEGER || tb == SQLITE_INTEGER) ? u"int."_s : u"float."_s));
+    }
+    sqlite3_result_double(c, *x - *y);
 }
 
 void getdate(sqlite3_context *c, int, sqlite3_value **)
@@ -539,6 +645,8 @@ void datediff(sqlite3_context *c, int, sqlite3_value **v)
 void registerConvertFunctions(sqlite3 *db)
 {
     add(db, "qn_convert", 5, &convert);
+    add(db, "qn_convert", 6, &convert);
+    add(db, "qn_minus", 2, &minus);
     add(db, "qn_getdate", 0, &getdate, false);
     add(db, "qn_datepart", 2, &datepart);
     add(db, "qn_datename", 2, &datename);

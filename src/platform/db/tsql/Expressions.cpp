@@ -147,6 +147,13 @@ const QSet<QString> &conversionTypes()
     return set;
 }
 
+bool isZero(const QString &literal)
+{
+    bool ok = false;
+    const double v = literal.toDouble(&ok);
+    return !ok || v == 0;
+}
+
 QString sqlOrNull(int value)
 {
     return value < 0 ? u"NULL"_s : QString::number(value);
@@ -199,7 +206,8 @@ Expr Parser::predicate()
         if (isWord("ALL") || isWord("ANY") || isWord("SOME"))
             unsupported(peek().text.toUpper() % u" (subquery)"_s);
         const Expr right = additive();
-        return Expr { collated(left) % u' ' % op % u' ' % right.sql, false };
+        return Expr { collated(comparedNumber(left, right)) % u' ' % op % u' ' % comparedNumber(right, left).sql,
+            false };
     }
     const bool negated = acceptWord("NOT");
     const QString no = negated ? u"NOT "_s : QString();
@@ -209,7 +217,9 @@ Expr Parser::predicate()
         const Expr low = additive();
         expectWord("AND");
         const Expr high = additive();
-        return Expr { collated(left) % u' ' % no % u"BETWEEN "_s % low.sql % u" AND "_s % high.sql, false };
+        return Expr { collated(left) % u' ' % no % u"BETWEEN "_s % comparedNumber(low, left).sql % u" AND "_s
+                % comparedNumber(high, left).sql,
+            false };
     }
     if (acceptWord("LIKE")) {
         const Expr pattern = additive();
@@ -250,15 +260,26 @@ Expr Parser::additive()
     for (;;) {
         if (acceptOp("+")) {
             const Expr right = multiplicative();
+            const bool real = left.real || right.real;
             if (left.numberLiteral && right.numberLiteral)
                 left = Expr { left.sql % u" + "_s % right.sql, false, true };
             else
                 left = Expr { u"qn_plus("_s % left.sql % u", "_s % right.sql % u')', true };
-        } else if (isOp("-") || isOp("&") || isOp("|")) {
+            left.real = real;
+        } else if (isOp("-")) {
+            // dates subtract as dates: decided on the values at run time
+            take();
+            const Expr right = multiplicative();
+            const bool real = left.real || right.real;
+            if (left.numberLiteral && right.numberLiteral)
+                left = Expr { operand(left) % u" - "_s % operand(right), false, true };
+            else
+                left = Expr { u"qn_minus("_s % left.sql % u", "_s % right.sql % u')', true };
+            left.real = real;
+        } else if (isOp("&") || isOp("|")) {
             const QString op = take().text;
             const Expr right = multiplicative();
-            const bool literal = op == u"-" && left.numberLiteral && right.numberLiteral;
-            left = Expr { operand(left) % u' ' % op % u' ' % operand(right), false, literal };
+            left = Expr { operand(left) % u' ' % op % u' ' % operand(right), false };
         } else if (isOp("^")) {
             unsupported(u"operator ^"_s);
         } else {
@@ -273,7 +294,16 @@ Expr Parser::multiplicative()
     while (isOp("*") || isOp("/") || isOp("%")) {
         const QString op = take().text;
         const Expr right = unary();
-        left = Expr { operand(left) % u' ' % op % u' ' % operand(right), false };
+        // a zero divisor is an error, as on SQL Server (SQLite gives NULL)
+        const bool safe = op == u"*" || (right.numberLiteral && !isZero(right.sql));
+        const bool real = left.real || right.real;
+        if (safe)
+            left = Expr { operand(left) % u' ' % op % u' ' % operand(right), false,
+                left.numberLiteral && right.numberLiteral };
+        else
+            left = Expr { (op == u"/" ? u"qn_divide("_s : u"qn_modulo("_s) % left.sql % u", "_s % right.sql % u')',
+                true };
+        left.real = real;
     }
     return left;
 }
@@ -288,7 +318,7 @@ Expr Parser::unary()
         const QString inner = operand(e);
         const QString sql = inner.startsWith(u'-') || inner.startsWith(u'+') ? QString(op % u' ' % inner)
                                                                              : QString(op % inner);
-        return Expr { sql, false, e.numberLiteral && op != u"~" };
+        return Expr { sql, false, e.numberLiteral && op != u"~", e.real };
     }
     Expr e = primary();
     if (isWord("COLLATE"))
@@ -319,7 +349,7 @@ Expr Parser::primary()
             take();
             const Expr inner = expression();
             expectOp(")");
-            return Expr { u'(' % inner.sql % u')', true, inner.numberLiteral };
+            return Expr { u'(' % inner.sql % u')', true, inner.numberLiteral, inner.real };
         }
         syntaxError();
     case Token::Word:
@@ -355,8 +385,10 @@ Expr Parser::nameOrCall()
             take();
             return Expr { u"qn_getdate()"_s };
         }
-        if (t.text.startsWith(u'@'))
-            unsupported(u"variable "_s % t.text);
+        if (t.text.startsWith(u'@')) {
+            take();
+            return variable(t.text);
+        }
         if (isOp("(", 1)) {
             take();
             return functionCall(upper);
@@ -377,7 +409,7 @@ Expr Parser::nameOrCall()
         }
     }
     if (isOp("("))
-        unsupported(u"user-defined function "_s % parts.join(u'.'));
+        return userFunctionCall(parts);
     const QString column = parts.last() == u"*" ? u"*"_s : quoteName(parts.last());
     if (parts.size() >= 2 && !parts.at(parts.size() - 2).isEmpty())
         return Expr { quoteName(parts.at(parts.size() - 2)) % u'.' % column };
@@ -421,6 +453,12 @@ Expr Parser::functionCall(const QString &name)
         const QList<Expr> args = arguments(name, 2, 2);
         return Expr { u"nullif("_s % collated(args[0]) % u", "_s % args[1].sql % u')' };
     }
+    if (name == u"DB_NAME") {
+        arguments(name, 0, 0);
+        return Expr { m_current.isEmpty() ? u"NULL"_s : quoteString(m_current) };
+    }
+    if (name == u"SERVERPROPERTY")
+        return serverProperty();
     if (name == u"IIF") {
         const QList<Expr> args = arguments(name, 3, 3);
         return Expr { u"CASE WHEN "_s % args[0].sql % u" THEN "_s % args[1].sql % u" ELSE "_s % args[2].sql
@@ -431,9 +469,16 @@ Expr Parser::functionCall(const QString &name)
         unsupported(u"function "_s % name);
     const QList<Expr> args = arguments(name, it->min, it->max);
     QStringList sql;
-    for (const Expr &a : args)
+    bool real = false;
+    for (const Expr &a : args) {
         sql << a.sql;
-    return Expr { QLatin1StringView(it->sqlite) % u'(' % sql.join(u", "_s) % u')' };
+        real = real || a.real;
+    }
+    static const QSet<QString> numeric { u"ISNULL"_s, u"COALESCE"_s, u"ABS"_s, u"SIGN"_s, u"FLOOR"_s, u"CEILING"_s,
+        u"ROUND"_s };
+    Expr out { QLatin1StringView(it->sqlite) % u'(' % sql.join(u", "_s) % u')' };
+    out.real = numeric.contains(name) && (name == u"ISNULL" || name == u"COALESCE" ? real : args[0].real);
+    return out;
 }
 
 Expr Parser::aggregate(const QString &name)
@@ -484,12 +529,19 @@ SqlType Parser::dataType()
     return type;
 }
 
-QString Parser::conversion(const SqlType &type, const QString &value, const QString &style) const
+QString Parser::conversion(const SqlType &type, const Expr &value, const QString &style) const
 {
     if (!conversionTypes().contains(type.name))
         unsupported(u"conversion to "_s % type.name);
+    // a float becomes text as SQL Server writes floats (6 significant digits by default)
+    const bool text = type.name.contains(u"CHAR"_s) || type.name.contains(u"TEXT"_s);
     return u"qn_convert('"_s % type.name % u"', "_s % sqlOrNull(type.length) % u", "_s % sqlOrNull(type.scale)
-        % u", "_s % value % u", "_s % style % u')';
+        % u", "_s % value.sql % u", "_s % style % (value.real && text ? u", 1)"_s : u")"_s);
+}
+
+bool isFloatType(const SqlType &type)
+{
+    return type.name == u"FLOAT" || type.name == u"REAL";
 }
 
 Expr Parser::castCall()
@@ -499,7 +551,9 @@ Expr Parser::castCall()
     expectWord("AS");
     const SqlType type = dataType();
     expectOp(")");
-    return Expr { conversion(type, value.sql, u"NULL"_s) };
+    Expr out { conversion(type, value, u"NULL"_s) };
+    out.real = isFloatType(type);
+    return out;
 }
 
 Expr Parser::convertCall()
@@ -512,7 +566,9 @@ Expr Parser::convertCall()
     if (acceptOp(","))
         style = expression().sql;
     expectOp(")");
-    return Expr { conversion(type, value.sql, style) };
+    Expr out { conversion(type, value, style) };
+    out.real = isFloatType(type);
+    return out;
 }
 
 QString Parser::datePart()
@@ -546,12 +602,16 @@ Expr Parser::caseExpr()
     DepthGuard guard(*this);
     expectWord("CASE");
     QString out = u"CASE"_s;
-    if (!isWord("WHEN"))
-        out += u' ' % collated(expression());
+    Expr subject;
+    const bool simple = !isWord("WHEN");
+    if (simple) {
+        subject = expression();
+        out += u' ' % collated(subject);
+    }
     if (!isWord("WHEN"))
         syntaxError();
     while (acceptWord("WHEN")) {
-        out += u" WHEN "_s % expression().sql;
+        out += u" WHEN "_s % (simple ? comparedNumber(expression(), subject) : expression()).sql;
         expectWord("THEN");
         out += u" THEN "_s % expression().sql;
     }
@@ -559,6 +619,24 @@ Expr Parser::caseExpr()
         out += u" ELSE "_s % expression().sql;
     expectWord("END");
     return Expr { out % u" END"_s };
+}
+
+// A number literal compared with anything but a number literal takes NUMERIC
+// affinity, so that SQLite converts a text on the other side to a number as
+// SQL Server does ('010' = 10). Parameters and IN lists keep SQLite's rules.
+Expr Parser::comparedNumber(const Expr &e, const Expr &other) const
+{
+    if (!e.numberLiteral || other.numberLiteral)
+        return e;
+    return Expr { u"CAST("_s % e.sql % u" AS NUMERIC)"_s };
+}
+
+Expr Parser::serverProperty()
+{
+    const QList<Expr> args = arguments(u"SERVERPROPERTY"_s, 1, 1);
+    return Expr { u"CASE lower("_s % args[0].sql
+        % u") WHEN 'productversion' THEN sqlite_version() WHEN 'productlevel' THEN 'RTM' WHEN 'edition' THEN "
+          u"'SQLite' WHEN 'engineedition' THEN 0 WHEN 'servername' THEN 'SQLite' END"_s };
 }
 
 } // namespace plat::db::tsql

@@ -29,7 +29,11 @@ void setError(sqlite3_context *c, const QString &message);
 // Registers one function; errors thrown by it become the statement's error.
 void add(sqlite3 *db, const char *name, int args, Function f, bool deterministic = true);
 
-// Convert.cpp: CONVERT/CAST and the date functions.
+// Convert.cpp: CONVERT/CAST, the date functions and subtraction.
 void registerConvertFunctions(sqlite3 *db);
+// Catalog.cpp: the helpers of the catalog views and their collation.
+void registerCatalogFunctions(sqlite3 *db);
+// Routines.cpp: calls of scalar user functions.
+void registerRoutineFunctions(sqlite3 *db);
 
 } // namespace plat::db::tsql::fn

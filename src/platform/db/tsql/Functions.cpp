@@ -5,6 +5,11 @@
 #include "platform/db/tsql/Translator.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -137,6 +142,85 @@ void plus(sqlite3_context *c, int, sqlite3_value **v)
     } else {
         sqlite3_result_double(c, sqlite3_value_double(number) + d);
     }
+}
+
+// A value of an arithmetic operator as a number: texts are converted as
+// SQL Server converts them ('' is 0).
+bool operandNumber(sqlite3_context *c, sqlite3_value *v, bool *integer, qint64 *i, double *d)
+{
+    *integer = sqlite3_value_type(v) == SQLITE_INTEGER;
+    if (*integer) {
+        *i = sqlite3_value_int64(v);
+        return true;
+    }
+    if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+        *d = sqlite3_value_double(v);
+        return true;
+    }
+    const QString text = textOf(v);
+    if (text.trimmed().isEmpty()) {
+        *integer = true;
+        *i = 0;
+        return true;
+    }
+    if (const auto n = parseInteger(text)) {
+        *integer = true;
+        *i = *n;
+        return true;
+    }
+    if (const auto n = parseNumber(text)) {
+        *d = *n;
+        return true;
+    }
+    setError(c, u"Conversion failed when converting the varchar value '"_s % text % u"' to data type int."_s);
+    return false;
+}
+
+// a / b and a % b: integers stay integers (truncated), a zero divisor is an error.
+void divideOrModulo(sqlite3_context *c, sqlite3_value **v, bool modulo)
+{
+    if (isNull(v[0]) || isNull(v[1]))
+        return sqlite3_result_null(c);
+    bool ia = false, ib = false;
+    qint64 a = 0, b = 0;
+    double da = 0, db = 0;
+    if (!operandNumber(c, v[0], &ia, &a, &da) || !operandNumber(c, v[1], &ib, &b, &db))
+        return;
+    if ((ib && b == 0) || (!ib && db == 0))
+        return setError(c, u"Divide by zero error encountered."_s);
+    if (ia && ib) {
+        if (a == std::numeric_limits<qint64>::min() && b == -1)
+            return setError(c, u"Arithmetic overflow error converting expression to data type bigint."_s);
+        return sqlite3_result_int64(c, modulo ? a % b : a / b);
+    }
+    const double x = ia ? double(a) : da;
+    const double y = ib ? double(b) : db;
+    sqlite3_result_double(c, modulo ? std::fmod(x, y) : x / y);
+}
+
+void divide(sqlite3_context *c, int, sqlite3_value **v)
+{
+    divideOrModulo(c, v, false);
+}
+
+void modulo(sqlite3_context *c, int, sqlite3_value **v)
+{
+    divideOrModulo(c, v, true);
+}
+
+// sp_databases: the "<NAME>.db" files of the folder as a JSON array of
+// {"name", "size"} (size in KB).
+void databases(sqlite3_context *c, int, sqlite3_value **)
+{
+    const auto *folder = static_cast<const QString *>(sqlite3_user_data(c));
+    QJsonArray list;
+    if (folder && !folder->isEmpty()) {
+        const QFileInfoList files = QDir(*folder).entryInfoList({ u"*.db"_s }, QDir::Files, QDir::Name);
+        for (const QFileInfo &f : files)
+            list.append(QJsonObject { { u"name"_s, f.completeBaseName() }, { u"size"_s, f.size() / 1024 } });
+    }
+    const QByteArray json = QJsonDocument(list).toJson(QJsonDocument::Compact);
+    sqlite3_result_text64(c, json.constData(), sqlite3_uint64(json.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 // LEN: characters without the trailing blanks.
@@ -550,7 +634,7 @@ void add(sqlite3 *db, const char *name, int args, Function f, bool deterministic
 
 namespace plat::db::tsql {
 
-void registerFunctions(sqlite3 *db)
+void registerFunctions(sqlite3 *db, const QString &databaseFolder)
 {
     using namespace fn;
     // double-quoted names must never fall back to string literals
@@ -572,7 +656,13 @@ void registerFunctions(sqlite3 *db)
     add(db, "qn_round", 3, &round);
     add(db, "qn_like", 2, &like);
     add(db, "qn_like", 3, &like);
+    add(db, "qn_divide", 2, &divide);
+    add(db, "qn_modulo", 2, &modulo);
+    sqlite3_create_function_v2(db, "qn_databases", 0, SQLITE_UTF8, new QString(databaseFolder), &databases, nullptr,
+        nullptr, [](void *p) { delete static_cast<QString *>(p); });
     registerConvertFunctions(db);
+    registerCatalogFunctions(db);
+    registerRoutineFunctions(db);
 }
 
 } // namespace plat::db::tsql

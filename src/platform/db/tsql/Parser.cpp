@@ -242,9 +242,9 @@ QString operand(const Expr &e)
     return e.primary ? e.sql : u'(' % e.sql % u')';
 }
 
-QString collated(const Expr &e)
+QString Parser::collated(const Expr &e) const
 {
-    return operand(e) % u" COLLATE RTRIM"_s;
+    return operand(e) % (m_catalog ? u" COLLATE qn_nocase"_s : u" COLLATE RTRIM"_s);
 }
 
 bool isReserved(const QString &word)
@@ -257,8 +257,8 @@ QString TableName::sql() const
     return schema.isEmpty() ? quoteName(table) : quoteName(schema) % u'.' % quoteName(table);
 }
 
-Parser::Parser(const std::vector<Token> &tokens, const Context &context)
-    : m_tokens(tokens), m_current(context.currentDatabase)
+Parser::Parser(const std::vector<Token> &tokens, const Context &context, const QString &text)
+    : m_tokens(tokens), m_text(text), m_current(context.currentDatabase)
 {
 }
 

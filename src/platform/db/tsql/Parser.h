@@ -6,6 +6,7 @@
 #include "platform/db/tsql/Lexer.h"
 #include "platform/db/tsql/Translator.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,7 @@ struct Expr {
     QString sql;
     bool primary = true; // takes a postfix operator (COLLATE) without parentheses
     bool numberLiteral = false; // a number, possibly signed
+    bool real = false; // known to be a float (converts to text as SQL Server writes floats)
 };
 
 // A data type as written in CAST, CONVERT and column definitions.
@@ -38,15 +40,49 @@ struct TableName {
 struct Statement {
     Translation::Kind kind = Translation::Kind::Nothing;
     QStringList sql;
-    QString database; // for Use
+    QString database; // for Use, CreateDatabase and Backup
+    int databaseParameter = 0; // Backup: the database name is this parameter
+    QString file; // Backup: the file
+    int fileParameter = 0; // Backup: the file is this parameter
+};
+
+// A table of a FROM clause as written: its name and its alias.
+struct Source {
+    TableName table;
+    QString alias;
+};
+
+// A scalar function compiled from its CREATE FUNCTION text: one SQLite
+// expression of the parameters ?1..?n.
+struct CompiledFunction {
+    QString name;
+    QStringList parameters;
+    QString expression;
 };
 
 class Parser {
 public:
-    Parser(const std::vector<Token> &tokens, const Context &context);
+    // A function body: variables hold the SQL of their current value.
+    struct Variable {
+        QString sql;
+        SqlType type;
+    };
+    using Variables = QHash<QString, Variable>;
+    struct BodyStatement {
+        enum Kind { Declare, Set, If, Return, Block } kind = Return;
+        QString variable; // Declare, Set
+        SqlType type; // Declare
+        size_t expression = 0; // token of the value or condition; 0: none
+        std::vector<BodyStatement> body; // If: then; Block: the statements
+        std::vector<BodyStatement> otherwise; // If: else
+    };
+    using Body = std::vector<BodyStatement>;
+    Parser(const std::vector<Token> &tokens, const Context &context, const QString &text = QString());
     // Reads every statement up to the end of the text.
     std::vector<Statement> statements();
     const QStringList &databases() const { return m_databases; }
+    // Reads one CREATE FUNCTION text (Routines.cpp).
+    CompiledFunction compileFunction();
 
 private:
     // Tokens
@@ -77,6 +113,15 @@ private:
     Statement createTable();
     Statement createIndex(bool unique);
     Statement dropStatement();
+    Statement dropFunction();
+    Statement execStatement();
+    Statement serviceState();
+    Statement backupStatement();
+    Statement createDatabase();
+    Statement createFunction();
+    QString deleteFrom(const QStringList &target);
+    QString updateFrom(const QStringList &target, const QStringList &columns, const QStringList &values);
+    const Source *findTarget(const QStringList &target, const std::vector<Source> &sources) const;
     Statement useStatement();
     Statement transactionStatement(Translation::Kind kind);
     Statement setStatement();
@@ -98,6 +143,7 @@ private:
     QString fromClause();
     QString tableSource();
     QString primarySource();
+    QString catalogSource(const QStringList &parts);
     QString joinTail();
     QString tableAlias();
     void tableHints();
@@ -127,7 +173,20 @@ private:
     QList<Expr> arguments(const QString &name, int min, int max);
     SqlType dataType();
     QString datePart();
-    QString conversion(const SqlType &type, const QString &value, const QString &style) const;
+    QString conversion(const SqlType &type, const Expr &value, const QString &style) const;
+    Expr userFunctionCall(const QStringList &parts);
+    Expr variable(const QString &name);
+    Expr serverProperty();
+    QString collated(const Expr &e) const; // e COLLATE RTRIM, or the catalog's collation
+    Expr comparedNumber(const Expr &e, const Expr &other) const;
+
+    // Function bodies (Routines.cpp)
+    Body bodyStatements();
+    void bodyStatement(Body &out);
+    using Frames = std::vector<std::pair<const Body *, size_t>>; // statements still to run, innermost last
+    QString runBody(Frames frames, Variables vars, const SqlType &returns, int depth);
+    Expr expressionAt(size_t position, const Variables &vars);
+    QString assigned(const SqlType &type, const Expr &value) const;
 
     struct DepthGuard {
         explicit DepthGuard(Parser &p);
@@ -136,18 +195,31 @@ private:
     };
 
     const std::vector<Token> &m_tokens;
+    const QString m_text;
     size_t m_i = 0;
     int m_depth = 0;
     QString m_current;
     QStringList m_databases;
     QList<QSet<QString>> m_cteScopes; // upper-cased CTE names in scope
+    int m_queryDepth = 0; // nesting of queries being read
+    std::vector<Source> *m_sources = nullptr; // collects the tables of one FROM clause
+    int m_sourcesDepth = -1; // the query depth whose tables are collected
+    bool m_catalog = false; // comparisons of a query on the catalog ignore case
+    bool m_catalogSeen = false; // a catalog view appeared in the FROM clause being read
+    const Variables *m_variables = nullptr; // inside a function body
+    bool m_scanning = false; // reading a function body before running it
+    int m_bodySteps = 0; // statements run while compiling a function body
 };
 
 // Helpers shared by the parser files.
 QString quoteName(const QString &name); // bare when plain, else "name"
 QString quoteString(const QString &text); // 'text'
-QString collated(const Expr &e); // e COLLATE RTRIM
 QString operand(const Expr &e); // e, parenthesized unless primary
 bool isReserved(const QString &word); // a T-SQL reserved keyword
+// Catalog.cpp: the SELECT of an INFORMATION_SCHEMA view ("TABLES", ...) or of
+// "SYSOBJECTS" over one database; empty for a view not provided.
+QString catalogView(const QString &view, const QString &database);
+// Catalog.cpp: the schema object that holds a scalar function of the database.
+QString functionObjectName(const QString &function);
 
 } // namespace plat::db::tsql

@@ -55,6 +55,11 @@ const QSet<QString> &catalogTables()
 QString Parser::queryExpression()
 {
     DepthGuard guard(*this);
+    struct QueryLevel {
+        explicit QueryLevel(int &depth) : m_depth(++depth) { }
+        ~QueryLevel() { --m_depth; }
+        int &m_depth;
+    } level(m_queryDepth);
     const qsizetype scopes = m_cteScopes.size();
     QString with;
     if (acceptWord("WITH")) {
@@ -155,8 +160,19 @@ Parser::Term Parser::selectCore()
     out += items.join(u", "_s);
     if (isWord("INTO"))
         unsupported(u"SELECT ... INTO"_s);
+    // comparisons of a query on the catalog ignore case, as the catalog's collation does
+    const bool outerCatalog = m_catalog;
+    const bool outerSeen = m_catalogSeen;
+    m_catalogSeen = false;
     if (acceptWord("FROM"))
         out += u" FROM "_s % fromClause();
+    m_catalog = m_catalogSeen;
+    m_catalogSeen = outerSeen;
+    struct Restore {
+        ~Restore() { m_flag = m_value; }
+        bool &m_flag;
+        bool m_value;
+    } restore { m_catalog, outerCatalog };
     if (acceptWord("WHERE"))
         out += u" WHERE "_s % expression().sql;
     if (acceptWord("GROUP")) {
@@ -302,11 +318,50 @@ QString Parser::primarySource()
         expectOp(")");
         return u'(' % inner % u')';
     }
-    const TableName table = tableName();
+    const QStringList parts = multipartName();
+    const QString catalog = catalogSource(parts);
+    if (!catalog.isEmpty())
+        return catalog;
+    const TableName table = resolve(parts);
     tableHints();
-    const QString alias = tableAlias();
+    QString aliasName;
+    if (acceptWord("AS"))
+        aliasName = name();
+    else if (isName() && !isWord("WITH"))
+        aliasName = take().text;
     tableHints();
-    return table.sql() % alias;
+    if (m_sources && m_queryDepth == m_sourcesDepth)
+        m_sources->push_back(Source { table, aliasName });
+    return aliasName.isEmpty() ? table.sql() : table.sql() % u" AS "_s % quoteName(aliasName);
+}
+
+// INFORMATION_SCHEMA views and sysobjects of a database, as derived tables
+// named like the view (so "TABLES.TABLE_NAME" qualifies their columns).
+QString Parser::catalogSource(const QStringList &parts)
+{
+    const QString last = parts.last();
+    const bool information
+        = parts.size() >= 2 && parts.at(parts.size() - 2).compare(u"INFORMATION_SCHEMA"_s, Qt::CaseInsensitive) == 0;
+    const bool sysobjects = last.compare(u"sysobjects"_s, Qt::CaseInsensitive) == 0
+        && (parts.size() == 1 || parts.at(parts.size() - 2).isEmpty()
+            || parts.at(parts.size() - 2).compare(u"dbo"_s, Qt::CaseInsensitive) == 0);
+    if (!information && !sysobjects)
+        return QString();
+    if (parts.size() > 3)
+        unsupported(u"linked server name "_s % parts.join(u'.'));
+    const QString database = parts.size() == 3 ? parts.first() : m_current;
+    if (database.isEmpty())
+        unsupported(u"catalog views without a current database"_s);
+    const QString view = information ? catalogView(last.toUpper(), database) : catalogView(u"SYSOBJECTS"_s, database);
+    if (view.isEmpty())
+        unsupported(u"INFORMATION_SCHEMA."_s % last);
+    useDatabase(database);
+    tableHints();
+    QString alias = tableAlias();
+    if (alias.isEmpty())
+        alias = u" AS "_s % quoteName(information ? last.toUpper() : last);
+    m_catalogSeen = true;
+    return u'(' % view % u')' % alias;
 }
 
 QString Parser::tableAlias()

@@ -17,8 +17,6 @@ const QSet<QString> &unsupportedStatements()
     static const QSet<QString> set {
         u"ALTER"_s,
         u"DECLARE"_s,
-        u"EXEC"_s,
-        u"EXECUTE"_s,
         u"IF"_s,
         u"WHILE"_s,
         u"PRINT"_s,
@@ -32,7 +30,6 @@ const QSet<QString> &unsupportedStatements()
         u"GOTO"_s,
         u"WAITFOR"_s,
         u"DBCC"_s,
-        u"BACKUP"_s,
         u"RESTORE"_s,
         u"OPEN"_s,
         u"CLOSE"_s,
@@ -171,6 +168,10 @@ Statement Parser::statement()
         return transactionStatement(Kind::Rollback);
     if (word == u"SET")
         return setStatement();
+    if (word == u"EXEC" || word == u"EXECUTE" || (word == u"SP_DATABASES" && m_i == 0))
+        return execStatement();
+    if (word == u"BACKUP")
+        return backupStatement();
     if (word == u"ALTER" && peek(1).kind == Token::Word)
         unsupported(u"ALTER "_s % peek(1).text.toUpper());
     if (unsupportedStatements().contains(word))
@@ -237,29 +238,103 @@ Statement Parser::updateStatement()
     expectWord("UPDATE");
     if (isWord("TOP"))
         unsupported(u"UPDATE TOP"_s);
-    const TableName table = tableName();
+    const QStringList target = multipartName();
     if (isWord("WITH") && isOp("(", 1))
         tableHints();
     expectWord("SET");
-    QStringList assignments;
+    QStringList columns;
+    QStringList values;
     do {
-        const QString column = quoteName(multipartName().last());
+        if (peek().kind == Token::Word && peek().text.startsWith(u'@'))
+            unsupported(u"variable assignment "_s % peek().text);
+        columns << quoteName(multipartName().last());
         expectOp("=");
         if (isWord("DEFAULT"))
             unsupported(u"SET column = DEFAULT"_s);
-        assignments << column % u" = "_s % expression().sql;
+        values << expression().sql;
     } while (acceptOp(","));
-    QString out = u"UPDATE "_s % table.sql() % u" SET "_s % assignments.join(u", "_s);
-    if (isWord("FROM"))
-        unsupported(u"UPDATE ... FROM"_s);
-    if (acceptWord("WHERE")) {
-        if (isWord("CURRENT"))
-            unsupported(u"WHERE CURRENT OF"_s);
-        out += u" WHERE "_s % expression().sql;
+    QString out;
+    if (isWord("FROM")) {
+        out = updateFrom(target, columns, values);
+    } else {
+        QStringList assignments;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            assignments << columns[i] % u" = "_s % values[i];
+        out = u"UPDATE "_s % resolve(target).sql() % u" SET "_s % assignments.join(u", "_s);
+        if (acceptWord("WHERE")) {
+            if (isWord("CURRENT"))
+                unsupported(u"WHERE CURRENT OF"_s);
+            out += u" WHERE "_s % expression().sql;
+        }
     }
     if (isWord("OPTION"))
         unsupported(u"OPTION (query hints)"_s);
     return Statement { Kind::Statement, { out }, {} };
+}
+
+// The table of the FROM clause that UPDATE or DELETE names: by its alias, or
+// by its name when it has none. Null when the target is not in the clause.
+const Source *Parser::findTarget(const QStringList &target, const std::vector<Source> &sources) const
+{
+    const QString name = target.last();
+    for (const Source &s : sources) {
+        if (!s.alias.isEmpty()) {
+            if (target.size() == 1 && s.alias.compare(name, Qt::CaseInsensitive) == 0)
+                return &s;
+            continue;
+        }
+        if (s.table.table.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString database = target.size() == 3 ? target.first() : m_current;
+        if (s.table.schema.compare(database, Qt::CaseInsensitive) == 0 || s.table.schema == u"temp")
+            return &s;
+    }
+    return nullptr;
+}
+
+// UPDATE t SET ... FROM <sources> [WHERE ...]. When t is one of the sources
+// (T-SQL's usual form), SQLite's UPDATE ... FROM cannot repeat it: the
+// sources become a derived table that yields the target's rowid and the new
+// values, joined to the target by rowid. Otherwise t stands beside the
+// sources, which is what SQLite's UPDATE ... FROM does itself.
+QString Parser::updateFrom(const QStringList &target, const QStringList &columns, const QStringList &values)
+{
+    expectWord("FROM");
+    std::vector<Source> sources;
+    m_sources = &sources;
+    m_sourcesDepth = m_queryDepth;
+    QString from;
+    try {
+        from = fromClause();
+    } catch (...) {
+        m_sources = nullptr;
+        throw;
+    }
+    m_sources = nullptr;
+    QString where;
+    if (acceptWord("WHERE")) {
+        if (isWord("CURRENT"))
+            unsupported(u"WHERE CURRENT OF"_s);
+        where = u" WHERE "_s % expression().sql;
+    }
+    const Source *source = findTarget(target, sources);
+    if (!source) {
+        QStringList assignments;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            assignments << columns[i] % u" = "_s % values[i];
+        return u"UPDATE "_s % resolve(target).sql() % u" SET "_s % assignments.join(u", "_s) % u" FROM "_s % from
+            % where;
+    }
+    const QString exposed = quoteName(source->alias.isEmpty() ? source->table.table : source->alias);
+    QStringList assignments;
+    QStringList selected { exposed % u".rowid AS qn_rowid"_s };
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString value = u"qn_v"_s % QString::number(i + 1);
+        assignments << columns[i] % u" = qn_u."_s % value;
+        selected << values[i] % u" AS "_s % value;
+    }
+    return u"UPDATE "_s % source->table.sql() % u" AS qn_t SET "_s % assignments.join(u", "_s) % u" FROM (SELECT "_s
+        % selected.join(u", "_s) % u" FROM "_s % from % where % u") AS qn_u WHERE qn_t.rowid = qn_u.qn_rowid"_s;
 }
 
 Statement Parser::deleteStatement()
@@ -268,20 +343,53 @@ Statement Parser::deleteStatement()
     if (isWord("TOP"))
         unsupported(u"DELETE TOP"_s);
     acceptWord("FROM");
-    const TableName table = tableName();
+    const QStringList target = multipartName();
     if (isWord("WITH") && isOp("(", 1))
         tableHints();
-    if (isWord("FROM"))
-        unsupported(u"DELETE ... FROM"_s);
-    QString out = u"DELETE FROM "_s % table.sql();
-    if (acceptWord("WHERE")) {
-        if (isWord("CURRENT"))
-            unsupported(u"WHERE CURRENT OF"_s);
-        out += u" WHERE "_s % expression().sql;
+    QString out;
+    if (isWord("FROM")) {
+        out = deleteFrom(target);
+    } else {
+        out = u"DELETE FROM "_s % resolve(target).sql();
+        if (acceptWord("WHERE")) {
+            if (isWord("CURRENT"))
+                unsupported(u"WHERE CURRENT OF"_s);
+            out += u" WHERE "_s % expression().sql;
+        }
     }
     if (isWord("OPTION"))
         unsupported(u"OPTION (query hints)"_s);
     return Statement { Kind::Statement, { out }, {} };
+}
+
+// DELETE t FROM <sources> [WHERE ...]: the rows of t the join reaches; when t
+// is not one of the sources, the rows for which the join yields any row.
+QString Parser::deleteFrom(const QStringList &target)
+{
+    expectWord("FROM");
+    std::vector<Source> sources;
+    m_sources = &sources;
+    m_sourcesDepth = m_queryDepth;
+    QString from;
+    try {
+        from = fromClause();
+    } catch (...) {
+        m_sources = nullptr;
+        throw;
+    }
+    m_sources = nullptr;
+    QString where;
+    if (acceptWord("WHERE")) {
+        if (isWord("CURRENT"))
+            unsupported(u"WHERE CURRENT OF"_s);
+        where = u" WHERE "_s % expression().sql;
+    }
+    const Source *source = findTarget(target, sources);
+    if (!source)
+        return u"DELETE FROM "_s % resolve(target).sql() % u" WHERE EXISTS (SELECT 1 FROM "_s % from % where % u')';
+    const QString exposed = quoteName(source->alias.isEmpty() ? source->table.table : source->alias);
+    return u"DELETE FROM "_s % source->table.sql() % u" WHERE rowid IN (SELECT "_s % exposed % u".rowid FROM "_s % from
+        % where % u')';
 }
 
 Statement Parser::truncateStatement()
@@ -296,6 +404,10 @@ Statement Parser::createStatement()
     expectWord("CREATE");
     if (acceptWord("TABLE"))
         return createTable();
+    if (acceptWord("DATABASE"))
+        return createDatabase();
+    if (isWord("FUNCTION"))
+        return createFunction();
     const bool unique = acceptWord("UNIQUE");
     if (!acceptWord("CLUSTERED"))
         acceptWord("NONCLUSTERED");
@@ -501,6 +613,8 @@ Statement Parser::createIndex(bool unique)
 Statement Parser::dropStatement()
 {
     expectWord("DROP");
+    if (acceptWord("FUNCTION"))
+        return dropFunction();
     const bool table = acceptWord("TABLE");
     if (!table && !acceptWord("INDEX"))
         unsupported(u"DROP "_s % peek().text.toUpper());
@@ -528,6 +642,121 @@ Statement Parser::dropStatement()
         const TableName index { on.schema, parts.last() };
         s.sql << u"DROP INDEX "_s % ifExists % index.sql();
     } while (acceptOp(","));
+    return s;
+}
+
+// DROP FUNCTION [IF EXISTS] f [, g]: the views that hold them.
+Statement Parser::dropFunction()
+{
+    QString ifExists;
+    if (isWord("IF") && isWord("EXISTS", 1)) {
+        take();
+        take();
+        ifExists = u"IF EXISTS "_s;
+    }
+    Statement s { Kind::Statement, {}, {} };
+    do {
+        const QStringList parts = multipartName();
+        if (parts.size() > 3)
+            unsupported(u"linked server name "_s % parts.join(u'.'));
+        const QString database = parts.size() == 3 ? parts.first() : m_current;
+        TableName view { database, functionObjectName(parts.last()) };
+        if (!database.isEmpty())
+            useDatabase(database);
+        s.sql << u"DROP VIEW "_s % ifExists % view.sql();
+    } while (acceptOp(","));
+    return s;
+}
+
+// EXEC sp_databases: the databases of the folder (the driver tells the
+// functions where that is). Other procedures are not run here.
+Statement Parser::execStatement()
+{
+    if (!isWord("SP_DATABASES"))
+        take();
+    if (peek().kind != Token::Word && peek().kind != Token::Quoted)
+        syntaxError();
+    const QStringList parts = multipartName();
+    if (parts.last().compare(u"xp_servicecontrol"_s, Qt::CaseInsensitive) == 0)
+        return serviceState();
+    if (parts.last().compare(u"sp_databases"_s, Qt::CaseInsensitive) != 0)
+        unsupported(u"EXEC "_s % parts.join(u'.'));
+    const QString sql = u"SELECT json_extract(value, '$.name') AS DATABASE_NAME, json_extract(value, '$.size') AS "
+                        u"DATABASE_SIZE, NULL AS REMARKS FROM json_each(qn_databases()) ORDER BY 1"_s;
+    return Statement { Kind::Select, { sql }, {} };
+}
+
+// EXEC xp_servicecontrol N'querystate', N'<service>': the embedded database
+// runs inside the program, so the database service is running and the other
+// services of a SQL Server installation are not there.
+Statement Parser::serviceState()
+{
+    QStringList args;
+    do {
+        if (peek().kind != Token::String)
+            syntaxError();
+        args << take().text;
+    } while (acceptOp(","));
+    if (args.size() != 2 || args[0].compare(u"querystate"_s, Qt::CaseInsensitive) != 0)
+        unsupported(u"xp_servicecontrol "_s % args.value(0));
+    const bool database = args[1].compare(u"MSSQLServer"_s, Qt::CaseInsensitive) == 0;
+    const QString sql = u"SELECT '"_s % (database ? u"Running."_s : u"Stopped."_s) % u"' AS \"Current Service State\""_s;
+    return Statement { Kind::Select, { sql }, {} };
+}
+
+// BACKUP DATABASE d TO DISK = f [WITH options]: the driver copies the database
+// into the file. d and f are names, texts or parameters; the options only
+// steer SQL Server's media handling and are dropped.
+Statement Parser::backupStatement()
+{
+    expectWord("BACKUP");
+    if (!acceptWord("DATABASE"))
+        unsupported(u"BACKUP "_s % peek().text.toUpper());
+    Statement s { Kind::Backup, {}, {} };
+    if (peek().kind == Token::Param)
+        s.databaseParameter = take().param;
+    else if (peek().kind == Token::Word || peek().kind == Token::Quoted || peek().kind == Token::String)
+        s.database = take().text;
+    else
+        syntaxError();
+    if (s.database.startsWith(u'@'))
+        unsupported(u"variable "_s % s.database);
+    if (isWord("FILE") || isWord("FILEGROUP") || isWord("READ_WRITE_FILEGROUPS"))
+        unsupported(u"BACKUP DATABASE ... "_s % peek().text.toUpper());
+    expectWord("TO");
+    if (!acceptWord("DISK"))
+        unsupported(u"BACKUP DATABASE ... TO "_s % peek().text.toUpper());
+    expectOp("=");
+    if (peek().kind == Token::Param)
+        s.fileParameter = take().param;
+    else if (peek().kind == Token::String)
+        s.file = take().text;
+    else
+        syntaxError();
+    if (isOp(","))
+        unsupported(u"BACKUP DATABASE to more than one device"_s);
+    if (acceptWord("WITH")) {
+        do {
+            if (peek().kind != Token::Word)
+                syntaxError();
+            take();
+            if (acceptOp("="))
+                take();
+        } while (acceptOp(","));
+    }
+    return s;
+}
+
+// CREATE DATABASE d: the driver creates the file.
+Statement Parser::createDatabase()
+{
+    if (peek().kind != Token::Word && peek().kind != Token::Quoted)
+        syntaxError();
+    Statement s { Kind::CreateDatabase, {}, take().text };
+    if (acceptWord("COLLATE"))
+        name();
+    if (peek().kind != Token::End && !isOp(";"))
+        unsupported(u"CREATE DATABASE ... "_s % peek().text.toUpper());
     return s;
 }
 

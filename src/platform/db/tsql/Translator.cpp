@@ -12,7 +12,8 @@ using Kind = Translation::Kind;
 
 bool isControl(Kind kind)
 {
-    return kind == Kind::Use || kind == Kind::Begin || kind == Kind::Commit || kind == Kind::Rollback;
+    return kind == Kind::Use || kind == Kind::Begin || kind == Kind::Commit || kind == Kind::Rollback
+        || kind == Kind::CreateDatabase || kind == Kind::Backup;
 }
 
 QString controlName(Kind kind)
@@ -24,6 +25,10 @@ QString controlName(Kind kind)
         return u"BEGIN TRANSACTION"_s;
     case Kind::Commit:
         return u"COMMIT"_s;
+    case Kind::CreateDatabase:
+        return u"CREATE DATABASE"_s;
+    case Kind::Backup:
+        return u"BACKUP DATABASE"_s;
     default:
         return u"ROLLBACK"_s;
     }
@@ -34,7 +39,7 @@ QString controlName(Kind kind)
 Translation translate(const QString &tsql, const Context &context)
 {
     const std::vector<Token> tokens = lex(tsql);
-    Parser parser(tokens, context);
+    Parser parser(tokens, context, tsql);
     const std::vector<Statement> statements = parser.statements();
 
     Translation out;
@@ -56,6 +61,9 @@ Translation translate(const QString &tsql, const Context &context)
         const Statement &last = *effective.back();
         out.kind = last.kind == Kind::Select || isControl(last.kind) ? last.kind : Kind::Statement;
         out.database = last.database;
+        out.databaseParameter = last.databaseParameter;
+        out.file = last.file;
+        out.fileParameter = last.fileParameter;
     }
     out.databases = parser.databases();
     return out;

@@ -15,6 +15,18 @@
 // (#T, ##T) live in the physical connection's "temp" schema. Every comparison
 // is written under the RTRIM collation and every column is declared with it,
 // so indexes keep serving the comparisons.
+//
+// Where SQLite alone would answer differently from SQL Server: a number
+// literal compared with anything but a number literal is written as
+// CAST(n AS NUMERIC), so a text on the other side is compared as a number
+// ('010' = 10); a parameter keeps SQLite's rule (the other side's affinity).
+// "-" and "/" and "%" go through functions: two date-times subtract to the
+// elapsed time counted from 1900-01-01, a date-time minus a number goes back
+// that many days, and a zero divisor is an error. UPDATE and DELETE with a
+// FROM clause that names the target again become a join on the target's
+// rowid. Scalar user functions are kept in the database as views "fn:<name>"
+// and evaluated by qn_udf; the catalog views read sqlite_schema of the
+// database named.
 #pragma once
 #include "platform/db/Types.h"
 #include "qn_export.h"
@@ -39,12 +51,17 @@ struct QN_CORE_EXPORT Translation {
         Commit, // COMMIT [TRAN[SACTION]]
         Rollback, // ROLLBACK [TRAN[SACTION]]
         Nothing, // an empty text, comments only, or a statement without effect here (SET NOCOUNT ON)
+        CreateDatabase, // CREATE DATABASE <database>: the driver creates the file
+        Backup, // BACKUP DATABASE <database> TO DISK = <file>: the driver copies the database
     };
     Kind kind = Kind::Statement;
     // SQLite statements to run in order (a T-SQL statement can need more than
     // one; the rows of a Select come from the last, rows affected is summed).
     QStringList statements;
-    QString database; // for Use: the database named
+    QString database; // for Use, CreateDatabase and Backup: the database named
+    int databaseParameter = 0; // Backup: the database is the value of this parameter (1-based)
+    QString file; // Backup: the file written, as the statement gives it (a server path)
+    int fileParameter = 0; // Backup: the file is the value of this parameter (1-based)
     QStringList databases; // every database the statements reach (to attach before preparing)
     int parameterCount = 0; // number of "?" in the T-SQL text
 };
@@ -59,8 +76,9 @@ QN_CORE_EXPORT Translation translate(const QString &tsql, const Context &context
 // program's clock, ...) on a physical connection. It also turns off SQLite's
 // fallback of double-quoted names to string literals (SQLITE_DBCONFIG_DQS_*),
 // so a misspelt column is an error, as on SQL Server. No PRAGMA is needed:
-// LIKE is translated to a function of its own.
-QN_CORE_EXPORT void registerFunctions(sqlite3 *db);
+// LIKE is translated to a function of its own. The database folder is where
+// sp_databases looks for "<NAME>.db" files.
+QN_CORE_EXPORT void registerFunctions(sqlite3 *db, const QString &databaseFolder = QString());
 
 // The type, size, precision and scale of a column from the SQLite declared type
 // a translated CREATE TABLE wrote: T-SQL's name and size ("NVARCHAR(20)"), with

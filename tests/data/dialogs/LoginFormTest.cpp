@@ -1,0 +1,244 @@
+// The login dialog, the password prompt and the first administrator's password, offscreen.
+#include "data/DataModuleFixture.h"
+
+#include "data/Login.h"
+#include "data/dialogs/LoginForm.h"
+#include "data/dialogs/PasswordDlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+using qntest::DataModuleFixture;
+
+namespace {
+
+class LoginDialogs : public DataModuleFixture {
+protected:
+    QStringList systemTables() const override
+    {
+        return DataModuleFixture::systemTables() + QStringList { u"SYSUser"_s, u"DRVSC"_s };
+    }
+
+    void SetUp() override
+    {
+        DataModuleFixture::SetUp();
+        dmMIS = dm.get();
+        glb.glb.IniFile = root.path() + u"/VAZEDADAZOV2.INI"_s;
+        Glb->LanguageID = 1;
+        savedDialog = TLoginData::showDialog;
+        savedAdmin = TLoginData::askAdminPassword;
+        dm->SysConnection.execute(u"INSERT INTO DSCMB (MB001,MB002,MB003) VALUES "
+                                  u"('C01','示範公司','DEMO'),('C02','其他','OTHER')"_s);
+        dm->SysConnection.execute(u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES "
+                                  u"('ADMIN','系統管理員','Secret'),('U01','一號','abc'),('U02','二號','')"_s);
+        dm->SysConnection.execute(u"INSERT INTO DRVSC (SC001,SC002,SC003) VALUES "
+                                  u"('M1','A.會計','VAZEDADAZOV2'),('M2','B.銷售','VAZEDADAZOV2')"_s);
+    }
+    void TearDown() override
+    {
+        TLoginData::showDialog = savedDialog;
+        TLoginData::askAdminPassword = savedAdmin;
+        DataModuleFixture::TearDown();
+    }
+
+    static void pressEnter(QWidget *widget)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+    }
+
+    // Runs action on each modal dialog of type T that comes up, until stopped.
+    template <typename T>
+    void onEachDialog(std::function<void(T &)> action)
+    {
+        auto *timer = new QTimer(&timerOwner);
+        QObject::connect(timer, &QTimer::timeout, [timer, action] {
+            if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+                timer->stop();
+                action(*dialog);
+                timer->start(10);
+            }
+        });
+        timer->start(10);
+    }
+
+    void stopDialogs() { qDeleteAll(timerOwner.findChildren<QTimer *>()); }
+
+    QObject timerOwner;
+    std::function<bool(TLoginData &)> savedDialog;
+    std::function<bool(QString &)> savedAdmin;
+};
+
+} // namespace
+
+TEST_F(LoginDialogs, FormShowsTheLoginData)
+{
+    Glb->ShowLoginMenu = true;
+    TLoginData data;
+    data.prepare(QString(), QString(), QString(), true);
+    TfrmLogin form(data);
+    EXPECT_EQ(form.windowTitle(), u"使用者登入"_s);
+    EXPECT_EQ(form.cboCompany->count(), 2);
+    EXPECT_EQ(form.cboCompany->currentText(), u"C01"_s);
+    EXPECT_EQ(form.txtMB002->text(), u"示範公司"_s);
+    EXPECT_EQ(form.edUser->text(), u"ADMIN"_s);
+    EXPECT_EQ(form.edPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form.cboMenu->count(), 2);
+    EXPECT_EQ(form.cboMenu->itemText(1), u"B.銷售(M2)"_s);
+
+    form.cboCompany->setCurrentIndex(1);
+    EXPECT_EQ(form.txtMB002->text(), u"其他"_s);
+    EXPECT_EQ(data.currentCompanyID(), u"C02"_s);
+
+    form.btnUser->click();
+    EXPECT_TRUE(form.edUser->isHidden());
+    EXPECT_FALSE(form.cboUser->isHidden());
+    EXPECT_EQ(form.cboUser->count(), 3);
+}
+
+TEST_F(LoginDialogs, OkAndQuickLogin)
+{
+    Glb->ShowLoginMenu = true;
+    {
+        TLoginData data;
+        data.prepare(QString(), QString(), QString(), true);
+        TfrmLogin form(data);
+        form.edUser->setText(u"u01"_s);
+        form.edPassword->setText(u"abd"_s);
+        form.btnOK->click();
+        EXPECT_EQ(form.result(), 0);
+        EXPECT_EQ(texts().last(), u"密碼或帳號錯誤"_s);
+        form.edPassword->setText(u"ABC"_s);
+        form.btnOK->click();
+        EXPECT_EQ(form.result(), int(QDialog::Accepted));
+    }
+    {
+        // The user id box moves on; only the hidden password box takes "user.password.menu".
+        TLoginData data;
+        data.prepare(QString(), QString(), QString(), true);
+        TfrmLogin form(data);
+        form.edUser->setText(u"U01.abc.B"_s);
+        pressEnter(form.edUser);
+        EXPECT_EQ(form.result(), 0);
+        form.edPassword->setText(u"U01.abc.B"_s);
+        pressEnter(form.edPassword);
+        EXPECT_EQ(form.result(), int(QDialog::Accepted));
+        EXPECT_EQ(Glb->MenuID, u"B.銷售(M2)"_s);
+    }
+    {
+        TLoginData data;
+        data.prepare(QString(), QString(), QString(), true);
+        TfrmLogin form(data);
+        form.edPassword->setText(u"U01.abc.Q"_s);
+        pressEnter(form.edPassword);
+        EXPECT_EQ(form.result(), 0);
+        EXPECT_EQ(texts().last(), u"功能表代號錯誤!"_s);
+    }
+}
+
+TEST_F(LoginDialogs, NoWayInWithoutThePassword)
+{
+    TLoginData data;
+    data.prepare(QString(), QString(), QString(), false);
+    TfrmLogin form(data);
+    for (QLabel *label : { form.lblUser, form.lblPassword }) {
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+            Qt::ControlModifier);
+        QApplication::sendEvent(label, &click);
+    }
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_FALSE(form.cboUser->isHidden()); // the user label still opens the list
+
+    // "/ORB" logs in only with the user's password.
+    dm->Arguments = { u"/orb"_s };
+    TLoginData admin;
+    admin.prepare(QString(), QString(), QString(), false);
+    TfrmLogin orb(admin);
+    orb.show();
+    QApplication::processEvents();
+    EXPECT_EQ(orb.result(), 0);
+    EXPECT_EQ(texts().last(), u"密碼或帳號錯誤"_s);
+
+    WriteProgramIni(u"Client"_s, u"UserID"_s, u"U02"_s);
+    TLoginData empty;
+    empty.prepare(QString(), QString(), QString(), false);
+    TfrmLogin orb2(empty);
+    orb2.show();
+    QApplication::processEvents();
+    EXPECT_EQ(orb2.result(), int(QDialog::Accepted));
+}
+
+TEST_F(LoginDialogs, EnglishCaptions)
+{
+    Glb->LanguageID = 2;
+    TLoginData data;
+    data.prepare(QString(), QString(), QString(), false);
+    TfrmLogin form(data);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), u"Login"_s);
+    EXPECT_EQ(form.lblCompany->text(), u"Company:"_s);
+    EXPECT_EQ(form.lblUser->text(), u"Account:"_s);
+    EXPECT_EQ(form.lblPassword->text(), u"Password:"_s);
+    EXPECT_TRUE(form.Label2->isHidden());
+    EXPECT_EQ(form.btnOK->text(), u"OK"_s);
+    EXPECT_TRUE(form.lblFileDate->text().startsWith(u"VERSION:"_s));
+}
+
+TEST_F(LoginDialogs, RegisteredDialogsServeTheLogin)
+{
+    RegisterLoginDialogs();
+    onEachDialog<TfrmLogin>([](TfrmLogin &form) {
+        form.edUser->setText(u"U01"_s);
+        form.edPassword->setText(u"abc"_s);
+        form.btnOK->click();
+    });
+    QString db, user, company;
+    EXPECT_TRUE(ShowLoginForm(db, user, company, false, false, nullptr));
+    EXPECT_EQ(db + u'|' + user + u'|' + company, u"DEMO|U01|C01"_s);
+
+    // An installation without users asks for the administrator's password first.
+    stopDialogs();
+    db.clear(), user.clear(), company.clear();
+    dm->SysConnection.execute(u"DELETE FROM SYSUser"_s);
+    auto attempts = std::make_shared<int>(0);
+    onEachDialog<TfrmAdminPassword>([attempts](TfrmAdminPassword &form) {
+        form.edPassword->setText(u"New1"_s);
+        form.edConfirm->setText(++*attempts == 1 ? u"New2"_s : u"New1"_s);
+        form.btnOK->click();
+    });
+    onEachDialog<TfrmLogin>([](TfrmLogin &form) {
+        form.edPassword->setText(u"new1"_s);
+        form.btnOK->click();
+    });
+    EXPECT_TRUE(ShowLoginForm(db, user, company, false, false, nullptr));
+    EXPECT_EQ(user, u"ADMIN"_s);
+    EXPECT_TRUE(texts().contains(u"兩次輸入的密碼不同."_s));
+}
+
+TEST_F(LoginDialogs, AskPassword)
+{
+    QStringList entries;
+    onEachDialog<TPasswordDlg>([&entries](TPasswordDlg &dialog) {
+        if (entries.isEmpty()) {
+            dialog.CancelBtn->click();
+            return;
+        }
+        dialog.Password->setText(entries.takeFirst());
+        dialog.OKBtn->click();
+    });
+    entries = { u"A"_s, u"B"_s, u"C"_s };
+    EXPECT_FALSE(AskPassword(u"店長查帳"_s, u"pw"_s, 3));
+    EXPECT_EQ(texts(), QStringList(3, u"密碼錯誤."_s));
+
+    entries = { u"X"_s, u"PW"_s };
+    EXPECT_TRUE(AskPassword(u"店長查帳"_s, u"pw"_s, 3));
+    entries.clear();
+    EXPECT_FALSE(AskPassword(u"店長查帳"_s, u"pw"_s, 3));
+}
+
