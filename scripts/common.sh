@@ -12,9 +12,12 @@ QN_PACKAGES=(
   libqrencode-dev libzint-dev libssl-dev zbar-tools
 )
 
+# What running the program needs beyond building it: a font with the Chinese captions.
+QN_RUN_PACKAGES=(fonts-wqy-microhei)
+
 qn_install_packages() {
   local missing=()
-  for p in "${QN_PACKAGES[@]}"; do
+  for p in "${QN_PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

@@ -61,6 +61,7 @@ CREATE TABLE [dbo].[COPTC] (
 	[TC401] [varchar](10) NULL,
 	[TC407] [varchar](10) NULL,
 	[TC408] [varchar](10) NULL,
+	[KEY0] [varchar](2) NULL,
 	CONSTRAINT [PK_COPTC] PRIMARY KEY CLUSTERED ([TC001], [TC002]) ON [PRIMARY]
 ) ON [PRIMARY]
 GO

@@ -36,6 +36,7 @@ CREATE TABLE [dbo].[PURTC] (
 	[TC207] [varchar](10) NULL,
 	[TC208] [varchar](10) NULL,
 	[TC209] [varchar](10) NULL,
+	[KEY0] [varchar](2) NULL,
 	CONSTRAINT [PK_PURTC] PRIMARY KEY CLUSTERED ([TC001], [TC002]) ON [PRIMARY]
 ) ON [PRIMARY]
 GO

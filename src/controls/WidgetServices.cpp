@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QTextEdit>
@@ -202,6 +203,15 @@ bool DesktopShellService::open(const QString &target, const QStringList &argumen
         return true;
     error = u"無法開啟:"_s + target;
     return false;
+}
+
+// The filter "UDL|*.UDL" of the original dialogs: a description, "|", the patterns.
+QString WidgetUiServices::chooseOpenFile(const QString &caption, const QString &folder, const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    const QString qtFilter = parts.size() >= 2 ? parts[0] + u" ("_s + QString(parts[1]).replace(u';', u' ') + u')'
+                                               : filter;
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, qtFilter);
 }
 
 void InstallWidgetServices()

@@ -22,6 +22,7 @@ class QN_UI_EXPORT WidgetUiServices : public plat::UiServices {
 public:
     bool loadStyle(const QString &file) override;
     bool saveScreenshot(QObject *window, const QString &file, int quality) override;
+    QString chooseOpenFile(const QString &caption, const QString &folder, const QString &filter) override;
 };
 
 // Documents and addresses open through the desktop's services; executables,

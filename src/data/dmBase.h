@@ -235,6 +235,13 @@ public:
     bool GetAllTableName(const QString &xDBName, QStringList &xts);
     QString GetPrimaryKeyFields(const QString &xTable);
     QString GetFieldSchema(const QString &xTable, const QString &xField);
+    // The tables InitSYSDB and InitDB look for, in their order.
+    static const QStringList &SystemInstallTables();
+    static const QStringList &CompanyInstallTables();
+    // A creation script with its bracketed text types in the given character mode, trimmed.
+    static QString AdjustTextTypes(const QString &xScript, bool xIsUnicode);
+    // The create texts of the SQL functions for a date kind and separator, in installation order.
+    static QList<std::pair<QString, QString>> SQLFunctionTexts(const QString &xDateKind, const QString &xSymbol);
 
     // ----- message log, result lines, message boxes and texts
     bool SetSysmsg(const QString &xProgID, const QString &xCompanyID, const QString &xUserID,

@@ -1,0 +1,4 @@
+/* 公司別: the demo company and its database */
+INSERT INTO DSCMB (MB001,MB002,MB003,COMPANY,CREATOR,CREATE_DATE,FLAG)
+VALUES ('DEMO','示範公司','DEMO','DEMO','ADMIN','{TODAY}',1)
+GO

@@ -1,0 +1,70 @@
+// The embedded installation beside the built program: the installation folder
+// with BIN (program, INI file, SYS.UDL), Install (the creation scripts) and
+// MyData/db (the SQLite files of the system database and the demo company),
+// the tables of the creation scripts, the installation data and the demo data.
+//
+// Every step only adds what is missing, so a second run changes nothing. Rows
+// come from the scripts of sql/seed and sql/demo, each filling one table:
+// "<TABLE>.SQL", or "<TABLE>_<part>.SQL" when several fill the same table; a
+// row is added when the table holds no row with its key.
+#pragma once
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace plat::db {
+class Connection;
+}
+
+namespace setup {
+
+// The system database (the name every route takes by default) and the demo company.
+inline const QString SystemDatabase = QStringLiteral("DSCSYS");
+inline const QString DemoDatabase = QStringLiteral("DEMO");
+
+class EmbeddedSetup {
+public:
+    // installFolder: the installation folder (its BIN folder holds the program);
+    // sqlFolder: the source's sql folder.
+    EmbeddedSetup(const QString &installFolder, const QString &sqlFolder);
+
+    // The password of the first administrator; empty: a generated one, reported
+    // once in changes() when ADMIN is created.
+    void setAdminPassword(const QString &password) { m_adminPassword = password; }
+
+    // Runs every step; raises plat::Error naming the file or statement that failed.
+    void run();
+    // One line per thing the run added or wrote; empty when nothing changed.
+    const QStringList &changes() const { return m_changes; }
+
+    QString dataFolder() const;
+    QString connectionString(const QString &database) const;
+
+private:
+    void copyInstallScripts();
+    void createDatabases();
+    // Creates the missing tables of the scripts; remembers each table's script.
+    void createTables(plat::db::Connection &connection, const QStringList &scripts, bool installScripts);
+    // Adds the rows of every <TABLE>.SQL of a folder that the table does not hold yet.
+    void loadRows(plat::db::Connection &connection, const QString &folder);
+    void mergeRows(plat::db::Connection &connection, plat::db::Connection &scratch, const QString &table,
+        const QString &rowsFile);
+    void writeUdl();
+    void writeIni();
+    void createAdmin(plat::db::Connection &system);
+
+    QString m_install, m_sql;
+    QString m_scratchFolder;
+    QMap<QString, QString> m_creationScripts; // upper-cased table name -> script text
+    QStringList m_changes;
+    QString m_adminPassword;
+};
+
+// The script's batches: each ends at a line that reads "GO"; text after the last one is not run.
+QStringList goBatches(const QString &script);
+// The demo scripts' date marks: {TODAY} "YYYYMMDD", {MONTH} "YYYYMM", and the
+// current two-month invoice period, {PERIOD_FIRST} its first and {PERIOD} its
+// second (even) month.
+QString expandDateMarks(const QString &script);
+
+} // namespace setup

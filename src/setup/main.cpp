@@ -1,0 +1,42 @@
+// vazedadazoV2-setup <installation folder> <sql folder>: creates, when absent,
+// the embedded installation of the demo (see EmbeddedSetup.h). Prints what it
+// added; exits 1 with the reason when a step fails, 2 on wrong arguments.
+// The first administrator's password comes from --admin-password or
+// $QN_ADMIN_PASSWORD; without either a generated one is printed once.
+#include "platform/Errors.h"
+#include "setup/EmbeddedSetup.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <exception>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout), err(stderr);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QString adminPassword = qEnvironmentVariable("QN_ADMIN_PASSWORD");
+    const qsizetype option = arguments.indexOf(QStringLiteral("--admin-password"));
+    if (option >= 0 && option + 1 < arguments.size()) {
+        adminPassword = arguments[option + 1];
+        arguments.remove(option, 2);
+    }
+    if (arguments.size() != 2) {
+        err << "usage: vazedadazoV2-setup [--admin-password <password>] <installation folder> <sql folder>\n";
+        return 2;
+    }
+    setup::EmbeddedSetup installation(arguments[0], arguments[1]);
+    installation.setAdminPassword(adminPassword);
+    try {
+        installation.run();
+    } catch (const plat::Error &e) {
+        err << "vazedadazoV2-setup: " << e.message() << '\n';
+        return 1;
+    } catch (const std::exception &e) {
+        err << "vazedadazoV2-setup: " << e.what() << '\n';
+        return 1;
+    }
+    for (const QString &change : installation.changes())
+        out << change << '\n';
+    return 0;
+}

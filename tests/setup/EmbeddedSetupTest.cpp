@@ -1,0 +1,278 @@
+// The embedded installation: created into a temporary folder from the source's
+// sql folder, run again without changes, and its files and rows.
+#include "setup/EmbeddedSetup.h"
+
+#include "counters/ModiCounter.h"
+#include "data/dmBase.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/Ini.h"
+#include "platform/MessageService.h"
+#include "platform/SettingsStore.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray fileBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class EmbeddedSetupTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(root.isValid()); }
+
+    QString install() const { return root.path() + u"/install"_s; }
+
+    QStringList runSetup(const QString &sql = qntest::sourcePath(u"sql"_s))
+    {
+        setup::EmbeddedSetup installation(install(), sql);
+        installation.run();
+        return installation.changes();
+    }
+
+    // "table=count" for each table of a database.
+    QStringList counts(const QString &database, const QStringList &tables)
+    {
+        plat::db::Connection connection(setup::EmbeddedSetup(install(), QString()).connectionString(database));
+        QStringList result;
+        for (const QString &table : tables)
+            result.append(table + u'='
+                + connection.select(u"SELECT COUNT(*) FROM "_s + table).rows.value(0).value(0).toString());
+        return result;
+    }
+
+    QString value(const QString &database, const QString &sql)
+    {
+        plat::db::Connection connection(setup::EmbeddedSetup(install(), QString()).connectionString(database));
+        QStringList values;
+        for (const QVariant &v : connection.select(sql).rows.value(0))
+            values.append(v.toString().trimmed());
+        return values.join(u',');
+    }
+
+    QTemporaryDir root;
+    plat::ScopedFixedClock clock { QDateTime(QDate(2025, 3, 14), QTime(9, 30)) };
+};
+
+const QStringList demoTables = { u"CMSMA"_s, u"CMSML"_s, u"CMSMF"_s, u"TAXMA"_s, u"TAXWA"_s, u"TAXMB"_s,
+    u"POSMC"_s, u"POSMD"_s, u"COPMA"_s, u"INVMB"_s, u"COPTG"_s, u"COPTH"_s };
+const QStringList demoCounts = { u"CMSMA=1"_s, u"CMSML=1"_s, u"CMSMF=2"_s, u"TAXMA=2"_s, u"TAXWA=4"_s,
+    u"TAXMB=1"_s, u"POSMC=1"_s, u"POSMD=1"_s, u"COPMA=3"_s, u"INVMB=3"_s, u"COPTG=2"_s, u"COPTH=3"_s };
+
+} // namespace
+
+TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
+{
+    const QStringList first = runSetup();
+    EXPECT_TRUE(first.contains(u"created database DSCSYS"_s)) << first.join(u'\n').toStdString();
+    EXPECT_TRUE(first.contains(u"created table DEMO..COPTG"_s));
+    EXPECT_TRUE(QFile::exists(install() + u"/MyData/db/DSCSYS.db"_s));
+    EXPECT_TRUE(QFile::exists(install() + u"/MyData/db/DEMO.db"_s));
+
+    // The creation scripts of sql/install, as the installation folder's Install\.
+    const QStringList scripts = QDir(qntest::sourcePath(u"sql/install"_s)).entryList({ u"*.SQL"_s });
+    EXPECT_EQ(QDir(install() + u"/Install"_s).entryList({ u"*.SQL"_s }), scripts);
+    EXPECT_EQ(fileBytes(install() + u"/Install/CREATE_CMSML.SQL"_s),
+        fileBytes(qntest::sourcePath(u"sql/install/CREATE_CMSML.SQL"_s)));
+
+    EXPECT_EQ(counts(u"DSCSYS"_s, { u"DSCMB"_s }), QStringList({ u"DSCMB=1"_s }));
+    // The first administrator, with a generated password shown once.
+    EXPECT_EQ(value(u"DSCSYS"_s, u"SELECT COUNT(*) FROM SYSUser WHERE UserID='ADMIN'"_s), u"1"_s);
+    const QStringList admin = first.filter(u"user ADMIN created; its password (shown once): "_s);
+    ASSERT_EQ(admin.size(), 1);
+    const QString password = admin.first().section(u": "_s, 1);
+    EXPECT_EQ(password.size(), 12);
+    EXPECT_EQ(value(u"DSCSYS"_s, u"SELECT COUNT(*) FROM SYSUser WHERE UserID='ADMIN' AND Password='"_s + password + u"'"_s),
+        u"1"_s);
+    {
+        plat::db::Connection system(setup::EmbeddedSetup(install(), QString()).connectionString(u"DSCSYS"_s));
+        EXPECT_FALSE(system.tableColumns(u"MSGCHT"_s).isEmpty()); // sql/schema/system
+        EXPECT_TRUE(system.tableColumns(u"CMSMA"_s).isEmpty()); // a company table
+    }
+    EXPECT_EQ(counts(u"DEMO"_s, demoTables), demoCounts);
+    EXPECT_EQ(value(u"DSCSYS"_s, u"SELECT MB001,MB002,MB003 FROM DSCMB"_s), u"DEMO,示範公司,DEMO"_s);
+    EXPECT_EQ(value(u"DEMO"_s, u"SELECT MA001,MA002 FROM CMSMA"_s), u"5,/"_s);
+    EXPECT_EQ(value(u"DEMO"_s, u"SELECT ML001 FROM CMSML"_s), u"DEMO"_s);
+    // Tracks and ranges of the current two-month period; slips of today.
+    EXPECT_EQ(value(u"DEMO"_s, u"SELECT MIN(WA001),MAX(WA001) FROM TAXWA"_s), u"202503,202504"_s);
+    EXPECT_EQ(value(u"DEMO"_s, u"SELECT MB002,MB003,MB006,MB007 FROM TAXMB"_s),
+        u"202503,202504,AB00000000,AB00000499"_s);
+    EXPECT_EQ(value(u"DEMO"_s, u"SELECT TG014,TG021,TG038,TG023,TG259 FROM COPTG WHERE TG002='00000000001'"_s),
+        u"AB00000001,20250314,202503,Y,N"_s);
+
+    // The program's files: the UDL of the SQLite driver and the seeded INI file.
+    QString error;
+    EXPECT_EQ(plat::db::readUdl(install() + u"/BIN/SYS.UDL"_s, &error),
+        u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog=DSCSYS"_s);
+    EXPECT_EQ(error, QString());
+    const QString ini = install() + u"/BIN/vazedadazoV2.INI"_s;
+    QStringList client;
+    for (const QString &key : { u"DBName"_s, u"CompanyID"_s, u"UserID"_s, u"IsERPLogin"_s, u"LanguageID"_s,
+             u"SYSDBName"_s })
+        client.append(key + u'=' + plat::ini::readString(ini, u"Client"_s, key, u"?"_s));
+    EXPECT_EQ(client,
+        QStringList({ u"DBName=DEMO"_s, u"CompanyID=DEMO"_s, u"UserID=ADMIN"_s, u"IsERPLogin=0"_s,
+            u"LanguageID=1"_s, u"SYSDBName=DSCSYS"_s }));
+    EXPECT_EQ(plat::ini::readInteger(ini, u"Language"_s, u"LanguageID"_s, 0), 1);
+
+    // Again: nothing to do, every file as it was.
+    QMap<QString, QByteArray> files;
+    for (QDirIterator it(install(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        if (!file.endsWith(u".db-wal"_s) && !file.endsWith(u".db-shm"_s) && !file.endsWith(u".db"_s))
+            files.insert(file, fileBytes(file));
+    }
+    EXPECT_EQ(runSetup(), QStringList());
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        EXPECT_EQ(fileBytes(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(counts(u"DEMO"_s, demoTables), demoCounts);
+}
+
+TEST_F(EmbeddedSetupTest, TheProgramStartsOnTheInstallation)
+{
+    runSetup();
+    plat::settings::setFile(root.path() + u"/registry.ini"_s);
+    plat::ScopedHeadlessMessages messages;
+    VADGlb *savedGlb = Glb;
+    VADGlb glb(install() + u"/BIN/vazedadazoV2"_s);
+    Glb = &glb;
+    const auto savedProgramEnd = TdmBase::programEnd;
+    TdmBase::programEnd = [] {};
+    {
+        TdmMIS module;
+        module.DataModuleCreate();
+        EXPECT_EQ(Glb->InstallPath, install() + u'/');
+        EXPECT_EQ(Glb->SYSDBName, u"DSCSYS"_s);
+        EXPECT_EQ(Glb->DBName, u"DEMO"_s); // the INI's default company
+        EXPECT_TRUE(module.DoSetDBName(Glb->DBName));
+        EXPECT_EQ(module.CompanyInfo.value(1), u"DEMO"_s);
+        EXPECT_EQ(Glb->DateKind, 5);
+        EXPECT_EQ(Glb->DateSymbol, u"/"_s);
+        QStringList shown;
+        for (const plat::RecordedMessage &m : messages->recorded())
+            shown.append(m.request.text);
+        EXPECT_EQ(shown, QStringList());
+    }
+    FreeModiCounter();
+    TdmBase::programEnd = savedProgramEnd;
+    Glb = savedGlb;
+    plat::settings::setFile(QString());
+}
+
+TEST_F(EmbeddedSetupTest, AddsOnlyTheRowsThatAreMissing)
+{
+    runSetup();
+    {
+        plat::db::Connection company(setup::EmbeddedSetup(install(), QString()).connectionString(u"DEMO"_s));
+        company.execute(u"UPDATE COPMA SET MA002='改過的' WHERE MA001='C001'"_s);
+        company.execute(u"DELETE FROM INVMB WHERE MB001='A002'"_s);
+    }
+    // A user's change stays; a missing row comes back.
+    EXPECT_EQ(runSetup(), QStringList({ u"added DEMO..INVMB A002"_s }));
+    EXPECT_EQ(value(u"DEMO"_s, u"SELECT MA002 FROM COPMA WHERE MA001='C001'"_s), u"改過的"_s);
+
+    // In the next invoice period its tracks and ranges are added beside the old ones.
+    clock.clock().set(QDateTime(QDate(2025, 5, 2), QTime(8, 0)));
+    const QStringList added = runSetup();
+    EXPECT_EQ(added.size(), 6) << added.join(u'\n').toStdString();
+    EXPECT_TRUE(added.contains(u"added DEMO..TAXMB DEMO,202505,7,1"_s)) << added.join(u'\n').toStdString();
+    EXPECT_EQ(counts(u"DEMO"_s, { u"TAXWA"_s, u"TAXMB"_s, u"COPTG"_s }),
+        QStringList({ u"TAXWA=8"_s, u"TAXMB=2"_s, u"COPTG=2"_s }));
+}
+
+TEST_F(EmbeddedSetupTest, KeptFilesAreNotRewritten)
+{
+    runSetup();
+    const QString ini = install() + u"/BIN/vazedadazoV2.INI"_s;
+    ASSERT_TRUE(plat::ini::writeString(ini, u"Client"_s, u"DBName"_s, u"OTHER"_s));
+    QFile::remove(install() + u"/Install/CREATE_SYSKD.SQL"_s);
+
+    EXPECT_EQ(runSetup(), QStringList({ u"copied "_s + install() + u"/Install/CREATE_SYSKD.SQL"_s }));
+    EXPECT_EQ(plat::ini::readString(ini, u"Client"_s, u"DBName"_s, QString()), u"OTHER"_s);
+}
+
+TEST_F(EmbeddedSetupTest, RowScriptsAndTheirFailures)
+{
+    const QString sql = root.path() + u"/sql"_s;
+    QDir().mkpath(sql + u"/install"_s);
+    QDir().mkpath(sql + u"/seed/company"_s);
+    for (const QString &name : QDir(qntest::sourcePath(u"sql/install"_s)).entryList({ u"*.SQL"_s }))
+        QFile::copy(qntest::sourcePath(u"sql/install/"_s + name), sql + u"/install/"_s + name);
+    auto write = [&](const QString &name, const QByteArray &text) {
+        QFile file(sql + u"/seed/company/"_s + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    // Two scripts fill one table.
+    write(u"CMSML.SQL"_s, "INSERT INTO CMSML (ML001) VALUES ('A')\nGO\n");
+    write(u"CMSML_more.SQL"_s, "INSERT INTO CMSML (ML001) VALUES ('B'),('C')\nGO\n");
+    EXPECT_EQ(runSetup(sql).filter(u"added"_s),
+        QStringList({ u"added DEMO..CMSML A"_s, u"added DEMO..CMSML B"_s, u"added DEMO..CMSML C"_s }));
+
+    write(u"CMSML.SQL"_s, "INSERT INTO CMSML (ML001,NOSUCH) VALUES ('A','B')\nGO\n");
+    try {
+        runSetup(sql);
+        ADD_FAILURE() << "no failure";
+    } catch (const plat::Error &e) {
+        EXPECT_TRUE(e.message().startsWith(sql + u"/seed/company/CMSML.SQL: "_s)) << e.message().toStdString();
+    }
+    try {
+        runSetup(root.path() + u"/nowhere"_s);
+        ADD_FAILURE() << "no failure";
+    } catch (const plat::Error &e) {
+        EXPECT_EQ(e.message(), u"No creation scripts in "_s + root.path() + u"/nowhere/install"_s);
+    }
+}
+
+TEST(EmbeddedSetupText, BatchesAndDateMarks)
+{
+    EXPECT_EQ(setup::goBatches(u"A\n go \nB\nC\nGO\nD\n"_s), QStringList({ u"A"_s, u"B\nC"_s }));
+
+    struct Case {
+        QDate today;
+        QString expanded;
+    };
+    const QString marks = u"{TODAY} {MONTH} {PERIOD_FIRST} {PERIOD}"_s;
+    for (const Case &c : { Case { QDate(2025, 1, 31), u"20250131 202501 202501 202502"_s },
+             Case { QDate(2025, 2, 1), u"20250201 202502 202501 202502"_s },
+             Case { QDate(2025, 12, 31), u"20251231 202512 202511 202512"_s } }) {
+        plat::ScopedFixedClock clock(QDateTime(c.today, QTime(12, 0)));
+        EXPECT_EQ(setup::expandDateMarks(marks), c.expanded)
+            << "expandDateMarks(" << c.today.toString(Qt::ISODate).toStdString() << ")";
+    }
+}
+
+TEST(EmbeddedSetupProgram, RunsFromTheCommandLine)
+{
+    QTemporaryDir root;
+    auto run = [&](const QStringList &arguments, QString &output) {
+        QProcess process;
+        process.start(QString::fromUtf8(QN_SETUP_PROGRAM), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        return process.exitCode();
+    };
+    QString output;
+    EXPECT_EQ(run({ root.path() }, output), 2);
+    EXPECT_TRUE(output.startsWith(u"usage: vazedadazoV2-setup"_s)) << output.toStdString();
+
+    const QStringList arguments = { root.path() + u"/install"_s, qntest::sourcePath(u"sql"_s) };
+    EXPECT_EQ(run(arguments, output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"created database DEMO"_s)) << output.toStdString();
+    EXPECT_EQ(run(arguments, output), 0);
+    EXPECT_EQ(output, QString());
+
+    EXPECT_EQ(run({ root.path() + u"/install"_s, root.path() + u"/nowhere"_s }, output), 1);
+    EXPECT_TRUE(output.startsWith(u"vazedadazoV2-setup: No creation scripts in "_s)) << output.toStdString();
+}
