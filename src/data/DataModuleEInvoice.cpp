@@ -64,8 +64,9 @@ const OverlapPass branchPass {
     u" AND NOT (WF001=:WF001 AND WF002=:WF002 AND WF006=:WF006 AND WF016=:WF016) "
     u" AND ((:WF007 BETWEEN WF007 AND WF008) OR (:WF008 BETWEEN WF007 AND WF008)) "
     u" ORDER BY WF001,WF002,WF003,WF004,WF005,WF006 "_s,
-    { u"WF003"_s, u"WF004"_s, u"WF005"_s, u"WF001"_s, u"WF002"_s, u"WF006"_s, u"WF016"_s, u"WF007"_s, u"WF008"_s },
-    [](const TDataSet &o, const TDataSet &x) {
+    { u"WF003"_s, u"WF004"_s, u"WF005"_s, u"WF001"_s, u"WF002"_s, u"WF006"_s, u"WF016"_s, u"WF007"_s,
+        u"WF008"_s },
+    [](const TDataSet &o, const TDataSet &x) -> QString {
         return u"分支統編:"_s + str(o, u"WF002"_s) + u"順序碼:"_s + str(o, u"WF016"_s) + u" 序號:"_s
             + str(o, u"WF006"_s) + u"和分支統編:"_s + str(x, u"WF002"_s) + u"順序碼:"_s + str(x, u"WF016"_s)
             + u"序號:"_s + str(x, u"WF006"_s) + u"起迄號碼重疊"_s + CR;
@@ -78,8 +79,9 @@ const OverlapPass companyPass {
     u" AND MB004=:MB004 AND NOT (MB001=:MB001 AND MB002=:MB002 AND MB004=:MB004 AND MB005=:MB005) "
     u" AND ((:MB006 BETWEEN MB006 AND MB007) OR (:MB007 BETWEEN MB006 AND MB007)) "
     u" ORDER BY MB001,MB002,MB004,MB005 "_s,
-    { u"MB002"_s, u"MB003"_s, u"MB004"_s, u"MB001"_s, u"MB002"_s, u"MB004"_s, u"MB005"_s, u"MB006"_s, u"MB007"_s },
-    [](const TDataSet &o, const TDataSet &x) {
+    { u"MB002"_s, u"MB003"_s, u"MB004"_s, u"MB001"_s, u"MB002"_s, u"MB004"_s, u"MB005"_s, u"MB006"_s,
+        u"MB007"_s },
+    [](const TDataSet &o, const TDataSet &x) -> QString {
         return u"申報公司:"_s + str(o, u"MB001"_s) + u"使用順序碼:"_s + str(o, u"MB005"_s) + u"申報公司:"_s
             + str(x, u"MB001"_s) + u"和使用順序碼:"_s + str(x, u"MB005"_s) + u"重疊"_s + CR;
     },
@@ -91,11 +93,12 @@ const OverlapPass storePass {
     u" AND NOT (MD001=:MD001 AND MD002=:MD002 AND MD003=:MD003 AND MD004=:MD004) "
     u" AND ((:MD007 BETWEEN MD007 AND MD008) OR (:MD008 BETWEEN MD007 AND MD008)) "
     u" ORDER BY MD001,MD002,MD003,MD004 "_s,
-    { u"MD002"_s, u"MD006"_s, u"MD003"_s, u"MD001"_s, u"MD002"_s, u"MD003"_s, u"MD004"_s, u"MD007"_s, u"MD008"_s },
-    [](const TDataSet &o, const TDataSet &x) {
+    { u"MD002"_s, u"MD006"_s, u"MD003"_s, u"MD001"_s, u"MD002"_s, u"MD003"_s, u"MD004"_s, u"MD007"_s,
+        u"MD008"_s },
+    [](const TDataSet &o, const TDataSet &x) -> QString {
         return u"門市代號:"_s + str(o, u"MD001"_s) + u"使用順序碼 :"_s + str(o, u"MD011"_s) + u"序號 :"_s
-            + str(o, u"MD004"_s) + u"門市代號:"_s + str(x, u"MD001"_s) + u"使用順序碼 :"_s + str(x, u"MD011"_s)
-            + u"序號 :"_s + str(x, u"MD004"_s) + u" 重疊"_s + CR;
+            + str(o, u"MD004"_s) + u"門市代號:"_s + str(x, u"MD001"_s) + u"使用順序碼 :"_s
+            + str(x, u"MD011"_s) + u"序號 :"_s + str(x, u"MD004"_s) + u" 重疊"_s + CR;
     },
 };
 
@@ -113,18 +116,72 @@ void setText(TDataSet &dataSet, const QString &column, const QString &value)
 
 // The columns WC001 to WC066 of TAXWC under their captions.
 const QStringList kTaxwcCaptions {
-    u"發票號碼"_s, u"訊息類別"_s, u"申報年月"_s, u"開立日期"_s, u"買方統一編號"_s, u"賣方統一編號"_s,
-    u"課稅別"_s, u"來源方式"_s, u"來源單別"_s, u"來源單號"_s, u"載具類別號碼"_s, u"載具顯碼id"_s,
-    u"載具隱碼id"_s, u"紙本電子發票列印註記"_s, u"買受人註記欄"_s, u"賣方名稱"_s, u"賣方地址"_s,
-    u"賣方負責人姓名"_s, u"賣方電話"_s, u"賣方傳真"_s, u"賣方電子郵件地址"_s, u"買方名稱"_s, u"買方地址"_s,
-    u"買方負責人姓名"_s, u"買方電話號碼"_s, u"買方傳真號碼"_s, u"買方電子郵件"_s, u"發票檢查碼"_s,
-    u"捐贈對象"_s, u"發票類別"_s, u"捐贈註記"_s, u"稅率"_s, u"扣抵金額"_s, u"原幣金額"_s, u"匯率"_s,
-    u"幣別"_s, u"發票防偽隨機碼"_s, u"發票開立上傳碼"_s, u"發票/折讓單作廢日期"_s, u"發票/折讓單作廢時間"_s,
-    u"發票/折讓單作廢碼"_s, u"發票/折讓單作廢上傳碼"_s, u"專案作廢核准文號"_s, u"發票/折讓單作廢原因"_s,
-    u"接收日期"_s, u"接收時間"_s, u"狀態碼"_s, u"賣方營業人角色註記"_s, u"買方營業人角色註記"_s, u"沖帳別"_s,
-    u"相關號碼"_s, u"總備註"_s, u"備註"_s, u"買受人簽署適用零稅率"_s, u"更新碼"_s, u"執行結果"_s,
-    u"來源碼"_s, u"開立時間"_s, u"折讓種類"_s, u"應稅銷售額合計"_s, u"免稅銷售額合計"_s,
-    u"零稅率銷售額合計"_s, u"營業稅額"_s, u"總計"_s, u"保留"_s, u"彙開註記"_s,
+    u"發票號碼"_s,
+    u"訊息類別"_s,
+    u"申報年月"_s,
+    u"開立日期"_s,
+    u"買方統一編號"_s,
+    u"賣方統一編號"_s,
+    u"課稅別"_s,
+    u"來源方式"_s,
+    u"來源單別"_s,
+    u"來源單號"_s,
+    u"載具類別號碼"_s,
+    u"載具顯碼id"_s,
+    u"載具隱碼id"_s,
+    u"紙本電子發票列印註記"_s,
+    u"買受人註記欄"_s,
+    u"賣方名稱"_s,
+    u"賣方地址"_s,
+    u"賣方負責人姓名"_s,
+    u"賣方電話"_s,
+    u"賣方傳真"_s,
+    u"賣方電子郵件地址"_s,
+    u"買方名稱"_s,
+    u"買方地址"_s,
+    u"買方負責人姓名"_s,
+    u"買方電話號碼"_s,
+    u"買方傳真號碼"_s,
+    u"買方電子郵件"_s,
+    u"發票檢查碼"_s,
+    u"捐贈對象"_s,
+    u"發票類別"_s,
+    u"捐贈註記"_s,
+    u"稅率"_s,
+    u"扣抵金額"_s,
+    u"原幣金額"_s,
+    u"匯率"_s,
+    u"幣別"_s,
+    u"發票防偽隨機碼"_s,
+    u"發票開立上傳碼"_s,
+    u"發票/折讓單作廢日期"_s,
+    u"發票/折讓單作廢時間"_s,
+    u"發票/折讓單作廢碼"_s,
+    u"發票/折讓單作廢上傳碼"_s,
+    u"專案作廢核准文號"_s,
+    u"發票/折讓單作廢原因"_s,
+    u"接收日期"_s,
+    u"接收時間"_s,
+    u"狀態碼"_s,
+    u"賣方營業人角色註記"_s,
+    u"買方營業人角色註記"_s,
+    u"沖帳別"_s,
+    u"相關號碼"_s,
+    u"總備註"_s,
+    u"備註"_s,
+    u"買受人簽署適用零稅率"_s,
+    u"更新碼"_s,
+    u"執行結果"_s,
+    u"來源碼"_s,
+    u"開立時間"_s,
+    u"折讓種類"_s,
+    u"應稅銷售額合計"_s,
+    u"免稅銷售額合計"_s,
+    u"零稅率銷售額合計"_s,
+    u"營業稅額"_s,
+    u"總計"_s,
+    u"保留"_s,
+    u"彙開註記"_s,
 };
 
 QStringList taxwcQueryLines()
@@ -139,7 +196,8 @@ QStringList taxwcQueryLines()
     QStringList columns;
     for (int i = 0; i < kTaxwcCaptions.size(); ++i)
         columns.append(u"WC"_s + ZeroPad(3, i + 1) + u" AS ["_s + kTaxwcCaptions[i] + u']');
-    lines << u' ' + columns.join(u',') << u" FROM TAXWC "_s << u"/*WHERE*/ "_s << u" ORDER BY WC001,WC002,WC003 "_s;
+    lines << u' ' + columns.join(u',') << u" FROM TAXWC "_s << u"/*WHERE*/ "_s
+          << u" ORDER BY WC001,WC002,WC003 "_s;
     return lines;
 }
 
@@ -206,7 +264,8 @@ void TdmBase::DefaultTAXMB_POSMD(
             PrepareSQL(&Query2,
                 u"SELECT * FROM TAXMB WHERE MB001=:MB001 AND MB002=:MB002 AND MB004=:MB004 AND MB005=:MB005 "_s,
                 false);
-            if (!RunSQL(&Query2, QVariantList { company, firstMonth, str(Query1, u"WF003"_s), order }, 0, true))
+            if (!RunSQL(
+                    &Query2, QVariantList { company, firstMonth, str(Query1, u"WF003"_s), order }, 0, true))
                 continue;
             if (Query2.isEmpty()) {
                 Query2.append();
@@ -247,7 +306,8 @@ void TdmBase::DefaultTAXMB_POSMD(
                 u"AND MD006=:MD006 AND MD011=:MD011 "_s,
                 false);
             if (!RunSQL(&Query2,
-                    QVariantList { store, kind, firstMonth, str(Query1, u"WF006"_s), str(Query1, u"WF005"_s), order },
+                    QVariantList {
+                        store, kind, firstMonth, str(Query1, u"WF006"_s), str(Query1, u"WF005"_s), order },
                     0, true))
                 continue;
             if (Query2.isEmpty()) {
@@ -274,8 +334,8 @@ void TdmBase::DefaultTAXMB_POSMD(
     Query1.close();
 }
 
-bool TdmBase::CheckEINV0401(const QString &xTable, const QString &xYM, const QString &xKey1, const QString &xKey2,
-    const QString &xInvNo, QString &xMsg)
+bool TdmBase::CheckEINV0401(const QString &xTable, const QString &xYM, const QString &xKey1,
+    const QString &xKey2, const QString &xInvNo, QString &xMsg)
 {
     xMsg.clear();
     const QVariantList values { QString(xKey1 + xKey2), xYM, xInvNo };
@@ -286,8 +346,8 @@ bool TdmBase::CheckEINV0401(const QString &xTable, const QString &xYM, const QSt
             false);
         if (RunSQL(&Query1, values, 0, true) && !Query1.isEmpty()) {
             duplicate = true;
-            xMsg = u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:"_s + xInvNo + u" 銷貨單號: "_s + xKey1 + u'-' + xKey2
-                + u',' + str(Query1, u"TG001"_s) + u'-' + str(Query1, u"TG002"_s);
+            xMsg = u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:"_s + xInvNo + u" 銷貨單號: "_s + xKey1 + u'-'
+                + xKey2 + u',' + str(Query1, u"TG001"_s) + u'-' + str(Query1, u"TG002"_s);
         }
     } else if (xTable == u"POSTA"_s) {
         PrepareSQL(&Query1,
@@ -299,7 +359,8 @@ bool TdmBase::CheckEINV0401(const QString &xTable, const QString &xYM, const QSt
             const QString store = str(Query1, u"STORENO"_s);
             xMsg = (store == xKey1 ? u"XXX 收銀單 發生同店重號.放棄上傳.發票號碼:"_s
                                    : u"XXX 收銀單 發生不同店重號.放棄上傳.發票號碼:"_s)
-                + xInvNo + u" 收銀單號: "_s + xKey1 + u'-' + xKey2 + u',' + store + u'-' + str(Query1, u"POSNO"_s);
+                + xInvNo + u" 收銀單號: "_s + xKey1 + u'-' + xKey2 + u',' + store + u'-'
+                + str(Query1, u"POSNO"_s);
         }
     }
     Query1.close();
@@ -308,21 +369,24 @@ bool TdmBase::CheckEINV0401(const QString &xTable, const QString &xYM, const QSt
 
 void TdmBase::DoUpdatePOSTG266(const QString &xWhere)
 {
-    static const QString state = u" CASE "
-        u" WHEN CANCEL='N' AND RET_GOOD='N' AND RET_NEW='Y' AND PRICE_D<0 AND ISNULL(POSNO_O,'')<>'' "
-        u" AND ISNULL(TAXNO,'')='' AND ISNULL(TAXNO_O,'')<>'' AND INVKIND='4' THEN '5.折讓單' "
-        u" WHEN INVKIND='4' AND ISNULL(TAXNO,'')<>'' AND TG263='N' AND TG259='N' AND TG264='N' AND CANCEL='Y' "
-        u" THEN '4.跳號' "
-        u" WHEN INVKIND='4' AND TG272='y' THEN '3.發票註銷' "
-        u" WHEN TG263='Y' AND INVKIND='4' THEN '2.發票作廢' "
-        u" WHEN INVKIND='4' AND ISNULL(TAXNO,'')<>'' AND TG263='N' THEN '1.發票開立' "
-        u" WHEN ISNULL(TAXNO,'')='' THEN '' "
-        u" ELSE '9.無法判斷' END "_s;
-    JustDoSQL(&Update1, u" UPDATE POSTA SET TG266=SUBSTRING("_s + state + u",1,1) "_s + xWhere, QVariant(), 0, true,
-        false);
+    static const QString state
+        = u" CASE "
+          u" WHEN CANCEL='N' AND RET_GOOD='N' AND RET_NEW='Y' AND PRICE_D<0 AND ISNULL(POSNO_O,'')<>'' "
+          u" AND ISNULL(TAXNO,'')='' AND ISNULL(TAXNO_O,'')<>'' AND INVKIND='4' THEN '5.折讓單' "
+          u" WHEN INVKIND='4' AND ISNULL(TAXNO,'')<>'' AND TG263='N' AND TG259='N' AND TG264='N' AND "
+          u"CANCEL='Y' "
+          u" THEN '4.跳號' "
+          u" WHEN INVKIND='4' AND TG272='y' THEN '3.發票註銷' "
+          u" WHEN TG263='Y' AND INVKIND='4' THEN '2.發票作廢' "
+          u" WHEN INVKIND='4' AND ISNULL(TAXNO,'')<>'' AND TG263='N' THEN '1.發票開立' "
+          u" WHEN ISNULL(TAXNO,'')='' THEN '' "
+          u" ELSE '9.無法判斷' END "_s;
+    JustDoSQL(&Update1, u" UPDATE POSTA SET TG266=SUBSTRING("_s + state + u",1,1) "_s + xWhere, QVariant(), 0,
+        true, false);
 }
 
-bool TdmBase::checkTAXWCError(const QString &xDate1, const QString &xDate2, const QString &xWhere, QStringList &xList)
+bool TdmBase::checkTAXWCError(
+    const QString &xDate1, const QString &xDate2, const QString &xWhere, QStringList &xList)
 {
     const bool isSchedule = CallWork && CallWork->ownerPrId == u"DISPATCHER"_s;
     try {
@@ -338,9 +402,9 @@ bool TdmBase::checkTAXWCError(const QString &xDate1, const QString &xDate2, cons
                 if (status.startsWith(u'G'))
                     continue;
                 const QString line = status + u' ' + str(Query5, u"傳送或接收"_s) + u" 發票號碼: "_s
-                    + str(Query5, u"發票號碼"_s) + u" 訊息類別: "_s + str(Query5, u"訊息類別"_s) + u" 開立日期: "_s
-                    + str(Query5, u"開立日期"_s) + u" 來源單別: "_s + str(Query5, u"來源單別"_s) + u" 來源單號: "_s
-                    + str(Query5, u"來源單號"_s);
+                    + str(Query5, u"發票號碼"_s) + u" 訊息類別: "_s + str(Query5, u"訊息類別"_s)
+                    + u" 開立日期: "_s + str(Query5, u"開立日期"_s) + u" 來源單別: "_s
+                    + str(Query5, u"來源單別"_s) + u" 來源單號: "_s + str(Query5, u"來源單號"_s);
                 // A Turnkey error is an error line of the run (and of SYSKD), so it is counted as one.
                 if (status.startsWith(u'E'))
                     addResultError(&xList, u"TRUNKEY狀態:"_s + line, u"checkTAXWCError"_s, isSchedule);
@@ -394,7 +458,8 @@ bool TdmBase::UploadINVMC006(const QString &xStoreno, bool xShowMessage, const Q
     if (!RunSQL(&Query1, QVariantList { xStoreno, xDate }, 0, true))
         return false;
     // The reset and the new quantities go in one call, so the server runs them as one transaction.
-    QVariantList statements { QString(u"UPDATE INVMC SET MC006=0 WHERE MC002="_s + quoted(xStoreno) + u" AND MC006<> 0 "_s) };
+    QVariantList statements { QString(
+        u"UPDATE INVMC SET MC006=0 WHERE MC002="_s + quoted(xStoreno) + u" AND MC006<> 0 "_s) };
     for (Query1.first(); !Query1.eof(); Query1.next())
         statements.append(QString(u"UPDATE INVMC SET MC006="_s
             + plat::floatToStr(Query1.fieldByName(u"QTYSUM"_s).asFloat()) + u" WHERE MC001="_s
@@ -405,8 +470,8 @@ bool TdmBase::UploadINVMC006(const QString &xStoreno, bool xShowMessage, const Q
     Glb->ApServiceDataStr = u"TransactionSQL,SQL="_s + statements.last().toString();
     QVariant reply;
     try {
-        reply = DoApService(u"TransactionSQL"_s, QVariantList { QVariant(statements), Glb->ApDBName }, Glb->ApDBName,
-            u"DU_ZidivodO.Class1"_s);
+        reply = DoApService(u"TransactionSQL"_s, QVariantList { QVariant(statements), Glb->ApDBName },
+            Glb->ApDBName, u"DU_ZidivodO.Class1"_s);
     } catch (const std::exception &e) {
         ShowMessage(u"上傳未過帳銷售量錯誤."_s + QString::fromUtf8(e.what()));
         throw;

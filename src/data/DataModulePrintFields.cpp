@@ -66,7 +66,8 @@ QString itemText(TDataSet *query, int limit)
     while (!query->eof()) {
         if (!items.isEmpty())
             items += u':';
-        items += text(query, u"品名"_s) + u':' + numberText(query, u"數量"_s) + u':' + numberText(query, u"單價"_s);
+        items += text(query, u"品名"_s) + u':' + numberText(query, u"數量"_s) + u':'
+            + numberText(query, u"單價"_s);
         query->next();
         if (AnsiByteLength(items) > limit) {
             items += u":[明細太長.以下省略]:1:1"_s;
@@ -101,7 +102,8 @@ QString qrKey(TDataSet *query)
     }
     if (!dmMIS)
         throw plat::Error(u"The QR key needs the data module's site parameters"_s);
-    return dmMIS->DoGetCMSKB(u"_QRCODE_KEY"_s, QString(), u"C"_s, u"QRCode password 跑 genKey.Bat 得到 32碼 金鑰"_s);
+    return dmMIS->DoGetCMSKB(
+        u"_QRCODE_KEY"_s, QString(), u"C"_s, u"QRCode password 跑 genKey.Bat 得到 32碼 金鑰"_s);
 }
 
 // The amount in words on the last row; the query goes back to its first row.
@@ -165,7 +167,8 @@ void PrepareEInvoicePrintFields(const QString &xLeftFile, const QString &xRightF
         buyer = u"00000000"_s;
     const QString seller = plat::trim(text(xQuery, u"賣方統一編號"_s));
     if (seller.size() != 8 || !CheckBusinessNo(seller))
-        showMessage(u"賣方統一編號["_s + seller + u" 不正確或者 每月發票基本資料建立 或 門市基本資料建立 缺資料."_s);
+        showMessage(
+            u"賣方統一編號["_s + seller + u" 不正確或者 每月發票基本資料建立 或 門市基本資料建立 缺資料."_s);
     const QString key = qrKey(xQuery);
     if (key.size() != 32) {
         showMessage(u"錯誤:金鑰長度應是32碼(_QRCODE_KEY)"_s);
@@ -180,8 +183,8 @@ void PrepareEInvoicePrintFields(const QString &xLeftFile, const QString &xRightF
 
     using plat::codepage::toAnsi;
     QByteArray head;
-    const int errorCode = CallQRCodeINV(toAnsi(number), toAnsi(rocDate), toAnsi(time), toAnsi(random), sales, tax,
-        total, toAnsi(buyer), toAnsi(seller), toAnsi(seller), toAnsi(seller), toAnsi(key), head);
+    const int errorCode = CallQRCodeINV(toAnsi(number), toAnsi(rocDate), toAnsi(time), toAnsi(random), sales,
+        tax, total, toAnsi(buyer), toAnsi(seller), toAnsi(seller), toAnsi(seller), toAnsi(key), head);
     if (errorCode != 0)
         showMessage(u"ErrorCode:"_s + QString::number(errorCode));
     xLeftQR = plat::codepage::fromAnsi(head);
@@ -218,15 +221,15 @@ void PrepareEInvoicePrintFields(const QString &xLeftFile, const QString &xRightF
 
 int CallQRCodeINV(const QByteArray &xInvoiceNo, const QByteArray &xDate, const QByteArray &xTime,
     const QByteArray &xRandom, double xSales, double xTax, double xTotal, const QByteArray &xBuyer,
-    const QByteArray &xSeller1, const QByteArray &xSeller2, const QByteArray &xSeller3, const QByteArray &xKey,
-    QByteArray &xHead)
+    const QByteArray &xSeller1, const QByteArray &xSeller2, const QByteArray &xSeller3,
+    const QByteArray &xKey, QByteArray &xHead)
 {
     QByteArray buffer(plat::QRCodeINVBufferSize, '\0');
     int errorCode = 0;
     try {
-        plat::QRCodeINV(xInvoiceNo.constData(), xDate.constData(), xTime.constData(), xRandom.constData(), xSales,
-            xTax, xTotal, xBuyer.constData(), xSeller1.constData(), xSeller2.constData(), xSeller3.constData(),
-            xKey.constData(), buffer.data(), &errorCode);
+        plat::QRCodeINV(xInvoiceNo.constData(), xDate.constData(), xTime.constData(), xRandom.constData(),
+            xSales, xTax, xTotal, xBuyer.constData(), xSeller1.constData(), xSeller2.constData(),
+            xSeller3.constData(), xKey.constData(), buffer.data(), &errorCode);
     } catch (const std::exception &e) {
         showMessage(u"XXX CALL QRCodeINV:"_s + QString::fromUtf8(e.what()));
     }

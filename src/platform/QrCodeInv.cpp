@@ -80,7 +80,8 @@ bool checkText(const std::string &plain, const std::array<unsigned char, 16> &ke
         return false;
     unsigned char cipher[64];
     int length = 0, last = 0;
-    const bool ok = plain.size() <= 32 && EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key.data(), kIv.data()) == 1
+    const bool ok = plain.size() <= 32
+        && EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key.data(), kIv.data()) == 1
         && EVP_EncryptUpdate(ctx, cipher, &length, reinterpret_cast<const unsigned char *>(plain.data()),
                static_cast<int>(plain.size()))
             == 1
@@ -95,9 +96,9 @@ bool checkText(const std::string &plain, const std::array<unsigned char, 16> &ke
     return true;
 }
 
-int computeHead(const char *invoiceNumber, const char *invoiceDate, const char *randomNumber, double salesAmount,
-    double totalAmount, const char *buyerIdentifier, const char *sellerIdentifier, const char *aesKey,
-    std::string &head)
+int computeHead(const char *invoiceNumber, const char *invoiceDate, const char *randomNumber,
+    double salesAmount, double totalAmount, const char *buyerIdentifier, const char *sellerIdentifier,
+    const char *aesKey, std::string &head)
 {
     std::array<unsigned char, 16> key {};
     if (!keyBytes(aesKey, key)) {
@@ -124,8 +125,8 @@ int computeHead(const char *invoiceNumber, const char *invoiceDate, const char *
         return code;
     char amounts[17];
     std::snprintf(amounts, sizeof amounts, "%08lx%08lx", sales, total);
-    head = std::string(invoiceNumber) + invoiceDate + randomNumber + amounts + buyerIdentifier + sellerIdentifier
-        + check;
+    head = std::string(invoiceNumber) + invoiceDate + randomNumber + amounts + buyerIdentifier
+        + sellerIdentifier + check;
     return qrOk;
 }
 
@@ -141,8 +142,8 @@ void QRCodeINV(const char *invoiceNumber, const char *invoiceDate, const char *i
     int code = qrMissingArgument;
     if (invoiceNumber && invoiceDate && invoiceTime && randomNumber && buyerIdentifier && representIdentifier
         && sellerIdentifier && businessIdentifier && aesKey)
-        code = computeHead(invoiceNumber, invoiceDate, randomNumber, salesAmount, totalAmount, buyerIdentifier,
-            sellerIdentifier, aesKey, head);
+        code = computeHead(invoiceNumber, invoiceDate, randomNumber, salesAmount, totalAmount,
+            buyerIdentifier, sellerIdentifier, aesKey, head);
     if (result) {
         const size_t n = std::min(head.size(), size_t(QRCodeINVBufferSize - 1));
         std::memcpy(result, head.data(), n);

@@ -13,8 +13,8 @@
 #include <QMap>
 #include <iostream>
 
-using qntest::DataModuleFixture;
 using plat::db::FieldType;
+using qntest::DataModuleFixture;
 
 namespace {
 
@@ -111,7 +111,8 @@ protected:
             return;
         }
         QString error;
-        EXPECT_EQ(qntest::zbarDecodeEnlarged(left, 4, error), leftText.toUtf8()) << "left picture " << error.toStdString();
+        EXPECT_EQ(qntest::zbarDecodeEnlarged(left, 4, error), leftText.toUtf8())
+            << "left picture " << error.toStdString();
         EXPECT_EQ(qntest::zbarDecodeEnlarged(right, 4, error), rightText.toUtf8())
             << "right picture " << error.toStdString();
     }
@@ -185,7 +186,8 @@ TEST_F(PrintFields, PeriodBuyerAndTotal)
             EXPECT_EQ(texts(), (QStringList { u"ErrorCode:5"_s, u"二維條碼77碼長度錯誤:"_s }))
                 << "PrepareEInvoicePrintFields(" << in << ")";
         else
-            EXPECT_EQ(head.mid(10, 7), YmdToRoc(c.date, QString())) << "PrepareEInvoicePrintFields(" << in << ")";
+            EXPECT_EQ(head.mid(10, 7), YmdToRoc(c.date, QString()))
+                << "PrepareEInvoicePrintFields(" << in << ")";
         query.last();
         EXPECT_EQ(value(u"中文發票金額"_s), c.words) << "PrepareEInvoicePrintFields(" << in << ")";
     }
@@ -205,7 +207,8 @@ TEST_F(PrintFields, ItemTextStopsAfterTheRowThatPassesTheLimitInCodePageBytes)
         six.append(u"礦泉水600ml:1:20"_s);
     const QString rightText = u"**"_s + six.join(u':') + u":[明細太長.以下省略]:1:1"_s;
     EXPECT_EQ(value(u"QRCODE2"_s), rightText);
-    EXPECT_EQ(value(u"QRCODE"_s), PadRightAnsi(kHead + u":**********:10:10:1"_s, { AnsiByteLength(rightText) }));
+    EXPECT_EQ(
+        value(u"QRCODE"_s), PadRightAnsi(kHead + u":**********:10:10:1"_s, { AnsiByteLength(rightText) }));
     expectPictures(value(u"QRCODE"_s), rightText);
 }
 
@@ -253,7 +256,8 @@ TEST_F(PrintFields, AmountInWordsRoundsHalvesToEven)
         build();
         run();
         query.last();
-        EXPECT_EQ(value(u"中文發票金額"_s), c.words) << "PrepareEInvoicePrintFields(" << c.amount.toStdString() << ")";
+        EXPECT_EQ(value(u"中文發票金額"_s), c.words)
+            << "PrepareEInvoicePrintFields(" << c.amount.toStdString() << ")";
     }
 }
 
@@ -280,16 +284,19 @@ TEST_F(PrintFields, FailuresAbortOrWarn)
         bool aborts;
     } cases[] = {
         { u"發票金額"_s, u"0"_s, {}, { u"XXX 發票金額為零不需列印."_s }, true },
-        { u"總計"_s, u"abc"_s, { u"發票金額"_s }, { u"XXX 總計轉數值錯誤!"_s, u"XXX 發票金額為零不需列印."_s }, true },
+        { u"總計"_s, u"abc"_s, { u"發票金額"_s },
+            { u"XXX 總計轉數值錯誤!"_s, u"XXX 發票金額為零不需列印."_s }, true },
         { u"隨機碼"_s, QString(), {}, { u"隨機碼空白!"_s }, true },
         { u"32碼金鑰"_s, kKey.left(31), {}, { u"錯誤:金鑰長度應是32碼(_QRCODE_KEY)"_s }, true },
         { u"32碼金鑰"_s, kKey + u"0"_s, {}, { u"錯誤:金鑰長度應是32碼(_QRCODE_KEY)"_s }, true },
         // no site parameter yet: it is created empty
         { u"32碼金鑰"_s, QString(), {}, { u"錯誤:金鑰長度應是32碼(_QRCODE_KEY)"_s }, true },
         { u"賣方統一編號"_s, u"12345678"_s, {},
-            { u"賣方統一編號[12345678 不正確或者 每月發票基本資料建立 或 門市基本資料建立 缺資料."_s }, false },
+            { u"賣方統一編號[12345678 不正確或者 每月發票基本資料建立 或 門市基本資料建立 缺資料."_s },
+            false },
         // a bad key of the right length: the library refuses, printing goes on
-        { u"32碼金鑰"_s, kKey.left(31) + u"G"_s, {}, { u"ErrorCode:1"_s, u"二維條碼77碼長度錯誤:"_s }, false },
+        { u"32碼金鑰"_s, kKey.left(31) + u"G"_s, {}, { u"ErrorCode:1"_s, u"二維條碼77碼長度錯誤:"_s },
+            false },
     };
     for (const Case &c : cases) {
         defaults();

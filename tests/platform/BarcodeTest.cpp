@@ -1,6 +1,6 @@
 // QR and Code 39 pictures, read back by a real decoder.
-#include "platform/Errors.h"
 #include "platform/barcode/Barcode.h"
+#include "platform/Errors.h"
 #include "support/TestSupport.h"
 #include "support/ZbarDecode.h"
 
@@ -76,8 +76,8 @@ TEST(Barcode, PicturesDecodeToTheirTexts)
         QString error;
         const QByteArray decoded = c.name == u"code39"_s ? qntest::zbarDecode(file, error)
                                                          : qntest::zbarDecodeEnlarged(file, 4, error);
-        EXPECT_EQ(decoded, c.expected) << "saveBitmap(" << c.name.toStdString() << ") "
-                                                              << error.toStdString();
+        EXPECT_EQ(decoded, c.expected)
+            << "saveBitmap(" << c.name.toStdString() << ") " << error.toStdString();
     }
 }
 

@@ -31,23 +31,24 @@ int run(const Call &c, std::string &head)
     char buffer[QRCodeINVBufferSize];
     std::fill(std::begin(buffer), std::end(buffer), 'x');
     int code = -1;
-    QRCodeINV(c.number, c.date, "125859", c.random, c.sales, c.tax, c.total, c.buyer, c.seller, c.seller, c.seller,
-        c.key, buffer, &code);
+    QRCodeINV(c.number, c.date, "125859", c.random, c.sales, c.tax, c.total, c.buyer, c.seller, c.seller,
+        c.seller, c.key, buffer, &code);
     head = buffer;
     return code;
 }
 
 QString describe(const Call &c)
 {
-    return u"QRCodeINV(%1,%2,%3,%4,%5,%6,%7)"_s.arg(QString::fromLatin1(c.number), QString::fromLatin1(c.date),
-        QString::fromLatin1(c.random), QString::number(c.sales, 'g', 17), QString::number(c.total, 'g', 17),
-        QString::fromLatin1(c.buyer), QString::fromLatin1(c.seller));
+    return u"QRCodeINV(%1,%2,%3,%4,%5,%6,%7)"_s.arg(QString::fromLatin1(c.number),
+        QString::fromLatin1(c.date), QString::fromLatin1(c.random), QString::number(c.sales, 'g', 17),
+        QString::number(c.total, 'g', 17), QString::fromLatin1(c.buyer), QString::fromLatin1(c.seller));
 }
 
 } // namespace
 
 // Check texts computed once, independently, with
-//   printf %s AB123456781234 | openssl enc -aes-128-cbc -K <key> -iv 0edf25c93a28d7b5ff5e45da42f8a1b8 -base64 -A
+//   printf %s AB123456781234 | openssl enc -aes-128-cbc -K <key> -iv 0edf25c93a28d7b5ff5e45da42f8a1b8 -base64
+//   -A
 // and with Python's cryptography package (AES-CBC, PKCS7); both gave the same texts.
 TEST(QrCodeInv, HeadFieldsAndCheckText)
 {
@@ -68,11 +69,42 @@ TEST(QrCodeInv, HeadFieldsAndCheckText)
     Call b2b = largest;
     b2b.key = kKey1;
     const Case cases[] = {
-        { Call {}, "AB12345678" "1140115" "1234" "000003e8" "0000041a" "00000000" "12345675" "bLYI0pOJSEfTByuslOJW2w==" },
+        { Call {},
+            "AB12345678"
+            "1140115"
+            "1234"
+            "000003e8"
+            "0000041a"
+            "00000000"
+            "12345675"
+            "bLYI0pOJSEfTByuslOJW2w==" },
         { fractional,
-            "AB12345678" "1140115" "1234" "00000065" "00000063" "00000000" "12345675" "bLYI0pOJSEfTByuslOJW2w==" },
-        { largest, "QW00000001" "1140115" "9999" "00000000" "ffffffff" "24549210" "12345675" "QM/ht+vcqxZ1W7oY3ewzXg==" },
-        { b2b, "QW00000001" "1140115" "9999" "00000000" "ffffffff" "24549210" "12345675" "4MmO7M4jwJP676kqHBL7kw==" },
+            "AB12345678"
+            "1140115"
+            "1234"
+            "00000065"
+            "00000063"
+            "00000000"
+            "12345675"
+            "bLYI0pOJSEfTByuslOJW2w==" },
+        { largest,
+            "QW00000001"
+            "1140115"
+            "9999"
+            "00000000"
+            "ffffffff"
+            "24549210"
+            "12345675"
+            "QM/ht+vcqxZ1W7oY3ewzXg==" },
+        { b2b,
+            "QW00000001"
+            "1140115"
+            "9999"
+            "00000000"
+            "ffffffff"
+            "24549210"
+            "12345675"
+            "4MmO7M4jwJP676kqHBL7kw==" },
     };
     for (const Case &c : cases) {
         std::string head;
@@ -118,8 +150,8 @@ TEST(QrCodeInv, BadInputGivesAnErrorCodeAndAnEmptyHead)
     }
     // Neither the buffer nor the error code is required to write the other.
     int code = -1;
-    QRCodeINV("AB12345678", "1140115", "", "1234", 1, 0, 1, "00000000", "12345675", "12345675", "12345675", kKey1,
-        nullptr, &code);
+    QRCodeINV("AB12345678", "1140115", "", "1234", 1, 0, 1, "00000000", "12345675", "12345675", "12345675",
+        kKey1, nullptr, &code);
     EXPECT_EQ(code, qrOk);
 }
 

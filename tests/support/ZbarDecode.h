@@ -21,8 +21,8 @@ inline QByteArray zbarDecode(const QString &file, QString &error)
 {
     QProcess process;
     process.start(QStringLiteral("zbarimg"),
-        { QStringLiteral("--quiet"), QStringLiteral("--nodbus"), QStringLiteral("--raw"), QStringLiteral("-Sbinary"),
-            file });
+        { QStringLiteral("--quiet"), QStringLiteral("--nodbus"), QStringLiteral("--raw"),
+            QStringLiteral("-Sbinary"), file });
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
         error = QStringLiteral("zbarimg failed on %1 (exit %2): %3")
@@ -100,11 +100,11 @@ inline QByteArray zbarDecodeEnlarged(const QString &file, int factor, QString &e
 
 // Skips the test when zbarimg is missing outside CI; on CI (which installs
 // zbar-tools) a missing decoder fails the test.
-#define QN_REQUIRE_ZBARIMG()                                                                                   \
-    do {                                                                                                       \
-        if (!qntest::zbarAvailable()) {                                                                        \
-            if (qEnvironmentVariableIsSet("CI"))                                                               \
-                FAIL() << "zbarimg is missing: install zbar-tools";                                            \
-            GTEST_SKIP() << "zbarimg is missing (install zbar-tools): pictures are not decoded";               \
-        }                                                                                                      \
+#define QN_REQUIRE_ZBARIMG()                                                                                 \
+    do {                                                                                                     \
+        if (!qntest::zbarAvailable()) {                                                                      \
+            if (qEnvironmentVariableIsSet("CI"))                                                             \
+                FAIL() << "zbarimg is missing: install zbar-tools";                                          \
+            GTEST_SKIP() << "zbarimg is missing (install zbar-tools): pictures are not decoded";             \
+        }                                                                                                    \
     } while (0)

@@ -53,8 +53,9 @@ ModuleMatrix qrCode(const QByteArray &data, QrErrorCorrection level)
         int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()), 0, qrLevel(level)));
     if (!code) {
         const int error = errno;
-        throw plat::Error(error == ERANGE ? u"QR code: %1 bytes do not fit in a QR code"_s.arg(data.size())
-                                          : u"QR code: %1"_s.arg(QString::fromLocal8Bit(std::strerror(error))));
+        throw plat::Error(error == ERANGE
+                ? u"QR code: %1 bytes do not fit in a QR code"_s.arg(data.size())
+                : u"QR code: %1"_s.arg(QString::fromLocal8Bit(std::strerror(error))));
     }
     ModuleMatrix matrix(code->width, code->width);
     for (int y = 0; y < code->width; ++y)
@@ -70,8 +71,8 @@ ModuleMatrix code39(const QString &text, int height)
         throw plat::Error(u"Code 39: out of memory"_s);
     symbol->symbology = BARCODE_CODE39;
     const QByteArray data = text.toLatin1();
-    const int result
-        = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()));
+    const int result = ZBarcode_Encode(
+        symbol.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()));
     if (result >= ZINT_ERROR || symbol->rows < 1)
         throw plat::Error(u"Code 39 of \"%1\": %2"_s.arg(text, QString::fromLatin1(symbol->errtxt)));
     ModuleMatrix matrix(symbol->width, std::max(height, 1));

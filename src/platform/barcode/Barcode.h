@@ -13,7 +13,7 @@ namespace plat::barcode {
 class QN_CORE_EXPORT ModuleMatrix {
 public:
     ModuleMatrix() = default;
-    ModuleMatrix(int width, int height) : m_width(width), m_height(height), m_dark(size_t(width) * height) {}
+    ModuleMatrix(int width, int height) : m_width(width), m_height(height), m_dark(size_t(width) * height) { }
     int width() const { return m_width; }
     int height() const { return m_height; }
     bool dark(int x, int y) const { return m_dark[size_t(y) * m_width + x] != 0; }

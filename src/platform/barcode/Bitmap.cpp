@@ -60,7 +60,8 @@ void saveBitmap(const QString &fileName, const ModuleMatrix &matrix, int quietZo
         QByteArray line(rowBytes, '\0');
         for (int column = 0; column < width; ++column) {
             const int x = column / moduleSize - quietZone;
-            const bool dark = x >= 0 && y >= 0 && x < matrix.width() && y < matrix.height() && matrix.dark(x, y);
+            const bool dark
+                = x >= 0 && y >= 0 && x < matrix.width() && y < matrix.height() && matrix.dark(x, y);
             const char value = dark ? '\0' : char(0xff);
             line[column * 3] = line[column * 3 + 1] = line[column * 3 + 2] = value;
         }
