@@ -9,6 +9,7 @@ QN_PACKAGES=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libbenchmark-dev
   libsqlite3-dev unixodbc-dev libsqliteodbc
+  libqrencode-dev libzint-dev libssl-dev zbar-tools
 )
 
 # What running the program needs beyond building it: a font with the Chinese captions.

@@ -602,11 +602,6 @@ TEST_F(DataModuleStartupTest, OperationsOfLaterStepsSayTheyAreNotBuilt)
                 module.GetCashBegin(u"B1"_s, QString(), u"20240101"_s, QString(), lines);
             } },
         { u"TdmBase::DoService"_s, [&] { module.DoService(u"GET_CUSTOMID"_s, QVariant(), output); } },
-        { u"PrepareEInvoicePrintFields"_s,
-            [&] {
-                QString head;
-                PrepareEInvoicePrintFields(QString(), QString(), nullptr, false, 100, head);
-            } },
     };
     for (const auto &[operation, call] : cases) {
         try {
