@@ -14,6 +14,8 @@ namespace plat::db {
 QStringList splitFieldNames(const QString &names)
 {
     QStringList out;
+    if (names.isEmpty())
+        return out;
     for (const QString &part : names.split(u';')) {
         const QString name = part.trimmed();
         if (!name.isEmpty())

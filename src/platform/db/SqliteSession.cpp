@@ -146,15 +146,15 @@ public:
 
     const tsql::Translation &translation(const QString &tsqlText, const QString &currentDatabase)
     {
-        const QString key = currentDatabase + u'\x1f' + tsqlText;
-        auto it = m_translations.find(key);
-        if (it != m_translations.end())
+        QHash<QString, tsql::Translation> &cache = m_translations[currentDatabase];
+        auto it = cache.find(tsqlText);
+        if (it != cache.end())
             return it.value();
-        if (m_translations.size() > 2048)
-            m_translations.clear();
+        if (cache.size() > 2048)
+            cache.clear();
         tsql::Context context;
         context.currentDatabase = currentDatabase;
-        return m_translations.insert(key, tsql::translate(tsqlText, context)).value();
+        return cache.insert(tsqlText, tsql::translate(tsqlText, context)).value();
     }
 
     void setBusyTimeout(int ms) { sqlite3_busy_timeout(m_db, ms); }
@@ -232,7 +232,7 @@ private:
     };
     std::unordered_map<QString, CachedStatement, TextHash> m_statements;
     std::list<QString> m_lru;
-    QHash<QString, tsql::Translation> m_translations;
+    QHash<QString, QHash<QString, tsql::Translation>> m_translations; // by current database, then text
 };
 
 // Physical connections shared per folder (main thread only, as all database work).
