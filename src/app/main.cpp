@@ -15,19 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The text of the exception being handled.
-QString currentExceptionText()
-{
-    try {
-        throw;
-    } catch (const plat::Error &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QString();
-    }
-}
 
 // Creates the data module once; false when the program is to end.
 bool createDataModule()
@@ -41,7 +28,7 @@ bool createDataModule()
     } catch (const plat::Abort &) {
     } catch (...) {
         plat::MessageRequest request;
-        request.text = u"XXX MainLogin.Create dm:"_s + currentExceptionText();
+        request.text = u"XXX MainLogin.Create dm:"_s + plat::currentErrorText();
         plat::messages().show(request);
     }
     delete dmMIS;

@@ -134,7 +134,7 @@ bool TCallWork::CallOtherWork(bool xWait, const QString &xEXE, const QString &xP
         xMsg = u"無法執行:" + xEXE + u" " + error;
         return false;
     } catch (const std::exception &e) {
-        xMsg += u" XXX " + QString::fromLocal8Bit(e.what());
+        xMsg += u" XXX " + plat::errorText(e);
         return false;
     }
 }

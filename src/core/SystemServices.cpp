@@ -158,7 +158,7 @@ bool MoveFileByCopy(const QString &source, const QString &target, QString &error
         error = u"複製錯誤:" + e.message();
         return false;
     } catch (const std::exception &e) {
-        error = u"複製錯誤:" + QString::fromLocal8Bit(e.what());
+        error = u"複製錯誤:" + plat::errorText(e);
         return false;
     }
     QFile::remove(source);
@@ -212,7 +212,7 @@ bool IsInternetConnected(unsigned &flags)
         plat::MessageRequest box;
         box.type = plat::DialogType::Error;
         const QString className = dynamic_cast<const plat::Error *>(&e) ? u"Error"_s : u"exception"_s;
-        box.text = u"ERROR:" + className + u", " + QString::fromLocal8Bit(e.what());
+        box.text = u"ERROR:" + className + u", " + plat::errorText(e);
         plat::messages().show(box);
         return false;
     }

@@ -1,4 +1,5 @@
 #include "counters/CounterModule.h"
+#include "platform/Errors.h"
 
 #include "core/Messages.h"
 #include "core/SqlRunner.h"
@@ -206,7 +207,7 @@ void TdmCounter::LoadSystemValues(const QString &xCompanyID)
     try {
         counters::loadCommonParameters(qryCounter, u"Select * from $$CMSMA CMSMA "_s, FSystemValue);
     } catch (const std::exception &e) {
-        WriteCounterLog(u"Counters"_s, u"取得公用參數值有問題--"_s + counters::errorText(e));
+        WriteCounterLog(u"Counters"_s, u"取得公用參數值有問題--"_s + plat::errorText(e));
     }
 }
 

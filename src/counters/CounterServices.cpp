@@ -1,6 +1,7 @@
 // The two service counters of the module: "TransactionSQL" (statements in one
 // transaction) and "COPYRECORD" (one row copied within a table).
 #include "counters/CounterModule.h"
+#include "platform/Errors.h"
 
 #include "core/TextUtils.h"
 #include "counters/CounterSupport.h"
@@ -125,7 +126,7 @@ QVariant TdmCounter::TransactionSQL(QVariant &xInput1, const QString &xInput2, c
         dbCounter.commitTrans();
         return u"Y"_s;
     } catch (const std::exception &e) {
-        WriteToAlertFile(u"CounterS"_s, u"LINE[14956] "_s + counters::errorText(e));
+        WriteToAlertFile(u"CounterS"_s, u"LINE[14956] "_s + plat::errorText(e));
         if (dbCounter.inTransaction())
             dbCounter.rollbackTrans();
         return u"SQL error !!"_s;

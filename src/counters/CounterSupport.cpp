@@ -105,12 +105,6 @@ bool isEmptyText(const QVariant &value)
     return false;
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const plat::Error *>(&e))
-        return error->message();
-    return QString::fromLocal8Bit(e.what());
-}
 
 void setListValue(QStringList &list, const QString &name, const QString &value)
 {

@@ -1,4 +1,5 @@
 #include "counters/ztCounter.h"
+#include "platform/Errors.h"
 
 #include "core/DataSetHelpers.h"
 #include "core/SqlRunner.h"
@@ -203,7 +204,7 @@ void TztCounterClass::CallVarManager()
     try {
         counters::loadCommonParameters(qryCounter, u"Select * from CMSMA "_s, FSystemValue);
     } catch (const std::exception &e) {
-        WriteToAlertFile(u"ModiCounters"_s, u"取得公用參數值有問題--"_s + counters::errorText(e));
+        WriteToAlertFile(u"ModiCounters"_s, u"取得公用參數值有問題--"_s + plat::errorText(e));
     }
 }
 

@@ -22,7 +22,7 @@ QString exceptionText(const std::exception &e)
 {
     if (const auto *error = dynamic_cast<const plat::Error *>(&e))
         return error->message();
-    return QString::fromUtf8(e.what());
+    return plat::errorText(e);
 }
 
 // [database, database, connection string] of the calls after connecting.

@@ -24,20 +24,9 @@ QString exceptionText(const std::exception &e)
 {
     if (const auto *error = dynamic_cast<const plat::Error *>(&e))
         return error->message();
-    return QString::fromLocal8Bit(e.what());
+    return plat::errorText(e);
 }
 
-// The text of the exception being handled.
-QString currentExceptionText()
-{
-    try {
-        throw;
-    } catch (const std::exception &e) {
-        return exceptionText(e);
-    } catch (...) {
-        return QString();
-    }
-}
 
 // The call's message as it may be logged: the password of the "/A:" switch masked.
 QString maskedCallMessage(
@@ -224,7 +213,7 @@ bool TdmBase::doERPConfirm(const QString &xPrid, const QString &xClassID, const 
             throw plat::Error(u"no object"_s);
     } catch (...) {
         xResultList.append(
-            confirmer + u" 開啟失敗(CreateOleObject)."_s + xKey + u' ' + currentExceptionText());
+            confirmer + u" 開啟失敗(CreateOleObject)."_s + xKey + u' ' + plat::currentErrorText());
         return false;
     }
     bool result = false;
@@ -235,14 +224,14 @@ bool TdmBase::doERPConfirm(const QString &xPrid, const QString &xClassID, const 
             description = object->ErrorDescript();
         } catch (...) {
             xResultList.append(confirmer + u" ErrorDescript讀取失敗."_s + xKey + u" Exception Message:"_s
-                + currentExceptionText());
+                + plat::currentErrorText());
         }
         xResultList.append(
             (result ? u" ERP確認 完成!"_s : u"XXX ERP確認失敗."_s) + xKey + u"確認結果:"_s + description);
     } catch (...) {
         result = false;
         xResultList.append(
-            confirmer + u" doIt失敗."_s + xKey + u" Exception Message:"_s + currentExceptionText());
+            confirmer + u" doIt失敗."_s + xKey + u" Exception Message:"_s + plat::currentErrorText());
     }
     try {
         object->CloseCom();

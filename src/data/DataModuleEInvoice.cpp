@@ -415,7 +415,7 @@ bool TdmBase::checkTAXWCError(
         Query5.close();
     } catch (const std::exception &e) {
         Query5.close();
-        addResultError(&xList, u"檢查 TRUNKEY狀態 回寫有誤. 訊息:"_s + QString::fromUtf8(e.what()),
+        addResultError(&xList, u"檢查 TRUNKEY狀態 回寫有誤. 訊息:"_s + plat::errorText(e),
             u"checkTAXWCError"_s, isSchedule);
     }
     return false;
@@ -473,7 +473,7 @@ bool TdmBase::UploadINVMC006(const QString &xStoreno, bool xShowMessage, const Q
         reply = DoApService(u"TransactionSQL"_s, QVariantList { QVariant(statements), Glb->ApDBName },
             Glb->ApDBName, u"DU_ZidivodO.Class1"_s);
     } catch (const std::exception &e) {
-        ShowMessage(u"上傳未過帳銷售量錯誤."_s + QString::fromUtf8(e.what()));
+        ShowMessage(u"上傳未過帳銷售量錯誤."_s + plat::errorText(e));
         throw;
     }
     if (reply.toString() != u"Y"_s) {

@@ -23,12 +23,6 @@ QString quoted(const QString &text)
     return u'\'' + QString(text).replace(u"'"_s, u"''"_s) + u'\'';
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const plat::Error *>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
 
 // The width the field shows with (its size when none is set).
 int shownWidth(const TField &field)
@@ -85,7 +79,7 @@ void TdmBase::GetDisplayField(TDataSet *xSet, const QString &xTable)
                 field->displayLabel = plat::trim(qrySys.fieldByName(u"MD004"_s).asString());
         }
     } catch (const std::exception &e) {
-        ShowMessage(u"GetDisplayField ERROR : "_s + errorText(e));
+        ShowMessage(u"GetDisplayField ERROR : "_s + plat::errorText(e));
     }
     qrySys.close();
 }

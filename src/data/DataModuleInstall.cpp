@@ -285,7 +285,7 @@ bool TdmBase::GetAllDatabaseName(QStringList &xts)
     } catch (const plat::Error &e) {
         ShowMessage(e.message());
     } catch (const std::exception &e) {
-        ShowMessage(QString::fromUtf8(e.what()));
+        ShowMessage(plat::errorText(e));
     }
     if (qryMain.active()) {
         xts.clear();

@@ -285,7 +285,7 @@ bool TdmBase::SYSKA_Insert(const QString &xDate, const QString &xTime, const QSt
         }
         sysMidasClose();
         const auto *error = dynamic_cast<const plat::Error *>(&e);
-        ShowMessage(u"新增派班失敗!"_s + (error ? error->message() : QString::fromUtf8(e.what())));
+        ShowMessage(u"新增派班失敗!"_s + (error ? error->message() : plat::errorText(e)));
         return false;
     }
     sysMidasClose();

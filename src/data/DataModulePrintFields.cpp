@@ -231,7 +231,7 @@ int CallQRCodeINV(const QByteArray &xInvoiceNo, const QByteArray &xDate, const Q
             xSales, xTax, xTotal, xBuyer.constData(), xSeller1.constData(), xSeller2.constData(),
             xSeller3.constData(), xKey.constData(), buffer.data(), &errorCode);
     } catch (const std::exception &e) {
-        showMessage(u"XXX CALL QRCodeINV:"_s + QString::fromUtf8(e.what()));
+        showMessage(u"XXX CALL QRCodeINV:"_s + plat::errorText(e));
     }
     xHead = QByteArray(buffer.constData());
     return errorCode;

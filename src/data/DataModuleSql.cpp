@@ -27,12 +27,6 @@ QString firstWordUpper(const QString &sql)
     return (blank < 0 ? trimmed : trimmed.left(blank)).toUpper();
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const plat::Error *>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
 
 } // namespace
 
@@ -115,7 +109,7 @@ bool TdmBase::RunCdsSQL(TztClientDataSet *xCds, const QVariant &xTerms, int xSta
         }
         return true;
     } catch (const std::exception &e) {
-        Glb->runSqlError = errorText(e) + u" SQL:"_s + sql;
+        Glb->runSqlError = plat::errorText(e) + u" SQL:"_s + sql;
         if (xShowMessage)
             ShowMessage(Glb->runSqlError);
         return false;
@@ -189,7 +183,7 @@ bool TdmBase::TransactionSQL(const QVariant &xInput1, QString &xMessage)
             Query1.execSQL();
         }
     } catch (const std::exception &e) {
-        xMessage = u"XXX "_s + errorText(e);
+        xMessage = u"XXX "_s + plat::errorText(e);
         if (ADOConnection1.inTransaction())
             ADOConnection1.rollbackTrans();
         return false;
@@ -213,7 +207,7 @@ bool TdmBase::DoBatchSQL(TADOQuery *xQuery, const QStringList &xSQL, bool showEr
         try {
             xQuery->execSQL();
         } catch (const std::exception &e) {
-            FMessage = u"XXX DoBatchSQL Error:"_s + errorText(e) + u" SQL:"_s + xQuery->sqlText();
+            FMessage = u"XXX DoBatchSQL Error:"_s + plat::errorText(e) + u" SQL:"_s + xQuery->sqlText();
             addResultError(nullptr, FMessage, u"DOBATCHSQL"_s, CallWork && CallWork->ownerPrId == u"DISPATCHER");
             if (showError)
                 ShowMessage(FMessage);

@@ -40,19 +40,6 @@ public:
     using plat::Abort::Abort;
 };
 
-// The text of the exception being handled.
-QString currentExceptionText()
-{
-    try {
-        throw;
-    } catch (const plat::Error &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QString();
-    }
-}
 
 // The text after key up to the next ";" (empty when the key is missing).
 QString valueAfter(const QString &text, const QString &key)
@@ -348,7 +335,7 @@ void TdmBase::connectSystemDatabase(const QString &connectionString)
     } catch (const ProgramEnded &) {
         throw;
     } catch (...) {
-        const QString reason = currentExceptionText();
+        const QString reason = plat::currentErrorText();
         if (Glb->SQLType == dtACCESS)
             EndProgram(u"ACCESS 系統資料庫 啟動失敗! 請MIS人員檢查.connectstring:  "_s
                 + withoutPasswords(connectionString) + u" Error:"_s + reason);
@@ -411,7 +398,7 @@ void TdmBase::probeCharacterSet()
     } catch (const ProgramEnded &) {
         throw;
     } catch (...) {
-        ShowMessage(u"取得OpenWin-001 ERROR : "_s + currentExceptionText() + u"需做 [公用資料庫轉檔]"_s);
+        ShowMessage(u"取得OpenWin-001 ERROR : "_s + plat::currentErrorText() + u"需做 [公用資料庫轉檔]"_s);
         const QList<int> yesNo { plat::mrYes, plat::mrNo };
         Glb->IsUnicode
             = MessageDlg(u"轉檔要用UNICODE嗎?"_s, plat::DialogType::Confirmation, yesNo, 0) == plat::mrYes;
@@ -502,7 +489,7 @@ void TdmBase::switchCompany(const QString &xDBName, bool xReopenCounter)
     } catch (...) {
         // Not connected: no company context is read from a closed connection.
         DBName.clear();
-        ShowMessage(LangText(u"主資料庫連結失敗:"_s, u"SYS DB connect fail:"_s) + currentExceptionText());
+        ShowMessage(LangText(u"主資料庫連結失敗:"_s, u"SYS DB connect fail:"_s) + plat::currentErrorText());
     }
 }
 

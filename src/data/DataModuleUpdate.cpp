@@ -29,12 +29,6 @@ const QString kUpdateComputerNote = u"內部更新主機computername"_s;
 const QString kFileAgeNote = u"執行檔最新版本日期"_s;
 const QString kCmdkeyExample = u"cmdkey /add:192.168.1.1 /user:administrator /pass:password"_s;
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const plat::Error *>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
 
 // ----- file ages
 
@@ -232,7 +226,7 @@ bool TdmBase::regAllFileAge()
     try {
         reference = DoGetCMSKB(kUpdateComputer, QString(), u"C"_s, kUpdateComputerNote);
     } catch (const std::exception &e) {
-        ShowMessage(u"CALL  regAllFileAge ERROR:"_s + errorText(e));
+        ShowMessage(u"CALL  regAllFileAge ERROR:"_s + plat::errorText(e));
     }
     if (reference.toUpper() != Glb->ComputerName.toUpper())
         return false;
@@ -244,7 +238,7 @@ bool TdmBase::regAllFileAge()
         try {
             DoSetCMSKB(file.fileName().toUpper(), fileDate(file.absoluteFilePath()), u"C"_s, kFileAgeNote);
         } catch (const std::exception &e) {
-            errors += u'\r' + errorText(e) + u" 檔名："_s + file.fileName();
+            errors += u'\r' + plat::errorText(e) + u" 檔名："_s + file.fileName();
         }
     }
     if (!errors.isEmpty())

@@ -30,18 +30,6 @@ namespace {
 const QString kAdmin = u"ADMIN"_s;
 constexpr int kPasswordWidth = 36; // SYSUser.Password
 
-QString exceptionText()
-{
-    try {
-        throw;
-    } catch (const plat::Error &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QString();
-    }
-}
 
 void plainMessage(const QString &text)
 {
@@ -293,7 +281,7 @@ bool ShowLoginForm(QString &xDBName, QString &xUserID, QString &xCompanyID, bool
         } catch (const plat::Abort &) {
             return false;
         } catch (...) {
-            plainMessage(u"系統資料庫連結失敗. Login Form DB ERROR : "_s + exceptionText());
+            plainMessage(u"系統資料庫連結失敗. Login Form DB ERROR : "_s + plat::currentErrorText());
             return false;
         }
         if (data.automatic) {
@@ -323,7 +311,7 @@ bool ChangeUserLogin(QString &xDBName, QString &xUserID, QString &xCompanyID, bo
         try {
             data.prepare(xDBName, xUserID, xCompanyID, xShowMenu);
         } catch (...) {
-            plainMessage(u"系統資料庫連結失敗. Login Form DB ERROR : "_s + exceptionText());
+            plainMessage(u"系統資料庫連結失敗. Login Form DB ERROR : "_s + plat::currentErrorText());
             return false;
         }
         if (!TLoginData::showDialog || !TLoginData::showDialog(data))
@@ -360,7 +348,7 @@ bool CreateAdminUser(TADOConnection &xConnection, const QString &xPassword, QStr
             { plat::db::BoundValue { plat::db::FieldType::String, kPasswordWidth, password } });
         return true;
     } catch (...) {
-        xError = u"建立 ADMIN 失敗:"_s + exceptionText();
+        xError = u"建立 ADMIN 失敗:"_s + plat::currentErrorText();
         return false;
     }
 }

@@ -26,12 +26,6 @@ TdmBase &dataModule()
     return *dmMIS;
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const plat::Error *>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
 
 // The text as a JSON string, quotes included.
 QString jsonString(const QString &text)
@@ -205,7 +199,7 @@ bool TBaseDataTable::DoInsertMaster()
             return false;
         return dataModule().RunSQL(masterInsert, QVariant(datas), 0, true);
     } catch (const std::exception &e) {
-        addResultError(u"DoInsertMaster 資料表:"_s + masterTableName + u' ' + errorText(e));
+        addResultError(u"DoInsertMaster 資料表:"_s + masterTableName + u' ' + plat::errorText(e));
         return false;
     }
 }
@@ -234,7 +228,7 @@ bool TBaseDataTable::doMasterKeyCheck(bool isLog)
                 + values.join(u','));
         return false;
     } catch (const std::exception &e) {
-        addResultError(masterTableName + u" KEY值 檢查錯誤:"_s + errorText(e));
+        addResultError(masterTableName + u" KEY值 檢查錯誤:"_s + plat::errorText(e));
         return false;
     }
 }
@@ -258,7 +252,7 @@ bool TBaseDataTable::doValidateFieldWidth(bool)
             }
         }
     } catch (const std::exception &e) {
-        addResultError(u"doValidateFieldWidth 欄位寬度 檢查錯誤:"_s + errorText(e));
+        addResultError(u"doValidateFieldWidth 欄位寬度 檢查錯誤:"_s + plat::errorText(e));
     }
     return result;
 }
@@ -360,7 +354,7 @@ bool TBaseDataTable::Delete(const QVariant &params)
     try {
         return dataModule().RunSQL(adoDelete, params, 0, true);
     } catch (const std::exception &e) {
-        addResultError(masterTableName + u".delete error:"_s + errorText(e));
+        addResultError(masterTableName + u".delete error:"_s + plat::errorText(e));
         return false;
     }
 }

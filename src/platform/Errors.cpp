@@ -10,6 +10,24 @@ Error::Error(QString message, std::source_location where)
 
 Abort::Abort(std::source_location where) : Error(QStringLiteral("Operation aborted"), where) {}
 
+QString errorText(const std::exception &e)
+{
+    if (const auto *error = dynamic_cast<const Error *>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
+}
+
+QString currentErrorText()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return errorText(e);
+    } catch (...) {
+        return QString();
+    }
+}
+
 void notBuiltYet(const QString &operation, std::source_location where)
 {
     throw Error(operation + u": not built yet", where);

@@ -34,6 +34,12 @@ public:
     explicit Abort(std::source_location where = std::source_location::current());
 };
 
+// The text of an exception for a message: an Error's own message (without its
+// source location), else what().
+QN_CORE_EXPORT QString errorText(const std::exception &e);
+// The text of the exception being handled; call it inside a catch block.
+QN_CORE_EXPORT QString currentErrorText();
+
 // An operation declared ahead of the step that builds it.
 [[noreturn]] QN_CORE_EXPORT void notBuiltYet(const QString &operation,
                                              std::source_location where = std::source_location::current());

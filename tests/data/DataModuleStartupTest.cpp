@@ -1,6 +1,7 @@
 // Start-up of the data module against an embedded installation in a temporary
 // folder, the company switch, the working folders and the stock recalculation.
 #include "data/dmBase.h"
+#include "data/DataModuleFixture.h"
 
 #include "core/CallWork.h"
 #include "counters/CounterModule.h"
@@ -23,21 +24,6 @@
 
 namespace {
 
-QStringList scriptBatches(const QString &text)
-{
-    QStringList result;
-    QString batch;
-    for (const QString &line : text.split(u'\n')) {
-        if (line.trimmed().compare(u"GO", Qt::CaseInsensitive) == 0) {
-            result.append(batch);
-            batch.clear();
-        } else {
-            batch += line + u'\n';
-        }
-    }
-    return result;
-}
-
 // Runs an installation script (batches ended by "GO"), after the given text replacements.
 void runInstallScript(plat::db::Connection &connection, const QString &table,
     const QList<QPair<QString, QString>> &replacements = {})
@@ -47,7 +33,7 @@ void runInstallScript(plat::db::Connection &connection, const QString &table,
     QString text = QString::fromUtf8(file.readAll());
     for (const auto &[from, to] : replacements)
         text.replace(from, to);
-    for (const QString &batch : scriptBatches(text))
+    for (const QString &batch : qntest::goBatches(text))
         connection.execute(batch);
 }
 

@@ -39,7 +39,7 @@ QString exceptionText(const std::exception &e)
 {
     if (const auto *error = dynamic_cast<const plat::Error *>(&e))
         return error->message();
-    return QString::fromUtf8(e.what());
+    return plat::errorText(e);
 }
 
 } // namespace
