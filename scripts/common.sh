@@ -9,6 +9,8 @@ QN_PACKAGES=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libbenchmark-dev
   libsqlite3-dev unixodbc-dev libsqliteodbc
+  libcurl4-openssl-dev
+  python3-aiosmtpd
 )
 
 # What running the program needs beyond building it: a font with the Chinese captions.
