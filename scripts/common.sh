@@ -10,6 +10,8 @@ QN_PACKAGES=(
   libgtest-dev libbenchmark-dev
   libsqlite3-dev unixodbc-dev libsqliteodbc
   libqrencode-dev libzint-dev libssl-dev zbar-tools
+  libcurl4-openssl-dev
+  python3-aiosmtpd
 )
 
 # What running the program needs beyond building it: a font with the Chinese captions.

@@ -1,66 +1,433 @@
 // HTTP and REST clients.
 #include "data/dmBase.h"
 
+#include "core/DateKinds.h"
+#include "core/Global.h"
+#include "core/NowTexts.h"
+#include "core/RestReturn.h"
+#include "core/TextUtils.h"
+#include "data/RestClient.h"
+#include "platform/Clock.h"
+#include "platform/Codepage.h"
 #include "platform/Errors.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
+#include "platform/net/Http.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
-std::unique_ptr<TRestReturn> TdmBase::DoRestRequest(const QString &, const QString &, QString &)
+namespace {
+
+const QByteArray kAccept = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+const QByteArray kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+
+// Whole seconds since start, never negative.
+QString secondsSince(const QDateTime &start)
 {
-    plat::notBuiltYet(u"TdmBase::DoRestRequest"_s);
+    return QString::number(qMax<qint64>(0, start.secsTo(plat::now())));
 }
 
-bool TdmBase::httpPost(
-    const QString &, const QString &, QString &, const QStringList &, QStringList &, QStringList *, int)
+// The text of a list as one text: every line followed by CR LF.
+QString listText(const QStringList &lines)
 {
-    plat::notBuiltYet(u"TdmBase::httpPost"_s);
+    QString text;
+    for (const QString &line : lines)
+        text += line + u"\r\n"_s;
+    return text;
 }
 
-bool TdmBase::httpGet(const QString &, const QString &, QString &, QStringList &, QStringList *, int)
+QStringList textLines(const QString &text)
 {
-    plat::notBuiltYet(u"TdmBase::httpGet"_s);
+    QString t = text;
+    t.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    if (t.endsWith(u'\n'))
+        t.chop(1);
+    return t.isEmpty() ? QStringList() : t.split(u'\n');
 }
 
-bool TdmBase::httpPost2(
-    const QString &, const QString &, const QString &, QString &, QStringList &, QStringList *, int)
+// The reply file of a curl call: BOM-marked text as marked, else the system code page.
+QStringList loadReply(const QString &file)
 {
-    plat::notBuiltYet(u"TdmBase::httpPost2"_s);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw plat::Error(u"Cannot open file \""_s + file + u'"');
+    const QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return textLines(QString::fromUtf8(bytes.mid(3)));
+    if (bytes.startsWith("\xFF\xFE"))
+        return textLines(QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+            (bytes.size() - 2) / 2));
+    return textLines(plat::codepage::fromAnsi(bytes));
 }
 
-bool TdmBase::curlPost(const QString &, const QString &, const QString &, QStringList &, QStringList &, int)
+// Writes a reply body to the reply file (what "curl -o" leaves behind).
+void saveReply(const QString &file, const QByteArray &body)
 {
-    plat::notBuiltYet(u"TdmBase::curlPost"_s);
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw plat::Error(u"Cannot create file \""_s + file + u'"');
+    f.write(body);
 }
 
-bool TdmBase::curlPost2(
-    const QString &, const QString &, const QStringList &, QStringList &, QStringList &, int)
+// The JSON post of a file's bytes as "curl ... --data-binary @file" sends it.
+plat::net::HttpReply postJsonFile(const QString &xUrl, const QByteArray &body, int xSecond)
 {
-    plat::notBuiltYet(u"TdmBase::curlPost2"_s);
+    plat::net::HttpRequest request;
+    request.method = "POST";
+    request.url = xUrl;
+    request.header("Content-Type", "application/json");
+    request.body = body;
+    request.connectTimeoutMs = xSecond > 0 ? xSecond * 1000 : 0;
+    return plat::net::perform(request);
 }
 
-bool TdmBase::curlGet(
-    const QString &, const QString &, const QString &, QStringList &, QStringList &, int, int)
+QString errorText(const std::exception &e)
 {
-    plat::notBuiltYet(u"TdmBase::curlGet"_s);
+    if (const auto *error = dynamic_cast<const plat::Error *>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
 }
 
-bool TdmBase::checkNodejsServer(const QString &, const QString &, QStringList &, QStringList *)
+} // namespace
+
+void TdmBase::createRestClient()
 {
-    plat::notBuiltYet(u"TdmBase::checkNodejsServer"_s);
+    FRestClientHolder = std::make_shared<TdmRestClient>();
+    ZTRestClient = FRestClientHolder.get();
 }
 
-bool TdmBase::RestLoginIn(
-    const QString &, const QString &, const QString &, const QString &, const QString &, bool)
+QString TdmBase::maskSecrets(const QString &text) const
 {
-    plat::notBuiltYet(u"TdmBase::RestLoginIn"_s);
+    QString result = text;
+    for (const QString &secret : FLogSecrets)
+        if (!secret.isEmpty())
+            result.replace(secret, u"***"_s);
+    return result;
 }
 
-QString TdmBase::jobJson2Xml(QDomDocument *, const QString &)
+QString TdmBase::dataFile(const QString &name) const
 {
-    plat::notBuiltYet(u"TdmBase::jobJson2Xml"_s);
+    return JoinPath(Glb->MyDataPath, name);
 }
 
-bool TdmBase::json2Field(const QString &, const QJsonObject *, TDataSet *, QString &)
+std::unique_ptr<TRestReturn> TdmBase::DoRestRequest(const QString &xUrl, const QString &xContent, QString &)
 {
-    plat::notBuiltYet(u"TdmBase::json2Field"_s);
+    if (!ZTRestClient)
+        createRestClient();
+    return ZTRestClient->DoRestRequest(xUrl, xContent);
+}
+
+bool TdmBase::httpPost(const QString &xCaption, const QString &xUrl, QString &xResponseText,
+    const QStringList &cPost, QStringList &xResult, QStringList *xResJson, int xSecond)
+{
+    const QDateTime start = plat::now();
+    xResult.append(maskSecrets(GetNowTime8() + u' ' + xCaption + u" httpPOST:"_s + xUrl));
+    plat::net::HttpRequest request;
+    request.method = "POST";
+    request.url = plat::net::encodeUrl(xUrl);
+    request.readTimeoutSec = xSecond == -1 ? -1 : xSecond;
+    request.connectTimeoutMs = 10000;
+    request.cookies = true;
+    request.userAgent = kUserAgent;
+    request.header("Accept", kAccept);
+    request.header("Content-Type", "application/x-www-form-urlencoded");
+    request.body = plat::net::formBody(cPost);
+    const plat::net::HttpReply reply = plat::net::perform(request);
+    if (!reply.ok()) {
+        xResult.append(maskSecrets(GetNowTime8() + u" httpPost 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s
+            + reply.failureText()));
+        return false;
+    }
+    xResponseText = QString::fromUtf8(reply.body);
+    if (xResJson)
+        *xResJson = textLines(xResponseText);
+    xResult.append(GetNowTime8() + u" httpPost 秒數:"_s + secondsSince(start) + u" POST 後回應:  "_s
+        + QString::fromLatin1(reply.statusLine));
+    return true;
+}
+
+bool TdmBase::httpGet(const QString &xCaption, const QString &xUrl, QString &xResponseText, QStringList &xResult,
+    QStringList *xResJson, int xSecond)
+{
+    const QDateTime start = plat::now();
+    xResult.append(maskSecrets(GetNowTime8() + u' ' + xCaption + u"idHttp httpGet:"_s + xUrl));
+    plat::net::HttpRequest request;
+    request.url = plat::net::encodeUrl(xUrl);
+    request.readTimeoutSec = xSecond == -1 ? -1 : xSecond;
+    request.connectTimeoutMs = 10000;
+    request.cookies = true;
+    request.userAgent = kUserAgent;
+    request.header("Accept", kAccept);
+    const plat::net::HttpReply reply = plat::net::perform(request);
+    if (!reply.ok()) {
+        const QString error = reply.failureText();
+        xResult.append(maskSecrets(GetNowTime8() + u" httpPost 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s
+            + xUrl + u' ' + error));
+        if (error.contains(u"404 Not Found"_s))
+            Glb->ErrMsg = u"404 Not Found"_s;
+        return false;
+    }
+    xResponseText = QString::fromUtf8(reply.body);
+    if (xResJson)
+        *xResJson = textLines(xResponseText);
+    xResult.append(GetNowTime8() + u" httpGet 秒數:"_s + secondsSince(start) + u" POST 後回應:  "_s
+        + QString::fromLatin1(reply.statusLine));
+    return true;
+}
+
+bool TdmBase::httpPost2(const QString &xCaption, const QString &xUrl, const QString &xData,
+    QString &xResponseText, QStringList &xResult, QStringList *xResJson, int xSecond)
+{
+    const QDateTime start = plat::now();
+    try {
+        xResult.append(maskSecrets(GetNowTime8() + u' ' + xCaption + u" httpPOST2:"_s + xUrl));
+        plat::net::HttpRequest request;
+        request.method = "POST";
+        request.url = plat::net::encodeUrl(xUrl);
+        request.readTimeoutSec = xSecond == -1 ? -1 : xSecond;
+        request.connectTimeoutMs = 10000;
+        request.userAgent = kUserAgent;
+        request.header("Accept", "application/json, text/plain;q=0.9, text/html;q=0.8");
+        request.header("Content-Type", "application/json");
+        request.body = xData.toUtf8();
+        const plat::net::HttpReply reply = plat::net::perform(request);
+        bool result = reply.ok();
+        if (result) {
+            xResponseText = reply.text();
+            if (xResJson)
+                *xResJson = textLines(xResponseText);
+        } else {
+            const QString error = reply.failureText();
+            xResponseText = error.contains(u"Connect timed out"_s) ? u"XXX 連線逾時.call httpPost2:"_s + error
+                                                                    : u"XXX call httpPost2:"_s + error;
+        }
+        xResult.append(maskSecrets(GetNowTime8() + u" httpPost 秒數:"_s + secondsSince(start)
+            + u" POST 後回應:  "_s + xResponseText));
+        return result;
+    } catch (const std::exception &e) {
+        xResult.append(maskSecrets(
+            u"XXX "_s + GetNowTime8() + u" httpPost2 "_s + xCaption + u" Error: "_s + errorText(e)));
+        return false;
+    }
+}
+
+// The request of "curlPost.bat" runs through libcurl; no batch file is written.
+// A transport error or a status of 400 or more is a failure.
+bool TdmBase::curlPost(const QString &xCaption, const QString &xUrl, const QString &xJsonFile,
+    QStringList &xResult, QStringList &xResponse, int xSecond)
+{
+    const QDateTime start = plat::now();
+    if (xJsonFile.isEmpty()) {
+        xResult.append(u"XXX curlPost xJsonFile 參數檔 不可空白"_s);
+        return false;
+    }
+    const QString logFile = xJsonFile + u".LOG"_s;
+    xResult.append(maskSecrets(GetNowTime8() + u' ' + xCaption + u" curlPOST:"_s + xUrl));
+    try {
+        QFile file(xJsonFile);
+        if (!file.open(QIODevice::ReadOnly))
+            throw plat::Error(u"Cannot open file \""_s + xJsonFile + u'"');
+        const plat::net::HttpReply reply = postJsonFile(xUrl, file.readAll(), xSecond);
+        if (reply.transportOk)
+            saveReply(logFile, reply.body);
+        const bool result = reply.ok();
+        if (!result)
+            xResult.append(maskSecrets(u"XXX "_s + GetNowTime8() + u' ' + reply.failureText()));
+        if (QFile::exists(logFile))
+            xResponse = loadReply(logFile);
+        xResult.append(maskSecrets(GetNowTime8() + u" curlPost 秒數:"_s + secondsSince(start)
+            + u" POST 後回應:  "_s + listText(xResponse)));
+        return result;
+    } catch (const std::exception &e) {
+        xResult.append(maskSecrets(
+            GetNowTime8() + u" curlPost 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s + errorText(e)));
+        return false;
+    }
+}
+
+bool TdmBase::curlPost2(const QString &xCaption, const QString &xUrl, const QStringList &xParams,
+    QStringList &xResult, QStringList &xResponse, int xSecond)
+{
+    const QDateTime start = plat::now();
+    const QString stem = dataFile(start.toString(u"hh-mm-ss-zzz"_s));
+    const QString jsonFile = stem + u".json"_s;
+    const QString logFile = stem + u".LOG"_s;
+    const QByteArray body = "\xEF\xBB\xBF" + listText(xParams).toUtf8();
+    {
+        QFile file(jsonFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw plat::Error(u"Cannot create file \""_s + jsonFile + u'"');
+        file.write(body);
+    }
+    xResult.append(maskSecrets(GetNowTime8() + u' ' + xCaption + u" curlPOST2:"_s + xUrl));
+    bool result = false;
+    try {
+        const plat::net::HttpReply reply = postJsonFile(xUrl, body, xSecond);
+        if (reply.transportOk)
+            saveReply(logFile, reply.body);
+        result = reply.ok();
+        if (!result)
+            xResult.append(maskSecrets(u"XXX "_s + GetNowTime8() + u' ' + reply.failureText()));
+        if (QFile::exists(logFile))
+            xResponse = loadReply(logFile);
+        xResult.append(maskSecrets(GetNowTime8() + u" curlPost2 秒數:"_s + secondsSince(start)
+            + u" POST 後回應:  "_s + listText(xResponse)));
+    } catch (const std::exception &e) {
+        xResult.append(maskSecrets(
+            GetNowTime8() + u" curlPost2 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s + errorText(e)));
+    }
+    return result;
+}
+
+bool TdmBase::curlGet(const QString &xCaption, const QString &xUrl, const QString &xLogFile,
+    QStringList &xResult, QStringList &xResponse, int xSecond, int xKind)
+{
+    const QDateTime start = plat::now();
+    const QString stem = xLogFile.isEmpty() ? dataFile(NowYMD() + u'-' + NowHMS6()) : xLogFile;
+    const QString logFile = stem + u".LOG"_s;
+    xResult.append(maskSecrets(GetNowTime8() + u' ' + xCaption + u" curl Get:"_s + xUrl));
+    try {
+        const QString command = u"curl \""_s + xUrl + u"\" -o "_s + logFile + u" --connect-timeout "_s
+            + QString::number(xSecond);
+        if (xKind == 0 || xKind == 1) {
+            plat::net::HttpRequest request;
+            request.url = xUrl;
+            request.connectTimeoutMs = xSecond > 0 ? xSecond * 1000 : 0;
+            const plat::net::HttpReply reply = plat::net::perform(request);
+            if (reply.transportOk)
+                saveReply(logFile, reply.body);
+            if (!reply.ok())
+                addResultError(&xResult, maskSecrets(reply.failureText()), u"curlGet"_s, false);
+        }
+        if (QFile::exists(logFile)) {
+            QFile file(logFile);
+            if (!file.open(QIODevice::ReadOnly))
+                throw plat::Error(u"Cannot open file \""_s + logFile + u'"');
+            QString text = QString::fromUtf8(file.readAll());
+            if (text.startsWith(QChar(0xFEFF)))
+                text.remove(0, 1);
+            text.replace(u"\\r\\n"_s, u"\r"_s);
+            xResponse = textLines(text.trimmed());
+        } else {
+            addResultError(
+                &xResult, maskSecrets(u"call curlPost.bat error.沒產生LOG:"_s + command), u"curlGet"_s, false);
+        }
+        xResult.append(maskSecrets(GetNowTime8() + u" curlPost 秒數:"_s + secondsSince(start)
+            + u" POST 後回應:  "_s + listText(xResponse)));
+        return true;
+    } catch (const std::exception &e) {
+        xResult.append(maskSecrets(
+            GetNowTime8() + u" curlPost 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s + errorText(e)));
+        return false;
+    }
+}
+
+// An unexpected error is a failure too (the check must not report a service
+// it could not reach as running).
+bool TdmBase::checkNodejsServer(
+    const QString &xPrid, const QString &xHost, QStringList &meResult, QStringList *meJson)
+{
+    try {
+        QString reply;
+        QStringList lines;
+        httpGet(u"檢查nodejs服務啟動"_s, xHost, reply, meResult, meJson ? meJson : &lines, 3);
+        if (reply.toUpper().contains(u"OK"_s))
+            return true;
+        addResultError(&meResult, xHost + u" node服務未啟動! "_s, xPrid, false);
+        return false;
+    } catch (const std::exception &e) {
+        addResult(&meResult, GetNowTime8() + u"XXX 取得node服務"_s + xHost + u" 錯誤: "_s + errorText(e));
+        return false;
+    }
+}
+
+bool TdmBase::RestLoginIn(const QString &xDBName, const QString &xUserID, const QString &xPassword,
+    const QString &xCustomID, const QString &xCompanyID, bool isAuto)
+{
+    try {
+        Glb->CustomID = xCustomID;
+        SQLSelect = u" SELECT * FROM SYSUser WHERE UserID=:A "_s;
+        PrepareSQL(&qrySys, SQLSelect, false);
+        RunSQL(&qrySys, QVariantList{xUserID}, 0, false);
+        if (qrySys.isEmpty())
+            return false;
+        if (!isAuto && qrySys.fieldByName(u"Password"_s).asString() != xPassword)
+            return false;
+        MyMainForm = nullptr;
+        SetUserID(xUserID);
+        DBName = xDBName;
+        CompanyID = xCompanyID;
+        if (!DoSetDBName(DBName))
+            return false;
+        auto *mis = dynamic_cast<TdmMIS *>(this);
+        TdmBase &dm = mis ? *mis : *this;
+        dm.DoSetUserID(dm.UserID());
+        dm.DoSetCompanyID(dm.CompanyID);
+        dm.AfterLogin();
+        dm.GetDBVersion();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+QString TdmBase::jobJson2Xml(QDomDocument *xXMLDoc, const QString &xStr)
+{
+    *xXMLDoc = QDomDocument();
+    QDomElement root = xXMLDoc->createElement(u"ReportOption"_s);
+    xXMLDoc->appendChild(root);
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(xStr.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isArray())
+        throw plat::Error(u"jobJson2Xml: not a JSON array: "_s + parseError.errorString());
+    for (const QJsonValue &item : document.array()) {
+        const QJsonObject o = item.toObject();
+        const auto text = [&](const QString &key) { return o.value(key).toVariant().toString(); };
+        const QString name = text(u"name"_s);
+        QDomElement element = xXMLDoc->createElement(name);
+        if (element.isNull() || name.isEmpty())
+            throw plat::Error(u"jobJson2Xml: invalid element name \""_s + name + u'"');
+        element.setAttribute(u"Caption"_s, text(u"caption"_s));
+        element.setAttribute(u"PS"_s, text(u"ps"_s));
+        element.setAttribute(u"Kind"_s, text(u"kind"_s));
+        element.setAttribute(u"Type"_s, text(u"type"_s));
+        element.appendChild(xXMLDoc->createTextNode(text(u"data"_s)));
+        root.appendChild(element);
+    }
+    return xXMLDoc->toString();
+}
+
+bool TdmBase::json2Field(const QString &, const QJsonObject *LJSONObject, TDataSet *xUpdate, QString &mMsg)
+{
+    if (!LJSONObject) {
+        mMsg = u"XXX json 轉到欄位錯誤!(json2Field)"_s;
+        return false;
+    }
+    for (auto it = LJSONObject->begin(); it != LJSONObject->end(); ++it) {
+        plat::db::Field *field = xUpdate->findField(it.key());
+        if (!field)
+            continue;
+        QString value;
+        if (it.value().isBool())
+            value = it.value().toBool() ? u"Y"_s : u"N"_s;
+        else if (it.value().isString())
+            value = it.value().toString();
+        else if (it.value().isDouble())
+            value = it.value().toVariant().toString();
+        else if (it.value().isArray() || it.value().isObject())
+            value = QString::fromUtf8(QJsonDocument::fromVariant(it.value().toVariant()).toJson(QJsonDocument::Compact));
+        const auto type = field->dataType();
+        if ((type == plat::db::FieldType::String || type == plat::db::FieldType::WideString
+                || type == plat::db::FieldType::FixedChar)
+            && field->size() == 8)
+            value = NormalizeYmd(value);
+        field->setAsString(value);
+    }
+    return true;
 }

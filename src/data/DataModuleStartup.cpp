@@ -270,6 +270,7 @@ void TdmBase::DataModuleCreate()
         createCounters();
     // The attachment and REST clients (DocLib, ZTRestClient) are created here
     // once their classes exist; until then both stay null, as after a failed creation.
+    createRestClient(); // the REST client ZTRestClient
     try {
         checkMidasVer(!Glb->isSimpleMode);
     } catch (...) {

@@ -548,6 +548,17 @@ public:
     QString jobJson2Xml(QDomDocument *xXMLDoc, const QString &xStr);
     // False only without an object.
     bool json2Field(const QString &xTable, const QJsonObject *LJSONObject, TDataSet *xUpdate, QString &mMsg);
+    // Creates ZTRestClient (start-up).
+    void createRestClient();
+
+private:
+    std::shared_ptr<TdmRestClient> FRestClientHolder;
+    // Texts (tokens) replaced by "***" in the log lines of the HTTP operations.
+    QStringList FLogSecrets;
+    QString maskSecrets(const QString &text) const;
+    QString dataFile(const QString &name) const;
+
+public:
 
     // ----- REST request handlers (the reply text)
     QString RESTJobInsert(const QString &xDate, const QString &xTime, const QString &xDBName,

@@ -204,7 +204,7 @@ TEST_F(DataModuleStartupTest, ConnectsThroughTheUdlBesideTheProgram)
     ASSERT_NE(dm->Counter, nullptr);
     EXPECT_NE(dm->MCounter, nullptr);
     EXPECT_EQ(dm->DocLib, nullptr);
-    EXPECT_EQ(dm->ZTRestClient, nullptr);
+    EXPECT_NE(dm->ZTRestClient, nullptr);
     EXPECT_EQ(programEnds, 0);
 }
 

@@ -1,0 +1,91 @@
+#include "data/RestClient.h"
+
+#include "core/RestReturn.h"
+#include "platform/Errors.h"
+#include "platform/net/Http.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The text of a JSON value as the reply reader gives it.
+QString jsonText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (d == double(qint64(d)))
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
+    case QJsonValue::Null:
+        return u"null"_s;
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TRestReturn> TdmRestClient::DoRestRequest(const QString &xUrl, const QString &xContent)
+{
+    auto result = std::make_unique<TRestReturn>();
+    result->clear();
+    try {
+        plat::net::HttpRequest request;
+        request.method = "POST";
+        request.url = xUrl;
+        request.timeoutMs = Timeout;
+        request.followRedirects = true;
+        request.header("Accept", Accept);
+        request.header("Content-Type", "text/plain; charset=UTF-8");
+        if (!xContent.isEmpty())
+            request.body = xContent.toUtf8();
+        const plat::net::HttpReply reply = plat::net::perform(request);
+        if (!reply.transportOk)
+            throw plat::Error(reply.error);
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(reply.body, &parseError);
+        if (parseError.error != QJsonParseError::NoError || document.isNull()) {
+            result->message = u"no data"_s;
+            result->Data.clear();
+            result->result = false;
+            return result;
+        }
+        if (!document.isObject())
+            throw plat::Error(u"the reply is not a JSON object"_s);
+        const QJsonObject object = document.object();
+        if (!object.contains(u"data"_s) || !object.contains(u"result"_s))
+            throw plat::Error(u"the reply lacks \"data\" or \"result\""_s);
+        result->Data = jsonText(object.value(u"data"_s));
+        result->result = jsonText(object.value(u"result"_s)) == u"true"_s;
+        if (object.contains(u"message"_s))
+            result->message = jsonText(object.value(u"message"_s));
+        if (object.contains(u"rowAffected"_s)) {
+            bool ok = false;
+            const int n = jsonText(object.value(u"rowAffected"_s)).toInt(&ok);
+            result->rowsAffected = ok ? n : 0;
+        }
+    } catch (const plat::Error &e) {
+        result->message = u"XXX DoRestRequest Error:"_s + e.message();
+        result->Data.clear();
+        result->result = false;
+    } catch (const std::exception &e) {
+        result->message = u"XXX DoRestRequest Error:"_s + QString::fromUtf8(e.what());
+        result->Data.clear();
+        result->result = false;
+    }
+    return result;
+}
