@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -148,7 +149,9 @@ QString TdmBase::RESTJobInsert(const QString &xDate, const QString &xTime, const
     QString message;
     bool ok = false;
     try {
-        const QString xml = jobJson2Xml(XMLDoc1, xParam);
+        // The module's document when it has one; a document of its own otherwise.
+        QDomDocument local;
+        const QString xml = jobJson2Xml(XMLDoc1 ? XMLDoc1 : &local, xParam);
         ok = SYSKA_Insert(xDate, xTime, xDBName, xProgID, xKind, xUserID, xml, xJobid, xSE116, xSE117, false);
     } catch (...) {
         message = plat::currentErrorText();

@@ -14,7 +14,7 @@ class RestHandlers : public qntest::DataModuleFixture {
 protected:
     QStringList systemTables() const override
     {
-        return DataModuleFixture::systemTables() << u"ADMSA"_s;
+        return DataModuleFixture::systemTables() << u"ADMSA"_s << u"SYSKA"_s;
     }
     QStringList companyTables() const override
     {
@@ -214,6 +214,28 @@ TEST_F(RestHandlers, FailuresWriteAnErrorRow)
     q.setSQL(u"SELECT COUNT(*) FROM SYSKD"_s);
     q.open();
     EXPECT_EQ(q.field(0)->value().toInt(), 1);
+}
+
+TEST_F(RestHandlers, JobInsertQueuesOnceForAKey)
+{
+    const QString first = dm->RESTJobInsert(u"20240115"_s, u"1000"_s, u"DEMO"_s, u"TAXPB97"_s, u"報表"_s,
+        u"ADMIN"_s, u"[]"_s, QString(), QString(), QString());
+    EXPECT_EQ(reply(first).value(u"result"_s).toBool(), true) << first.toStdString();
+    EXPECT_EQ(reply(first).value(u"data"_s).toString(), u"[]"_s);
+    const QString again = dm->RESTJobInsert(u"20240115"_s, u"1000"_s, u"DEMO"_s, u"TAXPB97"_s, u"報表"_s,
+        u"USER2"_s, u"[]"_s, QString(), QString(), QString());
+    EXPECT_EQ(reply(again).value(u"result"_s).toBool(), false) << again.toStdString();
+}
+
+TEST_F(RestHandlers, ErpConfirmRefusesAnIncompleteBody)
+{
+    QStringList result;
+    for (const QString &body : { u"not json"_s, u"{\"transManagerId\":\"1\"}"_s }) {
+        const QJsonObject r = reply(dm->RESTErpConfirm(body, QString(), result));
+        EXPECT_EQ(r.value(u"result"_s).toBool(), false) << "RESTErpConfirm(" << body.toStdString() << ")";
+        EXPECT_TRUE(r.value(u"message"_s).toString().contains(u"ParseJSON Error"_s))
+            << "RESTErpConfirm(" << body.toStdString() << ")";
+    }
 }
 
 } // namespace
