@@ -1,64 +1,491 @@
 // REST request handlers.
 #include "data/dmBase.h"
 
+#include "core/CallWork.h"
+#include "core/Global.h"
+#include "core/RestReturn.h"
+#include "core/TextUtils.h"
+#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
-QString TdmBase::RESTJobInsert(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QString &, const QString &, const QString &, const QString &)
+namespace {
+
+constexpr int MaxKeyFields = 20;
+
+// The reply of a handler; typed handlers pick the form by xType.
+QString restReply(bool typed, const QString &xType, bool ok, const QString &message, const QString &data,
+    int count, const QString &path)
 {
-    plat::notBuiltYet(u"TdmBase::RESTJobInsert"_s);
+    if (!typed || xType == u"json")
+        return ResultJsonWithPrid(ok, message, data, count, path);
+    if (xType != u"text")
+        return QString();
+    // The raw form inserts data as it is: keep it a valid JSON value.
+    QString value = data;
+    QJsonParseError err;
+    QJsonDocument::fromJson((u"["_s + data + u"]"_s).toUtf8(), &err);
+    if (data.trimmed().isEmpty() || err.error != QJsonParseError::NoError)
+        value = QString::fromUtf8(QJsonDocument(QJsonArray { data }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return ResultJson(ok, message, value, count);
 }
 
-QString TdmBase::RESTCallOtherWork(bool, const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QString &, const QString &, const QString &, const QString &)
+QJsonObject parseObject(const QString &text, bool &ok)
 {
-    plat::notBuiltYet(u"TdmBase::RESTCallOtherWork"_s);
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+    ok = err.error == QJsonParseError::NoError && doc.isObject();
+    return doc.object();
 }
 
-QString TdmBase::RESTSimpleSQL(const QString &, const QString &)
+QString listText(const QStringList &list)
 {
-    plat::notBuiltYet(u"TdmBase::RESTSimpleSQL"_s);
+    QString s;
+    for (const QString &line : list)
+        s += line + u"\r\n"_s;
+    return s;
 }
 
-QString TdmBase::RESTQnConfirm(const QString &, const QString &)
+bool isIdentifier(const QString &name)
 {
-    plat::notBuiltYet(u"TdmBase::RESTQnConfirm"_s);
+    static const QRegularExpression re(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    return re.match(name).hasMatch();
 }
 
-QString TdmBase::RESTErpCounter(const QString &, const QString &, QStringList &)
+// Key fields and their values, checked against the table's columns.
+struct KeyList {
+    QStringList fields;
+    QStringList values;
+};
+
+// Empty message when the table and its key fields exist.
+QString checkTableKeys(plat::db::Connection &conn, const QString &xTable, const QString &xKeyFields,
+    const QString &xKeyValues, bool needKeys, KeyList &keys)
 {
-    plat::notBuiltYet(u"TdmBase::RESTErpCounter"_s);
+    if (!isIdentifier(xTable))
+        return u"XXX table not found:"_s + xTable;
+    QStringList columns;
+    try {
+        columns = conn.tableColumns(xTable);
+    } catch (...) {
+        columns.clear();
+    }
+    if (columns.isEmpty())
+        return u"XXX table not found:"_s + xTable;
+    keys.fields.clear();
+    keys.values.clear();
+    if (!xKeyFields.trimmed().isEmpty())
+        for (const QString &f : xKeyFields.split(u','))
+            keys.fields.append(f.trimmed());
+    if ((needKeys && keys.fields.isEmpty()) || keys.fields.size() > MaxKeyFields)
+        return u"XXX key fields error!"_s;
+    for (const QString &f : std::as_const(keys.fields))
+        if (!isIdentifier(f) || !columns.contains(f, Qt::CaseInsensitive))
+            return u"XXX "_s + xTable + u"FieldName not found:"_s + f;
+    const QStringList values = xKeyValues.split(u"||"_s);
+    for (int i = 0; i < keys.fields.size(); ++i)
+        keys.values.append(i < values.size() ? values.at(i) : QString());
+    return QString();
+}
+
+// " AND (K=:Kn) " for the first count keys; their values go into terms.
+QString keyCondition(const KeyList &keys, int count, QVariantList &terms)
+{
+    QString s;
+    for (int i = 0; i < count; ++i) {
+        s += u" AND ("_s + keys.fields.at(i) + u"=:K"_s + QString::number(i) + u") "_s;
+        terms.append(keys.values.at(i));
+    }
+    return s;
+}
+
+} // namespace
+
+// An executable that "/callotherwork" may start: one registered in ADMSA as an
+// outside program (kind "4"), or one lying in the program folder.
+bool TdmBase::restExeAllowed(const QString &xEXE)
+{
+    if (xEXE.trimmed().isEmpty())
+        return false;
+    const auto canonical = [](const QString &path) {
+        return QDir::cleanPath(QFileInfo(plat::paths::toLocal(path)).absoluteFilePath());
+    };
+    const QString programFolder = canonical(Glb->ExePath);
+    const QString exe = canonical(xEXE);
+    if (QFileInfo(exe).absolutePath().compare(programFolder, Qt::CaseInsensitive) == 0)
+        return true;
+    if (!JustDoSQL(&Query1, u"SELECT SA004,SA005 FROM ##ADMSA ADMSA WHERE SA003=:SA003 "_s,
+            QVariantList { u"4"_s }, 0, false, true))
+        return false;
+    for (Query1.first(); !Query1.eof(); Query1.next()) {
+        const QString module = Query1.fieldByName(u"SA004"_s).asString();
+        const QString folder = Query1.fieldByName(u"SA005"_s).asString();
+        if (module.trimmed().isEmpty())
+            continue;
+        const QString path = folder.isEmpty() ? JoinPath(Glb->ExePath, module) : JoinPath(folder, module);
+        if (canonical(path).compare(exe, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString TdmBase::RESTJobInsert(const QString &xDate, const QString &xTime, const QString &xDBName,
+    const QString &xProgID, const QString &xKind, const QString &xUserID, const QString &xParam,
+    const QString &xJobid, const QString &xSE116, const QString &xSE117)
+{
+    const QString path = u"/job_insert"_s;
+    QString message;
+    bool ok = false;
+    try {
+        // The module's document when it has one; a document of its own otherwise.
+        QDomDocument local;
+        const QString xml = jobJson2Xml(XMLDoc1 ? XMLDoc1 : &local, xParam);
+        ok = SYSKA_Insert(xDate, xTime, xDBName, xProgID, xKind, xUserID, xml, xJobid, xSE116, xSE117, false);
+    } catch (...) {
+        message = plat::currentErrorText();
+        ok = false;
+    }
+    const QString reply = restReply(false, QString(), ok, message, u"[]"_s, 0, path);
+    if (!ok)
+        addResultError(nullptr, message, path, false);
+    return reply;
+}
+
+QString TdmBase::RESTCallOtherWork(bool xWait, const QString &xEXE, const QString &xPrid,
+    const QString &xDBName, const QString &xUserID, const QString &xUserPassword, const QString &xAction,
+    const QString &xSubAction, const QString &xDefaultValue, const QString &xSQLWhere, const QString &xOwner)
+{
+    const QString path = u"/callotherwork"_s;
+    QString message;
+    bool ok = false;
+    try {
+        if (!restExeAllowed(xEXE))
+            message = u"XXX EXE not allowed:"_s + xEXE;
+        else
+            ok = CallOtherWork(xWait, xEXE, xPrid, xDBName, xUserID, xUserPassword, xAction, xSubAction,
+                xDefaultValue, xSQLWhere, xOwner, message);
+    } catch (...) {
+        message = plat::currentErrorText();
+        ok = false;
+    }
+    const QString reply = restReply(false, QString(), ok, message, u"[]"_s, 0, path);
+    if (!ok)
+        addResultError(nullptr, message, path, false);
+    return reply;
+}
+
+// The SQL family: the body's "sql" on Query1, rows as JSON.
+QString TdmBase::restRunSQL(const QString &xContent, const QString &xType, const QString &path, bool xShow)
+{
+    QString message, data = u"[]"_s;
+    int count = 0;
+    bool ok = false;
+    try {
+        bool parsed = false;
+        const QJsonObject body = parseObject(xContent, parsed);
+        if (!parsed || !body.value(u"sql"_s).isString()) {
+            message = u"XXX ParseJSON Error! "_s;
+        } else {
+            SQLSelect = body.value(u"sql"_s).toString();
+            ok = JustDoSQL(&Query1, SQLSelect, QVariantList { QString() }, 0, xShow, true);
+            if (!ok && !xShow)
+                message = Glb->runSqlError;
+            if ((ok || xShow) && Query1.active()) {
+                count = Query1.recordCount();
+                data = DataSetToJson(&Query1);
+            }
+        }
+    } catch (...) {
+        message = plat::currentErrorText();
+        ok = false;
+    }
+    const QString reply = restReply(true, xType, ok, message, data, count, path);
+    if (!ok)
+        addResultError(nullptr, message, path, false);
+    return reply;
+}
+
+QString TdmBase::RESTSimpleSQL(const QString &xContent, const QString &xType)
+{
+    return restRunSQL(xContent, xType, u"/simplesql"_s, false);
+}
+
+QString TdmBase::RESTQnConfirm(const QString &xContent, const QString &xType)
+{
+    return restRunSQL(xContent, xType, u"/qnConfirm"_s, true);
+}
+
+QString TdmBase::RESTErpCounter(const QString &xContent, const QString &xType, QStringList &)
+{
+    return restRunSQL(xContent, xType, u"/erpCounter"_s, true);
 }
 
 QString TdmBase::RESTTableDelete(
-    TMethodType, const QString &, const QString &, const QString &, int, const QString &)
+    TMethodType, const QString &xTable, const QString &xKeyFields, const QString &xKeyValues, int,
+    const QString &xContent)
 {
-    plat::notBuiltYet(u"TdmBase::RESTTableDelete"_s);
+    const QString path = u"/delete"_s;
+    QString message;
+    int count = 0;
+    bool ok = false;
+    try {
+        bool parsed = false;
+        parseObject(xContent, parsed);
+        KeyList keys;
+        if (!parsed && !xContent.trimmed().isEmpty())
+            message = u"XXX ParseJSON Error! "_s;
+        else
+            message = checkTableKeys(ADOConnection1, xTable, xKeyFields, xKeyValues, true, keys);
+        if (message.isEmpty()) {
+            QVariantList terms;
+            SQLSelect = u"DELETE "_s + xTable;
+            SQLWhere = u" WHERE 1=1 "_s + keyCondition(keys, keys.fields.size(), terms);
+            if (PrepareSQL(&Update1, SQLSelect + SQLWhere, true)) {
+                ok = RunSQL(&Update1, terms, 0, true);
+                count = ok ? int(Update1.rowsAffected()) : 0;
+            }
+            if (!ok)
+                message = Glb->runSqlError;
+        }
+    } catch (...) {
+        message = plat::currentErrorText();
+        ok = false;
+    }
+    const QString reply = restReply(false, QString(), ok, message, QString(), count, path);
+    if (!ok)
+        addResultError(nullptr, message, path, false);
+    return reply;
 }
 
-QString TdmBase::RESTAutoNo(
-    const QString &, const QString &, const QString &, const QString &, const QString &, bool)
+// The next number of a table by type (MASTER, DETAIL, DATA); false with a message otherwise.
+bool TdmBase::restNumber(const QString &xType, const QString &xDate, const QString &xTable,
+    const QString &xKeyFields, const QStringList &keyFields, const QStringList &keyValues, QString &xNo,
+    QString &xMessage)
 {
-    plat::notBuiltYet(u"TdmBase::RESTAutoNo"_s);
+    xNo.clear();
+    const QString type = xType.toUpper();
+    if (type == u"MASTER")
+        return GetAutoNo(xTable, xKeyFields, QVariantList { keyValues.value(0) }, xDate, QString(), xNo);
+    if (type == u"DATA")
+        return GetAutoNo(xTable, xKeyFields, QVariant(), xDate, QString(), xNo);
+    if (type != u"DETAIL") {
+        xMessage = u";param type error!"_s;
+        return false;
+    }
+    KeyList keys { keyFields, keyValues };
+    QVariantList terms;
+    const QString last = keyFields.last();
+    const QString sql = u"SELECT MAX("_s + last + u") AS X FROM "_s + xTable + u" WHERE 1=1 "_s
+        + keyCondition(keys, keyFields.size() - 1, terms);
+    if (!JustDoSQL(&Query1, sql, terms, 0, true, true)) {
+        xMessage = Glb->runSqlError;
+        return false;
+    }
+    const plat::db::Field &x = Query1.fieldByName(u"X"_s);
+    int next = 1;
+    if (!x.isNull()) {
+        bool isInt = false;
+        next = plat::trim(x.asString()).toInt(&isInt) + 1;
+        if (!isInt) {
+            xMessage = u"XXX "_s + last + u" not a number:"_s + x.asString();
+            return false;
+        }
+    }
+    xNo = QString::number(next).rightJustified(4, u'0');
+    return true;
 }
 
-QString TdmBase::RESTTableInsert(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, bool)
+QString TdmBase::RESTAutoNo(const QString &xType, const QString &xDate, const QString &xTable,
+    const QString &xKeyFields, const QString &xKeyValues, bool)
 {
-    plat::notBuiltYet(u"TdmBase::RESTTableInsert"_s);
+    const QString path = u"/autono"_s;
+    QString message, number;
+    bool ok = false;
+    try {
+        KeyList keys;
+        message = checkTableKeys(ADOConnection1, xTable, xKeyFields, xKeyValues, true, keys);
+        if (message.isEmpty())
+            ok = restNumber(xType, xDate, xTable, keys.fields.join(u','), keys.fields, keys.values, number, message);
+    } catch (...) {
+        message = plat::currentErrorText();
+        ok = false;
+    }
+    const QString reply = restReply(false, QString(), ok, message, number, 0, path);
+    if (!ok)
+        addResultError(nullptr, message, path, false);
+    return reply;
 }
 
-QString TdmBase::RESTTableUpdate(
-    TMethodType, const QString &, const QString &, const QString &, int, const QString &)
+QString TdmBase::RESTTableInsert(const QString &xType, const QString &xDate, const QString &xTable,
+    const QString &xKeyFields, const QString &xKeyValues, const QString &xContent, bool)
 {
-    plat::notBuiltYet(u"TdmBase::RESTTableUpdate"_s);
+    const QString path = u"/insert"_s;
+    QString message, number;
+    int count = 0;
+    bool ok = false;
+    try {
+        bool parsed = false;
+        const QJsonObject body = parseObject(UnescapeTabs(xContent), parsed);
+        KeyList keys;
+        if (!parsed)
+            message = u"XXX ParseJSON Error! "_s;
+        else
+            message = checkTableKeys(ADOConnection1, xTable, xKeyFields, xKeyValues, true, keys);
+        if (message.isEmpty()) {
+            const QString type = xType.toUpper();
+            if (type == u"DATA") {
+                ok = true;
+            } else if (type == u"MASTER" || type == u"DETAIL" || type == u"FOOT") {
+                ok = restNumber(type == u"MASTER" ? type : u"DETAIL"_s, xDate, xTable, keys.fields.join(u','),
+                    keys.fields, keys.values, number, message);
+                if (ok)
+                    keys.values.last() = number;
+            } else {
+                message = u";param type error!"_s;
+            }
+            if (!ok) {
+                message += u"\rXXX get auto serial number error!"_s;
+            } else {
+                QVariantList terms;
+                SQLSelect = u"SELECT * FROM "_s + xTable;
+                SQLWhere = u" WHERE 1=1 "_s + keyCondition(keys, keys.fields.size(), terms);
+                bool found = false;
+                if (!JustDoSQL(&Update1, SQLSelect + SQLWhere, terms, 0, true, true)) {
+                    ok = false;
+                    message += u"\r"_s + Glb->runSqlError;
+                } else {
+                    found = !Update1.isEmpty();
+                }
+                if (ok && found) {
+                    ok = false;
+                    message += u"\rXXX insert data key field data is exist!"_s;
+                } else if (ok) {
+                    try {
+                        Update1.append();
+                        json2Field(xTable, &body, &Update1, message);
+                        for (int i = 0; i < keys.fields.size(); ++i)
+                            Update1.fieldByName(keys.fields.at(i)).setAsString(keys.values.at(i));
+                        try {
+                            Update1.post();
+                            count = 1;
+                        } catch (...) {
+                            ok = false;
+                            message += u"\r"_s + plat::currentErrorText();
+                            Update1.cancel();
+                        }
+                    } catch (...) {
+                        ok = false;
+                        message += u"\rXXX insert data error!"_s + plat::currentErrorText();
+                        Update1.cancel();
+                    }
+                }
+            }
+        }
+    } catch (...) {
+        message += u"\r"_s + plat::currentErrorText();
+        ok = false;
+    }
+    const QString reply = restReply(false, QString(), ok, message, number, count, path);
+    if (!ok)
+        addResultError(nullptr, message, path, false);
+    return reply;
 }
 
-QString TdmBase::RESTErpConfirm(const QString &, const QString &, QStringList &)
+QString TdmBase::RESTTableUpdate(TMethodType, const QString &xTable, const QString &xKeyFields,
+    const QString &xKeyValues, int xOldFlag, const QString &xContent)
 {
-    plat::notBuiltYet(u"TdmBase::RESTErpConfirm"_s);
+    const QString path = u"/update"_s;
+    QString message;
+    int count = 0;
+    bool ok = false;
+    try {
+        bool parsed = false;
+        const QJsonObject body = parseObject(UnescapeTabs(xContent), parsed);
+        KeyList keys;
+        message = checkTableKeys(ADOConnection1, xTable, xKeyFields, xKeyValues, true, keys);
+        if (message.isEmpty()) {
+            QVariantList terms { xOldFlag };
+            SQLWhere = u" WHERE 1=1  AND (FLAG=:FLAG) "_s + keyCondition(keys, keys.fields.size(), terms);
+            SQLSelect = u" SELECT * FROM "_s + xTable + SQLWhere;
+            if (!JustDoSQL(&Query1, SQLSelect, terms, 0, true, true)) {
+                message = Glb->runSqlError.isEmpty() ? u"XXX "_s + SQLSelect : Glb->runSqlError;
+            } else if (Query1.isEmpty()) {
+                message = u"XXX 找不到此筆資料!"_s + SQLSelect;
+            } else if (Query1.recordCount() > 1) {
+                message = u"XXX Key值有誤.有多筆資料(無更新)!"_s;
+                count = Query1.recordCount();
+            } else {
+                count = 1;
+                Query1.edit();
+                json2Field(xTable, parsed ? &body : nullptr, &Query1, message);
+                try {
+                    Query1.post();
+                } catch (...) {
+                    message = plat::currentErrorText();
+                    Query1.cancel();
+                }
+                ok = message.isEmpty();
+            }
+        }
+    } catch (...) {
+        message = plat::currentErrorText();
+        ok = false;
+    }
+    const QString reply = restReply(false, QString(), ok, message, QString(), count, path);
+    if (!ok)
+        addResultError(nullptr, message, path, false);
+    return reply;
+}
+
+QString TdmBase::RESTErpConfirm(const QString &xContent, const QString &, QStringList &)
+{
+    const QString path = u"/erpConfirm"_s;
+    QString message;
+    QStringList list;
+    bool ok = false;
+    try {
+        bool parsed = false;
+        const QJsonObject body = parseObject(xContent, parsed);
+        static const QStringList names { u"transManagerId"_s, u"classId"_s, u"companyId"_s, u"kind1"_s,
+            u"userId"_s, u"log"_s, u"action"_s, u"key1"_s, u"key2"_s, u"flag"_s, u"confirmDate1"_s,
+            u"confirmDate2"_s };
+        for (const QString &name : names)
+            if (!parsed || !body.contains(name))
+                throw plat::Error(u"XXX ParseJSON Error! "_s + name);
+        const auto text = [&body](const QString &name) { return body.value(name).toVariant().toString(); };
+        CompanyID = text(u"companyId"_s);
+        SetUserID(text(u"userId"_s));
+        bool isInt = false;
+        int flag = text(u"flag"_s).toInt(&isInt);
+        if (!isInt)
+            flag = 0;
+        const QVariantList detail { QString(), u"N"_s, text(u"action"_s), text(u"key1"_s), text(u"key2"_s), flag,
+            text(u"confirmDate1"_s), text(u"confirmDate2"_s), text(u"transManagerId"_s) };
+        const QVariantList data { QVariant(QString(u"TXN"_s + text(u"transManagerId"_s))), QVariant(CompanyID), QVariant(text(u"kind1"_s)), QVariant(UserID()),
+            QVariant(QString()), QVariant(detail) };
+        ok = doERPConfirm(text(u"transManagerId"_s), text(u"classId"_s),
+            text(u"key1"_s) + u"-"_s + text(u"key2"_s), QVariant(data), list);
+        message = listText(list);
+    } catch (...) {
+        message = listText(list) + u"\r"_s + plat::currentErrorText();
+        ok = false;
+    }
+    const QString reply = restReply(false, QString(), ok, message, QString(), 0, path);
+    if (!ok)
+        addResultError(nullptr, message, path, false);
+    return reply;
 }
 
 TRestReturn *TdmBase::RESTQnCallWork(bool, bool, TCallWork *, QStringList &, int)

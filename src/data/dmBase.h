@@ -587,6 +587,15 @@ public:
         const QString &xHost, const QString &xKind, const QString &xParam, QStringList &xResJson);
     bool getKeyValues(const QString &xKeyFields, TDataSet *xDataSet, QStringList &xAry);
 
+private:
+    // Helpers of the REST handlers.
+    bool restExeAllowed(const QString &xEXE);
+    QString restRunSQL(const QString &xContent, const QString &xType, const QString &path, bool xShow);
+    bool restNumber(const QString &xType, const QString &xDate, const QString &xTable, const QString &xKeyFields,
+        const QStringList &keyFields, const QStringList &keyValues, QString &xNo, QString &xMessage);
+
+public:
+
     // ----- attachments
     bool AttachFileCheckIn(const QString &xPrid, const QString &xKeyValues, const QString &xCompanyID,
         const QString &xDBName, const QString &xUserID, const QString &xCategory, const QString &KeyFields,
