@@ -488,17 +488,52 @@ QString TdmBase::RESTErpConfirm(const QString &xContent, const QString &, QStrin
     return reply;
 }
 
-TRestReturn *TdmBase::RESTQnCallWork(bool, bool, TCallWork *, QStringList &, int)
+TRestReturn *TdmBase::RESTQnCallWork(bool, bool isModiHost, TCallWork *xCallWork, QStringList &mList, int xSecond)
 {
-    plat::notBuiltYet(u"TdmBase::RESTQnCallWork"_s);
+    FRestReturn->clear();
+    // The body is the program-wide call record; the called program's code comes from xCallWork.
+    const QString body = CallWork ? TCallWork::callWork2jsonStr(*CallWork) : QString();
+    const QString url = QnApi.getUrl(isModiHost, u"/callwork"_s,
+        u"dbname="_s + Glb->ApDBName + u"&userId="_s + FUserID + u"&progId="_s + (xCallWork ? xCallWork->prId : QString()));
+    QString response;
+    FRestReturn->result = httpPost2(QString(), url, body, response, mList, nullptr, xSecond);
+    if (FRestReturn->result)
+        FRestReturn->message = response;
+    else
+        FRestReturn->errorLog = response;
+    return FRestReturn.get();
 }
 
-TRestReturn *TdmBase::RESTQnCounter(const QString &, const QString &, const QString &, QStringList &)
+TRestReturn *TdmBase::RESTQnCounter(const QString &xHost, const QString &xKind, const QString &xParam, QStringList &xResJson)
 {
-    plat::notBuiltYet(u"TdmBase::RESTQnCounter"_s);
+    FRestReturn->clear();
+    const QString url = xHost + u"/getcounter?kind="_s + xKind + u"&param="_s + xParam + u"&data="_s + CompanyID + u"||"_s
+                        + Glb->ApDBName;
+    try {
+        QString response;
+        FRestReturn->result = httpPost(QString(), url, response, QStringList(), xResJson, nullptr, 200);
+        if (FRestReturn->result) {
+            QString parseError;
+            const bool posted = FRestReturn->result;
+            if (!FRestReturn->assignByJson(response, parseError)) {
+                FRestReturn->result = posted;
+                FRestReturn->message = response;
+            }
+        } else {
+            FRestReturn->errorLog = xResJson.join(u"\r\n"_s);
+        }
+    } catch (...) {
+        FRestReturn->result = false;
+        FRestReturn->errorLog = u"XXX RESTQnCounter httpPost:"_s + plat::currentErrorText();
+    }
+    return FRestReturn.get();
 }
 
-bool TdmBase::getKeyValues(const QString &, TDataSet *, QStringList &)
+bool TdmBase::getKeyValues(const QString &xKeyFields, TDataSet *xDataSet, QStringList &xAry)
 {
-    plat::notBuiltYet(u"TdmBase::getKeyValues"_s);
+    xAry.clear();
+    for (const QString &name : xKeyFields.split(u','))
+        if (TField *field = xDataSet->findField(name.trimmed()))
+            xAry.append(field->text());
+    return true;
 }

@@ -1,6 +1,7 @@
 // HTTP and REST clients of the data module against a loopback server.
 #include "DataModuleFixture.h"
 
+#include "core/CallWork.h"
 #include "core/Global.h"
 #include "core/RestReturn.h"
 #include "data/RestClient.h"
@@ -260,5 +261,55 @@ TEST_F(DataModuleHttpTest, JobJsonToXmlAndJsonToFields)
     EXPECT_EQ(msg, u"XXX json 轉到欄位錯誤!(json2Field)"_s);
 }
 
+} // namespace
+} // namespace qntest
+
+namespace qntest {
+namespace {
+TEST_F(DataModuleHttpTest, CallRecordAndCounterToTheRestServer)
+{
+    TCallWork call;
+    call.prId = u"TAXPB97"_s;
+    TCallWork *saved = CallWork;
+    CallWork = &call;
+    const QUrl base(server.baseUrl());
+    QnApi.init(u"http://127.0.0.1"_s, base.port());
+    Glb->ApDBName = u"DEMO"_s;
+    server.setAnswers({{200, R"({"ok":1})"}});
+    QStringList log;
+    TRestReturn *ret = dm->RESTQnCallWork(true, false, &call, log, 5);
+    CallWork = saved;
+    EXPECT_TRUE(ret->result) << ret->errorLog.toStdString();
+    EXPECT_EQ(ret->message, u"{\"ok\":1}"_s);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests()[0].target.startsWith("/callwork?dbname=DEMO&userId="));
+    EXPECT_TRUE(server.requests()[0].target.endsWith("&progId=TAXPB97"));
+    EXPECT_TRUE(server.requests()[0].body.contains("\"prId\":\"TAXPB97\""));
+
+    server.setAnswers({{200, R"({"log":"","result":true,"message":"7","data":"7","rowsAffected":1,"errorLog":""})"}});
+    QStringList resJson;
+    ret = dm->RESTQnCounter(server.baseUrl(), u"COPTAX"_s, u"A||B"_s, resJson);
+    EXPECT_TRUE(ret->result);
+    EXPECT_EQ(ret->Data, u"7"_s);
+    // "|" travels percent-encoded, as a server reads it.
+    EXPECT_EQ(QUrl::fromPercentEncoding(server.requests().last().target),
+              u"/getcounter?kind=COPTAX&param=A||B&data="_s + dm->CompanyID + u"||DEMO"_s);
+
+    ret = dm->RESTQnCounter(closedUrl(), u"COPTAX"_s, QString(), resJson);
+    EXPECT_FALSE(ret->result);
+    EXPECT_FALSE(ret->errorLog.isEmpty());
+
+    // Field texts of a record.
+    plat::db::Dataset ds;
+    ds.addField(u"A"_s, plat::db::FieldType::String, 4);
+    ds.addField(u"B"_s, plat::db::FieldType::String, 4);
+    ds.createDataSet();
+    ds.append();
+    ds.fieldByName(u"A"_s).setValue(u"x"_s);
+    ds.fieldByName(u"B"_s).setValue(u"y"_s);
+    QStringList values;
+    EXPECT_TRUE(dm->getKeyValues(u"B,NONE,A"_s, &ds, values));
+    EXPECT_EQ(values, (QStringList{u"y"_s, u"x"_s}));
+}
 } // namespace
 } // namespace qntest
