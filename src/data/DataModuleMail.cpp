@@ -1,6 +1,11 @@
 // Mail and notifications.
 #include "data/dmBase.h"
 
+#include <QDir>
+#include <QFile>
+#include "platform/Paths.h"
+#include "core/DateKinds.h"
+
 #include "core/Global.h"
 #include "core/TextUtils.h"
 #include "platform/Clock.h"
@@ -178,9 +183,77 @@ QString TdmBase::DoMySendMail(const QString &xFromEMail, const QString &xSysMana
     return result;
 }
 
-QString TdmBase::SupportMail(const QString &, const QString &)
+namespace {
+
+QString priorityText(const QString &code)
 {
-    plat::notBuiltYet(u"TdmBase::SupportMail"_s);
+    static const QMap<QString, QString> texts{ { u"1"_s, u"1:最速件"_s }, { u"2"_s, u"2.速件"_s }, { u"3"_s, u"3:一般"_s },
+        { u"4"_s, u"4:稍緩"_s }, { u"5"_s, u"5:未確認規格"_s }, { u"9"_s, u"9:未排定"_s } };
+    return texts.value(code.trimmed());
+}
+
+} // namespace
+
+QString TdmBase::SupportMail(const QString &xKey1, const QString &xKey2)
+{
+    TDataSet &head = qryMain;
+    PrepareSQL(&qryMain, u" SELECT MTRWB.* FROM MTRWB WHERE WB001=:WB001 AND WB002=:WB002 "_s, false);
+    if (!RunSQL(&qryMain, QVariantList{ xKey1, xKey2 }, 0, true))
+        throw plat::Error(Glb->runSqlError);
+    auto wb = [&](const QString &name) { return head.fieldByName(name).asString(); };
+
+    QString history;
+    PrepareSQL(&Query2, u" SELECT MTRWC.* FROM MTRWC WHERE WC001=:WC001 AND WC002=:WC002 ORDER BY WC003 "_s, false);
+    if (!RunSQL(&Query2, QVariantList{ xKey1, xKey2 }, 0, true))
+        throw plat::Error(Glb->runSqlError);
+    for (Query2.first(); !Query2.eof(); Query2.next())
+        history += QString(13, u' ') + u"<P>"_s + u"日    期:"_s + YmdToDisplay(Query2.fieldByName(u"WC004"_s).asString())
+                   + u"<P>"_s + u"問題敘述說明:"_s + TextToHtmlLines(Query2.fieldByName(u"WC005"_s).asString()) + u"<P>"_s
+                   + u"處理說明:"_s + TextToHtmlLines(Query2.fieldByName(u"WC006"_s).asString()) + u"<P>"_s;
+
+    const QString templateFile = QDir(plat::paths::toLocal(Glb->ExePath)).filePath(u"../REPORT/問題反應單.htm"_s);
+    QFile file(templateFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw plat::Error(u"Cannot open file \""_s + templateFile + u"\"."_s);
+    const QByteArray bytes = file.readAll();
+    QString body = bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : plat::codepage::fromAnsi(bytes);
+
+    QString notes;
+    if (wb(u"WB025"_s) == u"Y")
+        notes += u" 附件數: "_s + wb(u"WB035"_s);
+    if (wb(u"WB026"_s) == u"Y")
+        notes += u" 已報價,訂單單號: "_s + wb(u"WB019"_s);
+    if (wb(u"WB027"_s) == u"Y")
+        notes += u" 已回簽 "_s;
+    if (wb(u"WB029"_s) == u"Y")
+        notes += u" 已交件:"_s + YmdToDisplay(wb(u"WB021"_s));
+    const QList<QPair<QString, QString>> fill{ { u"單號"_s, wb(u"WB002"_s) },
+        { u"單據日期"_s, YmdToDisplay(wb(u"WB004"_s)) }, { u"單位"_s, wb(u"WB006"_s) }, { u"類別"_s, wb(u"WB007"_s) },
+        { u"處理順序"_s, priorityText(wb(u"WB012"_s)) }, { u"單頭其它"_s, notes }, { u"狀態碼"_s, wb(u"WB013"_s) },
+        { u"程式名稱"_s, wb(u"WB008"_s) + u"-"_s + wb(u"WB009"_s) },
+        { u"問題描述"_s, TextToHtmlLines(wb(u"WB010"_s)) }, { u"問題處理"_s, TextToHtmlLines(wb(u"WB011"_s)) },
+        { u"後續處理"_s, history } };
+    for (const auto &[name, value] : fill)
+        body = ReplaceMacro(body, name, value);
+
+    const QString subject = u"單號:"_s + wb(u"WB002"_s) + u" 發信者:"_s + UserName + u" "_s + wb(u"WB024"_s)
+                            + (wb(u"WB014"_s) == u"Y" ? u" 問題結案通知 "_s : u" 問題反應單 "_s) + wb(u"WB008"_s) + u" "_s
+                            + wb(u"WB009"_s) + plat::now().toString(u"  yy-MM-dd HH:mm:ss"_s);
+
+    QStringList attachments;
+    if (wb(u"WB025"_s) == u"Y") {
+        QString folder = JoinPath(Glb->AttachPath, DBName);
+        folder = JoinPath(folder, head.fieldByName(u"CREATE_DATE"_s).asString().left(6));
+        folder = JoinPath(folder, wb(u"WB001"_s) + u"-"_s + wb(u"WB002"_s));
+        const QDir dir(plat::paths::toLocal(folder));
+        if (!dir.exists())
+            return u"XXX 附件檔路徑不存在:"_s + folder;
+        for (const QString &name : dir.entryList(QDir::Files))
+            attachments.append(dir.filePath(name));
+    }
+    const QString error = DoMySendMail(Glb->AdminMail, Glb->AdminMail, wb(u"WB016"_s).trimmed(), Glb->AdminMail,
+        QString(), subject, Glb->SendMainServer, attachments.join(u"||"_s), body, true);
+    return error.isEmpty() ? QString() : u"XXX ERR:"_s + error;
 }
 
 // The result is the post's own: a refused or failed post is a failure.

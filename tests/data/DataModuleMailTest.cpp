@@ -152,3 +152,40 @@ TEST_F(DataModuleMailTest, NoticesReportFailureAndMaskTheToken)
 
 } // namespace
 } // namespace qntest
+
+namespace qntest {
+namespace {
+TEST_F(DataModuleMailTest, ProblemReportFromItsTemplate)
+{
+    qntest::runScript(dm->ADOConnection1, u"schema/company/MTRWB.SQL"_s);
+    qntest::runScript(dm->ADOConnection1, u"schema/company/MTRWC.SQL"_s);
+    dm->ADOConnection1.execute(u"INSERT INTO MTRWB (WB001,WB002,WB004,WB008,WB009,WB010,WB012,WB014,WB016,WB024,WB025,"
+                               u"CREATE_DATE) VALUES ('R1','0001','20250131','TAXPB97','上傳','第一行\r\n第二行','2','N',"
+                               u"' to@x.tw ','王小明','N','20250131')"_s);
+    dm->ADOConnection1.execute(u"INSERT INTO MTRWC (WC001,WC002,WC003,WC004,WC005,WC006) VALUES "
+                               u"('R1','0001','0001','20250201','再次發生','已修正')"_s);
+    QDir().mkpath(Glb->InstallPath + u"REPORT"_s);
+    QFile templ(Glb->InstallPath + u"REPORT/問題反應單.htm"_s);
+    ASSERT_TRUE(templ.open(QIODevice::WriteOnly));
+    templ.write(plat::codepage::toAnsi(u"<html>$$單號$$|$$處理順序$$|$$問題描述$$|$$後續處理$$</html>"_s));
+    templ.close();
+    Glb->AdminMail = u"admin@x.tw"_s;
+    Glb->SendMainServer = host();
+    Glb->DateKind = 1;
+    Glb->DateSymbol = u"/"_s;
+    EXPECT_EQ(dm->SupportMail(u"R1"_s, u"0001"_s), QString());
+    const auto list = mails();
+    ASSERT_EQ(list.size(), 1);
+    const QString mail = plat::codepage::fromAnsi(list[0]);
+    EXPECT_TRUE(mail.contains(u"0001|2.速件|第一行<br />"_s)) << mail.toStdString();
+    EXPECT_TRUE(mail.contains(u"日    期:2025/02/01<P>問題敘述說明:再次發生<br />"_s));
+    EXPECT_TRUE(list[0].contains("To: to@x.tw"));
+
+    // Attachments promised but their folder is missing: nothing is sent.
+    dm->ADOConnection1.execute(u"UPDATE MTRWB SET WB025='Y'"_s);
+    Glb->AttachPath = Glb->InstallPath + u"Attach"_s;
+    EXPECT_TRUE(dm->SupportMail(u"R1"_s, u"0001"_s).startsWith(u"XXX 附件檔路徑不存在:"_s));
+    EXPECT_EQ(mails().size(), 1);
+}
+} // namespace
+} // namespace qntest
