@@ -12,6 +12,8 @@ QN_PACKAGES=(
   libqrencode-dev libzint-dev libssl-dev zbar-tools
   libcurl4-openssl-dev
   python3-aiosmtpd
+  python3-pyftpdlib
+  p7zip-full
 )
 
 # What running the program needs beyond building it: a font with the Chinese captions.

@@ -271,6 +271,7 @@ void TdmBase::DataModuleCreate()
     // The attachment and REST clients (DocLib, ZTRestClient) are created here
     // once their classes exist; until then both stay null, as after a failed creation.
     createRestClient(); // the REST client ZTRestClient
+    createDocLib(); // the attachment library client DocLib
     try {
         checkMidasVer(!Glb->isSimpleMode);
     } catch (...) {

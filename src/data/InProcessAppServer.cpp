@@ -2,7 +2,15 @@
 
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
+#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <map>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -72,7 +80,20 @@ public:
     QVariant GetService(QString &service, QVariant &input, const QVariant &dbInfo) override;
     plat::db::Connection *Provider(const QString &providerName) override;
 
+    int Init(QVariant &data) override;
+    int CheckIn(QVariant &input, QVariant &output) override;
+    int CheckOut(QVariant &input, QVariant &output) override;
+    void Invalidate(const QVariant &data) override;
+    int FSTStart(bool upload, QString &remoteName, int &handle) override;
+    int FSTDivision(bool upload, int &handle, QVariant &data, int &count) override;
+    int FSTFinish(bool upload, int &handle, int &size) override;
+
 private:
+    // The document store: "DocLib" below the installation folder.
+    static QString storeRoot();
+    static QString storeFolder(const QString &docID);
+    std::map<int, std::unique_ptr<QFile>> m_transfers;
+    int m_nextHandle = 0;
     TdmBase &dm() const;
     plat::db::Connection *connectionFor(const QString &database) const;
     // Prepares and runs a statement on a query of this object; raises when it fails.
@@ -253,6 +274,122 @@ QVariant ServiceObject::initMasterDetail(const QVariant &input, const QString &d
         if (!columns.contains(key, Qt::CaseInsensitive))
             throw plat::Error(u"InitMasterDetail: the table %1 has no column %2"_s.arg(table, key));
     return true;
+}
+
+// ----- document service
+// Documents are numbered "D" + nine digits (the last number kept in LASTDOC.TXT),
+// every check-in making revision 1 of a new document; revision R of document D
+// for the file N lies at <store>/<folder>/D.R.N (the folder as the client names it).
+
+QString ServiceObject::storeRoot()
+{
+    return QDir::cleanPath(plat::paths::toLocal(JoinPath(Glb->InstallPath, u"DocLib\\"_s)));
+}
+
+QString ServiceObject::storeFolder(const QString &docID)
+{
+    return storeRoot() + u'/' + plat::formatZeroPad(plat::strToIntDef(docID.mid(1, 9), 0) / 1000 * 1000, 7);
+}
+
+int ServiceObject::Init(QVariant &)
+{
+    return 0;
+}
+
+int ServiceObject::CheckIn(QVariant &input, QVariant &output)
+{
+    if (!QFileInfo::exists(plat::paths::toLocal(input.toList().value(1).toString())))
+        return -2;
+    QDir().mkpath(storeRoot());
+    QFile counter(storeRoot() + u"/LASTDOC.TXT"_s);
+    int last = 0;
+    if (counter.open(QIODevice::ReadOnly))
+        last = plat::strToIntDef(QString::fromLatin1(counter.readAll()).trimmed(), 0);
+    counter.close();
+    if (!counter.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -5;
+    counter.write(QByteArray::number(last + 1));
+    output = QVariantList { QString(u"D"_s + plat::formatZeroPad(last + 1, 9)), u"1"_s };
+    return 0;
+}
+
+int ServiceObject::CheckOut(QVariant &input, QVariant &output)
+{
+    const QVariantList values = input.toList();
+    const QString prefix = values.value(2).toString() + u'.' + values.value(3).toString() + u'.';
+    if (values.value(2).toString().contains(u'/') || values.value(2).toString().contains(u'\\'))
+        return -4;
+    const QStringList found = QDir(storeFolder(values.value(2).toString()))
+                                  .entryList(QStringList { prefix + u'*' }, QDir::Files, QDir::Name);
+    if (found.isEmpty())
+        return -1;
+    output = QVariantList { found.first().mid(prefix.size()) };
+    return 0;
+}
+
+void ServiceObject::Invalidate(const QVariant &data)
+{
+    const QVariantList values = data.toList();
+    const QString prefix = values.value(1).toString() + u'.' + values.value(2).toString() + u'.';
+    QDir folder(storeFolder(values.value(1).toString()));
+    for (const QString &name : folder.entryList(QStringList { prefix + u'*' }, QDir::Files))
+        folder.remove(name);
+}
+
+int ServiceObject::FSTStart(bool upload, QString &remoteName, int &handle)
+{
+    const QString path = QDir::cleanPath(plat::paths::toLocal(remoteName));
+    if (!path.startsWith(storeRoot() + u'/'))
+        return -4; // outside the file store
+    auto file = std::make_unique<QFile>(path);
+    if (upload) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return -5;
+    } else if (!file->open(QIODevice::ReadOnly)) {
+        return -2;
+    }
+    const int size = upload ? 0 : int(file->size());
+    handle = ++m_nextHandle;
+    m_transfers[handle] = std::move(file);
+    return size;
+}
+
+int ServiceObject::FSTDivision(bool upload, int &handle, QVariant &data, int &count)
+{
+    const auto found = m_transfers.find(handle);
+    if (found == m_transfers.end())
+        return -6;
+    QFile &file = *found->second;
+    if (upload) {
+        const QByteArray bytes = data.toByteArray();
+        if (count < 0 || count > bytes.size() || file.write(bytes.constData(), count) != count)
+            return -5;
+        return 0;
+    }
+    const QByteArray bytes = file.read(qMax(count, 0));
+    data = bytes;
+    count = int(bytes.size());
+    return 0;
+}
+
+int ServiceObject::FSTFinish(bool upload, int &handle, int &size)
+{
+    const auto found = m_transfers.find(handle);
+    if (found == m_transfers.end())
+        return -6;
+    std::unique_ptr<QFile> file = std::move(found->second);
+    m_transfers.erase(found);
+    if (!upload) {
+        size = int(file->size());
+        return 0;
+    }
+    file->close();
+    if (file->size() != size) {
+        file->remove();
+        return -3;
+    }
+    return 0;
 }
 
 } // namespace

@@ -606,6 +606,13 @@ public:
         const QString &xPath, const QString &xKeys, QString &xReturn);
     int GetAttachments(const QVariant &xInput, QVariant &xOutput);
 
+private:
+    // Creates DocLib (start-up).
+    void createDocLib();
+    std::shared_ptr<TDMSTierClient> FDocLibHolder;
+
+public:
+
 protected:
     // Every ADO query of the data module.
     QList<TADOQuery *> adoQueries();

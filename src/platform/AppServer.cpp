@@ -71,6 +71,41 @@ void AppServerObject::CloseCom()
     notOffered(u"CloseCom"_s);
 }
 
+int AppServerObject::Init(QVariant &)
+{
+    notOffered(u"Init"_s);
+}
+
+int AppServerObject::CheckIn(QVariant &, QVariant &)
+{
+    notOffered(u"CheckIn"_s);
+}
+
+int AppServerObject::CheckOut(QVariant &, QVariant &)
+{
+    notOffered(u"CheckOut"_s);
+}
+
+void AppServerObject::Invalidate(const QVariant &)
+{
+    notOffered(u"Invalidate"_s);
+}
+
+int AppServerObject::FSTStart(bool, QString &, int &)
+{
+    notOffered(u"FSTStart"_s);
+}
+
+int AppServerObject::FSTDivision(bool, int &, QVariant &, int &)
+{
+    notOffered(u"FSTDivision"_s);
+}
+
+int AppServerObject::FSTFinish(bool, int &, int &)
+{
+    notOffered(u"FSTFinish"_s);
+}
+
 QVariant appServerVariant(const AppServerObjectPtr &object)
 {
     if (!object)

@@ -48,6 +48,15 @@ public:
     virtual QVariant ReturnSeq();
     virtual void CloseCom();
 
+    // Document service: documents with revisions and their file store, moved in blocks.
+    virtual int Init(QVariant &data);
+    virtual int CheckIn(QVariant &input, QVariant &output);
+    virtual int CheckOut(QVariant &input, QVariant &output);
+    virtual void Invalidate(const QVariant &data);
+    virtual int FSTStart(bool upload, QString &remoteName, int &handle);
+    virtual int FSTDivision(bool upload, int &handle, QVariant &data, int &count);
+    virtual int FSTFinish(bool upload, int &handle, int &size);
+
 protected:
     [[noreturn]] void notOffered(const QString &method) const;
 

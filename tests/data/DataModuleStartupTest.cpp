@@ -203,7 +203,7 @@ TEST_F(DataModuleStartupTest, ConnectsThroughTheUdlBesideTheProgram)
     EXPECT_EQ(dm->initDB, 0);
     ASSERT_NE(dm->Counter, nullptr);
     EXPECT_NE(dm->MCounter, nullptr);
-    EXPECT_EQ(dm->DocLib, nullptr);
+    EXPECT_NE(dm->DocLib, nullptr);
     EXPECT_NE(dm->ZTRestClient, nullptr);
     EXPECT_EQ(programEnds, 0);
 }
