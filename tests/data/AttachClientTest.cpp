@@ -194,6 +194,12 @@ TEST_F(AttachClient, EmptyFilesNoAttachmentsAndShortDownloads)
     QVariant output;
     EXPECT_EQ(dm->DocLib->CheckOut(QVariantList { u"U1"_s, u"R"_s, docID, revision, QString() }, output), -3015);
     EXPECT_EQ(output.toList().value(0).toString(), JoinPath(Glb->MyDataPath, u"empty.txt"_s));
+
+    // The file store keeps transfers inside its own folder.
+    QString outside = Glb->InstallPath + u"DocLib\\..\\evil.txt"_s;
+    int handle = 0;
+    EXPECT_EQ(service->FSTStart(true, outside, handle), -4);
+    EXPECT_FALSE(QFile::exists(Glb->InstallPath + u"evil.txt"_s));
 }
 
 } // namespace
