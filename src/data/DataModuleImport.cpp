@@ -5,7 +5,13 @@
 #include "core/RestReturn.h"
 #include "core/TextUtils.h"
 #include "platform/Clock.h"
+#include "platform/Codepage.h"
 #include "platform/Errors.h"
+#include "platform/Process.h"
+#include "platform/workbook/Workbook.h"
+
+#include <QFile>
+#include <QStringDecoder>
 
 #include <QTime>
 
@@ -54,6 +60,79 @@ void copyFields(const TDataSet &source, TDataSet &target)
 QString targetTable(const TDataSet &target, const QString &xTable)
 {
     return target.updateTable.isEmpty() ? xTable : target.updateTable;
+}
+
+
+bool isFloatLike(plat::db::FieldType type)
+{
+    using plat::db::FieldType;
+    return type == FieldType::Integer || type == FieldType::Float || type == FieldType::Currency;
+}
+
+// Text in the named encoding: UTF-8, else the system code page for "ANSI"
+// (or no name), else the named codec.
+QString decodeText(const QByteArray &bytes, const QString &encoding)
+{
+    const QString name = encoding.trimmed().toUpper();
+    if (name == u"UTF8" || name == u"UTF-8")
+        return QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    if (name.isEmpty() || name == u"ANSI" || name == u"DEFAULT" || name == u"BIG5" || name == u"CP950")
+        return plat::codepage::fromAnsi(bytes);
+    QStringDecoder decoder(name.toLatin1().constData());
+    if (!decoder.isValid())
+        throw plat::Error(u"Unknown encoding "_s + encoding);
+    return decoder(bytes);
+}
+
+// The fields of a delimited text into the active sheet from row 1, column 1.
+void parseCsv(plat::Workbook &book, const QString &text, QChar delimiter, const QList<TColumnImportType> &formats)
+{
+    int row = 1, col = 1;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto write = [&](const QString &value) {
+        const TColumnImportType type = col <= formats.size() ? formats[col - 1] : xct_general;
+        if (type == xct_skip)
+            return;
+        if (type == xct_text || (col > formats.size() && value.startsWith(u'0')))
+            book.setText(row, col, value);
+        else
+            book.setGeneral(row, col, value);
+    };
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == u'"') {
+            QString value;
+            ++i;
+            while (i < n) {
+                if (text[i] == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"') {
+                        value += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += text[i++];
+            }
+            write(value);
+        } else if (c == delimiter) {
+            ++col;
+            ++i;
+        } else if (c == u'\n') {
+            ++row;
+            col = 1;
+            ++i;
+        } else if (c == u'\r') {
+            ++i;
+        } else {
+            const qsizetype from = i;
+            while (i < n && text[i] != delimiter && text[i] != u'\r' && text[i] != u'\n')
+                ++i;
+            write(text.mid(from, i - from));
+        }
+    }
 }
 
 } // namespace
@@ -223,20 +302,86 @@ bool TdmBase::DoADOImportGP(
     return result;
 }
 
-bool TdmBase::DoDataSet2Flex(TDataSet *, TFlexCelImport *, const QString &, bool)
+bool TdmBase::DoDataSet2Flex(TDataSet *xResult, TFlexCelImport *xFlexCelImport, const QString &xFile, bool xIsOpen)
 {
-    plat::notBuiltYet(u"TdmBase::DoDataSet2Flex"_s);
+    CursorWait();
+    xResult->disableControls();
+    xFlexCelImport->newFile(1);
+    QFile::remove(xFile);
+    xResult->first();
+    QList<plat::db::Field *> visible;
+    for (plat::db::Field *field : xResult->fields())
+        if (field->visible)
+            visible.append(field);
+    for (qsizetype col = 0; col < visible.size(); ++col)
+        xFlexCelImport->setText(1, int(col) + 1, visible[col]->label());
+    int row = 2;
+    for (; !xResult->eof(); xResult->next(), ++row) {
+        for (qsizetype col = 0; col < visible.size(); ++col) {
+            const plat::db::Field *field = visible[col];
+            try {
+                if (isFloatLike(field->dataType()) && field->editMask.isEmpty())
+                    xFlexCelImport->setNumber(row, int(col) + 1, field->text().isEmpty() ? 0.0 : field->asFloat());
+                else
+                    xFlexCelImport->setText(row, int(col) + 1, field->text());
+            } catch (...) {
+                // A cell that cannot be written stays empty.
+            }
+        }
+    }
+    try {
+        xFlexCelImport->saveXlsx(xFile);
+    } catch (...) {
+        CursorDefault();
+        xResult->enableControls();
+        throw;
+    }
+    CursorDefault();
+    xResult->enableControls();
+    if (xIsOpen) {
+        QString error;
+        plat::shell().open(xFile, {}, error);
+    }
+    return true;
 }
 
-bool TdmBase::query2Excel(const QString &, const QString &, const QVariant &, const QString &, bool)
+bool TdmBase::query2Excel(
+    const QString &xMainTable, const QString &xItem, const QVariant &xParam, const QString &xFile, bool isOpen)
 {
-    plat::notBuiltYet(u"TdmBase::query2Excel"_s);
+    GetMySQL(xMainTable, xItem, SQLSelect, SQLReturn, SQLWhere, SQLOrder, SQLPS, SQLDisplay, SQLMap);
+    PrepareSQL(&Query5, SQLSelect, true);
+    RunSQL(&Query5, xParam, 0, true);
+    SetFieldLabel(&Query5, SQLDisplay);
+    if (FlexCelImport)
+        return DoDataSet2Flex(&Query5, FlexCelImport, xFile, isOpen);
+    plat::Workbook book;
+    return DoDataSet2Flex(&Query5, &book, xFile, isOpen);
 }
 
-bool TdmBase::Flexcel_OpenCSV(
-    TFlexCelImport *, const QString &, QChar, const QList<TColumnImportType> &, const QString &, QString &)
+bool TdmBase::Flexcel_OpenCSV(TFlexCelImport *xFlexCelImport, const QString &FileName, QChar Delimiter,
+    const QList<TColumnImportType> &ColumnFormats, const QString &xEncoding, QString &xMsg)
 {
-    plat::notBuiltYet(u"TdmBase::Flexcel_OpenCSV"_s);
+    QString text;
+    try {
+        QFile file(FileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw plat::Error(file.errorString());
+        text = decodeText(file.readAll(), xEncoding);
+    } catch (const std::exception &e) {
+        xMsg = u"CSV載入錯誤:"_s + plat::errorText(e);
+        return false;
+    }
+    if (text.isEmpty()) {
+        ShowMessage(u"檔案大小為0或編碼錯誤(UTF8/ANSI)!"_s);
+        return false;
+    }
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    xFlexCelImport->newFile(3);
+    parseCsv(*xFlexCelImport, lines.join(u"\r\n"_s), Delimiter, ColumnFormats);
+    return true;
 }
 
 void TdmBase::DoExcelReport(const QString &, const QString &, QObject *, bool, bool, bool)

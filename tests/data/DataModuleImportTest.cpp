@@ -3,6 +3,7 @@
 #include "data/DataModuleFixture.h"
 
 #include "core/Global.h"
+#include "platform/workbook/Workbook.h"
 
 using qntest::DataModuleFixture;
 using namespace plat::db;
@@ -132,4 +133,96 @@ TEST_F(TableImport, LiteralInsertsQuoteValuesAndZeroNullNumbers)
     EXPECT_FALSE(dm->DoADOImportGP(u"DST"_s, source.get(), master.get(), &insert, lines));
     EXPECT_EQ(lines.size(), 1);
     EXPECT_TRUE(texts().last().endsWith(u"匯入成功:0匯入失敗:1"_s)) << texts().last().toStdString();
+}
+
+namespace {
+
+class WorkbookExchange : public TableImport {
+protected:
+    QString write(const QByteArray &bytes)
+    {
+        const QString name = root.path() + u"/in.csv"_s;
+        QFile file(name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return name;
+    }
+};
+
+} // namespace
+
+TEST_F(WorkbookExchange, DatasetExportLoadedBack)
+{
+    exec(u"CREATE TABLE EXP (CODE varchar(10),N int,AMT numeric(10,2),HIDE varchar(5))"_s);
+    exec(u"INSERT INTO EXP VALUES ('0012',NULL,1.5,'h'),('B',3,NULL,'h')"_s);
+    auto query = open(u"SELECT * FROM EXP ORDER BY CODE"_s);
+    query->fieldByName(u"CODE"_s).displayLabel = u"代號"_s;
+    query->fieldByName(u"HIDE"_s).visible = false;
+    const QString file = root.path() + u"/out.xlsx"_s;
+    QFile(file).open(QIODevice::WriteOnly); // an old file is replaced
+    plat::Workbook book;
+    dm->DoDataSet2Flex(query.get(), &book, file, false);
+
+    plat::Workbook loaded;
+    loaded.loadXlsx(file);
+    EXPECT_EQ(loaded.sheetCount(), 1);
+    EXPECT_EQ(loaded.maxCol(), 3);
+    EXPECT_EQ(loaded.maxRow(), 3);
+    EXPECT_EQ(loaded.cellValue(1, 1), QVariant(u"代號"_s));
+    EXPECT_EQ(loaded.cellValue(1, 2), QVariant(u"N"_s));
+    EXPECT_EQ(loaded.cellValue(2, 1), QVariant(u"0012"_s));
+    EXPECT_EQ(loaded.cellValue(2, 2), QVariant(0.0)); // an empty integer
+    EXPECT_EQ(loaded.cellValue(3, 2), QVariant(3.0));
+    const bool decimalAsText = query->fieldByName(u"AMT"_s).dataType() == FieldType::BCD;
+    EXPECT_EQ(loaded.cellType(2, 3), decimalAsText ? plat::CellType::Text : plat::CellType::Number);
+    EXPECT_EQ(loaded.cellText(2, 3), u"1.5"_s);
+    EXPECT_EQ(query->controlsDisabled(), false);
+}
+
+TEST_F(WorkbookExchange, CsvFieldsByColumnType)
+{
+    const QString file = write("\"a,\"\"b\"\"\",0123,0123,x,12\r\n"
+                               "\xE4\xB8\xAD,,7\n");
+    plat::Workbook book;
+    QString message;
+    ASSERT_TRUE(dm->Flexcel_OpenCSV(&book, file, u',', { xct_text, xct_general, xct_general, xct_skip },
+        u"UTF8"_s, message));
+    EXPECT_EQ(book.sheetCount(), 3);
+    EXPECT_EQ(book.cellValue(1, 1), QVariant(u"a,\"b\""_s));
+    EXPECT_EQ(book.cellValue(1, 2), QVariant(123.0));
+    EXPECT_EQ(book.cellValue(1, 3), QVariant(123.0));
+    EXPECT_EQ(book.cellType(1, 4), plat::CellType::Empty);
+    EXPECT_EQ(book.cellValue(1, 5), QVariant(12.0));
+    EXPECT_EQ(book.cellValue(2, 1), QVariant(u"中"_s));
+    EXPECT_EQ(book.cellType(2, 2), plat::CellType::Empty);
+    EXPECT_EQ(book.cellValue(2, 3), QVariant(7.0));
+
+    // Beyond the given types a leading zero keeps the text.
+    ASSERT_TRUE(dm->Flexcel_OpenCSV(&book, write("0123,0123\n"), u',', { xct_general }, u"UTF8"_s, message));
+    EXPECT_EQ(book.cellValue(1, 1), QVariant(123.0));
+    EXPECT_EQ(book.cellValue(1, 2), QVariant(u"0123"_s));
+
+    // The system code page.
+    ASSERT_TRUE(dm->Flexcel_OpenCSV(&book, write("\xA4\xA4;1"), u';', {}, u"ANSI"_s, message));
+    EXPECT_EQ(book.cellValue(1, 1), QVariant(u"中"_s));
+    EXPECT_EQ(book.cellValue(1, 2), QVariant(1.0));
+}
+
+TEST_F(WorkbookExchange, CsvEmptyOrUnreadable)
+{
+    plat::Workbook book;
+    QString message;
+    EXPECT_FALSE(dm->Flexcel_OpenCSV(&book, write(""), u',', {}, u"UTF8"_s, message));
+    EXPECT_EQ(texts(), QStringList { u"檔案大小為0或編碼錯誤(UTF8/ANSI)!"_s });
+    EXPECT_FALSE(dm->Flexcel_OpenCSV(&book, root.path() + u"/none.csv"_s, u',', {}, u"UTF8"_s, message));
+    EXPECT_TRUE(message.startsWith(u"CSV載入錯誤:"_s)) << message.toStdString();
+}
+
+TEST_F(TableImport, RowsAsJson)
+{
+    QString content;
+    EXPECT_TRUE(dm->Query2JSON(u"SELECT K1,NAME FROM DST"_s, content));
+    EXPECT_EQ(content, u"[{\"K1\":\"A\",\"NAME\":\"old\"}]"_s);
+    EXPECT_TRUE(dm->Query2JSON(u"SELECT K1 FROM DST WHERE 1=0"_s, content));
+    EXPECT_EQ(content, u"[]"_s);
 }
