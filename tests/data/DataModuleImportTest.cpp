@@ -226,3 +226,18 @@ TEST_F(TableImport, RowsAsJson)
     EXPECT_TRUE(dm->Query2JSON(u"SELECT K1 FROM DST WHERE 1=0"_s, content));
     EXPECT_EQ(content, u"[]"_s);
 }
+
+TEST_F(WorkbookExchange, StoredQueryToWorkbook)
+{
+    dm->SysConnection.execute(u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,SQLSelect,Display) VALUES "
+                              u"('DST','X1','','SELECT K1,NAME FROM DST WHERE K1=:K1','K1,代號\r\nNAME,名稱')"_s);
+    exec(u"INSERT INTO DST VALUES ('B','1','bee',2)"_s);
+    const QString file = root.path() + u"/query.xlsx"_s;
+    dm->query2Excel(u"DST"_s, u"X1"_s, QVariantList { u"B"_s }, file, false);
+    EXPECT_EQ(dm->SQLSelect, u"SELECT K1,NAME FROM DST WHERE K1=:K1"_s);
+    plat::Workbook loaded;
+    loaded.loadXlsx(file);
+    EXPECT_EQ(loaded.maxRow(), 2);
+    EXPECT_EQ(loaded.cellText(1, 1) + u'|' + loaded.cellText(1, 2), u"代號|名稱"_s);
+    EXPECT_EQ(loaded.cellText(2, 1) + u'|' + loaded.cellText(2, 2), u"B|bee"_s);
+}
