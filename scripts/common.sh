@@ -11,6 +11,7 @@ QN_PACKAGES=(
   libsqlite3-dev unixodbc-dev libsqliteodbc
   libqrencode-dev libzint-dev libssl-dev zbar-tools
   libcurl4-openssl-dev
+  libxlsxwriter-dev zlib1g-dev
   python3-aiosmtpd
   python3-pyftpdlib
   p7zip-full

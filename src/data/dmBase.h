@@ -40,7 +40,10 @@ class TDataSource;
 class TIdHTTP;
 class TIdTime;
 class TXLSAdapter;
-class TFlexCelImport;
+namespace plat {
+class Workbook;
+}
+using TFlexCelImport = plat::Workbook;
 class TImageList;
 
 using TSocketConnection = plat::SocketConnection;
