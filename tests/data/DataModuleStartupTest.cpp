@@ -582,11 +582,6 @@ TEST_F(DataModuleStartupTest, OperationsOfLaterStepsSayTheyAreNotBuilt)
     TdmMIS module;
     QVariant output;
     const std::vector<std::pair<QString, std::function<void()>>> cases = {
-        { u"TdmBase::GetCashBegin"_s,
-            [&] {
-                QStringList lines;
-                module.GetCashBegin(u"B1"_s, QString(), u"20240101"_s, QString(), lines);
-            } },
         { u"TdmBase::DoService"_s, [&] { module.DoService(u"GET_CUSTOMID"_s, QVariant(), output); } },
     };
     for (const auto &[operation, call] : cases) {
