@@ -1,6 +1,7 @@
 // Member bonus points.
 #include "data/dmBase.h"
 
+#include "core/DateArith.h"
 #include "core/Global.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
@@ -11,10 +12,190 @@
 
 using namespace Qt::StringLiterals;
 
-int TdmBase::GetBonusAll(
-    bool, bool, TDataSet *, TDataSet *, TDataSet *, const QString &, const QString &, QString &)
+namespace {
+
+QString text(TDataSet *data, const QString &name)
 {
-    plat::notBuiltYet(u"TdmBase::GetBonusAll"_s);
+    return data->fieldByName(name).asString();
+}
+
+// The rule's usage window for a bill date: fixed, or the validity days from the bill date.
+std::pair<QString, QString> ruleWindow(TDataSet *rule, const QString &billDate)
+{
+    if (text(rule, u"MS038"_s) == u"Y")
+        return { text(rule, u"USE_DATE1"_s), text(rule, u"USE_DATE2"_s) };
+    return { billDate, YmdAdd(billDate, u"D"_s, rule->fieldByName(u"MS008"_s).asInteger()) };
+}
+
+bool fixedWindowExcludes(TDataSet *rule, const std::pair<QString, QString> &window, const QString &date)
+{
+    return text(rule, u"MS038"_s) == u"Y" && (date < window.first || date > window.second);
+}
+
+bool inCampaign(TDataSet *rule, const QString &date)
+{
+    return text(rule, u"MS004"_s) <= date && date <= text(rule, u"MS005"_s);
+}
+
+// Threshold gifts apply on every day, or only on the promotion's day of the month.
+bool giftAppliesOn(TDataSet *rule, const QString &date)
+{
+    const QString oneDay = text(rule, u"MS041"_s);
+    return oneDay == u"N" || (oneDay == u"Y" && text(rule, u"MS042"_s) == date.mid(6, 2));
+}
+
+// The points of the last tier reached by the amount; the six first tiers compare
+// with sixAmount, the further ones with furtherAmount.
+int tierGift(TDataSet *rule, double sixAmount, double furtherAmount)
+{
+    int gift = 0;
+    for (int i = 0; i < 6; ++i) {
+        const double threshold = rule->fieldByName(u"MS0"_s + QString::number(16 + 2 * i)).asFloat();
+        if (threshold != 0 && threshold <= sixAmount)
+            gift = rule->fieldByName(u"MS0"_s + QString::number(17 + 2 * i)).asInteger();
+    }
+    const QString further[] = { u"GHIJKL"_s, u"MNOPQRSTUVWX"_s };
+    for (const QString &letters : further) {
+        if (!rule->findField(u"BUY_"_s + letters.left(1)))
+            continue;
+        for (const QChar letter : letters) {
+            const double threshold = rule->fieldByName(u"BUY_"_s + letter).asFloat();
+            if (threshold != 0 && threshold <= furtherAmount)
+                gift = rule->fieldByName(u"SEND"_s + letter).asInteger();
+        }
+    }
+    return gift;
+}
+
+} // namespace
+
+int TdmBase::GetBonusAll(bool xIsUpdatePOSLD, bool xRetGood, TDataSet *xqryMaster, TDataSet *,
+    TDataSet *xPOSMS, const QString &xBonusLevel, const QString &xNowDate, QString &xMsg)
+{
+    xMsg.clear();
+    const QString member = text(xqryMaster, u"CNO"_s);
+    if (member.isEmpty())
+        return 0;
+    const QString kind = PosBillKind(xqryMaster);
+    const int billSign = kind == u"沖帳退貨" ? -1 : kind == u"退貨重開" ? 0 : 1;
+    const int returnFactor = xRetGood ? -1 : 1;
+    const QString store = text(xqryMaster, u"STORENO"_s);
+    const QString bill = text(xqryMaster, u"POSNO"_s);
+    const double total = xqryMaster->fieldByName(u"TOTAL"_s).asFloat();
+    const QString billDate = text(xqryMaster, u"DATE1"_s);
+    const bool exchange = !text(xqryMaster, u"DATE1_O"_s).isEmpty();
+    const double reference = xqryMaster->fieldByName(kind == u"沖帳退貨" ? u"TOTAL"_s : u"PRICE_O"_s).asFloat();
+    const int redeemed = xqryMaster->fieldByName(u"BONUSDIS"_s).asInteger();
+    int billBonus = xqryMaster->fieldByName(u"TA054"_s).asInteger();
+    QString level = xBonusLevel;
+    if (level.isEmpty()) {
+        QString mf014, mf023, created, mf002;
+        GetBonusLevel(member, level, mf014, mf023, created, mf002);
+    }
+    int running = xIsUpdatePOSLD ? GetPOSLD012(member, billDate, bill) : 0;
+    if (xIsUpdatePOSLD)
+        JustDoSQL(&Update1, u" UPDATE POSMF SET MF013='Y' WHERE VIPNO=:VIPNO  "_s, QVariantList { member }, 0, false,
+            false);
+
+    auto writeRow = [&](const QString &from, const QString &until, int points, const QString &description,
+                        const QString &rule, int inForce) {
+        DoInsertPOSLD(QVariantList { store, bill, GetPOSLD003(member, from), from, billSign, points, description,
+            store, until, u"N"_s, running, running + points, rule, member, inForce });
+        running += points;
+    };
+    auto each = [&](const std::function<bool()> &visit) {
+        for (xPOSMS->first(); !xPOSMS->eof(); xPOSMS->next())
+            if (visit())
+                return true;
+        return false;
+    };
+    auto isKind = [&](const QString &k) { return text(xPOSMS, u"MS003"_s) == k; };
+
+    int amountPoints = 0, gift = 0, exchangeGift = 0;
+    try {
+        // Points paid with.
+        if (xIsUpdatePOSLD && redeemed != 0) {
+            QString rule;
+            if (each([&] { return isKind(u"D"_s) && inCampaign(xPOSMS, billDate); }))
+                rule = text(xPOSMS, u"MS001"_s);
+            writeRow(billDate, billDate, -redeemed, u" 扣抵紅利點數 "_s, rule, -redeemed);
+        }
+        // Points per amount.
+        if (each([&] { return isKind(u"A"_s) && text(xPOSMS, u"MS007"_s) == u"Y" && inCampaign(xPOSMS, billDate); })) {
+            const int column = QStringList { u"A"_s, u"B"_s, u"C"_s, u"D"_s }.indexOf(level);
+            const double perPoint = column < 0 ? 0 : xPOSMS->fieldByName(u"MS0"_s + QString::number(10 + column)).asFloat();
+            amountPoints = perPoint == 0 ? 0 : int(std::trunc(total / perPoint));
+            const auto window = ruleWindow(xPOSMS, billDate);
+            const bool notYet = fixedWindowExcludes(xPOSMS, window, xNowDate);
+            if (xIsUpdatePOSLD && amountPoints != 0)
+                writeRow(window.first, window.second, amountPoints,
+                    text(xPOSMS, u"MS002"_s) + u","_s + plat::floatToStr(perPoint) + u","_s + plat::floatToStr(total),
+                    text(xPOSMS, u"MS001"_s), notYet ? 0 : amountPoints);
+            if (notYet)
+                amountPoints = 0;
+        }
+        // Threshold gift of a bill.
+        if (!exchange
+            && each([&] {
+                   return isKind(u"B"_s) && giftAppliesOn(xPOSMS, billDate) && inCampaign(xPOSMS, billDate);
+               })) {
+            gift = tierGift(xPOSMS, total, total);
+            const auto window = ruleWindow(xPOSMS, billDate);
+            if (xIsUpdatePOSLD && gift != 0)
+                writeRow(window.first, window.second, gift * returnFactor, text(xPOSMS, u"MS002"_s),
+                    text(xPOSMS, u"MS001"_s), fixedWindowExcludes(xPOSMS, window, xNowDate) ? 0 : gift * returnFactor);
+            if (fixedWindowExcludes(xPOSMS, window, billDate))
+                gift = 0;
+        }
+        // Threshold gift of an exchange: the difference counted with the earlier bill.
+        if (exchange) {
+            QString compareDate = text(xqryMaster, u"DATE1_O"_s);
+            double amount = reference;
+            const bool found = each([&] {
+                if (!isKind(u"B"_s))
+                    return false;
+                if (giftAppliesOn(xPOSMS, billDate) && billDate <= text(xPOSMS, u"USE_DATE2"_s)) {
+                    compareDate = billDate;
+                    amount = xqryMaster->fieldByName(u"TAXTOTAL"_s).asFloat();
+                }
+                return giftAppliesOn(xPOSMS, compareDate) && inCampaign(xPOSMS, compareDate);
+            });
+            if (found) {
+                const bool oneDay = text(xPOSMS, u"MS041"_s) == u"Y" && text(xPOSMS, u"MS042"_s) == billDate.mid(6, 2);
+                if (oneDay) {
+                    compareDate = billDate;
+                    amount = total;
+                }
+                exchangeGift = tierGift(xPOSMS, std::abs(amount), amount);
+                if (amount < 0)
+                    exchangeGift = -exchangeGift;
+                const auto window = ruleWindow(xPOSMS, billDate);
+                if (xIsUpdatePOSLD && exchangeGift != 0)
+                    writeRow(window.first, window.second, exchangeGift,
+                        text(xPOSMS, u"MS002"_s) + (oneDay ? u" 一日促銷當日退換貨 "_s : u" 退換貨加上這次的差價 "_s),
+                        text(xPOSMS, u"MS001"_s), fixedWindowExcludes(xPOSMS, window, xNowDate) ? 0 : exchangeGift);
+                if (fixedWindowExcludes(xPOSMS, window, compareDate))
+                    exchangeGift = 0;
+            }
+        }
+        // Bonus of the bill.
+        if (each([&] { return isKind(u"E"_s) && text(xPOSMS, u"MS014"_s) == u"Y" && inCampaign(xPOSMS, billDate); })) {
+            const auto window = ruleWindow(xPOSMS, billDate);
+            if (xIsUpdatePOSLD && billBonus != 0)
+                writeRow(window.first, window.second, billBonus,
+                    text(xPOSMS, u"MS002"_s) + u","_s + QString::number(billBonus), text(xPOSMS, u"MS001"_s),
+                    fixedWindowExcludes(xPOSMS, window, xNowDate) ? 0 : billBonus);
+            if (fixedWindowExcludes(xPOSMS, window, billDate))
+                billBonus = 0;
+        }
+    } catch (const plat::Error &e) {
+        xMsg += u"XXX 新增 POSLD 紅利異動資料 有問題: "_s + store + u'-' + bill + e.message() + u'\r';
+        return 0;
+    } catch (const std::exception &e) {
+        xMsg += u"XXX 新增 POSLD 紅利異動資料 有問題: "_s + store + u'-' + bill + QString::fromUtf8(e.what()) + u'\r';
+        return 0;
+    }
+    return amountPoints + gift + exchangeGift + billBonus;
 }
 
 int TdmBase::GetBonusLevel(const QString &xCNO, QString &xBonusLevel, QString &xMF014, QString &xMF023,
