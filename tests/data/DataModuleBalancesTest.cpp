@@ -12,7 +12,8 @@ protected:
     {
         return DataModuleFixture::companyTables()
             + QStringList { u"NOTXA"_s, u"ACTTA"_s, u"ACTTB"_s, u"ACTMA"_s, u"ACTMB"_s, u"ACTMD"_s, u"ACTMR"_s,
-                  u"ACTML"_s, u"PCMLA"_s, u"PCMTA"_s, u"PCMTB"_s, u"PCMTF"_s, u"PCMTG"_s, u"POSTA"_s };
+                  u"ACTML"_s, u"PCMLA"_s, u"PCMTA"_s, u"PCMTB"_s, u"PCMTF"_s, u"PCMTG"_s, u"POSTA"_s,
+                  u"INVMC"_s, u"INVMB"_s, u"INVTD"_s, u"INVLA"_s, u"COPTG"_s, u"PURTG"_s, u"COPTI"_s };
     }
 
     void exec(const QString &sql) { dm->ADOConnection1.execute(sql); }
@@ -136,4 +137,52 @@ TEST_F(Balances, EmptyPaidAmountsBecomeZero)
     EXPECT_EQ(rows.rows[0][0].toDouble(), 0);
     EXPECT_FALSE(rows.rows[0][0].isNull());
     EXPECT_EQ(rows.rows[1][0].toDouble(), 5);
+}
+
+TEST_F(Balances, StockValueAtAMonthEnd)
+{
+    exec(u"INSERT INTO INVMB (MB001,MB002,MB019,MB031,MB057,MB058) VALUES ('I1','甲','Y','',2,0.5),"
+         u"('I2','乙','Y','',1,0),('I3','丙','Y','',1,0),('I4','丁','N','',1,0)"_s);
+    exec(u"INSERT INTO INVMC (MC001,MC002) VALUES ('I1','W1'),('I1','W2'),('I2','W1'),('I3','W1'),('I4','W1')"_s);
+    // I1/W1 counted 10 on the 10th; kind-5 movements of the count day itself are in the count.
+    exec(u"INSERT INTO INVTD (TD001,TD002,TD003,TD004,TD005,TD007) VALUES ('C1','20240110','I1','1','W1',10),"
+         u"('C2','20240205','I1','1','W1',99)"_s);
+    exec(u"INSERT INTO INVLA (LA001,LA004,LA005,LA006,LA007,LA008,LA009,LA011,LA014) VALUES "
+         u"('I1','20240110',1,'A','1','1','W1',5,'5'),('I1','20240110',-1,'A','2','1','W1',2,'1'),"
+         u"('I1','20240120',1,'A','3','1','W1',4,'5'),('I1','20240201',1,'A','4','1','W1',100,'1'),"
+         u"('I1','20230101',1,'A','5','1','W2',3,'1'),('I2','20240105',-1,'A','6','1','W1',1,'1')"_s);
+    QStringList list, errors;
+    EXPECT_EQ(dm->doACTWF003(u"202401"_s, QString(), list, errors), (10 - 2 + 4) * 2.5 + 3 * 2.5);
+    EXPECT_EQ(list, (QStringList { u"I1\tW1\t甲\t12\t2.5\t30"_s, u"I1\tW2\t甲\t3\t2.5\t7.5"_s }));
+    EXPECT_EQ(errors, QStringList { u"WWW 庫別存貨成本小於0:I2\tW1\t-1\t1\t"_s });
+    // One warehouse, given as a value.
+    errors.clear();
+    EXPECT_EQ(dm->doACTWF003(u"202401"_s, u"W2' OR ''='"_s, list, errors), 0);
+    EXPECT_EQ(dm->doACTWF003(u"202401"_s, u"W2"_s, list, errors), 7.5);
+    EXPECT_EQ(list, QStringList { u"I1\tW2\t甲\t3\t2.5\t7.5"_s });
+}
+
+TEST_F(Balances, SettledFlagsOfSourceDocuments)
+{
+    exec(u"INSERT INTO COPTG (TG001,TG002,TG068) VALUES ('G','1','N')"_s);
+    exec(u"INSERT INTO PURTG (TG001,TG002,TG044) VALUES ('G','1','N')"_s);
+    exec(u"INSERT INTO COPTI (TI001,TI002,TI051) VALUES ('R','1','N')"_s);
+    ASSERT_TRUE(dm->JustDoSQL(&dm->Query5,
+        u"SELECT '1' AS TB004,'G' AS TB005,'1' AS TB006 UNION ALL SELECT '2','R','1' UNION ALL SELECT '3','G','1'"_s,
+        QVariant(), 0, false, false));
+    auto flags = [&]() -> QString {
+        const Rows a = dm->ADOConnection1.select(u"SELECT TG068 FROM COPTG"_s, {});
+        const Rows b = dm->ADOConnection1.select(u"SELECT TG044 FROM PURTG"_s, {});
+        const Rows c = dm->ADOConnection1.select(u"SELECT TI051 FROM COPTI"_s, {});
+        return a.rows[0][0].toString() + b.rows[0][0].toString() + c.rows[0][0].toString();
+    };
+    EXPECT_FALSE(dm->UpdateGetMoney(1, u"Y"_s, &dm->Query5));
+    EXPECT_EQ(flags(), u"NNN"_s); // only in RH mode
+    Glb->IsRHMode = true;
+    EXPECT_FALSE(dm->UpdateGetMoney(1, u"Y"_s, &dm->Query5));
+    EXPECT_EQ(flags(), u"YNY"_s);
+    EXPECT_FALSE(dm->UpdateGetMoney(2, u"X"_s, &dm->Query5));
+    EXPECT_EQ(flags(), u"YXX"_s);
+    EXPECT_FALSE(dm->UpdateGetMoney(3, u"Z"_s, &dm->Query5));
+    EXPECT_EQ(flags(), u"YXX"_s);
 }
