@@ -266,7 +266,9 @@ bool TdmBase::checkACTVirtualDepart(const QString &xMR002)
 
 void TdmBase::DoClearACTML(const QString &m1, const QString &m2, QStringList &xLines)
 {
-    GetOpenWin(u"ACTML"_s, u"V80"_s);
+    // The stored query chooses the rows; without it nothing is cleared.
+    if (!GetOpenWin(u"ACTML"_s, u"V80"_s) || plat::trim(SQLSelect).isEmpty())
+        return;
     if (!runBalanceSQL(this, &Query1, SQLSelect, { m1, m2 }))
         return;
     for (Query1.first(); !Query1.eof(); Query1.next()) {

@@ -186,3 +186,19 @@ TEST_F(Balances, SettledFlagsOfSourceDocuments)
     EXPECT_FALSE(dm->UpdateGetMoney(3, u"Z"_s, &dm->Query5));
     EXPECT_EQ(flags(), u"YXX"_s);
 }
+
+TEST_F(Balances, LedgerRowsClearedByTheStoredQuery)
+{
+    exec(u"INSERT INTO ACTML (ML001,ML002,ML003,ML004,ML005) VALUES ('A1','20240105','T','1','1'),"
+         u"('A1','20240210','T','2','1'),('A1','20240301','T','3','1')"_s);
+    QStringList lines;
+    dm->DoClearACTML(u"20240101"_s, u"20240229"_s, lines); // no stored query: nothing happens
+    EXPECT_EQ(lines, QStringList());
+    dm->SysConnection.execute(u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,SQLSelect,SQLWhere) VALUES ('ACTML','V80','Q',"
+                              u"'SELECT ML003,ML004,ML005 FROM ACTML WHERE ML002>=:A AND ML002<=:B','AND 1=0')"_s);
+    dm->DoClearACTML(u"20240101"_s, u"20240229"_s, lines);
+    EXPECT_EQ(lines, (QStringList { u"DELETE 分類帳檔:T-1-1"_s, u"DELETE 分類帳檔:T-2-1"_s }));
+    const Rows rows = dm->ADOConnection1.select(u"SELECT ML004 FROM ACTML"_s, {});
+    ASSERT_EQ(rows.rows.size(), 1);
+    EXPECT_EQ(rows.rows[0][0].toString(), u"3"_s);
+}
