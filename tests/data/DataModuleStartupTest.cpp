@@ -581,11 +581,8 @@ TEST_F(DataModuleStartupTest, OperationsOfLaterStepsSayTheyAreNotBuilt)
 {
     TdmMIS module;
     const std::vector<std::pair<QString, std::function<void()>>> cases = {
-        { u"TdmBase::GetCashBegin"_s,
-            [&] {
-                QStringList lines;
-                module.GetCashBegin(u"B1"_s, QString(), u"20240101"_s, QString(), lines);
-            } },
+        { u"TdmBase::DoExcelReport"_s,
+            [&] { module.DoExcelReport(QString(), QString(), nullptr, false, false, false); } },
     };
     for (const auto &[operation, call] : cases) {
         try {
