@@ -44,6 +44,35 @@ inline void runScript(plat::db::Connection &connection, const QString &relative)
         connection.execute(batch);
 }
 
+// The data module of the tests: the installation checks and the common
+// parameters are kept out of the way until their own steps build them.
+class FixtureModule : public TdmMIS {
+public:
+    bool InitSYSDB() override { return true; }
+    bool InitDB() override { return true; }
+    bool GetCMSMA() override { return true; }
+};
+
+// A second process's data module, over the installation a fixture made in root,
+// switched to DEMO (the tests that draw numbers from two processes use it).
+class ChildDataModule {
+public:
+    explicit ChildDataModule(const QString &root)
+    {
+        glb.glb.ExePath = root + u"/install/BIN/"_s;
+        glb.glb.InstallPath = root + u"/install/"_s;
+        glb.glb.MyDataPath = root + u"/install/MyData/"_s;
+        glb.glb.ExeFile = u"VAZEDADAZOV2"_s;
+        TdmBase::programEnd = [] {};
+        dm.Arguments = {};
+        dm.DataModuleCreate();
+        dm.DoSetDBName(u"DEMO"_s);
+    }
+    ScopedGlb glb;
+    plat::ScopedHeadlessMessages messages;
+    FixtureModule dm;
+};
+
 class DataModuleFixture : public ::testing::Test {
 protected:
     // The system tables and the company tables the fixture creates.
@@ -108,14 +137,7 @@ protected:
         return result;
     }
 
-    // The installation checks and the common parameters are kept out of the
-    // way until their own steps build them.
-    class Module : public TdmMIS {
-    public:
-        bool InitSYSDB() override { return true; }
-        bool InitDB() override { return true; }
-        bool GetCMSMA() override { return true; }
-    };
+    using Module = FixtureModule;
 
     QTemporaryDir root;
     QString exePath, dataFolder;

@@ -335,24 +335,9 @@ TEST(NumberingChild, DISABLED_DrawTableKeys)
     ASSERT_FALSE(root.isEmpty());
     const QString folder = root + u'/';
     const int count = qEnvironmentVariableIntValue("QN_DRAW_COUNT");
-    qntest::ScopedGlb glb;
-    plat::ScopedHeadlessMessages messages;
-    glb.glb.ExePath = root + u"/install/BIN/"_s;
-    glb.glb.InstallPath = root + u"/install/"_s;
-    glb.glb.MyDataPath = root + u"/install/MyData/"_s;
-    glb.glb.ExeFile = u"VAZEDADAZOV2"_s;
-    TdmBase::programEnd = [] {};
-    class Module : public TdmMIS {
-    public:
-        bool InitSYSDB() override { return true; }
-        bool InitDB() override { return true; }
-        bool GetCMSMA() override { return true; }
-    };
     {
-        Module dm;
-        dm.Arguments = {};
-        dm.DataModuleCreate();
-        dm.DoSetDBName(u"DEMO"_s);
+        qntest::ChildDataModule child(root);
+        TdmMIS &dm = child.dm;
         ASSERT_EQ(dm.DBName, u"DEMO"_s);
         QFile out(folder + u"child.txt"_s);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
