@@ -18,13 +18,6 @@ namespace {
 const QString serviceClass = u"DU_ZidivodO.Class1"_s;
 const QString instructClass = u"ZT_InstructS.Class1"_s;
 
-QString exceptionText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const plat::Error *>(&e))
-        return error->message();
-    return plat::errorText(e);
-}
-
 // [database, database, connection string] of the calls after connecting.
 QVariant databaseInfo(const QString &database)
 {
@@ -91,25 +84,35 @@ bool TdmBase::DoSocketConnect()
     try {
         if (Glb->ZTServiceClassName.isEmpty())
             Glb->ZTServiceClassName = serviceClass;
-        prepareSocket(MIDAS, Glb->ZTServiceClassName);
-        MIDAS.open();
-        const plat::AppServerObjectPtr server = MIDAS.appServer();
-        Glb->ZTServiceObject = plat::appServerVariant(server);
-        QString database = Glb->ApDBName;
-        server->Connected(FUserID, database);
-        server->DoConnect(databaseInfo(Glb->ApDBName));
-        FConnectTime = plat::toTDateTime(plat::now());
+        Glb->ZTServiceObject = plat::appServerVariant(logOnSocket(MIDAS, Glb->ZTServiceClassName));
         return true;
     } catch (const std::exception &e) {
         // A connection whose log-on failed is not kept for the next call.
         DoSocketClose();
-        const QString text = u"XXX Socket Connect ERROR:"_s + exceptionText(e) + u"\r"_s + u"ClassName:"_s
-            + Glb->ZTServiceClassName + u"Host:"_s + Glb->ZTAppServer + u" Time:"_s + GetNowDate() + u" "_s
-            + GetNowTime();
-        WriteToAlertFile(u"*BaseD.DoSocketConnect"_s, text);
-        ShowMessage(text);
+        reportSocketConnectError(e);
         return false;
     }
+}
+
+plat::AppServerObjectPtr TdmBase::logOnSocket(TSocketConnection &xSocket, const QString &xServerName)
+{
+    prepareSocket(xSocket, xServerName);
+    xSocket.open();
+    const plat::AppServerObjectPtr server = xSocket.appServer();
+    QString database = Glb->ApDBName;
+    server->Connected(FUserID, database);
+    server->DoConnect(databaseInfo(Glb->ApDBName));
+    FConnectTime = plat::toTDateTime(plat::now());
+    return server;
+}
+
+void TdmBase::reportSocketConnectError(const std::exception &e)
+{
+    const QString text = u"XXX Socket Connect ERROR:"_s + plat::errorText(e) + u"\r"_s + u"ClassName:"_s
+        + Glb->ZTServiceClassName + u"Host:"_s + Glb->ZTAppServer + u" Time:"_s + GetNowDate() + u" "_s
+        + GetNowTime();
+    WriteToAlertFile(u"*BaseD.DoSocketConnect"_s, text);
+    ShowMessage(text);
 }
 
 void TdmBase::DoSocketClose()
@@ -137,7 +140,7 @@ QVariant TdmBase::DoApService(
         return server->GetService(service, input, databaseInfo(xDBName));
     } catch (const std::exception &e) {
         const QString text = u"Error B:BaseD.Call ZTServiceObject.GetService:"_s + xService + u" ERROR: "_s
-            + exceptionText(e);
+            + plat::errorText(e);
         ShowMessage(text);
         WriteToAlertFile(u"*BaseD.DoZTService"_s, text);
         // The call failed: not the connect step's True.
@@ -179,21 +182,11 @@ bool TdmBase::DoMyMidasConnect()
         return true;
     try {
         Glb->ZTServiceClassName = instructClass;
-        prepareSocket(MyMidas, instructClass);
-        MyMidas.open();
-        const plat::AppServerObjectPtr server = MyMidas.appServer();
-        QString database = Glb->ApDBName;
-        server->Connected(FUserID, database);
-        server->DoConnect(databaseInfo(Glb->ApDBName));
-        FConnectTime = plat::toTDateTime(plat::now());
+        logOnSocket(MyMidas, instructClass);
         return true;
     } catch (const std::exception &e) {
         myMidasClose();
-        const QString text = u"XXX Socket Connect ERROR:"_s + exceptionText(e) + u"\r"_s + u"ClassName:"_s
-            + Glb->ZTServiceClassName + u"Host:"_s + Glb->ZTAppServer + u" Time:"_s + GetNowDate() + u" "_s
-            + GetNowTime();
-        WriteToAlertFile(u"*BaseD.DoSocketConnect"_s, text);
-        ShowMessage(text);
+        reportSocketConnectError(e);
         return false;
     }
 }
@@ -228,7 +221,7 @@ bool TdmBase::sysMidasConnect()
     } catch (const std::exception &e) {
         // Not kept half connected: the next call tries again.
         sysMidasClose();
-        ShowMessage(u"錯誤!ZT_InstructS SYSDB 連接失敗!"_s + exceptionText(e) + u" HostName:"_s + sysMidas.host
+        ShowMessage(u"錯誤!ZT_InstructS SYSDB 連接失敗!"_s + plat::errorText(e) + u" HostName:"_s + sysMidas.host
             + u"Port:"_s + QString::number(sysMidas.port));
         return false;
     }
@@ -266,7 +259,7 @@ bool TdmBase::Do3TierConfirm(
         SocketConfirm.close();
         xDescript = u"XXX 3層確認 ConnectToServer("_s + Glb->ZTAppServer + u":"_s
             + QString::number(Glb->AppServerPort) + u" class:"_s + Glb->ConfirmClassName + u") ERROR: "_s
-            + exceptionText(e);
+            + plat::errorText(e);
         return false;
     }
 

@@ -637,6 +637,10 @@ private:
     // The application server: a socket pointed at the host of the global
     // context, and the in-process server (created on first use).
     void prepareSocket(TSocketConnection &xSocket, const QString &xServerName);
+    // Opens the socket and logs on to its server object (user, database).
+    plat::AppServerObjectPtr logOnSocket(TSocketConnection &xSocket, const QString &xServerName);
+    // "XXX Socket Connect ERROR:" to the alert file and the message box.
+    void reportSocketConnectError(const std::exception &e);
     std::shared_ptr<plat::AppServerHost> FInProcessAppServer;
     // Message log: SYSMSG and SYSKD rows go through a physical connection of
     // their own to the system database, so they survive a rollback of the work

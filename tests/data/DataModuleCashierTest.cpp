@@ -233,20 +233,6 @@ namespace {
 // Draws invoice numbers in a second process (see the test below).
 const char *const cashierFolderVar = "QN_CASHIER_FOLDER";
 
-bool waitFor(const QString &file, int milliseconds)
-{
-    for (int waited = 0; !QFile::exists(file) && waited < milliseconds; waited += 10)
-        QThread::msleep(10);
-    return QFile::exists(file);
-}
-
-void touchFile(const QString &file)
-{
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly))
-        f.close();
-}
-
 } // namespace
 
 TEST_F(Cashier, TwoTerminalsNeverDrawTheSameNumber)
@@ -264,8 +250,8 @@ TEST_F(Cashier, TwoTerminalsNeverDrawTheSameNumber)
     child.start(QCoreApplication::applicationFilePath(),
         { u"--gtest_filter=CashierChild.DISABLED_DrawNumbers"_s, u"--gtest_also_run_disabled_tests"_s });
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(waitFor(folder + u"ready"_s, 30000));
-    touchFile(folder + u"go"_s);
+    ASSERT_TRUE(qntest::waitForFile(folder + u"ready"_s, 30000));
+    qntest::touchFile(folder + u"go"_s);
     QStringList mine;
     for (int i = 0; i < count; ++i)
         mine.append(draw());
@@ -296,8 +282,8 @@ TEST(CashierChild, DISABLED_DrawNumbers)
         ASSERT_EQ(dm.DBName, u"DEMO"_s);
         QFile out(folder + u"child.txt"_s);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        touchFile(folder + u"ready"_s);
-        ASSERT_TRUE(waitFor(folder + u"go"_s, 30000));
+        qntest::touchFile(folder + u"ready"_s);
+        ASSERT_TRUE(qntest::waitForFile(folder + u"go"_s, 30000));
         for (int i = 0; i < count; ++i) {
             QString md012;
             const QString number = dm.GetPOSMD(u"S01"_s, u"07"_s, u"202401"_s, md012);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace qntest {
@@ -52,6 +53,21 @@ public:
     bool InitDB() override { return true; }
     bool GetCMSMA() override { return true; }
 };
+
+// Signals between two test processes: an empty file, and waiting for one.
+inline void touchFile(const QString &file)
+{
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly))
+        f.close();
+}
+
+inline bool waitForFile(const QString &file, int milliseconds)
+{
+    for (int waited = 0; !QFile::exists(file) && waited < milliseconds; waited += 10)
+        QThread::msleep(10);
+    return QFile::exists(file);
+}
 
 // A second process's data module, over the installation a fixture made in root,
 // switched to DEMO (the tests that draw numbers from two processes use it).

@@ -270,19 +270,6 @@ namespace {
 // "drawing" and draws.
 const char *const drawFolderVar = "QN_DRAW_FOLDER";
 
-bool waitForFile(const QString &file, int milliseconds)
-{
-    for (int waited = 0; !QFile::exists(file) && waited < milliseconds; waited += 10)
-        QThread::msleep(10);
-    return QFile::exists(file);
-}
-
-void touch(const QString &file)
-{
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly))
-        f.close();
-}
 
 } // namespace
 
@@ -300,15 +287,15 @@ TEST_F(Numbering, TableKeysDrawnByTwoProcessesNeverRepeat)
     child.start(QCoreApplication::applicationFilePath(),
         { u"--gtest_filter=NumberingChild.DISABLED_DrawTableKeys"_s, u"--gtest_also_run_disabled_tests"_s });
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(waitForFile(folder + u"ready"_s, 30000)) << child.readAllStandardOutput().toStdString();
+    ASSERT_TRUE(qntest::waitForFile(folder + u"ready"_s, 30000)) << child.readAllStandardOutput().toStdString();
 
     // The first key is drawn inside a transaction that stays open while the
     // child starts drawing: the child must wait for it, not read past it.
     QStringList mine;
     dm->ADOConnection1.beginTrans();
     mine.append(dm->GetTableKey(u"DRAW"_s, u"0"_s, 6));
-    touch(folder + u"go"_s);
-    EXPECT_TRUE(waitForFile(folder + u"drawing"_s, 10000));
+    qntest::touchFile(folder + u"go"_s);
+    EXPECT_TRUE(qntest::waitForFile(folder + u"drawing"_s, 10000));
     QThread::msleep(300);
     dm->ADOConnection1.commitTrans();
     // The rest alternate with the child's as the two processes go.
@@ -341,9 +328,9 @@ TEST(NumberingChild, DISABLED_DrawTableKeys)
         ASSERT_EQ(dm.DBName, u"DEMO"_s);
         QFile out(folder + u"child.txt"_s);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        touch(folder + u"ready"_s);
-        ASSERT_TRUE(waitForFile(folder + u"go"_s, 30000));
-        touch(folder + u"drawing"_s);
+        qntest::touchFile(folder + u"ready"_s);
+        ASSERT_TRUE(qntest::waitForFile(folder + u"go"_s, 30000));
+        qntest::touchFile(folder + u"drawing"_s);
         for (int i = 0; i < count; ++i)
             out.write((dm.GetTableKey(u"DRAW"_s, u"0"_s, 6) + u'\n').toUtf8());
     }

@@ -120,6 +120,8 @@ private:
     Statement createDatabase();
     Statement createFunction();
     QString deleteFrom(const QStringList &target);
+    // "FROM <sources> [WHERE ...]" of UPDATE/DELETE ... FROM: the sources read, the texts out.
+    void fromAndWhere(std::vector<Source> &sources, QString &from, QString &where);
     QString updateFrom(const QStringList &target, const QStringList &columns, const QStringList &values);
     const Source *findTarget(const QStringList &target, const std::vector<Source> &sources) const;
     Statement useStatement();

@@ -292,18 +292,11 @@ const Source *Parser::findTarget(const QStringList &target, const std::vector<So
     return nullptr;
 }
 
-// UPDATE t SET ... FROM <sources> [WHERE ...]. When t is one of the sources
-// (T-SQL's usual form), SQLite's UPDATE ... FROM cannot repeat it: the
-// sources become a derived table that yields the target's rowid and the new
-// values, joined to the target by rowid. Otherwise t stands beside the
-// sources, which is what SQLite's UPDATE ... FROM does itself.
-QString Parser::updateFrom(const QStringList &target, const QStringList &columns, const QStringList &values)
+void Parser::fromAndWhere(std::vector<Source> &sources, QString &from, QString &where)
 {
     expectWord("FROM");
-    std::vector<Source> sources;
     m_sources = &sources;
     m_sourcesDepth = m_queryDepth;
-    QString from;
     try {
         from = fromClause();
     } catch (...) {
@@ -311,12 +304,23 @@ QString Parser::updateFrom(const QStringList &target, const QStringList &columns
         throw;
     }
     m_sources = nullptr;
-    QString where;
     if (acceptWord("WHERE")) {
         if (isWord("CURRENT"))
             unsupported(u"WHERE CURRENT OF"_s);
         where = u" WHERE "_s % expression().sql;
     }
+}
+
+// UPDATE t SET ... FROM <sources> [WHERE ...]. When t is one of the sources
+// (T-SQL's usual form), SQLite's UPDATE ... FROM cannot repeat it: the
+// sources become a derived table that yields the target's rowid and the new
+// values, joined to the target by rowid. Otherwise t stands beside the
+// sources, which is what SQLite's UPDATE ... FROM does itself.
+QString Parser::updateFrom(const QStringList &target, const QStringList &columns, const QStringList &values)
+{
+    std::vector<Source> sources;
+    QString from, where;
+    fromAndWhere(sources, from, where);
     const Source *source = findTarget(target, sources);
     if (!source) {
         QStringList assignments;
@@ -366,24 +370,9 @@ Statement Parser::deleteStatement()
 // is not one of the sources, the rows for which the join yields any row.
 QString Parser::deleteFrom(const QStringList &target)
 {
-    expectWord("FROM");
     std::vector<Source> sources;
-    m_sources = &sources;
-    m_sourcesDepth = m_queryDepth;
-    QString from;
-    try {
-        from = fromClause();
-    } catch (...) {
-        m_sources = nullptr;
-        throw;
-    }
-    m_sources = nullptr;
-    QString where;
-    if (acceptWord("WHERE")) {
-        if (isWord("CURRENT"))
-            unsupported(u"WHERE CURRENT OF"_s);
-        where = u" WHERE "_s % expression().sql;
-    }
+    QString from, where;
+    fromAndWhere(sources, from, where);
     const Source *source = findTarget(target, sources);
     if (!source)
         return u"DELETE FROM "_s % resolve(target).sql() % u" WHERE EXISTS (SELECT 1 FROM "_s % from % where % u')';
