@@ -15,7 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 // Creates the data module once; false when the program is to end.
 bool createDataModule()
 {

@@ -14,7 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 [[noreturn]] void cannotConvert(const QVariant &v, const char *target)
 {
     throw plat::ConvertError(u"Could not convert variant of type (" + QString::fromLatin1(v.typeName())

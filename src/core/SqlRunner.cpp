@@ -28,13 +28,6 @@ QString throughCodePage(const QString &text)
     return plat::codepage::fromAnsi(plat::codepage::toAnsi(text));
 }
 
-QString firstWordUpper(const QString &sql)
-{
-    const QString trimmed = plat::trim(sql);
-    const qsizetype blank = trimmed.indexOf(u' ');
-    return (blank < 0 ? trimmed : trimmed.left(blank)).toUpper();
-}
-
 QString valueText(const QVariant &v)
 {
     return plat::db::isNull(v) ? QString() : throughCodePage(v.toString());
@@ -212,7 +205,7 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
         trace += u',' + valueText(v);
     }
 
-    const QString word = firstWordUpper(sql);
+    const QString word = SqlFirstWord(sql);
     const Kind kind = word.contains(u"SELECT") ? Kind::Open : word.contains(u"EXEC") ? Kind::Exec : Kind::Execute;
     auto runOnce = [&] {
         if (kind == Kind::Open) {
@@ -255,6 +248,13 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
     }
 }
 
+QString SqlFirstWord(const QString &sql)
+{
+    const QString trimmed = plat::trim(sql);
+    const qsizetype blank = trimmed.indexOf(u' ');
+    return (blank < 0 ? trimmed : trimmed.left(blank)).toUpper();
+}
+
 QString AddAuditColumns(const QString &sqlText, const QString &companyIDText, const QString &userIDText,
                         const QString &nowDateText, const QString &userGroupText)
 {
@@ -265,7 +265,7 @@ QString AddAuditColumns(const QString &sqlText, const QString &companyIDText, co
     const QString nowDate = literal(nowDateText);
     const QString userGroup = literal(userGroupText);
     const QString sql = plat::trim(sqlText);
-    if (firstWordUpper(sql).contains(u"UPDATE")) {
+    if (SqlFirstWord(sql).contains(u"UPDATE")) {
         qsizetype at = -1;
         QString separator;
         for (const QString &set : {u" SET "_s, u" set "_s, u" Set "_s}) {
@@ -315,7 +315,7 @@ bool PrepareQuerySQL(TADOQuery *query, const QString &sqlText, bool rebuild, con
     };
     expand(u"##"_s, systemDB);
     expand(u"$$"_s, companyDB);
-    const QString word = firstWordUpper(sql);
+    const QString word = SqlFirstWord(sql);
     if (rebuild && (word.contains(u"INSERT") || word.contains(u"UPDATE") || word.contains(u"WITH")))
         sql = AddAuditColumns(sql, companyID, userID, nowDate, userGroup);
     query->close();

@@ -20,6 +20,9 @@ QN_CORE_EXPORT bool RunSQL(TADOQuery *query, const QVariant &terms, int start, b
 QN_CORE_EXPORT bool PrepareQuerySQL(TADOQuery *query, const QString &sql, bool rebuild, const QString &companyID,
                                     const QString &userID, const QString &nowDate, const QString &userGroup,
                                     const QString &companyDB, const QString &systemDB, TDBServerType serverType);
+// The statement's first word (text before the first blank, trimmed), upper-cased:
+// it decides whether a statement is opened or executed.
+QN_CORE_EXPORT QString SqlFirstWord(const QString &sql);
 // Adds the ERP audit columns to an INSERT or UPDATE.
 QN_CORE_EXPORT QString AddAuditColumns(const QString &sql, const QString &companyID, const QString &userID,
                                        const QString &nowDate, const QString &userGroup);

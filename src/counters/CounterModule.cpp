@@ -21,13 +21,6 @@ void showText(const QString &text)
     plat::messages().show(request);
 }
 
-QString firstWordUpper(const QString &sql)
-{
-    const QString trimmed = plat::trim(sql);
-    const qsizetype blank = trimmed.indexOf(u' ');
-    return (blank < 0 ? trimmed : trimmed.left(blank)).toUpper();
-}
-
 // The parameter type RunBatchSQL gives a value.
 FieldType batchParamType(const QVariant &value)
 {
@@ -271,7 +264,7 @@ bool TdmCounter::RunBatchSQL(TADOQuery *xWhichQuery, QVariant &xTerms)
         param.value = terms.at(i);
     }
     TransSqlCommand(xWhichQuery->name);
-    if (firstWordUpper(xWhichQuery->sqlText()).contains(u"SELECT")) {
+    if (SqlFirstWord(xWhichQuery->sqlText()).contains(u"SELECT")) {
         xWhichQuery->open();
         xWhichQuery->first();
     } else {

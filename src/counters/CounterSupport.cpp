@@ -105,7 +105,6 @@ bool isEmptyText(const QVariant &value)
     return false;
 }
 
-
 void setListValue(QStringList &list, const QString &name, const QString &value)
 {
     for (qsizetype i = 0; i < list.size(); ++i) {

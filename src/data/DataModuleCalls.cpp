@@ -20,14 +20,6 @@ std::shared_ptr<FormShell> TdmBase::formShell;
 
 namespace {
 
-QString exceptionText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const plat::Error *>(&e))
-        return error->message();
-    return plat::errorText(e);
-}
-
-
 // The call's message as it may be logged: the password of the "/A:" switch masked.
 QString maskedCallMessage(
     const QString &message, const QString &dbName, const QString &userID, const QString &password)
@@ -301,7 +293,7 @@ bool TdmBase::getDRVMD(const QString &xMD001, ComboBoxTarget *xCbo)
         }
         return true;
     } catch (const std::exception &e) {
-        ShowMessage(u"getDRVMD ERROR:"_s + exceptionText(e));
+        ShowMessage(u"getDRVMD ERROR:"_s + plat::errorText(e));
         return false;
     }
 }

@@ -23,7 +23,6 @@ QString quoted(const QString &text)
     return u'\'' + QString(text).replace(u"'"_s, u"''"_s) + u'\'';
 }
 
-
 // The width the field shows with (its size when none is set).
 int shownWidth(const TField &field)
 {

@@ -87,13 +87,6 @@ plat::net::HttpReply postJsonFile(const QString &xUrl, const QByteArray &body, i
     return plat::net::perform(request);
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const plat::Error *>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 void TdmBase::createRestClient()
@@ -212,7 +205,7 @@ bool TdmBase::httpPost2(const QString &xCaption, const QString &xUrl, const QStr
         return result;
     } catch (const std::exception &e) {
         xResult.append(maskSecrets(
-            u"XXX "_s + GetNowTime8() + u" httpPost2 "_s + xCaption + u" Error: "_s + errorText(e)));
+            u"XXX "_s + GetNowTime8() + u" httpPost2 "_s + xCaption + u" Error: "_s + plat::errorText(e)));
         return false;
     }
 }
@@ -246,7 +239,7 @@ bool TdmBase::curlPost(const QString &xCaption, const QString &xUrl, const QStri
         return result;
     } catch (const std::exception &e) {
         xResult.append(maskSecrets(
-            GetNowTime8() + u" curlPost 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s + errorText(e)));
+            GetNowTime8() + u" curlPost 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s + plat::errorText(e)));
         return false;
     }
 }
@@ -280,7 +273,7 @@ bool TdmBase::curlPost2(const QString &xCaption, const QString &xUrl, const QStr
             + u" POST 後回應:  "_s + listText(xResponse)));
     } catch (const std::exception &e) {
         xResult.append(maskSecrets(
-            GetNowTime8() + u" curlPost2 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s + errorText(e)));
+            GetNowTime8() + u" curlPost2 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s + plat::errorText(e)));
     }
     return result;
 }
@@ -323,7 +316,7 @@ bool TdmBase::curlGet(const QString &xCaption, const QString &xUrl, const QStrin
         return true;
     } catch (const std::exception &e) {
         xResult.append(maskSecrets(
-            GetNowTime8() + u" curlPost 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s + errorText(e)));
+            GetNowTime8() + u" curlPost 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s + plat::errorText(e)));
         return false;
     }
 }
@@ -342,7 +335,7 @@ bool TdmBase::checkNodejsServer(
         addResultError(&meResult, xHost + u" node服務未啟動! "_s, xPrid, false);
         return false;
     } catch (const std::exception &e) {
-        addResult(&meResult, GetNowTime8() + u"XXX 取得node服務"_s + xHost + u" 錯誤: "_s + errorText(e));
+        addResult(&meResult, GetNowTime8() + u"XXX 取得node服務"_s + xHost + u" 錯誤: "_s + plat::errorText(e));
         return false;
     }
 }

@@ -62,7 +62,6 @@ QString targetTable(const TDataSet &target, const QString &xTable)
     return target.updateTable.isEmpty() ? xTable : target.updateTable;
 }
 
-
 bool isFloatLike(plat::db::FieldType type)
 {
     using plat::db::FieldType;

@@ -284,8 +284,7 @@ bool TdmBase::SYSKA_Insert(const QString &xDate, const QString &xTime, const QSt
         } catch (const std::exception &) {
         }
         sysMidasClose();
-        const auto *error = dynamic_cast<const plat::Error *>(&e);
-        ShowMessage(u"新增派班失敗!"_s + (error ? error->message() : plat::errorText(e)));
+        ShowMessage(u"新增派班失敗!"_s + plat::errorText(e));
         return false;
     }
     sysMidasClose();

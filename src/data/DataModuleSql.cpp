@@ -18,18 +18,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString firstWordUpper(const QString &sql)
-{
-    const QString trimmed = plat::trim(sql);
-    const qsizetype blank = trimmed.indexOf(u' ');
-    return (blank < 0 ? trimmed : trimmed.left(blank)).toUpper();
-}
-
-
-} // namespace
-
 bool TdmBase::PrepareSQL(TADOQuery *xQuery, const QString &xSQL, bool xIsReBuildSQL)
 {
     return PrepareQuerySQL(xQuery, xSQL, xIsReBuildSQL, CompanyID, FUserID, GetNowDate(), Glb->UserGroup,
@@ -74,7 +62,7 @@ bool TdmBase::PrepareCdsSQL(TztClientDataSet *xCds, const QString &xSQL, bool xI
     };
     expand(u"##"_s, xSYSDBName);
     expand(u"$$"_s, xDBName);
-    const QString word = firstWordUpper(sql);
+    const QString word = SqlFirstWord(sql);
     if (xIsReBuildSQL && (word.contains(u"INSERT") || word.contains(u"UPDATE") || word.contains(u"WITH")))
         sql = AddAuditColumns(sql, xCompanyID, xUserID, xNowDate, xUserGroup);
     xCds->close();
@@ -101,7 +89,7 @@ bool TdmBase::RunCdsSQL(TztClientDataSet *xCds, const QVariant &xTerms, int xSta
     try {
         xCds->close();
         PrepareParameters(xCds, xTerms, xStart, xShowMessage, Glb->IsUnicode);
-        if (firstWordUpper(sql).contains(u"SELECT")) {
+        if (SqlFirstWord(sql).contains(u"SELECT")) {
             xCds->open();
             xCds->first();
         } else {

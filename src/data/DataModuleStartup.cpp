@@ -40,7 +40,6 @@ public:
     using plat::Abort::Abort;
 };
 
-
 // The text after key up to the next ";" (empty when the key is missing).
 QString valueAfter(const QString &text, const QString &key)
 {

@@ -29,7 +29,6 @@ const QString kUpdateComputerNote = u"內部更新主機computername"_s;
 const QString kFileAgeNote = u"執行檔最新版本日期"_s;
 const QString kCmdkeyExample = u"cmdkey /add:192.168.1.1 /user:administrator /pass:password"_s;
 
-
 // ----- file ages
 
 QString fileDate(const QString &file)

@@ -30,7 +30,6 @@ namespace {
 const QString kAdmin = u"ADMIN"_s;
 constexpr int kPasswordWidth = 36; // SYSUser.Password
 
-
 void plainMessage(const QString &text)
 {
     plat::MessageRequest request;

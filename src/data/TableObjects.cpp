@@ -26,7 +26,6 @@ TdmBase &dataModule()
     return *dmMIS;
 }
 
-
 // The text as a JSON string, quotes included.
 QString jsonString(const QString &text)
 {

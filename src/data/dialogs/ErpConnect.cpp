@@ -35,13 +35,6 @@ void showPlain(const QString &text)
     plat::messages().show(request);
 }
 
-QString exceptionText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const plat::Error *>(&e))
-        return error->message();
-    return plat::errorText(e);
-}
-
 } // namespace
 
 TfrmErpConnect::TfrmErpConnect(QWidget *parent) : QDialog(parent)
@@ -105,7 +98,7 @@ bool TfrmErpConnect::DoGetPassword()
         edPassword->setText(SystemControl->GetSaPassWord());
         return true;
     } catch (const std::exception &e) {
-        showPlain(u"get password error:"_s + exceptionText(e));
+        showPlain(u"get password error:"_s + plat::errorText(e));
         return false;
     }
 }
@@ -146,7 +139,7 @@ void TfrmErpConnect::btnConnectClick()
         showPlain(connectString.isEmpty() ? u"XXX ConnectString Test Fault!"_s : u"ConnectString Test OK!"_s);
     } catch (const std::exception &e) {
         // A refused connection, as the application reports an exception of a click.
-        showPlain(exceptionText(e));
+        showPlain(plat::errorText(e));
     }
 }
 
