@@ -13,6 +13,7 @@ public:
     bool editRichText(const QString &subject, QString &text) override;
     void beep() override;
     void setWaitCursor(bool wait) override;
+    bool interactive() const override { return true; }
 
 private:
     bool m_waiting = false;
@@ -23,6 +24,7 @@ public:
     bool loadStyle(const QString &file) override;
     bool saveScreenshot(QObject *window, const QString &file, int quality) override;
     QString chooseOpenFile(const QString &caption, const QString &folder, const QString &filter) override;
+    bool previewWorkbook(const QString &file) override; // XlsReport.cpp
 };
 
 // Documents and addresses open through the desktop's services; executables,

@@ -48,6 +48,9 @@ public:
     virtual bool editRichText(const QString &subject, QString &text) { return input(subject, QString(), text); }
     virtual void beep() {}
     virtual void setWaitCursor(bool wait) { (void)wait; }
+    // True when boxes and dialogs are shown on screen; the dialogs of the controls
+    // ask the service instead (recorded and answered) when it is not.
+    virtual bool interactive() const { return false; }
 };
 
 // Records every box and answers without blocking.

@@ -26,6 +26,12 @@ public:
         (void)caption, (void)folder, (void)filter;
         return QString();
     }
+    // Shows a saved workbook in the modal workbook preview; false without a screen.
+    virtual bool previewWorkbook(const QString &file)
+    {
+        (void)file;
+        return false;
+    }
 };
 
 QN_CORE_EXPORT UiServices &ui();

@@ -1,0 +1,3 @@
+// The address dialog.
+#pragma once
+#include "qn_export.h"

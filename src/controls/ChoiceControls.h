@@ -1,0 +1,3 @@
+// TztCheckBox, TztComboBox, TZTRadioGroup and TDsRadioGroup.
+#pragma once
+#include "qn_export.h"

@@ -1,0 +1,3 @@
+// TztDBGrid.
+#pragma once
+#include "qn_export.h"

@@ -1,0 +1,3 @@
+// TfrmDBRichEdit, the rich-text editor.
+#pragma once
+#include "qn_export.h"

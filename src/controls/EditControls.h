@@ -1,0 +1,3 @@
+// TztDBEdit and TZTBtnEdit.
+#pragma once
+#include "qn_export.h"

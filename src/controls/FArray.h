@@ -1,0 +1,3 @@
+// TfrmFArray, the value dialog.
+#pragma once
+#include "qn_export.h"

@@ -1,0 +1,3 @@
+// The query-by-example dialog.
+#pragma once
+#include "qn_export.h"

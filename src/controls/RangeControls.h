@@ -1,0 +1,3 @@
+// TZTRange and TZTMultiSelect.
+#pragma once
+#include "qn_export.h"

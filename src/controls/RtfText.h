@@ -1,0 +1,3 @@
+// RTF reading and writing for the rich-text columns.
+#pragma once
+#include "qn_export.h"

@@ -1,0 +1,7 @@
+#include "controls/XlsReport.h"
+#include "controls/WidgetServices.h"
+
+bool WidgetUiServices::previewWorkbook(const QString &)
+{
+    return false;
+}

@@ -1,0 +1,3 @@
+// TfrmXlsReport, the workbook preview.
+#pragma once
+#include "qn_export.h"

@@ -1,0 +1,3 @@
+// Runs a layout over datasets and variables into pages.
+#pragma once
+#include "qn_export.h"

@@ -1,0 +1,3 @@
+// The report layout: pages, bands and objects, read from the XML layout files.
+#pragma once
+#include "qn_export.h"

@@ -1,0 +1,3 @@
+// Paints prepared pages.
+#pragma once
+#include "qn_export.h"

@@ -1,0 +1,1 @@
+#include "platform/workbook/TemplateReport.h"

@@ -1,0 +1,3 @@
+// A workbook report run from a template workbook.
+#pragma once
+#include "qn_export.h"
