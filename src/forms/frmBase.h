@@ -1,0 +1,3 @@
+// The job form base.
+#pragma once
+#include "qn_export.h"
