@@ -58,7 +58,8 @@ void TztCheckBox::refreshFromField()
 
 // ----- TztComboBox
 
-TztComboBox::TztComboBox(QWidget *parent) : QComboBox(parent), m_caption(this), m_link([this] { refreshFromField(); })
+TztComboBox::TztComboBox(QWidget *parent)
+    : QComboBox(parent), m_caption(this), m_link([this] { refreshFromField(); })
 {
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (m_refreshing || !m_link.field())

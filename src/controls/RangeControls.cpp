@@ -99,8 +99,8 @@ QString TZTRange::AddWhere(QString &xWhere, const QString &xField, const QString
     }
     if (above(AValueType, FValueA, FValueB))
         std::swap(FValueA, FValueB);
-    xWhere += xOper + u'(' + xField + u">="_s + ZtSqlValue(AValueType, FValueA) + u" AND "_s + xField + u"<="_s
-        + ZtSqlValue(AValueType, FValueB) + u')';
+    xWhere += xOper + u'(' + xField + u">="_s + ZtSqlValue(AValueType, FValueA) + u" AND "_s + xField
+        + u"<="_s + ZtSqlValue(AValueType, FValueB) + u')';
     return xWhere;
 }
 

@@ -44,7 +44,8 @@ QN_UI_EXPORT QString ZtInvalidText(TValueType type, const QString &caption, cons
 // Shows the message, focuses the widget and aborts silently (plat::Abort).
 [[noreturn]] QN_UI_EXPORT void ZtRefuse(QWidget *focus, const QString &message);
 // The stored form of text, or the refusal (message, focus, abort) when it is not a value of its type.
-QN_UI_EXPORT QString ZtStoredOrRefuse(TValueType type, const QString &text, const QString &caption, QWidget *focus);
+QN_UI_EXPORT QString ZtStoredOrRefuse(
+    TValueType type, const QString &text, const QString &caption, QWidget *focus);
 
 // Runs a handler called from an event: an abort ends it silently, another failure is shown.
 QN_UI_EXPORT void ZtGuarded(const std::function<void()> &handler);
@@ -136,8 +137,8 @@ struct QN_UI_EXPORT TztLookupEntries {
 // The standard lookup of a lookup edit: vt_Date the calendar, vt_PS the phrase
 // picker, else the lookup window of xMain/xID (nothing without xMain) whose column
 // xReturnIndex (1 = first) becomes the text. True when text was changed.
-QN_UI_EXPORT bool ZtStandardLookup(TValueType type, const QString &xMain, const QString &xID, const QVariant &xOpt,
-    int xReturnIndex, QString &text);
+QN_UI_EXPORT bool ZtStandardLookup(TValueType type, const QString &xMain, const QString &xID,
+    const QVariant &xOpt, int xReturnIndex, QString &text);
 
 // ----- the edit under every edit control
 

@@ -104,8 +104,10 @@ TEST_F(ControlsTest, EditAddWhereConvertsByValueType)
             control->FValue = u"stale"_s;
             QString where = u"W"_s;
             control->AddWhere(where, u"TEST"_s, c.compare);
-            EXPECT_EQ(where, u"W"_s + c.where) << control->className().toStdString() << ".AddWhere(" << c.typed.toStdString() << ")";
-            EXPECT_EQ(control->FValue, c.value) << control->className().toStdString() << ".FValue(" << c.typed.toStdString() << ")";
+            EXPECT_EQ(where, u"W"_s + c.where)
+                << control->className().toStdString() << ".AddWhere(" << c.typed.toStdString() << ")";
+            EXPECT_EQ(control->FValue, c.value)
+                << control->className().toStdString() << ".FValue(" << c.typed.toStdString() << ")";
         }
     }
 }
@@ -190,7 +192,8 @@ TEST_F(ControlsTest, RangeAddWhere)
             u"20240105"_s, u"20240201"_s },
         { vt_YYMM, u"2024/01"_s, u"2024/02"_s, u" AND (TEST>=N'202401' AND TEST<=N'202402')"_s, u"202401"_s,
             u"202402"_s },
-        { vt_Time, u"08:00"_s, u"17:30"_s, u" AND (TEST>=N'0800' AND TEST<=N'1730')"_s, u"0800"_s, u"1730"_s },
+        { vt_Time, u"08:00"_s, u"17:30"_s, u" AND (TEST>=N'0800' AND TEST<=N'1730')"_s, u"0800"_s,
+            u"1730"_s },
     };
     for (const RangeCase &c : cases) {
         TZTRange range;
@@ -200,9 +203,12 @@ TEST_F(ControlsTest, RangeAddWhere)
         range.FValueA = range.FValueB = u"stale"_s;
         QString where = u"W"_s;
         range.AddWhere(where, u"TEST"_s, u" AND "_s);
-        EXPECT_EQ(where, u"W"_s + c.where) << "AddWhere(" << c.from.toStdString() << ", " << c.to.toStdString() << ")";
-        EXPECT_EQ(range.FValueA, c.valueA) << "FValueA(" << c.from.toStdString() << ", " << c.to.toStdString() << ")";
-        EXPECT_EQ(range.FValueB, c.valueB) << "FValueB(" << c.from.toStdString() << ", " << c.to.toStdString() << ")";
+        EXPECT_EQ(where, u"W"_s + c.where)
+            << "AddWhere(" << c.from.toStdString() << ", " << c.to.toStdString() << ")";
+        EXPECT_EQ(range.FValueA, c.valueA)
+            << "FValueA(" << c.from.toStdString() << ", " << c.to.toStdString() << ")";
+        EXPECT_EQ(range.FValueB, c.valueB)
+            << "FValueB(" << c.from.toStdString() << ", " << c.to.toStdString() << ")";
     }
 }
 
@@ -253,8 +259,7 @@ TEST_F(ControlsTest, MultiSelectAddWhereAndToVariant)
     EXPECT_EQ(where, u"W"_s);
     EXPECT_EQ(list.ToVariant().toList(), QVariantList { QString(QChar(5)) });
     list.SetARequired(true);
-    EXPECT_EQ(refusal([&] { list.AddWhere(where, u"A.STORENO"_s); }),
-        QStringList { u"選擇門市 不可空白"_s });
+    EXPECT_EQ(refusal([&] { list.AddWhere(where, u"A.STORENO"_s); }), QStringList { u"選擇門市 不可空白"_s });
     list.FList->addItems({ u"S01"_s, u"S'02"_s });
     list.AddWhere(where, u"A.STORENO"_s);
     EXPECT_EQ(where, u"W AND A.STORENO IN (N'S01',N'S''02')"_s);
@@ -284,8 +289,7 @@ TEST_F(ControlsTest, ComboStoresValueAndShowsDisplayText)
     EXPECT_EQ(text, u" 類別 :2:特'種"_s);
     combo.SetItemIndex(-1);
     combo.SetRequired(true);
-    EXPECT_EQ(refusal([&] { combo.AddWhere(where, u"MA001"_s); }),
-        QStringList { u"類別 不可空白"_s });
+    EXPECT_EQ(refusal([&] { combo.AddWhere(where, u"MA001"_s); }), QStringList { u"類別 不可空白"_s });
 }
 
 TEST_F(ControlsTest, CheckBoxAndRadioGroupValues)
@@ -336,8 +340,10 @@ TEST_F(ControlsTest, RequiredAndDisplayOnlyLook)
             e->SetDisplayOnly(true);
             e->SetRequired(c.required);
             e->SetDisplayOnly(c.displayOnly);
-            EXPECT_EQ(e->palette().color(QPalette::Base), c.base) << "SetDisplayOnly(" << name.toStdString() << ")";
-            EXPECT_EQ(bool(e->focusPolicy() & Qt::TabFocus), c.tabStop) << "SetDisplayOnly(" << name.toStdString() << ")";
+            EXPECT_EQ(e->palette().color(QPalette::Base), c.base)
+                << "SetDisplayOnly(" << name.toStdString() << ")";
+            EXPECT_EQ(bool(e->focusPolicy() & Qt::TabFocus), c.tabStop)
+                << "SetDisplayOnly(" << name.toStdString() << ")";
             EXPECT_EQ(e->isReadOnly(), c.displayOnly) << "SetDisplayOnly(" << name.toStdString() << ")";
             EXPECT_TRUE(e->isEnabled());
         }
@@ -345,8 +351,10 @@ TEST_F(ControlsTest, RequiredAndDisplayOnlyLook)
         combo.SetDisplayOnly(true);
         combo.SetRequired(c.required);
         combo.SetDisplayOnly(c.displayOnly);
-        EXPECT_EQ(combo.palette().color(QPalette::Base), c.base) << "combo SetDisplayOnly(" << name.toStdString() << ")";
-        EXPECT_EQ(bool(combo.focusPolicy() & Qt::TabFocus), c.tabStop) << "combo SetDisplayOnly(" << name.toStdString() << ")";
+        EXPECT_EQ(combo.palette().color(QPalette::Base), c.base)
+            << "combo SetDisplayOnly(" << name.toStdString() << ")";
+        EXPECT_EQ(bool(combo.focusPolicy() & Qt::TabFocus), c.tabStop)
+            << "combo SetDisplayOnly(" << name.toStdString() << ")";
         EXPECT_TRUE(combo.isEnabled());
     }
     TZTRange range;
@@ -376,7 +384,8 @@ protected:
     void SetUp() override
     {
         ControlsTest::SetUp();
-        saved = { TztLookupEntries::selectDate, TztLookupEntries::selectPhrase, TztLookupEntries::showOpenWin };
+        saved
+            = { TztLookupEntries::selectDate, TztLookupEntries::selectPhrase, TztLookupEntries::showOpenWin };
         TztLookupEntries::selectDate = [this](const QString &start, QString &result) {
             calls.append(u"SelectDate("_s + start + u')');
             result = u"20240215"_s;
@@ -387,10 +396,10 @@ protected:
             phrase = u"品名或數量或單價有修改"_s;
             return true;
         };
-        TztLookupEntries::showOpenWin = [this](const QString &main, const QString &id, const QVariant &opt, bool,
-                                            QListWidget *list, bool, bool multi, QVariant &answer) {
-            calls.append(u"ShowOpenWin("_s + main + u',' + id + u',' + opt.toString() + u',' + (list ? u"list"_s : u"-"_s)
-                + u',' + (multi ? u"multi"_s : u"one"_s) + u')');
+        TztLookupEntries::showOpenWin = [this](const QString &main, const QString &id, const QVariant &opt,
+                                            bool, QListWidget *list, bool, bool multi, QVariant &answer) {
+            calls.append(u"ShowOpenWin("_s + main + u',' + id + u',' + opt.toString() + u','
+                + (list ? u"list"_s : u"-"_s) + u',' + (multi ? u"multi"_s : u"one"_s) + u')');
             if (list)
                 list->addItems({ u"A01"_s, u"A02"_s });
             answer = QVariantList { QVariantList { 2, u"A01"_s, u"2024/05"_s } };
@@ -399,9 +408,11 @@ protected:
     }
     void TearDown() override
     {
-        std::tie(TztLookupEntries::selectDate, TztLookupEntries::selectPhrase, TztLookupEntries::showOpenWin) = saved;
+        std::tie(TztLookupEntries::selectDate, TztLookupEntries::selectPhrase, TztLookupEntries::showOpenWin)
+            = saved;
     }
-    std::tuple<TztLookupEntries::DateEntry, TztLookupEntries::PhraseEntry, TztLookupEntries::OpenWinEntry> saved;
+    std::tuple<TztLookupEntries::DateEntry, TztLookupEntries::PhraseEntry, TztLookupEntries::OpenWinEntry>
+        saved;
     QStringList calls;
 };
 
@@ -431,7 +442,8 @@ TEST_F(LookupsTest, F2OpensThePickerOfTheValueType)
         edit.AReturnIndex = c.returnIndex;
         edit.setText(u"2024/01/02"_s);
         press(&edit, Qt::Key_F2);
-        EXPECT_EQ(calls, c.call.isEmpty() ? QStringList() : QStringList { c.call }) << "F2(" << c.call.toStdString() << ")";
+        EXPECT_EQ(calls, c.call.isEmpty() ? QStringList() : QStringList { c.call })
+            << "F2(" << c.call.toStdString() << ")";
         EXPECT_EQ(edit.QLineEdit::text(), c.text) << "F2(" << c.call.toStdString() << ")";
     }
 }
@@ -678,7 +690,8 @@ TEST_F(ConditionOptionsTest, DoAddOptionReadsTheControls)
     QDomDocument doc;
     QDomElement root = doc.createElement(u"BatchOption"_s);
     doc.appendChild(root);
-    for (QObject *control : std::initializer_list<QObject *> { range, button, edit, combo, check, list, skipped })
+    for (QObject *control :
+        std::initializer_list<QObject *> { range, button, edit, combo, check, list, skipped })
         ASSERT_TRUE(dm->DoAddOption(root, control, QString(), QString()));
 
     QStringList options;
@@ -686,8 +699,9 @@ TEST_F(ConditionOptionsTest, DoAddOptionReadsTheControls)
         options.append(e.tagName() + u'|' + e.attribute(u"Caption"_s) + u'|' + e.attribute(u"Kind"_s) + u'|'
             + e.attribute(u"PS"_s) + u'|' + e.text());
     EXPECT_EQ(options,
-        (QStringList { u"sp01|選擇發票日期|TZTRange||20240101～20240131"_s, u"edReason|註銷原因|TZTBtnEdit||數量有修改"_s,
-            u"edWE004||TZTDBEdit||202403"_s, u"cbKind||TztComboBox|特種|2"_s, u"chkVoid|含作廢|TztCheckBox||Y"_s,
+        (QStringList { u"sp01|選擇發票日期|TZTRange||20240101～20240131"_s,
+            u"edReason|註銷原因|TZTBtnEdit||數量有修改"_s, u"edWE004||TZTDBEdit||202403"_s,
+            u"cbKind||TztComboBox|特種|2"_s, u"chkVoid|含作廢|TztCheckBox||Y"_s,
             u"msPOSMC|選擇門市|TztMultiSelect||S01,S02"_s }));
 }
 
