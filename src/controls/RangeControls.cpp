@@ -206,10 +206,6 @@ bool TZTMultiSelect::eventFilter(QObject *watched, QEvent *event)
             ZtGuarded([this] { DoOpenWin(); });
             return true;
         }
-        if (key->key() == Qt::Key_Delete && FList->currentItem()) {
-            delete FList->takeItem(FList->currentRow());
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

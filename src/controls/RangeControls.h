@@ -69,7 +69,7 @@ private:
 };
 
 // The value list: a caption and the list box FList, filled by the lookup window
-// (several choices at once) through its button or F2; Delete removes the current item.
+// (several choices at once) through its button or F2.
 class QN_UI_EXPORT TZTMultiSelect : public QWidget, public ConditionControl {
     Q_OBJECT
 public:

@@ -491,9 +491,6 @@ TEST_F(LookupsTest, RangeAndMultiSelectLookups)
     press(list.FList, Qt::Key_F2);
     EXPECT_EQ(calls, QStringList { u"ShowOpenWin(POSMC,001,,list,multi)"_s });
     EXPECT_EQ(list.Values(), (QStringList { u"A01"_s, u"A02"_s }));
-    list.FList->setCurrentRow(0);
-    press(list.FList, Qt::Key_Delete);
-    EXPECT_EQ(list.Values(), QStringList { u"A02"_s });
 }
 
 // ----- data-aware
