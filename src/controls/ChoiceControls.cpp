@@ -1,1 +1,305 @@
 #include "controls/ChoiceControls.h"
+
+#include "platform/DelphiText.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A field's value as the controls compare it (fixed-width columns keep trailing blanks).
+QString fieldValue(const plat::db::Field *field)
+{
+    return field ? plat::trimRight(field->asString()) : QString();
+}
+
+} // namespace
+
+// ----- TztCheckBox
+
+TztCheckBox::TztCheckBox(QWidget *parent) : TztCheckBox(QString(), parent) { }
+
+TztCheckBox::TztCheckBox(const QString &text, QWidget *parent)
+    : QCheckBox(text, parent), m_link([this] { refreshFromField(); })
+{
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_refreshing || !m_link.field() || m_link.readOnly())
+            return;
+        ZtGuarded([this] {
+            try {
+                m_link.writeValue(Value());
+            } catch (...) {
+                refreshFromField();
+                throw;
+            }
+        });
+    });
+}
+
+void TztCheckBox::nextCheckState()
+{
+    if (m_link.bound() && m_link.readOnly())
+        return;
+    QCheckBox::nextCheckState();
+}
+
+void TztCheckBox::refreshFromField()
+{
+    if (!m_link.bound())
+        return;
+    const QScopedValueRollback<bool> refreshing(m_refreshing, true);
+    setChecked(fieldValue(m_link.field()) == ValueChecked);
+}
+
+// ----- TztComboBox
+
+TztComboBox::TztComboBox(QWidget *parent)
+    : QComboBox(parent), m_caption(this), m_link([this] { refreshFromField(); })
+{
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (m_refreshing || !m_link.field())
+            return;
+        ZtGuarded([this, index] {
+            try {
+                m_link.writeValue(itemData(index).toString());
+            } catch (...) {
+                refreshFromField();
+                throw;
+            }
+        });
+    });
+}
+
+void TztComboBox::addItem(const QString &item)
+{
+    const qsizetype tab = MapList ? item.indexOf(u'\t') : -1;
+    if (tab < 0)
+        QComboBox::addItem(item, item);
+    else
+        QComboBox::addItem(item.left(tab), item.mid(tab + 1));
+    if (m_link.bound())
+        refreshFromField();
+}
+
+void TztComboBox::SetItems(const QStringList &items)
+{
+    clear();
+    for (const QString &item : items)
+        addItem(item);
+}
+
+QStringList TztComboBox::Items() const
+{
+    QStringList items;
+    for (int i = 0; i < count(); ++i) {
+        const QString shown = itemText(i);
+        const QString stored = itemData(i).toString();
+        items.append(MapList ? shown + u'\t' + stored : shown);
+    }
+    return items;
+}
+
+QString TztComboBox::Value() const
+{
+    return currentIndex() < 0 ? QString() : itemData(currentIndex()).toString();
+}
+
+void TztComboBox::SetRequired(bool value)
+{
+    m_required = value;
+    updateLook();
+}
+
+void TztComboBox::SetDisplayOnly(bool value)
+{
+    m_displayOnly = value;
+    updateLook();
+}
+
+void TztComboBox::updateLook()
+{
+    ZtApplyColors(this, m_required, locked());
+    ZtApplyTabStop(this, locked());
+}
+
+void TztComboBox::refreshFromField()
+{
+    updateLook();
+    if (!m_link.bound())
+        return;
+    const QScopedValueRollback<bool> refreshing(m_refreshing, true);
+    const QString stored = fieldValue(m_link.field());
+    int found = -1;
+    for (int i = 0; i < count() && found < 0; ++i)
+        if (plat::trimRight(itemData(i).toString()) == stored)
+            found = i;
+    setCurrentIndex(found);
+}
+
+QString TztComboBox::AddWhere(QString &xWhere, const QString &xField)
+{
+    if (currentIndex() < 0) {
+        if (m_required)
+            ZtRefuse(this, ZtRequiredText(GetCaption()));
+        return xWhere;
+    }
+    xWhere += u" AND ("_s + xField + u'=' + ZtLiteral(Value()) + u')';
+    return xWhere;
+}
+
+QString TztComboBox::AddRange(QString &xText) const
+{
+    xText += u' ' + GetCaption() + u" :"_s + currentText();
+    return xText;
+}
+
+void TztComboBox::showPopup()
+{
+    if (!locked())
+        QComboBox::showPopup();
+}
+
+void TztComboBox::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        focusNextChild();
+        event->accept();
+        return;
+    }
+    if (locked() && key != Qt::Key_Tab && key != Qt::Key_Backtab) {
+        event->ignore();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void TztComboBox::mousePressEvent(QMouseEvent *event)
+{
+    if (locked()) {
+        setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    QComboBox::mousePressEvent(event);
+}
+
+void TztComboBox::wheelEvent(QWheelEvent *event)
+{
+    if (!locked())
+        QComboBox::wheelEvent(event);
+}
+
+// ----- TZTRadioGroup
+
+TZTRadioGroup::TZTRadioGroup(QWidget *parent) : QGroupBox(parent)
+{
+    m_group = new QButtonGroup(this);
+    m_grid = new QGridLayout(this);
+    connect(m_group, &QButtonGroup::idClicked, this, &TZTRadioGroup::itemClicked);
+}
+
+void TZTRadioGroup::SetItems(const QStringList &items)
+{
+    m_items = items;
+    rebuild();
+}
+
+void TZTRadioGroup::SetColumns(int columns)
+{
+    m_columns = qMax(1, columns);
+    rebuild();
+}
+
+int TZTRadioGroup::ItemIndex() const
+{
+    return m_group->checkedId();
+}
+
+void TZTRadioGroup::WriteItemIndex(int index)
+{
+    if (QAbstractButton *button = m_group->button(index)) {
+        button->setChecked(true);
+        return;
+    }
+    if (QAbstractButton *checked = m_group->checkedButton()) {
+        m_group->setExclusive(false);
+        checked->setChecked(false);
+        m_group->setExclusive(true);
+    }
+}
+
+void TZTRadioGroup::rebuild()
+{
+    const int chosen = ItemIndex();
+    for (QAbstractButton *button : m_group->buttons()) {
+        m_group->removeButton(button);
+        delete button;
+    }
+    const int rows = (int(m_items.size()) + m_columns - 1) / m_columns;
+    for (int i = 0; i < m_items.size(); ++i) {
+        auto *button = new QRadioButton(m_items.at(i), this);
+        m_group->addButton(button, i);
+        m_grid->addWidget(button, i % rows, i / rows);
+    }
+    WriteItemIndex(chosen);
+}
+
+// ----- TDsRadioGroup
+
+TDsRadioGroup::TDsRadioGroup(QWidget *parent) : TZTRadioGroup(parent), m_link([this] { refreshFromField(); })
+{
+    connect(this, &TZTRadioGroup::itemClicked, this, [this](int index) { write(index); });
+}
+
+void TDsRadioGroup::SetValues(const QStringList &values)
+{
+    m_values = values;
+    refreshFromField();
+}
+
+QString TDsRadioGroup::valueOf(int index) const
+{
+    if (index < 0 || index >= Items().size())
+        return QString();
+    return index < m_values.size() ? m_values.at(index) : Items().at(index);
+}
+
+QString TDsRadioGroup::Value() const
+{
+    return valueOf(ItemIndex());
+}
+
+void TDsRadioGroup::refreshFromField()
+{
+    if (!m_link.bound())
+        return;
+    const QString stored = fieldValue(m_link.field());
+    int found = -1;
+    for (int i = 0; i < Items().size() && found < 0; ++i)
+        if (m_link.field() && plat::trimRight(valueOf(i)) == stored)
+            found = i;
+    WriteItemIndex(found);
+}
+
+void TDsRadioGroup::write(int index)
+{
+    if (!m_link.bound())
+        return;
+    if (m_link.readOnly()) {
+        refreshFromField();
+        return;
+    }
+    ZtGuarded([this, index] {
+        try {
+            m_link.writeValue(valueOf(index));
+        } catch (...) {
+            refreshFromField();
+            throw;
+        }
+    });
+}

@@ -1,1 +1,128 @@
 #include "controls/EditControls.h"
+
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/MessageService.h"
+
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+
+using namespace Qt::StringLiterals;
+
+// ----- TztDBEdit
+
+TztDBEdit::TztDBEdit(QWidget *parent)
+    : TztEditBase(parent), m_caption(this), m_link([this] { refreshFromField(); })
+{
+    // Typing into a bound edit puts the dataset into edit state, as a data-aware control does.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (m_refreshing || !m_link.bound())
+            return;
+        m_modified = true;
+        ZtGuarded([this] { m_link.edit(); });
+    });
+    connect(this, &QLineEdit::editingFinished, this, [this] { UpdateRecord(); });
+}
+
+TztDBEdit::~TztDBEdit()
+{
+    // A focused edit finishes its editing while QWidget's destructor runs.
+    disconnect(this, &QLineEdit::editingFinished, this, nullptr);
+}
+
+void TztDBEdit::keyPressEvent(QKeyEvent *event)
+{
+    // A refused value keeps the focus instead of moving on.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !UpdateRecord()) {
+        event->accept();
+        return;
+    }
+    TztEditBase::keyPressEvent(event);
+}
+
+bool TztDBEdit::UpdateRecord()
+{
+    if (!m_modified || !m_link.field())
+        return true;
+    try {
+        m_link.writeText(QLineEdit::text());
+    } catch (const plat::Abort &) {
+        setFocus();
+        return false;
+    } catch (const std::exception &e) {
+        plat::MessageRequest request;
+        request.type = plat::DialogType::Error;
+        request.text = plat::errorText(e);
+        plat::messages().show(request);
+        setFocus();
+        return false;
+    }
+    m_modified = false;
+    refreshFromField();
+    return true;
+}
+
+void TztDBEdit::refreshFromField()
+{
+    if (!m_link.bound()) {
+        setLocked(false);
+        return;
+    }
+    const QScopedValueRollback<bool> refreshing(m_refreshing, true);
+    plat::db::Field *field = m_link.field();
+    setLocked(m_link.readOnly());
+    m_modified = false;
+    setText(field ? field->text() : QString());
+}
+
+void TztDBEdit::putText(const QString &text)
+{
+    setText(text);
+    if (!m_link.bound())
+        return;
+    m_modified = true;
+    UpdateRecord();
+}
+
+QString TztDBEdit::AddWhere(QString &xWhere, const QString &xField, const QString &xCompare)
+{
+    FValue.clear();
+    const QString typed = plat::trim(QLineEdit::text());
+    if (typed.isEmpty()) {
+        if (ARequired())
+            ZtRefuse(this, ZtRequiredText(GetCaption()));
+        return xWhere;
+    }
+    FValue = ZtStoredOrRefuse(AValueType, typed, GetCaption(), this);
+    const bool like = xCompare.contains(u"LIKE"_s, Qt::CaseInsensitive);
+    const QString value = like ? ZtLiteral(FValue + u'%') : ZtSqlValue(AValueType, FValue);
+    xWhere += u" AND ("_s + xField + u' ' + xCompare + u' ' + value + u") "_s;
+    return xWhere;
+}
+
+// ----- TZTBtnEdit
+
+TZTBtnEdit::TZTBtnEdit(QWidget *parent) : TztDBEdit(parent)
+{
+    setLookupButton(true);
+    connect(this, &TztEditBase::lookupRequested, this, [this] { ZtGuarded([this] { DoOpenWin(); }); });
+}
+
+void TZTBtnEdit::DoOpenWin()
+{
+    if (OnAOpenWinClick) {
+        OnAOpenWinClick(this, this);
+        return;
+    }
+    QString value = QLineEdit::text();
+    if (ZtStandardLookup(AValueType, AMainTable, AItem, AOpenWinParams, AReturnIndex, value))
+        putText(value);
+}
+
+QString TZTBtnEdit::AddRange(QString &xText) const
+{
+    const QString shown = plat::trim(QLineEdit::text());
+    if (!shown.isEmpty())
+        xText += u' ' + GetCaption() + u": "_s + shown;
+    return xText;
+}

@@ -1,1 +1,448 @@
 #include "controls/ZtControls.h"
+
+#include "controls/OpenWin.h"
+#include "controls/SelectDialogs.h"
+#include "core/DateKinds.h"
+#include "core/Global.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/MessageService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool matches(const QString &text, const QString &pattern)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch();
+}
+
+bool validYearMonth(const QString &ym)
+{
+    if (!matches(ym, u"\\d{6}"_s))
+        return false;
+    const int month = ym.mid(4, 2).toInt();
+    return ym.left(4).toInt() > 0 && month >= 1 && month <= 12;
+}
+
+bool validYmd(const QString &ymd)
+{
+    return matches(ymd, u"\\d{8}"_s) && YmdToDate(ymd) != 0;
+}
+
+// "HH:MM" or "HHMM" to "HHMM" within the day.
+bool storedTime(const QString &text, QString &stored)
+{
+    QRegularExpressionMatch m
+        = QRegularExpression(u"^(\\d{1,2}):(\\d{1,2})$|^(\\d{2})(\\d{2})$"_s).match(text);
+    if (!m.hasMatch())
+        return false;
+    const int hour = (m.captured(1).isEmpty() ? m.captured(3) : m.captured(1)).toInt();
+    const int minute = (m.captured(2).isEmpty() ? m.captured(4) : m.captured(2)).toInt();
+    if (hour > 23 || minute > 59)
+        return false;
+    stored = QString::asprintf("%02d%02d", hour, minute);
+    return true;
+}
+
+// Three dots on the lookup button.
+QIcon lookupIcon()
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QApplication::palette().color(QPalette::ButtonText));
+    painter.setPen(Qt::NoPen);
+    for (int x : { 3, 8, 13 })
+        painter.drawEllipse(QPointF(x, 11), 1.5, 1.5);
+    return QIcon(picture);
+}
+
+} // namespace
+
+// ----- values and SQL text
+
+QColor RequiredColor()
+{
+    return QColor(255, 255, 192);
+}
+
+bool ZtEnglish()
+{
+    return Glb && Glb->LanguageID == 2;
+}
+
+QString ZtLiteral(const QString &value)
+{
+    const QString quoted = u'\'' + QString(value).replace(u'\'', u"''"_s) + u'\'';
+    return Glb && Glb->SQLType == dtACCESS ? quoted : u'N' + quoted;
+}
+
+bool ZtIsNumeric(TValueType type)
+{
+    return type == vt_Number || type == vt_Integer;
+}
+
+bool ZtStoredValue(TValueType type, const QString &text, QString &stored)
+{
+    stored.clear();
+    switch (type) {
+    case vt_Number:
+        if (!matches(text, u"[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d{1,3})?"_s))
+            return false;
+        stored = text;
+        return true;
+    case vt_Integer:
+        if (!matches(text, u"[+-]?\\d+"_s))
+            return false;
+        stored = text;
+        return true;
+    case vt_Date: {
+        const QString ymd = DisplayToYmd(text);
+        stored = validYmd(ymd) ? ymd : validYmd(text) ? text : QString();
+        return !stored.isEmpty();
+    }
+    case vt_YYMM: {
+        const QString ym = DisplayToYm(text);
+        stored = validYearMonth(ym) ? ym : validYearMonth(text) ? text : QString();
+        return !stored.isEmpty();
+    }
+    case vt_Year: {
+        const QString year = matches(text, u"\\d{4}"_s) ? text : DisplayToYear(text);
+        if (!matches(year, u"\\d{4}"_s) || year.toInt() <= 0)
+            return false;
+        stored = year;
+        return true;
+    }
+    case vt_Time:
+        return storedTime(text, stored);
+    case vt_String:
+    case vt_PS:
+        break;
+    }
+    stored = text;
+    return true;
+}
+
+QString ZtDisplayValue(TValueType type, const QString &stored)
+{
+    if (type == vt_Date && validYmd(stored))
+        return YmdToDisplay(stored);
+    if (type == vt_YYMM && validYearMonth(stored))
+        return YmToDisplay(stored);
+    if (type == vt_Year && matches(stored, u"\\d{4}"_s))
+        return YearToDisplay(stored);
+    return stored;
+}
+
+QString ZtSqlValue(TValueType type, const QString &stored)
+{
+    return ZtIsNumeric(type) ? stored : ZtLiteral(stored);
+}
+
+QString ZtRequiredText(const QString &caption)
+{
+    return caption + (ZtEnglish() ? u" can't Empty."_s : u" 不可空白"_s);
+}
+
+QString ZtInvalidText(TValueType type, const QString &caption, const QString &text)
+{
+    const bool english = ZtEnglish();
+    QString kind;
+    switch (type) {
+    case vt_Number:
+    case vt_Integer:
+        kind = english ? u"is not a number"_s : u"不是數值"_s;
+        break;
+    case vt_Date:
+    case vt_YYMM:
+    case vt_Year:
+        kind = english ? u"is not a valid date"_s : u"不是正確的日期"_s;
+        break;
+    case vt_Time:
+        kind = english ? u"is not a valid time"_s : u"不是正確的時間"_s;
+        break;
+    default:
+        kind = english ? u"is not valid"_s : u"不正確"_s;
+        break;
+    }
+    return caption + u" [" + text + u"] " + kind;
+}
+
+void ZtRefuse(QWidget *focus, const QString &message)
+{
+    plat::MessageRequest request;
+    request.type = plat::DialogType::Warning;
+    request.text = message;
+    plat::messages().show(request);
+    if (focus && focus->isEnabled())
+        focus->setFocus();
+    throw plat::Abort();
+}
+
+QString ZtStoredOrRefuse(TValueType type, const QString &text, const QString &caption, QWidget *focus)
+{
+    QString stored;
+    if (!ZtStoredValue(type, text, stored))
+        ZtRefuse(focus, ZtInvalidText(type, caption, text));
+    return stored;
+}
+
+void ZtGuarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const plat::Abort &) {
+    } catch (const std::exception &e) {
+        plat::MessageRequest request;
+        request.type = plat::DialogType::Error;
+        request.text = plat::errorText(e);
+        plat::messages().show(request);
+    }
+}
+
+// ----- colours and display-only
+
+void ZtApplyColors(QWidget *widget, bool required, bool displayOnly)
+{
+    const QPalette standard = QApplication::palette(widget);
+    const QColor color = displayOnly ? standard.color(QPalette::Button)
+        : required                   ? RequiredColor()
+                                     : standard.color(QPalette::Base);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, color);
+    if (qobject_cast<QComboBox *>(widget))
+        palette.setColor(QPalette::Button, color);
+    widget->setPalette(palette);
+}
+
+void ZtApplyTabStop(QWidget *widget, bool displayOnly)
+{
+    widget->setFocusPolicy(displayOnly ? Qt::ClickFocus : Qt::StrongFocus);
+}
+
+// ----- the caption label
+
+TztCaptionLink::~TztCaptionLink()
+{
+    if (m_own && m_label && !m_label->parent())
+        delete m_label;
+}
+
+void TztCaptionLink::setLabel(QLabel *label)
+{
+    if (m_own && m_label && m_label != label && !m_label->parent())
+        delete m_label;
+    m_own = false;
+    m_label = label;
+    if (m_label)
+        m_label->setBuddy(m_control);
+}
+
+void TztCaptionLink::setText(const QString &text)
+{
+    if (!m_label) {
+        setLabel(new QLabel(m_control->parentWidget()));
+        m_own = true;
+    }
+    m_label->setText(text);
+}
+
+QString TztCaptionLink::text() const
+{
+    return m_label ? m_label->text() : QString();
+}
+
+// ----- the link to a dataset field
+
+TztDataLink::~TztDataLink()
+{
+    if (m_dataSet)
+        m_dataSet->removeObserver(this);
+}
+
+void TztDataLink::setDataSet(plat::db::Dataset *dataSet)
+{
+    if (dataSet == m_dataSet)
+        return;
+    if (m_dataSet)
+        m_dataSet->removeObserver(this);
+    m_dataSet = dataSet;
+    if (m_dataSet)
+        m_dataSet->addObserver(this);
+    m_refresh();
+}
+
+void TztDataLink::setFieldName(const QString &name)
+{
+    m_fieldName = plat::trim(name);
+    m_refresh();
+}
+
+plat::db::Field *TztDataLink::field() const
+{
+    if (!bound() || !m_dataSet->active())
+        return nullptr;
+    return m_dataSet->findField(m_fieldName);
+}
+
+bool TztDataLink::readOnly() const
+{
+    const plat::db::Field *f = field();
+    return !f || f->readOnly || f->fieldKind() != plat::db::FieldKind::Data || !m_dataSet->canModify();
+}
+
+bool TztDataLink::edit()
+{
+    if (!field() || !m_dataSet->canModify())
+        return false;
+    const auto state = m_dataSet->state();
+    if (state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert)
+        return true;
+    // The control's own text stays: only the state changes.
+    const QScopedValueRollback<bool> writing(m_writing, true);
+    m_dataSet->edit();
+    return m_dataSet->state() == plat::db::DataSetState::Edit;
+}
+
+void TztDataLink::writeText(const QString &text)
+{
+    plat::db::Field *f = field();
+    if (!f)
+        return;
+    edit();
+    const QScopedValueRollback<bool> writing(m_writing, true);
+    f->setText(text);
+}
+
+void TztDataLink::writeValue(const QVariant &value)
+{
+    plat::db::Field *f = field();
+    if (!f)
+        return;
+    edit();
+    const QScopedValueRollback<bool> writing(m_writing, true);
+    f->setValue(value);
+}
+
+void TztDataLink::recordChanged(plat::db::Dataset &, plat::db::Field *changed)
+{
+    if (!changed || changed == field())
+        refresh();
+}
+
+// ----- the pickers
+
+TztLookupEntries::DateEntry TztLookupEntries::selectDate = &SelectDate;
+TztLookupEntries::PhraseEntry TztLookupEntries::selectPhrase = &SelectPhrase;
+TztLookupEntries::OpenWinEntry TztLookupEntries::showOpenWin = &ShowOpenWin;
+
+bool ZtStandardLookup(TValueType type, const QString &xMain, const QString &xID, const QVariant &xOpt,
+    int xReturnIndex, QString &text)
+{
+    if (type == vt_Date) {
+        QString result;
+        if (!TztLookupEntries::selectDate(plat::trim(text), result))
+            return false;
+        text = ZtDisplayValue(vt_Date, result);
+        return true;
+    }
+    if (type == vt_PS) {
+        QString phrase = text;
+        if (!TztLookupEntries::selectPhrase(phrase))
+            return false;
+        text = phrase;
+        return true;
+    }
+    if (plat::trim(xMain).isEmpty())
+        return false;
+    QVariant answer;
+    if (!TztLookupEntries::showOpenWin(xMain, xID, xOpt, true, nullptr, false, false, answer))
+        return false;
+    const QVariantList row = answer.toList().value(0).toList();
+    if (xReturnIndex < 1 || xReturnIndex >= row.size())
+        return false;
+    text = ZtDisplayValue(type, row.at(xReturnIndex).toString());
+    return true;
+}
+
+// ----- the edit under every edit control
+
+TztEditBase::TztEditBase(QWidget *parent) : QLineEdit(parent)
+{
+    m_lookup = addAction(lookupIcon(), QLineEdit::TrailingPosition);
+    m_lookup->setVisible(false);
+    connect(m_lookup, &QAction::triggered, this, &TztEditBase::requestLookup);
+}
+
+void TztEditBase::SetRequired(bool value)
+{
+    m_required = value;
+    updateLook();
+}
+
+void TztEditBase::SetDisplayOnly(bool value)
+{
+    m_displayOnly = value;
+    updateLook();
+}
+
+void TztEditBase::setLocked(bool locked)
+{
+    if (locked == m_locked)
+        return;
+    m_locked = locked;
+    updateLook();
+}
+
+void TztEditBase::setLookupButton(bool shown)
+{
+    m_lookup->setVisible(shown);
+}
+
+bool TztEditBase::hasLookupButton() const
+{
+    return m_lookup->isVisible();
+}
+
+void TztEditBase::requestLookup()
+{
+    if (!effectiveDisplayOnly() && hasLookupButton())
+        Q_EMIT lookupRequested();
+}
+
+void TztEditBase::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
+        requestLookup();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && event->modifiers() == Qt::NoModifier) {
+        focusNextChild();
+        event->accept();
+    }
+}
+
+void TztEditBase::updateLook()
+{
+    const bool displayOnly = effectiveDisplayOnly();
+    setReadOnly(displayOnly);
+    m_lookup->setEnabled(!displayOnly);
+    ZtApplyColors(this, m_required, displayOnly);
+    ZtApplyTabStop(this, displayOnly);
+}

@@ -1,3 +1,179 @@
-// The shared parts of the condition and data-aware controls.
+// The shared parts of the condition and data-aware controls: the value types'
+// stored forms, SQL literals, the required and display-only colours, the caption
+// label, the link to a dataset field, the edit with a lookup button and the
+// pickers that button opens.
 #pragma once
 #include "qn_export.h"
+
+#include "core/DbTypes.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QAction;
+class QListWidget;
+
+// ----- values and SQL text
+
+// The colour of a required control (light yellow).
+QN_UI_EXPORT QColor RequiredColor();
+// Captions and messages: English when Glb->LanguageID is 2.
+QN_UI_EXPORT bool ZtEnglish();
+// The text literal of a value in a statement: N'...' (plain '...' on Access), quotes doubled.
+QN_UI_EXPORT QString ZtLiteral(const QString &value);
+// True for the value types written bare into a statement.
+QN_UI_EXPORT bool ZtIsNumeric(TValueType type);
+// The stored form of a typed (trimmed, non-empty) text: dates "YYYYMMDD", year-months
+// "YYYYMM", years "YYYY", times "HHMM" from the user's date style (the stored form
+// itself is taken too), numbers checked as numbers, other texts as typed. False when
+// the text is not a value of its type.
+QN_UI_EXPORT bool ZtStoredValue(TValueType type, const QString &text, QString &stored);
+// The shown form of a stored value (a lookup's answer) for the date types; other values unchanged.
+QN_UI_EXPORT QString ZtDisplayValue(TValueType type, const QString &stored);
+// The SQL form of a stored value: bare for numbers, else a text literal.
+QN_UI_EXPORT QString ZtSqlValue(TValueType type, const QString &stored);
+// The refusal of a required control left empty: caption + " 不可空白" (English " can't Empty.").
+QN_UI_EXPORT QString ZtRequiredText(const QString &caption);
+// The refusal of a text that is not a value of its type.
+QN_UI_EXPORT QString ZtInvalidText(TValueType type, const QString &caption, const QString &text);
+// Shows the message, focuses the widget and aborts silently (plat::Abort).
+[[noreturn]] QN_UI_EXPORT void ZtRefuse(QWidget *focus, const QString &message);
+// The stored form of text, or the refusal (message, focus, abort) when it is not a value of its type.
+QN_UI_EXPORT QString ZtStoredOrRefuse(
+    TValueType type, const QString &text, const QString &caption, QWidget *focus);
+
+// Runs a handler called from an event: an abort ends it silently, another failure is shown.
+QN_UI_EXPORT void ZtGuarded(const std::function<void()> &handler);
+
+// ----- colours and display-only
+
+// Base colour of an edit: button face when display-only, else the required colour or the window colour.
+QN_UI_EXPORT void ZtApplyColors(QWidget *widget, bool required, bool displayOnly);
+// Display-only: read-only look, no tab stop (focus by click only); otherwise a tab stop. Stays enabled.
+QN_UI_EXPORT void ZtApplyTabStop(QWidget *widget, bool displayOnly);
+
+// ----- the caption label
+
+// The label bound to a control: made by SetCaption when there is none.
+class QN_UI_EXPORT TztCaptionLink {
+public:
+    explicit TztCaptionLink(QWidget *control) : m_control(control) { }
+    ~TztCaptionLink();
+    TztCaptionLink(const TztCaptionLink &) = delete;
+    TztCaptionLink &operator=(const TztCaptionLink &) = delete;
+    QLabel *label() const { return m_label; }
+    void setLabel(QLabel *label);
+    void setText(const QString &text);
+    QString text() const; // empty without a label
+
+private:
+    QWidget *m_control;
+    QPointer<QLabel> m_label;
+    bool m_own = false; // made without a parent: deleted with the control
+};
+
+// ----- the link to a dataset field
+
+// Observes a dataset for a control bound to one of its fields. The dataset must
+// outlive the binding (or be unbound first): datasets give no notice when freed.
+class QN_UI_EXPORT TztDataLink : public plat::db::DatasetObserver {
+public:
+    explicit TztDataLink(std::function<void()> refresh) : m_refresh(std::move(refresh)) { }
+    ~TztDataLink() override;
+    TztDataLink(const TztDataLink &) = delete;
+    TztDataLink &operator=(const TztDataLink &) = delete;
+
+    plat::db::Dataset *dataSet() const { return m_dataSet; }
+    void setDataSet(plat::db::Dataset *dataSet);
+    QString fieldName() const { return m_fieldName; }
+    void setFieldName(const QString &name);
+    // The bound field of the open dataset, or null.
+    plat::db::Field *field() const;
+    bool bound() const { return m_dataSet && !m_fieldName.isEmpty(); }
+    // A bound field that cannot take values: read-only field or dataset.
+    bool readOnly() const;
+    // Puts the dataset into edit state when it browses; false when it cannot be modified.
+    bool edit();
+    // Writes through the field's own setter (its validators fire); raises what they raise.
+    void writeText(const QString &text);
+    void writeValue(const QVariant &value);
+
+    void activeChanged(plat::db::Dataset &) override { refresh(); }
+    void stateChanged(plat::db::Dataset &) override { refresh(); }
+    void recordChanged(plat::db::Dataset &, plat::db::Field *field) override;
+    void scrolled(plat::db::Dataset &) override { refresh(); }
+    void dataChanged(plat::db::Dataset &) override { refresh(); }
+
+private:
+    void refresh()
+    {
+        if (!m_writing)
+            m_refresh();
+    }
+    std::function<void()> m_refresh;
+    plat::db::Dataset *m_dataSet = nullptr;
+    QString m_fieldName;
+    bool m_writing = false;
+};
+
+// ----- the pickers the lookup buttons open
+
+// Defaults: SelectDate, SelectPhrase and ShowOpenWin; tests put stand-ins in their place.
+struct QN_UI_EXPORT TztLookupEntries {
+    using DateEntry = std::function<bool(const QString &xDate, QString &xResult)>;
+    using PhraseEntry = std::function<bool(QString &xPhrase)>;
+    using OpenWinEntry = std::function<bool(const QString &xMain, const QString &xID, const QVariant &xOpt,
+        bool xAutoSearch, QListWidget *xList, bool x3Tier, bool xMulti, QVariant &xReturn)>;
+    static DateEntry selectDate;
+    static PhraseEntry selectPhrase;
+    static OpenWinEntry showOpenWin;
+};
+
+// The standard lookup of a lookup edit: vt_Date the calendar, vt_PS the phrase
+// picker, else the lookup window of xMain/xID (nothing without xMain) whose column
+// xReturnIndex (1 = first) becomes the text. True when text was changed.
+QN_UI_EXPORT bool ZtStandardLookup(TValueType type, const QString &xMain, const QString &xID,
+    const QVariant &xOpt, int xReturnIndex, QString &text);
+
+// ----- the edit under every edit control
+
+// A line edit with an optional lookup button (and F2); Enter moves on to the next
+// control; colours follow the required and display-only flags.
+class QN_UI_EXPORT TztEditBase : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TztEditBase(QWidget *parent = nullptr);
+
+    bool ARequired() const { return m_required; }
+    void SetRequired(bool value);
+    bool ADisplayOnly() const { return m_displayOnly; }
+    void SetDisplayOnly(bool value);
+
+    // The lookup button at the right end of the edit.
+    void setLookupButton(bool shown);
+    QAction *lookupAction() const { return m_lookup; }
+    bool hasLookupButton() const;
+    // The button or F2: emits lookupRequested unless display-only.
+    void requestLookup();
+
+Q_SIGNALS:
+    void lookupRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    // Read-only because of its data (a read-only bound field), whatever ADisplayOnly says.
+    void setLocked(bool locked);
+    bool effectiveDisplayOnly() const { return m_displayOnly || m_locked; }
+
+private:
+    void updateLook();
+    bool m_required = false;
+    bool m_displayOnly = false;
+    bool m_locked = false;
+    QAction *m_lookup = nullptr;
+};
