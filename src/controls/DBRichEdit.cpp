@@ -68,7 +68,7 @@ QIcon alignIcon(Qt::Alignment alignment)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setPen(QPen(QApplication::palette().color(QPalette::ButtonText), 2));
-    const int widths[] = {16, 10, 16, 10};
+    const int widths[] = { 16, 10, 16, 10 };
     for (int i = 0; i < 4; ++i) {
         const int width = alignment & Qt::AlignJustify ? 16 : widths[i];
         int left = 2;
@@ -91,15 +91,23 @@ struct NamedColor {
 const QList<NamedColor> &textColors()
 {
     static const QList<NamedColor> colors = {
-        {u"自動", u"Automatic", QColor()},          {u"黑色", u"Black", QColor(0, 0, 0)},
-        {u"褐紅色", u"Maroon", QColor(128, 0, 0)},   {u"綠色", u"Green", QColor(0, 128, 0)},
-        {u"橄欖色", u"Olive", QColor(128, 128, 0)},  {u"深藍色", u"Navy", QColor(0, 0, 128)},
-        {u"紫色", u"Purple", QColor(128, 0, 128)},   {u"藍綠色", u"Teal", QColor(0, 128, 128)},
-        {u"灰色", u"Gray", QColor(128, 128, 128)},   {u"銀色", u"Silver", QColor(192, 192, 192)},
-        {u"紅色", u"Red", QColor(255, 0, 0)},        {u"亮綠色", u"Lime", QColor(0, 255, 0)},
-        {u"黃色", u"Yellow", QColor(255, 255, 0)},   {u"藍色", u"Blue", QColor(0, 0, 255)},
-        {u"洋紅色", u"Fuchsia", QColor(255, 0, 255)}, {u"水藍色", u"Aqua", QColor(0, 255, 255)},
-        {u"白色", u"White", QColor(255, 255, 255)},
+        { u"自動", u"Automatic", QColor() },
+        { u"黑色", u"Black", QColor(0, 0, 0) },
+        { u"褐紅色", u"Maroon", QColor(128, 0, 0) },
+        { u"綠色", u"Green", QColor(0, 128, 0) },
+        { u"橄欖色", u"Olive", QColor(128, 128, 0) },
+        { u"深藍色", u"Navy", QColor(0, 0, 128) },
+        { u"紫色", u"Purple", QColor(128, 0, 128) },
+        { u"藍綠色", u"Teal", QColor(0, 128, 128) },
+        { u"灰色", u"Gray", QColor(128, 128, 128) },
+        { u"銀色", u"Silver", QColor(192, 192, 192) },
+        { u"紅色", u"Red", QColor(255, 0, 0) },
+        { u"亮綠色", u"Lime", QColor(0, 255, 0) },
+        { u"黃色", u"Yellow", QColor(255, 255, 0) },
+        { u"藍色", u"Blue", QColor(0, 0, 255) },
+        { u"洋紅色", u"Fuchsia", QColor(255, 0, 255) },
+        { u"水藍色", u"Aqua", QColor(0, 255, 255) },
+        { u"白色", u"White", QColor(255, 255, 255) },
     };
     return colors;
 }
@@ -145,10 +153,11 @@ TfrmDBRichEdit::~TfrmDBRichEdit()
 
 QFont TfrmDBRichEdit::currentFont() const
 {
-    const QFont font = DBRichEdit1->currentCharFormat().font().resolve(DBRichEdit1->document()->defaultFont());
+    const QFont font
+        = DBRichEdit1->currentCharFormat().font().resolve(DBRichEdit1->document()->defaultFont());
     QFont result = font;
     if (font.families().isEmpty())
-        result.setFamilies(QStringList{font.family()});
+        result.setFamilies(QStringList { font.family() });
     return result;
 }
 
@@ -166,7 +175,7 @@ void TfrmDBRichEdit::buildToolBar()
         if (family == currentFont().families().value(0))
             return;
         QTextCharFormat format;
-        format.setFontFamilies(QStringList{family});
+        format.setFontFamilies(QStringList { family });
         mergeFormat(format);
     });
 
@@ -196,9 +205,10 @@ void TfrmDBRichEdit::buildToolBar()
     actBold->setShortcut(QKeySequence::Bold);
     actItalic = ToolBar1->addAction(letterIcon(u"I"_s, italicFace), langText(u"斜體"_s, u"Italic"_s));
     actItalic->setShortcut(QKeySequence::Italic);
-    actUnderline = ToolBar1->addAction(letterIcon(u"U"_s, underlineFace), langText(u"底線"_s, u"Underline"_s));
+    actUnderline
+        = ToolBar1->addAction(letterIcon(u"U"_s, underlineFace), langText(u"底線"_s, u"Underline"_s));
     actUnderline->setShortcut(QKeySequence::Underline);
-    for (QAction *action : {actBold, actItalic, actUnderline})
+    for (QAction *action : { actBold, actItalic, actUnderline })
         action->setCheckable(true);
     connect(actBold, &QAction::triggered, this, [this](bool on) {
         QTextCharFormat format;
@@ -223,7 +233,7 @@ void TfrmDBRichEdit::buildToolBar()
     auto *colorMenu = new QMenu(btnColor);
     for (const NamedColor &entry : textColors()) {
         QAction *action = colorMenu->addAction(swatch(entry.color),
-                                               langText(QString::fromUtf16(entry.chinese), QString::fromUtf16(entry.english)));
+            langText(QString::fromUtf16(entry.chinese), QString::fromUtf16(entry.english)));
         const QColor color = entry.color;
         connect(action, &QAction::triggered, this, [this, color] {
             QTextCursor cursor = DBRichEdit1->textCursor();
@@ -263,9 +273,8 @@ void TfrmDBRichEdit::buildToolBar()
         QAction *action = ToolBar1->addAction(alignIcon(alignment), langText(chinese, englishText));
         action->setCheckable(true);
         alignments->addAction(action);
-        connect(action, &QAction::triggered, this, [this, alignment] {
-            DBRichEdit1->setAlignment(alignment);
-        });
+        connect(
+            action, &QAction::triggered, this, [this, alignment] { DBRichEdit1->setAlignment(alignment); });
         return action;
     };
     actLeft = addAlign(Qt::AlignLeft | Qt::AlignAbsolute, u"靠左對齊"_s, u"Align left"_s);

@@ -1,8 +1,8 @@
 // TfrmDBRichEdit, the rich-text editor of the rich-text columns (help notes,
 // remarks), and EditRichText, which edits one such field in it.
 #pragma once
-#include "qn_export.h"
 #include "core/DbTypes.h"
+#include "qn_export.h"
 
 #include <QDialog>
 

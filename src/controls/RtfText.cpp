@@ -31,7 +31,7 @@ struct CharState {
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    int color = 0;      // colour table index, 0: automatic
+    int color = 0; // colour table index, 0: automatic
     int background = 0; // colour table index, 0: none
 };
 
@@ -51,12 +51,44 @@ struct FontEntry {
 bool isSkippedDestination(QStringView word)
 {
     static const QStringList words = {
-        u"pict"_s, u"object"_s, u"objdata"_s, u"info"_s, u"stylesheet"_s, u"header"_s, u"headerl"_s,
-        u"headerr"_s, u"headerf"_s, u"footer"_s, u"footerl"_s, u"footerr"_s, u"footerf"_s, u"footnote"_s,
-        u"annotation"_s, u"fldinst"_s, u"xe"_s, u"tc"_s, u"listtable"_s, u"listoverridetable"_s,
-        u"rsidtbl"_s, u"revtbl"_s, u"generator"_s, u"themedata"_s, u"colorschememapping"_s,
-        u"latentstyles"_s, u"datastore"_s, u"xmlnstbl"_s, u"filetbl"_s, u"template"_s, u"userprops"_s,
-        u"docvar"_s, u"shp"_s, u"nonshppict"_s, u"pn"_s, u"bkmkstart"_s, u"bkmkend"_s, u"txe"_s,
+        u"pict"_s,
+        u"object"_s,
+        u"objdata"_s,
+        u"info"_s,
+        u"stylesheet"_s,
+        u"header"_s,
+        u"headerl"_s,
+        u"headerr"_s,
+        u"headerf"_s,
+        u"footer"_s,
+        u"footerl"_s,
+        u"footerr"_s,
+        u"footerf"_s,
+        u"footnote"_s,
+        u"annotation"_s,
+        u"fldinst"_s,
+        u"xe"_s,
+        u"tc"_s,
+        u"listtable"_s,
+        u"listoverridetable"_s,
+        u"rsidtbl"_s,
+        u"revtbl"_s,
+        u"generator"_s,
+        u"themedata"_s,
+        u"colorschememapping"_s,
+        u"latentstyles"_s,
+        u"datastore"_s,
+        u"xmlnstbl"_s,
+        u"filetbl"_s,
+        u"template"_s,
+        u"userprops"_s,
+        u"docvar"_s,
+        u"shp"_s,
+        u"nonshppict"_s,
+        u"pn"_s,
+        u"bkmkstart"_s,
+        u"bkmkend"_s,
+        u"txe"_s,
     };
     return words.contains(word);
 }
@@ -65,9 +97,38 @@ bool isSkippedDestination(QStringView word)
 QChar fromCp1252(uchar byte)
 {
     static const char16_t high[32] = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+        0x20AC,
+        0xFFFD,
+        0x201A,
+        0x0192,
+        0x201E,
+        0x2026,
+        0x2020,
+        0x2021,
+        0x02C6,
+        0x2030,
+        0x0160,
+        0x2039,
+        0x0152,
+        0xFFFD,
+        0x017D,
+        0xFFFD,
+        0xFFFD,
+        0x2018,
+        0x2019,
+        0x201C,
+        0x201D,
+        0x2022,
+        0x2013,
+        0x2014,
+        0x02DC,
+        0x2122,
+        0x0161,
+        0x203A,
+        0x0153,
+        0xFFFD,
+        0x017E,
+        0x0178,
     };
     return byte >= 0x80 && byte < 0xA0 ? QChar(high[byte - 0x80]) : QChar(byte);
 }
@@ -102,7 +163,7 @@ bool isAsciiLetter(QChar c)
 
 class RtfReader {
 public:
-    RtfReader(const QString &text, QTextDocument &document) : m_text(text), m_cursor(&document) {}
+    RtfReader(const QString &text, QTextDocument &document) : m_text(text), m_cursor(&document) { }
     void run();
 
 private:
@@ -113,6 +174,10 @@ private:
     void openGroup();
     void closeGroup();
     void word(QStringView name, bool hasParam, int param);
+    void fontTableWord(QStringView name, int param);
+    void colorTableWord(QStringView name, int param);
+    bool charWord(QStringView name, bool hasParam, int param);
+    void textWord(QStringView name, int param);
     void byte(uchar value);
     void character(QChar c);
     bool consumeFallback();
@@ -134,9 +199,9 @@ private:
     const QString &m_text;
     qsizetype m_pos = 0;
     QTextCursor m_cursor;
-    QList<GroupState> m_stack{GroupState()};
-    int m_overflow = 0;   // groups opened beyond kMaxDepth
-    int m_fallback = 0;   // characters still to skip after \uN
+    QList<GroupState> m_stack { GroupState() };
+    int m_overflow = 0; // groups opened beyond kMaxDepth
+    int m_fallback = 0; // characters still to skip after \uN
     int m_ansiCodePage = 1252;
     int m_defaultFont = 0;
     QHash<int, FontEntry> m_fonts;
@@ -148,7 +213,7 @@ private:
     QByteArray m_bytes; // \'hh bytes not decoded yet
     int m_bytesCodePage = 0;
     bool m_leadByte = false; // the last byte opens a double-byte character
-    QString m_run;           // text not inserted yet, in the current format
+    QString m_run; // text not inserted yet, in the current format
     bool m_pendingParagraph = false;
     bool m_done = false;
 };
@@ -324,83 +389,104 @@ void RtfReader::word(QStringView name, bool hasParam, int param)
     GroupState &s = state();
     if (s.dest == Dest::Skip)
         return;
-    const bool on = !hasParam || param != 0;
-
     if (name == u"u") {
         if (!hasParam)
             return;
         // A UTF-16 unit (negative above 32767), then uc fallback characters.
         emitText(QString(QChar(char16_t(param & 0xFFFF))));
         m_fallback = s.uc;
-        return;
-    }
-    if (name == u"uc") {
+    } else if (name == u"uc") {
         s.uc = std::clamp(param, 0, 16);
-        return;
-    }
-    if (name == u"fonttbl") {
+    } else if (name == u"fonttbl") {
         s.dest = Dest::FontTable;
-        return;
-    }
-    if (name == u"colortbl") {
+    } else if (name == u"colortbl") {
         s.dest = Dest::ColorTable;
-        return;
-    }
-    if (isSkippedDestination(name)) {
+    } else if (isSkippedDestination(name)) {
         s.dest = Dest::Skip;
-        return;
+    } else if (s.dest == Dest::FontTable) {
+        fontTableWord(name, param);
+    } else if (s.dest == Dest::ColorTable) {
+        colorTableWord(name, param);
+    } else if (!charWord(name, hasParam, param)) {
+        textWord(name, param);
     }
-    if (s.dest == Dest::FontTable) {
-        if (name == u"f") {
-            finishFontEntry();
-            m_fontEntry = param;
-            m_fonts.insert(param, FontEntry());
-        } else if (name == u"fcharset" && m_fontEntry >= 0) {
-            m_fonts[m_fontEntry].charset = param;
-        }
-        return;
-    }
-    if (s.dest == Dest::ColorTable) {
-        m_colorSet = true;
-        if (name == u"red")
-            m_red = std::clamp(param, 0, 255);
-        else if (name == u"green")
-            m_green = std::clamp(param, 0, 255);
-        else if (name == u"blue")
-            m_blue = std::clamp(param, 0, 255);
-        return;
-    }
+}
 
-    // document
+void RtfReader::fontTableWord(QStringView name, int param)
+{
+    if (name == u"f") {
+        finishFontEntry();
+        m_fontEntry = param;
+        m_fonts.insert(param, FontEntry());
+    } else if (name == u"fcharset" && m_fontEntry >= 0) {
+        m_fonts[m_fontEntry].charset = param;
+    }
+}
+
+void RtfReader::colorTableWord(QStringView name, int param)
+{
+    m_colorSet = true;
+    if (name == u"red")
+        m_red = std::clamp(param, 0, 255);
+    else if (name == u"green")
+        m_green = std::clamp(param, 0, 255);
+    else if (name == u"blue")
+        m_blue = std::clamp(param, 0, 255);
+}
+
+// Character formatting; false when the word is none.
+bool RtfReader::charWord(QStringView name, bool hasParam, int param)
+{
+    static const QStringList underlines
+        = { u"ul"_s, u"uld"_s, u"uldb"_s, u"ulw"_s, u"uldash"_s, u"ulth"_s, u"ulwave"_s };
+    CharState &c = state().chr;
+    const bool on = !hasParam || param != 0;
+    if (name == u"plain")
+        c = CharState();
+    else if (name == u"f")
+        c.font = param;
+    else if (name == u"fs")
+        c.halfPoints = param > 0 ? std::min(param, kMaxHalfPoints) : c.halfPoints;
+    else if (name == u"b")
+        c.bold = on;
+    else if (name == u"i")
+        c.italic = on;
+    else if (underlines.contains(name))
+        c.underline = on;
+    else if (name == u"ulnone")
+        c.underline = false;
+    else if (name == u"cf")
+        c.color = param;
+    else if (name == u"cb" || name == u"highlight" || name == u"chcbpat")
+        c.background = param;
+    else
+        return false;
+    return true;
+}
+
+// Document and paragraph words, and the words that stand for a character.
+void RtfReader::textWord(QStringView name, int param)
+{
+    static const QHash<QString, char16_t> characters = {
+        { u"line"_s, kLineBreak.unicode() },
+        { u"tab"_s, u'\t' },
+        { u"cell"_s, u'\t' },
+        { u"emdash"_s, 0x2014 },
+        { u"endash"_s, 0x2013 },
+        { u"emspace"_s, 0x2003 },
+        { u"enspace"_s, 0x2002 },
+        { u"lquote"_s, 0x2018 },
+        { u"rquote"_s, 0x2019 },
+        { u"ldblquote"_s, 0x201C },
+        { u"rdblquote"_s, 0x201D },
+        { u"bullet"_s, 0x2022 },
+    };
+    GroupState &s = state();
     if (name == u"ansicpg")
         m_ansiCodePage = param;
     else if (name == u"deff")
         m_defaultFont = param;
-    // characters
-    else if (name == u"plain")
-        s.chr = CharState();
-    else if (name == u"f")
-        s.chr.font = param;
-    else if (name == u"fs") {
-        if (param > 0)
-            s.chr.halfPoints = std::min(param, kMaxHalfPoints);
-    } else if (name == u"b")
-        s.chr.bold = on;
-    else if (name == u"i")
-        s.chr.italic = on;
-    else if (name == u"ul" || name == u"uld" || name == u"uldb" || name == u"ulw" || name == u"uldash"
-             || name == u"ulth" || name == u"ulwave")
-        s.chr.underline = on;
-    else if (name == u"ulnone")
-        s.chr.underline = false;
-    else if (name == u"cf")
-        s.chr.color = param;
-    else if (name == u"cb" || name == u"highlight" || name == u"chcbpat")
-        s.chr.background = param;
-    // paragraphs
-    else if (name == u"pard")
-        s.alignment = Qt::AlignLeft;
-    else if (name == u"ql")
+    else if (name == u"pard" || name == u"ql")
         s.alignment = Qt::AlignLeft;
     else if (name == u"qc")
         s.alignment = Qt::AlignHCenter;
@@ -410,29 +496,8 @@ void RtfReader::word(QStringView name, bool hasParam, int param)
         s.alignment = Qt::AlignJustify;
     else if (name == u"par" || name == u"row" || name == u"sect" || name == u"page")
         paragraph();
-    // special characters
-    else if (name == u"line")
-        emitText(QString(kLineBreak));
-    else if (name == u"tab" || name == u"cell")
-        emitText(u"\t"_s);
-    else if (name == u"emdash")
-        emitText(QString(QChar(0x2014)));
-    else if (name == u"endash")
-        emitText(QString(QChar(0x2013)));
-    else if (name == u"emspace")
-        emitText(QString(QChar(0x2003)));
-    else if (name == u"enspace")
-        emitText(QString(QChar(0x2002)));
-    else if (name == u"lquote")
-        emitText(QString(QChar(0x2018)));
-    else if (name == u"rquote")
-        emitText(QString(QChar(0x2019)));
-    else if (name == u"ldblquote")
-        emitText(QString(QChar(0x201C)));
-    else if (name == u"rdblquote")
-        emitText(QString(QChar(0x201D)));
-    else if (name == u"bullet")
-        emitText(QString(QChar(0x2022)));
+    else if (const auto it = characters.constFind(name.toString()); it != characters.cend())
+        emitText(QString(QChar(*it)));
 }
 
 void RtfReader::byte(uchar value)
@@ -547,7 +612,7 @@ QTextCharFormat RtfReader::charFormat() const
     QTextCharFormat format;
     const auto font = m_fonts.constFind(c.font < 0 ? m_defaultFont : c.font);
     if (font != m_fonts.cend() && !font->name.isEmpty())
-        format.setFontFamilies(QStringList{font->name});
+        format.setFontFamilies(QStringList { font->name });
     format.setFontPointSize(c.halfPoints / 2.0);
     format.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(c.italic);
@@ -607,7 +672,7 @@ struct RunFormat {
 
 class RtfWriter {
 public:
-    explicit RtfWriter(const QTextDocument &document) : m_document(document) {}
+    explicit RtfWriter(const QTextDocument &document) : m_document(document) { }
     QString run();
 
 private:
@@ -699,10 +764,11 @@ RunFormat RtfWriter::formatOf(const QTextCharFormat &format)
 void RtfWriter::collect()
 {
     const QFont base = m_document.defaultFont();
-    m_fonts = QStringList{base.families().value(0, base.family())};
-    m_colors = QList<QColor>{QColor()};
+    m_fonts = QStringList { base.families().value(0, base.family()) };
+    m_colors = QList<QColor> { QColor() };
     for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
-        formatOf(block.charFormat());
+        if (block.length() <= 1)
+            formatOf(block.charFormat());
         for (auto it = block.begin(); !it.atEnd(); ++it)
             formatOf(it.fragment().charFormat());
     }
@@ -823,7 +889,8 @@ QString RtfWriter::run()
         head += u"{\\colortbl ;"_s;
         for (qsizetype i = 1; i < m_colors.size(); ++i)
             head += u"\\red"_s + QString::number(m_colors[i].red()) + u"\\green"_s
-                + QString::number(m_colors[i].green()) + u"\\blue"_s + QString::number(m_colors[i].blue()) + u';';
+                + QString::number(m_colors[i].green()) + u"\\blue"_s + QString::number(m_colors[i].blue())
+                + u';';
         head += u'}';
     }
     head += u"\r\n\\viewkind4\\uc1 "_s;

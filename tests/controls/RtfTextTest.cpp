@@ -1,5 +1,5 @@
-#include "controls/DBRichEdit.h"
 #include "controls/RtfText.h"
+#include "controls/DBRichEdit.h"
 #include "controls/WidgetServices.h"
 #include "platform/MessageService.h"
 #include "support/TestSupport.h"
@@ -81,10 +81,10 @@ QStringList readRtf(const QString &rtf)
 }
 
 QTextCharFormat charFormat(const QString &family, double size, bool bold = false, bool italic = false,
-                           bool underline = false, const QColor &color = {}, const QColor &background = {})
+    bool underline = false, const QColor &color = {}, const QColor &background = {})
 {
     QTextCharFormat format;
-    format.setFontFamilies(QStringList{family});
+    format.setFontFamilies(QStringList { family });
     format.setFontPointSize(size);
     format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(italic);
@@ -111,10 +111,12 @@ void buildSample(QTextDocument &document)
     c.insertText(u"一般 text "_s, charFormat(u"Arial"_s, 10));
     c.insertText(u"粗體"_s, charFormat(u"新細明體"_s, 14, true));
     c.insertText(u"斜體紅"_s, charFormat(u"標楷體"_s, 12, false, true, false, Qt::red));
-    c.insertText(u"底線 {brace} \\ back\ttab"_s, charFormat(u"Courier New"_s, 9, false, false, true, {}, Qt::yellow));
+    c.insertText(
+        u"底線 {brace} \\ back\ttab"_s, charFormat(u"Courier New"_s, 9, false, false, true, {}, Qt::yellow));
     c.insertBlock();
     setAlignment(c, Qt::AlignRight);
-    c.insertText(u"第二行"_s + QChar(0x2028) + u"許功蓋"_s, charFormat(u"新細明體"_s, 10.5, true, true, true, QColor(0, 0, 128)));
+    c.insertText(u"第二行"_s + QChar(0x2028) + u"許功蓋"_s,
+        charFormat(u"新細明體"_s, 10.5, true, true, true, QColor(0, 0, 128)));
     c.insertBlock();
     setAlignment(c, Qt::AlignLeft);
     c.insertBlock();
@@ -125,7 +127,8 @@ void buildSample(QTextDocument &document)
 // As Windows WordPad saves it on a Chinese system: CP950 bytes, a trail byte
 // standing as itself ("\'b8m" for 置, "\'b3\\" for 許), \u escapes, a picture
 // and an optional destination to skip.
-const QString kWordPad = uR"({\rtf1\ansi\ansicpg950\deff0\nouicompat\deflang1033\deflangfe1028{\fonttbl{\f0\fnil\fcharset136 \'b7\'73\'b2\'d3\'a9\'fa\'c5\'e9;}{\f1\fnil\fcharset0 Calibri;}{\f2\fnil\fcharset136 \u27161?\u26999?\u39636?;}}
+const QString kWordPad
+    = uR"({\rtf1\ansi\ansicpg950\deff0\nouicompat\deflang1033\deflangfe1028{\fonttbl{\f0\fnil\fcharset136 \'b7\'73\'b2\'d3\'a9\'fa\'c5\'e9;}{\f1\fnil\fcharset0 Calibri;}{\f2\fnil\fcharset136 \u27161?\u26999?\u39636?;}}
 {\colortbl ;\red255\green0\blue0;\red0\green0\blue255;\red255\green255\blue0;}
 {\*\generator Riched20 10.0.19041}\viewkind4\uc1 
 \pard\sa200\sl276\slmult1\f0\fs24\lang1028\'a4\'a4\'a4\'e5\f1\lang1033 abc\par
@@ -165,7 +168,8 @@ TEST(RtfText, ReadersWithoutUnicodeTakeTheCodePageFallback)
     rtf.remove(QRegularExpression(u"\\\\uc?-?[0-9]+ ?"_s));
     QTextDocument back;
     RtfText::read(rtf, back);
-    EXPECT_EQ(back.toPlainText(), u"一般 text 粗體斜體紅底線 {brace} \\ back\ttab\n第二行\n許功蓋\n\n?€?? mix"_s)
+    EXPECT_EQ(
+        back.toPlainText(), u"一般 text 粗體斜體紅底線 {brace} \\ back\ttab\n第二行\n許功蓋\n\n?€?? mix"_s)
         << rtf.toStdString();
 }
 
@@ -174,7 +178,8 @@ TEST(RtfText, ReadsWordPadDocument)
     const QStringList expected = {
         u"L:中文{新細明體 12}abc{Calibri 12}"_s,
         u"C:置中{標楷體 16 B}"_s,
-        u"R:紅色{新細明體 12 I fg=#ff0000} {Calibri 12}under{Calibri 12 U} {Calibri 12}mark{Calibri 12 bg=#ffff00}"
+        u"R:紅色{新細明體 12 I fg=#ff0000} {Calibri 12}under{Calibri 12 U} {Calibri 12}mark{Calibri 12 "
+        u"bg=#ffff00}"
         u"\\nnext{Calibri 12}"_s,
         u"J:許功蓋{新細明體 12} ok 中{Calibri 12}blue{Calibri 12 fg=#0000ff}"_s,
     };
@@ -198,28 +203,28 @@ TEST(RtfText, BrokenDocumentsNeverCrash)
     };
     const QString deep = u"{\\rtf1 "_s + QString(100000, u'{') + u"deep"_s;
     const QList<Case> cases = {
-        {u"{\\rtf1"_s, u""_s},
-        {u"{\\rtf1 abc"_s, u"abc"_s},
-        {u"{\\rtf1 ab\\"_s, u"ab"_s},
-        {u"{\\rtf1 ab\\'a"_s, u"ab"_s},
-        {u"{\\rtf1 \\'zz ok}"_s, u" ok"_s},
-        {u"{\\rtf1\\ansicpg950 \\'a4}"_s, u"?"_s},
-        {u"{\\rtf1\\ansicpg950 \\'a4\\'a4\\'a4\\b x}"_s, u"中?x"_s},
-        {u"{\\rtf1 \\'e9\\'80}"_s, u"é€"_s}, // no code page: Windows-1252
-        {u"{\\rtf1 a}}}} b"_s, u"a"_s},
-        {u"{\\rtf1 {}}}{ a}"_s, u""_s},
-        {deep, u"deep"_s},
-        {u"{\\rtf1 \\u x}"_s, u"x"_s},
-        {u"{\\rtf1 \\u-1? x}"_s, QString(QChar(0xFFFF)) + u" x"_s},
-        {u"{\\rtf1 \\fs99999999999999 x\\fs-5 y\\fs0 z}"_s, u"xyz"_s},
-        {u"{\\rtf1{\\colortbl;\\red300\\green-1;}\\cf5\\highlight99\\cb-3 x}"_s, u"x"_s},
-        {u"{\\rtf1\\deff7{\\fonttbl{\\f0 Arial"_s, u""_s},
-        {u"{\\rtf1{\\fonttbl\\f0\\fcharset136 \\'a4;\\f1}\\f1 x\\f99 y}"_s, u"xy"_s},
-        {u"{\\rtf1 \\bin99999 x}"_s, u""_s},
-        {u"{\\rtf1 \\bin2 {}x}"_s, u"x"_s},
-        {u"{\\rtf1 \\uc99999\\u20013 abc}"_s, u"中"_s},
-        {u"{\\rtf1 \\"_s + QString(5000, u'a') + u"1 x}"_s, u"x"_s},
-        {u"{\\rtf1 {\\*\\x {\\pict }} y}}"_s, u" y"_s},
+        { u"{\\rtf1"_s, u""_s },
+        { u"{\\rtf1 abc"_s, u"abc"_s },
+        { u"{\\rtf1 ab\\"_s, u"ab"_s },
+        { u"{\\rtf1 ab\\'a"_s, u"ab"_s },
+        { u"{\\rtf1 \\'zz ok}"_s, u" ok"_s },
+        { u"{\\rtf1\\ansicpg950 \\'a4}"_s, u"?"_s },
+        { u"{\\rtf1\\ansicpg950 \\'a4\\'a4\\'a4\\b x}"_s, u"中?x"_s },
+        { u"{\\rtf1 \\'e9\\'80}"_s, u"é€"_s }, // no code page: Windows-1252
+        { u"{\\rtf1 a}}}} b"_s, u"a"_s },
+        { u"{\\rtf1 {}}}{ a}"_s, u""_s },
+        { deep, u"deep"_s },
+        { u"{\\rtf1 \\u x}"_s, u"x"_s },
+        { u"{\\rtf1 \\u-1? x}"_s, QString(QChar(0xFFFF)) + u" x"_s },
+        { u"{\\rtf1 \\fs99999999999999 x\\fs-5 y\\fs0 z}"_s, u"xyz"_s },
+        { u"{\\rtf1{\\colortbl;\\red300\\green-1;}\\cf5\\highlight99\\cb-3 x}"_s, u"x"_s },
+        { u"{\\rtf1\\deff7{\\fonttbl{\\f0 Arial"_s, u""_s },
+        { u"{\\rtf1{\\fonttbl\\f0\\fcharset136 \\'a4;\\f1}\\f1 x\\f99 y}"_s, u"xy"_s },
+        { u"{\\rtf1 \\bin99999 x}"_s, u""_s },
+        { u"{\\rtf1 \\bin2 {}x}"_s, u"x"_s },
+        { u"{\\rtf1 \\uc99999\\u20013 abc}"_s, u"中"_s },
+        { u"{\\rtf1 \\"_s + QString(5000, u'a') + u"1 x}"_s, u"x"_s },
+        { u"{\\rtf1 {\\*\\x {\\pict }} y}}"_s, u" y"_s },
     };
     for (const Case &c : cases) {
         QTextDocument document;
@@ -338,8 +343,8 @@ TEST_F(RichTextField, EditorWritesTheFieldAsRtfOnOk)
 TEST_F(RichTextField, HeadlessEditingAsksTheMessageService)
 {
     plat::ScopedHeadlessMessages messages;
-    messages->presetAnswers({plat::mrOk, plat::mrCancel});
-    messages->presetInputs({u"{\\rtf1 新}"_s, u"作廢"_s});
+    messages->presetAnswers({ plat::mrOk, plat::mrCancel });
+    messages->presetInputs({ u"{\\rtf1 新}"_s, u"作廢"_s });
     notes.edit();
     EXPECT_TRUE(EditRichText(&notes, u"HELPSYS"_s, u"訂單"_s));
     EXPECT_EQ(stored(), u"{\\rtf1 新}"_s);
@@ -383,8 +388,9 @@ TEST(TfrmDBRichEdit, ToolBarFormatsTheSelection)
 {
     qntest::ScopedGlb glb;
     TfrmDBRichEdit form;
-    form.setRtf(u"{\\rtf1\\ansi\\ansicpg950{\\fonttbl{\\f0\\fcharset136 \\'b7\\'73\\'b2\\'d3\\'a9\\'fa\\'c5\\'e9;}}"
-                u"\\f0\\fs24 \\'a4\\'e5\\'ae\\'d1\\'bd\\'73\\'bf\\'e8\\par \\'a4\\'a4\\'a4\\'e5}"_s);
+    form.setRtf(
+        u"{\\rtf1\\ansi\\ansicpg950{\\fonttbl{\\f0\\fcharset136 \\'b7\\'73\\'b2\\'d3\\'a9\\'fa\\'c5\\'e9;}}"
+        u"\\f0\\fs24 \\'a4\\'e5\\'ae\\'d1\\'bd\\'73\\'bf\\'e8\\par \\'a4\\'a4\\'a4\\'e5}"_s);
     form.show();
     selectAll(form);
     form.cbFontSize->setEditText(u"16"_s);
