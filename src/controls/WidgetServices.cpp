@@ -1,5 +1,7 @@
 #include "controls/WidgetServices.h"
 
+#include "controls/DBRichEdit.h"
+
 #include "core/Global.h"
 
 #include <QApplication>
@@ -138,23 +140,14 @@ bool DialogMessageService::input(const QString &caption, const QString &prompt, 
 
 bool DialogMessageService::editRichText(const QString &subject, QString &text)
 {
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(u"文書編輯--"_s + subject);
-    auto *editor = new QTextEdit(&dialog);
-    if (Qt::mightBeRichText(text))
-        editor->setHtml(text);
-    else
-        editor->setPlainText(text);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(editor);
-    layout->addWidget(buttons);
-    dialog.resize(640, 480);
-    if (dialog.exec() != QDialog::Accepted)
+    TfrmDBRichEdit form(QApplication::activeWindow());
+    form.setWindowTitle(form.windowTitle() + u"--"_s + subject);
+    form.setRtf(text);
+    if (form.exec() != QDialog::Accepted)
         return false;
-    text = editor->toHtml();
+    // An unchanged text keeps its stored form (plain text stays plain).
+    if (form.DBRichEdit1->document()->isModified())
+        text = form.rtf();
     return true;
 }
 
