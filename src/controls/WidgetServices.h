@@ -9,7 +9,7 @@ class QN_UI_EXPORT DialogMessageService : public plat::MessageService {
 public:
     int show(const plat::MessageRequest &request) override;
     bool input(const QString &caption, const QString &prompt, QString &value) override;
-    // The rich-text editor "文書編輯--" + subject; the text is kept as HTML.
+    // The rich-text editor "文書編輯--" + subject; the text is kept as RTF.
     bool editRichText(const QString &subject, QString &text) override;
     void beep() override;
     void setWaitCursor(bool wait) override;

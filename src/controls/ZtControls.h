@@ -107,6 +107,7 @@ public:
     void stateChanged(plat::db::Dataset &) override { refresh(); }
     void recordChanged(plat::db::Dataset &, plat::db::Field *field) override;
     void scrolled(plat::db::Dataset &) override { refresh(); }
+    void destroyed(plat::db::Dataset &) override { m_dataSet = nullptr; }
     void dataChanged(plat::db::Dataset &) override { refresh(); }
 
 private:

@@ -552,6 +552,24 @@ TEST_F(DataAwareTest, EditWritesThroughTheFieldValidator)
     EXPECT_EQ(edit.QLineEdit::text(), u"Pear"_s);
 }
 
+TEST_F(DataAwareTest, DatasetDestroyedBeforeItsControl)
+{
+    TztDBEdit edit;
+    {
+        plat::db::Dataset shortLived;
+        plat::db::Rows rows;
+        rows.columns.append(plat::db::Column { u"NAME"_s, plat::db::FieldType::String, 10 });
+        rows.rows = { { u"Fig"_s } };
+        shortLived.loadRows(rows);
+        shortLived.open();
+        edit.SetDataSource(&shortLived);
+        edit.SetDataField(u"NAME"_s);
+        EXPECT_EQ(edit.QLineEdit::text(), u"Fig"_s);
+    }
+    edit.SetDataField(QString());
+    EXPECT_EQ(edit.QLineEdit::text(), u"Fig"_s);
+}
+
 TEST_F(DataAwareTest, EnterMovesOnUnlessTheFieldRefuses)
 {
     QWidget page;

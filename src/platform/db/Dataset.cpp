@@ -262,6 +262,10 @@ Dataset::Dataset() : d(std::make_unique<Impl>(this))
 
 Dataset::~Dataset()
 {
+    const auto observers = d->observers;
+    for (DatasetObserver *o : observers)
+        o->destroyed(*this);
+    d->observers.clear();
     auto &live = liveDatasets();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     for (Dataset *other : live)

@@ -38,6 +38,8 @@ public:
     virtual void recordChanged(Dataset &, Field *field) { (void)field; } // field null: whole record
     virtual void scrolled(Dataset &) {}
     virtual void dataChanged(Dataset &) {} // records added, removed or reordered
+    // The dataset is being destroyed: forget it (the observer is removed afterwards).
+    virtual void destroyed(Dataset &) {}
 };
 
 using Bookmark = qint64; // identity of a record, valid while the record exists
