@@ -8,7 +8,11 @@
 #include "platform/Errors.h"
 #include "platform/Ini.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -139,6 +143,30 @@ TEST_F(OpenWinTest, MissingDefinitionIsAMessage)
     EXPECT_EQ(texts(), QStringList {u"XXX 程式錯誤!無此組開窗.ITEMS-W99"_s});
 }
 
+TEST_F(OpenWinTest, SystemDatabaseMacros)
+{
+    for (const QString &macro : {u"##"_s, u"@@"_s}) {
+        dm->SysConnection.execute(u"DELETE FROM OpenWin WHERE ITEM='W09'"_s);
+        addWin(u"SYSTEM"_s, u"W09"_s, QString(),
+            u"SELECT ITEM FROM "_s + macro + u"OpenWin\r/*WHERE*/ WHERE TYPE='W' "_s, QString(),
+            QString(), u"ITEM"_s);
+        messages->clear();
+        messages->presetInputs({u"1,2,3,4"_s});
+        QVariant answer;
+        ASSERT_TRUE(ShowOpenWin(u"SYSTEM"_s, u"W09"_s, QVariant(), true, nullptr, false, true, answer))
+            << "ShowOpenWin(" << macro.toStdString() << ") " << texts().join(u'|').toStdString();
+        EXPECT_EQ(answer.toList().size(), 4) << "ShowOpenWin(" << macro.toStdString() << ")";
+    }
+    // The server's own @@ functions are not database names.
+    addWin(u"SYSTEM"_s, u"W10"_s, QString(), u"SELECT @@ROWCOUNT AS N, ITEM FROM @@OpenWin WHERE 1=1"_s, QString(),
+        QString(), QString());
+    TfrmOpenWin window;
+    ASSERT_TRUE(window.Init(u"SYSTEM"_s, u"W10"_s, QVariant(), false, false, false));
+    window.Search();
+    EXPECT_TRUE(window.LastSQL().startsWith(u"SELECT @@ROWCOUNT AS N, ITEM FROM ##OpenWin WHERE 1=1"_s))
+        << window.LastSQL().toStdString();
+}
+
 TEST_F(OpenWinTest, DisplayCaptionsAndHiddenColumn)
 {
     TfrmOpenWin window;
@@ -246,6 +274,7 @@ TEST_F(OpenWinTest, ThroughTheApplicationServer)
     EXPECT_FALSE(ShowTierWin(QString(), QString(), QVariant(), nullptr, false, answer));
     // No server configured: a message, no window.
     EXPECT_FALSE(ShowTierWin(u"ITEMS"_s, u"W01"_s, u"F"_s, nullptr, false, answer));
+    EXPECT_EQ(texts(), QStringList {u"錯誤:BaseD.DoSocketConnect _AppServer 未設定!"_s});
     messages->clear();
 
     Glb->ZTAppServer = plat::inProcessAppServerName();
@@ -256,6 +285,44 @@ TEST_F(OpenWinTest, ThroughTheApplicationServer)
     EXPECT_EQ(answer.toList(), QVariantList {row({2, u"A02"_s, u"3"_s})});
     EXPECT_EQ(list.item(0)->text(), u"A02"_s);
     EXPECT_FALSE(dm->MIDAS.connected());
+}
+
+// On screen: the real window, its rows chosen with the mouse's selection, OK or Esc.
+class OnScreen : public plat::HeadlessMessageService {
+public:
+    bool interactive() const override { return true; }
+};
+
+TEST_F(OpenWinTest, OnScreenChoiceAndCancel)
+{
+    plat::installMessageService(std::make_shared<OnScreen>());
+    struct Case {
+        bool ok;
+        bool chosen;
+        QVariantList rows;
+    };
+    const QList<Case> cases {
+        {true, true, {row({2, u"A01"_s, u"5"_s}), row({2, u"A02"_s, u"3"_s})}},
+        {false, false, {}},
+    };
+    for (const Case &c : cases) {
+        QTimer::singleShot(0, [&c] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *window = qobject_cast<TfrmOpenWin *>(w); window && window->isVisible()) {
+                    window->grid->selectAll();
+                    if (c.ok) {
+                        window->btnOK->click();
+                    } else {
+                        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                        QApplication::sendEvent(window->edValue, &esc);
+                    }
+                }
+        });
+        QVariant answer;
+        EXPECT_EQ(ShowOpenWin(u"ITEMS"_s, u"W01"_s, u"F"_s, true, nullptr, false, true, answer), c.chosen)
+            << "ShowOpenWin(ok=" << c.ok << ")";
+        EXPECT_EQ(answer.toList(), c.rows) << "ShowOpenWin(ok=" << c.ok << ")";
+    }
 }
 
 TEST_F(OpenWinTest, Screenshot)
@@ -307,6 +374,9 @@ TEST_F(GridTest, DoSortAndTitleColors)
     EXPECT_FALSE(model->headerData(0, Qt::Horizontal, Qt::BackgroundRole).isValid());
     EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xFF, 0xE1));
     EXPECT_EQ(model->headerData(2, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(0xC0, 0xC0, 0xC0));
+    grid.resize(360, 140);
+    grid.show();
+    grid.grab().save(u"/tmp/dbgrid.png"_s);
 }
 
 TEST_F(GridTest, CurrentRowFollowsTheCursorAndBack)
