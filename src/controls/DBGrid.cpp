@@ -1,1 +1,102 @@
 #include "controls/DBGrid.h"
+
+#include "controls/DatasetModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+using plat::db::DataSetState;
+
+TztDBGrid::TztDBGrid(QWidget *parent) : QTableView(parent), m_model(new DatasetModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    connect(m_model, &DatasetModel::currentRowChanged, this, &TztDBGrid::followCursor);
+}
+
+TztDBGrid::~TztDBGrid()
+{
+    m_model->setDataSet(nullptr);
+}
+
+void TztDBGrid::setDataSet(plat::db::Dataset *dataSet)
+{
+    m_model->setDataSet(dataSet);
+    followCursor(m_model->currentRow());
+}
+
+plat::db::Dataset *TztDBGrid::dataSet() const
+{
+    return m_model->dataSet();
+}
+
+void TztDBGrid::setReadOnly(bool readOnly)
+{
+    m_model->setReadOnly(readOnly);
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed);
+}
+
+void TztDBGrid::GridTitleColor()
+{
+    m_model->setTitleColors(true);
+}
+
+void TztDBGrid::DoSort(const QString &xFieldName)
+{
+    if (plat::db::Dataset *ds = dataSet(); ds && ds->active() && ds->findField(xFieldName))
+        ds->setIndexFieldNames(xFieldName);
+}
+
+// The dataset's cursor moved: the grid's current row follows.
+void TztDBGrid::followCursor(int row)
+{
+    if (m_following)
+        return;
+    m_following = true;
+    if (row < 0) {
+        selectionModel()->clearCurrentIndex();
+    } else if (row != currentIndex().row()) {
+        const int column = std::max(currentIndex().column(), 0);
+        setCurrentIndex(m_model->index(row, std::min(column, std::max(m_model->columnCount() - 1, 0))));
+        scrollTo(currentIndex());
+    }
+    m_following = false;
+}
+
+// The grid's current row moved: the dataset's cursor follows, or the row goes back.
+void TztDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_following || !current.isValid() || current.row() == m_model->currentRow())
+        return;
+    if (!m_model->moveTo(current.row()))
+        followCursor(m_model->currentRow());
+}
+
+void TztDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (state() != QAbstractItemView::EditingState) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            const QModelIndex at = currentIndex();
+            if (at.isValid()) {
+                const bool last = at.column() + 1 >= m_model->columnCount();
+                const int row = last ? std::min(at.row() + 1, m_model->rowCount() - 1) : at.row();
+                setCurrentIndex(m_model->index(row, last ? 0 : at.column() + 1));
+            }
+            event->accept();
+            return;
+        }
+        plat::db::Dataset *ds = dataSet();
+        if (event->key() == Qt::Key_Escape && ds && ds->active()
+            && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert)) {
+            ds->cancel();
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}

@@ -1,3 +1,37 @@
-// TztDBGrid.
+// TztDBGrid: the data grid over a dataset. Its current row follows the
+// dataset's cursor and moves it; Enter moves to the next cell, Esc cancels the
+// dataset's edit or insert; the other keys are the table view's.
 #pragma once
 #include "qn_export.h"
+#include "platform/db/Dataset.h"
+
+#include <QTableView>
+
+class DatasetModel;
+
+class QN_UI_EXPORT TztDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TztDBGrid(QWidget *parent = nullptr);
+    ~TztDBGrid() override;
+
+    void setDataSet(plat::db::Dataset *dataSet);
+    plat::db::Dataset *dataSet() const;
+    DatasetModel *datasetModel() const { return m_model; }
+    void setReadOnly(bool readOnly);
+
+    // Titles of read-only fields grey, of required fields light yellow.
+    void GridTitleColor();
+    // Sorts the grid's dataset ascending by the field.
+    void DoSort(const QString &xFieldName);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void followCursor(int row);
+
+    DatasetModel *m_model;
+    bool m_following = false;
+};

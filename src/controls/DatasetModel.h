@@ -1,3 +1,75 @@
-// A table model over a dataset.
+// A table model over a dataset: one row per visible record, one column per
+// visible field titled with its display label. It follows the dataset through
+// its observer interface (opening, cursor, state, edits, inserts) and edits
+// through the fields' setters, so the fields' validators run.
+//
+// Rows other than the cursor's are read through a private clone of the cursor,
+// so drawing never moves the dataset or fires its scroll events. The dataset
+// must outlive the model, or be detached first (setDataSet(nullptr)).
 #pragma once
 #include "qn_export.h"
+#include "platform/db/Dataset.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <memory>
+
+class QN_UI_EXPORT DatasetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DatasetModel(QObject *parent = nullptr);
+    ~DatasetModel() override;
+
+    void setDataSet(plat::db::Dataset *dataSet);
+    plat::db::Dataset *dataSet() const { return m_dataSet; }
+    plat::db::Field *fieldOf(int column) const;
+    int columnOf(const QString &fieldName) const; // -1 when not shown
+    // The row of the dataset's cursor (the new row while inserting); -1 when none.
+    int currentRow() const;
+    // Moves the cursor to the row (posting an edit in progress as the dataset
+    // does); false when the dataset refused, with its message shown.
+    bool moveTo(int row);
+    // A read-only model refuses every edit.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool readOnly() const { return m_readOnly; }
+    // Title colours: read-only fields grey, required fields light yellow.
+    void setTitleColors(bool on);
+    // Rebuilds the rows and columns (after field properties changed).
+    void refresh();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+Q_SIGNALS:
+    void currentRowChanged(int row);
+
+private:
+    class Link;
+    friend class Link;
+    void onActive();
+    void onState();
+    void onRecord(plat::db::Field *field);
+    void onScrolled();
+
+    void reshape();
+    int recordRows() const;
+    bool inserting() const;
+    plat::db::Field *readerField(int row, const plat::db::Field *source) const;
+    void buildReader() const;
+    static void showError(const std::exception &e);
+
+    plat::db::Dataset *m_dataSet = nullptr;
+    std::unique_ptr<Link> m_link;
+    QList<plat::db::Field *> m_columns;
+    int m_rows = 0;
+    int m_lastRow = -1;   // the cursor's row when last in browse or edit
+    int m_insertRow = -1; // where the new row shows while inserting
+    bool m_readOnly = false;
+    bool m_titleColors = false;
+    mutable std::unique_ptr<plat::db::Dataset> m_reader;
+    mutable bool m_readerStale = true;
+};
