@@ -230,7 +230,8 @@ void TfrmXlsReport::printSheets(QPrinter *printer) const
                 painter.drawRect(cell);
                 if (const QTableWidgetItem *item = table->item(r, c))
                     painter.drawText(cell.adjusted(pad, 0, -pad, 0),
-                        Qt::Alignment(item->textAlignment()) | Qt::TextSingleLine, item->text());
+                        Qt::Alignment(item->textAlignment()) | Qt::TextSingleLine,
+                        metrics.elidedText(item->text(), Qt::ElideRight, widths[c] - 2 * pad));
                 x += widths[c];
             }
             y += rowHeight;

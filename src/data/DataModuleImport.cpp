@@ -396,7 +396,8 @@ void TdmBase::DoExcelReport(const QString &xSaveFile, const QString &xTemplateFi
         throw plat::Error(u"Cannot delete "_s + xSaveFile);
     MyCel->templateFile = xTemplateFile;
     MyCel->outputFile = xSaveFile;
-    QCoreApplication::processEvents();
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
     MyCel->run();
     QString error;
     if (Preview)

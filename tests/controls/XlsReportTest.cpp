@@ -223,10 +223,12 @@ TEST_F(ExcelReport, AutoPrintHandsTheWorkbookToTheOfficeSuite)
     script.write("#!/bin/sh\necho \"$@\" > \"" + QFile::encodeName(record) + "\"\n");
     script.close();
     script.setPermissions(script.permissions() | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    struct PathGuard {
+        QByteArray saved = qgetenv("PATH");
+        ~PathGuard() { qputenv("PATH", saved); }
+    } path;
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path.saved);
     module.DoExcelReport(saveFile, templateFile, &report, false, false, true);
-    qputenv("PATH", path);
 
     for (int waited = 0; !QFile::exists(record) && waited < 5000; waited += 20)
         QThread::msleep(20);
