@@ -8,8 +8,11 @@
 #include "platform/Codepage.h"
 #include "platform/Errors.h"
 #include "platform/Process.h"
+#include "platform/UiServices.h"
+#include "platform/workbook/TemplateReport.h"
 #include "platform/workbook/Workbook.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -383,9 +386,27 @@ bool TdmBase::Flexcel_OpenCSV(TFlexCelImport *xFlexCelImport, const QString &Fil
     return true;
 }
 
-void TdmBase::DoExcelReport(const QString &, const QString &, QObject *, bool, bool, bool)
+void TdmBase::DoExcelReport(const QString &xSaveFile, const QString &xTemplateFile, plat::TemplateReport *MyCel,
+    bool Preview, bool xIsOle, bool xExcelAutoPrint)
 {
-    plat::notBuiltYet(u"TdmBase::DoExcelReport"_s);
+    (void)xIsOle;
+    if (!MyCel)
+        throw plat::Error(u"No report component"_s);
+    if (QFile::exists(xSaveFile) && !QFile::remove(xSaveFile))
+        throw plat::Error(u"Cannot delete "_s + xSaveFile);
+    MyCel->templateFile = xTemplateFile;
+    MyCel->outputFile = xSaveFile;
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+    MyCel->run();
+    QString error;
+    if (Preview)
+        plat::ui().previewWorkbook(xSaveFile);
+    else if (xExcelAutoPrint)
+        // The shell's "print" of a workbook: the office suite prints it without a window.
+        plat::startDetached(u"soffice"_s, { u"--headless"_s, u"-p"_s, xSaveFile }, error);
+    else
+        plat::shell().open(xSaveFile, {}, error);
 }
 
 bool TdmBase::Query2JSON(const QString &xSQL, QString &xContent)

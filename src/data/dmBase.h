@@ -42,6 +42,7 @@ class TIdTime;
 class TXLSAdapter;
 namespace plat {
 class Workbook;
+class TemplateReport;
 }
 using TFlexCelImport = plat::Workbook;
 class TImageList;
@@ -515,8 +516,8 @@ public:
         const QString &xFile, bool isOpen);
     bool Flexcel_OpenCSV(TFlexCelImport *xFlexCelImport, const QString &FileName, QChar Delimiter,
         const QList<TColumnImportType> &ColumnFormats, const QString &xEncoding, QString &xMsg);
-    void DoExcelReport(const QString &xSaveFile, const QString &xTemplateFile, QObject *MyCel, bool Preview,
-        bool xIsOle, bool xExcelAutoPrint);
+    void DoExcelReport(const QString &xSaveFile, const QString &xTemplateFile, plat::TemplateReport *MyCel,
+        bool Preview, bool xIsOle, bool xExcelAutoPrint);
     bool Query2JSON(const QString &xSQL, QString &xContent);
 
     // ----- mail and notifications

@@ -576,20 +576,3 @@ TEST_F(DataModuleStartupTest, StockRecalculationTakesEachItemsLatestPrices)
     EXPECT_EQ(row(u"B"_s), u"4,0,20240115,,7,0"_s);
     EXPECT_EQ(row(u"C"_s), u"0,0,,,0,0"_s);
 }
-
-TEST_F(DataModuleStartupTest, OperationsOfLaterStepsSayTheyAreNotBuilt)
-{
-    TdmMIS module;
-    const std::vector<std::pair<QString, std::function<void()>>> cases = {
-        { u"TdmBase::DoExcelReport"_s,
-            [&] { module.DoExcelReport(QString(), QString(), nullptr, false, false, false); } },
-    };
-    for (const auto &[operation, call] : cases) {
-        try {
-            call();
-            ADD_FAILURE() << operation.toStdString() << " did not raise";
-        } catch (const plat::Error &e) {
-            EXPECT_EQ(e.message(), operation + u": not built yet"_s) << operation.toStdString();
-        }
-    }
-}
