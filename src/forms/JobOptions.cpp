@@ -66,9 +66,14 @@ QString JobOptions::toXml(TdmBase &dm, const QObject *form, const QString &xRoot
     QDomDocument doc;
     QDomElement root = doc.createElement(xRoot);
     doc.appendChild(root);
-    for (ConditionControl *control : controls(form))
-        if (auto *object = dynamic_cast<QObject *>(control))
-            dm.DoAddOption(root, object, QString(), QString());
+    for (ConditionControl *control : controls(form)) {
+        auto *object = dynamic_cast<QObject *>(control);
+        if (!object)
+            continue;
+        // A plain edit has no caption of its own: the form gives the control's.
+        const bool plainEdit = control->className().compare(u"TEdit"_s, Qt::CaseInsensitive) == 0;
+        dm.DoAddOption(root, object, plainEdit ? control->caption() : QString(), QString());
+    }
     return doc.toString(-1);
 }
 

@@ -81,6 +81,7 @@ TfrmBase::~TfrmBase() = default;
 QString TfrmBase::classProgramCode() const
 {
     QString name = QString::fromLatin1(metaObject()->className());
+    name = name.mid(name.lastIndexOf(u"::"_s) + 1).remove(u':');
     if (name.startsWith(u"Tfrm"))
         return name.mid(4).toUpper();
     name = objectName();
