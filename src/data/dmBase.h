@@ -107,6 +107,22 @@ public:
     virtual QString valueA() const { return QString(); } // FValueA of a range
     virtual QString valueB() const { return QString(); } // FValueB of a range
     virtual QStringList chosenValues() const { return {}; } // the items of a multi-select's FList
+    // Writes an option value back, in the form the option XML holds it (combo: item
+    // index + 1; check box: "Y"/"N"; range: from + "～" + to; multi-select: values
+    // joined by ","; the others: the value or text); false when the control cannot take it.
+    virtual bool setOptionValue(const QString &xValue)
+    {
+        (void)xValue;
+        return false;
+    }
+    // True when the condition holds a value (a required control must).
+    virtual bool hasValue() const
+    {
+        return !text().trimmed().isEmpty() || !value().trimmed().isEmpty() || !valueA().trimmed().isEmpty()
+            || !valueB().trimmed().isEmpty() || !chosenValues().isEmpty();
+    }
+    // Marks the control as required (its colour); the form keeps the list itself.
+    virtual void setRequired(bool xRequired) { (void)xRequired; }
 };
 
 // What DoGetParam shows in a grid: its size and its cells, row by row.

@@ -1,1 +1,572 @@
 #include "forms/frmBase.h"
+
+#include "core/CallWork.h"
+#include "core/ClientDataSet.h"
+#include "core/Messages.h"
+#include "core/NowTexts.h"
+#include "core/NumberUtils.h"
+#include "core/SqlRunner.h"
+#include "data/dmBase.h"
+#include "forms/JobOptions.h"
+#include "forms/MainFormDispatch.h"
+#include "platform/DelphiFormat.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/MessageService.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+
+using namespace Qt::StringLiterals;
+
+MainFormDispatch::~MainFormDispatch() = default;
+
+namespace {
+
+const QString kDispatcher = u"DISPATCHER"_s;
+
+// The virtual key code of a Qt key (function keys, letters, digits and the common keys).
+int virtualKey(int key)
+{
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return 112 + (key - Qt::Key_F1);
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return key;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Space:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+TfrmBase::TfrmBase(QWidget *parent, TdmBase *xDm) : QWidget(parent), dm(xDm ? xDm : dmMIS)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (dm)
+        qryUty.connection = &dm->ADOConnection1;
+    mnuTools = new QMenu(this);
+    mnuTools->setObjectName(u"mnuTools"_s);
+    mnuAdmin = mnuTools->addAction(u"管理員模式"_s);
+    mnuAdmin->setObjectName(u"mnuAdmin"_s);
+    mnuAdmin->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F3));
+    mnuAdmin->setShortcutContext(Qt::WindowShortcut);
+    addAction(mnuAdmin);
+    connect(mnuAdmin, &QAction::triggered, this, [this] { mnuAdminClick(); });
+}
+
+TfrmBase::~TfrmBase() = default;
+
+// ----- creation and initialisation
+
+QString TfrmBase::classProgramCode() const
+{
+    QString name = QString::fromLatin1(metaObject()->className());
+    name = name.mid(name.lastIndexOf(u"::"_s) + 1).remove(u':');
+    if (name.startsWith(u"Tfrm"))
+        return name.mid(4).toUpper();
+    name = objectName();
+    if (name.startsWith(u"frm", Qt::CaseInsensitive))
+        return name.mid(3).toUpper();
+    return name.toUpper();
+}
+
+void TfrmBase::FormCreate()
+{
+    if (PRID.isEmpty())
+        PRID = classProgramCode();
+    if (dm) {
+        FUserID = dm->FUserID;
+        UserName = dm->UserName;
+        FCompanyID = dm->CompanyID;
+        FDBName = dm->DBName;
+    }
+    try {
+        if (!Init())
+            Tag = -1;
+    } catch (const plat::Abort &) {
+        Tag = -1;
+    } catch (const std::exception &e) {
+        Tag = -1;
+        ShowMessage(plat::errorText(e));
+    }
+}
+
+bool TfrmBase::Init()
+{
+    BeforeSetPower();
+    SetPower();
+    if (!QueryPower) {
+        ShowMessage(LangText(u"無此程式權限:"_s, u"No right to the program:"_s) + PRID);
+        return false;
+    }
+    LoadConditions();
+    SetLanguageCaption();
+    SetEnvironment();
+    return true;
+}
+
+void TfrmBase::SetPower()
+{
+    // Customers named in defaultLockCustom have the rights checked on every form.
+    const bool locked = !Glb->CustomID.isEmpty() && Glb->defaultLockCustom.contains(Glb->CustomID + u',');
+    if (!(CheckPower || locked) || !dm) {
+        QueryPower = AddPower = EditPower = DelPower = ConfirmPower = OutputPower = PricePower = true;
+        PriceReadOnlyPower = false;
+        return;
+    }
+    if (!readRights()) {
+        QueryPower = AddPower = EditPower = DelPower = ConfirmPower = OutputPower = PricePower = false;
+        PriceReadOnlyPower = false;
+    }
+}
+
+bool TfrmBase::readRights()
+{
+    const bool found = dm->JustDoSQL(&qryUty, u"SELECT * FROM ADMMG WHERE MG001=:MG001 AND MG002=:MG002 "_s,
+                           QVariantList { dm->FUserID, PRID }, 0, false, false)
+        && !qryUty.isEmpty();
+    if (!found) {
+        qryUty.close();
+        return false;
+    }
+    auto granted = [this](const char *column) {
+        return qryUty.fieldByName(QString::fromLatin1(column)).asString() == u"Y";
+    };
+    QueryPower = granted("MG003");
+    AddPower = granted("MG004");
+    EditPower = granted("MG005");
+    DelPower = granted("MG006");
+    ConfirmPower = granted("MG007");
+    OutputPower = granted("MG008");
+    PricePower = granted("MG009");
+    PriceReadOnlyPower = granted("MG010");
+    qryUty.close();
+    return true;
+}
+
+void TfrmBase::FormShow()
+{
+    m_shown = true;
+    if (dm && !PRID.isEmpty())
+        dm->CheckADMMB(PRID, windowTitle());
+}
+
+void TfrmBase::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown && !event->spontaneous())
+        FormShow();
+}
+
+void TfrmBase::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+}
+
+void TfrmBase::keyPressEvent(QKeyEvent *event)
+{
+    LastKey = virtualKey(event->key());
+    QWidget::keyPressEvent(event);
+}
+
+void TfrmBase::mnuAdminClick()
+{
+    // Administrator tools change data beyond the normal checks: only for users with the edit right.
+    if (!AdminMode && !EditPower) {
+        ShowMessage(LangText(u"無修改權限!"_s, u"No right to modify!"_s));
+        return;
+    }
+    AdminMode = !AdminMode;
+}
+
+// ----- number fields
+
+int TfrmBase::NumberDecimals(const QString &xDataSetName, const QString &xFieldName) const
+{
+    for (size_t slot = 0; slot < NumberFields.size(); ++slot) {
+        for (const QString &group : NumberFields[slot].split(u';', Qt::SkipEmptyParts)) {
+            const qsizetype colon = group.indexOf(u':');
+            if (colon < 0 || plat::trim(group.left(colon)).compare(xDataSetName, Qt::CaseInsensitive) != 0)
+                continue;
+            for (const QString &field : group.mid(colon + 1).split(u','))
+                if (plat::trim(field).compare(xFieldName, Qt::CaseInsensitive) == 0)
+                    return NumberLength[slot];
+        }
+    }
+    return -1;
+}
+
+void TfrmBase::SetNumberFields(TDataSet *xDataSet, const QString &xDataSetName)
+{
+    if (!xDataSet)
+        return;
+    for (TField *field : xDataSet->fields()) {
+        const int decimals = NumberDecimals(xDataSetName, field->fieldName());
+        if (decimals < 0)
+            continue;
+        field->onSetText = [decimals](TField &target, const QString &text) {
+            if (plat::trim(text).isEmpty()) {
+                target.clear();
+                return;
+            }
+            target.setAsFloat(RoundDec(decimals, plat::strToFloat(plat::trim(text))));
+        };
+    }
+}
+
+// ----- date and time texts, parameters, counters
+
+QString TfrmBase::NowDate() const
+{
+    return NowYMD();
+}
+
+QString TfrmBase::NowTime8() const
+{
+    return NowHMS8();
+}
+
+void TfrmBase::GetNowTime(QString &xTime) const
+{
+    xTime = NowHM4();
+}
+
+QString TfrmBase::GetSysValue(int xValue)
+{
+    if (xValue < 0 || xValue > 999) {
+        ShowMessage(u"GetSysValue Error:"_s + QString::number(xValue));
+        return QString();
+    }
+    return Glb->SysValue.value(xValue);
+}
+
+QString TfrmBase::GetSysValue(const QString &xName)
+{
+    int number = -1;
+    const QString name = plat::trim(xName);
+    if (name.size() != 6 || !name.startsWith(u"SYS", Qt::CaseInsensitive) || !plat::tryStrToInt(name.mid(3), number)
+        || number < 0) {
+        ShowMessage(u"GetSysValue Error:"_s + xName);
+        return QString();
+    }
+    return Glb->SysValue.value(number);
+}
+
+QVariant TfrmBase::GetCounter(const QString &xAction, const QVariant &xChildValue)
+{
+    return dm->GetCounter(xAction, xChildValue, QVariantList { FCompanyID, FDBName });
+}
+
+// ----- the form's SQL runner
+
+bool TfrmBase::PrepareSQL(TADOQuery *xWhichQuery, const QString &xSql)
+{
+    return dm->PrepareSQL(xWhichQuery, xSql, IsReBuildSQL);
+}
+
+bool TfrmBase::PrepareSQL(TztClientDataSet *xWhichQuery, const QString &xSql)
+{
+    return dm->PrepareSQL(xWhichQuery, xSql, IsReBuildSQL);
+}
+
+bool TfrmBase::RunSQL(TADOQuery *xWhichQuery, const QVariant &xTerms, int xStart, bool xShowMessage)
+{
+    Glb->runSqlError.clear();
+    if (dm->RunSQL(xWhichQuery, xTerms, xStart, xShowMessage))
+        return true;
+    QString error = Glb->runSqlError;
+    if (error.isEmpty())
+        error = u"SQL:"_s + xWhichQuery->sqlText();
+    addResultError(error);
+    if (xShowMessage)
+        throw plat::Abort();
+    return false;
+}
+
+bool TfrmBase::RunSQL(TztClientDataSet *xWhichQuery, const QVariant &xTerms, int xStart, bool xShowMessage)
+{
+    Glb->runSqlError.clear();
+    if (dm->RunCdsSQL(xWhichQuery, xTerms, xStart, xShowMessage))
+        return true;
+    addResultError(Glb->runSqlError.isEmpty() ? u"SQL:"_s + xWhichQuery->commandText() : Glb->runSqlError);
+    return false;
+}
+
+bool TfrmBase::JustDoSQL(
+    TADOQuery *xWhichQuery, const QString &xSql, const QVariant &xTerms, int xStart, bool xShowMessage)
+{
+    return PrepareSQL(xWhichQuery, xSql) && RunSQL(xWhichQuery, xTerms, xStart, xShowMessage);
+}
+
+bool TfrmBase::JustDoSQL(
+    TztClientDataSet *xWhichQuery, const QString &xSql, const QVariant &xTerms, int xStart, bool xShowMessage)
+{
+    return PrepareSQL(xWhichQuery, xSql) && RunSQL(xWhichQuery, xTerms, xStart, xShowMessage);
+}
+
+// ----- result lines
+
+bool TfrmBase::isDispatcherRun()
+{
+    return CallWork && CallWork->ownerPrId == kDispatcher;
+}
+
+void TfrmBase::addResult(const QString &xMsg)
+{
+    if (QPlainTextEdit *memo = resultMemo())
+        memo->appendPlainText(xMsg);
+    else
+        m_lines.append(xMsg);
+}
+
+void TfrmBase::addResultError(const QString &xMsg)
+{
+    QStringList lines;
+    dm->addResultError(&lines, xMsg, PRID, isDispatcherRun());
+    for (const QString &line : lines)
+        addResult(line);
+}
+
+void TfrmBase::addResultWarning(const QString &xMsg, bool isSYSKD)
+{
+    QStringList lines;
+    dm->addResultWarning(&lines, xMsg, PRID, isDispatcherRun(), isSYSKD);
+    for (const QString &line : lines)
+        addResult(line);
+}
+
+void TfrmBase::addResultInfo(const QString &xMsg, bool isSYSKD)
+{
+    QStringList lines;
+    dm->addResultInfo(&lines, xMsg, PRID, isDispatcherRun(), isSYSKD);
+    for (const QString &line : lines)
+        addResult(line);
+}
+
+void TfrmBase::clearResult()
+{
+    if (QPlainTextEdit *memo = resultMemo())
+        memo->clear();
+    m_lines.clear();
+}
+
+QString TfrmBase::resultText() const
+{
+    if (QPlainTextEdit *memo = resultMemo())
+        return memo->toPlainText();
+    return m_lines.join(u'\n');
+}
+
+// ----- message boxes
+
+void TfrmBase::ShowMessage(const QString &Msg)
+{
+    plat::messages().setWaitCursor(false);
+    if (dm)
+        dm->ShowMessage(Msg);
+    else
+        MessageByKind(QString(), Msg);
+}
+
+int TfrmBase::MessageDlg(const QString &Msg, plat::DialogType DlgType, const QList<int> &Buttons, int HelpCtx)
+{
+    plat::messages().setWaitCursor(false);
+    return dm->MessageDlg(Msg, DlgType, Buttons, HelpCtx);
+}
+
+int TfrmBase::ZTMessage(const QString &xType, const QString &xCodeID, const QVariantList &Args)
+{
+    QString text = xCodeID;
+    bool numbered = xCodeID.size() == 6;
+    for (const QChar c : xCodeID)
+        numbered = numbered && c.isDigit();
+    if (numbered) {
+        const QString stored = dm->GetMessage(xType, xCodeID);
+        if (!stored.isEmpty())
+            text = stored;
+    }
+    plat::messages().setWaitCursor(false);
+    return MessageByKind(xType, text, Args);
+}
+
+int TfrmBase::DSMessage(const QString &xType, const QString &xCodeID, const QVariantList &Args)
+{
+    return ZTMessage(xType, xCodeID, Args);
+}
+
+// ----- calls to other programs
+
+bool TfrmBase::MyShowChild(const QString &xForm, bool xDialog)
+{
+    auto *main = dm ? dynamic_cast<MainFormDispatch *>(dm->MyMainForm) : nullptr;
+    if (!main)
+        return false;
+    return main->MyShowChild(xForm, xDialog);
+}
+
+void TfrmBase::CallWorkBrowse(const QString &xPRID, const QString &xCaption, const QString &xSQLWhere, bool xDialog)
+{
+    if (!CallWork)
+        return;
+    ClearCallWork(CallWork);
+    CallWork->ownerPrId = PRID;
+    CallWork->prId = xPRID;
+    CallWork->action = u"Browse"_s;
+    CallWork->sqlWhere = xSQLWhere;
+    MyShowChild(xCaption.isEmpty() ? u'(' + xPRID + u')' : xCaption, xDialog);
+}
+
+void TfrmBase::CallWorkInsert(const QString &xPRID, const QString &xCaption, const QString &xDefault, bool xDialog)
+{
+    if (!CallWork)
+        return;
+    ClearCallWork(CallWork);
+    CallWork->ownerPrId = PRID;
+    CallWork->prId = xPRID;
+    CallWork->action = u"Insert"_s;
+    CallWork->defaultValue = xDefault;
+    MyShowChild(xCaption.isEmpty() ? u'(' + xPRID + u')' : xCaption, xDialog);
+}
+
+// Opens the program of the filled call record as a dialog; its batch message in xMsg.
+bool TfrmBase::callProgram(const QString &xPRID, const QString &xCaption, bool xDialog, QString &xMsg)
+{
+    const QString caption = xCaption.isEmpty() ? u'(' + xPRID + u')' : xCaption;
+    const QString failed = u"XXX 呼叫:"_s + caption + u" 錯誤!"_s;
+    try {
+        const bool opened = MyShowChild(caption, xDialog);
+        // For the dispatcher a program that opened nothing has failed, not run.
+        if (!opened && PRID == kDispatcher) {
+            xMsg = failed;
+            return false;
+        }
+        xMsg = CallWork->batchMessage;
+        return true;
+    } catch (...) {
+        xMsg = failed;
+        return false;
+    }
+}
+
+bool TfrmBase::CallWorkQuery(const QString &xAction, const QString &xPRID, const QString &xCaption,
+    const QString &xDefaultValue, QString &xMsg)
+{
+    if (!CallWork)
+        return false;
+    CallWork->prId = xPRID;
+    CallWork->ownerPrId = PRID;
+    CallWork->action = xAction;
+    CallWork->offButtons.clear();
+    CallWork->sqlWhere.clear();
+    CallWork->defaultValue = xDefaultValue;
+    return callProgram(xPRID, xCaption, true, xMsg);
+}
+
+bool TfrmBase::CallWorkBatch(const QString &xPRID, const QString &xCaption, const QString &xDefaultValue, QString &xMsg)
+{
+    if (!CallWork)
+        return false;
+    CallWork->prId = xPRID;
+    CallWork->ownerPrId = PRID;
+    CallWork->action = u"Execute"_s;
+    CallWork->offButtons.clear();
+    CallWork->sqlWhere.clear();
+    CallWork->defaultValue = xDefaultValue;
+    CallWork->result = false;
+    if (PRID != kDispatcher)
+        CallWork->batchMessage.clear();
+    const bool result = callProgram(xPRID, xCaption, true, xMsg);
+    if (result && PRID != kDispatcher && !CallWork->isCallOtherWork && xMsg.size() <= 27)
+        xMsg = u"XXX "_s + xPRID + u" 沒呼叫到外部. 也可能系統程式建立作業(ADMPI86) 沒設."_s + xMsg;
+    return result;
+}
+
+bool TfrmBase::CallWorkPrint(const QString &xAction, const QString &xSubAction, const QString &xPRID,
+    const QString &xCaption, const QString &xDefaultValue, QString &xMsg, const QString &xFileName)
+{
+    if (!CallWork)
+        return false;
+    CallWork->prId = xPRID;
+    CallWork->ownerPrId = PRID;
+    CallWork->action = xAction;
+    CallWork->subAction = xSubAction;
+    CallWork->offButtons.clear();
+    CallWork->sqlWhere.clear();
+    CallWork->defaultValue = xDefaultValue;
+    CallWork->returnValue = xFileName;
+    CallWork->result = false;
+    if (PRID != kDispatcher)
+        CallWork->batchMessage.clear();
+    return callProgram(xPRID, xCaption, true, xMsg);
+}
+
+// ----- the data module's services
+
+bool TfrmBase::httpPost(const QString &xCaption, const QString &xUrl, QString &xResponseText,
+    const QStringList &cPost, QStringList &xResult, QStringList *xResJson, int xSecond)
+{
+    return dm->httpPost(xCaption, xUrl, xResponseText, cPost, xResult, xResJson, xSecond);
+}
+
+QString TfrmBase::DoMySendMail(const QString &xFromEMail, const QString &xSysManagerEMail, const QString &xToEMail,
+    const QString &xCCEmail, const QString &xBccEMail, const QString &xSubject, const QString &xHost,
+    const QString &xFileName, const QString &xBody, bool xHtml)
+{
+    return dm->DoMySendMail(
+        xFromEMail, xSysManagerEMail, xToEMail, xCCEmail, xBccEMail, xSubject, xHost, xFileName, xBody, xHtml);
+}
+
+bool TfrmBase::DoDataSet2Flex(TDataSet *xResult, plat::Workbook *xFlexCelImport, const QString &xFile, bool xIsOpen)
+{
+    return dm->DoDataSet2Flex(xResult, xFlexCelImport, xFile, xIsOpen);
+}
+
+// ----- saved conditions
+
+QList<ConditionControl *> TfrmBase::ConditionControls() const
+{
+    return JobOptions::controls(this);
+}
+
+void TfrmBase::SaveConditions()
+{
+    const QString section = PRID + FSubId;
+    for (ConditionControl *control : ConditionControls())
+        if (control->tag() == 0)
+            WriteProgramIni(section, control->componentName(), JobOptions::optionValue(*dm, control));
+}
+
+bool TfrmBase::LoadConditions()
+{
+    static const QString missing = u"\u0001"_s;
+    const QString section = PRID + FSubId;
+    bool restored = false;
+    for (ConditionControl *control : ConditionControls()) {
+        if (control->tag() != 0)
+            continue;
+        const QString value = ReadProgramIni(section, control->componentName(), missing);
+        if (value != missing && JobOptions::setValue(control, value))
+            restored = true;
+    }
+    return restored;
+}

@@ -1,3 +1,227 @@
-// The job form base.
+// The job form base: program code, rights, the form's SQL runner, result lines,
+// message boxes, stored checks, calls to other programs through the call record,
+// saved conditions and the administrator mode.
+//
+// Two-phase creation: construct, then FormCreate() (which runs the virtual Init);
+// CreateForm<T>(owner) does both. A form whose Init failed has Tag -1, and the
+// shell closes it instead of showing it. Every form is released when closed.
 #pragma once
 #include "qn_export.h"
+
+#include "core/DbTypes.h"
+#include "platform/MessageService.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class TdmBase;
+class TztClientDataSet;
+class ConditionControl;
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+namespace plat {
+class Workbook;
+}
+
+class QN_UI_EXPORT TfrmBase : public QWidget {
+    Q_OBJECT
+public:
+    // xDm: the data module (default: the program's dmMIS).
+    explicit TfrmBase(QWidget *parent = nullptr, TdmBase *xDm = nullptr);
+    ~TfrmBase() override;
+
+    // ----- creation, initialisation, showing and closing
+    // Takes the program code and the context, then runs Init; a failed Init
+    // (False, or an exception) sets Tag to -1.
+    void FormCreate();
+    // Applies the rights, the saved conditions and the environment; every override calls it.
+    virtual bool Init();
+    // Called before the rights are read; a form may set CheckPower there.
+    virtual void BeforeSetPower() { }
+    // Reads the user's rights for PRID (every right when they are not checked).
+    virtual void SetPower();
+    // Hook run at the end of Init; empty in the base.
+    virtual void SetEnvironment() { }
+    virtual bool Errorhandled() { return false; }
+    virtual void SetLanguageCaption() { }
+    // The first showing: registers a missing program code in ADMMB. Run by the
+    // first show event; callers without a screen may call it directly (once).
+    virtual void FormShow();
+    // The administrator mode (Shift+Ctrl+F3); descendants add their tools.
+    virtual void mnuAdminClick();
+
+    // ----- context
+    TdmBase *dm = nullptr;
+    QString PRID;
+    QString FSubId; // appended to PRID for the INI section of the form's settings
+    QString FUserID, UserName, FCompanyID, FDBName;
+    bool Is3Tier = false;
+    QString TransManagerID;
+    int Tag = 0;
+    int LastKey = 0; // the last key as a virtual key code (F3 = 114)
+    bool OccurError = false;
+    bool AdminMode = false;
+    bool IsReBuildSQL = true; // the audit columns are added to INSERT and UPDATE texts
+    QString ReportID, ReportDefaultValue;
+    QString SQLSelect, SQLWhere, SQLOrder, SQLReturn, SQLPS, SQLDisplay, SQLMap;
+
+    // ----- rights (ADMMG of the company database: MG001 user, MG002 program code,
+    // MG003 query, MG004 add, MG005 edit, MG006 delete, MG007 confirm, MG008 output,
+    // MG009 price, MG010 price read only; "Y" grants). Without a row the user has
+    // no right to the program and Init fails.
+    bool CheckPower = false;
+    bool QueryPower = true, AddPower = true, EditPower = true, DelPower = true, ConfirmPower = true;
+    bool OutputPower = true, PricePower = true, PriceReadOnlyPower = false;
+
+    // ----- number fields: eleven slots of "dataset:field,field;dataset:field" with their decimals
+    std::array<QString, 11> NumberFields;
+    std::array<int, 11> NumberLength { 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0 };
+    // The decimals of a field of a named dataset, -1 when it is in no slot.
+    int NumberDecimals(const QString &xDataSetName, const QString &xFieldName) const;
+    // Typed values of the listed fields of the dataset are rounded to their slot's decimals.
+    void SetNumberFields(TDataSet *xDataSet, const QString &xDataSetName);
+
+    // ----- date and time texts
+    QString NowDate() const; // "YYYYMMDD"
+    QString NowTime8() const; // "hh:nn:ss"
+    void GetNowDate(QString &xDate) const { xDate = NowDate(); }
+    void GetNowTime(QString &xTime) const; // "hhnn"
+    void GetNowTime8(QString &xTime) const { xTime = NowTime8(); }
+    // Common parameter "SYS" + n (three digits) of CMSMA; a bad number shows "GetSysValue Error:".
+    QString GetSysValue(int xValue);
+    QString GetSysValue(const QString &xName);
+    QString GetKeyValue(const QString &xName) { return GetSysValue(xName); }
+    QVariant GetCounter(const QString &xAction, const QVariant &xChildValue);
+
+    // ----- the form's SQL runner
+    bool PrepareSQL(TADOQuery *xWhichQuery, const QString &xSql);
+    bool PrepareSQL(TztClientDataSet *xWhichQuery, const QString &xSql);
+    // Failure: an error line; with xShowMessage also the box and a silent abort.
+    bool RunSQL(TADOQuery *xWhichQuery, const QVariant &xTerms, int xStart, bool xShowMessage);
+    // Client datasets: the error line only.
+    bool RunSQL(TztClientDataSet *xWhichQuery, const QVariant &xTerms, int xStart, bool xShowMessage);
+    bool JustDoSQL(TADOQuery *xWhichQuery, const QString &xSql, const QVariant &xTerms, int xStart,
+        bool xShowMessage);
+    bool JustDoSQL(TztClientDataSet *xWhichQuery, const QString &xSql, const QVariant &xTerms, int xStart,
+        bool xShowMessage);
+
+    // ----- result lines
+    virtual void addResult(const QString &xMsg);
+    virtual void addResultError(const QString &xMsg);
+    virtual void addResultWarning(const QString &xMsg, bool isSYSKD = false);
+    virtual void addResultInfo(const QString &xMsg, bool isSYSKD = false);
+    virtual void clearResult();
+    // The whole result list as one text, lines joined by line feeds.
+    QString resultText() const;
+
+    // ----- message boxes
+    void ShowMessage(const QString &Msg);
+    void Ok(const QString &xMsg) { ShowMessage(xMsg); }
+    int MessageDlg(const QString &Msg, plat::DialogType DlgType, const QList<int> &Buttons, int HelpCtx);
+    // The box of kind xType with the numbered message xCodeID (six digits) or the text itself.
+    int ZTMessage(const QString &xType, const QString &xCodeID, const QVariantList &Args = {});
+    int DSMessage(const QString &xType, const QString &xCodeID, const QVariantList &Args = {});
+
+    // ----- stored checks (OpenWin rows); answers [n, column 1, ...], [0] when nothing was found
+    bool DoValidate(TField *xField, const QString &xCheckName, const QString &xCheckType,
+        const QString &xSetFields, const QString &xReturnFields, const QVariant &xValues, QVariant &xOut,
+        const QString &xShow);
+    bool GetCheckData(TField *xField, const QString &xCheckName, const QString &xCheckType,
+        const QVariant &xAllValues, QVariant &xOut);
+    bool CheckReturn(TField *xField, const QString &xCheckName, const QString &xCheckType,
+        const QVariant &xAllValues, QVariant &vResult, const QString &xShow);
+    bool AdvCheck(TField *xField, const QString &xCheckName, const QString &xCheckType,
+        const QString &xPutFields, const QVariant &xAllValues, const QString &xShow, bool xCheckZero);
+    bool BasCheck(TField *xField, const QString &xCheckName, const QString &xCheckType,
+        const QString &xPutField, const QString &xShow);
+    bool KeyCheck(TField *xField, const QString &xCheckName, const QString &xCheckType,
+        const QString &xAllKeys, const QString &xShow);
+    bool CheckValue0(const QString &xKind, const QString &xID, const QVariant &xOpt, QVariant &xOut);
+    bool ReferValue(TField *xField, const QString &xKind, const QString &xID, const QVariant &xOpt,
+        QVariant &xOut);
+    bool FieldCheck(const QString &xKind, const QString &xItem, const QVariant &xValues, QVariant &xOut,
+        int xColumn, const QString &xShow);
+    bool QueryData1(const QString &xKind, const QString &xItem, const QVariant &xValues, QVariant &xOut);
+    bool QueryData0(const QString &xKind, const QString &xItem, const QVariant &xValues, QVariant &xRows);
+    bool GetOpenWin(const QString &xMainTable, const QString &xItem);
+
+    // ----- lookup windows
+    QVariant F2OpenWin(const QString &xMain, const QString &xID, const QVariant &mData, const QString &xStr,
+        bool xMulti);
+    bool F2WinData(TField *xField, const QString &xMain, const QString &xID, const QVariant &xValue);
+    void F2WinDatas(TField *xField, const QString &xFields, const QString &xMain, const QString &xID,
+        const QVariant &xValue, bool xMulti, bool xDefault);
+
+    // ----- field validators: an invalid value shows "日期格式輸入錯誤" and aborts
+    void DateFieldValidate(TField &Sender);
+    void YMFieldValidate(TField &Sender);
+    void YearMonthFieldValidate(TField &Sender) { YMFieldValidate(Sender); }
+
+    // ----- calls to other programs (the call record and the main form's dispatch)
+    virtual bool MyShowChild(const QString &xForm, bool xDialog);
+    void CallWorkBrowse(const QString &xPRID, const QString &xCaption, const QString &xSQLWhere, bool xDialog);
+    virtual void CallWorkInsert(const QString &xPRID, const QString &xCaption, const QString &xDefault,
+        bool xDialog);
+    bool CallWorkQuery(const QString &xAction, const QString &xPRID, const QString &xCaption,
+        const QString &xDefaultValue, QString &xMsg);
+    bool CallWorkBatch(const QString &xPRID, const QString &xCaption, const QString &xDefaultValue, QString &xMsg);
+    bool CallWorkPrint(const QString &xAction, const QString &xSubAction, const QString &xPRID,
+        const QString &xCaption, const QString &xDefaultValue, QString &xMsg, const QString &xFileName);
+
+    // ----- the data module's services
+    bool httpPost(const QString &xCaption, const QString &xUrl, QString &xResponseText, const QStringList &cPost,
+        QStringList &xResult, QStringList *xResJson, int xSecond);
+    QString DoMySendMail(const QString &xFromEMail, const QString &xSysManagerEMail, const QString &xToEMail,
+        const QString &xCCEmail, const QString &xBccEMail, const QString &xSubject, const QString &xHost,
+        const QString &xFileName, const QString &xBody, bool xHtml);
+    bool DoDataSet2Flex(TDataSet *xResult, plat::Workbook *xFlexCelImport, const QString &xFile, bool xIsOpen);
+
+    // ----- saved conditions: the condition controls' option values in the INI
+    // section PRID + FSubId, one key per control name
+    virtual void SaveConditions();
+    // Restores the saved conditions ("取前次"); false when none were saved.
+    virtual bool LoadConditions();
+    // The condition controls of the form (child objects implementing the interface).
+    QList<ConditionControl *> ConditionControls() const;
+
+    QMenu *mnuTools = nullptr; // the hidden tools menu
+    QAction *mnuAdmin = nullptr; // "管理員模式"
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    // The memo of the result list, when the form has one.
+    virtual QPlainTextEdit *resultMemo() const { return nullptr; }
+    // A dataset of the form by name (the number-field slots name them).
+    virtual TDataSet *FindDataSet(const QString &xName)
+    {
+        (void)xName;
+        return nullptr;
+    }
+    // The call came from the job dispatcher.
+    static bool isDispatcherRun();
+    // The program code of the class name ("Tfrm" removed, upper-cased).
+    QString classProgramCode() const;
+
+    TADOQuery qryUty; // the form's utility query on the company connection
+
+private:
+    bool m_shown = false;
+    QStringList m_lines; // the result list of a form without memo
+    bool readRights();
+    bool callProgram(const QString &xPRID, const QString &xCaption, bool xDialog, QString &xMsg);
+};
+
+// Constructs a form and runs its creation (FormCreate, hence Init).
+template <class T, class... Args> T *CreateForm(QWidget *owner, Args &&...args)
+{
+    T *form = new T(owner, std::forward<Args>(args)...);
+    form->FormCreate();
+    return form;
+}
