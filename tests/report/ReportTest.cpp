@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 #include "support/ZbarDecode.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -199,6 +200,8 @@ TEST_F(ProofReport, PagesLookLikeADocument)
             }
     EXPECT_GT(dark, 1000);
     EXPECT_EQ(outside, 0);
+    // The preview shows what is not printed.
+    EXPECT_NE(renderPage(prepared.pages[0], 150, false), first);
 }
 
 TEST_F(ProofReport, PrintedPagesAreCountedPerCopyButNotInPreview)
@@ -298,7 +301,7 @@ TEST(ReportPages, BandsFlowOverPagesWithHeaderAndFooterOnEach)
         pages.append(texts(page));
     // 50 mm of paper - 10 margins - 5 header - 5 footer = 30 mm; the title takes 6.
     const QList<QStringList> expected = {
-        {u"HEAD"_s, u"TITLE"_s, u"M1 1"_s, u"C"_s, u"D 1"_s, u"D 2"_s, u"M2 2"_s, u"C"_s, u"1/2"_s},
+        {u"TITLE"_s, u"HEAD"_s, u"M1 1"_s, u"C"_s, u"D 1"_s, u"D 2"_s, u"M2 2"_s, u"C"_s, u"1/2"_s},
         {u"HEAD"_s, u"D 1"_s, u"D 2"_s, u"M3 3"_s, u"C"_s, u"D 1"_s, u"D 2"_s, u"END"_s, u"2/2"_s}};
     EXPECT_EQ(pages, expected);
     // Footers sit at the bottom of the paper.
@@ -356,6 +359,37 @@ TEST(ReportPages, StretchedBandsGrowWithWrappedText)
     ASSERT_EQ(items.size(), 2u);
     EXPECT_GT(items[0].rect.height(), 10);
     EXPECT_GE(items[1].rect.top(), items[0].rect.bottom());
+}
+
+TEST(ReportPages, PicturesFromFilesAndValues)
+{
+    QTemporaryDir dir;
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(dir.filePath(u"logo.png"_s)));
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        logo.scaled(10, 10).save(&buffer, "PNG");
+    }
+    Report report;
+    report.layout.loadFromData(R"(<report><page name="P"><band type="reportTitle" height="30">
+        <picture name="picTitle" width="40" height="20" file="logo.png"/>
+        <picture name="picField" top="20" width="10" height="10" field="LOGO"/>
+        <picture name="picPath" left="50" width="10" height="10" field="PATH"/>
+        <picture name="picNone" left="70" width="10" height="10" file="missing.jpg"/>
+      </band></page></report>)",
+        dir.path());
+    report.setVariable(u"LOGO"_s, bytes);
+    report.setVariable(u"PATH"_s, dir.filePath(u"logo.png"_s));
+    const PreparedReport prepared = report.prepare();
+    QList<QSize> sizes;
+    for (const PreparedItem &item : prepared.pages[0].items)
+        sizes.append(item.kind == PreparedItem::Image ? item.image.size() : QSize());
+    EXPECT_EQ(sizes, (QList<QSize>{{40, 20}, {10, 10}, {40, 20}})) << "a missing picture prints nothing";
+    EXPECT_TRUE(report.findObject(u"picNone"_s)->loadFromFile(dir.filePath(u"logo.png"_s)));
+    EXPECT_EQ(report.prepare().pages[0].items.size(), 4u);
 }
 
 TEST(ReportExpressions, TextsOfFieldsVariablesAndFormats)
@@ -459,6 +493,9 @@ TEST(ReportLayoutFile, GenericListLayoutListsAnyDataset)
         report.setVariable(name, QString(name + u"值"_s));
     const PreparedReport prepared = report.prepare();
     ASSERT_EQ(prepared.pages.size(), 1u);
+    const QString keep = qEnvironmentVariable("QN_REPORT_PNG");
+    if (!keep.isEmpty())
+        renderPage(prepared.pages[0], 100).save(QDir(keep).filePath(u"generic-list.png"_s));
     const QStringList all = texts(prepared.pages[0]);
     for (const QString &text : {u"FReportTitle值"_s, u"FRANGE值"_s, u"品名"_s, u"商品3"_s, u"300"_s})
         EXPECT_TRUE(all.contains(text)) << text.toStdString() << " in " << all.join(u'|').toStdString();

@@ -257,8 +257,8 @@ public:
             if (band->type == BandType::PageHeader && !m_header)
                 m_header = band.get();
         }
-        startPage();
-        runBands(page, m_width, [this](Piece &&piece) { place(std::move(piece)); });
+        startPage(true);
+        runBands(page, m_width, [this](Piece &&piece) { place(std::move(piece)); }, false);
         finishPage();
     }
 
@@ -277,10 +277,10 @@ private:
 
     // Title, data bands in file order (each master followed per row by its
     // details), summary.
-    void runBands(const ReportPage &page, double width, const Sink &sink)
+    void runBands(const ReportPage &page, double width, const Sink &sink, bool titles = true)
     {
         for (const auto &band : page.bands)
-            if (band->visible && band->type == BandType::ReportTitle)
+            if (titles && band->visible && band->type == BandType::ReportTitle)
                 emitBand(page, *band, width, sink);
         for (size_t i = 0; i < page.bands.size(); ++i) {
             const ReportBand &band = *page.bands[i];
@@ -513,7 +513,8 @@ private:
         return m_page->printHeight() - m_page->marginBottom - footer;
     }
 
-    void startPage()
+    // The first page of a run starts with the title, above the page header.
+    void startPage(bool first = false)
     {
         PreparedPage page;
         page.designIndex = m_designIndex;
@@ -522,6 +523,16 @@ private:
         page.height = m_page->printHeight();
         m_out.pages.push_back(std::move(page));
         m_y = m_page->marginTop;
+        m_bodyTop = m_y;
+        if (first) {
+            // A title taller than the page continues on pages that have their header.
+            const size_t pages = m_out.pages.size();
+            for (const auto &band : m_page->bands)
+                if (band->visible && band->type == BandType::ReportTitle)
+                    emitBand(*m_page, *band, m_width, [this](Piece &&piece) { place(std::move(piece)); });
+            if (m_out.pages.size() != pages)
+                return;
+        }
         if (m_header)
             put(buildBand(*m_header, m_width));
         m_bodyTop = m_y;

@@ -118,15 +118,24 @@ QByteArray mimeMessage(const ReportMail &mail, const QByteArray &pdf)
 
 } // namespace
 
-bool printPages(const PreparedReport &report, QPrinter &printer, const PagePrinted &onPage)
+namespace {
+
+bool printCopies(const PreparedReport &report, QPrinter &printer, int copies, bool printing, const PagePrinted &onPage)
 {
     printer.setFullPage(true);
     printer.setCopyCount(1);
-    return paintPages(printer, printer.resolution() / 25.4, report, report.copies, true,
+    return paintPages(printer, printer.resolution() / 25.4, report, copies, printing,
         [&](const PreparedPage &page) {
             if (onPage)
                 onPage(page.designIndex, page.designName);
         });
+}
+
+} // namespace
+
+bool printPages(const PreparedReport &report, QPrinter &printer, const PagePrinted &onPage)
+{
+    return printCopies(report, printer, report.copies, true, onPage);
 }
 
 QStringList installedPrinters()
@@ -157,12 +166,15 @@ QString printReport(const PreparedReport &report, const QString &namePart, bool 
     if (info.isNull())
         return u"No printer installed"_s;
     QPrinter printer(info, QPrinter::HighResolution);
+    int copies = report.copies;
     if (showDialog) {
+        printer.setCopyCount(copies);
         QPrintDialog dialog(&printer, parent);
         if (dialog.exec() != QDialog::Accepted)
             return u"Cancelled"_s;
+        copies = qMax(1, printer.copyCount()); // the dialog's choice replaces the report's
     }
-    if (!printPages(report, printer, onPage))
+    if (!printCopies(report, printer, copies, true, onPage))
         return u"Cannot print on "_s + printer.printerName();
     return QString();
 }
@@ -172,7 +184,7 @@ void paintForPreview(const PreparedReport &report, QPrinter *printer, const Page
     // While the preview builds its pages the printer paints through the
     // preview's own engine, a picture recorder, instead of its print engine.
     const bool previewing = printer->paintEngine()->type() == QPaintEngine::Picture;
-    printPages(report, *printer, previewing ? PagePrinted() : onPage);
+    printCopies(report, *printer, report.copies, !previewing, previewing ? PagePrinted() : onPage);
 }
 
 void previewReport(const PreparedReport &report, const QString &printerName, const PagePrinted &onPage,
