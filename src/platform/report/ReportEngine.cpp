@@ -499,7 +499,7 @@ private:
             item.rect = QRectF(x, object.rect.top(), object.rect.width() * weights[i] / total, object.rect.height());
             x += item.rect.width();
             item.text = object.header ? fields[i]->label() : hasRow ? fields[i]->displayText() : QString();
-            if (!object.header && isNumeric(fields[i]->dataType()))
+            if (isNumeric(fields[i]->dataType()))
                 item.alignment = (item.alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
             piece.items.push_back(std::move(item));
         }
