@@ -15,6 +15,7 @@ QN_PACKAGES=(
   python3-aiosmtpd
   python3-pyftpdlib
   p7zip-full
+  poppler-utils
 )
 
 # What running the program needs beyond building it: a font with the Chinese captions.
