@@ -1,0 +1,3 @@
+// TfrmBaseQry, the query form base.
+#pragma once
+#include "qn_export.h"

@@ -1,0 +1,3 @@
+// TfrmBaseReport, the report form base.
+#pragma once
+#include "qn_export.h"

@@ -1,0 +1,3 @@
+// TfrmDouble, the header-and-lines maintenance form base.
+#pragma once
+#include "qn_export.h"
