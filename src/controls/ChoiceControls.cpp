@@ -41,6 +41,12 @@ TztCheckBox::TztCheckBox(const QString &text, QWidget *parent)
     });
 }
 
+bool TztCheckBox::setOptionValue(const QString &xValue)
+{
+    setChecked(plat::trim(xValue) == u"Y");
+    return true;
+}
+
 void TztCheckBox::nextCheckState()
 {
     if (m_link.bound() && m_link.readOnly())
@@ -156,6 +162,16 @@ QString TztComboBox::AddRange(QString &xText) const
 {
     xText += u' ' + GetCaption() + u" :"_s + currentText();
     return xText;
+}
+
+bool TztComboBox::setOptionValue(const QString &xValue)
+{
+    bool ok = false;
+    const int index = plat::trim(xValue).toInt(&ok) - 1;
+    if (!ok || index < -1 || index >= count())
+        return false;
+    setCurrentIndex(index);
+    return true;
 }
 
 void TztComboBox::showPopup()

@@ -38,6 +38,7 @@ public:
     bool checked() const override { return isChecked(); }
     // A check box adds no condition; its value is read through checked().
     QString addWhere(QString &xWhere, const QString &, const QString &) override { return xWhere; }
+    bool setOptionValue(const QString &xValue) override; // "Y" ticks it
 
 protected:
     void nextCheckState() override;
@@ -102,6 +103,8 @@ public:
         return AddWhere(xWhere, xField);
     }
     QString value() const override { return Value(); }
+    bool setOptionValue(const QString &xValue) override; // the item index + 1
+    void setRequired(bool xRequired) override { SetRequired(xRequired); }
 
     // ComboBoxTarget
     void setMapItems(bool mapped) override { MapList = mapped; }

@@ -84,6 +84,12 @@ void TztDBEdit::putText(const QString &text)
     UpdateRecord();
 }
 
+bool TztDBEdit::setOptionValue(const QString &xValue)
+{
+    setText(xValue);
+    return true;
+}
+
 QString TztDBEdit::AddWhere(QString &xWhere, const QString &xField, const QString &xCompare)
 {
     FValue.clear();

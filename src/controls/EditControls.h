@@ -54,6 +54,8 @@ public:
         return AddWhere(xWhere, xField, xCompare);
     }
     QString value() const override { return FValue; }
+    bool setOptionValue(const QString &xValue) override;
+    void setRequired(bool xRequired) override { SetRequired(xRequired); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

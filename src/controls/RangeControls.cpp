@@ -77,6 +77,14 @@ void TZTRange::DoOpenWin(QLineEdit *edit)
         edit->setText(value);
 }
 
+bool TZTRange::setOptionValue(const QString &xValue)
+{
+    const qsizetype mark = xValue.indexOf(u"～"_s);
+    edA->setText(mark < 0 ? xValue : xValue.left(mark));
+    edB->setText(mark < 0 ? QString() : xValue.mid(mark + 1));
+    return true;
+}
+
 QString TZTRange::AddWhere(QString &xWhere, const QString &xField, const QString &xOper)
 {
     FValueA.clear();
@@ -165,6 +173,13 @@ void TZTMultiSelect::DoOpenWin()
         return;
     QVariant answer;
     TztLookupEntries::showOpenWin(AMainTable, AItem, AOpenWinParams, true, FList, false, true, answer);
+}
+
+bool TZTMultiSelect::setOptionValue(const QString &xValue)
+{
+    FList->clear();
+    FList->addItems(xValue.split(u',', Qt::SkipEmptyParts));
+    return true;
 }
 
 QStringList TZTMultiSelect::Values() const

@@ -63,6 +63,8 @@ public:
     }
     QString valueA() const override { return FValueA; }
     QString valueB() const override { return FValueB; }
+    bool setOptionValue(const QString &xValue) override; // from + "～" + to
+    void setRequired(bool xRequired) override { SetARequired(xRequired); }
 
 private:
     QLabel *m_label = nullptr;
@@ -112,6 +114,8 @@ public:
         return AddWhere(xWhere, xField);
     }
     QStringList chosenValues() const override { return Values(); }
+    bool setOptionValue(const QString &xValue) override; // the values joined by ","
+    void setRequired(bool xRequired) override { SetARequired(xRequired); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -5,6 +5,7 @@
 #include "controls/RangeControls.h"
 #include "core/Global.h"
 #include "data/DataModuleFixture.h"
+#include "forms/JobOptions.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/db/Dataset.h"
@@ -731,6 +732,56 @@ TEST_F(ConditionOptionsTest, RequiredEmptyControlStopsTheOptions)
     QDomElement root = doc.createElement(u"BatchOption"_s);
     EXPECT_THROW(dm->DoAddOption(root, button, QString(), QString()), plat::Abort);
     EXPECT_EQ(texts(), QStringList { u"註銷原因 不可空白"_s });
+}
+
+TEST_F(ConditionOptionsTest, OptionsGoBackIntoTheControls)
+{
+    // The same page twice: the second takes the options written from the first.
+    struct Page {
+        QWidget widget;
+        TZTRange *range = new TZTRange(&widget);
+        TZTBtnEdit *button = new TZTBtnEdit(&widget);
+        TztComboBox *combo = new TztComboBox(&widget);
+        TztCheckBox *check = new TztCheckBox(u"含作廢"_s, &widget);
+        TZTMultiSelect *list = new TZTMultiSelect(&widget);
+        Page()
+        {
+            range->setObjectName(u"sp01"_s);
+            button->setObjectName(u"edReason"_s);
+            combo->setObjectName(u"cbKind"_s);
+            combo->MapList = true;
+            combo->SetItems({ u"一般\t1"_s, u"特種\t2"_s });
+            check->setObjectName(u"chkVoid"_s);
+            list->setObjectName(u"msPOSMC"_s);
+        }
+    };
+    Page filled;
+    filled.range->edA->setText(u"A01"_s);
+    filled.range->edB->setText(u"B02"_s);
+    filled.button->setText(u"數量有修改"_s);
+    filled.combo->SetItemIndex(1);
+    filled.check->setChecked(true);
+    filled.list->FList->addItems({ u"S01"_s, u"S02"_s });
+    const QString xml = JobOptions::toXml(*dm, &filled.widget, u"BatchOption"_s);
+
+    Page empty;
+    QStringList unknown;
+    ASSERT_TRUE(JobOptions::apply(*dm, &empty.widget, xml, u"BatchOption"_s, &unknown));
+    EXPECT_EQ(unknown, QStringList());
+    EXPECT_EQ(empty.range->edA->text(), u"A01"_s);
+    EXPECT_EQ(empty.range->edB->text(), u"B02"_s);
+    EXPECT_EQ(empty.button->text(), u"數量有修改"_s);
+    EXPECT_EQ(empty.combo->ItemIndex(), 1);
+    EXPECT_TRUE(empty.check->isChecked());
+    EXPECT_EQ(empty.list->Values(), (QStringList { u"S01"_s, u"S02"_s }));
+    EXPECT_EQ(JobOptions::toXml(*dm, &empty.widget, u"BatchOption"_s), xml);
+
+    // Preset pairs; a combo index out of range is refused.
+    ASSERT_TRUE(JobOptions::apply(*dm, &empty.widget, u"sp01=C1,C9||chkVoid=N||cbKind=7"_s, u"BatchOption"_s, &unknown));
+    EXPECT_EQ(empty.range->edA->text(), u"C1"_s);
+    EXPECT_EQ(empty.range->edB->text(), u"C9"_s);
+    EXPECT_FALSE(empty.check->isChecked());
+    EXPECT_EQ(unknown, QStringList { u"cbKind"_s });
 }
 
 // ----- the page as the user sees it
