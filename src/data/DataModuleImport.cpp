@@ -403,8 +403,7 @@ void TdmBase::DoExcelReport(const QString &xSaveFile, const QString &xTemplateFi
     if (Preview)
         plat::ui().previewWorkbook(xSaveFile);
     else if (xExcelAutoPrint)
-        // The shell's "print" of a workbook: the office suite prints it without a window.
-        plat::startDetached(u"soffice"_s, { u"--headless"_s, u"-p"_s, xSaveFile }, error);
+        plat::shell().print(xSaveFile, error);
     else
         plat::shell().open(xSaveFile, {}, error);
 }

@@ -255,6 +255,11 @@ bool XdgShellService::showProperties(const QString &file, QString &error)
         error);
 }
 
+bool ShellService::print(const QString &file, QString &error)
+{
+    return startDetached(u"soffice"_s, { u"--headless"_s, u"-p"_s, file }, error);
+}
+
 bool XdgShellService::showOnScreenKeyboard(QString &error)
 {
     return startDetached(u"onboard"_s, {}, error);

@@ -50,6 +50,9 @@ public:
     virtual bool showProperties(const QString &file, QString &error) = 0;
     // Starts the on-screen keyboard.
     virtual bool showOnScreenKeyboard(QString &error) = 0;
+    // Prints a document without a window (the office suite prints it headless);
+    // false with a text when nothing was started.
+    virtual bool print(const QString &file, QString &error);
 };
 
 // Opens with xdg-open, shows properties through the file manager's D-Bus
