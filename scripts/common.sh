@@ -16,10 +16,11 @@ QN_PACKAGES=(
   python3-pyftpdlib
   p7zip-full
   poppler-utils
+  fonts-wqy-microhei
 )
 
-# What running the program needs beyond building it: a font with the Chinese captions.
-QN_RUN_PACKAGES=(fonts-wqy-microhei)
+# What running the program needs beyond building and testing it.
+QN_RUN_PACKAGES=()
 
 qn_install_packages() {
   local missing=()
