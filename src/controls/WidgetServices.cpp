@@ -26,6 +26,8 @@ using namespace Qt::StringLiterals;
 int DialogMessageService::show(const plat::MessageRequest &request)
 {
     std::unique_ptr<TMessageForm> form(CreateMessageForm(request));
+    // No border icons: the buttons (or Esc) answer.
+    form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     if (request.left >= 0 || request.top >= 0) {
         // A given edge replaces the centred one.
         QPoint at = form->pos();
