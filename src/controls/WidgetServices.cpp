@@ -1,132 +1,40 @@
 #include "controls/WidgetServices.h"
 
 #include "controls/DBRichEdit.h"
+#include "controls/MessageForms.h"
 
 #include "core/Global.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QTextEdit>
-#include <QVBoxLayout>
 #include <QFileInfo>
 #include <QUrl>
 #include <QFile>
 #include <QGuiApplication>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QMessageBox::Icon iconOf(plat::DialogType type)
-{
-    switch (type) {
-    case plat::DialogType::Warning:
-        return QMessageBox::Warning;
-    case plat::DialogType::Error:
-        return QMessageBox::Critical;
-    case plat::DialogType::Information:
-        return QMessageBox::Information;
-    case plat::DialogType::Confirmation:
-        return QMessageBox::Question;
-    case plat::DialogType::Custom:
-        break;
-    }
-    return QMessageBox::NoIcon;
-}
-
-QString captionOf(int button)
-{
-    const bool english = Glb->LanguageID == 2;
-    switch (button) {
-    case plat::mrOk:
-        return english ? u"OK"_s : u"確定"_s;
-    case plat::mrCancel:
-        return english ? u"Cancel"_s : u"取消"_s;
-    case plat::mrYes:
-        return english ? u"&Yes"_s : u"是(&Y)"_s;
-    case plat::mrNo:
-        return english ? u"&No"_s : u"否(&N)"_s;
-    case plat::mrAbort:
-        return english ? u"Abort"_s : u"中止"_s;
-    case plat::mrRetry:
-        return english ? u"Retry"_s : u"重試"_s;
-    case plat::mrIgnore:
-        return english ? u"Ignore"_s : u"略過"_s;
-    default:
-        return QString::number(button);
-    }
-}
-
-QMessageBox::ButtonRole roleOf(int button)
-{
-    switch (button) {
-    case plat::mrOk:
-    case plat::mrYes:
-        return QMessageBox::AcceptRole;
-    case plat::mrNo:
-        return QMessageBox::NoRole;
-    case plat::mrCancel:
-    case plat::mrAbort:
-        return QMessageBox::RejectRole;
-    default:
-        return QMessageBox::ActionRole;
-    }
-}
-
-} // namespace
-
 int DialogMessageService::show(const plat::MessageRequest &request)
 {
-    QMessageBox box(iconOf(request.type), request.caption.isEmpty() ? QApplication::applicationName() : request.caption,
-                    request.text, QMessageBox::NoButton, QApplication::activeWindow());
-    QList<QPair<QAbstractButton *, int>> buttons;
-    const QList<int> wanted = request.buttons.isEmpty() ? QList<int>{plat::mrOk} : request.buttons;
-    for (int b : wanted)
-        buttons.append({box.addButton(captionOf(b), roleOf(b)), b});
-    box.setDefaultButton(qobject_cast<QPushButton *>(buttons.first().first));
+    std::unique_ptr<TMessageForm> form(CreateMessageForm(request));
+    // No border icons: the buttons (or Esc) answer.
+    form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     if (request.left >= 0 || request.top >= 0) {
         // A given edge replaces the centred one.
-        box.adjustSize();
-        QPoint at = box.pos();
+        QPoint at = form->pos();
         if (const QScreen *screen = QGuiApplication::primaryScreen())
-            at = screen->availableGeometry().center() - QPoint(box.width() / 2, box.height() / 2);
-        box.move(request.left >= 0 ? request.left : at.x(), request.top >= 0 ? request.top : at.y());
+            at = screen->availableGeometry().center() - QPoint(form->width() / 2, form->height() / 2);
+        form->move(request.left >= 0 ? request.left : at.x(), request.top >= 0 ? request.top : at.y());
     }
-    if (wanted.contains(plat::mrCancel))
-        for (const auto &[button, result] : buttons)
-            if (result == plat::mrCancel)
-                box.setEscapeButton(button);
-    if (request.memo)
-        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A timed box counts down in its title and closes itself with its default answer.
-    QTimer countdown;
-    int remaining = request.closeAfterSeconds;
-    if (remaining > 0) {
-        const QString title = box.windowTitle();
-        box.setWindowTitle(title + u" ("_s + QString::number(remaining) + u')');
-        QObject::connect(&countdown, &QTimer::timeout, &box, [&] {
-            if (--remaining <= 0)
-                box.done(0);
-            else
-                box.setWindowTitle(title + u" ("_s + QString::number(remaining) + u')');
-        });
-        countdown.start(1000);
-    }
-    box.exec();
-    for (const auto &[button, result] : buttons)
-        if (box.clickedButton() == button)
-            return result;
-    return wanted.contains(plat::mrCancel) ? int(plat::mrCancel) : wanted.first();
+    form->StartCountdown(request.closeAfterSeconds);
+    form->exec();
+    return form->ModalResult();
 }
 
 bool DialogMessageService::input(const QString &caption, const QString &prompt, QString &value)
