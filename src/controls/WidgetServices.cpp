@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;

@@ -345,7 +345,7 @@ void TztDataLink::recordChanged(plat::db::Dataset &, plat::db::Field *changed)
 
 // ----- the pickers
 
-TztLookupEntries::DateEntry TztLookupEntries::selectDate = &SelectDate;
+TztLookupEntries::DateEntry TztLookupEntries::selectDate = static_cast<bool (*)(const QString &, QString &)>(&SelectDate);
 TztLookupEntries::PhraseEntry TztLookupEntries::selectPhrase = &SelectPhrase;
 TztLookupEntries::OpenWinEntry TztLookupEntries::showOpenWin = &ShowOpenWin;
 

@@ -2,6 +2,7 @@
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
 #include "controls/OpenWin.h"
+#include "controls/SelectDialogs.h"
 #include "data/DataModuleFixture.h"
 
 #include "platform/AppServer.h"
@@ -165,6 +166,21 @@ TEST_F(OpenWinTest, SystemDatabaseMacros)
     window.Search();
     EXPECT_TRUE(window.LastSQL().startsWith(u"SELECT @@ROWCOUNT AS N, ITEM FROM ##OpenWin WHERE 1=1"_s))
         << window.LastSQL().toStdString();
+}
+
+TEST_F(OpenWinTest, PhrasePickerUsesTheInstalledPhraseWindow)
+{
+    qntest::runScript(dm->SysConnection, u"schema/system/SYSPHRASE.SQL"_s);
+    qntest::runScript(dm->SysConnection, u"seed/system/OpenWin_phrase.SQL"_s);
+    dm->SysConnection.execute(u"INSERT INTO SYSPHRASE (PS001,PS002) VALUES ('P1',N'品名修改'),('P2',N'數量修改')"_s);
+    messages->presetInputs({u"2"_s});
+    QString phrase;
+    ASSERT_TRUE(SelectPhrase(phrase)) << texts().join(u'|').toStdString();
+    EXPECT_EQ(phrase, u"數量修改"_s);
+    messages->presetInputs({QString()});
+    phrase = u"unchanged"_s;
+    EXPECT_FALSE(SelectPhrase(phrase));
+    EXPECT_EQ(phrase, u"unchanged"_s);
 }
 
 TEST_F(OpenWinTest, DisplayCaptionsAndHiddenColumn)
