@@ -16,21 +16,6 @@ using plat::db::FieldType;
 
 namespace {
 
-bool isNumeric(FieldType type)
-{
-    switch (type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
-        return true;
-    default:
-        return false;
-    }
-}
-
 const QColor readOnlyTitle(0xC0, 0xC0, 0xC0);
 const QColor requiredTitle(0xFF, 0xFF, 0xE1);
 
@@ -252,7 +237,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const Field *source = m_columns[index.column()];
     if (role == Qt::TextAlignmentRole)
-        return isNumeric(source->dataType()) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+        return plat::db::isNumericType(source->dataType()) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     try {

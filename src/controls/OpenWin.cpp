@@ -2,6 +2,7 @@
 
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
+#include "core/TextUtils.h"
 #include "core/ClientDataSet.h"
 #include "core/Global.h"
 #include "data/dmBase.h"
@@ -90,17 +91,6 @@ QList<OrderLine> parseOrder(const QString &order)
         lines.append(entry);
     }
     return lines;
-}
-
-QStringList returnNames(const QString &list)
-{
-    QString text = list;
-    text.replace(u'\r', u' ').replace(u'\n', u' ');
-    QStringList names;
-    for (const QString &part : text.split(u','))
-        if (const QString name = plat::trim(part); !name.isEmpty())
-            names.append(name);
-    return names;
 }
 
 // The comparison of a WHERE item with the bound value: its own trailing
@@ -393,7 +383,7 @@ bool TfrmOpenWin::Init(const QString &xMain, const QString &xID, const QVariant 
     d->select = expandSystemMacro(row[u"SQLSelect"_s]);
     d->display = parseDisplay(row[u"Display"_s]);
     d->order = parseOrder(row[u"SQLOrder"_s]);
-    d->returns = returnNames(row[u"SQLReturn"_s]);
+    d->returns = CommaNames(row[u"SQLReturn"_s]);
     d->options = optionValues(xOpt);
     d->autoSearch = xAutoSearch;
     d->multi = xMulti;

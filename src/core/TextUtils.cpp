@@ -192,6 +192,17 @@ QString CutToken(QString &text, const QString &sep)
     return head;
 }
 
+QStringList CommaNames(const QString &list)
+{
+    QString text = list;
+    text.replace(u'\r', u' ').replace(u'\n', u' ');
+    QStringList names;
+    for (const QString &part : text.split(u','))
+        if (const QString name = plat::trim(part); !name.isEmpty())
+            names.append(name);
+    return names;
+}
+
 QString MergeCommaList(const QString &first, const QString &list)
 {
     QString work = first + u',';

@@ -43,6 +43,9 @@ QN_CORE_EXPORT QString SetToken(const QString &text, const QString &sep, int n, 
 // The text before the first sep; text keeps the rest (emptied when sep is absent).
 QN_CORE_EXPORT QString CutToken(QString &text, const QString &sep);
 // first followed by the items of the comma list not yet in it.
+// The names of a comma list: line breaks count as blanks, names are trimmed,
+// empty ones skipped.
+QN_CORE_EXPORT QStringList CommaNames(const QString &list);
 QN_CORE_EXPORT QString MergeCommaList(const QString &first, const QString &list);
 // Every line + "<br />", each ended by CR LF.
 QN_CORE_EXPORT QString TextToHtmlLines(const QString &text);

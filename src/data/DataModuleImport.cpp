@@ -33,22 +33,6 @@ QString QuotedStr(const QString &text)
     return u'\'' + QString(text).replace(u"'"_s, u"''"_s) + u'\'';
 }
 
-bool isNumeric(plat::db::FieldType type)
-{
-    using plat::db::FieldType;
-    switch (type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Every source field that the target has with the same type, value and null alike.
 void copyFields(const TDataSet &source, TDataSet &target)
 {
@@ -274,7 +258,7 @@ bool TdmBase::DoADOImportGP(
                 if (!to)
                     continue;
                 QString value = field->asString();
-                if (field->isNull() && isNumeric(to->dataType()))
+                if (field->isNull() && plat::db::isNumericType(to->dataType()))
                     value = u"0"_s;
                 columns.append(to->fieldName());
                 values.append(QuotedStr(value));

@@ -1,6 +1,7 @@
 // Lookup windows, stored queries and validation.
 #include "data/dmBase.h"
 
+#include "core/TextUtils.h"
 #include "core/DataSetHelpers.h"
 #include "core/Messages.h"
 #include "core/RestReturn.h"
@@ -12,19 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The names of a return list: line breaks count as blanks, names are trimmed,
-// empty ones skipped.
-QStringList returnNames(const QString &list)
-{
-    QString text = list;
-    text.replace(u'\r', u' ').replace(u'\n', u' ');
-    QStringList names;
-    for (const QString &part : text.split(u','))
-        if (const QString name = plat::trim(part); !name.isEmpty())
-            names.append(name);
-    return names;
-}
 
 QVariant nullVariant()
 {
@@ -132,7 +120,7 @@ static bool getData(TdmBase &dm, const QString &routine, bool withCount, const Q
             + LangText(u" 可能不存在"_s, u" maybe not exist."_s));
         throw plat::Abort();
     }
-    const QStringList names = returnNames(xReturnField.isEmpty() ? returns : xReturnField);
+    const QStringList names = CommaNames(xReturnField.isEmpty() ? returns : xReturnField);
     const int n = int(names.size());
     TDataSet *result = nullptr;
     std::optional<SocketCloser> closer;
@@ -254,7 +242,7 @@ bool TdmBase::DoValidate(TField *xSender, const QString &xKind, const QString &x
             + LangText(u" 可能不存在"_s, u"Maybe not exist."_s));
         throw plat::Abort();
     }
-    const QStringList names = returnNames(xReturnField.isEmpty() ? returns : xReturnField);
+    const QStringList names = CommaNames(xReturnField.isEmpty() ? returns : xReturnField);
     PrepareSQL(&qryPublic, storedText(select, where), true);
     RunSQL(&qryPublic, xOpt, 0, true);
     if (!qryPublic.active()) {

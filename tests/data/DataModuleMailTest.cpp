@@ -4,6 +4,7 @@
 #include "core/Global.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
+#include "support/LoopbackSmtpServer.h"
 #include "support/RecordingHttpServer.h"
 
 #include <QDir>
@@ -22,44 +23,12 @@ protected:
     void SetUp() override
     {
         DataModuleFixture::SetUp();
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        port = probe.serverPort();
-        probe.close();
-        // The Debian python3 carries the aiosmtpd package.
-        smtp.start(QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s, {u"-m"_s, u"aiosmtpd"_s, u"-n"_s, u"-l"_s, u"127.0.0.1:"_s + QString::number(port),
-                                      u"-c"_s, u"aiosmtpd.handlers.Mailbox"_s, mailDir.path() + u"/box"_s});
-        ASSERT_TRUE(smtp.waitForStarted(10000));
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port);
-            if (socket.waitForConnected(100))
-                return;
-            QThread::msleep(50);
-        }
-        FAIL() << "aiosmtpd did not start";
+        QString error;
+        ASSERT_TRUE(smtp.start(&error)) << error.toStdString();
     }
-    void TearDown() override
-    {
-        smtp.kill();
-        smtp.waitForFinished(5000);
-        DataModuleFixture::TearDown();
-    }
-    QList<QByteArray> mails() const
-    {
-        QList<QByteArray> result;
-        QDir dir(mailDir.path() + u"/box/new"_s);
-        for (const QString &name : dir.entryList(QDir::Files)) {
-            QFile f(dir.filePath(name));
-            if (f.open(QIODevice::ReadOnly))
-                result.append(f.readAll());
-        }
-        return result;
-    }
-    QString host() const { return u"127.0.0.1:"_s + QString::number(port); }
-    QTemporaryDir mailDir;
-    QProcess smtp;
-    quint16 port = 0;
+    QList<QByteArray> mails() const { return smtp.mails(); }
+    QString host() const { return smtp.host(); }
+    LoopbackSmtpServer smtp;
 };
 
 TEST_F(DataModuleMailTest, PlainMailInBig5)
@@ -113,8 +82,7 @@ TEST_F(DataModuleMailTest, AttachmentTypes)
 
 TEST_F(DataModuleMailTest, FailuresAreErrorTexts)
 {
-    smtp.kill();
-    smtp.waitForFinished(5000);
+    smtp.stop();
     EXPECT_TRUE(dm->DoMySendMail(u"a@x.tw"_s, QString(), u"b@x.tw"_s, QString(), QString(), u"s"_s, host(),
                       QString(), u"b"_s, true)
                     .startsWith(u"XXX 傳出email錯誤:"_s));

@@ -5,6 +5,7 @@
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportRender.h"
 #include "platform/workbook/Workbook.h"
+#include "support/LoopbackSmtpServer.h"
 #include "support/TestSupport.h"
 #include "support/ZbarDecode.h"
 
@@ -520,31 +521,10 @@ class ReportMailTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        port = probe.serverPort();
-        probe.close();
-        smtp.start(QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s,
-            {u"-m"_s, u"aiosmtpd"_s, u"-n"_s, u"-l"_s, u"127.0.0.1:"_s + QString::number(port), u"-c"_s,
-                u"aiosmtpd.handlers.Mailbox"_s, box.path() + u"/box"_s});
-        ASSERT_TRUE(smtp.waitForStarted(10000));
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port);
-            if (socket.waitForConnected(100))
-                return;
-            QThread::msleep(50);
-        }
-        FAIL() << "aiosmtpd did not start";
+        QString error;
+        ASSERT_TRUE(smtp.start(&error)) << error.toStdString();
     }
-    void TearDown() override
-    {
-        smtp.kill();
-        smtp.waitForFinished(5000);
-    }
-    QTemporaryDir box;
-    QProcess smtp;
-    quint16 port = 0;
+    qntest::LoopbackSmtpServer smtp;
 };
 
 TEST_F(ReportMailTest, ReportTravelsAsPdfAttachment)
@@ -555,7 +535,7 @@ TEST_F(ReportMailTest, ReportTravelsAsPdfAttachment)
     for (const QString &name : {u"FRANGE"_s, u"BARCODE"_s, u"QRCODE"_s})
         report.setVariable(name, u"X"_s);
     ReportMail mail;
-    mail.host = u"127.0.0.1:"_s + QString::number(port);
+    mail.host = smtp.host();
     mail.from = u"erp@x.tw"_s;
     mail.to = u"客戶 <buyer@x.tw>"_s;
     mail.bcc = u"audit@x.tw"_s;
@@ -563,11 +543,9 @@ TEST_F(ReportMailTest, ReportTravelsAsPdfAttachment)
     mail.body = u"請查收附件。"_s;
     mail.attachmentName = u"COPPR82.PDF"_s;
     EXPECT_EQ(mailReport(report.prepare(), mail), QString());
-    const QStringList files = QDir(box.path() + u"/box/new"_s).entryList(QDir::Files);
-    ASSERT_EQ(files.size(), 1);
-    QFile f(box.path() + u"/box/new/"_s + files[0]);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray m = f.readAll();
+    const QList<QByteArray> mails = smtp.mails();
+    ASSERT_EQ(mails.size(), 1);
+    const QByteArray &m = mails[0];
     EXPECT_TRUE(m.contains(QByteArray("Subject: =?UTF-8?B?" + u"電子發票證明聯"_s.toUtf8().toBase64() + "?="))) << m.left(600).constData();
     EXPECT_TRUE(m.contains("Content-Type: application/pdf; name=\"COPPR82.PDF\""));
     EXPECT_TRUE(m.contains(u"請查收附件。"_s.toUtf8().toBase64()));
@@ -575,8 +553,7 @@ TEST_F(ReportMailTest, ReportTravelsAsPdfAttachment)
     EXPECT_TRUE(m.contains("X-RcptTo: buyer@x.tw, audit@x.tw")) << m.left(600).constData();
     EXPECT_TRUE(m.contains(QByteArray("%PDF-1").toBase64())) << "the attachment is a PDF";
 
-    smtp.kill();
-    smtp.waitForFinished(5000);
+    smtp.stop();
     EXPECT_FALSE(mailReport(report.prepare(), mail).isEmpty()) << "a failed send is an error text";
 }
 

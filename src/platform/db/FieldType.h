@@ -26,4 +26,20 @@ enum class FieldType {
     Variant,
 };
 
+// Integer and decimal types (not dates, not booleans).
+constexpr bool isNumericType(FieldType type)
+{
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace plat::db

@@ -6,6 +6,7 @@
 #include "platform/FormatText.h"
 #include "platform/db/Dataset.h"
 #include "platform/report/ReportRender.h"
+#include "platform/Variants.h"
 
 #include <limits>
 
@@ -19,38 +20,6 @@ namespace {
 // marks until then.
 const QString kPageMark = u"\x01PAGE\x01"_s;
 const QString kTotalMark = u"\x01TOTAL\x01"_s;
-
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isNumeric(db::FieldType type)
-{
-    using db::FieldType;
-    switch (type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QString valueText(const QVariant &v)
 {
@@ -371,7 +340,7 @@ private:
         const bool single = text.startsWith(u'[') && text.endsWith(u']') && text.count(u'[') == 1;
         if (single && (!object.numberFormat.isEmpty() || !object.dateFormat.isEmpty())) {
             const QVariant v = m_report.value(text.mid(1, text.size() - 2));
-            if (!object.numberFormat.isEmpty() && isNumber(v))
+            if (!object.numberFormat.isEmpty() && plat::isNumberValue(v))
                 return plat::format(object.numberFormat, {v.toDouble()});
             if (!object.dateFormat.isEmpty()
                 && (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime))
@@ -499,7 +468,7 @@ private:
             item.rect = QRectF(x, object.rect.top(), object.rect.width() * weights[i] / total, object.rect.height());
             x += item.rect.width();
             item.text = object.header ? fields[i]->label() : hasRow ? fields[i]->displayText() : QString();
-            if (isNumeric(fields[i]->dataType()))
+            if (plat::db::isNumericType(fields[i]->dataType()))
                 item.alignment = (item.alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight;
             piece.items.push_back(std::move(item));
         }

@@ -6,6 +6,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/workbook/Workbook.h"
+#include "platform/Variants.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -24,43 +25,12 @@ const QRegularExpression &tagPattern()
     return pattern;
 }
 
-bool isNumberField(db::FieldType type)
-{
-    using db::FieldType;
-    switch (type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isNumberValue(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A cell's content: a double, a text, or invalid (empty).
 QVariant cellOf(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QVariant();
-    if (isNumberValue(value))
+    if (plat::isNumberValue(value))
         return value.toDouble();
     const QString text = value.toString();
     return text.isEmpty() ? QVariant() : QVariant(text);
@@ -203,7 +173,7 @@ private:
             if (const db::Field *field = record->findField(name.mid(dot + 1))) {
                 if (field->isNull())
                     return QVariant();
-                if (isNumberField(field->dataType()))
+                if (plat::db::isNumericType(field->dataType()))
                     return field->asFloat();
                 return cellOf(field->text());
             }
