@@ -290,6 +290,7 @@ bool TfrmBaseReport::DoPrepare()
     ReportRange4.clear();
     clearResult();
     if (!ExtractOption()) {
+        addResult(u"條件解析錯誤!"_s);
         ShowMessage(u"條件解析錯誤!"_s);
         return false;
     }
@@ -327,8 +328,10 @@ bool TfrmBaseReport::DoBeforePrint()
     } catch (const std::exception &e) {
         addResultError(plat::errorText(e));
     }
-    if (!prepared)
+    if (!prepared) {
+        addResult(u"SQL 組成有誤!"_s);
         ShowMessage(u"SQL 組成有誤!"_s);
+    }
     return prepared;
 }
 

@@ -462,7 +462,8 @@ TEST_F(ReportMailForm, MailCallSendsTheReportAsPdfAndClosesTheForm)
 {
     Glb->SendMainServer = u"127.0.0.1:"_s + QString::number(port);
     Glb->UserMail = u"erp@x.tw"_s;
-    call(u"PRINT"_s, u"DIRECTMAIL"_s, u"cboReportType=2||MAILTO=客戶 <buyer@x.tw>"_s);
+    call(u"PRINT"_s, u"DIRECTMAIL"_s,
+        u"cboReportType=2||MAILTO=客戶 <buyer@x.tw>||MAILSUBJECT=Report\r\nBcc: spy@x.tw"_s);
     QPointer<TfrmRPTT01> f = calledForm();
     f->FormShow();
     EXPECT_TRUE(waitClosed(f));
@@ -476,6 +477,8 @@ TEST_F(ReportMailForm, MailCallSendsTheReportAsPdfAndClosesTheForm)
     EXPECT_TRUE(m.contains("From: erp@x.tw"));
     EXPECT_TRUE(m.contains("Content-Type: application/pdf; name=\"RPTT01.PDF\""));
     EXPECT_TRUE(m.contains(QByteArray("%PDF-1").toBase64()));
+    EXPECT_TRUE(m.contains("Subject: Report  Bcc: spy@x.tw")) << m.left(600).constData();
+    EXPECT_FALSE(m.contains("\nBcc:")) << "a subject cannot add a header";
 }
 
 } // namespace
