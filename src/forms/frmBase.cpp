@@ -101,6 +101,7 @@ void TfrmBase::FormCreate()
         FDBName = dm->DBName;
     }
     try {
+        InitPRID();
         if (!Init())
             Tag = -1;
     } catch (const plat::Abort &) {

@@ -39,6 +39,8 @@ public:
     // Takes the program code and the context, then runs Init; a failed Init
     // (False, or an exception) sets Tag to -1.
     void FormCreate();
+    // Runs before Init, once the program code and the context are known; empty in the base.
+    virtual void InitPRID() { }
     // Applies the rights, the saved conditions and the environment; every override calls it.
     virtual bool Init();
     // Called before the rights are read; a form may set CheckPower there.

@@ -66,8 +66,14 @@ bool paintPages(QPagedPaintDevice &device, double dotsPerMm, const PreparedRepor
     return painter.end();
 }
 
-QByteArray encodedWord(const QString &text)
+// Header texts stay on their line: a line break in a subject or a file name
+// would start a header of its own.
+QByteArray encodedWord(const QString &value)
 {
+    QString text = value;
+    for (QChar &c : text)
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
     for (QChar c : text)
         if (c.unicode() >= 128)
             return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
