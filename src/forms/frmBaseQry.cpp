@@ -109,7 +109,8 @@ void TQueryPages::buildQueryPages(QWidget *xForm)
     grdFooter->horizontalHeader()->setVisible(false);
     grdFooter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grdFooter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grdFooter->setFixedHeight(grdFooter->verticalHeader()->defaultSectionSize() + 2 * grdFooter->frameWidth());
+    grdFooter->setFixedHeight(
+        grdFooter->verticalHeader()->defaultSectionSize() + 2 * grdFooter->frameWidth());
     grdFooter->setVisible(false);
     resultPage->addWidget(grdFooter);
     btnSaveResult = new QPushButton(u"存檔"_s, tsResult);
@@ -203,8 +204,8 @@ QList<std::pair<QString, double>> TQueryPages::SumFields(TDataSet &xDataSet, con
         const TField *field = xDataSet.findField(plat::trim(raw));
         if (!field)
             continue;
-        const bool listed = std::any_of(sums.cbegin(), sums.cend(),
-            [field](const auto &sum) { return sum.first == field->fieldName(); });
+        const bool listed = std::any_of(
+            sums.cbegin(), sums.cend(), [field](const auto &sum) { return sum.first == field->fieldName(); });
         if (!listed)
             sums.append({ field->fieldName(), 0.0 });
     }
@@ -215,7 +216,8 @@ QList<std::pair<QString, double>> TQueryPages::SumFields(TDataSet &xDataSet, con
     for (const TField *source : xDataSet.fields()) {
         if (source->fieldKind() == FieldKind::Data)
             continue;
-        TField &own = reader.addField(source->fieldName(), source->dataType(), source->size(), source->fieldKind());
+        TField &own
+            = reader.addField(source->fieldName(), source->dataType(), source->size(), source->fieldKind());
         own.lookupDataSet = source->lookupDataSet;
         own.lookupKeyFields = source->lookupKeyFields;
         own.lookupResultField = source->lookupResultField;
@@ -256,8 +258,8 @@ void TQueryPages::showFooter(TDataSet &xResult)
     const auto sums = SumFields(xResult, FooterTotalFields);
     // One footer column per result column, so the columns line up.
     for (const TField *source : xResult.fields()) {
-        const bool summed = std::any_of(
-            sums.cbegin(), sums.cend(), [source](const auto &sum) { return sum.first == source->fieldName(); });
+        const bool summed = std::any_of(sums.cbegin(), sums.cend(),
+            [source](const auto &sum) { return sum.first == source->fieldName(); });
         QString name = source->fieldName();
         while (m_footer->findField(name))
             name += u'_';
@@ -361,8 +363,9 @@ bool TfrmBaseQry::connectMaster()
 {
     try {
         connMaster.close();
-        connMaster.setConnectionString(
-            dm->MyConnectionString.isEmpty() ? dm->ADOConnection1.connectionString() : dm->MyConnectionString);
+        connMaster.setConnectionString(dm->MyConnectionString.isEmpty()
+                ? dm->ADOConnection1.connectionString()
+                : dm->MyConnectionString);
         connMaster.open();
         if (Glb->SQLType != dtACCESS && !dm->DBName.isEmpty())
             connMaster.execute(u" USE ["_s + QString(dm->DBName).replace(u"]"_s, u"]]"_s) + u']');
@@ -389,6 +392,9 @@ TDataSet *TfrmBaseQry::FindDataSet(const QString &xName)
 bool TfrmBaseQry::DoMyQuery()
 {
     qryResult.close();
+    // No footer or count of the previous result stays beside a closed one.
+    showFooter(qryResult);
+    SetStatusPanel(1, QString());
     SaveConditions();
     return true;
 }

@@ -10,7 +10,8 @@
 // number columns and the footer is summed again.
 //
 // The administrator mode makes the result grid editable with a navigator and
-// the button "存檔", which writes every pending row back.
+// the button "存檔", which writes every pending row back (qryResult caches its
+// changes; a form that writes each edit at once clears cachedUpdates).
 #pragma once
 #include "forms/frmBase.h"
 

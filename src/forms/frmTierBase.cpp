@@ -153,6 +153,8 @@ TDataSet *TfrmTierQuery::FindDataSet(const QString &xName)
 bool TfrmTierQuery::DoMyQuery()
 {
     qryResult.close();
+    showFooter(qryResult);
+    SetStatusPanel(1, QString());
     SaveConditions();
     return true;
 }

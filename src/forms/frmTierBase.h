@@ -33,7 +33,8 @@ public:
     // The connection of a provider of the server; null with an error line when there is none.
     plat::db::Connection *ProviderConnection(const QString &xProviderName = QStringLiteral("pvdF2WinData"));
     // Points the client dataset at the provider; False when the provider is not there.
-    bool SetProvider(TztClientDataSet *xDataSet, const QString &xProviderName = QStringLiteral("pvdF2WinData"));
+    bool SetProvider(
+        TztClientDataSet *xDataSet, const QString &xProviderName = QStringLiteral("pvdF2WinData"));
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -97,7 +97,7 @@ protected:
         dm->ADOConnection1.execute(u"INSERT INTO QRYINV VALUES ('B001', NULL, 3, NULL)"_s);
         dm->ADOConnection1.execute(u"INSERT INTO QRYINV VALUES ('B002', 1000, 4, 'y')"_s);
     }
-    template <class T> std::unique_ptr<T> create()
+    template<class T> std::unique_ptr<T> create()
     {
         auto form = std::unique_ptr<T>(CreateForm<T>(nullptr, dm.get()));
         form->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -127,7 +127,8 @@ TEST_F(QueryForm, RunBuildsTheStatementFromTheConditionsAndShowsRowsWithFooterSu
     form->rgNO->edA->setText(u"A002"_s);
     form->rgNO->edB->setText(u"A001"_s);
     form->btnQuery->click();
-    EXPECT_TRUE(form->statement.contains(u" AND (NO>=N'A001' AND NO<=N'A002')"_s)) << form->statement.toStdString();
+    EXPECT_TRUE(form->statement.contains(u" AND (NO>=N'A001' AND NO<=N'A002')"_s))
+        << form->statement.toStdString();
     EXPECT_EQ(form->PageControl1->currentWidget(), form->tsResult);
     EXPECT_EQ(gridColumn(form->grdResult, u"NO"_s), (QStringList { u"A001"_s, u"A002"_s }));
     EXPECT_EQ(gridColumn(form->grdResult, u"AMT"_s), (QStringList { u"1,200.5"_s, u"300.25"_s }));
@@ -183,12 +184,17 @@ TEST_F(QueryForm, RequiredConditionOrFailingStatementEndsTheRunWithTheErrorLogge
     EXPECT_FALSE(form->qryResult.active());
     EXPECT_EQ(form->PageControl1->currentWidget(), form->ts01);
 
-    messages->clear();
     form->rgNO->SetARequired(false);
+    ASSERT_TRUE(form->DoMyRun());
+    ASSERT_TRUE(form->FooterTotal(u"AMT"_s).isValid());
+    form->PageControl1->setCurrentWidget(form->ts01);
+    messages->clear();
     form->table = u"NO_SUCH_TABLE"_s;
     EXPECT_FALSE(form->DoMyRun());
     EXPECT_FALSE(form->qryResult.active());
     EXPECT_EQ(form->PageControl1->currentWidget(), form->ts01);
+    EXPECT_FALSE(form->FooterTotal(u"AMT"_s).isValid()) << "no footer of the previous result";
+    EXPECT_EQ(form->StatusPanel(1), QString());
     // The error line goes to the log memo, which is the form's result list, and is shown.
     const QString log = form->meLog->toPlainText();
     EXPECT_TRUE(log.startsWith(u"XXX "_s)) << log.toStdString();
