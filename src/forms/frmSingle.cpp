@@ -565,6 +565,8 @@ bool TfrmSingle::DoMyDel()
         return false;
     const QList<TFormDataSet *> saved = SavedDataSets();
     bool done = false;
+    // The deleted lines wait for the save: moving off the header must not reload them.
+    m_holdLines = true;
     try {
         done = DoBeforeDel();
         if (done) {
@@ -581,6 +583,7 @@ bool TfrmSingle::DoMyDel()
         for (TFormDataSet *dataSet : saved)
             if (dataSet->active())
                 dataSet->cancelUpdates();
+    m_holdLines = false;
     FRecords = qryMaster.recordCount();
     DoHandOpen();
     SetToolBar();
@@ -775,8 +778,7 @@ void TfrmSingle::DoHandOpen()
         values << (blank || i >= keys.size() ? QVariant(u" "_s) : QVariant(qryMaster.fieldByName(keys[i]).asString()));
     PrepareParameters(&qryHand1, values, 0, false, false);
     qryHand1.open();
-    if (!Hand1Clone.active() || Hand1Clone.master() != nullptr)
-        Hand1Clone.cloneCursor(qryHand1);
+    Hand1Clone.cloneCursor(qryHand1);
 }
 
 void TfrmSingle::OnHandSumTotal()
@@ -1062,7 +1064,7 @@ void TfrmSingle::qryMasterAfterOpen()
 
 void TfrmSingle::qryMasterAfterScroll()
 {
-    if (!isEditing()) {
+    if (!isEditing() && !m_holdLines) {
         DoHandOpen();
         SetToolBar();
     }

@@ -205,6 +205,7 @@ protected:
 
     QVBoxLayout *m_dataLayout = nullptr;
     int m_lastPage = 0;
+    bool m_holdLines = false; // the lines are not reloaded when the header moves
 
 private:
     void buildLayout();
