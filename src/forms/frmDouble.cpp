@@ -1,1 +1,542 @@
 #include "forms/frmDouble.h"
+
+#include "controls/DBGrid.h"
+#include "core/Messages.h"
+#include "core/NumberUtils.h"
+#include "data/dmBase.h"
+#include "platform/DelphiFormat.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+
+#include <QEvent>
+#include <QSet>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using plat::db::DataSetState;
+using plat::db::FieldType;
+
+namespace {
+
+QStringList splitList(const QString &text)
+{
+    QStringList out;
+    for (const QString &part : QString(text).replace(u';', u',').split(u','))
+        if (!plat::trim(part).isEmpty())
+            out.append(plat::trim(part));
+    return out;
+}
+
+bool editingState(const TDataSet &xDataSet)
+{
+    return xDataSet.state() == DataSetState::Edit || xDataSet.state() == DataSetState::Insert;
+}
+
+bool isAuditColumn(const QString &name)
+{
+    static const QSet<QString> audit { u"COMPANY"_s, u"CREATOR"_s, u"USR_GROUP"_s, u"CREATE_DATE"_s,
+        u"CREATE_TIME"_s, u"CREATE_AP"_s, u"CREATE_PRID"_s, u"MODIFIER"_s, u"MODI_DATE"_s, u"MODI_TIME"_s,
+        u"MODI_AP"_s, u"MODI_PRID"_s, u"FLAG"_s };
+    return audit.contains(name.toUpper());
+}
+
+bool isTextType(FieldType type)
+{
+    return type == FieldType::String || type == FieldType::WideString || type == FieldType::FixedChar
+        || type == FieldType::Memo || type == FieldType::WideMemo;
+}
+
+bool isNumberType(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::SmallInt || type == FieldType::LargeInt
+        || type == FieldType::Float || type == FieldType::Currency || type == FieldType::BCD;
+}
+
+} // namespace
+
+TfrmDouble::TfrmDouble(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm)
+{
+    qryDetail.name = u"qryDetail"_s;
+    Body1Clone.name = u"Body1Clone"_s;
+    qryBody.name = u"qryBody"_s;
+    qryDetail.setProviderConnection(connMaster);
+    qryBody.setProviderConnection(connMaster);
+    grdDetail = new TztDBGrid(tsData);
+    grdDetail->setObjectName(u"grdDetail"_s);
+    grdDetail->setDataSet(&qryDetail);
+    grdDetail->setReadOnly(true);
+    grdDetail->installEventFilter(this);
+    dataLayout()->addWidget(grdDetail, 1);
+
+    qryDetail.onNewRecord = [this](TDataSet &) { qryDetailNewRecord(); };
+    qryDetail.beforePost = [this](TDataSet &) { qryDetailBeforePost(); };
+    qryDetail.afterPost = [this](TDataSet &) { qryDetailAfterPost(); };
+    qryDetail.afterEdit = [this](TDataSet &) { qryDetailAfterEdit(); };
+    qryBody.onNewRecord = [this](TDataSet &) { DefaultBody(); };
+    qryBody.beforePost = [this](TDataSet &) {
+        if (!CheckDataSet(&qryBody))
+            throw plat::Abort();
+    };
+}
+
+TfrmDouble::~TfrmDouble()
+{
+    grdDetail->setDataSet(nullptr);
+}
+
+// ----- life cycle
+
+bool TfrmDouble::Init()
+{
+    if (DetailTable.isEmpty())
+        DetailTable = qryDetail.AUniqueTable();
+    if (DetailKeys.isEmpty())
+        DetailKeys = qryDetail.AUniqueKeys();
+    if (BodyTable.isEmpty())
+        BodyTable = qryBody.AUniqueTable();
+    if (BodyKeys.isEmpty())
+        BodyKeys = qryBody.AUniqueKeys();
+    return TfrmSingle::Init();
+}
+
+void TfrmDouble::SetDetailKeys(const QString &xKeys)
+{
+    DetailKeys = xKeys;
+    qryDetail.setAUniqueKeys(xKeys);
+    qryDetail.setIndexFieldNames(splitList(xKeys).join(u';'));
+}
+
+void TfrmDouble::openLines(TztClientDataSet &xLines)
+{
+    if (xLines.SQL().isEmpty())
+        return;
+    xLines.close();
+    const bool blank = !qryMaster.active() || qryMaster.isEmpty() || qryMaster.state() == DataSetState::Insert;
+    const QStringList keys = splitList(MasterKeys);
+    QVariantList values;
+    for (int i = 0; i < xLines.Params().count(); ++i)
+        values << (blank || i >= keys.size() ? QVariant(u" "_s)
+                                             : QVariant(qryMaster.fieldByName(keys[i]).asString()));
+    PrepareParameters(&xLines, values, 0, false, false);
+    xLines.open();
+}
+
+void TfrmDouble::DoDetailOpen()
+{
+    if (!DetailTable.isEmpty())
+        qryDetail.setAUniqueTable(DetailTable);
+    if (!DetailKeys.isEmpty())
+        SetDetailKeys(DetailKeys);
+    if (!BodyTable.isEmpty())
+        qryBody.setAUniqueTable(BodyTable);
+    if (!BodyKeys.isEmpty())
+        qryBody.setAUniqueKeys(BodyKeys);
+    openLines(qryDetail);
+    openLines(qryBody);
+    if (qryDetail.active())
+        Body1Clone.cloneCursor(qryDetail);
+}
+
+void TfrmDouble::DoHandOpen()
+{
+    TfrmSingle::DoHandOpen();
+    DoDetailOpen();
+}
+
+bool TfrmDouble::DoMyInsert()
+{
+    if (!TfrmSingle::DoMyInsert())
+        return false;
+    grdDetail->setReadOnly(false);
+    return true;
+}
+
+bool TfrmDouble::DoMyEdit()
+{
+    if (!TfrmSingle::DoMyEdit())
+        return false;
+    grdDetail->setReadOnly(false);
+    return true;
+}
+
+bool TfrmDouble::DoBeforeMyOk()
+{
+    if (!TfrmSingle::DoBeforeMyOk())
+        return false;
+    if (editingState(qryDetail))
+        qryDetail.post();
+    if (editingState(qryBody))
+        qryBody.post();
+    // The lines carry the header's keys as they are at the save.
+    const QStringList masterKeys = splitList(MasterKeys);
+    const QStringList lineKeys = splitList(DetailKeys);
+    if (!qryDetail.active() || qryDetail.isEmpty())
+        return true;
+    const bool sums = FSumOn;
+    FSumOn = false;
+    try {
+        for (qryDetail.first(); !qryDetail.eof(); qryDetail.next())
+            for (int i = 0; i < masterKeys.size() && i + 1 < lineKeys.size(); ++i) {
+                TField &target = qryDetail.fieldByName(lineKeys[i]);
+                const QString value = qryMaster.fieldByName(masterKeys[i]).asString();
+                if (target.asString() != value) {
+                    qryDetail.edit();
+                    target.setAsString(value);
+                    qryDetail.post();
+                }
+            }
+    } catch (...) {
+        FSumOn = sums;
+        throw;
+    }
+    FSumOn = sums;
+    return true;
+}
+
+QList<TFormDataSet *> TfrmDouble::SavedDataSets()
+{
+    QList<TFormDataSet *> list = TfrmSingle::SavedDataSets();
+    if (qryDetail.active())
+        list << &qryDetail;
+    if (qryBody.active())
+        list << &qryBody;
+    return list;
+}
+
+bool TfrmDouble::DoBeforeDel()
+{
+    if (!TfrmSingle::DoBeforeDel())
+        return false;
+    for (TFormDataSet *lines : { &qryDetail, &qryBody }) {
+        if (!lines->active())
+            continue;
+        lines->first();
+        while (!lines->isEmpty())
+            lines->deleteRecord();
+    }
+    return true;
+}
+
+bool TfrmDouble::CheckDataSet(TDataSet *xDataSet)
+{
+    if (xDataSet == &qryDetail || xDataSet == &qryBody) {
+        if (!editingState(*xDataSet))
+            return true;
+        const QStringList names = xDataSet == &qryDetail
+            ? splitList(DetailKeys) + splitList(DetailRequired) + RequiredFieldsOf(qryDetail.name)
+            : splitList(BodyKeys) + splitList(BodyRequired) + RequiredFieldsOf(qryBody.name);
+        for (const QString &name : names) {
+            TField *field = xDataSet->findField(name);
+            if (!field || !FieldIsBlank(field))
+                continue;
+            ShowMessage(field->label() + LangText(u" 不可空白"_s, u" cannot be blank"_s));
+            if (xDataSet == &qryDetail)
+                grdDetail->setFocus();
+            return false;
+        }
+        return true;
+    }
+    return TfrmSingle::CheckDataSet(xDataSet);
+}
+
+void TfrmDouble::SetToolBar()
+{
+    TfrmSingle::SetToolBar();
+    grdDetail->setReadOnly(!isEditing());
+}
+
+// ----- new lines
+
+void TfrmDouble::stampLine(TDataSet &xLines, const QString &xKeys, TztClientDataSet *xCopy)
+{
+    dm->DefaultManagerField(&xLines, PRID);
+    const QStringList masterKeys = splitList(MasterKeys);
+    const QStringList lineKeys = splitList(xKeys);
+    for (int i = 0; i < masterKeys.size() && i < lineKeys.size(); ++i)
+        if (TField *target = xLines.findField(lineKeys[i]))
+            if (TField *source = qryMaster.findField(masterKeys[i]))
+                target->setValue(source->value());
+    if (!xCopy || lineKeys.size() <= masterKeys.size())
+        return;
+    const QString seqName = DetailSeqField.isEmpty() || &xLines != &qryDetail ? lineKeys.last() : DetailSeqField;
+    TField *seq = xLines.findField(seqName);
+    if (!seq)
+        return;
+    // One above the highest serial of the lines, zero-padded to the field's width.
+    int highest = 0;
+    if (xCopy->active()) {
+        const plat::db::Bookmark mark = xCopy->bookmark();
+        for (xCopy->first(); !xCopy->eof(); xCopy->next())
+            highest = std::max(highest, plat::strToIntDef(plat::trim(xCopy->fieldByName(seqName).asString()), 0));
+        if (xCopy->bookmarkValid(mark))
+            xCopy->gotoBookmark(mark);
+    }
+    const int width = seq->size() > 0 ? seq->size() : 4;
+    seq->setAsString(QString::number(highest + 1).rightJustified(width, u'0'));
+}
+
+void TfrmDouble::DefaultDetail()
+{
+    stampLine(qryDetail, DetailKeys, m_detailAutoSeq ? &Body1Clone : nullptr);
+    if (!DetailConfirmField.isEmpty())
+        if (TField *field = qryDetail.findField(DetailConfirmField))
+            field->setAsString(u"N"_s);
+}
+
+void TfrmDouble::DefaultBody()
+{
+    stampLine(qryBody, BodyKeys, nullptr);
+}
+
+void TfrmDouble::qryDetailNewRecord()
+{
+    DefaultDetail();
+    // The remembered fields repeat the last line's values.
+    for (const QString &name : splitList(DetailRememberField)) {
+        TField *field = qryDetail.findField(name);
+        if (!field || !Body1Clone.active() || Body1Clone.isEmpty())
+            continue;
+        Body1Clone.last();
+        field->setValue(Body1Clone.fieldByName(name).value());
+    }
+    // No null is left: texts empty, numbers 0.
+    for (TField *field : qryDetail.fields()) {
+        if (field->fieldKind() != plat::db::FieldKind::Data || !field->isNull() || field->readOnly)
+            continue;
+        if (isTextType(field->dataType()))
+            field->setAsString(QString());
+        else if (isNumberType(field->dataType()))
+            field->setAsInteger(0);
+    }
+}
+
+void TfrmDouble::qryDetailBeforePost()
+{
+    if (!CheckDataSet(&qryDetail))
+        throw plat::Abort();
+    const QStringList keys = splitList(DetailKeys);
+    if (!keys.isEmpty() && CheckDuplicate(qryDetail.findField(keys.last()), keys.join(u'+'))) {
+        QStringList values;
+        for (const QString &key : keys)
+            values << plat::trim(qryDetail.fieldByName(key).asString());
+        ShowMessage(values.join(u',') + LangText(u" 已經存在,請放棄修改!"_s, u" already exists, please cancel!"_s));
+        throw plat::Abort();
+    }
+    dm->ClearNullDateField(&qryDetail);
+}
+
+void TfrmDouble::qryDetailAfterPost()
+{
+    // Body1Clone shares the rows: the line is in the copy already.
+    if (FSumOn)
+        OnBodySumTotal();
+}
+
+void TfrmDouble::qryDetailAfterEdit()
+{
+    dm->DefaultManagerField(&qryDetail, PRID);
+}
+
+bool TfrmDouble::grdDetailEnter()
+{
+    if (!isEditing())
+        return false;
+    if (!CheckDataSet(&qryMaster))
+        return false;
+    if (qryDetail.active() && qryDetail.isEmpty() && qryDetail.state() == DataSetState::Browse)
+        qryDetail.append();
+    return true;
+}
+
+void TfrmDouble::grdDetailExit()
+{
+    if (editingState(qryDetail))
+        qryDetail.post();
+}
+
+// ----- totals and checks
+
+void TfrmDouble::OnBodySumTotal()
+{
+    if (!editingState(qryMaster) && qryMaster.active() && !qryMaster.isEmpty()) {
+        if (MyState == msBrowse)
+            MyState = msEdit;
+        RetryEdit(&qryMaster);
+        SetToolBar();
+    }
+}
+
+void TfrmDouble::SumBodyValuesMF(
+    const QStringList &xFields, const QList<int> &xLens, const QStringList &xFilters, QVariantList &vValues)
+{
+    vValues = QVariantList(xFields.size(), 0.0);
+    if (!Body1Clone.active() || Body1Clone.isEmpty())
+        return;
+    const plat::db::Bookmark mark = Body1Clone.bookmark();
+    Body1Clone.disableControls();
+    for (Body1Clone.first(); !Body1Clone.eof(); Body1Clone.next()) {
+        for (int i = 0; i < xFields.size(); ++i) {
+            const QString filter = xFilters.value(i);
+            const qsizetype eq = filter.indexOf(u'=');
+            if (eq > 0
+                && plat::trim(Body1Clone.fieldByName(plat::trim(filter.left(eq))).asString())
+                    != plat::trim(filter.mid(eq + 1)))
+                continue;
+            double value = Body1Clone.fieldByName(xFields[i]).asFloat();
+            const int decimals = xLens.value(i, -1);
+            if (decimals >= 0)
+                value = RoundDec(decimals, value);
+            vValues[i] = vValues[i].toDouble() + value;
+        }
+    }
+    if (Body1Clone.bookmarkValid(mark))
+        Body1Clone.gotoBookmark(mark);
+    Body1Clone.enableControls();
+}
+
+bool TfrmDouble::CheckDuplicate(TField *xField, const QString &xFields)
+{
+    if (!xField || !Body1Clone.active())
+        return false;
+    TDataSet *lines = xField->dataSet();
+    const QStringList names = xFields.isEmpty() ? QStringList { xField->fieldName() } : xFields.split(u'+');
+    QStringList wanted;
+    for (const QString &name : names) {
+        const QString value = plat::trim(lines->fieldByName(plat::trim(name)).asString());
+        if (value.isEmpty())
+            return false;
+        wanted << value;
+    }
+    const plat::db::Bookmark own = lines->state() == DataSetState::Insert ? -1 : lines->bookmark();
+    for (Body1Clone.first(); !Body1Clone.eof(); Body1Clone.next()) {
+        if (Body1Clone.bookmark() == own)
+            continue;
+        bool same = true;
+        for (int i = 0; i < names.size() && same; ++i)
+            same = plat::trim(Body1Clone.fieldByName(plat::trim(names[i])).asString()) == wanted[i];
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+void TfrmDouble::SetAuto001(TField *xField, const QString &xDefault)
+{
+    if (xField && Glb && Glb->Auto001)
+        xField->setAsString(xDefault);
+}
+
+// ----- void and un-void, copying
+
+void TfrmDouble::CarryConfirmState(const QString &xState)
+{
+    TfrmSingle::CarryConfirmState(xState);
+    if (DetailConfirmField.isEmpty() || !qryDetail.active() || !qryDetail.findField(DetailConfirmField))
+        return;
+    const bool sums = FSumOn;
+    FSumOn = false;
+    try {
+        for (qryDetail.first(); !qryDetail.eof(); qryDetail.next()) {
+            qryDetail.edit();
+            qryDetail.fieldByName(DetailConfirmField).setAsString(xState);
+            qryDetail.post();
+        }
+    } catch (...) {
+        FSumOn = sums;
+        throw;
+    }
+    FSumOn = sums;
+}
+
+QVariant TfrmDouble::DetailDataToCopy(TField *xField)
+{
+    if (!xField || isAuditColumn(xField->fieldName()))
+        return QVariant();
+    for (const QString &key : splitList(DetailKeys))
+        if (key.compare(xField->fieldName(), Qt::CaseInsensitive) == 0)
+            return QVariant();
+    return xField->value();
+}
+
+void TfrmDouble::KeepSourceLines(const QVariantList &xKeyValues)
+{
+    m_copyLines.clear();
+    const QStringList lineKeys = splitList(DetailKeys);
+    const int count = std::min(int(splitList(MasterKeys).size()), int(lineKeys.size()));
+    if (DetailTable.isEmpty() || count == 0)
+        return;
+    TztClientDataSet source(connMaster);
+    QStringList terms;
+    for (int i = 0; i < count; ++i)
+        terms << lineKeys[i] + u"=:"_s + lineKeys[i];
+    source.setSQLText(u"SELECT * FROM "_s + DetailTable + u" WHERE "_s + terms.join(u" AND "_s) + u" ORDER BY "_s
+        + lineKeys.join(u','));
+    for (int i = 0; i < count; ++i)
+        source.Params()[i].setValue(xKeyValues.value(i).toString());
+    source.open();
+    for (source.first(); !source.eof(); source.next()) {
+        QHash<QString, QVariant> line;
+        for (TField *field : source.fields()) {
+            const QVariant value = DetailDataToCopy(field);
+            if (value.isValid())
+                line.insert(field->fieldName().toUpper(), value);
+        }
+        m_copyLines << line;
+    }
+}
+
+void TfrmDouble::WriteCopiedLines()
+{
+    if (!qryDetail.active())
+        return;
+    const bool sums = FSumOn;
+    try {
+        for (int i = 0; i < m_copyLines.size(); ++i) {
+            // The totals run once, for the last line.
+            FSumOn = sums && i == m_copyLines.size() - 1;
+            qryDetail.append();
+            for (TField *field : qryDetail.fields()) {
+                const auto it = m_copyLines[i].constFind(field->fieldName().toUpper());
+                if (it == m_copyLines[i].constEnd() || plat::db::isNull(it.value()))
+                    continue;
+                const bool readOnly = field->readOnly;
+                field->readOnly = false;
+                field->setValue(it.value());
+                field->readOnly = readOnly;
+            }
+            qryDetail.post();
+        }
+    } catch (...) {
+        FSumOn = sums;
+        if (editingState(qryDetail))
+            qryDetail.cancel();
+        throw;
+    }
+    FSumOn = sums;
+    m_copyLines.clear();
+}
+
+bool TfrmDouble::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grdDetail && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        try {
+            if (event->type() == QEvent::FocusIn)
+                grdDetailEnter();
+            else
+                grdDetailExit();
+        } catch (const plat::Abort &) {
+        } catch (const std::exception &e) {
+            ShowMessage(plat::errorText(e));
+        }
+    }
+    return TfrmSingle::eventFilter(watched, event);
+}
+
+TDataSet *TfrmDouble::FindDataSet(const QString &xName)
+{
+    if (xName.compare(u"qryDetail"_s, Qt::CaseInsensitive) == 0)
+        return &qryDetail;
+    if (xName.compare(u"qryBody"_s, Qt::CaseInsensitive) == 0)
+        return &qryBody;
+    return TfrmSingle::FindDataSet(xName);
+}

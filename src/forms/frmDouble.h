@@ -1,3 +1,87 @@
-// TfrmDouble, the header-and-lines maintenance form base.
+// TfrmDouble, the header-and-lines maintenance form base: the lines qryDetail
+// (with Body1Clone, a second cursor on the same rows) and an optional second
+// line set qryBody, opened for the current header by its key values in order;
+// automatic line serials, required fields and duplicate checks of the lines;
+// the header, the lines and the body saved in one transaction.
+//
+// The lines' SQL takes the header keys as its parameters, in key order; the
+// grid grdDetail sits on the data page under the header's controls.
 #pragma once
-#include "qn_export.h"
+#include "forms/frmSingle.h"
+
+class QN_UI_EXPORT TfrmDouble : public TfrmSingle {
+    Q_OBJECT
+public:
+    explicit TfrmDouble(QWidget *parent = nullptr, TdmBase *xDm = nullptr);
+    ~TfrmDouble() override;
+
+    // ----- components
+    TFormDataSet qryDetail;
+    TztClientDataSet Body1Clone;
+    TFormDataSet qryBody;
+    TztDBGrid *grdDetail = nullptr;
+
+    // ----- settings
+    QString DetailSeqField; // default: the last field of DetailKeys
+    QString BodyTable, BodyKeys, BodyRequired;
+    QString DetailRememberField;
+    bool DetailAutoSeq() const { return m_detailAutoSeq; }
+    void SetDetailAutoSeq(bool Value) { m_detailAutoSeq = Value; }
+    // The detail keys and the order of the lines.
+    void SetDetailKeys(const QString &xKeys);
+
+    // ----- life cycle and editing
+    bool Init() override;
+    bool DoMyInsert() override;
+    bool DoMyEdit() override;
+    bool DoBeforeMyOk() override;
+    bool DoBeforeDel() override;
+    bool CheckDataSet(TDataSet *xDataSet) override;
+    void SetToolBar() override;
+    void DoHandOpen() override;
+    virtual void DefaultDetail();
+    virtual void DefaultBody();
+    // Reopens the lines (and the body) for the current header (blank while inserting).
+    virtual void DoDetailOpen();
+
+    // ----- line events
+    virtual void qryDetailNewRecord();
+    virtual void qryDetailBeforePost();
+    virtual void qryDetailAfterPost();
+    virtual void qryDetailAfterEdit();
+    // Entering the line grid while editing: the header's required values first,
+    // and a first line in an empty grid.
+    virtual bool grdDetailEnter();
+    // Posts a line still in edit.
+    void grdDetailExit();
+
+    // ----- totals and checks
+    // Puts the header into edit when a line changed; descendants add their sums.
+    virtual void OnBodySumTotal();
+    // Sums of xFields over the lines, each value rounded to its xLens decimals
+    // (-1: not rounded) and counted only when its filter ("FIELD=value") matches.
+    void SumBodyValuesMF(const QStringList &xFields, const QList<int> &xLens, const QStringList &xFilters,
+        QVariantList &vValues);
+    // True when another line has the same values in the "+"-separated fields
+    // (the field itself when empty); blank values never match.
+    bool CheckDuplicate(TField *xField, const QString &xFields);
+    // Writes the default when the document type's automatic defaults are on.
+    void SetAuto001(TField *xField, const QString &xDefault);
+
+    // ----- copying
+    virtual QVariant DetailDataToCopy(TField *xField);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    TDataSet *FindDataSet(const QString &xName) override;
+    QList<TFormDataSet *> SavedDataSets() override;
+    void CarryConfirmState(const QString &xState) override;
+    void KeepSourceLines(const QVariantList &xKeyValues) override;
+    void WriteCopiedLines() override;
+
+private:
+    void openLines(TztClientDataSet &xLines);
+    void stampLine(TDataSet &xLines, const QString &xKeys, TztClientDataSet *xCopy);
+    bool m_detailAutoSeq = false;
+    QList<QHash<QString, QVariant>> m_copyLines;
+};

@@ -1,1 +1,943 @@
 #include "forms/frmSingle.h"
+
+#include "controls/DBGrid.h"
+#include "core/CallWork.h"
+#include "core/DateKinds.h"
+#include "core/Messages.h"
+#include "core/SqlBuilders.h"
+#include "core/TextUtils.h"
+#include "data/dmBase.h"
+#include "platform/Clock.h"
+#include "platform/DelphiFormat.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using plat::db::DataSetState;
+using plat::db::UpdateStatus;
+
+namespace {
+
+// Thrown once every pending change of a dataset is written, so that the
+// dataset keeps them pending until the transaction has committed.
+struct AllWritten { };
+
+QStringList splitList(const QString &text)
+{
+    QStringList out;
+    for (const QString &part : QString(text).replace(u';', u',').split(u','))
+        if (!plat::trim(part).isEmpty())
+            out.append(plat::trim(part));
+    return out;
+}
+
+bool editingState(const TDataSet &xDataSet)
+{
+    return xDataSet.state() == DataSetState::Edit || xDataSet.state() == DataSetState::Insert;
+}
+
+} // namespace
+
+// ----- TFormDataSet
+
+void TFormDataSet::WritePending()
+{
+    checkBrowseMode();
+    m_expected = changeCount();
+    if (m_expected == 0)
+        return;
+    m_written = 0;
+    m_mode = Mode::WriteOnly;
+    try {
+        applyUpdates();
+    } catch (const AllWritten &) {
+    } catch (...) {
+        m_mode = Mode::Normal;
+        throw;
+    }
+    m_mode = Mode::Normal;
+}
+
+void TFormDataSet::MarkSaved()
+{
+    if (!active() || changeCount() == 0)
+        return;
+    m_mode = Mode::MarkOnly;
+    try {
+        applyUpdates();
+    } catch (...) {
+        m_mode = Mode::Normal;
+        throw;
+    }
+    m_mode = Mode::Normal;
+}
+
+void TFormDataSet::internalApply(plat::db::UpdateStatus status)
+{
+    if (m_mode == Mode::MarkOnly)
+        return;
+    TztClientDataSet::internalApply(status);
+    if (m_mode == Mode::WriteOnly && ++m_written >= m_expected)
+        throw AllWritten {};
+}
+
+// ----- construction
+
+TfrmSingle::TfrmSingle(QWidget *parent, TdmBase *xDm) : TfrmBase(parent, xDm)
+{
+    qryMaster.name = u"qryMaster"_s;
+    qryHand1.name = u"qryHand1"_s;
+    Hand1Clone.name = u"Hand1Clone"_s;
+    if (dm) {
+        connMaster = &dm->ADOConnection1;
+        qryMaster.setProviderConnection(connMaster);
+        qryHand1.setProviderConnection(connMaster);
+    }
+    buildLayout();
+    bindEvents();
+}
+
+TfrmSingle::~TfrmSingle()
+{
+    grdMaster->setDataSet(nullptr);
+}
+
+void TfrmSingle::buildLayout()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    layout->addWidget(ToolBar1);
+    auto action = [this](const char *name, const QString &caption, QKeySequence key) {
+        QAction *a = ToolBar1->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty())
+            a->setToolTip(caption + u" ("_s + key.toString() + u')');
+        return a;
+    };
+    btnInsert = action("btnInsert", u"新增"_s, QKeySequence(Qt::Key_F4));
+    btnEdit = action("btnEdit", u"修改"_s, QKeySequence(Qt::Key_F5));
+    btnDelete = action("btnDelete", u"刪除"_s, QKeySequence(Qt::Key_F6));
+    btnOk = action("btnOk", u"確定"_s, QKeySequence(Qt::Key_F10));
+    btnCancel = action("btnCancel", u"取消"_s, QKeySequence(Qt::Key_Escape));
+    ToolBar1->addSeparator();
+    btnQuery = action("btnQuery", u"查詢"_s, QKeySequence(Qt::Key_F7));
+    btnPrint = action("btnPrint", u"列印"_s, QKeySequence(Qt::Key_F8));
+    ToolBar1->addSeparator();
+    btnFirst = action("btnFirst", u"第一筆"_s, {});
+    btnPrior = action("btnPrior", u"上一筆"_s, QKeySequence(Qt::Key_PageUp));
+    btnNext = action("btnNext", u"下一筆"_s, QKeySequence(Qt::Key_PageDown));
+    btnLast = action("btnLast", u"最後一筆"_s, {});
+    ToolBar1->addSeparator();
+    btnCopy = action("btnCopy", u"複製"_s, {});
+    btnConfirm = action("btnConfirm", u"確認"_s, {});
+    btnUnConfirm = action("btnUnConfirm", u"取消確認"_s, {});
+    btnNoUse = action("btnNoUse", u"作廢"_s, {});
+    btnAttach = action("btnAttach", u"附件管理"_s, {});
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(u"PageControl1"_s);
+    tsData = new QWidget(PageControl1);
+    tsData->setObjectName(u"tsData"_s);
+    m_dataLayout = new QVBoxLayout(tsData);
+    tsBrowse = new QWidget(PageControl1);
+    tsBrowse->setObjectName(u"tsBrowse"_s);
+    auto *browseLayout = new QVBoxLayout(tsBrowse);
+    grdMaster = new TztDBGrid(tsBrowse);
+    grdMaster->setObjectName(u"grdMaster"_s);
+    grdMaster->setReadOnly(true);
+    browseLayout->addWidget(grdMaster);
+    PageControl1->addTab(tsData, u"資料"_s);
+    PageControl1->addTab(tsBrowse, u"瀏覽"_s);
+    layout->addWidget(PageControl1, 1);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(u"StatusBar1"_s);
+    layout->addWidget(StatusBar1);
+
+    connect(btnInsert, &QAction::triggered, this, [this] { DoMyInsert(); });
+    connect(btnEdit, &QAction::triggered, this, [this] { DoMyEdit(); });
+    connect(btnDelete, &QAction::triggered, this, [this] { DoMyDel(); });
+    connect(btnOk, &QAction::triggered, this, [this] { DoMyOk(); });
+    connect(btnCancel, &QAction::triggered, this, [this] { DoMyCancel(); });
+    connect(btnQuery, &QAction::triggered, this, [this] { DoMyQuery(); });
+    connect(btnPrint, &QAction::triggered, this, [this] { DoMyPrint(false); });
+    connect(btnFirst, &QAction::triggered, this, [this] { qryMaster.first(); });
+    connect(btnPrior, &QAction::triggered, this, [this] { qryMaster.prior(); });
+    connect(btnNext, &QAction::triggered, this, [this] { qryMaster.next(); });
+    connect(btnLast, &QAction::triggered, this, [this] { qryMaster.last(); });
+    connect(btnCopy, &QAction::triggered, this, [this] { DoMyCopy(); });
+    connect(btnConfirm, &QAction::triggered, this, [this] { Confirm(daConfirm); });
+    connect(btnUnConfirm, &QAction::triggered, this, [this] { Confirm(daCancelConfirm); });
+    connect(btnNoUse, &QAction::triggered, this, [this] { DoMyNoUse(); });
+    connect(btnAttach, &QAction::triggered, this, [this] { DoAttach(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+}
+
+void TfrmSingle::bindEvents()
+{
+    qryMaster.onNewRecord = [this](TDataSet &) { DefaultMaster(); };
+    qryMaster.beforePost = [this](TDataSet &) { qryMasterBeforePost(); };
+    qryMaster.afterOpen = [this](TDataSet &) { qryMasterAfterOpen(); };
+    qryMaster.afterScroll = [this](TDataSet &) { qryMasterAfterScroll(); };
+    qryMaster.afterEdit = [this](TDataSet &) { qryMasterAfterEdit(); };
+    qryMaster.afterCancel = [this](TDataSet &) { qryMasterAfterCancel(); };
+    qryHand1.onNewRecord = [this](TDataSet &) { DefaultHand(); };
+    qryHand1.afterPost = [this](TDataSet &) { qryHand1AfterPost(); };
+}
+
+// ----- life cycle
+
+bool TfrmSingle::Init()
+{
+    if (!TfrmBase::Init())
+        return false;
+    if (m_masterSQL.isEmpty())
+        m_masterSQL = qryMaster.SQL();
+    setMasterKeysFromDataSet();
+    if (!m_masterSQL.isEmpty()) {
+        if (DefMasterWhere.isEmpty()) {
+            prepareMaster();
+            qryMaster.open();
+        } else {
+            SetTableIndex(&qryMaster, DefMasterWhere, QString());
+        }
+    }
+    SetToolBar();
+    return true;
+}
+
+void TfrmSingle::setMasterKeysFromDataSet()
+{
+    if (MasterTable.isEmpty())
+        MasterTable = qryMaster.AUniqueTable();
+    if (MasterKeys.isEmpty())
+        MasterKeys = qryMaster.AUniqueKeys();
+}
+
+void TfrmSingle::prepareMaster()
+{
+    if (!MasterTable.isEmpty())
+        qryMaster.setAUniqueTable(MasterTable);
+    if (!MasterKeys.isEmpty())
+        qryMaster.setAUniqueKeys(MasterKeys);
+}
+
+void TfrmSingle::SetLanguageCaption()
+{
+    TfrmBase::SetLanguageCaption();
+    if (Glb && Glb->LanguageID != 0) {
+        btnInsert->setText(u"Insert"_s);
+        btnEdit->setText(u"Edit"_s);
+        btnDelete->setText(u"Delete"_s);
+        btnOk->setText(u"OK"_s);
+        btnCancel->setText(u"Cancel"_s);
+        btnQuery->setText(u"Query"_s);
+        btnPrint->setText(u"Print"_s);
+        btnAttach->setText(u"Attach Document"_s);
+    }
+}
+
+void TfrmSingle::FormShow()
+{
+    TfrmBase::FormShow();
+    if (!CallWork || CallWork->action.isEmpty())
+        return;
+    const QString action = CallWork->action.toUpper();
+    const QString condition = CallWork->sqlWhere;
+    const QString defaults = CallWork->defaultValue;
+    // The call is served once: the record must not drive the next form opened.
+    CallWork->action.clear();
+    try {
+        if (action == u"BROWSE" || action == u"EDIT" || action == u"DELETE") {
+            QString where = DefMasterWhere;
+            if (!plat::trim(condition).isEmpty())
+                where = where.isEmpty() ? condition : where + u" AND ("_s + condition + u')';
+            SetTableIndex(&qryMaster, where, QString());
+            if (action == u"EDIT")
+                DoMyEdit();
+            else if (action == u"DELETE")
+                DoMyDel();
+        } else if (action == u"INSERT") {
+            if (!DoMyInsert())
+                return;
+            // Each value through its field, so that the field's validation runs.
+            for (const QString &pair : defaults.split(u"||"_s, Qt::SkipEmptyParts)) {
+                const qsizetype eq = pair.indexOf(u'=');
+                if (eq <= 0)
+                    continue;
+                TField *field = qryMaster.findField(plat::trim(pair.left(eq)));
+                if (!field)
+                    continue;
+                try {
+                    field->setText(pair.mid(eq + 1));
+                } catch (const plat::Abort &) {
+                } catch (const std::exception &e) {
+                    ShowMessage(plat::errorText(e));
+                }
+            }
+        }
+    } catch (const plat::Abort &) {
+    } catch (const std::exception &e) {
+        ShowMessage(plat::errorText(e));
+    }
+    SetToolBar();
+}
+
+// ----- the master query
+
+void TfrmSingle::SetTableIndex(TDataSet *xTable, const QString &xWhere, const QString &xOrder)
+{
+    if (xTable != &qryMaster || m_masterSQL.isEmpty())
+        return;
+    QStringList lines = m_masterSQL;
+    ReplaceTaggedLine(lines, u"/*WHERE*/"_s, plat::trim(xWhere).isEmpty() ? QString() : u" WHERE "_s + xWhere, true);
+    const QString order = plat::trim(xOrder).isEmpty() ? MasterKeys : xOrder;
+    if (!order.isEmpty())
+        ReplaceTaggedLine(lines, u"/*ORDER*/"_s, u" ORDER BY "_s + order, true);
+    qryMaster.close();
+    qryMaster.setSQL(lines);
+    prepareMaster();
+    PageControl1->setCurrentWidget(tsBrowse);
+    QElapsedTimer timer;
+    timer.start();
+    qryMaster.open();
+    FRecords = qryMaster.recordCount();
+    StatusBar1->showMessage(LangText(u"查詢時間:"_s, u"Query time: "_s)
+        + QString::number(double(timer.elapsed()) / 1000.0, 'f', 3) + LangText(u" 秒, 筆數:"_s, u" s, rows: "_s)
+        + QString::number(FRecords));
+    SetToolBar();
+}
+
+void TfrmSingle::DoDirectQuery(const QString &xWhere)
+{
+    SetTableIndex(&qryMaster, xWhere, QString());
+}
+
+bool TfrmSingle::DoMyQuery()
+{
+    if (isEditing() || !QueryPower)
+        return false;
+    // Without the query dialog every row the default condition allows is shown.
+    SetTableIndex(&qryMaster, DefMasterWhere, QString());
+    return true;
+}
+
+void TfrmSingle::DoQuickQuery(const QString &xText)
+{
+    const QStringList columns = splitList(QuickWhere);
+    if (columns.isEmpty() || isEditing())
+        return;
+    // The text is a literal: quotes doubled, the LIKE wildcards escaped.
+    QString literal = plat::trim(xText);
+    literal.replace(u"'"_s, u"''"_s).replace(u"["_s, u"[[]"_s).replace(u"%"_s, u"[%]"_s).replace(u"_"_s, u"[_]"_s);
+    QStringList terms;
+    for (const QString &column : columns)
+        terms << column + u" LIKE N'%"_s + literal + u"%'"_s;
+    QString where = u'(' + terms.join(u" OR "_s) + u')';
+    if (!DefMasterWhere.isEmpty())
+        where = DefMasterWhere + u" AND "_s + where;
+    SetTableIndex(&qryMaster, where, QuickDefaultOrder);
+}
+
+// ----- editing
+
+void TfrmSingle::DefaultMaster()
+{
+    dm->DefaultManagerField(&qryMaster, PRID);
+    applyRemembered(&qryMaster, m_rememberField);
+    if (TField *field = AutoDateField.isEmpty() ? nullptr : qryMaster.findField(AutoDateField))
+        field->setAsString(NowDate());
+}
+
+void TfrmSingle::DefaultHand()
+{
+    dm->DefaultManagerField(&qryHand1, PRID);
+    const QStringList masterKeys = splitList(MasterKeys);
+    const QStringList handKeys = splitList(DetailKeys);
+    for (int i = 0; i < masterKeys.size() && i < handKeys.size(); ++i)
+        if (TField *target = qryHand1.findField(handKeys[i]))
+            if (TField *source = qryMaster.findField(masterKeys[i]))
+                target->setValue(source->value());
+    if (!m_handAutoSeq || handKeys.isEmpty())
+        return;
+    TField *seq = qryHand1.findField(handKeys.last());
+    if (!seq)
+        return;
+    int highest = 0;
+    if (Hand1Clone.active())
+        for (Hand1Clone.first(); !Hand1Clone.eof(); Hand1Clone.next())
+            highest = std::max(highest, plat::strToIntDef(plat::trim(Hand1Clone.fieldByName(seq->fieldName()).asString()), 0));
+    const int width = seq->size() > 0 ? seq->size() : 4;
+    seq->setAsString(QString::number(highest + 1).rightJustified(width, u'0'));
+}
+
+bool TfrmSingle::DoMyInsert()
+{
+    if (isEditing())
+        return false;
+    if (!AddPower) {
+        ShowMessage(LangText(u"無新增權限!"_s, u"No right to add!"_s));
+        return false;
+    }
+    if (!qryMaster.active()) {
+        prepareMaster();
+        qryMaster.open();
+    }
+    PageControl1->setCurrentIndex(0);
+    MyState = msInsert;
+    try {
+        qryMaster.insert();
+    } catch (...) {
+        MyState = msBrowse;
+        if (qryMaster.state() == DataSetState::Insert)
+            qryMaster.cancel();
+        SetToolBar();
+        throw;
+    }
+    DoHandOpen();
+    FocusControl(FirstFocus);
+    SetToolBar();
+    return true;
+}
+
+bool TfrmSingle::DoMyEdit()
+{
+    if (isEditing())
+        return false;
+    if (!EditPower) {
+        ShowMessage(LangText(u"無修改權限!"_s, u"No right to modify!"_s));
+        return false;
+    }
+    if (!qryMaster.active() || qryMaster.isEmpty())
+        return false;
+    MyState = msEdit;
+    if (!RetryEdit(&qryMaster)) {
+        MyState = msBrowse;
+        SetToolBar();
+        return false;
+    }
+    if (PageControl1->currentWidget() == tsBrowse)
+        PageControl1->setCurrentIndex(m_lastPage == PageControl1->indexOf(tsBrowse) ? 0 : m_lastPage);
+    FocusControl(EditFocus);
+    SetToolBar();
+    return true;
+}
+
+bool TfrmSingle::DoBeforeMyOk()
+{
+    return CheckDataSet(&qryMaster);
+}
+
+bool TfrmSingle::DoMyOk()
+{
+    if (!isEditing())
+        return false;
+    try {
+        if (!DoBeforeMyOk())
+            return false;
+        if (editingState(qryMaster))
+            qryMaster.post();
+    } catch (const plat::Abort &) {
+        return false;
+    } catch (const std::exception &e) {
+        ShowMessage(plat::errorText(e));
+        return false;
+    }
+    const bool wasInsert = MyState == msInsert;
+    if (!ApplyInTransaction(SavedDataSets())) {
+        // The entry stays on the screen to be corrected or cancelled.
+        RetryEdit(&qryMaster);
+        SetToolBar();
+        return false;
+    }
+    SetRememberField(&qryMaster, m_rememberField);
+    MyState = msBrowse;
+    DoHandOpen();
+    SetToolBar();
+    if (wasInsert && IsAutoConfirm)
+        Confirm(daConfirm);
+    return true;
+}
+
+QList<TFormDataSet *> TfrmSingle::SavedDataSets()
+{
+    QList<TFormDataSet *> list { &qryMaster };
+    if (qryHand1.active())
+        list << &qryHand1;
+    return list;
+}
+
+bool TfrmSingle::ApplyInTransaction(const QList<TFormDataSet *> &xDataSets)
+{
+    prepareMaster();
+    try {
+        for (TFormDataSet *dataSet : xDataSets)
+            dataSet->checkBrowseMode();
+    } catch (const plat::Abort &) {
+        return false;
+    } catch (const std::exception &e) {
+        ShowMessage(plat::errorText(e));
+        return false;
+    }
+    plat::db::Connection &connection = connMaster ? *connMaster : dm->ADOConnection1;
+    try {
+        plat::db::Transaction transaction(connection);
+        for (TFormDataSet *dataSet : xDataSets)
+            if (dataSet->active())
+                dataSet->WritePending();
+        transaction.commit();
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
+        ShowMessage(LangText(u"存檔失敗:"_s, u"Save failed: "_s) + plat::errorText(e));
+        return false;
+    }
+    for (TFormDataSet *dataSet : xDataSets)
+        dataSet->MarkSaved();
+    return true;
+}
+
+bool TfrmSingle::DoMyCancel()
+{
+    if (!isEditing())
+        return false;
+    if (MyState == msInsert
+        && MessageDlg(LangText(u"是否放棄正在新增的資料?"_s, u"Discard the new record?"_s),
+               plat::DialogType::Confirmation, { plat::mrOk, plat::mrCancel }, 0)
+            != plat::mrOk)
+        return false;
+    for (TFormDataSet *dataSet : SavedDataSets()) {
+        if (!dataSet->active())
+            continue;
+        if (editingState(*dataSet))
+            dataSet->cancel();
+        dataSet->cancelUpdates();
+    }
+    MyState = msBrowse;
+    DoHandOpen();
+    SetToolBar();
+    return true;
+}
+
+bool TfrmSingle::DoBeforeDel()
+{
+    if (!qryHand1.active())
+        return true;
+    qryHand1.first();
+    while (!qryHand1.isEmpty())
+        qryHand1.deleteRecord();
+    return true;
+}
+
+bool TfrmSingle::DoMyDel()
+{
+    if (isEditing() || !qryMaster.active() || qryMaster.isEmpty())
+        return false;
+    if (!DelPower) {
+        ShowMessage(LangText(u"無刪除權限!"_s, u"No right to delete!"_s));
+        return false;
+    }
+    if (MessageDlg(LangText(u"是否刪除此筆資料?"_s, u"Delete this record?"_s), plat::DialogType::Confirmation,
+            { plat::mrOk, plat::mrCancel }, 0)
+        != plat::mrOk)
+        return false;
+    const QList<TFormDataSet *> saved = SavedDataSets();
+    bool done = false;
+    // The deleted lines wait for the save: moving off the header must not reload them.
+    m_holdLines = true;
+    try {
+        done = DoBeforeDel();
+        if (done) {
+            qryMaster.deleteRecord();
+            done = ApplyInTransaction(saved);
+        }
+    } catch (const plat::Abort &) {
+        done = false;
+    } catch (const std::exception &e) {
+        ShowMessage(plat::errorText(e));
+        done = false;
+    }
+    if (!done)
+        for (TFormDataSet *dataSet : saved)
+            if (dataSet->active())
+                dataSet->cancelUpdates();
+    m_holdLines = false;
+    FRecords = qryMaster.recordCount();
+    DoHandOpen();
+    SetToolBar();
+    return done;
+}
+
+bool TfrmSingle::FieldIsBlank(const TField *xField) const
+{
+    return xField->isNull() || plat::trim(xField->asString()).isEmpty();
+}
+
+bool TfrmSingle::CheckDataSet(TDataSet *xDataSet)
+{
+    if (!xDataSet || !editingState(*xDataSet))
+        return true;
+    QStringList names;
+    if (xDataSet == &qryMaster)
+        names = splitList(MasterKeys) + splitList(MasterRequired);
+    names += RequiredFieldsOf(dataSetName(xDataSet));
+    for (const QString &name : std::as_const(names)) {
+        TField *field = xDataSet->findField(name);
+        if (!field || !FieldIsBlank(field))
+            continue;
+        ShowMessage(field->label() + LangText(u" 不可空白"_s, u" cannot be blank"_s));
+        FocusControl(u"ed"_s + field->fieldName());
+        return false;
+    }
+    return true;
+}
+
+void TfrmSingle::SetToolBar()
+{
+    const bool browse = !isEditing();
+    const bool hasRecord = qryMaster.active() && !qryMaster.isEmpty() && qryMaster.state() != DataSetState::Insert;
+    const QString state = hasRecord && !MasterConfirmField.isEmpty() && qryMaster.findField(MasterConfirmField)
+        ? plat::trim(qryMaster.fieldByName(MasterConfirmField).asString())
+        : QString();
+    const bool confirmable = browse && hasRecord && ConfirmPower && !MasterConfirmField.isEmpty();
+    btnInsert->setEnabled(browse && AddPower);
+    btnQuery->setEnabled(browse && QueryPower);
+    btnOk->setEnabled(!browse);
+    btnCancel->setEnabled(!browse);
+    btnEdit->setEnabled(browse && hasRecord && EditPower && state != u"Y" && state != u"V");
+    btnDelete->setEnabled(browse && hasRecord && DelPower && state != u"Y");
+    btnPrint->setEnabled(browse && hasRecord && OutputPower);
+    for (QAction *nav : { btnFirst, btnPrior, btnNext, btnLast })
+        nav->setEnabled(browse && hasRecord);
+    btnCopy->setEnabled(browse && AddPower);
+    btnConfirm->setEnabled(confirmable && state == u"N");
+    btnUnConfirm->setEnabled(confirmable && state == u"Y");
+    btnNoUse->setEnabled(confirmable && state != u"Y");
+    btnNoUse->setText(state == u"V" ? LangText(u"取消作廢"_s, u"Un-void"_s) : LangText(u"作廢"_s, u"Void"_s));
+    btnAttach->setEnabled(browse && hasRecord);
+    // Buttons the caller switched off stay off.
+    if (CallWork)
+        for (const QString &name : splitList(CallWork->offButtons))
+            if (QAction *off = findChild<QAction *>(name))
+                off->setEnabled(false);
+    if (!MasterConfirmField.isEmpty() && hasRecord)
+        StatusBar1->showMessage(state == u"Y" ? LangText(u"已確認"_s, u"Confirmed"_s)
+                : state == u"V"              ? LangText(u"作廢"_s, u"Void"_s)
+                                             : LangText(u"未確認"_s, u"Not confirmed"_s));
+}
+
+void TfrmSingle::DoMyPrint(bool xDirect)
+{
+    if (!CallWork || ReportID.isEmpty())
+        return;
+    ClearCallWork(CallWork);
+    CallWork->ownerPrId = PRID;
+    CallWork->action = u"PRINT"_s;
+    CallWork->subAction = xDirect ? u"DIRECTPRINT"_s : u"PREVIEW"_s;
+    CallWork->sqlWhere.clear();
+    DoBeforePrint();
+    CallWork->prId = ReportID;
+    CallWork->defaultValue = ReportDefaultValue;
+    MyShowChild(u'(' + ReportID + u')', true);
+}
+
+QString TfrmSingle::GetMasterAutoNo()
+{
+    if (MasterSeqField.isEmpty() || MasterTable.isEmpty())
+        return QString();
+    QStringList heads;
+    QVariantList values;
+    for (const QString &key : splitList(MasterKeys)) {
+        if (key.compare(MasterSeqField, Qt::CaseInsensitive) == 0)
+            continue;
+        heads << key;
+        values << qryMaster.fieldByName(key).asString();
+    }
+    QString date = NowDate();
+    if (TField *field = AutoDateField.isEmpty() ? nullptr : qryMaster.findField(AutoDateField))
+        if (!FieldIsBlank(field))
+            date = plat::trim(field->asString());
+    QString number;
+    if (!dm->GetAutoNo(MasterTable, heads.join(u','), values, date, FDBName, number))
+        return QString();
+    return number;
+}
+
+QString TfrmSingle::dataSetName(const TDataSet *xDataSet)
+{
+    return xDataSet ? xDataSet->name : QString();
+}
+
+QStringList TfrmSingle::RequiredFieldsOf(const QString &xDataSetName) const
+{
+    return m_required.value(xDataSetName.toLower());
+}
+
+void TfrmSingle::AddRequiredFields(const QString &xFields)
+{
+    const qsizetype colon = xFields.indexOf(u':');
+    if (colon <= 0)
+        return;
+    const QString name = plat::trim(xFields.left(colon));
+    QStringList &list = m_required[name.toLower()];
+    TDataSet *dataSet = FindDataSet(name);
+    for (const QString &field : splitList(xFields.mid(colon + 1))) {
+        if (!list.contains(field, Qt::CaseInsensitive))
+            list << field;
+        if (TField *f = dataSet ? dataSet->findField(field) : nullptr)
+            f->required = true;
+    }
+}
+
+void TfrmSingle::RemoveRequiredFields(const QString &xFields)
+{
+    const qsizetype colon = xFields.indexOf(u':');
+    if (colon <= 0)
+        return;
+    const QString name = plat::trim(xFields.left(colon));
+    QStringList &list = m_required[name.toLower()];
+    TDataSet *dataSet = FindDataSet(name);
+    for (const QString &field : splitList(xFields.mid(colon + 1))) {
+        list.removeIf([&](const QString &s) { return s.compare(field, Qt::CaseInsensitive) == 0; });
+        if (TField *f = dataSet ? dataSet->findField(field) : nullptr)
+            f->required = false;
+    }
+}
+
+void TfrmSingle::SetRememberField(TDataSet *xDataSet, const QString &xFields)
+{
+    if (!xDataSet || !xDataSet->active() || xDataSet->isEmpty())
+        return;
+    QHash<QString, QVariant> &kept = m_remembered[dataSetName(xDataSet)];
+    for (const QString &name : splitList(xFields))
+        if (TField *field = xDataSet->findField(name))
+            kept.insert(name.toUpper(), field->value());
+}
+
+void TfrmSingle::applyRemembered(TDataSet *xDataSet, const QString &xFields)
+{
+    const QHash<QString, QVariant> kept = m_remembered.value(dataSetName(xDataSet));
+    for (const QString &name : splitList(xFields)) {
+        TField *field = xDataSet->findField(name);
+        const auto it = kept.find(name.toUpper());
+        if (field && it != kept.end() && !plat::db::isNull(it.value()))
+            field->setValue(it.value());
+    }
+}
+
+TDataSet *TfrmSingle::FindDataSet(const QString &xName)
+{
+    if (xName.compare(u"qryMaster"_s, Qt::CaseInsensitive) == 0)
+        return &qryMaster;
+    if (xName.compare(u"qryHand1"_s, Qt::CaseInsensitive) == 0)
+        return &qryHand1;
+    return nullptr;
+}
+
+void TfrmSingle::FocusControl(const QString &xName)
+{
+    if (xName.isEmpty())
+        return;
+    if (QWidget *control = findChild<QWidget *>(xName))
+        control->setFocus();
+}
+
+// ----- lines of qryHand1
+
+void TfrmSingle::DoHandOpen()
+{
+    if (qryHand1.SQL().isEmpty())
+        return;
+    qryHand1.close();
+    const bool blank = !qryMaster.active() || qryMaster.isEmpty() || qryMaster.state() == DataSetState::Insert;
+    const QStringList keys = splitList(MasterKeys);
+    QVariantList values;
+    for (int i = 0; i < qryHand1.Params().count(); ++i)
+        values << (blank || i >= keys.size() ? QVariant(u" "_s) : QVariant(qryMaster.fieldByName(keys[i]).asString()));
+    PrepareParameters(&qryHand1, values, 0, false, false);
+    qryHand1.open();
+    Hand1Clone.cloneCursor(qryHand1);
+}
+
+void TfrmSingle::OnHandSumTotal()
+{
+    if (!editingState(qryMaster) && qryMaster.active() && !qryMaster.isEmpty()) {
+        if (MyState == msBrowse)
+            MyState = msEdit;
+        RetryEdit(&qryMaster);
+        SetToolBar();
+    }
+}
+
+void TfrmSingle::qryHand1AfterPost()
+{
+    if (FSumOn)
+        OnHandSumTotal();
+}
+
+// ----- sums
+
+double TfrmSingle::SumClone(TDataSet *xDataSet, const QString &xField)
+{
+    QVariant sums;
+    if (!SumClones(xDataSet, xField, sums))
+        return 0;
+    return sums.toList().value(0).toDouble();
+}
+
+bool TfrmSingle::SumClones(TDataSet *xDataSet, const QString &xFields, QVariant &mData)
+{
+    const QStringList fields = splitList(xFields);
+    QVariantList sums(fields.size(), 0.0);
+    mData = sums;
+    if (!xDataSet || !xDataSet->active() || xDataSet->isEmpty())
+        return true;
+    const plat::db::Bookmark mark = xDataSet->bookmark();
+    xDataSet->disableControls();
+    try {
+        for (xDataSet->first(); !xDataSet->eof(); xDataSet->next())
+            for (int i = 0; i < fields.size(); ++i)
+                sums[i] = sums[i].toDouble() + xDataSet->fieldByName(fields[i]).asFloat();
+    } catch (...) {
+        xDataSet->enableControls();
+        throw;
+    }
+    if (xDataSet->bookmarkValid(mark))
+        xDataSet->gotoBookmark(mark);
+    xDataSet->enableControls();
+    mData = sums;
+    return true;
+}
+
+// ----- pages and display handlers
+
+void TfrmSingle::PageControl1Changing()
+{
+    m_lastPage = PageControl1->currentIndex();
+}
+
+void TfrmSingle::PageControl1Change()
+{
+    QWidget *page = PageControl1->currentWidget();
+    if (page && page->property("Tag").toInt() == 1)
+        page->setEnabled(true);
+    // While editing the browse page is not the place to be: back to the page before it.
+    if (isEditing() && page == tsBrowse) {
+        const int back = m_lastPage == PageControl1->indexOf(tsBrowse) ? 0 : m_lastPage;
+        PageControl1->setCurrentIndex(back);
+        return;
+    }
+    m_lastPage = PageControl1->currentIndex();
+}
+
+void TfrmSingle::YearMonthFieldGetText(TField &Sender, QString &Text, bool DisplayText)
+{
+    dm->YearMonthFieldGetText(Sender, Text, DisplayText);
+}
+
+void TfrmSingle::YearMonthFieldSetText(TField &Sender, const QString &Text)
+{
+    if (plat::trim(Text).isEmpty()) {
+        Sender.setAsString(QString());
+        return;
+    }
+    const QString ym = DisplayToYm(plat::trim(Text));
+    if (ym.size() != 6) {
+        ShowMessage(LangText(u"日期格式輸入錯誤"_s, u"Date Format Input Error."_s));
+        throw plat::Abort();
+    }
+    Sender.setAsString(ym);
+}
+
+void TfrmSingle::SetPriceFields()
+{
+    for (const QString &group : FPriceFields.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype colon = group.indexOf(u':');
+        TDataSet *dataSet = colon > 0 ? FindDataSet(plat::trim(group.left(colon))) : nullptr;
+        if (!dataSet)
+            continue;
+        for (const QString &name : splitList(group.mid(colon + 1))) {
+            TField *field = dataSet->findField(name);
+            if (!field)
+                continue;
+            if (!PricePower) {
+                field->visible = false;
+                // Without the price right no amount is shown at all.
+                field->onGetText = [](TField &, QString &text, bool) { text.clear(); };
+            } else if (PriceReadOnlyPower) {
+                field->readOnly = true;
+            }
+        }
+    }
+}
+
+// ----- master events
+
+void TfrmSingle::qryMasterBeforePost()
+{
+    dm->ClearNullDateField(&qryMaster);
+}
+
+void TfrmSingle::qryMasterAfterOpen()
+{
+    SetNumberFields(&qryMaster, u"qryMaster"_s);
+    SetPriceFields();
+}
+
+void TfrmSingle::qryMasterAfterScroll()
+{
+    if (!isEditing() && !m_holdLines) {
+        DoHandOpen();
+        SetToolBar();
+    }
+}
+
+void TfrmSingle::qryMasterAfterEdit()
+{
+    dm->DefaultManagerField(&qryMaster, PRID);
+}
+
+void TfrmSingle::qryMasterAfterCancel()
+{
+    SetToolBar();
+}
+
+// ----- keys
+
+void TfrmSingle::keyPressEvent(QKeyEvent *event)
+{
+    TfrmBase::keyPressEvent(event);
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    QAction *target = nullptr;
+    switch (event->key()) {
+    case Qt::Key_F4: target = btnInsert; break;
+    case Qt::Key_F5: target = btnEdit; break;
+    case Qt::Key_F6: target = btnDelete; break;
+    case Qt::Key_F7: target = btnQuery; break;
+    case Qt::Key_F8: target = btnPrint; break;
+    case Qt::Key_F10: target = btnOk; break;
+    case Qt::Key_Escape: target = btnCancel; break;
+    case Qt::Key_PageUp: target = btnPrior; break;
+    case Qt::Key_PageDown: target = btnNext; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (plain && isEditing()) {
+            focusNextChild();
+            event->accept();
+        }
+        return;
+    default: break;
+    }
+    if (target && plain && target->isEnabled()) {
+        target->trigger();
+        event->accept();
+    }
+}

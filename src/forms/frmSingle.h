@@ -1,3 +1,228 @@
-// TfrmSingle, the single-table maintenance form base.
+// TfrmSingle, the maintenance form base: the master client dataset qryMaster over
+// SQL lines holding a "/*WHERE*/" and an "/*ORDER*/" marker line; browse,
+// insert, edit, delete and save in one transaction on connMaster; the lines of
+// closing-bill and cashier forms in qryHand1 with their copy Hand1Clone;
+// copying, void and un-void, confirming through the posting host, attachments
+// and the FTP export.
+//
+// Pages: PageControl1 holds the data page tsData (page 0, the form puts its
+// edit controls in dataLayout()) and the browse page tsBrowse (the grid
+// grdMaster). Keys: F4 insert, F5 edit, F6 delete, F7 query, F8 print,
+// F10 save, Esc cancel, PgUp/PgDn prior and next record; Enter on an edit
+// moves to the next control.
 #pragma once
-#include "qn_export.h"
+#include "forms/frmBase.h"
+
+#include "core/ClientDataSet.h"
+
+#include <QHash>
+#include <functional>
+
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class QVBoxLayout;
+class TztDBGrid;
+
+// The client dataset of the maintenance forms: its pending changes can be
+// written inside the caller's transaction without being taken as saved, and
+// taken as saved once the transaction has committed.
+class QN_UI_EXPORT TFormDataSet : public TztClientDataSet {
+public:
+    using TztClientDataSet::TztClientDataSet;
+    // Writes every pending change; they stay pending (a failure raises).
+    void WritePending();
+    // Takes the pending changes as written.
+    void MarkSaved();
+
+protected:
+    void internalApply(plat::db::UpdateStatus status) override;
+
+private:
+    enum class Mode { Normal, WriteOnly, MarkOnly };
+    Mode m_mode = Mode::Normal;
+    int m_expected = 0, m_written = 0;
+};
+
+class QN_UI_EXPORT TfrmSingle : public TfrmBase {
+    Q_OBJECT
+public:
+    // The form's data state: browse, edit = 2, insert = 3.
+    enum TMyState { msBrowse = 1, msEdit = 2, msInsert = 3 };
+
+    explicit TfrmSingle(QWidget *parent = nullptr, TdmBase *xDm = nullptr);
+    ~TfrmSingle() override;
+
+    // ----- components
+    TADOConnection *connMaster = nullptr; // the save's connection (default: the company connection)
+    TFormDataSet qryMaster;
+    TFormDataSet qryHand1; // the lines of the closing-bill and cashier forms
+    TztClientDataSet Hand1Clone; // a second cursor on qryHand1's rows
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *tsData = nullptr;
+    QWidget *tsBrowse = nullptr;
+    TztDBGrid *grdMaster = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QAction *btnInsert = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnOk = nullptr,
+            *btnCancel = nullptr, *btnQuery = nullptr, *btnPrint = nullptr, *btnFirst = nullptr,
+            *btnPrior = nullptr, *btnNext = nullptr, *btnLast = nullptr, *btnCopy = nullptr,
+            *btnConfirm = nullptr, *btnUnConfirm = nullptr, *btnNoUse = nullptr, *btnAttach = nullptr;
+    QVBoxLayout *dataLayout() const { return m_dataLayout; }
+
+    // ----- settings (set by the forms in Init)
+    QString MasterTable, MasterKeys, DetailTable, DetailKeys;
+    QString DefMasterWhere; // the condition the master opens with
+    QString FirstFocus, EditFocus; // object names of the controls focused on insert / edit
+    QString QBEField, QuickField, QuickWhere, QuickDefaultOrder;
+    QString MasterRequired, DetailRequired;
+    QString MasterSeqField, AutoDateField, ConfirmDateField;
+    QString MasterConfirmField, DetailConfirmField, ConfirmUserField;
+    QString FPriceFields; // "dataset:field,field;dataset:..." hidden without the price right
+    QString ItemsField, EasyField;
+    bool MasterAutoSeq = false;
+    bool IsAutoConfirm = false, IsAutoPrint = false;
+    bool FIsBrowse = false;
+    bool FIsCopySelf = false; // set while a copy writes the new document
+    int FRecords = 0;
+    TMyState MyState = msBrowse;
+    QString RememberField() const { return m_rememberField; }
+    void setRememberField(const QString &xFields) { m_rememberField = xFields; }
+    bool HandAutoSeq() const { return m_handAutoSeq; }
+    void SetHandAutoSeq(bool Value) { m_handAutoSeq = Value; }
+    bool FSumOn = true; // line posts run the total hooks
+
+    // ----- life cycle
+    bool Init() override;
+    void FormShow() override;
+    void SetLanguageCaption() override;
+
+    // ----- the master query
+    // For qryMaster: " WHERE " + xWhere at the "/*WHERE*/" line (nothing for an
+    // empty condition), " ORDER BY " + xOrder (the master keys when empty) at the
+    // "/*ORDER*/" line, the browse page, reopened, time and count in the status bar.
+    virtual void SetTableIndex(TDataSet *xTable, const QString &xWhere, const QString &xOrder);
+    // Reopens the master on a condition alone.
+    void DoDirectQuery(const QString &xWhere);
+    // The query dialog over QBEField; OK reopens the master on its condition.
+    virtual bool DoMyQuery();
+    // Master rows whose QuickWhere columns contain the text, in QuickDefaultOrder.
+    void DoQuickQuery(const QString &xText);
+    // The master SQL lines as the form set them (the markers not yet replaced).
+    QStringList MasterSQL() const { return m_masterSQL; }
+
+    // ----- editing
+    virtual void DefaultMaster();
+    virtual void DefaultHand();
+    virtual bool DoMyInsert();
+    virtual bool DoMyEdit();
+    virtual bool DoMyOk();
+    virtual bool DoBeforeMyOk();
+    virtual bool DoMyCancel();
+    virtual bool DoMyDel();
+    virtual bool DoBeforeDel();
+    virtual bool CheckDataSet(TDataSet *xDataSet);
+    virtual void SetToolBar();
+    virtual void DoMyPrint(bool xDirect);
+    virtual void DoBeforePrint() { }
+    virtual QString GetMasterAutoNo();
+    // "dataset:field,field": adds or removes required fields of the named dataset.
+    void AddRequiredFields(const QString &xFields);
+    void RemoveRequiredFields(const QString &xFields);
+    QStringList RequiredFieldsOf(const QString &xDataSetName) const;
+    // The remembered values of the last saved record go into the new one.
+    void SetRememberField(TDataSet *xDataSet, const QString &xFields);
+
+    // ----- lines of qryHand1
+    virtual void DoHandOpen();
+    virtual void OnHandSumTotal();
+
+    // ----- sums
+    double SumClone(TDataSet *xDataSet, const QString &xField);
+    bool SumClones(TDataSet *xDataSet, const QString &xFields, QVariant &mData);
+
+    // ----- confirming, void and un-void
+    virtual bool DoCallConfirm(TConfirmAction xAction);
+    virtual bool Confirm(TConfirmAction xAction);
+    virtual bool DoMyNoUse();
+    // The posting option array of a confirm ("DO") or unconfirm ("UNDO").
+    QVariantList ConfirmOption(bool xDo);
+
+    // ----- copying (frmSingleCopy.cpp)
+    virtual bool DoMyCopy();
+    // Selects the source by MasterKeys; keeps its values and starts a new document.
+    virtual bool DoGetSource(const QVariantList &xKeyValues);
+    // Unassigned (invalid) for keys and audit columns, else the field's value.
+    virtual QVariant MainDataToCopy(TField *xField);
+    // Copies the current row into a new row (audit columns left to DefaultMaster).
+    virtual bool DoRecordCopy();
+
+    // ----- attachments and export
+    void DoAttach();
+    // Packs the files of the list (in folder xPath) with 7-Zip into PRID + ".7z"
+    // there and sends the archive to the export server; the steps go to the result list.
+    virtual bool DoExportFtp(const QString &xPath, const QStringList &xFileList);
+    // The export server (set by a form that exports).
+    QString ExportFtpHost, ExportFtpUser, ExportFtpPassword, ExportFtpFolder;
+    int ExportFtpPort = 21;
+    bool ExportFtpPassive = true;
+
+    // ----- pages and display handlers
+    void PageControl1Changing();
+    void PageControl1Change();
+    void YearMonthFieldGetText(TField &Sender, QString &Text, bool DisplayText);
+    void YearMonthFieldSetText(TField &Sender, const QString &Text);
+    // Hides the FPriceFields without the price right; read-only with the read-only price right.
+    void SetPriceFields();
+
+    // ----- master events (the forms call them as inherited)
+    virtual void qryMasterBeforePost();
+    virtual void qryMasterAfterOpen();
+    virtual void qryMasterAfterScroll();
+    virtual void qryMasterAfterEdit();
+    virtual void qryMasterAfterCancel();
+    virtual void qryHand1AfterPost();
+
+protected:
+    TDataSet *FindDataSet(const QString &xName) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // The dataset's name in the required-field lists and number slots.
+    static QString dataSetName(const TDataSet *xDataSet);
+    bool isEditing() const { return MyState == msEdit || MyState == msInsert; }
+    // Saves the listed datasets in one transaction on connMaster (posting edits
+    // first); on failure nothing is written and the changes stay pending.
+    bool ApplyInTransaction(const QList<TFormDataSet *> &xDataSets);
+    // The datasets saved with the master (the master first, then its lines).
+    virtual QList<TFormDataSet *> SavedDataSets();
+    // Void and un-void write the state into the lines as well.
+    virtual void CarryConfirmState(const QString &xState);
+    void FocusControl(const QString &xName);
+    bool FieldIsBlank(const TField *xField) const;
+    // Copy hooks of the lines (TfrmDouble fills them).
+    virtual void KeepSourceLines(const QVariantList &xKeyValues) { (void)xKeyValues; }
+    virtual void WriteCopiedLines() { }
+    QHash<QString, QVariant> m_copyMaster; // the kept source values by field name
+
+    QVBoxLayout *m_dataLayout = nullptr;
+    int m_lastPage = 0;
+    bool m_holdLines = false; // the lines are not reloaded when the header moves
+
+private:
+    void buildLayout();
+    void bindEvents();
+    void prepareMaster();
+    void applyRemembered(TDataSet *xDataSet, const QString &xFields);
+    void setMasterKeysFromDataSet();
+    QStringList m_masterSQL;
+    QString m_rememberField;
+    QHash<QString, QHash<QString, QVariant>> m_remembered;
+    QHash<QString, QStringList> m_required;
+    bool m_handAutoSeq = false;
+};
+
+// The attachment manager of another layer ("附件管理"): company, database,
+// system connection string, user, program code, key values joined by "||",
+// key fields, category, three-tier flag. Empty until the shell registers it.
+using AttachManagerFn = std::function<void(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, const QString &, const QString &, bool)>;
+QN_UI_EXPORT void RegisterAttachManager(AttachManagerFn xFn);

@@ -1,1 +1,199 @@
+// The header-and-lines form base over an order table and its lines: serials,
+// required and duplicate lines, totals, one transaction for everything, void
+// carried to the lines, copying and deleting a document with its lines.
+#include "FormFixture.h"
+
+#include "forms/frmDouble.h"
+#include "platform/Clock.h"
+
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace qntest {
+namespace {
+
+class TfrmORDT01 : public TfrmDouble {
+    Q_OBJECT
+public:
+    TfrmORDT01(QWidget *parent, TdmBase *xDm) : TfrmDouble(parent, xDm)
+    {
+        qryMaster.setSQLText(u"SELECT * FROM ORD\n/*WHERE*/\n/*ORDER*/"_s);
+        qryDetail.setSQLText(u"SELECT * FROM ORDL WHERE OB001=:OA001 ORDER BY OB002"_s);
+    }
+    bool Init() override
+    {
+        MasterTable = u"ORD"_s;
+        MasterKeys = u"OA001"_s;
+        MasterRequired = u"OA002"_s;
+        DetailTable = u"ORDL"_s;
+        DetailKeys = u"OB001,OB002"_s;
+        DetailRequired = u"OB003"_s;
+        MasterConfirmField = u"CFM"_s;
+        DetailConfirmField = u"OB006"_s;
+        ConfirmUserField = u"CFMUSER"_s;
+        SetDetailAutoSeq(true);
+        return TfrmDouble::Init();
+    }
+    void OnBodySumTotal() override
+    {
+        TfrmDouble::OnBodySumTotal();
+        QVariant sums;
+        SumClones(&Body1Clone, u"OB005"_s, sums);
+        qryMaster.fieldByName(u"OA003"_s).setAsFloat(sums.toList().value(0).toDouble());
+    }
+};
+
+class DoubleFormTest : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        auto &db = dm->ADOConnection1;
+        db.execute(u"CREATE TABLE ORD (OA001 varchar(10) NOT NULL PRIMARY KEY, OA002 varchar(20), OA003 float, "
+                   "CFM varchar(1), CFMUSER varchar(10), CREATOR varchar(10), FLAG int)"_s);
+        db.execute(u"CREATE TABLE ORDL (OB001 varchar(10) NOT NULL, OB002 varchar(4) NOT NULL, OB003 varchar(10), "
+                   "OB004 int, OB005 float, OB006 varchar(1), CREATOR varchar(10), FLAG int, "
+                   "PRIMARY KEY (OB001, OB002))"_s);
+        db.execute(u"INSERT INTO ORD (OA001,OA002,OA003,CFM,FLAG) VALUES ('O9','nine',12,'N',1)"_s);
+        db.execute(u"INSERT INTO ORDL (OB001,OB002,OB003,OB004,OB005,OB006,FLAG) VALUES ('O9','0001','P',1,4,'N',1)"_s);
+        db.execute(u"INSERT INTO ORDL (OB001,OB002,OB003,OB004,OB005,OB006,FLAG) VALUES ('O9','0002','Q',2,8,'N',1)"_s);
+    }
+    std::unique_ptr<TfrmORDT01> form()
+    {
+        auto f = std::unique_ptr<TfrmORDT01>(CreateForm<TfrmORDT01>(nullptr, dm.get()));
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_NE(f->Tag, -1);
+        return f;
+    }
+    // The lines of an order as "serial:item:amount:state".
+    QStringList lines(const QString &order)
+    {
+        return column(u"SELECT OB002+':'+OB003+':'+CONVERT(varchar(20),OB005)+':'+ISNULL(OB006,'') FROM ORDL "
+                      "WHERE OB001='"_s
+            + order + u"' ORDER BY OB002"_s);
+    }
+    QString header(const QString &order)
+    {
+        return column(u"SELECT OA002+':'+CONVERT(varchar(20),OA003)+':'+ISNULL(CFM,'') FROM ORD WHERE OA001='"_s
+            + order + u'\'')
+            .value(0, u"<none>"_s);
+    }
+    // Appends a line through the grid's entry and posts it.
+    void addLine(TfrmORDT01 &f, const QString &item, double amount)
+    {
+        if (!f.grdDetailEnter() || f.qryDetail.state() != plat::db::DataSetState::Insert)
+            f.qryDetail.append();
+        f.qryDetail.fieldByName(u"OB003"_s).setAsString(item);
+        f.qryDetail.fieldByName(u"OB005"_s).setAsFloat(amount);
+        f.qryDetail.post();
+    }
+    void newOrder(TfrmORDT01 &f, const QString &order)
+    {
+        ASSERT_TRUE(f.DoMyInsert());
+        f.qryMaster.fieldByName(u"OA001"_s).setAsString(order);
+        f.qryMaster.fieldByName(u"OA002"_s).setAsString(u"new"_s);
+    }
+};
+
+TEST_F(DoubleFormTest, LinesGetSerialsTotalsAndAreSavedWithTheHeader)
+{
+    auto f = form();
+    EXPECT_EQ(f->qryDetail.recordCount(), 2); // the lines of the first order
+    newOrder(*f, u"O1"_s);
+    EXPECT_EQ(f->qryDetail.recordCount(), 0);
+    addLine(*f, u"X"_s, 10);
+    addLine(*f, u"Y"_s, 5.5);
+    EXPECT_EQ(f->qryDetail.fieldByName(u"OB001"_s).asString(), u"O1"_s);
+    EXPECT_EQ(f->qryDetail.fieldByName(u"OB002"_s).asString(), u"0002"_s);
+    EXPECT_EQ(f->qryDetail.fieldByName(u"OB006"_s).asString(), u"N"_s);
+    EXPECT_EQ(f->qryDetail.fieldByName(u"OB004"_s).asInteger(), 0); // no null left
+    EXPECT_EQ(f->qryMaster.fieldByName(u"OA003"_s).asFloat(), 15.5);
+
+    QVariantList sums;
+    f->SumBodyValuesMF({ u"OB005"_s, u"OB005"_s }, { -1, 0 }, { QString(), u"OB003=Y"_s }, sums);
+    EXPECT_EQ(sums, (QVariantList { 15.5, 6.0 }));
+
+    ASSERT_TRUE(f->DoMyOk());
+    EXPECT_EQ(header(u"O1"_s), u"new:15.5:"_s);
+    EXPECT_EQ(lines(u"O1"_s), (QStringList { u"0001:X:10:N"_s, u"0002:Y:5.5:N"_s }));
+}
+
+TEST_F(DoubleFormTest, RequiredAndDuplicateLinesAreRefused)
+{
+    auto f = form();
+    ASSERT_TRUE(f->DoMyEdit());
+    f->qryDetail.append();
+    EXPECT_EQ(f->qryDetail.fieldByName(u"OB002"_s).asString(), u"0003"_s);
+    EXPECT_THROW(f->qryDetail.post(), plat::Abort);
+    EXPECT_EQ(texts().last(), u"OB003 不可空白"_s);
+
+    f->qryDetail.fieldByName(u"OB003"_s).setAsString(u"P"_s);
+    EXPECT_TRUE(f->CheckDuplicate(f->qryDetail.findField(u"OB003"_s), QString()));
+    f->qryDetail.fieldByName(u"OB003"_s).setAsString(u"R"_s);
+    EXPECT_FALSE(f->CheckDuplicate(f->qryDetail.findField(u"OB003"_s), QString()));
+    f->qryDetail.fieldByName(u"OB003"_s).setAsString(QString());
+    EXPECT_FALSE(f->CheckDuplicate(f->qryDetail.findField(u"OB003"_s), QString())) << "blank never matches";
+
+    // A line key that another line has already.
+    f->qryDetail.fieldByName(u"OB003"_s).setAsString(u"R"_s);
+    f->qryDetail.fieldByName(u"OB002"_s).setAsString(u"0001"_s);
+    EXPECT_THROW(f->qryDetail.post(), plat::Abort);
+    EXPECT_EQ(texts().last(), u"O9,0001 已經存在,請放棄修改!"_s);
+    f->qryDetail.fieldByName(u"OB002"_s).setAsString(u"0003"_s);
+    f->qryDetail.post();
+    ASSERT_TRUE(f->DoMyOk());
+    EXPECT_EQ(lines(u"O9"_s), (QStringList { u"0001:P:4:N"_s, u"0002:Q:8:N"_s, u"0003:R:0:N"_s }));
+}
+
+TEST_F(DoubleFormTest, NothingIsSavedWhenOneLineFails)
+{
+    // A stray line already holds the key of the second new line.
+    dm->ADOConnection1.execute(u"INSERT INTO ORDL (OB001,OB002,OB003,OB005) VALUES ('O2','0002','S',1)"_s);
+    auto f = form();
+    newOrder(*f, u"O2"_s);
+    addLine(*f, u"X"_s, 1);
+    addLine(*f, u"Y"_s, 2);
+    EXPECT_FALSE(f->DoMyOk());
+    EXPECT_EQ(header(u"O2"_s), u"<none>"_s);
+    EXPECT_EQ(lines(u"O2"_s), (QStringList { u"0002:S:1:"_s }));
+    EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
+
+    // Nothing was taken as saved: once the stray line is gone, everything is written.
+    dm->ADOConnection1.execute(u"DELETE FROM ORDL WHERE OB001='O2'"_s);
+    ASSERT_TRUE(f->DoMyOk());
+    EXPECT_EQ(header(u"O2"_s), u"new:3:"_s);
+    EXPECT_EQ(lines(u"O2"_s), (QStringList { u"0001:X:1:N"_s, u"0002:Y:2:N"_s }));
+}
+
+TEST_F(DoubleFormTest, VoidIsCarriedToTheLines)
+{
+    auto f = form();
+    ASSERT_TRUE(f->DoMyNoUse());
+    EXPECT_EQ(header(u"O9"_s), u"nine:12:V"_s);
+    EXPECT_EQ(lines(u"O9"_s), (QStringList { u"0001:P:4:V"_s, u"0002:Q:8:V"_s }));
+    ASSERT_TRUE(f->DoMyNoUse());
+    EXPECT_EQ(header(u"O9"_s), u"nine:12:N"_s);
+    EXPECT_EQ(lines(u"O9"_s), (QStringList { u"0001:P:4:N"_s, u"0002:Q:8:N"_s }));
+}
+
+TEST_F(DoubleFormTest, CopyAndDeleteTakeTheLinesAlong)
+{
+    auto f = form();
+    messages->presetInputs({ u"O9"_s, u"C1"_s });
+    ASSERT_TRUE(f->DoMyCopy());
+    EXPECT_EQ(f->qryDetail.recordCount(), 2);
+    ASSERT_TRUE(f->DoMyOk());
+    EXPECT_EQ(header(u"C1"_s), u"nine:12:N"_s);
+    EXPECT_EQ(lines(u"C1"_s), (QStringList { u"0001:P:4:N"_s, u"0002:Q:8:N"_s }));
+
+    ASSERT_TRUE(f->DoMyDel());
+    EXPECT_EQ(header(u"C1"_s), u"<none>"_s);
+    EXPECT_TRUE(lines(u"C1"_s).isEmpty());
+    EXPECT_EQ(lines(u"O9"_s).size(), 2);
+}
+
+} // namespace
+} // namespace qntest
+
+#include "DoubleFormTest.moc"

@@ -1,1 +1,309 @@
+// The maintenance form base over a small item table: insert, save, edit,
+// cancel, delete, copy, void and un-void, confirming, and the call record.
+#include "FormFixture.h"
+
+#include "forms/PostingHost.h"
+#include "platform/Clock.h"
+#include "forms/frmSingle.h"
+#include "forms/frmSingleCopy.h"
+
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace qntest {
+namespace {
+
+class TfrmITMT01 : public TfrmSingle {
+    Q_OBJECT
+public:
+    TfrmITMT01(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm)
+    {
+        qryMaster.setSQLText(u"SELECT * FROM ITEMS\n/*WHERE*/\n/*ORDER*/"_s);
+        setWindowTitle(u"測試維護(ITMT01)"_s);
+    }
+    bool Init() override
+    {
+        MasterTable = u"ITEMS"_s;
+        MasterKeys = u"ID"_s;
+        MasterRequired = u"NAME"_s;
+        MasterConfirmField = u"CFM"_s;
+        ConfirmUserField = u"CFMUSER"_s;
+        TransManagerID = u"ITMT01"_s;
+        if (!TfrmSingle::Init())
+            return false;
+        qryMaster.fieldByName(u"NAME"_s).onValidate = [this](TField &f) {
+            validated << f.fieldName() + u'=' + f.asString();
+            if (f.asString() == u"BAD")
+                throw plat::Abort();
+        };
+        return true;
+    }
+    void DefaultMaster() override
+    {
+        TfrmSingle::DefaultMaster();
+        qryMaster.fieldByName(u"QTY"_s).setAsInteger(1);
+        qryMaster.fieldByName(u"CFM"_s).setAsString(u"N"_s);
+    }
+    QStringList validated;
+};
+
+class RecordingPosting : public PostingHost {
+public:
+    bool ConfirmByTxnCode(const QVariantList &xOption, QObject *, QString &xErrMsg, TDataSet *, QString &) override
+    {
+        options = xOption;
+        xErrMsg.clear();
+        return true;
+    }
+    QVariantList options;
+};
+
+class SingleFormTest : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        dm->ADOConnection1.execute(u"CREATE TABLE ITEMS (ID varchar(10) NOT NULL PRIMARY KEY, NAME varchar(20), "
+                                   "QTY int, CFM varchar(1), CFMUSER varchar(10), COMPANY varchar(10), "
+                                   "CREATOR varchar(10), USR_GROUP varchar(10), CREATE_DATE varchar(8), "
+                                   "MODIFIER varchar(10), MODI_DATE varchar(8), FLAG int)"_s);
+        dm->ADOConnection1.execute(u"INSERT INTO ITEMS (ID,NAME,QTY,CFM,FLAG) VALUES ('A','apple',5,'N',1)"_s);
+        dm->ADOConnection1.execute(u"INSERT INTO ITEMS (ID,NAME,QTY,CFM,FLAG) VALUES ('B','pear',7,'Y',1)"_s);
+        fixedClock = std::make_unique<plat::ScopedFixedClock>(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+    }
+    void TearDown() override
+    {
+        RegisterPostingHost(nullptr);
+        fixedClock.reset();
+        FormFixture::TearDown();
+    }
+    std::unique_ptr<TfrmITMT01> form()
+    {
+        auto f = std::unique_ptr<TfrmITMT01>(CreateForm<TfrmITMT01>(nullptr, dm.get()));
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_NE(f->Tag, -1);
+        return f;
+    }
+    QString row(const QString &id, const QString &columns = u"NAME,QTY,CFM"_s)
+    {
+        QStringList terms;
+        for (const QString &name : columns.split(u','))
+            terms << u"ISNULL(CONVERT(varchar(30),"_s + name + u"),'')"_s;
+        const QStringList values
+            = column(u"SELECT "_s + terms.join(u"+'|'+"_s) + u" FROM ITEMS WHERE ID='"_s + id + u'\'');
+        return values.value(0, u"<none>"_s);
+    }
+    void set(TfrmSingle &f, const QString &field, const QString &value)
+    {
+        f.qryMaster.fieldByName(field).setAsString(value);
+    }
+    std::unique_ptr<plat::ScopedFixedClock> fixedClock;
+};
+
+TEST_F(SingleFormTest, OpensOnTheMarkersAndReopensOnACondition)
+{
+    auto f = form();
+    EXPECT_EQ(f->qryMaster.recordCount(), 2);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"ID"_s).asString(), u"A"_s);
+    f->DoDirectQuery(u"QTY>6"_s);
+    EXPECT_EQ(f->qryMaster.recordCount(), 1);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"ID"_s).asString(), u"B"_s);
+    EXPECT_EQ(f->PageControl1->currentWidget(), f->tsBrowse);
+    // The quick search takes the text as a literal.
+    f->QuickWhere = u"NAME"_s;
+    f->DoQuickQuery(u"x' OR 1=1 --"_s);
+    EXPECT_EQ(f->qryMaster.recordCount(), 0);
+    f->DoQuickQuery(u"pp"_s);
+    EXPECT_EQ(f->qryMaster.recordCount(), 1);
+}
+
+TEST_F(SingleFormTest, InsertStampsDefaultsAndRequiresFields)
+{
+    auto f = form();
+    ASSERT_TRUE(f->DoMyInsert());
+    EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"QTY"_s).asInteger(), 1);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"CREATOR"_s).asString(), u"U1"_s);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"CREATE_DATE"_s).asString(), u"20240305"_s);
+    EXPECT_FALSE(f->btnInsert->isEnabled());
+    EXPECT_TRUE(f->btnOk->isEnabled());
+
+    // The key and the required name are checked before anything is written.
+    EXPECT_FALSE(f->DoMyOk());
+    set(*f, u"ID"_s, u"C"_s);
+    EXPECT_FALSE(f->DoMyOk());
+    EXPECT_EQ(texts().mid(texts().size() - 2), (QStringList { u"ID 不可空白"_s, u"NAME 不可空白"_s }));
+    EXPECT_EQ(row(u"C"_s), u"<none>"_s);
+
+    set(*f, u"NAME"_s, u"plum"_s);
+    ASSERT_TRUE(f->DoMyOk());
+    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
+    EXPECT_EQ(row(u"C"_s, u"NAME,QTY,CREATOR,CREATE_DATE"_s), u"plum|1|U1|20240305"_s);
+    EXPECT_TRUE(f->btnInsert->isEnabled());
+}
+
+TEST_F(SingleFormTest, AnExistingKeyIsRefusedAndTheEntryKept)
+{
+    auto f = form();
+    ASSERT_TRUE(f->DoMyInsert());
+    set(*f, u"ID"_s, u"A"_s);
+    set(*f, u"NAME"_s, u"other"_s);
+    EXPECT_FALSE(f->DoMyOk());
+    EXPECT_EQ(row(u"A"_s), u"apple|5|N"_s);
+    EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
+    EXPECT_TRUE(f->btnOk->isEnabled());
+    // The entry is still there to be corrected, and then saved as a new row.
+    set(*f, u"ID"_s, u"D"_s);
+    ASSERT_TRUE(f->DoMyOk());
+    EXPECT_EQ(row(u"D"_s), u"other|1|N"_s);
+    EXPECT_EQ(row(u"A"_s), u"apple|5|N"_s);
+}
+
+TEST_F(SingleFormTest, EditSavesAndCancelRestores)
+{
+    auto f = form();
+    ASSERT_TRUE(f->DoMyEdit());
+    set(*f, u"NAME"_s, u"green apple"_s);
+    ASSERT_TRUE(f->DoMyOk());
+    EXPECT_EQ(row(u"A"_s, u"NAME,MODIFIER,MODI_DATE,FLAG"_s), u"green apple|U1|20240305|2"_s);
+
+    ASSERT_TRUE(f->DoMyEdit());
+    set(*f, u"NAME"_s, u"rotten"_s);
+    ASSERT_TRUE(f->DoMyCancel());
+    EXPECT_EQ(f->qryMaster.fieldByName(u"NAME"_s).asString(), u"green apple"_s);
+    EXPECT_EQ(row(u"A"_s, u"NAME"_s), u"green apple"_s);
+
+    f->EditPower = false;
+    EXPECT_FALSE(f->DoMyEdit());
+    EXPECT_EQ(texts().last(), u"無修改權限!"_s);
+}
+
+TEST_F(SingleFormTest, CancellingAnInsertAsksFirst)
+{
+    auto f = form();
+    ASSERT_TRUE(f->DoMyInsert());
+    set(*f, u"ID"_s, u"X"_s);
+    messages->presetAnswers({ plat::mrCancel });
+    EXPECT_FALSE(f->DoMyCancel());
+    EXPECT_EQ(texts().last(), u"是否放棄正在新增的資料?"_s);
+    EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
+    EXPECT_TRUE(f->DoMyCancel());
+    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
+    EXPECT_EQ(f->qryMaster.recordCount(), 2);
+    EXPECT_EQ(f->qryMaster.changeCount(), 0);
+}
+
+TEST_F(SingleFormTest, DeleteAsksAndRemovesTheRow)
+{
+    auto f = form();
+    messages->presetAnswers({ plat::mrCancel });
+    EXPECT_FALSE(f->DoMyDel());
+    EXPECT_EQ(row(u"A"_s), u"apple|5|N"_s);
+    ASSERT_TRUE(f->DoMyDel());
+    EXPECT_EQ(row(u"A"_s), u"<none>"_s);
+    EXPECT_EQ(f->qryMaster.recordCount(), 1);
+    f->DelPower = false;
+    EXPECT_FALSE(f->DoMyDel());
+    EXPECT_EQ(row(u"B"_s), u"pear|7|Y"_s);
+}
+
+TEST_F(SingleFormTest, CopyReadsTheSourceAndStartsANewDocument)
+{
+    auto f = form();
+    // Source A, target key N1: everything but the key and the audit columns comes from A.
+    messages->presetInputs({ u"A"_s, u"N1"_s });
+    ASSERT_TRUE(f->DoMyCopy());
+    EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"ID"_s).asString(), u"N1"_s);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"NAME"_s).asString(), u"apple"_s);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"QTY"_s).asInteger(), 5);
+    ASSERT_TRUE(f->DoMyOk());
+    EXPECT_EQ(row(u"N1"_s, u"NAME,QTY,CREATOR"_s), u"apple|5|U1"_s);
+
+    // A missing source: the numbered message and no new document.
+    messages->presetInputs({ u"ZZ"_s });
+    EXPECT_FALSE(f->DoMyCopy());
+    EXPECT_EQ(texts().last(), u"000013"_s);
+    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
+
+    // A blank source key is refused on the first page.
+    messages->presetInputs({ u" "_s });
+    EXPECT_FALSE(f->DoMyCopy());
+    EXPECT_EQ(texts().last(), u"ID: 不可空白 !!"_s);
+}
+
+TEST_F(SingleFormTest, RecordCopyDuplicatesTheCurrentRow)
+{
+    auto f = form();
+    ASSERT_TRUE(f->DoRecordCopy());
+    EXPECT_EQ(f->qryMaster.fieldByName(u"NAME"_s).asString(), u"apple"_s);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"CREATOR"_s).asString(), u"U1"_s);
+    set(*f, u"ID"_s, u"A2"_s);
+    ASSERT_TRUE(f->DoMyOk());
+    EXPECT_EQ(row(u"A2"_s), u"apple|5|N"_s);
+}
+
+TEST_F(SingleFormTest, VoidAndUnVoidWriteTheStateAndTheUser)
+{
+    auto f = form();
+    ASSERT_TRUE(f->DoMyNoUse());
+    EXPECT_EQ(row(u"A"_s, u"CFM,CFMUSER"_s), u"V|U1"_s);
+    EXPECT_EQ(f->btnNoUse->text(), u"取消作廢"_s);
+    ASSERT_TRUE(f->DoMyNoUse());
+    EXPECT_EQ(row(u"A"_s, u"CFM"_s), u"N"_s);
+    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
+    // A confirmed document keeps its posting: it is not voided.
+    f->qryMaster.last();
+    EXPECT_FALSE(f->DoMyNoUse());
+    EXPECT_EQ(row(u"B"_s, u"CFM"_s), u"Y"_s);
+}
+
+TEST_F(SingleFormTest, ConfirmGoesThroughThePostingHost)
+{
+    auto f = form();
+    EXPECT_FALSE(f->Confirm(daConfirm));
+    EXPECT_EQ(texts().last(), PostingNotAvailableText());
+
+    RecordingPosting host;
+    RegisterPostingHost(&host);
+    ASSERT_TRUE(f->Confirm(daConfirm));
+    ASSERT_EQ(host.options.size(), 6);
+    EXPECT_EQ(host.options.mid(0, 5),
+        (QVariantList { u"TXNITMT01"_s, f->FCompanyID, u"S"_s, u"U1"_s, u"ITMT01"_s }));
+    const QVariantList inner = host.options[5].toList();
+    EXPECT_EQ(inner.mid(0, 4), (QVariantList { QString(), u"N"_s, u"DO"_s, u"A"_s }));
+    EXPECT_EQ(inner.value(5).toString(), u"20240305"_s);
+    ASSERT_TRUE(f->Confirm(daCancelConfirm));
+    EXPECT_EQ(host.options[5].toList().value(2).toString(), u"UNDO"_s);
+}
+
+TEST_F(SingleFormTest, CallRecordBrowseAndInsert)
+{
+    CallWork->action = u"Browse"_s;
+    CallWork->sqlWhere = u"ID='B' OR ID='A'"_s;
+    {
+        auto f = form();
+        f->DefMasterWhere = u"QTY>6"_s;
+        f->FormShow();
+        // The caller's condition is added to the form's own.
+        EXPECT_EQ(f->qryMaster.recordCount(), 1);
+        EXPECT_EQ(f->qryMaster.fieldByName(u"ID"_s).asString(), u"B"_s);
+        EXPECT_TRUE(CallWork->action.isEmpty());
+    }
+    CallWork->action = u"Insert"_s;
+    CallWork->defaultValue = u"ID=K9||NAME=BAD||NAME=kiwi||NOPE=1"_s;
+    auto f = form();
+    f->FormShow();
+    EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
+    EXPECT_EQ(f->validated, (QStringList { u"NAME=BAD"_s, u"NAME=kiwi"_s }));
+    EXPECT_EQ(f->qryMaster.fieldByName(u"ID"_s).asString(), u"K9"_s);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"NAME"_s).asString(), u"kiwi"_s);
+    ASSERT_TRUE(f->DoMyOk());
+    EXPECT_EQ(row(u"K9"_s), u"kiwi|1|N"_s);
+}
+
+} // namespace
+} // namespace qntest
+
+#include "SingleFormTest.moc"
