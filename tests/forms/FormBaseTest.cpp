@@ -1,5 +1,6 @@
 #include "FormFixture.h"
 
+#include "forms/FormRegistry.h"
 #include "forms/frmBaseDlg.h"
 
 using namespace qntest;
@@ -33,6 +34,8 @@ public:
     }
     inline static QString codeOverride;
 };
+
+QN_REGISTER_FORM(TfrmJOBT02)
 
 } // namespace
 
@@ -232,6 +235,16 @@ TEST_F(FormBase, DialogAnswersWithoutBlockingHeadless)
     EXPECT_EQ(dialog.ShowModal(), plat::mrNone);
     dialog.btnOk->click();
     EXPECT_EQ(dialog.ModalResult(), plat::mrOk);
+}
+
+TEST_F(FormBase, RegisteredClassesAreCreatedByName)
+{
+    EXPECT_TRUE(FormRegistry::contains(u"tfrmjobt02"_s));
+    EXPECT_FALSE(FormRegistry::contains(u"TfrmNOSUCH"_s));
+    EXPECT_EQ(FormRegistry::construct(u"TfrmNOSUCH"_s, nullptr), nullptr);
+    std::unique_ptr<TfrmBase> form(FormRegistry::construct(u"TfrmJOBT02"_s, nullptr));
+    ASSERT_NE(form, nullptr);
+    EXPECT_NE(dynamic_cast<TfrmJOBT02 *>(form.get()), nullptr);
 }
 
 #include "FormBaseTest.moc"

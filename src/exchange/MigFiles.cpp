@@ -1,0 +1,1 @@
+#include "exchange/MigFiles.h"

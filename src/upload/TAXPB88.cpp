@@ -1,0 +1,1 @@
+#include "upload/TAXPB88.h"

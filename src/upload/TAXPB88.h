@@ -1,0 +1,3 @@
+// A0401 platform invoice upload.
+#pragma once
+#include "qn_export.h"
