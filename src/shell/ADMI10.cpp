@@ -206,11 +206,11 @@ bool TfrmADMI10::DoMyOk()
             return false;
         qryMaster.fieldByName(u"Password"_s).setAsString(password);
     }
-    if (!plat::trim(qryMaster.fieldByName(u"UserID"_s).asString()).isEmpty())
-        SyncErpUser();
+    // The ERP user follows a saved user only: a refused save leaves it as it was.
     if (!TfrmSingle::DoMyOk())
         return false;
     ClearPasswordBoxes();
+    SyncErpUser();
     return true;
 }
 

@@ -22,7 +22,7 @@ public:
     bool Init() override;
     void SetLanguageCaption() override;
     void qryMasterAfterOpen() override;
-    // The typed password, then the ERP user brought in step, then the save.
+    // The typed password and the save, then the ERP user brought in step.
     bool DoMyOk() override;
     bool DoMyCancel() override;
 

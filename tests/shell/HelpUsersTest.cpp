@@ -377,6 +377,17 @@ TEST_F(UsersTest, AFailingErpWriteDoesNotStopTheSave)
     EXPECT_FALSE(texts().isEmpty());
 }
 
+TEST_F(UsersTest, ARefusedSaveLeavesTheErpUserAlone)
+{
+    sys(u"INSERT INTO DSCMA (MA001,MA002,MA003) VALUES ('U1','王小明','E')"_s);
+    auto f = form<TfrmADMI10>();
+    ASSERT_TRUE(f->DoMyInsert());
+    setField(*f, u"UserID"_s, u"U1"_s);
+    setField(*f, u"UserName"_s, u"冒名"_s);
+    EXPECT_FALSE(f->DoMyOk());
+    EXPECT_EQ(erp(u"U1"_s), u"王小明|E"_s);
+}
+
 TEST_F(UsersTest, ImportAndCopyBetweenUsersAndErpUsers)
 {
     plat::installPasswordHelper(std::make_shared<PrefixHelper>());
