@@ -138,7 +138,8 @@ void TfrmADMI02::buildControls()
     dataLayout()->addWidget(panel, 1);
 
     connect(btnAuto, &QPushButton::clicked, this, [this] { ZtGuarded([this] { btnAutoClick(); }); });
-    connect(btnGetMainMenu, &QPushButton::clicked, this, [this] { ZtGuarded([this] { btnGetMainMenuClick(); }); });
+    connect(btnGetMainMenu, &QPushButton::clicked, this,
+        [this] { ZtGuarded([this] { btnGetMainMenuClick(); }); });
     connect(btnSaveAs, &QPushButton::clicked, this, [this] { ZtGuarded([this] { btnSaveAsClick(); }); });
 }
 
@@ -157,9 +158,10 @@ bool TfrmADMI02::Init()
 void TfrmADMI02::qryMasterAfterOpen()
 {
     TfrmSingle::qryMasterAfterOpen();
-    const QList<std::pair<QString, QString>> captions { { u"MB001"_s, u"程式代號"_s }, { u"MB002"_s, u"程式名稱"_s },
-        { u"MB003"_s, u"類型"_s }, { u"MB004"_s, u"系統代號"_s }, { u"MB004C"_s, u"系統名稱"_s },
-        { u"MB005"_s, u"備註"_s }, { u"MB006"_s, u"資料管制"_s }, { u"MB007"_s, u"執行畫面保留碼"_s } };
+    const QList<std::pair<QString, QString>> captions { { u"MB001"_s, u"程式代號"_s },
+        { u"MB002"_s, u"程式名稱"_s }, { u"MB003"_s, u"類型"_s }, { u"MB004"_s, u"系統代號"_s },
+        { u"MB004C"_s, u"系統名稱"_s }, { u"MB005"_s, u"備註"_s }, { u"MB006"_s, u"資料管制"_s },
+        { u"MB007"_s, u"執行畫面保留碼"_s } };
     for (const auto &[name, caption] : captions)
         if (TField *field = qryMaster.findField(name))
             field->displayLabel = caption;
@@ -224,7 +226,8 @@ QList<QAction *> TfrmADMI02::OwnedMenuItems(QObject *xOwner)
         }
     };
     for (QWidget *widget : xOwner->findChildren<QWidget *>())
-        if ((qobject_cast<QMenuBar *>(widget) || qobject_cast<QMenu *>(widget)) && !insideForm(widget, xOwner))
+        if ((qobject_cast<QMenuBar *>(widget) || qobject_cast<QMenu *>(widget))
+            && !insideForm(widget, xOwner))
             walk(widget);
     return items;
 }
@@ -311,7 +314,8 @@ void TfrmADMI02::btnAutoClick()
     }
     qryWork.close();
     if (!failures.isEmpty()) {
-        ShowMessage(LangText(u"程式代號寫入失敗:"_s, u"Program codes not saved:"_s) + u'\n' + failures.join(u'\n'));
+        ShowMessage(
+            LangText(u"程式代號寫入失敗:"_s, u"Program codes not saved:"_s) + u'\n' + failures.join(u'\n'));
         return;
     }
     ShowMessage(u"OK"_s);

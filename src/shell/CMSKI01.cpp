@@ -55,8 +55,8 @@ bool TfrmCMSKI01::Init()
 void TfrmCMSKI01::qryMasterAfterOpen()
 {
     TfrmSingle::qryMasterAfterOpen();
-    const QList<std::pair<QString, QString>> captions { { u"KB001"_s, u"參數代號"_s }, { u"KB002"_s, u"參數值"_s },
-        { u"KB003"_s, u"參數型態"_s }, { u"KB004"_s, u"備註"_s } };
+    const QList<std::pair<QString, QString>> captions { { u"KB001"_s, u"參數代號"_s },
+        { u"KB002"_s, u"參數值"_s }, { u"KB003"_s, u"參數型態"_s }, { u"KB004"_s, u"備註"_s } };
     for (const auto &[name, caption] : captions)
         if (TField *field = qryMaster.findField(name))
             field->displayLabel = caption;

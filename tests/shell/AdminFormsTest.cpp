@@ -49,12 +49,14 @@ protected:
                                        "VALUES ('U1','"_s
                 + code + u"','Y','Y','Y','Y','Y','Y')"_s);
         dm->SysConnection.execute(u"INSERT INTO ADMMA (MA001,MA002) VALUES ('ADM','管理')"_s);
-        dm->SysConnection.execute(u"INSERT INTO ADMMB (MB001,MB002,MB003,MB004) VALUES ('ADMI02','舊名稱','2','ADM')"_s);
+        dm->SysConnection.execute(
+            u"INSERT INTO ADMMB (MB001,MB002,MB003,MB004) VALUES ('ADMI02','舊名稱','2','ADM')"_s);
         // The installation's checks of program and system codes.
         for (const auto &[table, key, name] : { std::tuple { u"ADMMB"_s, u"MB001"_s, u"MB002"_s },
                  std::tuple { u"ADMMA"_s, u"MA001"_s, u"MA002"_s } })
-            dm->SysConnection.execute(u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,SQLSelect,SQLWhere,SQLReturn) VALUES ('"_s
-                + table + u"','V01','V','SELECT "_s + key + u',' + name + u" FROM ##"_s + table
+            dm->SysConnection.execute(
+                u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,SQLSelect,SQLWhere,SQLReturn) VALUES ('"_s + table
+                + u"','V01','V','SELECT "_s + key + u',' + name + u" FROM ##"_s + table
                 + u"\r/*WHERE*/ ','WHERE "_s + key + u"=:"_s + key + u"','"_s + name + u"')"_s);
     }
     void TearDown() override
@@ -66,7 +68,7 @@ protected:
         DataModuleFixture::TearDown();
     }
 
-    template <class T> std::unique_ptr<T> form()
+    template<class T> std::unique_ptr<T> form()
     {
         auto f = std::unique_ptr<T>(CreateForm<T>(nullptr, dm.get()));
         f->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -84,15 +86,17 @@ protected:
     }
     QString program(const QString &code)
     {
-        return column(u"SELECT RTRIM(MB002)+'|'+ISNULL(MB003,'')+'|'+ISNULL(MB004,'')+'|'+ISNULL(MB006,'')+'|'"
-                      "+ISNULL(MB007,'')+'|'+ISNULL(CREATOR,'')+'|'+ISNULL(CREATE_DATE,'') FROM ##ADMMB WHERE MB001='"_s
+        return column(
+            u"SELECT RTRIM(MB002)+'|'+ISNULL(MB003,'')+'|'+ISNULL(MB004,'')+'|'+ISNULL(MB006,'')+'|'"
+            "+ISNULL(MB007,'')+'|'+ISNULL(CREATOR,'')+'|'+ISNULL(CREATE_DATE,'') FROM ##ADMMB WHERE MB001='"_s
             + code + u'\'')
             .value(0, u"<none>"_s);
     }
     QStringList allPrograms()
     {
-        return column(u"SELECT RTRIM(MB001)+'|'+RTRIM(ISNULL(MB002,''))+'|'+ISNULL(MB003,'')+'|'+ISNULL(MODIFIER,'')"
-                      " FROM ##ADMMB ORDER BY MB001"_s);
+        return column(
+            u"SELECT RTRIM(MB001)+'|'+RTRIM(ISNULL(MB002,''))+'|'+ISNULL(MB003,'')+'|'+ISNULL(MODIFIER,'')"
+            " FROM ##ADMMB ORDER BY MB001"_s);
     }
 
     std::unique_ptr<plat::ScopedFixedClock> clock;
@@ -155,12 +159,14 @@ TEST_F(AdminForms, ProgramCodeOfACaption)
         { u"派班與工作佇列(VARivovazode)"_s, u"VARIVOVAZODE"_s }, { u"檔案(&F)"_s, u"&F"_s },
         { u"個人喜好設定"_s, QString() }, { u"a(b)c(d)"_s, u"B"_s }, { u"x(open"_s, u"OPEN"_s } };
     for (const auto &[caption, code] : cases)
-        EXPECT_EQ(TfrmADMI02::MenuProgramCode(caption), code) << "MenuProgramCode(" << caption.toStdString() << ")";
+        EXPECT_EQ(TfrmADMI02::MenuProgramCode(caption), code)
+            << "MenuProgramCode(" << caption.toStdString() << ")";
     const QList<std::pair<QString, bool>> codes { { u"QRY_ADMMB"_s, true }, { u"EXIT"_s, false },
         { u"ADMI0"_s, false }, { u"ADMI02"_s, true }, { u"RESTART"_s, false }, { u"VARIVOVAZODE"_s, false },
         { u"ZUZURI"_s, false }, { u"TEAMVIEWER"_s, false } };
     for (const auto &[code, registered] : codes)
-        EXPECT_EQ(TfrmADMI02::IsRegisteredCode(code), registered) << "IsRegisteredCode(" << code.toStdString() << ")";
+        EXPECT_EQ(TfrmADMI02::IsRegisteredCode(code), registered)
+            << "IsRegisteredCode(" << code.toStdString() << ")";
     // 21 double-byte characters: 20 fit the 40 bytes of the ANSI column, all 21 a Unicode one.
     const QString longCaption = u"一二三四五六七八九十一二三四五六七八九十一"_s;
     EXPECT_EQ(TfrmADMI02::ProgramName(longCaption, false), longCaption.left(20));
@@ -184,8 +190,8 @@ TEST_F(AdminForms, RegisterIsBuiltFromTheMenusAndASecondBuildChangesNothing)
     EXPECT_EQ(program(u"LONGNAME"_s), u"一二三四五六七八九十一二三四五六七八九十|6|LON|N|Y|AUTO|20250301"_s);
     // A registered code takes the caption as its name and keeps the rest.
     EXPECT_EQ(program(u"ADMI02"_s), u"程式代號建立作業(ADMI02)|2|ADM||||"_s);
-    for (const QString &tool : { u"RESTART"_s, u"TEAMVIEWER"_s, u"SHUTDOWN"_s, u"UTYOPENWIN"_s, u"VARIVOVAZODE"_s,
-             u"EXIT"_s, u"&F"_s })
+    for (const QString &tool : { u"RESTART"_s, u"TEAMVIEWER"_s, u"SHUTDOWN"_s, u"UTYOPENWIN"_s,
+             u"VARIVOVAZODE"_s, u"EXIT"_s, u"&F"_s })
         EXPECT_EQ(program(tool), u"<none>"_s) << "registered " << tool.toStdString();
 
     const QStringList first = allPrograms();
@@ -220,9 +226,9 @@ TEST_F(AdminForms, MainMenuIsListedAndSavedInTheAnsiCodePage)
     f->btnGetMainMenuClick();
     const QStringList expected { QCoreApplication::applicationName(), u"\t檔案(&F)"_s, u"\t\t公用"_s,
         u"\t\t\t資料庫備份(UTYJB12)"_s, u"\t\t\t個案參數設定(CMSKI01)"_s, u"\t\t\t關機/重新啟動(SHUTDOWN)"_s,
-        u"\t\t\t程式代號建立作業(ADMI02)"_s, u"\t\t\t開窗(UTYOPENWIN)"_s, u"\t\t派班"_s, u"\t\t重新登入(RESTART)"_s,
-        u"\t\t-"_s, u"\t\t離開系統(EXIT)"_s, u"\t\t&T.啟動遙控(TEAMVIEWER)"_s, u"\t\t個人喜好設定"_s,
-        u"\t\t程式名稱查詢(QRY_ADMMB)"_s };
+        u"\t\t\t程式代號建立作業(ADMI02)"_s, u"\t\t\t開窗(UTYOPENWIN)"_s, u"\t\t派班"_s,
+        u"\t\t重新登入(RESTART)"_s, u"\t\t-"_s, u"\t\t離開系統(EXIT)"_s, u"\t\t&T.啟動遙控(TEAMVIEWER)"_s,
+        u"\t\t個人喜好設定"_s, u"\t\t程式名稱查詢(QRY_ADMMB)"_s };
     EXPECT_EQ(f->Memo1->toPlainText().split(u'\n'), expected);
 
     f->btnSaveAsClick();
@@ -334,8 +340,8 @@ TEST_F(DatabaseBackup, CompanyBackupRestoresToTheSameData)
     ASSERT_TRUE(QFile::exists(backupFile(u"SYS_SYS_20250301_0905.BAK"_s)));
 
     // Restored as a database of its own, the backup holds what the company database holds.
-    ASSERT_TRUE(QFile::copy(backupFile(u"DEMO_20250301_0905.BAK"_s),
-        plat::db::sqliteDatabaseFile(dataFolder, u"RESTORED"_s)));
+    ASSERT_TRUE(QFile::copy(
+        backupFile(u"DEMO_20250301_0905.BAK"_s), plat::db::sqliteDatabaseFile(dataFolder, u"RESTORED"_s)));
     for (const QString &table : { u"CMSKB"_s, u"CMSML"_s }) {
         const QString select = u"SELECT * FROM "_s;
         auto rows = [&](const QString &database) {
@@ -366,19 +372,23 @@ TEST_F(DatabaseBackup, StatementFollowsGroupAndCompression)
     };
     const QList<Case> cases {
         { QString(), true,
-            u" BACKUP DATABASE :DBNAME  TO DISK = :DBPATH WITH NOINIT, NOUNLOAD, NOSKIP, STATS = 10, NOFORMAT  "
+            u" BACKUP DATABASE :DBNAME  TO DISK = :DBPATH WITH NOINIT, NOUNLOAD, NOSKIP, STATS = 10, "
+            u"NOFORMAT  "
             ",NOREWIND, COMPRESSION"_s },
         { u" PRIMARY "_s, false,
-            u" BACKUP DATABASE :DBNAME  FILEGROUP = 'PRIMARY' TO DISK = :DBPATH WITH NOINIT, NOUNLOAD, NOSKIP, "
+            u" BACKUP DATABASE :DBNAME  FILEGROUP = 'PRIMARY' TO DISK = :DBPATH WITH NOINIT, NOUNLOAD, "
+            u"NOSKIP, "
             "STATS = 10, NOFORMAT  "_s },
         { u"A'; DROP TABLE X --"_s, false,
-            u" BACKUP DATABASE :DBNAME  FILEGROUP = 'A''; DROP TABLE X --' TO DISK = :DBPATH WITH NOINIT, NOUNLOAD, "
+            u" BACKUP DATABASE :DBNAME  FILEGROUP = 'A''; DROP TABLE X --' TO DISK = :DBPATH WITH NOINIT, "
+            u"NOUNLOAD, "
             "NOSKIP, STATS = 10, NOFORMAT  "_s },
     };
     for (const Case &c : cases) {
         f->edGroup->setText(c.group);
         f->chkCompress->setChecked(c.compress);
-        EXPECT_EQ(f->BackupSQL(), c.sql) << "BackupSQL(" << c.group.toStdString() << ", " << c.compress << ")";
+        EXPECT_EQ(f->BackupSQL(), c.sql)
+            << "BackupSQL(" << c.group.toStdString() << ", " << c.compress << ")";
     }
 }
 
