@@ -254,8 +254,10 @@ QByteArray MigDocument::bytes() const
 {
     QString text = m_text;
     QStringList open = m_open;
-    while (!open.isEmpty())
-        text += QString(2 * (open.size() - 1), u' ') + u"</"_s + open.takeLast() + u">\r\n"_s;
+    while (!open.isEmpty()) {
+        const QString name = open.takeLast();
+        text += QString(2 * open.size(), u' ') + u"</"_s + name + u">\r\n"_s;
+    }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 

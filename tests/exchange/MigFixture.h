@@ -26,7 +26,7 @@ protected:
     QStringList companyTables() const override
     {
         return DataModuleFixture::companyTables()
-            + QStringList { u"ADMMG"_s, u"CMSMF"_s, u"COPTG"_s, u"COPTH"_s, u"COPMA"_s, u"ACRTA"_s };
+            + QStringList { u"ADMMG"_s, u"CMSMF"_s, u"CMSMQ"_s, u"COPTG"_s, u"COPTH"_s, u"COPMA"_s, u"ACRTA"_s };
     }
     void SetUp() override
     {
