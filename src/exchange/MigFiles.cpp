@@ -1,1 +1,309 @@
 #include "exchange/MigFiles.h"
+
+#include "core/Global.h"
+#include "core/TextUtils.h"
+#include "platform/DelphiFormat.h"
+#include "platform/DelphiText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+// ----- staging tables
+
+namespace {
+
+QString columnList(const QString &prefix, const QList<int> &columns, const QString &marker)
+{
+    QStringList names;
+    for (int column : columns)
+        names << marker + prefix + plat::formatZeroPad(column, 3);
+    return names.join(u',');
+}
+
+QList<int> taxwcColumns()
+{
+    QList<int> columns;
+    for (int i = 1; i <= TaxwcColumnCount; ++i)
+        columns << i;
+    return columns;
+}
+
+QList<int> taxwdColumns()
+{
+    QList<int> columns;
+    for (int i = 1; i <= 20; ++i)
+        columns << i;
+    columns << 90;
+    return columns;
+}
+
+} // namespace
+
+QString GetTaxwcInsertSQL(const QString &Table, const QString &Action)
+{
+    if (Action.compare(u"INSERT"_s, Qt::CaseInsensitive) != 0)
+        return QString();
+    if (Table.compare(u"TAXWC"_s, Qt::CaseInsensitive) == 0)
+        return u" INSERT INTO TAXWC ("_s + columnList(u"WC"_s, taxwcColumns(), QString()) + u") VALUES ("_s
+            + columnList(u"WC"_s, taxwcColumns(), u":"_s) + u") "_s;
+    if (Table.compare(u"TAXWD"_s, Qt::CaseInsensitive) == 0)
+        return u" INSERT INTO TAXWD ("_s + columnList(u"WD"_s, taxwdColumns(), QString()) + u") VALUES ("_s
+            + columnList(u"WD"_s, taxwdColumns(), u":"_s) + u") "_s;
+    return QString();
+}
+
+bool IsTaxwcNumber(int column)
+{
+    return (column >= 32 && column <= 35) || (column >= 60 && column <= 64) || column == 69 || column == 81
+        || column == 82 || column == 89;
+}
+
+bool IsTaxwdNumber(int column)
+{
+    return column == 8 || column == 9 || column == 10 || column == 14 || column == 16;
+}
+
+QVariantList EmptyTaxwcValues()
+{
+    QVariantList values;
+    for (int column = 1; column <= TaxwcColumnCount; ++column)
+        values << (IsTaxwcNumber(column) ? QVariant(0.0) : QVariant(QString()));
+    return values;
+}
+
+QVariantList EmptyTaxwdValues()
+{
+    QVariantList values;
+    for (int column : taxwdColumns())
+        values << (IsTaxwdNumber(column) ? QVariant(0.0) : QVariant(QString()));
+    return values;
+}
+
+void SetTaxwcDefaults(QVariantList &Values, const QString &WC001, const QString &WC002, const QString &WC047,
+    const QString &WC057, const QString &WC067, const QString &WC077, const QString &WC090)
+{
+    Values = EmptyTaxwcValues();
+    Values[WC(1)] = WC001;
+    Values[WC(2)] = WC002;
+    Values[WC(47)] = WC047;
+    Values[WC(57)] = WC057;
+    Values[WC(67)] = WC067;
+    Values[WC(77)] = WC077;
+    Values[WC(90)] = WC090;
+    Values[WC(8)] = u"1"_s;
+    Values[WC(30)] = u"07"_s;
+    Values[WC(31)] = 0;
+    Values[WC(32)] = 0.05;
+    Values[WC(35)] = 1.0;
+    Values[WC(36)] = u"TWD"_s;
+    for (int column : { 38, 41, 42, 55, 85 })
+        Values[WC(column)] = u"N"_s;
+}
+
+QString TaxwcDeleteSQL()
+{
+    return u" DELETE TAXWC WHERE WC001=:WC001 AND WC002=:WC002 AND WC003=:WC003 AND WC090=:WC090 "_s;
+}
+
+QString TaxwdDeleteSQL()
+{
+    return u" DELETE TAXWD WHERE WD001=:WD001 AND WD002=:WD002 AND WD003=:WD003 AND WD090=:WD090  "_s;
+}
+
+QString TaxwcTotalsSQL()
+{
+    return u" UPDATE TAXWC SET WC060=:WC060,WC061=:WC061,WC062=:WC062,WC063=:WC063,WC034=:WC034,WC064=:WC064 "
+           u"WHERE WC001=:WC001 AND WC002=:WC002 AND WC003=:WC003 AND WC090=:WC090 "_s;
+}
+
+// ----- MIG message files
+
+QString MigVersion(const QString &xType)
+{
+    const QString type = xType.trimmed().toUpper();
+    if (type.startsWith(u'F') || type.startsWith(u'G'))
+        return u"4.1"_s;
+    if ((type == u"E0401"_s || type == u"E0402"_s) && Glb && Glb->isTaxV2)
+        return u"4.1"_s;
+    return u"3.1"_s;
+}
+
+QString MigNamespace(const QString &xType, const QString &xVersion)
+{
+    return u"urn:GEINV:eInvoiceMessage:"_s + xType + u':' + xVersion;
+}
+
+QString MigFileName(const QString &WC002, const QString &WC001, const QString &WC003)
+{
+    return WC002 + u'-' + plat::trim(WC001) + u'-' + plat::trim(WC003) + u".XML"_s;
+}
+
+QString MigNumberText(double xValue)
+{
+    if (xValue == 0)
+        return u"0"_s;
+    QString text = plat::floatToStr(xValue);
+    if (!text.contains(u'E'))
+        return text;
+    // No exponent form in a MIG number: the fixed form without trailing zeros.
+    text = QString::number(xValue, 'f', 15);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+QString TurnkeyUpCastFolder(const QString &xRoot, const QString &xArea, const QString &xType)
+{
+    return JoinPath(JoinPath(JoinPath(JoinPath(xRoot, u"UpCast"_s), xArea), xType), u"SRC"_s);
+}
+
+bool MigEscape(const QString &xText, QString &xEscaped)
+{
+    xEscaped.clear();
+    xEscaped.reserve(xText.size());
+    for (qsizetype i = 0; i < xText.size(); ++i) {
+        const QChar c = xText.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= xText.size() || !xText.at(i + 1).isLowSurrogate())
+                return false;
+            xEscaped += c;
+            xEscaped += xText.at(++i);
+            continue;
+        }
+        if (c.isLowSurrogate() || u == 0xFFFE || u == 0xFFFF)
+            return false;
+        switch (u) {
+        case u'&': xEscaped += u"&amp;"_s; break;
+        case u'<': xEscaped += u"&lt;"_s; break;
+        case u'>': xEscaped += u"&gt;"_s; break;
+        // Quotes too: the cleaning step must never meet 'xmlns=""' inside a text.
+        case u'"': xEscaped += u"&quot;"_s; break;
+        // Kept as characters, whatever happens to the file's line ends.
+        case u'\t': xEscaped += u"&#9;"_s; break;
+        case u'\n': xEscaped += u"&#10;"_s; break;
+        case u'\r': xEscaped += u"&#13;"_s; break;
+        default:
+            if (u < 0x20)
+                return false;
+            xEscaped += c;
+        }
+    }
+    return true;
+}
+
+MigDocument::MigDocument(const QString &xRoot, const QString &xType, const QString &xVersion,
+    const QString &xEncoding, bool xStandalone)
+    : m_root(xRoot)
+{
+    const QString ns = MigNamespace(xType, xVersion);
+    line(u"<?xml version=\"1.0\" encoding=\""_s + xEncoding + u'"'
+        + (xStandalone ? u" standalone=\"yes\""_s : QString()) + u"?>"_s);
+    line(u'<' + xRoot + u" xsi:schemaLocation=\""_s + ns + u' ' + xType + u".xsd\" xmlns=\""_s + ns
+        + u"\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"_s);
+    m_open << xRoot;
+}
+
+void MigDocument::line(const QString &xText)
+{
+    m_text += QString(2 * (m_open.size()), u' ') + xText + u"\r\n"_s;
+}
+
+void MigDocument::open(const QString &xName)
+{
+    line(u'<' + xName + u'>');
+    m_open << xName;
+}
+
+void MigDocument::close()
+{
+    if (m_open.isEmpty())
+        return;
+    const QString name = m_open.takeLast();
+    line(u"</"_s + name + u'>');
+}
+
+void MigDocument::add(const QString &xName, const QString &xText)
+{
+    QString escaped;
+    if (!MigEscape(xText, escaped)) {
+        if (m_refused.isEmpty())
+            m_refused = xName;
+        escaped.clear();
+    }
+    if (escaped.isEmpty())
+        line(u'<' + xName + u"/>"_s);
+    else
+        line(u'<' + xName + u'>' + escaped + u"</"_s + xName + u'>');
+}
+
+void MigDocument::addIfNotEmpty(const QString &xName, const QString &xText)
+{
+    if (!xText.isEmpty())
+        add(xName, xText);
+}
+
+QByteArray MigDocument::bytes() const
+{
+    QString text = m_text;
+    QStringList open = m_open;
+    while (!open.isEmpty()) {
+        const QString name = open.takeLast();
+        text += QString(2 * open.size(), u' ') + u"</"_s + name + u">\r\n"_s;
+    }
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+// ----- placing files
+
+QString MigTempFolder(const QString &xFolder)
+{
+    QString folder = QDir::cleanPath(xFolder);
+    return folder + u".tmp"_s;
+}
+
+bool WriteMigTemp(const QString &xFolder, const QString &xFileName, const QByteArray &xBytes, QString &xTempFile,
+    QString &xError)
+{
+    const QString temp = MigTempFolder(xFolder);
+    xTempFile = temp + u'/' + xFileName;
+    if (!QDir().mkpath(temp)) {
+        xError = u"cannot create "_s + temp;
+        return false;
+    }
+    QFile file(xTempFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(xBytes) != xBytes.size()
+        || !file.flush()) {
+        xError = file.errorString();
+        file.close();
+        QFile::remove(xTempFile);
+        return false;
+    }
+    file.close();
+    return true;
+}
+
+bool MigFolderWritable(const QString &xFolder)
+{
+    const QFileInfo info(xFolder);
+    return info.exists() && info.isDir() && info.isWritable();
+}
+
+bool PlaceMigFile(const QString &xTempFile, const QString &xFinalFile, QString &xError)
+{
+    std::error_code error;
+    // Replaces an older file of that name in one step.
+    std::filesystem::rename(std::filesystem::path(xTempFile.toStdU16String()),
+        std::filesystem::path(xFinalFile.toStdU16String()), error);
+    if (!error)
+        return true;
+    xError = QString::fromLocal8Bit(error.message());
+    return false;
+}

@@ -1,3 +1,111 @@
-// MIG messages, Turnkey folders and the frame of the send and upload jobs.
+// MIG messages, Turnkey folders and the staging tables TAXWC/TAXWD.
+//
+// A send or upload job stages every message as one TAXWC header (97 columns)
+// and its TAXWD lines (21 columns), then writes one MIG XML file per header
+// into the folder Turnkey sends from. The file is written under a temporary
+// name in a sibling folder of the target (same file system) and renamed into
+// place only after the staging is committed, so Turnkey never sees half a
+// file nor a file whose staging was rolled back.
 #pragma once
 #include "qn_export.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// ----- staging tables
+
+inline constexpr int TaxwcColumnCount = 97;
+inline constexpr int TaxwdColumnCount = 21;
+
+// Index of column WCnnn in a header value array (WC001 -> 0).
+constexpr int WC(int column) { return column - 1; }
+// Index of column WDnnn in a line value array (WD001 -> 0, WD090 -> 20).
+constexpr int WD(int column) { return column == 90 ? 20 : column - 1; }
+
+// The INSERT of ("TAXWC", "INSERT") or ("TAXWD", "INSERT"), any letter case;
+// empty text for any other pair.
+QN_UI_EXPORT QString GetTaxwcInsertSQL(const QString &Table, const QString &Action);
+
+// Overwrites all 97 entries of Values (resized to 97): the seven arguments go to
+// their columns, every other column gets its default (empty text or 0).
+QN_UI_EXPORT void SetTaxwcDefaults(QVariantList &Values, const QString &WC001, const QString &WC002,
+    const QString &WC047, const QString &WC057, const QString &WC067, const QString &WC077, const QString &WC090);
+
+// A header array with every column empty text, the numeric columns 0.
+QN_UI_EXPORT QVariantList EmptyTaxwcValues();
+// A line array with every column empty text, the numeric columns 0.
+QN_UI_EXPORT QVariantList EmptyTaxwdValues();
+// True for the numeric columns of TAXWC / TAXWD.
+QN_UI_EXPORT bool IsTaxwcNumber(int column);
+QN_UI_EXPORT bool IsTaxwdNumber(int column);
+
+// The statements that replace and finish a staged message (parameters in the
+// order of their markers).
+QN_UI_EXPORT QString TaxwcDeleteSQL();
+QN_UI_EXPORT QString TaxwdDeleteSQL();
+QN_UI_EXPORT QString TaxwcTotalsSQL(); // WC060..WC063, WC034, WC064 by the four-part key
+
+// ----- MIG message files
+
+// "3.1", or "4.1" for the F/G messages (and E0401/E0402 when Glb->isTaxV2).
+QN_UI_EXPORT QString MigVersion(const QString &xType);
+// "urn:GEINV:eInvoiceMessage:" + type + ":" + version.
+QN_UI_EXPORT QString MigNamespace(const QString &xType, const QString &xVersion);
+// WC002 + "-" + trimmed WC001 + "-" + trimmed WC003 + ".XML".
+QN_UI_EXPORT QString MigFileName(const QString &WC002, const QString &WC001, const QString &WC003);
+// The element text of a number: shortest decimal form, "." as decimal point.
+QN_UI_EXPORT QString MigNumberText(double xValue);
+// A folder of the Turnkey tree: root + "\UpCast\" + area + "\" + type + "\SRC"
+// (area "B2BEXCHANGE", "B2SSTORAGE" or "B2CSTORAGE").
+QN_UI_EXPORT QString TurnkeyUpCastFolder(const QString &xRoot, const QString &xArea, const QString &xType);
+
+// One MIG document, written as its final bytes: UTF-8 byte-order mark, the
+// declaration as given, CR LF line ends, two blanks of indentation per level.
+// Texts are escaped; a text holding a character that XML 1.0 cannot carry
+// (control characters other than tab, line feed and carriage return, lone
+// surrogates, U+FFFE, U+FFFF) makes the document refused.
+class QN_UI_EXPORT MigDocument {
+public:
+    // xEncoding is written as given ("utf-8" or "UTF-8"); xStandalone adds standalone="yes".
+    MigDocument(const QString &xRoot, const QString &xType, const QString &xVersion,
+        const QString &xEncoding = QStringLiteral("utf-8"), bool xStandalone = true);
+
+    void open(const QString &xName);
+    void close();
+    // The element with its text (empty text: an empty element).
+    void add(const QString &xName, const QString &xText);
+    void add(const QString &xName, double xValue) { add(xName, MigNumberText(xValue)); }
+    // The element only when the text is not empty.
+    void addIfNotEmpty(const QString &xName, const QString &xText);
+
+    // False when a text was refused; refusedElement() names the first one.
+    bool isValid() const { return m_refused.isEmpty(); }
+    QString refusedElement() const { return m_refused; }
+    // The whole file (every opened element must be closed).
+    QByteArray bytes() const;
+
+private:
+    void line(const QString &xText);
+    QString m_root;
+    QStringList m_open;
+    QString m_text;
+    QString m_refused;
+};
+
+// The escaped element text, or false when the text holds a character XML cannot carry.
+QN_UI_EXPORT bool MigEscape(const QString &xText, QString &xEscaped);
+
+// ----- placing files where Turnkey reads them
+
+// The folder beside the local folder xFolder that holds files being written.
+QN_UI_EXPORT QString MigTempFolder(const QString &xFolder);
+// Writes the bytes to xFileName in the temporary folder beside the local folder
+// xFolder (created when missing); xTempFile is the written file.
+QN_UI_EXPORT bool WriteMigTemp(const QString &xFolder, const QString &xFileName, const QByteArray &xBytes,
+    QString &xTempFile, QString &xError);
+// True when the local folder exists as a folder that can be written.
+QN_UI_EXPORT bool MigFolderWritable(const QString &xFolder);
+// Renames the temporary file into place, replacing a file of that name.
+QN_UI_EXPORT bool PlaceMigFile(const QString &xTempFile, const QString &xFinalFile, QString &xError);

@@ -1,0 +1,326 @@
+#include "exchange/TAXPB82.h"
+
+#include "controls/ChoiceControls.h"
+#include "controls/RangeControls.h"
+#include "core/NumberUtils.h"
+#include "core/TextUtils.h"
+#include "data/dmBase.h"
+#include "forms/FormRegistry.h"
+#include "platform/Errors.h"
+
+#include <QPlainTextEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kJoins = u"  LEFT JOIN COPTH ON TG001=TH001 AND TG002=TH002  LEFT JOIN COPMA AS COPMA ON COPMA.MA001=TG004 "
+                       u" LEFT JOIN CMSMF AS CMSMF ON MF001=TG011  LEFT JOIN TAXMB AS TAXMB ON TG014 BETWEEN MB006 "
+                       u"AND MB007 AND MB004=TG016 "_s;
+
+// The MIG tax type of a slip's tax kind.
+QString taxType(const QString &tg017)
+{
+    if (tg017 == u"1"_s || tg017 == u"2"_s)
+        return u"1"_s;
+    if (tg017 == u"3"_s)
+        return u"2"_s;
+    if (tg017 == u"4"_s)
+        return u"3"_s;
+    return u"4"_s;
+}
+
+} // namespace
+
+TfrmTAXPB82::TfrmTAXPB82(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, xDm)
+{
+    setWindowTitle(u"A0101開立發票訊息[B2B]上傳資料產生作業(TAXPB82)"_s);
+    for (TADOQuery *query : { &qryCOPTG, &UpdateCOPTG, &UpdateACRTA })
+        query->connection = &BatchConnect;
+    qryCOPTG.name = u"qryCOPTG"_s;
+    CreateInvoiceConditions(sp01, sp02, sp03, sp04);
+    chkUPDATE->setText(u"產生後回寫發票開立上傳碼 "_s);
+    Memo2->setPlainText(u"*. XML 檔名預設為 ：訊息類別-發票號碼-申報年月.XML\n"
+                        u"*.(發票聯數 TG016='7' OR TG016='8') AND 確認碼TG023='Y' and\n"
+                        u"  發票號碼TG014<>'' AND 發票作廢碼TG263='N' AND\n"
+                        u"  統一編號TG015<>'' AND 列印註記TG257='N' AND 客戶全名TG007<>''\n"
+                        u"*.未勾選[已上傳重新產生]時只取 發票開立上傳碼TG259='N'"_s);
+}
+
+QString TfrmTAXPB82::XmlPathDescription() const
+{
+    return u"A0101開立發票訊息(B2B)上傳資料XML"_s;
+}
+
+void TfrmTAXPB82::MakeMainSQL()
+{
+    TfrmMigBatch::MakeMainSQL();
+    FHaveMainSQL = false;
+    QString where;
+    if (!btnReload->isChecked())
+        where += u" AND (TG259='N') "_s;
+    sp01->AddWhere(where, u"TG021"_s, u" AND "_s);
+    sp02->AddWhere(where, u"TG001"_s);
+    sp03->AddWhere(where, u"TG014"_s);
+    sp04->AddWhere(where, u"TG014"_s, u" AND "_s);
+    PrepareSQL(&qryMain,
+        u" SELECT DISTINCT TG014,TG038  FROM COPTG "_s + kJoins
+            + u" WHERE  (TG016='7' OR TG016='8') AND TG023='Y' and TG014<>'' AND TG263='N' AND TG015<>'' AND "
+              u"TG257='N' "_s
+            + where + u" ORDER BY TG014 "_s);
+    // Lines of several slips are ordered by TH003, ties by slip.
+    PrepareSQL(&qryCOPTG,
+        u" SELECT COPTG.*,COPTH.*,COPMA.*,TAXMB.*,CMSMF.MF300 AS CMSMF300 ,TAXMA.MA003 AS TAXMA003,TAXMA.MA005 AS "
+        u"TAXMA005,TAXMA.MA006 AS TAXMA006,TAXMA.MA007 AS TAXMA007,TAXMA.MA010 AS TAXMA010  FROM COPTG "_s
+            + kJoins
+            + u" LEFT JOIN TAXMA AS TAXMA ON TAXMA.MA001=MB001  WHERE (TG016='7' OR TG016='8') AND TG014=:TG014 AND "
+              u"TG038=:TG038 AND  TG023='Y' and TG014<>'' AND TG263='N' AND TG015<>'' AND TG257='N' AND TG007<>'' "_s
+            + where + u" ORDER BY TH003,TG001,TG002 "_s);
+    PrepareSQL(&UpdateCOPTG, u" UPDATE COPTG SET TG259='Y' WHERE TG023='Y' AND TG014=:TG014 AND TG038=:TG038  "_s);
+    PrepareSQL(&UpdateACRTA,
+        u" UPDATE ACRTA SET TA259='Y' WHERE TA025='Y' AND TA015=:TA015 AND TA032=:TA032 "_s);
+    PrepareStaging();
+}
+
+void TfrmTAXPB82::CurrentKey(QString &xWC001, QString &xWC003)
+{
+    xWC001 = Str(qryMain, u"TG014"_s);
+    xWC003 = Str(qryMain, u"TG038"_s);
+}
+
+QVariantList TfrmTAXPB82::headerValues()
+{
+    TDataSet &s = qryCOPTG;
+    const QString kind = Str(s, u"TG017"_s);
+    const bool zeroRate = kind == u"3"_s;
+    QVariantList v = EmptyTaxwcValues();
+    v[WC(1)] = Str(s, u"TG014"_s);
+    v[WC(2)] = MessageType();
+    v[WC(3)] = Str(s, u"TG038"_s);
+    v[WC(4)] = Str(s, u"TG021"_s);
+    v[WC(5)] = Str(s, u"TG015"_s);
+    v[WC(6)] = Str(s, u"TAXMA003"_s);
+    v[WC(7)] = taxType(kind);
+    v[WC(8)] = u"1"_s;
+    v[WC(9)] = Str(s, u"TG001"_s);
+    v[WC(10)] = Str(s, u"TG002"_s);
+    v[WC(11)] = Str(s, u"TG254"_s);
+    v[WC(12)] = Str(s, u"TG255"_s);
+    v[WC(13)] = Str(s, u"TG256"_s);
+    v[WC(14)] = Str(s, u"TG257"_s);
+    v[WC(16)] = Str(s, u"TAXMA005"_s);
+    v[WC(17)] = Str(s, u"TAXMA007"_s);
+    v[WC(18)] = Str(s, u"TAXMA006"_s);
+    v[WC(19)] = Str(s, u"TAXMA010"_s);
+    v[WC(22)] = Str(s, u"TG007"_s);
+    v[WC(23)] = Str(s, u"TG018"_s);
+    v[WC(24)] = Str(s, u"MA004"_s);
+    v[WC(25)] = Str(s, u"MA006"_s);
+    v[WC(26)] = Str(s, u"MA008"_s);
+    v[WC(27)] = Str(s, u"MA009"_s);
+    v[WC(29)] = Str(s, u"TG253"_s);
+    v[WC(30)] = QString(u'0' + Str(s, u"TG016"_s));
+    v[WC(31)] = Str(s, u"TG252"_s);
+    v[WC(32)] = Num(s, u"TG044"_s);
+    v[WC(35)] = zeroRate ? Num(s, u"TG012"_s) : 0.0;
+    v[WC(36)] = zeroRate ? Str(s, u"CMSMF300"_s) : QString();
+    v[WC(37)] = Str(s, u"TG258"_s);
+    v[WC(38)] = Str(s, u"TG259"_s);
+    v[WC(39)] = Str(s, u"TG260"_s);
+    v[WC(40)] = Str(s, u"TG261"_s);
+    v[WC(41)] = Str(s, u"TG263"_s);
+    v[WC(42)] = Str(s, u"TG264"_s);
+    v[WC(43)] = Str(s, u"TG267"_s);
+    v[WC(44)] = Str(s, u"TG262"_s);
+    v[WC(45)] = Str(s, u"TG265"_s);
+    v[WC(46)] = Str(s, u"TG266"_s);
+    v[WC(47)] = u"1"_s;
+    v[WC(55)] = u"N"_s;
+    v[WC(57)] = u"COPTG"_s;
+    v[WC(58)] = Str(s, u"TG251"_s);
+    v[WC(67)] = FBatchNo;
+    v[WC(85)] = u"N"_s;
+    v[WC(90)] = u"1"_s;
+    if (zeroRate) {
+        const QString customs = Str(s, u"TG031"_s);
+        v[WC(91)] = customs == u"1"_s || customs == u"2"_s ? customs : u"1"_s;
+    }
+    return v;
+}
+
+QVariantList TfrmTAXPB82::lineValues(const QString &xWC001, const QString &xWC003, int xCounter)
+{
+    TDataSet &s = qryCOPTG;
+    QVariantList v = EmptyTaxwdValues();
+    v[WD(1)] = xWC001;
+    v[WD(2)] = MessageType();
+    v[WD(3)] = xWC003;
+    v[WD(4)] = ZeroPad(3, xCounter);
+    v[WD(7)] = Str(s, u"TH005"_s);
+    const double amount = Num(s, u"TH037"_s);
+    double quantity = 0, price = 0;
+    QString unit;
+    if (Num(s, u"TH039"_s) != 0) {
+        quantity = Num(s, u"TH039"_s);
+        price = RoundDec(3, amount / quantity);
+        unit = Str(s, u"TH041"_s);
+    } else if (Num(s, u"TH008"_s) != 0) {
+        quantity = Num(s, u"TH008"_s);
+        price = RoundDec(3, amount / quantity);
+        unit = Str(s, u"TH009"_s);
+    } else if (Num(s, u"TH040"_s) != 0) {
+        quantity = Num(s, u"TH040"_s);
+        unit = Str(s, u"TH041"_s);
+    } else if (Num(s, u"TH024"_s) != 0) {
+        quantity = Num(s, u"TH024"_s);
+        unit = Str(s, u"TH009"_s);
+    }
+    v[WD(8)] = quantity;
+    v[WD(9)] = price;
+    v[WD(12)] = unit;
+    v[WD(10)] = amount + Num(s, u"TH038"_s);
+    v[WD(16)] = Num(s, u"TH035"_s);
+    v[WD(17)] = Str(s, u"TG001"_s);
+    v[WD(18)] = Str(s, u"TG002"_s);
+    v[WD(90)] = u"1"_s;
+    return v;
+}
+
+bool TfrmTAXPB82::StageDocument()
+{
+    const QString number = Str(qryMain, u"TG014"_s), period = Str(qryMain, u"TG038"_s);
+    DeleteStaged(number, MessageType(), period);
+    RunSQL(&qryCOPTG, QVariantList { qryMain.fieldByName(u"TG014"_s).asString(), period }, 0, true);
+    if (qryCOPTG.isEmpty())
+        return false;
+    QString message;
+    if (!CheckInvoiceSlips(qryCOPTG, message)) {
+        addResult(message);
+        return false;
+    }
+    qryCOPTG.first();
+    const QVariantList header = headerValues();
+    const QString wc001 = header[WC(1)].toString(), wc003 = header[WC(3)].toString();
+    InsertHeader(header);
+
+    double taxable = 0, exempt = 0, zeroRate = 0, tax = 0, foreign = 0;
+    int counter = 0;
+    while (!qryCOPTG.eof()) {
+        InsertLine(lineValues(wc001, wc003, ++counter));
+        const QString kind = Str(qryCOPTG, u"TG017"_s);
+        if (kind == u"3"_s) {
+            zeroRate += Num(qryCOPTG, u"TH037"_s);
+            foreign += Num(qryCOPTG, u"TH035"_s);
+        } else if (kind == u"4"_s) {
+            exempt += Num(qryCOPTG, u"TH037"_s);
+        } else {
+            taxable += Num(qryCOPTG, u"TH037"_s);
+        }
+        tax += Num(qryCOPTG, u"TH038"_s);
+        const QString slipType = Str(qryCOPTG, u"TG001"_s), slipNo = Str(qryCOPTG, u"TG002"_s);
+        qryCOPTG.next();
+        if (!qryCOPTG.eof()
+            && (Str(qryCOPTG, u"TG001"_s) != slipType || Str(qryCOPTG, u"TG002"_s) != slipNo))
+            addResult(u"發票號碼:"_s + wc001 + u" 銷貨單:"_s + Str(qryCOPTG, u"TG001"_s) + u'-'
+                + Str(qryCOPTG, u"TG002"_s));
+    }
+    qryCOPTG.close();
+    UpdateTotals(wc001, wc003, taxable, exempt, zeroRate, tax, foreign, taxable + exempt + zeroRate + tax);
+    return true;
+}
+
+void TfrmTAXPB82::MarkSources()
+{
+    const QVariantList key { qryMain.fieldByName(u"TG014"_s).asString(), qryMain.fieldByName(u"TG038"_s).asString() };
+    RunSQL(&UpdateCOPTG, key, 0, true);
+    RunSQL(&UpdateACRTA, key, 0, true);
+}
+
+bool TfrmTAXPB82::DocumentFailed(const std::exception &xError)
+{
+    // A failing statement has added its error line already; the run stops.
+    if (!dynamic_cast<const plat::Abort *>(&xError))
+        addResultError(plat::errorText(xError));
+    return false;
+}
+
+QString TfrmTAXPB82::ReadBackSQL() const
+{
+    return u" SELECT *  FROM TAXWC  LEFT JOIN TAXWD ON WD001=WC001 AND WD002=WC002 AND WD003=WC003  WHERE "
+           u"WC002='A0101' AND WC067=:WC067 AND WC090='1' AND WC001=:WC001 AND WC003=:WC003 ORDER BY WD004 "_s;
+}
+
+void TfrmTAXPB82::BuildXml(TDataSet &r, MigDocument &d)
+{
+    auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
+    auto n = [&r](const QString &field) { return r.fieldByName(field).asFloat(); };
+    r.first();
+    d.open(u"Main"_s);
+    d.add(u"InvoiceNumber"_s, t(u"WC001"_s));
+    d.add(u"InvoiceDate"_s, t(u"WC004"_s));
+    d.add(u"InvoiceTime"_s, t(u"WC058"_s));
+    d.open(u"Seller"_s);
+    d.add(u"Identifier"_s, t(u"WC006"_s));
+    d.add(u"Name"_s, t(u"WC016"_s));
+    d.add(u"Address"_s, t(u"WC017"_s));
+    d.add(u"PersonInCharge"_s, t(u"WC018"_s));
+    d.add(u"TelephoneNumber"_s, t(u"WC019"_s));
+    d.add(u"FacsimileNumber"_s, t(u"WC020"_s));
+    d.add(u"EmailAddress"_s, t(u"WC021"_s));
+    d.add(u"CustomerNumber"_s, QString());
+    d.add(u"RoleRemark"_s, t(u"WC048"_s));
+    d.close();
+    d.open(u"Buyer"_s);
+    d.add(u"Identifier"_s, t(u"WC005"_s));
+    d.add(u"Name"_s, t(u"WC022"_s));
+    d.add(u"Address"_s, t(u"WC023"_s));
+    d.add(u"PersonInCharge"_s, t(u"WC024"_s));
+    d.add(u"TelephoneNumber"_s, t(u"WC025"_s));
+    d.add(u"FacsimileNumber"_s, t(u"WC026"_s));
+    d.add(u"EmailAddress"_s, t(u"WC027"_s));
+    d.add(u"CustomerNumber"_s, QString());
+    d.add(u"RoleRemark"_s, t(u"WC049"_s));
+    d.close();
+    d.add(u"CheckNumber"_s, t(u"WC028"_s));
+    d.add(u"MainRemark"_s, t(u"WC052"_s));
+    d.addIfNotEmpty(u"CustomsClearanceMark"_s, t(u"WC091"_s));
+    d.add(u"Category"_s, t(u"WC050"_s));
+    d.add(u"RelateNumber"_s, t(u"WC051"_s));
+    d.add(u"InvoiceType"_s, t(u"WC030"_s));
+    d.addIfNotEmpty(u"GroupMark"_s, t(u"WC066"_s));
+    d.add(u"DonateMark"_s, t(u"WC031"_s));
+    d.close();
+
+    d.open(u"Details"_s);
+    for (r.first(); !r.eof(); r.next()) {
+        d.open(u"ProductItem"_s);
+        d.add(u"Description"_s, t(u"WD007"_s));
+        d.add(u"Quantity"_s, r.fieldByName(u"WD008"_s).isNull() ? QString() : MigNumberText(n(u"WD008"_s)));
+        d.add(u"Unit"_s, t(u"WD012"_s));
+        d.add(u"UnitPrice"_s, r.fieldByName(u"WD009"_s).isNull() ? QString() : MigNumberText(n(u"WD009"_s)));
+        d.add(u"Amount"_s, r.fieldByName(u"WD010"_s).isNull() ? QString() : MigNumberText(n(u"WD010"_s)));
+        d.add(u"SequenceNumber"_s, t(u"WD004"_s));
+        d.add(u"Remark"_s, t(u"WD011"_s));
+        d.add(u"RelateNumber"_s, t(u"WD013"_s));
+        d.close();
+    }
+    d.close();
+
+    r.first();
+    const QString type = t(u"WC007"_s);
+    d.open(u"Amount"_s);
+    d.add(u"SalesAmount"_s, n(u"WC060"_s) + n(u"WC061"_s) + n(u"WC062"_s));
+    d.add(u"TaxType"_s, type);
+    d.add(u"TaxRate"_s, n(u"WC032"_s));
+    d.add(u"TaxAmount"_s, n(u"WC063"_s));
+    d.add(u"TotalAmount"_s, n(u"WC064"_s));
+    if (type == u"2"_s) {
+        d.add(u"DiscountAmount"_s, n(u"WC033"_s));
+        d.add(u"OriginalCurrencyAmount"_s, n(u"WC034"_s));
+        d.add(u"ExchangeRate"_s, n(u"WC035"_s));
+        d.add(u"Currency"_s, t(u"WC036"_s));
+    }
+    d.close();
+}
+
+QN_REGISTER_FORM(TfrmTAXPB82)

@@ -1,0 +1,137 @@
+// The send and upload jobs over a company database with sales slips, their
+// customers, the seller's tax registration and the staging tables; the output
+// folders below a temporary folder; golden files under tests/golden.
+#pragma once
+#include "data/DataModuleFixture.h"
+
+#include "core/CallWork.h"
+#include "forms/FormRegistry.h"
+#include "forms/JobOptions.h"
+#include "forms/frmBatch.h"
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QEvent>
+#include <sqlite3.h>
+
+namespace qntest {
+
+class MigFixture : public DataModuleFixture {
+protected:
+    QStringList systemTables() const override
+    {
+        return DataModuleFixture::systemTables() + QStringList { u"ADMMB"_s, u"SYSKA"_s };
+    }
+    QStringList companyTables() const override
+    {
+        return DataModuleFixture::companyTables()
+            + QStringList { u"ADMMG"_s, u"CMSMF"_s, u"CMSMQ"_s, u"COPTG"_s, u"COPTH"_s, u"COPMA"_s, u"ACRTA"_s };
+    }
+    void SetUp() override
+    {
+        DataModuleFixture::SetUp();
+        glb.glb.IniFile = root.path() + u"/install/BIN/VAZEDADAZOV2.INI"_s;
+        dm->FUserID = u"U1"_s;
+        for (const QString &table : { u"TAXMA"_s, u"TAXMB"_s, u"TAXWC"_s, u"TAXWD"_s })
+            runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
+        QFile file(sourcePath(u"tests/exchange/MigSales.SQL"_s));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        for (const QString &batch : goBatches(QString::fromUtf8(file.readAll())))
+            dm->ADOConnection1.execute(batch);
+        for (const QString &program : { u"TAXPB82"_s, u"TAXPB88"_s })
+            dm->ADOConnection1.execute(
+                u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
+                + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+        ClearCallWork(CallWork);
+        CallWork->isCallOtherWork = false;
+        outDir = root.path() + u"/turnkey/SRC"_s;
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DataModuleFixture::TearDown();
+    }
+
+    // The job form created by its class name, with the folder and the options
+    // ("name=value||name=value") applied.
+    template <class T> std::unique_ptr<T> job(const QString &className, const QString &options)
+    {
+        // The registry builds forms on the program's data module.
+        TdmMIS *saved = dmMIS;
+        dmMIS = dm.get();
+        TfrmBase *base = FormRegistry::construct(className, nullptr);
+        dmMIS = saved;
+        EXPECT_NE(base, nullptr) << className.toStdString();
+        auto form = std::unique_ptr<T>(dynamic_cast<T *>(base));
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->FormCreate();
+        EXPECT_NE(form->Tag, -1);
+        QStringList unknown;
+        EXPECT_TRUE(JobOptions::apply(*dm, form.get(), u"edPathXML="_s + outDir + u"||"_s + options,
+            u"BatchOption"_s, &unknown));
+        EXPECT_TRUE(unknown.isEmpty()) << unknown.join(u',').toStdString();
+        return form;
+    }
+
+    // A statement run on the company database file itself (SQLite text, not T-SQL).
+    void rawSql(const char *sql)
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s).toUtf8().constData(), &db),
+            SQLITE_OK);
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+
+    QStringList column(const QString &sql)
+    {
+        QStringList values;
+        EXPECT_TRUE(dm->JustDoSQL(&dm->Query1, sql, QVariantList {}, 0, false, false)) << sql.toStdString();
+        for (dm->Query1.first(); !dm->Query1.eof(); dm->Query1.next()) {
+            QStringList row;
+            for (int i = 0; i < dm->Query1.fieldCount(); ++i)
+                row << dm->Query1.field(i)->asString();
+            values << row.join(u'|');
+        }
+        dm->Query1.close();
+        return values;
+    }
+
+    // The file names below a folder, sorted (sub-folders included).
+    static QStringList files(const QString &folder)
+    {
+        QStringList names;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << QDir(folder).relativeFilePath(it.next());
+        names.sort();
+        return names;
+    }
+    static QByteArray bytes(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Compares with tests/golden/<name>; QN_UPDATE_GOLDEN=1 rewrites the golden file instead.
+    static void expectGolden(const QString &file)
+    {
+        const QString name = QFileInfo(file).fileName();
+        const QString golden = sourcePath(u"tests/golden/"_s + name);
+        if (qEnvironmentVariableIsSet("QN_UPDATE_GOLDEN")) {
+            QFile out(golden);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << golden.toStdString();
+            out.write(bytes(file));
+            return;
+        }
+        ASSERT_TRUE(QFile::exists(golden)) << golden.toStdString();
+        EXPECT_EQ(bytes(file), bytes(golden)) << name.toStdString();
+    }
+
+    QString outDir;
+};
+
+} // namespace qntest

@@ -1,0 +1,225 @@
+#include "MigFixture.h"
+
+#include "exchange/TAXPB82.h"
+
+#include "controls/EditControls.h"
+
+#include <QPushButton>
+
+using namespace qntest;
+
+namespace {
+
+const QString kJanuary = u"sp01=2024/01/01,2024/01/31"_s;
+const QStringList kA0101Files { u"A0101-AB00000001-202401.XML"_s, u"A0101-AB00000002-202401.XML"_s,
+    u"A0101-AB00000003-202401.XML"_s, u"A0101-AB00000004-202401.XML"_s };
+
+class TAXPB82Job : public MigFixture {
+protected:
+    std::unique_ptr<TfrmTAXPB82> run(const QString &options)
+    {
+        auto form = job<TfrmTAXPB82>(u"TfrmTAXPB82"_s, options);
+        form->DoExecuteBatch(true, false);
+        return form;
+    }
+    QStringList marks() { return column(u"SELECT TG002,TG259 FROM COPTG WHERE TG257='N' ORDER BY TG002"_s); }
+};
+
+TEST_F(TAXPB82Job, StagesMarksAndWritesTheGoldenFiles)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+    auto form = run(kJanuary);
+    const QString result = form->resultText();
+
+    EXPECT_EQ(files(outDir), kA0101Files) << result.toStdString();
+    for (const QString &name : kA0101Files)
+        expectGolden(outDir + u'/' + name);
+    EXPECT_TRUE(files(outDir + u".tmp"_s).isEmpty());
+    EXPECT_EQ(form->FCommits, 4);
+    EXPECT_EQ(form->FErrors, 0) << result.toStdString();
+
+    // Batch line, and one line per change of slip of the invoice over two slips (B, A, B).
+    const QStringList lines = result.split(u'\n');
+    EXPECT_EQ(lines.value(0), u"批次號:20240201093015_U1"_s);
+    EXPECT_EQ(lines.mid(1, 3),
+        (QStringList { u"發票號碼:AB00000004 銷貨單:2302-20240108002"_s, u"發票號碼:AB00000004 銷貨單:2301-20240108001"_s,
+            u"發票號碼:AB00000004 銷貨單:2302-20240108002"_s }));
+
+    EXPECT_EQ(column(u"SELECT WC001,WC007,WC030,WC035,WC036,WC060,WC061,WC062,WC063,WC034,WC064,WC091,WC067,"
+                     u"WC085,WC055 FROM TAXWC ORDER BY WC001"_s),
+        (QStringList { u"AB00000001|1|07|0||1000|0|0|50|0|1050||20240201093015_U1|N|N"_s,
+            u"AB00000002|2|07|30.5|USD|0|0|3050|0|100|3050|1|20240201093015_U1|N|N"_s,
+            u"AB00000003|3|07|0||0|2000.0005|0|0|0|2000.0005||20240201093015_U1|N|N"_s,
+            u"AB00000004|1|07|0||1000|0|0|50|0|1050||20240201093015_U1|N|N"_s }));
+    EXPECT_EQ(column(u"SELECT DISTINCT CREATE_DATE FROM TAXWC"_s), QStringList { u"20240201"_s });
+    // Quantity, unit price and unit by the first rule that applies; lines numbered over both slips.
+    EXPECT_EQ(column(u"SELECT WD001,WD004,WD008,WD009,WD012,WD010,WD017,WD018 FROM TAXWD ORDER BY WD001,WD004"_s),
+        (QStringList { u"AB00000001|001|10|100|PCS|1050|2301|20240105001"_s,
+            u"AB00000001|002|2|0|PCS|0|2301|20240105001"_s, u"AB00000002|001|100|30.5|PCS|3050|2301|20240106001"_s,
+            u"AB00000003|001|10|100|箱|1000|2301|20240107001"_s, u"AB00000003|002|3|333.334|包|1000.0005|2301|20240107001"_s,
+            u"AB00000004|001|1|100|PCS|105|2301|20240108001"_s, u"AB00000004|002|1|300|PCS|315|2302|20240108002"_s,
+            u"AB00000004|003|1|200|PCS|210|2301|20240108001"_s, u"AB00000004|004|1|400|PCS|420|2302|20240108002"_s }));
+    EXPECT_EQ(marks(),
+        (QStringList { u"20240105001|Y"_s, u"20240106001|Y"_s, u"20240107001|Y"_s, u"20240108001|Y"_s,
+            u"20240108002|Y"_s }));
+    EXPECT_EQ(column(u"SELECT TA015,TA259 FROM ACRTA ORDER BY TA015"_s),
+        (QStringList { u"AB00000001|Y"_s, u"AB00000011|N"_s }));
+}
+
+TEST_F(TAXPB82Job, RerunReplacesTheStagingAndRewritesTheSameFiles)
+{
+    {
+        plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+        run(kJanuary);
+    }
+    QMap<QString, QByteArray> first;
+    for (const QString &name : kA0101Files)
+        first[name] = bytes(outDir + u'/' + name);
+    // A line of an older version must not survive.
+    dm->ADOConnection1.execute(u"INSERT INTO TAXWD (WD001,WD002,WD003,WD004,WD090) VALUES "
+                               u"('AB00000001','A0101','202401','009','1')"_s);
+
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 2), QTime(8, 0, 0)));
+    // Marked slips leave the default selection...
+    auto again = run(kJanuary);
+    EXPECT_EQ(again->FCommits, 0);
+    // ...and come back with btnReload and a number list alone.
+    auto reload = run(u"btnReload=Y||sp03=AB00000001,AB00000004"_s);
+    EXPECT_EQ(reload->FCommits, 2) << reload->resultText().toStdString();
+    for (const QString &name : kA0101Files)
+        EXPECT_EQ(bytes(outDir + u'/' + name), first[name]) << name.toStdString();
+    EXPECT_EQ(column(u"SELECT WD004 FROM TAXWD WHERE WD001='AB00000001' ORDER BY WD004"_s),
+        (QStringList { u"001"_s, u"002"_s }));
+    EXPECT_EQ(column(u"SELECT WC001,WC067 FROM TAXWC ORDER BY WC001"_s),
+        (QStringList { u"AB00000001|20240202080000_U1"_s, u"AB00000002|20240201093015_U1"_s,
+            u"AB00000003|20240201093015_U1"_s, u"AB00000004|20240202080000_U1"_s }));
+}
+
+TEST_F(TAXPB82Job, ConditionsAndAnEmptySelection)
+{
+    // Without dates the required range refuses the run before anything is written.
+    auto noDates = run(QString());
+    EXPECT_TRUE(texts().join(u'|').contains(u"不可空白"_s)) << texts().join(u'|').toStdString();
+    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC"_s).isEmpty());
+
+    // With btnReload a number condition stands in for the dates; without any the run is refused.
+    messages->clear();
+    auto nothing = run(u"btnReload=Y"_s);
+    EXPECT_EQ(texts(), QStringList { u"發票日期或發票號碼不可全都空白, 須擇一輸入!!"_s });
+    EXPECT_FALSE(nothing->resultText().contains(u"批次號:"_s));
+
+    auto range = run(u"btnReload=Y||sp04=AB00000003,AB00000003"_s);
+    EXPECT_EQ(files(outDir), QStringList { u"A0101-AB00000003-202401.XML"_s });
+
+    auto empty = run(u"sp01=2023/01/01,2023/01/31"_s);
+    EXPECT_TRUE(empty->resultText().startsWith(u"批次號:"_s));
+    EXPECT_EQ(empty->FCommits, 0);
+    EXPECT_EQ(files(outDir).size(), 1);
+}
+
+TEST_F(TAXPB82Job, AnotherLiveSlipWithTheNumberRefusesTheInvoice)
+{
+    // Same number, same period, another buyer: not a slip of this invoice.
+    dm->ADOConnection1.execute(u"INSERT INTO COPTG (TG001,TG002,TG014,TG015,TG038,TG263,TG023,TG257,TG016) VALUES "
+                               u"('2309','20240109001','AB00000001','53212539','202401','N','N','N','7')"_s);
+    auto form = run(kJanuary);
+    EXPECT_TRUE(form->resultText().contains(u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:AB00000001 銷貨單號: "
+                                            u"2301-20240105001,2309-20240109001"_s))
+        << form->resultText().toStdString();
+    EXPECT_FALSE(files(outDir).contains(u"A0101-AB00000001-202401.XML"_s));
+    EXPECT_TRUE(files(outDir).contains(u"A0101-AB00000004-202401.XML"_s));
+    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC WHERE WC001='AB00000001'"_s).isEmpty());
+    EXPECT_EQ(column(u"SELECT TG259 FROM COPTG WHERE TG002='20240105001'"_s), QStringList { u"N"_s });
+}
+
+TEST_F(TAXPB82Job, UnwritableFolderLeavesNoMarksNoStagingAndNoFile)
+{
+    // The folder Turnkey scans is a file here: nothing can be placed in it.
+    QDir().mkpath(QFileInfo(outDir).path());
+    QFile blocker(outDir);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto form = run(kJanuary);
+    EXPECT_TRUE(form->resultText().contains(u"XXX-無法儲存XML檔"_s + outDir + u"\\A0101-AB00000001-202401.XML"_s))
+        << form->resultText().toStdString();
+    EXPECT_EQ(form->FCommits, 0);
+    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC"_s).isEmpty());
+    EXPECT_TRUE(column(u"SELECT WD001 FROM TAXWD"_s).isEmpty());
+    EXPECT_EQ(marks().filter(u"|Y"_s), QStringList {});
+    EXPECT_TRUE(files(outDir + u".tmp"_s).isEmpty());
+}
+
+TEST_F(TAXPB82Job, StatementFailureStopsTheRunAfterRollingBackItsInvoice)
+{
+    rawSql("CREATE TRIGGER BLOCK3 BEFORE UPDATE ON COPTG WHEN NEW.TG014='AB00000003' "
+           "BEGIN SELECT RAISE(ABORT,'slip locked'); END");
+    auto form = run(kJanuary);
+    EXPECT_TRUE(form->resultText().contains(u"slip locked"_s)) << form->resultText().toStdString();
+    EXPECT_EQ(files(outDir), kA0101Files.mid(0, 2));
+    EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC ORDER BY WC001"_s),
+        (QStringList { u"AB00000001"_s, u"AB00000002"_s }));
+    EXPECT_EQ(marks(),
+        (QStringList { u"20240105001|Y"_s, u"20240106001|Y"_s, u"20240107001|N"_s, u"20240108001|N"_s,
+            u"20240108002|N"_s }));
+}
+
+TEST_F(TAXPB82Job, TextXmlCannotCarryRefusesOnlyThatInvoice)
+{
+    dm->ADOConnection1.execute(u"UPDATE COPTH SET TH005='bad'+CHAR(1)+'text' WHERE TH002='20240106001'"_s);
+    auto form = run(kJanuary);
+    EXPECT_TRUE(form->resultText().contains(u"XXX-無法產生XML檔(含XML不允許的字元,欄位:Description)"_s))
+        << form->resultText().toStdString();
+    EXPECT_EQ(files(outDir),
+        (QStringList { kA0101Files[0], kA0101Files[2], kA0101Files[3] }));
+    EXPECT_EQ(column(u"SELECT TG259 FROM COPTG WHERE TG002='20240106001'"_s), QStringList { u"N"_s });
+    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC WHERE WC001='AB00000002'"_s).isEmpty());
+}
+
+TEST_F(TAXPB82Job, FailedPlacingAfterCommitIsReportedAndTheRegenerationPageWritesTheFile)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+    // A folder where the first file should go makes its rename fail.
+    QDir().mkpath(outDir + u"/A0101-AB00000001-202401.XML"_s);
+    auto form = run(kJanuary);
+    EXPECT_TRUE(form->resultText().contains(u"XXX-無法儲存XML檔"_s)) << form->resultText().toStdString();
+    EXPECT_TRUE(form->resultText().contains(u"20240201093015_U1"_s));
+    // The staging and the marks of that invoice stay; the run wrote nothing more.
+    EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC"_s), QStringList { u"AB00000001"_s });
+    EXPECT_EQ(column(u"SELECT TG259 FROM COPTG WHERE TG002='20240105001'"_s), QStringList { u"Y"_s });
+    EXPECT_TRUE(files(outDir + u".tmp"_s).isEmpty());
+
+    QDir(outDir + u"/A0101-AB00000001-202401.XML"_s).removeRecursively();
+    form->edWC067->setText(u"20240201093015_U1"_s);
+    form->btnGene->click();
+    EXPECT_EQ(files(outDir), QStringList { kA0101Files[0] });
+    expectGolden(outDir + u'/' + kA0101Files[0]);
+}
+
+TEST_F(TAXPB82Job, RegenerationWritesTheBatchAgainWithoutStagingOrMarking)
+{
+    {
+        plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+        run(kJanuary);
+    }
+    QDir(outDir).removeRecursively();
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N'"_s);
+    auto form = job<TfrmTAXPB82>(u"TfrmTAXPB82"_s, QString());
+    form->edWC067->setText(u"20240201093015_U1"_s);
+    form->btnGeneClick();
+    EXPECT_EQ(files(outDir), kA0101Files);
+    for (const QString &name : kA0101Files)
+        expectGolden(outDir + u'/' + name);
+    EXPECT_EQ(marks().filter(u"|Y"_s), QStringList {});
+
+    // An unknown batch writes nothing; an empty one is refused.
+    QDir(outDir).removeRecursively();
+    form->edWC067->setText(u"NOSUCH"_s);
+    form->btnGeneClick();
+    EXPECT_TRUE(files(outDir).isEmpty());
+    form->edWC067->clear();
+    form->btnGeneClick();
+    EXPECT_TRUE(texts().contains(u"批次號 不可空白"_s)) << texts().join(u'|').toStdString();
+}
+
+} // namespace
