@@ -1,5 +1,7 @@
 #include "forms/frmBaseDlg.h"
 
+#include "controls/ChoiceControls.h"
+#include "controls/EditControls.h"
 #include "platform/MessageService.h"
 
 #include <QEventLoop>
@@ -46,6 +48,17 @@ void TfrmBaseDlg::SetPower()
 void TfrmBaseDlg::btnOkClick()
 {
     setModalResult(plat::mrOk);
+}
+
+void TfrmBaseDlg::SetDataSource(TDataSet *xDataSource)
+{
+    // TZTBtnEdit is a TztDBEdit.
+    for (TztDBEdit *edit : findChildren<TztDBEdit *>())
+        edit->SetDataSource(xDataSource);
+    for (TztComboBox *combo : findChildren<TztComboBox *>())
+        combo->SetDataSource(xDataSource);
+    for (TztCheckBox *check : findChildren<TztCheckBox *>())
+        check->SetDataSource(xDataSource);
 }
 
 void TfrmBaseDlg::setModalResult(int xResult)

@@ -25,6 +25,9 @@ public:
     // The rights of the dialog are not checked.
     void SetPower() override;
     virtual void btnOkClick();
+    // Binds every edit, lookup edit, combo box and check box of the dialog to
+    // the dataset (their DataField names the field).
+    void SetDataSource(TDataSet *xDataSource);
     // Shows the dialog modally; the modal result (plat::mrOk, plat::mrCancel).
     int ShowModal();
     int ModalResult() const { return m_modalResult; }

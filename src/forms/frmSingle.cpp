@@ -1,6 +1,7 @@
 #include "forms/frmSingle.h"
 
 #include "controls/DBGrid.h"
+#include "controls/QbeDialog.h"
 #include "core/CallWork.h"
 #include "core/DateKinds.h"
 #include "core/Messages.h"
@@ -326,8 +327,19 @@ bool TfrmSingle::DoMyQuery()
 {
     if (isEditing() || !QueryPower)
         return false;
-    // Without the query dialog every row the default condition allows is shown.
-    SetTableIndex(&qryMaster, DefMasterWhere, QString());
+    TQBEDialog dialog(this);
+    dialog.SetFields(QBEFieldsOf(qryMaster, QBEField));
+    // Without query fields every row the default condition allows is shown.
+    QString where;
+    if (!dialog.Fields().isEmpty() && !dialog.Execute(where))
+        return false;
+    // The dialog's " AND (...)" terms follow the default condition; a form that
+    // opens empty ("WHERE 0=1") is queried on the terms alone.
+    QString condition = plat::trim(DefMasterWhere).isEmpty() ? u"1=1"_s : u'(' + DefMasterWhere + u')';
+    condition += where;
+    if (condition == u"1=1")
+        condition.clear();
+    SetTableIndex(&qryMaster, condition, QString());
     return true;
 }
 

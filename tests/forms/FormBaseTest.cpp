@@ -1,6 +1,8 @@
 #include "FormFixture.h"
 
 #include "forms/FormRegistry.h"
+#include "controls/ChoiceControls.h"
+#include "controls/EditControls.h"
 #include "forms/frmBaseDlg.h"
 
 using namespace qntest;
@@ -245,6 +247,50 @@ TEST_F(FormBase, RegisteredClassesAreCreatedByName)
     std::unique_ptr<TfrmBase> form(FormRegistry::construct(u"TfrmJOBT02"_s, nullptr));
     ASSERT_NE(form, nullptr);
     EXPECT_NE(dynamic_cast<TfrmJOBT02 *>(form.get()), nullptr);
+}
+
+TEST_F(FormBase, DialogBindsItsDataControlsToTheDataSource)
+{
+    TDataSet data;
+    data.addField(u"NAME"_s, TFieldType::String, 10);
+    data.addField(u"KIND"_s, TFieldType::String, 1);
+    data.addField(u"ON"_s, TFieldType::String, 1);
+    data.createDataSet();
+    for (const auto &[name, kind, on] : { std::tuple { u"apple"_s, u"B"_s, u"Y"_s }, { u"pear"_s, u"A"_s, u"N"_s } }) {
+        data.append();
+        data.fieldByName(u"NAME"_s).setAsString(name);
+        data.fieldByName(u"KIND"_s).setAsString(kind);
+        data.fieldByName(u"ON"_s).setAsString(on);
+        data.post();
+    }
+    data.first();
+
+    TfrmBaseDlg dialog(nullptr, dm.get());
+    auto *edit = new TztDBEdit(&dialog);
+    edit->SetDataField(u"NAME"_s);
+    auto *lookup = new TZTBtnEdit(&dialog);
+    lookup->SetDataField(u"KIND"_s);
+    auto *combo = new TztComboBox(&dialog);
+    combo->SetItems({ u"A"_s, u"B"_s });
+    combo->SetDataField(u"KIND"_s);
+    auto *check = new TztCheckBox(&dialog);
+    check->SetDataField(u"ON"_s);
+    auto *plain = new QLineEdit(u"kept"_s, &dialog);
+
+    dialog.SetDataSource(&data);
+    EXPECT_EQ(edit->DataSource(), &data);
+    EXPECT_EQ(edit->text(), u"apple"_s);
+    EXPECT_EQ(lookup->text(), u"B"_s);
+    EXPECT_EQ(combo->currentText(), u"B"_s);
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(plain->text(), u"kept"_s);
+    data.next();
+    EXPECT_EQ(edit->text(), u"pear"_s);
+    EXPECT_EQ(combo->currentText(), u"A"_s);
+    EXPECT_FALSE(check->isChecked());
+    // Unbinding leaves the dataset alone.
+    dialog.SetDataSource(nullptr);
+    EXPECT_EQ(check->DataSource(), nullptr);
 }
 
 #include "FormBaseTest.moc"

@@ -303,6 +303,46 @@ TEST_F(SingleFormTest, CallRecordBrowseAndInsert)
     EXPECT_EQ(row(u"K9"_s), u"kiwi|1|N"_s);
 }
 
+TEST_F(SingleFormTest, QueryAsksTheQueryFieldsAndReopensOnTheirCondition)
+{
+    auto f = form();
+    f->QBEField = u"NAME,QTY,NOSUCH"_s;
+    f->DefMasterWhere = u"CFM<>'X'"_s;
+    // One answer per query field; an operator may lead the answer.
+    messages->presetInputs({ u"LIKE p"_s, u">=6"_s });
+    ASSERT_TRUE(f->DoMyQuery());
+    EXPECT_EQ(f->qryMaster.recordCount(), 1);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"ID"_s).asString(), u"B"_s);
+    // A quote in a value stays inside its literal.
+    messages->presetInputs({ u"x' OR 'a'='a"_s, QString() });
+    ASSERT_TRUE(f->DoMyQuery());
+    EXPECT_EQ(f->qryMaster.recordCount(), 0);
+    // A value that does not fit its field is refused and the rows stay.
+    messages->presetInputs({ QString(), u"many"_s });
+    EXPECT_FALSE(f->DoMyQuery());
+    EXPECT_EQ(f->qryMaster.recordCount(), 0);
+    EXPECT_TRUE(texts().last().contains(u"QTY"_s)) << texts().last().toStdString();
+    // Blank answers: the default condition alone.
+    messages->presetInputs({ QString(), QString() });
+    ASSERT_TRUE(f->DoMyQuery());
+    EXPECT_EQ(f->qryMaster.recordCount(), 2);
+}
+
+TEST_F(SingleFormTest, QueryOfAFormThatOpensEmptyFindsTheRows)
+{
+    auto f = form();
+    // Without query fields no box is shown and every row is listed.
+    f->DoDirectQuery(u"0=1"_s);
+    EXPECT_EQ(f->qryMaster.recordCount(), 0);
+    const qsizetype boxes = messages->recorded().size();
+    ASSERT_TRUE(f->DoMyQuery());
+    EXPECT_EQ(messages->recorded().size(), boxes);
+    EXPECT_EQ(f->qryMaster.recordCount(), 2);
+    // Not while editing.
+    ASSERT_TRUE(f->DoMyEdit());
+    EXPECT_FALSE(f->DoMyQuery());
+}
+
 } // namespace
 } // namespace qntest
 
