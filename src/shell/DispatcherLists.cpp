@@ -120,9 +120,9 @@ QString scheduleListSql(const QString &xDBName)
            u"SE109 AS 下次日期,SE110 AS 下次時間,DSCMB.MB002 AS 公司名稱,ADMMB.MB002 AS 程式名稱,"
            u"PROGID AS 程式代號,SYSUser.UserName AS 姓名,PARAM1 AS 參數內容 "
            u" FROM ##SYSSE AS SYSSE "
-           u" LEFT JOIN ##DSCMB AS DSCMB ON DSCMB.MB001=COMPANYID "
-           u" LEFT JOIN ##ADMMB AS ADMMB ON ADMMB.MB001=PROGID "
-           u" LEFT JOIN ##SYSUser AS SYSUser ON SYSUser.UserID=USERID "
+           u" LEFT JOIN ##DSCMB AS DSCMB ON DSCMB.MB001=SYSSE.COMPANYID "
+           u" LEFT JOIN ##ADMMB AS ADMMB ON ADMMB.MB001=SYSSE.PROGID "
+           u" LEFT JOIN ##SYSUser AS SYSUser ON SYSUser.UserID=SYSSE.USERID "
            u" where (OK ='N') AND COMPANYID="_s
         + quoted(xDBName) + u" ORDER BY SE109,SE110"_s;
 }

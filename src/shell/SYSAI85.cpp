@@ -62,9 +62,9 @@ TfrmSYSAI85::TfrmSYSAI85(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm
     }
     qryMaster.setSQLText(u" SELECT TOP 500 SYSSE.*,DSCMB.MB002 AS DSCMB002,ADMMB.MB002 AS PROGRAM,"
                          u"SYSUser.UserName AS UNAME FROM SYSSE "
-                         u" LEFT JOIN DSCMB ON DSCMB.MB001=COMPANYID "
-                         u" LEFT JOIN ADMMB ON ADMMB.MB001=PROGID "
-                         u" LEFT JOIN SYSUser ON SYSUser.UserID=USERID \n"
+                         u" LEFT JOIN DSCMB ON DSCMB.MB001=SYSSE.COMPANYID "
+                         u" LEFT JOIN ADMMB ON ADMMB.MB001=SYSSE.PROGID "
+                         u" LEFT JOIN SYSUser ON SYSUser.UserID=SYSSE.USERID \n"
                          u"/*WHERE*/  where 1=1\n"
                          u"/*ORDER*/ ORDER BY HHMM"_s);
     MasterTable = u"SYSSE"_s;
