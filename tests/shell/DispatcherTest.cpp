@@ -401,13 +401,15 @@ TEST_F(Dispatcher, MailNoticeFollowsTheRowsMode)
     const QByteArray first = smtp.mails().value(0);
     QString subject;
     static const QRegularExpression word(u"=\\?big5\\?B\\?([^?]*)\\?="_s);
-    const QString header = QString::fromLatin1(first.left(first.indexOf("\r\n\r\n")));
+    const QString header = QString::fromLatin1(first);
     const qsizetype at = header.indexOf(u"Subject:"_s);
-    for (auto m = word.globalMatch(header.mid(at, header.indexOf(u"\n"_s, at + 1) < 0 ? -1 : 400)); m.hasNext();)
+    const QString line = header.mid(at, header.indexOf(u'\n', at) - at);
+    for (auto m = word.globalMatch(line); m.hasNext();)
         subject += plat::codepage::fromAnsi(QByteArray::fromBase64(m.next().captured(1).toLatin1()));
-    EXPECT_TRUE(subject.startsWith(u"派班通知,錯誤數:3公司:DEMO程式名稱:測試DJOBERR 時間:24-03-05 10:00:"_s))
-        << subject.toStdString();
-    EXPECT_TRUE(first.contains("To: u1@x.tw") || first.contains("u1@x.tw")) << first.constData();
+    EXPECT_TRUE(subject.startsWith(u"派班通知,錯誤數:3公司:DEMO程式名稱:測試DJOBERR"_s)) << subject.toStdString();
+    EXPECT_TRUE(subject.endsWith(u" 時間:24-03-05 10:00:00"_s)) << subject.toStdString();
+    EXPECT_TRUE(first.contains("\nTo: u1@x.tw")) << first.constData();
+    EXPECT_TRUE(first.contains(plat::codepage::toAnsi(u"壞資料 3"_s))) << first.constData();
 }
 
 // ----- two dispatchers on one queue
