@@ -154,6 +154,7 @@ void EmbeddedSetup::run()
     }
     writeUdl();
     writeIni();
+    linkDispatcher();
 }
 
 void EmbeddedSetup::createAdmin(plat::db::Connection &system)
@@ -318,6 +319,22 @@ void EmbeddedSetup::writeIni()
     if (!written)
         throw plat::Error(u"Cannot write "_s + file);
     m_changes.append(u"wrote "_s + file);
+}
+
+void EmbeddedSetup::linkDispatcher()
+{
+    // The unattended dispatcher is the same program started under a name holding
+    // "_SCH"; it reads the INI file of that name, the same settings.
+    const QList<std::pair<QString, QString>> links = { { u"vazedadazoV2"_s, u"vazedadazoV2_SCH"_s },
+        { u"vazedadazoV2.INI"_s, u"vazedadazoV2_SCH.INI"_s } };
+    for (const auto &[target, name] : links) {
+        const QString link = m_install + u"/BIN/"_s + name;
+        if (QFileInfo(link).isSymLink() || QFileInfo::exists(link))
+            continue;
+        if (!QFile::link(target, link))
+            throw plat::Error(u"Cannot create "_s + link);
+        m_changes.append(u"linked "_s + link);
+    }
 }
 
 } // namespace setup

@@ -51,6 +51,8 @@ private:
         const QString &rowsFile);
     void writeUdl();
     void writeIni();
+    // BIN/vazedadazoV2_SCH (and its INI file) linked to the program.
+    void linkDispatcher();
     void createAdmin(plat::db::Connection &system);
 
     QString m_install, m_sql;

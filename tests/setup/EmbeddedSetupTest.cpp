@@ -125,6 +125,9 @@ TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
         QStringList({ u"DBName=DEMO"_s, u"CompanyID=DEMO"_s, u"UserID=ADMIN"_s, u"IsERPLogin=0"_s,
             u"LanguageID=1"_s, u"SYSDBName=DSCSYS"_s }));
     EXPECT_EQ(plat::ini::readInteger(ini, u"Language"_s, u"LanguageID"_s, 0), 1);
+    // The dispatcher's name for the program, with the same settings.
+    EXPECT_EQ(QFileInfo(install() + u"/BIN/vazedadazoV2_SCH"_s).symLinkTarget(), install() + u"/BIN/vazedadazoV2"_s);
+    EXPECT_EQ(fileBytes(install() + u"/BIN/vazedadazoV2_SCH.INI"_s), fileBytes(ini));
 
     // Again: nothing to do, every file as it was.
     QMap<QString, QByteArray> files;

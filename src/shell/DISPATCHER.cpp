@@ -1,0 +1,696 @@
+#include "shell/DISPATCHER.h"
+
+#include "controls/DBGrid.h"
+#include "controls/EditControls.h"
+#include "core/CallWork.h"
+#include "core/Global.h"
+#include "core/TextUtils.h"
+#include "data/dmBase.h"
+#include "forms/FormRegistry.h"
+#include "platform/Clock.h"
+#include "platform/Codepage.h"
+#include "platform/DelphiFormat.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "shell/DispatcherLists.h"
+#include "shell/JobFormOpener.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using dispatch::QueueList;
+
+namespace {
+
+const QString kDispatcher = u"DISPATCHER"_s;
+const QString kSelectSYSKA
+    = u" SELECT SYSKA.*,(CASE WHEN KA020<>'' THEN KA020 ELSE SYSUser.EMAIL END) AS MYEMAIL FROM ##SYSKA AS SYSKA "
+      u" LEFT JOIN ##SYSUser SYSUser ON KA015=UserID  WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 "
+      u"AND KA004=:KA004 "_s;
+// The claim: a row changes from waiting to running only while it is still waiting.
+const QString kClaimSYSKA = u" UPDATE ##SYSKA SET KA006=1,KA007=:KA007,KA009=:KA009 WHERE KA006=0 AND KA001=:KA001 "
+                            u"AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
+const QString kKeyWhere = u" WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
+
+QString rowText(const TDataSet &xRow, const QString &xName)
+{
+    const TField *field = xRow.findField(xName);
+    return field ? field->asString() : QString();
+}
+
+// Answers every box while an unattended job runs, so that nothing waits for a user.
+class UnattendedMessages {
+public:
+    explicit UnattendedMessages(bool xOn)
+    {
+        if (xOn && plat::messages().interactive())
+            m_saved = plat::installMessageService(std::make_shared<plat::HeadlessMessageService>());
+    }
+    ~UnattendedMessages()
+    {
+        if (m_saved)
+            plat::installMessageService(m_saved);
+    }
+    UnattendedMessages(const UnattendedMessages &) = delete;
+    UnattendedMessages &operator=(const UnattendedMessages &) = delete;
+
+private:
+    std::shared_ptr<plat::MessageService> m_saved;
+};
+
+// A command-line argument as a command file reads it: quoted when it holds blanks or special characters.
+QString commandArgument(const QString &xArgument)
+{
+    static const QString special = u" \t&|<>^()%!\""_s;
+    bool plain = !xArgument.isEmpty();
+    for (const QChar c : xArgument)
+        plain = plain && !special.contains(c);
+    return plain ? xArgument : u'"' + QString(xArgument).replace(u"\""_s, u"\"\""_s) + u'"';
+}
+
+} // namespace
+
+TfrmDispatcher::TfrmDispatcher(QWidget *parent, TdmBase *xDm) : TfrmBaseQry(parent, xDm)
+{
+    FSubId = u"0"_s;
+    setWindowTitle(u"派班與工作佇列(VARivovazode)"_s);
+    for (TADOQuery *list : { &qryWait, &qryMain, &qryReport, &qrySYSSE, &qryClaim })
+        list->connection = &connMaster;
+    SelectSYSKA.connection = &connMaster;
+    qryWait.name = u"qryWait"_s;
+    qryMain.name = u"qryMain"_s;
+    qryReport.name = u"qryReport"_s;
+    qrySYSSE.name = u"qrySYSSE"_s;
+    SelectSYSKA.name = u"SelectSYSKA"_s;
+    buildPages();
+    MyTimer->setInterval(10000);
+    MyTimer->start();
+    TimerSYSSE = new QTimer(this);
+    TimerSYSSE->setInterval(1800000);
+    connect(TimerSYSSE, &QTimer::timeout, this, [this] { TimerSYSSETimer(); });
+    TimerSYSSE->start();
+}
+
+TfrmDispatcher::~TfrmDispatcher()
+{
+    TimerSYSSE->stop();
+    for (TADOQuery *list : { &qryWait, &qryMain, &qryReport, &qrySYSSE })
+        list->afterScroll = nullptr;
+    for (TztDBGrid *grid : findChildren<TztDBGrid *>())
+        if (grid != grdResult && grid != grdFooter)
+            grid->setDataSet(nullptr);
+}
+
+// ----- layout
+
+QWidget *TfrmDispatcher::listPage(const QString &xCaption, TADOQuery *xList, QTableWidget *&xGrid, QWidget *xButtons)
+{
+    auto *page = new QWidget(PageControl1);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(xButtons);
+    auto *split = new QSplitter(page);
+    auto *grid = new TztDBGrid(split);
+    grid->setReadOnly(true);
+    grid->setDataSet(xList);
+    xGrid = new QTableWidget(split);
+    layout->addWidget(split, 1);
+    PageControl1->insertTab(PageControl1->indexOf(tsSystem), page, xCaption);
+    xList->afterScroll = [this, xList, &xGrid](TDataSet &) { dispatch::showRowOptions(*dm, xGrid, *xList); };
+    return page;
+}
+
+void TfrmDispatcher::buildPages()
+{
+    auto button = [](QWidget *parent, const QString &caption, const auto &onClick) {
+        auto *b = new QPushButton(caption, parent);
+        QObject::connect(b, &QPushButton::clicked, parent, onClick);
+        return b;
+    };
+    auto row = [this](std::initializer_list<QWidget *> widgets) {
+        auto *bar = new QWidget(this);
+        auto *layout = new QHBoxLayout(bar);
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (QWidget *w : widgets) {
+            w->setParent(bar);
+            layout->addWidget(w);
+        }
+        layout->addStretch();
+        return bar;
+    };
+
+    // Tool bar
+    auto *tools = new QToolBar(this);
+    QAction *btnSYSKA = tools->addAction(u"定時工作查詢"_s);
+    btnSYSKA->setObjectName(u"btnSYSKA"_s);
+    connect(btnSYSKA, &QAction::triggered, this, [this] { btnSYSKAClick(); });
+    if (auto *root = qobject_cast<QVBoxLayout *>(layout()))
+        root->insertWidget(0, tools);
+
+    // Conditions
+    auto *form = new QFormLayout;
+    chkAuto = new QCheckBox(u"自動定時處理"_s, ts01);
+    chkAuto->setObjectName(u"chkAuto"_s);
+    chkAuto->setEnabled(false);
+    form->addRow(chkAuto);
+    cboTopN = new QComboBox(ts01);
+    cboTopN->setObjectName(u"cboTopN"_s);
+    cboTopN->addItems({ u"50"_s, u"100"_s, u"150"_s, u"500"_s, u"1000"_s });
+    form->addRow(u"顯示筆數"_s, cboTopN);
+    KA004 = new TZTBtnEdit(ts01);
+    KA004->setObjectName(u"KA004"_s);
+    KA004->SetCaption(u"程式代號"_s);
+    KA004->AMainTable = u"ADMMB"_s;
+    KA004->AItem = u"W01"_s;
+    form->addRow(u"程式代號"_s, KA004);
+    auto *choices = new QWidget(ts01);
+    auto *choiceRow = new QHBoxLayout(choices);
+    rdoIsOnly = new QButtonGroup(this);
+    int id = 0;
+    for (const QString &caption : { u"處理全部"_s, u"只處理"_s, u"不處理"_s }) {
+        auto *radio = new QRadioButton(caption, choices);
+        rdoIsOnly->addButton(radio, id++);
+        choiceRow->addWidget(radio);
+    }
+    rdoIsOnly->button(0)->setChecked(true);
+    form->addRow(u"條件"_s, choices);
+    mePRID = new QPlainTextEdit(ts01);
+    mePRID->setObjectName(u"mePRID"_s);
+    form->addRow(u"程式代號(每行一個)"_s, mePRID);
+    conditionLayout()->addLayout(form);
+
+    // The due list is the base's result page.
+    PageControl1->setTabText(PageControl1->indexOf(tsResult), u"未執行工作"_s);
+    auto *duePage = qobject_cast<QVBoxLayout *>(tsResult->layout());
+    duePage->insertWidget(0,
+        row({ button(this, u"立即執行"_s, [this] { btnDoItClick(); }),
+            button(this, u"刪除"_s, [this] { DeleteRow(&qryDue); }),
+            button(this, u"重新整理"_s, [this] { OpenList(&qryDue); }),
+            button(this, u".BAT"_s, [this] { btnMakeBatClick(); }),
+            button(this, u"存設定"_s, [this] { btnSavePridClick(); }) }));
+    sgResult = new QTableWidget(tsResult);
+    duePage->addWidget(sgResult);
+    qryDue.afterScroll = [this](TDataSet &) { dispatch::showRowOptions(*dm, sgResult, qryDue); };
+
+    tsMain = listPage(u"已執行工作"_s, &qryMain, sgMain,
+        row({ button(this, u"改未執行"_s, [this] { ResetRow(&qryMain); }),
+            button(this, u"刪除"_s, [this] { DeleteRow(&qryMain); }),
+            button(this, u"重新整理"_s, [this] { OpenList(&qryMain); }) }));
+    tsWait = listPage(u"預定執行工作"_s, &qryWait, sgWait,
+        row({ button(this, u"立即執行"_s, [this] { btnDoDispitacher2Click(); }),
+            button(this, u"刪除"_s, [this] { DeleteRow(&qryWait); }),
+            button(this, u"重新整理"_s, [this] { OpenList(&qryWait); }) }));
+    tsSYSSE = listPage(u"定時工作(週期性)"_s, &qrySYSSE, sgSYSSE,
+        row({ button(this, u"重新整理"_s, [this] { OpenList(&qrySYSSE); }) }));
+    tsReport = listPage(u"報表"_s, &qryReport, sgReport,
+        row({ button(this, u"改未執行"_s, [this] { ResetRow(&qryReport); }),
+            button(this, u"開報表"_s, [this] { btnOpenReportClick(&qryReport); }),
+            button(this, u"重新整理"_s, [this] { OpenList(&qryReport); }) }));
+
+    tsMail = new QWidget(PageControl1);
+    auto *mail = new QFormLayout(tsMail);
+    edSendMail = new QLineEdit(tsMail);
+    edAdminMail = new QLineEdit(tsMail);
+    edTo = new QLineEdit(tsMail);
+    mail->addRow(u"sendMailServer:"_s, edSendMail);
+    mail->addRow(u"admin mail"_s, edAdminMail);
+    mail->addRow(u"to:"_s, edTo);
+    mail->addRow(button(this, u"MAIL"_s, [this] { BitBtn1Click(); }));
+    PageControl1->insertTab(PageControl1->indexOf(tsSystem), tsMail, u"mail test"_s);
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+}
+
+// ----- life cycle
+
+bool TfrmDispatcher::Init()
+{
+    const bool result = TfrmBaseQry::Init();
+    LoadPrid();
+    if (Glb->ExeFile.toUpper().contains(u"_SCH"_s)) {
+        chkAuto->setChecked(true);
+        chkAuto->setEnabled(true);
+    }
+    IsReBuildSQL = true;
+    PrepareSQL(&SelectSYSKA, kSelectSYSKA);
+    edAdminMail->setText(Glb->AdminMail);
+    edSendMail->setText(Glb->SendMainServer);
+    PageControl1->setCurrentWidget(tsWait);
+    return result;
+}
+
+void TfrmDispatcher::FormShow()
+{
+    TfrmBaseQry::FormShow();
+    try {
+        DoMyQuery();
+        PageControl1Change();
+    } catch (const plat::Abort &) {
+    }
+}
+
+void TfrmDispatcher::prepareLists()
+{
+    const QString company = dispatch::companyCondition(FDBName);
+    QString box;
+    KA004->AddWhere(box, u"KA004"_s, u"="_s);
+    const QString filter = dispatch::programFilter(IsOnly(), mePRID->toPlainText().split(u'\n'));
+    const int top = plat::strToIntDef(cboTopN->currentText(), 50);
+    PrepareSQL(&qryDue,
+        dispatch::queueListSql(QueueList::Due, top, company + (filter.isEmpty() ? QString() : u" and "_s + filter),
+            false));
+    PrepareSQL(&qryWait, dispatch::queueListSql(QueueList::Wait, top, company + box, false));
+    PrepareSQL(&qryMain, dispatch::queueListSql(QueueList::Run, top, company + box, false));
+    PrepareSQL(&qryReport, dispatch::queueListSql(QueueList::Report, top, company + box, false));
+    PrepareSQL(&qrySYSSE, dispatch::scheduleListSql(FDBName));
+}
+
+bool TfrmDispatcher::DoMyQuery()
+{
+    if (!TfrmBaseQry::DoMyQuery())
+        return false;
+    for (TADOQuery *list : { &qryWait, &qryMain, &qryReport, &qrySYSSE })
+        list->close();
+    prepareLists();
+    return OpenList(&qryDue);
+}
+
+bool TfrmDispatcher::OpenList(TADOQuery *xList)
+{
+    if (plat::trim(xList->sqlText()).isEmpty())
+        return false;
+    const bool timed = xList == &qryDue || xList == &qryWait;
+    if (!RunSQL(xList, timed ? QVariantList { dispatch::nowDT() } : QVariantList {}, 0, true))
+        return false;
+    SetStatusPanel(1, QString::number(xList->recordCount()));
+    if (xList == &qryWait || xList == &qryMain || xList == &qrySYSSE)
+        SetMyDisplayLabel(xList, SQLDisplay);
+    if (xList->afterScroll)
+        xList->afterScroll(*xList);
+    return true;
+}
+
+void TfrmDispatcher::PageControl1Change()
+{
+    QWidget *page = PageControl1->currentWidget();
+    TADOQuery *list = page == tsResult ? &qryDue
+        : page == tsWait               ? &qryWait
+        : page == tsMain               ? &qryMain
+        : page == tsReport             ? &qryReport
+        : page == tsSYSSE              ? &qrySYSSE
+                                       : nullptr;
+    if (!list)
+        return;
+    try {
+        OpenList(list);
+    } catch (const plat::Abort &) {
+    }
+}
+
+void TfrmDispatcher::DoSYSSE_ReCheck()
+{
+    OpenList(&qrySYSSE);
+}
+
+void TfrmDispatcher::TimerSYSSETimer()
+{
+    try {
+        OpenList(&qrySYSSE);
+        DoSYSSE_ReCheck();
+    } catch (const plat::Abort &) {
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
+    }
+}
+
+void TfrmDispatcher::MyTimerTimer()
+{
+    if (!chkAuto->isChecked() || m_inJob)
+        return;
+    UnattendedMessages unattended(true);
+    try {
+        if (OpenList(&qryDue)) {
+            qryDue.first();
+            DoDispatcher(&qryDue);
+        }
+    } catch (const plat::Abort &) {
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
+    }
+    if (!MyTimer->isActive())
+        MyTimer->start();
+}
+
+bool TfrmDispatcher::runGuarded(TADOQuery *xList)
+{
+    try {
+        return DoDispatcher(xList);
+    } catch (const plat::Abort &) {
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
+        ShowMessage(plat::errorText(e));
+    }
+    return false;
+}
+
+// ----- settings
+
+int TfrmDispatcher::IsOnly() const
+{
+    return std::max(0, rdoIsOnly->checkedId());
+}
+
+void TfrmDispatcher::SetIsOnly(int xIndex)
+{
+    if (QAbstractButton *b = rdoIsOnly->button(xIndex >= 0 && xIndex <= 2 ? xIndex : 0))
+        b->setChecked(true);
+}
+
+void TfrmDispatcher::LoadPrid()
+{
+    const QString section = PRID + FSubId;
+    SetIsOnly(plat::strToIntDef(ReadProgramIni(section, u"IsOnly"_s, u"0"_s), 0));
+    const QString codes = ReadProgramIni(section, u"PRID"_s, QString());
+    mePRID->setPlainText(codes.isEmpty() ? QString() : codes.split(u',').join(u'\n'));
+}
+
+void TfrmDispatcher::SavePrid()
+{
+    const QString section = PRID + FSubId;
+    WriteProgramIni(section, u"IsOnly"_s, QString::number(IsOnly()));
+    WriteProgramIni(section, u"PRID"_s, mePRID->toPlainText().split(u'\n').join(u','));
+}
+
+// ----- running a job
+
+QString TfrmDispatcher::rowKeyText(TDataSet &xRow) const
+{
+    return rowText(xRow, u"日期"_s) + u'-' + rowText(xRow, u"時間"_s) + u'-' + rowText(xRow, u"公司代號"_s) + u'-'
+        + rowText(xRow, u"程式代號"_s);
+}
+
+bool TfrmDispatcher::DoDispatcher(TADOQuery *xList)
+{
+    if (!xList || !xList->active() || xList->isEmpty() || m_inJob)
+        return false;
+    const QString date = rowText(*xList, u"日期"_s), time = rowText(*xList, u"時間"_s);
+    const QString company = rowText(*xList, u"公司代號"_s), progID = rowText(*xList, u"程式代號"_s);
+    const QString programName = rowText(*xList, u"程式名稱"_s);
+    const QVariantList key { date, time, company, progID };
+
+    // Only one dispatcher turns the row from waiting to running.
+    JustDoSQL(&qryClaim, kClaimSYSKA, QVariantList { Glb->ComputerName, plat::now() } + key, 0, true);
+    if (qryClaim.rowsAffected() != 1) {
+        addResult(rowKeyText(*xList) + u" 已執行"_s);
+        return false;
+    }
+    RunSQL(&SelectSYSKA, key, 0, true);
+    const QString kind = SelectSYSKA.fieldByName(u"KA008"_s).asString();
+    const QString options = SelectSYSKA.fieldByName(u"KA014"_s).asString();
+    const QString jobID = plat::trim(SelectSYSKA.fieldByName(u"KA016"_s).asString());
+
+    MyTimer->stop();
+    m_inJob = true;
+    int outcome = 5;
+    bool result = false;
+    QString message;
+    std::exception_ptr failure;
+    try {
+        if (!CallWork)
+            CallWork = new TCallWork;
+        CallWork->prId.clear();
+        CallWork->isCallOtherWork = false;
+        CallWork->ownerPrId = kDispatcher;
+        CallWork->batchMessage = u"KA001="_s + date + u",KA002="_s + time;
+        // The counts of an earlier job must not be taken for this one's.
+        CallWork->errors = CallWork->warnings = CallWork->commits = CallWork->rollbacks = 0;
+        outcome = runJob(kind, date, time, progID, options, message) ? 9 : 5;
+        result = true;
+    } catch (const std::exception &e) {
+        message = plat::errorText(e);
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_inJob = false;
+
+    try {
+        bool written = true;
+        if (CallWork->isCallOtherWork) {
+            RunSQL(&SelectSYSKA, key, 0, false);
+            ClearCallWork(CallWork);
+        } else {
+            written = writeBack(date, time, progID, outcome, message);
+        }
+        // The record must not make a later program think it runs for the dispatcher.
+        ClearCallWork(CallWork);
+        CallWork->isCallOtherWork = false;
+        if (written)
+            mailNotice(programName);
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
+    }
+    if (!jobID.isEmpty()) {
+        QString nextDate = date, nextTime = time;
+        try {
+            dm->DoNext_SYSSE(jobID, true, nextDate, nextTime);
+        } catch (const std::exception &e) {
+            addResultError(plat::errorText(e));
+        }
+    }
+    MyTimer->start();
+    if (failure)
+        std::rethrow_exception(failure);
+    OpenList(&qryDue);
+    return result;
+}
+
+bool TfrmDispatcher::runJob(const QString &xKind, const QString &xDate, const QString &xTime,
+    const QString &xProgID, const QString &xOptions, QString &xMsg)
+{
+    const QString caption = u'(' + xProgID + u')';
+    if (xKind == u"報表")
+        return CallWorkPrint(kDispatcher, QString(), xProgID, caption, xOptions, xMsg,
+            xDate + u'-' + xTime + u'-' + xProgID + u".PDF"_s);
+    return CallWorkBatch(xProgID, caption, xOptions, xMsg);
+}
+
+bool TfrmDispatcher::MyShowChild(const QString &xForm, bool xDialog)
+{
+    if (!m_inJob)
+        return TfrmBaseQry::MyShowChild(xForm, xDialog);
+    const qsizetype open = xForm.lastIndexOf(u'('), close = xForm.lastIndexOf(u')');
+    const QString code = open >= 0 && close > open ? xForm.mid(open + 1, close - open - 1) : xForm;
+    QPointer<TfrmBase> form = jobFormOpener().openHeadless(plat::trim(code));
+    if (!form)
+        return false;
+    // Whatever happens, the job's form is gone afterwards.
+    struct Release {
+        QPointer<TfrmBase> &form;
+        ~Release()
+        {
+            if (form) {
+                form->close();
+                delete form.data();
+            }
+        }
+    } release { form };
+    if (form->Tag == -1)
+        return false;
+    form->FormShow();
+    return true;
+}
+
+bool TfrmDispatcher::writeBack(
+    const QString &xDate, const QString &xTime, const QString &xProgID, int xOutcome, const QString &xMsg)
+{
+    const QVariantList key { xDate, xTime, FDBName, xProgID };
+    const bool done = JustDoSQL(&qryClaim,
+        u" UPDATE ##SYSKA SET KA006=:KA006,KA011=:KA011,KA012=:KA012,KA013=:KA013,KA017=:KA017,KA018=:KA018,"
+        u"KA010=:KA010 "_s
+            + kKeyWhere,
+        QVariantList { xOutcome, xMsg, CallWork->errors, CallWork->warnings, CallWork->commits,
+            CallWork->rollbacks, plat::now() }
+            + key,
+        0, false);
+    return done && RunSQL(&SelectSYSKA, key, 0, false) && SelectSYSKA.recordCount() == 1;
+}
+
+void TfrmDispatcher::mailNotice(const QString &xProgramName)
+{
+    const auto text = [this](const QString &name) { return plat::trim(SelectSYSKA.fieldByName(name).asString()); };
+    const QString mode = text(u"KA019"_s);
+    const QString address = text(u"MYEMAIL"_s);
+    const QString progID = text(u"KA004"_s);
+    if (mode < u"1"_s)
+        return;
+    if (address.isEmpty()) {
+        addResult(u"XXX 使用者代號:"_s + text(u"KA015"_s) + u" EMAIL未設定!程式代號:"_s + progID);
+        return;
+    }
+    const int errors = SelectSYSKA.fieldByName(u"KA012"_s).asInteger();
+    const int warnings = SelectSYSKA.fieldByName(u"KA013"_s).asInteger();
+    const int failures = SelectSYSKA.fieldByName(u"KA018"_s).asInteger();
+    bool send = true;
+    if (mode == u"1")
+        send = errors > 0;
+    else if (mode == u"2")
+        send = errors > 0 || warnings > 0;
+    else if (mode != u"3")
+        addResult(u"XXX  MAIL通知方式 設定有誤!程式代號:"_s + progID);
+    if (!send)
+        return;
+    QString subject = u"派班通知,"_s;
+    if (errors != 0)
+        subject += u"錯誤數:"_s + QString::number(errors);
+    if (warnings != 0)
+        subject += u"警告數:"_s + QString::number(warnings);
+    if (failures != 0)
+        subject += u"失敗數:"_s + QString::number(failures);
+    subject += u"公司:"_s + text(u"KA003"_s) + u"程式名稱:"_s + xProgramName + u" 時間:"_s
+        + plat::now().toString(u"yy-MM-dd hh:mm:ss"_s);
+    const QString error = DoMySendMail(Glb->AdminMail, Glb->AdminMail, address, QString(), QString(), subject,
+        Glb->SendMainServer, QString(), SelectSYSKA.fieldByName(u"KA011"_s).asString(), false);
+    if (!error.isEmpty())
+        addResult(u"XXX  發送EMAIL 有誤!程式代號:"_s + progID + u' ' + error);
+}
+
+// ----- row buttons
+
+void TfrmDispatcher::DeleteRow(TADOQuery *xList)
+{
+    if (!xList->active() || xList->isEmpty())
+        return;
+    const bool running = rowText(*xList, u"處理進度"_s).startsWith(u'1');
+    const QString question = running ? u"此工作進行中,確定要刪除?"_s : u"確定要刪除此工作?"_s;
+    if (MessageDlg(rowKeyText(*xList) + u'\n' + question, plat::DialogType::Confirmation,
+            { plat::mrNo, plat::mrYes }, 0)
+        != plat::mrYes)
+        return;
+    try {
+        JustDoSQL(&qryClaim, u"DELETE ##SYSKA"_s + kKeyWhere,
+            QVariantList { rowText(*xList, u"日期"_s), rowText(*xList, u"時間"_s), rowText(*xList, u"公司代號"_s),
+                rowText(*xList, u"程式代號"_s) },
+            0, true);
+        OpenList(xList);
+    } catch (const plat::Abort &) {
+    }
+}
+
+void TfrmDispatcher::ResetRow(TADOQuery *xList)
+{
+    if (!xList->active() || xList->isEmpty())
+        return;
+    try {
+        JustDoSQL(&qryClaim, u"UPDATE ##SYSKA SET KA006=0"_s + kKeyWhere,
+            QVariantList { rowText(*xList, u"日期"_s), rowText(*xList, u"時間"_s), rowText(*xList, u"公司代號"_s),
+                rowText(*xList, u"程式代號"_s) },
+            0, true);
+        OpenList(xList);
+    } catch (const plat::Abort &) {
+    }
+}
+
+void TfrmDispatcher::btnOpenReportClick(TADOQuery *xList)
+{
+    if (!xList->active() || xList->isEmpty())
+        return;
+    const QString file = dispatch::reportFile(FDBName, rowText(*xList, u"日期"_s), rowText(*xList, u"時間"_s),
+        rowText(*xList, u"程式代號"_s));
+    QString error;
+    if (!plat::shell().open(file, {}, error))
+        ShowMessage(error.isEmpty() ? file : error);
+}
+
+QString TfrmDispatcher::btnMakeBatClick()
+{
+    if (!qryDue.active() || qryDue.isEmpty() || !CallWork)
+        return QString();
+    CallWork->prId = rowText(qryDue, u"程式代號"_s);
+    QString kind, folder;
+    const QString module = dm->GetDLLName(CallWork->prId, kind, folder);
+    CallWork->isCallOtherWork = true;
+    CallWork->ownerPrId = kDispatcher;
+    CallWork->defaultValue.clear();
+    QString program;
+    if (!plat::trim(folder).isEmpty()) {
+        program = JoinPath(folder, module);
+        if (!QFileInfo::exists(plat::paths::toLocal(program))) {
+            ShowMessage(u"呼叫外部程式不存在:"_s + program);
+            return QString();
+        }
+    } else {
+        program = JoinPath(Glb->ExePath, module);
+    }
+    CallWork->batchMessage = u"KA001="_s + rowText(qryDue, u"日期"_s) + u",KA002="_s + rowText(qryDue, u"時間"_s);
+    // A dispatcher call carries no password: the started program logs in with
+    // the dispatcher's protected credential.
+    const QStringList switches = CallWork->CommandLineSwitches(true, CallWork->prId, FDBName, FUserID, QString(),
+        CallWork->action, CallWork->subAction, CallWork->defaultValue, CallWork->sqlWhere, kDispatcher);
+    QStringList line { commandArgument(program) };
+    for (const QString &item : switches)
+        line.append(commandArgument(item));
+    const QString file = JoinPath(Glb->MyDataPath, CallWork->prId + u".BAT"_s);
+    // The record served the command line only: a later program must not take it for its own call.
+    ClearCallWork(CallWork);
+    CallWork->isCallOtherWork = false;
+    QSaveFile out(plat::paths::toLocal(file));
+    if (!out.open(QIODevice::WriteOnly) || out.write(plat::codepage::toAnsi(line.join(u' '))) < 0 || !out.commit()) {
+        addResultError(u"Cannot write "_s + file);
+        return QString();
+    }
+    return plat::paths::toLocal(file);
+}
+
+void TfrmDispatcher::btnSavePridClick()
+{
+    SavePrid();
+    ShowMessage(u"OK"_s);
+    close();
+}
+
+void TfrmDispatcher::btnSYSKAClick()
+{
+    if (!CallWork)
+        return;
+    ClearCallWork(CallWork);
+    CallWork->ownerPrId = PRID;
+    CallWork->prId = u"SYSAI85"_s;
+    CallWork->action = u"BROWSE"_s;
+    CallWork->sqlWhere = u" 1=1 "_s;
+    MyShowChild(u"定時工作建立(SYSAI85)"_s, false);
+}
+
+void TfrmDispatcher::BitBtn1Click()
+{
+    const QString error = DoMySendMail(edAdminMail->text(), edAdminMail->text(), edTo->text(), QString(), QString(),
+        u"定時郵寄測試"_s, edSendMail->text(), QString(), u"這是派班主機的郵件測試."_s, false);
+    if (!error.isEmpty()) {
+        addResult(u"XXX  發送EMAIL 有誤!程式代號: "_s + error);
+        plat::messages().beep();
+        return;
+    }
+    ShowMessage(u"OK"_s);
+}
+
+QN_REGISTER_FORM(TfrmDispatcher)

@@ -1,0 +1,88 @@
+// TfrmDispatcher, the job dispatcher: the job queue (SYSKA) and the active
+// schedules (SYSSE) of the logged-in company, and the run of queued jobs, one
+// per poll of MyTimer while "自動定時處理" is ticked (only an executable whose
+// name holds "_SCH" starts so), or from the "立即執行" buttons.
+//
+// A row is claimed by one conditional update (waiting to running, by key):
+// when it changes no row another dispatcher took the row first, and the row
+// is not run here. A row left running (the program ended during a job) stays
+// so until it is set back by hand.
+#pragma once
+#include "forms/frmBaseQry.h"
+
+#include <QString>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QTableWidget;
+class TZTBtnEdit;
+
+class QN_UI_EXPORT TfrmDispatcher : public TfrmBaseQry {
+    Q_OBJECT
+public:
+    explicit TfrmDispatcher(QWidget *parent = nullptr, TdmBase *xDm = nullptr);
+    ~TfrmDispatcher() override;
+
+    // ----- components
+    QCheckBox *chkAuto = nullptr; // "自動定時處理"
+    QComboBox *cboTopN = nullptr; // "顯示筆數"
+    TZTBtnEdit *KA004 = nullptr; // "程式代號"
+    QButtonGroup *rdoIsOnly = nullptr; // "條件": 0 處理全部, 1 只處理, 2 不處理
+    QPlainTextEdit *mePRID = nullptr;
+    QTimer *TimerSYSSE = nullptr;
+    TADOQuery &qryDue = qryResult; // "未執行工作"
+    TADOQuery qryWait, qryMain, qryReport, qrySYSSE, SelectSYSKA, qryClaim;
+    QWidget *tsWait = nullptr, *tsMain = nullptr, *tsSYSSE = nullptr, *tsReport = nullptr, *tsMail = nullptr;
+    QTableWidget *sgResult = nullptr, *sgWait = nullptr, *sgMain = nullptr, *sgSYSSE = nullptr, *sgReport = nullptr;
+    QLineEdit *edSendMail = nullptr, *edAdminMail = nullptr, *edTo = nullptr;
+
+    // ----- life cycle and lists
+    bool Init() override;
+    void FormShow() override;
+    bool DoMyQuery() override;
+    void LoadPrid();
+    void SavePrid();
+    int IsOnly() const;
+    void SetIsOnly(int xIndex);
+    // Runs the job of the list's current row; True when a job program was called.
+    bool DoDispatcher(TADOQuery *xList);
+    void MyTimerTimer() override;
+    void TimerSYSSETimer();
+    void PageControl1Change();
+    void DoSYSSE_ReCheck();
+    // Reopens a list (the due and future lists with ":DT" = now).
+    bool OpenList(TADOQuery *xList);
+
+    // ----- buttons
+    void btnDoItClick() { runGuarded(&qryDue); }
+    void btnDoDispitacher2Click() { runGuarded(&qryWait); }
+    // "刪除": asks first, then deletes the list's current row by its key.
+    void DeleteRow(TADOQuery *xList);
+    // "改未執行": the list's current row back to waiting.
+    void ResetRow(TADOQuery *xList);
+    void btnOpenReportClick(TADOQuery *xList);
+    // ".BAT": the command file of the due row's program; its path, empty when none was written.
+    QString btnMakeBatClick();
+    void btnSavePridClick();
+    void btnSYSKAClick();
+    void BitBtn1Click();
+
+protected:
+    // A job's program is opened by its code through the job form opener.
+    bool MyShowChild(const QString &xForm, bool xDialog) override;
+
+private:
+    void buildPages();
+    QWidget *listPage(const QString &xCaption, TADOQuery *xList, QTableWidget *&xGrid, QWidget *xButtons);
+    void prepareLists();
+    bool runGuarded(TADOQuery *xList);
+    bool runJob(const QString &xKind, const QString &xDate, const QString &xTime, const QString &xProgID,
+        const QString &xOptions, QString &xMsg);
+    bool writeBack(const QString &xDate, const QString &xTime, const QString &xProgID, int xOutcome,
+        const QString &xMsg);
+    void mailNotice(const QString &xProgramName);
+    QString rowKeyText(TDataSet &xRow) const;
+    bool m_inJob = false;
+};

@@ -1,0 +1,632 @@
+// The job dispatcher over the embedded installation: queued test jobs run
+// headless, the state, counts and result written back, mail notices, the claim
+// shared by two processes, schedules and their next runs, and the queue query
+// over the application server.
+#include "data/DataModuleFixture.h"
+
+#include "controls/EditControls.h"
+#include "core/CallWork.h"
+#include "core/Global.h"
+#include "forms/FormRegistry.h"
+#include "forms/frmBatch.h"
+#include "platform/AppServer.h"
+#include "platform/Clock.h"
+#include "platform/Codepage.h"
+#include "platform/Errors.h"
+#include "shell/DISPATCHER.h"
+#include "shell/DispatcherLists.h"
+#include "shell/JobFormOpener.h"
+#include "shell/SYSAI85.h"
+#include "shell/SYSPQ80.h"
+#include "support/LoopbackSmtpServer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+// ----- test jobs (program codes DJOBOK, DJOBERR, DJOBBAD, DJOBRUN)
+
+// Writes its option edNo into JOBLOG in one committed step.
+class TfrmDJOBOK : public TfrmBatch {
+    Q_OBJECT
+public:
+    explicit TfrmDJOBOK(QWidget *parent = nullptr, TdmBase *xDm = nullptr) : TfrmBatch(parent, xDm)
+    {
+        edNo = new TztDBEdit(ts01);
+        edNo->setObjectName(u"edNo"_s);
+        edNo->SetCaption(u"號碼"_s);
+        conditionLayout()->addWidget(edNo);
+        IsReBuildSQL = false;
+    }
+    void MakeMainSQL() override
+    {
+        TfrmBatch::MakeMainSQL();
+        FHaveMainSQL = false;
+    }
+    void FreeBatch() override { DoOtherBatch(); }
+    void OtherBatch() override
+    {
+        JustDoSQL(&qryTemp, u"INSERT INTO JOBLOG (ID) VALUES (:ID)"_s, QVariantList { edNo->text() }, 0, true);
+    }
+    TztDBEdit *edNo = nullptr;
+};
+
+// Reports three errors.
+class TfrmDJOBERR : public TfrmBatch {
+    Q_OBJECT
+public:
+    using TfrmBatch::TfrmBatch;
+    void MakeMainSQL() override
+    {
+        TfrmBatch::MakeMainSQL();
+        FHaveMainSQL = false;
+    }
+    void FreeBatch() override
+    {
+        for (int i = 1; i <= 3; ++i)
+            addResultError(u"壞資料 "_s + QString::number(i));
+    }
+};
+
+// Cannot open.
+class TfrmDJOBBAD : public TfrmBatch {
+    Q_OBJECT
+public:
+    using TfrmBatch::TfrmBatch;
+    bool Init() override { throw plat::Error(u"cannot open"_s); }
+};
+
+// Logs the queue row it runs for (its time) with the process id.
+class TfrmDJOBRUN : public TfrmBatch {
+    Q_OBJECT
+public:
+    explicit TfrmDJOBRUN(QWidget *parent = nullptr, TdmBase *xDm = nullptr) : TfrmBatch(parent, xDm)
+    {
+        IsReBuildSQL = false;
+    }
+    void MakeMainSQL() override
+    {
+        TfrmBatch::MakeMainSQL();
+        FHaveMainSQL = false;
+        chkLog->setChecked(false);
+    }
+    void FreeBatch() override { DoOtherBatch(); }
+    void OtherBatch() override
+    {
+        JustDoSQL(&qryTemp, u"INSERT INTO JOBLOG (ID) VALUES (:ID)"_s,
+            QVariantList { QString(CallWork->batchMessage.section(u"KA002="_s, 1).left(4) + u'-'
+                + QString::number(QCoreApplication::applicationPid())) },
+            0, true);
+    }
+};
+
+QN_REGISTER_FORM(TfrmDJOBOK)
+QN_REGISTER_FORM(TfrmDJOBERR)
+QN_REGISTER_FORM(TfrmDJOBBAD)
+QN_REGISTER_FORM(TfrmDJOBRUN)
+
+namespace qntest {
+namespace {
+
+const QString kOptionsX1 = u"<BatchOption><edNo Caption=\"號碼\" PS=\"\" Kind=\"TZTDBEdit\" Type=\"\">X1</edNo>"
+                           u"</BatchOption>"_s;
+
+void prepareInstallation(plat::db::Connection &system, plat::db::Connection &company)
+{
+    system.execute(u"INSERT INTO SYSUser (UserID,UserName,EMAIL) VALUES ('U1','小明','u1@x.tw')"_s);
+    system.execute(u"INSERT INTO SYSUser (UserID,UserName,EMAIL) VALUES ('U2','小華','')"_s);
+    system.execute(u"INSERT INTO DSCMB (MB001,MB002) VALUES ('DEMO','示範公司')"_s);
+    for (const QString &code : { u"DJOBOK"_s, u"DJOBERR"_s, u"DJOBBAD"_s, u"DJOBRUN"_s })
+        system.execute(u"INSERT INTO ADMMB (MB001,MB002) VALUES ('"_s + code + u"','測試"_s + code + u"')"_s);
+    company.execute(u"CREATE TABLE JOBLOG (ID varchar(30))"_s);
+}
+
+class Dispatcher : public DataModuleFixture {
+protected:
+    QStringList systemTables() const override
+    {
+        return DataModuleFixture::systemTables()
+            + QStringList { u"ADMMB"_s, u"SYSKA"_s, u"SYSSE"_s, u"SYSUser"_s, u"ADMSA"_s };
+    }
+    QStringList companyTables() const override
+    {
+        return DataModuleFixture::companyTables() + QStringList { u"ADMMG"_s };
+    }
+    void SetUp() override
+    {
+        DataModuleFixture::SetUp();
+        glb.glb.IniFile = exePath + u"VAZEDADAZOV2_SCH.INI"_s;
+        glb.glb.ExeFile = u"VAZEDADAZOV2_SCH"_s;
+        dm->FUserID = u"U1"_s;
+        dmMIS = dm.get(); // the job forms take the program's data module
+        {
+            plat::db::Connection system(connectionString(u"SYS"_s));
+            plat::db::Connection company(connectionString(u"DEMO"_s));
+            prepareInstallation(system, company);
+            runScript(system, u"seed/system/OpenWin_dispatcher.SQL"_s);
+        }
+        ClearCallWork(CallWork);
+        CallWork->isCallOtherWork = false;
+        clock = std::make_unique<plat::ScopedFixedClock>(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        clock.reset();
+        dmMIS = nullptr;
+        DataModuleFixture::TearDown();
+    }
+    void queue(const QString &date, const QString &time, const QString &prog, const QString &mode = QString(),
+        const QString &mail = QString(), const QString &db = u"DEMO"_s, const QString &user = u"U1"_s)
+    {
+        ASSERT_TRUE(dm->SYSKA_Insert(date, time, db, prog, u"批次"_s, user,
+            prog == u"DJOBOK" ? kOptionsX1 : QString(), QString(), mode, mail, false));
+    }
+    QStringList column(const QString &sql)
+    {
+        QStringList values;
+        EXPECT_TRUE(dm->JustDoSQL(&dm->Query1, sql, QVariantList {}, 0, false, false)) << sql.toStdString();
+        for (dm->Query1.first(); !dm->Query1.eof(); dm->Query1.next()) {
+            QStringList row;
+            for (int i = 0; i < dm->Query1.fieldCount(); ++i)
+                row << dm->Query1.field(i)->asString().trimmed();
+            values << row.join(u'|');
+        }
+        dm->Query1.close();
+        return values;
+    }
+    // "time program state errors commits" of every queue row.
+    QStringList queueRows()
+    {
+        return column(u"SELECT KA002,KA004,KA006,KA012,KA017 FROM ##SYSKA ORDER BY KA001,KA002,KA004"_s);
+    }
+    std::unique_ptr<TfrmDispatcher> dispatcher()
+    {
+        auto form = std::unique_ptr<TfrmDispatcher>(CreateForm<TfrmDispatcher>(nullptr, dm.get()));
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_EQ(form->Tag, 0) << texts().join(u'\n').toStdString();
+        form->FormShow();
+        return form;
+    }
+    void tick(TfrmDispatcher &form)
+    {
+        clock->clock().advanceMSecs(10000);
+        form.MyTimerTimer();
+    }
+    std::unique_ptr<plat::ScopedFixedClock> clock;
+};
+
+TEST_F(Dispatcher, WorksOffTheDueQueueOneJobPerTickInOrder)
+{
+    queue(u"20240305"_s, u"0930"_s, u"DJOBBAD"_s);
+    queue(u"20240305"_s, u"0900"_s, u"DJOBOK"_s);
+    queue(u"20240305"_s, u"0900"_s, u"DJOBERR"_s);
+    queue(u"20240305"_s, u"1100"_s, u"DJOBOK"_s); // not due yet
+    queue(u"20240305"_s, u"0800"_s, u"DJOBOK"_s, QString(), QString(), u"OTHER"_s); // another company
+    auto form = dispatcher();
+    EXPECT_TRUE(form->chkAuto->isChecked());
+    EXPECT_TRUE(form->chkAuto->isEnabled());
+    EXPECT_EQ(form->qryDue.recordCount(), 3);
+
+    const QStringList waiting { u"0800|DJOBOK|0|0|0"_s, u"0900|DJOBERR|0|0|0"_s, u"0900|DJOBOK|0|0|0"_s,
+        u"0930|DJOBBAD|0|0|0"_s, u"1100|DJOBOK|0|0|0"_s };
+    ASSERT_EQ(queueRows(), waiting);
+    tick(*form);
+    EXPECT_EQ(queueRows()[1], u"0900|DJOBERR|9|3|0"_s);
+    EXPECT_EQ(queueRows()[2], u"0900|DJOBOK|0|0|0"_s);
+    tick(*form);
+    tick(*form);
+    tick(*form); // nothing is due any more
+    EXPECT_EQ(queueRows(), (QStringList { u"0800|DJOBOK|0|0|0"_s, u"0900|DJOBERR|9|3|0"_s, u"0900|DJOBOK|9|0|1"_s,
+                               u"0930|DJOBBAD|5|0|0"_s, u"1100|DJOBOK|0|0|0"_s }));
+    EXPECT_EQ(column(u"SELECT ID FROM JOBLOG"_s), QStringList { u"X1"_s });
+    EXPECT_EQ(column(u"SELECT KA011 FROM ##SYSKA WHERE KA004='DJOBBAD'"_s),
+        QStringList { u"XXX 呼叫:(DJOBBAD) 錯誤!"_s });
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM ##SYSKA WHERE KA006<>0 AND (KA007<>'"_s + Glb->ComputerName
+                  + u"' OR KA009 IS NULL OR KA010 IS NULL)"_s),
+        QStringList { u"0"_s });
+    const QStringList result = column(u"SELECT KA011 FROM ##SYSKA WHERE KA004='DJOBERR'"_s);
+    ASSERT_EQ(result.size(), 1);
+    EXPECT_TRUE(result[0].contains(u"壞資料 3"_s)) << result[0].toStdString();
+    // The batch jobs logged their results.
+    EXPECT_EQ(column(u"SELECT PROGID FROM ##SYSMSG ORDER BY PROGID"_s),
+        (QStringList { u"DJOBERR"_s, u"DJOBOK"_s }));
+    EXPECT_TRUE(form->MyTimer->isActive());
+    EXPECT_EQ(CallWork->ownerPrId, QString());
+}
+
+TEST_F(Dispatcher, OtherExecutablesRunJobsOnlyFromTheButtons)
+{
+    glb.glb.ExeFile = u"VAZEDADAZOV2"_s;
+    queue(u"20240305"_s, u"0900"_s, u"DJOBOK"_s);
+    queue(u"20240305"_s, u"1200"_s, u"DJOBERR"_s);
+    auto form = dispatcher();
+    EXPECT_FALSE(form->chkAuto->isChecked());
+    EXPECT_FALSE(form->chkAuto->isEnabled());
+    tick(*form);
+    EXPECT_EQ(queueRows(), (QStringList { u"0900|DJOBOK|0|0|0"_s, u"1200|DJOBERR|0|0|0"_s }));
+
+    // A future row run at once; the due list is reopened afterwards.
+    ASSERT_TRUE(form->OpenList(&form->qryWait));
+    ASSERT_EQ(form->qryWait.recordCount(), 1);
+    EXPECT_TRUE(form->DoDispatcher(&form->qryWait));
+    EXPECT_EQ(queueRows(), (QStringList { u"0900|DJOBOK|0|0|0"_s, u"1200|DJOBERR|9|3|0"_s }));
+    EXPECT_EQ(form->qryDue.recordCount(), 1);
+    form->btnDoItClick();
+    EXPECT_EQ(queueRows(), (QStringList { u"0900|DJOBOK|9|0|1"_s, u"1200|DJOBERR|9|3|0"_s }));
+}
+
+TEST_F(Dispatcher, ARowTakenElsewhereIsNotRun)
+{
+    queue(u"20240305"_s, u"0900"_s, u"DJOBOK"_s);
+    auto form = dispatcher();
+    ASSERT_EQ(form->qryDue.recordCount(), 1);
+    // Another dispatcher claims the row after this one listed it.
+    dm->ADOConnection1.execute(u"UPDATE SYS..SYSKA SET KA006=1,KA007='OTHERPC'"_s);
+    EXPECT_FALSE(form->DoDispatcher(&form->qryDue));
+    EXPECT_TRUE(form->resultText().endsWith(u"20240305-0900-DEMO-DJOBOK 已執行"_s)) << form->resultText().toStdString();
+    EXPECT_EQ(column(u"SELECT ID FROM JOBLOG"_s), QStringList());
+    EXPECT_EQ(column(u"SELECT KA006,KA007 FROM ##SYSKA"_s), QStringList { u"1|OTHERPC"_s });
+}
+
+TEST_F(Dispatcher, ListsHonourTheCompanyTheProgramFilterAndTheBox)
+{
+    queue(u"20240305"_s, u"0900"_s, u"DJOBOK"_s);
+    queue(u"20240305"_s, u"0900"_s, u"DJOBERR"_s);
+    queue(u"20240305"_s, u"1000"_s, u"DJOBRUN"_s); // this minute is due
+    queue(u"20240305"_s, u"0900"_s, u"DJOBRUN"_s, QString(), QString(), u"OTHER"_s);
+    auto form = dispatcher();
+    auto programs = [&](TADOQuery &list) {
+        QStringList codes;
+        for (list.first(); !list.eof(); list.next())
+            codes << list.fieldByName(u"程式代號"_s).asString().trimmed();
+        return codes;
+    };
+    EXPECT_EQ(programs(form->qryDue), (QStringList { u"DJOBERR"_s, u"DJOBOK"_s, u"DJOBRUN"_s }));
+    struct Case {
+        int isOnly;
+        QString memo;
+        QStringList due;
+    };
+    const Case cases[] = {
+        { 1, u"DJOBOK\n\nDJOBRUN"_s, { u"DJOBOK"_s, u"DJOBRUN"_s } },
+        { 2, u"DJOBOK"_s, { u"DJOBERR"_s, u"DJOBRUN"_s } },
+        { 1, u"\n"_s, { u"DJOBERR"_s, u"DJOBOK"_s, u"DJOBRUN"_s } }, // an empty memo filters nothing
+        { 1, u"X') OR 1=1 --"_s, {} },
+    };
+    for (const Case &c : cases) {
+        form->SetIsOnly(c.isOnly);
+        form->mePRID->setPlainText(c.memo);
+        form->DoMyQuery();
+        EXPECT_EQ(programs(form->qryDue), c.due) << "DoMyQuery(" << c.isOnly << ", " << c.memo.toStdString() << ")";
+    }
+    // The filter is kept in the form's settings and read back by a new form.
+    form->SetIsOnly(2);
+    form->mePRID->setPlainText(u"DJOBOK\nDJOBERR"_s);
+    form->SavePrid();
+    auto second = std::unique_ptr<TfrmDispatcher>(CreateForm<TfrmDispatcher>(nullptr, dm.get()));
+    second->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_EQ(second->IsOnly(), 2);
+    EXPECT_EQ(second->mePRID->toPlainText(), u"DJOBOK\nDJOBERR"_s);
+
+    // The box limits the other lists, not the due list.
+    form->SetIsOnly(0);
+    form->KA004->setText(u"DJOBOK"_s);
+    dm->ADOConnection1.execute(u"UPDATE SYS..SYSKA SET KA006=9 WHERE KA004<>'DJOBRUN'"_s);
+    form->DoMyQuery();
+    ASSERT_TRUE(form->OpenList(&form->qryMain));
+    EXPECT_EQ(programs(form->qryMain), QStringList { u"DJOBOK"_s });
+    EXPECT_EQ(form->qryMain.fieldByName(u"處理進度"_s).asString(), u"9:完成"_s);
+    EXPECT_EQ(programs(form->qryDue), QStringList { u"DJOBRUN"_s });
+}
+
+TEST_F(Dispatcher, DeleteAsksFirstAndResetMakesARowDueAgain)
+{
+    queue(u"20240305"_s, u"0900"_s, u"DJOBOK"_s);
+    auto form = dispatcher();
+    messages->presetAnswers({ plat::mrNo });
+    form->DeleteRow(&form->qryDue);
+    EXPECT_EQ(queueRows().size(), 1);
+    EXPECT_EQ(messages->recorded().last().request.type, plat::DialogType::Confirmation);
+    form->btnDoItClick();
+    ASSERT_TRUE(form->OpenList(&form->qryMain));
+    form->ResetRow(&form->qryMain);
+    EXPECT_EQ(queueRows(), QStringList { u"0900|DJOBOK|0|0|1"_s });
+    ASSERT_TRUE(form->OpenList(&form->qryDue));
+    messages->presetAnswers({ plat::mrYes });
+    form->DeleteRow(&form->qryDue);
+    EXPECT_EQ(queueRows(), QStringList());
+}
+
+TEST_F(Dispatcher, CommandFileCarriesNoPassword)
+{
+    queue(u"20240305"_s, u"0900"_s, u"DJOBOK"_s);
+    dm->UserPassword = u"s3cret"_s;
+    dm->SysConnection.execute(u"INSERT INTO ADMSA (SA001,SA004,SA005) VALUES ('DJOBOK','vazedadazoV2','')"_s);
+    auto form = dispatcher();
+    const QString file = form->btnMakeBatClick();
+    ASSERT_FALSE(file.isEmpty()) << texts().join(u'\n').toStdString();
+    QFile bat(file);
+    ASSERT_TRUE(bat.open(QIODevice::ReadOnly));
+    const QString line = QString::fromUtf8(bat.readAll());
+    EXPECT_FALSE(line.contains(u"s3cret"_s)) << line.toStdString();
+    EXPECT_TRUE(line.contains(u" /A:DEMO,U1, /O:DISPATCHER /R:DJOBOK,"_s)) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(u" /B:DISPATCHER,KA001=20240305,KA002=0900"_s)) << line.toStdString();
+    EXPECT_FALSE(CallWork->isCallOtherWork);
+}
+
+// ----- mail notices
+
+TEST_F(Dispatcher, MailNoticeFollowsTheRowsMode)
+{
+    LoopbackSmtpServer smtp;
+    QString error;
+    ASSERT_TRUE(smtp.start(&error)) << error.toStdString();
+    glb.glb.AdminMail = u"admin@x.tw"_s;
+    glb.glb.SendMainServer = smtp.host();
+    struct Case {
+        QString prog, mode, user, line; // the result line, empty for none
+        int mails;
+    };
+    const Case cases[] = {
+        { u"DJOBERR"_s, u"1"_s, u"U1"_s, QString(), 1 },
+        { u"DJOBOK"_s, u"1"_s, u"U1"_s, QString(), 0 },
+        { u"DJOBOK"_s, u"2"_s, u"U1"_s, QString(), 0 },
+        { u"DJOBOK"_s, u"3"_s, u"U1"_s, QString(), 1 },
+        { u"DJOBOK"_s, u"7"_s, u"U1"_s, u"XXX  MAIL通知方式 設定有誤!程式代號:DJOBOK"_s, 1 },
+        { u"DJOBOK"_s, u"3"_s, u"U2"_s, u"XXX 使用者代號:U2 EMAIL未設定!程式代號:DJOBOK"_s, 0 },
+        { u"DJOBERR"_s, QString(), u"U1"_s, QString(), 0 },
+    };
+    auto form = dispatcher();
+    int sent = 0;
+    for (const Case &c : cases) {
+        form->clearResult();
+        queue(u"20240305"_s, u"0900"_s, c.prog, c.mode, QString(), u"DEMO"_s, c.user);
+        ASSERT_TRUE(form->OpenList(&form->qryDue));
+        form->DoDispatcher(&form->qryDue);
+        sent += c.mails;
+        EXPECT_EQ(smtp.mails().size(), sent) << "Mail(" << c.prog.toStdString() << ", " << c.mode.toStdString() << ")";
+        EXPECT_EQ(form->resultText(), c.line) << "Mail(" << c.prog.toStdString() << ", " << c.mode.toStdString() << ")";
+        dm->ADOConnection1.execute(u"DELETE FROM SYS..SYSKA"_s);
+    }
+    // The first notice: errors counted in the subject, the run's result as the body.
+    const QByteArray first = smtp.mails().value(0);
+    QString subject;
+    static const QRegularExpression word(u"=\\?big5\\?B\\?([^?]*)\\?="_s);
+    const QString header = QString::fromLatin1(first);
+    const qsizetype at = header.indexOf(u"Subject:"_s);
+    const QString line = header.mid(at, header.indexOf(u'\n', at) - at);
+    for (auto m = word.globalMatch(line); m.hasNext();)
+        subject += plat::codepage::fromAnsi(QByteArray::fromBase64(m.next().captured(1).toLatin1()));
+    EXPECT_TRUE(subject.startsWith(u"派班通知,錯誤數:3公司:DEMO程式名稱:測試DJOBERR"_s)) << subject.toStdString();
+    EXPECT_TRUE(subject.endsWith(u" 時間:24-03-05 10:00:00"_s)) << subject.toStdString();
+    EXPECT_TRUE(first.contains("\nTo: u1@x.tw")) << first.constData();
+    EXPECT_TRUE(first.contains(plat::codepage::toAnsi(u"壞資料 3"_s))) << first.constData();
+}
+
+// ----- two dispatchers on one queue
+
+const char *const kTwoFolderVar = "QN_DISPATCH_FOLDER";
+
+TEST_F(Dispatcher, TwoProcessesRunEachRowOnce)
+{
+    const int count = 24;
+    for (int i = 0; i < count; ++i)
+        queue(u"20240305"_s, u"08"_s + QString::number(10 + i), u"DJOBRUN"_s);
+    const QString folder = root.path() + u'/';
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kTwoFolderVar), root.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+        { u"--gtest_filter=DispatcherChild.DISABLED_WorksTheQueue"_s, u"--gtest_also_run_disabled_tests"_s });
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(waitForFile(folder + u"ready"_s, 30000)) << child.readAllStandardOutput().toStdString();
+    auto form = dispatcher();
+    touchFile(folder + u"go"_s);
+    for (int i = 0; i < 4 * count && form->qryDue.recordCount() > 0; ++i)
+        tick(*form);
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+
+    const QStringList runs = column(u"SELECT ID FROM JOBLOG ORDER BY ID"_s);
+    QStringList times;
+    QSet<QString> processes;
+    for (const QString &run : runs) {
+        times << run.section(u'-', 0, 0);
+        processes << run.section(u'-', 1);
+    }
+    QStringList expected;
+    for (int i = 0; i < count; ++i)
+        expected << u"08"_s + QString::number(10 + i);
+    EXPECT_EQ(times, expected); // every row once, none twice
+    EXPECT_EQ(processes.size(), 2);
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM ##SYSKA WHERE KA006=9"_s), QStringList { QString::number(count) });
+}
+
+// The second dispatcher of the test above.
+TEST(DispatcherChild, DISABLED_WorksTheQueue)
+{
+    const QString root = qEnvironmentVariable(kTwoFolderVar);
+    ASSERT_FALSE(root.isEmpty());
+    const QString folder = root + u'/';
+    plat::settings::setFile(root + u"/registry.ini"_s);
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    {
+        ChildDataModule child(root);
+        Glb->ExeFile = u"VAZEDADAZOV2_SCH"_s;
+        Glb->IniFile = root + u"/install/BIN/CHILD.INI"_s;
+        Glb->ComputerName = u"CHILDPC"_s;
+        child.dm.FUserID = u"U1"_s;
+        dmMIS = &child.dm;
+        auto form = std::unique_ptr<TfrmDispatcher>(CreateForm<TfrmDispatcher>(nullptr, &child.dm));
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_EQ(form->Tag, 0);
+        form->FormShow();
+        touchFile(folder + u"ready"_s);
+        ASSERT_TRUE(waitForFile(folder + u"go"_s, 30000));
+        for (int i = 0; i < 100 && form->qryDue.recordCount() > 0; ++i) {
+            clock.clock().advanceMSecs(10000);
+            form->MyTimerTimer();
+        }
+        form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dmMIS = nullptr;
+    }
+    FreeModiCounter();
+}
+
+// ----- schedules
+
+class Schedules : public Dispatcher {
+protected:
+    std::unique_ptr<TfrmSYSAI85> schedule(const QString &defaults)
+    {
+        CallWork->prId = u"SYSAI85"_s;
+        CallWork->action = u"Insert"_s;
+        CallWork->defaultValue = defaults;
+        auto form = std::unique_ptr<TfrmSYSAI85>(CreateForm<TfrmSYSAI85>(nullptr, dm.get()));
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_EQ(form->Tag, 0) << texts().join(u'\n').toStdString();
+        form->FormShow();
+        return form;
+    }
+    void SetUp() override
+    {
+        Dispatcher::SetUp();
+        dm->ADOConnection1.execute(
+            u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008) VALUES "
+            u"('U1','SYSAI85','Y','Y','Y','Y','Y','Y')"_s);
+    }
+    void set(TfrmSYSAI85 &f, const QString &field, const QString &value)
+    {
+        f.qryMaster.fieldByName(field).setAsString(value);
+    }
+    QStringList waitingRows() { return column(u"SELECT KA001,KA002,KA016,KA019 FROM ##SYSKA WHERE KA006=0"_s); }
+};
+
+TEST_F(Schedules, SavingQueuesTheNextRunOnce)
+{
+    auto f = schedule(u"PROGID=DJOBOK||PARAM1="_s + kOptionsX1);
+    ASSERT_EQ(f->MyState, TfrmSingle::msInsert);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"JOBID"_s).asString(), u"202403051000"_s);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"PROGRAM"_s).asString().trimmed(), u"測試DJOBOK"_s);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"HHMM"_s).asString(), u"0300"_s);
+    // A notice mode needs an address.
+    set(*f, u"SE116"_s, u"1"_s);
+    EXPECT_FALSE(f->DoMyOk());
+    EXPECT_EQ(texts().last(), u"MAIL帳號 不可空白!"_s);
+    set(*f, u"SE117"_s, u"boss@x.tw"_s);
+    ASSERT_TRUE(f->DoMyOk()) << texts().join(u'\n').toStdString();
+    EXPECT_EQ(waitingRows(), QStringList { u"20240306|0300|202403051000|1"_s });
+    EXPECT_EQ(f->qryMaster.fieldByName(u"SE109"_s).asString(), u"20240306"_s);
+
+    // Saved again before three o'clock: today's run, still one row.
+    clock->clock().set(QDateTime(QDate(2024, 3, 6), QTime(2, 0)));
+    ASSERT_TRUE(f->DoMyEdit());
+    ASSERT_TRUE(f->DoMyOk());
+    EXPECT_EQ(waitingRows(), QStringList { u"20240306|0300|202403051000|1"_s });
+    // Closed: the waiting row goes and none comes.
+    ASSERT_TRUE(f->DoMyEdit());
+    set(*f, u"OK"_s, u"Y"_s);
+    ASSERT_TRUE(f->DoMyOk());
+    EXPECT_EQ(waitingRows(), QStringList());
+}
+
+TEST_F(Schedules, HourlyLayoutAndTheChangingOption)
+{
+    const QString options = u"<BatchOption><rgDate Caption=\"銷貨日期\" PS=\"\" Kind=\"TZTRange\" Type=\"\">"
+                            u"20240101～20240131</rgDate><edNo Caption=\"號碼\" PS=\"\" Kind=\"TZTDBEdit\" "
+                            u"Type=\"\">X1</edNo></BatchOption>"_s;
+    auto f = schedule(u"PROGID=DJOBOK||PARAM1="_s + options);
+    ASSERT_EQ(f->cboSE100->count(), 1);
+    EXPECT_EQ(f->cboSE100->itemText(0), u"~銷貨日期"_s);
+    f->cboSE100->setCurrentIndex(0);
+    f->cboSE100CloseUp();
+    EXPECT_EQ(f->qryMaster.fieldByName(u"SE100"_s).asString(), u"rgDate"_s);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"SE114"_s).asString(), u"[下次日期]"_s);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"SE115"_s).asString(), u"[下次日期]"_s);
+
+    set(*f, u"SE101"_s, u"H"_s);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"HHMM"_s).asString(), QString());
+    EXPECT_EQ(f->MasterRequired, u"PROGID,SE102,SE104,SE105,SE106"_s);
+    EXPECT_EQ(f->cboSE100->count(), 0);
+    set(*f, u"SE101"_s, u"D"_s);
+    EXPECT_EQ(f->MasterRequired, u"PROGID,HHMM,SE102,SE106"_s);
+    EXPECT_THROW(set(*f, u"SE108"_s, u"32"_s), plat::Abort);
+    EXPECT_EQ(texts().last(), u"日不可大於31"_s);
+}
+
+TEST_F(Schedules, EachScheduledRunQueuesTheNext)
+{
+    // Weekdays only, from Friday 1 March 2024 at 03:00.
+    dm->SysConnection.execute(u"INSERT INTO SYSSE (JOBID,OK,COMPANYID,PROGID,USERID,STYLE,SE101,SE102,HHMM,SE106,"
+                              u"WEEK1,WEEK2,WEEK3,WEEK4,WEEK5,WEEK6,WEEK7) VALUES ('J1','N','DEMO','DJOBOK','U1','B',"
+                              u"'D',1,'0300','20240301','Y','Y','Y','Y','Y','N','N')"_s);
+    ASSERT_TRUE(dm->SYSKA_Insert(u"20240301"_s, u"0300"_s, u"DEMO"_s, u"DJOBOK"_s, u"批次"_s, u"U1"_s, kOptionsX1,
+        u"J1"_s, QString(), QString(), false));
+    clock->clock().set(QDateTime(QDate(2024, 3, 1), QTime(3, 0)));
+    auto form = dispatcher();
+    const QStringList next { u"20240304|0300"_s, u"20240305|0300"_s, u"20240306|0300"_s };
+    for (const QString &expected : next) {
+        const QString due = waitingRows().value(0).section(u'|', 0, 1);
+        clock->clock().set(QDateTime(QDate::fromString(due.left(8), u"yyyyMMdd"_s), QTime(3, 0, 30)));
+        tick(*form);
+        EXPECT_EQ(waitingRows().value(0).section(u'|', 0, 1), expected) << "DoNext_SYSSE(" << due.toStdString() << ")";
+        EXPECT_EQ(waitingRows().size(), 1);
+    }
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM ##SYSKA WHERE KA006=9 AND KA016='J1'"_s), QStringList { u"3"_s });
+}
+
+// ----- the queue query over the application server
+
+TEST_F(Dispatcher, QueueQueryThroughTheApplicationServer)
+{
+    glb.glb.ZTAppServer = plat::inProcessAppServerName();
+    queue(u"20240305"_s, u"0900"_s, u"DJOBOK"_s);
+    queue(u"20240305"_s, u"1000"_s, u"DJOBERR"_s); // this minute: due
+    queue(u"20240305"_s, u"0900"_s, u"DJOBRUN"_s, QString(), QString(), u"DEMO"_s, u"U2"_s);
+    queue(u"20240305"_s, u"1100"_s, u"DJOBRUN"_s);
+    dm->ADOConnection1.execute(u"UPDATE SYS..SYSKA SET KA006=9,KA009='2024-03-05 09:00:00',"
+                               u"KA010='2024-03-05 09:01:05' WHERE KA004='DJOBOK'"_s);
+    dm->SysConnection.execute(u"INSERT INTO SYSSE (JOBID,OK,COMPANYID,PROGID,USERID,STYLE,SE109,SE110) VALUES "
+                              u"('J1','N','DEMO','DJOBOK','U2','B','20240306','0300')"_s);
+    const QStringList before = queueRows();
+    auto form = std::unique_ptr<TfrmSYSPQ80>(CreateForm<TfrmSYSPQ80>(nullptr, dm.get()));
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_EQ(form->Tag, 0) << texts().join(u'\n').toStdString();
+    form->FormShow();
+    auto programs = [&](TztClientDataSet &list) {
+        QStringList codes;
+        for (list.first(); !list.eof(); list.next())
+            codes << list.fieldByName(u"程式代號"_s).asString().trimmed();
+        return codes;
+    };
+    EXPECT_EQ(programs(form->qryDue), QStringList { u"DJOBERR"_s });
+    ASSERT_TRUE(form->OpenList(&form->qryWait));
+    EXPECT_EQ(programs(form->qryWait), QStringList { u"DJOBRUN"_s });
+    ASSERT_TRUE(form->OpenList(&form->qryMain)) << form->meLog->toPlainText().toStdString();
+    EXPECT_EQ(programs(form->qryMain), QStringList { u"DJOBOK"_s });
+    EXPECT_EQ(form->qryMain.fieldByName(u"使 用 時 間"_s).asString(), u"00:01:05"_s);
+    ASSERT_TRUE(form->OpenList(&form->qrySYSSE)) << form->meLog->toPlainText().toStdString();
+    EXPECT_EQ(programs(form->qrySYSSE), QStringList { u"DJOBOK"_s }); // every schedule of the company
+
+    form->chkKA015->setChecked(false);
+    form->DoMyQuery();
+    EXPECT_EQ(programs(form->qryDue), (QStringList { u"DJOBRUN"_s, u"DJOBERR"_s }));
+    EXPECT_EQ(queueRows(), before);
+}
+
+} // namespace
+} // namespace qntest
+
+#include "DispatcherTest.moc"
