@@ -41,8 +41,8 @@ private:
 // Where the update puts the utility, for a program folder and a version.
 struct QN_UI_EXPORT TUpdatePaths {
     QString targetFolder; // the program folder's parent + "BIN"
-    QString remoteFile;   // "BIN\ZUZuri_" + version + ".EXE"
-    QString utility;      // the program folder's parent + remoteFile
+    QString remoteFile; // "BIN\ZUZuri_" + version + ".EXE"
+    QString utility; // the program folder's parent + remoteFile
 };
 QN_UI_EXPORT TUpdatePaths UpdatePaths(const QString &xProgramFolder, const QString &xVersion);
 

@@ -125,8 +125,8 @@ TfrmAttach::TfrmAttach(QWidget *parent, TdmBase *xDm) : QDialog(parent), m_dm(xD
     viewButton->setPopupMode(QToolButton::MenuButtonPopup);
     toolBar->addWidget(viewButton);
     toolBar->addAction(AnRefresh);
-    for (QAbstractItemView *view : { static_cast<QAbstractItemView *>(lstFiles),
-             static_cast<QAbstractItemView *>(lstIcons) }) {
+    for (QAbstractItemView *view :
+        { static_cast<QAbstractItemView *>(lstFiles), static_cast<QAbstractItemView *>(lstIcons) }) {
         view->setContextMenuPolicy(Qt::ActionsContextMenu);
         view->addActions({ AnNew, AnOpen, AnDelete, AnProperty });
         connect(view, &QAbstractItemView::doubleClicked, this, [this] {
@@ -318,7 +318,8 @@ QVariantList TfrmAttach::selectedData() const
 void TfrmAttach::selectionChanged()
 {
     const QVariantList row = selectedData();
-    StatusPanel1->setText(row.isEmpty() ? QString() : row.value(1).toString() + u" 發送於 "_s + row.value(4).toString());
+    StatusPanel1->setText(
+        row.isEmpty() ? QString() : row.value(1).toString() + u" 發送於 "_s + row.value(4).toString());
     updateActions();
 }
 
@@ -399,7 +400,8 @@ bool TfrmAttach::AddFile(const QString &xFile)
     file.close();
     initLibrary();
     QVariant output;
-    const int code = m_dm->DocLib->CheckIn(QVariantList { FUserID, xFile, QString(), QString(), QString() }, output);
+    const int code
+        = m_dm->DocLib->CheckIn(QVariantList { FUserID, xFile, QString(), QString(), QString() }, output);
     if (code < 0)
         throw plat::Error(QString::asprintf(" CheckIn fail !! error code = %d", code));
     const QString docID = output.toList().value(0).toString();
@@ -454,8 +456,8 @@ void TfrmAttach::AnDeleteExecute()
         if (!library)
             throw plat::Error(u"The document service is not connected"_s);
         library->Invalidate(QVariantList { FUserID, row.value(2), row.value(3) });
-        removed = attachApply({ 3, FParentID, FKeyValues, FCompanyID, FUserID, FCategory, FKeyFields, QString(),
-                      row.value(2), row.value(3), row.value(5) })
+        removed = attachApply({ 3, FParentID, FKeyValues, FCompanyID, FUserID, FCategory, FKeyFields,
+                      QString(), row.value(2), row.value(3), row.value(5) })
             == 0;
     } catch (...) {
         removed = false;

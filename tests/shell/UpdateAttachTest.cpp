@@ -83,7 +83,8 @@ void put(const QString &path, const QByteArray &bytes, const QDateTime &time = Q
 // A short stand-in for long contents in failure output.
 QString digest(const QByteArray &bytes)
 {
-    return QString::number(bytes.size()) + u':' + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+    return QString::number(bytes.size()) + u':'
+        + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
 }
 
 QByteArray bytesOf(int size, int seed)
@@ -100,10 +101,14 @@ TEST(UpdatePaths, UtilityBesideTheProgramFolder)
         QString folder, version, target, remote, utility;
     };
     const QList<Case> cases {
-        { u"C:\\X\\BIN"_s, u"V3"_s, u"C:\\X\\BIN"_s, u"BIN\\ZUZuri_V3.EXE"_s, u"C:\\X\\BIN\\ZUZuri_V3.EXE"_s },
-        { u"C:\\X\\BIN\\"_s, u"V2"_s, u"C:\\X\\BIN"_s, u"BIN\\ZUZuri_V2.EXE"_s, u"C:\\X\\BIN\\ZUZuri_V2.EXE"_s },
-        { u"D:\\QN\\PROG\\"_s, u"V3"_s, u"D:\\QN\\BIN"_s, u"BIN\\ZUZuri_V3.EXE"_s, u"D:\\QN\\BIN\\ZUZuri_V3.EXE"_s },
-        { u"/opt/qn/BIN/"_s, u"V3"_s, u"/opt/qn\\BIN"_s, u"BIN\\ZUZuri_V3.EXE"_s, u"/opt/qn\\BIN\\ZUZuri_V3.EXE"_s },
+        { u"C:\\X\\BIN"_s, u"V3"_s, u"C:\\X\\BIN"_s, u"BIN\\ZUZuri_V3.EXE"_s,
+            u"C:\\X\\BIN\\ZUZuri_V3.EXE"_s },
+        { u"C:\\X\\BIN\\"_s, u"V2"_s, u"C:\\X\\BIN"_s, u"BIN\\ZUZuri_V2.EXE"_s,
+            u"C:\\X\\BIN\\ZUZuri_V2.EXE"_s },
+        { u"D:\\QN\\PROG\\"_s, u"V3"_s, u"D:\\QN\\BIN"_s, u"BIN\\ZUZuri_V3.EXE"_s,
+            u"D:\\QN\\BIN\\ZUZuri_V3.EXE"_s },
+        { u"/opt/qn/BIN/"_s, u"V3"_s, u"/opt/qn\\BIN"_s, u"BIN\\ZUZuri_V3.EXE"_s,
+            u"/opt/qn\\BIN\\ZUZuri_V3.EXE"_s },
     };
     for (const Case &c : cases) {
         const TUpdatePaths paths = UpdatePaths(c.folder, c.version);
@@ -216,7 +221,8 @@ TEST_F(OnlineUpdate, AutomaticStartFetchesTheUtilityAndStartsItInUpdateMode)
     EXPECT_EQ(shell.shell->opened[0].target, utility());
     EXPECT_EQ(shell.shell->opened[0].arguments, QStringList { u"/U"_s });
     const QString text = form.meResult->toPlainText();
-    EXPECT_TRUE(text.startsWith(u" 稍候約一分鐘後，出現下一畫面:\n      線上更新(UTYJB16),會自動[執行]...\n"_s))
+    EXPECT_TRUE(
+        text.startsWith(u" 稍候約一分鐘後，出現下一畫面:\n      線上更新(UTYJB16),會自動[執行]...\n"_s))
         << text.toStdString();
     EXPECT_TRUE(text.contains(u"ZUZuri_V3.EXE downloading..."_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"s3cret"_s));
@@ -242,7 +248,8 @@ TEST_F(OnlineUpdate, AnInterruptedDownloadKeepsTheOldUtility)
     fill(form);
     form.btnUpdateClick();
     EXPECT_EQ(digest(contents(utility())), digest("old utility"));
-    EXPECT_TRUE(form.meResult->toPlainText().contains(u"ZUZuri_V3.EXE:"_s)) << form.meResult->toPlainText().toStdString();
+    EXPECT_TRUE(form.meResult->toPlainText().contains(u"ZUZuri_V3.EXE:"_s))
+        << form.meResult->toPlainText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(root.path() + u"/install/BIN/~download"_s));
     // The old utility still takes over.
     ASSERT_EQ(shell.shell->opened.size(), 1);
@@ -269,17 +276,21 @@ TEST_F(OnlineUpdate, FailuresAreReportedAndTheProgramStays)
     missing.btnUpdateClick();
     EXPECT_EQ(missing.result(), QDialog::Rejected);
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_TRUE(boxes()[0].startsWith(root.path() + u"/install\\BIN\\ZUZuri_V3.EXE:"_s)) << boxes()[0].toStdString();
+    EXPECT_TRUE(boxes()[0].startsWith(root.path() + u"/install\\BIN\\ZUZuri_V3.EXE:"_s))
+        << boxes()[0].toStdString();
     EXPECT_TRUE(missing.meResult->toPlainText().contains(boxes()[0]));
     EXPECT_TRUE(shell.shell->opened.isEmpty());
-    EXPECT_FALSE(ShowOnlineUpdate(true, true, u"127.0.0.1"_s, u"qn"_s, u"s3cret"_s, QString::number(port), u"V3"_s));
+    EXPECT_FALSE(
+        ShowOnlineUpdate(true, true, u"127.0.0.1"_s, u"qn"_s, u"s3cret"_s, QString::number(port), u"V3"_s));
 
     // Cancel closes without OK; without the automatic start nothing runs.
     missing.btnCancelClick();
     EXPECT_EQ(missing.result(), QDialog::Rejected);
     put(remote() + u"/BIN/ZUZuri_V2.EXE"_s, "v2");
-    EXPECT_FALSE(ShowOnlineUpdate(true, false, u"127.0.0.1"_s, u"qn"_s, u"s3cret"_s, QString::number(port), u"V2"_s));
-    EXPECT_TRUE(ShowOnlineUpdate(true, true, u"127.0.0.1"_s, u"qn"_s, u"s3cret"_s, QString::number(port), u"V2"_s));
+    EXPECT_FALSE(
+        ShowOnlineUpdate(true, false, u"127.0.0.1"_s, u"qn"_s, u"s3cret"_s, QString::number(port), u"V2"_s));
+    EXPECT_TRUE(
+        ShowOnlineUpdate(true, true, u"127.0.0.1"_s, u"qn"_s, u"s3cret"_s, QString::number(port), u"V2"_s));
     EXPECT_EQ(contents(root.path() + u"/install/BIN/ZUZuri_V2.EXE"_s), QByteArray("v2"));
 }
 
@@ -339,8 +350,9 @@ public:
         applied.append(v);
         TADOQuery query(&dm.ADOConnection1);
         if (v.value(0).toInt() == 1) {
-            query.setSQL(u"insert into MTRWK (WK001,WK002,WK003,WK004,WK006,WK012,WK007,WK008,WK009,WK005,WK010,"
-                         u"WK011) values (:P1,:P2,:P3,:P4,:P5,:P6,:P7,:P8,:P9,:P10,'20240506','07:08')"_s);
+            query.setSQL(
+                u"insert into MTRWK (WK001,WK002,WK003,WK004,WK006,WK012,WK007,WK008,WK009,WK005,WK010,"
+                u"WK011) values (:P1,:P2,:P3,:P4,:P5,:P6,:P7,:P8,:P9,:P10,'20240506','07:08')"_s);
             for (int i = 1; i <= 10; ++i)
                 query.paramByName(u"P"_s + QString::number(i)).setAsString(v.value(i).toString());
         } else {
@@ -368,7 +380,10 @@ public:
     {
         return inner->FSTDivision(upload, handle, data, count);
     }
-    int FSTFinish(bool upload, int &handle, int &size) override { return inner->FSTFinish(upload, handle, size); }
+    int FSTFinish(bool upload, int &handle, int &size) override
+    {
+        return inner->FSTFinish(upload, handle, size);
+    }
 
     plat::AppServerObjectPtr inner;
     TdmBase &dm;
@@ -492,7 +507,8 @@ TEST_F(AttachManager, AddsOpensAndRemovesAttachmentsOfOneRecord)
 TEST_F(AttachManager, RefusedFilesAndFailedFetches)
 {
     auto form = manager(u"U1"_s);
-    for (const QString &path : QStringList { file(u"empty.txt"_s, QByteArray()), root.path() + u"/in/none.txt"_s }) {
+    for (const QString &path :
+        QStringList { file(u"empty.txt"_s, QByteArray()), root.path() + u"/in/none.txt"_s }) {
         messages->clear();
         EXPECT_FALSE(form->AddFile(path)) << "AddFile(" << path.toStdString() << ")";
         EXPECT_EQ(texts(), QStringList { u"您所選取的檔案長度為 0 ,無法新增至附件檔 !"_s })
@@ -511,7 +527,7 @@ TEST_F(AttachManager, RefusedFilesAndFailedFetches)
     EXPECT_TRUE(shell.shell->opened.isEmpty());
 }
 
-TEST_F(AttachManager, QuotedKeysAreDataAndHeadersSort)
+TEST_F(AttachManager, QuotedKeysAreDataHeadersSortAndViewsCycle)
 {
     dm->ADOConnection1.execute(u"INSERT INTO MTRWK (WK001,WK002,WK003,WK004,WK005,WK007,WK008,WK009) VALUES "
                                u"('PR01','A||1','C01','U2','001','b.doc','D000000002','1'),"
@@ -525,6 +541,15 @@ TEST_F(AttachManager, QuotedKeysAreDataAndHeadersSort)
     EXPECT_EQ(column(*form, TfrmAttach::colName), (QStringList { u"C.doc"_s, u"a.doc"_s, u"b.doc"_s }));
     form->SortByColumn(TfrmAttach::colUser);
     EXPECT_EQ(column(*form, TfrmAttach::colUser), (QStringList { u"U3"_s, u"U2"_s, u"U1"_s }));
+    // The view button goes from the details through the large icons, small icons and list.
+    QList<int> views;
+    for (int press = 0; press < 4; ++press) {
+        form->AnNextView->trigger();
+        views.append(form->CurrentView());
+    }
+    EXPECT_EQ(views,
+        (QList<int> {
+            TfrmAttach::vsIcon, TfrmAttach::vsSmallIcon, TfrmAttach::vsList, TfrmAttach::vsReport }));
 
     // A key with a quote finds its own row, and a crafted one finds nothing.
     EXPECT_EQ(column(*manager(u"U1"_s, u"B'||1"_s), TfrmAttach::colName), QStringList { u"q.doc"_s });
