@@ -1,5 +1,6 @@
 #include "data/InProcessAppServer.h"
 
+#include "core/NowTexts.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "platform/DelphiFormat.h"
@@ -99,6 +100,7 @@ private:
     // Prepares and runs a statement on a query of this object; raises when it fails.
     void run(TADOQuery &query, plat::db::Connection *connection, const QString &sql, const QVariant &terms);
     QVariant simpleSQL(const QVariant &input, const QString &database);
+    QVariant attachApply(const QVariant &input, const QString &database);
     QVariant transactionSQL(const QVariant &input, const QString &database);
     QVariant doMyValidate(const QVariant &input, const QString &database);
     QVariant initMasterDetail(const QVariant &input, const QString &database);
@@ -160,6 +162,8 @@ QVariant ServiceObject::GetService(QString &service, QVariant &input, const QVar
         return doMyValidate(input, database);
     if (sameName(service, u"InitMasterDetail"_s))
         return initMasterDetail(input, database);
+    if (sameName(service, u"AttachApply"_s))
+        return attachApply(input, database);
     if (sameName(service, u"getPathPrefix"_s))
         return JoinPath(Glb->InstallPath, u"DocLib\\"_s);
     throw plat::Error(u"The in-process application server has no service %1"_s.arg(service));
@@ -208,6 +212,33 @@ QVariant ServiceObject::simpleSQL(const QVariant &input, const QString &database
         rows.append(QVariant(row));
     }
     return rows;
+}
+
+// The attachment index (MTRWK): [1 store / 3 remove, parent id, key values, company, user, category,
+// key fields, file name, document id, revision, sequence]; 0 when done.
+QVariant ServiceObject::attachApply(const QVariant &input, const QString &database)
+{
+    const QVariantList v = input.toList();
+    TADOQuery query(connectionFor(database));
+    switch (v.value(0).toInt()) {
+    case 1:
+        query.setSQL(u"INSERT INTO MTRWK (WK001,WK002,WK003,WK004,WK006,WK012,WK007,WK008,WK009,WK005,WK010,WK011) "
+                     u"VALUES (:P1,:P2,:P3,:P4,:P5,:P6,:P7,:P8,:P9,:P10,:DAY,:TIME)"_s);
+        for (int i = 1; i <= 10; ++i)
+            query.paramByName(u"P"_s + QString::number(i)).setAsString(v.value(i).toString());
+        query.paramByName(u"DAY"_s).setAsString(NowYMD());
+        query.paramByName(u"TIME"_s).setAsString(NowHM5());
+        break;
+    case 3:
+        query.setSQL(u"DELETE FROM MTRWK WHERE WK001=:P1 AND WK002=:P2 AND WK003=:P3 AND WK004=:P4 AND WK005=:P10"_s);
+        for (int i : { 1, 2, 3, 4, 10 })
+            query.paramByName(u"P"_s + QString::number(i)).setAsString(v.value(i).toString());
+        break;
+    default:
+        throw plat::Error(u"AttachApply: unknown kind %1"_s.arg(v.value(0).toString()));
+    }
+    query.execSQL();
+    return 0;
 }
 
 QVariant ServiceObject::transactionSQL(const QVariant &input, const QString &database)

@@ -8,6 +8,7 @@
 #include "data/AttachClient.h"
 #include "data/DataModuleFixture.h"
 #include "platform/AppServer.h"
+#include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -335,7 +336,7 @@ TEST_F(OnlineUpdate, TheBuiltInLoginComesFromTheSettings)
 
 // ----- attachment manager
 
-// The document service with the index service "AttachApply" (1 stores a row, 3 removes it).
+// The in-process document service, recording the calls of its index service "AttachApply".
 class AttachService : public plat::AppServerObject {
 public:
     AttachService(plat::AppServerObjectPtr inner, TdmBase &dm)
@@ -346,23 +347,8 @@ public:
     {
         if (service != u"AttachApply")
             return inner->GetService(service, input, dbInfo);
-        const QVariantList v = input.toList();
-        applied.append(v);
-        TADOQuery query(&dm.ADOConnection1);
-        if (v.value(0).toInt() == 1) {
-            query.setSQL(
-                u"insert into MTRWK (WK001,WK002,WK003,WK004,WK006,WK012,WK007,WK008,WK009,WK005,WK010,"
-                u"WK011) values (:P1,:P2,:P3,:P4,:P5,:P6,:P7,:P8,:P9,:P10,'20240506','07:08')"_s);
-            for (int i = 1; i <= 10; ++i)
-                query.paramByName(u"P"_s + QString::number(i)).setAsString(v.value(i).toString());
-        } else {
-            query.setSQL(u"delete from MTRWK where WK001=:P1 and WK002=:P2 and WK003=:P3 and WK004=:P4 "
-                         u"and WK005=:P10"_s);
-            for (int i : { 1, 2, 3, 4, 10 })
-                query.paramByName(u"P"_s + QString::number(i)).setAsString(v.value(i).toString());
-        }
-        query.execSQL();
-        return 0;
+        applied.append(input.toList());
+        return inner->GetService(service, input, dbInfo);
     }
     int Init(QVariant &data) override { return inner->Init(data); }
     int CheckIn(QVariant &input, QVariant &output) override { return inner->CheckIn(input, output); }
@@ -445,6 +431,7 @@ protected:
         return result;
     }
 
+    plat::ScopedFixedClock clock { QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)) };
     std::shared_ptr<AttachService> service;
     std::shared_ptr<PresetFile> picker = std::make_shared<PresetFile>();
     std::shared_ptr<plat::UiServices> previousUi;
