@@ -69,6 +69,9 @@ protected:
     virtual QString ReadBackSQL() const = 0;
     // The document of the read-back rows (at least one).
     virtual void BuildXml(TDataSet &xRows, MigDocument &xDoc) = 0;
+    // The invoice message (Main, Details, Amount) of the staged rows, one line per row;
+    // the platform upload also carries BondedAreaConfirm in Amount.
+    void BuildInvoiceXml(TDataSet &xRows, MigDocument &xDoc, bool xBondedAreaConfirm);
     // A failure while staging the current document (already rolled back):
     // true goes on with the next document.
     virtual bool DocumentFailed(const std::exception &xError) = 0;

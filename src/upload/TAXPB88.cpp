@@ -288,76 +288,7 @@ QString TfrmTAXPB88::ReadBackSQL() const
 
 void TfrmTAXPB88::BuildXml(TDataSet &r, MigDocument &d)
 {
-    auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
-    auto n = [&r](const QString &field) { return r.fieldByName(field).asFloat(); };
-    r.first();
-    d.open(u"Main"_s);
-    d.add(u"InvoiceNumber"_s, t(u"WC001"_s));
-    d.add(u"InvoiceDate"_s, t(u"WC004"_s));
-    d.add(u"InvoiceTime"_s, t(u"WC058"_s));
-    d.open(u"Seller"_s);
-    d.add(u"Identifier"_s, t(u"WC006"_s));
-    d.add(u"Name"_s, t(u"WC016"_s));
-    d.add(u"Address"_s, t(u"WC017"_s));
-    d.add(u"PersonInCharge"_s, t(u"WC018"_s));
-    d.add(u"TelephoneNumber"_s, t(u"WC019"_s));
-    d.add(u"FacsimileNumber"_s, t(u"WC020"_s));
-    d.add(u"EmailAddress"_s, t(u"WC021"_s));
-    d.add(u"CustomerNumber"_s, QString());
-    d.add(u"RoleRemark"_s, t(u"WC048"_s));
-    d.close();
-    d.open(u"Buyer"_s);
-    d.add(u"Identifier"_s, t(u"WC005"_s));
-    d.add(u"Name"_s, t(u"WC022"_s));
-    d.add(u"Address"_s, t(u"WC023"_s));
-    d.add(u"PersonInCharge"_s, t(u"WC024"_s));
-    d.add(u"TelephoneNumber"_s, t(u"WC025"_s));
-    d.add(u"FacsimileNumber"_s, t(u"WC026"_s));
-    d.add(u"EmailAddress"_s, t(u"WC027"_s));
-    d.add(u"CustomerNumber"_s, QString());
-    d.add(u"RoleRemark"_s, t(u"WC049"_s));
-    d.close();
-    d.add(u"CheckNumber"_s, t(u"WC028"_s));
-    d.add(u"MainRemark"_s, t(u"WC052"_s));
-    d.addIfNotEmpty(u"CustomsClearanceMark"_s, t(u"WC091"_s));
-    d.add(u"Category"_s, t(u"WC050"_s));
-    d.add(u"RelateNumber"_s, t(u"WC051"_s));
-    d.add(u"InvoiceType"_s, t(u"WC030"_s));
-    d.addIfNotEmpty(u"GroupMark"_s, t(u"WC066"_s));
-    d.add(u"DonateMark"_s, t(u"WC031"_s));
-    d.close();
-
-    d.open(u"Details"_s);
-    for (r.first(); !r.eof(); r.next()) {
-        d.open(u"ProductItem"_s);
-        d.add(u"Description"_s, t(u"WD007"_s));
-        d.add(u"Quantity"_s, r.fieldByName(u"WD008"_s).isNull() ? QString() : MigNumberText(n(u"WD008"_s)));
-        d.add(u"Unit"_s, t(u"WD012"_s));
-        d.add(u"UnitPrice"_s, r.fieldByName(u"WD009"_s).isNull() ? QString() : MigNumberText(n(u"WD009"_s)));
-        d.add(u"Amount"_s, r.fieldByName(u"WD010"_s).isNull() ? QString() : MigNumberText(n(u"WD010"_s)));
-        d.add(u"SequenceNumber"_s, t(u"WD004"_s));
-        d.add(u"Remark"_s, t(u"WD011"_s));
-        d.add(u"RelateNumber"_s, t(u"WD013"_s));
-        d.close();
-    }
-    d.close();
-
-    r.first();
-    const QString type = t(u"WC007"_s);
-    d.open(u"Amount"_s);
-    d.add(u"SalesAmount"_s, n(u"WC060"_s) + n(u"WC061"_s) + n(u"WC062"_s));
-    d.add(u"TaxType"_s, type);
-    d.add(u"TaxRate"_s, n(u"WC032"_s));
-    d.add(u"TaxAmount"_s, n(u"WC063"_s));
-    d.add(u"TotalAmount"_s, n(u"WC064"_s));
-    if (type == u"2"_s) {
-        d.add(u"DiscountAmount"_s, n(u"WC033"_s));
-        d.add(u"OriginalCurrencyAmount"_s, n(u"WC034"_s));
-        d.add(u"ExchangeRate"_s, n(u"WC035"_s));
-        d.add(u"Currency"_s, t(u"WC036"_s));
-    }
-    d.addIfNotEmpty(u"BondedAreaConfirm"_s, t(u"WC054"_s));
-    d.close();
+    BuildInvoiceXml(r, d, true);
 }
 
 QN_REGISTER_FORM(TfrmTAXPB88)
