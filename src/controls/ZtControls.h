@@ -8,6 +8,7 @@
 #include "core/DbTypes.h"
 
 #include <QColor>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -178,3 +179,21 @@ private:
     bool m_locked = false;
     QAction *m_lookup = nullptr;
 };
+
+// Adds a control as a row of a form layout with its caption label (parented like
+// the control), named objectName (default "ed" + field) and, with a dataset,
+// bound to the field.
+template <class C>
+C *ZtAddFieldRow(QFormLayout *layout, C *control, plat::db::Dataset *dataSet, const QString &field,
+    const QString &caption, const QString &objectName = QString())
+{
+    control->setObjectName(objectName.isEmpty() ? QStringLiteral("ed") + field : objectName);
+    auto *label = new QLabel(caption, control->parentWidget());
+    control->setCaptionLabel(label);
+    if (dataSet) {
+        control->SetDataSource(dataSet);
+        control->SetDataField(field);
+    }
+    layout->addRow(label, control);
+    return control;
+}

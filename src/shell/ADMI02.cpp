@@ -88,13 +88,7 @@ void TfrmADMI02::buildControls()
 {
     auto *fields = new QFormLayout;
     auto edit = [&](auto *control, const QString &field, const QString &caption) {
-        control->setObjectName(field);
-        control->SetDataSource(&qryMaster);
-        control->SetDataField(field);
-        auto *label = new QLabel(caption, tsData);
-        control->setCaptionLabel(label);
-        fields->addRow(label, control);
-        return control;
+        return ZtAddFieldRow(fields, control, &qryMaster, field, caption, field);
     };
     edMB001 = edit(new TztDBEdit(tsData), u"MB001"_s, u"程式代號"_s);
     edMB002 = edit(new TztDBEdit(tsData), u"MB002"_s, u"程式名稱"_s);

@@ -35,13 +35,7 @@ TztDBEdit *addEdit(QFormLayout *xLayout, QWidget *xParent, TDataSet *xDataSet, c
         static_cast<TZTBtnEdit *>(edit)->AMainTable = xMain;
         static_cast<TZTBtnEdit *>(edit)->AItem = u"W01"_s;
     }
-    edit->setObjectName(u"ed"_s + xField);
-    auto *label = new QLabel(xCaption, xParent);
-    edit->setCaptionLabel(label);
-    edit->SetDataSource(xDataSet);
-    edit->SetDataField(xField);
-    xLayout->addRow(label, edit);
-    return edit;
+    return ZtAddFieldRow(xLayout, edit, xDataSet, xField, xCaption);
 }
 
 struct ErpUser {

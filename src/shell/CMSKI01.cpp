@@ -22,13 +22,7 @@ void TfrmCMSKI01::buildControls()
 {
     auto *fields = new QFormLayout;
     auto bind = [&](auto *control, const QString &field, const QString &caption) {
-        control->setObjectName(field);
-        control->SetDataSource(&qryMaster);
-        control->SetDataField(field);
-        auto *label = new QLabel(caption, tsData);
-        control->setCaptionLabel(label);
-        fields->addRow(label, control);
-        return control;
+        return ZtAddFieldRow(fields, control, &qryMaster, field, caption, field);
     };
     edKB001 = bind(new TztDBEdit(tsData), u"KB001"_s, u"參數代號"_s);
     edKB002 = bind(new TztDBEdit(tsData), u"KB002"_s, u"參數值"_s);

@@ -39,14 +39,7 @@ TfrmSYSAI80::TfrmSYSAI80(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm
         { u"PROGNAME"_s, QString() }, { u"USERID"_s, u"使用者代號"_s }, { u"USERNAME"_s, u"姓名"_s },
         { u"COMPUTER"_s, u"工作電腦"_s }, { u"MESSAGE"_s, u"訊息"_s } };
     for (const auto &[field, caption] : fields) {
-        auto *edit = new TztDBEdit(tsData);
-        edit->setObjectName(u"ed"_s + field);
-        auto *label = new QLabel(caption, tsData);
-        edit->setCaptionLabel(label);
-        edit->SetDataSource(&qryMaster);
-        edit->SetDataField(field);
-        edit->SetDisplayOnly(true);
-        form->addRow(label, edit);
+        ZtAddFieldRow(form, new TztDBEdit(tsData), &qryMaster, field, caption)->SetDisplayOnly(true);
     }
 
     auto *panel = new QGroupBox(u"訊息"_s, this);

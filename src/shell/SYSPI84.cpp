@@ -35,13 +35,7 @@ TztDBEdit *addEdit(QFormLayout *xLayout, QWidget *xParent, TDataSet *xDataSet, c
     const QString &xCaption, bool xLookup = false)
 {
     TztDBEdit *edit = xLookup ? new TZTBtnEdit(xParent) : new TztDBEdit(xParent);
-    edit->setObjectName(u"ed"_s + xField);
-    auto *label = new QLabel(xCaption, xParent);
-    edit->setCaptionLabel(label);
-    edit->SetDataSource(xDataSet);
-    edit->SetDataField(xField);
-    xLayout->addRow(label, edit);
-    return edit;
+    return ZtAddFieldRow(xLayout, edit, xDataSet, xField, xCaption);
 }
 
 } // namespace

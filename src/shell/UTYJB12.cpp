@@ -28,12 +28,7 @@ void TfrmUTYJB12::buildControls()
 {
     auto *fields = new QFormLayout;
     auto edit = [&](const QString &name, const QString &caption) {
-        auto *control = new TztDBEdit(ts01);
-        control->setObjectName(name);
-        auto *label = new QLabel(caption, ts01);
-        control->setCaptionLabel(label);
-        fields->addRow(label, control);
-        return control;
+        return ZtAddFieldRow(fields, new TztDBEdit(ts01), nullptr, QString(), caption, name);
     };
     auto check = [&](const QString &name, const QString &caption, bool ticked) {
         auto *control = new TztCheckBox(caption, ts01);
