@@ -129,14 +129,8 @@ QWidget *TfrmDispatcher::listPage(const QString &xCaption, TADOQuery *xList, QTa
     auto *page = new QWidget(PageControl1);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(xButtons);
-    auto *split = new QSplitter(page);
-    auto *grid = new TztDBGrid(split);
-    grid->setReadOnly(true);
-    grid->setDataSet(xList);
-    xGrid = new QTableWidget(split);
-    layout->addWidget(split, 1);
+    layout->addWidget(dispatch::listWithOptions(page, *dm, xList, xGrid), 1);
     PageControl1->insertTab(PageControl1->indexOf(tsSystem), page, xCaption);
-    xList->afterScroll = [this, xList, &xGrid](TDataSet &) { dispatch::showRowOptions(*dm, xGrid, *xList); };
     return page;
 }
 

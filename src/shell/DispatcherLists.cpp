@@ -6,7 +6,10 @@
 #include "platform/DelphiText.h"
 #include "platform/Paths.h"
 
+#include "controls/DBGrid.h"
+
 #include <QHeaderView>
+#include <QSplitter>
 #include <QTableWidget>
 
 using namespace Qt::StringLiterals;
@@ -167,6 +170,17 @@ void showRowOptions(TdmBase &xDm, QTableWidget *xGrid, TDataSet &xList)
     const TField *options = xList.findField(u"參數內容"_s);
     const TField *kind = xList.findField(u"分類"_s);
     showOptions(xDm, xGrid, options ? options->asString() : QString(), kind ? kind->asString() : QString());
+}
+
+QSplitter *listWithOptions(QWidget *xParent, TdmBase &xDm, TDataSet *xList, QTableWidget *&xGrid)
+{
+    auto *split = new QSplitter(xParent);
+    auto *grid = new TztDBGrid(split);
+    grid->setReadOnly(true);
+    grid->setDataSet(xList);
+    xGrid = new QTableWidget(split);
+    xList->afterScroll = [&xDm, xList, &xGrid](TDataSet &) { showRowOptions(xDm, xGrid, *xList); };
+    return split;
 }
 
 } // namespace dispatch

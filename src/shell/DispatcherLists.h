@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+class QSplitter;
+class QWidget;
+
 class QTableWidget;
 class TdmBase;
 
@@ -39,5 +42,8 @@ QN_UI_EXPORT QString reportFile(const QString &xDBName, const QString &xDate, co
 QN_UI_EXPORT void showOptions(TdmBase &xDm, QTableWidget *xGrid, const QString &xOptions, const QString &xKind);
 // The current row's options of a list into the grid (an empty or closed list empties it).
 QN_UI_EXPORT void showRowOptions(TdmBase &xDm, QTableWidget *xGrid, TDataSet &xList);
+// A read-only grid of the list beside the grid of its current row's options, which
+// follows the list's cursor; xGrid receives the options grid.
+QN_UI_EXPORT QSplitter *listWithOptions(QWidget *xParent, TdmBase &xDm, TDataSet *xList, QTableWidget *&xGrid);
 
 } // namespace dispatch

@@ -85,14 +85,8 @@ QWidget *TfrmSYSPQ80::listPage(const QString &xCaption, TztClientDataSet *xList,
     auto *refresh = new QPushButton(u"重新整理"_s, page);
     connect(refresh, &QPushButton::clicked, this, [this, xList] { OpenList(xList); });
     layout->addWidget(refresh, 0, Qt::AlignLeft);
-    auto *split = new QSplitter(page);
-    auto *grid = new TztDBGrid(split);
-    grid->setReadOnly(true);
-    grid->setDataSet(xList);
-    xGrid = new QTableWidget(split);
-    layout->addWidget(split, 1);
+    layout->addWidget(dispatch::listWithOptions(page, *dm, xList, xGrid), 1);
     PageControl1->insertTab(PageControl1->indexOf(tsSystem), page, xCaption);
-    xList->afterScroll = [this, xList, &xGrid](TDataSet &) { dispatch::showRowOptions(*dm, xGrid, *xList); };
     return page;
 }
 
