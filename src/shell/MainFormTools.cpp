@@ -58,7 +58,7 @@ void TMainForm::doQueryADMMB()
 
 void TMainForm::mnuUserIDClick()
 {
-    dm->DoGetCMSKB(u"_UPDATE_PASSWORD"_s, plat::settings::secret(u"UpdatePassword2"_s, u"plumb905"_s), u"C"_s,
+    dm->DoGetCMSKB(u"_UPDATE_PASSWORD"_s, plat::settings::secret(u"UserSwitchUpdatePassword"_s, u"plumb905"_s), u"C"_s,
         u"online update password "_s);
     if (askPassword(kAdminCaption, AdminPassword(), 3) && !MainLogin(false)) {
         IsAskExit = false;

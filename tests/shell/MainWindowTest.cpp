@@ -433,3 +433,17 @@ TEST_F(MainWindowTest, SiblingProgramsAndRestartGoThroughTheProcessLayer)
     EXPECT_FALSE(window->isVisible()) << "restart closes without asking";
     EXPECT_EQ(messages->recorded().size(), 1);
 }
+
+TEST_F(MainWindowTest, ScreenTestOpensAndClosesEveryProgramItem)
+{
+    shownWindow();
+    messages->presetAnswers({ plat::mrCancel });
+    window->DoUnitTest();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window->mdiArea->subWindowList().isEmpty()) << "every opened form is closed again";
+    EXPECT_TRUE(window->isVisible());
+    const QString memo = texts().last();
+    EXPECT_TRUE(memo.startsWith(u"正確FORM:"_s)) << memo.toStdString();
+    EXPECT_EQ(memo.count(u"(TAXPB115)"_s), 4);
+    EXPECT_TRUE(started.isEmpty()) << "no outside program is started";
+}
