@@ -162,9 +162,10 @@ bool TfrmMdiParient::MainLogin(bool xAuto)
         return false;
     }
     if (!dm->DoSetDBName(database)) {
+        // No database: the main window closes without being shown.
         IsAskExit = false;
-        close();
-        return true;
+        Running = false;
+        return false;
     }
     dm->DoSetUserID(user);
     dm->DoSetCompanyID(company);
