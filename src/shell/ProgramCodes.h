@@ -1,0 +1,21 @@
+// Program codes of menu captions and the table that turns an e-invoice program
+// code into the class of its job form.
+#pragma once
+#include "qn_export.h"
+
+#include <QList>
+#include <QString>
+
+// The upper-cased text after the first "(" up to the next ")" (up to the end
+// without a ")"); empty when the caption has no "(".
+QN_UI_EXPORT QString ProgramCodeOf(const QString &caption);
+
+struct QN_UI_EXPORT DispatchRow {
+    QString code;
+    QString className;
+};
+
+// The e-invoice codes in the order they are tested; the first matching row decides.
+QN_UI_EXPORT const QList<DispatchRow> &EInvoiceDispatchTable();
+// The form class of an e-invoice code; empty when no row matches.
+QN_UI_EXPORT QString EInvoiceFormClass(const QString &code);

@@ -1,0 +1,32 @@
+// Finds an instance of the program already running for the same user, through
+// a local socket named after the program (in place of the window-title check).
+#pragma once
+#include "qn_export.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QLocalServer;
+
+class QN_UI_EXPORT SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // key: the program's title; the user's login name is added to it.
+    explicit SingleInstance(const QString &key, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when another instance listens (this one does not find itself: it
+    // asks before it listens).
+    bool otherRunning() const;
+    // Asks the other instance to restore and raise its window.
+    bool activateOther() const;
+    // Listens for later instances; onActivate runs when one asks to be restored.
+    bool listen(std::function<void()> onActivate);
+    QString serverName() const { return m_name; }
+
+private:
+    QString m_name;
+    QLocalServer *m_server = nullptr;
+    std::function<void()> m_onActivate;
+};
