@@ -4,8 +4,10 @@
 #include "data/dialogs/LoginForm.h"
 #include "data/dmBase.h"
 #include "shell/MainWindow.h"
+#include "shell/frmAttach.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +17,12 @@ int main(int argc, char *argv[])
     InstallWidgetServices();
     InstallErpConnectString();
     RegisterLoginDialogs();
-    Glb = new VADGlb(QCoreApplication::applicationFilePath());
+    RegisterAttachManagerForm();
+    // The name the program was started under: the dispatcher's link
+    // "vazedadazoV2_SCH" points at this file, and the name decides its mode.
+    const QString started = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QString();
+    Glb = new VADGlb(started.isEmpty() ? QCoreApplication::applicationFilePath()
+                                       : QCoreApplication::applicationDirPath() + u'/' + started);
     Glb->CustomID = u"QN"_s;
     Glb->isTaxV2 = true;
     QApplication::setApplicationName(u"vazedadazoV2"_s);

@@ -10,6 +10,7 @@
 #include "platform/MessageService.h"
 #include "platform/SettingsStore.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -362,6 +363,7 @@ QString DispatcherCredentialFile()
 bool SaveDispatcherCredential(const QString &xUserID, const QString &xPassword, QString &xError)
 {
     const QString path = DispatcherCredentialFile();
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {

@@ -3,6 +3,7 @@
 #include "forms/FormRegistry.h"
 #include "forms/frmBase.h"
 #include "platform/DelphiText.h"
+#include "shell/ProgramCodes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +24,8 @@ TfrmBase *RegistryJobFormOpener::openHeadless(const QString &code)
     const QString name = plat::trim(code);
     if (name.isEmpty())
         return nullptr;
-    TfrmBase *form = FormRegistry::construct(u"Tfrm"_s + name, nullptr);
+    const QString className = ProgramFormClass(name.toUpper());
+    TfrmBase *form = FormRegistry::construct(className.isEmpty() ? u"Tfrm"_s + name : className, nullptr);
     if (form)
         form->FormCreate();
     return form;

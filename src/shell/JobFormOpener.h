@@ -17,7 +17,8 @@ public:
     virtual TfrmBase *openHeadless(const QString &code) = 0;
 };
 
-// Opens the registered form class "Tfrm" + code.
+// Opens the form class of the program-code dispatch (the shell's own codes and the
+// e-invoice table), else the registered class "Tfrm" + code.
 class QN_UI_EXPORT RegistryJobFormOpener : public JobFormOpener {
 public:
     TfrmBase *openHeadless(const QString &code) override;

@@ -34,19 +34,6 @@ void message(const QString &text)
     plat::messages().show(request);
 }
 
-// The shell's own codes that open a form, with the form's class.
-const QList<std::pair<QString, QString>> &ownForms()
-{
-    static const QList<std::pair<QString, QString>> forms {
-        { u"SHUTDOWN"_s, u"TfrmShutdown"_s }, { u"ADMPI83"_s, u"TfrmADMPI83"_s },
-        { u"CMSKI01"_s, u"TfrmCMSKI01"_s }, { u"SYSAI80"_s, u"TfrmSYSAI80"_s },
-        { u"SYSAI85"_s, u"TfrmSYSAI85"_s }, { u"SYSPI84"_s, u"TfrmSYSPI84"_s },
-        { u"SYSPQ80"_s, u"TfrmSYSPQ80"_s }, { u"SYSPQ81"_s, u"TfrmSYSPQ81"_s },
-        { u"UTYJB12"_s, u"TfrmUTYJB12"_s }, { u"ADMI02"_s, u"TfrmADMI02"_s },
-        { u"VARIVOVAZODE"_s, u"TfrmDispatcher"_s },
-    };
-    return forms;
-}
 
 // Tiles the visible child windows side by side in columns (vertical) or rows.
 void tile(QMdiArea *area, bool columns)
@@ -291,10 +278,8 @@ bool TMainForm::MyShowChild(const QString &xCaption, bool xDialog)
         DoUpdate();
     else if (code == u"VNC")
         DoVNC();
-    else
-        for (const auto &[formCode, className] : ownForms())
-            if (code == formCode)
-                return showFormClass(className, xDialog, xCaption);
+    else if (const QString className = ShellOwnFormClass(code); !className.isEmpty())
+        return showFormClass(className, xDialog, xCaption);
     return false;
 }
 

@@ -279,6 +279,18 @@ void TfrmMdiParient::ALLClick(QAction *xItem)
     MyShowChild(xItem->text(), false);
 }
 
+bool TfrmMdiParient::MyShowChild_DLL(
+    const QString &xDllName, const QString &xCaption, const QString &xPrid, bool xDialog)
+{
+    return ShowChildDll(*dm, winId(), m_lastDll, xDllName, xCaption, xPrid, xDialog);
+}
+
+void TfrmMdiParient::ALL_DLLClick(QAction *xItem)
+{
+    message(u"呼叫外部程式，用完盡快關閉或離開!"_s);
+    MyShowChild_DLL(QString(), xItem->text(), ProgramCodeOf(xItem->text()), false);
+}
+
 void TfrmMdiParient::guarded(const std::function<void()> &xAction)
 {
     try {

@@ -8,6 +8,7 @@
 #include "qn_export.h"
 #include "shell/CommandLine.h"
 #include "shell/MenuText.h"
+#include "shell/PluginRoute.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -63,6 +64,10 @@ public:
     bool MyShowChild(const QString &xCaption, bool xDialog) override;
     bool MyShowForm(QObject *xForm, bool xDialog, const QString &xCaption);
     void ALLClick(QAction *xItem);
+    // A program outside the executable (program library, family executable, ERP
+    // client) by its ADMSA row; an empty library name looks the row up.
+    virtual bool MyShowChild_DLL(const QString &xDllName, const QString &xCaption, const QString &xPrid, bool xDialog);
+    void ALL_DLLClick(QAction *xItem);
 
     // ----- menus
     virtual void LoadMyMenu(const QString &xExeName, const QString &xUserID, const QString &xMenuID);
@@ -114,6 +119,7 @@ protected:
     void closeChildren();
 
 private:
+    PluginLookup m_lastDll; // the last ADMSA lookup
     bool m_shown = false;
     SingleInstance *m_instance = nullptr;
     QList<QAction *> m_windowList;

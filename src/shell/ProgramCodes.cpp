@@ -45,3 +45,35 @@ QString EInvoiceFormClass(const QString &code)
             return row.className;
     return QString();
 }
+
+namespace {
+
+// The shell's own codes that open a form, with the form's class.
+const QList<std::pair<QString, QString>> &ownForms()
+{
+    static const QList<std::pair<QString, QString>> forms {
+        { u"SHUTDOWN"_s, u"TfrmShutdown"_s }, { u"ADMPI83"_s, u"TfrmADMPI83"_s },
+        { u"CMSKI01"_s, u"TfrmCMSKI01"_s }, { u"SYSAI80"_s, u"TfrmSYSAI80"_s },
+        { u"SYSAI85"_s, u"TfrmSYSAI85"_s }, { u"SYSPI84"_s, u"TfrmSYSPI84"_s },
+        { u"SYSPQ80"_s, u"TfrmSYSPQ80"_s }, { u"SYSPQ81"_s, u"TfrmSYSPQ81"_s },
+        { u"UTYJB12"_s, u"TfrmUTYJB12"_s }, { u"ADMI02"_s, u"TfrmADMI02"_s },
+        { u"VARIVOVAZODE"_s, u"TfrmDispatcher"_s },
+    };
+    return forms;
+}
+
+} // namespace
+
+QString ShellOwnFormClass(const QString &code)
+{
+    for (const auto &[formCode, className] : ownForms())
+        if (code == formCode)
+            return className;
+    return QString();
+}
+
+QString ProgramFormClass(const QString &code)
+{
+    const QString own = ShellOwnFormClass(code);
+    return own.isEmpty() ? EInvoiceFormClass(code) : own;
+}

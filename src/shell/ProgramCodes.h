@@ -19,3 +19,7 @@ struct QN_UI_EXPORT DispatchRow {
 QN_UI_EXPORT const QList<DispatchRow> &EInvoiceDispatchTable();
 // The form class of an e-invoice code; empty when no row matches.
 QN_UI_EXPORT QString EInvoiceFormClass(const QString &code);
+// The form class of one of the shell's own codes; empty for other codes.
+QN_UI_EXPORT QString ShellOwnFormClass(const QString &code);
+// The form class a program code opens: the shell's own codes, then the e-invoice table.
+QN_UI_EXPORT QString ProgramFormClass(const QString &code);

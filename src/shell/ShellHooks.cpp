@@ -1,13 +1,31 @@
 #include "shell/ShellHooks.h"
 
+#include "data/dmBase.h"
 #include "platform/Errors.h"
+#include "shell/ChoiceDialog.h"
+#include "shell/OnlineUpdate.h"
+#include "shell/ShellDialogs.h"
 #include "platform/MessageService.h"
 
 using namespace Qt::StringLiterals;
 
 ShellHooks &shellHooks()
 {
-    static ShellHooks hooks;
+    static ShellHooks hooks = [] {
+        ShellHooks h;
+        h.askChoiceCountdown = AskChoiceCountdown;
+        h.showAbout = AboutShow;
+        h.showPreferences = [](QWidget *owner) {
+            TfrmFavority dialog(owner, dmMIS);
+            dialog.FormCreate();
+            dialog.ShowModal();
+        };
+        h.onlineUpdate = [](QWidget *, const TOnlineUpdateRequest &r) {
+            return ShowOnlineUpdate(r.passive, r.timerEnabled, r.url, r.account, r.password, r.port, r.version);
+        };
+        h.remoteAssistance = [](QWidget *) { ShowRemoteHelp(); };
+        return h;
+    }();
     return hooks;
 }
 

@@ -1,7 +1,7 @@
-// The dialogs and tools the shell opens that live in files of their own: the
-// program entry points these at them. Until one is set, a clear stand-in
-// answers (the exit question as a self-closing confirmation box) or the
-// operation reports that it is not built yet.
+// The dialogs and tools the shell opens that live in files of their own; they
+// point at the real dialogs, and tests may replace them. A hook set to nothing
+// falls back to a clear stand-in (the exit question as a self-closing
+// confirmation box) or reports that it is not available.
 #pragma once
 #include "qn_export.h"
 

@@ -286,13 +286,13 @@ TEST_F(MainWindowTest, ExitAsksWithTheCountdown)
     shownWindow();
     itemsWith(u"(TAXPB115)"_s).first()->trigger();
     window->IsAskExit = true;
-    messages->presetAnswers({ plat::mrCancel });
+    // Without a screen the countdown choice is asked as numbered items; no number cancels.
+    messages->presetInputs({ u"x"_s });
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(messages->recorded().size(), 1);
     EXPECT_EQ(messages->recorded().first().request.caption, u"倒數10秒自動離開"_s);
-    EXPECT_EQ(messages->recorded().first().request.text, u"是否離開系統?按[取消]不離開"_s);
-    EXPECT_EQ(messages->recorded().first().request.closeAfterSeconds, 10);
+    EXPECT_EQ(messages->recorded().first().request.text, u"1. 是否離開系統?按[取消]不離開"_s);
     // The code EXIT asks the same question; OK closes the children and the window.
     EXPECT_FALSE(window->MyShowChild(u"(EXIT)"_s, false));
     EXPECT_EQ(messages->recorded().size(), 2);
