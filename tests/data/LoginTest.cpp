@@ -287,6 +287,12 @@ TEST_F(Login, DispatcherCredentialIsTheOwnersOnly)
     QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOther);
     EXPECT_FALSE(ReadDispatcherCredential(user, password, error));
     EXPECT_FALSE(error.contains(u"abc"_s));
+
+    // A settings folder that does not exist yet is created.
+    QDir(QFileInfo(file).absolutePath()).removeRecursively();
+    ASSERT_TRUE(SaveDispatcherCredential(u"U02"_s, u"def"_s, error)) << error.toStdString();
+    ASSERT_TRUE(ReadDispatcherCredential(user, password, error)) << error.toStdString();
+    EXPECT_EQ(user, u"U02"_s);
 }
 
 TEST_F(Login, UserContext)
