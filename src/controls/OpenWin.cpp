@@ -185,12 +185,6 @@ QVariantList bindValues(const QStringList &names, const QVariantList &options, c
     return terms;
 }
 
-void showText(const QString &text)
-{
-    plat::MessageRequest request;
-    request.text = text;
-    plat::messages().show(request);
-}
 
 // Where the statements run: the data module's connections, or the application server.
 class Source {
@@ -362,7 +356,7 @@ bool TfrmOpenWin::Init(const QString &xMain, const QString &xID, const QVariant 
         try {
             provider = server ? server->Provider(u"pvdF2WinData"_s) : nullptr;
         } catch (const std::exception &e) {
-            showText(plat::errorText(e));
+            plat::showText(plat::errorText(e));
         }
         if (!provider) {
             dm->DoSocketClose();
@@ -374,7 +368,7 @@ bool TfrmOpenWin::Init(const QString &xMain, const QString &xID, const QVariant 
     }
     QMap<QString, QString> row;
     if (!d->source->definition(xMain, xID, row)) {
-        showText(u"XXX 程式錯誤!無此組開窗."_s + xMain + u'-' + xID);
+        plat::showText(u"XXX 程式錯誤!無此組開窗."_s + xMain + u'-' + xID);
         return false;
     }
     d->main = xMain;
@@ -426,7 +420,7 @@ bool TfrmOpenWin::runSearch()
                     field->visible = !column.caption.isEmpty();
                 }
     } catch (const std::exception &e) {
-        showText(plat::errorText(e));
+        plat::showText(plat::errorText(e));
         ok = false;
     }
     ds.enableControls();
@@ -483,7 +477,7 @@ bool TfrmOpenWin::ChosenRows(QVariantList &xRows)
         for (const QString &name : std::as_const(names)) {
             const TField *field = ds->findField(name);
             if (!field) {
-                showText(lang(u"回傳欄位找不到("_s, u"Return Field not found("_s) + name + u')');
+                plat::showText(lang(u"回傳欄位找不到("_s, u"Return Field not found("_s) + name + u')');
                 xRows.clear();
                 return false;
             }
@@ -575,7 +569,7 @@ void TfrmOpenWin::SaveLayout()
     for (int c = 0; c < model->columnCount(); ++c) {
         const QString value = QString::number(header->visualIndex(c)) + u';' + QString::number(grid->columnWidth(c));
         if (!plat::ini::writeString(file, section, model->fieldOf(c)->fieldName(), value)) {
-            showText(u"Cannot create file \""_s + QDir::toNativeSeparators(file) + u'"');
+            plat::showText(u"Cannot create file \""_s + QDir::toNativeSeparators(file) + u'"');
             return;
         }
     }

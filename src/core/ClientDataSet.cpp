@@ -20,12 +20,6 @@ std::vector<TztClientDataSet *> &liveClientDataSets()
     return list;
 }
 
-void showPlain(const QString &text)
-{
-    plat::MessageRequest request;
-    request.text = text;
-    plat::messages().show(request);
-}
 
 QStringList splitKeys(const QString &keys)
 {
@@ -225,7 +219,7 @@ void PrepareParameters(
     const int available = values.isEmpty() ? 0 : int(values.size()) - start;
     if (available < n) {
         if (showMessages)
-            showPlain(u"PR ERR: Sql 參數不足!"_s);
+            plat::showText(u"PR ERR: Sql 參數不足!"_s);
         return;
     }
     dataSet->close();
@@ -247,7 +241,7 @@ void PrepareParameters(
             p.size = plat::codepage::byteLength(text);
             p.value = text.isEmpty() ? u" "_s : plat::codepage::fromAnsi(plat::codepage::toAnsi(text));
         } catch (const plat::Error &) {
-            showPlain(conversionErrorText(v));
+            plat::showText(conversionErrorText(v));
             return;
         }
     }

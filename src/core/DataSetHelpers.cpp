@@ -20,12 +20,6 @@ using plat::db::FieldType;
 
 namespace {
 
-void showPlain(const QString &text)
-{
-    plat::MessageRequest request;
-    request.text = text;
-    plat::messages().show(request);
-}
 
 bool isEditing(const TDataSet *dataSet)
 {
@@ -93,7 +87,7 @@ void beginWrite(TDataSet *dataSet)
 [[noreturn]] void reportAndAbort(const plat::Error &error)
 {
     if (error.message() != u"Operation aborted")
-        showPlain(u"SetField:"_s + error.message());
+        plat::showText(u"SetField:"_s + error.message());
     throw plat::Abort();
 }
 
@@ -444,7 +438,7 @@ void SaveDataSetLayout(const QString &key, TDataSet *dataSet, int n)
             throw plat::Error(u"Cannot create directory "_s + QDir::toNativeSeparators(folder));
         SaveGridLayout(favoriteFile(key), dataSet, n);
     } catch (const plat::Error &error) {
-        showPlain(error.message());
+        plat::showText(error.message());
     }
 }
 
@@ -581,7 +575,7 @@ bool DecryptByHelper(const QString &text, QString &result)
         result = plat::passwordHelper().decrypt(text);
         return true;
     } catch (const plat::Error &) {
-        showPlain(u"需搭配Wyvrel.EXE 並且註冊."_s);
+        plat::showText(u"需搭配Wyvrel.EXE 並且註冊."_s);
         return false;
     }
 }

@@ -20,12 +20,6 @@ namespace {
 
 std::unique_ptr<TfrmUploadStatus> statusForm;
 
-void showMessage(const QString &text)
-{
-    plat::MessageRequest request;
-    request.text = text;
-    plat::messages().show(request);
-}
 
 // A NAS filter: a regular expression; one that is not valid is read as a wildcard mask.
 QRegularExpression nasPattern(const QString &filter)
@@ -106,7 +100,7 @@ bool TfrmUploadStatus::ListViewRefresh(const QString &xFilter)
     }
     for (const plat::net::FtpEntry &entry : std::as_const(entries)) {
         if (entry.name.isEmpty()) {
-            showMessage(u"FTP 查無檔名!"_s);
+            plat::showText(u"FTP 查無檔名!"_s);
             ListViewEnabled = true;
             return false;
         }
@@ -173,7 +167,7 @@ void TfrmUploadStatus::btnRefreshClick()
 {
     QString error;
     if (!ChangeDir(CurrentDirEdit, u"*.*"_s, error))
-        showMessage(error.isEmpty() ? FError : error);
+        plat::showText(error.isEmpty() ? FError : error);
 }
 
 bool FtpOpen(QObject *, bool, int xPort, const QString &xHost, const QString &xUser, const QString &xPassword,
@@ -201,7 +195,7 @@ bool FtpUploadFiles(const QString &xLocalFolder, const QString &xFileName, QStri
     const QString path = JoinPath(xLocalFolder, xFileName);
     bool result = false;
     if (!QFileInfo::exists(plat::paths::toLocal(path))) {
-        showMessage(u"XXX 上傳檔案有誤:"_s + path);
+        plat::showText(u"XXX 上傳檔案有誤:"_s + path);
     } else if (form->IdFTP1.connected()) {
         form->meResult.append(path + u" Uploading..."_s);
         const QString error = form->IdFTP1.upload(plat::paths::toLocal(path), xFileName);

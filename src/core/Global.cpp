@@ -37,12 +37,6 @@ struct DefaultGlb {
     VADGlb glb;
 } defaultGlb;
 
-void showPlain(const QString &text)
-{
-    plat::MessageRequest request;
-    request.text = text;
-    plat::messages().show(request);
-}
 
 // Name up to its first ".".
 QString baseName(const QString &fileName)
@@ -133,7 +127,7 @@ bool VADGlb::GetGlb()
 
     LanguageID = 1;
     if (!QFileInfo::exists(IniFile))
-        showPlain(u"警告! 找不到檔案:"_s + IniFile);
+        plat::showText(u"警告! 找不到檔案:"_s + IniFile);
 
     const QString client = u"Client"_s;
     auto readClient = [&](const QString &key, const QString &def) {
@@ -148,7 +142,7 @@ bool VADGlb::GetGlb()
     if (DBName.isEmpty())
         DBName = readClient(u"DBName"_s, QString());
     if (DBName.isEmpty())
-        showPlain(u"錯誤:"_s + IniFile + u" [Client]DBName=空白"_s);
+        plat::showText(u"錯誤:"_s + IniFile + u" [Client]DBName=空白"_s);
 
     qnApiStr = readClient(u"_QN_API"_s, QString());
     useSysUdl = plat::ini::readBool(IniFile, client, u"useSysUdl"_s, useSysUdl);
@@ -173,7 +167,7 @@ bool VADGlb::GetGlb()
             if (FR_Path.isEmpty())
                 FR_Path = base + u"FR_Path/";
         } else {
-            showPlain(u"執行檔.INI [Path].InstallPath 未設定:"_s + InstallPath);
+            plat::showText(u"執行檔.INI [Path].InstallPath 未設定:"_s + InstallPath);
         }
     }
 
@@ -292,7 +286,7 @@ QString VADGlb::apiGetConnectionString(bool showError)
                  u"?pw="_s + QString::fromLatin1(QUrl::toPercentEncoding(password)), response, 15)) {
         // The failure text names the address only, never the password.
         if (showError)
-            showPlain(response);
+            plat::showText(response);
         return response;
     }
     QString parseError;
@@ -301,7 +295,7 @@ QString VADGlb::apiGetConnectionString(bool showError)
         return MyConnectionString;
     }
     if (showError)
-        showPlain(u"apiGetConnectionString 回傳有誤:"_s + parseError + u" DATA:"_s + response);
+        plat::showText(u"apiGetConnectionString 回傳有誤:"_s + parseError + u" DATA:"_s + response);
     return QString();
 }
 
@@ -334,7 +328,7 @@ double VADGlb::getOsVersion()
     const QString text = QString::number(OSVersion.major) + u'.' + QString::number(OSVersion.minor);
     double value = 0;
     if (!plat::tryStrToFloat(text, value)) {
-        showPlain(text);
+        plat::showText(text);
         return 0;
     }
     return value;

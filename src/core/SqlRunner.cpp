@@ -15,12 +15,6 @@ using plat::db::FieldType;
 
 namespace {
 
-void showPlain(const QString &text)
-{
-    plat::MessageRequest request;
-    request.text = text;
-    plat::messages().show(request);
-}
 
 // The value as the code page carries it: characters it cannot hold become "?".
 QString throughCodePage(const QString &text)
@@ -192,7 +186,7 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
     const int available = values.isEmpty() ? 0 : int(values.size()) - start;
     if (available < n) {
         if (showMessages)
-            showPlain(u"PR ERR: Sql 參數不足!"_s);
+            plat::showText(u"PR ERR: Sql 參數不足!"_s);
         return false;
     }
 
@@ -243,7 +237,7 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
                 WriteLog(u"RunSQL"_s, errorText, u"C:\\QN_LOG"_s, u"D"_s);
         }
         if (showMessages)
-            showPlain(errorText);
+            plat::showText(errorText);
         return false;
     }
 }

@@ -14,12 +14,6 @@ using plat::db::FieldType;
 
 namespace {
 
-void showText(const QString &text)
-{
-    plat::MessageRequest request;
-    request.text = text;
-    plat::messages().show(request);
-}
 
 // The parameter type RunBatchSQL gives a value.
 FieldType batchParamType(const QVariant &value)
@@ -238,7 +232,7 @@ bool TdmCounter::ConnectDataBase(const QString &xDBName)
         A_nouse.open();
         return true;
     } catch (const std::exception &) {
-        showText(u"BaseCounter:主資料庫連結失敗."_s);
+        plat::showText(u"BaseCounter:主資料庫連結失敗."_s);
         return false;
     }
 }
@@ -254,7 +248,7 @@ bool TdmCounter::RunBatchSQL(TADOQuery *xWhichQuery, QVariant &xTerms)
     const int wanted = xWhichQuery->parameters().count();
     const QVariantList terms = counters::arrayOf(xTerms);
     if (terms.size() < wanted) {
-        showText(u"注意 !! Sql 參數值傳不夠 ....."_s);
+        plat::showText(u"注意 !! Sql 參數值傳不夠 ....."_s);
         return false;
     }
     xWhichQuery->close();

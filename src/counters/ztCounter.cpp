@@ -12,12 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void showText(const QString &text)
-{
-    plat::MessageRequest request;
-    request.text = text;
-    plat::messages().show(request);
-}
 
 // Writes a field from its edit text when the dataset has it.
 void setFieldText(TDataSet &dataSet, const QString &name, const QString &text)
@@ -127,7 +121,7 @@ bool TztCounterClass::RunSQL(TADOQuery *xWhichQuery, QVariant &xTerms, int xStar
     const bool done
         = ::RunSQL(xWhichQuery, xTerms, xStart, xShowMessage, FDBName, SysDBName, FSQLType, isUnicode, error);
     if (xShowMessage && !error.isEmpty())
-        showText(error);
+        plat::showText(error);
     return done;
 }
 
@@ -167,7 +161,7 @@ bool TztCounterClass::ReConnect(const QString &xUserID, const QString &xDBName)
         FDBName = xDBName;
         CallVarManager();
     } catch (const std::exception &) {
-        showText(u"ModiCounter:主資料庫連結失敗."_s);
+        plat::showText(u"ModiCounter:主資料庫連結失敗."_s);
     }
     return true;
 }

@@ -28,12 +28,6 @@ constexpr int kEncodingUtf8 = 5;
 constexpr int kItemTextMax = 1980;
 constexpr int kLeftTextMax = 1900;
 
-void showMessage(const QString &text)
-{
-    plat::MessageRequest request;
-    request.text = text;
-    plat::messages().show(request);
-}
 
 QString text(TDataSet *query, const QString &column)
 {
@@ -53,7 +47,7 @@ double invoiceTotal(TDataSet *query)
     try {
         return MoneyTextToFloat(text(query, u"總計"_s));
     } catch (const plat::ConvertError &) {
-        showMessage(u"XXX 總計轉數值錯誤!"_s);
+        plat::showText(u"XXX 總計轉數值錯誤!"_s);
         return 0;
     }
 }
@@ -120,7 +114,7 @@ void writeAmountInWords(TDataSet *query, double total)
         try {
             amount = std::nearbyint(MoneyTextToFloat(amountText)); // halves to even
         } catch (const plat::ConvertError &) {
-            showMessage(u"電子發票金額欄位有誤:"_s + amountText);
+            plat::showText(u"電子發票金額欄位有誤:"_s + amountText);
         }
         SetField(&words, AmountToChinese(qint64(amount)), true);
         query->post();
@@ -140,7 +134,7 @@ void PrepareEInvoicePrintFields(const QString &xLeftFile, const QString &xRightF
 {
     const double total = invoiceTotal(xQuery);
     if (total == 0) {
-        showMessage(u"XXX 發票金額為零不需列印."_s);
+        plat::showText(u"XXX 發票金額為零不需列印."_s);
         throw plat::Abort();
     }
     QString items = itemText(xQuery, xItemLimit);
@@ -153,25 +147,25 @@ void PrepareEInvoicePrintFields(const QString &xLeftFile, const QString &xRightF
     const QString number = text(xQuery, u"發票號碼F"_s);
     const QString random = text(xQuery, u"隨機碼"_s);
     if (random.isEmpty()) {
-        showMessage(u"隨機碼空白!"_s);
+        plat::showText(u"隨機碼空白!"_s);
         throw plat::Abort();
     }
     const QString salesText = text(xQuery, u"金額"_s);
     try {
         MoneyTextToFloat(salesText);
     } catch (const plat::ConvertError &) {
-        showMessage(u"電子發票金額欄位有誤:"_s + salesText);
+        plat::showText(u"電子發票金額欄位有誤:"_s + salesText);
     }
     QString buyer = plat::trim(text(xQuery, u"買方統一編號"_s));
     if (buyer.isEmpty())
         buyer = u"00000000"_s;
     const QString seller = plat::trim(text(xQuery, u"賣方統一編號"_s));
     if (seller.size() != 8 || !CheckBusinessNo(seller))
-        showMessage(
+        plat::showText(
             u"賣方統一編號["_s + seller + u" 不正確或者 每月發票基本資料建立 或 門市基本資料建立 缺資料."_s);
     const QString key = qrKey(xQuery);
     if (key.size() != 32) {
-        showMessage(u"錯誤:金鑰長度應是32碼(_QRCODE_KEY)"_s);
+        plat::showText(u"錯誤:金鑰長度應是32碼(_QRCODE_KEY)"_s);
         throw plat::Abort();
     }
 
@@ -186,10 +180,10 @@ void PrepareEInvoicePrintFields(const QString &xLeftFile, const QString &xRightF
     const int errorCode = CallQRCodeINV(toAnsi(number), toAnsi(rocDate), toAnsi(time), toAnsi(random), sales,
         tax, total, toAnsi(buyer), toAnsi(seller), toAnsi(seller), toAnsi(seller), toAnsi(key), head);
     if (errorCode != 0)
-        showMessage(u"ErrorCode:"_s + QString::number(errorCode));
+        plat::showText(u"ErrorCode:"_s + QString::number(errorCode));
     xLeftQR = plat::codepage::fromAnsi(head);
     if (xLeftQR.size() != 77)
-        showMessage(u"二維條碼77碼長度錯誤:"_s + xLeftQR);
+        plat::showText(u"二維條碼77碼長度錯誤:"_s + xLeftQR);
 
     const QString rows = QString::number(xQuery->recordCount());
     QString left = xLeftQR + u":**********:"_s + rows + u':' + rows + u":1"_s;
@@ -231,7 +225,7 @@ int CallQRCodeINV(const QByteArray &xInvoiceNo, const QByteArray &xDate, const Q
             xSales, xTax, xTotal, xBuyer.constData(), xSeller1.constData(), xSeller2.constData(),
             xSeller3.constData(), xKey.constData(), buffer.data(), &errorCode);
     } catch (const std::exception &e) {
-        showMessage(u"XXX CALL QRCodeINV:"_s + plat::errorText(e));
+        plat::showText(u"XXX CALL QRCodeINV:"_s + plat::errorText(e));
     }
     xHead = QByteArray(buffer.constData());
     return errorCode;

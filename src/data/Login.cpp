@@ -31,12 +31,6 @@ namespace {
 const QString kAdmin = u"ADMIN"_s;
 constexpr int kPasswordWidth = 36; // SYSUser.Password
 
-void plainMessage(const QString &text)
-{
-    plat::MessageRequest request;
-    request.text = text;
-    plat::messages().show(request);
-}
 
 QString trimmedField(const TDataSet &set, const QString &name)
 {
@@ -79,7 +73,7 @@ TLoginData::~TLoginData() = default;
 
 void TLoginData::message(const QString &xChinese, const QString &xEnglish) const
 {
-    plainMessage(LangText(xChinese, xEnglish));
+    plat::showText(LangText(xChinese, xEnglish));
 }
 
 void TLoginData::prepare(const QString &xDBName, const QString &xUserID, const QString &xCompanyID, bool xShowMenu)
@@ -141,7 +135,7 @@ void TLoginData::loadMenu()
     DRVSC.paramByName(u"SC003"_s).setAsString(exe);
     DRVSC.open();
     if (DRVSC.isEmpty()) {
-        plainMessage(u"自定功能表未設執行檔名:"_s + exe);
+        plat::showText(u"自定功能表未設執行檔名:"_s + exe);
         return;
     }
     menuItems.clear();
@@ -206,7 +200,7 @@ void TLoginData::createFirstAdmin()
     }
     QString error;
     if (!CreateAdminUser(SysConnection, password, error)) {
-        plainMessage(error);
+        plat::showText(error);
         throw plat::Abort();
     }
     openUsers();
@@ -281,7 +275,7 @@ bool ShowLoginForm(QString &xDBName, QString &xUserID, QString &xCompanyID, bool
         } catch (const plat::Abort &) {
             return false;
         } catch (...) {
-            plainMessage(u"系統資料庫連結失敗. Login Form DB ERROR : "_s + plat::currentErrorText());
+            plat::showText(u"系統資料庫連結失敗. Login Form DB ERROR : "_s + plat::currentErrorText());
             return false;
         }
         if (data.automatic) {
@@ -298,7 +292,7 @@ bool ShowLoginForm(QString &xDBName, QString &xUserID, QString &xCompanyID, bool
             : QString();
         return true;
     } catch (...) {
-        plainMessage(u"登入畫面開啟失敗."_s);
+        plat::showText(u"登入畫面開啟失敗."_s);
         return false;
     }
 }
@@ -311,7 +305,7 @@ bool ChangeUserLogin(QString &xDBName, QString &xUserID, QString &xCompanyID, bo
         try {
             data.prepare(xDBName, xUserID, xCompanyID, xShowMenu);
         } catch (...) {
-            plainMessage(u"系統資料庫連結失敗. Login Form DB ERROR : "_s + plat::currentErrorText());
+            plat::showText(u"系統資料庫連結失敗. Login Form DB ERROR : "_s + plat::currentErrorText());
             return false;
         }
         if (!TLoginData::showDialog || !TLoginData::showDialog(data))
@@ -319,7 +313,7 @@ bool ChangeUserLogin(QString &xDBName, QString &xUserID, QString &xCompanyID, bo
         data.result(xDBName, xUserID, xCompanyID);
         return true;
     } catch (...) {
-        plainMessage(u"登入畫面開啟失敗."_s);
+        plat::showText(u"登入畫面開啟失敗."_s);
         return false;
     }
 }

@@ -61,4 +61,11 @@ ScopedHeadlessMessages::~ScopedHeadlessMessages()
     installMessageService(m_previous);
 }
 
+void showText(const QString &text)
+{
+    MessageRequest request;
+    request.text = text;
+    messages().show(request);
+}
+
 } // namespace plat

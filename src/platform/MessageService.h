@@ -72,6 +72,9 @@ private:
     QList<QString> m_inputs;
 };
 
+// A plain box with the text and an OK button.
+QN_CORE_EXPORT void showText(const QString &text);
+
 // The current service (a headless one until the widget layer installs its own).
 QN_CORE_EXPORT MessageService &messages();
 // Installs a service (nullptr restores a fresh headless one); returns the previous one.

@@ -27,12 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void message(const QString &text)
-{
-    plat::MessageRequest request;
-    request.text = text;
-    plat::messages().show(request);
-}
 
 
 // Tiles the visible child windows side by side in columns (vertical) or rows.
@@ -195,7 +189,7 @@ bool TMainForm::MainLogin(bool xAuto)
             Running = false;
             return false;
         } catch (...) {
-            message(u"XXX MainLogin.Create dm:"_s + plat::currentErrorText());
+            plat::showText(u"XXX MainLogin.Create dm:"_s + plat::currentErrorText());
             Running = false;
             return false;
         }
@@ -218,7 +212,7 @@ void TMainForm::FormShow()
         return;
     if (Glb->isOutsideSql) {
         setWindowTitle(u"[外點直連SQLSERVER]"_s + windowTitle());
-        message(u"外點直連SQLSERVER 模式"_s);
+        plat::showText(u"外點直連SQLSERVER 模式"_s);
     }
     SetLanguage();
     if (TimerCheckVerEnabled) {

@@ -37,12 +37,6 @@ std::function<bool(const QString &, const QStringList &, QString &)> TfrmMdiPari
 
 namespace {
 
-void message(const QString &text)
-{
-    plat::MessageRequest request;
-    request.text = text;
-    plat::messages().show(request);
-}
 
 bool confirm(const QString &text)
 {
@@ -131,7 +125,7 @@ void TfrmMdiParient::AutoRunBeforeLogin(bool &xAuto, TLoginValues &xValues)
 {
     const TCommandLineResult read = ReadCommandLine(dm->Arguments, *CallWork, xValues);
     if (read.showHelp)
-        message(CommandLineHelpText());
+        plat::showText(CommandLineHelpText());
     if (read.automatic)
         xAuto = true;
     if (!read.lookUpQueue)
@@ -287,7 +281,7 @@ bool TfrmMdiParient::MyShowChild_DLL(
 
 void TfrmMdiParient::ALL_DLLClick(QAction *xItem)
 {
-    message(u"呼叫外部程式，用完盡快關閉或離開!"_s);
+    plat::showText(u"呼叫外部程式，用完盡快關閉或離開!"_s);
     MyShowChild_DLL(QString(), xItem->text(), ProgramCodeOf(xItem->text()), false);
 }
 
@@ -408,13 +402,13 @@ void TfrmMdiParient::LoadMyMenu(const QString &xExeName, const QString &xUserID,
     QVariant rows;
     if (!xMenuID.isEmpty()) {
         if (!dm->DoGetData1(u"DRVSC"_s, u"V01"_s, QString(), QVariantList { xMenuID }, rows, false)) {
-            message(xMenuID + u":此功能表設定不存在."_s);
+            plat::showText(xMenuID + u":此功能表設定不存在."_s);
             hideTopMenusButWindowAndHelp();
             return;
         }
         if (!dm->DoGetData1(u"DRVSC"_s, u"V03"_s, QString(), QVariantList { xMenuID, xUserID }, rows, false)) {
             hideTopMenusButWindowAndHelp();
-            message(u"此帳號沒有開使用功能表"_s + xMenuID + u"權限."_s);
+            plat::showText(u"此帳號沒有開使用功能表"_s + xMenuID + u"權限."_s);
             return;
         }
         const QStringList row = firstRow(rows);
@@ -448,11 +442,11 @@ void TfrmMdiParient::LoadMyTreeView(const QString &xExeName, const QString &xUse
     QVariant rows;
     if (!xMenuID.isEmpty()) {
         if (!dm->DoGetData1(u"DRVSC"_s, u"V01"_s, QString(), QVariantList { xMenuID }, rows, false)) {
-            message(xMenuID + u":此功能表設定不存在."_s);
+            plat::showText(xMenuID + u":此功能表設定不存在."_s);
             return;
         }
         if (!dm->DoGetData1(u"DRVSC"_s, u"V03"_s, QString(), QVariantList { xMenuID, xUserID }, rows, false)) {
-            message(u"此帳號沒有開使用功能表"_s + xMenuID + u"權限."_s);
+            plat::showText(u"此帳號沒有開使用功能表"_s + xMenuID + u"權限."_s);
             return;
         }
         TreeView = ParseMenuText(firstRow(rows).value(0));
@@ -526,7 +520,7 @@ void TfrmMdiParient::RunBinEXE(const QString &xExeName)
 {
     const QString file = programFile(xExeName);
     if (!QFile::exists(file)) {
-        message(u"找不到:"_s + file);
+        plat::showText(u"找不到:"_s + file);
         return;
     }
     QString error;
@@ -550,7 +544,7 @@ void TfrmMdiParient::DoZUZuri(const QString &xProgramCode)
         startProgram(plain, {}, error);
         return;
     }
-    message(u"找不到:"_s + utility);
+    plat::showText(u"找不到:"_s + utility);
 }
 
 void TfrmMdiParient::DoRestart()
@@ -585,14 +579,14 @@ void TfrmMdiParient::DoShortCut()
     QString error;
     const bool ok = plat::writeDesktopEntry(plat::desktopFolder(), plat::paths::programFile(), title, error)
         && plat::writeDesktopEntry(plat::applicationsFolder() + u'/' + folder, plat::paths::programFile(), title, error);
-    message(ok ? u"OK"_s : u"CREATE ERROR!"_s);
+    plat::showText(ok ? u"OK"_s : u"CREATE ERROR!"_s);
 }
 
 void TfrmMdiParient::DoTeamViewerQS()
 {
     const QString file = programFile(u"TeamViewerQS.EXE"_s);
     if (!QFile::exists(file)) {
-        message(u"找不到:"_s + file);
+        plat::showText(u"找不到:"_s + file);
         return;
     }
     QString error;
@@ -648,7 +642,7 @@ void TfrmMdiParient::MyCheckFileAge()
     if (dm->DoCheckFileAge(text, isCheckApServer))
         return;
     TimerCheckVerEnabled = false;
-    message(text);
+    plat::showText(text);
     if (text.startsWith(u"V:") && confirm(u"確定要立刻 由內部主機更新系統(UPDATE)?"_s))
         DoUpdate();
 }

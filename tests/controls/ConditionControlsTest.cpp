@@ -559,7 +559,11 @@ TEST_F(DataAwareTest, DatasetDestroyedBeforeItsControl)
     {
         plat::db::Dataset shortLived;
         plat::db::Rows rows;
-        rows.columns.append(plat::db::Column { u"NAME"_s, plat::db::FieldType::String, 10 });
+        plat::db::Column column;
+        column.name = u"NAME"_s;
+        column.type = plat::db::FieldType::String;
+        column.size = 10;
+        rows.columns.append(column);
         rows.rows = { { u"Fig"_s } };
         shortLived.loadRows(rows);
         shortLived.open();

@@ -222,8 +222,9 @@ TEST_F(OpenWinTest, SearchBySqlOrderLine)
         window.edValue->setText(c.value);
         EXPECT_TRUE(window.Search()) << "Search(" << c.value.toStdString() << ")";
         EXPECT_EQ(codes(window), c.codes) << "Search(" << c.value.toStdString() << ")";
-        if (!c.value.isEmpty())
+        if (!c.value.isEmpty()) {
             EXPECT_FALSE(window.LastSQL().contains(c.value)) << window.LastSQL().toStdString();
+        }
     }
     // A caption is read up to a ",".
     TfrmOpenWin other;

@@ -66,8 +66,9 @@ TEST(MigText, EscapingAndRefusal)
     for (const auto &c : cases) {
         QString escaped;
         EXPECT_EQ(MigEscape(c.text, escaped), c.ok) << "MigEscape(" << c.text.toStdString() << ")";
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(escaped, c.escaped) << "MigEscape(" << c.text.toStdString() << ")";
+        }
     }
 }
 

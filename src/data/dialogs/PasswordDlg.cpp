@@ -15,12 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void plainMessage(const QString &text)
-{
-    plat::MessageRequest request;
-    request.text = text;
-    plat::messages().show(request);
-}
 
 QHBoxLayout *buttonRow(QPushButton *ok, QPushButton *cancel)
 {
@@ -65,7 +59,7 @@ bool AskPassword(const QString &xCaption, const QString &xPassword, int xTries)
         if (dialog.Password->text() == xPassword.toUpper())
             return true;
         dialog.Password->clear();
-        plainMessage(u"密碼錯誤."_s);
+        plat::showText(u"密碼錯誤."_s);
     }
     return false;
 }
@@ -95,9 +89,9 @@ TfrmAdminPassword::TfrmAdminPassword(QWidget *parent) : QDialog(parent)
 void TfrmAdminPassword::btnOKClick()
 {
     if (edPassword->text().trimmed().isEmpty()) {
-        plainMessage(LangText(u"密碼不可空白."_s, u"The password cannot be blank."_s));
+        plat::showText(LangText(u"密碼不可空白."_s, u"The password cannot be blank."_s));
     } else if (edPassword->text() != edConfirm->text()) {
-        plainMessage(LangText(u"兩次輸入的密碼不同."_s, u"The two passwords differ."_s));
+        plat::showText(LangText(u"兩次輸入的密碼不同."_s, u"The two passwords differ."_s));
         edConfirm->clear();
     } else {
         accept();
