@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -278,4 +279,46 @@ TEST(EmbeddedSetupProgram, RunsFromTheCommandLine)
 
     EXPECT_EQ(run({ root.path() + u"/install"_s, root.path() + u"/nowhere"_s }, output), 1);
     EXPECT_TRUE(output.startsWith(u"vazedadazoV2-setup: No creation scripts in "_s)) << output.toStdString();
+}
+
+// The real program started under the dispatcher's link works off a queued job by itself.
+TEST(EmbeddedSetupProgram, TheUnattendedDispatcherWorksOffTheQueue)
+{
+    QTemporaryDir root;
+    const QString install = root.path() + u"/install"_s;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QN_SETTINGS_FILE"_s, root.path() + u"/settings/registry.ini"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"QN_DISPATCHER_PASSWORD"_s, u"Secret123"_s);
+    auto run = [&](const QString &program, const QStringList &arguments) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    };
+    run(QString::fromUtf8(QN_SETUP_PROGRAM),
+        { u"--admin-password"_s, u"Secret123"_s, install, qntest::sourcePath(u"sql"_s) });
+    run(QString::fromUtf8(QN_SETUP_PROGRAM), { u"--dispatcher-login"_s, u"ADMIN"_s });
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(QN_PROGRAM), install + u"/BIN/vazedadazoV2"_s));
+    plat::ini::writeBool(install + u"/BIN/vazedadazoV2.INI"_s, u"Client"_s, u"DispatcherAutoLogin"_s, true);
+
+    plat::db::Connection system(setup::EmbeddedSetup(install, QString()).connectionString(u"DSCSYS"_s));
+    const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
+    system.execute(u"INSERT INTO SYSKA (KA001,KA002,KA003,KA004,KA005,KA006,KA007,KA008,KA011,KA012,KA013,KA014,"
+                   u"KA017,KA018) VALUES ('"_s
+        + today + u"','0000','DEMO','TAXPB82','等待中',0,'批次','ADMIN','',0,0,'',0,0)"_s);
+
+    QProcess dispatcher;
+    dispatcher.setProcessEnvironment(environment);
+    dispatcher.start(install + u"/BIN/vazedadazoV2_SCH"_s, { u"/R:VARIVOVAZODE"_s });
+    ASSERT_TRUE(dispatcher.waitForStarted(10000));
+    QString state;
+    for (int waited = 0; waited < 60000 && state != u"9"; waited += 500) {
+        QThread::msleep(500);
+        state = system.select(u"SELECT KA006 FROM SYSKA WHERE KA004='TAXPB82'"_s).rows.value(0).value(0).toString();
+    }
+    dispatcher.kill();
+    dispatcher.waitForFinished(5000);
+    EXPECT_EQ(state, u"9"_s) << dispatcher.readAllStandardError().constData();
 }
