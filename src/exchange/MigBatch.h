@@ -98,6 +98,9 @@ protected:
     // the period refuses it, unless it is one of the invoice's own slips.
     bool CheckInvoiceSlips(TDataSet &xSource, QString &xMsg);
     // The trimmed text and the number of a field of a dataset.
+    // The staging header of the invoice on the slip row s: every value the send and
+    // the upload take alike (each job sets its own WC023 and WC036).
+    QVariantList SlipHeaderValues(TDataSet &s) const;
     static QString Str(TDataSet &xData, const QString &xField);
     static double Num(TDataSet &xData, const QString &xField);
 

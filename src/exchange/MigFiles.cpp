@@ -307,3 +307,14 @@ bool PlaceMigFile(const QString &xTempFile, const QString &xFinalFile, QString &
     xError = QString::fromLocal8Bit(error.message());
     return false;
 }
+
+QString MigTaxType(const QString &tg017)
+{
+    if (tg017 == u"1"_s || tg017 == u"2"_s)
+        return u"1"_s;
+    if (tg017 == u"3"_s)
+        return u"2"_s;
+    if (tg017 == u"4"_s)
+        return u"3"_s;
+    return u"4"_s;
+}

@@ -57,6 +57,8 @@ QN_UI_EXPORT QString MigNamespace(const QString &xType, const QString &xVersion)
 QN_UI_EXPORT QString MigFileName(const QString &WC002, const QString &WC001, const QString &WC003);
 // The element text of a number: shortest decimal form, "." as decimal point.
 QN_UI_EXPORT QString MigNumberText(double xValue);
+// The MIG tax type of a slip's tax kind (TG017): 1, 2 → "1"; 3 → "2"; 4 → "3"; else "4".
+QN_UI_EXPORT QString MigTaxType(const QString &TG017);
 // A folder of the Turnkey tree: root + "\UpCast\" + area + "\" + type + "\SRC"
 // (area "B2BEXCHANGE", "B2SSTORAGE" or "B2CSTORAGE").
 QN_UI_EXPORT QString TurnkeyUpCastFolder(const QString &xRoot, const QString &xArea, const QString &xType);

@@ -17,18 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The MIG tax type of a slip's tax kind.
-QString taxType(const QString &tg017)
-{
-    if (tg017 == u"1"_s || tg017 == u"2"_s)
-        return u"1"_s;
-    if (tg017 == u"3"_s)
-        return u"2"_s;
-    if (tg017 == u"4"_s)
-        return u"3"_s;
-    return u"4"_s;
-}
-
 } // namespace
 
 TfrmTAXPB88::TfrmTAXPB88(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, xDm)
@@ -122,60 +110,9 @@ void TfrmTAXPB88::CurrentKey(QString &xWC001, QString &xWC003)
 QVariantList TfrmTAXPB88::headerValues()
 {
     TDataSet &s = qryCOPTG;
-    const QString kind = Str(s, u"TG017"_s);
-    const bool zeroRate = kind == u"3"_s;
-    QVariantList v = EmptyTaxwcValues();
-    v[WC(1)] = Str(s, u"TG014"_s);
-    v[WC(2)] = MessageType();
-    v[WC(3)] = Str(s, u"TG038"_s);
-    v[WC(4)] = Str(s, u"TG021"_s);
-    v[WC(5)] = Str(s, u"TG015"_s);
-    v[WC(6)] = Str(s, u"TAXMA003"_s);
-    v[WC(7)] = taxType(kind);
-    v[WC(8)] = u"1"_s;
-    v[WC(9)] = Str(s, u"TG001"_s);
-    v[WC(10)] = Str(s, u"TG002"_s);
-    v[WC(11)] = Str(s, u"TG254"_s);
-    v[WC(12)] = Str(s, u"TG255"_s);
-    v[WC(13)] = Str(s, u"TG256"_s);
-    v[WC(14)] = Str(s, u"TG257"_s);
-    v[WC(16)] = Str(s, u"TAXMA005"_s);
-    v[WC(17)] = Str(s, u"TAXMA007"_s);
-    v[WC(18)] = Str(s, u"TAXMA006"_s);
-    v[WC(19)] = Str(s, u"TAXMA010"_s);
-    v[WC(22)] = Str(s, u"TG007"_s);
+    QVariantList v = SlipHeaderValues(s);
     v[WC(23)] = Str(s, u"TG018"_s).isEmpty() ? Str(s, u"TG008"_s) : Str(s, u"TG018"_s);
-    v[WC(24)] = Str(s, u"MA004"_s);
-    v[WC(25)] = Str(s, u"MA006"_s);
-    v[WC(26)] = Str(s, u"MA008"_s);
-    v[WC(27)] = Str(s, u"MA009"_s);
-    v[WC(29)] = Str(s, u"TG253"_s);
-    v[WC(30)] = QString(u'0' + Str(s, u"TG016"_s));
-    v[WC(31)] = Str(s, u"TG252"_s);
-    v[WC(32)] = Num(s, u"TG044"_s);
-    v[WC(35)] = zeroRate ? Num(s, u"TG012"_s) : 0.0;
-    v[WC(36)] = zeroRate ? s.fieldByName(u"CMSMF300"_s).asString() : QString();
-    v[WC(37)] = Str(s, u"TG258"_s);
-    v[WC(38)] = Str(s, u"TG259"_s);
-    v[WC(39)] = Str(s, u"TG260"_s);
-    v[WC(40)] = Str(s, u"TG261"_s);
-    v[WC(41)] = Str(s, u"TG263"_s);
-    v[WC(42)] = Str(s, u"TG264"_s);
-    v[WC(43)] = Str(s, u"TG267"_s);
-    v[WC(44)] = Str(s, u"TG262"_s);
-    v[WC(45)] = Str(s, u"TG265"_s);
-    v[WC(46)] = Str(s, u"TG266"_s);
-    v[WC(47)] = u"1"_s;
-    v[WC(55)] = u"N"_s;
-    v[WC(57)] = u"COPTG"_s;
-    v[WC(58)] = Str(s, u"TG251"_s);
-    v[WC(67)] = FBatchNo;
-    v[WC(85)] = u"N"_s;
-    v[WC(90)] = u"1"_s;
-    if (zeroRate) {
-        const QString customs = Str(s, u"TG031"_s);
-        v[WC(91)] = customs == u"1"_s || customs == u"2"_s ? customs : u"1"_s;
-    }
+    v[WC(36)] = Str(s, u"TG017"_s) == u"3"_s ? s.fieldByName(u"CMSMF300"_s).asString() : QString();
     return v;
 }
 
