@@ -319,13 +319,22 @@ QString TQueryPages::saveResultRows(TDataSet &xResult)
 {
     if (!xResult.active())
         return QString();
+    QString error;
     try {
         xResult.checkBrowseMode();
         xResult.applyUpdates();
-        return QString();
     } catch (const std::exception &e) {
-        return plat::errorText(e);
+        error = plat::errorText(e);
     }
+    showFooter(xResult);
+    return error;
+}
+
+void TQueryPages::resultOpened(TDataSet &xResult)
+{
+    grdResult->datasetModel()->refresh();
+    showFooter(xResult);
+    SetStatusPanel(1, QString::number(xResult.recordCount()));
 }
 
 // ----- TfrmBaseQry
@@ -438,9 +447,7 @@ void TfrmBaseQry::SetNumberFieldDisplay()
 void TfrmBaseQry::qryResultAfterOpen()
 {
     SetNumberFieldDisplay();
-    grdResult->datasetModel()->refresh();
-    showFooter(qryResult);
-    SetStatusPanel(1, QString::number(qryResult.recordCount()));
+    resultOpened(qryResult);
 }
 
 void TfrmBaseQry::mnuAdminClick()
@@ -451,8 +458,6 @@ void TfrmBaseQry::mnuAdminClick()
 
 void TfrmBaseQry::btnSaveResultClick()
 {
-    const QString error = saveResultRows(qryResult);
-    if (!error.isEmpty())
+    if (const QString error = saveResultRows(qryResult); !error.isEmpty())
         addResultError(error);
-    showFooter(qryResult);
 }

@@ -78,8 +78,11 @@ protected:
     void showFooter(TDataSet &xResult);
     // Administrator mode: the grid editable, navigator and "存檔" shown.
     void setAdminGrid(bool xOn);
-    // Posts a pending edit and writes the pending rows back; the error text, empty when all were written.
+    // Posts a pending edit and writes the pending rows back, then rebuilds the
+    // footer; the error text, empty when all were written.
     QString saveResultRows(TDataSet &xResult);
+    // After the result opened: the grid, the footer and the row count in status panel 1.
+    void resultOpened(TDataSet &xResult);
 
 private:
     QVBoxLayout *m_conditionLayout = nullptr;

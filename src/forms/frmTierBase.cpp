@@ -192,9 +192,7 @@ void TfrmTierQuery::SetNumberFieldDisplay()
 void TfrmTierQuery::qryResultAfterOpen()
 {
     SetNumberFieldDisplay();
-    grdResult->datasetModel()->refresh();
-    showFooter(qryResult);
-    SetStatusPanel(1, QString::number(qryResult.recordCount()));
+    resultOpened(qryResult);
 }
 
 void TfrmTierQuery::mnuAdminClick()
@@ -205,8 +203,6 @@ void TfrmTierQuery::mnuAdminClick()
 
 void TfrmTierQuery::btnSaveResultClick()
 {
-    const QString error = saveResultRows(qryResult);
-    if (!error.isEmpty())
+    if (const QString error = saveResultRows(qryResult); !error.isEmpty())
         addResultError(error);
-    showFooter(qryResult);
 }
