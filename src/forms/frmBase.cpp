@@ -332,6 +332,20 @@ bool TfrmBase::isDispatcherRun()
     return CallWork && CallWork->ownerPrId == kDispatcher;
 }
 
+bool TfrmBase::CheckRequiredControls(const QString &xNames)
+{
+    for (const QString &name : xNames.split(u',', Qt::SkipEmptyParts)) {
+        ConditionControl *control = JobOptions::findControl(this, plat::trim(name));
+        if (!control || control->hasValue())
+            continue;
+        addResult(u"XXX "_s + control->caption() + u" 不可空白"_s);
+        if (auto *widget = dynamic_cast<QWidget *>(control))
+            widget->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void TfrmBase::addResult(const QString &xMsg)
 {
     if (QPlainTextEdit *memo = resultMemo())

@@ -114,6 +114,9 @@ public:
 
     // ----- result lines
     virtual void addResult(const QString &xMsg);
+    // The condition controls named in xNames (comma-separated) must hold values: the
+    // first empty one adds "XXX <caption> 不可空白", takes the focus and gives false.
+    bool CheckRequiredControls(const QString &xNames);
     virtual void addResultError(const QString &xMsg);
     virtual void addResultWarning(const QString &xMsg, bool isSYSKD = false);
     virtual void addResultInfo(const QString &xMsg, bool isSYSKD = false);

@@ -270,16 +270,7 @@ bool TfrmBaseReport::LoadFmt()
 bool TfrmBaseReport::ExtractOption()
 {
     FReportTypeCaption = cboReportType->currentText();
-    for (const QString &name : RequiredFields.split(u',', Qt::SkipEmptyParts)) {
-        ConditionControl *control = JobOptions::findControl(this, plat::trim(name));
-        if (!control || control->hasValue())
-            continue;
-        addResult(u"XXX "_s + control->caption() + u" 不可空白"_s);
-        if (auto *widget = dynamic_cast<QWidget *>(control))
-            widget->setFocus();
-        return false;
-    }
-    return true;
+    return CheckRequiredControls(RequiredFields);
 }
 
 bool TfrmBaseReport::DoPrepare()

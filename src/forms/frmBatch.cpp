@@ -422,16 +422,7 @@ void TfrmBatch::keepWindowAlive()
 
 bool TfrmBatch::ExtractOption()
 {
-    for (const QString &name : m_requiredFields.split(u',', Qt::SkipEmptyParts)) {
-        ConditionControl *control = JobOptions::findControl(this, name);
-        if (!control || control->hasValue())
-            continue;
-        addResult(u"XXX "_s + control->caption() + u" 不可空白"_s);
-        if (auto *widget = dynamic_cast<QWidget *>(control))
-            widget->setFocus();
-        return false;
-    }
-    return true;
+    return CheckRequiredControls(m_requiredFields);
 }
 
 void TfrmBatch::MakeMainSQL()
