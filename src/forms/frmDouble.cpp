@@ -18,19 +18,6 @@ using plat::db::FieldType;
 
 namespace {
 
-QStringList splitList(const QString &text)
-{
-    QStringList out;
-    for (const QString &part : QString(text).replace(u';', u',').split(u','))
-        if (!plat::trim(part).isEmpty())
-            out.append(plat::trim(part));
-    return out;
-}
-
-bool editingState(const TDataSet &xDataSet)
-{
-    return xDataSet.state() == DataSetState::Edit || xDataSet.state() == DataSetState::Insert;
-}
 
 bool isAuditColumn(const QString &name)
 {
@@ -103,7 +90,7 @@ void TfrmDouble::SetDetailKeys(const QString &xKeys)
 {
     DetailKeys = xKeys;
     qryDetail.setAUniqueKeys(xKeys);
-    qryDetail.setIndexFieldNames(splitList(xKeys).join(u';'));
+    qryDetail.setIndexFieldNames(SplitFields(xKeys).join(u';'));
 }
 
 void TfrmDouble::openLines(TztClientDataSet &xLines)
@@ -112,7 +99,7 @@ void TfrmDouble::openLines(TztClientDataSet &xLines)
         return;
     xLines.close();
     const bool blank = !qryMaster.active() || qryMaster.isEmpty() || qryMaster.state() == DataSetState::Insert;
-    const QStringList keys = splitList(MasterKeys);
+    const QStringList keys = SplitFields(MasterKeys);
     QVariantList values;
     for (int i = 0; i < xLines.Params().count(); ++i)
         values << (blank || i >= keys.size() ? QVariant(u" "_s)
@@ -163,13 +150,13 @@ bool TfrmDouble::DoBeforeMyOk()
 {
     if (!TfrmSingle::DoBeforeMyOk())
         return false;
-    if (editingState(qryDetail))
+    if (IsEditing(qryDetail))
         qryDetail.post();
-    if (editingState(qryBody))
+    if (IsEditing(qryBody))
         qryBody.post();
     // The lines carry the header's keys as they are at the save.
-    const QStringList masterKeys = splitList(MasterKeys);
-    const QStringList lineKeys = splitList(DetailKeys);
+    const QStringList masterKeys = SplitFields(MasterKeys);
+    const QStringList lineKeys = SplitFields(DetailKeys);
     if (!qryDetail.active() || qryDetail.isEmpty())
         return true;
     const bool sums = FSumOn;
@@ -220,11 +207,11 @@ bool TfrmDouble::DoBeforeDel()
 bool TfrmDouble::CheckDataSet(TDataSet *xDataSet)
 {
     if (xDataSet == &qryDetail || xDataSet == &qryBody) {
-        if (!editingState(*xDataSet))
+        if (!IsEditing(*xDataSet))
             return true;
         const QStringList names = xDataSet == &qryDetail
-            ? splitList(DetailKeys) + splitList(DetailRequired) + RequiredFieldsOf(qryDetail.name)
-            : splitList(BodyKeys) + splitList(BodyRequired) + RequiredFieldsOf(qryBody.name);
+            ? SplitFields(DetailKeys) + SplitFields(DetailRequired) + RequiredFieldsOf(qryDetail.name)
+            : SplitFields(BodyKeys) + SplitFields(BodyRequired) + RequiredFieldsOf(qryBody.name);
         for (const QString &name : names) {
             TField *field = xDataSet->findField(name);
             if (!field || !FieldIsBlank(field))
@@ -250,8 +237,8 @@ void TfrmDouble::SetToolBar()
 void TfrmDouble::stampLine(TDataSet &xLines, const QString &xKeys, TztClientDataSet *xCopy)
 {
     dm->DefaultManagerField(&xLines, PRID);
-    const QStringList masterKeys = splitList(MasterKeys);
-    const QStringList lineKeys = splitList(xKeys);
+    const QStringList masterKeys = SplitFields(MasterKeys);
+    const QStringList lineKeys = SplitFields(xKeys);
     for (int i = 0; i < masterKeys.size() && i < lineKeys.size(); ++i)
         if (TField *target = xLines.findField(lineKeys[i]))
             if (TField *source = qryMaster.findField(masterKeys[i]))
@@ -292,7 +279,7 @@ void TfrmDouble::qryDetailNewRecord()
 {
     DefaultDetail();
     // The remembered fields repeat the last line's values.
-    for (const QString &name : splitList(DetailRememberField)) {
+    for (const QString &name : SplitFields(DetailRememberField)) {
         TField *field = qryDetail.findField(name);
         if (!field || !Body1Clone.active() || Body1Clone.isEmpty())
             continue;
@@ -314,7 +301,7 @@ void TfrmDouble::qryDetailBeforePost()
 {
     if (!CheckDataSet(&qryDetail))
         throw plat::Abort();
-    const QStringList keys = splitList(DetailKeys);
+    const QStringList keys = SplitFields(DetailKeys);
     if (!keys.isEmpty() && CheckDuplicate(qryDetail.findField(keys.last()), keys.join(u'+'))) {
         QStringList values;
         for (const QString &key : keys)
@@ -350,7 +337,7 @@ bool TfrmDouble::grdDetailEnter()
 
 void TfrmDouble::grdDetailExit()
 {
-    if (editingState(qryDetail))
+    if (IsEditing(qryDetail))
         qryDetail.post();
 }
 
@@ -358,7 +345,7 @@ void TfrmDouble::grdDetailExit()
 
 void TfrmDouble::OnBodySumTotal()
 {
-    if (!editingState(qryMaster) && qryMaster.active() && !qryMaster.isEmpty()) {
+    if (!IsEditing(qryMaster) && qryMaster.active() && !qryMaster.isEmpty()) {
         if (MyState == msBrowse)
             MyState = msEdit;
         RetryEdit(&qryMaster);
@@ -452,7 +439,7 @@ QVariant TfrmDouble::DetailDataToCopy(TField *xField)
 {
     if (!xField || isAuditColumn(xField->fieldName()))
         return QVariant();
-    for (const QString &key : splitList(DetailKeys))
+    for (const QString &key : SplitFields(DetailKeys))
         if (key.compare(xField->fieldName(), Qt::CaseInsensitive) == 0)
             return QVariant();
     return xField->value();
@@ -461,8 +448,8 @@ QVariant TfrmDouble::DetailDataToCopy(TField *xField)
 void TfrmDouble::KeepSourceLines(const QVariantList &xKeyValues)
 {
     m_copyLines.clear();
-    const QStringList lineKeys = splitList(DetailKeys);
-    const int count = std::min(int(splitList(MasterKeys).size()), int(lineKeys.size()));
+    const QStringList lineKeys = SplitFields(DetailKeys);
+    const int count = std::min(int(SplitFields(MasterKeys).size()), int(lineKeys.size()));
     if (DetailTable.isEmpty() || count == 0)
         return;
     TztClientDataSet source(connMaster);
@@ -508,7 +495,7 @@ void TfrmDouble::WriteCopiedLines()
         }
     } catch (...) {
         FSumOn = sums;
-        if (editingState(qryDetail))
+        if (IsEditing(qryDetail))
             qryDetail.cancel();
         throw;
     }

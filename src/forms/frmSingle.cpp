@@ -31,21 +31,22 @@ namespace {
 // dataset keeps them pending until the transaction has committed.
 struct AllWritten { };
 
-QStringList splitList(const QString &text)
+
+} // namespace
+
+QStringList TfrmSingle::SplitFields(const QString &xText)
 {
     QStringList out;
-    for (const QString &part : QString(text).replace(u';', u',').split(u','))
+    for (const QString &part : QString(xText).replace(u';', u',').split(u','))
         if (!plat::trim(part).isEmpty())
             out.append(plat::trim(part));
     return out;
 }
 
-bool editingState(const TDataSet &xDataSet)
+bool TfrmSingle::IsEditing(const TDataSet &xDataSet)
 {
     return xDataSet.state() == DataSetState::Edit || xDataSet.state() == DataSetState::Insert;
 }
-
-} // namespace
 
 // ----- TFormDataSet
 
@@ -345,7 +346,7 @@ bool TfrmSingle::DoMyQuery()
 
 void TfrmSingle::DoQuickQuery(const QString &xText)
 {
-    const QStringList columns = splitList(QuickWhere);
+    const QStringList columns = SplitFields(QuickWhere);
     if (columns.isEmpty() || isEditing())
         return;
     // The text is a literal: quotes doubled, the LIKE wildcards escaped.
@@ -373,8 +374,8 @@ void TfrmSingle::DefaultMaster()
 void TfrmSingle::DefaultHand()
 {
     dm->DefaultManagerField(&qryHand1, PRID);
-    const QStringList masterKeys = splitList(MasterKeys);
-    const QStringList handKeys = splitList(DetailKeys);
+    const QStringList masterKeys = SplitFields(MasterKeys);
+    const QStringList handKeys = SplitFields(DetailKeys);
     for (int i = 0; i < masterKeys.size() && i < handKeys.size(); ++i)
         if (TField *target = qryHand1.findField(handKeys[i]))
             if (TField *source = qryMaster.findField(masterKeys[i]))
@@ -456,7 +457,7 @@ bool TfrmSingle::DoMyOk()
     try {
         if (!DoBeforeMyOk())
             return false;
-        if (editingState(qryMaster))
+        if (IsEditing(qryMaster))
             qryMaster.post();
     } catch (const plat::Abort &) {
         return false;
@@ -529,7 +530,7 @@ bool TfrmSingle::DoMyCancel()
     for (TFormDataSet *dataSet : SavedDataSets()) {
         if (!dataSet->active())
             continue;
-        if (editingState(*dataSet))
+        if (IsEditing(*dataSet))
             dataSet->cancel();
         dataSet->cancelUpdates();
     }
@@ -595,11 +596,11 @@ bool TfrmSingle::FieldIsBlank(const TField *xField) const
 
 bool TfrmSingle::CheckDataSet(TDataSet *xDataSet)
 {
-    if (!xDataSet || !editingState(*xDataSet))
+    if (!xDataSet || !IsEditing(*xDataSet))
         return true;
     QStringList names;
     if (xDataSet == &qryMaster)
-        names = splitList(MasterKeys) + splitList(MasterRequired);
+        names = SplitFields(MasterKeys) + SplitFields(MasterRequired);
     names += RequiredFieldsOf(dataSetName(xDataSet));
     for (const QString &name : std::as_const(names)) {
         TField *field = xDataSet->findField(name);
@@ -637,7 +638,7 @@ void TfrmSingle::SetToolBar()
     btnAttach->setEnabled(browse && hasRecord);
     // Buttons the caller switched off stay off.
     if (CallWork)
-        for (const QString &name : splitList(CallWork->offButtons))
+        for (const QString &name : SplitFields(CallWork->offButtons))
             if (QAction *off = findChild<QAction *>(name))
                 off->setEnabled(false);
     if (!MasterConfirmField.isEmpty() && hasRecord)
@@ -667,7 +668,7 @@ QString TfrmSingle::GetMasterAutoNo()
         return QString();
     QStringList heads;
     QVariantList values;
-    for (const QString &key : splitList(MasterKeys)) {
+    for (const QString &key : SplitFields(MasterKeys)) {
         if (key.compare(MasterSeqField, Qt::CaseInsensitive) == 0)
             continue;
         heads << key;
@@ -701,7 +702,7 @@ void TfrmSingle::AddRequiredFields(const QString &xFields)
     const QString name = plat::trim(xFields.left(colon));
     QStringList &list = m_required[name.toLower()];
     TDataSet *dataSet = FindDataSet(name);
-    for (const QString &field : splitList(xFields.mid(colon + 1))) {
+    for (const QString &field : SplitFields(xFields.mid(colon + 1))) {
         if (!list.contains(field, Qt::CaseInsensitive))
             list << field;
         if (TField *f = dataSet ? dataSet->findField(field) : nullptr)
@@ -717,7 +718,7 @@ void TfrmSingle::RemoveRequiredFields(const QString &xFields)
     const QString name = plat::trim(xFields.left(colon));
     QStringList &list = m_required[name.toLower()];
     TDataSet *dataSet = FindDataSet(name);
-    for (const QString &field : splitList(xFields.mid(colon + 1))) {
+    for (const QString &field : SplitFields(xFields.mid(colon + 1))) {
         list.removeIf([&](const QString &s) { return s.compare(field, Qt::CaseInsensitive) == 0; });
         if (TField *f = dataSet ? dataSet->findField(field) : nullptr)
             f->required = false;
@@ -729,7 +730,7 @@ void TfrmSingle::SetRememberField(TDataSet *xDataSet, const QString &xFields)
     if (!xDataSet || !xDataSet->active() || xDataSet->isEmpty())
         return;
     QHash<QString, QVariant> &kept = m_remembered[dataSetName(xDataSet)];
-    for (const QString &name : splitList(xFields))
+    for (const QString &name : SplitFields(xFields))
         if (TField *field = xDataSet->findField(name))
             kept.insert(name.toUpper(), field->value());
 }
@@ -737,7 +738,7 @@ void TfrmSingle::SetRememberField(TDataSet *xDataSet, const QString &xFields)
 void TfrmSingle::applyRemembered(TDataSet *xDataSet, const QString &xFields)
 {
     const QHash<QString, QVariant> kept = m_remembered.value(dataSetName(xDataSet));
-    for (const QString &name : splitList(xFields)) {
+    for (const QString &name : SplitFields(xFields)) {
         TField *field = xDataSet->findField(name);
         const auto it = kept.find(name.toUpper());
         if (field && it != kept.end() && !plat::db::isNull(it.value()))
@@ -770,7 +771,7 @@ void TfrmSingle::DoHandOpen()
         return;
     qryHand1.close();
     const bool blank = !qryMaster.active() || qryMaster.isEmpty() || qryMaster.state() == DataSetState::Insert;
-    const QStringList keys = splitList(MasterKeys);
+    const QStringList keys = SplitFields(MasterKeys);
     QVariantList values;
     for (int i = 0; i < qryHand1.Params().count(); ++i)
         values << (blank || i >= keys.size() ? QVariant(u" "_s) : QVariant(qryMaster.fieldByName(keys[i]).asString()));
@@ -781,7 +782,7 @@ void TfrmSingle::DoHandOpen()
 
 void TfrmSingle::OnHandSumTotal()
 {
-    if (!editingState(qryMaster) && qryMaster.active() && !qryMaster.isEmpty()) {
+    if (!IsEditing(qryMaster) && qryMaster.active() && !qryMaster.isEmpty()) {
         if (MyState == msBrowse)
             MyState = msEdit;
         RetryEdit(&qryMaster);
@@ -807,7 +808,7 @@ double TfrmSingle::SumClone(TDataSet *xDataSet, const QString &xField)
 
 bool TfrmSingle::SumClones(TDataSet *xDataSet, const QString &xFields, QVariant &mData)
 {
-    const QStringList fields = splitList(xFields);
+    const QStringList fields = SplitFields(xFields);
     QVariantList sums(fields.size(), 0.0);
     mData = sums;
     if (!xDataSet || !xDataSet->active() || xDataSet->isEmpty())
@@ -876,7 +877,7 @@ void TfrmSingle::SetPriceFields()
         TDataSet *dataSet = colon > 0 ? FindDataSet(plat::trim(group.left(colon))) : nullptr;
         if (!dataSet)
             continue;
-        for (const QString &name : splitList(group.mid(colon + 1))) {
+        for (const QString &name : SplitFields(group.mid(colon + 1))) {
             TField *field = dataSet->findField(name);
             if (!field)
                 continue;

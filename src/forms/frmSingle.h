@@ -184,6 +184,10 @@ public:
     virtual void qryHand1AfterPost();
 
 protected:
+    // The names of a list separated by "," or ";", trimmed, empty ones skipped.
+    static QStringList SplitFields(const QString &xText);
+    // Edit or insert state.
+    static bool IsEditing(const TDataSet &xDataSet);
     TDataSet *FindDataSet(const QString &xName) override;
     void keyPressEvent(QKeyEvent *event) override;
     // The dataset's name in the required-field lists and number slots.

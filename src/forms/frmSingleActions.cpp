@@ -14,23 +14,9 @@
 #include <QStatusBar>
 
 using namespace Qt::StringLiterals;
-using plat::db::DataSetState;
 
 namespace {
 
-QStringList splitList(const QString &text)
-{
-    QStringList out;
-    for (const QString &part : QString(text).replace(u';', u',').split(u','))
-        if (!plat::trim(part).isEmpty())
-            out.append(plat::trim(part));
-    return out;
-}
-
-bool editingState(const TDataSet &xDataSet)
-{
-    return xDataSet.state() == DataSetState::Edit || xDataSet.state() == DataSetState::Insert;
-}
 
 AttachManagerFn &attachManager()
 {
@@ -56,7 +42,7 @@ bool TfrmSingle::DoCallConfirm(TConfirmAction xAction)
 QVariantList TfrmSingle::ConfirmOption(bool xDo)
 {
     QVariantList inner { QString(), u"N"_s, xDo ? u"DO"_s : u"UNDO"_s };
-    for (const QString &key : splitList(MasterKeys))
+    for (const QString &key : SplitFields(MasterKeys))
         inner << qryMaster.fieldByName(key).asString();
     inner << (qryMaster.findField(u"FLAG"_s) ? qryMaster.fieldByName(u"FLAG"_s).value() : QVariant(0));
     inner << NowDate();
@@ -112,7 +98,7 @@ bool TfrmSingle::Confirm(TConfirmAction xAction)
             ShowMessage(plat::errorText(e));
             for (TFormDataSet *dataSet : SavedDataSets())
                 if (dataSet->active()) {
-                    if (editingState(*dataSet))
+                    if (IsEditing(*dataSet))
                         dataSet->cancel();
                     dataSet->cancelUpdates();
                 }
