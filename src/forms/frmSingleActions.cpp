@@ -17,7 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 AttachManagerFn &attachManager()
 {
     static AttachManagerFn fn;
