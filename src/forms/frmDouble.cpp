@@ -18,7 +18,6 @@ using plat::db::FieldType;
 
 namespace {
 
-
 bool isAuditColumn(const QString &name)
 {
     static const QSet<QString> audit { u"COMPANY"_s, u"CREATOR"_s, u"USR_GROUP"_s, u"CREATE_DATE"_s,
