@@ -12,6 +12,11 @@
 
 using namespace Qt::StringLiterals;
 
+QString QuotedStr(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\'';
+}
+
 namespace {
 
 const QString CR = u"\r"_s;
@@ -48,19 +53,13 @@ QString elementText(const QVariantList &list, int index)
     return index >= 0 && index < list.size() ? valueText(list.at(index)) : QString();
 }
 
-// x in single quotes, inner quotes doubled.
-QString quoted(const QString &text)
-{
-    return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\'';
-}
-
 // A number literal goes in as it is; anything else is quoted so it stays a value.
 QString numberOrQuoted(const QString &text)
 {
     double number = 0;
     if (text == text.trimmed() && plat::tryStrToFloat(text, number))
         return text;
-    return quoted(text);
+    return QuotedStr(text);
 }
 
 void addToWhere(QString &where, const QString &clause)
@@ -82,7 +81,7 @@ QString joinQuoted(const QStringList &items)
             continue;
         if (!joined.isEmpty())
             joined += u", "_s;
-        joined += quoted(item);
+        joined += QuotedStr(item);
     }
     return joined;
 }
@@ -119,7 +118,7 @@ void BuildWhere(
         low = plat::trim(low);
         high = plat::trim(high);
     }
-    auto q = [isQuoted](const QString &text) { return isQuoted ? quoted(text) : numberOrQuoted(text); };
+    auto q = [isQuoted](const QString &text) { return isQuoted ? QuotedStr(text) : numberOrQuoted(text); };
     const QString blank = isQuoted ? u" "_s : QString();
 
     if (!low.isEmpty() && !high.isEmpty()) {
@@ -242,11 +241,6 @@ QString BuildInsertSQL(const QString &table, const QStringList &names, int count
 
 namespace {
 
-QString quotedValue(const QString &text)
-{
-    return u'\'' + QString(text).replace(u"'"_s, u"''"_s) + u'\'';
-}
-
 QStringList commaNames(const QString &names)
 {
     QStringList out;
@@ -273,7 +267,7 @@ QString BuildSelectByKeys(plat::db::Dataset *dataSet, const QString &table, cons
     const QStringList names = commaNames(keys);
     for (int i = 0; i < count && i < names.size(); ++i)
         if (const plat::db::Field *field = dataSet ? dataSet->findField(names[i]) : nullptr)
-            sql += u" AND "_s + names[i] + u'=' + quotedValue(field->asString());
+            sql += u" AND "_s + names[i] + u'=' + QuotedStr(field->asString());
     return sql;
 }
 
@@ -289,7 +283,7 @@ QString GetKeyWhere(plat::db::Dataset *dataSet, const QString &fields)
 {
     QStringList terms;
     for (const QString &name : commaNames(fields))
-        terms.append(name + u'=' + quotedValue(dataSet->fieldByName(name).asString()));
+        terms.append(name + u'=' + QuotedStr(dataSet->fieldByName(name).asString()));
     return terms.join(u" AND "_s);
 }
 

@@ -20,6 +20,8 @@ class Query;
 // One range condition on field from value (scalar or [low, high] from element offset).
 // kind 1: quoted values; kinds 2 and 3: numbers (a value that is not a number is quoted).
 // The clause is added to where ("Where " + clause, or where + " and " + clause).
+// The text in single quotes with inner quotes doubled (an SQL string literal).
+QN_CORE_EXPORT QString QuotedStr(const QString &text);
 QN_CORE_EXPORT void BuildWhere(
     QString &where, const QString &field, const QVariant &value, int kind, int offset, QString &clause);
 // (field IN ('a', 'b')) from elements 1.. of values (element 0 is the marker).

@@ -3,6 +3,7 @@
 
 #include "core/CallWork.h"
 #include "core/DateArith.h"
+#include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
@@ -17,11 +18,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString CR = u"\r"_s;
-
-QString quoted(const QString &text)
-{
-    return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\'';
-}
 
 QString str(const TDataSet &query, const QString &column)
 {
@@ -459,11 +455,11 @@ bool TdmBase::UploadINVMC006(const QString &xStoreno, bool xShowMessage, const Q
         return false;
     // The reset and the new quantities go in one call, so the server runs them as one transaction.
     QVariantList statements { QString(
-        u"UPDATE INVMC SET MC006=0 WHERE MC002="_s + quoted(xStoreno) + u" AND MC006<> 0 "_s) };
+        u"UPDATE INVMC SET MC006=0 WHERE MC002="_s + QuotedStr(xStoreno) + u" AND MC006<> 0 "_s) };
     for (Query1.first(); !Query1.eof(); Query1.next())
         statements.append(QString(u"UPDATE INVMC SET MC006="_s
             + plat::floatToStr(Query1.fieldByName(u"QTYSUM"_s).asFloat()) + u" WHERE MC001="_s
-            + quoted(str(Query1, u"INVMB001"_s)) + u" AND MC002="_s + quoted(xStoreno) + u"  "_s));
+            + QuotedStr(str(Query1, u"INVMB001"_s)) + u" AND MC002="_s + QuotedStr(xStoreno) + u"  "_s));
     const bool noSums = statements.size() == 1;
     Query1.close();
 

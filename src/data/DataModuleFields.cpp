@@ -5,6 +5,7 @@
 #include "core/DateFields.h"
 #include "core/FieldHandlers.h"
 #include "core/Messages.h"
+#include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "platform/Clock.h"
 #include "platform/DelphiFormat.h"
@@ -16,12 +17,6 @@ using plat::db::DataSetState;
 using plat::db::FieldType;
 
 namespace {
-
-// The text as an SQL string literal.
-QString quoted(const QString &text)
-{
-    return u'\'' + QString(text).replace(u"'"_s, u"''"_s) + u'\'';
-}
 
 // The width the field shows with (its size when none is set).
 int shownWidth(const TField &field)
@@ -52,7 +47,7 @@ QString TdmBase::GetDisplayName(const QString &xTable, const QString &xField)
 {
     QString result;
     try {
-        PrepareSQL(&qrySys, u"SELECT * FROM ADMMD WHERE MD001="_s + quoted(xTable) + u" AND MD003="_s + quoted(xField)
+        PrepareSQL(&qrySys, u"SELECT * FROM ADMMD WHERE MD001="_s + QuotedStr(xTable) + u" AND MD003="_s + QuotedStr(xField)
                 + u"  "_s,
             false);
         if (RunSQL(&qrySys, QVariant(), 0, false) && !qrySys.isEmpty())
@@ -67,7 +62,7 @@ QString TdmBase::GetDisplayName(const QString &xTable, const QString &xField)
 void TdmBase::GetDisplayField(TDataSet *xSet, const QString &xTable)
 {
     try {
-        PrepareSQL(&qrySys, u"SELECT MD003,MD004 FROM ADMMD WHERE MD001="_s + quoted(xTable) + u"  ORDER BY MD003 "_s,
+        PrepareSQL(&qrySys, u"SELECT MD003,MD004 FROM ADMMD WHERE MD001="_s + QuotedStr(xTable) + u"  ORDER BY MD003 "_s,
             false);
         if (!RunSQL(&qrySys, QVariant(), 0, false))
             throw plat::Error(Glb->runSqlError);

@@ -3,6 +3,7 @@
 
 #include "core/Global.h"
 #include "core/RestReturn.h"
+#include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
@@ -26,11 +27,6 @@ namespace {
 QString elapsedSince(const QDateTime &start)
 {
     return QTime(0, 0).addMSecs(int(start.msecsTo(plat::now()))).toString(u"hh:mm:ss"_s);
-}
-
-QString QuotedStr(const QString &text)
-{
-    return u'\'' + QString(text).replace(u"'"_s, u"''"_s) + u'\'';
 }
 
 // Every source field that the target has with the same type, value and null alike.

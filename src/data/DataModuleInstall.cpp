@@ -2,6 +2,7 @@
 #include "data/dmBase.h"
 
 #include "core/CallWork.h"
+#include "core/SqlBuilders.h"
 #include "core/SqlRunner.h"
 #include "core/TextUtils.h"
 #include "platform/DelphiText.h"
@@ -19,12 +20,6 @@ namespace {
 QString bracketed(const QString &name)
 {
     return u'[' + QString(name).replace(u"]"_s, u"]]"_s) + u']';
-}
-
-// A text as an SQL literal.
-QString quoted(const QString &text)
-{
-    return u'\'' + QString(text).replace(u"'"_s, u"''"_s) + u'\'';
 }
 
 // The creation script of a table in the installation folder ("Install\CREATE_x.SQL").
@@ -181,7 +176,7 @@ bool TdmBase::isTableExist(const QString &xTableName, bool isSysTable)
 
 QList<std::pair<QString, QString>> TdmBase::SQLFunctionTexts(const QString &xDateKind, const QString &xSymbol)
 {
-    const QString s = quoted(xSymbol);
+    const QString s = QuotedStr(xSymbol);
     const QChar kind = xDateKind.isEmpty() ? u'1' : xDateKind.at(0);
     // Kinds outside "1" to "5" take the four-digit year order of kind "1".
     const QString year = kind == u'4' ? rocYear2 : kind == u'5' ? rocYear3 : fourDigitYear;
@@ -338,7 +333,7 @@ QString TdmBase::GetFieldSchema(const QString &xTable, const QString &xField)
     QString result;
     try {
         qrySys.close();
-        qrySys.setSQL(u"SELECT * FROM ADMMD WHERE MD001="_s + quoted(xTable) + u" AND MD003="_s + quoted(xField)
+        qrySys.setSQL(u"SELECT * FROM ADMMD WHERE MD001="_s + QuotedStr(xTable) + u" AND MD003="_s + QuotedStr(xField)
             + u"  "_s);
         qrySys.open();
         qrySys.first();

@@ -2,6 +2,7 @@
 #include "data/dmBase.h"
 
 #include "core/CallWork.h"
+#include "core/SqlBuilders.h"
 #include "counters/CounterModule.h"
 #include "counters/ModiCounter.h"
 #include "data/TableObjects.h"
@@ -19,12 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The text as an SQL string literal.
-QString quoted(const QString &text)
-{
-    return u'\'' + QString(text).replace(u"'"_s, u"''"_s) + u'\'';
-}
 
 // Installation values of the site: settings store, key "QN".
 QString siteSetting(const QString &name, const QString &def)
@@ -166,7 +161,7 @@ QString TdmBase::GetUserGroup()
     Glb->UserDepart.clear();
     QString result;
     try {
-        PrepareSQL(&qrySys, u"SELECT * FROM SYSUser WHERE UserID="_s + quoted(FUserID), false);
+        PrepareSQL(&qrySys, u"SELECT * FROM SYSUser WHERE UserID="_s + QuotedStr(FUserID), false);
         if (RunSQL(&qrySys, QVariant(), 0, false) && !qrySys.isEmpty()) {
             sysUser()->init(&qrySys);
             if (const TField *mail = qrySys.findField(u"EMAIL"_s))
@@ -179,7 +174,7 @@ QString TdmBase::GetUserGroup()
     }
 
     try {
-        PrepareSQL(&qryMain, u" SELECT MF002,MF004,MF007 FROM ADMMF WHERE MF001="_s + quoted(FUserID), false);
+        PrepareSQL(&qryMain, u" SELECT MF002,MF004,MF007 FROM ADMMF WHERE MF001="_s + QuotedStr(FUserID), false);
         TransSqlCommand(u"qryMain"_s);
         qryMain.open();
         if (!qryMain.isEmpty()) {

@@ -2,6 +2,8 @@
 // waits for one signer.
 #include "data/dmBase.h"
 
+#include "core/SqlBuilders.h"
+
 #include <QList>
 #include <utility>
 
@@ -10,11 +12,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString CR = u"\r"_s;
-
-QString quoted(const QString &text)
-{
-    return u'\'' + QString(text).replace(u"'"_s, u"''"_s) + u'\'';
-}
 
 // Select and where parts of the kinds that apply, in their order.
 QList<std::pair<QString, QString>> signOffKinds(const QString &u, const QString &xMV001)
@@ -89,7 +86,7 @@ QString TdmBase::SignMakeSQL(const QString &xMV001)
     QString result = u"SELECT 'SQL組成有誤' AS [項目],1 AS [筆數] "_s;
     QString joined;
     bool first = true;
-    for (const auto &[select, where] : signOffKinds(quoted(xMV001), xMV001)) {
+    for (const auto &[select, where] : signOffKinds(QuotedStr(xMV001), xMV001)) {
         joined += (first ? u" "_s : u" UNION "_s) + select + CR + where + CR;
         first = false;
     }

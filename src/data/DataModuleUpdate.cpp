@@ -4,6 +4,7 @@
 #include "data/dmBase.h"
 
 #include "core/Messages.h"
+#include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -247,13 +248,10 @@ bool TdmBase::regAllFileAge()
 
 void TdmBase::DoRegistFileTime()
 {
-    auto quoted = [](const QString &text) -> QString {
-        return u'\'' + QString(text).replace(u"'"_s, u"''"_s) + u'\'';
-    };
     try {
         const QString time = QFileInfo(ownFile()).lastModified().toString(u"yyyyMMdd-HH:mm"_s);
-        const QString sql = u"UPDATE POSMC SET MC031="_s + quoted(Glb->ZTAppServer) + u",MC023="_s
-            + quoted(time) + u" WHERE MC001="_s + quoted(PosSet.StoreNO);
+        const QString sql = u"UPDATE POSMC SET MC031="_s + QuotedStr(Glb->ZTAppServer) + u",MC023="_s
+            + QuotedStr(time) + u" WHERE MC001="_s + QuotedStr(PosSet.StoreNO);
         DoApService(u"TransactionSQL"_s, QVariantList { QVariantList { sql }, Glb->ApDBName }, Glb->ApDBName,
             u"DU_ZidivodO.Class1"_s);
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "shell/ADMPI83.h"
 
 #include "core/Messages.h"
+#include "core/SqlBuilders.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
 #include "platform/DelphiText.h"
@@ -14,11 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString quotedText(const QString &text)
-{
-    return u'\'' + QString(text).replace(u"'"_s, u"''"_s) + u'\'';
-}
 
 } // namespace
 
@@ -45,7 +41,7 @@ void TfrmADMPI83::BeforeSetPower()
 
 bool TfrmADMPI83::Init()
 {
-    DefMasterWhere = u" UserID= "_s + quotedText(dm->FUserID);
+    DefMasterWhere = u" UserID= "_s + QuotedStr(dm->FUserID);
     if (!TfrmADMI10::Init())
         return false;
     for (QAction *hidden : { btnFirst, btnPrior, btnNext, btnLast, btnQuery, btnInsert, btnDelete })

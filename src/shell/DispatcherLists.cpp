@@ -1,6 +1,7 @@
 #include "shell/DispatcherLists.h"
 
 #include "core/NowTexts.h"
+#include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "platform/DelphiText.h"
@@ -68,14 +69,9 @@ QStringList runColumns(bool xTier)
 
 } // namespace
 
-QString quoted(const QString &xText)
-{
-    return u'\'' + QString(xText).replace(u"'"_s, u"''"_s) + u'\'';
-}
-
 QString companyCondition(const QString &xDBName)
 {
-    return u" /*WHERE*/ WHERE KA003="_s + quoted(xDBName);
+    return u" /*WHERE*/ WHERE KA003="_s + QuotedStr(xDBName);
 }
 
 QString programFilter(int xIsOnly, const QStringList &xLines)
@@ -85,7 +81,7 @@ QString programFilter(int xIsOnly, const QStringList &xLines)
     QStringList codes;
     for (const QString &line : xLines)
         if (!plat::trim(line).isEmpty())
-            codes.append(quoted(plat::trim(line)));
+            codes.append(QuotedStr(plat::trim(line)));
     if (codes.isEmpty())
         return QString();
     const QString clause = u"(KA004 IN ("_s + codes.join(u", "_s) + u"))"_s;
@@ -127,7 +123,7 @@ QString scheduleListSql(const QString &xDBName)
            u" LEFT JOIN ##ADMMB AS ADMMB ON ADMMB.MB001=SYSSE.PROGID "
            u" LEFT JOIN ##SYSUser AS SYSUser ON SYSUser.UserID=SYSSE.USERID "
            u" where (OK ='N') AND COMPANYID="_s
-        + quoted(xDBName) + u" ORDER BY SE109,SE110"_s;
+        + QuotedStr(xDBName) + u" ORDER BY SE109,SE110"_s;
 }
 
 QString nowDT()

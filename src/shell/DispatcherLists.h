@@ -19,8 +19,6 @@ namespace dispatch {
 
 enum class QueueList { Due, Wait, Run, Report };
 
-// A text literal: quoted, inner quotes doubled.
-QN_UI_EXPORT QString quoted(const QString &xText);
 // " /*WHERE*/ WHERE KA003=" + the quoted database name.
 QN_UI_EXPORT QString companyCondition(const QString &xDBName);
 // The program-code filter: empty for 0 ("處理全部") or without a non-empty line,

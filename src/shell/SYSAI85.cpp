@@ -3,6 +3,7 @@
 #include "controls/EditControls.h"
 #include "core/Global.h"
 #include "core/NowTexts.h"
+#include "core/SqlBuilders.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
 #include "platform/Clock.h"
@@ -253,7 +254,7 @@ bool TfrmSYSAI85::DoMyOk()
         addResultError(plat::errorText(e));
         ShowMessage(plat::errorText(e));
     }
-    DoDirectQuery(u" JOBID="_s + dispatch::quoted(jobID));
+    DoDirectQuery(u" JOBID="_s + QuotedStr(jobID));
     return true;
 }
 

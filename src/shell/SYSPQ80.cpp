@@ -3,6 +3,7 @@
 #include "controls/DBGrid.h"
 #include "controls/EditControls.h"
 #include "core/Global.h"
+#include "core/SqlBuilders.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
 #include "platform/DelphiFormat.h"
@@ -108,7 +109,7 @@ bool TfrmSYSPQ80::DoMyQuery()
     QString common = dispatch::companyCondition(FDBName);
     KA004->AddWhere(common, u"KA004"_s, u"="_s);
     if (chkKA015->isChecked())
-        common += u" AND KA015="_s + dispatch::quoted(FUserID);
+        common += u" AND KA015="_s + QuotedStr(FUserID);
     const int top = plat::strToIntDef(cboTopN->currentText(), 500);
     const std::pair<TztClientDataSet *, QString> statements[] = {
         { &qryDue, dispatch::queueListSql(QueueList::Due, top, common, true) },
