@@ -71,6 +71,31 @@ TQueryPages::~TQueryPages()
         grdFooter->setDataSet(nullptr);
 }
 
+void TQueryPages::buildQueryForm(QWidget *xForm, TDataSet &xResult, const QueryHandlers &xHandlers)
+{
+    xResult.name = u"qryResult"_s;
+    // Edits of the administrator mode wait for "存檔".
+    xResult.cachedUpdates = true;
+    xResult.afterOpen = [opened = xHandlers.opened](TDataSet &) { opened(); };
+    buildQueryPages(xForm);
+    grdResult->setDataSet(&xResult);
+    auto *query = new QAction(xForm);
+    query->setShortcut(QKeySequence(Qt::Key_F3));
+    query->setShortcutContext(Qt::WindowShortcut);
+    xForm->addAction(query);
+    QObject::connect(query, &QAction::triggered, xForm, xHandlers.queryKey);
+    QObject::connect(btnQuery, &QPushButton::clicked, xForm, xHandlers.query);
+    QObject::connect(btnSaveResult, &QPushButton::clicked, xForm, xHandlers.save);
+    QObject::connect(MyTimer, &QTimer::timeout, xForm, xHandlers.timer);
+}
+
+void TQueryPages::releaseQueryForm(TDataSet &xResult)
+{
+    MyTimer->stop();
+    grdResult->setDataSet(nullptr);
+    xResult.afterOpen = nullptr;
+}
+
 void TQueryPages::buildQueryPages(QWidget *xForm)
 {
     auto *root = new QVBoxLayout(xForm);
@@ -342,30 +367,18 @@ void TQueryPages::resultOpened(TDataSet &xResult)
 TfrmBaseQry::TfrmBaseQry(QWidget *parent, TdmBase *xDm) : TfrmBase(parent, xDm)
 {
     qryResult.connection = &connMaster;
-    qryResult.name = u"qryResult"_s;
-    // Edits of the administrator mode wait for "存檔".
-    qryResult.cachedUpdates = true;
-    qryResult.afterOpen = [this](TDataSet &) { qryResultAfterOpen(); };
-    buildQueryPages(this);
-    grdResult->setDataSet(&qryResult);
-    auto *query = new QAction(this);
-    query->setShortcut(QKeySequence(Qt::Key_F3));
-    query->setShortcutContext(Qt::WindowShortcut);
-    addAction(query);
-    connect(query, &QAction::triggered, this, [this] {
-        LastKey = 114;
-        btnQueryClick();
-    });
-    connect(btnQuery, &QPushButton::clicked, this, [this] { btnQueryClick(); });
-    connect(btnSaveResult, &QPushButton::clicked, this, [this] { btnSaveResultClick(); });
-    connect(MyTimer, &QTimer::timeout, this, [this] { MyTimerTimer(); });
+    buildQueryForm(this, qryResult,
+        { [this] { qryResultAfterOpen(); }, [this] { btnQueryClick(); },
+            [this] {
+                LastKey = 114;
+                btnQueryClick();
+            },
+            [this] { btnSaveResultClick(); }, [this] { MyTimerTimer(); } });
 }
 
 TfrmBaseQry::~TfrmBaseQry()
 {
-    MyTimer->stop();
-    grdResult->setDataSet(nullptr);
-    qryResult.afterOpen = nullptr;
+    releaseQueryForm(qryResult);
 }
 
 bool TfrmBaseQry::connectMaster()

@@ -74,6 +74,14 @@ protected:
     // Shows an error of the navigator in a message box.
     virtual void queryMessage(const QString &xText) = 0;
     void buildQueryPages(QWidget *xForm);
+    // What the pages call on the form.
+    struct QueryHandlers {
+        std::function<void()> opened, query, queryKey, save, timer; // queryKey: F3
+    };
+    // The pages on xForm over the result (its edits wait for "存檔"), with "查詢", F3, "存檔"
+    // and the timer wired to the handlers; releaseQueryForm undoes the wiring.
+    void buildQueryForm(QWidget *xForm, TDataSet &xResult, const QueryHandlers &xHandlers);
+    void releaseQueryForm(TDataSet &xResult);
     // Rebuilds the footer from the result (hidden without FooterTotalFields).
     void showFooter(TDataSet &xResult);
     // Administrator mode: the grid editable, navigator and "存檔" shown.

@@ -6,11 +6,8 @@
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -109,29 +106,18 @@ void TfrmTierBase::closeEvent(QCloseEvent *event)
 
 TfrmTierQuery::TfrmTierQuery(QWidget *parent, TdmBase *xDm) : TfrmTierBase(parent, xDm)
 {
-    qryResult.name = u"qryResult"_s;
-    qryResult.cachedUpdates = true;
-    qryResult.afterOpen = [this](TDataSet &) { qryResultAfterOpen(); };
-    buildQueryPages(this);
-    grdResult->setDataSet(&qryResult);
-    auto *query = new QAction(this);
-    query->setShortcut(QKeySequence(Qt::Key_F3));
-    query->setShortcutContext(Qt::WindowShortcut);
-    addAction(query);
-    connect(query, &QAction::triggered, this, [this] {
-        LastKey = 114;
-        btnQueryClick();
-    });
-    connect(btnQuery, &QPushButton::clicked, this, [this] { btnQueryClick(); });
-    connect(btnSaveResult, &QPushButton::clicked, this, [this] { btnSaveResultClick(); });
-    connect(MyTimer, &QTimer::timeout, this, [this] { MyTimerTimer(); });
+    buildQueryForm(this, qryResult,
+        { [this] { qryResultAfterOpen(); }, [this] { btnQueryClick(); },
+            [this] {
+                LastKey = 114;
+                btnQueryClick();
+            },
+            [this] { btnSaveResultClick(); }, [this] { MyTimerTimer(); } });
 }
 
 TfrmTierQuery::~TfrmTierQuery()
 {
-    MyTimer->stop();
-    grdResult->setDataSet(nullptr);
-    qryResult.afterOpen = nullptr;
+    releaseQueryForm(qryResult);
 }
 
 bool TfrmTierQuery::Init()
