@@ -1,6 +1,8 @@
 #include "controls/AddressInput.h"
 
+#include "controls/ZtControls.h"
 #include "core/Global.h"
+#include "core/Messages.h"
 #include "platform/MessageService.h"
 #include "platform/db/Connection.h"
 
@@ -19,15 +21,7 @@ namespace {
 
 const QString AddressCaption = u"地址輸入法"_s;
 
-bool english()
-{
-    return Glb && Glb->LanguageID == 2;
-}
 
-QString caption(const QString &chinese, const QString &english_)
-{
-    return english() ? english_ : chinese;
-}
 
 plat::db::BoundValue text(const QString &value)
 {
@@ -62,8 +56,8 @@ TfrmAddressInput::TfrmAddressInput(const QString &Address, const QString &Zip, c
     edZip->setMaxLength(6);
 
     auto *lists = new QGridLayout;
-    const QStringList titles = { caption(u"縣市"_s, u"City"_s), caption(u"鄉鎮市區"_s, u"Area"_s),
-        caption(u"路名"_s, u"Road"_s) };
+    const QStringList titles = { LangText(u"縣市"_s, u"City"_s), LangText(u"鄉鎮市區"_s, u"Area"_s),
+        LangText(u"路名"_s, u"Road"_s) };
     const QList<QListWidget *> widgets = { lstCity, lstArea, lstRoad };
     for (int i = 0; i < 3; ++i) {
         lists->addWidget(new QLabel(titles.at(i), this), 0, i);
@@ -74,11 +68,11 @@ TfrmAddressInput::TfrmAddressInput(const QString &Address, const QString &Zip, c
     lists->setColumnStretch(1, 2);
     lists->setColumnStretch(2, 3);
     auto *edits = new QFormLayout;
-    edits->addRow(caption(u"郵遞區號"_s, u"Zip code"_s), edZip);
-    edits->addRow(caption(u"地址"_s, u"Address"_s), edAddress);
+    edits->addRow(LangText(u"郵遞區號"_s, u"Zip code"_s), edZip);
+    edits->addRow(LangText(u"地址"_s, u"Address"_s), edAddress);
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(caption(u"確定"_s, u"OK"_s), QDialogButtonBox::AcceptRole);
-    buttons->addButton(caption(u"取消"_s, u"Cancel"_s), QDialogButtonBox::RejectRole);
+    buttons->addButton(LangText(u"確定"_s, u"OK"_s), QDialogButtonBox::AcceptRole);
+    buttons->addButton(LangText(u"取消"_s, u"Cancel"_s), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
@@ -146,8 +140,8 @@ bool ShowAddressInput(QString &Address, QString &Zip, const QString &ConnectionS
 {
     if (!plat::messages().interactive()) {
         QString address = Address, zip = Zip;
-        if (!plat::messages().input(AddressCaption, caption(u"地址"_s, u"Address"_s), address)
-            || !plat::messages().input(AddressCaption, caption(u"郵遞區號"_s, u"Zip code"_s), zip))
+        if (!plat::messages().input(AddressCaption, LangText(u"地址"_s, u"Address"_s), address)
+            || !plat::messages().input(AddressCaption, LangText(u"郵遞區號"_s, u"Zip code"_s), zip))
             return false;
         Address = address;
         Zip = zip;

@@ -1,7 +1,9 @@
 #include "controls/DBRichEdit.h"
 
 #include "controls/RtfText.h"
+#include "controls/ZtControls.h"
 #include "core/Global.h"
+#include "core/Messages.h"
 #include "platform/MessageService.h"
 
 #include <QAction>
@@ -24,15 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool english()
-{
-    return Glb && Glb->LanguageID == 2;
-}
-
-QString langText(const QString &chinese, const QString &englishText)
-{
-    return english() ? englishText : chinese;
-}
 
 // A square of the colour for the colour menu; invalid: the automatic colour.
 QIcon swatch(const QColor &color)
@@ -125,8 +118,8 @@ TfrmDBRichEdit::TfrmDBRichEdit(QWidget *parent) : QDialog(parent)
     buildToolBar();
 
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(langText(u"確定"_s, u"OK"_s), QDialogButtonBox::AcceptRole);
-    buttons->addButton(langText(u"取消"_s, u"Cancel"_s), QDialogButtonBox::RejectRole);
+    buttons->addButton(LangText(u"確定"_s, u"OK"_s), QDialogButtonBox::AcceptRole);
+    buttons->addButton(LangText(u"取消"_s, u"Cancel"_s), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -167,7 +160,7 @@ void TfrmDBRichEdit::buildToolBar()
     ToolBar1->setIconSize(QSize(20, 20));
 
     cbFontName = new QFontComboBox(ToolBar1);
-    cbFontName->setToolTip(langText(u"字型"_s, u"Font"_s));
+    cbFontName->setToolTip(LangText(u"字型"_s, u"Font"_s));
     ToolBar1->addWidget(cbFontName);
     // An editable combo box also reports its text when it loses focus: only a
     // change of font is applied.
@@ -181,7 +174,7 @@ void TfrmDBRichEdit::buildToolBar()
 
     cbFontSize = new QComboBox(ToolBar1);
     cbFontSize->setEditable(true);
-    cbFontSize->setToolTip(langText(u"字型大小"_s, u"Font size"_s));
+    cbFontSize->setToolTip(LangText(u"字型大小"_s, u"Font size"_s));
     for (int size : QFontDatabase::standardSizes())
         cbFontSize->addItem(QString::number(size));
     cbFontSize->setMinimumContentsLength(3);
@@ -201,12 +194,12 @@ void TfrmDBRichEdit::buildToolBar()
     boldFace.setBold(true);
     italicFace.setItalic(true);
     underlineFace.setUnderline(true);
-    actBold = ToolBar1->addAction(letterIcon(u"B"_s, boldFace), langText(u"粗體"_s, u"Bold"_s));
+    actBold = ToolBar1->addAction(letterIcon(u"B"_s, boldFace), LangText(u"粗體"_s, u"Bold"_s));
     actBold->setShortcut(QKeySequence::Bold);
-    actItalic = ToolBar1->addAction(letterIcon(u"I"_s, italicFace), langText(u"斜體"_s, u"Italic"_s));
+    actItalic = ToolBar1->addAction(letterIcon(u"I"_s, italicFace), LangText(u"斜體"_s, u"Italic"_s));
     actItalic->setShortcut(QKeySequence::Italic);
     actUnderline
-        = ToolBar1->addAction(letterIcon(u"U"_s, underlineFace), langText(u"底線"_s, u"Underline"_s));
+        = ToolBar1->addAction(letterIcon(u"U"_s, underlineFace), LangText(u"底線"_s, u"Underline"_s));
     actUnderline->setShortcut(QKeySequence::Underline);
     for (QAction *action : { actBold, actItalic, actUnderline })
         action->setCheckable(true);
@@ -227,13 +220,13 @@ void TfrmDBRichEdit::buildToolBar()
     });
 
     btnColor = new QToolButton(ToolBar1);
-    btnColor->setToolTip(langText(u"文字色彩"_s, u"Text colour"_s));
+    btnColor->setToolTip(LangText(u"文字色彩"_s, u"Text colour"_s));
     btnColor->setPopupMode(QToolButton::InstantPopup);
     btnColor->setIcon(swatch(Qt::black));
     auto *colorMenu = new QMenu(btnColor);
     for (const NamedColor &entry : textColors()) {
         QAction *action = colorMenu->addAction(swatch(entry.color),
-            langText(QString::fromUtf16(entry.chinese), QString::fromUtf16(entry.english)));
+            LangText(QString::fromUtf16(entry.chinese), QString::fromUtf16(entry.english)));
         const QColor color = entry.color;
         connect(action, &QAction::triggered, this, [this, color] {
             QTextCursor cursor = DBRichEdit1->textCursor();
@@ -270,7 +263,7 @@ void TfrmDBRichEdit::buildToolBar()
 
     auto *alignments = new QActionGroup(this);
     const auto addAlign = [&](Qt::Alignment alignment, const QString &chinese, const QString &englishText) {
-        QAction *action = ToolBar1->addAction(alignIcon(alignment), langText(chinese, englishText));
+        QAction *action = ToolBar1->addAction(alignIcon(alignment), LangText(chinese, englishText));
         action->setCheckable(true);
         alignments->addAction(action);
         connect(

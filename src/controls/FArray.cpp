@@ -1,5 +1,6 @@
 #include "controls/FArray.h"
 
+#include "controls/ZtControls.h"
 #include "core/Global.h"
 #include "platform/DelphiFormat.h"
 #include "platform/MessageService.h"
@@ -22,10 +23,6 @@ QString valueText(const QVariant &value)
     return value.toString();
 }
 
-bool english()
-{
-    return Glb && Glb->LanguageID == 2;
-}
 
 } // namespace
 
@@ -42,8 +39,8 @@ TfrmFArray::TfrmFArray(QWidget *parent)
     connect(Grid, &QTableWidget::cellActivated, this, &QDialog::accept);
 
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(english() ? u"OK"_s : u"確定"_s, QDialogButtonBox::AcceptRole);
-    buttons->addButton(english() ? u"Cancel"_s : u"取消"_s, QDialogButtonBox::RejectRole);
+    buttons->addButton(ZtEnglish() ? u"OK"_s : u"確定"_s, QDialogButtonBox::AcceptRole);
+    buttons->addButton(ZtEnglish() ? u"Cancel"_s : u"取消"_s, QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "controls/MessageForms.h"
 
+#include "controls/ZtControls.h"
 #include "core/Global.h"
 
 #include <QApplication>
@@ -11,11 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool english()
-{
-    return Glb && Glb->LanguageID == 2;
-}
 
 QMessageBox::Icon iconOf(plat::DialogType type)
 {
@@ -54,7 +50,7 @@ QMessageBox::ButtonRole roleOf(int button)
 
 QString MessageButtonCaption(int button)
 {
-    const bool en = english();
+    const bool en = ZtEnglish();
     switch (button) {
     case plat::mrOk:
         return en ? u"OK"_s : u"確定"_s;

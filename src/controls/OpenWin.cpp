@@ -2,6 +2,7 @@
 
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
+#include "core/Messages.h"
 #include "core/TextUtils.h"
 #include "core/ClientDataSet.h"
 #include "core/Global.h"
@@ -33,10 +34,6 @@ namespace {
 
 const QString searchParam = u"OpenWinValue"_s;
 
-QString lang(const QString &chinese, const QString &english)
-{
-    return Glb && Glb->LanguageID == 2 ? english : chinese;
-}
 
 QStringList textLines(const QString &text)
 {
@@ -298,14 +295,14 @@ TfrmOpenWin::TfrmOpenWin(QWidget *parent) : QDialog(parent), d(std::make_unique<
     cboOrder = new QComboBox(this);
     cboOrder->setMinimumContentsLength(12);
     edValue = new QLineEdit(this);
-    btnSearch = new QPushButton(lang(u"查詢"_s, u"Search"_s), this);
+    btnSearch = new QPushButton(LangText(u"查詢"_s, u"Search"_s), this);
     btnSearch->setAutoDefault(false);
     grid = new TztDBGrid(this);
     grid->setReadOnly(true);
     grid->installEventFilter(this);
     edValue->installEventFilter(this);
-    btnOK = new QPushButton(lang(u"確定"_s, u"OK"_s), this);
-    btnCancel = new QPushButton(lang(u"取消"_s, u"Cancel"_s), this);
+    btnOK = new QPushButton(LangText(u"確定"_s, u"OK"_s), this);
+    btnCancel = new QPushButton(LangText(u"取消"_s, u"Cancel"_s), this);
     btnOK->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
 
@@ -477,7 +474,7 @@ bool TfrmOpenWin::ChosenRows(QVariantList &xRows)
         for (const QString &name : std::as_const(names)) {
             const TField *field = ds->findField(name);
             if (!field) {
-                plat::showText(lang(u"回傳欄位找不到("_s, u"Return Field not found("_s) + name + u')');
+                plat::showText(LangText(u"回傳欄位找不到("_s, u"Return Field not found("_s) + name + u')');
                 xRows.clear();
                 return false;
             }

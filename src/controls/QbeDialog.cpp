@@ -1,5 +1,6 @@
 #include "controls/QbeDialog.h"
 
+#include "controls/ZtControls.h"
 #include "core/DateKinds.h"
 #include "core/Global.h"
 #include "platform/DelphiFormat.h"
@@ -18,22 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool english()
-{
-    return Glb && Glb->LanguageID == 2;
-}
-
-bool isNumeric(TValueType type)
-{
-    return type == vt_Number || type == vt_Integer;
-}
-
-QString quoted(const QString &value)
-{
-    const bool access = Glb && Glb->SQLType == dtACCESS;
-    return (access ? u"'"_s : u"N'"_s) + QString(value).replace(u'\'', u"''"_s) + u'\'';
-}
 
 // An operator at the start of a headless answer, taken off it.
 QString takeOperator(QString &answer, TValueType type)
@@ -85,14 +70,14 @@ QList<TQBEField> QBEFieldsOf(const TDataSet &dataset, const QString &names)
 TQBEDialog::TQBEDialog(QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(english() ? u"Query"_s : u"查詢"_s);
+    setWindowTitle(ZtEnglish() ? u"Query"_s : u"查詢"_s);
 }
 
 QStringList TQBEDialog::OperatorList(TValueType type)
 {
     // Longer operators first, so that a headless answer ">=1" is read as ">=".
     QStringList list = { u"="_s, u"<>"_s, u">="_s, u"<="_s, u">"_s, u"<"_s };
-    if (!isNumeric(type))
+    if (!ZtIsNumeric(type))
         list.append(u"LIKE"_s);
     return list;
 }
@@ -108,7 +93,7 @@ bool TQBEDialog::ValueLiteral(const TQBEField &field, const QString &op, const Q
         qint64 whole = 0;
         const bool ok = field.ValueType == vt_Integer ? plat::tryStrToInt64(text, whole) : plat::tryStrToFloat(text, number);
         if (!ok) {
-            error = field.Caption + (english() ? u" must be a number."_s : u" 必須是數字."_s);
+            error = field.Caption + (ZtEnglish() ? u" must be a number."_s : u" 必須是數字."_s);
             return false;
         }
         literal = field.ValueType == vt_Integer ? QString::number(whole) : plat::floatToStr(number);
@@ -117,26 +102,26 @@ bool TQBEDialog::ValueLiteral(const TQBEField &field, const QString &op, const Q
     case vt_Date: {
         const QString ymd = IsValidYmd(text) ? text : DisplayToYmd(text);
         if (!IsValidYmd(ymd)) {
-            error = field.Caption + (english() ? u" is not a date."_s : u" 日期錯誤."_s);
+            error = field.Caption + (ZtEnglish() ? u" is not a date."_s : u" 日期錯誤."_s);
             return false;
         }
-        literal = quoted(ymd);
+        literal = ZtLiteral(ymd);
         return true;
     }
     case vt_YYMM:
-        literal = quoted(DisplayToYm(text));
+        literal = ZtLiteral(DisplayToYm(text));
         return true;
     case vt_Year:
-        literal = quoted(DisplayToYear(text));
+        literal = ZtLiteral(DisplayToYear(text));
         return true;
     case vt_Time:
-        literal = quoted(DisplayToHHMM(text));
+        literal = ZtLiteral(DisplayToHHMM(text));
         return true;
     case vt_String:
     case vt_PS:
         break;
     }
-    literal = quoted(op == u"LIKE" && !text.contains(u'%') ? text + u'%' : text);
+    literal = ZtLiteral(op == u"LIKE" && !text.contains(u'%') ? text + u'%' : text);
     return true;
 }
 
@@ -149,14 +134,14 @@ void TQBEDialog::SetFields(const QList<TQBEField> &fields)
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 
     auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(english() ? u"Field"_s : u"欄位"_s, this), 0, 0);
-    grid->addWidget(new QLabel(english() ? u"Operator"_s : u"條件"_s, this), 0, 1);
-    grid->addWidget(new QLabel(english() ? u"Value"_s : u"值"_s, this), 0, 2);
+    grid->addWidget(new QLabel(ZtEnglish() ? u"Field"_s : u"欄位"_s, this), 0, 0);
+    grid->addWidget(new QLabel(ZtEnglish() ? u"Operator"_s : u"條件"_s, this), 0, 1);
+    grid->addWidget(new QLabel(ZtEnglish() ? u"Value"_s : u"值"_s, this), 0, 2);
     for (int i = 0; i < fields.size(); ++i) {
         auto *op = new QComboBox(this);
         op->addItems(OperatorList(fields.at(i).ValueType));
         auto *value = new QLineEdit(this);
-        if (isNumeric(fields.at(i).ValueType))
+        if (ZtIsNumeric(fields.at(i).ValueType))
             value->setAlignment(Qt::AlignRight);
         grid->addWidget(new QLabel(fields.at(i).Caption, this), i + 1, 0);
         grid->addWidget(op, i + 1, 1);
@@ -166,8 +151,8 @@ void TQBEDialog::SetFields(const QList<TQBEField> &fields)
     }
     grid->setColumnStretch(2, 1);
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(english() ? u"OK"_s : u"確定"_s, QDialogButtonBox::AcceptRole);
-    buttons->addButton(english() ? u"Cancel"_s : u"取消"_s, QDialogButtonBox::RejectRole);
+    buttons->addButton(ZtEnglish() ? u"OK"_s : u"確定"_s, QDialogButtonBox::AcceptRole);
+    buttons->addButton(ZtEnglish() ? u"Cancel"_s : u"取消"_s, QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &TQBEDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *main = new QVBoxLayout(this);

@@ -61,7 +61,7 @@ int MessageByKind(const QString &kind, const QString &format, const QVariantList
 
 QString LangText(const QString &chinese, const QString &english)
 {
-    if (Glb->LanguageID == 2 && !english.isEmpty())
+    if (Glb && Glb->LanguageID == 2 && !english.isEmpty())
         return english;
     return chinese;
 }
