@@ -34,14 +34,6 @@ namespace {
 
 const QString searchParam = u"OpenWinValue"_s;
 
-
-QStringList textLines(const QString &text)
-{
-    QString all = text;
-    all.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-    return all.split(u'\n');
-}
-
 QString firstItem(const QString &text)
 {
     return plat::trim(text.section(u',', 0, 0));
@@ -54,7 +46,7 @@ struct DisplayColumn {
 QList<DisplayColumn> parseDisplay(const QString &display)
 {
     QList<DisplayColumn> columns;
-    for (const QString &line : textLines(display)) {
+    for (const QString &line : SplitLines(display)) {
         const QStringList items = line.split(u',');
         const QString field = plat::trim(items.value(0));
         if (!field.isEmpty())
@@ -70,7 +62,7 @@ struct OrderLine {
 QList<OrderLine> parseOrder(const QString &order)
 {
     QList<OrderLine> lines;
-    for (const QString &line : textLines(order)) {
+    for (const QString &line : SplitLines(order)) {
         const QStringList items = line.split(u';');
         OrderLine entry;
         entry.field = firstItem(items.value(0));
@@ -130,7 +122,7 @@ bool hasClause(const QString &sql, const QString &pattern)
 // The statement with the search condition (empty: none) and the order (empty: none).
 QString searchStatement(const QString &select, const QString &condition, const QString &orderBy)
 {
-    QStringList lines = textLines(select);
+    QStringList lines = SplitLines(select);
     const QString whole = lines.join(u'\n');
     if (!condition.isEmpty()) {
         const QString clause = u" AND ("_s + condition + u") "_s;
@@ -181,7 +173,6 @@ QVariantList bindValues(const QStringList &names, const QVariantList &options, c
     }
     return terms;
 }
-
 
 // Where the statements run: the data module's connections, or the application server.
 class Source {

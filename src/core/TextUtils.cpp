@@ -192,6 +192,21 @@ QString CutToken(QString &text, const QString &sep)
     return head;
 }
 
+QStringList SplitLines(const QString &text)
+{
+    QString normal = text;
+    normal.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    return normal.split(u'\n');
+}
+
+QStringList StringListLines(const QString &text)
+{
+    QStringList lines = SplitLines(text);
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 QStringList CommaNames(const QString &list)
 {
     QString text = list;

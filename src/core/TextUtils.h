@@ -46,6 +46,10 @@ QN_CORE_EXPORT QString CutToken(QString &text, const QString &sep);
 // The names of a comma list: line breaks count as blanks, names are trimmed,
 // empty ones skipped.
 QN_CORE_EXPORT QStringList CommaNames(const QString &list);
+// Every line of a text: CR LF, LF or CR end a line (a final line end gives an empty last line).
+QN_CORE_EXPORT QStringList SplitLines(const QString &text);
+// The lines of a text as a string list reads them: no line follows a final line end.
+QN_CORE_EXPORT QStringList StringListLines(const QString &text);
 QN_CORE_EXPORT QString MergeCommaList(const QString &first, const QString &list);
 // Every line + "<br />", each ended by CR LF.
 QN_CORE_EXPORT QString TextToHtmlLines(const QString &text);

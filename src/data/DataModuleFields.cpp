@@ -24,17 +24,6 @@ int shownWidth(const TField &field)
     return field.displayWidth > 0 ? field.displayWidth : field.size();
 }
 
-// Lines of a text as a string list reads them: CR LF, LF or CR end a line; no
-// line follows a final line end.
-QStringList textLines(const QString &text)
-{
-    QString normal = text;
-    normal.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-    if (normal.endsWith(u'\n'))
-        normal.chop(1);
-    return normal.isEmpty() && !text.contains(u'\n') && !text.contains(u'\r') ? QStringList() : normal.split(u'\n');
-}
-
 void setText(TDataSet *set, const QString &name, const QString &value)
 {
     if (TField *field = set->findField(name))
@@ -111,7 +100,7 @@ void TdmBase::SetLabelWidth(TDataSet *xDataSet)
 void TdmBase::SetFieldLabel(TDataSet *xDataSet, const QString &xSQLDisplay)
 {
     try {
-        QStringList lines = textLines(xSQLDisplay);
+        QStringList lines = StringListLines(xSQLDisplay);
         if (lines.isEmpty())
             for (const TField *field : xDataSet->fields())
                 if (field->visible)

@@ -42,15 +42,6 @@ QString listText(const QStringList &lines)
     return text;
 }
 
-QStringList textLines(const QString &text)
-{
-    QString t = text;
-    t.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-    if (t.endsWith(u'\n'))
-        t.chop(1);
-    return t.isEmpty() ? QStringList() : t.split(u'\n');
-}
-
 // The reply file of a curl call: BOM-marked text as marked, else the system code page.
 QStringList loadReply(const QString &file)
 {
@@ -59,11 +50,11 @@ QStringList loadReply(const QString &file)
         throw plat::Error(u"Cannot open file \""_s + file + u'"');
     const QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return textLines(QString::fromUtf8(bytes.mid(3)));
+        return StringListLines(QString::fromUtf8(bytes.mid(3)));
     if (bytes.startsWith("\xFF\xFE"))
-        return textLines(QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+        return StringListLines(QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
             (bytes.size() - 2) / 2));
-    return textLines(plat::codepage::fromAnsi(bytes));
+    return StringListLines(plat::codepage::fromAnsi(bytes));
 }
 
 // Writes a reply body to the reply file (what "curl -o" leaves behind).
@@ -139,7 +130,7 @@ bool TdmBase::httpPost(const QString &xCaption, const QString &xUrl, QString &xR
     }
     xResponseText = QString::fromUtf8(reply.body);
     if (xResJson)
-        *xResJson = textLines(xResponseText);
+        *xResJson = StringListLines(xResponseText);
     xResult.append(GetNowTime8() + u" httpPost 秒數:"_s + secondsSince(start) + u" POST 後回應:  "_s
         + QString::fromLatin1(reply.statusLine));
     return true;
@@ -168,7 +159,7 @@ bool TdmBase::httpGet(const QString &xCaption, const QString &xUrl, QString &xRe
     }
     xResponseText = QString::fromUtf8(reply.body);
     if (xResJson)
-        *xResJson = textLines(xResponseText);
+        *xResJson = StringListLines(xResponseText);
     xResult.append(GetNowTime8() + u" httpGet 秒數:"_s + secondsSince(start) + u" POST 後回應:  "_s
         + QString::fromLatin1(reply.statusLine));
     return true;
@@ -194,7 +185,7 @@ bool TdmBase::httpPost2(const QString &xCaption, const QString &xUrl, const QStr
         if (result) {
             xResponseText = reply.text();
             if (xResJson)
-                *xResJson = textLines(xResponseText);
+                *xResJson = StringListLines(xResponseText);
         } else {
             const QString error = reply.failureText();
             xResponseText = error.contains(u"Connect timed out"_s) ? u"XXX 連線逾時.call httpPost2:"_s + error
@@ -306,7 +297,7 @@ bool TdmBase::curlGet(const QString &xCaption, const QString &xUrl, const QStrin
             if (text.startsWith(QChar(0xFEFF)))
                 text.remove(0, 1);
             text.replace(u"\\r\\n"_s, u"\r"_s);
-            xResponse = textLines(text.trimmed());
+            xResponse = StringListLines(text.trimmed());
         } else {
             addResultError(
                 &xResult, maskSecrets(u"call curlPost.bat error.沒產生LOG:"_s + command), u"curlGet"_s, false);

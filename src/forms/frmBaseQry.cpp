@@ -34,30 +34,18 @@ bool isFloatType(FieldType type)
     return type == FieldType::Float || type == FieldType::Currency || type == FieldType::BCD;
 }
 
-bool isNumberType(FieldType type)
-{
-    return isFloatType(type) || type == FieldType::SmallInt || type == FieldType::Integer
-        || type == FieldType::LargeInt;
-}
-
 // A field's value as a number: null and texts that are not numbers give 0.
 double numberOf(const TField &field)
 {
     if (field.isNull())
         return 0;
-    if (isNumberType(field.dataType()))
+    if (plat::db::isNumericType(field.dataType()))
         return field.asFloat();
     double value = 0;
     return plat::tryStrToFloat(plat::trim(field.asString()), value) ? value : 0;
 }
 
 // The lines of a text, at CR, LF or CR LF.
-QStringList textLinesOf(const QString &text)
-{
-    QString normal = text;
-    normal.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-    return normal.split(u'\n');
-}
 
 } // namespace
 
@@ -209,7 +197,7 @@ void TQueryPages::SetMyDisplayLabel(TDataSet *xDataSet, const QString &xDisplay)
 {
     if (!xDataSet)
         return;
-    for (const QString &line : textLinesOf(xDisplay)) {
+    for (const QString &line : SplitLines(xDisplay)) {
         const QString name = plat::trim(GetToken(line, u","_s, 1));
         const QString caption = plat::trim(GetToken(line, u","_s, 2));
         if (name.isEmpty() || caption.isEmpty())

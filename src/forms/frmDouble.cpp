@@ -18,24 +18,10 @@ using plat::db::FieldType;
 
 namespace {
 
-bool isAuditColumn(const QString &name)
-{
-    static const QSet<QString> audit { u"COMPANY"_s, u"CREATOR"_s, u"USR_GROUP"_s, u"CREATE_DATE"_s,
-        u"CREATE_TIME"_s, u"CREATE_AP"_s, u"CREATE_PRID"_s, u"MODIFIER"_s, u"MODI_DATE"_s, u"MODI_TIME"_s,
-        u"MODI_AP"_s, u"MODI_PRID"_s, u"FLAG"_s };
-    return audit.contains(name.toUpper());
-}
-
 bool isTextType(FieldType type)
 {
     return type == FieldType::String || type == FieldType::WideString || type == FieldType::FixedChar
         || type == FieldType::Memo || type == FieldType::WideMemo;
-}
-
-bool isNumberType(FieldType type)
-{
-    return type == FieldType::Integer || type == FieldType::SmallInt || type == FieldType::LargeInt
-        || type == FieldType::Float || type == FieldType::Currency || type == FieldType::BCD;
 }
 
 } // namespace
@@ -291,7 +277,7 @@ void TfrmDouble::qryDetailNewRecord()
             continue;
         if (isTextType(field->dataType()))
             field->setAsString(QString());
-        else if (isNumberType(field->dataType()))
+        else if (plat::db::isNumericType(field->dataType()))
             field->setAsInteger(0);
     }
 }
@@ -436,7 +422,7 @@ void TfrmDouble::CarryConfirmState(const QString &xState)
 
 QVariant TfrmDouble::DetailDataToCopy(TField *xField)
 {
-    if (!xField || isAuditColumn(xField->fieldName()))
+    if (!xField || TfrmSingle::IsAuditColumn(xField->fieldName()))
         return QVariant();
     for (const QString &key : SplitFields(DetailKeys))
         if (key.compare(xField->fieldName(), Qt::CaseInsensitive) == 0)

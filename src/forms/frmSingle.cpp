@@ -14,6 +14,7 @@
 #include "platform/Errors.h"
 
 #include <QAction>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QStatusBar>
@@ -41,6 +42,14 @@ QStringList TfrmSingle::SplitFields(const QString &xText)
         if (!plat::trim(part).isEmpty())
             out.append(plat::trim(part));
     return out;
+}
+
+bool TfrmSingle::IsAuditColumn(const QString &xName)
+{
+    static const QSet<QString> audit { u"COMPANY"_s, u"CREATOR"_s, u"USR_GROUP"_s, u"CREATE_DATE"_s,
+        u"CREATE_TIME"_s, u"CREATE_AP"_s, u"CREATE_PRID"_s, u"MODIFIER"_s, u"MODI_DATE"_s, u"MODI_TIME"_s,
+        u"MODI_AP"_s, u"MODI_PRID"_s, u"FLAG"_s };
+    return audit.contains(xName.toUpper());
 }
 
 bool TfrmSingle::IsEditing(const TDataSet &xDataSet)

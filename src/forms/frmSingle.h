@@ -188,6 +188,8 @@ protected:
     static QStringList SplitFields(const QString &xText);
     // Edit or insert state.
     static bool IsEditing(const TDataSet &xDataSet);
+    // The audit columns the framework stamps (company, creator, dates, ..., FLAG), any letter case.
+    static bool IsAuditColumn(const QString &xName);
     TDataSet *FindDataSet(const QString &xName) override;
     void keyPressEvent(QKeyEvent *event) override;
     // The dataset's name in the required-field lists and number slots.

@@ -33,14 +33,6 @@ QStringList keyList(const QString &keys)
 }
 
 // The audit columns the new record stamps for itself.
-bool isAuditColumn(const QString &name)
-{
-    static const QSet<QString> audit { u"COMPANY"_s, u"CREATOR"_s, u"USR_GROUP"_s, u"CREATE_DATE"_s,
-        u"CREATE_TIME"_s, u"CREATE_AP"_s, u"CREATE_PRID"_s, u"MODIFIER"_s, u"MODI_DATE"_s, u"MODI_TIME"_s,
-        u"MODI_AP"_s, u"MODI_PRID"_s, u"FLAG"_s };
-    return audit.contains(name.toUpper());
-}
-
 void fillPage(QWidget *page, const QStringList &keys, TDataSet &dataSet, QList<QLabel *> &labels,
     QList<QLineEdit *> &edits, const char *prefix)
 {
@@ -189,7 +181,7 @@ bool TfrmCopy::Execute()
 
 QVariant TfrmSingle::MainDataToCopy(TField *xField)
 {
-    if (!xField || isAuditColumn(xField->fieldName()))
+    if (!xField || TfrmSingle::IsAuditColumn(xField->fieldName()))
         return QVariant();
     for (const QString &key : keyList(MasterKeys))
         if (key.compare(xField->fieldName(), Qt::CaseInsensitive) == 0)
@@ -292,7 +284,7 @@ bool TfrmSingle::DoRecordCopy()
         return false;
     QList<QPair<QString, QVariant>> values;
     for (TField *field : qryMaster.fields())
-        if (field->fieldKind() == plat::db::FieldKind::Data && !isAuditColumn(field->fieldName()))
+        if (field->fieldKind() == plat::db::FieldKind::Data && !TfrmSingle::IsAuditColumn(field->fieldName()))
             values.append({ field->fieldName(), field->value() });
     if (!DoMyInsert())
         return false;

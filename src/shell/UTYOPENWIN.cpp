@@ -33,14 +33,6 @@ constexpr int kTestRows = 10;
 const QString kNewSelect = u"SELECT TOP \r FROM \r/*WHERE*/ WHERE 1=1 "_s;
 
 // Lines of a memo text: CR LF, LF or a bare CR end a line.
-QStringList textLines(const QString &text)
-{
-    QString normal = text;
-    normal.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-    if (normal.endsWith(u'\n'))
-        normal.chop(1);
-    return normal.isEmpty() ? QStringList() : normal.split(u'\n');
-}
 
 bool isText(FieldType type)
 {
@@ -394,7 +386,7 @@ void TfrmUtyOpenWin::beforePrepareOpenwin()
 {
     qryOpenWin.close();
     qryOpenWin.connection = chkSysDB->isChecked() ? &dm->SysConnection : &dm->ADOConnection1;
-    QStringList lines = textLines(fieldText(u"SQLSelect"_s));
+    QStringList lines = StringListLines(fieldText(u"SQLSelect"_s));
     ReplaceTaggedLine(lines, u"/*WHERE*/"_s, fieldText(u"SQLWhere"_s), true);
     qryOpenWin.setSQL(lines.join(u'\n'));
     meParamNames->setPlainText(qryOpenWin.parameters().names().join(u'\n'));
@@ -405,8 +397,8 @@ bool TfrmUtyOpenWin::prepareQryOpenWin()
     if (qryOpenWin.sqlLines().join(QString()).trimmed().isEmpty())
         beforePrepareOpenwin();
     qryOpenWin.close();
-    const QStringList names = textLines(meParamNames->toPlainText());
-    const QStringList values = textLines(meParamValues->toPlainText());
+    const QStringList names = StringListLines(meParamNames->toPlainText());
+    const QStringList values = StringListLines(meParamValues->toPlainText());
     try {
         for (qsizetype i = 0; i < names.size(); ++i) {
             if (plat::trim(names[i]).isEmpty())
@@ -427,7 +419,7 @@ void TfrmUtyOpenWin::doGeneDisplay()
 {
     if (!qryOpenWin.active() || !ensureEditing())
         return;
-    QStringList lines = textLines(fieldText(u"Display"_s));
+    QStringList lines = StringListLines(fieldText(u"Display"_s));
     for (TField *field : qryOpenWin.fields()) {
         QString table, column;
         baseOf(*field, table, column);
@@ -463,7 +455,7 @@ void TfrmUtyOpenWin::doFixDisplay()
     const qsizetype start = select.indexOf(u"SELECT"_s);
     const qsizetype from = start < 0 ? -1 : select.indexOf(u"FROM"_s, start + 6);
     QString list = start < 0 ? QString() : select.mid(start + 6, from < 0 ? -1 : from - start - 6);
-    QStringList lines = textLines(fieldText(u"Display"_s));
+    QStringList lines = StringListLines(fieldText(u"Display"_s));
     for (QString &line : lines) {
         QString item = plat::trim(CutToken(list, u","_s));
         const qsizetype blank = item.lastIndexOf(u' ');
@@ -491,9 +483,9 @@ void TfrmUtyOpenWin::doGeneOrder()
         beforePrepareOpenwin();
     if (!prepareQryOpenWin())
         return;
-    const QStringList selectLines = textLines(fieldText(u"SQLSelect"_s));
-    QStringList order = textLines(fieldText(u"SQLOrder"_s));
-    for (const QString &line : textLines(fieldText(u"Display"_s))) {
+    const QStringList selectLines = StringListLines(fieldText(u"SQLSelect"_s));
+    QStringList order = StringListLines(fieldText(u"SQLOrder"_s));
+    for (const QString &line : StringListLines(fieldText(u"Display"_s))) {
         const QString name = plat::trim(GetToken(line, u","_s, 1));
         const QString caption = GetToken(line, u","_s, 2);
         TField *field = name.isEmpty() ? nullptr : qryOpenWin.findField(name);
