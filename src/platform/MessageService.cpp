@@ -61,9 +61,10 @@ ScopedHeadlessMessages::~ScopedHeadlessMessages()
     installMessageService(m_previous);
 }
 
-void showText(const QString &text)
+void showText(const QString &text, DialogType type)
 {
     MessageRequest request;
+    request.type = type;
     request.text = text;
     messages().show(request);
 }

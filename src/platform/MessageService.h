@@ -72,8 +72,8 @@ private:
     QList<QString> m_inputs;
 };
 
-// A plain box with the text and an OK button.
-QN_CORE_EXPORT void showText(const QString &text);
+// A box with the text and an OK button (plain, or with the icon of the type).
+QN_CORE_EXPORT void showText(const QString &text, DialogType type = DialogType::Custom);
 
 // The current service (a headless one until the widget layer installs its own).
 QN_CORE_EXPORT MessageService &messages();

@@ -30,14 +30,6 @@ namespace {
 
 const QString stagingName = u"~download"_s;
 
-void showError(const QString &text)
-{
-    plat::MessageRequest request;
-    request.type = plat::DialogType::Error;
-    request.text = text;
-    plat::messages().show(request);
-}
-
 // The folder without its trailing separators.
 QString withoutSlash(const QString &folder)
 {
@@ -213,7 +205,7 @@ void TfrmQNUpdateV3::btnUpdateClick()
 {
     Timer1->stop();
     if (!openTransfer()) {
-        showError(u"登入更新網站失敗!"_s);
+        plat::showText(u"登入更新網站失敗!"_s, plat::DialogType::Error);
         return;
     }
     const TUpdatePaths paths = UpdatePaths(Glb->ExePath, edVer->text());
@@ -241,7 +233,7 @@ void TfrmQNUpdateV3::btnUpdateClick()
     }
     if (!failure.isEmpty()) {
         AddResult(failure);
-        showError(failure);
+        plat::showText(failure, plat::DialogType::Error);
         return;
     }
     accept();

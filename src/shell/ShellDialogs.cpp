@@ -36,14 +36,6 @@ QString refused(const QString &commandLine)
     return u"只能執行本畫面提供的關機命令:"_s + commandLine;
 }
 
-void showText(const QString &text)
-{
-    plat::MessageRequest request;
-    request.type = plat::DialogType::Warning;
-    request.text = text;
-    plat::messages().show(request);
-}
-
 } // namespace
 
 // ----- the command
@@ -302,11 +294,11 @@ void TAboutBox::BitBtn1Click()
     const QString starter = Glb->ExePath + u"啟動SQL.EXE"_s;
     QString error;
     if (!QFileInfo::exists(starter)) {
-        showText(u"找不到:"_s + starter);
+        plat::showText(u"找不到:"_s + starter, plat::DialogType::Warning);
         return;
     }
     if (!plat::shell().open(starter, { u"/C"_s }, error))
-        showText(u"無法執行:"_s + starter + u' ' + error);
+        plat::showText(u"無法執行:"_s + starter + u' ' + error, plat::DialogType::Warning);
 }
 
 void TAboutBox::BitBtn2Click()

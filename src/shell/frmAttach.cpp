@@ -42,14 +42,6 @@ namespace {
 
 const QString docServerName = u"DU_ZidivodO.Class1"_s;
 
-void showBox(plat::DialogType type, const QString &text)
-{
-    plat::MessageRequest request;
-    request.type = type;
-    request.text = text;
-    plat::messages().show(request);
-}
-
 QString fileNameOf(const QString &path)
 {
     QString name = path;
@@ -386,7 +378,7 @@ void TfrmAttach::AnNewExecute()
     try {
         AddFile(file);
     } catch (...) {
-        showBox(plat::DialogType::Error, plat::currentErrorText());
+        plat::showText(plat::currentErrorText(), plat::DialogType::Error);
     }
 }
 
@@ -394,7 +386,7 @@ bool TfrmAttach::AddFile(const QString &xFile)
 {
     QFile file(plat::paths::toLocal(xFile));
     if (!file.open(QIODevice::ReadOnly) || file.size() == 0) {
-        showBox(plat::DialogType::Error, u"您所選取的檔案長度為 0 ,無法新增至附件檔 !"_s);
+        plat::showText(u"您所選取的檔案長度為 0 ,無法新增至附件檔 !"_s, plat::DialogType::Error);
         return false;
     }
     file.close();
@@ -432,7 +424,7 @@ void TfrmAttach::AnOpenExecute()
         fetched = false;
     }
     if (!fetched) {
-        showBox(plat::DialogType::Error, u"無法取得此文件!!"_s);
+        plat::showText(u"無法取得此文件!!"_s, plat::DialogType::Error);
         return;
     }
     StatusPanel1->setText(path);
@@ -446,7 +438,7 @@ void TfrmAttach::AnDeleteExecute()
     if (!FCanDelete || row.isEmpty())
         return;
     if (plat::trimRight(row.value(1).toString()) != plat::trimRight(FUserID)) {
-        showBox(plat::DialogType::Error, u"只有文件的產生者方可刪除檔案!"_s);
+        plat::showText(u"只有文件的產生者方可刪除檔案!"_s, plat::DialogType::Error);
         return;
     }
     bool removed = false;
@@ -463,7 +455,7 @@ void TfrmAttach::AnDeleteExecute()
         removed = false;
     }
     if (!removed) {
-        showBox(plat::DialogType::Error, u"刪除文件時發生錯誤!"_s);
+        plat::showText(u"刪除文件時發生錯誤!"_s, plat::DialogType::Error);
         return;
     }
     ReadAttachments();
@@ -474,8 +466,8 @@ void TfrmAttach::AnPropertyExecute()
     const QVariantList row = selectedData();
     if (row.isEmpty())
         return;
-    showBox(plat::DialogType::Information,
-        u"文件代號:"_s + row.value(2).toString() + u"\n\n"_s + u"原始使用者:"_s + row.value(1).toString());
+    plat::showText(u"文件代號:"_s + row.value(2).toString() + u"\n\n"_s + u"原始使用者:"_s + row.value(1).toString(),
+        plat::DialogType::Information);
 }
 
 void ShowAttachManager(const QString &xCompanyID, const QString &xDBName, const QString &xSysConnectionString,

@@ -27,14 +27,6 @@ namespace {
 // file; kept for the life of the program.
 QString erpServerPort;
 
-void showPlain(const QString &text)
-{
-    plat::MessageRequest request;
-    request.type = plat::DialogType::Custom;
-    request.text = text;
-    plat::messages().show(request);
-}
-
 } // namespace
 
 TfrmErpConnect::TfrmErpConnect(QWidget *parent) : QDialog(parent)
@@ -98,7 +90,7 @@ bool TfrmErpConnect::DoGetPassword()
         edPassword->setText(SystemControl->GetSaPassWord());
         return true;
     } catch (const std::exception &e) {
-        showPlain(u"get password error:"_s + plat::errorText(e));
+        plat::showText(u"get password error:"_s + plat::errorText(e));
         return false;
     }
 }
@@ -121,7 +113,7 @@ void TfrmErpConnect::MakeConnectString(QString &xConnectString)
         xConnectString = text;
         SysConnection.close();
     } else {
-        showPlain(u"XXX ConnectString 無法連線:"_s + connection.redacted());
+        plat::showText(u"XXX ConnectString 無法連線:"_s + connection.redacted());
     }
 }
 
@@ -136,10 +128,10 @@ void TfrmErpConnect::btnConnectClick()
         QString connectString;
         if (DoGetPassword())
             MakeConnectString(connectString);
-        showPlain(connectString.isEmpty() ? u"XXX ConnectString Test Fault!"_s : u"ConnectString Test OK!"_s);
+        plat::showText(connectString.isEmpty() ? u"XXX ConnectString Test Fault!"_s : u"ConnectString Test OK!"_s);
     } catch (const std::exception &e) {
         // A refused connection, as the application reports an exception of a click.
-        showPlain(plat::errorText(e));
+        plat::showText(plat::errorText(e));
     }
 }
 
