@@ -355,13 +355,7 @@ void TQueryPages::resultOpened(TDataSet &xResult)
 TfrmBaseQry::TfrmBaseQry(QWidget *parent, TdmBase *xDm) : TfrmBase(parent, xDm)
 {
     qryResult.connection = &connMaster;
-    buildQueryForm(this, qryResult,
-        { [this] { qryResultAfterOpen(); }, [this] { btnQueryClick(); },
-            [this] {
-                LastKey = 114;
-                btnQueryClick();
-            },
-            [this] { btnSaveResultClick(); }, [this] { MyTimerTimer(); } });
+    buildQueryForm(this, qryResult, handlersOf(this));
 }
 
 TfrmBaseQry::~TfrmBaseQry()

@@ -81,6 +81,17 @@ protected:
     // The pages on xForm over the result (its edits wait for "存檔"), with "查詢", F3, "存檔"
     // and the timer wired to the handlers; releaseQueryForm undoes the wiring.
     void buildQueryForm(QWidget *xForm, TDataSet &xResult, const QueryHandlers &xHandlers);
+    // The handlers of a query form class (qryResultAfterOpen, btnQueryClick with F3 as LastKey 114,
+    // btnSaveResultClick, MyTimerTimer).
+    template <class Form> static QueryHandlers handlersOf(Form *xForm)
+    {
+        return { [xForm] { xForm->qryResultAfterOpen(); }, [xForm] { xForm->btnQueryClick(); },
+            [xForm] {
+                xForm->LastKey = 114;
+                xForm->btnQueryClick();
+            },
+            [xForm] { xForm->btnSaveResultClick(); }, [xForm] { xForm->MyTimerTimer(); } };
+    }
     void releaseQueryForm(TDataSet &xResult);
     // Rebuilds the footer from the result (hidden without FooterTotalFields).
     void showFooter(TDataSet &xResult);

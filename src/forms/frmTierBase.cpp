@@ -106,13 +106,7 @@ void TfrmTierBase::closeEvent(QCloseEvent *event)
 
 TfrmTierQuery::TfrmTierQuery(QWidget *parent, TdmBase *xDm) : TfrmTierBase(parent, xDm)
 {
-    buildQueryForm(this, qryResult,
-        { [this] { qryResultAfterOpen(); }, [this] { btnQueryClick(); },
-            [this] {
-                LastKey = 114;
-                btnQueryClick();
-            },
-            [this] { btnSaveResultClick(); }, [this] { MyTimerTimer(); } });
+    buildQueryForm(this, qryResult, handlersOf(this));
 }
 
 TfrmTierQuery::~TfrmTierQuery()
