@@ -149,12 +149,9 @@ void TztComboBox::refreshFromField()
 
 QString TztComboBox::AddWhere(QString &xWhere, const QString &xField)
 {
-    if (currentIndex() < 0) {
-        if (m_required)
-            ZtRefuse(this, ZtRequiredText(GetCaption()));
-        return xWhere;
-    }
-    xWhere += u" AND ("_s + xField + u'=' + ZtLiteral(Value()) + u')';
+    ConditionRefusal refusal;
+    if (!ChoiceWhere(xWhere, xField, currentIndex() >= 0, Value(), m_required, GetCaption(), refusal))
+        ZtRefuse(this, refusal.message);
     return xWhere;
 }
 

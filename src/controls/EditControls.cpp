@@ -92,17 +92,10 @@ bool TztDBEdit::setOptionValue(const QString &xValue)
 
 QString TztDBEdit::AddWhere(QString &xWhere, const QString &xField, const QString &xCompare)
 {
-    FValue.clear();
-    const QString typed = plat::trim(QLineEdit::text());
-    if (typed.isEmpty()) {
-        if (ARequired())
-            ZtRefuse(this, ZtRequiredText(GetCaption()));
-        return xWhere;
-    }
-    FValue = ZtStoredOrRefuse(AValueType, typed, GetCaption(), this);
-    const bool like = xCompare.contains(u"LIKE"_s, Qt::CaseInsensitive);
-    const QString value = like ? ZtLiteral(FValue + u'%') : ZtSqlValue(AValueType, FValue);
-    xWhere += u" AND ("_s + xField + u' ' + xCompare + u' ' + value + u") "_s;
+    ConditionRefusal refusal;
+    if (!EditWhere(xWhere, xField, xCompare, AValueType, QLineEdit::text(), ARequired(), GetCaption(), FValue,
+            refusal))
+        ZtRefuse(this, refusal.message);
     return xWhere;
 }
 

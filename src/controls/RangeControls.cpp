@@ -10,17 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// True when stored value a lies above b (numbers by value, other values as texts).
-bool above(TValueType type, const QString &a, const QString &b)
-{
-    if (ZtIsNumeric(type))
-        return a.toDouble() > b.toDouble();
-    return a > b;
-}
-
-} // namespace
 
 // ----- TZTRange
 
@@ -87,28 +76,10 @@ bool TZTRange::setOptionValue(const QString &xValue)
 
 QString TZTRange::AddWhere(QString &xWhere, const QString &xField, const QString &xOper)
 {
-    FValueA.clear();
-    FValueB.clear();
-    const QString from = plat::trim(edA->text());
-    const QString to = plat::trim(edB->text());
-    if (from.isEmpty() && to.isEmpty()) {
-        if (ARequired())
-            ZtRefuse(edA, ZtRequiredText(GetCaption()));
-        return xWhere;
-    }
-    if (to.isEmpty())
-        ZtRefuse(edB, u"範圍不可起有資料,迄空白."_s);
-    if (!from.isEmpty())
-        FValueA = ZtStoredOrRefuse(AValueType, from, GetCaption(), edA);
-    FValueB = ZtStoredOrRefuse(AValueType, to, GetCaption(), edB);
-    if (FValueA.isEmpty()) {
-        xWhere += xOper + u'(' + xField + u"<="_s + ZtSqlValue(AValueType, FValueB) + u')';
-        return xWhere;
-    }
-    if (above(AValueType, FValueA, FValueB))
-        std::swap(FValueA, FValueB);
-    xWhere += xOper + u'(' + xField + u">="_s + ZtSqlValue(AValueType, FValueA) + u" AND "_s + xField
-        + u"<="_s + ZtSqlValue(AValueType, FValueB) + u')';
+    ConditionRefusal refusal;
+    if (!RangeWhere(xWhere, xField, xOper, AValueType, edA->text(), edB->text(), ARequired(), GetCaption(), FValueA,
+            FValueB, refusal))
+        ZtRefuse(refusal.part == 0 ? edA : edB, refusal.message);
     return xWhere;
 }
 
@@ -192,16 +163,9 @@ QStringList TZTMultiSelect::Values() const
 
 QString TZTMultiSelect::AddWhere(QString &xWhere, const QString &xField)
 {
-    const QStringList values = Values();
-    if (values.isEmpty()) {
-        if (m_required)
-            ZtRefuse(FList, ZtRequiredText(GetCaption()));
-        return xWhere;
-    }
-    QStringList literals;
-    for (const QString &value : values)
-        literals.append(ZtLiteral(value));
-    xWhere += u" AND "_s + xField + u" IN ("_s + literals.join(u',') + u')';
+    ConditionRefusal refusal;
+    if (!ListWhere(xWhere, xField, Values(), m_required, GetCaption(), refusal))
+        ZtRefuse(FList, refusal.message);
     return xWhere;
 }
 

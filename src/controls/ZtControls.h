@@ -6,6 +6,7 @@
 #include "qn_export.h"
 
 #include "core/DbTypes.h"
+#include "core/SqlBuilders.h"
 
 #include <QColor>
 #include <QFormLayout>
@@ -23,25 +24,6 @@ class QListWidget;
 
 // The colour of a required control (light yellow).
 QN_UI_EXPORT QColor RequiredColor();
-// Captions and messages: English when Glb->LanguageID is 2.
-QN_UI_EXPORT bool ZtEnglish();
-// The text literal of a value in a statement: N'...' (plain '...' on Access), quotes doubled.
-QN_UI_EXPORT QString ZtLiteral(const QString &value);
-// True for the value types written bare into a statement.
-QN_UI_EXPORT bool ZtIsNumeric(TValueType type);
-// The stored form of a typed (trimmed, non-empty) text: dates "YYYYMMDD", year-months
-// "YYYYMM", years "YYYY", times "HHMM" from the user's date style (the stored form
-// itself is taken too), numbers checked as numbers, other texts as typed. False when
-// the text is not a value of its type.
-QN_UI_EXPORT bool ZtStoredValue(TValueType type, const QString &text, QString &stored);
-// The shown form of a stored value (a lookup's answer) for the date types; other values unchanged.
-QN_UI_EXPORT QString ZtDisplayValue(TValueType type, const QString &stored);
-// The SQL form of a stored value: bare for numbers, else a text literal.
-QN_UI_EXPORT QString ZtSqlValue(TValueType type, const QString &stored);
-// The refusal of a required control left empty: caption + " 不可空白" (English " can't Empty.").
-QN_UI_EXPORT QString ZtRequiredText(const QString &caption);
-// The refusal of a text that is not a value of its type.
-QN_UI_EXPORT QString ZtInvalidText(TValueType type, const QString &caption, const QString &text);
 // Shows the message, focuses the widget and aborts silently (plat::Abort).
 [[noreturn]] QN_UI_EXPORT void ZtRefuse(QWidget *focus, const QString &message);
 // The stored form of text, or the refusal (message, focus, abort) when it is not a value of its type.

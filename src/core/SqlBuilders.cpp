@@ -1,10 +1,15 @@
 #include "core/SqlBuilders.h"
 
+#include "core/DateKinds.h"
+#include "core/Global.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/MessageService.h"
 #include "platform/db/Query.h"
 
 #include <QObject>
+#include <QRegularExpression>
 
 #include <QVariantList>
 
@@ -293,4 +298,231 @@ plat::db::Query *NewADOQuery(QObject *owner, plat::db::Connection *connection)
     if (owner)
         new QueryHolder(owner, query);
     return query;
+}
+
+// ----- condition values
+
+namespace {
+
+bool matches(const QString &text, const QString &pattern)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch();
+}
+
+bool validYearMonth(const QString &ym)
+{
+    if (!matches(ym, u"\\d{6}"_s))
+        return false;
+    const int month = ym.mid(4, 2).toInt();
+    return ym.left(4).toInt() > 0 && month >= 1 && month <= 12;
+}
+
+bool validYmd(const QString &ymd)
+{
+    return matches(ymd, u"\\d{8}"_s) && YmdToDate(ymd) != 0;
+}
+
+// "HH:MM" or "HHMM" to "HHMM" within the day.
+bool storedTime(const QString &text, QString &stored)
+{
+    QRegularExpressionMatch m
+        = QRegularExpression(u"^(\\d{1,2}):(\\d{1,2})$|^(\\d{2})(\\d{2})$"_s).match(text);
+    if (!m.hasMatch())
+        return false;
+    const int hour = (m.captured(1).isEmpty() ? m.captured(3) : m.captured(1)).toInt();
+    const int minute = (m.captured(2).isEmpty() ? m.captured(4) : m.captured(2)).toInt();
+    if (hour > 23 || minute > 59)
+        return false;
+    stored = QString::asprintf("%02d%02d", hour, minute);
+    return true;
+}
+
+// True when stored value a lies above b (numbers by value, other values as texts).
+bool above(TValueType type, const QString &a, const QString &b)
+{
+    if (ZtIsNumeric(type))
+        return a.toDouble() > b.toDouble();
+    return a > b;
+}
+
+bool refuse(ConditionRefusal &refusal, const QString &message, int part)
+{
+    refusal.message = message;
+    refusal.part = part;
+    return false;
+}
+
+} // namespace
+
+bool ZtEnglish()
+{
+    return Glb && Glb->LanguageID == 2;
+}
+
+QString ZtLiteral(const QString &value)
+{
+    const QString quoted = u'\'' + QString(value).replace(u'\'', u"''"_s) + u'\'';
+    return Glb && Glb->SQLType == dtACCESS ? quoted : u'N' + quoted;
+}
+
+bool ZtIsNumeric(TValueType type)
+{
+    return type == vt_Number || type == vt_Integer;
+}
+
+bool ZtStoredValue(TValueType type, const QString &text, QString &stored)
+{
+    stored.clear();
+    switch (type) {
+    case vt_Number:
+        if (!matches(text, u"[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d{1,3})?"_s))
+            return false;
+        stored = text;
+        return true;
+    case vt_Integer:
+        if (!matches(text, u"[+-]?\\d+"_s))
+            return false;
+        stored = text;
+        return true;
+    case vt_Date: {
+        const QString ymd = DisplayToYmd(text);
+        stored = validYmd(ymd) ? ymd : validYmd(text) ? text : QString();
+        return !stored.isEmpty();
+    }
+    case vt_YYMM: {
+        const QString ym = DisplayToYm(text);
+        stored = validYearMonth(ym) ? ym : validYearMonth(text) ? text : QString();
+        return !stored.isEmpty();
+    }
+    case vt_Year: {
+        const QString year = matches(text, u"\\d{4}"_s) ? text : DisplayToYear(text);
+        if (!matches(year, u"\\d{4}"_s) || year.toInt() <= 0)
+            return false;
+        stored = year;
+        return true;
+    }
+    case vt_Time:
+        return storedTime(text, stored);
+    case vt_String:
+    case vt_PS:
+        break;
+    }
+    stored = text;
+    return true;
+}
+
+QString ZtDisplayValue(TValueType type, const QString &stored)
+{
+    if (type == vt_Date && validYmd(stored))
+        return YmdToDisplay(stored);
+    if (type == vt_YYMM && validYearMonth(stored))
+        return YmToDisplay(stored);
+    if (type == vt_Year && matches(stored, u"\\d{4}"_s))
+        return YearToDisplay(stored);
+    return stored;
+}
+
+QString ZtSqlValue(TValueType type, const QString &stored)
+{
+    return ZtIsNumeric(type) ? stored : ZtLiteral(stored);
+}
+
+QString ZtRequiredText(const QString &caption)
+{
+    return caption + (ZtEnglish() ? u" can't Empty."_s : u" 不可空白"_s);
+}
+
+QString ZtInvalidText(TValueType type, const QString &caption, const QString &text)
+{
+    const bool english = ZtEnglish();
+    QString kind;
+    switch (type) {
+    case vt_Number:
+    case vt_Integer:
+        kind = english ? u"is not a number"_s : u"不是數值"_s;
+        break;
+    case vt_Date:
+    case vt_YYMM:
+    case vt_Year:
+        kind = english ? u"is not a valid date"_s : u"不是正確的日期"_s;
+        break;
+    case vt_Time:
+        kind = english ? u"is not a valid time"_s : u"不是正確的時間"_s;
+        break;
+    default:
+        kind = english ? u"is not valid"_s : u"不正確"_s;
+        break;
+    }
+    return caption + u" [" + text + u"] " + kind;
+}
+
+bool RangeWhere(QString &where, const QString &field, const QString &oper, TValueType type, const QString &from,
+    const QString &to, bool required, const QString &caption, QString &storedFrom, QString &storedTo,
+    ConditionRefusal &refusal)
+{
+    storedFrom.clear();
+    storedTo.clear();
+    const QString a = plat::trim(from), b = plat::trim(to);
+    if (a.isEmpty() && b.isEmpty())
+        return !required || refuse(refusal, ZtRequiredText(caption), 0);
+    if (b.isEmpty())
+        return refuse(refusal, u"範圍不可起有資料,迄空白."_s, 1);
+    if (!a.isEmpty() && !ZtStoredValue(type, a, storedFrom))
+        return refuse(refusal, ZtInvalidText(type, caption, a), 0);
+    if (!ZtStoredValue(type, b, storedTo))
+        return refuse(refusal, ZtInvalidText(type, caption, b), 1);
+    if (storedFrom.isEmpty()) {
+        where += oper + u'(' + field + u"<="_s + ZtSqlValue(type, storedTo) + u')';
+        return true;
+    }
+    if (above(type, storedFrom, storedTo))
+        std::swap(storedFrom, storedTo);
+    where += oper + u'(' + field + u">="_s + ZtSqlValue(type, storedFrom) + u" AND "_s + field + u"<="_s
+        + ZtSqlValue(type, storedTo) + u')';
+    return true;
+}
+
+bool ListWhere(QString &where, const QString &field, const QStringList &values, bool required,
+    const QString &caption, ConditionRefusal &refusal)
+{
+    if (values.isEmpty())
+        return !required || refuse(refusal, ZtRequiredText(caption), 0);
+    QStringList literals;
+    for (const QString &value : values)
+        literals.append(ZtLiteral(value));
+    where += u" AND "_s + field + u" IN ("_s + literals.join(u',') + u')';
+    return true;
+}
+
+bool EditWhere(QString &where, const QString &field, const QString &compare, TValueType type, const QString &text,
+    bool required, const QString &caption, QString &stored, ConditionRefusal &refusal)
+{
+    stored.clear();
+    const QString typed = plat::trim(text);
+    if (typed.isEmpty())
+        return !required || refuse(refusal, ZtRequiredText(caption), 0);
+    if (!ZtStoredValue(type, typed, stored))
+        return refuse(refusal, ZtInvalidText(type, caption, typed), 0);
+    const bool like = compare.contains(u"LIKE"_s, Qt::CaseInsensitive);
+    const QString value = like ? ZtLiteral(stored + u'%') : ZtSqlValue(type, stored);
+    where += u" AND ("_s + field + u' ' + compare + u' ' + value + u") "_s;
+    return true;
+}
+
+bool ChoiceWhere(QString &where, const QString &field, bool chosen, const QString &value, bool required,
+    const QString &caption, ConditionRefusal &refusal)
+{
+    if (!chosen)
+        return !required || refuse(refusal, ZtRequiredText(caption), 0);
+    where += u" AND ("_s + field + u'=' + ZtLiteral(value) + u')';
+    return true;
+}
+
+void RefuseCondition(const QString &message)
+{
+    plat::MessageRequest request;
+    request.type = plat::DialogType::Warning;
+    request.text = message;
+    plat::messages().show(request);
+    throw plat::Abort();
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include "qn_export.h"
 
+#include "core/DbTypes.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -53,3 +55,57 @@ QN_CORE_EXPORT QString GetKeyValues(plat::db::Dataset *dataSet, const QString &f
 QN_CORE_EXPORT QString GetKeyWhere(plat::db::Dataset *dataSet, const QString &fields);
 // A new query on the connection, deleted with owner; with no owner the caller deletes it.
 QN_CORE_EXPORT plat::db::Query *NewADOQuery(QObject *owner, plat::db::Connection *connection);
+
+// ----- condition values and the conditions of a value
+// The value types of condition controls and job options: their stored forms, SQL
+// literals and the conditions written from them, shared by the controls on screen
+// and the jobs that read the same values as options.
+
+// Captions and messages: English when Glb->LanguageID is 2.
+QN_CORE_EXPORT bool ZtEnglish();
+// The text literal of a value in a statement: N'...' (plain '...' on Access), quotes doubled.
+QN_CORE_EXPORT QString ZtLiteral(const QString &value);
+// True for the value types written bare into a statement.
+QN_CORE_EXPORT bool ZtIsNumeric(TValueType type);
+// The stored form of a typed (trimmed, non-empty) text: dates "YYYYMMDD", year-months
+// "YYYYMM", years "YYYY", times "HHMM" from the user's date style (the stored form
+// itself is taken too), numbers checked as numbers, other texts as typed. False when
+// the text is not a value of its type.
+QN_CORE_EXPORT bool ZtStoredValue(TValueType type, const QString &text, QString &stored);
+// The shown form of a stored value (a lookup's answer) for the date types; other values unchanged.
+QN_CORE_EXPORT QString ZtDisplayValue(TValueType type, const QString &stored);
+// The SQL form of a stored value: bare for numbers, else a text literal.
+QN_CORE_EXPORT QString ZtSqlValue(TValueType type, const QString &stored);
+// The refusal of a required condition left empty: caption + " 不可空白" (English " can't Empty.").
+QN_CORE_EXPORT QString ZtRequiredText(const QString &caption);
+// The refusal of a text that is not a value of its type.
+QN_CORE_EXPORT QString ZtInvalidText(TValueType type, const QString &caption, const QString &text);
+
+// Why a condition refused its value, and which value (0 the value or the from
+// value of a range, 1 the to value) the user has to correct.
+struct QN_CORE_EXPORT ConditionRefusal {
+    QString message;
+    int part = 0;
+};
+
+// xOper + "(" + field + ">=" + from + " AND " + field + "<=" + to + ")", the values
+// converted by type (numbers bare, else literals) and swapped so that from <= to;
+// only a to value: xOper + "(" + field + "<=" + to + ")"; both empty: nothing, or the
+// required refusal; only a from value: refused. storedFrom and storedTo receive the
+// stored values. False with the refusal when the values are refused.
+QN_CORE_EXPORT bool RangeWhere(QString &where, const QString &field, const QString &oper, TValueType type,
+    const QString &from, const QString &to, bool required, const QString &caption, QString &storedFrom,
+    QString &storedTo, ConditionRefusal &refusal);
+// " AND " + field + " IN (literals)" of the values; none: nothing, or the required refusal.
+QN_CORE_EXPORT bool ListWhere(QString &where, const QString &field, const QStringList &values, bool required,
+    const QString &caption, ConditionRefusal &refusal);
+// " AND (" + field + " " + compare + " " + value + ") " of one typed value (a LIKE
+// compare takes the value + "%"); empty: nothing, or the required refusal.
+QN_CORE_EXPORT bool EditWhere(QString &where, const QString &field, const QString &compare, TValueType type,
+    const QString &text, bool required, const QString &caption, QString &stored, ConditionRefusal &refusal);
+// " AND (" + field + "=" + literal + ")" of a chosen value; nothing chosen: nothing,
+// or the required refusal.
+QN_CORE_EXPORT bool ChoiceWhere(QString &where, const QString &field, bool chosen, const QString &value,
+    bool required, const QString &caption, ConditionRefusal &refusal);
+// Shows the refusal as a warning and aborts silently (plat::Abort).
+[[noreturn]] QN_CORE_EXPORT void RefuseCondition(const QString &message);
