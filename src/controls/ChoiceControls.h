@@ -39,6 +39,7 @@ public:
     // A check box adds no condition; its value is read through checked().
     QString addWhere(QString &xWhere, const QString &, const QString &) override { return xWhere; }
     bool setOptionValue(const QString &xValue) override; // "Y" ticks it
+    void setCaption(const QString &xCaption) override { setText(xCaption); }
 
 protected:
     void nextCheckState() override;
@@ -105,6 +106,7 @@ public:
     QString value() const override { return Value(); }
     bool setOptionValue(const QString &xValue) override; // the item index + 1
     void setRequired(bool xRequired) override { SetRequired(xRequired); }
+    void setCaption(const QString &xCaption) override { SetCaption(xCaption); }
 
     // ComboBoxTarget
     void setMapItems(bool mapped) override { MapList = mapped; }

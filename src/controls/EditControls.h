@@ -56,6 +56,8 @@ public:
     QString value() const override { return FValue; }
     bool setOptionValue(const QString &xValue) override;
     void setRequired(bool xRequired) override { SetRequired(xRequired); }
+    void setCaption(const QString &xCaption) override { SetCaption(xCaption); }
+    void setValueType(TValueType xType) override { AValueType = xType; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

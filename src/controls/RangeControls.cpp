@@ -10,7 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 // ----- TZTRange
 
 TZTRange::TZTRange(QWidget *parent) : QWidget(parent)
@@ -74,11 +73,16 @@ bool TZTRange::setOptionValue(const QString &xValue)
     return true;
 }
 
+QString TZTRange::optionText() const
+{
+    return plat::trim(edA->text()) + u"～"_s + plat::trim(edB->text());
+}
+
 QString TZTRange::AddWhere(QString &xWhere, const QString &xField, const QString &xOper)
 {
     ConditionRefusal refusal;
-    if (!RangeWhere(xWhere, xField, xOper, AValueType, edA->text(), edB->text(), ARequired(), GetCaption(), FValueA,
-            FValueB, refusal))
+    if (!RangeWhere(xWhere, xField, xOper, AValueType, edA->text(), edB->text(), ARequired(), GetCaption(),
+            FValueA, FValueB, refusal))
         ZtRefuse(refusal.part == 0 ? edA : edB, refusal.message);
     return xWhere;
 }

@@ -64,7 +64,11 @@ public:
     QString valueA() const override { return FValueA; }
     QString valueB() const override { return FValueB; }
     bool setOptionValue(const QString &xValue) override; // from + "～" + to
+    // The typed from and to texts (unchecked).
+    QString optionText() const override;
     void setRequired(bool xRequired) override { SetARequired(xRequired); }
+    void setCaption(const QString &xCaption) override { SetCaption(xCaption); }
+    void setValueType(TValueType xType) override { AValueType = xType; }
 
 private:
     QLabel *m_label = nullptr;
@@ -116,6 +120,7 @@ public:
     QStringList chosenValues() const override { return Values(); }
     bool setOptionValue(const QString &xValue) override; // the values joined by ","
     void setRequired(bool xRequired) override { SetARequired(xRequired); }
+    void setCaption(const QString &xCaption) override { SetCaption(xCaption); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,4 +1,5 @@
 // HTTP and REST clients.
+#include "core/JobJson.h"
 #include "data/dmBase.h"
 
 #include "core/DateKinds.h"
@@ -52,8 +53,8 @@ QStringList loadReply(const QString &file)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return StringListLines(QString::fromUtf8(bytes.mid(3)));
     if (bytes.startsWith("\xFF\xFE"))
-        return StringListLines(QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
-            (bytes.size() - 2) / 2));
+        return StringListLines(QString::fromUtf16(
+            reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2));
     return StringListLines(plat::codepage::fromAnsi(bytes));
 }
 
@@ -124,8 +125,8 @@ bool TdmBase::httpPost(const QString &xCaption, const QString &xUrl, QString &xR
     request.body = plat::net::formBody(cPost);
     const plat::net::HttpReply reply = plat::net::perform(request);
     if (!reply.ok()) {
-        xResult.append(maskSecrets(GetNowTime8() + u" httpPost 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s
-            + reply.failureText()));
+        xResult.append(maskSecrets(GetNowTime8() + u" httpPost 意外中斷 秒數:"_s + secondsSince(start)
+            + u"  "_s + reply.failureText()));
         return false;
     }
     xResponseText = QString::fromUtf8(reply.body);
@@ -136,8 +137,8 @@ bool TdmBase::httpPost(const QString &xCaption, const QString &xUrl, QString &xR
     return true;
 }
 
-bool TdmBase::httpGet(const QString &xCaption, const QString &xUrl, QString &xResponseText, QStringList &xResult,
-    QStringList *xResJson, int xSecond)
+bool TdmBase::httpGet(const QString &xCaption, const QString &xUrl, QString &xResponseText,
+    QStringList &xResult, QStringList *xResJson, int xSecond)
 {
     const QDateTime start = plat::now();
     xResult.append(maskSecrets(GetNowTime8() + u' ' + xCaption + u"idHttp httpGet:"_s + xUrl));
@@ -151,8 +152,8 @@ bool TdmBase::httpGet(const QString &xCaption, const QString &xUrl, QString &xRe
     const plat::net::HttpReply reply = plat::net::perform(request);
     if (!reply.ok()) {
         const QString error = reply.failureText();
-        xResult.append(maskSecrets(GetNowTime8() + u" httpPost 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s
-            + xUrl + u' ' + error));
+        xResult.append(maskSecrets(GetNowTime8() + u" httpPost 意外中斷 秒數:"_s + secondsSince(start)
+            + u"  "_s + xUrl + u' ' + error));
         if (error.contains(u"404 Not Found"_s))
             Glb->ErrMsg = u"404 Not Found"_s;
         return false;
@@ -189,7 +190,7 @@ bool TdmBase::httpPost2(const QString &xCaption, const QString &xUrl, const QStr
         } else {
             const QString error = reply.failureText();
             xResponseText = error.contains(u"Connect timed out"_s) ? u"XXX 連線逾時.call httpPost2:"_s + error
-                                                                    : u"XXX call httpPost2:"_s + error;
+                                                                   : u"XXX call httpPost2:"_s + error;
         }
         xResult.append(maskSecrets(GetNowTime8() + u" httpPost 秒數:"_s + secondsSince(start)
             + u" POST 後回應:  "_s + xResponseText));
@@ -229,8 +230,8 @@ bool TdmBase::curlPost(const QString &xCaption, const QString &xUrl, const QStri
             + u" POST 後回應:  "_s + listText(xResponse)));
         return result;
     } catch (const std::exception &e) {
-        xResult.append(maskSecrets(
-            GetNowTime8() + u" curlPost 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s + plat::errorText(e)));
+        xResult.append(maskSecrets(GetNowTime8() + u" curlPost 意外中斷 秒數:"_s + secondsSince(start)
+            + u"  "_s + plat::errorText(e)));
         return false;
     }
 }
@@ -263,8 +264,8 @@ bool TdmBase::curlPost2(const QString &xCaption, const QString &xUrl, const QStr
         xResult.append(maskSecrets(GetNowTime8() + u" curlPost2 秒數:"_s + secondsSince(start)
             + u" POST 後回應:  "_s + listText(xResponse)));
     } catch (const std::exception &e) {
-        xResult.append(maskSecrets(
-            GetNowTime8() + u" curlPost2 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s + plat::errorText(e)));
+        xResult.append(maskSecrets(GetNowTime8() + u" curlPost2 意外中斷 秒數:"_s + secondsSince(start)
+            + u"  "_s + plat::errorText(e)));
     }
     return result;
 }
@@ -299,15 +300,15 @@ bool TdmBase::curlGet(const QString &xCaption, const QString &xUrl, const QStrin
             text.replace(u"\\r\\n"_s, u"\r"_s);
             xResponse = StringListLines(text.trimmed());
         } else {
-            addResultError(
-                &xResult, maskSecrets(u"call curlPost.bat error.沒產生LOG:"_s + command), u"curlGet"_s, false);
+            addResultError(&xResult, maskSecrets(u"call curlPost.bat error.沒產生LOG:"_s + command),
+                u"curlGet"_s, false);
         }
         xResult.append(maskSecrets(GetNowTime8() + u" curlPost 秒數:"_s + secondsSince(start)
             + u" POST 後回應:  "_s + listText(xResponse)));
         return true;
     } catch (const std::exception &e) {
-        xResult.append(maskSecrets(
-            GetNowTime8() + u" curlPost 意外中斷 秒數:"_s + secondsSince(start) + u"  "_s + plat::errorText(e)));
+        xResult.append(maskSecrets(GetNowTime8() + u" curlPost 意外中斷 秒數:"_s + secondsSince(start)
+            + u"  "_s + plat::errorText(e)));
         return false;
     }
 }
@@ -326,7 +327,8 @@ bool TdmBase::checkNodejsServer(
         addResultError(&meResult, xHost + u" node服務未啟動! "_s, xPrid, false);
         return false;
     } catch (const std::exception &e) {
-        addResult(&meResult, GetNowTime8() + u"XXX 取得node服務"_s + xHost + u" 錯誤: "_s + plat::errorText(e));
+        addResult(
+            &meResult, GetNowTime8() + u"XXX 取得node服務"_s + xHost + u" 錯誤: "_s + plat::errorText(e));
         return false;
     }
 }
@@ -338,7 +340,7 @@ bool TdmBase::RestLoginIn(const QString &xDBName, const QString &xUserID, const 
         Glb->CustomID = xCustomID;
         SQLSelect = u" SELECT * FROM SYSUser WHERE UserID=:A "_s;
         PrepareSQL(&qrySys, SQLSelect, false);
-        RunSQL(&qrySys, QVariantList{xUserID}, 0, false);
+        RunSQL(&qrySys, QVariantList { xUserID }, 0, false);
         if (qrySys.isEmpty())
             return false;
         if (!isAuto && qrySys.fieldByName(u"Password"_s).asString() != xPassword)
@@ -366,22 +368,13 @@ QString TdmBase::jobJson2Xml(QDomDocument *xXMLDoc, const QString &xStr)
     *xXMLDoc = QDomDocument();
     QDomElement root = xXMLDoc->createElement(u"ReportOption"_s);
     xXMLDoc->appendChild(root);
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(xStr.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isArray())
-        throw plat::Error(u"jobJson2Xml: not a JSON array: "_s + parseError.errorString());
-    for (const QJsonValue &item : document.array()) {
-        const QJsonObject o = item.toObject();
-        const auto text = [&](const QString &key) { return o.value(key).toVariant().toString(); };
-        const QString name = text(u"name"_s);
-        QDomElement element = xXMLDoc->createElement(name);
-        if (element.isNull() || name.isEmpty())
-            throw plat::Error(u"jobJson2Xml: invalid element name \""_s + name + u'"');
-        element.setAttribute(u"Caption"_s, text(u"caption"_s));
-        element.setAttribute(u"PS"_s, text(u"ps"_s));
-        element.setAttribute(u"Kind"_s, text(u"kind"_s));
-        element.setAttribute(u"Type"_s, text(u"type"_s));
-        element.appendChild(xXMLDoc->createTextNode(text(u"data"_s)));
+    for (const JobJsonItem &item : ParseJobJson(xStr)) {
+        QDomElement element = xXMLDoc->createElement(item.name);
+        element.setAttribute(u"Caption"_s, item.caption);
+        element.setAttribute(u"PS"_s, item.ps);
+        element.setAttribute(u"Kind"_s, item.kind);
+        element.setAttribute(u"Type"_s, item.type);
+        element.appendChild(xXMLDoc->createTextNode(item.data));
         root.appendChild(element);
     }
     return xXMLDoc->toString();
@@ -405,7 +398,8 @@ bool TdmBase::json2Field(const QString &, const QJsonObject *LJSONObject, TDataS
         else if (it.value().isDouble())
             value = it.value().toVariant().toString();
         else if (it.value().isArray() || it.value().isObject())
-            value = QString::fromUtf8(QJsonDocument::fromVariant(it.value().toVariant()).toJson(QJsonDocument::Compact));
+            value = QString::fromUtf8(
+                QJsonDocument::fromVariant(it.value().toVariant()).toJson(QJsonDocument::Compact));
         const auto type = field->dataType();
         if ((type == plat::db::FieldType::String || type == plat::db::FieldType::WideString
                 || type == plat::db::FieldType::FixedChar)

@@ -43,7 +43,7 @@ class TXLSAdapter;
 namespace plat {
 class Workbook;
 class TemplateReport;
-}
+} // namespace plat
 using TFlexCelImport = plat::Workbook;
 class TImageList;
 
@@ -115,6 +115,24 @@ public:
         (void)xValue;
         return false;
     }
+    // The value as the control holds it, before any check, as a job option reads it
+    // (combo: item index + 1; check box: "Y"/"N"; range: from + "～" + to; multi-select:
+    // the values joined by ","; the others: the text).
+    virtual QString optionText() const
+    {
+        const QString kind = className();
+        if (kind.compare(u"TztComboBox", Qt::CaseInsensitive) == 0
+            || kind.compare(u"TComboBox", Qt::CaseInsensitive) == 0)
+            return QString::number(itemIndex() + 1);
+        if (kind.compare(u"TztCheckBox", Qt::CaseInsensitive) == 0
+            || kind.compare(u"TCheckBox", Qt::CaseInsensitive) == 0)
+            return checked() ? QStringLiteral("Y") : QStringLiteral("N");
+        if (kind.compare(u"TZTRange", Qt::CaseInsensitive) == 0)
+            return valueA() + QString(QChar(0xFF5E)) + valueB();
+        if (kind.compare(u"TztMultiSelect", Qt::CaseInsensitive) == 0)
+            return chosenValues().join(u',');
+        return text();
+    }
     // True when the condition holds a value (a required control must).
     virtual bool hasValue() const
     {
@@ -123,6 +141,9 @@ public:
     }
     // Marks the control as required (its colour); the form keeps the list itself.
     virtual void setRequired(bool xRequired) { (void)xRequired; }
+    // The caption and the value type a job gives its condition (controls without them ignore them).
+    virtual void setCaption(const QString &xCaption) { (void)xCaption; }
+    virtual void setValueType(TValueType xType) { (void)xType; }
 };
 
 // What DoGetParam shows in a grid: its size and its cells, row by row.
@@ -294,7 +315,8 @@ public:
     // A creation script with its bracketed text types in the given character mode, trimmed.
     static QString AdjustTextTypes(const QString &xScript, bool xIsUnicode);
     // The create texts of the SQL functions for a date kind and separator, in installation order.
-    static QList<std::pair<QString, QString>> SQLFunctionTexts(const QString &xDateKind, const QString &xSymbol);
+    static QList<std::pair<QString, QString>> SQLFunctionTexts(
+        const QString &xDateKind, const QString &xSymbol);
 
     // ----- message log, result lines, message boxes and texts
     bool SetSysmsg(const QString &xProgID, const QString &xCompanyID, const QString &xUserID,
@@ -579,7 +601,6 @@ private:
     QString dataFile(const QString &name) const;
 
 public:
-
     // ----- REST request handlers (the reply text)
     QString RESTJobInsert(const QString &xDate, const QString &xTime, const QString &xDBName,
         const QString &xProgID, const QString &xKind, const QString &xUserID, const QString &xParam,
@@ -611,11 +632,11 @@ private:
     // Helpers of the REST handlers.
     bool restExeAllowed(const QString &xEXE);
     QString restRunSQL(const QString &xContent, const QString &xType, const QString &path, bool xShow);
-    bool restNumber(const QString &xType, const QString &xDate, const QString &xTable, const QString &xKeyFields,
-        const QStringList &keyFields, const QStringList &keyValues, QString &xNo, QString &xMessage);
+    bool restNumber(const QString &xType, const QString &xDate, const QString &xTable,
+        const QString &xKeyFields, const QStringList &keyFields, const QStringList &keyValues, QString &xNo,
+        QString &xMessage);
 
 public:
-
     // ----- attachments
     bool AttachFileCheckIn(const QString &xPrid, const QString &xKeyValues, const QString &xCompanyID,
         const QString &xDBName, const QString &xUserID, const QString &xCategory, const QString &KeyFields,
@@ -632,7 +653,6 @@ private:
     std::shared_ptr<TDMSTierClient> FDocLibHolder;
 
 public:
-
 protected:
     // Every ADO query of the data module.
     QList<TADOQuery *> adoQueries();

@@ -7,8 +7,9 @@
 #include "core/NumberUtils.h"
 #include "core/SqlRunner.h"
 #include "data/dmBase.h"
-#include "forms/JobOptions.h"
+#include "forms/FormOptions.h"
 #include "forms/MainFormDispatch.h"
+#include "jobs/ProgramRights.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
@@ -128,41 +129,17 @@ bool TfrmBase::Init()
 
 void TfrmBase::SetPower()
 {
-    // Customers named in defaultLockCustom have the rights checked on every form.
-    const bool locked = !Glb->CustomID.isEmpty() && Glb->defaultLockCustom.contains(Glb->CustomID + u',');
-    if (!(CheckPower || locked) || !dm) {
-        QueryPower = AddPower = EditPower = DelPower = ConfirmPower = OutputPower = PricePower = true;
-        PriceReadOnlyPower = false;
-        return;
-    }
-    if (!readRights()) {
-        QueryPower = AddPower = EditPower = DelPower = ConfirmPower = OutputPower = PricePower = false;
-        PriceReadOnlyPower = false;
-    }
-}
-
-bool TfrmBase::readRights()
-{
-    const bool found = dm->JustDoSQL(&qryUty, u"SELECT * FROM ADMMG WHERE MG001=:MG001 AND MG002=:MG002 "_s,
-                           QVariantList { dm->FUserID, PRID }, 0, false, false)
-        && !qryUty.isEmpty();
-    if (!found) {
-        qryUty.close();
-        return false;
-    }
-    auto granted = [this](const char *column) {
-        return qryUty.fieldByName(QString::fromLatin1(column)).asString() == u"Y";
-    };
-    QueryPower = granted("MG003");
-    AddPower = granted("MG004");
-    EditPower = granted("MG005");
-    DelPower = granted("MG006");
-    ConfirmPower = granted("MG007");
-    OutputPower = granted("MG008");
-    PricePower = granted("MG009");
-    PriceReadOnlyPower = granted("MG010");
-    qryUty.close();
-    return true;
+    ProgramRights rights = ProgramRights::all();
+    if (ProgramRights::checked(CheckPower) && dm)
+        rights = ProgramRights::read(*dm, dm->FUserID, PRID);
+    QueryPower = rights.Query;
+    AddPower = rights.Add;
+    EditPower = rights.Edit;
+    DelPower = rights.Del;
+    ConfirmPower = rights.Confirm;
+    OutputPower = rights.Output;
+    PricePower = rights.Price;
+    PriceReadOnlyPower = rights.PriceReadOnly;
 }
 
 void TfrmBase::FormShow()
@@ -265,8 +242,8 @@ QString TfrmBase::GetSysValue(const QString &xName)
 {
     int number = -1;
     const QString name = plat::trim(xName);
-    if (name.size() != 6 || !name.startsWith(u"SYS", Qt::CaseInsensitive) || !plat::tryStrToInt(name.mid(3), number)
-        || number < 0) {
+    if (name.size() != 6 || !name.startsWith(u"SYS", Qt::CaseInsensitive)
+        || !plat::tryStrToInt(name.mid(3), number) || number < 0) {
         ShowMessage(u"GetSysValue Error:"_s + xName);
         return QString();
     }
@@ -335,7 +312,7 @@ bool TfrmBase::isDispatcherRun()
 bool TfrmBase::CheckRequiredControls(const QString &xNames)
 {
     for (const QString &name : xNames.split(u',', Qt::SkipEmptyParts)) {
-        ConditionControl *control = JobOptions::findControl(this, plat::trim(name));
+        ConditionControl *control = FormOptions::findControl(this, plat::trim(name));
         if (!control || control->hasValue())
             continue;
         addResult(u"XXX "_s + control->caption() + u" 不可空白"_s);
@@ -439,7 +416,8 @@ bool TfrmBase::MyShowChild(const QString &xForm, bool xDialog)
     return main->MyShowChild(xForm, xDialog);
 }
 
-void TfrmBase::CallWorkBrowse(const QString &xPRID, const QString &xCaption, const QString &xSQLWhere, bool xDialog)
+void TfrmBase::CallWorkBrowse(
+    const QString &xPRID, const QString &xCaption, const QString &xSQLWhere, bool xDialog)
 {
     if (!CallWork)
         return;
@@ -451,7 +429,8 @@ void TfrmBase::CallWorkBrowse(const QString &xPRID, const QString &xCaption, con
     MyShowChild(xCaption.isEmpty() ? u'(' + xPRID + u')' : xCaption, xDialog);
 }
 
-void TfrmBase::CallWorkInsert(const QString &xPRID, const QString &xCaption, const QString &xDefault, bool xDialog)
+void TfrmBase::CallWorkInsert(
+    const QString &xPRID, const QString &xCaption, const QString &xDefault, bool xDialog)
 {
     if (!CallWork)
         return;
@@ -497,7 +476,8 @@ bool TfrmBase::CallWorkQuery(const QString &xAction, const QString &xPRID, const
     return callProgram(xPRID, xCaption, true, xMsg);
 }
 
-bool TfrmBase::CallWorkBatch(const QString &xPRID, const QString &xCaption, const QString &xDefaultValue, QString &xMsg)
+bool TfrmBase::CallWorkBatch(
+    const QString &xPRID, const QString &xCaption, const QString &xDefaultValue, QString &xMsg)
 {
     if (!CallWork)
         return false;
@@ -543,15 +523,16 @@ bool TfrmBase::httpPost(const QString &xCaption, const QString &xUrl, QString &x
     return dm->httpPost(xCaption, xUrl, xResponseText, cPost, xResult, xResJson, xSecond);
 }
 
-QString TfrmBase::DoMySendMail(const QString &xFromEMail, const QString &xSysManagerEMail, const QString &xToEMail,
-    const QString &xCCEmail, const QString &xBccEMail, const QString &xSubject, const QString &xHost,
-    const QString &xFileName, const QString &xBody, bool xHtml)
+QString TfrmBase::DoMySendMail(const QString &xFromEMail, const QString &xSysManagerEMail,
+    const QString &xToEMail, const QString &xCCEmail, const QString &xBccEMail, const QString &xSubject,
+    const QString &xHost, const QString &xFileName, const QString &xBody, bool xHtml)
 {
-    return dm->DoMySendMail(
-        xFromEMail, xSysManagerEMail, xToEMail, xCCEmail, xBccEMail, xSubject, xHost, xFileName, xBody, xHtml);
+    return dm->DoMySendMail(xFromEMail, xSysManagerEMail, xToEMail, xCCEmail, xBccEMail, xSubject, xHost,
+        xFileName, xBody, xHtml);
 }
 
-bool TfrmBase::DoDataSet2Flex(TDataSet *xResult, plat::Workbook *xFlexCelImport, const QString &xFile, bool xIsOpen)
+bool TfrmBase::DoDataSet2Flex(
+    TDataSet *xResult, plat::Workbook *xFlexCelImport, const QString &xFile, bool xIsOpen)
 {
     return dm->DoDataSet2Flex(xResult, xFlexCelImport, xFile, xIsOpen);
 }
@@ -560,7 +541,7 @@ bool TfrmBase::DoDataSet2Flex(TDataSet *xResult, plat::Workbook *xFlexCelImport,
 
 QList<ConditionControl *> TfrmBase::ConditionControls() const
 {
-    return JobOptions::controls(this);
+    return FormOptions::controls(this);
 }
 
 void TfrmBase::SaveConditions()
@@ -568,7 +549,7 @@ void TfrmBase::SaveConditions()
     const QString section = PRID + FSubId;
     for (ConditionControl *control : ConditionControls())
         if (control->tag() == 0)
-            WriteProgramIni(section, control->componentName(), JobOptions::optionValue(*dm, control));
+            WriteProgramIni(section, control->componentName(), FormOptions::optionValue(*dm, control));
 }
 
 bool TfrmBase::LoadConditions()
@@ -580,7 +561,7 @@ bool TfrmBase::LoadConditions()
         if (control->tag() != 0)
             continue;
         const QString value = ReadProgramIni(section, control->componentName(), missing);
-        if (value != missing && JobOptions::setValue(control, value))
+        if (value != missing && FormOptions::setValue(control, value))
             restored = true;
     }
     return restored;

@@ -107,8 +107,8 @@ public:
     bool RunSQL(TADOQuery *xWhichQuery, const QVariant &xTerms, int xStart, bool xShowMessage);
     // Client datasets: the error line only.
     bool RunSQL(TztClientDataSet *xWhichQuery, const QVariant &xTerms, int xStart, bool xShowMessage);
-    bool JustDoSQL(TADOQuery *xWhichQuery, const QString &xSql, const QVariant &xTerms, int xStart,
-        bool xShowMessage);
+    bool JustDoSQL(
+        TADOQuery *xWhichQuery, const QString &xSql, const QVariant &xTerms, int xStart, bool xShowMessage);
     bool JustDoSQL(TztClientDataSet *xWhichQuery, const QString &xSql, const QVariant &xTerms, int xStart,
         bool xShowMessage);
 
@@ -147,8 +147,8 @@ public:
     bool KeyCheck(TField *xField, const QString &xCheckName, const QString &xCheckType,
         const QString &xAllKeys, const QString &xShow);
     bool CheckValue0(const QString &xKind, const QString &xID, const QVariant &xOpt, QVariant &xOut);
-    bool ReferValue(TField *xField, const QString &xKind, const QString &xID, const QVariant &xOpt,
-        QVariant &xOut);
+    bool ReferValue(
+        TField *xField, const QString &xKind, const QString &xID, const QVariant &xOpt, QVariant &xOut);
     bool FieldCheck(const QString &xKind, const QString &xItem, const QVariant &xValues, QVariant &xOut,
         int xColumn, const QString &xShow);
     bool QueryData1(const QString &xKind, const QString &xItem, const QVariant &xValues, QVariant &xOut);
@@ -156,8 +156,8 @@ public:
     bool GetOpenWin(const QString &xMainTable, const QString &xItem);
 
     // ----- lookup windows
-    QVariant F2OpenWin(const QString &xMain, const QString &xID, const QVariant &mData, const QString &xStr,
-        bool xMulti);
+    QVariant F2OpenWin(
+        const QString &xMain, const QString &xID, const QVariant &mData, const QString &xStr, bool xMulti);
     bool F2WinData(TField *xField, const QString &xMain, const QString &xID, const QVariant &xValue);
     void F2WinDatas(TField *xField, const QString &xFields, const QString &xMain, const QString &xID,
         const QVariant &xValue, bool xMulti, bool xDefault);
@@ -169,22 +169,25 @@ public:
 
     // ----- calls to other programs (the call record and the main form's dispatch)
     virtual bool MyShowChild(const QString &xForm, bool xDialog);
-    void CallWorkBrowse(const QString &xPRID, const QString &xCaption, const QString &xSQLWhere, bool xDialog);
-    virtual void CallWorkInsert(const QString &xPRID, const QString &xCaption, const QString &xDefault,
-        bool xDialog);
+    void CallWorkBrowse(
+        const QString &xPRID, const QString &xCaption, const QString &xSQLWhere, bool xDialog);
+    virtual void CallWorkInsert(
+        const QString &xPRID, const QString &xCaption, const QString &xDefault, bool xDialog);
     bool CallWorkQuery(const QString &xAction, const QString &xPRID, const QString &xCaption,
         const QString &xDefaultValue, QString &xMsg);
-    bool CallWorkBatch(const QString &xPRID, const QString &xCaption, const QString &xDefaultValue, QString &xMsg);
+    bool CallWorkBatch(
+        const QString &xPRID, const QString &xCaption, const QString &xDefaultValue, QString &xMsg);
     bool CallWorkPrint(const QString &xAction, const QString &xSubAction, const QString &xPRID,
         const QString &xCaption, const QString &xDefaultValue, QString &xMsg, const QString &xFileName);
 
     // ----- the data module's services
-    bool httpPost(const QString &xCaption, const QString &xUrl, QString &xResponseText, const QStringList &cPost,
-        QStringList &xResult, QStringList *xResJson, int xSecond);
+    bool httpPost(const QString &xCaption, const QString &xUrl, QString &xResponseText,
+        const QStringList &cPost, QStringList &xResult, QStringList *xResJson, int xSecond);
     QString DoMySendMail(const QString &xFromEMail, const QString &xSysManagerEMail, const QString &xToEMail,
         const QString &xCCEmail, const QString &xBccEMail, const QString &xSubject, const QString &xHost,
         const QString &xFileName, const QString &xBody, bool xHtml);
-    bool DoDataSet2Flex(TDataSet *xResult, plat::Workbook *xFlexCelImport, const QString &xFile, bool xIsOpen);
+    bool DoDataSet2Flex(
+        TDataSet *xResult, plat::Workbook *xFlexCelImport, const QString &xFile, bool xIsOpen);
 
     // ----- saved conditions: the condition controls' option values in the INI
     // section PRID + FSubId, one key per control name
@@ -219,12 +222,11 @@ protected:
 private:
     bool m_shown = false;
     QStringList m_lines; // the result list of a form without memo
-    bool readRights();
     bool callProgram(const QString &xPRID, const QString &xCaption, bool xDialog, QString &xMsg);
 };
 
 // Constructs a form and runs its creation (FormCreate, hence Init).
-template <class T, class... Args> T *CreateForm(QWidget *owner, Args &&...args)
+template<class T, class... Args> T *CreateForm(QWidget *owner, Args &&...args)
 {
     T *form = new T(owner, std::forward<Args>(args)...);
     form->FormCreate();

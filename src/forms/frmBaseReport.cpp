@@ -4,7 +4,7 @@
 #include "core/CallWork.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
-#include "forms/JobOptions.h"
+#include "forms/FormOptions.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
@@ -150,8 +150,9 @@ QString TfrmBaseReport::printerSettingKey() const
 void TfrmBaseReport::InitPRID()
 {
     // Read without creating the parameter: only "存設定" writes it.
-    if (dm && dm->JustDoSQL(&qryUty, u"SELECT KB002 FROM CMSKB WHERE KB001=:KB001 "_s,
-                  QVariantList { printerSettingKey() }, 0, false, false)) {
+    if (dm
+        && dm->JustDoSQL(&qryUty, u"SELECT KB002 FROM CMSKB WHERE KB001=:KB001 "_s,
+            QVariantList { printerSettingKey() }, 0, false, false)) {
         if (!qryUty.isEmpty())
             FDefaultPrinter = plat::trim(qryUty.field(0)->asString());
         qryUty.close();
@@ -239,13 +240,15 @@ bool TfrmBaseReport::LoadFmt()
     const qsizetype open = item.indexOf(u'(');
     const qsizetype shut = open < 0 ? -1 : item.indexOf(u')', open + 1);
     const QString type = shut < 0 ? QString() : item.mid(open + 1, shut - open - 1).trimmed().toUpper();
-    const QString name = type.isEmpty() ? QString(ReportID + u".FR3"_s) : QString(ReportID + u'_' + type + u".FR3"_s);
+    const QString name
+        = type.isEmpty() ? QString(ReportID + u".FR3"_s) : QString(ReportID + u'_' + type + u".FR3"_s);
     QString file;
     // A name that is not a plain file name never leaves the report folders.
     if (!name.contains(u'/') && !name.contains(u'\\')) {
         QString shared;
-        if (dm && dm->JustDoSQL(&qryUty, u"SELECT KB002 FROM CMSKB WHERE KB001=:KB001 "_s,
-                      QVariantList { u"_REPORT_PATH"_s }, 0, false, false)) {
+        if (dm
+            && dm->JustDoSQL(&qryUty, u"SELECT KB002 FROM CMSKB WHERE KB001=:KB001 "_s,
+                QVariantList { u"_REPORT_PATH"_s }, 0, false, false)) {
             if (!qryUty.isEmpty())
                 shared = plat::trim(qryUty.field(0)->asString());
             qryUty.close();
@@ -360,7 +363,8 @@ bool TfrmBaseReport::DoPrint(ReportOutput xOutput, const QString &xFileName)
     else
         done = outputReport(xOutput, xFileName);
     if (m_servingCall && CallWork
-        && (sameText(CallWork->subAction, u"DIRECTPRINT"_s) || sameText(CallWork->subAction, u"DIRECTMAIL"_s)))
+        && (sameText(CallWork->subAction, u"DIRECTPRINT"_s)
+            || sameText(CallWork->subAction, u"DIRECTMAIL"_s)))
         TimerClose->start();
     return done;
 }
@@ -384,7 +388,8 @@ bool TfrmBaseReport::outputReport(ReportOutput xOutput, const QString &xFileName
         case ReportOutput::Preview:
             // Without a screen the prepared pages are the preview.
             if (plat::messages().interactive())
-                previewReport(FPrepared, cboPrinterSelect->currentText(),
+                previewReport(
+                    FPrepared, cboPrinterSelect->currentText(),
                     [this](int page, const QString &) { onPagePrinted(page); }, this);
             return true;
         case ReportOutput::Printer:
@@ -426,7 +431,8 @@ bool TfrmBaseReport::sendToPrinter()
             return false;
         FPrepared.copies = qMax(1, printer->copyCount()); // the dialog's choice replaces the layout's
     }
-    if (!plat::report::printPages(FPrepared, *printer, [this](int page, const QString &) { onPagePrinted(page); }))
+    if (!plat::report::printPages(
+            FPrepared, *printer, [this](int page, const QString &) { onPagePrinted(page); }))
         return outputError(u"Cannot print on "_s + printer->printerName());
     return true;
 }
@@ -468,9 +474,9 @@ void TfrmBaseReport::SetCallWork()
     const QString subAction = CallWork->subAction.toUpper();
     if (!CallWork->defaultValue.isEmpty()) {
         QStringList refused;
-        JobOptions::apply(*dm, this, CallWork->defaultValue, u"ReportOption"_s, &refused);
+        FormOptions::apply(this, CallWork->defaultValue, u"ReportOption"_s, &refused);
         // The mail parameters of a mailed report travel among the default values.
-        for (const auto &[name, value] : JobOptions::parse(*dm, CallWork->defaultValue, u"ReportOption"_s)) {
+        for (const auto &[name, value] : FormOptions::parse(CallWork->defaultValue, u"ReportOption"_s)) {
             // The report type is the item number (from 1), as the option texts hold it.
             if (sameText(name, cboReportType->objectName()) && refused.contains(name)) {
                 const int item = plat::strToIntDef(plat::trim(value), 0);
@@ -543,12 +549,14 @@ void TfrmBaseReport::updateOwnQueueRow(const QString &xQueueKey)
     }
     if (date.isEmpty())
         return;
-    dm->ScheduleLog(date, time, PRID, u"報表"_s, CallWork->batchMessage, 9, CallWork->errors, CallWork->warnings);
+    dm->ScheduleLog(
+        date, time, PRID, u"報表"_s, CallWork->batchMessage, 9, CallWork->errors, CallWork->warnings);
     TADOQuery update(&dm->ADOConnection1);
     dm->JustDoSQL(&update,
         u" UPDATE ##SYSKA SET KA017=:KA017,KA018=:KA018 WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 "
         u"AND KA004=:KA004 "_s,
-        QVariantList { CallWork->commits, CallWork->rollbacks, date, time, dm->DBName, PRID }, 0, false, false);
+        QVariantList { CallWork->commits, CallWork->rollbacks, date, time, dm->DBName, PRID }, 0, false,
+        false);
 }
 
 void TfrmBaseReport::TimerCloseTimer()
@@ -578,7 +586,8 @@ void TfrmBaseReport::qryMainAfterOpen()
     auto attach = [this](const QString &names, void (TdmBase::*handler)(TField &, QString &, bool)) {
         for (const QString &name : names.split(u',', Qt::SkipEmptyParts))
             if (TField *field = qryMain.findField(plat::trim(name)))
-                field->onGetText = [this, handler](TField &f, QString &t, bool d) { (dm->*handler)(f, t, d); };
+                field->onGetText
+                    = [this, handler](TField &f, QString &t, bool d) { (dm->*handler)(f, t, d); };
     };
     attach(DateFields, &TdmBase::DateFieldGetText);
     attach(MonthFields, &TdmBase::YearMonthFieldGetText);

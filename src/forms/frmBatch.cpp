@@ -1,14 +1,11 @@
 #include "forms/frmBatch.h"
 
+#include "controls/ZtControls.h"
 #include "core/CallWork.h"
-#include "core/Messages.h"
 #include "core/NowTexts.h"
-#include "core/TextUtils.h"
 #include "data/dmBase.h"
-#include "forms/JobOptions.h"
-#include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
+#include "forms/FormOptions.h"
+#include "jobs/BatchJob.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 
@@ -20,71 +17,15 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Resets the running state however the run ends.
-class RunScope {
-public:
-    RunScope(bool &running, QPushButton *stop) : m_running(running), m_stop(stop)
-    {
-        m_running = true;
-        m_stop->setVisible(true);
-    }
-    ~RunScope()
-    {
-        m_running = false;
-        m_stop->setVisible(false);
-        plat::messages().setWaitCursor(false);
-    }
-    RunScope(const RunScope &) = delete;
-    RunScope &operator=(const RunScope &) = delete;
-
-private:
-    bool &m_running;
-    QPushButton *m_stop;
-};
-
-// "##" and "$$" of a query's lines expanded; the parameters keep their values.
-void expandMacros(TADOQuery &query, const QString &systemDB, const QString &companyDB)
+TfrmBatch::TfrmBatch(QWidget *parent, TdmBase *xDm) : TfrmBase(parent, xDm)
 {
-    QStringList lines = query.sqlLines();
-    bool changed = false;
-    auto expand = [&](QString &line, const QString &macro, const QString &database) {
-        if (!line.contains(macro))
-            return;
-        line = ReplaceAll(line, macro, database.trimmed().isEmpty() ? QString() : database + u".."_s, true);
-        changed = true;
-    };
-    for (QString &line : lines) {
-        expand(line, u"$$"_s, companyDB);
-        expand(line, u"##"_s, systemDB);
-    }
-    if (!changed)
-        return;
-    std::vector<plat::db::Parameter> saved;
-    for (int i = 0; i < query.parameters().count(); ++i)
-        saved.push_back(query.parameters()[i]);
-    query.setSQL(lines.join(u"\r\n"_s));
-    if (query.parameters().count() == int(saved.size()))
-        for (int i = 0; i < query.parameters().count(); ++i)
-            query.parameters()[i] = saved[size_t(i)];
-}
-
-} // namespace
-
-TfrmBatch::TfrmBatch(QWidget *parent, TdmBase *xDm) : TfrmBase(parent, xDm), FqryTemp(QVariantList {})
-{
-    for (TADOQuery *query : { &qryMain, &qryTemp, &qryOther })
-        query->connection = &BatchConnect;
-    qryMain.name = u"qryMain"_s;
-    qryTemp.name = u"qryTemp"_s;
-    qryOther.name = u"qryOther"_s;
     buildLayout();
 }
 
@@ -153,34 +94,107 @@ void TfrmBatch::buildLayout()
     connect(btnStop, &QPushButton::clicked, this, [this] { RequestStop(); });
 }
 
-// ----- initialisation and the call record
+// ----- the job
 
-bool TfrmBatch::connectBatch()
+void TfrmBatch::SetJob(std::unique_ptr<BatchJob> xJob)
 {
-    try {
-        BatchConnect.close();
-        BatchConnect.setConnectionString(
-            dm->MyConnectionString.isEmpty() ? dm->ADOConnection1.connectionString() : dm->MyConnectionString);
-        BatchConnect.open();
-        if (Glb->SQLType != dtACCESS && !dm->DBName.isEmpty())
-            BatchConnect.execute(u" USE ["_s + QString(dm->DBName).replace(u"]"_s, u"]]"_s) + u']');
-        return true;
-    } catch (const std::exception &e) {
-        ShowMessage(u"XXX 公司別資料庫連結失敗:"_s + dm->DBName + u' ' + plat::errorText(e));
-        return false;
+    m_job = std::move(xJob);
+    if (!m_job)
+        return;
+    BatchJob &job = *m_job;
+    if (!job.Caption.isEmpty())
+        setWindowTitle(job.Caption);
+    if (!job.PRID.isEmpty())
+        PRID = job.PRID;
+    CheckPower = CheckPower || job.CheckPower;
+    IsReBuildSQL = job.IsReBuildSQL;
+    for (const JobCondition &condition : job.Conditions())
+        if (ConditionControl *control = FormOptions::findControl(this, condition.name)) {
+            if (!condition.caption.isEmpty())
+                control->setCaption(condition.caption);
+            control->setValueType(condition.type);
+            control->setRequired(condition.required);
+        }
+    applyDefaults(false, {});
+    setRequiredFields(job.RequiredFields);
+
+    job.OnResultLine = [this](const QString &line) { meResult->appendPlainText(line); };
+    job.OnResultCleared = [this] { meResult->clear(); };
+    job.OnProgress = [this](int value, int max) {
+        ProgressBar1->setVisible(max >= 0);
+        if (max >= 0) {
+            ProgressBar1->setRange(0, max);
+            ProgressBar1->setValue(value);
+        }
+    };
+    job.OnIdle = [this] { keepWindowAlive(); };
+    job.OnConditionsAccepted = [this] {
+        SaveConditions();
+        PageControl1->setCurrentWidget(tsResult);
+    };
+}
+
+// The declared defaults into their controls; xChangedOnly: only those that differ from xBefore.
+void TfrmBatch::applyDefaults(bool xChangedOnly, const QStringList &xBefore)
+{
+    const QList<JobCondition> &conditions = m_job->Conditions();
+    for (qsizetype i = 0; i < conditions.size(); ++i) {
+        const JobCondition &condition = conditions[i];
+        if (xChangedOnly && i < xBefore.size() && xBefore[i] == condition.defaultValue)
+            continue;
+        if (condition.defaultValue.isEmpty() && !xChangedOnly)
+            continue;
+        if (ConditionControl *control = FormOptions::findControl(this, condition.name))
+            FormOptions::setValue(control, condition.defaultValue);
     }
+}
+
+bool TfrmBatch::IsRunning() const
+{
+    return m_job && m_job->IsRunning();
+}
+
+void TfrmBatch::RequestStop()
+{
+    if (m_job)
+        m_job->RequestStop();
+}
+
+QString TfrmBatch::RequiredFields() const
+{
+    return m_job ? m_job->RequiredFields : QString();
+}
+
+void TfrmBatch::setRequiredFields(const QString &xNames)
+{
+    if (!m_job)
+        return;
+    for (const QString &name : m_job->RequiredFields.split(u',', Qt::SkipEmptyParts))
+        if (ConditionControl *control = FormOptions::findControl(this, name))
+            control->setRequired(false);
+    m_job->RequiredFields = xNames;
+    for (const QString &name : xNames.split(u',', Qt::SkipEmptyParts))
+        if (ConditionControl *control = FormOptions::findControl(this, name))
+            control->setRequired(true);
 }
 
 bool TfrmBatch::Init()
 {
-    if (!connectBatch())
-        return false;
-    FHaveMainSQL = true;
-    FCommits = FRollBacks = FErrors = FWarnings = 0;
-    DateType = QString::number(Glb->DateKind);
-    DateSign = Glb->DateSymbol;
     PageControl1->setCurrentWidget(ts01);
-    return TfrmBase::Init();
+    if (!TfrmBase::Init())
+        return false;
+    if (!m_job)
+        return true;
+    m_job->PRID = PRID;
+    m_job->TakeContext();
+    // The defaults that come from the database replace what the controls hold.
+    QStringList before;
+    for (const JobCondition &condition : m_job->Conditions())
+        before.append(condition.defaultValue);
+    if (!m_job->Prepare(false))
+        return false;
+    applyDefaults(true, before);
+    return true;
 }
 
 void TfrmBatch::FormShow()
@@ -191,14 +205,14 @@ void TfrmBatch::FormShow()
     // The call is served once: the record must not drive the next form opened.
     const QString options = CallWork->defaultValue;
     CallWork->action.clear();
-    JobOptions::apply(*dm, this, options, u"BatchOption"_s);
+    FormOptions::apply(this, options, u"BatchOption"_s);
     DoExecuteBatch(true, false);
     close();
 }
 
 void TfrmBatch::closeEvent(QCloseEvent *event)
 {
-    if (m_running) {
+    if (IsRunning()) {
         RequestStop();
         event->ignore();
         return;
@@ -206,287 +220,38 @@ void TfrmBatch::closeEvent(QCloseEvent *event)
     TfrmBase::closeEvent(event);
 }
 
-void TfrmBatch::setRequiredFields(const QString &xNames)
-{
-    for (const QString &name : m_requiredFields.split(u',', Qt::SkipEmptyParts))
-        if (ConditionControl *control = JobOptions::findControl(this, name))
-            control->setRequired(false);
-    m_requiredFields = xNames;
-    for (const QString &name : m_requiredFields.split(u',', Qt::SkipEmptyParts))
-        if (ConditionControl *control = JobOptions::findControl(this, name))
-            control->setRequired(true);
-}
-
 TDataSet *TfrmBatch::FindDataSet(const QString &xName)
 {
-    for (TADOQuery *query : { &qryMain, &qryTemp, &qryOther })
-        if (query->name.compare(xName, Qt::CaseInsensitive) == 0)
-            return query;
-    return nullptr;
+    return m_job ? m_job->FindQuery(xName) : nullptr;
 }
-
-// ----- the driver
 
 bool TfrmBatch::DoExecuteBatch(bool xClearResult, bool)
 {
-    if (m_running)
+    if (!m_job || m_job->IsRunning())
         return false;
-    RunScope scope(m_running, btnStop);
-    m_stopRequested = false;
+    BatchJob &job = *m_job;
+    job.PRID = PRID;
+    job.Caption = windowTitle();
+    job.FUserID = FUserID;
+    job.FCompanyID = FCompanyID;
+    job.FDBName = FDBName;
+    job.SaveLog = chkLog->isChecked();
+    job.DispatcherRun = isDispatcherRun();
     // A job started as a program of its own by the dispatcher writes its own queue row.
-    const QString queueKey = CallWork && CallWork->isCallOtherWork ? CallWork->batchMessage : QString();
-    if (xClearResult)
-        clearResult();
-    FCommits = FRollBacks = FErrors = FWarnings = 0;
-    FStartTime = plat::now();
-    if (!ExtractOption()) {
-        ShowMessage(u"條件解析錯誤!"_s);
-        addResult(u"XXX 條件解析錯誤!"_s);
-        FErrors = int(resultText().count(u"XXX"_s));
-        copyToCallWork();
-        return false;
-    }
-    plat::messages().setWaitCursor(true);
-    try {
-        MakeMainSQL();
-    } catch (const plat::Abort &) {
-        copyToCallWork();
-        return false;
-    } catch (const std::exception &e) {
-        addResultError(plat::errorText(e));
-        copyToCallWork();
-        return false;
-    }
-    SaveConditions();
-    PageControl1->setCurrentWidget(tsResult);
-    if (FHaveMainSQL && plat::trim(qryMain.sqlText()).isEmpty()) {
-        addResult(u"未指定SQL命令"_s);
-        copyToCallWork();
-        return false;
-    }
-    bool ok = true;
-    try {
-        if (FHaveMainSQL)
-            runPerRow();
-        else
-            runFree();
-    } catch (const plat::Abort &) {
-        ok = false;
-    } catch (const std::exception &e) {
-        ok = false;
-        addResultError(plat::errorText(e));
-    }
-    finishRun(queueKey);
-    return ok;
-}
-
-void TfrmBatch::runFree()
-{
-    OnBatchEnter();
-    SelfBatch();
-    OnBatchExit();
-}
-
-void TfrmBatch::runPerRow()
-{
-    expandMacros(qryMain, Glb->SYSDBName, dm->DBName);
-    qryMain.open();
-    qryMain.first();
-    OnBatchEnter();
-    if (qryMain.isEmpty()) {
-        addResult(MsgStr(u"B"_s, u"100017"_s, u"無符合之資料!!"_s));
-        return;
-    }
-    StatusStart(0, PRID, qryMain.recordCount(), 0);
-    for (qryMain.first(); !qryMain.eof(); qryMain.next()) {
-        keepWindowAlive();
-        if (m_stopRequested) {
-            addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
-            break;
-        }
-        try {
-            if (BeforeOneBatch()) {
-                OnOneBatch();
-                AfterOneBatch();
-            }
-        } catch (const std::exception &e) {
-            addResultError(u"BeforeOneBatch or AfterOneBatch Error!!"_s + plat::errorText(e));
-        }
-        StatusProcess();
-    }
-    ProgressBar1->setVisible(false);
-    OnBatchExit();
-}
-
-void TfrmBatch::OnOneBatch()
-{
-    BatchConnect.beginTrans();
-    try {
-        DoOneBatch();
-        BatchConnect.commitTrans();
-        if (FIsAffected)
-            ++FCommits;
-    } catch (const std::exception &e) {
-        if (BatchConnect.inTransaction())
-            BatchConnect.rollbackTrans();
-        ++FRollBacks;
-        addResultError(u" OnOneBatch RollBack !!"_s + plat::errorText(e));
-    }
-}
-
-bool TfrmBatch::DoOtherBatch()
-{
-    BatchConnect.beginTrans();
-    try {
-        OtherBatch();
-        BatchConnect.commitTrans();
-        ++FCommits;
-        return true;
-    } catch (const std::exception &e) {
-        if (BatchConnect.inTransaction())
-            BatchConnect.rollbackTrans();
-        ++FRollBacks;
-        addResult(u"XXX DoOtherBatch RollBack !!"_s + plat::errorText(e));
-        return false;
-    }
-}
-
-void TfrmBatch::finishRun(const QString &xQueueKey)
-{
-    const QString conditions = conditionText();
-    if (!conditions.isEmpty())
-        addResult(conditions);
-    const QString text = resultText();
-    FErrors = int(text.count(u"XXX"_s));
-    FWarnings = int(text.count(u"WWW"_s));
-    const QString endTime = plat::now().toString(u"hh:mm:ss"_s);
-    addResult(FStartTime.toString(u"hh:mm:ss"_s) + u'~' + endTime + u" 處理結果 成功(Commits): "_s
-        + QString::number(FCommits) + u" 筆, 失敗(RollBacks): "_s + QString::number(FRollBacks) + u" 筆,錯誤:"_s
-        + QString::number(FErrors) + u"個,警告:"_s + QString::number(FWarnings) + u"個"_s);
-    addResult(u"========["_s + u"批次完成:"_s + windowTitle() + u']' + QString(30, u'='));
-    copyToCallWork();
-    if (!xQueueKey.isEmpty())
-        updateOwnQueueRow(xQueueKey);
-    if (chkLog->isChecked() && !dm->SetSysmsg(PRID, FCompanyID, FUserID, Glb->ComputerName, resultText()))
-        addResult(u"寫入訊息檔有誤(SYS.SYSMSG)"_s);
-}
-
-void TfrmBatch::copyToCallWork()
-{
-    if (!CallWork)
-        return;
-    CallWork->commits = FCommits;
-    CallWork->rollbacks = FRollBacks;
-    CallWork->errors = FErrors;
-    CallWork->warnings = FWarnings;
-    CallWork->batchMessage = resultText();
-}
-
-// The queue row of the key "KA001=<date>,KA002=<time>": finished, with the counts.
-void TfrmBatch::updateOwnQueueRow(const QString &xQueueKey)
-{
-    QString date, time;
-    for (const QString &part : xQueueKey.split(u',')) {
-        const QString item = plat::trim(part);
-        if (item.startsWith(u"KA001=", Qt::CaseInsensitive))
-            date = item.mid(6);
-        else if (item.startsWith(u"KA002=", Qt::CaseInsensitive))
-            time = item.mid(6);
-    }
-    if (date.isEmpty())
-        return;
-    dm->ScheduleLog(date, time, PRID, u"批次"_s, resultText(), 9, FErrors, FWarnings);
-    TADOQuery update(&dm->ADOConnection1);
-    dm->JustDoSQL(&update,
-        u" UPDATE ##SYSKA SET KA017=:KA017,KA018=:KA018 WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 "
-        u"AND KA004=:KA004 "_s,
-        QVariantList { FCommits, FRollBacks, date, time, dm->DBName, PRID }, 0, false, false);
-}
-
-QString TfrmBatch::conditionText()
-{
-    QStringList parts;
-    for (ConditionControl *control : ConditionControls())
-        if (control->tag() == 0)
-            parts.append(control->caption() + u'=' + JobOptions::optionValue(*dm, control));
-    return parts.isEmpty() ? QString() : u"條件:"_s + parts.join(u", "_s);
+    job.QueueKey = CallWork && CallWork->isCallOtherWork ? CallWork->batchMessage : QString();
+    job.Options = FormOptions::options(this);
+    btnStop->setVisible(true);
+    const auto done = qScopeGuard([this] {
+        btnStop->setVisible(false);
+        ProgressBar1->setVisible(false);
+    });
+    return job.Execute(xClearResult);
 }
 
 void TfrmBatch::keepWindowAlive()
 {
     if (isVisible())
         QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
-}
-
-// ----- the hooks' base behaviour
-
-bool TfrmBatch::ExtractOption()
-{
-    return CheckRequiredControls(m_requiredFields);
-}
-
-void TfrmBatch::MakeMainSQL()
-{
-    FFinalMessage.clear();
-    FCommits = FRollBacks = FErrors = FWarnings = 0;
-}
-
-void TfrmBatch::OnBatchEnter()
-{
-    FStartTime = plat::now();
-}
-
-bool TfrmBatch::BeforeOneBatch()
-{
-    FIsAffected = true;
-    return true;
-}
-
-// ----- services of the jobs
-
-void TfrmBatch::TransSqlCommand(const QString &xQueryName)
-{
-    const bool all = xQueryName.compare(u"All"_s, Qt::CaseInsensitive) == 0;
-    for (TADOQuery *query : { &qryMain, &qryTemp, &qryOther })
-        if (all || query->name.compare(xQueryName, Qt::CaseInsensitive) == 0)
-            expandMacros(*query, Glb->SYSDBName, dm->DBName);
-}
-
-QString TfrmBatch::GetSystemValue(const QString &xName)
-{
-    int number = -1;
-    const QString name = plat::trim(xName);
-    if (name.size() != 6 || !name.startsWith(u"SYS", Qt::CaseInsensitive) || !plat::tryStrToInt(name.mid(3), number)
-        || number < 0)
-        return QString();
-    return Glb->SysValue.value(number);
-}
-
-QString TfrmBatch::MsgStr(const QString &xType, const QString &xCodeID, const QString &xDefault)
-{
-    return dm->MsgStr(xType, xCodeID, xDefault);
-}
-
-bool TfrmBatch::CheckIllegalData(TDataSet *xQuery, const QString &xFields)
-{
-    for (const QString &name : xFields.split(u',', Qt::SkipEmptyParts)) {
-        const TField *field = xQuery->findField(plat::trim(name));
-        if (field && plat::trim(field->asString()).isEmpty())
-            return true;
-    }
-    return false;
-}
-
-void TfrmBatch::StatusStart(int, const QString &, int xMax, int xMin)
-{
-    ProgressBar1->setRange(xMin, xMax);
-    ProgressBar1->setValue(xMin);
-    ProgressBar1->setVisible(true);
-}
-
-void TfrmBatch::StatusProcess()
-{
-    ProgressBar1->setValue(ProgressBar1->value() + 1);
 }
 
 // ----- buttons
@@ -503,9 +268,14 @@ void TfrmBatch::btnLoadWhereClick()
 
 void TfrmBatch::btnJobClick()
 {
-    const QString options = JobOptions::toXml(*dm, this, u"BatchOption"_s);
-    if (dm->SYSKA_Insert(NowDate(), NowHM4(), FDBName, PRID, u"批次"_s, FUserID, options, QString(), QString(),
-            QString(), Is3Tier))
+    QString options;
+    try {
+        options = FormOptions::toXml(*dm, this, u"BatchOption"_s);
+    } catch (const plat::Abort &) {
+        return;
+    }
+    if (dm->SYSKA_Insert(NowDate(), NowHM4(), FDBName, PRID, u"批次"_s, FUserID, options, QString(),
+            QString(), QString(), Is3Tier))
         ShowMessage(u"OK"_s);
     else
         ShowMessage(u"新增派班失敗!"_s);
@@ -513,6 +283,11 @@ void TfrmBatch::btnJobClick()
 
 void TfrmBatch::btnScheduleJobClick()
 {
-    CallWorkInsert(u"SYSAI85"_s, QString(),
-        u"PROGID="_s + PRID + u"||PARAM1="_s + JobOptions::toXml(*dm, this, u"BatchOption"_s), true);
+    QString options;
+    try {
+        options = FormOptions::toXml(*dm, this, u"BatchOption"_s);
+    } catch (const plat::Abort &) {
+        return;
+    }
+    CallWorkInsert(u"SYSAI85"_s, QString(), u"PROGID="_s + PRID + u"||PARAM1="_s + options, true);
 }

@@ -7,6 +7,7 @@
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
+#include "jobs/JobRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/DelphiFormat.h"
@@ -45,12 +46,14 @@ namespace {
 
 const QString kDispatcher = u"DISPATCHER"_s;
 const QString kSelectSYSKA
-    = u" SELECT SYSKA.*,(CASE WHEN KA020<>'' THEN KA020 ELSE SYSUser.EMAIL END) AS MYEMAIL FROM ##SYSKA AS SYSKA "
+    = u" SELECT SYSKA.*,(CASE WHEN KA020<>'' THEN KA020 ELSE SYSUser.EMAIL END) AS MYEMAIL FROM ##SYSKA AS "
+      u"SYSKA "
       u" LEFT JOIN ##SYSUser SYSUser ON KA015=UserID  WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 "
       u"AND KA004=:KA004 "_s;
 // The claim: a row changes from waiting to running only while it is still waiting.
-const QString kClaimSYSKA = u" UPDATE ##SYSKA SET KA006=1,KA007=:KA007,KA009=:KA009 WHERE KA006=0 AND KA001=:KA001 "
-                            u"AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
+const QString kClaimSYSKA
+    = u" UPDATE ##SYSKA SET KA006=1,KA007=:KA007,KA009=:KA009 WHERE KA006=0 AND KA001=:KA001 "
+      u"AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
 const QString kKeyWhere = u" WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
 
 QString rowText(const TDataSet &xRow, const QString &xName)
@@ -124,7 +127,8 @@ TfrmDispatcher::~TfrmDispatcher()
 
 // ----- layout
 
-QWidget *TfrmDispatcher::listPage(const QString &xCaption, TADOQuery *xList, QTableWidget *&xGrid, QWidget *xButtons)
+QWidget *TfrmDispatcher::listPage(
+    const QString &xCaption, TADOQuery *xList, QTableWidget *&xGrid, QWidget *xButtons)
 {
     auto *page = new QWidget(PageControl1);
     auto *layout = new QVBoxLayout(page);
@@ -271,8 +275,8 @@ void TfrmDispatcher::prepareLists()
     const QString filter = dispatch::programFilter(IsOnly(), mePRID->toPlainText().split(u'\n'));
     const int top = plat::strToIntDef(cboTopN->currentText(), 50);
     PrepareSQL(&qryDue,
-        dispatch::queueListSql(QueueList::Due, top, company + (filter.isEmpty() ? QString() : u" and "_s + filter),
-            false));
+        dispatch::queueListSql(
+            QueueList::Due, top, company + (filter.isEmpty() ? QString() : u" and "_s + filter), false));
     PrepareSQL(&qryWait, dispatch::queueListSql(QueueList::Wait, top, company + box, false));
     PrepareSQL(&qryMain, dispatch::queueListSql(QueueList::Run, top, company + box, false));
     PrepareSQL(&qryReport, dispatch::queueListSql(QueueList::Report, top, company + box, false));
@@ -399,8 +403,8 @@ void TfrmDispatcher::SavePrid()
 
 QString TfrmDispatcher::rowKeyText(TDataSet &xRow) const
 {
-    return rowText(xRow, u"日期"_s) + u'-' + rowText(xRow, u"時間"_s) + u'-' + rowText(xRow, u"公司代號"_s) + u'-'
-        + rowText(xRow, u"程式代號"_s);
+    return rowText(xRow, u"日期"_s) + u'-' + rowText(xRow, u"時間"_s) + u'-' + rowText(xRow, u"公司代號"_s)
+        + u'-' + rowText(xRow, u"程式代號"_s);
 }
 
 bool TfrmDispatcher::DoDispatcher(TADOQuery *xList)
@@ -486,6 +490,12 @@ bool TfrmDispatcher::runJob(const QString &xKind, const QString &xDate, const QS
     if (xKind == u"報表")
         return CallWorkPrint(kDispatcher, QString(), xProgID, caption, xOptions, xMsg,
             xDate + u'-' + xTime + u'-' + xProgID + u".PDF"_s);
+    // A job class runs without a widget; other programs run through their hidden form.
+    if (JobRegistry::contains(xProgID)) {
+        const HeadlessRun run = RunJobHeadless(xProgID, dm, xOptions);
+        xMsg = run.ran ? run.result : u"XXX 呼叫:"_s + caption + u" 錯誤!"_s;
+        return run.ran;
+    }
     return CallWorkBatch(xProgID, caption, xOptions, xMsg);
 }
 
@@ -532,7 +542,8 @@ bool TfrmDispatcher::writeBack(
 
 void TfrmDispatcher::mailNotice(const QString &xProgramName)
 {
-    const auto text = [this](const QString &name) { return plat::trim(SelectSYSKA.fieldByName(name).asString()); };
+    const auto text
+        = [this](const QString &name) { return plat::trim(SelectSYSKA.fieldByName(name).asString()); };
     const QString mode = text(u"KA019"_s);
     const QString address = text(u"MYEMAIL"_s);
     const QString progID = text(u"KA004"_s);
@@ -583,8 +594,8 @@ void TfrmDispatcher::DeleteRow(TADOQuery *xList)
         return;
     try {
         JustDoSQL(&qryClaim, u"DELETE ##SYSKA"_s + kKeyWhere,
-            QVariantList { rowText(*xList, u"日期"_s), rowText(*xList, u"時間"_s), rowText(*xList, u"公司代號"_s),
-                rowText(*xList, u"程式代號"_s) },
+            QVariantList { rowText(*xList, u"日期"_s), rowText(*xList, u"時間"_s),
+                rowText(*xList, u"公司代號"_s), rowText(*xList, u"程式代號"_s) },
             0, true);
         OpenList(xList);
     } catch (const plat::Abort &) {
@@ -597,8 +608,8 @@ void TfrmDispatcher::ResetRow(TADOQuery *xList)
         return;
     try {
         JustDoSQL(&qryClaim, u"UPDATE ##SYSKA SET KA006=0"_s + kKeyWhere,
-            QVariantList { rowText(*xList, u"日期"_s), rowText(*xList, u"時間"_s), rowText(*xList, u"公司代號"_s),
-                rowText(*xList, u"程式代號"_s) },
+            QVariantList { rowText(*xList, u"日期"_s), rowText(*xList, u"時間"_s),
+                rowText(*xList, u"公司代號"_s), rowText(*xList, u"程式代號"_s) },
             0, true);
         OpenList(xList);
     } catch (const plat::Abort &) {
@@ -609,8 +620,8 @@ void TfrmDispatcher::btnOpenReportClick(TADOQuery *xList)
 {
     if (!xList->active() || xList->isEmpty())
         return;
-    const QString file = dispatch::reportFile(FDBName, rowText(*xList, u"日期"_s), rowText(*xList, u"時間"_s),
-        rowText(*xList, u"程式代號"_s));
+    const QString file = dispatch::reportFile(
+        FDBName, rowText(*xList, u"日期"_s), rowText(*xList, u"時間"_s), rowText(*xList, u"程式代號"_s));
     QString error;
     if (!plat::shell().open(file, {}, error))
         ShowMessage(error.isEmpty() ? file : error);
@@ -636,11 +647,13 @@ QString TfrmDispatcher::btnMakeBatClick()
     } else {
         program = JoinPath(Glb->ExePath, module);
     }
-    CallWork->batchMessage = u"KA001="_s + rowText(qryDue, u"日期"_s) + u",KA002="_s + rowText(qryDue, u"時間"_s);
+    CallWork->batchMessage
+        = u"KA001="_s + rowText(qryDue, u"日期"_s) + u",KA002="_s + rowText(qryDue, u"時間"_s);
     // A dispatcher call carries no password: the started program logs in with
     // the dispatcher's protected credential.
-    const QStringList switches = CallWork->CommandLineSwitches(true, CallWork->prId, FDBName, FUserID, QString(),
-        CallWork->action, CallWork->subAction, CallWork->defaultValue, CallWork->sqlWhere, kDispatcher);
+    const QStringList switches
+        = CallWork->CommandLineSwitches(true, CallWork->prId, FDBName, FUserID, QString(), CallWork->action,
+            CallWork->subAction, CallWork->defaultValue, CallWork->sqlWhere, kDispatcher);
     QStringList line { commandArgument(program) };
     for (const QString &item : switches)
         line.append(commandArgument(item));
@@ -649,7 +662,8 @@ QString TfrmDispatcher::btnMakeBatClick()
     ClearCallWork(CallWork);
     CallWork->isCallOtherWork = false;
     QSaveFile out(plat::paths::toLocal(file));
-    if (!out.open(QIODevice::WriteOnly) || out.write(plat::codepage::toAnsi(line.join(u' '))) < 0 || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(plat::codepage::toAnsi(line.join(u' '))) < 0
+        || !out.commit()) {
         addResultError(u"Cannot write "_s + file);
         return QString();
     }
@@ -677,8 +691,8 @@ void TfrmDispatcher::btnSYSKAClick()
 
 void TfrmDispatcher::BitBtn1Click()
 {
-    const QString error = DoMySendMail(edAdminMail->text(), edAdminMail->text(), edTo->text(), QString(), QString(),
-        u"定時郵寄測試"_s, edSendMail->text(), QString(), u"這是派班主機的郵件測試."_s, false);
+    const QString error = DoMySendMail(edAdminMail->text(), edAdminMail->text(), edTo->text(), QString(),
+        QString(), u"定時郵寄測試"_s, edSendMail->text(), QString(), u"這是派班主機的郵件測試."_s, false);
     if (!error.isEmpty()) {
         addResult(u"XXX  發送EMAIL 有誤!程式代號: "_s + error);
         plat::messages().beep();

@@ -1,5 +1,4 @@
-// Full backups of the system and the company database with the server's own
-// backup statement, into files in a folder of the database server's host.
+// The form of the database backup (UTYJB12Job).
 #pragma once
 #include "forms/frmBatch.h"
 
@@ -20,15 +19,4 @@ public:
     TztDBEdit *edProductversion = nullptr, *edProductlevel = nullptr, *edEdition = nullptr;
 
     bool Init() override;
-    void MakeMainSQL() override;
-    void OnBatchEnter() override;
-    // The file names for the current date and time.
-    void initPath();
-    // The backup statement of the conditions: database and file as parameters.
-    QString BackupSQL() const;
-
-private:
-    void buildControls();
-    void readServerVersion();
-    void backupDatabase(const QString &xDBName, const QString &xFileName);
 };

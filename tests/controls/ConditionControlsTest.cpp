@@ -5,7 +5,7 @@
 #include "controls/RangeControls.h"
 #include "core/Global.h"
 #include "data/DataModuleFixture.h"
-#include "forms/JobOptions.h"
+#include "forms/FormOptions.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/db/Dataset.h"
@@ -766,11 +766,11 @@ TEST_F(ConditionOptionsTest, OptionsGoBackIntoTheControls)
     filled.combo->SetItemIndex(1);
     filled.check->setChecked(true);
     filled.list->FList->addItems({ u"S01"_s, u"S02"_s });
-    const QString xml = JobOptions::toXml(*dm, &filled.widget, u"BatchOption"_s);
+    const QString xml = FormOptions::toXml(*dm, &filled.widget, u"BatchOption"_s);
 
     Page empty;
     QStringList unknown;
-    ASSERT_TRUE(JobOptions::apply(*dm, &empty.widget, xml, u"BatchOption"_s, &unknown));
+    ASSERT_TRUE(FormOptions::apply(&empty.widget, xml, u"BatchOption"_s, &unknown));
     EXPECT_EQ(unknown, QStringList());
     EXPECT_EQ(empty.range->edA->text(), u"A01"_s);
     EXPECT_EQ(empty.range->edB->text(), u"B02"_s);
@@ -778,10 +778,11 @@ TEST_F(ConditionOptionsTest, OptionsGoBackIntoTheControls)
     EXPECT_EQ(empty.combo->ItemIndex(), 1);
     EXPECT_TRUE(empty.check->isChecked());
     EXPECT_EQ(empty.list->Values(), (QStringList { u"S01"_s, u"S02"_s }));
-    EXPECT_EQ(JobOptions::toXml(*dm, &empty.widget, u"BatchOption"_s), xml);
+    EXPECT_EQ(FormOptions::toXml(*dm, &empty.widget, u"BatchOption"_s), xml);
 
     // Preset pairs; a combo index out of range is refused.
-    ASSERT_TRUE(JobOptions::apply(*dm, &empty.widget, u"sp01=C1,C9||chkVoid=N||cbKind=7"_s, u"BatchOption"_s, &unknown));
+    ASSERT_TRUE(
+        FormOptions::apply(&empty.widget, u"sp01=C1,C9||chkVoid=N||cbKind=7"_s, u"BatchOption"_s, &unknown));
     EXPECT_EQ(empty.range->edA->text(), u"C1"_s);
     EXPECT_EQ(empty.range->edB->text(), u"C9"_s);
     EXPECT_FALSE(empty.check->isChecked());

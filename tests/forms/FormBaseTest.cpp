@@ -1,8 +1,8 @@
 #include "FormFixture.h"
 
-#include "forms/FormRegistry.h"
 #include "controls/ChoiceControls.h"
 #include "controls/EditControls.h"
+#include "forms/FormRegistry.h"
 #include "forms/frmBaseDlg.h"
 
 using namespace qntest;
@@ -84,39 +84,20 @@ TEST_F(FormBase, RightsRefuseAUserWithoutARowAndReadTheFlags)
 TEST_F(FormBase, RunSqlFailureLogsAnErrorLineAndAbortsSilentlyWhenAsked)
 {
     auto form = job();
-    EXPECT_FALSE(form->JustDoSQL(&form->qryTemp, u"SELECT * FROM NOSUCHTABLE"_s, QVariantList {}, 0, false));
+    EXPECT_FALSE(
+        form->JustDoSQL(&form->test().qryTemp, u"SELECT * FROM NOSUCHTABLE"_s, QVariantList {}, 0, false));
     EXPECT_TRUE(texts().isEmpty());
     EXPECT_TRUE(form->resultText().startsWith(u"XXX "_s)) << form->resultText().toStdString();
     EXPECT_TRUE(form->resultText().contains(u"NOSUCHTABLE"_s));
 
     form->clearResult();
-    EXPECT_THROW(form->JustDoSQL(&form->qryTemp, u"SELECT * FROM NOSUCHTABLE"_s, QVariantList {}, 0, true),
+    EXPECT_THROW(
+        form->JustDoSQL(&form->test().qryTemp, u"SELECT * FROM NOSUCHTABLE"_s, QVariantList {}, 0, true),
         plat::Abort);
     EXPECT_EQ(texts().size(), 1);
     EXPECT_TRUE(form->resultText().startsWith(u"XXX "_s));
     // The error row of the run is in SYSKD.
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM ##SYSKD"_s), QStringList { u"2"_s });
-}
-
-TEST_F(FormBase, SilentAbortInARowEndsOnlyThatRowWithoutAnExtraBox)
-{
-    class AbortingJob : public TfrmJOBT01 {
-    public:
-        using TfrmJOBT01::TfrmJOBT01;
-        void DoOneBatch() override
-        {
-            TfrmJOBT01::DoOneBatch();
-            if (id() == u"A")
-                JustDoSQL(&qryTemp, u"UPDATE NOSUCHTABLE SET X=1"_s, QVariantList {}, 0, true);
-        }
-    };
-    AbortingJob form(nullptr, dm.get());
-    form.setAttribute(Qt::WA_DeleteOnClose, false);
-    form.FormCreate();
-    form.DoExecuteBatch(true, false);
-    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"B"_s, u"C"_s }));
-    EXPECT_EQ(form.FRollBacks, 1);
-    EXPECT_EQ(texts().size(), 1) << texts().join(u'|').toStdString(); // the database error only
 }
 
 TEST_F(FormBase, FirstShowingRegistersAMissingProgramCode)
@@ -162,8 +143,9 @@ TEST_F(FormBase, NumberFieldSlotsAndSystemValues)
     const struct {
         QString dataSet, field;
         int decimals;
-    } cases[] = { { u"qryMain"_s, u"AMT"_s, 2 }, { u"QRYMAIN"_s, u"tax"_s, 2 }, { u"qryTemp"_s, u"PRICE"_s, 2 },
-        { u"qryTemp"_s, u"QTY"_s, 3 }, { u"qryMain"_s, u"QTY"_s, -1 }, { u"qryOther"_s, u"AMT"_s, -1 } };
+    } cases[] = { { u"qryMain"_s, u"AMT"_s, 2 }, { u"QRYMAIN"_s, u"tax"_s, 2 },
+        { u"qryTemp"_s, u"PRICE"_s, 2 }, { u"qryTemp"_s, u"QTY"_s, 3 }, { u"qryMain"_s, u"QTY"_s, -1 },
+        { u"qryOther"_s, u"AMT"_s, -1 } };
     for (const auto &c : cases)
         EXPECT_EQ(form->NumberDecimals(c.dataSet, c.field), c.decimals)
             << "NumberDecimals(" << c.dataSet.toStdString() << "," << c.field.toStdString() << ")";
@@ -171,8 +153,8 @@ TEST_F(FormBase, NumberFieldSlotsAndSystemValues)
     Glb->SysValue = QStringList { u"5"_s, u"1"_s, u"/"_s, u"NTD"_s, u"0.05"_s };
     EXPECT_EQ(form->GetSysValue(4), u"0.05"_s);
     EXPECT_EQ(form->GetSysValue(u"SYS003"_s), u"NTD"_s);
-    EXPECT_EQ(form->GetSystemValue(u"Sys004"_s), u"0.05"_s);
-    EXPECT_EQ(form->GetSystemValue(u"XYZ004"_s), QString());
+    EXPECT_EQ(form->test().GetSystemValue(u"Sys004"_s), u"0.05"_s);
+    EXPECT_EQ(form->test().GetSystemValue(u"XYZ004"_s), QString());
     EXPECT_TRUE(texts().isEmpty());
     EXPECT_EQ(form->GetSysValue(u"SYSX"_s), QString());
     EXPECT_EQ(texts(), QStringList { u"GetSysValue Error:SYSX"_s });
@@ -181,12 +163,13 @@ TEST_F(FormBase, NumberFieldSlotsAndSystemValues)
 TEST_F(FormBase, DateValidatorRefusesAnInvalidDateWhileEditing)
 {
     auto form = job();
-    TADOQuery &q = form->qryTemp;
+    TADOQuery &q = form->test().qryTemp;
     ASSERT_TRUE(form->JustDoSQL(&q, u"SELECT ID FROM JOBSRC WHERE ID='A'"_s, QVariantList {}, 0, true));
     q.edit();
     TField &field = q.fieldByName(u"ID"_s);
     for (const QString &value : { u"20240229"_s, u""_s })
-        EXPECT_NO_THROW((field.setAsString(value), form->DateFieldValidate(field))) << "DateFieldValidate(" << value.toStdString() << ")";
+        EXPECT_NO_THROW((field.setAsString(value), form->DateFieldValidate(field)))
+            << "DateFieldValidate(" << value.toStdString() << ")";
     field.setAsString(u"20230229"_s);
     EXPECT_THROW(form->DateFieldValidate(field), plat::Abort);
     field.setAsString(u"202413"_s);
@@ -203,7 +186,7 @@ TEST_F(FormBase, StoredChecksFindFillAndRefuse)
     dm->ADOConnection1.execute(u"CREATE TABLE JOBEDIT (CODE varchar(10), NAME varchar(20))"_s);
     dm->ADOConnection1.execute(u"INSERT INTO JOBEDIT (CODE,NAME) VALUES ('B','')"_s);
     auto form = job();
-    TADOQuery &q = form->qryTemp;
+    TADOQuery &q = form->test().qryTemp;
     ASSERT_TRUE(form->JustDoSQL(&q, u"SELECT CODE,NAME FROM JOBEDIT"_s, QVariantList {}, 0, true));
     q.edit();
     TField &code = q.fieldByName(u"CODE"_s);
@@ -256,7 +239,8 @@ TEST_F(FormBase, DialogBindsItsDataControlsToTheDataSource)
     data.addField(u"KIND"_s, TFieldType::String, 1);
     data.addField(u"ON"_s, TFieldType::String, 1);
     data.createDataSet();
-    for (const auto &[name, kind, on] : { std::tuple { u"apple"_s, u"B"_s, u"Y"_s }, { u"pear"_s, u"A"_s, u"N"_s } }) {
+    for (const auto &[name, kind, on] :
+        { std::tuple { u"apple"_s, u"B"_s, u"Y"_s }, { u"pear"_s, u"A"_s, u"N"_s } }) {
         data.append();
         data.fieldByName(u"NAME"_s).setAsString(name);
         data.fieldByName(u"KIND"_s).setAsString(kind);

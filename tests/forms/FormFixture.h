@@ -1,16 +1,16 @@
 // Shared pieces of the form tests: a condition control, a batch job over a
 // small source table, a stand-in main window, and the data module fixture.
 #pragma once
-#include "data/DataModuleFixture.h"
+#include "jobs/JobFixture.h"
 
 #include "core/CallWork.h"
 #include "forms/MainFormDispatch.h"
 #include "forms/frmBatch.h"
 #include "platform/Errors.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +29,7 @@ public:
     QString componentName() const override { return objectName(); }
     int tag() const override { return m_tag; }
     QString caption() const override { return m_caption; }
+    void setCaption(const QString &c) override { m_caption = c; }
     QString text() const override { return QLineEdit::text(); }
     int itemIndex() const override { return m_index; }
     bool checked() const override { return m_checked; }
@@ -66,66 +67,19 @@ private:
     QStringList m_chosen;
 };
 
-// A job over JOBSRC that copies each row's ID into JOBDONE; the row failOn fails
-// after its insert, so its insert must be rolled back.
+// The form of the test job JOBT01 (over JOBSRC): one range condition sp01.
 class TfrmJOBT01 : public TfrmBatch {
     Q_OBJECT
 public:
     TfrmJOBT01(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
     {
-        sp01 = new TestCondition(ts01, u"sp01"_s, u"TZTRange"_s, u"代號"_s);
+        sp01 = new TestCondition(ts01, u"sp01"_s, u"TZTRange"_s, QString());
         conditionLayout()->addWidget(sp01);
-        setWindowTitle(u"測試批次(JOBT01)"_s);
-        IsReBuildSQL = false;
+        SetJob(std::make_unique<JOBT01Job>(dm));
     }
-    void MakeMainSQL() override
-    {
-        TfrmBatch::MakeMainSQL();
-        calls << u"MakeMainSQL"_s;
-        if (freeRoute) {
-            FHaveMainSQL = false;
-            return;
-        }
-        if (noSql)
-            return;
-        qryMain.setSQL(u"SELECT ID FROM $$JOBSRC WHERE ID>=:A AND ID<=:B ORDER BY ID"_s);
-        qryMain.paramByName(u"A"_s).setAsString(sp01->valueA().isEmpty() ? u" "_s : sp01->valueA());
-        qryMain.paramByName(u"B"_s).setAsString(sp01->valueB().isEmpty() ? u"ZZZ"_s : sp01->valueB());
-    }
-    void OnBatchEnter() override
-    {
-        TfrmBatch::OnBatchEnter();
-        calls << u"OnBatchEnter"_s;
-    }
-    void OnBatchExit() override { calls << u"OnBatchExit"_s; }
-    bool BeforeOneBatch() override
-    {
-        calls << u"Before "_s + id();
-        return TfrmBatch::BeforeOneBatch() && id() != skip;
-    }
-    void DoOneBatch() override
-    {
-        calls << u"Do "_s + id();
-        JustDoSQL(&qryTemp, u"INSERT INTO JOBDONE (ID) VALUES (:ID)"_s, QVariantList { id() }, 0, true);
-        if (id() == failOn)
-            throw plat::Error(u"boom "_s + id());
-        if (id() == stopAt)
-            RequestStop();
-    }
-    void AfterOneBatch() override { calls << u"After "_s + id(); }
-    void FreeBatch() override
-    {
-        calls << u"FreeBatch"_s;
-        JustDoSQL(&qryTemp, u"INSERT INTO JOBDONE (ID) VALUES ('FREE')"_s, QVariantList {}, 0, true);
-        if (throwInFree)
-            throw plat::Error(u"free failed"_s);
-    }
-    QString id() const { return qryMain.fieldByName(u"ID"_s).asString(); }
+    JOBT01Job &test() const { return *static_cast<JOBT01Job *>(Job()); }
 
     TestCondition *sp01 = nullptr;
-    QStringList calls;
-    QString failOn, skip, stopAt;
-    bool freeRoute = false, noSql = false, throwInFree = false;
 };
 
 // The main window's dispatch for the tests: opens JOBT01, shown on screen or run
@@ -154,43 +108,13 @@ public:
     QStringList captions;
 };
 
-class FormFixture : public DataModuleFixture {
+class FormFixture : public JobFixture {
 protected:
-    QStringList systemTables() const override
-    {
-        return DataModuleFixture::systemTables() + QStringList { u"ADMMB"_s, u"SYSKA"_s };
-    }
-    QStringList companyTables() const override
-    {
-        return DataModuleFixture::companyTables() + QStringList { u"ADMMG"_s };
-    }
-    void SetUp() override
-    {
-        DataModuleFixture::SetUp();
-        glb.glb.IniFile = root.path() + u"/install/BIN/VAZEDADAZOV2.INI"_s;
-        dm->FUserID = u"U1"_s;
-        dm->ADOConnection1.execute(u"CREATE TABLE JOBSRC (ID varchar(10) NOT NULL PRIMARY KEY)"_s);
-        dm->ADOConnection1.execute(u"CREATE TABLE JOBDONE (ID varchar(10) NOT NULL PRIMARY KEY)"_s);
-        for (const QString &id : { u"A"_s, u"B"_s, u"C"_s })
-            dm->ADOConnection1.execute(u"INSERT INTO JOBSRC (ID) VALUES ('"_s + id + u"')"_s);
-        ClearCallWork(CallWork);
-        CallWork->isCallOtherWork = false;
-    }
     void TearDown() override
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dm->MyMainForm = nullptr;
-        DataModuleFixture::TearDown();
-    }
-    // The values of one column of a statement's rows.
-    QStringList column(const QString &sql)
-    {
-        QStringList values;
-        EXPECT_TRUE(dm->JustDoSQL(&dm->Query1, sql, QVariantList {}, 0, false, false)) << sql.toStdString();
-        for (dm->Query1.first(); !dm->Query1.eof(); dm->Query1.next())
-            values << dm->Query1.field(0)->asString();
-        dm->Query1.close();
-        return values;
+        JobFixture::TearDown();
     }
     std::unique_ptr<TfrmJOBT01> job()
     {

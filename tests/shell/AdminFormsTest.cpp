@@ -6,6 +6,7 @@
 #include "controls/EditControls.h"
 #include "core/CallWork.h"
 #include "forms/FormRegistry.h"
+#include "jobs/UTYJB12Job.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/Errors.h"
@@ -364,7 +365,7 @@ TEST_F(DatabaseBackup, CompanyBackupRestoresToTheSameData)
 
 TEST_F(DatabaseBackup, StatementFollowsGroupAndCompression)
 {
-    auto f = form<TfrmUTYJB12>();
+    UTYJB12Job job(dm.get());
     struct Case {
         QString group;
         bool compress;
@@ -385,9 +386,9 @@ TEST_F(DatabaseBackup, StatementFollowsGroupAndCompression)
             "NOSKIP, STATS = 10, NOFORMAT  "_s },
     };
     for (const Case &c : cases) {
-        f->edGroup->setText(c.group);
-        f->chkCompress->setChecked(c.compress);
-        EXPECT_EQ(f->BackupSQL(), c.sql)
+        job.Options
+            = JobOptions({ { u"edGroup"_s, c.group }, { u"chkCompress"_s, c.compress ? u"Y"_s : u"N"_s } });
+        EXPECT_EQ(job.BackupSQL(), c.sql)
             << "BackupSQL(" << c.group.toStdString() << ", " << c.compress << ")";
     }
 }
@@ -420,7 +421,8 @@ TEST_F(DatabaseBackup, ADispatcherRunTakesTheTimeItRunsAt)
     clock->clock().set(QDateTime(QDate(2025, 3, 2), QTime(1, 30)));
     CallWork->ownerPrId = u"DISPATCHER"_s;
     ASSERT_TRUE(f->DoExecuteBatch(true, false)) << f->resultText().toStdString();
-    EXPECT_EQ(f->edDB->text(), u"DEMO_20250302_0130.BAK"_s);
+    EXPECT_EQ(
+        resultLines(*f, u"備份完成:"_s), QStringList { u"備份完成:C:\\QN_BACKUP\\DEMO_20250302_0130.BAK"_s });
     EXPECT_TRUE(QFile::exists(backupFile(u"DEMO_20250302_0130.BAK"_s)));
     EXPECT_FALSE(QFile::exists(backupFile(u"DEMO_20250301_0905.BAK"_s)));
 }

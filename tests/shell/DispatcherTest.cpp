@@ -9,6 +9,8 @@
 #include "core/Global.h"
 #include "forms/FormRegistry.h"
 #include "forms/frmBatch.h"
+#include "jobs/BatchJob.h"
+#include "jobs/JobRegistry.h"
 #include "platform/AppServer.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
@@ -20,53 +22,66 @@
 #include "shell/SYSPQ80.h"
 #include "support/LoopbackSmtpServer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-// ----- test jobs (program codes DJOBOK, DJOBERR, DJOBBAD, DJOBRUN)
+// ----- test jobs (program codes DJOBOK, DJOBERR and DJOBRUN run as job classes,
+// DJOBBAD through its form)
+
+// The batch forms alive while a job runs (a job class runs without any).
+int batchFormsAlive()
+{
+    int count = 0;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (qobject_cast<TfrmBatch *>(widget))
+            ++count;
+    return count;
+}
+int gFormsSeenByJobs = 0;
 
 // Writes its option edNo into JOBLOG in one committed step.
-class TfrmDJOBOK : public TfrmBatch {
-    Q_OBJECT
+class DJOBOKJob : public BatchJob {
 public:
-    explicit TfrmDJOBOK(QWidget *parent = nullptr, TdmBase *xDm = nullptr) : TfrmBatch(parent, xDm)
+    explicit DJOBOKJob(TdmBase *xDm) : BatchJob(xDm)
     {
-        edNo = new TztDBEdit(ts01);
-        edNo->setObjectName(u"edNo"_s);
-        edNo->SetCaption(u"號碼"_s);
-        conditionLayout()->addWidget(edNo);
+        Caption = u"測試DJOBOK"_s;
+        DeclareCondition(u"edNo"_s, u"號碼"_s, ConditionKind::Text);
         IsReBuildSQL = false;
     }
     void MakeMainSQL() override
     {
-        TfrmBatch::MakeMainSQL();
+        BatchJob::MakeMainSQL();
         FHaveMainSQL = false;
     }
-    void FreeBatch() override { DoOtherBatch(); }
+    void FreeBatch() override
+    {
+        gFormsSeenByJobs += batchFormsAlive();
+        DoOtherBatch();
+    }
     void OtherBatch() override
     {
-        JustDoSQL(&qryTemp, u"INSERT INTO JOBLOG (ID) VALUES (:ID)"_s, QVariantList { edNo->text() }, 0, true);
+        JustDoSQL(
+            &qryTemp, u"INSERT INTO JOBLOG (ID) VALUES (:ID)"_s, QVariantList { Option(u"edNo"_s) }, 0, true);
     }
-    TztDBEdit *edNo = nullptr;
 };
 
 // Reports three errors.
-class TfrmDJOBERR : public TfrmBatch {
-    Q_OBJECT
+class DJOBERRJob : public BatchJob {
 public:
-    using TfrmBatch::TfrmBatch;
+    using BatchJob::BatchJob;
     void MakeMainSQL() override
     {
-        TfrmBatch::MakeMainSQL();
+        BatchJob::MakeMainSQL();
         FHaveMainSQL = false;
     }
     void FreeBatch() override
@@ -85,18 +100,17 @@ public:
 };
 
 // Logs the queue row it runs for (its time) with the process id.
-class TfrmDJOBRUN : public TfrmBatch {
-    Q_OBJECT
+class DJOBRUNJob : public BatchJob {
 public:
-    explicit TfrmDJOBRUN(QWidget *parent = nullptr, TdmBase *xDm = nullptr) : TfrmBatch(parent, xDm)
+    explicit DJOBRUNJob(TdmBase *xDm) : BatchJob(xDm)
     {
         IsReBuildSQL = false;
+        SaveLog = false;
     }
     void MakeMainSQL() override
     {
-        TfrmBatch::MakeMainSQL();
+        BatchJob::MakeMainSQL();
         FHaveMainSQL = false;
-        chkLog->setChecked(false);
     }
     void FreeBatch() override { DoOtherBatch(); }
     void OtherBatch() override
@@ -108,16 +122,17 @@ public:
     }
 };
 
-QN_REGISTER_FORM(TfrmDJOBOK)
-QN_REGISTER_FORM(TfrmDJOBERR)
+QN_REGISTER_JOB(DJOBOKJob, "DJOBOK")
+QN_REGISTER_JOB(DJOBERRJob, "DJOBERR")
 QN_REGISTER_FORM(TfrmDJOBBAD)
-QN_REGISTER_FORM(TfrmDJOBRUN)
+QN_REGISTER_JOB(DJOBRUNJob, "DJOBRUN")
 
 namespace qntest {
 namespace {
 
-const QString kOptionsX1 = u"<BatchOption><edNo Caption=\"號碼\" PS=\"\" Kind=\"TZTDBEdit\" Type=\"\">X1</edNo>"
-                           u"</BatchOption>"_s;
+const QString kOptionsX1
+    = u"<BatchOption><edNo Caption=\"號碼\" PS=\"\" Kind=\"TZTDBEdit\" Type=\"\">X1</edNo>"
+      u"</BatchOption>"_s;
 
 void prepareInstallation(plat::db::Connection &system, plat::db::Connection &company)
 {
@@ -225,8 +240,9 @@ TEST_F(Dispatcher, WorksOffTheDueQueueOneJobPerTickInOrder)
     tick(*form);
     tick(*form);
     tick(*form); // nothing is due any more
-    EXPECT_EQ(queueRows(), (QStringList { u"0800|DJOBOK|0|0|0"_s, u"0900|DJOBERR|9|3|0"_s, u"0900|DJOBOK|9|0|1"_s,
-                               u"0930|DJOBBAD|5|0|0"_s, u"1100|DJOBOK|0|0|0"_s }));
+    EXPECT_EQ(queueRows(),
+        (QStringList { u"0800|DJOBOK|0|0|0"_s, u"0900|DJOBERR|9|3|0"_s, u"0900|DJOBOK|9|0|1"_s,
+            u"0930|DJOBBAD|5|0|0"_s, u"1100|DJOBOK|0|0|0"_s }));
     EXPECT_EQ(column(u"SELECT ID FROM JOBLOG"_s), QStringList { u"X1"_s });
     EXPECT_EQ(column(u"SELECT KA011 FROM ##SYSKA WHERE KA004='DJOBBAD'"_s),
         QStringList { u"XXX 呼叫:(DJOBBAD) 錯誤!"_s });
@@ -241,6 +257,8 @@ TEST_F(Dispatcher, WorksOffTheDueQueueOneJobPerTickInOrder)
         (QStringList { u"DJOBERR"_s, u"DJOBOK"_s }));
     EXPECT_TRUE(form->MyTimer->isActive());
     EXPECT_EQ(CallWork->ownerPrId, QString());
+    // The job classes ran without a form.
+    EXPECT_EQ(gFormsSeenByJobs, 0);
 }
 
 TEST_F(Dispatcher, OtherExecutablesRunJobsOnlyFromTheButtons)
@@ -272,7 +290,8 @@ TEST_F(Dispatcher, ARowTakenElsewhereIsNotRun)
     // Another dispatcher claims the row after this one listed it.
     dm->ADOConnection1.execute(u"UPDATE SYS..SYSKA SET KA006=1,KA007='OTHERPC'"_s);
     EXPECT_FALSE(form->DoDispatcher(&form->qryDue));
-    EXPECT_TRUE(form->resultText().endsWith(u"20240305-0900-DEMO-DJOBOK 已執行"_s)) << form->resultText().toStdString();
+    EXPECT_TRUE(form->resultText().endsWith(u"20240305-0900-DEMO-DJOBOK 已執行"_s))
+        << form->resultText().toStdString();
     EXPECT_EQ(column(u"SELECT ID FROM JOBLOG"_s), QStringList());
     EXPECT_EQ(column(u"SELECT KA006,KA007 FROM ##SYSKA"_s), QStringList { u"1|OTHERPC"_s });
 }
@@ -306,7 +325,8 @@ TEST_F(Dispatcher, ListsHonourTheCompanyTheProgramFilterAndTheBox)
         form->SetIsOnly(c.isOnly);
         form->mePRID->setPlainText(c.memo);
         form->DoMyQuery();
-        EXPECT_EQ(programs(form->qryDue), c.due) << "DoMyQuery(" << c.isOnly << ", " << c.memo.toStdString() << ")";
+        EXPECT_EQ(programs(form->qryDue), c.due)
+            << "DoMyQuery(" << c.isOnly << ", " << c.memo.toStdString() << ")";
     }
     // The filter is kept in the form's settings and read back by a new form.
     form->SetIsOnly(2);
@@ -393,8 +413,10 @@ TEST_F(Dispatcher, MailNoticeFollowsTheRowsMode)
         ASSERT_TRUE(form->OpenList(&form->qryDue));
         form->DoDispatcher(&form->qryDue);
         sent += c.mails;
-        EXPECT_EQ(smtp.mails().size(), sent) << "Mail(" << c.prog.toStdString() << ", " << c.mode.toStdString() << ")";
-        EXPECT_EQ(form->resultText(), c.line) << "Mail(" << c.prog.toStdString() << ", " << c.mode.toStdString() << ")";
+        EXPECT_EQ(smtp.mails().size(), sent)
+            << "Mail(" << c.prog.toStdString() << ", " << c.mode.toStdString() << ")";
+        EXPECT_EQ(form->resultText(), c.line)
+            << "Mail(" << c.prog.toStdString() << ", " << c.mode.toStdString() << ")";
         dm->ADOConnection1.execute(u"DELETE FROM SYS..SYSKA"_s);
     }
     // The first notice: errors counted in the subject, the run's result as the body.
@@ -406,7 +428,8 @@ TEST_F(Dispatcher, MailNoticeFollowsTheRowsMode)
     const QString line = header.mid(at, header.indexOf(u'\n', at) - at);
     for (auto m = word.globalMatch(line); m.hasNext();)
         subject += plat::codepage::fromAnsi(QByteArray::fromBase64(m.next().captured(1).toLatin1()));
-    EXPECT_TRUE(subject.startsWith(u"派班通知,錯誤數:3公司:DEMO程式名稱:測試DJOBERR"_s)) << subject.toStdString();
+    EXPECT_TRUE(subject.startsWith(u"派班通知,錯誤數:3公司:DEMO程式名稱:測試DJOBERR"_s))
+        << subject.toStdString();
     EXPECT_TRUE(subject.endsWith(u" 時間:24-03-05 10:00:00"_s)) << subject.toStdString();
     EXPECT_TRUE(first.contains("\nTo: u1@x.tw")) << first.constData();
     EXPECT_TRUE(first.contains(plat::codepage::toAnsi(u"壞資料 3"_s))) << first.constData();
@@ -450,7 +473,8 @@ TEST_F(Dispatcher, TwoProcessesRunEachRowOnce)
         expected << u"08"_s + QString::number(10 + i);
     EXPECT_EQ(times, expected); // every row once, none twice
     EXPECT_EQ(processes.size(), 2);
-    EXPECT_EQ(column(u"SELECT COUNT(*) FROM ##SYSKA WHERE KA006=9"_s), QStringList { QString::number(count) });
+    EXPECT_EQ(
+        column(u"SELECT COUNT(*) FROM ##SYSKA WHERE KA006=9"_s), QStringList { QString::number(count) });
 }
 
 // The second dispatcher of the test above.
@@ -511,7 +535,10 @@ protected:
     {
         f.qryMaster.fieldByName(field).setAsString(value);
     }
-    QStringList waitingRows() { return column(u"SELECT KA001,KA002,KA016,KA019 FROM ##SYSKA WHERE KA006=0"_s); }
+    QStringList waitingRows()
+    {
+        return column(u"SELECT KA001,KA002,KA016,KA019 FROM ##SYSKA WHERE KA006=0"_s);
+    }
 };
 
 TEST_F(Schedules, SavingQueuesTheNextRunOnce)
@@ -569,11 +596,12 @@ TEST_F(Schedules, HourlyLayoutAndTheChangingOption)
 TEST_F(Schedules, EachScheduledRunQueuesTheNext)
 {
     // Weekdays only, from Friday 1 March 2024 at 03:00.
-    dm->SysConnection.execute(u"INSERT INTO SYSSE (JOBID,OK,COMPANYID,PROGID,USERID,STYLE,SE101,SE102,HHMM,SE106,"
-                              u"WEEK1,WEEK2,WEEK3,WEEK4,WEEK5,WEEK6,WEEK7) VALUES ('J1','N','DEMO','DJOBOK','U1','B',"
-                              u"'D',1,'0300','20240301','Y','Y','Y','Y','Y','N','N')"_s);
-    ASSERT_TRUE(dm->SYSKA_Insert(u"20240301"_s, u"0300"_s, u"DEMO"_s, u"DJOBOK"_s, u"批次"_s, u"U1"_s, kOptionsX1,
-        u"J1"_s, QString(), QString(), false));
+    dm->SysConnection.execute(
+        u"INSERT INTO SYSSE (JOBID,OK,COMPANYID,PROGID,USERID,STYLE,SE101,SE102,HHMM,SE106,"
+        u"WEEK1,WEEK2,WEEK3,WEEK4,WEEK5,WEEK6,WEEK7) VALUES ('J1','N','DEMO','DJOBOK','U1','B',"
+        u"'D',1,'0300','20240301','Y','Y','Y','Y','Y','N','N')"_s);
+    ASSERT_TRUE(dm->SYSKA_Insert(u"20240301"_s, u"0300"_s, u"DEMO"_s, u"DJOBOK"_s, u"批次"_s, u"U1"_s,
+        kOptionsX1, u"J1"_s, QString(), QString(), false));
     clock->clock().set(QDateTime(QDate(2024, 3, 1), QTime(3, 0)));
     auto form = dispatcher();
     const QStringList next { u"20240304|0300"_s, u"20240305|0300"_s, u"20240306|0300"_s };
@@ -581,7 +609,8 @@ TEST_F(Schedules, EachScheduledRunQueuesTheNext)
         const QString due = waitingRows().value(0).section(u'|', 0, 1);
         clock->clock().set(QDateTime(QDate::fromString(due.left(8), u"yyyyMMdd"_s), QTime(3, 0, 30)));
         tick(*form);
-        EXPECT_EQ(waitingRows().value(0).section(u'|', 0, 1), expected) << "DoNext_SYSSE(" << due.toStdString() << ")";
+        EXPECT_EQ(waitingRows().value(0).section(u'|', 0, 1), expected)
+            << "DoNext_SYSSE(" << due.toStdString() << ")";
         EXPECT_EQ(waitingRows().size(), 1);
     }
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM ##SYSKA WHERE KA006=9 AND KA016='J1'"_s), QStringList { u"3"_s });
@@ -598,8 +627,9 @@ TEST_F(Dispatcher, QueueQueryThroughTheApplicationServer)
     queue(u"20240305"_s, u"1100"_s, u"DJOBRUN"_s);
     dm->ADOConnection1.execute(u"UPDATE SYS..SYSKA SET KA006=9,KA009='2024-03-05 09:00:00',"
                                u"KA010='2024-03-05 09:01:05' WHERE KA004='DJOBOK'"_s);
-    dm->SysConnection.execute(u"INSERT INTO SYSSE (JOBID,OK,COMPANYID,PROGID,USERID,STYLE,SE109,SE110) VALUES "
-                              u"('J1','N','DEMO','DJOBOK','U2','B','20240306','0300')"_s);
+    dm->SysConnection.execute(
+        u"INSERT INTO SYSSE (JOBID,OK,COMPANYID,PROGID,USERID,STYLE,SE109,SE110) VALUES "
+        u"('J1','N','DEMO','DJOBOK','U2','B','20240306','0300')"_s);
     const QStringList before = queueRows();
     auto form = std::unique_ptr<TfrmSYSPQ80>(CreateForm<TfrmSYSPQ80>(nullptr, dm.get()));
     form->setAttribute(Qt::WA_DeleteOnClose, false);

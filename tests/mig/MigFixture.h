@@ -5,14 +5,11 @@
 #include "data/DataModuleFixture.h"
 
 #include "core/CallWork.h"
-#include "forms/FormRegistry.h"
-#include "forms/JobOptions.h"
-#include "forms/frmBatch.h"
+#include "jobs/JobOptions.h"
+#include "mig/MigBatchJob.h"
 #include "platform/Clock.h"
 
-#include <QCoreApplication>
 #include <QDirIterator>
-#include <QEvent>
 #include <sqlite3.h>
 
 namespace qntest {
@@ -26,7 +23,8 @@ protected:
     QStringList companyTables() const override
     {
         return DataModuleFixture::companyTables()
-            + QStringList { u"ADMMG"_s, u"CMSMF"_s, u"CMSMQ"_s, u"COPTG"_s, u"COPTH"_s, u"COPMA"_s, u"ACRTA"_s };
+            + QStringList { u"ADMMG"_s, u"CMSMF"_s, u"CMSMQ"_s, u"COPTG"_s, u"COPTH"_s, u"COPMA"_s,
+                  u"ACRTA"_s };
     }
     void SetUp() override
     {
@@ -35,7 +33,7 @@ protected:
         dm->FUserID = u"U1"_s;
         for (const QString &table : { u"TAXMA"_s, u"TAXMB"_s, u"TAXWC"_s, u"TAXWD"_s })
             runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
-        QFile file(sourcePath(u"tests/exchange/MigSales.SQL"_s));
+        QFile file(sourcePath(u"tests/mig/MigSales.SQL"_s));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         for (const QString &batch : goBatches(QString::fromUtf8(file.readAll())))
             dm->ADOConnection1.execute(batch);
@@ -47,31 +45,21 @@ protected:
         CallWork->isCallOtherWork = false;
         outDir = root.path() + u"/turnkey/SRC"_s;
     }
-    void TearDown() override
+    // The job of the class, prepared, with the output folder and the options
+    // ("name=value||name=value") of its run.
+    template<class T> std::unique_ptr<T> job(const QString &options)
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DataModuleFixture::TearDown();
+        auto j = std::make_unique<T>(dm.get());
+        EXPECT_TRUE(j->Prepare()) << texts().join(u'|').toStdString();
+        j->Options = JobOptions::parse(u"edPathXML="_s + outDir + u"||"_s + options);
+        return j;
     }
-
-    // The job form created by its class name, with the folder and the options
-    // ("name=value||name=value") applied.
-    template <class T> std::unique_ptr<T> job(const QString &className, const QString &options)
+    // The job run with the options.
+    template<class T> std::unique_ptr<T> run(const QString &options)
     {
-        // The registry builds forms on the program's data module.
-        TdmMIS *saved = dmMIS;
-        dmMIS = dm.get();
-        TfrmBase *base = FormRegistry::construct(className, nullptr);
-        dmMIS = saved;
-        EXPECT_NE(base, nullptr) << className.toStdString();
-        auto form = std::unique_ptr<T>(dynamic_cast<T *>(base));
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->FormCreate();
-        EXPECT_NE(form->Tag, -1);
-        QStringList unknown;
-        EXPECT_TRUE(JobOptions::apply(*dm, form.get(), u"edPathXML="_s + outDir + u"||"_s + options,
-            u"BatchOption"_s, &unknown));
-        EXPECT_TRUE(unknown.isEmpty()) << unknown.join(u',').toStdString();
-        return form;
+        auto j = job<T>(options);
+        j->Execute();
+        return j;
     }
 
     // A statement run on the company database file itself (SQLite text, not T-SQL).

@@ -1,4 +1,4 @@
-#include "exchange/MigFiles.h"
+#include "mig/MigFiles.h"
 
 #include "core/Global.h"
 #include "core/TextUtils.h"
@@ -181,15 +181,29 @@ bool MigEscape(const QString &xText, QString &xEscaped)
         if (c.isLowSurrogate() || u == 0xFFFE || u == 0xFFFF)
             return false;
         switch (u) {
-        case u'&': xEscaped += u"&amp;"_s; break;
-        case u'<': xEscaped += u"&lt;"_s; break;
-        case u'>': xEscaped += u"&gt;"_s; break;
+        case u'&':
+            xEscaped += u"&amp;"_s;
+            break;
+        case u'<':
+            xEscaped += u"&lt;"_s;
+            break;
+        case u'>':
+            xEscaped += u"&gt;"_s;
+            break;
         // Quotes too: the cleaning step must never meet 'xmlns=""' inside a text.
-        case u'"': xEscaped += u"&quot;"_s; break;
+        case u'"':
+            xEscaped += u"&quot;"_s;
+            break;
         // Kept as characters, whatever happens to the file's line ends.
-        case u'\t': xEscaped += u"&#9;"_s; break;
-        case u'\n': xEscaped += u"&#10;"_s; break;
-        case u'\r': xEscaped += u"&#13;"_s; break;
+        case u'\t':
+            xEscaped += u"&#9;"_s;
+            break;
+        case u'\n':
+            xEscaped += u"&#10;"_s;
+            break;
+        case u'\r':
+            xEscaped += u"&#13;"_s;
+            break;
         default:
             if (u < 0x20)
                 return false;
@@ -269,8 +283,8 @@ QString MigTempFolder(const QString &xFolder)
     return folder + u".tmp"_s;
 }
 
-bool WriteMigTemp(const QString &xFolder, const QString &xFileName, const QByteArray &xBytes, QString &xTempFile,
-    QString &xError)
+bool WriteMigTemp(const QString &xFolder, const QString &xFileName, const QByteArray &xBytes,
+    QString &xTempFile, QString &xError)
 {
     const QString temp = MigTempFolder(xFolder);
     xTempFile = temp + u'/' + xFileName;

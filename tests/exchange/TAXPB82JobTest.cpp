@@ -1,10 +1,6 @@
-#include "MigFixture.h"
+#include "mig/MigFixture.h"
 
-#include "exchange/TAXPB82.h"
-
-#include "controls/EditControls.h"
-
-#include <QPushButton>
+#include "exchange/TAXPB82Job.h"
 
 using namespace qntest;
 
@@ -14,18 +10,13 @@ const QString kJanuary = u"sp01=2024/01/01,2024/01/31"_s;
 const QStringList kA0101Files { u"A0101-AB00000001-202401.XML"_s, u"A0101-AB00000002-202401.XML"_s,
     u"A0101-AB00000003-202401.XML"_s, u"A0101-AB00000004-202401.XML"_s };
 
-class TAXPB82Job : public MigFixture {
+class TAXPB82JobTest : public MigFixture {
 protected:
-    std::unique_ptr<TfrmTAXPB82> run(const QString &options)
-    {
-        auto form = job<TfrmTAXPB82>(u"TfrmTAXPB82"_s, options);
-        form->DoExecuteBatch(true, false);
-        return form;
-    }
+    std::unique_ptr<TAXPB82Job> run(const QString &options) { return MigFixture::run<TAXPB82Job>(options); }
     QStringList marks() { return column(u"SELECT TG002,TG259 FROM COPTG WHERE TG257='N' ORDER BY TG002"_s); }
 };
 
-TEST_F(TAXPB82Job, StagesMarksAndWritesTheGoldenFiles)
+TEST_F(TAXPB82JobTest, StagesMarksAndWritesTheGoldenFiles)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
     auto form = run(kJanuary);
@@ -42,7 +33,8 @@ TEST_F(TAXPB82Job, StagesMarksAndWritesTheGoldenFiles)
     const QStringList lines = result.split(u'\n');
     EXPECT_EQ(lines.value(0), u"批次號:20240201093015_U1"_s);
     EXPECT_EQ(lines.mid(1, 3),
-        (QStringList { u"發票號碼:AB00000004 銷貨單:2302-20240108002"_s, u"發票號碼:AB00000004 銷貨單:2301-20240108001"_s,
+        (QStringList { u"發票號碼:AB00000004 銷貨單:2302-20240108002"_s,
+            u"發票號碼:AB00000004 銷貨單:2301-20240108001"_s,
             u"發票號碼:AB00000004 銷貨單:2302-20240108002"_s }));
 
     EXPECT_EQ(column(u"SELECT WC001,WC007,WC030,WC035,WC036,WC060,WC061,WC062,WC063,WC034,WC064,WC091,WC067,"
@@ -53,12 +45,17 @@ TEST_F(TAXPB82Job, StagesMarksAndWritesTheGoldenFiles)
             u"AB00000004|1|07|0||1000|0|0|50|0|1050||20240201093015_U1|N|N"_s }));
     EXPECT_EQ(column(u"SELECT DISTINCT CREATE_DATE FROM TAXWC"_s), QStringList { u"20240201"_s });
     // Quantity, unit price and unit by the first rule that applies; lines numbered over both slips.
-    EXPECT_EQ(column(u"SELECT WD001,WD004,WD008,WD009,WD012,WD010,WD017,WD018 FROM TAXWD ORDER BY WD001,WD004"_s),
+    EXPECT_EQ(
+        column(u"SELECT WD001,WD004,WD008,WD009,WD012,WD010,WD017,WD018 FROM TAXWD ORDER BY WD001,WD004"_s),
         (QStringList { u"AB00000001|001|10|100|PCS|1050|2301|20240105001"_s,
-            u"AB00000001|002|2|0|PCS|0|2301|20240105001"_s, u"AB00000002|001|100|30.5|PCS|3050|2301|20240106001"_s,
-            u"AB00000003|001|10|100|箱|1000|2301|20240107001"_s, u"AB00000003|002|3|333.334|包|1000.0005|2301|20240107001"_s,
-            u"AB00000004|001|1|100|PCS|105|2301|20240108001"_s, u"AB00000004|002|1|300|PCS|315|2302|20240108002"_s,
-            u"AB00000004|003|1|200|PCS|210|2301|20240108001"_s, u"AB00000004|004|1|400|PCS|420|2302|20240108002"_s }));
+            u"AB00000001|002|2|0|PCS|0|2301|20240105001"_s,
+            u"AB00000002|001|100|30.5|PCS|3050|2301|20240106001"_s,
+            u"AB00000003|001|10|100|箱|1000|2301|20240107001"_s,
+            u"AB00000003|002|3|333.334|包|1000.0005|2301|20240107001"_s,
+            u"AB00000004|001|1|100|PCS|105|2301|20240108001"_s,
+            u"AB00000004|002|1|300|PCS|315|2302|20240108002"_s,
+            u"AB00000004|003|1|200|PCS|210|2301|20240108001"_s,
+            u"AB00000004|004|1|400|PCS|420|2302|20240108002"_s }));
     EXPECT_EQ(marks(),
         (QStringList { u"20240105001|Y"_s, u"20240106001|Y"_s, u"20240107001|Y"_s, u"20240108001|Y"_s,
             u"20240108002|Y"_s }));
@@ -66,7 +63,7 @@ TEST_F(TAXPB82Job, StagesMarksAndWritesTheGoldenFiles)
         (QStringList { u"AB00000001|Y"_s, u"AB00000011|N"_s }));
 }
 
-TEST_F(TAXPB82Job, RerunReplacesTheStagingAndRewritesTheSameFiles)
+TEST_F(TAXPB82JobTest, RerunReplacesTheStagingAndRewritesTheSameFiles)
 {
     {
         plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
@@ -95,7 +92,7 @@ TEST_F(TAXPB82Job, RerunReplacesTheStagingAndRewritesTheSameFiles)
             u"AB00000003|20240201093015_U1"_s, u"AB00000004|20240202080000_U1"_s }));
 }
 
-TEST_F(TAXPB82Job, ConditionsAndAnEmptySelection)
+TEST_F(TAXPB82JobTest, ConditionsAndAnEmptySelection)
 {
     // Without dates the required range refuses the run before anything is written.
     auto noDates = run(QString());
@@ -117,11 +114,12 @@ TEST_F(TAXPB82Job, ConditionsAndAnEmptySelection)
     EXPECT_EQ(files(outDir).size(), 1);
 }
 
-TEST_F(TAXPB82Job, AnotherLiveSlipWithTheNumberRefusesTheInvoice)
+TEST_F(TAXPB82JobTest, AnotherLiveSlipWithTheNumberRefusesTheInvoice)
 {
     // Same number, same period, another buyer: not a slip of this invoice.
-    dm->ADOConnection1.execute(u"INSERT INTO COPTG (TG001,TG002,TG014,TG015,TG038,TG263,TG023,TG257,TG016) VALUES "
-                               u"('2309','20240109001','AB00000001','53212539','202401','N','N','N','7')"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO COPTG (TG001,TG002,TG014,TG015,TG038,TG263,TG023,TG257,TG016) VALUES "
+        u"('2309','20240109001','AB00000001','53212539','202401','N','N','N','7')"_s);
     auto form = run(kJanuary);
     EXPECT_TRUE(form->resultText().contains(u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:AB00000001 銷貨單號: "
                                             u"2301-20240105001,2309-20240109001"_s))
@@ -132,7 +130,7 @@ TEST_F(TAXPB82Job, AnotherLiveSlipWithTheNumberRefusesTheInvoice)
     EXPECT_EQ(column(u"SELECT TG259 FROM COPTG WHERE TG002='20240105001'"_s), QStringList { u"N"_s });
 }
 
-TEST_F(TAXPB82Job, UnwritableFolderLeavesNoMarksNoStagingAndNoFile)
+TEST_F(TAXPB82JobTest, UnwritableFolderLeavesNoMarksNoStagingAndNoFile)
 {
     // The folder Turnkey scans is a file here: nothing can be placed in it.
     QDir().mkpath(QFileInfo(outDir).path());
@@ -141,7 +139,8 @@ TEST_F(TAXPB82Job, UnwritableFolderLeavesNoMarksNoStagingAndNoFile)
     blocker.close();
 
     auto form = run(kJanuary);
-    EXPECT_TRUE(form->resultText().contains(u"XXX-無法儲存XML檔"_s + outDir + u"\\A0101-AB00000001-202401.XML"_s))
+    EXPECT_TRUE(
+        form->resultText().contains(u"XXX-無法儲存XML檔"_s + outDir + u"\\A0101-AB00000001-202401.XML"_s))
         << form->resultText().toStdString();
     EXPECT_EQ(form->FCommits, 0);
     EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC"_s).isEmpty());
@@ -150,7 +149,7 @@ TEST_F(TAXPB82Job, UnwritableFolderLeavesNoMarksNoStagingAndNoFile)
     EXPECT_TRUE(files(outDir + u".tmp"_s).isEmpty());
 }
 
-TEST_F(TAXPB82Job, StatementFailureStopsTheRunAfterRollingBackItsInvoice)
+TEST_F(TAXPB82JobTest, StatementFailureStopsTheRunAfterRollingBackItsInvoice)
 {
     rawSql("CREATE TRIGGER BLOCK3 BEFORE UPDATE ON COPTG WHEN NEW.TG014='AB00000003' "
            "BEGIN SELECT RAISE(ABORT,'slip locked'); END");
@@ -164,19 +163,18 @@ TEST_F(TAXPB82Job, StatementFailureStopsTheRunAfterRollingBackItsInvoice)
             u"20240108002|N"_s }));
 }
 
-TEST_F(TAXPB82Job, TextXmlCannotCarryRefusesOnlyThatInvoice)
+TEST_F(TAXPB82JobTest, TextXmlCannotCarryRefusesOnlyThatInvoice)
 {
     dm->ADOConnection1.execute(u"UPDATE COPTH SET TH005='bad'+CHAR(1)+'text' WHERE TH002='20240106001'"_s);
     auto form = run(kJanuary);
     EXPECT_TRUE(form->resultText().contains(u"XXX-無法產生XML檔(含XML不允許的字元,欄位:Description)"_s))
         << form->resultText().toStdString();
-    EXPECT_EQ(files(outDir),
-        (QStringList { kA0101Files[0], kA0101Files[2], kA0101Files[3] }));
+    EXPECT_EQ(files(outDir), (QStringList { kA0101Files[0], kA0101Files[2], kA0101Files[3] }));
     EXPECT_EQ(column(u"SELECT TG259 FROM COPTG WHERE TG002='20240106001'"_s), QStringList { u"N"_s });
     EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC WHERE WC001='AB00000002'"_s).isEmpty());
 }
 
-TEST_F(TAXPB82Job, FailedPlacingAfterCommitIsReportedAndTheRegenerationPageWritesTheFile)
+TEST_F(TAXPB82JobTest, FailedPlacingAfterCommitIsReportedAndTheRegenerationPageWritesTheFile)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
     // A folder where the first file should go makes its rename fail.
@@ -190,13 +188,12 @@ TEST_F(TAXPB82Job, FailedPlacingAfterCommitIsReportedAndTheRegenerationPageWrite
     EXPECT_TRUE(files(outDir + u".tmp"_s).isEmpty());
 
     QDir(outDir + u"/A0101-AB00000001-202401.XML"_s).removeRecursively();
-    form->edWC067->setText(u"20240201093015_U1"_s);
-    form->btnGene->click();
+    form->DoGeneXML(u"20240201093015_U1"_s);
     EXPECT_EQ(files(outDir), QStringList { kA0101Files[0] });
     expectGolden(outDir + u'/' + kA0101Files[0]);
 }
 
-TEST_F(TAXPB82Job, RegenerationWritesTheBatchAgainWithoutStagingOrMarking)
+TEST_F(TAXPB82JobTest, RegenerationWritesTheBatchAgainWithoutStagingOrMarking)
 {
     {
         plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
@@ -204,22 +201,17 @@ TEST_F(TAXPB82Job, RegenerationWritesTheBatchAgainWithoutStagingOrMarking)
     }
     QDir(outDir).removeRecursively();
     dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N'"_s);
-    auto form = job<TfrmTAXPB82>(u"TfrmTAXPB82"_s, QString());
-    form->edWC067->setText(u"20240201093015_U1"_s);
-    form->btnGeneClick();
+    auto form = job<TAXPB82Job>(QString());
+    form->DoGeneXML(u"20240201093015_U1"_s);
     EXPECT_EQ(files(outDir), kA0101Files);
     for (const QString &name : kA0101Files)
         expectGolden(outDir + u'/' + name);
     EXPECT_EQ(marks().filter(u"|Y"_s), QStringList {});
 
-    // An unknown batch writes nothing; an empty one is refused.
+    // An unknown batch writes nothing.
     QDir(outDir).removeRecursively();
-    form->edWC067->setText(u"NOSUCH"_s);
-    form->btnGeneClick();
+    EXPECT_TRUE(form->DoGeneXML(u"NOSUCH"_s));
     EXPECT_TRUE(files(outDir).isEmpty());
-    form->edWC067->clear();
-    form->btnGeneClick();
-    EXPECT_TRUE(texts().contains(u"批次號 不可空白"_s)) << texts().join(u'|').toStdString();
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "FormFixture.h"
 
-#include "forms/JobOptions.h"
+#include "forms/FormOptions.h"
 
 using namespace qntest;
 
 namespace {
 
-class JobOptionsTest : public FormFixture {
+class FormOptionsTest : public FormFixture {
 protected:
     // A condition page with one control of each kind.
     struct Page {
@@ -31,7 +31,7 @@ protected:
 
 } // namespace
 
-TEST_F(JobOptionsTest, EveryFormOfOptionsReachesTheControls)
+TEST_F(FormOptionsTest, EveryFormOfOptionsReachesTheControls)
 {
     Page source;
     source.range->setRange(u"A"_s, u"C"_s);
@@ -39,14 +39,15 @@ TEST_F(JobOptionsTest, EveryFormOfOptionsReachesTheControls)
     source.check->m_checked = true;
     source.multi->setOptionValue(u"S1,S2"_s);
     source.edit->setText(u"D:\\OUT"_s);
-    const QString xml = JobOptions::toXml(*dm, &source.widget, u"BatchOption"_s);
+    const QString xml = FormOptions::toXml(*dm, &source.widget, u"BatchOption"_s);
     const QString expected = u"A|C|4|Y|S1+S2|D:\\OUT"_s;
 
     const struct {
         QString text, expect;
     } cases[] = {
         { xml, expected },
-        { u"[{\"caption\":\"代號\",\"name\":\"sp01\",\"kind\":\"TZTRange\",\"data\":\"A～C\",\"ps\":\"\",\"type\":\"\"},"
+        { u"[{\"caption\":\"代號\",\"name\":\"sp01\",\"kind\":\"TZTRange\",\"data\":\"A～C\",\"ps\":\"\","
+          u"\"type\":\"\"},"
           u"{\"caption\":\"種類\",\"name\":\"cboKind\",\"kind\":\"TztComboBox\",\"data\":\"5\",\"ps\":\"\",\"type\":\"\"}]"_s,
             u"A|C|4|N||"_s },
         { u"sp01=A,C||CBOKIND=5||btnReload=Y||msStore=S1,S2||edPath=D:\\OUT"_s, expected },
@@ -55,16 +56,16 @@ TEST_F(JobOptionsTest, EveryFormOfOptionsReachesTheControls)
     };
     for (const auto &c : cases) {
         Page target;
-        JobOptions::apply(*dm, &target.widget, c.text, u"BatchOption"_s);
+        FormOptions::apply(&target.widget, c.text, u"BatchOption"_s);
         EXPECT_EQ(target.state(), c.expect) << "apply(" << c.text.toStdString() << ")";
     }
 }
 
-TEST_F(JobOptionsTest, UnknownNamesAreReported)
+TEST_F(FormOptionsTest, UnknownNamesAreReported)
 {
     Page target;
     QStringList unknown;
-    EXPECT_TRUE(JobOptions::apply(*dm, &target.widget, u"sp01=A,B||nosuch=1"_s, u"BatchOption"_s, &unknown));
+    EXPECT_TRUE(FormOptions::apply(&target.widget, u"sp01=A,B||nosuch=1"_s, u"BatchOption"_s, &unknown));
     EXPECT_EQ(unknown, QStringList { u"nosuch"_s });
-    EXPECT_FALSE(JobOptions::apply(*dm, &target.widget, QString(), u"BatchOption"_s));
+    EXPECT_FALSE(FormOptions::apply(&target.widget, QString(), u"BatchOption"_s));
 }

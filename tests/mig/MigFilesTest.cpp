@@ -1,6 +1,6 @@
 #include "MigFixture.h"
 
-#include "exchange/MigFiles.h"
+#include "mig/MigFiles.h"
 
 using namespace qntest;
 
@@ -35,10 +35,10 @@ TEST(TaxwcStatements, DefaultsOverwriteEveryEntry)
     QVariantList values(3, u"stale"_s);
     SetTaxwcDefaults(values, u"AB1"_s, u"A0101"_s, u"1"_s, u"COPTG"_s, u"B1"_s, u"AB"_s, u"1"_s);
     ASSERT_EQ(values.size(), TaxwcColumnCount);
-    QMap<int, QVariant> expected { { 1, u"AB1"_s }, { 2, u"A0101"_s }, { 8, u"1"_s }, { 30, u"07"_s }, { 31, 0 },
-        { 32, 0.05 }, { 35, 1.0 }, { 36, u"TWD"_s }, { 38, u"N"_s }, { 41, u"N"_s }, { 42, u"N"_s },
-        { 47, u"1"_s }, { 55, u"N"_s }, { 57, u"COPTG"_s }, { 67, u"B1"_s }, { 77, u"AB"_s }, { 85, u"N"_s },
-        { 90, u"1"_s } };
+    QMap<int, QVariant> expected { { 1, u"AB1"_s }, { 2, u"A0101"_s }, { 8, u"1"_s }, { 30, u"07"_s },
+        { 31, 0 }, { 32, 0.05 }, { 35, 1.0 }, { 36, u"TWD"_s }, { 38, u"N"_s }, { 41, u"N"_s },
+        { 42, u"N"_s }, { 47, u"1"_s }, { 55, u"N"_s }, { 57, u"COPTG"_s }, { 67, u"B1"_s }, { 77, u"AB"_s },
+        { 85, u"N"_s }, { 90, u"1"_s } };
     for (int column = 1; column <= TaxwcColumnCount; ++column) {
         const QVariant want
             = expected.value(column, IsTaxwcNumber(column) ? QVariant(0.0) : QVariant(QString()));

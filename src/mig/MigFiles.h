@@ -20,9 +20,15 @@ inline constexpr int TaxwcColumnCount = 97;
 inline constexpr int TaxwdColumnCount = 21;
 
 // Index of column WCnnn in a header value array (WC001 -> 0).
-constexpr int WC(int column) { return column - 1; }
+constexpr int WC(int column)
+{
+    return column - 1;
+}
 // Index of column WDnnn in a line value array (WD001 -> 0, WD090 -> 20).
-constexpr int WD(int column) { return column == 90 ? 20 : column - 1; }
+constexpr int WD(int column)
+{
+    return column == 90 ? 20 : column - 1;
+}
 
 // The INSERT of ("TAXWC", "INSERT") or ("TAXWD", "INSERT"), any letter case;
 // empty text for any other pair.
@@ -31,7 +37,8 @@ QN_UI_EXPORT QString GetTaxwcInsertSQL(const QString &Table, const QString &Acti
 // Overwrites all 97 entries of Values (resized to 97): the seven arguments go to
 // their columns, every other column gets its default (empty text or 0).
 QN_UI_EXPORT void SetTaxwcDefaults(QVariantList &Values, const QString &WC001, const QString &WC002,
-    const QString &WC047, const QString &WC057, const QString &WC067, const QString &WC077, const QString &WC090);
+    const QString &WC047, const QString &WC057, const QString &WC067, const QString &WC077,
+    const QString &WC090);
 
 // A header array with every column empty text, the numeric columns 0.
 QN_UI_EXPORT QVariantList EmptyTaxwcValues();

@@ -1,8 +1,6 @@
-#include "exchange/MigFixture.h"
+#include "mig/MigFixture.h"
 
-#include "upload/TAXPB88.h"
-
-#include "controls/EditControls.h"
+#include "upload/TAXPB88Job.h"
 
 using namespace qntest;
 
@@ -12,17 +10,12 @@ const QString kJanuary = u"sp01=2024/01/01,2024/01/31"_s;
 const QStringList kA0401Files { u"A0401-AB00000011-202401.XML"_s, u"A0401-AB00000012-202401.XML"_s,
     u"A0401-AB00000013-202401.XML"_s };
 
-class TAXPB88Job : public MigFixture {
+class TAXPB88JobTest : public MigFixture {
 protected:
-    std::unique_ptr<TfrmTAXPB88> run(const QString &options)
-    {
-        auto form = job<TfrmTAXPB88>(u"TfrmTAXPB88"_s, options);
-        form->DoExecuteBatch(true, false);
-        return form;
-    }
+    std::unique_ptr<TAXPB88Job> run(const QString &options) { return MigFixture::run<TAXPB88Job>(options); }
 };
 
-TEST_F(TAXPB88Job, StagesMarksAndWritesTheGoldenFiles)
+TEST_F(TAXPB88JobTest, StagesMarksAndWritesTheGoldenFiles)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
     auto form = run(kJanuary);
@@ -44,46 +37,49 @@ TEST_F(TAXPB88Job, StagesMarksAndWritesTheGoldenFiles)
         (QStringList { u"AB00000011|001|貨品甲|4|262.5|1050|1000"_s, u"AB00000011|002||1|0|0|0"_s,
             u"AB00000012|001|丙品|1|100|100|95.24"_s, u"AB00000012|002|丁品|2|105|210|200"_s,
             u"AB00000013|001|出口品|100|31|3100|3100"_s }));
-    EXPECT_EQ(column(u"SELECT WC001,WC007,WC023,WC036,WC060,WC062,WC063,WC034,WC064,WC091 FROM TAXWC ORDER BY WC001"_s),
+    EXPECT_EQ(
+        column(
+            u"SELECT WC001,WC007,WC023,WC036,WC060,WC062,WC063,WC034,WC064,WC091 FROM TAXWC ORDER BY WC001"_s),
         (QStringList { u"AB00000011|1|新北市板橋區文化路2號||1000|0|50|0|1050|"_s,
             u"AB00000012|1|台北市信義區市府路1號||295.24|0|14.76|0|310|"_s,
             u"AB00000013|2|高雄市前鎮區成功二路5號|USD|0|3100|0|3100|3100|2"_s }));
     EXPECT_EQ(column(u"SELECT TG014,TG259 FROM COPTG WHERE TG257='Y' ORDER BY TG002"_s),
-        (QStringList { u"AB00000011|Y"_s, u"AB00000012|Y"_s, u"AB00000012|Y"_s, u"AB00000013|Y"_s,
-            u"AB00000014|N"_s }));
+        (QStringList {
+            u"AB00000011|Y"_s, u"AB00000012|Y"_s, u"AB00000012|Y"_s, u"AB00000013|Y"_s, u"AB00000014|N"_s }));
     EXPECT_EQ(column(u"SELECT TA015,TA259 FROM ACRTA ORDER BY TA015"_s),
         (QStringList { u"AB00000001|N"_s, u"AB00000011|Y"_s }));
 }
 
-TEST_F(TAXPB88Job, VoidConfirmCodeIsTakenOnlyWhenAsked)
+TEST_F(TAXPB88JobTest, VoidConfirmCodeIsTakenOnlyWhenAsked)
 {
     auto plain = run(u"btnReload=Y||sp03=AB00000014"_s);
     EXPECT_TRUE(files(outDir).isEmpty());
     auto asked = run(u"btnReload=Y||chkTG263=Y||sp03=AB00000014"_s);
-    EXPECT_EQ(files(outDir), QStringList { u"A0401-AB00000014-202401.XML"_s }) << asked->resultText().toStdString();
+    EXPECT_EQ(files(outDir), QStringList { u"A0401-AB00000014-202401.XML"_s })
+        << asked->resultText().toStdString();
 }
 
-TEST_F(TAXPB88Job, StatementFailureSkipsOnlyItsInvoice)
+TEST_F(TAXPB88JobTest, StatementFailureSkipsOnlyItsInvoice)
 {
     rawSql("CREATE TRIGGER BLOCK12 BEFORE UPDATE ON COPTG WHEN NEW.TG014='AB00000012' "
            "BEGIN SELECT RAISE(ABORT,'slip locked'); END");
     auto form = run(kJanuary);
-    EXPECT_TRUE(form->resultText().contains(u"XXX-發票號碼AB00000012:轉出有誤!!("_s)) << form->resultText().toStdString();
+    EXPECT_TRUE(form->resultText().contains(u"XXX-發票號碼AB00000012:轉出有誤!!("_s))
+        << form->resultText().toStdString();
     EXPECT_EQ(files(outDir), (QStringList { kA0401Files[0], kA0401Files[2] }));
     EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC WHERE WC001='AB00000012'"_s).isEmpty());
     EXPECT_EQ(column(u"SELECT DISTINCT TG259 FROM COPTG WHERE TG014='AB00000012'"_s), QStringList { u"N"_s });
 }
 
-TEST_F(TAXPB88Job, RegenerationRewritesTheSameFiles)
+TEST_F(TAXPB88JobTest, RegenerationRewritesTheSameFiles)
 {
     {
         plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
         run(kJanuary);
     }
     QDir(outDir).removeRecursively();
-    auto form = job<TfrmTAXPB88>(u"TfrmTAXPB88"_s, QString());
-    form->edWC067->setText(u"20240201093015_U1"_s);
-    form->btnGeneClick();
+    auto form = job<TAXPB88Job>(QString());
+    form->DoGeneXML(u"20240201093015_U1"_s);
     EXPECT_EQ(files(outDir), kA0401Files);
     for (const QString &name : kA0401Files)
         expectGolden(outDir + u'/' + name);

@@ -1,0 +1,14 @@
+// The form of the A0101 B2B invoice send (TAXPB82Job).
+#pragma once
+#include "mig/forms/MigBatch.h"
+
+class QN_UI_EXPORT TfrmTAXPB82 : public TfrmMigBatch {
+    Q_OBJECT
+public:
+    explicit TfrmTAXPB82(QWidget *parent = nullptr, TdmBase *xDm = nullptr);
+
+    TZTRange *sp01 = nullptr; // "選擇發票日期"
+    TZTMultiSelect *sp02 = nullptr; // "選擇銷貨單別"
+    TZTMultiSelect *sp03 = nullptr; // "選擇發票號碼"
+    TZTRange *sp04 = nullptr; // "選擇發票號碼"
+};

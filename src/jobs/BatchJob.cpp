@@ -1,0 +1,590 @@
+#include "jobs/BatchJob.h"
+
+#include "core/CallWork.h"
+#include "core/Global.h"
+#include "core/Messages.h"
+#include "core/SqlBuilders.h"
+#include "core/TextUtils.h"
+#include "data/dmBase.h"
+#include "jobs/ProgramRights.h"
+#include "platform/Clock.h"
+#include "platform/DelphiFormat.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/MessageService.h"
+
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "##" and "$$" of a query's lines expanded; the parameters keep their values.
+void expandMacros(TADOQuery &query, const QString &systemDB, const QString &companyDB)
+{
+    QStringList lines = query.sqlLines();
+    bool changed = false;
+    auto expand = [&](QString &line, const QString &macro, const QString &database) {
+        if (!line.contains(macro))
+            return;
+        line = ReplaceAll(line, macro, database.trimmed().isEmpty() ? QString() : database + u".."_s, true);
+        changed = true;
+    };
+    for (QString &line : lines) {
+        expand(line, u"$$"_s, companyDB);
+        expand(line, u"##"_s, systemDB);
+    }
+    if (!changed)
+        return;
+    std::vector<plat::db::Parameter> saved;
+    for (int i = 0; i < query.parameters().count(); ++i)
+        saved.push_back(query.parameters()[i]);
+    query.setSQL(lines.join(u"\r\n"_s));
+    if (query.parameters().count() == int(saved.size()))
+        for (int i = 0; i < query.parameters().count(); ++i)
+            query.parameters()[i] = saved[size_t(i)];
+}
+
+} // namespace
+
+BatchJob::BatchJob(TdmBase *xDm) : dm(xDm), FqryTemp(QVariantList {})
+{
+    for (TADOQuery *query : { &qryMain, &qryTemp, &qryOther })
+        query->connection = &BatchConnect;
+    qryMain.name = u"qryMain"_s;
+    qryTemp.name = u"qryTemp"_s;
+    qryOther.name = u"qryOther"_s;
+    TakeContext();
+}
+
+BatchJob::~BatchJob() = default;
+
+void BatchJob::TakeContext()
+{
+    if (!dm)
+        return;
+    FUserID = dm->FUserID;
+    FCompanyID = dm->CompanyID;
+    FDBName = dm->DBName;
+}
+
+// ----- conditions
+
+JobCondition &BatchJob::DeclareCondition(const QString &xName, const QString &xCaption, ConditionKind xKind,
+    TValueType xType, const QString &xDefault)
+{
+    JobCondition c;
+    c.name = xName;
+    c.caption = xCaption;
+    c.kind = xKind;
+    c.type = xType;
+    c.defaultValue = xDefault;
+    m_conditions.append(c);
+    return m_conditions.last();
+}
+
+JobCondition *BatchJob::condition(const QString &xName)
+{
+    for (JobCondition &c : m_conditions)
+        if (c.name.compare(xName, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+const JobCondition *BatchJob::Condition(const QString &xName) const
+{
+    return const_cast<BatchJob *>(this)->condition(xName);
+}
+
+void BatchJob::SetDefault(const QString &xName, const QString &xValue)
+{
+    if (JobCondition *c = condition(xName))
+        c->defaultValue = xValue;
+}
+
+void BatchJob::SetRequired(const QString &xName, bool xRequired)
+{
+    if (JobCondition *c = condition(xName))
+        c->required = xRequired;
+}
+
+QString BatchJob::Option(const QString &xName) const
+{
+    const JobCondition *c = Condition(xName);
+    return Options.text(xName, c ? c->defaultValue : QString());
+}
+
+bool BatchJob::OptionFlag(const QString &xName) const
+{
+    JobOptions value;
+    value.set(xName, Option(xName));
+    return value.flag(xName);
+}
+
+std::pair<QString, QString> BatchJob::OptionRange(const QString &xName) const
+{
+    JobOptions value;
+    value.set(xName, Option(xName));
+    return value.range(xName);
+}
+
+QStringList BatchJob::OptionList(const QString &xName) const
+{
+    JobOptions value;
+    value.set(xName, Option(xName));
+    return value.list(xName);
+}
+
+void BatchJob::AddWhere(QString &xWhere, const QString &xName, const QString &xField, const QString &xOper)
+{
+    const JobCondition *c = Condition(xName);
+    if (!c)
+        throw plat::Error(u"AddWhere: no condition "_s + xName);
+    ConditionRefusal refusal;
+    QString storedA, storedB;
+    bool ok = true;
+    switch (c->kind) {
+    case ConditionKind::Range: {
+        const auto [from, to] = OptionRange(xName);
+        ok = RangeWhere(
+            xWhere, xField, xOper, c->type, from, to, c->required, c->caption, storedA, storedB, refusal);
+        break;
+    }
+    case ConditionKind::List:
+        ok = ListWhere(xWhere, xField, OptionList(xName), c->required, c->caption, refusal);
+        break;
+    case ConditionKind::Text:
+        ok = EditWhere(
+            xWhere, xField, xOper, c->type, Option(xName), c->required, c->caption, storedA, refusal);
+        break;
+    case ConditionKind::Choice:
+    case ConditionKind::Flag:
+        throw plat::Error(u"AddWhere: the condition "_s + xName + u" has no SQL of its own"_s);
+    }
+    if (!ok)
+        RefuseCondition(refusal.message);
+}
+
+// The value as the option XML holds it: stored forms of typed values where they are valid.
+QString BatchJob::conditionValue(const JobCondition &xCondition) const
+{
+    const QString raw = Option(xCondition.name);
+    switch (xCondition.kind) {
+    case ConditionKind::Flag:
+        return OptionFlag(xCondition.name) ? u"Y"_s : u"N"_s;
+    case ConditionKind::Range: {
+        const auto [from, to] = OptionRange(xCondition.name);
+        QString where, a, b;
+        ConditionRefusal refusal;
+        if (RangeWhere(where, u"TEST"_s, u" AND "_s, xCondition.type, from, to, false, xCondition.caption, a,
+                b, refusal))
+            return a + JobOptions::RangeMark + b;
+        return from + JobOptions::RangeMark + to;
+    }
+    case ConditionKind::List:
+        return OptionList(xCondition.name).join(u',');
+    case ConditionKind::Text: {
+        QString stored;
+        const QString typed = plat::trim(raw);
+        return !typed.isEmpty() && ZtStoredValue(xCondition.type, typed, stored) ? stored : typed;
+    }
+    case ConditionKind::Choice:
+        break;
+    }
+    return raw;
+}
+
+QString BatchJob::ConditionText() const
+{
+    QStringList parts;
+    for (const JobCondition &c : m_conditions)
+        if (c.isCondition)
+            parts.append(c.caption + u'=' + conditionValue(c));
+    return parts.isEmpty() ? QString() : u"條件:"_s + parts.join(u", "_s);
+}
+
+// ----- running
+
+bool BatchJob::Prepare(bool xCheckRights)
+{
+    if (!dm)
+        throw plat::Error(u"BatchJob: no data module"_s);
+    if (xCheckRights && ProgramRights::checked(CheckPower)
+        && !ProgramRights::read(*dm, FUserID, PRID).Query) {
+        ShowMessage(LangText(u"無此程式權限:"_s, u"No right to the program:"_s) + PRID);
+        return false;
+    }
+    if (!Connect())
+        return false;
+    InitDefaults();
+    return true;
+}
+
+bool BatchJob::Connect()
+{
+    try {
+        BatchConnect.close();
+        BatchConnect.setConnectionString(dm->MyConnectionString.isEmpty()
+                ? dm->ADOConnection1.connectionString()
+                : dm->MyConnectionString);
+        BatchConnect.open();
+        if (Glb->SQLType != dtACCESS && !dm->DBName.isEmpty())
+            BatchConnect.execute(u" USE ["_s + QString(dm->DBName).replace(u"]"_s, u"]]"_s) + u']');
+    } catch (const std::exception &e) {
+        ShowMessage(u"XXX 公司別資料庫連結失敗:"_s + dm->DBName + u' ' + plat::errorText(e));
+        return false;
+    }
+    FHaveMainSQL = true;
+    FCommits = FRollBacks = FErrors = FWarnings = 0;
+    DateType = QString::number(Glb->DateKind);
+    DateSign = Glb->DateSymbol;
+    return true;
+}
+
+bool BatchJob::Execute(bool xClearResult)
+{
+    if (m_running)
+        return false;
+    m_running = true;
+    m_stopRequested = false;
+    const auto done = qScopeGuard([this] {
+        m_running = false;
+        plat::messages().setWaitCursor(false);
+    });
+    if (xClearResult)
+        clearResult();
+    FCommits = FRollBacks = FErrors = FWarnings = 0;
+    FStartTime = plat::now();
+    if (!ExtractOption()) {
+        ShowMessage(u"條件解析錯誤!"_s);
+        addResult(u"XXX 條件解析錯誤!"_s);
+        FErrors = int(resultText().count(u"XXX"_s));
+        copyToCallWork();
+        return false;
+    }
+    plat::messages().setWaitCursor(true);
+    try {
+        MakeMainSQL();
+    } catch (const plat::Abort &) {
+        copyToCallWork();
+        return false;
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
+        copyToCallWork();
+        return false;
+    }
+    if (OnConditionsAccepted)
+        OnConditionsAccepted();
+    if (FHaveMainSQL && plat::trim(qryMain.sqlText()).isEmpty()) {
+        addResult(u"未指定SQL命令"_s);
+        copyToCallWork();
+        return false;
+    }
+    bool ok = true;
+    try {
+        if (FHaveMainSQL)
+            runPerRow();
+        else
+            runFree();
+    } catch (const plat::Abort &) {
+        ok = false;
+    } catch (const std::exception &e) {
+        ok = false;
+        addResultError(plat::errorText(e));
+    }
+    if (OnProgress)
+        OnProgress(-1, -1);
+    finishRun();
+    return ok;
+}
+
+void BatchJob::runFree()
+{
+    OnBatchEnter();
+    SelfBatch();
+    OnBatchExit();
+}
+
+void BatchJob::runPerRow()
+{
+    expandMacros(qryMain, Glb->SYSDBName, dm->DBName);
+    qryMain.open();
+    qryMain.first();
+    OnBatchEnter();
+    if (qryMain.isEmpty()) {
+        addResult(MsgStr(u"B"_s, u"100017"_s, u"無符合之資料!!"_s));
+        return;
+    }
+    StatusStart(0, PRID, qryMain.recordCount(), 0);
+    for (qryMain.first(); !qryMain.eof(); qryMain.next()) {
+        if (OnIdle)
+            OnIdle();
+        if (m_stopRequested) {
+            addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
+            break;
+        }
+        try {
+            if (BeforeOneBatch()) {
+                OnOneBatch();
+                AfterOneBatch();
+            }
+        } catch (const std::exception &e) {
+            addResultError(u"BeforeOneBatch or AfterOneBatch Error!!"_s + plat::errorText(e));
+        }
+        StatusProcess();
+    }
+    if (OnProgress)
+        OnProgress(-1, -1);
+    OnBatchExit();
+}
+
+void BatchJob::OnOneBatch()
+{
+    plat::db::Transaction transaction(BatchConnect);
+    try {
+        DoOneBatch();
+        transaction.commit();
+        if (FIsAffected)
+            ++FCommits;
+    } catch (const std::exception &e) {
+        transaction.rollback();
+        ++FRollBacks;
+        addResultError(u" OnOneBatch RollBack !!"_s + plat::errorText(e));
+    }
+}
+
+bool BatchJob::DoOtherBatch()
+{
+    plat::db::Transaction transaction(BatchConnect);
+    try {
+        OtherBatch();
+        transaction.commit();
+        ++FCommits;
+        return true;
+    } catch (const std::exception &e) {
+        transaction.rollback();
+        ++FRollBacks;
+        addResult(u"XXX DoOtherBatch RollBack !!"_s + plat::errorText(e));
+        return false;
+    }
+}
+
+void BatchJob::finishRun()
+{
+    const QString conditions = ConditionText();
+    if (!conditions.isEmpty())
+        addResult(conditions);
+    const QString text = resultText();
+    FErrors = int(text.count(u"XXX"_s));
+    FWarnings = int(text.count(u"WWW"_s));
+    const QString endTime = plat::now().toString(u"hh:mm:ss"_s);
+    addResult(FStartTime.toString(u"hh:mm:ss"_s) + u'~' + endTime + u" 處理結果 成功(Commits): "_s
+        + QString::number(FCommits) + u" 筆, 失敗(RollBacks): "_s + QString::number(FRollBacks)
+        + u" 筆,錯誤:"_s + QString::number(FErrors) + u"個,警告:"_s + QString::number(FWarnings) + u"個"_s);
+    addResult(u"========["_s + u"批次完成:"_s + Caption + u']' + QString(30, u'='));
+    copyToCallWork();
+    if (!QueueKey.isEmpty())
+        updateOwnQueueRow();
+    if (SaveLog && !dm->SetSysmsg(PRID, FCompanyID, FUserID, Glb->ComputerName, resultText()))
+        addResult(u"寫入訊息檔有誤(SYS.SYSMSG)"_s);
+}
+
+void BatchJob::copyToCallWork()
+{
+    if (!CallWork)
+        return;
+    CallWork->commits = FCommits;
+    CallWork->rollbacks = FRollBacks;
+    CallWork->errors = FErrors;
+    CallWork->warnings = FWarnings;
+    CallWork->batchMessage = resultText();
+}
+
+// The queue row of the key "KA001=<date>,KA002=<time>": finished, with the counts.
+void BatchJob::updateOwnQueueRow()
+{
+    QString date, time;
+    for (const QString &part : QueueKey.split(u',')) {
+        const QString item = plat::trim(part);
+        if (item.startsWith(u"KA001=", Qt::CaseInsensitive))
+            date = item.mid(6);
+        else if (item.startsWith(u"KA002=", Qt::CaseInsensitive))
+            time = item.mid(6);
+    }
+    if (date.isEmpty())
+        return;
+    dm->ScheduleLog(date, time, PRID, u"批次"_s, resultText(), 9, FErrors, FWarnings);
+    TADOQuery update(&dm->ADOConnection1);
+    dm->JustDoSQL(&update,
+        u" UPDATE ##SYSKA SET KA017=:KA017,KA018=:KA018 WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 "
+        u"AND KA004=:KA004 "_s,
+        QVariantList { FCommits, FRollBacks, date, time, dm->DBName, PRID }, 0, false, false);
+}
+
+// ----- result lines and messages
+
+void BatchJob::clearResult()
+{
+    m_lines.clear();
+    if (OnResultCleared)
+        OnResultCleared();
+}
+
+void BatchJob::addResult(const QString &xMsg)
+{
+    m_lines.append(xMsg);
+    if (OnResultLine)
+        OnResultLine(xMsg);
+}
+
+void BatchJob::addResultError(const QString &xMsg)
+{
+    QStringList lines;
+    dm->addResultError(&lines, xMsg, PRID, DispatcherRun);
+    for (const QString &line : lines)
+        addResult(line);
+}
+
+void BatchJob::addResultWarning(const QString &xMsg, bool isSYSKD)
+{
+    QStringList lines;
+    dm->addResultWarning(&lines, xMsg, PRID, DispatcherRun, isSYSKD);
+    for (const QString &line : lines)
+        addResult(line);
+}
+
+void BatchJob::addResultInfo(const QString &xMsg, bool isSYSKD)
+{
+    QStringList lines;
+    dm->addResultInfo(&lines, xMsg, PRID, DispatcherRun, isSYSKD);
+    for (const QString &line : lines)
+        addResult(line);
+}
+
+void BatchJob::ShowMessage(const QString &xMsg)
+{
+    plat::messages().setWaitCursor(false);
+    if (dm)
+        dm->ShowMessage(xMsg);
+    else
+        MessageByKind(QString(), xMsg);
+}
+
+// ----- the hooks' base behaviour
+
+bool BatchJob::ExtractOption()
+{
+    for (const QString &name : RequiredFields.split(u',', Qt::SkipEmptyParts)) {
+        const JobCondition *c = Condition(plat::trim(name));
+        if (!c || c->kind == ConditionKind::Flag)
+            continue;
+        const QString value = c->kind == ConditionKind::Range
+            ? OptionRange(c->name).first + OptionRange(c->name).second
+            : plat::trim(Option(c->name));
+        if (!value.isEmpty())
+            continue;
+        addResult(u"XXX "_s + c->caption + u" 不可空白"_s);
+        return false;
+    }
+    return true;
+}
+
+void BatchJob::MakeMainSQL()
+{
+    FFinalMessage.clear();
+    FCommits = FRollBacks = FErrors = FWarnings = 0;
+}
+
+void BatchJob::OnBatchEnter()
+{
+    FStartTime = plat::now();
+}
+
+bool BatchJob::BeforeOneBatch()
+{
+    FIsAffected = true;
+    return true;
+}
+
+// ----- services of the jobs
+
+bool BatchJob::PrepareSQL(TADOQuery *xWhichQuery, const QString &xSql)
+{
+    return dm->PrepareSQL(xWhichQuery, xSql, IsReBuildSQL);
+}
+
+bool BatchJob::RunSQL(TADOQuery *xWhichQuery, const QVariant &xTerms, int xStart, bool xShowMessage)
+{
+    Glb->runSqlError.clear();
+    if (dm->RunSQL(xWhichQuery, xTerms, xStart, xShowMessage))
+        return true;
+    QString error = Glb->runSqlError;
+    if (error.isEmpty())
+        error = u"SQL:"_s + xWhichQuery->sqlText();
+    addResultError(error);
+    if (xShowMessage)
+        throw plat::Abort();
+    return false;
+}
+
+bool BatchJob::JustDoSQL(
+    TADOQuery *xWhichQuery, const QString &xSql, const QVariant &xTerms, int xStart, bool xShowMessage)
+{
+    return PrepareSQL(xWhichQuery, xSql) && RunSQL(xWhichQuery, xTerms, xStart, xShowMessage);
+}
+
+TADOQuery *BatchJob::FindQuery(const QString &xName)
+{
+    for (TADOQuery *query : { &qryMain, &qryTemp, &qryOther })
+        if (query->name.compare(xName, Qt::CaseInsensitive) == 0)
+            return query;
+    return nullptr;
+}
+
+void BatchJob::TransSqlCommand(const QString &xQueryName)
+{
+    const bool all = xQueryName.compare(u"All"_s, Qt::CaseInsensitive) == 0;
+    for (TADOQuery *query : { &qryMain, &qryTemp, &qryOther })
+        if (all || query->name.compare(xQueryName, Qt::CaseInsensitive) == 0)
+            expandMacros(*query, Glb->SYSDBName, dm->DBName);
+}
+
+QString BatchJob::GetSystemValue(const QString &xName)
+{
+    int number = -1;
+    const QString name = plat::trim(xName);
+    if (name.size() != 6 || !name.startsWith(u"SYS", Qt::CaseInsensitive)
+        || !plat::tryStrToInt(name.mid(3), number) || number < 0)
+        return QString();
+    return Glb->SysValue.value(number);
+}
+
+QString BatchJob::MsgStr(const QString &xType, const QString &xCodeID, const QString &xDefault)
+{
+    return dm->MsgStr(xType, xCodeID, xDefault);
+}
+
+bool BatchJob::CheckIllegalData(TDataSet *xQuery, const QString &xFields)
+{
+    for (const QString &name : xFields.split(u',', Qt::SkipEmptyParts)) {
+        const TField *field = xQuery->findField(plat::trim(name));
+        if (field && plat::trim(field->asString()).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void BatchJob::StatusStart(int, const QString &, int xMax, int xMin)
+{
+    m_progress = xMin;
+    m_progressMax = xMax;
+    if (OnProgress)
+        OnProgress(m_progress, m_progressMax);
+}
+
+void BatchJob::StatusProcess()
+{
+    ++m_progress;
+    if (OnProgress)
+        OnProgress(m_progress, m_progressMax);
+}

@@ -1,0 +1,189 @@
+// The batch job base: the logic of a batch program without widgets. A job reads
+// its options as values, runs the driver's hooks and keeps its result lines and
+// counts; its form (or the dispatcher, or a test) sets the context, follows the
+// lines and the progress, and may ask it to stop. The driver:
+//
+//   per-row route (FHaveMainSQL, the default): MakeMainSQL builds qryMain;
+//     OnBatchEnter; for each row BeforeOneBatch, then (when it answers True)
+//     OnOneBatch (DoOneBatch in a transaction of its own on BatchConnect) and
+//     AfterOneBatch; OnBatchExit. No row: "無符合之資料!!", no OnBatchExit.
+//   free route (MakeMainSQL sets FHaveMainSQL False): OnBatchEnter, SelfBatch
+//     (which calls FreeBatch), OnBatchExit, without a transaction of the driver.
+//
+// OnBatchEnter runs before the test for no rows, so a job may prepare there.
+// Afterwards the condition line, the summary and closing lines are added, the
+// counts and the result go to the call record (and to the job's own queue row
+// when it has one), and the result to SYSMSG when SaveLog is set. A run can be
+// stopped between rows; rows already committed stay.
+#pragma once
+#include "qn_export.h"
+
+#include "core/DbTypes.h"
+#include "jobs/JobOptions.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class TdmBase;
+
+// How a condition's option value reads.
+enum class ConditionKind { Text, Flag, Range, List, Choice };
+
+// A condition of a job: the component name its option carries, the caption the
+// condition line and the refusals show, how its value reads and its default.
+struct QN_CORE_EXPORT JobCondition {
+    QString name;
+    QString caption;
+    ConditionKind kind = ConditionKind::Text;
+    TValueType type = vt_String;
+    QString defaultValue;
+    bool required = false;
+    // Shown in the condition line and saved with the conditions (a component of Tag 0).
+    bool isCondition = true;
+};
+
+class QN_CORE_EXPORT BatchJob {
+public:
+    explicit BatchJob(TdmBase *xDm);
+    virtual ~BatchJob();
+    BatchJob(const BatchJob &) = delete;
+    BatchJob &operator=(const BatchJob &) = delete;
+
+    // ----- context, set by whoever runs the job
+    TdmBase *dm = nullptr;
+    QString PRID;
+    QString Caption; // the program's title, in the closing line
+    QString FUserID, FCompanyID, FDBName;
+    JobOptions Options;
+    bool SaveLog = true; // "存執行結果": the result goes to SYSMSG
+    bool DispatcherRun = false; // run for the job dispatcher
+    QString QueueKey; // "KA001=<date>,KA002=<time>": the job writes its own queue row
+    bool CheckPower = false; // the user's rights to PRID are checked
+    bool IsReBuildSQL = true; // the audit columns are added to INSERT and UPDATE texts
+    // Takes the data module's user, company and database.
+    void TakeContext();
+
+    // ----- what a screen follows (each may be left empty)
+    std::function<void(const QString &)> OnResultLine; // every line as it is added
+    std::function<void()> OnResultCleared;
+    std::function<void(int value, int max)> OnProgress; // max < 0: the run ended
+    std::function<void()> OnIdle; // between rows
+    std::function<void()> OnConditionsAccepted; // the run got past its conditions
+
+    // ----- conditions
+    const QList<JobCondition> &Conditions() const { return m_conditions; }
+    const JobCondition *Condition(const QString &xName) const;
+    // Sets the default of a declared condition.
+    void SetDefault(const QString &xName, const QString &xValue);
+    void SetRequired(const QString &xName, bool xRequired);
+    // Fills in the defaults that come from the database (a stored path, the
+    // server's edition); run by Prepare.
+    virtual void InitDefaults() { }
+    // The option's value, or the condition's default when the options lack it.
+    QString Option(const QString &xName) const;
+    bool OptionFlag(const QString &xName) const;
+    std::pair<QString, QString> OptionRange(const QString &xName) const;
+    QStringList OptionList(const QString &xName) const;
+    // The condition of the named option on xField, appended to xWhere (oper: the
+    // joining text of a range, the compare of a text); a refused value shows its
+    // warning and aborts silently.
+    void AddWhere(QString &xWhere, const QString &xName, const QString &xField,
+        const QString &xOper = QStringLiteral(" AND "));
+    // The comma-separated names of the conditions that must hold a value.
+    QString RequiredFields;
+    // "條件:" + caption=value of every condition, or empty.
+    QString ConditionText() const;
+
+    // ----- running
+    // The user's rights when CheckPower (a refusal is told); the company
+    // connection; the defaults. False when the job cannot run.
+    bool Prepare(bool xCheckRights = true);
+    bool Connect();
+    // Runs the driver; false when the conditions refuse the run or it fails.
+    bool Execute(bool xClearResult = true);
+    void RequestStop() { m_stopRequested = true; }
+    bool IsRunning() const { return m_running; }
+
+    // ----- the result
+    bool FHaveMainSQL = true;
+    int FCommits = 0, FRollBacks = 0, FErrors = 0, FWarnings = 0;
+    QString FFinalMessage;
+    QDateTime FStartTime;
+    QString DateType, DateSign; // the user's date style and separator
+    const QStringList &ResultLines() const { return m_lines; }
+    QString resultText() const { return m_lines.join(u'\n'); }
+    void clearResult();
+    virtual void addResult(const QString &xMsg);
+    void addResultError(const QString &xMsg);
+    void addResultWarning(const QString &xMsg, bool isSYSKD = false);
+    void addResultInfo(const QString &xMsg, bool isSYSKD = false);
+    void setQrErrorDescript(const QString &xText) { addResult(xText); }
+    void ShowMessage(const QString &xMsg);
+
+    // ----- components
+    TADOConnection BatchConnect; // the job's connection to the company database
+    TADOQuery qryMain, qryTemp, qryOther; // on BatchConnect
+    QVariant FqryTemp; // an empty parameter array
+
+    // ----- the hooks
+    virtual bool ExtractOption();
+    virtual void MakeMainSQL();
+    virtual void OnBatchEnter();
+    virtual void OnBatchExit() { }
+    virtual void SelfBatch() { FreeBatch(); }
+    virtual void FreeBatch() { }
+    virtual bool BeforeOneBatch();
+    virtual void DoOneBatch() { }
+    virtual void AfterOneBatch() { }
+    virtual void OtherBatch() { }
+    // DoOneBatch in a transaction of its own; counts a commit or a rollback.
+    void OnOneBatch();
+    // OtherBatch in a transaction of its own; True when committed.
+    bool DoOtherBatch();
+    virtual void RecordLog(const QString &xText) { addResult(xText); }
+
+    // ----- services of the jobs
+    bool PrepareSQL(TADOQuery *xWhichQuery, const QString &xSql);
+    // Failure: an error line; with xShowMessage also the box and a silent abort.
+    bool RunSQL(TADOQuery *xWhichQuery, const QVariant &xTerms, int xStart, bool xShowMessage);
+    bool JustDoSQL(
+        TADOQuery *xWhichQuery, const QString &xSql, const QVariant &xTerms, int xStart, bool xShowMessage);
+    // Expands "##" and "$$" in the SQL of the named query (qryMain, qryTemp, qryOther) or of all for "All".
+    void TransSqlCommand(const QString &xQueryName);
+    // The common parameter of a name "SYS" + three digits; empty without a message for a bad name.
+    QString GetSystemValue(const QString &xName);
+    QString MsgStr(const QString &xType, const QString &xCodeID, const QString &xDefault);
+    // True when a listed field of the query's current row is blank (the row is then skipped).
+    bool CheckIllegalData(TDataSet *xQuery, const QString &xFields);
+    void StatusStart(int xStyle, const QString &xProgram, int xMax, int xMin);
+    void StatusProcess();
+    // The queries of the job by name (the number-field slots and macros name them).
+    virtual TADOQuery *FindQuery(const QString &xName);
+
+protected:
+    // Declares a condition, in the order its form shows it.
+    JobCondition &DeclareCondition(const QString &xName, const QString &xCaption, ConditionKind xKind,
+        TValueType xType = vt_String, const QString &xDefault = QString());
+    // The declared condition of the name, to change, or null.
+    JobCondition *condition(const QString &xName);
+    // Marks the current row's work as affecting data (a commit is counted then).
+    bool FIsAffected = false;
+    bool StopRequested() const { return m_stopRequested; }
+
+private:
+    QList<JobCondition> m_conditions;
+    QStringList m_lines;
+    bool m_running = false;
+    bool m_stopRequested = false;
+    int m_progress = 0, m_progressMax = 0;
+    QString conditionValue(const JobCondition &xCondition) const;
+    void runPerRow();
+    void runFree();
+    void finishRun();
+    void copyToCallWork();
+    void updateOwnQueueRow();
+};

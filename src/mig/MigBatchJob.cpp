@@ -1,0 +1,280 @@
+#include "mig/MigBatchJob.h"
+
+#include "core/Messages.h"
+#include "core/SqlBuilders.h"
+#include "core/TextUtils.h"
+#include "data/dmBase.h"
+#include "platform/Clock.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/MessageService.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Restores the normal cursor however the writing ends.
+struct WaitCursor {
+    WaitCursor() { CursorWait(); }
+    ~WaitCursor() { CursorDefault(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+// The stored form of a date in the user's style or already stored (a queued option).
+QString storedDate(const QString &text)
+{
+    QString stored;
+    const QString value = plat::trim(text);
+    return !value.isEmpty() && ZtStoredValue(vt_Date, value, stored) ? stored : QString();
+}
+
+} // namespace
+
+MigBatchJob::MigBatchJob(TdmBase *xDm) : BatchJob(xDm)
+{
+    for (TADOQuery *query :
+        { &InsertTAXWC, &InsertTAXWD, &DeleteTAXWC, &DeleteTAXWD, &UpdateTAXWC, &qryTAXWC, &qryTAXWD })
+        query->connection = &BatchConnect;
+    qryTAXWC.name = u"qryTAXWC"_s;
+    qryTAXWD.name = u"qryTAXWD"_s;
+    CheckPower = true;
+    DeclareCondition(u"edPathXML"_s, u"匯出XML路徑"_s, ConditionKind::Text);
+    DeclareCondition(u"btnReload"_s, u"已上傳重新產生"_s, ConditionKind::Flag, vt_String, u"N"_s);
+    DeclareCondition(u"chkUPDATE"_s, QString(), ConditionKind::Flag, vt_String, u"Y"_s);
+}
+
+MigBatchJob::~MigBatchJob() = default;
+
+void MigBatchJob::InitDefaults()
+{
+    SetDefault(u"edPathXML"_s, dm->DoGetCMSKB(XmlPathKey(), XmlPathDefault(), u"C"_s, XmlPathDescription()));
+}
+
+TADOQuery *MigBatchJob::FindQuery(const QString &xName)
+{
+    for (TADOQuery *query : { &qryTAXWC, &qryTAXWD })
+        if (query->name.compare(xName, Qt::CaseInsensitive) == 0)
+            return query;
+    return BatchJob::FindQuery(xName);
+}
+
+QString MigBatchJob::OutputPath() const
+{
+    return plat::trim(Option(u"edPathXML"_s));
+}
+
+QString MigBatchJob::outputFolder() const
+{
+    return plat::paths::toLocal(OutputPath());
+}
+
+// ----- the run
+
+void MigBatchJob::MakeMainSQL()
+{
+    BatchJob::MakeMainSQL();
+    if (!FDateRange.isEmpty())
+        SetRequired(FDateRange, !OptionFlag(u"btnReload"_s));
+}
+
+bool MigBatchJob::checkConditions()
+{
+    const auto [from, to] = FDateRange.isEmpty() ? std::pair<QString, QString>() : OptionRange(FDateRange);
+    const bool dates = !storedDate(from).isEmpty() && !storedDate(to).isEmpty();
+    if (OptionFlag(u"btnReload"_s)) {
+        const bool list = !FNumberList.isEmpty() && !OptionList(FNumberList).isEmpty();
+        const auto [first, last]
+            = FNumberRange.isEmpty() ? std::pair<QString, QString>() : OptionRange(FNumberRange);
+        const bool range = !first.isEmpty() && !last.isEmpty();
+        if (!dates && !list && !range) {
+            ShowMessage(FDateOrNumberMessage);
+            return false;
+        }
+    } else if (!dates) {
+        ShowMessage(FDateEmptyMessage);
+        return false;
+    }
+    return true;
+}
+
+void MigBatchJob::FreeBatch()
+{
+    BatchJob::FreeBatch();
+    if (!checkConditions())
+        return;
+    QDir().mkpath(outputFolder());
+    FBatchNo = FStartTime.toString(u"yyyyMMddHHmmss"_s) + u'_' + FUserID;
+    addResult(u"批次號:"_s + FBatchNo);
+    RunSQL(&qryMain, FqryTemp, 0, true);
+    if (qryMain.isEmpty())
+        return;
+    StatusStart(0, PRID, qryMain.recordCount(), 0);
+    DoOneBatch();
+}
+
+void MigBatchJob::DoOneBatch()
+{
+    for (qryMain.first(); !qryMain.eof(); qryMain.next()) {
+        if (OnIdle)
+            OnIdle();
+        if (StopRequested()) {
+            addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
+            break;
+        }
+        if (!processDocument())
+            break;
+        StatusProcess();
+    }
+}
+
+// One document in one transaction; false stops the run.
+bool MigBatchJob::processDocument()
+{
+    QString wc001, wc003, tempFile, finalFile, shownFile;
+    Written written = Written::None;
+    {
+        plat::db::Transaction transaction(BatchConnect);
+        try {
+            CurrentKey(wc001, wc003);
+            if (StageDocument()) {
+                if (OptionFlag(u"chkUPDATE"_s))
+                    MarkSources();
+                written = writeTemp(wc001, wc003, tempFile, finalFile, shownFile);
+            }
+            if (written == Written::Failed || written == Written::Refused) {
+                transaction.rollback();
+                return written == Written::Refused;
+            }
+            transaction.commit();
+        } catch (const std::exception &e) {
+            transaction.rollback();
+            if (!tempFile.isEmpty())
+                QFile::remove(tempFile);
+            return DocumentFailed(e);
+        }
+    }
+    return written != Written::Staged || placeFile(tempFile, finalFile, shownFile);
+}
+
+MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString &xWC003, QString &xTempFile,
+    QString &xFinalFile, QString &xShownFile)
+{
+    JustDoSQL(&qryTAXWD, ReadBackSQL(), QVariantList { FBatchNo, xWC001, xWC003 }, 0, true);
+    if (qryTAXWD.isEmpty()) {
+        qryTAXWD.close();
+        return Written::None;
+    }
+    const QString name = MigFileName(MessageType(), xWC001, xWC003);
+    xShownFile = JoinPath(OutputPath(), name);
+    MigDocument doc(u"Invoice"_s, MessageType(), MigVersion(MessageType()));
+    qryTAXWD.first();
+    BuildXml(qryTAXWD, doc);
+    qryTAXWD.close();
+    if (!doc.isValid()) {
+        addResult(
+            u"XXX-無法產生XML檔(含XML不允許的字元,欄位:"_s + doc.refusedElement() + u"):"_s + xShownFile);
+        return Written::Refused;
+    }
+    const QString folder = outputFolder();
+    xFinalFile = QDir(folder).filePath(name);
+    QString error;
+    if (!MigFolderWritable(folder) || !WriteMigTemp(folder, name, doc.bytes(), xTempFile, error)) {
+        if (!xTempFile.isEmpty())
+            QFile::remove(xTempFile);
+        xTempFile.clear();
+        addResult(u"XXX-無法儲存XML檔"_s + xShownFile);
+        return Written::Failed;
+    }
+    return Written::Staged;
+}
+
+bool MigBatchJob::placeFile(const QString &xTempFile, const QString &xFinalFile, const QString &xShownFile)
+{
+    QString error;
+    if (PlaceMigFile(xTempFile, xFinalFile, error)) {
+        ++FCommits;
+        return true;
+    }
+    QFile::remove(xTempFile);
+    addResult(u"XXX-無法儲存XML檔"_s + xShownFile + u" ("_s + error
+        + u") 已暫存,請以[由暫存產生XML]重新產生,批次號:"_s + FBatchNo);
+    return false;
+}
+
+bool MigBatchJob::DoGeneXML(const QString &xBatchNo)
+{
+    FBatchNo = xBatchNo;
+    JustDoSQL(&qryTAXWC,
+        u" SELECT DISTINCT WC001,WC003  FROM TAXWC  WHERE WC002='"_s + MessageType()
+            + u"' AND WC067=:WC067 AND WC090='1' ORDER BY WC001,WC003 "_s,
+        QVariantList { xBatchNo }, 0, true);
+    WaitCursor cursor;
+    bool ok = true;
+    if (!qryTAXWC.isEmpty())
+        QDir().mkpath(outputFolder());
+    for (qryTAXWC.first(); ok && !qryTAXWC.eof(); qryTAXWC.next()) {
+        QString tempFile, finalFile, shownFile;
+        const Written written = writeTemp(qryTAXWC.fieldByName(u"WC001"_s).asString(),
+            qryTAXWC.fieldByName(u"WC003"_s).asString(), tempFile, finalFile, shownFile);
+        if (written == Written::Failed)
+            ok = false;
+        else if (written == Written::Staged && !placeFile(tempFile, finalFile, shownFile))
+            ok = false;
+    }
+    qryTAXWC.close();
+    return ok;
+}
+
+// ----- services of the jobs
+
+void MigBatchJob::PrepareStaging()
+{
+    PrepareSQL(&InsertTAXWC, GetTaxwcInsertSQL(u"TAXWC"_s, u"INSERT"_s));
+    PrepareSQL(&InsertTAXWD, GetTaxwcInsertSQL(u"TAXWD"_s, u"INSERT"_s));
+    PrepareSQL(&DeleteTAXWC, TaxwcDeleteSQL());
+    PrepareSQL(&DeleteTAXWD, TaxwdDeleteSQL());
+    PrepareSQL(&UpdateTAXWC, TaxwcTotalsSQL());
+}
+
+void MigBatchJob::DeleteStaged(const QString &xWC001, const QString &xWC002, const QString &xWC003)
+{
+    const QVariantList key { xWC001, xWC002, xWC003, u"1"_s };
+    RunSQL(&DeleteTAXWC, key, 0, true);
+    RunSQL(&DeleteTAXWD, key, 0, true);
+}
+
+void MigBatchJob::InsertHeader(const QVariantList &xValues)
+{
+    FInsertTAXWC = xValues;
+    RunSQL(&InsertTAXWC, FInsertTAXWC, 0, true);
+}
+
+void MigBatchJob::InsertLine(const QVariantList &xValues)
+{
+    FInsertTAXWD = xValues;
+    RunSQL(&InsertTAXWD, FInsertTAXWD, 0, true);
+}
+
+void MigBatchJob::UpdateTotals(const QString &xWC001, const QString &xWC003, double xWC060, double xWC061,
+    double xWC062, double xWC063, double xWC034, double xWC064)
+{
+    RunSQL(&UpdateTAXWC,
+        QVariantList {
+            xWC060, xWC061, xWC062, xWC063, xWC034, xWC064, xWC001, MessageType(), xWC003, u"1"_s },
+        0, true);
+}
+
+QString MigBatchJob::Str(TDataSet &xData, const QString &xField)
+{
+    return plat::trim(xData.fieldByName(xField).asString());
+}
+
+double MigBatchJob::Num(TDataSet &xData, const QString &xField)
+{
+    return xData.fieldByName(xField).asFloat();
+}

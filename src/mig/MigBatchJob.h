@@ -1,0 +1,89 @@
+// The frame of the send and upload jobs that write MIG files for Turnkey.
+//
+// A run checks its conditions, creates the output folder, forms the batch
+// number ("yyyymmddhhmmss_" + user), selects the documents (qryMain) and, per
+// document, in one transaction on BatchConnect: replaces its staged TAXWC/TAXWD
+// rows, marks its sources, reads the staged rows back and writes the file under
+// a temporary name beside the output folder; after the commit the file is
+// renamed into the folder. A document that fails leaves neither marks nor a
+// file. DoGeneXML writes the files of a staged batch again.
+//
+// Options: edPathXML (the output folder), btnReload (documents already sent are
+// taken again), chkUPDATE (mark the sources, default ticked).
+#pragma once
+#include "jobs/BatchJob.h"
+
+#include "mig/MigFiles.h"
+
+class QN_CORE_EXPORT MigBatchJob : public BatchJob {
+public:
+    explicit MigBatchJob(TdmBase *xDm);
+    ~MigBatchJob() override;
+
+    TADOQuery InsertTAXWC, InsertTAXWD, DeleteTAXWC, DeleteTAXWD, UpdateTAXWC, qryTAXWC, qryTAXWD;
+    QVariantList FInsertTAXWC, FInsertTAXWD;
+    QString FBatchNo; // the batch number of the run (WC067)
+
+    // ----- what a job gives
+    virtual QString MessageType() const = 0;
+    virtual QString XmlPathKey() const = 0;
+    virtual QString XmlPathDescription() const = 0;
+    virtual QString XmlPathDefault() const { return QStringLiteral("D:\\"); }
+
+    // The stored output folder of the job (CMSKB).
+    void InitDefaults() override;
+    void FreeBatch() override;
+    // Stages, marks and writes every selected document (qryMain).
+    void DoOneBatch() override;
+    // Writes the files of the staged headers of the batch; false when a file
+    // could not be written.
+    virtual bool DoGeneXML(const QString &xBatchNo);
+    TADOQuery *FindQuery(const QString &xName) override;
+
+protected:
+    // The staged key (WC001, WC003) of the current qryMain row.
+    virtual void CurrentKey(QString &xWC001, QString &xWC003) = 0;
+    // Stages the current qryMain row; false when nothing was staged.
+    virtual bool StageDocument() = 0;
+    // Marks the sources of the current qryMain row (chkUPDATE ticked).
+    virtual void MarkSources() = 0;
+    // The read-back of one staged message: header left-joined to its lines, with
+    // the parameters WC067, WC001 and WC003.
+    virtual QString ReadBackSQL() const = 0;
+    // The document of the read-back rows (at least one).
+    virtual void BuildXml(TDataSet &xRows, MigDocument &xDoc) = 0;
+    // A failure while staging the current document (already rolled back):
+    // true goes on with the next document.
+    virtual bool DocumentFailed(const std::exception &xError) = 0;
+
+    // The conditions the frame checks before a run: a date range, and, when
+    // documents already sent are taken again, a number list or range instead.
+    QString FDateRange, FNumberList, FNumberRange;
+    QString FDateEmptyMessage, FDateOrNumberMessage;
+
+    // ----- services of the jobs
+    // Sets the date range required unless documents already sent are taken again;
+    // a job's MakeMainSQL calls it first.
+    void MakeMainSQL() override;
+    // Prepares the staging statements (from MakeMainSQL).
+    void PrepareStaging();
+    void DeleteStaged(const QString &xWC001, const QString &xWC002, const QString &xWC003);
+    void InsertHeader(const QVariantList &xValues);
+    void InsertLine(const QVariantList &xValues);
+    void UpdateTotals(const QString &xWC001, const QString &xWC003, double xWC060, double xWC061,
+        double xWC062, double xWC063, double xWC034, double xWC064);
+    // The trimmed text and the number of a field of a dataset.
+    static QString Str(TDataSet &xData, const QString &xField);
+    static double Num(TDataSet &xData, const QString &xField);
+    // The output folder as the user gave it (edPathXML, trimmed).
+    QString OutputPath() const;
+
+private:
+    enum class Written { None, Staged, Refused, Failed };
+    bool checkConditions();
+    bool processDocument();
+    Written writeTemp(const QString &xWC001, const QString &xWC003, QString &xTempFile, QString &xFinalFile,
+        QString &xShownFile);
+    bool placeFile(const QString &xTempFile, const QString &xFinalFile, const QString &xShownFile);
+    QString outputFolder() const;
+};

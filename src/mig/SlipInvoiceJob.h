@@ -1,0 +1,67 @@
+// The invoices of sales slips (COPTG/COPTH) staged and written as MIG invoice
+// messages: the frame of the B2B send (A0101) and the platform upload (A0401).
+//
+// Conditions: sp01 invoice dates, sp02 slip types, sp03 invoice numbers, sp04
+// an invoice number range. One document is one invoice (TG014, TG038): its
+// slips' lines are staged as one message, numbered over all its slips; what
+// the two messages take differently (the buyer's address, the currency, the
+// line amounts, the totals, the line checks) are the hooks below.
+#pragma once
+#include "mig/MigBatchJob.h"
+
+#include <QSet>
+
+class QN_CORE_EXPORT SlipInvoiceJob : public MigBatchJob {
+public:
+    explicit SlipInvoiceJob(TdmBase *xDm);
+    ~SlipInvoiceJob() override;
+
+    TADOQuery qryCOPTG, UpdateCOPTG, UpdateACRTA;
+    TADOQuery *FindQuery(const QString &xName) override;
+
+protected:
+    // ----- what a message takes differently
+    // The buyer's address (WC023) and the currency (WC036) of the slip row.
+    virtual QString BuyerAddress(TDataSet &s) = 0;
+    virtual QString Currency(TDataSet &s) = 0;
+    // WD009 unit price, WD010 amount and WD016 of the line of the slip row, its
+    // quantity taken by rule 1 (TH039), 2 (TH008), 3 (TH040), 4 (TH024) or 0 (none).
+    virtual void LineAmounts(TDataSet &s, int xRule, double xQuantity, QVariantList &xLine) = 0;
+    // A line about to be staged; a job may add a result line about it.
+    virtual void CheckLine(TDataSet &s, const QVariantList &xLine)
+    {
+        (void)s;
+        (void)xLine;
+    }
+    // The sums of an invoice's lines: taxable, exempt, zero-rate and tax amounts,
+    // the foreign amounts of zero-rate lines and the slips' own totals (TG045 +
+    // TG046, once per slip); the job takes WC034 and WC064 from them.
+    struct Totals {
+        double taxable = 0, exempt = 0, zeroRate = 0, tax = 0, foreign = 0, slipTotals = 0;
+        QSet<QString> slips;
+    };
+    virtual double ForeignTotal(const Totals &xTotals) = 0; // WC034
+    virtual double InvoiceTotal(const Totals &xTotals) = 0; // WC064
+    // BondedAreaConfirm goes into Amount (the platform upload).
+    virtual bool CarriesBondedAreaConfirm() const = 0;
+
+    // ----- the frame
+    void CurrentKey(QString &xWC001, QString &xWC003) override;
+    bool StageDocument() override;
+    void MarkSources() override;
+    void BuildXml(TDataSet &xRows, MigDocument &xDoc) override;
+    // The invoice conditions of the slips: sp01..sp04 on TG021 and TG014, into xWhere.
+    void AddInvoiceConditions(QString &xWhere);
+    // The duplicate-number check of an invoice over the source rows (TG001,
+    // TG002, TG014, TG015, TG038): another live slip with the number in the
+    // period refuses it, unless it is one of the invoice's own slips.
+    bool CheckInvoiceSlips(TDataSet &xSource, QString &xMsg);
+    // The staging header of the invoice on the slip row s: every value the send and
+    // the upload take alike.
+    QVariantList SlipHeaderValues(TDataSet &s) const;
+    QVariantList LineValues(const QString &xWC001, const QString &xWC003, int xCounter);
+
+private:
+    void addLine(TDataSet &s, Totals &xTotals);
+    void buildInvoiceXml(TDataSet &xRows, MigDocument &xDoc);
+};

@@ -1,0 +1,135 @@
+#include "mig/forms/MigBatch.h"
+
+#include "controls/ChoiceControls.h"
+#include "controls/EditControls.h"
+#include "controls/RangeControls.h"
+#include "forms/FormOptions.h"
+#include "mig/MigBatchJob.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/MessageService.h"
+
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TfrmMigBatch::TfrmMigBatch(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
+{
+    edPathXML = new TZTBtnEdit(ts01);
+    edPathXML->setObjectName(u"edPathXML"_s);
+    edPathXML->setToolTip(u"[F2]開啟檔案"_s);
+    edPathXML->OnAOpenWinClick = [this](QWidget *, QLineEdit *) { edPathXMLAOpenWinClick(); };
+    btnReload = new TztCheckBox(ts01);
+    btnReload->setObjectName(u"btnReload"_s);
+    chkUPDATE = new TztCheckBox(ts01);
+    chkUPDATE->setObjectName(u"chkUPDATE"_s);
+    Memo2 = new QPlainTextEdit(ts01);
+    Memo2->setObjectName(u"Memo2"_s);
+    Memo2->setReadOnly(true);
+    for (QWidget *widget : std::initializer_list<QWidget *> { edPathXML, btnReload, chkUPDATE, Memo2 })
+        conditionLayout()->addWidget(widget);
+    connect(btnReload, &QCheckBox::toggled, this, [this] { btnReloadClick(); });
+
+    TabSheet1 = new QWidget(PageControl1);
+    auto *page = new QVBoxLayout(TabSheet1);
+    edWC067 = new TZTBtnEdit(TabSheet1);
+    edWC067->setObjectName(u"edWC067"_s);
+    edWC067->SetCaption(u"批次號"_s);
+    edWC067->SetRequired(true);
+    edWC067->AMainTable = u"TAXWC"_s;
+    edWC067->AItem = u"W02"_s;
+    edWC067->Tag = 1; // not a condition of the run
+    btnGene = new QPushButton(u"由暫存產生XML"_s, TabSheet1);
+    page->addWidget(edWC067);
+    page->addWidget(btnGene);
+    page->addStretch();
+    PageControl1->addTab(TabSheet1, u"測試區"_s);
+    connect(btnGene, &QPushButton::clicked, this, [this] { btnGeneClick(); });
+}
+
+TfrmMigBatch::~TfrmMigBatch() = default;
+
+MigBatchJob *TfrmMigBatch::MigJob() const
+{
+    return dynamic_cast<MigBatchJob *>(Job());
+}
+
+bool TfrmMigBatch::Init()
+{
+    if (!TfrmBatch::Init())
+        return false;
+    btnJob->setVisible(true);
+    btnScheduleJob->setVisible(true);
+    btnReloadClick();
+    return true;
+}
+
+void TfrmMigBatch::edPathXMLAOpenWinClick()
+{
+    QString folder;
+    if (plat::messages().interactive())
+        folder = QFileDialog::getExistingDirectory(this, edPathXML->GetCaption(), QString());
+    else if (!plat::messages().input(edPathXML->GetCaption(), u"資料夾"_s, folder))
+        return;
+    if (folder.isEmpty())
+        return;
+    if (folder.endsWith(u'\\') || folder.endsWith(u'/'))
+        folder.chop(1);
+    edPathXML->setText(folder);
+}
+
+void TfrmMigBatch::btnReloadClick()
+{
+    if (FDateRange)
+        FDateRange->SetARequired(!btnReload->isChecked());
+}
+
+void TfrmMigBatch::btnGeneClick()
+{
+    const QString batch = plat::trim(edWC067->text());
+    if (batch.isEmpty()) {
+        ShowMessage(ZtRequiredText(edWC067->GetCaption()));
+        return;
+    }
+    MigBatchJob *job = MigJob();
+    if (!job || job->IsRunning())
+        return;
+    PageControl1->setCurrentWidget(tsResult);
+    job->Options = FormOptions::options(this);
+    job->FCommits = job->FRollBacks = 0;
+    try {
+        job->DoGeneXML(batch);
+    } catch (const plat::Abort &) {
+    } catch (const std::exception &e) {
+        job->addResultError(plat::errorText(e));
+    }
+}
+
+void TfrmMigBatch::CreateInvoiceConditions(
+    TZTRange *&sp01, TZTMultiSelect *&sp02, TZTMultiSelect *&sp03, TZTRange *&sp04)
+{
+    sp01 = new TZTRange(ts01);
+    sp01->setObjectName(u"sp01"_s);
+    sp02 = new TZTMultiSelect(ts01);
+    sp02->setObjectName(u"sp02"_s);
+    sp02->AMainTable = u"CMSMQ"_s;
+    sp02->AItem = u"W02"_s;
+    sp02->AOpenWinParams = u"23"_s;
+    sp03 = new TZTMultiSelect(ts01);
+    sp03->setObjectName(u"sp03"_s);
+    sp03->AMainTable = u"COPTG"_s;
+    sp03->AItem = u"W84"_s;
+    sp03->AOpenWinParams = u"'3'"_s;
+    sp04 = new TZTRange(ts01);
+    sp04->setObjectName(u"sp04"_s);
+    sp04->AMainTable = u"COPTG"_s;
+    sp04->AItem = u"W84"_s;
+    int at = 0;
+    for (QWidget *widget : std::initializer_list<QWidget *> { sp01, sp02, sp03, sp04 })
+        conditionLayout()->insertWidget(at++, widget);
+    FDateRange = sp01;
+}

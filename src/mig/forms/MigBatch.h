@@ -1,0 +1,45 @@
+// The form of the send and upload jobs that write MIG files for Turnkey: the
+// output folder, "已上傳重新產生", the marking of the sources, the notes, and the
+// page "測試區" that writes the files of a staged batch again. The run itself is
+// the job's (MigBatchJob).
+#pragma once
+#include "forms/frmBatch.h"
+
+class MigBatchJob;
+class QPlainTextEdit;
+class QPushButton;
+class TZTBtnEdit;
+class TZTMultiSelect;
+class TZTRange;
+class TztCheckBox;
+
+class QN_UI_EXPORT TfrmMigBatch : public TfrmBatch {
+    Q_OBJECT
+public:
+    explicit TfrmMigBatch(QWidget *parent = nullptr, TdmBase *xDm = nullptr);
+    ~TfrmMigBatch() override;
+
+    // ----- components
+    TZTBtnEdit *edPathXML = nullptr; // "匯出XML路徑"
+    TztCheckBox *btnReload = nullptr; // "已上傳重新產生"
+    TztCheckBox *chkUPDATE = nullptr; // marks the sources after staging
+    QPlainTextEdit *Memo2 = nullptr; // notes
+    QWidget *TabSheet1 = nullptr; // "測試區"
+    TZTBtnEdit *edWC067 = nullptr; // "批次號"
+    QPushButton *btnGene = nullptr; // "由暫存產生XML"
+
+    bool Init() override;
+    MigBatchJob *MigJob() const;
+
+    void edPathXMLAOpenWinClick();
+    void btnReloadClick();
+    void btnGeneClick();
+
+protected:
+    // The invoice conditions of the sales-slip jobs: sp01 invoice dates, sp02 slip
+    // types, sp03 invoice numbers, sp04 invoice number range, placed first.
+    void CreateInvoiceConditions(
+        TZTRange *&sp01, TZTMultiSelect *&sp02, TZTMultiSelect *&sp03, TZTRange *&sp04);
+    // The date range whose required mark follows "已上傳重新產生".
+    TZTRange *FDateRange = nullptr;
+};

@@ -1,0 +1,167 @@
+// The job forms over their jobs: the controls carry the job's captions and
+// defaults, give the options the job reads, and the form shows the job's lines.
+#include "mig/MigFixture.h"
+
+#include "controls/ChoiceControls.h"
+#include "controls/EditControls.h"
+#include "controls/RangeControls.h"
+#include "data/dmBase.h"
+#include "exchange/TAXPB82Job.h"
+#include "exchange/forms/TAXPB82.h"
+#include "forms/FormOptions.h"
+#include "jobs/JobRegistry.h"
+#include "upload/forms/TAXPB88.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace qntest;
+
+namespace {
+
+class JobForms : public MigFixture {
+protected:
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MigFixture::TearDown();
+    }
+    template<class T> std::unique_ptr<T> form()
+    {
+        auto f = std::make_unique<T>(nullptr, dm.get());
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        f->FormCreate();
+        EXPECT_NE(f->Tag, -1) << texts().join(u'|').toStdString();
+        f->edPathXML->setText(outDir);
+        return f;
+    }
+    static QString show(const JobOptions &options)
+    {
+        QStringList parts;
+        for (const auto &[name, value] : options.pairs())
+            parts << name + u'=' + value;
+        return parts.join(u'|');
+    }
+};
+
+} // namespace
+
+TEST_F(JobForms, SendFormControlsGiveTheJobsOptions)
+{
+    auto f = form<TfrmTAXPB82>();
+    EXPECT_EQ(f->windowTitle(), u"A0101開立發票訊息[B2B]上傳資料產生作業(TAXPB82)"_s);
+    EXPECT_EQ(f->sp01->GetCaption(), u"選擇發票日期"_s);
+    EXPECT_EQ(f->chkUPDATE->text(), u"產生後回寫發票開立上傳碼 "_s);
+    EXPECT_TRUE(f->chkUPDATE->isChecked());
+    EXPECT_TRUE(f->sp01->ARequired());
+
+    const struct {
+        std::function<void(TfrmTAXPB82 &)> set;
+        QString options;
+    } cases[] = {
+        { [](TfrmTAXPB82 &) {}, u"|N|Y|～|||～"_s },
+        { [](TfrmTAXPB82 &g) {
+             g.sp01->edA->setText(u"2024/01/01"_s);
+             g.sp01->edB->setText(u"2024/01/31"_s);
+             g.sp02->setOptionValue(u"2301"_s);
+         },
+            u"|N|Y|2024/01/01～2024/01/31|2301||～"_s },
+        { [](TfrmTAXPB82 &g) {
+             g.btnReload->setChecked(true);
+             g.chkUPDATE->setChecked(false);
+             g.sp03->setOptionValue(u"AB00000001,AB00000004"_s);
+             g.sp04->edA->setText(u" AB1 "_s);
+         },
+            u"|Y|N|～||AB00000001,AB00000004|AB1～"_s },
+    };
+    for (const auto &c : cases) {
+        auto g = form<TfrmTAXPB82>();
+        g->edPathXML->clear();
+        c.set(*g);
+        const JobOptions options = FormOptions::options(g.get());
+        QStringList values;
+        for (const auto &[name, value] : options.pairs())
+            values << value;
+        EXPECT_EQ(values.join(u'|'), c.options);
+    }
+    EXPECT_EQ(show(FormOptions::options(f.get())).section(u'|', 0, 0), u"edPathXML="_s + outDir);
+    // "已上傳重新產生" lifts the required mark of the dates.
+    f->btnReload->setChecked(true);
+    EXPECT_FALSE(f->sp01->ARequired());
+}
+
+TEST_F(JobForms, FormRunQueueRunAndJobRunAgree)
+{
+    const QString january = u"sp01=2024/01/01,2024/01/31"_s;
+    auto run = [&](const std::function<QString()> &how) {
+        dm->ADOConnection1.execute(u"DELETE FROM TAXWC"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXWD"_s);
+        dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N'"_s);
+        dm->ADOConnection1.execute(u"UPDATE ACRTA SET TA259='N'"_s);
+        QDir(outDir).removeRecursively();
+        plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+        const QString result = how();
+        QStringList state = files(outDir);
+        for (const QString &name : files(outDir))
+            state << QString::fromUtf8(bytes(outDir + u'/' + name).toHex());
+        state << column(u"SELECT WC001,WC067,WC064 FROM TAXWC ORDER BY WC001"_s)
+              << column(u"SELECT TG002,TG259 FROM COPTG ORDER BY TG002"_s);
+        // The lines but the clock's span.
+        QStringList lines = result.split(u'\n');
+        for (QString &line : lines)
+            if (line.contains(u" 處理結果 "_s))
+                line = line.mid(line.indexOf(u" 處理結果 "_s));
+        return lines + state;
+    };
+    const QStringList byForm = run([&] {
+        auto f = form<TfrmTAXPB82>();
+        FormOptions::apply(f.get(), january, u"BatchOption"_s);
+        EXPECT_TRUE(f->DoExecuteBatch(true, false));
+        EXPECT_EQ(f->meResult->toPlainText(), f->Job()->resultText());
+        return f->resultText();
+    });
+    // The queued XML is what the form's queue button writes.
+    QString queued;
+    {
+        auto f = form<TfrmTAXPB82>();
+        FormOptions::apply(f.get(), january, u"BatchOption"_s);
+        queued = FormOptions::toXml(*dm, f.get(), u"BatchOption"_s);
+    }
+    const QStringList byQueue
+        = run([&] { return RunJobHeadless(u"TAXPB82"_s, dm.get(), queued, false).result; });
+    const QStringList byJob = run([&] {
+        auto j = job<TAXPB82Job>(january);
+        j->Execute();
+        return j->resultText();
+    });
+    EXPECT_TRUE(byForm.join(u'\n').contains(u"A0101-AB00000004-202401.XML"_s))
+        << byForm.join(u'\n').toStdString();
+    EXPECT_EQ(byQueue, byForm);
+    EXPECT_EQ(byJob, byForm);
+}
+
+TEST_F(JobForms, UploadFormAndRegenerationPage)
+{
+    auto f = form<TfrmTAXPB88>();
+    EXPECT_EQ(f->chkTG263->text(), u"確認碼作廢也要上傳"_s);
+    EXPECT_FALSE(f->chkTG263->isChecked());
+    FormOptions::apply(f.get(), u"sp01=2024/01/01,2024/01/31||chkTG263=Y"_s, u"BatchOption"_s);
+    EXPECT_TRUE(FormOptions::options(f.get()).flag(u"chkTG263"_s));
+    {
+        plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+        ASSERT_TRUE(f->DoExecuteBatch(true, false));
+    }
+    EXPECT_EQ(f->Job()->FCommits, 4) << f->resultText().toStdString();
+
+    // "由暫存產生XML" writes the staged batch again; an empty batch number is refused.
+    QDir(outDir).removeRecursively();
+    f->edWC067->clear();
+    f->btnGene->click();
+    EXPECT_TRUE(texts().contains(u"批次號 不可空白"_s)) << texts().join(u'|').toStdString();
+    EXPECT_TRUE(files(outDir).isEmpty());
+    f->edWC067->setText(u"20240201093015_U1"_s);
+    f->btnGene->click();
+    EXPECT_EQ(files(outDir).size(), 4);
+}

@@ -1,0 +1,273 @@
+#include "jobs/JobFixture.h"
+
+#include "jobs/JobRegistry.h"
+#include "platform/Clock.h"
+
+using namespace qntest;
+
+namespace {
+
+class BatchJobTest : public JobFixture { };
+
+bool containsLine(const QStringList &lines, const QString &part)
+{
+    for (const QString &line : lines)
+        if (line.contains(part))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QN_REGISTER_JOB(JOBT01Job, "JOBT01")
+
+TEST_F(BatchJobTest, PerRowRouteCommitsEachRowAndRollsBackTheFailingOne)
+{
+    auto j = job();
+    j->failOn = u"B"_s;
+    QStringList shown;
+    QList<std::pair<int, int>> progress;
+    j->OnResultLine = [&](const QString &line) { shown << line; };
+    j->OnProgress = [&](int value, int max) { progress << std::make_pair(value, max); };
+    ASSERT_TRUE(j->Execute());
+
+    EXPECT_EQ(j->calls,
+        (QStringList { u"MakeMainSQL"_s, u"OnBatchEnter"_s, u"Before A"_s, u"Do A"_s, u"After A"_s,
+            u"Before B"_s, u"Do B"_s, u"After B"_s, u"Before C"_s, u"Do C"_s, u"After C"_s,
+            u"OnBatchExit"_s }));
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"C"_s }));
+    EXPECT_EQ(j->FCommits, 2);
+    EXPECT_EQ(j->FRollBacks, 1);
+    EXPECT_EQ(j->FErrors, 1);
+
+    const QStringList lines = j->ResultLines();
+    EXPECT_EQ(shown, lines);
+    EXPECT_TRUE(containsLine(lines, u" OnOneBatch RollBack !!boom B"_s)) << j->resultText().toStdString();
+    EXPECT_EQ(lines.value(lines.size() - 3), u"條件:代號=～"_s);
+    EXPECT_TRUE(lines.value(lines.size() - 2)
+                    .endsWith(u" 處理結果 成功(Commits): 2 筆, 失敗(RollBacks): 1 筆,錯誤:1個,警告:0個"_s))
+        << lines.value(lines.size() - 2).toStdString();
+    EXPECT_TRUE(lines.last().startsWith(u"========[批次完成:測試批次(JOBT01)]="_s))
+        << lines.last().toStdString();
+    EXPECT_EQ(progress.first(), std::make_pair(0, 3));
+    EXPECT_TRUE(progress.contains(std::make_pair(3, 3)));
+    EXPECT_EQ(progress.last(), std::make_pair(-1, -1));
+
+    EXPECT_EQ(CallWork->commits, 2);
+    EXPECT_EQ(CallWork->rollbacks, 1);
+    EXPECT_EQ(CallWork->errors, 1);
+    EXPECT_EQ(CallWork->batchMessage, j->resultText());
+    // SaveLog is on by default: the result is in the message log.
+    const QStringList logged = column(u"SELECT MESSAGE FROM ##SYSMSG WHERE PROGID='JOBT01'"_s);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().contains(u"批次完成:"_s));
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+}
+
+TEST_F(BatchJobTest, NoRowsRunsEnterButNotExitAndWritesNoLogWithoutSaveLog)
+{
+    auto j = job(u"sp01=X,Y"_s);
+    j->SaveLog = false;
+    ASSERT_TRUE(j->Execute());
+    EXPECT_EQ(j->calls, (QStringList { u"MakeMainSQL"_s, u"OnBatchEnter"_s }));
+    EXPECT_TRUE(containsLine(j->ResultLines(), u"無符合之資料!!"_s)) << j->resultText().toStdString();
+    EXPECT_TRUE(containsLine(j->ResultLines(), u"條件:代號=X～Y"_s));
+    EXPECT_TRUE(column(u"SELECT MESSAGE FROM ##SYSMSG WHERE PROGID='JOBT01'"_s).isEmpty());
+}
+
+TEST_F(BatchJobTest, RowSkippedByBeforeOneBatchAndRangeFromTheOption)
+{
+    auto j = job(u"<BatchOption><sp01>B～C</sp01></BatchOption>"_s);
+    j->skip = u"B"_s;
+    ASSERT_TRUE(j->Execute());
+    EXPECT_EQ(j->calls,
+        (QStringList { u"MakeMainSQL"_s, u"OnBatchEnter"_s, u"Before B"_s, u"Before C"_s, u"Do C"_s,
+            u"After C"_s, u"OnBatchExit"_s }))
+        << j->resultText().toStdString();
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE"_s), QStringList { u"C"_s });
+    EXPECT_EQ(j->FCommits, 1);
+}
+
+TEST_F(BatchJobTest, FreeRouteRunsFreeBatchOnceAndStillClosesWhenItRaises)
+{
+    auto j = job();
+    j->freeRoute = true;
+    j->throwInFree = true;
+    EXPECT_FALSE(j->Execute());
+    EXPECT_EQ(j->calls, (QStringList { u"MakeMainSQL"_s, u"OnBatchEnter"_s, u"FreeBatch"_s }));
+    // No transaction of the driver: the free route's own write stays.
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE"_s), QStringList { u"FREE"_s });
+    EXPECT_TRUE(containsLine(j->ResultLines(), u"free failed"_s));
+    EXPECT_TRUE(containsLine(j->ResultLines(), u"錯誤:1個"_s)) << j->resultText().toStdString();
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM ##SYSMSG WHERE PROGID='JOBT01'"_s), QStringList { u"1"_s });
+}
+
+TEST_F(BatchJobTest, MissingMainSqlAndEmptyRequiredConditionStopTheRun)
+{
+    auto j = job();
+    j->noSql = true;
+    EXPECT_FALSE(j->Execute());
+    EXPECT_EQ(j->resultText(), u"未指定SQL命令"_s);
+
+    auto required = job(u"sp01=,"_s);
+    required->RequiredFields = u"sp01"_s;
+    EXPECT_FALSE(required->Execute());
+    EXPECT_TRUE(required->calls.isEmpty()) << required->calls.join(u',').toStdString();
+    EXPECT_TRUE(texts().contains(u"條件解析錯誤!"_s)) << texts().join(u'|').toStdString();
+    EXPECT_EQ(required->ResultLines(), (QStringList { u"XXX 代號 不可空白"_s, u"XXX 條件解析錯誤!"_s }));
+    EXPECT_EQ(CallWork->errors, 2);
+}
+
+TEST_F(BatchJobTest, StopBetweenRowsKeepsTheCommittedRows)
+{
+    auto j = job();
+    j->stopAt = u"A"_s;
+    j->Execute();
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE"_s), QStringList { u"A"_s });
+    EXPECT_EQ(j->FCommits, 1);
+    EXPECT_EQ(j->FWarnings, 1);
+    EXPECT_FALSE(j->calls.contains(u"Before B"_s));
+}
+
+TEST_F(BatchJobTest, DoOtherBatchCommitsOrRollsBack)
+{
+    class Other : public JOBT01Job {
+    public:
+        using JOBT01Job::JOBT01Job;
+        void OtherBatch() override
+        {
+            JustDoSQL(&qryTemp, u"INSERT INTO JOBDONE (ID) VALUES (:ID)"_s, QVariantList { next }, 0, true);
+            if (next == u"BAD")
+                throw plat::Error(u"other failed"_s);
+        }
+        QString next;
+    };
+    Other j(dm.get());
+    ASSERT_TRUE(j.Prepare());
+    j.next = u"OK"_s;
+    EXPECT_TRUE(j.DoOtherBatch());
+    j.next = u"BAD"_s;
+    EXPECT_FALSE(j.DoOtherBatch());
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE"_s), QStringList { u"OK"_s });
+    EXPECT_EQ(j.FCommits, 1);
+    EXPECT_EQ(j.FRollBacks, 1);
+    EXPECT_TRUE(j.resultText().startsWith(u"XXX DoOtherBatch RollBack !!other failed"_s));
+}
+
+TEST_F(BatchJobTest, WithAQueueKeyTheJobWritesItsQueueRow)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 1, 15), QTime(3, 0)));
+    ASSERT_TRUE(dm->SYSKA_Insert(u"20240115"_s, u"0300"_s, u"DEMO"_s, u"JOBT01"_s, u"批次"_s, u"U1"_s,
+        QString(), QString(), QString(), QString(), false));
+    auto j = job();
+    j->QueueKey = u"KA001=20240115,KA002=0300"_s;
+    j->failOn = u"C"_s;
+    j->Execute();
+    const struct {
+        const char16_t *column, *expect;
+    } cases[] = { { u"KA006", u"9" }, { u"KA017", u"2" }, { u"KA018", u"1" }, { u"KA012", u"1" } };
+    for (const auto &c : cases)
+        EXPECT_EQ(
+            column(u"SELECT "_s + QString::fromUtf16(c.column) + u" FROM ##SYSKA WHERE KA004='JOBT01'"_s),
+            QStringList { QString::fromUtf16(c.expect) })
+            << QString::fromUtf16(c.column).toStdString();
+}
+
+TEST_F(BatchJobTest, HeadlessRunByCodeChecksTheRights)
+{
+    const HeadlessRun run = RunJobHeadless(u"jobt01"_s, dm.get(), u"sp01=B,C"_s);
+    EXPECT_TRUE(run.ran);
+    EXPECT_TRUE(run.ok);
+    EXPECT_EQ(run.commits, 2);
+    EXPECT_TRUE(run.result.contains(u"條件:代號=B～C"_s)) << run.result.toStdString();
+    EXPECT_FALSE(RunJobHeadless(u"NOSUCH"_s, dm.get(), QString()).ran);
+
+    // A job that checks the rights does not run for a user without the program's row.
+    class Checked : public JOBT01Job {
+    public:
+        explicit Checked(TdmBase *xDm) : JOBT01Job(xDm) { CheckPower = true; }
+    };
+    JobRegistry::add(u"JOBT02"_s, [](TdmBase *xDm) -> std::unique_ptr<BatchJob> {
+        auto j = std::make_unique<Checked>(xDm);
+        j->PRID = u"JOBT02"_s;
+        return j;
+    });
+    messages->clear();
+    const HeadlessRun refused = RunJobHeadless(u"JOBT02"_s, dm.get(), QString());
+    EXPECT_FALSE(refused.ran);
+    EXPECT_EQ(texts(), QStringList { u"無此程式權限:JOBT02"_s });
+    dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','JOBT02','Y')"_s);
+    EXPECT_TRUE(RunJobHeadless(u"JOBT02"_s, dm.get(), QString()).ran);
+}
+
+TEST_F(BatchJobTest, OptionConditionsWriteTheControlsSqlAndRefuseBadValues)
+{
+    class Conditions : public BatchJob {
+    public:
+        explicit Conditions(TdmBase *xDm) : BatchJob(xDm)
+        {
+            DeclareCondition(u"sp01"_s, u"日期"_s, ConditionKind::Range, vt_Date);
+            DeclareCondition(u"sp02"_s, u"單別"_s, ConditionKind::List);
+            DeclareCondition(u"edQty"_s, u"數量"_s, ConditionKind::Text, vt_Number);
+            DeclareCondition(u"chkAll"_s, u"全部"_s, ConditionKind::Flag, vt_String, u"Y"_s);
+        }
+        using BatchJob::SetRequired;
+    };
+    Conditions j(dm.get());
+    const struct {
+        QString options, where, line;
+    } cases[] = {
+        { u"sp01=2024/01/31,2024/01/01||sp02=A,B'||edQty=5"_s,
+            u" AND (TG021>=N'20240101' AND TG021<=N'20240131') AND TG001 IN (N'A',N'B''') AND (TG009 >= 5) "_s,
+            u"條件:日期=20240101～20240131, 單別=A,B', 數量=5, 全部=Y"_s },
+        { u"sp01=～20240131||chkAll=N"_s, u" AND (TG021<=N'20240131')"_s,
+            u"條件:日期=～20240131, 單別=, 數量=, 全部=N"_s },
+    };
+    for (const auto &c : cases) {
+        j.Options = JobOptions::parse(c.options);
+        QString where;
+        j.AddWhere(where, u"sp01"_s, u"TG021"_s);
+        j.AddWhere(where, u"sp02"_s, u"TG001"_s);
+        j.AddWhere(where, u"edQty"_s, u"TG009"_s, u">="_s);
+        EXPECT_EQ(where, c.where) << c.options.toStdString();
+        EXPECT_EQ(j.ConditionText(), c.line) << c.options.toStdString();
+    }
+
+    const struct {
+        QString options, name, message;
+    } refused[] = {
+        { u"sp01=2024/13/01,2024/01/31"_s, u"sp01"_s, u"日期 [2024/13/01] 不是正確的日期"_s },
+        { u"sp01=20240101,"_s, u"sp01"_s, u"範圍不可起有資料,迄空白."_s },
+        { u"edQty=1;DROP TABLE X"_s, u"edQty"_s, u"數量 [1;DROP TABLE X] 不是數值"_s },
+        { QString(), u"sp02"_s, u"單別 不可空白"_s },
+    };
+    j.SetRequired(u"sp02"_s, true);
+    for (const auto &c : refused) {
+        messages->clear();
+        j.Options = JobOptions::parse(c.options);
+        QString where;
+        EXPECT_THROW(j.AddWhere(where, c.name, u"F"_s), plat::Abort) << c.options.toStdString();
+        EXPECT_EQ(texts(), QStringList { c.message }) << c.options.toStdString();
+        EXPECT_TRUE(where.isEmpty());
+    }
+}
+
+TEST_F(BatchJobTest, SilentAbortInARowEndsOnlyThatRowWithoutAnExtraBox)
+{
+    class AbortingJob : public JOBT01Job {
+    public:
+        using JOBT01Job::JOBT01Job;
+        void DoOneBatch() override
+        {
+            JOBT01Job::DoOneBatch();
+            if (id() == u"A")
+                JustDoSQL(&qryTemp, u"UPDATE NOSUCHTABLE SET X=1"_s, QVariantList {}, 0, true);
+        }
+    };
+    AbortingJob form(dm.get());
+    ASSERT_TRUE(form.Prepare());
+    form.Execute();
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"B"_s, u"C"_s }));
+    EXPECT_EQ(form.FRollBacks, 1);
+    EXPECT_EQ(texts().size(), 1) << texts().join(u'|').toStdString(); // the database error only
+}

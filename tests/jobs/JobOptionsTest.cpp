@@ -1,0 +1,62 @@
+#include "jobs/JobOptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString show(const JobOptions &options)
+{
+    QStringList parts;
+    for (const auto &[name, value] : options.pairs())
+        parts << name + u'=' + value;
+    return parts.join(u'|');
+}
+
+} // namespace
+
+TEST(JobOptions, EveryStoredFormGivesThePairsInOrder)
+{
+    const struct {
+        QString text, root, expect;
+    } cases[] = {
+        { u"<BatchOption><sp01 Caption=\"代號\" PS=\"\" Kind=\"TZTRange\" Type=\"\">20240101～20240131</sp01>"
+          u"<btnReload Caption=\"x\">Y</btnReload><edPath/></BatchOption>"_s,
+            u"BatchOption"_s, u"sp01=20240101～20240131|btnReload=Y|edPath="_s },
+        // Another root is not this job's options.
+        { u"<ReportOption><sp01>A</sp01></ReportOption>"_s, u"BatchOption"_s, QString() },
+        { u"<BatchOption><sp01>A</sp01"_s, u"BatchOption"_s, QString() },
+        { u"[{\"name\":\"sp01\",\"data\":\"A～C\",\"caption\":\"代號\"},{\"name\":\"cboKind\",\"data\":5}]"_s,
+            u"BatchOption"_s, u"sp01=A～C|cboKind=5"_s },
+        { u"[{\"name\":\"bad name\",\"data\":\"1\"}]"_s, u"BatchOption"_s, QString() },
+        { u"sp01=A,C|| CBOKIND =5||noequals||=x||edPath=D:\\a=b"_s, u"BatchOption"_s,
+            u"sp01=A,C|CBOKIND=5|edPath=D:\\a=b"_s },
+        { u"   "_s, u"BatchOption"_s, QString() },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(show(JobOptions::parse(c.text, c.root)), c.expect) << c.text.toStdString();
+}
+
+TEST(JobOptions, ReadersTakeTheFormsTheControlsWrite)
+{
+    const JobOptions o = JobOptions::parse(
+        u"A=Y||b=n||c=1||d=True||r1=2024/01/01～2024/01/31||r2= X , Y ||r3=only||t= text ||l=A, B,,C "_s);
+    EXPECT_TRUE(o.flag(u"a"_s));
+    EXPECT_FALSE(o.flag(u"B"_s, true));
+    EXPECT_TRUE(o.flag(u"c"_s));
+    EXPECT_TRUE(o.flag(u"d"_s));
+    EXPECT_TRUE(o.flag(u"missing"_s, true));
+    EXPECT_EQ(o.range(u"r1"_s), std::make_pair(u"2024/01/01"_s, u"2024/01/31"_s));
+    EXPECT_EQ(o.range(u"r2"_s), std::make_pair(u"X"_s, u"Y"_s));
+    EXPECT_EQ(o.range(u"r3"_s), std::make_pair(u"only"_s, QString()));
+    EXPECT_EQ(o.list(u"l"_s), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
+    EXPECT_EQ(o.text(u"T"_s), u" text "_s);
+    EXPECT_EQ(o.text(u"missing"_s, u"def"_s), u"def"_s);
+
+    JobOptions changed = o;
+    changed.set(u"R1"_s, u"x～y"_s);
+    changed.set(u"new"_s, u"1"_s);
+    EXPECT_EQ(changed.range(u"r1"_s), std::make_pair(u"x"_s, u"y"_s));
+    EXPECT_EQ(changed.pairs().size(), o.pairs().size() + 1);
+}
