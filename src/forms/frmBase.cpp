@@ -9,6 +9,7 @@
 #include "data/dmBase.h"
 #include "forms/FormOptions.h"
 #include "forms/MainFormDispatch.h"
+#include "jobs/BatchJob.h"
 #include "jobs/ProgramRights.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
@@ -269,16 +270,8 @@ bool TfrmBase::PrepareSQL(TztClientDataSet *xWhichQuery, const QString &xSql)
 
 bool TfrmBase::RunSQL(TADOQuery *xWhichQuery, const QVariant &xTerms, int xStart, bool xShowMessage)
 {
-    Glb->runSqlError.clear();
-    if (dm->RunSQL(xWhichQuery, xTerms, xStart, xShowMessage))
-        return true;
-    QString error = Glb->runSqlError;
-    if (error.isEmpty())
-        error = u"SQL:"_s + xWhichQuery->sqlText();
-    addResultError(error);
-    if (xShowMessage)
-        throw plat::Abort();
-    return false;
+    return RunSQLWithErrorLine(*dm, xWhichQuery, xTerms, xStart, xShowMessage,
+        [this](const QString &error) { addResultError(error); });
 }
 
 bool TfrmBase::RunSQL(TztClientDataSet *xWhichQuery, const QVariant &xTerms, int xStart, bool xShowMessage)

@@ -5,6 +5,7 @@
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "forms/FormOptions.h"
+#include "jobs/BatchJob.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
@@ -532,31 +533,9 @@ void TfrmBaseReport::serveDispatcher()
     CallWork->result = done;
     CallWork->batchMessage = text;
     if (!queueKey.isEmpty())
-        updateOwnQueueRow(queueKey);
+        FinishOwnQueueRow(*dm, queueKey, PRID, u"報表"_s, CallWork->batchMessage, CallWork->errors,
+            CallWork->warnings, CallWork->commits, CallWork->rollbacks);
     close();
-}
-
-// The queue row of the key "KA001=<date>,KA002=<time>": finished, with the counts.
-void TfrmBaseReport::updateOwnQueueRow(const QString &xQueueKey)
-{
-    QString date, time;
-    for (const QString &part : xQueueKey.split(u',')) {
-        const QString item = plat::trim(part);
-        if (item.startsWith(u"KA001=", Qt::CaseInsensitive))
-            date = item.mid(6);
-        else if (item.startsWith(u"KA002=", Qt::CaseInsensitive))
-            time = item.mid(6);
-    }
-    if (date.isEmpty())
-        return;
-    dm->ScheduleLog(
-        date, time, PRID, u"報表"_s, CallWork->batchMessage, 9, CallWork->errors, CallWork->warnings);
-    TADOQuery update(&dm->ADOConnection1);
-    dm->JustDoSQL(&update,
-        u" UPDATE ##SYSKA SET KA017=:KA017,KA018=:KA018 WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 "
-        u"AND KA004=:KA004 "_s,
-        QVariantList { CallWork->commits, CallWork->rollbacks, date, time, dm->DBName, PRID }, 0, false,
-        false);
 }
 
 void TfrmBaseReport::TimerCloseTimer()

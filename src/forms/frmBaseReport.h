@@ -136,5 +136,4 @@ private:
     void onPagePrinted(int xDesignPage);
     bool outputError(const QString &xMessage);
     void serveDispatcher();
-    void updateOwnQueueRow(const QString &xQueueKey);
 };

@@ -384,7 +384,8 @@ void BatchJob::finishRun()
     addResult(u"========["_s + u"批次完成:"_s + Caption + u']' + QString(30, u'='));
     copyToCallWork();
     if (!QueueKey.isEmpty())
-        updateOwnQueueRow();
+        FinishOwnQueueRow(
+            *dm, QueueKey, PRID, u"批次"_s, resultText(), FErrors, FWarnings, FCommits, FRollBacks);
     if (SaveLog && !dm->SetSysmsg(PRID, FCompanyID, FUserID, Glb->ComputerName, resultText()))
         addResult(u"寫入訊息檔有誤(SYS.SYSMSG)"_s);
 }
@@ -400,11 +401,11 @@ void BatchJob::copyToCallWork()
     CallWork->batchMessage = resultText();
 }
 
-// The queue row of the key "KA001=<date>,KA002=<time>": finished, with the counts.
-void BatchJob::updateOwnQueueRow()
+void FinishOwnQueueRow(TdmBase &xDm, const QString &xQueueKey, const QString &xPRID, const QString &xKind,
+    const QString &xText, int xErrors, int xWarnings, int xCommits, int xRollBacks)
 {
     QString date, time;
-    for (const QString &part : QueueKey.split(u',')) {
+    for (const QString &part : xQueueKey.split(u',')) {
         const QString item = plat::trim(part);
         if (item.startsWith(u"KA001=", Qt::CaseInsensitive))
             date = item.mid(6);
@@ -413,12 +414,12 @@ void BatchJob::updateOwnQueueRow()
     }
     if (date.isEmpty())
         return;
-    dm->ScheduleLog(date, time, PRID, u"批次"_s, resultText(), 9, FErrors, FWarnings);
-    TADOQuery update(&dm->ADOConnection1);
-    dm->JustDoSQL(&update,
+    xDm.ScheduleLog(date, time, xPRID, xKind, xText, 9, xErrors, xWarnings);
+    TADOQuery update(&xDm.ADOConnection1);
+    xDm.JustDoSQL(&update,
         u" UPDATE ##SYSKA SET KA017=:KA017,KA018=:KA018 WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 "
         u"AND KA004=:KA004 "_s,
-        QVariantList { FCommits, FRollBacks, date, time, dm->DBName, PRID }, 0, false, false);
+        QVariantList { xCommits, xRollBacks, date, time, xDm.DBName, xPRID }, 0, false, false);
 }
 
 // ----- result lines and messages
@@ -513,18 +514,25 @@ bool BatchJob::PrepareSQL(TADOQuery *xWhichQuery, const QString &xSql)
     return dm->PrepareSQL(xWhichQuery, xSql, IsReBuildSQL);
 }
 
-bool BatchJob::RunSQL(TADOQuery *xWhichQuery, const QVariant &xTerms, int xStart, bool xShowMessage)
+bool RunSQLWithErrorLine(TdmBase &xDm, TADOQuery *xWhichQuery, const QVariant &xTerms, int xStart,
+    bool xShowMessage, const std::function<void(const QString &)> &xAddError)
 {
     Glb->runSqlError.clear();
-    if (dm->RunSQL(xWhichQuery, xTerms, xStart, xShowMessage))
+    if (xDm.RunSQL(xWhichQuery, xTerms, xStart, xShowMessage))
         return true;
     QString error = Glb->runSqlError;
     if (error.isEmpty())
         error = u"SQL:"_s + xWhichQuery->sqlText();
-    addResultError(error);
+    xAddError(error);
     if (xShowMessage)
         throw plat::Abort();
     return false;
+}
+
+bool BatchJob::RunSQL(TADOQuery *xWhichQuery, const QVariant &xTerms, int xStart, bool xShowMessage)
+{
+    return RunSQLWithErrorLine(*dm, xWhichQuery, xTerms, xStart, xShowMessage,
+        [this](const QString &error) { addResultError(error); });
 }
 
 bool BatchJob::JustDoSQL(

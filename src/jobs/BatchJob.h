@@ -30,6 +30,17 @@
 
 class TdmBase;
 
+// A program started by the dispatcher as a program of its own finishes its queue
+// row (the key "KA001=<date>,KA002=<time>") itself: the schedule log of its kind
+// ("批次", "報表") with the result text, and the counts.
+QN_CORE_EXPORT void FinishOwnQueueRow(TdmBase &xDm, const QString &xQueueKey, const QString &xPRID,
+    const QString &xKind, const QString &xText, int xErrors, int xWarnings, int xCommits, int xRollBacks);
+
+// Runs the query as the forms and the jobs run theirs: a failure gives its error
+// line to xAddError and, with xShowMessage, aborts silently (the box was shown).
+QN_CORE_EXPORT bool RunSQLWithErrorLine(TdmBase &xDm, TADOQuery *xWhichQuery, const QVariant &xTerms,
+    int xStart, bool xShowMessage, const std::function<void(const QString &)> &xAddError);
+
 // How a condition's option value reads.
 enum class ConditionKind { Text, Flag, Range, List, Choice };
 
@@ -185,5 +196,4 @@ private:
     void runFree();
     void finishRun();
     void copyToCallWork();
-    void updateOwnQueueRow();
 };
