@@ -85,6 +85,12 @@ void TfrmBatch::buildLayout()
     ProgressBar1->setVisible(false);
     btnStop = new QPushButton(u"停止"_s, this);
     btnStop->setVisible(false);
+    // The row keeps its height while hidden, so the pages do not jump when a run starts.
+    for (QWidget *widget : std::initializer_list<QWidget *> { ProgressBar1, btnStop }) {
+        QSizePolicy policy = widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
+    }
     status->addWidget(ProgressBar1, 1);
     status->addWidget(btnStop);
     root->addLayout(status);

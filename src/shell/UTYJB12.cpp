@@ -34,6 +34,9 @@ TfrmUTYJB12::TfrmUTYJB12(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
     edEdition = edit(u"edEdition"_s);
     for (TztDBEdit *shown : { edProductversion, edProductlevel, edEdition })
         shown->SetDisplayOnly(true);
+    // Wide enough for a server folder and a file name with its date and time.
+    for (TztDBEdit *wide : { edPath, edSYSDB, edDB })
+        wide->setMinimumWidth(wide->fontMetrics().horizontalAdvance(u'0') * 34);
     conditionLayout()->addLayout(fields);
     SetJob(std::make_unique<UTYJB12Job>(dm));
 }

@@ -10,6 +10,7 @@
 #include "platform/MessageService.h"
 
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -19,8 +20,8 @@ using namespace Qt::StringLiterals;
 
 TfrmMigBatch::TfrmMigBatch(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
 {
-    edPathXML = new TZTBtnEdit(ts01);
-    edPathXML->setObjectName(u"edPathXML"_s);
+    auto *path = new QFormLayout;
+    edPathXML = ZtAddFieldRow(path, new TZTBtnEdit(ts01), nullptr, QString(), QString(), u"edPathXML"_s);
     edPathXML->setToolTip(u"[F2]開啟檔案"_s);
     edPathXML->OnAOpenWinClick = [this](QWidget *, QLineEdit *) { edPathXMLAOpenWinClick(); };
     btnReload = new TztCheckBox(ts01);
@@ -30,7 +31,8 @@ TfrmMigBatch::TfrmMigBatch(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xD
     Memo2 = new QPlainTextEdit(ts01);
     Memo2->setObjectName(u"Memo2"_s);
     Memo2->setReadOnly(true);
-    for (QWidget *widget : std::initializer_list<QWidget *> { edPathXML, btnReload, chkUPDATE, Memo2 })
+    conditionLayout()->addLayout(path);
+    for (QWidget *widget : std::initializer_list<QWidget *> { btnReload, chkUPDATE, Memo2 })
         conditionLayout()->addWidget(widget);
     connect(btnReload, &QCheckBox::toggled, this, [this] { btnReloadClick(); });
 
