@@ -86,7 +86,7 @@ void TztDBEdit::putText(const QString &text)
 
 bool TztDBEdit::setOptionValue(const QString &xValue)
 {
-    setText(xValue);
+    setText(ZtShownValue(AValueType, xValue));
     return true;
 }
 

@@ -68,8 +68,8 @@ void TZTRange::DoOpenWin(QLineEdit *edit)
 bool TZTRange::setOptionValue(const QString &xValue)
 {
     const qsizetype mark = xValue.indexOf(u"～"_s);
-    edA->setText(mark < 0 ? xValue : xValue.left(mark));
-    edB->setText(mark < 0 ? QString() : xValue.mid(mark + 1));
+    edA->setText(ZtShownValue(AValueType, mark < 0 ? xValue : xValue.left(mark)));
+    edB->setText(ZtShownValue(AValueType, mark < 0 ? QString() : xValue.mid(mark + 1)));
     return true;
 }
 

@@ -257,7 +257,7 @@ QStringList commaNames(const QString &names)
 // Deletes the query with its owner.
 class QueryHolder : public QObject {
 public:
-    QueryHolder(QObject *owner, plat::db::Query *query) : QObject(owner), m_query(query) {}
+    QueryHolder(QObject *owner, plat::db::Query *query) : QObject(owner), m_query(query) { }
     ~QueryHolder() override { delete m_query; }
 
 private:
@@ -422,6 +422,18 @@ QString ZtDisplayValue(TValueType type, const QString &stored)
     return stored;
 }
 
+QString ZtShownValue(TValueType type, const QString &text)
+{
+    if (type != vt_Date && type != vt_YYMM && type != vt_Year)
+        return text;
+    const QString value = plat::trim(text);
+    QString stored;
+    // A text the user's style reads is kept; only the stored form itself is turned.
+    if (value.isEmpty() || !ZtStoredValue(type, value, stored) || stored != value)
+        return text;
+    return ZtDisplayValue(type, stored);
+}
+
 QString ZtSqlValue(TValueType type, const QString &stored)
 {
     return ZtIsNumeric(type) ? stored : ZtLiteral(stored);
@@ -456,9 +468,9 @@ QString ZtInvalidText(TValueType type, const QString &caption, const QString &te
     return caption + u" [" + text + u"] " + kind;
 }
 
-bool RangeWhere(QString &where, const QString &field, const QString &oper, TValueType type, const QString &from,
-    const QString &to, bool required, const QString &caption, QString &storedFrom, QString &storedTo,
-    ConditionRefusal &refusal)
+bool RangeWhere(QString &where, const QString &field, const QString &oper, TValueType type,
+    const QString &from, const QString &to, bool required, const QString &caption, QString &storedFrom,
+    QString &storedTo, ConditionRefusal &refusal)
 {
     storedFrom.clear();
     storedTo.clear();
@@ -494,8 +506,8 @@ bool ListWhere(QString &where, const QString &field, const QStringList &values, 
     return true;
 }
 
-bool EditWhere(QString &where, const QString &field, const QString &compare, TValueType type, const QString &text,
-    bool required, const QString &caption, QString &stored, ConditionRefusal &refusal)
+bool EditWhere(QString &where, const QString &field, const QString &compare, TValueType type,
+    const QString &text, bool required, const QString &caption, QString &stored, ConditionRefusal &refusal)
 {
     stored.clear();
     const QString typed = plat::trim(text);

@@ -14,7 +14,7 @@ namespace plat::db {
 class Connection;
 class Dataset;
 class Query;
-}
+} // namespace plat::db
 
 // Condition values: a scalar, [low, high], [marker 4, low, high] or
 // [marker 5, item, item, ...]; a marker is a one-character text of code 4 or 5.
@@ -50,7 +50,8 @@ QN_CORE_EXPORT QString BuildSelectByKeys(
     plat::db::Dataset *dataSet, const QString &table, const QString &keys, int count);
 // The trimmed texts of the comma-separated fields joined with separator; a
 // missing field raises plat::Error.
-QN_CORE_EXPORT QString GetKeyValues(plat::db::Dataset *dataSet, const QString &fields, const QString &separator);
+QN_CORE_EXPORT QString GetKeyValues(
+    plat::db::Dataset *dataSet, const QString &fields, const QString &separator);
 // "A='x' AND B='y'" over the comma-separated fields (quotes doubled); a missing field raises.
 QN_CORE_EXPORT QString GetKeyWhere(plat::db::Dataset *dataSet, const QString &fields);
 // A new query on the connection, deleted with owner; with no owner the caller deletes it.
@@ -74,6 +75,9 @@ QN_CORE_EXPORT bool ZtIsNumeric(TValueType type);
 QN_CORE_EXPORT bool ZtStoredValue(TValueType type, const QString &text, QString &stored);
 // The shown form of a stored value (a lookup's answer) for the date types; other values unchanged.
 QN_CORE_EXPORT QString ZtDisplayValue(TValueType type, const QString &stored);
+// A value as the controls show it: a stored date, year-month or year (an option
+// text holds them so) in the user's date style; any other text unchanged.
+QN_CORE_EXPORT QString ZtShownValue(TValueType type, const QString &text);
 // The SQL form of a stored value: bare for numbers, else a text literal.
 QN_CORE_EXPORT QString ZtSqlValue(TValueType type, const QString &stored);
 // The refusal of a required condition left empty: caption + " 不可空白" (English " can't Empty.").

@@ -122,7 +122,9 @@ bool TfrmBase::Init()
         ShowMessage(LangText(u"無此程式權限:"_s, u"No right to the program:"_s) + PRID);
         return false;
     }
-    LoadConditions();
+    // A form called with options takes those alone, never the conditions saved last.
+    if (!ServesCall())
+        LoadConditions();
     SetLanguageCaption();
     SetEnvironment();
     return true;
@@ -296,6 +298,11 @@ bool TfrmBase::JustDoSQL(
 }
 
 // ----- result lines
+
+bool TfrmBase::ServesCall() const
+{
+    return CallWork && !CallWork->action.isEmpty() && CallWork->prId.compare(PRID, Qt::CaseInsensitive) == 0;
+}
 
 bool TfrmBase::isDispatcherRun()
 {

@@ -214,6 +214,8 @@ protected:
     }
     // The call came from the job dispatcher.
     static bool isDispatcherRun();
+    // The call record is addressed to this form (a run or a print with its options).
+    bool ServesCall() const;
     // The program code of the class name ("Tfrm" removed, upper-cased).
     QString classProgramCode() const;
 

@@ -211,7 +211,9 @@ void TfrmBatch::FormShow()
     // The call is served once: the record must not drive the next form opened.
     const QString options = CallWork->defaultValue;
     CallWork->action.clear();
-    FormOptions::apply(this, options, u"BatchOption"_s);
+    const JobOptions given
+        = JobOptions::parse(options, u"BatchOption"_s, m_job ? &m_job->OptionsError : nullptr);
+    FormOptions::apply(this, given);
     DoExecuteBatch(true, false);
     close();
 }

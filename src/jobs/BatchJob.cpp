@@ -161,8 +161,15 @@ void BatchJob::AddWhere(QString &xWhere, const QString &xName, const QString &xF
     case ConditionKind::Flag:
         throw plat::Error(u"AddWhere: the condition "_s + xName + u" has no SQL of its own"_s);
     }
-    if (!ok)
+    if (!ok) {
+        addResult(u"XXX "_s + refusal.message);
         RefuseCondition(refusal.message);
+    }
+}
+
+void BatchJob::SetOptionText(const QString &xText)
+{
+    Options = JobOptions::parse(xText, u"BatchOption"_s, &OptionsError);
 }
 
 // The value as the option XML holds it: stored forms of typed values where they are valid.
@@ -255,10 +262,15 @@ bool BatchJob::Execute(bool xClearResult)
         clearResult();
     FCommits = FRollBacks = FErrors = FWarnings = 0;
     FStartTime = plat::now();
+    if (!OptionsError.isEmpty()) {
+        addResult(u"XXX 條件解析錯誤!"_s + OptionsError);
+        OptionsError.clear();
+        copyToCallWork();
+        return false;
+    }
     if (!ExtractOption()) {
         ShowMessage(u"條件解析錯誤!"_s);
         addResult(u"XXX 條件解析錯誤!"_s);
-        FErrors = int(resultText().count(u"XXX"_s));
         copyToCallWork();
         return false;
     }
@@ -374,9 +386,7 @@ void BatchJob::finishRun()
     const QString conditions = ConditionText();
     if (!conditions.isEmpty())
         addResult(conditions);
-    const QString text = resultText();
-    FErrors = int(text.count(u"XXX"_s));
-    FWarnings = int(text.count(u"WWW"_s));
+    copyToCallWork();
     const QString endTime = plat::now().toString(u"hh:mm:ss"_s);
     addResult(FStartTime.toString(u"hh:mm:ss"_s) + u'~' + endTime + u" 處理結果 成功(Commits): "_s
         + QString::number(FCommits) + u" 筆, 失敗(RollBacks): "_s + QString::number(FRollBacks)
@@ -390,8 +400,12 @@ void BatchJob::finishRun()
         addResult(u"寫入訊息檔有誤(SYS.SYSMSG)"_s);
 }
 
+// The errors and warnings of the lines so far, and the counts into the call record.
 void BatchJob::copyToCallWork()
 {
+    const QString text = resultText();
+    FErrors = int(text.count(u"XXX"_s));
+    FWarnings = int(text.count(u"WWW"_s));
     if (!CallWork)
         return;
     CallWork->commits = FCommits;

@@ -70,6 +70,11 @@ public:
     QString Caption; // the program's title, in the closing line
     QString FUserID, FCompanyID, FDBName;
     JobOptions Options;
+    // Why the option text the job was given could not be read; a run refuses it
+    // with an error (and clears it).
+    QString OptionsError;
+    // Options from an option text (XML, JSON or presets); an unreadable text sets OptionsError.
+    void SetOptionText(const QString &xText);
     bool SaveLog = true; // "存執行結果": the result goes to SYSMSG
     bool DispatcherRun = false; // run for the job dispatcher
     QString QueueKey; // "KA001=<date>,KA002=<time>": the job writes its own queue row
@@ -100,8 +105,8 @@ public:
     std::pair<QString, QString> OptionRange(const QString &xName) const;
     QStringList OptionList(const QString &xName) const;
     // The condition of the named option on xField, appended to xWhere (oper: the
-    // joining text of a range, the compare of a text); a refused value shows its
-    // warning and aborts silently.
+    // joining text of a range, the compare of a text); a refused value adds its
+    // error line, shows its warning and aborts silently.
     void AddWhere(QString &xWhere, const QString &xName, const QString &xField,
         const QString &xOper = QStringLiteral(" AND "));
     // The comma-separated names of the conditions that must hold a value.

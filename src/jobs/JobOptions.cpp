@@ -25,23 +25,32 @@ bool xmlPairs(const QString &text, const QString &root, JobOptions::Pairs &pairs
 
 } // namespace
 
-JobOptions JobOptions::parse(const QString &xText, const QString &xRoot)
+JobOptions JobOptions::parse(const QString &xText, const QString &xRoot, QString *xError)
 {
     const QString text = plat::trim(xText);
     Pairs pairs;
+    if (xError)
+        xError->clear();
     if (text.isEmpty())
         return JobOptions();
     if (text.startsWith(u'[')) {
         try {
             for (const JobJsonItem &item : ParseJobJson(text))
                 pairs.append({ item.name, item.data });
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            if (xError)
+                *xError = QString::fromUtf8(e.what());
             return JobOptions();
         }
         return JobOptions(pairs);
     }
-    if (text.startsWith(u'<'))
-        return xmlPairs(text, xRoot, pairs) ? JobOptions(pairs) : JobOptions();
+    if (text.startsWith(u'<')) {
+        if (xmlPairs(text, xRoot, pairs))
+            return JobOptions(pairs);
+        if (xError)
+            *xError = u"not an option text of "_s + xRoot + u": "_s + text.left(60);
+        return JobOptions();
+    }
     for (const QString &item : text.split(u"||"_s)) {
         const qsizetype at = item.indexOf(u'=');
         if (at > 0)

@@ -22,8 +22,10 @@ public:
     explicit JobOptions(Pairs xPairs) : m_pairs(std::move(xPairs)) { }
 
     // The pairs of an option text. An XML text counts only when its root is xRoot;
-    // a JSON text counts under either root. A text that cannot be read gives no pairs.
-    static JobOptions parse(const QString &xText, const QString &xRoot = QStringLiteral("BatchOption"));
+    // a JSON text counts under either root. A text that cannot be read gives no
+    // pairs, and xError (when given) says why; an empty text is no error.
+    static JobOptions parse(const QString &xText, const QString &xRoot = QStringLiteral("BatchOption"),
+        QString *xError = nullptr);
 
     const Pairs &pairs() const { return m_pairs; }
     bool isEmpty() const { return m_pairs.isEmpty(); }

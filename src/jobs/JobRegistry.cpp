@@ -48,7 +48,7 @@ HeadlessRun RunJobHeadless(const QString &code, TdmBase *dm, const QString &opti
     if (!job)
         return run;
     job->DispatcherRun = dispatcherRun;
-    job->Options = JobOptions::parse(options, QStringLiteral("BatchOption"));
+    job->SetOptionText(options);
     if (!job->Prepare())
         return run;
     run.ran = true;

@@ -92,10 +92,12 @@ bool MigBatchJob::checkConditions()
             = FNumberRange.isEmpty() ? std::pair<QString, QString>() : OptionRange(FNumberRange);
         const bool range = !first.isEmpty() && !last.isEmpty();
         if (!dates && !list && !range) {
+            addResult(u"XXX "_s + FDateOrNumberMessage);
             ShowMessage(FDateOrNumberMessage);
             return false;
         }
     } else if (!dates) {
+        addResult(u"XXX "_s + FDateEmptyMessage);
         ShowMessage(FDateEmptyMessage);
         return false;
     }

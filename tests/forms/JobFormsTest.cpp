@@ -5,6 +5,7 @@
 #include "controls/ChoiceControls.h"
 #include "controls/EditControls.h"
 #include "controls/RangeControls.h"
+#include "core/Global.h"
 #include "data/dmBase.h"
 #include "exchange/TAXPB82Job.h"
 #include "exchange/forms/TAXPB82.h"
@@ -164,4 +165,96 @@ TEST_F(JobForms, UploadFormAndRegenerationPage)
     f->edWC067->setText(u"20240201093015_U1"_s);
     f->btnGene->click();
     EXPECT_EQ(files(outDir).size(), 4);
+}
+
+TEST_F(JobForms, OptionsComeBackInEveryDateStyleThroughFormQueueAndCall)
+{
+    const struct {
+        int kind;
+        QString symbol, from, to;
+    } styles[] = {
+        { 1, u"/"_s, u"2024/01/01"_s, u"2024/01/31"_s },
+        { 5, u"/"_s, u"113/01/01"_s, u"113/01/31"_s },
+        { 2, u"-"_s, u"01-01-2024"_s, u"01-31-2024"_s },
+    };
+    const int savedKind = Glb->DateKind;
+    const QString savedSymbol = Glb->DateSymbol;
+    for (const auto &style : styles) {
+        Glb->DateKind = style.kind;
+        Glb->DateSymbol = style.symbol;
+        const std::string name = "date kind " + std::to_string(style.kind);
+        dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N'"_s);
+        QDir(outDir).removeRecursively();
+
+        // Typed in the user's style, run from the form: the conditions are saved.
+        QString queued;
+        {
+            auto f = form<TfrmTAXPB82>();
+            f->sp01->edA->setText(style.from);
+            f->sp01->edB->setText(style.to);
+            ASSERT_TRUE(f->DoExecuteBatch(true, false)) << name << f->resultText().toStdString();
+            EXPECT_EQ(f->Job()->FCommits, 4) << name << f->resultText().toStdString();
+            queued = FormOptions::toXml(*dm, f.get(), u"BatchOption"_s);
+        }
+        // The next form shows them as the user typed them, and runs on them.
+        auto again = form<TfrmTAXPB82>();
+        EXPECT_EQ(again->sp01->edA->text(), style.from) << name;
+        EXPECT_EQ(again->sp01->edB->text(), style.to) << name;
+        dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N'"_s);
+        ASSERT_TRUE(again->DoExecuteBatch(true, false)) << name;
+        EXPECT_EQ(again->Job()->FCommits, 4) << name << again->resultText().toStdString();
+
+        // The queued XML holds stored dates; the dispatcher's run reads them in any style.
+        dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N'"_s);
+        const HeadlessRun run = RunJobHeadless(u"TAXPB82"_s, dm.get(), queued);
+        EXPECT_EQ(run.commits, 4) << name << run.result.toStdString();
+        EXPECT_EQ(run.errors, 0) << name;
+    }
+    Glb->DateKind = savedKind;
+    Glb->DateSymbol = savedSymbol;
+}
+
+TEST_F(JobForms, ACalledFormTakesOnlyItsOptionsAndRefusalsAreErrors)
+{
+    // The workstation's last run took documents already sent again.
+    {
+        auto f = form<TfrmTAXPB82>();
+        FormOptions::apply(f.get(), u"btnReload=Y||sp03=AB00000001"_s, u"BatchOption"_s);
+        ASSERT_TRUE(f->DoExecuteBatch(true, false)) << f->resultText().toStdString();
+    }
+    // A call given only the dates leaves the sent invoice alone.
+    QDir(outDir).removeRecursively();
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N' WHERE TG014<>'AB00000001'"_s);
+    auto call = [&](const QString &options) {
+        ClearCallWork(CallWork);
+        CallWork->prId = u"TAXPB82"_s;
+        CallWork->action = u"Execute"_s;
+        CallWork->defaultValue = options;
+        auto f = form<TfrmTAXPB82>();
+        f->edPathXML->setText(outDir);
+        f->FormShow();
+        return f;
+    };
+    auto dates = call(u"sp01=2024/01/01,2024/01/31||edPathXML="_s + outDir);
+    EXPECT_FALSE(dates->btnReload->isChecked());
+    EXPECT_EQ(dates->Job()->FCommits, 3) << dates->resultText().toStdString();
+    EXPECT_FALSE(files(outDir).contains(u"A0101-AB00000001-202401.XML"_s));
+
+    // Refused runs count as errors in the call record; so does an unreadable option text.
+    const struct {
+        QString options, line;
+    } refused[] = {
+        { u"edPathXML="_s + outDir, u"XXX 選擇發票日期 不可空白"_s },
+        { u"btnReload=Y||edPathXML="_s + outDir, u"XXX 發票日期或發票號碼不可全都空白, 須擇一輸入!!"_s },
+        { u"<BatchOption><sp01>2024"_s, u"XXX 條件解析錯誤!"_s },
+    };
+    for (const auto &c : refused) {
+        auto f = call(c.options);
+        EXPECT_TRUE(f->resultText().contains(c.line))
+            << c.options.toStdString() << f->resultText().toStdString();
+        EXPECT_GE(CallWork->errors, 1) << c.options.toStdString();
+        const HeadlessRun run = RunJobHeadless(u"TAXPB82"_s, dm.get(), c.options);
+        EXPECT_TRUE(run.result.contains(c.line)) << c.options.toStdString() << run.result.toStdString();
+        EXPECT_GE(run.errors, 1) << c.options.toStdString();
+    }
 }

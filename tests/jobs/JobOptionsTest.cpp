@@ -34,8 +34,12 @@ TEST(JobOptions, EveryStoredFormGivesThePairsInOrder)
             u"sp01=A,C|CBOKIND=5|edPath=D:\\a=b"_s },
         { u"   "_s, u"BatchOption"_s, QString() },
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(show(JobOptions::parse(c.text, c.root)), c.expect) << c.text.toStdString();
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_EQ(show(JobOptions::parse(c.text, c.root, &error)), c.expect) << c.text.toStdString();
+        // Only a text that could not be read at all is an error.
+        EXPECT_EQ(error.isEmpty(), !c.expect.isEmpty() || c.text.trimmed().isEmpty()) << c.text.toStdString();
+    }
 }
 
 TEST(JobOptions, ReadersTakeTheFormsTheControlsWrite)
