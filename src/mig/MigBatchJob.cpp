@@ -10,8 +10,10 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +112,7 @@ void MigBatchJob::FreeBatch()
     if (!checkConditions())
         return;
     QDir().mkpath(outputFolder());
+    RecoverFiles();
     FBatchNo = FStartTime.toString(u"yyyyMMddHHmmss"_s) + u'_' + FUserID;
     addResult(u"批次號:"_s + FBatchNo);
     RunSQL(&qryMain, FqryTemp, 0, true);
@@ -160,6 +163,8 @@ bool MigBatchJob::processDocument()
             return DocumentFailed(e);
         }
     }
+    if (written == Written::Staged && AfterCommit)
+        AfterCommit(tempFile);
     return written != Written::Staged || placeFile(tempFile, finalFile, shownFile);
 }
 
@@ -173,6 +178,11 @@ MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString
     }
     const QString name = MigFileName(MessageType(), xWC001, xWC003);
     xShownFile = JoinPath(OutputPath(), name);
+    if (!MigPlainFileName(name)) {
+        qryTAXWD.close();
+        addResult(u"XXX-無法產生XML檔(檔名不合法):"_s + xShownFile);
+        return Written::Refused;
+    }
     MigDocument doc(u"Invoice"_s, MessageType(), MigVersion(MessageType()));
     qryTAXWD.first();
     BuildXml(qryTAXWD, doc);
@@ -185,11 +195,10 @@ MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString
     const QString folder = outputFolder();
     xFinalFile = QDir(folder).filePath(name);
     QString error;
-    if (!MigFolderWritable(folder) || !WriteMigTemp(folder, name, doc.bytes(), xTempFile, error)) {
-        if (!xTempFile.isEmpty())
-            QFile::remove(xTempFile);
+    if (!MigFolderWritable(folder) || !WriteMigTemp(folder, name, FBatchNo, doc.bytes(), xTempFile, error)) {
         xTempFile.clear();
-        addResult(u"XXX-無法儲存XML檔"_s + xShownFile);
+        addResult(
+            u"XXX-無法儲存XML檔"_s + xShownFile + (error.isEmpty() ? QString() : u" ("_s + error + u')'));
         return Written::Failed;
     }
     return Written::Staged;
@@ -208,12 +217,18 @@ bool MigBatchJob::placeFile(const QString &xTempFile, const QString &xFinalFile,
     return false;
 }
 
-bool MigBatchJob::DoGeneXML(const QString &xBatchNo)
+bool MigBatchJob::DoGeneXML(const QString &xBatchNo, const QStringList &xNumbers)
 {
+    RecoverFiles();
     FBatchNo = xBatchNo;
+    QString where;
+    if (!xNumbers.isEmpty()) {
+        ConditionRefusal refusal;
+        ListWhere(where, u"WC001"_s, xNumbers, false, QString(), refusal);
+    }
     JustDoSQL(&qryTAXWC,
         u" SELECT DISTINCT WC001,WC003  FROM TAXWC  WHERE WC002='"_s + MessageType()
-            + u"' AND WC067=:WC067 AND WC090='1' ORDER BY WC001,WC003 "_s,
+            + u"' AND WC067=:WC067 AND WC090='1' "_s + where + u" ORDER BY WC001,WC003 "_s,
         QVariantList { xBatchNo }, 0, true);
     WaitCursor cursor;
     bool ok = true;
@@ -230,6 +245,38 @@ bool MigBatchJob::DoGeneXML(const QString &xBatchNo)
     }
     qryTAXWC.close();
     return ok;
+}
+
+void MigBatchJob::RecoverFiles()
+{
+    const QString folder = outputFolder();
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-RecoveryAge);
+    TADOQuery staged(&BatchConnect);
+    PrepareSQL(&staged,
+        u" SELECT COUNT(*) FROM TAXWC WHERE WC001=:WC001 AND WC002=:WC002 AND WC003=:WC003 AND WC067=:WC067 "
+        u"AND WC090='1' "_s);
+    for (const MigTempEntry &entry : MigTempFiles(folder, MessageType())) {
+        if (QFileInfo(entry.file).lastModified().toUTC() > before)
+            continue;
+        // "<type>-<number>-<period>.XML": the number may hold "-", the period does not.
+        const QString stem = entry.name.chopped(4);
+        const qsizetype last = stem.lastIndexOf(u'-');
+        const QString number = stem.mid(MessageType().size() + 1, last - MessageType().size() - 1);
+        const QString period = stem.mid(last + 1);
+        RunSQL(&staged, QVariantList { number, MessageType(), period, entry.batchNo }, 0, true);
+        const bool committed = staged.fieldCount() > 0 && staged.field(0)->asInteger() > 0;
+        staged.close();
+        if (!committed) {
+            QFile::remove(entry.file);
+            continue;
+        }
+        QString error;
+        if (PlaceMigFile(entry.file, QDir(folder).filePath(entry.name), error))
+            addResultWarning(
+                u"已補放XML檔:"_s + JoinPath(OutputPath(), entry.name) + u" 批次號:"_s + entry.batchNo);
+        else
+            addResult(u"XXX-無法儲存XML檔"_s + JoinPath(OutputPath(), entry.name) + u" ("_s + error + u')');
+    }
 }
 
 // ----- services of the jobs

@@ -35,9 +35,18 @@ public:
     void FreeBatch() override;
     // Stages, marks and writes every selected document (qryMain).
     void DoOneBatch() override;
-    // Writes the files of the staged headers of the batch; false when a file
-    // could not be written.
-    virtual bool DoGeneXML(const QString &xBatchNo);
+    // Writes the files of the staged headers of the batch again (only the listed
+    // invoice numbers when xNumbers is not empty); false when a file could not be written.
+    virtual bool DoGeneXML(const QString &xBatchNo, const QStringList &xNumbers = {});
+    // Files a run wrote and committed but could not rename (the program ended
+    // between the two) are moved into the scanned folder; files of documents
+    // that were not committed are removed. Only files older than RecoveryAge
+    // seconds are touched, so another workstation's run in the same folder is
+    // left alone. Run at the start of every run and regeneration.
+    void RecoverFiles();
+    int RecoveryAge = 600;
+    // Called between a document's commit and the rename of its file.
+    std::function<void(const QString &xFile)> AfterCommit;
     TADOQuery *FindQuery(const QString &xName) override;
 
 protected:

@@ -4,12 +4,11 @@
 #include "core/TextUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
+#include "platform/DurableFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
-#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -283,25 +282,26 @@ QString MigTempFolder(const QString &xFolder)
     return folder + u".tmp"_s;
 }
 
-bool WriteMigTemp(const QString &xFolder, const QString &xFileName, const QByteArray &xBytes,
-    QString &xTempFile, QString &xError)
+bool MigPlainFileName(const QString &xFileName)
+{
+    if (xFileName.isEmpty() || xFileName == u"."_s || xFileName == u".."_s)
+        return false;
+    for (const QChar c : xFileName)
+        if (c == u'/' || c == u'\\' || c == u':' || c == u'@' || c.unicode() < 0x20)
+            return false;
+    return !xFileName.contains(u".."_s);
+}
+
+bool WriteMigTemp(const QString &xFolder, const QString &xFileName, const QString &xBatchNo,
+    const QByteArray &xBytes, QString &xTempFile, QString &xError)
 {
     const QString temp = MigTempFolder(xFolder);
-    xTempFile = temp + u'/' + xFileName;
+    xTempFile = temp + u'/' + xFileName + u'@' + xBatchNo;
     if (!QDir().mkpath(temp)) {
         xError = u"cannot create "_s + temp;
         return false;
     }
-    QFile file(xTempFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(xBytes) != xBytes.size()
-        || !file.flush()) {
-        xError = file.errorString();
-        file.close();
-        QFile::remove(xTempFile);
-        return false;
-    }
-    file.close();
-    return true;
+    return plat::writeFileDurably(xTempFile, xBytes, xError);
 }
 
 bool MigFolderWritable(const QString &xFolder)
@@ -312,14 +312,18 @@ bool MigFolderWritable(const QString &xFolder)
 
 bool PlaceMigFile(const QString &xTempFile, const QString &xFinalFile, QString &xError)
 {
-    std::error_code error;
-    // Replaces an older file of that name in one step.
-    std::filesystem::rename(std::filesystem::path(xTempFile.toStdU16String()),
-        std::filesystem::path(xFinalFile.toStdU16String()), error);
-    if (!error)
-        return true;
-    xError = QString::fromLocal8Bit(error.message());
-    return false;
+    return plat::placeFileDurably(xTempFile, xFinalFile, xError);
+}
+
+QList<MigTempEntry> MigTempFiles(const QString &xFolder, const QString &xType)
+{
+    QList<MigTempEntry> entries;
+    const QDir temp(MigTempFolder(xFolder));
+    for (const QString &file : temp.entryList({ xType + u"-*.XML@*"_s }, QDir::Files, QDir::Name)) {
+        const qsizetype at = file.lastIndexOf(u'@');
+        entries.append({ temp.filePath(file), file.left(at), file.mid(at + 1) });
+    }
+    return entries;
 }
 
 QString MigTaxType(const QString &tg017)

@@ -32,50 +32,50 @@ constexpr int WD(int column)
 
 // The INSERT of ("TAXWC", "INSERT") or ("TAXWD", "INSERT"), any letter case;
 // empty text for any other pair.
-QN_UI_EXPORT QString GetTaxwcInsertSQL(const QString &Table, const QString &Action);
+QN_CORE_EXPORT QString GetTaxwcInsertSQL(const QString &Table, const QString &Action);
 
 // Overwrites all 97 entries of Values (resized to 97): the seven arguments go to
 // their columns, every other column gets its default (empty text or 0).
-QN_UI_EXPORT void SetTaxwcDefaults(QVariantList &Values, const QString &WC001, const QString &WC002,
+QN_CORE_EXPORT void SetTaxwcDefaults(QVariantList &Values, const QString &WC001, const QString &WC002,
     const QString &WC047, const QString &WC057, const QString &WC067, const QString &WC077,
     const QString &WC090);
 
 // A header array with every column empty text, the numeric columns 0.
-QN_UI_EXPORT QVariantList EmptyTaxwcValues();
+QN_CORE_EXPORT QVariantList EmptyTaxwcValues();
 // A line array with every column empty text, the numeric columns 0.
-QN_UI_EXPORT QVariantList EmptyTaxwdValues();
+QN_CORE_EXPORT QVariantList EmptyTaxwdValues();
 // True for the numeric columns of TAXWC / TAXWD.
-QN_UI_EXPORT bool IsTaxwcNumber(int column);
-QN_UI_EXPORT bool IsTaxwdNumber(int column);
+QN_CORE_EXPORT bool IsTaxwcNumber(int column);
+QN_CORE_EXPORT bool IsTaxwdNumber(int column);
 
 // The statements that replace and finish a staged message (parameters in the
 // order of their markers).
-QN_UI_EXPORT QString TaxwcDeleteSQL();
-QN_UI_EXPORT QString TaxwdDeleteSQL();
-QN_UI_EXPORT QString TaxwcTotalsSQL(); // WC060..WC063, WC034, WC064 by the four-part key
+QN_CORE_EXPORT QString TaxwcDeleteSQL();
+QN_CORE_EXPORT QString TaxwdDeleteSQL();
+QN_CORE_EXPORT QString TaxwcTotalsSQL(); // WC060..WC063, WC034, WC064 by the four-part key
 
 // ----- MIG message files
 
 // "3.1", or "4.1" for the F/G messages (and E0401/E0402 when Glb->isTaxV2).
-QN_UI_EXPORT QString MigVersion(const QString &xType);
+QN_CORE_EXPORT QString MigVersion(const QString &xType);
 // "urn:GEINV:eInvoiceMessage:" + type + ":" + version.
-QN_UI_EXPORT QString MigNamespace(const QString &xType, const QString &xVersion);
+QN_CORE_EXPORT QString MigNamespace(const QString &xType, const QString &xVersion);
 // WC002 + "-" + trimmed WC001 + "-" + trimmed WC003 + ".XML".
-QN_UI_EXPORT QString MigFileName(const QString &WC002, const QString &WC001, const QString &WC003);
+QN_CORE_EXPORT QString MigFileName(const QString &WC002, const QString &WC001, const QString &WC003);
 // The element text of a number: shortest decimal form, "." as decimal point.
-QN_UI_EXPORT QString MigNumberText(double xValue);
+QN_CORE_EXPORT QString MigNumberText(double xValue);
 // The MIG tax type of a slip's tax kind (TG017): 1, 2 → "1"; 3 → "2"; 4 → "3"; else "4".
-QN_UI_EXPORT QString MigTaxType(const QString &TG017);
+QN_CORE_EXPORT QString MigTaxType(const QString &TG017);
 // A folder of the Turnkey tree: root + "\UpCast\" + area + "\" + type + "\SRC"
 // (area "B2BEXCHANGE", "B2SSTORAGE" or "B2CSTORAGE").
-QN_UI_EXPORT QString TurnkeyUpCastFolder(const QString &xRoot, const QString &xArea, const QString &xType);
+QN_CORE_EXPORT QString TurnkeyUpCastFolder(const QString &xRoot, const QString &xArea, const QString &xType);
 
 // One MIG document, written as its final bytes: UTF-8 byte-order mark, the
 // declaration as given, CR LF line ends, two blanks of indentation per level.
 // Texts are escaped; a text holding a character that XML 1.0 cannot carry
 // (control characters other than tab, line feed and carriage return, lone
 // surrogates, U+FFFE, U+FFFF) makes the document refused.
-class QN_UI_EXPORT MigDocument {
+class QN_CORE_EXPORT MigDocument {
 public:
     // xEncoding is written as given ("utf-8" or "UTF-8"); xStandalone adds standalone="yes".
     MigDocument(const QString &xRoot, const QString &xType, const QString &xVersion,
@@ -104,17 +104,30 @@ private:
 };
 
 // The escaped element text, or false when the text holds a character XML cannot carry.
-QN_UI_EXPORT bool MigEscape(const QString &xText, QString &xEscaped);
+QN_CORE_EXPORT bool MigEscape(const QString &xText, QString &xEscaped);
 
 // ----- placing files where Turnkey reads them
 
 // The folder beside the local folder xFolder that holds files being written.
-QN_UI_EXPORT QString MigTempFolder(const QString &xFolder);
-// Writes the bytes to xFileName in the temporary folder beside the local folder
-// xFolder (created when missing); xTempFile is the written file.
-QN_UI_EXPORT bool WriteMigTemp(const QString &xFolder, const QString &xFileName, const QByteArray &xBytes,
-    QString &xTempFile, QString &xError);
+QN_CORE_EXPORT QString MigTempFolder(const QString &xFolder);
+// True when a file name is one plain name (no folder part, no "." or "..", no
+// character a file system refuses), so it stays in its folder.
+QN_CORE_EXPORT bool MigPlainFileName(const QString &xFileName);
+// Writes the bytes durably to the temporary folder beside the local folder
+// xFolder (created when missing), under the file's name and the batch
+// ("<name>@<batch>"); xTempFile is the written file.
+QN_CORE_EXPORT bool WriteMigTemp(const QString &xFolder, const QString &xFileName, const QString &xBatchNo,
+    const QByteArray &xBytes, QString &xTempFile, QString &xError);
 // True when the local folder exists as a folder that can be written.
-QN_UI_EXPORT bool MigFolderWritable(const QString &xFolder);
+QN_CORE_EXPORT bool MigFolderWritable(const QString &xFolder);
 // Renames the temporary file into place, replacing a file of that name.
-QN_UI_EXPORT bool PlaceMigFile(const QString &xTempFile, const QString &xFinalFile, QString &xError);
+QN_CORE_EXPORT bool PlaceMigFile(const QString &xTempFile, const QString &xFinalFile, QString &xError);
+
+// A file left in the temporary folder: its name in the scanned folder and its batch.
+struct QN_CORE_EXPORT MigTempEntry {
+    QString file; // the written file
+    QString name; // the name in the scanned folder
+    QString batchNo;
+};
+// The files of the message type left in the temporary folder beside xFolder.
+QN_CORE_EXPORT QList<MigTempEntry> MigTempFiles(const QString &xFolder, const QString &xType);

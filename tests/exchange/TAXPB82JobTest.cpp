@@ -2,6 +2,11 @@
 
 #include "exchange/TAXPB82Job.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <unistd.h>
+
 using namespace qntest;
 
 namespace {
@@ -215,3 +220,129 @@ TEST_F(TAXPB82JobTest, RegenerationWritesTheBatchAgainWithoutStagingOrMarking)
 }
 
 } // namespace
+
+// ----- nothing lost on a full disk or a kill
+
+namespace {
+
+const char *const kKillFolderVar = "QN_KILL_ROOT";
+
+class TAXPB82Durability : public TAXPB82JobTest {
+protected:
+    void TearDown() override
+    {
+        if (!mounted.isEmpty())
+            QProcess::execute(u"umount"_s, { mounted });
+        TAXPB82JobTest::TearDown();
+    }
+    // A small file system of its own under the output folder's parent; false where
+    // the machine allows no mount.
+    bool mountSmallDisk(int kilobytes)
+    {
+        const QString parent = QFileInfo(outDir).path();
+        QDir().mkpath(parent);
+        if (QProcess::execute(u"mount"_s,
+                { u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size="_s + QString::number(kilobytes) + u'k', u"tmpfs"_s,
+                    parent })
+            != 0)
+            return false;
+        mounted = parent;
+        return true;
+    }
+    QString mounted;
+};
+
+} // namespace
+
+TEST_F(TAXPB82Durability, AFullDiskIsAnErrorOfThatDocumentNeverAnEmptyFile)
+{
+    // Room for the first files only (each is about 3 KB, written once into the
+    // temporary folder and renamed).
+    if (!mountSmallDisk(8))
+        GTEST_SKIP() << "no small file system can be mounted here (mount needs root)";
+    auto form = run(kJanuary);
+    const QString result = form->resultText();
+    EXPECT_GE(form->FErrors, 1) << result.toStdString();
+    EXPECT_TRUE(result.contains(u"XXX-無法儲存XML檔"_s)) << result.toStdString();
+    // Every file in the scanned folder is complete, and every marked slip has its file.
+    const QStringList written = files(outDir);
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_LT(written.size(), kA0101Files.size());
+    for (const QString &name : written)
+        expectGolden(outDir + u'/' + name);
+    QStringList marked;
+    for (const QString &name : kA0101Files)
+        if (written.contains(name))
+            marked << name.section(u'-', 1, 1);
+    EXPECT_EQ(column(u"SELECT DISTINCT TG014 FROM COPTG WHERE TG259='Y' ORDER BY TG014"_s), marked);
+    EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC ORDER BY WC001"_s), marked);
+}
+
+TEST_F(TAXPB82Durability, AKillBetweenCommitAndRenameIsRecoveredByTheNextRun)
+{
+    {
+        plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+        run(kJanuary);
+    }
+    // The child process runs again (the files taken again) and dies right after
+    // the second document's commit.
+    QDir(outDir).removeRecursively();
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N'"_s);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kKillFolderVar), root.path() + u'|' + outDir);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { u"--gtest_filter=TAXPB82KillChild.DISABLED_DiesAfterTheSecondCommit"_s,
+            u"--gtest_also_run_disabled_tests"_s });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 9);
+    EXPECT_EQ(files(outDir), kA0101Files.mid(0, 1));
+    EXPECT_EQ(files(outDir + u".tmp"_s).size(), 1);
+    EXPECT_EQ(column(u"SELECT DISTINCT TG014 FROM COPTG WHERE TG259='Y' ORDER BY TG014"_s),
+        (QStringList { u"AB00000001"_s, u"AB00000002"_s }));
+
+    // The next run places the committed file before its own work.
+    auto next = job<TAXPB82Job>(kJanuary);
+    next->RecoveryAge = 0;
+    next->Execute();
+    EXPECT_TRUE(next->resultText().contains(u"已補放XML檔:"_s)) << next->resultText().toStdString();
+    EXPECT_EQ(files(outDir), kA0101Files);
+    for (const QString &name : kA0101Files)
+        expectGolden(outDir + u'/' + name);
+    EXPECT_TRUE(files(outDir + u".tmp"_s).isEmpty());
+}
+
+// The child of the test above.
+TEST(TAXPB82KillChild, DISABLED_DiesAfterTheSecondCommit)
+{
+    const QStringList given = qEnvironmentVariable(kKillFolderVar).split(u'|');
+    ASSERT_EQ(given.size(), 2);
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 2), QTime(8, 0)));
+    ChildDataModule child(given[0]);
+    child.dm.FUserID = u"U1"_s;
+    TAXPB82Job job(&child.dm);
+    ASSERT_TRUE(job.Prepare());
+    job.Options = JobOptions::parse(u"edPathXML="_s + given[1] + u"||"_s + kJanuary);
+    int commits = 0;
+    job.AfterCommit = [&](const QString &) {
+        if (++commits == 2)
+            ::_exit(9);
+    };
+    job.Execute();
+    FAIL() << "the run ended without the kill";
+}
+
+TEST_F(TAXPB82JobTest, ADocumentWhoseNameLeavesTheFolderIsRefusedAndTheRunGoesOn)
+{
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG014='AB/../01' WHERE TG014='AB00000001'"_s);
+    dm->ADOConnection1.execute(u"UPDATE ACRTA SET TA015='AB/../01' WHERE TA015='AB00000001'"_s);
+    auto form = run(kJanuary);
+    EXPECT_TRUE(form->resultText().contains(u"XXX-無法產生XML檔(檔名不合法):"_s))
+        << form->resultText().toStdString();
+    EXPECT_EQ(files(outDir), kA0101Files.mid(1));
+    for (const QString &file : files(QFileInfo(outDir).path()))
+        EXPECT_TRUE(file.startsWith(u"SRC/"_s)) << file.toStdString();
+    EXPECT_EQ(column(u"SELECT TG259 FROM COPTG WHERE TG014='AB/../01'"_s), QStringList { u"N"_s });
+}

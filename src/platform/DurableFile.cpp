@@ -1,0 +1,102 @@
+#include "platform/DurableFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace plat {
+
+namespace {
+
+QString systemError(const QString &what, const QString &path)
+{
+    return what + u' ' + path + u": "_s + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// fsync of a folder, so a rename in it is on the disk.
+bool syncFolder(const QString &folder, QString &error)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        error = systemError(u"cannot open"_s, folder);
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!synced)
+        error = systemError(u"cannot sync"_s, folder);
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
+bool writeFileDurably(const QString &path, const QByteArray &bytes, QString &error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = systemError(u"cannot create"_s, path);
+        return false;
+    }
+    bool ok = true;
+    qsizetype done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = systemError(u"cannot write"_s, path);
+            ok = false;
+        } else {
+            done += n;
+        }
+    }
+    if (ok && ::fsync(fd) != 0) {
+        error = systemError(u"cannot sync"_s, path);
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        error = systemError(u"cannot close"_s, path);
+        ok = false;
+    }
+    // What the disk holds must be every byte given.
+    if (ok && QFileInfo(path).size() != bytes.size()) {
+        error = u"short write "_s + path + u": "_s + QString::number(QFileInfo(path).size()) + u" of "_s
+            + QString::number(bytes.size()) + u" bytes"_s;
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(name.constData());
+    return ok;
+}
+
+bool placeFileDurably(const QString &from, const QString &to, QString &error)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        error = systemError(u"cannot rename to"_s, to);
+        return false;
+    }
+    return syncFolder(QFileInfo(to).absolutePath(), error);
+}
+
+bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString &error)
+{
+    const QFileInfo info(path);
+    const QString temp
+        = info.absolutePath() + u"/."_s + info.fileName() + u'.' + QString::number(::getpid()) + u".tmp"_s;
+    if (!writeFileDurably(temp, bytes, error))
+        return false;
+    if (placeFileDurably(temp, info.absoluteFilePath(), error))
+        return true;
+    QFile::remove(temp);
+    return false;
+}
+
+} // namespace plat

@@ -1,0 +1,24 @@
+// Files that another program reads (Turnkey folders, media files, settings):
+// written once, every byte checked, flushed and synced to the disk before they
+// count as written, and renamed into place, so a reader never meets a short,
+// empty or half file, and a full disk is an error, never a success.
+#pragma once
+#include "qn_export.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace plat {
+
+// Writes the bytes to the file (replacing it), checks that every byte reached
+// the disk and syncs it. False with the reason; a partial file is removed.
+QN_CORE_EXPORT bool writeFileDurably(const QString &path, const QByteArray &bytes, QString &error);
+
+// Renames a durably written file into place (replacing a file of that name in
+// one step) and syncs the folder, so the name survives a power loss.
+QN_CORE_EXPORT bool placeFileDurably(const QString &from, const QString &to, QString &error);
+
+// Both: a temporary file beside the target, then the rename.
+QN_CORE_EXPORT bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString &error);
+
+} // namespace plat
