@@ -2,11 +2,11 @@
 
 #include "platform/Codepage.h"
 #include "platform/DelphiFormat.h"
+#include "platform/DurableFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace plat::ini {
 namespace {
@@ -48,18 +48,16 @@ bool save(const QString &file, const IniText &t)
     QString text;
     for (const QString &line : t.lines)
         text += line + u"\r\n";
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(t.utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : codepage::toAnsi(text));
-    return f.commit();
+    QString error;
+    return saveFileAtomically(
+        file, t.utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : codepage::toAnsi(text), error);
 }
 
 // "[name]" -> name; empty when the line is not a section header.
 QString sectionName(const QString &line)
 {
     const QString t = line.trimmed();
-    if (t.size() < 2 || !t.startsWith(u'[') )
+    if (t.size() < 2 || !t.startsWith(u'['))
         return QString();
     const qsizetype close = t.indexOf(u']');
     return close > 0 ? t.mid(1, close - 1).trimmed() : QString();
@@ -85,10 +83,10 @@ std::pair<qsizetype, qsizetype> findSection(const QStringList &lines, const QStr
             qsizetype end = i + 1;
             while (end < lines.size() && sectionName(lines[end]).isEmpty())
                 ++end;
-            return {i + 1, end};
+            return { i + 1, end };
         }
     }
-    return {-1, -1};
+    return { -1, -1 };
 }
 
 qsizetype findKey(const QStringList &lines, std::pair<qsizetype, qsizetype> range, const QString &key)
@@ -106,15 +104,16 @@ qsizetype findKey(const QStringList &lines, std::pair<qsizetype, qsizetype> rang
 QString unquote(const QString &value)
 {
     if (value.size() >= 2
-        && ((value.startsWith(u'"') && value.endsWith(u'"')) || (value.startsWith(u'\'') && value.endsWith(u'\''))))
+        && ((value.startsWith(u'"') && value.endsWith(u'"'))
+            || (value.startsWith(u'\'') && value.endsWith(u'\''))))
         return value.mid(1, value.size() - 2);
     return value;
 }
 
 } // namespace
 
-QString readString(const QString &file, const QString &section, const QString &key, const QString &def,
-                   int bufferChars)
+QString readString(
+    const QString &file, const QString &section, const QString &key, const QString &def, int bufferChars)
 {
     const IniText t = load(file);
     QString value = def;

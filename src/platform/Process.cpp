@@ -1,11 +1,12 @@
 #include "platform/Process.h"
 
+#include "platform/DurableFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -326,16 +327,8 @@ bool writeDesktopEntry(const QString &folder, const QString &program, const QStr
         + desktopString(title) + u"\nComment=" + desktopString(title) + u"\nExec="
         + desktopExecArgument(programInfo.absoluteFilePath()) + u"\nPath="
         + desktopString(programInfo.absolutePath()) + u"\nTerminal=false\n";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = path + u": " + file.errorString();
+    if (!saveFileAtomically(path, text.toUtf8(), error))
         return false;
-    }
-    file.write(text.toUtf8());
-    if (!file.commit()) {
-        error = path + u": " + file.errorString();
-        return false;
-    }
     // Desktops start only launchers that are marked executable.
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     return true;

@@ -1,9 +1,9 @@
 // The Windows bitmap writer of the barcode pictures.
+
 #include "platform/barcode/Barcode.h"
 
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
-
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -68,9 +68,9 @@ void saveBitmap(const QString &fileName, const ModuleMatrix &matrix, int quietZo
         out.append(line);
     }
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        throw plat::Error(u"Cannot write the bitmap "_s + fileName + u": "_s + file.errorString());
+    QString error;
+    if (!plat::saveFileAtomically(fileName, out, error))
+        throw plat::Error(u"Cannot write the bitmap "_s + fileName + u": "_s + error);
 }
 
 } // namespace plat::barcode

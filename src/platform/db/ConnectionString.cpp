@@ -1,10 +1,10 @@
 #include "platform/db/ConnectionString.h"
 
 #include "platform/Codepage.h"
+#include "platform/DurableFile.h"
 #include "platform/SettingsStore.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -331,19 +331,13 @@ QString readUdl(const QString &file, QString *error)
 
 bool writeUdl(const QString &file, const QString &connectionString, QString *error)
 {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = u"Cannot write \"%1\": %2"_s.arg(file, f.errorString());
-        return false;
-    }
     QStringEncoder utf16(QStringEncoder::Utf16LE);
     QByteArray bytes("\xFF\xFE", 2);
     bytes += utf16.encode(QString(udlHeader + connectionString + u"\r\n"_s));
-    f.write(bytes);
-    if (!f.commit()) {
+    QString reason;
+    if (!saveFileAtomically(file, bytes, reason)) {
         if (error)
-            *error = u"Cannot write \"%1\": %2"_s.arg(file, f.errorString());
+            *error = u"Cannot write \"%1\": %2"_s.arg(file, reason);
         return false;
     }
     if (error)

@@ -1,12 +1,14 @@
 #include "platform/report/ReportOutput.h"
 
 #include "platform/Clock.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/db/Dataset.h"
 #include "platform/net/Smtp.h"
 #include "platform/report/ReportRender.h"
 #include "platform/workbook/Workbook.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +22,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -96,7 +97,8 @@ QByteArray base64Lines(const QByteArray &bytes)
 
 QByteArray mimeMessage(const ReportMail &mail, const QByteArray &pdf)
 {
-    const QByteArray boundary = "=_report_" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    const QByteArray boundary
+        = "=_report_" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
     QByteArray m;
     m += "From: " + addressHeader(mail.from) + "\r\n";
     if (!mail.replyTo.isEmpty())
@@ -126,12 +128,13 @@ QByteArray mimeMessage(const ReportMail &mail, const QByteArray &pdf)
 
 namespace {
 
-bool printCopies(const PreparedReport &report, QPrinter &printer, int copies, bool printing, const PagePrinted &onPage)
+bool printCopies(
+    const PreparedReport &report, QPrinter &printer, int copies, bool printing, const PagePrinted &onPage)
 {
     printer.setFullPage(true);
     printer.setCopyCount(1);
-    return paintPages(printer, printer.resolution() / 25.4, report, copies, printing,
-        [&](const PreparedPage &page) {
+    return paintPages(
+        printer, printer.resolution() / 25.4, report, copies, printing, [&](const PreparedPage &page) {
             if (onPage)
                 onPage(page.designIndex, page.designName);
         });
@@ -193,11 +196,11 @@ void paintForPreview(const PreparedReport &report, QPrinter *printer, const Page
     printCopies(report, *printer, report.copies, !previewing, previewing ? PagePrinted() : onPage);
 }
 
-void previewReport(const PreparedReport &report, const QString &printerName, const PagePrinted &onPage,
-    QWidget *parent)
+void previewReport(
+    const PreparedReport &report, const QString &printerName, const PagePrinted &onPage, QWidget *parent)
 {
-    const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
-                                                    : QPrinterInfo::printerInfo(printerName);
+    const QPrinterInfo info
+        = printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName);
     QPrinter printer(info, QPrinter::HighResolution);
     QPrintPreviewDialog dialog(&printer, parent);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
@@ -207,9 +210,8 @@ void previewReport(const PreparedReport &report, const QString &printerName, con
 
 void exportPdf(const PreparedReport &report, const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(u"Cannot write "_s + fileName + u": "_s + file.errorString());
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&file);
         writer.setResolution(600);
@@ -217,11 +219,13 @@ void exportPdf(const PreparedReport &report, const QString &fileName)
         writer.setTitle(QFileInfo(fileName).completeBaseName());
         PreparedReport blank; // an empty report still makes a readable file
         blank.pages.emplace_back();
-        if (!paintPages(writer, writer.resolution() / 25.4, report.pages.empty() ? blank : report, 1, true, {}))
+        if (!paintPages(
+                writer, writer.resolution() / 25.4, report.pages.empty() ? blank : report, 1, true, {}))
             throw Error(u"Cannot write "_s + fileName);
     }
-    if (!file.commit())
-        throw Error(u"Cannot write "_s + fileName + u": "_s + file.errorString());
+    QString error;
+    if (!saveFileAtomically(fileName, file.data(), error))
+        throw Error(u"Cannot write "_s + fileName + u": "_s + error);
 }
 
 int exportXlsx(Report &report, const QString &fileName)
@@ -251,8 +255,8 @@ int exportXlsx(Report &report, const QString &fileName)
             const db::Field *field = fields[c];
             const QVariant v = field->value();
             const bool number = v.isValid() && !v.isNull()
-                                && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int
-                                    || v.typeId() == QMetaType::LongLong);
+                && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int
+                    || v.typeId() == QMetaType::LongLong);
             if (number)
                 book.setNumber(row, c + 1, v.toDouble());
             else
@@ -286,8 +290,8 @@ QString mailReport(const PreparedReport &report, const ReportMail &mail)
         envelope.host = mail.host;
         const QStringList from = net::mailAddresses(mail.from);
         envelope.from = from.isEmpty() ? QString() : from.first();
-        envelope.recipients = net::mailAddresses(mail.to) + net::mailAddresses(mail.cc)
-                              + net::mailAddresses(mail.bcc);
+        envelope.recipients
+            = net::mailAddresses(mail.to) + net::mailAddresses(mail.cc) + net::mailAddresses(mail.bcc);
         if (envelope.recipients.isEmpty())
             return u"No recipient"_s;
         return net::sendMail(envelope, mimeMessage(mail, in.readAll()));

@@ -1,16 +1,17 @@
 // A workbook report run from a template workbook: tags replaced, band rows expanded.
+
 #include "platform/workbook/TemplateReport.h"
 
 #include "platform/DelphiFormat.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
+#include "platform/Variants.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/workbook/Workbook.h"
-#include "platform/Variants.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
@@ -136,8 +137,9 @@ private:
     void write(Workbook &book, int target, const Row &row, const db::Dataset *record) const
     {
         for (auto it = row.cbegin(); it != row.cend(); ++it) {
-            const QVariant cell
-                = it.value().typeId() == QMetaType::Double ? it.value() : filled(it.value().toString(), record);
+            const QVariant cell = it.value().typeId() == QMetaType::Double
+                ? it.value()
+                : filled(it.value().toString(), record);
             if (cell.typeId() == QMetaType::Double)
                 book.setNumber(target, it.key(), cell.toDouble());
             else if (cell.isValid())
@@ -196,9 +198,9 @@ void saveInPlace(const Workbook &book, const QString &file)
     QFile written(scratch.fileName());
     if (!written.open(QIODevice::ReadOnly))
         throw Error(u"Cannot read back "_s + scratch.fileName());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(written.readAll()) < 0 || !out.commit())
-        throw Error(u"Cannot write "_s + file + u": "_s + out.errorString());
+    QString error;
+    if (!saveFileAtomically(file, written.readAll(), error))
+        throw Error(u"Cannot write "_s + file + u": "_s + error);
 }
 
 } // namespace

@@ -1,0 +1,82 @@
+#include "platform/DurableFile.h"
+#include "platform/Ini.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A folder on a small file system of its own, unmounted at the end.
+class SmallDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + u"/disk"_s;
+        QDir().mkpath(folder);
+        mounted = QProcess::execute(
+                      u"mount"_s, { u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=16k"_s, u"tmpfs"_s, folder })
+            == 0;
+    }
+    void TearDown() override
+    {
+        if (mounted)
+            QProcess::execute(u"umount"_s, { folder });
+    }
+    QTemporaryDir dir;
+    QString folder;
+    bool mounted = false;
+};
+
+} // namespace
+
+TEST(DurableFile, WritesPlacesAndReplacesWholeFiles)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"a.txt"_s);
+    QString error;
+    ASSERT_TRUE(plat::writeFileDurably(file, "first", error)) << error.toStdString();
+    EXPECT_EQ(bytesOf(file), QByteArray("first"));
+    ASSERT_TRUE(plat::saveFileAtomically(file, "second", error)) << error.toStdString();
+    EXPECT_EQ(bytesOf(file), QByteArray("second"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"a.txt"_s });
+
+    EXPECT_FALSE(plat::writeFileDurably(dir.filePath(u"no/such/folder.txt"_s), "x", error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(plat::placeFileDurably(dir.filePath(u"missing"_s), file, error));
+    EXPECT_EQ(bytesOf(file), QByteArray("second"));
+}
+
+TEST_F(SmallDisk, AFullDiskIsAnErrorAndLeavesTheOldFile)
+{
+    if (!mounted)
+        GTEST_SKIP() << "no small file system can be mounted here (mount needs root)";
+    const QString ini = folder + u"/PROGRAM.INI"_s;
+    ASSERT_TRUE(plat::ini::writeString(ini, u"Client"_s, u"DBName"_s, u"DEMO"_s));
+    const QByteArray before = bytesOf(ini);
+
+    // Fill the disk, leaving less room than the next writes need.
+    QString error;
+    const QByteArray big(12 * 1024, 'x');
+    ASSERT_TRUE(plat::writeFileDurably(folder + u"/filler"_s, big, error)) << error.toStdString();
+
+    EXPECT_FALSE(plat::writeFileDurably(folder + u"/out.xml"_s, QByteArray(8 * 1024, 'y'), error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(folder + u"/out.xml"_s));
+
+    // A settings file that cannot be rewritten keeps what it held.
+    EXPECT_FALSE(plat::ini::writeString(ini, u"Client"_s, u"Note"_s, QString(8 * 1024, u'z')));
+    EXPECT_EQ(bytesOf(ini), before);
+    EXPECT_EQ(plat::ini::readString(ini, u"Client"_s, u"DBName"_s, QString()), u"DEMO"_s);
+}
