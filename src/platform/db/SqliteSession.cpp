@@ -31,7 +31,8 @@ QString quoteName(const QString &name)
 // A database name is a file name of the folder: no path may hide in it.
 void checkDatabaseName(const QString &database)
 {
-    if (database.contains(u'/') || database.contains(u'\\') || database.contains(u':') || database.startsWith(u'.'))
+    if (database.contains(u'/') || database.contains(u'\\') || database.contains(u':')
+        || database.startsWith(u'.'))
         throw DbError(u"Invalid database name '"_s + database + u"'."_s, u"42000"_s, 15151);
 }
 
@@ -55,8 +56,8 @@ class Physical {
 public:
     explicit Physical(const QString &folder, int busyTimeoutMs) : m_folder(folder)
     {
-        if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr)
+        if (sqlite3_open_v2(
+                ":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
             != SQLITE_OK) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
             sqlite3_close(m_db);
@@ -86,8 +87,9 @@ public:
         checkDatabaseName(database);
         const QString file = sqliteDatabaseFile(m_folder, database);
         if (!QFileInfo::exists(file))
-            throw DbError(u"Database '"_s + database + u"' does not exist. Make sure that the name is entered correctly."_s,
-                          u"42000"_s, 911);
+            throw DbError(u"Database '"_s + database
+                    + u"' does not exist. Make sure that the name is entered correctly."_s,
+                u"42000"_s, 911);
         exec(u"ATTACH DATABASE "_s + quoteLiteral(file) + u" AS "_s + quoteName(database));
         exec(u"PRAGMA "_s + quoteName(database) + u".journal_mode=WAL"_s);
         exec(u"PRAGMA "_s + quoteName(database) + u".synchronous=NORMAL"_s);
@@ -106,7 +108,8 @@ public:
         }
         sqlite3_stmt *stmt = nullptr;
         const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+        if (sqlite3_prepare_v3(
+                m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
             != SQLITE_OK)
             throw error();
         if (!stmt) // only comments or blanks
@@ -193,9 +196,9 @@ private:
                 table = parts[parts.size() - 2];
         }
         const QString name = table.isEmpty() ? QString() : keyConstraintName(table);
-        return DbError(u"Violation of PRIMARY KEY constraint '"_s + name + u"'. Cannot insert duplicate key in object 'dbo."_s
-                           + table + u"'. ("_s + message + u')',
-                       u"23000"_s, 2627);
+        return DbError(u"Violation of PRIMARY KEY constraint '"_s + name
+                + u"'. Cannot insert duplicate key in object 'dbo."_s + table + u"'. ("_s + message + u')',
+            u"23000"_s, 2627);
     }
 
     // The name given in "CONSTRAINT <name> PRIMARY KEY", else "PK_" + table.
@@ -203,7 +206,9 @@ private:
     {
         for (const QString &schema : m_attached) {
             sqlite3_stmt *stmt = nullptr;
-            const QByteArray sql = (u"SELECT sql FROM "_s + quoteName(schema) + u".sqlite_schema WHERE type='table' AND name=?1"_s).toUtf8();
+            const QByteArray sql = (u"SELECT sql FROM "_s + quoteName(schema)
+                + u".sqlite_schema WHERE type='table' AND name=?1"_s)
+                                       .toUtf8();
             if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
                 continue;
             const QByteArray name = table.toUtf8();
@@ -286,8 +291,8 @@ QVariant readValue(sqlite3_stmt *stmt, int i, FieldType type)
     case FieldType::Date:
     case FieldType::Time:
         if (storage == SQLITE_TEXT) {
-            const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                                   sqlite3_column_bytes(stmt, i));
+            const QString text = QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
             QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
             if (!dt.isValid())
                 dt = QDateTime::fromString(text, u"yyyy-MM-dd HH:mm:ss.zzz"_s);
@@ -313,10 +318,11 @@ QVariant readValue(sqlite3_stmt *stmt, int i, FieldType type)
     case SQLITE_FLOAT:
         return sqlite3_column_double(stmt, i);
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+        return QByteArray(
+            static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
     default:
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                                 sqlite3_column_bytes(stmt, i));
+        return QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
     }
 }
 
@@ -376,7 +382,7 @@ void bindValue(sqlite3_stmt *stmt, int index, const BoundValue &p)
 
 class SqliteSession : public Session {
 public:
-    explicit SqliteSession(bool isolated) : m_isolated(isolated) {}
+    explicit SqliteSession(bool isolated) : m_isolated(isolated) { }
     ~SqliteSession() override { close(); }
 
     void open(const ConnectionString &cs, const QString &defaultDatabase, int timeoutSeconds) override
@@ -424,8 +430,8 @@ public:
 
     qint64 execute(const QString &sql, const QList<BoundValue> &params, int timeoutSeconds) override
     {
-        std::shared_ptr<Physical> shared = m_isolated ? sharedPhysicals()[m_physical ? m_physical->folder() : QString()].lock()
-                                                      : nullptr;
+        std::shared_ptr<Physical> shared
+            = m_isolated ? sharedPhysicals()[m_physical ? m_physical->folder() : QString()].lock() : nullptr;
         if (!shared || shared->savepointDepth == 0)
             return run(sql, params, nullptr);
         // The shared connection of this folder is inside a transaction; if it holds
@@ -457,10 +463,18 @@ public:
         return 1;
     }
 
+    // The outermost transaction takes the write lock when it begins (BEGIN
+    // IMMEDIATE), so writers of other processes wait for the busy timeout
+    // instead of failing when a read of theirs would become a write; nested
+    // ones are savepoints.
     void beginTransaction() override
     {
         Physical &p = physical();
-        p.exec(u"SAVEPOINT qn_"_s + QString::number(++p.savepointDepth));
+        if (p.savepointDepth == 0)
+            p.exec(u"BEGIN IMMEDIATE"_s);
+        else
+            p.exec(u"SAVEPOINT qn_"_s + QString::number(p.savepointDepth));
+        ++p.savepointDepth;
         ++m_ownSavepoints;
     }
 
@@ -468,8 +482,11 @@ public:
     {
         Physical &p = physical();
         if (m_ownSavepoints == 0)
-            throw DbError(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."_s, u"25000"_s, 3902);
-        p.exec(u"RELEASE qn_"_s + QString::number(p.savepointDepth--));
+            throw DbError(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."_s,
+                u"25000"_s, 3902);
+        const int depth = p.savepointDepth - 1;
+        p.exec(depth == 0 ? u"COMMIT"_s : u"RELEASE qn_"_s + QString::number(depth));
+        p.savepointDepth = depth;
         --m_ownSavepoints;
         if (p.savepointDepth == 0)
             p.transactionEnded();
@@ -479,9 +496,11 @@ public:
     {
         Physical &p = physical();
         if (m_ownSavepoints == 0)
-            throw DbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."_s, u"25000"_s, 3903);
-        const QString name = u"qn_"_s + QString::number(p.savepointDepth--);
-        p.exec(u"ROLLBACK TO "_s + name + u"; RELEASE "_s + name);
+            throw DbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."_s,
+                u"25000"_s, 3903);
+        --p.savepointDepth;
+        const QString name = u"qn_"_s + QString::number(p.savepointDepth);
+        p.exec(p.savepointDepth == 0 ? u"ROLLBACK"_s : u"ROLLBACK TO "_s + name + u"; RELEASE "_s + name);
         --m_ownSavepoints;
         if (p.savepointDepth == 0)
             p.transactionEnded();
@@ -508,8 +527,8 @@ private:
                 part = part.mid(1, part.size() - 2);
         }
         if (parts.size() >= 2)
-            return {parts.first().isEmpty() ? m_current : parts.first(), parts.last()};
-        return {m_current, parts.value(0)};
+            return { parts.first().isEmpty() ? m_current : parts.first(), parts.last() };
+        return { m_current, parts.value(0) };
     }
 
     QStringList tableInfo(const QString &name, bool keyOnly)
@@ -518,9 +537,9 @@ private:
         const auto [database, table] = splitTable(name);
         p.attach(database);
         sqlite3_stmt *stmt = nullptr;
-        const QByteArray sql = (u"SELECT name, pk FROM pragma_table_info(?1, ?2) ORDER BY "_s
-                                + (keyOnly ? u"pk"_s : u"cid"_s))
-                                   .toUtf8();
+        const QByteArray sql
+            = (u"SELECT name, pk FROM pragma_table_info(?1, ?2) ORDER BY "_s + (keyOnly ? u"pk"_s : u"cid"_s))
+                  .toUtf8();
         if (sqlite3_prepare_v2(p.db(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
             throw p.error();
         const QByteArray t = table.toUtf8();
@@ -560,8 +579,9 @@ private:
         case tsql::Translation::Kind::CreateDatabase:
             checkDatabaseName(t.database);
             if (!createSqliteDatabase(p.folder(), t.database))
-                throw DbError(u"Database '"_s + t.database + u"' already exists. Choose a different database name."_s,
-                              u"42000"_s, 1801);
+                throw DbError(
+                    u"Database '"_s + t.database + u"' already exists. Choose a different database name."_s,
+                    u"42000"_s, 1801);
             return -1;
         case tsql::Translation::Kind::Backup:
             backup(p, t, params);
@@ -598,11 +618,13 @@ private:
         const QString file = plat::paths::toLocal(value(t.fileParameter, t.file));
         p.attach(database);
         sqlite3 *target = nullptr;
-        if (sqlite3_open_v2(file.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        if (sqlite3_open_v2(
+                file.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
             != SQLITE_OK) {
             sqlite3_close(target);
-            throw DbError(u"Cannot open backup device '"_s + file + u"'. BACKUP DATABASE is terminating abnormally."_s,
-                          u"42000"_s, 3201);
+            throw DbError(
+                u"Cannot open backup device '"_s + file + u"'. BACKUP DATABASE is terminating abnormally."_s,
+                u"42000"_s, 3201);
         }
         sqlite3_backup *job = sqlite3_backup_init(target, "main", p.db(), database.toUtf8().constData());
         int rc = job ? sqlite3_backup_step(job, -1) : sqlite3_errcode(target);
@@ -611,7 +633,8 @@ private:
         const QString message = QString::fromUtf8(sqlite3_errmsg(target));
         sqlite3_close(target);
         if (rc != SQLITE_OK)
-            throw DbError(u"BACKUP DATABASE is terminating abnormally. ("_s + message + u')', u"42000"_s, 3013);
+            throw DbError(
+                u"BACKUP DATABASE is terminating abnormally. ("_s + message + u')', u"42000"_s, 3013);
     }
 
     // Columns of a statement as declared: name, type, size, base table and column.
@@ -636,8 +659,8 @@ private:
                 col.baseColumn = QString::fromUtf8(origin);
                 int notNull = 0;
                 if (sqlite3_table_column_metadata(p.db(), sqlite3_column_database_name(stmt, c),
-                                                  sqlite3_column_table_name(stmt, c), origin, nullptr, nullptr,
-                                                  &notNull, nullptr, nullptr)
+                        sqlite3_column_table_name(stmt, c), origin, nullptr, nullptr, &notNull, nullptr,
+                        nullptr)
                     == SQLITE_OK)
                     col.nullable = notNull == 0;
             }
@@ -677,7 +700,8 @@ private:
                 for (int c = 0; c < columns; ++c)
                     if (types[c] == FieldType::Unknown) {
                         out->columns[c].type = typeFromValue(sqlite3_column_type(stmt, c));
-                        types[c] = out->columns[c].type == FieldType::Integer ? FieldType::Unknown : out->columns[c].type;
+                        types[c] = out->columns[c].type == FieldType::Integer ? FieldType::Unknown
+                                                                              : out->columns[c].type;
                     }
                 typesFromFirstRow = false;
             }
@@ -718,9 +742,10 @@ bool createSqliteDatabase(const QString &folder, const QString &database)
     if (QFileInfo::exists(file))
         return false;
     sqlite3 *db = nullptr;
-    const bool ok = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-                    == SQLITE_OK
-                    && sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool ok
+        = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            == SQLITE_OK
+        && sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
 }

@@ -1,6 +1,7 @@
 set(QN_DB_TEST_SOURCES
   db/ConnectionStringTest.cpp
   db/ConnectionTest.cpp
+  db/ConcurrentWritersTest.cpp
   db/DatasetTest.cpp
   db/DatasetWriteBackTest.cpp
   db/OdbcTest.cpp
