@@ -89,6 +89,13 @@ int run(const QString &started, bool screen)
 
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_LINUX
+    // No display to connect to: run as without a screen rather than fail in the
+    // platform plugin.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QApplication app(argc, argv);
     const bool screen = hasScreen();
     installServices(screen);

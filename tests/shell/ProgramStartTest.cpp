@@ -45,6 +45,9 @@ protected:
         env.insert(u"QN_ADMIN_PASSWORD"_s, kPassword);
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         env.insert(u"XDG_CONFIG_HOME"_s, root.path() + u"/config"_s);
+        if (withoutDisplay)
+            for (const QString &name : { u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s })
+                env.remove(name);
         return env;
     }
 
@@ -87,6 +90,7 @@ protected:
     }
 
     QTemporaryDir root;
+    bool withoutDisplay = false; // no display and no platform chosen
 };
 
 } // namespace
@@ -95,6 +99,11 @@ TEST_F(ProgramStart, WithoutAScreenNothingWaitsForAnAnswer)
 {
     // The login dialog cannot be shown: the program says so and ends.
     expectEnds({}, 1, u"no screen for the login dialog"_s);
+
+    // No display at all: the same.
+    withoutDisplay = true;
+    expectEnds({}, 1, u"no screen for the login dialog"_s);
+    withoutDisplay = false;
 
     // "/?" needs neither a screen nor a login: the switches on standard output.
     const ProgramRun help = expectEnds({ u"/?"_s }, 0, QString());
