@@ -1,26 +1,68 @@
 #include "controls/WidgetServices.h"
 #include "core/Global.h"
+#include "data/Login.h"
 #include "data/dialogs/ErpConnect.h"
 #include "data/dialogs/LoginForm.h"
 #include "data/dmBase.h"
+#include "platform/Errors.h"
+#include "platform/MessageService.h"
+#include "shell/CommandLine.h"
 #include "shell/MainWindow.h"
 #include "shell/frmAttach.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
-int main(int argc, char *argv[])
+namespace {
+
+// One line (or block) on standard error, after the program's name.
+void printError(const QString &text)
 {
-    QApplication app(argc, argv);
-    InstallWidgetServices();
-    InstallErpConnectString();
-    RegisterLoginDialogs();
-    RegisterAttachManagerForm();
-    // The name the program was started under: the dispatcher's link
-    // "vazedadazoV2_SCH" points at this file, and the name decides its mode.
-    const QString started = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QString();
+    QString line = text;
+    line.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    std::fputs(QString(u"vazedadazoV2: "_s + line + u'\n').toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+// Without a screen every box is answered as in the dispatcher's runs (its
+// default button) and its text goes to standard error, so nothing waits for a
+// window nobody sees.
+class ConsoleMessageService : public plat::HeadlessMessageService {
+public:
+    int show(const plat::MessageRequest &request) override
+    {
+        printError(request.caption.isEmpty() ? request.text : request.caption + u": "_s + request.text);
+        return HeadlessMessageService::show(request);
+    }
+};
+
+bool hasScreen()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != u"offscreen" && platform != u"minimal";
+}
+
+void installServices(bool screen)
+{
+    if (screen) {
+        InstallWidgetServices();
+        RegisterLoginDialogs();
+        return;
+    }
+    plat::installMessageService(std::make_shared<ConsoleMessageService>());
+    TLoginData::showDialog = [](TLoginData &) {
+        printError(u"no screen for the login dialog: log in with /A:<database>,<user>,<password>, "
+                   u"or start the program under xvfb-run"_s);
+        return false;
+    };
+}
+
+int run(const QString &started, bool screen)
+{
     Glb = new VADGlb(started.isEmpty() ? QCoreApplication::applicationFilePath()
                                        : QCoreApplication::applicationDirPath() + u'/' + started);
     Glb->CustomID = u"QN"_s;
@@ -29,13 +71,51 @@ int main(int argc, char *argv[])
     // A fatal start-up message of the data module unwinds to the main window,
     // which then ends the program.
     TdmBase::programEnd = [] {};
-    int result = 0;
-    {
-        TfrmEINVMain window;
-        if (window.FormCreate() && window.Running) {
-            window.show();
-            result = QApplication::exec();
-        }
+    TfrmEINVMain window;
+    if (!window.FormCreate() || !window.Running)
+        return window.ExitCode;
+    // A called program ("/R:") has run and the window closes; without one, the
+    // main window is all that is left, and without a screen nobody can use it.
+    if (!screen && !window.TimerClose->isActive()) {
+        printError(u"no screen for the main window: run one program with /R:<code>, "
+                   u"or start the program under xvfb-run"_s);
+        return 2;
+    }
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+#ifdef Q_OS_LINUX
+    // No display to connect to: run as without a screen rather than fail in the
+    // platform plugin.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    QApplication app(argc, argv);
+    const bool screen = hasScreen();
+    installServices(screen);
+    InstallErpConnectString();
+    RegisterAttachManagerForm();
+    // The name the program was started under: the dispatcher's link
+    // "vazedadazoV2_SCH" points at this file, and the name decides its mode.
+    const QString started = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QString();
+    // "/?" needs no database.
+    if (CommandLineAsksForHelp(QCoreApplication::arguments().mid(1))) {
+        ShowCommandLineHelp();
+        return 0;
+    }
+    int result = 1;
+    try {
+        result = run(started, screen);
+    } catch (const plat::Abort &) {
+        printError(u"start-up given up"_s);
+    } catch (...) {
+        printError(plat::currentErrorText());
     }
     delete dmMIS;
     dmMIS = nullptr;

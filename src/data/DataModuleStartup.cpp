@@ -18,6 +18,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/UiServices.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/SqliteSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,6 +91,16 @@ void setEnglishGridTexts(QMap<QString, QString> &texts)
         { u"Message.MemoChanges"_s, u"data modified,Are you sure to cancel ?"_s },
         { u"Message.GridDiscard"_s, u"Abort change the record?"_s },
     };
+}
+
+// The failed company switch; on the embedded driver with the database's file.
+QString companyFailedText(const QString &connectionString, const QString &database)
+{
+    QString text = u"XXX 公司別資料庫連結失敗:"_s + database;
+    const plat::db::ConnectionString connection(connectionString);
+    if (connection.serverKind() == plat::db::ServerKind::SQLite)
+        text += u" ("_s + plat::db::sqliteDatabaseFile(connection.dataSource(), database) + u')';
+    return text;
 }
 
 // True when the program runs from drive Q: (or its local mapping).
@@ -435,8 +446,9 @@ bool TdmBase::DoSetDBName(const QString &xDBName)
     if (xDBName.isEmpty())
         return false;
     switchCompany(xDBName, true);
+    // Not switched (reported): nothing of the company is read.
     if (DBName.isEmpty())
-        return true;
+        return false;
     GetCMSMA();
     loadCompanyInfo();
     if (!Counter) // no counter module without a system connection
@@ -477,7 +489,7 @@ void TdmBase::switchCompany(const QString &xDBName, bool xReopenCounter)
                 DBName = xDBName;
                 Glb->DBName = xDBName;
             } catch (...) {
-                ShowMessage(u"XXX 公司別資料庫連結失敗:"_s + xDBName);
+                ShowMessage(companyFailedText(MyConnectionString, xDBName));
                 DBName.clear();
             }
             counterSql = u"select getdate() "_s;

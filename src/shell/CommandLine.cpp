@@ -2,6 +2,9 @@
 
 #include "core/CallWork.h"
 #include "platform/DelphiText.h"
+#include "platform/MessageService.h"
+
+#include <QTextStream>
 
 using namespace Qt::StringLiterals;
 
@@ -90,6 +93,20 @@ QString CommandLineHelpText()
         u"/R:prid,action,subaction,defaultvalue,\"sqlwhere\""_s, u"/FILEAGE : 更新BIN\\*.EXE 檔案日期   "_s,
         u"/W:Y||N"_s, u"/B:CallWork.OwnerPRID,CallWork.BatchMessage 派班 呼叫的 "_s };
     return lines.join(u'\r');
+}
+
+bool CommandLineAsksForHelp(const QStringList &args)
+{
+    TCallWork work;
+    TLoginValues login;
+    return ReadCommandLine(args, work, login).showHelp;
+}
+
+void ShowCommandLineHelp()
+{
+    QTextStream(stdout) << QString(CommandLineHelpText()).replace(u'\r', u'\n') << Qt::endl;
+    if (plat::messages().interactive())
+        plat::showText(CommandLineHelpText());
 }
 
 void DispatcherJobKey(const QString &owner, const QString &batchMessage, QString &date, QString &time)

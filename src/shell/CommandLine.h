@@ -25,6 +25,10 @@ struct QN_UI_EXPORT TCommandLineResult {
 QN_UI_EXPORT TCommandLineResult ReadCommandLine(const QStringList &args, TCallWork &callWork, TLoginValues &login);
 // The help text of "/?": eleven lines joined by a carriage return.
 QN_UI_EXPORT QString CommandLineHelpText();
+// True when the arguments ask for the help text ("/?").
+QN_UI_EXPORT bool CommandLineAsksForHelp(const QStringList &args);
+// The help text on standard output, one line each; on a screen in a box as well.
+QN_UI_EXPORT void ShowCommandLineHelp();
 // The queue key of a dispatcher call from its batch message "KA001=<date>,KA002=<time>";
 // both empty for any other owner.
 QN_UI_EXPORT void DispatcherJobKey(const QString &owner, const QString &batchMessage, QString &date, QString &time);

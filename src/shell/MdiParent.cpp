@@ -6,6 +6,7 @@
 #include "core/TextUtils.h"
 #include "data/Login.h"
 #include "data/dmBase.h"
+#include "forms/FormRegistry.h"
 #include "platform/Clock.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
@@ -95,7 +96,8 @@ TfrmMdiParient::TfrmMdiParient(QWidget *parent, TdmBase *xDm) : QMainWindow(pare
     Help1 = addTopMenu(u"Help1"_s, u"說明(&H)"_s);
     connect(Window1, &QMenu::aboutToShow, this, &TfrmMdiParient::fillWindowList);
 
-    InstanceKey = QCoreApplication::applicationName();
+    InstanceKey = SingleInstance::InstallationKey(
+        QCoreApplication::applicationName(), Glb ? plat::paths::toLocal(Glb->InstallPath) : QString());
     TdmBase::formShell = std::make_shared<ShellFormServices>(this);
 }
 
@@ -121,15 +123,22 @@ bool TfrmMdiParient::FormCreate()
     return true;
 }
 
-void TfrmMdiParient::AutoRunBeforeLogin(bool &xAuto, TLoginValues &xValues)
+bool TfrmMdiParient::AutoRunBeforeLogin(bool &xAuto, TLoginValues &xValues)
 {
     const TCommandLineResult read = ReadCommandLine(dm->Arguments, *CallWork, xValues);
-    if (read.showHelp)
-        plat::showText(CommandLineHelpText());
+    if (read.showHelp) {
+        ShowCommandLineHelp();
+        ExitCode = 0;
+        return false;
+    }
+    if (!CallWork->prId.isEmpty() && CallWork->ownerPrId != u"母公司" && !ProgramBuilt(CallWork->prId)) {
+        plat::showText(CallWork->prId + u": not built yet"_s, plat::DialogType::Error);
+        return false;
+    }
     if (read.automatic)
         xAuto = true;
     if (!read.lookUpQueue)
-        return;
+        return true;
     DispatcherJobKey(CallWork->ownerPrId, CallWork->batchMessage, Glb->FSYSKA001, Glb->FSYSKA002);
     dm->JustDoSQL(&dm->qrySys, u"SELECT * FROM SYSKA WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s,
         QVariantList { Glb->FSYSKA001, Glb->FSYSKA002, xValues.dbName, CallWork->prId }, 0, true, true);
@@ -138,32 +147,59 @@ void TfrmMdiParient::AutoRunBeforeLogin(bool &xAuto, TLoginValues &xValues)
     CallWork->defaultValue = column(u"KA014"_s);
     CallWork->returnValue = column(u"KA001"_s) + u'-' + column(u"KA002"_s) + u'-' + column(u"KA004"_s) + u".PDF"_s;
     dm->qrySys.close();
+    return true;
+}
+
+bool TfrmMdiParient::ProgramBuilt(const QString &xCode)
+{
+    // The codes the main form serves itself, without a form class.
+    static const QStringList own { u"FILEAGE"_s, u"CHANGE_UDL"_s, u"QNUPDATE"_s, u"CALLPRID"_s, u"EXIT"_s,
+        u"RESTART"_s, u"ZUZURI"_s, u"SHORTCUT"_s, u"TEAMVIEWER"_s, u"UPDATE"_s, u"VNC"_s };
+    const QString code = ProgramCodeOf(u'(' + xCode + u')');
+    if (own.contains(code))
+        return true;
+    const QString className = ProgramFormClass(code);
+    return !className.isEmpty() && FormRegistry::contains(className);
+}
+
+bool TfrmMdiParient::endStart(int xExitCode)
+{
+    ExitCode = xExitCode;
+    Running = false;
+    IsAskExit = false;
+    return false;
 }
 
 bool TfrmMdiParient::MainLogin(bool xAuto)
 {
     TLoginValues values;
-    AutoRunBeforeLogin(xAuto, values);
+    if (!AutoRunBeforeLogin(xAuto, values))
+        return endStart(ExitCode);
     LoginValues = values;
     // The unattended dispatcher logs in with the credential kept for it.
     if (xAuto && values.userId.isEmpty()) {
         QString error;
-        ReadDispatcherCredential(values.userId, values.password, error);
+        if (!ReadDispatcherCredential(values.userId, values.password, error))
+            plat::showText(error);
     }
     QString database = values.dbName, user = values.userId, company = values.companyId;
-    if (!ShowLoginForm(database, user, company, Glb->ShowLoginMenu, xAuto, &dm->SysConnection, values.password)) {
-        Running = false;
-        return false;
+    try {
+        if (!ShowLoginForm(
+                database, user, company, Glb->ShowLoginMenu, xAuto, &dm->SysConnection, values.password))
+            return endStart(1);
+        // A company that cannot be opened (reported) ends the start here.
+        if (!dm->DoSetDBName(database))
+            return endStart(1);
+        dm->DoSetUserID(user);
+        dm->DoSetCompanyID(company);
+        AfterLogin();
+    } catch (const plat::Abort &) {
+        // The data module ended the program; its message was shown.
+        return endStart(1);
+    } catch (...) {
+        plat::showText(plat::currentErrorText(), plat::DialogType::Error);
+        return endStart(1);
     }
-    if (!dm->DoSetDBName(database)) {
-        // No database: the main window closes without being shown.
-        IsAskExit = false;
-        Running = false;
-        return false;
-    }
-    dm->DoSetUserID(user);
-    dm->DoSetCompanyID(company);
-    AfterLogin();
     ShowMainCaption();
     if (Glb->AUTO_CHECK_VER)
         TimerCheckVerEnabled = true;

@@ -37,13 +37,16 @@ public:
     bool TimerCheckVerEnabled = false; // the file-age timer (it has no handler in this program)
     // False once the program is to end (login cancelled, second instance left).
     bool Running = true;
+    // The program's exit code when creation ends it before the window shows
+    // (0 after "/?", else a failed start).
+    int ExitCode = 1;
     QTimer *TimerClose = nullptr; // 5 ms, closes the window
     QMdiArea *mdiArea = nullptr;
     QList<QLabel *> StatusPanels; // nine panels
     QMenu *mnuMyMenu = nullptr, *File1 = nullptr, *Window1 = nullptr, *Help1 = nullptr;
     MenuNode TreeView; // the last menu text loaded
     TLoginValues LoginValues; // of the last command line read
-    QString InstanceKey;      // name of the second-instance check (default: the application title)
+    QString InstanceKey; // name of the second-instance check (default: the program and its installation)
 
     // ----- creation, login and first showing
     // Sizes the window and sets the flags; false when the program is to end.
@@ -51,7 +54,12 @@ public:
     virtual void MyBeforeFormCreate() { }
     // Command line, login and after-login steps; false when the program is to end.
     virtual bool MainLogin(bool xAuto);
-    void AutoRunBeforeLogin(bool &xAuto, TLoginValues &xValues);
+    // Reads the command line; false when it asks for no login ("/?", a called
+    // program that is not built).
+    bool AutoRunBeforeLogin(bool &xAuto, TLoginValues &xValues);
+    // True when a program code opens something in this program: a form class
+    // built into it or one of the main form's own codes.
+    static bool ProgramBuilt(const QString &xCode);
     virtual void AfterLogin();
     virtual void ShowMainCaption();
     // Run by the first showing.
@@ -119,6 +127,8 @@ protected:
     void closeChildren();
 
 private:
+    bool endStart(int xExitCode);
+
     PluginLookup m_lastDll; // the last ADMSA lookup
     bool m_shown = false;
     SingleInstance *m_instance = nullptr;

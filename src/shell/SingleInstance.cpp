@@ -1,23 +1,47 @@
 #include "shell/SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
 namespace {
 const QByteArray kRestore = "RESTORE\n";
+
+// The operating-system user: its numeric id where there is one (the login
+// name's variable may be empty or set to anything).
+QString userIdentity()
+{
+#ifdef Q_OS_UNIX
+    return QString::number(::getuid());
+#else
+    return qEnvironmentVariable("USERNAME");
+#endif
 }
+} // namespace
 
 SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(parent)
 {
-    const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
-    const QByteArray hash = QCryptographicHash::hash((key + u'|' + user).toUtf8(), QCryptographicHash::Sha1);
+    const QByteArray hash
+        = QCryptographicHash::hash((key + u'|' + userIdentity()).toUtf8(), QCryptographicHash::Sha1);
     m_name = u"OnlyOne-"_s + QString::fromLatin1(hash.toHex().left(16));
 }
 
 SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::InstallationKey(const QString &program, const QString &installFolder)
+{
+    const QFileInfo folder(installFolder);
+    const QString canonical = folder.canonicalFilePath();
+    return program + u'|' + (canonical.isEmpty() ? QDir::cleanPath(folder.absoluteFilePath()) : canonical);
+}
 
 bool SingleInstance::otherRunning() const
 {

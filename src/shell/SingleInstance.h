@@ -1,5 +1,6 @@
 // Finds an instance of the program already running for the same user, through
-// a local socket named after the program (in place of the window-title check).
+// a local socket named after the program and its installation (in place of the
+// window-title check).
 #pragma once
 #include "qn_export.h"
 
@@ -12,8 +13,11 @@ class QLocalServer;
 class QN_UI_EXPORT SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // key: the program's title; the user's login name is added to it.
+    // key: the program's name and installation folder (InstallationKey); the
+    // user's id is added to it.
     explicit SingleInstance(const QString &key, QObject *parent = nullptr);
+    // The key of a program in an installation folder: one instance per user and installation.
+    static QString InstallationKey(const QString &program, const QString &installFolder);
     ~SingleInstance() override;
 
     // True when another instance listens (this one does not find itself: it

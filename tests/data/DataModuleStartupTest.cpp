@@ -464,17 +464,18 @@ TEST_F(DataModuleStartupTest, CompanySwitch)
     EXPECT_FALSE(dm->DoSetDBName(QString()));
     EXPECT_EQ(dm->DBName, u"DEMO"_s);
 
-    // A name the server does not know: reported, no company data read.
+    // A name the server does not know: reported with the embedded database's file,
+    // no company data read, and the switch fails.
     const QStringList before = dm->CompanyInfo;
-    EXPECT_TRUE(dm->DoSetDBName(u"NOPE"_s));
-    EXPECT_EQ(texts(), QStringList({ u"XXX 公司別資料庫連結失敗:NOPE"_s }));
+    EXPECT_FALSE(dm->DoSetDBName(u"NOPE"_s));
+    EXPECT_EQ(texts(), QStringList({ u"XXX 公司別資料庫連結失敗:NOPE ("_s + dataFolder + u"/NOPE.db)"_s }));
     EXPECT_EQ(dm->DBName, QString());
     EXPECT_EQ(dm->getCMSMA, 1);
     EXPECT_EQ(dm->CompanyInfo, before);
 
     // A name is only ever a name.
     messages->clear();
-    EXPECT_TRUE(dm->DoSetDBName(u"DEMO]; DROP TABLE DEMO..CMSML; --"_s));
+    EXPECT_FALSE(dm->DoSetDBName(u"DEMO]; DROP TABLE DEMO..CMSML; --"_s));
     EXPECT_EQ(dm->DBName, QString());
     EXPECT_TRUE(dm->DoSetDBName(u"DEMO"_s));
     EXPECT_EQ(dm->CompanyInfo[1], u"C01"_s);

@@ -94,6 +94,7 @@ TfrmLogin::TfrmLogin(TLoginData &data, QWidget *parent) : QDialog(parent), m_dat
     lblUser = new QLabel(u"使用者帳號:"_s, this);
     edUser = new QLineEdit(this);
     btnUser = new QPushButton(u"..."_s, this);
+    btnUser->setAutoDefault(false);
     lblUser1 = new QLabel(u"使用者帳號查詢:"_s, this);
     cboUser = newListCombo(this);
     lblUser1->hide();
@@ -133,6 +134,8 @@ TfrmLogin::TfrmLogin(TLoginData &data, QWidget *parent) : QDialog(parent), m_dat
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
+    // Enter on a box that does not take it logs in.
+    btnOK->setDefault(true);
     grid->addLayout(buttons, 7, 0, 1, 3);
 
     lblFileDate = new QLabel(this);

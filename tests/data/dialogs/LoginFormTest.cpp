@@ -142,6 +142,34 @@ TEST_F(LoginDialogs, OkAndQuickLogin)
     }
 }
 
+TEST_F(LoginDialogs, EnterAfterThePasswordLogsIn)
+{
+    // On the shown dialog: Enter in the password box moves to OK, the next Enter
+    // presses it (the user list is never the default button).
+    TLoginData data;
+    data.prepare(QString(), QString(), QString(), false);
+    TfrmLogin form(data);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.btnOK->isDefault());
+    form.edPassword->setText(u"Secret"_s);
+    pressEnter(form.edPassword);
+    ASSERT_EQ(form.focusWidget(), form.btnOK);
+    pressEnter(form.focusWidget());
+    EXPECT_FALSE(form.edUser->isHidden());
+    EXPECT_EQ(form.result(), int(QDialog::Accepted));
+
+    // Enter on a box that does not take it: OK as well.
+    TLoginData again;
+    again.prepare(QString(), QString(), QString(), false);
+    TfrmLogin second(again);
+    second.show();
+    QApplication::processEvents();
+    second.edPassword->setText(u"Secret"_s);
+    pressEnter(second.lblFileDate);
+    EXPECT_EQ(second.result(), int(QDialog::Accepted));
+}
+
 TEST_F(LoginDialogs, NoWayInWithoutThePassword)
 {
     TLoginData data;

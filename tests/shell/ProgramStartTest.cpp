@@ -1,0 +1,171 @@
+// The program's start-up as a user meets it: the real program in an embedded
+// installation made by the setup program, run without a screen. Every run must
+// end (no dialog nobody can see) with its reason on standard error and an exit
+// code that tells failure from success; the second-instance key of an installation.
+#include "platform/db/Connection.h"
+#include "shell/SingleInstance.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPassword = u"Start-Pw1"_s;
+
+struct ProgramRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString out, err;
+};
+
+class ProgramStart : public ::testing::Test {
+protected:
+    // An installation made by the setup program, with the program copied into
+    // its BIN folder (the program finds its installation beside itself).
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        QProcess setup;
+        setup.setProcessEnvironment(environment());
+        setup.setProcessChannelMode(QProcess::MergedChannels);
+        setup.start(QString::fromUtf8(QN_SETUP_PROGRAM), { install(), qntest::sourcePath(u"sql"_s) });
+        ASSERT_TRUE(setup.waitForFinished(120000) && setup.exitCode() == 0) << setup.readAll().toStdString();
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(QN_PROGRAM), install() + u"/BIN/vazedadazoV2"_s));
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QN_ADMIN_PASSWORD"_s, kPassword);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"XDG_CONFIG_HOME"_s, root.path() + u"/config"_s);
+        if (withoutDisplay)
+            for (const QString &name : { u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s })
+                env.remove(name);
+        return env;
+    }
+
+    QString install() const { return root.path() + u"/install"_s; }
+    QString databaseFile(const QString &name) const { return install() + u"/MyData/db/"_s + name + u".db"_s; }
+    void execute(const QString &database, const QString &sql)
+    {
+        plat::db::Connection connection(
+            u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog="_s + database);
+        connection.execute(sql);
+    }
+
+    // The program without a screen; a run that has not ended after a minute hangs.
+    ProgramRun run(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(install() + u"/BIN/vazedadazoV2"_s, arguments);
+        ProgramRun result;
+        result.finished = process.waitForFinished(60000);
+        if (!result.finished) {
+            process.kill();
+            process.waitForFinished();
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    // Runs the program; it must end with the code and the text on standard error.
+    ProgramRun expectEnds(const QStringList &arguments, int code, const QString &errorText)
+    {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const ProgramRun result = run(arguments);
+        EXPECT_TRUE(result.finished) << "still waiting after a minute";
+        EXPECT_EQ(result.exitCode, code) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(errorText)) << result.err.toStdString();
+        return result;
+    }
+
+    QTemporaryDir root;
+    bool withoutDisplay = false; // no display and no platform chosen
+};
+
+} // namespace
+
+TEST_F(ProgramStart, WithoutAScreenNothingWaitsForAnAnswer)
+{
+    // The login dialog cannot be shown: the program says so and ends.
+    expectEnds({}, 1, u"no screen for the login dialog"_s);
+
+    // No display at all: the same.
+    withoutDisplay = true;
+    expectEnds({}, 1, u"no screen for the login dialog"_s);
+    withoutDisplay = false;
+
+    // "/?" needs neither a screen nor a login: the switches on standard output.
+    const ProgramRun help = expectEnds({ u"/?"_s }, 0, QString());
+    EXPECT_TRUE(help.out.contains(u"/R:prid,action,subaction,defaultvalue,\"sqlwhere\"\n"_s))
+        << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(u"/A : xDbname,xUserID,xUserPassword,menuid"_s)) << help.out.toStdString();
+
+    // A failed automatic login.
+    expectEnds({ u"/A:DEMO,ADMIN,wrong"_s }, 1, u"無法登入系統,可能是密碼或帳號錯誤!"_s);
+    expectEnds({ u"/A:NOPE,ADMIN,"_s + kPassword }, 1, u"警告:找不到預設公司代號:NOPE"_s);
+
+    // Logged in, but only the main window is left, which nobody can use without a screen.
+    expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword }, 2, u"no screen for the main window"_s);
+}
+
+TEST_F(ProgramStart, CalledProgramThatIsNotBuiltEndsTheProgram)
+{
+    expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:TAXPQ80"_s }, 1, u"TAXPQ80: not built yet"_s);
+    expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:nosuch,EXECUTE"_s }, 1, u"nosuch: not built yet"_s);
+}
+
+TEST_F(ProgramStart, MissingCompanyDatabaseStopsTheLogin)
+{
+    ASSERT_TRUE(QFile::remove(databaseFile(u"DEMO"_s)));
+    const ProgramRun login = expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword }, 1,
+        u"XXX 公司別資料庫連結失敗:DEMO ("_s + databaseFile(u"DEMO"_s) + u')');
+    EXPECT_FALSE(login.err.contains(u"ADMMF"_s)) << login.err.toStdString();
+}
+
+TEST_F(ProgramStart, UserOutsideTheAllowedListIsToldAndTheProgramEnds)
+{
+    execute(u"DSCSYS"_s,
+        u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES ('U01','一號','pw1'),('U02','二號','pw2')"_s);
+    execute(u"DEMO"_s, u"DELETE FROM CMSKB WHERE KB001='_LIMIT_VAZEDADAZOV2'"_s);
+    execute(u"DEMO"_s,
+        u"INSERT INTO CMSKB (KB001,KB002,KB003,KB004) VALUES ('_LIMIT_VAZEDADAZOV2','U02','C','')"_s);
+    expectEnds({ u"/A:DEMO,U01,pw1"_s }, 1, u"使用者代碼:U01 未授權進入!請系統管理員設定."_s);
+    // A user on the list gets in.
+    expectEnds({ u"/A:DEMO,U02,pw2"_s }, 2, u"no screen for the main window"_s);
+}
+
+TEST(SingleInstanceKey, OnePerUserAndInstallation)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir().mkpath(root.path() + u"/a/BIN"_s) && QDir().mkpath(root.path() + u"/b/BIN"_s));
+    const QString a = SingleInstance::InstallationKey(u"vazedadazoV2"_s, root.path() + u"/a"_s);
+    const QString b = SingleInstance::InstallationKey(u"vazedadazoV2"_s, root.path() + u"/b"_s);
+    // The same installation however its folder is written.
+    EXPECT_EQ(SingleInstance::InstallationKey(u"vazedadazoV2"_s, root.path() + u"/a/BIN/../"_s), a);
+
+    SingleInstance first(a);
+    ASSERT_TRUE(first.listen([] {}));
+    EXPECT_TRUE(SingleInstance(a).otherRunning());
+    EXPECT_FALSE(SingleInstance(b).otherRunning());
+
+    // The login name's variable does not decide who the user is.
+    const QByteArray saved = qgetenv("USER");
+    qputenv("USER", "");
+    const QString emptyUser = SingleInstance(a).serverName();
+    qputenv("USER", "someone-else");
+    const QString otherUser = SingleInstance(a).serverName();
+    qputenv("USER", saved);
+    EXPECT_EQ(emptyUser, first.serverName());
+    EXPECT_EQ(otherUser, first.serverName());
+}
