@@ -19,8 +19,9 @@ QN_PACKAGES=(
   fonts-wqy-microhei
 )
 
-# What running the program needs beyond building and testing it.
-QN_RUN_PACKAGES=()
+# What running the program needs beyond building and testing it: xvfb-run
+# (and the xauth it calls) for a machine without a display.
+QN_RUN_PACKAGES=(xvfb xauth)
 
 qn_install_packages() {
   local missing=()

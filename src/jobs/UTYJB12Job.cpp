@@ -6,7 +6,13 @@
 #include "data/dmBase.h"
 #include "jobs/JobRegistry.h"
 #include "platform/DelphiText.h"
+#include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/Paths.h"
+#include "platform/db/Connection.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -80,9 +86,23 @@ void UTYJB12Job::MakeMainSQL()
 void UTYJB12Job::backupDatabase(const QString &xDBName, const QString &xFileName)
 {
     const QString file = JoinPath(plat::trim(Option(u"edPath"_s)), plat::trim(xFileName));
-    // A refusal shows the server's message and aborts the run.
-    RunSQL(&qryTemp, QVariantList { xDBName, file }, 0, true);
-    addResultInfo(u"備份完成:"_s + file);
+    // The embedded database writes the file on this machine, below the mapped
+    // folder, which is made on first use; SQL Server gets the path of its host as it is.
+    if (BatchConnect.serverKind() == plat::db::ServerKind::SQLite)
+        QDir().mkpath(QFileInfo(plat::paths::toLocal(file)).path());
+    Glb->runSqlError.clear();
+    if (dm->RunSQL(&qryTemp, QVariantList { xDBName, file }, 0, false)) {
+        addResultInfo(u"備份完成:"_s + file);
+        return;
+    }
+    // A refusal shows the server's reason without the statement and aborts the run.
+    QString reason = Glb->runSqlError;
+    if (const qsizetype sql = reason.indexOf(u"SQL:"_s); sql >= 0)
+        reason.truncate(sql);
+    const QString text = u"備份失敗:"_s + file + u' ' + reason.trimmed();
+    addResultError(text);
+    ShowMessage(text);
+    throw plat::Abort();
 }
 
 void UTYJB12Job::OnBatchEnter()

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -64,11 +65,6 @@ void runScript(plat::db::Connection &connection, const QString &script, const QS
     }
 }
 
-QString valueText(const QVariant &value)
-{
-    return plat::db::isNull(value) ? u"NULL"_s : value.toString().trimmed();
-}
-
 } // namespace
 
 QStringList goBatches(const QString &script)
@@ -99,8 +95,8 @@ QString expandDateMarks(const QString &script)
 }
 
 EmbeddedSetup::EmbeddedSetup(const QString &installFolder, const QString &sqlFolder)
-    : m_install(QDir(installFolder).absolutePath())
-    , m_sql(QDir(sqlFolder).absolutePath())
+    : m_install(QDir(installFolder).absolutePath()), m_sql(QDir(sqlFolder).absolutePath()),
+      m_reports(QFileInfo(m_sql).dir().filePath(u"reports"_s))
 {
 }
 
@@ -118,10 +114,13 @@ void EmbeddedSetup::run()
 {
     if (!QFileInfo(m_sql + u"/install"_s).isDir())
         throw plat::Error(u"No creation scripts in "_s + m_sql + u"/install"_s);
-    for (const QString &folder : { u"/BIN"_s, u"/Install"_s, u"/MyData/db"_s })
+    m_changes.clear();
+    m_adminLine.clear();
+    for (const QString &folder : { u"/BIN"_s, u"/Install"_s, u"/MyData/db"_s, u"/REPORT"_s })
         if (!QDir().mkpath(m_install + folder))
             throw plat::Error(u"Cannot create "_s + m_install + folder);
     copyInstallScripts();
+    copyReports();
     createDatabases();
 
     QTemporaryDir scratch;
@@ -155,6 +154,8 @@ void EmbeddedSetup::run()
     writeUdl();
     writeIni();
     linkDispatcher();
+    if (!m_adminLine.isEmpty())
+        m_changes.append(m_adminLine);
 }
 
 void EmbeddedSetup::createAdmin(plat::db::Connection &system)
@@ -172,8 +173,8 @@ void EmbeddedSetup::createAdmin(plat::db::Connection &system)
     QString error;
     if (!CreateAdminUser(system, password, error))
         throw plat::Error(u"Cannot create the user ADMIN: "_s + error);
-    m_changes.append(generated ? u"user ADMIN created; its password (shown once): "_s + password
-                               : u"user ADMIN created"_s);
+    m_adminLine = generated ? u"user ADMIN created; its password (shown once): "_s + password
+                            : u"user ADMIN created"_s;
 }
 
 void EmbeddedSetup::copyInstallScripts()
@@ -189,6 +190,21 @@ void EmbeddedSetup::copyInstallScripts()
             continue;
         out.close();
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size())
+            throw plat::Error(u"Cannot write "_s + target);
+        m_changes.append(u"copied "_s + target);
+    }
+}
+
+void EmbeddedSetup::copyReports()
+{
+    const QDir source(m_reports);
+    if (!source.exists())
+        return;
+    for (const QString &name : source.entryList(QDir::Files, QDir::Name)) {
+        const QString target = m_install + u"/REPORT/"_s + name;
+        if (QFileInfo::exists(target))
+            continue;
+        if (!QFile::copy(source.filePath(name), target))
             throw plat::Error(u"Cannot write "_s + target);
         m_changes.append(u"copied "_s + target);
     }
@@ -231,17 +247,26 @@ void EmbeddedSetup::loadRows(plat::db::Connection &connection, const QString &fo
     plat::db::Connection scratch(u"Provider=SQLite;Data Source="_s + m_scratchFolder + u";Initial Catalog="_s
         + scratchName);
     scratch.open();
+    // The added rows are counted per table, in the order of the scripts.
+    QStringList tables;
+    QHash<QString, int> added;
     for (const QString &file : files) {
         // "<TABLE>.SQL", or "<TABLE>_<part>.SQL" when several scripts fill one table.
         QString table = tableOf(file);
         if (!m_creationScripts.contains(table.toUpper()) && table.contains(u'_'))
             table = table.left(table.indexOf(u'_'));
-        mergeRows(connection, scratch, table, file);
+        if (!tables.contains(table))
+            tables.append(table);
+        added[table] += mergeRows(connection, scratch, table, file);
     }
+    for (const QString &table : std::as_const(tables))
+        if (const int count = added.value(table); count > 0)
+            m_changes.append(u"added "_s + connection.currentDatabase() + u".."_s + table + u": "_s
+                + QString::number(count) + (count == 1 ? u" row"_s : u" rows"_s));
 }
 
-void EmbeddedSetup::mergeRows(
-    plat::db::Connection &connection, plat::db::Connection &scratch, const QString &table, const QString &rowsFile)
+int EmbeddedSetup::mergeRows(plat::db::Connection &connection, plat::db::Connection &scratch,
+    const QString &table, const QString &rowsFile)
 {
     // The file's rows are read into an empty copy of the table first.
     const auto script = m_creationScripts.constFind(table.toUpper());
@@ -266,12 +291,12 @@ void EmbeddedSetup::mergeRows(
         + markers.join(u',') + u')';
 
     plat::db::Transaction transaction(connection);
+    int added = 0;
     for (const QVariantList &row : rows.rows) {
-        QStringList conditions, keyText;
+        QStringList conditions;
         QList<plat::db::BoundValue> keyValues;
         for (const QString &column : std::as_const(key)) {
             const QVariant value = row.value(columns.indexOf(column));
-            keyText.append(valueText(value));
             if (plat::db::isNull(value)) {
                 conditions.append(column + u" IS NULL"_s);
             } else {
@@ -287,9 +312,10 @@ void EmbeddedSetup::mergeRows(
         for (const QVariant &value : row)
             values.append({ plat::db::FieldType::Unknown, 0, value });
         connection.execute(insert, values);
-        m_changes.append(u"added "_s + connection.currentDatabase() + u".."_s + table + u" "_s + keyText.join(u','));
+        ++added;
     }
     transaction.commit();
+    return added;
 }
 
 void EmbeddedSetup::writeUdl()

@@ -29,25 +29,34 @@ public:
     EmbeddedSetup(const QString &installFolder, const QString &sqlFolder);
 
     // The password of the first administrator; empty: a generated one, reported
-    // once in changes() when ADMIN is created.
+    // once, as the last line of changes(), when ADMIN is created.
     void setAdminPassword(const QString &password) { m_adminPassword = password; }
+    // The folder of the report layouts copied into REPORT (default: "reports"
+    // beside the sql folder; a missing folder copies nothing).
+    void setReportFolder(const QString &folder) { m_reports = folder; }
 
     // Runs every step; raises plat::Error naming the file or statement that failed.
     void run();
-    // One line per thing the run added or wrote; empty when nothing changed.
+    // One line per thing the run made or wrote, one per table for its added rows
+    // ("added DEMO..COPTG: 3 rows"), the creation of ADMIN last; empty when nothing changed.
     const QStringList &changes() const { return m_changes; }
+    // The line of the creation of ADMIN (with a generated password); empty when none was created.
+    const QString &adminLine() const { return m_adminLine; }
 
     QString dataFolder() const;
     QString connectionString(const QString &database) const;
 
 private:
     void copyInstallScripts();
+    // The layouts of the report folder that REPORT lacks (an edited one stays).
+    void copyReports();
     void createDatabases();
     // Creates the missing tables of the scripts; remembers each table's script.
     void createTables(plat::db::Connection &connection, const QStringList &scripts, bool installScripts);
     // Adds the rows of every <TABLE>.SQL of a folder that the table does not hold yet.
     void loadRows(plat::db::Connection &connection, const QString &folder);
-    void mergeRows(plat::db::Connection &connection, plat::db::Connection &scratch, const QString &table,
+    // The number of rows added.
+    int mergeRows(plat::db::Connection &connection, plat::db::Connection &scratch, const QString &table,
         const QString &rowsFile);
     void writeUdl();
     void writeIni();
@@ -55,11 +64,12 @@ private:
     void linkDispatcher();
     void createAdmin(plat::db::Connection &system);
 
-    QString m_install, m_sql;
+    QString m_install, m_sql, m_reports;
     QString m_scratchFolder;
     QMap<QString, QString> m_creationScripts; // upper-cased table name -> script text
     QStringList m_changes;
     QString m_adminPassword;
+    QString m_adminLine; // reported after every other change
 };
 
 // The script's batches: each ends at a line that reads "GO"; text after the last one is not run.

@@ -2,7 +2,7 @@
 // the embedded installation of the demo (see EmbeddedSetup.h). Prints what it
 // added; exits 1 with the reason when a step fails, 2 on wrong arguments.
 // The first administrator's password comes from --admin-password or
-// $QN_ADMIN_PASSWORD; without either a generated one is printed once.
+// $QN_ADMIN_PASSWORD; without either a generated one is printed once, last.
 // vazedadazoV2-setup --dispatcher-login <user>: saves the unattended dispatcher's
 // login, the password read from $QN_DISPATCHER_PASSWORD or the first line of the
 // standard input (never from the command line).
@@ -53,7 +53,11 @@ int main(int argc, char *argv[])
         err << "vazedadazoV2-setup: " << e.what() << '\n';
         return 1;
     }
-    for (const QString &change : installation.changes())
+    // The rows come as one line per table; the administrator's password stands last, on its own.
+    for (const QString &change : installation.changes()) {
+        if (change == installation.adminLine() && installation.changes().size() > 1)
+            out << '\n';
         out << change << '\n';
+    }
     return 0;
 }

@@ -84,6 +84,7 @@ void TMainForm::buildFileMenu()
     addProgramItem(utility, u"mnuCMSKI01"_s, u"個案參數設定(CMSKI01)"_s);
     addProgramItem(utility, u"mnuSHUTDOWN"_s, u"關機/重新啟動(SHUTDOWN)"_s);
     addProgramItem(utility, u"mnuADMI02"_s, u"程式代號建立作業(ADMI02)"_s);
+    addProgramItem(utility, u"mnuADMI10"_s, u"登入者代號建立作業(ADMI10)"_s);
     addItem(utility, u"OpenWin1"_s, u"開窗(UTYOPENWIN)"_s, [this] { OpenWin1Click(); })
         ->setShortcut(QKeySequence(u"Ctrl+O"_s));
     addItem(utility, u"mnuUnitTest"_s, u"所有畫面測試"_s, [this] { DoUnitTest(); });
@@ -234,8 +235,11 @@ void TMainForm::FormShow()
 bool TMainForm::showFormClass(const QString &xClassName, bool xDialog, const QString &xCaption)
 {
     TfrmBase *form = FormRegistry::construct(xClassName, this);
-    if (!form)
+    if (!form) {
+        const QString code = ProgramCodeOf(xCaption);
+        plat::showText(NotBuiltText(code.isEmpty() ? xClassName.mid(4) : code));
         return false;
+    }
     try {
         form->FormCreate();
     } catch (...) {
@@ -272,8 +276,13 @@ bool TMainForm::MyShowChild(const QString &xCaption, bool xDialog)
         DoUpdate();
     else if (code == u"VNC")
         DoVNC();
+    else if (code == u"QRY_ADMMB")
+        doQueryADMMB();
     else if (const QString className = ShellOwnFormClass(code); !className.isEmpty())
         return showFormClass(className, xDialog, xCaption);
+    else if (!code.isEmpty() && ProgramFormClass(code).isEmpty())
+        // A code of no form at all; the forms of the e-invoice table say so themselves.
+        plat::showText(NotBuiltText(code));
     return false;
 }
 

@@ -81,8 +81,8 @@ void TMainForm::DoUnitTest()
             continue;
         const QString caption = item->text();
         const QString code = ProgramCodeOf(caption);
-        if (!caption.contains(u'(') || !caption.contains(u')') || actions.contains(code) || unsafe.contains(code)
-            || (!threeTier && tierForms.contains(code)))
+        if (!caption.contains(u'(') || !caption.contains(u')') || actions.contains(code)
+            || unsafe.contains(code) || (!threeTier && tierForms.contains(code)) || !ProgramFormBuilt(code))
             continue;
         try {
             MyShowChild(caption, false);

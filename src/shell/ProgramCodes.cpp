@@ -1,6 +1,8 @@
 #include "shell/ProgramCodes.h"
 
+#include "core/Messages.h"
 #include "core/TextUtils.h"
+#include "forms/FormRegistry.h"
 
 #include <QStringList>
 
@@ -57,7 +59,8 @@ const QList<std::pair<QString, QString>> &ownForms()
         { u"SYSAI85"_s, u"TfrmSYSAI85"_s }, { u"SYSPI84"_s, u"TfrmSYSPI84"_s },
         { u"SYSPQ80"_s, u"TfrmSYSPQ80"_s }, { u"SYSPQ81"_s, u"TfrmSYSPQ81"_s },
         { u"UTYJB12"_s, u"TfrmUTYJB12"_s }, { u"ADMI02"_s, u"TfrmADMI02"_s },
-        { u"VARIVOVAZODE"_s, u"TfrmDispatcher"_s },
+        { u"VARIVOVAZODE"_s, u"TfrmDispatcher"_s }, { u"ADMI10"_s, u"TfrmADMI10"_s },
+        { u"UTYOPENWIN"_s, u"TfrmUtyOpenWin"_s },
     };
     return forms;
 }
@@ -76,4 +79,15 @@ QString ProgramFormClass(const QString &code)
 {
     const QString own = ShellOwnFormClass(code);
     return own.isEmpty() ? EInvoiceFormClass(code) : own;
+}
+
+bool ProgramFormBuilt(const QString &code)
+{
+    const QString className = ProgramFormClass(code);
+    return !className.isEmpty() && FormRegistry::contains(className);
+}
+
+QString NotBuiltText(const QString &code)
+{
+    return LangText(u"程式 "_s + code + u" 尚未提供!"_s, u"Program "_s + code + u" is not built yet."_s);
 }

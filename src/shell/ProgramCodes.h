@@ -23,3 +23,7 @@ QN_UI_EXPORT QString EInvoiceFormClass(const QString &code);
 QN_UI_EXPORT QString ShellOwnFormClass(const QString &code);
 // The form class a program code opens: the shell's own codes, then the e-invoice table.
 QN_UI_EXPORT QString ProgramFormClass(const QString &code);
+// True when the form class the code opens is built into the program.
+QN_UI_EXPORT bool ProgramFormBuilt(const QString &code);
+// The message of a program code whose form is not built into the program yet.
+QN_UI_EXPORT QString NotBuiltText(const QString &code);

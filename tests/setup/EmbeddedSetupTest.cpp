@@ -4,14 +4,19 @@
 
 #include "counters/ModiCounter.h"
 #include "data/dmBase.h"
+#include "exchange/TAXPB82Job.h"
+#include "jobs/JobOptions.h"
+#include "jobs/UTYJB12Job.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Ini.h"
 #include "platform/MessageService.h"
+#include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "support/TestSupport.h"
+#include "upload/TAXPB88Job.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -67,9 +72,10 @@ protected:
 };
 
 const QStringList demoTables = { u"CMSMA"_s, u"CMSML"_s, u"CMSMF"_s, u"TAXMA"_s, u"TAXWA"_s, u"TAXMB"_s,
-    u"POSMC"_s, u"POSMD"_s, u"COPMA"_s, u"INVMB"_s, u"COPTG"_s, u"COPTH"_s };
-const QStringList demoCounts = { u"CMSMA=1"_s, u"CMSML=1"_s, u"CMSMF=2"_s, u"TAXMA=2"_s, u"TAXWA=4"_s,
-    u"TAXMB=1"_s, u"POSMC=1"_s, u"POSMD=1"_s, u"COPMA=3"_s, u"INVMB=3"_s, u"COPTG=2"_s, u"COPTH=3"_s };
+    u"POSMC"_s, u"POSMD"_s, u"COPMA"_s, u"INVMB"_s, u"COPTG"_s, u"COPTH"_s, u"CMSKB"_s };
+const QStringList demoCounts
+    = { u"CMSMA=1"_s, u"CMSML=1"_s, u"CMSMF=2"_s, u"TAXMA=2"_s, u"TAXWA=4"_s, u"TAXMB=1"_s, u"POSMC=1"_s,
+          u"POSMD=1"_s, u"COPMA=3"_s, u"INVMB=3"_s, u"COPTG=3"_s, u"COPTH=4"_s, u"CMSKB=1"_s };
 
 } // namespace
 
@@ -92,6 +98,7 @@ TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
     EXPECT_EQ(value(u"DSCSYS"_s, u"SELECT COUNT(*) FROM SYSUser WHERE UserID='ADMIN'"_s), u"1"_s);
     const QStringList admin = first.filter(u"user ADMIN created; its password (shown once): "_s);
     ASSERT_EQ(admin.size(), 1);
+    EXPECT_EQ(first.last(), admin.first()) << "the password comes last";
     const QString password = admin.first().section(u": "_s, 1);
     EXPECT_EQ(password.size(), 12);
     EXPECT_EQ(value(u"DSCSYS"_s, u"SELECT COUNT(*) FROM SYSUser WHERE UserID='ADMIN' AND Password='"_s + password + u"'"_s),
@@ -102,6 +109,15 @@ TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
         EXPECT_TRUE(system.tableColumns(u"CMSMA"_s).isEmpty()); // a company table
     }
     EXPECT_EQ(counts(u"DEMO"_s, demoTables), demoCounts);
+    // The added rows: one line per table with its count.
+    const QStringList added = first.filter(u"added "_s);
+    EXPECT_TRUE(added.contains(u"added DEMO..COPTG: 3 rows"_s)) << added.join(u'\n').toStdString();
+    EXPECT_TRUE(added.contains(u"added DEMO..CMSMA: 1 row"_s));
+    QStringList tables;
+    for (const QString &line : added)
+        tables.append(line.section(u':', 0, 0));
+    tables.removeDuplicates();
+    EXPECT_EQ(tables.size(), added.size()) << added.join(u'\n').toStdString();
     EXPECT_EQ(value(u"DSCSYS"_s, u"SELECT MB001,MB002,MB003 FROM DSCMB"_s), u"DEMO,示範公司,DEMO"_s);
     EXPECT_EQ(value(u"DEMO"_s, u"SELECT MA001,MA002 FROM CMSMA"_s), u"5,/"_s);
     EXPECT_EQ(value(u"DEMO"_s, u"SELECT ML001 FROM CMSML"_s), u"DEMO"_s);
@@ -111,6 +127,13 @@ TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
         u"202503,202504,AB00000000,AB00000499"_s);
     EXPECT_EQ(value(u"DEMO"_s, u"SELECT TG014,TG021,TG038,TG023,TG259 FROM COPTG WHERE TG002='00000000001'"_s),
         u"AB00000001,20250314,202503,Y,N"_s);
+    // The demo's application server is the in-process one.
+    EXPECT_EQ(value(u"DEMO"_s, u"SELECT KB002 FROM CMSKB WHERE KB001='_AppServer'"_s), u"(in-process)"_s);
+    // The report layouts, as the installation's REPORT folder.
+    EXPECT_EQ(QDir(install() + u"/REPORT"_s).entryList(QDir::Files),
+        QDir(qntest::sourcePath(u"reports"_s)).entryList(QDir::Files));
+    EXPECT_EQ(fileBytes(install() + u"/REPORT/GENERIC_LIST.FR3"_s),
+        fileBytes(qntest::sourcePath(u"reports/GENERIC_LIST.FR3"_s)));
 
     // The program's files: the UDL of the SQLite driver and the seeded INI file.
     QString error;
@@ -174,6 +197,99 @@ TEST_F(EmbeddedSetupTest, TheProgramStartsOnTheInstallation)
     plat::settings::setFile(QString());
 }
 
+// The program's data module on the installation, logged in to the demo company as
+// ADMIN; drive letters mapped below a folder that does not exist yet.
+class DemoCompanyTest : public EmbeddedSetupTest {
+protected:
+    void SetUp() override
+    {
+        EmbeddedSetupTest::SetUp();
+        runSetup();
+        plat::settings::setFile(root.path() + u"/registry.ini"_s);
+        plat::paths::setDrivesRoot(drives());
+        savedGlb = Glb;
+        glb = std::make_unique<VADGlb>(install() + u"/BIN/vazedadazoV2"_s);
+        Glb = glb.get();
+        savedProgramEnd = TdmBase::programEnd;
+        TdmBase::programEnd = [] {};
+        module = std::make_unique<TdmMIS>();
+        module->Arguments = {};
+        module->DataModuleCreate();
+        ASSERT_TRUE(module->DoSetDBName(u"DEMO"_s));
+        module->DoSetUserID(u"ADMIN"_s);
+    }
+    void TearDown() override
+    {
+        module.reset();
+        FreeModiCounter();
+        TdmBase::programEnd = savedProgramEnd;
+        Glb = savedGlb;
+        plat::paths::setDrivesRoot(QString());
+        plat::settings::setFile(QString());
+    }
+    QString drives() const { return root.path() + u"/drives"_s; }
+    // The job of the class with its defaults, run with the options.
+    template<class T> std::unique_ptr<T> run(const QString &options)
+    {
+        auto job = std::make_unique<T>(module.get());
+        EXPECT_TRUE(job->Prepare());
+        job->Options = JobOptions::parse(options);
+        job->Execute();
+        return job;
+    }
+    QStringList shown()
+    {
+        QStringList texts;
+        for (const plat::RecordedMessage &m : messages->recorded())
+            texts.append(m.request.text);
+        return texts;
+    }
+
+    plat::ScopedHeadlessMessages messages;
+    VADGlb *savedGlb = nullptr;
+    std::unique_ptr<VADGlb> glb;
+    std::function<void()> savedProgramEnd;
+    std::unique_ptr<TdmMIS> module;
+};
+
+TEST_F(DemoCompanyTest, BothTurnkeyJobsWriteAFileToTheDefaultFolder)
+{
+    // "D:\", the default folder of both jobs, below the drives root.
+    auto exchange = run<TAXPB82Job>(u"sp01=20250314,20250314"_s);
+    auto upload = run<TAXPB88Job>(u"sp01=20250314,20250314"_s);
+    EXPECT_TRUE(QFile::exists(drives() + u"/D/A0101-AB00000001-202503.XML"_s))
+        << exchange->resultText().toStdString();
+    EXPECT_TRUE(QFile::exists(drives() + u"/D/A0401-AB00000003-202503.XML"_s))
+        << upload->resultText().toStdString();
+    EXPECT_EQ(exchange->FErrors + upload->FErrors, 0) << shown().join(u'|').toStdString();
+    EXPECT_EQ(QDir(drives() + u"/D"_s).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(DemoCompanyTest, BackupMakesItsDefaultFolder)
+{
+    auto backup = run<UTYJB12Job>(QString());
+    EXPECT_EQ(backup->FErrors, 0) << backup->resultText().toStdString() << shown().join(u'|').toStdString();
+    EXPECT_EQ(QDir(drives() + u"/C"_s).entryList(QDir::Files),
+        (QStringList { u"DEMO_20250314_0930.BAK"_s, u"DSCSYS_SYS_20250314_0930.BAK"_s }));
+}
+
+TEST_F(DemoCompanyTest, RefusedBackupShowsTheReasonWithoutTheStatement)
+{
+    // A file where the folder should be: the folder cannot be made.
+    ASSERT_TRUE(QDir().mkpath(drives()));
+    QFile blocker(drives() + u"/C"_s);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto backup = run<UTYJB12Job>(u"chkSYSDB=N"_s);
+    EXPECT_EQ(backup->FErrors, 1);
+    const QStringList texts = shown();
+    ASSERT_EQ(texts.size(), 1) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.first().startsWith(u"備份失敗:C:\\DEMO_20250314_0930.BAK Cannot open backup device"_s))
+        << texts.first().toStdString();
+    EXPECT_FALSE(texts.first().contains(u"TO DISK"_s)) << texts.first().toStdString();
+    EXPECT_FALSE(texts.first().contains(u"SQL:"_s)) << texts.first().toStdString();
+}
+
 TEST_F(EmbeddedSetupTest, AddsOnlyTheRowsThatAreMissing)
 {
     runSetup();
@@ -183,16 +299,17 @@ TEST_F(EmbeddedSetupTest, AddsOnlyTheRowsThatAreMissing)
         company.execute(u"DELETE FROM INVMB WHERE MB001='A002'"_s);
     }
     // A user's change stays; a missing row comes back.
-    EXPECT_EQ(runSetup(), QStringList({ u"added DEMO..INVMB A002"_s }));
+    EXPECT_EQ(runSetup(), QStringList({ u"added DEMO..INVMB: 1 row"_s }));
     EXPECT_EQ(value(u"DEMO"_s, u"SELECT MA002 FROM COPMA WHERE MA001='C001'"_s), u"改過的"_s);
 
     // In the next invoice period its tracks and ranges are added beside the old ones.
     clock.clock().set(QDateTime(QDate(2025, 5, 2), QTime(8, 0)));
     const QStringList added = runSetup();
-    EXPECT_EQ(added.size(), 6) << added.join(u'\n').toStdString();
-    EXPECT_TRUE(added.contains(u"added DEMO..TAXMB DEMO,202505,7,1"_s)) << added.join(u'\n').toStdString();
+    EXPECT_EQ(added,
+        (QStringList {
+            u"added DEMO..POSMD: 1 row"_s, u"added DEMO..TAXMB: 1 row"_s, u"added DEMO..TAXWA: 4 rows"_s }));
     EXPECT_EQ(counts(u"DEMO"_s, { u"TAXWA"_s, u"TAXMB"_s, u"COPTG"_s }),
-        QStringList({ u"TAXWA=8"_s, u"TAXMB=2"_s, u"COPTG=2"_s }));
+        QStringList({ u"TAXWA=8"_s, u"TAXMB=2"_s, u"COPTG=3"_s }));
 }
 
 TEST_F(EmbeddedSetupTest, KeptFilesAreNotRewritten)
@@ -201,9 +318,18 @@ TEST_F(EmbeddedSetupTest, KeptFilesAreNotRewritten)
     const QString ini = install() + u"/BIN/vazedadazoV2.INI"_s;
     ASSERT_TRUE(plat::ini::writeString(ini, u"Client"_s, u"DBName"_s, u"OTHER"_s));
     QFile::remove(install() + u"/Install/CREATE_SYSKD.SQL"_s);
+    // A layout edited at the site stays; a missing one comes back.
+    const QString layout = install() + u"/REPORT/GENERIC_LIST.FR3"_s;
+    QFile edited(layout);
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    edited.write("<report/>");
+    edited.close();
 
     EXPECT_EQ(runSetup(), QStringList({ u"copied "_s + install() + u"/Install/CREATE_SYSKD.SQL"_s }));
     EXPECT_EQ(plat::ini::readString(ini, u"Client"_s, u"DBName"_s, QString()), u"OTHER"_s);
+    EXPECT_EQ(fileBytes(layout), QByteArray("<report/>"));
+    QFile::remove(layout);
+    EXPECT_EQ(runSetup(), QStringList({ u"copied "_s + layout }));
 }
 
 TEST_F(EmbeddedSetupTest, RowScriptsAndTheirFailures)
@@ -221,8 +347,7 @@ TEST_F(EmbeddedSetupTest, RowScriptsAndTheirFailures)
     // Two scripts fill one table.
     write(u"CMSML.SQL"_s, "INSERT INTO CMSML (ML001) VALUES ('A')\nGO\n");
     write(u"CMSML_more.SQL"_s, "INSERT INTO CMSML (ML001) VALUES ('B'),('C')\nGO\n");
-    EXPECT_EQ(runSetup(sql).filter(u"added"_s),
-        QStringList({ u"added DEMO..CMSML A"_s, u"added DEMO..CMSML B"_s, u"added DEMO..CMSML C"_s }));
+    EXPECT_EQ(runSetup(sql).filter(u"added"_s), QStringList({ u"added DEMO..CMSML: 3 rows"_s }));
 
     write(u"CMSML.SQL"_s, "INSERT INTO CMSML (ML001,NOSUCH) VALUES ('A','B')\nGO\n");
     try {
@@ -274,11 +399,31 @@ TEST(EmbeddedSetupProgram, RunsFromTheCommandLine)
     const QStringList arguments = { root.path() + u"/install"_s, qntest::sourcePath(u"sql"_s) };
     EXPECT_EQ(run(arguments, output), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(u"created database DEMO"_s)) << output.toStdString();
+    // The generated password last, set apart by an empty line; no line names a row.
+    const QStringList lines = output.split(u'\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.at(lines.size() - 3), QString()) << output.toStdString();
+    EXPECT_TRUE(lines.at(lines.size() - 2).startsWith(u"user ADMIN created; its password (shown once): "_s));
+    EXPECT_EQ(lines.last(), QString());
+    EXPECT_EQ(output.count(u"ADMIN"_s), 1) << output.toStdString();
     EXPECT_EQ(run(arguments, output), 0);
     EXPECT_EQ(output, QString());
 
     EXPECT_EQ(run({ root.path() + u"/install"_s, root.path() + u"/nowhere"_s }, output), 1);
     EXPECT_TRUE(output.startsWith(u"vazedadazoV2-setup: No creation scripts in "_s)) << output.toStdString();
+}
+
+// "xvfb-run scripts/run", as the README suggests without a display, works once scripts/run ran.
+TEST(EmbeddedSetupProgram, TheScriptsInstallXvfbRun)
+{
+    QProcess shell;
+    shell.start(u"bash"_s,
+        { u"-c"_s, u"source \"$0\"; echo ${QN_PACKAGES[@]} ${QN_RUN_PACKAGES[@]}"_s,
+            qntest::sourcePath(u"scripts/common.sh"_s) });
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    const QStringList packages = QString::fromUtf8(shell.readAllStandardOutput()).simplified().split(u' ');
+    EXPECT_TRUE(packages.contains(u"xvfb"_s)) << packages.join(u' ').toStdString();
+    EXPECT_TRUE(packages.contains(u"xauth"_s)) << "xvfb-run calls xauth";
 }
 
 // The real program started under the dispatcher's link works off a queued job by itself.

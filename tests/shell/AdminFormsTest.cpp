@@ -405,6 +405,10 @@ TEST_F(DatabaseBackup, NothingTickedBacksUpNothing)
 
 TEST_F(DatabaseBackup, ARefusedSystemBackupStopsTheRun)
 {
+    // A file where the backup's folder should be.
+    QFile blocker(drives.path() + u"/C/QN_BACKUP/NOWHERE"_s);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     auto f = form<TfrmUTYJB12>();
     f->edSYSDB->setText(u"NOWHERE\\SYS.BAK"_s);
     EXPECT_FALSE(f->DoExecuteBatch(true, false));

@@ -220,7 +220,11 @@ TEST_F(MainWindowTest, CodesTypedOrUnknownOpenOnlyTheirForms)
     for (const auto &[caption, result] : cases)
         EXPECT_EQ(window->MyShowChild(caption, false), result) << "MyShowChild(" << caption.toStdString() << ")";
     EXPECT_EQ(TestJobForm::opened.size(), 1);
-    EXPECT_TRUE(messages->recorded().isEmpty());
+    // A code opens nothing without saying so only when there is no code.
+    EXPECT_EQ(texts(),
+        (QStringList { u"程式 TAXPR86 尚未提供!"_s, u"程式 UTYJB05 尚未提供!"_s, u"程式 TAXPB97 尚未提供!"_s,
+            u"程式 TAXPB90 尚未提供!"_s }));
+    messages->clear();
 
     Glb->CustomID = u"TORWAND"_s;
     EXPECT_TRUE(window->MyShowChild(u"(TAXPI04)"_s, false));
