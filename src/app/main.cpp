@@ -82,7 +82,10 @@ int run(const QString &started, bool screen)
         return 2;
     }
     window.show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // A called program that could not run without a screen ends with an error.
+    const QVariant failed = qApp->property("qnExitCode");
+    return failed.isValid() ? failed.toInt() : code;
 }
 
 } // namespace

@@ -98,6 +98,8 @@ TfrmDispatcher::TfrmDispatcher(QWidget *parent, TdmBase *xDm) : TfrmBaseQry(pare
 {
     FSubId = u"0"_s;
     setWindowTitle(u"派班與工作佇列(VARivovazode)"_s);
+    // It works off the queue by itself, with or without a screen.
+    setProperty("unattended", true);
     for (TADOQuery *list : { &qryWait, &qryMain, &qryReport, &qrySYSSE, &qryClaim })
         list->connection = &connMaster;
     SelectSYSKA.connection = &connMaster;

@@ -1,12 +1,17 @@
 #include "shell/FormServices.h"
 
 #include "forms/frmBase.h"
+#include "platform/MessageService.h"
+
+#include <QApplication>
 
 #include <QEvent>
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -18,8 +23,9 @@ QWidget *widgetOf(QObject *form)
 // A top-level window over the main window: normal style, sizeable, system menu and maximise.
 void makeWindow(QWidget *widget, QWidget *owner)
 {
-    widget->setParent(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    widget->setParent(owner,
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+            | Qt::WindowCloseButtonHint);
 }
 
 // Ends a modal loop when the form is hidden (closed).
@@ -75,6 +81,18 @@ void ShellFormServices::showDialog(QObject *form)
     widget->installEventFilter(&watcher);
     QObject::connect(widget, &QObject::destroyed, &loop, &QEventLoop::quit);
     widget->show();
+    // Without a screen nobody can use a form that waits for its user: it is
+    // closed with a line on standard error, and the program ends with an error.
+    // A form that works by itself (the dispatcher) goes on.
+    if (guard && guard->isVisible() && !plat::messages().interactive()
+        && !guard->property("unattended").toBool()) {
+        plat::showText(guard->windowTitle()
+                + u": waits for a user and there is no screen; give it its action "
+                  u"(/R:<code>,EXECUTE) or run under xvfb-run"_s,
+            plat::DialogType::Error);
+        qApp->setProperty("qnExitCode", 3);
+        guard->close();
+    }
     // The form may have closed itself while it was being shown (a call that runs and closes).
     if (guard && guard->isVisible())
         loop.exec(QEventLoop::DialogExec);

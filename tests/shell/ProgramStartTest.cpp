@@ -117,6 +117,13 @@ TEST_F(ProgramStart, WithoutAScreenNothingWaitsForAnAnswer)
 
     // Logged in, but only the main window is left, which nobody can use without a screen.
     expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword }, 2, u"no screen for the main window"_s);
+
+    // A called form that waits for its user is closed; given its action it runs and ends.
+    expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:TAXPB82"_s }, 3,
+        u"waits for a user and there is no screen"_s);
+    const ProgramRun executed
+        = expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:TAXPB82,EXECUTE"_s }, 0, QString());
+    EXPECT_FALSE(executed.err.contains(u"waits for a user"_s)) << executed.err.toStdString();
 }
 
 TEST_F(ProgramStart, CalledProgramThatIsNotBuiltEndsTheProgram)
