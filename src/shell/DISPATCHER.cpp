@@ -180,6 +180,7 @@ void TfrmDispatcher::buildPages()
     KA004->AItem = u"W01"_s;
     auto *choices = new QWidget(ts01);
     auto *choiceRow = new QHBoxLayout(choices);
+    choiceRow->setContentsMargins(0, 0, 0, 0);
     rdoIsOnly = new QButtonGroup(this);
     int id = 0;
     for (const QString &caption : { u"處理全部"_s, u"只處理"_s, u"不處理"_s }) {

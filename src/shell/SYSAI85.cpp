@@ -71,13 +71,12 @@ TfrmSYSAI85::TfrmSYSAI85(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm
     MasterTable = u"SYSSE"_s;
     MasterKeys = u"JOBID"_s;
 
-    // Three columns of fields, so that the page fits a screen's height.
+    // Three columns of fields, so that the page fits a screen's height: the job,
+    // its frequency, then the weekdays, options and mail notice.
     auto *page = new QHBoxLayout;
-    constexpr int kRowsPerColumn = 13;
     QFormLayout *fields = nullptr;
-    int rows = 0; // rows placed so far
-    auto nextRow = [&] {
-        if (rows++ % kRowsPerColumn == 0) {
+    auto nextRow = [&](const QString &column) {
+        if (!fields || column == u"SE101" || column == u"WEEK1") {
             fields = new QFormLayout;
             page->addLayout(fields);
         }
@@ -89,10 +88,10 @@ TfrmSYSAI85::TfrmSYSAI85(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm
         if (column == u"SE100") {
             cboSE100 = new QComboBox(tsData);
             cboSE100->setObjectName(u"cboSE100"_s);
-            nextRow()->addRow(caption, cboSE100);
+            nextRow(column)->addRow(caption, cboSE100);
             continue;
         }
-        auto *edit = ZtAddFieldRow(nextRow(), new TztDBEdit(tsData), &qryMaster, column, caption);
+        auto *edit = ZtAddFieldRow(nextRow(column), new TztDBEdit(tsData), &qryMaster, column, caption);
         edit->Tag = 1;
         m_edits.append(edit);
     }
