@@ -115,7 +115,7 @@ void TztCaptionLink::setLabel(QLabel *label)
 void TztCaptionLink::setText(const QString &text)
 {
     if (!m_label) {
-        setLabel(new QLabel(m_control->parentWidget()));
+        setLabel(new QLabel);
         m_own = true;
     }
     m_label->setText(text);
@@ -206,7 +206,8 @@ void TztDataLink::recordChanged(plat::db::Dataset &, plat::db::Field *changed)
 
 // ----- the pickers
 
-TztLookupEntries::DateEntry TztLookupEntries::selectDate = static_cast<bool (*)(const QString &, QString &)>(&SelectDate);
+TztLookupEntries::DateEntry TztLookupEntries::selectDate
+    = static_cast<bool (*)(const QString &, QString &)>(&SelectDate);
 TztLookupEntries::PhraseEntry TztLookupEntries::selectPhrase = &SelectPhrase;
 TztLookupEntries::OpenWinEntry TztLookupEntries::showOpenWin = &ShowOpenWin;
 

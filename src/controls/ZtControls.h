@@ -42,7 +42,9 @@ QN_UI_EXPORT void ZtApplyTabStop(QWidget *widget, bool displayOnly);
 
 // ----- the caption label
 
-// The label bound to a control: made by SetCaption when there is none.
+// The label bound to a control. SetCaption without one makes a label with no
+// parent: it shows only once a layout places it (addRow(captionLabel(), control)
+// or ZtAddFieldRow), so an unplaced caption never lies over other controls.
 class QN_UI_EXPORT TztCaptionLink {
 public:
     explicit TztCaptionLink(QWidget *control) : m_control(control) { }
@@ -57,7 +59,7 @@ public:
 private:
     QWidget *m_control;
     QPointer<QLabel> m_label;
-    bool m_own = false; // made without a parent: deleted with the control
+    bool m_own = false; // made here: deleted with the control while no layout has taken it
 };
 
 // ----- the link to a dataset field
@@ -165,7 +167,7 @@ private:
 // Adds a control as a row of a form layout with its caption label (parented like
 // the control), named objectName (default "ed" + field) and, with a dataset,
 // bound to the field.
-template <class C>
+template<class C>
 C *ZtAddFieldRow(QFormLayout *layout, C *control, plat::db::Dataset *dataSet, const QString &field,
     const QString &caption, const QString &objectName = QString())
 {

@@ -97,10 +97,8 @@ void TfrmBaseReport::buildLayout()
     m_conditionLayout = new QVBoxLayout;
     conditionPage->addLayout(m_conditionLayout);
     auto *settings = new QFormLayout;
-    cboReportType = new TztComboBox(ts01);
-    cboReportType->setObjectName(u"cboReportType"_s);
-    cboReportType->SetCaption(u"報表格式:"_s);
-    settings->addRow(u"報表格式:"_s, cboReportType);
+    cboReportType = ZtAddFieldRow(
+        settings, new TztComboBox(ts01), nullptr, QString(), u"報表格式:"_s, u"cboReportType"_s);
     auto *printerRow = new QHBoxLayout;
     cboPrinterSelect = new QComboBox(ts01);
     cboPrinterSelect->setObjectName(u"cboPrinterSelect"_s);

@@ -14,9 +14,9 @@
 #include "platform/Errors.h"
 
 #include <QAction>
-#include <QSet>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -31,7 +31,6 @@ namespace {
 // Thrown once every pending change of a dataset is written, so that the
 // dataset keeps them pending until the transaction has committed.
 struct AllWritten { };
-
 
 } // namespace
 
@@ -166,6 +165,7 @@ void TfrmSingle::buildLayout()
     grdMaster = new TztDBGrid(tsBrowse);
     grdMaster->setObjectName(u"grdMaster"_s);
     grdMaster->setReadOnly(true);
+    grdMaster->setDataSet(&qryMaster);
     browseLayout->addWidget(grdMaster);
     PageControl1->addTab(tsData, u"資料"_s);
     PageControl1->addTab(tsBrowse, u"瀏覽"_s);
@@ -245,16 +245,17 @@ void TfrmSingle::prepareMaster()
 void TfrmSingle::SetLanguageCaption()
 {
     TfrmBase::SetLanguageCaption();
-    if (Glb && Glb->LanguageID != 0) {
-        btnInsert->setText(u"Insert"_s);
-        btnEdit->setText(u"Edit"_s);
-        btnDelete->setText(u"Delete"_s);
-        btnOk->setText(u"OK"_s);
-        btnCancel->setText(u"Cancel"_s);
-        btnQuery->setText(u"Query"_s);
-        btnPrint->setText(u"Print"_s);
-        btnAttach->setText(u"Attach Document"_s);
-    }
+    // English for language 2 only: 1 (Traditional) and 3 (Simplified) are Chinese.
+    if (!ZtEnglish())
+        return;
+    btnInsert->setText(u"Insert"_s);
+    btnEdit->setText(u"Edit"_s);
+    btnDelete->setText(u"Delete"_s);
+    btnOk->setText(u"OK"_s);
+    btnCancel->setText(u"Cancel"_s);
+    btnQuery->setText(u"Query"_s);
+    btnPrint->setText(u"Print"_s);
+    btnAttach->setText(u"Attach Document"_s);
 }
 
 void TfrmSingle::FormShow()
@@ -310,7 +311,8 @@ void TfrmSingle::SetTableIndex(TDataSet *xTable, const QString &xWhere, const QS
     if (xTable != &qryMaster || m_masterSQL.isEmpty())
         return;
     QStringList lines = m_masterSQL;
-    ReplaceTaggedLine(lines, u"/*WHERE*/"_s, plat::trim(xWhere).isEmpty() ? QString() : u" WHERE "_s + xWhere, true);
+    ReplaceTaggedLine(
+        lines, u"/*WHERE*/"_s, plat::trim(xWhere).isEmpty() ? QString() : u" WHERE "_s + xWhere, true);
     const QString order = plat::trim(xOrder).isEmpty() ? MasterKeys : xOrder;
     if (!order.isEmpty())
         ReplaceTaggedLine(lines, u"/*ORDER*/"_s, u" ORDER BY "_s + order, true);
@@ -323,8 +325,8 @@ void TfrmSingle::SetTableIndex(TDataSet *xTable, const QString &xWhere, const QS
     qryMaster.open();
     FRecords = qryMaster.recordCount();
     StatusBar1->showMessage(LangText(u"查詢時間:"_s, u"Query time: "_s)
-        + QString::number(double(timer.elapsed()) / 1000.0, 'f', 3) + LangText(u" 秒, 筆數:"_s, u" s, rows: "_s)
-        + QString::number(FRecords));
+        + QString::number(double(timer.elapsed()) / 1000.0, 'f', 3)
+        + LangText(u" 秒, 筆數:"_s, u" s, rows: "_s) + QString::number(FRecords));
     SetToolBar();
 }
 
@@ -360,7 +362,10 @@ void TfrmSingle::DoQuickQuery(const QString &xText)
         return;
     // The text is a literal: quotes doubled, the LIKE wildcards escaped.
     QString literal = plat::trim(xText);
-    literal.replace(u"'"_s, u"''"_s).replace(u"["_s, u"[[]"_s).replace(u"%"_s, u"[%]"_s).replace(u"_"_s, u"[_]"_s);
+    literal.replace(u"'"_s, u"''"_s)
+        .replace(u"["_s, u"[[]"_s)
+        .replace(u"%"_s, u"[%]"_s)
+        .replace(u"_"_s, u"[_]"_s);
     QStringList terms;
     for (const QString &column : columns)
         terms << column + u" LIKE N'%"_s + literal + u"%'"_s;
@@ -397,7 +402,8 @@ void TfrmSingle::DefaultHand()
     int highest = 0;
     if (Hand1Clone.active())
         for (Hand1Clone.first(); !Hand1Clone.eof(); Hand1Clone.next())
-            highest = std::max(highest, plat::strToIntDef(plat::trim(Hand1Clone.fieldByName(seq->fieldName()).asString()), 0));
+            highest = std::max(highest,
+                plat::strToIntDef(plat::trim(Hand1Clone.fieldByName(seq->fieldName()).asString()), 0));
     const int width = seq->size() > 0 ? seq->size() : 4;
     seq->setAsString(QString::number(highest + 1).rightJustified(width, u'0'));
 }
@@ -625,8 +631,10 @@ bool TfrmSingle::CheckDataSet(TDataSet *xDataSet)
 void TfrmSingle::SetToolBar()
 {
     const bool browse = !isEditing();
-    const bool hasRecord = qryMaster.active() && !qryMaster.isEmpty() && qryMaster.state() != DataSetState::Insert;
-    const QString state = hasRecord && !MasterConfirmField.isEmpty() && qryMaster.findField(MasterConfirmField)
+    const bool hasRecord
+        = qryMaster.active() && !qryMaster.isEmpty() && qryMaster.state() != DataSetState::Insert;
+    const QString state
+        = hasRecord && !MasterConfirmField.isEmpty() && qryMaster.findField(MasterConfirmField)
         ? plat::trim(qryMaster.fieldByName(MasterConfirmField).asString())
         : QString();
     const bool confirmable = browse && hasRecord && ConfirmPower && !MasterConfirmField.isEmpty();
@@ -652,8 +660,8 @@ void TfrmSingle::SetToolBar()
                 off->setEnabled(false);
     if (!MasterConfirmField.isEmpty() && hasRecord)
         StatusBar1->showMessage(state == u"Y" ? LangText(u"已確認"_s, u"Confirmed"_s)
-                : state == u"V"              ? LangText(u"作廢"_s, u"Void"_s)
-                                             : LangText(u"未確認"_s, u"Not confirmed"_s));
+                : state == u"V"               ? LangText(u"作廢"_s, u"Void"_s)
+                                              : LangText(u"未確認"_s, u"Not confirmed"_s));
 }
 
 void TfrmSingle::DoMyPrint(bool xDirect)
@@ -779,11 +787,13 @@ void TfrmSingle::DoHandOpen()
     if (qryHand1.SQL().isEmpty())
         return;
     qryHand1.close();
-    const bool blank = !qryMaster.active() || qryMaster.isEmpty() || qryMaster.state() == DataSetState::Insert;
+    const bool blank
+        = !qryMaster.active() || qryMaster.isEmpty() || qryMaster.state() == DataSetState::Insert;
     const QStringList keys = SplitFields(MasterKeys);
     QVariantList values;
     for (int i = 0; i < qryHand1.Params().count(); ++i)
-        values << (blank || i >= keys.size() ? QVariant(u" "_s) : QVariant(qryMaster.fieldByName(keys[i]).asString()));
+        values << (blank || i >= keys.size() ? QVariant(u" "_s)
+                                             : QVariant(qryMaster.fieldByName(keys[i]).asString()));
     PrepareParameters(&qryHand1, values, 0, false, false);
     qryHand1.open();
     Hand1Clone.cloneCursor(qryHand1);
@@ -940,15 +950,33 @@ void TfrmSingle::keyPressEvent(QKeyEvent *event)
     const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
     QAction *target = nullptr;
     switch (event->key()) {
-    case Qt::Key_F4: target = btnInsert; break;
-    case Qt::Key_F5: target = btnEdit; break;
-    case Qt::Key_F6: target = btnDelete; break;
-    case Qt::Key_F7: target = btnQuery; break;
-    case Qt::Key_F8: target = btnPrint; break;
-    case Qt::Key_F10: target = btnOk; break;
-    case Qt::Key_Escape: target = btnCancel; break;
-    case Qt::Key_PageUp: target = btnPrior; break;
-    case Qt::Key_PageDown: target = btnNext; break;
+    case Qt::Key_F4:
+        target = btnInsert;
+        break;
+    case Qt::Key_F5:
+        target = btnEdit;
+        break;
+    case Qt::Key_F6:
+        target = btnDelete;
+        break;
+    case Qt::Key_F7:
+        target = btnQuery;
+        break;
+    case Qt::Key_F8:
+        target = btnPrint;
+        break;
+    case Qt::Key_F10:
+        target = btnOk;
+        break;
+    case Qt::Key_Escape:
+        target = btnCancel;
+        break;
+    case Qt::Key_PageUp:
+        target = btnPrior;
+        break;
+    case Qt::Key_PageDown:
+        target = btnNext;
+        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (plain && isEditing()) {
@@ -956,7 +984,8 @@ void TfrmSingle::keyPressEvent(QKeyEvent *event)
             event->accept();
         }
         return;
-    default: break;
+    default:
+        break;
     }
     if (target && plain && target->isEnabled()) {
         target->trigger();

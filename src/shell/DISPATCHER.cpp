@@ -177,14 +177,12 @@ void TfrmDispatcher::buildPages()
     cboTopN->setObjectName(u"cboTopN"_s);
     cboTopN->addItems({ u"50"_s, u"100"_s, u"150"_s, u"500"_s, u"1000"_s });
     form->addRow(u"顯示筆數"_s, cboTopN);
-    KA004 = new TZTBtnEdit(ts01);
-    KA004->setObjectName(u"KA004"_s);
-    KA004->SetCaption(u"程式代號"_s);
+    KA004 = ZtAddFieldRow(form, new TZTBtnEdit(ts01), nullptr, QString(), u"程式代號"_s, u"KA004"_s);
     KA004->AMainTable = u"ADMMB"_s;
     KA004->AItem = u"W01"_s;
-    form->addRow(u"程式代號"_s, KA004);
     auto *choices = new QWidget(ts01);
     auto *choiceRow = new QHBoxLayout(choices);
+    choiceRow->setContentsMargins(0, 0, 0, 0);
     rdoIsOnly = new QButtonGroup(this);
     int id = 0;
     for (const QString &caption : { u"處理全部"_s, u"只處理"_s, u"不處理"_s }) {

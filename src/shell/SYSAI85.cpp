@@ -33,13 +33,13 @@ const QList<std::pair<QString, QString>> kColumns = { { u"JOBID"_s, u"工作代�
     { u"HHMM"_s, u"每日時分(24H)"_s }, { u"SE104"_s, u"時間範圍-起"_s }, { u"SE105"_s, u"時間範圍-迄"_s },
     { u"SE106"_s, u"開始日期"_s }, { u"SE107"_s, u"結束日期"_s }, { u"SE108"_s, u"每月執行日"_s },
     { u"SE109"_s, u"下次日期"_s }, { u"SE110"_s, u"下次時間"_s }, { u"WEEK1"_s, u"週一"_s },
-    { u"WEEK2"_s, u"週二"_s }, { u"WEEK3"_s, u"週三"_s }, { u"WEEK4"_s, u"週四"_s }, { u"WEEK5"_s, u"週五"_s },
-    { u"WEEK6"_s, u"週六"_s }, { u"WEEK7"_s, u"週日"_s }, { u"SE111"_s, u"計劃開始日期"_s },
-    { u"SE112"_s, u"計劃開始時間"_s }, { u"SE113"_s, u"備註"_s }, { u"SE100"_s, u"變動欄位"_s },
-    { u"SE114"_s, u"變動欄位公式-起"_s }, { u"SE115"_s, u"變動欄位公式-迄"_s },
+    { u"WEEK2"_s, u"週二"_s }, { u"WEEK3"_s, u"週三"_s }, { u"WEEK4"_s, u"週四"_s },
+    { u"WEEK5"_s, u"週五"_s }, { u"WEEK6"_s, u"週六"_s }, { u"WEEK7"_s, u"週日"_s },
+    { u"SE111"_s, u"計劃開始日期"_s }, { u"SE112"_s, u"計劃開始時間"_s }, { u"SE113"_s, u"備註"_s },
+    { u"SE100"_s, u"變動欄位"_s }, { u"SE114"_s, u"變動欄位公式-起"_s }, { u"SE115"_s, u"變動欄位公式-迄"_s },
     { u"SE116"_s, u"MAIL通知方式"_s }, { u"SE117"_s, u"MAIL帳號"_s }, { u"PARAM1"_s, u"參數內容"_s } };
-const QStringList kDisplayOnly { u"JOBID"_s, u"COMPANYID"_s, u"PROGID"_s, u"PRIORITY"_s, u"STYLE"_s, u"SE109"_s,
-    u"SE110"_s, u"SE111"_s, u"SE112"_s, u"DSCMB002"_s, u"PROGRAM"_s, u"UNAME"_s };
+const QStringList kDisplayOnly { u"JOBID"_s, u"COMPANYID"_s, u"PROGID"_s, u"PRIORITY"_s, u"STYLE"_s,
+    u"SE109"_s, u"SE110"_s, u"SE111"_s, u"SE112"_s, u"DSCMB002"_s, u"PROGRAM"_s, u"UNAME"_s };
 const QString kRequired = u"PROGID,HHMM,SE102,SE106"_s;
 const QString kRequiredHourly = u"PROGID,SE102,SE104,SE105,SE106"_s;
 
@@ -71,24 +71,31 @@ TfrmSYSAI85::TfrmSYSAI85(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm
     MasterTable = u"SYSSE"_s;
     MasterKeys = u"JOBID"_s;
 
+    // Three columns of fields, so that the page fits a screen's height: the job,
+    // its frequency, then the weekdays, options and mail notice.
     auto *page = new QHBoxLayout;
-    auto *fields = new QFormLayout;
+    QFormLayout *fields = nullptr;
+    auto nextRow = [&](const QString &column) {
+        if (!fields || column == u"SE101" || column == u"WEEK1") {
+            fields = new QFormLayout;
+            page->addLayout(fields);
+        }
+        return fields;
+    };
     for (const auto &[column, caption] : kColumns) {
-        if (column == u"PARAM1" || column == u"SE100")
+        if (column == u"PARAM1")
             continue;
-        auto *edit = new TztDBEdit(tsData);
-        edit->setObjectName(u"ed"_s + column);
-        edit->SetDataSource(&qryMaster);
-        edit->SetDataField(column);
+        if (column == u"SE100") {
+            cboSE100 = new QComboBox(tsData);
+            cboSE100->setObjectName(u"cboSE100"_s);
+            nextRow(column)->addRow(caption, cboSE100);
+            continue;
+        }
+        auto *edit = ZtAddFieldRow(nextRow(column), new TztDBEdit(tsData), &qryMaster, column, caption);
         edit->Tag = 1;
-        fields->addRow(caption, edit);
         m_edits.append(edit);
     }
-    cboSE100 = new QComboBox(tsData);
-    cboSE100->setObjectName(u"cboSE100"_s);
-    fields->addRow(u"變動欄位"_s, cboSE100);
     connect(cboSE100, &QComboBox::activated, this, [this] { cboSE100CloseUp(); });
-    page->addLayout(fields);
     auto *side = new QVBoxLayout;
     StringGrid1 = new QTableWidget(tsData);
     side->addWidget(StringGrid1, 1);
@@ -169,9 +176,8 @@ void TfrmSYSAI85::qryMasterAfterScroll()
 void TfrmSYSAI85::DefaultMaster()
 {
     TfrmSingle::DefaultMaster();
-    const auto set = [this](const QString &name, const QVariant &value) {
-        qryMaster.fieldByName(name).setValue(value);
-    };
+    const auto set
+        = [this](const QString &name, const QVariant &value) { qryMaster.fieldByName(name).setValue(value); };
     set(u"JOBID"_s, QString(NowYMD() + NowHM4()));
     set(u"OK"_s, u"N"_s);
     set(u"COMPANYID"_s, FDBName);
@@ -200,14 +206,21 @@ void TfrmSYSAI85::SetToolBar()
     for (TztDBEdit *edit : m_edits) {
         const QString name = edit->DataField();
         if (name == u"SE104" || name == u"SE105")
-            edit->setVisible(hourly);
+            showRow(edit, hourly);
         else if (name == u"HHMM")
-            edit->setVisible(!hourly);
+            showRow(edit, !hourly);
         else if (name == u"SE108")
             edit->setReadOnly(kind != u"M");
         edit->SetRequired(MasterRequired.split(u',').contains(name));
     }
     btnTest->setEnabled(isEditing());
+}
+
+void TfrmSYSAI85::showRow(TztDBEdit *xEdit, bool xShown)
+{
+    xEdit->setVisible(xShown);
+    if (QLabel *caption = xEdit->captionLabel())
+        caption->setVisible(xShown);
 }
 
 void TfrmSYSAI85::qryMasterSE101Validate(TField &xField)
@@ -246,7 +259,8 @@ bool TfrmSYSAI85::DoMyOk()
     if (!TfrmSingle::DoMyOk())
         return false;
     TADOQuery remove(&dm->ADOConnection1);
-    JustDoSQL(&remove, u"DELETE ##SYSKA WHERE KA006=0 AND KA016=:JOBID  "_s, QVariantList { jobID }, 0, false);
+    JustDoSQL(
+        &remove, u"DELETE ##SYSKA WHERE KA006=0 AND KA016=:JOBID  "_s, QVariantList { jobID }, 0, false);
     QString date = NowYMD(), time = NowHM4();
     try {
         dm->DoNext_SYSSE(jobID, true, date, time);

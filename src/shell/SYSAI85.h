@@ -40,6 +40,8 @@ public:
 private:
     void bindFields();
     void showOptions();
+    // An edit and its caption, shown or hidden together.
+    void showRow(TztDBEdit *xEdit, bool xShown);
     void qryMasterSE101Validate(TField &xField);
     void qryMasterSE108Validate(TField &xField);
     QList<TztDBEdit *> m_edits;

@@ -39,12 +39,9 @@ TfrmSYSPQ80::TfrmSYSPQ80(QWidget *parent, TdmBase *xDm) : TfrmTierQuery(parent, 
     cboTopN->addItems({ u"50"_s, u"100"_s, u"150"_s, u"500"_s, u"1000"_s });
     cboTopN->setCurrentText(u"500"_s);
     form->addRow(u"顯示筆數"_s, cboTopN);
-    KA004 = new TZTBtnEdit(ts01);
-    KA004->setObjectName(u"KA004"_s);
-    KA004->SetCaption(u"程式代號"_s);
+    KA004 = ZtAddFieldRow(form, new TZTBtnEdit(ts01), nullptr, QString(), u"程式代號"_s, u"KA004"_s);
     KA004->AMainTable = u"ADMMB"_s;
     KA004->AItem = u"W01"_s;
-    form->addRow(u"程式代號"_s, KA004);
     chkKA015 = new QCheckBox(u"只顯示自己的派班"_s, ts01);
     chkKA015->setObjectName(u"chkKA015"_s);
     chkKA015->setChecked(true);

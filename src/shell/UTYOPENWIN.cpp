@@ -140,7 +140,8 @@ protected:
 TfrmUtyOpenWin::TfrmUtyOpenWin(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm)
 {
     setWindowTitle(u"開窗(UTYOPENWIN)"_s);
-    qryMaster.setSQLText(u"select * from OpenWin\n/*WHERE*/ WHERE 0=1\n/*ORDER*/ORDER BY  MainTable,ITEM,TYPE"_s);
+    qryMaster.setSQLText(
+        u"select * from OpenWin\n/*WHERE*/ WHERE 0=1\n/*ORDER*/ORDER BY  MainTable,ITEM,TYPE"_s);
     if (dm) {
         connMaster = &dm->SysConnection;
         qryMaster.setProviderConnection(connMaster);
@@ -161,29 +162,41 @@ TfrmUtyOpenWin *TfrmUtyOpenWin::Instance()
 
 void TfrmUtyOpenWin::buildControls()
 {
-    auto edit = [this](const QString &field, const QString &caption, QWidget *owner) {
+    auto edit = [this](const QString &field, QWidget *owner) {
         auto *e = new TztDBEdit(owner);
         e->setObjectName(u"ed"_s + field);
-        e->SetCaption(caption);
         e->SetDataSource(&qryMaster);
         e->SetDataField(field);
         return e;
+    };
+    // The caption label of a control, placed by the caller beside it.
+    auto caption = [](QWidget *control, const QString &text) {
+        auto *label = new QLabel(text, control->parentWidget());
+        if (auto *e = qobject_cast<TztDBEdit *>(control))
+            e->setCaptionLabel(label);
+        else if (auto *c = qobject_cast<TztComboBox *>(control))
+            c->setCaptionLabel(label);
+        else
+            label->setBuddy(control);
+        return label;
     };
     auto button = [this](const char *name, const QString &caption, void (TfrmUtyOpenWin::*slot)()) {
         auto *b = new QPushButton(caption, tsData);
         b->setObjectName(QString::fromLatin1(name));
         if (slot)
-            connect(b, &QPushButton::clicked, this, [this, slot] { ZtGuarded([this, slot] { (this->*slot)(); }); });
+            connect(b, &QPushButton::clicked, this,
+                [this, slot] { ZtGuarded([this, slot] { (this->*slot)(); }); });
         return b;
     };
-    auto memo = [this](const QString &field, QWidget *owner) { return new TDBMemo(owner, &qryMaster, field); };
+    auto memo
+        = [this](const QString &field, QWidget *owner) { return new TDBMemo(owner, &qryMaster, field); };
 
     // The head.
     auto *head = new QGridLayout;
-    edMainTable = edit(u"MainTable"_s, u"MainTable"_s, tsData);
-    edITEM = edit(u"ITEM"_s, u"ITEM"_s, tsData);
-    edPS = edit(u"PS"_s, u"PS"_s, tsData);
-    edTitle = edit(u"Title"_s, u"標題"_s, tsData);
+    edMainTable = edit(u"MainTable"_s, tsData);
+    edITEM = edit(u"ITEM"_s, tsData);
+    edPS = edit(u"PS"_s, tsData);
+    edTitle = edit(u"Title"_s, tsData);
     cboTYPE = new TztComboBox(tsData);
     cboTYPE->setObjectName(u"cboTYPE"_s);
     cboTYPE->MapList = true;
@@ -203,12 +216,13 @@ void TfrmUtyOpenWin::buildControls()
     edMODI_DATE->setLookupButton(true);
     edMODI_DATE->SetDataSource(&qryMaster);
     edMODI_DATE->SetDataField(u"MODI_DATE"_s);
-    btnDisplayReGene = button("btnDisplayReGene", u"重新產生display"_s, &TfrmUtyOpenWin::btnDisplayReGeneClick);
+    btnDisplayReGene
+        = button("btnDisplayReGene", u"重新產生display"_s, &TfrmUtyOpenWin::btnDisplayReGeneClick);
     const QList<QPair<QString, QWidget *>> headCells { { u"MainTable"_s, edMainTable }, { u"ITEM"_s, edITEM },
-        { u"TYPE"_s, cboTYPE }, { u"PS"_s, edPS }, { u"標題"_s, edTitle }, { u"分類PKG/APP"_s, cboCreateUserID },
-        { u"修改日期"_s, edMODI_DATE } };
+        { u"TYPE"_s, cboTYPE }, { u"PS"_s, edPS }, { u"標題"_s, edTitle },
+        { u"分類PKG/APP"_s, cboCreateUserID }, { u"修改日期"_s, edMODI_DATE } };
     for (qsizetype i = 0; i < headCells.size(); ++i) {
-        head->addWidget(new QLabel(headCells[i].first, tsData), int(i / 4), int(i % 4) * 2);
+        head->addWidget(caption(headCells[i].second, headCells[i].first), int(i / 4), int(i % 4) * 2);
         head->addWidget(headCells[i].second, int(i / 4), int(i % 4) * 2 + 1);
     }
     head->addWidget(btnDisplayReGene, 1, 6, 1, 2);
@@ -232,7 +246,9 @@ void TfrmUtyOpenWin::buildControls()
     bottom->addWidget(meDisplay, 1, 1);
     bottom->addWidget(meSQLReturn, 1, 2);
     dataLayout()->addLayout(bottom, 2);
+    // Two rows of tools: the statement's, then the texts' and the creator.
     auto *buttons = new QHBoxLayout;
+    auto *texts = new QHBoxLayout;
     btnCopyRow = button("btnCopyRow", u"複製"_s, nullptr);
     connect(btnCopyRow, &QPushButton::clicked, this, [this] { DoMyCopy(); });
     BitBtn4 = button("BitBtn4", u"準備"_s, &TfrmUtyOpenWin::beforePrepareOpenwin);
@@ -247,17 +263,20 @@ void TfrmUtyOpenWin::buildControls()
     btnMJ = button("btnMJ", u"MJ"_s, nullptr);
     btnMI->setEnabled(false);
     btnMJ->setEnabled(false);
-    for (QPushButton *b : { btnCopyRow, BitBtn4, BitBtn5, btnDisplayGene, btnDisplay, btn2Order, BitBtn8, BitBtn6,
-             BitBtn7, btnMI, btnMJ })
+    for (QPushButton *b : { btnCopyRow, BitBtn4, BitBtn5, btnDisplayGene, btnDisplay, btn2Order })
         buttons->addWidget(b);
+    for (QPushButton *b : { BitBtn8, BitBtn6, BitBtn7, btnMI, btnMJ })
+        texts->addWidget(b);
     Label9 = new TClickLabel(u"MAP"_s, tsData, [this] { EmptyMap(); });
     Label9->setObjectName(u"Label9"_s);
-    buttons->addWidget(Label9);
-    buttons->addWidget(new QLabel(u"CREATOR"_s, tsData));
-    edCREATOR = edit(u"CREATOR"_s, u"CREATOR"_s, tsData);
-    buttons->addWidget(edCREATOR);
-    buttons->addStretch();
-    dataLayout()->addLayout(buttons);
+    texts->addWidget(Label9);
+    edCREATOR = edit(u"CREATOR"_s, tsData);
+    texts->addWidget(caption(edCREATOR, u"CREATOR"_s));
+    texts->addWidget(edCREATOR);
+    for (QHBoxLayout *row : { buttons, texts }) {
+        row->addStretch();
+        dataLayout()->addLayout(row);
+    }
 
     // "SELECT": the statement in a large memo.
     auto *selectPage = new QWidget(PageControl1);
@@ -268,9 +287,12 @@ void TfrmUtyOpenWin::buildControls()
     // "Misc": dates, classification, MAP and PS.
     auto *misc = new QWidget(PageControl1);
     auto *miscLayout = new QFormLayout(misc);
-    miscLayout->addRow(u"CreateDate"_s, edit(u"CreateDate"_s, u"CreateDate"_s, misc));
-    miscLayout->addRow(u"ModiDate"_s, edit(u"ModiDate"_s, u"ModiDate"_s, misc));
-    miscLayout->addRow(u"分類PKG/APP"_s, edit(u"CreateUserID"_s, u"CreateUserID"_s, misc));
+    for (const auto &[field, text] :
+        { std::pair { u"CreateDate"_s, u"CreateDate"_s }, std::pair { u"ModiDate"_s, u"ModiDate"_s },
+            std::pair { u"CreateUserID"_s, u"分類PKG/APP"_s } }) {
+        TztDBEdit *e = edit(field, misc);
+        miscLayout->addRow(caption(e, text), e);
+    }
     meMAP = memo(u"MAP"_s, misc);
     miscLayout->addRow(new TClickLabel(u"MAP"_s, misc, [this] { EmptyMap(); }), meMAP);
     mePS = memo(u"PS"_s, misc);
@@ -441,7 +463,8 @@ void TfrmUtyOpenWin::doGeneDisplay()
         if (width > 100)
             width = 20;
         const QString name = field->fieldName();
-        if (std::none_of(lines.cbegin(), lines.cend(), [&](const QString &line) { return line.contains(name); }))
+        if (std::none_of(
+                lines.cbegin(), lines.cend(), [&](const QString &line) { return line.contains(name); }))
             lines << name + u',' + caption + u',' + QString::number(width) + u',' + format;
     }
     setFieldText(u"Display"_s, lines.join(u"\r\n"_s));
@@ -526,7 +549,8 @@ void TfrmUtyOpenWin::btnDisplayReGeneClick()
         return;
     setFieldText(u"Display"_s, QString());
     btnDisplayGeneClick();
-    if (MessageDlg(u"是否存檔?"_s, plat::DialogType::Confirmation, { plat::mrOk, plat::mrCancel }, 0) == plat::mrOk)
+    if (MessageDlg(u"是否存檔?"_s, plat::DialogType::Confirmation, { plat::mrOk, plat::mrCancel }, 0)
+        == plat::mrOk)
         DoMyOk();
 }
 

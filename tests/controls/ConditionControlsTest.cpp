@@ -163,8 +163,15 @@ TEST_F(ControlsTest, BtnEditAddRangeAndCaption)
     EXPECT_EQ(edit->GetCaption(), QString());
     edit->SetCaption(u"批次號"_s);
     EXPECT_EQ(edit->GetCaption(), u"批次號"_s);
+    // The label stays off the page until a layout places it beside the edit.
     ASSERT_NE(edit->captionLabel(), nullptr);
+    EXPECT_EQ(edit->captionLabel()->parentWidget(), nullptr);
+    auto *form = new QFormLayout(&page);
+    form->addRow(edit->captionLabel(), edit);
     EXPECT_EQ(edit->captionLabel()->parentWidget(), &page);
+    page.show();
+    EXPECT_TRUE(edit->captionLabel()->isVisible());
+    EXPECT_EQ(form->labelForField(edit), edit->captionLabel());
     QString text = u"條件:"_s;
     edit->AddRange(text);
     EXPECT_EQ(text, u"條件:"_s);

@@ -38,15 +38,14 @@ TfrmMigBatch::TfrmMigBatch(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xD
 
     TabSheet1 = new QWidget(PageControl1);
     auto *page = new QVBoxLayout(TabSheet1);
-    edWC067 = new TZTBtnEdit(TabSheet1);
-    edWC067->setObjectName(u"edWC067"_s);
-    edWC067->SetCaption(u"批次號"_s);
+    auto *batch = new QFormLayout;
+    edWC067 = ZtAddFieldRow(batch, new TZTBtnEdit(TabSheet1), nullptr, QString(), u"批次號"_s, u"edWC067"_s);
     edWC067->SetRequired(true);
     edWC067->AMainTable = u"TAXWC"_s;
     edWC067->AItem = u"W02"_s;
     edWC067->Tag = 1; // not a condition of the run
     btnGene = new QPushButton(u"由暫存產生XML"_s, TabSheet1);
-    page->addWidget(edWC067);
+    page->addLayout(batch);
     page->addWidget(btnGene);
     page->addStretch();
     PageControl1->addTab(TabSheet1, u"測試區"_s);
