@@ -36,7 +36,8 @@ QString TdmBase::GetDisplayName(const QString &xTable, const QString &xField)
 {
     QString result;
     try {
-        PrepareSQL(&qrySys, u"SELECT * FROM ADMMD WHERE MD001="_s + QuotedStr(xTable) + u" AND MD003="_s + QuotedStr(xField)
+        PrepareSQL(&qrySys,
+            u"SELECT * FROM ADMMD WHERE MD001="_s + QuotedStr(xTable) + u" AND MD003="_s + QuotedStr(xField)
                 + u"  "_s,
             false);
         if (RunSQL(&qrySys, QVariant(), 0, false) && !qrySys.isEmpty())
@@ -51,7 +52,8 @@ QString TdmBase::GetDisplayName(const QString &xTable, const QString &xField)
 void TdmBase::GetDisplayField(TDataSet *xSet, const QString &xTable)
 {
     try {
-        PrepareSQL(&qrySys, u"SELECT MD003,MD004 FROM ADMMD WHERE MD001="_s + QuotedStr(xTable) + u"  ORDER BY MD003 "_s,
+        PrepareSQL(&qrySys,
+            u"SELECT MD003,MD004 FROM ADMMD WHERE MD001="_s + QuotedStr(xTable) + u"  ORDER BY MD003 "_s,
             false);
         if (!RunSQL(&qrySys, QVariant(), 0, false))
             throw plat::Error(Glb->runSqlError);
@@ -73,10 +75,10 @@ void TdmBase::SetLabelWidth(TDataSet *xDataSet)
         QString name, caption;
         bool date;
     };
-    static const Audit audits[] = { { u"CREATOR"_s, u"建檔者"_s, false }, { u"COMPANY"_s, u"公司代號"_s, false },
-        { u"USR_GROUP"_s, u"建立群組"_s, false }, { u"CREATE_DATE"_s, u"建立日期"_s, true },
-        { u"MODIFIER"_s, u"修改者"_s, false }, { u"MODI_DATE"_s, u"修改日期"_s, true },
-        { u"FLAG"_s, u"旗標"_s, false } };
+    static const Audit audits[] = { { u"CREATOR"_s, u"建檔者"_s, false },
+        { u"COMPANY"_s, u"公司代號"_s, false }, { u"USR_GROUP"_s, u"建立群組"_s, false },
+        { u"CREATE_DATE"_s, u"建立日期"_s, true }, { u"MODIFIER"_s, u"修改者"_s, false },
+        { u"MODI_DATE"_s, u"修改日期"_s, true }, { u"FLAG"_s, u"旗標"_s, false } };
     auto dateHandler = [this](TField &f, QString &t, bool d) { DateFieldGetText(f, t, d); };
     for (TField *field : xDataSet->fields()) {
         if (shownWidth(*field) > 20)
@@ -119,9 +121,9 @@ void TdmBase::SetFieldLabel(TDataSet *xDataSet, const QString &xSQLDisplay)
                     field->visible = false;
                 else
                     field->displayLabel = caption;
-                if (Glb->LanguageID == 0 || Glb->LanguageID == 1) {
+                if (Glb->LanguageID != 2) {
                     ztSetGetText(caption, field);
-                } else if (Glb->LanguageID == 2) {
+                } else {
                     const QString upper = caption.toUpper();
                     field->displayLabel = upper;
                     if (upper.contains(u"DATE")) {
@@ -183,7 +185,8 @@ void TdmBase::ClearNullDateField(TDataSet *xTable)
         return;
     for (TField *field : xTable->fields()) {
         const FieldType type = field->dataType();
-        const bool text = type == FieldType::String || type == FieldType::WideString || type == FieldType::FixedChar;
+        const bool text
+            = type == FieldType::String || type == FieldType::WideString || type == FieldType::FixedChar;
         if (!text || !field->isNull() || field->size() != 8 || field->editMask.isEmpty() || field->readOnly)
             continue;
         const QString mask = field->editMask;

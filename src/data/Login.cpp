@@ -31,7 +31,6 @@ namespace {
 const QString kAdmin = u"ADMIN"_s;
 constexpr int kPasswordWidth = 36; // SYSUser.Password
 
-
 QString trimmedField(const TDataSet &set, const QString &name)
 {
     const TField *field = set.findField(name);
@@ -39,8 +38,7 @@ QString trimmedField(const TDataSet &set, const QString &name)
 }
 
 // Moves to the first record for which match is true; false (cursor unchanged) when none.
-template <typename Match>
-bool findRecord(TDataSet &set, Match match)
+template<typename Match> bool findRecord(TDataSet &set, Match match)
 {
     if (!set.active() || set.isEmpty())
         return false;
@@ -76,7 +74,8 @@ void TLoginData::message(const QString &xChinese, const QString &xEnglish) const
     plat::showText(LangText(xChinese, xEnglish));
 }
 
-void TLoginData::prepare(const QString &xDBName, const QString &xUserID, const QString &xCompanyID, bool xShowMenu)
+void TLoginData::prepare(
+    const QString &xDBName, const QString &xUserID, const QString &xCompanyID, bool xShowMenu)
 {
     FTry = 0;
     showMenu = xShowMenu;
@@ -112,7 +111,8 @@ void TLoginData::prepare(const QString &xDBName, const QString &xUserID, const Q
             FCompanyID = Glb->LuckDBName;
     }
     openCompanies();
-    companyHasBlanks = !tblCompany.isEmpty() && tblCompany.fieldByName(u"MB001"_s).asString() != currentCompanyID();
+    companyHasBlanks
+        = !tblCompany.isEmpty() && tblCompany.fieldByName(u"MB001"_s).asString() != currentCompanyID();
 
     if (automatic) {
         initialUser = FUserID;
@@ -140,15 +140,15 @@ void TLoginData::loadMenu()
     }
     menuItems.clear();
     for (DRVSC.first(); !DRVSC.eof(); DRVSC.next())
-        menuItems.append(DRVSC.fieldByName(u"SC002"_s).asString() + u'(' + DRVSC.fieldByName(u"SC001"_s).asString()
-            + u')');
+        menuItems.append(DRVSC.fieldByName(u"SC002"_s).asString() + u'('
+            + DRVSC.fieldByName(u"SC001"_s).asString() + u')');
 }
 
 void TLoginData::openUsers()
 {
     tblUser.close();
     tblUser.open();
-    const bool english = Glb->LanguageID != 1;
+    const bool english = Glb->LanguageID == 2;
     tblUser.fieldByName(u"Password"_s).visible = false;
     tblUser.fieldByName(u"UserID"_s).displayLabel = english ? u"User ID"_s : u"登入者代號"_s;
     tblUser.fieldByName(u"UserName"_s).displayLabel = english ? u"Name"_s : u"名稱"_s;
@@ -158,7 +158,7 @@ void TLoginData::openCompanies()
 {
     tblCompany.close();
     tblCompany.open();
-    const bool english = Glb->LanguageID != 1;
+    const bool english = Glb->LanguageID == 2;
     tblCompany.fieldByName(u"MB001"_s).displayLabel = english ? u"Company ID"_s : u"公司代號"_s;
     tblCompany.fieldByName(u"MB002"_s).displayLabel = english ? u"Name"_s : u"公司簡稱"_s;
     tblCompany.fieldByName(u"MB003"_s).displayLabel = english ? u"DB Name"_s : u"資料庫名稱"_s;
@@ -195,7 +195,8 @@ void TLoginData::createFirstAdmin()
 {
     QString password;
     if (automatic || !askAdminPassword || !askAdminPassword(password)) {
-        message(u"尚未設定系統管理員(ADMIN)的密碼,無法登入."_s, u"No administrator (ADMIN) password is set: cannot log in."_s);
+        message(u"尚未設定系統管理員(ADMIN)的密碼,無法登入."_s,
+            u"No administrator (ADMIN) password is set: cannot log in."_s);
         throw plat::Abort();
     }
     QString error;
@@ -238,7 +239,8 @@ TLoginData::Answer TLoginData::confirm(const QString &xUser, const QString &xPas
             message(u"密碼或帳號錯誤"_s, u"password or account error!"_s);
             return Answer::Retry;
         }
-        message(u"無法登入系統,可能是密碼或帳號錯誤!"_s, u"Can't Login system,maybe password or account error!"_s);
+        message(u"無法登入系統,可能是密碼或帳號錯誤!"_s,
+            u"Can't Login system,maybe password or account error!"_s);
         return Answer::Cancelled;
     }
     FUserID = plat::trim(xUser);
@@ -338,7 +340,8 @@ bool CreateAdminUser(TADOConnection &xConnection, const QString &xPassword, QStr
             xError = u"使用者 ADMIN 已存在."_s;
             return false;
         }
-        xConnection.execute(u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES ('ADMIN','系統管理員',?)"_s,
+        xConnection.execute(
+            u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES ('ADMIN','系統管理員',?)"_s,
             { plat::db::BoundValue { plat::db::FieldType::String, kPasswordWidth, password } });
         return true;
     } catch (...) {
@@ -364,7 +367,8 @@ bool SaveDispatcherCredential(const QString &xUserID, const QString &xPassword, 
         xError = u"無法寫入登入憑證檔:"_s + path;
         return false;
     }
-    const QJsonObject content { { u"UserID"_s, plat::trim(xUserID) }, { u"Password"_s, plat::trim(xPassword) } };
+    const QJsonObject content { { u"UserID"_s, plat::trim(xUserID) },
+        { u"Password"_s, plat::trim(xPassword) } };
     file.write(QJsonDocument(content).toJson(QJsonDocument::Compact));
     if (!file.commit()) {
         xError = u"無法寫入登入憑證檔:"_s + path;
@@ -381,8 +385,8 @@ bool ReadDispatcherCredential(QString &xUserID, QString &xPassword, QString &xEr
         xError = u"找不到登入憑證檔:"_s + path;
         return false;
     }
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-        | QFileDevice::WriteOther;
+    const auto others
+        = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     bool ownUser = true;
 #ifdef Q_OS_UNIX
     ownUser = info.ownerId() == ::getuid();

@@ -37,9 +37,10 @@ protected:
         TLoginData::askAdminPassword = nullptr;
         dm->SysConnection.execute(u"INSERT INTO DSCMB (MB001,MB002,MB003) VALUES "
                                   u"('C01','示範公司','DEMO'),('C02','其他','OTHER')"_s);
-        dm->SysConnection.execute(u"INSERT INTO SYSUser (UserID,UserName,Password,EMAIL) VALUES "
-                                  u"('ADMIN','系統管理員','Secret','a@example.com'),('U01','一號','abc',NULL),"
-                                  u"('U02','二號','',NULL)"_s);
+        dm->SysConnection.execute(
+            u"INSERT INTO SYSUser (UserID,UserName,Password,EMAIL) VALUES "
+            u"('ADMIN','系統管理員','Secret','a@example.com'),('U01','一號','abc',NULL),"
+            u"('U02','二號','',NULL)"_s);
         messages->clear();
     }
     void TearDown() override
@@ -97,6 +98,14 @@ TEST_F(Login, FourthWrongPasswordCancelsAndNothingIsWrittenBefore)
     EXPECT_EQ(texts().last(), u"無法登入系統,可能是密碼或帳號錯誤!"_s);
     EXPECT_EQ(texts().count(u"密碼或帳號錯誤"_s), 3);
 
+    // Languages 1 and 3 are Chinese, 2 English.
+    for (const auto &[language, label] : { std::pair { 1, u"登入者代號"_s }, std::pair { 3, u"登入者代號"_s },
+             std::pair { 2, u"User ID"_s } }) {
+        Glb->LanguageID = language;
+        TLoginData lists;
+        lists.prepare(QString(), QString(), QString(), false);
+        EXPECT_EQ(lists.tblUser.fieldByName(u"UserID"_s).label(), label) << "language " << language;
+    }
     Glb->LanguageID = 2;
     TLoginData english;
     english.prepare(QString(), QString(), QString(), false);
@@ -279,7 +288,8 @@ TEST_F(Login, DispatcherCredentialIsTheOwnersOnly)
     EXPECT_FALSE(ReadDispatcherCredential(user, password, error));
     ASSERT_TRUE(SaveDispatcherCredential(u"U01"_s, u"abc"_s, error)) << error.toStdString();
     const QString file = DispatcherCredentialFile();
-    EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    EXPECT_EQ(QFile::permissions(file)
+            & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
         QFile::Permissions());
     ASSERT_TRUE(ReadDispatcherCredential(user, password, error)) << error.toStdString();
     EXPECT_EQ(user + u'|' + password, u"U01|abc"_s);
@@ -353,11 +363,13 @@ TEST_F(Login, AfterLoginRegistersTheSiteParameters)
     dm->SetUserID(u"ADMIN"_s);
     dm->AfterLogin();
     auto kb = [&](const QString &key) {
-        const Rows rows = dm->ADOConnection1.select(u"SELECT KB002,KB004 FROM CMSKB WHERE KB001=?"_s,
-            { BoundValue { FieldType::String, 0, key } });
-        return rows.rows.isEmpty() ? u"missing"_s : rows.rows[0][0].toString() + u'|' + rows.rows[0][1].toString();
+        const Rows rows = dm->ADOConnection1.select(
+            u"SELECT KB002,KB004 FROM CMSKB WHERE KB001=?"_s, { BoundValue { FieldType::String, 0, key } });
+        return rows.rows.isEmpty() ? u"missing"_s
+                                   : rows.rows[0][0].toString() + u'|' + rows.rows[0][1].toString();
     };
-    EXPECT_EQ(kb(u"_LIMIT_VAZEDADAZOV2"_s), u"| 可進入此APP的白名單.使用者代號逗點分開.空白表示所有人皆可 "_s);
+    EXPECT_EQ(
+        kb(u"_LIMIT_VAZEDADAZOV2"_s), u"| 可進入此APP的白名單.使用者代號逗點分開.空白表示所有人皆可 "_s);
     EXPECT_EQ(kb(u"_AppServerPort"_s), u"211|ZT Ap Server Port 211,212 "_s);
     EXPECT_EQ(kb(u"_AP_SYSDBNAME"_s), u"DSCSYS|ZT ApServer Default SYS DBName "_s);
     EXPECT_EQ(kb(u"_Auto001"_s), u"N|自動預設單別[Y/N] "_s);

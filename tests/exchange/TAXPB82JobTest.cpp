@@ -346,3 +346,22 @@ TEST_F(TAXPB82JobTest, ADocumentWhoseNameLeavesTheFolderIsRefusedAndTheRunGoesOn
         EXPECT_TRUE(file.startsWith(u"SRC/"_s)) << file.toStdString();
     EXPECT_EQ(column(u"SELECT TG259 FROM COPTG WHERE TG014='AB/../01'"_s), QStringList { u"N"_s });
 }
+
+TEST_F(TAXPB82JobTest, ProgressPerDocumentAndAStopBetweenDocuments)
+{
+    auto j = job<TAXPB82Job>(kJanuary);
+    QList<std::pair<int, int>> progress;
+    int idles = 0;
+    j->OnIdle = [&] { ++idles; };
+    j->OnProgress = [&](int value, int max) {
+        progress << std::make_pair(value, max);
+        if (value == 2)
+            j->RequestStop();
+    };
+    j->Execute();
+    EXPECT_EQ(progress, (QList<std::pair<int, int>> { { 0, 4 }, { 1, 4 }, { 2, 4 }, { -1, -1 } }));
+    EXPECT_GE(idles, 3);
+    EXPECT_EQ(j->FCommits, 2);
+    EXPECT_EQ(files(outDir), kA0101Files.mid(0, 2));
+    EXPECT_TRUE(j->resultText().contains(u"使用者中斷執行!"_s)) << j->resultText().toStdString();
+}

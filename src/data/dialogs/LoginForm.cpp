@@ -175,7 +175,8 @@ TfrmLogin::TfrmLogin(TLoginData &data, QWidget *parent) : QDialog(parent), m_dat
         edUser->setText(cboUser->currentText());
         edPassword->setFocus();
     });
-    for (QObject *watched : std::initializer_list<QObject *> { edUser, edPassword, cboCompany, cboUser, lblUser })
+    for (QObject *watched :
+        std::initializer_list<QObject *> { edUser, edPassword, cboCompany, cboUser, lblUser })
         watched->installEventFilter(this);
 }
 
@@ -298,7 +299,8 @@ void TfrmLogin::showEvent(QShowEvent *event)
 void TfrmLogin::formShow()
 {
     edPassword->setFocus();
-    if (Glb->LanguageID == 1) {
+    // Languages 1 (Traditional) and 3 (Simplified) are Chinese, 2 English.
+    if (Glb->LanguageID != 2) {
         lblFileDate->setText(u"版本日期:"_s + programDate());
         lblSysDate->setText(u"電腦時間:"_s + plat::defaultDateTimeText(plat::now()));
         if (Glb->CustomID.contains(u"LABOR")) {
