@@ -1,5 +1,6 @@
 #include "core/SystemServices.h"
 
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/Ini.h"
 #include "platform/MessageService.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QNetworkInterface>
 #include <QObject>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QTimeZone>
 #include <QVariant>
@@ -45,20 +45,6 @@ bool runWaiting(const QString &program, const QStringList &arguments, const QStr
         return true;
     error = u"CMD ERROR CODE:" + QString::number(r.exitCode);
     return false;
-}
-
-bool copyContents(QFile &in, QSaveFile &out)
-{
-    char buffer[64 * 1024];
-    while (true) {
-        const qint64 got = in.read(buffer, sizeof buffer);
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        if (out.write(buffer, got) != got)
-            return false;
-    }
 }
 
 } // namespace
@@ -131,19 +117,8 @@ void ShowTouchKeyboard(QObject *window, QObject *control)
 
 bool CopyFileOverwrite(const QString &source, const QString &target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (!copyContents(in, out) || !out.flush()) {
-        out.cancelWriting();
-        return false;
-    }
-    out.setFileTime(in.fileTime(QFileDevice::FileModificationTime), QFileDevice::FileModificationTime);
-    out.setPermissions(in.permissions());
-    return out.commit();
+    QString error;
+    return plat::copyFileDurably(source, target, error);
 }
 
 bool MoveFileByCopy(const QString &source, const QString &target, QString &error)

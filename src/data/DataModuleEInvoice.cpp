@@ -7,11 +7,11 @@
 #include "core/TextUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -433,9 +433,9 @@ void TdmBase::clearXMLNS(const QString &xXMLFileName)
     QByteArray out("\xEF\xBB\xBF");
     if (!lines.isEmpty())
         out += (lines.split(u'\n').join(u"\r\n"_s) + u"\r\n"_s).toUtf8();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        throw plat::Error(u"Cannot write file \""_s + fileName + u"\". "_s + file.errorString());
+    QString error;
+    if (!plat::saveFileAtomically(fileName, out, error))
+        throw plat::Error(u"Cannot write file \""_s + fileName + u"\". "_s + error);
 }
 
 bool TdmBase::UploadINVMC006(const QString &xStoreno, bool xShowMessage, const QString &xDate)

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "data/dmBase.h"
 #include "platform/DelphiText.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/SettingsStore.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <exception>
 
 #ifdef Q_OS_UNIX
@@ -361,17 +361,13 @@ bool SaveDispatcherCredential(const QString &xUserID, const QString &xPassword, 
 {
     const QString path = DispatcherCredentialFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        xError = u"無法寫入登入憑證檔:"_s + path;
-        return false;
-    }
     const QJsonObject content { { u"UserID"_s, plat::trim(xUserID) },
         { u"Password"_s, plat::trim(xPassword) } };
-    file.write(QJsonDocument(content).toJson(QJsonDocument::Compact));
-    if (!file.commit()) {
-        xError = u"無法寫入登入憑證檔:"_s + path;
+    // Readable by its owner only from its first byte.
+    QString reason;
+    if (!plat::saveFileAtomically(
+            path, QJsonDocument(content).toJson(QJsonDocument::Compact), reason, 0600)) {
+        xError = u"無法寫入登入憑證檔:"_s + path + u' ' + reason;
         return false;
     }
     return true;

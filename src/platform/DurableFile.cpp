@@ -37,10 +37,12 @@ bool syncFolder(const QString &folder, QString &error)
 
 } // namespace
 
-bool writeFileDurably(const QString &path, const QByteArray &bytes, QString &error)
+bool writeFileDurably(const QString &path, const QByteArray &bytes, QString &error, int mode)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A file kept from before is replaced whole by the caller's rename; here it is a new one.
+    ::unlink(name.constData());
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
     if (fd < 0) {
         error = systemError(u"cannot create"_s, path);
         return false;
@@ -86,14 +88,49 @@ bool placeFileDurably(const QString &from, const QString &to, QString &error)
     return syncFolder(QFileInfo(to).absolutePath(), error);
 }
 
-bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString &error)
+bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString &error, int mode)
 {
     const QFileInfo info(path);
     const QString temp
         = info.absolutePath() + u"/."_s + info.fileName() + u'.' + QString::number(::getpid()) + u".tmp"_s;
-    if (!writeFileDurably(temp, bytes, error))
+    if (!writeFileDurably(temp, bytes, error, mode))
         return false;
     if (placeFileDurably(temp, info.absoluteFilePath(), error))
+        return true;
+    QFile::remove(temp);
+    return false;
+}
+
+bool copyFileDurably(const QString &source, const QString &target, QString &error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = u"cannot read "_s + source + u": "_s + in.errorString();
+        return false;
+    }
+    const QFileInfo info(target);
+    const QString temp
+        = info.absolutePath() + u"/."_s + info.fileName() + u'.' + QString::number(::getpid()) + u".tmp"_s;
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = u"cannot create "_s + temp + u": "_s + out.errorString();
+        return false;
+    }
+    bool ok = true;
+    char buffer[64 * 1024];
+    for (qint64 got = in.read(buffer, sizeof buffer); ok && got != 0; got = in.read(buffer, sizeof buffer))
+        ok = got > 0 && out.write(buffer, got) == got;
+    ok = ok && out.flush() && ::fsync(out.handle()) == 0;
+    if (!ok)
+        error = u"cannot copy "_s + source + u" to "_s + target + u": "_s + out.errorString();
+    out.setFileTime(in.fileTime(QFileDevice::FileModificationTime), QFileDevice::FileModificationTime);
+    out.setPermissions(in.permissions());
+    out.close();
+    if (ok && QFileInfo(temp).size() != in.size()) {
+        error = u"short copy "_s + target;
+        ok = false;
+    }
+    if (ok && placeFileDurably(temp, info.absoluteFilePath(), error))
         return true;
     QFile::remove(temp);
     return false;

@@ -11,14 +11,21 @@
 namespace plat {
 
 // Writes the bytes to the file (replacing it), checks that every byte reached
-// the disk and syncs it. False with the reason; a partial file is removed.
-QN_CORE_EXPORT bool writeFileDurably(const QString &path, const QByteArray &bytes, QString &error);
+// the disk and syncs it. False with the reason; a partial file is removed. A new
+// file gets the permission bits mode (0600 for a file only its owner may read).
+QN_CORE_EXPORT bool writeFileDurably(
+    const QString &path, const QByteArray &bytes, QString &error, int mode = 0644);
 
 // Renames a durably written file into place (replacing a file of that name in
 // one step) and syncs the folder, so the name survives a power loss.
 QN_CORE_EXPORT bool placeFileDurably(const QString &from, const QString &to, QString &error);
 
 // Both: a temporary file beside the target, then the rename.
-QN_CORE_EXPORT bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString &error);
+QN_CORE_EXPORT bool saveFileAtomically(
+    const QString &path, const QByteArray &bytes, QString &error, int mode = 0644);
+
+// Copies a file to the target the same way (a temporary file beside it, synced,
+// then renamed), keeping the source's modification time and permissions.
+QN_CORE_EXPORT bool copyFileDurably(const QString &source, const QString &target, QString &error);
 
 } // namespace plat

@@ -8,6 +8,7 @@
 #include "forms/FormRegistry.h"
 #include "platform/Codepage.h"
 #include "platform/DelphiText.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
@@ -22,7 +23,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSet>
 #include <functional>
 
@@ -338,16 +338,15 @@ void TfrmADMI02::btnSaveAsClick()
 {
     const QString fileName = JoinPath(Glb->MyDataPath, kMenuFile);
     const QStringList lines = Memo1->toPlainText().split(u'\n');
-    QSaveFile file(plat::paths::toLocal(fileName));
-    if (file.open(QIODevice::WriteOnly)) {
-        for (const QString &line : lines)
-            file.write(plat::codepage::toAnsi(line) + "\r\n");
-        if (file.commit()) {
-            ShowMessage(u"SAVE OK:"_s + fileName);
-            return;
-        }
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += plat::codepage::toAnsi(line) + "\r\n";
+    QString error;
+    if (plat::saveFileAtomically(plat::paths::toLocal(fileName), bytes, error)) {
+        ShowMessage(u"SAVE OK:"_s + fileName);
+        return;
     }
-    ShowMessage(u"SAVE ERROR:"_s + fileName + u' ' + file.errorString());
+    ShowMessage(u"SAVE ERROR:"_s + fileName + u' ' + error);
 }
 
 QN_REGISTER_FORM(TfrmADMI02)

@@ -12,6 +12,7 @@
 #include "platform/Codepage.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
@@ -31,7 +32,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -661,10 +661,10 @@ QString TfrmDispatcher::btnMakeBatClick()
     // The record served the command line only: a later program must not take it for its own call.
     ClearCallWork(CallWork);
     CallWork->isCallOtherWork = false;
-    QSaveFile out(plat::paths::toLocal(file));
-    if (!out.open(QIODevice::WriteOnly) || out.write(plat::codepage::toAnsi(line.join(u' '))) < 0
-        || !out.commit()) {
-        addResultError(u"Cannot write "_s + file);
+    QString error;
+    if (!plat::saveFileAtomically(
+            plat::paths::toLocal(file), plat::codepage::toAnsi(line.join(u' ')), error)) {
+        addResultError(u"Cannot write "_s + file + u' ' + error);
         return QString();
     }
     return plat::paths::toLocal(file);

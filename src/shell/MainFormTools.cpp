@@ -6,6 +6,7 @@
 #include "controls/OpenWin.h"
 #include "core/Global.h"
 #include "data/dmBase.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/Process.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -58,7 +58,8 @@ void TMainForm::doQueryADMMB()
 
 void TMainForm::mnuUserIDClick()
 {
-    dm->DoGetCMSKB(u"_UPDATE_PASSWORD"_s, plat::settings::secret(u"UserSwitchUpdatePassword"_s, u"plumb905"_s), u"C"_s,
+    dm->DoGetCMSKB(u"_UPDATE_PASSWORD"_s,
+        plat::settings::secret(u"UserSwitchUpdatePassword"_s, u"plumb905"_s), u"C"_s,
         u"online update password "_s);
     if (askPassword(kAdminCaption, AdminPassword(), 3) && !MainLogin(false)) {
         IsAskExit = false;
@@ -71,8 +72,9 @@ void TMainForm::DoUnitTest()
     const bool threeTier = ask(plat::DialogType::Confirmation, u"是否測3層程式?(沒有3TIER不要測)"_s,
                                { plat::mrOk, plat::mrCancel })
         == plat::mrOk;
-    const QString actions = u"QNUPDATE,CALLPRID,EXIT,FILEAGE,ZUZURI,VARIVOVAZODE,QNINSTALL,ZTOPENWIN,QNTAX,LOGIN,"
-                            u"RESTART,SHORTCUT,TEAMVIEWER,VNC,UPDATE"_s;
+    const QString actions
+        = u"QNUPDATE,CALLPRID,EXIT,FILEAGE,ZUZURI,VARIVOVAZODE,QNINSTALL,ZTOPENWIN,QNTAX,LOGIN,"
+          u"RESTART,SHORTCUT,TEAMVIEWER,VNC,UPDATE"_s;
     const QString unsafe = u"UTYJB26,UTYJB38,MTRKI08,DRVPI17,UTYJB23,SYSJB02,SYSKB02,DRVPI11"_s;
     const QString tierForms = u"SYSPQ80,SYSKI02,SYSKQ01,"_s;
     QString errors, passed;
@@ -105,9 +107,10 @@ void TMainForm::DoUnitTest()
 QString TMainForm::registerProgram(const QString &xCode)
 {
     // Only the library registration this program replaces is removed.
-    dm->JustDoSQL(&dm->qrySys, u" DELETE ADMSA WHERE SA003='1' AND SA001=:SA001 "_s, QVariantList { xCode }, 0,
-        true, true);
-    dm->JustDoSQL(&dm->qrySys, u" SELECT * from ADMSA WHERE SA001=:SA001 "_s, QVariantList { xCode }, 0, true, true);
+    dm->JustDoSQL(&dm->qrySys, u" DELETE ADMSA WHERE SA003='1' AND SA001=:SA001 "_s, QVariantList { xCode },
+        0, true, true);
+    dm->JustDoSQL(
+        &dm->qrySys, u" SELECT * from ADMSA WHERE SA001=:SA001 "_s, QVariantList { xCode }, 0, true, true);
     TADOQuery &query = dm->qrySys;
     QString line;
     if (!query.isEmpty() && !query.fieldByName(u"SA004"_s).asString().trimmed().isEmpty()) {
@@ -160,11 +163,10 @@ void TMainForm::mnuADMSAClick()
     const QString folder = Glb->InstallPath + u"MyData/"_s;
     QDir().mkpath(folder);
     const QString file = folder + ExeBaseName() + u".CSV"_s;
-    QSaveFile out(file);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write((lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
-        out.commit();
-    }
     QString error;
+    if (!plat::saveFileAtomically(file, (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8(), error)) {
+        plat::showText(error, plat::DialogType::Error);
+        return;
+    }
     plat::shell().open(file, {}, error);
 }
