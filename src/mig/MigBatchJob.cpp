@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -119,6 +120,9 @@ void MigBatchJob::FreeBatch()
     if (qryMain.isEmpty())
         return;
     StatusStart(0, PRID, qryMain.recordCount(), 0);
+    // Each document's marks are on the disk before its file is placed.
+    BatchConnect.setDurableCommits(true);
+    const auto normal = qScopeGuard([this] { BatchConnect.setDurableCommits(false); });
     DoOneBatch();
 }
 

@@ -8,7 +8,7 @@ namespace plat::db {
 
 Connection::Connection() = default;
 
-Connection::Connection(const QString &connectionString) : m_connectionString(connectionString) {}
+Connection::Connection(const QString &connectionString) : m_connectionString(connectionString) { }
 
 Connection::~Connection()
 {
@@ -103,6 +103,11 @@ Rows Connection::select(const QString &sql, const QList<BoundValue> &params)
 qint64 Connection::execute(const QString &sql, const QList<BoundValue> &params)
 {
     return session().execute(sql, params, commandTimeout);
+}
+
+void Connection::setDurableCommits(bool on)
+{
+    session().setDurableCommits(on);
 }
 
 void Connection::beginTrans()

@@ -4,9 +4,9 @@
 // share one physical connection per database folder (so a write through one
 // joins a transaction open on another); an isolated connection gets its own.
 #pragma once
-#include "qn_export.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Types.h"
+#include "qn_export.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +35,7 @@ public:
     void setIsolated(bool isolated);
     bool isolated() const { return m_isolated; }
     int connectionTimeout = 15; // seconds
-    int commandTimeout = 30;    // seconds
+    int commandTimeout = 30; // seconds
 
     void open();
     void close();
@@ -52,6 +52,9 @@ public:
     void rollbackTrans();
     int transactionLevel() const { return m_transactionLevel; }
     bool inTransaction() const { return m_transactionLevel > 0; }
+    // While on, a commit is on the disk before it returns: for work followed by an
+    // outside effect (a file placed for another program after the mark's commit).
+    void setDurableCommits(bool on);
 
     // Key columns of a table (in key order), read from the server's catalog.
     QStringList primaryKey(const QString &table);

@@ -1,9 +1,9 @@
 // The driver side of one logical connection. The SQLite and ODBC drivers
 // implement it; Connection is its only user.
 #pragma once
-#include "qn_export.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/Types.h"
+#include "qn_export.h"
 
 #include <QStringList>
 #include <functional>
@@ -26,6 +26,8 @@ public:
     virtual void beginTransaction() = 0;
     virtual void commitTransaction() = 0;
     virtual void rollbackTransaction() = 0;
+    // Commits synced to the disk before they return (for work an outside effect follows).
+    virtual void setDurableCommits(bool on) { (void)on; }
     virtual QString currentDatabase() const = 0;
     virtual ServerKind serverKind() const = 0;
     // Catalog: key columns (in key order) and columns (in table order) of a table

@@ -92,7 +92,7 @@ public:
                 u"42000"_s, 911);
         exec(u"ATTACH DATABASE "_s + quoteLiteral(file) + u" AS "_s + quoteName(database));
         exec(u"PRAGMA "_s + quoteName(database) + u".journal_mode=WAL"_s);
-        exec(u"PRAGMA "_s + quoteName(database) + u".synchronous=NORMAL"_s);
+        exec(u"PRAGMA "_s + quoteName(database) + synchronous());
         m_attached.insert(key);
     }
 
@@ -232,6 +232,25 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_folder;
     QSet<QString> m_attached;
+    int m_durableUsers = 0;
+    QString synchronous() const
+    {
+        return m_durableUsers > 0 ? u".synchronous=FULL"_s : u".synchronous=NORMAL"_s;
+    }
+
+public:
+    // While a user wants durable commits, every commit is synced before it returns.
+    void setDurable(bool on)
+    {
+        const bool before = m_durableUsers > 0;
+        m_durableUsers = std::max(0, m_durableUsers + (on ? 1 : -1));
+        if (before == (m_durableUsers > 0))
+            return;
+        for (const QString &schema : m_attached)
+            exec(u"PRAGMA "_s + quoteName(schema) + synchronous());
+    }
+
+private:
     struct TextHash {
         size_t operator()(const QString &text) const noexcept { return qHash(text); }
     };
@@ -414,6 +433,7 @@ public:
             return;
         while (m_ownSavepoints > 0)
             rollbackTransaction();
+        setDurableCommits(false);
         m_physical.reset();
     }
 
@@ -504,6 +524,14 @@ public:
         --m_ownSavepoints;
         if (p.savepointDepth == 0)
             p.transactionEnded();
+    }
+
+    void setDurableCommits(bool on) override
+    {
+        if (on != m_durable) {
+            m_durable = on;
+            physical().setDurable(on);
+        }
     }
 
     QStringList primaryKey(const QString &table) override { return tableInfo(table, true); }
@@ -727,6 +755,7 @@ private:
     std::shared_ptr<Physical> m_physical;
     QString m_current;
     int m_ownSavepoints = 0;
+    bool m_durable = false;
 };
 
 } // namespace
