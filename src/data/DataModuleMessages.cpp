@@ -1,5 +1,6 @@
 // Message log, result lines, message boxes and message texts.
 #include "data/dmBase.h"
+#include "platform/db/SqliteSession.h"
 
 #include "core/Messages.h"
 #include "core/SqlRunner.h"
@@ -12,6 +13,7 @@
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 
+#include <QDateTime>
 #include <QThread>
 #include <cstdlib>
 
@@ -145,22 +147,69 @@ void TdmBase::lagRecord(double xBegin, int xRate, const QString &xPrid, const QS
 bool TdmBase::insertSYSKD(bool isSchedule, const QString &xProgID, const QString &xCompanyID,
     const QString &xUserID, const QString &xComputer, const QString &xMessage)
 {
+    const double stamp = nextMessageTime();
+    if (xProgID != FOldSYSKD003) {
+        FOldSYSKD003 = xProgID;
+        FSYSKD002 = 0;
+    }
+    if (++FSYSKD002 > 9998)
+        FSYSKD002 = 1;
+    const QVariantList values { plat::fromTDateTime(stamp), plat::formatZeroPad(FSYSKD002, 4),
+        xProgID.left(20), xCompanyID.left(20), xUserID, isSchedule ? u"Y"_s : u"N"_s, xMessage.left(1000),
+        xComputer.left(15) };
+    // While rows wait, the log was failing: they are tried again first, but not
+    // before a pause, so a busy log does not make every line wait for it.
+    if (!FPendingSYSKD.isEmpty() && QDateTime::currentDateTimeUtc() >= FLogRetryAt)
+        while (!FPendingSYSKD.isEmpty() && writeSYSKD(FPendingSYSKD.first()))
+            FPendingSYSKD.removeFirst();
+    if (FPendingSYSKD.isEmpty() && writeSYSKD(values))
+        return true;
+    FPendingSYSKD.append(values);
+    return false;
+}
+
+bool TdmBase::writeSYSKD(const QVariantList &xValues)
+{
     try {
         PrepareSQL(&qrySYSKD, kSyskdInsert, true);
-        const double stamp = nextMessageTime();
-        if (xProgID != FOldSYSKD003) {
-            FOldSYSKD003 = xProgID;
-            FSYSKD002 = 0;
-        }
-        if (++FSYSKD002 > 9998)
-            FSYSKD002 = 1;
-        const QVariantList values { plat::fromTDateTime(stamp), plat::formatZeroPad(FSYSKD002, 4),
-            xProgID.left(20), xCompanyID.left(20), xUserID, isSchedule ? u"Y"_s : u"N"_s, xMessage.left(1000),
-            xComputer.left(15) };
-        return RunSQL(&qrySYSKD, values, 0, false);
-    } catch (...) {
-        return false;
+        Glb->runSqlError.clear();
+        if (RunSQL(&qrySYSKD, xValues, 0, false))
+            return true;
+        FLogError = Glb->runSqlError;
+    } catch (const std::exception &e) {
+        FLogError = plat::errorText(e);
     }
+    FLogRetryAt = QDateTime::currentDateTimeUtc().addSecs(10);
+    return false;
+}
+
+void TdmBase::SetLogTimeout(int xSeconds)
+{
+    const int saved = SysConnection.connectionTimeout;
+    SysConnection.connectionTimeout = xSeconds;
+    openLogConnection();
+    SysConnection.connectionTimeout = saved;
+}
+
+QString TdmBase::FlushLogWrites()
+{
+    int lost = 0;
+    for (const plat::db::FailedWrite &write : plat::db::takeFailedDeferredWrites()) {
+        try {
+            LogConnection.execute(write.sql, write.params);
+        } catch (const std::exception &e) {
+            FLogError = plat::errorText(e);
+            ++lost;
+        }
+    }
+    while (!FPendingSYSKD.isEmpty() && writeSYSKD(FPendingSYSKD.first()))
+        FPendingSYSKD.removeFirst();
+    // Rows that cannot be written now are given up: the caller reports them.
+    lost += int(FPendingSYSKD.size());
+    FPendingSYSKD.clear();
+    if (lost == 0)
+        return QString();
+    return u"訊息檔寫入失敗(SYS.SYSKD) "_s + QString::number(lost) + u" 筆:"_s + FLogError;
 }
 
 // ----- result lines

@@ -15,6 +15,7 @@
 #include "platform/MessageService.h"
 #include "qn_export.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -323,8 +324,16 @@ public:
         const QString &xComputer, const QString &xMessage) override;
     bool WriteToAlertFile(const QString &xFile, const QString &xStr);
     void lagRecord(double xBegin, int xRate, const QString &xPrid, const QString &xMsg);
+    // A row that cannot be written now (the log database busy or failing) is kept
+    // and written before the next row, or by FlushLogWrites; false when kept.
     bool insertSYSKD(bool isSchedule, const QString &xProgID, const QString &xCompanyID,
         const QString &xUserID, const QString &xComputer, const QString &xMessage);
+    // Writes the log rows kept so far (also those queued behind this program's
+    // own transaction that then failed). Empty when every row is written, else
+    // how many are lost and why: a job counts that as an error.
+    QString FlushLogWrites();
+    // How long a log write waits for a busy system database (seconds).
+    void SetLogTimeout(int xSeconds);
     // A null list adds no line (the SYSKD row is still written).
     void clearResult(QStringList *xList);
     void addResult(QStringList *xList, const QString &xMsg);
@@ -684,6 +693,10 @@ private:
     // they report on. Opened at start-up; qrySYSMSG and qrySYSKD run on it.
     TADOConnection LogConnection;
     TADOQuery qrySYSKD;
+    QList<QVariantList> FPendingSYSKD; // SYSKD rows kept for a later write
+    QString FLogError; // why the last log write failed
+    QDateTime FLogRetryAt; // kept rows are not tried again before
+    bool writeSYSKD(const QVariantList &xValues);
     void openLogConnection();
     // The next message time stamp (TDateTime), remembered in FOldMSGTIME.
     double nextMessageTime();

@@ -386,6 +386,10 @@ void BatchJob::finishRun()
     const QString conditions = ConditionText();
     if (!conditions.isEmpty())
         addResult(conditions);
+    // Error lines whose log rows could not be written are not lost silently.
+    const QString lost = dm->FlushLogWrites();
+    if (!lost.isEmpty())
+        addResult(u"XXX "_s + lost);
     copyToCallWork();
     const QString endTime = plat::now().toString(u"hh:mm:ss"_s);
     addResult(FStartTime.toString(u"hh:mm:ss"_s) + u'~' + endTime + u" 處理結果 成功(Commits): "_s

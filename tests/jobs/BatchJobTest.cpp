@@ -2,6 +2,10 @@
 
 #include "jobs/JobRegistry.h"
 #include "platform/Clock.h"
+#include "platform/db/SqliteSession.h"
+
+#include <QElapsedTimer>
+#include <sqlite3.h>
 
 using namespace qntest;
 
@@ -270,4 +274,63 @@ TEST_F(BatchJobTest, SilentAbortInARowEndsOnlyThatRowWithoutAnExtraBox)
     EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"B"_s, u"C"_s }));
     EXPECT_EQ(form.FRollBacks, 1);
     EXPECT_EQ(texts().size(), 1) << texts().join(u'|').toStdString(); // the database error only
+}
+
+TEST_F(BatchJobTest, LogRowsOfABusySystemDatabaseAreKeptAndALostOneIsAnError)
+{
+    class ThreeErrors : public JOBT01Job {
+    public:
+        using JOBT01Job::JOBT01Job;
+        void FreeBatch() override
+        {
+            for (int i = 1; i <= 3; ++i)
+                addResultError(u"壞資料 "_s + QString::number(i));
+            if (afterErrors)
+                afterErrors();
+        }
+        std::function<void()> afterErrors;
+    };
+    dm->SetLogTimeout(1);
+    // Another program holds the write lock of the system database.
+    auto lockSystem = [&] {
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"SYS"_s).toUtf8().constData(), &db),
+            SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        return db;
+    };
+    auto release = [](sqlite3 *db) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    const struct {
+        bool releasedBeforeTheEnd;
+        int rows;
+    } cases[] = { { true, 3 }, { false, 0 } };
+    for (const auto &c : cases) {
+        dm->SysConnection.execute(u"DELETE FROM SYSKD"_s);
+        ThreeErrors j(dm.get());
+        ASSERT_TRUE(j.Prepare());
+        j.freeRoute = true;
+        j.SaveLog = false;
+        sqlite3 *db = lockSystem();
+        j.afterErrors = [&] {
+            if (c.releasedBeforeTheEnd) {
+                release(db);
+                db = nullptr;
+            }
+        };
+        QElapsedTimer timer;
+        timer.start();
+        j.Execute();
+        if (db)
+            release(db);
+        // One wait for the busy log, not one per line.
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_EQ(column(u"SELECT COUNT(*) FROM ##SYSKD WHERE KD003='JOBT01'"_s),
+            QStringList { QString::number(c.rows) });
+        const bool reported = j.resultText().contains(u"XXX 訊息檔寫入失敗(SYS.SYSKD) 3 筆:"_s);
+        EXPECT_EQ(reported, !c.releasedBeforeTheEnd) << j.resultText().toStdString();
+        EXPECT_EQ(j.FErrors, c.releasedBeforeTheEnd ? 3 : 4);
+    }
 }

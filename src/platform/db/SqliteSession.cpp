@@ -259,6 +259,12 @@ private:
     QHash<QString, QHash<QString, tsql::Translation>> m_translations; // by current database, then text
 };
 
+QList<FailedWrite> &failedDeferredWrites()
+{
+    static QList<FailedWrite> list;
+    return list;
+}
+
 // Physical connections shared per folder (main thread only, as all database work).
 std::map<QString, std::weak_ptr<Physical>> &sharedPhysicals()
 {
@@ -476,7 +482,7 @@ public:
             try {
                 deferred.run(sql, params, nullptr);
             } catch (const DbError &e) {
-                qWarning("deferred write failed: %s", qPrintable(e.message()));
+                failedDeferredWrites().append({ sql, params, e.message() });
             }
             deferred.m_physical.reset();
         });
@@ -782,6 +788,11 @@ bool createSqliteDatabase(const QString &folder, const QString &database)
 std::unique_ptr<Session> createSqliteSession(bool isolated)
 {
     return std::make_unique<SqliteSession>(isolated);
+}
+
+QList<FailedWrite> takeFailedDeferredWrites()
+{
+    return std::exchange(failedDeferredWrites(), {});
 }
 
 } // namespace plat::db
