@@ -8,6 +8,7 @@
 #include "core/RestReturn.h"
 #include "core/TextUtils.h"
 #include "data/RestClient.h"
+#include "data/TableObjects.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/Errors.h"
@@ -380,12 +381,17 @@ QString TdmBase::jobJson2Xml(QDomDocument *xXMLDoc, const QString &xStr)
     return xXMLDoc->toString();
 }
 
-bool TdmBase::json2Field(const QString &, const QJsonObject *LJSONObject, TDataSet *xUpdate, QString &mMsg)
+bool TdmBase::json2Field(
+    const QString &xTable, const QJsonObject *LJSONObject, TDataSet *xUpdate, QString &mMsg)
 {
     if (!LJSONObject) {
         mMsg = u"XXX json 轉到欄位錯誤!(json2Field)"_s;
         return false;
     }
+    // Every value is checked before any is set: a value longer than its field
+    // is refused, never cut to the field's width.
+    QList<QPair<plat::db::Field *, QString>> values;
+    QStringList errors;
     for (auto it = LJSONObject->begin(); it != LJSONObject->end(); ++it) {
         plat::db::Field *field = xUpdate->findField(it.key());
         if (!field)
@@ -405,7 +411,15 @@ bool TdmBase::json2Field(const QString &, const QJsonObject *LJSONObject, TDataS
                 || type == plat::db::FieldType::FixedChar)
             && field->size() == 8)
             value = NormalizeYmd(value);
-        field->setAsString(value);
+        if (const QString error = fieldWidthError(*field, value, xTable); !error.isEmpty())
+            errors.append(u"XXX "_s + error);
+        values.append({ field, value });
     }
+    if (!errors.isEmpty()) {
+        mMsg = errors.join(u'\r');
+        return false;
+    }
+    for (const auto &[field, value] : values)
+        field->setAsString(value);
     return true;
 }

@@ -372,8 +372,9 @@ void TdmBase::DoExcelReport(const QString &xSaveFile, const QString &xTemplateFi
     (void)xIsOle;
     if (!MyCel)
         throw plat::Error(u"No report component"_s);
-    if (QFile::exists(xSaveFile) && !QFile::remove(xSaveFile))
-        throw plat::Error(u"Cannot delete "_s + xSaveFile);
+    // The report replaces an earlier one only once it is complete (written to a
+    // temporary name, then renamed): a template that fails to load raises and
+    // leaves the earlier report as it was.
     MyCel->templateFile = xTemplateFile;
     MyCel->outputFile = xSaveFile;
     if (QCoreApplication::instance())

@@ -5,6 +5,7 @@
 #include "core/Global.h"
 #include "core/RestReturn.h"
 #include "core/TextUtils.h"
+#include "data/TableObjects.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -374,16 +375,29 @@ QString TdmBase::RESTTableInsert(const QString &xType, const QString &xDate, con
                 } else if (ok) {
                     try {
                         Update1.append();
-                        json2Field(xTable, &body, &Update1, message);
-                        for (int i = 0; i < keys.fields.size(); ++i)
-                            Update1.fieldByName(keys.fields.at(i)).setAsString(keys.values.at(i));
-                        try {
-                            Update1.post();
-                            count = 1;
-                        } catch (...) {
-                            ok = false;
-                            message += u"\r"_s + plat::currentErrorText();
+                        QString refused;
+                        ok = json2Field(xTable, &body, &Update1, refused);
+                        for (int i = 0; ok && i < keys.fields.size(); ++i) {
+                            TField &key = Update1.fieldByName(keys.fields.at(i));
+                            refused = fieldWidthError(key, keys.values.at(i), xTable);
+                            ok = refused.isEmpty();
+                            if (ok)
+                                key.setAsString(keys.values.at(i));
+                            else
+                                refused.prepend(u"XXX "_s);
+                        }
+                        if (!ok) {
+                            message += u"\r"_s + refused;
                             Update1.cancel();
+                        } else {
+                            try {
+                                Update1.post();
+                                count = 1;
+                            } catch (...) {
+                                ok = false;
+                                message += u"\r"_s + plat::currentErrorText();
+                                Update1.cancel();
+                            }
                         }
                     } catch (...) {
                         ok = false;
@@ -427,14 +441,18 @@ QString TdmBase::RESTTableUpdate(TMethodType, const QString &xTable, const QStri
                 message = u"XXX Key值有誤.有多筆資料(無更新)!"_s;
                 count = Query1.recordCount();
             } else {
-                count = 1;
                 Query1.edit();
-                json2Field(xTable, parsed ? &body : nullptr, &Query1, message);
-                try {
-                    Query1.post();
-                } catch (...) {
-                    message = plat::currentErrorText();
+                if (!json2Field(xTable, parsed ? &body : nullptr, &Query1, message)) {
                     Query1.cancel();
+                } else {
+                    count = 1;
+                    try {
+                        Query1.post();
+                    } catch (...) {
+                        message = plat::currentErrorText();
+                        count = 0;
+                        Query1.cancel();
+                    }
                 }
                 ok = message.isEmpty();
             }

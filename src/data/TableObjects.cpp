@@ -7,6 +7,7 @@
 #include "core/SqlRunner.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
+#include "platform/Codepage.h"
 #include "platform/DateTime.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
@@ -92,6 +93,30 @@ QString jsonMember(const QString &name, const QVariant &value)
 
 } // namespace
 
+int columnLength(TFieldType type, const QString &value)
+{
+    using plat::db::FieldType;
+    if (type == FieldType::String || type == FieldType::FixedChar)
+        return plat::codepage::byteLength(value);
+    return int(value.size());
+}
+
+QString fieldWidthError(const TField &field, const QString &value, const QString &table)
+{
+    using plat::db::FieldType;
+    const TFieldType type = field.dataType();
+    const bool sized
+        = type == FieldType::String || type == FieldType::FixedChar || type == FieldType::WideString;
+    if (!sized || field.size() <= 0)
+        return QString();
+    const int length = columnLength(type, value);
+    if (length <= field.size())
+        return QString();
+    const QString unit = type == FieldType::WideString ? u" characters"_s : u" bytes"_s;
+    return (table.isEmpty() ? QString() : table + u'.') + field.fieldName() + u" value too long: "_s
+        + QString::number(length) + unit + u", field width "_s + QString::number(field.size()) + unit;
+}
+
 // ----- TBaseDataTable
 
 TBaseDataTable::TBaseDataTable()
@@ -157,7 +182,7 @@ bool TBaseDataTable::initMaster(QObject *xCom, TADOConnection *xConn, bool xisKe
     setMasterFieldNames();
 
     datas = QVariantList(masterFieldCount);
-    fieldLengthList = QList<double>(masterFieldCount, 0);
+    readFieldWidths();
     clearData();
     InsertMasterSql = BuildInsertSQL(masterTableName, masterFieldNames, masterFieldCount);
     TdmBase &dm = dataModule();
@@ -232,6 +257,45 @@ bool TBaseDataTable::doMasterKeyCheck(bool isLog)
     }
 }
 
+// The widths and types of the master fields' columns; 0 (unchecked) for a
+// field the table does not describe.
+void TBaseDataTable::readFieldWidths()
+{
+    fieldLengthList = QList<double>(masterFieldCount, 0);
+    fieldTypeList = QList<TFieldType>(masterFieldCount, TFieldType::Unknown);
+    if (masterFieldCount == 0)
+        return;
+    try {
+        const plat::db::Rows described = conn->select(
+            u"SELECT "_s + masterFieldNames.join(u',') + u" FROM "_s + masterTableName + u" WHERE 1=0"_s);
+        for (const plat::db::Column &column : described.columns) {
+            const int i = int(masterFieldNames.indexOf(column.name, Qt::CaseInsensitive));
+            if (i < 0)
+                continue;
+            fieldTypeList[i] = column.type;
+            fieldLengthList[i] = qMax(0, column.size);
+        }
+    } catch (const std::exception &) {
+        // Unknown widths stay unchecked; the insert itself reports a table it cannot write.
+    }
+}
+
+bool TBaseDataTable::widthsFit(const QList<int> &fieldNos)
+{
+    bool result = true;
+    for (const int i : fieldNos) {
+        const double maximum = fieldLengthList.value(i);
+        if (i < 0 || maximum <= 0)
+            continue;
+        const QString value = valueText(datas.value(i));
+        if (columnLength(fieldTypeList.value(i, TFieldType::Unknown), value) > maximum) {
+            addResultError(masterTableName + u' ' + masterFieldNames.at(i) + u':' + value + u" 資料太長."_s);
+            result = false;
+        }
+    }
+    return result;
+}
+
 bool TBaseDataTable::doValidateFieldWidth(bool)
 {
     bool result = true;
@@ -240,18 +304,13 @@ bool TBaseDataTable::doValidateFieldWidth(bool)
         return result;
     }
     try {
-        for (int i = 0; i < masterFieldCount; ++i) {
-            const double maximum = fieldLengthList.at(i);
-            if (maximum <= 0)
-                continue;
-            const QString value = valueText(datas.value(i));
-            if (value.size() > maximum) {
-                addResultError(masterTableName + u' ' + masterFieldNames.at(i) + u':' + value + u" 資料太長."_s);
-                result = false;
-            }
-        }
+        QList<int> all;
+        for (int i = 0; i < masterFieldCount; ++i)
+            all.append(i);
+        result = widthsFit(all);
     } catch (const std::exception &e) {
         addResultError(u"doValidateFieldWidth 欄位寬度 檢查錯誤:"_s + plat::errorText(e));
+        result = false;
     }
     return result;
 }
@@ -340,10 +399,16 @@ bool TBaseDataTable::updateByFieldName(const QString &xFields)
 {
     const QString fields = xFields.isEmpty() ? masterFieldNames.join(u',') : xFields;
     QVariantList values;
-    for (int i = 1; i <= TokenCount(fields, u","_s); ++i)
-        values.append(datas.value(getFieldNo(GetToken(fields, u","_s, i))));
+    QList<int> written;
+    for (int i = 1; i <= TokenCount(fields, u","_s); ++i) {
+        written.append(getFieldNo(GetToken(fields, u","_s, i)));
+        values.append(datas.value(written.last()));
+    }
     for (int i = 1; i <= masterKeyCount; ++i)
         values.append(datas.value(getFieldNo(GetToken(masterKeyFields, u","_s, i))));
+    // A value too long for its column is refused, as on insert.
+    if (!widthsFit(written))
+        return false;
     prepareUpdate(xFields);
     return update(QVariant(values));
 }

@@ -24,6 +24,15 @@
 
 class QObject;
 
+// A text value's length as a column of the type holds it: code-page columns
+// (char, varchar) count CP950 bytes, wide ones (nvarchar) characters.
+QN_CORE_EXPORT int columnLength(TFieldType type, const QString &value);
+// Empty when value fits the text field; else an error naming the field (of
+// table, when given), its width and the value's length. Fields without a width
+// take any length.
+QN_CORE_EXPORT QString fieldWidthError(
+    const TField &field, const QString &value, const QString &table = QString());
+
 class QN_CORE_EXPORT TBaseDataTable : public TztResult {
 public:
     TBaseDataTable();
@@ -41,7 +50,8 @@ public:
     int masterFieldCount = 0;
     int masterKeyCount = 0;
     QVariantList datas;
-    QList<double> fieldLengthList; // 0 or less: not checked
+    QList<double> fieldLengthList; // 0 or less: not checked; the text columns' widths after initMaster
+    QList<TFieldType> fieldTypeList; // the columns' types: a code-page text's width counts CP950 bytes
     QVariantList masterKeyValues;
     QString InsertMasterSql;
     QString masterTableName;
@@ -112,6 +122,8 @@ protected:
 
 private:
     TADOQuery *newQuery();
+    void readFieldWidths();
+    bool widthsFit(const QList<int> &fieldNos);
     QString keyConditions() const;
 
     std::vector<std::pair<QString, FieldRef>> m_fields;

@@ -83,11 +83,12 @@ TEST_F(RestHandlers, HostileNamesAndValuesChangeNothing)
         EXPECT_EQ(no.value(u"result"_s).toBool(), false) << "RESTAutoNo(" << in.toStdString() << ")";
         const QJsonObject ins = reply(dm->RESTTableInsert(u"DATA"_s, u"20260101"_s, QString::fromUtf8(c.table),
             QString::fromUtf8(c.fields), QString::fromUtf8(c.values), u"{}"_s, false));
-        // A hostile value is only a value: the row is stored with that text.
-        EXPECT_EQ(ins.value(u"result"_s).toBool(), !c.badName) << "RESTTableInsert(" << in.toStdString() << ")";
+        // A hostile value is only a value; these are longer than their key columns, so they are refused
+        // whole rather than stored cut (QuoteInKeyValueIsStoredAsText stores one that fits).
+        EXPECT_EQ(ins.value(u"result"_s).toBool(), false) << "RESTTableInsert(" << in.toStdString() << ")";
     }
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM COPTC WHERE TC002 IN ('0001','0002') AND TC004 IS NULL"_s), 2);
-    EXPECT_EQ(count(u"SELECT COUNT(*) FROM COPTC WHERE TC001 LIKE 'x''%' AND TC002='0003'"_s), 1);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM COPTC"_s), 2);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM COPTD"_s), 1);
 }
 

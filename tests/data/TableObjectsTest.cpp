@@ -139,6 +139,31 @@ TEST_F(TableObjects, FieldWidthsAreCheckedInCharacters)
     EXPECT_TRUE(lines[0].endsWith(u"TEST fieldLengthList 未設定."_s));
 }
 
+// Without widths of its own a table object takes its columns': varchar in
+// code-page bytes, nvarchar in characters; an update is checked as an insert is.
+TEST_F(TableObjects, ColumnWidthsAreCheckedOnInsertAndUpdate)
+{
+    EXPECT_EQ(table.fieldLengthList, (QList<double> { 4, 10, 20, 0 }));
+
+    set(u"A01"_s, u"中文中文中文"_s, u"x"_s, 0);
+    EXPECT_FALSE(table.insertThenUpdate(QString()));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(u"TEST TA002:中文中文中文 資料太長."_s)) << lines[0].toStdString();
+    EXPECT_EQ(stored(u"A01"_s, u"中文中文中文"_s), u"missing"_s);
+
+    lines.clear();
+    const QString twenty = QString(20, u'字');
+    set(u"A01"_s, u"中文中文中"_s, twenty, 0);
+    EXPECT_TRUE(table.insertThenUpdate(QString())) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(stored(u"A01"_s, u"中文中文中"_s), twenty + u"|0|1"_s);
+
+    table.TA003 = twenty + u'X';
+    EXPECT_FALSE(table.insertThenUpdate(u"TA003"_s));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(u"TEST TA003:"_s + twenty + u"X 資料太長."_s)) << lines[0].toStdString();
+    EXPECT_EQ(stored(u"A01"_s, u"中文中文中"_s), twenty + u"|0|1"_s);
+}
+
 TEST_F(TableObjects, ReadByKeyImportAndFieldAccess)
 {
     dm->ADOConnection1.execute(u"INSERT INTO TEST (TA001,TA002,TA003,TA004,CREATOR,FLAG) "
