@@ -250,41 +250,65 @@ bool VADGlb::doScreenCap(QObject *xForm, bool checkSleep, TRestReturn *ret)
     return true;
 }
 
-bool VADGlb::httpGet(const QString &xUrl, const QString &xParam, QString &xResponseText, int xSecond)
+namespace {
+
+// One HTTP request: a GET, or a form POST when a body is given. The failure text
+// names the address only, never the body.
+bool httpRequest(const QString &url, const QByteArray *body, QString &responseText, int seconds)
 {
     QElapsedTimer started;
     started.start();
     QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(xUrl + xParam));
-    if (xSecond != -1)
-        request.setTransferTimeout(xSecond * 1000);
-    QNetworkReply *reply = manager.get(request);
+    QNetworkRequest request { QUrl(url) };
+    if (seconds != -1)
+        request.setTransferTimeout(seconds * 1000);
+    QNetworkReply *reply = nullptr;
+    if (body) {
+        request.setHeader(
+            QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+        reply = manager.post(request, *body);
+    } else {
+        reply = manager.get(request);
+    }
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
     const bool ok = reply->error() == QNetworkReply::NoError;
     if (ok) {
-        xResponseText = QString::fromUtf8(reply->readAll());
-        xResponseText.replace(u"\\r\\n"_s, u"\r\n"_s);
+        responseText = QString::fromUtf8(reply->readAll());
+        responseText.replace(u"\\r\\n"_s, u"\r\n"_s);
     } else {
-        xResponseText = u"XXX "_s + plat::now().toString(u"HH:mm:ss"_s) + u" http Get  "_s + xUrl
-                        + u" 意外中斷 秒數:"_s + QString::number(started.elapsed() / 1000) + u"  "_s
-                        + reply->errorString();
+        responseText = u"XXX "_s + plat::now().toString(u"HH:mm:ss"_s)
+            + (body ? u" http Post  "_s : u" http Get  "_s) + url + u" 意外中斷 秒數:"_s
+            + QString::number(started.elapsed() / 1000) + u"  "_s + reply->errorString();
     }
     reply->deleteLater();
     return ok;
+}
+
+} // namespace
+
+bool VADGlb::httpGet(const QString &xUrl, const QString &xParam, QString &xResponseText, int xSecond)
+{
+    return httpRequest(xUrl + xParam, nullptr, xResponseText, xSecond);
 }
 
 QString VADGlb::apiGetConnectionString(bool showError)
 {
     if (useSysUdl || qnApiStr.isEmpty())
         return QString();
-    const QString password = plat::settings::secret(u"QnApiPassword"_s, u"lotus7315"_s);
+    // No password is built in: without the site's one the API server is not asked.
+    const QString password = plat::settings::secret(u"QnApiPassword"_s);
+    if (password.isEmpty()) {
+        if (showError)
+            plat::showText(u"apiGetConnectionString: API 密碼未設定(Secrets/QnApiPassword)"_s);
+        return QString();
+    }
+    // The password travels in the request body, never in the address.
+    const QByteArray body = "pw=" + QUrl::toPercentEncoding(password);
     QString response;
-    if (!httpGet(qnApiStr + u"/connectionstring"_s,
-                 u"?pw="_s + QString::fromLatin1(QUrl::toPercentEncoding(password)), response, 15)) {
-        // The failure text names the address only, never the password.
+    if (!httpRequest(qnApiStr + u"/connectionstring"_s, &body, response, 15)) {
         if (showError)
             plat::showText(response);
         return response;

@@ -326,7 +326,7 @@ bool TdmBase::NetUseAzure(quintptr)
     // The maker's cloud share: account and key are settings, and without both the
     // share is not mapped.
     const QString account = plat::settings::read(u"QN"_s, u"AzureStorageAccount"_s).toString().trimmed();
-    const QString key = plat::settings::secret(u"AzureStorageKey"_s, QString());
+    const QString key = plat::settings::secret(u"AzureStorageKey"_s);
     static const QRegularExpression accountName(u"^[a-z0-9]{3,24}$"_s);
     if (key.isEmpty() || !accountName.match(account).hasMatch())
         return false;

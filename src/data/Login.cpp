@@ -405,3 +405,31 @@ bool ReadDispatcherCredential(QString &xUserID, QString &xPassword, QString &xEr
     }
     return true;
 }
+
+// ----- the password handed to another run of this program
+
+namespace {
+constexpr char kHandedDownPassword[] = "QN_LOGIN_PASSWORD";
+} // namespace
+
+HandDownPassword::HandDownPassword(const QString &xPassword) : m_set(!xPassword.isEmpty())
+{
+    if (m_set)
+        qputenv(kHandedDownPassword, xPassword.toUtf8());
+}
+
+HandDownPassword::~HandDownPassword()
+{
+    if (m_set)
+        qunsetenv(kHandedDownPassword);
+}
+
+QString HandedDownPassword()
+{
+    static const QString password = [] {
+        const QString value = qEnvironmentVariable(kHandedDownPassword);
+        qunsetenv(kHandedDownPassword);
+        return value;
+    }();
+    return password;
+}

@@ -83,3 +83,21 @@ QN_CORE_EXPORT QString DispatcherCredentialFile();
 QN_CORE_EXPORT bool SaveDispatcherCredential(const QString &xUserID, const QString &xPassword, QString &xError);
 // False with the reason when the file is missing, unreadable or open to others.
 QN_CORE_EXPORT bool ReadDispatcherCredential(QString &xUserID, QString &xPassword, QString &xError);
+
+// The password one run of this program hands to another run of it: not on the
+// command line (any user's "ps" shows that) but in the started process's
+// environment, which only its own operating-system user can read.
+// HandDownPassword sets it for the processes started while the object lives.
+class QN_CORE_EXPORT HandDownPassword {
+public:
+    explicit HandDownPassword(const QString &xPassword);
+    ~HandDownPassword();
+    HandDownPassword(const HandDownPassword &) = delete;
+    HandDownPassword &operator=(const HandDownPassword &) = delete;
+
+private:
+    bool m_set = false;
+};
+// The handed-down password of this run (empty without one); the first call takes
+// it out of the environment, so the programs this one starts do not inherit it.
+QN_CORE_EXPORT QString HandedDownPassword();

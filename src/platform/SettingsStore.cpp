@@ -1,5 +1,8 @@
 #include "platform/SettingsStore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -55,9 +58,46 @@ bool write(const QString &key, const QString &name, const QVariant &value)
     return s.status() == QSettings::NoError;
 }
 
-QString secret(const QString &name, const QString &defaultValue)
+QString secret(const QString &name)
 {
-    return read(QStringLiteral("Secrets"), name, defaultValue).toString();
+    return read(QStringLiteral("Secrets"), name).toString();
+}
+
+QStringList secretNames()
+{
+    return { QStringLiteral("AdminPassword"), QStringLiteral("UpdatePassword"),
+        QStringLiteral("UserSwitchUpdatePassword"), QStringLiteral("UpdateFtpPassword"),
+        QStringLiteral("QnApiPassword"), QStringLiteral("AzureStorageKey") };
+}
+
+bool setSecret(const QString &name, const QString &value, QString &error)
+{
+    const QString path = file();
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile created(path);
+        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) {
+            error = created.errorString() + u' ' + path;
+            return false;
+        }
+    }
+    if (!QFile::setPermissions(path, ownerOnly)) {
+        error = QStringLiteral("cannot make the settings file owner-only: ") + path;
+        return false;
+    }
+    QSettings s(path, QSettings::IniFormat);
+    const QString entry = QStringLiteral("Secrets/") + name;
+    if (value.isEmpty())
+        s.remove(entry);
+    else
+        s.setValue(entry, value);
+    s.sync();
+    if (s.status() != QSettings::NoError) {
+        error = QStringLiteral("cannot write the settings file ") + path;
+        return false;
+    }
+    return true;
 }
 
 } // namespace plat::settings

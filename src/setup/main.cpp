@@ -6,8 +6,13 @@
 // vazedadazoV2-setup --dispatcher-login <user>: saves the unattended dispatcher's
 // login, the password read from $QN_DISPATCHER_PASSWORD or the first line of the
 // standard input (never from the command line).
+// vazedadazoV2-setup --secret <name>: sets the site's secret Secrets/<name>, the
+// value read from $QN_SECRET or the first line of the standard input (an empty
+// value removes it). An installation run sets each secret whose variable
+// QN_SECRET_<name> is given. No value is ever printed.
 #include "data/Login.h"
 #include "platform/Errors.h"
+#include "platform/SettingsStore.h"
 #include "setup/EmbeddedSetup.h"
 
 #include <QCoreApplication>
@@ -31,6 +36,25 @@ int main(int argc, char *argv[])
         out << "saved " << DispatcherCredentialFile() << '\n';
         return 0;
     }
+    if (arguments.size() == 2 && arguments[0] == QStringLiteral("--secret")) {
+        const QString name = arguments[1];
+        if (!plat::settings::secretNames().contains(name)) {
+            err << "vazedadazoV2-setup: unknown secret " << name
+                << " (known: " << plat::settings::secretNames().join(QStringLiteral(", ")) << ")\n";
+            return 2;
+        }
+        QString value = qEnvironmentVariable("QN_SECRET");
+        if (value.isEmpty())
+            value = QTextStream(stdin).readLine();
+        QString error;
+        if (!plat::settings::setSecret(name, value.trimmed(), error)) {
+            err << "vazedadazoV2-setup: " << error << '\n';
+            return 1;
+        }
+        out << (value.trimmed().isEmpty() ? "removed Secrets/" : "set Secrets/") << name << " in "
+            << plat::settings::file() << '\n';
+        return 0;
+    }
     QString adminPassword = qEnvironmentVariable("QN_ADMIN_PASSWORD");
     const qsizetype option = arguments.indexOf(QStringLiteral("--admin-password"));
     if (option >= 0 && option + 1 < arguments.size()) {
@@ -39,7 +63,8 @@ int main(int argc, char *argv[])
     }
     if (arguments.size() != 2) {
         err << "usage: vazedadazoV2-setup [--admin-password <password>] <installation folder> <sql folder>\n"
-               "       vazedadazoV2-setup --dispatcher-login <user>\n";
+               "       vazedadazoV2-setup --dispatcher-login <user>\n"
+               "       vazedadazoV2-setup --secret <name>\n";
         return 2;
     }
     setup::EmbeddedSetup installation(arguments[0], arguments[1]);
@@ -52,6 +77,18 @@ int main(int argc, char *argv[])
     } catch (const std::exception &e) {
         err << "vazedadazoV2-setup: " << e.what() << '\n';
         return 1;
+    }
+    for (const QString &name : plat::settings::secretNames()) {
+        const QString value
+            = qEnvironmentVariable((QStringLiteral("QN_SECRET_") + name).toLocal8Bit().constData()).trimmed();
+        if (value.isEmpty() || value == plat::settings::secret(name))
+            continue;
+        QString error;
+        if (!plat::settings::setSecret(name, value, error)) {
+            err << "vazedadazoV2-setup: " << error << '\n';
+            return 1;
+        }
+        out << "set Secrets/" << name << " in " << plat::settings::file() << '\n';
     }
     // The rows come as one line per table; the administrator's password stands last, on its own.
     for (const QString &change : installation.changes()) {

@@ -2,6 +2,7 @@
 
 #include "core/CallWork.h"
 #include "core/Global.h"
+#include "core/Messages.h"
 #include "data/dialogs/PasswordDlg.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
@@ -343,8 +344,21 @@ void TMainForm::DoUpdateZUZuri()
     TOnlineUpdateRequest request;
     const QString defaultUrl = plat::settings::read(u"QN"_s, u"UpdateUrl"_s, u"ftp://update.example.com"_s).toString();
     request.url = dm->DoGetCMSKB(u"_UPDATE_URL"_s, defaultUrl, u"C"_s, u"online update URL"_s);
-    request.password = dm->DoGetCMSKB(u"_UPDATE_PASSWORD"_s, plat::settings::secret(u"UpdatePassword"_s, u"jhbq"_s),
-        u"C"_s, u"online update password"_s);
+    // The site parameter, else the settings value: the online update is off while neither is set.
+    const QString sitePassword = plat::settings::secret(u"UpdatePassword"_s);
+    request.password
+        = dm->DoGetCMSKB(u"_UPDATE_PASSWORD"_s, sitePassword, u"C"_s, u"online update password"_s);
+    if (request.password.isEmpty())
+        request.password = sitePassword;
+    if (request.password.isEmpty()) {
+        plat::showText(LangText(u"線上更新密碼未設定,無法線上更新.請由系統管理員設定參數 _UPDATE_PASSWORD "
+                                u"或 Secrets/UpdatePassword(vazedadazoV2-setup --secret UpdatePassword)."_s,
+                           u"The online update password is not set: no online update. The administrator sets "
+                           u"the site parameter _UPDATE_PASSWORD or Secrets/UpdatePassword "
+                           u"(vazedadazoV2-setup --secret UpdatePassword)."_s),
+            plat::DialogType::Warning);
+        return;
+    }
     request.account = dm->DoGetCMSKB(u"_UPDATE_ACCOUNT"_s, u"輸入帳號"_s, u"C"_s, u"online update account"_s);
     request.port = dm->DoGetCMSKB(u"_UPDATE_FTP_PORT"_s, u"21"_s, u"C"_s, u"online update ftp port"_s);
     request.passive

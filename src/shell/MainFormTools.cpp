@@ -5,6 +5,7 @@
 #include "controls/MessageForms.h"
 #include "controls/OpenWin.h"
 #include "core/Global.h"
+#include "core/Messages.h"
 #include "data/dmBase.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
@@ -34,16 +35,32 @@ int ask(plat::DialogType type, const QString &text, const QList<int> &buttons)
 // The caption of the administrator's password prompt (the password itself is never shown).
 const QString kAdminCaption = u"管理員測試用"_s;
 
+// The administrator tools stay closed while the site has set no password for them
+// (an empty entry must never open them).
+bool adminPasswordSet()
+{
+    if (!TMainForm::AdminPassword().isEmpty())
+        return true;
+    plat::showText(LangText(u"系統管理員密碼未設定,管理員工具無法使用."
+                            u"請由系統管理員設定 Secrets/AdminPassword"
+                            u"(vazedadazoV2-setup --secret AdminPassword)."_s,
+                       u"The administrator password is not set: the administrator tools are off. "
+                       u"The administrator sets Secrets/AdminPassword "
+                       u"(vazedadazoV2-setup --secret AdminPassword)."_s),
+        plat::DialogType::Warning);
+    return false;
+}
+
 } // namespace
 
 QString TMainForm::AdminPassword()
 {
-    return plat::settings::secret(u"AdminPassword"_s, u"lotus7315"_s);
+    return plat::settings::secret(u"AdminPassword"_s);
 }
 
 void TMainForm::doQueryADMMB()
 {
-    if (!askPassword(kAdminCaption, AdminPassword(), 3))
+    if (!adminPasswordSet() || !askPassword(kAdminCaption, AdminPassword(), 3))
         return;
     QVariant rows;
     const bool chosen = chooseProgram
@@ -58,9 +75,12 @@ void TMainForm::doQueryADMMB()
 
 void TMainForm::mnuUserIDClick()
 {
-    dm->DoGetCMSKB(u"_UPDATE_PASSWORD"_s,
-        plat::settings::secret(u"UserSwitchUpdatePassword"_s, u"plumb905"_s), u"C"_s,
-        u"online update password "_s);
+    // The site's update password is registered once it is set.
+    const QString updatePassword = plat::settings::secret(u"UserSwitchUpdatePassword"_s);
+    if (!updatePassword.isEmpty())
+        dm->DoGetCMSKB(u"_UPDATE_PASSWORD"_s, updatePassword, u"C"_s, u"online update password "_s);
+    if (!adminPasswordSet())
+        return;
     if (askPassword(kAdminCaption, AdminPassword(), 3) && !MainLogin(false)) {
         IsAskExit = false;
         close();
@@ -139,7 +159,7 @@ QString TMainForm::registerProgram(const QString &xCode)
 void TMainForm::mnuADMSAClick()
 {
     QString entry;
-    if (!plat::messages().input(QString(), u"DORV 管理密碼(9):"_s, entry))
+    if (!adminPasswordSet() || !plat::messages().input(QString(), u"DORV 管理密碼(9):"_s, entry))
         return;
     if (entry != AdminPassword()) {
         ask(plat::DialogType::Custom, u"錯誤"_s, { plat::mrOk });

@@ -176,11 +176,19 @@ bool TfrmMdiParient::MainLogin(bool xAuto)
     if (!AutoRunBeforeLogin(xAuto, values))
         return endStart(ExitCode);
     LoginValues = values;
-    // The unattended dispatcher logs in with the credential kept for it.
-    if (xAuto && values.userId.isEmpty()) {
-        QString error;
-        if (!ReadDispatcherCredential(values.userId, values.password, error))
+    // No password comes on a command line: another run of this program hands it
+    // down; the unattended dispatcher and the programs it starts ("/A:db,user,")
+    // log in with the credential kept for it.
+    if (values.password.isEmpty())
+        values.password = HandedDownPassword();
+    if (xAuto && values.password.isEmpty()) {
+        QString user, password, error;
+        if (!ReadDispatcherCredential(user, password, error)) {
             plat::showText(error);
+        } else if (values.userId.isEmpty() || values.userId.compare(user, Qt::CaseInsensitive) == 0) {
+            values.userId = user;
+            values.password = password;
+        }
     }
     QString database = values.dbName, user = values.userId, company = values.companyId;
     try {

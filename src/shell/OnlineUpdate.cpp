@@ -121,7 +121,7 @@ QString UpdateFtpUser()
 
 QString UpdateFtpPassword()
 {
-    return plat::settings::secret(u"UpdateFtpPassword"_s, u"wvk53817402"_s);
+    return plat::settings::secret(u"UpdateFtpPassword"_s);
 }
 
 TfrmQNUpdateV3::TfrmQNUpdateV3(QWidget *parent) : QDialog(parent)
@@ -193,6 +193,16 @@ void TfrmQNUpdateV3::btnCancelClick()
     reject();
 }
 
+bool TfrmQNUpdateV3::passwordGiven()
+{
+    if (!edPassword->text().isEmpty())
+        return true;
+    plat::showText(u"更新網站的密碼未設定:請輸入 Password,或由系統管理員設定 Secrets/UpdateFtpPassword"
+                   u"(vazedadazoV2-setup --secret UpdateFtpPassword)."_s,
+        plat::DialogType::Warning);
+    return false;
+}
+
 bool TfrmQNUpdateV3::openTransfer()
 {
     QString error;
@@ -204,6 +214,8 @@ bool TfrmQNUpdateV3::openTransfer()
 void TfrmQNUpdateV3::btnUpdateClick()
 {
     Timer1->stop();
+    if (!passwordGiven())
+        return;
     if (!openTransfer()) {
         plat::showText(u"登入更新網站失敗!"_s, plat::DialogType::Error);
         return;
@@ -241,7 +253,7 @@ void TfrmQNUpdateV3::btnUpdateClick()
 
 void TfrmQNUpdateV3::btnVNCClick()
 {
-    if (!openTransfer())
+    if (!passwordGiven() || !openTransfer())
         return;
     const QString program = JoinPath(Glb->ExePath, u"OneClickVNC.EXE"_s);
     try {

@@ -34,6 +34,8 @@ public:
     void AddResult(const QString &xText);
 
 private:
+    // False with a message while the password field is empty.
+    bool passwordGiven();
     bool openTransfer();
     bool m_transferOpen = false;
 };
@@ -51,8 +53,8 @@ QN_UI_EXPORT TUpdatePaths UpdatePaths(const QString &xProgramFolder, const QStri
 // broken transfer never replaces a local file. The text gets the status list.
 QN_UI_EXPORT bool FtpDownloadReplacing(const QString &xFolder, const QString &xFilter, QString &xText);
 
-// The update server's login of the dialog's defaults (settings, with the
-// installation's defaults).
+// The update server's login of the dialog's defaults (settings; no password is
+// built in: the dialog asks for one while Secrets/UpdateFtpPassword is empty).
 QN_UI_EXPORT QString UpdateFtpHost();
 QN_UI_EXPORT QString UpdateFtpUser();
 QN_UI_EXPORT QString UpdateFtpPassword();

@@ -3,6 +3,7 @@
 #include "core/CallWork.h"
 #include "core/Global.h"
 #include "core/TextUtils.h"
+#include "data/Login.h"
 #include "data/dmBase.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
@@ -18,6 +19,13 @@ void showError(TdmBase &dm, const QString &text)
 {
     dm.ShowMessage(text);
     dm.addResultError(nullptr, text, u"MAINMENU"_s, CallWork->ownerPrId == u"DISPATCHER");
+}
+
+// The file is this program's executable (under any link to it).
+bool isThisProgram(const QString &file)
+{
+    const QString own = QFileInfo(plat::paths::programFile()).canonicalFilePath();
+    return !own.isEmpty() && QFileInfo(plat::paths::toLocal(file)).canonicalFilePath() == own;
 }
 
 } // namespace
@@ -92,9 +100,14 @@ bool ShowChildDll(TdmBase &dm, quintptr windowHandle, PluginLookup &last, const 
         } else {
             file = JoinPath(Glb->ExePath, module);
         }
+        // Another run of this program gets the password handed down, not on its
+        // command line; the family's other programs read it from "/A:".
+        const bool self = isThisProgram(file);
+        const HandDownPassword handDown(self ? dm.UserPassword : QString());
         QString message;
-        if (!dm.CallOtherWork(dialog, file, programCode, Glb->DBName, Glb->UserID, dm.UserPassword, CallWork->action,
-                CallWork->subAction, CallWork->defaultValue, CallWork->sqlWhere, CallWork->ownerPrId, message)) {
+        if (!dm.CallOtherWork(dialog, plat::paths::toLocal(file), programCode, Glb->DBName, Glb->UserID,
+                self ? QString() : dm.UserPassword, CallWork->action, CallWork->subAction,
+                CallWork->defaultValue, CallWork->sqlWhere, CallWork->ownerPrId, message)) {
             dm.ShowMessage(u"XXX CallOtherWork ERROR .RETURN:"_s + message);
             return false;
         }

@@ -210,18 +210,32 @@ TEST(Global, HttpGetAndTheConnectionStringFromTheApiServer)
     EXPECT_EQ(text, u"line1\r\nline2"_s);
     EXPECT_EQ(server.requests().last().target, QByteArray("/x?a=1"));
 
-    // The answer of the API server fills the connection string; the built-in
-    // password is the default of its setting.
+    // No password is built in: until the site sets one the API server is not asked.
+    QTemporaryDir settingsDir;
+    plat::settings::setFile(settingsDir.path() + u"/registry.ini"_s);
     glb.useSysUdl = false;
     glb.qnApiStr = server.baseUrl();
-    server.answer({200, R"({"log":"","result":true,"message":"","data":"Data Source=S","rowsAffected":0,"errorLog":""})"});
-    EXPECT_EQ(glb.apiGetConnectionString(true), u"Data Source=S;Application Name=VAZEDADAZOV2-PC1;"_s);
-    EXPECT_EQ(server.requests().last().target, QByteArray("/connectionstring?pw=lotus7315"));
-
-    server.answer({200, "[1]"});
+    const qsizetype asked = server.requests().size();
     EXPECT_EQ(glb.apiGetConnectionString(true), QString());
+    EXPECT_EQ(server.requests().size(), asked);
     ASSERT_EQ(boxes->recorded().size(), 1);
-    EXPECT_TRUE(boxes->recorded()[0].request.text.startsWith(u"apiGetConnectionString 回傳有誤:"_s));
+    EXPECT_TRUE(boxes->recorded()[0].request.text.contains(u"Secrets/QnApiPassword"_s));
+
+    // The site's password goes in the request body, never in the address.
+    QString error;
+    ASSERT_TRUE(plat::settings::setSecret(u"QnApiPassword"_s, u"p&w d"_s, error));
+    server.answer({ 200,
+        R"({"log":"","result":true,"message":"","data":"Data Source=S","rowsAffected":0,"errorLog":""})" });
+    EXPECT_EQ(glb.apiGetConnectionString(true), u"Data Source=S;Application Name=VAZEDADAZOV2-PC1;"_s);
+    EXPECT_EQ(server.requests().last().method, QByteArray("POST"));
+    EXPECT_EQ(server.requests().last().target, QByteArray("/connectionstring"));
+    EXPECT_EQ(server.requests().last().body, QByteArray("pw=p%26w%20d"));
+
+    server.answer({ 200, "[1]" });
+    EXPECT_EQ(glb.apiGetConnectionString(true), QString());
+    ASSERT_EQ(boxes->recorded().size(), 2);
+    EXPECT_TRUE(boxes->recorded()[1].request.text.startsWith(u"apiGetConnectionString 回傳有誤:"_s));
+    plat::settings::setFile(QString());
 
     glb.useSysUdl = true;
     EXPECT_EQ(glb.apiGetConnectionString(true), QString());

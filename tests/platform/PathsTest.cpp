@@ -2,6 +2,7 @@
 #include "platform/SettingsStore.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -44,8 +45,37 @@ TEST(SettingsStore, RegistryKeysAndSecrets)
     EXPECT_TRUE(settings::write(key, u"Version"_s, u"10"_s));
     EXPECT_TRUE(settings::keyExists(key));
     EXPECT_EQ(settings::read(key, u"Version"_s).toString(), u"10"_s);
-    EXPECT_EQ(settings::secret(u"ApiPassword"_s, u"builtin"_s), u"builtin"_s);
-    settings::write(u"Secrets"_s, u"ApiPassword"_s, u"site"_s);
-    EXPECT_EQ(settings::secret(u"ApiPassword"_s, u"builtin"_s), u"site"_s);
+    settings::setFile(QString());
+}
+
+// No secret has a built-in value; setting one makes the settings file its owner's
+// only, and the file stays so when other values are written later.
+TEST(SettingsStore, SecretsHaveNoBuiltInValueAndStayWithTheirOwner)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + u"/config/registry.ini"_s;
+    settings::setFile(file);
+    EXPECT_EQ(settings::secret(u"QnApiPassword"_s), QString());
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto groupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QString error;
+    ASSERT_TRUE(settings::setSecret(u"QnApiPassword"_s, u"site"_s, error)) << error.toStdString();
+    EXPECT_EQ(settings::secret(u"QnApiPassword"_s), u"site"_s);
+    EXPECT_EQ(QFile::permissions(file) & groupOrOthers, QFileDevice::Permissions()) << "a new file";
+
+    // A file written before, readable by all, is closed before the secret goes in.
+    settings::setFile(dir.path() + u"/old.ini"_s);
+    settings::write(u"QN"_s, u"UpdateUrl"_s, u"ftp://h"_s);
+    QFile::setPermissions(settings::file(), ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ASSERT_TRUE(settings::setSecret(u"UpdatePassword"_s, u"pw"_s, error)) << error.toStdString();
+    settings::write(u"QN"_s, u"UpdateUrl"_s, u"ftp://other"_s);
+    EXPECT_EQ(QFile::permissions(settings::file()) & groupOrOthers, QFileDevice::Permissions());
+    EXPECT_EQ(settings::secret(u"UpdatePassword"_s), u"pw"_s);
+    EXPECT_EQ(settings::read(u"QN"_s, u"UpdateUrl"_s).toString(), u"ftp://other"_s);
+
+    // An empty value removes the secret.
+    ASSERT_TRUE(settings::setSecret(u"UpdatePassword"_s, QString(), error));
+    EXPECT_FALSE(settings::keyExists(u"Secrets"_s));
     settings::setFile(QString());
 }

@@ -7,6 +7,7 @@
 #include "data/Login.h"
 #include "forms/FormRegistry.h"
 #include "forms/frmBase.h"
+#include "platform/SettingsStore.h"
 #include "shell/MainWindow.h"
 #include "shell/ShellHooks.h"
 
@@ -379,6 +380,8 @@ TEST_F(MainWindowTest, RegistrationToolReplacesOnlyItsOwnRows)
     dm->SysConnection.execute(u"INSERT INTO ADMSA (SA001,SA002,SA003,SA004) VALUES "
                               u"('TAXPB97','TAX','1','OLD.DLL'),('ACRPB01','ACR','1','PLUGIN.DLL'),"
                               u"('TAXPB82','TAX','4','')"_s);
+    QString error;
+    ASSERT_TRUE(plat::settings::setSecret(u"AdminPassword"_s, u"Tools-1"_s, error));
     shownWindow();
     messages->presetInputs({ u"wrong"_s });
     window->mnuADMSAClick();
@@ -400,8 +403,74 @@ TEST_F(MainWindowTest, RegistrationToolReplacesOnlyItsOwnRows)
     EXPECT_TRUE(text.contains(u"TAXPB82,EDIT\r\n"_s));
 }
 
+// No administrator password is built in: until the site sets one every administrator
+// tool says so and stays closed, an empty entry included.
+TEST_F(MainWindowTest, AdministratorToolsAreOffUntilTheSiteSetsTheirPassword)
+{
+    shownWindow();
+    int prompts = 0;
+    window->askPassword = [&](const QString &, const QString &, int) {
+        ++prompts;
+        return true;
+    };
+    window->chooseProgram = [](QVariant &rows) {
+        rows = QVariantList { QVariantList { 2, u"銷退單"_s, u"taxpb115"_s } };
+        return true;
+    };
+    messages->presetInputs({ QString() });
+    window->doQueryADMMB();
+    window->mnuADMSAClick();
+    window->mnuUserIDClick();
+    EXPECT_EQ(prompts, 0);
+    EXPECT_EQ(TestJobForm::opened, QStringList());
+    EXPECT_EQ(dm->SysConnection.select(u"SELECT COUNT(*) FROM ADMSA"_s).rows.value(0).value(0).toInt(), 0)
+        << "nothing registered";
+    const QStringList shown = texts();
+    ASSERT_EQ(shown.size(), 3) << shown.join(u'|').toStdString();
+    for (const QString &text : shown)
+        EXPECT_TRUE(text.startsWith(u"系統管理員密碼未設定"_s) && text.contains(u"Secrets/AdminPassword"_s))
+            << text.toStdString();
+    EXPECT_TRUE(window->isVisible()) << "the user switch does not end the program";
+    EXPECT_EQ(dm->DoGetCMSKB(u"_UPDATE_PASSWORD"_s, u"-"_s, u"C"_s, QString()), u"-"_s)
+        << "no update password is registered while none is set";
+
+    QString error;
+    ASSERT_TRUE(plat::settings::setSecret(u"AdminPassword"_s, u"Tools-1"_s, error));
+    messages->clear();
+    window->doQueryADMMB();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(TestJobForm::opened, QStringList { u"TfrmTAXPB115"_s });
+}
+
+// The online update takes the site parameter, else the settings value; with
+// neither it is off and says how to set one.
+TEST_F(MainWindowTest, OnlineUpdateNeedsTheSitesPassword)
+{
+    shownWindow();
+    QStringList passwords;
+    const auto saved = shellHooks().onlineUpdate;
+    shellHooks().onlineUpdate = [&](QWidget *, const TOnlineUpdateRequest &request) {
+        passwords << request.password;
+        return false;
+    };
+    window->DoUpdateZUZuri();
+    EXPECT_EQ(passwords, QStringList());
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_TRUE(texts().first().startsWith(u"線上更新密碼未設定"_s)) << texts().first().toStdString();
+
+    QString error;
+    ASSERT_TRUE(plat::settings::setSecret(u"UpdatePassword"_s, u"from-settings"_s, error));
+    window->DoUpdateZUZuri();
+    setParam(u"_UPDATE_PASSWORD"_s, u"from-site"_s);
+    window->DoUpdateZUZuri();
+    shellHooks().onlineUpdate = saved;
+    EXPECT_EQ(passwords, (QStringList { u"from-settings"_s, u"from-site"_s }));
+}
+
 TEST_F(MainWindowTest, AdministratorPromptNeverShowsAPassword)
 {
+    QString error;
+    ASSERT_TRUE(plat::settings::setSecret(u"AdminPassword"_s, u"Tools-1"_s, error));
     shownWindow();
     QStringList captions;
     window->askPassword = [&](const QString &caption, const QString &, int tries) {
@@ -416,7 +485,7 @@ TEST_F(MainWindowTest, AdministratorPromptNeverShowsAPassword)
     EXPECT_EQ(captions, QStringList { u"管理員測試用/3"_s });
     EXPECT_EQ(TestJobForm::opened, QStringList { u"TfrmTAXPB115"_s });
     for (QAction *item : window->findChildren<QAction *>())
-        EXPECT_FALSE(item->text().contains(u"jhbq"_s)) << item->text().toStdString();
+        EXPECT_FALSE(item->text().contains(u"Tools-1"_s)) << item->text().toStdString();
 }
 
 TEST_F(MainWindowTest, SiblingProgramsAndRestartGoThroughTheProcessLayer)

@@ -6,7 +6,11 @@
 #include "data/DataModuleFixture.h"
 #include "platform/db/Types.h"
 
+#include "platform/Paths.h"
+
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -102,6 +106,50 @@ TEST_F(PluginRoute, DispatcherCallOfAnExecutablePassesNoDefaultValues)
     EXPECT_EQ(CallWork->defaultValue, QString());
     ASSERT_EQ(texts().size(), 1);
     EXPECT_TRUE(texts().first().startsWith(u"XXX CallOtherWork ERROR .RETURN:"_s));
+}
+
+// Another run of this program (here under a link to it) gets the password handed
+// down in its environment, never on its command line; the family's other programs
+// read it from "/A:" as they always did.
+TEST_F(PluginRoute, OnlyTheFamilysOtherProgramsGetThePasswordOnTheCommandLine)
+{
+    QTemporaryDir folder;
+    // Each program writes its arguments and the handed-down password beside itself.
+    const QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
+                              "printf '%s' \"$QN_LOGIN_PASSWORD\" > \"$0.env\"\n";
+    for (const QString &name : { u"program"_s, u"OTHER.EXE"_s }) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    ASSERT_TRUE(QFile::link(folder.filePath(u"program"_s), folder.filePath(u"program_SCH"_s)));
+    const QString savedProgram = plat::paths::programFile();
+    plat::paths::setProgramFile(folder.filePath(u"program"_s));
+    Glb->DBName = u"DEMO"_s;
+    Glb->UserID = u"U1"_s;
+    dm->UserPassword = u"S3cret"_s;
+    addRow(u"PSELF"_s, u"4"_s, u"program_SCH"_s, folder.path());
+    addRow(u"POTHER"_s, u"4"_s, u"OTHER.EXE"_s, folder.path());
+    struct Case {
+        QString code, written, login, handedDown;
+    };
+    const QList<Case> cases {
+        { u"PSELF"_s, u"program_SCH"_s, u"/A:DEMO,U1,"_s, u"S3cret"_s },
+        { u"POTHER"_s, u"OTHER.EXE"_s, u"/A:DEMO,U1,S3cret"_s, QString() },
+    };
+    for (const Case &c : cases) {
+        EXPECT_TRUE(ShowChildDll(*dm, 0, last, QString(), c.code, c.code, true))
+            << texts().join(u'|').toStdString();
+        QFile args(folder.filePath(c.written + u".args"_s)), env(folder.filePath(c.written + u".env"_s));
+        ASSERT_TRUE(args.open(QIODevice::ReadOnly)) << c.code.toStdString();
+        ASSERT_TRUE(env.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(args.readLine()).trimmed(), c.login) << c.code.toStdString();
+        EXPECT_EQ(QString::fromUtf8(env.readAll()), c.handedDown) << c.code.toStdString();
+    }
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QN_LOGIN_PASSWORD")) << "set only while the program starts";
+    plat::paths::setProgramFile(savedProgram);
 }
 
 } // namespace

@@ -316,22 +316,39 @@ TEST_F(OnlineUpdate, RemoteHelpFetchesTheSupportProgramIntoTheProgramFolder)
     EXPECT_NE(frmUploadStatus(), nullptr);
 }
 
-TEST_F(OnlineUpdate, TheBuiltInLoginComesFromTheSettings)
+// The login comes from the settings; no password is built in, and without one
+// neither the update nor the remote help connects.
+TEST_F(OnlineUpdate, TheLoginComesFromTheSettingsWithoutABuiltInPassword)
 {
+    startServer();
     {
         TfrmQNUpdateV3 form;
         EXPECT_EQ(form.edUser->text(), u"oxar"_s);
-        EXPECT_EQ(form.edPassword->text(), u"wvk53817402"_s);
+        EXPECT_EQ(form.edPassword->text(), QString());
         EXPECT_EQ(form.edPassword->echoMode(), QLineEdit::Password);
         EXPECT_EQ(form.edPort->text(), u"21"_s);
         EXPECT_EQ(form.edVer->text(), u"V3"_s);
         EXPECT_TRUE(form.chkPassive->isChecked());
+        fill(form, QString());
+        form.btnUpdateClick();
+        form.btnVNCClick();
+        EXPECT_EQ(form.result(), QDialog::Rejected);
+        ASSERT_EQ(boxes().size(), 2);
+        for (const QString &text : boxes())
+            EXPECT_TRUE(
+                text.startsWith(u"更新網站的密碼未設定"_s) && text.contains(u"Secrets/UpdateFtpPassword"_s))
+                << text.toStdString();
+        EXPECT_EQ(frmUploadStatus(), nullptr) << "no transfer was opened";
+        EXPECT_TRUE(shell.shell->opened.isEmpty());
     }
     plat::settings::write(u"QN"_s, u"UpdateFtpUser"_s, u"site"_s);
-    plat::settings::write(u"Secrets"_s, u"UpdateFtpPassword"_s, u"pw2"_s);
+    QString error;
+    ASSERT_TRUE(plat::settings::setSecret(u"UpdateFtpPassword"_s, u"pw2"_s, error));
     TfrmQNUpdateV3 form;
     EXPECT_EQ(form.edUser->text(), u"site"_s);
     EXPECT_EQ(form.edPassword->text(), u"pw2"_s);
+    plat::settings::setSecret(u"UpdateFtpPassword"_s, QString(), error);
+    plat::settings::write(u"QN"_s, u"UpdateFtpUser"_s, u"oxar"_s);
 }
 
 // ----- attachment manager
