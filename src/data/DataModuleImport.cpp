@@ -67,7 +67,8 @@ QString decodeText(const QByteArray &bytes, const QString &encoding)
 }
 
 // The fields of a delimited text into the active sheet from row 1, column 1.
-void parseCsv(plat::Workbook &book, const QString &text, QChar delimiter, const QList<TColumnImportType> &formats)
+void parseCsv(
+    plat::Workbook &book, const QString &text, QChar delimiter, const QList<TColumnImportType> &formats)
 {
     int row = 1, col = 1;
     qsizetype i = 0;
@@ -154,7 +155,8 @@ bool TdmBase::DoImportTable(TADOConnection *BatchConnect, TDataSet *tblSource, T
             + QString::number(added) + u" 耗時:"_s + elapsedSince(start));
         result = true;
     } catch (const std::exception &e) {
-        if (tblMaster->state() == plat::db::DataSetState::Edit || tblMaster->state() == plat::db::DataSetState::Insert)
+        if (tblMaster->state() == plat::db::DataSetState::Edit
+            || tblMaster->state() == plat::db::DataSetState::Insert)
             tblMaster->cancel();
         if (xChkRollback) {
             if (BatchConnect->inTransaction())
@@ -181,8 +183,8 @@ bool TdmBase::DoImportTableInsert(TADOConnection *, TDataSet *tblSource, TDataSe
             columns.append(field->fieldName());
             params.append(u':' + field->fieldName());
         }
-    const QString sql = u"INSERT "_s + targetTable(*tblMaster, xTable) + u'(' + columns.join(u',') + u") VALUES("_s
-        + params.join(u',') + u')';
+    const QString sql = u"INSERT "_s + targetTable(*tblMaster, xTable) + u'(' + columns.join(u',')
+        + u") VALUES("_s + params.join(u',') + u')';
     Insert1.close();
     Insert1.setSQL(sql);
     const QDateTime start = plat::now();
@@ -214,8 +216,8 @@ bool TdmBase::DoImportTableInsert(TADOConnection *, TDataSet *tblSource, TDataSe
     return true;
 }
 
-bool TdmBase::DoADOImportGP(
-    const QString &xTable, TDataSet *tblSource, TDataSet *qryMaster, TADOQuery *MyInsert, QStringList &meResult)
+bool TdmBase::DoADOImportGP(const QString &xTable, TDataSet *tblSource, TDataSet *qryMaster,
+    TADOQuery *MyInsert, QStringList &meResult)
 {
     if (!tblSource->active()) {
         ShowMessage(u"來源資料未開啟"_s);
@@ -236,8 +238,8 @@ bool TdmBase::DoADOImportGP(
     CursorWait();
     meResult.clear();
     auto summary = [&] {
-        ShowMessage(u"耗時:"_s + elapsedSince(start) + u"匯入成功:"_s + QString::number(imported) + u"匯入失敗:"_s
-            + QString::number(failed));
+        ShowMessage(u"耗時:"_s + elapsedSince(start) + u"匯入成功:"_s + QString::number(imported)
+            + u"匯入失敗:"_s + QString::number(failed));
         CursorDefault();
     };
     try {
@@ -284,12 +286,12 @@ bool TdmBase::DoADOImportGP(
     return result;
 }
 
-bool TdmBase::DoDataSet2Flex(TDataSet *xResult, TFlexCelImport *xFlexCelImport, const QString &xFile, bool xIsOpen)
+bool TdmBase::DoDataSet2Flex(
+    TDataSet *xResult, TFlexCelImport *xFlexCelImport, const QString &xFile, bool xIsOpen)
 {
     CursorWait();
     xResult->disableControls();
     xFlexCelImport->newFile(1);
-    QFile::remove(xFile);
     xResult->first();
     QList<plat::db::Field *> visible;
     for (plat::db::Field *field : xResult->fields())
@@ -303,7 +305,8 @@ bool TdmBase::DoDataSet2Flex(TDataSet *xResult, TFlexCelImport *xFlexCelImport, 
             const plat::db::Field *field = visible[col];
             try {
                 if (isFloatLike(field->dataType()) && field->editMask.isEmpty())
-                    xFlexCelImport->setNumber(row, int(col) + 1, field->text().isEmpty() ? 0.0 : field->asFloat());
+                    xFlexCelImport->setNumber(
+                        row, int(col) + 1, field->text().isEmpty() ? 0.0 : field->asFloat());
                 else
                     xFlexCelImport->setText(row, int(col) + 1, field->text());
             } catch (...) {
@@ -327,8 +330,8 @@ bool TdmBase::DoDataSet2Flex(TDataSet *xResult, TFlexCelImport *xFlexCelImport, 
     return true;
 }
 
-bool TdmBase::query2Excel(
-    const QString &xMainTable, const QString &xItem, const QVariant &xParam, const QString &xFile, bool isOpen)
+bool TdmBase::query2Excel(const QString &xMainTable, const QString &xItem, const QVariant &xParam,
+    const QString &xFile, bool isOpen)
 {
     GetMySQL(xMainTable, xItem, SQLSelect, SQLReturn, SQLWhere, SQLOrder, SQLPS, SQLDisplay, SQLMap);
     PrepareSQL(&Query5, SQLSelect, true);
@@ -366,8 +369,8 @@ bool TdmBase::Flexcel_OpenCSV(TFlexCelImport *xFlexCelImport, const QString &Fil
     return true;
 }
 
-void TdmBase::DoExcelReport(const QString &xSaveFile, const QString &xTemplateFile, plat::TemplateReport *MyCel,
-    bool Preview, bool xIsOle, bool xExcelAutoPrint)
+void TdmBase::DoExcelReport(const QString &xSaveFile, const QString &xTemplateFile,
+    plat::TemplateReport *MyCel, bool Preview, bool xIsOle, bool xExcelAutoPrint)
 {
     (void)xIsOle;
     if (!MyCel)

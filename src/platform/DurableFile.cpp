@@ -88,11 +88,34 @@ bool placeFileDurably(const QString &from, const QString &to, QString &error)
     return syncFolder(QFileInfo(to).absolutePath(), error);
 }
 
+QString temporaryNameBeside(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.absolutePath() + u"/."_s + info.fileName() + u'.' + QString::number(::getpid()) + u".tmp"_s;
+}
+
+bool syncFileDurably(const QString &path, QString &error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = systemError(u"cannot open"_s, path);
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    if (!synced)
+        error = systemError(u"cannot sync"_s, path);
+    ::close(fd);
+    if (synced && QFileInfo(path).size() == 0) {
+        error = u"empty file "_s + path;
+        return false;
+    }
+    return synced;
+}
+
 bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString &error, int mode)
 {
     const QFileInfo info(path);
-    const QString temp
-        = info.absolutePath() + u"/."_s + info.fileName() + u'.' + QString::number(::getpid()) + u".tmp"_s;
+    const QString temp = temporaryNameBeside(path);
     if (!writeFileDurably(temp, bytes, error, mode))
         return false;
     if (placeFileDurably(temp, info.absoluteFilePath(), error))
@@ -109,8 +132,7 @@ bool copyFileDurably(const QString &source, const QString &target, QString &erro
         return false;
     }
     const QFileInfo info(target);
-    const QString temp
-        = info.absolutePath() + u"/."_s + info.fileName() + u'.' + QString::number(::getpid()) + u".tmp"_s;
+    const QString temp = temporaryNameBeside(target);
     QFile out(temp);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         error = u"cannot create "_s + temp + u": "_s + out.errorString();

@@ -24,6 +24,12 @@ QN_CORE_EXPORT bool placeFileDurably(const QString &from, const QString &to, QSt
 QN_CORE_EXPORT bool saveFileAtomically(
     const QString &path, const QByteArray &bytes, QString &error, int mode = 0644);
 
+// A temporary name beside the file, for a writer that makes the file itself
+// (then placed with placeFileDurably after syncFileDurably).
+QN_CORE_EXPORT QString temporaryNameBeside(const QString &path);
+// Syncs a file another writer made to the disk; false when it is missing or empty.
+QN_CORE_EXPORT bool syncFileDurably(const QString &path, QString &error);
+
 // Copies a file to the target the same way (a temporary file beside it, synced,
 // then renamed), keeping the source's modification time and permissions.
 QN_CORE_EXPORT bool copyFileDurably(const QString &source, const QString &target, QString &error);

@@ -264,14 +264,7 @@ int exportXlsx(Report &report, const QString &fileName)
         }
     }
     ds->first();
-    const QString temporary = fileName + u".tmp"_s;
-    QFile::remove(temporary);
-    book.saveXlsx(temporary);
-    QFile::remove(fileName);
-    if (!QFile::rename(temporary, fileName)) {
-        QFile::remove(temporary);
-        throw Error(u"Cannot write "_s + fileName);
-    }
+    book.saveXlsx(fileName);
     return row - 1;
 }
 

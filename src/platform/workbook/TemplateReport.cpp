@@ -187,22 +187,6 @@ private:
     const QMap<QString, db::Dataset *> &m_datasets;
 };
 
-// Saves book as file: written to a temporary file, then renamed into place.
-void saveInPlace(const Workbook &book, const QString &file)
-{
-    QTemporaryFile scratch;
-    if (!scratch.open())
-        throw Error(u"Cannot create a temporary file for "_s + file);
-    scratch.close();
-    book.saveXlsx(scratch.fileName());
-    QFile written(scratch.fileName());
-    if (!written.open(QIODevice::ReadOnly))
-        throw Error(u"Cannot read back "_s + scratch.fileName());
-    QString error;
-    if (!saveFileAtomically(file, written.readAll(), error))
-        throw Error(u"Cannot write "_s + file + u": "_s + error);
-}
-
 } // namespace
 
 void TemplateReport::setValue(const QString &name, const QVariant &value)
@@ -237,7 +221,7 @@ void TemplateReport::run()
         filler.fill(book);
     }
     book.setActiveSheet(active);
-    saveInPlace(book, outputFile);
+    book.saveXlsx(outputFile);
 }
 
 } // namespace plat

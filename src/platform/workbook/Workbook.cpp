@@ -2,9 +2,11 @@
 #include "platform/workbook/Workbook.h"
 
 #include "platform/DelphiFormat.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <xlsxwriter.h>
 
 using namespace Qt::StringLiterals;
@@ -115,7 +117,11 @@ int Workbook::maxCol() const
 
 void Workbook::saveXlsx(const QString &fileName) const
 {
-    const QByteArray path = QFile::encodeName(fileName);
+    // Written under a temporary name and placed when complete: an earlier
+    // workbook of that name stays until then.
+    const QString temporary = temporaryNameBeside(fileName);
+    const auto removeTemporary = qScopeGuard([&] { QFile::remove(temporary); });
+    const QByteArray path = QFile::encodeName(temporary);
     lxw_workbook *book = workbook_new(path.constData());
     if (!book)
         throw Error(u"Cannot create workbook "_s + fileName);
@@ -141,6 +147,9 @@ void Workbook::saveXlsx(const QString &fileName) const
     const lxw_error error = workbook_close(book);
     if (error != LXW_NO_ERROR)
         throw Error(u"Cannot save workbook "_s + fileName + u": "_s + QString::fromUtf8(lxw_strerror(error)));
+    QString reason;
+    if (!syncFileDurably(temporary, reason) || !placeFileDurably(temporary, fileName, reason))
+        throw Error(u"Cannot save workbook "_s + fileName + u": "_s + reason);
 }
 
 } // namespace plat
