@@ -163,6 +163,12 @@ TEST_F(JobForms, UploadFormAndRegenerationPage)
     EXPECT_TRUE(texts().contains(u"批次號 不可空白"_s)) << texts().join(u'|').toStdString();
     EXPECT_TRUE(files(outDir).isEmpty());
     f->edWC067->setText(u"20240201093015_U1"_s);
+    // Single invoices of the batch, or all of them.
+    f->edWC001->setText(u"AB00000012, AB00000014"_s);
+    f->btnGene->click();
+    EXPECT_EQ(
+        files(outDir), (QStringList { u"A0401-AB00000012-202401.XML"_s, u"A0401-AB00000014-202401.XML"_s }));
+    f->edWC001->clear();
     f->btnGene->click();
     EXPECT_EQ(files(outDir).size(), 4);
 }

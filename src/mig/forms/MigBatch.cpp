@@ -44,6 +44,11 @@ TfrmMigBatch::TfrmMigBatch(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xD
     edWC067->AMainTable = u"TAXWC"_s;
     edWC067->AItem = u"W02"_s;
     edWC067->Tag = 1; // not a condition of the run
+    // Only these invoices of the batch; blank: every one.
+    edWC001 = ZtAddFieldRow(
+        batch, new TztDBEdit(TabSheet1), nullptr, QString(), u"發票號碼(空白表全部)"_s, u"edWC001"_s);
+    edWC001->setToolTip(u"多張以逗號分隔"_s);
+    edWC001->Tag = 1;
     btnGene = new QPushButton(u"由暫存產生XML"_s, TabSheet1);
     page->addLayout(batch);
     page->addWidget(btnGene);
@@ -103,7 +108,11 @@ void TfrmMigBatch::btnGeneClick()
     job->Options = FormOptions::options(this);
     job->FCommits = job->FRollBacks = 0;
     try {
-        job->DoGeneXML(batch);
+        QStringList numbers;
+        for (const QString &number : edWC001->text().split(u',', Qt::SkipEmptyParts))
+            if (!plat::trim(number).isEmpty())
+                numbers.append(plat::trim(number));
+        job->DoGeneXML(batch, numbers);
     } catch (const plat::Abort &) {
     } catch (const std::exception &e) {
         job->addResultError(plat::errorText(e));

@@ -12,6 +12,7 @@ class TZTBtnEdit;
 class TZTMultiSelect;
 class TZTRange;
 class TztCheckBox;
+class TztDBEdit;
 
 class QN_UI_EXPORT TfrmMigBatch : public TfrmBatch {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
     QPlainTextEdit *Memo2 = nullptr; // notes
     QWidget *TabSheet1 = nullptr; // "測試區"
     TZTBtnEdit *edWC067 = nullptr; // "批次號"
+    TztDBEdit *edWC001 = nullptr; // the batch's invoices to write again; blank: all
     QPushButton *btnGene = nullptr; // "由暫存產生XML"
 
     bool Init() override;
