@@ -11,7 +11,7 @@
 #include "setup/EmbeddedSetup.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgramCodes.h"
-#include "support/TestSupport.h"
+#include "support/DemoInstallation.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -25,32 +25,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class DemoMenusTest : public ::testing::Test {
+class DemoMenusTest : public qntest::DemoInstallationTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        installation = new QTemporaryDir;
-        setup::EmbeddedSetup demo(installation->path() + u"/install"_s, qntest::sourcePath(u"sql"_s));
-        demo.setAdminPassword(u"Secret123"_s);
-        demo.run();
-    }
-    static void TearDownTestSuite()
-    {
-        delete installation;
-        installation = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(settings.isValid());
-        plat::settings::setFile(settings.path() + u"/registry.ini"_s);
-        savedGlb = Glb;
-        glb = std::make_unique<VADGlb>(installation->path() + u"/install/BIN/vazedadazoV2"_s);
-        Glb = glb.get();
-        savedProgramEnd = TdmBase::programEnd;
-        TdmBase::programEnd = [] {};
+        DemoInstallationTest::SetUp();
         module = std::make_unique<TdmMIS>();
         dmMIS = module.get();
-        module->Arguments = { u"/A:DEMO,ADMIN,Secret123"_s };
+        module->Arguments = { u"/A:DEMO,ADMIN,"_s + kPassword };
         module->DataModuleCreate();
         ClearCallWork(CallWork);
         CallWork->isCallOtherWork = false;
@@ -66,20 +48,9 @@ protected:
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         module.reset();
-        dmMIS = nullptr;
-        FreeModiCounter();
-        TdmBase::programEnd = savedProgramEnd;
-        Glb = savedGlb;
-        plat::settings::setFile(QString());
+        DemoInstallationTest::TearDown();
     }
 
-    QStringList texts()
-    {
-        QStringList result;
-        for (const plat::RecordedMessage &m : messages->recorded())
-            result.append(m.request.text);
-        return result;
-    }
     // The class of the last child window, empty when there is none.
     QString lastForm() const
     {
@@ -97,12 +68,6 @@ protected:
         return nullptr;
     }
 
-    static inline QTemporaryDir *installation = nullptr;
-    QTemporaryDir settings;
-    plat::ScopedHeadlessMessages messages;
-    VADGlb *savedGlb = nullptr;
-    std::unique_ptr<VADGlb> glb;
-    std::function<void()> savedProgramEnd;
     std::unique_ptr<TdmMIS> module;
     std::unique_ptr<TfrmEINVMain> window;
 };

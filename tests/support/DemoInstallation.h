@@ -1,0 +1,79 @@
+// A demo installation made once per test suite by the setup program (ADMIN's
+// password kPassword), and the program's context over it for each test: its
+// own settings file, the global context of its program folder, message boxes
+// recorded. The tests create the data module or the main window they need.
+#pragma once
+#include "core/Global.h"
+#include "counters/ModiCounter.h"
+#include "data/dmBase.h"
+#include "platform/MessageService.h"
+#include "platform/SettingsStore.h"
+#include "setup/EmbeddedSetup.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qntest {
+
+class DemoInstallationTest : public ::testing::Test {
+protected:
+    static inline const QString kPassword = QStringLiteral("Adm1n-Pass");
+
+    static void SetUpTestSuite()
+    {
+        s_root = new QTemporaryDir;
+        setup::EmbeddedSetup demo(
+            s_root->path() + QStringLiteral("/install"), sourcePath(QStringLiteral("sql")));
+        demo.setAdminPassword(kPassword);
+        demo.run();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_root;
+        s_root = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.isValid());
+        plat::settings::setFile(settings.path() + QStringLiteral("/registry.ini"));
+        savedGlb = Glb;
+        glb = std::make_unique<VADGlb>(s_root->path() + QStringLiteral("/install/BIN/vazedadazoV2"));
+        Glb = glb.get();
+        savedProgramEnd = TdmBase::programEnd;
+        TdmBase::programEnd = [] {};
+        savedMIS = dmMIS;
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dmMIS = savedMIS;
+        FreeModiCounter();
+        TdmBase::programEnd = savedProgramEnd;
+        Glb = savedGlb;
+        glb.reset();
+        plat::settings::setFile(QString());
+    }
+    // The texts of the message boxes shown so far.
+    QStringList texts()
+    {
+        QStringList result;
+        for (const plat::RecordedMessage &m : messages->recorded())
+            result.append(m.request.text);
+        return result;
+    }
+
+    static inline QTemporaryDir *s_root = nullptr;
+    QTemporaryDir settings;
+    plat::ScopedHeadlessMessages messages;
+
+private:
+    VADGlb *savedGlb = nullptr;
+    std::unique_ptr<VADGlb> glb;
+    std::function<void()> savedProgramEnd;
+    TdmMIS *savedMIS = nullptr;
+};
+
+} // namespace qntest
