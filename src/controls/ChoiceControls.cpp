@@ -47,9 +47,15 @@ bool TztCheckBox::setOptionValue(const QString &xValue)
     return true;
 }
 
+void TztCheckBox::SetReadOnly(bool value)
+{
+    m_readOnly = value;
+    ZtApplyTabStop(this, value);
+}
+
 void TztCheckBox::nextCheckState()
 {
-    if (m_link.bound() && m_link.readOnly())
+    if (m_readOnly || (m_link.bound() && m_link.readOnly()))
         return;
     QCheckBox::nextCheckState();
 }

@@ -24,6 +24,9 @@ public:
     // ValueChecked when ticked, else ValueUnchecked.
     QString Value() const { return isChecked() ? ValueChecked : ValueUnchecked; }
     int Tag = 0;
+    // Read-only: clicks and keys leave the state as it is.
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool value);
 
     plat::db::Dataset *DataSource() const { return m_link.dataSet(); }
     void SetDataSource(plat::db::Dataset *dataSet) { m_link.setDataSet(dataSet); }
@@ -48,6 +51,7 @@ private:
     void refreshFromField();
     TztDataLink m_link;
     bool m_refreshing = false;
+    bool m_readOnly = false;
 };
 
 // The combo box; with MapList each item is the display text, a tab and the stored

@@ -74,6 +74,9 @@ TfrmBase::TfrmBase(QWidget *parent, TdmBase *xDm) : QWidget(parent), dm(xDm ? xD
     mnuAdmin->setShortcutContext(Qt::WindowShortcut);
     addAction(mnuAdmin);
     connect(mnuAdmin, &QAction::triggered, this, [this] { mnuAdminClick(); });
+    btnSysHelp = new QAction(u"系統說明"_s, this);
+    btnSysHelp->setObjectName(u"btnSysHelp"_s);
+    connect(btnSysHelp, &QAction::triggered, this, [this] { btnSysHelpClick(); });
 }
 
 TfrmBase::~TfrmBase() = default;
@@ -127,6 +130,7 @@ bool TfrmBase::Init()
         LoadConditions();
     SetLanguageCaption();
     SetEnvironment();
+    SetEnviroment();
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <array>
 #include <memory>
 
+class QColor;
 class TdmBase;
 class TztClientDataSet;
 class ConditionControl;
@@ -49,6 +50,14 @@ public:
     virtual void SetPower();
     // Hook run at the end of Init; empty in the base.
     virtual void SetEnvironment() { }
+    // Hook run by Init after SetEnvironment (the cashier and closing-bill forms' name); empty in the base.
+    virtual void SetEnviroment() { }
+    // Hook of the forms that build their SQL in steps (xStep: which step); does nothing in the base.
+    virtual bool DoInsertCode(int xStep)
+    {
+        (void)xStep;
+        return true;
+    }
     virtual bool Errorhandled() { return false; }
     virtual void SetLanguageCaption() { }
     // The first showing: registers a missing program code in ADMMB. Run by the
@@ -156,11 +165,50 @@ public:
     bool GetOpenWin(const QString &xMainTable, const QString &xItem);
 
     // ----- lookup windows
+    // The chosen rows, each the list of its columns (column 1 at index 0); invalid when cancelled.
     QVariant F2OpenWin(
         const QString &xMain, const QString &xID, const QVariant &mData, const QString &xStr, bool xMulti);
+    QVariant F2OpenWin0(
+        const QString &xMain, const QString &xID, const QVariant &mData, const QString &xStr, bool xMulti)
+    {
+        return F2OpenWin(xMain, xID, mData, xStr, xMulti);
+    }
+    // The window's answer unchanged: each row [count, column 1, ...]; invalid when cancelled.
+    QVariant F2OpenWin1(
+        const QString &xMain, const QString &xID, const QVariant &mData, const QString &xStr, bool xMulti);
+    // The value dialog (TfrmFArray); the picked value goes into xField, as edit text
+    // for integer, float and currency fields. False when cancelled.
+    bool F2Array2(TField *xField, const QStringList &xTitles, const QStringList &xLabels,
+        const QVariantList &xValues1, const QVariantList &xValues2);
+    // The value dialog with one value per label; false when cancelled.
+    bool F2Metric(const QStringList &xLabels, const QVariantList &xValues, QVariant &xPick);
     bool F2WinData(TField *xField, const QString &xMain, const QString &xID, const QVariant &xValue);
     void F2WinDatas(TField *xField, const QString &xFields, const QString &xMain, const QString &xID,
         const QVariant &xValue, bool xMulti, bool xDefault);
+
+    // ----- conditions, client datasets, controls and captions (frmBaseTools.cpp)
+    // Appends the condition of a value list (xField IN the quoted values) or of a
+    // range (xField BETWEEN from AND to; one end alone: >= or <=) to xWhere, after
+    // " AND " or, for an empty text, "WHERE ". An empty required control aborts
+    // with its caption + " 不可空白"; any other control leaves the text unchanged.
+    void SPSQLStr(QString &xWhere, const QString &xField, QWidget *xControl);
+    // Writes every pending change of the client dataset in one transaction of its
+    // connection; false (nothing written, the changes kept) when one failed.
+    bool UpdateClient(TztClientDataSet *xDataSet);
+    // Edits, lookup edits, check boxes and combo boxes whose parent's name is in
+    // the comma-separated list become read-only.
+    void SetComponentReadOnly(const QString &xNames);
+    // The audit columns get their captions (visible only with xShowManagerField),
+    // the other fields the caption of the field dictionary ADMMD (by base table and column).
+    void SetDisplayLabel(TDataSet *ADesignedSet, bool xShowManagerField);
+    // Captions, handlers and widths of the fields from display lines (field,caption,width).
+    void SetFieldLabel(TDataSet *xDataSet, const QString &SQLDisplay);
+    // The base colour of the controls bound to the fields of xField (separated by xDot).
+    void ChangeFieldColor(const QString &xField, const QString &xDot, const QColor &xColor);
+
+    QAction *btnSysHelp = nullptr; // "系統說明"
+    // Opens the help of the programs ("系統說明(SYSPQ81)").
+    virtual void btnSysHelpClick();
 
     // ----- field validators: an invalid value shows "日期格式輸入錯誤" and aborts
     void DateFieldValidate(TField &Sender);
@@ -218,6 +266,8 @@ protected:
     bool ServesCall() const;
     // The program code of the class name ("Tfrm" removed, upper-cased).
     QString classProgramCode() const;
+    // A client dataset's changes could not be written (UpdateClient): an error line.
+    virtual void ApplyError(TDataSet *xDataSet, const std::exception &xError);
 
     TADOQuery qryUty; // the form's utility query on the company connection
 

@@ -1,11 +1,13 @@
 // TfrmBase: stored checks, lookup windows and field validators.
 #include "forms/frmBase.h"
 
+#include "controls/FArray.h"
 #include "controls/OpenWin.h"
 #include "core/DataSetHelpers.h"
 #include "core/DateKinds.h"
 #include "core/Messages.h"
 #include "data/dmBase.h"
+#include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 
@@ -199,15 +201,63 @@ bool TfrmBase::GetOpenWin(const QString &xMainTable, const QString &xItem)
 QVariant TfrmBase::F2OpenWin(
     const QString &xMain, const QString &xID, const QVariant &mData, const QString &xStr, bool xMulti)
 {
-    const bool noValues = !mData.isValid() || (mData.typeId() == QMetaType::QVariantList && mData.toList().isEmpty());
-    const QVariant values = noValues ? QVariant(QVariantList { xStr }) : mData;
-    QVariant chosen;
-    if (!ShowOpenWin(xMain, xID, values, !xStr.isEmpty(), nullptr, Is3Tier, xMulti, chosen))
+    const QVariant chosen = F2OpenWin1(xMain, xID, mData, xStr, xMulti);
+    if (!chosen.isValid())
         return QVariant();
     QVariantList rows;
     for (const QVariant &row : chosen.toList())
         rows.append(shifted(row));
     return rows;
+}
+
+QVariant TfrmBase::F2OpenWin1(
+    const QString &xMain, const QString &xID, const QVariant &mData, const QString &xStr, bool xMulti)
+{
+    const bool noValues = !mData.isValid() || (mData.typeId() == QMetaType::QVariantList && mData.toList().isEmpty());
+    QVariant chosen;
+    if (!ShowOpenWin(xMain, xID, noValues ? QVariant(QVariantList { xStr }) : mData, !xStr.isEmpty(), nullptr,
+            Is3Tier, xMulti, chosen))
+        return QVariant();
+    return chosen;
+}
+
+bool TfrmBase::F2Array2(TField *xField, const QStringList &xTitles, const QStringList &xLabels,
+    const QVariantList &xValues1, const QVariantList &xValues2)
+{
+    const QVariant picked = ShowFArray(xTitles, xLabels, xValues1, xValues2);
+    if (!picked.isValid() || !xField)
+        return false;
+    const QString text = picked.typeId() == QMetaType::Double || picked.typeId() == QMetaType::Float
+        ? plat::floatToStr(picked.toDouble())
+        : picked.toString();
+    switch (xField->dataType()) {
+    case plat::db::FieldType::SmallInt:
+    case plat::db::FieldType::Integer:
+    case plat::db::FieldType::LargeInt:
+    case plat::db::FieldType::Float:
+    case plat::db::FieldType::Currency:
+    case plat::db::FieldType::BCD:
+        // As typed: the field's own text handler (number slots round) takes it.
+        try {
+            if (xField->dataSet()->state() == plat::db::DataSetState::Browse)
+                xField->dataSet()->edit();
+            xField->setText(text);
+        } catch (const plat::Abort &) {
+            throw;
+        } catch (const plat::Error &e) {
+            ShowMessage(plat::errorText(e));
+            throw plat::Abort();
+        }
+        return true;
+    default:
+        return SetField(xField, text, false);
+    }
+}
+
+bool TfrmBase::F2Metric(const QStringList &xLabels, const QVariantList &xValues, QVariant &xPick)
+{
+    xPick = ShowFArray({}, xLabels, xValues);
+    return xPick.isValid();
 }
 
 bool TfrmBase::F2WinData(TField *xField, const QString &xMain, const QString &xID, const QVariant &xValue)

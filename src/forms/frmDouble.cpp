@@ -8,7 +8,9 @@
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QMenu>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -44,6 +46,15 @@ TfrmDouble::TfrmDouble(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm)
     qryDetail.beforePost = [this](TDataSet &) { qryDetailBeforePost(); };
     qryDetail.afterPost = [this](TDataSet &) { qryDetailAfterPost(); };
     qryDetail.afterEdit = [this](TDataSet &) { qryDetailAfterEdit(); };
+    qryDetail.afterScroll = [this](TDataSet &) { qryDetailAfterScroll(); };
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(u"PopupMenu1"_s);
+    mnuMyCopy = PopupMenu1->addAction(u"複製單據"_s);
+    mnuMyCopy->setObjectName(u"mnuMyCopy"_s);
+    connect(mnuMyCopy, &QAction::triggered, this, [this] { mnuMyCopyClick(); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });
     qryBody.onNewRecord = [this](TDataSet &) { DefaultBody(); };
     qryBody.beforePost = [this](TDataSet &) {
         if (!CheckDataSet(&qryBody))
@@ -105,8 +116,15 @@ void TfrmDouble::DoDetailOpen()
         qryBody.setAUniqueKeys(BodyKeys);
     openLines(qryDetail);
     openLines(qryBody);
-    if (qryDetail.active())
-        Body1Clone.cloneCursor(qryDetail);
+    CopyDetailToClone();
+}
+
+bool TfrmDouble::CopyDetailToClone()
+{
+    if (!qryDetail.active())
+        return false;
+    Body1Clone.cloneCursor(qryDetail);
+    return true;
 }
 
 void TfrmDouble::DoHandOpen()
@@ -418,6 +436,16 @@ void TfrmDouble::CarryConfirmState(const QString &xState)
         throw;
     }
     FSumOn = sums;
+}
+
+void TfrmDouble::mnuMyCopyClick()
+{
+    try {
+        DoMyCopy();
+    } catch (const plat::Abort &) {
+    } catch (const std::exception &e) {
+        ShowMessage(plat::errorText(e));
+    }
 }
 
 QVariant TfrmDouble::DetailDataToCopy(TField *xField)

@@ -20,6 +20,8 @@ public:
     TztClientDataSet Body1Clone;
     TFormDataSet qryBody;
     TztDBGrid *grdDetail = nullptr;
+    QMenu *PopupMenu1 = nullptr; // the form's pop-up menu
+    QAction *mnuMyCopy = nullptr; // "複製單據"
 
     // ----- settings
     QString DetailSeqField; // default: the last field of DetailKeys
@@ -43,12 +45,16 @@ public:
     virtual void DefaultBody();
     // Reopens the lines (and the body) for the current header (blank while inserting).
     virtual void DoDetailOpen();
+    // Body1Clone on the rows of qryDetail; false when the lines are not open.
+    virtual bool CopyDetailToClone();
 
     // ----- line events
     virtual void qryDetailNewRecord();
     virtual void qryDetailBeforePost();
     virtual void qryDetailAfterPost();
     virtual void qryDetailAfterEdit();
+    // After the line cursor moved; the framework keeps no foot rows, so nothing to filter.
+    virtual void qryDetailAfterScroll() { }
     // Entering the line grid while editing: the header's required values first,
     // and a first line in an empty grid.
     virtual bool grdDetailEnter();
@@ -70,6 +76,8 @@ public:
 
     // ----- copying
     virtual QVariant DetailDataToCopy(TField *xField);
+    // The pop-up item "複製單據": copies a document (DoMyCopy).
+    void mnuMyCopyClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -6,6 +6,7 @@
 #include "core/DateKinds.h"
 #include "core/Messages.h"
 #include "core/SqlBuilders.h"
+#include "core/SqlRunner.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "platform/Clock.h"
@@ -94,6 +95,7 @@ void TFormDataSet::internalApply(plat::db::UpdateStatus status)
 {
     if (m_mode == Mode::MarkOnly)
         return;
+    m_applying = status;
     TztClientDataSet::internalApply(status);
     if (m_mode == Mode::WriteOnly && ++m_written >= m_expected)
         throw AllWritten {};
@@ -195,6 +197,7 @@ void TfrmSingle::buildLayout()
 
 void TfrmSingle::bindEvents()
 {
+    qryMaster.beforeOpen = [this](TDataSet &) { qryMasterBeforeOpen(); };
     qryMaster.onNewRecord = [this](TDataSet &) { DefaultMaster(); };
     qryMaster.beforePost = [this](TDataSet &) { qryMasterBeforePost(); };
     qryMaster.afterOpen = [this](TDataSet &) { qryMasterAfterOpen(); };
@@ -211,6 +214,18 @@ bool TfrmSingle::Init()
 {
     if (!TfrmBase::Init())
         return false;
+    if (dm) {
+        try {
+            conn2.close();
+            conn2.setConnectionString(
+                dm->MyConnectionString.isEmpty() ? dm->ADOConnection1.connectionString() : dm->MyConnectionString);
+            conn2.open();
+            if (Glb->SQLType != dtACCESS && !dm->DBName.isEmpty())
+                conn2.execute(u" USE ["_s + QString(dm->DBName).replace(u"]"_s, u"]]"_s) + u']');
+        } catch (const std::exception &e) {
+            addResultError(u"conn2: "_s + plat::errorText(e));
+        }
+    }
     if (m_masterSQL.isEmpty())
         m_masterSQL = qryMaster.SQL();
     setMasterKeysFromDataSet();
@@ -313,7 +328,9 @@ void TfrmSingle::SetTableIndex(TDataSet *xTable, const QString &xWhere, const QS
     QStringList lines = m_masterSQL;
     ReplaceTaggedLine(
         lines, u"/*WHERE*/"_s, plat::trim(xWhere).isEmpty() ? QString() : u" WHERE "_s + xWhere, true);
-    const QString order = plat::trim(xOrder).isEmpty() ? MasterKeys : xOrder;
+    const QString order = !plat::trim(xOrder).isEmpty() ? xOrder
+        : !plat::trim(MasterOrder).isEmpty()             ? MasterOrder
+                                                         : MasterKeys;
     if (!order.isEmpty())
         ReplaceTaggedLine(lines, u"/*ORDER*/"_s, u" ORDER BY "_s + order, true);
     qryMaster.close();
@@ -517,15 +534,23 @@ bool TfrmSingle::ApplyInTransaction(const QList<TFormDataSet *> &xDataSets)
         return false;
     }
     plat::db::Connection &connection = connMaster ? *connMaster : dm->ADOConnection1;
+    TFormDataSet *writing = nullptr;
     try {
         plat::db::Transaction transaction(connection);
         for (TFormDataSet *dataSet : xDataSets)
-            if (dataSet->active())
+            if (dataSet->active()) {
+                writing = dataSet;
                 dataSet->WritePending();
+            }
+        writing = nullptr;
         transaction.commit();
     } catch (const std::exception &e) {
-        addResultError(plat::errorText(e));
-        ShowMessage(LangText(u"存檔失敗:"_s, u"Save failed: "_s) + plat::errorText(e));
+        if (writing == &qryMaster) {
+            ApplyError(writing, e);
+        } else {
+            addResultError(plat::errorText(e));
+            ShowMessage(LangText(u"存檔失敗:"_s, u"Save failed: "_s) + plat::errorText(e));
+        }
         return false;
     }
     for (TFormDataSet *dataSet : xDataSets)
@@ -912,6 +937,36 @@ void TfrmSingle::SetPriceFields()
 }
 
 // ----- master events
+
+void TfrmSingle::qryMasterBeforeOpen()
+{
+    prepareMaster();
+    QStringList lines = qryMaster.SQL();
+    ExpandDBMacros(lines, dm ? dm->DBName : QString(), Glb->SYSDBName);
+    if (lines != qryMaster.SQL())
+        qryMaster.setSQL(lines);
+}
+
+void TfrmSingle::qryMasterReconcileError(
+    TDataSet *DataSet, const QString &xMessage, int xErrorCode, plat::db::UpdateStatus UpdateKind)
+{
+    (void)DataSet;
+    (void)UpdateKind;
+    QString text = u"Reconcile ERR:"_s + xMessage;
+    if (xErrorCode != 1)
+        text += u"\nERR CODE:"_s + QString::number(xErrorCode);
+    ShowMessage(text);
+}
+
+void TfrmSingle::ApplyError(TDataSet *xDataSet, const std::exception &xError)
+{
+    TfrmBase::ApplyError(xDataSet, xError);
+    if (xDataSet != &qryMaster)
+        return;
+    const auto *dbError = dynamic_cast<const plat::db::DbError *>(&xError);
+    qryMasterReconcileError(
+        xDataSet, plat::errorText(xError), dbError ? dbError->nativeCode() : 0, qryMaster.ApplyingStatus());
+}
 
 void TfrmSingle::qryMasterBeforePost()
 {

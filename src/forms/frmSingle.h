@@ -34,6 +34,8 @@ public:
     void WritePending();
     // Takes the pending changes as written.
     void MarkSaved();
+    // The kind of the change written last (the failed one after a failure).
+    plat::db::UpdateStatus ApplyingStatus() const { return m_applying; }
 
 protected:
     void internalApply(plat::db::UpdateStatus status) override;
@@ -42,6 +44,7 @@ private:
     enum class Mode { Normal, WriteOnly, MarkOnly };
     Mode m_mode = Mode::Normal;
     int m_expected = 0, m_written = 0;
+    plat::db::UpdateStatus m_applying = plat::db::UpdateStatus::Unmodified;
 };
 
 class QN_UI_EXPORT TfrmSingle : public TfrmBase {
@@ -55,6 +58,7 @@ public:
 
     // ----- components
     TADOConnection *connMaster = nullptr; // the save's connection (default: the company connection)
+    TADOConnection conn2; // a second connection to the company database, opened with the form
     TFormDataSet qryMaster;
     TFormDataSet qryHand1; // the lines of the closing-bill and cashier forms
     TztClientDataSet Hand1Clone; // a second cursor on qryHand1's rows
@@ -73,6 +77,8 @@ public:
     // ----- settings (set by the forms in Init)
     QString MasterTable, MasterKeys, DetailTable, DetailKeys;
     QString DefMasterWhere; // the condition the master opens with
+    QString &MasterWhere = DefMasterWhere; // the same condition by its other name
+    QString MasterOrder; // the master's order when none is given (default: the master keys)
     QString FirstFocus, EditFocus; // object names of the controls focused on insert / edit
     QString QBEField, QuickField, QuickWhere, QuickDefaultOrder;
     QString MasterRequired, DetailRequired;
@@ -80,6 +86,9 @@ public:
     QString MasterConfirmField, DetailConfirmField, ConfirmUserField;
     QString FPriceFields; // "dataset:field,field;dataset:..." hidden without the price right
     QString ItemsField, EasyField;
+    // "dataset:field,...": the unit fields of multi-unit items (MOC: of manufacturing),
+    // and the item fields whose item can be viewed. Kept for the forms; the base does nothing with them.
+    QString MultiUnitFields, MOCMultiUnitFields, ViewItemField;
     bool MasterAutoSeq = false;
     bool IsAutoConfirm = false, IsAutoPrint = false;
     bool FIsBrowse = false;
@@ -176,6 +185,12 @@ public:
     void SetPriceFields();
 
     // ----- master events (the forms call them as inherited)
+    // Before the master opens: its unique table and keys, "##" and "$$" expanded.
+    virtual void qryMasterBeforeOpen();
+    // A change of the master could not be written: "Reconcile ERR:" + the message,
+    // and a line "ERR CODE:" + the code unless the code is 1.
+    virtual void qryMasterReconcileError(
+        TDataSet *DataSet, const QString &xMessage, int xErrorCode, plat::db::UpdateStatus UpdateKind);
     virtual void qryMasterBeforePost();
     virtual void qryMasterAfterOpen();
     virtual void qryMasterAfterScroll();
@@ -191,6 +206,8 @@ protected:
     // The audit columns the framework stamps (company, creator, dates, ..., FLAG), any letter case.
     static bool IsAuditColumn(const QString &xName);
     TDataSet *FindDataSet(const QString &xName) override;
+    // A master change that cannot be written goes to qryMasterReconcileError.
+    void ApplyError(TDataSet *xDataSet, const std::exception &xError) override;
     void keyPressEvent(QKeyEvent *event) override;
     // The dataset's name in the required-field lists and number slots.
     static QString dataSetName(const TDataSet *xDataSet);

@@ -49,15 +49,13 @@ bool TfrmCMSKI01::Init()
 void TfrmCMSKI01::qryMasterAfterOpen()
 {
     TfrmSingle::qryMasterAfterOpen();
+    // The audit columns hidden.
+    SetDisplayLabel(&qryMaster, false);
     const QList<std::pair<QString, QString>> captions { { u"KB001"_s, u"參數代號"_s },
         { u"KB002"_s, u"參數值"_s }, { u"KB003"_s, u"參數型態"_s }, { u"KB004"_s, u"備註"_s } };
     for (const auto &[name, caption] : captions)
         if (TField *field = qryMaster.findField(name))
             field->displayLabel = caption;
-    for (const QString &audit : { u"COMPANY"_s, u"CREATOR"_s, u"USR_GROUP"_s, u"CREATE_DATE"_s, u"MODIFIER"_s,
-             u"MODI_DATE"_s, u"FLAG"_s })
-        if (TField *field = qryMaster.findField(audit))
-            field->visible = false;
 }
 
 void TfrmCMSKI01::DefaultMaster()

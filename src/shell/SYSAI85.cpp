@@ -12,6 +12,7 @@
 #include "platform/Errors.h"
 #include "shell/DispatcherLists.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -211,8 +212,10 @@ void TfrmSYSAI85::SetToolBar()
             showRow(edit, !hourly);
         else if (name == u"SE108")
             edit->setReadOnly(kind != u"M");
-        edit->SetRequired(MasterRequired.split(u',').contains(name));
+        edit->SetRequired(false);
     }
+    // The required fields' controls in $0080FFFF.
+    ChangeFieldColor(MasterRequired, u","_s, QColor(0xFF, 0xFF, 0x80));
     btnTest->setEnabled(isEditing());
 }
 

@@ -442,12 +442,12 @@ void TfrmUtyOpenWin::doGeneDisplay()
     if (!qryOpenWin.active() || !ensureEditing())
         return;
     QStringList lines = StringListLines(fieldText(u"Display"_s));
+    // The column dictionary's captions first.
+    SetDisplayLabel(&qryOpenWin, true);
     for (TField *field : qryOpenWin.fields()) {
         QString table, column;
         baseOf(*field, table, column);
-        // The column dictionary's caption first.
-        const QString dictionary = column.isEmpty() ? QString() : dm->GetDisplayName(table, column);
-        QString caption = dictionary.isEmpty() ? field->label() : plat::trim(dictionary);
+        QString caption = field->label();
         int width = field->displayWidth > 0 ? field->displayWidth : field->size();
         QString format = u"字串"_s;
         if (!column.isEmpty()) {

@@ -1,0 +1,220 @@
+// TfrmBase: conditions of the value-list and range controls, writing client
+// datasets back, read-only panels, field captions and colours, the help button.
+#include "forms/frmBase.h"
+
+#include "controls/ChoiceControls.h"
+#include "controls/EditControls.h"
+#include "controls/RangeControls.h"
+#include "core/ClientDataSet.h"
+#include "core/Messages.h"
+#include "core/SqlBuilders.h"
+#include "data/dmBase.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPalette>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList namesOf(const QString &xList, const QString &xSeparator)
+{
+    QStringList names;
+    for (const QString &name : xList.split(xSeparator.isEmpty() ? u","_s : xSeparator))
+        if (!plat::trim(name).isEmpty())
+            names.append(plat::trim(name));
+    return names;
+}
+
+// The SQL form of a range end: bare for numbers, else in single quotes.
+QString rangeValue(TValueType xType, const QString &xStored)
+{
+    return ZtIsNumeric(xType) ? xStored : QuotedStr(xStored);
+}
+
+// The field a data control is bound to; empty for any other widget.
+QString boundField(QWidget *xWidget)
+{
+    if (auto *edit = dynamic_cast<TztDBEdit *>(xWidget))
+        return edit->DataField();
+    if (auto *combo = dynamic_cast<TztComboBox *>(xWidget))
+        return combo->DataField();
+    if (auto *check = dynamic_cast<TztCheckBox *>(xWidget))
+        return check->DataField();
+    return QString();
+}
+
+} // namespace
+
+void TfrmBase::SPSQLStr(QString &xWhere, const QString &xField, QWidget *xControl)
+{
+    QString condition;
+    if (auto *list = dynamic_cast<TZTMultiSelect *>(xControl)) {
+        const QStringList values = list->Values();
+        if (values.isEmpty()) {
+            if (list->ARequired())
+                ZtRefuse(list->FList, ZtRequiredText(list->GetCaption()));
+            return;
+        }
+        QStringList quoted;
+        for (const QString &value : values)
+            quoted.append(QuotedStr(value));
+        condition = xField + u" IN ("_s + quoted.join(u',') + u')';
+    } else if (auto *range = dynamic_cast<TZTRange *>(xControl)) {
+        const QString from = plat::trim(range->edA->text()), to = plat::trim(range->edB->text());
+        if (from.isEmpty() && to.isEmpty()) {
+            if (range->ARequired())
+                ZtRefuse(range->edA, ZtRequiredText(range->GetCaption()));
+            return;
+        }
+        const TValueType type = range->AValueType;
+        const QString a = from.isEmpty() ? QString()
+                                         : rangeValue(type, ZtStoredOrRefuse(type, from, range->GetCaption(), range->edA));
+        const QString b
+            = to.isEmpty() ? QString() : rangeValue(type, ZtStoredOrRefuse(type, to, range->GetCaption(), range->edB));
+        if (to.isEmpty())
+            condition = xField + u" >= "_s + a;
+        else if (from.isEmpty())
+            condition = xField + u" <= "_s + b;
+        else
+            condition = xField + u" BETWEEN "_s + a + u" AND "_s + b;
+    } else {
+        return;
+    }
+    if (plat::trim(xWhere).isEmpty())
+        xWhere = u"WHERE "_s + condition;
+    else
+        xWhere += u" AND "_s + condition;
+}
+
+bool TfrmBase::UpdateClient(TztClientDataSet *xDataSet)
+{
+    if (!xDataSet || !xDataSet->active())
+        return true;
+    try {
+        xDataSet->checkBrowseMode();
+        if (xDataSet->changeCount() == 0)
+            return true;
+        plat::db::Connection *connection
+            = xDataSet->providerConnection() ? xDataSet->providerConnection() : &dm->ADOConnection1;
+        // All or nothing: a failed change leaves every change pending, none written.
+        plat::db::Transaction transaction(*connection);
+        xDataSet->applyUpdates();
+        transaction.commit();
+        return true;
+    } catch (const plat::Abort &) {
+        return false;
+    } catch (const std::exception &e) {
+        ApplyError(xDataSet, e);
+        return false;
+    }
+}
+
+void TfrmBase::ApplyError(TDataSet *xDataSet, const std::exception &xError)
+{
+    (void)xDataSet;
+    addResultError(plat::errorText(xError));
+}
+
+void TfrmBase::SetComponentReadOnly(const QString &xNames)
+{
+    const QStringList names = namesOf(xNames, u","_s);
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        QWidget *parent = widget->parentWidget();
+        if (!parent || !names.contains(parent->objectName(), Qt::CaseInsensitive))
+            continue;
+        if (auto *edit = dynamic_cast<TztEditBase *>(widget))
+            edit->SetDisplayOnly(true);
+        else if (auto *lineEdit = qobject_cast<QLineEdit *>(widget))
+            lineEdit->setReadOnly(true);
+        else if (auto *combo = dynamic_cast<TztComboBox *>(widget))
+            combo->SetDisplayOnly(true);
+        else if (auto *check = dynamic_cast<TztCheckBox *>(widget))
+            check->SetReadOnly(true);
+        else if (qobject_cast<QComboBox *>(widget) || qobject_cast<QCheckBox *>(widget))
+            widget->setEnabled(false);
+    }
+}
+
+void TfrmBase::SetDisplayLabel(TDataSet *ADesignedSet, bool xShowManagerField)
+{
+    if (!ADesignedSet)
+        return;
+    struct Audit {
+        QString name, caption;
+    };
+    static const Audit audits[] = { { u"COMPANY"_s, u"公司代號"_s }, { u"CREATOR"_s, u"建檔者"_s },
+        { u"USR_GROUP"_s, u"建立群組"_s }, { u"CREATE_DATE"_s, u"建立日期"_s }, { u"MODIFIER"_s, u"修改者"_s },
+        { u"MODI_DATE"_s, u"修改日期"_s }, { u"FLAG"_s, u"旗標"_s } };
+    const auto *client = dynamic_cast<const TztClientDataSet *>(ADesignedSet);
+    const QString ownTable = client ? plat::trim(client->AUniqueTable()) : QString();
+    QHash<QString, QHash<QString, QString>> dictionary; // table -> column -> caption
+    auto captionOf = [&](const QString &table, const QString &column) {
+        const QString key = table.toUpper();
+        if (!dictionary.contains(key)) {
+            QHash<QString, QString> &captions = dictionary[key];
+            try {
+                const plat::db::Rows rows = dm->SysConnection.select(u"SELECT MD003,MD004 FROM ADMMD WHERE MD001=?"_s,
+                    { { plat::db::FieldType::String, 0, table } });
+                for (const QVariantList &row : rows.rows)
+                    captions.insert(plat::trim(row.value(0).toString()).toUpper(), plat::trim(row.value(1).toString()));
+            } catch (const std::exception &) {
+                // No dictionary: the captions stay as they are.
+            }
+        }
+        return dictionary.value(key).value(column.toUpper());
+    };
+    for (TField *field : ADesignedSet->fields()) {
+        const Audit *audit = nullptr;
+        for (const Audit &candidate : audits)
+            if (field->fieldName().compare(candidate.name, Qt::CaseInsensitive) == 0)
+                audit = &candidate;
+        if (audit) {
+            field->displayLabel = LangText(audit->caption, audit->name);
+            field->visible = xShowManagerField;
+            continue;
+        }
+        const qsizetype dot = field->origin.lastIndexOf(u'.');
+        const QString table = dot > 0 ? field->origin.left(dot) : ownTable;
+        const QString column = dot > 0 ? field->origin.mid(dot + 1) : field->fieldName();
+        if (table.isEmpty() || column.isEmpty())
+            continue;
+        const QString caption = captionOf(table, column);
+        if (!caption.isEmpty())
+            field->displayLabel = caption;
+    }
+}
+
+void TfrmBase::SetFieldLabel(TDataSet *xDataSet, const QString &SQLDisplay)
+{
+    if (xDataSet)
+        dm->SetFieldLabel(xDataSet, SQLDisplay);
+}
+
+void TfrmBase::ChangeFieldColor(const QString &xField, const QString &xDot, const QColor &xColor)
+{
+    const QStringList names = namesOf(xField, xDot);
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        const QString field = boundField(widget);
+        if (field.isEmpty() || !names.contains(field, Qt::CaseInsensitive))
+            continue;
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Base, xColor);
+        if (qobject_cast<QComboBox *>(widget))
+            palette.setColor(QPalette::Button, xColor);
+        widget->setPalette(palette);
+    }
+}
+
+void TfrmBase::btnSysHelpClick()
+{
+    MyShowChild(u"系統說明(SYSPQ81)"_s, false);
+}
