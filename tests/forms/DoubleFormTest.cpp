@@ -6,6 +6,8 @@
 #include "forms/frmDouble.h"
 #include "platform/Clock.h"
 
+#include <QAction>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -191,6 +193,18 @@ TEST_F(DoubleFormTest, CopyAndDeleteTakeTheLinesAlong)
     EXPECT_EQ(header(u"C1"_s), u"<none>"_s);
     EXPECT_TRUE(lines(u"C1"_s).isEmpty());
     EXPECT_EQ(lines(u"O9"_s).size(), 2);
+}
+
+TEST_F(DoubleFormTest, ThePopUpItemCopiesADocument)
+{
+    auto f = form();
+    EXPECT_EQ(f->mnuMyCopy->text(), u"複製單據"_s);
+    messages->presetInputs({ u"O9"_s, u"C2"_s });
+    f->mnuMyCopy->trigger();
+    EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
+    EXPECT_EQ(f->Body1Clone.recordCount(), 2);
+    ASSERT_TRUE(f->DoMyOk());
+    EXPECT_EQ(lines(u"C2"_s), (QStringList { u"0001:P:4:N"_s, u"0002:Q:8:N"_s }));
 }
 
 } // namespace

@@ -160,6 +160,42 @@ TEST_F(SingleFormTest, AnExistingKeyIsRefusedAndTheEntryKept)
     EXPECT_EQ(row(u"A"_s), u"apple|5|N"_s);
 }
 
+TEST_F(SingleFormTest, AMasterRowTheDatabaseRefusesShowsTheReconcileMessage)
+{
+    auto f = form();
+    ASSERT_TRUE(f->DoMyInsert());
+    set(*f, u"ID"_s, u"B"_s);
+    set(*f, u"NAME"_s, u"again"_s);
+    EXPECT_FALSE(f->DoMyOk());
+    const QString shown = texts().last();
+    EXPECT_TRUE(shown.startsWith(u"Reconcile ERR:"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"\nERR CODE:"_s)) << shown.toStdString();
+    EXPECT_EQ(row(u"B"_s), u"pear|7|Y"_s);
+    EXPECT_TRUE(f->DoMyCancel());
+
+    struct Case {
+        int code;
+        QString expected;
+    };
+    const QList<Case> cases { { 1, u"Reconcile ERR:bad"_s }, { 2627, u"Reconcile ERR:bad\nERR CODE:2627"_s } };
+    for (const Case &c : cases) {
+        f->qryMasterReconcileError(&f->qryMaster, u"bad"_s, c.code, plat::db::UpdateStatus::Modified);
+        EXPECT_EQ(texts().last(), c.expected);
+    }
+}
+
+TEST_F(SingleFormTest, MasterOrderAndTheSecondConnection)
+{
+    auto f = form();
+    f->MasterOrder = u"NAME DESC"_s;
+    f->DoDirectQuery(QString());
+    EXPECT_EQ(f->qryMaster.fieldByName(u"ID"_s).asString(), u"B"_s);
+    f->SetTableIndex(&f->qryMaster, QString(), u"ID"_s);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"ID"_s).asString(), u"A"_s);
+    // conn2 reaches the company database.
+    EXPECT_EQ(f->conn2.select(u"SELECT COUNT(*) FROM ITEMS"_s).rows.value(0).value(0).toInt(), 2);
+}
+
 TEST_F(SingleFormTest, EditSavesAndCancelRestores)
 {
     auto f = form();
