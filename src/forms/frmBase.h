@@ -214,6 +214,12 @@ public:
     void DateFieldValidate(TField &Sender);
     void YMFieldValidate(TField &Sender);
     void YearMonthFieldValidate(TField &Sender) { YMFieldValidate(Sender); }
+    // Display and entry of "YYYYMMDD" date fields in the user's date style, and of
+    // rates as percentages (0.125 shows "12.50%").
+    void DateFieldGetText(TField &Sender, QString &Text, bool DisplayText);
+    void DateFieldSetText(TField &Sender, const QString &Text);
+    void PercentFieldGetText(TField &Sender, QString &Text, bool DisplayText);
+    void PercentFieldSetText(TField &Sender, const QString &Text);
 
     // ----- calls to other programs (the call record and the main form's dispatch)
     virtual bool MyShowChild(const QString &xForm, bool xDialog);

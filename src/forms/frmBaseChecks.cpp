@@ -4,7 +4,9 @@
 #include "controls/FArray.h"
 #include "controls/OpenWin.h"
 #include "core/DataSetHelpers.h"
+#include "core/DateFields.h"
 #include "core/DateKinds.h"
+#include "core/FieldHandlers.h"
 #include "core/Messages.h"
 #include "data/dmBase.h"
 #include "platform/DelphiFormat.h"
@@ -321,4 +323,24 @@ void TfrmBase::YMFieldValidate(TField &Sender)
         return;
     ShowMessage(LangText(u"日期格式輸入錯誤"_s, u"Date Format Input Error."_s));
     throw plat::Abort();
+}
+
+void TfrmBase::DateFieldGetText(TField &Sender, QString &Text, bool DisplayText)
+{
+    GetDateFieldText(Sender, Text, DisplayText);
+}
+
+void TfrmBase::DateFieldSetText(TField &Sender, const QString &Text)
+{
+    SetDateFieldText(Sender, Text);
+}
+
+void TfrmBase::PercentFieldGetText(TField &Sender, QString &Text, bool DisplayText)
+{
+    GetPercentFieldText(Sender, Text, DisplayText);
+}
+
+void TfrmBase::PercentFieldSetText(TField &Sender, const QString &Text)
+{
+    SetPercentFieldText(Sender, Text);
 }
