@@ -16,6 +16,11 @@ set(QN_STRICT_DEFINES
 include(${CMAKE_CURRENT_LIST_DIR}/QnModules.cmake)
 set(QN_SRC_ROOT ${PROJECT_SOURCE_DIR}/src)
 qn_find_ui_header_dirs(QN_UI_HEADER_DIRS)
+if(NOT QN_UI_HEADER_DIRS)
+  list(JOIN QN_UI_QT_MODULES ", " _qn_modules)
+  message(WARNING "No header folder of Qt ${_qn_modules} found: qn_core folders are checked "
+                  "only for <QtWidgets/...>-style and qn_ui folder includes")
+endif()
 
 function(qn_target_defaults target)
   target_compile_definitions(${target} PRIVATE ${QN_STRICT_DEFINES})
