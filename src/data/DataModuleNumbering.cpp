@@ -200,9 +200,7 @@ qint64 drawCounter(TdmBase &dm, const QString &key, const QString &def, const QS
         + u" AS bigint)+1 AS varchar(20)) ELSE '"_s + QString::number(notANumber + 1)
         + u"' END WHERE KB001=:KB001 "_s;
     TADOConnection &connection = dm.ADOConnection1;
-    const bool ownTransaction = !connection.inTransaction();
-    if (ownTransaction)
-        connection.beginTrans();
+    plat::db::Transaction transaction(connection, plat::db::Transaction::JoinOuter);
     try {
         runOrRaise(dm, dm.Update1, raise, { key }, true);
         if (dm.Update1.rowsAffected() == 0) {
@@ -214,13 +212,11 @@ qint64 drawCounter(TdmBase &dm, const QString &key, const QString &def, const QS
         runOrRaise(dm, dm.Update2, u"SELECT KB002 FROM CMSKB WHERE KB001=:KB001 "_s, { key }, false);
         const qint64 value = plat::strToInt64(dm.Update2.fieldByName(u"KB002"_s).asString());
         dm.Update2.close();
-        if (ownTransaction)
-            connection.commitTrans();
+        transaction.commit();
         return value;
     } catch (...) {
         dm.Update2.close();
-        if (ownTransaction && connection.inTransaction())
-            connection.rollbackTrans();
+        transaction.rollback();
         throw;
     }
 }

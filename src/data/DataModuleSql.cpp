@@ -159,7 +159,7 @@ bool TdmBase::TransactionSQL(const QVariant &xInput1, QString &xMessage)
         xMessage = u"SQL EMPTY."_s;
         return true;
     }
-    ADOConnection1.beginTrans();
+    plat::db::Transaction transaction(ADOConnection1);
     try {
         for (const QVariant &statement : statements) {
             const QString sql = plat::trim(statement.toString());
@@ -172,11 +172,10 @@ bool TdmBase::TransactionSQL(const QVariant &xInput1, QString &xMessage)
         }
     } catch (const std::exception &e) {
         xMessage = u"XXX "_s + plat::errorText(e);
-        if (ADOConnection1.inTransaction())
-            ADOConnection1.rollbackTrans();
+        transaction.rollback();
         return false;
     }
-    ADOConnection1.commitTrans();
+    transaction.commit();
     return true;
 }
 
