@@ -51,24 +51,9 @@ bool TdmBase::PrepareCdsSQL(TztClientDataSet *xCds, const QString &xSQL, bool xI
     const QString &xCompanyID, const QString &xUserID, const QString &xNowDate, const QString &xUserGroup,
     const QString &xDBName, const QString &xSYSDBName, TDBServerType xSQLType)
 {
-    QString sql = plat::trim(xSQL);
-    auto expand = [&](const QString &macro, const QString &database) {
-        if (!sql.contains(macro))
-            return;
-        const QString replacement = xSQLType == dtACCESS ? u" "_s
-                                    : database.trimmed().isEmpty() ? QString()
-                                                                   : database + u".."_s;
-        sql = ReplaceAll(sql, macro, replacement, true);
-    };
-    expand(u"##"_s, xSYSDBName);
-    expand(u"$$"_s, xDBName);
-    const QString word = SqlFirstWord(sql);
-    if (xIsReBuildSQL && (word.contains(u"INSERT") || word.contains(u"UPDATE") || word.contains(u"WITH")))
-        sql = AddAuditColumns(sql, xCompanyID, xUserID, xNowDate, xUserGroup);
+    const QStringList lines = PrepareSqlLines(xSQL, xIsReBuildSQL, xCompanyID, xUserID, xNowDate, xUserGroup,
+        xDBName, xSYSDBName, xSQLType);
     xCds->close();
-    QStringList lines;
-    for (const QString &piece : sql.split(u"\r\n"_s))
-        lines.append(piece.split(u'\r'));
     xCds->setSQL(lines);
     return true;
 }
@@ -77,7 +62,7 @@ bool TdmBase::RunCdsSQL(TztClientDataSet *xCds, const QVariant &xTerms, int xSta
 {
     QString sql = xCds->commandText();
     if (sql.contains(u" $$")) {
-        sql = ReplaceAll(sql, u"$$"_s, DBName.trimmed().isEmpty() ? QString() : DBName + u".."_s, true);
+        sql = ExpandDBMacro(sql, u"$$"_s, DBName);
         xCds->setSQLText(sql);
     }
     const QVariantList values = xTerms.typeId() == QMetaType::QVariantList ? xTerms.toList() : QVariantList();
@@ -127,7 +112,6 @@ QString TdmBase::ReBuildSQL(const QString &xSQL)
 void TdmBase::TransSqlCommand(const QString &xQueryName)
 {
     const bool all = xQueryName.compare(u"All", Qt::CaseInsensitive) == 0;
-    const QString replacement = DBName.trimmed().isEmpty() ? QString() : DBName + u".."_s;
     for (TADOQuery *query : adoQueries()) {
         if (!all && query->name.compare(xQueryName, Qt::CaseInsensitive) != 0)
             continue;
@@ -135,7 +119,7 @@ void TdmBase::TransSqlCommand(const QString &xQueryName)
         bool changed = false;
         for (QString &line : lines)
             if (line.contains(u"$$")) {
-                line = ReplaceAll(line, u"$$"_s, replacement, true);
+                line = ExpandDBMacro(line, u"$$"_s, DBName);
                 changed = true;
             }
         if (!changed)
