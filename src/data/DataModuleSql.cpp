@@ -12,6 +12,7 @@
 #include "platform/DelphiText.h"
 #include "core/SqlRunner.h"
 #include "platform/Errors.h"
+#include "platform/db/ScriptBatches.h"
 
 #include <QTcpSocket>
 #include <cmath>
@@ -168,14 +169,11 @@ bool TdmBase::DoBatchSQL(TADOQuery *xQuery, const QStringList &xSQL, bool showEr
 {
     xQuery->close();
     xQuery->clearSQL();
-    QStringList batch;
-    for (const QString &raw : xSQL) {
-        const QString line = plat::trim(raw);
-        if (line.compare(u"GO", Qt::CaseInsensitive) != 0) {
-            batch.append(line);
-            continue;
-        }
-        xQuery->setSQL(batch.join(u"\r\n"_s));
+    QStringList lines;
+    for (const QString &raw : xSQL)
+        lines.append(plat::trim(raw));
+    for (const QString &batch : plat::db::splitScriptBatches(lines, u"\r\n"_s)) {
+        xQuery->setSQL(batch);
         try {
             xQuery->execSQL();
         } catch (const std::exception &e) {
@@ -184,7 +182,6 @@ bool TdmBase::DoBatchSQL(TADOQuery *xQuery, const QStringList &xSQL, bool showEr
             if (showError)
                 ShowMessage(FMessage);
         }
-        batch.clear();
         xQuery->clearSQL();
     }
     return true;
