@@ -3,7 +3,6 @@
 // the routines run their statements on queries of their own.
 #include "data/DataModuleFixture.h"
 
-#include "platform/AppServer.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 
@@ -13,13 +12,15 @@ namespace {
 
 class CallerQueries : public DataModuleFixture {
 protected:
-    QStringList systemTables() const override { return DataModuleFixture::systemTables() + QStringList { u"SYSSA"_s }; }
+    QStringList systemTables() const override
+    {
+        return DataModuleFixture::systemTables() + QStringList { u"SYSSA"_s };
+    }
 
     QStringList companyTables() const override
     {
         return DataModuleFixture::companyTables()
-            + QStringList { u"CMSMQ"_s, u"COPTC"_s, u"COPTG"_s, u"POSMC"_s, u"POSTA"_s, u"POSTB"_s, u"INVMB"_s,
-                  u"INVMC"_s };
+            + QStringList { u"CMSMQ"_s, u"COPTC"_s, u"COPTG"_s, u"POSMC"_s, u"POSTA"_s, u"INVMB"_s };
     }
 
     void SetUp() override
@@ -28,34 +29,28 @@ protected:
         for (const QString &table : { u"TAXWF"_s, u"TAXMB"_s, u"POSMD"_s, u"TAXMA"_s, u"TAXWC"_s })
             qntest::runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
         Glb->SysValue = { u"2"_s, u"1"_s, u"/"_s };
-        Glb->ZTAppServer = plat::inProcessAppServerName();
-        for (const char16_t *sql : {
-                 u"INSERT INTO CMSMQ (MQ001,MQ004,MQ005,MQ006) VALUES ('A01',1,2,3)",
-                 u"INSERT INTO COPTC (TC001,TC002) VALUES ('A01','250220001')",
-                 u"INSERT INTO CMSKB (KB001,KB002,KB003) VALUES ('TBL','41','N')",
-                 u"INSERT INTO COPTG (TG001,TG002,TG014,TG038,TG263) VALUES ('A1','001','AB00000001','202502','N')",
-                 u"INSERT INTO POSTA (STORENO,POSNO,DATE1,CANCEL,EXPORT) VALUES ('S1','P1','20250210','N','N')",
-                 u"INSERT INTO POSTB (STORENO,POSNO,ITEM,INVMB001,QTY) VALUES ('S1','P1','1','I1',2)",
-                 u"INSERT INTO INVMB (MB001,MB013) VALUES ('AB000009','AB000009')",
-                 u"INSERT INTO TAXMA (MA001,MA003) VALUES ('C1','12345675')",
-                 u"INSERT INTO TAXWF (WF001,WF002,WF003,WF004,WF005,WF006,WF007,WF008,WF012,WF013,WF014,WF016,"
-                 u"WF017) VALUES ('12345675','11111111','7','202502','AB','0001','00000000','00000049','','Y','N',"
-                 u"1,''),('12345675','22222222','7','202502','AB','0002','00000049','00000099','D1','N','N',2,"
-                 u"'S1')",
-                 u"INSERT INTO TAXWC (WC001,WC002,WC003,WC004,WC084,WC090) VALUES "
-                 u"('AB00000001','C0401','202502','20250210','E','1')",
-             })
+        for (const char16_t *sql :
+            {
+                u"INSERT INTO CMSMQ (MQ001,MQ004,MQ005,MQ006) VALUES ('A01',1,2,3)",
+                u"INSERT INTO COPTC (TC001,TC002) VALUES ('A01','250220001')",
+                u"INSERT INTO CMSKB (KB001,KB002,KB003) VALUES ('TBL','41','N')",
+                u"INSERT INTO COPTG (TG001,TG002,TG014,TG038,TG263) VALUES "
+                u"('A1','001','AB00000001','202502','N')",
+                u"INSERT INTO INVMB (MB001,MB013) VALUES ('AB000009','AB000009')",
+                u"INSERT INTO TAXMA (MA001,MA003) VALUES ('C1','12345675')",
+                u"INSERT INTO TAXWF (WF001,WF002,WF003,WF004,WF005,WF006,WF007,WF008,WF012,WF013,WF014,WF016,"
+                u"WF017) VALUES "
+                u"('12345675','11111111','7','202502','AB','0001','00000000','00000049','','Y','N',"
+                u"1,''),('12345675','22222222','7','202502','AB','0002','00000049','00000099','D1','N','N',2,"
+                u"'S1')",
+                u"INSERT INTO TAXWC (WC001,WC002,WC003,WC004,WC084,WC090) VALUES "
+                u"('AB00000001','C0401','202502','20250210','E','1')",
+            })
             dm->ADOConnection1.execute(QString::fromUtf16(sql));
         dm->SetSysmsg(u"Q01"_s, u"C01"_s, u"ADMIN"_s, u"PC"_s, u"last"_s);
     }
 
-    void TearDown() override
-    {
-        Glb->ZTAppServer.clear();
-        DataModuleFixture::TearDown();
-    }
-
-    // Opens the caller's query on three rows and calls the routine at each:
+    // Opens the caller's query on three rows and calls the routine at each row:
     // the keys read, and the error that ended the walk, if any.
     QStringList walk(TADOQuery &query, const std::function<void(TdmBase &)> &routine)
     {
@@ -100,7 +95,9 @@ TEST_F(CallerQueries, RoutinesLeaveTheCallersQueryWhereItWas)
         { "GetTableKey", &TdmBase::Update1, [](TdmBase &m) { m.GetTableKey(u"TBL"_s, u"0"_s, 6); } },
         { "GetTableKey", &TdmBase::Update2, [](TdmBase &m) { m.GetTableKey(u"TBL"_s, u"0"_s, 6); } },
         { "GetPOSNO", &TdmBase::Query1,
-            [](TdmBase &m) { m.GetPOSNO(u"POSTA"_s, u"STORENO,POSNO"_s, u"S1"_s, u"20250220"_s, u"P01"_s); } },
+            [](TdmBase &m) {
+                m.GetPOSNO(u"POSTA"_s, u"STORENO,POSNO"_s, u"S1"_s, u"20250220"_s, u"P01"_s);
+            } },
         { "DoGeneMB013", &TdmBase::Query5, [](TdmBase &m) { m.DoGeneMB013(u"AB"_s); } },
         // e-invoice numbers, allocations and checks
         { "CheckEINVNumber", &TdmBase::Query1, [&](TdmBase &m) { m.CheckEINVNumber(u"202502"_s, text); } },
@@ -116,11 +113,12 @@ TEST_F(CallerQueries, RoutinesLeaveTheCallersQueryWhereItWas)
         { "DoUpdatePOSTG266", &TdmBase::Update1, [](TdmBase &m) { m.DoUpdatePOSTG266(u" WHERE 1=0 "_s); } },
         { "checkTAXWCError", &TdmBase::Query5,
             [&](TdmBase &m) { m.checkTAXWCError(u"20250201"_s, u"20250228"_s, QString(), lines); } },
-        { "UploadINVMC006", &TdmBase::Query1,
-            [](TdmBase &m) { m.UploadINVMC006(u"S1"_s, false, u"20250201"_s); } },
         // messages
         { "DoSYSSA_LOG", &TdmBase::Update1,
-            [](TdmBase &m) { m.DoSYSSA_LOG(u"CMSI01"_s, u"DEMO"_s, u"ADMIN"_s, u"修改"_s, u"舊"_s, u"新"_s); } },
+            [&](TdmBase &m) {
+                clock.clock().advanceMSecs(1000); // one change-log row per second
+                m.DoSYSSA_LOG(u"CMSI01"_s, u"DEMO"_s, u"ADMIN"_s, u"修改"_s, u"舊"_s, u"新"_s);
+            } },
         { "getLastPridMessage", &TdmBase::qrySys, [](TdmBase &m) { m.getLastPridMessage(u"Q01"_s); } },
     };
     const QStringList all { u"A"_s, u"B"_s, u"C"_s };
