@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -67,14 +68,11 @@ void TFormDataSet::WritePending()
         return;
     m_written = 0;
     m_mode = Mode::WriteOnly;
+    const auto restoreMode = qScopeGuard([this] { m_mode = Mode::Normal; });
     try {
         applyUpdates();
     } catch (const AllWritten &) {
-    } catch (...) {
-        m_mode = Mode::Normal;
-        throw;
     }
-    m_mode = Mode::Normal;
 }
 
 void TFormDataSet::MarkSaved()
@@ -82,13 +80,8 @@ void TFormDataSet::MarkSaved()
     if (!active() || changeCount() == 0)
         return;
     m_mode = Mode::MarkOnly;
-    try {
-        applyUpdates();
-    } catch (...) {
-        m_mode = Mode::Normal;
-        throw;
-    }
-    m_mode = Mode::Normal;
+    const auto restoreMode = qScopeGuard([this] { m_mode = Mode::Normal; });
+    applyUpdates();
 }
 
 void TFormDataSet::internalApply(plat::db::UpdateStatus status)
@@ -858,18 +851,15 @@ bool TfrmSingle::SumClones(TDataSet *xDataSet, const QString &xFields, QVariant 
     if (!xDataSet || !xDataSet->active() || xDataSet->isEmpty())
         return true;
     const plat::db::Bookmark mark = xDataSet->bookmark();
-    xDataSet->disableControls();
-    try {
+    {
+        xDataSet->disableControls();
+        const auto enableControls = qScopeGuard([xDataSet] { xDataSet->enableControls(); });
         for (xDataSet->first(); !xDataSet->eof(); xDataSet->next())
             for (int i = 0; i < fields.size(); ++i)
                 sums[i] = sums[i].toDouble() + xDataSet->fieldByName(fields[i]).asFloat();
-    } catch (...) {
-        xDataSet->enableControls();
-        throw;
+        if (xDataSet->bookmarkValid(mark))
+            xDataSet->gotoBookmark(mark);
     }
-    if (xDataSet->bookmarkValid(mark))
-        xDataSet->gotoBookmark(mark);
-    xDataSet->enableControls();
     mData = sums;
     return true;
 }
