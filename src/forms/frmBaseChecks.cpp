@@ -57,7 +57,8 @@ bool TfrmBase::DoValidate(TField *xField, const QString &xCheckName, const QStri
     const QString &xSetFields, const QString &xReturnFields, const QVariant &xValues, QVariant &xOut,
     const QString &xShow)
 {
-    return dm->DoValidate(xField, xCheckName, xCheckType, xSetFields, xReturnFields, xValues, xOut, xShow, Is3Tier);
+    return dm->DoValidate(
+        xField, xCheckName, xCheckType, xSetFields, xReturnFields, xValues, xOut, xShow, Is3Tier);
 }
 
 bool TfrmBase::GetCheckData(TField *xField, const QString &xCheckName, const QString &xCheckType,
@@ -182,7 +183,8 @@ bool TfrmBase::QueryData1(const QString &xKind, const QString &xItem, const QVar
     return dm->DoGetData1(xKind, xItem, QString(), xValues, xOut, Is3Tier);
 }
 
-bool TfrmBase::QueryData0(const QString &xKind, const QString &xItem, const QVariant &xValues, QVariant &xRows)
+bool TfrmBase::QueryData0(
+    const QString &xKind, const QString &xItem, const QVariant &xValues, QVariant &xRows)
 {
     try {
         return dm->DoGetData0(xKind, xItem, QString(), xValues, xRows, Is3Tier);
@@ -195,7 +197,8 @@ bool TfrmBase::QueryData0(const QString &xKind, const QString &xItem, const QVar
 
 bool TfrmBase::GetOpenWin(const QString &xMainTable, const QString &xItem)
 {
-    return dm->GetMySQL(xMainTable, xItem, SQLSelect, SQLReturn, SQLWhere, SQLOrder, SQLPS, SQLDisplay, SQLMap);
+    return dm->GetMySQL(
+        xMainTable, xItem, SQLSelect, SQLReturn, SQLWhere, SQLOrder, SQLPS, SQLDisplay, SQLMap);
 }
 
 // ----- lookup windows
@@ -215,7 +218,8 @@ QVariant TfrmBase::F2OpenWin(
 QVariant TfrmBase::F2OpenWin1(
     const QString &xMain, const QString &xID, const QVariant &mData, const QString &xStr, bool xMulti)
 {
-    const bool noValues = !mData.isValid() || (mData.typeId() == QMetaType::QVariantList && mData.toList().isEmpty());
+    const bool noValues
+        = !mData.isValid() || (mData.typeId() == QMetaType::QVariantList && mData.toList().isEmpty());
     QVariant chosen;
     if (!ShowOpenWin(xMain, xID, noValues ? QVariant(QVariantList { xStr }) : mData, !xStr.isEmpty(), nullptr,
             Is3Tier, xMulti, chosen))

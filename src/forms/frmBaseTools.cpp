@@ -76,10 +76,12 @@ void TfrmBase::SPSQLStr(QString &xWhere, const QString &xField, QWidget *xContro
             return;
         }
         const TValueType type = range->AValueType;
-        const QString a = from.isEmpty() ? QString()
-                                         : rangeValue(type, ZtStoredOrRefuse(type, from, range->GetCaption(), range->edA));
-        const QString b
-            = to.isEmpty() ? QString() : rangeValue(type, ZtStoredOrRefuse(type, to, range->GetCaption(), range->edB));
+        const QString a = from.isEmpty()
+            ? QString()
+            : rangeValue(type, ZtStoredOrRefuse(type, from, range->GetCaption(), range->edA));
+        const QString b = to.isEmpty()
+            ? QString()
+            : rangeValue(type, ZtStoredOrRefuse(type, to, range->GetCaption(), range->edB));
         if (to.isEmpty())
             condition = xField + u" >= "_s + a;
         else if (from.isEmpty())
@@ -152,8 +154,8 @@ void TfrmBase::SetDisplayLabel(TDataSet *ADesignedSet, bool xShowManagerField)
         QString name, caption;
     };
     static const Audit audits[] = { { u"COMPANY"_s, u"公司代號"_s }, { u"CREATOR"_s, u"建檔者"_s },
-        { u"USR_GROUP"_s, u"建立群組"_s }, { u"CREATE_DATE"_s, u"建立日期"_s }, { u"MODIFIER"_s, u"修改者"_s },
-        { u"MODI_DATE"_s, u"修改日期"_s }, { u"FLAG"_s, u"旗標"_s } };
+        { u"USR_GROUP"_s, u"建立群組"_s }, { u"CREATE_DATE"_s, u"建立日期"_s },
+        { u"MODIFIER"_s, u"修改者"_s }, { u"MODI_DATE"_s, u"修改日期"_s }, { u"FLAG"_s, u"旗標"_s } };
     const auto *client = dynamic_cast<const TztClientDataSet *>(ADesignedSet);
     const QString ownTable = client ? plat::trim(client->AUniqueTable()) : QString();
     QHash<QString, QHash<QString, QString>> dictionary; // table -> column -> caption
@@ -162,10 +164,12 @@ void TfrmBase::SetDisplayLabel(TDataSet *ADesignedSet, bool xShowManagerField)
         if (!dictionary.contains(key)) {
             QHash<QString, QString> &captions = dictionary[key];
             try {
-                const plat::db::Rows rows = dm->SysConnection.select(u"SELECT MD003,MD004 FROM ADMMD WHERE MD001=?"_s,
-                    { { plat::db::FieldType::String, 0, table } });
+                const plat::db::Rows rows
+                    = dm->SysConnection.select(u"SELECT MD003,MD004 FROM ADMMD WHERE MD001=?"_s,
+                        { { plat::db::FieldType::String, 0, table } });
                 for (const QVariantList &row : rows.rows)
-                    captions.insert(plat::trim(row.value(0).toString()).toUpper(), plat::trim(row.value(1).toString()));
+                    captions.insert(
+                        plat::trim(row.value(0).toString()).toUpper(), plat::trim(row.value(1).toString()));
             } catch (const std::exception &) {
                 // No dictionary: the captions stay as they are.
             }

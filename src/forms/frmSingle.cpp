@@ -210,8 +210,8 @@ bool TfrmSingle::Init()
     if (dm) {
         try {
             conn2.close();
-            conn2.setConnectionString(
-                dm->MyConnectionString.isEmpty() ? dm->ADOConnection1.connectionString() : dm->MyConnectionString);
+            conn2.setConnectionString(dm->MyConnectionString.isEmpty() ? dm->ADOConnection1.connectionString()
+                                                                       : dm->MyConnectionString);
             conn2.open();
             if (Glb->SQLType != dtACCESS && !dm->DBName.isEmpty())
                 conn2.execute(u" USE ["_s + QString(dm->DBName).replace(u"]"_s, u"]]"_s) + u']');
@@ -322,8 +322,8 @@ void TfrmSingle::SetTableIndex(TDataSet *xTable, const QString &xWhere, const QS
     ReplaceTaggedLine(
         lines, u"/*WHERE*/"_s, plat::trim(xWhere).isEmpty() ? QString() : u" WHERE "_s + xWhere, true);
     const QString order = !plat::trim(xOrder).isEmpty() ? xOrder
-        : !plat::trim(MasterOrder).isEmpty()             ? MasterOrder
-                                                         : MasterKeys;
+        : !plat::trim(MasterOrder).isEmpty()            ? MasterOrder
+                                                        : MasterKeys;
     if (!order.isEmpty())
         ReplaceTaggedLine(lines, u"/*ORDER*/"_s, u" ORDER BY "_s + order, true);
     qryMaster.close();

@@ -27,7 +27,9 @@ namespace {
 // The on-screen message service for one test.
 class ScopedDialogService {
 public:
-    ScopedDialogService() : m_previous(plat::installMessageService(std::make_shared<DialogMessageService>())) { }
+    ScopedDialogService() : m_previous(plat::installMessageService(std::make_shared<DialogMessageService>()))
+    {
+    }
     ~ScopedDialogService() { plat::installMessageService(m_previous); }
 
 private:
@@ -53,18 +55,25 @@ template<typename T> void whenShown(std::function<void(T *)> action)
 
 class FormTools : public FormFixture {
 protected:
-    QStringList systemTables() const override { return FormFixture::systemTables() + QStringList { u"ADMMD"_s }; }
+    QStringList systemTables() const override
+    {
+        return FormFixture::systemTables() + QStringList { u"ADMMD"_s };
+    }
     void SetUp() override
     {
         FormFixture::SetUp();
         Glb->LanguageID = 1;
+        dm->ADOConnection1.execute(u"CREATE TABLE SPT (ME001 varchar(10) NOT NULL PRIMARY KEY, ME002 "
+                                   u"varchar(10), CREATOR varchar(10), "
+                                   "FLAG int)"_s);
         dm->ADOConnection1.execute(
-            u"CREATE TABLE SPT (ME001 varchar(10) NOT NULL PRIMARY KEY, ME002 varchar(10), CREATOR varchar(10), "
-            "FLAG int)"_s);
-        dm->ADOConnection1.execute(u"INSERT INTO SPT (ME001,ME002,FLAG) VALUES ('A','11301',1),('B''C','11306',1),"
-                                   "('D','11312',1)"_s);
+            u"INSERT INTO SPT (ME001,ME002,FLAG) VALUES ('A','11301',1),('B''C','11306',1),"
+            "('D','11312',1)"_s);
     }
-    int count(const QString &where) { return column(u"SELECT COUNT(*) FROM SPT "_s + where).value(0).toInt(); }
+    int count(const QString &where)
+    {
+        return column(u"SELECT COUNT(*) FROM SPT "_s + where).value(0).toInt();
+    }
 };
 
 TEST_F(FormTools, ValueListAndRangeConditionsJoinAndRefuse)
@@ -171,8 +180,8 @@ TEST_F(FormTools, ValueDialogWritesThePickIntoTheField)
         EXPECT_EQ(set.fieldByName(u"STRF"_s).asString(), u"2.5"_s);
 
         // F2Metric: one value per label, the pick returned.
-        const QStringList credit { u"應收票據"_s, u"應收帳款"_s, u"未結帳銷貨"_s, u"訂貨金額"_s, u"合    計"_s,
-            u"信用額度"_s, u"可超出信用額度"_s, u"信用餘額"_s };
+        const QStringList credit { u"應收票據"_s, u"應收帳款"_s, u"未結帳銷貨"_s, u"訂貨金額"_s,
+            u"合    計"_s, u"信用額度"_s, u"可超出信用額度"_s, u"信用餘額"_s };
         const QVariantList amounts { 1000.0, 2500.5, 0.0, 300.0, 3800.5, 10000.0, 500.0, 6699.5 };
         whenShown<TfrmFArray>([](TfrmFArray *dialog) {
             dialog->grab().save(QDir::tempPath() + u"/frm_f2metric.png"_s);
