@@ -20,15 +20,14 @@ namespace {
 
 std::unique_ptr<TfrmUploadStatus> statusForm;
 
-
 // A NAS filter: a regular expression; one that is not valid is read as a wildcard mask.
 QRegularExpression nasPattern(const QString &filter)
 {
     QRegularExpression pattern(filter, QRegularExpression::CaseInsensitiveOption);
     if (pattern.isValid())
         return pattern;
-    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(filter),
-        QRegularExpression::CaseInsensitiveOption);
+    return QRegularExpression(
+        QRegularExpression::wildcardToRegularExpression(filter), QRegularExpression::CaseInsensitiveOption);
 }
 
 QDateTime listedDateTime(const TFtpListItem &item)
