@@ -231,8 +231,9 @@ TEST(DateKinds, BareYearsBlankClocksAndAnsiDateTexts)
         }
         EXPECT_EQ(result, c.expected) << str(c.routine) << "(" << str(c.input) << ") kind " << c.kind;
         EXPECT_EQ(ok, c.ok) << str(c.routine) << "(" << str(c.input) << ") kind " << c.kind;
-        if (c.routine == u"DisplayToYear"_s)
+        if (c.routine == u"DisplayToYear"_s) {
             EXPECT_EQ(DisplayToYear(YearToDisplay(c.expected)), c.expected) << "round trip kind " << c.kind;
+        }
     }
 }
 

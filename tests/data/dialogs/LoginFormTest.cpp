@@ -146,10 +146,11 @@ TEST_F(LoginDialogs, OkAndQuickLogin)
         pressEnter(box);
         EXPECT_EQ(form.result(), c.result) << label;
         EXPECT_FALSE(form.edUser->text().contains(u'.')) << label;
-        if (c.result == int(QDialog::Accepted))
+        if (c.result == int(QDialog::Accepted)) {
             EXPECT_EQ(Glb->MenuID, c.menu) << label;
-        else
+        } else {
             EXPECT_EQ(texts().value(texts().size() - 1), c.message) << label;
+        }
     }
 }
 
