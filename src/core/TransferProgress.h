@@ -29,7 +29,8 @@ public:
 };
 
 // Installs an observer (nullptr removes it); returns the previous one.
-QN_CORE_EXPORT std::shared_ptr<TransferObserver> installTransferObserver(std::shared_ptr<TransferObserver> observer);
+QN_CORE_EXPORT std::shared_ptr<TransferObserver> installTransferObserver(
+    std::shared_ptr<TransferObserver> observer);
 // The observer to report to now: null when none is installed or the message
 // service is not interactive.
 QN_CORE_EXPORT std::shared_ptr<TransferObserver> transferObserver();

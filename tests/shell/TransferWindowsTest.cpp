@@ -42,8 +42,8 @@ public:
     explicit ScopedTransferWindows(bool onScreen)
         : windows(std::make_shared<TransferWindows>()), m_previous(installTransferObserver(windows))
     {
-        m_messages = plat::installMessageService(
-            onScreen ? std::make_shared<OnScreenMessages>() : std::make_shared<plat::HeadlessMessageService>());
+        m_messages = plat::installMessageService(onScreen ? std::make_shared<OnScreenMessages>()
+                                                          : std::make_shared<plat::HeadlessMessageService>());
     }
     ~ScopedTransferWindows()
     {
@@ -234,7 +234,8 @@ protected:
     }
     static QString remoteName(const QString &docID)
     {
-        return TDMSTierClient::RemoteFileName(Glb->InstallPath + u"DocLib\\"_s, docID, u"1"_s, u"copied-file.pdf"_s);
+        return TDMSTierClient::RemoteFileName(
+            Glb->InstallPath + u"DocLib\\"_s, docID, u"1"_s, u"copied-file.pdf"_s);
     }
     int savedBlock = 65536;
 };
@@ -300,7 +301,8 @@ TEST(TransferWindowsPack, TheProgressShowsWhile7ZipPacks)
         watchProgress(*scoped.windows, seen, &owner);
         const QString archive = root.path() + (onScreen ? u"/one.7z"_s : u"/two.7z"_s);
         QStringList log;
-        ASSERT_EQ(Zip7zFileList(nullptr, archive, root.path(), { u"a.txt"_s }, log), 0) << log.join(u'\n').toStdString();
+        ASSERT_EQ(Zip7zFileList(nullptr, archive, root.path(), { u"a.txt"_s }, log), 0)
+            << log.join(u'\n').toStdString();
         EXPECT_TRUE(QFile::exists(archive));
         EXPECT_EQ(seen.seen, onScreen);
         if (onScreen) {
