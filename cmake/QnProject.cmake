@@ -13,20 +13,18 @@ set(QN_STRICT_DEFINES
     QT_NO_FOREACH
     QT_NO_KEYWORDS)
 
+include(${CMAKE_CURRENT_LIST_DIR}/QnModules.cmake)
+set(QN_SRC_ROOT ${PROJECT_SOURCE_DIR}/src)
+qn_find_ui_header_dirs(QN_UI_HEADER_DIRS)
+if(NOT QN_UI_HEADER_DIRS)
+  list(JOIN QN_UI_QT_MODULES ", " _qn_modules)
+  message(WARNING "No header folder of Qt ${_qn_modules} found: qn_core folders are checked "
+                  "only for <QtWidgets/...>-style and qn_ui folder includes")
+endif()
+
 function(qn_target_defaults target)
   target_compile_definitions(${target} PRIVATE ${QN_STRICT_DEFINES})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Winvalid-pch)
-endfunction()
-
-# qn_add_module(<folder> LIBRARY <qn_core|qn_ui> SOURCES <files...>)
-# Adds one src folder's sources to the library it belongs to.
-function(qn_add_module folder)
-  cmake_parse_arguments(ARG "" "LIBRARY" "SOURCES" ${ARGN})
-  if(NOT ARG_LIBRARY)
-    message(FATAL_ERROR "qn_add_module(${folder}): LIBRARY is required")
-  endif()
-  list(TRANSFORM ARG_SOURCES PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
-  target_sources(${ARG_LIBRARY} PRIVATE ${ARG_SOURCES})
 endfunction()
 
 # qn_add_test(<folder> SOURCES <files...> [NEEDS_GUI])

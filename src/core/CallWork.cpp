@@ -1,6 +1,7 @@
 #include "core/CallWork.h"
 
 #include "core/Global.h"
+#include "core/Json.h"
 #include "core/NowTexts.h"
 #include "core/SystemServices.h"
 
@@ -9,9 +10,6 @@
 #include "platform/Process.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonValue>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -24,43 +22,12 @@ namespace {
 
 const QString Dispatcher = u"DISPATCHER"_s;
 
-// A JSON string literal with its quotes.
-QString jsonString(const QString &text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
-    const QString s = QString::fromUtf8(array);
-    return s.mid(1, s.size() - 2);
-}
-
-// A member's value as text, the way a JSON value prints itself.
-QString jsonText(const QJsonValue &v)
-{
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Bool:
-        return v.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return QString();
-    }
-}
-
 bool readText(const QJsonObject &o, const QString &name, QString &out)
 {
     const auto it = o.constFind(name);
     if (it == o.constEnd())
         return false;
-    out = jsonText(it.value());
+    out = json::valueText(it.value(), { json::Numbers::Digits15, json::Null::Empty });
     return true;
 }
 
@@ -143,7 +110,7 @@ QString TCallWork::callWork2jsonStr(const TCallWork &x)
 {
     QString s = u"{"_s;
     const auto text = [&s](const char16_t *name, const QString &value) {
-        s += u"\"" + QString::fromUtf16(name) + u"\":" + jsonString(value) + u",";
+        s += u"\"" + QString::fromUtf16(name) + u"\":" + json::quote(value) + u",";
     };
     const auto raw = [&s](const char16_t *name, const QString &value) {
         s += u"\"" + QString::fromUtf16(name) + u"\":" + value + u",";

@@ -3,6 +3,8 @@
 #include "core/CallWork.h"
 #include "core/RestReturn.h"
 #include "platform/Clock.h"
+#include "platform/Codepage.h"
+#include "platform/DateTime.h"
 #include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
 #include "platform/Ini.h"
@@ -429,4 +431,19 @@ int GetMACList(int, QStringList &list)
         list.append(address.size() == 17 ? address : u"mac not found"_s);
     }
     return static_cast<int>(list.size());
+}
+
+void AppendProgramLog(const QString &message)
+{
+    if (Glb->ExePath.isEmpty() || Glb->ExeFile.isEmpty())
+        return;
+    QString base = Glb->ExeFile;
+    const int dot = int(base.lastIndexOf(u'.'));
+    if (dot > 0)
+        base.truncate(dot);
+    QFile file(Glb->ExePath + base + u"_LOG.TXT");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QString line = plat::defaultDateTimeText(plat::now()) + u"==>" + message + u"\r\n";
+    file.write(plat::codepage::toAnsi(line));
 }

@@ -191,3 +191,7 @@ QN_CORE_EXPORT void AddClientUpdateMasks(QStringList &list);
 QN_CORE_EXPORT bool LoadVCLStyle(const QString &name);
 // Fills list with one address text per network adapter; returns the count.
 QN_CORE_EXPORT int GetMACList(int ignored, QStringList &list);
+// Appends "date time==>message" to the program trace file (program path without
+// its extension + "_LOG.TXT"). Nothing is written when the program path is unknown;
+// a write failure is swallowed, so tracing never breaks the caller.
+QN_CORE_EXPORT void AppendProgramLog(const QString &message);

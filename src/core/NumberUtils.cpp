@@ -2,6 +2,7 @@
 
 #include "platform/Variants.h"
 
+#include "core/Global.h"
 #include "core/TextUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"

@@ -1,14 +1,13 @@
 #include "core/RestReturn.h"
 
-#include "core/TextUtils.h"
-
+#include "core/Json.h"
 #include "core/NowTexts.h"
+#include "core/TextUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/MessageService.h"
 #include "platform/db/Dataset.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -20,38 +19,11 @@ namespace {
 
 const QString CR = u"\r"_s;
 
-// A string in JSON form, quotes included, escaped by Qt's writer.
-QString jsonQuote(const QString &text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
-// JSON string body without the quotes.
-QString jsonEscape(const QString &text)
-{
-    const QString quoted = jsonQuote(text);
-    return quoted.mid(1, quoted.size() - 2);
-}
-
 // The text value of a JSON value: strings as they are, literals as "true"/"false",
 // numbers in general float form, null as empty, arrays and objects as compact JSON.
 QString jsonText(const QJsonValue &value)
 {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Double:
-        return plat::floatToStr(value.toDouble());
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return {};
-    }
+    return json::valueText(value, { json::Numbers::FloatToStr, json::Null::Empty });
 }
 
 // Items cut at "||" from the left; a missing item is empty.
@@ -250,7 +222,7 @@ bool TRestReturn::assignByJson(const QString &xData, QString &xErrorMsg)
 
 QString ResultJson(bool result, const QString &message, const QString &data, int count)
 {
-    return u"{\"result\":"_s + (result ? u"true"_s : u"false"_s) + u",\"message\":\""_s + jsonEscape(message)
+    return u"{\"result\":"_s + (result ? u"true"_s : u"false"_s) + u",\"message\":\""_s + json::escape(message)
         + u"\",\"data\":"_s + data + u","_s + u"\"rowAffected\":"_s + QString::number(count) + u"}"_s;
 }
 
@@ -259,8 +231,8 @@ QString ResultJsonWithPrid(
 {
     // Written pair by pair: the peers expect this key order.
     return u"{\"result\":"_s + (result ? u"true"_s : u"false"_s) + u",\"message\":"_s
-        + jsonQuote(u"prid:"_s + prid + u' ' + message) + u",\"data\":"_s + jsonQuote(data)
-        + u",\"rowAffected\":"_s + jsonQuote(QString::number(count)) + u"}"_s;
+        + json::quote(u"prid:"_s + prid + u' ' + message) + u",\"data\":"_s + json::quote(data)
+        + u",\"rowAffected\":"_s + json::quote(QString::number(count)) + u"}"_s;
 }
 
 QString EscapeTabs(const QString &text)
@@ -293,13 +265,6 @@ QVariantList JsonToVarArray(const QString &text)
 }
 
 namespace {
-
-// The JSON literal of one value (strings escaped by the JSON writer).
-QString jsonLiteral(const QJsonValue &value)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
 
 QJsonValue fieldJson(const plat::db::Field &field)
 {
@@ -341,7 +306,7 @@ QString DataSetToJson(plat::db::Dataset *query)
             for (query->first(); !query->eof(); query->next()) {
                 QStringList pairs;
                 for (const plat::db::Field *field : query->fields())
-                    pairs.append(jsonLiteral(field->fieldName()) + u':' + jsonLiteral(fieldJson(*field)));
+                    pairs.append(json::literal(field->fieldName()) + u':' + json::literal(fieldJson(*field)));
                 records.append(u'{' + pairs.join(u',') + u'}');
             }
             if (query->bookmarkValid(mark))

@@ -35,6 +35,12 @@ bool connectionLost(const plat::db::DbError &e)
 
 enum class Kind { Open, Exec, Execute };
 
+// What a database macro stands for: the database's "DB.." prefix, nothing for a blank name.
+QString macroPrefix(const QString &database)
+{
+    return database.trimmed().isEmpty() ? QString() : database + u".."_s;
+}
+
 } // namespace
 
 void SetAdoParam(bool isUnicode, TParameter &param, const QVariant &value)
@@ -168,11 +174,11 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
 {
     QString sql = query->sqlText();
     if (sql.contains(u" $$")) {
-        sql = ReplaceAll(sql, u"$$"_s, companyDB.trimmed().isEmpty() ? QString() : companyDB + u".."_s, true);
+        sql = ExpandDBMacro(sql, u"$$"_s, companyDB);
         query->setSQL(sql);
     }
     if (sql.contains(u" ##")) {
-        sql = ReplaceAll(sql, u"##"_s, systemDB.trimmed().isEmpty() ? QString() : systemDB + u".."_s, true);
+        sql = ExpandDBMacro(sql, u"##"_s, systemDB);
         query->setSQL(sql);
     }
     if (serverType == dtACCESS) {
@@ -294,31 +300,42 @@ QString AddAuditColumns(const QString &sqlText, const QString &companyIDText, co
     return head + middle + rest;
 }
 
-bool PrepareQuerySQL(TADOQuery *query, const QString &sqlText, bool rebuild, const QString &companyID,
-                     const QString &userID, const QString &nowDate, const QString &userGroup,
-                     const QString &companyDB, const QString &systemDB, TDBServerType serverType)
+QStringList PrepareSqlLines(const QString &sqlText, bool rebuild, const QString &companyID, const QString &userID,
+                            const QString &nowDate, const QString &userGroup, const QString &companyDB,
+                            const QString &systemDB, TDBServerType serverType)
 {
     QString sql = plat::trim(sqlText);
     auto expand = [&](const QString &macro, const QString &database) {
         if (!sql.contains(macro))
             return;
-        const QString replacement = serverType == dtACCESS ? u" "_s
-                                    : database.trimmed().isEmpty() ? QString()
-                                                                   : database + u".."_s;
-        sql = ReplaceAll(sql, macro, replacement, true);
+        sql = serverType == dtACCESS ? ReplaceAll(sql, macro, u" "_s, true) : ExpandDBMacro(sql, macro, database);
     };
     expand(u"##"_s, systemDB);
     expand(u"$$"_s, companyDB);
     const QString word = SqlFirstWord(sql);
     if (rebuild && (word.contains(u"INSERT") || word.contains(u"UPDATE") || word.contains(u"WITH")))
         sql = AddAuditColumns(sql, companyID, userID, nowDate, userGroup);
-    query->close();
     QStringList lines;
     for (const QString &piece : sql.split(u"\r\n"_s))
         lines.append(piece.split(u'\r'));
+    return lines;
+}
+
+bool PrepareQuerySQL(TADOQuery *query, const QString &sqlText, bool rebuild, const QString &companyID,
+                     const QString &userID, const QString &nowDate, const QString &userGroup,
+                     const QString &companyDB, const QString &systemDB, TDBServerType serverType)
+{
+    const QStringList lines = PrepareSqlLines(sqlText, rebuild, companyID, userID, nowDate, userGroup, companyDB,
+                                              systemDB, serverType);
+    query->close();
     query->setSQL(lines.join(u"\r\n"_s));
     InitQueryParams(query, true);
     return true;
+}
+
+QString ExpandDBMacro(const QString &text, const QString &macro, const QString &database)
+{
+    return ReplaceAll(text, macro, macroPrefix(database), true);
 }
 
 void ExpandDBMacros(QStringList &lines, const QString &companyDB, const QString &systemDB)
@@ -326,10 +343,10 @@ void ExpandDBMacros(QStringList &lines, const QString &companyDB, const QString 
     const QString whole = lines.join(u"\r\n"_s);
     if (whole.contains(u"##"))
         for (QString &line : lines)
-            line = ReplaceAll(line, u"##"_s, systemDB.trimmed().isEmpty() ? QString() : systemDB + u".."_s, true);
+            line = ExpandDBMacro(line, u"##"_s, systemDB);
     if (whole.contains(u"$$"))
         for (QString &line : lines)
-            line = ReplaceAll(line, u"$$"_s, companyDB.trimmed().isEmpty() ? QString() : companyDB + u".."_s, true);
+            line = ExpandDBMacro(line, u"$$"_s, companyDB);
 }
 
 void ExpandQueryDBMacros(const QString &systemDB, const QString &companyDB, TADOQuery *query)
@@ -338,11 +355,11 @@ void ExpandQueryDBMacros(const QString &systemDB, const QString &companyDB, TADO
     bool changed = false;
     for (QString &line : lines) {
         if (line.contains(u"$$")) {
-            line = ReplaceAll(line, u"$$"_s, companyDB.trimmed().isEmpty() ? QString() : companyDB + u".."_s, true);
+            line = ExpandDBMacro(line, u"$$"_s, companyDB);
             changed = true;
         }
         if (line.contains(u"##")) {
-            line = ReplaceAll(line, u"##"_s, systemDB.trimmed().isEmpty() ? QString() : systemDB + u".."_s, true);
+            line = ExpandDBMacro(line, u"##"_s, systemDB);
             changed = true;
         }
     }

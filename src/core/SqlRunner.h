@@ -16,6 +16,13 @@
 QN_CORE_EXPORT bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessages,
                            const QString &companyDB, const QString &systemDB, TDBServerType serverType,
                            bool isUnicode, QString &errorText);
+// A statement as it is prepared: trimmed, "##" (system) and "$$" (company database)
+// expanded (one blank each on Access), the audit columns added to an INSERT, UPDATE or
+// WITH when rebuild is asked, cut into lines at CR LF or a lone CR.
+QN_CORE_EXPORT QStringList PrepareSqlLines(const QString &sql, bool rebuild, const QString &companyID,
+                                           const QString &userID, const QString &nowDate,
+                                           const QString &userGroup, const QString &companyDB,
+                                           const QString &systemDB, TDBServerType serverType);
 // Sets a statement into a query without running it; always true.
 QN_CORE_EXPORT bool PrepareQuerySQL(TADOQuery *query, const QString &sql, bool rebuild, const QString &companyID,
                                     const QString &userID, const QString &nowDate, const QString &userGroup,
@@ -26,6 +33,9 @@ QN_CORE_EXPORT QString SqlFirstWord(const QString &sql);
 // Adds the ERP audit columns to an INSERT or UPDATE.
 QN_CORE_EXPORT QString AddAuditColumns(const QString &sql, const QString &companyID, const QString &userID,
                                        const QString &nowDate, const QString &userGroup);
+// The text, trimmed, with every macro ("##" or "$$") replaced by the database's "DB.."
+// prefix, or by nothing when the name is blank.
+QN_CORE_EXPORT QString ExpandDBMacro(const QString &text, const QString &macro, const QString &database);
 QN_CORE_EXPORT void ExpandDBMacros(QStringList &lines, const QString &companyDB, const QString &systemDB);
 QN_CORE_EXPORT void ExpandQueryDBMacros(const QString &systemDB, const QString &companyDB, TADOQuery *query);
 // Sets one parameter from one value by the value's type.

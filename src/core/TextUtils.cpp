@@ -1,16 +1,11 @@
 #include "core/TextUtils.h"
 
-#include "platform/DateTime.h"
-
-#include "core/Global.h"
-#include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/FormatText.h"
 #include "platform/MessageService.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -354,19 +349,4 @@ void CursorWait()
 void CursorDefault()
 {
     plat::messages().setWaitCursor(false);
-}
-
-void AppendProgramLog(const QString &message)
-{
-    if (Glb->ExePath.isEmpty() || Glb->ExeFile.isEmpty())
-        return;
-    QString base = Glb->ExeFile;
-    const int dot = int(base.lastIndexOf(u'.'));
-    if (dot > 0)
-        base.truncate(dot);
-    QFile file(Glb->ExePath + base + u"_LOG.TXT");
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    const QString line = plat::defaultDateTimeText(plat::now()) + u"==>" + message + u"\r\n";
-    file.write(plat::codepage::toAnsi(line));
 }

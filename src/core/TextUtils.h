@@ -82,7 +82,3 @@ QN_CORE_EXPORT QString AmountToChinese(qint64 amount);
 
 QN_CORE_EXPORT void CursorWait();
 QN_CORE_EXPORT void CursorDefault();
-// Appends "date time==>message" to the program trace file (program path without
-// its extension + "_LOG.TXT"). Nothing is written when the program path is unknown;
-// a write failure is swallowed, so tracing never breaks the caller.
-QN_CORE_EXPORT void AppendProgramLog(const QString &message);

@@ -86,7 +86,8 @@ void closeQuietly(TDataSet &dataSet)
     try {
         dataSet.close();
     } catch (...) {
-        // Closing after a failure must not raise again.
+        // Runs from scope guards and after a failure: a throw would end the program
+        // or hide the failure being handled.
     }
 }
 
@@ -111,7 +112,7 @@ QVariant TdmCounter::TransactionSQL(QVariant &xInput1, const QString &xInput2, c
             FDBName = savedDBName;
     });
 
-    dbCounter.beginTrans();
+    plat::db::Transaction transaction(dbCounter);
     try {
         for (const QVariant &statement : statements) {
             Query1.close();
@@ -123,12 +124,11 @@ QVariant TdmCounter::TransactionSQL(QVariant &xInput1, const QString &xInput2, c
             TransSqlCommand(Query1.name);
             Query1.execSQL();
         }
-        dbCounter.commitTrans();
+        transaction.commit();
         return u"Y"_s;
     } catch (const std::exception &e) {
         WriteToAlertFile(u"CounterS"_s, u"LINE[14956] "_s + plat::errorText(e));
-        if (dbCounter.inTransaction())
-            dbCounter.rollbackTrans();
+        transaction.rollback();
         return u"SQL error !!"_s;
     }
 }
@@ -170,7 +170,7 @@ QVariant TdmCounter::DoCopyRecord(const QString &xDBName, const QString &xTable,
         try {
             CopyRecord.cancel();
         } catch (...) {
-            // The record is dropped with the close below.
+            // The record is dropped with the close below; the failure is already answered.
         }
         closeQuietly(CopyRecord);
         return u"SQL Error!"_s;

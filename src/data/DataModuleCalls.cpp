@@ -125,10 +125,12 @@ void TdmBase::CheckADMMB(const QString &xPrid, const QString &xCaption)
         qrySys2.fieldByName(u"MB007"_s).setAsString(u"N"_s);
         qrySys2.post();
     } catch (...) {
+        // The insert is given up; the failure is logged.
+        AppendProgramLog(u"CheckADMMB "_s + xPrid + u": "_s + plat::currentErrorText());
         try {
             qrySys2.cancel();
         } catch (...) {
-            // The insert is given up silently.
+            // A cancel that fails adds nothing to the failure logged above.
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "core/DateArith.h"
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
+#include "data/OwnQuery.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
@@ -38,19 +39,20 @@ struct OverlapPass {
 QString runOverlapPass(TdmBase &dm, const OverlapPass &pass, const QString &xYM)
 {
     QString text;
-    dm.PrepareSQL(&dm.Query1, pass.outerSQL, false);
-    if (!dm.RunSQL(&dm.Query1, QVariantList { xYM }, 0, true))
+    OwnQuery outer = OwnQuery::company(dm, u"Query1"_s);
+    OwnQuery inner = OwnQuery::company(dm, u"Query2"_s);
+    dm.PrepareSQL(&outer, pass.outerSQL, false);
+    if (!dm.RunSQL(&outer, QVariantList { xYM }, 0, true))
         return text;
-    for (dm.Query1.first(); !dm.Query1.eof(); dm.Query1.next()) {
+    for (outer.first(); !outer.eof(); outer.next()) {
         QVariantList values;
         for (const QString &column : pass.innerParams)
-            values.append(dm.Query1.fieldByName(column).value());
-        dm.PrepareSQL(&dm.Query2, pass.innerSQL, false);
-        if (dm.RunSQL(&dm.Query2, values, 0, true) && !dm.Query2.isEmpty())
-            text += pass.line(dm.Query1, dm.Query2);
-        dm.Query2.close();
+            values.append(outer.fieldByName(column).value());
+        dm.PrepareSQL(&inner, pass.innerSQL, false);
+        if (dm.RunSQL(&inner, values, 0, true) && !inner.isEmpty())
+            text += pass.line(outer, inner);
+        inner.close();
     }
-    dm.Query1.close();
     return text;
 }
 
@@ -241,125 +243,128 @@ QString TdmBase::CheckInvoiceNoEng(const QString &xDate, const QString &xInvoice
 void TdmBase::DefaultTAXMB_POSMD(
     const QString &xWE001, const QString &xWE003, const QString &xWE004, const QString &xWE005)
 {
-    PrepareSQL(&Query1, u"SELECT MA001 FROM TAXMA WHERE MA003=:MA003 ORDER BY MA001 "_s, false);
-    if (!RunSQL(&Query1, QVariantList { xWE001 }, 0, true) || Query1.isEmpty()) {
-        Query1.close();
+    OwnQuery allocation = OwnQuery::company(*this, u"Query1"_s);
+    OwnQuery range = OwnQuery::company(*this, u"Query2"_s);
+    PrepareSQL(&allocation, u"SELECT MA001 FROM TAXMA WHERE MA003=:MA003 ORDER BY MA001 "_s, false);
+    if (!RunSQL(&allocation, QVariantList { xWE001 }, 0, true) || allocation.isEmpty()) {
+        allocation.close();
         ShowMessage(u"找不到總公司統一編號 的 申報公司資料檔"_s);
         return;
     }
-    const QString company = str(Query1, u"MA001"_s);
-    Query1.close();
+    const QString company = str(allocation, u"MA001"_s);
+    allocation.close();
 
     // Company ranges from the lines of class "Y".
-    PrepareSQL(&Query1, kAllocationSQL, false);
-    if (RunSQL(&Query1, QVariantList { xWE001, xWE003, xWE004, xWE005, u"Y"_s }, 0, true)) {
-        for (Query1.first(); !Query1.eof(); Query1.next()) {
-            const QString firstMonth = YmAddMonths(str(Query1, u"WF004"_s), -1);
-            const int order = Query1.fieldByName(u"WF016"_s).asInteger();
-            const QString track = str(Query1, u"WF005"_s);
-            PrepareSQL(&Query2,
+    PrepareSQL(&allocation, kAllocationSQL, false);
+    if (RunSQL(&allocation, QVariantList { xWE001, xWE003, xWE004, xWE005, u"Y"_s }, 0, true)) {
+        for (allocation.first(); !allocation.eof(); allocation.next()) {
+            const QString firstMonth = YmAddMonths(str(allocation, u"WF004"_s), -1);
+            const int order = allocation.fieldByName(u"WF016"_s).asInteger();
+            const QString track = str(allocation, u"WF005"_s);
+            PrepareSQL(&range,
                 u"SELECT * FROM TAXMB WHERE MB001=:MB001 AND MB002=:MB002 AND MB004=:MB004 AND MB005=:MB005 "_s,
                 false);
-            if (!RunSQL(
-                    &Query2, QVariantList { company, firstMonth, str(Query1, u"WF003"_s), order }, 0, true))
+            if (!RunSQL(&range, QVariantList { company, firstMonth, str(allocation, u"WF003"_s), order }, 0,
+                    true))
                 continue;
-            if (Query2.isEmpty()) {
-                Query2.append();
-                DefaultManagerField(&Query2, QString());
-                setText(Query2, u"MB001"_s, company);
-                setText(Query2, u"MB002"_s, firstMonth);
-                setText(Query2, u"MB003"_s, str(Query1, u"WF004"_s));
-                setText(Query2, u"MB004"_s, str(Query1, u"WF003"_s));
-                Query2.fieldByName(u"MB005"_s).setAsInteger(order);
-                setText(Query2, u"MB008"_s, QString());
-                setText(Query2, u"MB009"_s, QString());
+            if (range.isEmpty()) {
+                range.append();
+                DefaultManagerField(&range, QString());
+                setText(range, u"MB001"_s, company);
+                setText(range, u"MB002"_s, firstMonth);
+                setText(range, u"MB003"_s, str(allocation, u"WF004"_s));
+                setText(range, u"MB004"_s, str(allocation, u"WF003"_s));
+                range.fieldByName(u"MB005"_s).setAsInteger(order);
+                setText(range, u"MB008"_s, QString());
+                setText(range, u"MB009"_s, QString());
             } else {
-                Query2.edit();
-                DefaultManagerField(&Query2, QString());
+                range.edit();
+                DefaultManagerField(&range, QString());
             }
-            setText(Query2, u"MB006"_s, track + str(Query1, u"WF007"_s));
-            setText(Query2, u"MB007"_s, track + str(Query1, u"WF008"_s));
-            Query2.post();
-            Query2.close();
+            setText(range, u"MB006"_s, track + str(allocation, u"WF007"_s));
+            setText(range, u"MB007"_s, track + str(allocation, u"WF008"_s));
+            range.post();
+            range.close();
         }
     }
-    Query1.close();
+    allocation.close();
 
     if (!isTableExist(u"POSMD"_s, false))
         return;
     // Store ranges from the lines of class "N".
-    PrepareSQL(&Query1, kAllocationSQL, false);
-    if (RunSQL(&Query1, QVariantList { xWE001, xWE003, xWE004, xWE005, u"N"_s }, 0, true)) {
-        for (Query1.first(); !Query1.eof(); Query1.next()) {
-            const QString firstMonth = YmAddMonths(str(Query1, u"WF004"_s), -1);
-            const int order = Query1.fieldByName(u"WF016"_s).asInteger();
-            QString store = str(Query1, u"WF017"_s);
+    PrepareSQL(&allocation, kAllocationSQL, false);
+    if (RunSQL(&allocation, QVariantList { xWE001, xWE003, xWE004, xWE005, u"N"_s }, 0, true)) {
+        for (allocation.first(); !allocation.eof(); allocation.next()) {
+            const QString firstMonth = YmAddMonths(str(allocation, u"WF004"_s), -1);
+            const int order = allocation.fieldByName(u"WF016"_s).asInteger();
+            QString store = str(allocation, u"WF017"_s);
             if (store.isEmpty())
-                store = str(Query1, u"WF012"_s);
-            const QString kind = u'0' + str(Query1, u"WF003"_s);
-            PrepareSQL(&Query2,
+                store = str(allocation, u"WF012"_s);
+            const QString kind = u'0' + str(allocation, u"WF003"_s);
+            PrepareSQL(&range,
                 u"SELECT * FROM POSMD WHERE MD001=:MD001 AND MD002=:MD002 AND MD003=:MD003 AND MD004=:MD004 "
                 u"AND MD006=:MD006 AND MD011=:MD011 "_s,
                 false);
-            if (!RunSQL(&Query2,
-                    QVariantList {
-                        store, kind, firstMonth, str(Query1, u"WF006"_s), str(Query1, u"WF005"_s), order },
+            if (!RunSQL(&range,
+                    QVariantList { store, kind, firstMonth, str(allocation, u"WF006"_s),
+                        str(allocation, u"WF005"_s), order },
                     0, true))
                 continue;
-            if (Query2.isEmpty()) {
-                Query2.append();
-                DefaultManagerField(&Query2, QString());
-                setText(Query2, u"MD001"_s, store);
-                setText(Query2, u"MD002"_s, kind);
-                setText(Query2, u"MD003"_s, firstMonth);
-                setText(Query2, u"MD004"_s, str(Query1, u"WF006"_s));
+            if (range.isEmpty()) {
+                range.append();
+                DefaultManagerField(&range, QString());
+                setText(range, u"MD001"_s, store);
+                setText(range, u"MD002"_s, kind);
+                setText(range, u"MD003"_s, firstMonth);
+                setText(range, u"MD004"_s, str(allocation, u"WF006"_s));
             } else {
-                Query2.edit();
-                DefaultManagerField(&Query2, QString());
+                range.edit();
+                DefaultManagerField(&range, QString());
             }
-            setText(Query2, u"MD005"_s, str(Query1, u"WF004"_s));
-            setText(Query2, u"MD006"_s, str(Query1, u"WF005"_s));
-            setText(Query2, u"MD007"_s, str(Query1, u"WF007"_s));
-            setText(Query2, u"MD008"_s, str(Query1, u"WF008"_s));
-            Query2.fieldByName(u"MD011"_s).setAsInteger(order);
-            setText(Query2, u"MD012"_s, str(Query1, u"WF002"_s));
-            Query2.post();
-            Query2.close();
+            setText(range, u"MD005"_s, str(allocation, u"WF004"_s));
+            setText(range, u"MD006"_s, str(allocation, u"WF005"_s));
+            setText(range, u"MD007"_s, str(allocation, u"WF007"_s));
+            setText(range, u"MD008"_s, str(allocation, u"WF008"_s));
+            range.fieldByName(u"MD011"_s).setAsInteger(order);
+            setText(range, u"MD012"_s, str(allocation, u"WF002"_s));
+            range.post();
+            range.close();
         }
     }
-    Query1.close();
+    allocation.close();
 }
 
 bool TdmBase::CheckEINV0401(const QString &xTable, const QString &xYM, const QString &xKey1,
     const QString &xKey2, const QString &xInvNo, QString &xMsg)
 {
     xMsg.clear();
+    OwnQuery other = OwnQuery::company(*this, u"Query1"_s);
     const QVariantList values { QString(xKey1 + xKey2), xYM, xInvNo };
     bool duplicate = false;
     if (xTable == u"COPTG"_s) {
-        PrepareSQL(&Query1,
+        PrepareSQL(&other,
             u" SELECT * FROM COPTG WHERE (TG263<>'Y') AND (RTRIM(TG001)+TG002)<>:K1 AND TG038=:YM AND TG014=:TG014 "_s,
             false);
-        if (RunSQL(&Query1, values, 0, true) && !Query1.isEmpty()) {
+        if (RunSQL(&other, values, 0, true) && !other.isEmpty()) {
             duplicate = true;
             xMsg = u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:"_s + xInvNo + u" 銷貨單號: "_s + xKey1 + u'-'
-                + xKey2 + u',' + str(Query1, u"TG001"_s) + u'-' + str(Query1, u"TG002"_s);
+                + xKey2 + u',' + str(other, u"TG001"_s) + u'-' + str(other, u"TG002"_s);
         }
     } else if (xTable == u"POSTA"_s) {
-        PrepareSQL(&Query1,
+        PrepareSQL(&other,
             u" SELECT * FROM POSTA LEFT JOIN POSMC ON STORENO=MC001 WHERE (CANCEL<>'Y') AND "
             u"(RTRIM(STORENO)+POSNO<>:K2) AND SUBSTRING(DATE1,1,6)=:YM AND TAXNO=:TG014 "_s,
             false);
-        if (RunSQL(&Query1, values, 0, true) && !Query1.isEmpty()) {
+        if (RunSQL(&other, values, 0, true) && !other.isEmpty()) {
             duplicate = true;
-            const QString store = str(Query1, u"STORENO"_s);
+            const QString store = str(other, u"STORENO"_s);
             xMsg = (store == xKey1 ? u"XXX 收銀單 發生同店重號.放棄上傳.發票號碼:"_s
                                    : u"XXX 收銀單 發生不同店重號.放棄上傳.發票號碼:"_s)
                 + xInvNo + u" 收銀單號: "_s + xKey1 + u'-' + xKey2 + u',' + store + u'-'
-                + str(Query1, u"POSNO"_s);
+                + str(other, u"POSNO"_s);
         }
     }
-    Query1.close();
+    other.close();
     return !duplicate;
 }
 
@@ -377,7 +382,8 @@ void TdmBase::DoUpdatePOSTG266(const QString &xWhere)
           u" WHEN INVKIND='4' AND ISNULL(TAXNO,'')<>'' AND TG263='N' THEN '1.發票開立' "
           u" WHEN ISNULL(TAXNO,'')='' THEN '' "
           u" ELSE '9.無法判斷' END "_s;
-    JustDoSQL(&Update1, u" UPDATE POSTA SET TG266=SUBSTRING("_s + state + u",1,1) "_s + xWhere, QVariant(), 0,
+    OwnQuery update = OwnQuery::company(*this, u"Update1"_s);
+    JustDoSQL(&update, u" UPDATE POSTA SET TG266=SUBSTRING("_s + state + u",1,1) "_s + xWhere, QVariant(), 0,
         true, false);
 }
 
@@ -385,22 +391,23 @@ bool TdmBase::checkTAXWCError(
     const QString &xDate1, const QString &xDate2, const QString &xWhere, QStringList &xList)
 {
     const bool isSchedule = CallWork && CallWork->ownerPrId == u"DISPATCHER"_s;
+    OwnQuery turnkey = OwnQuery::company(*this, u"Query5"_s);
     try {
         QStringList lines = taxwcQueryLines();
         ReplaceTaggedLine(lines, u"/*WHERE*/"_s,
             u"/*WHERE*/ WHERE (WC084<>'C') AND (WC084<>'G')   AND  ( (WC004>= :DATE1) AND (WC004<= :DATE2) ) "_s
                 + xWhere,
             false);
-        PrepareSQL(&Query5, lines.join(u"\r\n"_s), false);
-        if (RunSQL(&Query5, QVariantList { xDate1, xDate2 }, 0, true)) {
-            for (Query5.first(); !Query5.eof(); Query5.next()) {
-                const QString status = str(Query5, u"TRUNKEY狀態"_s);
+        PrepareSQL(&turnkey, lines.join(u"\r\n"_s), false);
+        if (RunSQL(&turnkey, QVariantList { xDate1, xDate2 }, 0, true)) {
+            for (turnkey.first(); !turnkey.eof(); turnkey.next()) {
+                const QString status = str(turnkey, u"TRUNKEY狀態"_s);
                 if (status.startsWith(u'G'))
                     continue;
-                const QString line = status + u' ' + str(Query5, u"傳送或接收"_s) + u" 發票號碼: "_s
-                    + str(Query5, u"發票號碼"_s) + u" 訊息類別: "_s + str(Query5, u"訊息類別"_s)
-                    + u" 開立日期: "_s + str(Query5, u"開立日期"_s) + u" 來源單別: "_s
-                    + str(Query5, u"來源單別"_s) + u" 來源單號: "_s + str(Query5, u"來源單號"_s);
+                const QString line = status + u' ' + str(turnkey, u"傳送或接收"_s) + u" 發票號碼: "_s
+                    + str(turnkey, u"發票號碼"_s) + u" 訊息類別: "_s + str(turnkey, u"訊息類別"_s)
+                    + u" 開立日期: "_s + str(turnkey, u"開立日期"_s) + u" 來源單別: "_s
+                    + str(turnkey, u"來源單別"_s) + u" 來源單號: "_s + str(turnkey, u"來源單號"_s);
                 // A Turnkey error is an error line of the run (and of SYSKD), so it is counted as one.
                 if (status.startsWith(u'E'))
                     addResultError(&xList, u"TRUNKEY狀態:"_s + line, u"checkTAXWCError"_s, isSchedule);
@@ -408,9 +415,9 @@ bool TdmBase::checkTAXWCError(
                     addResult(&xList, u"WWW TRUNKEY狀態:"_s + line);
             }
         }
-        Query5.close();
+        turnkey.close();
     } catch (const std::exception &e) {
-        Query5.close();
+        turnkey.close();
         addResultError(&xList, u"檢查 TRUNKEY狀態 回寫有誤. 訊息:"_s + plat::errorText(e),
             u"checkTAXWCError"_s, isSchedule);
     }
@@ -445,23 +452,24 @@ bool TdmBase::UploadINVMC006(const QString &xStoreno, bool xShowMessage, const Q
         ~RestoreCursor() { CursorDefault(); }
     } restore;
 
-    PrepareSQL(&Query1,
+    OwnQuery sums = OwnQuery::company(*this, u"Query1"_s);
+    PrepareSQL(&sums,
         u" SELECT INVMB001,ISNULL(SUM(QTY),0) AS QTYSUM FROM POSTB  LEFT JOIN POSTA ON "
         u"POSTA.STORENO=POSTB.STORENO AND POSTA.POSNO=POSTB.POSNO WHERE POSTA.DATE1>='20130901' AND  "
         u"POSTA.CANCEL<>'Y' AND POSTA.EXPORT='N' AND POSTB.STORENO=:A AND POSTA.DATE1 >=:DATE GROUP BY INVMB001  "_s,
         false);
     // Without the sums nothing is sent: a reset alone would zero every quantity.
-    if (!RunSQL(&Query1, QVariantList { xStoreno, xDate }, 0, true))
+    if (!RunSQL(&sums, QVariantList { xStoreno, xDate }, 0, true))
         return false;
     // The reset and the new quantities go in one call, so the server runs them as one transaction.
     QVariantList statements { QString(
         u"UPDATE INVMC SET MC006=0 WHERE MC002="_s + QuotedStr(xStoreno) + u" AND MC006<> 0 "_s) };
-    for (Query1.first(); !Query1.eof(); Query1.next())
+    for (sums.first(); !sums.eof(); sums.next())
         statements.append(QString(u"UPDATE INVMC SET MC006="_s
-            + plat::floatToStr(Query1.fieldByName(u"QTYSUM"_s).asFloat()) + u" WHERE MC001="_s
-            + QuotedStr(str(Query1, u"INVMB001"_s)) + u" AND MC002="_s + QuotedStr(xStoreno) + u"  "_s));
+            + plat::floatToStr(sums.fieldByName(u"QTYSUM"_s).asFloat()) + u" WHERE MC001="_s
+            + QuotedStr(str(sums, u"INVMB001"_s)) + u" AND MC002="_s + QuotedStr(xStoreno) + u"  "_s));
     const bool noSums = statements.size() == 1;
-    Query1.close();
+    sums.close();
 
     Glb->ApServiceDataStr = u"TransactionSQL,SQL="_s + statements.last().toString();
     QVariant reply;

@@ -143,6 +143,7 @@ void TdmBase::SetFieldLabel(TDataSet *xDataSet, const QString &xSQLDisplay)
                     field->displayWidth = value;
             } catch (...) {
                 // A line that cannot be applied is skipped.
+                AppendProgramLog(u"SetFieldLabel "_s + raw + u": "_s + plat::currentErrorText());
             }
         }
     } catch (...) {

@@ -15,9 +15,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <QTime>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -126,6 +128,7 @@ bool TdmBase::DoImportTable(TADOConnection *BatchConnect, TDataSet *tblSource, T
     SQLSelect.clear();
     CursorWait();
     bool result = false;
+    std::optional<plat::db::Transaction> transaction;
     try {
         const QStringList keys = BatchConnect->primaryKey(targetTable(*tblMaster, xTable));
         // Without a primary key no row could be found again: refuse the import.
@@ -133,7 +136,7 @@ bool TdmBase::DoImportTable(TADOConnection *BatchConnect, TDataSet *tblSource, T
             throw plat::Error(xTable + u" has no primary key"_s);
         const QString keyFields = keys.join(u';');
         if (xChkRollback)
-            BatchConnect->beginTrans();
+            transaction.emplace(*BatchConnect);
         const QDateTime start = plat::now();
         int count = 0, added = 0;
         for (tblSource->first(); !tblSource->eof(); tblSource->next()) {
@@ -149,8 +152,8 @@ bool TdmBase::DoImportTable(TADOConnection *BatchConnect, TDataSet *tblSource, T
                 tblMaster->post();
             }
         }
-        if (xChkRollback)
-            BatchConnect->commitTrans();
+        if (transaction)
+            transaction->commit();
         xResult.append(xTable + u' ' + xTableName + u"來源筆數:"_s + QString::number(count) + u"  新增筆數:"_s
             + QString::number(added) + u" 耗時:"_s + elapsedSince(start));
         result = true;
@@ -159,8 +162,8 @@ bool TdmBase::DoImportTable(TADOConnection *BatchConnect, TDataSet *tblSource, T
             || tblMaster->state() == plat::db::DataSetState::Insert)
             tblMaster->cancel();
         if (xChkRollback) {
-            if (BatchConnect->inTransaction())
-                BatchConnect->rollbackTrans();
+            if (transaction)
+                transaction->rollback();
             xResult.append(xTable + u' ' + xTableName + u"匯入失敗.(Rollback)"_s + plat::errorText(e));
         } else {
             xResult.append(xTable + u' ' + xTableName + u"匯入失敗.部份匯入."_s + plat::errorText(e));
@@ -190,29 +193,22 @@ bool TdmBase::DoImportTableInsert(TADOConnection *, TDataSet *tblSource, TDataSe
     const QDateTime start = plat::now();
     CursorWait();
     int imported = 0, failed = 0;
-    auto summary = [&] {
+    const auto summary = qScopeGuard([&] {
         xResult.append(u"    "_s + xTable + u" 耗時:"_s + elapsedSince(start) + u"匯入成功:"_s
             + QString::number(imported) + u"匯入失敗:"_s + QString::number(failed));
-    };
-    try {
-        for (tblSource->first(); !tblSource->eof(); tblSource->next()) {
-            QVariantList values;
-            for (plat::db::Field *field : tblSource->fields())
-                values.append(field->value());
-            if (RunSQL(&Insert1, values, 0, true)) {
-                ++imported;
-            } else {
-                ++failed;
-                xResult.append(sql);
-            }
-        }
-    } catch (...) {
-        summary();
         CursorDefault();
-        throw;
+    });
+    for (tblSource->first(); !tblSource->eof(); tblSource->next()) {
+        QVariantList values;
+        for (plat::db::Field *field : tblSource->fields())
+            values.append(field->value());
+        if (RunSQL(&Insert1, values, 0, true)) {
+            ++imported;
+        } else {
+            ++failed;
+            xResult.append(sql);
+        }
     }
-    summary();
-    CursorDefault();
     return true;
 }
 
@@ -267,7 +263,7 @@ bool TdmBase::DoADOImportGP(const QString &xTable, TDataSet *tblSource, TDataSet
                 PrepareSQL(MyInsert, sql, false);
             } catch (...) {
                 ++failed;
-                meResult.append(sql);
+                meResult.append(plat::currentErrorText() + u" SQL:"_s + sql);
                 continue;
             }
             result = RunSQL(MyInsert, QVariant(), 0, false);
@@ -289,40 +285,45 @@ bool TdmBase::DoADOImportGP(const QString &xTable, TDataSet *tblSource, TDataSet
 bool TdmBase::DoDataSet2Flex(
     TDataSet *xResult, TFlexCelImport *xFlexCelImport, const QString &xFile, bool xIsOpen)
 {
-    CursorWait();
-    xResult->disableControls();
-    xFlexCelImport->newFile(1);
-    xResult->first();
-    QList<plat::db::Field *> visible;
-    for (plat::db::Field *field : xResult->fields())
-        if (field->visible)
-            visible.append(field);
-    for (qsizetype col = 0; col < visible.size(); ++col)
-        xFlexCelImport->setText(1, int(col) + 1, visible[col]->label());
-    int row = 2;
-    for (; !xResult->eof(); xResult->next(), ++row) {
-        for (qsizetype col = 0; col < visible.size(); ++col) {
-            const plat::db::Field *field = visible[col];
-            try {
-                if (isFloatLike(field->dataType()) && field->editMask.isEmpty())
-                    xFlexCelImport->setNumber(
-                        row, int(col) + 1, field->text().isEmpty() ? 0.0 : field->asFloat());
-                else
-                    xFlexCelImport->setText(row, int(col) + 1, field->text());
-            } catch (...) {
-                // A cell that cannot be written stays empty.
+    int unwritten = 0;
+    QString firstUnwritten;
+    {
+        CursorWait();
+        xResult->disableControls();
+        const auto restore = qScopeGuard([xResult] {
+            CursorDefault();
+            xResult->enableControls();
+        });
+        xFlexCelImport->newFile(1);
+        xResult->first();
+        QList<plat::db::Field *> visible;
+        for (plat::db::Field *field : xResult->fields())
+            if (field->visible)
+                visible.append(field);
+        for (qsizetype col = 0; col < visible.size(); ++col)
+            xFlexCelImport->setText(1, int(col) + 1, visible[col]->label());
+        int row = 2;
+        for (; !xResult->eof(); xResult->next(), ++row) {
+            for (qsizetype col = 0; col < visible.size(); ++col) {
+                const plat::db::Field *field = visible[col];
+                try {
+                    if (isFloatLike(field->dataType()) && field->editMask.isEmpty())
+                        xFlexCelImport->setNumber(
+                            row, int(col) + 1, field->text().isEmpty() ? 0.0 : field->asFloat());
+                    else
+                        xFlexCelImport->setText(row, int(col) + 1, field->text());
+                } catch (...) {
+                    // The cell stays empty; the export goes on and says so once it is saved.
+                    if (unwritten++ == 0)
+                        firstUnwritten = u"R"_s + QString::number(row) + u"C"_s + QString::number(col + 1)
+                            + u' ' + plat::currentErrorText();
+                }
             }
         }
-    }
-    try {
         xFlexCelImport->saveXlsx(xFile);
-    } catch (...) {
-        CursorDefault();
-        xResult->enableControls();
-        throw;
     }
-    CursorDefault();
-    xResult->enableControls();
+    if (unwritten > 0)
+        ShowMessage(u"XXX "_s + QString::number(unwritten) + u" cell(s) left empty: "_s + firstUnwritten);
     if (xIsOpen) {
         QString error;
         plat::shell().open(xFile, {}, error);
@@ -402,6 +403,7 @@ bool TdmBase::Query2JSON(const QString &xSQL, QString &xContent)
             xContent = DataSetToJson(&Query1);
         return true;
     } catch (...) {
+        ShowMessage(u"XXX Query2JSON: "_s + plat::currentErrorText());
         return false;
     }
 }

@@ -3,6 +3,7 @@
 
 #include "core/CallWork.h"
 #include "core/SqlBuilders.h"
+#include "core/TextUtils.h"
 #include "counters/CounterModule.h"
 #include "counters/ModiCounter.h"
 #include "data/TableObjects.h"
@@ -170,7 +171,8 @@ QString TdmBase::GetUserGroup()
             UserPassword = qrySys.fieldByName(u"Password"_s).asString();
         }
     } catch (...) {
-        // The user record is optional here.
+        // The user record is optional here; the failure is logged.
+        AppendProgramLog(u"SYSUser "_s + FUserID + u": "_s + plat::currentErrorText());
     }
 
     try {

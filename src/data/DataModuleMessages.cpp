@@ -6,6 +6,7 @@
 #include "core/SqlRunner.h"
 #include "core/SystemServices.h"
 #include "core/TextUtils.h"
+#include "data/OwnQuery.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/DelphiFormat.h"
@@ -354,13 +355,14 @@ bool TdmBase::DoSYSSA_LOG(const QString &xPrid, const QString &xDBName, const QS
     const QString &xType, const QString &xOldStr, const QString &xNewStr)
 {
     try {
-        PrepareSQL(&Update1,
+        OwnQuery insert = OwnQuery::company(*this, u"Update1"_s);
+        PrepareSQL(&insert,
             u" INSERT ##SYSSA (SA001,SA002,SA003,SA004,SA005,SA006,SA007,SA008 ) VALUES ( "
             u":SA001,:SA002,:SA003,:SA004,:SA005,:SA006,:SA007,:SA008) "_s,
             true);
         const QVariantList values { plat::now(), xPrid, xDBName, xUserID, GetComputerNameText(), xType,
             xOldStr, xNewStr };
-        return RunSQL(&Update1, values, 0, true);
+        return RunSQL(&insert, values, 0, true);
     } catch (...) {
         return false;
     }
@@ -368,12 +370,13 @@ bool TdmBase::DoSYSSA_LOG(const QString &xPrid, const QString &xDBName, const QS
 
 QString TdmBase::getLastPridMessage(const QString &xPrid)
 {
-    SQLSelect = u" select TOP 1 SYSMSG.* from SYSMSG "_s + u'\r'
+    const QString sql = u" select TOP 1 SYSMSG.* from SYSMSG "_s + u'\r'
         + u" /*WHERE*/ WHERE PROGID=:PROGID AND USERID=:UserID  /*ORDER*/ ORDER BY MSGTIME DESC  "_s;
+    OwnQuery last = OwnQuery::system(*this, u"qrySys"_s);
     // A failed query has shown its message already.
-    if (!JustDoSQL(&qrySys, SQLSelect, QVariantList { xPrid, FUserID }, 0, true, true) || !qrySys.active())
+    if (!JustDoSQL(&last, sql, QVariantList { xPrid, FUserID }, 0, true, true) || !last.active())
         return QString();
-    return qrySys.fieldByName(u"MSGTIME"_s).asString() + u' ' + qrySys.fieldByName(u"MESSAGE"_s).asString();
+    return last.fieldByName(u"MSGTIME"_s).asString() + u' ' + last.fieldByName(u"MESSAGE"_s).asString();
 }
 
 void TdmBase::DoSysHelp(const QString &xProgID, const QString &xCaption, bool isUser)

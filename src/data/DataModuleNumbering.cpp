@@ -4,6 +4,7 @@
 #include "core/DateKinds.h"
 #include "core/Messages.h"
 #include "core/TextUtils.h"
+#include "data/OwnQuery.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
@@ -88,7 +89,7 @@ bool autoNumber(TdmBase &dm, const QString &table, const QString &headKeys, cons
     const QVariantList values = asList(headKeyValues);
     if (plat::trim(values.value(0).toString()).isEmpty())
         return true;
-    TADOQuery &query = dm.qryOther;
+    OwnQuery query = OwnQuery::company(dm, u"qryOther"_s);
     try {
         const QString prefixDB = database.isEmpty() ? QString() : quotedName(database) + u".."_s;
         dm.PrepareSQL(&query,
@@ -163,10 +164,11 @@ bool autoNumber(TdmBase &dm, const QString &table, const QString &headKeys, cons
 int serial(TdmBase &dm, const QString &sql)
 {
     try {
-        dm.PrepareSQL(&dm.Query1, sql, true);
-        if (!dm.RunSQL(&dm.Query1, QVariant(), 0, false))
+        OwnQuery query = OwnQuery::company(dm, u"Query1"_s);
+        dm.PrepareSQL(&query, sql, true);
+        if (!dm.RunSQL(&query, QVariant(), 0, false))
             return -1;
-        const TField &sn = dm.Query1.fieldByName(u"SN"_s);
+        const TField &sn = query.fieldByName(u"SN"_s);
         // Text of either width: the embedded database hands expressions back as wide text.
         const TFieldType type = sn.dataType();
         if (type == TFieldType::String || type == TFieldType::WideString || type == TFieldType::FixedChar)
@@ -199,28 +201,24 @@ qint64 drawCounter(TdmBase &dm, const QString &key, const QString &def, const QS
         + u" NOT LIKE '%[^0-9]%' AND LEN("_s + trimmed + u") BETWEEN 1 AND 18 THEN CAST(CAST("_s + trimmed
         + u" AS bigint)+1 AS varchar(20)) ELSE '"_s + QString::number(notANumber + 1)
         + u"' END WHERE KB001=:KB001 "_s;
+    OwnQuery raiseQuery = OwnQuery::company(dm, u"Update1"_s);
+    OwnQuery readQuery = OwnQuery::company(dm, u"Update2"_s);
     TADOConnection &connection = dm.ADOConnection1;
-    const bool ownTransaction = !connection.inTransaction();
-    if (ownTransaction)
-        connection.beginTrans();
+    plat::db::Transaction transaction(connection, plat::db::Transaction::JoinOuter);
     try {
-        runOrRaise(dm, dm.Update1, raise, { key }, true);
-        if (dm.Update1.rowsAffected() == 0) {
+        runOrRaise(dm, raiseQuery, raise, { key }, true);
+        if (raiseQuery.rowsAffected() == 0) {
             dm.DoGetCMSKB(key, def, type, description);
-            runOrRaise(dm, dm.Update1, raise, { key }, true);
+            runOrRaise(dm, raiseQuery, raise, { key }, true);
         }
-        if (dm.Update1.rowsAffected() != 1)
+        if (raiseQuery.rowsAffected() != 1)
             throw plat::Error(u"XXX CMSKB "_s + key + u": counter not written"_s);
-        runOrRaise(dm, dm.Update2, u"SELECT KB002 FROM CMSKB WHERE KB001=:KB001 "_s, { key }, false);
-        const qint64 value = plat::strToInt64(dm.Update2.fieldByName(u"KB002"_s).asString());
-        dm.Update2.close();
-        if (ownTransaction)
-            connection.commitTrans();
+        runOrRaise(dm, readQuery, u"SELECT KB002 FROM CMSKB WHERE KB001=:KB001 "_s, { key }, false);
+        const qint64 value = plat::strToInt64(readQuery.fieldByName(u"KB002"_s).asString());
+        transaction.commit();
         return value;
     } catch (...) {
-        dm.Update2.close();
-        if (ownTransaction && connection.inTransaction())
-            connection.rollbackTrans();
+        transaction.rollback();
         throw;
     }
 }
@@ -306,12 +304,13 @@ QString TdmBase::GetPOSNO(const QString &xTable, const QString &xKeyField, const
     const QString store = xKeyField.section(u',', 0, 0);
     const QString number = xKeyField.section(u',', 1);
     const QString prefix = YmdToRocCode(xDate) + xPosID;
+    OwnQuery query = OwnQuery::company(*this, u"Query1"_s);
     // The store and the prefix are values: they travel as parameters.
-    runOrRaise(*this, Query1,
+    runOrRaise(*this, query,
         u"SELECT MAX("_s + number + u") AS A FROM "_s + xTable + u" WHERE "_s + store + u"=:STORENO AND ("_s
             + number + u" like :PREFIX) AND ("_s + number + u" < :LIMIT)"_s,
         QVariantList { xStoreno, QString(prefix + u'%'), QString(prefix + u"9900"_s) }, true);
-    const int sequence = plat::strToIntDef(Query1.fieldByName(u"A"_s).asString().mid(9, 4), 0);
+    const int sequence = plat::strToIntDef(query.fieldByName(u"A"_s).asString().mid(9, 4), 0);
     return prefix + ZeroPad(4, sequence + 1);
 }
 
@@ -333,10 +332,11 @@ qint64 base62Value(const QString &code)
 QString TdmBase::DoGeneMB013(const QString &xMB005)
 {
     const int restWidth = 8 - int(xMB005.size());
-    runOrRaise(*this, Query5,
+    OwnQuery query = OwnQuery::company(*this, u"Query5"_s);
+    runOrRaise(*this, query,
         u" SELECT MAX(MB013) AS A FROM INVMB WHERE LEN(MB013)=8 AND MB013 like :MB013 "_s,
         QVariantList { QString(xMB005 + u'%') }, true);
-    const QString rest = Query5.fieldByName(u"A"_s).asString().mid(xMB005.size(), restWidth);
+    const QString rest = query.fieldByName(u"A"_s).asString().mid(xMB005.size(), restWidth);
     if (rest.isEmpty())
         return xMB005 + ZeroPad(restWidth, 1);
     qint64 value = 0;

@@ -3,6 +3,7 @@
 
 #include "core/CallWork.h"
 #include "core/Global.h"
+#include "core/Json.h"
 #include "core/RestReturn.h"
 #include "core/TextUtils.h"
 #include "data/TableObjects.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -39,7 +39,7 @@ QString restReply(bool typed, const QString &xType, bool ok, const QString &mess
     QJsonParseError err;
     QJsonDocument::fromJson((u"["_s + data + u"]"_s).toUtf8(), &err);
     if (data.trimmed().isEmpty() || err.error != QJsonParseError::NoError)
-        value = QString::fromUtf8(QJsonDocument(QJsonArray { data }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+        value = json::quote(data);
     return ResultJson(ok, message, value, count);
 }
 

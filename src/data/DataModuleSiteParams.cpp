@@ -2,6 +2,7 @@
 #include "data/dmBase.h"
 
 #include "core/Messages.h"
+#include "core/TextUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
@@ -156,6 +157,7 @@ bool TdmBase::GetCMSMA()
                 values[k] = plat::trimRight(field->asString());
         } catch (...) {
             // A column that cannot be read leaves its element empty.
+            AppendProgramLog(u"CMSMA MA"_s + plat::formatZeroPad(k, 3) + u": "_s + plat::currentErrorText());
         }
     }
     values[0] = QString::number(count);

@@ -12,6 +12,7 @@
 #include "platform/DelphiText.h"
 #include "core/SqlRunner.h"
 #include "platform/Errors.h"
+#include "platform/db/ScriptBatches.h"
 
 #include <QTcpSocket>
 #include <cmath>
@@ -51,24 +52,9 @@ bool TdmBase::PrepareCdsSQL(TztClientDataSet *xCds, const QString &xSQL, bool xI
     const QString &xCompanyID, const QString &xUserID, const QString &xNowDate, const QString &xUserGroup,
     const QString &xDBName, const QString &xSYSDBName, TDBServerType xSQLType)
 {
-    QString sql = plat::trim(xSQL);
-    auto expand = [&](const QString &macro, const QString &database) {
-        if (!sql.contains(macro))
-            return;
-        const QString replacement = xSQLType == dtACCESS ? u" "_s
-                                    : database.trimmed().isEmpty() ? QString()
-                                                                   : database + u".."_s;
-        sql = ReplaceAll(sql, macro, replacement, true);
-    };
-    expand(u"##"_s, xSYSDBName);
-    expand(u"$$"_s, xDBName);
-    const QString word = SqlFirstWord(sql);
-    if (xIsReBuildSQL && (word.contains(u"INSERT") || word.contains(u"UPDATE") || word.contains(u"WITH")))
-        sql = AddAuditColumns(sql, xCompanyID, xUserID, xNowDate, xUserGroup);
+    const QStringList lines = PrepareSqlLines(xSQL, xIsReBuildSQL, xCompanyID, xUserID, xNowDate, xUserGroup,
+        xDBName, xSYSDBName, xSQLType);
     xCds->close();
-    QStringList lines;
-    for (const QString &piece : sql.split(u"\r\n"_s))
-        lines.append(piece.split(u'\r'));
     xCds->setSQL(lines);
     return true;
 }
@@ -77,7 +63,7 @@ bool TdmBase::RunCdsSQL(TztClientDataSet *xCds, const QVariant &xTerms, int xSta
 {
     QString sql = xCds->commandText();
     if (sql.contains(u" $$")) {
-        sql = ReplaceAll(sql, u"$$"_s, DBName.trimmed().isEmpty() ? QString() : DBName + u".."_s, true);
+        sql = ExpandDBMacro(sql, u"$$"_s, DBName);
         xCds->setSQLText(sql);
     }
     const QVariantList values = xTerms.typeId() == QMetaType::QVariantList ? xTerms.toList() : QVariantList();
@@ -127,7 +113,6 @@ QString TdmBase::ReBuildSQL(const QString &xSQL)
 void TdmBase::TransSqlCommand(const QString &xQueryName)
 {
     const bool all = xQueryName.compare(u"All", Qt::CaseInsensitive) == 0;
-    const QString replacement = DBName.trimmed().isEmpty() ? QString() : DBName + u".."_s;
     for (TADOQuery *query : adoQueries()) {
         if (!all && query->name.compare(xQueryName, Qt::CaseInsensitive) != 0)
             continue;
@@ -135,7 +120,7 @@ void TdmBase::TransSqlCommand(const QString &xQueryName)
         bool changed = false;
         for (QString &line : lines)
             if (line.contains(u"$$")) {
-                line = ReplaceAll(line, u"$$"_s, replacement, true);
+                line = ExpandDBMacro(line, u"$$"_s, DBName);
                 changed = true;
             }
         if (!changed)
@@ -159,7 +144,7 @@ bool TdmBase::TransactionSQL(const QVariant &xInput1, QString &xMessage)
         xMessage = u"SQL EMPTY."_s;
         return true;
     }
-    ADOConnection1.beginTrans();
+    plat::db::Transaction transaction(ADOConnection1);
     try {
         for (const QVariant &statement : statements) {
             const QString sql = plat::trim(statement.toString());
@@ -172,11 +157,10 @@ bool TdmBase::TransactionSQL(const QVariant &xInput1, QString &xMessage)
         }
     } catch (const std::exception &e) {
         xMessage = u"XXX "_s + plat::errorText(e);
-        if (ADOConnection1.inTransaction())
-            ADOConnection1.rollbackTrans();
+        transaction.rollback();
         return false;
     }
-    ADOConnection1.commitTrans();
+    transaction.commit();
     return true;
 }
 
@@ -184,14 +168,11 @@ bool TdmBase::DoBatchSQL(TADOQuery *xQuery, const QStringList &xSQL, bool showEr
 {
     xQuery->close();
     xQuery->clearSQL();
-    QStringList batch;
-    for (const QString &raw : xSQL) {
-        const QString line = plat::trim(raw);
-        if (line.compare(u"GO", Qt::CaseInsensitive) != 0) {
-            batch.append(line);
-            continue;
-        }
-        xQuery->setSQL(batch.join(u"\r\n"_s));
+    QStringList lines;
+    for (const QString &raw : xSQL)
+        lines.append(plat::trim(raw));
+    for (const QString &batch : plat::db::splitScriptBatches(lines, u"\r\n"_s)) {
+        xQuery->setSQL(batch);
         try {
             xQuery->execSQL();
         } catch (const std::exception &e) {
@@ -200,7 +181,6 @@ bool TdmBase::DoBatchSQL(TADOQuery *xQuery, const QStringList &xSQL, bool showEr
             if (showError)
                 ShowMessage(FMessage);
         }
-        batch.clear();
         xQuery->clearSQL();
     }
     return true;

@@ -33,6 +33,14 @@ bool isBlank(const TDataSet &dataSet, const QString &name)
     return plat::trim(dataSet.fieldByName(name).asString()).isEmpty();
 }
 
+// A failure answered by the return value: its text is kept where RunSQL keeps
+// its own (runSqlError) and written to the program's log.
+void keepFailure(const QString &routine)
+{
+    Glb->runSqlError = u"XXX "_s + routine + u": "_s + plat::currentErrorText();
+    AppendProgramLog(Glb->runSqlError);
+}
+
 } // namespace
 
 bool TdmBase::updateINVMB048049(const QString &xTD004, const QString &xTC005, double xPrice)
@@ -49,6 +57,7 @@ bool TdmBase::updateINVMB048049(const QString &xTD004, const QString &xTC005, do
         Query1.execSQL();
         return true;
     } catch (...) {
+        keepFailure(u"updateINVMB048049"_s);
         Query1.close();
         return false;
     }
@@ -87,6 +96,7 @@ int TdmBase::updatePURMB_INVMB048049(const QString &xMB001)
         }
         Query2.close();
     } catch (...) {
+        keepFailure(u"updatePURMB_INVMB048049"_s);
         CursorDefault();
         return -1;
     }
@@ -182,6 +192,7 @@ bool TdmBase::DoService(const QString &xService, const QVariant &, QVariant &xOu
         qryUty.close();
         return found;
     } catch (...) {
+        keepFailure(u"DoService "_s + xService);
         return false;
     }
 }

@@ -1,12 +1,12 @@
 #include "data/RestClient.h"
 
+#include "core/Json.h"
 #include "core/RestReturn.h"
 #include "platform/Errors.h"
 #include "platform/net/Http.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonValue>
 
 using namespace Qt::StringLiterals;
 
@@ -15,26 +15,7 @@ namespace {
 // The text of a JSON value as the reply reader gives it.
 QString jsonText(const QJsonValue &value)
 {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
-    }
-    case QJsonValue::Null:
-        return u"null"_s;
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return QString();
-    }
+    return json::valueText(value, { json::Numbers::Digits17, json::Null::Literal });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "data/TableObjects.h"
 
 #include "core/DateKinds.h"
+#include "core/Json.h"
 #include "core/NowTexts.h"
 #include "core/SqlBuilders.h"
 #include "core/SqlRunner.h"
@@ -13,9 +14,6 @@
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -25,13 +23,6 @@ TdmBase &dataModule()
     if (!dmMIS)
         throw plat::Error(u"TBaseDataTable: no data module"_s);
     return *dmMIS;
-}
-
-// The text as a JSON string, quotes included.
-QString jsonString(const QString &text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
 // The platform's date-time text: the date alone when there is no time of day.
@@ -68,7 +59,7 @@ QString jsonMember(const QString &name, const QVariant &value)
         return QString();
     switch (value.typeId()) {
     case QMetaType::QString:
-        text = jsonString(value.toString());
+        text = json::quote(value.toString());
         break;
     case QMetaType::Bool:
         text = value.toBool() ? u"true"_s : u"false"_s;
@@ -77,10 +68,10 @@ QString jsonMember(const QString &name, const QVariant &value)
         text = QString::number(value.toInt());
         break;
     case QMetaType::QDate:
-        text = jsonString(plat::defaultDateText(value.toDate()));
+        text = json::quote(plat::defaultDateText(value.toDate()));
         break;
     case QMetaType::QDateTime:
-        text = jsonString(dateTimeText(value.toDateTime()));
+        text = json::quote(dateTimeText(value.toDateTime()));
         break;
     case QMetaType::Double:
         text = plat::floatToStr(value.toDouble());
@@ -88,7 +79,7 @@ QString jsonMember(const QString &name, const QVariant &value)
     default:
         return QString();
     }
-    return jsonString(name) + u':' + text;
+    return json::quote(name) + u':' + text;
 }
 
 } // namespace
@@ -467,13 +458,13 @@ bool TBaseDataTable::datas2keyValues()
 
 QString TBaseDataTable::stringify()
 {
-    QStringList members = { jsonString(u"COMPANY"_s) + u':' + jsonString(COMPANY),
-        jsonString(u"CREATOR"_s) + u':' + jsonString(CREATOR),
-        jsonString(u"USR_GROUP"_s) + u':' + jsonString(USR_GROUP),
-        jsonString(u"CREATE_DATE"_s) + u':' + jsonString(CREATE_DATE),
-        jsonString(u"MODIFIER"_s) + u':' + jsonString(MODIFIER),
-        jsonString(u"MODI_DATE"_s) + u':' + jsonString(MODI_DATE),
-        jsonString(u"FLAG"_s) + u':' + QString::number(FLAG) };
+    QStringList members = { json::quote(u"COMPANY"_s) + u':' + json::quote(COMPANY),
+        json::quote(u"CREATOR"_s) + u':' + json::quote(CREATOR),
+        json::quote(u"USR_GROUP"_s) + u':' + json::quote(USR_GROUP),
+        json::quote(u"CREATE_DATE"_s) + u':' + json::quote(CREATE_DATE),
+        json::quote(u"MODIFIER"_s) + u':' + json::quote(MODIFIER),
+        json::quote(u"MODI_DATE"_s) + u':' + json::quote(MODI_DATE),
+        json::quote(u"FLAG"_s) + u':' + QString::number(FLAG) };
     class2Datas();
     for (int i = 0; i < masterFieldCount; ++i) {
         const QString member = jsonMember(masterFieldNames.value(i), datas.value(i));

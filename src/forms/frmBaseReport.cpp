@@ -11,7 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
-#include "platform/report/ReportOutput.h"
+#include "report/ReportOutput.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -12,7 +12,7 @@
 #pragma once
 #include "forms/frmBase.h"
 
-#include "platform/report/ReportEngine.h"
+#include "report/ReportEngine.h"
 
 #include <memory>
 

@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 
 #include <QEvent>
+#include <QScopeGuard>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -146,22 +147,17 @@ bool TfrmDouble::DoBeforeMyOk()
         return true;
     const bool sums = FSumOn;
     FSumOn = false;
-    try {
-        for (qryDetail.first(); !qryDetail.eof(); qryDetail.next())
-            for (int i = 0; i < masterKeys.size() && i + 1 < lineKeys.size(); ++i) {
-                TField &target = qryDetail.fieldByName(lineKeys[i]);
-                const QString value = qryMaster.fieldByName(masterKeys[i]).asString();
-                if (target.asString() != value) {
-                    qryDetail.edit();
-                    target.setAsString(value);
-                    qryDetail.post();
-                }
+    const auto restoreSums = qScopeGuard([&] { FSumOn = sums; });
+    for (qryDetail.first(); !qryDetail.eof(); qryDetail.next())
+        for (int i = 0; i < masterKeys.size() && i + 1 < lineKeys.size(); ++i) {
+            TField &target = qryDetail.fieldByName(lineKeys[i]);
+            const QString value = qryMaster.fieldByName(masterKeys[i]).asString();
+            if (target.asString() != value) {
+                qryDetail.edit();
+                target.setAsString(value);
+                qryDetail.post();
             }
-    } catch (...) {
-        FSumOn = sums;
-        throw;
-    }
-    FSumOn = sums;
+        }
     return true;
 }
 
@@ -346,6 +342,7 @@ void TfrmDouble::SumBodyValuesMF(
         return;
     const plat::db::Bookmark mark = Body1Clone.bookmark();
     Body1Clone.disableControls();
+    const auto enableControls = qScopeGuard([this] { Body1Clone.enableControls(); });
     for (Body1Clone.first(); !Body1Clone.eof(); Body1Clone.next()) {
         for (int i = 0; i < xFields.size(); ++i) {
             const QString filter = xFilters.value(i);
@@ -363,7 +360,6 @@ void TfrmDouble::SumBodyValuesMF(
     }
     if (Body1Clone.bookmarkValid(mark))
         Body1Clone.gotoBookmark(mark);
-    Body1Clone.enableControls();
 }
 
 bool TfrmDouble::CheckDuplicate(TField *xField, const QString &xFields)
@@ -407,17 +403,12 @@ void TfrmDouble::CarryConfirmState(const QString &xState)
         return;
     const bool sums = FSumOn;
     FSumOn = false;
-    try {
-        for (qryDetail.first(); !qryDetail.eof(); qryDetail.next()) {
-            qryDetail.edit();
-            qryDetail.fieldByName(DetailConfirmField).setAsString(xState);
-            qryDetail.post();
-        }
-    } catch (...) {
-        FSumOn = sums;
-        throw;
+    const auto restoreSums = qScopeGuard([&] { FSumOn = sums; });
+    for (qryDetail.first(); !qryDetail.eof(); qryDetail.next()) {
+        qryDetail.edit();
+        qryDetail.fieldByName(DetailConfirmField).setAsString(xState);
+        qryDetail.post();
     }
-    FSumOn = sums;
 }
 
 QVariant TfrmDouble::DetailDataToCopy(TField *xField)
@@ -473,8 +464,8 @@ void TfrmDouble::WriteCopiedLines()
                     continue;
                 const bool readOnly = field->readOnly;
                 field->readOnly = false;
+                const auto restoreReadOnly = qScopeGuard([&] { field->readOnly = readOnly; });
                 field->setValue(it.value());
-                field->readOnly = readOnly;
             }
             qryDetail.post();
         }

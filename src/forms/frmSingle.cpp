@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -66,14 +67,11 @@ void TFormDataSet::WritePending()
         return;
     m_written = 0;
     m_mode = Mode::WriteOnly;
+    const auto restoreMode = qScopeGuard([this] { m_mode = Mode::Normal; });
     try {
         applyUpdates();
     } catch (const AllWritten &) {
-    } catch (...) {
-        m_mode = Mode::Normal;
-        throw;
     }
-    m_mode = Mode::Normal;
 }
 
 void TFormDataSet::MarkSaved()
@@ -81,13 +79,8 @@ void TFormDataSet::MarkSaved()
     if (!active() || changeCount() == 0)
         return;
     m_mode = Mode::MarkOnly;
-    try {
-        applyUpdates();
-    } catch (...) {
-        m_mode = Mode::Normal;
-        throw;
-    }
-    m_mode = Mode::Normal;
+    const auto restoreMode = qScopeGuard([this] { m_mode = Mode::Normal; });
+    applyUpdates();
 }
 
 void TFormDataSet::internalApply(plat::db::UpdateStatus status)
@@ -833,18 +826,15 @@ bool TfrmSingle::SumClones(TDataSet *xDataSet, const QString &xFields, QVariant 
     if (!xDataSet || !xDataSet->active() || xDataSet->isEmpty())
         return true;
     const plat::db::Bookmark mark = xDataSet->bookmark();
-    xDataSet->disableControls();
-    try {
+    {
+        xDataSet->disableControls();
+        const auto enableControls = qScopeGuard([xDataSet] { xDataSet->enableControls(); });
         for (xDataSet->first(); !xDataSet->eof(); xDataSet->next())
             for (int i = 0; i < fields.size(); ++i)
                 sums[i] = sums[i].toDouble() + xDataSet->fieldByName(fields[i]).asFloat();
-    } catch (...) {
-        xDataSet->enableControls();
-        throw;
+        if (xDataSet->bookmarkValid(mark))
+            xDataSet->gotoBookmark(mark);
     }
-    if (xDataSet->bookmarkValid(mark))
-        xDataSet->gotoBookmark(mark);
-    xDataSet->enableControls();
     mData = sums;
     return true;
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -251,20 +252,15 @@ bool TfrmSingle::DoMyCopy()
                 || (!ConfirmDateField.isEmpty() && name.compare(ConfirmDateField, Qt::CaseInsensitive) == 0);
             const bool readOnly = field->readOnly;
             field->readOnly = false;
-            try {
-                // A new document is dated today, not with its source's date.
-                if (isDate) {
-                    field->setAsString(today);
-                } else {
-                    const auto it = m_copyMaster.constFind(name.toUpper());
-                    if (it != m_copyMaster.constEnd() && !plat::db::isNull(it.value()))
-                        field->setValue(it.value());
-                }
-            } catch (...) {
-                field->readOnly = readOnly;
-                throw;
+            const auto restoreReadOnly = qScopeGuard([&] { field->readOnly = readOnly; });
+            // A new document is dated today, not with its source's date.
+            if (isDate) {
+                field->setAsString(today);
+            } else {
+                const auto it = m_copyMaster.constFind(name.toUpper());
+                if (it != m_copyMaster.constEnd() && !plat::db::isNull(it.value()))
+                    field->setValue(it.value());
             }
-            field->readOnly = readOnly;
         }
         WriteCopiedLines();
     } catch (const plat::Abort &) {

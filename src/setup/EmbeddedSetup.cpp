@@ -11,6 +11,7 @@
 #include "platform/Ini.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/ScriptBatches.h"
 #include "platform/db/SqliteSession.h"
 
 #include <QDir>
@@ -54,7 +55,7 @@ QString tableOf(const QString &file)
 
 void runScript(plat::db::Connection &connection, const QString &script, const QString &origin)
 {
-    for (const QString &batch : goBatches(script)) {
+    for (const QString &batch : plat::db::splitScriptBatches(script)) {
         if (batch.trimmed().isEmpty())
             continue;
         try {
@@ -66,21 +67,6 @@ void runScript(plat::db::Connection &connection, const QString &script, const QS
 }
 
 } // namespace
-
-QStringList goBatches(const QString &script)
-{
-    QStringList batches;
-    QStringList lines;
-    for (const QString &line : script.split(u'\n')) {
-        if (line.trimmed().compare(u"GO", Qt::CaseInsensitive) == 0) {
-            batches.append(lines.join(u'\n'));
-            lines.clear();
-        } else {
-            lines.append(line);
-        }
-    }
-    return batches;
-}
 
 QString expandDateMarks(const QString &script)
 {

@@ -72,8 +72,6 @@ private:
     QString m_adminLine; // reported after every other change
 };
 
-// The script's batches: each ends at a line that reads "GO"; text after the last one is not run.
-QStringList goBatches(const QString &script);
 // The demo scripts' date marks: {TODAY} "YYYYMMDD", {MONTH} "YYYYMM", and the
 // current two-month invoice period, {PERIOD_FIRST} its first and {PERIOD} its
 // second (even) month.

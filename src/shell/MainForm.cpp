@@ -3,8 +3,9 @@
 #include "core/CallWork.h"
 #include "core/Global.h"
 #include "core/Messages.h"
-#include "data/dialogs/PasswordDlg.h"
+#include "core/TextUtils.h"
 #include "data/dmBase.h"
+#include "dialogs/PasswordDlg.h"
 #include "forms/FormRegistry.h"
 #include "forms/frmBase.h"
 #include "platform/Errors.h"
@@ -227,7 +228,8 @@ void TMainForm::FormShow()
         for (const QString &code : codes.split(u','))
             MyShowChild(u'(' + code + u')', false);
     } catch (...) {
-        // The rest of the autorun list is given up.
+        // The rest of the autorun list is given up; the failure is logged.
+        AppendProgramLog(u"_AUTORUN_: "_s + plat::currentErrorText());
     }
     if (dm->DoGetCMSKB(u"_LoadMyMenu"_s, u"N"_s, u"C"_s, u"Y:載入MyMenu N:不載入 需轉檔:DRVSC DRVSD "_s) == u"Y")
         LoadMyMenu(ExeBaseName(), dm->UserID(), ProgramCodeOf(Glb->MenuID));

@@ -244,7 +244,8 @@ void TfrmMdiParient::ShowMainCaption()
         StatusPanels[4]->setText(dm->UserID());
         setWindowTitle(dm->ShowMainCaption());
     } catch (...) {
-        // The caption and the status bar are left as they are.
+        // The caption and the status bar are left as they are; the failure is logged.
+        AppendProgramLog(u"ShowMainCaption: "_s + plat::currentErrorText());
     }
 }
 

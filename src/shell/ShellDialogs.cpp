@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -181,15 +182,12 @@ void TfrmShutdown::btnExecuteClick()
         return;
     }
     if (!command.program.isEmpty()) {
-        CursorWait();
         plat::ProcessResult result;
-        try {
+        {
+            CursorWait();
+            const auto restoreCursor = qScopeGuard([] { CursorDefault(); });
             result = RunCommand(command.program, command.arguments);
-        } catch (...) {
-            CursorDefault();
-            throw;
         }
-        CursorDefault();
         const QString line = command.program + u' ' + command.arguments.join(u' ');
         if (!result.started) {
             ShowMessage(u"無法執行:"_s + line + u' ' + result.error);

@@ -3,6 +3,7 @@
 #include "core/ClientDataSet.h"
 #include "core/Global.h"
 #include "core/Messages.h"
+#include "core/TextUtils.h"
 #include "data/AttachClient.h"
 #include "data/dmBase.h"
 #include "forms/frmSingle.h"
@@ -185,6 +186,7 @@ bool TfrmAttach::Init()
         }
     } catch (...) {
         // A library that cannot connect fails on its first call with its own message.
+        AppendProgramLog(u"DocLib Connect: "_s + plat::currentErrorText());
     }
     IsConnected = true;
     return true;

@@ -181,6 +181,37 @@ TEST(SqlRunner, PrepareQuerySQLExpandsAndSplitsLines)
     EXPECT_EQ(lines, (QStringList{u"SELECT * FROM DEMO..T"_s, u"WHERE 1=1"_s}));
 }
 
+TEST(SqlRunner, PrepareSqlLinesExpandsMacrosBeforeTheAuditColumns)
+{
+    struct Case {
+        QString sql;
+        bool rebuild;
+        QString companyDB, systemDB;
+        TDBServerType serverType;
+        QStringList lines;
+    } cases[] = {
+        { u" SELECT * FROM ##A\rJOIN $$B\r\nON 1=1 "_s, false, u"DEMO"_s, u"SYS"_s, dtMSSQL,
+            { u"SELECT * FROM SYS..A"_s, u"JOIN DEMO..B"_s, u"ON 1=1"_s } },
+        { u"SELECT * FROM ##A JOIN $$B"_s, false, u" "_s, QString(), dtMSSQL, { u"SELECT * FROM A JOIN B"_s } },
+        { u"SELECT * FROM ##A JOIN $$B"_s, false, u"DEMO"_s, u"SYS"_s, dtACCESS, { u"SELECT * FROM  A JOIN  B"_s } },
+        { u"INSERT INTO $$T (A) VALUES (1)"_s, true, u"DEMO"_s, u"SYS"_s, dtMSSQL,
+            { u"INSERT INTO DEMO..T (A,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) VALUES (1,'C','U','G','20250131',1)"_s } },
+        { u"INSERT INTO $$T (A) VALUES (1)"_s, false, u"DEMO"_s, u"SYS"_s, dtMSSQL,
+            { u"INSERT INTO DEMO..T (A) VALUES (1)"_s } },
+        { u"UPDATE $$T SET A=1"_s, true, u"DEMO"_s, u"SYS"_s, dtMSSQL,
+            { u"UPDATE DEMO..T SET COMPANY='C', MODIFIER='U', MODI_DATE='20250131',  FLAG=(convert(int,DEMO..T.FLAG))%999+1,A=1"_s } },
+        { u"SELECT A FROM T"_s, true, u"DEMO"_s, u"SYS"_s, dtMSSQL, { u"SELECT A FROM T"_s } },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PrepareSqlLines(c.sql, c.rebuild, u"C"_s, u"U"_s, u"20250131"_s, u"G"_s, c.companyDB, c.systemDB,
+                      c.serverType),
+                  c.lines)
+            << c.sql.toStdString();
+
+    EXPECT_EQ(ExpandDBMacro(u" FROM $$T JOIN $$U "_s, u"$$"_s, u"DEMO"_s), u"FROM DEMO..T JOIN DEMO..U"_s);
+    EXPECT_EQ(ExpandDBMacro(u"FROM ##T"_s, u"##"_s, QString()), u"FROM T"_s);
+}
+
 // The same runner over the ODBC driver (the SQLite ODBC driver with the
 // embedded database's translator in front).
 TEST(SqlRunner, RunsOverTheOdbcDriver)

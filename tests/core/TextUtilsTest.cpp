@@ -1,13 +1,7 @@
 #include "core/TextUtils.h"
-#include "core/Global.h"
-#include "platform/Clock.h"
-#include "platform/Codepage.h"
 #include "platform/MessageService.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -299,50 +293,4 @@ TEST(TextUtils, CursorGoesThroughTheMessageService)
     CursorDefault();
     plat::installMessageService(previous);
     EXPECT_EQ(recorder->calls, (QList<bool> { true, false }));
-}
-
-namespace {
-
-// Points the program path at a temporary folder for the lifetime of the object.
-class ScopedProgramPath {
-public:
-    explicit ScopedProgramPath(const QString &exeFile) : m_path(Glb->ExePath), m_file(Glb->ExeFile)
-    {
-        Glb->ExePath = m_dir.path() + u'/';
-        Glb->ExeFile = exeFile;
-    }
-    ~ScopedProgramPath()
-    {
-        Glb->ExePath = m_path;
-        Glb->ExeFile = m_file;
-    }
-    QByteArray read(const QString &name) const
-    {
-        QFile f(m_dir.filePath(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path, m_file;
-};
-
-} // namespace
-
-TEST(TextUtils, AppendProgramLogWritesCodePageLines)
-{
-    plat::ScopedFixedClock clock(QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9)));
-    {
-        ScopedProgramPath program(u"VAZEDADAZOV2.EXE"_s);
-        AppendProgramLog(u"連線失敗"_s);
-        clock.clock().advanceMSecs(1000);
-        AppendProgramLog(u"second"_s);
-        EXPECT_EQ(program.read(u"VAZEDADAZOV2_LOG.TXT"_s),
-            plat::codepage::toAnsi(u"2025/03/07 14:05:09==>連線失敗\r\n2025/03/07 14:05:10==>second\r\n"_s));
-    }
-    {
-        ScopedProgramPath program(u"VAZEDADAZOV2"_s); // no extension: the name stays whole
-        AppendProgramLog(u"x"_s);
-        EXPECT_EQ(program.read(u"VAZEDADAZOV2_LOG.TXT"_s), QByteArray("2025/03/07 14:05:10==>x\r\n"));
-    }
 }

@@ -9,6 +9,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/ScriptBatches.h"
 #include "platform/db/SqliteSession.h"
 #include "support/TestSupport.h"
 
@@ -20,28 +21,12 @@
 
 namespace qntest {
 
-// Batches of a script, each ended by a line "GO".
-inline QStringList goBatches(const QString &text)
-{
-    QStringList result;
-    QString batch;
-    for (const QString &line : text.split(u'\n')) {
-        if (line.trimmed().compare(u"GO", Qt::CaseInsensitive) == 0) {
-            result.append(batch);
-            batch.clear();
-        } else {
-            batch += line + u'\n';
-        }
-    }
-    return result;
-}
-
 // Runs sql/<relative> (a creation script) on a connection.
 inline void runScript(plat::db::Connection &connection, const QString &relative)
 {
     QFile file(sourcePath(u"sql/"_s + relative));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    for (const QString &batch : goBatches(QString::fromUtf8(file.readAll())))
+    for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
         connection.execute(batch);
 }
 

@@ -3,6 +3,7 @@
 #include "data/DataModuleFixture.h"
 
 #include "core/Global.h"
+#include "platform/Errors.h"
 #include "platform/workbook/Workbook.h"
 
 using qntest::DataModuleFixture;
@@ -177,6 +178,28 @@ TEST_F(WorkbookExchange, DatasetExportLoadedBack)
     EXPECT_EQ(loaded.cellType(2, 3), decimalAsText ? plat::CellType::Text : plat::CellType::Number);
     EXPECT_EQ(loaded.cellText(2, 3), u"1.5"_s);
     EXPECT_EQ(query->controlsDisabled(), false);
+}
+
+TEST_F(WorkbookExchange, DatasetExportSaysWhichCellsStayedEmpty)
+{
+    exec(u"CREATE TABLE EXP (CODE varchar(10),N int)"_s);
+    exec(u"INSERT INTO EXP VALUES ('A',1),('B',2),('C',2)"_s);
+    auto query = open(u"SELECT * FROM EXP ORDER BY CODE"_s);
+    query->fieldByName(u"N"_s).onGetText = [](Field &field, QString &text, bool) {
+        if (field.asInteger() == 2)
+            throw plat::Error(u"no text for 2"_s);
+        text = field.asString();
+    };
+    const QString file = root.path() + u"/cells.xlsx"_s;
+    plat::Workbook book;
+    EXPECT_TRUE(dm->DoDataSet2Flex(query.get(), &book, file, false));
+    EXPECT_EQ(texts(), QStringList { u"XXX 2 cell(s) left empty: R3C2 no text for 2"_s });
+
+    plat::Workbook loaded;
+    loaded.loadXlsx(file);
+    EXPECT_EQ(loaded.cellValue(2, 2), QVariant(1.0));
+    EXPECT_EQ(loaded.cellType(3, 2), plat::CellType::Empty);
+    EXPECT_EQ(loaded.cellValue(4, 1), QVariant(u"C"_s));
 }
 
 TEST_F(WorkbookExchange, CsvFieldsByColumnType)

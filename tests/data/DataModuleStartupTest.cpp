@@ -33,7 +33,7 @@ void runInstallScript(plat::db::Connection &connection, const QString &table,
     QString text = QString::fromUtf8(file.readAll());
     for (const auto &[from, to] : replacements)
         text.replace(from, to);
-    for (const QString &batch : qntest::goBatches(text))
+    for (const QString &batch : plat::db::splitScriptBatches(text))
         connection.execute(batch);
 }
 

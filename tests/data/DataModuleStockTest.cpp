@@ -7,6 +7,8 @@
 #include "platform/DelphiFormat.h"
 #include "platform/Clock.h"
 
+#include <functional>
+
 using qntest::DataModuleFixture;
 using namespace plat::db;
 
@@ -157,6 +159,35 @@ TEST_F(StockServices, CustomerServiceFillsTheGlobalValues)
     EXPECT_FALSE(dm->DoService(u"GET_CUSTOMID"_s, QVariant(), output));
     EXPECT_EQ(Glb->GlobalValue[0], QString());
     EXPECT_EQ(Glb->GlobalValue[2], QString());
+}
+
+TEST_F(StockServices, FailuresAnsweredByTheReturnValueKeepTheirText)
+{
+    dm->SysConnection.execute(u"INSERT INTO SYSUser (UserID,CUSTOMER) VALUES ('ADMIN','K1')"_s);
+    dm->SetUserID(u"ADMIN"_s);
+    exec(u"DROP TABLE COPMA"_s);
+    exec(u"CREATE TABLE COPMA (MA001 varchar(10))"_s); // no name column
+    exec(u"INSERT INTO COPMA (MA001) VALUES ('K1')"_s);
+    exec(u"DROP TABLE INVMB"_s);
+    struct Case {
+        QString routine;
+        std::function<bool()> fails;
+        QString names;
+    };
+    QVariant output;
+    const QList<Case> cases {
+        { u"updateINVMB048049"_s, [&] { return !dm->updateINVMB048049(u"I1"_s, u"USD"_s, 7.5); }, u"INVMB"_s },
+        { u"updatePURMB_INVMB048049"_s, [&] { return dm->updatePURMB_INVMB048049(QString()) == -1; }, u"INVMB"_s },
+        { u"DoService GET_CUSTOMID"_s, [&] { return !dm->DoService(u"GET_CUSTOMID"_s, QVariant(), output); },
+            u"MA002"_s },
+    };
+    for (const Case &c : cases) {
+        Glb->runSqlError.clear();
+        EXPECT_TRUE(c.fails()) << c.routine.toStdString();
+        EXPECT_TRUE(Glb->runSqlError.startsWith(u"XXX "_s + c.routine + u": "_s)
+            && Glb->runSqlError.contains(c.names))
+            << Glb->runSqlError.toStdString();
+    }
 }
 
 TEST_F(StockServices, NextAjstaNumberPerDayAndKind)

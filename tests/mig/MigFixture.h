@@ -35,7 +35,7 @@ protected:
             runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
         QFile file(sourcePath(u"tests/mig/MigSales.SQL"_s));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        for (const QString &batch : goBatches(QString::fromUtf8(file.readAll())))
+        for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
             dm->ADOConnection1.execute(batch);
         for (const QString &program : { u"TAXPB82"_s, u"TAXPB88"_s })
             dm->ADOConnection1.execute(

@@ -2,9 +2,9 @@
 // workbook and mail outputs, checked with real readers (pdftotext, zbarimg,
 // the workbook reader, a loopback SMTP server).
 #include "platform/db/Dataset.h"
-#include "platform/report/ReportOutput.h"
-#include "platform/report/ReportRender.h"
 #include "platform/workbook/Workbook.h"
+#include "report/ReportOutput.h"
+#include "report/ReportRender.h"
 #include "support/LoopbackSmtpServer.h"
 #include "support/TestSupport.h"
 #include "support/ZbarDecode.h"

@@ -364,10 +364,8 @@ TEST_F(EmbeddedSetupTest, RowScriptsAndTheirFailures)
     }
 }
 
-TEST(EmbeddedSetupText, BatchesAndDateMarks)
+TEST(EmbeddedSetupText, DateMarks)
 {
-    EXPECT_EQ(setup::goBatches(u"A\n go \nB\nC\nGO\nD\n"_s), QStringList({ u"A"_s, u"B\nC"_s }));
-
     struct Case {
         QDate today;
         QString expanded;

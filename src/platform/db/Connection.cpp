@@ -138,28 +138,34 @@ QStringList Connection::tableColumns(const QString &table)
     return session().tableColumns(table);
 }
 
-Transaction::Transaction(Connection &connection) : m_connection(&connection)
+Transaction::Transaction(Connection &connection, Mode mode) : m_connection(&connection)
 {
+    if (mode == JoinOuter && connection.inTransaction()) {
+        m_owned = false;
+        m_open = false;
+        return;
+    }
     connection.beginTrans();
+    m_level = connection.transactionLevel();
 }
 
 Transaction::~Transaction()
 {
-    if (m_open) {
-        try {
-            m_connection->rollbackTrans();
-        } catch (...) {
-            // The connection may be gone; nothing is left to roll back then.
-        }
+    try {
+        rollback();
+    } catch (...) {
+        // The connection may be gone; nothing is left to roll back then.
     }
 }
 
 void Transaction::commit()
 {
+    if (!m_owned)
+        return;
     if (!m_open)
         throw plat::Error(u"The transaction is no longer open."_s);
-    m_open = false;
     m_connection->commitTrans();
+    m_open = false;
 }
 
 void Transaction::rollback()
@@ -167,7 +173,9 @@ void Transaction::rollback()
     if (!m_open)
         return;
     m_open = false;
-    m_connection->rollbackTrans();
+    // Closing the connection has ended the transaction already.
+    if (m_connection->transactionLevel() >= m_level)
+        m_connection->rollbackTrans();
 }
 
 } // namespace plat::db

@@ -70,10 +70,14 @@ private:
     std::unique_ptr<Session> m_session;
 };
 
-// Rolls back unless committed.
+// Rolls back unless committed. A failed commit leaves it open, so the rollback
+// (explicit or at the end of the scope) still ends it.
 class QN_CORE_EXPORT Transaction {
 public:
-    explicit Transaction(Connection &connection);
+    // JoinOuter: when the connection already has a transaction open, the work
+    // runs inside it and commit and rollback are left to the outer transaction.
+    enum Mode { Begin, JoinOuter };
+    explicit Transaction(Connection &connection, Mode mode = Begin);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -82,7 +86,9 @@ public:
 
 private:
     Connection *m_connection;
+    bool m_owned = true;
     bool m_open = true;
+    int m_level = 0;
 };
 
 } // namespace plat::db

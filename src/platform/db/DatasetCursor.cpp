@@ -5,6 +5,7 @@
 #include "platform/db/DatasetImpl.h"
 #include "platform/db/DatasetValues.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -154,15 +155,8 @@ bool Dataset::Impl::passesFilter(Record &rec)
 {
     Record *saved = context;
     context = &rec;
-    bool accepted = false;
-    try {
-        accepted = q->onFilterRecord(*q);
-    } catch (...) {
-        context = saved;
-        throw;
-    }
-    context = saved;
-    return accepted;
+    const auto restoreContext = qScopeGuard([&] { context = saved; });
+    return q->onFilterRecord(*q);
 }
 
 // ----- Impl: master-detail
@@ -472,10 +466,10 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariant &keyValues, co
     const QList<Field *> results = d->resolveFields(resultFields);
     Record *saved = d->context;
     d->context = d->view[index];
+    const auto restoreContext = qScopeGuard([&] { d->context = saved; });
     QVariantList out;
     for (Field *f : results)
         out.append(f->value());
-    d->context = saved;
     return out.size() == 1 ? out.first() : QVariant(out);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/DatasetImpl.h"
 #include "platform/db/DatasetValues.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -229,13 +230,8 @@ void Dataset::deleteRecord()
     if (!cachedUpdates) {
         Record *saved = d->context;
         d->context = rec;
-        try {
-            internalApply(UpdateStatus::Deleted);
-        } catch (...) {
-            d->context = saved;
-            throw;
-        }
-        d->context = saved;
+        const auto restoreContext = qScopeGuard([&] { d->context = saved; });
+        internalApply(UpdateStatus::Deleted);
     }
     const bool wasEditing = d->state == DataSetState::Edit;
     const int position = d->cur;
@@ -285,17 +281,14 @@ int Dataset::applyUpdates()
             return da;
         return a->changeSeq < b->changeSeq;
     });
-    Record *saved = d->context;
-    try {
+    {
+        Record *saved = d->context;
+        const auto restoreContext = qScopeGuard([&] { d->context = saved; });
         for (Record *rec : pending) {
             d->context = rec;
             internalApply(rec->status);
         }
-    } catch (...) {
-        d->context = saved;
-        throw;
     }
-    d->context = saved;
     std::vector<Bookmark> gone;
     for (Record *rec : pending) {
         if (rec->status == UpdateStatus::Deleted) {

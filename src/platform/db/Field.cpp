@@ -6,6 +6,7 @@
 #include "platform/db/DatasetImpl.h"
 #include "platform/db/DatasetValues.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -118,15 +119,11 @@ void Field::setValue(const QVariant &value)
         const QVariant wasPending = m_pending;
         m_validating = true;
         m_pending = converted;
-        try {
-            onValidate(*this);
-        } catch (...) {
+        const auto restore = qScopeGuard([&] {
             m_validating = wasValidating;
             m_pending = wasPending;
-            throw;
-        }
-        m_validating = wasValidating;
-        m_pending = wasPending;
+        });
+        onValidate(*this);
     }
     if (!d.hasBuffer || m_slot < 0 || m_slot >= d.buffer.size())
         d.raise(u"Dataset not in edit or insert mode"_s);

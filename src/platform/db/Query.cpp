@@ -2,6 +2,8 @@
 
 #include "platform/db/Connection.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 namespace plat::db {
@@ -350,29 +352,21 @@ qint64 Query::execSQL()
     Connection &c = conn();
     const int saved = c.commandTimeout;
     c.commandTimeout = commandTimeout;
-    try {
-        m_rowsAffected = c.execute(m_parsed.text, m_params.bound());
-    } catch (...) {
-        c.commandTimeout = saved;
-        throw;
-    }
-    c.commandTimeout = saved;
+    const auto restoreTimeout = qScopeGuard([&] { c.commandTimeout = saved; });
+    m_rowsAffected = c.execute(m_parsed.text, m_params.bound());
     return m_rowsAffected;
 }
 
 void Query::internalOpen()
 {
     Connection &c = conn();
-    const int saved = c.commandTimeout;
-    c.commandTimeout = commandTimeout;
     Rows rows;
-    try {
+    {
+        const int saved = c.commandTimeout;
+        c.commandTimeout = commandTimeout;
+        const auto restoreTimeout = qScopeGuard([&] { c.commandTimeout = saved; });
         rows = c.select(m_parsed.text, m_params.bound());
-    } catch (...) {
-        c.commandTimeout = saved;
-        throw;
     }
-    c.commandTimeout = saved;
     if (rows.columns.isEmpty())
         throw DbError(u"CommandText does not return a result set."_s);
     if (!updateConnection)

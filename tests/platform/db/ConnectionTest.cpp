@@ -102,6 +102,73 @@ TEST(Connection, LogicalConnectionsShareTransactionsWithoutDeadlock)
     EXPECT_EQ(a.transactionLevel(), 0);
 }
 
+TEST(Connection, AJoiningTransactionLeavesCommitAndRollbackToTheOuterOne)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (K int)"_s);
+    auto count = [&c] { return c.select(u"SELECT COUNT(*) FROM T"_s).rows[0][0].toInt(); };
+
+    // Nothing open: it is a transaction of its own.
+    {
+        Transaction t(c, Transaction::JoinOuter);
+        EXPECT_EQ(c.transactionLevel(), 1);
+        c.execute(u"INSERT INTO T VALUES (1)"_s);
+    }
+    EXPECT_EQ(count(), 0);
+    {
+        Transaction t(c, Transaction::JoinOuter);
+        c.execute(u"INSERT INTO T VALUES (1)"_s);
+        t.commit();
+    }
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(c.transactionLevel(), 0);
+
+    // Inside an outer transaction its commit commits nothing and leaving it
+    // uncommitted rolls nothing back: the outer transaction decides both.
+    for (const bool outerCommits : { false, true }) {
+        Transaction outer(c);
+        {
+            Transaction joined(c, Transaction::JoinOuter);
+            EXPECT_EQ(c.transactionLevel(), 1);
+            c.execute(u"INSERT INTO T VALUES (2)"_s);
+            joined.commit();
+        }
+        {
+            Transaction joined(c, Transaction::JoinOuter);
+            c.execute(u"INSERT INTO T VALUES (3)"_s);
+        }
+        EXPECT_EQ(c.transactionLevel(), 1);
+        EXPECT_EQ(count(), 3);
+        if (outerCommits)
+            outer.commit();
+        else
+            outer.rollback();
+        EXPECT_EQ(c.transactionLevel(), 0);
+        EXPECT_EQ(count(), outerCommits ? 3 : 1) << "outer commits " << outerCommits;
+    }
+}
+
+TEST(Connection, ATransactionEndedByClosingIsNotRolledBackAgain)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (K int)"_s);
+    {
+        Transaction t(c);
+        c.execute(u"INSERT INTO T VALUES (1)"_s);
+        c.close();
+        EXPECT_NO_THROW(t.rollback());
+    }
+    {
+        Transaction t(c);
+        c.close();
+    }
+    // Neither rollback opened the connection again.
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_EQ(c.select(u"SELECT COUNT(*) FROM T"_s).rows[0][0], QVariant(0));
+}
+
 TEST(Connection, AnIsolatedConnectionKeepsItsWritesThroughAnotherRollback)
 {
     qntest::SqliteServer server;

@@ -2,6 +2,7 @@
 // batch (a batch ends at a line that reads "GO").
 #include "platform/db/Connection.h"
 #include "platform/db/DbTestSupport.h"
+#include "platform/db/ScriptBatches.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -17,17 +18,7 @@ QStringList batches(const QString &file)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QStringList result;
-    QString batch;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        if (line.trimmed().compare(u"GO", Qt::CaseInsensitive) == 0) {
-            result.append(batch);
-            batch.clear();
-        } else {
-            batch += line + u'\n';
-        }
-    }
-    return result;
+    return splitScriptBatches(QString::fromUtf8(f.readAll()));
 }
 
 // Runs every script of a folder; returns the failures as "file: message".

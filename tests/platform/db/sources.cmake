@@ -6,5 +6,6 @@ set(QN_DB_TEST_SOURCES
   db/DatasetWriteBackTest.cpp
   db/OdbcTest.cpp
   db/QueryTest.cpp
+  db/ScriptBatchesTest.cpp
 )
 list(APPEND QN_DB_TEST_SOURCES db/SchemaScriptsTest.cpp)

@@ -6,6 +6,7 @@
 // "-- sqlite:" ones are only translated (the reason says why) and "-- schema:"
 // ones may fail to prepare only for the missing table or column named.
 #include "platform/db/DbTestSupport.h"
+#include "platform/db/ScriptBatches.h"
 #include "platform/db/tsql/Translator.h"
 #include "support/TestSupport.h"
 
@@ -64,17 +65,7 @@ QStringList batches(const QString &file)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QStringList result;
-    QString batch;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        if (line.trimmed().compare(u"GO"_s, Qt::CaseInsensitive) == 0) {
-            result << batch;
-            batch.clear();
-        } else {
-            batch += line + u'\n';
-        }
-    }
-    return result;
+    return splitScriptBatches(QString::fromUtf8(f.readAll()));
 }
 
 void loadFolder(Connection &c, const QString &folder, const QString &pattern, QStringList &failures)

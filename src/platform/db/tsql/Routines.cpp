@@ -8,6 +8,7 @@
 #include "platform/db/tsql/FunctionValues.h"
 #include "platform/db/tsql/Parser.h"
 
+#include <QScopeGuard>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -109,15 +110,12 @@ CompiledFunction Parser::compileFunction()
     if (!isWord("BEGIN"))
         unsupported(u"inline function without BEGIN ... END"_s);
     take();
-    m_scanning = true;
     Body body;
-    try {
+    {
+        m_scanning = true;
+        const auto endScan = qScopeGuard([this] { m_scanning = false; });
         body = bodyStatements();
-    } catch (...) {
-        m_scanning = false;
-        throw;
     }
-    m_scanning = false;
     while (acceptOp(";")) { }
     if (peek().kind != Token::End)
         syntaxError();
@@ -280,17 +278,11 @@ Expr Parser::expressionAt(size_t position, const Variables &vars)
     const Variables *savedVars = m_variables;
     m_i = position;
     m_variables = &vars;
-    Expr e;
-    try {
-        e = expression();
-    } catch (...) {
+    const auto restore = qScopeGuard([&] {
         m_i = saved;
         m_variables = savedVars;
-        throw;
-    }
-    m_i = saved;
-    m_variables = savedVars;
-    return e;
+    });
+    return expression();
 }
 
 QString Parser::assigned(const SqlType &type, const Expr &value) const

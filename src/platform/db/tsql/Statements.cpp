@@ -3,6 +3,8 @@
 #include "platform/db/Types.h"
 #include "platform/db/tsql/Parser.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 namespace plat::db::tsql {
@@ -295,15 +297,12 @@ const Source *Parser::findTarget(const QStringList &target, const std::vector<So
 void Parser::fromAndWhere(std::vector<Source> &sources, QString &from, QString &where)
 {
     expectWord("FROM");
-    m_sources = &sources;
-    m_sourcesDepth = m_queryDepth;
-    try {
+    {
+        m_sources = &sources;
+        m_sourcesDepth = m_queryDepth;
+        const auto endSources = qScopeGuard([this] { m_sources = nullptr; });
         from = fromClause();
-    } catch (...) {
-        m_sources = nullptr;
-        throw;
     }
-    m_sources = nullptr;
     if (acceptWord("WHERE")) {
         if (isWord("CURRENT"))
             unsupported(u"WHERE CURRENT OF"_s);

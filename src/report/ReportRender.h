@@ -2,7 +2,7 @@
 // dots, fonts keep their point sizes at the device's resolution.
 #pragma once
 #include "qn_export.h"
-#include "platform/report/ReportEngine.h"
+#include "report/ReportEngine.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,12 +1,12 @@
 // The login dialog.
-#include "data/dialogs/LoginForm.h"
+#include "dialogs/LoginForm.h"
 
 #include "core/DataSetHelpers.h"
 #include "core/Global.h"
 #include "core/SystemServices.h"
 #include "data/Login.h"
-#include "data/dialogs/PasswordDlg.h"
 #include "data/dmBase.h"
+#include "dialogs/PasswordDlg.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Paths.h"

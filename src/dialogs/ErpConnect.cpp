@@ -1,4 +1,4 @@
-#include "data/dialogs/ErpConnect.h"
+#include "dialogs/ErpConnect.h"
 
 #include "core/Global.h"
 #include "data/dmBase.h"

@@ -2,7 +2,7 @@
 // client's folder, the password service of a client installed for the test,
 // and connections proven through the SQLite ODBC driver standing in for the
 // SQL Server driver.
-#include "data/dialogs/ErpConnect.h"
+#include "dialogs/ErpConnect.h"
 
 #include "data/dmBase.h"
 #include "platform/ErpClient.h"

@@ -1,5 +1,5 @@
 // The password prompt and the first administrator's password.
-#include "data/dialogs/PasswordDlg.h"
+#include "dialogs/PasswordDlg.h"
 
 #include "core/Messages.h"
 #include "platform/MessageService.h"

@@ -1,7 +1,7 @@
 // Preview, printer, PDF, workbook and mail output of a prepared report.
 #pragma once
 #include "qn_export.h"
-#include "platform/report/ReportEngine.h"
+#include "report/ReportEngine.h"
 
 #include <QStringList>
 #include <functional>

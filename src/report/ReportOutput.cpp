@@ -1,12 +1,12 @@
-#include "platform/report/ReportOutput.h"
+#include "report/ReportOutput.h"
 
 #include "platform/Clock.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/db/Dataset.h"
 #include "platform/net/Smtp.h"
-#include "platform/report/ReportRender.h"
 #include "platform/workbook/Workbook.h"
+#include "report/ReportRender.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "platform/report/ReportEngine.h"
+#include "report/ReportEngine.h"
 
 #include "platform/DateTime.h"
 #include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
 #include "platform/db/Dataset.h"
-#include "platform/report/ReportRender.h"
 #include "platform/Variants.h"
+#include "report/ReportRender.h"
 
 #include <limits>
 

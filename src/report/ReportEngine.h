@@ -4,7 +4,7 @@
 #pragma once
 #include "qn_export.h"
 #include "platform/barcode/Barcode.h"
-#include "platform/report/ReportLayout.h"
+#include "report/ReportLayout.h"
 
 #include <QImage>
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "platform/report/ReportRender.h"
+#include "report/ReportRender.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,8 +2,8 @@
 #include "data/DataModuleFixture.h"
 
 #include "data/Login.h"
-#include "data/dialogs/LoginForm.h"
-#include "data/dialogs/PasswordDlg.h"
+#include "dialogs/LoginForm.h"
+#include "dialogs/PasswordDlg.h"
 
 #include <QApplication>
 #include <QComboBox>

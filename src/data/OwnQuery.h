@@ -1,0 +1,26 @@
+// A query of one routine's own on a connection of the data module. A routine
+// that runs its statements on its own queries never reopens a shared query its
+// caller is still reading, and leaves no rows behind in one. The embedded
+// driver keeps each statement text prepared per connection, so a query made
+// per call prepares nothing anew.
+#pragma once
+#include "data/dmBase.h"
+
+class OwnQuery : public TADOQuery {
+public:
+    // On the company database, set up as the shared company queries are. The
+    // name is the one its messages carry: that of the shared query of the same role.
+    static OwnQuery company(TdmBase &dm, const QString &name)
+    {
+        return OwnQuery(dm.ADOConnection1, name, 300);
+    }
+    // On the system database, set up as the shared system queries are.
+    static OwnQuery system(TdmBase &dm, const QString &name) { return OwnQuery(dm.SysConnection, name, 30); }
+
+private:
+    OwnQuery(TADOConnection &connection, const QString &queryName, int timeout) : TADOQuery(&connection)
+    {
+        name = queryName;
+        commandTimeout = timeout;
+    }
+};
