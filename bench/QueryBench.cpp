@@ -28,16 +28,18 @@ struct Fixture {
     {
         createSqliteDatabase(dir.path(), QStringLiteral("DEMO"));
         connection.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dir.path()
-                                       + QStringLiteral(";Initial Catalog=DEMO"));
-        connection.execute(QStringLiteral("CREATE TABLE T (K int NOT NULL, V varchar(20), CONSTRAINT PK_T PRIMARY KEY (K))"));
-        connection.execute(QStringLiteral("CREATE TABLE R (K int NOT NULL, V varchar(20), CONSTRAINT PK_R PRIMARY KEY (K))"));
+            + QStringLiteral(";Initial Catalog=DEMO"));
+        connection.execute(QStringLiteral(
+            "CREATE TABLE T (K int NOT NULL, V varchar(20), CONSTRAINT PK_T PRIMARY KEY (K))"));
+        connection.execute(QStringLiteral(
+            "CREATE TABLE R (K int NOT NULL, V varchar(20), CONSTRAINT PK_R PRIMARY KEY (K))"));
         Transaction load(connection);
         for (int i = 0; i < kRows; ++i)
             connection.execute(QStringLiteral("INSERT INTO T (K, V) VALUES (?, 'value')"),
-                               {BoundValue{FieldType::Integer, 0, i}});
+                { BoundValue { FieldType::Integer, 0, i } });
         load.commit();
         sqlite3_open_v2(sqliteDatabaseFile(dir.path(), QStringLiteral("DEMO")).toUtf8().constData(), &raw,
-                        SQLITE_OPEN_READWRITE, nullptr);
+            SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_busy_timeout(raw, 5000);
     }
@@ -80,7 +82,8 @@ void BM_SqliteSelect(benchmark::State &state)
     for (auto _ : state) {
         sqlite3_bind_int(stmt, 1, i++ % kRows);
         while (sqlite3_step(stmt) == SQLITE_ROW)
-            benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
+            benchmark::DoNotOptimize(
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
         sqlite3_reset(stmt);
     }
     sqlite3_finalize(stmt);
@@ -145,8 +148,10 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto &t = timings();
-    std::printf("query/sqlite select: %.2fx\n", t["BM_QuerySelect/iterations:10000"] / t["BM_SqliteSelect/iterations:10000"]);
-    std::printf("query/sqlite insert: %.2fx\n", t["BM_QueryInsert/iterations:10000"] / t["BM_SqliteInsert/iterations:10000"]);
+    std::printf("query/sqlite select: %.2fx\n",
+        t["BM_QuerySelect/iterations:10000"] / t["BM_SqliteSelect/iterations:10000"]);
+    std::printf("query/sqlite insert: %.2fx\n",
+        t["BM_QueryInsert/iterations:10000"] / t["BM_SqliteInsert/iterations:10000"]);
     benchmark::Shutdown();
     return 0;
 }

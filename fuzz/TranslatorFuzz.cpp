@@ -1,6 +1,6 @@
 // libFuzzer target of the T-SQL translator. Build and run (clang only):
-//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_C_COMPILER=clang-16 -DQN_FUZZ=ON
-//   cmake --build build-fuzz --target translator_fuzz
+//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_C_COMPILER=clang-16
+//   -DQN_FUZZ=ON cmake --build build-fuzz --target translator_fuzz
 //   mkdir -p build-fuzz/corpus && build-fuzz/fuzz/translator_fuzz -max_len=4096 -timeout=10 \
 //       -max_total_time=3600 -dict=fuzz/tsql.dict build-fuzz/corpus tests/platform/tsql/corpus
 // (Debian: clang-16 and libclang-rt-16-dev; clang-14 lacks std::source_location.)

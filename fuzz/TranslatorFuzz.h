@@ -19,8 +19,8 @@ inline sqlite3 *fuzzDatabase()
         sqlite3 *d = nullptr;
         sqlite3_open(":memory:", &d);
         plat::db::tsql::registerFunctions(d);
-        sqlite3_exec(d, "ATTACH ':memory:' AS DEMO; CREATE TABLE DEMO.T (A int, B varchar(10))", nullptr, nullptr,
-            nullptr);
+        sqlite3_exec(d, "ATTACH ':memory:' AS DEMO; CREATE TABLE DEMO.T (A int, B varchar(10))", nullptr,
+            nullptr, nullptr);
         return d;
     }();
     return db;

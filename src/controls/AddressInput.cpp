@@ -21,8 +21,6 @@ namespace {
 
 const QString AddressCaption = u"地址輸入法"_s;
 
-
-
 plat::db::BoundValue text(const QString &value)
 {
     return { plat::db::FieldType::String, 0, value };
@@ -42,10 +40,9 @@ void fill(QListWidget *list, const plat::db::Rows &rows)
 
 } // namespace
 
-TfrmAddressInput::TfrmAddressInput(const QString &Address, const QString &Zip, const QString &ConnectionString,
-    QWidget *parent)
-    : QDialog(parent)
-    , m_connection(std::make_unique<plat::db::Connection>(ConnectionString))
+TfrmAddressInput::TfrmAddressInput(
+    const QString &Address, const QString &Zip, const QString &ConnectionString, QWidget *parent)
+    : QDialog(parent), m_connection(std::make_unique<plat::db::Connection>(ConnectionString))
 {
     setWindowTitle(AddressCaption);
     lstCity = new QListWidget(this);
@@ -86,8 +83,9 @@ TfrmAddressInput::TfrmAddressInput(const QString &Address, const QString &Zip, c
     connect(lstRoad, &QListWidget::currentRowChanged, this, [this] { roadChosen(); });
 
     m_connection->open();
-    fill(lstCity, m_connection->select(
-        u"SELECT CITY,MIN(ZIPCODE),MAX(ZIPCODE) FROM SYSZIPCODE GROUP BY CITY ORDER BY MIN(ZIPCODE),CITY"_s));
+    fill(lstCity,
+        m_connection->select(
+            u"SELECT CITY,MIN(ZIPCODE),MAX(ZIPCODE) FROM SYSZIPCODE GROUP BY CITY ORDER BY MIN(ZIPCODE),CITY"_s));
 }
 
 TfrmAddressInput::~TfrmAddressInput() = default;
@@ -100,9 +98,10 @@ void TfrmAddressInput::cityChosen()
         lstArea->clear();
         return;
     }
-    fill(lstArea, m_connection->select(u"SELECT AREA,MIN(ZIPCODE),MAX(ZIPCODE) FROM SYSZIPCODE WHERE CITY=? "
-                                       u"GROUP BY AREA ORDER BY MIN(ZIPCODE),AREA"_s,
-        { text(city->text()) }));
+    fill(lstArea,
+        m_connection->select(u"SELECT AREA,MIN(ZIPCODE),MAX(ZIPCODE) FROM SYSZIPCODE WHERE CITY=? "
+                             u"GROUP BY AREA ORDER BY MIN(ZIPCODE),AREA"_s,
+            { text(city->text()) }));
     edAddress->setText(city->text());
 }
 
@@ -114,9 +113,10 @@ void TfrmAddressInput::areaChosen()
         lstRoad->clear();
         return;
     }
-    fill(lstRoad, m_connection->select(u"SELECT ROAD,MIN(ZIPCODE),MAX(ZIPCODE) FROM SYSZIPCODE WHERE CITY=? AND AREA=? "
-                                       u"GROUP BY ROAD ORDER BY MIN(ZIPCODE),ROAD"_s,
-        { text(city->text()), text(area->text()) }));
+    fill(lstRoad,
+        m_connection->select(u"SELECT ROAD,MIN(ZIPCODE),MAX(ZIPCODE) FROM SYSZIPCODE WHERE CITY=? AND AREA=? "
+                             u"GROUP BY ROAD ORDER BY MIN(ZIPCODE),ROAD"_s,
+            { text(city->text()), text(area->text()) }));
     edAddress->setText(city->text() + area->text());
     if (const QString zip = area->data(Qt::UserRole).toString(); !zip.isEmpty())
         edZip->setText(zip);
@@ -149,7 +149,8 @@ bool ShowAddressInput(QString &Address, QString &Zip, const QString &ConnectionS
     }
     std::unique_ptr<TfrmAddressInput> dialog;
     try {
-        dialog = std::make_unique<TfrmAddressInput>(Address, Zip, ConnectionString, QApplication::activeWindow());
+        dialog = std::make_unique<TfrmAddressInput>(
+            Address, Zip, ConnectionString, QApplication::activeWindow());
     } catch (const plat::db::DbError &e) {
         plat::MessageRequest request;
         request.type = plat::DialogType::Error;

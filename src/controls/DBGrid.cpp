@@ -37,7 +37,7 @@ void TztDBGrid::setReadOnly(bool readOnly)
     m_model->setReadOnly(readOnly);
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                              : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                   | QAbstractItemView::AnyKeyPressed);
+                | QAbstractItemView::AnyKeyPressed);
 }
 
 void TztDBGrid::GridTitleColor()

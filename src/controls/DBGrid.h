@@ -2,8 +2,8 @@
 // dataset's cursor and moves it; Enter moves to the next cell, Esc cancels the
 // dataset's edit or insert; the other keys are the table view's.
 #pragma once
-#include "qn_export.h"
 #include "platform/db/Dataset.h"
+#include "qn_export.h"
 
 #include <QTableView>
 

@@ -26,7 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 // A square of the colour for the colour menu; invalid: the automatic colour.
 QIcon swatch(const QColor &color)
 {

@@ -8,8 +8,8 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-using plat::db::DataSetState;
 using plat::db::Dataset;
+using plat::db::DataSetState;
 using plat::db::Field;
 using plat::db::FieldKind;
 using plat::db::FieldType;
@@ -35,7 +35,10 @@ private:
     DatasetModel &m_model;
 };
 
-DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent), m_link(std::make_unique<Link>(*this)) { }
+DatasetModel::DatasetModel(QObject *parent)
+    : QAbstractTableModel(parent), m_link(std::make_unique<Link>(*this))
+{
+}
 
 DatasetModel::~DatasetModel()
 {
@@ -193,7 +196,8 @@ void DatasetModel::buildReader() const
     for (const Field *source : m_dataSet->fields()) {
         if (source->fieldKind() == FieldKind::Data)
             continue;
-        Field &own = m_reader->addField(source->fieldName(), source->dataType(), source->size(), source->fieldKind());
+        Field &own = m_reader->addField(
+            source->fieldName(), source->dataType(), source->size(), source->fieldKind());
         own.lookupDataSet = source->lookupDataSet;
         own.lookupKeyFields = source->lookupKeyFields;
         own.lookupResultField = source->lookupResultField;
@@ -237,7 +241,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const Field *source = m_columns[index.column()];
     if (role == Qt::TextAlignmentRole)
-        return plat::db::isNumericType(source->dataType()) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+        return plat::db::isNumericType(source->dataType()) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
+                                                           : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     try {

@@ -7,8 +7,8 @@
 // so drawing never moves the dataset or fires its scroll events. The dataset
 // must outlive the model, or be detached first (setDataSet(nullptr)).
 #pragma once
-#include "qn_export.h"
 #include "platform/db/Dataset.h"
+#include "qn_export.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -66,7 +66,7 @@ private:
     std::unique_ptr<Link> m_link;
     QList<plat::db::Field *> m_columns;
     int m_rows = 0;
-    int m_lastRow = -1;   // the cursor's row when last in browse or edit
+    int m_lastRow = -1; // the cursor's row when last in browse or edit
     int m_insertRow = -1; // where the new row shows while inserting
     bool m_readOnly = false;
     bool m_titleColors = false;

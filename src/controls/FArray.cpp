@@ -23,11 +23,9 @@ QString valueText(const QVariant &value)
     return value.toString();
 }
 
-
 } // namespace
 
-TfrmFArray::TfrmFArray(QWidget *parent)
-    : QDialog(parent)
+TfrmFArray::TfrmFArray(QWidget *parent) : QDialog(parent)
 {
     Grid = new QTableWidget(this);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -78,8 +76,10 @@ void TfrmFArray::SetData(const QStringList &Titles, const QStringList &Labels, c
     int width = Grid->verticalScrollBar()->sizeHint().width() + 2 * Grid->frameWidth();
     for (int column = 0; column < columns; ++column)
         width += Grid->columnWidth(column);
-    const int height = Grid->horizontalHeader()->isVisible() ? Grid->horizontalHeader()->sizeHint().height() : 0;
-    Grid->setMinimumSize(width, std::min(height + Grid->rowHeight(0) * int(Labels.size()) + 2 * Grid->frameWidth(), 480));
+    const int height
+        = Grid->horizontalHeader()->isVisible() ? Grid->horizontalHeader()->sizeHint().height() : 0;
+    Grid->setMinimumSize(
+        width, std::min(height + Grid->rowHeight(0) * int(Labels.size()) + 2 * Grid->frameWidth(), 480));
     adjustSize();
 }
 
@@ -97,7 +97,8 @@ QVariant ShowFArray(const QStringList &Titles, const QStringList &Labels, const 
     if (!plat::messages().interactive()) {
         QStringList lines;
         for (int row = 0; row < Labels.size(); ++row) {
-            QString line = QString::number(row + 1) + u". "_s + Labels.at(row) + u' ' + valueText(Values1.value(row));
+            QString line
+                = QString::number(row + 1) + u". "_s + Labels.at(row) + u' ' + valueText(Values1.value(row));
             if (!Values2.isEmpty())
                 line += u' ' + valueText(Values2.value(row));
             lines.append(line);

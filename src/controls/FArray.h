@@ -29,5 +29,5 @@ private:
 // Shows the dialog; the picked value, or an invalid QVariant when cancelled.
 // Headless: an input box listing the rows, answered by a row number (1 = the
 // first row), which picks that row's first value; no row of that number cancels.
-QN_UI_EXPORT QVariant ShowFArray(const QStringList &Titles, const QStringList &Labels, const QVariantList &Values1,
-    const QVariantList &Values2 = {});
+QN_UI_EXPORT QVariant ShowFArray(const QStringList &Titles, const QStringList &Labels,
+    const QVariantList &Values1, const QVariantList &Values2 = {});

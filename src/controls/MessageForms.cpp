@@ -71,10 +71,7 @@ QString MessageButtonCaption(int button)
     }
 }
 
-TMessageForm::TMessageForm(QWidget *parent)
-    : QMessageBox(parent)
-{
-}
+TMessageForm::TMessageForm(QWidget *parent) : QMessageBox(parent) { }
 
 void TMessageForm::StartCountdown(int seconds)
 {
@@ -131,14 +128,14 @@ TMessageForm *CreateMessageForm(const plat::MessageRequest &request)
         form->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
 
-    const QList<int> wanted = request.buttons.isEmpty() ? QList<int>{plat::mrOk} : request.buttons;
+    const QList<int> wanted = request.buttons.isEmpty() ? QList<int> { plat::mrOk } : request.buttons;
     for (int result : wanted) {
         form->Buttons.append(form->addButton(MessageButtonCaption(result), roleOf(result)));
         form->Results.append(result);
     }
     form->setDefaultButton(form->Buttons.first());
     // Esc presses Cancel, else No, else OK.
-    for (int result : {plat::mrCancel, plat::mrNo, plat::mrOk})
+    for (int result : { plat::mrCancel, plat::mrNo, plat::mrOk })
         if (const qsizetype at = form->Results.indexOf(result); at >= 0) {
             form->setEscapeButton(form->Buttons.at(at));
             break;

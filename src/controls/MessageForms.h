@@ -1,10 +1,10 @@
 // The message form and the memo windows.
 #pragma once
-#include "qn_export.h"
 #include "platform/MessageService.h"
+#include "qn_export.h"
 
-#include <QMessageBox>
 #include <QList>
+#include <QMessageBox>
 #include <QString>
 
 class QPlainTextEdit;
@@ -41,7 +41,8 @@ private:
 QN_UI_EXPORT QString MessageButtonCaption(int button);
 
 // Builds the unshown message form; the caller positions, shows and frees it.
-QN_UI_EXPORT TMessageForm *CreateMessageForm(const QString &Msg, plat::DialogType DlgType, const QList<int> &Buttons);
+QN_UI_EXPORT TMessageForm *CreateMessageForm(
+    const QString &Msg, plat::DialogType DlgType, const QList<int> &Buttons);
 // The same from a request of the message service (its caption, memo window).
 QN_UI_EXPORT TMessageForm *CreateMessageForm(const plat::MessageRequest &request);
 

@@ -2,10 +2,10 @@
 
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
-#include "core/Messages.h"
-#include "core/TextUtils.h"
 #include "core/ClientDataSet.h"
 #include "core/Global.h"
+#include "core/Messages.h"
+#include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "platform/DelphiText.h"
 #include "platform/Ini.h"
@@ -50,7 +50,7 @@ QList<DisplayColumn> parseDisplay(const QString &display)
         const QStringList items = line.split(u',');
         const QString field = plat::trim(items.value(0));
         if (!field.isEmpty())
-            columns.append({field, plat::trim(items.value(1))});
+            columns.append({ field, plat::trim(items.value(1)) });
     }
     return columns;
 }
@@ -86,8 +86,8 @@ QList<OrderLine> parseOrder(const QString &order)
 // operator, else ">=".
 QString comparison(const QString &where)
 {
-    static const QRegularExpression op(u"(>=|<=|<>|!=|=|>|<|\\bLIKE)\\s*$"_s,
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression op(
+        u"(>=|<=|<>|!=|=|>|<|\\bLIKE)\\s*$"_s, QRegularExpression::CaseInsensitiveOption);
     const QString parameter = u" :"_s + searchParam;
     if (op.match(where).hasMatch())
         return where + parameter;
@@ -153,7 +153,7 @@ QVariantList optionValues(const QVariant &xOpt)
     if (xOpt.typeId() == QMetaType::QVariantList)
         return xOpt.toList();
     if (xOpt.isValid())
-        return {xOpt};
+        return { xOpt };
     return {};
 }
 
@@ -184,7 +184,8 @@ public:
     virtual bool run(const QString &sql, const QVariantList &options, const QString &value) = 0;
 };
 
-const QStringList definitionColumns { u"Title"_s, u"SQLSelect"_s, u"Display"_s, u"SQLOrder"_s, u"SQLReturn"_s };
+const QStringList definitionColumns { u"Title"_s, u"SQLSelect"_s, u"Display"_s, u"SQLOrder"_s,
+    u"SQLReturn"_s };
 const QString definitionSQL
     = u"select * from ##OpenWin where MainTable=:MainTable and ITEM=:ITEM AND TYPE='W'"_s;
 
@@ -198,7 +199,7 @@ public:
         TADOQuery query;
         query.connection = &m_dm.SysConnection;
         m_dm.PrepareSQL(&query, definitionSQL, false);
-        if (!m_dm.RunSQL(&query, QVariantList {main, item}, 0, true) || !query.active() || query.isEmpty())
+        if (!m_dm.RunSQL(&query, QVariantList { main, item }, 0, true) || !query.active() || query.isEmpty())
             return false;
         for (const QString &column : definitionColumns)
             row[column] = query.fieldByName(column).asString();
@@ -219,7 +220,10 @@ private:
 
 class TierSource : public Source {
 public:
-    TierSource(TdmBase &dm, plat::db::Connection *provider) : m_dm(dm) { m_cds.setProviderConnection(provider); }
+    TierSource(TdmBase &dm, plat::db::Connection *provider) : m_dm(dm)
+    {
+        m_cds.setProviderConnection(provider);
+    }
     ~TierSource() override
     {
         m_cds.close();
@@ -235,7 +239,7 @@ public:
     {
         TztClientDataSet cds(m_cds.providerConnection());
         m_dm.PrepareSQL(&cds, definitionSQL, false);
-        if (!m_dm.RunCdsSQL(&cds, QVariantList {main, item}, 0, true) || !cds.active() || cds.isEmpty())
+        if (!m_dm.RunCdsSQL(&cds, QVariantList { main, item }, 0, true) || !cds.active() || cds.isEmpty())
             return false;
         for (const QString &column : definitionColumns)
             row[column] = cds.fieldByName(column).asString();
@@ -369,7 +373,8 @@ bool TfrmOpenWin::Init(const QString &xMain, const QString &xID, const QVariant 
     d->options = optionValues(xOpt);
     d->autoSearch = xAutoSearch;
     d->multi = xMulti;
-    grid->setSelectionMode(xMulti ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    grid->setSelectionMode(
+        xMulti ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     cboOrder->clear();
     for (const OrderLine &line : std::as_const(d->order))
         cboOrder->addItem(line.caption);
@@ -461,7 +466,7 @@ bool TfrmOpenWin::ChosenRows(QVariantList &xRows)
     for (int row : std::as_const(rows)) {
         if (!model->moveTo(row))
             return false;
-        QVariantList values {int(names.size())};
+        QVariantList values { int(names.size()) };
         for (const QString &name : std::as_const(names)) {
             const TField *field = ds->findField(name);
             if (!field) {
@@ -478,15 +483,15 @@ bool TfrmOpenWin::ChosenRows(QVariantList &xRows)
 
 QString TfrmOpenWin::Describe() const
 {
-    QStringList lines {u"OpenWin "_s + plat::trim(d->main) + u'-' + plat::trim(d->item)
-        + (d->title.isEmpty() ? QString() : u' ' + d->title)};
+    QStringList lines { u"OpenWin "_s + plat::trim(d->main) + u'-' + plat::trim(d->item)
+        + (d->title.isEmpty() ? QString() : u' ' + d->title) };
     const QAbstractItemModel *model = grid->model();
-    QStringList titles {u"#"_s};
+    QStringList titles { u"#"_s };
     for (int c = 0; c < model->columnCount(); ++c)
         titles.append(model->headerData(c, Qt::Horizontal).toString());
     lines.append(titles.join(u'\t'));
     for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList cells {QString::number(r + 1)};
+        QStringList cells { QString::number(r + 1) };
         for (int c = 0; c < model->columnCount(); ++c)
             cells.append(model->index(r, c).data().toString());
         lines.append(cells.join(u'\t'));
@@ -507,7 +512,7 @@ void TfrmOpenWin::captureLayout()
     const QHeaderView *header = grid->horizontalHeader();
     for (int c = 0; c < model->columnCount(); ++c)
         if (const TField *field = model->fieldOf(c))
-            d->layout[field->fieldName().toUpper()] = {header->visualIndex(c), grid->columnWidth(c)};
+            d->layout[field->fieldName().toUpper()] = { header->visualIndex(c), grid->columnWidth(c) };
 }
 
 void TfrmOpenWin::applyLayout()
@@ -521,7 +526,7 @@ void TfrmOpenWin::applyLayout()
             continue;
         if (it->width > 0)
             grid->setColumnWidth(column, it->width);
-        placed.append({it->position, column});
+        placed.append({ it->position, column });
     }
     std::stable_sort(placed.begin(), placed.end());
     int visual = 0;
@@ -540,7 +545,7 @@ void TfrmOpenWin::LoadLayout()
         const int position = parts.value(0).trimmed().toInt(&okPosition);
         const int width = parts.value(1).trimmed().toInt(&okWidth);
         if (parts.size() == 2 && okPosition && okWidth)
-            d->layout[key.trimmed().toUpper()] = {position, width};
+            d->layout[key.trimmed().toUpper()] = { position, width };
     }
 }
 
@@ -555,7 +560,8 @@ void TfrmOpenWin::SaveLayout()
     plat::ini::eraseSection(file, section);
     const QHeaderView *header = grid->horizontalHeader();
     for (int c = 0; c < model->columnCount(); ++c) {
-        const QString value = QString::number(header->visualIndex(c)) + u';' + QString::number(grid->columnWidth(c));
+        const QString value
+            = QString::number(header->visualIndex(c)) + u';' + QString::number(grid->columnWidth(c));
         if (!plat::ini::writeString(file, section, model->fieldOf(c)->fieldName(), value)) {
             plat::showText(u"Cannot create file \""_s + QDir::toNativeSeparators(file) + u'"');
             return;
@@ -616,7 +622,8 @@ bool answerHeadless(TfrmOpenWin &window, bool xMulti, QVariantList &rows)
     selection->setCurrentIndex(window.grid->model()->index(chosen.first(), 0), QItemSelectionModel::NoUpdate);
     selection->clearSelection();
     for (int row : std::as_const(chosen))
-        selection->select(window.grid->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(
+            window.grid->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     return window.ChosenRows(rows);
 }
 
@@ -657,8 +664,8 @@ bool ShowOpenWin(const QString &xMain, const QString &xID, const QVariant &xOpt,
     return showWindow(xMain, xID, xOpt, xAutoSearch, xList, false, xMulti, xReturn);
 }
 
-bool ShowTierWin(const QString &xMain, const QString &xID, const QVariant &xOpt, QListWidget *xList, bool xMulti,
-    QVariant &xReturn)
+bool ShowTierWin(const QString &xMain, const QString &xID, const QVariant &xOpt, QListWidget *xList,
+    bool xMulti, QVariant &xReturn)
 {
     if (xMain.trimmed().isEmpty() && xID.trimmed().isEmpty())
         return false;

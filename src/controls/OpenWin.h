@@ -43,12 +43,12 @@ class TztDBGrid;
 // are also added to it (a value already listed is not added twice). xAutoSearch:
 // the rows are fetched on opening and again as the user types; otherwise on
 // Enter or the search button. x3Tier: through the application server (ShowTierWin).
-QN_UI_EXPORT bool ShowOpenWin(const QString &xMain, const QString &xID, const QVariant &xOpt, bool xAutoSearch,
-    QListWidget *xList, bool x3Tier, bool xMulti, QVariant &xReturn);
+QN_UI_EXPORT bool ShowOpenWin(const QString &xMain, const QString &xID, const QVariant &xOpt,
+    bool xAutoSearch, QListWidget *xList, bool x3Tier, bool xMulti, QVariant &xReturn);
 // The same window with the definition and the rows read through the application
 // server; false when table and item are both empty or the server cannot be reached.
-QN_UI_EXPORT bool ShowTierWin(const QString &xMain, const QString &xID, const QVariant &xOpt, QListWidget *xList,
-    bool xMulti, QVariant &xReturn);
+QN_UI_EXPORT bool ShowTierWin(const QString &xMain, const QString &xID, const QVariant &xOpt,
+    QListWidget *xList, bool xMulti, QVariant &xReturn);
 
 // The window itself. The user's column order and widths are kept in the file
 // "開窗設定.TXT" of the favourites folder, section MainTable + "_" + ITEM, one

@@ -67,8 +67,7 @@ QList<TQBEField> QBEFieldsOf(const TDataSet &dataset, const QString &names)
     return fields;
 }
 
-TQBEDialog::TQBEDialog(QWidget *parent)
-    : QDialog(parent)
+TQBEDialog::TQBEDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(ZtEnglish() ? u"Query"_s : u"查詢"_s);
 }
@@ -82,8 +81,8 @@ QStringList TQBEDialog::OperatorList(TValueType type)
     return list;
 }
 
-bool TQBEDialog::ValueLiteral(const TQBEField &field, const QString &op, const QString &value, QString &literal,
-    QString &error)
+bool TQBEDialog::ValueLiteral(
+    const TQBEField &field, const QString &op, const QString &value, QString &literal, QString &error)
 {
     const QString text = value.trimmed();
     switch (field.ValueType) {
@@ -91,7 +90,8 @@ bool TQBEDialog::ValueLiteral(const TQBEField &field, const QString &op, const Q
     case vt_Integer: {
         double number = 0;
         qint64 whole = 0;
-        const bool ok = field.ValueType == vt_Integer ? plat::tryStrToInt64(text, whole) : plat::tryStrToFloat(text, number);
+        const bool ok = field.ValueType == vt_Integer ? plat::tryStrToInt64(text, whole)
+                                                      : plat::tryStrToFloat(text, number);
         if (!ok) {
             error = field.Caption + (ZtEnglish() ? u" must be a number."_s : u" 必須是數字."_s);
             return false;

@@ -1,7 +1,7 @@
 // The query-by-example dialog.
 #pragma once
-#include "qn_export.h"
 #include "core/DbTypes.h"
+#include "qn_export.h"
 
 #include <QDialog>
 #include <QList>
@@ -11,7 +11,7 @@ class QComboBox;
 class QLineEdit;
 
 struct QN_UI_EXPORT TQBEField {
-    QString Name;    // the column compared (TABLE.COLUMN or COLUMN)
+    QString Name; // the column compared (TABLE.COLUMN or COLUMN)
     QString Caption; // shown beside its value
     TValueType ValueType = vt_String;
 };
@@ -50,8 +50,8 @@ public:
     // The operators offered, in their order.
     static QStringList OperatorList(TValueType type);
     // The literal of a value for its field; false with the message when it does not fit.
-    static bool ValueLiteral(const TQBEField &field, const QString &op, const QString &value, QString &literal,
-        QString &error);
+    static bool ValueLiteral(
+        const TQBEField &field, const QString &op, const QString &value, QString &literal, QString &error);
 
 private:
     QList<TQBEField> m_fields;

@@ -59,8 +59,8 @@ QString ymdText(const QDate &date)
 
 // ----- numbered choice
 
-TSelectDlg::TSelectDlg(const QString &Caption, const QString &Prompt, const QString &Choices, int Default,
-    QWidget *parent)
+TSelectDlg::TSelectDlg(
+    const QString &Caption, const QString &Prompt, const QString &Choices, int Default, QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(Caption);
@@ -113,8 +113,7 @@ int ExecuteSelectDlg(const QString &Caption, const QString &Prompt, const QStrin
 
 // ----- calendar
 
-TfrmSelectDate::TfrmSelectDate(const QDate &start, QWidget *parent)
-    : QDialog(parent)
+TfrmSelectDate::TfrmSelectDate(const QDate &start, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(english() ? u"Select Date"_s : u"選擇日期"_s);
     Calendar = new QCalendarWidget(this);

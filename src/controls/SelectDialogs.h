@@ -31,7 +31,8 @@ private:
 
 // The numbered choice; the confirmed number, or -1 when cancelled or not a
 // number. Headless: an input box (caption, prompt, the default number).
-QN_UI_EXPORT int ExecuteSelectDlg(const QString &Caption, const QString &Prompt, const QString &Choices, int Default);
+QN_UI_EXPORT int ExecuteSelectDlg(
+    const QString &Caption, const QString &Prompt, const QString &Choices, int Default);
 
 // The calendar dialog.
 class QN_UI_EXPORT TfrmSelectDate : public QDialog {

@@ -7,16 +7,16 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QUrl>
-#include <QFile>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QUrl>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -41,7 +41,8 @@ int DialogMessageService::show(const plat::MessageRequest &request)
 bool DialogMessageService::input(const QString &caption, const QString &prompt, QString &value)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
+    const QString text
+        = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok)
         value = text;
     return ok;
@@ -100,7 +101,8 @@ bool DesktopShellService::open(const QString &target, const QStringList &argumen
     const QFileInfo file(target);
     if (!arguments.isEmpty() || (file.isFile() && file.isExecutable()))
         return XdgShellService::open(target, arguments, error);
-    const QUrl url = file.exists() ? QUrl::fromLocalFile(file.absoluteFilePath()) : QUrl::fromUserInput(target);
+    const QUrl url
+        = file.exists() ? QUrl::fromLocalFile(file.absoluteFilePath()) : QUrl::fromUserInput(target);
     if (QDesktopServices::openUrl(url))
         return true;
     error = u"無法開啟:"_s + target;
@@ -111,8 +113,8 @@ bool DesktopShellService::open(const QString &target, const QStringList &argumen
 QString WidgetUiServices::chooseOpenFile(const QString &caption, const QString &folder, const QString &filter)
 {
     const QStringList parts = filter.split(u'|');
-    const QString qtFilter = parts.size() >= 2 ? parts[0] + u" ("_s + QString(parts[1]).replace(u';', u' ') + u')'
-                                               : filter;
+    const QString qtFilter
+        = parts.size() >= 2 ? parts[0] + u" ("_s + QString(parts[1]).replace(u';', u' ') + u')' : filter;
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, qtFilter);
 }
 

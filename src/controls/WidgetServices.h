@@ -1,9 +1,9 @@
 // The on-screen implementations of the message and UI services.
 #pragma once
-#include "qn_export.h"
 #include "platform/MessageService.h"
 #include "platform/Process.h"
 #include "platform/UiServices.h"
+#include "qn_export.h"
 
 class QN_UI_EXPORT DialogMessageService : public plat::MessageService {
 public:

@@ -59,8 +59,8 @@ QTableWidget *sheetTable(const plat::Workbook &book)
                 continue;
             auto *item = new QTableWidgetItem(book.cellText(r, c));
             item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            item->setTextAlignment(
-                type == plat::CellType::Number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+            item->setTextAlignment(type == plat::CellType::Number ? Qt::AlignRight | Qt::AlignVCenter
+                                                                  : Qt::AlignLeft | Qt::AlignVCenter);
             table->setItem(r - 1, c - 1, item);
         }
     return table;
@@ -204,8 +204,8 @@ void TfrmXlsReport::printSheets(QPrinter *printer) const
         for (int c = 0; c < table->columnCount(); ++c)
             for (int r = 0; r < table->rowCount(); ++r)
                 if (const QTableWidgetItem *item = table->item(r, c))
-                    widths[c] = qMin(page.width() / 2,
-                        qMax(widths[c], metrics.horizontalAdvance(item->text()) + 2 * pad));
+                    widths[c] = qMin(
+                        page.width() / 2, qMax(widths[c], metrics.horizontalAdvance(item->text()) + 2 * pad));
         qreal total = 0;
         for (qreal w : widths)
             total += w;

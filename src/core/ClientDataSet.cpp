@@ -20,7 +20,6 @@ std::vector<TztClientDataSet *> &liveClientDataSets()
     return list;
 }
 
-
 QStringList splitKeys(const QString &keys)
 {
     QStringList out;

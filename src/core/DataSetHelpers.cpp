@@ -20,7 +20,6 @@ using plat::db::FieldType;
 
 namespace {
 
-
 bool isEditing(const TDataSet *dataSet)
 {
     const DataSetState state = dataSet->state();

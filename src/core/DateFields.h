@@ -1,8 +1,8 @@
 // Display and entry handlers of date fields, following Glb's date kind and
 // separator; the controls and the data module attach them to fields.
 #pragma once
-#include "qn_export.h"
 #include "platform/db/Field.h"
+#include "qn_export.h"
 
 QN_CORE_EXPORT void GetDateFieldText(plat::db::Field &field, QString &text, bool displayText);
 QN_CORE_EXPORT void SetDateFieldText(plat::db::Field &field, const QString &text);

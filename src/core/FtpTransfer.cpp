@@ -21,15 +21,14 @@ namespace {
 
 std::unique_ptr<TfrmUploadStatus> statusForm;
 
-
 // A NAS filter: a regular expression; one that is not valid is read as a wildcard mask.
 QRegularExpression nasPattern(const QString &filter)
 {
     QRegularExpression pattern(filter, QRegularExpression::CaseInsensitiveOption);
     if (pattern.isValid())
         return pattern;
-    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(filter),
-        QRegularExpression::CaseInsensitiveOption);
+    return QRegularExpression(
+        QRegularExpression::wildcardToRegularExpression(filter), QRegularExpression::CaseInsensitiveOption);
 }
 
 QDateTime listedDateTime(const TFtpListItem &item)
@@ -204,8 +203,8 @@ void TfrmUploadStatus::btnRefreshClick()
         plat::showText(error.isEmpty() ? FError : error);
 }
 
-bool FtpOpen(QObject *xOwner, bool, int xPort, const QString &xHost, const QString &xUser, const QString &xPassword,
-    const QString &xFolder, bool xPassive, bool xIsNAS, QString &xError)
+bool FtpOpen(QObject *xOwner, bool, int xPort, const QString &xHost, const QString &xUser,
+    const QString &xPassword, const QString &xFolder, bool xPassive, bool xIsNAS, QString &xError)
 {
     try {
         statusForm = std::make_unique<TfrmUploadStatus>();

@@ -64,8 +64,9 @@ private:
 // The status object of the last FtpOpen (null when none).
 QN_CORE_EXPORT TfrmUploadStatus *frmUploadStatus();
 
-QN_CORE_EXPORT bool FtpOpen(QObject *xOwner, bool xShow, int xPort, const QString &xHost, const QString &xUser,
-    const QString &xPassword, const QString &xFolder, bool xPassive, bool xIsNAS, QString &xError);
+QN_CORE_EXPORT bool FtpOpen(QObject *xOwner, bool xShow, int xPort, const QString &xHost,
+    const QString &xUser, const QString &xPassword, const QString &xFolder, bool xPassive, bool xIsNAS,
+    QString &xError);
 QN_CORE_EXPORT bool FtpUploadFiles(const QString &xLocalFolder, const QString &xFileName, QString &xText);
 QN_CORE_EXPORT bool FtpDownloadFiles(const QString &xLocalFolder, const QString &xFilter, QString &xText);
 QN_CORE_EXPORT void FtpClose();

@@ -39,7 +39,6 @@ struct DefaultGlb {
     VADGlb glb;
 } defaultGlb;
 
-
 // Name up to its first ".".
 QString baseName(const QString &fileName)
 {
@@ -63,16 +62,18 @@ bool isBinFolder(const QString &exePath)
 void copyClientKeys(const QString &from, const QString &to, bool withStyle)
 {
     const QString client = u"Client"_s;
-    for (const QString &key : {u"SYSDBName"_s, u"DBName"_s, u"UserID"_s, u"CompanyID"_s})
+    for (const QString &key : { u"SYSDBName"_s, u"DBName"_s, u"UserID"_s, u"CompanyID"_s })
         plat::ini::writeString(to, client, key, plat::ini::readString(from, client, key, QString()));
-    plat::ini::writeString(to, client, u"LanguageID"_s, plat::ini::readString(from, client, u"LanguageID"_s, u"1"_s));
+    plat::ini::writeString(
+        to, client, u"LanguageID"_s, plat::ini::readString(from, client, u"LanguageID"_s, u"1"_s));
     if (withStyle)
-        plat::ini::writeString(to, client, u"VCLStyle"_s, plat::ini::readString(from, client, u"VCLStyle"_s, QString()));
+        plat::ini::writeString(
+            to, client, u"VCLStyle"_s, plat::ini::readString(from, client, u"VCLStyle"_s, QString()));
 }
 
 } // namespace
 
-VADGlb::VADGlb() : VADGlb(plat::paths::programFile()) {}
+VADGlb::VADGlb() : VADGlb(plat::paths::programFile()) { }
 
 VADGlb::VADGlb(const QString &programFile)
 {
@@ -121,7 +122,7 @@ bool VADGlb::GetGlb()
             plat::MessageRequest ask;
             ask.type = plat::DialogType::Confirmation;
             ask.text = u"請問是否搭配WorkFlow ERP?是請按[確定]"_s;
-            ask.buttons = {plat::mrOk, plat::mrCancel};
+            ask.buttons = { plat::mrOk, plat::mrCancel };
             IsERPLogin = plat::messages().show(ask) == plat::mrOk;
             plat::ini::writeBool(IniFile, u"Client"_s, u"IsERPLogin"_s, IsERPLogin);
         }
@@ -225,7 +226,8 @@ bool VADGlb::SetGlb()
     plat::ini::writeString(IniFile, client, u"UserID"_s, UserID);
     plat::ini::writeString(IniFile, client, u"CompanyID"_s, CompanyID);
     if (!ZTAppServer.isEmpty())
-        plat::ini::writeString(IniFile, client, u"_QN_API"_s, u"http://"_s + ZTAppServer + u':' + QString::number(RESTPort));
+        plat::ini::writeString(
+            IniFile, client, u"_QN_API"_s, u"http://"_s + ZTAppServer + u':' + QString::number(RESTPort));
     plat::ini::writeBool(IniFile, client, u"useSysUdl"_s, useSysUdl);
     plat::ini::writeBool(IniFile, client, u"SupportCallBack"_s, SupportCallback);
     plat::ini::writeBool(IniFile, client, u"DispatcherAutoLogin"_s, DispatcherAutoLogin);
@@ -365,19 +367,19 @@ QString VADGlb::NowDate10() const
     const QString sep = DateSymbol.left(1);
     const QDate d = plat::today();
     return plat::formatZeroPad(d.year(), 4) + sep + plat::formatZeroPad(d.month(), 2) + sep
-           + plat::formatZeroPad(d.day(), 2);
+        + plat::formatZeroPad(d.day(), 2);
 }
 
 QString VADGlb::getFireDACconnectionString() const
 {
     return u"DriverID=MSSQL;Server=" + SQLServer + u";Database=" + DBName + u";User_Name=sa;Password="
-           + SQLPassword + u";LoginTimeout=10";
+        + SQLPassword + u";LoginTimeout=10";
 }
 
 bool IsSystemField(const QString &name)
 {
-    static const QStringList fields{u"COMPANY"_s,     u"CREATOR"_s,  u"USR_GROUP"_s, u"CREATE_DATE"_s,
-                                    u"MODIFIER"_s,    u"MODI_DATE"_s, u"FLAG"_s};
+    static const QStringList fields { u"COMPANY"_s, u"CREATOR"_s, u"USR_GROUP"_s, u"CREATE_DATE"_s,
+        u"MODIFIER"_s, u"MODI_DATE"_s, u"FLAG"_s };
     return fields.contains(name, Qt::CaseInsensitive);
 }
 

@@ -44,17 +44,17 @@ int MessageByKind(const QString &kind, const QString &format, const QVariantList
     request.text = args.isEmpty() ? format : plat::format(format, args);
     if (kind == u"C" || kind == u"W") {
         request.type = plat::DialogType::Warning;
-        request.buttons = {plat::mrOk, plat::mrCancel};
+        request.buttons = { plat::mrOk, plat::mrCancel };
     } else if (kind == u"D") {
         request.type = plat::DialogType::Warning;
-        request.buttons = {plat::mrYes, plat::mrNo, plat::mrCancel};
+        request.buttons = { plat::mrYes, plat::mrNo, plat::mrCancel };
     } else if (kind == u"E") {
         request.type = plat::DialogType::Error;
     } else if (kind == u"I") {
         request.type = plat::DialogType::Information;
     } else if (kind == u"Q") {
         request.type = plat::DialogType::Confirmation;
-        request.buttons = {plat::mrOk, plat::mrCancel};
+        request.buttons = { plat::mrOk, plat::mrCancel };
     }
     return plat::messages().show(request);
 }

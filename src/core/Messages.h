@@ -1,8 +1,8 @@
 // Message boxes chosen by a kind letter, the error box with its ERROR.TXT log,
 // and the choice of a text by the user's language.
 #pragma once
-#include "qn_export.h"
 #include "platform/db/FieldType.h"
+#include "qn_export.h"
 
 #include <QString>
 #include <QVariantList>

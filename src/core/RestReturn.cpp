@@ -222,8 +222,9 @@ bool TRestReturn::assignByJson(const QString &xData, QString &xErrorMsg)
 
 QString ResultJson(bool result, const QString &message, const QString &data, int count)
 {
-    return u"{\"result\":"_s + (result ? u"true"_s : u"false"_s) + u",\"message\":\""_s + json::escape(message)
-        + u"\",\"data\":"_s + data + u","_s + u"\"rowAffected\":"_s + QString::number(count) + u"}"_s;
+    return u"{\"result\":"_s + (result ? u"true"_s : u"false"_s) + u",\"message\":\""_s
+        + json::escape(message) + u"\",\"data\":"_s + data + u","_s + u"\"rowAffected\":"_s
+        + QString::number(count) + u"}"_s;
 }
 
 QString ResultJsonWithPrid(

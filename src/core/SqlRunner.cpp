@@ -15,7 +15,6 @@ using plat::db::FieldType;
 
 namespace {
 
-
 // The value as the code page carries it: characters it cannot hold become "?".
 QString throughCodePage(const QString &text)
 {
@@ -107,8 +106,9 @@ void SetAdoParam(bool isUnicode, TParameter &param, const QVariant &value)
     default: {
         // Code-page strings and every other type go through the code page; an
         // empty text is sent as one blank.
-        const QString text = value.typeId() == QMetaType::QByteArray ? plat::codepage::fromAnsi(value.toByteArray())
-                                                                       : value.toString();
+        const QString text = value.typeId() == QMetaType::QByteArray
+            ? plat::codepage::fromAnsi(value.toByteArray())
+            : value.toString();
         param.dataType = isUnicode ? FieldType::WideString : FieldType::String;
         param.size = plat::codepage::byteLength(text);
         param.value = text.isEmpty() ? u" "_s : throughCodePage(text);
@@ -153,7 +153,8 @@ bool WriteLog(const QString &prefix, const QString &message, const QString &fold
     QFile file(QDir(local).filePath(name));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    const QString line = u'[' + plat::now().toString(u"yyyy/MM/dd HH:mm:ss:zzz"_s) + u"] "_s + message + u"\r\n"_s;
+    const QString line
+        = u'[' + plat::now().toString(u"yyyy/MM/dd HH:mm:ss:zzz"_s) + u"] "_s + message + u"\r\n"_s;
     return file.write(plat::codepage::toAnsi(line)) >= 0;
 }
 
@@ -170,7 +171,7 @@ bool InitQueryParams(TADOQuery *query, bool isUnicode)
 }
 
 bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessages, const QString &companyDB,
-            const QString &systemDB, TDBServerType serverType, bool isUnicode, QString &errorText)
+    const QString &systemDB, TDBServerType serverType, bool isUnicode, QString &errorText)
 {
     QString sql = query->sqlText();
     if (sql.contains(u" $$")) {
@@ -182,7 +183,7 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
         query->setSQL(sql);
     }
     if (serverType == dtACCESS) {
-        for (const QString &marker : {u"/*WHERE*/"_s, u"/*ORDER*/"_s, u"/*GROUP*/"_s})
+        for (const QString &marker : { u"/*WHERE*/"_s, u"/*ORDER*/"_s, u"/*GROUP*/"_s })
             sql = ReplaceAll(sql, marker, QString(), true);
         query->setSQL(sql);
     }
@@ -206,7 +207,9 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
     }
 
     const QString word = SqlFirstWord(sql);
-    const Kind kind = word.contains(u"SELECT") ? Kind::Open : word.contains(u"EXEC") ? Kind::Exec : Kind::Execute;
+    const Kind kind = word.contains(u"SELECT") ? Kind::Open
+        : word.contains(u"EXEC")               ? Kind::Exec
+                                               : Kind::Execute;
     auto runOnce = [&] {
         if (kind == Kind::Open) {
             query->open();
@@ -224,7 +227,7 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
         // transaction was open on it (a retry would lose the transaction).
         const auto *dbError = dynamic_cast<const plat::db::DbError *>(&first);
         const bool mayRetry = kind != Kind::Exec && dbError && connectionLost(*dbError) && query->connection
-                              && !query->connection->inTransaction() && ReconnectConnection(query->connection);
+            && !query->connection->inTransaction() && ReconnectConnection(query->connection);
         if (mayRetry) {
             try {
                 runOnce();
@@ -256,7 +259,7 @@ QString SqlFirstWord(const QString &sql)
 }
 
 QString AddAuditColumns(const QString &sqlText, const QString &companyIDText, const QString &userIDText,
-                        const QString &nowDateText, const QString &userGroupText)
+    const QString &nowDateText, const QString &userGroupText)
 {
     // The values go between quotes: an embedded quote is doubled so it stays a value.
     auto literal = [](const QString &text) { return QString(text).replace(u'\'', u"''"_s); };
@@ -268,7 +271,7 @@ QString AddAuditColumns(const QString &sqlText, const QString &companyIDText, co
     if (SqlFirstWord(sql).contains(u"UPDATE")) {
         qsizetype at = -1;
         QString separator;
-        for (const QString &set : {u" SET "_s, u" set "_s, u" Set "_s}) {
+        for (const QString &set : { u" SET "_s, u" set "_s, u" Set "_s }) {
             at = sql.indexOf(set);
             if (at >= 0) {
                 separator = set;
@@ -280,13 +283,15 @@ QString AddAuditColumns(const QString &sqlText, const QString &companyIDText, co
         const qsizetype blank = head.indexOf(u' ');
         const QString table = blank < 0 ? QString() : head.mid(blank + 1);
         return head + u" SET COMPANY='"_s + companyID + u"', MODIFIER='"_s + literal(userIDText.left(10))
-               + u"', MODI_DATE='"_s + nowDate + u"', "_s + u" FLAG=(convert(int,"_s + table + u".FLAG))%999+1,"_s + rest;
+            + u"', MODI_DATE='"_s + nowDate + u"', "_s + u" FLAG=(convert(int,"_s + table
+            + u".FLAG))%999+1,"_s + rest;
     }
     const qsizetype close = sql.indexOf(u')');
-    const QString head = (close < 0 ? sql : sql.left(close)) + u",COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG)"_s;
+    const QString head
+        = (close < 0 ? sql : sql.left(close)) + u",COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG)"_s;
     QString rest = close < 0 ? QString() : sql.mid(close + 1);
-    const QString values = u",'"_s + companyID + u"','"_s + userID + u"','"_s + userGroup + u"','"_s + nowDate
-                           + u"',1"_s;
+    const QString values
+        = u",'"_s + companyID + u"','"_s + userID + u"','"_s + userGroup + u"','"_s + nowDate + u"',1"_s;
     QString middle;
     const qsizetype from = rest.indexOf(u"FROM");
     if (from >= 0) {
@@ -300,15 +305,16 @@ QString AddAuditColumns(const QString &sqlText, const QString &companyIDText, co
     return head + middle + rest;
 }
 
-QStringList PrepareSqlLines(const QString &sqlText, bool rebuild, const QString &companyID, const QString &userID,
-                            const QString &nowDate, const QString &userGroup, const QString &companyDB,
-                            const QString &systemDB, TDBServerType serverType)
+QStringList PrepareSqlLines(const QString &sqlText, bool rebuild, const QString &companyID,
+    const QString &userID, const QString &nowDate, const QString &userGroup, const QString &companyDB,
+    const QString &systemDB, TDBServerType serverType)
 {
     QString sql = plat::trim(sqlText);
     auto expand = [&](const QString &macro, const QString &database) {
         if (!sql.contains(macro))
             return;
-        sql = serverType == dtACCESS ? ReplaceAll(sql, macro, u" "_s, true) : ExpandDBMacro(sql, macro, database);
+        sql = serverType == dtACCESS ? ReplaceAll(sql, macro, u" "_s, true)
+                                     : ExpandDBMacro(sql, macro, database);
     };
     expand(u"##"_s, systemDB);
     expand(u"$$"_s, companyDB);
@@ -322,11 +328,11 @@ QStringList PrepareSqlLines(const QString &sqlText, bool rebuild, const QString 
 }
 
 bool PrepareQuerySQL(TADOQuery *query, const QString &sqlText, bool rebuild, const QString &companyID,
-                     const QString &userID, const QString &nowDate, const QString &userGroup,
-                     const QString &companyDB, const QString &systemDB, TDBServerType serverType)
+    const QString &userID, const QString &nowDate, const QString &userGroup, const QString &companyDB,
+    const QString &systemDB, TDBServerType serverType)
 {
-    const QStringList lines = PrepareSqlLines(sqlText, rebuild, companyID, userID, nowDate, userGroup, companyDB,
-                                              systemDB, serverType);
+    const QStringList lines = PrepareSqlLines(
+        sqlText, rebuild, companyID, userID, nowDate, userGroup, companyDB, systemDB, serverType);
     query->close();
     query->setSQL(lines.join(u"\r\n"_s));
     InitQueryParams(query, true);

@@ -2,9 +2,9 @@
 // expansion and audit columns that prepare it, the positional binding of its
 // values and the failure log.
 #pragma once
-#include "qn_export.h"
 #include "core/DbTypes.h"
 #include "core/Global.h"
+#include "qn_export.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,25 +14,24 @@
 // "$$"/"##" expanded, parameters bound by the values' types, opened (first word
 // holding "SELECT") or executed. Failures never escape: False, the text in errorText.
 QN_CORE_EXPORT bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessages,
-                           const QString &companyDB, const QString &systemDB, TDBServerType serverType,
-                           bool isUnicode, QString &errorText);
+    const QString &companyDB, const QString &systemDB, TDBServerType serverType, bool isUnicode,
+    QString &errorText);
 // A statement as it is prepared: trimmed, "##" (system) and "$$" (company database)
 // expanded (one blank each on Access), the audit columns added to an INSERT, UPDATE or
 // WITH when rebuild is asked, cut into lines at CR LF or a lone CR.
 QN_CORE_EXPORT QStringList PrepareSqlLines(const QString &sql, bool rebuild, const QString &companyID,
-                                           const QString &userID, const QString &nowDate,
-                                           const QString &userGroup, const QString &companyDB,
-                                           const QString &systemDB, TDBServerType serverType);
+    const QString &userID, const QString &nowDate, const QString &userGroup, const QString &companyDB,
+    const QString &systemDB, TDBServerType serverType);
 // Sets a statement into a query without running it; always true.
-QN_CORE_EXPORT bool PrepareQuerySQL(TADOQuery *query, const QString &sql, bool rebuild, const QString &companyID,
-                                    const QString &userID, const QString &nowDate, const QString &userGroup,
-                                    const QString &companyDB, const QString &systemDB, TDBServerType serverType);
+QN_CORE_EXPORT bool PrepareQuerySQL(TADOQuery *query, const QString &sql, bool rebuild,
+    const QString &companyID, const QString &userID, const QString &nowDate, const QString &userGroup,
+    const QString &companyDB, const QString &systemDB, TDBServerType serverType);
 // The statement's first word (text before the first blank, trimmed), upper-cased:
 // it decides whether a statement is opened or executed.
 QN_CORE_EXPORT QString SqlFirstWord(const QString &sql);
 // Adds the ERP audit columns to an INSERT or UPDATE.
 QN_CORE_EXPORT QString AddAuditColumns(const QString &sql, const QString &companyID, const QString &userID,
-                                       const QString &nowDate, const QString &userGroup);
+    const QString &nowDate, const QString &userGroup);
 // The text, trimmed, with every macro ("##" or "$$") replaced by the database's "DB.."
 // prefix, or by nothing when the name is blank.
 QN_CORE_EXPORT QString ExpandDBMacro(const QString &text, const QString &macro, const QString &database);
@@ -43,7 +42,7 @@ QN_CORE_EXPORT void SetAdoParam(bool isUnicode, TParameter &param, const QVarian
 // True when the statement may be tried again (the connection was reopened, or is closed).
 QN_CORE_EXPORT bool ReconnectConnection(TADOConnection *connection);
 // Appends "[yyyy/MM/dd hh:nn:ss:zzz] message" to folder\prefix_<period>.LOG.
-QN_CORE_EXPORT bool WriteLog(const QString &prefix, const QString &message, const QString &folder,
-                             const QString &period);
+QN_CORE_EXPORT bool WriteLog(
+    const QString &prefix, const QString &message, const QString &folder, const QString &period);
 // Parameters of a closed query: all wide (or code-page) strings holding " ".
 QN_CORE_EXPORT bool InitQueryParams(TADOQuery *query, bool isUnicode);

@@ -14,7 +14,6 @@ using plat::db::FieldType;
 
 namespace {
 
-
 // The parameter type RunBatchSQL gives a value.
 FieldType batchParamType(const QVariant &value)
 {

@@ -23,7 +23,6 @@ double variantNumber(const QVariant &value);
 // An OLE or 8-bit string holding the empty text.
 bool isEmptyText(const QVariant &value);
 
-
 // Sets the line "name=value" (names compared ignoring case); an empty value removes the line.
 void setListValue(QStringList &list, const QString &name, const QString &value);
 

@@ -12,7 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 // Writes a field from its edit text when the dataset has it.
 void setFieldText(TDataSet &dataSet, const QString &name, const QString &text)
 {

@@ -105,7 +105,8 @@ int TDMSTierClient::CheckIn(const QVariant &vInput, QVariant &vOutput)
         return result;
     const QString docID = vOutput.toList().value(0).toString();
     const QString revision = vOutput.toList().value(1).toString();
-    const int sent = putFile(localPath, RemoteFileName(FPhyFilePrefix, docID, revision, fileNameOf(localPath)));
+    const int sent
+        = putFile(localPath, RemoteFileName(FPhyFilePrefix, docID, revision, fileNameOf(localPath)));
     if (sent < 0)
         server->Invalidate(QVariantList { userID, docID, revision });
     return sent;
@@ -250,9 +251,10 @@ int TDMSTierClient::Apply(int xType, const QVariant &xInput, QVariant &xOutput)
             plat::strToIntDef(GetMaxSeq(QVariantList { item(0), item(1), item(2), item(3) }), 0) + 1, 3);
         try {
             query.close();
-            query.setSQL(u"insert into MTRWK (WK001,WK002,WK003,WK004,WK006,WK005,WK007,WK008,WK009,WK010,WK011,"
-                         u"WK012) values (:WK001,:WK002,:WK003,:WK004,:WK006,:WK005,:WK007,:WK008,:WK009,:WK010,"
-                         u":WK011,:WK012)"_s);
+            query.setSQL(
+                u"insert into MTRWK (WK001,WK002,WK003,WK004,WK006,WK005,WK007,WK008,WK009,WK010,WK011,"
+                u"WK012) values (:WK001,:WK002,:WK003,:WK004,:WK006,:WK005,:WK007,:WK008,:WK009,:WK010,"
+                u":WK011,:WK012)"_s);
             const QStringList names { u"WK001"_s, u"WK002"_s, u"WK003"_s, u"WK004"_s, u"WK006"_s, u"WK012"_s,
                 u"WK007"_s, u"WK008"_s, u"WK009"_s };
             for (int i = 0; i < names.size(); ++i)

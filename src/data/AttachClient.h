@@ -37,8 +37,8 @@ public:
     QString GetMaxSeq(const QVariant &xValue);
 
     // The file store name of revision R of document D for the file name N.
-    static QString RemoteFileName(const QString &prefix, const QString &docID, const QString &revision,
-        const QString &fileName);
+    static QString RemoteFileName(
+        const QString &prefix, const QString &docID, const QString &revision, const QString &fileName);
 
 private:
     TdmBase &m_dm;

@@ -221,8 +221,8 @@ bool TdmBase::sysMidasConnect()
     } catch (const std::exception &e) {
         // Not kept half connected: the next call tries again.
         sysMidasClose();
-        ShowMessage(u"錯誤!ZT_InstructS SYSDB 連接失敗!"_s + plat::errorText(e) + u" HostName:"_s + sysMidas.host
-            + u"Port:"_s + QString::number(sysMidas.port));
+        ShowMessage(u"錯誤!ZT_InstructS SYSDB 連接失敗!"_s + plat::errorText(e) + u" HostName:"_s
+            + sysMidas.host + u"Port:"_s + QString::number(sysMidas.port));
         return false;
     }
 }
@@ -265,8 +265,8 @@ bool TdmBase::Do3TierConfirm(
 
     bool result = false;
     try {
-        confirm->DoIt(QVariantList { code, values.value(1), values.value(2), values.value(3), values.value(4),
-            values.value(5) });
+        confirm->DoIt(QVariantList {
+            code, values.value(1), values.value(2), values.value(3), values.value(4), values.value(5) });
         xDescript = confirm->ErrorDescript();
         confirm->ErrorCode();
         xMsg = confirm->ResultDesc();

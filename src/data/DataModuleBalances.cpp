@@ -33,8 +33,8 @@ static bool runBalanceSQL(TdmBase *dm, TADOQuery *query, const QString &sql, con
     return dm->JustDoSQL(query, sql, terms, 0, true, true);
 }
 
-double TdmBase::GetCashBegin(
-    const QString &xBankID, const QString &xDepart, const QString &xDate, const QString &xDollar, QStringList &xMsg)
+double TdmBase::GetCashBegin(const QString &xBankID, const QString &xDepart, const QString &xDate,
+    const QString &xDollar, QStringList &xMsg)
 {
     double result = 0;
     QString line;
@@ -46,12 +46,16 @@ double TdmBase::GetCashBegin(
             && xDate == Query1.fieldByName(u"XA002"_s).asString() + u"0101"_s) {
             // The opening balance keeps its decimals.
             result = Query1.fieldByName(u"XA004"_s).asFloat();
-            line = u"期初 銀行代號:"_s + xBankID + u" 分科目代號:"_s + xDepart + u" 抓XA004,"_s + numberText(result);
+            line = u"期初 銀行代號:"_s + xBankID + u" 分科目代號:"_s + xDepart + u" 抓XA004,"_s
+                + numberText(result);
         } else {
             runBalanceSQL(this, &Query2,
-                u" SELECT TOP 1  TB019,TA003,TB001+'-'+TB002+'-'+TB003 AS KEY1, TB004 FROM NOTXA  LEFT JOIN ACTTB ON "
-                u"TB005=XA006 AND TB013=XA007  LEFT JOIN ACTTA ON TA001=TB001 AND TA002=TB002  WHERE TB001 <> '9103' "
-                u"AND XA001=:XA001 AND XA006=:XA006 AND TA003< :FBEGIN  AND TB016='Y' AND TB013=:DOLLAR  ORDER BY   "
+                u" SELECT TOP 1  TB019,TA003,TB001+'-'+TB002+'-'+TB003 AS KEY1, TB004 FROM NOTXA  LEFT JOIN "
+                u"ACTTB ON "
+                u"TB005=XA006 AND TB013=XA007  LEFT JOIN ACTTA ON TA001=TB001 AND TA002=TB002  WHERE TB001 "
+                u"<> '9103' "
+                u"AND XA001=:XA001 AND XA006=:XA006 AND TA003< :FBEGIN  AND TB016='Y' AND TB013=:DOLLAR  "
+                u"ORDER BY   "
                 u"TA003 DESC,TB004,TB001 DESC,TB002 DESC,TB003 DESC "_s,
                 { xBankID, xDepart, xDate, xDollar });
             if (Query2.active() && !Query2.isEmpty()) {
@@ -72,19 +76,23 @@ double TdmBase::GetCashBegin(
         } else {
             const QString cr = u"\r"_s;
             const bool byNote = !Glb->CustomID.isEmpty() && u"OXAR,PLV"_s.contains(Glb->CustomID);
-            const QString sql = byNote
-                ? u" SELECT TOP 1 TB200,XC008,TB001+'-'+TB002+'-'+TB003 AS KEY1 "_s + cr + u" FROM    NOTMA "_s + cr
-                    + u" LEFT JOIN NOTXA ON MA001=XA001 "_s + cr + u" LEFT JOIN ACTTB ON TB005=XA006 AND TB013=XA007 "_s
-                    + cr + u" LEFT JOIN ACTMA AS A ON A.MA001=TB005 "_s + cr
+            const QString sql = byNote ? u" SELECT TOP 1 TB200,XC008,TB001+'-'+TB002+'-'+TB003 AS KEY1 "_s
+                    + cr + u" FROM    NOTMA "_s + cr + u" LEFT JOIN NOTXA ON MA001=XA001 "_s + cr
+                    + u" LEFT JOIN ACTTB ON TB005=XA006 AND TB013=XA007 "_s + cr
+                    + u" LEFT JOIN ACTMA AS A ON A.MA001=TB005 "_s + cr
                     + u" LEFT JOIN ACTTA ON TA001=TB001 AND TA002=TB002 "_s + cr
                     + u" LEFT JOIN NOTXC ON XC021=TB001 AND XC022=TB002 AND XC023=TB003 "_s + cr
-                    + u" /*WHERE*/WHERE TB016='Y'   AND TA003>='20180101' AND XA001 =:XA001 AND  (TA003< :TA003) AND "
+                    + u" /*WHERE*/WHERE TB016='Y'   AND TA003>='20180101' AND XA001 =:XA001 AND  (TA003< "
+                      u":TA003) AND "
                       u"TB013=:TB013  "_s
                     + cr + u" /*ORDER*/ ORDER BY NOTMA.MA001,(TA003+XC003+TB001+TB002+TB003) DESC "_s
-                : u" SELECT TOP 1  TB001+'-'+TB002+'-'+TB003 AS KEY1,TB019,TB200,TA003,TB004 FROM NOTXA LEFT JOIN "
-                  u"ACTTB ON TB005=XA006 LEFT JOIN ACTTA ON TA001=TB001 AND TA002=TB002  WHERE TB001 <> '9103' AND "
-                  u"XA001=:XA001 AND TA003< :FBEGIN  AND TB016='Y' AND TB013=:DOLLAR  ORDER BY   TA003 DESC,TB004,TB001 "
-                  u"DESC,TB002 DESC,TB003 DESC "_s;
+                                       : u" SELECT TOP 1  TB001+'-'+TB002+'-'+TB003 AS "
+                                         u"KEY1,TB019,TB200,TA003,TB004 FROM NOTXA LEFT JOIN "
+                                         u"ACTTB ON TB005=XA006 LEFT JOIN ACTTA ON TA001=TB001 AND "
+                                         u"TA002=TB002  WHERE TB001 <> '9103' AND "
+                                         u"XA001=:XA001 AND TA003< :FBEGIN  AND TB016='Y' AND TB013=:DOLLAR  "
+                                         u"ORDER BY   TA003 DESC,TB004,TB001 "
+                                         u"DESC,TB002 DESC,TB003 DESC "_s;
             runBalanceSQL(this, &Query2, sql, { xBankID, xDate, xDollar });
             if (Query2.active() && !Query2.isEmpty()) {
                 result = Query2.fieldByName(u"TB200"_s).asFloat();
@@ -100,10 +108,12 @@ double TdmBase::GetCashBegin(
     return result;
 }
 
-double TdmBase::GetCashBeginTotal(const QString &xBankID, const QString &xDate, const QString &xDollar, QStringList &xMsg)
+double TdmBase::GetCashBeginTotal(
+    const QString &xBankID, const QString &xDate, const QString &xDollar, QStringList &xMsg)
 {
     TADOQuery &subjects = Query3;
-    runBalanceSQL(this, &subjects, u" SELECT XA006 FROM NOTXA WHERE XA001=:XA001 AND XA007=:XA007 ORDER BY  XA006 "_s,
+    runBalanceSQL(this, &subjects,
+        u" SELECT XA006 FROM NOTXA WHERE XA001=:XA001 AND XA007=:XA007 ORDER BY  XA006 "_s,
         { xBankID, xDollar });
     QStringList departs;
     if (subjects.active())
@@ -118,15 +128,18 @@ double TdmBase::GetCashBeginTotal(const QString &xBankID, const QString &xDate, 
 double TdmBase::GetPCMBegin(const QString &xMA001, const QString &xDate)
 {
     const QString month = xDate.left(6);
-    runBalanceSQL(this, &Query1, u" SELECT * FROM PCMLA   WHERE LA001=:LA001 AND LA002=:LA002 "_s, { xMA001, month });
+    runBalanceSQL(
+        this, &Query1, u" SELECT * FROM PCMLA   WHERE LA001=:LA001 AND LA002=:LA002 "_s, { xMA001, month });
     const double opening = firstNumber(Query1, u"LA003"_s);
     runBalanceSQL(this, &Query1,
-        u" SELECT SUM(TB004) AS MONEY FROM PCMTB LEFT JOIN PCMTA ON TA001=TB001 AND TA002=TB002 WHERE TB003=:TB003 "
+        u" SELECT SUM(TB004) AS MONEY FROM PCMTB LEFT JOIN PCMTA ON TA001=TB001 AND TA002=TB002 WHERE "
+        u"TB003=:TB003 "
         u"AND TA003>=:A AND TA003 < :B AND TA012='Y' "_s,
         { xMA001, month, xDate });
     const double transfers = firstNumber(Query1, u"MONEY"_s);
     runBalanceSQL(this, &Query1,
-        u" SELECT SUM(TG009) AS MONEY FROM PCMTG  LEFT JOIN PCMTF ON TF001=TG001 AND TF002=TG002 WHERE TF006=:TF006 "
+        u" SELECT SUM(TG009) AS MONEY FROM PCMTG  LEFT JOIN PCMTF ON TF001=TG001 AND TF002=TG002 WHERE "
+        u"TF006=:TF006 "
         u"AND TF003>=:A AND TF003 < :B AND TF017='Y' "_s,
         { xMA001, month, xDate });
     return opening + transfers - firstNumber(Query1, u"MONEY"_s);
@@ -148,9 +161,11 @@ double TdmBase::GetObjectBalanceBE(const QString &xDateB, const QString &xDateE,
         year = before.left(4);
         monthE = before.mid(4, 2);
         const QString first = xDateE.left(6) + u"01"_s;
-        QString sql = u" Select SUM(ML007*ML008) AS TOTAL From ACTML  LEFT JOIN ACTMR ON MR001=ML010  LEFT JOIN ACTMA "
-                      u"ON MA001=ML001  Where  MA006='2' AND MA010='Y' AND MA008 in ('1','3') AND ML002>=:ML002A and "
-                      u"ML002<=:ML002B "_s;
+        QString sql
+            = u" Select SUM(ML007*ML008) AS TOTAL From ACTML  LEFT JOIN ACTMR ON MR001=ML010  LEFT JOIN "
+              u"ACTMA "
+              u"ON MA001=ML001  Where  MA006='2' AND MA010='Y' AND MA008 in ('1','3') AND ML002>=:ML002A and "
+              u"ML002<=:ML002B "_s;
         QVariantList terms { first, xDateE };
         if (!xLevel.isEmpty()) {
             sql += u"   AND MR002 like :LEVEL1 "_s;
@@ -166,18 +181,22 @@ double TdmBase::GetObjectBalanceBE(const QString &xDateB, const QString &xDateE,
             { year, monthB, monthE });
     else
         runBalanceSQL(this, &Query1,
-            u" SELECT sum(MD006-MD005) as TOTAL  FROM ACTMA  Left Join ACTMD ON MA001=MD001  LEFT JOIN ACTMR ON "
+            u" SELECT sum(MD006-MD005) as TOTAL  FROM ACTMA  Left Join ACTMD ON MA001=MD001  LEFT JOIN ACTMR "
+            u"ON "
             u"MR001=MD002 "_s
-                + accounts + u" AND MD003=:YEAR AND MD004>=:MONTHB AND MD004<=:MONTHE AND MR002 LIKE :DEPART_LEVEL "_s,
+                + accounts
+                + u" AND MD003=:YEAR AND MD004>=:MONTHB AND MD004<=:MONTHE AND MR002 LIKE :DEPART_LEVEL "_s,
             { year, monthB, monthE, QString(xLevel + u'%') });
     return detail - firstNumber(Query1, u"TOTAL"_s);
 }
 
-double TdmBase::doACTWF003(const QString &xWF001, const QString &xWF002, QStringList &xList, QStringList &xError)
+double TdmBase::doACTWF003(
+    const QString &xWF001, const QString &xWF002, QStringList &xList, QStringList &xError)
 {
     const QString date2 = xWF001 + u"31"_s;
     xList.clear();
-    const QString cost = Glb->CustomID == u"RQT" ? u" (MB157+MB158) AS COST "_s : u" (MB057+MB058) AS COST "_s;
+    const QString cost
+        = Glb->CustomID == u"RQT" ? u" (MB157+MB158) AS COST "_s : u" (MB057+MB058) AS COST "_s;
     QString sql = u" SELECT (SELECT TOP 1 TD002+'||'+CAST(TD007 AS CHAR) FROM INVTD WHERE MC001=TD003 AND "
                   u"MC002=TD005 AND TD002<:DATE2  order by TD002 DESC  ) AS A,MB002,MC001,MC002,"_s
         + cost + u" "_s + u" FROM INVMC "_s + u" LEFT JOIN INVMB ON MC001=MB001 "_s;
@@ -206,21 +225,24 @@ double TdmBase::doACTWF003(const QString &xWF001, const QString &xWF002, QString
             countQty = u"0"_s;
         double qty = 0;
         if (!plat::tryStrToFloat(countQty, qty)) {
-            xList.append(u"XXX 品號:"_s + item + u" 庫別:"_s + warehouse + u" 盤點日:"_s + countDate + u"數量有誤!"_s);
+            xList.append(
+                u"XXX 品號:"_s + item + u" 庫別:"_s + warehouse + u" 盤點日:"_s + countDate + u"數量有誤!"_s);
             continue;
         }
         runBalanceSQL(this, &Query4,
-            u" SELECT SUM(LA005*LA011) AS QTY  FROM    INVLA  /*WHERE*/ WHERE LA001=:LA001 AND LA004>=:LA004 AND "
+            u" SELECT SUM(LA005*LA011) AS QTY  FROM    INVLA  /*WHERE*/ WHERE LA001=:LA001 AND LA004>=:LA004 "
+            u"AND "
             u"((LA014<>'5') OR (LA014='5' AND LA004>:LA004A) )  AND LA004<=:LA004B AND LA009=:LA009 "_s,
             { item, countDate, countDate, date2, warehouse });
         qty += firstNumber(Query4, u"QTY"_s);
         const double unitCost = Query3.fieldByName(u"COST"_s).asFloat();
         if (qty < 0) {
-            xError.append(u"WWW 庫別存貨成本小於0:"_s + item + tab + warehouse + tab + plat::floatToStr(qty) + tab
-                + plat::floatToStr(unitCost) + tab);
+            xError.append(u"WWW 庫別存貨成本小於0:"_s + item + tab + warehouse + tab + plat::floatToStr(qty)
+                + tab + plat::floatToStr(unitCost) + tab);
         } else if (qty > 0) {
             xList.append(item + tab + warehouse + tab + Query3.fieldByName(u"MB002"_s).asString() + tab
-                + plat::floatToStr(qty) + tab + plat::floatToStr(unitCost) + tab + plat::floatToStr(qty * unitCost));
+                + plat::floatToStr(qty) + tab + plat::floatToStr(unitCost) + tab
+                + plat::floatToStr(qty * unitCost));
             total += qty * unitCost;
         }
     }
@@ -237,8 +259,8 @@ static QString nextSortCode(TdmBase *dm, TADOQuery &account, TADOQuery &children
     runBalanceSQL(dm, &children,
         u" SELECT MAX(MA002) as MA002X FROM ACTMA WHERE MA001<>:MA001 AND MA002 LIKE :MA002 AND LEN(MA002)=:A   "_s,
         { code, QString(parent + u'%'), int(parent.length()) + 2 });
-    const QString highest = children.active() && !children.isEmpty() ? children.fieldByName(u"MA002X"_s).asString()
-                                                                       : QString();
+    const QString highest
+        = children.active() && !children.isEmpty() ? children.fieldByName(u"MA002X"_s).asString() : QString();
     if (highest.isEmpty())
         return parent + u"00"_s;
     QString next = IntToBase62(Base62ToInt(highest.right(2)) + 1);
@@ -284,7 +306,8 @@ void TdmBase::DoClearACTML(const QString &m1, const QString &m2, QStringList &xL
 void TdmBase::DoClearPAYEDNull()
 {
     try {
-        JustDoSQL(&Query1, u" UPDATE POSTA SET PAYED=0 WHERE PAYED IS NULL "_s, QVariantList(), 0, false, true);
+        JustDoSQL(
+            &Query1, u" UPDATE POSTA SET PAYED=0 WHERE PAYED IS NULL "_s, QVariantList(), 0, false, true);
     } catch (...) {
     }
 }
@@ -305,7 +328,8 @@ bool TdmBase::UpdateGetMoney(int xType, const QString &xYN, TDataSet *xDataSet)
         if (sql.isEmpty())
             continue;
         runBalanceSQL(this, &Query1, sql,
-            { xYN, xDataSet->fieldByName(u"TB005"_s).asString(), xDataSet->fieldByName(u"TB006"_s).asString() });
+            { xYN, xDataSet->fieldByName(u"TB005"_s).asString(),
+                xDataSet->fieldByName(u"TB006"_s).asString() });
     }
     return false;
 }

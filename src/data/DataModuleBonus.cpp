@@ -84,7 +84,8 @@ int TdmBase::GetBonusAll(bool xIsUpdatePOSLD, bool xRetGood, TDataSet *xqryMaste
     const double total = xqryMaster->fieldByName(u"TOTAL"_s).asFloat();
     const QString billDate = text(xqryMaster, u"DATE1"_s);
     const bool exchange = !text(xqryMaster, u"DATE1_O"_s).isEmpty();
-    const double reference = xqryMaster->fieldByName(kind == u"沖帳退貨" ? u"TOTAL"_s : u"PRICE_O"_s).asFloat();
+    const double reference
+        = xqryMaster->fieldByName(kind == u"沖帳退貨" ? u"TOTAL"_s : u"PRICE_O"_s).asFloat();
     const int redeemed = xqryMaster->fieldByName(u"BONUSDIS"_s).asInteger();
     int billBonus = xqryMaster->fieldByName(u"TA054"_s).asInteger();
     QString level = xBonusLevel;
@@ -94,13 +95,13 @@ int TdmBase::GetBonusAll(bool xIsUpdatePOSLD, bool xRetGood, TDataSet *xqryMaste
     }
     int running = xIsUpdatePOSLD ? GetPOSLD012(member, billDate, bill) : 0;
     if (xIsUpdatePOSLD)
-        JustDoSQL(&Update1, u" UPDATE POSMF SET MF013='Y' WHERE VIPNO=:VIPNO  "_s, QVariantList { member }, 0, false,
-            false);
+        JustDoSQL(&Update1, u" UPDATE POSMF SET MF013='Y' WHERE VIPNO=:VIPNO  "_s, QVariantList { member }, 0,
+            false, false);
 
     auto writeRow = [&](const QString &from, const QString &until, int points, const QString &description,
                         const QString &rule, int inForce) {
-        DoInsertPOSLD(QVariantList { store, bill, GetPOSLD003(member, from), from, billSign, points, description,
-            store, until, u"N"_s, running, running + points, rule, member, inForce });
+        DoInsertPOSLD(QVariantList { store, bill, GetPOSLD003(member, from), from, billSign, points,
+            description, store, until, u"N"_s, running, running + points, rule, member, inForce });
         running += points;
     };
     auto each = [&](const std::function<bool()> &visit) {
@@ -121,29 +122,33 @@ int TdmBase::GetBonusAll(bool xIsUpdatePOSLD, bool xRetGood, TDataSet *xqryMaste
             writeRow(billDate, billDate, -redeemed, u" 扣抵紅利點數 "_s, rule, -redeemed);
         }
         // Points per amount.
-        if (each([&] { return isKind(u"A"_s) && text(xPOSMS, u"MS007"_s) == u"Y" && inCampaign(xPOSMS, billDate); })) {
+        if (each([&] {
+                return isKind(u"A"_s) && text(xPOSMS, u"MS007"_s) == u"Y" && inCampaign(xPOSMS, billDate);
+            })) {
             const int column = QStringList { u"A"_s, u"B"_s, u"C"_s, u"D"_s }.indexOf(level);
-            const double perPoint = column < 0 ? 0 : xPOSMS->fieldByName(u"MS0"_s + QString::number(10 + column)).asFloat();
+            const double perPoint
+                = column < 0 ? 0 : xPOSMS->fieldByName(u"MS0"_s + QString::number(10 + column)).asFloat();
             amountPoints = perPoint == 0 ? 0 : int(std::trunc(total / perPoint));
             const auto window = ruleWindow(xPOSMS, billDate);
             const bool notYet = fixedWindowExcludes(xPOSMS, window, xNowDate);
             if (xIsUpdatePOSLD && amountPoints != 0)
                 writeRow(window.first, window.second, amountPoints,
-                    text(xPOSMS, u"MS002"_s) + u","_s + plat::floatToStr(perPoint) + u","_s + plat::floatToStr(total),
+                    text(xPOSMS, u"MS002"_s) + u","_s + plat::floatToStr(perPoint) + u","_s
+                        + plat::floatToStr(total),
                     text(xPOSMS, u"MS001"_s), notYet ? 0 : amountPoints);
             if (notYet)
                 amountPoints = 0;
         }
         // Threshold gift of a bill.
-        if (!exchange
-            && each([&] {
-                   return isKind(u"B"_s) && giftAppliesOn(xPOSMS, billDate) && inCampaign(xPOSMS, billDate);
-               })) {
+        if (!exchange && each([&] {
+                return isKind(u"B"_s) && giftAppliesOn(xPOSMS, billDate) && inCampaign(xPOSMS, billDate);
+            })) {
             gift = tierGift(xPOSMS, total, total);
             const auto window = ruleWindow(xPOSMS, billDate);
             if (xIsUpdatePOSLD && gift != 0)
                 writeRow(window.first, window.second, gift * returnFactor, text(xPOSMS, u"MS002"_s),
-                    text(xPOSMS, u"MS001"_s), fixedWindowExcludes(xPOSMS, window, xNowDate) ? 0 : gift * returnFactor);
+                    text(xPOSMS, u"MS001"_s),
+                    fixedWindowExcludes(xPOSMS, window, xNowDate) ? 0 : gift * returnFactor);
             if (fixedWindowExcludes(xPOSMS, window, billDate))
                 gift = 0;
         }
@@ -161,7 +166,8 @@ int TdmBase::GetBonusAll(bool xIsUpdatePOSLD, bool xRetGood, TDataSet *xqryMaste
                 return giftAppliesOn(xPOSMS, compareDate) && inCampaign(xPOSMS, compareDate);
             });
             if (found) {
-                const bool oneDay = text(xPOSMS, u"MS041"_s) == u"Y" && text(xPOSMS, u"MS042"_s) == billDate.mid(6, 2);
+                const bool oneDay
+                    = text(xPOSMS, u"MS041"_s) == u"Y" && text(xPOSMS, u"MS042"_s) == billDate.mid(6, 2);
                 if (oneDay) {
                     compareDate = billDate;
                     amount = total;
@@ -172,14 +178,18 @@ int TdmBase::GetBonusAll(bool xIsUpdatePOSLD, bool xRetGood, TDataSet *xqryMaste
                 const auto window = ruleWindow(xPOSMS, billDate);
                 if (xIsUpdatePOSLD && exchangeGift != 0)
                     writeRow(window.first, window.second, exchangeGift,
-                        text(xPOSMS, u"MS002"_s) + (oneDay ? u" 一日促銷當日退換貨 "_s : u" 退換貨加上這次的差價 "_s),
-                        text(xPOSMS, u"MS001"_s), fixedWindowExcludes(xPOSMS, window, xNowDate) ? 0 : exchangeGift);
+                        text(xPOSMS, u"MS002"_s)
+                            + (oneDay ? u" 一日促銷當日退換貨 "_s : u" 退換貨加上這次的差價 "_s),
+                        text(xPOSMS, u"MS001"_s),
+                        fixedWindowExcludes(xPOSMS, window, xNowDate) ? 0 : exchangeGift);
                 if (fixedWindowExcludes(xPOSMS, window, compareDate))
                     exchangeGift = 0;
             }
         }
         // Bonus of the bill.
-        if (each([&] { return isKind(u"E"_s) && text(xPOSMS, u"MS014"_s) == u"Y" && inCampaign(xPOSMS, billDate); })) {
+        if (each([&] {
+                return isKind(u"E"_s) && text(xPOSMS, u"MS014"_s) == u"Y" && inCampaign(xPOSMS, billDate);
+            })) {
             const auto window = ruleWindow(xPOSMS, billDate);
             if (xIsUpdatePOSLD && billBonus != 0)
                 writeRow(window.first, window.second, billBonus,
@@ -192,7 +202,8 @@ int TdmBase::GetBonusAll(bool xIsUpdatePOSLD, bool xRetGood, TDataSet *xqryMaste
         xMsg += u"XXX 新增 POSLD 紅利異動資料 有問題: "_s + store + u'-' + bill + e.message() + u'\r';
         return 0;
     } catch (const std::exception &e) {
-        xMsg += u"XXX 新增 POSLD 紅利異動資料 有問題: "_s + store + u'-' + bill + QString::fromUtf8(e.what()) + u'\r';
+        xMsg += u"XXX 新增 POSLD 紅利異動資料 有問題: "_s + store + u'-' + bill + QString::fromUtf8(e.what())
+            + u'\r';
         return 0;
     }
     return amountPoints + gift + exchangeGift + billBonus;
@@ -246,8 +257,7 @@ QString TdmBase::UpdatePOSMF003(const QString &xWhere, bool)
 {
     QElapsedTimer timer;
     timer.start();
-    QString sql = u" UPDATE POSMF SET MF013='N',MF003=ISNULL(LD015S,0) "_s + u'\r'
-        + u" FROM POSMF "_s + u'\r'
+    QString sql = u" UPDATE POSMF SET MF013='N',MF003=ISNULL(LD015S,0) "_s + u'\r' + u" FROM POSMF "_s + u'\r'
         + u" LEFT JOIN ( SELECT SUM(LD015) LD015S,LD014 "_s + u'\r' + u" FROM POSLD "_s + u'\r'
         + u" WHERE  (LD010='N') "_s + u'\r' + u" GROUP BY LD014 ) AS S ON S.LD014=VIPNO "_s + u'\r'
         + u" WHERE MF005='N' AND ISNULL(MF003,0)<>ISNULL(LD015S,0) "_s;
@@ -258,8 +268,8 @@ QString TdmBase::UpdatePOSMF003(const QString &xWhere, bool)
     if (JustDoSQL(&Update1, sql, QVariant(), 0, true, false))
         count = Update1.rowsAffected();
     Update1.close();
-    return QTime(0, 0).addMSecs(int(timer.elapsed())).toString(u"hh:mm:ss.zzz"_s) + u"  會員剩餘點數更新筆數:"_s
-        + QString::number(count);
+    return QTime(0, 0).addMSecs(int(timer.elapsed())).toString(u"hh:mm:ss.zzz"_s)
+        + u"  會員剩餘點數更新筆數:"_s + QString::number(count);
 }
 
 bool TdmBase::UpdatePOSMF012(const QString &xBeginDate, const QString &xEndDate)
@@ -303,7 +313,8 @@ bool TdmBase::DoInsertPOSLD(const QVariant &xInsertPOSLD)
         values.append(u":LD"_s + plat::formatZeroPad(i, 3));
     }
     JustDoSQL(&Update1,
-        u"INSERT INTO POSLD ( "_s + columns.join(u',') + u",LD016) VALUES ( "_s + values.join(u',') + u", 0 )"_s,
+        u"INSERT INTO POSLD ( "_s + columns.join(u',') + u",LD016) VALUES ( "_s + values.join(u',')
+            + u", 0 )"_s,
         xInsertPOSLD, 0, false, true);
     Update1.close();
     return true;
@@ -325,7 +336,8 @@ int TdmBase::GetPOSLD012(const QString &xLD014, const QString &xLD004, const QSt
 {
     int balance = 0;
     if (JustDoSQL(&qryUty,
-            u" SELECT TOP 1 ISNULL(LD012,0) AS LD012 FROM POSLD  WHERE LD010='N' AND LD004<=:LD004 AND LD014=:LD014 "
+            u" SELECT TOP 1 ISNULL(LD012,0) AS LD012 FROM POSLD  WHERE LD010='N' AND LD004<=:LD004 AND "
+            u"LD014=:LD014 "
             u"AND LD002<:POSNO ORDER BY LD004 DESC,LD003 DESC "_s,
             QVariantList { xLD004, xLD014, xLD002 }, 0, false, false)
         && !qryUty.isEmpty())
@@ -337,7 +349,8 @@ int TdmBase::GetPOSLD012(const QString &xLD014, const QString &xLD004, const QSt
 void TdmBase::doSetPOSLD015(const QString &xNowDate)
 {
     try {
-        PrepareSQL(&Update1, u" UPDATE POSLD SET LD015=LD006 WHERE LD010='N' AND LD015=0 AND LD004<=:A AND LD009>=:B "_s,
+        PrepareSQL(&Update1,
+            u" UPDATE POSLD SET LD015=LD006 WHERE LD010='N' AND LD015=0 AND LD004<=:A AND LD009>=:B "_s,
             false);
         if (!RunSQL(&Update1, QVariantList { xNowDate, xNowDate }, 0, false))
             throw plat::Error(Glb->runSqlError);

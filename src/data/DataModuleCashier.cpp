@@ -1,8 +1,8 @@
 // Cashier services.
 #include "data/dmBase.h"
 
-#include "core/Global.h"
 #include "core/DateArith.h"
+#include "core/Global.h"
 #include "core/NumberUtils.h"
 #include "core/TextUtils.h"
 #include "platform/Clock.h"
@@ -128,9 +128,10 @@ bool TdmBase::GetPOSMA(const QString &xMA001)
 // compare-and-set on the value read, so two terminals never hand out the same one.
 QString TdmBase::GetPOSMD(const QString &xStoreno, const QString &xType, const QString &xYM, QString &xMD012)
 {
-    const QString candidates = u" SELECT * FROM POSMD  INNER JOIN POSMC ON MC001=MD001 AND MD012=MC029  WHERE  "
-                               u"((MD009>=MD007) OR MD009='') AND (MD008>MD009) AND  MD001=:MD001 AND MD002=:MD002 "
-                               u"AND MD003<=:MD003 AND MD005>=:MD005 ORDER BY MD011,MD004  "_s;
+    const QString candidates
+        = u" SELECT * FROM POSMD  INNER JOIN POSMC ON MC001=MD001 AND MD012=MC029  WHERE  "
+          u"((MD009>=MD007) OR MD009='') AND (MD008>MD009) AND  MD001=:MD001 AND MD002=:MD002 "
+          u"AND MD003<=:MD003 AND MD005>=:MD005 ORDER BY MD011,MD004  "_s;
     for (int attempt = 0; attempt < kDrawTries; ++attempt) {
         if (!JustDoSQL(&qryUty, candidates, QVariantList { xStoreno, xType, xYM, xYM }, 0, false, false))
             return QString();
@@ -158,9 +159,11 @@ QString TdmBase::GetPOSMD(const QString &xStoreno, const QString &xType, const Q
             const QString candidate = track + eightDigits(next);
             // Keep in step with the bills already written.
             if (!JustDoSQL(&qryUty,
-                    u"SELECT MAX(TAXNO) AS TAXNO FROM POSTA WHERE STORENO=:ST AND (CANCEL<>'Y') AND TAXNO>=:A AND "
+                    u"SELECT MAX(TAXNO) AS TAXNO FROM POSTA WHERE STORENO=:ST AND (CANCEL<>'Y') AND "
+                    u"TAXNO>=:A AND "
                     u"TAXNO <=:B  "_s,
-                    QVariantList { xStoreno, QString(track + first), QString(track + last) }, 0, false, false))
+                    QVariantList { xStoreno, QString(track + first), QString(track + last) }, 0, false,
+                    false))
                 throw plat::Error(Glb->runSqlError);
             const QString onBill = qryUty.isEmpty() ? QString() : qryUty.fieldByName(u"TAXNO"_s).asString();
             qryUty.close();
@@ -196,9 +199,11 @@ QString TdmBase::GetPOSMD(const QString &xStoreno, const QString &xType, const Q
         const QString number = eightDigits(next);
         const bool stored = JustDoSQL(&qryUty,
             u" UPDATE POSMD SET MD009=:MD009A WHERE  ((MD007<= :MD009B) OR MD009='') AND (MD008>MD009) AND "
-            u"MD001=:MD001 AND MD002=:MD002 AND MD003=:MD003 AND MD006=:MD006 AND MD004=:MD004 AND MD011=:MD011 "
+            u"MD001=:MD001 AND MD002=:MD002 AND MD003=:MD003 AND MD006=:MD006 AND MD004=:MD004 AND "
+            u"MD011=:MD011 "
             u"AND MD009=:OLD "_s,
-            QVariantList { number, number, xStoreno, xType, md003, track, md004, md011, md009 }, 0, false, false);
+            QVariantList { number, number, xStoreno, xType, md003, track, md004, md011, md009 }, 0, false,
+            false);
         if (stored && qryUty.rowsAffected() == 1)
             return track + number;
         // Another terminal moved the range on: draw again.
@@ -207,7 +212,8 @@ QString TdmBase::GetPOSMD(const QString &xStoreno, const QString &xType, const Q
     return QString();
 }
 
-QList<int> TdmBase::CheckPOSMD(const QString &xDay, const QString &xStoreno, const QString &xKind, double xRate)
+QList<int> TdmBase::CheckPOSMD(
+    const QString &xDay, const QString &xStoreno, const QString &xKind, double xRate)
 {
     QList<int> result { 0, 0, 0, 0, 0, 0 };
     const QString ym = xDay.left(6);
@@ -226,7 +232,8 @@ QList<int> TdmBase::CheckPOSMD(const QString &xDay, const QString &xStoreno, con
     const QString periodEnd = YmdMonthEnd(md005 + u"01"_s);
     int used = 0, perDay = 0, forecast = 0;
     if (JustDoSQL(&qryUty,
-            u" SELECT MIN(DATE1) AS DATE_BEG,MAX(DATE1) AS DATE_END,MIN(TAXNO) AS TAXNO_MIN,MAX(TAXNO) AS TAXNO_MAX,"
+            u" SELECT MIN(DATE1) AS DATE_BEG,MAX(DATE1) AS DATE_END,MIN(TAXNO) AS TAXNO_MIN,MAX(TAXNO) AS "
+            u"TAXNO_MAX,"
             u"COUNT(*) AS QTY  FROM POSTA WHERE  TAXNO<>'' AND STORENO=:S AND INVKIND='4' AND "
             u"SUBSTRING(DATE1,1,6)>=:A AND SUBSTRING(DATE1,1,6)<=:B  "_s,
             QVariantList { xStoreno, md003, md005 }, 0, false, false)
@@ -241,7 +248,8 @@ QList<int> TdmBase::CheckPOSMD(const QString &xDay, const QString &xStoreno, con
         }
     }
     qryUty.close();
-    result = { allocated, used, allocated - used, perDay, forecast, forecast > allocated ? forecast - allocated : 0 };
+    result = { allocated, used, allocated - used, perDay, forecast,
+        forecast > allocated ? forecast - allocated : 0 };
     return result;
 }
 
@@ -249,11 +257,14 @@ QString TdmBase::getPOSMC042(const QString &storeNo, const QString &xDate)
 {
     try {
         if (!JustDoSQL(&qryUty,
-                u" SELECT MC042,MC001,MC002,MC003,MC004,MC005,MC006,MR003 AS AREANAME ,MC028  FROM POSMC  LEFT JOIN "
+                u" SELECT MC042,MC001,MC002,MC003,MC004,MC005,MC006,MR003 AS AREANAME ,MC028  FROM POSMC  "
+                u"LEFT JOIN "
                 u"CMSMR ON MR001='3' AND MR002=MC005  /*WHERE*/ WHERE MC001=:MC001 "_s,
                 QVariantList { storeNo }, 0, false, false))
             return QString();
-        const int w = qryUty.isEmpty() ? 0 : plat::strToIntDef(plat::trim(qryUty.fieldByName(u"MC042"_s).asString()), 0);
+        const int w = qryUty.isEmpty()
+            ? 0
+            : plat::strToIntDef(plat::trim(qryUty.fieldByName(u"MC042"_s).asString()), 0);
         qryUty.close();
         const QDate date = QDate::fromString(xDate, u"yyyyMMdd"_s);
         if (!date.isValid())
@@ -311,15 +322,16 @@ struct BillLine {
 bool TdmBase::DoPOSTBDiscount(const QString &xStoreno, const QString &xPOSNO)
 {
     const QVariantList bill { xStoreno, xPOSNO };
-    JustDoSQL(&qryUty, u" UPDATE POSTB SET DISCOUNT=0,DISTOTAL=0 WHERE STORENO=:A   AND POSNO=:B  "_s, bill, 0,
-        false, false);
+    JustDoSQL(&qryUty, u" UPDATE POSTB SET DISCOUNT=0,DISTOTAL=0 WHERE STORENO=:A   AND POSNO=:B  "_s, bill,
+        0, false, false);
     struct Promotion {
         QString bundle, kind, allUse;
         double amount = 0, discount = 0;
     };
     QList<Promotion> promotions;
     if (JustDoSQL(&qryUty,
-            u"SELECT POSTB.BOUDLENO,(POSTB.TOTAL*-1) AS TOTAL,POSME.KIND,POSME.DISCOUNT,POSME.ALLUSE FROM POSTB "
+            u"SELECT POSTB.BOUDLENO,(POSTB.TOTAL*-1) AS TOTAL,POSME.KIND,POSME.DISCOUNT,POSME.ALLUSE FROM "
+            u"POSTB "
             u"LEFT JOIN POSTA ON POSTA.STORENO=POSTB.STORENO AND POSTA.POSNO=POSTB.POSNO INNER JOIN POSME ON "
             u"POSTB.BOUDLENO=POSME.MERCHTYPE WHERE POSTB.STORENO=:A   AND POSTB.POSNO=:B AND TB201='Y' and "
             u"POSTB.TOTAL<>0 "_s,
@@ -344,9 +356,9 @@ bool TdmBase::DoPOSTBDiscount(const QString &xStoreno, const QString &xPOSNO)
             u"(TB201<>'Y' OR TB201 IS NULL) ORDER BY ITEM "_s,
             bill, 0, false, false)) {
         for (qryUty.first(); !qryUty.eof(); qryUty.next())
-            lines.append({ qryUty.fieldByName(u"ITEM"_s).asString(), qryUty.fieldByName(u"MERCHTYPE"_s).asString(),
-                qryUty.fieldByName(u"MERCHTYPEI"_s).asString(), qryUty.fieldByName(u"TOTAL"_s).asFloat(),
-                qryUty.fieldByName(u"QTY"_s).asFloat(), 0 });
+            lines.append({ qryUty.fieldByName(u"ITEM"_s).asString(),
+                qryUty.fieldByName(u"MERCHTYPE"_s).asString(), qryUty.fieldByName(u"MERCHTYPEI"_s).asString(),
+                qryUty.fieldByName(u"TOTAL"_s).asFloat(), qryUty.fieldByName(u"QTY"_s).asFloat(), 0 });
     }
     qryUty.close();
     auto write = [&](const BillLine &line, double newTotal, double quantity) {
@@ -358,7 +370,8 @@ bool TdmBase::DoPOSTBDiscount(const QString &xStoreno, const QString &xPOSNO)
     for (const Promotion &p : std::as_const(promotions)) {
         QList<BillLine *> affected;
         for (BillLine &line : lines)
-            if ((p.kind == u"H" && p.allUse == u"Y") || line.merchType == p.bundle || line.merchTypeI == p.bundle)
+            if ((p.kind == u"H" && p.allUse == u"Y") || line.merchType == p.bundle
+                || line.merchTypeI == p.bundle)
                 affected.append(&line);
         if (p.kind == u"I") {
             for (BillLine *line : affected) {
@@ -379,7 +392,8 @@ bool TdmBase::DoPOSTBDiscount(const QString &xStoreno, const QString &xPOSNO)
         }
     }
     JustDoSQL(&qryUty,
-        u" UPDATE POSTB SET DISCOUNT=PRICE,DISTOTAL=TOTAL WHERE STORENO=:A   AND POSNO=:B  AND TB201<>'Y' AND "
+        u" UPDATE POSTB SET DISCOUNT=PRICE,DISTOTAL=TOTAL WHERE STORENO=:A   AND POSNO=:B  AND TB201<>'Y' "
+        u"AND "
         u"DISCOUNT=0 "_s,
         bill, 0, false, false);
     qryUty.close();
@@ -389,8 +403,8 @@ bool TdmBase::DoPOSTBDiscount(const QString &xStoreno, const QString &xPOSNO)
 void TdmBase::checkPOSMQ()
 {
     JustDoSQL(&qryUty,
-        u" delete POSMQ "_s + u'\r' + u" from POSMQ "_s + u'\r' + u" left join POSME ON MERCHTYPE=MQ003 "_s + u'\r'
-            + u" where MERCHTYPE IS NULL "_s,
+        u" delete POSMQ "_s + u'\r' + u" from POSMQ "_s + u'\r' + u" left join POSME ON MERCHTYPE=MQ003 "_s
+            + u'\r' + u" where MERCHTYPE IS NULL "_s,
         QVariantList(), 0, false, false);
     qryUty.close();
 }

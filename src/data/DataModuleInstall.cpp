@@ -39,7 +39,8 @@ QString dateHead(const QString &name, const QString &parameter, const QString &r
         + u"    if @xDate = ''     Set @mStr =  ''    else     BEGIN "_s;
 }
 
-QString dateFunction(const QString &name, const QString &parameter, const QString &result, const QStringList &parts)
+QString dateFunction(
+    const QString &name, const QString &parameter, const QString &result, const QStringList &parts)
 {
     return dateHead(name, parameter, result) + u"     Set @mStr = "_s + parts.join(u'+') + u"   END "_s
         + u"   Return @mStr "_s + u" END "_s;
@@ -75,8 +76,8 @@ const QStringList &TdmBase::CompanyInstallTables()
 
 QString TdmBase::AdjustTextTypes(const QString &xScript, bool xIsUnicode)
 {
-    static const QList<std::pair<QString, QString>> narrowToWide
-        = { { u"[varchar]"_s, u"[nvarchar]"_s }, { u"[char]"_s, u"[nchar]"_s }, { u"[text]"_s, u"[ntext]"_s } };
+    static const QList<std::pair<QString, QString>> narrowToWide = { { u"[varchar]"_s, u"[nvarchar]"_s },
+        { u"[char]"_s, u"[nchar]"_s }, { u"[text]"_s, u"[ntext]"_s } };
     QString text = xScript;
     for (const auto &[narrow, wide] : narrowToWide) {
         if (xIsUnicode)
@@ -193,11 +194,13 @@ QList<std::pair<QString, QString>> TdmBase::SQLFunctionTexts(const QString &xDat
     return {
         { u"MyDate"_s, dateFunction(u"MyDate"_s, u"char(8)"_s, u"varchar(10)"_s, date) },
         { u"MyROCDate"_s,
-            dateFunction(u"MyROCDate"_s, u"char(8)"_s, u"varchar(10)"_s, { rocYear3, s, monthPart, s, dayPart }) },
+            dateFunction(
+                u"MyROCDate"_s, u"char(8)"_s, u"varchar(10)"_s, { rocYear3, s, monthPart, s, dayPart }) },
         { u"MyYearMonth"_s, dateFunction(u"MyYearMonth"_s, u"char(6)"_s, u"varchar(10)"_s, yearMonth) },
         { u"MyYear"_s, dateFunction(u"MyYear"_s, u"char(4)"_s, u"varchar(4)"_s, { year }) },
         { u"MyTime"_s,
-            u" CREATE FUNCTION MyTime (@xTime char(4))  RETURNS varchar(5) AS  BEGIN  Declare @mStr as varchar(5)"
+            u" CREATE FUNCTION MyTime (@xTime char(4))  RETURNS varchar(5) AS  BEGIN  Declare @mStr as "
+            u"varchar(5)"
             u"    if @xTime = ''     Set @mStr =  ''    else     Set @mStr = substring(@xTime,1,2)+':'+"
             u"substring(@xTime,3,2)    Return @mStr  END "_s },
         { u"SQLDate"_s,
@@ -208,7 +211,8 @@ QList<std::pair<QString, QString>> TdmBase::SQLFunctionTexts(const QString &xDat
             u" CREATE FUNCTION MyBoolean (@xBool char(1))  RETURNS bit AS  BEGIN  Declare @mBool as bit"
             u"    if @xBool = 'Y'     Set @mBool = 1    else     Set @mBool = 0    Return @mBool  END "_s },
         { u"MyCWeek"_s,
-            u" CREATE FUNCTION MyCWeek (@xDate char(8))  RETURNS nvarchar(4) AS  BEGIN  Declare @mStr as nvarchar(4)"
+            u" CREATE FUNCTION MyCWeek (@xDate char(8))  RETURNS nvarchar(4) AS  BEGIN  Declare @mStr as "
+            u"nvarchar(4)"
             u"    if @xDate = ''     Set @mStr =  ''    else     Set @mStr = CASE datepart(weekday,"
             u"convert(datetime,@xDate,112))-1 WHEN 0 THEN N'<日>' WHEN 1 THEN N'<一>' WHEN 2 THEN N'<二>'"
             u" WHEN 3 THEN N'<三>' WHEN 4 THEN N'<四>' WHEN 5 THEN N'<五>' ELSE N'<六>' END"
@@ -240,8 +244,8 @@ bool TdmBase::InstallSQLFunction()
     };
     for (const auto &[name, text] : SQLFunctionTexts(kind, symbol)) {
         const QString lookup = name == u"MyPercent" ? u"myPercent"_s : name;
-        JustDoSQL(&Query1, u"SELECT * FROM sysobjects where name=:N and xtype='FN' "_s, QVariantList { lookup },
-            0, true, true);
+        JustDoSQL(&Query1, u"SELECT * FROM sysobjects where name=:N and xtype='FN' "_s,
+            QVariantList { lookup }, 0, true, true);
         if (Query1.active() && !Query1.isEmpty())
             run(u"drop function [dbo].["_s + name + u"] "_s);
         run(text);
@@ -255,12 +259,13 @@ bool TdmBase::DoDropTable(const QString &xDB, const QString &xTable)
 {
     if (!JustDoSQL(&Query1,
             u" SELECT *  FROM "_s + bracketed(xDB) + u".INFORMATION_SCHEMA.TABLES "_s
-                + u" WHERE TABLE_TYPE='BASE TABLE' AND TABLE_NAME=:TBNAME "_s + u" ORDER BY TABLES.TABLE_NAME "_s,
+                + u" WHERE TABLE_TYPE='BASE TABLE' AND TABLE_NAME=:TBNAME "_s
+                + u" ORDER BY TABLES.TABLE_NAME "_s,
             QVariantList { xTable }, 0, true, true)
         || Query1.isEmpty())
         return false;
-    return JustDoSQL(&Query1, u"DROP TABLE "_s + bracketed(xDB) + u".."_s + bracketed(xTable), QVariant(), 0,
-        true, false);
+    return JustDoSQL(
+        &Query1, u"DROP TABLE "_s + bracketed(xDB) + u".."_s + bracketed(xTable), QVariant(), 0, true, false);
 }
 
 bool TdmBase::TruncateTable(const QString &xTable)
@@ -333,14 +338,14 @@ QString TdmBase::GetFieldSchema(const QString &xTable, const QString &xField)
     QString result;
     try {
         qrySys.close();
-        qrySys.setSQL(u"SELECT * FROM ADMMD WHERE MD001="_s + QuotedStr(xTable) + u" AND MD003="_s + QuotedStr(xField)
-            + u"  "_s);
+        qrySys.setSQL(u"SELECT * FROM ADMMD WHERE MD001="_s + QuotedStr(xTable) + u" AND MD003="_s
+            + QuotedStr(xField) + u"  "_s);
         qrySys.open();
         qrySys.first();
         if (!qrySys.eof())
-            result = qrySys.fieldByName(u"MD004"_s).asString() + u',' + qrySys.fieldByName(u"MD005"_s).asString()
-                + u',' + qrySys.fieldByName(u"MD006"_s).asString() + u','
-                + qrySys.fieldByName(u"MD007"_s).asString();
+            result = qrySys.fieldByName(u"MD004"_s).asString() + u','
+                + qrySys.fieldByName(u"MD005"_s).asString() + u',' + qrySys.fieldByName(u"MD006"_s).asString()
+                + u',' + qrySys.fieldByName(u"MD007"_s).asString();
     } catch (...) {
         result.clear();
     }

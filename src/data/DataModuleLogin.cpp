@@ -63,7 +63,8 @@ void TdmBase::AfterLogin()
         if (!title.isEmpty())
             QCoreApplication::setApplicationName(title);
     } else {
-        DoSetCMSKB(titleKey.left(30), QString(), u"C"_s, u"XXX "_s + titleKey + u"Application Title 大於30 "_s);
+        DoSetCMSKB(
+            titleKey.left(30), QString(), u"C"_s, u"XXX "_s + titleKey + u"Application Title 大於30 "_s);
     }
     Glb->ApDBName = DoGetCMSKB(u"_AppServerDBName"_s, QString(), u"C"_s, u"ZT ApServer Default DBName "_s);
     if (Glb->ApSYSDBName.isEmpty())
@@ -129,7 +130,8 @@ bool TdmBase::CheckUserID(const QString &xUser, const QString &xPassword)
         PrepareSQL(&qrySys2, u"SELECT Password FROM SYSUser WHERE UserID=:A "_s, false);
         if (!RunSQL(&qrySys2, QVariantList { xUser }, 0, false) || qrySys2.isEmpty())
             return false;
-        const bool result = plat::trim(qrySys2.fieldByName(u"Password"_s).asString()) == plat::trim(xPassword);
+        const bool result
+            = plat::trim(qrySys2.fieldByName(u"Password"_s).asString()) == plat::trim(xPassword);
         qrySys2.close();
         return result;
     } catch (...) {
@@ -176,7 +178,8 @@ QString TdmBase::GetUserGroup()
     }
 
     try {
-        PrepareSQL(&qryMain, u" SELECT MF002,MF004,MF007 FROM ADMMF WHERE MF001="_s + QuotedStr(FUserID), false);
+        PrepareSQL(
+            &qryMain, u" SELECT MF002,MF004,MF007 FROM ADMMF WHERE MF001="_s + QuotedStr(FUserID), false);
         TransSqlCommand(u"qryMain"_s);
         qryMain.open();
         if (!qryMain.isEmpty()) {

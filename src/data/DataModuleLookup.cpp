@@ -1,10 +1,10 @@
 // Lookup windows, stored queries and validation.
 #include "data/dmBase.h"
 
-#include "core/TextUtils.h"
 #include "core/DataSetHelpers.h"
 #include "core/Messages.h"
 #include "core/RestReturn.h"
+#include "core/TextUtils.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 

@@ -28,7 +28,6 @@ constexpr int kEncodingUtf8 = 5;
 constexpr int kItemTextMax = 1980;
 constexpr int kLeftTextMax = 1900;
 
-
 QString text(TDataSet *query, const QString &column)
 {
     return query->fieldByName(column).asString();

@@ -233,9 +233,8 @@ QString TdmBase::RESTErpCounter(const QString &xContent, const QString &xType, Q
     return restRunSQL(xContent, xType, u"/erpCounter"_s, true);
 }
 
-QString TdmBase::RESTTableDelete(
-    TMethodType, const QString &xTable, const QString &xKeyFields, const QString &xKeyValues, int,
-    const QString &xContent)
+QString TdmBase::RESTTableDelete(TMethodType, const QString &xTable, const QString &xKeyFields,
+    const QString &xKeyValues, int, const QString &xContent)
 {
     const QString path = u"/delete"_s;
     QString message;
@@ -318,7 +317,8 @@ QString TdmBase::RESTAutoNo(const QString &xType, const QString &xDate, const QS
         KeyList keys;
         message = checkTableKeys(ADOConnection1, xTable, xKeyFields, xKeyValues, true, keys);
         if (message.isEmpty())
-            ok = restNumber(xType, xDate, xTable, keys.fields.join(u','), keys.fields, keys.values, number, message);
+            ok = restNumber(
+                xType, xDate, xTable, keys.fields.join(u','), keys.fields, keys.values, number, message);
     } catch (...) {
         message = plat::currentErrorText();
         ok = false;
@@ -489,10 +489,11 @@ QString TdmBase::RESTErpConfirm(const QString &xContent, const QString &, QStrin
         int flag = text(u"flag"_s).toInt(&isInt);
         if (!isInt)
             flag = 0;
-        const QVariantList detail { QString(), u"N"_s, text(u"action"_s), text(u"key1"_s), text(u"key2"_s), flag,
-            text(u"confirmDate1"_s), text(u"confirmDate2"_s), text(u"transManagerId"_s) };
-        const QVariantList data { QVariant(QString(u"TXN"_s + text(u"transManagerId"_s))), QVariant(CompanyID), QVariant(text(u"kind1"_s)), QVariant(UserID()),
-            QVariant(QString()), QVariant(detail) };
+        const QVariantList detail { QString(), u"N"_s, text(u"action"_s), text(u"key1"_s), text(u"key2"_s),
+            flag, text(u"confirmDate1"_s), text(u"confirmDate2"_s), text(u"transManagerId"_s) };
+        const QVariantList data { QVariant(QString(u"TXN"_s + text(u"transManagerId"_s))),
+            QVariant(CompanyID), QVariant(text(u"kind1"_s)), QVariant(UserID()), QVariant(QString()),
+            QVariant(detail) };
         ok = doERPConfirm(text(u"transManagerId"_s), text(u"classId"_s),
             text(u"key1"_s) + u"-"_s + text(u"key2"_s), QVariant(data), list);
         message = listText(list);
@@ -506,13 +507,15 @@ QString TdmBase::RESTErpConfirm(const QString &xContent, const QString &, QStrin
     return reply;
 }
 
-TRestReturn *TdmBase::RESTQnCallWork(bool, bool isModiHost, TCallWork *xCallWork, QStringList &mList, int xSecond)
+TRestReturn *TdmBase::RESTQnCallWork(
+    bool, bool isModiHost, TCallWork *xCallWork, QStringList &mList, int xSecond)
 {
     FRestReturn->clear();
     // The body is the program-wide call record; the called program's code comes from xCallWork.
     const QString body = CallWork ? TCallWork::callWork2jsonStr(*CallWork) : QString();
     const QString url = QnApi.getUrl(isModiHost, u"/callwork"_s,
-        u"dbname="_s + Glb->ApDBName + u"&userId="_s + FUserID + u"&progId="_s + (xCallWork ? xCallWork->prId : QString()));
+        u"dbname="_s + Glb->ApDBName + u"&userId="_s + FUserID + u"&progId="_s
+            + (xCallWork ? xCallWork->prId : QString()));
     QString response;
     FRestReturn->result = httpPost2(QString(), url, body, response, mList, nullptr, xSecond);
     if (FRestReturn->result)
@@ -522,11 +525,12 @@ TRestReturn *TdmBase::RESTQnCallWork(bool, bool isModiHost, TCallWork *xCallWork
     return FRestReturn.get();
 }
 
-TRestReturn *TdmBase::RESTQnCounter(const QString &xHost, const QString &xKind, const QString &xParam, QStringList &xResJson)
+TRestReturn *TdmBase::RESTQnCounter(
+    const QString &xHost, const QString &xKind, const QString &xParam, QStringList &xResJson)
 {
     FRestReturn->clear();
-    const QString url = xHost + u"/getcounter?kind="_s + xKind + u"&param="_s + xParam + u"&data="_s + CompanyID + u"||"_s
-                        + Glb->ApDBName;
+    const QString url = xHost + u"/getcounter?kind="_s + xKind + u"&param="_s + xParam + u"&data="_s
+        + CompanyID + u"||"_s + Glb->ApDBName;
     try {
         QString response;
         FRestReturn->result = httpPost(QString(), url, response, QStringList(), xResJson, nullptr, 200);

@@ -4,13 +4,13 @@
 #include "core/CallWork.h"
 #include "core/ClientDataSet.h"
 #include "core/NowTexts.h"
+#include "core/SqlRunner.h"
 #include "core/SystemServices.h"
 #include "core/TextUtils.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
-#include "core/SqlRunner.h"
 #include "platform/Errors.h"
 #include "platform/db/ScriptBatches.h"
 
@@ -52,8 +52,8 @@ bool TdmBase::PrepareCdsSQL(TztClientDataSet *xCds, const QString &xSQL, bool xI
     const QString &xCompanyID, const QString &xUserID, const QString &xNowDate, const QString &xUserGroup,
     const QString &xDBName, const QString &xSYSDBName, TDBServerType xSQLType)
 {
-    const QStringList lines = PrepareSqlLines(xSQL, xIsReBuildSQL, xCompanyID, xUserID, xNowDate, xUserGroup,
-        xDBName, xSYSDBName, xSQLType);
+    const QStringList lines = PrepareSqlLines(
+        xSQL, xIsReBuildSQL, xCompanyID, xUserID, xNowDate, xUserGroup, xDBName, xSYSDBName, xSQLType);
     xCds->close();
     xCds->setSQL(lines);
     return true;
@@ -98,8 +98,8 @@ bool TdmBase::JustDoSQL(TADOQuery *xQuery, const QString &xSQL, const QVariant &
     return RunSQL(xQuery, xTerms, xStart, xShowMessage);
 }
 
-bool TdmBase::JustDoSQL(TztClientDataSet *xCds, const QString &xSQL, const QVariant &xTerms, int xStart,
-    bool, bool xIsReBuildSQL)
+bool TdmBase::JustDoSQL(
+    TztClientDataSet *xCds, const QString &xSQL, const QVariant &xTerms, int xStart, bool, bool xIsReBuildSQL)
 {
     PrepareSQL(xCds, xSQL, xIsReBuildSQL);
     return RunCdsSQL(xCds, xTerms, xStart, true);
@@ -177,7 +177,8 @@ bool TdmBase::DoBatchSQL(TADOQuery *xQuery, const QStringList &xSQL, bool showEr
             xQuery->execSQL();
         } catch (const std::exception &e) {
             FMessage = u"XXX DoBatchSQL Error:"_s + plat::errorText(e) + u" SQL:"_s + xQuery->sqlText();
-            addResultError(nullptr, FMessage, u"DOBATCHSQL"_s, CallWork && CallWork->ownerPrId == u"DISPATCHER");
+            addResultError(
+                nullptr, FMessage, u"DOBATCHSQL"_s, CallWork && CallWork->ownerPrId == u"DISPATCHER");
             if (showError)
                 ShowMessage(FMessage);
         }
@@ -193,7 +194,7 @@ void TdmBase::TransSYSDB(QStringList &xSQL)
 
 bool TdmBase::DoGetSQLState(const QString &xStateName)
 {
-    static const QMap<QString, QString> services{ { u"MSSQLSERVER"_s, u"MSSQLServer"_s },
+    static const QMap<QString, QString> services { { u"MSSQLSERVER"_s, u"MSSQLServer"_s },
         { u"AGENT"_s, u"SQLServerAGENT"_s }, { u"REPORT"_s, u"ReportServer"_s }, { u"MSDTC"_s, u"msdtc"_s },
         { u"OLAP"_s, u"MSSQLServerOLAPService"_s }, { u"BROWSER"_s, u"sqlbrowser"_s } };
     const auto it = services.find(xStateName.toUpper());
@@ -234,13 +235,15 @@ QString TdmBase::GetNowTime8()
 
 bool TdmBase::GetSQLDateTime2(int &xYear, int &xMonth, int &xDay, int &xHour, int &xMinute, int &xSecond)
 {
-    const QString sql = u"SELECT year(SYSDATETIME ()) AS MYYEAR,month(SYSDATETIME ()) AS MYMONTH,DAY(SYSDATETIME ()) AS MYDAY,  "
-                        u"DATENAME(hour, SYSDATETIME ()) AS MYHOUR,DATENAME(minute, SYSDATETIME ()) AS MYMINUTE,"
-                        u"DATENAME(second, SYSDATETIME ()) AS MYSECOND "_s;
+    const QString sql
+        = u"SELECT year(SYSDATETIME ()) AS MYYEAR,month(SYSDATETIME ()) AS MYMONTH,DAY(SYSDATETIME ()) AS "
+          u"MYDAY,  "
+          u"DATENAME(hour, SYSDATETIME ()) AS MYHOUR,DATENAME(minute, SYSDATETIME ()) AS MYMINUTE,"
+          u"DATENAME(second, SYSDATETIME ()) AS MYSECOND "_s;
     Glb->ApServiceDataStr = u"SimpleSql,SQL="_s + sql;
     try {
         const QVariant output = DoApService(u"SimpleSQL"_s,
-            QVariantList{ sql, u"MYYEAR,MYMONTH,MYDAY,MYHOUR,MYMINUTE,MYSECOND"_s, DBName }, Glb->ApDBName,
+            QVariantList { sql, u"MYYEAR,MYMONTH,MYDAY,MYHOUR,MYMINUTE,MYSECOND"_s, DBName }, Glb->ApDBName,
             u"DU_ZidivodO.Class1"_s);
         const QVariantList row = output.toList().value(0).toList();
         int *parts[] = { &xYear, &xMonth, &xDay, &xHour, &xMinute, &xSecond };
@@ -272,7 +275,8 @@ bool TdmBase::SetTimeFromDBSERVER()
     if (!read)
         return true;
     // The difference as a time of day: whole days are not counted.
-    const qint64 seconds = std::llabs(std::llround((plat::toTDateTime(plat::now()) - server) * 86400.0)) % 86400;
+    const qint64 seconds
+        = std::llabs(std::llround((plat::toTDateTime(plat::now()) - server) * 86400.0)) % 86400;
     const qint64 minutes = seconds / 3600 * 60 + seconds / 60 % 60;
     if (minutes <= 120)
         SetSystemClock(plat::fromTDateTime(server));

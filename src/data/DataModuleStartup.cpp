@@ -524,7 +524,8 @@ void TdmBase::loadCompanyInfo()
                     info[k] = plat::trimRight(field->asString());
             } catch (...) {
                 // A column that cannot be read leaves its element empty.
-                AppendProgramLog(u"CMSML ML"_s + plat::formatZeroPad(k, 3) + u": "_s + plat::currentErrorText());
+                AppendProgramLog(
+                    u"CMSML ML"_s + plat::formatZeroPad(k, 3) + u": "_s + plat::currentErrorText());
             }
         }
         info[0] = QString::number(count);

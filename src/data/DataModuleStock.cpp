@@ -77,7 +77,8 @@ int TdmBase::updatePURMB_INVMB048049(const QString &xMB001)
             u" DOLLAR=(SELECT TOP 1 MB003 FROM PURMB WHERE PURMB.MB001=INVMB.MB001 AND PURMB.MB002=INVMB.MB032  ORDER BY MB014 DESC) "_s);
         Query2.addSQL(u" from $$INVMB INVMB LEFT JOIN PURMA ON MA001=MB032 "_s);
         // The item is a parameter, not a quoted literal.
-        Query2.addSQL(xMB001.isEmpty() ? u" WHERE INVMB.MB025='P'  "_s : u" WHERE INVMB.MB025='P' AND INVMB.MB001=:MB001"_s);
+        Query2.addSQL(xMB001.isEmpty() ? u" WHERE INVMB.MB025='P'  "_s
+                                       : u" WHERE INVMB.MB025='P' AND INVMB.MB001=:MB001"_s);
         Query2.addSQL(u" ORDER BY INVMB.MB001 "_s);
         if (!xMB001.isEmpty())
             Query2.paramByName(u"MB001"_s).setAsString(xMB001);
@@ -90,8 +91,8 @@ int TdmBase::updatePURMB_INVMB048049(const QString &xMB001)
                 continue;
             if (dollar.isEmpty())
                 continue;
-            updateINVMB048049(Query2.fieldByName(u"MB001"_s).asString(), dollar,
-                Query2.fieldByName(u"PRICE"_s).asFloat());
+            updateINVMB048049(
+                Query2.fieldByName(u"MB001"_s).asString(), dollar, Query2.fieldByName(u"PRICE"_s).asFloat());
             ++count;
         }
         Query2.close();
@@ -122,7 +123,8 @@ void TdmBase::DoINVLC_COST(const QString &xLB001, const QString &xLB002, double 
             SetField(&Query5.fieldByName(lcColumn(column + 1)),
                 cost(Query5.fieldByName(lcColumn(column)).asFloat()), true);
         SetField(&Query5.fieldByName(u"LC026"_s),
-            cost(Query5.fieldByName(u"期末數量"_s).asFloat() - Query5.fieldByName(u"LC004"_s).asFloat()), true);
+            cost(Query5.fieldByName(u"期末數量"_s).asFloat() - Query5.fieldByName(u"LC004"_s).asFloat()),
+            true);
         Query5.post();
         total += Query5.fieldByName(u"LC005"_s).asFloat();
     }
@@ -177,7 +179,8 @@ bool TdmBase::DoService(const QString &xService, const QVariant &, QVariant &xOu
         return true;
     try {
         PrepareSQL(&qryUty,
-            u"SELECT * FROM ##SYSUser as SYSUser LEFT JOIN COPMA ON MA001=CUSTOMER WHERE UserID=:UserID "_s, true);
+            u"SELECT * FROM ##SYSUser as SYSUser LEFT JOIN COPMA ON MA001=CUSTOMER WHERE UserID=:UserID "_s,
+            true);
         if (!RunSQL(&qryUty, QVariantList { UserID() }, 0, true))
             return false;
         const bool found = !qryUty.isEmpty();
@@ -254,8 +257,8 @@ QString TdmBase::GetAmsData(const QString &xUserID, const QString &xDate)
         + u" 次"_s + n + u"午休結束:未打卡 "_s + QString::number(noLunchEnd) + u" 次"_s + n
         + u"出勤:未出勤 "_s + QString::number(absent) + u" 天"_s + n + u"遲到: "_s + QString::number(late)
         + u" 次"_s + n + u"早退: "_s + QString::number(early) + u" 次"_s + n + u"午休遲到: "_s
-        + QString::number(lunchLate) + u" 次"_s + n + u"午休早退: "_s + QString::number(lunchEarly)
-        + u" 次"_s + n + u"請假: "_s + plat::floatToStr(leave) + u" 時"_s;
+        + QString::number(lunchLate) + u" 次"_s + n + u"午休早退: "_s + QString::number(lunchEarly) + u" 次"_s
+        + n + u"請假: "_s + plat::floatToStr(leave) + u" 時"_s;
     if (!notes.isEmpty())
         result += u"\r\r"_s + notes.join(u'\r');
     return result;

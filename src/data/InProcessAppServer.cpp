@@ -194,7 +194,8 @@ QVariant ServiceObject::simpleSQL(const QVariant &input, const QString &database
 {
     const QVariantList values = input.toList();
     const QString own = values.value(2).toString();
-    run(m_query, connectionFor(own.trimmed().isEmpty() ? database : own), values.value(0).toString(), QVariant());
+    run(m_query, connectionFor(own.trimmed().isEmpty() ? database : own), values.value(0).toString(),
+        QVariant());
     const ClosedAfterwards closed(m_query);
     if (!m_query.active() || m_query.isEmpty())
         return QVariant();
@@ -222,15 +223,17 @@ QVariant ServiceObject::attachApply(const QVariant &input, const QString &databa
     TADOQuery query(connectionFor(database));
     switch (v.value(0).toInt()) {
     case 1:
-        query.setSQL(u"INSERT INTO MTRWK (WK001,WK002,WK003,WK004,WK006,WK012,WK007,WK008,WK009,WK005,WK010,WK011) "
-                     u"VALUES (:P1,:P2,:P3,:P4,:P5,:P6,:P7,:P8,:P9,:P10,:DAY,:TIME)"_s);
+        query.setSQL(
+            u"INSERT INTO MTRWK (WK001,WK002,WK003,WK004,WK006,WK012,WK007,WK008,WK009,WK005,WK010,WK011) "
+            u"VALUES (:P1,:P2,:P3,:P4,:P5,:P6,:P7,:P8,:P9,:P10,:DAY,:TIME)"_s);
         for (int i = 1; i <= 10; ++i)
             query.paramByName(u"P"_s + QString::number(i)).setAsString(v.value(i).toString());
         query.paramByName(u"DAY"_s).setAsString(NowYMD());
         query.paramByName(u"TIME"_s).setAsString(NowHM5());
         break;
     case 3:
-        query.setSQL(u"DELETE FROM MTRWK WHERE WK001=:P1 AND WK002=:P2 AND WK003=:P3 AND WK004=:P4 AND WK005=:P10"_s);
+        query.setSQL(
+            u"DELETE FROM MTRWK WHERE WK001=:P1 AND WK002=:P2 AND WK003=:P3 AND WK004=:P4 AND WK005=:P10"_s);
         for (int i : { 1, 2, 3, 4, 10 })
             query.paramByName(u"P"_s + QString::number(i)).setAsString(v.value(i).toString());
         break;
@@ -247,7 +250,8 @@ QVariant ServiceObject::transactionSQL(const QVariant &input, const QString &dat
     const QString own = values.value(1).toString();
     TdmBase &module = dm();
     if (connectionFor(own.trimmed().isEmpty() ? database : own) != &module.ADOConnection1)
-        throw plat::Error(u"The in-process application server runs transactions on the company database only"_s);
+        throw plat::Error(
+            u"The in-process application server runs transactions on the company database only"_s);
     QString message;
     return module.TransactionSQL(values.value(0), message) ? u"Y"_s : message;
 }

@@ -31,10 +31,10 @@ public:
     int FTry = 0; // wrong passwords of this dialog
     Mode mode = Mode::Startup;
     bool automatic = false; // no dialog: the given password is checked once
-    bool showMenu = false;  // the dialog offers the menus
-    QStringList menuItems;  // the personal menus offered
-    int menuIndex = -1;     // the chosen menu
-    QString initialUser;    // the user id the dialog starts with
+    bool showMenu = false; // the dialog offers the menus
+    QStringList menuItems; // the personal menus offered
+    int menuIndex = -1; // the chosen menu
+    QString initialUser; // the user id the dialog starts with
     bool companyLocked = false;
     bool companyHasBlanks = false; // the company id has blanks around it
 
@@ -80,7 +80,8 @@ QN_CORE_EXPORT bool CreateAdminUser(TADOConnection &xConnection, const QString &
 // The unattended dispatcher's login: a user id and password kept in a file
 // only the program's own operating-system user may read or write.
 QN_CORE_EXPORT QString DispatcherCredentialFile();
-QN_CORE_EXPORT bool SaveDispatcherCredential(const QString &xUserID, const QString &xPassword, QString &xError);
+QN_CORE_EXPORT bool SaveDispatcherCredential(
+    const QString &xUserID, const QString &xPassword, QString &xError);
 // False with the reason when the file is missing, unreadable or open to others.
 QN_CORE_EXPORT bool ReadDispatcherCredential(QString &xUserID, QString &xPassword, QString &xError);
 

@@ -156,8 +156,9 @@ QString TBaseDataTable::keyConditions() const
     return text;
 }
 
-bool TBaseDataTable::initMaster(QObject *xCom, TADOConnection *xConn, bool xisKeyCheck, QStringList *resultList,
-    const QString &xMasterTableName, const QString &xMasterKeyFields, const QString &xmasterFieldNames)
+bool TBaseDataTable::initMaster(QObject *xCom, TADOConnection *xConn, bool xisKeyCheck,
+    QStringList *resultList, const QString &xMasterTableName, const QString &xMasterKeyFields,
+    const QString &xmasterFieldNames)
 {
     init(resultList);
     parentCom = xCom;
@@ -182,7 +183,8 @@ bool TBaseDataTable::initMaster(QObject *xCom, TADOConnection *xConn, bool xisKe
     masterKeyFields = xMasterKeyFields;
     masterKeyCount = TokenCount(masterKeyFields, u","_s);
     masterKeyValues = QVariantList(masterKeyCount);
-    dm.PrepareSQL(adoKeyCheck, u"SELECT * FROM "_s + masterTableName + u" WHERE 1=1 "_s + keyConditions(), true);
+    dm.PrepareSQL(
+        adoKeyCheck, u"SELECT * FROM "_s + masterTableName + u" WHERE 1=1 "_s + keyConditions(), true);
     dm.PrepareSQL(adoDelete, u"DELETE "_s + masterTableName + u" WHERE 1=1 "_s + keyConditions(), true);
     afterInit();
     return true;
@@ -377,7 +379,9 @@ bool TBaseDataTable::prepareUpdate(const QString &xFields)
         wheres.append(key + u"=:"_s + key);
     }
     dataModule().PrepareSQL(adoUpdate,
-        u"UPDATE "_s + masterTableName + u" SET "_s + sets.join(u',') + u" WHERE "_s + wheres.join(u" AND "_s), true);
+        u"UPDATE "_s + masterTableName + u" SET "_s + sets.join(u',') + u" WHERE "_s
+            + wheres.join(u" AND "_s),
+        true);
     return true;
 }
 
@@ -601,7 +605,8 @@ void TSysUser::init(TDataSet *xDs)
         }
         QString *targets[] = { &WA009, &WA010, &WA011, &WA012, &WA013, &WA014, &WA015, &WA016 };
         for (int i = 0; i < 8; ++i)
-            *targets[i] = xDs->fieldByName(u"WA0"_s + QString::number(9 + i).rightJustified(2, u'0')).asString();
+            *targets[i]
+                = xDs->fieldByName(u"WA0"_s + QString::number(9 + i).rightJustified(2, u'0')).asString();
     } catch (const plat::Error &) {
         WA016 = u"須轉檔"_s;
     }

@@ -128,7 +128,8 @@ void TfrmErpConnect::btnConnectClick()
         QString connectString;
         if (DoGetPassword())
             MakeConnectString(connectString);
-        plat::showText(connectString.isEmpty() ? u"XXX ConnectString Test Fault!"_s : u"ConnectString Test OK!"_s);
+        plat::showText(
+            connectString.isEmpty() ? u"XXX ConnectString Test Fault!"_s : u"ConnectString Test OK!"_s);
     } catch (const std::exception &e) {
         // A refused connection, as the application reports an exception of a click.
         plat::showText(plat::errorText(e));

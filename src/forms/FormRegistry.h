@@ -27,8 +27,8 @@ public:
 };
 
 // In a form's .cpp file: QN_REGISTER_FORM(TfrmTAXPB82)
-#define QN_REGISTER_FORM(Class)                                                                                   \
-    namespace {                                                                                                   \
-    const bool Class##Registered = FormRegistry::add(QStringLiteral(#Class),                                    \
-        [](QWidget *owner) -> TfrmBase * { return new Class(owner); });                                         \
+#define QN_REGISTER_FORM(Class)                                                                              \
+    namespace {                                                                                              \
+    const bool Class##Registered = FormRegistry::add(                                                        \
+        QStringLiteral(#Class), [](QWidget *owner) -> TfrmBase * { return new Class(owner); });              \
     }

@@ -22,5 +22,6 @@ void RegisterPostingHost(PostingHost *xHost)
 
 QString PostingNotAvailableText()
 {
-    return LangText(u"過帳功能尚未提供,無法確認!"_s, u"Posting is not available: the document cannot be confirmed."_s);
+    return LangText(
+        u"過帳功能尚未提供,無法確認!"_s, u"Posting is not available: the document cannot be confirmed."_s);
 }

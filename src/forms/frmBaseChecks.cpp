@@ -53,7 +53,8 @@ bool TfrmBase::DoValidate(TField *xField, const QString &xCheckName, const QStri
     const QString &xSetFields, const QString &xReturnFields, const QVariant &xValues, QVariant &xOut,
     const QString &xShow)
 {
-    return dm->DoValidate(xField, xCheckName, xCheckType, xSetFields, xReturnFields, xValues, xOut, xShow, Is3Tier);
+    return dm->DoValidate(
+        xField, xCheckName, xCheckType, xSetFields, xReturnFields, xValues, xOut, xShow, Is3Tier);
 }
 
 bool TfrmBase::GetCheckData(TField *xField, const QString &xCheckName, const QString &xCheckType,
@@ -178,7 +179,8 @@ bool TfrmBase::QueryData1(const QString &xKind, const QString &xItem, const QVar
     return dm->DoGetData1(xKind, xItem, QString(), xValues, xOut, Is3Tier);
 }
 
-bool TfrmBase::QueryData0(const QString &xKind, const QString &xItem, const QVariant &xValues, QVariant &xRows)
+bool TfrmBase::QueryData0(
+    const QString &xKind, const QString &xItem, const QVariant &xValues, QVariant &xRows)
 {
     try {
         return dm->DoGetData0(xKind, xItem, QString(), xValues, xRows, Is3Tier);
@@ -191,7 +193,8 @@ bool TfrmBase::QueryData0(const QString &xKind, const QString &xItem, const QVar
 
 bool TfrmBase::GetOpenWin(const QString &xMainTable, const QString &xItem)
 {
-    return dm->GetMySQL(xMainTable, xItem, SQLSelect, SQLReturn, SQLWhere, SQLOrder, SQLPS, SQLDisplay, SQLMap);
+    return dm->GetMySQL(
+        xMainTable, xItem, SQLSelect, SQLReturn, SQLWhere, SQLOrder, SQLPS, SQLDisplay, SQLMap);
 }
 
 // ----- lookup windows
@@ -199,7 +202,8 @@ bool TfrmBase::GetOpenWin(const QString &xMainTable, const QString &xItem)
 QVariant TfrmBase::F2OpenWin(
     const QString &xMain, const QString &xID, const QVariant &mData, const QString &xStr, bool xMulti)
 {
-    const bool noValues = !mData.isValid() || (mData.typeId() == QMetaType::QVariantList && mData.toList().isEmpty());
+    const bool noValues
+        = !mData.isValid() || (mData.typeId() == QMetaType::QVariantList && mData.toList().isEmpty());
     const QVariant values = noValues ? QVariant(QVariantList { xStr }) : mData;
     QVariant chosen;
     if (!ShowOpenWin(xMain, xID, values, !xStr.isEmpty(), nullptr, Is3Tier, xMulti, chosen))

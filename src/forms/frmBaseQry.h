@@ -83,7 +83,7 @@ protected:
     void buildQueryForm(QWidget *xForm, TDataSet &xResult, const QueryHandlers &xHandlers);
     // The handlers of a query form class (qryResultAfterOpen, btnQueryClick with F3 as LastKey 114,
     // btnSaveResultClick, MyTimerTimer).
-    template <class Form> static QueryHandlers handlersOf(Form *xForm)
+    template<class Form> static QueryHandlers handlersOf(Form *xForm)
     {
         return { [xForm] { xForm->qryResultAfterOpen(); }, [xForm] { xForm->btnQueryClick(); },
             [xForm] {

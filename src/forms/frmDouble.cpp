@@ -84,7 +84,8 @@ void TfrmDouble::openLines(TztClientDataSet &xLines)
     if (xLines.SQL().isEmpty())
         return;
     xLines.close();
-    const bool blank = !qryMaster.active() || qryMaster.isEmpty() || qryMaster.state() == DataSetState::Insert;
+    const bool blank
+        = !qryMaster.active() || qryMaster.isEmpty() || qryMaster.state() == DataSetState::Insert;
     const QStringList keys = SplitFields(MasterKeys);
     QVariantList values;
     for (int i = 0; i < xLines.Params().count(); ++i)
@@ -226,7 +227,8 @@ void TfrmDouble::stampLine(TDataSet &xLines, const QString &xKeys, TztClientData
                 target->setValue(source->value());
     if (!xCopy || lineKeys.size() <= masterKeys.size())
         return;
-    const QString seqName = DetailSeqField.isEmpty() || &xLines != &qryDetail ? lineKeys.last() : DetailSeqField;
+    const QString seqName
+        = DetailSeqField.isEmpty() || &xLines != &qryDetail ? lineKeys.last() : DetailSeqField;
     TField *seq = xLines.findField(seqName);
     if (!seq)
         return;
@@ -235,7 +237,8 @@ void TfrmDouble::stampLine(TDataSet &xLines, const QString &xKeys, TztClientData
     if (xCopy->active()) {
         const plat::db::Bookmark mark = xCopy->bookmark();
         for (xCopy->first(); !xCopy->eof(); xCopy->next())
-            highest = std::max(highest, plat::strToIntDef(plat::trim(xCopy->fieldByName(seqName).asString()), 0));
+            highest
+                = std::max(highest, plat::strToIntDef(plat::trim(xCopy->fieldByName(seqName).asString()), 0));
         if (xCopy->bookmarkValid(mark))
             xCopy->gotoBookmark(mark);
     }
@@ -287,7 +290,8 @@ void TfrmDouble::qryDetailBeforePost()
         QStringList values;
         for (const QString &key : keys)
             values << plat::trim(qryDetail.fieldByName(key).asString());
-        ShowMessage(values.join(u',') + LangText(u" 已經存在,請放棄修改!"_s, u" already exists, please cancel!"_s));
+        ShowMessage(
+            values.join(u',') + LangText(u" 已經存在,請放棄修改!"_s, u" already exists, please cancel!"_s));
         throw plat::Abort();
     }
     dm->ClearNullDateField(&qryDetail);
@@ -432,8 +436,8 @@ void TfrmDouble::KeepSourceLines(const QVariantList &xKeyValues)
     QStringList terms;
     for (int i = 0; i < count; ++i)
         terms << lineKeys[i] + u"=:"_s + lineKeys[i];
-    source.setSQLText(u"SELECT * FROM "_s + DetailTable + u" WHERE "_s + terms.join(u" AND "_s) + u" ORDER BY "_s
-        + lineKeys.join(u','));
+    source.setSQLText(u"SELECT * FROM "_s + DetailTable + u" WHERE "_s + terms.join(u" AND "_s)
+        + u" ORDER BY "_s + lineKeys.join(u','));
     for (int i = 0; i < count; ++i)
         source.Params()[i].setValue(xKeyValues.value(i).toString());
     source.open();

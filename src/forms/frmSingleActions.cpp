@@ -47,7 +47,8 @@ QVariantList TfrmSingle::ConfirmOption(bool xDo)
     inner << NowDate();
     inner << (ConfirmDateField.isEmpty() ? QString() : qryMaster.fieldByName(ConfirmDateField).asString());
     inner << PRID;
-    return QVariantList { QString(u"TXN"_s + TransManagerID), FCompanyID, u"S"_s, FUserID, PRID, QVariant(inner) };
+    return QVariantList { QString(u"TXN"_s + TransManagerID), FCompanyID, u"S"_s, FUserID, PRID,
+        QVariant(inner) };
 }
 
 void TfrmSingle::CarryConfirmState(const QString &xState)
@@ -124,7 +125,8 @@ bool TfrmSingle::Confirm(TConfirmAction xAction)
     QString error, description;
     bool done = false;
     try {
-        done = host->ConfirmByTxnCode(ConfirmOption(xAction == daConfirm), this, error, &qryMaster, description);
+        done = host->ConfirmByTxnCode(
+            ConfirmOption(xAction == daConfirm), this, error, &qryMaster, description);
     } catch (const std::exception &e) {
         error = plat::errorText(e);
     }
@@ -185,4 +187,3 @@ bool TfrmSingle::DoExportFtp(const QString &xPath, const QStringList &xFileList)
     addResult(text);
     return sent;
 }
-

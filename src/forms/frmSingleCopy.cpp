@@ -56,7 +56,8 @@ void fillPage(QWidget *page, const QStringList &keys, TDataSet &dataSet, QList<Q
 
 // ----- the dialog
 
-TfrmCopy::TfrmCopy(TfrmSingle *xOwner, const QString &xKeys) : QDialog(xOwner), m_owner(xOwner), m_keys(keyList(xKeys))
+TfrmCopy::TfrmCopy(TfrmSingle *xOwner, const QString &xKeys)
+    : QDialog(xOwner), m_owner(xOwner), m_keys(keyList(xKeys))
 {
     setObjectName(u"frmCopy"_s);
     setWindowTitle(LangText(u"複製"_s, u"Copy"_s));
@@ -248,7 +249,8 @@ bool TfrmSingle::DoMyCopy()
         const QString today = NowDate();
         for (TField *field : qryMaster.fields()) {
             const QString name = field->fieldName();
-            const bool isDate = (!AutoDateField.isEmpty() && name.compare(AutoDateField, Qt::CaseInsensitive) == 0)
+            const bool isDate
+                = (!AutoDateField.isEmpty() && name.compare(AutoDateField, Qt::CaseInsensitive) == 0)
                 || (!ConfirmDateField.isEmpty() && name.compare(ConfirmDateField, Qt::CaseInsensitive) == 0);
             const bool readOnly = field->readOnly;
             field->readOnly = false;

@@ -22,7 +22,7 @@ public:
 // A clock that stands still until moved.
 class QN_CORE_EXPORT FixedClock : public Clock {
 public:
-    explicit FixedClock(QDateTime at) : m_at(std::move(at)) {}
+    explicit FixedClock(QDateTime at) : m_at(std::move(at)) { }
     QDateTime now() const override { return m_at; }
     void set(const QDateTime &at) { m_at = at; }
     void advanceMSecs(qint64 msecs) { m_at = m_at.addMSecs(msecs); }

@@ -9,7 +9,7 @@ namespace {
 // One converter per direction and thread; iconv descriptors are not thread-safe.
 class Converter {
 public:
-    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
+    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from)) { }
     ~Converter()
     {
         if (m_cd != reinterpret_cast<iconv_t>(-1))

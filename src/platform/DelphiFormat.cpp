@@ -13,7 +13,7 @@ namespace {
 struct Decimal {
     bool negative = false;
     QByteArray digits; // significant digits, no leading zeros
-    int exponent = 0;  // value = 0.d1d2d3... * 10^exponent
+    int exponent = 0; // value = 0.d1d2d3... * 10^exponent
 };
 
 // The value's decimal form with `precision` significant digits, correctly rounded.

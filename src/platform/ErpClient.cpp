@@ -49,8 +49,9 @@ ConductorSettings readConductorSettings(const QString &folder)
 
 std::shared_ptr<SystemControl> ErpClient::connectSystemControl(const QString &host, int port, bool)
 {
-    throw Error(u"The ERP client's application server (SystemControlS.Class1) is not available at %1:%2"_s.arg(
-        host, QString::number(port)));
+    throw Error(
+        u"The ERP client's application server (SystemControlS.Class1) is not available at %1:%2"_s.arg(
+            host, QString::number(port)));
 }
 
 int ErpClient::ExecWork(const QVariant &, const QVariant &, const QVariant &, int, QVariant &)

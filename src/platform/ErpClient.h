@@ -14,14 +14,14 @@ namespace plat::erp {
 
 // Registry key of the ERP client (read-only) and its values.
 QN_CORE_EXPORT QString registryKey(); // HKEY_LOCAL_MACHINE\Software\DSC\Conductor
-QN_CORE_EXPORT QString clientPath();  // value "ClientPath"; empty when missing
-QN_CORE_EXPORT QString version();     // value "Version"; empty when missing
+QN_CORE_EXPORT QString clientPath(); // value "ClientPath"; empty when missing
+QN_CORE_EXPORT QString version(); // value "Version"; empty when missing
 
 // The three settings the system reads of "ConductorS.ini" in the client's folder.
 struct QN_CORE_EXPORT ConductorSettings {
     QString mainServerName; // "DBE Setting" "MainServerName"
-    QString mainDBName;     // "DBE Setting" "MainDBName"
-    QString serverPort;     // "DBPasswordCtrl" "ServerPort", "211" when missing
+    QString mainDBName; // "DBE Setting" "MainDBName"
+    QString serverPort; // "DBPasswordCtrl" "ServerPort", "211" when missing
 };
 QN_CORE_EXPORT QString conductorFileName(); // "ConductorS.ini"
 // Reads the settings file in folder (the client's program folder); a missing

@@ -2,13 +2,12 @@
 
 namespace plat {
 
-Error::Error(QString message, std::source_location where)
-    : m_message(std::move(message)), m_where(where)
+Error::Error(QString message, std::source_location where) : m_message(std::move(message)), m_where(where)
 {
     m_what = m_message.toStdString() + " [" + where.file_name() + ":" + std::to_string(where.line()) + "]";
 }
 
-Abort::Abort(std::source_location where) : Error(QStringLiteral("Operation aborted"), where) {}
+Abort::Abort(std::source_location where) : Error(QStringLiteral("Operation aborted"), where) { }
 
 QString errorText(const std::exception &e)
 {

@@ -41,7 +41,7 @@ QN_CORE_EXPORT QString errorText(const std::exception &e);
 QN_CORE_EXPORT QString currentErrorText();
 
 // An operation declared ahead of the step that builds it.
-[[noreturn]] QN_CORE_EXPORT void notBuiltYet(const QString &operation,
-                                             std::source_location where = std::source_location::current());
+[[noreturn]] QN_CORE_EXPORT void notBuiltYet(
+    const QString &operation, std::source_location where = std::source_location::current());
 
 } // namespace plat

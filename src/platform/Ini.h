@@ -13,13 +13,13 @@ namespace plat::ini {
 // The value, or def when the file, section or key is missing. Values are cut to
 // bufferChars - 1 characters, as the profile reader's buffer did.
 QN_CORE_EXPORT QString readString(const QString &file, const QString &section, const QString &key,
-                                  const QString &def, int bufferChars = 2048);
+    const QString &def, int bufferChars = 2048);
 QN_CORE_EXPORT int readInteger(const QString &file, const QString &section, const QString &key, int def);
 // "1"/"0" as stored; any other number counts as true.
 QN_CORE_EXPORT bool readBool(const QString &file, const QString &section, const QString &key, bool def);
 // Writes one value (creating file and section); false when the file cannot be written.
-QN_CORE_EXPORT bool writeString(const QString &file, const QString &section, const QString &key,
-                                const QString &value);
+QN_CORE_EXPORT bool writeString(
+    const QString &file, const QString &section, const QString &key, const QString &value);
 QN_CORE_EXPORT bool writeInteger(const QString &file, const QString &section, const QString &key, int value);
 QN_CORE_EXPORT bool writeBool(const QString &file, const QString &section, const QString &key, bool value);
 QN_CORE_EXPORT QStringList readSection(const QString &file, const QString &section); // its keys

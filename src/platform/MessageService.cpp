@@ -16,7 +16,7 @@ int HeadlessMessageService::show(const MessageRequest &request)
     int answer = request.buttons.isEmpty() ? int(mrOk) : request.buttons.first();
     if (!m_answers.isEmpty())
         answer = m_answers.takeFirst();
-    m_recorded.append({request, answer});
+    m_recorded.append({ request, answer });
     return answer;
 }
 
@@ -25,7 +25,7 @@ bool HeadlessMessageService::input(const QString &caption, const QString &prompt
     MessageRequest request;
     request.caption = caption;
     request.text = prompt;
-    request.buttons = {mrOk, mrCancel};
+    request.buttons = { mrOk, mrCancel };
     const int answer = show(request);
     if (!m_inputs.isEmpty())
         value = m_inputs.takeFirst();

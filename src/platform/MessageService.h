@@ -12,7 +12,16 @@
 namespace plat {
 
 // The platform's modal results.
-enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+enum ModalResult {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7
+};
 
 enum class DialogType { Warning, Error, Information, Confirmation, Custom };
 
@@ -20,13 +29,13 @@ struct QN_CORE_EXPORT MessageRequest {
     DialogType type = DialogType::Custom;
     QString text;
     QString caption;
-    QList<int> buttons{mrOk}; // ModalResult values, in the order shown; the first is the default
-    QString kind;             // the kind letter the caller asked for, when any
+    QList<int> buttons { mrOk }; // ModalResult values, in the order shown; the first is the default
+    QString kind; // the kind letter the caller asked for, when any
     // Position of the box's left and top edges; -1 keeps the built position
     // (both -1: centred on the screen).
     int left = -1;
     int top = -1;
-    bool memo = false;        // the memo window: long text in a scrolling box
+    bool memo = false; // the memo window: long text in a scrolling box
     int closeAfterSeconds = 0; // > 0: closes itself with its default answer after a countdown
 };
 
@@ -45,8 +54,11 @@ public:
     // Edits a rich text in the program's text editor, titled after subject;
     // false when cancelled. The default asks as an input box does (headless:
     // recorded with the subject as caption, answered by the preset inputs).
-    virtual bool editRichText(const QString &subject, QString &text) { return input(subject, QString(), text); }
-    virtual void beep() {}
+    virtual bool editRichText(const QString &subject, QString &text)
+    {
+        return input(subject, QString(), text);
+    }
+    virtual void beep() { }
     virtual void setWaitCursor(bool wait) { (void)wait; }
     // True when boxes and dialogs are shown on screen; the dialogs of the controls
     // ask the service instead (recorded and answered) when it is not.

@@ -29,7 +29,8 @@ QString file()
     const QString env = qEnvironmentVariable("QN_SETTINGS_FILE");
     if (!env.isEmpty())
         return env;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/vazedadazoV2/registry.ini";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + u"/vazedadazoV2/registry.ini";
 }
 
 void setFile(const QString &f)

@@ -13,7 +13,11 @@ class QN_CORE_EXPORT UiServices {
 public:
     virtual ~UiServices() = default;
     // Applies a visual style file; false when it cannot be loaded.
-    virtual bool loadStyle(const QString &file) { (void)file; return false; }
+    virtual bool loadStyle(const QString &file)
+    {
+        (void)file;
+        return false;
+    }
     // Saves a picture of the window (or of the whole screen when window is null) as JPEG.
     virtual bool saveScreenshot(QObject *window, const QString &file, int quality)
     {

@@ -11,6 +11,9 @@ QN_CORE_EXPORT bool isIntegerValue(const QVariant &value);
 // A floating-point number.
 QN_CORE_EXPORT bool isFloatValue(const QVariant &value);
 // Either of the two.
-inline bool isNumberValue(const QVariant &value) { return isIntegerValue(value) || isFloatValue(value); }
+inline bool isNumberValue(const QVariant &value)
+{
+    return isIntegerValue(value) || isFloatValue(value);
+}
 
 } // namespace plat

@@ -4,8 +4,8 @@
 #include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
-#include "platform/db/Dataset.h"
 #include "platform/Variants.h"
+#include "platform/db/Dataset.h"
 #include "report/ReportRender.h"
 
 #include <limits>
@@ -50,13 +50,27 @@ QString qtDatePattern(const QString &pattern)
             continue;
         }
         switch (c.toLower().unicode()) {
-        case 'm': out += u'M'; break;
-        case 'n': out += u'm'; break;
-        case 'y': out += u'y'; break;
-        case 'd': out += u'd'; break;
-        case 'h': out += u'h'; break;
-        case 's': out += u's'; break;
-        case 'z': out += u'z'; break;
+        case 'm':
+            out += u'M';
+            break;
+        case 'n':
+            out += u'm';
+            break;
+        case 'y':
+            out += u'y';
+            break;
+        case 'd':
+            out += u'd';
+            break;
+        case 'h':
+            out += u'h';
+            break;
+        case 's':
+            out += u's';
+            break;
+        case 'z':
+            out += u'z';
+            break;
         default:
             if (c.isLetter())
                 out += u'\'' + QString(c) + u'\'';
@@ -163,8 +177,8 @@ QVariant Report::value(const QString &expression) const
                 fieldName = fieldName.mid(1, fieldName.size() - 2);
             db::Field *field = ds->active() ? ds->findField(fieldName) : nullptr;
             if (!field)
-                throw Error(u"Report object "_s + m_objectName + u": dataset "_s + expr.left(dot).trimmed() + u" has no field "_s
-                            + fieldName);
+                throw Error(u"Report object "_s + m_objectName + u": dataset "_s + expr.left(dot).trimmed()
+                    + u" has no field "_s + fieldName);
             return ds->eof() && ds->bof() ? QVariant() : field->value();
         }
     }
@@ -227,7 +241,8 @@ public:
                 m_header = band.get();
         }
         startPage(true);
-        runBands(page, m_width, [this](Piece &&piece) { place(std::move(piece)); }, false);
+        runBands(
+            page, m_width, [this](Piece &&piece) { place(std::move(piece)); }, false);
         finishPage();
     }
 
@@ -241,7 +256,7 @@ private:
     static bool printsOnItsOwn(const ReportBand &band)
     {
         return band.visible && band.type != BandType::PageHeader && band.type != BandType::PageFooter
-               && band.type != BandType::Child;
+            && band.type != BandType::Child;
     }
 
     // Title, data bands in file order (each master followed per row by its
@@ -253,7 +268,8 @@ private:
                 emitBand(page, *band, width, sink);
         for (size_t i = 0; i < page.bands.size(); ++i) {
             const ReportBand &band = *page.bands[i];
-            if (!printsOnItsOwn(band) || band.type == BandType::ReportTitle || band.type == BandType::ReportSummary)
+            if (!printsOnItsOwn(band) || band.type == BandType::ReportTitle
+                || band.type == BandType::ReportSummary)
                 continue;
             if (band.type == BandType::DetailData && i > 0 && hasMasterBefore(page, i))
                 continue;
@@ -303,7 +319,8 @@ private:
         m_report.setVariable(u"LINE#"_s, savedLine);
     }
 
-    void emitBand(const ReportPage &page, const ReportBand &band, double width, const Sink &sink, int depth = 0)
+    void emitBand(
+        const ReportPage &page, const ReportBand &band, double width, const Sink &sink, int depth = 0)
     {
         sink(buildBand(band, width));
         if (band.child.isEmpty())
@@ -341,7 +358,7 @@ private:
         if (single && (!object.numberFormat.isEmpty() || !object.dateFormat.isEmpty())) {
             const QVariant v = m_report.value(text.mid(1, text.size() - 2));
             if (!object.numberFormat.isEmpty() && plat::isNumberValue(v))
-                return plat::format(object.numberFormat, {v.toDouble()});
+                return plat::format(object.numberFormat, { v.toDouble() });
             if (!object.dateFormat.isEmpty()
                 && (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime))
                 return v.toDateTime().toString(qtDatePattern(object.dateFormat));
@@ -398,7 +415,8 @@ private:
                 break;
             PreparedItem item = baseItem(object, PreparedItem::Matrix);
             item.square = object.type == ObjectType::QrCode;
-            item.matrix = item.square ? barcode::qrCode(data.toUtf8(), object.qrLevel) : barcode::code39(data, 1);
+            item.matrix
+                = item.square ? barcode::qrCode(data.toUtf8(), object.qrLevel) : barcode::code39(data, 1);
             piece.items.push_back(std::move(item));
             break;
         }
@@ -427,7 +445,8 @@ private:
     {
         const ReportPage *sub = m_report.layout.findPage(object.subReportPage);
         if (!sub || sub == m_page)
-            throw Error(u"Report object "_s + object.name + u": no sub-report page "_s + object.subReportPage);
+            throw Error(
+                u"Report object "_s + object.name + u": no sub-report page "_s + object.subReportPage);
         if (++m_subDepth > 8)
             throw Error(u"Report object "_s + object.name + u": sub-reports nest too deep"_s);
         const double subWidth = object.rect.width() > 0 ? object.rect.width() : width - object.rect.left();
@@ -455,8 +474,10 @@ private:
             if (!field->visible)
                 continue;
             const int chars = field->displayWidth > 0 ? field->displayWidth
-                                                      : field->size() > 0 ? field->size() : 10;
-            const double weight = qBound(4.0, double(qMax<qsizetype>(chars, field->label().size() * 2)), 40.0);
+                : field->size() > 0                   ? field->size()
+                                                      : 10;
+            const double weight
+                = qBound(4.0, double(qMax<qsizetype>(chars, field->label().size() * 2)), 40.0);
             fields.append(field);
             weights.append(weight);
             total += weight;
@@ -465,7 +486,8 @@ private:
         const bool hasRow = !(ds->eof() && ds->bof());
         for (int i = 0; i < fields.size(); ++i) {
             PreparedItem item = baseItem(object, PreparedItem::Text);
-            item.rect = QRectF(x, object.rect.top(), object.rect.width() * weights[i] / total, object.rect.height());
+            item.rect = QRectF(
+                x, object.rect.top(), object.rect.width() * weights[i] / total, object.rect.height());
             x += item.rect.width();
             item.text = object.header ? fields[i]->label() : hasRow ? fields[i]->displayText() : QString();
             if (plat::db::isNumericType(fields[i]->dataType()))

@@ -2,8 +2,8 @@
 // on pages of the paper size, page header and footer on every page, bands that
 // do not fit moved or split onto the next page.
 #pragma once
-#include "qn_export.h"
 #include "platform/barcode/Barcode.h"
+#include "qn_export.h"
 #include "report/ReportLayout.h"
 
 #include <QImage>
@@ -98,8 +98,8 @@ public:
 private:
     friend class PageBuilder;
     QMap<QString, db::Dataset *> m_datasets; // upper-cased names
-    QMap<QString, QVariant> m_variables;     // upper-cased names
-    QString m_objectName;                    // object being evaluated, for error texts
+    QMap<QString, QVariant> m_variables; // upper-cased names
+    QString m_objectName; // object being evaluated, for error texts
 };
 
 } // namespace plat::report

@@ -32,7 +32,9 @@ namespace {
 class LayoutReader {
 public:
     LayoutReader(ReportLayout &layout, const QByteArray &xml, const QString &source, const QString &folder)
-        : m_layout(layout), m_xml(xml), m_source(source), m_folder(folder) { }
+        : m_layout(layout), m_xml(xml), m_source(source), m_folder(folder)
+    {
+    }
 
     void read()
     {
@@ -54,8 +56,8 @@ public:
 private:
     [[noreturn]] void fail(const QString &what) const
     {
-        throw Error(u"Report layout "_s + m_source + u", line "_s + QString::number(m_xml.lineNumber()) + u": "_s
-                    + what);
+        throw Error(u"Report layout "_s + m_source + u", line "_s + QString::number(m_xml.lineNumber())
+            + u": "_s + what);
     }
 
     QString text(const QString &name, const QString &def = QString()) const
@@ -127,10 +129,10 @@ private:
 
     BandType bandType(const QString &name) const
     {
-        static const QList<QPair<QString, BandType>> types = {{u"reportTitle"_s, BandType::ReportTitle},
-            {u"pageHeader"_s, BandType::PageHeader}, {u"masterData"_s, BandType::MasterData},
-            {u"detailData"_s, BandType::DetailData}, {u"pageFooter"_s, BandType::PageFooter},
-            {u"reportSummary"_s, BandType::ReportSummary}, {u"child"_s, BandType::Child}};
+        static const QList<QPair<QString, BandType>> types = { { u"reportTitle"_s, BandType::ReportTitle },
+            { u"pageHeader"_s, BandType::PageHeader }, { u"masterData"_s, BandType::MasterData },
+            { u"detailData"_s, BandType::DetailData }, { u"pageFooter"_s, BandType::PageFooter },
+            { u"reportSummary"_s, BandType::ReportSummary }, { u"child"_s, BandType::Child } };
         for (const auto &[text, type] : types)
             if (text == name)
                 return type;
@@ -156,10 +158,11 @@ private:
 
     ObjectType objectType(const QString &name) const
     {
-        static const QList<QPair<QString, ObjectType>> types = {{u"text"_s, ObjectType::Text},
-            {u"line"_s, ObjectType::Line}, {u"rect"_s, ObjectType::Rect}, {u"picture"_s, ObjectType::Picture},
-            {u"barcode39"_s, ObjectType::Barcode39}, {u"qrcode"_s, ObjectType::QrCode},
-            {u"subreport"_s, ObjectType::SubReport}, {u"columns"_s, ObjectType::Columns}};
+        static const QList<QPair<QString, ObjectType>> types
+            = { { u"text"_s, ObjectType::Text }, { u"line"_s, ObjectType::Line },
+                  { u"rect"_s, ObjectType::Rect }, { u"picture"_s, ObjectType::Picture },
+                  { u"barcode39"_s, ObjectType::Barcode39 }, { u"qrcode"_s, ObjectType::QrCode },
+                  { u"subreport"_s, ObjectType::SubReport }, { u"columns"_s, ObjectType::Columns } };
         for (const auto &[text, type] : types)
             if (text == name)
                 return type;
@@ -194,8 +197,8 @@ private:
         auto object = std::make_unique<ReportObject>();
         object->type = objectType(m_xml.name().toString());
         object->name = text(u"name"_s);
-        object->rect = QRectF(number(u"left"_s, 0), number(u"top"_s, 0), number(u"width"_s, 0),
-            number(u"height"_s, 0));
+        object->rect = QRectF(
+            number(u"left"_s, 0), number(u"top"_s, 0), number(u"width"_s, 0), number(u"height"_s, 0));
         object->visible = flag(u"visible"_s, true);
         object->printable = flag(u"printable"_s, true);
         object->fontFamily = text(u"font"_s);
@@ -219,8 +222,8 @@ private:
         object->qrLevel = barcode::QrErrorCorrection(levels.indexOf(level));
         const QString file = text(u"file"_s);
         if (!file.isEmpty()) {
-            const QString path = QDir::isRelativePath(file) && !m_folder.isEmpty() ? QDir(m_folder).filePath(file)
-                                                                                   : file;
+            const QString path
+                = QDir::isRelativePath(file) && !m_folder.isEmpty() ? QDir(m_folder).filePath(file) : file;
             object->loadFromFile(path); // a missing picture prints as nothing, as a missing logo should
         }
         if (object->type == ObjectType::SubReport && object->subReportPage.isEmpty())

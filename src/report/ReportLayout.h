@@ -2,8 +2,8 @@
 // (the format is described in docs/report-format.md). Every length is in
 // millimetres; object positions are relative to their band.
 #pragma once
-#include "qn_export.h"
 #include "platform/barcode/Barcode.h"
+#include "qn_export.h"
 
 #include <QImage>
 #include <QList>
@@ -33,10 +33,10 @@ public:
     bool italic = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap = false;
-    bool frame = false;      // a thin border around the object
-    double lineWidth = 0.2;  // mm: frames, lines and rectangles
-    QString numberFormat;    // "%.2n": numbers of a whole-expression text
-    QString dateFormat;      // "yyyy/mm/dd": dates of a whole-expression text
+    bool frame = false; // a thin border around the object
+    double lineWidth = 0.2; // mm: frames, lines and rectangles
+    QString numberFormat; // "%.2n": numbers of a whole-expression text
+    QString dateFormat; // "yyyy/mm/dd": dates of a whole-expression text
 
     // Picture: a file loaded with the layout or later, or a field ("DS.FIELD")
     // holding the image bytes or a file name.
@@ -48,8 +48,8 @@ public:
 
     barcode::QrErrorCorrection qrLevel = barcode::QrErrorCorrection::M;
     QString subReportPage; // SubReport: the page it prints
-    QString dataset;       // Columns: the dataset whose visible fields are listed
-    bool header = false;   // Columns: the field labels instead of the values
+    QString dataset; // Columns: the dataset whose visible fields are listed
+    bool header = false; // Columns: the field labels instead of the values
 };
 
 enum class BandType { ReportTitle, PageHeader, MasterData, DetailData, PageFooter, ReportSummary, Child };
@@ -60,16 +60,16 @@ public:
     BandType type = BandType::MasterData;
     double height = 10;
     bool visible = true;
-    bool stretch = false;   // grows to fit word-wrapped texts
-    QString dataset;        // MasterData and DetailData: one band per row
-    QString child;          // name of a Child band printed right after this one
+    bool stretch = false; // grows to fit word-wrapped texts
+    QString dataset; // MasterData and DetailData: one band per row
+    QString child; // name of a Child band printed right after this one
     std::vector<std::unique_ptr<ReportObject>> objects;
 };
 
 class QN_UI_EXPORT ReportPage {
 public:
     QString name;
-    double paperWidth = 210;  // mm, as designed (portrait)
+    double paperWidth = 210; // mm, as designed (portrait)
     double paperHeight = 297; // mm
     bool landscape = false;
     double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
@@ -103,7 +103,7 @@ public:
     std::vector<std::unique_ptr<ReportPage>> pages; // in file order
 
     int pageCount() const { return int(pages.size()); }
-    ReportPage *page(int index) const;          // null outside the range
+    ReportPage *page(int index) const; // null outside the range
     ReportPage *findPage(const QString &name) const; // case-insensitive
     ReportObject *findObject(const QString &name) const; // case-insensitive, any page
     ReportBand *findBand(const QString &name) const;

@@ -68,7 +68,8 @@ void paintMatrix(QPainter &painter, const PreparedItem &item, const QRectF &r)
             int end = x;
             while (end < m.width() && m.dark(end, y))
                 ++end;
-            painter.fillRect(QRectF(x0 + x * moduleW, y0 + y * moduleH, (end - x) * moduleW, moduleH), Qt::black);
+            painter.fillRect(
+                QRectF(x0 + x * moduleW, y0 + y * moduleH, (end - x) * moduleW, moduleH), Qt::black);
             x = end;
         }
     }
@@ -80,7 +81,7 @@ QFont itemFont(const PreparedItem &item)
 {
     QFont font;
     if (!item.fontFamily.isEmpty())
-        font.setFamilies({item.fontFamily});
+        font.setFamilies({ item.fontFamily });
     font.setPointSizeF(item.fontSize > 0 ? item.fontSize : 10);
     font.setBold(item.bold);
     font.setItalic(item.italic);
@@ -98,7 +99,8 @@ double textHeightMm(const PreparedItem &item)
     const double dotsPerMm = kMeasureDpi / 25.4;
     const QFontMetricsF metrics(itemFont(item), &device);
     const double width = (item.rect.width() - 2 * kTextPadding) * dotsPerMm;
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e7), textFlags(item), item.text);
+    const QRectF bounds
+        = metrics.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e7), textFlags(item), item.text);
     return bounds.height() / dotsPerMm + 0.5;
 }
 

@@ -207,7 +207,8 @@ void EmbeddedSetup::createDatabases()
     }
 }
 
-void EmbeddedSetup::createTables(plat::db::Connection &connection, const QStringList &scripts, bool installScripts)
+void EmbeddedSetup::createTables(
+    plat::db::Connection &connection, const QStringList &scripts, bool installScripts)
 {
     for (const QString &file : scripts) {
         const QString table = tableOf(file);
@@ -230,8 +231,8 @@ void EmbeddedSetup::loadRows(plat::db::Connection &connection, const QString &fo
         return;
     const QString scratchName = u"SCRATCH_"_s + connection.currentDatabase();
     plat::db::createSqliteDatabase(m_scratchFolder, scratchName);
-    plat::db::Connection scratch(u"Provider=SQLite;Data Source="_s + m_scratchFolder + u";Initial Catalog="_s
-        + scratchName);
+    plat::db::Connection scratch(
+        u"Provider=SQLite;Data Source="_s + m_scratchFolder + u";Initial Catalog="_s + scratchName);
     scratch.open();
     // The added rows are counted per table, in the order of the scripts.
     QStringList tables;
@@ -321,9 +322,9 @@ void EmbeddedSetup::writeIni()
     const QString file = m_install + u"/BIN/vazedadazoV2.INI"_s;
     if (QFileInfo::exists(file))
         return;
-    const QList<std::pair<QString, QString>> client = { { u"DBName"_s, DemoDatabase },
-        { u"CompanyID"_s, DemoDatabase }, { u"UserID"_s, u"ADMIN"_s }, { u"IsERPLogin"_s, u"0"_s },
-        { u"LanguageID"_s, u"1"_s }, { u"SYSDBName"_s, SystemDatabase } };
+    const QList<std::pair<QString, QString>> client
+        = { { u"DBName"_s, DemoDatabase }, { u"CompanyID"_s, DemoDatabase }, { u"UserID"_s, u"ADMIN"_s },
+              { u"IsERPLogin"_s, u"0"_s }, { u"LanguageID"_s, u"1"_s }, { u"SYSDBName"_s, SystemDatabase } };
     bool written = true;
     for (const auto &[key, value] : client)
         written = plat::ini::writeString(file, u"Client"_s, key, value) && written;

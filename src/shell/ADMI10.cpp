@@ -1,7 +1,7 @@
 #include "shell/ADMI10.h"
 
-#include "controls/EditControls.h"
 #include "controls/DBGrid.h"
+#include "controls/EditControls.h"
 #include "core/DataSetHelpers.h"
 #include "core/DateKinds.h"
 #include "core/Global.h"
@@ -149,7 +149,8 @@ void TfrmADMI10::bindFieldEvents()
     };
     for (const auto &check : checks)
         if (TField *field = qryMaster.findField(check.field))
-            field->onValidate = [this, check](TField &f) { BasCheck(&f, check.table, u"V01"_s, check.target, u"E"_s); };
+            field->onValidate
+                = [this, check](TField &f) { BasCheck(&f, check.table, u"V01"_s, check.target, u"E"_s); };
     const bool english = Glb && Glb->LanguageID == 2;
     if (english) {
         const std::pair<QString, QString> titles[] = { { u"UserID"_s, u"User ID"_s },
@@ -193,7 +194,8 @@ bool TfrmADMI10::DoMyOk()
     const QString password = plat::trim(edPassword->text());
     if (!password.isEmpty()) {
         if (password.size() > kPasswordWidth) {
-            ShowMessage(LangText(u"密碼不可超過 36 個字."_s, u"The password may not exceed 36 characters."_s));
+            ShowMessage(
+                LangText(u"密碼不可超過 36 個字."_s, u"The password may not exceed 36 characters."_s));
             return false;
         }
         if (!AcceptNewPassword(password))
@@ -222,12 +224,13 @@ void TfrmADMI10::SyncErpUser()
     const QString name = plat::trimRight(qryMaster.fieldByName(u"UserName"_s).asString());
     const QString remark = qryMaster.fieldByName(u"PS"_s).asString();
     try {
-        JustDoSQL(&qryUty, u"SELECT * FROM ##DSCMA as DSCMA WHERE MA001=:MA001"_s, QVariantList { id }, 0, true);
+        JustDoSQL(
+            &qryUty, u"SELECT * FROM ##DSCMA as DSCMA WHERE MA001=:MA001"_s, QVariantList { id }, 0, true);
         const bool exists = !qryUty.isEmpty();
         qryUty.close();
         if (exists)
-            JustDoSQL(&qryUty, u"UPDATE ##DSCMA SET MA002=:MA002 WHERE MA001=:MA002 "_s, QVariantList { name, id }, 0,
-                true);
+            JustDoSQL(&qryUty, u"UPDATE ##DSCMA SET MA002=:MA002 WHERE MA001=:MA002 "_s,
+                QVariantList { name, id }, 0, true);
         else
             JustDoSQL(&qryUty, u"INSERT ##DSCMA (MA001,MA002,MA003,MA004) VALUES(:MA001,:MA002,'',:MA004) "_s,
                 QVariantList { id, name, remark }, 0, true);
@@ -252,8 +255,8 @@ bool TfrmADMI10::btnImportClick()
 {
     if (isEditing())
         return false;
-    const bool withPasswords = MessageDlg(u"是否同步密碼?"_s, plat::DialogType::Confirmation,
-                                   { plat::mrOk, plat::mrCancel }, 0)
+    const bool withPasswords
+        = MessageDlg(u"是否同步密碼?"_s, plat::DialogType::Confirmation, { plat::mrOk, plat::mrCancel }, 0)
         == plat::mrOk;
     try {
         QList<ErpUser> erpUsers;
@@ -308,7 +311,8 @@ bool TfrmADMI10::btnExportClick()
     try {
         const QStringList erpIds = existingIds(u" SELECT MA001 FROM ##DSCMA AS DSCMA  ORDER BY MA001 "_s);
         const QSet<QString> erp(erpIds.begin(), erpIds.end());
-        JustDoSQL(&qryUty, u" SELECT * FROM ##SYSUser AS SYSUser  ORDER BY UserID "_s, QVariantList {}, 0, true);
+        JustDoSQL(
+            &qryUty, u" SELECT * FROM ##SYSUser AS SYSUser  ORDER BY UserID "_s, QVariantList {}, 0, true);
         QList<ErpUser> missing;
         for (qryUty.first(); !qryUty.eof(); qryUty.next()) {
             const QString id = plat::trimRight(qryUty.fieldByName(u"UserID"_s).asString());

@@ -83,7 +83,8 @@ bool TfrmADMPI83::AcceptNewPassword(const QString &xNewPassword)
     const QString stored = plat::trim(qryMaster.fieldByName(u"Password"_s).asString());
     if (plat::trim(edOldPassword->text()).toUpper() == stored.toUpper())
         return true;
-    ShowMessage(LangText(u"舊密碼錯誤,密碼未變更."_s, u"The old password is wrong: the password is not changed."_s));
+    ShowMessage(
+        LangText(u"舊密碼錯誤,密碼未變更."_s, u"The old password is wrong: the password is not changed."_s));
     edOldPassword->clear();
     return false;
 }

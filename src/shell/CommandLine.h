@@ -16,13 +16,14 @@ struct QN_UI_EXPORT TLoginValues {
 };
 
 struct QN_UI_EXPORT TCommandLineResult {
-    bool automatic = false;  // "/B:": log in without the dialog
-    bool showHelp = false;   // "/?" was given (later parameters are not read)
+    bool automatic = false; // "/B:": log in without the dialog
+    bool showHelp = false; // "/?" was given (later parameters are not read)
     bool lookUpQueue = false; // "/B:" was given: the queue row is to be read
 };
 
 // Applies every switch of each argument, in order, to callWork (cleared first) and login.
-QN_UI_EXPORT TCommandLineResult ReadCommandLine(const QStringList &args, TCallWork &callWork, TLoginValues &login);
+QN_UI_EXPORT TCommandLineResult ReadCommandLine(
+    const QStringList &args, TCallWork &callWork, TLoginValues &login);
 // The help text of "/?": eleven lines joined by a carriage return.
 QN_UI_EXPORT QString CommandLineHelpText();
 // True when the arguments ask for the help text ("/?").
@@ -31,7 +32,8 @@ QN_UI_EXPORT bool CommandLineAsksForHelp(const QStringList &args);
 QN_UI_EXPORT void ShowCommandLineHelp();
 // The queue key of a dispatcher call from its batch message "KA001=<date>,KA002=<time>";
 // both empty for any other owner.
-QN_UI_EXPORT void DispatcherJobKey(const QString &owner, const QString &batchMessage, QString &date, QString &time);
+QN_UI_EXPORT void DispatcherJobKey(
+    const QString &owner, const QString &batchMessage, QString &date, QString &time);
 
 // The main window's frame at creation on a screen of the given width and work-area height.
 QN_UI_EXPORT QRect MainWindowGeometry(int screenWidth, int workAreaHeight);

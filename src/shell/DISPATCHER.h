@@ -35,7 +35,8 @@ public:
     TADOQuery &qryDue = qryResult; // "未執行工作"
     TADOQuery qryWait, qryMain, qryReport, qrySYSSE, SelectSYSKA, qryClaim;
     QWidget *tsWait = nullptr, *tsMain = nullptr, *tsSYSSE = nullptr, *tsReport = nullptr, *tsMail = nullptr;
-    QTableWidget *sgResult = nullptr, *sgWait = nullptr, *sgMain = nullptr, *sgSYSSE = nullptr, *sgReport = nullptr;
+    QTableWidget *sgResult = nullptr, *sgWait = nullptr, *sgMain = nullptr, *sgSYSSE = nullptr,
+                 *sgReport = nullptr;
     QLineEdit *edSendMail = nullptr, *edAdminMail = nullptr, *edTo = nullptr;
 
     // ----- life cycle and lists

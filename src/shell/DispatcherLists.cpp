@@ -19,8 +19,9 @@ namespace dispatch {
 
 namespace {
 
-const QString kStateText = u"(CASE KA006 WHEN '0' THEN '0:等待中' WHEN '1' THEN '1:進行中' WHEN '5' THEN '5:失敗' "
-                           u"WHEN '9' THEN '9:完成' END)"_s;
+const QString kStateText
+    = u"(CASE KA006 WHEN '0' THEN '0:等待中' WHEN '1' THEN '1:進行中' WHEN '5' THEN '5:失敗' "
+      u"WHEN '9' THEN '9:完成' END)"_s;
 const QString kJoins = u" FROM ##SYSKA AS SYSKA "
                        u" LEFT JOIN ##DSCMB AS DSCMB ON DSCMB.MB001=KA003 "
                        u" LEFT JOIN ##ADMMB AS ADMMB ON ADMMB.MB001=KA004 "
@@ -58,8 +59,9 @@ QStringList runColumns(bool xTier)
                                    : u"CONVERT(char(10), KA010-KA009, 108) AS [使 用 時 間]"_s;
     return { column(u"KA001"_s, u"日期"_s), column(u"KA002"_s, u"時間"_s), column(u"KA008"_s, u"分類"_s),
         column(u"KA004"_s, u"程式代號"_s), column(u"ADMMB.MB002"_s, u"程式名稱"_s), duration,
-        column(u"KA009"_s, u"開始時間"_s), column(u"KA010"_s, u"完成時間"_s), column(u"KA017"_s, u"成功筆數"_s),
-        column(u"KA018"_s, u"失敗筆數"_s), column(u"KA012"_s, u"錯誤個數"_s), column(u"KA013"_s, u"警告個數"_s),
+        column(u"KA009"_s, u"開始時間"_s), column(u"KA010"_s, u"完成時間"_s),
+        column(u"KA017"_s, u"成功筆數"_s), column(u"KA018"_s, u"失敗筆數"_s),
+        column(u"KA012"_s, u"錯誤個數"_s), column(u"KA013"_s, u"警告個數"_s),
         column(kStateText, u"處理進度"_s), column(u"KA003"_s, u"公司代號"_s),
         column(u"DSCMB.MB002"_s, u"公司名稱"_s), column(u"KA007"_s, u"工作電腦"_s),
         column(u"KA011"_s, u"處理結果"_s), column(u"KA015"_s, u"使用者代號"_s),

@@ -33,15 +33,17 @@ QN_UI_EXPORT QString scheduleListSql(const QString &xDBName);
 // ":DT", the current date "YYYYMMDD" and time "hhnn".
 QN_UI_EXPORT QString nowDT();
 // The PDF of a queue row in the dispatcher folder of the company database.
-QN_UI_EXPORT QString reportFile(const QString &xDBName, const QString &xDate, const QString &xTime,
-    const QString &xProgID);
+QN_UI_EXPORT QString reportFile(
+    const QString &xDBName, const QString &xDate, const QString &xTime, const QString &xProgID);
 // The options of a row (參數內容, 分類) into the grid; an option text that is not
 // XML leaves the grid empty.
-QN_UI_EXPORT void showOptions(TdmBase &xDm, QTableWidget *xGrid, const QString &xOptions, const QString &xKind);
+QN_UI_EXPORT void showOptions(
+    TdmBase &xDm, QTableWidget *xGrid, const QString &xOptions, const QString &xKind);
 // The current row's options of a list into the grid (an empty or closed list empties it).
 QN_UI_EXPORT void showRowOptions(TdmBase &xDm, QTableWidget *xGrid, TDataSet &xList);
 // A read-only grid of the list beside the grid of its current row's options, which
 // follows the list's cursor; xGrid receives the options grid.
-QN_UI_EXPORT QSplitter *listWithOptions(QWidget *xParent, TdmBase &xDm, TDataSet *xList, QTableWidget *&xGrid);
+QN_UI_EXPORT QSplitter *listWithOptions(
+    QWidget *xParent, TdmBase &xDm, TDataSet *xList, QTableWidget *&xGrid);
 
 } // namespace dispatch

@@ -29,8 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
-
 // Tiles the visible child windows side by side in columns (vertical) or rows.
 void tile(QMdiArea *area, bool columns)
 {
@@ -87,8 +85,9 @@ void TMainForm::buildFileMenu()
     addProgramItem(utility, u"mnuSHUTDOWN"_s, u"關機/重新啟動(SHUTDOWN)"_s);
     addProgramItem(utility, u"mnuADMI02"_s, u"程式代號建立作業(ADMI02)"_s);
     addProgramItem(utility, u"mnuADMI10"_s, u"登入者代號建立作業(ADMI10)"_s);
-    addItem(utility, u"OpenWin1"_s, u"開窗(UTYOPENWIN)"_s, [this] { OpenWin1Click(); })
-        ->setShortcut(QKeySequence(u"Ctrl+O"_s));
+    addItem(utility, u"OpenWin1"_s, u"開窗(UTYOPENWIN)"_s, [this] {
+        OpenWin1Click();
+    })->setShortcut(QKeySequence(u"Ctrl+O"_s));
     addItem(utility, u"mnuUnitTest"_s, u"所有畫面測試"_s, [this] { DoUnitTest(); });
 
     QMenu *install = addSubmenu(File1, u"mnuMyInstall99"_s, u"安裝/更新"_s);
@@ -104,7 +103,9 @@ void TMainForm::buildFileMenu()
 
     addItem(File1, u"mnuLogin"_s, u"重新登入(RESTART)"_s, [this] { DoRestart(); });
     File1->addSeparator();
-    addItem(File1, u"FileExitItem"_s, u"離開系統(EXIT)"_s, [this] { close(); })->setShortcut(QKeySequence(Qt::Key_F12));
+    addItem(File1, u"FileExitItem"_s, u"離開系統(EXIT)"_s, [this] {
+        close();
+    })->setShortcut(QKeySequence(Qt::Key_F12));
     File1->addSeparator();
     addItem(File1, u"BrowseURL1"_s, u"上網瀏覽...(&B)"_s, [this] { mnuDocClick(); });
     addItem(File1, u"FileRun1"_s, u"排列圖示(&A)"_s, [this] { arrangeIcons(mdiArea); });
@@ -114,15 +115,17 @@ void TMainForm::buildFileMenu()
     const QStringList languages { u"1.繁體中文"_s, u"2.English"_s, u"3.簡體中文"_s };
     const QStringList languageItems { u"mnuTransditional"_s, u"mnuEnglish"_s, u"mnuSimple"_s };
     for (int i = 0; i < 3; ++i) {
-        QAction *item = addItem(language, languageItems.at(i), languages.at(i), [this, i] { DoSetLanguage(i + 1); });
+        QAction *item
+            = addItem(language, languageItems.at(i), languages.at(i), [this, i] { DoSetLanguage(i + 1); });
         item->setCheckable(true);
         item->setChecked(i == 0);
     }
     addProgramItem(File1, u"mnuTEAMVIEWER"_s, u"&T.啟動遙控(TEAMVIEWER)"_s);
     addItem(File1, u"mnuINetUpdate"_s, u"&U.網際網路線上更新  (QNUPDATE)"_s, [this] { DoUpdateZUZuri(); });
     addItem(File1, u"mnuUpdate"_s, u"&V.由內部主機更新系統(UPDATE)"_s, [this] { DoUpdate(); });
-    addItem(File1, u"mnuCallPRID"_s, u"執行程式代號(CALLPRID)"_s, [this] { DoCallPRID(); })
-        ->setShortcut(QKeySequence(u"Ctrl+Shift+F2"_s));
+    addItem(File1, u"mnuCallPRID"_s, u"執行程式代號(CALLPRID)"_s, [this] {
+        DoCallPRID();
+    })->setShortcut(QKeySequence(u"Ctrl+Shift+F2"_s));
     addItem(File1, u"mnuShortCut"_s, u"設桌面捷徑(SHORTCUT)"_s, [this] { DoShortCut(); })->setVisible(false);
     addProgramItem(File1, u"mnuFileAge"_s, u"更新執行檔日期(FILEAGE)"_s)->setVisible(false);
     addItem(File1, u"mnuADMMB1"_s, u"程式名稱查詢(QRY_ADMMB)"_s, [this] { doQueryADMMB(); });
@@ -143,7 +146,8 @@ void TMainForm::buildWindowMenu()
     addProgramItem(Window1, u"mnuUpdate2"_s, u"由內部主機更新系統(UPDATE)"_s);
     addItem(Window1, u"mnuWindowLeft"_s, u"放左半邊"_s, [this] { placeWindow(WindowPlacement::LeftHalf); });
     addItem(Window1, u"mnuWindowRight"_s, u"放右半邊"_s, [this] { placeWindow(WindowPlacement::RightHalf); });
-    addItem(Window1, u"mnuCenterHelf"_s, u"放中間.寬度一半"_s, [this] { placeWindow(WindowPlacement::CentreHalf); });
+    addItem(Window1, u"mnuCenterHelf"_s, u"放中間.寬度一半"_s,
+        [this] { placeWindow(WindowPlacement::CentreHalf); });
 }
 
 void TMainForm::buildHelpMenu()
@@ -155,15 +159,19 @@ void TMainForm::buildHelpMenu()
     addItem(Help1, u"mnuFileData"_s, u"程式內容"_s, [this] { mnuFileDataClick(); });
     addProgramItem(Help1, u"mnuZUZuri"_s, u"啟動工具(ZUZURI)"_s);
     const QList<std::pair<QString, QString>> siblings {
-        { u"mnuQNTAX2"_s, u"啟動稅務管理(QNTAX)"_s }, { u"mnuQNMAN"_s, u"啟動簽核管理(QNMAN)"_s },
-        { u"QNSAL1"_s, u"啟動薪資管理(QNSAL)"_s }, { u"QNACC1"_s, u"啟動會計管理(QNACC)"_s },
+        { u"mnuQNTAX2"_s, u"啟動稅務管理(QNTAX)"_s },
+        { u"mnuQNMAN"_s, u"啟動簽核管理(QNMAN)"_s },
+        { u"QNSAL1"_s, u"啟動薪資管理(QNSAL)"_s },
+        { u"QNACC1"_s, u"啟動會計管理(QNACC)"_s },
         { u"QNSTK1"_s, u"啟動庫存管理(QNSTK)"_s },
     };
-    const QStringList files { u"DU_VER.EXE"_s, u"QN_MAN.EXE"_s, u"QN_SAL.EXE"_s, u"QN_ACC.EXE"_s, u"QN_STK.EXE"_s };
+    const QStringList files { u"DU_VER.EXE"_s, u"QN_MAN.EXE"_s, u"QN_SAL.EXE"_s, u"QN_ACC.EXE"_s,
+        u"QN_STK.EXE"_s };
     for (int i = 0; i < siblings.size(); ++i) {
         QAction *item = addItem(Help1, siblings.at(i).first, siblings.at(i).second, nullptr);
         item->setStatusTip(files.at(i));
-        connect(item, &QAction::triggered, this, [this, item] { guarded([&] { RunBinEXE(item->statusTip()); }); });
+        connect(item, &QAction::triggered, this,
+            [this, item] { guarded([&] { RunBinEXE(item->statusTip()); }); });
     }
     addItem(Help1, u"mnuAbout"_s, u"關於..."_s, [] { ShellShowAbout(Glb->LanguageID); });
     addItem(Help1, u"mnuUserID"_s, u"切換UserID"_s, [this] { mnuUserIDClick(); });
@@ -223,15 +231,16 @@ void TMainForm::FormShow()
         MyCheckFileAge();
     }
     try {
-        const QString codes = dm->DoGetCMSKB(u"_AUTORUN_"_s + ExeBaseName().toUpper(), QString(), u"C"_s,
-            u" 自動執行之PRID,以逗點分開 "_s);
+        const QString codes = dm->DoGetCMSKB(
+            u"_AUTORUN_"_s + ExeBaseName().toUpper(), QString(), u"C"_s, u" 自動執行之PRID,以逗點分開 "_s);
         for (const QString &code : codes.split(u','))
             MyShowChild(u'(' + code + u')', false);
     } catch (...) {
         // The rest of the autorun list is given up; the failure is logged.
         AppendProgramLog(u"_AUTORUN_: "_s + plat::currentErrorText());
     }
-    if (dm->DoGetCMSKB(u"_LoadMyMenu"_s, u"N"_s, u"C"_s, u"Y:載入MyMenu N:不載入 需轉檔:DRVSC DRVSD "_s) == u"Y")
+    if (dm->DoGetCMSKB(u"_LoadMyMenu"_s, u"N"_s, u"C"_s, u"Y:載入MyMenu N:不載入 需轉檔:DRVSC DRVSD "_s)
+        == u"Y")
         LoadMyMenu(ExeBaseName(), dm->UserID(), ProgramCodeOf(Glb->MenuID));
 }
 
@@ -294,21 +303,44 @@ void TMainForm::SetLanguage()
     if (Glb->LanguageID != 2)
         return;
     static const QList<std::pair<const char16_t *, const char16_t *>> captions {
-        { u"mnuDoc", u"User Manual" }, { u"mnuUpdateHelp", u"Modify List" }, { u"mnuAbout", u"&About..." },
-        { u"mnuINetUpdate", u"U.Internet Update" }, { u"mnuDeskLink", u"Set Shot Cut" },
-        { u"mnuADMPI83", u"Change password and Mail Account" }, { u"BrowseURL1", u"Browse Internet" },
-        { u"EditCopy1", u"&Copy" }, { u"EditCut1", u"Cu&t" }, { u"EditPaste1", u"&Paste" }, { u"File1", u"file" },
-        { u"FileExitItem", u"E&xit" }, { u"FileNew1", u"&New" }, { u"FileOpen1", u"&Open" },
-        { u"FileRun1", u"Execute" }, { u"FileSave1", u"&Save" }, { u"FileSaveAs1", u"Save &As..." },
-        { u"Help1", u"Help" }, { u"HelpAbout1", u"&About..." }, { u"mnuEnglish", u"2.English" },
-        { u"mnuSimple", u"3.Simple Chinese" }, { u"mnuTransditional", u"1.Traditional Chinese" },
-        { u"mnuFileData", u"Program Context" }, { u"mnuZUZuri", u"Lunch ZUZuri" }, { u"mnuLang", u"Language" },
-        { u"mnuLogin", u"Login" }, { u"mnuRemote2", u"Start VNC Server" }, { u"mnuUpdate", u"Update System" },
-        { u"mnuUTYJB12", u"Database backup(UTYJB12)" }, { u"Window1", u"Window" },
-        { u"WindowArrangeAll1", u"&Arrange All" }, { u"WindowCascade1", u"&Cascade" },
-        { u"WindowClose1", u"Window Close" }, { u"WindowMinimizeAll1", u"&Minimize All" },
-        { u"WindowTileHorizontal1", u"Tile &Horizontally" }, { u"WindowTileVertical1", u"Tile &Vertically" },
-        { u"mnuUTYJB05", u"Store Procedure Import/Outport(UTYJB05)" }, { u"mnuUTY_Father", u"Utility" },
+        { u"mnuDoc", u"User Manual" },
+        { u"mnuUpdateHelp", u"Modify List" },
+        { u"mnuAbout", u"&About..." },
+        { u"mnuINetUpdate", u"U.Internet Update" },
+        { u"mnuDeskLink", u"Set Shot Cut" },
+        { u"mnuADMPI83", u"Change password and Mail Account" },
+        { u"BrowseURL1", u"Browse Internet" },
+        { u"EditCopy1", u"&Copy" },
+        { u"EditCut1", u"Cu&t" },
+        { u"EditPaste1", u"&Paste" },
+        { u"File1", u"file" },
+        { u"FileExitItem", u"E&xit" },
+        { u"FileNew1", u"&New" },
+        { u"FileOpen1", u"&Open" },
+        { u"FileRun1", u"Execute" },
+        { u"FileSave1", u"&Save" },
+        { u"FileSaveAs1", u"Save &As..." },
+        { u"Help1", u"Help" },
+        { u"HelpAbout1", u"&About..." },
+        { u"mnuEnglish", u"2.English" },
+        { u"mnuSimple", u"3.Simple Chinese" },
+        { u"mnuTransditional", u"1.Traditional Chinese" },
+        { u"mnuFileData", u"Program Context" },
+        { u"mnuZUZuri", u"Lunch ZUZuri" },
+        { u"mnuLang", u"Language" },
+        { u"mnuLogin", u"Login" },
+        { u"mnuRemote2", u"Start VNC Server" },
+        { u"mnuUpdate", u"Update System" },
+        { u"mnuUTYJB12", u"Database backup(UTYJB12)" },
+        { u"Window1", u"Window" },
+        { u"WindowArrangeAll1", u"&Arrange All" },
+        { u"WindowCascade1", u"&Cascade" },
+        { u"WindowClose1", u"Window Close" },
+        { u"WindowMinimizeAll1", u"&Minimize All" },
+        { u"WindowTileHorizontal1", u"Tile &Horizontally" },
+        { u"WindowTileVertical1", u"Tile &Vertically" },
+        { u"mnuUTYJB05", u"Store Procedure Import/Outport(UTYJB05)" },
+        { u"mnuUTY_Father", u"Utility" },
         { u"mnuSYSAI80_Father", u"system Log Data(SYSAI80)" },
     };
     for (const auto &[name, caption] : captions)
@@ -344,7 +376,8 @@ void TMainForm::DoChangeUdl()
 void TMainForm::DoUpdateZUZuri()
 {
     TOnlineUpdateRequest request;
-    const QString defaultUrl = plat::settings::read(u"QN"_s, u"UpdateUrl"_s, u"ftp://update.example.com"_s).toString();
+    const QString defaultUrl
+        = plat::settings::read(u"QN"_s, u"UpdateUrl"_s, u"ftp://update.example.com"_s).toString();
     request.url = dm->DoGetCMSKB(u"_UPDATE_URL"_s, defaultUrl, u"C"_s, u"online update URL"_s);
     // The site parameter, else the settings value: the online update is off while neither is set.
     const QString sitePassword = plat::settings::secret(u"UpdatePassword"_s);
@@ -364,7 +397,8 @@ void TMainForm::DoUpdateZUZuri()
     request.account = dm->DoGetCMSKB(u"_UPDATE_ACCOUNT"_s, u"輸入帳號"_s, u"C"_s, u"online update account"_s);
     request.port = dm->DoGetCMSKB(u"_UPDATE_FTP_PORT"_s, u"21"_s, u"C"_s, u"online update ftp port"_s);
     request.passive
-        = dm->DoGetCMSKB(u"_UPDATE_FTP_PASSIVE"_s, u"Y"_s, u"C"_s, u"online update ftp passive Y/N "_s) == u"Y";
+        = dm->DoGetCMSKB(u"_UPDATE_FTP_PASSIVE"_s, u"Y"_s, u"C"_s, u"online update ftp passive Y/N "_s)
+        == u"Y";
     request.timerEnabled = true;
     request.version = Glb->IsUnicode ? u"V3"_s : u"V2"_s;
     if (ShellOnlineUpdate(this, request)) {

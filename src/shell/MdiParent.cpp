@@ -34,10 +34,10 @@
 
 using namespace Qt::StringLiterals;
 
-std::function<bool(const QString &, const QStringList &, QString &)> TfrmMdiParient::startProgram = plat::startDetached;
+std::function<bool(const QString &, const QStringList &, QString &)> TfrmMdiParient::startProgram
+    = plat::startDetached;
 
 namespace {
-
 
 bool confirm(const QString &text)
 {
@@ -140,12 +140,15 @@ bool TfrmMdiParient::AutoRunBeforeLogin(bool &xAuto, TLoginValues &xValues)
     if (!read.lookUpQueue)
         return true;
     DispatcherJobKey(CallWork->ownerPrId, CallWork->batchMessage, Glb->FSYSKA001, Glb->FSYSKA002);
-    dm->JustDoSQL(&dm->qrySys, u"SELECT * FROM SYSKA WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s,
+    dm->JustDoSQL(&dm->qrySys,
+        u"SELECT * FROM SYSKA WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s,
         QVariantList { Glb->FSYSKA001, Glb->FSYSKA002, xValues.dbName, CallWork->prId }, 0, true, true);
     const bool found = dm->qrySys.active() && !dm->qrySys.isEmpty();
-    auto column = [&](const QString &name) { return found ? dm->qrySys.fieldByName(name).asString() : QString(); };
+    auto column
+        = [&](const QString &name) { return found ? dm->qrySys.fieldByName(name).asString() : QString(); };
     CallWork->defaultValue = column(u"KA014"_s);
-    CallWork->returnValue = column(u"KA001"_s) + u'-' + column(u"KA002"_s) + u'-' + column(u"KA004"_s) + u".PDF"_s;
+    CallWork->returnValue
+        = column(u"KA001"_s) + u'-' + column(u"KA002"_s) + u'-' + column(u"KA004"_s) + u".PDF"_s;
     dm->qrySys.close();
     return true;
 }
@@ -228,8 +231,8 @@ void TfrmMdiParient::AfterLogin()
         { u"_QNSTK", u"QN_STK.EXE", u" 啟動庫存管理(QNSTK)  ", u"QNSTK1" },
     };
     for (const Sibling &s : siblings) {
-        const QString value = dm->DoGetCMSKB(QString::fromUtf16(s.key), QString::fromUtf16(s.def), u"C"_s,
-            QString::fromUtf16(s.note));
+        const QString value = dm->DoGetCMSKB(
+            QString::fromUtf16(s.key), QString::fromUtf16(s.def), u"C"_s, QString::fromUtf16(s.note));
         if (QAction *item = findItem(QString::fromUtf16(s.item)))
             item->setStatusTip(value);
     }
@@ -357,7 +360,8 @@ QMenu *TfrmMdiParient::addTopMenu(const QString &xName, const QString &xCaption,
     return menu;
 }
 
-QAction *TfrmMdiParient::addItem(QMenu *xMenu, const QString &xName, const QString &xCaption, std::function<void()> xHandler)
+QAction *TfrmMdiParient::addItem(
+    QMenu *xMenu, const QString &xName, const QString &xCaption, std::function<void()> xHandler)
 {
     auto *item = new QAction(xCaption, this);
     item->setObjectName(xName);
@@ -418,14 +422,16 @@ void TfrmMdiParient::hideTopMenusButWindowAndHelp()
             menu->menuAction()->setVisible(false);
 }
 
-void TfrmMdiParient::AddTreeToMenu(const MenuNode &xNode, QMenu *xParent, const std::function<void(QAction *)> &xHandler)
+void TfrmMdiParient::AddTreeToMenu(
+    const MenuNode &xNode, QMenu *xParent, const std::function<void(QAction *)> &xHandler)
 {
     auto addNode = [&](const MenuNode &node) {
         if (node.text.isEmpty())
             plat::messages().beep();
         if (node.children.isEmpty()) {
             auto *item = new QAction(node.text, xParent);
-            connect(item, &QAction::triggered, this, [this, item, xHandler] { guarded([&] { xHandler(item); }); });
+            connect(item, &QAction::triggered, this,
+                [this, item, xHandler] { guarded([&] { xHandler(item); }); });
             xParent->addAction(item);
             return;
         }
@@ -451,7 +457,8 @@ void TfrmMdiParient::LoadMyMenu(const QString &xExeName, const QString &xUserID,
             hideTopMenusButWindowAndHelp();
             return;
         }
-        if (!dm->DoGetData1(u"DRVSC"_s, u"V03"_s, QString(), QVariantList { xMenuID, xUserID }, rows, false)) {
+        if (!dm->DoGetData1(
+                u"DRVSC"_s, u"V03"_s, QString(), QVariantList { xMenuID, xUserID }, rows, false)) {
             hideTopMenusButWindowAndHelp();
             plat::showText(u"此帳號沒有開使用功能表"_s + xMenuID + u"權限."_s);
             return;
@@ -468,7 +475,8 @@ void TfrmMdiParient::LoadMyMenu(const QString &xExeName, const QString &xUserID,
             return;
         }
     }
-    if (!dm->DoGetData1(u"DRVSD"_s, u"V01"_s, QString(), QVariantList { xUserID, xExeName.toUpper() }, rows, false))
+    if (!dm->DoGetData1(
+            u"DRVSD"_s, u"V01"_s, QString(), QVariantList { xUserID, xExeName.toUpper() }, rows, false))
         return;
     const QStringList row = firstRow(rows);
     for (const QString &name : row.value(1).split(u';')) {
@@ -490,14 +498,16 @@ void TfrmMdiParient::LoadMyTreeView(const QString &xExeName, const QString &xUse
             plat::showText(xMenuID + u":此功能表設定不存在."_s);
             return;
         }
-        if (!dm->DoGetData1(u"DRVSC"_s, u"V03"_s, QString(), QVariantList { xMenuID, xUserID }, rows, false)) {
+        if (!dm->DoGetData1(
+                u"DRVSC"_s, u"V03"_s, QString(), QVariantList { xMenuID, xUserID }, rows, false)) {
             plat::showText(u"此帳號沒有開使用功能表"_s + xMenuID + u"權限."_s);
             return;
         }
         TreeView = ParseMenuText(firstRow(rows).value(0));
         return;
     }
-    if (!dm->DoGetData1(u"DRVSD"_s, u"V01"_s, QString(), QVariantList { xUserID, xExeName.toUpper() }, rows, false))
+    if (!dm->DoGetData1(
+            u"DRVSD"_s, u"V01"_s, QString(), QVariantList { xUserID, xExeName.toUpper() }, rows, false))
         return;
     const QStringList row = firstRow(rows);
     for (const QString &name : row.value(1).split(u';'))
@@ -548,7 +558,8 @@ void TfrmMdiParient::fillWindowList()
         QAction *action = Window1->addAction(QString::number(++number) + u' ' + window->windowTitle());
         action->setCheckable(true);
         action->setChecked(window == mdiArea->activeSubWindow());
-        connect(action, &QAction::triggered, mdiArea, [this, window] { mdiArea->setActiveSubWindow(window); });
+        connect(
+            action, &QAction::triggered, mdiArea, [this, window] { mdiArea->setActiveSubWindow(window); });
         m_windowList.append(action);
     }
 }
@@ -623,7 +634,8 @@ void TfrmMdiParient::DoShortCut()
     const QString folder = LangText(title, u"DU Zuduvuz Ovodez"_s);
     QString error;
     const bool ok = plat::writeDesktopEntry(plat::desktopFolder(), plat::paths::programFile(), title, error)
-        && plat::writeDesktopEntry(plat::applicationsFolder() + u'/' + folder, plat::paths::programFile(), title, error);
+        && plat::writeDesktopEntry(
+            plat::applicationsFolder() + u'/' + folder, plat::paths::programFile(), title, error);
     plat::showText(ok ? u"OK"_s : u"CREATE ERROR!"_s);
 }
 
@@ -642,7 +654,8 @@ namespace {
 // The maker's customer-document address (settings value "QN/CustomerDocumentUrl").
 QString customerDocument()
 {
-    const QString base = plat::settings::read(u"QN"_s, u"CustomerDocumentUrl"_s, u"https://example.com/doc/"_s).toString();
+    const QString base
+        = plat::settings::read(u"QN"_s, u"CustomerDocumentUrl"_s, u"https://example.com/doc/"_s).toString();
     return base + Glb->CustomID + u"/index.html"_s;
 }
 
@@ -655,13 +668,15 @@ void openAddress(const QString &address)
 
 void TfrmMdiParient::mnuDocClick()
 {
-    const QString uri = dm->DoGetCMSKB(u"_DOC_URI"_s, QString(), u"C"_s, u" 操作說明,例如: https://example.com/doc/QN/index.html"_s);
+    const QString uri = dm->DoGetCMSKB(
+        u"_DOC_URI"_s, QString(), u"C"_s, u" 操作說明,例如: https://example.com/doc/QN/index.html"_s);
     openAddress(uri.isEmpty() ? customerDocument() : uri);
 }
 
 void TfrmMdiParient::mnuUpdateHelpClick()
 {
-    const QString uri = dm->DoGetCMSKB(u"_SUPPORT_URI"_s, QString(), u"C"_s, u" 修改與維護記錄,例如: https://example.com/doc/QN/index.html"_s);
+    const QString uri = dm->DoGetCMSKB(u"_SUPPORT_URI"_s, QString(), u"C"_s,
+        u" 修改與維護記錄,例如: https://example.com/doc/QN/index.html"_s);
     openAddress(uri.isEmpty() ? customerDocument() : uri);
 }
 
@@ -705,7 +720,8 @@ void TfrmMdiParient::closeEvent(QCloseEvent *event)
 {
     if (IsAskExit) {
         int choice = 0;
-        if (ShellAskChoiceCountdown(u"倒數10秒自動離開"_s, u"是否離開系統?按[取消]不離開"_s, 10, choice) != plat::mrOk) {
+        if (ShellAskChoiceCountdown(u"倒數10秒自動離開"_s, u"是否離開系統?按[取消]不離開"_s, 10, choice)
+            != plat::mrOk) {
             event->ignore();
             return;
         }

@@ -31,7 +31,7 @@ public:
     ~TfrmMdiParient() override;
 
     TdmBase *dm = nullptr;
-    bool IsAskExit = true;       // closing asks with the countdown question
+    bool IsAskExit = true; // closing asks with the countdown question
     bool IsCheckReExecute = true; // the first showing looks for a second instance
     bool isCheckApServer = true; // the file-age check asks the application server
     bool TimerCheckVerEnabled = false; // the file-age timer (it has no handler in this program)
@@ -74,7 +74,8 @@ public:
     void ALLClick(QAction *xItem);
     // A program outside the executable (program library, family executable, ERP
     // client) by its ADMSA row; an empty library name looks the row up.
-    virtual bool MyShowChild_DLL(const QString &xDllName, const QString &xCaption, const QString &xPrid, bool xDialog);
+    virtual bool MyShowChild_DLL(
+        const QString &xDllName, const QString &xCaption, const QString &xPrid, bool xDialog);
     void ALL_DLLClick(QAction *xItem);
 
     // ----- menus
@@ -122,7 +123,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
     // Menu building: an item with a handler, a program item (ALLClick), a submenu.
-    QAction *addItem(QMenu *xMenu, const QString &xName, const QString &xCaption, std::function<void()> xHandler);
+    QAction *addItem(
+        QMenu *xMenu, const QString &xName, const QString &xCaption, std::function<void()> xHandler);
     QAction *addProgramItem(QMenu *xMenu, const QString &xName, const QString &xCaption);
     QMenu *addSubmenu(QMenu *xMenu, const QString &xName, const QString &xCaption);
     QMenu *addTopMenu(const QString &xName, const QString &xCaption, QMenu *xBefore = nullptr);

@@ -30,7 +30,8 @@ bool isThisProgram(const QString &file)
 
 } // namespace
 
-bool CallProgramDll(const QString &libraryFile, const QVariant &context, TCallWork &callWork, QVariant &result)
+bool CallProgramDll(
+    const QString &libraryFile, const QVariant &context, TCallWork &callWork, QVariant &result)
 {
     callWork.errorMessage.clear();
     QLibrary library(plat::paths::toLocal(libraryFile));
@@ -70,8 +71,8 @@ bool ShowChildDll(TdmBase &dm, quintptr windowHandle, PluginLookup &last, const 
             showError(dm, u"XXX CALL DLL 檔案不存在!"_s + file);
             return false;
         }
-        const QVariant context = QVariantList { dm.FUserID, dm.DBName, dm.CompanyID, Glb->CustomID, dialog, caption,
-            QString(), QString() };
+        const QVariant context = QVariantList { dm.FUserID, dm.DBName, dm.CompanyID, Glb->CustomID, dialog,
+            caption, QString(), QString() };
         CallWork->prId = programCode;
         QVariant result;
         if (!CallProgramDll(file, context, *CallWork, result)) {

@@ -16,7 +16,8 @@ class TdmBase;
 // written) and the result. Libraries are built with this program's compiler and
 // Qt, which is how they share QString and QVariant.
 extern "C" {
-using QNMdiDoItFunction = void (*)(const QString *prId, const QVariant *context, QVariant *callWork, QVariant *result);
+using QNMdiDoItFunction
+    = void (*)(const QString *prId, const QVariant *context, QVariant *callWork, QVariant *result);
 }
 
 // The last ADMSA lookup of a window: kind (SA003), module file (SA004), folder (SA005).

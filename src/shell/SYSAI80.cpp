@@ -35,9 +35,9 @@ TfrmSYSAI80::TfrmSYSAI80(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm
 
     auto *form = new QFormLayout();
     dataLayout()->addLayout(form);
-    const std::pair<QString, QString> fields[] = { { u"MSGTIME"_s, u"訊息時間"_s }, { u"PROGID"_s, u"程式代號"_s },
-        { u"PROGNAME"_s, QString() }, { u"USERID"_s, u"使用者代號"_s }, { u"USERNAME"_s, u"姓名"_s },
-        { u"COMPUTER"_s, u"工作電腦"_s }, { u"MESSAGE"_s, u"訊息"_s } };
+    const std::pair<QString, QString> fields[] = { { u"MSGTIME"_s, u"訊息時間"_s },
+        { u"PROGID"_s, u"程式代號"_s }, { u"PROGNAME"_s, QString() }, { u"USERID"_s, u"使用者代號"_s },
+        { u"USERNAME"_s, u"姓名"_s }, { u"COMPUTER"_s, u"工作電腦"_s }, { u"MESSAGE"_s, u"訊息"_s } };
     for (const auto &[field, caption] : fields) {
         ZtAddFieldRow(form, new TztDBEdit(tsData), &qryMaster, field, caption)->SetDisplayOnly(true);
     }

@@ -23,5 +23,5 @@ public:
     void CountXXX();
 
     QPlainTextEdit *meMessage = nullptr; // "訊息": the current message, read-only
-    QLineEdit *edXXX = nullptr;          // "XXX 錯誤數量"
+    QLineEdit *edXXX = nullptr; // "XXX 錯誤數量"
 };

@@ -84,9 +84,8 @@ void TfrmSYSPI84::buildControls()
     author->SetDisplayOnly(true);
     author->setToolTip(u"(代號PACKAGE表示套裝說明)"_s);
     addEdit(form, tsData, &qryMaster, u"SH013C"_s, QString())->SetDisplayOnly(true);
-    for (const auto &[field, caption] :
-        { std::pair { u"SH015"_s, u"生效碼"_s }, std::pair { u"SH016"_s, u"客製程式碼"_s },
-            std::pair { u"SH018"_s, u"註記碼"_s } }) {
+    for (const auto &[field, caption] : { std::pair { u"SH015"_s, u"生效碼"_s },
+             std::pair { u"SH016"_s, u"客製程式碼"_s }, std::pair { u"SH018"_s, u"註記碼"_s } }) {
         auto *check = new TztCheckBox(caption, tsData);
         check->setObjectName(u"chk"_s + field);
         check->SetDataSource(&qryMaster);
@@ -94,7 +93,8 @@ void TfrmSYSPI84::buildControls()
         form->addRow(QString(), check);
     }
     edSH017 = addEdit(form, tsData, &qryMaster, u"SH017"_s, u"說明"_s, true);
-    static_cast<TZTBtnEdit *>(edSH017)->OnAOpenWinClick = [this](QWidget *, QLineEdit *) { EditDescription(); };
+    static_cast<TZTBtnEdit *>(edSH017)->OnAOpenWinClick
+        = [this](QWidget *, QLineEdit *) { EditDescription(); };
 
     auto *buttons = new QHBoxLayout();
     dataLayout()->addLayout(buttons);
@@ -287,8 +287,8 @@ bool OpenHelpDocuments(TfrmBase &xForm, const QString &xProgramCode)
 {
     QString fetched;
     try {
-        if (!xForm.dm->AttachFileCheckOut2(xProgramCode, kHelpProgram, kHelpUser, Glb->MyDataPath, kHelpKeyField,
-                fetched))
+        if (!xForm.dm->AttachFileCheckOut2(
+                xProgramCode, kHelpProgram, kHelpUser, Glb->MyDataPath, kHelpKeyField, fetched))
             return false;
     } catch (const plat::Abort &) {
         return false;

@@ -21,7 +21,8 @@ public:
     TztClientDataSet &qryDue = qryResult; // "未執行工作"
     TztClientDataSet qryWait, qryMain, qryReport, qrySYSSE;
     QWidget *tsWait = nullptr, *tsMain = nullptr, *tsReport = nullptr, *tsSYSSE = nullptr;
-    QTableWidget *sgResult = nullptr, *sgWait = nullptr, *sgMain = nullptr, *sgReport = nullptr, *sgSYSSE = nullptr;
+    QTableWidget *sgResult = nullptr, *sgWait = nullptr, *sgMain = nullptr, *sgReport = nullptr,
+                 *sgSYSSE = nullptr;
 
     bool Init() override;
     void FormShow() override;

@@ -38,7 +38,8 @@ TfrmSYSPQ81::TfrmSYSPQ81(QWidget *parent, TdmBase *xDm) : TfrmBaseQry(parent, xD
     conditionLayout()->addWidget(rgSH001);
     meNote = new QPlainTextEdit(ts01);
     meNote->setObjectName(u"meNote"_s);
-    meNote->setPlainText(u"*.合併SYSSH SYSHELP 資料\n*.手動將SYSHELP舊資料新增到網頁\n*.SYSHELP 的資料建檔者是空白"_s);
+    meNote->setPlainText(
+        u"*.合併SYSSH SYSHELP 資料\n*.手動將SYSHELP舊資料新增到網頁\n*.SYSHELP 的資料建檔者是空白"_s);
     conditionLayout()->addWidget(meNote);
 
     auto *buttons = new QHBoxLayout();
@@ -90,7 +91,8 @@ bool TfrmSYSPQ81::DoMyQuery()
     // The picture of an old note is empty (null: an image column takes no text).
     const QString sql
         = u"SELECT SH001 AS [程式代號],SH002 AS [名稱],SH013 AS [建檔者代號],'' AS [系統說明],"
-          u"CASE SH006 WHEN '1' THEN '網頁' WHEN '2' THEN '圖檔' WHEN '3' THEN '文件檔' ELSE SH006 END AS [類型],"
+          u"CASE SH006 WHEN '1' THEN '網頁' WHEN '2' THEN '圖檔' WHEN '3' THEN '文件檔' ELSE SH006 END AS "
+          u"[類型],"
           u"SH008 AS [文管代號],SH009 AS [版次],SH004 AS [備註],SH003 AS [網址],SH005 AS [圖檔],"
           u"SH007 AS [保留],SH015 AS [生效碼] FROM ##SYSSH "_s
         + entries

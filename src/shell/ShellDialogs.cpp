@@ -163,12 +163,23 @@ void TfrmShutdown::DoAsmCommand()
 {
     QString command = u"shutdown "_s;
     switch (cboWork->currentIndex()) {
-    case 0: command += u" /s /t "_s + edSecond->text(); break;
-    case 1: command += u" /r /t "_s + edSecond->text(); break;
-    case 2: command += u" /i  "_s; break;
-    case 3: command += u" /l /t "_s + edSecond->text(); break;
-    case 4: command += u" /a  "_s; break;
-    default: break;
+    case 0:
+        command += u" /s /t "_s + edSecond->text();
+        break;
+    case 1:
+        command += u" /r /t "_s + edSecond->text();
+        break;
+    case 2:
+        command += u" /i  "_s;
+        break;
+    case 3:
+        command += u" /l /t "_s + edSecond->text();
+        break;
+    case 4:
+        command += u" /a  "_s;
+        break;
+    default:
+        break;
     }
     edCommand->setText(command);
 }
@@ -194,7 +205,8 @@ void TfrmShutdown::btnExecuteClick()
             return;
         }
         if (result.crashed || result.exitCode != 0) {
-            ShowMessage(u"命令未完成(不允許或失敗):"_s + line + u" CMD ERROR CODE:"_s + QString::number(result.exitCode));
+            ShowMessage(u"命令未完成(不允許或失敗):"_s + line + u" CMD ERROR CODE:"_s
+                + QString::number(result.exitCode));
             return;
         }
     }

@@ -35,7 +35,8 @@ struct QN_UI_EXPORT TDesktopCommand {
 // shutdown counts whole minutes: a delay is rounded up to the next minute, 0 is
 // "now". False with the message for any other text and for a work the session
 // has no command for (/i; /l outside a login session).
-QN_UI_EXPORT bool DesktopShutdownCommand(const QString &commandLine, TDesktopCommand &command, QString &error);
+QN_UI_EXPORT bool DesktopShutdownCommand(
+    const QString &commandLine, TDesktopCommand &command, QString &error);
 
 class QN_UI_EXPORT TfrmShutdown : public TfrmBatch {
     Q_OBJECT

@@ -2,10 +2,10 @@
 
 #include "data/dmBase.h"
 #include "platform/Errors.h"
+#include "platform/MessageService.h"
 #include "shell/ChoiceDialog.h"
 #include "shell/OnlineUpdate.h"
 #include "shell/ShellDialogs.h"
-#include "platform/MessageService.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +21,8 @@ ShellHooks &shellHooks()
             dialog.ShowModal();
         };
         h.onlineUpdate = [](QWidget *, const TOnlineUpdateRequest &r) {
-            return ShowOnlineUpdate(r.passive, r.timerEnabled, r.url, r.account, r.password, r.port, r.version);
+            return ShowOnlineUpdate(
+                r.passive, r.timerEnabled, r.url, r.account, r.password, r.port, r.version);
         };
         h.remoteAssistance = [](QWidget *) { ShowRemoteHelp(); };
         return h;

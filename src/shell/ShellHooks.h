@@ -35,7 +35,8 @@ struct QN_UI_EXPORT ShellHooks {
 QN_UI_EXPORT ShellHooks &shellHooks();
 
 // The calls through the hooks, with their stand-ins.
-QN_UI_EXPORT int ShellAskChoiceCountdown(const QString &caption, const QString &items, int seconds, int &choice);
+QN_UI_EXPORT int ShellAskChoiceCountdown(
+    const QString &caption, const QString &items, int seconds, int &choice);
 QN_UI_EXPORT void ShellShowAbout(int language);
 QN_UI_EXPORT void ShellShowPreferences(QWidget *owner);
 QN_UI_EXPORT bool ShellOnlineUpdate(QWidget *owner, const TOnlineUpdateRequest &request);

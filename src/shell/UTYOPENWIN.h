@@ -26,7 +26,8 @@ public:
     static TfrmUtyOpenWin *Instance();
 
     // ----- head
-    TztDBEdit *edMainTable = nullptr, *edITEM = nullptr, *edPS = nullptr, *edTitle = nullptr, *edCREATOR = nullptr;
+    TztDBEdit *edMainTable = nullptr, *edITEM = nullptr, *edPS = nullptr, *edTitle = nullptr,
+              *edCREATOR = nullptr;
     TztComboBox *cboTYPE = nullptr, *cboCreateUserID = nullptr;
     TZTBtnEdit *edMODI_DATE = nullptr;
     QPushButton *btnDisplayReGene = nullptr; // "重新產生display"

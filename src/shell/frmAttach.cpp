@@ -468,7 +468,8 @@ void TfrmAttach::AnPropertyExecute()
     const QVariantList row = selectedData();
     if (row.isEmpty())
         return;
-    plat::showText(u"文件代號:"_s + row.value(2).toString() + u"\n\n"_s + u"原始使用者:"_s + row.value(1).toString(),
+    plat::showText(
+        u"文件代號:"_s + row.value(2).toString() + u"\n\n"_s + u"原始使用者:"_s + row.value(1).toString(),
         plat::DialogType::Information);
 }
 

@@ -33,7 +33,9 @@ namespace {
 // The on-screen message service for one test.
 class ScopedDialogService {
 public:
-    ScopedDialogService() : m_previous(plat::installMessageService(std::make_shared<DialogMessageService>())) {}
+    ScopedDialogService() : m_previous(plat::installMessageService(std::make_shared<DialogMessageService>()))
+    {
+    }
     ~ScopedDialogService() { plat::installMessageService(m_previous); }
 
 private:
@@ -41,8 +43,7 @@ private:
 };
 
 // Runs action on the first top-level widget of type T once it is shown.
-template <typename T>
-void whenShown(std::function<void(T *)> action)
+template<typename T> void whenShown(std::function<void(T *)> action)
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
@@ -82,10 +83,9 @@ TEST(ExecuteSelectDlg, HeadlessAnswersThroughTheInputBox)
         int expected;
     };
     const QList<Case> cases = {
-        { {}, { u"2"_s }, 2 },
-        { {}, {}, 1 },                          // no preset: the default
+        { {}, { u"2"_s }, 2 }, { {}, {}, 1 }, // no preset: the default
         { { plat::mrCancel }, { u"2"_s }, -1 }, // cancelled
-        { {}, { u"x"_s }, -1 },                 // not a number
+        { {}, { u"x"_s }, -1 }, // not a number
     };
     for (const Case &c : cases) {
         plat::ScopedHeadlessMessages messages;
@@ -131,8 +131,8 @@ TEST(CreateMessageForm, ButtonCaptionsPerLanguageAndEsc)
     };
     for (const Case &c : cases) {
         glb.glb.LanguageID = c.language;
-        std::unique_ptr<TMessageForm> form(
-            CreateMessageForm(u"確定刪除?"_s, plat::DialogType::Confirmation, { plat::mrYes, plat::mrNo, plat::mrCancel }));
+        std::unique_ptr<TMessageForm> form(CreateMessageForm(
+            u"確定刪除?"_s, plat::DialogType::Confirmation, { plat::mrYes, plat::mrNo, plat::mrCancel }));
         QStringList captions;
         for (QPushButton *button : form->Buttons)
             captions.append(button->text());
@@ -147,13 +147,14 @@ TEST(CreateMessageForm, ButtonCaptionsPerLanguageAndEsc)
         QList<int> buttons;
         int expected;
     };
-    for (const EscCase &c : QList<EscCase>{ { { plat::mrYes, plat::mrNo, plat::mrCancel }, plat::mrCancel },
+    for (const EscCase &c : QList<EscCase> { { { plat::mrYes, plat::mrNo, plat::mrCancel }, plat::mrCancel },
              { { plat::mrYes, plat::mrNo }, plat::mrNo }, { { plat::mrOk }, plat::mrOk } }) {
         whenShown<TMessageForm>([](TMessageForm *form) { typeKey(form, Qt::Key_Escape, QString()); });
         plat::MessageRequest request;
         request.buttons = c.buttons;
         request.text = u"x"_s;
-        EXPECT_EQ(plat::messages().show(request), c.expected) << "show(Esc, " << c.buttons.size() << " buttons)";
+        EXPECT_EQ(plat::messages().show(request), c.expected)
+            << "show(Esc, " << c.buttons.size() << " buttons)";
     }
 }
 
@@ -169,7 +170,9 @@ TEST(CreateMessageForm, ShownAtTheGivenLeftEdgeWithWrappedText)
     });
     plat::MessageRequest request;
     request.type = plat::DialogType::Warning;
-    request.text = u"發票號碼已存在,是否繼續開立? 這是一段很長的訊息,用來確認文字會自動換行而不會讓視窗寬過螢幕。"_s.repeated(3);
+    request.text
+        = u"發票號碼已存在,是否繼續開立? 這是一段很長的訊息,用來確認文字會自動換行而不會讓視窗寬過螢幕。"_s
+              .repeated(3);
     request.buttons = { plat::mrYes, plat::mrNo };
     request.left = 10;
     EXPECT_EQ(plat::messages().show(request), plat::mrNo);
@@ -223,7 +226,7 @@ TEST(TfrmFArray, PicksTheCurrentValueAndCancelReturnsNothing)
         int row, column;
         QVariant expected;
     };
-    for (const Case &c : QList<Case>{ { 1, 2, 108.45 }, { 2, 1, 150.0 }, { 2, 0, 150.0 } }) {
+    for (const Case &c : QList<Case> { { 1, 2, 108.45 }, { 2, 1, 150.0 }, { 2, 0, 150.0 } }) {
         dialog.Grid->setCurrentCell(c.row, c.column);
         EXPECT_EQ(dialog.PickedValue(), c.expected) << "PickedValue(" << c.row << "," << c.column << ")";
     }
@@ -342,7 +345,8 @@ TEST(TQBEDialog, ConditionTextQuotesTextsAndChecksNumbers)
         QString where;
     };
     const QList<Case> cases = {
-        { 0, u"="_s, u"O'Neil'); DROP TABLE X--"_s, true, u" AND (COPMA.MA002 = N'O''Neil''); DROP TABLE X--')"_s },
+        { 0, u"="_s, u"O'Neil'); DROP TABLE X--"_s, true,
+            u" AND (COPMA.MA002 = N'O''Neil''); DROP TABLE X--')"_s },
         { 0, u"LIKE"_s, u"台"_s, true, u" AND (COPMA.MA002 LIKE N'台%')"_s },
         { 1, u">="_s, u" 1000.5 "_s, true, u" AND (MA010 >= 1000.5)"_s },
         { 1, u"="_s, u"1 OR 1=1"_s, false, QString() },
@@ -358,7 +362,8 @@ TEST(TQBEDialog, ConditionTextQuotesTextsAndChecksNumbers)
         dialog.Values.at(c.row)->setText(c.value);
         QString where = u"unchanged"_s, error;
         int row = -1;
-        EXPECT_EQ(dialog.BuildWhere(where, error, &row), c.ok) << "BuildWhere(" << c.value.toStdString() << ")";
+        EXPECT_EQ(dialog.BuildWhere(where, error, &row), c.ok)
+            << "BuildWhere(" << c.value.toStdString() << ")";
         if (c.ok)
             EXPECT_EQ(where, c.where) << "BuildWhere(" << c.value.toStdString() << ")";
         else
@@ -377,13 +382,15 @@ TEST(TQBEDialog, TopRowsAndTheWhereLine)
 {
     qntest::ScopedGlb glb;
     TQBEDialog dialog;
-    const QString sql = u"SELECT POSTA.*,MC002 AS STORENAME FROM POSTA\r/*WHERE*/ WHERE 1=1\r/*ORDER*/ ORDER BY POSNO"_s;
+    const QString sql
+        = u"SELECT POSTA.*,MC002 AS STORENAME FROM POSTA\r/*WHERE*/ WHERE 1=1\r/*ORDER*/ ORDER BY POSNO"_s;
     EXPECT_EQ(dialog.ApplyTo(sql, QString()), sql);
     dialog.SetTopRow(3000);
     EXPECT_EQ(dialog.ApplyTo(sql, u" AND (CNO = N'A')"_s),
         u"SELECT TOP 3000 POSTA.*,MC002 AS STORENAME FROM POSTA\r/*WHERE*/ WHERE 1=1 AND (CNO = N'A')\r/*ORDER*/ ORDER BY POSNO"_s);
     dialog.SetTopRow(10);
-    EXPECT_EQ(dialog.ApplyTo(u"/*SELECT*/ select distinct top 3000 A FROM T\n/*WHERE*/ "_s, u" AND (A = 1)"_s),
+    EXPECT_EQ(
+        dialog.ApplyTo(u"/*SELECT*/ select distinct top 3000 A FROM T\n/*WHERE*/ "_s, u" AND (A = 1)"_s),
         u"/*SELECT*/ select distinct TOP 10 A FROM T\n/*WHERE*/  WHERE 1=1 AND (A = 1)"_s);
 
     // Headless: one input box per field, an operator before the value.

@@ -1,7 +1,7 @@
 // The lookup window over OpenWin definitions, and the data grid with its model.
+#include "controls/OpenWin.h"
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
-#include "controls/OpenWin.h"
 #include "controls/SelectDialogs.h"
 #include "data/DataModuleFixture.h"
 
@@ -11,15 +11,15 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QPushButton>
-#include <QTimer>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 
-using qntest::DataModuleFixture;
 using plat::db::FieldType;
+using qntest::DataModuleFixture;
 
 namespace {
 
@@ -44,8 +44,7 @@ protected:
         addWin(u"ITEMS"_s, u"W01"_s, u"品號"_s,
             u"SELECT IT001, IT002, IT003 FROM $$TESTITEM\r/*WHERE*/ WHERE IT004=:K1 "_s,
             u"IT001,品號,10,字串\rIT002,品名,20,字串\rIT003,,8,數字"_s,
-            u"IT001;品號;;\rIT002,x;品名,名稱;IT002;IT002"_s,
-            u"IT001,IT003"_s);
+            u"IT001;品號;;\rIT002,x;品名,名稱;IT002;IT002"_s, u"IT001,IT003"_s);
         // Every item, no parameter; an own "=", an own LIKE with a descending order.
         addWin(u"ITEMS"_s, u"W02"_s, QString(),
             u"SELECT IT001, IT002 FROM $$TESTITEM\r/*WHERE*/ WHERE 1=1 "_s, u"IT001,品號\rIT002,品名"_s,
@@ -66,10 +65,11 @@ protected:
     void addWin(const QString &main, const QString &item, const QString &title, const QString &select,
         const QString &display, const QString &order, const QString &returns)
     {
-        auto text = [](const QString &value) { return plat::db::BoundValue {FieldType::String, 0, value}; };
-        dm->SysConnection.execute(u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,SQLSelect,Display,SQLOrder,"
-                                  u"SQLReturn) VALUES (?,?,'W',?,?,?,?,?)"_s,
-            {text(main), text(item), text(title), text(select), text(display), text(order), text(returns)});
+        auto text = [](const QString &value) { return plat::db::BoundValue { FieldType::String, 0, value }; };
+        dm->SysConnection.execute(
+            u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,SQLSelect,Display,SQLOrder,"
+            u"SQLReturn) VALUES (?,?,'W',?,?,?,?,?)"_s,
+            { text(main), text(item), text(title), text(select), text(display), text(order), text(returns) });
     }
 
     // Codes of the window's rows in grid order.
@@ -93,15 +93,15 @@ TEST_F(OpenWinTest, HeadlessAnswerChoosesRows)
         QVariantList rows;
     };
     const QList<Case> cases {
-        {u"2"_s, false, true, {row({2, u"A02"_s, u"3"_s})}},
-        {u"1, 2"_s, true, true, {row({2, u"A01"_s, u"5"_s}), row({2, u"A02"_s, u"3"_s})}},
-        {u"2,1"_s, false, true, {row({2, u"A02"_s, u"3"_s})}},
-        {QString(), true, false, {}},
-        {u"9"_s, false, false, {}},
+        { u"2"_s, false, true, { row({ 2, u"A02"_s, u"3"_s }) } },
+        { u"1, 2"_s, true, true, { row({ 2, u"A01"_s, u"5"_s }), row({ 2, u"A02"_s, u"3"_s }) } },
+        { u"2,1"_s, false, true, { row({ 2, u"A02"_s, u"3"_s }) } },
+        { QString(), true, false, {} },
+        { u"9"_s, false, false, {} },
     };
     for (const Case &c : cases) {
         messages->clear();
-        messages->presetInputs({c.input});
+        messages->presetInputs({ c.input });
         QListWidget list;
         QVariant answer;
         const bool chosen = ShowOpenWin(u"ITEMS"_s, u"W01"_s, u"F"_s, true, &list, false, c.multi, answer);
@@ -123,15 +123,15 @@ TEST_F(OpenWinTest, HeadlessAnswerChoosesRows)
 
 TEST_F(OpenWinTest, ParametersAsValueOrList)
 {
-    for (const QVariant &option : {QVariant(u"M"_s), QVariant(QVariantList {u"M"_s})}) {
-        messages->presetInputs({u"1"_s});
+    for (const QVariant &option : { QVariant(u"M"_s), QVariant(QVariantList { u"M"_s }) }) {
+        messages->presetInputs({ u"1"_s });
         QVariant answer;
         EXPECT_TRUE(ShowOpenWin(u"ITEMS"_s, u"W01"_s, option, true, nullptr, false, false, answer));
-        EXPECT_EQ(answer.toList(), QVariantList {row({2, u"B01"_s, u"7"_s})});
+        EXPECT_EQ(answer.toList(), QVariantList { row({ 2, u"B01"_s, u"7"_s }) });
     }
     // A missing parameter value refuses the statement: nothing to choose.
     messages->clear();
-    messages->presetInputs({u"1"_s});
+    messages->presetInputs({ u"1"_s });
     QVariant answer;
     EXPECT_FALSE(ShowOpenWin(u"ITEMS"_s, u"W01"_s, QVariant(), true, nullptr, false, false, answer));
     EXPECT_TRUE(texts().contains(u"PR ERR: Sql 參數不足!"_s)) << texts().join(u'|').toStdString();
@@ -141,26 +141,26 @@ TEST_F(OpenWinTest, MissingDefinitionIsAMessage)
 {
     QVariant answer;
     EXPECT_FALSE(ShowOpenWin(u"ITEMS"_s, u"W99"_s, QVariant(), true, nullptr, false, false, answer));
-    EXPECT_EQ(texts(), QStringList {u"XXX 程式錯誤!無此組開窗.ITEMS-W99"_s});
+    EXPECT_EQ(texts(), QStringList { u"XXX 程式錯誤!無此組開窗.ITEMS-W99"_s });
 }
 
 TEST_F(OpenWinTest, SystemDatabaseMacros)
 {
-    for (const QString &macro : {u"##"_s, u"@@"_s}) {
+    for (const QString &macro : { u"##"_s, u"@@"_s }) {
         dm->SysConnection.execute(u"DELETE FROM OpenWin WHERE ITEM='W09'"_s);
         addWin(u"SYSTEM"_s, u"W09"_s, QString(),
-            u"SELECT ITEM FROM "_s + macro + u"OpenWin\r/*WHERE*/ WHERE TYPE='W' "_s, QString(),
-            QString(), u"ITEM"_s);
+            u"SELECT ITEM FROM "_s + macro + u"OpenWin\r/*WHERE*/ WHERE TYPE='W' "_s, QString(), QString(),
+            u"ITEM"_s);
         messages->clear();
-        messages->presetInputs({u"1,2,3,4"_s});
+        messages->presetInputs({ u"1,2,3,4"_s });
         QVariant answer;
         ASSERT_TRUE(ShowOpenWin(u"SYSTEM"_s, u"W09"_s, QVariant(), true, nullptr, false, true, answer))
             << "ShowOpenWin(" << macro.toStdString() << ") " << texts().join(u'|').toStdString();
         EXPECT_EQ(answer.toList().size(), 4) << "ShowOpenWin(" << macro.toStdString() << ")";
     }
     // The server's own @@ functions are not database names.
-    addWin(u"SYSTEM"_s, u"W10"_s, QString(), u"SELECT @@ROWCOUNT AS N, ITEM FROM @@OpenWin WHERE 1=1"_s, QString(),
-        QString(), QString());
+    addWin(u"SYSTEM"_s, u"W10"_s, QString(), u"SELECT @@ROWCOUNT AS N, ITEM FROM @@OpenWin WHERE 1=1"_s,
+        QString(), QString(), QString());
     TfrmOpenWin window;
     ASSERT_TRUE(window.Init(u"SYSTEM"_s, u"W10"_s, QVariant(), false, false, false));
     window.Search();
@@ -172,12 +172,13 @@ TEST_F(OpenWinTest, PhrasePickerUsesTheInstalledPhraseWindow)
 {
     qntest::runScript(dm->SysConnection, u"schema/system/SYSPHRASE.SQL"_s);
     qntest::runScript(dm->SysConnection, u"seed/system/OpenWin_phrase.SQL"_s);
-    dm->SysConnection.execute(u"INSERT INTO SYSPHRASE (PS001,PS002) VALUES ('P1',N'品名修改'),('P2',N'數量修改')"_s);
-    messages->presetInputs({u"2"_s});
+    dm->SysConnection.execute(
+        u"INSERT INTO SYSPHRASE (PS001,PS002) VALUES ('P1',N'品名修改'),('P2',N'數量修改')"_s);
+    messages->presetInputs({ u"2"_s });
     QString phrase;
     ASSERT_TRUE(SelectPhrase(phrase)) << texts().join(u'|').toStdString();
     EXPECT_EQ(phrase, u"數量修改"_s);
-    messages->presetInputs({QString()});
+    messages->presetInputs({ QString() });
     phrase = u"unchanged"_s;
     EXPECT_FALSE(SelectPhrase(phrase));
     EXPECT_EQ(phrase, u"unchanged"_s);
@@ -196,7 +197,7 @@ TEST_F(OpenWinTest, DisplayCaptionsAndHiddenColumn)
     window.grid->setCurrentIndex(model->index(1, 0));
     QVariantList rows;
     ASSERT_TRUE(window.ChosenRows(rows));
-    EXPECT_EQ(rows, QVariantList {row({2, u"A02"_s, u"3"_s})});
+    EXPECT_EQ(rows, QVariantList { row({ 2, u"A02"_s, u"3"_s }) });
 }
 
 TEST_F(OpenWinTest, SearchBySqlOrderLine)
@@ -207,11 +208,11 @@ TEST_F(OpenWinTest, SearchBySqlOrderLine)
         QStringList codes;
     };
     const QList<Case> cases {
-        {0, QString(), {u"A01"_s, u"A02"_s, u"B01"_s, u"C01"_s}},
-        {0, u"A02"_s, {u"A02"_s, u"B01"_s, u"C01"_s}},
-        {1, u"O'Brien"_s, {u"B01"_s}},
-        {1, u"x' OR 1=1 --"_s, {}},
-        {2, u"A%"_s, {u"A02"_s, u"A01"_s}},
+        { 0, QString(), { u"A01"_s, u"A02"_s, u"B01"_s, u"C01"_s } },
+        { 0, u"A02"_s, { u"A02"_s, u"B01"_s, u"C01"_s } },
+        { 1, u"O'Brien"_s, { u"B01"_s } },
+        { 1, u"x' OR 1=1 --"_s, {} },
+        { 2, u"A%"_s, { u"A02"_s, u"A01"_s } },
     };
     TfrmOpenWin window;
     ASSERT_TRUE(window.Init(u"ITEMS"_s, u"W02"_s, QVariant(), false, false, false));
@@ -253,8 +254,8 @@ TEST_F(OpenWinTest, GroupConditionGoesAtItsMarker)
     ASSERT_TRUE(window.Init(u"ITEMS"_s, u"W03"_s, QVariant(), true, false, false));
     window.edValue->setText(u"E"_s);
     ASSERT_TRUE(window.Search()) << texts().join(u'|').toStdString();
-    EXPECT_EQ(codes(window, u"IT004"_s), (QStringList {u"F"_s, u"M"_s}));
-    EXPECT_EQ(codes(window, u"CNT"_s), (QStringList {u"2"_s, u"1"_s}));
+    EXPECT_EQ(codes(window, u"IT004"_s), (QStringList { u"F"_s, u"M"_s }));
+    EXPECT_EQ(codes(window, u"CNT"_s), (QStringList { u"2"_s, u"1"_s }));
 }
 
 TEST_F(OpenWinTest, UserLayoutIsKept)
@@ -291,15 +292,15 @@ TEST_F(OpenWinTest, ThroughTheApplicationServer)
     EXPECT_FALSE(ShowTierWin(QString(), QString(), QVariant(), nullptr, false, answer));
     // No server configured: a message, no window.
     EXPECT_FALSE(ShowTierWin(u"ITEMS"_s, u"W01"_s, u"F"_s, nullptr, false, answer));
-    EXPECT_EQ(texts(), QStringList {u"錯誤:BaseD.DoSocketConnect _AppServer 未設定!"_s});
+    EXPECT_EQ(texts(), QStringList { u"錯誤:BaseD.DoSocketConnect _AppServer 未設定!"_s });
     messages->clear();
 
     Glb->ZTAppServer = plat::inProcessAppServerName();
-    messages->presetInputs({u"2"_s});
+    messages->presetInputs({ u"2"_s });
     QListWidget list;
     ASSERT_TRUE(ShowOpenWin(u"ITEMS"_s, u"W01"_s, u"F"_s, true, &list, true, false, answer))
         << texts().join(u'|').toStdString();
-    EXPECT_EQ(answer.toList(), QVariantList {row({2, u"A02"_s, u"3"_s})});
+    EXPECT_EQ(answer.toList(), QVariantList { row({ 2, u"A02"_s, u"3"_s }) });
     EXPECT_EQ(list.item(0)->text(), u"A02"_s);
     EXPECT_FALSE(dm->MIDAS.connected());
 }
@@ -319,8 +320,8 @@ TEST_F(OpenWinTest, OnScreenChoiceAndCancel)
         QVariantList rows;
     };
     const QList<Case> cases {
-        {true, true, {row({2, u"A01"_s, u"5"_s}), row({2, u"A02"_s, u"3"_s})}},
-        {false, false, {}},
+        { true, true, { row({ 2, u"A01"_s, u"5"_s }), row({ 2, u"A02"_s, u"3"_s }) } },
+        { false, false, {} },
     };
     for (const Case &c : cases) {
         QTimer::singleShot(0, [&c] {
@@ -361,7 +362,8 @@ protected:
         ds.addField(u"NAME"_s, FieldType::String, 20).required = true;
         ds.addField(u"KIND"_s, FieldType::String, 1).readOnly = true;
         ds.createDataSet();
-        for (const auto &[code, name] : {std::pair {u"B"_s, u"乙"_s}, {u"C"_s, u"丙"_s}, {u"A"_s, u"甲"_s}}) {
+        for (const auto &[code, name] :
+            { std::pair { u"B"_s, u"乙"_s }, { u"C"_s, u"丙"_s }, { u"A"_s, u"甲"_s } }) {
             ds.append();
             ds.fieldByName(u"CODE"_s).setAsString(code);
             ds.fieldByName(u"NAME"_s).setAsString(name);
@@ -382,15 +384,18 @@ TEST_F(GridTest, DoSortAndTitleColors)
 {
     grid.DoSort(u"CODE"_s);
     EXPECT_EQ(cell(0, 0) + cell(1, 0) + cell(2, 0), u"ABC"_s);
-    EXPECT_EQ(ds.fieldByName(u"CODE"_s).asString(), grid.model()->index(grid.currentIndex().row(), 0).data().toString());
+    EXPECT_EQ(ds.fieldByName(u"CODE"_s).asString(),
+        grid.model()->index(grid.currentIndex().row(), 0).data().toString());
 
     const QAbstractItemModel *model = grid.model();
     EXPECT_FALSE(model->headerData(0, Qt::Horizontal, Qt::BackgroundRole).isValid());
     grid.GridTitleColor();
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), u"代號"_s);
     EXPECT_FALSE(model->headerData(0, Qt::Horizontal, Qt::BackgroundRole).isValid());
-    EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xFF, 0xE1));
-    EXPECT_EQ(model->headerData(2, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(
+        model->headerData(1, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xFF, 0xE1));
+    EXPECT_EQ(
+        model->headerData(2, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(), QColor(0xC0, 0xC0, 0xC0));
     grid.resize(360, 140);
     grid.show();
     grid.grab().save(u"/tmp/dbgrid.png"_s);

@@ -30,7 +30,7 @@ TEST(DialogMessageService, ReturnsTheButtonPressed)
     plat::MessageRequest request;
     request.type = plat::DialogType::Warning;
     request.text = u"確定刪除?"_s;
-    request.buttons = {plat::mrYes, plat::mrNo, plat::mrCancel};
+    request.buttons = { plat::mrYes, plat::mrNo, plat::mrCancel };
     clickLater(u"否(&N)"_s);
     EXPECT_EQ(service.show(request), plat::mrNo);
     clickLater(u"取消"_s);
@@ -51,7 +51,7 @@ TEST(WidgetUiServices, ScreenCaptureOfAWindow)
     // Through the global context: a tiny picture counts as a blank screen and
     // is deleted, its path still reported.
     plat::installUiServices(std::make_shared<WidgetUiServices>());
-    VADGlb glb{QString()};
+    VADGlb glb { QString() };
     glb.MyDataPath = dir.path() + u'/';
     TRestReturn ret;
     EXPECT_TRUE(glb.doScreenCap(&window, true, &ret));

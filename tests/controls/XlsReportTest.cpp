@@ -1,6 +1,6 @@
 // The workbook preview and the template report run by the data module.
-#include "controls/WidgetServices.h"
 #include "controls/XlsReport.h"
+#include "controls/WidgetServices.h"
 #include "data/dmBase.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
@@ -107,7 +107,8 @@ TEST(TfrmXlsReport, ShowsEachSheetInATab)
         const QTableWidgetItem *item = first->item(c.row, c.col);
         ASSERT_NE(item, nullptr) << "cell(" << c.row << "," << c.col << ")";
         EXPECT_EQ(item->text(), c.text) << "cell(" << c.row << "," << c.col << ")";
-        EXPECT_EQ(bool(item->textAlignment() & Qt::AlignRight), c.right) << "cell(" << c.row << "," << c.col << ")";
+        EXPECT_EQ(bool(item->textAlignment() & Qt::AlignRight), c.right)
+            << "cell(" << c.row << "," << c.col << ")";
     }
     EXPECT_EQ(first->item(1, 2), nullptr);
     EXPECT_EQ(form.sheet(1)->item(0, 0)->text(), u"備註"_s);

@@ -106,8 +106,7 @@ TEST(CallWork, CallOtherWorkWithAMissingProgram)
     QString msg;
     EXPECT_FALSE(c.CallOtherWork(false, u"/no/such/QN.EXE"_s, u"COPI08"_s, u"QNDB"_s, u"DS"_s, u"PW1"_s,
         u"EDIT"_s, QString(), u"TG001=A01"_s, QString(), QString(), msg));
-    EXPECT_EQ(
-        msg, u"/A:QNDB,DS, /W:N /R:COPI08,EDIT,,TG001=A01, XXX EXE file not exist:/no/such/QN.EXE"_s);
+    EXPECT_EQ(msg, u"/A:QNDB,DS, /W:N /R:COPI08,EDIT,,TG001=A01, XXX EXE file not exist:/no/such/QN.EXE"_s);
 }
 
 TEST(CallWork, CallOtherWorkPassesEachSwitchAsOneArgument)
@@ -124,8 +123,7 @@ TEST(CallWork, CallOtherWorkPassesEachSwitchAsOneArgument)
     EXPECT_TRUE(c.CallOtherWork(true, program, u"COPI08"_s, u"QNDB"_s, u"DS"_s, u"PW1"_s, u"EDIT"_s,
         QString(), value, QString(), u"SALE01"_s, msg));
     EXPECT_EQ(msg, u"/A:QNDB,DS, /O:SALE01 /R:COPI08,EDIT,," + value + u",\r");
-    EXPECT_EQ(
-        readArgs(dir), u"/A:QNDB,DS,\n/O:SALE01\n/R:COPI08,EDIT,," + value + u",\n/B:DISPATCHER,M1\n");
+    EXPECT_EQ(readArgs(dir), u"/A:QNDB,DS,\n/O:SALE01\n/R:COPI08,EDIT,," + value + u",\n/B:DISPATCHER,M1\n");
     EXPECT_FALSE(QFile::exists(dir.filePath(u"pwned"_s)));
 }
 

@@ -50,8 +50,8 @@ TEST(DateFields, ShowAndStoreByTheDateKind)
     struct Case {
         int kind;
         QString monthDay, yearMonth;
-    } cases[] = {{1, u"12/31"_s, u"2025/12"_s}, {3, u"31/12"_s, u"12/2025"_s},
-                 {4, u"12/31"_s, u"114/12"_s}, {5, u"12/31"_s, u"114/12"_s}};
+    } cases[] = { { 1, u"12/31"_s, u"2025/12"_s }, { 3, u"31/12"_s, u"12/2025"_s },
+        { 4, u"12/31"_s, u"114/12"_s }, { 5, u"12/31"_s, u"114/12"_s } };
     for (const Case &c : cases) {
         g.glb.DateKind = c.kind;
         EXPECT_EQ(t.get(u"MD"_s, GetMonthDayFieldText), c.monthDay) << "kind " << c.kind;

@@ -41,7 +41,8 @@ protected:
     }
     bool open(bool passive, bool nas, QString &error, const QString &folder = u"*.*"_s)
     {
-        return FtpOpen(nullptr, true, port, u"127.0.0.1"_s, u"qn"_s, u"s3cret"_s, folder, passive, nas, error);
+        return FtpOpen(
+            nullptr, true, port, u"127.0.0.1"_s, u"qn"_s, u"s3cret"_s, folder, passive, nas, error);
     }
     QString remote() const { return root.path() + u"/remote"_s; }
     QString local() const { return root.path() + u"/local"_s; }
@@ -148,7 +149,8 @@ TEST_F(FtpTransfer, NasFilterIsARegularExpressionOrElseAMask)
     };
     for (const Case &c : cases) {
         QDir(local()).removeRecursively();
-        EXPECT_TRUE(FtpDownloadFiles(local(), c.filter, text)) << "FtpDownloadFiles(" << c.filter.toStdString() << ")";
+        EXPECT_TRUE(FtpDownloadFiles(local(), c.filter, text))
+            << "FtpDownloadFiles(" << c.filter.toStdString() << ")";
         QStringList files = QDir(local()).entryList(QDir::Files, QDir::Name);
         EXPECT_EQ(files, c.fetched) << "FtpDownloadFiles(" << c.filter.toStdString() << ")";
     }

@@ -1,5 +1,5 @@
-#include "core/CallWork.h"
 #include "core/Global.h"
+#include "core/CallWork.h"
 #include "core/NowTexts.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
@@ -89,13 +89,14 @@ TEST(Global, FirstRunSeedsFromSetupIniWithoutAsking)
 {
     plat::ScopedHeadlessMessages boxes;
     ProgramFolder app(u"APP/BIN/DU_VER"_s);
-    app.writeIni(u"SETUP.INI"_s, u"[Client]\r\nDBName=MT\r\nUserID=DS\r\nLanguageID=2\r\nVCLStyle=Blue\r\n"_s);
+    app.writeIni(
+        u"SETUP.INI"_s, u"[Client]\r\nDBName=MT\r\nUserID=DS\r\nLanguageID=2\r\nVCLStyle=Blue\r\n"_s);
     VADGlb glb(app.program);
     const QString ini = glb.IniFile;
     EXPECT_TRUE(QFileInfo::exists(ini));
     EXPECT_EQ(plat::ini::readSection(ini, u"Client"_s),
-              (QStringList{u"SYSDBName"_s, u"DBName"_s, u"UserID"_s, u"CompanyID"_s, u"LanguageID"_s,
-                           u"VCLStyle"_s, u"DispatcherAutoLogin"_s}));
+        (QStringList { u"SYSDBName"_s, u"DBName"_s, u"UserID"_s, u"CompanyID"_s, u"LanguageID"_s,
+            u"VCLStyle"_s, u"DispatcherAutoLogin"_s }));
     EXPECT_EQ(plat::ini::readString(ini, u"Client"_s, u"CompanyID"_s, u"none"_s), QString());
     EXPECT_EQ(glb.UserID, u"DS"_s);
     EXPECT_EQ(glb.VCLStyle, u"Blue"_s);
@@ -107,7 +108,7 @@ TEST(Global, FirstRunSeedsFromSetupIniWithoutAsking)
 TEST(Global, FirstRunWithoutSeedAsksAboutTheErpClientOnce)
 {
     plat::ScopedHeadlessMessages boxes;
-    boxes->presetAnswers({plat::mrCancel});
+    boxes->presetAnswers({ plat::mrCancel });
     ProgramFolder app(u"APP/BIN/DU_VER"_s);
     VADGlb glb(app.program);
     ASSERT_GE(boxes->recorded().size(), 1);
@@ -141,14 +142,14 @@ TEST(Global, ErpClientFolderFromTheSettingsStore)
 
 TEST(Global, ChangeApplicationName)
 {
-    VADGlb glb{QString()};
+    VADGlb glb { QString() };
     glb.ExeFile = u"DU_VER.EXE"_s;
     glb.ComputerName = u"PC1"_s;
     EXPECT_EQ(glb.changeApplicationName(u"Data Source=X;Application Name=OLD;Initial Catalog=Y"_s),
-              u"Data Source=X;Application Name=DU_VER-PC1;Initial Catalog=Y"_s);
+        u"Data Source=X;Application Name=DU_VER-PC1;Initial Catalog=Y"_s);
     EXPECT_EQ(glb.changeApplicationName(u"Data Source=X"_s), u"Data Source=X;Application Name=DU_VER-PC1;"_s);
     EXPECT_EQ(glb.changeApplicationName(u"Data Source=X;Application Name=OLD"_s),
-              u"Data Source=X;Application Name=DU_VER-PC1;"_s);
+        u"Data Source=X;Application Name=DU_VER-PC1;"_s);
     EXPECT_EQ(glb.SQLType, dtMSSQL);
     EXPECT_EQ(glb.changeApplicationName(u"Data Source=C:\\a.mdb"_s), u"Data Source=C:\\a.mdb"_s);
     EXPECT_EQ(glb.SQLType, dtACCESS);
@@ -179,7 +180,7 @@ TEST(Global, SystemFieldsAndUpdateMasks)
 TEST(Global, NowDate10UsesTheDateSymbol)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2025, 1, 5), QTime(9, 0)));
-    VADGlb glb{QString()};
+    VADGlb glb { QString() };
     glb.DateSymbol = u"-"_s;
     EXPECT_EQ(glb.NowDate10(), u"2025-01-05"_s);
     glb.DateSymbol = u"/"_s;
@@ -201,11 +202,11 @@ TEST(Global, HttpGetAndTheConnectionStringFromTheApiServer)
 {
     plat::ScopedHeadlessMessages boxes;
     qntest::LoopbackHttpServer server;
-    VADGlb glb{QString()};
+    VADGlb glb { QString() };
     glb.ExeFile = u"VAZEDADAZOV2"_s;
     glb.ComputerName = u"PC1"_s;
 
-    server.answer({200, "line1\\r\\nline2", "text/plain"});
+    server.answer({ 200, "line1\\r\\nline2", "text/plain" });
     QString text;
     EXPECT_TRUE(glb.httpGet(server.baseUrl() + u"/x"_s, u"?a=1"_s, text, 5));
     EXPECT_EQ(text, u"line1\r\nline2"_s);
@@ -249,7 +250,7 @@ TEST(Global, HttpGetReportsARefusedConnection)
         qntest::LoopbackHttpServer gone;
         closedPort = gone.port();
     }
-    VADGlb glb{QString()};
+    VADGlb glb { QString() };
     QString text;
     EXPECT_FALSE(glb.httpGet(u"http://127.0.0.1:"_s + QString::number(closedPort), QString(), text, -1));
     EXPECT_TRUE(text.startsWith(u"XXX "_s)) << text.toStdString();

@@ -192,7 +192,8 @@ TEST_F(AttachClient, EmptyFilesNoAttachmentsAndShortDownloads)
     // CheckOut without a folder fetches into MyDataPath; a size mismatch gives -3015.
     service->reportSize = 5;
     QVariant output;
-    EXPECT_EQ(dm->DocLib->CheckOut(QVariantList { u"U1"_s, u"R"_s, docID, revision, QString() }, output), -3015);
+    EXPECT_EQ(
+        dm->DocLib->CheckOut(QVariantList { u"U1"_s, u"R"_s, docID, revision, QString() }, output), -3015);
     EXPECT_EQ(output.toList().value(0).toString(), JoinPath(Glb->MyDataPath, u"empty.txt"_s));
 
     // The file store keeps transfers inside its own folder.

@@ -57,10 +57,7 @@ protected:
     {
         return dm->DoApService(name, input, database, serviceClass);
     }
-    QVariant count()
-    {
-        return dm->ADOConnection1.select(u"SELECT COUNT(*) FROM T"_s).rows[0][0];
-    }
+    QVariant count() { return dm->ADOConnection1.select(u"SELECT COUNT(*) FROM T"_s).rows[0][0]; }
     // The rows SYSMSG holds: PROGID and MESSAGE.
     QStringList sysmsg()
     {
@@ -77,7 +74,8 @@ protected:
 TEST_F(DataModuleAppServer, EmptyHostRefusesEveryConnection)
 {
     Glb->ZTAppServer.clear();
-    EXPECT_EQ(service(u"SimpleSQL"_s, QVariantList { u"SELECT K FROM T"_s, u"K"_s, dm->DBName }), QVariant(false));
+    EXPECT_EQ(
+        service(u"SimpleSQL"_s, QVariantList { u"SELECT K FROM T"_s, u"K"_s, dm->DBName }), QVariant(false));
     EXPECT_EQ(texts(),
         QStringList({ u"錯誤:BaseD.DoSocketConnect _AppServer 未設定!"_s,
             u"XXX BaseD SocketConnect 後,ZTServiceObject仍Null."_s }));
@@ -94,10 +92,9 @@ TEST_F(DataModuleAppServer, EmptyHostRefusesEveryConnection)
 
 TEST_F(DataModuleAppServer, SimpleSQLReturnsTheRowsAndClosesTheConnection)
 {
-    const QVariant rows
-        = service(u"SimpleSQL"_s, QVariantList { u"SELECT K, V, P FROM $$T ORDER BY K"_s, u"K,\r\nP"_s, dm->DBName });
-    EXPECT_EQ(rows,
-        QVariant(QVariantList { QVariantList { u"A"_s, 1.5 }, QVariantList { u"B"_s, 2.25 } }));
+    const QVariant rows = service(
+        u"SimpleSQL"_s, QVariantList { u"SELECT K, V, P FROM $$T ORDER BY K"_s, u"K,\r\nP"_s, dm->DBName });
+    EXPECT_EQ(rows, QVariant(QVariantList { QVariantList { u"A"_s, 1.5 }, QVariantList { u"B"_s, 2.25 } }));
     EXPECT_EQ(texts(), QStringList());
     EXPECT_EQ(Glb->AppServerPort, 211);
     EXPECT_EQ(Glb->ZTServiceClassName, serviceClass);
@@ -105,19 +102,22 @@ TEST_F(DataModuleAppServer, SimpleSQLReturnsTheRowsAndClosesTheConnection)
     EXPECT_EQ(plat::appServerObject(Glb->ZTServiceObject), nullptr);
 
     // Without a return list every column comes back; no row gives no array.
-    EXPECT_EQ(service(u"SimpleSQL"_s, QVariantList { u"SELECT MAX(K) AS A, COUNT(*) AS N FROM T"_s, u""_s, u""_s }),
+    EXPECT_EQ(
+        service(u"SimpleSQL"_s, QVariantList { u"SELECT MAX(K) AS A, COUNT(*) AS N FROM T"_s, u""_s, u""_s }),
         QVariant(QVariantList { QVariantList { u"B"_s, u"2"_s } }));
-    EXPECT_EQ(service(u"SimpleSQL"_s, QVariantList { u"SELECT K FROM T WHERE K='Z'"_s, u"K"_s, u""_s }), QVariant());
+    EXPECT_EQ(service(u"SimpleSQL"_s, QVariantList { u"SELECT K FROM T WHERE K='Z'"_s, u"K"_s, u""_s }),
+        QVariant());
 }
 
 TEST_F(DataModuleAppServer, TransactionSQLRunsAllOrNothing)
 {
-    const QVariant both { QVariantList { u"INSERT INTO T (K, V) VALUES ('C', 3)"_s, u"UPDATE $$T SET V=9 WHERE K='A'"_s } };
+    const QVariant both { QVariantList {
+        u"INSERT INTO T (K, V) VALUES ('C', 3)"_s, u"UPDATE $$T SET V=9 WHERE K='A'"_s } };
     EXPECT_EQ(service(u"TransactionSQL"_s, QVariantList { both, Glb->ApDBName }), QVariant(u"Y"_s));
     EXPECT_EQ(count(), QVariant(3));
 
-    const QVariant failing { QStringList { u"INSERT INTO T (K, V) VALUES ('D', 4)"_s,
-        u"INSERT INTO T (K, V) VALUES ('A', 5)"_s } };
+    const QVariant failing { QStringList {
+        u"INSERT INTO T (K, V) VALUES ('D', 4)"_s, u"INSERT INTO T (K, V) VALUES ('A', 5)"_s } };
     const QString reply = service(u"TransactionSQL"_s, QVariantList { failing, u""_s }).toString();
     EXPECT_TRUE(reply.startsWith(u"XXX "_s)) << reply.toStdString();
     EXPECT_EQ(count(), QVariant(3));
@@ -175,7 +175,8 @@ TEST_F(DataModuleAppServer, ServerThatCannotBeReached)
     const QStringList shown = texts();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[0].startsWith(u"XXX Socket Connect ERROR:"_s)) << shown[0].toStdString();
-    EXPECT_TRUE(shown[0].contains(u"\rClassName:DU_ZidivodO.Class1Host:10.0.0.1 Time:"_s)) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(u"\rClassName:DU_ZidivodO.Class1Host:10.0.0.1 Time:"_s))
+        << shown[0].toStdString();
     EXPECT_EQ(shown[1], u"XXX BaseD SocketConnect 後,ZTServiceObject仍Null."_s);
     // The origin is cut to the width of SYSMSG.PROGID.
     EXPECT_EQ(sysmsg(), QStringList { u"*BaseD.DoSocketConne: "_s + shown[0] });
@@ -255,14 +256,17 @@ TEST_F(DataModuleAppServer, ThreeTierConfirmation)
     QString descript;
     QVariant message = u"old"_s;
     // Not published: the connect error comes back in the description.
-    EXPECT_FALSE(dm->Do3TierConfirm(QVariantList { u"invi02"_s, 1, 2, 3, 4, 5 }, nullptr, descript, message, nullptr));
-    EXPECT_TRUE(descript.startsWith(u"XXX 3層確認 ConnectToServer((in-process):211 class:TEST.Confirm) ERROR: "_s))
+    EXPECT_FALSE(
+        dm->Do3TierConfirm(QVariantList { u"invi02"_s, 1, 2, 3, 4, 5 }, nullptr, descript, message, nullptr));
+    EXPECT_TRUE(
+        descript.startsWith(u"XXX 3層確認 ConnectToServer((in-process):211 class:TEST.Confirm) ERROR: "_s))
         << descript.toStdString();
     EXPECT_FALSE(message.isValid());
 
     plat::registerAppServerClass(u"test.confirm"_s, [] { return std::make_shared<TestConfirm>(); });
     TestConfirm::closed = 0;
-    EXPECT_TRUE(dm->Do3TierConfirm(QVariantList { u"invi02"_s, 1, 2, 3, 4, 5 }, nullptr, descript, message, nullptr));
+    EXPECT_TRUE(
+        dm->Do3TierConfirm(QVariantList { u"invi02"_s, 1, 2, 3, 4, 5 }, nullptr, descript, message, nullptr));
     EXPECT_EQ(TestConfirm::received, QVariant(QVariantList { u"INVI02"_s, 1, 2, 3, 4, 5 }));
     EXPECT_EQ(descript, QString());
     EXPECT_EQ(message, QVariant(u"confirmed"_s));

@@ -11,9 +11,10 @@ protected:
     QStringList companyTables() const override
     {
         return DataModuleFixture::companyTables()
-            + QStringList { u"NOTXA"_s, u"ACTTA"_s, u"ACTTB"_s, u"ACTMA"_s, u"ACTMB"_s, u"ACTMD"_s, u"ACTMR"_s,
-                  u"ACTML"_s, u"PCMLA"_s, u"PCMTA"_s, u"PCMTB"_s, u"PCMTF"_s, u"PCMTG"_s, u"POSTA"_s,
-                  u"INVMC"_s, u"INVMB"_s, u"INVTD"_s, u"INVLA"_s, u"COPTG"_s, u"PURTG"_s, u"COPTI"_s };
+            + QStringList { u"NOTXA"_s, u"ACTTA"_s, u"ACTTB"_s, u"ACTMA"_s, u"ACTMB"_s, u"ACTMD"_s,
+                  u"ACTMR"_s, u"ACTML"_s, u"PCMLA"_s, u"PCMTA"_s, u"PCMTB"_s, u"PCMTF"_s, u"PCMTG"_s,
+                  u"POSTA"_s, u"INVMC"_s, u"INVMB"_s, u"INVTD"_s, u"INVLA"_s, u"COPTG"_s, u"PURTG"_s,
+                  u"COPTI"_s };
     }
 
     void exec(const QString &sql) { dm->ADOConnection1.execute(sql); }
@@ -69,9 +70,11 @@ TEST_F(Balances, CashOpeningBalances)
 TEST_F(Balances, PettyCashOpening)
 {
     exec(u"INSERT INTO PCMLA (LA001,LA002,LA003) VALUES ('F1','202403',1000)"_s);
-    exec(u"INSERT INTO PCMTA (TA001,TA002,TA003,TA012) VALUES ('T','1','20240305','Y'),('T','2','20240306','N'),"
+    exec(u"INSERT INTO PCMTA (TA001,TA002,TA003,TA012) VALUES "
+         u"('T','1','20240305','Y'),('T','2','20240306','N'),"
          u"('T','3','20240320','Y')"_s);
-    exec(u"INSERT INTO PCMTB (TB001,TB002,TB003,TB004) VALUES ('T','1','F1',300),('T','2','F1',50),('T','3','F1',70)"_s);
+    exec(
+        u"INSERT INTO PCMTB (TB001,TB002,TB003,TB004) VALUES ('T','1','F1',300),('T','2','F1',50),('T','3','F1',70)"_s);
     exec(u"INSERT INTO PCMTF (TF001,TF002,TF003,TF006,TF017) VALUES ('E','1','20240310','F1','Y')"_s);
     exec(u"INSERT INTO PCMTG (TG001,TG002,TG003,TG009) VALUES ('E','1','0001',120.25)"_s);
     struct Case {
@@ -80,7 +83,8 @@ TEST_F(Balances, PettyCashOpening)
     } cases[] = { { u"20240301"_s, 1000 }, { u"20240306"_s, 1300 }, { u"20240315"_s, 1179.75 },
         { u"20240321"_s, 1249.75 }, { u"20240401"_s, 0 } };
     for (const Case &c : cases)
-        EXPECT_EQ(dm->GetPCMBegin(u"F1"_s, c.date), c.expected) << "GetPCMBegin(" << c.date.toStdString() << ")";
+        EXPECT_EQ(dm->GetPCMBegin(u"F1"_s, c.date), c.expected)
+            << "GetPCMBegin(" << c.date.toStdString() << ")";
 }
 
 TEST_F(Balances, ObjectBalanceFromMonthlyTotalsAndLedgerLines)
@@ -90,7 +94,8 @@ TEST_F(Balances, ObjectBalanceFromMonthlyTotalsAndLedgerLines)
     // Monthly totals: 10, 20, 40 (months 01-03); A2 never counts.
     exec(u"INSERT INTO ACTMB (MB001,MB002,MB003,MB004,MB005,MB008) VALUES ('A1','2024','01',0,10,'NTD'),"
          u"('A1','2024','02',0,20,'NTD'),('A1','2024','03',0,40,'NTD'),('A2','2024','01',0,1000,'NTD')"_s);
-    exec(u"INSERT INTO ACTMD (MD001,MD002,MD003,MD004,MD005,MD006,MD007) VALUES ('A1','D1','2024','01',0,1,'NTD'),"
+    exec(u"INSERT INTO ACTMD (MD001,MD002,MD003,MD004,MD005,MD006,MD007) VALUES "
+         u"('A1','D1','2024','01',0,1,'NTD'),"
          u"('A1','D1','2024','02',0,2,'NTD'),('A1','D2','2024','02',0,100,'NTD')"_s);
     exec(u"INSERT INTO ACTML (ML001,ML002,ML003,ML004,ML005,ML007,ML008,ML010) VALUES "
          u"('A1','20240105','T','1','1',1,3,'D1'),('A1','20240310','T','2','1',-1,5,'D2'),"
@@ -120,7 +125,8 @@ TEST_F(Balances, AccountSortCodesAndSubDepartments)
         QString account, expected;
     } cases[] = { { u"P0"_s, u"0100"_s }, { u"P1"_s, u"020A"_s }, { u"P2"_s, u"0310"_s } };
     for (const Case &c : cases) {
-        EXPECT_EQ(dm->geneACTMA002(c.account), c.expected) << "geneACTMA002(" << c.account.toStdString() << ")";
+        EXPECT_EQ(dm->geneACTMA002(c.account), c.expected)
+            << "geneACTMA002(" << c.account.toStdString() << ")";
         EXPECT_EQ(dm->ACTMA002(c.account), c.expected) << "ACTMA002(" << c.account.toStdString() << ")";
     }
     exec(u"INSERT INTO ACTMR (MR001,MR002) VALUES ('D1','01'),('D2','0101'),('D3','02')"_s);
@@ -143,7 +149,8 @@ TEST_F(Balances, StockValueAtAMonthEnd)
 {
     exec(u"INSERT INTO INVMB (MB001,MB002,MB019,MB031,MB057,MB058) VALUES ('I1','甲','Y','',2,0.5),"
          u"('I2','乙','Y','',1,0),('I3','丙','Y','',1,0),('I4','丁','N','',1,0)"_s);
-    exec(u"INSERT INTO INVMC (MC001,MC002) VALUES ('I1','W1'),('I1','W2'),('I2','W1'),('I3','W1'),('I4','W1')"_s);
+    exec(
+        u"INSERT INTO INVMC (MC001,MC002) VALUES ('I1','W1'),('I1','W2'),('I2','W1'),('I3','W1'),('I4','W1')"_s);
     // I1/W1 counted 10 on the 10th; kind-5 movements of the count day itself are in the count.
     exec(u"INSERT INTO INVTD (TD001,TD002,TD003,TD004,TD005,TD007) VALUES ('C1','20240110','I1','1','W1',10),"
          u"('C2','20240205','I1','1','W1',99)"_s);
@@ -194,8 +201,9 @@ TEST_F(Balances, LedgerRowsClearedByTheStoredQuery)
     QStringList lines;
     dm->DoClearACTML(u"20240101"_s, u"20240229"_s, lines); // no stored query: nothing happens
     EXPECT_EQ(lines, QStringList());
-    dm->SysConnection.execute(u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,SQLSelect,SQLWhere) VALUES ('ACTML','V80','Q',"
-                              u"'SELECT ML003,ML004,ML005 FROM ACTML WHERE ML002>=:A AND ML002<=:B','AND 1=0')"_s);
+    dm->SysConnection.execute(
+        u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,SQLSelect,SQLWhere) VALUES ('ACTML','V80','Q',"
+        u"'SELECT ML003,ML004,ML005 FROM ACTML WHERE ML002>=:A AND ML002<=:B','AND 1=0')"_s);
     dm->DoClearACTML(u"20240101"_s, u"20240229"_s, lines);
     EXPECT_EQ(lines, (QStringList { u"DELETE 分類帳檔:T-1-1"_s, u"DELETE 分類帳檔:T-2-1"_s }));
     const Rows rows = dm->ADOConnection1.select(u"SELECT ML004 FROM ACTML"_s, {});

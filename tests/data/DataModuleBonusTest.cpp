@@ -25,16 +25,18 @@ protected:
     void exec(const QString &sql) { dm->ADOConnection1.execute(sql); }
 
     // A ledger row: member, date, sequence, bill, points, balance after, void mark, points in force.
-    void ledger(const QString &member, const QString &date, const QString &seq, const QString &bill, int points,
-        int after, const QString &voidMark = u"N"_s, int inForce = -1, const QString &until = u"20991231"_s)
+    void ledger(const QString &member, const QString &date, const QString &seq, const QString &bill,
+        int points, int after, const QString &voidMark = u"N"_s, int inForce = -1,
+        const QString &until = u"20991231"_s)
     {
-        dm->DoInsertPOSLD(QVariantList { u"S01"_s, bill, seq, date, 1, points, u"x"_s, u"S01"_s, until, voidMark,
-            after - points, after, u"R1"_s, member, inForce < 0 ? points : inForce });
+        dm->DoInsertPOSLD(QVariantList { u"S01"_s, bill, seq, date, 1, points, u"x"_s, u"S01"_s, until,
+            voidMark, after - points, after, u"R1"_s, member, inForce < 0 ? points : inForce });
     }
 
     QString members()
     {
-        const Rows rows = dm->ADOConnection1.select(u"SELECT VIPNO,MF003,MF013 FROM POSMF ORDER BY VIPNO"_s, {});
+        const Rows rows
+            = dm->ADOConnection1.select(u"SELECT VIPNO,MF003,MF013 FROM POSMF ORDER BY VIPNO"_s, {});
         QStringList result;
         for (const auto &row : rows.rows)
             result.append(row[0].toString() + u'=' + row[1].toString() + u'/' + row[2].toString());
@@ -99,7 +101,8 @@ TEST_F(Bonus, MemberLevel)
         QString level = u"Z"_s, mf014 = u"kept"_s, mf023 = u"x"_s, created = u"x"_s, mf002 = u"none"_s;
         EXPECT_EQ(dm->GetBonusLevel(c.member, level, mf014, mf023, created, mf002), c.balance)
             << "GetBonusLevel(" << c.member.toStdString() << ")";
-        EXPECT_EQ(QStringList({ level, mf014, mf002 }).join(u'|'), QStringList({ c.level, c.mf014, c.mf002 }).join(u'|'))
+        EXPECT_EQ(QStringList({ level, mf014, mf002 }).join(u'|'),
+            QStringList({ c.level, c.mf014, c.mf002 }).join(u'|'))
             << "GetBonusLevel(" << c.member.toStdString() << ")";
     }
 }
@@ -146,18 +149,21 @@ protected:
     int compute(const Bill &b, bool write, QString &msg, const QString &today = u"20240315"_s)
     {
         const bool opened = dm->JustDoSQL(&dm->Query1,
-            u"SELECT 'S01' AS STORENO,'B01' AS POSNO,:A AS CNO,:B AS DATE1,:C AS DATE1_O,:D AS TOTAL,0 AS PRICE_O,"
+            u"SELECT 'S01' AS STORENO,'B01' AS POSNO,:A AS CNO,:B AS DATE1,:C AS DATE1_O,:D AS TOTAL,0 AS "
+            u"PRICE_O,"
             u"0 AS TAXTOTAL,:E AS BONUSDIS,:F AS TA054,'N' AS RET_NEW,'N' AS RET_GOOD,'' AS POSNO_O"_s,
             QVariantList { b.member, b.date, b.dateO, b.total, b.redeemed, b.bonus }, 0, false, false);
         EXPECT_TRUE(opened);
-        EXPECT_TRUE(dm->JustDoSQL(&dm->Query2, u"SELECT * FROM POSMS ORDER BY MS001"_s, QVariant(), 0, false, false));
+        EXPECT_TRUE(
+            dm->JustDoSQL(&dm->Query2, u"SELECT * FROM POSMS ORDER BY MS001"_s, QVariant(), 0, false, false));
         return dm->GetBonusAll(write, false, &dm->Query1, nullptr, &dm->Query2, u"A"_s, today, msg);
     }
 
     QString rows()
     {
         const Rows r = dm->ADOConnection1.select(
-            u"SELECT LD003,LD004,LD006,LD007,LD009,LD011,LD012,LD013,LD015 FROM POSLD ORDER BY LD004,LD003"_s, {});
+            u"SELECT LD003,LD004,LD006,LD007,LD009,LD011,LD012,LD013,LD015 FROM POSLD ORDER BY LD004,LD003"_s,
+            {});
         QStringList result;
         for (const auto &row : r.rows) {
             QStringList cells;
@@ -175,8 +181,9 @@ TEST_F(BonusOfABill, PointsPerAmountAndThresholdGifts)
 {
     exec(u"INSERT INTO POSMS (MS001,MS002,MS003,MS004,MS005,MS007,MS008,MS010,MS038) VALUES "
          u"('R1','每百元一點','A','20240101','20241231','Y',30,100,'N')"_s);
-    exec(u"INSERT INTO POSMS (MS001,MS002,MS003,MS004,MS005,MS008,MS016,MS017,MS018,MS019,MS038,MS041) VALUES "
-         u"('R2','滿額禮','B','20240101','20241231',30,1000,10,3000,50,'N','N')"_s);
+    exec(
+        u"INSERT INTO POSMS (MS001,MS002,MS003,MS004,MS005,MS008,MS016,MS017,MS018,MS019,MS038,MS041) VALUES "
+        u"('R2','滿額禮','B','20240101','20241231',30,1000,10,3000,50,'N','N')"_s);
     exec(u"INSERT INTO POSMS (MS001,MS002,MS003,MS004,MS005,MS008,MS016,MS017,MS038,MS041,MS042) VALUES "
          u"('R3','十五日','B','20240101','20241231',30,1,1,'N','Y','15')"_s);
     struct Case {
@@ -184,15 +191,20 @@ TEST_F(BonusOfABill, PointsPerAmountAndThresholdGifts)
         QString date;
         int expected;
     } cases[] = {
-        { 250, u"20240310"_s, 2 }, { -250, u"20240310"_s, -2 }, { 2000, u"20240310"_s, 20 + 10 },
-        { 3500, u"20240310"_s, 35 + 50 }, { 50, u"20240315"_s, 0 + 0 }, { 50, u"20250101"_s, 0 },
+        { 250, u"20240310"_s, 2 },
+        { -250, u"20240310"_s, -2 },
+        { 2000, u"20240310"_s, 20 + 10 },
+        { 3500, u"20240310"_s, 35 + 50 },
+        { 50, u"20240315"_s, 0 + 0 },
+        { 50, u"20250101"_s, 0 },
     };
     for (const Case &c : cases) {
         QString msg;
         Bill b;
         b.total = c.total;
         b.date = c.date;
-        EXPECT_EQ(compute(b, false, msg), c.expected) << "GetBonusAll(" << c.total << "," << c.date.toStdString() << ")";
+        EXPECT_EQ(compute(b, false, msg), c.expected)
+            << "GetBonusAll(" << c.total << "," << c.date.toStdString() << ")";
         EXPECT_EQ(msg, QString());
     }
     // The one-day promotion of the 15th comes first by code only on that day.
@@ -214,7 +226,8 @@ TEST_F(BonusOfABill, LedgerRowsOfABill)
 {
     exec(u"INSERT INTO POSMF (VIPNO,MF003,MF013) VALUES ('M1',100,'N')"_s);
     ledger(u"M1"_s, u"20240301"_s, u"0001"_s, u"A00"_s, 100, 100);
-    exec(u"INSERT INTO POSMS (MS001,MS002,MS003,MS004,MS005,MS007,MS008,MS010,MS038,USE_DATE1,USE_DATE2) VALUES "
+    exec(u"INSERT INTO POSMS (MS001,MS002,MS003,MS004,MS005,MS007,MS008,MS010,MS038,USE_DATE1,USE_DATE2) "
+         u"VALUES "
          u"('R1','點','A','20240101','20241231','Y',30,100,'Y','20240316','20240415'),"
          u"('R9','扣抵','D','20240101','20241231','N',0,0,'N','','')"_s);
     exec(u"INSERT INTO POSMS (MS001,MS002,MS003,MS004,MS005,MS008,MS014,MS038) VALUES "

@@ -38,14 +38,18 @@ protected:
         DataModuleFixture::TearDown();
     }
 
-    QString ini(const QString &key) { return plat::ini::readString(Glb->IniFile, u"POS"_s, key, u"<none>"_s); }
+    QString ini(const QString &key)
+    {
+        return plat::ini::readString(Glb->IniFile, u"POS"_s, key, u"<none>"_s);
+    }
     QString kb(const QString &key)
     {
         const Rows rows = dm->ADOConnection1.select(u"SELECT KB002,KB003,KB004 FROM CMSKB WHERE KB001=?"_s,
             { BoundValue { FieldType::String, 0, key } });
         if (rows.rows.isEmpty())
             return u"missing"_s;
-        return rows.rows[0][0].toString() + u'|' + rows.rows[0][1].toString() + u'|' + rows.rows[0][2].toString();
+        return rows.rows[0][0].toString() + u'|' + rows.rows[0][1].toString() + u'|'
+            + rows.rows[0][2].toString();
     }
     QString loaded() const
     {
@@ -62,7 +66,8 @@ TEST_F(PosSettings, LoadFromTheSiteParametersAndTheIniFile)
 {
     plat::ini::writeString(Glb->IniFile, u"POS"_s, u"POSID"_s, u"01"_s);
     plat::ini::writeString(Glb->IniFile, u"POS"_s, u"TAXCOUNT"_s, u"12"_s);
-    dm->ADOConnection1.execute(u"INSERT INTO CMSKB (KB001,KB002) VALUES ('_STORENO','S01'),('_isBackOffice','Y')"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO CMSKB (KB001,KB002) VALUES ('_STORENO','S01'),('_isBackOffice','Y')"_s);
     PosSet.isPrinterError = true;
     PosSet.iNoneCash = 5;
     EXPECT_FALSE(dm->PosSetLoad());
@@ -110,7 +115,8 @@ TEST_F(PosSettings, SaveWritesWhereLoadReads)
     PosSet.lTaxCount = 7;
     PosSet.isBackOffice = true;
     EXPECT_FALSE(dm->PosSetSave());
-    EXPECT_EQ(ini(u"POSID"_s) + u'|' + ini(u"STORENO"_s) + u'|' + ini(u"TAXHEAD"_s) + u'|' + ini(u"TAXCOUNT"_s),
+    EXPECT_EQ(
+        ini(u"POSID"_s) + u'|' + ini(u"STORENO"_s) + u'|' + ini(u"TAXHEAD"_s) + u'|' + ini(u"TAXCOUNT"_s),
         u"03|<none>|AB|7"_s);
     EXPECT_EQ(kb(u"_STORENO"_s), u"S02|C|門市代號"_s);
     EXPECT_EQ(kb(u"_isBackOffice"_s), u"Y|C| Y:是後台 N:前台"_s);
@@ -160,16 +166,16 @@ protected:
     {
         exec(u"INSERT INTO POSMD (MD001,MD002,MD003,MD004,MD005,MD006,MD007,MD008,MD009,MD010,MD011,MD012) "
              u"VALUES ('S01','07','202401','0001','202402','"_s
-            + track + u"','"_s + plat::formatZeroPad(first, 8) + u"','"_s + plat::formatZeroPad(last, 8) + u"','"_s
-            + used + u"',"_s + QString::number(threshold) + u","_s + QString::number(order) + u",'"_s + business
-            + u"')"_s);
+            + track + u"','"_s + plat::formatZeroPad(first, 8) + u"','"_s + plat::formatZeroPad(last, 8)
+            + u"','"_s + used + u"',"_s + QString::number(threshold) + u","_s + QString::number(order)
+            + u",'"_s + business + u"')"_s);
     }
 
     void bill(const QString &posNo, const QString &taxNo, const QString &date = u"20240110"_s,
         const QString &cancel = u"N"_s)
     {
-        exec(u"INSERT INTO POSTA (STORENO,POSNO,DATE1,TAXNO,INVKIND,CANCEL) VALUES ('S01','"_s + posNo + u"','"_s
-            + date + u"','"_s + taxNo + u"','4','"_s + cancel + u"')"_s);
+        exec(u"INSERT INTO POSTA (STORENO,POSNO,DATE1,TAXNO,INVKIND,CANCEL) VALUES ('S01','"_s + posNo
+            + u"','"_s + date + u"','"_s + taxNo + u"','4','"_s + cancel + u"')"_s);
     }
 
     QString draw()
@@ -194,7 +200,8 @@ TEST_F(Cashier, InvoiceNumbersFollowTheRangesAndTheBills)
         { {}, u"AC00000000|12345678"_s, {} },
         { {}, u"AC00000001|12345678"_s, {} },
         { u"AC00000010"_s, u"AC00000011|12345678"_s, {} },
-        { u"AC00000048"_s, u"AC00000049|12345678"_s, u"收銀員注意: 發票剩 50 張. "_s }, // threshold at least 50
+        { u"AC00000048"_s, u"AC00000049|12345678"_s,
+            u"收銀員注意: 發票剩 50 張. "_s }, // threshold at least 50
         { u"AC00000099"_s, u"AD00000100|12345678"_s, {} }, // range used up on a bill: next range
         { u"AD00000199"_s, {}, u"電子發票號碼配號已用完.先不開發票!"_s },
     };
@@ -204,7 +211,8 @@ TEST_F(Cashier, InvoiceNumbersFollowTheRangesAndTheBills)
         if (!c.bill.isEmpty())
             bill(u"B"_s + QString::number(++n), c.bill);
         EXPECT_EQ(draw(), c.number) << "GetPOSMD(after bill " << c.bill.toStdString() << ")";
-        EXPECT_EQ(texts().mid(before).join(u'/'), c.message) << "GetPOSMD(after bill " << c.bill.toStdString() << ")";
+        EXPECT_EQ(texts().mid(before).join(u'/'), c.message)
+            << "GetPOSMD(after bill " << c.bill.toStdString() << ")";
     }
     const Rows rows = dm->ADOConnection1.select(u"SELECT MD006,MD009 FROM POSMD ORDER BY MD006"_s, {});
     QStringList cursors;
@@ -303,8 +311,10 @@ TEST_F(Cashier, AllocationForecast)
     for (int i = 0; i < 30; ++i)
         bill(u"B"_s + QString::number(i), u"AC"_s + plat::formatZeroPad(i, 8),
             u"202401"_s + plat::formatZeroPad(1 + i % 10, 2));
-    EXPECT_EQ(dm->CheckPOSMD(u"20240115"_s, u"S01"_s, u"07"_s, 1.0), (QList<int> { 200, 30, 170, 3, 180, 0 }));
-    EXPECT_EQ(dm->CheckPOSMD(u"20240115"_s, u"S01"_s, u"07"_s, 1.5), (QList<int> { 200, 30, 170, 3, 270, 70 }));
+    EXPECT_EQ(
+        dm->CheckPOSMD(u"20240115"_s, u"S01"_s, u"07"_s, 1.0), (QList<int> { 200, 30, 170, 3, 180, 0 }));
+    EXPECT_EQ(
+        dm->CheckPOSMD(u"20240115"_s, u"S01"_s, u"07"_s, 1.5), (QList<int> { 200, 30, 170, 3, 270, 70 }));
 }
 
 TEST_F(Cashier, ReplenishmentDates)
@@ -364,7 +374,8 @@ TEST_F(Cashier, BundleDiscountsSpreadOverTheLines)
     for (const auto &row : rows.rows)
         lines.append(row[0].toString() + u'/' + row[1].toString() + u'=' + plat::floatToStr(row[2].toDouble())
             + u'@' + plat::floatToStr(row[3].toDouble()));
-    EXPECT_EQ(lines.join(u' '), u"B1/0001=225@112.5 B1/0002=75@75 B1/0003=40@40 B1/0004=135@45 B2/0001=0@0"_s);
+    EXPECT_EQ(
+        lines.join(u' '), u"B1/0001=225@112.5 B1/0002=75@75 B1/0003=40@40 B1/0004=135@45 B2/0001=0@0"_s);
 }
 
 TEST_F(Cashier, PromotionItemRowsWithoutTheirPromotionAreRemoved)

@@ -10,7 +10,10 @@ namespace {
 
 class DataModuleFields : public DataModuleFixture {
 protected:
-    QStringList systemTables() const override { return DataModuleFixture::systemTables() + QStringList { u"ADMMD"_s }; }
+    QStringList systemTables() const override
+    {
+        return DataModuleFixture::systemTables() + QStringList { u"ADMMD"_s };
+    }
 
     void SetUp() override
     {
@@ -18,9 +21,9 @@ protected:
         Glb->DateKind = 1;
         Glb->DateSymbol = u"/"_s;
         Glb->LanguageID = 1;
-        dm->SysConnection.execute(
-            u"INSERT INTO ADMMD (MD001,MD003,MD004) VALUES ('TEST','TA001','單號'),('TEST','TA002','單據日期'),"
-            u"('TEST','TA003','說明')"_s);
+        dm->SysConnection.execute(u"INSERT INTO ADMMD (MD001,MD003,MD004) VALUES "
+                                  u"('TEST','TA001','單號'),('TEST','TA002','單據日期'),"
+                                  u"('TEST','TA003','說明')"_s);
     }
 
     // An in-memory record with the given fields, in insert state.
@@ -45,8 +48,9 @@ TEST_F(DataModuleFields, DisplayNamesFromTheFieldDictionary)
     EXPECT_TRUE(texts().isEmpty()) << texts().join(u'\n').toStdString();
 
     Dataset set;
-    build(set, { { u"TA001"_s, FieldType::String }, { u"TA002"_s, FieldType::String },
-                   { u"TA003"_s, FieldType::String } });
+    build(set,
+        { { u"TA001"_s, FieldType::String }, { u"TA002"_s, FieldType::String },
+            { u"TA003"_s, FieldType::String } });
     set.fieldByName(u"TA002"_s).displayLabel = u"日期"_s; // already Chinese: kept
     set.fieldByName(u"TA003"_s).displayLabel = u"Remark"_s; // ASCII: replaced
     dm->GetDisplayField(&set, u"TEST"_s);
@@ -89,8 +93,10 @@ TEST_F(DataModuleFields, HandlerChosenByCaption)
 TEST_F(DataModuleFields, LabelWidthAndAuditCaptions)
 {
     Dataset set;
-    build(set, { { u"NAME"_s, FieldType::String }, { u"DATE1"_s, FieldType::String }, { u"CREATOR"_s, FieldType::String },
-                   { u"CREATE_DATE"_s, FieldType::String }, { u"FLAG"_s, FieldType::Integer } },
+    build(set,
+        { { u"NAME"_s, FieldType::String }, { u"DATE1"_s, FieldType::String },
+            { u"CREATOR"_s, FieldType::String }, { u"CREATE_DATE"_s, FieldType::String },
+            { u"FLAG"_s, FieldType::Integer } },
         40);
     set.fieldByName(u"DATE1"_s).displayLabel = u"到期日"_s;
     set.fieldByName(u"DATE1"_s).setValue(u"20240229"_s);
@@ -114,11 +120,12 @@ TEST_F(DataModuleFields, LabelWidthAndAuditCaptions)
 TEST_F(DataModuleFields, FieldLabelsFromDisplayLines)
 {
     Dataset set;
-    build(set, { { u"TA001"_s, FieldType::String }, { u"TA002"_s, FieldType::String }, { u"TA003"_s, FieldType::String },
-                   { u"TA004"_s, FieldType::DateTime } });
+    build(set,
+        { { u"TA001"_s, FieldType::String }, { u"TA002"_s, FieldType::String },
+            { u"TA003"_s, FieldType::String }, { u"TA004"_s, FieldType::DateTime } });
     set.fieldByName(u"TA002"_s).setValue(u"20240105"_s);
-    dm->SetFieldLabel(&set,
-        u"TA001,,10\r\n TA002,交易日期,x \r\nNOPE,沒有\r\nTA003,備註,15,a,b\r\nTA004,時間日期,9\r\n"_s);
+    dm->SetFieldLabel(
+        &set, u"TA001,,10\r\n TA002,交易日期,x \r\nNOPE,沒有\r\nTA003,備註,15,a,b\r\nTA004,時間日期,9\r\n"_s);
     EXPECT_FALSE(set.fieldByName(u"TA001"_s).visible);
     EXPECT_EQ(set.fieldByName(u"TA001"_s).displayWidth, 10);
     EXPECT_EQ(set.fieldByName(u"TA002"_s).label(), u"交易日期"_s);
@@ -207,11 +214,13 @@ TEST_F(DataModuleFields, DefaultManagerFieldFillsTheAuditColumns)
     set.post();
 
     dm->SetUserID(u"U02"_s);
-    for (const auto &[before, after] : { std::pair { 998, u"0"_s }, std::pair { 0, u"1"_s }, std::pair { 5, u"6"_s } }) {
+    for (const auto &[before, after] :
+        { std::pair { 998, u"0"_s }, std::pair { 0, u"1"_s }, std::pair { 5, u"6"_s } }) {
         set.edit();
         set.fieldByName(u"FLAG"_s).setValue(before);
         dm->DefaultManagerField(&set, u"COPI02"_s);
-        EXPECT_EQ(set.fieldByName(u"FLAG"_s).asString(), after) << "DefaultManagerField(FLAG " << before << ")";
+        EXPECT_EQ(set.fieldByName(u"FLAG"_s).asString(), after)
+            << "DefaultManagerField(FLAG " << before << ")";
         set.post();
     }
     EXPECT_EQ(row(), u"6|U01|C01|G1|20240305|09:08:07|PC1|COPI01|U02|20240305|09:08:07|PC1|COPI02"_s);
@@ -231,14 +240,16 @@ TEST_F(DataModuleFields, YearFieldGetText)
         QVariant value;
         QString shown;
     };
-    const QList<Case> cases = { { 1, u"2024"_s, u"2024"_s }, { 3, u"202401"_s, u"2024"_s },
-        { 4, u"2024"_s, u"113"_s }, { 5, u"2024"_s, u"113"_s }, { 5, u"1950"_s, u"039"_s },
-        { 9, u"2024"_s, QString() }, { 1, u"    "_s, QString() }, { 1, QVariant::fromValue(nullptr), QString() } };
+    const QList<Case> cases
+        = { { 1, u"2024"_s, u"2024"_s }, { 3, u"202401"_s, u"2024"_s }, { 4, u"2024"_s, u"113"_s },
+              { 5, u"2024"_s, u"113"_s }, { 5, u"1950"_s, u"039"_s }, { 9, u"2024"_s, QString() },
+              { 1, u"    "_s, QString() }, { 1, QVariant::fromValue(nullptr), QString() } };
     for (const Case &c : cases) {
         Dataset set;
         build(set, { { u"Y"_s, FieldType::String } });
         set.fieldByName(u"Y"_s).setValue(c.value);
-        set.fieldByName(u"Y"_s).onGetText = [this](TField &f, QString &t, bool d) { dm->YearFieldGetText(f, t, d); };
+        set.fieldByName(u"Y"_s).onGetText
+            = [this](TField &f, QString &t, bool d) { dm->YearFieldGetText(f, t, d); };
         dm->DateKind = c.kind;
         EXPECT_EQ(set.fieldByName(u"Y"_s).displayText(), c.shown)
             << "YearFieldGetText(" << c.kind << ", " << c.value.toString().toStdString() << ")";

@@ -77,8 +77,8 @@ public:
 class DataModuleFixture : public ::testing::Test {
 protected:
     // The system tables and the company tables the fixture creates.
-    virtual QStringList systemTables() const { return {u"OpenWin"_s, u"SYSMSG"_s, u"SYSKD"_s, u"DSCMB"_s}; }
-    virtual QStringList companyTables() const { return {u"CMSMA"_s, u"CMSML"_s, u"CMSKB"_s}; }
+    virtual QStringList systemTables() const { return { u"OpenWin"_s, u"SYSMSG"_s, u"SYSKD"_s, u"DSCMB"_s }; }
+    virtual QStringList companyTables() const { return { u"CMSMA"_s, u"CMSML"_s, u"CMSKB"_s }; }
 
     void SetUp() override
     {
@@ -101,8 +101,8 @@ protected:
             plat::db::Connection company(connectionString(u"DEMO"_s));
             for (const QString &table : companyTables()) {
                 const QString install = u"install/CREATE_"_s + table + u".SQL"_s;
-                runScript(company, QFile::exists(sourcePath(u"sql/"_s + install)) ? install
-                                                                                   : u"erp/"_s + table + u".SQL"_s);
+                runScript(company,
+                    QFile::exists(sourcePath(u"sql/"_s + install)) ? install : u"erp/"_s + table + u".SQL"_s);
             }
             company.execute(u"INSERT INTO CMSML (ML001,ML002) VALUES ('C01','DEMO')"_s);
         }

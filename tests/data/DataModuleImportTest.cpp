@@ -18,7 +18,8 @@ protected:
         DataModuleFixture::SetUp();
         exec(u"CREATE TABLE DST (K1 varchar(10) NOT NULL,K2 varchar(10) NOT NULL,NAME varchar(10) NOT NULL,"
              u"QTY numeric(10,2),PRIMARY KEY (K1,K2))"_s);
-        exec(u"CREATE TABLE SRC (K1 varchar(10),K2 varchar(10),NAME varchar(10),QTY numeric(10,2),EXTRA varchar(5))"_s);
+        exec(
+            u"CREATE TABLE SRC (K1 varchar(10),K2 varchar(10),NAME varchar(10),QTY numeric(10,2),EXTRA varchar(5))"_s);
         exec(u"INSERT INTO DST VALUES ('A','1','old',1)"_s);
     }
 
@@ -35,7 +36,8 @@ protected:
     QStringList target()
     {
         QStringList result;
-        for (const auto &row : dm->ADOConnection1.select(u"SELECT K1,K2,NAME,QTY FROM DST ORDER BY K1,K2"_s, {}).rows)
+        for (const auto &row :
+            dm->ADOConnection1.select(u"SELECT K1,K2,NAME,QTY FROM DST ORDER BY K1,K2"_s, {}).rows)
             result.append(row[0].toString() + u'|' + row[1].toString() + u'|' + row[2].toString() + u'|'
                 + (row[3].isNull() ? u"null"_s : QString::number(row[3].toDouble())));
         return result;
@@ -50,9 +52,11 @@ TEST_F(TableImport, ByKeyAddsAndUpdates)
     auto source = open(u"SELECT * FROM SRC"_s);
     auto master = open(u"SELECT * FROM DST"_s);
     QStringList lines;
-    EXPECT_TRUE(dm->DoImportTable(&dm->ADOConnection1, source.get(), master.get(), u"DST"_s, u"目的"_s, lines, true, false));
+    EXPECT_TRUE(dm->DoImportTable(
+        &dm->ADOConnection1, source.get(), master.get(), u"DST"_s, u"目的"_s, lines, true, false));
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].startsWith(u"DST 目的來源筆數:2  新增筆數:1 耗時:00:00:"_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"DST 目的來源筆數:2  新增筆數:1 耗時:00:00:"_s))
+        << lines[0].toStdString();
     EXPECT_EQ(target(), (QStringList { u"A|1|new|null"_s, u"B|1|b|2"_s }));
 }
 
@@ -62,7 +66,8 @@ TEST_F(TableImport, ByKeyOnlyAddKeepsExistingRows)
     auto source = open(u"SELECT * FROM SRC"_s);
     auto master = open(u"SELECT * FROM DST"_s);
     QStringList lines;
-    EXPECT_TRUE(dm->DoImportTable(&dm->ADOConnection1, source.get(), master.get(), u"DST"_s, u"目的"_s, lines, true, true));
+    EXPECT_TRUE(dm->DoImportTable(
+        &dm->ADOConnection1, source.get(), master.get(), u"DST"_s, u"目的"_s, lines, true, true));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(u"  新增筆數:0 耗時:"_s)) << lines[0].toStdString();
     EXPECT_EQ(target(), QStringList { u"A|1|old|1"_s });
@@ -81,10 +86,12 @@ TEST_F(TableImport, ByKeyFailingRowRollsBackOrKeepsWhatWasPosted)
         EXPECT_FALSE(dm->DoImportTable(
             &dm->ADOConnection1, source.get(), master.get(), u"DST"_s, u"目的"_s, lines, rollback, false));
         ASSERT_EQ(lines.size(), 1);
-        EXPECT_TRUE(lines[0].startsWith(rollback ? u"DST 目的匯入失敗.(Rollback)"_s : u"DST 目的匯入失敗.部份匯入."_s))
+        EXPECT_TRUE(lines[0].startsWith(
+            rollback ? u"DST 目的匯入失敗.(Rollback)"_s : u"DST 目的匯入失敗.部份匯入."_s))
             << lines[0].toStdString();
         EXPECT_EQ(dm->ADOConnection1.inTransaction(), false);
-        EXPECT_EQ(target(), rollback ? QStringList { u"A|1|old|1"_s } : (QStringList { u"A|1|old|1"_s, u"B|1|b|2"_s }))
+        EXPECT_EQ(target(),
+            rollback ? QStringList { u"A|1|old|1"_s } : (QStringList { u"A|1|old|1"_s, u"B|1|b|2"_s }))
             << "DoImportTable(rollback " << rollback << ")";
     }
 }
@@ -94,7 +101,8 @@ TEST_F(TableImport, ByKeyWithoutPrimaryKeyFails)
     auto source = open(u"SELECT * FROM SRC"_s);
     auto master = open(u"SELECT * FROM SRC"_s);
     QStringList lines;
-    EXPECT_FALSE(dm->DoImportTable(&dm->ADOConnection1, source.get(), master.get(), u"SRC"_s, u"來源"_s, lines, true, false));
+    EXPECT_FALSE(dm->DoImportTable(
+        &dm->ADOConnection1, source.get(), master.get(), u"SRC"_s, u"來源"_s, lines, true, false));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(u"SRC 來源匯入失敗.(Rollback)"_s)) << lines[0].toStdString();
 }
@@ -105,17 +113,20 @@ TEST_F(TableImport, ByInsertsStopsOnDifferentFieldCountsAndCountsFailures)
     auto source = open(u"SELECT * FROM SRC"_s);
     auto master = open(u"SELECT * FROM DST"_s);
     QStringList lines;
-    EXPECT_FALSE(dm->DoImportTableInsert(&dm->ADOConnection1, source.get(), master.get(), u"DST"_s, u"目的"_s, lines, true, false));
+    EXPECT_FALSE(dm->DoImportTableInsert(
+        &dm->ADOConnection1, source.get(), master.get(), u"DST"_s, u"目的"_s, lines, true, false));
     EXPECT_EQ(lines, QStringList { u"XXX 來源與目的欄位數不一樣.停止匯入."_s });
     EXPECT_EQ(target(), QStringList { u"A|1|old|1"_s });
 
     exec(u"INSERT INTO SRC VALUES ('A','1','dup',2,'y')"_s);
     auto four = open(u"SELECT K1,K2,NAME,QTY FROM SRC ORDER BY K1"_s);
     lines.clear();
-    EXPECT_TRUE(dm->DoImportTableInsert(&dm->ADOConnection1, four.get(), master.get(), u"DST"_s, u"目的"_s, lines, true, false));
+    EXPECT_TRUE(dm->DoImportTableInsert(
+        &dm->ADOConnection1, four.get(), master.get(), u"DST"_s, u"目的"_s, lines, true, false));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], u"INSERT DST(K1,K2,NAME,QTY) VALUES(:K1,:K2,:NAME,:QTY)"_s);
-    EXPECT_TRUE(lines[1].startsWith(u"    DST 耗時:"_s) && lines[1].endsWith(u"匯入成功:1匯入失敗:1"_s)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(u"    DST 耗時:"_s) && lines[1].endsWith(u"匯入成功:1匯入失敗:1"_s))
+        << lines[1].toStdString();
     EXPECT_EQ(target(), (QStringList { u"A|1|old|1"_s, u"B|1|b|2"_s }));
 }
 
@@ -208,8 +219,8 @@ TEST_F(WorkbookExchange, CsvFieldsByColumnType)
                                "\xE4\xB8\xAD,,7\n");
     plat::Workbook book;
     QString message;
-    ASSERT_TRUE(dm->Flexcel_OpenCSV(&book, file, u',', { xct_text, xct_general, xct_general, xct_skip },
-        u"UTF8"_s, message));
+    ASSERT_TRUE(dm->Flexcel_OpenCSV(
+        &book, file, u',', { xct_text, xct_general, xct_general, xct_skip }, u"UTF8"_s, message));
     EXPECT_EQ(book.sheetCount(), 3);
     EXPECT_EQ(book.cellValue(1, 1), QVariant(u"a,\"b\""_s));
     EXPECT_EQ(book.cellValue(1, 2), QVariant(123.0));
@@ -252,8 +263,9 @@ TEST_F(TableImport, RowsAsJson)
 
 TEST_F(WorkbookExchange, StoredQueryToWorkbook)
 {
-    dm->SysConnection.execute(u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,SQLSelect,Display) VALUES "
-                              u"('DST','X1','','SELECT K1,NAME FROM DST WHERE K1=:K1','K1,代號\r\nNAME,名稱')"_s);
+    dm->SysConnection.execute(
+        u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,SQLSelect,Display) VALUES "
+        u"('DST','X1','','SELECT K1,NAME FROM DST WHERE K1=:K1','K1,代號\r\nNAME,名稱')"_s);
     exec(u"INSERT INTO DST VALUES ('B','1','bee',2)"_s);
     const QString file = root.path() + u"/query.xlsx"_s;
     dm->query2Excel(u"DST"_s, u"X1"_s, QVariantList { u"B"_s }, file, false);

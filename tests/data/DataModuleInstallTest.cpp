@@ -70,7 +70,8 @@ TEST_F(DataModuleInstall, SystemTablesAreCreatedOnceWithTheFirstCompany)
     EXPECT_TRUE(dm->TdmBase::InitSYSDB());
     EXPECT_EQ(texts(), QStringList());
     EXPECT_EQ(tables(u"SYS"_s), sorted(TdmBase::SystemInstallTables()));
-    EXPECT_EQ(rows(u"SYS"_s, u"SELECT MB001,MB002,MB003,FLAG FROM DSCMB"_s), QStringList { u"SYS,SYS,SYS,1"_s });
+    EXPECT_EQ(
+        rows(u"SYS"_s, u"SELECT MB001,MB002,MB003,FLAG FROM DSCMB"_s), QStringList { u"SYS,SYS,SYS,1"_s });
     EXPECT_EQ(dm->qrySYSMSG.sqlText(),
         u" INSERT SYSMSG (MSGTIME,PROGID,COMPANYID,USERID,COMPUTER,MESSAGE,KA001) \r"
         u" VALUES(:MSGTIME,:PROGID,:COMPANYID,:USERID,:COMPUTER,:MESSAGE,:KA001) "_s);
@@ -92,7 +93,8 @@ TEST_F(DataModuleInstall, CompanyTablesAreCreatedOnceWithTheCompanyData)
     EXPECT_EQ(texts(), QStringList());
     EXPECT_EQ(tables(u"DEMO"_s), sorted(TdmBase::CompanyInstallTables()));
     // The first company row names the company database it lies in.
-    EXPECT_EQ(rows(u"DEMO"_s, u"SELECT ML001,ML002,ML003,FLAG FROM CMSML"_s), QStringList { u"DEMO,DEMO,DEMO,1"_s });
+    EXPECT_EQ(rows(u"DEMO"_s, u"SELECT ML001,ML002,ML003,FLAG FROM CMSML"_s),
+        QStringList { u"DEMO,DEMO,DEMO,1"_s });
     EXPECT_EQ(rows(u"SYS"_s, u"SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME='CMSML'"_s),
         QStringList { u"0"_s });
 
@@ -103,8 +105,9 @@ TEST_F(DataModuleInstall, CompanyTablesAreCreatedOnceWithTheCompanyData)
 TEST_F(DataModuleInstall, FailedScriptIsReportedAndCountsAsNotCreated)
 {
     // The table is created, a later statement of its script fails.
-    writeScript(u"DSCMB"_s, "CREATE TABLE DSCMB (MB001 varchar(10), MB002 varchar(20), MB003 varchar(50), FLAG int)\r\n"
-                            "GO\r\nCREATE INDEX X ON NOSUCHTABLE (A)\r\nGO\r\n");
+    writeScript(u"DSCMB"_s,
+        "CREATE TABLE DSCMB (MB001 varchar(10), MB002 varchar(20), MB003 varchar(50), FLAG int)\r\n"
+        "GO\r\nCREATE INDEX X ON NOSUCHTABLE (A)\r\nGO\r\n");
     writeScript(u"SYSSB"_s, "CREATE TABLE SYSSB (SB001 varchar(10) NOT NULL)\r\nGO\r\n");
 
     EXPECT_FALSE(dm->isCheckAndCreateTable(&dm->qrySys, u"DSCMB"_s, true));
@@ -136,7 +139,8 @@ TEST_F(DataModuleInstall, TextTypesFollowTheCharacterMode)
     const QList<Case> cases = {
         { u"  [varchar](10) [char](1) [text] varchar(5) char(2)\n"_s, true,
             u"[nvarchar](10) [nchar](1) [ntext] varchar(5) char(2)"_s },
-        { u"[nvarchar](10) [NCHAR](1) [ntext] nvarchar(5)"_s, false, u"[varchar](10) [char](1) [text] nvarchar(5)"_s },
+        { u"[nvarchar](10) [NCHAR](1) [ntext] nvarchar(5)"_s, false,
+            u"[varchar](10) [char](1) [text] nvarchar(5)"_s },
         { u"[nvarchar](10) [varchar](3)"_s, true, u"[nvarchar](10) [nvarchar](3)"_s },
     };
     for (const Case &c : cases)
@@ -188,7 +192,8 @@ TEST_F(DataModuleInstall, SchemaQueries)
     EXPECT_EQ(dm->GetPrimaryKeyFields(u"SYSKD"_s), QString()); // not in the company database
 
     // "##" names the system database.
-    dm->SysConnection.execute(u"INSERT INTO SYSKD (KD001,KD002,KD003,KD008) VALUES ('20250101','0001','P','PC')"_s);
+    dm->SysConnection.execute(
+        u"INSERT INTO SYSKD (KD001,KD002,KD003,KD008) VALUES ('20250101','0001','P','PC')"_s);
     EXPECT_TRUE(dm->TruncateTable(u"##SYSKD"_s));
     EXPECT_EQ(rows(u"SYS"_s, u"SELECT COUNT(*) FROM SYSKD"_s), QStringList { u"0"_s });
 
@@ -234,8 +239,9 @@ TEST_F(DataModuleInstall, FunctionTextsFollowTheDateKind)
     plat::db::Connection company(connectionString(u"DEMO"_s));
     for (const Case &c : cases) {
         for (const auto &[name, text] : TdmBase::SQLFunctionTexts(c.kind, c.symbol)) {
-            if (!company.select(u"SELECT * FROM sysobjects WHERE name=? AND xtype='FN'"_s,
-                                { { plat::db::FieldType::String, 0, name } })
+            if (!company
+                     .select(u"SELECT * FROM sysobjects WHERE name=? AND xtype='FN'"_s,
+                         { { plat::db::FieldType::String, 0, name } })
                      .rows.isEmpty())
                 company.execute(u"drop function [dbo].["_s + name + u"] "_s);
             company.execute(text);
@@ -251,7 +257,8 @@ TEST_F(DataModuleInstall, FunctionTextsFollowTheDateKind)
                   u"dbo.MyCWeek('20250316'),dbo.MyCWeek('20250314'),dbo.MyMask('ABCDEFGHIJ',3,'*',2),"
                   u"dbo.MyMask('ABCD',3,'*',2),dbo.MyPercent(0.1234,1)"_s),
         QStringList { u"09:05,2025-03-14,1,0,<日>,<五>,ABC*****IJ,ABCD,12.3%"_s });
-    EXPECT_EQ(rows(u"DEMO"_s, u"SELECT dbo.MyROCDate('20050102'),dbo.MyYear('')"_s), QStringList { u"094/01/02,"_s });
+    EXPECT_EQ(rows(u"DEMO"_s, u"SELECT dbo.MyROCDate('20050102'),dbo.MyYear('')"_s),
+        QStringList { u"094/01/02,"_s });
 }
 
 TEST_F(DataModuleInstall, FunctionsAreInstalledThroughTheCounterModule)

@@ -33,8 +33,8 @@ protected:
 
 TEST_F(DataModuleMailTest, PlainMailInBig5)
 {
-    EXPECT_EQ(dm->DoMySendMail(u"admin@x.tw"_s, u"boss@x.tw"_s, u"a@x.tw; b@x.tw"_s, QString(), u"hidden@x.tw"_s,
-                  u"主旨"_s, host(), QString(), u"內容 第一行\n第二行"_s, false),
+    EXPECT_EQ(dm->DoMySendMail(u"admin@x.tw"_s, u"boss@x.tw"_s, u"a@x.tw; b@x.tw"_s, QString(),
+                  u"hidden@x.tw"_s, u"主旨"_s, host(), QString(), u"內容 第一行\n第二行"_s, false),
         QString());
     const auto list = mails();
     ASSERT_EQ(list.size(), 1);
@@ -42,7 +42,8 @@ TEST_F(DataModuleMailTest, PlainMailInBig5)
     EXPECT_TRUE(m.contains("Content-Type: text/plain; charset=big5")) << m.constData();
     EXPECT_TRUE(m.contains("Content-Transfer-Encoding: 8bit"));
     EXPECT_TRUE(m.contains(plat::codepage::toAnsi(u"內容 第一行"_s)));
-    EXPECT_TRUE(m.contains(QByteArray(QByteArray("Subject: =?big5?B?") + plat::codepage::toAnsi(u"主旨"_s).toBase64())));
+    EXPECT_TRUE(m.contains(
+        QByteArray(QByteArray("Subject: =?big5?B?") + plat::codepage::toAnsi(u"主旨"_s).toBase64())));
     EXPECT_TRUE(m.contains("Reply-To: boss@x.tw"));
     EXPECT_FALSE(m.contains("Bcc:")); // blind copies travel in the envelope only
 }
@@ -52,7 +53,7 @@ TEST_F(DataModuleMailTest, AttachmentTypes)
     const QString folder = root.path() + u"/a.DOC/"_s;
     QDir().mkpath(folder);
     const QString sevenZip = root.path() + u"/z.7z"_s;
-    for (const QString &name : QStringList{folder + u"r.xlsx"_s, folder + u"p.png"_s, sevenZip}) {
+    for (const QString &name : QStringList { folder + u"r.xlsx"_s, folder + u"p.png"_s, sevenZip }) {
         QFile f(name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("data");
@@ -97,7 +98,8 @@ TEST_F(DataModuleMailTest, NoticesReportFailureAndMaskTheToken)
 {
     RecordingHttpServer http;
     ASSERT_NE(http.port(), 0);
-    http.setAnswers({{200, "ok", "text/plain"}, {401, "no", "text/plain"}, {200, "{\"ok\":true}", "application/json"}});
+    http.setAnswers({ { 200, "ok", "text/plain" }, { 401, "no", "text/plain" },
+        { 200, "{\"ok\":true}", "application/json" } });
     QStringList log;
     EXPECT_TRUE(dm->doLineNotify(http.baseUrl() + u"/line"_s, u"T0K"_s, u"你好"_s, log));
     EXPECT_FALSE(dm->doLineNotify(http.baseUrl() + u"/line"_s, u"T0K"_s, u"你好"_s, log));
@@ -106,8 +108,8 @@ TEST_F(DataModuleMailTest, NoticesReportFailureAndMaskTheToken)
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(1, 2, 3, 4)));
     log.clear();
     QStringList reply;
-    EXPECT_TRUE(dm->doTelegramNotify(http.baseUrl() + u"/bot{token}/sendMessage "_s, u"SECRET:123"_s, u"42"_s,
-        u"訊息"_s, log, reply));
+    EXPECT_TRUE(dm->doTelegramNotify(
+        http.baseUrl() + u"/bot{token}/sendMessage "_s, u"SECRET:123"_s, u"42"_s, u"訊息"_s, log, reply));
     const auto requests = http.requests();
     ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(requests[2].target, "/botSECRET:123/sendMessage");
@@ -127,9 +129,10 @@ TEST_F(DataModuleMailTest, ProblemReportFromItsTemplate)
 {
     qntest::runScript(dm->ADOConnection1, u"schema/company/MTRWB.SQL"_s);
     qntest::runScript(dm->ADOConnection1, u"schema/company/MTRWC.SQL"_s);
-    dm->ADOConnection1.execute(u"INSERT INTO MTRWB (WB001,WB002,WB004,WB008,WB009,WB010,WB012,WB014,WB016,WB024,WB025,"
-                               u"CREATE_DATE) VALUES ('R1','0001','20250131','TAXPB97','上傳','第一行\r\n第二行','2','N',"
-                               u"' to@x.tw ','王小明','N','20250131')"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO MTRWB (WB001,WB002,WB004,WB008,WB009,WB010,WB012,WB014,WB016,WB024,WB025,"
+        u"CREATE_DATE) VALUES ('R1','0001','20250131','TAXPB97','上傳','第一行\r\n第二行','2','N',"
+        u"' to@x.tw ','王小明','N','20250131')"_s);
     dm->ADOConnection1.execute(u"INSERT INTO MTRWC (WC001,WC002,WC003,WC004,WC005,WC006) VALUES "
                                u"('R1','0001','0001','20250201','再次發生','已修正')"_s);
     QDir().mkpath(Glb->InstallPath + u"REPORT"_s);

@@ -270,7 +270,6 @@ namespace {
 // "drawing" and draws.
 const char *const drawFolderVar = "QN_DRAW_FOLDER";
 
-
 } // namespace
 
 TEST_F(Numbering, TableKeysDrawnByTwoProcessesNeverRepeat)
@@ -287,7 +286,8 @@ TEST_F(Numbering, TableKeysDrawnByTwoProcessesNeverRepeat)
     child.start(QCoreApplication::applicationFilePath(),
         { u"--gtest_filter=NumberingChild.DISABLED_DrawTableKeys"_s, u"--gtest_also_run_disabled_tests"_s });
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(qntest::waitForFile(folder + u"ready"_s, 30000)) << child.readAllStandardOutput().toStdString();
+    ASSERT_TRUE(qntest::waitForFile(folder + u"ready"_s, 30000))
+        << child.readAllStandardOutput().toStdString();
 
     // The first key is drawn inside a transaction that stays open while the
     // child starts drawing: the child must wait for it, not read past it.

@@ -39,15 +39,13 @@ protected:
         return q.field(0)->value().toInt();
     }
 
-    static QJsonObject reply(const QString &text)
-    {
-        return QJsonDocument::fromJson(text.toUtf8()).object();
-    }
+    static QJsonObject reply(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
 };
 
 TEST_F(RestHandlers, DeleteByKeyRemovesOnlyThatRow)
 {
-    const QJsonObject r = reply(dm->RESTTableDelete(mtDelete, u"COPTC"_s, u"TC001,TC002"_s, u"A1||0001"_s, 0, u"{}"_s));
+    const QJsonObject r
+        = reply(dm->RESTTableDelete(mtDelete, u"COPTC"_s, u"TC001,TC002"_s, u"A1||0001"_s, 0, u"{}"_s));
     EXPECT_EQ(r.value(u"result"_s).toBool(), true);
     EXPECT_EQ(r.value(u"rowAffected"_s).toString(), u"1"_s);
     EXPECT_EQ(r.value(u"message"_s).toString(), u"prid:/delete "_s);
@@ -74,15 +72,17 @@ TEST_F(RestHandlers, HostileNamesAndValuesChangeNothing)
             + QString::fromUtf8(c.values);
         const QJsonObject del = reply(dm->RESTTableDelete(mtDelete, QString::fromUtf8(c.table),
             QString::fromUtf8(c.fields), QString::fromUtf8(c.values), 0, u"{}"_s));
-        EXPECT_EQ(del.value(u"rowAffected"_s).toString(), u"0"_s) << "RESTTableDelete(" << in.toStdString() << ")";
+        EXPECT_EQ(del.value(u"rowAffected"_s).toString(), u"0"_s)
+            << "RESTTableDelete(" << in.toStdString() << ")";
         const QJsonObject upd = reply(dm->RESTTableUpdate(mtPut, QString::fromUtf8(c.table),
             QString::fromUtf8(c.fields), QString::fromUtf8(c.values), 3, u"{\"TC004\":\"X\"}"_s));
         EXPECT_EQ(upd.value(u"result"_s).toBool(), false) << "RESTTableUpdate(" << in.toStdString() << ")";
         const QJsonObject no = reply(dm->RESTAutoNo(u"DETAIL"_s, u"20260101"_s, QString::fromUtf8(c.table),
             QString::fromUtf8(c.fields) + u",TD003"_s, QString::fromUtf8(c.values), false));
         EXPECT_EQ(no.value(u"result"_s).toBool(), false) << "RESTAutoNo(" << in.toStdString() << ")";
-        const QJsonObject ins = reply(dm->RESTTableInsert(u"DATA"_s, u"20260101"_s, QString::fromUtf8(c.table),
-            QString::fromUtf8(c.fields), QString::fromUtf8(c.values), u"{}"_s, false));
+        const QJsonObject ins
+            = reply(dm->RESTTableInsert(u"DATA"_s, u"20260101"_s, QString::fromUtf8(c.table),
+                QString::fromUtf8(c.fields), QString::fromUtf8(c.values), u"{}"_s, false));
         // A hostile value is only a value; these are longer than their key columns, so they are refused
         // whole rather than stored cut (QuoteInKeyValueIsStoredAsText stores one that fits).
         EXPECT_EQ(ins.value(u"result"_s).toBool(), false) << "RESTTableInsert(" << in.toStdString() << ")";
@@ -94,8 +94,8 @@ TEST_F(RestHandlers, HostileNamesAndValuesChangeNothing)
 
 TEST_F(RestHandlers, QuoteInKeyValueIsStoredAsText)
 {
-    const QJsonObject r = reply(dm->RESTTableInsert(
-        u"DATA"_s, u"20260101"_s, u"COPTC"_s, u"TC001,TC002"_s, u"B'1||0009"_s, u"{\"TC004\":\"C1\"}"_s, false));
+    const QJsonObject r = reply(dm->RESTTableInsert(u"DATA"_s, u"20260101"_s, u"COPTC"_s, u"TC001,TC002"_s,
+        u"B'1||0009"_s, u"{\"TC004\":\"C1\"}"_s, false));
     EXPECT_EQ(r.value(u"result"_s).toBool(), true) << r.value(u"message"_s).toString().toStdString();
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM COPTC WHERE TC001='B''1' AND TC002='0009' AND TC004='C1'"_s), 1);
 }
@@ -111,16 +111,17 @@ TEST_F(RestHandlers, AutoNoDetail)
         { u"FOOT"_s, u"A1||0001"_s, u"false"_s, QString() },
     };
     for (const Case &c : cases) {
-        const QJsonObject r
-            = reply(dm->RESTAutoNo(c.type, u"20260101"_s, u"COPTD"_s, u"TD001,TD002,TD003"_s, c.values, false));
+        const QJsonObject r = reply(
+            dm->RESTAutoNo(c.type, u"20260101"_s, u"COPTD"_s, u"TD001,TD002,TD003"_s, c.values, false));
         EXPECT_EQ(r.value(u"result"_s).toBool() ? u"true"_s : u"false"_s, c.ok)
             << "RESTAutoNo(" << c.type.toStdString() << ", " << c.values.toStdString() << ")";
         EXPECT_EQ(r.value(u"data"_s).toString(), c.data)
             << "RESTAutoNo(" << c.type.toStdString() << ", " << c.values.toStdString() << ")";
     }
-    EXPECT_EQ(reply(dm->RESTAutoNo(u"FOOT"_s, u""_s, u"COPTD"_s, u"TD001,TD002,TD003"_s, u"A1||0001"_s, false))
-                  .value(u"message"_s)
-                  .toString(),
+    EXPECT_EQ(
+        reply(dm->RESTAutoNo(u"FOOT"_s, u""_s, u"COPTD"_s, u"TD001,TD002,TD003"_s, u"A1||0001"_s, false))
+            .value(u"message"_s)
+            .toString(),
         u"prid:/autono ;param type error!"_s);
 }
 
@@ -132,24 +133,26 @@ TEST_F(RestHandlers, InsertDetailNumbersAndRefusesExistingKey)
     EXPECT_EQ(r.value(u"data"_s).toString(), u"0008"_s);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM COPTD WHERE TD003='0008' AND TD004='ITEM'"_s), 1);
 
-    r = reply(dm->RESTTableInsert(
-        u"DATA"_s, u""_s, u"COPTC"_s, u"TC001,TC002"_s, u"A1||0001"_s, u"{}"_s, false));
+    r = reply(
+        dm->RESTTableInsert(u"DATA"_s, u""_s, u"COPTC"_s, u"TC001,TC002"_s, u"A1||0001"_s, u"{}"_s, false));
     EXPECT_EQ(r.value(u"result"_s).toBool(), false);
     EXPECT_EQ(r.value(u"rowAffected"_s).toString(), u"0"_s);
     EXPECT_TRUE(r.value(u"message"_s).toString().endsWith(u"XXX insert data key field data is exist!"_s));
 
-    r = reply(dm->RESTTableInsert(u"DATA"_s, u""_s, u"COPTC"_s, u"TC001,TC002"_s, u"A1||0005"_s, u"not json"_s, false));
+    r = reply(dm->RESTTableInsert(
+        u"DATA"_s, u""_s, u"COPTC"_s, u"TC001,TC002"_s, u"A1||0005"_s, u"not json"_s, false));
     EXPECT_EQ(r.value(u"message"_s).toString(), u"prid:/insert XXX ParseJSON Error! "_s);
 }
 
 TEST_F(RestHandlers, UpdateChecksTheVersion)
 {
-    QJsonObject r = reply(dm->RESTTableUpdate(
-        mtPut, u"COPTC"_s, u"TC001,TC002"_s, u"A1||0001"_s, 2, u"{\"TC004\":\"NEW\"}"_s));
+    QJsonObject r = reply(
+        dm->RESTTableUpdate(mtPut, u"COPTC"_s, u"TC001,TC002"_s, u"A1||0001"_s, 2, u"{\"TC004\":\"NEW\"}"_s));
     EXPECT_EQ(r.value(u"result"_s).toBool(), false);
     EXPECT_TRUE(r.value(u"message"_s).toString().startsWith(u"prid:/update XXX 找不到此筆資料!"_s));
 
-    r = reply(dm->RESTTableUpdate(mtPut, u"COPTC"_s, u"TC001,TC002"_s, u"A1||0001"_s, 3, u"{\"TC004\":\"NEW\"}"_s));
+    r = reply(
+        dm->RESTTableUpdate(mtPut, u"COPTC"_s, u"TC001,TC002"_s, u"A1||0001"_s, 3, u"{\"TC004\":\"NEW\"}"_s));
     EXPECT_EQ(r.value(u"result"_s).toBool(), true) << r.value(u"message"_s).toString().toStdString();
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM COPTC WHERE TC002='0001' AND TC004='NEW'"_s), 1);
 
@@ -188,7 +191,7 @@ TEST_F(RestHandlers, CallOtherWorkRefusesOutsidePrograms)
 
     const QString escaping = exePath + u"../elsewhere/tool.sh"_s;
     EXPECT_EQ(reply(dm->RESTCallOtherWork(false, escaping, u"P1"_s, u"DEMO"_s, u"U"_s, u"PW"_s, QString(),
-                  QString(), QString(), QString(), QString()))
+                        QString(), QString(), QString(), QString()))
                   .value(u"message"_s)
                   .toString(),
         u"prid:/callotherwork XXX EXE not allowed:"_s + escaping);
@@ -199,8 +202,8 @@ TEST_F(RestHandlers, CallOtherWorkRefusesOutsidePrograms)
         system.execute(u"INSERT INTO ADMSA (SA001,SA003,SA004,SA005) VALUES ('P1','4','tool.sh','"_s
             + root.path() + u"/elsewhere')"_s);
     }
-    const QString msg = reply(dm->RESTCallOtherWork(false, outside, u"P1"_s, u"DEMO"_s, u"U"_s, u"PW"_s, QString(),
-                                  QString(), QString(), QString(), QString()))
+    const QString msg = reply(dm->RESTCallOtherWork(false, outside, u"P1"_s, u"DEMO"_s, u"U"_s, u"PW"_s,
+                                  QString(), QString(), QString(), QString(), QString()))
                             .value(u"message"_s)
                             .toString();
     EXPECT_FALSE(msg.contains(u"not allowed"_s)) << msg.toStdString();

@@ -1,7 +1,7 @@
 // Start-up of the data module against an embedded installation in a temporary
 // folder, the company switch, the working folders and the stock recalculation.
-#include "data/dmBase.h"
 #include "data/DataModuleFixture.h"
+#include "data/dmBase.h"
 
 #include "core/CallWork.h"
 #include "counters/CounterModule.h"

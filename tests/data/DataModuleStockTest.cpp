@@ -4,8 +4,8 @@
 
 #include "core/DateKinds.h"
 #include "core/Global.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Clock.h"
+#include "platform/DelphiFormat.h"
 
 #include <functional>
 
@@ -16,12 +16,15 @@ namespace {
 
 class StockServices : public DataModuleFixture {
 protected:
-    QStringList systemTables() const override { return DataModuleFixture::systemTables() + QStringList { u"SYSUser"_s }; }
+    QStringList systemTables() const override
+    {
+        return DataModuleFixture::systemTables() + QStringList { u"SYSUser"_s };
+    }
     QStringList companyTables() const override
     {
         return DataModuleFixture::companyTables()
-            + QStringList { u"INVMB"_s, u"PURMA"_s, u"PURMB"_s, u"INVLB"_s, u"INVLC"_s, u"STKTC"_s, u"STKTD"_s,
-                  u"STKMC"_s, u"AJSTA"_s, u"AMSME"_s, u"PALTF"_s, u"CMSMV"_s, u"COPMA"_s };
+            + QStringList { u"INVMB"_s, u"PURMA"_s, u"PURMB"_s, u"INVLB"_s, u"INVLC"_s, u"STKTC"_s,
+                  u"STKTD"_s, u"STKMC"_s, u"AJSTA"_s, u"AMSME"_s, u"PALTF"_s, u"CMSMV"_s, u"COPMA"_s };
     }
 
     void exec(const QString &sql) { dm->ADOConnection1.execute(sql); }
@@ -39,7 +42,10 @@ protected:
         }
         return result;
     }
-    double number(const QString &sql) { return dm->ADOConnection1.select(sql, {}).rows.value(0).value(0).toDouble(); }
+    double number(const QString &sql)
+    {
+        return dm->ADOConnection1.select(sql, {}).rows.value(0).value(0).toDouble();
+    }
 };
 
 } // namespace
@@ -60,9 +66,10 @@ TEST_F(StockServices, RefreshFromThePriceListsCountsChangedItems)
     exec(u"INSERT INTO INVMB (MB001,MB025,MB032,MB048,MB049) VALUES ('A','P','S1','TWD',10),"
          u"('B','P','S1','TWD',3),('C','P','S1','',0),('D','M','S1','',0),('E','P','S1','',0)"_s);
     // A: already current; B: newer row; C: price 0 counts; E: no price-list row.
-    exec(u"INSERT INTO PURMB (MB001,MB002,MB003,MB004,MB014,MB011) VALUES "
-         u"('A','S1','TWD','PCS','20260101',10),('B','S1','TWD','PCS','20250101',3),"
-         u"('B','S1','USD','PCS','20260101',4),('C','S1','JPY','PCS','20260101',0),('D','S1','TWD','PCS','20260101',9)"_s);
+    exec(
+        u"INSERT INTO PURMB (MB001,MB002,MB003,MB004,MB014,MB011) VALUES "
+        u"('A','S1','TWD','PCS','20260101',10),('B','S1','TWD','PCS','20250101',3),"
+        u"('B','S1','USD','PCS','20260101',4),('C','S1','JPY','PCS','20260101',0),('D','S1','TWD','PCS','20260101',9)"_s);
     EXPECT_EQ(dm->updatePURMB_INVMB048049(QString()), 2);
     EXPECT_EQ(rows(u"SELECT MB001,MB048 FROM INVMB ORDER BY MB001"_s),
         (QStringList { u"A|TWD"_s, u"B|USD"_s, u"C|"_s, u"D|"_s, u"E|"_s }));
@@ -74,8 +81,10 @@ TEST_F(StockServices, RefreshFromThePriceListsCountsChangedItems)
 
 TEST_F(StockServices, RecostingWritesAmountsAndTheHeader)
 {
-    exec(u"INSERT INTO INVLB (LB001,LB002,LB004,LB006,LB007,LB010,LB011,LB012) VALUES ('I1','202601',1,1,1,1,1,1)"_s);
-    exec(u"INSERT INTO INVLC (LC001,LC002,LC003,LC004,LC006,LC008,LC010,LC012,LC014,LC016,LC018,LC020,LC022,LC024) "
+    exec(
+        u"INSERT INTO INVLB (LB001,LB002,LB004,LB006,LB007,LB010,LB011,LB012) VALUES ('I1','202601',1,1,1,1,1,1)"_s);
+    exec(u"INSERT INTO INVLC "
+         u"(LC001,LC002,LC003,LC004,LC006,LC008,LC010,LC012,LC014,LC016,LC018,LC020,LC022,LC024) "
          u"VALUES ('I1','202601','1',1.333,2,1,0,0,0,0,0,0,0,0),('I1','202601','2',4,0,0,0,0,0,0,0,0,0,0)"_s);
     dm->DoINVLC_COST(u"I1"_s, u"202601"_s, 2.5);
     // 1.333 * 2.5 = 3.3325 -> 3.33; LC026 = (closing - LC004) * C = (2 - 1) * 2.5.
@@ -109,7 +118,8 @@ TEST_F(StockServices, StkTotalsRollUp)
 
 TEST_F(StockServices, ForecastRollUpFromDetailToTotal)
 {
-    exec(u"CREATE TABLE POSMH (MH001 varchar(10),MH002 varchar(10),MH004 varchar(10),MH006 numeric(16,2),MH007 numeric(16,2))"_s);
+    exec(
+        u"CREATE TABLE POSMH (MH001 varchar(10),MH002 varchar(10),MH004 varchar(10),MH006 numeric(16,2),MH007 numeric(16,2))"_s);
     exec(u"CREATE TABLE POSMP (MP001 varchar(10),MP002 varchar(10),MP003 varchar(10),MP004 numeric(16,2),"
          u"MP005 numeric(16,2),MP006 numeric(16,2),MP007 numeric(16,2))"_s);
     exec(u"CREATE TABLE POSMG (MG001 varchar(10),MG002 varchar(10),MG003 numeric(16,2),MG004 numeric(16,2),"
@@ -134,12 +144,14 @@ TEST_F(StockServices, ForecastRollUpFromDetailToTotal)
     };
     EXPECT_EQ(text(u"SELECT MP006,MP007 FROM POSMP ORDER BY MP003"_s), u"8,10|0,0"_s);
     EXPECT_EQ(text(u"SELECT MG005,MG006,MG007,MG008 FROM POSMG ORDER BY MG001"_s), u"11,22,8,10|0,0,0,0"_s);
-    EXPECT_EQ(text(u"SELECT MI003,MI004,MI005,MI006,MI007,MI008 FROM POSMI ORDER BY MI001"_s), u"7,9,11,22,8,10|0,0,0,0,0,0"_s);
+    EXPECT_EQ(text(u"SELECT MI003,MI004,MI005,MI006,MI007,MI008 FROM POSMI ORDER BY MI001"_s),
+        u"7,9,11,22,8,10|0,0,0,0,0,0"_s);
 }
 
 TEST_F(StockServices, CustomerServiceFillsTheGlobalValues)
 {
-    dm->SysConnection.execute(u"INSERT INTO SYSUser (UserID,CUSTOMER,EMAIL) VALUES ('ADMIN','K1','admin@example.com')"_s);
+    dm->SysConnection.execute(
+        u"INSERT INTO SYSUser (UserID,CUSTOMER,EMAIL) VALUES ('ADMIN','K1','admin@example.com')"_s);
     exec(u"INSERT INTO COPMA (MA001,MA002,EMAIL) VALUES ('K1','客戶一','k1@example.com')"_s);
     dm->SetUserID(u"ADMIN"_s);
     Glb->GlobalValue[3] = u"keep"_s;
@@ -176,8 +188,10 @@ TEST_F(StockServices, FailuresAnsweredByTheReturnValueKeepTheirText)
     };
     QVariant output;
     const QList<Case> cases {
-        { u"updateINVMB048049"_s, [&] { return !dm->updateINVMB048049(u"I1"_s, u"USD"_s, 7.5); }, u"INVMB"_s },
-        { u"updatePURMB_INVMB048049"_s, [&] { return dm->updatePURMB_INVMB048049(QString()) == -1; }, u"INVMB"_s },
+        { u"updateINVMB048049"_s, [&] { return !dm->updateINVMB048049(u"I1"_s, u"USD"_s, 7.5); },
+            u"INVMB"_s },
+        { u"updatePURMB_INVMB048049"_s, [&] { return dm->updatePURMB_INVMB048049(QString()) == -1; },
+            u"INVMB"_s },
         { u"DoService GET_CUSTOMID"_s, [&] { return !dm->DoService(u"GET_CUSTOMID"_s, QVariant(), output); },
             u"MA002"_s },
     };
@@ -203,22 +217,28 @@ TEST_F(StockServices, NextAjstaNumberPerDayAndKind)
 TEST_F(StockServices, MonthlyAttendanceSummary)
 {
     exec(u"INSERT INTO CMSMV (MV001,MV054) VALUES ('E1','N')"_s);
-    // 01: absent; 02: late, clock-out missing, note; 03: leave of 1 day; 04: not checked (ME006 1), 2 leave hours.
-    exec(u"INSERT INTO AMSME (ME001,ME002,ME006,ME010,ME011,ME017,ME019,ME021,ME023,ME028,ME029,ME204,ME205,ME206,ME207) VALUES "
-         u"('E1','20260301','0','','','N','N','N','N','N','','N','N','N','N'),"
-         u"('E1','20260302','0','0805','','Y','N','Y','N','Y','遲到','N','N','N','N'),"
-         u"('E1','20260303','0','','','N','N','N','N','N','','N','N','N','N'),"
-         u"('E1','20260304','1','','','Y','Y','Y','Y','N','','N','N','N','N'),"
-         u"('E1','20260401','0','','','N','N','N','N','N','','N','N','N','N')"_s);
+    // 01: absent; 02: late, clock-out missing, note; 03: leave of 1 day; 04: not checked (ME006 1), 2 leave
+    // hours.
+    exec(
+        u"INSERT INTO AMSME "
+        u"(ME001,ME002,ME006,ME010,ME011,ME017,ME019,ME021,ME023,ME028,ME029,ME204,ME205,ME206,ME207) VALUES "
+        u"('E1','20260301','0','','','N','N','N','N','N','','N','N','N','N'),"
+        u"('E1','20260302','0','0805','','Y','N','Y','N','Y','遲到','N','N','N','N'),"
+        u"('E1','20260303','0','','','N','N','N','N','N','','N','N','N','N'),"
+        u"('E1','20260304','1','','','Y','Y','Y','Y','N','','N','N','N','N'),"
+        u"('E1','20260401','0','','','N','N','N','N','N','','N','N','N','N')"_s);
     exec(u"INSERT INTO PALTF (TF001,TF002,TF003,TF008,TF009,TF011) VALUES "
          u"('E1','20260303','1',1,'2','Y'),('E1','20260304','1',2,'1','Y')"_s);
-    const QString lines = u"出勤:未出勤 1 天\r\n遲到: 1 次\r\n早退: 0 次\r\n午休遲到: 1 次\r\n午休早退: 0 次\r\n請假: 10 時"_s;
+    const QString lines
+        = u"出勤:未出勤 1 天\r\n遲到: 1 次\r\n早退: 0 次\r\n午休遲到: 1 次\r\n午休早退: 0 次\r\n請假: 10 時"_s;
     Glb->CustomID = u"OTHER"_s;
     const QString note = u"\r\r"_s + YmdToDisplay(u"20260302"_s) + u":遲到"_s;
     EXPECT_EQ(dm->GetAmsData(u"E1"_s, u"20260315"_s),
-        u"上班:未打卡 0 次\r\n下班:未打卡 0 次\r\n午休開始:未打卡 0 次\r\n午休結束:未打卡 0 次\r\n"_s + lines + note);
+        u"上班:未打卡 0 次\r\n下班:未打卡 0 次\r\n午休開始:未打卡 0 次\r\n午休結束:未打卡 0 次\r\n"_s + lines
+            + note);
     Glb->CustomID = u"RQT"_s;
     EXPECT_EQ(dm->GetAmsData(u"E1"_s, u"20260315"_s),
-        u"上班:未打卡 0 次\r\n下班:未打卡 1 次\r\n午休開始:未打卡 0 次\r\n午休結束:未打卡 1 次\r\n"_s + lines + note);
+        u"上班:未打卡 0 次\r\n下班:未打卡 1 次\r\n午休開始:未打卡 0 次\r\n午休結束:未打卡 1 次\r\n"_s + lines
+            + note);
     EXPECT_TRUE(dm->GetAmsData(u"E1"_s, u"20260415"_s).endsWith(u"請假: 0 時"_s));
 }

@@ -33,17 +33,22 @@ public:
 
 class TableObjects : public DataModuleFixture {
 protected:
-    QStringList systemTables() const override { return DataModuleFixture::systemTables() + QStringList { u"ADMMD"_s }; }
+    QStringList systemTables() const override
+    {
+        return DataModuleFixture::systemTables() + QStringList { u"ADMMD"_s };
+    }
 
     void SetUp() override
     {
         DataModuleFixture::SetUp();
         dmMIS = dm.get();
-        dm->ADOConnection1.execute(
-            u"CREATE TABLE TEST (TA001 varchar(4) NOT NULL, TA002 varchar(10) NOT NULL, TA003 nvarchar(20) NULL, "
-            u"TA004 float NULL, COMPANY varchar(10) NULL, CREATOR varchar(10) NULL, USR_GROUP varchar(10) NULL, "
-            u"CREATE_DATE varchar(8) NULL, MODIFIER varchar(10) NULL, MODI_DATE varchar(8) NULL, FLAG int NULL, "
-            u"CONSTRAINT PK_TEST PRIMARY KEY (TA001, TA002))"_s);
+        dm->ADOConnection1.execute(u"CREATE TABLE TEST (TA001 varchar(4) NOT NULL, TA002 varchar(10) NOT "
+                                   u"NULL, TA003 nvarchar(20) NULL, "
+                                   u"TA004 float NULL, COMPANY varchar(10) NULL, CREATOR varchar(10) NULL, "
+                                   u"USR_GROUP varchar(10) NULL, "
+                                   u"CREATE_DATE varchar(8) NULL, MODIFIER varchar(10) NULL, MODI_DATE "
+                                   u"varchar(8) NULL, FLAG int NULL, "
+                                   u"CONSTRAINT PK_TEST PRIMARY KEY (TA001, TA002))"_s);
         dm->SysConnection.execute(
             u"INSERT INTO ADMMD (MD001,MD003,MD004) VALUES ('TEST','TA001','單別'),('TEST','TA002','單號')"_s);
         table.initMaster(nullptr, &dm->ADOConnection1, true, &lines, u"TEST"_s, u"TA001,TA002"_s,
@@ -57,12 +62,13 @@ protected:
 
     QString stored(const QString &a, const QString &b)
     {
-        const Rows rows = dm->ADOConnection1.select(
-            u"SELECT TA003,TA004,FLAG FROM TEST WHERE TA001=? AND TA002=?"_s,
-            { BoundValue { FieldType::String, 0, a }, BoundValue { FieldType::String, 0, b } });
+        const Rows rows
+            = dm->ADOConnection1.select(u"SELECT TA003,TA004,FLAG FROM TEST WHERE TA001=? AND TA002=?"_s,
+                { BoundValue { FieldType::String, 0, a }, BoundValue { FieldType::String, 0, b } });
         if (rows.rows.isEmpty())
             return u"missing"_s;
-        return rows.rows[0][0].toString() + u'|' + rows.rows[0][1].toString() + u'|' + rows.rows[0][2].toString();
+        return rows.rows[0][0].toString() + u'|' + rows.rows[0][1].toString() + u'|'
+            + rows.rows[0][2].toString();
     }
 
     QStringList lines;
@@ -78,7 +84,8 @@ TEST_F(TableObjects, SetUpBuildsTheStatementsByKey)
     EXPECT_EQ(table.masterKeyCount, 2);
     EXPECT_EQ(table.masterDisplayNames, (QStringList { u"單別"_s, u"單號"_s, QString(), QString() }));
     EXPECT_EQ(table.DBName, u"DEMO"_s);
-    EXPECT_EQ(table.adoKeyCheck->sqlText(), u"SELECT * FROM TEST WHERE 1=1  AND TA001=:TA001 AND TA002=:TA002"_s);
+    EXPECT_EQ(
+        table.adoKeyCheck->sqlText(), u"SELECT * FROM TEST WHERE 1=1  AND TA001=:TA001 AND TA002=:TA002"_s);
     EXPECT_EQ(table.adoDelete->sqlText(), u"DELETE TEST WHERE 1=1  AND TA001=:TA001 AND TA002=:TA002"_s);
     EXPECT_TRUE(table.masterInsert->sqlText().contains(u",COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG)"_s))
         << table.masterInsert->sqlText().toStdString();
@@ -86,7 +93,8 @@ TEST_F(TableObjects, SetUpBuildsTheStatementsByKey)
     table.prepareUpdate(u"TA003"_s);
     const QString update = table.adoUpdate->sqlText();
     EXPECT_TRUE(update.startsWith(u"UPDATE TEST SET COMPANY="_s)) << update.toStdString();
-    EXPECT_TRUE(update.endsWith(u"TA003=:TA003 WHERE TA001=:TA001 AND TA002=:TA002"_s)) << update.toStdString();
+    EXPECT_TRUE(update.endsWith(u"TA003=:TA003 WHERE TA001=:TA001 AND TA002=:TA002"_s))
+        << update.toStdString();
     table.prepareUpdate(QString());
     EXPECT_TRUE(table.adoUpdate->sqlText().endsWith(
         u"TA001=:TA001,TA002=:TA002,TA003=:TA003,TA004=:TA004 WHERE TA001=:TA001 AND TA002=:TA002"_s));
@@ -109,7 +117,8 @@ TEST_F(TableObjects, InsertThenUpdateAndDelete)
     EXPECT_FALSE(table.DoInsertMaster());
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(u"XXX "_s));
-    EXPECT_TRUE(lines[0].endsWith(u"TEST 欄位:單別+單號 資料重複.KEY值 :A01,0001"_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(u"TEST 欄位:單別+單號 資料重複.KEY值 :A01,0001"_s))
+        << lines[0].toStdString();
 
     EXPECT_TRUE(table.Delete(QVariantList { u"A01"_s, u"0001"_s }));
     EXPECT_EQ(stored(u"A01"_s, u"0001"_s), u"missing"_s);
@@ -218,7 +227,8 @@ TEST_F(TableObjects, LineNumbersAndDocumentFlags)
     lines3.initMaster(nullptr, &dm->ADOConnection1, false, &lines, u"TEST"_s, u"TA001,TA003,TA002"_s,
         u"TA001,TA002,TA003,TA004"_s);
     EXPECT_EQ(lines3.get003(u"C01"_s, u"X"_s, 4), u"0001"_s);
-    dm->ADOConnection1.execute(u"INSERT INTO TEST (TA001,TA002,TA003) VALUES ('C01','0009','X'),('C01','0012','Y')"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO TEST (TA001,TA002,TA003) VALUES ('C01','0009','X'),('C01','0012','Y')"_s);
     EXPECT_EQ(lines3.get003(u"C01"_s, u"X"_s, 4), u"0010"_s);
 
     qntest::runScript(dm->ADOConnection1, u"schema/company/ADMMQ.SQL"_s);
@@ -231,8 +241,8 @@ TEST_F(TableObjects, SysUserFromARow)
 {
     TSysUser user;
     Dataset row;
-    for (const QString &name : { u"UserID"_s, u"UserName"_s, u"Password"_s, u"PS"_s, u"EMAIL"_s, u"CUSTOMER"_s,
-             u"VENDOR"_s })
+    for (const QString &name :
+        { u"UserID"_s, u"UserName"_s, u"Password"_s, u"PS"_s, u"EMAIL"_s, u"CUSTOMER"_s, u"VENDOR"_s })
         row.addField(name, FieldType::String, 20);
     row.addField(u"WA008"_s, FieldType::DateTime);
     row.createDataSet();
@@ -248,11 +258,12 @@ TEST_F(TableObjects, SysUserFromARow)
     EXPECT_EQ(user.WA016, u"須轉檔"_s); // no WA009 column
 
     TADOQuery query(&dm->SysConnection);
-    dm->SysConnection.execute(u"CREATE TABLE SYSUser (UserID char(10) NOT NULL, UserName char(10), Password char(36), "
-                              u"PS varchar(255), EMAIL varchar(200), CUSTOMER varchar(10), VENDOR varchar(10), "
-                              u"WA008 datetime, WA009 varchar(6), WA010 varchar(10), WA011 varchar(10), "
-                              u"WA012 varchar(8), WA013 varchar(10), WA014 varchar(8), WA015 varchar(8), "
-                              u"WA016 varchar(10))"_s);
+    dm->SysConnection.execute(
+        u"CREATE TABLE SYSUser (UserID char(10) NOT NULL, UserName char(10), Password char(36), "
+        u"PS varchar(255), EMAIL varchar(200), CUSTOMER varchar(10), VENDOR varchar(10), "
+        u"WA008 datetime, WA009 varchar(6), WA010 varchar(10), WA011 varchar(10), "
+        u"WA012 varchar(8), WA013 varchar(10), WA014 varchar(8), WA015 varchar(8), "
+        u"WA016 varchar(10))"_s);
     dm->SysConnection.execute(
         u"INSERT INTO SYSUser (UserID,UserName,WA009,WA016) VALUES ('U02','二號','A9','Z6')"_s);
     query.setSQL(u"SELECT * FROM SYSUser"_s);

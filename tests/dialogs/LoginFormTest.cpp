@@ -35,8 +35,9 @@ protected:
         savedAdmin = TLoginData::askAdminPassword;
         dm->SysConnection.execute(u"INSERT INTO DSCMB (MB001,MB002,MB003) VALUES "
                                   u"('C01','示範公司','DEMO'),('C02','其他','OTHER')"_s);
-        dm->SysConnection.execute(u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES "
-                                  u"('ADMIN','系統管理員','Secret'),('U01','一號','abc'),('U02','二號','')"_s);
+        dm->SysConnection.execute(
+            u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES "
+            u"('ADMIN','系統管理員','Secret'),('U01','一號','abc'),('U02','二號','')"_s);
         dm->SysConnection.execute(u"INSERT INTO DRVSC (SC001,SC002,SC003) VALUES "
                                   u"('M1','A.會計','VAZEDADAZOV2'),('M2','B.銷售','VAZEDADAZOV2')"_s);
     }
@@ -54,12 +55,12 @@ protected:
     }
 
     // Runs action on each modal dialog of type T that comes up, until stopped.
-    template <typename T>
-    void onEachDialog(std::function<void(T &)> action)
+    template<typename T> void onEachDialog(std::function<void(T &)> action)
     {
         auto *timer = new QTimer(&timerOwner);
         QObject::connect(timer, &QTimer::timeout, [timer, action] {
-            if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+            if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+                dialog && dialog->isVisible()) {
                 timer->stop();
                 action(*dialog);
                 timer->start(10);
@@ -188,8 +189,8 @@ TEST_F(LoginDialogs, NoWayInWithoutThePassword)
     data.prepare(QString(), QString(), QString(), false);
     TfrmLogin form(data);
     for (QLabel *label : { form.lblUser, form.lblPassword }) {
-        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
-            Qt::ControlModifier);
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+            Qt::LeftButton, Qt::ControlModifier);
         QApplication::sendEvent(label, &click);
     }
     EXPECT_EQ(form.result(), 0);
@@ -281,4 +282,3 @@ TEST_F(LoginDialogs, AskPassword)
     entries.clear();
     EXPECT_FALSE(AskPassword(u"店長查帳"_s, u"pw"_s, 3));
 }
-

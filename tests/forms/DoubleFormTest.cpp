@@ -50,14 +50,18 @@ protected:
     {
         FormFixture::SetUp();
         auto &db = dm->ADOConnection1;
-        db.execute(u"CREATE TABLE ORD (OA001 varchar(10) NOT NULL PRIMARY KEY, OA002 varchar(20), OA003 float, "
-                   "CFM varchar(1), CFMUSER varchar(10), CREATOR varchar(10), FLAG int)"_s);
-        db.execute(u"CREATE TABLE ORDL (OB001 varchar(10) NOT NULL, OB002 varchar(4) NOT NULL, OB003 varchar(10), "
-                   "OB004 int, OB005 float, OB006 varchar(1), CREATOR varchar(10), FLAG int, "
-                   "PRIMARY KEY (OB001, OB002))"_s);
+        db.execute(
+            u"CREATE TABLE ORD (OA001 varchar(10) NOT NULL PRIMARY KEY, OA002 varchar(20), OA003 float, "
+            "CFM varchar(1), CFMUSER varchar(10), CREATOR varchar(10), FLAG int)"_s);
+        db.execute(
+            u"CREATE TABLE ORDL (OB001 varchar(10) NOT NULL, OB002 varchar(4) NOT NULL, OB003 varchar(10), "
+            "OB004 int, OB005 float, OB006 varchar(1), CREATOR varchar(10), FLAG int, "
+            "PRIMARY KEY (OB001, OB002))"_s);
         db.execute(u"INSERT INTO ORD (OA001,OA002,OA003,CFM,FLAG) VALUES ('O9','nine',12,'N',1)"_s);
-        db.execute(u"INSERT INTO ORDL (OB001,OB002,OB003,OB004,OB005,OB006,FLAG) VALUES ('O9','0001','P',1,4,'N',1)"_s);
-        db.execute(u"INSERT INTO ORDL (OB001,OB002,OB003,OB004,OB005,OB006,FLAG) VALUES ('O9','0002','Q',2,8,'N',1)"_s);
+        db.execute(
+            u"INSERT INTO ORDL (OB001,OB002,OB003,OB004,OB005,OB006,FLAG) VALUES ('O9','0001','P',1,4,'N',1)"_s);
+        db.execute(
+            u"INSERT INTO ORDL (OB001,OB002,OB003,OB004,OB005,OB006,FLAG) VALUES ('O9','0002','Q',2,8,'N',1)"_s);
     }
     std::unique_ptr<TfrmORDT01> form()
     {
@@ -75,8 +79,9 @@ protected:
     }
     QString header(const QString &order)
     {
-        return column(u"SELECT OA002+':'+CONVERT(varchar(20),OA003)+':'+ISNULL(CFM,'') FROM ORD WHERE OA001='"_s
-            + order + u'\'')
+        return column(
+            u"SELECT OA002+':'+CONVERT(varchar(20),OA003)+':'+ISNULL(CFM,'') FROM ORD WHERE OA001='"_s + order
+            + u'\'')
             .value(0, u"<none>"_s);
     }
     // Appends a line through the grid's entry and posts it.

@@ -30,8 +30,9 @@ public:
 };
 
 const QString kPdfPrinter = u"PDF-櫃台"_s;
-const QString kRowsSql = u"SELECT ID, NAME AS [品名], AMT AS [金額], DT AS [日期] FROM RPTSRC WHERE ID>=:A AND ID<=:B "
-                         u"ORDER BY ID"_s;
+const QString kRowsSql
+    = u"SELECT ID, NAME AS [品名], AMT AS [金額], DT AS [日期] FROM RPTSRC WHERE ID>=:A AND ID<=:B "
+      u"ORDER BY ID"_s;
 
 // A report over RPTSRC: a title page, then one line per row.
 class TfrmRPTT01 : public TfrmBaseReport {
@@ -67,7 +68,10 @@ public:
         TfrmBaseReport::frReport1BeginDoc();
         frReport1.setVariable(u"FSUM"_s, QString(u"筆數"_s + QString::number(qryMain.recordCount())));
     }
-    void DoUpdatePrintCount(plat::report::ReportPage *xPage) override { printed << (xPage ? xPage->name : u"?"_s); }
+    void DoUpdatePrintCount(plat::report::ReportPage *xPage) override
+    {
+        printed << (xPage ? xPage->name : u"?"_s);
+    }
 
     TestCondition *sp01 = nullptr;
     QString sql = kRowsSql;
@@ -128,7 +132,10 @@ QString pdfText(const QString &file)
 
 class ReportForm : public FormFixture {
 protected:
-    QStringList companyTables() const override { return FormFixture::companyTables() + QStringList { u"DRVMB"_s }; }
+    QStringList companyTables() const override
+    {
+        return FormFixture::companyTables() + QStringList { u"DRVMB"_s };
+    }
     void SetUp() override
     {
         FormFixture::SetUp();
@@ -142,13 +149,16 @@ protected:
         Glb->Report_modi.clear();
         Glb->ComputerName = u"PC1"_s;
         Glb->DispatcherPath = root.path() + u"/dispatch"_s;
-        dm->ADOConnection1.execute(u"CREATE TABLE RPTSRC (ID varchar(10) NOT NULL PRIMARY KEY, NAME nvarchar(20), "
-                                   u"AMT float, DT varchar(8))"_s);
+        dm->ADOConnection1.execute(
+            u"CREATE TABLE RPTSRC (ID varchar(10) NOT NULL PRIMARY KEY, NAME nvarchar(20), "
+            u"AMT float, DT varchar(8))"_s);
         dm->ADOConnection1.execute(u"INSERT INTO RPTSRC VALUES ('A','電子發票',100.5,'20240105')"_s);
         dm->ADOConnection1.execute(u"INSERT INTO RPTSRC VALUES ('B','統一發票',200,'20240106')"_s);
         dm->ADOConnection1.execute(u"INSERT INTO RPTSRC VALUES ('C','收銀機',300,'20240107')"_s);
-        dm->ADOConnection1.execute(u"INSERT INTO DRVMB (MB001,MB002,MB003,MB004) VALUES ('RPTT01','標準格式','A','PDF')"_s);
-        dm->ADOConnection1.execute(u"INSERT INTO DRVMB (MB001,MB002,MB003,MB004) VALUES ('RPTT01','明細格式','b','')"_s);
+        dm->ADOConnection1.execute(
+            u"INSERT INTO DRVMB (MB001,MB002,MB003,MB004) VALUES ('RPTT01','標準格式','A','PDF')"_s);
+        dm->ADOConnection1.execute(
+            u"INSERT INTO DRVMB (MB001,MB002,MB003,MB004) VALUES ('RPTT01','明細格式','b','')"_s);
         writeFile(reportDir + u"RPTT01_A.FR3"_s, layoutText(u"REPORT"_s));
     }
     void TearDown() override
@@ -218,8 +228,7 @@ TEST_F(ReportForm, SavedPrinterIsChosenByPartOfItsNameElseTwoBeepsAndTheLine)
         int beeps;
     };
     const QList<Case> cases = {
-        { u"PDF"_s, kPdfPrinter, 0 },
-        { u"Epson"_s, u"HP LaserJet"_s, 2 },
+        { u"PDF"_s, kPdfPrinter, 0 }, { u"Epson"_s, u"HP LaserJet"_s, 2 },
         { QString(), u"HP LaserJet"_s, 0 }, // nothing saved: the first or default printer
     };
     for (const Case &c : cases) {
@@ -227,9 +236,11 @@ TEST_F(ReportForm, SavedPrinterIsChosenByPartOfItsNameElseTwoBeepsAndTheLine)
         boxes->beeps = 0;
         auto f = form();
         EXPECT_EQ(f->FDefaultPrinter, c.saved) << "InitPRID(" << c.saved.toStdString() << ")";
-        EXPECT_EQ(f->cboPrinterSelect->currentText(), c.chosen) << "SetDefaultPrinter(" << c.saved.toStdString() << ")";
+        EXPECT_EQ(f->cboPrinterSelect->currentText(), c.chosen)
+            << "SetDefaultPrinter(" << c.saved.toStdString() << ")";
         EXPECT_EQ(boxes->beeps, c.beeps) << "SetDefaultPrinter(" << c.saved.toStdString() << ")";
-        EXPECT_EQ(f->resultText().contains(u"找不到設定印表機:Epson"_s), c.beeps > 0) << f->resultText().toStdString();
+        EXPECT_EQ(f->resultText().contains(u"找不到設定印表機:Epson"_s), c.beeps > 0)
+            << f->resultText().toStdString();
     }
 
     // "存設定" keeps the chosen printer for this program and computer.
@@ -249,7 +260,8 @@ TEST_F(ReportForm, ReportTypesComeFromDRVMBAndNameTheLayoutFile)
     writeFile(reportDir + u"rptt01_b.fr3"_s, layoutText(u"LOWER"_s));
     f->cboReportType->setCurrentIndex(0);
     ASSERT_TRUE(f->LoadFmt());
-    EXPECT_TRUE(f->frReport1.layout.fileName.endsWith(u"rptt01_b.fr3"_s)) << f->frReport1.layout.fileName.toStdString();
+    EXPECT_TRUE(f->frReport1.layout.fileName.endsWith(u"rptt01_b.fr3"_s))
+        << f->frReport1.layout.fileName.toStdString();
 
     dm->ADOConnection1.execute(u"DELETE FROM DRVMB"_s);
     auto none = form();
@@ -288,7 +300,8 @@ TEST_F(ReportForm, LayoutFromTheModifiedReportFolderThenTheReportFolderThenTheSh
     }
     QFile::remove(share + u"RPTT01_A.FR3"_s);
     EXPECT_FALSE(f->LoadFmt());
-    EXPECT_TRUE(f->resultText().contains(u"找不到報表格式檔:RPTT01_A.FR3"_s)) << f->resultText().toStdString();
+    EXPECT_TRUE(f->resultText().contains(u"找不到報表格式檔:RPTT01_A.FR3"_s))
+        << f->resultText().toStdString();
 }
 
 TEST_F(ReportForm, PreviewPrintsNothingAndThePrinterCountsEveryCopyOfEachPage)
@@ -306,7 +319,8 @@ TEST_F(ReportForm, PreviewPrintsNothingAndThePrinterCountsEveryCopyOfEachPage)
     f->btnPrintClick();
     EXPECT_EQ(f->printed, (QStringList { u"Page1"_s, u"Page2"_s, u"Page1"_s, u"Page2"_s }));
     const QString text = pdfText(f->printFile);
-    for (const QString &part : { u"測試報表(RPTT01)"_s, u"筆數3"_s, u"電子發票"_s, u"收銀機"_s, u"2024/01/05"_s })
+    for (const QString &part :
+        { u"測試報表(RPTT01)"_s, u"筆數3"_s, u"電子發票"_s, u"收銀機"_s, u"2024/01/05"_s })
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
     EXPECT_EQ(text.count(u"收銀機"_s), 2) << "two copies";
 
@@ -328,7 +342,8 @@ TEST_F(ReportForm, FaultsOfDataLayoutAndConditionsAreToldAndNothingIsPrinted)
     const QString good = kRowsSql;
     const QList<Case> cases = {
         { u"no rows"_s, good, u"X～Y"_s, QString(), 1, { u"無符合資料!"_s } },
-        { u"bad source"_s, u"SELECT NOPE FROM RPTSRC"_s, QString(), QString(), 1, { u"報表來源資料錯誤."_s } },
+        { u"bad source"_s, u"SELECT NOPE FROM RPTSRC"_s, QString(), QString(), 1,
+            { u"報表來源資料錯誤."_s } },
         { u"no statement"_s, QString(), QString(), QString(), 1, { u"無符合資料(not Active)!"_s } },
         { u"unknown field"_s, good, QString(), QString(), 0, { u"報表列印(或格式檔)錯誤."_s } },
         { u"required empty"_s, good, QString(), u"sp01"_s, 1, { u"條件解析錯誤!"_s, u"SQL 組成有誤!"_s } },
@@ -366,9 +381,10 @@ TEST_F(ReportForm, WorkbookExportHoldsTheRowsAsShown)
 TEST_F(ReportForm, DispatcherCallWritesThePdfIntoTheCompanyFolderAndItsQueueRow)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 1, 15), QTime(3, 0)));
-    ASSERT_TRUE(dm->SYSKA_Insert(u"20240115"_s, u"0300"_s, u"DEMO"_s, u"RPTT01"_s, u"報表"_s, u"U1"_s, QString(),
-        QString(), QString(), QString(), false));
-    call(u"DISPATCHER"_s, QString(), u"<ReportOption><sp01>B～C</sp01><cboReportType>2</cboReportType></ReportOption>"_s);
+    ASSERT_TRUE(dm->SYSKA_Insert(u"20240115"_s, u"0300"_s, u"DEMO"_s, u"RPTT01"_s, u"報表"_s, u"U1"_s,
+        QString(), QString(), QString(), QString(), false));
+    call(u"DISPATCHER"_s, QString(),
+        u"<ReportOption><sp01>B～C</sp01><cboReportType>2</cboReportType></ReportOption>"_s);
     CallWork->ownerPrId = u"DISPATCHER"_s;
     CallWork->isCallOtherWork = true;
     CallWork->batchMessage = u"KA001=20240115,KA002=0300"_s;
@@ -387,7 +403,8 @@ TEST_F(ReportForm, DispatcherCallWritesThePdfIntoTheCompanyFolderAndItsQueueRow)
     EXPECT_FALSE(text.contains(u"電子發票"_s)) << "row A is outside the range";
     EXPECT_TRUE(CallWork->result);
     EXPECT_EQ(CallWork->commits, 2);
-    EXPECT_TRUE(CallWork->batchMessage.contains(u"20240115-0300-RPTT01.PDF"_s)) << CallWork->batchMessage.toStdString();
+    EXPECT_TRUE(CallWork->batchMessage.contains(u"20240115-0300-RPTT01.PDF"_s))
+        << CallWork->batchMessage.toStdString();
     EXPECT_EQ(column(u"SELECT KA006 FROM ##SYSKA WHERE KA004='RPTT01'"_s), QStringList { u"9"_s });
     EXPECT_EQ(column(u"SELECT KA017 FROM ##SYSKA WHERE KA004='RPTT01'"_s), QStringList { u"2"_s });
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(u'|').toStdString();

@@ -3,9 +3,9 @@
 #include "FormFixture.h"
 
 #include "forms/PostingHost.h"
-#include "platform/Clock.h"
 #include "forms/frmSingle.h"
 #include "forms/frmSingleCopy.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,8 @@ public:
 
 class RecordingPosting : public PostingHost {
 public:
-    bool ConfirmByTxnCode(const QVariantList &xOption, QObject *, QString &xErrMsg, TDataSet *, QString &) override
+    bool ConfirmByTxnCode(
+        const QVariantList &xOption, QObject *, QString &xErrMsg, TDataSet *, QString &) override
     {
         options = xOption;
         xErrMsg.clear();
@@ -64,11 +65,13 @@ protected:
     void SetUp() override
     {
         FormFixture::SetUp();
-        dm->ADOConnection1.execute(u"CREATE TABLE ITEMS (ID varchar(10) NOT NULL PRIMARY KEY, NAME varchar(20), "
-                                   "QTY int, CFM varchar(1), CFMUSER varchar(10), COMPANY varchar(10), "
-                                   "CREATOR varchar(10), USR_GROUP varchar(10), CREATE_DATE varchar(8), "
-                                   "MODIFIER varchar(10), MODI_DATE varchar(8), FLAG int)"_s);
-        dm->ADOConnection1.execute(u"INSERT INTO ITEMS (ID,NAME,QTY,CFM,FLAG) VALUES ('A','apple',5,'N',1)"_s);
+        dm->ADOConnection1.execute(
+            u"CREATE TABLE ITEMS (ID varchar(10) NOT NULL PRIMARY KEY, NAME varchar(20), "
+            "QTY int, CFM varchar(1), CFMUSER varchar(10), COMPANY varchar(10), "
+            "CREATOR varchar(10), USR_GROUP varchar(10), CREATE_DATE varchar(8), "
+            "MODIFIER varchar(10), MODI_DATE varchar(8), FLAG int)"_s);
+        dm->ADOConnection1.execute(
+            u"INSERT INTO ITEMS (ID,NAME,QTY,CFM,FLAG) VALUES ('A','apple',5,'N',1)"_s);
         dm->ADOConnection1.execute(u"INSERT INTO ITEMS (ID,NAME,QTY,CFM,FLAG) VALUES ('B','pear',7,'Y',1)"_s);
         fixedClock = std::make_unique<plat::ScopedFixedClock>(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
     }

@@ -1,5 +1,5 @@
-#include "platform/Clock.h"
 #include "platform/DateTime.h"
+#include "platform/Clock.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -14,10 +14,22 @@ TEST(DelphiFormat, FormatFixedRoundsTheDecimalFormHalfAwayFromZero)
         int decimals;
         const char *expected;
     } cases[] = {
-        {0.0, 2, "0.00"},       {1.5, 0, "2"},        {2.5, 0, "3"},           {-2.5, 0, "-3"},
-        {2.675, 2, "2.67"},     {2.6750001, 2, "2.68"}, {0.125, 2, "0.13"},    {1234567.891, 1, "1234567.9"},
-        {9.995, 2, "9.99"},     {9.9951, 2, "10.00"}, {-0.001, 2, "0.00"},     {0.000005, 5, "0.00001"},
-        {123.0, 3, "123.000"},  {1e-20, 2, "0.00"},   {5.25 + 1e-9, 0, "5"},   {99.5, 0, "100"},
+        { 0.0, 2, "0.00" },
+        { 1.5, 0, "2" },
+        { 2.5, 0, "3" },
+        { -2.5, 0, "-3" },
+        { 2.675, 2, "2.67" },
+        { 2.6750001, 2, "2.68" },
+        { 0.125, 2, "0.13" },
+        { 1234567.891, 1, "1234567.9" },
+        { 9.995, 2, "9.99" },
+        { 9.9951, 2, "10.00" },
+        { -0.001, 2, "0.00" },
+        { 0.000005, 5, "0.00001" },
+        { 123.0, 3, "123.000" },
+        { 1e-20, 2, "0.00" },
+        { 5.25 + 1e-9, 0, "5" },
+        { 99.5, 0, "100" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(formatFixed(c.value, c.decimals), QString::fromLatin1(c.expected))
@@ -30,10 +42,18 @@ TEST(DelphiFormat, FloatToStrKeepsFifteenDigits)
         double value;
         const char *expected;
     } cases[] = {
-        {0.0, "0"},         {1.0, "1"},        {-2.5, "-2.5"},   {0.1 + 0.2, "0.3"},
-        {1.0 / 3, "0.333333333333333"},        {0.00001, "1E-5"}, {0.0001, "0.0001"},
-        {1e15, "1E15"},     {123456789012345.0, "123456789012345"}, {1.5e20, "1.5E20"},
-        {5.003, "5.003"},   {-0.000001, "-1E-6"},
+        { 0.0, "0" },
+        { 1.0, "1" },
+        { -2.5, "-2.5" },
+        { 0.1 + 0.2, "0.3" },
+        { 1.0 / 3, "0.333333333333333" },
+        { 0.00001, "1E-5" },
+        { 0.0001, "0.0001" },
+        { 1e15, "1E15" },
+        { 123456789012345.0, "123456789012345" },
+        { 1.5e20, "1.5E20" },
+        { 5.003, "5.003" },
+        { -0.000001, "-1E-6" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(floatToStr(c.value), QString::fromLatin1(c.expected)) << "floatToStr(" << c.value << ")";
@@ -54,7 +74,7 @@ TEST(DelphiFormat, TextToNumber)
     EXPECT_TRUE(tryStrToFloat(u"-1e3"_s, d));
     EXPECT_DOUBLE_EQ(d, -1000);
     EXPECT_TRUE(tryStrToFloat(u".5"_s, d));
-    for (const char *bad : {"", "1,000", "abc", "1.2.3", "1e", "."})
+    for (const char *bad : { "", "1,000", "abc", "1.2.3", "1e", "." })
         EXPECT_FALSE(tryStrToFloat(QString::fromLatin1(bad), d)) << bad;
     EXPECT_THROW(strToFloat(u"x"_s), ConvertError);
 
@@ -63,7 +83,7 @@ TEST(DelphiFormat, TextToNumber)
     EXPECT_EQ(i, -42);
     EXPECT_TRUE(tryStrToInt(u"$1F"_s, i));
     EXPECT_EQ(i, 31);
-    for (const char *bad : {"", "12 ", "1.5", "99999999999", "+"})
+    for (const char *bad : { "", "12 ", "1.5", "99999999999", "+" })
         EXPECT_FALSE(tryStrToInt(QString::fromLatin1(bad), i)) << bad;
     EXPECT_EQ(strToIntDef(u"z"_s, 7), 7);
     try {

@@ -18,8 +18,10 @@ TEST(ErpClient, ConductorSettingsOfAWindowsFolder)
     paths::setDrivesRoot(root.path());
     const QString folder = root.path() + u"/C/DSC/Client"_s;
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(ini::writeString(folder + u"/ConductorS.ini"_s, u"DBE Setting"_s, u"MainServerName"_s, u"ERPSRV"_s));
-    ASSERT_TRUE(ini::writeString(folder + u"/ConductorS.ini"_s, u"DBE Setting"_s, u"MainDBName"_s, u"DSCSYS"_s));
+    ASSERT_TRUE(
+        ini::writeString(folder + u"/ConductorS.ini"_s, u"DBE Setting"_s, u"MainServerName"_s, u"ERPSRV"_s));
+    ASSERT_TRUE(
+        ini::writeString(folder + u"/ConductorS.ini"_s, u"DBE Setting"_s, u"MainDBName"_s, u"DSCSYS"_s));
 
     const erp::ConductorSettings read = erp::readConductorSettings(u"C:\\DSC\\Client"_s);
     EXPECT_EQ(read.mainServerName, u"ERPSRV"_s);
@@ -39,8 +41,10 @@ TEST(ErpClient, DefaultClientIsNotAvailable)
     QVariant result;
     const std::function<void()> calls[] = {
         [&] { client.connectSystemControl(u"ERPSRV"_s, 211, false); },
-        [&] { client.ExecWork(QVariantList { u"DS"_s, u"DEMO"_s, u"INVI02"_s, 0 }, QVariant(), QVariantList(), 1,
-                  result); },
+        [&] {
+            client.ExecWork(
+                QVariantList { u"DS"_s, u"DEMO"_s, u"INVI02"_s, 0 }, QVariant(), QVariantList(), 1, result);
+        },
         [&] { client.createConfirmObject(u"TransManager.TxnManager"_s); },
     };
     int index = 0;
@@ -49,8 +53,8 @@ TEST(ErpClient, DefaultClientIsNotAvailable)
             call();
             ADD_FAILURE() << "call " << index << " did not fail";
         } catch (const Error &e) {
-            EXPECT_TRUE(e.message().contains(u"not available"_s)) << "call " << index << ": "
-                                                                  << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(u"not available"_s))
+                << "call " << index << ": " << e.message().toStdString();
         }
         ++index;
     }

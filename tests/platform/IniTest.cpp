@@ -1,5 +1,5 @@
-#include "platform/Codepage.h"
 #include "platform/Ini.h"
+#include "platform/Codepage.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -23,7 +23,8 @@ TEST(Ini, ProfileSemantics)
     const QString file = dir.path() + u"/X.INI";
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(codepage::toAnsi(u"; comment\r\n[Client]\r\nDBName =  MT  \r\nQuoted=\"a b\"\r\nName=發票\r\n\r\n[Path]\r\nX=1\r\n"_s));
+    f.write(codepage::toAnsi(
+        u"; comment\r\n[Client]\r\nDBName =  MT  \r\nQuoted=\"a b\"\r\nName=發票\r\n\r\n[Path]\r\nX=1\r\n"_s));
     f.close();
 
     EXPECT_EQ(ini::readString(file, u"client"_s, u"dbname"_s, u"d"_s), u"MT"_s);
@@ -40,12 +41,13 @@ TEST(Ini, ProfileSemantics)
     ASSERT_TRUE(ini::writeString(file, u"Client"_s, u"UserID"_s, u"中文"_s));
     ASSERT_TRUE(ini::writeBool(file, u"New"_s, u"Flag"_s, true));
     EXPECT_EQ(readAll(file),
-              codepage::toAnsi(u"; comment\r\n[Client]\r\ndbname=ZZ\r\nQuoted=\"a b\"\r\nName=發票\r\nUserID=中文\r\n\r\n"
-                               u"[Path]\r\nX=1\r\n\r\n[New]\r\nFlag=1\r\n"_s));
-    EXPECT_EQ(ini::readSections(file), (QStringList{u"Client"_s, u"Path"_s, u"New"_s}));
+        codepage::toAnsi(
+            u"; comment\r\n[Client]\r\ndbname=ZZ\r\nQuoted=\"a b\"\r\nName=發票\r\nUserID=中文\r\n\r\n"
+            u"[Path]\r\nX=1\r\n\r\n[New]\r\nFlag=1\r\n"_s));
+    EXPECT_EQ(ini::readSections(file), (QStringList { u"Client"_s, u"Path"_s, u"New"_s }));
     EXPECT_TRUE(ini::deleteKey(file, u"client"_s, u"quoted"_s));
     EXPECT_TRUE(ini::eraseSection(file, u"path"_s));
-    EXPECT_EQ(ini::readSection(file, u"Client"_s), (QStringList{u"dbname"_s, u"Name"_s, u"UserID"_s}));
+    EXPECT_EQ(ini::readSection(file, u"Client"_s), (QStringList { u"dbname"_s, u"Name"_s, u"UserID"_s }));
     EXPECT_FALSE(ini::sectionExists(file, u"Path"_s));
 }
 

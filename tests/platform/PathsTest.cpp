@@ -14,12 +14,12 @@ TEST(Paths, WindowsPathsMapBelowTheDrivesRoot)
     struct Case {
         QString in, out;
     } cases[] = {
-        {u"C:\\QN_LOG"_s, u"/srv/qn/C/QN_LOG"_s},
-        {u"d:\\"_s, u"/srv/qn/D/"_s},
-        {u"D:"_s, u"/srv/qn/D/"_s},
-        {u"\\\\server\\share\\a.txt"_s, u"/srv/qn/UNC/server/share/a.txt"_s},
-        {u"Install\\CREATE_SYSKA.SQL"_s, u"Install/CREATE_SYSKA.SQL"_s},
-        {u"/already/local"_s, u"/already/local"_s},
+        { u"C:\\QN_LOG"_s, u"/srv/qn/C/QN_LOG"_s },
+        { u"d:\\"_s, u"/srv/qn/D/"_s },
+        { u"D:"_s, u"/srv/qn/D/"_s },
+        { u"\\\\server\\share\\a.txt"_s, u"/srv/qn/UNC/server/share/a.txt"_s },
+        { u"Install\\CREATE_SYSKA.SQL"_s, u"Install/CREATE_SYSKA.SQL"_s },
+        { u"/already/local"_s, u"/already/local"_s },
     };
     for (const Case &c : cases)
         EXPECT_EQ(paths::toLocal(c.in), c.out) << "toLocal(" << c.in.toStdString() << ")";

@@ -1,8 +1,8 @@
 // Template workbook reports: value tags, dataset bands, the saved output.
+#include "platform/workbook/TemplateReport.h"
 #include "platform/Errors.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
-#include "platform/workbook/TemplateReport.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The in-memory workbook: cells, the general conversion, .xlsx round trip.
-#include "platform/Errors.h"
 #include "platform/workbook/Workbook.h"
+#include "platform/Errors.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

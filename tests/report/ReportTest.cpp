@@ -41,10 +41,10 @@ plat::db::Column col(const QString &name, FieldType type, int size = 0)
 void loadItems(Dataset &ds, int n)
 {
     plat::db::Rows rows;
-    rows.columns = {col(u"品名"_s, FieldType::String, 20), col(u"數量"_s, FieldType::Integer),
-        col(u"金額"_s, FieldType::Float)};
+    rows.columns = { col(u"品名"_s, FieldType::String, 20), col(u"數量"_s, FieldType::Integer),
+        col(u"金額"_s, FieldType::Float) };
     for (int i = 1; i <= n; ++i)
-        rows.rows.append({u"商品%1"_s.arg(i), i, 100.0 * i});
+        rows.rows.append({ u"商品%1"_s.arg(i), i, 100.0 * i });
     ds.loadRows(rows);
     ds.open();
 }
@@ -84,7 +84,9 @@ const char *kProofLayout = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 const QString kBarcode = u"11304AB123456789876"_s;
-const QByteArray kQr = QByteArray("AB123456781130415987600000064000000C8000000000000000012345678ABCDEFGHIJKLMNOPQRSTUVWX:**********:3:3:1:") + u"測試品"_s.toUtf8();
+const QByteArray kQr = QByteArray("AB123456781130415987600000064000000C8000000000000000012345678ABCDEFGHIJKLM"
+                                  "NOPQRSTUVWX:**********:3:3:1:")
+    + u"測試品"_s.toUtf8();
 
 bool toolAvailable(const QString &tool)
 {
@@ -144,9 +146,9 @@ TEST_F(ProofReport, PdfCarriesChineseTextAndReadableCodes)
     const PreparedReport prepared = report.prepare();
     const QString pdf = path(u"proof.pdf"_s);
     exportPdf(prepared, pdf);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"proof.pdf"_s}) << "no temporary left";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { u"proof.pdf"_s }) << "no temporary left";
 
-    const QString text = run(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    const QString text = run(u"pdftotext"_s, { u"-layout"_s, pdf, u"-"_s });
     const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
     ASSERT_EQ(pages.size(), prepared.pages.size()) << text.toStdString();
     EXPECT_TRUE(pages[0].contains(u"電子發票證明聯"_s)) << text.toStdString();
@@ -158,8 +160,9 @@ TEST_F(ProofReport, PdfCarriesChineseTextAndReadableCodes)
     EXPECT_TRUE(QString(text).remove(u' ').contains(u"第2頁/共3頁"_s)) << text.toStdString();
 
     // The codes, each decoded from its own part of the page picture.
-    run(u"pdftoppm"_s, {u"-r"_s, u"300"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-png"_s, pdf, path(u"page"_s)});
-    const QStringList pngs = QDir(dir.path()).entryList({u"page*.png"_s});
+    run(u"pdftoppm"_s,
+        { u"-r"_s, u"300"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-png"_s, pdf, path(u"page"_s) });
+    const QStringList pngs = QDir(dir.path()).entryList({ u"page*.png"_s });
     ASSERT_EQ(pngs.size(), 1);
     const QImage page(path(pngs[0]));
     ASSERT_FALSE(page.isNull());
@@ -175,7 +178,8 @@ TEST_F(ProofReport, PdfCarriesChineseTextAndReadableCodes)
     QString error;
     EXPECT_EQ(qntest::zbarDecode(crop(QRectF(4, 25, 120, 15), u"code39.png"_s), error), kBarcode.toLatin1())
         << error.toStdString();
-    EXPECT_EQ(qntest::zbarDecode(crop(QRectF(39, 50, 50, 50), u"qr.png"_s), error), kQr) << error.toStdString();
+    EXPECT_EQ(qntest::zbarDecode(crop(QRectF(39, 50, 50, 50), u"qr.png"_s), error), kQr)
+        << error.toStdString();
 }
 
 TEST_F(ProofReport, PagesLookLikeADocument)
@@ -211,9 +215,8 @@ TEST_F(ProofReport, PrintedPagesAreCountedPerCopyButNotInPreview)
     report.setPageVisible(u"Page2"_s, false);
     const PreparedReport prepared = report.prepare();
     QStringList printed;
-    const PagePrinted count = [&](int index, const QString &name) {
-        printed.append(QString::number(index) + u':' + name);
-    };
+    const PagePrinted count
+        = [&](int index, const QString &name) { printed.append(QString::number(index) + u':' + name); };
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -225,7 +228,7 @@ TEST_F(ProofReport, PrintedPagesAreCountedPerCopyButNotInPreview)
     EXPECT_EQ(preview.pageCount(), 2);
     EXPECT_EQ(printed, QStringList()) << "a preview prints nothing";
     preview.print();
-    EXPECT_EQ(printed, (QStringList{u"0:Page1"_s, u"0:Page1"_s}));
+    EXPECT_EQ(printed, (QStringList { u"0:Page1"_s, u"0:Page1"_s }));
 
     printed.clear();
     report.setPageVisible(u"Page2"_s, true);
@@ -233,8 +236,8 @@ TEST_F(ProofReport, PrintedPagesAreCountedPerCopyButNotInPreview)
     direct.setOutputFormat(QPrinter::PdfFormat);
     direct.setOutputFileName(path(u"direct.pdf"_s));
     ASSERT_TRUE(printPages(report.prepare(), direct, count));
-    EXPECT_EQ(printed, (QStringList{u"0:Page1"_s, u"1:Page2"_s, u"1:Page2"_s, u"0:Page1"_s, u"1:Page2"_s,
-                           u"1:Page2"_s}));
+    EXPECT_EQ(printed,
+        (QStringList { u"0:Page1"_s, u"1:Page2"_s, u"1:Page2"_s, u"0:Page1"_s, u"1:Page2"_s, u"1:Page2"_s }));
 }
 
 TEST_F(ProofReport, ObjectOperationsByName)
@@ -264,7 +267,7 @@ TEST_F(ProofReport, XlsxExportOfTheMasterRows)
     report.setPageVisible(u"Page1"_s, false);
     const QString file = path(u"items.xlsx"_s);
     EXPECT_EQ(exportXlsx(report, file), 30);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"items.xlsx"_s});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { u"items.xlsx"_s });
     plat::Workbook book;
     book.loadXlsx(file);
     EXPECT_EQ(book.cellText(1, 1), u"品名"_s);
@@ -301,9 +304,9 @@ TEST(ReportPages, BandsFlowOverPagesWithHeaderAndFooterOnEach)
     for (const PreparedPage &page : prepared.pages)
         pages.append(texts(page));
     // 50 mm of paper - 10 margins - 5 header - 5 footer = 30 mm; the title takes 6.
-    const QList<QStringList> expected = {
-        {u"TITLE"_s, u"HEAD"_s, u"M1 1"_s, u"C"_s, u"D 1"_s, u"D 2"_s, u"M2 2"_s, u"C"_s, u"1/2"_s},
-        {u"HEAD"_s, u"D 1"_s, u"D 2"_s, u"M3 3"_s, u"C"_s, u"D 1"_s, u"D 2"_s, u"END"_s, u"2/2"_s}};
+    const QList<QStringList> expected
+        = { { u"TITLE"_s, u"HEAD"_s, u"M1 1"_s, u"C"_s, u"D 1"_s, u"D 2"_s, u"M2 2"_s, u"C"_s, u"1/2"_s },
+              { u"HEAD"_s, u"D 1"_s, u"D 2"_s, u"M3 3"_s, u"C"_s, u"D 1"_s, u"D 2"_s, u"END"_s, u"2/2"_s } };
     EXPECT_EQ(pages, expected);
     // Footers sit at the bottom of the paper.
     EXPECT_EQ(prepared.pages[0].items.back().rect.top(), 40);
@@ -388,7 +391,8 @@ TEST(ReportPages, PicturesFromFilesAndValues)
     QList<QSize> sizes;
     for (const PreparedItem &item : prepared.pages[0].items)
         sizes.append(item.kind == PreparedItem::Image ? item.image.size() : QSize());
-    EXPECT_EQ(sizes, (QList<QSize>{{40, 20}, {10, 10}, {40, 20}})) << "a missing picture prints nothing";
+    EXPECT_EQ(sizes, (QList<QSize> { { 40, 20 }, { 10, 10 }, { 40, 20 } }))
+        << "a missing picture prints nothing";
     EXPECT_TRUE(report.findObject(u"picNone"_s)->loadFromFile(dir.filePath(u"logo.png"_s)));
     EXPECT_EQ(report.prepare().pages[0].items.size(), 4u);
 }
@@ -397,9 +401,8 @@ TEST(ReportExpressions, TextsOfFieldsVariablesAndFormats)
 {
     Dataset ds;
     loadItems(ds, 2);
-    ds.fieldByName(u"數量"_s).onGetText = [](plat::db::Field &f, QString &text, bool) {
-        text = u"<"_s + f.asString() + u">"_s;
-    };
+    ds.fieldByName(u"數量"_s).onGetText
+        = [](plat::db::Field &f, QString &text, bool) { text = u"<"_s + f.asString() + u">"_s; };
     Report report;
     report.setDataset(u"qryMain"_s, &ds);
     report.setVariable(u"FRANGE"_s, u"日期:2024/01/01~2024/01/31"_s);
@@ -409,26 +412,30 @@ TEST(ReportExpressions, TextsOfFieldsVariablesAndFormats)
         QString text, numberFormat, dateFormat, expected;
     };
     const QList<Case> cases = {
-        {u"[qryMain.品名]"_s, {}, {}, u"商品1"_s},
-        {u"品名:[QRYMAIN.\"品名\"]!"_s, {}, {}, u"品名:商品1!"_s},
-        {u"[qryMain.數量]"_s, {}, {}, u"<1>"_s}, // the field's display handler
-        {u"[frange]"_s, {}, {}, u"日期:2024/01/01~2024/01/31"_s},
-        {u"[N]"_s, {}, {}, u"1234567.5"_s},
-        {u"[N]"_s, u"%.0n"_s, {}, u"1,234,568"_s},
-        {u"[qryMain.金額]"_s, u"%.2n"_s, {}, u"100.00"_s},
-        {u"[D]"_s, {}, u"yyyy/mm/dd"_s, u"2024/02/15"_s},
-        {u"[D]"_s, {}, {}, u"2024/02/15"_s},
-        {u"no expression"_s, {}, {}, u"no expression"_s},
+        { u"[qryMain.品名]"_s, {}, {}, u"商品1"_s },
+        { u"品名:[QRYMAIN.\"品名\"]!"_s, {}, {}, u"品名:商品1!"_s },
+        { u"[qryMain.數量]"_s, {}, {}, u"<1>"_s }, // the field's display handler
+        { u"[frange]"_s, {}, {}, u"日期:2024/01/01~2024/01/31"_s },
+        { u"[N]"_s, {}, {}, u"1234567.5"_s },
+        { u"[N]"_s, u"%.0n"_s, {}, u"1,234,568"_s },
+        { u"[qryMain.金額]"_s, u"%.2n"_s, {}, u"100.00"_s },
+        { u"[D]"_s, {}, u"yyyy/mm/dd"_s, u"2024/02/15"_s },
+        { u"[D]"_s, {}, {}, u"2024/02/15"_s },
+        { u"no expression"_s, {}, {}, u"no expression"_s },
     };
     for (const Case &c : cases) {
         report.layout.loadFromData(QStringLiteral(
             R"(<report><page name="P"><band type="reportTitle" height="5"><text width="50" height="5" %1 %2>%3</text></band></page></report>)")
-                .arg(c.numberFormat.isEmpty() ? QString() : u"numberFormat=\""_s + c.numberFormat + u'"',
-                    c.dateFormat.isEmpty() ? QString() : u"dateFormat=\""_s + c.dateFormat + u'"',
-                    c.text.toHtmlEscaped())
-                .toUtf8());
+                                       .arg(c.numberFormat.isEmpty()
+                                               ? QString()
+                                               : u"numberFormat=\""_s + c.numberFormat + u'"',
+                                           c.dateFormat.isEmpty() ? QString()
+                                                                  : u"dateFormat=\""_s + c.dateFormat + u'"',
+                                           c.text.toHtmlEscaped())
+                                       .toUtf8());
         const PreparedReport prepared = report.prepare();
-        EXPECT_EQ(texts(prepared.pages[0]), QStringList{c.expected}) << "prepare(" << c.text.toStdString() << ")";
+        EXPECT_EQ(texts(prepared.pages[0]), QStringList { c.expected })
+            << "prepare(" << c.text.toStdString() << ")";
     }
 }
 
@@ -439,15 +446,15 @@ TEST(ReportExpressions, UnknownNamesStopThePreparation)
     Report report;
     report.setDataset(u"qryMain"_s, &ds);
     const QList<QPair<QString, QString>> cases = {
-        {u"[NOPE]"_s, u"Report object meX: unknown expression [NOPE]"_s},
-        {u"[qryMain.NOPE]"_s, u"Report object meX: dataset qryMain has no field NOPE"_s},
-        {u"[qryMain.品名"_s, u"Report object meX: unclosed [ in [qryMain.品名"_s},
+        { u"[NOPE]"_s, u"Report object meX: unknown expression [NOPE]"_s },
+        { u"[qryMain.NOPE]"_s, u"Report object meX: dataset qryMain has no field NOPE"_s },
+        { u"[qryMain.品名"_s, u"Report object meX: unclosed [ in [qryMain.品名"_s },
     };
     for (const auto &[text, message] : cases) {
         report.layout.loadFromData(QStringLiteral(
             R"(<report><page name="P"><band type="reportTitle" height="5"><text name="meX" width="50" height="5">%1</text></band></page></report>)")
-                .arg(text)
-                .toUtf8());
+                                       .arg(text)
+                                       .toUtf8());
         QString error;
         try {
             report.prepare();
@@ -461,13 +468,15 @@ TEST(ReportExpressions, UnknownNamesStopThePreparation)
 TEST(ReportLayoutFile, FaultsNameTheLine)
 {
     const QList<QPair<QByteArray, QString>> cases = {
-        {"<list/>", u"Report layout (data), line 1: the document is not a report layout"_s},
-        {"<report>\n<page><band type=\"side\"/></page></report>", u"Report layout (data), line 2: unknown band type side"_s},
-        {"<report><page width=\"A4\"/></report>", u"Report layout (data), line 1: attribute width is not a number: A4"_s},
-        {"<report>\n<page>\n<band type=\"masterData\"><chart/></band></page></report>",
-            u"Report layout (data), line 3: unknown object <chart>"_s},
-        {"<report><page margins=\"1,2\"/></report>",
-            u"Report layout (data), line 1: margins take four numbers (left, top, right, bottom): 1,2"_s},
+        { "<list/>", u"Report layout (data), line 1: the document is not a report layout"_s },
+        { "<report>\n<page><band type=\"side\"/></page></report>",
+            u"Report layout (data), line 2: unknown band type side"_s },
+        { "<report><page width=\"A4\"/></report>",
+            u"Report layout (data), line 1: attribute width is not a number: A4"_s },
+        { "<report>\n<page>\n<band type=\"masterData\"><chart/></band></page></report>",
+            u"Report layout (data), line 3: unknown object <chart>"_s },
+        { "<report><page margins=\"1,2\"/></report>",
+            u"Report layout (data), line 1: margins take four numbers (left, top, right, bottom): 1,2"_s },
     };
     for (const auto &[xml, message] : cases) {
         ReportLayout layout;
@@ -490,7 +499,7 @@ TEST(ReportLayoutFile, GenericListLayoutListsAnyDataset)
     Report report;
     report.loadFromFile(qntest::sourcePath(u"reports/GENERIC_LIST.FR3"_s));
     report.setDataset(u"qryMain"_s, &ds);
-    for (const QString &name : {u"FReportTitle"_s, u"FRANGE"_s, u"FReportDate"_s})
+    for (const QString &name : { u"FReportTitle"_s, u"FRANGE"_s, u"FReportDate"_s })
         report.setVariable(name, QString(name + u"值"_s));
     const PreparedReport prepared = report.prepare();
     ASSERT_EQ(prepared.pages.size(), 1u);
@@ -498,23 +507,24 @@ TEST(ReportLayoutFile, GenericListLayoutListsAnyDataset)
     if (!keep.isEmpty())
         renderPage(prepared.pages[0], 100).save(QDir(keep).filePath(u"generic-list.png"_s));
     const QStringList all = texts(prepared.pages[0]);
-    for (const QString &text : {u"FReportTitle值"_s, u"FRANGE值"_s, u"品名"_s, u"商品3"_s, u"300"_s})
+    for (const QString &text : { u"FReportTitle值"_s, u"FRANGE值"_s, u"品名"_s, u"商品3"_s, u"300"_s })
         EXPECT_TRUE(all.contains(text)) << text.toStdString() << " in " << all.join(u'|').toStdString();
 }
 
 TEST(ReportPrinters, ChosenByPartOfTheName)
 {
-    const QStringList installed = {u"HP LaserJet"_s, u"電子發票機-櫃台"_s, u"電子發票機-2F"_s};
+    const QStringList installed = { u"HP LaserJet"_s, u"電子發票機-櫃台"_s, u"電子發票機-2F"_s };
     const QList<QPair<QString, QString>> cases = {
-        {u"電子發票機"_s, u"電子發票機-櫃台"_s},
-        {u"2F"_s, u"電子發票機-2F"_s},
-        {u"laserjet"_s, QString()}, // names are compared case-sensitively
-        {u"Epson"_s, QString()},
-        {QString(), QString()},
+        { u"電子發票機"_s, u"電子發票機-櫃台"_s },
+        { u"2F"_s, u"電子發票機-2F"_s },
+        { u"laserjet"_s, QString() }, // names are compared case-sensitively
+        { u"Epson"_s, QString() },
+        { QString(), QString() },
     };
     for (const auto &[part, expected] : cases)
         EXPECT_EQ(choosePrinter(installed, part), expected) << "choosePrinter(" << part.toStdString() << ")";
-    EXPECT_EQ(printReport(PreparedReport(), u"無此印表機\x01"_s, false), u"Printer not found: 無此印表機\x01"_s);
+    EXPECT_EQ(
+        printReport(PreparedReport(), u"無此印表機\x01"_s, false), u"Printer not found: 無此印表機\x01"_s);
 }
 
 class ReportMailTest : public ::testing::Test {
@@ -532,7 +542,7 @@ TEST_F(ReportMailTest, ReportTravelsAsPdfAttachment)
     Report report;
     report.layout.loadFromData(kProofLayout);
     report.setPageVisible(u"Page2"_s, false);
-    for (const QString &name : {u"FRANGE"_s, u"BARCODE"_s, u"QRCODE"_s})
+    for (const QString &name : { u"FRANGE"_s, u"BARCODE"_s, u"QRCODE"_s })
         report.setVariable(name, u"X"_s);
     ReportMail mail;
     mail.host = smtp.host();
@@ -546,7 +556,9 @@ TEST_F(ReportMailTest, ReportTravelsAsPdfAttachment)
     const QList<QByteArray> mails = smtp.mails();
     ASSERT_EQ(mails.size(), 1);
     const QByteArray &m = mails[0];
-    EXPECT_TRUE(m.contains(QByteArray("Subject: =?UTF-8?B?" + u"電子發票證明聯"_s.toUtf8().toBase64() + "?="))) << m.left(600).constData();
+    EXPECT_TRUE(
+        m.contains(QByteArray("Subject: =?UTF-8?B?" + u"電子發票證明聯"_s.toUtf8().toBase64() + "?=")))
+        << m.left(600).constData();
     EXPECT_TRUE(m.contains("Content-Type: application/pdf; name=\"COPPR82.PDF\""));
     EXPECT_TRUE(m.contains(u"請查收附件。"_s.toUtf8().toBase64()));
     EXPECT_FALSE(m.contains("Bcc:")) << "blind copies travel in the envelope only";

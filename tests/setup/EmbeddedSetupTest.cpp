@@ -50,7 +50,8 @@ protected:
     // "table=count" for each table of a database.
     QStringList counts(const QString &database, const QStringList &tables)
     {
-        plat::db::Connection connection(setup::EmbeddedSetup(install(), QString()).connectionString(database));
+        plat::db::Connection connection(
+            setup::EmbeddedSetup(install(), QString()).connectionString(database));
         QStringList result;
         for (const QString &table : tables)
             result.append(table + u'='
@@ -60,7 +61,8 @@ protected:
 
     QString value(const QString &database, const QString &sql)
     {
-        plat::db::Connection connection(setup::EmbeddedSetup(install(), QString()).connectionString(database));
+        plat::db::Connection connection(
+            setup::EmbeddedSetup(install(), QString()).connectionString(database));
         QStringList values;
         for (const QVariant &v : connection.select(sql).rows.value(0))
             values.append(v.toString().trimmed());
@@ -101,7 +103,8 @@ TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
     EXPECT_EQ(first.last(), admin.first()) << "the password comes last";
     const QString password = admin.first().section(u": "_s, 1);
     EXPECT_EQ(password.size(), 12);
-    EXPECT_EQ(value(u"DSCSYS"_s, u"SELECT COUNT(*) FROM SYSUser WHERE UserID='ADMIN' AND Password='"_s + password + u"'"_s),
+    EXPECT_EQ(value(u"DSCSYS"_s,
+                  u"SELECT COUNT(*) FROM SYSUser WHERE UserID='ADMIN' AND Password='"_s + password + u"'"_s),
         u"1"_s);
     {
         plat::db::Connection system(setup::EmbeddedSetup(install(), QString()).connectionString(u"DSCSYS"_s));
@@ -125,7 +128,8 @@ TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
     EXPECT_EQ(value(u"DEMO"_s, u"SELECT MIN(WA001),MAX(WA001) FROM TAXWA"_s), u"202503,202504"_s);
     EXPECT_EQ(value(u"DEMO"_s, u"SELECT MB002,MB003,MB006,MB007 FROM TAXMB"_s),
         u"202503,202504,AB00000000,AB00000499"_s);
-    EXPECT_EQ(value(u"DEMO"_s, u"SELECT TG014,TG021,TG038,TG023,TG259 FROM COPTG WHERE TG002='00000000001'"_s),
+    EXPECT_EQ(
+        value(u"DEMO"_s, u"SELECT TG014,TG021,TG038,TG023,TG259 FROM COPTG WHERE TG002='00000000001'"_s),
         u"AB00000001,20250314,202503,Y,N"_s);
     // The demo's application server is the in-process one.
     EXPECT_EQ(value(u"DEMO"_s, u"SELECT KB002 FROM CMSKB WHERE KB001='_AppServer'"_s), u"(in-process)"_s);
@@ -142,15 +146,16 @@ TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
     EXPECT_EQ(error, QString());
     const QString ini = install() + u"/BIN/vazedadazoV2.INI"_s;
     QStringList client;
-    for (const QString &key : { u"DBName"_s, u"CompanyID"_s, u"UserID"_s, u"IsERPLogin"_s, u"LanguageID"_s,
-             u"SYSDBName"_s })
+    for (const QString &key :
+        { u"DBName"_s, u"CompanyID"_s, u"UserID"_s, u"IsERPLogin"_s, u"LanguageID"_s, u"SYSDBName"_s })
         client.append(key + u'=' + plat::ini::readString(ini, u"Client"_s, key, u"?"_s));
     EXPECT_EQ(client,
         QStringList({ u"DBName=DEMO"_s, u"CompanyID=DEMO"_s, u"UserID=ADMIN"_s, u"IsERPLogin=0"_s,
             u"LanguageID=1"_s, u"SYSDBName=DSCSYS"_s }));
     EXPECT_EQ(plat::ini::readInteger(ini, u"Language"_s, u"LanguageID"_s, 0), 1);
     // The dispatcher's name for the program, with the same settings.
-    EXPECT_EQ(QFileInfo(install() + u"/BIN/vazedadazoV2_SCH"_s).symLinkTarget(), install() + u"/BIN/vazedadazoV2"_s);
+    EXPECT_EQ(QFileInfo(install() + u"/BIN/vazedadazoV2_SCH"_s).symLinkTarget(),
+        install() + u"/BIN/vazedadazoV2"_s);
     EXPECT_EQ(fileBytes(install() + u"/BIN/vazedadazoV2_SCH.INI"_s), fileBytes(ini));
 
     // Again: nothing to do, every file as it was.
@@ -354,7 +359,8 @@ TEST_F(EmbeddedSetupTest, RowScriptsAndTheirFailures)
         runSetup(sql);
         ADD_FAILURE() << "no failure";
     } catch (const plat::Error &e) {
-        EXPECT_TRUE(e.message().startsWith(sql + u"/seed/company/CMSML.SQL: "_s)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(sql + u"/seed/company/CMSML.SQL: "_s))
+            << e.message().toStdString();
     }
     try {
         runSetup(root.path() + u"/nowhere"_s);
@@ -448,8 +454,9 @@ TEST(EmbeddedSetupProgram, TheUnattendedDispatcherWorksOffTheQueue)
 
     plat::db::Connection system(setup::EmbeddedSetup(install, QString()).connectionString(u"DSCSYS"_s));
     const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
-    system.execute(u"INSERT INTO SYSKA (KA001,KA002,KA003,KA004,KA005,KA006,KA007,KA008,KA011,KA012,KA013,KA014,"
-                   u"KA017,KA018) VALUES ('"_s
+    system.execute(
+        u"INSERT INTO SYSKA (KA001,KA002,KA003,KA004,KA005,KA006,KA007,KA008,KA011,KA012,KA013,KA014,"
+        u"KA017,KA018) VALUES ('"_s
         + today + u"','0000','DEMO','TAXPB82','等待中',0,'批次','ADMIN','',0,0,'',0,0)"_s);
 
     QProcess dispatcher;
@@ -459,7 +466,10 @@ TEST(EmbeddedSetupProgram, TheUnattendedDispatcherWorksOffTheQueue)
     QString state;
     for (int waited = 0; waited < 60000 && state != u"9"; waited += 500) {
         QThread::msleep(500);
-        state = system.select(u"SELECT KA006 FROM SYSKA WHERE KA004='TAXPB82'"_s).rows.value(0).value(0).toString();
+        state = system.select(u"SELECT KA006 FROM SYSKA WHERE KA004='TAXPB82'"_s)
+                    .rows.value(0)
+                    .value(0)
+                    .toString();
     }
     dispatcher.kill();
     dispatcher.waitForFinished(5000);

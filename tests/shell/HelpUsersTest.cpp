@@ -37,7 +37,10 @@ public:
         opened << target;
         return true;
     }
-    bool openAndWait(const QString &target, const QStringList &a, QString &e) override { return open(target, a, e); }
+    bool openAndWait(const QString &target, const QStringList &a, QString &e) override
+    {
+        return open(target, a, e);
+    }
     bool showProperties(const QString &, QString &) override { return false; }
     bool showOnScreenKeyboard(QString &) override { return false; }
     QStringList opened;
@@ -80,8 +83,9 @@ public:
     }
 };
 
-const QString kRtf = u"{\\rtf1\\ansi\\ansicpg950\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Open the \\b form\\b0 .\\par "
-                     u"Then \\u25353?press F4.\\par}"_s;
+const QString kRtf
+    = u"{\\rtf1\\ansi\\ansicpg950\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Open the \\b form\\b0 .\\par "
+      u"Then \\u25353?press F4.\\par}"_s;
 
 class HelpUsersTest : public FormFixture {
 protected:
@@ -99,7 +103,8 @@ protected:
         FormFixture::SetUp();
         sys(u"INSERT INTO ADMMB (MB001,MB002) VALUES ('INVI01','發票開立')"_s);
         sys(u"INSERT INTO ADMMB (MB001,MB002) VALUES ('COPI06','客戶建立')"_s);
-        sys(u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,SQLSelect,SQLWhere,Display,SQLReturn,FLAG) VALUES "
+        sys(u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,SQLSelect,SQLWhere,Display,SQLReturn,FLAG) "
+            u"VALUES "
             u"('ADMMB','V01','V','程式代號','SELECT MB001,MB002 FROM ##ADMMB'+CHAR(13)+'/*WHERE*/ ',"
             u"'WHERE MB001=:MB001','MB001,代號','MB002',1)"_s);
         shell = std::make_shared<RecordingShell>();
@@ -124,7 +129,7 @@ protected:
             values << row.value(0).toString();
         return values;
     }
-    template <class T> std::unique_ptr<T> form()
+    template<class T> std::unique_ptr<T> form()
     {
         auto f = std::unique_ptr<T>(CreateForm<T>(nullptr, dm.get()));
         f->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -263,7 +268,8 @@ TEST_F(HelpUsersTest, ViewerMergesEntriesWithOldNotes)
                 + f->qryResult.fieldByName(u"建檔者代號"_s).asString() + u'|'
                 + f->qryResult.fieldByName(u"類型"_s).asString();
     rows.sort();
-    EXPECT_EQ(rows, (QStringList { u"COPI06|U1|圖檔"_s, u"INVI01|PACKAGE|網頁"_s, u"INVI01||舊版系統說明"_s }));
+    EXPECT_EQ(
+        rows, (QStringList { u"COPI06|U1|圖檔"_s, u"INVI01|PACKAGE|網頁"_s, u"INVI01||舊版系統說明"_s }));
 
     // Each kind opens its way.
     ASSERT_TRUE(f->qryResult.locate(u"類型"_s, u"網頁"_s));
@@ -395,7 +401,8 @@ TEST_F(UsersTest, ImportAndCopyBetweenUsersAndErpUsers)
     sys(u"INSERT INTO DSCMA (MA001,MA002,MA003,MA004) VALUES ('U1','ERP王','ENC:Fresh1','')"_s);
     sys(u"INSERT INTO DSCMA (MA001,MA002,MA003,MA004) VALUES ('U2','ERP李','  ','')"_s);
     sys(u"INSERT INTO DSCMA (MA001,MA002,MA003,MA004) VALUES ('U5','新五','ENC:Pw5','備')"_s);
-    sys(u"INSERT INTO DSCMA (MA001,MA002,MA003,MA004) VALUES ('U6','新六','ENC:"_s + longPassword + u"','')"_s);
+    sys(u"INSERT INTO DSCMA (MA001,MA002,MA003,MA004) VALUES ('U6','新六','ENC:"_s + longPassword
+        + u"','')"_s);
     const auto passwords = [this] {
         return sysColumn(u"SELECT RTRIM(UserID)+'='+ISNULL(RTRIM(Password),'')+'|'+ISNULL(UserName,'') "
                          u"FROM SYSUser ORDER BY UserID"_s);
@@ -406,7 +413,8 @@ TEST_F(UsersTest, ImportAndCopyBetweenUsersAndErpUsers)
     messages->presetAnswers({ plat::mrCancel });
     ASSERT_TRUE(f->btnImportClick());
     EXPECT_EQ(texts().last(), u"OK"_s);
-    EXPECT_EQ(passwords(), (QStringList { u"U1=Secret1|王小明"_s, u"U2=pw2|李四"_s, u"U5=|新五"_s, u"U6=|新六"_s }));
+    EXPECT_EQ(passwords(),
+        (QStringList { u"U1=Secret1|王小明"_s, u"U2=pw2|李四"_s, u"U5=|新五"_s, u"U6=|新六"_s }));
     EXPECT_EQ(f->qryMaster.recordCount(), 4);
 
     // With the passwords: decoded; a blank stored one keeps ours; a long one is taken by an existing user.
@@ -414,8 +422,9 @@ TEST_F(UsersTest, ImportAndCopyBetweenUsersAndErpUsers)
     sys(u"UPDATE DSCMA SET MA003='ENC:"_s + longPassword + u"' WHERE MA001='U1'"_s);
     messages->presetAnswers({ plat::mrOk });
     ASSERT_TRUE(f->btnImportClick());
-    EXPECT_EQ(passwords(), (QStringList { u"U1="_s + longPassword + u"|王小明"_s, u"U2=pw2|李四"_s,
-                               u"U5=Pw5|新五"_s, u"U6=|新六"_s }));
+    EXPECT_EQ(passwords(),
+        (QStringList {
+            u"U1="_s + longPassword + u"|王小明"_s, u"U2=pw2|李四"_s, u"U5=Pw5|新五"_s, u"U6=|新六"_s }));
 
     // A password that cannot be decoded stops the import there.
     sys(u"DELETE FROM SYSUser WHERE UserID IN ('U5','U6')"_s);

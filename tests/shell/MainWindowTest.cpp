@@ -30,7 +30,7 @@ class TestJobForm : public TfrmBase {
 public:
     TestJobForm(QWidget *owner, const QString &className) : TfrmBase(owner), formClass(className) { }
     QString formClass;
-    static inline QStringList opened;      // class names, in order
+    static inline QStringList opened; // class names, in order
     static inline bool closeOnShow = false; // a called program that runs and closes
     static inline bool mainVisibleAtShow = true;
 
@@ -49,7 +49,8 @@ protected:
 const bool registered = [] {
     for (const QString &name : { u"TfrmTAXPB115"_s, u"TfrmTAXPB02"_s, u"TfrmTAXPI80"_s, u"TfrmTAXPR87"_s,
              u"TfrmTAXPQ80"_s, u"TfrmTAXPR81"_s, u"TfrmTAXPI04"_s })
-        FormRegistry::add(name, [name](QWidget *owner) -> TfrmBase * { return new TestJobForm(owner, name); });
+        FormRegistry::add(
+            name, [name](QWidget *owner) -> TfrmBase * { return new TestJobForm(owner, name); });
     return true;
 }();
 
@@ -73,7 +74,8 @@ protected:
         Glb->LanguageID = 1;
         Glb->CustomID = u"QN"_s;
         dm->FUserID = u"ADMIN"_s;
-        dm->SysConnection.execute(u"INSERT INTO DSCMB (MB001,MB002,MB003) VALUES ('DEMO','示範公司','DEMO')"_s);
+        dm->SysConnection.execute(
+            u"INSERT INTO DSCMB (MB001,MB002,MB003) VALUES ('DEMO','示範公司','DEMO')"_s);
         dm->SysConnection.execute(
             u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES ('ADMIN','系統管理員','Secret')"_s);
         ClearCallWork(CallWork);
@@ -125,15 +127,17 @@ protected:
         QStringList captions;
         for (QMenu *menu : window->topMenus())
             captions << menu->title() + (menu->menuAction()->isVisible() ? u""_s : u" [h]"_s)
-                    + (!menu->menuAction()->isVisible() || menu->menuAction()->isEnabled() ? u""_s : u" [d]"_s);
+                    + (!menu->menuAction()->isVisible() || menu->menuAction()->isEnabled() ? u""_s
+                                                                                           : u" [d]"_s);
         return captions;
     }
     void setParam(const QString &key, const QString &value) { dm->DoSetCMSKB(key, value, u"C"_s, QString()); }
-    void addStoredQuery(const QString &table, const QString &item, const QString &select, const QString &where,
-        const QString &returns)
+    void addStoredQuery(const QString &table, const QString &item, const QString &select,
+        const QString &where, const QString &returns)
     {
         auto quote = [](QString text) -> QString { return u'\'' + text.replace(u'\'', u"''"_s) + u'\''; };
-        dm->SysConnection.execute(u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,SQLSelect,SQLWhere,SQLReturn) VALUES ("_s
+        dm->SysConnection.execute(
+            u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,SQLSelect,SQLWhere,SQLReturn) VALUES ("_s
             + quote(table) + u',' + quote(item) + u",'V',"_s + quote(select) + u',' + quote(where) + u','
             + quote(returns) + u')');
     }
@@ -143,7 +147,8 @@ protected:
             u"SC005,SC007"_s);
         addStoredQuery(u"DRVSC"_s, u"V03"_s, u"SELECT SC005,SC007 FROM ##DRVSC"_s,
             u"WHERE SC001=:SC001 AND (SC003='' OR SC003=:SC003)"_s, u"SC005,SC007"_s);
-        addStoredQuery(u"DRVSD"_s, u"V01"_s, u"SELECT SD005 AS SC005,SD006 AS SC006,SD004 AS SC004 FROM ##DRVSD"_s,
+        addStoredQuery(u"DRVSD"_s, u"V01"_s,
+            u"SELECT SD005 AS SC005,SD006 AS SC006,SD004 AS SC004 FROM ##DRVSD"_s,
             u"WHERE SD001=:SD001 AND SD002=:SD002"_s, u"SC005,SC006,SC004"_s);
     }
 
@@ -158,8 +163,8 @@ TEST_F(MainWindowTest, MenuBarAsDefined)
 {
     shownWindow();
     EXPECT_EQ(topCaptions(),
-        (QStringList { u"我的功能表 [h]"_s, u"檔案(&F)"_s, u"營業稅"_s, u"B2B交換 [d]"_s, u"營業稅申報"_s, u"單據"_s,
-            u"發票/折讓列印"_s, u"報表 [h]"_s, u"視窗(&W)"_s, u"說明(&H)"_s }));
+        (QStringList { u"我的功能表 [h]"_s, u"檔案(&F)"_s, u"營業稅"_s, u"B2B交換 [d]"_s, u"營業稅申報"_s,
+            u"單據"_s, u"發票/折讓列印"_s, u"報表 [h]"_s, u"視窗(&W)"_s, u"說明(&H)"_s }));
     EXPECT_EQ(itemsWith(u"(TAXPB115)"_s).size(), 4);
     ASSERT_EQ(itemsWith(u"(TAXPI94)"_s).size(), 2);
     EXPECT_TRUE(itemsWith(u"(TAXPI94)"_s).first()->text().endsWith(u"(TAXPI94) "_s)) << "trailing blank kept";
@@ -172,9 +177,9 @@ TEST_F(MainWindowTest, MenuBarAsDefined)
     for (QAction *item : window->Window1->actions())
         window1 << item->text();
     EXPECT_EQ(window1,
-        (QStringList { u"重疊顯示(&C.)"_s, u"水平併排"_s, u"垂直並排(&V)"_s, u"全部視窗縮到最小(&M)"_s, u"排列圖示(&A)"_s,
-            u"(&L)關閉視窗"_s, QString(), u"由內部主機更新系統(UPDATE)"_s, u"放左半邊"_s, u"放右半邊"_s,
-            u"放中間.寬度一半"_s }));
+        (QStringList { u"重疊顯示(&C.)"_s, u"水平併排"_s, u"垂直並排(&V)"_s, u"全部視窗縮到最小(&M)"_s,
+            u"排列圖示(&A)"_s, u"(&L)關閉視窗"_s, QString(), u"由內部主機更新系統(UPDATE)"_s, u"放左半邊"_s,
+            u"放右半邊"_s, u"放中間.寬度一半"_s }));
 }
 
 TEST_F(MainWindowTest, B2BMenuEnabledOnlyByExactlyY)
@@ -183,7 +188,8 @@ TEST_F(MainWindowTest, B2BMenuEnabledOnlyByExactlyY)
     for (const auto &[value, enabled] : cases) {
         setParam(u"_B2B_EXCHANGE"_s, value);
         shownWindow();
-        EXPECT_EQ(window->mnuB2B->menuAction()->isEnabled(), enabled) << "_B2B_EXCHANGE(" << value.toStdString() << ")";
+        EXPECT_EQ(window->mnuB2B->menuAction()->isEnabled(), enabled)
+            << "_B2B_EXCHANGE(" << value.toStdString() << ")";
         window.reset();
     }
 }
@@ -214,12 +220,15 @@ TEST_F(MainWindowTest, CodesTypedOrUnknownOpenOnlyTheirForms)
     EXPECT_NE(window->mdiArea->subWindowList().last()->widget()->windowTitle(), u"(TAXPR87)"_s);
 
     const QList<std::pair<QString, bool>> cases {
-        { u"(TAXPR86)"_s, false }, { u"沒有代號"_s, false }, { u"預存SQL匯出/匯入(UTYJB05)"_s, false },
+        { u"(TAXPR86)"_s, false },
+        { u"沒有代號"_s, false },
+        { u"預存SQL匯出/匯入(UTYJB05)"_s, false },
         { u"C0401 B2B存證開立發票訊息(TAXPB97)"_s, false }, // the class is not built into this program
         { u"A0601(TAXPB90)[廢除功能]"_s, false },
     };
     for (const auto &[caption, result] : cases)
-        EXPECT_EQ(window->MyShowChild(caption, false), result) << "MyShowChild(" << caption.toStdString() << ")";
+        EXPECT_EQ(window->MyShowChild(caption, false), result)
+            << "MyShowChild(" << caption.toStdString() << ")";
     EXPECT_EQ(TestJobForm::opened.size(), 1);
     // A code opens nothing without saying so only when there is no code.
     EXPECT_EQ(texts(),
@@ -275,7 +284,8 @@ TEST_F(MainWindowTest, BatchCallReadsItsQueueRow)
     makeWindow();
     bool automatic = false;
     TLoginValues values;
-    dm->Arguments = { u"/A:DEMO,ADMIN,Secret"_s, u"/R:TAXPQ80"_s, u"/B:DISPATCHER,KA001=20240105,KA002=0930"_s };
+    dm->Arguments
+        = { u"/A:DEMO,ADMIN,Secret"_s, u"/R:TAXPQ80"_s, u"/B:DISPATCHER,KA001=20240105,KA002=0930"_s };
     window->AutoRunBeforeLogin(automatic, values);
     EXPECT_TRUE(automatic);
     EXPECT_EQ(CallWork->defaultValue, u"<BatchOption/>"_s);
@@ -316,8 +326,8 @@ TEST_F(MainWindowTest, PersonalMenuFromDRVSD)
     setParam(u"_LoadMyMenu"_s, u"Y"_s);
     shownWindow();
     EXPECT_EQ(topCaptions(),
-        (QStringList { u"我的功能表"_s, u"檔案(&F)"_s, u"營業稅 [h]"_s, u"B2B交換 [h]"_s, u"營業稅申報"_s, u"單據"_s,
-            u"發票/折讓列印"_s, u"報表 [h]"_s, u"視窗(&W)"_s, u"說明(&H)"_s }));
+        (QStringList { u"我的功能表"_s, u"檔案(&F)"_s, u"營業稅 [h]"_s, u"B2B交換 [h]"_s, u"營業稅申報"_s,
+            u"單據"_s, u"發票/折讓列印"_s, u"報表 [h]"_s, u"視窗(&W)"_s, u"說明(&H)"_s }));
     const QList<QAction *> items = window->mnuMyMenu->actions();
     ASSERT_EQ(items.size(), 2);
     ASSERT_NE(items[0]->menu(), nullptr);
@@ -341,8 +351,9 @@ TEST_F(MainWindowTest, PersonalMenuOfBlanksHidesMenusOnly)
 TEST_F(MainWindowTest, MenuOfDRVSCReplacesTheMenuBar)
 {
     addMenuQueries();
-    dm->SysConnection.execute(u"INSERT INTO DRVSC (SC001,SC003,SC005,SC007) VALUES ('M01','',"
-                              u"'根'+CHAR(13)+CHAR(10)+CHAR(9)+'查詢(TAXPQ80)'+CHAR(13)+CHAR(10)+CHAR(9)+'日報(TAXPR81)','Y')"_s);
+    dm->SysConnection.execute(
+        u"INSERT INTO DRVSC (SC001,SC003,SC005,SC007) VALUES ('M01','',"
+        u"'根'+CHAR(13)+CHAR(10)+CHAR(9)+'查詢(TAXPQ80)'+CHAR(13)+CHAR(10)+CHAR(9)+'日報(TAXPR81)','Y')"_s);
     makeWindow();
     window->LoadMyMenu(u"VAZEDADAZOV2"_s, u"ADMIN"_s, u"M01"_s);
     QStringList visible;
@@ -350,7 +361,9 @@ TEST_F(MainWindowTest, MenuOfDRVSCReplacesTheMenuBar)
         if (menu->menuAction()->isVisible())
             visible << menu->objectName() + u':' + menu->title() + u'>' + menu->actions().first()->text();
     EXPECT_EQ(visible.size(), 4);
-    EXPECT_EQ(visible.mid(0, 2), (QStringList { u"mnuUser1:查詢(TAXPQ80)>查詢(TAXPQ80)"_s, u"mnuUser2:日報(TAXPR81)>日報(TAXPR81)"_s }));
+    EXPECT_EQ(visible.mid(0, 2),
+        (QStringList {
+            u"mnuUser1:查詢(TAXPQ80)>查詢(TAXPQ80)"_s, u"mnuUser2:日報(TAXPR81)>日報(TAXPR81)"_s }));
 
     window->LoadMyMenu(u"VAZEDADAZOV2"_s, u"ADMIN"_s, u"M09"_s);
     EXPECT_EQ(texts(), QStringList { u"M09:此功能表設定不存在."_s });
@@ -389,7 +402,8 @@ TEST_F(MainWindowTest, RegistrationToolReplacesOnlyItsOwnRows)
     messages->presetInputs({ TMainForm::AdminPassword() });
     window->mnuADMSAClick();
     auto row = [&](const QString &code) {
-        const auto rows = dm->SysConnection.select(u"SELECT SA003,SA004 FROM ADMSA WHERE SA001='"_s + code + u"'"_s).rows;
+        const auto rows
+            = dm->SysConnection.select(u"SELECT SA003,SA004 FROM ADMSA WHERE SA001='"_s + code + u"'"_s).rows;
         return rows.isEmpty() ? QString() : rows[0][0].toString() + u'/' + rows[0][1].toString();
     };
     EXPECT_EQ(row(u"TAXPB97"_s), u"4/"_s + Glb->ExeFile);

@@ -39,9 +39,12 @@ protected:
         ClearCallWork(CallWork);
         DataModuleFixture::TearDown();
     }
-    void addRow(const QString &code, const QString &kind, const QString &module, const QString &folder = QString())
+    void addRow(
+        const QString &code, const QString &kind, const QString &module, const QString &folder = QString())
     {
-        auto text = [](const QString &v) { return plat::db::BoundValue { plat::db::FieldType::String, 0, v }; };
+        auto text = [](const QString &v) {
+            return plat::db::BoundValue { plat::db::FieldType::String, 0, v };
+        };
         dm->SysConnection.execute(u"INSERT INTO ADMSA (SA001,SA003,SA004,SA005) VALUES (?,?,?,?)"_s,
             { text(code), text(kind), text(module), text(folder) });
     }
@@ -75,7 +78,8 @@ TEST_F(PluginRoute, RowsThatDoNotRunAProgram)
         if (!c.kind.isEmpty())
             addRow(c.code, c.kind, c.module, c.folder);
         messages->clear();
-        EXPECT_FALSE(ShowChildDll(*dm, 0, last, QString(), c.code, c.code, false)) << "ShowChildDll(" << c.code.toStdString() << ")";
+        EXPECT_FALSE(ShowChildDll(*dm, 0, last, QString(), c.code, c.code, false))
+            << "ShowChildDll(" << c.code.toStdString() << ")";
         const QStringList shown = texts();
         if (c.message.isEmpty())
             EXPECT_EQ(shown, QStringList()) << "ShowChildDll(" << c.code.toStdString() << ")";

@@ -188,7 +188,8 @@ TEST(ShutdownCommand, OnlyTheOfferedWorksBecomeSessionCommands)
         TDesktopCommand command;
         QString error;
         const std::string input = c.line.toStdString();
-        EXPECT_EQ(DesktopShutdownCommand(c.line, command, error), c.ok) << "DesktopShutdownCommand(" << input << ")";
+        EXPECT_EQ(DesktopShutdownCommand(c.line, command, error), c.ok)
+            << "DesktopShutdownCommand(" << input << ")";
         EXPECT_EQ(command.program, c.program) << "DesktopShutdownCommand(" << input << ")";
         EXPECT_EQ(command.arguments, c.arguments) << "DesktopShutdownCommand(" << input << ")";
         EXPECT_EQ(error.isEmpty(), c.ok) << "DesktopShutdownCommand(" << input << ")";

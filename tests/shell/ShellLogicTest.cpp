@@ -34,9 +34,15 @@ TEST(ProgramCodes, DispatchTableRowsAndClasses)
     EXPECT_EQ(table.first().code, u"ACRPR80"_s);
     EXPECT_EQ(table.last().code, u"TAXPR87"_s);
     const QList<std::pair<QString, QString>> cases {
-        { u"TAXPB01"_s, u"TfrmTAXPB02"_s }, { u"TAXPB02"_s, u"TfrmTAXPB02"_s }, { u"TAXPI04"_s, u"TfrmTAXPI04"_s },
-        { u"TAXPB115"_s, u"TfrmTAXPB115"_s }, { u"TAXPB90"_s, QString() }, { u"UTYJB05"_s, QString() },
-        { u"TAXPR86"_s, QString() }, { QString(), QString() }, { u"taxpr87"_s, QString() },
+        { u"TAXPB01"_s, u"TfrmTAXPB02"_s },
+        { u"TAXPB02"_s, u"TfrmTAXPB02"_s },
+        { u"TAXPI04"_s, u"TfrmTAXPI04"_s },
+        { u"TAXPB115"_s, u"TfrmTAXPB115"_s },
+        { u"TAXPB90"_s, QString() },
+        { u"UTYJB05"_s, QString() },
+        { u"TAXPR86"_s, QString() },
+        { QString(), QString() },
+        { u"taxpr87"_s, QString() },
     };
     for (const auto &[code, className] : cases)
         EXPECT_EQ(EInvoiceFormClass(code), className) << "EInvoiceFormClass(" << code.toStdString() << ")";
@@ -47,8 +53,8 @@ TEST(CommandLine, SwitchesFillCallWorkAndLogin)
     TCallWork work;
     TLoginValues login;
     TCommandLineResult read = ReadCommandLine(
-        { u"/A:DEMO,U01,pw,MENU1"_s, u"/o:母公司,x"_s, u"/R:TAXPB97,EXECUTE,sub,,\"A.B='1'\""_s, u"/W:y"_s }, work,
-        login);
+        { u"/A:DEMO,U01,pw,MENU1"_s, u"/o:母公司,x"_s, u"/R:TAXPB97,EXECUTE,sub,,\"A.B='1'\""_s, u"/W:y"_s },
+        work, login);
     EXPECT_EQ(login.dbName, u"DEMO"_s);
     EXPECT_EQ(login.companyId, u"DEMO"_s);
     EXPECT_EQ(login.userId, u"U01"_s);
@@ -75,8 +81,8 @@ TEST(CommandLine, BatchSwitchAndHelp)
 {
     TCallWork work;
     TLoginValues login;
-    TCommandLineResult read
-        = ReadCommandLine({ u"/B:DISPATCHER,KA001=20240105,KA002=0930"_s, u"/?"_s, u"/R:TAXPB97"_s }, work, login);
+    TCommandLineResult read = ReadCommandLine(
+        { u"/B:DISPATCHER,KA001=20240105,KA002=0930"_s, u"/?"_s, u"/R:TAXPB97"_s }, work, login);
     EXPECT_TRUE(read.automatic);
     EXPECT_TRUE(read.lookUpQueue);
     EXPECT_TRUE(read.showHelp);
@@ -99,8 +105,12 @@ TEST(CommandLine, BatchSwitchAndHelp)
 TEST(WindowSizes, MainWindowAndPlacements)
 {
     const QList<std::pair<int, QRect>> cases {
-        { 800, QRect(0, 0, 1024, 700) }, { 1024, QRect(0, 0, 1024, 700) }, { 1280, QRect(0, 0, 1280, 700) },
-        { 1600, QRect(0, 0, 1600, 700) }, { 1921, QRect(160, 0, 1600, 700) }, { 1923, QRect(162, 0, 1600, 700) },
+        { 800, QRect(0, 0, 1024, 700) },
+        { 1024, QRect(0, 0, 1024, 700) },
+        { 1280, QRect(0, 0, 1280, 700) },
+        { 1600, QRect(0, 0, 1600, 700) },
+        { 1921, QRect(160, 0, 1600, 700) },
+        { 1923, QRect(162, 0, 1600, 700) },
         { 1920, QRect(160, 0, 1600, 700) },
     };
     for (const auto &[width, rect] : cases)
@@ -112,7 +122,8 @@ TEST(WindowSizes, MainWindowAndPlacements)
 
 TEST(MenuText, IndentedLinesBuildTheFirstTree)
 {
-    const MenuNode root = ParseMenuText(u"我的\r\n\t甲\r\n\t\t甲一(TAXPB82)\r\n 乙(TAXPQ80)\r\n\t\t\t\t深\r\n\r\n另一棵\r\n\t不用"_s);
+    const MenuNode root = ParseMenuText(
+        u"我的\r\n\t甲\r\n\t\t甲一(TAXPB82)\r\n 乙(TAXPQ80)\r\n\t\t\t\t深\r\n\r\n另一棵\r\n\t不用"_s);
     EXPECT_EQ(root.text, u"我的"_s);
     ASSERT_EQ(root.children.size(), 2);
     EXPECT_EQ(root.children[0].text, u"甲"_s);

@@ -27,11 +27,13 @@ protected:
             "VALUES ('U1','UTYOPENWIN','Y','Y','Y','Y','Y','Y','Y','N')"_s);
         dm->ADOConnection1.execute(u"CREATE TABLE T1 (A varchar(10), B varchar(250), N int, D datetime)"_s);
         dm->ADOConnection1.execute(u"INSERT INTO T1 (A,B,N) VALUES ('a1','long',3)"_s);
-        dm->SysConnection.execute(u"INSERT INTO DRVSB (SB001,SB004,SB003,SB005,SB007) VALUES ('T1','A','代碼','代號',8)"_s);
+        dm->SysConnection.execute(
+            u"INSERT INTO DRVSB (SB001,SB004,SB003,SB005,SB007) VALUES ('T1','A','代碼','代號',8)"_s);
         dm->SysConnection.execute(u"INSERT INTO ADMMD (MD001,MD003,MD004) VALUES ('T1','N','數量')"_s);
-        dm->SysConnection.execute(u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,SQLSelect,SQLWhere,SQLReturn) VALUES "
-                                  "('T1','W01','W','SELECT A,B,N,D FROM $$T1'+CHAR(13)+'/*WHERE*/ WHERE 1=1 ','',"
-                                  "'A;B')"_s);
+        dm->SysConnection.execute(
+            u"INSERT INTO OpenWin (MainTable,ITEM,TYPE,SQLSelect,SQLWhere,SQLReturn) VALUES "
+            "('T1','W01','W','SELECT A,B,N,D FROM $$T1'+CHAR(13)+'/*WHERE*/ WHERE 1=1 ','',"
+            "'A;B')"_s);
         clock = std::make_unique<plat::ScopedFixedClock>(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
     }
     void TearDown() override
@@ -74,7 +76,8 @@ TEST_F(UtyOpenWin, NewRowStartsFromTheTemplateAndEditingStampsTheDate)
     EXPECT_EQ(f->qryMaster.fieldByName(u"ModiDate"_s).asDateTime(), plat::fromTDateTime(0));
     EXPECT_EQ(f->qryMaster.fieldByName(u"CreateDate"_s).asDateTime(), plat::now());
     EXPECT_EQ(f->meSQLSelect->toPlainText(), u"SELECT TOP \n FROM \n/*WHERE*/ WHERE 1=1 "_s);
-    for (const auto &[name, value] : { std::pair { u"MainTable"_s, u"T2"_s }, { u"ITEM"_s, u"V01"_s }, { u"TYPE"_s, u"V"_s } })
+    for (const auto &[name, value] :
+        { std::pair { u"MainTable"_s, u"T2"_s }, { u"ITEM"_s, u"V01"_s }, { u"TYPE"_s, u"V"_s } })
         f->qryMaster.fieldByName(name).setAsString(value);
     ASSERT_TRUE(f->DoMyOk());
     EXPECT_EQ(column(u"SELECT ITEM FROM SYS..OpenWin WHERE MainTable='T2'"_s), QStringList { u"V01"_s });
@@ -82,7 +85,8 @@ TEST_F(UtyOpenWin, NewRowStartsFromTheTemplateAndEditingStampsTheDate)
     clock.reset();
     clock = std::make_unique<plat::ScopedFixedClock>(QDateTime(QDate(2024, 4, 1), QTime(8, 0)));
     ASSERT_TRUE(f->DoMyEdit());
-    EXPECT_EQ(f->qryMaster.fieldByName(u"ModiDate"_s).asDateTime(), QDateTime(QDate(2024, 4, 1), QTime(8, 0)));
+    EXPECT_EQ(
+        f->qryMaster.fieldByName(u"ModiDate"_s).asDateTime(), QDateTime(QDate(2024, 4, 1), QTime(8, 0)));
     f->DoMyCancel();
 }
 
@@ -105,7 +109,8 @@ TEST_F(UtyOpenWin, GenerateDisplayAddsEachColumnOnce)
     f->btnDisplayReGeneClick();
     EXPECT_EQ(lines(*f, u"Display"_s), first);
     EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
-    EXPECT_EQ(column(u"SELECT Display FROM SYS..OpenWin WHERE MainTable='T1'"_s).value(0).split(u"\r\n"_s), first);
+    EXPECT_EQ(
+        column(u"SELECT Display FROM SYS..OpenWin WHERE MainTable='T1'"_s).value(0).split(u"\r\n"_s), first);
 }
 
 TEST_F(UtyOpenWin, ToOrderWritesTextColumnsOnlyAndAppends)
@@ -123,7 +128,8 @@ TEST_F(UtyOpenWin, ToOrderWritesTextColumnsOnlyAndAppends)
 TEST_F(UtyOpenWin, MissingParameterValuesRunAsABlank)
 {
     auto f = onRow();
-    f->qryMaster.fieldByName(u"SQLSelect"_s).setAsString(u"SELECT A, :P1 AS X1, :P2 AS X2\r FROM T1\r/*WHERE*/"_s);
+    f->qryMaster.fieldByName(u"SQLSelect"_s)
+        .setAsString(u"SELECT A, :P1 AS X1, :P2 AS X2\r FROM T1\r/*WHERE*/"_s);
     f->qryMaster.fieldByName(u"SQLWhere"_s).setAsString(u" WHERE A<>:P3"_s);
     f->beforePrepareOpenwin();
     EXPECT_EQ(f->meParamNames->toPlainText(), u"P1\nP2\nP3"_s);

@@ -23,7 +23,7 @@ LoopbackHttpServer::LoopbackHttpServer()
                 if (buffer->size() < headerEnd + 4 + length)
                     return;
                 const QList<QByteArray> first = head.left(head.indexOf("\r\n")).split(' ');
-                m_requests.append({first.value(0), first.value(1), buffer->mid(headerEnd + 4, length)});
+                m_requests.append({ first.value(0), first.value(1), buffer->mid(headerEnd + 4, length) });
                 buffer->clear();
                 serve(socket);
             });
@@ -39,10 +39,12 @@ QString LoopbackHttpServer::baseUrl() const
 
 void LoopbackHttpServer::serve(QTcpSocket *socket)
 {
-    const HttpAnswer a = m_answers.isEmpty() ? HttpAnswer{404, "not found", "text/plain"} : m_answers.takeFirst();
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + (a.status < 400 ? " OK" : " Error") + "\r\n";
+    const HttpAnswer a
+        = m_answers.isEmpty() ? HttpAnswer { 404, "not found", "text/plain" } : m_answers.takeFirst();
+    QByteArray out
+        = "HTTP/1.1 " + QByteArray::number(a.status) + (a.status < 400 ? " OK" : " Error") + "\r\n";
     out += "Content-Type: " + a.contentType + "\r\nContent-Length: " + QByteArray::number(a.body.size())
-           + "\r\nConnection: close\r\n\r\n" + a.body;
+        + "\r\nConnection: close\r\n\r\n" + a.body;
     socket->write(out);
     socket->disconnectFromHost();
 }

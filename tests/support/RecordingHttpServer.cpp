@@ -13,7 +13,7 @@ namespace qntest {
 
 RecordingHttpServer::RecordingHttpServer()
 {
-    m_process.start(u"python3"_s, {sourcePath(u"tests/support/http_recorder.py"_s), m_dir.path()});
+    m_process.start(u"python3"_s, { sourcePath(u"tests/support/http_recorder.py"_s), m_dir.path() });
     if (m_process.waitForStarted(10000) && m_process.waitForReadyRead(10000))
         m_port = quint16(m_process.readLine().trimmed().toUInt());
 }
@@ -33,8 +33,9 @@ void RecordingHttpServer::setAnswers(const QList<HttpAnswer> &answers)
 {
     QJsonArray list;
     for (const HttpAnswer &a : answers)
-        list.append(QJsonObject{{u"status"_s, a.status}, {u"body"_s, QString::fromLatin1(a.body.toBase64())},
-            {u"contentType"_s, QString::fromLatin1(a.contentType)}});
+        list.append(
+            QJsonObject { { u"status"_s, a.status }, { u"body"_s, QString::fromLatin1(a.body.toBase64()) },
+                { u"contentType"_s, QString::fromLatin1(a.contentType) } });
     QFile file(m_dir.filePath(u"answers.json"_s));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(QJsonDocument(list).toJson());

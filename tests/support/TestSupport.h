@@ -29,7 +29,7 @@ public:
     ~ScopedGlb() { Glb = m_saved; }
     ScopedGlb(const ScopedGlb &) = delete;
     ScopedGlb &operator=(const ScopedGlb &) = delete;
-    VADGlb glb{QString()};
+    VADGlb glb { QString() };
 
 private:
     VADGlb *m_saved;

@@ -3,8 +3,8 @@
 // ODBC strings ("Provider=MSDASQL;..." or "DRIVER=..."), and the embedded
 // database ("Provider=SQLite;Data Source=<folder>;Initial Catalog=<database>").
 #pragma once
-#include "qn_export.h"
 #include "platform/db/Types.h"
+#include "qn_export.h"
 
 #include <QList>
 #include <QPair>
@@ -25,7 +25,7 @@ public:
     // Keys in their original order and spelling, joined as "k=v;k=v".
     QString toString() const;
 
-    ServerKind serverKind() const;             // SQLite for Provider=SQLite, else Odbc
+    ServerKind serverKind() const; // SQLite for Provider=SQLite, else Odbc
     QString provider() const { return value(QStringLiteral("Provider")); }
     QString dataSource() const { return value(QStringLiteral("Data Source")); }
     QString initialCatalog() const { return value(QStringLiteral("Initial Catalog")); }

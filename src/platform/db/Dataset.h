@@ -4,9 +4,9 @@
 // clones sharing the records, master-detail, an in-memory sort, and writing its
 // changes back to one base table by key.
 #pragma once
-#include "qn_export.h"
 #include "platform/db/Field.h"
 #include "platform/db/Types.h"
+#include "qn_export.h"
 
 #include <QList>
 #include <QString>
@@ -33,13 +33,13 @@ struct QN_CORE_EXPORT LocateOptions {
 class QN_CORE_EXPORT DatasetObserver {
 public:
     virtual ~DatasetObserver() = default;
-    virtual void activeChanged(Dataset &) {}
-    virtual void stateChanged(Dataset &) {}
+    virtual void activeChanged(Dataset &) { }
+    virtual void stateChanged(Dataset &) { }
     virtual void recordChanged(Dataset &, Field *field) { (void)field; } // field null: whole record
-    virtual void scrolled(Dataset &) {}
-    virtual void dataChanged(Dataset &) {} // records added, removed or reordered
+    virtual void scrolled(Dataset &) { }
+    virtual void dataChanged(Dataset &) { } // records added, removed or reordered
     // The dataset is being destroyed: forget it (the observer is removed afterwards).
-    virtual void destroyed(Dataset &) {}
+    virtual void destroyed(Dataset &) { }
 };
 
 using Bookmark = qint64; // identity of a record, valid while the record exists
@@ -88,7 +88,7 @@ public:
     bool bof() const;
     bool isEmpty() const;
     int recordCount() const; // records visible through the filter
-    int recNo() const;       // 1-based, 0 when empty, -1 while inserting
+    int recNo() const; // 1-based, 0 when empty, -1 while inserting
     void setRecNo(int recNo);
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark bookmark) const;
@@ -107,7 +107,7 @@ public:
     void cancel();
     void deleteRecord(); // the platform's Delete
     void checkBrowseMode(); // posts an edit or insert in progress
-    void refresh();         // re-reads the rows (queries), keeping the position where possible
+    void refresh(); // re-reads the rows (queries), keeping the position where possible
     bool canModify() const;
     bool readOnly = false;
 
@@ -116,10 +116,10 @@ public:
     // updateConnection (in the caller's transaction). Cached: changes wait for
     // applyUpdates. A failed write leaves the record in its edit state.
     bool cachedUpdates = false;
-    QString updateTable;       // base table; empty: the table of the first data column
-    QStringList updateKeys;    // key columns; empty: the table's primary key
+    QString updateTable; // base table; empty: the table of the first data column
+    QStringList updateKeys; // key columns; empty: the table's primary key
     Connection *updateConnection = nullptr;
-    int applyUpdates();   // writes every pending change; returns their number
+    int applyUpdates(); // writes every pending change; returns their number
     void cancelUpdates(); // forgets pending changes, restoring the fetched values
     void mergeChangeLog(); // keeps the current values as the fetched ones
     UpdateStatus updateStatus() const;

@@ -1,8 +1,8 @@
 // A field of a dataset (the platform's TField): the value of the current
 // record, its text forms and the handlers the forms attach.
 #pragma once
-#include "qn_export.h"
 #include "platform/db/Types.h"
+#include "qn_export.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,8 +35,8 @@ public:
     bool required = false;
     QString editMask;
     QString displayFormat; // numbers: the platform's FormatFloat pattern
-    QString origin;        // "TABLE.COLUMN" of a data field, when known
-    int precision = 0;     // decimals of numeric fields for display, 0: general
+    QString origin; // "TABLE.COLUMN" of a data field, when known
+    int precision = 0; // decimals of numeric fields for display, 0: general
     QString label() const { return displayLabel.isEmpty() ? m_name : displayLabel; }
 
     // Lookup fields: the value of resultField of the lookupDataSet record whose
@@ -83,11 +83,11 @@ private:
     FieldType m_type;
     int m_size;
     FieldKind m_kind;
-    int m_slot = -1;          // column of the record store (data fields)
-    bool m_defined = false;   // defined before opening: kept when rows are loaded
+    int m_slot = -1; // column of the record store (data fields)
+    bool m_defined = false; // defined before opening: kept when rows are loaded
     bool m_validating = false;
-    QVariant m_pending;       // the value onValidate is looking at
-    QVariant m_calc;          // calculated and lookup fields: the current record's value
+    QVariant m_pending; // the value onValidate is looking at
+    QVariant m_calc; // calculated and lookup fields: the current record's value
 };
 
 } // namespace plat::db

@@ -290,7 +290,7 @@ QList<BoundValue> Parameters::bound() const
 namespace {
 class MasterObserver : public DatasetObserver {
 public:
-    explicit MasterObserver(std::function<void()> moved) : m_moved(std::move(moved)) {}
+    explicit MasterObserver(std::function<void()> moved) : m_moved(std::move(moved)) { }
     void scrolled(Dataset &) override { m_moved(); }
     void dataChanged(Dataset &) override { m_moved(); }
     void activeChanged(Dataset &) override { m_moved(); }
@@ -302,7 +302,7 @@ private:
 
 Query::Query() = default;
 
-Query::Query(Connection *c) : connection(c) {}
+Query::Query(Connection *c) : connection(c) { }
 
 void Query::changed()
 {

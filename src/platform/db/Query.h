@@ -7,9 +7,9 @@
 // literals, bracketed and quoted names and comments; names may hold a dot; "::"
 // stands for a plain colon.
 #pragma once
-#include "qn_export.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Types.h"
+#include "qn_export.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,7 +42,7 @@ public:
 // Sets every occurrence of one name.
 class QN_CORE_EXPORT ParamRef {
 public:
-    ParamRef(std::vector<Parameter *> occurrences) : m_items(std::move(occurrences)) {}
+    ParamRef(std::vector<Parameter *> occurrences) : m_items(std::move(occurrences)) { }
     void setValue(const QVariant &v);
     void setAsString(const QString &s);
     void setAsInteger(int v);
@@ -78,7 +78,7 @@ private:
 };
 
 struct QN_CORE_EXPORT ParsedSql {
-    QString text;      // the statement with "?" for each parameter
+    QString text; // the statement with "?" for each parameter
     QStringList names; // parameter names in order of appearance
 };
 QN_CORE_EXPORT ParsedSql parseParameters(const QString &sql);

@@ -12,8 +12,8 @@ std::pair<QString, QString> catalogAndTable(const QString &name)
 {
     const QStringList parts = name.split(u'.');
     if (parts.size() >= 2 && !parts.first().isEmpty())
-        return {parts.first() + u'.', parts.last()};
-    return {QString(), parts.last()};
+        return { parts.first() + u'.', parts.last() };
+    return { QString(), parts.last() };
 }
 
 QStringList firstColumn(const Rows &rows)
@@ -29,20 +29,20 @@ QStringList firstColumn(const Rows &rows)
 QStringList Session::primaryKey(const QString &table)
 {
     const auto [catalog, name] = catalogAndTable(table);
-    return firstColumn(select(u"SELECT K.COLUMN_NAME FROM "_s + catalog + u"INFORMATION_SCHEMA.TABLE_CONSTRAINTS C JOIN "_s
-                                  + catalog
-                                  + u"INFORMATION_SCHEMA.KEY_COLUMN_USAGE K ON K.CONSTRAINT_NAME=C.CONSTRAINT_NAME "
-                                    u"AND K.TABLE_NAME=C.TABLE_NAME WHERE C.CONSTRAINT_TYPE='PRIMARY KEY' AND C.TABLE_NAME=? "
-                                    u"ORDER BY K.ORDINAL_POSITION"_s,
-                              {BoundValue{FieldType::WideString, int(name.size()), name}}, 30));
+    return firstColumn(select(u"SELECT K.COLUMN_NAME FROM "_s + catalog
+            + u"INFORMATION_SCHEMA.TABLE_CONSTRAINTS C JOIN "_s + catalog
+            + u"INFORMATION_SCHEMA.KEY_COLUMN_USAGE K ON K.CONSTRAINT_NAME=C.CONSTRAINT_NAME "
+              u"AND K.TABLE_NAME=C.TABLE_NAME WHERE C.CONSTRAINT_TYPE='PRIMARY KEY' AND C.TABLE_NAME=? "
+              u"ORDER BY K.ORDINAL_POSITION"_s,
+        { BoundValue { FieldType::WideString, int(name.size()), name } }, 30));
 }
 
 QStringList Session::tableColumns(const QString &table)
 {
     const auto [catalog, name] = catalogAndTable(table);
     return firstColumn(select(u"SELECT COLUMN_NAME FROM "_s + catalog
-                                  + u"INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME=? ORDER BY ORDINAL_POSITION"_s,
-                              {BoundValue{FieldType::WideString, int(name.size()), name}}, 30));
+            + u"INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME=? ORDER BY ORDINAL_POSITION"_s,
+        { BoundValue { FieldType::WideString, int(name.size()), name } }, 30));
 }
 
 namespace {

@@ -1,8 +1,8 @@
 // Value types shared by the drivers, the connection and the datasets.
 #pragma once
-#include "qn_export.h"
 #include "platform/Errors.h"
 #include "platform/db/FieldType.h"
+#include "qn_export.h"
 
 #include <QList>
 #include <QString>
@@ -17,10 +17,10 @@ enum class ServerKind { SQLite, Odbc };
 struct QN_CORE_EXPORT Column {
     QString name;
     FieldType type = FieldType::Unknown;
-    int size = 0;      // characters for text, bytes for binary, 0 when unknown
+    int size = 0; // characters for text, bytes for binary, 0 when unknown
     int precision = 0; // decimal digits of numeric columns
     int scale = 0;
-    QString baseTable;  // table the column comes from, empty for an expression
+    QString baseTable; // table the column comes from, empty for an expression
     QString baseColumn; // its name there
     bool nullable = true;
 };
@@ -44,7 +44,7 @@ struct QN_CORE_EXPORT Rows {
 class QN_CORE_EXPORT DbError : public plat::Error {
 public:
     DbError(QString message, QString sqlState = QString(), int nativeCode = 0,
-            std::source_location where = std::source_location::current())
+        std::source_location where = std::source_location::current())
         : Error(std::move(message), where), m_sqlState(std::move(sqlState)), m_nativeCode(nativeCode)
     {
     }

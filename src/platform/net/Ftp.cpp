@@ -44,8 +44,8 @@ bool matchesMask(const QString &name, const QString &mask)
 {
     if (mask.isEmpty() || mask == u"*.*"_s || mask == u"*"_s)
         return true;
-    const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(mask),
-        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression pattern(
+        QRegularExpression::wildcardToRegularExpression(mask), QRegularExpression::CaseInsensitiveOption);
     return pattern.match(name).hasMatch();
 }
 

@@ -123,8 +123,8 @@ HttpReply perform(const HttpRequest &request)
         curl_off_t connectTime = 0;
         curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
         reply.connectTimedOut = code == CURLE_OPERATION_TIMEDOUT && connectTime == 0;
-        const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
-                                              : QString::fromUtf8(curl_easy_strerror(code));
+        const QString detail
+            = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
         reply.error = reply.connectTimedOut ? u"Connect timed out. "_s + detail : detail;
     }
     curl_slist_free_all(headers);

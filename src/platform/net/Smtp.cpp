@@ -63,7 +63,7 @@ QString sendMail(const SmtpEnvelope &envelope, const QByteArray &message)
         rcpt.append(bracketed(r));
     for (const QByteArray &r : rcpt)
         recipients = curl_slist_append(recipients, r.constData());
-    Upload upload{message, 0};
+    Upload upload { message, 0 };
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

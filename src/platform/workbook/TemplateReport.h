@@ -39,7 +39,7 @@ public:
     void run();
 
 private:
-    QMap<QString, QVariant> m_values;      // by upper-cased name
+    QMap<QString, QVariant> m_values; // by upper-cased name
     QMap<QString, db::Dataset *> m_datasets; // by upper-cased name
 };
 

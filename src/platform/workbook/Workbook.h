@@ -31,7 +31,7 @@ public:
     void clearCell(int row, int col);
     CellType cellType(int row, int col) const;
     QVariant cellValue(int row, int col) const; // double, QString or invalid
-    QString cellText(int row, int col) const;   // numbers in their shortest form
+    QString cellText(int row, int col) const; // numbers in their shortest form
     int maxRow() const;
     int maxCol() const;
 

@@ -9,14 +9,15 @@ namespace qntest {
 
 class SqliteServer {
 public:
-    explicit SqliteServer(const QStringList &databases = {QStringLiteral("DEMO")})
+    explicit SqliteServer(const QStringList &databases = { QStringLiteral("DEMO") })
     {
         for (const QString &db : databases)
             plat::db::createSqliteDatabase(dir.path(), db);
     }
     QString connectionString(const QString &database = QStringLiteral("DEMO")) const
     {
-        return QStringLiteral("Provider=SQLite;Data Source=") + dir.path() + QStringLiteral(";Initial Catalog=") + database;
+        return QStringLiteral("Provider=SQLite;Data Source=") + dir.path()
+            + QStringLiteral(";Initial Catalog=") + database;
     }
     QTemporaryDir dir;
 };

@@ -260,18 +260,22 @@ TEST_F(Odbc, TsqlThroughTheAdapter)
         const plat::db::tsql::Translation t = plat::db::tsql::translate(sql, context);
         return t.statements.join(u";\n"_s);
     });
-    session.execute(u"CREATE TABLE [COPTG] ([TG001] [char](4) NOT NULL, [TG002] [char](11) NOT NULL, [TG014] [varchar](10) NULL, "
-                    u"CONSTRAINT [PK_COPTG] PRIMARY KEY CLUSTERED ([TG001], [TG002]) ON [PRIMARY]) ON [PRIMARY]"_s,
-                    {}, 5);
+    session.execute(
+        u"CREATE TABLE [COPTG] ([TG001] [char](4) NOT NULL, [TG002] [char](11) NOT NULL, [TG014] "
+        u"[varchar](10) NULL, "
+        u"CONSTRAINT [PK_COPTG] PRIMARY KEY CLUSTERED ([TG001], [TG002]) ON [PRIMARY]) ON [PRIMARY]"_s,
+        {}, 5);
     EXPECT_EQ(session.execute(u"INSERT COPTG (TG001, TG002, TG014) VALUES (?, ?, N'發票')"_s,
-                              {param(FieldType::String, u"A01"_s), param(FieldType::String, u"0001"_s)}, 5),
-              1);
+                  { param(FieldType::String, u"A01"_s), param(FieldType::String, u"0001"_s) }, 5),
+        1);
     session.execute(u"INSERT COPTG (TG001, TG002, TG014) VALUES ('A01', '0002', 'Y')"_s, {}, 5);
     // Trailing blanks do not count; case does; TOP becomes LIMIT.
-    const Rows rows = session.select(u"SELECT TOP 1 TG002 FROM COPTG WITH (NOLOCK) WHERE TG001 = ? AND TG014 <> 'y' "
-                                     u"ORDER BY TG002 DESC"_s,
-                                     {param(FieldType::String, u"A01 "_s)}, 5);
+    const Rows rows
+        = session.select(u"SELECT TOP 1 TG002 FROM COPTG WITH (NOLOCK) WHERE TG001 = ? AND TG014 <> 'y' "
+                         u"ORDER BY TG002 DESC"_s,
+            { param(FieldType::String, u"A01 "_s) }, 5);
     ASSERT_EQ(rows.rows.size(), 1);
     EXPECT_EQ(rows.rows[0][0].toString().trimmed(), u"0002"_s);
-    EXPECT_EQ(session.execute(u"DELETE COPTG WHERE TG002 = ?"_s, {param(FieldType::String, u"0001"_s)}, 5), 1);
+    EXPECT_EQ(
+        session.execute(u"DELETE COPTG WHERE TG002 = ?"_s, { param(FieldType::String, u"0001"_s) }, 5), 1);
 }

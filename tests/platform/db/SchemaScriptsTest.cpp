@@ -25,7 +25,7 @@ QStringList batches(const QString &file)
 QStringList loadFolder(Connection &c, const QString &folder, const QString &prefix = QString())
 {
     QStringList failures;
-    const QStringList files = QDir(folder).entryList({prefix + u"*.SQL"_s}, QDir::Files, QDir::Name);
+    const QStringList files = QDir(folder).entryList({ prefix + u"*.SQL"_s }, QDir::Files, QDir::Name);
     for (const QString &name : files)
         for (const QString &batch : batches(folder + u'/' + name)) {
             try {
@@ -41,7 +41,7 @@ QStringList loadFolder(Connection &c, const QString &folder, const QString &pref
 
 TEST(SchemaScripts, AllLoadIntoAnEmptyServer)
 {
-    qntest::SqliteServer server({u"SYS"_s, u"DEMO"_s});
+    qntest::SqliteServer server({ u"SYS"_s, u"DEMO"_s });
     Connection sys(server.connectionString(u"SYS"_s));
     Connection company(server.connectionString(u"DEMO"_s));
     const QString sql = qntest::sourcePath(u"sql"_s);
@@ -56,10 +56,11 @@ TEST(SchemaScripts, AllLoadIntoAnEmptyServer)
         if (parts.size() < 2 || parts[0] != u"install")
             continue;
         const QString table = parts[1];
-        static const QStringList systemList = (u"OpenWin SYSKA SYSKD SYSSA SYSSB SYSSC SYSSD SYSSE SYSSH SYSMSG SYSUser "
-                                               u"SYSHELP SYSIDNAME SYSZIPCODE SYSUSRHLP DRVSA DRVSB DRVSC DRVSD DRVSE DRVSF "
-                                               u"DRVSG DRVSH DRVSI FSCHEMA ADMMA ADMMB ADMMC ADMMD DSCMA ADMSA DSCMB"_s)
-                                                  .split(u' ');
+        static const QStringList systemList
+            = (u"OpenWin SYSKA SYSKD SYSSA SYSSB SYSSC SYSSD SYSSE SYSSH SYSMSG SYSUser "
+               u"SYSHELP SYSIDNAME SYSZIPCODE SYSUSRHLP DRVSA DRVSB DRVSC DRVSD DRVSE DRVSF "
+               u"DRVSG DRVSH DRVSI FSCHEMA ADMMA ADMMB ADMMC ADMMD DSCMA ADMSA DSCMB"_s)
+                  .split(u' ');
         const bool system = systemList.contains(table);
         for (const QString &batch : batches(sql + u"/install/CREATE_"_s + table + u".SQL"_s)) {
             try {
@@ -79,7 +80,7 @@ TEST(SchemaScripts, AllLoadIntoAnEmptyServer)
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u"\n"_s).toStdString();
 
     // Keys are named as the server names them.
-    EXPECT_EQ(sys.primaryKey(u"SYSMSG"_s), QStringList{u"MSGTIME"_s});
+    EXPECT_EQ(sys.primaryKey(u"SYSMSG"_s), QStringList { u"MSGTIME"_s });
     company.execute(u"INSERT INTO CMSKB (KB001, KB002) VALUES ('_A', 'x')"_s);
     try {
         company.execute(u"INSERT INTO CMSKB (KB001, KB002) VALUES ('_A', 'y')"_s);

@@ -88,11 +88,12 @@ QStringList loadSchema(qntest::SqliteServer &server, bool *erp)
     Connection sys(server.connectionString(u"SYS"_s));
     Connection company(server.connectionString(u"DEMO"_s));
     const QString sql = qntest::sourcePath(u"sql"_s);
-    static const QStringList systemTables
-        = (u"OpenWin SYSKA SYSKD SYSSA SYSSB SYSSC SYSSD SYSSE SYSSH SYSMSG SYSUser SYSHELP SYSIDNAME SYSZIPCODE "
-           u"SYSUSRHLP DRVSA DRVSB DRVSC DRVSD DRVSE DRVSF DRVSG DRVSH DRVSI FSCHEMA ADMMA ADMMB ADMMC ADMMD DSCMA "
-           u"ADMSA DSCMB"_s)
-              .split(u' ');
+    static const QStringList systemTables = (u"OpenWin SYSKA SYSKD SYSSA SYSSB SYSSC SYSSD SYSSE SYSSH "
+                                             u"SYSMSG SYSUser SYSHELP SYSIDNAME SYSZIPCODE "
+                                             u"SYSUSRHLP DRVSA DRVSB DRVSC DRVSD DRVSE DRVSF DRVSG DRVSH "
+                                             u"DRVSI FSCHEMA ADMMA ADMMB ADMMC ADMMD DSCMA "
+                                             u"ADMSA DSCMB"_s)
+                                                .split(u' ');
     QStringList failures;
     for (const QString &table : systemTables)
         loadFolder(sys, sql + u"/install"_s, u"CREATE_"_s + table + u".SQL"_s, failures);
@@ -127,9 +128,9 @@ TEST(TsqlCorpus, EveryStatementTranslatesAndPrepares)
     ASSERT_EQ(SQLITE_OK, sqlite3_open(":memory:", &db));
     tsql::registerFunctions(db, server.dir.path());
     for (const QString &name : { u"SYS"_s, u"DEMO"_s }) {
-        const QByteArray attach = (u"ATTACH DATABASE '"_s + sqliteDatabaseFile(server.dir.path(), name) + u"' AS "_s
-            + name)
-                                      .toUtf8();
+        const QByteArray attach
+            = (u"ATTACH DATABASE '"_s + sqliteDatabaseFile(server.dir.path(), name) + u"' AS "_s + name)
+                  .toUtf8();
         ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr));
     }
 
@@ -145,7 +146,9 @@ TEST(TsqlCorpus, EveryStatementTranslatesAndPrepares)
             const QString message = QString::fromUtf8(sqlite3_errmsg(db));
             if (message.contains(u"already exists"_s) || message.contains(u"no such view: DEMO.fn:"_s))
                 continue; // a CREATE of the installed schema, a DROP of a function not installed: understood
-            if (!erp && (message.startsWith(u"no such table: DEMO."_s) || message.startsWith(u"no such table: SYS."_s))) {
+            if (!erp
+                && (message.startsWith(u"no such table: DEMO."_s)
+                    || message.startsWith(u"no such table: SYS."_s))) {
                 *missingTable = true;
                 continue;
             }
@@ -204,11 +207,13 @@ TEST(TsqlCorpus, EveryStatementTranslatesAndPrepares)
             closedGaps << r.id;
     }
     sqlite3_close(db);
-    std::printf("corpus: %lld records, %d translated, %d prepared, %d waiting for sql/erp, %d waiting for a table or "
-                "column, %d beyond SQLite, %d listed as wrong\n",
+    std::printf(
+        "corpus: %lld records, %d translated, %d prepared, %d waiting for sql/erp, %d waiting for a table or "
+        "column, %d beyond SQLite, %d listed as wrong\n",
         qint64(records.size()), translated, prepared, pending, schema, limited, wrong);
     if (!closedGaps.isEmpty())
         std::printf("corpus: these records now prepare; drop their \"-- schema:\" mark: %s\n",
             qPrintable(closedGaps.join(u' ')));
-    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failures:\n" << failures.join(u'\n').toStdString();
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failures:\n"
+                                    << failures.join(u'\n').toStdString();
 }

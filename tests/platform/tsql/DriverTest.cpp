@@ -43,7 +43,8 @@ TEST(TsqlDriver, CreateDatabaseMakesAFileThatSpDatabasesLists)
     }
     // a name is a file of the folder, never a path
     for (const QString &name : { u"[../X]"_s, u"[a/b]"_s, u"[C:X]"_s })
-        EXPECT_THROW(c.execute(u"CREATE DATABASE "_s + name), DbError) << "CREATE DATABASE " << name.toStdString();
+        EXPECT_THROW(c.execute(u"CREATE DATABASE "_s + name), DbError)
+            << "CREATE DATABASE " << name.toStdString();
     EXPECT_THROW(c.execute(u"SELECT * FROM [../SYS]..T"_s), DbError);
     const Rows rows = c.select(u" exec sp_databases "_s);
     ASSERT_EQ(3, rows.columns.size());
@@ -64,8 +65,9 @@ TEST(TsqlDriver, BackupCopiesTheDatabaseToTheMappedServerPath)
     c.execute(u"CREATE TABLE CMSMA (MA001 varchar(1) NULL)"_s);
     c.execute(u"INSERT CMSMA (MA001) VALUES ('5')"_s);
 
-    const QString statement = u" BACKUP DATABASE ?  TO DISK = ? WITH NOINIT, NOUNLOAD, NOSKIP, STATS = 10, NOFORMAT  "
-                              u",NOREWIND, COMPRESSION"_s;
+    const QString statement
+        = u" BACKUP DATABASE ?  TO DISK = ? WITH NOINIT, NOUNLOAD, NOSKIP, STATS = 10, NOFORMAT  "
+          u",NOREWIND, COMPRESSION"_s;
     c.execute(statement, { text(u"DEMO"_s), text(u"D:\\QN_BACKUP\\DEMO_20250301_0905.BAK"_s) });
     const QString file = drives.path() + u"/D/QN_BACKUP/DEMO_20250301_0905.BAK"_s;
     ASSERT_TRUE(QFileInfo::exists(file));

@@ -81,11 +81,14 @@ QList<QByteArray> hostileInputs()
             + repeated("IF @a > 0 SET @x = 1 ELSE SET @x = 2 ", 200) + "RETURN @x END",
         "CREATE FUNCTION F (@a varchar(10)) RETURNS varchar(10) AS BEGIN DECLARE @x varchar(10) SET @x = @a "
             + repeated("SET @x = @x + @x ", 200) + "RETURN @x END",
-        "CREATE FUNCTION F (@a int) RETURNS int AS " + repeated("BEGIN ", 3000) + "RETURN 1" + repeated(" END", 3000),
-        "CREATE FUNCTION F (@a int) RETURNS int AS BEGIN " + repeated("IF @a = 1 ", 3000) + "RETURN 1 RETURN 0 END",
+        "CREATE FUNCTION F (@a int) RETURNS int AS " + repeated("BEGIN ", 3000) + "RETURN 1"
+            + repeated(" END", 3000),
+        "CREATE FUNCTION F (@a int) RETURNS int AS BEGIN " + repeated("IF @a = 1 ", 3000)
+            + "RETURN 1 RETURN 0 END",
     };
     QRandomGenerator random(20240229);
-    const QByteArray alphabet = "SELECT FROM WHERE ( ) , ' [ ] @ ? . = < > + - * / % 0 1 a b CASE WHEN END IF BEGIN";
+    const QByteArray alphabet
+        = "SELECT FROM WHERE ( ) , ' [ ] @ ? . = < > + - * / % 0 1 a b CASE WHEN END IF BEGIN";
     for (int n = 0; n < 200; ++n) {
         QByteArray text;
         const int length = int(random.bounded(1, 300));
@@ -107,7 +110,8 @@ TEST(TsqlFuzzInputs, TranslatorNeverCrashesNorHangs)
     for (const QByteArray &input : hostileInputs()) {
         QElapsedTimer timer;
         timer.start();
-        EXPECT_EQ(0, qnfuzz::translateOne(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size())))
+        EXPECT_EQ(0,
+            qnfuzz::translateOne(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size())))
             << "translateOne(" << input.left(80).toStdString() << ")";
         EXPECT_LT(timer.elapsed(), 3000) << "translateOne(" << input.left(80).toStdString() << ")";
     }

@@ -214,8 +214,9 @@ TEST(TsqlTranslator, KeysStayIndexedUnderTheComparisonCollation)
 // parameter; they stand alone in their batch.
 TEST(TsqlTranslator, DriverStatementsCarryTheirOperands)
 {
-    Translation t = tr(u" BACKUP DATABASE ?  TO DISK = ? WITH NOINIT, NOUNLOAD, NOSKIP, STATS = 10, NOFORMAT  "
-                       u",NOREWIND, COMPRESSION"_s);
+    Translation t
+        = tr(u" BACKUP DATABASE ?  TO DISK = ? WITH NOINIT, NOUNLOAD, NOSKIP, STATS = 10, NOFORMAT  "
+             u",NOREWIND, COMPRESSION"_s);
     EXPECT_EQ(std::string("Backup"), kindName(t.kind));
     EXPECT_EQ(1, t.databaseParameter);
     EXPECT_EQ(2, t.fileParameter);

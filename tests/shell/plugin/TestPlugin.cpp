@@ -9,7 +9,8 @@ extern "C" __attribute__((visibility("default"))) void QNMdiDoIt(
 {
     QVariantList values = callWork->toList();
     const QVariantList login = context->toList();
-    values[8] = u"ran "_s + *prId + u" for "_s + login.value(0).toString() + u" on "_s + login.value(1).toString();
+    values[8]
+        = u"ran "_s + *prId + u" for "_s + login.value(0).toString() + u" on "_s + login.value(1).toString();
     *callWork = values;
     *result = login.value(5);
 }

@@ -15,23 +15,26 @@ namespace {
 // Tables and views of the database other than SQLite's own and the functions.
 QString userObjects(const QString &alias)
 {
-    return u"substr("_s % alias % u"name, 1, 7) <> 'sqlite_' AND substr("_s % alias % u"name, 1, 3) <> 'fn:'"_s;
+    return u"substr("_s % alias % u"name, 1, 7) <> 'sqlite_' AND substr("_s % alias
+        % u"name, 1, 3) <> 'fn:'"_s;
 }
 
 QString tablesView(const QString &db, const QString &literal)
 {
-    return u"SELECT "_s % literal % u" AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, name AS TABLE_NAME, "
-        u"CASE type WHEN 'view' THEN 'VIEW' ELSE 'BASE TABLE' END AS TABLE_TYPE FROM "_s
+    return u"SELECT "_s % literal
+        % u" AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, name AS TABLE_NAME, "
+          u"CASE type WHEN 'view' THEN 'VIEW' ELSE 'BASE TABLE' END AS TABLE_TYPE FROM "_s
         % db % u".sqlite_schema WHERE type IN ('table', 'view') AND "_s % userObjects(QString());
 }
 
 QString columnsView(const QString &db, const QString &literal)
 {
-    return u"SELECT "_s % literal % u" AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, s.name AS TABLE_NAME, "
-        u"c.name AS COLUMN_NAME, c.cid + 1 AS ORDINAL_POSITION, c.dflt_value AS COLUMN_DEFAULT, "
-        u"CASE WHEN c.\"notnull\" THEN 'NO' ELSE 'YES' END AS IS_NULLABLE, "
-        u"qn_column_type(c.type, 0) AS DATA_TYPE, qn_column_type(c.type, 1) AS CHARACTER_MAXIMUM_LENGTH, "
-        u"qn_column_type(c.type, 2) AS NUMERIC_PRECISION, qn_column_type(c.type, 3) AS NUMERIC_SCALE FROM "_s
+    return u"SELECT "_s % literal
+        % u" AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, s.name AS TABLE_NAME, "
+          u"c.name AS COLUMN_NAME, c.cid + 1 AS ORDINAL_POSITION, c.dflt_value AS COLUMN_DEFAULT, "
+          u"CASE WHEN c.\"notnull\" THEN 'NO' ELSE 'YES' END AS IS_NULLABLE, "
+          u"qn_column_type(c.type, 0) AS DATA_TYPE, qn_column_type(c.type, 1) AS CHARACTER_MAXIMUM_LENGTH, "
+          u"qn_column_type(c.type, 2) AS NUMERIC_PRECISION, qn_column_type(c.type, 3) AS NUMERIC_SCALE FROM "_s
         % db % u".sqlite_schema AS s JOIN pragma_table_info(s.name, "_s % literal
         % u") AS c WHERE s.type IN ('table', 'view') AND "_s % userObjects(u"s."_s);
 }
@@ -50,35 +53,39 @@ QString keyColumnsView(const QString &db, const QString &literal)
     return head % u"qn_constraint_name(s.sql, s.name, 'PRIMARY KEY', 1) AS CONSTRAINT_NAME, "_s % table
         % u"c.name AS COLUMN_NAME, c.pk AS ORDINAL_POSITION FROM "_s % db
         % u".sqlite_schema AS s JOIN pragma_table_info(s.name, "_s % literal
-        % u") AS c WHERE s.type = 'table' AND c.pk > 0 AND "_s % userObjects(u"s."_s) % u" UNION ALL "_s % head
-        % u"qn_constraint_name(s.sql, s.name, 'UNIQUE', "_s % uniqueRank(literal) % u") AS CONSTRAINT_NAME, "_s
-        % table % u"i.name AS COLUMN_NAME, i.seqno + 1 AS ORDINAL_POSITION FROM "_s % db
+        % u") AS c WHERE s.type = 'table' AND c.pk > 0 AND "_s % userObjects(u"s."_s) % u" UNION ALL "_s
+        % head % u"qn_constraint_name(s.sql, s.name, 'UNIQUE', "_s % uniqueRank(literal)
+        % u") AS CONSTRAINT_NAME, "_s % table
+        % u"i.name AS COLUMN_NAME, i.seqno + 1 AS ORDINAL_POSITION FROM "_s % db
         % u".sqlite_schema AS s JOIN pragma_index_list(s.name, "_s % literal
-        % u") AS il JOIN pragma_index_info(il.name, "_s % literal % u") AS i WHERE s.type = 'table' AND il.origin = 'u' AND "_s
-        % userObjects(u"s."_s);
+        % u") AS il JOIN pragma_index_info(il.name, "_s % literal
+        % u") AS i WHERE s.type = 'table' AND il.origin = 'u' AND "_s % userObjects(u"s."_s);
 }
 
 QString constraintsView(const QString &db, const QString &literal)
 {
     const QString head = u"SELECT "_s % literal % u" AS CONSTRAINT_CATALOG, 'dbo' AS CONSTRAINT_SCHEMA, "_s;
     const QString table = literal % u" AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, s.name AS TABLE_NAME, "_s;
-    const QString tail = u" AS CONSTRAINT_TYPE, 'NO' AS IS_DEFERRABLE, 'NO' AS INITIALLY_DEFERRED FROM "_s % db
-        % u".sqlite_schema AS s "_s;
+    const QString tail = u" AS CONSTRAINT_TYPE, 'NO' AS IS_DEFERRABLE, 'NO' AS INITIALLY_DEFERRED FROM "_s
+        % db % u".sqlite_schema AS s "_s;
     return head % u"qn_constraint_name(s.sql, s.name, 'PRIMARY KEY', 1) AS CONSTRAINT_NAME, "_s % table
         % u"'PRIMARY KEY'"_s % tail % u"WHERE s.type = 'table' AND "_s % userObjects(u"s."_s)
-        % u" AND EXISTS (SELECT 1 FROM pragma_table_info(s.name, "_s % literal % u") AS c WHERE c.pk > 0)"
+        % u" AND EXISTS (SELECT 1 FROM pragma_table_info(s.name, "_s % literal
+        % u") AS c WHERE c.pk > 0)"
           u" UNION ALL "_s
-        % head % u"qn_constraint_name(s.sql, s.name, 'UNIQUE', "_s % uniqueRank(literal) % u") AS CONSTRAINT_NAME, "_s
-        % table % u"'UNIQUE'"_s % tail % u"JOIN pragma_index_list(s.name, "_s % literal
-        % u") AS il WHERE s.type = 'table' AND il.origin = 'u' AND "_s % userObjects(u"s."_s);
+        % head % u"qn_constraint_name(s.sql, s.name, 'UNIQUE', "_s % uniqueRank(literal)
+        % u") AS CONSTRAINT_NAME, "_s % table % u"'UNIQUE'"_s % tail % u"JOIN pragma_index_list(s.name, "_s
+        % literal % u") AS il WHERE s.type = 'table' AND il.origin = 'u' AND "_s % userObjects(u"s."_s);
 }
 
 QString sysobjectsView(const QString &db)
 {
-    const QString columns = u" AS id, 1 AS uid, 0 AS parent_obj, NULL AS crdate FROM "_s % db % u".sqlite_schema WHERE "_s;
+    const QString columns
+        = u" AS id, 1 AS uid, 0 AS parent_obj, NULL AS crdate FROM "_s % db % u".sqlite_schema WHERE "_s;
     return u"SELECT name AS name, 'U ' AS xtype, 'U ' AS type, rowid"_s % columns % u"type = 'table' AND "_s
-        % userObjects(QString()) % u" UNION ALL SELECT name, 'V ', 'V ', rowid"_s % columns % u"type = 'view' AND "_s
-        % userObjects(QString()) % u" UNION ALL SELECT substr(name, 4), 'FN', 'FN', rowid"_s % columns
+        % userObjects(QString()) % u" UNION ALL SELECT name, 'V ', 'V ', rowid"_s % columns
+        % u"type = 'view' AND "_s % userObjects(QString())
+        % u" UNION ALL SELECT substr(name, 4), 'FN', 'FN', rowid"_s % columns
         % u"type = 'view' AND substr(name, 1, 3) = 'fn:'"_s;
 }
 
@@ -129,7 +136,8 @@ void columnType(sqlite3_context *c, int, sqlite3_value **v)
         return sqlite3_result_null(c);
     }
     static const QHash<QString, int> precisions { { u"tinyint"_s, 3 }, { u"smallint"_s, 5 }, { u"int"_s, 10 },
-        { u"bigint"_s, 19 }, { u"float"_s, 53 }, { u"real"_s, 24 }, { u"money"_s, 19 }, { u"smallmoney"_s, 10 } };
+        { u"bigint"_s, 19 }, { u"float"_s, 53 }, { u"real"_s, 24 }, { u"money"_s, 19 },
+        { u"smallmoney"_s, 10 } };
     const bool decimal = n == u"decimal" || n == u"numeric";
     if (part == 2) {
         if (decimal)
@@ -180,8 +188,8 @@ void constraintName(sqlite3_context *c, int, sqlite3_value **v)
     const bool key = kind == u"PRIMARY KEY";
     qint64 seen = 0;
     for (qsizetype i = 0; i < words.size(); ++i) {
-        const bool match = key ? words[i].compare(u"PRIMARY"_s, Qt::CaseInsensitive) == 0 && i + 1 < words.size()
-                && words[i + 1].compare(u"KEY"_s, Qt::CaseInsensitive) == 0
+        const bool match = key ? words[i].compare(u"PRIMARY"_s, Qt::CaseInsensitive) == 0
+                && i + 1 < words.size() && words[i + 1].compare(u"KEY"_s, Qt::CaseInsensitive) == 0
                                : words[i].compare(u"UNIQUE"_s, Qt::CaseInsensitive) == 0;
         if (!match || ++seen != wanted)
             continue;
@@ -189,7 +197,8 @@ void constraintName(sqlite3_context *c, int, sqlite3_value **v)
             return fn::setText(c, words[i - 1]);
         break;
     }
-    fn::setText(c, key ? QString(u"PK_"_s % table) : QString(u"UQ_"_s % table % u'_' % QString::number(wanted)));
+    fn::setText(
+        c, key ? QString(u"PK_"_s % table) : QString(u"UQ_"_s % table % u'_' % QString::number(wanted)));
 }
 
 // Names compare as the catalog's collation does: without regard to (ASCII)

@@ -334,7 +334,8 @@ QString floatText(double value, int style)
     return QString::fromLatin1(s);
 }
 
-void toText(sqlite3_context *c, sqlite3_value *v, const QString &type, int length, int style, bool real = false)
+void toText(
+    sqlite3_context *c, sqlite3_value *v, const QString &type, int length, int style, bool real = false)
 {
     QString out = textOf(v);
     if (real && (sqlite3_value_type(v) == SQLITE_FLOAT || sqlite3_value_type(v) == SQLITE_INTEGER))

@@ -206,8 +206,9 @@ Expr Parser::predicate()
         if (isWord("ALL") || isWord("ANY") || isWord("SOME"))
             unsupported(peek().text.toUpper() % u" (subquery)"_s);
         const Expr right = additive();
-        return Expr { collated(comparedNumber(left, right)) % u' ' % op % u' ' % comparedNumber(right, left).sql,
-            false };
+        return Expr {
+            collated(comparedNumber(left, right)) % u' ' % op % u' ' % comparedNumber(right, left).sql, false
+        };
     }
     const bool negated = acceptWord("NOT");
     const QString no = negated ? u"NOT "_s : QString();
@@ -301,8 +302,9 @@ Expr Parser::multiplicative()
             left = Expr { operand(left) % u' ' % op % u' ' % operand(right), false,
                 left.numberLiteral && right.numberLiteral };
         else
-            left = Expr { (op == u"/" ? u"qn_divide("_s : u"qn_modulo("_s) % left.sql % u", "_s % right.sql % u')',
-                true };
+            left = Expr {
+                (op == u"/" ? u"qn_divide("_s : u"qn_modulo("_s) % left.sql % u", "_s % right.sql % u')', true
+            };
         left.real = real;
     }
     return left;
@@ -474,8 +476,8 @@ Expr Parser::functionCall(const QString &name)
         sql << a.sql;
         real = real || a.real;
     }
-    static const QSet<QString> numeric { u"ISNULL"_s, u"COALESCE"_s, u"ABS"_s, u"SIGN"_s, u"FLOOR"_s, u"CEILING"_s,
-        u"ROUND"_s };
+    static const QSet<QString> numeric { u"ISNULL"_s, u"COALESCE"_s, u"ABS"_s, u"SIGN"_s, u"FLOOR"_s,
+        u"CEILING"_s, u"ROUND"_s };
     Expr out { QLatin1StringView(it->sqlite) % u'(' % sql.join(u", "_s) % u')' };
     out.real = numeric.contains(name) && (name == u"ISNULL" || name == u"COALESCE" ? real : args[0].real);
     return out;

@@ -658,8 +658,8 @@ void registerFunctions(sqlite3 *db, const QString &databaseFolder)
     add(db, "qn_like", 3, &like);
     add(db, "qn_divide", 2, &divide);
     add(db, "qn_modulo", 2, &modulo);
-    sqlite3_create_function_v2(db, "qn_databases", 0, SQLITE_UTF8, new QString(databaseFolder), &databases, nullptr,
-        nullptr, [](void *p) { delete static_cast<QString *>(p); });
+    sqlite3_create_function_v2(db, "qn_databases", 0, SQLITE_UTF8, new QString(databaseFolder), &databases,
+        nullptr, nullptr, [](void *p) { delete static_cast<QString *>(p); });
     registerConvertFunctions(db);
     registerCatalogFunctions(db);
     registerRoutineFunctions(db);

@@ -340,8 +340,8 @@ QString Parser::primarySource()
 QString Parser::catalogSource(const QStringList &parts)
 {
     const QString last = parts.last();
-    const bool information
-        = parts.size() >= 2 && parts.at(parts.size() - 2).compare(u"INFORMATION_SCHEMA"_s, Qt::CaseInsensitive) == 0;
+    const bool information = parts.size() >= 2
+        && parts.at(parts.size() - 2).compare(u"INFORMATION_SCHEMA"_s, Qt::CaseInsensitive) == 0;
     const bool sysobjects = last.compare(u"sysobjects"_s, Qt::CaseInsensitive) == 0
         && (parts.size() == 1 || parts.at(parts.size() - 2).isEmpty()
             || parts.at(parts.size() - 2).compare(u"dbo"_s, Qt::CaseInsensitive) == 0);
@@ -352,7 +352,8 @@ QString Parser::catalogSource(const QStringList &parts)
     const QString database = parts.size() == 3 ? parts.first() : m_current;
     if (database.isEmpty())
         unsupported(u"catalog views without a current database"_s);
-    const QString view = information ? catalogView(last.toUpper(), database) : catalogView(u"SYSOBJECTS"_s, database);
+    const QString view
+        = information ? catalogView(last.toUpper(), database) : catalogView(u"SYSOBJECTS"_s, database);
     if (view.isEmpty())
         unsupported(u"INFORMATION_SCHEMA."_s % last);
     useDatabase(database);

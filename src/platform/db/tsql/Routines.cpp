@@ -64,8 +64,8 @@ Statement Parser::createFunction()
     useDatabase(m_current);
     const QString text = m_text.mid(m_tokens[create].pos).trimmed();
     const TableName view { m_current, functionObjectName(f.name) };
-    const QString sql = u"CREATE VIEW "_s % view.sql() % u" AS SELECT "_s % definitionMarker() % quoteString(text)
-        % u" AS definition"_s;
+    const QString sql = u"CREATE VIEW "_s % view.sql() % u" AS SELECT "_s % definitionMarker()
+        % quoteString(text) % u" AS definition"_s;
     return Statement { Translation::Kind::Statement, { sql }, {} };
 }
 
@@ -241,7 +241,8 @@ QString Parser::runBody(Frames frames, Variables vars, const SqlType &returns, i
         switch (s.kind) {
         case BodyStatement::Declare:
             vars.insert(s.variable.toLower(),
-                Variable { s.expression ? checkSize(assigned(s.type, expressionAt(s.expression, vars))) : u"NULL"_s,
+                Variable {
+                    s.expression ? checkSize(assigned(s.type, expressionAt(s.expression, vars))) : u"NULL"_s,
                     s.type });
             break;
         case BodyStatement::Set: {
@@ -400,7 +401,8 @@ void callFunction(sqlite3_context *c, int n, sqlite3_value **v)
             u"Cannot find either column \"dbo\" or the user-defined function or aggregate \""_s % name
                 % u"\", or the name is ambiguous."_s);
     if (nesting >= 32)
-        return setError(c, u"Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32)."_s);
+        return setError(
+            c, u"Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32)."_s);
     const QString definition = definitionOf(textOf(v[1]));
     const QString database = textOf(v[2]);
     sqlite3 *db = sqlite3_context_db_handle(c);
@@ -425,7 +427,8 @@ void callFunction(sqlite3_context *c, int n, sqlite3_value **v)
     const int given = n - 3;
     if (given < p->parameters)
         return setError(c,
-            u"An insufficient number of arguments were supplied for the procedure or function "_s % name % u'.');
+            u"An insufficient number of arguments were supplied for the procedure or function "_s % name
+                % u'.');
     if (given > p->parameters)
         return setError(c, u"Procedure or function "_s % name % u" has too many arguments specified."_s);
     for (int i = 0; i < given; ++i)

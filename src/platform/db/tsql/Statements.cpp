@@ -325,8 +325,8 @@ QString Parser::updateFrom(const QStringList &target, const QStringList &columns
         QStringList assignments;
         for (qsizetype i = 0; i < columns.size(); ++i)
             assignments << columns[i] % u" = "_s % values[i];
-        return u"UPDATE "_s % resolve(target).sql() % u" SET "_s % assignments.join(u", "_s) % u" FROM "_s % from
-            % where;
+        return u"UPDATE "_s % resolve(target).sql() % u" SET "_s % assignments.join(u", "_s) % u" FROM "_s
+            % from % where;
     }
     const QString exposed = quoteName(source->alias.isEmpty() ? source->table.table : source->alias);
     QStringList assignments;
@@ -336,8 +336,9 @@ QString Parser::updateFrom(const QStringList &target, const QStringList &columns
         assignments << columns[i] % u" = qn_u."_s % value;
         selected << values[i] % u" AS "_s % value;
     }
-    return u"UPDATE "_s % source->table.sql() % u" AS qn_t SET "_s % assignments.join(u", "_s) % u" FROM (SELECT "_s
-        % selected.join(u", "_s) % u" FROM "_s % from % where % u") AS qn_u WHERE qn_t.rowid = qn_u.qn_rowid"_s;
+    return u"UPDATE "_s % source->table.sql() % u" AS qn_t SET "_s % assignments.join(u", "_s)
+        % u" FROM (SELECT "_s % selected.join(u", "_s) % u" FROM "_s % from % where
+        % u") AS qn_u WHERE qn_t.rowid = qn_u.qn_rowid"_s;
 }
 
 Statement Parser::deleteStatement()
@@ -374,10 +375,11 @@ QString Parser::deleteFrom(const QStringList &target)
     fromAndWhere(sources, from, where);
     const Source *source = findTarget(target, sources);
     if (!source)
-        return u"DELETE FROM "_s % resolve(target).sql() % u" WHERE EXISTS (SELECT 1 FROM "_s % from % where % u')';
+        return u"DELETE FROM "_s % resolve(target).sql() % u" WHERE EXISTS (SELECT 1 FROM "_s % from % where
+            % u')';
     const QString exposed = quoteName(source->alias.isEmpty() ? source->table.table : source->alias);
-    return u"DELETE FROM "_s % source->table.sql() % u" WHERE rowid IN (SELECT "_s % exposed % u".rowid FROM "_s % from
-        % where % u')';
+    return u"DELETE FROM "_s % source->table.sql() % u" WHERE rowid IN (SELECT "_s % exposed
+        % u".rowid FROM "_s % from % where % u')';
 }
 
 Statement Parser::truncateStatement()
@@ -669,8 +671,9 @@ Statement Parser::execStatement()
         return serviceState();
     if (parts.last().compare(u"sp_databases"_s, Qt::CaseInsensitive) != 0)
         unsupported(u"EXEC "_s % parts.join(u'.'));
-    const QString sql = u"SELECT json_extract(value, '$.name') AS DATABASE_NAME, json_extract(value, '$.size') AS "
-                        u"DATABASE_SIZE, NULL AS REMARKS FROM json_each(qn_databases()) ORDER BY 1"_s;
+    const QString sql
+        = u"SELECT json_extract(value, '$.name') AS DATABASE_NAME, json_extract(value, '$.size') AS "
+          u"DATABASE_SIZE, NULL AS REMARKS FROM json_each(qn_databases()) ORDER BY 1"_s;
     return Statement { Kind::Select, { sql }, {} };
 }
 
@@ -688,7 +691,8 @@ Statement Parser::serviceState()
     if (args.size() != 2 || args[0].compare(u"querystate"_s, Qt::CaseInsensitive) != 0)
         unsupported(u"xp_servicecontrol "_s % args.value(0));
     const bool database = args[1].compare(u"MSSQLServer"_s, Qt::CaseInsensitive) == 0;
-    const QString sql = u"SELECT '"_s % (database ? u"Running."_s : u"Stopped."_s) % u"' AS \"Current Service State\""_s;
+    const QString sql
+        = u"SELECT '"_s % (database ? u"Running."_s : u"Stopped."_s) % u"' AS \"Current Service State\""_s;
     return Statement { Kind::Select, { sql }, {} };
 }
 
