@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${QN_BUILD_DIR:-$ROOT/build}"
 
 QN_PACKAGES=(
-  g++ cmake ninja-build mold pkg-config
+  g++ cmake ninja-build mold pkg-config clang-format
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libbenchmark-dev
   libsqlite3-dev unixodbc-dev libsqliteodbc
