@@ -8,6 +8,7 @@
 #include "platform/MessageService.h"
 #include "shell/CommandLine.h"
 #include "shell/MainWindow.h"
+#include "shell/TransferWindows.h"
 #include "shell/frmAttach.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ void installServices(bool screen)
     if (screen) {
         InstallWidgetServices();
         RegisterLoginDialogs();
+        InstallTransferWindows();
         return;
     }
     plat::installMessageService(std::make_shared<ConsoleMessageService>());

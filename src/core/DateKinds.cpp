@@ -260,11 +260,11 @@ QString DisplayToMonthDay(const QString &text)
 
 QString DisplayToHHMM(const QString &text)
 {
-    // An untouched "99:99" mask holds blanks around the colon.
-    const QString t = plat::trim(text);
-    if (t.isEmpty() || t == u":"_s)
+    // A mask left with blanks around the colon reads as "0000"; callers that
+    // mean "no time" pass it trimmed.
+    if (text.isEmpty() || text == u":"_s)
         return QString();
-    return pad(readNum(GetToken(t, u":"_s, 1), 0), 2) + pad(readNum(GetToken(t, u":"_s, 2), 0), 2);
+    return pad(readNum(GetToken(text, u":"_s, 1), 0), 2) + pad(readNum(GetToken(text, u":"_s, 2), 0), 2);
 }
 
 double PercentTextToFloat(const QString &text)

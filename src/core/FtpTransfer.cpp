@@ -3,6 +3,7 @@
 #include "core/Global.h"
 #include "core/SystemServices.h"
 #include "core/TextUtils.h"
+#include "core/TransferProgress.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
@@ -44,7 +45,24 @@ TfrmUploadStatus::TfrmUploadStatus()
     IdFTP1.passive = true;
 }
 
-TfrmUploadStatus::~TfrmUploadStatus() = default;
+TfrmUploadStatus::~TfrmUploadStatus()
+{
+    if (m_observer)
+        m_observer->statusClosed(*this);
+}
+
+void TfrmUploadStatus::Show()
+{
+    m_observer = transferObserver();
+    if (m_observer)
+        m_observer->statusOpened(*this);
+}
+
+void TfrmUploadStatus::Changed()
+{
+    if (m_observer)
+        m_observer->statusChanged(*this);
+}
 
 TfrmUploadStatus *frmUploadStatus()
 {
@@ -71,6 +89,7 @@ bool TfrmUploadStatus::Connect(
         } else {
             meResult.append(error);
         }
+        Changed();
     }
     if (!connected)
         return false;
@@ -95,6 +114,7 @@ bool TfrmUploadStatus::ListViewRefresh(const QString &xFilter)
     if (!error.isEmpty()) {
         FError = u"ListView "_s + xFilter + u' ' + error;
         ListViewEnabled = true;
+        Changed();
         return false;
     }
     for (const plat::net::FtpEntry &entry : std::as_const(entries)) {
@@ -112,6 +132,7 @@ bool TfrmUploadStatus::ListViewRefresh(const QString &xFilter)
     CurrentDirEdit = IdFTP1.currentDir();
     lblRemoteIP = IdFTP1.host;
     ListViewEnabled = true;
+    Changed();
     return true;
 }
 
@@ -122,6 +143,7 @@ bool TfrmUploadStatus::ChangeDir(const QString &xFolder, const QString &xFilter,
     if (!error.isEmpty()) {
         xError = u"ChangeDir:"_s + error;
         meResult.append(xError);
+        Changed();
         return false;
     }
     CurrentDirEdit = IdFTP1.currentDir();
@@ -137,6 +159,15 @@ bool TfrmUploadStatus::DownloadFile(const QString &xLocalFolder, const QString &
     if (xRemoteName.compare(u"THUMBS.DB"_s, Qt::CaseInsensitive) == 0
         || (!own.isEmpty() && xRemoteName.compare(own, Qt::CaseInsensitive) == 0))
         return true;
+    // A listed name is one file of the remote folder: one that would reach
+    // outside the local folder is refused.
+    if (xRemoteName == u"."_s || xRemoteName == u".."_s || xRemoteName.contains(u'/')
+        || xRemoteName.contains(u'\\')) {
+        xError = xRemoteName + u":XXX 檔名有誤"_s;
+        meResult.append(xError);
+        Changed();
+        return false;
+    }
     const QString localPath = JoinPath(xLocalFolder, xRemoteName);
     const QString localFile = plat::paths::toLocal(localPath);
     FDownloadFile = localPath;
@@ -146,14 +177,17 @@ bool TfrmUploadStatus::DownloadFile(const QString &xLocalFolder, const QString &
         const QString minute = u"yyyy/MM/dd HH:mm"_s;
         if (xRemoteDateTime <= localTime || xRemoteDateTime.toString(minute) == localTime.toString(minute)) {
             meResult.append(localPath + u"已存在相同日期.略過..."_s);
+            Changed();
             return true;
         }
     }
     meResult.append(localPath + u" downloading..."_s);
+    Changed();
     const QString error = IdFTP1.download(xRemoteName, localFile);
     if (!error.isEmpty()) {
         xError = xRemoteName + u':' + error;
         meResult.append(xError);
+        Changed();
         return false;
     }
     QFile file(localFile);
@@ -169,13 +203,15 @@ void TfrmUploadStatus::btnRefreshClick()
         plat::showText(error.isEmpty() ? FError : error);
 }
 
-bool FtpOpen(QObject *, bool, int xPort, const QString &xHost, const QString &xUser, const QString &xPassword,
-    const QString &xFolder, bool xPassive, bool xIsNAS, QString &xError)
+bool FtpOpen(QObject *xOwner, bool, int xPort, const QString &xHost, const QString &xUser,
+    const QString &xPassword, const QString &xFolder, bool xPassive, bool xIsNAS, QString &xError)
 {
     try {
         statusForm = std::make_unique<TfrmUploadStatus>();
         statusForm->IdFTP1.passive = xPassive;
         statusForm->isNAS = xIsNAS;
+        statusForm->Owner = xOwner;
+        statusForm->Show();
         if (statusForm->Connect(xHost, xUser, xPassword, xFolder, xPort))
             return true;
         xError = statusForm->FError;
@@ -197,11 +233,13 @@ bool FtpUploadFiles(const QString &xLocalFolder, const QString &xFileName, QStri
         plat::showText(u"XXX 上傳檔案有誤:"_s + path);
     } else if (form->IdFTP1.connected()) {
         form->meResult.append(path + u" Uploading..."_s);
+        form->Changed();
         const QString error = form->IdFTP1.upload(plat::paths::toLocal(path), xFileName);
         if (error.isEmpty())
             result = true;
         else
             form->meResult.append(path + u':' + error);
+        form->Changed();
     }
     xText = form->resultText();
     return result;
@@ -224,8 +262,10 @@ bool FtpDownloadFiles(const QString &xLocalFolder, const QString &xFilter, QStri
     QString error;
     form->ChangeDir(u"/"_s, u"*.*"_s, error);
     bool result = form->ChangeDir(folder.isEmpty() ? u"."_s : folder, pattern, error);
-    if (form->isNAS && result)
+    if (form->isNAS && result) {
         form->meResult.append(u"download "_s + folder + pattern);
+        form->Changed();
+    }
     if (result) {
         result = false;
         for (const TFtpListItem &item : std::as_const(form->ListView)) {
@@ -267,5 +307,6 @@ int Zip7zFileList(QObject *, const QString &xArchive, const QString &xFolder, co
     auto quoted = [](const QString &text) -> QString { return u'"' + text + u'"'; };
     QString error;
     const QString command = quoted(program) + u" a "_s + quoted(xArchive) + u" @FILELIST.TXT"_s;
+    const PackProgress progress(xArchive);
     return RunInFolderAndWait(command, folder, error) ? 0 : -3;
 }

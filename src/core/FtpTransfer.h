@@ -6,7 +6,11 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
+#include <memory>
+
+class TransferObserver;
 
 // One row of the listing: "檔名", "大小", "日期", "時間", "屬性".
 struct QN_CORE_EXPORT TFtpListItem {
@@ -30,6 +34,8 @@ public:
     int cboUpdateMode = 0;
     plat::net::FtpClient IdFTP1;
 
+    // The form FtpOpen was given; the window of the status belongs to it.
+    QPointer<QObject> Owner;
     bool isNAS = false;
     QString FError;
     QString FFolder;
@@ -45,6 +51,14 @@ public:
     // "重新顯示": relists the folder of CurrentDirEdit with "*.*"; a failure shows its error text.
     void btnRefreshClick();
     QString resultText() const { return meResult.join(u"\r\n"); }
+
+    // Shows the status (not modal) where there is a screen to show it on.
+    void Show();
+    // Tells the window of the status that its lines, listing or folder changed.
+    void Changed();
+
+private:
+    std::shared_ptr<TransferObserver> m_observer;
 };
 
 // The status object of the last FtpOpen (null when none).

@@ -2,6 +2,7 @@
 
 #include "core/NowTexts.h"
 #include "core/TextUtils.h"
+#include "core/TransferProgress.h"
 #include "data/dmBase.h"
 #include "platform/AppServer.h"
 #include "platform/DelphiFormat.h"
@@ -147,6 +148,7 @@ int TDMSTierClient::putFile(const QString &sLocalName, const QString &sRemoteNam
     const qint64 size = file.size();
     qint64 sent = 0;
     ProgressPosition = 0;
+    CopyProgress progress(sLocalName);
     int count = BlockSize;
     bool failed = false;
     while (count != 0) {
@@ -156,6 +158,7 @@ int TDMSTierClient::putFile(const QString &sLocalName, const QString &sRemoteNam
         QVariant data = block;
         result = server->FSTDivision(true, handle, data, count);
         ProgressPosition = progressOf(sent, size);
+        progress.setPosition(ProgressPosition);
         if (result < 0) {
             failed = true;
             break;
@@ -185,6 +188,7 @@ int TDMSTierClient::getFile(const QString &sRemoteName, const QString &sLocalNam
     ProgressPosition = 0;
     int count = BlockSize;
     bool failed = false;
+    CopyProgress progress(sLocalName);
     do {
         QVariant data;
         count = BlockSize;
@@ -196,6 +200,7 @@ int TDMSTierClient::getFile(const QString &sRemoteName, const QString &sLocalNam
         const QByteArray bytes = data.toByteArray().left(count);
         count = int(file.write(bytes));
         ProgressPosition = progressOf(file.size(), total);
+        progress.setPosition(ProgressPosition);
     } while (count != 0);
     if (!failed)
         result = server->FSTFinish(false, handle, count);

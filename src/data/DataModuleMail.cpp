@@ -275,6 +275,21 @@ bool TdmBase::doLineNotify(
         xResult, &reply, 10);
 }
 
+namespace {
+
+// The JSON body of a Telegram message.
+struct TteleGram {
+    QString chat_id;
+    QString text;
+    QByteArray toJson() const
+    {
+        return QJsonDocument(QJsonObject { { u"chat_id"_s, chat_id }, { u"text"_s, text } })
+            .toJson(QJsonDocument::Compact);
+    }
+};
+
+} // namespace
+
 // The bot token is masked in every log line.
 bool TdmBase::doTelegramNotify(const QString &xUrl, const QString &xToken, const QString &xID,
     const QString &xMessage, QStringList &xResult, QStringList &xResponse)
@@ -285,8 +300,8 @@ bool TdmBase::doTelegramNotify(const QString &xUrl, const QString &xToken, const
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw plat::Error(u"Cannot create file \""_s + file + u'"');
-        const QJsonObject telegram { { u"chat_id"_s, xID }, { u"text"_s, xMessage } };
-        f.write(QJsonDocument(telegram).toJson(QJsonDocument::Compact) + "\r\n");
+        const TteleGram telegram { xID, xMessage };
+        f.write(telegram.toJson() + "\r\n");
     }
     FLogSecrets.append(xToken);
     bool result = false;

@@ -254,13 +254,14 @@ bool TfrmLogin::quickLogin(const QString &xText)
     return false;
 }
 
-// The quick login reads the password only from the password box, whose text is
-// not shown.
 void TfrmLogin::handleEnter(QWidget *xSender)
 {
-    if (xSender == edPassword && edPassword->text().trimmed().contains(u'.')) {
-        quickLogin(edPassword->text().trimmed());
-        return;
+    // "user.password.menu" in either box; the user box keeps only the user id.
+    for (QLineEdit *box : { edUser, edPassword }) {
+        if (xSender == box && box->text().trimmed().contains(u'.')) {
+            quickLogin(box->text().trimmed());
+            return;
+        }
     }
     if (xSender == cboCompany)
         edUser->setFocus();

@@ -33,8 +33,8 @@ public:
     QLabel *lblFileDate, *lblSysDate, *lblUnicode, *lblSYSDB, *lblADOTest;
 
     void btnOKClick();
-    // Enter in an entry box: the quick login "user.password.menu" in the
-    // password box, else the next box.
+    // Enter in an entry box: the quick login "user.password.menu" in the user
+    // or password box, else the next box.
     void handleEnter(QWidget *xSender);
     // Replaces the user id box by the user list.
     void showUserList();

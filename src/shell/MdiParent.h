@@ -93,6 +93,12 @@ public:
     virtual void RunBinEXE(const QString &xExeName);
     virtual void DoRestart();
     virtual void MyCheckFileAge();
+    // Upgrades the program's own databases to a new version; the base has none.
+    virtual void DoMyDBUpgrade(const QString &xNewVersion, bool xAuto)
+    {
+        (void)xNewVersion;
+        (void)xAuto;
+    }
     virtual bool DoQNSetup() { return true; }
     virtual void DoCallPRID();
     virtual void DoShortCut();
@@ -124,6 +130,13 @@ protected:
     QMenu *addTopMenu(const QString &xName, const QString &xCaption, QMenu *xBefore = nullptr);
     // The tree below node copied into parent; items run handler.
     void AddTreeToMenu(const MenuNode &xNode, QMenu *xParent, const std::function<void(QAction *)> &xHandler);
+    // Adds nothing: menus are built by AddTreeToMenu.
+    bool AddMenuChild(const MenuNode &xNode, QMenu *xItem)
+    {
+        (void)xNode;
+        (void)xItem;
+        return false;
+    }
     void hideTopMenusButWindowAndHelp();
     void fillWindowList();
     void closeChildren();

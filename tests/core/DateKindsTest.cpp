@@ -186,11 +186,55 @@ TEST(DateKinds, MonthDayAndClockEntry)
         { u"12:30"_s, u"1230"_s },
         { u"25:99"_s, u"2599"_s },
         { u":"_s, QString() },
-        { u"  :  "_s, QString() },
+        { u"  :  "_s, u"0000"_s },
         { QString(), QString() },
     };
     for (const Case &c : times)
         EXPECT_EQ(DisplayToHHMM(c.typed), c.stored) << "DisplayToHHMM(" << str(c.typed) << ")";
+}
+
+// A bare year of kinds 2 and 3 is the year its own display shows; an untouched
+// clock mask is a time only when it reaches the routine untrimmed; an ANSI cell
+// of another length than eight is read as a date text, not dropped.
+TEST(DateKinds, BareYearsBlankClocksAndAnsiDateTexts)
+{
+    struct Case {
+        QString routine;
+        int kind;
+        QVariant input;
+        QString expected;
+        bool ok = true;
+    };
+    const Case cases[] = {
+        { u"DisplayToYear"_s, 2, u"2025"_s, u"2025"_s },
+        { u"DisplayToYear"_s, 3, u"1999"_s, u"1999"_s },
+        { u"DisplayToYear"_s, 3, u"31/12/1999"_s, u"1999"_s },
+        { u"DisplayToHHMM"_s, 1, u"  :  "_s, u"0000"_s },
+        { u"DisplayToHHMM"_s, 1, u"  "_s, u"0000"_s },
+        { u"DisplayToHHMM"_s, 1, u":"_s, QString() },
+        { u"DisplayToHHMM"_s, 1, u" 9: 5"_s, u"0905"_s },
+        { u"CellValue2Date"_s, 1, QByteArray("2025/01/31"), u"20250131"_s },
+        { u"CellValue2Date"_s, 1, QByteArray("2025-1-31"), QString(), false },
+        { u"CellValue2Date"_s, 1, QByteArray("1999/02/30"), QString(), false },
+        { u"CellValue2Date"_s, 1, QByteArray("19990131"), u"19990131"_s },
+    };
+    for (const Case &c : cases) {
+        ScopedDateKind kind(c.kind, u"/"_s);
+        QString result;
+        bool ok = true;
+        if (c.routine == u"DisplayToYear"_s) {
+            result = DisplayToYear(c.input.toString());
+        } else if (c.routine == u"DisplayToHHMM"_s) {
+            result = DisplayToHHMM(c.input.toString());
+        } else {
+            ok = CellValue2Date(c.input, result);
+        }
+        EXPECT_EQ(result, c.expected) << str(c.routine) << "(" << str(c.input) << ") kind " << c.kind;
+        EXPECT_EQ(ok, c.ok) << str(c.routine) << "(" << str(c.input) << ") kind " << c.kind;
+        if (c.routine == u"DisplayToYear"_s) {
+            EXPECT_EQ(DisplayToYear(YearToDisplay(c.expected)), c.expected) << "round trip kind " << c.kind;
+        }
+    }
 }
 
 TEST(DateKinds, EditMasksFollowTheKind)

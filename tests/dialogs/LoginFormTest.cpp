@@ -119,27 +119,39 @@ TEST_F(LoginDialogs, OkAndQuickLogin)
         form.btnOK->click();
         EXPECT_EQ(form.result(), int(QDialog::Accepted));
     }
-    {
-        // The user id box moves on; only the hidden password box takes "user.password.menu".
+    // "user.password.menu" + Enter in either box; the password is still checked,
+    // and the user box keeps only the user id.
+    struct Case {
+        bool inUserBox;
+        QString typed;
+        int result;
+        QString menu, message;
+    };
+    const QList<Case> cases {
+        { true, u"U01.abc.B"_s, int(QDialog::Accepted), u"B.銷售(M2)"_s, QString() },
+        { false, u"U01.abc.A"_s, int(QDialog::Accepted), u"A.會計(M1)"_s, QString() },
+        { true, u" u01.ABC.B "_s, int(QDialog::Accepted), u"B.銷售(M2)"_s, QString() },
+        { true, u"U01.abd.B"_s, 0, QString(), u"密碼或帳號錯誤"_s },
+        { true, u"U01.abc.Q"_s, 0, QString(), u"功能表代號錯誤!"_s },
+        { false, u"U01.abc.Q"_s, 0, QString(), u"功能表代號錯誤!"_s },
+    };
+    for (const Case &c : cases) {
+        const std::string label = (c.inUserBox ? "user box " : "password box ") + c.typed.toStdString();
+        Glb->MenuID.clear();
+        messages->clear();
         TLoginData data;
         data.prepare(QString(), QString(), QString(), true);
         TfrmLogin form(data);
-        form.edUser->setText(u"U01.abc.B"_s);
-        pressEnter(form.edUser);
-        EXPECT_EQ(form.result(), 0);
-        form.edPassword->setText(u"U01.abc.B"_s);
-        pressEnter(form.edPassword);
-        EXPECT_EQ(form.result(), int(QDialog::Accepted));
-        EXPECT_EQ(Glb->MenuID, u"B.銷售(M2)"_s);
-    }
-    {
-        TLoginData data;
-        data.prepare(QString(), QString(), QString(), true);
-        TfrmLogin form(data);
-        form.edPassword->setText(u"U01.abc.Q"_s);
-        pressEnter(form.edPassword);
-        EXPECT_EQ(form.result(), 0);
-        EXPECT_EQ(texts().last(), u"功能表代號錯誤!"_s);
+        QLineEdit *box = c.inUserBox ? form.edUser : form.edPassword;
+        box->setText(c.typed);
+        pressEnter(box);
+        EXPECT_EQ(form.result(), c.result) << label;
+        EXPECT_FALSE(form.edUser->text().contains(u'.')) << label;
+        if (c.result == int(QDialog::Accepted)) {
+            EXPECT_EQ(Glb->MenuID, c.menu) << label;
+        } else {
+            EXPECT_EQ(texts().value(texts().size() - 1), c.message) << label;
+        }
     }
 }
 
