@@ -243,7 +243,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole)
         return plat::db::isNumericType(source->dataType()) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                                                            : QVariant();
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
+    const bool colour = role == Qt::ForegroundRole || role == Qt::BackgroundRole;
+    if (role != Qt::DisplayRole && role != Qt::EditRole && !(colour && m_cellColors))
         return QVariant();
     try {
         const Field *field = source;
@@ -255,6 +256,12 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         }
         if (!field)
             return QVariant();
+        if (colour) {
+            QColor font, background;
+            m_cellColors(*field, font, background);
+            const QColor &asked = role == Qt::ForegroundRole ? font : background;
+            return asked.isValid() ? QVariant(asked) : QVariant();
+        }
         return role == Qt::EditRole ? field->text() : field->displayText();
     } catch (const std::exception &) {
         return QVariant();

@@ -11,7 +11,10 @@
 #include "qn_export.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+
 #include <QList>
+#include <functional>
 #include <memory>
 
 class QN_UI_EXPORT DatasetModel : public QAbstractTableModel {
@@ -34,6 +37,11 @@ public:
     bool readOnly() const { return m_readOnly; }
     // Title colours: read-only fields grey, required fields light yellow.
     void setTitleColors(bool on);
+    // Colours of a cell, asked for each cell drawn: the field is the cell's field
+    // on a dataset standing at the cell's row (its siblings give the row's other
+    // columns); a colour left invalid keeps the grid's own.
+    using CellColors = std::function<void(const plat::db::Field &field, QColor &font, QColor &background)>;
+    void setCellColors(CellColors cellColors) { m_cellColors = std::move(cellColors); }
     // Rebuilds the rows and columns (after field properties changed).
     void refresh();
 
@@ -70,6 +78,7 @@ private:
     int m_insertRow = -1; // where the new row shows while inserting
     bool m_readOnly = false;
     bool m_titleColors = false;
+    CellColors m_cellColors;
     mutable std::unique_ptr<plat::db::Dataset> m_reader;
     mutable bool m_readerStale = true;
 };

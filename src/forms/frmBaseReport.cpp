@@ -389,7 +389,7 @@ bool TfrmBaseReport::outputReport(ReportOutput xOutput, const QString &xFileName
             if (plat::messages().interactive())
                 previewReport(
                     FPrepared, cboPrinterSelect->currentText(),
-                    [this](int page, const QString &) { onPagePrinted(page); }, this);
+                    [this](int page, const QString &) { frReport1BeforePrint(page); }, this);
             return true;
         case ReportOutput::Printer:
             return sendToPrinter();
@@ -431,12 +431,12 @@ bool TfrmBaseReport::sendToPrinter()
         FPrepared.copies = qMax(1, printer->copyCount()); // the dialog's choice replaces the layout's
     }
     if (!plat::report::printPages(
-            FPrepared, *printer, [this](int page, const QString &) { onPagePrinted(page); }))
+            FPrepared, *printer, [this](int page, const QString &) { frReport1BeforePrint(page); }))
         return outputError(u"Cannot print on "_s + printer->printerName());
     return true;
 }
 
-void TfrmBaseReport::onPagePrinted(int xDesignPage)
+void TfrmBaseReport::frReport1BeforePrint(int xDesignPage)
 {
     DoUpdatePrintCount(frReport1.layout.page(xDesignPage));
 }

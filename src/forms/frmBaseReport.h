@@ -3,7 +3,8 @@
 //   Init          sets ReportID, FDefaultPrinter, DateFields ... and calls the base;
 //   DoPrepare     calls the base first, then loads qryMain's SQL (PrepareSQL);
 //   frReport1BeginDoc  calls the base first, then sets its own report variables;
-//   DoUpdatePrintCount  told of every page sent to a printer (never of a preview).
+//   DoUpdatePrintCount  told of every page sent to a printer (never of a preview),
+//                       through frReport1BeforePrint, the print counting.
 //
 // "預覽列印" and "直接列印" run DoBeforePrint (LoadFmt, DoPrepare), then DoPrint,
 // which opens qryMain and prepares the layout over it and sends the pages to the
@@ -133,7 +134,7 @@ private:
     bool outputReport(ReportOutput xOutput, const QString &xFileName);
     bool sendToPrinter();
     bool mailReport();
-    void onPagePrinted(int xDesignPage);
+    void frReport1BeforePrint(int xDesignPage);
     bool outputError(const QString &xMessage);
     void serveDispatcher();
 };

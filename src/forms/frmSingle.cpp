@@ -1,6 +1,7 @@
 #include "forms/frmSingle.h"
 
 #include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
 #include "controls/QbeDialog.h"
 #include "core/CallWork.h"
 #include "core/DateKinds.h"
@@ -161,6 +162,9 @@ void TfrmSingle::buildLayout()
     grdMaster->setObjectName(u"grdMaster"_s);
     grdMaster->setReadOnly(true);
     grdMaster->setDataSet(&qryMaster);
+    grdMaster->datasetModel()->setCellColors([this](const TField &field, QColor &font, QColor &background) {
+        grdMasterCalcCellColors(const_cast<TField *>(&field), font, background);
+    });
     browseLayout->addWidget(grdMaster);
     PageControl1->addTab(tsData, u"資料"_s);
     PageControl1->addTab(tsBrowse, u"瀏覽"_s);

@@ -15,6 +15,7 @@
 
 #include "core/ClientDataSet.h"
 
+#include <QColor>
 #include <QHash>
 #include <functional>
 
@@ -191,6 +192,13 @@ public:
     // and a line "ERR CODE:" + the code unless the code is 1.
     virtual void qryMasterReconcileError(
         TDataSet *DataSet, const QString &xMessage, int xErrorCode, plat::db::UpdateStatus UpdateKind);
+    // Colours of a browse-grid cell; Field stands at the cell's row. Empty here.
+    virtual void grdMasterCalcCellColors(TField *Field, QColor &AFont, QColor &ABrush)
+    {
+        (void)Field;
+        (void)AFont;
+        (void)ABrush;
+    }
     virtual void qryMasterBeforePost();
     virtual void qryMasterAfterOpen();
     virtual void qryMasterAfterScroll();

@@ -2,6 +2,8 @@
 // cancel, delete, copy, void and un-void, confirming, and the call record.
 #include "FormFixture.h"
 
+#include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
 #include "forms/PostingHost.h"
 #include "forms/frmSingle.h"
 #include "forms/frmSingleCopy.h"
@@ -46,6 +48,19 @@ public:
         qryMaster.fieldByName(u"CFM"_s).setAsString(u"N"_s);
     }
     QStringList validated;
+};
+
+// Rows not yet confirmed are drawn in red.
+class TfrmITMT02 : public TfrmITMT01 {
+    Q_OBJECT
+public:
+    using TfrmITMT01::TfrmITMT01;
+    void grdMasterCalcCellColors(TField *Field, QColor &AFont, QColor &ABrush) override
+    {
+        (void)ABrush;
+        if (Field->dataSet()->fieldByName(u"CFM"_s).asString() == u"N")
+            AFont = QColor(255, 0, 0);
+    }
 };
 
 class RecordingPosting : public PostingHost {
@@ -198,6 +213,24 @@ TEST_F(SingleFormTest, MasterOrderAndTheSecondConnection)
     EXPECT_EQ(f->qryMaster.fieldByName(u"ID"_s).asString(), u"A"_s);
     // conn2 reaches the company database.
     EXPECT_EQ(f->conn2.select(u"SELECT COUNT(*) FROM ITEMS"_s).rows.value(0).value(0).toInt(), 2);
+}
+
+TEST_F(SingleFormTest, TheBrowseGridAsksTheFormForEachCellsColours)
+{
+    auto plain = form();
+    const DatasetModel *plainModel = plain->grdMaster->datasetModel();
+    EXPECT_FALSE(plainModel->data(plainModel->index(0, 0), Qt::ForegroundRole).isValid());
+
+    auto f = std::unique_ptr<TfrmITMT02>(CreateForm<TfrmITMT02>(nullptr, dm.get()));
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    const DatasetModel *model = f->grdMaster->datasetModel();
+    // Row 0 (A, CFM N) is current; row 1 (B, CFM Y) is read at its own row.
+    EXPECT_EQ(model->data(model->index(0, 1), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_FALSE(model->data(model->index(1, 1), Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(model->data(model->index(0, 1), Qt::BackgroundRole).isValid());
+    f->qryMaster.next();
+    EXPECT_EQ(model->data(model->index(0, 1), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_FALSE(model->data(model->index(1, 1), Qt::ForegroundRole).isValid());
 }
 
 TEST_F(SingleFormTest, EditSavesAndCancelRestores)
