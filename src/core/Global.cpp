@@ -62,6 +62,7 @@ bool isBinFolder(const QString &exePath)
 void copyClientKeys(const QString &from, const QString &to, bool withStyle)
 {
     const QString client = u"Client"_s;
+    plat::ini::Batch batch;
     for (const QString &key : { u"SYSDBName"_s, u"DBName"_s, u"UserID"_s, u"CompanyID"_s })
         plat::ini::writeString(to, client, key, plat::ini::readString(from, client, key, QString()));
     plat::ini::writeString(
@@ -217,6 +218,8 @@ bool VADGlb::SetGlb()
         mac = macAddress.first();
         mac.remove(u':').remove(u'-');
     }
+    // One save of the file for all the values.
+    plat::ini::Batch batch;
     plat::ini::writeBool(IniFile, u"IME"_s, u"IsNewIme"_s, IsNewIme);
     plat::ini::writeBool(IniFile, u"OFFICE"_s, u"IsMSOffice"_s, IsMSOffice);
     const QString client = u"Client"_s;

@@ -8,6 +8,7 @@
 #include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
+#include "platform/Ini.h"
 #include "platform/MessageService.h"
 #include "platform/SettingsStore.h"
 
@@ -249,6 +250,7 @@ TLoginData::Answer TLoginData::confirm(const QString &xUser, const QString &xPas
     Glb->MenuID = menuItems.value(menuIndex);
     if (mode == Mode::Startup && dmMIS)
         dmMIS->UserName = tblUser.fieldByName(u"UserName"_s).asString();
+    plat::ini::Batch batch;
     WriteProgramIni(u"Client"_s, u"DBName"_s, FDBName);
     WriteProgramIni(u"Client"_s, u"UserID"_s, FUserID);
     WriteProgramIni(u"Client"_s, u"CompanyID"_s, FCompanyID);

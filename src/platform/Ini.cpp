@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <atomic>
 
 namespace plat::ini {
 namespace {
@@ -40,17 +43,68 @@ IniText load(const QString &file)
     return t;
 }
 
+std::atomic<quint64> saves = 0;
+
 bool save(const QString &file, const IniText &t)
 {
     const QFileInfo info(file);
     if (!info.absoluteDir().exists())
         return false;
+    ++saves;
     QString text;
     for (const QString &line : t.lines)
         text += line + u"\r\n";
     QString error;
     return saveFileAtomically(
         file, t.utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : codepage::toAnsi(text), error);
+}
+
+// The files written inside the open batches, by absolute path.
+struct Pending {
+    int depth = 0;
+    QHash<QString, IniText> files;
+    QStringList order; // the files to save, in order of their first write
+};
+thread_local Pending pending;
+
+QString pendingKey(const QString &file)
+{
+    return QFileInfo(file).absoluteFilePath();
+}
+
+IniText read(const QString &file)
+{
+    if (pending.depth > 0)
+        if (const auto at = pending.files.constFind(pendingKey(file)); at != pending.files.constEnd())
+            return *at;
+    return load(file);
+}
+
+// Saves the changed text now, or at the end of the open batch.
+bool store(const QString &file, const IniText &before, IniText t)
+{
+    if (before.exists && before.lines == t.lines)
+        return true;
+    t.exists = true;
+    if (pending.depth == 0)
+        return save(file, t);
+    if (!QFileInfo(file).absoluteDir().exists())
+        return false;
+    const QString key = pendingKey(file);
+    if (!pending.order.contains(key))
+        pending.order.append(key);
+    pending.files.insert(key, t);
+    return true;
+}
+
+bool savePending()
+{
+    bool ok = true;
+    for (const QString &file : std::as_const(pending.order))
+        ok = save(file, pending.files.value(file)) && ok;
+    pending.order.clear();
+    pending.files.clear();
+    return ok;
 }
 
 // "[name]" -> name; empty when the line is not a section header.
@@ -115,7 +169,7 @@ QString unquote(const QString &value)
 QString readString(
     const QString &file, const QString &section, const QString &key, const QString &def, int bufferChars)
 {
-    const IniText t = load(file);
+    const IniText t = read(file);
     QString value = def;
     const auto range = findSection(t.lines, section);
     const qsizetype at = findKey(t.lines, range, key);
@@ -140,7 +194,8 @@ bool readBool(const QString &file, const QString &section, const QString &key, b
 
 bool writeString(const QString &file, const QString &section, const QString &key, const QString &value)
 {
-    IniText t = load(file);
+    const IniText before = read(file);
+    IniText t = before;
     const QString entry = key + u'=' + value;
     auto range = findSection(t.lines, section);
     if (range.first < 0) {
@@ -160,7 +215,7 @@ bool writeString(const QString &file, const QString &section, const QString &key
             t.lines.insert(insertAt, entry);
         }
     }
-    return save(file, t);
+    return store(file, before, t);
 }
 
 bool writeInteger(const QString &file, const QString &section, const QString &key, int value)
@@ -175,7 +230,7 @@ bool writeBool(const QString &file, const QString &section, const QString &key, 
 
 QStringList readSection(const QString &file, const QString &section)
 {
-    const IniText t = load(file);
+    const IniText t = read(file);
     QStringList keys;
     const auto range = findSection(t.lines, section);
     for (qsizetype i = range.first; i >= 0 && i < range.second; ++i) {
@@ -189,7 +244,7 @@ QStringList readSection(const QString &file, const QString &section)
 QStringList readSections(const QString &file)
 {
     QStringList names;
-    for (const QString &line : load(file).lines) {
+    for (const QString &line : read(file).lines) {
         const QString name = sectionName(line);
         if (!name.isEmpty())
             names.append(name);
@@ -199,27 +254,50 @@ QStringList readSections(const QString &file)
 
 bool sectionExists(const QString &file, const QString &section)
 {
-    return findSection(load(file).lines, section).first >= 0;
+    return findSection(read(file).lines, section).first >= 0;
 }
 
 bool eraseSection(const QString &file, const QString &section)
 {
-    IniText t = load(file);
+    const IniText before = read(file);
+    IniText t = before;
     const auto range = findSection(t.lines, section);
     if (range.first < 0)
         return t.exists;
     t.lines.remove(range.first - 1, range.second - range.first + 1);
-    return save(file, t);
+    return store(file, before, t);
 }
 
 bool deleteKey(const QString &file, const QString &section, const QString &key)
 {
-    IniText t = load(file);
+    const IniText before = read(file);
+    IniText t = before;
     const qsizetype at = findKey(t.lines, findSection(t.lines, section), key);
     if (at < 0)
         return t.exists;
     t.lines.removeAt(at);
-    return save(file, t);
+    return store(file, before, t);
+}
+
+Batch::Batch()
+{
+    ++pending.depth;
+}
+
+Batch::~Batch()
+{
+    if (--pending.depth == 0)
+        savePending();
+}
+
+bool Batch::save()
+{
+    return savePending();
+}
+
+quint64 saveCount()
+{
+    return saves;
 }
 
 } // namespace plat::ini

@@ -28,4 +28,21 @@ QN_CORE_EXPORT bool sectionExists(const QString &file, const QString &section);
 QN_CORE_EXPORT bool eraseSection(const QString &file, const QString &section);
 QN_CORE_EXPORT bool deleteKey(const QString &file, const QString &section, const QString &key);
 
+// Gathers the writes of its scope: a file written meanwhile is saved once, when
+// the outermost batch ends, however it ends (an exception still saves what was
+// set). Reads inside the batch see the values written. A write that leaves a
+// file as it was saves nothing, in a batch or not.
+class QN_CORE_EXPORT Batch {
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+    // Saves the files written so far; false when one could not be written.
+    bool save();
+};
+
+// How many times this process has saved an INI file.
+QN_CORE_EXPORT quint64 saveCount();
+
 } // namespace plat::ini

@@ -286,6 +286,25 @@ TEST(Global, SetGlbWritesTheUsersSettings)
     EXPECT_EQ(plat::ini::readString(glb.IniFile, u"Client"_s, u"UserID"_s, QString()), u"DS"_s);
 }
 
+TEST(Global, SetGlbSavesTheFileOnce)
+{
+    plat::ScopedHeadlessMessages boxes;
+    ProgramFolder app(u"APP/BIN/DU_VER"_s);
+    app.writeIni(u"DU_VER.INI"_s, u"[Client]\r\nDBName=MT\r\n"_s);
+    VADGlb glb(app.program);
+    glb.UserID = u"DS"_s;
+    glb.ZTAppServer = u"ap1"_s;
+    quint64 before = plat::ini::saveCount();
+    EXPECT_TRUE(glb.SetGlb());
+    EXPECT_EQ(plat::ini::saveCount() - before, 1u);
+    EXPECT_EQ(plat::ini::readString(glb.IniFile, u"Client"_s, u"UserID"_s, QString()), u"DS"_s);
+    EXPECT_EQ(plat::ini::readString(glb.IniFile, u"Client"_s, u"is3TierConfirm"_s, QString()), u"0"_s);
+    // Nothing changed: nothing saved.
+    before = plat::ini::saveCount();
+    glb.SetGlb();
+    EXPECT_EQ(plat::ini::saveCount() - before, 0u);
+}
+
 namespace {
 
 // Points the program path at a temporary folder for the lifetime of the object.

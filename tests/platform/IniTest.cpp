@@ -59,3 +59,37 @@ TEST(Ini, FirstWriteCreatesTheFileButNotItsFolder)
     EXPECT_EQ(readAll(file), QByteArray("[Client]\r\nIsERPLogin=1\r\n"));
     EXPECT_FALSE(ini::writeString(dir.path() + u"/no/such/X.INI", u"A"_s, u"B"_s, u"C"_s));
 }
+
+TEST(Ini, BatchSavesEachFileOnceAndAlsoOnAnError)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + u"/B.INI";
+    const quint64 before = ini::saveCount();
+    {
+        ini::Batch batch;
+        ASSERT_TRUE(ini::writeString(file, u"Client"_s, u"DBName"_s, u"MT"_s));
+        ASSERT_TRUE(ini::writeBool(file, u"Client"_s, u"useSysUdl"_s, true));
+        ASSERT_TRUE(ini::writeString(file, u"IME"_s, u"IsNewIme"_s, u"0"_s));
+        // Reads see the values; the file waits for the end of the batch.
+        EXPECT_EQ(ini::readString(file, u"client"_s, u"dbname"_s, QString()), u"MT"_s);
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_FALSE(ini::writeString(dir.path() + u"/no/such/X.INI", u"A"_s, u"B"_s, u"C"_s));
+    }
+    EXPECT_EQ(ini::saveCount() - before, 1u);
+    EXPECT_EQ(
+        readAll(file), QByteArray("[Client]\r\nDBName=MT\r\nuseSysUdl=1\r\n\r\n[IME]\r\nIsNewIme=0\r\n"));
+
+    // A value written again as it stands saves nothing.
+    EXPECT_TRUE(ini::writeString(file, u"Client"_s, u"DBName"_s, u"MT"_s));
+    EXPECT_EQ(ini::saveCount() - before, 1u);
+
+    // An exception ends the batch and still saves what was set.
+    try {
+        ini::Batch batch;
+        ini::writeString(file, u"Client"_s, u"UserID"_s, u"DS"_s);
+        throw std::runtime_error("failed");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(ini::readString(file, u"Client"_s, u"UserID"_s, QString()), u"DS"_s);
+    EXPECT_EQ(ini::saveCount() - before, 2u);
+}

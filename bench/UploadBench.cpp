@@ -1,0 +1,314 @@
+// The A0401 upload (TAXPB88) over generated invoices against a floor program
+// that does the same work straight on sqlite3: per invoice one transaction that
+// reads the invoice's slip lines by index, replaces the same staging rows
+// (TAXWC, TAXWD) and marks the slips, then the same XML file written under a
+// temporary name with one fsync and renamed into place.
+//
+//   build/bench/bench_upload [invoices...]      (default: 1000 10000)
+//
+// Prints, per size, the job's and the floor's seconds and their ratio.
+#include "core/CallWork.h"
+#include "core/Global.h"
+#include "data/dmBase.h"
+#include "jobs/JobOptions.h"
+#include "platform/Clock.h"
+#include "platform/MessageService.h"
+#include "platform/SettingsStore.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ScriptBatches.h"
+#include "platform/db/SqliteSession.h"
+#include "upload/TAXPB88Job.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class BenchModule : public TdmMIS {
+public:
+    bool InitSYSDB() override { return true; }
+    bool InitDB() override { return true; }
+    bool GetCMSMA() override { return true; }
+};
+
+void runScript(plat::db::Connection &connection, const QString &file)
+{
+    QFile f(QStringLiteral(QN_SOURCE_DIR) + u"/sql/"_s + file);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(f.fileName()));
+    for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(f.readAll())))
+        connection.execute(batch);
+}
+
+// A company database of n invoices, each one printed slip of two lines.
+void generate(const QString &folder, int invoices)
+{
+    plat::db::createSqliteDatabase(folder, u"SYS"_s);
+    plat::db::createSqliteDatabase(folder, u"DEMO"_s);
+    const QString base = u"Provider=SQLite;Data Source="_s + folder + u";Initial Catalog="_s;
+    plat::db::Connection system(base + u"SYS"_s);
+    for (const QString &table : { u"OpenWin"_s, u"SYSMSG"_s, u"SYSKD"_s, u"DSCMB"_s, u"ADMMB"_s, u"SYSKA"_s })
+        runScript(system, u"install/CREATE_"_s + table + u".SQL"_s);
+    plat::db::Connection company(base + u"DEMO"_s);
+    for (const QString &table : { u"CMSMA"_s, u"CMSML"_s, u"CMSKB"_s, u"ADMMG"_s, u"CMSMF"_s, u"CMSMQ"_s })
+        runScript(company, u"install/CREATE_"_s + table + u".SQL"_s);
+    for (const QString &table : { u"COPTG"_s, u"COPTH"_s, u"COPMA"_s, u"ACRTA"_s })
+        runScript(company, u"erp/"_s + table + u".SQL"_s);
+    for (const QString &table : { u"TAXMA"_s, u"TAXMB"_s, u"TAXWC"_s, u"TAXWD"_s })
+        runScript(company, u"schema/company/"_s + table + u".SQL"_s);
+    for (const char *sql : {
+             "INSERT INTO CMSML (ML001,ML002) VALUES ('C01','DEMO')",
+             "INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES "
+             "('U1','TAXPB88','Y','Y','Y','Y','Y','Y','Y','N')",
+             "INSERT INTO TAXMA (MA001,MA003,MA005,MA006,MA007,MA010) VALUES "
+             "('C01','12345675','測試股份有限公司','王大明','台北市中正區重慶南路一段1號','02-23456789')",
+             "INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007) VALUES "
+             "('C01','202401','202402','7',1,'AB00000000','AB99999999')",
+             "INSERT INTO COPMA (MA001,MA002,MA004,MA006) VALUES ('K001','甲乙','李四','02-11112222')",
+             "INSERT INTO CMSMF (MF001,MF002,MF300) VALUES ('NTD','新台幣','TWD')",
+         })
+        company.execute(QString::fromUtf8(sql));
+    plat::db::Transaction load(company);
+    for (int i = 0; i < invoices; ++i) {
+        const QString slip = u"2024011"_s + QString::number(i).rightJustified(4, u'0');
+        const QString number = u"AB"_s + QString::number(i + 1).rightJustified(8, u'0');
+        const QString day = u"202401"_s + QString::number(1 + i % 28).rightJustified(2, u'0');
+        company.execute(
+            u"INSERT INTO COPTG (TG001,TG002,TG004,TG007,TG008,TG011,TG012,TG014,TG015,TG016,TG017,"
+            u"TG018,TG021,TG023,TG038,TG044,TG045,TG046,TG251,TG257,TG259,TG263) VALUES ('2301','"_s
+            + slip + u"','K001','甲乙股份有限公司','台北市信義區1號','NTD',1,'"_s + number
+            + u"','22099131','7','1','台北市信義區市府路1號','"_s + day
+            + u"','Y','202401',0.05,1000,50,'10:15:00','Y','N','N')"_s);
+        for (int line = 1; line <= 2; ++line)
+            company.execute(u"INSERT INTO COPTH (TH001,TH002,TH003,TH005,TH008,TH009,TH013,TH024,TH035,TH037,"
+                            u"TH038,TH039,TH040,TH041) VALUES ('2301','"_s
+                + slip + u"','000"_s + QString::number(line) + u"','貨品"_s + QString::number(line)
+                + u"',5,'PCS',100,0,0,500,25,0,0,'')"_s);
+    }
+    load.commit();
+}
+
+double runJob(const QString &root, const QString &folder, const QString &out)
+{
+    VADGlb glb { QString() };
+    VADGlb *saved = Glb;
+    Glb = &glb;
+    glb.ExePath = root + u"/BIN/"_s;
+    glb.InstallPath = root + u'/';
+    glb.MyDataPath = root + u"/MyData/"_s;
+    glb.ExeFile = u"VAZEDADAZOV2"_s;
+    glb.IniFile = glb.ExePath + u"VAZEDADAZOV2.INI"_s;
+    QDir().mkpath(glb.ExePath);
+    plat::db::writeUdl(
+        glb.ExePath + u"SYS.UDL"_s, u"Provider=SQLite;Data Source="_s + folder + u";Initial Catalog=SYS"_s);
+    double seconds = 0;
+    {
+        plat::ScopedHeadlessMessages messages;
+        TdmBase::programEnd = [] {};
+        BenchModule dm;
+        dm.Arguments = {};
+        dm.DataModuleCreate();
+        dm.DoSetDBName(u"DEMO"_s);
+        dm.FUserID = u"U1"_s;
+        ClearCallWork(CallWork);
+        CallWork->isCallOtherWork = false;
+        TAXPB88Job job(&dm);
+        if (!job.Prepare())
+            qFatal("TAXPB88 cannot be prepared");
+        job.Options = JobOptions::parse(u"edPathXML="_s + out + u"||sp01=2024/01/01,2024/01/31"_s);
+        QElapsedTimer timer;
+        timer.start();
+        job.Execute();
+        seconds = timer.nsecsElapsed() / 1e9;
+        std::printf("  job: %d files committed\n", job.FCommits);
+    }
+    Glb = saved;
+    return seconds;
+}
+
+void check(int rc, sqlite3 *db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        qFatal("sqlite: %s", sqlite3_errmsg(db));
+}
+
+// The job's staged rows and files, replayed by hand: the least the work costs.
+double runFloor(const QString &folder, const QString &out)
+{
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(plat::db::sqliteDatabaseFile(folder, u"DEMO"_s).toUtf8().constData(), &db), db);
+    check(
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db);
+
+    // What to write: every staged row and file of the job's run.
+    struct Row {
+        QList<QVariant> values;
+    };
+    auto readRows = [&](const char *sql, int &columns) {
+        QList<Row> rows;
+        sqlite3_stmt *s = nullptr;
+        check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db);
+        columns = sqlite3_column_count(s);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            Row row;
+            for (int c = 0; c < columns; ++c)
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER:
+                    row.values << QVariant(qint64(sqlite3_column_int64(s, c)));
+                    break;
+                case SQLITE_FLOAT:
+                    row.values << QVariant(sqlite3_column_double(s, c));
+                    break;
+                case SQLITE_NULL:
+                    row.values << QVariant();
+                    break;
+                default:
+                    row.values << QVariant(
+                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c))));
+                }
+            rows << row;
+        }
+        sqlite3_finalize(s);
+        return rows;
+    };
+    int wcColumns = 0, wdColumns = 0;
+    const QList<Row> headers = readRows("SELECT * FROM TAXWC ORDER BY WC001", wcColumns);
+    const QList<Row> lines = readRows("SELECT * FROM TAXWD ORDER BY WD001,WD004", wdColumns);
+    QHash<QString, QByteArray> files;
+    for (const QString &name : QDir(out).entryList(QDir::Files)) {
+        QFile f(out + u'/' + name);
+        f.open(QIODevice::ReadOnly);
+        files.insert(name, f.readAll());
+    }
+    check(sqlite3_exec(db, "DELETE FROM TAXWC; DELETE FROM TAXWD; UPDATE COPTG SET TG259='N'", nullptr,
+              nullptr, nullptr),
+        db);
+    const QString floorOut = out + u"_floor"_s;
+    QDir().mkpath(floorOut);
+
+    auto prepare = [&](const QString &sql) {
+        sqlite3_stmt *s = nullptr;
+        check(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr), db);
+        return s;
+    };
+    auto markers = [](int n) {
+        QStringList m;
+        for (int i = 0; i < n; ++i)
+            m << u"?"_s;
+        return m.join(u',');
+    };
+    sqlite3_stmt *slip = prepare(u"SELECT * FROM COPTG LEFT JOIN COPTH ON TH001=TG001 AND TH002=TG002 "
+                                 u"WHERE TG014=? AND TG038=? ORDER BY TH003"_s);
+    sqlite3_stmt *deleteWC
+        = prepare(u"DELETE FROM TAXWC WHERE WC001=? AND WC002='A0401' AND WC003=? AND WC090='1'"_s);
+    sqlite3_stmt *deleteWD
+        = prepare(u"DELETE FROM TAXWD WHERE WD001=? AND WD002='A0401' AND WD003=? AND WD090='1'"_s);
+    sqlite3_stmt *insertWC = prepare(u"INSERT INTO TAXWC VALUES ("_s + markers(wcColumns) + u')');
+    sqlite3_stmt *insertWD = prepare(u"INSERT INTO TAXWD VALUES ("_s + markers(wdColumns) + u')');
+    sqlite3_stmt *mark = prepare(u"UPDATE COPTG SET TG259='Y' WHERE TG014=? AND TG038=?"_s);
+    sqlite3_stmt *markBill = prepare(u"UPDATE ACRTA SET TA259='Y' WHERE TA025='Y' AND TA015=? AND TA032=?"_s);
+    auto bindRow = [](sqlite3_stmt *s, const Row &row) {
+        for (int c = 0; c < row.values.size(); ++c) {
+            const QVariant &v = row.values[c];
+            if (!v.isValid())
+                sqlite3_bind_null(s, c + 1);
+            else if (v.typeId() == QMetaType::LongLong)
+                sqlite3_bind_int64(s, c + 1, v.toLongLong());
+            else if (v.typeId() == QMetaType::Double)
+                sqlite3_bind_double(s, c + 1, v.toDouble());
+            else
+                sqlite3_bind_text(s, c + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        }
+    };
+    auto runKey = [&](sqlite3_stmt *s, const QByteArray &a, const QByteArray &b) {
+        sqlite3_bind_text(s, 1, a.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, b.constData(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(s) == SQLITE_ROW) { }
+        sqlite3_reset(s);
+    };
+
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype line = 0;
+    for (const Row &header : headers) {
+        const QByteArray number = header.values[0].toString().toUtf8(),
+                         period = header.values[2].toString().toUtf8();
+        check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+        runKey(slip, number, period);
+        runKey(deleteWC, number, period);
+        runKey(deleteWD, number, period);
+        bindRow(insertWC, header);
+        check(sqlite3_step(insertWC), db);
+        sqlite3_reset(insertWC);
+        for (; line < lines.size() && lines[line].values[0].toString() == header.values[0].toString();
+             ++line) {
+            bindRow(insertWD, lines[line]);
+            check(sqlite3_step(insertWD), db);
+            sqlite3_reset(insertWD);
+        }
+        runKey(mark, number, period);
+        runKey(markBill, number, period);
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+        const QString name
+            = u"A0401-"_s + header.values[0].toString() + u'-' + header.values[2].toString() + u".XML"_s;
+        const QByteArray bytes = files.value(name);
+        const QByteArray temp = (floorOut + u'/' + name + u".tmp"_s).toUtf8();
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()
+            || ::fsync(fd) != 0)
+            qFatal("cannot write %s", temp.constData());
+        ::close(fd);
+        ::rename(temp.constData(), (floorOut + u'/' + name).toUtf8().constData());
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    for (sqlite3_stmt *s : { slip, deleteWC, deleteWD, insertWC, insertWD, mark, markBill })
+        sqlite3_finalize(s);
+    sqlite3_close(db);
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = { 1000, 10000 };
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+    double first = 0;
+    int firstSize = 0;
+    for (const int invoices : sizes) {
+        QTemporaryDir root;
+        const QString folder = root.path() + u"/MyData/db"_s, out = root.path() + u"/turnkey/SRC"_s;
+        QDir().mkpath(folder);
+        plat::settings::setFile(root.path() + u"/registry.ini"_s);
+        generate(folder, invoices);
+        std::printf("%d invoices\n", invoices);
+        const double job = runJob(root.path(), folder, out);
+        const double floor = runFloor(folder, out);
+        std::printf(
+            "  TAXPB88 %.2f s, floor %.2f s, ratio %.2f\n", job, floor, floor > 0 ? job / floor : 0.0);
+        if (firstSize == 0) {
+            first = job;
+            firstSize = invoices;
+        } else {
+            std::printf("  %.1fx the invoices of the first run: %.2fx its time\n",
+                double(invoices) / firstSize, first > 0 ? job / first : 0.0);
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
