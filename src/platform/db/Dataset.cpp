@@ -35,6 +35,8 @@ std::vector<Dataset *> &liveDatasets()
 
 bool sameColumns(const QList<Column> &a, const QList<Column> &b)
 {
+    if (a.constData() == b.constData()) // the same shared list, as each run of one statement gives
+        return a.size() == b.size();
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
@@ -143,20 +145,37 @@ void Dataset::Impl::bindFields(const QList<Column> &columns)
     fieldNamed(QString());
 }
 
-// Case-insensitive as QString::compare with Qt::CaseInsensitive: both fold the case.
+// Each code point folded, as the case-insensitive comparison folds them.
+size_t Dataset::Impl::FoldedHash::operator()(const QString &name) const noexcept
+{
+    size_t h = 0;
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = name[i].unicode();
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z')
+                c += u'a' - u'A';
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && name[i + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), name[++i].unicode());
+            c = QChar::toCaseFolded(c);
+        }
+        h = h * 31 + c;
+    }
+    return h;
+}
+
 Field *Dataset::Impl::fieldNamed(const QString &name) const
 {
     if (!fieldsByNameValid) {
         fieldsByName.clear();
-        fieldsByName.reserve(qsizetype(fields.size()));
-        for (const auto &f : fields) {
-            const QString key = f->m_name.toCaseFolded();
-            if (!fieldsByName.contains(key))
-                fieldsByName.insert(key, f.get());
-        }
+        fieldsByName.reserve(fields.size());
+        for (const auto &f : fields)
+            fieldsByName.emplace(f->m_name, f.get()); // keeps the first of a repeated name
         fieldsByNameValid = true;
     }
-    return fieldsByName.value(name.toCaseFolded());
+    const auto it = fieldsByName.find(name);
+    return it == fieldsByName.end() ? nullptr : it->second;
 }
 
 void Dataset::Impl::attach(std::shared_ptr<RecordStore> newStore)

@@ -3,8 +3,8 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/RecordStore.h"
 
-#include <QHash>
 #include <source_location>
+#include <unordered_map>
 
 namespace plat::db {
 
@@ -21,8 +21,18 @@ struct Dataset::Impl {
 
     Dataset *q;
     std::vector<std::unique_ptr<Field>> fields;
-    // Fields by case-folded name (the first of a repeated name); rebuilt after the fields change.
-    mutable QHash<QString, Field *> fieldsByName;
+    // Names compared as QString::compare with Qt::CaseInsensitive, hashed by their folded case.
+    struct FoldedHash {
+        size_t operator()(const QString &name) const noexcept;
+    };
+    struct FoldedEqual {
+        bool operator()(const QString &a, const QString &b) const noexcept
+        {
+            return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+        }
+    };
+    // Fields by name (the first of a repeated name); rebuilt after the fields change.
+    mutable std::unordered_map<QString, Field *, FoldedHash, FoldedEqual> fieldsByName;
     mutable bool fieldsByNameValid = false;
     std::shared_ptr<RecordStore> store;
     const RecordStore *boundStore = nullptr; // the store the data fields are bound to

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 #include <functional>
@@ -728,10 +729,9 @@ private:
             CachedStatement *cached = nullptr;
             if (pinned) {
                 cached = (*pinned)[size_t(n)];
-                if (cached) {
+                if (cached
+                    && sqlite3_stmt_busy(cached->stmt)) // every run resets it; every slot is bound anew
                     sqlite3_reset(cached->stmt);
-                    sqlite3_clear_bindings(cached->stmt);
-                }
             } else {
                 cached = p.prepare(t.statements[n]);
             }
@@ -813,18 +813,22 @@ private:
         if (!cached.described)
             describe(p, cached);
         sqlite3_stmt *stmt = cached.stmt;
-        for (qsizetype i = 0; i < cached.slots.size(); ++i) {
-            const int index = cached.slots[i];
+        const QList<int> &slots = cached.slots;
+        const QList<Column> &described = cached.columns; // shared with earlier results: read only
+        for (qsizetype i = 0; i < slots.size(); ++i) {
+            const int index = slots[i];
             if (index >= 1 && index <= params.size())
                 bindValue(stmt, int(i + 1), params[index - 1]);
+            else
+                sqlite3_bind_null(stmt, int(i + 1));
         }
-        const int columns = int(cached.columns.size());
-        QList<FieldType> types;
+        const int columns = int(described.size());
+        QVarLengthArray<FieldType, 64> types;
         if (out && columns > 0) {
-            out->columns = cached.columns;
+            out->columns = described;
             out->rows.clear();
             types.reserve(columns);
-            for (const Column &col : cached.columns)
+            for (const Column &col : described)
                 types.append(col.type);
         }
         int rc;
