@@ -1,10 +1,14 @@
 // Parameterised single-row SELECTs and INSERTs through the query object against
-// the same statements prepared directly on sqlite3, in one run.
+// the same statements prepared directly on sqlite3, in one run; and appending
+// 1,000 and 16,000 records to an in-memory dataset, with and without an index.
 //
 //   build/bench/bench_query
 //
-// The ratios are printed at the end ("query/sqlite").
+// The ratios are printed at the end ("query/sqlite", and "append 16000/1000",
+// which stays near 16 while appending grows linearly).
 #include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteSession.h"
 
@@ -123,6 +127,30 @@ void BM_SqliteInsert(benchmark::State &state)
     sqlite3_finalize(stmt);
 }
 
+// Appends state.range(0) records (keys in a scattered order); range(1): with an index on the key.
+void BM_DatasetAppend(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const bool sorted = state.range(1) != 0;
+    for (auto _ : state) {
+        Dataset ds;
+        ds.addField(QStringLiteral("K"), FieldType::Integer);
+        ds.addField(QStringLiteral("V"), FieldType::String, 20);
+        ds.createDataSet();
+        if (sorted)
+            ds.setIndexFieldNames(QStringLiteral("K"));
+        Field &k = ds.fieldByName(QStringLiteral("K"));
+        Field &v = ds.fieldByName(QStringLiteral("V"));
+        for (int i = 0; i < rows; ++i) {
+            ds.append();
+            k.setAsInteger(int((qint64(i) * 7919) % rows));
+            v.setAsString(QStringLiteral("value"));
+            ds.post();
+        }
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
@@ -139,6 +167,14 @@ BENCHMARK(BM_QuerySelect)->Iterations(kRows);
 BENCHMARK(BM_SqliteSelect)->Iterations(kRows);
 BENCHMARK(BM_QueryInsert)->Iterations(kRows);
 BENCHMARK(BM_SqliteInsert)->Iterations(kRows);
+BENCHMARK(BM_DatasetAppend)
+    ->ArgNames({ "rows", "sorted" })
+    ->Args({ 1000, 0 })
+    ->Args({ 16000, 0 })
+    ->Args({ 1000, 1 })
+    ->Args({ 16000, 1 })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -152,6 +188,14 @@ int main(int argc, char **argv)
         t["BM_QuerySelect/iterations:10000"] / t["BM_SqliteSelect/iterations:10000"]);
     std::printf("query/sqlite insert: %.2fx\n",
         t["BM_QueryInsert/iterations:10000"] / t["BM_SqliteInsert/iterations:10000"]);
+    for (const char *sorted : { "0", "1" }) {
+        const std::string name = std::string("BM_DatasetAppend/rows:");
+        const std::string suffix = std::string("/sorted:") + sorted + "/iterations:1";
+        const double small = t[name + "1000" + suffix];
+        if (small > 0)
+            std::printf("append 16000/1000 (%s): %.1fx\n", *sorted == '1' ? "sorted" : "unsorted",
+                t[name + "16000" + suffix] / small);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -105,6 +105,21 @@ qint64 Connection::execute(const QString &sql, const QList<BoundValue> &params)
     return session().execute(sql, params, commandTimeout);
 }
 
+std::unique_ptr<PreparedStatement> Connection::prepare(const QString &sql)
+{
+    return session().prepare(sql);
+}
+
+Rows Connection::select(PreparedStatement &statement, const QList<BoundValue> &params)
+{
+    return session().selectPrepared(statement, params, commandTimeout);
+}
+
+qint64 Connection::execute(PreparedStatement &statement, const QList<BoundValue> &params)
+{
+    return session().executePrepared(statement, params, commandTimeout);
+}
+
 void Connection::setDurableCommits(bool on)
 {
     session().setDurableCommits(on);

@@ -14,6 +14,7 @@
 
 namespace plat::db {
 
+class PreparedStatement;
 class Session;
 
 class QN_CORE_EXPORT Connection {
@@ -46,6 +47,12 @@ public:
 
     Rows select(const QString &sql, const QList<BoundValue> &params = {});
     qint64 execute(const QString &sql, const QList<BoundValue> &params = {});
+    // A statement kept for repeated runs: the driver keeps its translation and
+    // prepared form, and prepares it again itself when the physical connection
+    // or the current database has changed since.
+    std::unique_ptr<PreparedStatement> prepare(const QString &sql);
+    Rows select(PreparedStatement &statement, const QList<BoundValue> &params = {});
+    qint64 execute(PreparedStatement &statement, const QList<BoundValue> &params = {});
 
     void beginTrans();
     void commitTrans();

@@ -33,6 +33,23 @@ std::vector<Dataset *> &liveDatasets()
     return list;
 }
 
+bool sameColumns(const QList<Column> &a, const QList<Column> &b)
+{
+    if (a.constData() == b.constData()) // the same shared list, as each run of one statement gives
+        return a.size() == b.size();
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const Column &x = a[i];
+        const Column &y = b[i];
+        if (x.name != y.name || x.type != y.type || x.size != y.size || x.precision != y.precision
+            || x.scale != y.scale || x.baseTable != y.baseTable || x.baseColumn != y.baseColumn
+            || x.nullable != y.nullable)
+            return false;
+    }
+    return true;
+}
+
 QString originOf(const Column &column)
 {
     if (column.baseTable.isEmpty())
@@ -124,6 +141,41 @@ void Dataset::Impl::bindFields(const QList<Column> &columns)
                 result.push_back(std::move(f));
     }
     fields = std::move(result);
+    fieldsByNameValid = false;
+    fieldNamed(QString());
+}
+
+// Each code point folded, as the case-insensitive comparison folds them.
+size_t Dataset::Impl::FoldedHash::operator()(const QString &name) const noexcept
+{
+    size_t h = 0;
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = name[i].unicode();
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z')
+                c += u'a' - u'A';
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && name[i + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), name[++i].unicode());
+            c = QChar::toCaseFolded(c);
+        }
+        h = h * 31 + c;
+    }
+    return h;
+}
+
+Field *Dataset::Impl::fieldNamed(const QString &name) const
+{
+    if (!fieldsByNameValid) {
+        fieldsByName.clear();
+        fieldsByName.reserve(fields.size());
+        for (const auto &f : fields)
+            fieldsByName.emplace(f->m_name, f.get()); // keeps the first of a repeated name
+        fieldsByNameValid = true;
+    }
+    const auto it = fieldsByName.find(name);
+    return it == fieldsByName.end() ? nullptr : it->second;
 }
 
 void Dataset::Impl::attach(std::shared_ptr<RecordStore> newStore)
@@ -296,10 +348,7 @@ Field *Dataset::field(int index) const
 
 Field *Dataset::findField(const QString &name) const
 {
-    for (const auto &f : d->fields)
-        if (QString::compare(f->fieldName(), name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    return nullptr;
+    return d->fieldNamed(name);
 }
 
 Field &Dataset::fieldByName(const QString &name) const
@@ -328,6 +377,7 @@ Field &Dataset::addField(const QString &name, FieldType type, int size, FieldKin
     if (kind == FieldKind::Data)
         d->boundStore = nullptr;
     d->fields.push_back(std::move(f));
+    d->fieldsByNameValid = false;
     return *d->fields.back();
 }
 
@@ -335,6 +385,7 @@ void Dataset::clearFields()
 {
     d->checkInactive();
     d->fields.clear();
+    d->fieldsByNameValid = false;
     d->boundStore = nullptr;
 }
 
@@ -419,17 +470,39 @@ void Dataset::createDataSet()
 
 void Dataset::loadRows(const Rows &rows)
 {
-    auto store = std::make_shared<RecordStore>();
+    // The fields stay bound while the columns are those they were bound to.
+    const bool fieldsBound
+        = d->store && d->boundStore == d->store.get() && sameColumns(d->store->columns, rows.columns);
+    // A store no clone shares is refilled in place.
+    std::shared_ptr<RecordStore> store = d->store;
+    if (store && store.use_count() == 2 && store->views.size() == 1 && store->views.front() == this) {
+        d->view.clear();
+        d->setCur(-1);
+        d->context = nullptr;
+        store->records.clear();
+        store->nextSeq = 1;
+    } else {
+        store = std::make_shared<RecordStore>();
+    }
     store->columns = rows.columns;
+    store->records.reserve(size_t(rows.rows.size()));
     const qsizetype width = rows.columns.size();
     for (const QVariantList &row : rows.rows) {
+        bool stored = row.size() == width;
+        for (qsizetype i = 0; stored && i < width; ++i)
+            stored = values::isStored(row.at(i), rows.columns[i].type);
+        if (stored) {
+            store->add(row); // shares the row's values
+            continue;
+        }
         QVariantList values;
         values.reserve(width);
         for (qsizetype i = 0; i < width; ++i)
             values.append(values::normalize(row.value(i), rows.columns[i].type));
         store->add(std::move(values));
     }
-    d->bindFields(rows.columns);
+    if (!fieldsBound)
+        d->bindFields(rows.columns);
     d->attach(store);
     d->boundStore = store.get();
     if (!active())

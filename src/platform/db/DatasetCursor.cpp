@@ -7,6 +7,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -39,11 +40,16 @@ void Dataset::Impl::MasterLink::recordChanged(Dataset &, Field *field)
 
 namespace {
 
-struct SortKey {
-    int slot;
-    FieldType type;
-    bool descending;
-};
+// Orders two records by the index fields (0: equal keys).
+int compareKeys(const std::vector<SortKey> &keys, const Record &a, const Record &b)
+{
+    for (const SortKey &k : keys) {
+        const int c = values::compare(a.values.value(k.slot), b.values.value(k.slot), k.type);
+        if (c != 0)
+            return k.descending ? -c : c;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -75,7 +81,7 @@ QList<Field *> Dataset::Impl::resolveFields(const QString &names) const
     return out;
 }
 
-void Dataset::Impl::buildView()
+std::vector<SortKey> Dataset::Impl::sortKeys() const
 {
     std::vector<SortKey> keys;
     for (QString key : splitFieldNames(indexNames)) {
@@ -84,32 +90,70 @@ void Dataset::Impl::buildView()
             descending = true;
             key.chop(2);
         }
-        const Field &f = q->fieldByName(key.trimmed());
+        Field &f = q->fieldByName(key.trimmed());
         if (f.m_kind != FieldKind::Data)
             raise(u"Field '"_s + f.fieldName() + u"' cannot be used in an index"_s);
-        keys.push_back({ f.m_slot, f.m_type, descending });
+        keys.push_back({ &f, f.m_slot, f.m_type, descending });
     }
+    return keys;
+}
+
+bool Dataset::Impl::visible(Record &rec)
+{
+    if (rec.status == UpdateStatus::Deleted || !matchesMaster(rec))
+        return false;
+    return !(q->m_filtered && q->onFilterRecord) || passesFilter(rec);
+}
+
+void Dataset::Impl::buildView()
+{
+    const std::vector<SortKey> keys = sortKeys();
     view.clear();
     if (!store || state == DataSetState::Inactive)
         return;
-    const bool filtering = q->m_filtered && q->onFilterRecord;
-    for (const auto &rec : store->records) {
-        if (rec->status == UpdateStatus::Deleted || !matchesMaster(*rec))
-            continue;
-        if (filtering && !passesFilter(*rec))
-            continue;
-        view.push_back(rec.get());
-    }
+    for (const auto &rec : store->records)
+        if (visible(*rec))
+            view.push_back(rec.get());
     if (keys.empty())
         return;
-    std::stable_sort(view.begin(), view.end(), [&keys](const Record *a, const Record *b) {
-        for (const SortKey &k : keys) {
-            const int c = values::compare(a->values.value(k.slot), b->values.value(k.slot), k.type);
-            if (c != 0)
-                return k.descending ? c > 0 : c < 0;
-        }
-        return false;
-    });
+    std::stable_sort(view.begin(), view.end(),
+        [&keys](const Record *a, const Record *b) { return compareKeys(keys, *a, *b) < 0; });
+}
+
+// Puts one changed or added record where a rebuild of the view would put it (among
+// equal keys in store order, as the stable sort does); answers its index, -1 when hidden.
+int Dataset::Impl::placeRecord(Record *rec, bool added)
+{
+    const std::vector<SortKey> keys = sortKeys();
+    if (!added) {
+        const bool atCursor = cur >= 0 && cur < int(view.size()) && view[cur] == rec;
+        const auto at = atCursor ? view.begin() + cur : std::find(view.begin(), view.end(), rec);
+        if (at != view.end())
+            view.erase(at);
+    }
+    if (!visible(*rec))
+        return -1;
+    auto lo = view.begin();
+    auto hi = view.end();
+    if (!keys.empty()) {
+        lo = std::lower_bound(view.begin(), view.end(), rec,
+            [&keys](const Record *a, const Record *b) { return compareKeys(keys, *a, *b) < 0; });
+        hi = std::upper_bound(lo, view.end(), rec,
+            [&keys](const Record *a, const Record *b) { return compareKeys(keys, *a, *b) < 0; });
+    }
+    // Among the records of equal keys (all of them without an index) the view is in store order.
+    auto pos = hi;
+    if (lo != hi && store->records.back().get() != rec) {
+        std::unordered_map<const Record *, size_t> order;
+        order.reserve(store->records.size());
+        for (size_t i = 0; i < store->records.size(); ++i)
+            order.emplace(store->records[i].get(), i);
+        const size_t mine = order[rec];
+        pos = std::partition_point(lo, hi, [&](const Record *r) { return order[r] < mine; });
+    }
+    const auto index = pos - view.begin(); // before the insert, which may reallocate
+    view.insert(pos, rec);
+    return int(index);
 }
 
 // Rebuilds the view and puts the cursor on the record keep, else at fallback.
@@ -123,6 +167,12 @@ void Dataset::Impl::resync(Bookmark keep, int fallback, bool resetFlags)
     const bool found = index >= 0;
     if (!found && !view.empty())
         index = std::clamp(fallback, 0, int(view.size()) - 1);
+    reposition(index, found, resetFlags);
+}
+
+// The cursor on index (a valid one when the record kept is gone).
+void Dataset::Impl::reposition(int index, bool found, bool resetFlags)
+{
     setCur(index);
     if (view.empty())
         bof = eof = true;
@@ -141,6 +191,39 @@ void Dataset::Impl::syncViews(Bookmark keep, int fallback)
             continue;
         Impl &o = *other->d;
         o.resync(o.curId, o.cur, false);
+        o.notifyData();
+    }
+}
+
+// After one record was posted: as syncViews(rec, cur), moving only that record in each view.
+void Dataset::Impl::syncRecord(Record *rec, bool added)
+{
+    const int fallback = cur;
+    int index = placeRecord(rec, added);
+    const bool found = index >= 0;
+    if (!found && !view.empty())
+        index = std::clamp(fallback, 0, int(view.size()) - 1);
+    reposition(index, found, true);
+    const std::vector<Dataset *> others = store ? store->views : std::vector<Dataset *>();
+    for (Dataset *other : others) {
+        if (other == q || !other->active())
+            continue;
+        Impl &o = *other->d;
+        const Bookmark keep = o.curId;
+        const int oldIndex = o.cur;
+        o.placeRecord(rec, added);
+        int at = -1;
+        if (keep) {
+            if (oldIndex >= 0 && oldIndex < int(o.view.size()) && o.view[oldIndex]->id == keep)
+                at = oldIndex;
+            for (size_t i = 0; at < 0 && i < o.view.size(); ++i)
+                if (o.view[i]->id == keep)
+                    at = int(i);
+        }
+        const bool kept = at >= 0;
+        if (!kept && !o.view.empty())
+            at = std::clamp(oldIndex, 0, int(o.view.size()) - 1);
+        o.reposition(at, kept, false);
         o.notifyData();
     }
 }
@@ -281,6 +364,32 @@ int Dataset::Impl::findRecord(
     }
     if (keysOut)
         *keysOut = keys;
+    // Exact keys that are the leading fields of the index: a binary search of the view.
+    const std::vector<SortKey> index
+        = options.caseInsensitive || options.partialKey ? std::vector<SortKey>() : sortKeys();
+    if (!index.empty() && index.size() >= size_t(keys.size())) {
+        std::vector<qsizetype> wantedAt; // index field -> position in keys
+        for (size_t i = 0; i < size_t(keys.size()); ++i) {
+            const qsizetype k = keys.indexOf(index[i].field);
+            if (k < 0 || std::find(wantedAt.begin(), wantedAt.end(), k) != wantedAt.end())
+                break;
+            wantedAt.push_back(k);
+        }
+        if (wantedAt.size() == size_t(keys.size())) {
+            const auto first = std::partition_point(view.begin(), view.end(), [&](const Record *rec) {
+                for (size_t i = 0; i < wantedAt.size(); ++i) {
+                    const SortKey &k = index[i];
+                    const int c = values::compare(rec->values.value(k.slot), wanted[wantedAt[i]], k.type);
+                    if (c != 0)
+                        return k.descending ? c > 0 : c < 0;
+                }
+                return false;
+            });
+            if (first != view.end() && matches(**first, keys, wanted, options))
+                return int(first - view.begin());
+            return -1;
+        }
+    }
     for (size_t i = 0; i < view.size(); ++i)
         if (matches(*view[i], keys, wanted, options))
             return int(i);

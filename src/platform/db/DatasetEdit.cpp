@@ -42,6 +42,13 @@ void Dataset::Impl::dropBuffer()
     state = DataSetState::Browse;
 }
 
+// The record being edited (usually the current one).
+Record *Dataset::Impl::editRecord() const
+{
+    Record *rec = current();
+    return rec && rec->id == editId ? rec : store->find(editId);
+}
+
 // A new detail record takes the master's key values.
 void Dataset::Impl::setLinkFields()
 {
@@ -54,35 +61,39 @@ void Dataset::Impl::setLinkFields()
     }
 }
 
-// Writes the buffer into the records; answers the record's id.
-Bookmark Dataset::Impl::storeBuffer()
+// Writes the buffer into the records; answers the record.
+Record *Dataset::Impl::storeBuffer()
 {
     if (state == DataSetState::Edit) {
-        Record *rec = store->find(editId);
+        Record *rec = editRecord();
         if (!rec || rec->status == UpdateStatus::Deleted)
             raise(u"Record not found or changed by another user"_s);
         bool changed = false;
         for (qsizetype i = 0; i < buffer.size(); ++i)
             if (!values::same(rec->values.value(i), buffer[i], store->columns.value(i).type))
                 changed = true;
-        rec->values = buffer;
         if (writesThrough()) {
-            rec->original = buffer;
+            rec->values = buffer;
+            rec->dropOriginal();
             rec->status = UpdateStatus::Unmodified;
-        } else if (changed && rec->status == UpdateStatus::Unmodified) {
-            rec->status = UpdateStatus::Modified;
-            rec->changeSeq = store->nextSeq++;
+        } else {
+            if (rec->status != UpdateStatus::Inserted)
+                rec->keepOriginal();
+            rec->values = buffer;
+            if (changed && rec->status == UpdateStatus::Unmodified) {
+                rec->status = UpdateStatus::Modified;
+                rec->changeSeq = store->nextSeq++;
+            }
         }
-        return rec->id;
+        return rec;
     }
     const int position = insertBefore ? store->indexOf(insertBefore) : -1;
     Record *rec = store->add(buffer, position);
     if (!writesThrough()) {
-        rec->status = UpdateStatus::Inserted;
-        rec->original = QVariantList(buffer.size(), values::null());
+        rec->status = UpdateStatus::Inserted; // its original values read as null
         rec->changeSeq = store->nextSeq++;
     }
-    return rec->id;
+    return rec;
 }
 
 void Dataset::Impl::beginInsert(bool append)
@@ -186,9 +197,10 @@ void Dataset::post()
     d->checkRequired();
     if (!cachedUpdates)
         internalApply(d->state == DataSetState::Insert ? UpdateStatus::Inserted : UpdateStatus::Modified);
-    const Bookmark id = d->storeBuffer();
+    const bool added = d->state == DataSetState::Insert;
+    Record *rec = d->storeBuffer();
     d->dropBuffer();
-    d->syncViews(id, d->cur);
+    d->syncRecord(rec, added);
     d->notifyState();
     d->notifyData();
     if (afterPost)
@@ -295,7 +307,7 @@ int Dataset::applyUpdates()
             gone.push_back(rec->id);
             continue;
         }
-        rec->original = rec->values;
+        rec->dropOriginal();
         rec->status = UpdateStatus::Unmodified;
         rec->changeSeq = 0;
     }
@@ -317,7 +329,7 @@ void Dataset::cancelUpdates()
         if (rec->status == UpdateStatus::Inserted) {
             inserted.push_back(rec->id);
         } else if (rec->status != UpdateStatus::Unmodified) {
-            rec->values = rec->original;
+            rec->revert();
             rec->status = UpdateStatus::Unmodified;
             rec->changeSeq = 0;
         }
@@ -337,7 +349,7 @@ void Dataset::mergeChangeLog()
     for (const auto &rec : d->store->records) {
         if (rec->status == UpdateStatus::Deleted)
             deleted.push_back(rec->id);
-        rec->original = rec->values;
+        rec->dropOriginal();
         rec->status = UpdateStatus::Unmodified;
         rec->changeSeq = 0;
     }

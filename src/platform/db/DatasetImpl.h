@@ -4,14 +4,36 @@
 #include "platform/db/RecordStore.h"
 
 #include <source_location>
+#include <unordered_map>
 
 namespace plat::db {
+
+// One field of the index (the sort order of the view).
+struct SortKey {
+    Field *field;
+    int slot;
+    FieldType type;
+    bool descending;
+};
 
 struct Dataset::Impl {
     explicit Impl(Dataset *owner) : q(owner) { }
 
     Dataset *q;
     std::vector<std::unique_ptr<Field>> fields;
+    // Names compared as QString::compare with Qt::CaseInsensitive, hashed by their folded case.
+    struct FoldedHash {
+        size_t operator()(const QString &name) const noexcept;
+    };
+    struct FoldedEqual {
+        bool operator()(const QString &a, const QString &b) const noexcept
+        {
+            return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+        }
+    };
+    // Fields by name (the first of a repeated name); rebuilt after the fields change.
+    mutable std::unordered_map<QString, Field *, FoldedHash, FoldedEqual> fieldsByName;
+    mutable bool fieldsByNameValid = false;
     std::shared_ptr<RecordStore> store;
     const RecordStore *boundStore = nullptr; // the store the data fields are bound to
     std::vector<Record *> view; // visible records in cursor order
@@ -67,6 +89,7 @@ struct Dataset::Impl {
     void checkActive(std::source_location where = std::source_location::current()) const;
     void checkInactive(std::source_location where = std::source_location::current()) const;
     void bindFields(const QList<Column> &columns);
+    Field *fieldNamed(const QString &name) const;
     void attach(std::shared_ptr<RecordStore> newStore);
     void detach();
     void activate();
@@ -84,9 +107,14 @@ struct Dataset::Impl {
     Record *current() const;
     Bookmark currentId() const;
     void setCur(int index);
+    std::vector<SortKey> sortKeys() const;
     void buildView();
+    bool visible(Record &rec);
+    int placeRecord(Record *rec, bool added);
     void resync(Bookmark keep, int fallback, bool resetFlags);
+    void reposition(int index, bool found, bool resetFlags);
     void syncViews(Bookmark keep, int fallback);
+    void syncRecord(Record *rec, bool added);
     void placeAt(int index); // moves the cursor without events and recalculates
     bool matchesMaster(const Record &rec) const;
     bool passesFilter(Record &rec);
@@ -101,7 +129,8 @@ struct Dataset::Impl {
 
     // ----- DatasetEdit.cpp
     bool writesThrough() const;
-    Bookmark storeBuffer();
+    Record *storeBuffer();
+    Record *editRecord() const;
     void dropBuffer();
     void setLinkFields();
     void checkRequired();

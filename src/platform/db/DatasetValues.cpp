@@ -283,6 +283,49 @@ QVariant normalize(const QVariant &value, FieldType type)
     }
 }
 
+bool isStored(const QVariant &value, FieldType type)
+{
+    const int id = value.metaType().id();
+    if (id == QMetaType::Nullptr)
+        return true;
+    if (!value.isValid() || value.isNull())
+        return false;
+    switch (type) {
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::FixedChar:
+    case FieldType::Memo:
+    case FieldType::WideMemo:
+    case FieldType::Guid:
+        return id == QMetaType::QString;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+        return id == QMetaType::Int;
+    case FieldType::LargeInt:
+        return id == QMetaType::LongLong;
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+        return id == QMetaType::Double;
+    case FieldType::Boolean:
+        return id == QMetaType::Bool;
+    case FieldType::DateTime:
+        return id == QMetaType::QDateTime;
+    case FieldType::Date:
+        return id == QMetaType::QDate;
+    case FieldType::Time:
+        return id == QMetaType::QTime;
+    case FieldType::Blob:
+    case FieldType::Bytes:
+        return id == QMetaType::QByteArray;
+    case FieldType::Unknown:
+    case FieldType::Variant:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString text(const QVariant &value, FieldType type)
 {
     if (isNull(value))

@@ -22,6 +22,9 @@ QVariant convert(const QVariant &value, FieldType type, int size);
 // The same without raising: values that do not convert are kept as they are.
 QVariant normalize(const QVariant &value, FieldType type);
 
+// Whether normalize would give the value back as it is (the form a field of the type holds).
+bool isStored(const QVariant &value, FieldType type);
+
 // The field's text of a value (AsString): general float text, "True"/"False",
 // the default date texts (a date-time at midnight shows the date only).
 QString text(const QVariant &value, FieldType type);

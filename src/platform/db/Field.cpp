@@ -35,6 +35,7 @@ void Field::setIndex(int index)
     if (from < 0)
         return;
     auto &list = m_dataset->d->fields;
+    m_dataset->d->fieldsByNameValid = false;
     const int to = std::clamp(index, 0, int(list.size()) - 1);
     if (from < to)
         std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + to + 1);
@@ -78,13 +79,16 @@ QVariant Field::oldValue() const
     const Record *rec = d.context;
     if (!rec) {
         if (d.hasBuffer)
-            rec = d.editId ? d.store->find(d.editId) : nullptr;
+            rec = d.editId ? d.editRecord() : nullptr;
         else
             rec = d.current();
     }
-    if (!rec || rec->status == UpdateStatus::Inserted || m_slot < 0 || m_slot >= rec->original.size())
+    if (!rec || rec->status == UpdateStatus::Inserted)
         return values::null();
-    return rec->original.at(m_slot);
+    const QVariantList &original = rec->originalValues();
+    if (m_slot < 0 || m_slot >= original.size())
+        return values::null();
+    return original.at(m_slot);
 }
 
 void Field::setValue(const QVariant &value)

@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Session.h"
 
 #include <QScopeGuard>
 
@@ -278,6 +279,18 @@ void Parameters::setNames(const QStringList &names)
     }
 }
 
+void Parameters::bindInto(QList<BoundValue> &out) const
+{
+    out.resize(count());
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const Parameter &p = m_items[i];
+        BoundValue &b = out[qsizetype(i)];
+        b.type = p.dataType == FieldType::Unknown ? typeOf(p.value) : p.dataType;
+        b.size = p.size;
+        b.value = p.value.isValid() ? p.value : nullValue();
+    }
+}
+
 QList<BoundValue> Parameters::bound() const
 {
     QList<BoundValue> list;
@@ -304,9 +317,13 @@ Query::Query() = default;
 
 Query::Query(Connection *c) : connection(c) { }
 
+Query::~Query() = default;
+
 void Query::changed()
 {
     close();
+    m_prepared.reset();
+    m_preparedOn = nullptr;
     m_parsed = parseParameters(sqlText());
     if (paramCheck)
         m_params.setNames(m_parsed.names);
@@ -347,13 +364,23 @@ Connection &Query::conn() const
     return *connection;
 }
 
+PreparedStatement &Query::statement(Connection &c)
+{
+    if (!m_prepared || m_preparedOn != &c) {
+        m_prepared = c.prepare(m_parsed.text);
+        m_preparedOn = &c;
+    }
+    return *m_prepared;
+}
+
 qint64 Query::execSQL()
 {
     Connection &c = conn();
     const int saved = c.commandTimeout;
     c.commandTimeout = commandTimeout;
     const auto restoreTimeout = qScopeGuard([&] { c.commandTimeout = saved; });
-    m_rowsAffected = c.execute(m_parsed.text, m_params.bound());
+    m_params.bindInto(m_bound);
+    m_rowsAffected = c.execute(statement(c), m_bound);
     return m_rowsAffected;
 }
 
@@ -365,7 +392,8 @@ void Query::internalOpen()
         const int saved = c.commandTimeout;
         c.commandTimeout = commandTimeout;
         const auto restoreTimeout = qScopeGuard([&] { c.commandTimeout = saved; });
-        rows = c.select(m_parsed.text, m_params.bound());
+        m_params.bindInto(m_bound);
+        rows = c.select(statement(c), m_bound);
     }
     if (rows.columns.isEmpty())
         throw DbError(u"CommandText does not return a result set."_s);

@@ -18,6 +18,7 @@
 namespace plat::db {
 
 class Connection;
+class PreparedStatement;
 
 class QN_CORE_EXPORT Parameter {
 public:
@@ -72,6 +73,7 @@ public:
     void clear() { m_items.clear(); }
     void setNames(const QStringList &names);
     QList<BoundValue> bound() const;
+    void bindInto(QList<BoundValue> &out) const; // the same, reusing the list
 
 private:
     std::vector<Parameter> m_items;
@@ -87,6 +89,7 @@ class QN_CORE_EXPORT Query : public Dataset {
 public:
     Query();
     explicit Query(Connection *connection);
+    ~Query() override;
 
     Connection *connection = nullptr;
 
@@ -121,10 +124,15 @@ private:
     void changed();
     void fillFromMaster();
     Connection &conn() const;
+    PreparedStatement &statement(Connection &c);
 
     QStringList m_lines;
     ParsedSql m_parsed;
     Parameters m_params;
+    // The statement kept prepared across runs, for m_preparedOn; dropped when the SQL changes.
+    std::unique_ptr<PreparedStatement> m_prepared;
+    Connection *m_preparedOn = nullptr;
+    QList<BoundValue> m_bound;
     qint64 m_rowsAffected = 0;
     Dataset *m_paramMaster = nullptr;
     std::unique_ptr<DatasetObserver> m_masterObserver;

@@ -13,9 +13,37 @@ namespace plat::db {
 struct Record {
     Bookmark id = 0;
     QVariantList values; // current values, one per store column
-    QVariantList original; // values as fetched (or as last written)
     UpdateStatus status = UpdateStatus::Unmodified;
     qint64 changeSeq = 0; // order of the first pending change
+
+    // Values as fetched (or as last written).
+    const QVariantList &originalValues() const { return m_hasOriginal ? m_original : values; }
+    // Keeps the current values as the original ones before they change (once).
+    void keepOriginal()
+    {
+        if (!m_hasOriginal) {
+            m_original = values;
+            m_hasOriginal = true;
+        }
+    }
+    // The current values are the original ones from now on.
+    void dropOriginal()
+    {
+        m_original.clear();
+        m_hasOriginal = false;
+    }
+    // Back to the original values.
+    void revert()
+    {
+        if (m_hasOriginal)
+            values = std::move(m_original);
+        dropOriginal();
+    }
+
+private:
+    // Kept only once the record is edited; until then the values are the original ones.
+    QVariantList m_original;
+    bool m_hasOriginal = false;
 };
 
 struct RecordStore {
@@ -50,7 +78,6 @@ struct RecordStore {
     {
         auto rec = std::make_unique<Record>();
         rec->id = newId();
-        rec->original = values;
         rec->values = std::move(values);
         Record *raw = rec.get();
         if (position < 0 || position >= static_cast<int>(records.size()))

@@ -26,6 +26,11 @@ QStringList firstColumn(const Rows &rows)
 
 } // namespace
 
+std::unique_ptr<PreparedStatement> Session::prepare(const QString &sql)
+{
+    return std::make_unique<PreparedStatement>(sql);
+}
+
 QStringList Session::primaryKey(const QString &table)
 {
     const auto [catalog, name] = catalogAndTable(table);

@@ -11,6 +11,21 @@
 
 namespace plat::db {
 
+// A statement kept for repeated runs (Connection::prepare). The driver may keep
+// its translation and its prepared form here; it checks on every run that they
+// still belong to the session's physical connection and current database.
+class QN_CORE_EXPORT PreparedStatement {
+public:
+    explicit PreparedStatement(QString sql) : m_sql(std::move(sql)) { }
+    virtual ~PreparedStatement() = default;
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
+    const QString &sql() const { return m_sql; }
+
+private:
+    QString m_sql;
+};
+
 class QN_CORE_EXPORT Session {
 public:
     virtual ~Session() = default;
@@ -22,6 +37,18 @@ public:
     virtual Rows select(const QString &sql, const QList<BoundValue> &params, int timeoutSeconds) = 0;
     // Rows affected; -1 when the statement affects none in the counting sense (DDL, USE).
     virtual qint64 execute(const QString &sql, const QList<BoundValue> &params, int timeoutSeconds) = 0;
+    // Prepared statements; the default keeps the text and runs it as above.
+    virtual std::unique_ptr<PreparedStatement> prepare(const QString &sql);
+    virtual Rows selectPrepared(
+        PreparedStatement &statement, const QList<BoundValue> &params, int timeoutSeconds)
+    {
+        return select(statement.sql(), params, timeoutSeconds);
+    }
+    virtual qint64 executePrepared(
+        PreparedStatement &statement, const QList<BoundValue> &params, int timeoutSeconds)
+    {
+        return execute(statement.sql(), params, timeoutSeconds);
+    }
     // Nested calls nest (savepoints on drivers that need them).
     virtual void beginTransaction() = 0;
     virtual void commitTransaction() = 0;

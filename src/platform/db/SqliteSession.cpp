@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 #include <functional>
@@ -49,6 +50,7 @@ struct CachedStatement {
     bool described = false;
     QList<Column> columns;
     QList<int> slots;
+    int pins = 0; // prepared statements holding it: never evicted while held
 };
 
 // The physical connection of a folder.
@@ -114,11 +116,14 @@ public:
             throw error();
         if (!stmt) // only comments or blanks
             return nullptr;
-        while (m_statements.size() >= 256) {
-            auto last = m_statements.find(m_lru.back());
+        for (auto victim = m_lru.end(); m_statements.size() >= 256 && victim != m_lru.begin();) {
+            --victim;
+            auto last = m_statements.find(*victim);
+            if (last->second.pins > 0)
+                continue;
             sqlite3_finalize(last->second.stmt);
             m_statements.erase(last);
-            m_lru.pop_back();
+            victim = m_lru.erase(victim);
         }
         m_lru.push_front(sql);
         CachedStatement cached;
@@ -259,6 +264,30 @@ private:
     QHash<QString, QHash<QString, tsql::Translation>> m_translations; // by current database, then text
 };
 
+// A query's statement on this driver: its translation and its prepared
+// statements, pinned in the physical connection's cache while it holds them.
+class SqlitePrepared : public PreparedStatement {
+public:
+    using PreparedStatement::PreparedStatement;
+    ~SqlitePrepared() override { release(); }
+
+    void release()
+    {
+        if (physical.lock())
+            for (CachedStatement *cached : statements)
+                if (cached)
+                    --cached->pins;
+        statements.clear();
+        physical.reset();
+        database.clear();
+    }
+
+    std::weak_ptr<Physical> physical; // the physical connection it was prepared on
+    QString database; // the current database it was translated for
+    tsql::Translation translation;
+    std::vector<CachedStatement *> statements; // one per translated statement; null: none to run
+};
+
 QList<FailedWrite> &failedDeferredWrites()
 {
     static QList<FailedWrite> list;
@@ -397,6 +426,12 @@ void bindValue(sqlite3_stmt *stmt, int index, const BoundValue &p)
             sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
         return;
     }
+    case QMetaType::QString: {
+        // The value outlives the run of the statement, which rebinds before every run.
+        const QString &s = *static_cast<const QString *>(v.constData());
+        sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_STATIC);
+        return;
+    }
     default: {
         const QString s = v.toString();
         sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
@@ -452,6 +487,26 @@ public:
         Rows rows;
         run(sql, params, &rows);
         return rows;
+    }
+
+    std::unique_ptr<PreparedStatement> prepare(const QString &sql) override
+    {
+        return std::make_unique<SqlitePrepared>(sql);
+    }
+
+    Rows selectPrepared(PreparedStatement &statement, const QList<BoundValue> &params, int) override
+    {
+        Rows rows;
+        runPrepared(statement, params, &rows);
+        return rows;
+    }
+
+    qint64 executePrepared(
+        PreparedStatement &statement, const QList<BoundValue> &params, int timeoutSeconds) override
+    {
+        if (m_isolated) // may be queued behind a transaction: the text path handles that
+            return execute(statement.sql(), params, timeoutSeconds);
+        return runPrepared(statement, params, nullptr);
     }
 
     qint64 execute(const QString &sql, const QList<BoundValue> &params, int timeoutSeconds) override
@@ -592,7 +647,47 @@ private:
     qint64 run(const QString &text, const QList<BoundValue> &params, Rows *out)
     {
         Physical &p = physical();
-        const tsql::Translation &t = p.translation(text, m_current);
+        return runTranslation(p, p.translation(text, m_current), nullptr, params, out);
+    }
+
+    // Runs a prepared statement, translating and preparing it again when it was
+    // made for another physical connection or current database.
+    qint64 runPrepared(PreparedStatement &statement, const QList<BoundValue> &params, Rows *out)
+    {
+        auto *prepared = dynamic_cast<SqlitePrepared *>(&statement);
+        if (!prepared)
+            return run(statement.sql(), params, out);
+        Physical &p = physical();
+        if (prepared->physical.lock() != m_physical || prepared->database != m_current) {
+            prepared->release();
+            prepared->translation = p.translation(prepared->sql(), m_current);
+            const tsql::Translation &t = prepared->translation;
+            if (t.kind == tsql::Translation::Kind::Select || t.kind == tsql::Translation::Kind::Statement) {
+                for (const QString &database : t.databases)
+                    p.attach(database);
+                prepared->physical = m_physical;
+                try {
+                    for (const QString &sql : t.statements) {
+                        CachedStatement *cached = p.prepare(sql);
+                        if (cached)
+                            ++cached->pins;
+                        prepared->statements.push_back(cached);
+                    }
+                } catch (...) {
+                    prepared->release();
+                    throw;
+                }
+            }
+            prepared->physical = m_physical;
+            prepared->database = m_current;
+        }
+        return runTranslation(p, prepared->translation, &prepared->statements, params, out);
+    }
+
+    // Runs a translation; `pinned` holds its statements already prepared (else they are looked up).
+    qint64 runTranslation(Physical &p, const tsql::Translation &t,
+        const std::vector<CachedStatement *> *pinned, const QList<BoundValue> &params, Rows *out)
+    {
         switch (t.kind) {
         case tsql::Translation::Kind::Use:
             p.attach(t.database);
@@ -625,12 +720,22 @@ private:
         }
         if (params.size() < t.parameterCount)
             throw DbError(u"No value given for one or more required parameters."_s, u"07002"_s);
-        for (const QString &database : t.databases)
-            p.attach(database);
+        if (!pinned)
+            for (const QString &database : t.databases)
+                p.attach(database);
         qint64 affected = -1;
         for (qsizetype n = 0; n < t.statements.size(); ++n) {
             const bool last = n == t.statements.size() - 1;
-            const qint64 count = step(p, t.statements[n], params, last ? out : nullptr);
+            CachedStatement *cached = nullptr;
+            if (pinned) {
+                cached = (*pinned)[size_t(n)];
+                if (cached
+                    && sqlite3_stmt_busy(cached->stmt)) // every run resets it; every slot is bound anew
+                    sqlite3_reset(cached->stmt);
+            } else {
+                cached = p.prepare(t.statements[n]);
+            }
+            const qint64 count = cached ? step(p, *cached, params, last ? out : nullptr) : -1;
             if (count >= 0)
                 affected = affected < 0 ? count : affected + count;
         }
@@ -703,26 +808,27 @@ private:
         cached.described = true;
     }
 
-    qint64 step(Physical &p, const QString &sql, const QList<BoundValue> &params, Rows *out)
+    qint64 step(Physical &p, CachedStatement &cached, const QList<BoundValue> &params, Rows *out)
     {
-        CachedStatement *cached = p.prepare(sql);
-        if (!cached)
-            return -1;
-        if (!cached->described)
-            describe(p, *cached);
-        sqlite3_stmt *stmt = cached->stmt;
-        for (qsizetype i = 0; i < cached->slots.size(); ++i) {
-            const int index = cached->slots[i];
+        if (!cached.described)
+            describe(p, cached);
+        sqlite3_stmt *stmt = cached.stmt;
+        const QList<int> &slots = cached.slots;
+        const QList<Column> &described = cached.columns; // shared with earlier results: read only
+        for (qsizetype i = 0; i < slots.size(); ++i) {
+            const int index = slots[i];
             if (index >= 1 && index <= params.size())
                 bindValue(stmt, int(i + 1), params[index - 1]);
+            else
+                sqlite3_bind_null(stmt, int(i + 1));
         }
-        const int columns = int(cached->columns.size());
-        QList<FieldType> types;
+        const int columns = int(described.size());
+        QVarLengthArray<FieldType, 64> types;
         if (out && columns > 0) {
-            out->columns = cached->columns;
+            out->columns = described;
             out->rows.clear();
             types.reserve(columns);
-            for (const Column &col : cached->columns)
+            for (const Column &col : described)
                 types.append(col.type);
         }
         int rc;

@@ -2,6 +2,7 @@ set(QN_DB_TEST_SOURCES
   db/ConnectionStringTest.cpp
   db/ConnectionTest.cpp
   db/ConcurrentWritersTest.cpp
+  db/DatasetReuseTest.cpp
   db/DatasetTest.cpp
   db/DatasetWriteBackTest.cpp
   db/OdbcTest.cpp

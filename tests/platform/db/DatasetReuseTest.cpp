@@ -1,0 +1,358 @@
+// What a dataset keeps from one load or post to the next: fields, the record
+// store, original values, the view (records placed, not re-sorted), and a
+// query's prepared statement.
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbTestSupport.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace plat::db;
+
+namespace {
+
+Column col(const QString &name, FieldType type, int size = 0)
+{
+    Column c;
+    c.name = name;
+    c.type = type;
+    c.size = size;
+    return c;
+}
+
+Rows rowsOf(const QList<Column> &columns, const QList<QVariantList> &values)
+{
+    Rows rows;
+    rows.columns = columns;
+    rows.rows = values;
+    return rows;
+}
+
+// The values of one field over the visible records, from the first.
+QStringList column(Dataset &ds, const QString &field)
+{
+    QStringList out;
+    for (ds.first(); !ds.eof(); ds.next())
+        out.append(ds.fieldByName(field).asString());
+    return out;
+}
+
+// The order of the view as it stands and after a full rebuild (re-setting the index).
+std::pair<QStringList, QStringList> orderAndResorted(Dataset &ds, const QString &field)
+{
+    const QStringList now = column(ds, field);
+    ds.setIndexFieldNames(ds.indexFieldNames());
+    return { now, column(ds, field) };
+}
+
+} // namespace
+
+TEST(DatasetReuse, FieldsStayWhileTheColumnsStayAndAreReboundWhenTheyChange)
+{
+    Dataset ds;
+    const QList<Column> kv = { col(u"K"_s, FieldType::Integer), col(u"V"_s, FieldType::String, 5) };
+    ds.loadRows(rowsOf(kv, { { 1, u"a"_s }, { 2, u"b"_s } }));
+    ds.open();
+    Field *k = &ds.fieldByName(u"K"_s);
+    Field *v = &ds.fieldByName(u"V"_s);
+    v->displayLabel = u"Value"_s;
+    const Bookmark before = ds.bookmark();
+
+    ds.loadRows(rowsOf(kv, { { 3, u"c"_s } }));
+    EXPECT_EQ(&ds.fieldByName(u"K"_s), k);
+    EXPECT_EQ(&ds.fieldByName(u"V"_s), v);
+    EXPECT_EQ(v->label(), u"Value"_s);
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(v->asString(), u"c"_s);
+    EXPECT_FALSE(ds.bookmarkValid(before));
+
+    // Reordered, retyped and new columns: the fields follow their columns.
+    ds.loadRows(rowsOf(
+        { col(u"V"_s, FieldType::String, 5), col(u"K"_s, FieldType::Float), col(u"W"_s, FieldType::Integer) },
+        { { u"d"_s, 4.5, 7 } }));
+    EXPECT_EQ(&ds.fieldByName(u"V"_s), v);
+    EXPECT_EQ(v->asString(), u"d"_s);
+    EXPECT_EQ(k->dataType(), FieldType::Float);
+    EXPECT_EQ(k->asFloat(), 4.5);
+    EXPECT_EQ(ds.fieldByName(u"W"_s).asInteger(), 7);
+
+    // A column gone: its field goes with it.
+    ds.loadRows(rowsOf({ col(u"W"_s, FieldType::Integer) }, { { 8 } }));
+    EXPECT_EQ(ds.findField(u"K"_s), nullptr);
+    EXPECT_EQ(ds.fieldByName(u"W"_s).asInteger(), 8);
+
+    // Values not in a field's form are still converted; a clone keeps the records it shares.
+    ds.loadRows(rowsOf(kv, { { u"5"_s, 6 }, { QVariant(), u"x"_s } }));
+    EXPECT_EQ(ds.fieldByName(u"K"_s).value(), QVariant(5));
+    EXPECT_EQ(ds.fieldByName(u"V"_s).value(), QVariant(u"6"_s));
+    ds.next();
+    EXPECT_TRUE(ds.fieldByName(u"K"_s).isNull());
+    Dataset clone;
+    clone.cloneCursor(ds);
+    ds.loadRows(rowsOf(kv, { { 9, u"z"_s } }));
+    EXPECT_EQ(column(clone, u"K"_s), (QStringList { u"5"_s, QString() }));
+    EXPECT_EQ(column(ds, u"K"_s), QStringList { u"9"_s });
+}
+
+TEST(DatasetReuse, OriginalValuesAfterEditsAndTheirReverts)
+{
+    Dataset ds;
+    ds.cachedUpdates = true;
+    ds.loadRows(rowsOf({ col(u"K"_s, FieldType::Integer), col(u"V"_s, FieldType::String, 5) },
+        { { 1, u"a"_s }, { 2, u"b"_s } }));
+    ds.open();
+    Field &v = ds.fieldByName(u"V"_s);
+    EXPECT_EQ(v.oldValue(), QVariant(u"a"_s));
+
+    ds.edit();
+    v.setAsString(u"a1"_s);
+    EXPECT_EQ(v.oldValue(), QVariant(u"a"_s));
+    ds.cancel();
+    EXPECT_EQ(v.asString(), u"a"_s);
+    EXPECT_EQ(ds.updateStatus(), UpdateStatus::Unmodified);
+
+    // Two posted edits: the original is the fetched value.
+    for (const QString &value : { u"a1"_s, u"a2"_s }) {
+        ds.edit();
+        v.setAsString(value);
+        ds.post();
+    }
+    EXPECT_EQ(v.asString(), u"a2"_s);
+    EXPECT_EQ(v.oldValue(), QVariant(u"a"_s));
+    ds.next();
+    EXPECT_EQ(v.oldValue(), QVariant(u"b"_s));
+    ds.append();
+    v.setAsString(u"c"_s);
+    ds.post();
+    EXPECT_TRUE(v.oldValue().isNull());
+
+    ds.cancelUpdates();
+    EXPECT_EQ(column(ds, u"V"_s), (QStringList { u"a"_s, u"b"_s }));
+    ds.first();
+    EXPECT_EQ(v.oldValue(), QVariant(u"a"_s));
+
+    // Merged: the current values become the original ones.
+    ds.edit();
+    v.setAsString(u"m"_s);
+    ds.post();
+    ds.mergeChangeLog();
+    EXPECT_EQ(v.oldValue(), QVariant(u"m"_s));
+    ds.edit();
+    v.setAsString(u"n"_s);
+    ds.post();
+    ds.deleteRecord();
+    ds.cancelUpdates();
+    EXPECT_EQ(column(ds, u"V"_s), (QStringList { u"m"_s, u"b"_s }));
+}
+
+TEST(DatasetReuse, FindFieldFoldsCaseLikeCompareAndTheFirstOfARepeatedNameWins)
+{
+    const QStringList names = { u"TG001"_s, u"tg001"_s, u"Äpfel"_s, u"ΣΟΦΙΑΣ"_s, u"品號"_s, u"straße"_s,
+        u"İD"_s, u"ǅ"_s, u"x"_s };
+    QList<Column> columns;
+    for (const QString &name : names)
+        columns.append(col(name, FieldType::String, 5));
+    Dataset ds;
+    ds.loadRows(rowsOf(columns, {}));
+    ds.addField(u"CALC"_s, FieldType::Integer, 0, FieldKind::Calculated);
+    ds.open();
+    ds.fieldByName(u"x"_s).setIndex(0);
+
+    // The linear scan the lookup stands for.
+    const auto scan = [&ds](const QString &name) -> Field * {
+        for (Field *f : ds.fields())
+            if (QString::compare(f->fieldName(), name, Qt::CaseInsensitive) == 0)
+                return f;
+        return nullptr;
+    };
+    const QStringList probes
+        = { u"TG001"_s, u"Tg001"_s, u"ÄPFEL"_s, u"äpfel"_s, u"σοφιας"_s, u"σοφιασ"_s, u"品號"_s, u"STRASSE"_s,
+              u"STRAẞE"_s, u"i̇d"_s, u"id"_s, u"ǆ"_s, u"Ǆ"_s, u"X"_s, u"calc"_s, u"none"_s, QString() };
+    for (const QString &probe : probes)
+        EXPECT_EQ(ds.findField(probe), scan(probe)) << probe.toStdString();
+    EXPECT_EQ(ds.findField(u"TG001"_s), ds.field(1)); // the first of the repeated name
+    EXPECT_EQ(ds.findField(u"x"_s), ds.field(0));
+
+    // Moving the second of a repeated name before the first makes it the one found.
+    ds.field(2)->setIndex(1);
+    EXPECT_EQ(ds.findField(u"TG001"_s)->fieldName(), u"tg001"_s);
+    ds.close();
+    ds.clearFields();
+    EXPECT_EQ(ds.findField(u"x"_s), nullptr);
+    ds.addField(u"Y"_s, FieldType::Integer);
+    EXPECT_EQ(ds.findField(u"y"_s), ds.field(0));
+}
+
+TEST(DatasetReuse, PostedRecordsTakeThePlaceAFullSortWouldGiveThem)
+{
+    std::mt19937 random(7);
+    const struct {
+        const char *index;
+        bool filtered;
+    } cases[] = { { "G", false }, { "G:D;N", false }, { "G;N:D", true }, { "", false }, { "", true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        Dataset ds;
+        ds.addField(u"ID"_s, FieldType::Integer);
+        ds.addField(u"G"_s, FieldType::String, 2);
+        ds.addField(u"N"_s, FieldType::Integer);
+        ds.createDataSet();
+        ds.setIndexFieldNames(QString::fromLatin1(c.index));
+        if (c.filtered) {
+            ds.onFilterRecord = [](Dataset &d) { return d.fieldByName(u"N"_s).asInteger() != 2; };
+            ds.setFiltered(true);
+        }
+        Dataset clone;
+        clone.cloneCursor(ds);
+        clone.setIndexFieldNames(u"N"_s);
+        for (int id = 1; id <= 60; ++id) {
+            switch (random() % 4) {
+            case 0: // insert before the current record
+                ds.insert();
+                break;
+            case 1: // change a record's keys
+                if (!ds.isEmpty()) {
+                    ds.edit();
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                ds.append();
+            }
+            if (ds.state() == DataSetState::Insert)
+                ds.fieldByName(u"ID"_s).setAsInteger(id);
+            const int posting = ds.fieldByName(u"ID"_s).asInteger();
+            const QString g = random() % 5 == 0 ? QString() : QString(QChar(u'a' + int(random() % 3)));
+            ds.fieldByName(u"G"_s).setValue(g.isEmpty() ? QVariant() : QVariant(g));
+            ds.fieldByName(u"N"_s).setAsInteger(int(random() % 4));
+            const bool shown = !c.filtered || ds.fieldByName(u"N"_s).asInteger() != 2;
+            ds.post();
+            if (shown) // the cursor follows the record posted
+                ASSERT_EQ(ds.fieldByName(u"ID"_s).asInteger(), posting) << "after " << id;
+            if (id % 10 == 0) {
+                const auto [now, resorted] = orderAndResorted(ds, u"ID"_s);
+                ASSERT_EQ(now, resorted) << "after " << id;
+                const auto [cloneNow, cloneResorted] = orderAndResorted(clone, u"ID"_s);
+                ASSERT_EQ(cloneNow, cloneResorted) << "clone after " << id;
+            }
+            ds.setRecNo(int(random() % 8) + 1);
+        }
+    }
+}
+
+TEST(DatasetReuse, LocateThroughTheIndexFindsTheFirstMatchAsAScanDoes)
+{
+    Dataset ds;
+    ds.addField(u"ID"_s, FieldType::Integer);
+    ds.addField(u"G"_s, FieldType::String, 2);
+    ds.addField(u"N"_s, FieldType::Float);
+    ds.createDataSet();
+    const QList<QVariantList> rows = { { 1, u"b"_s, 1.0 }, { 2, u"a"_s, 2.0 }, { 3, u"b"_s, 1.0 },
+        { 4, QVariant(), 3.0 }, { 5, u"a"_s, 1.0 }, { 6, u"B"_s, 1.0 } };
+    for (const QVariantList &row : rows) {
+        ds.append();
+        for (int i = 0; i < 3; ++i)
+            ds.field(i)->setValue(row[i]);
+        ds.post();
+    }
+    const struct {
+        const char *fields;
+        QVariant values;
+        LocateOptions options;
+    } cases[] = {
+        { "G", u"b"_s, {} },
+        { "G", u"a"_s, {} },
+        { "G", u"c"_s, {} },
+        { "G", QVariant(), {} },
+        { "G", u"B"_s, { true, false } },
+        { "N;G", QVariantList { u"1"_s, u"b"_s }, {} },
+        { "G;N", QVariantList { u"a"_s, 9 }, {} },
+        { "N", 1, {} },
+        { "n", 2.0, {} },
+    };
+    // Each index, against the same dataset without one (a scan in the same order).
+    for (const char *index : { "G", "G:D", "N;G", "G;N:D", "N:D;G:D" }) {
+        ds.setIndexFieldNames(QString::fromLatin1(index));
+        Dataset scan;
+        scan.addField(u"ID"_s, FieldType::Integer);
+        scan.addField(u"G"_s, FieldType::String, 2);
+        scan.addField(u"N"_s, FieldType::Float);
+        scan.createDataSet();
+        for (ds.first(); !ds.eof(); ds.next()) {
+            scan.append();
+            for (int i = 0; i < 3; ++i)
+                scan.field(i)->setValue(ds.field(i)->value());
+            scan.post();
+        }
+        for (const auto &c : cases) {
+            const QString fields = QString::fromLatin1(c.fields);
+            const bool found = ds.locate(fields, c.values, c.options);
+            const bool expected = scan.locate(fields, c.values, c.options);
+            EXPECT_EQ(found ? ds.fieldByName(u"ID"_s).asInteger() : 0,
+                expected ? scan.fieldByName(u"ID"_s).asInteger() : 0)
+                << index << " locate(" << c.fields << ")";
+        }
+    }
+}
+
+TEST(QueryPrepared, KeptAcrossRunsAndRenewedForANewTextConnectionOrDatabase)
+{
+    qntest::SqliteServer server({ u"DEMO"_s, u"OTHER"_s });
+    qntest::SqliteServer second;
+    Connection c(server.connectionString());
+    Connection d(second.connectionString());
+    for (auto [con, db, value] : { std::tuple { &c, u"DEMO"_s, u"demo"_s }, { &c, u"OTHER"_s, u"other"_s },
+             { &d, u"DEMO"_s, u"second"_s } }) {
+        con->execute(u"USE "_s + db);
+        con->execute(u"CREATE TABLE T (K int NOT NULL PRIMARY KEY, V varchar(10))"_s);
+        con->execute(
+            u"INSERT INTO T (K, V) VALUES (1, ?)"_s, { BoundValue { FieldType::WideString, 0, value } });
+    }
+    c.execute(u"USE DEMO"_s);
+    d.execute(u"USE DEMO"_s);
+
+    Query q(&c);
+    q.setSQL(u"SELECT V FROM T WHERE K = :K"_s);
+    const auto value = [&q] {
+        q.close();
+        q.parameters()[0].setAsInteger(1);
+        q.open();
+        return q.fieldByName(u"V"_s).asString();
+    };
+    EXPECT_EQ(value(), u"demo"_s);
+    c.execute(u"USE OTHER"_s);
+    EXPECT_EQ(value(), u"other"_s);
+    c.execute(u"USE DEMO"_s);
+    // Many other statements meanwhile: the query's own stays prepared.
+    for (int i = 0; i < 300; ++i)
+        c.select(u"SELECT "_s + QString::number(i) + u" AS N"_s);
+    EXPECT_EQ(value(), u"demo"_s);
+    q.connection = &d;
+    EXPECT_EQ(value(), u"second"_s);
+    d.close();
+    EXPECT_EQ(value(), u"second"_s); // reopened on a new physical connection
+    q.connection = &c;
+    q.setSQL(u"SELECT V + 'x' AS V FROM T WHERE K = :K"_s);
+    EXPECT_EQ(value(), u"demox"_s);
+
+    // Inserts with values bound on each run, and a text that is no longer valid.
+    Query ins(&c);
+    ins.setSQL(u"INSERT INTO T (K, V) VALUES (:K, :V)"_s);
+    for (int k = 2; k <= 3; ++k) {
+        ins.parameters()[0].setAsInteger(k);
+        ins.parameters()[1].setAsString(u"v"_s + QString::number(k));
+        EXPECT_EQ(ins.execSQL(), 1);
+    }
+    EXPECT_EQ(c.select(u"SELECT V FROM T WHERE K >= 2 ORDER BY K"_s).rows,
+        (QList<QVariantList> { { u"v2"_s }, { u"v3"_s } }));
+    EXPECT_THROW(ins.execSQL(), DbError); // duplicate key
+    c.execute(u"DROP TABLE T"_s);
+    EXPECT_THROW(ins.execSQL(), DbError);
+    c.execute(u"CREATE TABLE T (K int NOT NULL PRIMARY KEY, V varchar(10))"_s);
+    EXPECT_EQ(ins.execSQL(), 1);
+}
