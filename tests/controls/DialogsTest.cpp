@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/SqliteSession.h"
+#include "support/OnScreenDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -30,34 +31,8 @@
 
 namespace {
 
-// The on-screen message service for one test.
-class ScopedDialogService {
-public:
-    ScopedDialogService() : m_previous(plat::installMessageService(std::make_shared<DialogMessageService>()))
-    {
-    }
-    ~ScopedDialogService() { plat::installMessageService(m_previous); }
-
-private:
-    std::shared_ptr<plat::MessageService> m_previous;
-};
-
-// Runs action on the first top-level widget of type T once it is shown.
-template<typename T> void whenShown(std::function<void(T *)> action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *found = dynamic_cast<T *>(w); found && found->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(found);
-                return;
-            }
-    });
-    timer->start();
-}
+using qntest::ScopedDialogService;
+using qntest::whenShown;
 
 void screenshot(QWidget *widget, const QString &name)
 {

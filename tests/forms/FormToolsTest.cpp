@@ -1,6 +1,7 @@
 // The form base's value dialog, value-list and range conditions, client
 // updates, read-only panels, field captions and colours.
 #include "FormFixture.h"
+#include "support/OnScreenDialogs.h"
 
 #include "controls/ChoiceControls.h"
 #include "controls/EditControls.h"
@@ -23,35 +24,6 @@ using plat::db::FieldType;
 
 namespace qntest {
 namespace {
-
-// The on-screen message service for one test.
-class ScopedDialogService {
-public:
-    ScopedDialogService() : m_previous(plat::installMessageService(std::make_shared<DialogMessageService>()))
-    {
-    }
-    ~ScopedDialogService() { plat::installMessageService(m_previous); }
-
-private:
-    std::shared_ptr<plat::MessageService> m_previous;
-};
-
-// Runs action on the first shown top-level widget of type T.
-template<typename T> void whenShown(std::function<void(T *)> action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *found = dynamic_cast<T *>(w); found && found->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(found);
-                return;
-            }
-    });
-    timer->start();
-}
 
 class FormTools : public FormFixture {
 protected:

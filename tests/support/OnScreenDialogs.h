@@ -1,0 +1,45 @@
+// Driving dialogs in GUI tests: the on-screen message service for one test, and
+// an action run on a dialog once it is shown.
+#pragma once
+
+#include "controls/WidgetServices.h"
+#include "platform/MessageService.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace qntest {
+
+class ScopedDialogService {
+public:
+    ScopedDialogService() : m_previous(plat::installMessageService(std::make_shared<DialogMessageService>()))
+    {
+    }
+    ~ScopedDialogService() { plat::installMessageService(m_previous); }
+
+private:
+    std::shared_ptr<plat::MessageService> m_previous;
+};
+
+// Runs action on the first top-level widget of type T once it is shown.
+template<typename T> void whenShown(std::function<void(T *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *found = dynamic_cast<T *>(w); found && found->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                action(found);
+                return;
+            }
+    });
+    timer->start();
+}
+
+} // namespace qntest
