@@ -30,6 +30,7 @@ public:
     void recordChanged(Dataset &, Field *field) override { m_model.onRecord(field); }
     void scrolled(Dataset &) override { m_model.onScrolled(); }
     void dataChanged(Dataset &) override { m_model.reshape(); }
+    void layoutChanged(Dataset &) override { m_model.reshape(); }
 
 private:
     DatasetModel &m_model;

@@ -410,7 +410,7 @@ bool TfrmOpenWin::runSearch()
             for (const DisplayColumn &column : std::as_const(d->display))
                 if (TField *field = ds.findField(column.field)) {
                     field->displayLabel = column.caption;
-                    field->visible = !column.caption.isEmpty();
+                    field->setVisible(!column.caption.isEmpty());
                 }
     } catch (const std::exception &e) {
         plat::showText(plat::errorText(e));

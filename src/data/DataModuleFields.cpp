@@ -118,7 +118,7 @@ void TdmBase::SetFieldLabel(TDataSet *xDataSet, const QString &xSQLDisplay)
                 const QString caption = GetToken(line, u","_s, 2);
                 const QString width = GetToken(line, u","_s, 3);
                 if (caption.isEmpty())
-                    field->visible = false;
+                    field->setVisible(false);
                 else
                     field->displayLabel = caption;
                 if (Glb->LanguageID != 2) {

@@ -150,7 +150,7 @@ void TLoginData::openUsers()
     tblUser.close();
     tblUser.open();
     const bool english = Glb->LanguageID == 2;
-    tblUser.fieldByName(u"Password"_s).visible = false;
+    tblUser.fieldByName(u"Password"_s).setVisible(false);
     tblUser.fieldByName(u"UserID"_s).displayLabel = english ? u"User ID"_s : u"登入者代號"_s;
     tblUser.fieldByName(u"UserName"_s).displayLabel = english ? u"Name"_s : u"名稱"_s;
 }

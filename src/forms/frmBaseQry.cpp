@@ -278,7 +278,7 @@ void TQueryPages::showFooter(TDataSet &xResult)
             name += u'_';
         TField &own = m_footer->addField(name, summed ? FieldType::Float : FieldType::String, summed ? 0 : 1);
         own.displayLabel = source->label();
-        own.visible = source->visible;
+        own.setVisible(source->visible);
         own.displayWidth = source->displayWidth;
         if (summed) {
             own.displayFormat = source->displayFormat;

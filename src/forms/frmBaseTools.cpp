@@ -183,7 +183,7 @@ void TfrmBase::SetDisplayLabel(TDataSet *ADesignedSet, bool xShowManagerField)
                 audit = &candidate;
         if (audit) {
             field->displayLabel = LangText(audit->caption, audit->name);
-            field->visible = xShowManagerField;
+            field->setVisible(xShowManagerField);
             continue;
         }
         const qsizetype dot = field->origin.lastIndexOf(u'.');

@@ -920,7 +920,7 @@ void TfrmSingle::SetPriceFields()
             if (!field)
                 continue;
             if (!PricePower) {
-                field->visible = false;
+                field->setVisible(false);
                 // Without the price right no amount is shown at all.
                 field->onGetText = [](TField &, QString &text, bool) { text.clear(); };
             } else if (PriceReadOnlyPower) {

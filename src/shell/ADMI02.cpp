@@ -161,7 +161,7 @@ void TfrmADMI02::qryMasterAfterOpen()
             field->displayLabel = caption;
     for (const QString &hidden : { u"MB006"_s, u"MB007"_s, u"MB008"_s })
         if (TField *field = qryMaster.findField(hidden))
-            field->visible = false;
+            field->setVisible(false);
     if (TField *field = qryMaster.findField(u"MB001"_s))
         field->onValidate = [this](TField &f) { qryMasterMB001Validate(f); };
     if (TField *field = qryMaster.findField(u"MB004"_s))

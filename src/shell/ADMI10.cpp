@@ -134,7 +134,7 @@ void TfrmADMI10::bindFieldEvents()
 {
     // The password never reaches the screen.
     if (TField *field = qryMaster.findField(u"Password"_s)) {
-        field->visible = false;
+        field->setVisible(false);
         field->onGetText = [](TField &, QString &text, bool) { text.clear(); };
     }
     if (TField *field = qryMaster.findField(u"WA012"_s))

@@ -233,6 +233,19 @@ TEST_F(SingleFormTest, TheBrowseGridAsksTheFormForEachCellsColours)
     EXPECT_FALSE(model->data(model->index(1, 1), Qt::ForegroundRole).isValid());
 }
 
+TEST_F(SingleFormTest, FieldsHiddenAfterOpeningLeaveTheBrowseGrid)
+{
+    auto f = form();
+    const DatasetModel *model = f->grdMaster->datasetModel();
+    ASSERT_GE(model->columnOf(u"CREATOR"_s), 0);
+    f->SetDisplayLabel(&f->qryMaster, false);
+    EXPECT_EQ(model->columnOf(u"CREATOR"_s), -1);
+    EXPECT_EQ(model->columnOf(u"FLAG"_s), -1);
+    EXPECT_GE(model->columnOf(u"NAME"_s), 0);
+    f->SetDisplayLabel(&f->qryMaster, true);
+    EXPECT_GE(model->columnOf(u"CREATOR"_s), 0);
+}
+
 TEST_F(SingleFormTest, EditSavesAndCancelRestores)
 {
     auto f = form();

@@ -300,6 +300,11 @@ void Dataset::Impl::notifyRecord(Field *field)
     notify([this, field](DatasetObserver &o) { o.recordChanged(*q, field); });
 }
 
+void Dataset::notifyLayoutChanged()
+{
+    d->notify([this](DatasetObserver &o) { o.layoutChanged(*this); });
+}
+
 void Dataset::Impl::notifyData()
 {
     notify([this](DatasetObserver &o) { o.dataChanged(*q); });

@@ -38,6 +38,7 @@ public:
     virtual void recordChanged(Dataset &, Field *field) { (void)field; } // field null: whole record
     virtual void scrolled(Dataset &) { }
     virtual void dataChanged(Dataset &) { } // records added, removed or reordered
+    virtual void layoutChanged(Dataset &) { } // a field shown or hidden
     // The dataset is being destroyed: forget it (the observer is removed afterwards).
     virtual void destroyed(Dataset &) { }
 };
@@ -145,6 +146,8 @@ public:
     void enableControls();
     bool controlsDisabled() const;
     void addObserver(DatasetObserver *observer);
+    // Tells the observers that fields were shown or hidden.
+    void notifyLayoutChanged();
     void removeObserver(DatasetObserver *observer);
 
     // ----- events

@@ -246,4 +246,13 @@ void Field::setText(const QString &text)
         setAsString(text);
 }
 
+void Field::setVisible(bool on)
+{
+    if (visible == on)
+        return;
+    visible = on;
+    if (m_dataset)
+        m_dataset->notifyLayoutChanged();
+}
+
 } // namespace plat::db

@@ -30,7 +30,8 @@ public:
     // Presentation and editing properties.
     QString displayLabel; // empty: the field name
     int displayWidth = 0; // characters; 0: from the size
-    bool visible = true;
+    bool visible = true; // set through setVisible, so grids follow
+    void setVisible(bool on);
     bool readOnly = false;
     bool required = false;
     QString editMask;
