@@ -126,6 +126,7 @@ double runJob(const QString &root, const QString &folder, const QString &out)
         if (!job.Prepare())
             qFatal("TAXPB88 cannot be prepared");
         job.Options = JobOptions::parse(u"edPathXML="_s + out + u"||sp01=2024/01/01,2024/01/31"_s);
+        ::sync(); // both sides start with no writes of the set-up still going to the disk
         QElapsedTimer timer;
         timer.start();
         job.Execute();
@@ -237,6 +238,7 @@ double runFloor(const QString &folder, const QString &out)
         sqlite3_reset(s);
     };
 
+    ::sync();
     QElapsedTimer timer;
     timer.start();
     qsizetype line = 0;

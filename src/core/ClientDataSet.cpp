@@ -238,7 +238,7 @@ void PrepareParameters(
                 ? plat::codepage::fromAnsi(v.toByteArray())
                 : v.toString();
             p.size = plat::codepage::byteLength(text);
-            p.value = text.isEmpty() ? u" "_s : plat::codepage::fromAnsi(plat::codepage::toAnsi(text));
+            p.value = text.isEmpty() ? u" "_s : plat::codepage::throughCodePage(text);
         } catch (const plat::Error &) {
             plat::showText(conversionErrorText(v));
             return;

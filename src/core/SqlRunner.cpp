@@ -15,15 +15,9 @@ using plat::db::FieldType;
 
 namespace {
 
-// The value as the code page carries it: characters it cannot hold become "?".
-QString throughCodePage(const QString &text)
-{
-    return plat::codepage::fromAnsi(plat::codepage::toAnsi(text));
-}
-
 QString valueText(const QVariant &v)
 {
-    return plat::db::isNull(v) ? QString() : throughCodePage(v.toString());
+    return plat::db::isNull(v) ? QString() : plat::codepage::throughCodePage(v.toString());
 }
 
 // A lost connection (SQL state class 08) is the only reason to try again.
@@ -99,7 +93,7 @@ void SetAdoParam(bool isUnicode, TParameter &param, const QVariant &value)
             param.value = text;
         } else {
             param.size = plat::codepage::byteLength(text);
-            param.value = throughCodePage(text);
+            param.value = plat::codepage::throughCodePage(text);
         }
         return;
     }
@@ -111,7 +105,7 @@ void SetAdoParam(bool isUnicode, TParameter &param, const QVariant &value)
             : value.toString();
         param.dataType = isUnicode ? FieldType::WideString : FieldType::String;
         param.size = plat::codepage::byteLength(text);
-        param.value = text.isEmpty() ? u" "_s : throughCodePage(text);
+        param.value = text.isEmpty() ? u" "_s : plat::codepage::throughCodePage(text);
         return;
     }
     }
@@ -174,11 +168,12 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
     const QString &systemDB, TDBServerType serverType, bool isUnicode, QString &errorText)
 {
     QString sql = query->sqlText();
-    if (sql.contains(u" $$")) {
+    // (a one-character search first: long statements rarely hold a macro)
+    if (sql.contains(u'$') && sql.contains(u" $$")) {
         sql = ExpandDBMacro(sql, u"$$"_s, companyDB);
         query->setSQL(sql);
     }
-    if (sql.contains(u" ##")) {
+    if (sql.contains(u'#') && sql.contains(u" ##")) {
         sql = ExpandDBMacro(sql, u"##"_s, systemDB);
         query->setSQL(sql);
     }
@@ -198,13 +193,16 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
     }
 
     query->enableBCD = false;
-    QString trace;
     query->close();
-    for (int i = 0; i < n; ++i) {
-        const QVariant &v = values[start + i];
-        SetAdoParam(isUnicode, query->parameters()[i], v);
-        trace += u',' + valueText(v);
-    }
+    for (int i = 0; i < n; ++i)
+        SetAdoParam(isUnicode, query->parameters()[i], values[start + i]);
+    // The values as sent, for the error line.
+    const auto trace = [&] {
+        QString text;
+        for (int i = 0; i < n; ++i)
+            text += u',' + valueText(values[start + i]);
+        return text;
+    };
 
     const QString word = SqlFirstWord(sql);
     const Kind kind = word.contains(u"SELECT") ? Kind::Open
@@ -240,7 +238,7 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
         if (kind == Kind::Open) {
             errorText = message + u"SQL:"_s + currentSql;
         } else {
-            errorText = message + u" SQL:"_s + currentSql + u" 參數:"_s + trace;
+            errorText = message + u" SQL:"_s + currentSql + u" 參數:"_s + trace();
             AppendProgramLog(errorText);
             if (!showMessages)
                 WriteLog(u"RunSQL"_s, errorText, u"C:\\QN_LOG"_s, u"D"_s);

@@ -338,7 +338,8 @@ bool TdmBase::CheckEINV0401(const QString &xTable, const QString &xYM, const QSt
     const QString &xKey2, const QString &xInvNo, QString &xMsg)
 {
     xMsg.clear();
-    OwnQuery other = OwnQuery::company(*this, u"Query1"_s);
+    OwnQuery &other = OwnQuery::keptCompany(*this, u"CheckEINV0401"_s, u"Query1"_s);
+    const auto closeQuery = qScopeGuard([&other] { other.close(); });
     const QVariantList values { QString(xKey1 + xKey2), xYM, xInvNo };
     bool duplicate = false;
     if (xTable == u"COPTG"_s) {
@@ -364,7 +365,6 @@ bool TdmBase::CheckEINV0401(const QString &xTable, const QString &xYM, const QSt
                 + str(other, u"POSNO"_s);
         }
     }
-    other.close();
     return !duplicate;
 }
 

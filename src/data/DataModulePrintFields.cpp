@@ -141,7 +141,7 @@ void PrepareEInvoicePrintFields(const QString &xLeftFile, const QString &xRightF
     xQuery->first();
     if (AnsiByteLength(items) > kItemTextMax)
         items = CopyByBytes(items, 1, kItemTextMax, false);
-    items = plat::codepage::fromAnsi(plat::codepage::toAnsi(items));
+    items = plat::codepage::throughCodePage(items);
 
     const QString number = text(xQuery, u"發票號碼F"_s);
     const QString random = text(xQuery, u"隨機碼"_s);

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QDomDocument;
@@ -603,6 +604,9 @@ public:
     void createRestClient();
 
 private:
+    friend class OwnQuery;
+    // Queries routines keep between their calls (OwnQuery::keptCompany), by routine.
+    std::map<QString, std::unique_ptr<TADOQuery>> FKeptQueries;
     std::shared_ptr<TdmRestClient> FRestClientHolder;
     // Texts (tokens) replaced by "***" in the log lines of the HTTP operations.
     QStringList FLogSecrets;

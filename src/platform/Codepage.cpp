@@ -113,9 +113,14 @@ QString fromAnsi(const QByteArray &bytes)
     return QString::fromUtf8(decoder().run(bytes, false, QByteArrayLiteral("?")));
 }
 
+QString throughCodePage(const QString &text)
+{
+    return isAscii(text) ? text : fromAnsi(toAnsi(text));
+}
+
 int byteLength(const QString &text)
 {
-    return static_cast<int>(toAnsi(text).size());
+    return isAscii(text) ? int(text.size()) : int(toAnsi(text).size());
 }
 
 QString padLeft(const QString &text, int width, QChar fill)

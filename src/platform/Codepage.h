@@ -12,6 +12,8 @@ namespace plat::codepage {
 QN_CORE_EXPORT QByteArray toAnsi(const QString &text);
 // CP950 bytes to text; a byte sequence that is not CP950 becomes "?".
 QN_CORE_EXPORT QString fromAnsi(const QByteArray &bytes);
+// The text as the code page carries it: characters it cannot hold become "?".
+QN_CORE_EXPORT QString throughCodePage(const QString &text);
 // Length of the CP950 form in bytes.
 QN_CORE_EXPORT int byteLength(const QString &text);
 // The text padded with fill until its CP950 form is width bytes; never cut.

@@ -110,9 +110,9 @@ std::unique_ptr<PreparedStatement> Connection::prepare(const QString &sql)
     return session().prepare(sql);
 }
 
-Rows Connection::select(PreparedStatement &statement, const QList<BoundValue> &params)
+void Connection::select(PreparedStatement &statement, const QList<BoundValue> &params, Rows &into)
 {
-    return session().selectPrepared(statement, params, commandTimeout);
+    session().selectPrepared(statement, params, commandTimeout, into);
 }
 
 qint64 Connection::execute(PreparedStatement &statement, const QList<BoundValue> &params)

@@ -51,7 +51,7 @@ public:
     // prepared form, and prepares it again itself when the physical connection
     // or the current database has changed since.
     std::unique_ptr<PreparedStatement> prepare(const QString &sql);
-    Rows select(PreparedStatement &statement, const QList<BoundValue> &params = {});
+    void select(PreparedStatement &statement, const QList<BoundValue> &params, Rows &into);
     qint64 execute(PreparedStatement &statement, const QList<BoundValue> &params = {});
 
     void beginTrans();

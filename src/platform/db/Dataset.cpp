@@ -5,6 +5,7 @@
 #include "platform/db/DatasetImpl.h"
 #include "platform/db/DatasetValues.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -141,7 +142,7 @@ void Dataset::Impl::bindFields(const QList<Column> &columns)
                 result.push_back(std::move(f));
     }
     fields = std::move(result);
-    fieldsByNameValid = false;
+    fieldsChanged();
     fieldNamed(QString());
 }
 
@@ -173,9 +174,16 @@ Field *Dataset::Impl::fieldNamed(const QString &name) const
         for (const auto &f : fields)
             fieldsByName.emplace(f->m_name, f.get()); // keeps the first of a repeated name
         fieldsByNameValid = true;
+        lastField = nullptr;
     }
+    if (lastField && name == lastName)
+        return lastField;
     const auto it = fieldsByName.find(name);
-    return it == fieldsByName.end() ? nullptr : it->second;
+    if (it == fieldsByName.end())
+        return nullptr;
+    lastName = name;
+    lastField = it->second;
+    return lastField;
 }
 
 void Dataset::Impl::attach(std::shared_ptr<RecordStore> newStore)
@@ -223,14 +231,16 @@ void Dataset::Impl::activate()
 
 bool Dataset::Impl::hasCalculatedFields() const
 {
-    for (const auto &f : fields)
-        if (f->m_kind != FieldKind::Data)
-            return true;
-    return false;
+    if (calculatedKnown < 0)
+        calculatedKnown = std::any_of(
+            fields.begin(), fields.end(), [](const auto &f) { return f->m_kind != FieldKind::Data; });
+    return calculatedKnown > 0;
 }
 
 void Dataset::Impl::clearCalculated()
 {
+    if (!hasCalculatedFields())
+        return;
     for (const auto &f : fields)
         if (f->m_kind != FieldKind::Data)
             f->m_calc = values::null();
@@ -270,9 +280,10 @@ void Dataset::Impl::calculate()
 
 template<class F> void Dataset::Impl::notify(F &&call)
 {
-    if (disableCount > 0)
+    if (disableCount > 0 || observers.empty())
         return;
-    const auto list = observers;
+    // An observer may remove itself or another one while being told.
+    const QVarLengthArray<DatasetObserver *, 8> list(observers.begin(), observers.end());
     for (DatasetObserver *o : list)
         if (std::find(observers.begin(), observers.end(), o) != observers.end())
             call(*o);
@@ -382,7 +393,7 @@ Field &Dataset::addField(const QString &name, FieldType type, int size, FieldKin
     if (kind == FieldKind::Data)
         d->boundStore = nullptr;
     d->fields.push_back(std::move(f));
-    d->fieldsByNameValid = false;
+    d->fieldsChanged();
     return *d->fields.back();
 }
 
@@ -390,7 +401,7 @@ void Dataset::clearFields()
 {
     d->checkInactive();
     d->fields.clear();
-    d->fieldsByNameValid = false;
+    d->fieldsChanged();
     d->boundStore = nullptr;
 }
 
@@ -484,7 +495,7 @@ void Dataset::loadRows(const Rows &rows)
         d->view.clear();
         d->setCur(-1);
         d->context = nullptr;
-        store->records.clear();
+        store->retireRecords();
         store->nextSeq = 1;
     } else {
         store = std::make_shared<RecordStore>();
@@ -497,15 +508,16 @@ void Dataset::loadRows(const Rows &rows)
         for (qsizetype i = 0; stored && i < width; ++i)
             stored = values::isStored(row.at(i), rows.columns[i].type);
         if (stored) {
-            store->add(row); // shares the row's values
+            store->addFetched(row); // shares the row's values
             continue;
         }
         QVariantList values;
         values.reserve(width);
         for (qsizetype i = 0; i < width; ++i)
             values.append(values::normalize(row.value(i), rows.columns[i].type));
-        store->add(std::move(values));
+        store->addFetched(std::move(values));
     }
+    store->spare.clear();
     if (!fieldsBound)
         d->bindFields(rows.columns);
     d->attach(store);

@@ -81,9 +81,12 @@ QList<Field *> Dataset::Impl::resolveFields(const QString &names) const
     return out;
 }
 
-std::vector<SortKey> Dataset::Impl::sortKeys() const
+const std::vector<SortKey> &Dataset::Impl::sortKeys() const
 {
-    std::vector<SortKey> keys;
+    if (sortKeysValid && sortKeysFor == indexNames)
+        return sortKeyCache;
+    sortKeysValid = false;
+    sortKeyCache.clear();
     for (QString key : splitFieldNames(indexNames)) {
         bool descending = false;
         if (key.endsWith(u":D"_s, Qt::CaseInsensitive)) {
@@ -93,9 +96,11 @@ std::vector<SortKey> Dataset::Impl::sortKeys() const
         Field &f = q->fieldByName(key.trimmed());
         if (f.m_kind != FieldKind::Data)
             raise(u"Field '"_s + f.fieldName() + u"' cannot be used in an index"_s);
-        keys.push_back({ &f, f.m_slot, f.m_type, descending });
+        sortKeyCache.push_back({ &f, f.m_slot, f.m_type, descending });
     }
-    return keys;
+    sortKeysFor = indexNames;
+    sortKeysValid = true;
+    return sortKeyCache;
 }
 
 bool Dataset::Impl::visible(Record &rec)
@@ -107,7 +112,7 @@ bool Dataset::Impl::visible(Record &rec)
 
 void Dataset::Impl::buildView()
 {
-    const std::vector<SortKey> keys = sortKeys();
+    const std::vector<SortKey> &keys = sortKeys();
     view.clear();
     if (!store || state == DataSetState::Inactive)
         return;
@@ -124,7 +129,7 @@ void Dataset::Impl::buildView()
 // equal keys in store order, as the stable sort does); answers its index, -1 when hidden.
 int Dataset::Impl::placeRecord(Record *rec, bool added)
 {
-    const std::vector<SortKey> keys = sortKeys();
+    const std::vector<SortKey> &keys = sortKeys();
     if (!added) {
         const bool atCursor = cur >= 0 && cur < int(view.size()) && view[cur] == rec;
         const auto at = atCursor ? view.begin() + cur : std::find(view.begin(), view.end(), rec);

@@ -28,12 +28,27 @@ struct Dataset::Impl {
     struct FoldedEqual {
         bool operator()(const QString &a, const QString &b) const noexcept
         {
-            return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+            return a == b || QString::compare(a, b, Qt::CaseInsensitive) == 0; // mostly asked as spelt
         }
     };
     // Fields by name (the first of a repeated name); rebuilt after the fields change.
     mutable std::unordered_map<QString, Field *, FoldedHash, FoldedEqual> fieldsByName;
     mutable bool fieldsByNameValid = false;
+    mutable int calculatedKnown = -1; // whether a field is calculated or a lookup; -1: not known yet
+    // The list of fields changed: names and kinds are looked at again.
+    void fieldsChanged()
+    {
+        fieldsByNameValid = false;
+        calculatedKnown = -1;
+        sortKeysValid = false;
+    }
+    // The index's keys as last worked out, for indexNames as it was then.
+    mutable std::vector<SortKey> sortKeyCache;
+    mutable QString sortKeysFor;
+    mutable bool sortKeysValid = false;
+    // The last name found and its field (a form reads the same field again and again).
+    mutable QString lastName;
+    mutable Field *lastField = nullptr;
     std::shared_ptr<RecordStore> store;
     const RecordStore *boundStore = nullptr; // the store the data fields are bound to
     std::vector<Record *> view; // visible records in cursor order
@@ -107,7 +122,7 @@ struct Dataset::Impl {
     Record *current() const;
     Bookmark currentId() const;
     void setCur(int index);
-    std::vector<SortKey> sortKeys() const;
+    const std::vector<SortKey> &sortKeys() const;
     void buildView();
     bool visible(Record &rec);
     int placeRecord(Record *rec, bool added);

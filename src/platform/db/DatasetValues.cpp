@@ -217,7 +217,8 @@ bool isNull(const QVariant &value)
 
 QVariant null()
 {
-    return QVariant::fromValue(nullptr);
+    static const QVariant value = QVariant::fromValue(nullptr);
+    return value;
 }
 
 bool isText(FieldType type)
@@ -288,8 +289,23 @@ bool isStored(const QVariant &value, FieldType type)
     const int id = value.metaType().id();
     if (id == QMetaType::Nullptr)
         return true;
-    if (!value.isValid() || value.isNull())
+    // A null string, date or byte array is not stored as such (QVariant::isNull, read directly).
+    switch (id) {
+    case QMetaType::UnknownType:
         return false;
+    case QMetaType::QString:
+        if (static_cast<const QString *>(value.constData())->isNull())
+            return false;
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        break;
+    default:
+        if (value.isNull())
+            return false;
+    }
     switch (type) {
     case FieldType::String:
     case FieldType::WideString:
@@ -328,6 +344,8 @@ bool isStored(const QVariant &value, FieldType type)
 
 QString text(const QVariant &value, FieldType type)
 {
+    if (value.metaType().id() == QMetaType::QString) // every type shows a string as it is
+        return *static_cast<const QString *>(value.constData());
     if (isNull(value))
         return QString();
     if (type == FieldType::Boolean && value.metaType().id() != QMetaType::QString)
@@ -369,6 +387,23 @@ QDateTime toDateTime(const QVariant &value, bool *ok)
 
 int compare(const QVariant &a, const QVariant &b, FieldType type)
 {
+    // Two integers or two strings as a field holds them (an index compares many).
+    const int id = a.typeId();
+    if (id == b.typeId() && !isDateTime(type)) {
+        if (id == QMetaType::Int && !isText(type)) {
+            const int x = *static_cast<const int *>(a.constData());
+            const int y = *static_cast<const int *>(b.constData());
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        if (id == QMetaType::QString && isText(type)) {
+            const auto &x = *static_cast<const QString *>(a.constData());
+            const auto &y = *static_cast<const QString *>(b.constData());
+            if (!x.isNull() && !y.isNull()) {
+                const int c = QString::compare(x, y, Qt::CaseSensitive);
+                return c < 0 ? -1 : (c > 0 ? 1 : 0);
+            }
+        }
+    }
     const bool na = isNull(a);
     const bool nb = isNull(b);
     if (na || nb)

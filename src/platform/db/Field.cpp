@@ -35,7 +35,7 @@ void Field::setIndex(int index)
     if (from < 0)
         return;
     auto &list = m_dataset->d->fields;
-    m_dataset->d->fieldsByNameValid = false;
+    m_dataset->d->fieldsChanged();
     const int to = std::clamp(index, 0, int(list.size()) - 1);
     if (from < to)
         std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + to + 1);
@@ -45,18 +45,21 @@ void Field::setIndex(int index)
 
 QVariant Field::value() const
 {
+    const QVariant *v = currentValue();
+    return v ? *v : values::null();
+}
+
+const QVariant *Field::currentValue() const
+{
     if (m_validating)
-        return m_pending;
+        return &m_pending;
     if (!m_dataset)
-        return values::null();
+        return nullptr;
     const Dataset::Impl &d = *m_dataset->d;
     if (d.state == DataSetState::Inactive)
-        return values::null();
-    if (m_kind != FieldKind::Data) {
-        if (d.context || values::isNull(m_calc))
-            return values::null();
-        return m_calc;
-    }
+        return nullptr;
+    if (m_kind != FieldKind::Data)
+        return d.context || values::isNull(m_calc) ? nullptr : &m_calc;
     const QVariantList *row = nullptr;
     if (d.context)
         row = &d.context->values;
@@ -65,8 +68,8 @@ QVariant Field::value() const
     else if (const Record *rec = d.current())
         row = &rec->values;
     if (!row || m_slot < 0 || m_slot >= row->size())
-        return values::null();
-    return row->at(m_slot);
+        return nullptr;
+    return &row->at(m_slot);
 }
 
 QVariant Field::oldValue() const
@@ -146,7 +149,8 @@ bool Field::isNull() const
 
 QString Field::asString() const
 {
-    return values::text(value(), m_type);
+    const QVariant *v = currentValue();
+    return v ? values::text(*v, m_type) : QString();
 }
 
 void Field::setAsString(const QString &text)

@@ -79,6 +79,7 @@ public:
 
 private:
     friend class Dataset;
+    const QVariant *currentValue() const; // null: the value is NULL
     Dataset *m_dataset;
     QString m_name;
     FieldType m_type;

@@ -287,7 +287,10 @@ void Parameters::bindInto(QList<BoundValue> &out) const
         BoundValue &b = out[qsizetype(i)];
         b.type = p.dataType == FieldType::Unknown ? typeOf(p.value) : p.dataType;
         b.size = p.size;
-        b.value = p.value.isValid() ? p.value : nullValue();
+        if (p.value.isValid())
+            b.value = p.value;
+        else
+            b.value = nullValue();
     }
 }
 
@@ -322,9 +325,12 @@ Query::~Query() = default;
 void Query::changed()
 {
     close();
-    m_prepared.reset();
-    m_preparedOn = nullptr;
-    m_parsed = parseParameters(sqlText());
+    ParsedSql parsed = parseParameters(sqlText());
+    if (parsed.text != m_parsed.text) { // the same text set again keeps its prepared statement
+        m_prepared.reset();
+        m_preparedOn = nullptr;
+    }
+    m_parsed = std::move(parsed);
     if (paramCheck)
         m_params.setNames(m_parsed.names);
 }
@@ -387,19 +393,19 @@ qint64 Query::execSQL()
 void Query::internalOpen()
 {
     Connection &c = conn();
-    Rows rows;
+    const auto releaseRows = qScopeGuard([this] { m_rows.rows.clear(); }); // the dataset holds them
     {
         const int saved = c.commandTimeout;
         c.commandTimeout = commandTimeout;
         const auto restoreTimeout = qScopeGuard([&] { c.commandTimeout = saved; });
         m_params.bindInto(m_bound);
-        rows = c.select(statement(c), m_bound);
+        c.select(statement(c), m_bound, m_rows);
     }
-    if (rows.columns.isEmpty())
+    if (m_rows.columns.isEmpty())
         throw DbError(u"CommandText does not return a result set."_s);
     if (!updateConnection)
         updateConnection = connection;
-    loadRows(rows);
+    loadRows(m_rows);
 }
 
 void Query::setParamMaster(Dataset *master)

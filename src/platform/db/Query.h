@@ -133,6 +133,7 @@ private:
     std::unique_ptr<PreparedStatement> m_prepared;
     Connection *m_preparedOn = nullptr;
     QList<BoundValue> m_bound;
+    Rows m_rows; // the last run's rows (its list reused by the next run)
     qint64 m_rowsAffected = 0;
     Dataset *m_paramMaster = nullptr;
     std::unique_ptr<DatasetObserver> m_masterObserver;

@@ -86,6 +86,27 @@ struct RecordStore {
             records.insert(records.begin() + position, std::move(rec));
         return raw;
     }
+    // Records of the last load, kept to hold the rows of the next one (no allocation each).
+    std::vector<std::unique_ptr<Record>> spare;
+    void retireRecords()
+    {
+        for (auto &rec : records)
+            spare.push_back(std::move(rec));
+        records.clear();
+    }
+    // Appends a record for a fetched row (one of `spare` when there is one).
+    Record *addFetched(QVariantList values)
+    {
+        if (spare.empty())
+            return add(std::move(values));
+        std::unique_ptr<Record> rec = std::move(spare.back());
+        spare.pop_back();
+        *rec = Record();
+        rec->id = newId();
+        rec->values = std::move(values);
+        records.push_back(std::move(rec));
+        return records.back().get();
+    }
     void remove(Bookmark id)
     {
         const int i = indexOf(id);

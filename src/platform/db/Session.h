@@ -39,10 +39,11 @@ public:
     virtual qint64 execute(const QString &sql, const QList<BoundValue> &params, int timeoutSeconds) = 0;
     // Prepared statements; the default keeps the text and runs it as above.
     virtual std::unique_ptr<PreparedStatement> prepare(const QString &sql);
-    virtual Rows selectPrepared(
-        PreparedStatement &statement, const QList<BoundValue> &params, int timeoutSeconds)
+    // Fills `into` (whose row list is reused: a query runs the same statement again and again).
+    virtual void selectPrepared(
+        PreparedStatement &statement, const QList<BoundValue> &params, int timeoutSeconds, Rows &into)
     {
-        return select(statement.sql(), params, timeoutSeconds);
+        into = select(statement.sql(), params, timeoutSeconds);
     }
     virtual qint64 executePrepared(
         PreparedStatement &statement, const QList<BoundValue> &params, int timeoutSeconds)

@@ -15,12 +15,19 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <typeinfo>
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
 namespace plat::db {
 namespace {
+
+// Equal texts; a copy of the same string is recognised without reading it.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
 
 QString quoteName(const QString &name)
 {
@@ -49,6 +56,8 @@ struct CachedStatement {
     // Declared columns, read once per statement; parameter slots in "?N" order.
     bool described = false;
     QList<Column> columns;
+    std::vector<FieldType> types; // the columns' declared types
+    bool untyped = false; // a column has no declared type: its type comes from the first row
     QList<int> slots;
     int pins = 0; // prepared statements holding it: never evicted while held
 };
@@ -266,7 +275,7 @@ private:
 
 // A query's statement on this driver: its translation and its prepared
 // statements, pinned in the physical connection's cache while it holds them.
-class SqlitePrepared : public PreparedStatement {
+class SqlitePrepared final : public PreparedStatement {
 public:
     using PreparedStatement::PreparedStatement;
     ~SqlitePrepared() override { release(); }
@@ -383,15 +392,20 @@ QVariant readValue(sqlite3_stmt *stmt, int i, FieldType type)
 void bindValue(sqlite3_stmt *stmt, int index, const BoundValue &p)
 {
     const QVariant &v = p.value;
-    if (isNull(v)) {
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
         sqlite3_bind_null(stmt, index);
         return;
-    }
-    switch (v.typeId()) {
+    case QMetaType::Int: // the common cases, read without a conversion
+        sqlite3_bind_int64(stmt, index, *static_cast<const int *>(v.constData()));
+        return;
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(stmt, index, *static_cast<const qint64 *>(v.constData()));
+        return;
     case QMetaType::Bool:
         sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
         return;
-    case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
     case QMetaType::UShort:
@@ -399,7 +413,6 @@ void bindValue(sqlite3_stmt *stmt, int index, const BoundValue &p)
     case QMetaType::SChar:
     case QMetaType::UChar:
     case QMetaType::Long:
-    case QMetaType::LongLong:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
         sqlite3_bind_int64(stmt, index, v.toLongLong());
@@ -494,11 +507,10 @@ public:
         return std::make_unique<SqlitePrepared>(sql);
     }
 
-    Rows selectPrepared(PreparedStatement &statement, const QList<BoundValue> &params, int) override
+    void selectPrepared(
+        PreparedStatement &statement, const QList<BoundValue> &params, int, Rows &into) override
     {
-        Rows rows;
-        runPrepared(statement, params, &rows);
-        return rows;
+        runPrepared(statement, params, &into);
     }
 
     qint64 executePrepared(
@@ -654,11 +666,11 @@ private:
     // made for another physical connection or current database.
     qint64 runPrepared(PreparedStatement &statement, const QList<BoundValue> &params, Rows *out)
     {
-        auto *prepared = dynamic_cast<SqlitePrepared *>(&statement);
-        if (!prepared)
+        if (typeid(statement) != typeid(SqlitePrepared))
             return run(statement.sql(), params, out);
+        auto *prepared = static_cast<SqlitePrepared *>(&statement);
         Physical &p = physical();
-        if (prepared->physical.lock() != m_physical || prepared->database != m_current) {
+        if (prepared->physical.lock() != m_physical || !sameText(prepared->database, m_current)) {
             prepared->release();
             prepared->translation = p.translation(prepared->sql(), m_current);
             const tsql::Translation &t = prepared->translation;
@@ -688,6 +700,8 @@ private:
     qint64 runTranslation(Physical &p, const tsql::Translation &t,
         const std::vector<CachedStatement *> *pinned, const QList<BoundValue> &params, Rows *out)
     {
+        if (out && t.kind != tsql::Translation::Kind::Select && t.kind != tsql::Translation::Kind::Statement)
+            *out = Rows(); // nothing to run: no result set
         switch (t.kind) {
         case tsql::Translation::Kind::Use:
             p.attach(t.database);
@@ -720,6 +734,8 @@ private:
         }
         if (params.size() < t.parameterCount)
             throw DbError(u"No value given for one or more required parameters."_s, u"07002"_s);
+        if (out && t.statements.isEmpty())
+            *out = Rows();
         if (!pinned)
             for (const QString &database : t.databases)
                 p.attach(database);
@@ -735,6 +751,8 @@ private:
             } else {
                 cached = p.prepare(t.statements[n]);
             }
+            if (!cached && last && out)
+                *out = Rows();
             const qint64 count = cached ? step(p, *cached, params, last ? out : nullptr) : -1;
             if (count >= 0)
                 affected = affected < 0 ? count : affected + count;
@@ -804,6 +822,8 @@ private:
                     col.nullable = notNull == 0;
             }
             cached.columns.append(col);
+            cached.types.push_back(col.type);
+            cached.untyped = cached.untyped || col.type == FieldType::Unknown;
         }
         cached.described = true;
     }
@@ -823,25 +843,28 @@ private:
                 sqlite3_bind_null(stmt, int(i + 1));
         }
         const int columns = int(described.size());
-        QVarLengthArray<FieldType, 64> types;
-        if (out && columns > 0) {
-            out->columns = described;
+        const FieldType *types = cached.types.data();
+        QVarLengthArray<FieldType, 64> refined; // the types of untyped columns, from the first row
+        if (out) {
+            if (out->columns.constData() != described.constData() || out->columns.size() != columns)
+                out->columns = described; // a list kept from the last run is kept
             out->rows.clear();
-            types.reserve(columns);
-            for (const Column &col : described)
-                types.append(col.type);
+            if (cached.untyped) {
+                refined.append(cached.types.data(), qsizetype(cached.types.size()));
+                types = refined.data();
+            }
         }
         int rc;
-        bool typesFromFirstRow = true;
+        bool typesFromFirstRow = cached.untyped;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             if (!out || columns == 0)
                 continue;
             if (typesFromFirstRow) {
                 for (int c = 0; c < columns; ++c)
-                    if (types[c] == FieldType::Unknown) {
+                    if (refined[c] == FieldType::Unknown) {
                         out->columns[c].type = typeFromValue(sqlite3_column_type(stmt, c));
-                        types[c] = out->columns[c].type == FieldType::Integer ? FieldType::Unknown
-                                                                              : out->columns[c].type;
+                        refined[c] = out->columns[c].type == FieldType::Integer ? FieldType::Unknown
+                                                                                : out->columns[c].type;
                     }
                 typesFromFirstRow = false;
             }
@@ -849,7 +872,7 @@ private:
             row.reserve(columns);
             for (int c = 0; c < columns; ++c)
                 row.append(readValue(stmt, c, types[c]));
-            out->rows.append(row);
+            out->rows.append(std::move(row));
         }
         if (rc != SQLITE_DONE) {
             DbError e = p.error();

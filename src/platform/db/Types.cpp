@@ -9,7 +9,8 @@ bool isNull(const QVariant &value)
 
 QVariant nullValue()
 {
-    return QVariant::fromValue(nullptr);
+    static const QVariant null = QVariant::fromValue(nullptr);
+    return null;
 }
 
 } // namespace plat::db

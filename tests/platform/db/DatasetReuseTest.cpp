@@ -356,3 +356,59 @@ TEST(QueryPrepared, KeptAcrossRunsAndRenewedForANewTextConnectionOrDatabase)
     c.execute(u"CREATE TABLE T (K int NOT NULL PRIMARY KEY, V varchar(10))"_s);
     EXPECT_EQ(ins.execSQL(), 1);
 }
+
+TEST(QueryPrepared, EachRunLoadsItsOwnRowsColumnsAndTypes)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (K int NOT NULL PRIMARY KEY, V varchar(10))"_s);
+    c.execute(u"INSERT INTO T (K, V) VALUES (1, 'a'), (2, 'b'), (3, 'c')"_s);
+
+    Query q(&c);
+    q.setSQL(u"SELECT K, V, V + '!' AS M FROM T WHERE K <= :K ORDER BY K"_s); // M: no declared type
+    const auto run = [&q](int k) {
+        q.close();
+        q.parameters()[0].setAsInteger(k);
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << q.fieldByName(u"v"_s).asString() + q.fieldByName(u"M"_s).asString();
+        return out;
+    };
+    EXPECT_EQ(run(3), (QStringList { u"aa!"_s, u"bb!"_s, u"cc!"_s }));
+    q.first();
+    const Bookmark first = q.bookmark();
+    EXPECT_EQ(run(0), QStringList());
+    EXPECT_EQ(q.recordCount(), 0);
+    EXPECT_EQ(run(1), (QStringList { u"aa!"_s }));
+    EXPECT_FALSE(q.bookmarkValid(first)); // a record of an earlier run is gone
+    EXPECT_EQ(q.fieldByName(u"K"_s).asInteger(), 1);
+    q.setSQL(q.sqlText()); // the same text again: closed, and runs as before
+    EXPECT_FALSE(q.active());
+    EXPECT_EQ(run(2), (QStringList { u"aa!"_s, u"bb!"_s }));
+
+    // Another text on the same query: no columns of the last run are left behind.
+    q.close();
+    q.setSQL(u"UPDATE T SET V = V WHERE K = :K"_s);
+    q.parameters()[0].setAsInteger(1);
+    EXPECT_THROW(q.open(), DbError);
+    q.setSQL(u"SELECT COUNT(*) AS N FROM T"_s);
+    q.open();
+    EXPECT_EQ(q.fieldByName(u"N"_s).asInteger(), 3);
+    EXPECT_EQ(q.findField(u"V"_s), nullptr);
+}
+
+TEST(DatasetReuse, AnIndexOrdersNumbersAsNumbersAndTextAsText)
+{
+    Dataset ds;
+    ds.loadRows(rowsOf({ col(u"N"_s, FieldType::Integer), col(u"S"_s, FieldType::String, 5) },
+        { { 10, u"10"_s }, { 9, u"9"_s }, { nullValue(), u"b"_s }, { 7, u"B"_s }, { 7, QString() },
+            { 8, u""_s }, { -1, u"a"_s } }));
+    ds.open();
+    ds.setIndexFieldNames(u"N"_s);
+    EXPECT_EQ(column(ds, u"N"_s), (QStringList { u""_s, u"-1"_s, u"7"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s }));
+    // Equal keys keep the order of the records; a null string is NULL, before the empty one.
+    EXPECT_EQ(column(ds, u"S"_s), (QStringList { u"b"_s, u"a"_s, u"B"_s, u""_s, u""_s, u"9"_s, u"10"_s }));
+    ds.setIndexFieldNames(u"S"_s);
+    EXPECT_EQ(column(ds, u"N"_s), (QStringList { u"7"_s, u"8"_s, u"10"_s, u"9"_s, u"7"_s, u"-1"_s, u""_s }));
+}
