@@ -129,12 +129,17 @@ bool TdmBase::DoImportTable(TADOConnection *BatchConnect, TDataSet *tblSource, T
     CursorWait();
     bool result = false;
     std::optional<plat::db::Transaction> transaction;
+    const QString shownIndex = tblMaster->indexFieldNames();
+    bool indexSet = false;
     try {
         const QStringList keys = BatchConnect->primaryKey(targetTable(*tblMaster, xTable));
         // Without a primary key no row could be found again: refuse the import.
         if (keys.isEmpty())
             throw plat::Error(xTable + u" has no primary key"_s);
         const QString keyFields = keys.join(u';');
+        // Each source row is looked for by its key: through an index on it, not a scan.
+        tblMaster->setIndexFieldNames(keyFields);
+        indexSet = true;
         if (xChkRollback)
             transaction.emplace(*BatchConnect);
         const QDateTime start = plat::now();
@@ -169,6 +174,8 @@ bool TdmBase::DoImportTable(TADOConnection *BatchConnect, TDataSet *tblSource, T
             xResult.append(xTable + u' ' + xTableName + u"匯入失敗.部份匯入."_s + plat::errorText(e));
         }
     }
+    if (indexSet)
+        tblMaster->setIndexFieldNames(shownIndex); // browsing: nothing pending to post
     CursorDefault();
     return result;
 }

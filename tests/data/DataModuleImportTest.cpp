@@ -51,6 +51,7 @@ TEST_F(TableImport, ByKeyAddsAndUpdates)
     exec(u"INSERT INTO SRC VALUES ('A','1','new',NULL,'x'),('B','1','b',2,'y')"_s);
     auto source = open(u"SELECT * FROM SRC"_s);
     auto master = open(u"SELECT * FROM DST"_s);
+    master->setIndexFieldNames(u"NAME:D"_s);
     QStringList lines;
     EXPECT_TRUE(dm->DoImportTable(
         &dm->ADOConnection1, source.get(), master.get(), u"DST"_s, u"目的"_s, lines, true, false));
@@ -58,6 +59,10 @@ TEST_F(TableImport, ByKeyAddsAndUpdates)
     EXPECT_TRUE(lines[0].startsWith(u"DST 目的來源筆數:2  新增筆數:1 耗時:00:00:"_s))
         << lines[0].toStdString();
     EXPECT_EQ(target(), (QStringList { u"A|1|new|null"_s, u"B|1|b|2"_s }));
+    // The rows were found by an index on the key; the one shown is back.
+    EXPECT_EQ(master->indexFieldNames(), u"NAME:D"_s);
+    master->first();
+    EXPECT_EQ(master->fieldByName(u"NAME"_s).asString(), u"new"_s);
 }
 
 TEST_F(TableImport, ByKeyOnlyAddKeepsExistingRows)
@@ -82,6 +87,7 @@ TEST_F(TableImport, ByKeyFailingRowRollsBackOrKeepsWhatWasPosted)
         exec(u"INSERT INTO SRC VALUES ('B','1','b',2,'x'),('C','1',NULL,3,'y')"_s);
         auto source = open(u"SELECT * FROM SRC ORDER BY K1"_s);
         auto master = open(u"SELECT * FROM DST"_s);
+        master->setIndexFieldNames(u"QTY"_s);
         QStringList lines;
         EXPECT_FALSE(dm->DoImportTable(
             &dm->ADOConnection1, source.get(), master.get(), u"DST"_s, u"目的"_s, lines, rollback, false));
@@ -90,6 +96,8 @@ TEST_F(TableImport, ByKeyFailingRowRollsBackOrKeepsWhatWasPosted)
             rollback ? u"DST 目的匯入失敗.(Rollback)"_s : u"DST 目的匯入失敗.部份匯入."_s))
             << lines[0].toStdString();
         EXPECT_EQ(dm->ADOConnection1.inTransaction(), false);
+        EXPECT_EQ(master->indexFieldNames(), u"QTY"_s);
+        EXPECT_EQ(master->state(), DataSetState::Browse);
         EXPECT_EQ(target(),
             rollback ? QStringList { u"A|1|old|1"_s } : (QStringList { u"A|1|old|1"_s, u"B|1|b|2"_s }))
             << "DoImportTable(rollback " << rollback << ")";

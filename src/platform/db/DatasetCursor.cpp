@@ -370,8 +370,8 @@ int Dataset::Impl::findRecord(
     if (keysOut)
         *keysOut = keys;
     // Exact keys that are the leading fields of the index: a binary search of the view.
-    const std::vector<SortKey> index
-        = options.caseInsensitive || options.partialKey ? std::vector<SortKey>() : sortKeys();
+    static const std::vector<SortKey> none;
+    const std::vector<SortKey> &index = options.caseInsensitive || options.partialKey ? none : sortKeys();
     if (!index.empty() && index.size() >= size_t(keys.size())) {
         std::vector<qsizetype> wantedAt; // index field -> position in keys
         for (size_t i = 0; i < size_t(keys.size()); ++i) {
