@@ -4,26 +4,6 @@
 
 using namespace Qt::StringLiterals;
 
-bool TdmCounter::ZTSetAdoParam(TParameter &, const QVariant &)
-{
-    plat::notBuiltYet(u"TdmCounter.ZTSetAdoParam"_s);
-}
-
-QVariant TdmCounter::UnitCost(const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.UnitCost"_s);
-}
-
-QVariant TdmCounter::ExchangeRate(const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.ExchangeRate"_s);
-}
-
-QVariant TdmCounter::Tax(const QString &, const QVariant &, const QString &, const QVariant &)
-{
-    plat::notBuiltYet(u"TdmCounter.Tax"_s);
-}
-
 QVariant TdmCounter::OnHand(const QString &, const QString &, const QString &, const QString &)
 {
     plat::notBuiltYet(u"TdmCounter.OnHand"_s);
@@ -46,11 +26,6 @@ QVariant TdmCounter::PurNTPrice(const QString &, const QString &, const QString 
     plat::notBuiltYet(u"TdmCounter.PurNTPrice"_s);
 }
 
-QVariant TdmCounter::CreditCtrl(const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.CreditCtrl"_s);
-}
-
 QVariant TdmCounter::OnHold(const QString &, const QString &, const QString &, const QString &,
     const QString &, const QString &, const QString &)
 {
@@ -67,17 +42,6 @@ QVariant TdmCounter::InvAsOnDate(const QString &, const QString &, const QString
     const QString &, const QString &, const QString &)
 {
     plat::notBuiltYet(u"TdmCounter.InvAsOnDate"_s);
-}
-
-QVariant TdmCounter::StockCheck(const QString &, const QString &, const QVariant &, const QString &,
-    const QString &, const QString &, const QVariant &)
-{
-    plat::notBuiltYet(u"TdmCounter.StockCheck"_s);
-}
-
-QVariant TdmCounter::UnitConvert(const QString &, const QVariant &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.UnitConvert"_s);
 }
 
 QVariant TdmCounter::CopOnOrder(
@@ -100,12 +64,6 @@ QVariant TdmCounter::QtyAdd(const QString &, const QVariant &, const QVariant &,
 QVariant TdmCounter::QtyADD_GetUnitRate(const QString &, const QVariant &, const QVariant &, const QString &)
 {
     plat::notBuiltYet(u"TdmCounter.QtyADD_GetUnitRate"_s);
-}
-
-QVariant TdmCounter::QtyDtoS(
-    const QString &, const QVariant &, const QVariant &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.QtyDtoS"_s);
 }
 
 QVariant TdmCounter::ChangeTax(
@@ -165,11 +123,6 @@ QVariant TdmCounter::QMSR11(const QString &, const QVariant &, const QVariant &,
     const QString &, const QString &, const QString &)
 {
     plat::notBuiltYet(u"TdmCounter.QMSR11"_s);
-}
-
-QVariant TdmCounter::SimpleSql(const QString &, const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.SimpleSql"_s);
 }
 
 QVariant TdmCounter::KEYINMONEY(const QString &, const QString &, const QString &, const QString &,

@@ -1,5 +1,6 @@
-// The two service counters of the module: "TransactionSQL" (statements in one
-// transaction) and "COPYRECORD" (one row copied within a table).
+// The service counters of the module: "TransactionSQL" (statements in one
+// transaction), "COPYRECORD" (one row copied within a table) and "SimpleSql"
+// (the chosen columns of a caller's SELECT).
 #include "counters/CounterModule.h"
 #include "platform/Errors.h"
 
@@ -81,16 +82,6 @@ SourceRow readSourceRow(TdmCounter &m, const QString &xDBName, const QString &xT
     }
 }
 
-void closeQuietly(TDataSet &dataSet)
-{
-    try {
-        dataSet.close();
-    } catch (...) {
-        // Runs from scope guards and after a failure: a throw would end the program
-        // or hide the failure being handled.
-    }
-}
-
 } // namespace
 
 QString TdmCounter::WordToString(quint16 value)
@@ -136,7 +127,7 @@ QVariant TdmCounter::TransactionSQL(QVariant &xInput1, const QString &xInput2, c
 QVariant TdmCounter::DoCopyRecord(const QString &xDBName, const QString &xTable, const QString &xKeyField,
     const QString &xKeyData, const QString &xReplace)
 {
-    const auto closeSource = qScopeGuard([this] { closeQuietly(qryCounter); });
+    const auto closeSource = qScopeGuard([this] { counters::closeQuietly(qryCounter); });
     QVariantList values;
     QString sqlText;
     switch (readSourceRow(*this, xDBName, xTable, xKeyField, xKeyData, values, sqlText)) {
@@ -172,7 +163,7 @@ QVariant TdmCounter::DoCopyRecord(const QString &xDBName, const QString &xTable,
         } catch (...) {
             // The record is dropped with the close below; the failure is already answered.
         }
-        closeQuietly(CopyRecord);
+        counters::closeQuietly(CopyRecord);
         return u"SQL Error!"_s;
     }
 }
@@ -180,7 +171,7 @@ QVariant TdmCounter::DoCopyRecord(const QString &xDBName, const QString &xTable,
 bool TdmCounter::DoCopyRecord2(const QString &xDBName, const QString &xTable, const QString &xKeyField,
     const QString &xKeyData, TDataSet *xTargetTable)
 {
-    const auto closeSource = qScopeGuard([this] { closeQuietly(qryCounter); });
+    const auto closeSource = qScopeGuard([this] { counters::closeQuietly(qryCounter); });
     QVariantList values;
     QString sqlText;
     if (readSourceRow(*this, xDBName, xTable, xKeyField, xKeyData, values, sqlText) != SourceRow::Found)
@@ -197,4 +188,66 @@ bool TdmCounter::DoCopyRecord2(const QString &xDBName, const QString &xTable, co
     } catch (const std::exception &) {
         return false;
     }
+}
+
+QVariant TdmCounter::SimpleSql(
+    const QString &xSql, const QString &xReturn, const QString &xOTHERDBNAME, const QString &xDoSbar)
+{
+    Q_UNUSED(xDoSbar);
+    if (plat::trim(xSql).isEmpty() || plat::trim(xReturn).isEmpty())
+        return QVariant();
+    const bool otherDatabase = !plat::trim(xOTHERDBNAME).isEmpty();
+    const QString savedDBName = FDBName;
+    if (otherDatabase)
+        FDBName = xOTHERDBNAME;
+    const auto restoreDBName = qScopeGuard([&] {
+        if (otherDatabase)
+            FDBName = savedDBName;
+    });
+
+    const int columns = int(xReturn.count(u',')) + 1;
+    try {
+        qryCounter.close();
+        qryCounter.clearSQL();
+        qryCounter.addSQL(xSql);
+        qryCounter.open();
+    } catch (const std::exception &e) {
+        counters::closeQuietly(qryCounter);
+        WriteCounterLog(u"Counters"_s, u"SimpleSql "_s + plat::errorText(e));
+        return u"SQL ERROR!!"_s;
+    }
+    QVariant result;
+    try {
+        qryCounter.first();
+        if (!qryCounter.isEmpty()) {
+            QVariantList rows;
+            rows.reserve(qryCounter.recordCount());
+            for (; !qryCounter.eof(); qryCounter.next()) {
+                QVariantList row(columns); // a list ending in "," leaves its last element unassigned
+                QString rest = xReturn;
+                for (int i = 0; !rest.isEmpty(); ++i) {
+                    const TField &field = qryCounter.fieldByName(plat::trim(CutToken(rest, u","_s)));
+                    switch (field.dataType()) {
+                    case plat::db::FieldType::DateTime:
+                    case plat::db::FieldType::Date:
+                        row[i] = field.asDateTime().toString(u"yyyyMMdd"_s);
+                        break;
+                    case plat::db::FieldType::Float:
+                        row[i] = field.asFloat();
+                        break;
+                    default:
+                        row[i] = field.asString();
+                    }
+                }
+                rows.append(QVariant(row));
+            }
+            result = rows;
+        }
+        qryCounter.close();
+    } catch (const std::exception &e) {
+        counters::closeQuietly(qryCounter);
+        WriteCounterLog(u"Counters"_s, u"SimpleSql "_s + plat::errorText(e));
+        return u"read Error !! "_s;
+    }
+    return result;
 }

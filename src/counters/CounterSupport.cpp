@@ -1,5 +1,7 @@
 #include "counters/CounterSupport.h"
 
+#include "core/Global.h"
+#include "core/SqlRunner.h"
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
 #include "platform/DelphiFormat.h"
@@ -144,6 +146,30 @@ void loadCommonParameters(TADOQuery &query, const QString &sql, QStringList &val
         const QString name = field->fieldName();
         if (name.size() == 5 && name.startsWith(u"MA"))
             setListValue(values, u"SYS"_s + name.mid(2, 3), field->asString());
+    }
+}
+
+void setTextQuery(TADOQuery &query, const QStringList &lines)
+{
+    query.close();
+    query.clearSQL();
+    for (const QString &line : lines)
+        query.addSQL(line);
+    InitQueryParams(&query, Glb->IsUnicode);
+}
+
+double fieldNumber(TADOQuery &query, const QString &name)
+{
+    const TField &field = query.fieldByName(name);
+    return field.isNull() ? 0 : field.asFloat();
+}
+
+void closeQuietly(TDataSet &dataSet) noexcept
+{
+    try {
+        dataSet.close();
+    } catch (...) {
+        // Runs after a failure or from a scope guard: a throw would hide the failure or end the program.
     }
 }
 

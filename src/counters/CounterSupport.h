@@ -34,4 +34,12 @@ void loadCommonParameters(TADOQuery &query, const QString &sql, QStringList &val
 // the parameters stay the same in number.
 void setLinesKeepingParams(TADOQuery &query, const QStringList &lines);
 
+// Closes the query, gives it the lines and every parameter the text type of the
+// database with a blank value (InitQueryParams), ready for the parameter values.
+void setTextQuery(TADOQuery &query, const QStringList &lines);
+// A number column of the current row; null counts as 0.
+double fieldNumber(TADOQuery &query, const QString &name);
+// Closes a dataset without raising (after a failure, or from a scope guard).
+void closeQuietly(TDataSet &dataSet) noexcept;
+
 } // namespace counters
