@@ -27,6 +27,13 @@ function(qn_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Winvalid-pch)
 endfunction()
 
+# Test code is glue around the libraries: optimised lightly and without debug
+# information it compiles in about half the time (a Debug build keeps its flags).
+function(qn_test_flags target)
+  qn_target_defaults(${target})
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1;-g0>)
+endfunction()
+
 # qn_add_test(<folder> SOURCES <files...> [NEEDS_GUI])
 # One test executable per src folder; NEEDS_GUI links the widget library and
 # runs on the offscreen platform.
@@ -35,7 +42,7 @@ function(qn_add_test folder)
   set(target test_${folder})
   string(REPLACE "/" "_" target "${target}")
   add_executable(${target} ${ARG_SOURCES})
-  qn_target_defaults(${target})
+  qn_test_flags(${target})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_NEEDS_GUI)
     target_link_libraries(${target} PRIVATE qn_test_main_gui qn_ui qn_core GTest::gtest Qt6::Widgets)
