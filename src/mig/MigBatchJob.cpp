@@ -150,11 +150,14 @@ bool MigBatchJob::processDocument()
         plat::db::Transaction transaction(BatchConnect);
         try {
             CurrentKey(wc001, wc003);
-            if (StageDocument()) {
-                if (OptionFlag(u"chkUPDATE"_s))
-                    MarkSources();
-                written = writeTemp(wc001, wc003, tempFile, finalFile, shownFile);
+            if (!StageDocument()) {
+                // Refused or without source rows: its earlier staging stays as it was.
+                transaction.rollback();
+                return true;
             }
+            if (OptionFlag(u"chkUPDATE"_s))
+                MarkSources();
+            written = writeTemp(wc001, wc003, tempFile, finalFile, shownFile);
             if (written == Written::Failed || written == Written::Refused) {
                 transaction.rollback();
                 return written == Written::Refused;
@@ -187,7 +190,7 @@ MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString
         addResult(u"XXX-無法產生XML檔(檔名不合法):"_s + xShownFile);
         return Written::Refused;
     }
-    MigDocument doc(u"Invoice"_s, MessageType(), MigVersion(MessageType()));
+    MigDocument doc(RootElement(), MessageType(), MigVersion(MessageType()));
     qryTAXWD.first();
     BuildXml(qryTAXWD, doc);
     qryTAXWD.close();

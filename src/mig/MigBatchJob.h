@@ -29,6 +29,8 @@ public:
     virtual QString XmlPathKey() const = 0;
     virtual QString XmlPathDescription() const = 0;
     virtual QString XmlPathDefault() const { return QStringLiteral("D:\\"); }
+    // The root element of the message's document.
+    virtual QString RootElement() const { return QStringLiteral("Invoice"); }
 
     // The stored output folder of the job (CMSKB).
     void InitDefaults() override;
@@ -52,7 +54,8 @@ public:
 protected:
     // The staged key (WC001, WC003) of the current qryMain row.
     virtual void CurrentKey(QString &xWC001, QString &xWC003) = 0;
-    // Stages the current qryMain row; false when nothing was staged.
+    // Stages the current qryMain row; false when nothing was staged (its earlier
+    // staging rows, replaced on the way, are then kept: the document's work is rolled back).
     virtual bool StageDocument() = 0;
     // Marks the sources of the current qryMain row (chkUPDATE ticked).
     virtual void MarkSources() = 0;

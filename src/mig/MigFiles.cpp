@@ -282,12 +282,22 @@ QString MigTempFolder(const QString &xFolder)
     return folder + u".tmp"_s;
 }
 
+void MigCheckDigit(const QString &xValue, QString &xResult)
+{
+    if (xValue.isEmpty())
+        return;
+    int sum = 0;
+    for (qsizetype i = 2; i < xValue.size(); ++i)
+        sum += (xValue.at(i).unicode() % 10) * int(i - 1);
+    xResult = QString::number(sum % 10);
+}
+
 bool MigPlainFileName(const QString &xFileName)
 {
     if (xFileName.isEmpty() || xFileName == u"."_s || xFileName == u".."_s)
         return false;
     for (const QChar c : xFileName)
-        if (c == u'/' || c == u'\\' || c == u':' || c == u'@' || c.unicode() < 0x20)
+        if (QStringView(u"/\\:@<>\"|?*").contains(c) || c.unicode() < 0x20)
             return false;
     return !xFileName.contains(u".."_s);
 }

@@ -62,6 +62,10 @@ QN_CORE_EXPORT QString MigVersion(const QString &xType);
 QN_CORE_EXPORT QString MigNamespace(const QString &xType, const QString &xVersion);
 // WC002 + "-" + trimmed WC001 + "-" + trimmed WC003 + ".XML".
 QN_CORE_EXPORT QString MigFileName(const QString &WC002, const QString &WC001, const QString &WC003);
+// The check digit of a value (the jobs' chkNo): over its characters from the
+// third on, numbered 1, 2, ..., the sum of (character code mod 10) × number, mod
+// 10, as text ("0" for two characters or fewer); an empty value leaves xResult as it is.
+QN_CORE_EXPORT void MigCheckDigit(const QString &xValue, QString &xResult);
 // The element text of a number: shortest decimal form, "." as decimal point.
 QN_CORE_EXPORT QString MigNumberText(double xValue);
 // The MIG tax type of a slip's tax kind (TG017): 1, 2 → "1"; 3 → "2"; 4 → "3"; else "4".

@@ -88,6 +88,24 @@ TEST(MigText, NumbersNamesAndVersions)
     EXPECT_EQ(MigNamespace(u"A0101"_s, u"3.1"_s), u"urn:GEINV:eInvoiceMessage:A0101:3.1"_s);
     EXPECT_EQ(TurnkeyUpCastFolder(u"D:\\EINVTurnkey"_s, u"B2BEXCHANGE"_s, u"A0101"_s),
         u"D:\\EINVTurnkey\\UpCast\\B2BEXCHANGE\\A0101\\SRC"_s);
+
+    // Names built from typed document numbers: nothing that leaves the folder or that no file name holds.
+    for (const QString &name : { u"C0401-AB12345678-202403.XML"_s, u"D0401-折讓01-202403.XML"_s })
+        EXPECT_TRUE(MigPlainFileName(name)) << name.toStdString();
+    for (const QString &name : { u"C0401-../x-202403.XML"_s, u"C0401-a/b-1.XML"_s, u"C0401-a\\b-1.XML"_s,
+             u"C0401-a:b-1.XML"_s, u"C0401-a?b-1.XML"_s, u"C0401-a*b-1.XML"_s, u"C0401-a|b-1.XML"_s,
+             u"C0401-a<b>-1.XML"_s, u"C0401-\"a\"-1.XML"_s, u".."_s, QString() })
+        EXPECT_FALSE(MigPlainFileName(name)) << name.toStdString();
+
+    const struct {
+        QString value, before, after;
+    } digits[] = { { u"AB12"_s, u"x"_s, u"9"_s }, { u"AB"_s, u"x"_s, u"0"_s }, { QString(), u"x"_s, u"x"_s },
+        { u"AB1234"_s, QString(), u"0"_s } }; // 9 + 0 + 1*3 + 2*4 = 20
+    for (const auto &c : digits) {
+        QString result = c.before;
+        MigCheckDigit(c.value, result);
+        EXPECT_EQ(result, c.after) << "MigCheckDigit(" << c.value.toStdString() << ")";
+    }
 }
 
 TEST(MigText, DocumentBytes)

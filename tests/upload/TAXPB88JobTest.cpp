@@ -85,4 +85,25 @@ TEST_F(TAXPB88JobTest, RegenerationRewritesTheSameFiles)
         expectGolden(outDir + u'/' + name);
 }
 
+TEST_F(TAXPB88JobTest, ARefusedInvoiceKeepsItsEarlierStaging)
+{
+    {
+        plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+        run(kJanuary);
+    }
+    dm->ADOConnection1.execute(u"UPDATE TAXWC SET WC084='Y' WHERE WC001='AB00000011'"_s);
+    // Another live slip now carries the number: the invoice is refused as a duplicate.
+    dm->ADOConnection1.execute(u"INSERT INTO COPTG (TG001,TG002,TG014,TG016,TG023,TG038,TG263) "
+                               u"VALUES ('2399','20240131001','AB00000011','3','Y','202401','N')"_s);
+    QDir(outDir).removeRecursively();
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 2), QTime(8, 0, 0)));
+    auto form = run(u"btnReload=Y||sp03=AB00000011"_s);
+    EXPECT_TRUE(form->resultText().contains(u"XXX 銷貨單 發生同店重號"_s))
+        << form->resultText().toStdString();
+    EXPECT_TRUE(files(outDir).isEmpty());
+    EXPECT_EQ(column(u"SELECT WC067,WC084 FROM TAXWC WHERE WC001='AB00000011'"_s),
+        QStringList { u"20240201093015_U1|Y"_s });
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXWD WHERE WD001='AB00000011'"_s), QStringList { u"2"_s });
+}
+
 } // namespace
