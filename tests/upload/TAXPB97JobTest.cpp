@@ -1,0 +1,100 @@
+#include "mig/MigFixture.h"
+
+#include "upload/TAXPB97Job.h"
+
+using namespace qntest;
+
+namespace {
+
+const QString kJanuary = u"sp01=2024/01/01,2024/01/31"_s;
+const QStringList kC0401Files { u"C0401-AC00000001-202401.XML"_s, u"C0401-AC00000002-202401.XML"_s,
+    u"C0401-AC00000003-202401.XML"_s, u"C0401-AC00000004-202401.XML"_s, u"C0401-AC00000005-202401.XML"_s };
+
+class TAXPB97JobTest : public MigFixture {
+protected:
+    void SetUp() override
+    {
+        MigFixture::SetUp();
+        dm->ADOConnection1.execute(
+            u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) "
+            u"VALUES ('U1','TAXPB97','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+        QFile file(sourcePath(u"tests/upload/C0401Sales.SQL"_s));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
+            dm->ADOConnection1.execute(batch);
+    }
+    std::unique_ptr<TAXPB97Job> run(const QString &options) { return MigFixture::run<TAXPB97Job>(options); }
+};
+
+TEST_F(TAXPB97JobTest, StagesMarksAndWritesTheGoldenFiles)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+    auto form = run(kJanuary);
+    const QString result = form->resultText();
+    EXPECT_EQ(files(outDir), kC0401Files) << result.toStdString();
+    for (const QString &name : kC0401Files)
+        expectGolden(outDir + u'/' + name);
+    EXPECT_EQ(form->FCommits, 5);
+
+    // An invoice on two unvoided slips is refused, unstaged and unmarked.
+    EXPECT_TRUE(result.contains(u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:AC00000006"_s))
+        << result.toStdString();
+    EXPECT_TRUE(result.contains(u"發票號碼:AC00000001 銷貨單:2302-20240115001"_s));
+    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC WHERE WC001='AC00000006'"_s).isEmpty());
+
+    // Consumers tax included; the B2C2B twin before tax, named by its number, without address or contacts.
+    EXPECT_EQ(column(u"SELECT WC001,WC005,WC007,WC022,WC023,WC024,WC031,WC035,WC036,WC060,WC061,WC062,WC063,"
+                     u"WC064,WC091 FROM TAXWC ORDER BY WC001"_s),
+        (QStringList { u"AC00000001|0000000000|1|一二三四|台北市大安區1號|陳五|0|0||315|0|0|0|315|"_s,
+            u"AC00000002|22099131|1|22099131|||0|0||300|0|0|15|315|"_s,
+            u"AC00000003|0000000000|2|海外旅客||陳五|0|30|USD|0|0|3000|0|3000|1"_s,
+            u"AC00000004|0000000000|1|王先生||陳五|0|0||105|0|0|0|105|"_s,
+            u"AC00000005|0000000000|1|林小姐||陳五|0|0||210|0|0|0|210|"_s }));
+    EXPECT_EQ(column(u"SELECT WD001,WD004,WD008,WD009,WD010,WD012,WD014 FROM TAXWD WHERE WD001<'AC00000004' "
+                     u"ORDER BY WD001,WD004"_s),
+        (QStringList { u"AC00000001|001|2|52.5|105|包|0"_s, u"AC00000001|002|4|52.5|210|盒|0"_s,
+            u"AC00000002|001|2|50|100|包|5"_s, u"AC00000002|002|4|50|200|盒|10"_s,
+            u"AC00000003|001|10|300|3000|PCS|0"_s, u"AC00000003|002|0|0|0||0"_s }));
+    // Upload marks; the annulment state "y" becomes "Y", an empty one "N".
+    EXPECT_EQ(column(u"SELECT TG014,TG259,TG272 FROM COPTG WHERE TG014 LIKE 'AC%' ORDER BY TG002"_s),
+        (QStringList { u"AC00000001|Y|N"_s, u"AC00000002|Y|N"_s, u"AC00000003|Y|N"_s, u"AC00000004|Y|N"_s,
+            u"AC00000005|Y|Y"_s, u"AC00000006|N|"_s, u"AC00000006|N|"_s }));
+}
+
+TEST_F(TAXPB97JobTest, OptionsChooseTheInvoices)
+{
+    const struct {
+        QString options;
+        QStringList numbers;
+    } cases[] = {
+        { kJanuary + u"||chkTG263ABC=N"_s,
+            { u"AC00000001"_s, u"AC00000002"_s, u"AC00000003"_s, u"AC00000005"_s } },
+        { kJanuary + u"||sp04=AC00000002,AC00000003"_s, { u"AC00000002"_s, u"AC00000003"_s } },
+        { u"btnReload=Y||sp03=AC00000005"_s, { u"AC00000005"_s } },
+        { u"sp01=2024/02/01,2024/02/29"_s, {} },
+    };
+    for (const auto &c : cases) {
+        dm->ADOConnection1.execute(u"DELETE FROM TAXWC"_s);
+        auto form = run(c.options);
+        EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC ORDER BY WC001"_s), c.numbers)
+            << c.options.toStdString() << "\n"
+            << form->resultText().toStdString();
+        dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N' WHERE TG001='2302'"_s);
+    }
+}
+
+TEST_F(TAXPB97JobTest, AnUploadedInvoiceComesAgainOnlyWhenAnnulledOrAsked)
+{
+    run(kJanuary);
+    EXPECT_TRUE(column(u"SELECT WC067 FROM TAXWC WHERE WC067<>'x'"_s).size() == 5);
+    dm->ADOConnection1.execute(u"DELETE FROM TAXWC"_s);
+    QDir(outDir).removeRecursively();
+    run(kJanuary);
+    EXPECT_TRUE(files(outDir).isEmpty()); // all marked, none annulled any more
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG272='y' WHERE TG014='AC00000001'"_s);
+    run(kJanuary);
+    EXPECT_EQ(files(outDir), QStringList { kC0401Files[0] });
+    EXPECT_EQ(column(u"SELECT TG272 FROM COPTG WHERE TG014='AC00000001'"_s), QStringList { u"Y"_s });
+}
+
+} // namespace
