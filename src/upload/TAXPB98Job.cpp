@@ -1,30 +1,13 @@
 #include "upload/TAXPB98Job.h"
 
 #include "jobs/JobRegistry.h"
-#include "platform/Errors.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString kJoins
-    = u"  LEFT JOIN COPMA AS COPMA ON COPMA.MA001=TG004  LEFT JOIN CMSMF AS CMSMF ON MF001=TG011 "
-      u" LEFT JOIN TAXMB AS TAXMB ON TG014 BETWEEN MB006 AND MB007 AND MB004=TG016 "_s;
-// Consumer e-invoices whose issue is uploaded, voided with a date, time and reason.
-const QString kVoided
-    = u" AND TG259='Y' AND TG263='Y' AND TG015=''  AND TG260<>'' AND TG261<>'' AND TG262<>'' "_s;
-
-} // namespace
-
-TAXPB98Job::TAXPB98Job(TdmBase *xDm) : SlipInvoiceJob(xDm)
+TAXPB98Job::TAXPB98Job(TdmBase *xDm) : SlipVoidJob(xDm, u"rgTG260"_s)
 {
     PRID = u"TAXPB98"_s;
     Caption = Title();
-    for (TADOQuery *query : { &qryCOPTG2, &qryACRTA })
-        query->connection = &BatchConnect;
-    DeclareCondition(u"rgTG260"_s, u"選擇發票作廢日期"_s, ConditionKind::Range, vt_Date);
-    condition(u"chkUPDATE"_s)->caption = u"產生後回寫發票作廢上傳碼"_s;
-    FDateRange = u"rgTG260"_s; // the void dates; the invoice dates are optional here
 }
 
 QString TAXPB98Job::Title()
@@ -42,122 +25,25 @@ QString TAXPB98Job::XmlPathDescription() const
     return u"C0501平台存證作廢發票訊息(B2C)上傳資料XML"_s;
 }
 
-void TAXPB98Job::MakeMainSQL()
+QString TAXPB98Job::InvoiceFilter() const
 {
-    SlipInvoiceJob::MakeMainSQL();
-    FHaveMainSQL = false;
-    QString conditions;
-    AddWhere(conditions, u"sp01"_s, u"TG021"_s, u" AND "_s);
-    AddWhere(conditions, u"rgTG260"_s, u"TG260"_s, u" AND "_s);
-    AddWhere(conditions, u"sp02"_s, u"TG001"_s);
-    AddWhere(conditions, u"sp03"_s, u"TG014"_s);
-    AddWhere(conditions, u"sp04"_s, u"TG014"_s, u" AND "_s);
-    const QString reload = OptionFlag(u"btnReload"_s) ? QString() : u" AND (TG264='N') "_s;
-    PrepareSQL(&qryMain,
-        u" SELECT DISTINCT TG014,TG038  FROM COPTG "_s + kJoins
-            + u" WHERE (TG016='7' OR TG016='8') and TG014<>'' "_s + kVoided + reload + conditions
-            + u" ORDER BY TG014 "_s);
-    // The seller from the track whose months cover the period when there is one, else the first.
-    PrepareSQL(&qryCOPTG,
-        u" SELECT COPTG.*,COPMA.*,TAXMB.*,CMSMF.MF300 AS CMSMF300 ,TAXMA.MA003 AS TAXMA003,TAXMA.MA005 AS "
-        u"TAXMA005,TAXMA.MA006 AS TAXMA006,TAXMA.MA007 AS TAXMA007,TAXMA.MA010 AS TAXMA010  FROM COPTG "_s
-            + kJoins
-            + u" LEFT JOIN TAXMA AS TAXMA ON TAXMA.MA001=MB001  WHERE (TG016='7' OR TG016='8') AND "
-              u"TG014=:TG014 "
-              u"AND TG038=:TG038 and TG014<>'' "_s
-            + kVoided + reload + conditions
-            + u" ORDER BY TG014,(CASE WHEN TG038 BETWEEN MB002 AND MB003 THEN 0 ELSE 1 END) "_s);
-    PrepareSQL(&qryCOPTG2,
-        u"SELECT TG001,TG002,TG003 FROM COPTG WHERE TG014=:TG014 AND TG021=:TG021 AND TG015=:TG015 "_s);
-    PrepareSQL(&qryACRTA,
-        u"SELECT TA001,TA002,TA003 FROM ACRTA WHERE TA015=:TA015 AND TA016=:TA016 AND TA007=:TA007 "_s);
-    PrepareSQL(
-        &UpdateCOPTG, u" UPDATE COPTG SET TG264='Y' WHERE TG014=:TG014 AND TG021=:TG021 AND TG015=:TG015 "_s);
-    PrepareSQL(&UpdateACRTA,
-        u" UPDATE ACRTA SET TA264='Y' WHERE  TA015=:TA015 AND TA016=:TA016 AND TA007=:TA007 "_s);
-    PrepareStaging();
+    return u" AND TG015='' "_s; // consumers
 }
 
-bool TAXPB98Job::StageDocument()
+QString TAXPB98Job::StagedBuyer(TDataSet &) const
 {
-    const QString number = Str(qryMain, u"TG014"_s), period = Str(qryMain, u"TG038"_s);
-    DeleteStaged(number, MessageType(), period);
-    RunSQL(&qryCOPTG, QVariantList { qryMain.fieldByName(u"TG014"_s).asString(), period }, 0, true);
-    if (qryCOPTG.isEmpty())
-        return false;
-    qryCOPTG.first();
-    TDataSet &s = qryCOPTG;
-    QVariantList v = EmptyTaxwcValues();
-    v[WC(1)] = Str(s, u"TG014"_s);
-    v[WC(2)] = MessageType();
-    v[WC(3)] = Str(s, u"TG038"_s);
-    v[WC(4)] = Str(s, u"TG021"_s);
-    v[WC(5)] = u"0000000000"_s;
-    v[WC(6)] = Str(s, u"TAXMA003"_s);
-    v[WC(8)] = u"1"_s;
-    v[WC(39)] = Str(s, u"TG260"_s);
-    v[WC(40)] = Str(s, u"TG261"_s);
-    v[WC(41)] = Str(s, u"TG263"_s);
-    v[WC(42)] = u"N"_s;
-    v[WC(43)] = Str(s, u"TG267"_s);
-    v[WC(44)] = Str(s, u"TG262"_s);
-    v[WC(47)] = u"1"_s;
-    v[WC(55)] = u"N"_s;
-    v[WC(57)] = u"COPTG"_s;
-    v[WC(67)] = FBatchNo;
-    v[WC(85)] = u"N"_s;
-    v[WC(90)] = u"1"_s;
-    InsertHeader(v);
-    FSourceKey = { s.fieldByName(u"TG014"_s).asString(), s.fieldByName(u"TG021"_s).asString(),
-        s.fieldByName(u"TG015"_s).asString() };
-    qryCOPTG.close();
-    return true;
+    return u"0000000000"_s;
 }
 
-void TAXPB98Job::MarkSources()
+void TAXPB98Job::ListMarks(const QString &xNumber, TDataSet &xBills, TDataSet &xSlips)
 {
-    const QString number = FSourceKey.value(0).toString().trimmed();
-    RunSQL(&qryCOPTG2, FSourceKey, 0, true);
-    RunSQL(&qryACRTA, FSourceKey, 0, true);
-    RunSQL(&UpdateCOPTG, FSourceKey, 0, true);
-    RunSQL(&UpdateACRTA, FSourceKey, 0, true);
-    for (qryACRTA.first(); !qryACRTA.eof(); qryACRTA.next())
-        addResult(u"發票號碼"_s + number + u" 結帳單"_s + Str(qryACRTA, u"TA001"_s) + u'-'
-            + Str(qryACRTA, u"TA002"_s));
-    for (qryCOPTG2.first(); !qryCOPTG2.eof(); qryCOPTG2.next())
-        addResult(u"發票號碼"_s + number + u" 銷貨單"_s + Str(qryCOPTG2, u"TG001"_s) + u'-'
-            + Str(qryCOPTG2, u"TG002"_s));
+    for (xBills.first(); !xBills.eof(); xBills.next())
+        addResult(u"發票號碼"_s + xNumber + u" 結帳單"_s + Str(xBills, u"TA001"_s) + u'-'
+            + Str(xBills, u"TA002"_s));
+    for (xSlips.first(); !xSlips.eof(); xSlips.next())
+        addResult(u"發票號碼"_s + xNumber + u" 銷貨單"_s + Str(xSlips, u"TG001"_s) + u'-'
+            + Str(xSlips, u"TG002"_s));
     addResult(QString(54, u'-'));
-    qryACRTA.close();
-    qryCOPTG2.close();
-}
-
-void TAXPB98Job::BuildXml(TDataSet &r, MigDocument &d)
-{
-    r.first();
-    const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
-    d.add(u"CancelInvoiceNumber"_s, t(u"WC001"_s));
-    d.add(u"InvoiceDate"_s, t(u"WC004"_s));
-    d.add(u"BuyerId"_s, t(u"WC005"_s));
-    d.add(u"SellerId"_s, t(u"WC006"_s));
-    d.add(u"CancelDate"_s, t(u"WC039"_s));
-    d.add(u"CancelTime"_s, t(u"WC040"_s));
-    d.add(u"CancelReason"_s, t(u"WC044"_s));
-    d.add(u"ReturnTaxDocumentNumber"_s, t(u"WC043"_s));
-    d.add(u"Remark"_s, QString());
-}
-
-QString TAXPB98Job::ReadBackSQL() const
-{
-    return u" SELECT *  FROM TAXWC  WHERE WC002='C0501' AND WC067=:WC067 AND WC090='1' AND WC001=:WC001 AND "
-           u"WC003=:WC003  ORDER BY WC001 "_s;
-}
-
-bool TAXPB98Job::DocumentFailed(const std::exception &xError)
-{
-    addResult(u"XXX-發票號碼"_s + qryMain.fieldByName(u"TG014"_s).asString() + u":轉出有誤!!"_s + u'('
-        + plat::errorText(xError) + u')');
-    return false;
 }
 
 QN_REGISTER_JOB(TAXPB98Job, "TAXPB98")
