@@ -77,4 +77,17 @@ TEST_F(TAXPB80JobTest, BillsVoidedAtTheTillOnlyWithTheirOptions)
     EXPECT_EQ(column(u"SELECT TG263 FROM POSTA WHERE TAXNO='AD00000005'"_s), QStringList { u"N"_s });
 }
 
+TEST_F(TAXPB80JobTest, TheLookupsOfItsConditionsRunOverTheirTables)
+{
+    runScript(dm->SysConnection, u"seed/system/OpenWin_cashier.SQL"_s);
+    for (const auto &[table, item, first] : { std::tuple { u"POSMC"_s, u"001"_s, u"S01"_s },
+             std::tuple { u"POSTA"_s, u"W80"_s, u"AD00000001"_s } }) {
+        QString sql = column(u"SELECT SQLSelect FROM ##OpenWin WHERE MainTable='"_s + table
+            + u"' AND ITEM='"_s + item + u"' AND TYPE='W'"_s)
+                          .value(0);
+        sql.replace(u'\r', u' ');
+        EXPECT_EQ(column(sql + u" ORDER BY 1"_s).value(0).section(u'|', 0, 0), first) << table.toStdString();
+    }
+}
+
 } // namespace
