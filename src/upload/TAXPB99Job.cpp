@@ -22,6 +22,7 @@ TAXPB99Job::TAXPB99Job(TdmBase *xDm) : SlipInvoiceJob(xDm)
     Caption = Title();
     qryACRTA.connection = &BatchConnect;
     DeclareCondition(u"edReason"_s, u"註銷原因"_s, ConditionKind::Text).required = true;
+    condition(u"sp01"_s)->required = true;
     condition(u"btnReload"_s)->caption = u"已註銷重新產生"_s;
     condition(u"chkUPDATE"_s)->caption = u"產生後回寫發票註銷狀態"_s;
 }

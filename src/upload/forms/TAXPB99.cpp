@@ -15,7 +15,6 @@ TfrmTAXPB99::TfrmTAXPB99(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
 {
     CreateInvoiceConditions(sp01, sp02, sp03, sp04);
     FDateRange = nullptr; // "已註銷重新產生" leaves the invoice dates required
-    sp01->SetARequired(true);
     auto *reason = new QFormLayout;
     edReason = ZtAddFieldRow(
         reason, new TZTBtnEdit(ts01), nullptr, QString(), QString(), QStringLiteral("edReason"));
