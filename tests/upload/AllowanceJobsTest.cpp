@@ -2,6 +2,7 @@
 
 #include "core/Global.h"
 #include "upload/TAXPB100Job.h"
+#include "upload/TAXPB95Job.h"
 
 using namespace qntest;
 
@@ -130,6 +131,44 @@ TEST_F(AllowanceJobsTest, D0401AllowanceNumberThatIsNoFileNameIsRefused)
         QStringList { u"turnkey/SRC/D0401-"_s + kV2 + u"-202403.XML"_s });
     EXPECT_EQ(
         marks(u"MC272"_s, u"0000001"_s, u"0000002"_s), (QStringList { u"0000001|N"_s, u"0000002|Y"_s }));
+}
+
+// ----- B0401
+
+TEST_F(AllowanceJobsTest, B0401RepairsNullCodesAndWritesTheGoldenFile)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 4, 1), QTime(8, 0, 0)));
+    auto job = run<TAXPB95Job>(kMarch);
+    const QString result = job->resultText();
+    const QString name = u"B0401-1232024030000011-202403.XML"_s;
+    EXPECT_EQ(files(outDir), QStringList { name }) << result.toStdString();
+    expectGolden(outDir + u'/' + name);
+    EXPECT_TRUE(result.contains(u"修正 MC272折讓證明單上傳碼 NULL 筆數： 1"_s)) << result.toStdString();
+    EXPECT_TRUE(result.contains(u"修正 MC263折讓單作廢碼 NULL 筆數： 1"_s));
+    EXPECT_FALSE(result.contains(u"MC208"_s));
+    // The nameless line goes up as "商品折讓" with a warning.
+    EXPECT_TRUE(result.contains(u"WWW 折讓單 發票號碼: AC00000011的品名空白... 直接改為\"商品折讓\" 上傳"_s));
+    EXPECT_EQ(job->FWarnings, 1);
+    EXPECT_EQ(column(u"SELECT WC001,WC005,WC063,WC064,WD004,WD007,WD010,WD014 FROM TAXWC JOIN TAXWD ON "
+                     u"WD001=WC001"_s),
+        QStringList { u"1232024030000011|22099131|10|200|001|商品折讓|200|10"_s });
+    EXPECT_EQ(marks(u"MC272"_s, u"0000011"_s, u"0000013"_s),
+        (QStringList { u"0000011|Y"_s, u"0000012|N"_s, u"0000013|N"_s }));
+    EXPECT_EQ(
+        column(u"SELECT COUNT(*) FROM TAXMC WHERE MC263 IS NULL OR MC272 IS NULL"_s), QStringList { u"0"_s });
+}
+
+TEST_F(AllowanceJobsTest, B0401ForTorwandTakesOnlyConfirmedVouchers)
+{
+    glb.glb.CustomID = u"TORWAND"_s;
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC208=NULL WHERE MC006='0000011'"_s);
+    auto job = run<TAXPB95Job>(kMarch);
+    EXPECT_TRUE(job->resultText().contains(u"修正 MC208確認碼 NULL 筆數： 1"_s))
+        << job->resultText().toStdString();
+    EXPECT_TRUE(files(outDir).isEmpty());
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC208='Y' WHERE MC006='0000011'"_s);
+    run<TAXPB95Job>(kMarch);
+    EXPECT_EQ(files(outDir), QStringList { u"B0401-1232024030000011-202403.XML"_s });
 }
 
 } // namespace
