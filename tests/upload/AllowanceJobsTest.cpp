@@ -2,6 +2,7 @@
 
 #include "core/Global.h"
 #include "upload/TAXPB100Job.h"
+#include "upload/TAXPB101Job.h"
 #include "upload/TAXPB95Job.h"
 
 using namespace qntest;
@@ -9,6 +10,7 @@ using namespace qntest;
 namespace {
 
 const QString kMarch = u"rgMC007=2024/03/01,2024/03/31"_s;
+const QString kVoidMarch = u"rgMC260=2024/03/01,2024/03/31"_s;
 const QString kV1 = u"1232024030000001"_s, kV2 = u"1232024030000002"_s;
 
 // The allowance vouchers of tests/upload/Allowances.SQL over the MIG company database.
@@ -169,6 +171,72 @@ TEST_F(AllowanceJobsTest, B0401ForTorwandTakesOnlyConfirmedVouchers)
     dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC208='Y' WHERE MC006='0000011'"_s);
     run<TAXPB95Job>(kMarch);
     EXPECT_EQ(files(outDir), QStringList { u"B0401-1232024030000011-202403.XML"_s });
+}
+
+// ----- D0501
+
+TEST_F(AllowanceJobsTest, D0501StagesAHeaderMarksAndWritesTheGoldenFile)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 4, 1), QTime(8, 0, 0)));
+    auto job = run<TAXPB101Job>(kVoidMarch);
+    const QString result = job->resultText();
+    const QString name = u"D0501-1232024030000021-202403.XML"_s;
+    EXPECT_EQ(files(outDir), QStringList { name }) << result.toStdString();
+    expectGolden(outDir + u'/' + name);
+    EXPECT_TRUE(result.contains(u"XXX 折讓證明單號碼空白,不可上傳.申報年月:202403流水號:0000024"_s))
+        << result.toStdString();
+    EXPECT_EQ(column(u"SELECT WC001,WC002,WC004,WC005,WC006,WC007,WC031,WC039,WC040,WC041,WC042,WC044,WC057 "
+                     u"FROM TAXWC"_s),
+        QStringList {
+            u"1232024030000021|D0501|20240305|0000000000|12345675||0|20240310|10:00:00|Y|N|退貨重開|TAXMC"_s });
+    EXPECT_TRUE(column(u"SELECT WD001 FROM TAXWD"_s).isEmpty());
+    EXPECT_EQ(marks(u"MC264"_s, u"0000021"_s, u"0000024"_s),
+        (QStringList { u"0000021|Y"_s, u"0000022|N"_s, u"0000023|N"_s, u"0000024|N"_s }));
+
+    // Marked: taken again only when asked, its header replaced.
+    QDir(outDir).removeRecursively();
+    run<TAXPB101Job>(kVoidMarch);
+    EXPECT_TRUE(files(outDir).isEmpty());
+    run<TAXPB101Job>(kVoidMarch + u"||btnReload=Y"_s);
+    EXPECT_EQ(files(outDir), QStringList { name });
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXWC"_s), QStringList { u"1"_s });
+}
+
+TEST_F(AllowanceJobsTest, D0501OptionsChooseTheVouchers)
+{
+    const struct {
+        QString options;
+        QStringList numbers;
+        QString refusal;
+    } cases[] = {
+        { kVoidMarch + u"||rgMC007=2024/03/01,2024/03/31"_s, { u"1232024030000021"_s }, {} },
+        { kVoidMarch + u"||rgMC007=2024/04/01,2024/04/30"_s, {}, {} },
+        { kVoidMarch + u"||msMC010=AC00000022,AC00000023"_s, {}, {} },
+        { u"rgMC260=2024/04/01,2024/04/30"_s, {}, {} },
+        { u"rgMC007=2024/03/01,2024/03/31"_s, {}, u"作廢日期"_s },
+    };
+    for (const auto &c : cases) {
+        auto job = run<TAXPB101Job>(c.options + u"||chkUPDATE=N"_s);
+        EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC ORDER BY WC001"_s), c.numbers)
+            << c.options.toStdString() << "\n"
+            << job->resultText().toStdString();
+        if (!c.refusal.isEmpty()) {
+            EXPECT_TRUE(job->resultText().contains(c.refusal)) << job->resultText().toStdString();
+        }
+        dm->ADOConnection1.execute(u"DELETE FROM TAXWC"_s);
+    }
+}
+
+TEST_F(AllowanceJobsTest, D0501FirstFailureEndsTheRun)
+{
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC211='1232024030000025' WHERE MC006='0000024'"_s);
+    rawSql("CREATE TRIGGER BLOCK21 BEFORE UPDATE ON TAXMC WHEN NEW.MC006='0000021' "
+           "BEGIN SELECT RAISE(ABORT,'locked'); END");
+    auto job = run<TAXPB101Job>(kVoidMarch);
+    EXPECT_TRUE(job->resultText().contains(u"XXX-折讓證明單號碼1232024030000021:轉出有誤!!("_s))
+        << job->resultText().toStdString();
+    EXPECT_TRUE(files(outDir).isEmpty()); // 0000024 comes after it and is not taken
+    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC"_s).isEmpty());
 }
 
 } // namespace
