@@ -4,7 +4,7 @@
 #include "forms/FormRegistry.h"
 #include "upload/TAXPB100Job.h"
 
-#include <QPushButton>
+#include <QAction>
 
 TfrmTAXPB100::TfrmTAXPB100(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, xDm)
 {
