@@ -213,6 +213,14 @@ TEST_F(JobForms, AllowanceFormsShowTheirPartsOfTheFrame)
     EXPECT_EQ(shown(*d0501), u"test|-|定時執行"_s);
     EXPECT_TRUE(d0501->rgMC260->ARequired());
     EXPECT_FALSE(d0501->rgMC007->ARequired());
+    // Ticked and unticked again, "已上傳重新產生" leaves the issue dates required, for the run too.
+    d0501->btnReload->setChecked(true);
+    EXPECT_FALSE(d0501->rgMC007->ARequired());
+    d0501->btnReload->setChecked(false);
+    EXPECT_TRUE(d0501->rgMC007->ARequired());
+    FormOptions::apply(d0501.get(), u"rgMC260=2024/03/01,2024/03/31"_s, u"BatchOption"_s);
+    EXPECT_FALSE(d0501->DoExecuteBatch(true, false));
+    EXPECT_TRUE(d0501->resultText().contains(u"XXX 開立日期"_s)) << d0501->resultText().toStdString();
     EXPECT_EQ(d0501->chkUPDATE->text(), u"產生後回寫折讓單作廢上傳碼(MC264)"_s);
 }
 

@@ -3,6 +3,7 @@
 #include "controls/ChoiceControls.h"
 #include "controls/RangeControls.h"
 #include "forms/FormRegistry.h"
+#include "jobs/BatchJob.h"
 #include "upload/TAXPB101Job.h"
 
 #include <QPlainTextEdit>
@@ -18,6 +19,12 @@ TfrmTAXPB101::TfrmTAXPB101(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent,
     SetFrameParts(true, false, true);
     Memo2->setPlainText(TAXPB101Job::Notes());
     SetJob(std::make_unique<TAXPB101Job>(dm));
+    // Once "已上傳重新產生" is clicked the issue dates are required while it is unticked.
+    connect(btnReload, &QCheckBox::toggled, this, [this](bool checked) {
+        rgMC007->SetARequired(!checked);
+        if (BatchJob *job = Job())
+            job->SetRequired(QStringLiteral("rgMC007"), !checked);
+    });
 }
 
 QN_REGISTER_FORM(TfrmTAXPB101)
