@@ -87,7 +87,10 @@ void MigBatchJob::MakeMainSQL()
 
 bool MigBatchJob::checkConditions()
 {
-    const auto [from, to] = FDateRange.isEmpty() ? std::pair<QString, QString>() : OptionRange(FDateRange);
+    // A job without a date range checks its conditions through its controls alone.
+    if (FDateRange.isEmpty())
+        return true;
+    const auto [from, to] = OptionRange(FDateRange);
     const bool dates = !storedDate(from).isEmpty() && !storedDate(to).isEmpty();
     if (OptionFlag(u"btnReload"_s)) {
         const bool list = !FNumberList.isEmpty() && !OptionList(FNumberList).isEmpty();

@@ -70,6 +70,7 @@ protected:
 
     // The conditions the frame checks before a run: a date range, and, when
     // documents already sent are taken again, a number list or range instead.
+    // Without a date range the frame checks none.
     QString FDateRange, FNumberList, FNumberRange;
     QString FDateEmptyMessage, FDateOrNumberMessage;
 

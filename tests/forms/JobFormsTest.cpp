@@ -11,12 +11,16 @@
 #include "exchange/forms/TAXPB82.h"
 #include "forms/FormOptions.h"
 #include "jobs/JobRegistry.h"
+#include "upload/forms/TAXPB100.h"
+#include "upload/forms/TAXPB101.h"
 #include "upload/forms/TAXPB88.h"
+#include "upload/forms/TAXPB95.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 using namespace qntest;
 
@@ -171,6 +175,53 @@ TEST_F(JobForms, UploadFormAndRegenerationPage)
     f->edWC001->clear();
     f->btnGene->click();
     EXPECT_EQ(files(outDir).size(), 4);
+}
+
+TEST_F(JobForms, AllowanceFormsShowTheirPartsOfTheFrame)
+{
+    for (const QString &program : { u"TAXPB95"_s, u"TAXPB100"_s, u"TAXPB101"_s })
+        dm->ADOConnection1.execute(
+            u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
+            + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+    const auto shown = [](TfrmMigBatch &f) {
+        return QStringList { f.PageControl1->indexOf(f.TabSheet1) >= 0 ? u"test"_s : u"-"_s,
+            f.btnJob->isVisible() ? f.btnJob->text() : u"-"_s,
+            f.btnScheduleJob->isVisible() ? f.btnScheduleJob->text() : u"-"_s }
+            .join(u'|');
+    };
+
+    auto d0401 = form<TfrmTAXPB100>();
+    EXPECT_EQ(d0401->windowTitle(), u"D0401平台存證折讓證明單B2C產生作業(TAXPB100)"_s);
+    EXPECT_EQ(shown(*d0401), u"-|派班執行|定時執行"_s);
+    EXPECT_EQ(d0401->rgMC007->GetCaption(), u"折讓開立日期"_s);
+    EXPECT_TRUE(d0401->rgMC007->ARequired());
+    // The lookups list the vouchers of the chosen format code.
+    EXPECT_EQ(d0401->rgMC010->AItem, u"W83"_s);
+    EXPECT_EQ(d0401->msMC010->AOpenWinParams.toString(), u"33"_s);
+    d0401->cboMC004->SetItemIndex(2);
+    EXPECT_EQ(d0401->rgMC010->AOpenWinParams.toString(), u"38"_s);
+    EXPECT_EQ(FormOptions::options(d0401.get()).text(u"cboMC004"_s), u"3"_s);
+    d0401->btnReload->setChecked(true);
+    EXPECT_FALSE(d0401->rgMC007->ARequired());
+
+    auto b0401 = form<TfrmTAXPB95>();
+    EXPECT_EQ(shown(*b0401), u"-|-|-"_s);
+    EXPECT_EQ(b0401->rgMC007->GetCaption(), u"開立日期"_s);
+    EXPECT_EQ(b0401->msMC010->AItem, u"W82"_s);
+
+    auto d0501 = form<TfrmTAXPB101>();
+    EXPECT_EQ(shown(*d0501), u"test|-|定時執行"_s);
+    EXPECT_TRUE(d0501->rgMC260->ARequired());
+    EXPECT_FALSE(d0501->rgMC007->ARequired());
+    // Ticked and unticked again, "已上傳重新產生" leaves the issue dates required, for the run too.
+    d0501->btnReload->setChecked(true);
+    EXPECT_FALSE(d0501->rgMC007->ARequired());
+    d0501->btnReload->setChecked(false);
+    EXPECT_TRUE(d0501->rgMC007->ARequired());
+    FormOptions::apply(d0501.get(), u"rgMC260=2024/03/01,2024/03/31"_s, u"BatchOption"_s);
+    EXPECT_FALSE(d0501->DoExecuteBatch(true, false));
+    EXPECT_TRUE(d0501->resultText().contains(u"XXX 開立日期"_s)) << d0501->resultText().toStdString();
+    EXPECT_EQ(d0501->chkUPDATE->text(), u"產生後回寫折讓單作廢上傳碼(MC264)"_s);
 }
 
 TEST_F(JobForms, OptionsComeBackInEveryDateStyleThroughFormQueueAndCall)

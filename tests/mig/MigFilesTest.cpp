@@ -140,6 +140,11 @@ TEST_F(MigLookups, SeedRowsRunOverTheirTables)
     dm->ADOConnection1.execute(u"INSERT INTO CMSMQ (MQ001,MQ002,MQ003) VALUES ('2301','銷貨單','23')"_s);
     dm->ADOConnection1.execute(u"INSERT INTO TAXWC (WC001,WC002,WC003,WC090,WC067) VALUES "
                                u"('AB00000001','A0101','202401','1','20240201093015_U1')"_s);
+    runScript(dm->ADOConnection1, u"schema/company/TAXMC.SQL"_s);
+    dm->ADOConnection1.execute(u"INSERT INTO TAXMC (MC001,MC002,MC006,MC004,MC008,MC010,MC201) VALUES "
+                               u"('C01','202403','0000001','33','','AC00000001','7'),"
+                               u"('C01','202403','0000002','33','22099131','AC00000002','7'),"
+                               u"('C01','202403','0000003','38','','AC00000000','8')"_s);
     const struct {
         QString table, item;
         QVariantList values;
@@ -148,6 +153,8 @@ TEST_F(MigLookups, SeedRowsRunOverTheirTables)
         { u"CMSMQ"_s, u"W02"_s, { u"23"_s }, u"2301"_s },
         { u"COPTG"_s, u"W84"_s, {}, u"AB00000001"_s },
         { u"TAXWC"_s, u"W02"_s, {}, u"20240201093015_U1"_s },
+        { u"TAXMC"_s, u"W82"_s, { u"33"_s }, u"AC00000001"_s },
+        { u"TAXMC"_s, u"W83"_s, { u"33"_s }, u"AC00000001"_s },
     };
     for (const auto &c : cases) {
         const QStringList sql = column(u"SELECT SQLSelect FROM ##OpenWin WHERE MainTable='"_s + c.table

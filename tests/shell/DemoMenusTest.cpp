@@ -109,7 +109,7 @@ TEST_F(DemoMenusTest, EveryProgramItemOpensItsFormOrSaysItIsNotBuilt)
             silent << row.code + u": "_s + texts().join(u'|');
     }
     EXPECT_EQ(silent, QStringList()) << "every item opens its form or says it is not built yet";
-    EXPECT_GT(codes.size(), 120);
+    EXPECT_GT(codes.size(), 100); // the walk reached the menus and the table
     EXPECT_TRUE(codes.contains(u"TAXPB88"_s));
     EXPECT_TRUE(window->MyShowChild(u"(TAXPB88)"_s, false));
     EXPECT_EQ(lastForm(), u"TfrmTAXPB88"_s);

@@ -1,4 +1,4 @@
-/* 開窗: 銷貨單別、發票號碼、訊息批次號 */
+/* 開窗: 銷貨單別、發票號碼、訊息批次號、折讓單發票號碼 */
 INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
 VALUES ('CMSMQ','W02','W','單據性質(依性質)','開窗:某性質的單別,參數:性質',
 'SELECT MQ001,MQ002,MQ003 FROM CMSMQ'+CHAR(13)+'/*WHERE*/ WHERE MQ003=:MQ003 ',
@@ -25,4 +25,22 @@ VALUES ('TAXWC','W02','W','訊息批次號','開窗:傳送訊息的批次號',
 '',
 'WC067;批次號;WC067 DESC;WC067'+CHAR(13)+'WC002;訊息類別;WC002;WC002',
 'WC067','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXMC','W82','W','電子發票折讓單發票號碼','開窗:某格式代號的電子發票折讓單,參數:格式代號',
+'SELECT DISTINCT MC010,MC211,MC007,MC002,MC008 FROM TAXMC'+CHAR(13)+'/*WHERE*/ WHERE MC004=:MC004 AND (MC201=''7'' OR MC201=''8'') AND MC010<>'''' ',
+'',
+'MC010,發票號碼,10,字串'+CHAR(13)+'MC211,折讓證明單號碼,20,字串'+CHAR(13)+'MC007,開立日期,8,字串'+CHAR(13)+'MC002,申報年月,6,字串'+CHAR(13)+'MC008,買方統編,8,字串',
+'',
+'MC010;發票號碼;MC010;MC010'+CHAR(13)+'MC211;折讓證明單號碼;MC211;MC211'+CHAR(13)+'MC007;開立日期;MC007;MC007',
+'MC010','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXMC','W83','W','電子發票折讓單發票號碼(B2C)','開窗:某格式代號的無買方統編電子發票折讓單,參數:格式代號',
+'SELECT DISTINCT MC010,MC211,MC007,MC002 FROM TAXMC'+CHAR(13)+'/*WHERE*/ WHERE MC004=:MC004 AND (MC201=''7'' OR MC201=''8'') AND MC008='''' AND MC010<>'''' ',
+'',
+'MC010,發票號碼,10,字串'+CHAR(13)+'MC211,折讓證明單號碼,20,字串'+CHAR(13)+'MC007,開立日期,8,字串'+CHAR(13)+'MC002,申報年月,6,字串',
+'',
+'MC010;發票號碼;MC010;MC010'+CHAR(13)+'MC211;折讓證明單號碼;MC211;MC211'+CHAR(13)+'MC007;開立日期;MC007;MC007',
+'MC010','PKG',1)
 GO

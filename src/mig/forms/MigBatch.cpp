@@ -8,6 +8,7 @@
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "upload/AllowanceMessage.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
@@ -68,8 +69,8 @@ bool TfrmMigBatch::Init()
 {
     if (!TfrmBatch::Init())
         return false;
-    btnJob->setVisible(true);
-    btnScheduleJob->setVisible(true);
+    btnJob->setVisible(FQueueButton);
+    btnScheduleJob->setVisible(FScheduleButton);
     btnReloadClick();
     return true;
 }
@@ -142,4 +143,47 @@ void TfrmMigBatch::CreateInvoiceConditions(
     for (QWidget *widget : std::initializer_list<QWidget *> { sp01, sp02, sp03, sp04 })
         conditionLayout()->insertWidget(at++, widget);
     FDateRange = sp01;
+}
+
+void TfrmMigBatch::CreateAllowanceConditions(TztComboBox *&cboMC004, TZTRange *&xDates, TZTRange *&rgMC010,
+    TZTMultiSelect *&msMC010, const QString &xItem)
+{
+    auto *format = new QFormLayout;
+    cboMC004 = ZtAddFieldRow(format, new TztComboBox(ts01), nullptr, QString(), QString(), u"cboMC004"_s);
+    cboMC004->SetItems(AllowanceFormatItems());
+    xDates = new TZTRange(ts01);
+    xDates->setObjectName(u"rgMC007"_s);
+    rgMC010 = new TZTRange(ts01);
+    rgMC010->setObjectName(u"rgMC010"_s);
+    msMC010 = new TZTMultiSelect(ts01);
+    msMC010->setObjectName(u"msMC010"_s);
+    rgMC010->AMainTable = u"TAXMC"_s;
+    rgMC010->AItem = xItem;
+    msMC010->AMainTable = u"TAXMC"_s;
+    msMC010->AItem = xItem;
+    // The lookups list the vouchers of the chosen format code.
+    const auto follow = [cbo = cboMC004, rg = rgMC010, ms = msMC010] {
+        const QString code = cbo->currentText().left(2);
+        rg->AOpenWinParams = code;
+        ms->AOpenWinParams = code;
+    };
+    connect(cboMC004, &QComboBox::currentIndexChanged, this, follow);
+    cboMC004->SetItemIndex(1);
+    follow();
+    conditionLayout()->insertLayout(0, format);
+    int at = 1;
+    for (QWidget *widget : std::initializer_list<QWidget *> { xDates, rgMC010, msMC010 })
+        conditionLayout()->insertWidget(at++, widget);
+    FDateRange = xDates;
+}
+
+void TfrmMigBatch::SetFrameParts(bool xTestPage, bool xQueueButton, bool xScheduleButton)
+{
+    const int page = PageControl1->indexOf(TabSheet1);
+    if (!xTestPage && page >= 0) {
+        PageControl1->removeTab(page);
+        TabSheet1->hide();
+    }
+    FQueueButton = xQueueButton;
+    FScheduleButton = xScheduleButton;
 }

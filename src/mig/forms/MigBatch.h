@@ -12,6 +12,7 @@ class TZTBtnEdit;
 class TZTMultiSelect;
 class TZTRange;
 class TztCheckBox;
+class TztComboBox;
 class TztDBEdit;
 
 class QN_UI_EXPORT TfrmMigBatch : public TfrmBatch {
@@ -42,6 +43,17 @@ protected:
     // types, sp03 invoice numbers, sp04 invoice number range, placed first.
     void CreateInvoiceConditions(
         TZTRange *&sp01, TZTMultiSelect *&sp02, TZTMultiSelect *&sp03, TZTRange *&sp04);
+    // The conditions of the allowance jobs: cboMC004 the format code, the date
+    // range, the invoice number range and list, whose lookups (TAXMC/xItem) take
+    // the chosen format code; placed first.
+    void CreateAllowanceConditions(TztComboBox *&cboMC004, TZTRange *&xDates, TZTRange *&rgMC010,
+        TZTMultiSelect *&msMC010, const QString &xItem);
+    // What the form shows of the frame: the page "測試區", the queue and the
+    // schedule buttons (all of them unless a form says otherwise).
+    void SetFrameParts(bool xTestPage, bool xQueueButton, bool xScheduleButton);
     // The date range whose required mark follows "已上傳重新產生".
     TZTRange *FDateRange = nullptr;
+
+private:
+    bool FQueueButton = true, FScheduleButton = true;
 };

@@ -1,0 +1,205 @@
+#include "upload/AllowanceMessage.h"
+
+#include "core/NumberUtils.h"
+#include "platform/DelphiText.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString str(TDataSet &s, const QString &field)
+{
+    return plat::trim(s.fieldByName(field).asString());
+}
+
+} // namespace
+
+QStringList AllowanceFormatItems()
+{
+    return { u"22:進載有稅額之其他憑證(含二聯式收銀機發票)"_s,
+        u"33:一般稅額計算之電子發票之銷貨退回或折讓證明單"_s,
+        u"38.特種稅額計算之電子發票之銷貨退回或折讓證明單"_s };
+}
+
+QString AllowanceFormatCode(const QString &xOption)
+{
+    const QStringList items = AllowanceFormatItems();
+    const QString option = plat::trim(xOption);
+    for (const QString &item : items)
+        if (option == item.left(2))
+            return option;
+    bool ok = false;
+    const int index = option.toInt(&ok) - 1;
+    return ok && index >= 0 && index < items.size() ? items[index].left(2) : u"33"_s;
+}
+
+QString AllowanceTaxType(const QString &MC012)
+{
+    const QString kind = plat::trim(MC012);
+    if (kind == u"0"_s || kind == u"1"_s)
+        return u"1"_s;
+    if (kind == u"2"_s || kind == u"3"_s)
+        return kind;
+    return u"0"_s;
+}
+
+AllowanceSplit SplitTaxIncluded(const QString &xCurrency, double xRate, double xAmount)
+{
+    QVariantList result;
+    CalcTaxAmounts(
+        QVariantList { xCurrency, xCurrency, xRate, u"1"_s, 1.0, 0, 0, RoundDec(0, xAmount) }, result);
+    return { result.value(2).toDouble(), result.value(3).toDouble() };
+}
+
+QVariantList AllowanceHeaderValues(TDataSet &s, const QString &xWC001, const QString &xType,
+    const QString &xBuyer, const QString &xBatchNo, const QString &xCurrency, double xRate)
+{
+    QVariantList v = EmptyTaxwcValues();
+    const QString kind = str(s, u"MC012"_s);
+    v[WC(1)] = xWC001;
+    v[WC(2)] = xType;
+    v[WC(3)] = str(s, u"MC002"_s);
+    v[WC(4)] = str(s, u"MC007"_s);
+    v[WC(5)] = xBuyer;
+    v[WC(6)] = str(s, u"TAXMA003"_s);
+    v[WC(7)] = AllowanceTaxType(kind);
+    v[WC(8)] = u"1"_s;
+    v[WC(9)] = str(s, u"MC020"_s);
+    v[WC(10)] = str(s, u"MC021"_s);
+    v[WC(16)] = str(s, u"TAXMA005"_s);
+    v[WC(17)] = str(s, u"TAXMA007"_s);
+    v[WC(18)] = str(s, u"TAXMA006"_s);
+    v[WC(19)] = str(s, u"TAXMA010"_s);
+    v[WC(22)] = str(s, u"MC204"_s);
+    v[WC(23)] = str(s, u"MC202"_s);
+    v[WC(24)] = str(s, u"COPMA004"_s);
+    v[WC(25)] = str(s, u"COPMA006"_s);
+    v[WC(26)] = str(s, u"COPMA008"_s);
+    v[WC(27)] = str(s, u"COPMA009"_s);
+    v[WC(29)] = str(s, u"MC253"_s);
+    v[WC(31)] = str(s, u"MC252"_s);
+    v[WC(37)] = str(s, u"MC258"_s);
+    v[WC(38)] = str(s, u"MC259"_s);
+    v[WC(39)] = str(s, u"MC260"_s);
+    v[WC(40)] = str(s, u"MC261"_s);
+    v[WC(41)] = str(s, u"MC263"_s);
+    v[WC(42)] = str(s, u"MC264"_s);
+    v[WC(47)] = u"1"_s;
+    v[WC(55)] = u"N"_s;
+    v[WC(57)] = u"TAXMC"_s;
+    v[WC(59)] = u"2"_s;
+    // Tax included: split the sales amount; otherwise the voucher's own amounts.
+    if (kind == u"0"_s) {
+        const AllowanceSplit split = SplitTaxIncluded(xCurrency, xRate, s.fieldByName(u"MC011"_s).asFloat());
+        v[WC(63)] = split.tax;
+        v[WC(64)] = split.untaxed;
+    } else {
+        v[WC(63)] = s.fieldByName(u"MC013"_s).asFloat();
+        v[WC(64)] = s.fieldByName(u"MC011"_s).asFloat();
+    }
+    v[WC(67)] = xBatchNo;
+    v[WC(85)] = u"N"_s;
+    v[WC(90)] = u"1"_s;
+    return v;
+}
+
+QVariantList AllowanceLineValues(TDataSet &s, const QVariantList &xHeader, const QString &xDescription,
+    const QString &xCurrency, double xRate)
+{
+    QVariantList v = EmptyTaxwdValues();
+    const AllowanceSplit split = SplitTaxIncluded(xCurrency, xRate, s.fieldByName(u"MD010"_s).asFloat());
+    v[WD(1)] = xHeader[WC(1)];
+    v[WD(2)] = xHeader[WC(2)];
+    v[WD(3)] = xHeader[WC(3)];
+    v[WD(4)] = str(s, u"MD006"_s).mid(1, 3);
+    v[WD(5)] = str(s, u"MC250"_s);
+    v[WD(6)] = AllowanceTaxType(str(s, u"MC012"_s));
+    v[WD(7)] = xDescription;
+    v[WD(8)] = s.fieldByName(u"MD008"_s).asFloat();
+    v[WD(9)] = s.fieldByName(u"MD009"_s).asFloat();
+    v[WD(10)] = split.untaxed;
+    v[WD(12)] = str(s, u"MD205"_s);
+    v[WD(13)] = str(s, u"MC010"_s);
+    v[WD(14)] = split.tax;
+    v[WD(16)] = 0.0;
+    v[WD(90)] = xHeader[WC(90)];
+    return v;
+}
+
+void BuildAllowanceXml(TDataSet &r, MigDocument &d, bool xAttachment)
+{
+    const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
+    const auto number = [&r](const QString &field) {
+        const TField &f = r.fieldByName(field);
+        return f.isNull() ? QString() : MigNumberText(f.asFloat());
+    };
+    const auto party = [&](const QString &element, const QStringList &fields) {
+        d.open(element);
+        const QStringList names { u"Identifier"_s, u"Name"_s, u"Address"_s, u"PersonInCharge"_s,
+            u"TelephoneNumber"_s, u"FacsimileNumber"_s, u"EmailAddress"_s };
+        for (qsizetype i = 0; i < names.size(); ++i)
+            d.add(names[i], t(fields[i]));
+        d.add(u"CustomerNumber"_s, QString());
+        d.close();
+    };
+
+    r.first();
+    d.open(u"Main"_s);
+    d.add(u"AllowanceNumber"_s, t(u"WC001"_s));
+    d.add(u"AllowanceDate"_s, t(u"WC004"_s));
+    d.add(u"AllowanceType"_s, t(u"WC059"_s));
+    if (xAttachment)
+        d.add(u"Attachment"_s, QString());
+    party(
+        u"Seller"_s, { u"WC006"_s, u"WC016"_s, u"WC017"_s, u"WC018"_s, u"WC019"_s, u"WC020"_s, u"WC021"_s });
+    party(u"Buyer"_s, { u"WC005"_s, u"WC022"_s, u"WC023"_s, u"WC024"_s, u"WC025"_s, u"WC026"_s, u"WC027"_s });
+    d.close();
+
+    d.open(u"Details"_s);
+    for (r.first(); !r.eof(); r.next()) {
+        if (r.fieldByName(u"WD004"_s).isNull())
+            continue; // a header without lines
+        d.open(u"ProductItem"_s);
+        d.add(u"OriginalInvoiceDate"_s, t(u"WD005"_s));
+        d.add(u"OriginalInvoiceNumber"_s, t(u"WD013"_s));
+        d.add(u"OriginalDescription"_s, t(u"WD007"_s));
+        d.add(u"Quantity"_s, number(u"WD008"_s));
+        d.add(u"Unit"_s, t(u"WD012"_s));
+        d.add(u"UnitPrice"_s, number(u"WD009"_s));
+        d.add(u"Amount"_s, number(u"WD010"_s));
+        d.add(u"Tax"_s, number(u"WD014"_s));
+        d.add(u"AllowanceSequenceNumber"_s, t(u"WD004"_s));
+        d.add(u"TaxType"_s, t(u"WD006"_s));
+        d.close();
+    }
+    d.close();
+
+    r.first();
+    d.open(u"Amount"_s);
+    d.add(u"TaxAmount"_s, number(u"WC063"_s));
+    d.add(u"TotalAmount"_s, number(u"WC064"_s));
+    d.close();
+}
+
+QString AllowanceLinesSQL()
+{
+    return u" SELECT TAXMA.MA003 AS TAXMA003,TAXMA.MA005 AS TAXMA005,TAXMA.MA006 AS TAXMA006,TAXMA.MA007 AS "
+           u"TAXMA007,TAXMA.MA010 AS TAXMA010, COPMA.MA004 AS COPMA004,COPMA.MA006 AS COPMA006,COPMA.MA008 "
+           u"AS "
+           u"COPMA008,COPMA.MA009 AS COPMA009,  TAXMD.*,TAXMC.*  FROM TAXMD   LEFT JOIN TAXMC ON MC001=MD001 "
+           u"AND "
+           u"MC002=MD002 AND MC006=MD004  LEFT JOIN COPMA ON COPMA.MA001=MC203   LEFT JOIN TAXMA ON "
+           u"TAXMA.MA001=MC001   WHERE (MC201='7' OR MC201='8') AND  MD001=:MC001 AND MD002=:MC002 AND "
+           u"MD004=:MC006 ORDER BY MD006 "_s;
+}
+
+QString AllowanceMarkSQL()
+{
+    return u" UPDATE TAXMC SET MC272='Y' WHERE MC001=:MC001 AND MC002=:MC002 AND MC006=:MC006  "_s;
+}
+
+QString AllowanceReadBackSQL(const QString &xType)
+{
+    return u" SELECT *  FROM TAXWC  LEFT JOIN TAXWD ON WD001=WC001 AND WD002=WC002 AND WD003=WC003  WHERE WC002='"_s
+        + xType + u"' AND WC067=:WC067 AND WC090='1' AND WC001=:WC001 AND WC003=:WC003 ORDER BY WD004 "_s;
+}

@@ -1,0 +1,44 @@
+// The allowance certificates of the voucher record (TAXMC/TAXMD) staged and
+// written as the platform's allowance messages: D0401 for consumers, B0401 for
+// business buyers. What the two upload jobs stage and write alike.
+#pragma once
+#include "core/DbTypes.h"
+#include "mig/MigFiles.h"
+
+#include <QStringList>
+
+// The items of "格式代號"; the first two characters are the format code.
+QN_CORE_EXPORT QStringList AllowanceFormatItems();
+// The format code of the option of "格式代號" (the item number, 1 first, or a
+// code itself); "33" when the option names no item.
+QN_CORE_EXPORT QString AllowanceFormatCode(const QString &xOption);
+// The MIG tax type of a voucher's tax kind (MC012): 0, 1 → "1"; 2 → "2"; 3 → "3"; else "0".
+QN_CORE_EXPORT QString AllowanceTaxType(const QString &MC012);
+
+// The tax split of an amount with tax included, at the company currency's
+// rate, in whole units: [untaxed, tax].
+struct AllowanceSplit {
+    double untaxed = 0, tax = 0;
+};
+QN_CORE_EXPORT AllowanceSplit SplitTaxIncluded(const QString &xCurrency, double xRate, double xAmount);
+
+// The header of the voucher on the line row s (TAXMD joined to TAXMC, TAXMA
+// and COPMA): the allowance number, the message type, the buyer's number and
+// the batch. Its tax and total follow the voucher's tax kind (MC012).
+QN_CORE_EXPORT QVariantList AllowanceHeaderValues(TDataSet &s, const QString &xWC001, const QString &xType,
+    const QString &xBuyer, const QString &xBatchNo, const QString &xCurrency, double xRate);
+// The line of the row s under the header; its amount is always split as tax included.
+QN_CORE_EXPORT QVariantList AllowanceLineValues(TDataSet &s, const QVariantList &xHeader,
+    const QString &xDescription, const QString &xCurrency, double xRate);
+
+// The document of one staged allowance (header joined to its lines);
+// xAttachment writes the empty "Attachment" of the D0401 message.
+QN_CORE_EXPORT void BuildAllowanceXml(TDataSet &xRows, MigDocument &xDoc, bool xAttachment);
+
+// The lines of one voucher (parameters MC001, MC002, MC006) joined to the
+// voucher, the seller (TAXMA0xx) and the customer (COPMA0xx), in line order.
+QN_CORE_EXPORT QString AllowanceLinesSQL();
+// The upload mark of one voucher (parameters MC001, MC002, MC006).
+QN_CORE_EXPORT QString AllowanceMarkSQL();
+// The read-back of one staged allowance of the message (WC067, WC001, WC003).
+QN_CORE_EXPORT QString AllowanceReadBackSQL(const QString &xType);

@@ -1,0 +1,147 @@
+#include "upload/TAXPB95Job.h"
+
+#include "core/Global.h"
+#include "jobs/JobRegistry.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "upload/AllowanceMessage.h"
+
+using namespace Qt::StringLiterals;
+
+TAXPB95Job::TAXPB95Job(TdmBase *xDm) : MigBatchJob(xDm)
+{
+    PRID = u"TAXPB95"_s;
+    Caption = Title();
+    for (TADOQuery *query : { &SelectTAXMD, &UpdateTAXMC })
+        query->connection = &BatchConnect;
+    DeclareCondition(u"cboMC004"_s, u"格式代號"_s, ConditionKind::Choice, vt_String, u"2"_s);
+    DeclareCondition(u"rgMC007"_s, u"開立日期"_s, ConditionKind::Range, vt_Date);
+    DeclareCondition(u"rgMC010"_s, u"發票號碼"_s, ConditionKind::Range);
+    DeclareCondition(u"msMC010"_s, u"發票號碼"_s, ConditionKind::List);
+    condition(u"chkUPDATE"_s)->caption = u"產生後回寫發票開立上傳碼 "_s;
+    FDateRange = u"rgMC007"_s;
+    FNumberList = u"msMC010"_s;
+    FNumberRange = u"rgMC010"_s;
+    FDateEmptyMessage = u"開立日期不可空白!!"_s;
+    FDateOrNumberMessage = u"開立日期或發票號碼不可全都空白, 須擇一輸入!!"_s;
+}
+
+QString TAXPB95Job::Title()
+{
+    return u"B0401 折讓證明單開立存證[B2B]上傳作業(TAXPB95)"_s;
+}
+
+QString TAXPB95Job::Notes()
+{
+    return u"*.銷貨單紙本發票已列印TG257=Y  有買方統編\n*.折讓證明單號碼(Allowance Number)= \n"
+           u"substring(稅籍編號MC005,1,3)+申報年月\n(MC002)+流水號(MC006) 共16碼"_s;
+}
+
+QString TAXPB95Job::XmlPathDescription() const
+{
+    return u"B0401開立(傳送)折讓證明單通知訊息(B2B)上傳資料XML路徑 "_s;
+}
+
+void TAXPB95Job::repair(const QString &xSql, const QString &xLine)
+{
+    JustDoSQL(&qryTemp, xSql, FqryTemp, 0, true);
+    const qint64 count = qryTemp.rowsAffected();
+    qryTemp.close();
+    if (count > 0)
+        addResult(xLine + QString::number(count));
+}
+
+void TAXPB95Job::MakeMainSQL()
+{
+    MigBatchJob::MakeMainSQL();
+    FHaveMainSQL = false;
+    const bool torwand = Glb->CustomID == u"TORWAND"_s;
+    repair(
+        u"UPDATE TAXMC SET MC272='N' WHERE MC272 IS NULL "_s, u"修正 MC272折讓證明單上傳碼 NULL 筆數： "_s);
+    repair(u"UPDATE TAXMC SET MC263='N' WHERE MC263 IS NULL "_s, u"修正 MC263折讓單作廢碼 NULL 筆數： "_s);
+    if (torwand)
+        repair(u"UPDATE TAXMC SET MC208='N' WHERE MC208 IS NULL "_s, u"修正 MC208確認碼 NULL 筆數： "_s);
+    FMC004 = AllowanceFormatCode(Option(u"cboMC004"_s));
+    QString conditions;
+    AddWhere(conditions, u"rgMC007"_s, u"MC007"_s, u" AND "_s);
+    AddWhere(conditions, u"rgMC010"_s, u"MC010"_s, u" AND "_s);
+    AddWhere(conditions, u"msMC010"_s, u"MC010"_s);
+    PrepareSQL(&qryMain,
+        u" SELECT *  FROM TAXMC   LEFT JOIN COPMA ON COPMA.MA001=MC203   LEFT JOIN TAXMA ON "
+        u"TAXMA.MA001=MC001  "
+        u" WHERE (MC211<>'') AND (MC201='7' OR MC201='8') AND  MC004='"_s
+            + FMC004 + u"' AND MC263='N' AND MC008<>'' and MC257='Y'  "_s
+            + (OptionFlag(u"btnReload"_s) ? QString() : u" AND (MC272<>'Y') "_s)
+            + (torwand ? u" AND (MC208='Y') "_s : QString()) + conditions + u" ORDER BY MC010 "_s);
+    PrepareSQL(&SelectTAXMD, AllowanceLinesSQL());
+    PrepareSQL(&UpdateTAXMC, AllowanceMarkSQL());
+    PrepareStaging();
+}
+
+void TAXPB95Job::CurrentKey(QString &xWC001, QString &xWC003)
+{
+    xWC001 = Str(qryMain, u"MC211"_s);
+    xWC003 = Str(qryMain, u"MC002"_s);
+}
+
+bool TAXPB95Job::StageDocument()
+{
+    const QString number = Str(qryMain, u"MC211"_s), period = Str(qryMain, u"MC002"_s);
+    if (number.isEmpty()) { // only blanks: they would share one staging key and one file
+        addResult(u"XXX 折讓證明單號碼空白,不可上傳.申報年月:"_s + period + u"流水號:"_s
+            + Str(qryMain, u"MC006"_s));
+        return false;
+    }
+    DeleteStaged(number, MessageType(), period);
+    RunSQL(&SelectTAXMD,
+        QVariantList { qryMain.fieldByName(u"MC001"_s).asString(), qryMain.fieldByName(u"MC002"_s).asString(),
+            qryMain.fieldByName(u"MC006"_s).asString() },
+        0, true);
+    if (SelectTAXMD.isEmpty())
+        return false;
+    const QString currency = GetSystemValue(u"SYS003"_s);
+    const double rate = plat::trim(GetSystemValue(u"SYS004"_s)).toDouble();
+    SelectTAXMD.first();
+    const QVariantList header = AllowanceHeaderValues(
+        SelectTAXMD, number, MessageType(), Str(SelectTAXMD, u"MC008"_s), FBatchNo, currency, rate);
+    InsertHeader(header);
+    addResult(u"折讓證明單號碼:"_s + number);
+    for (; !SelectTAXMD.eof(); SelectTAXMD.next()) {
+        QString name = Str(SelectTAXMD, u"MD007"_s);
+        if (name.isEmpty()) {
+            addResult(u"WWW 折讓單 發票號碼: "_s + Str(SelectTAXMD, u"MC010"_s)
+                + u"的品名空白... 直接改為\"商品折讓\" 上傳"_s);
+            name = u"商品折讓"_s;
+        }
+        InsertLine(AllowanceLineValues(SelectTAXMD, header, name, currency, rate));
+    }
+    SelectTAXMD.close();
+    return true;
+}
+
+void TAXPB95Job::MarkSources()
+{
+    RunSQL(&UpdateTAXMC,
+        QVariantList { qryMain.fieldByName(u"MC001"_s).asString(), qryMain.fieldByName(u"MC002"_s).asString(),
+            qryMain.fieldByName(u"MC006"_s).asString() },
+        0, true);
+}
+
+QString TAXPB95Job::ReadBackSQL() const
+{
+    return AllowanceReadBackSQL(MessageType());
+}
+
+void TAXPB95Job::BuildXml(TDataSet &xRows, MigDocument &xDoc)
+{
+    BuildAllowanceXml(xRows, xDoc, false);
+}
+
+bool TAXPB95Job::DocumentFailed(const std::exception &xError)
+{
+    addResult(u"XXX-折讓證明單號碼"_s + Str(qryMain, u"MC211"_s) + u":轉出有誤!!"_s + u'('
+        + plat::errorText(xError) + u')');
+    return false;
+}
+
+QN_REGISTER_JOB(TAXPB95Job, "TAXPB95")

@@ -1,0 +1,33 @@
+// B0401 platform storage allowance: the e-invoice allowance certificates of
+// the voucher record issued to business buyers and printed on paper, one
+// message per allowance with its lines; the first failure ends the run.
+#pragma once
+#include "mig/MigBatchJob.h"
+
+class QN_CORE_EXPORT TAXPB95Job : public MigBatchJob {
+public:
+    explicit TAXPB95Job(TdmBase *xDm);
+
+    TADOQuery SelectTAXMD, UpdateTAXMC;
+
+    static QString Title();
+    static QString Notes();
+    void MakeMainSQL() override;
+    QString MessageType() const override { return QStringLiteral("B0401"); }
+    QString RootElement() const override { return QStringLiteral("Allowance"); }
+    QString XmlPathKey() const override { return QStringLiteral("TAXPB95_XML_PATH"); }
+    QString XmlPathDescription() const override;
+
+protected:
+    void CurrentKey(QString &xWC001, QString &xWC003) override;
+    bool StageDocument() override;
+    void MarkSources() override;
+    QString ReadBackSQL() const override;
+    void BuildXml(TDataSet &xRows, MigDocument &xDoc) override;
+    bool DocumentFailed(const std::exception &xError) override;
+
+private:
+    // Sets NULL codes of the vouchers to "N", with a line of the count.
+    void repair(const QString &xSql, const QString &xLine);
+    QString FMC004; // the format code of the run
+};

@@ -1,0 +1,14 @@
+// The form of the D0401 platform storage allowance upload (TAXPB100Job).
+#pragma once
+#include "mig/forms/MigBatch.h"
+
+class QN_UI_EXPORT TfrmTAXPB100 : public TfrmMigBatch {
+    Q_OBJECT
+public:
+    explicit TfrmTAXPB100(QWidget *parent = nullptr, TdmBase *xDm = nullptr);
+
+    TztComboBox *cboMC004 = nullptr; // "格式代號"
+    TZTRange *rgMC007 = nullptr; // "折讓開立日期"
+    TZTRange *rgMC010 = nullptr; // "發票號碼"
+    TZTMultiSelect *msMC010 = nullptr; // "發票號碼"
+};
