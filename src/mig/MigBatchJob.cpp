@@ -222,8 +222,10 @@ bool MigBatchJob::placeFile(const QString &xTempFile, const QString &xFinalFile,
         return true;
     }
     QFile::remove(xTempFile);
+    // The document is staged and marked: written again from the staging, or by a run that takes it again.
     addResult(u"XXX-無法儲存XML檔"_s + xShownFile + u" ("_s + error
-        + u") 已暫存,請以[由暫存產生XML]重新產生,批次號:"_s + FBatchNo);
+        + (HasRegenerationPage() ? u") 已暫存,請以[由暫存產生XML]重新產生,批次號:"_s + FBatchNo
+                                 : u") 已暫存,請勾選[已上傳重新產生]重新執行"_s));
     return false;
 }
 

@@ -31,6 +31,8 @@ public:
     virtual QString XmlPathDefault() const { return QStringLiteral("D:\\"); }
     // The root element of the message's document.
     virtual QString RootElement() const { return QStringLiteral("Invoice"); }
+    // The form has the page that writes a staged batch again ("由暫存產生XML").
+    virtual bool HasRegenerationPage() const { return true; }
 
     // The stored output folder of the job (CMSKB).
     void InitDefaults() override;

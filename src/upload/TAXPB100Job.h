@@ -14,6 +14,7 @@ public:
     void MakeMainSQL() override;
     QString MessageType() const override { return QStringLiteral("D0401"); }
     QString RootElement() const override { return QStringLiteral("Allowance"); }
+    bool HasRegenerationPage() const override { return false; }
     QString XmlPathKey() const override { return QStringLiteral("TAXPB100_XML_PATH"); }
     QString XmlPathDescription() const override;
 

@@ -15,6 +15,7 @@ public:
     void MakeMainSQL() override;
     QString MessageType() const override { return QStringLiteral("B0401"); }
     QString RootElement() const override { return QStringLiteral("Allowance"); }
+    bool HasRegenerationPage() const override { return false; }
     QString XmlPathKey() const override { return QStringLiteral("TAXPB95_XML_PATH"); }
     QString XmlPathDescription() const override;
 

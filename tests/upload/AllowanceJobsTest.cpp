@@ -81,6 +81,16 @@ TEST_F(AllowanceJobsTest, D0401StagesMarksAndWritesTheGoldenFiles)
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXWD WHERE WD001='"_s + kV1 + u"'"_s), QStringList { u"2"_s });
 }
 
+TEST_F(AllowanceJobsTest, AFileThatCannotBePlacedSaysToRunAgainWithoutATestPage)
+{
+    // A folder holds the first file's name: the voucher stays staged and marked, its file unplaced.
+    QDir().mkpath(outDir + u"/D0401-"_s + kV1 + u"-202403.XML"_s);
+    auto job = run<TAXPB100Job>(kMarch);
+    EXPECT_TRUE(job->resultText().contains(u") 已暫存,請勾選[已上傳重新產生]重新執行"_s))
+        << job->resultText().toStdString();
+    EXPECT_FALSE(job->resultText().contains(u"由暫存產生XML"_s));
+}
+
 TEST_F(AllowanceJobsTest, D0401OptionsChooseTheVouchers)
 {
     const struct {

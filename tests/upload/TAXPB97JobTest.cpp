@@ -61,6 +61,16 @@ TEST_F(TAXPB97JobTest, StagesMarksAndWritesTheGoldenFiles)
             u"AC00000005|Y|Y"_s, u"AC00000006|N|"_s, u"AC00000006|N|"_s }));
 }
 
+TEST_F(TAXPB97JobTest, AFileThatCannotBePlacedNamesTheBatchToWriteAgain)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+    QDir().mkpath(outDir + u'/' + kC0401Files[0]);
+    auto form = run(kJanuary);
+    EXPECT_TRUE(
+        form->resultText().contains(u") 已暫存,請以[由暫存產生XML]重新產生,批次號:20240201093015_U1"_s))
+        << form->resultText().toStdString();
+}
+
 TEST_F(TAXPB97JobTest, OptionsChooseTheInvoices)
 {
     const struct {
