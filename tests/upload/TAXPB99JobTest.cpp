@@ -1,5 +1,6 @@
 #include "mig/MigFixture.h"
 
+#include "upload/TAXPB97Job.h"
 #include "upload/TAXPB99Job.h"
 
 using namespace qntest;
@@ -13,9 +14,10 @@ protected:
     void SetUp() override
     {
         MigFixture::SetUp();
-        dm->ADOConnection1.execute(
-            u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) "
-            u"VALUES ('U1','TAXPB99','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+        for (const QString &program : { u"TAXPB97"_s, u"TAXPB99"_s })
+            dm->ADOConnection1.execute(
+                u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
+                + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
         QFile file(sourcePath(u"tests/upload/C0401Sales.SQL"_s));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
@@ -78,6 +80,16 @@ TEST_F(TAXPB99JobTest, ReasonAndInvoiceDatesAreRequiredAndABlankReasonIsWrittenA
     job<TAXPB99Job>(QString())->DoGeneXML(batch);
     EXPECT_TRUE(bytes(outDir + u"/C0701-AC00000001-202401.XML"_s)
                     .contains("<VoidReason>品名或數量或單價有修改</VoidReason>"));
+}
+
+TEST_F(TAXPB99JobTest, AnAnnulledInvoiceIsIssuedAgainByTheNextC0401Run)
+{
+    run(kJanuary + u"||sp03=AC00000001"_s);
+    EXPECT_EQ(column(u"SELECT TG259,TG272 FROM COPTG WHERE TG014='AC00000001'"_s), QStringList { u"Y|y"_s });
+    QDir(outDir).removeRecursively();
+    MigFixture::run<TAXPB97Job>(u"sp01=2024/01/01,2024/01/31||sp03=AC00000001"_s);
+    EXPECT_EQ(files(outDir), QStringList { u"C0401-AC00000001-202401.XML"_s });
+    EXPECT_EQ(column(u"SELECT TG259,TG272 FROM COPTG WHERE TG014='AC00000001'"_s), QStringList { u"Y|Y"_s });
 }
 
 } // namespace
