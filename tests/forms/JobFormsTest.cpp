@@ -13,8 +13,13 @@
 #include "jobs/JobRegistry.h"
 #include "upload/forms/TAXPB100.h"
 #include "upload/forms/TAXPB101.h"
+#include "upload/forms/TAXPB80.h"
 #include "upload/forms/TAXPB88.h"
+#include "upload/forms/TAXPB89.h"
 #include "upload/forms/TAXPB95.h"
+#include "upload/forms/TAXPB97.h"
+#include "upload/forms/TAXPB98.h"
+#include "upload/forms/TAXPB99.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -222,6 +227,46 @@ TEST_F(JobForms, AllowanceFormsShowTheirPartsOfTheFrame)
     EXPECT_FALSE(d0501->DoExecuteBatch(true, false));
     EXPECT_TRUE(d0501->resultText().contains(u"XXX 開立日期"_s)) << d0501->resultText().toStdString();
     EXPECT_EQ(d0501->chkUPDATE->text(), u"產生後回寫折讓單作廢上傳碼(MC264)"_s);
+}
+
+TEST_F(JobForms, SlipAndCashierUploadFormsRequireTheirDates)
+{
+    for (const QString &program : { u"TAXPB80"_s, u"TAXPB89"_s, u"TAXPB97"_s, u"TAXPB98"_s, u"TAXPB99"_s })
+        dm->ADOConnection1.execute(
+            u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
+            + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+    // The required range while documents already sent are not taken again, and after ticking it.
+    const auto required = [](TfrmMigBatch &f, TZTRange *range) -> QString {
+        const bool before = range->ARequired();
+        f.btnReload->setChecked(true);
+        const bool after = range->ARequired();
+        f.btnReload->setChecked(false);
+        return QString(before ? u"Y"_s : u"N"_s) + (after ? u"Y"_s : u"N"_s);
+    };
+    auto c0401 = form<TfrmTAXPB97>();
+    EXPECT_EQ(c0401->windowTitle(), u"C0401平台存證開立發票訊息[B2C]上傳資料產生作業(TAXPB97)"_s);
+    EXPECT_EQ(required(*c0401, c0401->sp01), u"YN"_s);
+    EXPECT_TRUE(c0401->chkTG263ABC->isChecked());
+    EXPECT_FALSE(c0401->chkB2C2B->isEnabled());
+    EXPECT_FALSE(c0401->chkTG272->isVisibleTo(c0401.get()));
+    EXPECT_TRUE(c0401->btnJob->isVisible() && c0401->btnScheduleJob->isVisible());
+
+    auto cashier = form<TfrmTAXPB80>();
+    EXPECT_EQ(required(*cashier, cashier->sp01), u"YN"_s);
+    EXPECT_EQ(cashier->msPOSMC->AMainTable + u'/' + cashier->msPOSMC->AItem, u"POSMC/001"_s);
+    EXPECT_EQ(cashier->btnCancelCorrect->text(), u"修正作廢碼"_s);
+
+    auto c0501 = form<TfrmTAXPB98>();
+    EXPECT_EQ(required(*c0501, c0501->rgTG260), u"YN"_s);
+    EXPECT_FALSE(c0501->sp01->ARequired());
+    auto a0501 = form<TfrmTAXPB89>();
+    EXPECT_EQ(required(*a0501, a0501->sp05), u"YN"_s);
+    EXPECT_EQ(a0501->chkUPDATE->text(), u"產生後回寫發票作廢上傳碼"_s);
+
+    auto c0701 = form<TfrmTAXPB99>();
+    EXPECT_EQ(required(*c0701, c0701->sp01), u"YY"_s); // "已註銷重新產生" leaves the dates required
+    EXPECT_TRUE(c0701->edReason->ARequired());
+    EXPECT_EQ(c0701->btnReload->text(), u"已註銷重新產生"_s);
 }
 
 TEST_F(JobForms, OptionsComeBackInEveryDateStyleThroughFormQueueAndCall)
