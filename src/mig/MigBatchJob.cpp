@@ -330,6 +330,20 @@ void MigBatchJob::UpdateTotals(const QString &xWC001, const QString &xWC003, dou
         0, true);
 }
 
+void MigBatchJob::InvoiceStateValues(TDataSet &s, QVariantList &v)
+{
+    v[WC(37)] = Str(s, u"TG258"_s);
+    v[WC(38)] = Str(s, u"TG259"_s);
+    v[WC(39)] = Str(s, u"TG260"_s);
+    v[WC(40)] = Str(s, u"TG261"_s);
+    v[WC(41)] = Str(s, u"TG263"_s);
+    v[WC(42)] = Str(s, u"TG264"_s);
+    v[WC(43)] = Str(s, u"TG267"_s);
+    v[WC(44)] = Str(s, u"TG262"_s);
+    v[WC(45)] = Str(s, u"TG265"_s);
+    v[WC(46)] = Str(s, u"TG266"_s);
+}
+
 QString MigBatchJob::Str(TDataSet &xData, const QString &xField)
 {
     return plat::trim(xData.fieldByName(xField).asString());

@@ -87,6 +87,10 @@ protected:
     void InsertLine(const QVariantList &xValues);
     void UpdateTotals(const QString &xWC001, const QString &xWC003, double xWC060, double xWC061,
         double xWC062, double xWC063, double xWC034, double xWC064);
+    // WC037 to WC046 from the e-invoice columns a sales slip and a cashier bill share:
+    // random code, upload mark, void date, time, mark, upload mark, approval number and reason,
+    // receipt date and time (TG258 to TG267).
+    static void InvoiceStateValues(TDataSet &s, QVariantList &v);
     // The trimmed text and the number of a field of a dataset.
     static QString Str(TDataSet &xData, const QString &xField);
     static double Num(TDataSet &xData, const QString &xField);

@@ -48,12 +48,18 @@ void SlipInvoiceJob::CurrentKey(QString &xWC001, QString &xWC003)
     xWC003 = Str(qryMain, u"TG038"_s);
 }
 
+bool SlipInvoiceJob::OpenInvoiceSource()
+{
+    const QString period = Str(qryMain, u"TG038"_s);
+    DeleteStaged(Str(qryMain, u"TG014"_s), MessageType(), period);
+    RunSQL(&qryCOPTG, QVariantList { qryMain.fieldByName(u"TG014"_s).asString(), period }, 0, true);
+    qryCOPTG.first();
+    return !qryCOPTG.isEmpty();
+}
+
 bool SlipInvoiceJob::StageDocument()
 {
-    const QString number = Str(qryMain, u"TG014"_s), period = Str(qryMain, u"TG038"_s);
-    DeleteStaged(number, MessageType(), period);
-    RunSQL(&qryCOPTG, QVariantList { qryMain.fieldByName(u"TG014"_s).asString(), period }, 0, true);
-    if (qryCOPTG.isEmpty())
+    if (!OpenInvoiceSource())
         return false;
     QString message;
     if (!CheckInvoiceSlips(qryCOPTG, message)) {
@@ -294,16 +300,7 @@ QVariantList SlipInvoiceJob::SlipHeaderValues(TDataSet &s) const
     v[WC(31)] = Str(s, u"TG252"_s);
     v[WC(32)] = Num(s, u"TG044"_s);
     v[WC(35)] = zeroRate ? Num(s, u"TG012"_s) : 0.0;
-    v[WC(37)] = Str(s, u"TG258"_s);
-    v[WC(38)] = Str(s, u"TG259"_s);
-    v[WC(39)] = Str(s, u"TG260"_s);
-    v[WC(40)] = Str(s, u"TG261"_s);
-    v[WC(41)] = Str(s, u"TG263"_s);
-    v[WC(42)] = Str(s, u"TG264"_s);
-    v[WC(43)] = Str(s, u"TG267"_s);
-    v[WC(44)] = Str(s, u"TG262"_s);
-    v[WC(45)] = Str(s, u"TG265"_s);
-    v[WC(46)] = Str(s, u"TG266"_s);
+    InvoiceStateValues(s, v);
     v[WC(47)] = u"1"_s;
     v[WC(55)] = u"N"_s;
     v[WC(57)] = u"COPTG"_s;

@@ -50,6 +50,10 @@ protected:
     bool StageDocument() override;
     void MarkSources() override;
     void BuildXml(TDataSet &xRows, MigDocument &xDoc) override;
+    // Replaces the current invoice's earlier staging of this message (kept when nothing
+    // is staged: the frame rolls the document back) and opens its source rows
+    // (qryCOPTG, at the first); false without rows.
+    bool OpenInvoiceSource();
     // The invoice conditions of the slips: sp01..sp04 on TG021 and TG014, into xWhere.
     void AddInvoiceConditions(QString &xWhere);
     // The duplicate-number check of an invoice over the source rows (TG001,

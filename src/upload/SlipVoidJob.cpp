@@ -61,12 +61,8 @@ void SlipVoidJob::MakeMainSQL()
 
 bool SlipVoidJob::StageDocument()
 {
-    const QString number = Str(qryMain, u"TG014"_s), period = Str(qryMain, u"TG038"_s);
-    DeleteStaged(number, MessageType(), period);
-    RunSQL(&qryCOPTG, QVariantList { qryMain.fieldByName(u"TG014"_s).asString(), period }, 0, true);
-    if (qryCOPTG.isEmpty())
+    if (!OpenInvoiceSource())
         return false;
-    qryCOPTG.first();
     TDataSet &s = qryCOPTG;
     QVariantList v = EmptyTaxwcValues();
     v[WC(1)] = Str(s, u"TG014"_s);

@@ -182,16 +182,7 @@ bool TAXPB80Job::StageDocument()
     v[WC(30)] = u"07"_s;
     v[WC(31)] = Str(s, u"TG257"_s) == u"Y"_s ? u"0"_s : Str(s, u"TG252"_s);
     v[WC(32)] = 0.05;
-    v[WC(37)] = Str(s, u"TG258"_s);
-    v[WC(38)] = Str(s, u"TG259"_s);
-    v[WC(39)] = Str(s, u"TG260"_s);
-    v[WC(40)] = Str(s, u"TG261"_s);
-    v[WC(41)] = Str(s, u"TG263"_s);
-    v[WC(42)] = Str(s, u"TG264"_s);
-    v[WC(43)] = Str(s, u"TG267"_s);
-    v[WC(44)] = Str(s, u"TG262"_s);
-    v[WC(45)] = Str(s, u"TG265"_s);
-    v[WC(46)] = Str(s, u"TG266"_s);
+    InvoiceStateValues(s, v);
     v[WC(47)] = u"1"_s;
     v[WC(52)] = Str(s, u"TG269"_s);
     v[WC(55)] = u"N"_s;

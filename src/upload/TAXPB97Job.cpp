@@ -123,16 +123,7 @@ QVariantList TAXPB97Job::headerValues(TDataSet &s) const
     v[WC(34)] = 0.0;
     v[WC(35)] = zeroRate ? Num(s, u"TG012"_s) : 0.0;
     v[WC(36)] = zeroRate ? s.fieldByName(u"CMSMF300"_s).asString() : QString();
-    v[WC(37)] = Str(s, u"TG258"_s);
-    v[WC(38)] = Str(s, u"TG259"_s);
-    v[WC(39)] = Str(s, u"TG260"_s);
-    v[WC(40)] = Str(s, u"TG261"_s);
-    v[WC(41)] = Str(s, u"TG263"_s);
-    v[WC(42)] = Str(s, u"TG264"_s);
-    v[WC(43)] = Str(s, u"TG267"_s);
-    v[WC(44)] = Str(s, u"TG262"_s);
-    v[WC(45)] = Str(s, u"TG265"_s);
-    v[WC(46)] = Str(s, u"TG266"_s);
+    InvoiceStateValues(s, v);
     v[WC(47)] = u"1"_s;
     v[WC(52)] = Str(s, u"TG269"_s);
     v[WC(55)] = u"N"_s;
@@ -160,12 +151,8 @@ void TAXPB97Job::LineAmounts(TDataSet &s, int, double xQuantity, QVariantList &v
 
 bool TAXPB97Job::StageDocument()
 {
-    const QString number = Str(qryMain, u"TG014"_s), period = Str(qryMain, u"TG038"_s);
-    DeleteStaged(number, MessageType(), period);
-    RunSQL(&qryCOPTG, QVariantList { qryMain.fieldByName(u"TG014"_s).asString(), period }, 0, true);
-    if (qryCOPTG.isEmpty())
+    if (!OpenInvoiceSource())
         return false;
-    qryCOPTG.first();
     // Another live slip of the period with the number refuses the invoice (also one of its own).
     QString message;
     if (!dm->CheckEINV0401(u"COPTG"_s, Str(qryCOPTG, u"TG038"_s), Str(qryCOPTG, u"TG001"_s),

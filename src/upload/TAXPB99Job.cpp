@@ -72,13 +72,9 @@ void TAXPB99Job::MakeMainSQL()
 
 bool TAXPB99Job::StageDocument()
 {
-    const QString number = Str(qryMain, u"TG014"_s), period = Str(qryMain, u"TG038"_s);
-    DeleteStaged(number, MessageType(), period);
-    RunSQL(&qryCOPTG, QVariantList { qryMain.fieldByName(u"TG014"_s).asString(), period }, 0, true);
-    if (qryCOPTG.isEmpty())
+    if (!OpenInvoiceSource())
         return false;
-    qryCOPTG.first(); // only the first slip of the invoice
-    TDataSet &s = qryCOPTG;
+    TDataSet &s = qryCOPTG; // only the first slip of the invoice
     const QDateTime now = plat::now();
     QVariantList v = EmptyTaxwcValues();
     v[WC(1)] = Str(s, u"TG014"_s);
