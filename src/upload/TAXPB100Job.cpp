@@ -8,12 +8,11 @@
 
 using namespace Qt::StringLiterals;
 
-TAXPB100Job::TAXPB100Job(TdmBase *xDm) : MigBatchJob(xDm)
+TAXPB100Job::TAXPB100Job(TdmBase *xDm) : AllowanceJob(xDm)
 {
     PRID = u"TAXPB100"_s;
     Caption = Title();
-    for (TADOQuery *query : { &SelectTAXMD, &UpdateTAXMC })
-        query->connection = &BatchConnect;
+    SelectTAXMD.connection = &BatchConnect;
     DeclareCondition(u"cboMC004"_s, u"格式代號"_s, ConditionKind::Choice, vt_String, u"2"_s);
     DeclareCondition(u"rgMC007"_s, u"折讓開立日期"_s, ConditionKind::Range, vt_Date);
     DeclareCondition(u"rgMC010"_s, u"發票號碼"_s, ConditionKind::Range);
@@ -58,12 +57,6 @@ void TAXPB100Job::MakeMainSQL()
     PrepareStaging();
 }
 
-void TAXPB100Job::CurrentKey(QString &xWC001, QString &xWC003)
-{
-    xWC001 = Str(qryMain, u"MC211"_s);
-    xWC003 = Str(qryMain, u"MC002"_s);
-}
-
 bool TAXPB100Job::StageDocument()
 {
     const QString period = Str(qryMain, u"MC002"_s), serial = Str(qryMain, u"MC006"_s);
@@ -95,14 +88,6 @@ bool TAXPB100Job::StageDocument()
     return true;
 }
 
-void TAXPB100Job::MarkSources()
-{
-    RunSQL(&UpdateTAXMC,
-        QVariantList { qryMain.fieldByName(u"MC001"_s).asString(), qryMain.fieldByName(u"MC002"_s).asString(),
-            qryMain.fieldByName(u"MC006"_s).asString() },
-        0, true);
-}
-
 QString TAXPB100Job::ReadBackSQL() const
 {
     return AllowanceReadBackSQL(MessageType());
@@ -111,13 +96,6 @@ QString TAXPB100Job::ReadBackSQL() const
 void TAXPB100Job::BuildXml(TDataSet &xRows, MigDocument &xDoc)
 {
     BuildAllowanceXml(xRows, xDoc, true);
-}
-
-bool TAXPB100Job::DocumentFailed(const std::exception &xError)
-{
-    addResult(u"XXX-折讓證明單號碼"_s + Str(qryMain, u"MC211"_s) + u":轉出有誤!!"_s + u'('
-        + plat::errorText(xError) + u')');
-    return false;
 }
 
 QN_REGISTER_JOB(TAXPB100Job, "TAXPB100")

@@ -2,13 +2,13 @@
 // the voucher record issued to consumers (no buyer number), one message per
 // allowance with its lines; the first failure ends the run.
 #pragma once
-#include "mig/MigBatchJob.h"
+#include "upload/AllowanceJob.h"
 
-class QN_CORE_EXPORT TAXPB100Job : public MigBatchJob {
+class QN_CORE_EXPORT TAXPB100Job : public AllowanceJob {
 public:
     explicit TAXPB100Job(TdmBase *xDm);
 
-    TADOQuery SelectTAXMD, UpdateTAXMC;
+    TADOQuery SelectTAXMD;
 
     static QString Title();
     void MakeMainSQL() override;
@@ -19,12 +19,9 @@ public:
     QString XmlPathDescription() const override;
 
 protected:
-    void CurrentKey(QString &xWC001, QString &xWC003) override;
     bool StageDocument() override;
-    void MarkSources() override;
     QString ReadBackSQL() const override;
     void BuildXml(TDataSet &xRows, MigDocument &xDoc) override;
-    bool DocumentFailed(const std::exception &xError) override;
 
 private:
     QString FMC004; // the format code of the run

@@ -1,16 +1,14 @@
 #include "upload/TAXPB101Job.h"
 
 #include "jobs/JobRegistry.h"
-#include "platform/Errors.h"
 #include "upload/AllowanceMessage.h"
 
 using namespace Qt::StringLiterals;
 
-TAXPB101Job::TAXPB101Job(TdmBase *xDm) : MigBatchJob(xDm)
+TAXPB101Job::TAXPB101Job(TdmBase *xDm) : AllowanceJob(xDm)
 {
     PRID = u"TAXPB101"_s;
     Caption = Title();
-    UpdateTAXMC.connection = &BatchConnect;
     DeclareCondition(u"cboMC004"_s, u"格式代號"_s, ConditionKind::Choice, vt_String, u"2"_s);
     DeclareCondition(u"rgMC007"_s, u"開立日期"_s, ConditionKind::Range, vt_Date);
     DeclareCondition(u"rgMC260"_s, u"作廢日期"_s, ConditionKind::Range, vt_Date).required = true;
@@ -58,12 +56,6 @@ void TAXPB101Job::MakeMainSQL()
     PrepareStaging();
 }
 
-void TAXPB101Job::CurrentKey(QString &xWC001, QString &xWC003)
-{
-    xWC001 = Str(qryMain, u"MC211"_s);
-    xWC003 = Str(qryMain, u"MC002"_s);
-}
-
 bool TAXPB101Job::StageDocument()
 {
     const QString number = Str(qryMain, u"MC211"_s), period = Str(qryMain, u"MC002"_s);
@@ -100,14 +92,6 @@ bool TAXPB101Job::StageDocument()
     return true;
 }
 
-void TAXPB101Job::MarkSources()
-{
-    RunSQL(&UpdateTAXMC,
-        QVariantList { qryMain.fieldByName(u"MC001"_s).asString(), qryMain.fieldByName(u"MC002"_s).asString(),
-            qryMain.fieldByName(u"MC006"_s).asString() },
-        0, true);
-}
-
 QString TAXPB101Job::ReadBackSQL() const
 {
     return u" SELECT *  FROM TAXWC  WHERE WC002='D0501' AND WC067=:WC067 AND WC090='1' AND WC001=:WC001 AND "
@@ -126,13 +110,6 @@ void TAXPB101Job::BuildXml(TDataSet &r, MigDocument &d)
     d.add(u"CancelTime"_s, t(u"WC040"_s));
     d.add(u"CancelReason"_s, t(u"WC044"_s));
     d.add(u"Remark"_s, QString());
-}
-
-bool TAXPB101Job::DocumentFailed(const std::exception &xError)
-{
-    addResult(u"XXX-折讓證明單號碼"_s + Str(qryMain, u"MC211"_s) + u":轉出有誤!!"_s + u'('
-        + plat::errorText(xError) + u')');
-    return false;
 }
 
 QN_REGISTER_JOB(TAXPB101Job, "TAXPB101")

@@ -2,13 +2,11 @@
 // as D0401 and voided since, one header per allowance and no lines; the first
 // failure ends the run.
 #pragma once
-#include "mig/MigBatchJob.h"
+#include "upload/AllowanceJob.h"
 
-class QN_CORE_EXPORT TAXPB101Job : public MigBatchJob {
+class QN_CORE_EXPORT TAXPB101Job : public AllowanceJob {
 public:
     explicit TAXPB101Job(TdmBase *xDm);
-
-    TADOQuery UpdateTAXMC;
 
     static QString Title();
     static QString Notes();
@@ -19,12 +17,9 @@ public:
     QString XmlPathDescription() const override;
 
 protected:
-    void CurrentKey(QString &xWC001, QString &xWC003) override;
     bool StageDocument() override;
-    void MarkSources() override;
     QString ReadBackSQL() const override;
     void BuildXml(TDataSet &xRows, MigDocument &xDoc) override;
-    bool DocumentFailed(const std::exception &xError) override;
 
 private:
     QString FMC004; // the format code of the run

@@ -8,12 +8,11 @@
 
 using namespace Qt::StringLiterals;
 
-TAXPB95Job::TAXPB95Job(TdmBase *xDm) : MigBatchJob(xDm)
+TAXPB95Job::TAXPB95Job(TdmBase *xDm) : AllowanceJob(xDm)
 {
     PRID = u"TAXPB95"_s;
     Caption = Title();
-    for (TADOQuery *query : { &SelectTAXMD, &UpdateTAXMC })
-        query->connection = &BatchConnect;
+    SelectTAXMD.connection = &BatchConnect;
     DeclareCondition(u"cboMC004"_s, u"格式代號"_s, ConditionKind::Choice, vt_String, u"2"_s);
     DeclareCondition(u"rgMC007"_s, u"開立日期"_s, ConditionKind::Range, vt_Date);
     DeclareCondition(u"rgMC010"_s, u"發票號碼"_s, ConditionKind::Range);
@@ -78,12 +77,6 @@ void TAXPB95Job::MakeMainSQL()
     PrepareStaging();
 }
 
-void TAXPB95Job::CurrentKey(QString &xWC001, QString &xWC003)
-{
-    xWC001 = Str(qryMain, u"MC211"_s);
-    xWC003 = Str(qryMain, u"MC002"_s);
-}
-
 bool TAXPB95Job::StageDocument()
 {
     const QString number = Str(qryMain, u"MC211"_s), period = Str(qryMain, u"MC002"_s);
@@ -119,14 +112,6 @@ bool TAXPB95Job::StageDocument()
     return true;
 }
 
-void TAXPB95Job::MarkSources()
-{
-    RunSQL(&UpdateTAXMC,
-        QVariantList { qryMain.fieldByName(u"MC001"_s).asString(), qryMain.fieldByName(u"MC002"_s).asString(),
-            qryMain.fieldByName(u"MC006"_s).asString() },
-        0, true);
-}
-
 QString TAXPB95Job::ReadBackSQL() const
 {
     return AllowanceReadBackSQL(MessageType());
@@ -135,13 +120,6 @@ QString TAXPB95Job::ReadBackSQL() const
 void TAXPB95Job::BuildXml(TDataSet &xRows, MigDocument &xDoc)
 {
     BuildAllowanceXml(xRows, xDoc, false);
-}
-
-bool TAXPB95Job::DocumentFailed(const std::exception &xError)
-{
-    addResult(u"XXX-折讓證明單號碼"_s + Str(qryMain, u"MC211"_s) + u":轉出有誤!!"_s + u'('
-        + plat::errorText(xError) + u')');
-    return false;
 }
 
 QN_REGISTER_JOB(TAXPB95Job, "TAXPB95")

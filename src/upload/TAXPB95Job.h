@@ -2,13 +2,13 @@
 // the voucher record issued to business buyers and printed on paper, one
 // message per allowance with its lines; the first failure ends the run.
 #pragma once
-#include "mig/MigBatchJob.h"
+#include "upload/AllowanceJob.h"
 
-class QN_CORE_EXPORT TAXPB95Job : public MigBatchJob {
+class QN_CORE_EXPORT TAXPB95Job : public AllowanceJob {
 public:
     explicit TAXPB95Job(TdmBase *xDm);
 
-    TADOQuery SelectTAXMD, UpdateTAXMC;
+    TADOQuery SelectTAXMD;
 
     static QString Title();
     static QString Notes();
@@ -20,12 +20,9 @@ public:
     QString XmlPathDescription() const override;
 
 protected:
-    void CurrentKey(QString &xWC001, QString &xWC003) override;
     bool StageDocument() override;
-    void MarkSources() override;
     QString ReadBackSQL() const override;
     void BuildXml(TDataSet &xRows, MigDocument &xDoc) override;
-    bool DocumentFailed(const std::exception &xError) override;
 
 private:
     // Sets NULL codes of the vouchers to "N", with a line of the count.
