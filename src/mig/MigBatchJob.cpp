@@ -330,6 +330,52 @@ void MigBatchJob::UpdateTotals(const QString &xWC001, const QString &xWC003, dou
         0, true);
 }
 
+void MigBatchJob::AddInvoiceParties(TDataSet &r, MigDocument &d)
+{
+    const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
+    d.add(u"InvoiceNumber"_s, t(u"WC001"_s));
+    d.add(u"InvoiceDate"_s, t(u"WC004"_s));
+    d.add(u"InvoiceTime"_s, t(u"WC058"_s));
+    // Identifier, name, address, person in charge, telephone, fax, e-mail, role remark.
+    const char16_t *const columns[2][9] = {
+        { u"Seller", u"WC006", u"WC016", u"WC017", u"WC018", u"WC019", u"WC020", u"WC021", u"WC048" },
+        { u"Buyer", u"WC005", u"WC022", u"WC023", u"WC024", u"WC025", u"WC026", u"WC027", u"WC049" },
+    };
+    for (const auto &party : columns) {
+        const auto c = [&](int i) { return t(QString::fromUtf16(party[i])); };
+        d.open(QString::fromUtf16(party[0]));
+        d.add(u"Identifier"_s, c(1));
+        d.add(u"Name"_s, c(2));
+        d.add(u"Address"_s, c(3));
+        d.add(u"PersonInCharge"_s, c(4));
+        d.add(u"TelephoneNumber"_s, c(5));
+        d.add(u"FacsimileNumber"_s, c(6));
+        d.add(u"EmailAddress"_s, c(7));
+        d.add(u"CustomerNumber"_s, QString());
+        d.add(u"RoleRemark"_s, c(8));
+        d.close();
+    }
+}
+
+void MigBatchJob::AddProductItem(TDataSet &r, MigDocument &d)
+{
+    const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
+    const auto number = [&r](const QString &field) {
+        const TField &f = r.fieldByName(field);
+        return f.isNull() ? QString() : MigNumberText(f.asFloat());
+    };
+    d.open(u"ProductItem"_s);
+    d.add(u"Description"_s, t(u"WD007"_s));
+    d.add(u"Quantity"_s, number(u"WD008"_s));
+    d.add(u"Unit"_s, t(u"WD012"_s));
+    d.add(u"UnitPrice"_s, number(u"WD009"_s));
+    d.add(u"Amount"_s, number(u"WD010"_s));
+    d.add(u"SequenceNumber"_s, t(u"WD004"_s));
+    d.add(u"Remark"_s, t(u"WD011"_s));
+    d.add(u"RelateNumber"_s, t(u"WD013"_s));
+    d.close();
+}
+
 void MigBatchJob::InvoiceStateValues(TDataSet &s, QVariantList &v)
 {
     v[WC(37)] = Str(s, u"TG258"_s);

@@ -33,6 +33,10 @@ public:
     virtual QString RootElement() const { return QStringLiteral("Invoice"); }
     // The form has the page that writes a staged batch again ("由暫存產生XML").
     virtual bool HasRegenerationPage() const { return true; }
+    // The invoice messages' "InvoiceNumber", "InvoiceDate", "InvoiceTime", "Seller" and
+    // "Buyer" of a read-back header row; one "ProductItem" of a read-back line row.
+    static void AddInvoiceParties(TDataSet &r, MigDocument &d);
+    static void AddProductItem(TDataSet &r, MigDocument &d);
 
     // The stored output folder of the job (CMSKB).
     void InitDefaults() override;

@@ -198,31 +198,7 @@ void SlipInvoiceJob::buildInvoiceXml(TDataSet &r, MigDocument &d)
     auto n = [&r](const QString &field) { return r.fieldByName(field).asFloat(); };
     r.first();
     d.open(u"Main"_s);
-    d.add(u"InvoiceNumber"_s, t(u"WC001"_s));
-    d.add(u"InvoiceDate"_s, t(u"WC004"_s));
-    d.add(u"InvoiceTime"_s, t(u"WC058"_s));
-    d.open(u"Seller"_s);
-    d.add(u"Identifier"_s, t(u"WC006"_s));
-    d.add(u"Name"_s, t(u"WC016"_s));
-    d.add(u"Address"_s, t(u"WC017"_s));
-    d.add(u"PersonInCharge"_s, t(u"WC018"_s));
-    d.add(u"TelephoneNumber"_s, t(u"WC019"_s));
-    d.add(u"FacsimileNumber"_s, t(u"WC020"_s));
-    d.add(u"EmailAddress"_s, t(u"WC021"_s));
-    d.add(u"CustomerNumber"_s, QString());
-    d.add(u"RoleRemark"_s, t(u"WC048"_s));
-    d.close();
-    d.open(u"Buyer"_s);
-    d.add(u"Identifier"_s, t(u"WC005"_s));
-    d.add(u"Name"_s, t(u"WC022"_s));
-    d.add(u"Address"_s, t(u"WC023"_s));
-    d.add(u"PersonInCharge"_s, t(u"WC024"_s));
-    d.add(u"TelephoneNumber"_s, t(u"WC025"_s));
-    d.add(u"FacsimileNumber"_s, t(u"WC026"_s));
-    d.add(u"EmailAddress"_s, t(u"WC027"_s));
-    d.add(u"CustomerNumber"_s, QString());
-    d.add(u"RoleRemark"_s, t(u"WC049"_s));
-    d.close();
+    AddInvoiceParties(r, d);
     d.add(u"CheckNumber"_s, t(u"WC028"_s));
     d.add(u"MainRemark"_s, t(u"WC052"_s));
     d.addIfNotEmpty(u"CustomsClearanceMark"_s, t(u"WC091"_s));
@@ -235,16 +211,7 @@ void SlipInvoiceJob::buildInvoiceXml(TDataSet &r, MigDocument &d)
 
     d.open(u"Details"_s);
     for (r.first(); !r.eof(); r.next()) {
-        d.open(u"ProductItem"_s);
-        d.add(u"Description"_s, t(u"WD007"_s));
-        d.add(u"Quantity"_s, r.fieldByName(u"WD008"_s).isNull() ? QString() : MigNumberText(n(u"WD008"_s)));
-        d.add(u"Unit"_s, t(u"WD012"_s));
-        d.add(u"UnitPrice"_s, r.fieldByName(u"WD009"_s).isNull() ? QString() : MigNumberText(n(u"WD009"_s)));
-        d.add(u"Amount"_s, r.fieldByName(u"WD010"_s).isNull() ? QString() : MigNumberText(n(u"WD010"_s)));
-        d.add(u"SequenceNumber"_s, t(u"WD004"_s));
-        d.add(u"Remark"_s, t(u"WD011"_s));
-        d.add(u"RelateNumber"_s, t(u"WD013"_s));
-        d.close();
+        AddProductItem(r, d);
     }
     d.close();
 
