@@ -20,13 +20,25 @@ public:
     TADOQuery *FindQuery(const QString &xName) override;
 
 protected:
-    // ----- what a message takes differently
+    // ----- what an invoice message (A0101, A0401) takes differently; the jobs of
+    // other messages over the same slips leave them as they are.
     // The buyer's address (WC023) and the currency (WC036) of the slip row.
-    virtual QString BuyerAddress(TDataSet &s) = 0;
-    virtual QString Currency(TDataSet &s) = 0;
+    virtual QString BuyerAddress(TDataSet &s)
+    {
+        (void)s;
+        return QString();
+    }
+    virtual QString Currency(TDataSet &s)
+    {
+        (void)s;
+        return QString();
+    }
     // WD009 unit price, WD010 amount and WD016 of the line of the slip row, its
     // quantity taken by rule 1 (TH039), 2 (TH008), 3 (TH040), 4 (TH024) or 0 (none).
-    virtual void LineAmounts(TDataSet &s, int xRule, double xQuantity, QVariantList &xLine) = 0;
+    virtual void LineAmounts(TDataSet &s, int xRule, double xQuantity, QVariantList &xLine)
+    {
+        (void)s, (void)xRule, (void)xQuantity, (void)xLine;
+    }
     // A line about to be staged; a job may add a result line about it.
     virtual void CheckLine(TDataSet &s, const QVariantList &xLine)
     {
@@ -40,10 +52,18 @@ protected:
         double taxable = 0, exempt = 0, zeroRate = 0, tax = 0, foreign = 0, slipTotals = 0;
         QSet<QString> slips;
     };
-    virtual double ForeignTotal(const Totals &xTotals) = 0; // WC034
-    virtual double InvoiceTotal(const Totals &xTotals) = 0; // WC064
+    virtual double ForeignTotal(const Totals &xTotals) // WC034
+    {
+        (void)xTotals;
+        return 0;
+    }
+    virtual double InvoiceTotal(const Totals &xTotals) // WC064
+    {
+        (void)xTotals;
+        return 0;
+    }
     // BondedAreaConfirm goes into Amount (the platform upload).
-    virtual bool CarriesBondedAreaConfirm() const = 0;
+    virtual bool CarriesBondedAreaConfirm() const { return false; }
 
     // ----- the frame
     void CurrentKey(QString &xWC001, QString &xWC003) override;

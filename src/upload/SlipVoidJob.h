@@ -28,13 +28,6 @@ protected:
     void BuildXml(TDataSet &xRows, MigDocument &xDoc) override;
     QString ReadBackSQL() const override;
     bool DocumentFailed(const std::exception &xError) override;
-    // Unused by this message (the invoice hooks of the slip frame).
-    QString BuyerAddress(TDataSet &) override { return QString(); }
-    QString Currency(TDataSet &) override { return QString(); }
-    void LineAmounts(TDataSet &, int, double, QVariantList &) override { }
-    double ForeignTotal(const Totals &) override { return 0; }
-    double InvoiceTotal(const Totals &) override { return 0; }
-    bool CarriesBondedAreaConfirm() const override { return false; }
 
 private:
     QString FVoidRange;

@@ -23,12 +23,6 @@ protected:
     bool DocumentFailed(const std::exception &xError) override;
     // The line amounts: tax included for a consumer, before tax (and the tax) for a buyer number.
     void LineAmounts(TDataSet &s, int xRule, double xQuantity, QVariantList &xLine) override;
-    // Unused by this message (the A0401 hooks of the slip frame).
-    QString BuyerAddress(TDataSet &) override { return QString(); }
-    QString Currency(TDataSet &) override { return QString(); }
-    double ForeignTotal(const Totals &) override { return 0; }
-    double InvoiceTotal(const Totals &) override { return 0; }
-    bool CarriesBondedAreaConfirm() const override { return false; }
 
 private:
     QVariantList headerValues(TDataSet &s) const;

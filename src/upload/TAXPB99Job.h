@@ -24,13 +24,6 @@ protected:
     QString ReadBackSQL() const override;
     // The first failure ends the run (the failing invoice is rolled back).
     bool DocumentFailed(const std::exception &xError) override;
-    // Unused by this message (the invoice hooks of the slip frame).
-    QString BuyerAddress(TDataSet &) override { return QString(); }
-    QString Currency(TDataSet &) override { return QString(); }
-    void LineAmounts(TDataSet &, int, double, QVariantList &) override { }
-    double ForeignTotal(const Totals &) override { return 0; }
-    double InvoiceTotal(const Totals &) override { return 0; }
-    bool CarriesBondedAreaConfirm() const override { return false; }
 
 private:
     QString FNumber, FDate, FSlipType, FSlipNo; // the staged invoice's first slip
