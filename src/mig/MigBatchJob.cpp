@@ -55,7 +55,26 @@ MigBatchJob::~MigBatchJob() = default;
 
 void MigBatchJob::InitDefaults()
 {
-    SetDefault(u"edPathXML"_s, dm->DoGetCMSKB(XmlPathKey(), XmlPathDefault(), u"C"_s, XmlPathDescription()));
+    if (!XmlPathKey().isEmpty())
+        SetDefault(
+            u"edPathXML"_s, dm->DoGetCMSKB(XmlPathKey(), XmlPathDefault(), u"C"_s, XmlPathDescription()));
+    else if (!TurnkeyFolder().isEmpty())
+        SetDefault(u"edPathXML"_s, JoinPath(TurnkeyRoot(), TurnkeyFolder()));
+}
+
+QString MigBatchJob::TurnkeyRoot() const
+{
+    return dm->DoGetCMSKB(u"_TURNKEY_PATH"_s, u"D:\\EINVTurnkey"_s, u"C"_s,
+        u"電子發票 Turnkey 資料路徑(例:\\\\192.168.1.1\\EINVTurnkey)"_s);
+}
+
+void MigBatchJob::CheckNotNegative(TDataSet &xRow, const QString &xWC001, const QString &xWC003,
+    const QList<std::pair<QString, QString>> &xAmounts)
+{
+    const QString file = MigFileName(MessageType(), xWC001, xWC003).chopped(4);
+    for (const auto &[column, element] : xAmounts)
+        if (static_cast<qint64>(xRow.fieldByName(column).asFloat()) < 0)
+            addResultError(file + u' ' + element + u" 不可小於0"_s);
 }
 
 TADOQuery *MigBatchJob::FindQuery(const QString &xName)
@@ -68,7 +87,7 @@ TADOQuery *MigBatchJob::FindQuery(const QString &xName)
 
 QString MigBatchJob::OutputPath() const
 {
-    return plat::trim(Option(u"edPathXML"_s));
+    return plat::trim(Option(OutputOption()));
 }
 
 QString MigBatchJob::outputFolder() const
@@ -160,7 +179,8 @@ bool MigBatchJob::processDocument()
             }
             if (OptionFlag(u"chkUPDATE"_s))
                 MarkSources();
-            written = writeTemp(wc001, wc003, tempFile, finalFile, shownFile);
+            if (WritesFiles())
+                written = writeTemp(wc001, wc003, tempFile, finalFile, shownFile);
             if (written == Written::Failed || written == Written::Refused) {
                 transaction.rollback();
                 return written == Written::Refused;

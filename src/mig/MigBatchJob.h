@@ -26,9 +26,17 @@ public:
 
     // ----- what a job gives
     virtual QString MessageType() const = 0;
-    virtual QString XmlPathKey() const = 0;
-    virtual QString XmlPathDescription() const = 0;
+    // The site parameter (CMSKB) of the job's output folder; a job without one
+    // writes into its folder of the Turnkey tree (TurnkeyFolder).
+    virtual QString XmlPathKey() const { return QString(); }
+    virtual QString XmlPathDescription() const { return QString(); }
     virtual QString XmlPathDefault() const { return QStringLiteral("D:\\"); }
+    // The output folder under the Turnkey root ("_TURNKEY_PATH"), e.g. "UpCast\B2SSTORAGE\F0401\SRC".
+    virtual QString TurnkeyFolder() const { return QString(); }
+    // The option holding the output folder of the message being written.
+    virtual QString OutputOption() const { return QStringLiteral("edPathXML"); }
+    // False: the documents are staged and marked, no file is written.
+    virtual bool WritesFiles() const { return true; }
     // The root element of the message's document.
     virtual QString RootElement() const { return QStringLiteral("Invoice"); }
     // The form has the page that writes a staged batch again ("由暫存產生XML").
@@ -98,8 +106,15 @@ protected:
     // The trimmed text and the number of a field of a dataset.
     static QString Str(TDataSet &xData, const QString &xField);
     static double Num(TDataSet &xData, const QString &xField);
-    // The output folder as the user gave it (edPathXML, trimmed).
+    // The output folder as the user gave it (OutputOption(), trimmed).
     QString OutputPath() const;
+    // The Turnkey root folder of the site ("_TURNKEY_PATH").
+    QString TurnkeyRoot() const;
+    // Adds "XXX <file> <element> 不可小於0" for every amount of the read-back row
+    // below zero (taken as a whole number); the file is written all the same.
+    // xAmounts: pairs of column and element name.
+    void CheckNotNegative(TDataSet &xRow, const QString &xWC001, const QString &xWC003,
+        const QList<std::pair<QString, QString>> &xAmounts);
 
 private:
     enum class Written { None, Staged, Refused, Failed };

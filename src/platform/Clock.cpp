@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include <QThread>
+
 namespace plat {
 namespace {
 
@@ -16,6 +18,11 @@ QDateTime SystemClock::now() const
     return QDateTime::currentDateTime();
 }
 
+void SystemClock::pause(qint64 msecs)
+{
+    QThread::msleep(static_cast<unsigned long>(msecs));
+}
+
 const Clock &clock()
 {
     return *current();
@@ -29,6 +36,11 @@ QDateTime now()
 QDate today()
 {
     return current()->now().date();
+}
+
+void pause(qint64 msecs)
+{
+    current()->pause(msecs);
 }
 
 std::shared_ptr<Clock> installClock(std::shared_ptr<Clock> clock)

@@ -11,12 +11,15 @@ class QN_CORE_EXPORT Clock {
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
+    // Waits the given time (a job's deliberate pause).
+    virtual void pause(qint64 msecs) = 0;
 };
 
 // Local time of the machine.
 class QN_CORE_EXPORT SystemClock : public Clock {
 public:
     QDateTime now() const override;
+    void pause(qint64 msecs) override;
 };
 
 // A clock that stands still until moved.
@@ -24,6 +27,8 @@ class QN_CORE_EXPORT FixedClock : public Clock {
 public:
     explicit FixedClock(QDateTime at) : m_at(std::move(at)) { }
     QDateTime now() const override { return m_at; }
+    // Moves the clock instead of waiting.
+    void pause(qint64 msecs) override { advanceMSecs(msecs); }
     void set(const QDateTime &at) { m_at = at; }
     void advanceMSecs(qint64 msecs) { m_at = m_at.addMSecs(msecs); }
 
@@ -35,6 +40,8 @@ private:
 QN_CORE_EXPORT const Clock &clock();
 QN_CORE_EXPORT QDateTime now();
 QN_CORE_EXPORT QDate today();
+// Waits on the current clock.
+QN_CORE_EXPORT void pause(qint64 msecs);
 // Installs a clock (nullptr restores the system clock); returns the one it replaced.
 QN_CORE_EXPORT std::shared_ptr<Clock> installClock(std::shared_ptr<Clock> clock);
 
