@@ -377,7 +377,7 @@ void MigBatchJob::AddInvoiceParties(TDataSet &r, MigDocument &d)
     }
 }
 
-void MigBatchJob::AddProductItem(TDataSet &r, MigDocument &d)
+void MigBatchJob::AddProductItem(TDataSet &r, MigDocument &d, const std::optional<QString> &xTaxType)
 {
     const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
     const auto number = [&r](const QString &field) {
@@ -393,6 +393,8 @@ void MigBatchJob::AddProductItem(TDataSet &r, MigDocument &d)
     d.add(u"SequenceNumber"_s, t(u"WD004"_s));
     d.add(u"Remark"_s, t(u"WD011"_s));
     d.add(u"RelateNumber"_s, t(u"WD013"_s));
+    if (xTaxType)
+        d.add(u"TaxType"_s, *xTaxType);
     d.close();
 }
 

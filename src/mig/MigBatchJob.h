@@ -15,6 +15,8 @@
 
 #include "mig/MigFiles.h"
 
+#include <optional>
+
 class QN_CORE_EXPORT MigBatchJob : public BatchJob {
 public:
     explicit MigBatchJob(TdmBase *xDm);
@@ -42,9 +44,10 @@ public:
     // The form has the page that writes a staged batch again ("由暫存產生XML").
     virtual bool HasRegenerationPage() const { return true; }
     // The invoice messages' "InvoiceNumber", "InvoiceDate", "InvoiceTime", "Seller" and
-    // "Buyer" of a read-back header row; one "ProductItem" of a read-back line row.
+    // "Buyer" of a read-back header row; one "ProductItem" of a read-back line row,
+    // closed by "TaxType" when one is given (the 4.1 messages).
     static void AddInvoiceParties(TDataSet &r, MigDocument &d);
-    static void AddProductItem(TDataSet &r, MigDocument &d);
+    static void AddProductItem(TDataSet &r, MigDocument &d, const std::optional<QString> &xTaxType = {});
 
     // The stored output folder of the job (CMSKB).
     void InitDefaults() override;

@@ -1,6 +1,7 @@
 #include "upload/SlipVoidJob.h"
 
 #include "platform/Errors.h"
+#include "upload/InvoiceMessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -104,23 +105,12 @@ void SlipVoidJob::MarkSources()
 
 void SlipVoidJob::BuildXml(TDataSet &r, MigDocument &d)
 {
-    r.first();
-    const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
-    d.add(u"CancelInvoiceNumber"_s, t(u"WC001"_s));
-    d.add(u"InvoiceDate"_s, t(u"WC004"_s));
-    d.add(u"BuyerId"_s, t(u"WC005"_s));
-    d.add(u"SellerId"_s, t(u"WC006"_s));
-    d.add(u"CancelDate"_s, t(u"WC039"_s));
-    d.add(u"CancelTime"_s, t(u"WC040"_s));
-    d.add(u"CancelReason"_s, t(u"WC044"_s));
-    d.add(u"ReturnTaxDocumentNumber"_s, t(u"WC043"_s));
-    d.add(u"Remark"_s, QString());
+    BuildCancelInvoiceXml(r, d);
 }
 
 QString SlipVoidJob::ReadBackSQL() const
 {
-    return u" SELECT *  FROM TAXWC  WHERE WC002='"_s + MessageType()
-        + u"' AND WC067=:WC067 AND WC090='1' AND WC001=:WC001 AND WC003=:WC003  ORDER BY WC001 "_s;
+    return HeaderReadBackSQL(MessageType());
 }
 
 bool SlipVoidJob::DocumentFailed(const std::exception &xError)

@@ -4,7 +4,7 @@
 #include "data/dmBase.h"
 #include "jobs/JobRegistry.h"
 #include "platform/Errors.h"
-#include "upload/C0401Message.h"
+#include "upload/InvoiceMessages.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,6 +3,7 @@
 #include "jobs/JobRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
+#include "upload/InvoiceMessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -126,23 +127,12 @@ void TAXPB99Job::MarkSources()
 
 void TAXPB99Job::BuildXml(TDataSet &r, MigDocument &d)
 {
-    r.first();
-    const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
-    d.add(u"VoidInvoiceNumber"_s, t(u"WC001"_s));
-    d.add(u"InvoiceDate"_s, t(u"WC004"_s));
-    d.add(u"BuyerId"_s, t(u"WC005"_s));
-    d.add(u"SellerId"_s, t(u"WC006"_s));
-    d.add(u"VoidDate"_s, t(u"WC039"_s));
-    d.add(u"VoidTime"_s, t(u"WC040"_s));
-    const QString reason = t(u"WC044"_s);
-    d.add(u"VoidReason"_s, reason.trimmed().isEmpty() ? u"品名或數量或單價有修改"_s : reason);
-    d.add(u"Remark"_s, QString());
+    BuildVoidInvoiceXml(r, d);
 }
 
 QString TAXPB99Job::ReadBackSQL() const
 {
-    return u" SELECT *  FROM TAXWC  WHERE WC002='C0701' AND WC067=:WC067 AND WC090='1' AND WC001=:WC001 AND "
-           u"WC003=:WC003  ORDER BY WC001 "_s;
+    return HeaderReadBackSQL(MessageType());
 }
 
 bool TAXPB99Job::DocumentFailed(const std::exception &xError)

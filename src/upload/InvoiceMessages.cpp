@@ -1,10 +1,10 @@
-#include "upload/C0401Message.h"
+#include "upload/InvoiceMessages.h"
 
 #include "mig/MigBatchJob.h"
 
 using namespace Qt::StringLiterals;
 
-void BuildC0401Xml(TDataSet &r, MigDocument &d)
+void BuildC0401Xml(TDataSet &r, MigDocument &d, InvoiceTree xTree)
 {
     const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
     const auto n = [&r](const QString &field) { return r.fieldByName(field).asFloat(); };
@@ -25,13 +25,19 @@ void BuildC0401Xml(TDataSet &r, MigDocument &d)
     d.add(u"PrintMark"_s, t(u"WC014"_s));
     d.add(u"NPOBAN"_s, t(u"WC029"_s));
     d.add(u"RandomNumber"_s, t(u"WC037"_s));
+    if (xTree == InvoiceTree::F0401) {
+        d.add(u"BondedAreaConfirm"_s, u"1"_s);
+        d.add(u"Reserved1"_s, QString());
+        d.add(u"Reserved2"_s, QString());
+    }
     d.close();
 
     d.open(u"Details"_s);
     for (r.first(); !r.eof(); r.next()) {
         if (r.fieldByName(u"WD004"_s).isNull())
             continue; // a header without lines
-        MigBatchJob::AddProductItem(r, d);
+        MigBatchJob::AddProductItem(
+            r, d, xTree == InvoiceTree::F0401 ? std::optional(t(u"WC007"_s)) : std::nullopt);
     }
     d.close();
 
@@ -52,4 +58,40 @@ void BuildC0401Xml(TDataSet &r, MigDocument &d)
         d.add(u"Currency"_s, t(u"WC036"_s));
     }
     d.close();
+}
+
+void BuildCancelInvoiceXml(TDataSet &r, MigDocument &d)
+{
+    r.first();
+    const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
+    d.add(u"CancelInvoiceNumber"_s, t(u"WC001"_s));
+    d.add(u"InvoiceDate"_s, t(u"WC004"_s));
+    d.add(u"BuyerId"_s, t(u"WC005"_s));
+    d.add(u"SellerId"_s, t(u"WC006"_s));
+    d.add(u"CancelDate"_s, t(u"WC039"_s));
+    d.add(u"CancelTime"_s, t(u"WC040"_s));
+    d.add(u"CancelReason"_s, t(u"WC044"_s));
+    d.add(u"ReturnTaxDocumentNumber"_s, t(u"WC043"_s));
+    d.add(u"Remark"_s, QString());
+}
+
+void BuildVoidInvoiceXml(TDataSet &r, MigDocument &d)
+{
+    r.first();
+    const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
+    d.add(u"VoidInvoiceNumber"_s, t(u"WC001"_s));
+    d.add(u"InvoiceDate"_s, t(u"WC004"_s));
+    d.add(u"BuyerId"_s, t(u"WC005"_s));
+    d.add(u"SellerId"_s, t(u"WC006"_s));
+    d.add(u"VoidDate"_s, t(u"WC039"_s));
+    d.add(u"VoidTime"_s, t(u"WC040"_s));
+    const QString reason = t(u"WC044"_s);
+    d.add(u"VoidReason"_s, reason.trimmed().isEmpty() ? u"品名或數量或單價有修改"_s : reason);
+    d.add(u"Remark"_s, QString());
+}
+
+QString HeaderReadBackSQL(const QString &xType)
+{
+    return u" SELECT *  FROM TAXWC  WHERE WC002='"_s + xType
+        + u"' AND WC067=:WC067 AND WC090='1' AND WC001=:WC001 AND WC003=:WC003  ORDER BY WC001 "_s;
 }
