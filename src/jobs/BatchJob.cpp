@@ -79,6 +79,9 @@ JobCondition &BatchJob::DeclareCondition(const QString &xName, const QString &xC
     c.kind = xKind;
     c.type = xType;
     c.defaultValue = xDefault;
+    // A job declaring a condition of its base again replaces it in its place.
+    if (JobCondition *earlier = condition(xName))
+        return *earlier = c;
     m_conditions.append(c);
     return m_conditions.last();
 }

@@ -181,7 +181,8 @@ public:
     virtual TADOQuery *FindQuery(const QString &xName);
 
 protected:
-    // Declares a condition, in the order its form shows it.
+    // Declares a condition, in the order its form shows it; declaring a name
+    // again replaces the earlier declaration in its place.
     JobCondition &DeclareCondition(const QString &xName, const QString &xCaption, ConditionKind xKind,
         TValueType xType = vt_String, const QString &xDefault = QString());
     // The declared condition of the name, to change, or null.

@@ -34,8 +34,9 @@ void BuildC0401Xml(TDataSet &r, MigDocument &d, InvoiceTree xTree)
 
     d.open(u"Details"_s);
     for (r.first(); !r.eof(); r.next()) {
-        if (r.fieldByName(u"WD004"_s).isNull())
-            continue; // a header without lines
+        // A header without lines: none in 3.1; 4.1 keeps the join's empty item.
+        if (r.fieldByName(u"WD004"_s).isNull() && xTree == InvoiceTree::C0401)
+            continue;
         MigBatchJob::AddProductItem(
             r, d, xTree == InvoiceTree::F0401 ? std::optional(t(u"WC007"_s)) : std::nullopt);
     }
@@ -94,4 +95,10 @@ QString HeaderReadBackSQL(const QString &xType)
 {
     return u" SELECT *  FROM TAXWC  WHERE WC002='"_s + xType
         + u"' AND WC067=:WC067 AND WC090='1' AND WC001=:WC001 AND WC003=:WC003  ORDER BY WC001 "_s;
+}
+
+QString LinesReadBackSQL(const QString &xType)
+{
+    return u" SELECT *  FROM TAXWC  LEFT JOIN TAXWD ON WD001=WC001 AND WD002=WC002 AND WD003=WC003  WHERE WC002='"_s
+        + xType + u"' AND WC067=:WC067 AND WC090='1' AND WC001=:WC001 AND WC003=:WC003 ORDER BY WD004 "_s;
 }

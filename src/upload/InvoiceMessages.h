@@ -15,5 +15,7 @@ QN_CORE_EXPORT void BuildCancelInvoiceXml(TDataSet &xRows, MigDocument &xDoc);
 // The cancellation of a stored invoice (C0701, F0701): one header; a reason
 // blank after trimming goes up as "品名或數量或單價有修改".
 QN_CORE_EXPORT void BuildVoidInvoiceXml(TDataSet &xRows, MigDocument &xDoc);
-// The read-back of one staged header without lines (parameters WC067, WC001, WC003).
+// The read-back of one staged header joined to its lines, in line order, and
+// of one header without lines (parameters WC067, WC001, WC003).
+QN_CORE_EXPORT QString LinesReadBackSQL(const QString &xType);
 QN_CORE_EXPORT QString HeaderReadBackSQL(const QString &xType);

@@ -232,8 +232,7 @@ void TAXPB80Job::MarkSources()
 
 QString TAXPB80Job::ReadBackSQL() const
 {
-    return u" SELECT *  FROM TAXWC  LEFT JOIN TAXWD ON WD001=WC001 AND WD002=WC002 AND WD003=WC003  WHERE "
-           u"WC002='C0401' AND WC067=:WC067 AND WC090='1' AND WC001=:WC001 AND WC003=:WC003 ORDER BY WD004 "_s;
+    return LinesReadBackSQL(MessageType());
 }
 
 void TAXPB80Job::BuildXml(TDataSet &xRows, MigDocument &xDoc)

@@ -11,6 +11,9 @@
 #include "exchange/forms/TAXPB82.h"
 #include "forms/FormOptions.h"
 #include "jobs/JobRegistry.h"
+#include "upload/TAXZB03Job.h"
+#include "upload/TAXZB04Job.h"
+#include "upload/TAXZB05Job.h"
 #include "upload/forms/TAXPB100.h"
 #include "upload/forms/TAXPB101.h"
 #include "upload/forms/TAXPB80.h"
@@ -20,6 +23,9 @@
 #include "upload/forms/TAXPB97.h"
 #include "upload/forms/TAXPB98.h"
 #include "upload/forms/TAXPB99.h"
+#include "upload/forms/TAXZB03.h"
+#include "upload/forms/TAXZB04.h"
+#include "upload/forms/TAXZB05.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -30,6 +36,28 @@
 using namespace qntest;
 
 namespace {
+
+// A job of a storage upload frame that selects nothing, and the frame's form over it.
+template<class Frame> class FrameJob : public Frame {
+public:
+    explicit FrameJob(TdmBase *xDm) : Frame(xDm)
+    {
+        this->PRID = u"TAXPB140"_s;
+        this->Caption = Frame::Title();
+    }
+
+protected:
+    void CurrentKey(QString &, QString &) override { }
+    bool StageDocument() override { return false; }
+    void MarkSources() override { }
+};
+template<class Form, class Frame> class FrameForm : public Form {
+public:
+    FrameForm(QWidget *parent, TdmBase *xDm) : Form(parent, xDm)
+    {
+        this->SetJob(std::make_unique<FrameJob<Frame>>(xDm));
+    }
+};
 
 class JobForms : public MigFixture {
 protected:
@@ -359,4 +387,49 @@ TEST_F(JobForms, ACalledFormTakesOnlyItsOptionsAndRefusalsAreErrors)
         EXPECT_TRUE(run.result.contains(c.line)) << c.options.toStdString() << run.result.toStdString();
         EXPECT_GE(run.errors, 1) << c.options.toStdString();
     }
+}
+
+TEST_F(JobForms, StorageUploadFramesGiveTheirControls)
+{
+    dm->ADOConnection1.execute(
+        u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES "
+        u"('U1','TAXPB140','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+    const auto buttons = [](TfrmMigBatch &f) -> QString {
+        return QString(f.btnJob->isVisible() ? u"Q"_s : u"-"_s)
+            + (f.btnScheduleJob->isVisible() ? u"S"_s : u"-"_s)
+            + (f.PageControl1->indexOf(f.TabSheet1) >= 0 ? u"T"_s : u"-"_s);
+    };
+
+    auto f0401 = form<FrameForm<TfrmTAXZB03, TAXZB03Job<>>>();
+    EXPECT_EQ(f0401->windowTitle(), u"F0401平台存證開立[B2C]祖先"_s);
+    EXPECT_EQ(buttons(*f0401), u"QST"_s);
+    EXPECT_EQ(f0401->sp01->GetCaption(), u"選擇發票日期"_s);
+    EXPECT_EQ(f0401->sp03->AItem + f0401->sp03->AOpenWinParams.toString(), u"W84'3'"_s);
+    EXPECT_TRUE(f0401->chkB2C2B->isChecked());
+    EXPECT_FALSE(f0401->chkB2C2B->isEnabled());
+    EXPECT_EQ(f0401->chkTG263->text(), u"已發票作廢也能產生,且確認碼＝Y(TG263)"_s);
+    EXPECT_TRUE(f0401->sp01->ARequired());
+    f0401->btnReload->setChecked(true);
+    EXPECT_FALSE(f0401->sp01->ARequired());
+    EXPECT_EQ(FormOptions::options(f0401.get()).text(u"chkTG272"_s), u"N"_s);
+
+    auto f0501 = form<FrameForm<TfrmTAXZB05, TAXZB05Job<>>>();
+    EXPECT_EQ(buttons(*f0501), u"QST"_s);
+    EXPECT_TRUE(f0501->rgTG260->ARequired());
+    EXPECT_FALSE(f0501->sp01->ARequired());
+    EXPECT_EQ(f0501->chkUPDATE->text(), u"產生後回寫發票作廢上傳碼"_s);
+
+    auto f0701 = form<FrameForm<TfrmTAXZB04, TAXZB04Job<>>>();
+    EXPECT_EQ(buttons(*f0701), u"--T"_s);
+    EXPECT_EQ(f0701->edReason->text(), u"品名或數量或單價有修改"_s);
+    EXPECT_TRUE(f0701->edReason->ARequired());
+    f0701->btnReload->setChecked(true);
+    EXPECT_TRUE(f0701->sp01->ARequired());
+    EXPECT_EQ(f0701->chkTG259->text(), u"不管開立上傳碼"_s);
+    // An emptied reason stops the run before anything is staged.
+    f0701->edReason->clear();
+    FormOptions::apply(f0701.get(), u"sp01=2025/01/01,2025/01/31"_s, u"BatchOption"_s);
+    f0701->edReason->clear();
+    EXPECT_FALSE(f0701->DoExecuteBatch(true, false));
+    EXPECT_TRUE(f0701->resultText().contains(u"註銷原因 不可空白"_s)) << f0701->resultText().toStdString();
 }

@@ -130,6 +130,27 @@ void TfrmMigBatch::CreateInvoiceConditions(
     sp02->AMainTable = u"CMSMQ"_s;
     sp02->AItem = u"W02"_s;
     sp02->AOpenWinParams = u"23"_s;
+    createNumberConditions(sp03, sp04);
+    int at = 0;
+    for (QWidget *widget : std::initializer_list<QWidget *> { sp01, sp02, sp03, sp04 })
+        conditionLayout()->insertWidget(at++, widget);
+    FDateRange = sp01;
+}
+
+void TfrmMigBatch::CreateStorageConditions(
+    TZTRange *&xDates, const QString &xDateName, TZTMultiSelect *&sp03, TZTRange *&sp04)
+{
+    xDates = new TZTRange(ts01);
+    xDates->setObjectName(xDateName);
+    createNumberConditions(sp03, sp04);
+    int at = 0;
+    for (QWidget *widget : std::initializer_list<QWidget *> { xDates, sp03, sp04 })
+        conditionLayout()->insertWidget(at++, widget);
+    FDateRange = xDates;
+}
+
+void TfrmMigBatch::createNumberConditions(TZTMultiSelect *&sp03, TZTRange *&sp04)
+{
     sp03 = new TZTMultiSelect(ts01);
     sp03->setObjectName(u"sp03"_s);
     sp03->AMainTable = u"COPTG"_s;
@@ -139,10 +160,6 @@ void TfrmMigBatch::CreateInvoiceConditions(
     sp04->setObjectName(u"sp04"_s);
     sp04->AMainTable = u"COPTG"_s;
     sp04->AItem = u"W84"_s;
-    int at = 0;
-    for (QWidget *widget : std::initializer_list<QWidget *> { sp01, sp02, sp03, sp04 })
-        conditionLayout()->insertWidget(at++, widget);
-    FDateRange = sp01;
 }
 
 void TfrmMigBatch::CreateAllowanceConditions(TztComboBox *&cboMC004, TZTRange *&xDates, TZTRange *&rgMC010,

@@ -43,6 +43,10 @@ protected:
     // types, sp03 invoice numbers, sp04 invoice number range, placed first.
     void CreateInvoiceConditions(
         TZTRange *&sp01, TZTMultiSelect *&sp02, TZTMultiSelect *&sp03, TZTRange *&sp04);
+    // The conditions of the storage uploads of invoices: a date range named
+    // xDateName, sp03 invoice numbers and sp04 an invoice number range, placed first.
+    void CreateStorageConditions(
+        TZTRange *&xDates, const QString &xDateName, TZTMultiSelect *&sp03, TZTRange *&sp04);
     // The conditions of the allowance jobs: cboMC004 the format code, the date
     // range, the invoice number range and list, whose lookups (TAXMC/xItem) take
     // the chosen format code; placed first.
@@ -55,5 +59,7 @@ protected:
     TZTRange *FDateRange = nullptr;
 
 private:
+    // sp03 and sp04 over the invoice numbers of the sales slips.
+    void createNumberConditions(TZTMultiSelect *&sp03, TZTRange *&sp04);
     bool FQueueButton = true, FScheduleButton = true;
 };
