@@ -3,6 +3,7 @@
 // DOCDATE, MARK) from the values a test gives them.
 #include "mig/MigFixture.h"
 
+#include "mig/SlipInvoiceJob.h"
 #include "upload/TAXZB03Job.h"
 #include "upload/TAXZB04Job.h"
 #include "upload/TAXZB05Job.h"
@@ -353,4 +354,29 @@ TEST_F(StorageUploads, OutputFoldersLieInTheTurnkeyTree)
         folder(std::make_unique<F0501Job>(dm.get())), u"\\\\NAS\\Turnkey\\UpCast\\B2SSTORAGE\\F0501\\SRC"_s);
     EXPECT_EQ(
         folder(std::make_unique<F0701Job>(dm.get())), u"\\\\NAS\\Turnkey\\UpCast\\B2SSTORAGE\\F0701\\SRC"_s);
+}
+
+// Over the sales-slip frame the slip types stay and every condition is declared once;
+// the cancellations keep no date check of the frame.
+TEST_F(StorageUploads, FramesStandOverTheSlipFrame)
+{
+    struct SlipF0701 : TAXZB04Job<SlipInvoiceJob> {
+        explicit SlipF0701(TdmBase *xDm) : TAXZB04Job(xDm) { }
+        QString dates() const { return FDateRange; }
+    };
+    struct SlipF0401 : TAXZB03Job<SlipInvoiceJob> {
+        explicit SlipF0401(TdmBase *xDm) : TAXZB03Job(xDm) { }
+    };
+    SlipF0701 cancels(dm.get());
+    QStringList names;
+    for (const JobCondition &c : cancels.Conditions())
+        names << c.name;
+    EXPECT_EQ(names,
+        (QStringList { u"edPathXML"_s, u"btnReload"_s, u"chkUPDATE"_s, u"sp01"_s, u"sp02"_s, u"sp03"_s,
+            u"sp04"_s, u"edReason"_s, u"chkTG259"_s }));
+    EXPECT_TRUE(cancels.Condition(u"sp01"_s)->required);
+    EXPECT_TRUE(cancels.dates().isEmpty());
+    SlipF0401 issue(dm.get());
+    EXPECT_EQ(issue.MessageType() + issue.TurnkeyFolder(), u"F0401UpCast\\B2SSTORAGE\\F0401\\SRC"_s);
+    EXPECT_EQ(issue.Conditions().size(), 10);
 }
