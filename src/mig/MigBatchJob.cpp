@@ -59,13 +59,13 @@ void MigBatchJob::InitDefaults()
         SetDefault(
             u"edPathXML"_s, dm->DoGetCMSKB(XmlPathKey(), XmlPathDefault(), u"C"_s, XmlPathDescription()));
     else if (!TurnkeyFolder().isEmpty())
-        SetDefault(u"edPathXML"_s, JoinPath(TurnkeyRoot(), TurnkeyFolder()));
+        SetDefault(u"edPathXML"_s, JoinPath(TurnkeyRoot(*dm), TurnkeyFolder()));
 }
 
-QString MigBatchJob::TurnkeyRoot() const
+QString MigBatchJob::TurnkeyRoot(TdmBase &xDm)
 {
-    return dm->DoGetCMSKB(u"_TURNKEY_PATH"_s, u"D:\\EINVTurnkey"_s, u"C"_s,
-        u"電子發票 Turnkey 資料路徑(例:\\\\192.168.1.1\\EINVTurnkey)"_s);
+    return xDm.DoGetCMSKB(u"_TURNKEY_PATH"_s, u"D:\\EINVTurnkey"_s, u"C"_s,
+        u" TURNKEY 資料路徑 EX:\\\\192.168.1.1\\EINVTurnkey"_s);
 }
 
 void MigBatchJob::CheckNotNegative(TDataSet &xRow, const QString &xWC001, const QString &xWC003,

@@ -35,6 +35,8 @@ public:
     virtual QString XmlPathDefault() const { return QStringLiteral("D:\\"); }
     // The output folder under the Turnkey root ("_TURNKEY_PATH"), e.g. "UpCast\B2SSTORAGE\F0401\SRC".
     virtual QString TurnkeyFolder() const { return QString(); }
+    // The Turnkey root folder of the site ("_TURNKEY_PATH").
+    static QString TurnkeyRoot(TdmBase &xDm);
     // The option holding the output folder of the message being written.
     virtual QString OutputOption() const { return QStringLiteral("edPathXML"); }
     // False: the documents are staged and marked, no file is written.
@@ -111,8 +113,6 @@ protected:
     static double Num(TDataSet &xData, const QString &xField);
     // The output folder as the user gave it (OutputOption(), trimmed).
     QString OutputPath() const;
-    // The Turnkey root folder of the site ("_TURNKEY_PATH").
-    QString TurnkeyRoot() const;
     // Adds "XXX <file> <element> 不可小於0" for every amount of the read-back row
     // below zero (taken as a whole number); the file is written all the same.
     // xAmounts: pairs of column and element name.

@@ -1,0 +1,222 @@
+// Turnkey's daily result files: the summary results ("<root>\Unpack\BAK\
+// SummaryResult\<day>\<folder>\*.SummaryResult") into TAXWP/TAXWQ, the
+// processing results of the failed messages, and WC074 of the staged rows.
+#include "exchange/TAXPB81Job.h"
+
+#include "core/DateArith.h"
+#include "core/TextUtils.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The first child element of the local name (the files carry a default namespace).
+QDomElement child(const QDomElement &parent, const QString &name)
+{
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString local = e.localName().isEmpty() ? e.tagName() : e.localName();
+        if (local == name)
+            return e;
+    }
+    return {};
+}
+
+// The element at the path ("A/B/C") below parent; null when a step is missing.
+QDomElement at(const QDomElement &parent, const QString &path)
+{
+    QDomElement e = parent;
+    for (const QString &step : path.split(u'/'))
+        e = child(e, step);
+    return e;
+}
+
+// The text at the path; a missing element reads as empty.
+QString text(const QDomElement &parent, const QString &path)
+{
+    return at(parent, path).text();
+}
+
+QDomDocument load(const QString &xLocalFile)
+{
+    QFile file(xLocalFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw plat::Error(file.errorString());
+    QDomDocument doc;
+    QString error;
+    int line = 0, column = 0;
+    if (!doc.setContent(&file, true, &error, &line, &column))
+        throw plat::Error(error + u" (line "_s + QString::number(line) + u')');
+    return doc;
+}
+
+// The files of the extension in the subfolders of a day folder, as Windows paths below xFolder.
+QStringList dayFiles(const QString &xFolder, const QString &xSuffix)
+{
+    QStringList files;
+    const QDir day(plat::paths::toLocal(xFolder));
+    for (const QString &sub : day.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QDir folder(day.filePath(sub));
+        for (const QString &name : folder.entryList({ u"*."_s + xSuffix }, QDir::Files, QDir::Name))
+            files << JoinPath(JoinPath(xFolder, sub), name);
+    }
+    return files;
+}
+
+// The invoices of a list: from its first "Invoice" through the following siblings,
+// as many steps as the list has children.
+QList<QDomElement> invoices(const QDomElement &xList)
+{
+    QList<QDomElement> result;
+    const int count = xList.childNodes().count();
+    QDomElement e = child(xList, u"Invoice"_s);
+    for (int i = 0; i < count && !e.isNull(); ++i, e = e.nextSiblingElement())
+        result << e;
+    return result;
+}
+
+} // namespace
+
+QStringList TAXPB81Job::days(const QString &xFrom, const QString &xTo)
+{
+    QStringList result;
+    for (QString day = xFrom; !day.isEmpty() && day <= xTo; day = YmdAdd(day, u"D"_s, 1))
+        result << day;
+    return result;
+}
+
+void TAXPB81Job::DoImportSummaryResult()
+{
+    const QString summaries = JoinPath(turnkeyRoot(), u"Unpack\\BAK\\SummaryResult"_s);
+    PrepareSQL(&DeleteTAXWP, u" DELETE TAXWP WHERE WP001=:WP001 AND WP002=:WP002 AND WP003=:WP003 "_s);
+    PrepareSQL(&DeleteTAXWQ, u" DELETE TAXWQ WHERE WQ001=:WQ001 AND WQ002=:WQ002 AND WQ003=:WQ003 "_s);
+    PrepareSQL(&InsertTAXWP,
+        u" INSERT INTO TAXWP (WP001,WP002,WP003,WP004,WP005,WP006,WP007,WP008,WP009,WP010) VALUES "
+        u"(:WP001,:WP002,:WP003,:WP004,:WP005,:WP006,:WP007,:WP008,:WP009,:WP010) "_s);
+    PrepareSQL(&InsertTAXWQ,
+        u" INSERT INTO TAXWQ (WQ001,WQ002,WQ003,WQ004,WQ005,WQ006,WQ007) VALUES "
+        u"(:WQ001,:WQ002,:WQ003,:WQ004,:WQ005,:WQ006,:WQ007) "_s);
+    for (const QString &day : days(StartDate(), EndDate())) {
+        const QString folder = JoinPath(summaries, day);
+        if (!QFileInfo(plat::paths::toLocal(folder)).isDir()) {
+            addResult(u"WWW turnkey的[檢核資料]未產生.(SummaryResultPath): "_s + folder);
+            continue;
+        }
+        addResult(u" SummaryResultPath="_s + folder);
+        for (const QString &file : dayFiles(folder, u"SummaryResult"_s))
+            DoImportXML(day, file);
+    }
+    DoSummary2TAXWC();
+}
+
+void TAXPB81Job::DoImportXML(const QString &xDay, const QString &xFile)
+{
+    if (xFile.contains(u"Final"_s))
+        return;
+    QDomDocument doc;
+    try {
+        doc = load(plat::paths::toLocal(xFile));
+    } catch (const std::exception &e) {
+        addResultError(u" XML "_s + xFile + u" 載入失敗!"_s + plat::errorText(e));
+        return;
+    }
+    try {
+        importSummary(xDay, doc.documentElement());
+    } catch (const std::exception &e) {
+        addResultError(u" 解析 SummaryResult XML 有誤. "_s + plat::errorText(e));
+    }
+}
+
+void TAXPB81Job::importSummary(const QString &xDay, const QDomElement &xRoot)
+{
+    const QString wp002 = YmdAdd(xDay, u"D"_s, -1);
+    const QString wp001 = text(xRoot, u"RoutingInfo/From/PartyId"_s);
+    for (QDomElement message = at(xRoot, u"DetailList/Message"_s); !message.isNull();
+         message = message.nextSiblingElement()) {
+        const QString wp003 = text(message, u"Info/Id"_s), wp004 = text(message, u"Info/MessageType"_s);
+        const QVariantList key { wp001, wp002, wp003 };
+        QString detail;
+        // A message's rows are replaced as one.
+        plat::db::Transaction transaction(BatchConnect);
+        RunSQL(&DeleteTAXWP, key, 0, true);
+        RunSQL(&DeleteTAXWQ, key, 0, true);
+        const auto insertInvoice = [&](const QDomElement &invoice, const QString &failed) {
+            RunSQL(&InsertTAXWQ,
+                key
+                    + QVariantList { text(invoice, u"ReferenceNumber"_s), text(invoice, u"InvoiceDate"_s),
+                        failed, QString() },
+                0, true);
+        };
+        for (const QDomElement &invoice :
+            invoices(at(message, u"ResultType/Good/ResultDetailType/Invoices"_s)))
+            insertInvoice(invoice, u"N"_s);
+        for (const QDomElement &invoice :
+            invoices(at(message, u"ResultType/Failed/ResultDetailType/Invoices"_s))) {
+            const QString number = text(invoice, u"ReferenceNumber"_s),
+                          date = text(invoice, u"InvoiceDate"_s);
+            if (number.isEmpty())
+                continue;
+            insertInvoice(invoice, u"Y"_s);
+            detail += number + u',' + date + u",錯誤!"_s + u'\r';
+            addResultError(u" SummaryResult 錯誤:"_s + wp004 + u' ' + number + u" 發票日期:"_s + date);
+        }
+        if (!detail.isEmpty())
+            DoImportProcessResult(wp002, wp003, detail);
+        if (!detail.isEmpty())
+            addResultError(detail);
+        RunSQL(&InsertTAXWP,
+            key
+                + QVariantList { wp004, text(message, u"Info/Size"_s),
+                    text(message, u"ResultType/Total/ResultDetailType/Count"_s),
+                    text(message, u"ResultType/Good/ResultDetailType/Count"_s),
+                    text(message, u"ResultType/Failed/ResultDetailType/Count"_s), QString(), detail },
+            0, true);
+        transaction.commit();
+    }
+}
+
+void TAXPB81Job::DoImportProcessResult(const QString &xDay, const QString &xId, QString &xDetail)
+{
+    const QString folder = JoinPath(JoinPath(turnkeyRoot(), u"Unpack\\BAK\\ProcessResult"_s), xDay);
+    if (!QFileInfo(plat::paths::toLocal(folder)).isDir())
+        return;
+    addResult(u" ProcessResult="_s + folder + u"\\*."_s);
+    for (const QString &file : dayFiles(folder, u"ProcessResult"_s)) {
+        QDomDocument doc;
+        try {
+            doc = load(plat::paths::toLocal(file));
+        } catch (const std::exception &e) {
+            addResultError(u" XML "_s + file + u" 載入失敗!"_s + plat::errorText(e));
+            return;
+        }
+        const QDomElement root = doc.documentElement();
+        if (text(root, u"MessageInfo/Id"_s) != xId)
+            continue;
+        xDetail += u"XXX 錯誤碼:  "_s + text(root, u"Result/Info/Code"_s) + u'\r';
+        xDetail += u"    參  數:  "_s + text(root, u"Result/Info/Parameter0"_s) + u'\r';
+        xDetail += u"    說  明:  "_s + text(root, u"Result/Info/Description"_s) + u'\r';
+        return;
+    }
+}
+
+void TAXPB81Job::DoSummary2TAXWC()
+{
+    QString where = u" WHERE  WC090='1' AND WC002 NOT IN ('E0401','E0402') "_s;
+    AddWhere(where, u"rgMessageDate"_s, u"WQ002"_s, u" AND "_s);
+    TADOQuery stamp(&BatchConnect);
+    JustDoSQL(&stamp,
+        u"UPDATE TAXWC SET WC074=ISNULL(WQ002,'')  FROM TAXWC  LEFT JOIN (SELECT "
+        u"WQ002,WQ004,WP004,WQ001,WQ005  "
+        u"FROM TAXWQ  LEFT JOIN TAXWP ON WP001=WQ001 AND WP002=WQ002 AND WP003=WQ003  ) AS A ON "
+        u"A.WQ004=WC001 "
+        u"AND A.WP004=WC002 AND WC004=WQ005 "_s
+            + where,
+        QVariantList {}, 0, true);
+}
