@@ -1,12 +1,15 @@
 #include "upload/AllowanceJob.h"
 
+#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "upload/AllowanceMessage.h"
 
 using namespace Qt::StringLiterals;
 
 AllowanceJob::AllowanceJob(TdmBase *xDm) : MigBatchJob(xDm)
 {
     UpdateTAXMC.connection = &BatchConnect;
+    SelectTAXMD.connection = &BatchConnect;
 }
 
 void AllowanceJob::CurrentKey(QString &xWC001, QString &xWC003)
@@ -28,4 +31,66 @@ bool AllowanceJob::DocumentFailed(const std::exception &xError)
     addResult(u"XXX-折讓證明單號碼"_s + Str(qryMain, u"MC211"_s) + u":轉出有誤!!"_s + u'('
         + plat::errorText(xError) + u')');
     return false;
+}
+
+QString AllowanceJob::AllowanceNumber()
+{
+    const QString number = Str(qryMain, u"MC211"_s);
+    if (number.isEmpty())
+        addResult(u"XXX 折讓證明單號碼空白,不可上傳.申報年月:"_s + Str(qryMain, u"MC002"_s) + u"流水號:"_s
+            + Str(qryMain, u"MC006"_s));
+    return number;
+}
+
+void AllowanceJob::CheckTaxRegistration()
+{
+    if (Str(qryMain, u"MC005"_s).isEmpty())
+        addResultError(u" 稅籍編號 不可空白!申報年月:"_s + Str(qryMain, u"MC002"_s) + u"流水號:"_s
+            + Str(qryMain, u"MC006"_s));
+}
+
+QString AllowanceJob::AllowanceBuyer(TDataSet &)
+{
+    return u"0000000000"_s;
+}
+
+QString AllowanceJob::LineDescription(TDataSet &xLine)
+{
+    return Str(xLine, u"MD007"_s);
+}
+
+bool AllowanceJob::StageAllowance()
+{
+    const QString number = AllowanceNumber();
+    if (number.isEmpty())
+        return false;
+    DeleteStaged(number, MessageType(), Str(qryMain, u"MC002"_s));
+    RunSQL(&SelectTAXMD,
+        QVariantList { qryMain.fieldByName(u"MC001"_s).asString(), qryMain.fieldByName(u"MC002"_s).asString(),
+            qryMain.fieldByName(u"MC006"_s).asString() },
+        0, true);
+    if (SelectTAXMD.isEmpty())
+        return false;
+    const QString currency = GetSystemValue(u"SYS003"_s);
+    const double rate = plat::trim(GetSystemValue(u"SYS004"_s)).toDouble();
+    SelectTAXMD.first();
+    const QVariantList header = AllowanceHeaderValues(
+        SelectTAXMD, number, MessageType(), AllowanceBuyer(SelectTAXMD), FBatchNo, currency, rate);
+    InsertHeader(header);
+    addResult(u"折讓證明單號碼:"_s + number);
+    for (; !SelectTAXMD.eof(); SelectTAXMD.next())
+        InsertLine(AllowanceLineValues(SelectTAXMD, header, LineDescription(SelectTAXMD), currency, rate));
+    SelectTAXMD.close();
+    return true;
+}
+
+bool AllowanceJob::StageAllowanceVoid(const QString &xBuyer, const QString &xAllowanceType)
+{
+    const QString number = AllowanceNumber();
+    if (number.isEmpty())
+        return false;
+    DeleteStaged(number, MessageType(), Str(qryMain, u"MC002"_s));
+    InsertHeader(AllowanceVoidValues(qryMain, number, MessageType(), xBuyer, xAllowanceType, FBatchNo));
+    addResult(u"折讓證明單號碼:"_s + number);
+    return true;
 }

@@ -181,12 +181,61 @@ void BuildAllowanceXml(TDataSet &r, MigDocument &d, bool xAttachment)
     d.close();
 }
 
+QVariantList AllowanceVoidValues(TDataSet &s, const QString &xWC001, const QString &xType,
+    const QString &xBuyer, const QString &xAllowanceType, const QString &xBatchNo)
+{
+    QVariantList v = EmptyTaxwcValues();
+    v[WC(1)] = xWC001;
+    v[WC(2)] = xType;
+    v[WC(3)] = str(s, u"MC002"_s);
+    v[WC(4)] = str(s, u"MC007"_s);
+    v[WC(5)] = xBuyer;
+    v[WC(6)] = str(s, u"TAXMA003"_s);
+    v[WC(8)] = u"1"_s;
+    v[WC(31)] = u"0"_s;
+    v[WC(39)] = str(s, u"MC260"_s);
+    v[WC(40)] = str(s, u"MC261"_s);
+    v[WC(41)] = str(s, u"MC263"_s);
+    v[WC(42)] = u"N"_s;
+    v[WC(44)] = str(s, u"MC262"_s);
+    v[WC(47)] = u"1"_s;
+    v[WC(55)] = u"N"_s;
+    v[WC(57)] = u"TAXMC"_s;
+    v[WC(59)] = xAllowanceType;
+    v[WC(67)] = xBatchNo;
+    v[WC(85)] = u"N"_s;
+    v[WC(90)] = u"1"_s;
+    return v;
+}
+
+void BuildCancelAllowanceXml(TDataSet &r, MigDocument &d, bool xAllowanceType)
+{
+    r.first();
+    const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
+    d.add(u"CancelAllowanceNumber"_s, t(u"WC001"_s));
+    d.add(u"AllowanceDate"_s, t(u"WC004"_s));
+    if (xAllowanceType)
+        d.add(u"AllowanceType"_s, t(u"WC059"_s));
+    d.add(u"BuyerId"_s, t(u"WC005"_s));
+    d.add(u"SellerId"_s, t(u"WC006"_s));
+    d.add(u"CancelDate"_s, t(u"WC039"_s));
+    d.add(u"CancelTime"_s, t(u"WC040"_s));
+    d.add(u"CancelReason"_s, t(u"WC044"_s));
+    d.add(u"Remark"_s, QString());
+}
+
+QString AllowanceVoidNotes()
+{
+    return u"*. XML 檔名預設為 ：\n訊息類別-發票號碼-申報年月.XML"_s;
+}
+
 QString AllowanceLinesSQL()
 {
     return u" SELECT TAXMA.MA003 AS TAXMA003,TAXMA.MA005 AS TAXMA005,TAXMA.MA006 AS TAXMA006,TAXMA.MA007 AS "
            u"TAXMA007,TAXMA.MA010 AS TAXMA010, COPMA.MA004 AS COPMA004,COPMA.MA006 AS COPMA006,COPMA.MA008 "
            u"AS "
-           u"COPMA008,COPMA.MA009 AS COPMA009,  TAXMD.*,TAXMC.*  FROM TAXMD   LEFT JOIN TAXMC ON MC001=MD001 "
+           u"COPMA008,COPMA.MA009 AS COPMA009,  (CASE MC008 WHEN '' THEN '0000000000' ELSE MC008 END) AS "
+           u"MC008A,  TAXMD.*,TAXMC.*  FROM TAXMD   LEFT JOIN TAXMC ON MC001=MD001 "
            u"AND "
            u"MC002=MD002 AND MC006=MD004  LEFT JOIN COPMA ON COPMA.MA001=MC203   LEFT JOIN TAXMA ON "
            u"TAXMA.MA001=MC001   WHERE (MC201='7' OR MC201='8') AND  MD001=:MC001 AND MD002=:MC002 AND "
@@ -196,6 +245,11 @@ QString AllowanceLinesSQL()
 QString AllowanceMarkSQL()
 {
     return u" UPDATE TAXMC SET MC272='Y' WHERE MC001=:MC001 AND MC002=:MC002 AND MC006=:MC006  "_s;
+}
+
+QString AllowanceVoidMarkSQL()
+{
+    return u" UPDATE TAXMC SET MC264='Y'  WHERE MC001=:MC001 AND MC002=:MC002 AND MC006=:MC006  "_s;
 }
 
 QString AllowanceReadBackSQL(const QString &xType)

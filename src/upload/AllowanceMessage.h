@@ -1,6 +1,7 @@
 // The allowance certificates of the voucher record (TAXMC/TAXMD) staged and
 // written as the platform's allowance messages: D0401 for consumers, B0401 for
-// business buyers. What the two upload jobs stage and write alike.
+// business buyers, G0401 for the storage of both; their voids D0501 and G0501.
+// What the upload jobs stage and write alike.
 #pragma once
 #include "core/DbTypes.h"
 #include "mig/MigFiles.h"
@@ -35,10 +36,22 @@ QN_CORE_EXPORT QVariantList AllowanceLineValues(TDataSet &s, const QVariantList 
 // xAttachment writes the empty "Attachment" of the D0401 message.
 QN_CORE_EXPORT void BuildAllowanceXml(TDataSet &xRows, MigDocument &xDoc, bool xAttachment);
 
+// The header of the void of the voucher on the row s (TAXMC with TAXMA003):
+// no amounts, the void date, time and reason; xAllowanceType goes to WC059.
+QN_CORE_EXPORT QVariantList AllowanceVoidValues(TDataSet &s, const QString &xWC001, const QString &xType,
+    const QString &xBuyer, const QString &xAllowanceType, const QString &xBatchNo);
+// The document of one staged void; xAllowanceType writes "AllowanceType" (G0501).
+QN_CORE_EXPORT void BuildCancelAllowanceXml(TDataSet &xRows, MigDocument &xDoc, bool xAllowanceType);
+// The note on the file names of the voids.
+QN_CORE_EXPORT QString AllowanceVoidNotes();
+
 // The lines of one voucher (parameters MC001, MC002, MC006) joined to the
-// voucher, the seller (TAXMA0xx) and the customer (COPMA0xx), in line order.
+// voucher, the seller (TAXMA0xx), the customer (COPMA0xx) and the buyer's
+// number (MC008A, "0000000000" when MC008 is empty), in line order.
 QN_CORE_EXPORT QString AllowanceLinesSQL();
 // The upload mark of one voucher (parameters MC001, MC002, MC006).
 QN_CORE_EXPORT QString AllowanceMarkSQL();
+// The void-upload mark of one voucher (parameters MC001, MC002, MC006).
+QN_CORE_EXPORT QString AllowanceVoidMarkSQL();
 // The read-back of one staged allowance of the message (WC067, WC001, WC003).
 QN_CORE_EXPORT QString AllowanceReadBackSQL(const QString &xType);

@@ -2,8 +2,6 @@
 
 #include "core/Global.h"
 #include "jobs/JobRegistry.h"
-#include "platform/DelphiText.h"
-#include "platform/Errors.h"
 #include "upload/AllowanceMessage.h"
 
 using namespace Qt::StringLiterals;
@@ -12,7 +10,6 @@ TAXPB100Job::TAXPB100Job(TdmBase *xDm) : AllowanceJob(xDm)
 {
     PRID = u"TAXPB100"_s;
     Caption = Title();
-    SelectTAXMD.connection = &BatchConnect;
     DeclareCondition(u"cboMC004"_s, u"格式代號"_s, ConditionKind::Choice, vt_String, u"2"_s);
     DeclareCondition(u"rgMC007"_s, u"折讓開立日期"_s, ConditionKind::Range, vt_Date);
     DeclareCondition(u"rgMC010"_s, u"發票號碼"_s, ConditionKind::Range);
@@ -59,33 +56,8 @@ void TAXPB100Job::MakeMainSQL()
 
 bool TAXPB100Job::StageDocument()
 {
-    const QString period = Str(qryMain, u"MC002"_s), serial = Str(qryMain, u"MC006"_s);
-    if (Str(qryMain, u"MC005"_s).isEmpty())
-        addResultError(u" 稅籍編號 不可空白!申報年月:"_s + period + u"流水號:"_s + serial);
-    // Without a number every such voucher would share one staging key and one file.
-    const QString number = Str(qryMain, u"MC211"_s);
-    if (number.isEmpty()) {
-        addResult(u"XXX 折讓證明單號碼空白,不可上傳.申報年月:"_s + period + u"流水號:"_s + serial);
-        return false;
-    }
-    DeleteStaged(number, MessageType(), period);
-    RunSQL(&SelectTAXMD,
-        QVariantList { qryMain.fieldByName(u"MC001"_s).asString(), qryMain.fieldByName(u"MC002"_s).asString(),
-            qryMain.fieldByName(u"MC006"_s).asString() },
-        0, true);
-    if (SelectTAXMD.isEmpty())
-        return false;
-    const QString currency = GetSystemValue(u"SYS003"_s);
-    const double rate = plat::trim(GetSystemValue(u"SYS004"_s)).toDouble();
-    SelectTAXMD.first();
-    const QVariantList header = AllowanceHeaderValues(
-        SelectTAXMD, number, MessageType(), u"0000000000"_s, FBatchNo, currency, rate);
-    InsertHeader(header);
-    addResult(u"折讓證明單號碼:"_s + number);
-    for (; !SelectTAXMD.eof(); SelectTAXMD.next())
-        InsertLine(AllowanceLineValues(SelectTAXMD, header, Str(SelectTAXMD, u"MD007"_s), currency, rate));
-    SelectTAXMD.close();
-    return true;
+    CheckTaxRegistration();
+    return StageAllowance();
 }
 
 QString TAXPB100Job::ReadBackSQL() const

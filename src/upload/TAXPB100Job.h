@@ -8,8 +8,6 @@ class QN_CORE_EXPORT TAXPB100Job : public AllowanceJob {
 public:
     explicit TAXPB100Job(TdmBase *xDm);
 
-    TADOQuery SelectTAXMD;
-
     static QString Title();
     void MakeMainSQL() override;
     QString MessageType() const override { return QStringLiteral("D0401"); }

@@ -2,6 +2,7 @@
 
 #include "jobs/JobRegistry.h"
 #include "upload/AllowanceMessage.h"
+#include "upload/InvoiceMessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,11 +22,6 @@ TAXPB101Job::TAXPB101Job(TdmBase *xDm) : AllowanceJob(xDm)
 QString TAXPB101Job::Title()
 {
     return u"D0501 平台存證作廢折讓證明單通知訊息產生作業(TAXPB101)"_s;
-}
-
-QString TAXPB101Job::Notes()
-{
-    return u"*. XML 檔名預設為 ：\n訊息類別-發票號碼-申報年月.XML"_s;
 }
 
 QString TAXPB101Job::XmlPathDescription() const
@@ -51,65 +47,23 @@ void TAXPB101Job::MakeMainSQL()
             + u"' AND MC272='Y' AND MC263='Y' AND MC008='' AND MC260<>'' AND MC261<>'' AND MC262<>'' "_s
             + (OptionFlag(u"btnReload"_s) ? QString() : u"   AND MC264='N'  "_s) + conditions
             + u" ORDER BY MC010 "_s);
-    PrepareSQL(&UpdateTAXMC,
-        u" UPDATE TAXMC SET MC264='Y'  WHERE MC001=:MC001 AND MC002=:MC002 AND MC006=:MC006  "_s);
+    PrepareSQL(&UpdateTAXMC, AllowanceVoidMarkSQL());
     PrepareStaging();
 }
 
 bool TAXPB101Job::StageDocument()
 {
-    const QString number = Str(qryMain, u"MC211"_s), period = Str(qryMain, u"MC002"_s);
-    // Without a number every such voucher would share one staging key and one file.
-    if (number.isEmpty()) {
-        addResult(u"XXX 折讓證明單號碼空白,不可上傳.申報年月:"_s + period + u"流水號:"_s
-            + Str(qryMain, u"MC006"_s));
-        return false;
-    }
-    DeleteStaged(number, MessageType(), period);
-    TDataSet &s = qryMain;
-    QVariantList v = EmptyTaxwcValues();
-    v[WC(1)] = number;
-    v[WC(2)] = MessageType();
-    v[WC(3)] = period;
-    v[WC(4)] = Str(s, u"MC007"_s);
-    v[WC(5)] = u"0000000000"_s;
-    v[WC(6)] = Str(s, u"TAXMA003"_s);
-    v[WC(8)] = u"1"_s;
-    v[WC(31)] = u"0"_s;
-    v[WC(39)] = Str(s, u"MC260"_s);
-    v[WC(40)] = Str(s, u"MC261"_s);
-    v[WC(41)] = Str(s, u"MC263"_s);
-    v[WC(42)] = u"N"_s;
-    v[WC(44)] = Str(s, u"MC262"_s);
-    v[WC(47)] = u"1"_s;
-    v[WC(55)] = u"N"_s;
-    v[WC(57)] = u"TAXMC"_s;
-    v[WC(67)] = FBatchNo;
-    v[WC(85)] = u"N"_s;
-    v[WC(90)] = u"1"_s;
-    InsertHeader(v);
-    addResult(u"折讓證明單號碼:"_s + number);
-    return true;
+    return StageAllowanceVoid(u"0000000000"_s, QString());
 }
 
 QString TAXPB101Job::ReadBackSQL() const
 {
-    return u" SELECT *  FROM TAXWC  WHERE WC002='D0501' AND WC067=:WC067 AND WC090='1' AND WC001=:WC001 AND "
-           u"WC003=:WC003  ORDER BY WC001 "_s;
+    return HeaderReadBackSQL(MessageType());
 }
 
-void TAXPB101Job::BuildXml(TDataSet &r, MigDocument &d)
+void TAXPB101Job::BuildXml(TDataSet &xRows, MigDocument &xDoc)
 {
-    r.first();
-    const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
-    d.add(u"CancelAllowanceNumber"_s, t(u"WC001"_s));
-    d.add(u"AllowanceDate"_s, t(u"WC004"_s));
-    d.add(u"BuyerId"_s, t(u"WC005"_s));
-    d.add(u"SellerId"_s, t(u"WC006"_s));
-    d.add(u"CancelDate"_s, t(u"WC039"_s));
-    d.add(u"CancelTime"_s, t(u"WC040"_s));
-    d.add(u"CancelReason"_s, t(u"WC044"_s));
-    d.add(u"Remark"_s, QString());
+    BuildCancelAllowanceXml(xRows, xDoc, false);
 }
 
 QN_REGISTER_JOB(TAXPB101Job, "TAXPB101")

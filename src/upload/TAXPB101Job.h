@@ -9,7 +9,6 @@ public:
     explicit TAXPB101Job(TdmBase *xDm);
 
     static QString Title();
-    static QString Notes();
     void MakeMainSQL() override;
     QString MessageType() const override { return QStringLiteral("D0501"); }
     QString RootElement() const override { return QStringLiteral("CancelAllowance"); }

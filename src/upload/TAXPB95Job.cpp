@@ -2,8 +2,6 @@
 
 #include "core/Global.h"
 #include "jobs/JobRegistry.h"
-#include "platform/DelphiText.h"
-#include "platform/Errors.h"
 #include "upload/AllowanceMessage.h"
 
 using namespace Qt::StringLiterals;
@@ -12,7 +10,6 @@ TAXPB95Job::TAXPB95Job(TdmBase *xDm) : AllowanceJob(xDm)
 {
     PRID = u"TAXPB95"_s;
     Caption = Title();
-    SelectTAXMD.connection = &BatchConnect;
     DeclareCondition(u"cboMC004"_s, u"格式代號"_s, ConditionKind::Choice, vt_String, u"2"_s);
     DeclareCondition(u"rgMC007"_s, u"開立日期"_s, ConditionKind::Range, vt_Date);
     DeclareCondition(u"rgMC010"_s, u"發票號碼"_s, ConditionKind::Range);
@@ -79,37 +76,23 @@ void TAXPB95Job::MakeMainSQL()
 
 bool TAXPB95Job::StageDocument()
 {
-    const QString number = Str(qryMain, u"MC211"_s), period = Str(qryMain, u"MC002"_s);
-    if (number.isEmpty()) { // only blanks: they would share one staging key and one file
-        addResult(u"XXX 折讓證明單號碼空白,不可上傳.申報年月:"_s + period + u"流水號:"_s
-            + Str(qryMain, u"MC006"_s));
-        return false;
-    }
-    DeleteStaged(number, MessageType(), period);
-    RunSQL(&SelectTAXMD,
-        QVariantList { qryMain.fieldByName(u"MC001"_s).asString(), qryMain.fieldByName(u"MC002"_s).asString(),
-            qryMain.fieldByName(u"MC006"_s).asString() },
-        0, true);
-    if (SelectTAXMD.isEmpty())
-        return false;
-    const QString currency = GetSystemValue(u"SYS003"_s);
-    const double rate = plat::trim(GetSystemValue(u"SYS004"_s)).toDouble();
-    SelectTAXMD.first();
-    const QVariantList header = AllowanceHeaderValues(
-        SelectTAXMD, number, MessageType(), Str(SelectTAXMD, u"MC008"_s), FBatchNo, currency, rate);
-    InsertHeader(header);
-    addResult(u"折讓證明單號碼:"_s + number);
-    for (; !SelectTAXMD.eof(); SelectTAXMD.next()) {
-        QString name = Str(SelectTAXMD, u"MD007"_s);
-        if (name.isEmpty()) {
-            addResult(u"WWW 折讓單 發票號碼: "_s + Str(SelectTAXMD, u"MC010"_s)
-                + u"的品名空白... 直接改為\"商品折讓\" 上傳"_s);
-            name = u"商品折讓"_s;
-        }
-        InsertLine(AllowanceLineValues(SelectTAXMD, header, name, currency, rate));
-    }
-    SelectTAXMD.close();
-    return true;
+    return StageAllowance();
+}
+
+QString TAXPB95Job::AllowanceBuyer(TDataSet &xLine)
+{
+    return Str(xLine, u"MC008"_s);
+}
+
+// A nameless line goes up as "商品折讓", with a warning.
+QString TAXPB95Job::LineDescription(TDataSet &xLine)
+{
+    const QString name = Str(xLine, u"MD007"_s);
+    if (!name.isEmpty())
+        return name;
+    addResult(
+        u"WWW 折讓單 發票號碼: "_s + Str(xLine, u"MC010"_s) + u"的品名空白... 直接改為\"商品折讓\" 上傳"_s);
+    return u"商品折讓"_s;
 }
 
 QString TAXPB95Job::ReadBackSQL() const

@@ -8,8 +8,6 @@ class QN_CORE_EXPORT TAXPB95Job : public AllowanceJob {
 public:
     explicit TAXPB95Job(TdmBase *xDm);
 
-    TADOQuery SelectTAXMD;
-
     static QString Title();
     static QString Notes();
     void MakeMainSQL() override;
@@ -21,6 +19,8 @@ public:
 
 protected:
     bool StageDocument() override;
+    QString AllowanceBuyer(TDataSet &xLine) override;
+    QString LineDescription(TDataSet &xLine) override;
     QString ReadBackSQL() const override;
     void BuildXml(TDataSet &xRows, MigDocument &xDoc) override;
 

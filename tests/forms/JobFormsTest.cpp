@@ -16,6 +16,8 @@
 #include "upload/TAXZB05Job.h"
 #include "upload/forms/TAXPB100.h"
 #include "upload/forms/TAXPB101.h"
+#include "upload/forms/TAXPB146.h"
+#include "upload/forms/TAXPB147.h"
 #include "upload/forms/TAXPB80.h"
 #include "upload/forms/TAXPB88.h"
 #include "upload/forms/TAXPB89.h"
@@ -255,6 +257,58 @@ TEST_F(JobForms, AllowanceFormsShowTheirPartsOfTheFrame)
     EXPECT_FALSE(d0501->DoExecuteBatch(true, false));
     EXPECT_TRUE(d0501->resultText().contains(u"XXX 開立日期"_s)) << d0501->resultText().toStdString();
     EXPECT_EQ(d0501->chkUPDATE->text(), u"產生後回寫折讓單作廢上傳碼(MC264)"_s);
+}
+
+TEST_F(JobForms, StorageAllowanceFormsShowTheirPartsOfTheFrame)
+{
+    for (const QString &program : { u"TAXPB146"_s, u"TAXPB147"_s })
+        dm->ADOConnection1.execute(
+            u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
+            + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+    const auto shown = [](TfrmMigBatch &f) {
+        return QStringList { f.PageControl1->indexOf(f.TabSheet1) >= 0 ? u"test"_s : u"-"_s,
+            f.btnJob->isVisible() ? f.btnJob->text() : u"-"_s,
+            f.btnScheduleJob->isVisible() ? f.btnScheduleJob->text() : u"-"_s }
+            .join(u'|');
+    };
+    auto g0401 = form<TfrmTAXPB146>();
+    EXPECT_EQ(g0401->windowTitle(), u"G0401 開立折讓證明單上傳(TAXPB146)"_s);
+    EXPECT_EQ(shown(*g0401), u"-|派班執行|定時執行"_s);
+    EXPECT_EQ(g0401->rgMC007->GetCaption(), u"折讓開立日期"_s);
+    EXPECT_EQ(g0401->chkUPDATE->text(), u"產生後回寫發票開立上傳碼 "_s);
+    EXPECT_TRUE(g0401->chkUPDATE->isChecked());
+    EXPECT_FALSE(g0401->btnReload->isChecked());
+    EXPECT_EQ(g0401->msMC010->AMainTable + u'/' + g0401->msMC010->AItem, u"TAXMC/W83"_s);
+    EXPECT_EQ(g0401->rgMC010->AOpenWinParams.toString(), u"33"_s);
+
+    auto g0501 = form<TfrmTAXPB147>();
+    EXPECT_EQ(g0501->windowTitle(), u"G0501 作廢折讓證明單上傳(TAXPB147)"_s);
+    EXPECT_EQ(shown(*g0501), u"test|-|定時執行"_s);
+    EXPECT_EQ(g0501->rgMC260->GetCaption(), u"作廢日期"_s);
+    EXPECT_TRUE(g0501->rgMC260->ARequired());
+    EXPECT_EQ(g0501->rgMC010->GetCaption(), u"選擇發票號碼"_s);
+    EXPECT_EQ(g0501->chkUPDATE->text(), u"產生後回寫折讓單作廢上傳碼(MC264)"_s);
+    EXPECT_EQ(g0501->msMC010->AMainTable + u'/' + g0501->msMC010->AItem, u"TAXMC/W82"_s);
+    EXPECT_FALSE(g0501->Memo2->toPlainText().isEmpty());
+
+    // The allowance dates required at the start, after ticking and after unticking "已上傳重新產生".
+    const struct {
+        TfrmMigBatch *form;
+        TZTRange *dates;
+        QString required;
+    } cases[] = { { g0401.get(), g0401->rgMC007, u"YNY"_s }, { g0501.get(), g0501->rgMC007, u"NNY"_s } };
+    for (const auto &c : cases) {
+        QString states = c.dates->ARequired() ? u"Y"_s : u"N"_s;
+        c.form->btnReload->setChecked(true);
+        states += c.dates->ARequired() ? u"Y"_s : u"N"_s;
+        c.form->btnReload->setChecked(false);
+        states += c.dates->ARequired() ? u"Y"_s : u"N"_s;
+        EXPECT_EQ(states, c.required) << c.form->windowTitle().toStdString();
+    }
+    // The run takes the required issue dates of the void too.
+    FormOptions::apply(g0501.get(), u"rgMC260=2024/03/01,2024/03/31"_s, u"BatchOption"_s);
+    EXPECT_FALSE(g0501->DoExecuteBatch(true, false));
+    EXPECT_TRUE(g0501->resultText().contains(u"XXX 開立日期"_s)) << g0501->resultText().toStdString();
 }
 
 TEST_F(JobForms, SlipAndCashierUploadFormsRequireTheirDates)

@@ -194,6 +194,22 @@ void TfrmMigBatch::CreateAllowanceConditions(TztComboBox *&cboMC004, TZTRange *&
     FDateRange = xDates;
 }
 
+void TfrmMigBatch::CreateAllowanceVoidConditions(TztComboBox *&cboMC004, TZTRange *&rgMC007,
+    TZTRange *&rgMC260, TZTRange *&rgMC010, TZTMultiSelect *&msMC010, const QString &xItem)
+{
+    CreateAllowanceConditions(cboMC004, rgMC007, rgMC010, msMC010, xItem);
+    FDateRange = nullptr;
+    rgMC260 = new TZTRange(ts01);
+    rgMC260->setObjectName(u"rgMC260"_s);
+    conditionLayout()->insertWidget(conditionLayout()->indexOf(rgMC007) + 1, rgMC260);
+    Memo2->setPlainText(AllowanceVoidNotes());
+    connect(btnReload, &QCheckBox::toggled, this, [this, rgMC007](bool checked) {
+        rgMC007->SetARequired(!checked);
+        if (BatchJob *job = Job())
+            job->SetRequired(u"rgMC007"_s, !checked);
+    });
+}
+
 void TfrmMigBatch::SetFrameParts(bool xTestPage, bool xQueueButton, bool xScheduleButton)
 {
     const int page = PageControl1->indexOf(TabSheet1);

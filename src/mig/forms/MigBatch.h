@@ -52,6 +52,11 @@ protected:
     // the chosen format code; placed first.
     void CreateAllowanceConditions(TztComboBox *&cboMC004, TZTRange *&xDates, TZTRange *&rgMC010,
         TZTMultiSelect *&msMC010, const QString &xItem);
+    // The conditions of the allowance voids: those of the allowance jobs and the
+    // void dates rgMC260 after the issue dates, which stay optional until
+    // "已上傳重新產生" is clicked and are then required while it is unticked.
+    void CreateAllowanceVoidConditions(TztComboBox *&cboMC004, TZTRange *&rgMC007, TZTRange *&rgMC260,
+        TZTRange *&rgMC010, TZTMultiSelect *&msMC010, const QString &xItem);
     // What the form shows of the frame: the page "測試區", the queue and the
     // schedule buttons (all of them unless a form says otherwise).
     void SetFrameParts(bool xTestPage, bool xQueueButton, bool xScheduleButton);
