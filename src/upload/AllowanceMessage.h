@@ -53,5 +53,3 @@ QN_CORE_EXPORT QString AllowanceLinesSQL();
 QN_CORE_EXPORT QString AllowanceMarkSQL();
 // The void-upload mark of one voucher (parameters MC001, MC002, MC006).
 QN_CORE_EXPORT QString AllowanceVoidMarkSQL();
-// The read-back of one staged allowance of the message (WC067, WC001, WC003).
-QN_CORE_EXPORT QString AllowanceReadBackSQL(const QString &xType);

@@ -3,6 +3,7 @@
 #include "core/Global.h"
 #include "jobs/JobRegistry.h"
 #include "upload/AllowanceMessage.h"
+#include "upload/InvoiceMessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,7 +63,7 @@ bool TAXPB100Job::StageDocument()
 
 QString TAXPB100Job::ReadBackSQL() const
 {
-    return AllowanceReadBackSQL(MessageType());
+    return LinesReadBackSQL(MessageType());
 }
 
 void TAXPB100Job::BuildXml(TDataSet &xRows, MigDocument &xDoc)

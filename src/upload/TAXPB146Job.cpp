@@ -3,6 +3,7 @@
 #include "core/Global.h"
 #include "jobs/JobRegistry.h"
 #include "upload/AllowanceMessage.h"
+#include "upload/InvoiceMessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,7 +63,7 @@ QString TAXPB146Job::AllowanceBuyer(TDataSet &xLine)
 
 QString TAXPB146Job::ReadBackSQL() const
 {
-    return AllowanceReadBackSQL(MessageType());
+    return LinesReadBackSQL(MessageType());
 }
 
 void TAXPB146Job::BuildXml(TDataSet &xRows, MigDocument &xDoc)

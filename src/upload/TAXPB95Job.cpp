@@ -3,6 +3,7 @@
 #include "core/Global.h"
 #include "jobs/JobRegistry.h"
 #include "upload/AllowanceMessage.h"
+#include "upload/InvoiceMessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -97,7 +98,7 @@ QString TAXPB95Job::LineDescription(TDataSet &xLine)
 
 QString TAXPB95Job::ReadBackSQL() const
 {
-    return AllowanceReadBackSQL(MessageType());
+    return LinesReadBackSQL(MessageType());
 }
 
 void TAXPB95Job::BuildXml(TDataSet &xRows, MigDocument &xDoc)
