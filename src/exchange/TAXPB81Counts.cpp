@@ -26,16 +26,16 @@ QList<CountStep> countSteps(bool xTaxV2)
 {
     const QString issued = xTaxV2 ? u"'F0401'"_s : u"'C0401'"_s;
     const QString voided = xTaxV2 ? u"'F0501'"_s : u"'C0501'"_s;
-    const auto slipType = [xTaxV2](const QString &consumer, const QString &business) {
+    const auto slipType = [xTaxV2](const QString &consumer, const QString &business) -> QString {
         return xTaxV2 ? consumer
                       : u"(CASE WHEN TG015='' THEN "_s + consumer + u" ELSE "_s + business + u" END)"_s;
     };
-    const auto cashier = [](const QString &type, const QString &extra) {
+    const auto cashier = [](const QString &type, const QString &extra) -> QString {
         return u"SELECT TG265 AS 統編,COUNT(*) AS 張數,DATE1 AS 日期,"_s + type
             + u" AS 訊息類別 FROM POSTA WHERE DATE1=:DD AND INVKIND='4' AND TAXNO<>'' "_s + extra
             + u" GROUP BY TG265,DATE1"_s;
     };
-    const auto slips = [](const QString &type, const QString &extra) {
+    const auto slips = [](const QString &type, const QString &extra) -> QString {
         return u"SELECT TAXMA.MA003 AS 統編,COUNT(*) AS 張數,TG021 AS 日期,"_s + type
             + u" AS 訊息類別 FROM COPTG LEFT JOIN TAXMB ON TG014 BETWEEN MB006 AND MB007 AND MB004=TG016 "
               u"LEFT JOIN TAXMA ON TAXMA.MA001=MB001 WHERE TG014<>'' AND TG021=:DD AND (TG023='Y' OR TG023='V') "_s
