@@ -182,7 +182,22 @@ const QStringList kTaxwcCaptions {
     u"彙開註記"_s,
 };
 
-QStringList taxwcQueryLines()
+// ----- clearXMLNS
+
+QString readUtf8(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw plat::Error(u"Cannot open file \""_s + fileName + u"\". "_s + file.errorString());
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+QStringList TaxwcStatusQueryLines()
 {
     QStringList lines {
         u" SELECT TOP 100000 "_s,
@@ -198,21 +213,6 @@ QStringList taxwcQueryLines()
           << u" ORDER BY WC001,WC002,WC003 "_s;
     return lines;
 }
-
-// ----- clearXMLNS
-
-QString readUtf8(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw plat::Error(u"Cannot open file \""_s + fileName + u"\". "_s + file.errorString());
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    return QString::fromUtf8(bytes);
-}
-
-} // namespace
 
 bool TdmBase::CheckEINVNumber(const QString &xYM, QString &xMsg)
 {
@@ -393,7 +393,7 @@ bool TdmBase::checkTAXWCError(
     const bool isSchedule = CallWork && CallWork->ownerPrId == u"DISPATCHER"_s;
     OwnQuery turnkey = OwnQuery::company(*this, u"Query5"_s);
     try {
-        QStringList lines = taxwcQueryLines();
+        QStringList lines = TaxwcStatusQueryLines();
         ReplaceTaggedLine(lines, u"/*WHERE*/"_s,
             u"/*WHERE*/ WHERE (WC084<>'C') AND (WC084<>'G')   AND  ( (WC004>= :DATE1) AND (WC004<= :DATE2) ) "_s
                 + xWhere,

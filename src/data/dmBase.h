@@ -156,6 +156,10 @@ struct QN_CORE_EXPORT TParamGrid {
     QList<QStringList> Cells; // RowCount rows of ColCount texts
 };
 
+// The staged messages with their Turnkey status and direction captioned and the
+// columns WC001.. under their captions; its "/*WHERE*/" line takes the conditions.
+QN_CORE_EXPORT QStringList TaxwcStatusQueryLines();
+
 class QN_CORE_EXPORT TdmBase : public TCounterHost {
 public:
     TdmBase();
