@@ -74,7 +74,7 @@ TAXPB104Job::TAXPB104Job(TdmBase *xDm) : MigBatchJob(xDm)
     PRID = u"TAXPB104"_s;
     Caption = Title();
     for (TADOQuery *query : { &SelectTAXWF, &MaxMC006, &InsertTAXMC, &DeleteTAXMC, &QueryOpenDate,
-             &UpdateTAXWF034, &qryCMSML, &updateMC259, &UpdateMC264 })
+             &UpdateTAXWF034, &qryCMSML, &updateMC259, &UpdateMC264, &IssueStaged })
         query->connection = &BatchConnect;
     DeclareCondition(u"me03"_s, u"選擇發票期別(雙月)"_s, ConditionKind::Text, vt_YYMM).required = true;
     DeclareCondition(u"sp03"_s, u"選擇發票號碼"_s, ConditionKind::List);
@@ -186,6 +186,10 @@ void TAXPB104Job::MakeMainSQL()
         &updateMC259, u"UPDATE TAXMC SET MC259='Y' WHERE MC001=:MC001 AND MC002=:MC002 AND MC006=:MC006 "_s);
     PrepareSQL(
         &UpdateMC264, u"UPDATE TAXMC SET MC264='Y' WHERE MC001=:MC001 AND MC002=:MC002 AND MC006=:MC006 "_s);
+    // A voucher is voided only once its issue is staged in the run.
+    PrepareSQL(&IssueStaged,
+        u" SELECT COUNT(*) AS FCOUNT FROM TAXWC WHERE WC001=:WC001 AND WC002='C0401' AND WC003=:WC003 AND "
+        u"WC067=:WC067 AND WC090='1' "_s);
     FOpenDateSQL.clear();
 }
 
@@ -358,6 +362,7 @@ void TAXPB104Job::FreeBatch()
     const auto normal = qScopeGuard([this] { BatchConnect.setDurableCommits(false); });
     RunSQL(&qryMain, FqryTemp, 0, true);
     runStage(Stage::C0401);
+    FIssueBatch = FBatchNo;
     if (StopRequested())
         return;
     // The second batch number differs from the first.
@@ -384,10 +389,9 @@ void TAXPB104Job::CurrentKey(QString &xWC001, QString &xWC003)
 
 bool TAXPB104Job::StageDocument()
 {
-    if (FStage == Stage::C0401)
-        geneC0401();
-    else
-        stageC0501();
+    if (FStage == Stage::C0501)
+        return stageC0501();
+    geneC0401();
     return true;
 }
 
@@ -442,10 +446,18 @@ void TAXPB104Job::geneC0401()
     InsertLine(line);
 }
 
-void TAXPB104Job::stageC0501()
+bool TAXPB104Job::stageC0501()
 {
     TDataSet &s = qryMain;
     const QString number = Str(s, u"MC010"_s), period = Str(s, u"MC002"_s);
+    // An issue that failed or was not reached is not voided (nor marked void uploaded).
+    RunSQL(&IssueStaged, QVariantList { number, period, FIssueBatch }, 0, true);
+    const bool issued = IssueStaged.fieldByName(u"FCOUNT"_s).asInteger() > 0;
+    IssueStaged.close();
+    if (!issued) {
+        addResult(u"XXX-發票號碼"_s + number + u":開立(C0401)未轉出,不產生作廢(C0501)"_s);
+        return false;
+    }
     DeleteStaged(number, MessageType(), period);
     QVariantList v = EmptyTaxwcValues();
     v[WC(1)] = number;
@@ -470,6 +482,7 @@ void TAXPB104Job::stageC0501()
     v[WC(85)] = u"N"_s;
     v[WC(90)] = u"1"_s;
     InsertHeader(v);
+    return true;
 }
 
 void TAXPB104Job::MarkSources()

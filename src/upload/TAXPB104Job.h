@@ -2,7 +2,8 @@
 // of the period's blank ranges (TAXWF, WF014 "Y") become zero-amount vouchers
 // of the voucher record (TAXMC: MC003 "TAXWF", MC012 "G", voided with the
 // reason "空白跳號作廢"); the vouchers are staged and written as C0401 issues
-// and, under a second batch number, as C0501 voids.
+// and, under a second batch number, as C0501 voids: only those whose issue went
+// through in the run.
 //
 // Options: me03 the period (its month and the month before), sp03 the vouchers
 // staged, sp04 a number range, edPathC0401 and edPathXML the folders of the
@@ -18,7 +19,7 @@ public:
     explicit TAXPB104Job(TdmBase *xDm);
 
     TADOQuery SelectTAXWF, MaxMC006, InsertTAXMC, DeleteTAXMC, QueryOpenDate, UpdateTAXWF034, qryCMSML,
-        updateMC259, UpdateMC264;
+        updateMC259, UpdateMC264, IssueStaged;
     QVariantList FInsertTAXMC; // the 73 columns of InsertTAXMC
     QString FYM1, FYM2; // the first and second month of the period ("YYYYMM")
 
@@ -63,10 +64,12 @@ private:
     Stage FStage = Stage::C0501;
     QString FWhereSp04; // the number range on MC010
     QString FOpenDateSQL; // the text QueryOpenDate holds
+    QString FIssueBatch; // the batch number of the run's C0401 stage
     void generateVouchers();
     void runStage(Stage xStage);
     void geneC0401();
-    void stageC0501();
+    // False, with its line, when the voucher's issue is not staged in the run's C0401 batch.
+    bool stageC0501();
     // Date, time and random code of the number's document (WF013 "Y" sales slips, "N" cashier bills).
     void openDate(
         const QString &xSource, const QString &xNumber, QString &xDate, QString &xTime, QString &xRandom);

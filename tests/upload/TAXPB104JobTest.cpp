@@ -116,6 +116,55 @@ TEST_F(TAXPB104JobTest, BlankNumbersBecomeVoidedVouchersUploadedAsIssueAndVoid)
     EXPECT_EQ(job->FErrors, 0);
 }
 
+TEST_F(TAXPB104JobTest, AVoucherWhoseIssueDidNotGoThroughIsNotVoided)
+{
+    // The issue of one voucher cannot be staged: the others go on; that one is neither issued nor voided.
+    rawSql("CREATE TRIGGER NOLINE BEFORE INSERT ON TAXWD WHEN NEW.WD001='AE00000103' "
+           "BEGIN SELECT RAISE(ABORT,'locked'); END");
+    auto job = run(kPeriod);
+    const QString result = job->resultText();
+    EXPECT_TRUE(result.contains(u"XXX-發票號碼AE00000103:轉出有誤!!("_s)) << result.toStdString();
+    EXPECT_TRUE(result.contains(u"XXX-發票號碼AE00000103:開立(C0401)未轉出,不產生作廢(C0501)"_s));
+    const QStringList others { kFiles[0], kFiles[1], kFiles[3] };
+    EXPECT_EQ(files(issueDir), fileNames(u"C0401"_s, others));
+    EXPECT_EQ(files(outDir), fileNames(u"C0501"_s, others));
+    EXPECT_EQ(column(u"SELECT MC259,MC264 FROM TAXMC WHERE MC010='AE00000103'"_s), QStringList { u"N|N"_s });
+    // The next run issues and voids it.
+    rawSql("DROP TRIGGER NOLINE");
+    QDir(root.path() + u"/turnkey"_s).removeRecursively();
+    clock->clock().advanceMSecs(60'000);
+    run(kPeriod);
+    EXPECT_EQ(files(issueDir), fileNames(u"C0401"_s, { kFiles[2] }));
+    EXPECT_EQ(files(outDir), fileNames(u"C0501"_s, { kFiles[2] }));
+
+    // Issue files that cannot be written end the issues; no voucher is voided.
+    for (const char *sql : { "DELETE FROM TAXMC", "DELETE FROM TAXWC", "DELETE FROM TAXWD" })
+        dm->ADOConnection1.execute(QString::fromLatin1(sql));
+    dm->ADOConnection1.execute(u"UPDATE TAXWF SET WF034=0 WHERE WF005<>'AH'"_s);
+    QDir(root.path() + u"/turnkey"_s).removeRecursively();
+    QDir().mkpath(root.path() + u"/turnkey"_s);
+    QFile(issueDir).open(QIODevice::WriteOnly); // a file where the folder should be
+    auto blocked = run(kPeriod);
+    EXPECT_TRUE(blocked->resultText().contains(u"XXX-無法儲存XML檔"_s))
+        << blocked->resultText().toStdString();
+    EXPECT_TRUE(files(outDir).isEmpty());
+    EXPECT_EQ(
+        column(u"SELECT DISTINCT MC259,MC264 FROM TAXMC WHERE MC003='TAXWF'"_s), QStringList { u"N|N"_s });
+}
+
+TEST_F(TAXPB104JobTest, AFileThatCannotBePlacedTellsHowToWriteItAgain)
+{
+    // Folders hold the names of the first issue and of the first void.
+    QDir().mkpath(issueDir + u"/C0401-AE00000101-202401.XML"_s);
+    QDir().mkpath(outDir + u"/C0501-AE00000101-202401.XML"_s);
+    auto job = run(kPeriod);
+    const QString result = job->resultText();
+    // The test page writes voids only: an issue is written again by a run that takes it again.
+    EXPECT_TRUE(result.contains(u"C0401-AE00000101-202401.XML ("_s)) << result.toStdString();
+    EXPECT_TRUE(result.contains(u") 已暫存,請勾選[已上傳重新產生]重新執行"_s));
+    EXPECT_TRUE(result.contains(u") 已暫存,請以[由暫存產生XML]重新產生,批次號:"_s + kVoidBatch));
+}
+
 TEST_F(TAXPB104JobTest, SerialsFollowTheLastOfTheMonthAndATakenOneIsTriedAgain)
 {
     dm->ADOConnection1.execute(u"INSERT INTO TAXMC (MC001,MC002,MC003,MC006,MC010) VALUES "
