@@ -16,6 +16,7 @@
 #include "upload/TAXZB05Job.h"
 #include "upload/forms/TAXPB100.h"
 #include "upload/forms/TAXPB101.h"
+#include "upload/forms/TAXPB104.h"
 #include "upload/forms/TAXPB146.h"
 #include "upload/forms/TAXPB147.h"
 #include "upload/forms/TAXPB80.h"
@@ -349,6 +350,61 @@ TEST_F(JobForms, SlipAndCashierUploadFormsRequireTheirDates)
     EXPECT_EQ(required(*c0701, c0701->sp01), u"YY"_s); // "已註銷重新產生" leaves the dates required
     EXPECT_TRUE(c0701->edReason->ARequired());
     EXPECT_EQ(c0701->btnReload->text(), u"已註銷重新產生"_s);
+}
+
+TEST_F(JobForms, BlankNumberFormRunsOnlyFromTheQueueOrASchedule)
+{
+    dm->ADOConnection1.execute(
+        u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) "
+        u"VALUES ('U1','TAXPB104','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+    auto f = form<TfrmTAXPB104>();
+    EXPECT_EQ(f->windowTitle(), u"空白跳號轉開立與作廢發票 並且上傳(TAXPB104)"_s);
+    EXPECT_FALSE(f->btnExecute->isEnabled());
+    EXPECT_EQ(f->btnExecute->text(), u"[停用!!]執行"_s);
+    EXPECT_TRUE(f->btnScheduleJob->isVisible());
+    EXPECT_EQ(f->btnScheduleJob->text(), u"定時執行"_s);
+    EXPECT_GE(f->PageControl1->indexOf(f->TabSheet1), 0);
+    EXPECT_EQ(f->PageControl1->tabText(f->PageControl1->indexOf(f->TabSheet1)), u"測試區"_s);
+    EXPECT_EQ(f->btnGene->text(), u"由暫存產生XML"_s);
+
+    EXPECT_EQ(f->me03->GetCaption(), u"選擇發票期別(雙月)"_s);
+    EXPECT_TRUE(f->me03->ARequired());
+    EXPECT_EQ(f->me03->AValueType, vt_YYMM);
+    EXPECT_EQ(f->sp03->GetCaption(), u"選擇發票號碼"_s);
+    EXPECT_EQ(f->sp03->AMainTable + u'/' + f->sp03->AItem, u"COPTG/W84"_s);
+    EXPECT_EQ(f->sp03->AOpenWinParams.toString(), u"'3'"_s);
+    EXPECT_EQ(f->sp04->GetCaption(), u"發票號碼(選項未完成)"_s);
+    EXPECT_FALSE(f->sp04->isEnabled());
+    EXPECT_EQ(f->edPathC0401->GetCaption(), u"匯出開立(C0401)XML路徑"_s);
+    EXPECT_EQ(f->edPathC0401->text(), u"D:\\EINVTurnkey\\UpCast\\B2CSTORAGE\\C0401\\SRC"_s);
+    EXPECT_EQ(f->edPathXML->GetCaption(), u"匯出作廢(C0501)XML路徑"_s);
+    EXPECT_EQ(f->edPathC0401->toolTip(), u"[F2]開啟檔案"_s);
+    const struct {
+        TztCheckBox *box;
+        QString caption;
+        bool checked;
+    } boxes[] = {
+        { f->chkTAXWF, u"先產生到進銷項維護檔"_s, true },
+        { f->chkWF034, u"已產生作廢發票不要再產生（TAXWF.WF034）"_s, true },
+        { f->chkC0401XML, u"產生 開立(C0401) TURNKEY"_s, true },
+        { f->chkC0501XML, u"產生 作廢(C0501) TURNKEY"_s, true },
+        { f->chkUPDATE, u"產生後回寫發票作廢上傳碼"_s, true },
+        { f->btnReload, u"已上傳重新產生"_s, false },
+    };
+    for (const auto &b : boxes) {
+        EXPECT_EQ(b.box->text(), b.caption);
+        EXPECT_EQ(b.box->isChecked(), b.checked) << b.caption.toStdString();
+    }
+
+    // The folder picker of the issues' folder; the period goes to the job as typed.
+    messages->presetInputs({ u"X:\\C0401\\"_s });
+    f->edPathC0401AOpenWinClick();
+    EXPECT_EQ(f->edPathC0401->text(), u"X:\\C0401"_s);
+    f->me03->setText(u"2024/02"_s);
+    const JobOptions options = FormOptions::options(f.get());
+    EXPECT_EQ(options.text(u"me03"_s), u"2024/02"_s);
+    EXPECT_EQ(options.text(u"edPathC0401"_s), u"X:\\C0401"_s);
+    EXPECT_TRUE(options.flag(u"chkWF034"_s));
 }
 
 TEST_F(JobForms, OptionsComeBackInEveryDateStyleThroughFormQueueAndCall)

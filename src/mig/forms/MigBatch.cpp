@@ -77,16 +77,21 @@ bool TfrmMigBatch::Init()
 
 void TfrmMigBatch::edPathXMLAOpenWinClick()
 {
+    PickFolder(edPathXML);
+}
+
+void TfrmMigBatch::PickFolder(TZTBtnEdit *xEdit)
+{
     QString folder;
     if (plat::messages().interactive())
-        folder = QFileDialog::getExistingDirectory(this, edPathXML->GetCaption(), QString());
-    else if (!plat::messages().input(edPathXML->GetCaption(), u"資料夾"_s, folder))
+        folder = QFileDialog::getExistingDirectory(this, xEdit->GetCaption(), QString());
+    else if (!plat::messages().input(xEdit->GetCaption(), u"資料夾"_s, folder))
         return;
     if (folder.isEmpty())
         return;
     if (folder.endsWith(u'\\') || folder.endsWith(u'/'))
         folder.chop(1);
-    edPathXML->setText(folder);
+    xEdit->setText(folder);
 }
 
 void TfrmMigBatch::btnReloadClick()
