@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 
+#include <QAction>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -97,6 +98,15 @@ TfrmTAXPB81::TfrmTAXPB81(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
     connect(btnTAXWR, &QPushButton::clicked, this, [this] { btnTAXWRClick(); });
     connect(btnLineBot, &QPushButton::clicked, this, [this] { btnLineBotClick(); });
     SetJob(std::make_unique<TAXPB81Job>(dm));
+}
+
+bool TfrmTAXPB81::Init()
+{
+    if (!TfrmBatch::Init())
+        return false;
+    btnJob->setVisible(true);
+    btnScheduleJob->setVisible(true);
+    return true;
 }
 
 bool TfrmTAXPB81::DoExecuteBatch(bool xClearResult, bool xIsJsBatch)

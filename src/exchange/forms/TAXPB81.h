@@ -37,6 +37,8 @@ public:
     QPlainTextEdit *meSQL = nullptr;
     QPlainTextEdit *meJson = nullptr;
 
+    // The queue and schedule buttons are shown.
+    bool Init() override;
     // A run also shows the node service's reply.
     bool DoExecuteBatch(bool xClearResult = true, bool xIsJsBatch = false) override;
     void btnSummaryResultClick();
