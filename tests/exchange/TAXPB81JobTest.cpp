@@ -260,3 +260,64 @@ TEST_F(TAXPB81Test, DailyCountsComeFromEverySource)
             u"12345675|20240105|F0401|2|0|1|1|N|3|2"_s, u"12345675|20240105|F0501|0|0|0|0|N|1|1"_s }))
         << job->resultText().toStdString();
 }
+
+TEST_F(TAXPB81Test, EventDigestMailAndNotification)
+{
+    runScript(dm->SysConnection, u"seed/system/OpenWin_turnkey.SQL"_s);
+    const auto event = [this](const QString &seq, const QString &code, const QString &message) {
+        dm->ADOConnection1.execute(
+            u"INSERT INTO TURNKEY_SYSEVENT_LOG (EVENTDTS,PARTY_ID,SEQNO,SUBSEQNO,ERRORCODE,MESSAGE1) VALUES "
+            u"('20250110093000','12345675','"_s
+            + seq + u"','1','"_s + code + u"','"_s + message + u"')"_s);
+    };
+    event(u"1"_s, u"-017"_s, QString());
+    event(u"2"_s, u"-015"_s, u"重複上傳"_s);
+    event(u"3"_s, u"-101"_s, u"格式錯誤"_s);
+    event(u"4"_s, u"0"_s, u"完成"_s); // not an error
+    logRow(u"C0401"_s, u"C0401AB0000000120250105"_s, u"202501091000"_s, u"E"_s); // the message of event 1
+    LoopbackSmtpServer smtp;
+    QString error;
+    ASSERT_TRUE(smtp.start(&error)) << error.toStdString();
+    glb.glb.SendMainServer = smtp.host();
+    glb.glb.AdminMail = u"admin@x.tw"_s;
+    RecordingHttpServer node;
+    ASSERT_NE(node.port(), 0);
+    node.setAnswers({ { 200, "ok", "text/plain" } });
+
+    auto job = runJob(u"chkSummaryResult=N||chkTAXWR=N||chkError=Y||edMail=a@x.tw||chkLineBot=Y||edHost="_s
+        + node.baseUrl() + u"/tax/taxpb135||rgMessageDate=20250110,20250110"_s);
+    const QStringList lines = job->ResultLines();
+    const QString result = lines.join(u'\n');
+    EXPECT_TRUE(lines.contains(
+        u"WWW 日期:20250110 時間:093000 公司統編:12345675 錯誤代碼:-017 中文訊息:傳送至中心平台時發生錯誤"_s))
+        << result.toStdString();
+    EXPECT_TRUE(
+        lines.contains(u"WWW 日期:20250110 時間:093000 公司統編:12345675 錯誤代碼:-015 中文訊息:重複上傳"_s));
+    EXPECT_TRUE(result.contains(
+        u"XXX 日期:20250110 時間:093000 公司統編:12345675 錯誤代碼:-101 中文訊息:格式錯誤"_s));
+    EXPECT_FALSE(result.contains(u"錯誤代碼:0 "_s));
+    // The message rows of the event, labelled, a row in error marked.
+    EXPECT_TRUE(result.contains(u"XXX "_s) && result.contains(u"C0401AB0000000120250105"_s))
+        << result.toStdString();
+
+    // The mail holds the run so far; the node service got the two dates.
+    const auto mails = smtp.mails();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_TRUE(mails[0].contains("a@x.tw"));
+    const auto requests = node.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].target, "/tax/taxpb135");
+    EXPECT_EQ(requests[0].body, "date1=20250110&date2=20250110");
+    EXPECT_FALSE(result.contains(u"CALL 傳到lineBot"_s) && result.contains(u" 錯誤 "_s));
+
+    // Refused mail and another reply: both are errors of the run.
+    smtp.stop();
+    node.setAnswers({ { 200, "NG", "text/plain" } });
+    job = runJob(u"chkSummaryResult=N||chkTAXWR=N||chkError=N||edMail=a@x.tw||chkLineBot=Y||edHost="_s
+        + node.baseUrl() + u"/tax/taxpb135||rgMessageDate=20250110,20250110"_s);
+    const QString refused = job->resultText();
+    EXPECT_TRUE(refused.contains(u" SEND MAIL FAILED."_s)) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(u"XXX CALL 傳到lineBot "_s + node.baseUrl() + u"/tax/taxpb135 錯誤 "_s))
+        << refused.toStdString();
+}
