@@ -303,7 +303,14 @@ void TAXPB81Job::writeBack()
 void TAXPB81Job::eventDigest()
 {
     QString select, returns, where, order, ps, display, map;
-    dm->GetMySQL(u"TAXPQ81"_s, u"V01"_s, select, returns, where, order, ps, display, map);
+    const auto stored = [&](const QString &xItem, QString &xSelect, QString &xDisplay) {
+        if (dm->GetMySQL(u"TAXPQ81"_s, xItem, xSelect, returns, where, order, ps, xDisplay, map))
+            return;
+        // Without it the statement is empty: say which one is missing.
+        addResultError(u"查無查詢定義 OpenWin TAXPQ81/"_s + xItem);
+        throw plat::Abort();
+    };
+    stored(u"V01"_s, select, display);
     AddWhere(where, u"rgMessageDate"_s, u"SUBSTRING(EVENTDTS,1,8)"_s, u" AND "_s);
     AddWhere(where, u"rgMessageTime"_s, u"SUBSTRING(EVENTDTS,9,4)"_s, u" AND "_s);
     QStringList lines = select.split(QRegularExpression(u"\r\n|\r|\n"_s));
@@ -313,7 +320,7 @@ void TAXPB81Job::eventDigest()
     RunSQL(&events, QVariantList {}, 0, true);
 
     QString detailSelect, detailDisplay;
-    dm->GetMySQL(u"TAXPQ81"_s, u"V11"_s, detailSelect, returns, where, order, ps, detailDisplay, map);
+    stored(u"V11"_s, detailSelect, detailDisplay);
     PrepareSQL(&qryDetail, detailSelect);
     for (events.first(); !events.eof(); events.next()) {
         const QString code = plat::trim(str(events, u"ERRORCODE"_s));
