@@ -1,5 +1,7 @@
 #include "upload/AllowanceJob.h"
 
+#include "core/Global.h"
+
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "upload/AllowanceMessage.h"
@@ -93,4 +95,38 @@ bool AllowanceJob::StageAllowanceVoid(const QString &xBuyer, const QString &xAll
     InsertHeader(AllowanceVoidValues(qryMain, number, MessageType(), xBuyer, xAllowanceType, FBatchNo));
     addResult(u"折讓證明單號碼:"_s + number);
     return true;
+}
+
+void AllowanceJob::DeclareIssueConditions(const QString &xDates, const QString &xDateWord)
+{
+    DeclareCondition(u"cboMC004"_s, u"格式代號"_s, ConditionKind::Choice, vt_String, u"2"_s);
+    DeclareCondition(u"rgMC007"_s, xDates, ConditionKind::Range, vt_Date);
+    DeclareCondition(u"rgMC010"_s, u"發票號碼"_s, ConditionKind::Range);
+    DeclareCondition(u"msMC010"_s, u"發票號碼"_s, ConditionKind::List);
+    condition(u"chkUPDATE"_s)->caption = u"產生後回寫發票開立上傳碼 "_s;
+    FDateRange = u"rgMC007"_s;
+    FNumberList = u"msMC010"_s;
+    FNumberRange = u"rgMC010"_s;
+    FDateEmptyMessage = xDateWord + u"不可空白!!"_s;
+    FDateOrNumberMessage = xDateWord + u"或發票號碼不可全都空白, 須擇一輸入!!"_s;
+}
+
+void AllowanceJob::PrepareIssueRun(const QString &xColumns, const QString &xFilter)
+{
+    FMC004 = AllowanceFormatCode(Option(u"cboMC004"_s));
+    QString conditions;
+    AddWhere(conditions, u"rgMC007"_s, u"MC007"_s, u" AND "_s);
+    AddWhere(conditions, u"rgMC010"_s, u"MC010"_s, u" AND "_s);
+    AddWhere(conditions, u"msMC010"_s, u"MC010"_s);
+    PrepareSQL(&qryMain,
+        u" SELECT "_s + xColumns
+            + u"  FROM TAXMC   LEFT JOIN COPMA ON COPMA.MA001=MC203   LEFT JOIN TAXMA ON TAXMA.MA001=MC001  "
+              u" WHERE (MC201='7' OR MC201='8') AND MC004='"_s
+            + FMC004 + u"' AND MC263='N' "_s + xFilter
+            + (OptionFlag(u"btnReload"_s) ? QString() : u" AND (MC272<>'Y') "_s)
+            + (Glb->CustomID == u"TORWAND"_s ? u" AND (MC208='Y') "_s : QString()) + conditions
+            + u" ORDER BY MC010 "_s);
+    PrepareSQL(&SelectTAXMD, AllowanceLinesSQL());
+    PrepareSQL(&UpdateTAXMC, AllowanceMarkSQL());
+    PrepareStaging();
 }

@@ -31,4 +31,15 @@ protected:
     virtual QString LineDescription(TDataSet &xLine);
     // Stages the void of the current voucher: one header, no lines; false when it is refused.
     bool StageAllowanceVoid(const QString &xBuyer, const QString &xAllowanceType);
+
+    // The conditions of an allowance issue: "格式代號", the allowance dates (caption
+    // xDates), the invoice number range and list. The dates are required unless the
+    // vouchers are taken again; xDateWord names them in the refusals ("發票日期").
+    void DeclareIssueConditions(const QString &xDates, const QString &xDateWord);
+    // The run's format code and qryMain over its vouchers not voided: xColumns the
+    // select list, xFilter the job's own " AND ..." conditions, then the vouchers not
+    // yet uploaded (unless taken again), only the confirmed ones for TORWAND, the
+    // options' conditions, in number order; the lines, the mark and the staging prepared.
+    void PrepareIssueRun(const QString &xColumns, const QString &xFilter);
+    QString FMC004; // the format code of the run
 };

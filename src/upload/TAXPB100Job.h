@@ -20,7 +20,4 @@ protected:
     bool StageDocument() override;
     QString ReadBackSQL() const override;
     void BuildXml(TDataSet &xRows, MigDocument &xDoc) override;
-
-private:
-    QString FMC004; // the format code of the run
 };

@@ -21,7 +21,4 @@ protected:
     QString AllowanceBuyer(TDataSet &xLine) override;
     QString ReadBackSQL() const override;
     void BuildXml(TDataSet &xRows, MigDocument &xDoc) override;
-
-private:
-    QString FMC004; // the format code of the run
 };

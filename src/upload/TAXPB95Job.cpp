@@ -11,16 +11,7 @@ TAXPB95Job::TAXPB95Job(TdmBase *xDm) : AllowanceJob(xDm)
 {
     PRID = u"TAXPB95"_s;
     Caption = Title();
-    DeclareCondition(u"cboMC004"_s, u"格式代號"_s, ConditionKind::Choice, vt_String, u"2"_s);
-    DeclareCondition(u"rgMC007"_s, u"開立日期"_s, ConditionKind::Range, vt_Date);
-    DeclareCondition(u"rgMC010"_s, u"發票號碼"_s, ConditionKind::Range);
-    DeclareCondition(u"msMC010"_s, u"發票號碼"_s, ConditionKind::List);
-    condition(u"chkUPDATE"_s)->caption = u"產生後回寫發票開立上傳碼 "_s;
-    FDateRange = u"rgMC007"_s;
-    FNumberList = u"msMC010"_s;
-    FNumberRange = u"rgMC010"_s;
-    FDateEmptyMessage = u"開立日期不可空白!!"_s;
-    FDateOrNumberMessage = u"開立日期或發票號碼不可全都空白, 須擇一輸入!!"_s;
+    DeclareIssueConditions(u"開立日期"_s, u"開立日期"_s);
 }
 
 QString TAXPB95Job::Title()
@@ -52,27 +43,12 @@ void TAXPB95Job::MakeMainSQL()
 {
     MigBatchJob::MakeMainSQL();
     FHaveMainSQL = false;
-    const bool torwand = Glb->CustomID == u"TORWAND"_s;
     repair(
         u"UPDATE TAXMC SET MC272='N' WHERE MC272 IS NULL "_s, u"修正 MC272折讓證明單上傳碼 NULL 筆數： "_s);
     repair(u"UPDATE TAXMC SET MC263='N' WHERE MC263 IS NULL "_s, u"修正 MC263折讓單作廢碼 NULL 筆數： "_s);
-    if (torwand)
+    if (Glb->CustomID == u"TORWAND"_s)
         repair(u"UPDATE TAXMC SET MC208='N' WHERE MC208 IS NULL "_s, u"修正 MC208確認碼 NULL 筆數： "_s);
-    FMC004 = AllowanceFormatCode(Option(u"cboMC004"_s));
-    QString conditions;
-    AddWhere(conditions, u"rgMC007"_s, u"MC007"_s, u" AND "_s);
-    AddWhere(conditions, u"rgMC010"_s, u"MC010"_s, u" AND "_s);
-    AddWhere(conditions, u"msMC010"_s, u"MC010"_s);
-    PrepareSQL(&qryMain,
-        u" SELECT *  FROM TAXMC   LEFT JOIN COPMA ON COPMA.MA001=MC203   LEFT JOIN TAXMA ON "
-        u"TAXMA.MA001=MC001  "
-        u" WHERE (MC211<>'') AND (MC201='7' OR MC201='8') AND  MC004='"_s
-            + FMC004 + u"' AND MC263='N' AND MC008<>'' and MC257='Y'  "_s
-            + (OptionFlag(u"btnReload"_s) ? QString() : u" AND (MC272<>'Y') "_s)
-            + (torwand ? u" AND (MC208='Y') "_s : QString()) + conditions + u" ORDER BY MC010 "_s);
-    PrepareSQL(&SelectTAXMD, AllowanceLinesSQL());
-    PrepareSQL(&UpdateTAXMC, AllowanceMarkSQL());
-    PrepareStaging();
+    PrepareIssueRun(u"*"_s, u" AND MC008<>'' AND MC257='Y' AND (MC211<>'') "_s);
 }
 
 bool TAXPB95Job::StageDocument()

@@ -27,5 +27,4 @@ protected:
 private:
     // Sets NULL codes of the vouchers to "N", with a line of the count.
     void repair(const QString &xSql, const QString &xLine);
-    QString FMC004; // the format code of the run
 };
