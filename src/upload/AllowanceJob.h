@@ -41,5 +41,12 @@ protected:
     // yet uploaded (unless taken again), only the confirmed ones for TORWAND, the
     // options' conditions, in number order; the lines, the mark and the staging prepared.
     void PrepareIssueRun(const QString &xColumns, const QString &xFilter);
+    // The conditions of an allowance void: "格式代號", the issue dates, the void dates
+    // (required by their condition; the frame checks no dates), the invoice numbers.
+    void DeclareVoidConditions();
+    // qryMain over the run's uploaded allowances voided with a date, time and reason
+    // (xColumns the select list, xFilter the job's own " AND ..."), not yet void
+    // uploaded unless taken again; the void mark and the staging prepared.
+    void PrepareVoidRun(const QString &xColumns, const QString &xFilter);
     QString FMC004; // the format code of the run
 };
