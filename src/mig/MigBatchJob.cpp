@@ -377,6 +377,16 @@ void MigBatchJob::AddInvoiceParties(TDataSet &r, MigDocument &d)
     }
 }
 
+void MigBatchJob::AddForeignAmounts(TDataSet &r, MigDocument &d)
+{
+    if (r.fieldByName(u"WC007"_s).asString() != u"2"_s)
+        return;
+    d.add(u"DiscountAmount"_s, r.fieldByName(u"WC033"_s).asFloat());
+    d.add(u"OriginalCurrencyAmount"_s, r.fieldByName(u"WC034"_s).asFloat());
+    d.add(u"ExchangeRate"_s, r.fieldByName(u"WC035"_s).asFloat());
+    d.add(u"Currency"_s, r.fieldByName(u"WC036"_s).asString());
+}
+
 void MigBatchJob::AddProductItem(TDataSet &r, MigDocument &d, const std::optional<QString> &xTaxType)
 {
     const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };

@@ -49,6 +49,9 @@ public:
     // "Buyer" of a read-back header row; one "ProductItem" of a read-back line row,
     // closed by "TaxType" when one is given (the 4.1 messages).
     static void AddInvoiceParties(TDataSet &r, MigDocument &d);
+    // "DiscountAmount", "OriginalCurrencyAmount", "ExchangeRate", "Currency" of a
+    // zero-rate invoice (tax type "2"); nothing for another.
+    static void AddForeignAmounts(TDataSet &r, MigDocument &d);
     static void AddProductItem(TDataSet &r, MigDocument &d, const std::optional<QString> &xTaxType = {});
 
     // The stored output folder of the job (CMSKB).

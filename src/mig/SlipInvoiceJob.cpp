@@ -223,12 +223,7 @@ void SlipInvoiceJob::buildInvoiceXml(TDataSet &r, MigDocument &d)
     d.add(u"TaxRate"_s, n(u"WC032"_s));
     d.add(u"TaxAmount"_s, n(u"WC063"_s));
     d.add(u"TotalAmount"_s, n(u"WC064"_s));
-    if (type == u"2"_s) {
-        d.add(u"DiscountAmount"_s, n(u"WC033"_s));
-        d.add(u"OriginalCurrencyAmount"_s, n(u"WC034"_s));
-        d.add(u"ExchangeRate"_s, n(u"WC035"_s));
-        d.add(u"Currency"_s, t(u"WC036"_s));
-    }
+    AddForeignAmounts(r, d);
     if (CarriesBondedAreaConfirm())
         d.addIfNotEmpty(u"BondedAreaConfirm"_s, t(u"WC054"_s));
     d.close();

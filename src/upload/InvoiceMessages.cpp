@@ -52,12 +52,7 @@ void BuildC0401Xml(TDataSet &r, MigDocument &d, InvoiceTree xTree)
     d.add(u"TaxRate"_s, n(u"WC032"_s));
     d.add(u"TaxAmount"_s, n(u"WC063"_s));
     d.add(u"TotalAmount"_s, n(u"WC064"_s));
-    if (type == u"2"_s) {
-        d.add(u"DiscountAmount"_s, n(u"WC033"_s));
-        d.add(u"OriginalCurrencyAmount"_s, n(u"WC034"_s));
-        d.add(u"ExchangeRate"_s, n(u"WC035"_s));
-        d.add(u"Currency"_s, t(u"WC036"_s));
-    }
+    MigBatchJob::AddForeignAmounts(r, d);
     d.close();
 }
 

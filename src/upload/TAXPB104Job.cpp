@@ -395,20 +395,27 @@ bool TAXPB104Job::StageDocument()
     return true;
 }
 
+QVariantList TAXPB104Job::voucherHeader()
+{
+    TDataSet &s = qryMain;
+    QVariantList v = EmptyTaxwcValues();
+    v[WC(1)] = Str(s, u"MC010"_s);
+    v[WC(2)] = MessageType();
+    v[WC(3)] = Str(s, u"MC002"_s);
+    v[WC(4)] = Str(s, u"MC007"_s);
+    v[WC(5)] = u"0000000000"_s;
+    v[WC(6)] = Str(s, u"MC009"_s);
+    v[WC(8)] = u"1"_s;
+    return v;
+}
+
 void TAXPB104Job::geneC0401()
 {
     TDataSet &s = qryMain;
     const QString number = Str(s, u"MC010"_s), period = Str(s, u"MC002"_s);
     DeleteStaged(number, MessageType(), period);
-    QVariantList v = EmptyTaxwcValues();
-    v[WC(1)] = number;
-    v[WC(2)] = MessageType();
-    v[WC(3)] = period;
-    v[WC(4)] = Str(s, u"MC007"_s);
-    v[WC(5)] = u"0000000000"_s;
-    v[WC(6)] = Str(s, u"MC009"_s);
+    QVariantList v = voucherHeader();
     v[WC(7)] = u"1"_s;
-    v[WC(8)] = u"1"_s;
     v[WC(14)] = u"Y"_s;
     v[WC(15)] = u"1"_s;
     v[WC(16)] = Str(s, u"MA005"_s);
@@ -459,14 +466,7 @@ bool TAXPB104Job::stageC0501()
         return false;
     }
     DeleteStaged(number, MessageType(), period);
-    QVariantList v = EmptyTaxwcValues();
-    v[WC(1)] = number;
-    v[WC(2)] = MessageType();
-    v[WC(3)] = period;
-    v[WC(4)] = Str(s, u"MC007"_s);
-    v[WC(5)] = u"0000000000"_s;
-    v[WC(6)] = Str(s, u"MC009"_s);
-    v[WC(8)] = u"1"_s;
+    QVariantList v = voucherHeader();
     v[WC(31)] = u"0"_s;
     v[WC(39)] = Str(s, u"MC260"_s);
     v[WC(40)] = Str(s, u"MC261"_s);

@@ -67,6 +67,9 @@ private:
     QString FIssueBatch; // the batch number of the run's C0401 stage
     void generateVouchers();
     void runStage(Stage xStage);
+    // The staged header of the current voucher: number, message, period, date, the
+    // anonymous buyer, the seller.
+    QVariantList voucherHeader();
     void geneC0401();
     // False, with its line, when the voucher's issue is not staged in the run's C0401 batch.
     bool stageC0501();
