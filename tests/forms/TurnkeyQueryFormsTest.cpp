@@ -67,6 +67,15 @@ TEST_F(TurnkeyQueryForms, DataQueryRunsTheStoredQueryOfTheEntryWithItsConditions
         << form->qryResult.sqlText().toStdString();
     EXPECT_EQ(gridColumn(form->grdResult, u"WC001"_s), QStringList { u"AA00000002"_s });
 
+    // The buyers are typed into their list.
+    messages->presetInputs({ u"22222222"_s });
+    form->msWC005->DoOpenWin();
+    EXPECT_EQ(form->msWC005->Values(), QStringList { u"22222222"_s });
+    form->cboKind->SetItemIndex(0);
+    form->cboWC090->SetItemIndex(0);
+    ASSERT_TRUE(form->DoMyRun());
+    EXPECT_EQ(gridColumn(form->grdResult, u"WC001"_s), QStringList { u"AA00000003"_s });
+
     // A range with only its from value refuses the run.
     form->rgWC001->edA->setText(u"AA00000001"_s);
     messages->clear();
