@@ -48,7 +48,7 @@ protected:
 
 const bool registered = [] {
     for (const QString &name : { u"TfrmTAXPB115"_s, u"TfrmTAXPB02"_s, u"TfrmTAXPI80"_s, u"TfrmTAXPR87"_s,
-             u"TfrmTAXPQ80"_s, u"TfrmTAXPR81"_s, u"TfrmTAXPI04"_s })
+             u"TfrmTAXPQ87"_s, u"TfrmTAXPR81"_s, u"TfrmTAXPI04"_s })
         FormRegistry::add(
             name, [name](QWidget *owner) -> TfrmBase * { return new TestJobForm(owner, name); });
     return true;
@@ -371,9 +371,9 @@ TEST_F(MainWindowTest, MenuOfDRVSCReplacesTheMenuBar)
 
 TEST_F(MainWindowTest, AutorunOpensEachCode)
 {
-    setParam(u"_AUTORUN_VAZEDADAZOV2"_s, u"TAXPQ80,TAXPR81"_s);
+    setParam(u"_AUTORUN_VAZEDADAZOV2"_s, u"TAXPQ87,TAXPR81"_s);
     shownWindow();
-    EXPECT_EQ(TestJobForm::opened, (QStringList { u"TfrmTAXPQ80"_s, u"TfrmTAXPR81"_s }));
+    EXPECT_EQ(TestJobForm::opened, (QStringList { u"TfrmTAXPQ87"_s, u"TfrmTAXPR81"_s }));
 }
 
 TEST_F(MainWindowTest, EnglishCaptionsOnlyForLanguageTwo)

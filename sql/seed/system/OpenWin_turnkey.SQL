@@ -20,3 +20,357 @@ VALUES ('TAXPQ81','V11','Q','TURNKEY事件的訊息記錄','查詢:一筆事件�
 'MESSAGE_DTS',
 'SEQNO','PKG',1)
 GO
+/* 查詢: TURNKEY資料查詢,每個訊息類別一筆 (W00 全部, W24 彙總結果, W25 張數檢核) */
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W00','Q','全部訊息','查詢:全部訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC002,WC001'),
+' WHERE 1=1 ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC002,WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W01','Q','A0101 開立發票訊息','查詢:A0101 開立發票訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''A0101'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W02','Q','A0102 發票接收確認訊息','查詢:A0102 發票接收確認訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''A0102'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W03','Q','A0201 作廢發票訊息','查詢:A0201 作廢發票訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''A0201'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W04','Q','A0202 作廢發票接收確認訊息','查詢:A0202 作廢發票接收確認訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''A0202'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W05','Q','A0301 退回(拒收)發票訊息','查詢:A0301 退回(拒收)發票訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC060,WC061,WC062,WC063,WC064,WC087,WC088,WC068,WC067,WC090,WC083,WC084,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''A0301'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票號碼,10,字串')+CHAR(13)+(('WC003,申報年月,6,字串')+CHAR(13)+('WC004,開立日期,8,字串'+CHAR(13)+'WC005,買方統一編號,10,字串')))+CHAR(13)+(('WC022,買方名稱,30,字串'+CHAR(13)+'WC006,賣方統一編號,10,字串')+CHAR(13)+(('WC016,賣方名稱,30,字串')+CHAR(13)+('WC060,應稅銷售額合計,12,數字'+CHAR(13)+'WC061,免稅銷售額合計,12,數字'))))+CHAR(13)+((('WC062,零稅率銷售額合計,12,數字'+CHAR(13)+'WC063,營業稅額,10,數字')+CHAR(13)+(('WC064,總計,12,數字')+CHAR(13)+('WC087,發票退回日期,10,字串'+CHAR(13)+'WC088,發票退回時間,10,字串')))+CHAR(13)+((('WC068,發票退回原因,60,字串')+CHAR(13)+('WC067,批次號,30,字串'+CHAR(13)+'WC090,傳送或接收,1,字串'))+CHAR(13)+(('WC083,接收確認,1,字串')+CHAR(13)+('WC084,TURNKEY狀態,6,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W06','Q','A0302 退回發票接收確認訊息','查詢:A0302 退回發票接收確認訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''A0302'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W07','Q','A0401 平台存證開立發票訊息','查詢:A0401 平台存證開立發票訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''A0401'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W08','Q','A0501 平台存證作廢發票訊息','查詢:A0501 平台存證作廢發票訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''A0501'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W09','Q','A0601 平台存證退回發票訊息','查詢:A0601 平台存證退回發票訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''A0601'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W10','Q','B0101 開立/傳送折讓證明單通知訊息','查詢:B0101 開立/傳送折讓證明單通知訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''B0101'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W11','Q','B0102 開立/傳送折讓證明單通知接收確認','查詢:B0102 開立/傳送折讓證明單通知接收確認',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''B0102'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W12','Q','B0201 作廢折讓證明單訊息','查詢:B0201 作廢折讓證明單訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''B0201'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W13','Q','B0202 作廢折讓證明單接收確認訊息','查詢:B0202 作廢折讓證明單接收確認訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''B0202'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W14','Q','B0401 存證開立/傳送折讓證明單通知B2B','查詢:B0401 存證開立/傳送折讓證明單通知B2B',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''B0401'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W15','Q','B0501 平台存證作廢折讓證明單訊息','查詢:B0501 平台存證作廢折讓證明單訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''B0501'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W16','Q','C0401 存證開立發票訊息','查詢:C0401 存證開立發票訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''C0401'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W17','Q','C0501 存證作廢發票','查詢:C0501 存證作廢發票',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''C0501'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W18','Q','C0701 存證註銷發票訊息','查詢:C0701 存證註銷發票訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''C0701'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W19','Q','D0401 平台存證折讓證明單通知','查詢:D0401 平台存證折讓證明單通知',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''D0401'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W20','Q','D0501 存證作廢折讓證明單通知','查詢:D0501 存證作廢折讓證明單通知',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''D0501'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W21','Q','E0401 分支機構配號檔','查詢:E0401 分支機構配號檔',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''E0401'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W22','Q','E0402 空白未使用字軌檔','查詢:E0402 空白未使用字軌檔',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''E0402'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W23','Q','E0501 營業人電子發票配號檔(加值中心)','查詢:E0501 營業人電子發票配號檔(加值中心)',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''E0501'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W24','Q','整合中心回覆上傳結果(SummaryResult)','查詢:Turnkey 彙總結果與其發票',
+('SELECT WP001,WP002,WP003,WP004,WP005,WP006,WP007,WP008,WQ004,WQ005,WQ006'+CHAR(13)+' FROM TAXWP LEFT JOIN TAXWQ ON WQ001=WP001 AND WQ002=WP002 AND WQ003=WP003')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WP002,WP004,WP003,WQ004'),
+' WHERE 1=1 ',
+(('WP001,傳送方統編,10,字串'+CHAR(13)+'WP002,彙總日期,8,字串')+CHAR(13)+(('WP003,訊息代號,40,字串')+CHAR(13)+('WP004,訊息類別,5,字串'+CHAR(13)+'WP005,大小,10,字串')))+CHAR(13)+((('WP006,總張數,8,字串')+CHAR(13)+('WP007,成功張數,8,字串'+CHAR(13)+'WP008,失敗張數,8,字串'))+CHAR(13)+(('WQ004,發票/折讓單號碼,20,字串')+CHAR(13)+('WQ005,發票日期,8,字串'+CHAR(13)+'WQ006,失敗,1,字串'))),
+'',
+'WP002,WP004,WP003,WQ004',
+'WP001,WP002,WP003','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W25','Q','發票張數檢核','查詢:每日發票張數檢核',
+('SELECT WR003,WO002,WR001,MA002,WR002,WR010,WR011,WR005,WR007,WR008,WR009'+CHAR(13)+' FROM TAXWR LEFT JOIN TAXWO ON WO001=WR003 LEFT JOIN TAXMA ON MA003=WR001')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WR003,WR001,WR002'),
+' WHERE 1=1 ',
+(('WR003,訊息類別,5,字串'+CHAR(13)+'WO002,訊息名稱,30,字串')+CHAR(13)+(('WR001,統一編號,10,字串')+CHAR(13)+('MA002,公司簡稱,10,字串'+CHAR(13)+'WR002,日期,8,字串')))+CHAR(13)+((('WR010,銷貨開立張數,8,數字')+CHAR(13)+('WR011,收銀開立張數,8,數字'+CHAR(13)+'WR005,開立張數,8,數字'))+CHAR(13)+(('WR007,TURNKEY上傳張數,8,數字')+CHAR(13)+('WR008,已存證張數,8,數字'+CHAR(13)+'WR009,有異常,1,字串'))),
+'',
+'WR003,WR001,WR002',
+'WR001,WR002,WR003','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W26','Q','F0401 平台存證開立發票訊息上傳','查詢:F0401 平台存證開立發票訊息上傳',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''F0401'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W27','Q','F0501 存證作廢發票','查詢:F0501 存證作廢發票',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''F0501'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W28','Q','F0701 存證註銷發票訊息','查詢:F0701 存證註銷發票訊息',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''F0701'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W29','Q','G0401 平台存證折讓證明單通知','查詢:G0401 平台存證折讓證明單通知',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''G0401'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ80','W30','Q','G0501 存證作廢折讓證明單通知','查詢:G0501 存證作廢折讓證明單通知',
+('SELECT WC002,WC001,WC003,WC004,WC005,WC022,WC006,WC016,WC064,WC063,WC067,WC090,WC084,WC083,WC085,WC074,WC056,TAXWC.CREATE_DATE'+CHAR(13)+' FROM TAXWC')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY WC001'),
+' WHERE WC002=''G0501'' ',
+((('WC002,訊息類別,5,字串'+CHAR(13)+'WC001,發票/折讓單號碼,20,字串')+CHAR(13)+('WC003,申報年月,6,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC005,買方統一編號,10,字串'+CHAR(13)+'WC022,買方名稱,30,字串')+CHAR(13)+(('WC006,賣方統一編號,10,字串')+CHAR(13)+('WC016,賣方名稱,30,字串'+CHAR(13)+'WC064,總計,12,數字'))))+CHAR(13)+((('WC063,營業稅額,10,數字'+CHAR(13)+'WC067,批次號,30,字串')+CHAR(13)+('WC090,傳送或接收,1,字串'+CHAR(13)+'WC084,TURNKEY狀態,6,字串'))+CHAR(13)+(('WC083,接收確認,1,字串'+CHAR(13)+'WC085,確認上傳碼,1,字串')+CHAR(13)+(('WC074,彙總日期,8,字串')+CHAR(13)+('WC056,執行結果,40,字串'+CHAR(13)+'CREATE_DATE,產生日期,8,字串')))),
+'',
+'WC001',
+'WC001,WC002','PKG',1)
+GO
+/* 查詢: TURNKEY訊息記錄與一筆訊息的事件記錄 (TURNKEY LOG查詢) */
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ81','V02','Q','TURNKEY訊息記錄','查詢:Turnkey 訊息記錄',
+(('SELECT SUBSTRING(MESSAGE_DTS,1,8) AS MSG_DATE,SUBSTRING(MESSAGE_DTS,9,4) AS MSG_TIME,MESSAGE_TYPE,'+CHAR(13)+' SUBSTRING(INVOICE_IDENTIFIER,6,10) AS INVOICE,SUBSTRING(INVOICE_IDENTIFIER,16,8) AS INV_DATE,STATUS,')+CHAR(13)+(' CASE STATUS WHEN ''C'' THEN ''C:確認'' WHEN ''P'' THEN ''P:處理中'' WHEN ''Agree'' THEN ''Agree:同意接收'' WHEN ''E'' THEN ''E:錯誤'' WHEN ''G'' THEN ''G:處理完成'' WHEN ''I'' THEN ''I:處理中斷'' ELSE STATUS END AS STATUS_C,'+CHAR(13)+' FROM_PARTY_ID,TO_PARTY_ID,PROCESS_TYPE,IN_OUT_BOUND,CASE IN_OUT_BOUND WHEN ''O'' THEN ''O:傳送'' ELSE ''I:接收'' END AS IN_OUT_C,'))+CHAR(13)+((' INVOICE_IDENTIFIER,MESSAGE_DTS,UUID,SEQNO,SUBSEQNO'+CHAR(13)+' FROM TURNKEY_MESSAGE_LOG')+CHAR(13)+('/*WHERE*/'+CHAR(13)+'/*ORDER*/ ORDER BY MESSAGE_DTS')),
+' WHERE 1=1 ',
+((('MSG_DATE,訊息日期,8,字串')+CHAR(13)+('MSG_TIME,時間,4,字串'+CHAR(13)+'MESSAGE_TYPE,訊息類別,5,字串'))+CHAR(13)+(('INVOICE,發票號碼,10,字串'+CHAR(13)+'INV_DATE,發票日期,8,字串')+CHAR(13)+('STATUS_C,狀態,14,字串'+CHAR(13)+'FROM_PARTY_ID,傳送方,10,字串')))+CHAR(13)+((('TO_PARTY_ID,接收方,10,字串')+CHAR(13)+('PROCESS_TYPE,處理類別,10,字串'+CHAR(13)+'IN_OUT_C,收發,6,字串'))+CHAR(13)+(('INVOICE_IDENTIFIER,發票識別碼,30,字串'+CHAR(13)+'UUID,UUID,40,字串')+CHAR(13)+('SEQNO,序號,10,字串'+CHAR(13)+'SUBSEQNO,子序號,10,字串'))),
+'',
+'MESSAGE_DTS',
+'SEQNO,SUBSEQNO','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ81','V12','Q','TURNKEY訊息的事件記錄','查詢:一筆訊息記錄的事件記錄,參數:序號,子序號',
+('SELECT SUBSTRING(EVENTDTS,1,8) AS DATE1,SUBSTRING(EVENTDTS,9,6) AS TIME1,PARTY_ID,ERRORCODE,'+CHAR(13)+' ISNULL(MESSAGE1,'''')+'';''+ISNULL(MESSAGE2,'''')+'';''+ISNULL(MESSAGE3,'''') AS MESSAGE_LOG,')+CHAR(13)+(' ISNULL(INFORMATION1,'''')+'';''+ISNULL(INFORMATION2,'''')+'';''+ISNULL(INFORMATION3,'''') AS INFORMATION_LOG,UUID'+CHAR(13)+' FROM TURNKEY_SYSEVENT_LOG WHERE SEQNO=:SEQNO AND SUBSEQNO=:SUBSEQNO ORDER BY EVENTDTS'),
+'',
+(('DATE1,日期,8,字串')+CHAR(13)+('TIME1,時間,6,字串'+CHAR(13)+'PARTY_ID,公司統編,10,字串'))+CHAR(13)+(('ERRORCODE,錯誤代碼,8,字串'+CHAR(13)+'MESSAGE_LOG,訊息,60,字串')+CHAR(13)+('INFORMATION_LOG,資訊,60,字串'+CHAR(13)+'UUID,UUID,40,字串')),
+'',
+'EVENTDTS',
+'SEQNO','PKG',1)
+GO
+/* 開窗: TURNKEY狀態、訊息的發票號碼與批次號、賣方與買方統編、申報單位統編 */
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXPQ81','W01','W','TURNKEY狀態','開窗:Turnkey 狀態值',
+'SELECT STATUS,STATUS_C FROM (SELECT ''C'' AS STATUS,''C:確認'' AS STATUS_C UNION ALL SELECT ''P'' AS STATUS,''P:處理中'' AS STATUS_C UNION ALL SELECT ''Agree'' AS STATUS,''Agree:同意接收'' AS STATUS_C UNION ALL SELECT ''E'' AS STATUS,''E:錯誤'' AS STATUS_C UNION ALL SELECT ''G'' AS STATUS,''G:處理完成'' AS STATUS_C UNION ALL SELECT ''I'' AS STATUS,''I:處理中斷'' AS STATUS_C) S'+CHAR(13)+'/*WHERE*/ WHERE 1=1 ',
+'',
+'STATUS,狀態,6,字串'+CHAR(13)+'STATUS_C,說明,14,字串',
+'STATUS;狀態;STATUS;STATUS'+CHAR(13)+'STATUS_C;說明;STATUS_C;STATUS_C',
+'',
+'STATUS,STATUS_C','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXWC','W01','W','訊息發票號碼','開窗:訊息的發票/折讓單號碼',
+'SELECT DISTINCT WC001,WC002,WC004,WC003,WC006,WC005 FROM TAXWC'+CHAR(13)+'/*WHERE*/ WHERE WC001<>'''' ',
+'',
+(('WC001,發票號碼,20,字串')+CHAR(13)+('WC002,訊息類別,5,字串'+CHAR(13)+'WC004,開立日期,8,字串'))+CHAR(13)+(('WC003,申報年月,6,字串')+CHAR(13)+('WC006,賣方統編,10,字串'+CHAR(13)+'WC005,買方統編,10,字串')),
+('WC001;發票號碼;WC001;WC001')+CHAR(13)+('WC002;訊息類別;WC002;WC002'+CHAR(13)+'WC004;開立日期;WC004 DESC;WC004'),
+'',
+'WC001,WC004','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXWC','W03','W','訊息批次號(依訊息類別)','開窗:某訊息類別的批次號,參數:訊息類別',
+'SELECT DISTINCT WC067,WC002 FROM TAXWC'+CHAR(13)+'/*WHERE*/ WHERE WC002=:WC002 AND WC067<>'''' ',
+'',
+'WC067,批次號,30,字串'+CHAR(13)+'WC002,訊息類別,5,字串',
+'WC067;批次號;WC067 DESC;WC067'+CHAR(13)+'WC002;訊息類別;WC002;WC002',
+'',
+'WC067,WC002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXWC','W04','W','訊息賣方統編','開窗:訊息的賣方/送方統編',
+'SELECT DISTINCT WC006 FROM TAXWC'+CHAR(13)+'/*WHERE*/ WHERE WC006<>'''' ',
+'',
+'WC006,賣方/送方統編,10,字串',
+'WC006;賣方/送方統編;WC006;WC006',
+'',
+'WC006','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXWC','W05','W','訊息買方統編','開窗:訊息的買方/收方統編',
+'SELECT DISTINCT WC005 FROM TAXWC'+CHAR(13)+'/*WHERE*/ WHERE WC005<>'''' ',
+'',
+'WC005,買方/收方統編,10,字串',
+'WC005;買方/收方統編;WC005;WC005',
+'',
+'WC005','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXMA','W03','W','申報單位統編','開窗:申報單位的統一編號',
+'SELECT MA003,MA002,MA001 FROM TAXMA'+CHAR(13)+'/*WHERE*/ WHERE MA003<>'''' ',
+'',
+('MA003,統一編號,10,字串')+CHAR(13)+('MA002,簡稱,10,字串'+CHAR(13)+'MA001,申報單位,10,字串'),
+'MA003;統一編號;MA003;MA003'+CHAR(13)+'MA002;簡稱;MA002;MA002',
+'',
+'MA003,MA002','PKG',1)
+GO
