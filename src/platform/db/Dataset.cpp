@@ -134,11 +134,28 @@ void Dataset::Impl::bindFields(const QList<Column> &columns)
         for (auto &f : fields)
             result.push_back(std::move(f));
     } else {
-        for (size_t j = 0; j < fields.size(); ++j)
-            if (fields[j]->m_kind != FieldKind::Data || used[j])
+        // The fields made from columns (kept or new) follow the columns' order, where the
+        // first kept one stood; defined and calculated fields keep their places.
+        std::vector<std::unique_ptr<Field>> fromColumns;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (fieldOf[i] >= 0 && !fields[fieldOf[i]]->m_defined)
+                fromColumns.push_back(std::move(fields[fieldOf[i]]));
+            else if (created[i])
+                fromColumns.push_back(std::move(created[i]));
+        }
+        bool placed = false;
+        for (size_t j = 0; j < fields.size(); ++j) {
+            if (!fields[j]) { // moved into fromColumns
+                if (!placed)
+                    for (auto &f : fromColumns)
+                        result.push_back(std::move(f));
+                placed = true;
+            } else if (fields[j]->m_kind != FieldKind::Data || used[j]) {
                 result.push_back(std::move(fields[j]));
-        for (auto &f : created)
-            if (f)
+            }
+        }
+        if (!placed)
+            for (auto &f : fromColumns)
                 result.push_back(std::move(f));
     }
     fields = std::move(result);

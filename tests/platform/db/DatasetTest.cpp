@@ -750,3 +750,33 @@ TEST(DatasetOpen, CreateDataSetRefreshAndReopen)
     EXPECT_EQ(errorOf([&] { table.addField(u"B"_s, FieldType::String); }),
         u"Cannot perform this operation on an open dataset"_s);
 }
+
+// Opened again over other columns, the fields follow the new columns' order (a
+// calculated field keeps its place behind them) and the kept ones stay the same objects.
+TEST(DatasetOpen, ReopenedOverOtherColumnsTakesTheirOrder)
+{
+    Dataset ds;
+    ds.addField(u"TWICE"_s, FieldType::Float, 0, FieldKind::Calculated);
+    const auto load = [&ds](const QList<Column> &columns) {
+        ds.close();
+        Rows rows;
+        rows.columns = columns;
+        QVariantList row;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            row.append(int(i + 1));
+        rows.rows = { row };
+        ds.loadRows(rows);
+        ds.open();
+        QStringList names;
+        for (Field *f : ds.fields())
+            names << f->fieldName() + u'=' + f->asString();
+        return names.join(u',');
+    };
+    const Column a = col(u"A"_s, FieldType::Integer), b = col(u"B"_s, FieldType::Integer),
+                 c = col(u"C"_s, FieldType::Integer);
+    EXPECT_EQ(load({ a, b, c }), u"A=1,B=2,C=3,TWICE="_s);
+    Field *kept = &ds.fieldByName(u"B"_s);
+    EXPECT_EQ(load({ c, b }), u"C=1,B=2,TWICE="_s);
+    EXPECT_EQ(&ds.fieldByName(u"B"_s), kept);
+    EXPECT_EQ(load({ b, a, c }), u"B=1,A=2,C=3,TWICE="_s);
+}
