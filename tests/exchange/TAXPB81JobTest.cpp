@@ -5,8 +5,11 @@
 
 #include "core/Global.h"
 #include "exchange/TAXPB81Job.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/LoopbackSmtpServer.h"
 #include "support/RecordingHttpServer.h"
+
+#include <QElapsedTimer>
 
 using namespace qntest;
 
@@ -320,4 +323,19 @@ TEST_F(TAXPB81Test, EventDigestMailAndNotification)
     EXPECT_TRUE(refused.contains(u" SEND MAIL FAILED."_s)) << refused.toStdString();
     EXPECT_TRUE(refused.contains(u"XXX CALL 傳到lineBot "_s + node.baseUrl() + u"/tax/taxpb135 錯誤 "_s))
         << refused.toStdString();
+}
+
+// A service that takes the call and never answers is given up after three seconds.
+TEST_F(TAXPB81Test, ANodeServiceWithoutReplyIsAnError)
+{
+    LoopbackHttpServer silent; // served from the event loop, which the blocking call does not run
+    QElapsedTimer timer;
+    timer.start();
+    auto job = runJob(u"chkSummaryResult=N||chkTAXWR=N||chkError=N||chkLineBot=Y||edHost="_s
+        + silent.baseUrl() + u"/tax/taxpb135||rgMessageDate=20250110,20250110"_s);
+    EXPECT_GE(timer.elapsed(), 2500);
+    EXPECT_LT(timer.elapsed(), 15000);
+    EXPECT_TRUE(
+        job->resultText().contains(u"XXX CALL 傳到lineBot "_s + silent.baseUrl() + u"/tax/taxpb135 錯誤 "_s))
+        << job->resultText().toStdString();
 }
