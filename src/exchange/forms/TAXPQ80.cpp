@@ -155,4 +155,10 @@ void TfrmTAXPQ80::mnuTestModeClick()
     grdResult->setReadOnly(false);
 }
 
+void TfrmTAXPQ80::qryResultAfterOpen()
+{
+    TfrmBaseQry::qryResultAfterOpen();
+    SetMyDisplayLabel(&qryResult, SQLDisplay); // the stored query's captions
+}
+
 QN_REGISTER_FORM(TfrmTAXPQ80)

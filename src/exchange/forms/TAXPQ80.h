@@ -40,6 +40,8 @@ public:
 
     // The stored query of the entry with the conditions of the controls.
     bool DoMyQuery() override;
+    // The result takes the stored query's captions.
+    void qryResultAfterOpen() override;
     // The batch numbers of the entry's message type into edWC067.
     void edWC067AOpenWinClick();
     // "測試模式": the result grid editable, each edited row written at once.

@@ -166,7 +166,7 @@ bool TfrmTAXPQ81::DoMyQuery()
     if (!TfrmBaseQry::DoMyQuery())
         return false;
     const bool message = MessageLog();
-    QString select, returns, where, order, ps, display, map;
+    QString select, returns, where, order, ps, map;
     QString detail;
     DetailDisplay.clear();
     dm->GetMySQL(
@@ -174,8 +174,9 @@ bool TfrmTAXPQ81::DoMyQuery()
     PrepareSQL(&qryDetail, detail);
     grdDetail->datasetModel()->refresh();
     where.clear();
+    MainDisplay.clear();
     dm->GetMySQL(
-        u"TAXPQ81"_s, message ? u"V02"_s : u"V01"_s, select, returns, where, order, ps, display, map);
+        u"TAXPQ81"_s, message ? u"V02"_s : u"V01"_s, select, returns, where, order, ps, MainDisplay, map);
     TurnkeyRefusal refusal;
     if (!TurnkeyQueries::LogWhere(Conditions(), where, refusal))
         refuse(refusal);
@@ -187,6 +188,7 @@ bool TfrmTAXPQ81::DoMyQuery()
 void TfrmTAXPQ81::qryResultAfterOpen()
 {
     TfrmBaseQry::qryResultAfterOpen();
+    SetMyDisplayLabel(&qryResult, MainDisplay); // the stored query's captions
     // No row: no details.
     if (qryResult.isEmpty())
         qryResultAfterScroll();

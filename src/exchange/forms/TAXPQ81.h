@@ -34,11 +34,13 @@ public:
     TztDBGrid *grdDetail = nullptr;
     // The captions of the detail query.
     QString DetailDisplay;
+    QString MainDisplay; // the captions of the main list's stored query
 
     // Today to today, the event log.
     bool Init() override;
     // The main statement of the chosen log and its prepared detail statement.
     bool DoMyQuery() override;
+    // The result takes the stored query's captions; without a row, no details.
     void qryResultAfterOpen() override;
     // The details of the current row, with the detail query's captions.
     void qryResultAfterScroll();
