@@ -6,6 +6,7 @@
 #include "controls/RangeControls.h"
 #include "data/dmBase.h"
 #include "exchange/TurnkeyQueries.h"
+#include "exchange/forms/TurnkeyControls.h"
 #include "forms/FormRegistry.h"
 #include "platform/MessageService.h"
 
@@ -17,39 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-TZTRange *range(QWidget *parent, const QString &name, const QString &caption, TValueType type)
-{
-    auto *control = new TZTRange(parent);
-    control->setObjectName(name);
-    control->SetCaption(caption);
-    control->AValueType = type;
-    return control;
-}
-
-TZTMultiSelect *valueList(
-    QWidget *parent, const QString &name, const QString &caption, const QString &main, const QString &item)
-{
-    auto *control = new TZTMultiSelect(parent);
-    control->setObjectName(name);
-    control->SetCaption(caption);
-    control->AMainTable = main;
-    control->AItem = item;
-    return control;
-}
-
-TztComboBox *choice(QFormLayout *fields, QWidget *parent, const QString &name, const QString &caption,
-    const QStringList &items)
-{
-    auto *box = ZtAddFieldRow(fields, new TztComboBox(parent), nullptr, QString(), caption, name);
-    box->SetCaption(caption);
-    box->SetItems(items);
-    box->SetItemIndex(0);
-    return box;
-}
-
-} // namespace
+using namespace turnkeyforms;
 
 TfrmTAXPQ80::TfrmTAXPQ80(QWidget *parent, TdmBase *xDm) : TfrmBaseQry(parent, xDm)
 {
