@@ -85,6 +85,7 @@ bool SlipVoidJob::StageDocument()
     v[WC(67)] = FBatchNo;
     v[WC(85)] = u"N"_s;
     v[WC(90)] = u"1"_s;
+    AdjustHeader(v);
     InsertHeader(v);
     FSourceKey = { s.fieldByName(u"TG014"_s).asString(), s.fieldByName(u"TG021"_s).asString(),
         s.fieldByName(u"TG015"_s).asString() };
