@@ -104,6 +104,18 @@ void SlipVoidJob::MarkSources()
     qryCOPTG2.close();
 }
 
+void SlipVoidJob::ListMarksBetweenRules(const QString &xNumber, TDataSet &xBills, TDataSet &xSlips)
+{
+    const QString rule(54, u'-');
+    addResult(rule);
+    addResult(u"發票號碼"_s + xNumber);
+    for (xBills.first(); !xBills.eof(); xBills.next())
+        addResult(u"結帳單"_s + Str(xBills, u"TA001"_s) + u'-' + Str(xBills, u"TA002"_s));
+    for (xSlips.first(); !xSlips.eof(); xSlips.next())
+        addResult(u"銷貨單"_s + Str(xSlips, u"TG001"_s) + u'-' + Str(xSlips, u"TG002"_s));
+    addResult(rule);
+}
+
 void SlipVoidJob::BuildXml(TDataSet &r, MigDocument &d)
 {
     BuildCancelInvoiceXml(r, d);
