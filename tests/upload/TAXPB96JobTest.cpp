@@ -40,6 +40,27 @@ TEST_F(TAXPB96JobTest, StagesThePrintedUploadedVoidMarksAndWritesTheGoldenFile)
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXWC"_s), QStringList { u"1"_s });
 }
 
+TEST_F(TAXPB96JobTest, AFileLeftUnplacedAfterTheCommitIsPlacedByTheNextRun)
+{
+    auto first = job<TAXPB96Job>(kVoidMarch);
+    QString left;
+    first->AfterCommit = [&left](const QString &file) {
+        left = file;
+        QFile::copy(file, file + u".keep"_s);
+    };
+    first->Execute();
+    ASSERT_FALSE(left.isEmpty()) << first->resultText().toStdString();
+    // The program ended between the commit and the rename; the staged number keeps its blank.
+    QFile::remove(outDir + u'/' + kB0501);
+    ASSERT_TRUE(QFile::rename(left + u".keep"_s, left));
+    auto next = job<TAXPB96Job>(kVoidMarch);
+    next->RecoveryAge = 0;
+    next->Execute();
+    EXPECT_TRUE(next->resultText().contains(u"已補放XML檔:"_s)) << next->resultText().toStdString();
+    EXPECT_EQ(files(outDir), QStringList { kB0501 });
+    expectGolden(outDir + u'/' + kB0501);
+}
+
 TEST_F(TAXPB96JobTest, FailingStatementEndsTheRunWithoutMarkOrFile)
 {
     dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC272='Y' WHERE MC006='0000052'"_s);
