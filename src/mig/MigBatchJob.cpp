@@ -55,10 +55,14 @@ MigBatchJob::~MigBatchJob() = default;
 
 void MigBatchJob::InitDefaults()
 {
-    if (!XmlPathKey().isEmpty())
-        SetDefault(
-            u"edPathXML"_s, dm->DoGetCMSKB(XmlPathKey(), XmlPathDefault(), u"C"_s, XmlPathDescription()));
-    else if (!TurnkeyFolder().isEmpty())
+    if (!XmlPathKey().isEmpty()) {
+        const QString fallback = XmlPathDefault();
+        // Without a default (a share whose host is not named yet) the key is read, not created.
+        if (!fallback.isEmpty())
+            SetDefault(u"edPathXML"_s, dm->DoGetCMSKB(XmlPathKey(), fallback, u"C"_s, XmlPathDescription()));
+        else
+            SetDefault(u"edPathXML"_s, storedSiteParameter(XmlPathKey()));
+    } else if (!TurnkeyFolder().isEmpty())
         SetDefault(u"edPathXML"_s, JoinPath(TurnkeyRoot(*dm), TurnkeyFolder()));
 }
 
@@ -66,6 +70,20 @@ QString MigBatchJob::TurnkeyRoot(TdmBase &xDm)
 {
     return xDm.DoGetCMSKB(u"_TURNKEY_PATH"_s, u"D:\\EINVTurnkey"_s, u"C"_s,
         u" TURNKEY 資料路徑 EX:\\\\192.168.1.1\\EINVTurnkey"_s);
+}
+
+QString MigBatchJob::TurnkeyShare(TdmBase &xDm)
+{
+    const QString host = plat::trim(xDm.DoGetCMSKB(
+        u"_TURNKEY_HOST"_s, QString(), u"C"_s, u" TURNKEY 主機名稱(共用資料夾) EX:192.168.1.1"_s));
+    return host.isEmpty() ? QString() : u"\\\\"_s + host + u"\\EINVTurnkey"_s;
+}
+
+QString MigBatchJob::storedSiteParameter(const QString &xKey)
+{
+    TADOQuery query(&dm->ADOConnection1);
+    JustDoSQL(&query, u" SELECT KB002 FROM CMSKB WHERE KB001=:KB001 "_s, QVariantList { xKey }, 0, true);
+    return query.isEmpty() ? QString() : query.fieldByName(u"KB002"_s).asString();
 }
 
 void MigBatchJob::CheckNotNegative(TDataSet &xRow, const QString &xWC001, const QString &xWC003,
@@ -213,7 +231,9 @@ MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString
         addResult(u"XXX-無法產生XML檔(檔名不合法):"_s + xShownFile);
         return Written::Refused;
     }
-    MigDocument doc(RootElement(), MessageType(), MigVersion(MessageType()));
+    const Declaration declaration = XmlDeclaration();
+    MigDocument doc(RootElement(), MessageType(), MigVersion(MessageType()), declaration.encoding,
+        declaration.standalone);
     qryTAXWD.first();
     BuildXml(qryTAXWD, doc);
     qryTAXWD.close();

@@ -37,12 +37,21 @@ public:
     virtual QString TurnkeyFolder() const { return QString(); }
     // The Turnkey root folder of the site ("_TURNKEY_PATH").
     static QString TurnkeyRoot(TdmBase &xDm);
+    // The Turnkey share of the site: "\\" + the host of "_TURNKEY_HOST" + "\EINVTurnkey";
+    // empty while the site has not named its host.
+    static QString TurnkeyShare(TdmBase &xDm);
     // The option holding the output folder of the message being written.
     virtual QString OutputOption() const { return QStringLiteral("edPathXML"); }
     // False: the documents are staged and marked, no file is written.
     virtual bool WritesFiles() const { return true; }
     // The root element of the message's document.
     virtual QString RootElement() const { return QStringLiteral("Invoice"); }
+    // The XML declaration of the message's document: the encoding as written, and standalone="yes".
+    struct Declaration {
+        QString encoding = QStringLiteral("utf-8");
+        bool standalone = true;
+    };
+    virtual Declaration XmlDeclaration() const { return {}; }
     // The form has the page that writes a staged batch again ("由暫存產生XML").
     virtual bool HasRegenerationPage() const { return true; }
     // The invoice messages' "InvoiceNumber", "InvoiceDate", "InvoiceTime", "Seller" and
@@ -130,4 +139,6 @@ private:
         QString &xShownFile);
     bool placeFile(const QString &xTempFile, const QString &xFinalFile, const QString &xShownFile);
     QString outputFolder() const;
+    // The value of a site parameter (CMSKB), empty when it is missing.
+    QString storedSiteParameter(const QString &xKey);
 };

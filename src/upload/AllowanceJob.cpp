@@ -16,7 +16,7 @@ AllowanceJob::AllowanceJob(TdmBase *xDm) : MigBatchJob(xDm)
 
 void AllowanceJob::CurrentKey(QString &xWC001, QString &xWC003)
 {
-    xWC001 = Str(qryMain, u"MC211"_s);
+    xWC001 = FKeepNumberBlanks ? qryMain.fieldByName(u"MC211"_s).asString() : Str(qryMain, u"MC211"_s);
     xWC003 = Str(qryMain, u"MC002"_s);
 }
 
@@ -38,10 +38,12 @@ bool AllowanceJob::DocumentFailed(const std::exception &xError)
 QString AllowanceJob::AllowanceNumber()
 {
     const QString number = Str(qryMain, u"MC211"_s);
-    if (number.isEmpty())
+    if (number.isEmpty()) {
         addResult(u"XXX 折讓證明單號碼空白,不可上傳.申報年月:"_s + Str(qryMain, u"MC002"_s) + u"流水號:"_s
             + Str(qryMain, u"MC006"_s));
-    return number;
+        return number;
+    }
+    return FKeepNumberBlanks ? qryMain.fieldByName(u"MC211"_s).asString() : number;
 }
 
 void AllowanceJob::CheckTaxRegistration()
@@ -76,12 +78,17 @@ bool AllowanceJob::StageAllowance()
     const QString currency = GetSystemValue(u"SYS003"_s);
     const double rate = plat::trim(GetSystemValue(u"SYS004"_s)).toDouble();
     SelectTAXMD.first();
-    const QVariantList header = AllowanceHeaderValues(
+    QVariantList header = AllowanceHeaderValues(
         SelectTAXMD, number, MessageType(), AllowanceBuyer(SelectTAXMD), FBatchNo, currency, rate);
+    AdjustHeader(header);
     InsertHeader(header);
     addResult(u"折讓證明單號碼:"_s + number);
-    for (; !SelectTAXMD.eof(); SelectTAXMD.next())
-        InsertLine(AllowanceLineValues(SelectTAXMD, header, LineDescription(SelectTAXMD), currency, rate));
+    for (int counter = 1; !SelectTAXMD.eof(); SelectTAXMD.next(), ++counter) {
+        QVariantList line
+            = AllowanceLineValues(SelectTAXMD, header, LineDescription(SelectTAXMD), currency, rate);
+        AdjustLine(line, counter);
+        InsertLine(line);
+    }
     SelectTAXMD.close();
     return true;
 }
@@ -139,6 +146,21 @@ void AllowanceJob::DeclareVoidConditions()
     DeclareCondition(u"rgMC010"_s, u"選擇發票號碼"_s, ConditionKind::Range);
     DeclareCondition(u"msMC010"_s, u"選擇發票號碼"_s, ConditionKind::List);
     condition(u"chkUPDATE"_s)->caption = u"產生後回寫折讓單作廢上傳碼(MC264)"_s;
+}
+
+void AllowanceJob::DeclareVoidDateConditions(const QString &xVoidDates, const QString &xDefault)
+{
+    DeclareCondition(u"cboMC004"_s, u"格式代號"_s, ConditionKind::Choice, vt_String, xDefault);
+    DeclareCondition(u"rgMC007"_s, u"開立日期"_s, ConditionKind::Range, vt_Date);
+    DeclareCondition(u"rgMC010"_s, u"選擇發票號碼"_s, ConditionKind::Range);
+    DeclareCondition(u"msMC010"_s, u"選擇發票號碼"_s, ConditionKind::List);
+    DeclareCondition(u"rgMC260"_s, xVoidDates, ConditionKind::Range, vt_Date);
+    condition(u"chkUPDATE"_s)->caption = u"產生後回寫折讓單作廢碼"_s;
+    FDateRange = u"rgMC260"_s;
+    FNumberList = u"msMC010"_s;
+    FNumberRange = u"rgMC010"_s;
+    FDateEmptyMessage = u"折讓單作廢日期不可空白!!"_s;
+    FDateOrNumberMessage = u"折讓單作廢日期或發票號碼不可全都空白, 須擇一輸入!!"_s;
 }
 
 void AllowanceJob::PrepareVoidRun(const QString &xColumns, const QString &xFilter)

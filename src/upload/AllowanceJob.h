@@ -31,6 +31,9 @@ protected:
     virtual QString LineDescription(TDataSet &xLine);
     // Stages the void of the current voucher: one header, no lines; false when it is refused.
     bool StageAllowanceVoid(const QString &xBuyer, const QString &xAllowanceType);
+    // The staged header and each staged line (numbered from 1) of StageAllowance, as the job wants them.
+    virtual void AdjustHeader(QVariantList &) { }
+    virtual void AdjustLine(QVariantList &, int) { }
 
     // The conditions of an allowance issue: "格式代號", the allowance dates (caption
     // xDates), the invoice number range and list. The dates are required unless the
@@ -48,5 +51,12 @@ protected:
     // (xColumns the select list, xFilter the job's own " AND ..."), not yet void
     // uploaded unless taken again; the void mark and the staging prepared.
     void PrepareVoidRun(const QString &xColumns, const QString &xFilter);
+    // The void conditions of the exchange and storage sends: "格式代號" (xItems,
+    // item xDefault at start), the issue dates, the invoice numbers and the void
+    // dates (caption xVoidDates), which the frame requires unless the vouchers are
+    // taken again.
+    void DeclareVoidDateConditions(const QString &xVoidDates, const QString &xDefault);
     QString FMC004; // the format code of the run
+    // The allowance number (MC211) is staged with its blanks, as the voucher holds it.
+    bool FKeepNumberBlanks = false;
 };

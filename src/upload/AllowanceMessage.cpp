@@ -23,14 +23,25 @@ QStringList AllowanceFormatItems()
 
 QString AllowanceFormatCode(const QString &xOption)
 {
-    const QStringList items = AllowanceFormatItems();
+    return AllowanceFormatCode(xOption, AllowanceFormatItems(), u"33"_s);
+}
+
+QStringList ExchangeAllowanceFormatItems()
+{
+    return { u"23:三聯式進貨退出或電子發票之折讓證明單"_s,
+        u"33:一般稅額計算之電子發票之銷貨退回或折讓證明單"_s,
+        u"38.特種稅額計算之電子發票之銷貨退回或折讓證明單"_s };
+}
+
+QString AllowanceFormatCode(const QString &xOption, const QStringList &items, const QString &xDefault)
+{
     const QString option = plat::trim(xOption);
     for (const QString &item : items)
         if (option == item.left(2))
             return option;
     bool ok = false;
     const int index = option.toInt(&ok) - 1;
-    return ok && index >= 0 && index < items.size() ? items[index].left(2) : u"33"_s;
+    return ok && index >= 0 && index < items.size() ? items[index].left(2) : xDefault;
 }
 
 QString AllowanceTaxType(const QString &MC012)
@@ -208,7 +219,7 @@ QVariantList AllowanceVoidValues(TDataSet &s, const QString &xWC001, const QStri
     return v;
 }
 
-void BuildCancelAllowanceXml(TDataSet &r, MigDocument &d, bool xAllowanceType)
+void BuildCancelAllowanceXml(TDataSet &r, MigDocument &d, bool xAllowanceType, const QString &xRemark)
 {
     r.first();
     const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
@@ -221,7 +232,7 @@ void BuildCancelAllowanceXml(TDataSet &r, MigDocument &d, bool xAllowanceType)
     d.add(u"CancelDate"_s, t(u"WC039"_s));
     d.add(u"CancelTime"_s, t(u"WC040"_s));
     d.add(u"CancelReason"_s, t(u"WC044"_s));
-    d.add(u"Remark"_s, QString());
+    d.add(u"Remark"_s, xRemark);
 }
 
 QString AllowanceVoidNotes()

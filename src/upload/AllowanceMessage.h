@@ -13,6 +13,11 @@ QN_CORE_EXPORT QStringList AllowanceFormatItems();
 // The format code of the option of "格式代號" (the item number, 1 first, or a
 // code itself); "33" when the option names no item.
 QN_CORE_EXPORT QString AllowanceFormatCode(const QString &xOption);
+// The same over other items, xDefault when the option names none of them.
+QN_CORE_EXPORT QString AllowanceFormatCode(
+    const QString &xOption, const QStringList &xItems, const QString &xDefault);
+// The items of "格式代號" of the exchange allowance sends (23, 33, 38).
+QN_CORE_EXPORT QStringList ExchangeAllowanceFormatItems();
 // The MIG tax type of a voucher's tax kind (MC012): 0, 1 → "1"; 2 → "2"; 3 → "3"; else "0".
 QN_CORE_EXPORT QString AllowanceTaxType(const QString &MC012);
 
@@ -40,8 +45,10 @@ QN_CORE_EXPORT void BuildAllowanceXml(TDataSet &xRows, MigDocument &xDoc, bool x
 // no amounts, the void date, time and reason; xAllowanceType goes to WC059.
 QN_CORE_EXPORT QVariantList AllowanceVoidValues(TDataSet &s, const QString &xWC001, const QString &xType,
     const QString &xBuyer, const QString &xAllowanceType, const QString &xBatchNo);
-// The document of one staged void; xAllowanceType writes "AllowanceType" (G0501).
-QN_CORE_EXPORT void BuildCancelAllowanceXml(TDataSet &xRows, MigDocument &xDoc, bool xAllowanceType);
+// The document of one staged void; xAllowanceType writes "AllowanceType" (G0501);
+// xRemark is the text of "Remark".
+QN_CORE_EXPORT void BuildCancelAllowanceXml(
+    TDataSet &xRows, MigDocument &xDoc, bool xAllowanceType, const QString &xRemark = QString());
 // The note on the file names of the voids.
 QN_CORE_EXPORT QString AllowanceVoidNotes();
 

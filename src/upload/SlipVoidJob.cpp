@@ -85,6 +85,7 @@ bool SlipVoidJob::StageDocument()
     v[WC(67)] = FBatchNo;
     v[WC(85)] = u"N"_s;
     v[WC(90)] = u"1"_s;
+    AdjustHeader(v);
     InsertHeader(v);
     FSourceKey = { s.fieldByName(u"TG014"_s).asString(), s.fieldByName(u"TG021"_s).asString(),
         s.fieldByName(u"TG015"_s).asString() };
@@ -101,6 +102,18 @@ void SlipVoidJob::MarkSources()
     ListMarks(FSourceKey.value(0).toString().trimmed(), qryACRTA, qryCOPTG2);
     qryACRTA.close();
     qryCOPTG2.close();
+}
+
+void SlipVoidJob::ListMarksBetweenRules(const QString &xNumber, TDataSet &xBills, TDataSet &xSlips)
+{
+    const QString rule(54, u'-');
+    addResult(rule);
+    addResult(u"發票號碼"_s + xNumber);
+    for (xBills.first(); !xBills.eof(); xBills.next())
+        addResult(u"結帳單"_s + Str(xBills, u"TA001"_s) + u'-' + Str(xBills, u"TA002"_s));
+    for (xSlips.first(); !xSlips.eof(); xSlips.next())
+        addResult(u"銷貨單"_s + Str(xSlips, u"TG001"_s) + u'-' + Str(xSlips, u"TG002"_s));
+    addResult(rule);
 }
 
 void SlipVoidJob::BuildXml(TDataSet &r, MigDocument &d)

@@ -22,6 +22,10 @@ protected:
     virtual QString StagedBuyer(TDataSet &s) const = 0;
     // The result lines of the marks: the closing bills and the slips found.
     virtual void ListMarks(const QString &xNumber, TDataSet &xBills, TDataSet &xSlips) = 0;
+    // The staged header as the job wants it, before it is inserted.
+    virtual void AdjustHeader(QVariantList &) { }
+    // The marks of the business buyers' voids: the number, its bills and its slips between two rules.
+    void ListMarksBetweenRules(const QString &xNumber, TDataSet &xBills, TDataSet &xSlips);
 
     bool StageDocument() override;
     void MarkSources() override;

@@ -39,14 +39,7 @@ QString TAXPB89Job::StagedBuyer(TDataSet &s) const
 
 void TAXPB89Job::ListMarks(const QString &xNumber, TDataSet &xBills, TDataSet &xSlips)
 {
-    const QString rule(54, u'-');
-    addResult(rule);
-    addResult(u"發票號碼"_s + xNumber);
-    for (xBills.first(); !xBills.eof(); xBills.next())
-        addResult(u"結帳單"_s + Str(xBills, u"TA001"_s) + u'-' + Str(xBills, u"TA002"_s));
-    for (xSlips.first(); !xSlips.eof(); xSlips.next())
-        addResult(u"銷貨單"_s + Str(xSlips, u"TG001"_s) + u'-' + Str(xSlips, u"TG002"_s));
-    addResult(rule);
+    ListMarksBetweenRules(xNumber, xBills, xSlips);
 }
 
 QN_REGISTER_JOB(TAXPB89Job, "TAXPB89")

@@ -9,6 +9,9 @@
 #include "data/dmBase.h"
 #include "exchange/TAXPB82Job.h"
 #include "exchange/forms/TAXPB82.h"
+#include "exchange/forms/TAXPB84.h"
+#include "exchange/forms/TAXPB91.h"
+#include "exchange/forms/TAXPB93.h"
 #include "forms/FormOptions.h"
 #include "jobs/JobRegistry.h"
 #include "upload/TAXZB03Job.h"
@@ -23,6 +26,7 @@
 #include "upload/forms/TAXPB88.h"
 #include "upload/forms/TAXPB89.h"
 #include "upload/forms/TAXPB95.h"
+#include "upload/forms/TAXPB96.h"
 #include "upload/forms/TAXPB97.h"
 #include "upload/forms/TAXPB98.h"
 #include "upload/forms/TAXPB99.h"
@@ -31,6 +35,7 @@
 #include "upload/forms/TAXZB05.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -258,6 +263,69 @@ TEST_F(JobForms, AllowanceFormsShowTheirPartsOfTheFrame)
     EXPECT_FALSE(d0501->DoExecuteBatch(true, false));
     EXPECT_TRUE(d0501->resultText().contains(u"XXX 開立日期"_s)) << d0501->resultText().toStdString();
     EXPECT_EQ(d0501->chkUPDATE->text(), u"產生後回寫折讓單作廢上傳碼(MC264)"_s);
+}
+
+TEST_F(JobForms, VoidAndAllowanceSendFormsShowTheirPartsOfTheFrame)
+{
+    for (const QString &program : { u"TAXPB84"_s, u"TAXPB91"_s, u"TAXPB132"_s, u"TAXPB93"_s, u"TAXPB96"_s })
+        dm->ADOConnection1.execute(
+            u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
+            + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+    const auto shown = [](TfrmMigBatch &f) {
+        return QStringList { f.PageControl1->indexOf(f.TabSheet1) >= 0 ? u"test"_s : u"-"_s,
+            f.btnJob->isVisible() ? f.btnJob->text() : u"-"_s,
+            f.btnScheduleJob->isVisible() ? f.btnScheduleJob->text() : u"-"_s }
+            .join(u'|');
+    };
+
+    auto a0201 = form<TfrmTAXPB84>();
+    EXPECT_EQ(a0201->windowTitle(), u"A0201作廢發票訊息[B2B]上傳資料產生作業(TAXPB84)"_s);
+    EXPECT_EQ(shown(*a0201), u"test|派班(工作佇列)|定時執行"_s);
+    EXPECT_EQ(a0201->sp05->GetCaption(), u"選擇發票作廢日期"_s);
+    EXPECT_TRUE(a0201->sp05->ARequired());
+    EXPECT_FALSE(a0201->sp01->ARequired());
+    EXPECT_EQ(a0201->chkUPDATE->text(), u"產生後回寫發票作廢上傳碼"_s);
+    a0201->btnReload->setChecked(true);
+    EXPECT_FALSE(a0201->sp05->ARequired());
+
+    // The seller's and the buyer's side: one job, the code picks the format and the page.
+    auto seller = form<TfrmTAXPB91>();
+    auto buyer = form<TfrmTAXPB132>();
+    EXPECT_EQ(seller->windowTitle(), u"B0101 B2B交換開立折讓證明單通知[賣方]傳送(TAXPB91)"_s);
+    EXPECT_EQ(buyer->windowTitle(), u"B0101 B2B交換開立折讓證明單通知[買方]傳送(TAXPB132)"_s);
+    EXPECT_EQ(buyer->PRID, u"TAXPB132"_s);
+    EXPECT_EQ(shown(*seller), u"-|派班(工作佇列)|定時執行"_s);
+    EXPECT_EQ(shown(*buyer), u"-|派班(工作佇列)|定時執行"_s);
+    EXPECT_EQ(seller->cboMC004->currentText(), u"33:一般稅額計算之電子發票之銷貨退回或折讓證明單"_s);
+    EXPECT_EQ(buyer->cboMC004->currentText(), u"23:三聯式進貨退出或電子發票之折讓證明單"_s);
+    EXPECT_EQ(buyer->msMC010->AMainTable + u'/' + buyer->msMC010->AItem + u'/'
+            + buyer->msMC010->AOpenWinParams.toString(),
+        u"TAXMC/W82/23"_s);
+    EXPECT_EQ(seller->rgMC007->GetCaption(), u"折讓單開立日期"_s);
+    EXPECT_TRUE(seller->rgMC007->ARequired());
+    EXPECT_EQ(seller->chkUPDATE->text(), u"產生後回寫發票開立上傳碼 "_s);
+
+    auto b0201 = form<TfrmTAXPB93>();
+    EXPECT_EQ(b0201->windowTitle(), u"B0201 B2B交換作廢折讓證明單[買方]傳送(TAXPB93)"_s);
+    EXPECT_EQ(shown(*b0201), u"test|派班(工作佇列)|定時執行"_s);
+    EXPECT_EQ(b0201->lblSide->text(), u"由買方上傳"_s);
+    EXPECT_EQ(b0201->cboMC004->currentText().left(3), u"23:"_s);
+    EXPECT_EQ(b0201->rgMC260->GetCaption(), u"選擇折讓單作廢日期(MC260)"_s);
+    EXPECT_TRUE(b0201->rgMC260->ARequired());
+    EXPECT_FALSE(b0201->rgMC007->ARequired());
+    EXPECT_EQ(b0201->chkUPDATE->text(), u"產生後回寫折讓單作廢碼"_s);
+    b0201->btnReload->setChecked(true);
+    EXPECT_FALSE(b0201->rgMC260->ARequired());
+    EXPECT_FALSE(b0201->rgMC007->ARequired());
+
+    auto b0501 = form<TfrmTAXPB96>();
+    EXPECT_EQ(b0501->windowTitle(), u"B0501 B2B存證作廢折讓證明單上傳(TAXPB96)"_s);
+    EXPECT_EQ(shown(*b0501), u"test|派班(工作佇列)|定時執行"_s);
+    EXPECT_EQ(b0501->cboMC004->currentText().left(3), u"33:"_s);
+    EXPECT_EQ(b0501->cboMC004->Items().value(2), u"38.特種稅額計算之電子發票之銷貨退回或折讓證明單"_s);
+    EXPECT_EQ(b0501->rgMC260->GetCaption(), u"選擇折讓單作廢日期"_s);
+    EXPECT_TRUE(b0501->rgMC260->ARequired());
+    EXPECT_TRUE(b0501->Memo2->toPlainText().startsWith(u"*. XML 檔名預設為 ：訊息類別-發票號碼-"_s));
 }
 
 TEST_F(JobForms, StorageAllowanceFormsShowTheirPartsOfTheFrame)

@@ -168,11 +168,11 @@ void TfrmMigBatch::createNumberConditions(TZTMultiSelect *&sp03, TZTRange *&sp04
 }
 
 void TfrmMigBatch::CreateAllowanceConditions(TztComboBox *&cboMC004, TZTRange *&xDates, TZTRange *&rgMC010,
-    TZTMultiSelect *&msMC010, const QString &xItem)
+    TZTMultiSelect *&msMC010, const QString &xItem, const QStringList &xItems, int xIndex)
 {
     auto *format = new QFormLayout;
     cboMC004 = ZtAddFieldRow(format, new TztComboBox(ts01), nullptr, QString(), QString(), u"cboMC004"_s);
-    cboMC004->SetItems(AllowanceFormatItems());
+    cboMC004->SetItems(xItems.isEmpty() ? AllowanceFormatItems() : xItems);
     xDates = new TZTRange(ts01);
     xDates->setObjectName(u"rgMC007"_s);
     rgMC010 = new TZTRange(ts01);
@@ -190,7 +190,7 @@ void TfrmMigBatch::CreateAllowanceConditions(TztComboBox *&cboMC004, TZTRange *&
         ms->AOpenWinParams = code;
     };
     connect(cboMC004, &QComboBox::currentIndexChanged, this, follow);
-    cboMC004->SetItemIndex(1);
+    cboMC004->SetItemIndex(xIndex);
     follow();
     conditionLayout()->insertLayout(0, format);
     int at = 1;
@@ -213,6 +213,16 @@ void TfrmMigBatch::CreateAllowanceVoidConditions(TztComboBox *&cboMC004, TZTRang
         if (BatchJob *job = Job())
             job->SetRequired(u"rgMC007"_s, !checked);
     });
+}
+
+void TfrmMigBatch::CreateVoidSendConditions(TztComboBox *&cboMC004, TZTRange *&rgMC007, TZTRange *&rgMC260,
+    TZTRange *&rgMC010, TZTMultiSelect *&msMC010, const QStringList &xItems, int xIndex)
+{
+    CreateAllowanceConditions(cboMC004, rgMC007, rgMC010, msMC010, u"W82"_s, xItems, xIndex);
+    rgMC260 = new TZTRange(ts01);
+    rgMC260->setObjectName(u"rgMC260"_s);
+    conditionLayout()->insertWidget(conditionLayout()->indexOf(rgMC007) + 1, rgMC260);
+    FDateRange = rgMC260;
 }
 
 void TfrmMigBatch::SetFrameParts(bool xTestPage, bool xQueueButton, bool xScheduleButton)

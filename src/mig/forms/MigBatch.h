@@ -51,9 +51,15 @@ protected:
         TZTRange *&xDates, const QString &xDateName, TZTMultiSelect *&sp03, TZTRange *&sp04);
     // The conditions of the allowance jobs: cboMC004 the format code, the date
     // range, the invoice number range and list, whose lookups (TAXMC/xItem) take
-    // the chosen format code; placed first.
+    // the chosen format code; placed first. xItems: the format items (the storage
+    // uploads' by default), item xIndex (from 0) shown at start.
     void CreateAllowanceConditions(TztComboBox *&cboMC004, TZTRange *&xDates, TZTRange *&rgMC010,
-        TZTMultiSelect *&msMC010, const QString &xItem);
+        TZTMultiSelect *&msMC010, const QString &xItem, const QStringList &xItems = {}, int xIndex = 1);
+    // The conditions of the allowance void sends: those of the allowance jobs and
+    // the void dates rgMC260 after the issue dates, required while
+    // "已上傳重新產生" is unticked.
+    void CreateVoidSendConditions(TztComboBox *&cboMC004, TZTRange *&rgMC007, TZTRange *&rgMC260,
+        TZTRange *&rgMC010, TZTMultiSelect *&msMC010, const QStringList &xItems, int xIndex);
     // The conditions of the allowance voids: those of the allowance jobs and the
     // void dates rgMC260 after the issue dates, which stay optional until
     // "已上傳重新產生" is clicked and are then required while it is unticked.
