@@ -46,7 +46,9 @@ MigBatchJob::MigBatchJob(TdmBase *xDm) : BatchJob(xDm)
     qryTAXWC.name = u"qryTAXWC"_s;
     qryTAXWD.name = u"qryTAXWD"_s;
     CheckPower = true;
-    DeclareCondition(u"edPathXML"_s, u"匯出XML路徑"_s, ConditionKind::Text);
+    DeclareCondition(u"edPathXML"_s, u"匯出XML路徑"_s, ConditionKind::Text).required = true;
+    // Without a folder no file can be placed: the run is refused before anything is staged.
+    RequiredFields = u"edPathXML"_s;
     DeclareCondition(u"btnReload"_s, u"已上傳重新產生"_s, ConditionKind::Flag, vt_String, u"N"_s);
     DeclareCondition(u"chkUPDATE"_s, QString(), ConditionKind::Flag, vt_String, u"Y"_s);
 }

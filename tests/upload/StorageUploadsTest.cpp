@@ -380,3 +380,17 @@ TEST_F(StorageUploads, FramesStandOverTheSlipFrame)
     EXPECT_EQ(issue.MessageType() + issue.TurnkeyFolder(), u"F0401UpCast\\B2SSTORAGE\\F0401\\SRC"_s);
     EXPECT_EQ(issue.Conditions().size(), 10);
 }
+
+// Without an output folder nothing is staged or marked.
+TEST_F(StorageUploads, AnEmptyOutputFolderRefusesTheRun)
+{
+    addDoc(u"AB00000001"_s);
+    auto job = std::make_unique<F0401Job>(dm.get());
+    job->docs = f0401Docs();
+    ASSERT_TRUE(job->Prepare());
+    job->Options = JobOptions::parse(u"edPathXML= ||sp01=2025/01/01,2025/01/31"_s);
+    EXPECT_FALSE(job->Execute());
+    EXPECT_TRUE(job->resultText().contains(u"XXX 匯出XML路徑 不可空白"_s)) << job->resultText().toStdString();
+    EXPECT_EQ(marks(), QStringList { u"AB00000001|N"_s });
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXWC"_s), QStringList { u"0"_s });
+}
