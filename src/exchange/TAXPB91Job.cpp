@@ -101,57 +101,7 @@ QString TAXPB91Job::ReadBackSQL() const
 
 void TAXPB91Job::BuildXml(TDataSet &r, MigDocument &d)
 {
-    const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
-    const auto number = [&r](const QString &field) {
-        const TField &f = r.fieldByName(field);
-        return f.isNull() ? QString() : MigNumberText(f.asFloat());
-    };
-    const auto party = [&](const QString &element, const QStringList &fields) {
-        d.open(element);
-        const QStringList names { u"Identifier"_s, u"Name"_s, u"Address"_s, u"PersonInCharge"_s,
-            u"TelephoneNumber"_s, u"FacsimileNumber"_s, u"EmailAddress"_s };
-        for (qsizetype i = 0; i < names.size(); ++i)
-            d.add(names[i], t(fields[i]));
-        d.add(u"CustomerNumber"_s, QString());
-        d.close();
-    };
-
-    r.first();
-    d.open(u"Main"_s);
-    d.add(u"AllowanceNumber"_s, t(u"WC001"_s));
-    d.add(u"AllowanceDate"_s, t(u"WC004"_s));
-    party(
-        u"Seller"_s, { u"WC006"_s, u"WC016"_s, u"WC017"_s, u"WC018"_s, u"WC019"_s, u"WC020"_s, u"WC021"_s });
-    party(u"Buyer"_s, { u"WC005"_s, u"WC022"_s, u"WC023"_s, u"WC024"_s, u"WC025"_s, u"WC026"_s, u"WC027"_s });
-    d.add(u"AllowanceType"_s, t(u"WC059"_s));
-    d.add(u"Attachment"_s, QString());
-    d.close();
-
-    d.open(u"Details"_s);
-    for (r.first(); !r.eof(); r.next()) {
-        if (r.fieldByName(u"WD004"_s).isNull())
-            continue; // a header without lines
-        d.open(u"ProductItem"_s);
-        d.add(u"OriginalInvoiceDate"_s, t(u"WD005"_s));
-        d.add(u"OriginalInvoiceNumber"_s, t(u"WD013"_s));
-        d.add(u"OriginalSequenceNumber"_s, t(u"WD015"_s));
-        d.add(u"OriginalDescription"_s, t(u"WD007"_s));
-        d.add(u"Quantity"_s, number(u"WD008"_s));
-        d.add(u"Unit"_s, t(u"WD012"_s));
-        d.add(u"UnitPrice"_s, number(u"WD009"_s));
-        d.add(u"Amount"_s, number(u"WD010"_s));
-        d.add(u"Tax"_s, number(u"WD014"_s));
-        d.add(u"AllowanceSequenceNumber"_s, t(u"WD004"_s));
-        d.add(u"TaxType"_s, t(u"WD006"_s));
-        d.close();
-    }
-    d.close();
-
-    r.first();
-    d.open(u"Amount"_s);
-    d.add(u"TaxAmount"_s, number(u"WC063"_s));
-    d.add(u"TotalAmount"_s, number(u"WC064"_s));
-    d.close();
+    BuildAllowanceXml(r, d, AllowanceTree::Exchange);
 }
 
 QN_REGISTER_JOB(TAXPB91Job, "TAXPB91")

@@ -137,7 +137,7 @@ QVariantList AllowanceLineValues(TDataSet &s, const QVariantList &xHeader, const
     return v;
 }
 
-void BuildAllowanceXml(TDataSet &r, MigDocument &d, bool xAttachment)
+void BuildAllowanceXml(TDataSet &r, MigDocument &d, AllowanceTree xTree)
 {
     const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
     const auto number = [&r](const QString &field) {
@@ -158,12 +158,18 @@ void BuildAllowanceXml(TDataSet &r, MigDocument &d, bool xAttachment)
     d.open(u"Main"_s);
     d.add(u"AllowanceNumber"_s, t(u"WC001"_s));
     d.add(u"AllowanceDate"_s, t(u"WC004"_s));
-    d.add(u"AllowanceType"_s, t(u"WC059"_s));
-    if (xAttachment)
+    const bool exchange = xTree == AllowanceTree::Exchange;
+    if (!exchange)
+        d.add(u"AllowanceType"_s, t(u"WC059"_s));
+    if (xTree == AllowanceTree::StorageWithAttachment)
         d.add(u"Attachment"_s, QString());
     party(
         u"Seller"_s, { u"WC006"_s, u"WC016"_s, u"WC017"_s, u"WC018"_s, u"WC019"_s, u"WC020"_s, u"WC021"_s });
     party(u"Buyer"_s, { u"WC005"_s, u"WC022"_s, u"WC023"_s, u"WC024"_s, u"WC025"_s, u"WC026"_s, u"WC027"_s });
+    if (exchange) {
+        d.add(u"AllowanceType"_s, t(u"WC059"_s));
+        d.add(u"Attachment"_s, QString());
+    }
     d.close();
 
     d.open(u"Details"_s);
@@ -173,6 +179,8 @@ void BuildAllowanceXml(TDataSet &r, MigDocument &d, bool xAttachment)
         d.open(u"ProductItem"_s);
         d.add(u"OriginalInvoiceDate"_s, t(u"WD005"_s));
         d.add(u"OriginalInvoiceNumber"_s, t(u"WD013"_s));
+        if (exchange)
+            d.add(u"OriginalSequenceNumber"_s, t(u"WD015"_s));
         d.add(u"OriginalDescription"_s, t(u"WD007"_s));
         d.add(u"Quantity"_s, number(u"WD008"_s));
         d.add(u"Unit"_s, t(u"WD012"_s));

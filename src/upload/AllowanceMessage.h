@@ -37,9 +37,13 @@ QN_CORE_EXPORT QVariantList AllowanceHeaderValues(TDataSet &s, const QString &xW
 QN_CORE_EXPORT QVariantList AllowanceLineValues(TDataSet &s, const QVariantList &xHeader,
     const QString &xDescription, const QString &xCurrency, double xRate);
 
-// The document of one staged allowance (header joined to its lines);
-// xAttachment writes the empty "Attachment" of the D0401 message.
-QN_CORE_EXPORT void BuildAllowanceXml(TDataSet &xRows, MigDocument &xDoc, bool xAttachment);
+// The layouts of the allowance document: the storage messages (B0401, G0401; D0401
+// with an empty "Attachment" after the type) name the allowance type before the
+// parties; the exchange notice (B0101) after them, with "Attachment", and its
+// items carry the original sequence number.
+enum class AllowanceTree { Storage, StorageWithAttachment, Exchange };
+// The document of one staged allowance (header joined to its lines).
+QN_CORE_EXPORT void BuildAllowanceXml(TDataSet &xRows, MigDocument &xDoc, AllowanceTree xTree);
 
 // The header of the void of the voucher on the row s (TAXMC with TAXMA003):
 // no amounts, the void date, time and reason; xAllowanceType goes to WC059.

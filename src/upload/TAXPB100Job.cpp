@@ -44,7 +44,7 @@ QString TAXPB100Job::ReadBackSQL() const
 
 void TAXPB100Job::BuildXml(TDataSet &xRows, MigDocument &xDoc)
 {
-    BuildAllowanceXml(xRows, xDoc, true);
+    BuildAllowanceXml(xRows, xDoc, AllowanceTree::StorageWithAttachment);
 }
 
 QN_REGISTER_JOB(TAXPB100Job, "TAXPB100")

@@ -44,7 +44,7 @@ QString TAXPB146Job::ReadBackSQL() const
 
 void TAXPB146Job::BuildXml(TDataSet &xRows, MigDocument &xDoc)
 {
-    BuildAllowanceXml(xRows, xDoc, false);
+    BuildAllowanceXml(xRows, xDoc, AllowanceTree::Storage);
     xRows.first();
     CheckNotNegative(xRows, Str(xRows, u"WC001"_s), Str(xRows, u"WC003"_s),
         { { u"WC064"_s, u"TotalAmount"_s }, { u"WC063"_s, u"TaxAmount"_s } });

@@ -79,7 +79,7 @@ QString TAXPB95Job::ReadBackSQL() const
 
 void TAXPB95Job::BuildXml(TDataSet &xRows, MigDocument &xDoc)
 {
-    BuildAllowanceXml(xRows, xDoc, false);
+    BuildAllowanceXml(xRows, xDoc, AllowanceTree::Storage);
 }
 
 QN_REGISTER_JOB(TAXPB95Job, "TAXPB95")
