@@ -8,8 +8,7 @@ TAXPB84Job::TAXPB84Job(TdmBase *xDm) : SlipVoidJob(xDm, u"sp05"_s)
 {
     PRID = u"TAXPB84"_s;
     Caption = Title();
-    FDateEmptyMessage = u"發票作廢日期不可空白!!"_s;
-    FDateOrNumberMessage = u"發票作廢日期或發票號碼不可全都空白, 須擇一輸入!!"_s;
+    SetDateMessages(u"發票作廢日期"_s);
 }
 
 QString TAXPB84Job::Title()

@@ -124,6 +124,12 @@ void MigBatchJob::MakeMainSQL()
         SetRequired(FDateRange, !OptionFlag(u"btnReload"_s));
 }
 
+void MigBatchJob::SetDateMessages(const QString &xDates)
+{
+    FDateEmptyMessage = xDates + u"不可空白!!"_s;
+    FDateOrNumberMessage = xDates + u"或發票號碼不可全都空白, 須擇一輸入!!"_s;
+}
+
 bool MigBatchJob::checkConditions()
 {
     // A job without a date range checks its conditions through its controls alone.

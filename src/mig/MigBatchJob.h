@@ -104,6 +104,8 @@ protected:
     // Without a date range the frame checks none.
     QString FDateRange, FNumberList, FNumberRange;
     QString FDateEmptyMessage, FDateOrNumberMessage;
+    // The two messages for the dates named xDates ("發票日期", "發票作廢日期").
+    void SetDateMessages(const QString &xDates);
 
     // ----- services of the jobs
     // Sets the date range required unless documents already sent are taken again;

@@ -114,8 +114,7 @@ void AllowanceJob::DeclareIssueConditions(const QString &xDates, const QString &
     FDateRange = u"rgMC007"_s;
     FNumberList = u"msMC010"_s;
     FNumberRange = u"rgMC010"_s;
-    FDateEmptyMessage = xDateWord + u"不可空白!!"_s;
-    FDateOrNumberMessage = xDateWord + u"或發票號碼不可全都空白, 須擇一輸入!!"_s;
+    SetDateMessages(xDateWord);
 }
 
 void AllowanceJob::PrepareIssueRun(const QString &xColumns, const QString &xFilter)
@@ -159,8 +158,7 @@ void AllowanceJob::DeclareVoidDateConditions(const QString &xVoidDates, const QS
     FDateRange = u"rgMC260"_s;
     FNumberList = u"msMC010"_s;
     FNumberRange = u"rgMC010"_s;
-    FDateEmptyMessage = u"折讓單作廢日期不可空白!!"_s;
-    FDateOrNumberMessage = u"折讓單作廢日期或發票號碼不可全都空白, 須擇一輸入!!"_s;
+    SetDateMessages(u"折讓單作廢日期"_s);
 }
 
 void AllowanceJob::PrepareVoidRun(const QString &xColumns, const QString &xFilter)

@@ -28,8 +28,7 @@ TAXPB80Job::TAXPB80Job(TdmBase *xDm) : MigBatchJob(xDm)
     FDateRange = u"sp01"_s;
     FNumberList = u"sp03"_s;
     FNumberRange = u"sp04"_s;
-    FDateEmptyMessage = u"發票日期不可空白!!"_s;
-    FDateOrNumberMessage = u"發票日期或發票號碼不可全都空白, 須擇一輸入!!"_s;
+    SetDateMessages(u"發票日期"_s);
 }
 
 QString TAXPB80Job::Title()

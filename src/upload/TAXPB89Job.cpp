@@ -8,8 +8,7 @@ TAXPB89Job::TAXPB89Job(TdmBase *xDm) : SlipVoidJob(xDm, u"sp05"_s)
 {
     PRID = u"TAXPB89"_s;
     Caption = Title();
-    FDateEmptyMessage = u"發票作廢日期不可空白!!"_s;
-    FDateOrNumberMessage = u"發票作廢日期或發票號碼不可全都空白, 須擇一輸入!!"_s;
+    SetDateMessages(u"發票作廢日期"_s);
 }
 
 QString TAXPB89Job::Title()

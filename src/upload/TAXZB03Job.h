@@ -38,8 +38,7 @@ protected:
             QStringLiteral("N"));
         this->condition(QStringLiteral("chkUPDATE"))->caption = QStringLiteral("產生後回寫發票開立上傳碼 ");
         this->FDateRange = QStringLiteral("sp01");
-        this->FDateEmptyMessage = QStringLiteral("發票日期不可空白!!");
-        this->FDateOrNumberMessage = QStringLiteral("發票日期或發票號碼不可全都空白, 須擇一輸入!!");
+        this->SetDateMessages(QStringLiteral("發票日期"));
     }
 
     QString ReadBackSQL() const override { return LinesReadBackSQL(this->MessageType()); }

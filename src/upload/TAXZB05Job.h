@@ -25,8 +25,7 @@ protected:
         this->DeclareNumberConditions();
         this->condition(QStringLiteral("chkUPDATE"))->caption = QStringLiteral("產生後回寫發票作廢上傳碼");
         this->FDateRange = QStringLiteral("rgTG260");
-        this->FDateEmptyMessage = QStringLiteral("發票作廢日期不可空白!!");
-        this->FDateOrNumberMessage = QStringLiteral("發票作廢日期或發票號碼不可全都空白, 須擇一輸入!!");
+        this->SetDateMessages(QStringLiteral("發票作廢日期"));
     }
 
     QString ReadBackSQL() const override { return HeaderReadBackSQL(this->MessageType()); }
