@@ -82,12 +82,7 @@ TurnkeyDataConditions TfrmTAXPQ80::Conditions() const
 
 void TfrmTAXPQ80::refuse(const TurnkeyRefusal &xRefusal)
 {
-    QWidget *focus = findChild<QWidget *>(xRefusal.control);
-    if (auto *rangeControl = qobject_cast<TZTRange *>(focus))
-        focus = xRefusal.part == 0 ? rangeControl->edA : rangeControl->edB;
-    else if (auto *list = qobject_cast<TZTMultiSelect *>(focus))
-        focus = list->FList;
-    ZtRefuse(focus, xRefusal.message);
+    turnkeyforms::refuse(this, xRefusal);
 }
 
 bool TfrmTAXPQ80::DoMyQuery()

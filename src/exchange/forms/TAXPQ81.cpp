@@ -122,12 +122,7 @@ TurnkeyLogConditions TfrmTAXPQ81::Conditions() const
 
 void TfrmTAXPQ81::refuse(const TurnkeyRefusal &xRefusal)
 {
-    QWidget *focus = findChild<QWidget *>(xRefusal.control);
-    if (auto *rangeControl = qobject_cast<TZTRange *>(focus))
-        focus = xRefusal.part == 0 ? rangeControl->edA : rangeControl->edB;
-    else if (auto *list = qobject_cast<TZTMultiSelect *>(focus))
-        focus = list->FList;
-    ZtRefuse(focus, xRefusal.message);
+    turnkeyforms::refuse(this, xRefusal);
 }
 
 bool TfrmTAXPQ81::DoMyQuery()

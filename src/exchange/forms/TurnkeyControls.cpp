@@ -3,8 +3,10 @@
 #include "controls/ChoiceControls.h"
 #include "controls/RangeControls.h"
 #include "controls/ZtControls.h"
+#include "exchange/TurnkeyQueries.h"
 
 #include <QFormLayout>
+#include <QListWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +40,16 @@ TztComboBox *choice(QFormLayout *fields, QWidget *parent, const QString &name, c
     box->SetItems(items);
     box->SetItemIndex(0);
     return box;
+}
+
+void refuse(QWidget *form, const TurnkeyRefusal &xRefusal)
+{
+    QWidget *focus = form->findChild<QWidget *>(xRefusal.control);
+    if (auto *rangeControl = qobject_cast<TZTRange *>(focus))
+        focus = xRefusal.part == 0 ? rangeControl->edA : rangeControl->edB;
+    else if (auto *list = qobject_cast<TZTMultiSelect *>(focus))
+        focus = list->FList;
+    ZtRefuse(focus, xRefusal.message);
 }
 
 } // namespace turnkeyforms

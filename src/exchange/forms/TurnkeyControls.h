@@ -10,6 +10,7 @@ class QWidget;
 class TZTMultiSelect;
 class TZTRange;
 class TztComboBox;
+struct TurnkeyRefusal;
 
 namespace turnkeyforms {
 
@@ -21,5 +22,8 @@ TZTMultiSelect *valueList(
 // A choice of the items, the first chosen, as a row of the layout.
 TztComboBox *choice(QFormLayout *fields, QWidget *parent, const QString &name, const QString &caption,
     const QStringList &items);
+
+// Refuses the run with the message, the focus on the refusing control (the edit of a range's end).
+[[noreturn]] void refuse(QWidget *form, const TurnkeyRefusal &xRefusal);
 
 } // namespace turnkeyforms
