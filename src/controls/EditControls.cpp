@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 
@@ -124,4 +125,23 @@ QString TZTBtnEdit::AddRange(QString &xText) const
     if (!shown.isEmpty())
         xText += u' ' + GetCaption() + u": "_s + shown;
     return xText;
+}
+
+void TZTBtnEdit::SetFolderPicker()
+{
+    OnAOpenWinClick = [this](QWidget *, QLineEdit *) { PickFolder(); };
+}
+
+void TZTBtnEdit::PickFolder()
+{
+    QString folder;
+    if (plat::messages().interactive())
+        folder = QFileDialog::getExistingDirectory(this, GetCaption(), QString());
+    else if (!plat::messages().input(GetCaption(), u"資料夾"_s, folder))
+        return;
+    if (folder.isEmpty())
+        return;
+    if (folder.endsWith(u'\\') || folder.endsWith(u'/'))
+        folder.chop(1);
+    setText(folder);
 }

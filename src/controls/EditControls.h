@@ -90,6 +90,9 @@ public:
 
     // The lookup (what the button and F2 do).
     void DoOpenWin();
+    // Makes the lookup a folder picker: the chosen folder, without a closing separator.
+    void SetFolderPicker();
+    void PickFolder();
     // " " + caption + ": " + text, when the edit is not empty.
     QString AddRange(QString &xText) const;
 

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Ini.h"
 #include "platform/MessageService.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 
 #include <QDir>
@@ -118,7 +119,7 @@ void ShowTouchKeyboard(QObject *window, QObject *control)
 bool CopyFileOverwrite(const QString &source, const QString &target)
 {
     QString error;
-    return plat::copyFileDurably(source, target, error);
+    return plat::copyFileDurably(plat::paths::toLocal(source), plat::paths::toLocal(target), error);
 }
 
 bool MoveFileByCopy(const QString &source, const QString &target, QString &error)
@@ -136,7 +137,7 @@ bool MoveFileByCopy(const QString &source, const QString &target, QString &error
         error = u"複製錯誤:" + plat::errorText(e);
         return false;
     }
-    QFile::remove(source);
+    QFile::remove(plat::paths::toLocal(source));
     return true;
 }
 

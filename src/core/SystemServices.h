@@ -38,8 +38,8 @@ QN_CORE_EXPORT void ShowFileProperties(const QString &file);
 // on-screen keyboard. window is the caller's window (unused here).
 QN_CORE_EXPORT void ShowTouchKeyboard(QObject *window, QObject *control = nullptr);
 
-// Copies source over target: written to a temporary name in the target's folder
-// and renamed into place, keeping the source's time stamp.
+// Copies source over target (Windows-style or local paths): written to a temporary name in the target's
+// folder and renamed into place, keeping the source's time stamp.
 QN_CORE_EXPORT bool CopyFileOverwrite(const QString &source, const QString &target);
 // Copies source to target, then deletes source (a source that cannot be deleted
 // stays). False with "複製錯誤:" + source + "->" + target when the copy fails.

@@ -57,15 +57,22 @@ MigBatchJob::~MigBatchJob() = default;
 
 void MigBatchJob::InitDefaults()
 {
-    if (!XmlPathKey().isEmpty()) {
-        const QString fallback = XmlPathDefault();
-        // Without a default (a share whose host is not named yet) the key is read, not created.
-        if (!fallback.isEmpty())
-            SetDefault(u"edPathXML"_s, dm->DoGetCMSKB(XmlPathKey(), fallback, u"C"_s, XmlPathDescription()));
-        else
-            SetDefault(u"edPathXML"_s, storedSiteParameter(XmlPathKey()));
-    } else if (!TurnkeyFolder().isEmpty())
+    if (!XmlPathKey().isEmpty())
+        SetDefault(
+            u"edPathXML"_s, FolderParameter(*dm, XmlPathKey(), XmlPathDefault(), XmlPathDescription()));
+    else if (!TurnkeyFolder().isEmpty())
         SetDefault(u"edPathXML"_s, JoinPath(TurnkeyRoot(*dm), TurnkeyFolder()));
+}
+
+QString MigBatchJob::FolderParameter(
+    TdmBase &xDm, const QString &xKey, const QString &xDefault, const QString &xDescription)
+{
+    if (!xDefault.isEmpty())
+        return xDm.DoGetCMSKB(xKey, xDefault, u"C"_s, xDescription);
+    TADOQuery query(&xDm.ADOConnection1);
+    xDm.JustDoSQL(
+        &query, u" SELECT KB002 FROM CMSKB WHERE KB001=:KB001 "_s, QVariantList { xKey }, 0, true, false);
+    return query.isEmpty() ? QString() : query.fieldByName(u"KB002"_s).asString();
 }
 
 QString MigBatchJob::TurnkeyRoot(TdmBase &xDm)
@@ -79,13 +86,6 @@ QString MigBatchJob::TurnkeyShare(TdmBase &xDm)
     const QString host = plat::trim(xDm.DoGetCMSKB(
         u"_TURNKEY_HOST"_s, QString(), u"C"_s, u" TURNKEY 主機名稱(共用資料夾) EX:192.168.1.1"_s));
     return host.isEmpty() ? QString() : u"\\\\"_s + host + u"\\EINVTurnkey"_s;
-}
-
-QString MigBatchJob::storedSiteParameter(const QString &xKey)
-{
-    TADOQuery query(&dm->ADOConnection1);
-    JustDoSQL(&query, u" SELECT KB002 FROM CMSKB WHERE KB001=:KB001 "_s, QVariantList { xKey }, 0, true);
-    return query.isEmpty() ? QString() : query.fieldByName(u"KB002"_s).asString();
 }
 
 void MigBatchJob::CheckNotNegative(TDataSet &xRow, const QString &xWC001, const QString &xWC003,

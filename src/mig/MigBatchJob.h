@@ -40,6 +40,10 @@ public:
     // The Turnkey share of the site: "\\" + the host of "_TURNKEY_HOST" + "\EINVTurnkey";
     // empty while the site has not named its host.
     static QString TurnkeyShare(TdmBase &xDm);
+    // A folder's site parameter (CMSKB): created with xDefault when missing, or,
+    // without a default (a share whose host is not named yet), only read.
+    static QString FolderParameter(
+        TdmBase &xDm, const QString &xKey, const QString &xDefault, const QString &xDescription);
     // The option holding the output folder of the message being written.
     virtual QString OutputOption() const { return QStringLiteral("edPathXML"); }
     // False: the documents are staged and marked, no file is written.
@@ -141,6 +145,4 @@ private:
         QString &xShownFile);
     bool placeFile(const QString &xTempFile, const QString &xFinalFile, const QString &xShownFile);
     QString outputFolder() const;
-    // The value of a site parameter (CMSKB), empty when it is missing.
-    QString storedSiteParameter(const QString &xKey);
 };

@@ -82,16 +82,7 @@ void TfrmMigBatch::edPathXMLAOpenWinClick()
 
 void TfrmMigBatch::PickFolder(TZTBtnEdit *xEdit)
 {
-    QString folder;
-    if (plat::messages().interactive())
-        folder = QFileDialog::getExistingDirectory(this, xEdit->GetCaption(), QString());
-    else if (!plat::messages().input(xEdit->GetCaption(), u"資料夾"_s, folder))
-        return;
-    if (folder.isEmpty())
-        return;
-    if (folder.endsWith(u'\\') || folder.endsWith(u'/'))
-        folder.chop(1);
-    xEdit->setText(folder);
+    xEdit->PickFolder();
 }
 
 void TfrmMigBatch::btnReloadClick()

@@ -1,0 +1,310 @@
+#include "exchange/ReceiveJob.h"
+
+#include "core/Global.h"
+#include "core/SystemServices.h"
+#include "core/TextUtils.h"
+#include "data/dmBase.h"
+#include "mig/MigBatchJob.h"
+#include "mig/MigFiles.h"
+#include "platform/Clock.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
+
+ReceiveJob::ReceiveJob(TdmBase *xDm) : BatchJob(xDm)
+{
+    for (TADOQuery *query : { &InsertTAXWC, &InsertTAXWD, &DeleteTAXWC, &DeleteTAXWD })
+        query->connection = &BatchConnect;
+    CheckPower = true;
+    DeclareCondition(u"edPathXML"_s, u"選擇匯入路徑"_s, ConditionKind::Text).required = true;
+    DeclareCondition(u"edSucessPath"_s, u"選擇成功匯入搬移路徑"_s, ConditionKind::Text).required = true;
+    // Without the two folders the files would be looked for, and moved, in the program's own folder.
+    RequiredFields = u"edPathXML,edSucessPath"_s;
+}
+
+void ReceiveJob::InitDefaults()
+{
+    SetDefault(u"edPathXML"_s,
+        MigBatchJob::FolderParameter(*dm, PRID + u"_XML_PATH"_s, PathDefault(), PathDescription()));
+    SetDefault(u"edSucessPath"_s,
+        MigBatchJob::FolderParameter(
+            *dm, PRID + u"_XML_SPATH"_s, SuccessPathDefault(), SuccessPathDescription()));
+}
+
+QString ReceiveJob::MainSQL() const
+{
+    return u" SELECT * FROM TAXWC  WHERE WC067=:WC067 AND WC002=:WC002 AND WC090=:WC090 ORDER BY WC001,WC002,WC003 "_s;
+}
+
+QVariantList ReceiveJob::MainTerms() const
+{
+    return { FWC067, MessageType(), u"2"_s };
+}
+
+void ReceiveJob::MakeMainSQL()
+{
+    BatchJob::MakeMainSQL();
+    FHaveMainSQL = false;
+    PrepareSQL(&qryMain, MainSQL());
+    PrepareSQL(&InsertTAXWC, GetTaxwcInsertSQL(u"TAXWC"_s, u"INSERT"_s));
+    PrepareSQL(&InsertTAXWD, GetTaxwcInsertSQL(u"TAXWD"_s, u"INSERT"_s));
+    PrepareSQL(&DeleteTAXWC, TaxwcDeleteSQL());
+    PrepareSQL(&DeleteTAXWD, TaxwdDeleteSQL());
+}
+
+void ReceiveJob::OnBatchEnter()
+{
+    BatchJob::OnBatchEnter();
+    const QString folder = plat::trim(Option(u"edSucessPath"_s));
+    QDir().mkpath(plat::paths::toLocal(folder));
+}
+
+void ReceiveJob::FreeBatch()
+{
+    FWC067 = plat::now().toString(u"yyyyMMddHHmmss"_s) + u'_' + FUserID;
+    addResult(u"批次號:"_s + FWC067);
+    FPath = plat::trim(Option(u"edPathXML"_s));
+    // Each file's rows are on the disk before the file leaves the receive folder.
+    BatchConnect.setDurableCommits(true);
+    const auto normal = qScopeGuard([this] { BatchConnect.setDurableCommits(false); });
+    DoImport(FPath);
+    RunSQL(&qryMain, MainTerms(), 0, true);
+    if (!qryMain.isEmpty())
+        DoOneBatch();
+}
+
+bool ReceiveJob::DoImport(const QString &xFolder)
+{
+    const QString success = plat::trim(Option(u"edSucessPath"_s));
+    const QDir folder(plat::paths::toLocal(xFolder));
+    QStringList names;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (name.endsWith(u".XML"_s, Qt::CaseInsensitive))
+            names << name;
+    StatusStart(0, PRID, names.size(), 0);
+    for (const QString &name : names) {
+        if (StopRequested()) {
+            addResultWarning(u"使用者中斷執行!"_s);
+            break;
+        }
+        if (DoImportXML(JoinPath(xFolder, name))) {
+            addResult(u"    "_s + name + u" 匯入成功"_s);
+            QString error;
+            if (!MoveFileByCopy(JoinPath(xFolder, name), JoinPath(success, name), error))
+                addResultError((FBlankBeforeMoveError ? u" "_s : QString()) + name + error);
+        } else
+            addResultError((FBlankBeforeFailure ? u" "_s : QString()) + name + u" 匯入失敗"_s);
+        StatusProcess();
+        if (OnIdle)
+            OnIdle();
+    }
+    return true;
+}
+
+bool ReceiveJob::DoImportXML(const QString &xFile)
+{
+    ResetValues();
+    QString error;
+    if (!FMessage.load(plat::paths::toLocal(xFile), error)) {
+        addResultError(u" XML 載入失敗!"_s + error);
+        return false;
+    }
+    plat::db::Transaction transaction(BatchConnect);
+    try {
+        if (!ImportMessage()) {
+            transaction.rollback();
+            return false;
+        }
+        transaction.commit();
+    } catch (const plat::Abort &) {
+        transaction.rollback();
+        return false;
+    } catch (const std::exception &e) {
+        transaction.rollback();
+        addResultError(plat::errorText(e));
+        return false;
+    }
+    if (FCountFiles)
+        ++FCommits;
+    return true;
+}
+
+void ReceiveJob::SetReceivedValues(const QString &xWC057)
+{
+    QVariantList &v = FInsertTAXWC;
+    v = EmptyTaxwcValues();
+    for (int column : { 31, 32, 33, 34, 35, 60, 61, 62, 63, 64, 69, 81, 82, 89 })
+        v[WC(column)] = 0.0;
+    v[WC(2)] = MessageType();
+    v[WC(8)] = u"1"_s;
+    v[WC(47)] = u"3"_s;
+    v[WC(55)] = u"N"_s;
+    v[WC(57)] = xWC057;
+    v[WC(67)] = FWC067;
+    v[WC(85)] = u"N"_s;
+    v[WC(90)] = u"2"_s;
+}
+
+const MigElement &ReceiveJob::Root(const QString &xRoot)
+{
+    try {
+        return FMessage.root(xRoot);
+    } catch (const plat::Error &e) {
+        addResultError(u" XML Node 讀取失敗!"_s + e.message());
+        throw plat::Abort();
+    }
+}
+
+void ReceiveJob::ReadFields(
+    const MigElement &xParent, std::initializer_list<Field> xFields, bool xTrim, QVariantList &xValues)
+{
+    for (const Field &field : xFields) {
+        const QString text = xParent.text(QString::fromUtf16(field.path));
+        xValues[field.column - 1] = xTrim ? plat::trim(text) : text;
+    }
+}
+
+void ReceiveJob::SetPeriod()
+{
+    FInsertTAXWC[WC(3)] = FInsertTAXWC[WC(4)].toString().left(6);
+}
+
+bool ReceiveJob::DeleteStaged(bool xLines)
+{
+    const QVariantList key { FInsertTAXWC[WC(1)], FInsertTAXWC[WC(2)], FInsertTAXWC[WC(3)],
+        FInsertTAXWC[WC(90)] };
+    Exec(DeleteTAXWC, key);
+    const bool deleted = DeleteTAXWC.rowsAffected() > 0;
+    if (xLines)
+        Exec(DeleteTAXWD, key);
+    return deleted;
+}
+
+void ReceiveJob::InsertHeader()
+{
+    Exec(InsertTAXWC, FInsertTAXWC);
+}
+
+bool ReceiveJob::InsertLine(const QVariantList &xValues)
+{
+    Glb->runSqlError.clear();
+    if (RunSQL(&InsertTAXWD, xValues, 0, false))
+        return true;
+    addResultError(u" INSERT DETAIL ERROR"_s + Glb->runSqlError);
+    return false;
+}
+
+QVariantList ReceiveJob::LineValues() const
+{
+    QVariantList v = EmptyTaxwdValues();
+    v[WD(1)] = FInsertTAXWC[WC(1)];
+    v[WD(2)] = FInsertTAXWC[WC(2)];
+    v[WD(3)] = FInsertTAXWC[WC(3)];
+    v[WD(90)] = FInsertTAXWC[WC(90)];
+    return v;
+}
+
+void ReceiveJob::Exec(TADOQuery &xQuery, const QVariantList &xTerms)
+{
+    if (!RunSQL(&xQuery, xTerms, 0, false))
+        throw plat::Abort();
+}
+
+bool ReceiveJob::ImportInvoice(bool xNumberLine)
+{
+    const MigElement &root = Root(u"Invoice"_s);
+    const MigElement &main = root.child(u"Main"_s);
+    QVariantList &v = FInsertTAXWC;
+    ReadFields(main, { { u"InvoiceNumber", 1 }, { u"InvoiceDate", 4 }, { u"InvoiceTime", 58 } }, false, v);
+    SetPeriod();
+    if (xNumberLine)
+        addResult(u"發票號碼/折讓單號:"_s + v[WC(1)].toString());
+    ReadFields(main.child(u"Seller"_s),
+        { { u"Identifier", 6 }, { u"Name", 16 }, { u"Address", 17 }, { u"PersonInCharge", 18 },
+            { u"TelephoneNumber", 19 }, { u"FacsimileNumber", 20 }, { u"EmailAddress", 21 } },
+        true, v);
+    ReadFields(main.child(u"Buyer"_s),
+        { { u"Identifier", 5 }, { u"Name", 22 }, { u"Address", 23 }, { u"PersonInCharge", 24 },
+            { u"TelephoneNumber", 25 }, { u"FacsimileNumber", 26 }, { u"EmailAddress", 27 } },
+        true, v);
+    ReadFields(root.child(u"Amount"_s),
+        { { u"SalesAmount", 60 }, { u"TaxAmount", 63 }, { u"TotalAmount", 64 }, { u"TaxRate", 32 } }, true,
+        v);
+
+    DeleteStaged(true);
+    InsertHeader();
+    bool whole = true;
+    for (const MigElement &item : root.child(u"Details"_s).children()) {
+        QVariantList line = LineValues();
+        ReadFields(item, { { u"SequenceNumber", 4 } }, false, line);
+        ReadFields(item,
+            { { u"Description", 7 }, { u"Quantity", 8 }, { u"UnitPrice", 9 }, { u"Amount", 10 },
+                { u"Remark", 11 }, { u"Unit", 12 }, { u"RelateNumber", 13 } },
+            true, line);
+        whole = InsertLine(line) && whole;
+    }
+    return whole;
+}
+
+void ReceiveJob::ForEachStagedRow(const std::function<void()> &xWork)
+{
+    for (qryMain.first(); !qryMain.eof(); qryMain.next()) {
+        if (StopRequested()) {
+            addResultWarning(u"使用者中斷執行!"_s);
+            break;
+        }
+        plat::db::Transaction transaction(BatchConnect);
+        try {
+            xWork();
+            transaction.commit();
+            ++FCommits;
+        } catch (const plat::Abort &) {
+            transaction.rollback();
+        } catch (const std::exception &e) {
+            transaction.rollback();
+            addResultError(plat::errorText(e));
+        }
+        if (OnIdle)
+            OnIdle();
+    }
+}
+
+void ReceiveJob::StampInvoiceDocuments(const QString &xInvoiceLine, const Statement &xSlips,
+    const Statement &xBills, const QList<Statement> &xUpdates)
+{
+    const auto keys = [this](const Statement &xSelect, const QString &xType, const QString &xNumber) {
+        if (!PrepareSQL(&qryTemp, xSelect.sql))
+            throw plat::Abort();
+        Exec(qryTemp, xSelect.terms);
+        QStringList result;
+        for (qryTemp.first(); !qryTemp.eof(); qryTemp.next())
+            result << qryTemp.fieldByName(xType).asString() + u'-' + qryTemp.fieldByName(xNumber).asString();
+        qryTemp.close();
+        return result;
+    };
+    const QStringList slips = keys(xSlips, u"TG001"_s, u"TG002"_s);
+    const QStringList bills = keys(xBills, u"TA001"_s, u"TA002"_s);
+    for (const Statement &update : xUpdates) {
+        if (!PrepareSQL(&qryOther, update.sql))
+            throw plat::Abort();
+        Exec(qryOther, update.terms);
+    }
+    const QString dashes(54, u'-');
+    addResult(dashes);
+    addResult(xInvoiceLine);
+    for (const QString &bill : bills)
+        addResult(u"結帳單"_s + bill);
+    for (const QString &slip : slips)
+        addResult(u"銷貨單"_s + slip);
+    addResult(dashes);
+}
+
+QString ReceiveJob::Str(const QString &xField)
+{
+    return qryMain.fieldByName(xField).asString();
+}

@@ -1,0 +1,44 @@
+// Received MIG files: read as a tree of elements found by their local names,
+// whatever namespace or prefix the sender wrote. The files come from trading
+// partners, so a document type declaration (and with it any entity of its own)
+// is refused, and nothing outside the file is ever read.
+#pragma once
+#include "qn_export.h"
+
+#include <QList>
+#include <QString>
+
+class QN_CORE_EXPORT MigElement {
+public:
+    // A null element: what a missing element reads as.
+    bool isNull() const { return m_name.isEmpty(); }
+    const QString &name() const { return m_name; }
+    // The text of the element and of all its descendants, as written.
+    const QString &text() const { return m_text; }
+    // The first child element of the local name; a null element when missing.
+    const MigElement &child(const QString &xName) const;
+    // The element at a path of local names ("Main/Seller"); null when a step is missing.
+    const MigElement &at(const QString &xPath) const;
+    // The text at the path; empty text when an element of it is missing.
+    QString text(const QString &xPath) const { return at(xPath).text(); }
+    const QList<MigElement> &children() const { return m_children; }
+
+private:
+    friend class MigMessage;
+    QString m_name;
+    QString m_text;
+    QList<MigElement> m_children;
+};
+
+class QN_CORE_EXPORT MigMessage {
+public:
+    // Reads a local file; false with the reason when it cannot be opened, is not
+    // well-formed XML (a second root element included) or declares a document type.
+    bool load(const QString &xLocalFile, QString &xError);
+    bool parse(const QByteArray &xBytes, QString &xError);
+    // The root element when its local name is xRoot; raises plat::Error otherwise.
+    const MigElement &root(const QString &xRoot) const;
+
+private:
+    MigElement m_root;
+};
