@@ -5,7 +5,7 @@
 #include "core/Messages.h"
 #include "core/SqlBuilders.h"
 #include "data/dmBase.h"
-#include "forms/PostingHost.h"
+#include "jobs/PostingHost.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 

@@ -3,9 +3,12 @@
 #include "exchange/TAXPB119Job.h"
 #include "exchange/TAXPB83Job.h"
 #include "exchange/TAXPB85Job.h"
+#include "exchange/TAXPB86Job.h"
 #include "exchange/TAXPB92Job.h"
 #include "exchange/TAXZB01Job.h"
 #include "jobs/JobRegistry.h"
+#include "jobs/PostingHost.h"
+#include "platform/workbook/Workbook.h"
 
 using namespace qntest;
 
@@ -66,6 +69,36 @@ QString invoice(const QString &number, const QStringList &sequences)
         + items
         + u"</p:Details><p:Amount><p:SalesAmount> 300 </p:SalesAmount><p:TaxAmount>15</p:TaxAmount>"
           "<p:TotalAmount>315</p:TotalAmount><p:TaxRate>0.05</p:TaxRate></p:Amount></p:Invoice>"_s;
+}
+
+// The posting factory of a test: records every call, refuses the documents listed.
+class RecordingHost : public PostingHost {
+public:
+    QStringList calls;
+    QStringList refused; // "type-number"
+    bool ConfirmByTxnCode(
+        const QVariantList &xOption, QObject *, QString &xErrMsg, TDataSet *, QString &) override
+    {
+        QStringList call;
+        for (const QVariant &value : xOption)
+            call << (value.typeId() == QMetaType::QVariantList ? u'[' + value.toStringList().join(u',') + u']'
+                                                               : value.toString());
+        calls << call.join(u'|');
+        const QVariantList run = xOption.value(5).toList();
+        if (!refused.contains(run.value(3).toString() + u'-' + run.value(4).toString()))
+            return true;
+        xErrMsg = u"找不到確認段:"_s + xOption.value(0).toString();
+        return false;
+    }
+};
+
+QString reject(const QString &number, const QString &seller = u"12345675"_s)
+{
+    return u"<RejectInvoice xmlns=\"urn:GEINV:eInvoiceMessage:A0301:3.1\"><RejectInvoiceNumber>"_s + number
+        + u"</RejectInvoiceNumber><InvoiceDate>20240305</InvoiceDate><BuyerId>22099131</BuyerId><SellerId>"_s
+        + seller
+        + u"</SellerId><RejectDate>20240307</RejectDate><RejectTime>15:00:00</RejectTime>"
+          "<RejectReason>數量錯誤</RejectReason></RejectInvoice>"_s;
 }
 
 class ReceiveJobsTest : public MigFixture {
@@ -478,8 +511,10 @@ TEST_F(ReceiveJobsTest, DefaultFoldersOnTheTurnkeyShare)
 // Every code runs without a screen; an empty folder gives the batch line only.
 TEST_F(ReceiveJobsTest, RunsHeadlessByProgramCode)
 {
-    for (const QString &code : { u"TAXPB83"_s, u"TAXPB85"_s, u"TAXPB92"_s, u"TAXPB119"_s, u"TAXPB125"_s,
-             u"TAXPB126"_s, u"TAXPB127"_s, u"TAXPB128"_s, u"TAXPB129"_s, u"TAXPB130"_s, u"TAXPB134"_s }) {
+    runScript(dm->SysConnection, u"seed/system/OpenWin_turnkey.SQL"_s);
+    for (const QString &code :
+        { u"TAXPB83"_s, u"TAXPB85"_s, u"TAXPB86"_s, u"TAXPB92"_s, u"TAXPB119"_s, u"TAXPB125"_s, u"TAXPB126"_s,
+            u"TAXPB127"_s, u"TAXPB128"_s, u"TAXPB129"_s, u"TAXPB130"_s, u"TAXPB134"_s }) {
         SCOPED_TRACE(code.toStdString());
         const HeadlessRun run
             = RunJobHeadless(code, dm.get(), u"edPathXML="_s + recv + u"||edSucessPath="_s + done);
@@ -491,6 +526,108 @@ TEST_F(ReceiveJobsTest, RunsHeadlessByProgramCode)
     const HeadlessRun refused = RunJobHeadless(u"TAXPB126"_s, dm.get(), u"edPathXML="_s + recv);
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.result.contains(u"選擇成功匯入搬移路徑"_s)) << refused.result.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The rejections of the seller: bills un-confirmed before slips with the option
+// arrays of their engines, a line per slip un-confirmed, refusals as lines.
+TEST_F(ReceiveJobsTest, RejectionsMarkAndUnconfirmTheInvoicesDocuments)
+{
+    runScript(dm->SysConnection, u"seed/system/OpenWin_turnkey.SQL"_s);
+    RecordingHost host;
+    host.refused << u"2302-20240305002"_s;
+    RegisterPostingHost(&host);
+    const auto unregister = qScopeGuard([] { RegisterPostingHost(nullptr); });
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 8), QTime(10, 0)));
+    put(u"1.XML"_s, reject(u"AC00000005"_s));
+    auto j = run(std::make_unique<TAXPB86Job>(dm.get()));
+
+    EXPECT_EQ(host.calls,
+        // The company of the fixture is "SYS".
+        (QStringList { u"TXNACRI02|SYS|S|U1||[,N,UNDO,6101,20240331005,0,20240331,20240308]"_s,
+            u"TXNCOPI08|SYS|S|U1||[,N,UNDO,2301,20240305001,0,20240305,20240308]"_s,
+            u"TXNCOPI08|SYS|S|U1||[,N,UNDO,2302,20240305002,0,20240306,20240308]"_s }));
+    const QString dashes(54, u'-');
+    const QStringList result = lines(*j);
+    const int at = result.indexOf(u"發票號碼AC00000005"_s);
+    ASSERT_GT(at, 0) << j->resultText().toStdString();
+    EXPECT_EQ(result.mid(at - 1, 6),
+        (QStringList { dashes, u"發票號碼AC00000005"_s, u"結帳單取消確認成功6101-20240331005"_s,
+            u"銷貨單取消確認成功2301-20240305001"_s,
+            u"XXX-銷貨單無法取消確認2302-20240305002 找不到確認段:TXNCOPI08"_s, dashes }));
+    EXPECT_EQ(
+        column(u"SELECT TG002,TG263,TG268,TG269,TG270 FROM COPTG WHERE TG014='AC00000005' ORDER BY TG002"_s),
+        (QStringList { u"20240305001|Y|20240307|15:00:00|數量錯誤"_s,
+            u"20240305002|Y|20240307|15:00:00|數量錯誤"_s, u"20240305003|N|||"_s }));
+    EXPECT_EQ(column(u"SELECT TA263,TA268,TA270 FROM ACRTA WHERE TA015='AC00000005'"_s),
+        QStringList { u"Y|20240307|數量錯誤"_s });
+    EXPECT_EQ(column(u"SELECT WD001,WD002,WD003,WD004,WD017,WD018,WD090 FROM TAXWD"_s),
+        QStringList { u"AC00000005|A0301|202403|001|2301|20240305001|2"_s });
+    EXPECT_EQ(column(u"SELECT WC001,WC045,WC046,WC068 FROM TAXWC"_s),
+        QStringList { u"AC00000005|20240307|15:00:00|數量錯誤"_s });
+    EXPECT_EQ(j->FCommits, 1);
+    EXPECT_EQ(j->FErrors, 1);
+
+    // The run's Turnkey rows in the workbook named by its batch.
+    plat::Workbook book;
+    book.loadXlsx(done + u"/20240308100000_U1.XLS"_s);
+    QStringList row;
+    for (int col = 1; !book.cellText(1, col).isEmpty(); ++col)
+        row << book.cellText(2, col);
+    EXPECT_TRUE(row.contains(u"AC00000005"_s)) << row.join(u'|').toStdString();
+    EXPECT_TRUE(book.cellText(3, 1).isEmpty());
+}
+
+// Without a posting factory every document is refused with the reason and its
+// return mark stays; a rejection by another seller touches nothing.
+TEST_F(ReceiveJobsTest, RejectionsWithoutPostingOrFromAnotherSeller)
+{
+    runScript(dm->SysConnection, u"seed/system/OpenWin_turnkey.SQL"_s);
+    put(u"1.XML"_s, reject(u"AC00000005"_s, u"99999999"_s));
+    auto other = run(std::make_unique<TAXPB86Job>(dm.get()));
+    EXPECT_TRUE(lines(*other).contains(
+        u"XXX  退回訊息的賣方統編 99999999 不是發票的開立統編,不處理退回.發票號碼:AC00000005"_s))
+        << other->resultText().toStdString();
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM COPTG WHERE TG263='Y' AND TG014='AC00000005'"_s),
+        QStringList { u"0"_s });
+    EXPECT_EQ(column(u"SELECT WC006 FROM TAXWC"_s), QStringList { u"99999999"_s });
+    EXPECT_EQ(other->FCommits, 0);
+
+    put(u"1.XML"_s, reject(u"AC00000005"_s));
+    auto j = run(std::make_unique<TAXPB86Job>(dm.get()));
+    const QStringList result = lines(*j);
+    EXPECT_TRUE(result.contains(u"XXX-結帳單無法取消確認6101-20240331005 過帳功能尚未提供,無法確認!"_s))
+        << j->resultText().toStdString();
+    EXPECT_EQ(result.filter(u"XXX-銷貨單無法取消確認"_s).size(), 2);
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM COPTG WHERE TG263='Y' AND TG014='AC00000005'"_s),
+        QStringList { u"2"_s });
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXWD"_s), QStringList { u"0"_s });
+}
+
+// The A0302 confirmation is called once per rejection, with the invoice number
+// as its range; a number that is no invoice number is not passed on.
+TEST_F(ReceiveJobsTest, RejectionsAreConfirmedOnRequest)
+{
+    runScript(dm->SysConnection, u"seed/system/OpenWin_turnkey.SQL"_s);
+    RecordingHost host;
+    RegisterPostingHost(&host);
+    const auto unregister = qScopeGuard([] { RegisterPostingHost(nullptr); });
+    put(u"1.XML"_s, reject(u"AC00000005"_s));
+    put(u"2.XML"_s, reject(u"AC00000006"_s));
+    put(u"3.XML"_s, reject(u"AC0000001x"_s));
+    auto j = std::make_unique<TAXPB86Job>(dm.get());
+    QStringList calls;
+    j->CallProgram = [&](const QString &xPRID, const QString &xPreset, QString &) {
+        calls << xPRID + u' ' + xPreset;
+        return true;
+    };
+    j = run(std::move(j), u"chkSend=Y"_s);
+    EXPECT_EQ(calls,
+        (QStringList { u"TAXPB87 sp04=AC00000005,AC00000005"_s, u"TAXPB87 sp04=AC00000006,AC00000006"_s }));
+    EXPECT_EQ(lines(*j).filter(u"不回傳確認A0302"_s).size(), 1) << j->resultText().toStdString();
 }
 
 } // namespace

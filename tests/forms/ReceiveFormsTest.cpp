@@ -7,6 +7,7 @@
 #include "exchange/forms/TAXPB119.h"
 #include "exchange/forms/TAXPB83.h"
 #include "exchange/forms/TAXPB85.h"
+#include "exchange/forms/TAXPB86.h"
 #include "exchange/forms/TAXPB92.h"
 #include "exchange/forms/TAXZB01.h"
 #include "forms/FormOptions.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 using namespace qntest;
 
@@ -26,8 +28,8 @@ protected:
     {
         MigFixture::SetUp();
         for (const QString &program :
-            { u"TAXPB83"_s, u"TAXPB85"_s, u"TAXPB92"_s, u"TAXPB119"_s, u"TAXPB125"_s, u"TAXPB126"_s,
-                u"TAXPB127"_s, u"TAXPB128"_s, u"TAXPB129"_s, u"TAXPB130"_s, u"TAXPB134"_s })
+            { u"TAXPB83"_s, u"TAXPB85"_s, u"TAXPB86"_s, u"TAXPB92"_s, u"TAXPB119"_s, u"TAXPB125"_s,
+                u"TAXPB126"_s, u"TAXPB127"_s, u"TAXPB128"_s, u"TAXPB129"_s, u"TAXPB130"_s, u"TAXPB134"_s })
             dm->ADOConnection1.execute(
                 u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
                 + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
@@ -87,6 +89,9 @@ TEST_F(ReceiveForms, EachFormShowsItsPartsOfTheFrame)
         { [&] { return form<TfrmTAXPB85>(); },
             u"A0202 B2B交換作廢發票確認[賣方]接收(TAXPB85)|"_s + folders
                 + u"接收後回寫發票作廢接收確認碼 [x]|派班(工作佇列)|定時執行"_s },
+        { [&] { return form<TfrmTAXPB86>(); },
+            u"A0301[B2B]交換退回賣方接收作業(TAXPB86)|"_s + folders
+                + u"接收後回寫發票退回(拒收)相關欄位 [x]|派班(工作佇列)|定時執行"_s },
         { [&] { return form<TfrmTAXPB92>(); },
             u"B0102 B2B交換折讓證明單通知確認[買方]或[賣方]接收(TAXPB92)|"_s + folders
                 + u"接收後回寫折讓證明單接收日期與時間[TAX.MC273,MC274 [x]|派班(工作佇列)|定時執行"_s },
@@ -107,6 +112,10 @@ TEST_F(ReceiveForms, EachFormShowsItsPartsOfTheFrame)
     EXPECT_FALSE(allowance->chkUpdateTAXMC->isEnabled());
     EXPECT_EQ(allowance->chkUpdateTAXMC->text(), u"接收後回寫折讓證明單接收日期與時間[TAX.MC273,MC274"_s);
     EXPECT_FALSE(form<TfrmTAXPB126>()->chkUpdateTAXMC->isChecked());
+    auto rejection = form<TfrmTAXPB86>();
+    EXPECT_EQ(rejection->chkSend->text(), u"接收後立即回傳確認TURNKEY  A0302(TAXPB87)"_s);
+    EXPECT_FALSE(rejection->chkSend->isChecked());
+    EXPECT_TRUE(rejection->btnTAXAQ300->isHidden());
 
     for (const auto &[create, expected] : cases) {
         auto f = create();

@@ -4,7 +4,7 @@
 
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
-#include "forms/PostingHost.h"
+#include "jobs/PostingHost.h"
 #include "forms/frmSingle.h"
 #include "forms/frmSingleCopy.h"
 #include "platform/Clock.h"

@@ -1,4 +1,4 @@
-#include "forms/PostingHost.h"
+#include "jobs/PostingHost.h"
 
 #include "core/Messages.h"
 

@@ -1,4 +1,4 @@
-// What the maintenance forms ask of the posting factory. The posting subsystem
+// What the maintenance forms and the jobs ask of the posting factory. The posting subsystem
 // registers its factory here at start-up; until then confirming is refused with
 // a message that posting is not available.
 #pragma once
@@ -11,7 +11,7 @@
 
 class QObject;
 
-class QN_UI_EXPORT PostingHost {
+class QN_CORE_EXPORT PostingHost {
 public:
     virtual ~PostingHost();
     // Creates the engine named by element 0 of xOption ("TXN" + transaction code),
@@ -23,7 +23,7 @@ public:
 };
 
 // The registered host (null when none); registering null removes it.
-QN_UI_EXPORT PostingHost *postingHost();
-QN_UI_EXPORT void RegisterPostingHost(PostingHost *xHost);
+QN_CORE_EXPORT PostingHost *postingHost();
+QN_CORE_EXPORT void RegisterPostingHost(PostingHost *xHost);
 // "過帳功能尚未提供,無法確認!": shown when confirming finds no registered host.
-QN_UI_EXPORT QString PostingNotAvailableText();
+QN_CORE_EXPORT QString PostingNotAvailableText();
