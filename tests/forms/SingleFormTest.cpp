@@ -4,9 +4,9 @@
 
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
-#include "jobs/PostingHost.h"
 #include "forms/frmSingle.h"
 #include "forms/frmSingleCopy.h"
+#include "jobs/PostingHost.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
