@@ -169,6 +169,19 @@ TEST_F(BranchTrackJobsTest, TheVersionFollowsTheTaxSetting)
     EXPECT_EQ(BranchTrackJob::RocYearMonth(u"201001"_s), u"09901"_s);
 }
 
+TEST_F(BranchTrackJobsTest, TheLookupsOfTheHeadOfficeAndTheBranchesRunOverTheirTables)
+{
+    runScript(dm->SysConnection, u"seed/system/OpenWin_tracks.SQL"_s);
+    for (const auto &[item, rows] : { std::pair { u"W01"_s, QStringList { u"12345675"_s } },
+             std::pair { u"W02"_s, QStringList { u"12345675|12345675"_s, u"22099131|12345675"_s } } }) {
+        QString sql = column(u"SELECT SQLSelect FROM ##OpenWin WHERE MainTable='TAXWE' AND ITEM='"_s + item
+            + u"' AND TYPE='W'"_s)
+                          .value(0);
+        sql.replace(u'\r', u' ');
+        EXPECT_EQ(column(sql + u" ORDER BY 1"_s), rows) << item.toStdString();
+    }
+}
+
 TEST_F(BranchTrackJobsTest, BlankRangesOfTwoTracksOfABranchKeepTwoFiles)
 {
     auto job = run<TAXPB103Job>(QString());
