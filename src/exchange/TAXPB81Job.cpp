@@ -265,10 +265,10 @@ void TAXPB81Job::writeBack()
     }
     int written = 0;
     if (kind == u"E0402"_s) {
+        // By the branch (WC005) and the track: a branch's headers are numbered per track.
         JustDoSQL(&qryTAXWC,
-            u" SELECT *,SUBSTRING(WC067,1,8) AS MSG_DATE FROM TAXWC  WHERE WC001=:WC001 AND WC002='E0402' "
-            u"AND "
-            u"WC077=:TRACK  ORDER BY WC003 DESC "_s,
+            u" SELECT *,SUBSTRING(WC067,1,8) AS MSG_DATE FROM TAXWC  WHERE WC005=:WC005 AND WC002='E0402' "
+            u"AND WC077=:TRACK  ORDER BY WC003 DESC "_s,
             QVariantList { invoice, track }, 0, true);
         if (qryTAXWC.isEmpty()) {
             qryTAXWC.close();

@@ -158,6 +158,7 @@ bool MigBatchJob::checkConditions()
 void MigBatchJob::FreeBatch()
 {
     BatchJob::FreeBatch();
+    FFileFailed = false;
     if (!checkConditions())
         return;
     QDir().mkpath(outputFolder());
@@ -232,22 +233,24 @@ MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString
         qryTAXWD.close();
         return Written::None;
     }
-    const QString name = MigFileName(MessageType(), xWC001, xWC003);
+    qryTAXWD.first();
+    const QString name = FileName(qryTAXWD, xWC001, xWC003);
     xShownFile = JoinPath(OutputPath(), name);
     if (!MigPlainFileName(name)) {
         qryTAXWD.close();
         addResult(u"XXX-無法產生XML檔(檔名不合法):"_s + xShownFile);
+        FFileFailed = true;
         return Written::Refused;
     }
     const Declaration declaration = XmlDeclaration();
     MigDocument doc(RootElement(), MessageType(), MigVersion(MessageType()), declaration.encoding,
         declaration.standalone);
-    qryTAXWD.first();
     BuildXml(qryTAXWD, doc);
     qryTAXWD.close();
     if (!doc.isValid()) {
         addResult(
             u"XXX-無法產生XML檔(含XML不允許的字元,欄位:"_s + doc.refusedElement() + u"):"_s + xShownFile);
+        FFileFailed = true;
         return Written::Refused;
     }
     const QString folder = outputFolder();
@@ -255,6 +258,7 @@ MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString
     QString error;
     if (!MigFolderWritable(folder) || !WriteMigTemp(folder, name, FBatchNo, doc.bytes(), xTempFile, error)) {
         xTempFile.clear();
+        FFileFailed = true;
         addResult(
             u"XXX-無法儲存XML檔"_s + xShownFile + (error.isEmpty() ? QString() : u" ("_s + error + u')'));
         return Written::Failed;
@@ -267,9 +271,11 @@ bool MigBatchJob::placeFile(const QString &xTempFile, const QString &xFinalFile,
     QString error;
     if (PlaceMigFile(xTempFile, xFinalFile, error)) {
         ++FCommits;
+        FilePlaced();
         return true;
     }
     QFile::remove(xTempFile);
+    FFileFailed = true;
     // The document is staged and marked: written again from the staging, or by a run that takes it again.
     addResult(u"XXX-無法儲存XML檔"_s + xShownFile + u" ("_s + error
         + (HasRegenerationPage() ? u") 已暫存,請以[由暫存產生XML]重新產生,批次號:"_s + FBatchNo
@@ -281,6 +287,7 @@ bool MigBatchJob::DoGeneXML(const QString &xBatchNo, const QStringList &xNumbers
 {
     RecoverFiles();
     FBatchNo = xBatchNo;
+    FFileFailed = false;
     QString where;
     if (!xNumbers.isEmpty()) {
         ConditionRefusal refusal;
@@ -318,11 +325,9 @@ void MigBatchJob::RecoverFiles()
     for (const MigTempEntry &entry : MigTempFiles(folder, MessageType())) {
         if (QFileInfo(entry.file).lastModified().toUTC() > before)
             continue;
-        // "<type>-<number>-<period>.XML": the number may hold "-", the period does not.
-        const QString stem = entry.name.chopped(4);
-        const qsizetype last = stem.lastIndexOf(u'-');
-        const QString number = stem.mid(MessageType().size() + 1, last - MessageType().size() - 1);
-        const QString period = stem.mid(last + 1);
+        QString number, period;
+        if (!FileKey(entry.name, number, period))
+            continue;
         RunSQL(&staged, QVariantList { number, MessageType(), period, entry.batchNo }, 0, true);
         const bool committed = staged.fieldCount() > 0 && staged.field(0)->asInteger() > 0;
         staged.close();
@@ -337,6 +342,23 @@ void MigBatchJob::RecoverFiles()
         else
             addResult(u"XXX-無法儲存XML檔"_s + JoinPath(OutputPath(), entry.name) + u" ("_s + error + u')');
     }
+}
+
+QString MigBatchJob::FileName(TDataSet &, const QString &xWC001, const QString &xWC003) const
+{
+    return MigFileName(MessageType(), xWC001, xWC003);
+}
+
+bool MigBatchJob::FileKey(const QString &xFileName, QString &xWC001, QString &xWC003) const
+{
+    // "<type>-<number>-<period>.XML": the number may hold "-", the period does not.
+    const QString stem = xFileName.chopped(4);
+    const qsizetype last = stem.lastIndexOf(u'-');
+    if (last <= MessageType().size())
+        return false;
+    xWC001 = stem.mid(MessageType().size() + 1, last - MessageType().size() - 1);
+    xWC003 = stem.mid(last + 1);
+    return true;
 }
 
 // ----- services of the jobs

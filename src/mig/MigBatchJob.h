@@ -58,6 +58,11 @@ public:
     virtual Declaration XmlDeclaration() const { return {}; }
     // The form has the page that writes a staged batch again ("由暫存產生XML").
     virtual bool HasRegenerationPage() const { return true; }
+    // The file name of a staged message from the first of its read-back rows:
+    // "<type>-<number>-<period>.XML" unless the job names its files otherwise.
+    virtual QString FileName(TDataSet &xRow, const QString &xWC001, const QString &xWC003) const;
+    // The staged key (WC001, WC003) of a file name FileName gives; false for another name.
+    virtual bool FileKey(const QString &xFileName, QString &xWC001, QString &xWC003) const;
     // The invoice messages' "InvoiceNumber", "InvoiceDate", "InvoiceTime", "Seller" and
     // "Buyer" of a read-back header row; one "ProductItem" of a read-back line row,
     // closed by "TaxType" when one is given (the 4.1 messages).
@@ -84,6 +89,8 @@ public:
     int RecoveryAge = 600;
     // Called between a document's commit and the rename of its file.
     std::function<void(const QString &xFile)> AfterCommit;
+    // A file of the run (or of the regeneration) could not be written or placed.
+    bool FFileFailed = false;
     TADOQuery *FindQuery(const QString &xName) override;
 
 protected:
@@ -102,6 +109,8 @@ protected:
     // A failure while staging the current document (already rolled back):
     // true goes on with the next document.
     virtual bool DocumentFailed(const std::exception &xError) = 0;
+    // The file of the document last built (BuildXml) is in its folder.
+    virtual void FilePlaced() { }
 
     // The conditions the frame checks before a run: a date range, and, when
     // documents already sent are taken again, a number list or range instead.

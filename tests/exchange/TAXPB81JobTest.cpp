@@ -90,11 +90,13 @@ TEST_F(TAXPB81Test, StatusesGoBackByTheRoutesOfTheirMessages)
         { u"WC005=12345675"_s, u"WC078=00000001"_s, u"WC079=00000050"_s });
     stage(u"E2"_s, u"E0401"_s, u"202501"_s, u"20250110"_s, u"1"_s, u"20250109080000_U1"_s,
         { u"WC005=12345675"_s, u"WC078=00000051"_s, u"WC079=00000099"_s });
-    // E0402 of one track staged twice on the log's batch date.
-    stage(u"12345675"_s, u"E0402"_s, u"202501"_s, u"20250110"_s, u"1"_s, u"20250110080000_U1"_s,
-        { u"WC077=AB"_s });
-    stage(u"12345675"_s, u"E0402"_s, u"202503"_s, u"20250110"_s, u"1"_s, u"20250110090000_U1"_s,
-        { u"WC077=AB"_s });
+    // E0402 by branch and track: track AB staged twice on the log's batch date, track AC once.
+    stage(u"AB12345675"_s, u"E0402"_s, u"202501"_s, u"20250110"_s, u"1"_s, u"20250110080000_U1"_s,
+        { u"WC005=12345675"_s, u"WC077=AB"_s });
+    stage(u"AB12345675"_s, u"E0402"_s, u"202503"_s, u"20250110"_s, u"1"_s, u"20250110090000_U1"_s,
+        { u"WC005=12345675"_s, u"WC077=AB"_s });
+    stage(u"AC12345675"_s, u"E0402"_s, u"202501"_s, u"20250110"_s, u"1"_s, u"20250110080000_U1"_s,
+        { u"WC005=12345675"_s, u"WC077=AC"_s });
 
     logRow(u"A0101"_s, u"A0101AB0000000120250105"_s, u"202501101000"_s, u"P"_s);
     logRow(u"A0101"_s, u"A0101AB0000000120250105"_s, u"202501101100"_s, u"C"_s); // the later one wins
@@ -104,6 +106,7 @@ TEST_F(TAXPB81Test, StatusesGoBackByTheRoutesOfTheirMessages)
     logRow(u"E0401"_s, u"12345675 AB00000001 00000050"_s, u"202501101000"_s, u"C"_s);
     logRow(u"E0401"_s, u"12345675 AB00000051 00000099"_s, u"202501101000"_s, u"C"_s);
     logRow(u"E0402"_s, u"12345675 AB"_s, u"202501101000"_s, u"E"_s);
+    logRow(u"E0402"_s, u"12345675 AC"_s, u"202501101000"_s, u"C"_s);
     logRow(u"A0101"_s, u"A0101AB0000000920250105"_s, u"202501091000"_s, u"C"_s); // another day
 
     auto job = runJob(kQuiet + u"||rgMessageDate=20250110,20250110"_s);
@@ -111,16 +114,16 @@ TEST_F(TAXPB81Test, StatusesGoBackByTheRoutesOfTheirMessages)
     EXPECT_EQ(column(u"SELECT WC001,WC002,WC003,WC084 FROM TAXWC ORDER BY WC002,WC001,WC003"_s),
         (QStringList { u"AB00000001|A0101|202501|C"_s, u"AB00000002|A0101|202408|"_s,
             u"AB00000004|A0101|202501|"_s, u"AB00000003|B0201|202412|"_s, u"AB00000003|B0201|202501|G"_s,
-            u"E1|E0401|202501|C"_s, u"E2|E0401|202501|"_s, u"12345675|E0402|202501|E"_s,
-            u"12345675|E0402|202503|E"_s }))
+            u"E1|E0401|202501|C"_s, u"E2|E0401|202501|"_s, u"AB12345675|E0402|202501|E"_s,
+            u"AB12345675|E0402|202503|E"_s, u"AC12345675|E0402|202501|C"_s }))
         << result.toStdString();
     EXPECT_TRUE(result.contains(
         u" 狀態碼沒更新到:狀態:C:確認 訊息類型:A0101 發票:AB00000002收發:O:傳送 訊息日期:20250110"_s))
         << result.toStdString();
     EXPECT_TRUE(result.contains(
         u" 狀態碼更新超過一筆:狀態:E:錯誤 訊息類型:E0402 發票:12345675收發:O:傳送 訊息日期:20250110"_s));
-    // A0101 P and C, B0201, two E0401 (one not written), E0402 twice.
-    EXPECT_EQ(job->FCommits, 7);
+    // A0101 P and C, B0201, two E0401 (one not written), E0402 twice on AB and once on AC.
+    EXPECT_EQ(job->FCommits, 8);
     EXPECT_EQ(job->FRollBacks, 2);
 }
 

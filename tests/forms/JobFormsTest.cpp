@@ -14,12 +14,20 @@
 #include "exchange/forms/TAXPB93.h"
 #include "forms/FormOptions.h"
 #include "jobs/JobRegistry.h"
+#include "platform/Codepage.h"
+#include "platform/UiServices.h"
+#include "platform/workbook/Workbook.h"
 #include "upload/TAXZB03Job.h"
 #include "upload/TAXZB04Job.h"
 #include "upload/TAXZB05Job.h"
 #include "upload/forms/TAXPB100.h"
 #include "upload/forms/TAXPB101.h"
+#include "upload/forms/TAXPB102.h"
+#include "upload/forms/TAXPB103.h"
 #include "upload/forms/TAXPB104.h"
+#include "upload/forms/TAXPB106.h"
+#include "upload/forms/TAXPB107.h"
+#include "upload/forms/TAXPB108.h"
 #include "upload/forms/TAXPB146.h"
 #include "upload/forms/TAXPB147.h"
 #include "upload/forms/TAXPB80.h"
@@ -39,7 +47,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QTableWidget>
 
 using namespace qntest;
 
@@ -610,4 +620,130 @@ TEST_F(JobForms, StorageUploadFramesGiveTheirControls)
     f0701->edReason->clear();
     EXPECT_FALSE(f0701->DoExecuteBatch(true, false));
     EXPECT_TRUE(f0701->resultText().contains(u"註銷原因 不可空白"_s)) << f0701->resultText().toStdString();
+}
+
+namespace {
+
+class ChosenFile : public plat::UiServices {
+public:
+    QString chooseOpenFile(const QString &, const QString &, const QString &) override { return file; }
+    QString file;
+};
+
+} // namespace
+
+TEST_F(JobForms, CashierBillAndTrackFormsGiveTheirControls)
+{
+    for (const QString &program : { u"TAXPB102"_s, u"TAXPB103"_s, u"TAXPB106"_s, u"TAXPB107"_s })
+        dm->ADOConnection1.execute(
+            u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
+            + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+    runScript(dm->ADOConnection1, u"erp/POSTA.SQL"_s);
+    auto c0501 = form<TfrmTAXPB106>();
+    EXPECT_EQ(c0501->windowTitle(), u"收銀單C0501平台存證作廢發票訊息[B2C]上傳資料產生作業(TAXPB106)"_s);
+    EXPECT_TRUE(c0501->rgTG260->ARequired());
+    c0501->btnReload->setChecked(true);
+    EXPECT_FALSE(c0501->rgTG260->ARequired());
+    EXPECT_EQ(c0501->msPOSMC->AMainTable + u'/' + c0501->msPOSMC->AItem, u"POSMC/001"_s);
+    EXPECT_EQ(c0501->sp03->AMainTable + u'/' + c0501->sp03->AItem + c0501->sp03->AOpenWinParams.toString(),
+        u"POSTA/W80'3'"_s);
+    EXPECT_EQ(c0501->chkUPDATE->text(), u"產生後回寫發票作廢上傳碼"_s);
+    EXPECT_GE(c0501->PageControl1->indexOf(c0501->TabSheet1), 0);
+
+    auto c0701 = form<TfrmTAXPB107>();
+    EXPECT_EQ(c0701->windowTitle(), u"收銀單C0701 平台存證B2C註銷發票訊息(TAXPB107)"_s);
+    EXPECT_EQ(c0701->edReason->text(), u"品名或數量或單價有修改"_s);
+    EXPECT_EQ(c0701->edWhere->GetCaption(), u"自訂SQL條件"_s);
+    c0701->btnReload->setChecked(true);
+    EXPECT_TRUE(c0701->sp01->ARequired());
+    EXPECT_EQ(c0701->btnReload->text(), u"已註銷重新產生"_s);
+    // A second statement in the typed condition stops the run before anything is staged.
+    FormOptions::apply(c0701.get(), u"sp01=2024/01/01,2024/01/31"_s, u"BatchOption"_s);
+    c0701->edWhere->setText(u"AND 1=1; DELETE FROM POSTA"_s);
+    EXPECT_FALSE(c0701->DoExecuteBatch(true, false));
+    EXPECT_TRUE(c0701->resultText().contains(u"自訂SQL條件不合法(不可含分號)"_s))
+        << c0701->resultText().toStdString();
+
+    auto e0401 = form<TfrmTAXPB102>();
+    EXPECT_EQ(e0401->windowTitle(), u"E0401 分支機構配號檔(TAXPB102)"_s);
+    EXPECT_EQ(e0401->cboWF003->currentText(), u"7.一般稅額電子發票"_s);
+    EXPECT_EQ(e0401->cboWF003->count(), 9);
+    EXPECT_EQ(e0401->edWF001->AMainTable + u'/' + e0401->edWF001->AItem, u"TAXWE/W01"_s);
+    EXPECT_EQ(e0401->rgWF002->AMainTable + u'/' + e0401->rgWF002->AItem, u"TAXWE/W02"_s);
+    EXPECT_TRUE(e0401->rgWF004->ARequired());
+    EXPECT_FALSE(e0401->btnReload->isVisibleTo(e0401.get()));
+    EXPECT_LT(e0401->PageControl1->indexOf(e0401->TabSheet1), 0);
+
+    auto e0402 = form<TfrmTAXPB103>();
+    EXPECT_EQ(e0402->windowTitle(), u"E0402 空白未使用字軌檔(TAXPB103)"_s);
+    EXPECT_EQ(e0402->chkWF034->text(), u"空白跳號已轉作廢也匯出"_s);
+    EXPECT_EQ(e0402->PageControl1->tabText(e0402->PageControl1->indexOf(e0402->tsAdvanced)), u"進階選項"_s);
+    EXPECT_EQ(FormOptions::options(e0402.get()).text(u"cboWE003"_s), u"7"_s);
+}
+
+TEST_F(JobForms, SummaryNoticeViewerLoadsEditsAndSavesWithoutOverwriting)
+{
+    auto chosen = std::make_shared<ChosenFile>();
+    const auto previous = plat::installUiServices(chosen);
+    const auto restore = qScopeGuard([&] { plat::installUiServices(previous); });
+    auto f = std::make_unique<TfrmTAXPB108>(nullptr, dm.get());
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    f->FormCreate();
+    EXPECT_EQ(f->windowTitle(), u"消費發票彙整通知(TAXPB108)[未完成]"_s);
+    EXPECT_EQ(f->edDelim->text(), u"|"_s);
+
+    const auto write = [&](const QString &name, const QString &text) {
+        const QString file = root.path() + u'/' + name;
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(plat::codepage::toAnsi(text));
+        return file;
+    };
+    const auto grid = [&]() {
+        QStringList rows;
+        for (int r = 0; r < f->FlexCelGrid1->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < f->FlexCelGrid1->columnCount(); ++c)
+                cells << (f->FlexCelGrid1->item(r, c) ? f->FlexCelGrid1->item(r, c)->text() : QString());
+            rows << cells.join(u'|');
+        }
+        return rows;
+    };
+    chosen->file = write(u"notice.csv"_s, u"M|載具|發票號碼\r\nD|/ABC1234|AB12345678\r\n"_s);
+    f->edfileAOpenWinClick();
+    EXPECT_EQ(f->edfile->text(), chosen->file);
+    EXPECT_EQ(f->PageControl1->currentWidget(), f->tsExcel);
+    EXPECT_EQ(grid(), (QStringList { u"M|載具|發票號碼"_s, u"D|/ABC1234|AB12345678"_s }));
+
+    // Another separator: only its first character counts.
+    f->edDelim->setText(u";,"_s);
+    chosen->file = write(u"notice2.csv"_s, u"M;統一編號;名稱|簡稱\r\nD;22099131;全家|FM\r\n"_s);
+    f->edfileAOpenWinClick();
+    EXPECT_EQ(f->FlexCelGrid1->columnCount(), 3);
+    EXPECT_EQ(grid(), (QStringList { u"M|統一編號|名稱|簡稱"_s, u"D|22099131|全家|FM"_s }));
+    f->FlexCelGrid1->item(1, 2)->setText(u"全家便利商店"_s);
+
+    const QString saved = root.path() + u"/notice.XLS"_s;
+    messages->presetInputs({ saved });
+    f->btnSaveExcelClick();
+    plat::Workbook book;
+    book.loadXlsx(saved);
+    EXPECT_EQ(book.cellText(1, 3), u"名稱|簡稱"_s);
+    EXPECT_EQ(book.cellText(2, 2), u"22099131"_s);
+    EXPECT_EQ(book.cellText(2, 3), u"全家便利商店"_s);
+
+    // Never onto an existing file.
+    const QByteArray before = bytes(saved);
+    f->FlexCelGrid1->item(1, 1)->setText(u"999"_s);
+    EXPECT_FALSE(f->SaveExcel(saved));
+    EXPECT_EQ(bytes(saved), before);
+    EXPECT_TRUE(texts().join(u'|').contains(u"檔案已存在"_s));
+
+    // Cancelled: the file name is emptied.
+    chosen->file.clear();
+    f->edfileAOpenWinClick();
+    EXPECT_TRUE(f->edfile->text().isEmpty());
+    // Execute has no selection of its own.
+    f->DoExecuteBatch(true, false);
+    EXPECT_TRUE(f->resultText().contains(u"未指定SQL命令"_s)) << f->resultText().toStdString();
 }

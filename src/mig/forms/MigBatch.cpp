@@ -133,6 +133,30 @@ void TfrmMigBatch::CreateInvoiceConditions(
     FDateRange = sp01;
 }
 
+void TfrmMigBatch::CreateCashierConditions(
+    TZTRange *&sp01, TZTMultiSelect *&msPOSMC, TZTMultiSelect *&sp03, TZTRange *&sp04)
+{
+    sp01 = new TZTRange(ts01);
+    sp01->setObjectName(u"sp01"_s);
+    msPOSMC = new TZTMultiSelect(ts01);
+    msPOSMC->setObjectName(u"msPOSMC"_s);
+    msPOSMC->AMainTable = u"POSMC"_s;
+    msPOSMC->AItem = u"001"_s;
+    sp03 = new TZTMultiSelect(ts01);
+    sp03->setObjectName(u"sp03"_s);
+    sp03->AMainTable = u"POSTA"_s;
+    sp03->AItem = u"W80"_s;
+    sp03->AOpenWinParams = u"'3'"_s;
+    sp04 = new TZTRange(ts01);
+    sp04->setObjectName(u"sp04"_s);
+    sp04->AMainTable = u"POSTA"_s;
+    sp04->AItem = u"W80"_s;
+    int at = 0;
+    for (QWidget *widget : std::initializer_list<QWidget *> { sp01, msPOSMC, sp03, sp04 })
+        conditionLayout()->insertWidget(at++, widget);
+    FDateRange = sp01;
+}
+
 void TfrmMigBatch::CreateStorageConditions(
     TZTRange *&xDates, const QString &xDateName, TZTMultiSelect *&sp03, TZTRange *&sp04)
 {

@@ -45,6 +45,11 @@ protected:
     // types, sp03 invoice numbers, sp04 invoice number range, placed first.
     void CreateInvoiceConditions(
         TZTRange *&sp01, TZTMultiSelect *&sp02, TZTMultiSelect *&sp03, TZTRange *&sp04);
+    // The conditions of the cashier-bill uploads: sp01 invoice dates, msPOSMC
+    // stores, sp03 invoice numbers and sp04 an invoice number range over the
+    // bills (POSTA/W80), placed first.
+    void CreateCashierConditions(
+        TZTRange *&sp01, TZTMultiSelect *&msPOSMC, TZTMultiSelect *&sp03, TZTRange *&sp04);
     // The conditions of the storage uploads of invoices: a date range named
     // xDateName, sp03 invoice numbers and sp04 an invoice number range, placed first.
     void CreateStorageConditions(

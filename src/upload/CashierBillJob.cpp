@@ -1,0 +1,111 @@
+#include "upload/CashierBillJob.h"
+
+#include "platform/Errors.h"
+#include "upload/InvoiceMessages.h"
+
+using namespace Qt::StringLiterals;
+
+CashierBillJob::CashierBillJob(TdmBase *xDm, const QString &xVoidRange, const QString &xVoidCaption)
+    : MigBatchJob(xDm), FVoidRange(xVoidRange)
+{
+    for (TADOQuery *query : { &qryPOSTA, &UpdatePOSTA })
+        query->connection = &BatchConnect;
+    qryPOSTA.name = u"qryPOSTA"_s;
+    DeclareCondition(u"sp01"_s, u"選擇發票日期"_s, ConditionKind::Range, vt_Date);
+    if (!xVoidRange.isEmpty())
+        DeclareCondition(xVoidRange, xVoidCaption, ConditionKind::Range, vt_Date);
+    DeclareCondition(u"msPOSMC"_s, u"選擇門市"_s, ConditionKind::List);
+    DeclareCondition(u"sp03"_s, u"選擇發票號碼"_s, ConditionKind::List);
+    DeclareCondition(u"sp04"_s, u"選擇發票號碼"_s, ConditionKind::Range);
+}
+
+TADOQuery *CashierBillJob::FindQuery(const QString &xName)
+{
+    if (qryPOSTA.name.compare(xName, Qt::CaseInsensitive) == 0)
+        return &qryPOSTA;
+    return MigBatchJob::FindQuery(xName);
+}
+
+void CashierBillJob::AddBillConditions(QString &xWhere, const QString &xVoidField)
+{
+    AddWhere(xWhere, u"sp01"_s, u"DATE1"_s, u" AND "_s);
+    if (!FVoidRange.isEmpty())
+        AddWhere(xWhere, FVoidRange, xVoidField, u" AND "_s);
+    AddWhere(xWhere, u"msPOSMC"_s, u"A.STORENO"_s);
+    AddWhere(xWhere, u"sp03"_s, u"TAXNO"_s);
+    AddWhere(xWhere, u"sp04"_s, u"TAXNO"_s, u" AND "_s);
+}
+
+void CashierBillJob::PrepareBillQueries(const QString &xWhere, const QString &xMark)
+{
+    PrepareSQL(&qryPOSTA,
+        u" SELECT A.*,(CASE WHEN TG265='' THEN D.MC029 ELSE TG265 END) AS POSTG265  FROM POSTA AS A "
+        u" LEFT JOIN POSMC AS D ON D.MC001=A.STORENO "_s
+            + xWhere + u" ORDER BY TAXNO "_s);
+    PrepareSQL(&UpdatePOSTA, xMark);
+    PrepareStaging();
+}
+
+void CashierBillJob::CurrentKey(QString &xWC001, QString &xWC003)
+{
+    xWC001 = Str(qryMain, u"TAXNO"_s);
+    xWC003 = Str(qryMain, u"DATE1"_s).left(6);
+}
+
+bool CashierBillJob::StageDocument()
+{
+    QString number, period;
+    CurrentKey(number, period);
+    DeleteStaged(number, MessageType(), period);
+    RunSQL(&qryPOSTA,
+        QVariantList {
+            qryMain.fieldByName(u"TAXNO"_s).asString(), qryMain.fieldByName(u"DATE1"_s).asString() },
+        0, true);
+    TDataSet &s = qryPOSTA;
+    if (s.isEmpty()) {
+        s.close();
+        return false;
+    }
+    s.first(); // only the first row of the invoice
+    const QString buyer = Str(s, u"CONO"_s);
+    QVariantList v = EmptyTaxwcValues();
+    v[WC(1)] = Str(s, u"TAXNO"_s);
+    v[WC(2)] = MessageType();
+    v[WC(3)] = Str(s, u"DATE1"_s).left(6);
+    v[WC(4)] = Str(s, u"DATE1"_s);
+    v[WC(5)] = buyer.isEmpty() ? u"0000000000"_s : buyer;
+    v[WC(6)] = Str(s, u"POSTG265"_s);
+    v[WC(8)] = u"1"_s;
+    v[WC(42)] = u"N"_s;
+    v[WC(47)] = u"1"_s;
+    v[WC(55)] = u"N"_s;
+    v[WC(57)] = u"POSTA"_s;
+    v[WC(67)] = FBatchNo;
+    v[WC(85)] = u"N"_s;
+    v[WC(90)] = u"1"_s;
+    BillValues(s, v);
+    InsertHeader(v);
+    FNumber = Str(s, u"TAXNO"_s);
+    FStoreNo = Str(s, u"STORENO"_s);
+    FPosNo = Str(s, u"POSNO"_s);
+    FMarkKey = { s.fieldByName(u"TAXNO"_s).asString(), s.fieldByName(u"DATE1"_s).asString() };
+    s.close();
+    return true;
+}
+
+void CashierBillJob::MarkBill()
+{
+    RunSQL(&UpdatePOSTA, FMarkKey, 0, true);
+}
+
+QString CashierBillJob::ReadBackSQL() const
+{
+    return HeaderReadBackSQL(MessageType());
+}
+
+bool CashierBillJob::DocumentFailed(const std::exception &xError)
+{
+    addResult(u"XXX-發票號碼"_s + qryMain.fieldByName(u"TAXNO"_s).asString() + u":轉出有誤!!"_s + u'('
+        + plat::errorText(xError) + u')');
+    return false;
+}

@@ -1,0 +1,41 @@
+// The platform storage messages of one cashier bill's e-invoice without lines:
+// the void (C0501) and the cancel (C0701). One header per invoice (TAXNO,
+// DATE1): the period the first six characters of DATE1, the seller the bill's
+// TG265 or its store's MC029, the buyer "0000000000" for a consumer.
+//
+// Conditions: sp01 invoice dates (DATE1), msPOSMC stores, sp03 invoice numbers,
+// sp04 an invoice number range. The first failure ends the run.
+#pragma once
+#include "mig/MigBatchJob.h"
+
+class QN_CORE_EXPORT CashierBillJob : public MigBatchJob {
+public:
+    TADOQuery qryPOSTA, UpdatePOSTA;
+    TADOQuery *FindQuery(const QString &xName) override;
+
+protected:
+    // xVoidRange: a second date range after the invoice dates, captioned xVoidCaption.
+    CashierBillJob(
+        TdmBase *xDm, const QString &xVoidRange = QString(), const QString &xVoidCaption = QString());
+
+    // The conditions of the controls in their order: sp01 on DATE1, the second
+    // date range on xVoidField, msPOSMC, sp03, sp04.
+    void AddBillConditions(QString &xWhere, const QString &xVoidField = QString());
+    // Prepares the bill's row (its columns and POSTG265, parameters TAXNO and
+    // DATE1) under xWhere, the mark xMark (parameters TAXNO, DATE1) and the staging.
+    void PrepareBillQueries(const QString &xWhere, const QString &xMark);
+    // The columns of the message the job takes from the bill row (and the clock).
+    virtual void BillValues(TDataSet &xBill, QVariantList &xValues) = 0;
+    // Marks the staged bill (UpdatePOSTA).
+    void MarkBill();
+    QString FNumber, FStoreNo, FPosNo; // the staged bill
+
+    void CurrentKey(QString &xWC001, QString &xWC003) override;
+    bool StageDocument() override;
+    QString ReadBackSQL() const override;
+    bool DocumentFailed(const std::exception &xError) override;
+
+private:
+    QString FVoidRange;
+    QVariantList FMarkKey;
+};

@@ -1,0 +1,79 @@
+#include "upload/TAXPB106Job.h"
+
+#include "jobs/JobRegistry.h"
+#include "upload/InvoiceMessages.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Voided invoices whose issue is uploaded, with a void date, time and reason.
+const QString kVoided = u" AND TG263='Y'  AND TG260<>'' AND TG261<>'' AND TG262<>'' "_s;
+
+} // namespace
+
+TAXPB106Job::TAXPB106Job(TdmBase *xDm) : CashierBillJob(xDm, u"rgTG260"_s, u"選擇發票作廢日期"_s)
+{
+    PRID = u"TAXPB106"_s;
+    Caption = Title();
+    condition(u"chkUPDATE"_s)->caption = u"產生後回寫發票作廢上傳碼"_s;
+    FDateRange = u"rgTG260"_s;
+    FNumberList = u"sp03"_s;
+    FNumberRange = u"sp04"_s;
+    SetDateMessages(u"發票作廢日期"_s);
+}
+
+QString TAXPB106Job::Title()
+{
+    return u"收銀單C0501平台存證作廢發票訊息[B2C]上傳資料產生作業(TAXPB106)"_s;
+}
+
+QString TAXPB106Job::Notes()
+{
+    return u"*. XML 檔名預設為 ：\n訊息類別-發票號碼-申報年月.XML"_s;
+}
+
+QString TAXPB106Job::XmlPathDescription() const
+{
+    return u"C0501平台存證作廢發票訊息(B2C)上傳資料XML"_s;
+}
+
+void TAXPB106Job::MakeMainSQL()
+{
+    MigBatchJob::MakeMainSQL();
+    FHaveMainSQL = false;
+    const QString again = OptionFlag(u"btnReload"_s) ? QString() : u" AND TG264<>'Y'  "_s;
+    QString conditions;
+    AddBillConditions(conditions, u"TG260"_s);
+    PrepareSQL(&qryMain,
+        u" SELECT DISTINCT TAXNO,DATE1  FROM POSTA AS A  WHERE  A.INVKIND='4'  AND TAXNO<>'' AND TG259='Y'  "_s
+            + kVoided + again + conditions + u" ORDER BY TAXNO "_s);
+    PrepareBillQueries(u" WHERE TAXNO<>'' AND TG259='Y' AND  TAXNO=:TAXNO AND DATE1=:DATE1   "_s + kVoided
+            + again + conditions,
+        u" UPDATE POSTA SET TG264='Y' WHERE TAXNO=:TAXNO AND DATE1=:DATE1      "_s);
+}
+
+void TAXPB106Job::BillValues(TDataSet &s, QVariantList &v)
+{
+    v[WC(39)] = Str(s, u"TG260"_s);
+    v[WC(40)] = Str(s, u"TG261"_s);
+    v[WC(41)] = Str(s, u"TG263"_s);
+    v[WC(43)] = Str(s, u"TG267"_s);
+    v[WC(44)] = Str(s, u"TG262"_s);
+}
+
+void TAXPB106Job::MarkSources()
+{
+    MarkBill();
+    const QString rule(54, u'-');
+    addResult(rule);
+    addResult(u"發票號碼"_s + FNumber);
+    addResult(rule);
+}
+
+void TAXPB106Job::BuildXml(TDataSet &r, MigDocument &d)
+{
+    BuildCancelInvoiceXml(r, d);
+}
+
+QN_REGISTER_JOB(TAXPB106Job, "TAXPB106")
