@@ -50,6 +50,8 @@ public:
     struct Declaration {
         QString encoding = QStringLiteral("utf-8");
         bool standalone = true;
+        // The root's xmlns:xsi first and xsi:schemaLocation last (MigDocument).
+        bool instanceFirst = false;
     };
     virtual Declaration XmlDeclaration() const { return {}; }
     // The form has the page that writes a staged batch again ("由暫存產生XML").
@@ -98,6 +100,9 @@ protected:
     // A failure while staging the current document (already rolled back):
     // true goes on with the next document.
     virtual bool DocumentFailed(const std::exception &xError) = 0;
+    // The current document was committed but its file could not be placed
+    // (the failure is reported; the run stops after this).
+    virtual void PlacementFailed() { }
 
     // The conditions the frame checks before a run: a date range, and, when
     // documents already sent are taken again, a number list or range instead.
