@@ -540,6 +540,7 @@ bool TfrmSingle::ApplyInTransaction(const QList<TFormDataSet *> &xDataSets)
                 dataSet->WritePending();
             }
         writing = nullptr;
+        WriteWithSave(connection);
         transaction.commit();
     } catch (const std::exception &e) {
         if (writing == &qryMaster) {

@@ -225,6 +225,9 @@ protected:
     bool ApplyInTransaction(const QList<TFormDataSet *> &xDataSets);
     // The datasets saved with the master (the master first, then its lines).
     virtual QList<TFormDataSet *> SavedDataSets();
+    // Writes what must commit with the saved datasets, inside the save's
+    // transaction on xConnection; a failure raises and nothing of the save is written.
+    virtual void WriteWithSave(plat::db::Connection &xConnection) { (void)xConnection; }
     // Void and un-void write the state into the lines as well.
     virtual void CarryConfirmState(const QString &xState);
     void FocusControl(const QString &xName);

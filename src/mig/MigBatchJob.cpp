@@ -222,7 +222,10 @@ bool MigBatchJob::processDocument()
     }
     if (written == Written::Staged && AfterCommit)
         AfterCommit(tempFile);
-    return written != Written::Staged || placeFile(tempFile, finalFile, shownFile);
+    if (written != Written::Staged || placeFile(tempFile, finalFile, shownFile))
+        return true;
+    PlacementFailed();
+    return false;
 }
 
 MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString &xWC003, QString &xTempFile,
@@ -244,7 +247,8 @@ MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString
     }
     const Declaration declaration = XmlDeclaration();
     MigDocument doc(RootElement(), MessageType(), MigVersion(MessageType()), declaration.encoding,
-        declaration.standalone);
+        declaration.standalone, declaration.instanceFirst);
+    qryTAXWD.first();
     BuildXml(qryTAXWD, doc);
     qryTAXWD.close();
     if (!doc.isValid()) {

@@ -54,6 +54,8 @@ public:
     struct Declaration {
         QString encoding = QStringLiteral("utf-8");
         bool standalone = true;
+        // The root's xmlns:xsi first and xsi:schemaLocation last (MigDocument).
+        bool instanceFirst = false;
     };
     virtual Declaration XmlDeclaration() const { return {}; }
     // The form has the page that writes a staged batch again ("由暫存產生XML").
@@ -111,6 +113,9 @@ protected:
     virtual bool DocumentFailed(const std::exception &xError) = 0;
     // The file of the document last built (BuildXml) is in its folder.
     virtual void FilePlaced() { }
+    // The current document was committed but its file could not be placed
+    // (the failure is reported; the run stops after this).
+    virtual void PlacementFailed() { }
 
     // The conditions the frame checks before a run: a date range, and, when
     // documents already sent are taken again, a number list or range instead.

@@ -213,14 +213,18 @@ bool MigEscape(const QString &xText, QString &xEscaped)
 }
 
 MigDocument::MigDocument(const QString &xRoot, const QString &xType, const QString &xVersion,
-    const QString &xEncoding, bool xStandalone)
+    const QString &xEncoding, bool xStandalone, bool xInstanceFirst)
     : m_root(xRoot)
 {
     const QString ns = MigNamespace(xType, xVersion);
     line(u"<?xml version=\"1.0\" encoding=\""_s + xEncoding + u'"'
         + (xStandalone ? u" standalone=\"yes\""_s : QString()) + u"?>"_s);
-    line(u'<' + xRoot + u" xsi:schemaLocation=\""_s + ns + u' ' + xType + u".xsd\" xmlns=\""_s + ns
-        + u"\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"_s);
+    const QString schema = u"xsi:schemaLocation=\""_s + ns + u' ' + xType + u".xsd\""_s;
+    const QString instance = u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""_s;
+    const QString names = u"xmlns=\""_s + ns + u'"';
+    line(u'<' + xRoot + u' '
+        + (xInstanceFirst ? instance + u' ' + names + u' ' + schema : schema + u' ' + names + u' ' + instance)
+        + u'>');
     m_open << xRoot;
 }
 

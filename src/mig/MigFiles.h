@@ -82,8 +82,11 @@ QN_CORE_EXPORT QString TurnkeyUpCastFolder(const QString &xRoot, const QString &
 class QN_CORE_EXPORT MigDocument {
 public:
     // xEncoding is written as given ("utf-8" or "UTF-8"); xStandalone adds standalone="yes".
+    // The root's attributes: xsi:schemaLocation, xmlns, xmlns:xsi, or with
+    // xInstanceFirst xmlns:xsi, xmlns, xsi:schemaLocation (the answers to partners).
     MigDocument(const QString &xRoot, const QString &xType, const QString &xVersion,
-        const QString &xEncoding = QStringLiteral("utf-8"), bool xStandalone = true);
+        const QString &xEncoding = QStringLiteral("utf-8"), bool xStandalone = true,
+        bool xInstanceFirst = false);
 
     void open(const QString &xName);
     void close();

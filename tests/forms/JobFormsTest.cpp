@@ -8,10 +8,13 @@
 #include "core/Global.h"
 #include "data/dmBase.h"
 #include "exchange/TAXPB82Job.h"
+#include "exchange/TAXZB02Job.h"
 #include "exchange/forms/TAXPB82.h"
 #include "exchange/forms/TAXPB84.h"
+#include "exchange/forms/TAXPB87.h"
 #include "exchange/forms/TAXPB91.h"
 #include "exchange/forms/TAXPB93.h"
+#include "exchange/forms/TAXZB02.h"
 #include "forms/FormOptions.h"
 #include "jobs/JobRegistry.h"
 #include "platform/Codepage.h"
@@ -336,6 +339,67 @@ TEST_F(JobForms, VoidAndAllowanceSendFormsShowTheirPartsOfTheFrame)
     EXPECT_EQ(b0501->rgMC260->GetCaption(), u"選擇折讓單作廢日期"_s);
     EXPECT_TRUE(b0501->rgMC260->ARequired());
     EXPECT_TRUE(b0501->Memo2->toPlainText().startsWith(u"*. XML 檔名預設為 ：訊息類別-發票號碼-"_s));
+}
+
+TEST_F(JobForms, AnswerFormsAndTheRejectConfirmFormRunTheirJobs)
+{
+    for (const QString &program : TAXZB02Job::Codes() + QStringList { u"TAXPB87"_s })
+        dm->ADOConnection1.execute(
+            u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
+            + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+    QFile file(sourcePath(u"tests/exchange/ExchangeAnswers.SQL"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
+        dm->ADOConnection1.execute(batch);
+
+    const struct {
+        std::function<std::unique_ptr<TfrmTAXZB02>()> create;
+        QString code, dates;
+        bool required;
+    } cases[] = {
+        { [this] { return std::unique_ptr<TfrmTAXZB02>(form<TfrmTAXPB94>()); }, u"TAXPB94"_s,
+            u"折讓單作廢日期(WC039)"_s, true },
+        { [this] { return std::unique_ptr<TfrmTAXZB02>(form<TfrmTAXPB109>()); }, u"TAXPB109"_s,
+            u"開立發票日期"_s, false },
+        { [this] { return std::unique_ptr<TfrmTAXZB02>(form<TfrmTAXPB120>()); }, u"TAXPB120"_s,
+            u"開立發票日期"_s, true },
+        { [this] { return std::unique_ptr<TfrmTAXZB02>(form<TfrmTAXPB124>()); }, u"TAXPB124"_s,
+            u"退回發票日期(WC087)"_s, true },
+        { [this] { return std::unique_ptr<TfrmTAXZB02>(form<TfrmTAXPB131>()); }, u"TAXPB131"_s,
+            u"開立發票日期"_s, true },
+        { [this] { return std::unique_ptr<TfrmTAXZB02>(form<TfrmTAXPB133>()); }, u"TAXPB133"_s,
+            u"開立發票日期"_s, true },
+    };
+    for (const auto &c : cases) {
+        auto f = c.create();
+        EXPECT_EQ(f->PRID, c.code);
+        EXPECT_EQ(f->windowTitle(), TAXZB02Job::Title(c.code));
+        EXPECT_EQ(f->rgDate->GetCaption(), c.dates) << c.code.toStdString();
+        EXPECT_EQ(f->rgDate->ARequired(), c.required) << c.code.toStdString();
+        EXPECT_EQ(f->rgWC001->AMainTable + u'/' + f->rgWC001->AItem, u"TAXWC/W01"_s);
+        EXPECT_EQ(f->chkUPDATE->text(), u"產生後回寫發票確認上傳碼(WC085)"_s);
+        EXPECT_TRUE(f->chkUPDATE->isChecked());
+        EXPECT_LT(f->PageControl1->indexOf(f->TabSheet1), 0);
+    }
+    auto a0102 = form<TfrmTAXPB120>();
+    FormOptions::apply(
+        a0102.get(), u"rgDate=2024/03/01,2024/03/31||rgWC001=AB10000001,AB10000001"_s, u"BatchOption"_s);
+    EXPECT_TRUE(a0102->DoExecuteBatch(true, false));
+    EXPECT_EQ(files(outDir), QStringList { u"A0102-AB10000001-202403.XML"_s })
+        << a0102->resultText().toStdString();
+
+    auto a0302 = form<TfrmTAXPB87>();
+    EXPECT_EQ(a0302->windowTitle(), u"A0302 B2B交換退回發票賣方確認傳送作業(TAXPB87)"_s);
+    EXPECT_TRUE(a0302->btnReload->isHidden());
+    EXPECT_TRUE(a0302->chkUPDATE->isHidden());
+    EXPECT_EQ(a0302->sp05->GetCaption(), u"選擇退回(拒收)日期"_s);
+    EXPECT_FALSE(a0302->sp01->ARequired());
+    EXPECT_FALSE(a0302->sp05->ARequired());
+    FormOptions::apply(a0302.get(), u"sp05=2024/01/01,2024/01/31"_s, u"BatchOption"_s);
+    EXPECT_TRUE(a0302->DoExecuteBatch(true, false));
+    EXPECT_FALSE(a0302->resultText().contains(u"已上傳重新產生"_s)) << a0302->resultText().toStdString();
+    EXPECT_EQ(
+        files(outDir), (QStringList { u"A0102-AB10000001-202403.XML"_s, u"A0302-AB00000031-202401.XML"_s }));
 }
 
 TEST_F(JobForms, StorageAllowanceFormsShowTheirPartsOfTheFrame)
