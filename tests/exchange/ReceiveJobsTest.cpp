@@ -107,9 +107,9 @@ protected:
     {
         MigFixture::SetUp();
         runScript(dm->ADOConnection1, u"schema/company/TAXMC.SQL"_s);
-        for (const QString &program :
-            { u"TAXPB83"_s, u"TAXPB85"_s, u"TAXPB86"_s, u"TAXPB92"_s, u"TAXPB119"_s, u"TAXPB125"_s,
-                u"TAXPB126"_s, u"TAXPB127"_s, u"TAXPB128"_s, u"TAXPB129"_s, u"TAXPB130"_s, u"TAXPB134"_s })
+        for (const QString &program : { u"TAXPB83"_s, u"TAXPB85"_s, u"TAXPB86"_s, u"TAXPB92"_s, u"TAXPB119"_s,
+                 u"TAXPB125"_s, u"TAXPB126"_s, u"TAXPB127"_s, u"TAXPB128"_s, u"TAXPB129"_s, u"TAXPB130"_s,
+                 u"TAXPB134"_s, u"TAXPB87"_s })
             dm->ADOConnection1.execute(
                 u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
                 + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
@@ -545,19 +545,24 @@ TEST_F(ReceiveJobsTest, RejectionsMarkAndUnconfirmTheInvoicesDocuments)
     put(u"1.XML"_s, reject(u"AC00000005"_s));
     auto j = run(std::make_unique<TAXPB86Job>(dm.get()));
 
-    EXPECT_EQ(host.calls,
-        // The company of the fixture is "SYS".
-        (QStringList { u"TXNACRI02|SYS|S|U1||[,N,UNDO,6101,20240331005,0,20240331,20240308]"_s,
-            u"TXNCOPI08|SYS|S|U1||[,N,UNDO,2301,20240305001,0,20240305,20240308]"_s,
+    // The bill first; the slips in the order the database lists them. The fixture's company is "SYS".
+    ASSERT_EQ(host.calls.size(), 3);
+    EXPECT_EQ(host.calls[0], u"TXNACRI02|SYS|S|U1||[,N,UNDO,6101,20240331005,0,20240331,20240308]"_s);
+    QStringList slipCalls = host.calls.mid(1);
+    slipCalls.sort();
+    EXPECT_EQ(slipCalls,
+        (QStringList { u"TXNCOPI08|SYS|S|U1||[,N,UNDO,2301,20240305001,0,20240305,20240308]"_s,
             u"TXNCOPI08|SYS|S|U1||[,N,UNDO,2302,20240305002,0,20240306,20240308]"_s }));
     const QString dashes(54, u'-');
     const QStringList result = lines(*j);
     const int at = result.indexOf(u"發票號碼AC00000005"_s);
     ASSERT_GT(at, 0) << j->resultText().toStdString();
-    EXPECT_EQ(result.mid(at - 1, 6),
+    QStringList block = result.mid(at - 1, 6);
+    std::sort(block.begin() + 3, block.begin() + 5);
+    EXPECT_EQ(block,
         (QStringList { dashes, u"發票號碼AC00000005"_s, u"結帳單取消確認成功6101-20240331005"_s,
-            u"銷貨單取消確認成功2301-20240305001"_s,
-            u"XXX-銷貨單無法取消確認2302-20240305002 找不到確認段:TXNCOPI08"_s, dashes }));
+            u"XXX-銷貨單無法取消確認2302-20240305002 找不到確認段:TXNCOPI08"_s,
+            u"銷貨單取消確認成功2301-20240305001"_s, dashes }));
     EXPECT_EQ(
         column(u"SELECT TG002,TG263,TG268,TG269,TG270 FROM COPTG WHERE TG014='AC00000005' ORDER BY TG002"_s),
         (QStringList { u"20240305001|Y|20240307|15:00:00|數量錯誤"_s,
@@ -628,6 +633,29 @@ TEST_F(ReceiveJobsTest, RejectionsAreConfirmedOnRequest)
     EXPECT_EQ(calls,
         (QStringList { u"TAXPB87 sp04=AC00000005,AC00000005"_s, u"TAXPB87 sp04=AC00000006,AC00000006"_s }));
     EXPECT_EQ(lines(*j).filter(u"不回傳確認A0302"_s).size(), 1) << j->resultText().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// One run from the rejection file to the un-confirm calls and the A0302 answer,
+// which runs without a screen as its own program.
+TEST_F(ReceiveJobsTest, ARejectionRunsToItsAnswer)
+{
+    runScript(dm->SysConnection, u"seed/system/OpenWin_turnkey.SQL"_s);
+    RecordingHost host;
+    RegisterPostingHost(&host);
+    const auto unregister = qScopeGuard([] { RegisterPostingHost(nullptr); });
+    dm->DoSetCMSKB(u"TAXPB87_XML_PATH"_s, outDir, u"C"_s, QString());
+    put(u"1.XML"_s, reject(u"AC00000005"_s));
+    auto j = run(std::make_unique<TAXPB86Job>(dm.get()), u"chkSend=Y"_s);
+    EXPECT_EQ(host.calls.size(), 3);
+    EXPECT_EQ(files(outDir), QStringList { u"A0302-AC00000005-202403.XML"_s })
+        << j->resultText().toStdString();
+    EXPECT_EQ(column(u"SELECT WC001,WC002,WC068,WC090 FROM TAXWC WHERE WC002='A0302'"_s),
+        QStringList { u"AC00000005|A0302|數量錯誤|1"_s });
+    EXPECT_TRUE(j->resultText().contains(u"A0302 B2B交換退回發票賣方確認傳送作業(TAXPB87)"_s));
 }
 
 } // namespace
