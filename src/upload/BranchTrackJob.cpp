@@ -144,3 +144,37 @@ void BranchTrackJob::saveWorkbook()
     WorkbookFile = local;
     addResult(u"    匯出EXCEL格式:"_s + file);
 }
+
+void BranchTrackJob::StageRanges(const QVariantList &xValues, const QString &xLine, const QStringList &xKey,
+    const std::function<void(QVariantList &xValues)> &xRange)
+{
+    const QString number = xValues[WC(1)].toString();
+    const QString period = xValues[WC(3)].toString();
+    DeleteStaged(number, MessageType(), period);
+    InsertHeader(xValues);
+    addResult(xLine + xValues[WC(5)].toString());
+    QVariantList key;
+    for (const QString &field : xKey)
+        key << qryMain.fieldByName(field).asString();
+    RunSQL(&qryTAXWF, key, 0, true);
+    int counter = 0;
+    for (qryTAXWF.first(); !qryTAXWF.eof(); qryTAXWF.next()) {
+        QVariantList line = EmptyTaxwdValues();
+        line[WD(1)] = number;
+        line[WD(2)] = MessageType();
+        line[WD(3)] = period;
+        line[WD(4)] = ZeroPad(3, ++counter);
+        line[WD(90)] = u"1"_s;
+        xRange(line);
+        InsertLine(line);
+    }
+    qryTAXWF.close();
+}
+
+bool BranchTrackJob::ReportFailure(const QString &xTrack, const std::exception &xError)
+{
+    addResult(u"XXX-發票號碼"_s
+        + plat::trim(qryMain.fieldByName(xTrack).asString() + qryMain.fieldByName(u"WE006"_s).asString())
+        + u":轉出有誤!!"_s + u'(' + plat::errorText(xError) + u')');
+    return true;
+}

@@ -41,6 +41,13 @@ protected:
     virtual QString ItemElement() const = 0;
     // The header values every track file stages; the job adds its own.
     QVariantList HeaderValues(const QString &xWC001, const QString &xWC003) const;
+    // Stages the header xValues (its staged rows replaced, the line xLine +
+    // branch added) and one line per range of qryTAXWF opened with the qryMain
+    // fields xKey: WD004 counted from 001, the rest from xRange.
+    void StageRanges(const QVariantList &xValues, const QString &xLine, const QStringList &xKey,
+        const std::function<void(QVariantList &xValues)> &xRange);
+    // "XXX-發票號碼" + the track (qryMain xTrack) and WE006 + ":轉出有誤!!(" + the error + ")"; goes on.
+    bool ReportFailure(const QString &xTrack, const std::exception &xError);
 
     void MarkSources() override { }
     QString ReadBackSQL() const override;

@@ -71,7 +71,6 @@ bool TAXPB102Job::StageDocument()
 {
     QString number, period;
     CurrentKey(number, period);
-    DeleteStaged(number, MessageType(), period);
     TDataSet &m = qryMain;
     QVariantList v = HeaderValues(number, period);
     v[WC(5)] = Str(m, u"WF002"_s);
@@ -80,35 +79,18 @@ bool TAXPB102Job::StageDocument()
     v[WC(77)] = Str(m, u"WF005"_s);
     v[WC(78)] = Str(m, u"WE006"_s);
     v[WC(79)] = Str(m, u"WE007"_s);
-    InsertHeader(v);
-    addResult(u"分支機構:"_s + v[WC(5)].toString());
-    QVariantList key;
-    for (const QString &field : { u"WF001"_s, u"WF002"_s, u"WF003"_s, u"WF004"_s, u"WF005"_s })
-        key << m.fieldByName(field).asString();
-    RunSQL(&qryTAXWF, key, 0, true);
-    int counter = 0;
-    for (qryTAXWF.first(); !qryTAXWF.eof(); qryTAXWF.next()) {
-        QVariantList line = EmptyTaxwdValues();
-        line[WD(1)] = number;
-        line[WD(2)] = MessageType();
-        line[WD(3)] = period;
-        line[WD(4)] = ZeroPad(3, ++counter);
-        line[WD(5)] = Str(qryTAXWF, u"WF007"_s);
-        line[WD(6)] = Str(qryTAXWF, u"WF008"_s);
-        line[WD(8)] = Num(qryTAXWF, u"WF009"_s);
-        line[WD(90)] = u"1"_s;
-        InsertLine(line);
-    }
-    qryTAXWF.close();
+    StageRanges(v, u"分支機構:"_s, { u"WF001"_s, u"WF002"_s, u"WF003"_s, u"WF004"_s, u"WF005"_s },
+        [this](QVariantList &line) {
+            line[WD(5)] = Str(qryTAXWF, u"WF007"_s);
+            line[WD(6)] = Str(qryTAXWF, u"WF008"_s);
+            line[WD(8)] = Num(qryTAXWF, u"WF009"_s);
+        });
     return true;
 }
 
 bool TAXPB102Job::DocumentFailed(const std::exception &xError)
 {
-    addResult(u"XXX-發票號碼"_s
-        + plat::trim(qryMain.fieldByName(u"WF005"_s).asString() + qryMain.fieldByName(u"WE006"_s).asString())
-        + u":轉出有誤!!"_s + u'(' + plat::errorText(xError) + u')');
-    return true;
+    return ReportFailure(u"WF005"_s, xError);
 }
 
 QList<QVariant> TAXPB102Job::WorkbookHeading(TDataSet &r) const

@@ -70,41 +70,23 @@ bool TAXPB103Job::StageDocument()
 {
     QString number, period;
     CurrentKey(number, period);
-    DeleteStaged(number, MessageType(), period);
     TDataSet &m = qryMain;
     QVariantList v = HeaderValues(number, period);
     v[WC(5)] = Str(m, u"WF002"_s);
     v[WC(6)] = Str(m, u"WE001"_s);
     v[WC(30)] = Str(m, u"WE003"_s);
     v[WC(77)] = Str(m, u"WE005"_s);
-    InsertHeader(v);
-    addResult(u"分支統編:"_s + v[WC(5)].toString());
-    QVariantList key;
-    for (const QString &field : { u"WE001"_s, u"WF002"_s, u"WE003"_s, u"WE004"_s, u"WE005"_s })
-        key << m.fieldByName(field).asString();
-    RunSQL(&qryTAXWF, key, 0, true);
-    int counter = 0;
-    for (qryTAXWF.first(); !qryTAXWF.eof(); qryTAXWF.next()) {
-        QVariantList line = EmptyTaxwdValues();
-        line[WD(1)] = number;
-        line[WD(2)] = MessageType();
-        line[WD(3)] = period;
-        line[WD(4)] = ZeroPad(3, ++counter);
-        line[WD(5)] = Str(qryTAXWF, u"WF010"_s);
-        line[WD(6)] = Str(qryTAXWF, u"WF011"_s);
-        line[WD(90)] = u"1"_s;
-        InsertLine(line);
-    }
-    qryTAXWF.close();
+    StageRanges(v, u"分支統編:"_s, { u"WE001"_s, u"WF002"_s, u"WE003"_s, u"WE004"_s, u"WE005"_s },
+        [this](QVariantList &line) {
+            line[WD(5)] = Str(qryTAXWF, u"WF010"_s);
+            line[WD(6)] = Str(qryTAXWF, u"WF011"_s);
+        });
     return true;
 }
 
 bool TAXPB103Job::DocumentFailed(const std::exception &xError)
 {
-    addResult(u"XXX-發票號碼"_s
-        + plat::trim(qryMain.fieldByName(u"WE005"_s).asString() + qryMain.fieldByName(u"WE006"_s).asString())
-        + u":轉出有誤!!"_s + u'(' + plat::errorText(xError) + u')');
-    return true;
+    return ReportFailure(u"WE005"_s, xError);
 }
 
 QList<QVariant> TAXPB103Job::WorkbookHeading(TDataSet &) const
