@@ -36,21 +36,12 @@ void ReceiveJob::InitDefaults()
             *dm, PRID + u"_XML_SPATH"_s, SuccessPathDefault(), SuccessPathDescription()));
 }
 
-QString ReceiveJob::MainSQL() const
-{
-    return u" SELECT * FROM TAXWC  WHERE WC067=:WC067 AND WC002=:WC002 AND WC090=:WC090 ORDER BY WC001,WC002,WC003 "_s;
-}
-
-QVariantList ReceiveJob::MainTerms() const
-{
-    return { FWC067, MessageType(), u"2"_s };
-}
-
 void ReceiveJob::MakeMainSQL()
 {
     BatchJob::MakeMainSQL();
     FHaveMainSQL = false;
-    PrepareSQL(&qryMain, MainSQL());
+    PrepareSQL(&qryMain,
+        u" SELECT * FROM TAXWC  WHERE WC067=:WC067 AND WC002=:WC002 AND WC090=:WC090 ORDER BY WC001,WC002,WC003 "_s);
     PrepareSQL(&InsertTAXWC, GetTaxwcInsertSQL(u"TAXWC"_s, u"INSERT"_s));
     PrepareSQL(&InsertTAXWD, GetTaxwcInsertSQL(u"TAXWD"_s, u"INSERT"_s));
     PrepareSQL(&DeleteTAXWC, TaxwcDeleteSQL());
@@ -73,7 +64,7 @@ void ReceiveJob::FreeBatch()
     BatchConnect.setDurableCommits(true);
     const auto normal = qScopeGuard([this] { BatchConnect.setDurableCommits(false); });
     DoImport(FPath);
-    RunSQL(&qryMain, MainTerms(), 0, true);
+    RunSQL(&qryMain, QVariantList { FWC067, MessageType(), u"2"_s }, 0, true);
     if (!qryMain.isEmpty())
         DoOneBatch();
 }

@@ -43,6 +43,7 @@ public:
 
     // The two folders from the site parameters.
     void InitDefaults() override;
+    // qryMain: the rows the run staged (its batch number, message type and direction).
     void MakeMainSQL() override;
     // Creates the success folder when it is missing.
     void OnBatchEnter() override;
@@ -54,9 +55,6 @@ public:
     bool DoImportXML(const QString &xFile);
 
 protected:
-    // The rows of the run for DoOneBatch: the statement and its parameters.
-    virtual QString MainSQL() const;
-    virtual QVariantList MainTerms() const;
     // Sets FInsertTAXWC before a file is read.
     virtual void ResetValues() = 0;
     // Reads the loaded message (FMessage) and writes its rows, in the file's

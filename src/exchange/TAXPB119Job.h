@@ -14,8 +14,6 @@ public:
     QString SuccessPathDescription() const override;
 
 protected:
-    QString MainSQL() const override;
-    QVariantList MainTerms() const override { return { FWC067 }; }
     void ResetValues() override;
     bool ImportMessage() override;
 };

@@ -28,11 +28,6 @@ QString TAXPB83Job::SuccessPathDescription() const
     return u"A0102發票接收確認訊息(B2B)下載XML資料成功匯入搬移路徑"_s;
 }
 
-QString TAXPB83Job::MainSQL() const
-{
-    return u" SELECT * FROM TAXWC  WHERE WC067=:WC067 AND WC002='A0102' AND WC090='2' ORDER BY WC001,WC002,WC003 "_s;
-}
-
 void TAXPB83Job::ResetValues()
 {
     SetReceivedValues(u"COPTG"_s);

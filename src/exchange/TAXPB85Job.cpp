@@ -29,11 +29,6 @@ QString TAXPB85Job::SuccessPathDescription() const
     return u"A0202發票接收確認訊息(B2B)下載XML資料成功匯入搬移路徑"_s;
 }
 
-QString TAXPB85Job::MainSQL() const
-{
-    return u" SELECT * FROM TAXWC  WHERE WC067=:WC067 AND WC002='A0202' AND WC090='2' ORDER BY WC001,WC002,WC003 "_s;
-}
-
 void TAXPB85Job::ResetValues()
 {
     SetReceivedValues(u"COPTG"_s);

@@ -52,11 +52,6 @@ QString TAXPB86Job::SuccessPathDescription() const
     return u"A0301退回(拒收)發票訊息(B2B)下載XML資料成功匯入搬移路徑"_s;
 }
 
-QString TAXPB86Job::MainSQL() const
-{
-    return u" SELECT * FROM TAXWC  WHERE WC067=:WC067 AND WC002='A0301' AND WC090='2' ORDER BY WC001,WC002,WC003 "_s;
-}
-
 void TAXPB86Job::ResetValues()
 {
     SetReceivedValues(u"COPTG"_s);

@@ -31,8 +31,6 @@ public:
     std::function<bool(const QString &xPRID, const QString &xPreset, QString &xMessage)> CallProgram;
 
 protected:
-    QString MainSQL() const override;
-    QVariantList MainTerms() const override { return { FWC067 }; }
     void ResetValues() override;
     bool ImportMessage() override;
 

@@ -28,11 +28,6 @@ QString TAXPB92Job::SuccessPathDescription() const
     return u"B0102開立(接收)折讓證明單接收確認訊息(B2B)下載XML資料成功匯入搬移路徑"_s;
 }
 
-QString TAXPB92Job::MainSQL() const
-{
-    return u" SELECT * FROM TAXWC  WHERE WC067=:WC067 AND WC002='B0102' AND WC090='2' ORDER BY WC001,WC002,WC003 "_s;
-}
-
 void TAXPB92Job::ResetValues()
 {
     SetReceivedValues(u"TAXMC"_s);

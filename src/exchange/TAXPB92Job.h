@@ -16,8 +16,6 @@ public:
     void DoOneBatch() override;
 
 protected:
-    QString MainSQL() const override;
-    QVariantList MainTerms() const override { return { FWC067 }; }
     void ResetValues() override;
     bool ImportMessage() override;
 };
