@@ -34,6 +34,7 @@ TfrmTAXPB108::TfrmTAXPB108(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xD
     edfile->OnAOpenWinClick = [this](QWidget *, QLineEdit *) { edfileAOpenWinClick(); };
     edDelim = new QLineEdit(u"|"_s, ts01);
     edDelim->setObjectName(u"edDelim"_s);
+    edDelim->setToolTip(u"分格符號"_s); // its label stays hidden
     auto *delimLabel = new QLabel(u"分格符號"_s, ts01);
     delimLabel->setVisible(false);
     fields->addRow(delimLabel, edDelim);
