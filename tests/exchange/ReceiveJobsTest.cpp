@@ -523,6 +523,8 @@ TEST_F(ReceiveJobsTest, RunsHeadlessByProgramCode)
         EXPECT_EQ(run.commits, 0);
         EXPECT_EQ(run.errors, 0);
     }
+    // The rejections' workbook is written also when nothing was staged.
+    EXPECT_EQ(files(done).filter(u".XLS"_s).size(), 1) << files(done).join(u'|').toStdString();
     const HeadlessRun refused = RunJobHeadless(u"TAXPB126"_s, dm.get(), u"edPathXML="_s + recv);
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.result.contains(u"選擇成功匯入搬移路徑"_s)) << refused.result.toStdString();
