@@ -12,7 +12,7 @@
 #pragma once
 #include "jobs/BatchJob.h"
 
-class QDomElement;
+class MigElement;
 
 class QN_CORE_EXPORT TAXPB81Job : public BatchJob {
 public:
@@ -64,5 +64,5 @@ private:
     // Days from xFrom to xTo inclusive (YYYYMMDD).
     static QStringList days(const QString &xFrom, const QString &xTo);
     // The messages of one summary file, each replaced as one.
-    void importSummary(const QString &xDay, const QDomElement &xRoot);
+    void importSummary(const QString &xDay, const MigElement &xRoot);
 };

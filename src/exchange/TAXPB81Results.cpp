@@ -5,12 +5,12 @@
 
 #include "core/DateArith.h"
 #include "core/TextUtils.h"
+#include "mig/MigReader.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,42 +18,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The first child element of the local name (the files carry a default namespace).
-QDomElement child(const QDomElement &parent, const QString &name)
+MigMessage load(const QString &xLocalFile)
 {
-    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        const QString local = e.localName().isEmpty() ? e.tagName() : e.localName();
-        if (local == name)
-            return e;
-    }
-    return {};
-}
-
-// The element at the path ("A/B/C") below parent; null when a step is missing.
-QDomElement at(const QDomElement &parent, const QString &path)
-{
-    QDomElement e = parent;
-    for (const QString &step : path.split(u'/'))
-        e = child(e, step);
-    return e;
-}
-
-// The text at the path; a missing element reads as empty.
-QString text(const QDomElement &parent, const QString &path)
-{
-    return at(parent, path).text();
-}
-
-QDomDocument load(const QString &xLocalFile)
-{
-    QFile file(xLocalFile);
-    if (!file.open(QIODevice::ReadOnly))
-        throw plat::Error(file.errorString());
-    QDomDocument doc;
+    MigMessage doc;
     QString error;
-    int line = 0, column = 0;
-    if (!doc.setContent(&file, true, &error, &line, &column))
-        throw plat::Error(error + u" (line "_s + QString::number(line) + u')');
+    if (!doc.load(xLocalFile, error))
+        throw plat::Error(error);
     return doc;
 }
 
@@ -68,18 +38,6 @@ QStringList dayFiles(const QString &xFolder, const QString &xSuffix)
             files << JoinPath(JoinPath(xFolder, sub), name);
     }
     return files;
-}
-
-// The invoices of a list: from its first "Invoice" through the following siblings,
-// as many steps as the list has children.
-QList<QDomElement> invoices(const QDomElement &xList)
-{
-    QList<QDomElement> result;
-    const int count = xList.childNodes().count();
-    QDomElement e = child(xList, u"Invoice"_s);
-    for (int i = 0; i < count && !e.isNull(); ++i, e = e.nextSiblingElement())
-        result << e;
-    return result;
 }
 
 } // namespace
@@ -120,7 +78,7 @@ void TAXPB81Job::DoImportXML(const QString &xDay, const QString &xFile)
 {
     if (xFile.contains(u"Final"_s))
         return;
-    QDomDocument doc;
+    MigMessage doc;
     try {
         doc = load(plat::paths::toLocal(xFile));
     } catch (const std::exception &e) {
@@ -128,42 +86,43 @@ void TAXPB81Job::DoImportXML(const QString &xDay, const QString &xFile)
         return;
     }
     try {
-        importSummary(xDay, doc.documentElement());
+        importSummary(xDay, doc.root());
     } catch (const std::exception &e) {
         addResultError(u" 解析 SummaryResult XML 有誤. "_s + plat::errorText(e));
     }
 }
 
-void TAXPB81Job::importSummary(const QString &xDay, const QDomElement &xRoot)
+void TAXPB81Job::importSummary(const QString &xDay, const MigElement &xRoot)
 {
     const QString wp002 = YmdAdd(xDay, u"D"_s, -1);
-    const QString wp001 = text(xRoot, u"RoutingInfo/From/PartyId"_s);
-    for (QDomElement message = at(xRoot, u"DetailList/Message"_s); !message.isNull();
-         message = message.nextSiblingElement()) {
-        const QString wp003 = text(message, u"Info/Id"_s), wp004 = text(message, u"Info/MessageType"_s);
+    const QString wp001 = xRoot.text(u"RoutingInfo/From/PartyId"_s);
+    for (const MigElement *each : xRoot.child(u"DetailList"_s).childrenFrom(u"Message"_s)) {
+        const MigElement &message = *each;
+        const QString wp003 = message.text(u"Info/Id"_s), wp004 = message.text(u"Info/MessageType"_s);
         const QVariantList key { wp001, wp002, wp003 };
         QString detail;
         // A message's rows are replaced as one.
         plat::db::Transaction transaction(BatchConnect);
         RunSQL(&DeleteTAXWP, key, 0, true);
         RunSQL(&DeleteTAXWQ, key, 0, true);
-        const auto insertInvoice = [&](const QDomElement &invoice, const QString &failed) {
+        const auto insertInvoice = [&](const MigElement &invoice, const QString &failed) {
             RunSQL(&InsertTAXWQ,
                 key
-                    + QVariantList { text(invoice, u"ReferenceNumber"_s), text(invoice, u"InvoiceDate"_s),
+                    + QVariantList { invoice.text(u"ReferenceNumber"_s), invoice.text(u"InvoiceDate"_s),
                         failed, QString() },
                 0, true);
         };
-        for (const QDomElement &invoice :
-            invoices(at(message, u"ResultType/Good/ResultDetailType/Invoices"_s)))
-            insertInvoice(invoice, u"N"_s);
-        for (const QDomElement &invoice :
-            invoices(at(message, u"ResultType/Failed/ResultDetailType/Invoices"_s))) {
-            const QString number = text(invoice, u"ReferenceNumber"_s),
-                          date = text(invoice, u"InvoiceDate"_s);
+        // A list's invoices: from its first "Invoice" on.
+        for (const MigElement *invoice :
+            message.at(u"ResultType/Good/ResultDetailType/Invoices"_s).childrenFrom(u"Invoice"_s))
+            insertInvoice(*invoice, u"N"_s);
+        for (const MigElement *invoice :
+            message.at(u"ResultType/Failed/ResultDetailType/Invoices"_s).childrenFrom(u"Invoice"_s)) {
+            const QString number = invoice->text(u"ReferenceNumber"_s),
+                          date = invoice->text(u"InvoiceDate"_s);
             if (number.isEmpty())
                 continue;
-            insertInvoice(invoice, u"Y"_s);
+            insertInvoice(*invoice, u"Y"_s);
             detail += number + u',' + date + u",錯誤!"_s + u'\r';
             addResultError(u" SummaryResult 錯誤:"_s + wp004 + u' ' + number + u" 發票日期:"_s + date);
         }
@@ -173,10 +132,10 @@ void TAXPB81Job::importSummary(const QString &xDay, const QDomElement &xRoot)
             addResultError(detail);
         RunSQL(&InsertTAXWP,
             key
-                + QVariantList { wp004, text(message, u"Info/Size"_s),
-                    text(message, u"ResultType/Total/ResultDetailType/Count"_s),
-                    text(message, u"ResultType/Good/ResultDetailType/Count"_s),
-                    text(message, u"ResultType/Failed/ResultDetailType/Count"_s), QString(), detail },
+                + QVariantList { wp004, message.text(u"Info/Size"_s),
+                    message.text(u"ResultType/Total/ResultDetailType/Count"_s),
+                    message.text(u"ResultType/Good/ResultDetailType/Count"_s),
+                    message.text(u"ResultType/Failed/ResultDetailType/Count"_s), QString(), detail },
             0, true);
         transaction.commit();
     }
@@ -189,19 +148,19 @@ void TAXPB81Job::DoImportProcessResult(const QString &xDay, const QString &xId, 
         return;
     addResult(u" ProcessResult="_s + folder + u"\\*."_s);
     for (const QString &file : dayFiles(folder, u"ProcessResult"_s)) {
-        QDomDocument doc;
+        MigMessage doc;
         try {
             doc = load(plat::paths::toLocal(file));
         } catch (const std::exception &e) {
             addResultError(u" XML "_s + file + u" 載入失敗!"_s + plat::errorText(e));
             return;
         }
-        const QDomElement root = doc.documentElement();
-        if (text(root, u"MessageInfo/Id"_s) != xId)
+        const MigElement &root = doc.root();
+        if (root.text(u"MessageInfo/Id"_s) != xId)
             continue;
-        xDetail += u"XXX 錯誤碼:  "_s + text(root, u"Result/Info/Code"_s) + u'\r';
-        xDetail += u"    參  數:  "_s + text(root, u"Result/Info/Parameter0"_s) + u'\r';
-        xDetail += u"    說  明:  "_s + text(root, u"Result/Info/Description"_s) + u'\r';
+        xDetail += u"XXX 錯誤碼:  "_s + root.text(u"Result/Info/Code"_s) + u'\r';
+        xDetail += u"    參  數:  "_s + root.text(u"Result/Info/Parameter0"_s) + u'\r';
+        xDetail += u"    說  明:  "_s + root.text(u"Result/Info/Description"_s) + u'\r';
         return;
     }
 }

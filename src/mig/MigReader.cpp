@@ -25,6 +25,15 @@ const MigElement &MigElement::child(const QString &xName) const
     return nullElement();
 }
 
+QList<const MigElement *> MigElement::childrenFrom(const QString &xName) const
+{
+    QList<const MigElement *> result;
+    for (const MigElement &element : m_children)
+        if (!result.isEmpty() || element.m_name == xName)
+            result << &element;
+    return result;
+}
+
 const MigElement &MigElement::at(const QString &xPath) const
 {
     const MigElement *element = this;

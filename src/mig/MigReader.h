@@ -22,6 +22,9 @@ public:
     // The text at the path; empty text when an element of it is missing.
     QString text(const QString &xPath) const { return at(xPath).text(); }
     const QList<MigElement> &children() const { return m_children; }
+    // The child elements from the first of the local name on, in document order
+    // (whatever their names); none when no child has it.
+    QList<const MigElement *> childrenFrom(const QString &xName) const;
 
 private:
     friend class MigMessage;
@@ -38,6 +41,8 @@ public:
     bool parse(const QByteArray &xBytes, QString &xError);
     // The root element when its local name is xRoot; raises plat::Error otherwise.
     const MigElement &root(const QString &xRoot) const;
+    // The root element, whatever its name.
+    const MigElement &root() const { return m_root; }
 
 private:
     MigElement m_root;
