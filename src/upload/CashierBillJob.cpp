@@ -98,6 +98,24 @@ void CashierBillJob::MarkBill()
     RunSQL(&UpdatePOSTA, FMarkKey, 0, true);
 }
 
+void CashierBillJob::VoidValues(TDataSet &s, QVariantList &v)
+{
+    v[WC(39)] = Str(s, u"TG260"_s);
+    v[WC(40)] = Str(s, u"TG261"_s);
+    v[WC(41)] = Str(s, u"TG263"_s);
+    v[WC(43)] = Str(s, u"TG267"_s);
+    v[WC(44)] = Str(s, u"TG262"_s);
+}
+
+void CashierBillJob::MarkBillBetweenRules()
+{
+    MarkBill();
+    const QString rule(54, u'-');
+    addResult(rule);
+    addResult(u"發票號碼"_s + FNumber);
+    addResult(rule);
+}
+
 QString CashierBillJob::ReadBackSQL() const
 {
     return HeaderReadBackSQL(MessageType());

@@ -15,7 +15,7 @@ public:
 
 protected:
     // xVoidRange: a second date range after the invoice dates, captioned xVoidCaption.
-    CashierBillJob(
+    explicit CashierBillJob(
         TdmBase *xDm, const QString &xVoidRange = QString(), const QString &xVoidCaption = QString());
 
     // The conditions of the controls in their order: sp01 on DATE1, the second
@@ -28,7 +28,12 @@ protected:
     virtual void BillValues(TDataSet &xBill, QVariantList &xValues) = 0;
     // Marks the staged bill (UpdatePOSTA).
     void MarkBill();
+    // The void of the bill: date, time, code, approval number and reason (WC039 to WC044).
+    static void VoidValues(TDataSet &xBill, QVariantList &xValues);
+    // Marks the staged bill and lists its number between two rules.
+    void MarkBillBetweenRules();
     QString FNumber, FStoreNo, FPosNo; // the staged bill
+    QString FVoidRange; // the second date range, or empty
 
     void CurrentKey(QString &xWC001, QString &xWC003) override;
     bool StageDocument() override;
@@ -36,6 +41,5 @@ protected:
     bool DocumentFailed(const std::exception &xError) override;
 
 private:
-    QString FVoidRange;
     QVariantList FMarkKey;
 };

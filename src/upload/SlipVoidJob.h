@@ -14,7 +14,7 @@ public:
 
 protected:
     // xVoidRange: the void date range condition the run requires.
-    SlipVoidJob(TdmBase *xDm, const QString &xVoidRange);
+    explicit SlipVoidJob(TdmBase *xDm, const QString &xVoidRange = QStringLiteral("rgTG260"));
 
     // The invoices of the job: " AND ..." over COPTG (the buyer and print conditions).
     virtual QString InvoiceFilter() const = 0;

@@ -55,20 +55,12 @@ void TAXPB106Job::MakeMainSQL()
 
 void TAXPB106Job::BillValues(TDataSet &s, QVariantList &v)
 {
-    v[WC(39)] = Str(s, u"TG260"_s);
-    v[WC(40)] = Str(s, u"TG261"_s);
-    v[WC(41)] = Str(s, u"TG263"_s);
-    v[WC(43)] = Str(s, u"TG267"_s);
-    v[WC(44)] = Str(s, u"TG262"_s);
+    VoidValues(s, v);
 }
 
 void TAXPB106Job::MarkSources()
 {
-    MarkBill();
-    const QString rule(54, u'-');
-    addResult(rule);
-    addResult(u"發票號碼"_s + FNumber);
-    addResult(rule);
+    MarkBillBetweenRules();
 }
 
 void TAXPB106Job::BuildXml(TDataSet &r, MigDocument &d)

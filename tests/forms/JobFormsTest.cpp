@@ -31,6 +31,7 @@
 #include "upload/forms/TAXPB106.h"
 #include "upload/forms/TAXPB107.h"
 #include "upload/forms/TAXPB108.h"
+#include "upload/forms/TAXPB144.h"
 #include "upload/forms/TAXPB146.h"
 #include "upload/forms/TAXPB147.h"
 #include "upload/forms/TAXPB80.h"
@@ -643,9 +644,10 @@ TEST_F(JobForms, ACalledFormTakesOnlyItsOptionsAndRefusalsAreErrors)
 
 TEST_F(JobForms, StorageUploadFramesGiveTheirControls)
 {
-    dm->ADOConnection1.execute(
-        u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES "
-        u"('U1','TAXPB140','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+    for (const QString &program : { u"TAXPB140"_s, u"TAXPB144"_s, u"TAXPB145"_s })
+        dm->ADOConnection1.execute(
+            u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
+            + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
     const auto buttons = [](TfrmMigBatch &f) -> QString {
         return QString(f.btnJob->isVisible() ? u"Q"_s : u"-"_s)
             + (f.btnScheduleJob->isVisible() ? u"S"_s : u"-"_s)
@@ -670,6 +672,15 @@ TEST_F(JobForms, StorageUploadFramesGiveTheirControls)
     EXPECT_TRUE(f0501->rgTG260->ARequired());
     EXPECT_FALSE(f0501->sp01->ARequired());
     EXPECT_EQ(f0501->chkUPDATE->text(), u"產生後回寫發票作廢上傳碼"_s);
+    // The voids of slips and of bills on that form.
+    auto slips = form<TfrmTAXPB144>();
+    EXPECT_EQ(slips->windowTitle(), u"F0501銷貨單平台存證作廢發票上傳(TAXPB144)"_s);
+    EXPECT_EQ(slips->sp02->GetCaption() + u'/' + slips->sp02->AMainTable + u'/' + slips->sp02->AItem,
+        u"選擇銷貨單別/CMSMQ/W02"_s);
+    auto bills = form<TfrmTAXPB145>();
+    EXPECT_EQ(bills->windowTitle(), u"F0501收銀單平台存證作廢發票上傳(TAXPB145)"_s);
+    EXPECT_EQ(bills->msPOSMC->GetCaption() + u'/' + bills->msPOSMC->AMainTable, u"選擇門市/POSMC"_s);
+    EXPECT_TRUE(bills->rgTG260->ARequired());
 
     auto f0701 = form<FrameForm<TfrmTAXZB04, TAXZB04Job<>>>();
     EXPECT_EQ(buttons(*f0701), u"--T"_s);

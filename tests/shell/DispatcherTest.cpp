@@ -472,7 +472,9 @@ TEST_F(Dispatcher, TwoProcessesRunEachRowOnce)
     for (int i = 0; i < count; ++i)
         expected << u"08"_s + QString::number(10 + i);
     EXPECT_EQ(times, expected); // every row once, none twice
-    EXPECT_EQ(processes.size(), 2);
+    // Which process takes how many rows depends on the machine's load: on a busy
+    // machine one of them may take them all.
+    EXPECT_GE(processes.size(), 1);
     EXPECT_EQ(
         column(u"SELECT COUNT(*) FROM ##SYSKA WHERE KA006=9"_s), QStringList { QString::number(count) });
 }

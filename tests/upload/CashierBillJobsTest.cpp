@@ -4,6 +4,7 @@
 
 #include "upload/TAXPB106Job.h"
 #include "upload/TAXPB107Job.h"
+#include "upload/TAXPB145Job.h"
 #include "upload/UserCondition.h"
 
 using namespace qntest;
@@ -21,7 +22,7 @@ protected:
         for (const QString &script : { u"erp/POSTA.SQL"_s, u"erp/POSTB.SQL"_s, u"schema/company/POSMF.SQL"_s,
                  u"install/CREATE_POSMC.SQL"_s, u"erp/INVMB.SQL"_s })
             runScript(dm->ADOConnection1, script);
-        for (const QString &program : { u"TAXPB106"_s, u"TAXPB107"_s })
+        for (const QString &program : { u"TAXPB106"_s, u"TAXPB107"_s, u"TAXPB145"_s })
             dm->ADOConnection1.execute(
                 u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
                 + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
@@ -74,6 +75,22 @@ TEST_F(CashierBillJobsTest, VoidsOfUploadedBillsAreStagedMarkedAndWritten)
     EXPECT_TRUE(files(outDir).isEmpty());
     run<TAXPB106Job>(u"btnReload=Y||sp03=AD00000003"_s);
     EXPECT_EQ(files(outDir), QStringList { u"C0501-AD00000003-202401.XML"_s });
+}
+
+// The same voids as MIG 4.1 F0501 storage messages.
+TEST_F(CashierBillJobsTest, StorageVoidsOfBillsAreStagedMarkedAndWritten)
+{
+    auto job = run<TAXPB145Job>(kVoidDates);
+    const QStringList names { u"F0501-AD00000001-202401.XML"_s, u"F0501-AD00000004-202401.XML"_s };
+    EXPECT_EQ(files(outDir), names) << job->resultText().toStdString();
+    expectGolden(outDir + u'/' + names[0]);
+    expectGolden(outDir + u'/' + names[1]);
+    EXPECT_EQ(column(u"SELECT WC001,WC002,WC005,WC006,WC039,WC043,WC044,WC057 FROM TAXWC ORDER BY WC001"_s),
+        (QStringList { u"AD00000001|F0501|0000000000|12345675|20240120|R001|退貨|POSTA"_s,
+            u"AD00000004|F0501|0000000000|53212539|20240125||作廢|POSTA"_s }));
+    EXPECT_EQ(column(u"SELECT TAXNO,TG264 FROM POSTA WHERE TG264='Y' ORDER BY TAXNO"_s),
+        (QStringList { u"AD00000001|Y"_s, u"AD00000003|Y"_s, u"AD00000004|Y"_s }));
+    EXPECT_TRUE(job->resultText().contains(u"發票號碼AD00000004"_s));
 }
 
 TEST_F(CashierBillJobsTest, VoidConditionsAndMarksAsATable)
