@@ -223,7 +223,8 @@ TEST_F(MainWindowTest, CodesTypedOrUnknownOpenOnlyTheirForms)
         { u"(TAXPR86)"_s, false },
         { u"沒有代號"_s, false },
         { u"預存SQL匯出/匯入(UTYJB05)"_s, false },
-        { u"跳號暫存檔與空白號碼起迄產生作業(TAXPB110)"_s, false }, // the class is not built into this program
+        { u"跳號暫存檔與空白號碼起迄產生作業(TAXPB110)"_s,
+            false }, // the class is not built into this program
         { u"A0601(TAXPB90)[廢除功能]"_s, false },
     };
     for (const auto &[caption, result] : cases)
