@@ -1,7 +1,11 @@
 #include "upload/CashierBillJob.h"
 
+#include "core/SqlBuilders.h"
+#include "platform/Clock.h"
+#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "upload/InvoiceMessages.h"
+#include "upload/UserCondition.h"
 
 using namespace Qt::StringLiterals;
 
@@ -114,6 +118,58 @@ void CashierBillJob::MarkBillBetweenRules()
     addResult(rule);
     addResult(u"發票號碼"_s + FNumber);
     addResult(rule);
+}
+
+namespace {
+
+// " AND (" + the condition typed in edWhere + ")", or a refusal of the run.
+QString customCondition(CashierBillJob &xJob, TADOQuery &xProbe)
+{
+    const QString text = plat::trim(xJob.Option(u"edWhere"_s));
+    if (text.isEmpty())
+        return QString();
+    xJob.JustDoSQL(&xProbe, u" SELECT * FROM POSTA WHERE 1=0 "_s, xJob.FqryTemp, 0, true);
+    QStringList columns;
+    for (int i = 0; i < xProbe.fieldCount(); ++i)
+        columns << xProbe.field(i)->fieldName();
+    xProbe.close();
+    QString where, reason;
+    if (!UserCondition(text, columns, u"A"_s, where, reason)) {
+        const QString message = u"自訂SQL條件不合法("_s + reason + u"):"_s + text;
+        xJob.addResult(u"XXX "_s + message);
+        RefuseCondition(message);
+    }
+    return where;
+}
+
+} // namespace
+
+void CashierBillJob::PrepareCancels()
+{
+    QString where = u" WHERE  TAXNO<>'' AND A.INVKIND='4'  "_s + customCondition(*this, qryTemp);
+    if (!OptionFlag(u"chkTG259"_s))
+        where += u"  AND TG259='Y' "_s;
+    // Ticked leaves out the bills already cancelled; unticked takes them again.
+    if (OptionFlag(u"btnReload"_s))
+        where += u"  AND TG272<>'y'  "_s;
+    AddBillConditions(where);
+    PrepareSQL(&qryMain, u" SELECT DISTINCT TAXNO,DATE1  FROM POSTA AS A "_s + where + u" ORDER BY TAXNO "_s);
+    PrepareBillQueries(u" WHERE  TAXNO<>''  AND  TAXNO=:TAXNO AND DATE1=:DATE1  "_s,
+        u" UPDATE POSTA SET TG272='y' WHERE TAXNO=:TAXNO AND DATE1=:DATE1     "_s);
+}
+
+void CashierBillJob::CancelValues(QVariantList &v)
+{
+    const QDateTime now = plat::now();
+    v[WC(39)] = now.toString(u"yyyyMMdd"_s);
+    v[WC(40)] = now.toString(u"HH:mm:ss"_s);
+    v[WC(44)] = Option(u"edReason"_s); // as typed
+}
+
+void CashierBillJob::MarkCancelledBill()
+{
+    addResult(u"發票號碼:"_s + FNumber + u" 收銀單:"_s + FStoreNo + u'-' + FPosNo);
+    MarkBill();
 }
 
 QString CashierBillJob::ReadBackSQL() const

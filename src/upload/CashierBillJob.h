@@ -32,6 +32,17 @@ protected:
     static void VoidValues(TDataSet &xBill, QVariantList &xValues);
     // Marks the staged bill and lists its number between two rules.
     void MarkBillBetweenRules();
+
+    // ----- the cancels (C0701, F0701)
+    // Selects the bills to cancel: machine type "4", the typed condition
+    // (edWhere), uploaded unless chkTG259, and, as written, bills already
+    // cancelled left out only when btnReload is ticked; prepares the bill's row
+    // and the lower-case mark "y" in TG272.
+    void PrepareCancels();
+    // The cancel date and time of the clock, the reason as typed (edReason).
+    void CancelValues(QVariantList &xValues);
+    // Lists the staged bill and marks it.
+    void MarkCancelledBill();
     QString FNumber, FStoreNo, FPosNo; // the staged bill
     QString FVoidRange; // the second date range, or empty
 

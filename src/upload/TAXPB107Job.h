@@ -27,8 +27,4 @@ protected:
     void BillValues(TDataSet &xBill, QVariantList &xValues) override;
     void MarkSources() override;
     void BuildXml(TDataSet &xRows, MigDocument &xDoc) override;
-
-private:
-    // " AND (" + the typed condition + ")", or a refusal of the run.
-    QString customCondition();
 };

@@ -31,6 +31,7 @@
 #include "upload/forms/TAXPB106.h"
 #include "upload/forms/TAXPB107.h"
 #include "upload/forms/TAXPB108.h"
+#include "upload/forms/TAXPB142.h"
 #include "upload/forms/TAXPB144.h"
 #include "upload/forms/TAXPB146.h"
 #include "upload/forms/TAXPB147.h"
@@ -644,7 +645,8 @@ TEST_F(JobForms, ACalledFormTakesOnlyItsOptionsAndRefusalsAreErrors)
 
 TEST_F(JobForms, StorageUploadFramesGiveTheirControls)
 {
-    for (const QString &program : { u"TAXPB140"_s, u"TAXPB144"_s, u"TAXPB145"_s })
+    for (const QString &program :
+        { u"TAXPB140"_s, u"TAXPB142"_s, u"TAXPB143"_s, u"TAXPB144"_s, u"TAXPB145"_s })
         dm->ADOConnection1.execute(
             u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
             + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
@@ -681,6 +683,14 @@ TEST_F(JobForms, StorageUploadFramesGiveTheirControls)
     EXPECT_EQ(bills->windowTitle(), u"F0501收銀單平台存證作廢發票上傳(TAXPB145)"_s);
     EXPECT_EQ(bills->msPOSMC->GetCaption() + u'/' + bills->msPOSMC->AMainTable, u"選擇門市/POSMC"_s);
     EXPECT_TRUE(bills->rgTG260->ARequired());
+    // The annulments of slips and of bills on the F0701 form.
+    auto annulSlips = form<TfrmTAXPB142>();
+    EXPECT_EQ(annulSlips->windowTitle(), u"F0701 銷貨平台B2C存證註銷發票(TAXPB142)"_s);
+    EXPECT_EQ(annulSlips->sp02->GetCaption(), u"選擇銷貨單別"_s);
+    auto annulBills = form<TfrmTAXPB143>();
+    EXPECT_EQ(annulBills->windowTitle(), u"F0701 B2C收銀平台存證註銷發票(TAXPB143)"_s);
+    EXPECT_EQ(annulBills->edWhere->GetCaption(), u"自訂SQL條件"_s);
+    EXPECT_EQ(annulBills->edReason->text(), u"品名或數量或單價有修改"_s);
 
     auto f0701 = form<FrameForm<TfrmTAXZB04, TAXZB04Job<>>>();
     EXPECT_EQ(buttons(*f0701), u"--T"_s);

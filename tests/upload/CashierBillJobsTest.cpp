@@ -4,6 +4,7 @@
 
 #include "upload/TAXPB106Job.h"
 #include "upload/TAXPB107Job.h"
+#include "upload/TAXPB142Job.h"
 #include "upload/TAXPB145Job.h"
 #include "upload/UserCondition.h"
 
@@ -22,7 +23,7 @@ protected:
         for (const QString &script : { u"erp/POSTA.SQL"_s, u"erp/POSTB.SQL"_s, u"schema/company/POSMF.SQL"_s,
                  u"install/CREATE_POSMC.SQL"_s, u"erp/INVMB.SQL"_s })
             runScript(dm->ADOConnection1, script);
-        for (const QString &program : { u"TAXPB106"_s, u"TAXPB107"_s, u"TAXPB145"_s })
+        for (const QString &program : { u"TAXPB106"_s, u"TAXPB107"_s, u"TAXPB143"_s, u"TAXPB145"_s })
             dm->ADOConnection1.execute(
                 u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
                 + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
@@ -91,6 +92,31 @@ TEST_F(CashierBillJobsTest, StorageVoidsOfBillsAreStagedMarkedAndWritten)
     EXPECT_EQ(column(u"SELECT TAXNO,TG264 FROM POSTA WHERE TG264='Y' ORDER BY TAXNO"_s),
         (QStringList { u"AD00000001|Y"_s, u"AD00000003|Y"_s, u"AD00000004|Y"_s }));
     EXPECT_TRUE(job->resultText().contains(u"發票號碼AD00000004"_s));
+}
+
+// The annulment as a MIG 4.1 F0701 storage message; "已註銷重新產生" as written.
+TEST_F(CashierBillJobsTest, StorageAnnulmentsOfBills)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 2), QTime(8, 1, 2)));
+    const QString options = kJanuary + u"||sp03=AD00000001||edReason= 金額有誤"_s;
+    auto job = run<TAXPB143Job>(options);
+    EXPECT_EQ(files(outDir), QStringList { u"F0701-AD00000001-202401.XML"_s })
+        << job->resultText().toStdString();
+    expectGolden(outDir + u"/F0701-AD00000001-202401.XML"_s);
+    EXPECT_EQ(column(u"SELECT WC002,WC031,WC039,WC040,WC044,WC057 FROM TAXWC"_s),
+        QStringList { u"F0701|0|20240202|08:01:02| 金額有誤|POSTA"_s });
+    EXPECT_EQ(column(u"SELECT TG272 FROM POSTA WHERE TAXNO='AD00000001'"_s), QStringList { u"y"_s });
+    // Unticked takes the annulled bill again; ticked leaves it out.
+    QDir(outDir).removeRecursively();
+    run<TAXPB143Job>(options);
+    EXPECT_EQ(files(outDir).size(), 1);
+    QDir(outDir).removeRecursively();
+    run<TAXPB143Job>(options + u"||btnReload=Y"_s);
+    EXPECT_TRUE(files(outDir).isEmpty());
+    // A typed condition that is more than one condition refuses the run.
+    auto refused = run<TAXPB143Job>(options + u"||edWhere=1=1; DELETE FROM POSTA"_s);
+    EXPECT_TRUE(refused->resultText().contains(u"自訂SQL條件不合法"_s))
+        << refused->resultText().toStdString();
 }
 
 TEST_F(CashierBillJobsTest, VoidConditionsAndMarksAsATable)

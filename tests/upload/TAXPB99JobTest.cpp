@@ -1,5 +1,6 @@
 #include "mig/MigFixture.h"
 
+#include "upload/TAXPB142Job.h"
 #include "upload/TAXPB97Job.h"
 #include "upload/TAXPB99Job.h"
 
@@ -14,7 +15,7 @@ protected:
     void SetUp() override
     {
         MigFixture::SetUp();
-        for (const QString &program : { u"TAXPB97"_s, u"TAXPB99"_s })
+        for (const QString &program : { u"TAXPB97"_s, u"TAXPB99"_s, u"TAXPB142"_s })
             dm->ADOConnection1.execute(
                 u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
                 + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
@@ -63,6 +64,29 @@ TEST_F(TAXPB99JobTest, AnnulsUploadedConsumerInvoicesOnceEach)
     EXPECT_TRUE(files(outDir).isEmpty());
     run(kJanuary + u"||btnReload=Y||sp03=AC00000001"_s);
     EXPECT_EQ(files(outDir), QStringList { names[0] });
+}
+
+// The same annulment as a MIG 4.1 F0701 storage message.
+TEST_F(TAXPB99JobTest, StorageAnnulmentsOfSlips)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(14, 5, 9)));
+    auto job = MigFixture::run<TAXPB142Job>(kJanuary);
+    const QString result = job->resultText();
+    EXPECT_EQ(
+        files(outDir), (QStringList { u"F0701-AC00000001-202401.XML"_s, u"F0701-AC00000006-202401.XML"_s }))
+        << result.toStdString();
+    expectGolden(outDir + u"/F0701-AC00000001-202401.XML"_s);
+    EXPECT_EQ(column(u"SELECT WC002,WC039,WC040,WC044,WC057 FROM TAXWC WHERE WC001='AC00000001'"_s),
+        QStringList { u"F0701|20240201|14:05:09|品名有誤|COPTG"_s });
+    EXPECT_EQ(
+        column(u"SELECT TG002,TG272 FROM COPTG WHERE TG014 IN ('AC00000001','AC00000006') ORDER BY TG002"_s),
+        (QStringList { u"20240115001|y"_s, u"20240120001|y"_s, u"20240120002|"_s }));
+    EXPECT_EQ(column(u"SELECT TA002,TA272 FROM ACRTA WHERE TA015='AC00000001' ORDER BY TA002"_s),
+        (QStringList { u"20240115001|y"_s, u"20240115002|N"_s }));
+    // Annulled: not taken again unless asked.
+    QDir(outDir).removeRecursively();
+    MigFixture::run<TAXPB142Job>(kJanuary + u"||sp03=AC00000001"_s);
+    EXPECT_TRUE(files(outDir).isEmpty());
 }
 
 TEST_F(TAXPB99JobTest, ReasonAndInvoiceDatesAreRequiredAndABlankReasonIsWrittenAsTheStandardOne)

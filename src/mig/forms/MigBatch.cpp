@@ -240,6 +240,19 @@ void TfrmMigBatch::CreateVoidSendConditions(TztComboBox *&cboMC004, TZTRange *&r
     FDateRange = rgMC260;
 }
 
+TZTMultiSelect *TfrmMigBatch::AddListCondition(QWidget *xAfter, const QString &xName, const QString &xTable,
+    const QString &xItem, const QString &xParams)
+{
+    auto *list = new TZTMultiSelect(ts01);
+    list->setObjectName(xName);
+    list->AMainTable = xTable;
+    list->AItem = xItem;
+    if (!xParams.isEmpty())
+        list->AOpenWinParams = xParams;
+    conditionLayout()->insertWidget(conditionLayout()->indexOf(xAfter) + 1, list);
+    return list;
+}
+
 void TfrmMigBatch::SetFrameParts(bool xTestPage, bool xQueueButton, bool xScheduleButton)
 {
     const int page = PageControl1->indexOf(TabSheet1);

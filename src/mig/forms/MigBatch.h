@@ -73,6 +73,9 @@ protected:
     // What the form shows of the frame: the page "測試區", the queue and the
     // schedule buttons (all of them unless a form says otherwise).
     void SetFrameParts(bool xTestPage, bool xQueueButton, bool xScheduleButton);
+    // A list condition with its lookup (xTable/xItem, parameters xParams), placed after xAfter.
+    TZTMultiSelect *AddListCondition(QWidget *xAfter, const QString &xName, const QString &xTable,
+        const QString &xItem, const QString &xParams = QString());
     // The date range whose required mark follows "已上傳重新產生".
     TZTRange *FDateRange = nullptr;
 
