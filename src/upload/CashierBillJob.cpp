@@ -144,6 +144,21 @@ QString customCondition(CashierBillJob &xJob, TADOQuery &xProbe)
 
 } // namespace
 
+void CashierBillJob::PrepareVoids()
+{
+    // Voided with a date, time and reason.
+    const QString voided = u" AND TG263='Y'  AND TG260<>'' AND TG261<>'' AND TG262<>'' "_s;
+    const QString again = OptionFlag(u"btnReload"_s) ? QString() : u" AND TG264<>'Y'  "_s;
+    QString conditions;
+    AddBillConditions(conditions, u"TG260"_s);
+    PrepareSQL(&qryMain,
+        u" SELECT DISTINCT TAXNO,DATE1  FROM POSTA AS A  WHERE  A.INVKIND='4'  AND TAXNO<>'' AND TG259='Y'  "_s
+            + voided + again + conditions + u" ORDER BY TAXNO "_s);
+    PrepareBillQueries(u" WHERE TAXNO<>'' AND TG259='Y' AND  TAXNO=:TAXNO AND DATE1=:DATE1   "_s + voided
+            + again + conditions,
+        u" UPDATE POSTA SET TG264='Y' WHERE TAXNO=:TAXNO AND DATE1=:DATE1      "_s);
+}
+
 void CashierBillJob::PrepareCancels()
 {
     QString where = u" WHERE  TAXNO<>'' AND A.INVKIND='4'  "_s + customCondition(*this, qryTemp);

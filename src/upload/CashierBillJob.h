@@ -33,6 +33,11 @@ protected:
     // Marks the staged bill and lists its number between two rules.
     void MarkBillBetweenRules();
 
+    // ----- the voids (C0501, F0501)
+    // Selects the voided bills of machine type "4" whose issue is uploaded (and
+    // whose void is not, unless btnReload); prepares the bill's row and the mark TG264.
+    void PrepareVoids();
+
     // ----- the cancels (C0701, F0701)
     // Selects the bills to cancel: machine type "4", the typed condition
     // (edWhere), uploaded unless chkTG259, and, as written, bills already

@@ -128,4 +128,3 @@ bool SlipCancelJob::DocumentFailed(const std::exception &xError)
         + plat::errorText(xError) + u')');
     return false;
 }
-

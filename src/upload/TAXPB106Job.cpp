@@ -5,13 +5,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Voided invoices whose issue is uploaded, with a void date, time and reason.
-const QString kVoided = u" AND TG263='Y'  AND TG260<>'' AND TG261<>'' AND TG262<>'' "_s;
-
-} // namespace
-
 TAXPB106Job::TAXPB106Job(TdmBase *xDm) : CashierBillJob(xDm, u"rgTG260"_s, u"選擇發票作廢日期"_s)
 {
     PRID = u"TAXPB106"_s;
@@ -42,15 +35,7 @@ void TAXPB106Job::MakeMainSQL()
 {
     MigBatchJob::MakeMainSQL();
     FHaveMainSQL = false;
-    const QString again = OptionFlag(u"btnReload"_s) ? QString() : u" AND TG264<>'Y'  "_s;
-    QString conditions;
-    AddBillConditions(conditions, u"TG260"_s);
-    PrepareSQL(&qryMain,
-        u" SELECT DISTINCT TAXNO,DATE1  FROM POSTA AS A  WHERE  A.INVKIND='4'  AND TAXNO<>'' AND TG259='Y'  "_s
-            + kVoided + again + conditions + u" ORDER BY TAXNO "_s);
-    PrepareBillQueries(u" WHERE TAXNO<>'' AND TG259='Y' AND  TAXNO=:TAXNO AND DATE1=:DATE1   "_s + kVoided
-            + again + conditions,
-        u" UPDATE POSTA SET TG264='Y' WHERE TAXNO=:TAXNO AND DATE1=:DATE1      "_s);
+    PrepareVoids();
 }
 
 void TAXPB106Job::BillValues(TDataSet &s, QVariantList &v)

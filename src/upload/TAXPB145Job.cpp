@@ -4,13 +4,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Voided invoices whose issue is uploaded, with a void date, time and reason.
-const QString kVoided = u"   AND TG263='Y'  AND TG260<>'' AND TG261<>'' AND TG262<>'' "_s;
-
-} // namespace
-
 TAXPB145Job::TAXPB145Job(TdmBase *xDm) : TAXZB05Job<CashierBillJob>(xDm)
 {
     PRID = u"TAXPB145"_s;
@@ -26,15 +19,7 @@ QString TAXPB145Job::Title()
 void TAXPB145Job::MakeMainSQL()
 {
     TAXZB05Job<CashierBillJob>::MakeMainSQL();
-    const QString again = OptionFlag(u"btnReload"_s) ? QString() : u" AND TG264<>'Y'  "_s;
-    QString conditions;
-    AddBillConditions(conditions, u"TG260"_s);
-    PrepareSQL(&qryMain,
-        u" SELECT DISTINCT TAXNO,DATE1  FROM POSTA AS A  WHERE  A.INVKIND='4'  AND TAXNO<>'' AND TG259='Y' "_s
-            + kVoided + again + conditions + u" ORDER BY TAXNO "_s);
-    PrepareBillQueries(u" WHERE TAXNO<>'' AND TG259='Y' AND  TAXNO=:TAXNO AND DATE1=:DATE1 "_s + kVoided
-            + again + conditions,
-        u" UPDATE POSTA SET TG264='Y' WHERE TAXNO=:TAXNO AND DATE1=:DATE1      "_s);
+    PrepareVoids();
 }
 
 void TAXPB145Job::BillValues(TDataSet &s, QVariantList &v)
