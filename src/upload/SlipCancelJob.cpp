@@ -50,7 +50,10 @@ void SlipCancelJob::MakeMainSQL()
             + u" LEFT JOIN TAXMA AS TAXMA ON TAXMA.MA001=MB001  WHERE (TG016='7' OR TG016='8') AND "
               u"TG014=:TG014 "
               u"AND TG038=:TG038 "_s
-            + kUploaded + again + conditions + u" ORDER BY TG014 "_s);
+            + kUploaded + again
+            + conditions
+            // The seller from the track whose months cover the period when there is one, else the first.
+            + u" ORDER BY TG014,(CASE WHEN TG038 BETWEEN MB002 AND MB003 THEN 0 ELSE 1 END) "_s);
     PrepareSQL(&UpdateCOPTG, u" UPDATE COPTG SET TG272='y' WHERE TG001=:TG001 AND TG002=:TG002 "_s);
     PrepareSQL(&UpdateACRTA, u" UPDATE ACRTA SET  TA272='y' WHERE TA001=:TA001 AND TA002=:TA002  "_s);
     PrepareSQL(&qryACRTA,

@@ -69,6 +69,16 @@ TEST_F(TAXPB99JobTest, AnnulsUploadedConsumerInvoicesOnceEach)
 // The same annulment as a MIG 4.1 F0701 storage message.
 TEST_F(TAXPB99JobTest, StorageAnnulmentsOfSlips)
 {
+    // The numbers also lie in another company's track of an earlier period: the seller is the one whose
+    // track covers the invoice's period.
+    // (stored before it, so the database lists it first).
+    for (const QString &sql : { u"DELETE FROM TAXMB WHERE MB006='AC00000000'"_s,
+             u"INSERT INTO TAXMA (MA001,MA003) VALUES ('C00','99999991')"_s,
+             u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007) VALUES "
+             u"('C00','202311','202312','7',1,'AC00000000','AC00000049')"_s,
+             u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007) VALUES "
+             u"('C01','202401','202402','7',2,'AC00000000','AC00000049')"_s })
+        dm->ADOConnection1.execute(sql);
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(14, 5, 9)));
     auto job = MigFixture::run<TAXPB142Job>(kJanuary);
     const QString result = job->resultText();
@@ -76,8 +86,8 @@ TEST_F(TAXPB99JobTest, StorageAnnulmentsOfSlips)
         files(outDir), (QStringList { u"F0701-AC00000001-202401.XML"_s, u"F0701-AC00000006-202401.XML"_s }))
         << result.toStdString();
     expectGolden(outDir + u"/F0701-AC00000001-202401.XML"_s);
-    EXPECT_EQ(column(u"SELECT WC002,WC039,WC040,WC044,WC057 FROM TAXWC WHERE WC001='AC00000001'"_s),
-        QStringList { u"F0701|20240201|14:05:09|品名有誤|COPTG"_s });
+    EXPECT_EQ(column(u"SELECT WC002,WC006,WC039,WC040,WC044,WC057 FROM TAXWC WHERE WC001='AC00000001'"_s),
+        QStringList { u"F0701|12345675|20240201|14:05:09|品名有誤|COPTG"_s });
     EXPECT_EQ(
         column(u"SELECT TG002,TG272 FROM COPTG WHERE TG014 IN ('AC00000001','AC00000006') ORDER BY TG002"_s),
         (QStringList { u"20240115001|y"_s, u"20240120001|y"_s, u"20240120002|"_s }));
