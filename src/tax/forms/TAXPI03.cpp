@@ -19,6 +19,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -117,8 +118,7 @@ void TfrmTAXPI03::buildControls()
     MC002 = row(head, new TztDBEdit(pnlHead), &qryMaster, u"MC002"_s, u"申報年月"_s);
     MC006 = row(head, new TztDBEdit(pnlHead), &qryMaster, u"MC006"_s, u"流水號"_s);
     MC006->setFocusPolicy(Qt::ClickFocus);
-    MC006->setValidator(nullptr);
-    MC006->setInputMask(QString());
+    MC006->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), MC006));
     baseLayout->addWidget(pnlHead);
 
     m_fields = new QWidget(tsBase);
