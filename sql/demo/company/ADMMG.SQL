@@ -3,6 +3,7 @@ INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010,C
 VALUES
        ('ADMIN','ACRPR80','Y','Y','Y','Y','Y','Y','Y','N','DEMO','ADMIN','{TODAY}',1),
        ('ADMIN','CMSPI14','Y','Y','Y','Y','Y','Y','Y','N','DEMO','ADMIN','{TODAY}',1),
+       ('ADMIN','CMSPI06','Y','Y','Y','Y','Y','Y','Y','N','DEMO','ADMIN','{TODAY}',1),
        ('ADMIN','COPPI01','Y','Y','Y','Y','Y','Y','Y','N','DEMO','ADMIN','{TODAY}',1),
        ('ADMIN','COPPI80','Y','Y','Y','Y','Y','Y','Y','N','DEMO','ADMIN','{TODAY}',1),
        ('ADMIN','COPPR82','Y','Y','Y','Y','Y','Y','Y','N','DEMO','ADMIN','{TODAY}',1),

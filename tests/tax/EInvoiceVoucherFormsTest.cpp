@@ -1,0 +1,263 @@
+// E-invoice vouchers: the defaults and the format rule, the fill from a sales
+// slip or a cashier bill, lines imported from a slip and their amounts, the
+// allowance numbers, the allowance void and its take-back, and the second
+// look at the original voucher of the plain form.
+#include "TaxFixture.h"
+
+#include "tax/forms/TAXI03.h"
+#include "tax/forms/TAXPI101.h"
+#include "tax/forms/TAXPI80.h"
+
+#include <QAction>
+
+using namespace qntest;
+
+namespace {
+
+class EInvoiceVoucherForms : public TaxFixture {
+protected:
+    void SetUp() override
+    {
+        TaxFixture::SetUp();
+        for (const QString &sql :
+            {
+                u"INSERT INTO CMSMQ (MQ001,MQ002,MQ003) VALUES ('230','銷貨單','23')"_s,
+                u"INSERT INTO CMSMQ (MQ001,MQ002,MQ003) VALUES ('610','收款單','61')"_s,
+                u"INSERT INTO COPTG (TG001,TG002,TG004,TG007,TG014,TG015,TG016,TG017,TG021,TG257,TG023) "
+                u"VALUES "
+                u"('230','20240310001','K01','客戶甲股份有限公司','AB00000101','22099131','7','2','20240310','Y','Y')"_s,
+                u"INSERT INTO COPTH (TH001,TH002,TH003,TH004,TH005,TH006,TH008,TH009,TH018,TH037,TH038) "
+                u"VALUES "
+                u"('230','20240310001','0001','P1','品一','規一',2,'PCS','備一',200,10)"_s,
+                u"INSERT INTO COPTH (TH001,TH002,TH003,TH004,TH005,TH006,TH008,TH009,TH018,TH037,TH038) "
+                u"VALUES "
+                u"('230','20240310001','0002','P2','品二','規二',0,'PCS','',100,5)"_s,
+                u"INSERT INTO POSTA (STORENO,POSNO,DATE1,CNO,CONO,TAXNO,TG257) VALUES "
+                u"('S01','P0001','20240312','','','AB00000201','N')"_s,
+                u"INSERT INTO INVMB (MB001,MB002,MB003,MB004) VALUES ('P1','品一','規一','PCS')"_s,
+                u"INSERT INTO INVMB (MB001,MB002,MB003,MB004) VALUES ('P2','品二','規二','PCS')"_s,
+                u"INSERT INTO TAXMC (MC001,MC002,MC006,MC004,MC007,MC008,MC009,MC010,MC011,MC012,MC013,MC019,"
+                u"MC201,MC208,MC211,MC250,MC251,MC259,MC260,MC261,MC262,MC263,MC264,MC272) VALUES "
+                u"('C01','202403','0000050','33','20240320','','04595257','AB00000101',100,'1',5,'2','7','N',"
+                u"'0459525724030007','20240310','10:00:00','N','','','','N','N','Y')"_s,
+                u"INSERT INTO TAXMD (MD001,MD002,MD004,MD006,MD007,MD008,MD009,MD010) VALUES "
+                u"('C01','202403','0000050','0001','品一',1,105,105)"_s,
+                u"INSERT INTO TAXMC "
+                u"(MC001,MC002,MC006,MC004,MC007,MC008,MC009,MC010,MC011,MC012,MC013,MC019) "
+                u"VALUES "
+                u"('C01','202403','0000041','31','20240310','22099131','04595257','AA00000001',1000,'1',50,"
+                u"'2')"_s,
+            })
+            dm->ADOConnection1.execute(sql);
+    }
+    static bool set(TDataSet &xData, const QString &xField, const QString &xValue)
+    {
+        try {
+            xData.fieldByName(xField).setAsString(xValue);
+            return true;
+        } catch (const plat::Abort &) {
+            return false;
+        }
+    }
+    static QString v(TDataSet &xData, const QString &xField)
+    {
+        return xData.fieldByName(xField).asString().trimmed();
+    }
+    template<class T> std::unique_ptr<T> newVoucher()
+    {
+        auto f = form<T>();
+        EXPECT_TRUE(f->DoMyInsert());
+        EXPECT_TRUE(set(f->qryMaster, u"MC001"_s, u"C01"_s));
+        EXPECT_TRUE(set(f->qryMaster, u"MC007"_s, u"20240315"_s));
+        shown();
+        return f;
+    }
+    static void addLine(TfrmTAXPI03 &f, double xQuantity, double xPrice)
+    {
+        TDataSet &d = f.qryDetail;
+        if (!f.grdDetailEnter() || d.state() != plat::db::DataSetState::Insert)
+            d.append();
+        d.fieldByName(u"MD007"_s).setAsString(u"品"_s);
+        d.fieldByName(u"MD008"_s).setAsFloat(xQuantity);
+        d.fieldByName(u"MD009"_s).setAsFloat(xPrice);
+        d.post();
+    }
+    QString stored(const QString &xSerial, const QString &xColumns)
+    {
+        return column(u"SELECT "_s + xColumns
+            + u" FROM TAXMC WHERE MC001='C01' AND MC002='202403' AND MC006='"_s + xSerial + u'\'')
+            .value(0, u"<none>"_s);
+    }
+};
+
+} // namespace
+
+TEST_F(EInvoiceVoucherForms, NewAllowanceStartsAsFormat33AndNeedsLines)
+{
+    auto f = newVoucher<TfrmTAXPI80>();
+    EXPECT_EQ(f->windowTitle(), u"進銷項憑證維護作業_電子發票(TAXPI80)"_s);
+    TDataSet &m = f->qryMaster;
+    EXPECT_EQ(v(m, u"MC004"_s), u"33"_s);
+    EXPECT_EQ(v(m, u"MC201"_s), u"7"_s);
+    EXPECT_EQ(v(m, u"MC251"_s).size(), 8);
+    for (const QString &flag :
+        { u"MC257"_s, u"MC259"_s, u"MC263"_s, u"MC264"_s, u"MC271"_s, u"MC272"_s, u"MC300"_s })
+        EXPECT_EQ(v(m, flag), u"N"_s) << flag.toStdString();
+    EXPECT_TRUE(set(m, u"MC004"_s, u"37"_s));
+    EXPECT_EQ(shown(), QStringList { u"只可選擇格式 23 33 35 28 三種格式"_s });
+    EXPECT_EQ(v(m, u"MC004"_s), u"33"_s);
+    EXPECT_TRUE(set(m, u"MC004"_s, u"38"_s));
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_TRUE(set(m, u"MC004"_s, u"33"_s));
+    EXPECT_TRUE(set(m, u"MC010"_s, u"AA00000001"_s));
+    EXPECT_FALSE(f->DoMyOk());
+    EXPECT_EQ(shown(), QStringList { u"單身不可無資料!!"_s });
+    addLine(*f, 1, 105);
+    shown();
+    EXPECT_FALSE(f->DoMyOk()); // an e-invoice allowance needs its original invoice date
+    EXPECT_EQ(shown(), QStringList { u"E000003"_s });
+    EXPECT_TRUE(set(m, u"MC250"_s, u"20240310"_s));
+    EXPECT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(stored(u"0000051"_s, u"MC211+'|'+MC258"_s).size(), 21);
+}
+
+TEST_F(EInvoiceVoucherForms, InvoiceNumberFillsFromTheSlipOrTheCashierBill)
+{
+    auto slip = newVoucher<TfrmTAXPI80>();
+    TDataSet &s = slip->qryMaster;
+    EXPECT_TRUE(set(s, u"MC010"_s, u"AB00000101"_s));
+    const QList<std::pair<QString, QString>> fromSlip { { u"MC008"_s, u"22099131"_s }, { u"MC012"_s, u"1"_s },
+        { u"MC201"_s, u"7"_s }, { u"MC203"_s, u"K01"_s }, { u"MC204"_s, u"客戶甲股份有限公司"_s },
+        { u"MC250"_s, u"20240310"_s }, { u"MC257"_s, u"Y"_s }, { u"MC020"_s, u"230"_s },
+        { u"MC021"_s, u"20240310001"_s }, { u"MC211"_s, u"0459525724030001"_s } };
+    for (const auto &[field, value] : fromSlip)
+        EXPECT_EQ(v(s, field), value) << field.toStdString();
+    EXPECT_TRUE(slip->G_Valid);
+
+    auto bill = newVoucher<TfrmTAXPI80>();
+    TDataSet &b = bill->qryMaster;
+    EXPECT_TRUE(set(b, u"MC010"_s, u"AB00000201"_s));
+    const QList<std::pair<QString, QString>> fromBill { { u"MC012"_s, u"0"_s }, { u"MC201"_s, u"7"_s },
+        { u"MC204"_s, u"匿名"_s }, { u"MC250"_s, u"20240312"_s }, { u"MC257"_s, u"N"_s },
+        { u"MC020"_s, u"S01"_s }, { u"MC021"_s, u"P0001"_s } };
+    for (const auto &[field, value] : fromBill)
+        EXPECT_EQ(v(b, field), value) << field.toStdString();
+
+    // The source document fills the number; an unknown type and bill is refused.
+    auto source = newVoucher<TfrmTAXPI80>();
+    TDataSet &o = source->qryMaster;
+    EXPECT_TRUE(set(o, u"MC020"_s, u"230"_s));
+    EXPECT_TRUE(set(o, u"MC021"_s, u"20240310001"_s));
+    EXPECT_EQ(v(o, u"MC010"_s), u"AB00000101"_s);
+    EXPECT_EQ(v(o, u"MC204"_s), u"客戶甲股份有限公司"_s);
+    EXPECT_TRUE(set(o, u"MC020"_s, u"999"_s));
+    EXPECT_FALSE(set(o, u"MC021"_s, u"X1"_s));
+    EXPECT_EQ(shown().value(0), u"單別不存在!!"_s);
+}
+
+TEST_F(EInvoiceVoucherForms, LinesImportedFromTheSlipAndLineAmounts)
+{
+    auto f = newVoucher<TfrmTAXPI80>();
+    TDataSet &m = f->qryMaster;
+    EXPECT_TRUE(set(m, u"MC020"_s, u"230"_s));
+    EXPECT_TRUE(set(m, u"MC021"_s, u"20240310001"_s));
+    f->btnImportClick();
+    QStringList lines;
+    TDataSet &d = f->qryDetail;
+    for (d.first(); !d.eof(); d.next())
+        lines << QStringList { v(d, u"MD006"_s), v(d, u"MD200"_s), v(d, u"MD201"_s), v(d, u"MD203"_s),
+            v(d, u"MD007"_s), v(d, u"MD204"_s), v(d, u"MD205"_s), v(d, u"MD008"_s), v(d, u"MD009"_s),
+            v(d, u"MD010"_s), v(d, u"MD206"_s), v(d, u"MD207"_s), v(d, u"MD011"_s) }
+                     .join(u'|');
+    EXPECT_EQ(lines,
+        (QStringList { u"0001|230|20240310001|P1|品一|規一|PCS|2|105|210|200|10|備一"_s,
+            u"0002|230|20240310001|P2|品二|規二|PCS|0|105|105|100|5|"_s }));
+    // A type that is not a sales slip imports nothing.
+    f->DoMyCancel();
+
+    auto calc = newVoucher<TfrmTAXPI80>();
+    EXPECT_TRUE(set(calc->qryMaster, u"MC012"_s, u"1"_s));
+    const struct {
+        double quantity, price;
+        QString amount, untaxed, tax;
+    } cases[] = {
+        { 1, 1050, u"1050"_s, u"1000"_s, u"50"_s },
+        { 0.5, 5, u"2"_s, u"1.9"_s, u"0.1"_s }, // 2.5 to the even 2
+        { 0.5, 7, u"4"_s, u"3.81"_s, u"0.19"_s }, // 3.5 to the even 4
+    };
+    for (const auto &c : cases) {
+        addLine(*calc, c.quantity, c.price);
+        TDataSet &l = calc->qryDetail;
+        EXPECT_EQ(v(l, u"MD010"_s), c.amount) << c.quantity << "x" << c.price;
+        EXPECT_EQ(v(l, u"MD206"_s), c.untaxed) << c.quantity << "x" << c.price;
+        EXPECT_EQ(v(l, u"MD207"_s), c.tax) << c.quantity << "x" << c.price;
+    }
+}
+
+TEST_F(EInvoiceVoucherForms, AllowancesOfASellerAndMonthAreNumberedInTurn)
+{
+    QStringList numbers;
+    for (int i = 0; i < 2; ++i) {
+        auto f = newVoucher<TfrmTAXPI80>();
+        EXPECT_TRUE(set(f->qryMaster, u"MC010"_s, u"AA00000001"_s));
+        EXPECT_TRUE(set(f->qryMaster, u"MC250"_s, u"20240310"_s));
+        addLine(*f, 1, 105);
+        EXPECT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+        numbers << v(f->qryMaster, u"MC211"_s);
+    }
+    EXPECT_EQ(numbers, (QStringList { u"0459525724030001"_s, u"0459525724030002"_s }));
+    // Saving one again keeps its number.
+    auto f = form<TfrmTAXPI80>();
+    f->DoDirectQuery(u"MC006='0000051'"_s);
+    ASSERT_TRUE(f->DoMyEdit());
+    EXPECT_TRUE(set(f->qryMaster, u"MC018"_s, u"再存"_s));
+    EXPECT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(stored(u"0000051"_s, u"MC211"_s), u"0459525724030001"_s);
+}
+
+TEST_F(EInvoiceVoucherForms, VoidTakeBackAndRefusalAfterUpload)
+{
+    auto f = form<TfrmTAXPI101>();
+    EXPECT_EQ(f->windowTitle(), u"折讓單作廢(TAXPI101)"_s);
+    f->FormShow();
+    ASSERT_EQ(f->qryMaster.recordCount(), 1);
+    EXPECT_FALSE(f->btnInsert->isVisible());
+    shown();
+    messages->presetInputs({ QString() });
+    f->btnMC263Click();
+    EXPECT_EQ(shown(),
+        (QStringList { u"作廢原因:"_s, u"作廢原因 不可空白!"_s })); // the input box, then the refusal
+    EXPECT_EQ(stored(u"0000050"_s, u"MC263"_s), u"N"_s);
+
+    messages->presetInputs({ u"重開"_s });
+    f->btnMC263Click();
+    EXPECT_EQ(shown(), (QStringList { u"作廢原因:"_s, u"作廢成功."_s }));
+    EXPECT_EQ(stored(u"0000050"_s, u"MC263+'|'+MC208+'|'+MC262"_s), u"Y|V|重開"_s);
+    EXPECT_EQ(stored(u"0000050"_s, u"MC260"_s).size(), 8);
+    EXPECT_EQ(stored(u"0000050"_s, u"MC261"_s).size(), 8);
+
+    f->btnMC263Click();
+    EXPECT_EQ(shown(), QStringList { u"已取消作廢.\r你可能需重打正確的折讓單再上傳"_s });
+    EXPECT_EQ(stored(u"0000050"_s, u"MC263+'|'+MC208+'|'+MC260+'|'+MC261+'|'+MC262"_s), u"N|N|||"_s);
+
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC263='Y',MC264='Y' WHERE MC006='0000050'"_s);
+    f->DoDirectQuery(u"MC006='0000050'"_s);
+    f->btnMC263Click();
+    EXPECT_EQ(shown(), QStringList { u"已作廢上傳!不可修改"_s });
+    EXPECT_EQ(stored(u"0000050"_s, u"MC263+'|'+MC264"_s), u"Y|Y"_s);
+}
+
+TEST_F(EInvoiceVoucherForms, PlainFormLooksAtTheOriginalVoucherOnceMore)
+{
+    auto f = newVoucher<TfrmTAXI03>();
+    TDataSet &m = f->qryMaster;
+    EXPECT_TRUE(set(m, u"MC004"_s, u"33"_s));
+    EXPECT_TRUE(set(m, u"MC010"_s, u"AA00000001"_s));
+    EXPECT_EQ(v(m, u"MC008"_s), u"22099131"_s);
+    EXPECT_EQ(v(m, u"MC011"_s), u"1000"_s);
+    EXPECT_EQ(v(m, u"MC013"_s), u"50"_s);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_TRUE(set(m, u"MC010"_s, u"AB00000077"_s));
+    EXPECT_EQ(shown(), QStringList { u"警告:找不到原發票號碼"_s });
+    EXPECT_EQ(v(m, u"MC010"_s), u"AB00000077"_s);
+}

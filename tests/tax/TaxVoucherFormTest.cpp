@@ -1,0 +1,313 @@
+// Tax vouchers kept by hand: the field rules and the states they leave, the
+// checks before saving, the serial taken again on saving, the amounts of the
+// lines, and the copy of an original invoice into a return or allowance.
+#include "TaxFixture.h"
+
+#include "controls/ChoiceControls.h"
+#include "controls/EditControls.h"
+#include "tax/forms/TAXPI03.h"
+
+#include <QAction>
+
+using namespace qntest;
+
+namespace {
+
+class TaxVoucherForm : public TaxFixture {
+protected:
+    void SetUp() override
+    {
+        TaxFixture::SetUp();
+        const QString columns
+            = u"INSERT INTO TAXMC (MC001,MC002,MC006,MC004,MC007,MC008,MC009,MC010,MC011,MC012,"
+              u"MC013,MC014,MC016,MC017,MC018,MC019) VALUES "_s;
+        for (const QString &values :
+            {
+                u"('C01','202403','0000041','31','20240310','22099131','04595257','AA00000001',1000,'1',50,''"
+                u","
+                u"'N','N','',"
+                u"'1')"_s,
+                u"('C01','202403','0000040','21','20240305','04595257','22099131','AA00000002',2000,'1',100,'"
+                u"1',"
+                u"'N','N','','2')"_s,
+                u"('C01','202402','0000001','31','20240205','22099131','04595257','AA00000003',300,'1',15,'',"
+                u"'N','N','','2')"_s,
+                u"('C02','202401','0000001','32','20240105','','22099131','AB''1234567',500,'0',0,'','Y','N',"
+                u"'二聯','2')"_s,
+            })
+            dm->ADOConnection1.execute(columns + values);
+        dm->ADOConnection1.execute(
+            u"INSERT INTO TAXMD (MD001,MD002,MD004,MD006,MD007,MD008,MD009,MD010) VALUES "
+            u"('C01','202403','0000041','0001','甲',1,1000,1000)"_s);
+    }
+    // Writes a stored value through the field's handler; false when refused.
+    static bool set(TDataSet &xData, const QString &xField, const QString &xValue)
+    {
+        try {
+            xData.fieldByName(xField).setAsString(xValue);
+            return true;
+        } catch (const plat::Abort &) {
+            return false;
+        }
+    }
+    static QString v(TDataSet &xData, const QString &xField) { return xData.fieldByName(xField).asString(); }
+    static void moveTo(TfrmSingle &f, const QString &xSerial)
+    {
+        for (f.qryMaster.first(); !f.qryMaster.eof(); f.qryMaster.next())
+            if (f.qryMaster.fieldByName(u"MC006"_s).asString() == xSerial)
+                return;
+        ADD_FAILURE() << xSerial.toStdString();
+    }
+    // A new voucher of company C01 issued on xDate under format xFormat.
+    std::unique_ptr<TfrmTAXPI03> newVoucher(const QString &xFormat, const QString &xDate = u"20240315"_s)
+    {
+        auto f = form<TfrmTAXPI03>();
+        EXPECT_TRUE(f->DoMyInsert());
+        TDataSet &m = f->qryMaster;
+        EXPECT_TRUE(set(m, u"MC004"_s, xFormat));
+        EXPECT_TRUE(set(m, u"MC001"_s, u"C01"_s));
+        EXPECT_TRUE(set(m, u"MC007"_s, xDate));
+        shown();
+        return f;
+    }
+    static void addLine(TfrmTAXPI03 &f, double xQuantity, double xPrice)
+    {
+        TDataSet &d = f.qryDetail;
+        if (!f.grdDetailEnter() || d.state() != plat::db::DataSetState::Insert)
+            d.append();
+        d.fieldByName(u"MD007"_s).setAsString(u"品"_s);
+        d.fieldByName(u"MD008"_s).setAsFloat(xQuantity);
+        d.fieldByName(u"MD009"_s).setAsFloat(xPrice);
+        d.post();
+    }
+};
+
+} // namespace
+
+TEST_F(TaxVoucherForm, FieldWritesCascadeAsTheRulesRun)
+{
+    auto f = form<TfrmTAXPI03>();
+    EXPECT_EQ(f->windowTitle(), u"進銷項憑證維護作業(TAXPI03)"_s);
+    ASSERT_TRUE(f->DoMyInsert());
+    TDataSet &m = f->qryMaster;
+    EXPECT_EQ(v(m, u"MC004"_s), u"33"_s);
+    EXPECT_EQ(v(m, u"MC019"_s), u"2"_s);
+    EXPECT_EQ(v(m, u"MC012"_s), u"0"_s);
+    EXPECT_EQ(v(m, u"MC015"_s), u"      "_s);
+    EXPECT_EQ(v(m, u"MC027"_s), u"1"_s);
+    EXPECT_EQ(v(m, u"MC002"_s), v(m, u"MC007"_s).left(6));
+
+    const struct {
+        QString field, value;
+        QList<std::pair<QString, QString>> after; // field values that follow
+        std::function<void()> states; // control states that follow
+    } steps[] = {
+        { u"MC001"_s, u"C01"_s,
+            { { u"MC001C1"_s, u"一號"_s }, { u"MC005"_s, u"123456789"_s }, { u"MC009"_s, u"04595257"_s },
+                { u"MC008"_s, QString() } },
+            nullptr },
+        { u"MC007"_s, u"20240315"_s, { { u"MC002"_s, u"202403"_s }, { u"MC006"_s, u"0000042"_s } }, nullptr },
+        { u"MC002"_s, u"202402"_s, { { u"MC006"_s, u"0000002"_s } }, nullptr },
+        { u"MC004"_s, u"21"_s,
+            { { u"MC008"_s, u"04595257"_s }, { u"MC009"_s, QString() }, { u"MC014"_s, u"1"_s } },
+            [&] {
+                EXPECT_FALSE(f->MC014->ADisplayOnly());
+                EXPECT_EQ(f->MC010->maxLength(), 10);
+                EXPECT_TRUE(f->MC016->ReadOnly()); // no summary flag for format 21
+            } },
+        { u"MC004"_s, u"28"_s, { { u"MC012"_s, u"1"_s }, { u"MC016"_s, u"N"_s } },
+            [&] { EXPECT_EQ(f->MC010->maxLength(), 14); } },
+        { u"MC004"_s, u"22"_s, {},
+            [&] {
+                EXPECT_FALSE(f->MC016->ReadOnly());
+                EXPECT_TRUE(f->RequiredFieldsOf(u"qryMaster"_s).contains(u"MC007"_s));
+            } },
+        { u"MC004"_s, u"36"_s, { { u"MC009"_s, u"04595257"_s }, { u"MC014"_s, QString() } },
+            [&] {
+                EXPECT_TRUE(f->MC014->ADisplayOnly());
+                EXPECT_FALSE(f->RequiredFieldsOf(u"qryMaster"_s).contains(u"MC007"_s));
+            } },
+        { u"MC011"_s, u"1000"_s, { { u"MC013"_s, u"50"_s } },
+            [&] { EXPECT_FALSE(f->MC013->ADisplayOnly()); } },
+        { u"MC012"_s, u"0"_s, { { u"MC013"_s, u"0"_s } },
+            [&] {
+                EXPECT_FALSE(f->MC013->isEnabled());
+                EXPECT_TRUE(f->MC013->ADisplayOnly());
+            } },
+        { u"MC012"_s, u"3"_s, { { u"MC013"_s, u"0"_s } }, [&] { EXPECT_TRUE(f->MC013->isEnabled()); } },
+        { u"MC027"_s, u"2"_s, { { u"MC028"_s, QString() } },
+            [&] {
+                EXPECT_TRUE(f->MC028->ADisplayOnly());
+                EXPECT_FALSE(f->MC029->ADisplayOnly());
+            } },
+    };
+    for (const auto &s : steps) {
+        const std::string at = QString(s.field + u"="_s + s.value).toStdString();
+        EXPECT_TRUE(set(m, s.field, s.value)) << at;
+        for (const auto &[field, value] : s.after)
+            EXPECT_EQ(v(m, field).trimmed(), value) << at << " " << field.toStdString();
+        if (s.states)
+            s.states();
+    }
+    // A typed serial is zero-padded; one already stored is refused.
+    shown();
+    EXPECT_TRUE(put(m, u"MC006"_s, u"42"_s));
+    EXPECT_EQ(v(m, u"MC006"_s), u"0000042"_s);
+    EXPECT_TRUE(set(m, u"MC002"_s, u"202403"_s));
+    EXPECT_FALSE(set(m, u"MC006"_s, u"0000041"_s));
+    EXPECT_EQ(shown(), QStringList { u"E000002"_s });
+    // Business numbers: the buyer's only warns, the seller's is refused.
+    EXPECT_TRUE(set(m, u"MC008"_s, u"11111111"_s));
+    EXPECT_FALSE(set(m, u"MC009"_s, u"11111111"_s));
+    EXPECT_EQ(shown(), (QStringList { u"W100021"_s, u"W100021"_s }));
+    EXPECT_EQ(v(m, u"MC008"_s), u"11111111"_s);
+    EXPECT_EQ(v(m, u"MC009"_s), u"04595257"_s);
+}
+
+TEST_F(TaxVoucherForm, SaveChecksRefuseOrWarnByCodeAndKind)
+{
+    const struct {
+        QString name, format;
+        QList<std::pair<QString, QString>> fields;
+        bool saved;
+        QStringList messages;
+    } cases[] = {
+        { u"input without buyer"_s, u"21"_s, { { u"MC010"_s, u"AB00000001"_s }, { u"MC008"_s, QString() } },
+            false, { u"E000003"_s } },
+        { u"zero rate input deductible"_s, u"21"_s,
+            { { u"MC010"_s, u"AB00000001"_s }, { u"MC012"_s, u"2"_s }, { u"MC014"_s, u"1"_s } }, false,
+            { u"E100023"_s } },
+        { u"output repeated in the month"_s, u"31"_s,
+            { { u"MC010"_s, u"AA00000001"_s }, { u"MC008"_s, u"22099131"_s }, { u"MC012"_s, u"1"_s } }, false,
+            { u"E100154"_s } },
+        { u"output repeated in another month"_s, u"31"_s,
+            { { u"MC010"_s, u"AA00000003"_s }, { u"MC008"_s, u"22099131"_s }, { u"MC012"_s, u"1"_s } }, false,
+            { u"發票號碼在不同申報年月重覆!"_s } },
+        { u"output number stored as input"_s, u"31"_s,
+            { { u"MC010"_s, u"AA00000002"_s }, { u"MC008"_s, u"22099131"_s }, { u"MC012"_s, u"1"_s } }, true,
+            { u"W100020"_s } },
+        { u"tax included with a buyer"_s, u"31"_s,
+            { { u"MC010"_s, u"AB00000009"_s }, { u"MC008"_s, u"22099131"_s }, { u"MC012"_s, u"0"_s } }, false,
+            { u"E100023"_s,
+                u"應稅內含時買方統編要空白,買方統編不為空白時 課稅別要應稅外加或零稅率或免稅 "_s } },
+        { u"certificate 28 back to tax included"_s, u"28"_s,
+            { { u"MC010"_s, u"AB000000090000"_s }, { u"MC012"_s, u"0"_s } }, false, { u"E100023"_s } },
+        { u"certificate 28 too short"_s, u"28"_s, { { u"MC010"_s, u"AB0000000900"_s } }, false,
+            { u"E100068"_s } },
+        { u"issued after the declared month"_s, u"31"_s,
+            { { u"MC010"_s, u"AB00000010"_s }, { u"MC012"_s, u"1"_s }, { u"MC008"_s, u"22099131"_s },
+                { u"MC007"_s, u"20240405"_s }, { u"MC002"_s, u"202403"_s } },
+            false, { u"E100082"_s } },
+        { u"allowance without a number"_s, u"33"_s, {}, false, { u"E000003"_s } },
+        { u"allowance of a plain output"_s, u"33"_s, { { u"MC010"_s, u"AA00000001"_s } }, true, {} },
+    };
+    for (const auto &c : cases) {
+        auto f = newVoucher(c.format);
+        for (const auto &[field, value] : c.fields)
+            EXPECT_TRUE(set(f->qryMaster, field, value))
+                << c.name.toStdString() << " " << field.toStdString();
+        shown();
+        EXPECT_EQ(f->DoMyOk(), c.saved) << c.name.toStdString();
+        EXPECT_EQ(shown(), c.messages) << c.name.toStdString();
+        if (!c.saved)
+            f->DoMyCancel();
+    }
+}
+
+TEST_F(TaxVoucherForm, MalformedNumbersWarnOnTwoPartReturnsAndRefuseOnThreePart)
+{
+    auto two = newVoucher(u"34"_s);
+    EXPECT_TRUE(set(two->qryMaster, u"MC010"_s, u"AB1234"_s));
+    EXPECT_EQ(shown(), QStringList { u"W100088"_s });
+    auto three = newVoucher(u"33"_s);
+    EXPECT_FALSE(set(three->qryMaster, u"MC010"_s, u"AB1234"_s));
+    EXPECT_EQ(shown(), QStringList { u"E100044"_s });
+    EXPECT_FALSE(set(three->qryMaster, u"MC010"_s, u"ab12345678"_s));
+    EXPECT_EQ(shown(), QStringList { u"E100068"_s });
+}
+
+TEST_F(TaxVoucherForm, SerialIsTakenAgainWhenSaved)
+{
+    auto first = newVoucher(u"33"_s);
+    auto second = newVoucher(u"33"_s);
+    EXPECT_EQ(v(first->qryMaster, u"MC006"_s), u"0000042"_s);
+    EXPECT_EQ(v(second->qryMaster, u"MC006"_s), u"0000042"_s);
+    for (auto *f : { first.get(), second.get() }) {
+        EXPECT_TRUE(set(f->qryMaster, u"MC010"_s, u"AA00000001"_s));
+        EXPECT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(
+        column(
+            u"SELECT MC006 FROM TAXMC WHERE MC001='C01' AND MC002='202403' AND MC004='33' ORDER BY MC006"_s),
+        (QStringList { u"0000042"_s, u"0000043"_s }));
+    // At the last serial no further one is given.
+    dm->ADOConnection1.execute(u"INSERT INTO TAXMC (MC001,MC002,MC006) VALUES ('C01','202404','9999999')"_s);
+    auto last = newVoucher(u"33"_s, u"20240401"_s);
+    EXPECT_EQ(v(last->qryMaster, u"MC006"_s), QString());
+}
+
+TEST_F(TaxVoucherForm, LinesGiveTheSalesAmountAndTaxAtTheCommonRate)
+{
+    const struct {
+        QString rate, kind, sales, tax;
+    } cases[] = {
+        { u"0.05"_s, u"1"_s, u"1000"_s, u"50"_s }, { u"0.05"_s, u"0"_s, u"1050"_s, u"0"_s },
+        { u"0.1"_s, u"1"_s, u"955"_s, u"96"_s }, // the amount follows the rate the tax is taken at
+    };
+    for (const auto &c : cases) {
+        setRate(c.rate);
+        auto f = newVoucher(u"33"_s);
+        EXPECT_TRUE(set(f->qryMaster, u"MC012"_s, c.kind));
+        addLine(*f, 3, 100);
+        addLine(*f, 1, 750);
+        EXPECT_EQ(f->qryDetail.fieldByName(u"MD010"_s).asFloat(), 750);
+        EXPECT_EQ(v(f->qryMaster, u"MC011"_s), c.sales) << c.rate.toStdString() << c.kind.toStdString();
+        EXPECT_EQ(v(f->qryMaster, u"MC013"_s), c.tax) << c.rate.toStdString() << c.kind.toStdString();
+        f->DoMyCancel();
+    }
+}
+
+TEST_F(TaxVoucherForm, ReturnsCopyTheOriginalVoucherLookedUpByLiteral)
+{
+    // A three-part allowance takes the buyer, the amounts and the flags of its invoice.
+    auto allowance = newVoucher(u"33"_s);
+    TDataSet &a = allowance->qryMaster;
+    EXPECT_TRUE(set(a, u"MC010"_s, u"AA00000001"_s));
+    EXPECT_EQ(v(a, u"MC008"_s), u"22099131"_s);
+    EXPECT_EQ(v(a, u"MC011"_s), u"1000"_s);
+    EXPECT_EQ(v(a, u"MC012"_s), u"1"_s);
+    EXPECT_EQ(v(a, u"MC013"_s), u"50"_s);
+    // A typed quote stays part of the number: the stored malformed one is found, nothing else.
+    auto twoPart = newVoucher(u"34"_s);
+    TDataSet &t = twoPart->qryMaster;
+    EXPECT_TRUE(set(t, u"MC010"_s, u"AB'1234567"_s));
+    EXPECT_EQ(shown(), QStringList { u"W100088"_s });
+    EXPECT_EQ(v(t, u"MC009"_s), u"22099131"_s);
+    EXPECT_EQ(v(t, u"MC011"_s), u"500"_s);
+    EXPECT_EQ(v(t, u"MC016"_s), u"Y"_s);
+    EXPECT_EQ(v(t, u"MC018"_s), u"二聯"_s);
+    auto injected = newVoucher(u"34"_s);
+    EXPECT_TRUE(set(injected->qryMaster, u"MC010"_s, u"X' OR ''='"_s));
+    EXPECT_EQ(v(injected->qryMaster, u"MC011"_s), u"0"_s);
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXMC"_s), QStringList { u"4"_s });
+}
+
+TEST_F(TaxVoucherForm, GeneratedVoucherKeepsItsAmountsAndLines)
+{
+    auto f = form<TfrmTAXPI03>();
+    f->DoDirectQuery(u"MC001='C01'"_s);
+    moveTo(*f, u"0000041"_s);
+    ASSERT_TRUE(f->DoMyEdit());
+    EXPECT_EQ(f->EditFocus, u"MC008"_s);
+    for (QWidget *fixed : std::initializer_list<QWidget *> { f->MC011, f->MC013, f->MC009, f->MC010 })
+        EXPECT_TRUE(static_cast<TztDBEdit *>(fixed)->ADisplayOnly()) << fixed->objectName().toStdString();
+    EXPECT_FALSE(f->MC008->ADisplayOnly());
+    EXPECT_FALSE(f->pnlHead->isEnabled());
+    EXPECT_FALSE(f->grdDetailEnter());
+    EXPECT_TRUE(f->DoMyCancel());
+
+    moveTo(*f, u"0000040"_s);
+    EXPECT_TRUE(f->btnMC014->isEnabled());
+    f->btnMC014Click();
+    EXPECT_EQ(column(u"SELECT MC014 FROM TAXMC WHERE MC006='0000040'"_s), QStringList { u"3"_s });
+}
