@@ -314,6 +314,79 @@ TEST_F(PostingFrameworkTest, NestedFactoryCall)
     EXPECT_EQ(value(u"SELECT TA006 FROM STKTA WHERE TA002='0002'"_s), u"Y");
 }
 
+// ----- options and run context
+
+TEST_F(PostingFrameworkTest, OptionsAndContext)
+{
+    struct Case {
+        const char *name;
+        QVariantList option;
+        QString expected; // style|user|group|action|type|code|other|flag|confirm date|caller
+    };
+    const auto opt
+        = [](const QString &code, const QString &style, const QString &user, const QVariantList &inner) {
+              return QVariantList { code, u"C01"_s, style, user, QString(), QVariant(inner) };
+          };
+    const QList<Case> cases {
+        { "two keys, eight elements",
+            opt(u"txnmodi001"_s, u"b"_s, u"U1||G1"_s,
+                { QString(), u"N"_s, u"do"_s, u"TA"_s, u"0001"_s, 3, u"20240301"_s, u"20240302"_s }),
+            u"S|U1|G1|A|TA|0001||3|20240302|"_s },
+        { "two keys with the caller",
+            opt(u"TXNMODI001"_s, QString(), u"U1"_s,
+                { QString(), u"N"_s, u"UNDO"_s, u"TA"_s, u"0001"_s, 0, u"20240301"_s, u"20240302"_s,
+                    u"STKT01"_s }),
+            u"S|U1||B|TA|0001||0|20240302|STKT01"_s },
+        { "one key",
+            opt(u"TXNINVI06"_s, u"E"_s, u"U1"_s,
+                { QString(), u"N"_s, u"DO"_s, u"X1"_s, 2, u"20240301"_s, u"20240303"_s }),
+            u"E|U1||A|X1|X1||2|20240303|"_s },
+        { "three keys",
+            opt(u"TXNCOPI07"_s, u"S"_s, u"U1"_s,
+                { QString(), u"N"_s, u"DO"_s, u"T1"_s, u"C1"_s, u"O1"_s, 4, u"20240301"_s, u"20240304"_s,
+                    u"P1"_s }),
+            u"S|U1||A|T1|C1|O1|4|20240304|P1"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TbaseTxnDM engine;
+        engine.setOption(QVariant(c.option));
+        ASSERT_TRUE(engine.ExtractOption()) << engine.QrErrorDescript().toStdString();
+        const QStringList got { engine.Style(), engine.FUserID, engine.FUserGroup, engine.Action(),
+            engine.slipType, engine.slipCode, engine.Other, QString::number(engine.FFlag), engine.confirmDate,
+            engine.SourcePRID };
+        EXPECT_EQ(got.join(u'|'), c.expected);
+        EXPECT_EQ(engine.DBName(), u"DEMO"_s);
+    }
+
+    // A short array is refused with its error text.
+    TbaseTxnDM engine;
+    engine.setOption(QVariantList { u"TXNMODI001"_s, u"C01"_s, u"S"_s, u"U1"_s, QString(),
+        QVariant(QVariantList { QString(), u"N"_s, u"DO"_s, u"TA"_s }) });
+    EXPECT_FALSE(engine.ExtractOption());
+    EXPECT_TRUE(engine.QrErrorDescript().startsWith(u"ExtractOption Error! "_s));
+
+    // "$$" becomes the company database; without one it goes, and the line is trimmed.
+    plat::db::Query query;
+    query.setSQL(u"select * from $$STKTA \r\n where TA001=:TA001"_s);
+    query.paramByName(u"TA001"_s).setAsString(u"TA"_s);
+    engine.setDBName(u"DEMO"_s);
+    engine.TransSqlCommand(query);
+    EXPECT_EQ(query.sqlText(), u"select * from DEMO..STKTA\r\n where TA001=:TA001"_s);
+    EXPECT_EQ(query.paramByName(u"TA001"_s).value().toString(), u"TA"_s);
+    TbaseTxnDM blank;
+    query.setSQL(u" select * from $$STKTA "_s);
+    blank.TransSqlCommand(query);
+    EXPECT_EQ(query.sqlText(), u"select * from STKTA"_s);
+
+    // Customer HUX keeps 10 characters of the company.
+    Glb->CustomID = u"HUX"_s;
+    engine.FCompanyID = u"ABCDEFGHIJKL"_s;
+    EXPECT_EQ(engine.CompanyID(), u"ABCDEFGHIJ"_s);
+    Glb->CustomID = u"QN"_s;
+    EXPECT_EQ(engine.CompanyID(), u"ABCDEFGHIJKL"_s);
+}
+
 // ----- factory codes
 
 TEST_F(PostingFrameworkTest, FactoryCodes)
