@@ -387,6 +387,28 @@ TEST_F(PostingFrameworkTest, OptionsAndContext)
     EXPECT_EQ(engine.CompanyID(), u"ABCDEFGHIJKL"_s);
 }
 
+TEST_F(PostingFrameworkTest, DefaultDateRaisesTheFirstAllowedDay)
+{
+    setCMSMA({ { u"MA011"_s, u"202403"_s }, { u"MA013"_s, u"20240310"_s } });
+    // A batch run of TXNINVI06: the range's low date is raised to the stock month.
+    TbaseTxnDM batch;
+    batch.setOption(QVariantList { u"TXNINVI06"_s, u"C01"_s, u"B"_s, u"U1"_s, QString(),
+        QVariant(QVariantList { QString(), u"N"_s, u"DO"_s, QString(), QVariant(),
+            QVariant(QVariantList { QString(QChar(4)), u"20240215"_s, u"20240320"_s }), u"20240305"_s }) });
+    ASSERT_TRUE(batch.ExtractOption());
+    ASSERT_TRUE(batch.LoadSystemValues());
+    batch.DefaultDate();
+    EXPECT_EQ(batch.TransDate_B.toList().value(1).toString(), u"20240301"_s);
+    EXPECT_EQ(batch.TransDate_B.toList().value(2).toString(), u"20240320"_s);
+    // A single run of another code with a FLAG: the day after the books' freeze date.
+    TbaseTxnDM single;
+    single.setOption(option(u"TXNMODI001"_s, { u"TA"_s, u"0001"_s }, true, 1, u"20240305"_s));
+    ASSERT_TRUE(single.ExtractOption());
+    ASSERT_TRUE(single.LoadSystemValues());
+    single.DefaultDate();
+    EXPECT_EQ(single.TransDate, u"20240311"_s);
+}
+
 // ----- factory codes
 
 TEST_F(PostingFrameworkTest, FactoryCodes)

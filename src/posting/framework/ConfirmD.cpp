@@ -299,7 +299,7 @@ QString TbaseTxnDM::GetSystemValue(const QString &xValue) const
 
 void TbaseTxnDM::DefaultDate()
 {
-    auto first = [this](const QString &p) { return GetSystemValue(p) + u"01"_s; };
+    auto first = [this](const QString &p) -> QString { return GetSystemValue(p) + u"01"_s; };
     QString f;
     bool apply = true;
     if (FTxnCode == u"TXNPALI12"_s || FTxnCode == u"TXNPALI15"_s || FTxnCode == u"TXNPALI19"_s
@@ -321,9 +321,9 @@ void TbaseTxnDM::DefaultDate()
     } else if (FTxnCode == u"TXNINVI06"_s) {
         f = first(u"Sys011"_s);
     } else if (FTxnCode == u"TXNACRI02"_s || FTxnCode == u"TXNACRI03"_s || FTxnCode == u"TXNACRI06"_s) {
-        f = std::max(GetSystemValue(u"Sys027"_s), GetSystemValue(u"Sys028"_s)) + u"01"_s;
+        f = QString(std::max(GetSystemValue(u"Sys027"_s), GetSystemValue(u"Sys028"_s))) + u"01"_s;
     } else if (FTxnCode == u"TXNACPI02"_s || FTxnCode == u"TXNACPI03"_s) {
-        f = std::max(GetSystemValue(u"Sys029"_s), GetSystemValue(u"Sys030"_s)) + u"01"_s;
+        f = QString(std::max(GetSystemValue(u"Sys029"_s), GetSystemValue(u"Sys030"_s))) + u"01"_s;
     } else if (FFlag != 0 || confirmDateNew.isEmpty()) {
         const QString frozen = GetSystemValue(u"Sys013"_s);
         const QString month = first(u"Sys011"_s);
