@@ -6,6 +6,7 @@
 #include "dialogs/LoginForm.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "posting/framework/ConfirmM.h"
 #include "shell/CommandLine.h"
 #include "shell/MainWindow.h"
 #include "shell/TransferWindows.h"
@@ -106,6 +107,9 @@ int main(int argc, char *argv[])
     installServices(screen);
     InstallErpConnectString();
     RegisterAttachManagerForm();
+    // Forms and jobs confirm documents through the posting factory.
+    static TPostingFactoryHost postingFactory;
+    RegisterPostingHost(&postingFactory);
     // The name the program was started under: the dispatcher's link
     // "vazedadazoV2_SCH" points at this file, and the name decides its mode.
     const QString started = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QString();
@@ -122,6 +126,7 @@ int main(int argc, char *argv[])
     } catch (...) {
         printError(plat::currentErrorText());
     }
+    RegisterPostingHost(nullptr);
     delete dmMIS;
     dmMIS = nullptr;
     return result;

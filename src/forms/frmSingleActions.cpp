@@ -8,6 +8,7 @@
 #include "jobs/PostingHost.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/MessageService.h"
 
 #include <QAction>
 #include <QDir>
@@ -130,8 +131,11 @@ bool TfrmSingle::Confirm(TConfirmAction xAction)
     } catch (const std::exception &e) {
         error = plat::errorText(e);
     }
-    if (!done || !error.isEmpty())
-        ShowMessage(error.isEmpty() ? description : error);
+    // A success only beeps; a failure shows its text.
+    if (done)
+        plat::messages().beep();
+    else if (!error.isEmpty())
+        ShowMessage(error);
     else if (!description.isEmpty())
         ShowMessage(description);
     qryMaster.refresh();

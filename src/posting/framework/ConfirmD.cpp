@@ -1,0 +1,970 @@
+#include "posting/framework/ConfirmD.h"
+
+#include "core/DataSetHelpers.h"
+#include "core/DateArith.h"
+#include "core/DateKinds.h"
+#include "core/Global.h"
+#include "core/SqlBuilders.h"
+#include "core/TextUtils.h"
+#include "counters/CounterModule.h"
+#include "data/dmBase.h"
+#include "platform/Clock.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/FormatText.h"
+#include "platform/MessageService.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kAffectNoRows = u"確認段: Affect no rows."_s;
+
+QVariant element(const QVariantList &list, int index)
+{
+    if (index < 0 || index >= list.size())
+        throw plat::Error(u"List index out of bounds (%1)"_s.arg(index));
+    return list.at(index);
+}
+
+QString text(const QVariantList &list, int index)
+{
+    const QVariant v = element(list, index);
+    return v.isNull() ? QString() : plat::trim(v.toString());
+}
+
+int integer(const QVariantList &list, int index)
+{
+    const QVariant v = element(list, index);
+    if (v.isNull() || !v.isValid())
+        return 0;
+    bool ok = false;
+    const int value = plat::trim(v.toString()).toInt(&ok);
+    if (ok)
+        return value;
+    const double number = v.toString().toDouble(&ok);
+    if (!ok)
+        throw plat::ConvertError(u"'%1' is not a valid integer value"_s.arg(v.toString()));
+    return int(number);
+}
+
+bool isThreeKey(const QString &code)
+{
+    static const QStringList codes { u"TXNCOPI07"_s, u"TXNPURI08"_s, u"TXNPURI13"_s, u"TXNMOCI11"_s,
+        u"TXNMOCI12"_s, u"TXNQMSI07"_s, u"TXNQMSI08"_s, u"TXNQMSI09"_s, u"TXNQMSI10"_s, u"TXNPALI12"_s,
+        u"TXNPALI15"_s, u"TXNPALI19"_s, u"TXNPALI20"_s, u"TXNBCSI05"_s };
+    return codes.contains(code);
+}
+
+bool noStatusCheck(const QString &code)
+{
+    return code == u"TXNPURI13"_s || code == u"TXNMOCI11"_s;
+}
+
+int nextFlag(int flag)
+{
+    return flag + 1 > 999 ? 1 : flag + 1;
+}
+
+QString today()
+{
+    return plat::today().toString(u"yyyyMMdd"_s);
+}
+
+void join(QString &where, const QString &condition)
+{
+    if (condition.isEmpty())
+        return;
+    where += where.isEmpty() ? condition : u" and "_s + condition;
+}
+
+QString rangeCondition(const QString &field, const QVariant &range)
+{
+    QString scratch, clause;
+    AddWhereCondition(scratch, field, range, 1, clause);
+    return clause;
+}
+
+} // namespace
+
+TbaseTxnDM::TbaseTxnDM()
+    : QrySourceM(&Database1), QrySourceD(&Database1), Query1(&Database1), Query2(&Database1)
+{
+    Database1.commandTimeout = 300;
+    for (plat::db::Query *query : { &QrySourceM, &QrySourceD, &Query1, &Query2 }) {
+        query->commandTimeout = 120;
+        query->enableBCD = false;
+    }
+    FSubResultDesc = QVariantList { u"PR ERROR:SubResultDesc 未設定"_s };
+    RebuildUserData();
+}
+
+TbaseTxnDM::~TbaseTxnDM() = default;
+
+// ----- properties
+
+void TbaseTxnDM::setQrErrorDescript(const QString &value)
+{
+    const QString v = plat::trim(value);
+    if (v.isEmpty()) {
+        FQrErrorCode = 0;
+        FQrErrorDescript.clear();
+        return;
+    }
+    FQrErrorCode = -1;
+    FQrErrorDescript += v + u'\r';
+}
+
+void TbaseTxnDM::setErrorSeq(const QString &value)
+{
+    const QString v = plat::trim(value);
+    if (v.isEmpty())
+        FErrorSeq.clear();
+    else
+        FErrorSeq += v + u'\r';
+}
+
+void TbaseTxnDM::setReturnSeq(const QString &value)
+{
+    const QString v = plat::trim(value);
+    if (v.isEmpty())
+        FReturnSeq.clear();
+    else
+        FReturnSeq += v + u'\r';
+}
+
+void TbaseTxnDM::setUserID(const QString &input)
+{
+    FUserID.clear();
+    FUserGroup.clear();
+    if (!input.isEmpty()) {
+        const QStringList parts = input.split(u"||"_s);
+        FUserID = parts.value(0);
+        FUserGroup = parts.value(1);
+    }
+    RebuildUserData();
+}
+
+void TbaseTxnDM::RebuildUserData()
+{
+    FUserData = QVariantList { ReadCompanyID(), FUserID, FUserGroup, today(), FDBName,
+        QVariant(int(FSQLType == dtACCESS ? 1 : 0)) };
+}
+
+QString TbaseTxnDM::ReadCompanyID() const
+{
+    if (Glb && Glb->CustomID == u"HUX"_s)
+        return FCompanyID.left(10);
+    return FCompanyID;
+}
+
+void TbaseTxnDM::setAction(const QString &input)
+{
+    const QString action = input.toUpper();
+    if (action == u"DO"_s) {
+        FAction = u"A"_s;
+        TargetConfirmStatus = u"N"_s;
+        FNewConfirmStatus = FNewConfirmStatusOld = u"Y"_s;
+    } else if (action == u"UNDO"_s) {
+        FAction = u"B"_s;
+        TargetConfirmStatus = u"Y"_s;
+        FNewConfirmStatus = FNewConfirmStatusOld = u"N"_s;
+    }
+}
+
+void TbaseTxnDM::setDBName(const QString &input)
+{
+    if (!input.isEmpty())
+        FDBName = input;
+}
+
+// ----- options and context
+
+bool TbaseTxnDM::ExtractOption()
+{
+    bool result = false;
+    try {
+        const QVariantList option = FOption.toList();
+        FTxnCode = text(option, 0).toUpper();
+        FCompanyID = text(option, 1);
+        if (dmMIS)
+            setDBName(dmMIS->DBName);
+        FStyle = text(option, 2);
+        try {
+            if (Database1.isOpen())
+                Database1.close();
+            if (!Glb || !Glb->MainConnection)
+                throw plat::Error(u"No connection"_s);
+            Database1.setConnectionString(Glb->MainConnection->connectionString());
+            Database1.setDefaultDatabase(Glb->MainConnection->currentDatabase());
+            Database1.open();
+        } catch (const std::exception &) {
+            plat::showText(u"確認段連結資料庫失敗."_s);
+            throw plat::Abort();
+        }
+        if (FStyle != u"B"_s && FStyle != u"S"_s && FStyle != u"E"_s)
+            FStyle = u"S"_s;
+        setUserID(text(option, 3));
+        FLogFileName = text(option, 4);
+        FOpt = element(option, 5);
+        const QVariantList opt = FOpt.toList();
+        FKeepLog = text(opt, 1);
+        slipType = text(opt, 3);
+        setAction(text(opt, 2));
+        SourcePRID.clear();
+        const int high = int(opt.size()) - 1;
+        if (FStyle == u"S"_s || FStyle == u"E"_s) {
+            FBatch = false;
+            if (FTxnCode == u"TXNINVI06"_s || FTxnCode == u"TXNEPSI08"_s) {
+                slipCode = slipType;
+                FFlag = integer(opt, 4);
+                TransDate = text(opt, 5);
+                confirmDateNew = text(opt, 6);
+                if (high >= 7)
+                    SourcePRID = text(opt, 7);
+            } else if (isThreeKey(FTxnCode)) {
+                slipCode = text(opt, 4);
+                Other = text(opt, 5);
+                FFlag = integer(opt, 6);
+                TransDate = text(opt, 7);
+                confirmDateNew = text(opt, 8);
+                if (high >= 9)
+                    SourcePRID = text(opt, 9);
+            } else {
+                slipCode = text(opt, 4);
+                FFlag = integer(opt, 5);
+                TransDate = text(opt, 6);
+                confirmDateNew = text(opt, 7);
+                if (high >= 8)
+                    SourcePRID = text(opt, 8);
+            }
+        } else {
+            FBatch = true;
+            FFlag = 0;
+            slipCode_B = element(opt, 4);
+            if (FTxnCode == u"TXNCOPI07"_s || FTxnCode == u"TXNPURI08"_s || FTxnCode == u"TXNMOCI12"_s) {
+                Other_B = element(opt, 5);
+                TransDate_B = element(opt, 6);
+                confirmDateNew = text(opt, 7);
+            } else {
+                TransDate_B = element(opt, 5);
+                confirmDateNew = text(opt, 6);
+            }
+        }
+        result = true;
+    } catch (const plat::Abort &) {
+        setQrErrorDescript(u"ExtractOption Error! Operation aborted"_s);
+    } catch (const std::exception &e) {
+        setQrErrorDescript(u"ExtractOption Error! "_s + plat::errorText(e));
+    }
+    confirmDate = confirmDateNew;
+    return result;
+}
+
+bool TbaseTxnDM::LoadSystemValues()
+{
+    bool result = false;
+    try {
+        FSystemValue.clear();
+        Query1.close();
+        Query1.setSQL(u"Select * from $$CMSMA CMSMA "_s);
+        TransSqlCommand(Query1);
+        Query1.open();
+        Query1.first();
+        if (Query1.active() && !Query1.isEmpty())
+            for (plat::db::Field *field : Query1.fields()) {
+                const QString name = field->fieldName();
+                if (name.size() == 5 && name.startsWith(u"MA"_s, Qt::CaseInsensitive))
+                    FSystemValue.append(u"SYS"_s + name.mid(2, 3) + u'=' + field->asString());
+            }
+        Query1.close();
+        result = true;
+    } catch (const std::exception &e) {
+        setQrErrorDescript(u"無法取得公用參數值"_s);
+        WriteToAlertFile(u"確認段:"_s + FTxnCode + u" 無法取得公用參數值-"_s + plat::errorText(e));
+    }
+    Counter = dmMIS ? dmMIS->Counter.get() : nullptr;
+    return result;
+}
+
+QString TbaseTxnDM::GetSystemValue(const QString &xValue) const
+{
+    for (const QString &line : FSystemValue) {
+        const qsizetype at = line.indexOf(u'=');
+        if (line.left(at).compare(xValue, Qt::CaseInsensitive) == 0)
+            return line.mid(at + 1);
+    }
+    return QString();
+}
+
+void TbaseTxnDM::DefaultDate()
+{
+    auto first = [this](const QString &p) -> QString { return GetSystemValue(p) + u"01"_s; };
+    QString f;
+    bool apply = true;
+    if (FTxnCode == u"TXNPALI12"_s || FTxnCode == u"TXNPALI15"_s || FTxnCode == u"TXNPALI19"_s
+        || FTxnCode == u"TXNPALI20"_s) {
+        f = first(u"Sys022"_s);
+        if (FBatch && (FTxnCode == u"TXNPALI12"_s || FTxnCode == u"TXNPALI15"_s)) {
+            Query1.close();
+            Query1.setSQL(u"SELECT MA012,MA013  \r\nFROM $$PALMA PALMA "_s);
+            TransSqlCommand(Query1);
+            Query1.open();
+            const QString day = plat::trim(
+                Query1.fieldByName(FTxnCode == u"TXNPALI12"_s ? u"MA012"_s : u"MA013"_s).asString());
+            Query1.close();
+            if (day != u"01"_s)
+                f = YmdAdd(f, u"M"_s, -1).left(6) + day;
+        }
+    } else if (FTxnCode == u"TXNNOTI02"_s) {
+        f = first(u"Sys021"_s);
+    } else if (FTxnCode == u"TXNINVI06"_s) {
+        f = first(u"Sys011"_s);
+    } else if (FTxnCode == u"TXNACRI02"_s || FTxnCode == u"TXNACRI03"_s || FTxnCode == u"TXNACRI06"_s) {
+        f = QString(std::max(GetSystemValue(u"Sys027"_s), GetSystemValue(u"Sys028"_s))) + u"01"_s;
+    } else if (FTxnCode == u"TXNACPI02"_s || FTxnCode == u"TXNACPI03"_s) {
+        f = QString(std::max(GetSystemValue(u"Sys029"_s), GetSystemValue(u"Sys030"_s))) + u"01"_s;
+    } else if (FFlag != 0 || confirmDateNew.isEmpty()) {
+        const QString frozen = GetSystemValue(u"Sys013"_s);
+        const QString month = first(u"Sys011"_s);
+        f = YmdToDate(frozen) > YmdToDate(month) ? YmdAdd(frozen, u"D"_s, 1) : month;
+    } else {
+        apply = false;
+    }
+    if (!apply)
+        return;
+    if (FBatch) {
+        QVariantList range = TransDate_B.toList();
+        QString low = range.value(1).toString();
+        if (YmdToDate(f) > YmdToDate(low))
+            low = f;
+        TransDate_B = QVariantList { range.value(0), low, range.value(2) };
+    } else {
+        TransDate = f;
+    }
+}
+
+QString TbaseTxnDM::GetSeqNo(
+    const QVariant &xValue, const QString &xName, const QString &xKeyFields, const QString &xDate)
+{
+    try {
+        const QString keys = StripOrderDirections(xKeyFields);
+        bool ok = false;
+        const int kind = GetSystemValue(u"Sys001"_s).toInt(&ok);
+        if (!ok)
+            throw plat::ConvertError(u"'%1' is not a valid integer value"_s.arg(GetSystemValue(u"Sys001"_s)));
+        const QString date = DateToStrByKind(kind, QString(), YmdToDate(xDate));
+        QString number;
+        if (dmMIS && dmMIS->GetAutoNo(xName, keys, xValue, date, FDBName, number))
+            return number;
+        return u"ERROR"_s;
+    } catch (const std::exception &e) {
+        writeLog(u"Call dm.GetAutoNo error ! "_s);
+        WriteToAlertFile(FTxnCode + plat::errorText(e));
+        return u"ERROR"_s;
+    }
+}
+
+QVariant TbaseTxnDM::GetCounter(const QString &xAction, const QVariant &xChildValue)
+{
+    if (!Counter)
+        throw plat::Error(u"Counter module not available"_s);
+    return Counter->GetCounter(xAction, xChildValue, QVariantList { ReadCompanyID(), FDBName });
+}
+
+void TbaseTxnDM::TransSqlCommand(plat::db::Query &xQuery) const
+{
+    ExpandDollars(xQuery,
+        plat::trim(FDBName).isEmpty() ? QString() : FDBName + (FSQLType == dtACCESS ? u"."_s : u".."_s));
+}
+
+void TbaseTxnDM::ExpandDollars(plat::db::Query &xQuery, const QString &xReplacement)
+{
+    QStringList out;
+    bool changed = false;
+    for (const QString &line : xQuery.sqlLines()) {
+        if (line.contains(u"$$"_s)) {
+            out.append(ReplaceAll(line, u"$$"_s, xReplacement, true));
+            changed = true;
+        } else {
+            out.append(line);
+        }
+    }
+    if (!changed)
+        return;
+    // Values already bound keep their names.
+    QList<std::pair<QString, QVariant>> bound;
+    for (int i = 0; i < xQuery.parameters().count(); ++i)
+        bound.append({ xQuery.parameters()[i].name, xQuery.parameters()[i].value });
+    xQuery.setSQL(out.join(u"\r\n"_s));
+    for (const auto &[name, value] : bound)
+        if (xQuery.parameters().findParam(name))
+            xQuery.paramByName(name).setValue(value);
+}
+
+QString TbaseTxnDM::SlipDateValue() const
+{
+    return sMFldSlipDate.isEmpty() ? QString() : QrySourceM.fieldByName(sMFldSlipDate).asString();
+}
+
+// ----- run log
+
+void TbaseTxnDM::BeginLog()
+{
+    FLogStr.clear();
+    FLogStr << u"公司別DB: "_s + FDBName << u"UserID  : "_s + FUserID << u"程式代號: "_s + FTxnCode
+            << u"確認動作: "_s
+            + (FAction == u"A"_s        ? u"Confirm"_s
+                    : FAction == u"B"_s ? u"UnConfirm"_s
+                                        : QString());
+}
+
+void TbaseTxnDM::writeLog(const QString &xMsg, const QString &xTable, const QString &xKeyValue)
+{
+    if (FKeepLog != u"Y"_s)
+        return;
+    const QString time = plat::now().time().toString(u"hh:mm:ss"_s);
+    if (!xKeyValue.isEmpty())
+        FLogStr.append(plat::format(u"%s -> %s (%s: %s)"_s, { time, xMsg, xTable, xKeyValue }));
+    else
+        FLogStr.append(plat::format(u"%s -> %s"_s, { time, xMsg }));
+}
+
+bool TbaseTxnDM::WriteToAlertFile(const QString &xStr)
+{
+    FLogStr.append(xStr);
+    return true;
+}
+
+bool TbaseTxnDM::FlushLog()
+{
+    if (FKeepLog != u"Y"_s || !dmMIS)
+        return false;
+    const bool stored = dmMIS->SetSysmsg(FTxnCode, dmMIS->CompanyID, dmMIS->UserID(),
+        Glb ? Glb->ComputerName : QString(), FLogStr.join(u"\r\n"_s));
+    FLogStr.clear();
+    return stored;
+}
+
+// ----- master and line statements
+
+QString TbaseTxnDM::MasterKeyText() const
+{
+    QString key = QrySourceM.fieldByName(sMFldSlipType).asString() + u' '
+        + QrySourceM.fieldByName(sMFldSlipCode).asString();
+    if (!sMOtherField.isEmpty())
+        key += u' ' + QrySourceM.fieldByName(sMOtherField).asString();
+    return key;
+}
+
+void TbaseTxnDM::PrepareAndExec(plat::db::Query &xQuery, bool xRaiseOnNone)
+{
+    if (xQuery.execSQL() < 1 && xRaiseOnNone)
+        throw plat::Error(kAffectNoRows);
+}
+
+void TbaseTxnDM::OpenMasterSource()
+{
+    QrySourceM.close();
+    QString w;
+    if (!noStatusCheck(FTxnCode))
+        w = plat::format(u"(%s=:STATUS_1 or %s=:STATUS_2) "_s, { sMFldConfirmStatus, sMFldConfirmStatus });
+    const bool pali = FTxnCode == u"TXNPALI12"_s || FTxnCode == u"TXNPALI15"_s || FTxnCode == u"TXNPALI19"_s
+        || FTxnCode == u"TXNPALI20"_s;
+    // The keys of one document are bound, never quoted into the text.
+    bool bindType = false, bindCode = false, bindOther = false;
+    if (!FBatch) {
+        if (!slipType.isEmpty()) {
+            join(w, sMFldSlipType + u"=:SLIPTYPE"_s);
+            bindType = true;
+        }
+        join(w, sMFldSlipCode + u"=:SLIPCODE"_s);
+        bindCode = true;
+        if (!sMOtherField.isEmpty()) {
+            join(w, sMOtherField + u"=:OTHERKEY"_s);
+            bindOther = true;
+        }
+    } else if (pali) {
+        join(w, rangeCondition(sMFldSlipType, slipCode_B));
+        if (!sMFldSlipCode.isEmpty())
+            join(w, rangeCondition(sMFldSlipCode, TransDate_B));
+        if ((FTxnCode == u"TXNPALI19"_s || FTxnCode == u"TXNPALI20"_s) && !sMOtherField.isEmpty()
+            && !slipType.isEmpty()) {
+            join(w, sMOtherField + u"=:SLIPTYPE"_s);
+            bindType = true;
+        }
+    } else {
+        if (!slipType.isEmpty()) {
+            join(w, sMFldSlipType + u"=:SLIPTYPE"_s);
+            bindType = true;
+        }
+        join(w, rangeCondition(sMFldSlipCode, slipCode_B));
+        if (!sMFldTransDate.isEmpty())
+            join(w, rangeCondition(sMFldTransDate, TransDate_B));
+        if (!sMOtherField.isEmpty() && Other_B.isValid() && !Other_B.isNull())
+            join(w, rangeCondition(sMOtherField, Other_B));
+    }
+    if (FTxnCode == u"TXNINVI05"_s)
+        w += w.isEmpty() ? u" TA009='11' "_s : u" and TA009='11' "_s;
+    else if (FTxnCode == u"TXNINVI08"_s)
+        w += w.isEmpty() ? u" TA009='12' "_s : u" and TA009='12' "_s;
+    if (!noStatusCheck(FTxnCode) && FFlag != 0)
+        w += (w.isEmpty() ? u" FLAG="_s : u" and FLAG="_s) + QString::number(FFlag);
+
+    QString order;
+    const bool desc = FAction == u"B"_s;
+    if (FTxnCode == u"TXNPALI20"_s)
+        order = desc ? u" order by TD001 asc,TD003 asc,TD002 desc "_s : u" order by TD001,TD003,TD002 "_s;
+    else if (FTxnCode == u"TXNPALI19"_s)
+        order = desc ? u" order by TE001 asc,TE003 asc,TE002 desc "_s : u" order by TE001,TE003,TE002 "_s;
+    else if (FTxnCode == u"TXNCOPI07"_s || FTxnCode == u"TXNPURI08"_s || FTxnCode == u"TXNMOCI12"_s)
+        order = plat::format(desc ? u" order by %s ASC, %s ASC, %s DESC"_s : u" order by %s, %s, %s"_s,
+            { sMFldSlipType, sMFldSlipCode, sMOtherField });
+    else if (sMFldSlipType == sMFldSlipCode)
+        order = plat::format(u" order by %s"_s, { sMFldSlipCode });
+    else
+        order = plat::format(u" order by %s, %s"_s, { sMFldSlipType, sMFldSlipCode });
+
+    QStringList lines { u"select * from  "_s + u"$$"_s + sMTable };
+    if (!w.isEmpty())
+        lines << u" where "_s + w;
+    lines << order;
+    QrySourceM.setSQL(lines.join(u"\r\n"_s));
+    TransSqlCommand(QrySourceM);
+    if (!noStatusCheck(FTxnCode)) {
+        QrySourceM.paramByName(u"STATUS_1"_s).setAsString(TargetConfirmStatus);
+        QrySourceM.paramByName(u"STATUS_2"_s).setAsString(u"U"_s);
+    }
+    if (bindType)
+        QrySourceM.paramByName(u"SLIPTYPE"_s).setAsString(slipType);
+    if (bindCode)
+        QrySourceM.paramByName(u"SLIPCODE"_s).setAsString(slipCode);
+    if (bindOther)
+        QrySourceM.paramByName(u"OTHERKEY"_s).setAsString(Other);
+    QrySourceM.open();
+}
+
+void TbaseTxnDM::prepareDetailSourceData()
+{
+    QrySourceD.close();
+    if (!sDFldSlipType.isEmpty() && QrySourceD.parameters().findParam(sDFldSlipType))
+        QrySourceD.paramByName(sDFldSlipType).setValue(QrySourceM.fieldByName(sMFldSlipType).value());
+    QrySourceD.paramByName(sDFldSlipCode).setValue(QrySourceM.fieldByName(sMFldSlipCode).value());
+    if (!sMOtherField.isEmpty())
+        QrySourceD.paramByName(sDOtherField).setValue(QrySourceM.fieldByName(sMOtherField).value());
+    QrySourceD.open();
+}
+
+void TbaseTxnDM::LockMaster()
+{
+    try {
+        if (!sMFldTransDate.isEmpty()) {
+            if (FTxnCode == u"TXNINVI06"_s || FAction == u"B"_s
+                || (FAction == u"A"_s && confirmDate.isEmpty()))
+                confirmDate = QrySourceM.fieldByName(sMFldTransDate).asString();
+        }
+        if (qryMaster) {
+            qryMaster->edit();
+            if (!sMFldTransDate.isEmpty()) {
+                if (FAction == u"A"_s)
+                    SetField(&qryMaster->fieldByName(sMFldTransDate), confirmDate, true);
+                else if (FAction == u"B"_s && !(Glb && Glb->IsRHMode))
+                    SetField(&qryMaster->fieldByName(sMFldTransDate), SlipDateValue(), true);
+            }
+            if (!sMFldTransUserID.isEmpty())
+                SetField(&qryMaster->fieldByName(sMFldTransUserID), FUserID, true);
+            if (qryMaster->findField(u"COMPANY"_s))
+                SetField(&qryMaster->fieldByName(u"COMPANY"_s), ReadCompanyID(), true);
+            if (qryMaster->findField(u"MODIFIER"_s))
+                SetField(&qryMaster->fieldByName(u"MODIFIER"_s), FUserID, true);
+            if (qryMaster->findField(u"MODI_DATE"_s))
+                SetField(&qryMaster->fieldByName(u"MODI_DATE"_s), today(), true);
+            qryMaster->post();
+            qryMaster->applyUpdates();
+            return;
+        }
+        QStringList lines;
+        if (!sMFldTransDate.isEmpty())
+            lines << plat::format(u"update $$%s set %s=:NEWDATE, %s=:NEWSTATUS, FLAG=:NEWFLAG"_s,
+                { sMTable, sMFldTransDate, sMFldConfirmStatus });
+        else
+            lines << plat::format(
+                u"update $$%s set %s=:NEWSTATUS, FLAG=:NEWFLAG"_s, { sMTable, sMFldConfirmStatus });
+        if (!sMFldTransUserID.isEmpty())
+            lines << plat::format(u",%s=:TRANSUSERID "_s, { sMFldTransUserID });
+        lines << u" ,COMPANY=:COMPANY,MODIFIER=:MODIFIER ,MODI_DATE=:MODI_DATE "_s;
+        lines << plat::format(
+            u" where FLAG=:OLDFLAG and %s=:SLIPTYPE and %s=:SLIPCODE"_s, { sMFldSlipType, sMFldSlipCode });
+        if (!sMOtherField.isEmpty())
+            lines << plat::format(u" and %s=:Other "_s, { sMOtherField });
+        Query2.close();
+        Query2.setSQL(lines.join(u"\r\n"_s));
+        TransSqlCommand(Query2);
+        if (!sMFldTransDate.isEmpty())
+            Query2.paramByName(u"NEWDATE"_s).setAsString(FAction == u"A"_s ? confirmDate : SlipDateValue());
+        if (!sMFldTransUserID.isEmpty())
+            Query2.paramByName(u"TRANSUSERID"_s).setAsString(FUserID);
+        Query2.paramByName(u"COMPANY"_s).setAsString(ReadCompanyID());
+        Query2.paramByName(u"MODIFIER"_s).setAsString(FUserID);
+        Query2.paramByName(u"MODI_DATE"_s).setAsString(today());
+        const int flag = QrySourceM.fieldByName(u"FLAG"_s).asInteger();
+        Query2.paramByName(u"OLDFLAG"_s).setAsInteger(flag);
+        Query2.paramByName(u"NEWFLAG"_s).setAsInteger(nextFlag(flag));
+        Query2.paramByName(u"NEWSTATUS"_s).setAsString(u"U"_s);
+        Query2.paramByName(u"SLIPTYPE"_s).setValue(QrySourceM.fieldByName(sMFldSlipType).value());
+        Query2.paramByName(u"SLIPCODE"_s).setValue(QrySourceM.fieldByName(sMFldSlipCode).value());
+        if (!sMOtherField.isEmpty())
+            Query2.paramByName(u"Other"_s).setValue(QrySourceM.fieldByName(sMOtherField).value());
+        PrepareAndExec(Query2, true);
+    } catch (const std::exception &e) {
+        Query2.close();
+        const QString message = plat::errorText(e);
+        if (message == kAffectNoRows)
+            writeLog(u"Skipped.(modified by others): "_s, sMTable, MasterKeyText());
+        else
+            writeLog(u"  Failed: "_s + message, sMTable, MasterKeyText());
+        WriteToAlertFile(u"確認段:"_s + FTxnCode + message);
+        throw;
+    }
+}
+
+bool TbaseTxnDM::UpdateDetailStatus()
+{
+    bool result = false;
+    try {
+        QStringList lines;
+        if (FAction == u"A"_s && !sDFldTransDate.isEmpty())
+            lines << plat::format(u"update $$%s set %s=:NEWDATE, %s=:NEWSTATUS, FLAG=:NEWFLAG"_s,
+                { sDTable, sDFldTransDate, sDFldConfirmStatus });
+        else
+            lines << plat::format(
+                u"update $$%s set %s=:NEWSTATUS, FLAG=:NEWFLAG"_s, { sDTable, sDFldConfirmStatus });
+        if (!sDFldTransUserID.isEmpty())
+            lines << plat::format(u",%s=:TRANSUSERID "_s, { sDFldTransUserID });
+        lines << u" ,COMPANY=:COMPANY,MODIFIER=:MODIFIER ,MODI_DATE=:MODI_DATE "_s;
+        lines << plat::format(
+            u" where FLAG=:OLDFLAG and %s=:SLIPTYPE and %s=:SLIPCODE "_s, { sDFldSlipType, sDFldSlipCode });
+        if (!sDFldSlipSeq.isEmpty())
+            lines << plat::format(u" and %s=:SLIPSEQ "_s, { sDFldSlipSeq });
+        if (!sDOtherField.isEmpty())
+            lines << plat::format(u" and %s=:Other "_s, { sDOtherField });
+        QStringList extra;
+        if (FTxnCode == u"TXNMOCI02"_s) {
+            lines << u" and TB006=:TB006 "_s;
+            extra << u"TB006"_s;
+        } else if (FTxnCode == u"TXNMOCI12"_s) {
+            lines << u" and TP004=:TP004 and TP007=:TP007 and TP104=:TP104 and TP107=:TP107 "_s;
+            extra << u"TP004"_s << u"TP007"_s << u"TP104"_s << u"TP107"_s;
+        }
+        Query2.close();
+        Query2.setSQL(lines.join(u"\r\n"_s));
+        TransSqlCommand(Query2);
+        if (FAction == u"A"_s && !sDFldTransDate.isEmpty())
+            Query2.paramByName(u"NEWDATE"_s).setAsString(confirmDate);
+        if (!sDFldTransUserID.isEmpty())
+            Query2.paramByName(u"TRANSUSERID"_s).setAsString(FUserID);
+        Query2.paramByName(u"COMPANY"_s).setAsString(ReadCompanyID());
+        Query2.paramByName(u"MODIFIER"_s).setAsString(FUserID);
+        Query2.paramByName(u"MODI_DATE"_s).setAsString(today());
+        Query2.paramByName(u"SLIPTYPE"_s).setValue(QrySourceD.fieldByName(sDFldSlipType).value());
+        Query2.paramByName(u"SLIPCODE"_s).setValue(QrySourceD.fieldByName(sDFldSlipCode).value());
+        if (!sDFldSlipSeq.isEmpty())
+            Query2.paramByName(u"SLIPSEQ"_s).setValue(QrySourceD.fieldByName(sDFldSlipSeq).value());
+        if (!sDOtherField.isEmpty())
+            Query2.paramByName(u"Other"_s).setValue(QrySourceD.fieldByName(sDOtherField).value());
+        for (const QString &column : std::as_const(extra))
+            Query2.paramByName(column).setValue(QrySourceD.fieldByName(column).value());
+        const int flag = QrySourceD.fieldByName(u"FLAG"_s).asInteger();
+        Query2.paramByName(u"OLDFLAG"_s).setAsInteger(flag);
+        Query2.paramByName(u"NEWFLAG"_s).setAsInteger(nextFlag(flag));
+        Query2.paramByName(u"NEWSTATUS"_s).setAsString(FNewConfirmStatus);
+        PrepareAndExec(Query2, true);
+        result = true;
+    } catch (const std::exception &e) {
+        WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
+        result = false;
+    }
+    Query2.close();
+    return result;
+}
+
+void TbaseTxnDM::UpdateMasterStatus()
+{
+    const bool withDate = FTxnCode == u"TXNPURI13"_s || FTxnCode == u"TXNMOCI11"_s
+        || FTxnCode == u"TXNPURI09"_s
+        || (FTxnCode == u"TXNMOCI06"_s
+            && ((FAction == u"A"_s && FNewConfirmStatus == u"Y"_s)
+                || (FAction == u"B"_s && FNewConfirmStatus == u"N"_s)));
+    try {
+        const QString newDate = FAction == u"A"_s ? confirmDate : SlipDateValue();
+        if (qryMaster) {
+            qryMaster->edit();
+            if (withDate && !sMFldTransDate.isEmpty())
+                SetField(&qryMaster->fieldByName(sMFldTransDate), newDate, true);
+            SetField(&qryMaster->fieldByName(sMFldConfirmStatus), FNewConfirmStatus, true);
+            qryMaster->post();
+            qryMaster->applyUpdates();
+            return;
+        }
+        QStringList lines;
+        if (withDate)
+            lines << plat::format(u"update $$%s set %s=:NEWDATE,%s=:NEWSTATUS "_s,
+                { sMTable, sMFldTransDate, sMFldConfirmStatus });
+        else
+            lines << plat::format(u"update $$%s set %s=:NEWSTATUS"_s, { sMTable, sMFldConfirmStatus });
+        lines << plat::format(u"where %s=:SLIPTYPE and %s=:SLIPCODE"_s, { sMFldSlipType, sMFldSlipCode });
+        if (!sMOtherField.isEmpty())
+            lines << plat::format(u" and %s=:Other "_s, { sMOtherField });
+        Query2.close();
+        Query2.setSQL(lines.join(u"\r\n"_s));
+        TransSqlCommand(Query2);
+        if (withDate)
+            Query2.paramByName(u"NEWDATE"_s).setAsString(newDate);
+        Query2.paramByName(u"NEWSTATUS"_s).setAsString(FNewConfirmStatus);
+        Query2.paramByName(u"SLIPTYPE"_s).setValue(QrySourceM.fieldByName(sMFldSlipType).value());
+        Query2.paramByName(u"SLIPCODE"_s).setValue(QrySourceM.fieldByName(sMFldSlipCode).value());
+        if (!sMOtherField.isEmpty())
+            Query2.paramByName(u"Other"_s).setValue(QrySourceM.fieldByName(sMOtherField).value());
+        PrepareAndExec(Query2, true);
+    } catch (const std::exception &e) {
+        Query2.close();
+        writeLog(u"  Failed: "_s + plat::errorText(e), sMTable, MasterKeyText());
+        WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
+        throw;
+    }
+}
+
+void TbaseTxnDM::CheckPayStatus()
+{
+    if (confirmDate.isEmpty() && !sMFldTransDate.isEmpty())
+        confirmDate = FStyle == u"E"_s ? today() : QrySourceM.fieldByName(sMFldTransDate).asString();
+}
+
+// ----- the run
+
+namespace {
+
+void rollbackLogged(TbaseTxnDM &dm)
+{
+    try {
+        dm.Database1.rollbackTrans();
+        dm.writeLog(u"Rollback OK."_s);
+    } catch (const std::exception &e) {
+        dm.writeLog(u"Rollback Failed: "_s + plat::errorText(e));
+    }
+}
+
+} // namespace
+
+void TbaseTxnDM::PostLine()
+{
+    FBodyTotal += 1;
+    FTotal += 1;
+    FDoContinue = true;
+    BeforeStartTransaction();
+    if (!FDoContinue) {
+        FRollbacks += 1;
+        throw std::logic_error("refused");
+    }
+    writeLog(u"Start Transaction"_s);
+    Database1.beginTrans();
+    try {
+        if (!AfterCommit(u"1"_s))
+            throw plat::Error(u"確認段: Update detail failed !"_s);
+        if (!UpdateDetailStatus())
+            throw plat::Error(u"確認段: Update myself failed !"_s);
+        if (!updateOtherTables())
+            throw plat::Error(u"確認段: Update other tables failed !"_s);
+        Database1.commitTrans();
+        writeLog(u"Commit OK."_s);
+        FCommits += 1;
+        AfterCommit(u"2"_s);
+    } catch (const std::exception &e) {
+        FRollbacks += 1;
+        AfterCommit(u"3"_s);
+        writeLog(u"  Failed: "_s + plat::errorText(e));
+        WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
+        rollbackLogged(*this);
+        throw std::logic_error("failed");
+    }
+}
+
+void TbaseTxnDM::DoIt(bool &xResult)
+{
+    xResult = false;
+    if (!ExtractOption())
+        return;
+    BeginLog();
+    if (FTxnCode.isEmpty()) {
+        plat::showText(u"程式設計師注意: 尚未定義交易代號 !"_s);
+        return;
+    }
+    if (!LoadSystemValues())
+        return;
+    FCommits = FRollbacks = FTotal = FBodyTotal = 0;
+    FStart = plat::now();
+    try {
+        writeLog(u"Begin processing..."_s);
+        prepareDetailSQL();
+        TransSqlCommand(QrySourceD);
+        OpenMasterSource();
+        QrySourceM.last();
+        QrySourceM.first();
+        while (!QrySourceM.eof()) {
+            writeLog(QString(73, u'-'));
+            FNewConfirmStatus = FNewConfirmStatusOld;
+            FResultDesc = QVariant();
+            FSubResultDesc = QVariant();
+            confirmDate = confirmDateNew;
+            FCanDo = true;
+            CheckPayStatus();
+            if (!FCanDo) {
+                if (FBatch) {
+                    FErrorSeq = QrySourceM.fieldByName(sMFldSlipType).asString() + u'-'
+                        + QrySourceM.fieldByName(sMFldSlipCode).asString();
+                    if (!sMOtherField.isEmpty())
+                        FErrorSeq += u'-' + QrySourceM.fieldByName(sMOtherField).asString();
+                }
+                QrySourceM.next();
+                continue;
+            }
+            try {
+                Database1.beginTrans();
+                LockMaster();
+                Database1.commitTrans();
+            } catch (const std::exception &e) {
+                WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
+                try {
+                    Database1.rollbackTrans();
+                } catch (...) {
+                }
+                QrySourceM.next();
+                continue;
+            }
+            prepareDetailSourceData();
+            bool allOK = true;
+            QrySourceD.last();
+            QrySourceD.first();
+            writeLog(u"Start Transaction"_s);
+            Database1.beginTrans();
+            try {
+                if (!updateOtherTables2())
+                    throw plat::Error(u"確認段: Update other tables failed !"_s);
+                Database1.commitTrans();
+                writeLog(u"Commit OK."_s);
+            } catch (const std::exception &e) {
+                FRollbacks += 1;
+                allOK = false;
+                writeLog(u"  Failed: "_s + plat::errorText(e));
+                WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
+                rollbackLogged(*this);
+            }
+            if (allOK) {
+                if (QrySourceD.isEmpty()) {
+                    FTotal += 1;
+                    FCommits += 1;
+                } else {
+                    FBodyTotal = 0;
+                    for (QrySourceD.first(); !QrySourceD.eof(); QrySourceD.next()) {
+                        try {
+                            PostLine();
+                        } catch (const std::logic_error &) {
+                            allOK = false;
+                        }
+                    }
+                }
+                if (!AfterDetailDone(allOK))
+                    allOK = false;
+            }
+            if (allOK) {
+                try {
+                    Database1.beginTrans();
+                    UpdateMasterStatus();
+                    Database1.commitTrans();
+                } catch (const std::exception &e) {
+                    // The master stays "U": the run must not answer success.
+                    FRollbacks += 1;
+                    WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
+                    try {
+                        Database1.rollbackTrans();
+                    } catch (...) {
+                    }
+                }
+                AfterMasterDone();
+            }
+            QrySourceM.next();
+        }
+    } catch (const std::exception &e) {
+        plat::showText(FTxnCode + u" 確認失敗. "_s + plat::errorText(e));
+    }
+    FEnd = plat::now();
+    QrySourceD.close();
+    QrySourceM.close();
+    writeLog(u"End Processing."_s);
+
+    if (FRollbacks == 0 && (FResultDesc.isNull() || !FResultDesc.isValid())) {
+        xResult = true;
+    } else {
+        xResult = false;
+        const QString message
+            = MessageText(Database1, FResultDesc, FSubResultDesc, Glb ? Glb->SYSDBName : QString());
+        if (!message.isNull())
+            setQrErrorDescript(message + u"  "_s);
+    }
+    auto n = [](int v) { return plat::format(u"%3d"_s, { v }); };
+    if (FBatch) {
+        QString summary = u"確認或取消確認資料共"_s + n(FTotal) + u"筆;成功"_s + n(FCommits) + u"筆;失敗"_s
+            + n(FRollbacks) + u"筆;"_s;
+        if (!FErrorSeq.isEmpty())
+            summary += u"錯誤單號:"_s + FErrorSeq;
+        setQrErrorDescript(summary);
+    } else {
+        setQrErrorDescript(u"確認或取消確認資料單身共"_s + n(FBodyTotal) + u"筆;成功"_s + n(FCommits)
+            + u"筆;失敗"_s + n(FRollbacks) + u"筆;"_s);
+    }
+    if (FKeepLog == u"Y"_s) {
+        FLogStr << QString() << u"============Summary============"_s << u"Total rows   : "_s + n(FTotal)
+                << u"Commit rows  : "_s + n(FCommits) << u"Rollback rows: "_s + n(FRollbacks)
+                << u"Elapsed time : "_s
+                + plat::format(u"%.2f sec"_s, { double(FStart.msecsTo(FEnd)) / 1000.0 })
+                << u"==============================="_s;
+        if (!FlushLog())
+            setQrErrorDescript(u"Write To LogFile Error!! "_s);
+    }
+    FSystemValue.clear();
+}
+
+QString TbaseTxnDM::MessageText(plat::db::Connection &xConnection, const QVariant &xResultDesc,
+    const QVariant &xSubResultDesc, const QString &xSysDBName)
+{
+    try {
+        const QVariantList desc = xResultDesc.toList();
+        const QString type = desc.value(0).toString();
+        const QString code = desc.value(1).toString();
+        QVariantList args;
+        for (int i = 0; i < 10; ++i)
+            args << QString();
+        if (xSubResultDesc.typeId() == QMetaType::QVariantList
+            || xSubResultDesc.typeId() == QMetaType::QStringList) {
+            const QVariantList sub = xSubResultDesc.toList();
+            for (int i = 0; i < 10 && i < sub.size(); ++i)
+                args[i] = sub.at(i).toString();
+        }
+        plat::db::Query query(&xConnection);
+        query.setSQL(u" Select TYPE as IDTYPE, ID as IDCODE, MSG as MSG from "_s + xSysDBName
+            + u"..MSGCHT \r\n WHERE TYPE=:IDType and ID=:IDCode"_s);
+        query.paramByName(u"IDType"_s).setAsString(type);
+        query.paramByName(u"IDCode"_s).setAsString(code);
+        query.open();
+        QString fmt;
+        if (!query.isEmpty())
+            fmt = query.fieldByName(u"MSG"_s).asString();
+        else if (!xResultDesc.isNull() && xResultDesc.isValid() && !desc.isEmpty())
+            fmt = code;
+        query.close();
+        const QString result = plat::format(fmt, args);
+        return result.isNull() ? u""_s : result;
+    } catch (const std::exception &) {
+        return QString();
+    }
+}

@@ -1,0 +1,156 @@
+// The posting run TbaseTxnDM: the base of every posting engine ("Txn" + program
+// code). One instance confirms ("DO") or un-confirms ("UNDO") one document, or
+// every document of a selection: it marks each master "U", posts each line in a
+// transaction of its own on Database1 (the line's status, the engine's hooks and
+// its updaters' statements together), writes the master's final status and
+// builds the result text.
+#pragma once
+#include "qn_export.h"
+
+#include "core/DbTypes.h"
+#include "core/Global.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class TdmCounter;
+
+class QN_CORE_EXPORT TbaseTxnDM {
+public:
+    TbaseTxnDM();
+    virtual ~TbaseTxnDM();
+    TbaseTxnDM(const TbaseTxnDM &) = delete;
+    TbaseTxnDM &operator=(const TbaseTxnDM &) = delete;
+
+    // The run's own connection and its queries; every run transaction is on it.
+    plat::db::Connection Database1;
+    plat::db::Query QrySourceM, QrySourceD, Query1, Query2;
+
+    // ----- the run
+    void DoIt(bool &xResult);
+
+    // ----- properties
+    int Rollbacks() const { return FRollbacks; }
+    int Commits() const { return FCommits; }
+    int Total() const { return FTotal; }
+    int BodyTotal() const { return FBodyTotal; }
+    QString TxnCode() const { return FTxnCode; }
+    QString Action() const { return FAction; }
+    QString Style() const { return FStyle; }
+    QVariant Option() const { return FOption; }
+    void setOption(const QVariant &value) { FOption = value; }
+    QVariant Opt() const { return FOpt; }
+    QString CompanyID() const { return ReadCompanyID(); }
+    QString UserID() const { return FUserID; }
+    void setUserID(const QString &input);
+    QString DBName() const { return FDBName; }
+    QString keepLog() const { return FKeepLog; }
+    QString NewConfirmStatus() const { return FNewConfirmStatus; }
+    int QrErrorCode() const { return FQrErrorCode; }
+    QString QrErrorDescript() const { return FQrErrorDescript; }
+    void setQrErrorDescript(const QString &value);
+    QString ErrorSeq() const { return FErrorSeq; }
+    void setErrorSeq(const QString &value);
+    QString ReturnSeq() const { return FReturnSeq; }
+    void setReturnSeq(const QString &value);
+    QVariant ResultDesc() const { return FResultDesc; }
+    QVariant SubResultDesc() const { return FSubResultDesc; }
+    QStringList LogLines() const { return FLogStr; }
+
+    // ----- services for engines
+    void writeLog(
+        const QString &xMsg, const QString &xTable = QString(), const QString &xKeyValue = QString());
+    void writeLog2(bool xResult) { (void)xResult; }
+    bool WriteToAlertFile(const QString &xStr);
+    QString GetSystemValue(const QString &xValue) const;
+    void DefaultDate();
+    QString GetSeqNo(
+        const QVariant &xValue, const QString &xName, const QString &xKeyFields, const QString &xDate);
+    QVariant GetCounter(const QString &xAction, const QVariant &xChildValue);
+    void TransSqlCommand(plat::db::Query &xQuery) const;
+    QString ReadCompanyID() const;
+    // Every "$$" of a line replaced (the line trimmed), keeping bound parameter values.
+    static void ExpandDollars(plat::db::Query &xQuery, const QString &xReplacement);
+    // The formatted text of a message reference [kind, code] with up to ten
+    // arguments, looked up in the system database's MSGCHT; a null text when it cannot be built.
+    static QString MessageText(plat::db::Connection &xConnection, const QVariant &xResultDesc,
+        const QVariant &xSubResultDesc, const QString &xSysDBName);
+
+    // ----- virtual operations, in the order engines override them
+    virtual bool ReservedCheck() { return true; }
+    virtual bool LoadSystemValues();
+    virtual void BeforeStartTransaction() { }
+    virtual bool AfterCommit(const QString &xStep)
+    {
+        (void)xStep;
+        return true;
+    }
+    virtual void CheckPayStatus();
+    virtual void AfterMasterDone() { }
+    virtual bool AfterDetailDone(bool xAllDone)
+    {
+        (void)xAllDone;
+        return true;
+    }
+    virtual bool updateOtherTables2() { return true; }
+    virtual void prepareDetailSQL() { }
+    virtual void prepareDetailSourceData();
+    virtual bool ExtractOption();
+    virtual bool updateOtherTables() { return true; }
+    virtual void setAction(const QString &input);
+    virtual void setDBName(const QString &input);
+
+    // ----- table map and run context
+    TDBServerType FSQLType = dtMSSQL;
+    int FRollbacks = 0, FCommits = 0, FTotal = 0, FBodyTotal = 0;
+    QString FTxnCode, FAction, FStyle;
+    QVariant FOption, FOpt;
+    QString FCompanyID, FUserID, FUserGroup;
+    QString FNewConfirmStatus, FNewConfirmStatusOld;
+    QString FKeepLog, FLogFileName;
+    int FQrErrorCode = 0;
+    QString FQrErrorDescript, FErrorSeq;
+    QVariant FResultDesc, FSubResultDesc;
+    QString FReturnSeq;
+    TdmCounter *Counter = nullptr;
+    QString sMTable, sMFldSlipType, sMFldSlipCode, sMFldTransDate, sMFldSlipDate, sMFldTransUserID,
+        sMFldConfirmStatus, sMOtherField, sMFldEasyStatus;
+    QString sDTable, sDFldSlipType, sDFldSlipCode, sDFldSlipSeq, sDFldTransDate, sDFldTransUserID,
+        sDFldConfirmStatus, sDOtherField;
+    QString slipType, slipCode, Other, TransDate;
+    QVariant slipCode_B, TransDate_B, Other_B;
+    int FFlag = 0;
+    QString confirmDateNew, confirmDate;
+    QVariant vMsg;
+    QString TargetConfirmStatus;
+    QStringList FSystemValue;
+    QString SourcePRID;
+    int KeyFieldCount = 2;
+    TDataSet *qryMaster = nullptr;
+    QString ListPRID, CreatePRID, TransManagerID;
+    bool FBatch = false;
+    bool FCanDo = true;
+    bool FDoContinue = true;
+    QString FDBName;
+    QVariant FUserData;
+    QStringList FLogStr;
+
+protected:
+    void OpenMasterSource();
+    void LockMaster();
+    bool UpdateDetailStatus();
+    void UpdateMasterStatus();
+    void BeginLog();
+    bool FlushLog();
+    void RebuildUserData();
+    void PrepareAndExec(plat::db::Query &xQuery, bool xRaiseOnNone);
+    QString MasterKeyText() const;
+    // The master's document-date value; empty when the map names no column.
+    QString SlipDateValue() const;
+    void PostLine();
+    QDateTime FStart, FEnd;
+};

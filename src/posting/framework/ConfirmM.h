@@ -1,0 +1,43 @@
+// The posting factory: ConfirmByTxnCode runs the engine of a transaction code
+// ("TXN" + program code) over the documents its options name. The code table
+// lists every code the system confirms through; a code whose engine is not built
+// yet answers false with a "not built yet" text.
+#pragma once
+#include "qn_export.h"
+
+#include "core/DbTypes.h"
+#include "jobs/PostingHost.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class QObject;
+class TbaseTxnDM;
+
+using TxnEngineCreator = std::function<std::unique_ptr<TbaseTxnDM>()>;
+
+// The 90 codes in the order the factory tests them.
+QN_CORE_EXPORT const QStringList &TxnCodes();
+// The creator of a code's engine (empty when not built yet); a code not in the
+// list raises. Returns the creator it replaces.
+QN_CORE_EXPORT TxnEngineCreator SetTxnEngineCreator(const QString &xCode, TxnEngineCreator xCreator);
+QN_CORE_EXPORT TxnEngineCreator TxnEngineCreatorOf(const QString &xCode);
+// "<code> not built yet": the answer for a code whose engine is not built.
+QN_CORE_EXPORT QString TxnNotBuiltText(const QString &xCode);
+
+// True when the run rolled back no line and counted at least one. xErrMsg gets
+// the engine's result text; xResultDesc its message reference. A code not in the
+// list shows "找不到確認段:" + code and leaves xErrMsg as it was.
+QN_CORE_EXPORT bool ConfirmByTxnCode(
+    const QVariant &xOption, QObject *AOwner, QString &xErrMsg, QVariant &xResultDesc, TDataSet *qryMaster);
+
+// The factory as the forms' and jobs' PostingHost: the result description is the
+// formatted MSGCHT message of the engine's ResultDesc, or empty.
+class QN_CORE_EXPORT TPostingFactoryHost : public PostingHost {
+public:
+    bool ConfirmByTxnCode(const QVariantList &xOption, QObject *AOwner, QString &xErrMsg, TDataSet *qryMaster,
+        QString &xResultDesc) override;
+};

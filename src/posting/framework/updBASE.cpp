@@ -1,0 +1,66 @@
+#include "posting/framework/updBASE.h"
+
+#include "core/Global.h"
+#include "platform/DelphiText.h"
+#include "posting/framework/ConfirmD.h"
+
+using namespace Qt::StringLiterals;
+
+TBaseUpdateUnit::TBaseUpdateUnit(const QString &xTxnCode, plat::db::Connection &xConnection)
+    : SourceTxnCode(xTxnCode), Query1(&xConnection),
+      Query2(&xConnection), Msg { QString(), QString(), QString() }
+{
+    for (plat::db::Query *query : { &Query1, &Query2 }) {
+        query->commandTimeout = 60;
+        query->enableBCD = false;
+    }
+}
+
+TBaseUpdateUnit::~TBaseUpdateUnit()
+{
+    Query1.close();
+    Query2.close();
+    if (!AlertFile.isEmpty() && Glb)
+        Glb->ErrMsg += u'\r' + u" 確認問題:"_s + AlertFile;
+}
+
+void TBaseUpdateUnit::saveVar(const QString &xAction, const QVariant &xOtherVar, const QVariant &xUserData)
+{
+    Action = xAction;
+    FVarSaved = true;
+    const QVariantList other = xOtherVar.toList();
+    if (other.isEmpty())
+        return;
+    FConfirmDate = other.at(0).toString();
+    const QVariantList user = xUserData.toList();
+    QString *targets[] = { &FCOMPANY, &FCREATOR, &FUSR_GROUP, &FCREATE_DATE, &FDBNAME };
+    for (int i = 0; i < 5; ++i) {
+        if (i >= user.size())
+            return;
+        *targets[i] = user.at(i).toString();
+    }
+    if (user.size() > 5)
+        SQLType = user.at(5).toInt() == 1 ? dtACCESS : dtMSSQL;
+}
+
+void TBaseUpdateUnit::TransSqlCommand(plat::db::Query &xQuery) const
+{
+    TbaseTxnDM::ExpandDollars(xQuery,
+        plat::trim(FDBNAME).isEmpty() ? QString() : FDBNAME + (SQLType == dtACCESS ? u"."_s : u".."_s));
+}
+
+void TBaseUpdateUnit::WriteToAlertFile(const QString &xTxn, const QString &xStr)
+{
+    AlertFile += xTxn + u':' + xStr + u'\r';
+}
+
+void TBaseUpdateUnit::AlertLine(const QString &xTable, int xLine, const QString &xMessage)
+{
+    WriteToAlertFile(u"TRANSMANAGERS-"_s + SourceTxnCode,
+        xTable + u" LINE["_s + QString::number(xLine) + u"] "_s + xMessage);
+}
+
+void TBaseUpdateUnit::StartMsg(const QString &xTable, const QString &xKeys)
+{
+    Msg = QStringList { u"skip"_s, xTable, xKeys };
+}

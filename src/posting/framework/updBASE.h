@@ -1,0 +1,47 @@
+// TBaseUpdateUnit: the base of the table updaters ("TUpdate" + table name). An
+// engine creates one per table its documents change and calls it for every line
+// it posts. The updater's statements run on the engine's run connection, so they
+// commit or roll back with the line.
+#pragma once
+#include "qn_export.h"
+
+#include "core/DbTypes.h"
+#include "core/Global.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QString>
+#include <QVariant>
+
+class QN_CORE_EXPORT TBaseUpdateUnit {
+public:
+    // xConnection: the engine's run connection (Database1).
+    TBaseUpdateUnit(const QString &xTxnCode, plat::db::Connection &xConnection);
+    virtual ~TBaseUpdateUnit();
+    TBaseUpdateUnit(const TBaseUpdateUnit &) = delete;
+    TBaseUpdateUnit &operator=(const TBaseUpdateUnit &) = delete;
+
+    virtual void setDBname(const QString &xName) { (void)xName; }
+    virtual void saveVar(const QString &xAction, const QVariant &xOtherVar, const QVariant &xUserData);
+    void TransSqlCommand(plat::db::Query &xQuery) const;
+    void WriteToAlertFile(const QString &xTxn, const QString &xStr);
+    // An alert line "TRANSMANAGERS-" + code + ":" + table + " LINE[n] " + message.
+    void AlertLine(const QString &xTable, int xLine, const QString &xMessage);
+    // Msg := ["skip", table, keys].
+    void StartMsg(const QString &xTable, const QString &xKeys);
+
+    bool FVarSaved = false;
+    QString SourceTxnCode;
+    QString Action;
+    double FUnitCost = 0;
+    QString FConfirmDate;
+    QString FCOMPANY, FCREATOR, FUSR_GROUP, FCREATE_DATE;
+    QString FDBNAME;
+    TDBServerType SQLType = dtMSSQL;
+    int Sign = 1;
+    int OldFlag = 0, NewFlag = 0;
+    plat::db::Query Query1, Query2;
+    QStringList Msg;
+    QString SQLSelect;
+    QString AlertFile;
+};

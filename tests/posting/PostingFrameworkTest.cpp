@@ -1,0 +1,510 @@
+// The posting run, its factory and the custom slots through the posting kit.
+#include "posting/framework/Confirm_MT.h"
+#include "posting/framework/updBASE.h"
+#include "posting/kit/PostingKit.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace qntest {
+namespace {
+
+const QString kCode = u"TXNMODI005"_s;
+
+TableMap stockMap()
+{
+    TableMap map;
+    map.master = u"STKTA"_s;
+    map.type = u"TA001"_s;
+    map.code = u"TA002"_s;
+    map.status = u"TA006"_s;
+    map.detail = u"STKTB"_s;
+    map.dType = u"TB001"_s;
+    map.dCode = u"TB002"_s;
+    map.dSeq = u"TB003"_s;
+    map.dStatus = u"TB018"_s;
+    return map;
+}
+
+QString summary(int body, int commits, int rollbacks)
+{
+    return u"確認或取消確認資料單身共%1筆;成功%2筆;失敗%3筆;"_s.arg(body, 3)
+        .arg(commits, 3)
+        .arg(rollbacks, 3);
+}
+
+// An updater that adds 1 to TB017 of a line, on the run connection, and
+// declines line 0002 with an alert line.
+class TUpdateCount : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    bool update(const QString &xKey)
+    {
+        StartMsg(u"STKTB"_s, xKey);
+        Query2.setSQL(
+            u"UPDATE $$STKTB SET TB017=TB017+1 WHERE TB001='TA' AND TB002='0001' AND TB003=:TB003"_s);
+        TransSqlCommand(Query2);
+        Query2.paramByName(u"TB003"_s).setAsString(xKey);
+        Query2.execSQL();
+        if (xKey == u"0002") {
+            Msg[0] = u"refused"_s;
+            AlertLine(u"STKTB"_s, 7, u"refused"_s);
+            return false;
+        }
+        Msg[0].clear();
+        return true;
+    }
+};
+
+class PostingFrameworkTest : public PostingKit {
+protected:
+    QStringList erpTables() const override { return { u"STKTA"_s, u"STKTB"_s, u"STKTG"_s, u"STKTH"_s }; }
+    void SetUp() override
+    {
+        PostingKit::SetUp();
+        setCMSMA({ { u"MA011"_s, u"202403"_s } });
+    }
+    // Document TA-0001 (FLAG 1) with the given number of lines at FLAG 1.
+    void stockDocument(int lines, const QString &status = u"N"_s, const QString &code = u"0001"_s)
+    {
+        rows(u"STKTA"_s, u"TA001,TA002,TA006,FLAG"_s, { { u"TA"_s, code, status, 1 } });
+        for (int i = 1; i <= lines; ++i)
+            rows(u"STKTB"_s, u"TB001,TB002,TB003,TB017,TB018,FLAG"_s,
+                { { u"TA"_s, code, u"%1"_s.arg(i, 4, 10, QChar(u'0')), 0, status, 1 } });
+    }
+    QString lineStates(const QString &code = u"0001"_s)
+    {
+        QStringList states;
+        for (const QVariantList &row :
+            dm->ADOConnection1
+                .select(u"SELECT TB018 FROM STKTB WHERE TB002='"_s + code + u"' ORDER BY TB003"_s)
+                .rows)
+            states << row.value(0).toString();
+        return states.join(QString());
+    }
+};
+
+// ----- the counting matrix of one run
+
+struct RunCase {
+    const char *name;
+    int lines;
+    std::function<void()> fault;
+    EngineHooks hooks;
+    bool verdict;
+    QString summary;
+    QString master; // TA006 after the run
+    QString lineStatus; // TB018 of the lines after the run
+    bool afterMaster; // AfterMasterDone ran
+};
+
+EngineHooks refuseLine(const QString &xLine)
+{
+    EngineHooks h;
+    h.beforeLine
+        = [xLine](TbaseTxnDM &e) { return e.QrySourceD.fieldByName(u"TB003"_s).asString() != xLine; };
+    return h;
+}
+
+EngineHooks failStep1(const QString &xLine)
+{
+    EngineHooks h;
+    h.afterCommit = [xLine](TbaseTxnDM &e, const QString &step) {
+        return !(step == u"1" && e.QrySourceD.fieldByName(u"TB003"_s).asString() == xLine);
+    };
+    return h;
+}
+
+EngineHooks failMasterStep()
+{
+    EngineHooks h;
+    h.updateOtherTables2 = [](TbaseTxnDM &) { return false; };
+    return h;
+}
+
+EngineHooks raiseFlagBeforeLock()
+{
+    EngineHooks h;
+    h.checkPay = [](TbaseTxnDM &e) {
+        e.Query1.setSQL(u"UPDATE $$STKTA SET FLAG=FLAG+1"_s);
+        e.TransSqlCommand(e.Query1);
+        e.Query1.execSQL();
+    };
+    return h;
+}
+
+TEST_F(PostingFrameworkTest, CountingMatrix)
+{
+    const QList<RunCase> cases {
+        { "no lines", 0, {}, {}, true, summary(0, 1, 0), u"Y"_s, QString(), true },
+        { "two lines", 2, {}, {}, true, summary(2, 2, 0), u"Y"_s, u"YY"_s, true },
+        { "a line refused before its transaction", 2, {}, refuseLine(u"0001"_s), false, summary(2, 1, 1),
+            u"U"_s, u"NY"_s, false },
+        { "hook 1 answers false", 2, {}, failStep1(u"0002"_s), false, summary(2, 1, 1), u"U"_s, u"YN"_s,
+            false },
+        { "master-level step fails", 2, {}, failMasterStep(), false, summary(0, 0, 1), u"U"_s, u"NN"_s,
+            false },
+        { "a line's status affects no row", 2, [this] { affectNoRows(u"STKTB"_s, u"OLD.TB003='0002'"_s); },
+            {}, false, summary(2, 1, 1), u"U"_s, u"YN"_s, false },
+        // A failed master status counts as a rollback; AfterMasterDone still runs.
+        { "master status fails", 1, [this] { failWrites(u"STKTA"_s, u"UPDATE"_s, u"NEW.TA006='Y'"_s); }, {},
+            false, summary(1, 1, 1), u"U"_s, u"Y"_s, true },
+        { "FLAG changed behind the caller", 1, {}, raiseFlagBeforeLock(), false, summary(0, 0, 0), u"N"_s,
+            u"N"_s, false },
+    };
+    for (const RunCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->ADOConnection1.execute(u"DELETE FROM STKTA"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM STKTB"_s);
+        stockDocument(c.lines);
+        const int before = triggers;
+        if (c.fault)
+            c.fault();
+        bool afterMaster = false;
+        EngineHooks hooks = c.hooks;
+        hooks.afterMasterDone = [&afterMaster](TbaseTxnDM &) { afterMaster = true; };
+        ScopedTestEngine engine(kCode, stockMap(), hooks);
+        const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1);
+        EXPECT_EQ(out.verdict, c.verdict);
+        EXPECT_TRUE(out.errMsg.endsWith(c.summary + u'\r')) << out.errMsg.toStdString();
+        EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), c.master);
+        EXPECT_EQ(lineStates(), c.lineStatus);
+        EXPECT_EQ(afterMaster, c.afterMaster);
+        EXPECT_TRUE(out.boxes.isEmpty()) << out.boxes.join(u'|').toStdString();
+        if (triggers != before)
+            rawSql(u"DROP TRIGGER KIT_FAULT%1"_s.arg(triggers));
+    }
+}
+
+TEST_F(PostingFrameworkTest, LockRaisesFlagAndWrapsAfter999AndUnconfirmRestores)
+{
+    stockDocument(1);
+    dm->ADOConnection1.execute(u"UPDATE STKTA SET FLAG=999"_s);
+    dm->ADOConnection1.execute(u"UPDATE STKTB SET FLAG=999"_s);
+    ScopedTestEngine engine(kCode, stockMap());
+    const ConfirmOutcome done = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 999);
+    ASSERT_TRUE(done.verdict) << done.errMsg.toStdString();
+    // The lock raises FLAG; the final status does not.
+    EXPECT_EQ(value(u"SELECT FLAG FROM STKTA"_s), u"1");
+    EXPECT_EQ(value(u"SELECT FLAG FROM STKTB"_s), u"1");
+    EXPECT_EQ(value(u"SELECT MODIFIER+'|'+MODI_DATE+'|'+COMPANY FROM STKTA"_s), u"U1|20240305|C01");
+    // A stale FLAG selects nothing.
+    const ConfirmOutcome stale = confirm(kCode, { u"TA"_s, u"0001"_s }, false, 5);
+    EXPECT_FALSE(stale.verdict);
+    EXPECT_EQ(stale.errMsg, summary(0, 0, 0) + u'\r');
+    EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"Y");
+    EXPECT_TRUE(confirm(kCode, { u"TA"_s, u"0001"_s }, false, 1).verdict);
+    EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s) + lineStates(), u"NN");
+}
+
+TEST_F(PostingFrameworkTest, KeysAreBoundNotQuoted)
+{
+    stockDocument(1);
+    ScopedTestEngine engine(kCode, stockMap());
+    const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001' OR '1'='1"_s }, true, 0);
+    EXPECT_FALSE(out.verdict);
+    EXPECT_EQ(out.errMsg, summary(0, 0, 0) + u'\r');
+    EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"N");
+}
+
+TEST_F(PostingFrameworkTest, RefusalShowsItsMessageWithArguments)
+{
+    stockDocument(1);
+    addMessage(u"E"_s, u"000123"_s, u"單號%s-%s不可確認"_s);
+    EngineHooks hooks;
+    hooks.checkPay = [](TbaseTxnDM &e) {
+        e.FCanDo = false;
+        e.FResultDesc = QVariantList { u"E"_s, u"000123"_s };
+        e.FSubResultDesc = QVariantList { u"TA"_s, u"0001"_s };
+    };
+    ScopedTestEngine engine(kCode, stockMap(), hooks);
+    const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 0);
+    EXPECT_FALSE(out.verdict);
+    EXPECT_EQ(out.errMsg, u"單號TA-0001不可確認\r"_s + summary(0, 0, 0) + u'\r');
+    EXPECT_EQ(out.resultDesc, QVariant(QVariantList { u"E"_s, u"000123"_s }));
+
+    // Through the host the description is the formatted message.
+    TPostingFactoryHost host;
+    QString error, description;
+    EXPECT_FALSE(host.ConfirmByTxnCode(
+        option(kCode, { u"TA"_s, u"0001"_s }, true, 0, u"20240305"_s), nullptr, error, nullptr, description));
+    EXPECT_EQ(description, u"單號%s-%s不可確認"_s.replace(u"%s"_s, QString()));
+}
+
+TEST_F(PostingFrameworkTest, BatchRefusalsKeepTheLastKey)
+{
+    stockDocument(0, u"N"_s, u"0001"_s);
+    stockDocument(0, u"N"_s, u"0002"_s);
+    EngineHooks hooks;
+    hooks.checkPay = [](TbaseTxnDM &e) { e.FCanDo = false; };
+    ScopedTestEngine engine(kCode, stockMap(), hooks);
+    const QVariantList range { QString(QChar(4)), u"0001"_s, u"0009"_s };
+    const QVariantList inner { QString(), u"N"_s, u"DO"_s, u"TA"_s, QVariant(range),
+        QVariant(QVariantList {}), u"20240305"_s };
+    const ConfirmOutcome out = call({ kCode, u"C01"_s, u"B"_s, u"U1"_s, QString(), QVariant(inner) });
+    EXPECT_FALSE(out.verdict);
+    EXPECT_EQ(out.errMsg, u"確認或取消確認資料共  0筆;成功  0筆;失敗  0筆;錯誤單號:TA-0002\r"_s);
+}
+
+TEST_F(PostingFrameworkTest, KeepLogStoresTheRunLog)
+{
+    stockDocument(1);
+    ScopedTestEngine engine(kCode, stockMap());
+    const ConfirmOutcome logged = call(option(kCode, { u"TA"_s, u"0001"_s }, true, 0, u"20240305"_s, u"Y"_s));
+    ASSERT_TRUE(logged.verdict);
+    EXPECT_EQ(logged.errMsg, summary(1, 1, 0) + u'\r');
+    plat::db::Connection sys(connectionString(u"SYS"_s));
+    const QString log = sys.select(u"SELECT MESSAGE FROM SYSMSG WHERE PROGID='TXNMODI005'"_s)
+                            .rows.value(0)
+                            .value(0)
+                            .toString();
+    EXPECT_TRUE(
+        log.startsWith(u"公司別DB: DEMO\r\nUserID  : U1\r\n程式代號: TXNMODI005\r\n確認動作: Confirm"_s))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(u"Total rows   :   1\r\nCommit rows  :   1\r\nRollback rows:   0"_s));
+    // "y" is not "Y": no log.
+    dm->ADOConnection1.execute(u"UPDATE STKTA SET TA006='Y'"_s);
+    dm->ADOConnection1.execute(u"UPDATE STKTB SET TB018='Y'"_s);
+    call(option(kCode, { u"TA"_s, u"0001"_s }, false, 0, u"20240305"_s, u"y"_s));
+    EXPECT_EQ(sys.select(u"SELECT COUNT(*) FROM SYSMSG"_s).rows.value(0).value(0).toInt(), 1);
+}
+
+TEST_F(PostingFrameworkTest, AFailingUpdaterRollsBackWithItsLine)
+{
+    stockDocument(2);
+    std::unique_ptr<TUpdateCount> counter;
+    EngineHooks hooks;
+    hooks.updateOtherTables = [&counter](TbaseTxnDM &e) {
+        if (!counter)
+            counter = std::make_unique<TUpdateCount>(e.TxnCode(), e.Database1);
+        counter->saveVar(e.Action(), QVariantList { e.confirmDate }, e.FUserData);
+        const QString line = e.QrySourceD.fieldByName(u"TB003"_s).asString();
+        return counter->update(line);
+    };
+    ScopedTestEngine engine(kCode, stockMap(), hooks);
+    const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 0);
+    EXPECT_TRUE(Glb->ErrMsg.isEmpty());
+    counter.reset();
+    // Freeing the updater hands its alert lines on.
+    EXPECT_EQ(Glb->ErrMsg, u"\r 確認問題:TRANSMANAGERS-TXNMODI005:STKTB LINE[7] refused\r"_s);
+    EXPECT_FALSE(out.verdict);
+    // Line 1's write stays, line 2's went with its rollback.
+    EXPECT_EQ(value(u"SELECT TB017 FROM STKTB WHERE TB003='0001'"_s).toDouble(), 1);
+    EXPECT_EQ(value(u"SELECT TB017 FROM STKTB WHERE TB003='0002'"_s).toDouble(), 0);
+    EXPECT_EQ(lineStates(), u"YN");
+}
+
+TEST_F(PostingFrameworkTest, NestedFactoryCall)
+{
+    stockDocument(1, u"N"_s, u"0001"_s);
+    stockDocument(1, u"N"_s, u"0002"_s);
+    QString nested;
+    EngineHooks hooks;
+    hooks.afterMasterDone = [&nested](TbaseTxnDM &) {
+        QVariant desc;
+        ConfirmByTxnCode(
+            QVariant(PostingKit::option(u"TXNMODI001"_s, { u"TA"_s, u"0002"_s }, true, 1, u"20240305"_s)),
+            nullptr, nested, desc, nullptr);
+    };
+    ScopedTestEngine engine(kCode, stockMap(), hooks);
+    ASSERT_TRUE(confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1).verdict);
+    EXPECT_EQ(nested, summary(1, 1, 0) + u'\r');
+    EXPECT_EQ(lineStates(u"0001"_s) + lineStates(u"0002"_s), u"YY");
+    EXPECT_EQ(value(u"SELECT TA006 FROM STKTA WHERE TA002='0002'"_s), u"Y");
+}
+
+// ----- options and run context
+
+TEST_F(PostingFrameworkTest, OptionsAndContext)
+{
+    struct Case {
+        const char *name;
+        QVariantList option;
+        QString expected; // style|user|group|action|type|code|other|flag|confirm date|caller
+    };
+    const auto opt
+        = [](const QString &code, const QString &style, const QString &user, const QVariantList &inner) {
+              return QVariantList { code, u"C01"_s, style, user, QString(), QVariant(inner) };
+          };
+    const QList<Case> cases {
+        { "two keys, eight elements",
+            opt(u"txnmodi001"_s, u"b"_s, u"U1||G1"_s,
+                { QString(), u"N"_s, u"do"_s, u"TA"_s, u"0001"_s, 3, u"20240301"_s, u"20240302"_s }),
+            u"S|U1|G1|A|TA|0001||3|20240302|"_s },
+        { "two keys with the caller",
+            opt(u"TXNMODI001"_s, QString(), u"U1"_s,
+                { QString(), u"N"_s, u"UNDO"_s, u"TA"_s, u"0001"_s, 0, u"20240301"_s, u"20240302"_s,
+                    u"STKT01"_s }),
+            u"S|U1||B|TA|0001||0|20240302|STKT01"_s },
+        { "one key",
+            opt(u"TXNINVI06"_s, u"E"_s, u"U1"_s,
+                { QString(), u"N"_s, u"DO"_s, u"X1"_s, 2, u"20240301"_s, u"20240303"_s }),
+            u"E|U1||A|X1|X1||2|20240303|"_s },
+        { "three keys",
+            opt(u"TXNCOPI07"_s, u"S"_s, u"U1"_s,
+                { QString(), u"N"_s, u"DO"_s, u"T1"_s, u"C1"_s, u"O1"_s, 4, u"20240301"_s, u"20240304"_s,
+                    u"P1"_s }),
+            u"S|U1||A|T1|C1|O1|4|20240304|P1"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TbaseTxnDM engine;
+        engine.setOption(QVariant(c.option));
+        ASSERT_TRUE(engine.ExtractOption()) << engine.QrErrorDescript().toStdString();
+        const QStringList got { engine.Style(), engine.FUserID, engine.FUserGroup, engine.Action(),
+            engine.slipType, engine.slipCode, engine.Other, QString::number(engine.FFlag), engine.confirmDate,
+            engine.SourcePRID };
+        EXPECT_EQ(got.join(u'|'), c.expected);
+        EXPECT_EQ(engine.DBName(), u"DEMO"_s);
+    }
+
+    // A short array is refused with its error text.
+    TbaseTxnDM engine;
+    engine.setOption(QVariantList { u"TXNMODI001"_s, u"C01"_s, u"S"_s, u"U1"_s, QString(),
+        QVariant(QVariantList { QString(), u"N"_s, u"DO"_s, u"TA"_s }) });
+    EXPECT_FALSE(engine.ExtractOption());
+    EXPECT_TRUE(engine.QrErrorDescript().startsWith(u"ExtractOption Error! "_s));
+
+    // "$$" becomes the company database; without one it goes, and the line is trimmed.
+    plat::db::Query query;
+    query.setSQL(u"select * from $$STKTA \r\n where TA001=:TA001"_s);
+    query.paramByName(u"TA001"_s).setAsString(u"TA"_s);
+    engine.setDBName(u"DEMO"_s);
+    engine.TransSqlCommand(query);
+    EXPECT_EQ(query.sqlText(), u"select * from DEMO..STKTA\r\n where TA001=:TA001"_s);
+    EXPECT_EQ(query.paramByName(u"TA001"_s).value().toString(), u"TA"_s);
+    TbaseTxnDM blank;
+    query.setSQL(u" select * from $$STKTA "_s);
+    blank.TransSqlCommand(query);
+    EXPECT_EQ(query.sqlText(), u"select * from STKTA"_s);
+
+    // Customer HUX keeps 10 characters of the company.
+    Glb->CustomID = u"HUX"_s;
+    engine.FCompanyID = u"ABCDEFGHIJKL"_s;
+    EXPECT_EQ(engine.CompanyID(), u"ABCDEFGHIJ"_s);
+    Glb->CustomID = u"QN"_s;
+    EXPECT_EQ(engine.CompanyID(), u"ABCDEFGHIJKL"_s);
+}
+
+TEST_F(PostingFrameworkTest, DefaultDateRaisesTheFirstAllowedDay)
+{
+    setCMSMA({ { u"MA011"_s, u"202403"_s }, { u"MA013"_s, u"20240310"_s } });
+    // A batch run of TXNINVI06: the range's low date is raised to the stock month.
+    TbaseTxnDM batch;
+    batch.setOption(QVariantList { u"TXNINVI06"_s, u"C01"_s, u"B"_s, u"U1"_s, QString(),
+        QVariant(QVariantList { QString(), u"N"_s, u"DO"_s, QString(), QVariant(),
+            QVariant(QVariantList { QString(QChar(4)), u"20240215"_s, u"20240320"_s }), u"20240305"_s }) });
+    ASSERT_TRUE(batch.ExtractOption());
+    ASSERT_TRUE(batch.LoadSystemValues());
+    batch.DefaultDate();
+    EXPECT_EQ(batch.TransDate_B.toList().value(1).toString(), u"20240301"_s);
+    EXPECT_EQ(batch.TransDate_B.toList().value(2).toString(), u"20240320"_s);
+    // A single run of another code with a FLAG: the day after the books' freeze date.
+    TbaseTxnDM single;
+    single.setOption(option(u"TXNMODI001"_s, { u"TA"_s, u"0001"_s }, true, 1, u"20240305"_s));
+    ASSERT_TRUE(single.ExtractOption());
+    ASSERT_TRUE(single.LoadSystemValues());
+    single.DefaultDate();
+    EXPECT_EQ(single.TransDate, u"20240311"_s);
+}
+
+// ----- factory codes
+
+TEST_F(PostingFrameworkTest, FactoryCodes)
+{
+    EXPECT_EQ(TxnCodes().size(), 90);
+    stockDocument(1);
+    struct Case {
+        QString code;
+        bool verdict;
+        QString errMsg; // "=keep": unchanged
+        QString box;
+    };
+    const QList<Case> cases {
+        { u"txnmodi001"_s, true, summary(1, 1, 0) + u'\r', QString() },
+        { u"TXNNOPE01"_s, false, u"=keep"_s, u"找不到確認段:TXNNOPE01"_s },
+        { u"TXNMODI017"_s, false, QString(), u"程式設計師注意: 尚未定義交易代號 !"_s },
+        { u"TXNCOPI08"_s, false, u"TXNCOPI08 not built yet"_s, QString() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        ConfirmOutcome out;
+        out.errMsg = u"keep"_s;
+        const qsizetype before = messages->recorded().size();
+        QVariant desc;
+        out.verdict
+            = ConfirmByTxnCode(QVariant(option(c.code, { u"TA"_s, u"0001"_s }, true, 0, u"20240305"_s)),
+                nullptr, out.errMsg, desc, nullptr);
+        EXPECT_EQ(out.verdict, c.verdict);
+        EXPECT_EQ(out.errMsg, c.errMsg == u"=keep" ? u"keep"_s : c.errMsg);
+        const QStringList shown = texts().mid(before);
+        EXPECT_EQ(shown, c.box.isEmpty() ? QStringList {} : QStringList { c.box });
+    }
+}
+
+// ----- the custom slots
+
+TEST_F(PostingFrameworkTest, Modi001CarriesQuantitiesIntoTheReferencedLine)
+{
+    rows(u"STKTA"_s, u"TA001,TA002,TA006,FLAG"_s, { { u"TA"_s, u"0001"_s, u"N"_s, 1 } });
+    rows(u"STKTB"_s, u"TB001,TB002,TB003,TB005,TB006,TB008,TB017,TB018,TB019,FLAG"_s,
+        {
+            { u"TA"_s, u"0001"_s, u"0001"_s, u"TB"_s, u"0001"_s, 5, 0, u"N"_s, 0, 1 }, // to TB-0001-0001
+            { u"TA"_s, u"0001"_s, u"0002"_s, u"TB"_s, u"0002"_s, 2.5, 0, u"N"_s, 0, 1 }, // fractional
+            { u"TA"_s, u"0001"_s, u"0003"_s, u"TB"_s, QString(), 7, 0, u"N"_s, 1, 1 }, // no reference
+            { u"TB"_s, u"0001"_s, u"0001"_s, QString(), QString(), 0, 10, u"Y"_s, 0, 999 },
+            { u"TB"_s, u"0001"_s, u"0002"_s, QString(), QString(), 0, 10.25, u"Y"_s, 0, 1 },
+        });
+    const Snapshot before = snapshot({ u"STKTA"_s, u"STKTB"_s });
+    const ConfirmOutcome done = confirm(u"TXNMODI001"_s, { u"TA"_s, u"0001"_s }, true, 1);
+    ASSERT_TRUE(done.verdict) << done.errMsg.toStdString();
+    EXPECT_EQ(done.errMsg, summary(3, 3, 0) + u'\r');
+    EXPECT_EQ(value(u"SELECT TB017 FROM STKTB WHERE TB001='TB' AND TB003='0001'"_s).toDouble(), 15);
+    EXPECT_EQ(value(u"SELECT FLAG FROM STKTB WHERE TB001='TB' AND TB003='0001'"_s), u"1");
+    EXPECT_EQ(value(u"SELECT TB017 FROM STKTB WHERE TB001='TB' AND TB003='0002'"_s).toDouble(), 12.75);
+    const QStringList ignored { u"FLAG"_s, u"COMPANY"_s, u"MODIFIER"_s, u"MODI_DATE"_s };
+    EXPECT_EQ(diff(before, snapshot({ u"STKTA"_s, u"STKTB"_s }),
+                  ignored + QStringList { u"TA006"_s, u"TB018"_s, u"TB017"_s }),
+        QStringList {});
+    const ConfirmOutcome undone = confirm(u"TXNMODI001"_s, { u"TA"_s, u"0001"_s }, false, 0);
+    ASSERT_TRUE(undone.verdict) << undone.errMsg.toStdString();
+    EXPECT_EQ(diff(before, snapshot({ u"STKTA"_s, u"STKTB"_s }), ignored), QStringList {});
+}
+
+TEST_F(PostingFrameworkTest, Modi001FailingStatementFailsTheLine)
+{
+    rows(u"STKTA"_s, u"TA001,TA002,TA006,FLAG"_s, { { u"TA"_s, u"0001"_s, u"N"_s, 1 } });
+    rows(u"STKTB"_s, u"TB001,TB002,TB003,TB005,TB006,TB008,TB017,TB018,TB019,FLAG"_s,
+        { { u"TA"_s, u"0001"_s, u"0001"_s, u"TB"_s, u"0001"_s, 5, 0, u"N"_s, 0, 1 },
+            { u"TB"_s, u"0001"_s, u"0001"_s, QString(), QString(), 0, 10, u"Y"_s, 0, 1 } });
+    failWrites(u"STKTB"_s, u"UPDATE"_s, u"NEW.TB001='TB'"_s, u"stock locked"_s);
+    const ConfirmOutcome out = confirm(u"TXNMODI001"_s, { u"TA"_s, u"0001"_s }, true, 0);
+    EXPECT_FALSE(out.verdict);
+    EXPECT_EQ(out.errMsg, summary(1, 0, 1) + u'\r');
+    EXPECT_EQ(value(u"SELECT TB018 FROM STKTB WHERE TB001='TA'"_s), u"N");
+    EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"U");
+}
+
+TEST_F(PostingFrameworkTest, Modi002CopiesAmountsAndUnconfirmEmptiesTheDate)
+{
+    rows(u"STKTG"_s, u"TG001,TG002,TG018,FLAG"_s, { { u"TG"_s, u"0001"_s, u"N"_s, 1 } });
+    rows(u"STKTH"_s, u"TH001,TH002,TH003,TH007,TH008,TH015,TH018,TH019,TH020,TH022,TH023,TH024,FLAG"_s,
+        { { u"TG"_s, u"0001"_s, u"0001"_s, 1.5, 2, 9, u"TB"_s, 3, 4, u"0001"_s, u"0001"_s, u"N"_s, 1 } });
+    rows(u"STKTB"_s, u"TB001,TB002,TB003,TB034,TB045,FLAG"_s, { { u"TB"_s, u"0001"_s, u"0001"_s, 0, 0, 1 } });
+    const ConfirmOutcome done = confirm(u"TXNMODI002"_s, { u"TG"_s, u"0001"_s }, true, 1, u"20240306"_s);
+    ASSERT_TRUE(done.verdict) << done.errMsg.toStdString();
+    EXPECT_EQ(value(u"SELECT TG018+'|'+TG019+'|'+TG020 FROM STKTG"_s), u"Y|20240306|U1");
+    EXPECT_EQ(value(u"SELECT TB034 FROM STKTB"_s).toDouble(), 1.5);
+    EXPECT_EQ(value(u"SELECT TB042 FROM STKTB"_s).toDouble(), 9);
+    EXPECT_EQ(value(u"SELECT TB045 FROM STKTB"_s).toDouble(), 4);
+    const Snapshot confirmed = snapshot({ u"STKTB"_s });
+    const ConfirmOutcome undone = confirm(u"TXNMODI002"_s, { u"TG"_s, u"0001"_s }, false, 0);
+    ASSERT_TRUE(undone.verdict) << undone.errMsg.toStdString();
+    EXPECT_EQ(value(u"SELECT TG018+'|'+ISNULL(TG019,'')+'|' FROM STKTG"_s), u"N||");
+    EXPECT_EQ(value(u"SELECT TH024 FROM STKTH"_s), u"N");
+    EXPECT_EQ(diff(confirmed, snapshot({ u"STKTB"_s })), QStringList {});
+}
+
+} // namespace
+} // namespace qntest
