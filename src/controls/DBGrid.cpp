@@ -90,6 +90,13 @@ void TztDBGrid::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
+        if ((event->key() == Qt::Key_F2 || event->key() == Qt::Key_F3) && event->modifiers() == Qt::NoModifier
+            && OnAOpenWinClick && currentIndex().isValid()) {
+            if (const plat::db::Field *field = m_model->fieldOf(currentIndex().column()))
+                OnAOpenWinClick(field->fieldName(), event->key());
+            event->accept();
+            return;
+        }
         plat::db::Dataset *ds = dataSet();
         if (event->key() == Qt::Key_Escape && ds && ds->active()
             && (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert)) {

@@ -1,11 +1,13 @@
 // TztDBGrid: the data grid over a dataset. Its current row follows the
 // dataset's cursor and moves it; Enter moves to the next cell, Esc cancels the
-// dataset's edit or insert; the other keys are the table view's.
+// dataset's edit or insert, F2 and F3 run the lookup of the current cell's
+// field (OnAOpenWinClick) when there is one; the other keys are the table view's.
 #pragma once
 #include "platform/db/Dataset.h"
 #include "qn_export.h"
 
 #include <QTableView>
+#include <functional>
 
 class DatasetModel;
 
@@ -24,6 +26,8 @@ public:
     void GridTitleColor();
     // Sorts the grid's dataset ascending by the field.
     void DoSort(const QString &xFieldName);
+    // The lookup of a field's cells, given the field's name and the key (Qt::Key_F2 or Qt::Key_F3).
+    std::function<void(const QString &xFieldName, int xKey)> OnAOpenWinClick;
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;

@@ -401,6 +401,21 @@ TEST_F(GridTest, DoSortAndTitleColors)
     grid.grab().save(u"/tmp/dbgrid.png"_s);
 }
 
+TEST_F(GridTest, FunctionKeysRunTheLookupOfTheCurrentCell)
+{
+    QStringList looked;
+    grid.setCurrentIndex(grid.model()->index(1, 1));
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    grid.OnAOpenWinClick = [&](const QString &xField, int xKey) {
+        looked << xField + (xKey == Qt::Key_F3 ? u" F3"_s : u" F2"_s);
+    };
+    QApplication::sendEvent(&grid, &f2);
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    QApplication::sendEvent(&grid, &f3);
+    EXPECT_EQ(looked, (QStringList { u"NAME F2"_s, u"CODE F3"_s }));
+}
+
 TEST_F(GridTest, CurrentRowFollowsTheCursorAndBack)
 {
     ds.last();

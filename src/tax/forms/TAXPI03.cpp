@@ -69,6 +69,12 @@ TfrmTAXPI03::TfrmTAXPI03(QWidget *parent, TdmBase *xDm) : TfrmDouble(parent, xDm
     qryDetail.setSQL({ u"select TAXMD.* from TAXMD"_s,
         u"where MD001=:MC001  AND MD002=:MC002 AND MD004=:MC006"_s, u"ORDER BY MD001,MD002,MD004,MD006"_s });
     buildControls();
+    // F2 on a line's description picks an item.
+    grdDetail->OnAOpenWinClick = [this](const QString &xField, int xKey) {
+        LastKey = xKey == Qt::Key_F3 ? 114 : 113;
+        if (xField == u"MD007"_s)
+            MD007AOpenWinClick();
+    };
 }
 
 TfrmTAXPI03::~TfrmTAXPI03() = default;

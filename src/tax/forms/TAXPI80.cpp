@@ -1,6 +1,7 @@
 #include "tax/forms/TAXPI80.h"
 
 #include "controls/ChoiceControls.h"
+#include "controls/DBGrid.h"
 #include "controls/EditControls.h"
 #include "core/DataSetHelpers.h"
 #include "core/DateFields.h"
@@ -59,6 +60,14 @@ TfrmTAXPI80::TfrmTAXPI80(QWidget *parent, TdmBase *xDm) : TfrmTAXPI03(parent, xD
     setWindowTitle(u"進銷項憑證維護作業_電子發票(TAXPI80)"_s);
     MC004->SetItems(TaxVoucher::FormatItems(true));
     buildEInvoiceControls();
+    // On a line's source slip F2 picks a sales slip line, F3 a cashier bill line.
+    grdDetail->OnAOpenWinClick = [this](const QString &xField, int xKey) {
+        LastKey = xKey == Qt::Key_F3 ? 114 : 113;
+        if (xField == u"MD200"_s)
+            MD200AOpenWinClick();
+        else if (xField == u"MD007"_s)
+            MD007AOpenWinClick();
+    };
 }
 
 TfrmTAXPI80::~TfrmTAXPI80() = default;
