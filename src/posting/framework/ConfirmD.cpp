@@ -115,22 +115,28 @@ void TbaseTxnDM::setQrErrorDescript(const QString &value)
     FQrErrorDescript += v + u'\r';
 }
 
+namespace {
+
+// An empty value clears the list, another is added as a line of its own.
+void addOrClear(QString &xList, const QString &xValue)
+{
+    const QString v = plat::trim(xValue);
+    if (v.isEmpty())
+        xList.clear();
+    else
+        xList += v + u'\r';
+}
+
+} // namespace
+
 void TbaseTxnDM::setErrorSeq(const QString &value)
 {
-    const QString v = plat::trim(value);
-    if (v.isEmpty())
-        FErrorSeq.clear();
-    else
-        FErrorSeq += v + u'\r';
+    addOrClear(FErrorSeq, value);
 }
 
 void TbaseTxnDM::setReturnSeq(const QString &value)
 {
-    const QString v = plat::trim(value);
-    if (v.isEmpty())
-        FReturnSeq.clear();
-    else
-        FReturnSeq += v + u'\r';
+    addOrClear(FReturnSeq, value);
 }
 
 void TbaseTxnDM::setUserID(const QString &input)
