@@ -130,22 +130,28 @@ TxnMODI001::TxnMODI001()
     sDFldSlipSeq = u"TB003"_s;
     sDFldConfirmStatus = u"TB018"_s;
     aUpdSTKTBObj = std::make_unique<TUpdateSTKTB>(FTxnCode, Database1);
+    FDetailFrom
+        = u"SELECT STKTB.*,STKTA.* FROM $$STKTA STKTA \r\n LEFT JOIN $$STKTB STKTB ON TA001=STKTB.TB001 AND "
+          u"TA002=STKTB.TB002  "_s;
 }
 
-void TxnMODI001::prepareDetailSQL()
+// ----- the stock slots
+
+void TxnStockModi::prepareDetailSQL()
 {
-    QStringList lines { u"SELECT STKTB.*,STKTA.* FROM $$STKTA STKTA "_s,
-        u" LEFT JOIN $$STKTB STKTB ON TA001=STKTB.TB001 AND TA002=STKTB.TB002  "_s,
-        u" WHERE TB018=:TB018 AND TB001=:TB001 AND TB002=:TB002  "_s };
+    QStringList lines { FDetailFrom,
+        u" WHERE "_s + sDFldConfirmStatus + u"=:"_s + sDFldConfirmStatus + u" AND "_s + sDFldSlipType
+            + u"=:"_s + sDFldSlipType + u" AND "_s + sDFldSlipCode + u"=:"_s + sDFldSlipCode + u"  "_s };
+    const QString order = u" order by "_s + sMFldSlipType + u',' + sMFldSlipCode + u',' + sDFldSlipSeq;
     if (FAction == u"A"_s)
-        lines << u" order by TA001,TA002,TB003 "_s;
+        lines << order + u' ';
     else if (FAction == u"B"_s)
-        lines << u" order by TA001,TA002,TB003 desc  "_s;
+        lines << order + u" desc  "_s;
     QrySourceD.setSQL(lines.join(u"\r\n"_s));
-    QrySourceD.paramByName(u"TB018"_s).setAsString(TargetConfirmStatus);
+    QrySourceD.paramByName(sDFldConfirmStatus).setAsString(TargetConfirmStatus);
 }
 
-bool TxnMODI001::updateSTKTB()
+bool TxnStockModi::updateSTKTB()
 {
     const bool result
         = aUpdSTKTBObj->update(QrySourceD, FAction, vMsg, QVariantList { confirmDate }, FUserData);
@@ -172,27 +178,8 @@ TxnMODI002::TxnMODI002()
     sDFldSlipSeq = u"TH003"_s;
     sDFldConfirmStatus = u"TH024"_s;
     aUpdSTKTBObj = std::make_unique<TUpdateSTKTB>(FTxnCode, Database1);
-}
-
-void TxnMODI002::prepareDetailSQL()
-{
-    QStringList lines { u"SELECT STKTH.*,STKTG.* FROM STKTG "_s,
-        u" LEFT JOIN STKTH ON TG001=TH001 AND TG002=TH002  "_s,
-        u" WHERE TH024=:TH024 AND TH001=:TH001 AND TH002=:TH002  "_s };
-    if (FAction == u"A"_s)
-        lines << u" order by TG001,TG002,TH003 "_s;
-    else if (FAction == u"B"_s)
-        lines << u" order by TG001,TG002,TH003 desc  "_s;
-    QrySourceD.setSQL(lines.join(u"\r\n"_s));
-    QrySourceD.paramByName(u"TH024"_s).setAsString(TargetConfirmStatus);
-}
-
-bool TxnMODI002::updateSTKTB()
-{
-    const bool result
-        = aUpdSTKTBObj->update(QrySourceD, FAction, vMsg, QVariantList { confirmDate }, FUserData);
-    writeLog2(result);
-    return result;
+    FDetailFrom
+        = u"SELECT STKTH.*,STKTG.* FROM STKTG \r\n LEFT JOIN STKTH ON TG001=TH001 AND TG002=TH002  "_s;
 }
 
 std::unique_ptr<TbaseTxnDM> CreateTxnMODI(int xSlot)

@@ -21,24 +21,28 @@ private:
     bool updateMODI002(plat::db::Query &xQrySource);
 };
 
-class QN_CORE_EXPORT TxnMODI001 : public TbaseTxnDM {
+// The two stock slots: the lines of the document (FDetailFrom, the line status
+// and the document's keys, in the action's order) each carried into STKTB.
+class QN_CORE_EXPORT TxnStockModi : public TbaseTxnDM {
 public:
-    TxnMODI001();
     void prepareDetailSQL() override;
     bool updateOtherTables() override { return updateSTKTB(); }
     bool updateSTKTB();
     QVariant vSourceData;
     std::unique_ptr<TUpdateSTKTB> aUpdSTKTBObj;
+
+protected:
+    QString FDetailFrom; // "SELECT ... FROM ... LEFT JOIN ..." of the lines and their document
 };
 
-class QN_CORE_EXPORT TxnMODI002 : public TbaseTxnDM {
+class QN_CORE_EXPORT TxnMODI001 : public TxnStockModi {
+public:
+    TxnMODI001();
+};
+
+class QN_CORE_EXPORT TxnMODI002 : public TxnStockModi {
 public:
     TxnMODI002();
-    void prepareDetailSQL() override;
-    bool updateOtherTables() override { return updateSTKTB(); }
-    bool updateSTKTB();
-    QVariant vSourceData;
-    std::unique_ptr<TUpdateSTKTB> aUpdSTKTBObj;
 };
 
 // TxnMODI003 to TxnMODI030: the base behaviour, no transaction code.
