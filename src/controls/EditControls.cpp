@@ -127,11 +127,6 @@ QString TZTBtnEdit::AddRange(QString &xText) const
     return xText;
 }
 
-void TZTBtnEdit::SetFolderPicker()
-{
-    OnAOpenWinClick = [this](QWidget *, QLineEdit *) { PickFolder(); };
-}
-
 void TZTBtnEdit::PickFolder()
 {
     QString folder;

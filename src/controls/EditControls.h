@@ -90,8 +90,7 @@ public:
 
     // The lookup (what the button and F2 do).
     void DoOpenWin();
-    // Makes the lookup a folder picker: the chosen folder, without a closing separator.
-    void SetFolderPicker();
+    // The folder picker: the chosen folder, without a closing separator, into the edit.
     void PickFolder();
     // " " + caption + ": " + text, when the edit is not empty.
     QString AddRange(QString &xText) const;

@@ -7,10 +7,8 @@
 #include "mig/MigBatchJob.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
-#include "platform/MessageService.h"
 #include "upload/AllowanceMessage.h"
 
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -77,12 +75,7 @@ bool TfrmMigBatch::Init()
 
 void TfrmMigBatch::edPathXMLAOpenWinClick()
 {
-    PickFolder(edPathXML);
-}
-
-void TfrmMigBatch::PickFolder(TZTBtnEdit *xEdit)
-{
-    xEdit->PickFolder();
+    edPathXML->PickFolder();
 }
 
 void TfrmMigBatch::btnReloadClick()

@@ -35,8 +35,6 @@ public:
     MigBatchJob *MigJob() const;
 
     void edPathXMLAOpenWinClick();
-    // The folder picker of a folder field: the chosen folder, without a closing separator.
-    void PickFolder(TZTBtnEdit *xEdit);
     void btnReloadClick();
     void btnGeneClick();
 

@@ -52,7 +52,7 @@ TfrmTAXPB104::TfrmTAXPB104(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent,
 
 void TfrmTAXPB104::edPathC0401AOpenWinClick()
 {
-    PickFolder(edPathC0401);
+    edPathC0401->PickFolder();
 }
 
 QN_REGISTER_FORM(TfrmTAXPB104)
