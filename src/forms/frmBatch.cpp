@@ -1,5 +1,6 @@
 #include "forms/frmBatch.h"
 
+#include "controls/RangeControls.h"
 #include "controls/ZtControls.h"
 #include "core/CallWork.h"
 #include "core/NowTexts.h"
@@ -14,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -123,6 +125,7 @@ void TfrmBatch::SetJob(std::unique_ptr<BatchJob> xJob)
         }
     applyDefaults(false, {});
     setRequiredFields(job.RequiredFields);
+    alignConditionCaptions();
 
     job.OnResultLine = [this](const QString &line) { meResult->appendPlainText(line); };
     job.OnResultCleared = [this] { meResult->clear(); };
@@ -138,6 +141,24 @@ void TfrmBatch::SetJob(std::unique_ptr<BatchJob> xJob)
         SaveConditions();
         PageControl1->setCurrentWidget(tsResult);
     };
+}
+
+void TfrmBatch::alignConditionCaptions()
+{
+    QHash<QWidget *, QList<QLabel *>> pages;
+    for (auto *range : findChildren<TZTRange *>())
+        if (range->captionLabel())
+            pages[range->parentWidget()] << range->captionLabel();
+    for (auto *list : findChildren<TZTMultiSelect *>())
+        if (list->captionLabel())
+            pages[list->parentWidget()] << list->captionLabel();
+    for (const QList<QLabel *> &labels : std::as_const(pages)) {
+        int width = 0;
+        for (QLabel *label : labels)
+            width = std::max(width, label->sizeHint().width());
+        for (QLabel *label : labels)
+            label->setMinimumWidth(width);
+    }
 }
 
 // The declared defaults into their controls; xChangedOnly: only those that differ from xBefore.

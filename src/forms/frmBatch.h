@@ -78,5 +78,8 @@ private:
     QVBoxLayout *m_conditionLayout = nullptr;
     void buildLayout();
     void applyDefaults(bool xChangedOnly, const QStringList &xBefore);
+    // The captions of the range and list conditions of one page as wide as its widest, so their fields line
+    // up.
+    void alignConditionCaptions();
     void keepWindowAlive();
 };

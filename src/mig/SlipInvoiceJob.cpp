@@ -110,14 +110,15 @@ void SlipInvoiceJob::addLine(TDataSet &s, Totals &xTotals)
     }
 }
 
-QVariantList SlipInvoiceJob::LineValues(const QString &xWC001, const QString &xWC003, int xCounter)
+QVariantList SlipInvoiceJob::LineValues(
+    const QString &xWC001, const QString &xWC003, int xCounter, int xDigits)
 {
     TDataSet &s = qryCOPTG;
     QVariantList v = EmptyTaxwdValues();
     v[WD(1)] = xWC001;
     v[WD(2)] = MessageType();
     v[WD(3)] = xWC003;
-    v[WD(4)] = ZeroPad(3, xCounter);
+    v[WD(4)] = ZeroPad(xDigits, xCounter);
     v[WD(7)] = Str(s, u"TH005"_s);
     // The quantity and unit of the first rule that applies.
     static const struct {

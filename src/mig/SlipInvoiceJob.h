@@ -83,7 +83,8 @@ protected:
     // The staging header of the invoice on the slip row s: every value the send and
     // the upload take alike.
     QVariantList SlipHeaderValues(TDataSet &s) const;
-    QVariantList LineValues(const QString &xWC001, const QString &xWC003, int xCounter);
+    // The staging line of the current source row, numbered xCounter in xDigits digits.
+    QVariantList LineValues(const QString &xWC001, const QString &xWC003, int xCounter, int xDigits = 3);
 
 private:
     void addLine(TDataSet &s, Totals &xTotals);

@@ -92,6 +92,15 @@ QString HeaderReadBackSQL(const QString &xType)
         + u"' AND WC067=:WC067 AND WC090='1' AND WC001=:WC001 AND WC003=:WC003  ORDER BY WC001 "_s;
 }
 
+QString IssueMarkSQL(const QString &xTable, const QString &xWhere)
+{
+    return u" UPDATE "_s + xTable
+        + u" SET TG259='Y',TG272=(CASE WHEN TG272='y' THEN 'Y' WHEN (TG272 IS NULL OR TG272='') THEN 'N'  "
+          u"ELSE "
+          u"TG272 END) "_s
+        + xWhere;
+}
+
 QString LinesReadBackSQL(const QString &xType)
 {
     return u" SELECT *  FROM TAXWC  LEFT JOIN TAXWD ON WD001=WC001 AND WD002=WC002 AND WD003=WC003  WHERE WC002='"_s

@@ -19,3 +19,6 @@ QN_CORE_EXPORT void BuildVoidInvoiceXml(TDataSet &xRows, MigDocument &xDoc);
 // of one header without lines (parameters WC067, WC001, WC003).
 QN_CORE_EXPORT QString LinesReadBackSQL(const QString &xType);
 QN_CORE_EXPORT QString HeaderReadBackSQL(const QString &xType);
+// The issue upload's mark on the source table under xWhere: TG259 "Y"; TG272
+// "y" (annulled, to be issued again) becomes "Y", an empty one "N".
+QN_CORE_EXPORT QString IssueMarkSQL(const QString &xTable, const QString &xWhere);

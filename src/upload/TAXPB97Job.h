@@ -2,9 +2,9 @@
 // slips sold to consumers, and to companies the slip names no customer for
 // (B2C2B), filed with the platform as C0401 messages.
 #pragma once
-#include "mig/SlipInvoiceJob.h"
+#include "upload/SlipStorageJob.h"
 
-class QN_CORE_EXPORT TAXPB97Job : public SlipInvoiceJob {
+class QN_CORE_EXPORT TAXPB97Job : public SlipStorageJob {
 public:
     explicit TAXPB97Job(TdmBase *xDm);
 
@@ -16,14 +16,8 @@ public:
     QString XmlPathDescription() const override;
 
 protected:
-    bool StageDocument() override;
-    void MarkSources() override;
     void BuildXml(TDataSet &xRows, MigDocument &xDoc) override;
-    QString ReadBackSQL() const override;
-    bool DocumentFailed(const std::exception &xError) override;
-    // The line amounts: tax included for a consumer, before tax (and the tax) for a buyer number.
-    void LineAmounts(TDataSet &s, int xRule, double xQuantity, QVariantList &xLine) override;
-
-private:
-    QVariantList headerValues(TDataSet &s) const;
+    // A consumer or a B2C2B buyer named by its number; otherwise the customer's
+    // name (its first four characters), address and contacts.
+    void BuyerValues(TDataSet &s, QVariantList &xHeader) const override;
 };

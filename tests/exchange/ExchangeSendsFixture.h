@@ -18,10 +18,7 @@ protected:
             dm->ADOConnection1.execute(
                 u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
                 + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
-        QFile file(sourcePath(u"tests/exchange/ExchangeSends.SQL"_s));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
-            dm->ADOConnection1.execute(batch);
+        loadFixture(u"tests/exchange/ExchangeSends.SQL"_s);
         glb.glb.SysValue = QStringList { QString(), QString(), QString(), u"NTD"_s, u"0.05"_s };
     }
     // "MC006|code" of the vouchers whose serial lies between the bounds.

@@ -27,10 +27,7 @@ protected:
             dm->ADOConnection1.execute(
                 u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
                 + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
-        QFile file(sourcePath(u"tests/exchange/ExchangeAnswers.SQL"_s));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
-            dm->ADOConnection1.execute(batch);
+        loadFixture(u"tests/exchange/ExchangeAnswers.SQL"_s);
         for (const QString &sql :
             { u"INSERT INTO TAXWC (WC001,WC002,WC003,WC004,WC083,WC085,WC090) VALUES "
               u"('AB10000012','A0201','202402','20240221','N','N','2')"_s,

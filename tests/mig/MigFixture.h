@@ -33,14 +33,8 @@ protected:
         dm->FUserID = u"U1"_s;
         for (const QString &table : { u"TAXMA"_s, u"TAXMB"_s, u"TAXWC"_s, u"TAXWD"_s })
             runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
-        QFile file(sourcePath(u"tests/mig/MigSales.SQL"_s));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
-            dm->ADOConnection1.execute(batch);
-        for (const QString &program : { u"TAXPB82"_s, u"TAXPB88"_s })
-            dm->ADOConnection1.execute(
-                u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
-                + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+        loadFixture(u"tests/mig/MigSales.SQL"_s);
+        grant({ u"TAXPB82"_s, u"TAXPB88"_s });
         ClearCallWork(CallWork);
         CallWork->isCallOtherWork = false;
         outDir = root.path() + u"/turnkey/SRC"_s;
@@ -60,6 +54,33 @@ protected:
         auto j = job<T>(options);
         j->Execute();
         return j;
+    }
+
+    // The statements of a fixture file of the source tree, in batches split at "GO".
+    void loadFixture(const QString &relative)
+    {
+        QFile file(sourcePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << relative.toStdString();
+        for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
+            dm->ADOConnection1.execute(batch);
+    }
+
+    // Every right on the programs for the user U1.
+    void grant(const QStringList &programs)
+    {
+        for (const QString &program : programs)
+            dm->ADOConnection1.execute(
+                u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
+                + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+    }
+
+    // The cashier tables with the bills of the cashier uploads.
+    void loadCashierBills()
+    {
+        for (const QString &script : { u"erp/POSTA.SQL"_s, u"erp/POSTB.SQL"_s, u"schema/company/POSMF.SQL"_s,
+                 u"install/CREATE_POSMC.SQL"_s, u"erp/INVMB.SQL"_s })
+            runScript(dm->ADOConnection1, script);
+        loadFixture(u"tests/upload/CashierBills.SQL"_s);
     }
 
     // A statement run on the company database file itself (SQLite text, not T-SQL).

@@ -20,17 +20,11 @@ protected:
     void SetUp() override
     {
         MigFixture::SetUp();
-        for (const QString &script : { u"erp/POSTA.SQL"_s, u"erp/POSTB.SQL"_s, u"schema/company/POSMF.SQL"_s,
-                 u"install/CREATE_POSMC.SQL"_s, u"erp/INVMB.SQL"_s })
-            runScript(dm->ADOConnection1, script);
         for (const QString &program : { u"TAXPB106"_s, u"TAXPB107"_s, u"TAXPB143"_s, u"TAXPB145"_s })
             dm->ADOConnection1.execute(
                 u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
                 + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
-        QFile file(sourcePath(u"tests/upload/CashierBills.SQL"_s));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
-            dm->ADOConnection1.execute(batch);
+        loadCashierBills();
         // AD00000001 a consumer's bill and AD00000004 one without its seller (store S01 has its own
         // number) are uploaded and voided; AD00000002 voided but never uploaded; AD00000003 (S02)
         // uploaded, voided and its void already uploaded.

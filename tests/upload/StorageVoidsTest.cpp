@@ -18,10 +18,7 @@ protected:
         dm->ADOConnection1.execute(
             u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) "
             u"VALUES ('U1','TAXPB144','Y','Y','Y','Y','Y','Y','Y','N')"_s);
-        QFile file(sourcePath(u"tests/upload/C0401Sales.SQL"_s));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
-            dm->ADOConnection1.execute(batch);
+        loadFixture(u"tests/upload/C0401Sales.SQL"_s);
         // AC00000004: printed, uploaded and voided, also on a closing bill; AC00000002 voided and
         // uploaded but never printed.
         for (const QString &sql : {

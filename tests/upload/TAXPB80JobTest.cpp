@@ -13,16 +13,10 @@ protected:
     void SetUp() override
     {
         MigFixture::SetUp();
-        for (const QString &script : { u"erp/POSTA.SQL"_s, u"erp/POSTB.SQL"_s, u"schema/company/POSMF.SQL"_s,
-                 u"install/CREATE_POSMC.SQL"_s, u"erp/INVMB.SQL"_s })
-            runScript(dm->ADOConnection1, script);
         dm->ADOConnection1.execute(
             u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) "
             u"VALUES ('U1','TAXPB80','Y','Y','Y','Y','Y','Y','Y','N')"_s);
-        QFile file(sourcePath(u"tests/upload/CashierBills.SQL"_s));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
-            dm->ADOConnection1.execute(batch);
+        loadCashierBills();
     }
     std::unique_ptr<TAXPB80Job> run(const QString &options) { return MigFixture::run<TAXPB80Job>(options); }
 };

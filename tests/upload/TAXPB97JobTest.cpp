@@ -18,10 +18,7 @@ protected:
         dm->ADOConnection1.execute(
             u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) "
             u"VALUES ('U1','TAXPB97','Y','Y','Y','Y','Y','Y','Y','N')"_s);
-        QFile file(sourcePath(u"tests/upload/C0401Sales.SQL"_s));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
-            dm->ADOConnection1.execute(batch);
+        loadFixture(u"tests/upload/C0401Sales.SQL"_s);
     }
     std::unique_ptr<TAXPB97Job> run(const QString &options) { return MigFixture::run<TAXPB97Job>(options); }
 };

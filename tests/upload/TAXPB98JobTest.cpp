@@ -16,10 +16,7 @@ protected:
         dm->ADOConnection1.execute(
             u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) "
             u"VALUES ('U1','TAXPB98','Y','Y','Y','Y','Y','Y','Y','N')"_s);
-        QFile file(sourcePath(u"tests/upload/C0401Sales.SQL"_s));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
-            dm->ADOConnection1.execute(batch);
+        loadFixture(u"tests/upload/C0401Sales.SQL"_s);
         // The voided consumer invoice was uploaded; a closing bill carries it too. A second void
         // whose issue is not uploaded yet, and one with a buyer number, are never taken.
         for (const QString &sql : {

@@ -246,6 +246,15 @@ TZTMultiSelect *TfrmMigBatch::AddListCondition(QWidget *xAfter, const QString &x
     return list;
 }
 
+TztCheckBox *TfrmMigBatch::AddCheckCondition(const QString &xName)
+{
+    auto *check = new TztCheckBox(ts01);
+    check->setObjectName(xName);
+    conditionLayout()->insertWidget(conditionLayout()->indexOf(chkUPDATE), check);
+    connect(check, &QCheckBox::toggled, this, [this] { btnReloadClick(); });
+    return check;
+}
+
 void TfrmMigBatch::SetFrameParts(bool xTestPage, bool xQueueButton, bool xScheduleButton)
 {
     const int page = PageControl1->indexOf(TabSheet1);

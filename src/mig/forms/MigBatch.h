@@ -74,6 +74,8 @@ protected:
     // A list condition with its lookup (xTable/xItem, parameters xParams), placed after xAfter.
     TZTMultiSelect *AddListCondition(QWidget *xAfter, const QString &xName, const QString &xTable,
         const QString &xItem, const QString &xParams = QString());
+    // A check box condition placed before "chkUPDATE"; clicking it runs btnReloadClick.
+    TztCheckBox *AddCheckCondition(const QString &xName);
     // The date range whose required mark follows "已上傳重新產生".
     TZTRange *FDateRange = nullptr;
 

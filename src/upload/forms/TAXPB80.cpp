@@ -32,15 +32,8 @@ TfrmTAXPB80::TfrmTAXPB80(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
     for (QWidget *widget : std::initializer_list<QWidget *> { sp01, msPOSMC, sp03, sp04 })
         conditionLayout()->insertWidget(at++, widget);
     FDateRange = sp01;
-    const auto box = [this](const QString &name) {
-        auto *check = new TztCheckBox(ts01);
-        check->setObjectName(name);
-        conditionLayout()->insertWidget(conditionLayout()->indexOf(chkUPDATE), check);
-        connect(check, &QCheckBox::toggled, this, [this] { btnReloadClick(); });
-        return check;
-    };
-    chkCancel = box(QStringLiteral("chkCancel"));
-    chkTG263ABC = box(QStringLiteral("chkTG263ABC"));
+    chkCancel = AddCheckCondition(QStringLiteral("chkCancel"));
+    chkTG263ABC = AddCheckCondition(QStringLiteral("chkTG263ABC"));
     btnCancelCorrect = new QPushButton(QStringLiteral("修正作廢碼"), TabSheet1);
     btnCancelCorrect->setObjectName(QStringLiteral("btnCancelCorrect"));
     qobject_cast<QVBoxLayout *>(TabSheet1->layout())

@@ -10,18 +10,11 @@
 TfrmTAXPB97::TfrmTAXPB97(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, xDm)
 {
     CreateInvoiceConditions(sp01, sp02, sp03, sp04);
-    const auto box = [this](const QString &name) {
-        auto *check = new TztCheckBox(ts01);
-        check->setObjectName(name);
-        conditionLayout()->insertWidget(conditionLayout()->indexOf(chkUPDATE), check);
-        connect(check, &QCheckBox::toggled, this, [this] { btnReloadClick(); });
-        return check;
-    };
-    chkTG263ABC = box(QStringLiteral("chkTG263ABC"));
-    chkB2C2B = box(QStringLiteral("chkB2C2B"));
+    chkTG263ABC = AddCheckCondition(QStringLiteral("chkTG263ABC"));
+    chkB2C2B = AddCheckCondition(QStringLiteral("chkB2C2B"));
     chkB2C2B->setEnabled(false);
-    chkTG263 = box(QStringLiteral("chkTG263"));
-    chkTG272 = box(QStringLiteral("chkTG272"));
+    chkTG263 = AddCheckCondition(QStringLiteral("chkTG263"));
+    chkTG272 = AddCheckCondition(QStringLiteral("chkTG272"));
     chkTG272->setVisible(false);
     Memo2->setPlainText(TAXPB97Job::Notes());
     SetJob(std::make_unique<TAXPB97Job>(dm));

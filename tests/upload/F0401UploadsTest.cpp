@@ -1,0 +1,174 @@
+// The F0401 platform storage issue of sales slips (TAXPB140) and of cashier
+// bills (TAXPB141) over the slips and bills of the C0401 uploads, with the
+// cases of their own.
+#include "mig/MigFixture.h"
+
+#include "upload/TAXPB140Job.h"
+#include "upload/TAXPB142Job.h"
+
+using namespace qntest;
+
+namespace {
+
+const QString kJanuary = u"sp01=2024/01/01,2024/01/31"_s;
+// The slips of the consumer uploads only (AC), not those of the business sends (AB).
+const QString kSlips = kJanuary + u"||sp04=AC00000000,AC00000099"_s;
+
+class F0401UploadsTest : public MigFixture {
+protected:
+    void SetUp() override
+    {
+        MigFixture::SetUp();
+        grant({ u"TAXPB140"_s, u"TAXPB141"_s, u"TAXPB142"_s });
+        loadFixture(u"tests/upload/C0401Sales.SQL"_s);
+        loadFixture(u"tests/upload/F0401Sales.SQL"_s);
+        loadCashierBills();
+        loadFixture(u"tests/upload/F0401Bills.SQL"_s);
+    }
+    QStringList staged() { return column(u"SELECT WC001 FROM TAXWC ORDER BY WC001"_s); }
+    static QStringList numbers(const QString &prefix, std::initializer_list<int> list)
+    {
+        QStringList result;
+        for (int n : list)
+            result << prefix + QString::number(n).rightJustified(8, u'0');
+        return result;
+    }
+    static QStringList fileNames(const QString &prefix, std::initializer_list<int> list)
+    {
+        QStringList names;
+        for (const QString &number : numbers(prefix, list))
+            names << u"F0401-"_s + number + u"-202401.XML"_s;
+        return names;
+    }
+};
+
+TEST_F(F0401UploadsTest, SlipInvoicesAreStagedMarkedAndWritten)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+    auto job = run<TAXPB140Job>(kSlips);
+    const QString result = job->resultText();
+    const QStringList names = fileNames(u"AC"_s, { 1, 2, 3, 5, 7, 8, 9, 10 });
+    EXPECT_EQ(files(outDir), names) << result.toStdString();
+    for (int n : { 0, 1, 2, 4 })
+        expectGolden(outDir + u'/' + names[n]);
+
+    // Unprinted without a carrier: listed, staged all the same. Two live slips: refused.
+    EXPECT_TRUE(result.contains(u"發票號碼 AC00000002未列印且載具空白.(仍有產生turnkey 避免漏掉處理)"_s))
+        << result.toStdString();
+    EXPECT_TRUE(result.contains(u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:AC00000006"_s));
+    EXPECT_EQ(result.count(u"發票號碼:AC00000010 銷貨單:"_s), 1);
+
+    // Buyers, tax types, customs, the total from the last row rather than the lines.
+    EXPECT_EQ(column(u"SELECT WC001,WC005,WC007,LEN(WC022),WC023,WC024,WC031,WC035,WC036,WC060,WC061,WC062,"
+                     u"WC063,WC064,WC091 FROM TAXWC ORDER BY WC001"_s),
+        (QStringList { u"AC00000001|0000000000|1|10|||0|0||315|0|0|0|315|"_s,
+            u"AC00000002|22099131|1|9|台北市大安區1號|陳五|0|0||300|0|0|15|315|"_s,
+            u"AC00000003|0000000000|2|4|||0|30|USD|0|0|3000|0|3000|1"_s,
+            u"AC00000005|0000000000|1|3|||0|0||210|0|0|0|210|"_s,
+            u"AC00000007|22099131|1|60| 發票地址|陳五|0|0||100|0|0|5|105|"_s,
+            u"AC00000008|0000000000|2|4|||0|30|USD|0|0|500|0|500|1"_s,
+            u"AC00000009|0000000000|4|3|||0|0||80|0|0|0|80|"_s,
+            u"AC00000010|0000000000|1|3|||0|0||210|0|0|0|210|"_s }));
+    EXPECT_EQ(column(u"SELECT WC022 FROM TAXWC WHERE WC001 IN ('AC00000001','AC00000002') ORDER BY WC001"_s),
+        (QStringList { u"一二三四五六七八九十"_s, u"零售客股份有限公司"_s }));
+    // Consumers' lines tax included, a buyer's before tax; four-digit sequences; the quantity rules.
+    EXPECT_EQ(column(u"SELECT WD001,WD004,WD008,WD009,WD010,WD012,WD014 FROM TAXWD WHERE WD001 IN "
+                     u"('AC00000001','AC00000002','AC00000007','AC00000010') ORDER BY WD001,WD004"_s),
+        (QStringList { u"AC00000001|0001|2|52.5|105|包|0"_s, u"AC00000001|0002|4|52.5|210|盒|0"_s,
+            u"AC00000002|0001|2|50|100|包|5"_s, u"AC00000002|0002|4|50|200|盒|10"_s,
+            u"AC00000007|0001|3|33.333|100|個|5"_s, u"AC00000007|0002|0|0|0||0"_s,
+            u"AC00000010|0001|2|105|210|包|0"_s, u"AC00000010|0002|1|0|0|盒|0"_s }));
+
+    // Marks: every confirmed slip of the invoice; annulled "y" becomes "Y"; refused and voided ones
+    // untouched.
+    EXPECT_EQ(column(u"SELECT TG002,TG259,TG272 FROM COPTG WHERE TG014 LIKE 'AC%' ORDER BY TG002"_s),
+        (QStringList { u"20240115001|Y|N"_s, u"20240116001|Y|N"_s, u"20240117001|Y|N"_s, u"20240118001|N|"_s,
+            u"20240119001|Y|Y"_s, u"20240120001|N|"_s, u"20240120002|N|"_s, u"20240121001|Y|N"_s,
+            u"20240122001|Y|N"_s, u"20240123001|Y|N"_s, u"20240124001|Y|N"_s, u"20240124002|Y|N"_s,
+            u"20240125001|N|"_s }));
+}
+
+TEST_F(F0401UploadsTest, TheVoidChoicesPickTheSlips)
+{
+    const struct {
+        QString options;
+        QStringList numbers;
+    } cases[] = {
+        { u"chkTG263=Y"_s, { u"AC00000011"_s } },
+        { u"chkTG272=Y"_s, numbers(u"AC"_s, { 1, 2, 3, 5, 7, 8, 9, 10, 11 }) },
+        { u"sp04=AC00000007,AC00000009"_s, numbers(u"AC"_s, { 7, 8, 9 }) },
+        { u"sp02=9999"_s, {} },
+    };
+    for (const auto &c : cases) {
+        auto job = run<TAXPB140Job>(c.options + u"||"_s + kSlips); // the case's own option first
+        EXPECT_EQ(staged(), c.numbers) << c.options.toStdString() << "\n" << job->resultText().toStdString();
+        dm->ADOConnection1.execute(u"DELETE FROM TAXWC"_s);
+        dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N',TG272='' WHERE TG002<>'20240119001'"_s);
+    }
+}
+
+TEST_F(F0401UploadsTest, TwoSlipsOfOneInvoiceAlternateByLineSequence)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+    auto job = run<TAXPB140Job>(kSlips + u"||chkTG272=Y||sp03=AC00000010"_s);
+    const QString result = job->resultText();
+    EXPECT_EQ(files(outDir), QStringList { u"F0401-AC00000010-202401.XML"_s }) << result.toStdString();
+    expectGolden(outDir + u"/F0401-AC00000010-202401.XML"_s);
+    EXPECT_TRUE(result.contains(u"發票號碼:AC00000010 銷貨單:2302-20240124001\n"
+                                u"發票號碼:AC00000010 銷貨單:2302-20240124002\n"
+                                u"發票號碼:AC00000010 銷貨單:2302-20240124001\n"_s))
+        << result.toStdString();
+    EXPECT_EQ(column(u"SELECT WD004,WD007,WD018 FROM TAXWD ORDER BY WD004"_s),
+        (QStringList {
+            u"0001|咖啡豆|20240124001"_s, u"0002|馬克杯|20240124002"_s, u"0003|濾紙|20240124001"_s }));
+    EXPECT_EQ(column(u"SELECT WC060,WC064 FROM TAXWC"_s), QStringList { u"315|210"_s });
+}
+
+TEST_F(F0401UploadsTest, AnAnnulledInvoiceIsIssuedAgain)
+{
+    run<TAXPB140Job>(kSlips);
+    run<TAXPB142Job>(kJanuary + u"||sp03=AC00000001||edReason=品名有誤"_s);
+    EXPECT_EQ(column(u"SELECT TG259,TG272 FROM COPTG WHERE TG014='AC00000001'"_s), QStringList { u"Y|y"_s });
+    QDir(outDir).removeRecursively();
+    run<TAXPB140Job>(kSlips);
+    EXPECT_EQ(files(outDir), QStringList { u"F0401-AC00000001-202401.XML"_s });
+    EXPECT_EQ(column(u"SELECT TG259,TG272 FROM COPTG WHERE TG014='AC00000001'"_s), QStringList { u"Y|Y"_s });
+}
+
+TEST_F(F0401UploadsTest, CashierBillsAreCorrectedStagedMarkedAndWritten)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+    auto job = run<TAXPB141Job>(kJanuary);
+    const QString result = job->resultText();
+    const QStringList names = fileNames(u"AD"_s, { 1, 2, 3, 5, 6, 7, 8, 9 });
+    EXPECT_EQ(files(outDir), names) << result.toStdString();
+    expectGolden(outDir + u'/' + names[0]);
+    expectGolden(outDir + u'/' + names[1]);
+
+    EXPECT_TRUE(result.contains(u"改作廢發票碼:,AD00000005"_s)) << result.toStdString();
+    EXPECT_TRUE(
+        result.contains(u" 收銀單 發票賣方公司名稱 或統編(POSTA.TG265)空白.先用人工補上.單號:S01-0003"_s));
+    EXPECT_EQ(column(u"SELECT WC001,WC005,WC007,WC022,WC030,WC060,WC063,WC064 FROM TAXWC ORDER BY WC001"_s),
+        (QStringList { u"AD00000001|0000000000|1|會員甲|07|1000|0|1000"_s,
+            u"AD00000002|22099131|1|22099131|07|952|48|1000"_s,
+            u"AD00000003|0000000000|1|0000000000|07|300|0|300"_s,
+            u"AD00000005|0000000000|1|0000000000|07|200|0|200"_s,
+            u"AD00000006|22099131|1|22099131|07|1000|50|1050"_s,
+            u"AD00000007|0000000000|1|0000000000|07|900|0|900"_s,
+            u"AD00000008|0000000000|1|0000000000|07|210|0|210"_s,
+            u"AD00000009|0000000000|1|0000000000|07|400|0|400"_s }));
+    EXPECT_EQ(column(u"SELECT DISTINCT WD004 FROM TAXWD"_s), QStringList { u"001"_s });
+    // The bill without its seller is not marked.
+    EXPECT_EQ(column(u"SELECT TAXNO FROM POSTA WHERE TG259<>'Y'"_s), QStringList { u"AD00000004"_s });
+}
+
+TEST_F(F0401UploadsTest, BillsCancelledAtTheTillOnlyWithTheirOptions)
+{
+    run<TAXPB141Job>(kJanuary + u"||chkTG263ABC=N||chkCancel=N"_s);
+    EXPECT_FALSE(staged().contains(u"AD00000005"_s));
+    EXPECT_EQ(column(u"SELECT TG263 FROM POSTA WHERE TAXNO='AD00000005'"_s), QStringList { u"N"_s });
+    run<TAXPB141Job>(kJanuary + u"||chkTG263ABC=N||chkCancel=Y"_s);
+    EXPECT_TRUE(staged().contains(u"AD00000005"_s));
+}
+
+} // namespace
