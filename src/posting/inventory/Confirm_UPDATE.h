@@ -1,0 +1,89 @@
+// The inventory table updaters: TUpdateINVMB (item totals and the item master
+// itself), TUpdateINVMC (stock by item and warehouse) and TUpdateINVTD (stored
+// stock count rows). An engine creates one of each it needs with its
+// transaction code and the run connection and calls it for every line it posts.
+#pragma once
+#include "qn_export.h"
+
+#include "posting/framework/updBASE.h"
+
+#include <functional>
+
+class QN_CORE_EXPORT TUpdateINVMB : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // xQrySource: the engine's detail query on the line; xOtherVar: [confirm
+    // date, the numbers of the document kind].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+    // Item creation (TXNBOMI13): [database, request key, item, MB030, MB031,
+    // kind, BOMMN MN001, BOMMN MN002].
+    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
+        const QVariant &xUserData);
+    QVariant FOtherVar;
+
+private:
+    struct Member;
+    double other(int xIndex) const;
+    bool openItem(const QString &xSelect, const QString &xItem);
+    // The statement's first line, after it the date line(s) and " where MB001=:MB001".
+    void execUpdate(
+        const QStringList &xLines, const QString &xItem, const QList<std::pair<QString, QVariant>> &xParams);
+    QString dated(const QString &xLiteral) const;
+    bool updateMember(plat::db::Query &xQrySource, const Member &xMember);
+    bool updatePURI09(plat::db::Query &xQrySource);
+    bool updateINVI07(plat::db::Query &xQrySource);
+    bool updateBOMI05(plat::db::Query &xQrySource);
+    bool updateBOMI06(plat::db::Query &xQrySource);
+    // One half of BOMI05/BOMI06: false on a stale row.
+    bool updateBOMHalf(const QString &xItem, int xStale, double xQuantity, double xAmount, bool xAmountOnly);
+    bool updateWSCI10(plat::db::Query &xQrySource);
+    bool updateBOMI13(const QVariantList &xSource);
+    bool fail(int xLine, const std::exception &xError);
+};
+
+class QN_CORE_EXPORT TUpdateINVMC : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+    // The value array: [database, item, warehouse, new quantity, amount, MC007
+    // as read, direction (1 in, -1 out), packing quantity, engine code].
+    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
+        const QVariant &xUserData);
+    QVariant FOtherVar;
+
+    using Params = QList<std::pair<QString, QVariant>>;
+    // One row's write: the insert values, and the update's values computed from
+    // the row read (Query1 on it).
+    struct RowWrite {
+        QString item, warehouse;
+        bool withMC014 = true;
+        double mc007 = 0, mc008 = 0, mc014 = 0; // insert values
+        QString mc012, mc013; // insert dates (MC011 starts empty)
+        QString literal, tail; // update statement; empty literal: an existing row stays as it is
+        std::function<Params()> updateValues;
+    };
+
+private:
+    double other(int xIndex) const;
+    QVariant moved(const QString &xColumn, bool xMove);
+    void writeRow(const RowWrite &xRow);
+    bool updateINVI05(plat::db::Query &xQrySource);
+    bool updateINVI07(plat::db::Query &xQrySource);
+    bool updateTransfer(plat::db::Query &xQrySource, const QString &xItem, const QString &xOut,
+        const QString &xIn, const QString &xPacking, bool xKindKeeps);
+    struct WorkOrderMember;
+    bool updateWorkOrder(plat::db::Query &xQrySource, const WorkOrderMember &xMember);
+    bool updateBOMI05(plat::db::Query &xQrySource);
+    bool updateBOMI06(plat::db::Query &xQrySource);
+    bool fail(int xLine, const std::exception &xError);
+};
+
+class QN_CORE_EXPORT TUpdateINVTD : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // xSource: [database, TD001 .. TD015].
+    bool update(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
+        const QVariant &xUserData);
+};

@@ -1,0 +1,528 @@
+#include "core/NumberUtils.h"
+#include "core/SqlBuilders.h"
+#include "data/dmBase.h"
+#include "platform/Errors.h"
+#include "posting/inventory/Confirm_UPDATE.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int nextFlag(int flag)
+{
+    return flag + 1 > 999 ? 1 : flag + 1;
+}
+
+QString text(plat::db::Query &query, const QString &column)
+{
+    return query.fieldByName(column).asString();
+}
+
+double number(plat::db::Query &query, const QString &column)
+{
+    return query.fieldByName(column).asFloat();
+}
+
+} // namespace
+
+// A work-order document: its key columns, sign on confirm, where the packing
+// quantity comes from and which date column an addition moves.
+struct TUpdateINVMC::WorkOrderMember {
+    QString item, warehouse;
+    int sign;
+    QString packingColumn; // empty: other-values element 3
+    bool skipWithoutWarehouse;
+    int dateColumn; // 12 or 13; 0 none
+    QString literal;
+    int line;
+};
+
+double TUpdateINVMC::other(int xIndex) const
+{
+    return FOtherVar.toList().value(xIndex).toDouble();
+}
+
+// A date column of the row read: moved forward to the confirm date on confirm
+// when asked and older, else as it is.
+QVariant TUpdateINVMC::moved(const QString &xColumn, bool xMove)
+{
+    const QVariant current = Query1.fieldByName(xColumn).value();
+    if (Action == u"A"_s && xMove && Query1.fieldByName(xColumn).asString() < FConfirmDate)
+        return FConfirmDate;
+    return current;
+}
+
+void TUpdateINVMC::writeRow(const RowWrite &xRow)
+{
+    Query1.close();
+    Query1.setSQL(u"select * from $$INVMC\r\n where MC001=:MC001 and MC002=:MC002"_s);
+    TransSqlCommand(Query1);
+    Query1.paramByName(u"MC001"_s).setAsString(xRow.item);
+    Query1.paramByName(u"MC002"_s).setAsString(xRow.warehouse);
+    Query1.open();
+    Query1.first();
+    if (Query1.isEmpty()) {
+        Query1.close();
+        const QStringList lines {
+            u"INSERT INTO $$INVMC (MC001 ,MC002 ,MC003 ,MC004 ,MC005 ,MC006,MC007,MC008 ,MC009 ,MC010 , "_s,
+            xRow.withMC014
+                ? u" MC011 ,MC012 ,MC013 ,MC014,COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE ,FLAG ) "_s
+                : u" MC011 ,MC012 ,MC013 ,COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE ,FLAG ) "_s,
+            u"VALUES (:MC001 ,:MC002 ,:MC003 ,:MC004 ,:MC005 ,:MC006,:MC007,:MC008 ,:MC009 ,:MC010 , "_s,
+            xRow.withMC014
+                ? u" :MC011 ,:MC012 ,:MC013 ,:MC014,:COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1) "_s
+                : u" :MC011 ,:MC012 ,:MC013 ,:COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1) "_s
+        };
+        Query1.setSQL(lines.join(u"\r\n"_s));
+        TransSqlCommand(Query1);
+        Query1.paramByName(u"MC001"_s).setAsString(xRow.item);
+        Query1.paramByName(u"MC002"_s).setAsString(xRow.warehouse);
+        Query1.paramByName(u"MC003"_s).setAsString(QString());
+        for (const QString &zero : { u"MC004"_s, u"MC005"_s, u"MC006"_s, u"MC009"_s, u"MC010"_s })
+            Query1.paramByName(zero).setAsFloat(0);
+        Query1.paramByName(u"MC007"_s).setAsFloat(xRow.mc007);
+        Query1.paramByName(u"MC008"_s).setAsFloat(xRow.mc008);
+        Query1.paramByName(u"MC011"_s).setAsString(QString());
+        Query1.paramByName(u"MC012"_s).setAsString(xRow.mc012);
+        Query1.paramByName(u"MC013"_s).setAsString(xRow.mc013);
+        if (xRow.withMC014)
+            Query1.paramByName(u"MC014"_s).setAsFloat(xRow.mc014);
+        Query1.paramByName(u"COMPANY"_s).setAsString(FCOMPANY);
+        Query1.paramByName(u"CREATOR"_s).setAsString(FCREATOR);
+        Query1.paramByName(u"USR_GROUP"_s).setAsString(FUSR_GROUP);
+        Query1.paramByName(u"CREATE_DATE"_s).setAsString(FCREATE_DATE);
+        Query1.execSQL();
+        return;
+    }
+    if (xRow.literal.isEmpty())
+        return;
+    OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
+    NewFlag = nextFlag(OldFlag);
+    const Params values = xRow.updateValues();
+    Query1.close();
+    Query1.setSQL(xRow.literal + QuotedStr(dmMIS->GetNowDate()) + xRow.tail
+        + u"\r\n where MC001=:MC001 and MC002=:MC002 "_s);
+    TransSqlCommand(Query1);
+    for (const auto &[name, value] : values)
+        Query1.paramByName(name).setValue(value);
+    if (Query1.parameters().findParam(u"FLAG"_s))
+        Query1.paramByName(u"FLAG"_s).setAsInteger(NewFlag);
+    Query1.paramByName(u"MC001"_s).setAsString(xRow.item);
+    Query1.paramByName(u"MC002"_s).setAsString(xRow.warehouse);
+    Query1.execSQL();
+}
+
+bool TUpdateINVMC::fail(int xLine, const std::exception &xError)
+{
+    Msg[0] = plat::errorText(xError);
+    AlertLine(u"INVMC"_s, xLine, Msg[0]);
+    return false;
+}
+
+bool TUpdateINVMC::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+    const QVariant &xOtherVar, const QVariant &xUserData)
+{
+    saveVar(xAction, xOtherVar, xUserData);
+    FOtherVar = xOtherVar;
+    setDBname(xQrySource.connection ? xQrySource.connection->defaultDatabase() : QString());
+    auto is = [this](const QString &code) { return SourceTxnCode.compare(code, Qt::CaseInsensitive) == 0; };
+    static const QList<WorkOrderMember> workOrders {
+        { u"TE004"_s, u"TE008"_s, -1, u"TE021"_s, false, 13,
+            u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC013=:MC013,MC014=:MC014,FLAG=:FLAG,MODI_DATE="_s,
+            1140 },
+        { u"TE004"_s, u"TE008"_s, 1, u"TE021"_s, false, 0,
+            u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC014=:MC014,FLAG=:FLAG,MODI_DATE="_s, 1269 },
+        { u"TG004"_s, u"TG010"_s, 1, QString(), false, 12,
+            u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,MC014=:MC014,FLAG=:FLAG,MODI_DATE="_s,
+            1390 },
+        { u"TI004"_s, u"TI009"_s, 1, QString(), true, 12,
+            u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,MC014=:MC014,FLAG=:FLAG,MODI_DATE="_s,
+            1516 },
+        { u"TL004"_s, u"TL013"_s, -1, QString(), true, 0,
+            u"update $$INVMC set MC008=:MC008,MC007=:MC007,FLAG=:FLAG,MC014=:MC014,MODI_DATE="_s, 1633 },
+    };
+    bool result = true;
+    if (is(u"TXNINVI05"_s))
+        result = updateINVI05(xQrySource);
+    else if (is(u"TXNINVI07"_s))
+        result = updateINVI07(xQrySource);
+    else if (is(u"TXNINVI11"_s))
+        result = updateTransfer(xQrySource, u"TG004"_s, u"TG007"_s, u"TG008"_s, u"TG028"_s, false);
+    else if (is(u"TXNINVI12"_s))
+        result = updateTransfer(xQrySource, u"TI004"_s, u"TI007"_s, u"TI008"_s, u"TI023"_s, false);
+    else if (is(u"TXNMOCI03"_s))
+        result = updateWorkOrder(xQrySource, workOrders[0]);
+    else if (is(u"TXNINVI08"_s))
+        result = updateTransfer(xQrySource, u"TB004"_s, u"TB012"_s, u"TB013"_s, u"TB022"_s, true);
+    else if (is(u"TXNMOCI05"_s))
+        result = updateWorkOrder(xQrySource, workOrders[2]);
+    else if (is(u"TXNMOCI04"_s))
+        result = updateWorkOrder(xQrySource, workOrders[1]);
+    else if (is(u"TXNMOCI06"_s) || is(u"TXNMOCI11"_s))
+        result = updateWorkOrder(xQrySource, workOrders[3]);
+    else if (is(u"TXNMOCI07"_s))
+        result = updateWorkOrder(xQrySource, workOrders[4]);
+    else if (is(u"TXNBOMI05"_s))
+        result = updateBOMI05(xQrySource);
+    else if (is(u"TXNBOMI06"_s))
+        result = updateBOMI06(xQrySource);
+    Query1.close();
+    Query2.close();
+    xMsg = QVariant(Msg);
+    return result;
+}
+
+bool TUpdateINVMC::updateINVI05(plat::db::Query &xQrySource)
+{
+    try {
+        const QString item = text(xQrySource, u"TB004"_s);
+        const QString warehouse = text(xQrySource, u"TB012"_s);
+        Msg = QStringList { QString(), u"INVMC"_s, item + u' ' + warehouse };
+        const bool in = text(xQrySource, u"MQ010"_s) == u"1"_s;
+        Sign = in ? 1 : -1;
+        if (Action != u"A"_s)
+            Sign = -Sign;
+        const bool keepAmount = text(xQrySource, u"MC004"_s) == u"2"_s;
+        const double packing = number(xQrySource, u"TB022"_s);
+        const bool moveIn = text(xQrySource, u"MQ012"_s) == u"Y"_s;
+        const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
+        const bool moveAny = text(xQrySource, u"MQ014"_s) == u"Y"_s;
+        RowWrite row;
+        row.item = item;
+        row.warehouse = warehouse;
+        row.mc007 = other(1);
+        row.mc008 = keepAmount ? 0 : Sign * other(2);
+        row.mc012 = in ? FConfirmDate : QString();
+        row.mc013 = in ? QString() : FConfirmDate;
+        row.mc014 = Sign * packing;
+        row.literal
+            = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC011=:MC011,MC012=:MC012,MC013=:MC013,FLAG=:FLAG ,MODI_DATE="_s;
+        row.tail = u",MC014=:MC014 "_s;
+        row.updateValues = [&] {
+            return Params { { u"MC008"_s,
+                                keepAmount ? Query1.fieldByName(u"MC008"_s).value()
+                                           : QVariant(number(Query1, u"MC008"_s) + Sign * other(2)) },
+                { u"MC007"_s, other(1) }, { u"MC011"_s, moved(u"MC011"_s, moveAny) },
+                { u"MC012"_s, moved(u"MC012"_s, in && moveIn) },
+                { u"MC013"_s, moved(u"MC013"_s, !in && moveOut) },
+                { u"MC014"_s, number(Query1, u"MC014"_s) + Sign * packing } };
+        };
+        writeRow(row);
+        Msg[0].clear();
+        return true;
+    } catch (const std::exception &e) {
+        return fail(253, e);
+    }
+}
+
+bool TUpdateINVMC::updateINVI07(plat::db::Query &xQrySource)
+{
+    try {
+        const QString item = text(xQrySource, u"TK004"_s);
+        const QString warehouse = text(xQrySource, u"TK017"_s);
+        Msg = QStringList { QString(), u"INVMC"_s, item + u' ' + warehouse };
+        Sign = Action == u"A"_s ? 1 : -1;
+        const bool keepAmount = text(xQrySource, u"MC004"_s) == u"2"_s;
+        const double quantity = number(xQrySource, u"TK007"_s);
+        const bool out = CompareFloat(quantity, 0) < 0;
+        const double amount = keepAmount ? 0 : Sign * number(xQrySource, u"TK016"_s);
+        const double packing = Sign * number(xQrySource, u"TK024"_s);
+        const bool moveIn = text(xQrySource, u"MQ012"_s) == u"Y"_s;
+        const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
+        const bool moveAny = text(xQrySource, u"MQ014"_s) == u"Y"_s;
+        RowWrite row;
+        row.item = item;
+        row.warehouse = warehouse;
+        row.mc007 = Sign * quantity;
+        row.mc008 = amount;
+        row.mc012 = out ? QString() : FConfirmDate;
+        row.mc013 = out ? FConfirmDate : QString();
+        row.mc014 = packing;
+        // The statement adds and raises FLAG itself (999 becomes 0).
+        row.literal
+            = u"update $$INVMC set "
+              "MC008=(MC008+:MC008),MC007=(MC007+:MC007),MC011=:MC011,MC012=:MC012,MC013=:MC013,FLAG=(("
+              "convert(int,FLAG) + 1)%1000),MC014=(MC014+:MC014),MODI_DATE="_s;
+        row.tail = u" "_s;
+        row.updateValues = [&] {
+            return Params { { u"MC008"_s, amount }, { u"MC007"_s, Sign * quantity },
+                { u"MC011"_s, moved(u"MC011"_s, moveAny) }, { u"MC012"_s, moved(u"MC012"_s, !out && moveIn) },
+                { u"MC013"_s, moved(u"MC013"_s, out && moveOut) }, { u"MC014"_s, packing } };
+        };
+        writeRow(row);
+        Msg[0].clear();
+        return true;
+    } catch (const std::exception &e) {
+        return fail(402, e);
+    }
+}
+
+// INVI08, INVI11, INVI12: the out-warehouse row, then the in-warehouse row.
+bool TUpdateINVMC::updateTransfer(plat::db::Query &xQrySource, const QString &xItem, const QString &xOut,
+    const QString &xIn, const QString &xPacking, bool xKindKeeps)
+{
+    const bool inventory = xKindKeeps;
+    const int line = inventory                                            ? 563
+        : SourceTxnCode.compare(u"TXNINVI11"_s, Qt::CaseInsensitive) == 0 ? 717
+                                                                          : 869;
+    try {
+        const QString item = text(xQrySource, xItem);
+        const QString outWarehouse = text(xQrySource, xOut);
+        const QString inWarehouse = text(xQrySource, xIn);
+        Msg = QStringList { QString(), u"INVMC"_s, item + u' ' + outWarehouse + u' ' + inWarehouse };
+        const bool confirm = Action == u"A"_s;
+        const double packing = number(xQrySource, xPacking);
+        const bool moveIn = text(xQrySource, u"MQ012"_s) == u"Y"_s;
+        const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
+        for (const bool in : { false, true }) {
+            Sign = (in ? 1 : -1) * (confirm ? 1 : -1);
+            const bool keepAmount
+                = xKindKeeps && text(xQrySource, in ? u"MC004_2"_s : u"MC004_1"_s) == u"2"_s;
+            const double quantity = other(in ? 2 : 1);
+            RowWrite row;
+            row.item = item;
+            row.warehouse = in ? inWarehouse : outWarehouse;
+            row.mc007 = quantity;
+            row.mc008 = keepAmount ? 0 : Sign * other(3);
+            row.mc012 = in && confirm && moveIn ? FConfirmDate : QString();
+            row.mc013 = !in && confirm && moveOut ? FConfirmDate : QString();
+            row.mc014 = Sign * packing;
+            if (inventory) {
+                row.literal
+                    = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,MC013=:MC013,FLAG=:FLAG,MODI_DATE="_s;
+                row.tail = u",MC014=:MC014 "_s;
+            } else {
+                row.literal
+                    = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,MC013=:MC013,FLAG=:FLAG,MC014=:MC014,MODI_DATE="_s;
+                row.tail = u" "_s;
+            }
+            row.updateValues = [&] {
+                return Params { { u"MC008"_s,
+                                    keepAmount ? Query1.fieldByName(u"MC008"_s).value()
+                                               : QVariant(number(Query1, u"MC008"_s) + Sign * other(3)) },
+                    { u"MC007"_s, quantity }, { u"MC012"_s, moved(u"MC012"_s, in && moveIn) },
+                    { u"MC013"_s, moved(u"MC013"_s, !in && moveOut) },
+                    { u"MC014"_s, number(Query1, u"MC014"_s) + Sign * packing } };
+            };
+            writeRow(row);
+        }
+        Msg[0].clear();
+        return true;
+    } catch (const std::exception &e) {
+        return fail(line, e);
+    }
+}
+
+bool TUpdateINVMC::updateWorkOrder(plat::db::Query &xQrySource, const WorkOrderMember &xMember)
+{
+    try {
+        const QString item = text(xQrySource, xMember.item);
+        const QString warehouse = text(xQrySource, xMember.warehouse);
+        Msg = QStringList { QString(), u"INVMC"_s, item + u' ' + warehouse };
+        if (xMember.skipWithoutWarehouse && warehouse.trimmed().isEmpty())
+            return true;
+        Sign = Action == u"A"_s ? xMember.sign : -xMember.sign;
+        const double quantity = Sign * other(1);
+        const double amount = Sign * other(2);
+        const double packing
+            = Sign * (xMember.packingColumn.isEmpty() ? other(3) : number(xQrySource, xMember.packingColumn));
+        RowWrite row;
+        row.item = item;
+        row.warehouse = warehouse;
+        row.mc007 = quantity;
+        row.mc008 = amount;
+        row.mc014 = packing;
+        if (xMember.dateColumn == 12)
+            row.mc012 = FConfirmDate;
+        else if (xMember.dateColumn == 13)
+            row.mc013 = FConfirmDate;
+        row.literal = xMember.literal;
+        row.tail = u" "_s;
+        row.updateValues = [&] {
+            Params values { { u"MC008"_s, number(Query1, u"MC008"_s) + amount },
+                { u"MC007"_s, number(Query1, u"MC007"_s) + quantity },
+                { u"MC014"_s, number(Query1, u"MC014"_s) + packing } };
+            if (xMember.dateColumn == 12)
+                values.append({ u"MC012"_s, moved(u"MC012"_s, true) });
+            else if (xMember.dateColumn == 13)
+                values.append({ u"MC013"_s, moved(u"MC013"_s, true) });
+            return values;
+        };
+        writeRow(row);
+        Msg[0].clear();
+        return true;
+    } catch (const std::exception &e) {
+        return fail(xMember.line, e);
+    }
+}
+
+// Assembly: the component row (TE) goes out, the assembled item's row (TD) comes in.
+bool TUpdateINVMC::updateBOMI05(plat::db::Query &xQrySource)
+{
+    try {
+        const QString component = text(xQrySource, u"TE004"_s);
+        const QString componentWarehouse = text(xQrySource, u"TE007"_s);
+        Msg = QStringList { QString(), u"INVMC"_s, component + u' ' + componentWarehouse };
+        const bool confirm = Action == u"A"_s;
+        const bool firstLine = FOtherVar.toList().value(1).toBool();
+        const bool moveIn = text(xQrySource, u"MQ012"_s) == u"Y"_s;
+        const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
+        if (text(xQrySource, u"D_MB019"_s) == u"Y"_s) {
+            Sign = confirm ? -1 : 1;
+            RowWrite row;
+            row.item = component;
+            row.warehouse = componentWarehouse;
+            row.withMC014 = false;
+            row.mc007 = other(2);
+            row.mc008 = Sign * other(4);
+            row.mc013 = FConfirmDate;
+            row.literal
+                = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC013=:MC013,FLAG=:FLAG,MODI_DATE="_s;
+            row.tail = u" "_s;
+            row.updateValues = [&] {
+                return Params { { u"MC008"_s, number(Query1, u"MC008"_s) + Sign * other(4) },
+                    { u"MC007"_s, other(2) }, { u"MC013"_s, moved(u"MC013"_s, moveOut) } };
+            };
+            writeRow(row);
+        }
+        if (text(xQrySource, u"M_MB019"_s) == u"Y"_s) {
+            Sign = confirm ? 1 : -1;
+            const double added = firstLine ? number(xQrySource, u"TD008"_s) + other(4) : other(4);
+            RowWrite row;
+            row.item = text(xQrySource, u"TD004"_s);
+            row.warehouse = text(xQrySource, u"TD010"_s);
+            row.withMC014 = false;
+            row.mc007 = other(3);
+            row.mc008 = Sign * (number(xQrySource, u"TD008"_s) + other(4));
+            row.mc012 = FConfirmDate;
+            row.literal = firstLine
+                ? u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,FLAG=:FLAG,MODI_DATE="_s
+                : u"update $$INVMC set MC008=:MC008,MC012=:MC012,FLAG=:FLAG,MODI_DATE="_s;
+            row.tail = u" "_s;
+            row.updateValues = [&] {
+                Params values { { u"MC008"_s, number(Query1, u"MC008"_s) + Sign * added },
+                    { u"MC012"_s, moved(u"MC012"_s, moveIn) } };
+                if (firstLine)
+                    values.append({ u"MC007"_s, other(3) });
+                return values;
+            };
+            writeRow(row);
+        }
+        Msg[0].clear();
+        return true;
+    } catch (const std::exception &e) {
+        return fail(1837, e);
+    }
+}
+
+// Dismantling: the component row (TG) comes in, the source item's row (TF) goes out.
+bool TUpdateINVMC::updateBOMI06(plat::db::Query &xQrySource)
+{
+    try {
+        const QString component = text(xQrySource, u"TG004"_s);
+        const QString componentWarehouse = text(xQrySource, u"TG007"_s);
+        Msg = QStringList { QString(), u"INVMC"_s, component + u' ' + componentWarehouse };
+        const bool confirm = Action == u"A"_s;
+        const bool firstLine = FOtherVar.toList().value(1).toBool();
+        const bool moveIn = text(xQrySource, u"MQ012"_s) == u"Y"_s;
+        const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
+        if (text(xQrySource, u"D_MB019"_s) == u"Y"_s) {
+            Sign = confirm ? 1 : -1;
+            RowWrite row;
+            row.item = component;
+            row.warehouse = componentWarehouse;
+            row.withMC014 = false;
+            row.mc007 = other(2);
+            row.mc008 = Sign * other(4);
+            row.mc012 = FConfirmDate;
+            row.literal
+                = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,FLAG=:FLAG,MODI_DATE="_s;
+            row.tail = u" "_s;
+            row.updateValues = [&] {
+                return Params { { u"MC008"_s, number(Query1, u"MC008"_s) + Sign * other(4) },
+                    { u"MC007"_s, other(2) }, { u"MC012"_s, moved(u"MC012"_s, moveIn) } };
+            };
+            writeRow(row);
+        }
+        if (text(xQrySource, u"M_MB019"_s) == u"Y"_s) {
+            Sign = confirm ? -1 : 1;
+            RowWrite row;
+            row.item = text(xQrySource, u"TF004"_s);
+            row.warehouse = text(xQrySource, u"TF008"_s);
+            row.withMC014 = false;
+            row.mc007 = other(3);
+            row.mc008 = Sign * other(5);
+            row.mc013 = FConfirmDate;
+            // Only the first line changes an existing source row.
+            if (firstLine) {
+                row.literal
+                    = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC013=:MC013,FLAG=:FLAG,MODI_DATE="_s;
+                row.tail = u" "_s;
+            }
+            row.updateValues = [&] {
+                return Params { { u"MC008"_s, number(Query1, u"MC008"_s) + Sign * other(5) },
+                    { u"MC007"_s, other(3) }, { u"MC013"_s, moved(u"MC013"_s, moveOut) } };
+            };
+            writeRow(row);
+        }
+        Msg[0].clear();
+        return true;
+    } catch (const std::exception &e) {
+        return fail(2033, e);
+    }
+}
+
+bool TUpdateINVMC::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
+    const QVariant &xOtherVar, const QVariant &xUserData)
+{
+    saveVar(xAction, xOtherVar, xUserData);
+    const QVariantList source = xSource.toList();
+    setDBname(source.value(0).toString());
+    bool result = true;
+    try {
+        const QString item = source.value(1).toString();
+        const QString warehouse = source.value(2).toString();
+        Msg = QStringList { QString(), u"INVMC"_s, item + u' ' + warehouse };
+        const int direction = source.value(6).toInt();
+        Sign = Action == u"A"_s ? direction : -direction;
+        const QString engine = source.value(8).toString();
+        const bool moveIn = direction == 1 && engine != u"TXNCOPI09"_s;
+        const bool moveOut = direction != 1 && engine != u"TXNPURI11"_s;
+        const double quantity = source.value(3).toDouble();
+        const double amount = Sign * source.value(4).toDouble();
+        const double packing = Sign * source.value(7).toDouble();
+        Query1.close();
+        Query1.setSQL(u"select * from $$INVMC\r\n where MC001=:MC001 and MC002=:MC002"_s);
+        TransSqlCommand(Query1);
+        Query1.paramByName(u"MC001"_s).setAsString(item);
+        Query1.paramByName(u"MC002"_s).setAsString(warehouse);
+        Query1.open();
+        // The engine computed the new quantity from MC007 as it read it.
+        if (!Query1.isEmpty() && CompareFloat(number(Query1, u"MC007"_s), source.value(5).toDouble()) != 0)
+            result = false;
+        else {
+            RowWrite row;
+            row.item = item;
+            row.warehouse = warehouse;
+            row.mc007 = quantity;
+            row.mc008 = amount;
+            row.mc014 = packing;
+            row.mc012 = moveIn ? FConfirmDate : QString();
+            row.mc013 = moveOut ? FConfirmDate : QString();
+            row.literal
+                = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,MC013=:MC013,MC014=:MC014, FLAG=:FLAG ,MODI_DATE="_s;
+            row.tail = u" "_s;
+            row.updateValues = [&] {
+                return Params { { u"MC008"_s, number(Query1, u"MC008"_s) + amount }, { u"MC007"_s, quantity },
+                    { u"MC012"_s, moved(u"MC012"_s, moveIn) }, { u"MC013"_s, moved(u"MC013"_s, moveOut) },
+                    { u"MC014"_s, number(Query1, u"MC014"_s) + packing } };
+            };
+            writeRow(row);
+        }
+    } catch (const std::exception &e) {
+        result = fail(1018, e);
+    }
+    Query1.close();
+    xMsg = QVariant(Msg);
+    return result;
+}
