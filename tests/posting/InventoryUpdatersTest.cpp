@@ -659,6 +659,13 @@ TEST_F(InventoryUpdatersTest, StockCountRows)
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVTD WHERE TD001='C001'"_s), u"0");
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVTD"_s), u"1");
     EXPECT_TRUE(updater.update(count(u"I1"_s, 0), u"B"_s, msg, QVariantList { kToday }, user()));
+
+    // A run whose database kind is not SQL Server stores an empty TD004 as asterisks.
+    QVariantList values = count(u"I4"_s, 1).toList();
+    values[4] = QString();
+    ASSERT_TRUE(updater.update(values, u"A"_s, msg, QVariantList { kToday },
+        QVariantList { u"COMP"_s, u"U1"_s, u"G1"_s, kToday, QString(), 1 }));
+    EXPECT_EQ(value(u"SELECT TD004 FROM INVTD WHERE TD003='I4'"_s), u"********************"_s);
 }
 
 // ===== through the posting kit

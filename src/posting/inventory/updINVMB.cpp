@@ -40,6 +40,7 @@ struct TUpdateINVMB::Member {
     int stale;
     QString select, literal;
     QString quantityParam, amountParam;
+    int amountIndex;
     QStringList packingColumns; // empty: packingIndex
     int packingIndex; // 0 with no columns: MB089 not written
     int line;
@@ -104,43 +105,43 @@ bool TUpdateINVMB::update(plat::db::Query &xQrySource, const QString &xAction, Q
         { u"TXNWSCI12"_s,
             { u"TB004"_s, -1, 3, u"select MB064,MB065,FLAG from $$INVMB where MB001=:MB001"_s,
                 u"update $$INVMB set MB064=:MB064, MB065=:MB065, FLAG=:NEWFLAG,MODI_DATE="_s, u"MB064"_s,
-                u"MB065"_s, {}, 0, 985 } },
+                u"MB065"_s, 2, {}, 0, 985 } },
         { u"TXNINVI05"_s,
             { u"TB004"_s, 1, 2, u"select MB064,MB065,MB089,FLAG from $$INVMB where MB001=:MB001"_s,
                 u"update $$INVMB set MB064=:TB007,MB065=:TB011, FLAG=:NEWFLAG,MB089=:MB089,MODI_DATE="_s,
-                u"TB007"_s, u"TB011"_s, { u"TB022"_s }, 0, 186 } },
+                u"TB007"_s, u"TB011"_s, 3, { u"TB022"_s }, 0, 186 } },
         { u"TXNCOPI08"_s,
             { u"TH004"_s, -1, 3, u"select FLAG,MB065,MB089,MB064 from $$INVMB where MB001=:MB001"_s,
                 u"update $$INVMB set MB064=:TH008, MB065=:TH013, FLAG=:NEWFLAG,MB089=:MB089 ,MODI_DATE="_s,
-                u"TH008"_s, u"TH013"_s, { u"TH039"_s, u"TH040"_s }, 0, 254 } },
+                u"TH008"_s, u"TH013"_s, 2, { u"TH039"_s, u"TH040"_s }, 0, 254 } },
         { u"TXNRMAI13"_s,
             { u"TD004"_s, -1, 3, u"select MB064,MB065,FLAG ,MB089 from $$INVMB where MB001=:MB001"_s,
                 u"update $$INVMB set MB064=:TH008, MB065=:TH013, FLAG=:NEWFLAG,MB089=:MB089,MODI_DATE="_s,
-                u"TH008"_s, u"TH013"_s, { u"TD015"_s }, 0, 1439 } },
+                u"TH008"_s, u"TH013"_s, 2, { u"TD015"_s }, 0, 1439 } },
         { u"TXNCOPI09"_s,
             { u"TJ004"_s, 1, 3, u"select FLAG,MB065,MB064,MB089 from $$INVMB where MB001=:MB001"_s,
                 u"update $$INVMB set MB064=:MB064, MB065=:MB065,MB089=:MB089,FLAG=:NEWFLAG ,MODI_DATE="_s,
-                u"MB064"_s, u"MB065"_s, { u"TJ035"_s }, 0, 186 } },
+                u"MB064"_s, u"MB065"_s, 2, { u"TJ035"_s }, 0, 186 } },
         { u"TXNPURI11"_s,
             { u"TJ004"_s, -1, 3, u"select FLAG,MB065,MB064 ,MB089 from $$INVMB where MB001=:MB001"_s,
                 u"update $$INVMB set MB064=:MB064, MB065=:MB065, FLAG=:NEWFLAG,MB089=:MB089,MODI_DATE="_s,
-                u"MB064"_s, u"MB065"_s, { u"TJ024"_s }, 0, 389 } },
+                u"MB064"_s, u"MB065"_s, 2, { u"TJ024"_s }, 0, 389 } },
         { u"TXNMOCI03"_s,
-            { u"TE004"_s, -1, 0, addSelect, addLiteral, u"MB064"_s, u"MB065"_s, { u"TE021"_s }, 0, 645,
+            { u"TE004"_s, -1, 0, addSelect, addLiteral, u"MB064"_s, u"MB065"_s, 2, { u"TE021"_s }, 0, 645,
                 false } },
         { u"TXNMOCI05"_s,
-            { u"TG004"_s, 1, 0, addSelect, addLiteral, u"MB064"_s, u"MB065"_s, {}, 3, 781, false } },
+            { u"TG004"_s, 1, 0, addSelect, addLiteral, u"MB064"_s, u"MB065"_s, 2, {}, 3, 781, false } },
         { u"TXNMOCI04"_s,
-            { u"TE004"_s, 1, 0, addSelect, addLiteral, u"MB064"_s, u"MB065"_s, { u"TE021"_s }, 0, 712,
+            { u"TE004"_s, 1, 0, addSelect, addLiteral, u"MB064"_s, u"MB065"_s, 2, { u"TE021"_s }, 0, 712,
                 false } },
         { u"TXNMOCI06"_s,
-            { u"TI004"_s, 1, 0, addSelect, addLiteral, u"MB064"_s, u"MB065"_s, {}, 3, 851, false,
+            { u"TI004"_s, 1, 0, addSelect, addLiteral, u"MB064"_s, u"MB065"_s, 2, {}, 3, 851, false,
                 u"TI009"_s } },
         { u"TXNMOCI11"_s,
-            { u"TI004"_s, 1, 0, addSelect, addLiteral, u"MB064"_s, u"MB065"_s, {}, 3, 851, false,
+            { u"TI004"_s, 1, 0, addSelect, addLiteral, u"MB064"_s, u"MB065"_s, 2, {}, 3, 851, false,
                 u"TI009"_s } },
         { u"TXNMOCI07"_s,
-            { u"TL004"_s, -1, 0, addSelect, addLiteral, u"MB064"_s, u"MB065"_s, {}, 3, 920, false,
+            { u"TL004"_s, -1, 0, addSelect, addLiteral, u"MB064"_s, u"MB065"_s, 2, {}, 3, 920, false,
                 u"TL013"_s } },
     };
     bool result = true;
@@ -204,11 +205,11 @@ bool TUpdateINVMB::updateMember(plat::db::Query &xQrySource, const Member &xMemb
         if (xMember.set) {
             const double amount = exists ? number(Query1, u"MB065"_s) : 0;
             params = { { xMember.quantityParam, other(1) },
-                { xMember.amountParam, amount + Sign * other(xMember.set && xMember.stale == 2 ? 3 : 2) } };
+                { xMember.amountParam, amount + Sign * other(xMember.amountIndex) } };
             if (withPacking)
                 params.append({ u"MB089"_s, (exists ? number(Query1, u"MB089"_s) : 0) + Sign * packing });
         } else {
-            params = { { u"MB064"_s, Sign * other(1) }, { u"MB065"_s, Sign * other(2) },
+            params = { { u"MB064"_s, Sign * other(1) }, { u"MB065"_s, Sign * other(xMember.amountIndex) },
                 { u"MB089"_s, Sign * packing } };
         }
         execUpdate({ dated(xMember.literal) }, item, params);
