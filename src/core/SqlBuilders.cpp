@@ -157,6 +157,20 @@ void BuildWhereIn(QString &where, const QString &field, const QVariant &values, 
     addToWhere(where, clause);
 }
 
+void SPSQLStr(QString &where, const QString &field, const QStringList &values)
+{
+    if (values.isEmpty())
+        return;
+    QStringList quoted;
+    for (const QString &value : values)
+        quoted.append(QuotedStr(value));
+    const QString condition = field + u" IN ("_s + quoted.join(u',') + u')';
+    if (plat::trim(where).isEmpty())
+        where = u"WHERE "_s + condition;
+    else
+        where += u" AND "_s + condition;
+}
+
 void BuildWhereInStrings(
     QString &where, const QString &field, const QStringList &lines, const QString &prefix, QString &clause)
 {

@@ -32,6 +32,9 @@ QN_CORE_EXPORT void BuildWhereIn(
 // prefix + (field IN (...)) from the non-empty lines.
 QN_CORE_EXPORT void BuildWhereInStrings(
     QString &where, const QString &field, const QStringList &lines, const QString &prefix, QString &clause);
+// field IN ('a','b') of the values (quotes doubled), appended to where: "WHERE "
+// + condition on an empty where, else " AND " + condition; no values: unchanged.
+QN_CORE_EXPORT void SPSQLStr(QString &where, const QString &field, const QStringList &values);
 // BuildWhere or BuildWhereIn as the value's marker says.
 QN_CORE_EXPORT void AddWhereCondition(
     QString &where, const QString &field, const QVariant &value, int kind, QString &clause);

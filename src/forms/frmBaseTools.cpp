@@ -59,15 +59,10 @@ void TfrmBase::SPSQLStr(QString &xWhere, const QString &xField, QWidget *xContro
     QString condition;
     if (auto *list = dynamic_cast<TZTMultiSelect *>(xControl)) {
         const QStringList values = list->Values();
-        if (values.isEmpty()) {
-            if (list->ARequired())
-                ZtRefuse(list->FList, ZtRequiredText(list->GetCaption()));
-            return;
-        }
-        QStringList quoted;
-        for (const QString &value : values)
-            quoted.append(QuotedStr(value));
-        condition = xField + u" IN ("_s + quoted.join(u',') + u')';
+        if (values.isEmpty() && list->ARequired())
+            ZtRefuse(list->FList, ZtRequiredText(list->GetCaption()));
+        ::SPSQLStr(xWhere, xField, values);
+        return;
     } else if (auto *range = dynamic_cast<TZTRange *>(xControl)) {
         const QString from = plat::trim(range->edA->text()), to = plat::trim(range->edB->text());
         if (from.isEmpty() && to.isEmpty()) {

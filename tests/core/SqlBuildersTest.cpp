@@ -150,6 +150,25 @@ TEST(SqlBuilders, BuildWhereInStringsUsesNonEmptyLinesAndPrefix)
     EXPECT_EQ(where, u"Where  NOT (MA001 IN ('A1', 'B''2'))"_s);
 }
 
+TEST(SqlBuilders, SPSQLStrStartsOrJoinsTheListConditionWithQuotesDoubled)
+{
+    const struct {
+        QString before;
+        QStringList values;
+        QString after;
+    } cases[] = {
+        { QString(), { u"H"_s, u"A'1"_s }, u"WHERE MG001 IN ('H','A''1')"_s },
+        { u" "_s, { u"x') OR ('1'='1"_s }, u"WHERE MG001 IN ('x'') OR (''1''=''1')"_s },
+        { u"WHERE X=1"_s, { u"B"_s }, u"WHERE X=1 AND MG001 IN ('B')"_s },
+        { u"WHERE X=1"_s, {}, u"WHERE X=1"_s },
+    };
+    for (const auto &c : cases) {
+        QString where = c.before;
+        SPSQLStr(where, u"MG001"_s, c.values);
+        EXPECT_EQ(where, c.after);
+    }
+}
+
 TEST(SqlBuilders, StripOrderDirectionsKeepsTheKeyList)
 {
     const std::pair<QString, QString> cases[] = {

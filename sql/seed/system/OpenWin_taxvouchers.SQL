@@ -1,12 +1,12 @@
 /* 開窗與預存檢查: 申報公司、進銷項憑證、幣別、來源單據、品號 */
 INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
-VALUES ('TAXMA','V01','V','申報公司檢查','檢查:申報公司,回傳簡稱、統一編號、稅籍編號',
-'SELECT MA001,MA002,MA003,MA004 FROM TAXMA'+CHAR(13)+'/*WHERE*/ ',
+VALUES ('TAXMA','V01','V','申報公司檢查','檢查:申報公司,回傳簡稱、統一編號、稅籍編號、公司全名、自行或委託申報',
+'SELECT MA001,MA002,MA003,MA004,MA005,MA015 FROM TAXMA'+CHAR(13)+'/*WHERE*/ ',
 'WHERE MA001=:MA001',
 'MA001,申報公司'+CHAR(13)+'MA002,簡稱',
 '',
 '',
-'MA002,MA003,MA004','PKG',1)
+'MA002,MA003,MA004,MA005,MA015','PKG',1)
 GO
 INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
 VALUES ('TAXMA','W01','W','申報公司','開窗:申報公司',

@@ -1,0 +1,831 @@
+#include "taxreturn/TAXPB06Job.h"
+
+#include "core/Global.h"
+#include "core/NumberUtils.h"
+#include "core/SqlBuilders.h"
+#include "core/TextUtils.h"
+#include "data/dmBase.h"
+#include "jobs/JobRegistry.h"
+#include "platform/DelphiText.h"
+#include "platform/DurableFile.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/db/Connection.h"
+#include "taxreturn/ReturnMedia.h"
+
+#include <QDir>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString mgName(int column)
+{
+    return u"MG"_s + QString::number(column).rightJustified(3, u'0');
+}
+
+// The input series of a format code ("2126" for 21 and 26), empty for an output format.
+QString inputSeries(const QString &xFormat)
+{
+    if (xFormat == u"21"_s || xFormat == u"26"_s)
+        return u"2126"_s;
+    if (xFormat == u"22"_s || xFormat == u"27"_s)
+        return u"2227"_s;
+    if (xFormat == u"23"_s || xFormat == u"24"_s)
+        return u"2324"_s;
+    if (xFormat == u"25"_s || xFormat == u"28"_s || xFormat == u"29"_s)
+        return xFormat;
+    return QString();
+}
+
+QString outputSeries(const QString &xFormat)
+{
+    if (xFormat == u"33"_s || xFormat == u"34"_s)
+        return u"3334"_s;
+    if (xFormat == u"31"_s || xFormat == u"32"_s || xFormat == u"35"_s || xFormat == u"36"_s)
+        return xFormat;
+    return QString();
+}
+
+bool exportMethod(const QString &xMethod)
+{
+    return xMethod == u"4"_s || xMethod == u"8"_s || xMethod == u"9"_s;
+}
+
+// The tax-included series, in the order the tax counter is asked.
+const QStringList kIncludedSeries { u"2126A"_s, u"2126B"_s, u"2227A"_s, u"2227B"_s, u"2324A"_s, u"2324B"_s,
+    u"25A"_s, u"25B"_s, u"28A"_s, u"28B"_s, u"31"_s, u"32"_s, u"35"_s, u"36"_s, u"3334"_s };
+
+} // namespace
+
+TAXPB06Job::TAXPB06Job(TdmBase *xDm) : BatchJob(xDm)
+{
+    PRID = u"TAXPB06"_s;
+    Caption = Title();
+    for (TADOQuery *query : { &qryOther2, &qryTemp2, &SelectTAXME, &InsertTAXMG, &UPDATETAXME, &UPDATETAXME2,
+             &UPDATETAXME3, &UpdTAXME2, &UpdTAXME3, &UpdTAXMG })
+        query->connection = &BatchConnect;
+    DeclareCondition(u"cbo01"_s, u"報表種類"_s, ConditionKind::Choice, vt_String, u"1"_s);
+    DeclareCondition(u"me02"_s, u"選擇所屬起始年月"_s, ConditionKind::Text, vt_YYMM).required = true;
+    DeclareCondition(u"cbo03"_s, u"申報方式"_s, ConditionKind::Choice, vt_String, u"1"_s);
+    DeclareCondition(u"ed04"_s, u"選擇申報公司"_s, ConditionKind::Text).required = true;
+    DeclareCondition(u"sp06"_s, u"選擇各單位申報公司"_s, ConditionKind::List);
+    DeclareCondition(u"chk07"_s, u"應稅內含資料彙總後再推算稅額"_s, ConditionKind::Flag, vt_String, u"N"_s);
+    DeclareCondition(u"ed08"_s, u"媒體檔案名稱"_s, ConditionKind::Text);
+    DeclareCondition(u"ed14"_s, u"直接扣抵媒檔案名稱"_s, ConditionKind::Text);
+    DeclareCondition(u"chk10"_s, u"本期應退稅額大於零要退稅"_s, ConditionKind::Flag, vt_String, u"N"_s);
+    DeclareCondition(u"chk09"_s, u"得退稅限額合計小於零時更新為零"_s, ConditionKind::Flag, vt_String, u"N"_s);
+    DeclareCondition(u"ed11"_s, u"開業日期"_s, ConditionKind::Text, vt_Date);
+    DeclareCondition(
+        u"chk12"_s, u"計算調整稅額並回填十二月份營業稅申報書"_s, ConditionKind::Flag, vt_String, u"N"_s);
+    DeclareCondition(u"rg13"_s, u"選擇403扣抵方式"_s, ConditionKind::Choice, vt_String, u"1"_s).isCondition
+        = false;
+    RequiredFields = u"me02,ed04"_s;
+}
+
+QString TAXPB06Job::Title()
+{
+    return u"申報書媒體產生作業(TAXPB06)"_s;
+}
+
+QString TAXPB06Job::DeclarationType() const
+{
+    return Fcbo03 == 2 ? u"1"_s : Fcbo03 == 3 ? u"2"_s : u"0"_s;
+}
+
+QString TAXPB06Job::companyWhere(const QString &xColumn, const QVariant &xCompany) const
+{
+    QString where = u" WHERE 1=1"_s, clause;
+    BuildWhereIn(where, xColumn, xCompany, clause);
+    return clause.isEmpty() ? QString() : u" and "_s + clause;
+}
+
+// ----- the conditions and the files
+
+bool TAXPB06Job::ExtractOption()
+{
+    // The opening date is needed only for the year-end adjustment.
+    RequiredFields = OptionFlag(u"chk12"_s) ? u"me02,ed04,ed11"_s : u"me02,ed04"_s;
+    if (!BatchJob::ExtractOption())
+        return false;
+    try {
+        const auto number = [this](const QString &name) {
+            const int value = plat::trim(Option(name)).toInt();
+            return value < 1 ? 1 : value;
+        };
+        Fcbo01 = number(u"cbo01"_s);
+        Fcbo03 = number(u"cbo03"_s);
+        Frg13 = number(u"rg13"_s);
+        if (!ZtStoredValue(vt_YYMM, plat::trim(Option(u"me02"_s)), Fme02))
+            return false;
+        Fed11.clear();
+        const QString opened = plat::trim(Option(u"ed11"_s));
+        if (!opened.isEmpty() && !ZtStoredValue(vt_Date, opened, Fed11))
+            return false;
+        Fed04 = plat::trim(Option(u"ed04"_s));
+        Fed08 = plat::trim(Option(u"ed08"_s));
+        Fed14 = plat::trim(Option(u"ed14"_s));
+        const auto flag = [this](const QString &name) { return OptionFlag(name) ? u"Y"_s : u"N"_s; };
+        Fchk07 = flag(u"chk07"_s);
+        Fchk09 = flag(u"chk09"_s);
+        Fchk10 = flag(u"chk10"_s);
+        Fchk12 = flag(u"chk12"_s);
+        Fsp06 = OptionList(u"sp06"_s);
+        FCompany = QVariantList { QString() };
+        if (Fcbo03 == 2 && Fsp06.size() != 1) {
+            for (const QString &unit : Fsp06)
+                FCompany << unit;
+            if (!Fsp06.contains(Fed04))
+                FCompany << Fed04;
+        } else {
+            FCompany << Fed04;
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+void TAXPB06Job::MakeMainSQL()
+{
+    BatchJob::MakeMainSQL();
+    FSUM2X3 = 0;
+    FSUM2X4 = 0;
+    FHaveMainSQL = false;
+    PrepareSQL(&qryMain, u"SELECT * FROM $$TAXMA WHERE 1=1"_s + companyWhere(u"MA001"_s, Fed04));
+    QStringList columns, markers;
+    for (int column = 1; column <= 90; ++column)
+        columns << mgName(column);
+    columns << u"MG104"_s << u"MG091"_s;
+    for (const QString &column : columns)
+        markers << u':' + column;
+    PrepareSQL(&InsertTAXMG,
+        u"INSERT INTO $$TAXMG ("_s + columns.join(u',') + u") VALUES ("_s + markers.join(u',') + u')');
+    // The company and period go in as parameters after the values.
+    const QString key = u" WHERE ME001=:ME001 AND ME002=:ME002 "_s;
+    PrepareSQL(&UPDATETAXME, u"UPDATE $$TAXME SET ME019=:ME019"_s + key);
+    PrepareSQL(&UPDATETAXME2, u"UPDATE $$TAXME SET ME014=:ME014, ME015=:ME015"_s + key);
+    PrepareSQL(&UPDATETAXME3, u"UPDATE $$TAXME SET ME132=:ME132"_s + key);
+    PrepareSQL(&UpdTAXME2, u"UPDATE $$TAXME SET ME019=:ME019, ME014=:ME014, ME015=:ME015"_s + key);
+    PrepareSQL(&UpdTAXME3,
+        u" UPDATE $$TAXME SET ME126=:ME126,ME127=:ME127,ME128=:ME128,ME129=:ME129,ME130=:ME130 "_s + key);
+}
+
+bool TAXPB06Job::saveLines(const QString &xFile, const QList<QByteArray> &xLines)
+{
+    QByteArray bytes;
+    for (const QByteArray &line : xLines)
+        bytes += line + "\r\n";
+    QString error;
+    if (plat::saveFileAtomically(plat::paths::toLocal(xFile), bytes, error))
+        return true;
+    addResultError(
+        u"ERROR MSG:"_s + MsgStr(u"B"_s, u"100050"_s, u"無法開啟寫入媒體檔案"_s) + u"!! "_s + error);
+    return false;
+}
+
+void TAXPB06Job::OnBatchEnter()
+{
+    BatchJob::OnBatchEnter();
+    const QString folder = JoinPath(Glb->MyDataPath, FUserID);
+    FTextFile.clear();
+    FTextFile1.clear();
+    FileName = JoinPath(folder, Fed08);
+    FileName1 = JoinPath(folder, Fed14);
+    FGO = QDir().mkpath(plat::paths::toLocal(folder)) && !Fed08.isEmpty()
+        && (!IsDirectDeduction() || !Fed14.isEmpty());
+    if (!FGO) {
+        addResultError(u"ERROR MSG:"_s + MsgStr(u"B"_s, u"100050"_s, u"無法開啟寫入媒體檔案"_s) + u"!! "_s);
+        return;
+    }
+    FGO = saveLines(FileName, FTextFile) && (!IsDirectDeduction() || saveLines(FileName1, FTextFile1));
+}
+
+// ----- the run
+
+void TAXPB06Job::pass(const QVariant &xCompanies, const QString &xType)
+{
+    Do4(xCompanies);
+    DoSel_TAXME(xCompanies);
+    DoSel_TAXMC(xCompanies);
+    DoClear();
+    DoSUM_TAXMC();
+    if (!Do7(Fed04, xType))
+        return;
+    Do8();
+    if (Fchk12 == u"Y"_s)
+        DoUPD_TAXME();
+    WriteToTextFile(Fed04, xType);
+}
+
+void TAXPB06Job::FreeBatch()
+{
+    BatchJob::FreeBatch();
+    if (!FGO)
+        return;
+    RunSQL(&qryMain, FqryTemp, 0, true);
+    if (!qryMain.isEmpty()) {
+        TADOQuery remove;
+        remove.connection = &BatchConnect;
+        JustDoSQL(&remove,
+            u"DELETE $$TAXMG WHERE MG002="_s + QuotedStr(Fme02) + u" "_s + companyWhere(u"MG001"_s, FCompany),
+            FqryTemp, 0, true);
+        if (Fcbo03 == 2)
+            pass(Fed04, u"2"_s);
+        pass(FCompany, DeclarationType());
+    }
+    if (Fcbo03 != 2)
+        return;
+    for (int i = 1; i < FCompany.size(); ++i) {
+        const QString unit = FCompany[i].toString();
+        if (unit == Fed04)
+            continue;
+        Do4(unit);
+        DoSel_TAXME(unit);
+        DoSel_TAXMC(unit);
+        DoClear();
+        DoSUM_TAXMC();
+        DoUnitWriteBack(unit);
+    }
+}
+
+void TAXPB06Job::runQuietly(TADOQuery &xQuery, const QVariantList &xValues)
+{
+    try {
+        RunSQL(&xQuery, xValues, 0, false);
+    } catch (const std::exception &) {
+        // the error line is kept; the run goes on
+    }
+}
+
+// ----- reading the pass
+
+void TAXPB06Job::Do4(const QVariant &xCompany)
+{
+    const QString period = QuotedStr(Fme02);
+    JustDoSQL(&qryOther,
+        u"SELECT SUM(ME019) PRO_FD115 FROM $$TAXME TAXME INNER JOIN (SELECT ME001 TEMP_ME001,MAX(ME002) "
+        u"TEMP_ME002 FROM $$TAXME WHERE ME002<"_s
+            + period + u" GROUP BY ME001) TEMP_ME ON ME001=TEMP_ME001 AND ME002=TEMP_ME002 WHERE ME002<"_s
+            + period + u" "_s + companyWhere(u"ME001"_s, xCompany),
+        FqryTemp, 0, true);
+    FPRO_FD115 = qryOther.isEmpty() ? 0 : qryOther.fieldByName(u"PRO_FD115"_s).asFloat();
+    qryOther.close();
+}
+
+void TAXPB06Job::DoSel_TAXME(const QVariant &xCompany)
+{
+    // Every pass starts without period values: another run's end month must not carry over.
+    FME_002.clear();
+    FME_003.clear();
+    FME_131 = u"N"_s;
+    const QString period = QuotedStr(Fme02);
+    JustDoSQL(&qryOther,
+        u"SELECT TOP 1 ME002 ME_002,ME003 ME_003,ME131 ME_131 FROM $$TAXME WHERE ME002="_s + period + u" "_s
+            + companyWhere(u"ME001"_s, xCompany) + u" ORDER BY ME001,ME003 "_s,
+        FqryTemp, 0, true);
+    if (!qryOther.isEmpty()) {
+        FME_002 = plat::trim(qryOther.fieldByName(u"ME_002"_s).asString());
+        FME_003 = plat::trim(qryOther.fieldByName(u"ME_003"_s).asString());
+        FME_131 = plat::trim(qryOther.fieldByName(u"ME_131"_s).asString());
+    }
+    QStringList sums;
+    for (int column : { 4, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 31,
+             32, 33, 34, 35, 36, 37, 132 }) {
+        const QString name = u"ME"_s + QString::number(column).rightJustified(3, u'0');
+        sums << u"SUM("_s + name + u") "_s + name;
+    }
+    JustDoSQL(&qryOther,
+        u"SELECT "_s + sums.join(u',') + u" FROM $$TAXME TAXME WHERE ME002="_s + period + u" "_s
+            + companyWhere(u"ME001"_s, xCompany),
+        FqryTemp, 0, true);
+    FMESums.clear();
+    if (!qryOther.isEmpty())
+        for (int i = 0; i < qryOther.fieldCount(); ++i)
+            FMESums.insert(qryOther.field(i)->fieldName().toUpper(), qryOther.field(i)->asFloat());
+}
+
+void TAXPB06Job::DoSel_TAXMC(const QVariant &xCompany)
+{
+    JustDoSQL(&qryTemp,
+        u"SELECT MC010,MC012,MC004,MC014,MC026,MC027,SUM(MC011) SUM_MC011,SUM(MC013) SUM_MC013 FROM $$TAXMC "
+        u"TAXMC WHERE MC012 IN ('0','1','2','3') "_s
+            + companyWhere(u"MC001"_s, xCompany) + u" AND MC002>="_s + QuotedStr(Fme02) + u" AND MC002 <="_s
+            + QuotedStr(FME_003) + u" GROUP BY MC010,MC012,MC004,MC014,MC026,MC027  ORDER BY MC012,MC004 "_s,
+        FqryTemp, 0, true);
+}
+
+// ----- summing
+
+void TAXPB06Job::DoClear()
+{
+    FSum.clear();
+    FTax.clear();
+    FSUM00A = FSUM00B = FSUM00C = FMONEY = 0;
+    FNOTAX31 = FNOTAX32 = FNOTAX3334 = FNOTAX35 = FNOTAX36 = 0;
+    FSUM2X3 = FSUM2X4 = 0;
+    FTOTSUMA = FTOTSUMB = FTOTTAXA = FTOTTAXB = FTOTSUM = FTOTTAX = FNOTAX = FTOT00 = 0;
+    FFD25 = FFD26 = FFD48 = FFD49 = FFD50 = FFD51 = FFD65 = FFD66 = FFD74 = FFD75 = FFD76 = 0;
+    FFD103 = FFD104 = FFD105 = FFD106 = FFD107 = FFD108 = FFD109 = FFD110 = FFD111 = 0;
+    FFD112 = FFD113 = FFD114 = FFD115 = 0;
+}
+
+void TAXPB06Job::DoSUM_TAXMC()
+{
+    FUPD_SUM2X = false;
+    for (qryTemp.first(); !qryTemp.eof(); qryTemp.next()) {
+        FMC004 = plat::trim(qryTemp.fieldByName(u"MC004"_s).asString());
+        FMC012 = plat::trim(qryTemp.fieldByName(u"MC012"_s).asString());
+        FMC014 = plat::trim(qryTemp.fieldByName(u"MC014"_s).asString());
+        FMC026 = plat::trim(qryTemp.fieldByName(u"MC026"_s).asString());
+        FMC027 = plat::trim(qryTemp.fieldByName(u"MC027"_s).asString());
+        FMC010 = plat::trim(qryTemp.fieldByName(u"MC010"_s).asString());
+        FMC011 = qryTemp.fieldByName(u"SUM_MC011"_s).asFloat();
+        FMC013 = qryTemp.fieldByName(u"SUM_MC013"_s).asFloat();
+        if (FMC004.startsWith(u'2') && (FMC014 == u"3"_s || FMC014 == u"4"_s)) {
+            FUPD_SUM2X = true;
+            double value = FMC012 == u"1"_s ? FMC011 + FMC013 : FMC011;
+            if (FMC004 == u"23"_s || FMC004 == u"24"_s)
+                value = -value;
+            (FMC014 == u"3"_s ? FSUM2X3 : FSUM2X4) += value;
+        }
+        if (FMC012 == u"0"_s)
+            DoSum0();
+        else if (FMC012 == u"1"_s)
+            DoSum1();
+        else if (FMC012 == u"2"_s && FMC004.startsWith(u'3'))
+            DoSum2();
+        else if (FMC012 == u"3"_s && Is403())
+            DoSum3();
+    }
+    if (Fchk07 == u"Y"_s)
+        DoCallCounter();
+    else
+        DoNotCallCounter();
+    Do6_2();
+    Do6_3();
+}
+
+void TAXPB06Job::DoSum0()
+{
+    const QString input = inputSeries(FMC004);
+    QString series;
+    if (!input.isEmpty() && input != u"29"_s)
+        series = FMC014 == u"1"_s ? input + u'A' : FMC014 == u"2"_s ? input + u'B' : QString();
+    else
+        series = outputSeries(FMC004);
+    if (series.isEmpty())
+        return;
+    FSum[series] += FMC011;
+    FTax[series] += FMC013;
+}
+
+void TAXPB06Job::DoSum1()
+{
+    const QString input = inputSeries(FMC004);
+    QString series;
+    if (!input.isEmpty())
+        series = FMC014 == u"1"_s ? input + u'C' : FMC014 == u"2"_s ? input + u'D' : QString();
+    else if (!outputSeries(FMC004).isEmpty())
+        series = outputSeries(FMC004) + u'A';
+    if (series.isEmpty())
+        return;
+    FSum[series] += FMC011;
+    FTax[series] += FMC013;
+}
+
+void TAXPB06Job::DoSum2()
+{
+    const bool exported = exportMethod(FMC026);
+    if (FMC004 == u"33"_s || FMC004 == u"34"_s) {
+        if (exported && FMC027 == u"1"_s && FMC010.isEmpty() && FMC004 == u"34"_s)
+            FMONEY -= FMC011;
+        else
+            FSUM00C += FMC011;
+    } else if (FMC027 != u"1"_s) {
+        FSUM00B += FMC011;
+    } else if (exported && FMC004 == u"36"_s) {
+        FMONEY += FMC011;
+    } else {
+        FSUM00A += FMC011;
+    }
+}
+
+void TAXPB06Job::DoSum3()
+{
+    if (FMC004 == u"31"_s)
+        FNOTAX31 += FMC011;
+    else if (FMC004 == u"32"_s)
+        FNOTAX32 += FMC011;
+    else if (FMC004 == u"33"_s || FMC004 == u"34"_s)
+        FNOTAX3334 += FMC011;
+    else if (FMC004 == u"35"_s)
+        FNOTAX35 += FMC011;
+    else if (FMC004 == u"36"_s)
+        FNOTAX36 += FMC011;
+}
+
+void TAXPB06Job::DoCallCounter()
+{
+    const QString currency = GetSystemValue(u"Sys003"_s);
+    for (const QString &series : kIncludedSeries) {
+        const QVariantList result
+            = dm->GetCounter(u"Tax"_s, QVariantList { currency, FSum.value(series), u"Y"_s },
+                    QVariantList { FCompanyID, FDBName })
+                  .toList();
+        if (result.size() < 2)
+            throw plat::Error(u"Tax counter: no answer for "_s + series);
+        FSum[series] = result[1].toDouble();
+        FTax[series] = result[0].toDouble();
+    }
+}
+
+void TAXPB06Job::DoNotCallCounter()
+{
+    for (const QString &series : kIncludedSeries)
+        FSum[series] = FSum.value(series) - FTax.value(series);
+}
+
+void TAXPB06Job::Do6_2()
+{
+    for (const QString &base : { u"2126"_s, u"2227"_s, u"25"_s, u"28"_s }) {
+        for (QHash<QString, double> *sums : { &FSum, &FTax }) {
+            (*sums)[base + u'A'] += sums->value(base + u'C');
+            (*sums)[base + u'B'] += sums->value(base + u'D');
+        }
+    }
+    for (QHash<QString, double> *sums : { &FSum, &FTax }) {
+        (*sums)[u"2324A"_s] += sums->value(u"2324C"_s) + sums->value(u"29C"_s);
+        (*sums)[u"2324B"_s] += sums->value(u"2324D"_s) + sums->value(u"29D"_s);
+        for (const QString &series : { u"31"_s, u"32"_s, u"35"_s, u"36"_s, u"3334"_s })
+            (*sums)[series] += sums->value(series + u'A');
+    }
+}
+
+void TAXPB06Job::Do6_3()
+{
+    const auto total = [](const QHash<QString, double> &s, QChar part) {
+        const auto v = [&](const QString &base) { return s.value(base + part); };
+        return v(u"2126"_s) + v(u"25"_s) + v(u"2227"_s) + v(u"28"_s) - v(u"2324"_s);
+    };
+    FTOTSUMA = total(FSum, u'A');
+    FTOTSUMB = total(FSum, u'B');
+    FTOTTAXA = total(FTax, u'A');
+    FTOTTAXB = total(FTax, u'B');
+    const auto sales = [](const QHash<QString, double> &s) {
+        return s.value(u"31"_s) + s.value(u"32"_s) + s.value(u"35"_s) + s.value(u"36"_s) - s.value(u"3334"_s);
+    };
+    FTOTSUM = sales(FSum);
+    FTOTTAX = sales(FTax);
+    FNOTAX = FNOTAX31 + FNOTAX35 + FNOTAX32 + FNOTAX36 - FNOTAX3334;
+    FTOT00 = FSUM00A + FSUM00B - FSUM00C;
+
+    FFD48 = ME(u"ME014"_s) + FTOTSUMA;
+    FFD49 = ME(u"ME015"_s) + FTOTSUMB;
+    FFD74 = ME(u"ME018"_s);
+    FFD108 = FPRO_FD115;
+    FFD113 = RoundDec(0, std::max(FTOT00, 0.0) * 0.05 + std::max(FTOTTAXB, 0.0));
+
+    if (Is403()) {
+        FFD65 = ME(u"ME025"_s) + ME(u"ME027"_s) + ME(u"ME029"_s) + ME(u"ME033"_s) + ME(u"ME035"_s)
+            - ME(u"ME036"_s);
+        FFD25 = FTOTSUM + FTOT00 + FNOTAX + FFD65;
+        FFD26 = ME(u"ME020"_s);
+        if (FFD25 - FFD26 == 0) {
+            FFD50 = 0;
+        } else {
+            // A whole percent: four decimals, then cut toward zero.
+            const double ratio = RoundDec(4, (FNOTAX + FFD65 - FFD26) / (FFD25 - FFD26) * 100);
+            FFD50 = std::trunc(ratio);
+        }
+        FFD51 = RoundDec(0, (FTOTTAXA + FTOTTAXB) * (1 - FFD50 / 100));
+        FFD66 = ME(u"ME026"_s) + ME(u"ME028"_s) + ME(u"ME030"_s) + ME(u"ME034"_s) - ME(u"ME037"_s);
+        FFD75 = RoundDec(0, ME(u"ME018"_s) * 0.05);
+        FFD76 = RoundDec(0, FFD75 * FFD50 / 100);
+        FFD103 = FFD76;
+        FFD104 = FFD66;
+        FFD105 = ME(u"ME022"_s);
+        FFD106 = FTOTTAX + FFD103 + FFD104 + FFD105;
+        FFD106A = FTOTTAX + FFD103 + FFD104;
+        FFD107 = FFD51;
+        FFD109 = ME(u"ME023"_s);
+        FFD110 = FFD107 + FFD108 + FFD109;
+        FFD111 = FFD106 - FFD110;
+        FFD112 = FFD110 - FFD106;
+    } else {
+        FFD25 = FTOTSUM + FTOT00;
+        FFD26 = FFD50 = FFD51 = FFD65 = FFD66 = FFD75 = FFD76 = 0;
+        FFD103 = FFD104 = FFD105 = FFD106 = FFD106A = FFD109 = 0;
+        FFD107 = FTOTTAXA + FTOTTAXB;
+        FFD110 = FFD107 + FFD108;
+        FFD111 = FTOTTAX - FFD110;
+        FFD112 = FFD110 - FTOTTAX;
+    }
+    if (Fchk10 == u"Y"_s)
+        FFD114 = FFD112 > FFD113 ? FFD113 : FFD112;
+    else
+        FFD114 = 0;
+    FFD114_ORI = FFD114;
+    if (FME_131 == u"Y"_s)
+        FFD114 = ME(u"ME132"_s);
+    FFD115 = FFD112 - FFD114;
+    if (FFD111 > 0) {
+        FFD112 = FFD113 = FFD114 = FFD114_ORI = FFD115 = 0;
+    } else {
+        FFD111 = 0;
+        if (FFD115 < 0)
+            FFD115 = 0;
+    }
+}
+
+// ----- storing and writing back
+
+bool TAXPB06Job::Do7(const QString &xCompany, const QString &xType)
+{
+    FxType = xType;
+    const bool r403 = Is403();
+    const bool unit = Fcbo03 == 3;
+    const auto of403 = [r403](double value) { return r403 ? value : 0.0; };
+    const auto computed = [unit](double value) { return unit ? 0.0 : value; };
+    const auto s = [this](const QString &series) { return FSum.value(series); };
+    const auto t = [this](const QString &series) { return FTax.value(series); };
+    QVariantList v { xCompany, Fme02, FME_003 };
+    v << s(u"31"_s) << s(u"35"_s) << s(u"32"_s) << s(u"36"_s) << s(u"3334"_s) << FTOTSUM; // MG004-MG009
+    v << t(u"31"_s) << t(u"35"_s) << t(u"32"_s) << t(u"36"_s) << t(u"3334"_s) << FTOTTAX; // MG010-MG015
+    v << FMONEY << FSUM00A << FSUM00B << FSUM00C << FTOT00; // MG016-MG020
+    v << of403(FNOTAX31) << of403(FNOTAX35) << of403(FNOTAX32) << of403(FNOTAX36) << of403(FNOTAX3334)
+      << of403(FNOTAX); // MG021-MG026
+    for (int column = 25; column <= 37; ++column) // MG027-MG039
+        v << of403(ME(u"ME0"_s + QString::number(column)));
+    v << of403(FFD65) << of403(FFD66) << FFD25 << of403(FFD26) << ME(u"ME013"_s); // MG040-MG044
+    for (const QString &series :
+        { u"2126A"_s, u"2126B"_s, u"25A"_s, u"25B"_s, u"2227A"_s, u"2227B"_s, u"2324A"_s, u"2324B"_s })
+        v << s(series); // MG045-MG052
+    v << FTOTSUMA << FTOTSUMB; // MG053, MG054
+    for (const QString &series :
+        { u"2126A"_s, u"2126B"_s, u"25A"_s, u"25B"_s, u"2227A"_s, u"2227B"_s, u"2324A"_s, u"2324B"_s })
+        v << t(series); // MG055-MG062
+    v << FTOTTAXA << FTOTTAXB << FFD48 << FFD49 << of403(FFD50) << of403(FFD51); // MG063-MG068
+    v << s(u"28A"_s) << s(u"28B"_s) << ME(u"ME017"_s) << FFD74 << t(u"28A"_s) << t(u"28B"_s); // MG069-MG074
+    v << of403(FFD75) << of403(FFD76) << computed(FTOTTAX); // MG075-MG077
+    v << computed(of403(FFD103)) << computed(of403(FFD104)) << computed(of403(FFD105))
+      << computed(of403(FFD106)); // MG078-MG081
+    v << computed(FFD107) << computed(FFD108) << computed(of403(FFD109)); // MG082-MG084
+    v << computed(FFD110) << computed(FFD111) << computed(FFD112) << computed(FFD113) << computed(FFD114)
+      << computed(FFD115); // MG085-MG090
+    v << FFD114_ORI << xType; // MG104, MG091
+    try {
+        plat::db::Transaction transaction(BatchConnect);
+        if (!RunSQL(&InsertTAXMG, v, 0, false)) {
+            transaction.rollback();
+            return false;
+        }
+        transaction.commit();
+        ++FCommits;
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void TAXPB06Job::Do8()
+{
+    if (FUPD_SUM2X)
+        runQuietly(UPDATETAXME2, { FSUM2X3, FSUM2X4, Fed04, Fme02 });
+    if (FME_131 == u"N"_s) {
+        runQuietly(UPDATETAXME, { FFD115, Fed04, Fme02 });
+        runQuietly(UPDATETAXME3, { FFD114, Fed04, Fme02 });
+    }
+    const auto ma = [this](const QString &column) { return qryMain.fieldByName(column).asString(); };
+    RunSQL(&UpdTAXME3,
+        QVariantList {
+            ma(u"MA015"_s), ma(u"MA016"_s), ma(u"MA029"_s), ma(u"MA030"_s), ma(u"MA031"_s), Fed04, Fme02 },
+        0, true);
+}
+
+void TAXPB06Job::DoUnitWriteBack(const QString &xUnit)
+{
+    if (FUPD_SUM2X)
+        runQuietly(UpdTAXME2, { FFD115, FSUM2X3, FSUM2X4, xUnit, Fme02 });
+    else
+        runQuietly(UPDATETAXME, { FFD115, xUnit, Fme02 });
+}
+
+// ----- the year-end adjustment
+
+void TAXPB06Job::DoUPD_TAXME()
+{
+    const QString year = Fme02.left(4);
+    const int Y = year.toInt();
+    const int BY = Fed11.left(4).toInt(), BM = Fed11.mid(4, 2).toInt();
+    const QString T = DeclarationType();
+    if (BY > Y || (BY == Y && 13 - BM < 9))
+        return;
+    QString units;
+    SPSQLStr(units, u"MG001"_s, Fsp06);
+    if (units.startsWith(u"WHERE "_s))
+        units = units.mid(6);
+    // The counter runs the statement on its own connection, with the database named.
+    const QString database = dm->DBName.isEmpty() ? QString() : dm->DBName + u".."_s;
+    const auto hasReturns = [&](const QString &xYear) {
+        const QString where = units.isEmpty()
+            ? QString(u"(MG001 ="_s + QuotedStr(Fed04) + u")"_s)
+            : QString(u"("_s + units + u" or MG001  ="_s + QuotedStr(Fed04) + u")"_s);
+        const QString sql = u"select MG001 from "_s + database + u"TAXMG TAXMG Where "_s + where
+            + u"and SubString(MG002,1,4)="_s + QuotedStr(xYear) + u" AND MG091="_s + QuotedStr(T) + u' ';
+        const QVariant rows = dm->GetCounter(
+            u"SimpleSql"_s, QVariantList { sql, u"MG001"_s }, QVariantList { FCompanyID, FDBName });
+        return rows.typeId() == QMetaType::QVariantList && !rows.toList().isEmpty();
+    };
+    const QString company = Fed04.isEmpty() ? QString() : u" and MA001 = "_s + QuotedStr(Fed04);
+    if (!hasReturns(year))
+        return;
+    QString selection = u"SELECT TAXMA.*,'1' AS TYPE  FROM $$TAXMA TAXMA  WHERE 1=1 "_s + company;
+    if (Y - 1 == BY && 13 - BM < 9 && hasReturns(QString::number(Y - 1)))
+        selection += u" UNION SELECT TAXMA.*,'0' AS TYPE  FROM $$TAXMA TAXMA  WHERE 1=1 "_s + company;
+    JustDoSQL(&qryTemp2, selection + u" Order By TYPE "_s, FqryTemp, 0, true);
+
+    const bool direct = IsDirectDeduction();
+    double Tk[11] = {};
+    for (qryTemp2.first(); !qryTemp2.eof(); qryTemp2.next()) {
+        const QString ma001 = qryTemp2.fieldByName(u"MA001"_s).asString();
+        const QString type = qryTemp2.fieldByName(u"TYPE"_s).asString();
+        const QString y = type == u"0"_s ? QString::number(Y - 1) : year;
+        double S[11] = {};
+        const QString join = direct
+            ? u" LEFT JOIN $$TAXME TAXME ON ME001=MG001 AND ME002=MG002 AND ME003=MG003 "_s
+            : QString();
+        const QString yearAndType
+            = u"SubString(MG002,1,4)="_s + QuotedStr(y) + u" AND MG091="_s + QuotedStr(T) + u' ';
+        QString sql;
+        if (Fcbo03 != 2) {
+            sql = u"SELECT MG002, MG009,MG020,MG026,MG040,MG043,MG063,MG064,MG075,MG076,MG082 "_s
+                + (direct ? u" ,ME106,ME107,ME112,ME113,ME117,ME121,ME123,ME124 "_s : QString())
+                + u"  FROM $$TAXMG TAXMG "_s + join + u"Where MG001="_s + QuotedStr(ma001) + u" AND "_s
+                + yearAndType + u" Order by MG002"_s;
+        } else {
+            const QString where = units.isEmpty()
+                ? QString(u"Where "_s + yearAndType + u"  and MG001="_s + QuotedStr(ma001) + u' ')
+                : QString(
+                    u"Where ("_s + units + u"OR (MG001="_s + QuotedStr(ma001) + u")) and "_s + yearAndType);
+            sql = u" SELECT MG002,SUM(MG009) as MG009,SUM(MG020) as MG020,SUM(MG026) as MG026,SUM(MG040) as "
+                  u"MG040, SUM(MG043) as MG043, SUM(MG063) as MG063,SUM(MG064) as MG064,SUM(MG075) as "
+                  u"MG075,SUM(MG076) as MG076, SUM(MG082) as MG082 "_s
+                + (direct ? u" ,SUM(ME106) AS ME106,SUM(ME107) AS ME107,SUM(ME112) AS ME112,SUM(ME113) AS "
+                            u"ME113,SUM(ME117) AS ME117,SUM(ME121) AS ME121,SUM(ME123) AS ME123,SUM(ME124) "
+                            u"AS ME124 "_s
+                          : QString())
+                + u"  FROM $$TAXMG TAXMG "_s + join + where + u"GROUP BY MG002 Order by MG002"_s;
+        }
+        JustDoSQL(&qryOther2, sql, FqryTemp, 0, true);
+        const auto f = [this](const char16_t *name) {
+            return qryOther2.fieldByName(QString::fromUtf16(name)).asFloat();
+        };
+        for (qryOther2.first(); !qryOther2.eof(); qryOther2.next()) {
+            S[1] += f(u"MG009");
+            S[2] += f(u"MG020");
+            S[3] += f(u"MG026") - f(u"MG043");
+            S[4] += f(u"MG040");
+            if (direct) {
+                S[5] += f(u"ME117");
+                S[6] += f(u"ME106") + f(u"ME112");
+                S[7] += f(u"ME107") + f(u"ME113");
+                S[8] += f(u"ME124");
+                S[9] += f(u"ME121");
+                S[10] += f(u"ME123");
+            } else {
+                S[5] += f(u"MG063") + f(u"MG064");
+                S[6] += f(u"MG082");
+                S[7] += f(u"MG075");
+                S[8] += f(u"MG076");
+            }
+        }
+        qryOther2.close();
+        for (int k = 1; k <= 10; ++k)
+            Tk[k] += S[k];
+        double D = 0;
+        if (type != u"0"_s) {
+            double R = 0;
+            if (S[1] + S[2] + S[3] + S[4] != 0)
+                R = std::trunc((Tk[3] + Tk[4]) / (Tk[1] + Tk[2] + Tk[3] + Tk[4]) * 100) / 100;
+            D = direct ? RoundDec(0, Tk[9] * R * 0.05 + Tk[8] + Tk[5] - (1 - R) * Tk[7] - Tk[6] - Tk[10])
+                       : RoundDec(0, Tk[6] - (1 - R) * Tk[5] + R * Tk[7] - Tk[8]);
+        }
+        double X = FFD106A + D - FFD110;
+        double C = FFD110 - FFD106A - D;
+        double L = FFD113;
+        double F = Fchk10 == u"Y"_s ? std::min(C, L) : 0;
+        const double F0 = F;
+        if (FME_131 == u"Y"_s)
+            F = FFD114_ORI;
+        double A = C - F;
+        if (X > 0) {
+            C = L = F = A = 0;
+        } else {
+            X = 0;
+            if (A < 0)
+                A = 0;
+        }
+        if (D != 0) {
+            // The amounts go in as parameters: cell 105 (additional tax) or 109 (refund).
+            const QString cells = D > 0 ? u"MG080 = :D,MG081=MG081+ :D2"_s : u"MG084 = :D,MG085=MG085+ :D2"_s;
+            const double amount = std::abs(D);
+            try {
+                JustDoSQL(&UpdTAXMG,
+                    u"Update $$TAXMG Set "_s + cells
+                        + u" , MG086=:X,MG087=:C,MG088=:L,MG089=:F,MG090=:A,MG104=:F0 Where MG001 = :MG001 "
+                          u"and MG002 = :MG002 and MG091 = :MG091"_s,
+                    QVariantList { amount, amount, X, C, L, F, A, F0, ma001, Fme02, T }, 0, false);
+            } catch (const std::exception &) {
+            }
+            if (FME_131 == u"N"_s && FxType != u"1"_s) {
+                runQuietly(UPDATETAXME, { A, Fed04, Fme02 });
+                runQuietly(UPDATETAXME3, { F, Fed04, Fme02 });
+            }
+        }
+    }
+    qryTemp2.close();
+}
+
+// ----- the media files
+
+void TAXPB06Job::WriteToTextFile(const QString &xCompany, const QString &xType)
+{
+    JustDoSQL(&qryTemp,
+        u"SELECT * FROM $$TAXMG WHERE MG001="_s + QuotedStr(xCompany) + u"  AND MG002="_s + QuotedStr(Fme02)
+            + u"  AND MG091="_s + QuotedStr(xType) + u' ',
+        FqryTemp, 0, true);
+    if (qryTemp.isEmpty())
+        return;
+    const MediaColumns mg = [this](const QString &column) { return qryTemp.fieldByName(column).value(); };
+    const MediaColumns ma = [this](const QString &column) { return qryMain.fieldByName(column).value(); };
+    ReturnRecordData data;
+    data.Company = xCompany;
+    data.Kind = Is403() ? u"3"_s : u"1"_s;
+    data.StartPeriod = Fme02;
+    data.ME004 = ME(u"ME004"_s);
+    data.ME002 = FME_002;
+    data.ME003 = FME_003;
+    data.MG = mg;
+    data.MA = ma;
+    const MediaRecord record = ReturnRecord(data);
+    for (const QString &warning : record.Warnings)
+        addResultWarning(warning);
+    for (const QString &error : record.Errors)
+        addResultError(error);
+    if (record.Usable()) {
+        FTextFile.append(record.Bytes);
+        saveLines(FileName, FTextFile);
+    }
+    if (!IsDirectDeduction())
+        return;
+
+    const QString key = u"WHERE ME001="_s + QuotedStr(xCompany) + u"  AND ME002="_s + QuotedStr(Fme02) + u' ';
+    JustDoSQL(&SelectTAXME, u"SELECT * FROM $$TAXME "_s + key, FqryTemp, 0, true);
+    if (SelectTAXME.isEmpty())
+        return;
+    const auto whole = [&](int column) {
+        return RoundDec(0, qryTemp.fieldByName(u"MG0"_s + QString::number(column)).asFloat());
+    };
+    TADOQuery update;
+    update.connection = &BatchConnect;
+    JustDoSQL(&update,
+        u" UPDATE $$TAXME SET ME045=:ME045,ME051=:ME051,ME057=:ME057,ME063=:ME063,ME069=:ME069,ME075=:ME075,"
+        u"ME081=:ME081,ME087=:ME087,ME093=:ME093,ME099=:ME099,ME105=:ME105,ME111=:ME111,ME118=:ME118,"
+        u"ME119=:ME119 WHERE ME001=:ME001 AND ME002=:ME002 "_s,
+        QVariantList { whole(55), whole(56), whole(57), whole(58), whole(59), whole(60), whole(73), whole(74),
+            whole(61), whole(62), whole(63), whole(64), whole(67), whole(72), xCompany, Fme02 },
+        0, true);
+    RunSQL(&SelectTAXME, FqryTemp, 0, true);
+    if (CheckChange())
+        return;
+    const MediaColumns me = [this](const QString &column) { return SelectTAXME.fieldByName(column).value(); };
+    const MediaRecord deduction
+        = DeductionRecord(xCompany, Fme02, qryTemp.fieldByName(u"MG003"_s).asString(), xType, me, ma);
+    for (const QString &warning : deduction.Warnings)
+        addResultWarning(warning);
+    for (const QString &error : deduction.Errors)
+        addResultError(error);
+    if (deduction.Usable()) {
+        FTextFile1.append(deduction.Bytes);
+        saveLines(FileName1, FTextFile1);
+    }
+}
+
+bool TAXPB06Job::CheckChange()
+{
+    const QString row
+        = FirstChangedRow([this](const QString &column) { return SelectTAXME.fieldByName(column).value(); });
+    if (row.isEmpty())
+        return false;
+    AddTax403ChangeWarning(row);
+    return true;
+}
+
+void TAXPB06Job::AddTax403ChangeWarning(const QString &xRow)
+{
+    addResultWarning(Tax403ChangeWarning(xRow));
+}
+
+QN_REGISTER_JOB(TAXPB06Job, "TAXPB06")
