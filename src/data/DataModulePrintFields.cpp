@@ -24,6 +24,8 @@ namespace {
 
 // The encoder's encoding value for UTF-8 without a byte-order mark.
 constexpr int kEncodingUtf8 = 5;
+// The e-invoice proof asks for QR codes of version 6 or above.
+constexpr int kProofQrVersion = 6;
 // Byte widths of the item text.
 constexpr int kItemTextMax = 1980;
 constexpr int kLeftTextMax = 1900;
@@ -235,6 +237,6 @@ void SaveQRCodeBitmap(const QString &xFileName, const QString &xData, int xQuiet
     if (xEncoding != kEncodingUtf8)
         throw plat::Error(u"SaveQRCodeBitmap: encoding %1 is not supported (5: UTF-8)"_s.arg(xEncoding));
     const plat::barcode::ModuleMatrix matrix
-        = plat::barcode::qrCode(xData.toUtf8(), plat::barcode::QrErrorCorrection::L);
+        = plat::barcode::qrCode(xData.toUtf8(), plat::barcode::QrErrorCorrection::L, kProofQrVersion);
     plat::barcode::saveBitmap(plat::paths::toLocal(xFileName), matrix, xQuietZone);
 }

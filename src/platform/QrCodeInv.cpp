@@ -111,7 +111,7 @@ int computeHead(const char *invoiceNumber, const char *invoiceDate, const char *
         code = qrBadInvoiceNumber;
     else if (!isDigits(invoiceDate, 7))
         code = qrBadDate;
-    else if (!isDigits(randomNumber, 4))
+    else if (!isDigits(randomNumber, 4) && std::strcmp(randomNumber, "    ") != 0)
         code = qrBadRandomCode;
     else if (!wholeAmount(salesAmount, sales) || !wholeAmount(totalAmount, total))
         code = qrBadAmount;

@@ -1,7 +1,8 @@
 // In place of "QRDLL.DLL": QRCodeINV computes the 77-character head of the
 // left e-invoice QR code as the tax authority publishes it:
 //
-//   invoice number (10) | ROC date YYYMMDD (7) | random code (4)
+//   invoice number (10) | ROC date YYYMMDD (7) | random code (4; four blanks
+//     for a B2B invoice)
 //   | sales amount (8 lowercase hex digits) | total amount (8 lowercase hex digits)
 //   | buyer business number (8, "00000000" for none) | seller business number (8)
 //   | check text (24): base64 of AES-128-CBC(invoice number + random code)
@@ -26,7 +27,7 @@ enum QRCodeINVError {
     qrBadKey = 1, // not 32 hexadecimal digits
     qrBadInvoiceNumber = 2, // not two capital letters and eight digits
     qrBadDate = 3, // not seven digits
-    qrBadRandomCode = 4, // not four digits
+    qrBadRandomCode = 4, // neither four digits nor four blanks
     qrBadAmount = 5, // negative, too large or not a number
     qrBadBusinessNumber = 6, // buyer or seller not eight digits
     qrCipherFailed = 7,

@@ -415,8 +415,8 @@ private:
                 break;
             PreparedItem item = baseItem(object, PreparedItem::Matrix);
             item.square = object.type == ObjectType::QrCode;
-            item.matrix
-                = item.square ? barcode::qrCode(data.toUtf8(), object.qrLevel) : barcode::code39(data, 1);
+            item.matrix = item.square ? barcode::qrCode(data.toUtf8(), object.qrLevel, object.qrVersion)
+                                      : barcode::code39(data, 1);
             piece.items.push_back(std::move(item));
             break;
         }

@@ -220,6 +220,9 @@ private:
         if (level.size() != 1 || !levels.contains(level))
             fail(u"unknown QR level "_s + level);
         object->qrLevel = barcode::QrErrorCorrection(levels.indexOf(level));
+        object->qrVersion = int(number(u"version"_s, 0));
+        if (object->qrVersion < 0 || object->qrVersion > 40)
+            fail(u"unknown QR version "_s + text(u"version"_s));
         const QString file = text(u"file"_s);
         if (!file.isEmpty()) {
             const QString path

@@ -47,6 +47,7 @@ public:
     bool loadFromFile(const QString &file);
 
     barcode::QrErrorCorrection qrLevel = barcode::QrErrorCorrection::M;
+    int qrVersion = 0; // the least QR version; 0: the smallest that holds the data
     QString subReportPage; // SubReport: the page it prints
     QString dataset; // Columns: the dataset whose visible fields are listed
     bool header = false; // Columns: the field labels instead of the values

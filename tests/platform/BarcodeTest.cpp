@@ -81,6 +81,16 @@ TEST(Barcode, PicturesDecodeToTheirTexts)
     }
 }
 
+TEST(Barcode, TheLeastVersionIsKeptAndGrownForTheData)
+{
+    EXPECT_EQ(qrCode("AB12345678", QrErrorCorrection::L).width(), 21);
+    EXPECT_EQ(qrCode("AB12345678", QrErrorCorrection::L, 6).width(), 17 + 4 * 6);
+    // Data that needs more than version 6 takes the version it needs.
+    EXPECT_EQ(qrCode(QByteArray(300, 'x'), QrErrorCorrection::L, 6).width(),
+        qrCode(QByteArray(300, 'x'), QrErrorCorrection::L).width());
+    EXPECT_GT(qrCode(QByteArray(300, 'x'), QrErrorCorrection::L, 6).width(), 41);
+}
+
 TEST(Barcode, WhatCannotBeEncodedRaises)
 {
     EXPECT_THROW(code39(u"A_B"_s, 10), plat::Error);

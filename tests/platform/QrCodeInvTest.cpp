@@ -68,6 +68,10 @@ TEST(QrCodeInv, HeadFieldsAndCheckText)
     largest.key = kKey2; // lower-case hexadecimal digits
     Call b2b = largest;
     b2b.key = kKey1;
+    // A B2B proof's random code may be four blanks; they enter the check text.
+    Call blankRandom;
+    blankRandom.random = "    ";
+    blankRandom.buyer = "24549210";
     const Case cases[] = {
         { Call {},
             "AB12345678"
@@ -105,6 +109,15 @@ TEST(QrCodeInv, HeadFieldsAndCheckText)
             "24549210"
             "12345675"
             "4MmO7M4jwJP676kqHBL7kw==" },
+        { blankRandom,
+            "AB12345678"
+            "1140115"
+            "    "
+            "000003e8"
+            "0000041a"
+            "24549210"
+            "12345675"
+            "xtIqDshiSX2ZCCT/SXXjZQ==" },
     };
     for (const Case &c : cases) {
         std::string head;
@@ -135,6 +148,8 @@ TEST(QrCodeInv, BadInputGivesAnErrorCodeAndAnEmptyHead)
         { with([](Call &c) { c.date = "20250115"; }), qrBadDate },
         { with([](Call &c) { c.random = ""; }), qrBadRandomCode },
         { with([](Call &c) { c.random = "12A4"; }), qrBadRandomCode },
+        { with([](Call &c) { c.random = "12  "; }), qrBadRandomCode },
+        { with([](Call &c) { c.random = "   "; }), qrBadRandomCode },
         { with([](Call &c) { c.total = -1050; }), qrBadAmount },
         { with([](Call &c) { c.sales = -0.6; }), qrBadAmount },
         { with([](Call &c) { c.total = 4294967295.5; }), qrBadAmount },

@@ -46,11 +46,13 @@ bool zintModule(const zint_symbol &symbol, int row, int column)
 
 } // namespace
 
-ModuleMatrix qrCode(const QByteArray &data, QrErrorCorrection level)
+ModuleMatrix qrCode(const QByteArray &data, QrErrorCorrection level, int minVersion)
 {
     errno = 0;
-    const std::unique_ptr<QRcode, QrFree> code(QRcode_encodeData(
-        int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()), 0, qrLevel(level)));
+    // libqrencode takes the version as the least one and grows it to fit the data.
+    const std::unique_ptr<QRcode, QrFree> code(
+        QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()),
+            qBound(0, minVersion, 40), qrLevel(level)));
     if (!code) {
         const int error = errno;
         throw plat::Error(error == ERANGE

@@ -26,9 +26,9 @@ private:
 
 enum class QrErrorCorrection { L, M, Q, H };
 
-// The smallest QR code that holds the bytes in byte mode. Raises plat::Error
-// when the data does not fit in a QR code.
-QN_CORE_EXPORT ModuleMatrix qrCode(const QByteArray &data, QrErrorCorrection level);
+// The smallest QR code of at least minVersion (0: any) that holds the bytes in
+// byte mode. Raises plat::Error when the data does not fit in a QR code.
+QN_CORE_EXPORT ModuleMatrix qrCode(const QByteArray &data, QrErrorCorrection level, int minVersion = 0);
 
 // Code 39 of the text (start and stop characters added, no check digit), one
 // row of modules repeated height times. Raises plat::Error for a character

@@ -1,0 +1,90 @@
+#include "proofs/forms/ProofReport.h"
+
+#include "core/TextUtils.h"
+#include "platform/Paths.h"
+#include "report/ReportEngine.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace proof {
+
+using plat::report::Report;
+using plat::report::ReportPage;
+
+ReportPage *ProofPage(Report &xReport)
+{
+    ReportPage *page = xReport.layout.page(1);
+    return page && page->name.compare(u"Page1"_s, Qt::CaseInsensitive) == 0 ? page : nullptr;
+}
+
+ReportPage *DetailPage(Report &xReport)
+{
+    return xReport.layout.page(2);
+}
+
+void SetCaption(Report &xReport, const QString &xText, double xFontSize)
+{
+    if (plat::report::ReportObject *caption = xReport.findObject(u"meCaption"_s)) {
+        caption->text = xText;
+        caption->fontSize = xFontSize;
+    }
+}
+
+void SetLogo(Report &xReport, const QString &xFolder, const QString &xSeller)
+{
+    const QString file = plat::paths::toLocal(JoinPath(xFolder, xSeller.trimmed() + u".JPG"_s));
+    const bool logo = !xSeller.trimmed().isEmpty() && QFileInfo(file).isFile();
+    if (logo)
+        if (plat::report::ReportObject *picture = xReport.findObject(u"picTitle"_s))
+            picture->loadFromFile(file);
+    xReport.setObjectVisible(u"picTitle"_s, logo);
+    xReport.setObjectPrintable(u"picTitle"_s, logo);
+    xReport.setObjectVisible(u"meTitle"_s, !logo);
+    xReport.setObjectPrintable(u"meTitle"_s, !logo);
+}
+
+void LoadQRPictures(Report &xReport, const QString &xFile1, const QString &xFile2)
+{
+    if (plat::report::ReportObject *picture = xReport.findObject(u"picQR1"_s))
+        picture->loadFromFile(plat::paths::toLocal(xFile1));
+    if (plat::report::ReportObject *picture = xReport.findObject(u"picQR2"_s))
+        picture->loadFromFile(plat::paths::toLocal(xFile2));
+}
+
+void SetQRMode(Report &xReport, bool xPictures, const QString &xFile1, const QString &xFile2)
+{
+    for (const QString &name : { u"Barcode2D1"_s, u"Barcode2D2"_s }) {
+        xReport.setObjectVisible(name, !xPictures);
+        xReport.setObjectPrintable(name, !xPictures);
+    }
+    for (const QString &name : { u"picQR1"_s, u"picQR2"_s }) {
+        xReport.setObjectVisible(name, xPictures);
+        xReport.setObjectPrintable(name, xPictures);
+    }
+    if (xPictures)
+        LoadQRPictures(xReport, xFile1, xFile2);
+}
+
+void SetPageHeights(Report &xReport, int xRows, bool xProofWithDetails)
+{
+    if (xProofWithDetails) {
+        if (ReportPage *page = ProofPage(xReport))
+            page->paperHeight = 10.0 * xRows + 170;
+    } else if (ReportPage *page = DetailPage(xReport)) {
+        page->paperHeight = 10.0 * xRows + 80;
+    }
+}
+
+void SetPrintMode(Report &xReport, int xMode, bool xProofPageOnly)
+{
+    if (ReportPage *page = ProofPage(xReport))
+        page->visible = xMode != DetailOnly;
+    if (xProofPageOnly)
+        return;
+    if (ReportPage *page = DetailPage(xReport))
+        page->visible = xMode != ProofOnly;
+}
+
+} // namespace proof

@@ -1,0 +1,52 @@
+// What the e-invoice proof forms do alike to their report at the start of a
+// run: the proof caption, the seller's logo, the QR codes as 2D-barcode
+// objects or as pictures, the paper heights and the pages of the print mode.
+// A proof layout holds a data page first, then the proof page "Page1", then
+// the detail page "Page2"; objects missing from a layout are skipped.
+#pragma once
+#include "qn_export.h"
+
+#include <QString>
+
+namespace plat::report {
+class Report;
+class ReportPage;
+} // namespace plat::report
+
+namespace proof {
+
+// The three print modes of the "列印方式:" combo, by item index.
+enum PrintMode { ProofAndDetail = 0, ProofOnly = 1, DetailOnly = 2 };
+
+inline QString CaptionNormal()
+{
+    return QStringLiteral("電子發票證明聯");
+}
+inline QString CaptionReprint()
+{
+    return QStringLiteral("電子發票證明聯補印");
+}
+
+// The proof page (the second page, when it is named "Page1") and the detail
+// page (the third page); null when the layout has none.
+QN_UI_EXPORT plat::report::ReportPage *ProofPage(plat::report::Report &xReport);
+QN_UI_EXPORT plat::report::ReportPage *DetailPage(plat::report::Report &xReport);
+
+// "meCaption" gets the text in that font size.
+QN_UI_EXPORT void SetCaption(plat::report::Report &xReport, const QString &xText, double xFontSize);
+// The logo xFolder/<seller>.JPG in "picTitle" when the file exists, else the
+// seller's name "meTitle".
+QN_UI_EXPORT void SetLogo(plat::report::Report &xReport, const QString &xFolder, const QString &xSeller);
+// XP mode: the QR codes as the pictures "picQR1" and "picQR2" loaded from the
+// two bitmap files; otherwise the 2D-barcode objects "Barcode2D1", "Barcode2D2".
+QN_UI_EXPORT void SetQRMode(
+    plat::report::Report &xReport, bool xPictures, const QString &xFile1, const QString &xFile2);
+// The pictures "picQR1" and "picQR2", when present, load the two bitmap files.
+QN_UI_EXPORT void LoadQRPictures(plat::report::Report &xReport, const QString &xFile1, const QString &xFile2);
+// Paper heights for n rows: the proof page of a proof-with-details layout
+// 10 n + 170 mm; otherwise the detail page, when there is one, 10 n + 80 mm.
+QN_UI_EXPORT void SetPageHeights(plat::report::Report &xReport, int xRows, bool xProofWithDetails);
+// The visible pages of the print mode; with xProofPageOnly the detail page is left alone.
+QN_UI_EXPORT void SetPrintMode(plat::report::Report &xReport, int xMode, bool xProofPageOnly);
+
+} // namespace proof
