@@ -182,6 +182,34 @@ TEST_F(EInvoice, DefaultTAXMBPOSMDWithoutFilingCompanyOrStoreTable)
     EXPECT_TRUE(texts().isEmpty()) << texts().join(u" | "_s).toStdString();
 }
 
+TEST_F(EInvoice, DefaultTAXMBPOSMDSharesOneCompanyRangePerSequence)
+{
+    exec(u"INSERT INTO TAXMA (MA001,MA003) VALUES ('C2','12345675'),('C1','12345675')"_s);
+    // two branches with sequence 1 in the December period: one range, the later row's numbers
+    insertTAXWF(u"11111111"_s, u"0001"_s, u"00000000"_s, u"00000049"_s, 1, u"Y"_s, u"N"_s, u"202412"_s);
+    insertTAXWF(u"22222222"_s, u"0002"_s, u"00000050"_s, u"00000099"_s, 1, u"Y"_s, u"N"_s, u"202412"_s);
+    // the value-added centre derives nothing
+    insertTAXWF(u"33333333"_s, u"0003"_s, u"00000100"_s, u"00000149"_s, 2, u"1"_s, u"N"_s, u"202412"_s,
+        u"S01"_s, u"D01"_s);
+    dm->DefaultTAXMB_POSMD(u"12345675"_s, u"7"_s, u"202412"_s, u"AB"_s);
+    EXPECT_EQ(rows(u"SELECT MB001,MB002,MB003,MB005,MB006,MB007 FROM TAXMB"_s),
+        QStringList { u"C1|202411|202412|1|AB00000050|AB00000099"_s });
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM POSMD"_s), QStringList { u"0"_s });
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u" | "_s).toStdString();
+}
+
+TEST_F(EInvoice, CheckEINVNumberListsAnEnclosedBranchRangeFromItsOwnSide)
+{
+    insertTAXWF(u"11111111"_s, u"0001"_s, u"00000000"_s, u"00000099"_s, 1);
+    insertTAXWF(u"22222222"_s, u"0001"_s, u"00000010"_s, u"00000020"_s, 1);
+    insertTAXWF(u"33333333"_s, u"0001"_s, u"00000100"_s, u"00000149"_s, 1);
+    QString msg;
+    EXPECT_FALSE(dm->CheckEINVNumber(u"202502"_s, msg));
+    EXPECT_EQ(msg,
+        u"分支機構配號:"
+        u"分支統編:22222222順序碼:1 序號:0001和分支統編:11111111順序碼:1序號:0001起迄號碼重疊\r"_s);
+}
+
 // ----- duplicate invoice numbers before an upload
 
 TEST_F(EInvoice, CheckEINV0401FindsTheSameNumberOnAnotherDocument)
