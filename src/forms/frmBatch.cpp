@@ -269,7 +269,7 @@ bool TfrmBatch::DoExecuteBatch(bool xClearResult, bool)
     // A job started as a program of its own by the dispatcher writes its own queue row.
     job.QueueKey = CallWork && CallWork->isCallOtherWork ? CallWork->batchMessage : QString();
     job.Options = FormOptions::options(this);
-    btnStop->setVisible(true);
+    btnStop->setVisible(job.AllowStop);
     const auto done = qScopeGuard([this] {
         btnStop->setVisible(false);
         ProgressBar1->setVisible(false);

@@ -334,7 +334,7 @@ void BatchJob::runPerRow()
     for (qryMain.first(); !qryMain.eof(); qryMain.next()) {
         if (OnIdle)
             OnIdle();
-        if (m_stopRequested) {
+        if (m_stopRequested && AllowStop) {
             addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
             break;
         }

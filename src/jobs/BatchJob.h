@@ -122,6 +122,9 @@ public:
     // Runs the driver; false when the conditions refuse the run or it fails.
     bool Execute(bool xClearResult = true);
     void RequestStop() { m_stopRequested = true; }
+    // False for a job whose rows depend on work done before them in the same
+    // run: it is not stopped between rows and its form offers no stop.
+    bool AllowStop = true;
     bool IsRunning() const { return m_running; }
 
     // ----- the result

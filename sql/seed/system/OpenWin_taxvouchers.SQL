@@ -9,6 +9,15 @@ VALUES ('TAXMA','V01','V','申報公司檢查','檢查:申報公司,回傳簡稱
 'MA002,MA003,MA004,MA005,MA015','PKG',1)
 GO
 INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXMA','V02','V','預設申報公司','查詢:預設申報公司(第一家),回傳代號、簡稱',
+'SELECT MA001,MA002 FROM TAXMA'+CHAR(13)+'/*WHERE*/ ORDER BY MA001',
+'',
+'MA001,申報公司'+CHAR(13)+'MA002,簡稱',
+'',
+'',
+'MA001,MA002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
 VALUES ('TAXMA','W01','W','申報公司','開窗:申報公司',
 'SELECT MA001,MA002,MA003,MA004 FROM TAXMA'+CHAR(13)+'/*WHERE*/ WHERE 1=1 ',
 '',

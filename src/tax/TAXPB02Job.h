@@ -1,0 +1,82 @@
+// Output vouchers from closing bills and sales slips: one TAXMC header per
+// invoice of the chosen filing companies and months. A run first deletes the
+// vouchers it wrote earlier (source "1", no MC003) and writes them again; the
+// fields kept by hand (goods name, export and proof data) come from a snapshot
+// of the generated vouchers taken before the deletion, by source type and
+// number. Vouchers of the other generation jobs (MC003 set) stay: a document
+// that already has one of the same company, month, format, date and invoice
+// gets none here.
+//
+// The deletion commits before the rows are written and the kept fields live
+// only in the snapshot, so the run is not stopped between rows.
+//
+// Options: sp01 the companies, sp02 the filing months, ed03 the company of the
+// documents without a track (invoice kind "6"), ed04 the export method,
+// chk05 the daily reports too, chk06 zero rate through customs, chk07 computer
+// invoices to consumers as two-part, chk08 a full return voids the invoice.
+#pragma once
+#include "jobs/BatchJob.h"
+
+#include <QHash>
+
+class QN_CORE_EXPORT TAXPB02Job : public BatchJob {
+public:
+    explicit TAXPB02Job(TdmBase *xDm);
+
+    static QString Title();
+    static QString Note();
+
+    TADOQuery MaxMC006, qryInsert, SelectACRTB, SelectCOPTH, SelectEPSTA, qryTemp2, UpdateTAXMC, SelectWSCTA,
+        qryWSCTB, qryDelete;
+    QString Fed03, Fed04, Fchk05, Fchk06, Fchk07, Fchk08, FMA003;
+    bool FBatchDone = false;
+    QString FTA001, FTA002, Fformat;
+    QVariantList FqryInsert; // the values of qryInsert (or InsertTAXMC), in its column order
+
+    // The default company of ed03: the first value of stored query TAXMA / "V02".
+    void InitDefaults() override;
+    bool ExtractOption() override;
+    void MakeMainSQL() override;
+    void OnBatchEnter() override;
+    bool BeforeOneBatch() override;
+    void DoOneBatch() override;
+    // The snapshot of the generated vouchers, then the deletion of this job's own.
+    void OtherBatch() override;
+    // Writes FqryInsert, with the next serial on each of up to 50 attempts.
+    bool InsertTAXMC();
+
+protected:
+    // The e-invoice job writes the 73 columns and tags its vouchers.
+    virtual bool EInvoice() const { return false; }
+    // The vouchers a run deletes (after " WHERE ").
+    virtual QString OwnVouchers() const;
+    // The parts of the main query; xSlipsExtra follows the slips' conditions.
+    virtual QString SlipCondition() const;
+    virtual QString SlipExtra() const { return QString(); }
+    // Amount, tax and tax kind of the current row (rules of the job).
+    virtual void AmountAndTax(double &xAmount, double &xTax, QString &xKind) const;
+    virtual QString FormatCode() const;
+    // Fills the remaining values of the prepared voucher (the e-invoice columns).
+    virtual void FillExtra() { }
+    // Counts a document that gets or voids a voucher.
+    virtual void CountDocument() { }
+    int FRec = 0;
+
+    QString field(const QString &xName) const;
+    int columnIndex(const QString &xName) const;
+    void setValue(const QString &xName, const QVariant &xValue);
+    QVariant value(const QString &xName) const;
+
+private:
+    struct Kept {
+        QVariantHash values; // MC024..MC031
+    };
+    QHash<QString, Kept> FSnapshot; // by MC020 + tab + MC021, the first row
+    QStringList FColumns; // the columns of qryInsert in order
+    bool FFoundTemp = false;
+    void readLines(const QString &xError);
+    QString mainPart(int xPart);
+    bool locateSnapshot(const QString &xType, const QString &xNumber, Kept &xKept) const;
+    void dailyReports();
+    QString nextSerial(const QString &xCompany, const QString &xMonth);
+};

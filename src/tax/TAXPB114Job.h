@@ -1,0 +1,31 @@
+// Output vouchers of format "35" from cashier bills whose e-invoice the store
+// issued and uploaded (voided ones too, with tax kind "F"): one TAXMC header per
+// bill, tagged MC003 "POSTA". A run first deletes the vouchers it wrote earlier
+// for the same companies and months; nothing is carried over.
+//
+// Options: msTG265 the filing companies, rgMonth the months (required),
+// chkETAX only issued and uploaded e-invoices (always on).
+#pragma once
+#include "jobs/BatchJob.h"
+
+class QN_CORE_EXPORT TAXPB114Job : public BatchJob {
+public:
+    explicit TAXPB114Job(TdmBase *xDm);
+
+    static QString Title();
+    static QString Note();
+
+    TADOQuery MaxMC006, InsertTAXMC, DeleteTAXMC;
+    QString FMC004;
+    bool FBatchDone = false;
+    int FRec = 0;
+    QVariantList FInsertTAXMC; // the 73 columns of InsertTAXMC
+
+    void MakeMainSQL() override;
+    // Deletes the earlier vouchers (outside a transaction of the job).
+    void OnBatchEnter() override;
+    bool BeforeOneBatch() override;
+    void DoOneBatch() override;
+    // Writes FInsertTAXMC, with the next serial on each of up to 50 attempts.
+    bool DoInsertTAXMC();
+};

@@ -1,0 +1,55 @@
+#include "tax/VoucherInsert.h"
+
+#include "core/Global.h"
+#include "data/dmBase.h"
+#include "jobs/BatchJob.h"
+#include "platform/DelphiFormat.h"
+#include "platform/Errors.h"
+#include "platform/db/Connection.h"
+#include "tax/TaxVoucher.h"
+
+using namespace Qt::StringLiterals;
+
+namespace TaxVoucher {
+
+QString NextSerialOf(BatchJob &xJob, TADOQuery &xMaxQuery, const QString &xCompany, const QString &xMonth)
+{
+    xJob.RunSQL(&xMaxQuery, QVariantList { xCompany, xMonth }, 0, true);
+    const QString highest = xMaxQuery.isEmpty() ? QString() : xMaxQuery.fieldByName(u"FMC006"_s).asString();
+    xMaxQuery.close();
+    QString next;
+    if (!NextSerial(highest, next) || next.isEmpty())
+        throw plat::Error(u"'"_s + highest + u"' is not a valid integer value"_s);
+    return next;
+}
+
+bool InsertWithNextSerial(
+    BatchJob &xJob, TADOQuery &xInsert, QVariantList &xValues, int xSerialIndex, const QString &xNumber)
+{
+    qint64 serial = plat::strToInt64(xValues[xSerialIndex].toString());
+    QString error;
+    for (int attempt = 1; attempt <= 50; ++attempt) {
+        if (attempt > 1)
+            xValues[xSerialIndex] = QString::number(++serial).rightJustified(7, u'0');
+        plat::db::Transaction transaction(xJob.BatchConnect);
+        try {
+            Glb->runSqlError.clear();
+            if (xJob.dm->RunSQL(&xInsert, xValues, 0, false)) {
+                transaction.commit();
+                return true;
+            }
+            error = Glb->runSqlError;
+        } catch (const std::exception &e) {
+            error = plat::errorText(e);
+        }
+        transaction.rollback();
+    }
+    ++xJob.FRollBacks;
+    xJob.addResultError(u"發票號碼"_s + xNumber + u' ' + error);
+    xJob.addResult(u"RollBack !!"_s);
+    xJob.setQrErrorDescript(u"GET MAX MC006 Failure!! "_s);
+    xJob.addResult(u"DoOneBatch:INSERT INTO TAXMC -> GET MAX MC006 Failure!! "_s);
+    return false;
+}
+
+} // namespace TaxVoucher

@@ -1,0 +1,111 @@
+// The vouchers of cashier bills (TAXPB114Job) and the allowances of cashier
+// exchanges at a lower value (TAXPB111Job).
+#include "VoucherJobsFixture.h"
+
+#include "tax/TAXPB111Job.h"
+#include "tax/TAXPB114Job.h"
+
+using namespace qntest;
+
+namespace {
+
+class CashierVoucherJobsTest : public VoucherJobsFixture { };
+
+} // namespace
+
+// Cashier bills: tax kind by buyer number, the other party's name, a voided
+// e-invoice with kind "F"; bills not issued and uploaded by the store are left out.
+TEST_F(CashierVoucherJobsTest, CashierBillVouchers)
+{
+    dm->ADOConnection1.execute(u"INSERT INTO POSMF (VIPNO,NAME) VALUES ('V1','王小明')"_s);
+    voucher(u"0000041"_s, u"AB99000000"_s, QString(), u"31"_s, u"2"_s);
+    cashierBill(u"001"_s, u"AB10000001"_s, { { u"CONO"_s, u"12345678"_s } });
+    cashierBill(u"002"_s, u"AB10000002"_s, { { u"CNO"_s, u"V1"_s } });
+    cashierBill(u"003"_s, u"AB10000003"_s);
+    cashierBill(u"004"_s, u"AB10000004"_s,
+        { { u"TG263"_s, u"Y"_s }, { u"TG260"_s, u"20240116"_s }, { u"TG262"_s, u"退貨"_s } });
+    cashierBill(u"005"_s, u"AB10000005"_s, { { u"CANCEL"_s, u"Y"_s } });
+    cashierBill(u"006"_s, QString());
+    cashierBill(u"007"_s, u"AB10000007"_s, { { u"TG259"_s, u"N"_s } });
+    cashierBill(u"008"_s, u"AB10000008"_s, { { u"INVKIND"_s, u"3"_s } });
+    const auto job = run<TAXPB114Job>(u"rgMonth=2024/01,2024/01"_s);
+    EXPECT_EQ(
+        rows(u"SELECT MC006,MC003,MC004,MC010,MC008,MC012,MC011,MC013,MC204,MC205,MC260,MC262,MC020,MC021 "
+             u"FROM TAXMC WHERE MC019='1' ORDER BY MC006"_s),
+        (QStringList { u"0000042|POSTA|35|AB10000001|12345678|1|1000|50|12345678|N|||S01|001"_s,
+            u"0000043|POSTA|35|AB10000002||0|1050|0|王小明|N|||S01|002"_s,
+            u"0000044|POSTA|35|AB10000003||0|1050|0|匿名|N|||S01|003"_s,
+            u"0000045|POSTA|35|AB10000004||F|0|0|匿名|Y|20240116|退貨|S01|004"_s }));
+    EXPECT_EQ(job->FCommits, 4);
+}
+
+// A rerun replaces only the cashier-bill vouchers of its companies and months.
+TEST_F(CashierVoucherJobsTest, CashierBillRerunLeavesOtherVouchers)
+{
+    voucher(u"0000001"_s, u"AB50000001"_s, QString(), u"31"_s);
+    voucher(u"0000002"_s, u"AB50000002"_s, u"POSTA33"_s, u"33"_s);
+    voucher(u"0000003"_s, u"AB50000003"_s, u"COPTG"_s, u"35"_s);
+    cashierBill(u"001"_s, u"AB10000001"_s);
+    run<TAXPB114Job>(u"rgMonth=2024/01,2024/01"_s);
+    run<TAXPB114Job>(u"rgMonth=2024/01,2024/01||msTG265=C01"_s);
+    EXPECT_EQ(rows(u"SELECT MC010,ISNULL(MC003,'') FROM TAXMC ORDER BY MC010"_s),
+        (QStringList {
+            u"AB10000001|POSTA"_s, u"AB50000001|"_s, u"AB50000002|POSTA33"_s, u"AB50000003|COPTG"_s }));
+    // Without the months the run does not start.
+    const auto job = run<TAXPB114Job>(QString());
+    EXPECT_GT(job->FErrors, 0);
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC"_s), QStringList { u"4"_s });
+}
+
+// Exchanges at a lower value: the difference 105 split by the tax counter for a
+// business buyer, whole for a consumer; the first bill's first line describes
+// the allowance line; a rerun writes nothing until the allowance is deleted.
+TEST_F(CashierVoucherJobsTest, CashierExchangeAllowances)
+{
+    runScript(dm->ADOConnection1, u"install/CREATE_POSMC.SQL"_s);
+    for (const QString &sql : {
+             u"INSERT INTO POSMC (MC001,MC029) VALUES ('S01','04595257')"_s,
+             u"INSERT INTO POSMF (VIPNO,NAME) VALUES ('V1','王小明')"_s,
+             u"INSERT INTO INVMB (MB001,MB002,MB003,MB004) VALUES ('I1','螺絲','M6','PCS')"_s,
+             u"INSERT INTO POSTB (STORENO,POSNO,ITEM,INVMB001) VALUES ('S01','001','0002','I2')"_s,
+             u"INSERT INTO POSTB (STORENO,POSNO,ITEM,INVMB001) VALUES ('S01','001','0001','I1')"_s,
+             u"INSERT INTO POSTB (STORENO,POSNO,ITEM,INVMB001) VALUES ('S02','001','0000','I9')"_s,
+         })
+        dm->ADOConnection1.execute(sql);
+    cashierBill(u"001"_s, u"AB10000001"_s, { { u"DATE1"_s, u"20240110"_s }, { u"TG257"_s, u"Y"_s } });
+    cashierBill(u"004"_s, u"AB10000004"_s, { { u"DATE1"_s, u"20240110"_s } });
+    const Values exchange { { u"RET_GOOD"_s, u"N"_s }, { u"RET_NEW"_s, u"Y"_s }, { u"PRICE_D"_s, u"-105"_s },
+        { u"STORENO_O"_s, u"S01"_s }, { u"POSNO_O"_s, u"001"_s }, { u"TAXNO_O"_s, u"AB10000001"_s } };
+    const auto with = [&](Values over) {
+        for (auto it = exchange.begin(); it != exchange.end(); ++it)
+            if (!over.contains(it.key()))
+                over.insert(it.key(), it.value());
+        return over;
+    };
+    cashierBill(u"002"_s, QString(), with({ { u"CONO"_s, u"12345678"_s } }));
+    cashierBill(u"003"_s, QString(),
+        with({ { u"CNO"_s, u"V1"_s }, { u"POSNO_O"_s, u"004"_s }, { u"TAXNO_O"_s, u"AB10000004"_s } }));
+    cashierBill(u"005"_s, QString(), with({ { u"PRICE_D"_s, u"0"_s }, { u"POSNO_O"_s, u"005"_s } }));
+    cashierBill(u"006"_s, QString(), with({ { u"CANCEL"_s, u"Y"_s }, { u"POSNO_O"_s, u"006"_s } }));
+    cashierBill(u"007"_s, u"AB10000007"_s, with({ { u"POSNO_O"_s, u"007"_s } }));
+    const QString options = u"sp01=2024/01/01,2024/01/31"_s;
+    const auto job = run<TAXPB111Job>(options);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_EQ(
+        rows(u"SELECT MC006,MC003,MC004,MC010,MC011,MC013,MC018,MC020,MC021,MC204,MC211,MC250,MC257 FROM "
+             u"TAXMC ORDER BY MC006"_s),
+        (QStringList { u"0000001|POSTA33|33|AB10000001|100|5|退貨 收銀單號:S01-002|S01|001|12345678|"
+                       u"0459525724010001|20240110|Y"_s,
+            u"0000002|POSTA33|33|AB10000004|105|0|退貨 收銀單號:S01-003|S01|004|王小明|0459525724010002|20240110|N"_s }));
+    EXPECT_EQ(
+        rows(u"SELECT MD004,MD006,MD007,MD008,MD009,MD010,MD202,MD203,MD204,MD205,MD206,MD207 FROM TAXMD "
+             u"ORDER BY MD004"_s),
+        (QStringList { u"0000001|0001|商品折讓|1|105|105|0001|I1|M6|PCS|100|5"_s,
+            u"0000002|0001|商品折讓|1|105|105|||||105|0"_s }));
+    run<TAXPB111Job>(options);
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC"_s), QStringList { u"2"_s });
+    dm->ADOConnection1.execute(u"DELETE FROM TAXMC WHERE MC006='0000001'"_s);
+    run<TAXPB111Job>(options);
+    EXPECT_EQ(rows(u"SELECT MC006,MC021,MC211 FROM TAXMC ORDER BY MC006"_s),
+        (QStringList { u"0000002|004|0459525724010002"_s, u"0000003|001|0459525724010003"_s }));
+}

@@ -1,0 +1,241 @@
+// The output-voucher generation from closing bills and sales slips (TAXPB02Job)
+// and its e-invoice form (TAXPB117Job).
+#include "VoucherJobsFixture.h"
+
+#include "controls/ChoiceControls.h"
+#include "controls/EditControls.h"
+#include "tax/TAXPB02Job.h"
+#include "tax/TAXPB117Job.h"
+#include "tax/forms/TAXPB02.h"
+#include "tax/forms/TAXPB117.h"
+#include <QLabel>
+
+using namespace qntest;
+
+namespace {
+
+class OutputVoucherJobsTest : public VoucherJobsFixture { };
+
+} // namespace
+
+// Format code and tax kind by invoice kind, ERP tax kind, buyer, return and
+// the two-part switch: the closing-bill job and its e-invoice form side by side.
+TEST_F(OutputVoucherJobsTest, FormatAndTaxKindByDocument)
+{
+    struct Case {
+        QString invoice, kind, erpTax, buyer, sign, voided, chk07;
+        QString format02, taxKind02, format117, taxKind117;
+    };
+    const QList<Case> cases {
+        { u"AB00000001"_s, u"2"_s, u"1"_s, u"12345678"_s, u""_s, u"N"_s, u"N"_s, u"31"_s, u"1"_s, u"31"_s,
+            u"1"_s },
+        { u"AB00000002"_s, u"2"_s, u"1"_s, u""_s, u""_s, u"N"_s, u"N"_s, u"31"_s, u"0"_s, u"31"_s, u"0"_s },
+        { u"AB00000003"_s, u"3"_s, u"1"_s, u"12345678"_s, u""_s, u"N"_s, u"N"_s, u"32"_s, u"0"_s, u"32"_s,
+            u"0"_s },
+        { u"AB00000004"_s, u"5"_s, u"1"_s, u""_s, u""_s, u"N"_s, u"N"_s, u"31"_s, u"0"_s, u"31"_s, u"0"_s },
+        { u"AB00000005"_s, u"5"_s, u"1"_s, u""_s, u""_s, u"N"_s, u"Y"_s, u"32"_s, u"0"_s, u"32"_s, u"0"_s },
+        { u"AB00000006"_s, u"7"_s, u"1"_s, u""_s, u""_s, u"N"_s, u"N"_s, u"31"_s, u"0"_s, u"35"_s, u"0"_s },
+        { u"AB00000007"_s, u"7"_s, u"1"_s, u""_s, u"-"_s, u"N"_s, u"Y"_s, u"34"_s, u"1"_s, u"34"_s, u"1"_s },
+        { u"AB00000008"_s, u"2"_s, u"1"_s, u""_s, u"-"_s, u"N"_s, u"N"_s, u"33"_s, u"1"_s, u"33"_s, u"1"_s },
+        { u"AB00000009"_s, u"4"_s, u"2"_s, u""_s, u""_s, u"N"_s, u"N"_s, u"35"_s, u"1"_s, u"35"_s, u"1"_s },
+        { u"AB00000010"_s, u"4"_s, u"3"_s, u""_s, u"-"_s, u"N"_s, u"N"_s, u"33"_s, u"2"_s, u"33"_s, u"2"_s },
+        { u"AB00000011"_s, u"1"_s, u"4"_s, u""_s, u""_s, u"N"_s, u"N"_s, u"32"_s, u"3"_s, u"32"_s, u"3"_s },
+        { u"AB00000012"_s, u"2"_s, u"1"_s, u"12345678"_s, u""_s, u"Y"_s, u"N"_s, u"31"_s, u"D"_s, u"31"_s,
+            u"D"_s },
+    };
+    int n = 0;
+    for (const Case &c : cases)
+        bill(QString::number(++n), c.invoice,
+            { { u"TA011"_s, c.kind }, { u"TA012"_s, c.erpTax }, { u"TA007"_s, c.buyer },
+                { u"TA017"_s, c.sign + u"1000"_s }, { u"TA018"_s, c.sign + u"50"_s },
+                { u"TA019"_s, c.voided } });
+    for (const QString &chk07 : { u"N"_s, u"Y"_s }) {
+        const QString options = kJanuary + u"||chk08=N||chk07="_s + chk07;
+        run<TAXPB02Job>(options);
+        QMap<QString, QString> first;
+        for (const QString &row : rows(u"SELECT MC010,MC004,MC012 FROM TAXMC"_s))
+            first.insert(row.section(u'|', 0, 0), row.section(u'|', 1));
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
+        run<TAXPB117Job>(options);
+        QMap<QString, QString> second;
+        for (const QString &row : rows(u"SELECT MC010,MC004,MC012 FROM TAXMC"_s))
+            second.insert(row.section(u'|', 0, 0), row.section(u'|', 1));
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
+        for (const Case &c : cases) {
+            if (c.chk07 != chk07)
+                continue;
+            EXPECT_EQ(first.value(c.invoice), c.format02 + u'|' + c.taxKind02) << c.invoice.toStdString();
+            EXPECT_EQ(second.value(c.invoice), c.format117 + u'|' + c.taxKind117) << c.invoice.toStdString();
+        }
+    }
+}
+
+// Amount and tax by voucher tax kind: the closing-bill job adds the tax into the
+// amount for kinds 0, 2 and 3 and drops it for 2 and 3; the e-invoice job never does.
+TEST_F(OutputVoucherJobsTest, AmountAndTaxByTaxKind)
+{
+    // ERP tax kinds 1 (no buyer: voucher kind 0), 2 (1), 3 (2), 4 (3).
+    bill(u"1"_s, u"AB00000001"_s, { { u"TA012"_s, u"1"_s } });
+    bill(u"2"_s, u"AB00000002"_s, { { u"TA012"_s, u"2"_s } });
+    bill(u"3"_s, u"AB00000003"_s, { { u"TA012"_s, u"3"_s } });
+    bill(u"4"_s, u"AB00000004"_s, { { u"TA012"_s, u"4"_s } });
+    slip(u"1"_s, u"AB00000005"_s);
+    run<TAXPB02Job>(kJanuary);
+    EXPECT_EQ(voucherOf(u"AB00000001"_s), u"31|0|1050|50"_s);
+    EXPECT_EQ(voucherOf(u"AB00000002"_s), u"31|1|1000|50"_s);
+    EXPECT_EQ(voucherOf(u"AB00000003"_s), u"31|2|1050|0"_s);
+    EXPECT_EQ(voucherOf(u"AB00000004"_s), u"31|3|1050|0"_s);
+    EXPECT_EQ(voucherOf(u"AB00000005"_s), u"31|0|1050|50"_s);
+    dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
+    run<TAXPB117Job>(kJanuary);
+    for (const QString &invoice : { u"AB00000001"_s, u"AB00000002"_s })
+        EXPECT_EQ(voucherOf(invoice).section(u'|', 2), u"1000|50"_s) << invoice.toStdString();
+    EXPECT_EQ(voucherOf(u"AB00000003"_s), u"31|2|1000|50"_s);
+    // A B2C e-invoice slip: the tax goes into the amount, for the consumer "匿名".
+    EXPECT_EQ(voucherOf(u"AB00000005"_s), u"35|0|1050|0"_s);
+    EXPECT_EQ(rows(u"SELECT MC003,MC201,MC204,MC209 FROM TAXMC WHERE MC010='AB00000005'"_s),
+        QStringList { u"COPTG|7|匿名|1"_s });
+}
+
+// Serials follow the highest of the company and month; two bills of one invoice
+// give one voucher; an invoice-free document goes to the company of ed03.
+TEST_F(OutputVoucherJobsTest, SerialsDuplicatesAndInvoiceFreeDocuments)
+{
+    voucher(u"0000041"_s, u"AB99000000"_s, QString(), u"31"_s, u"2"_s);
+    bill(u"1"_s, u"AB00000001"_s, { { u"TA017"_s, u"700"_s } });
+    bill(u"2"_s, u"AB00000001"_s, { { u"TA017"_s, u"300"_s }, { u"TA003"_s, u"20240107"_s } });
+    bill(u"3"_s, QString(),
+        { { u"TA011"_s, u"6"_s }, { u"TA016"_s, QString() }, { u"TA003"_s, u"20240108"_s } });
+    const auto job = run<TAXPB02Job>(kJanuary + u"||ed03=C02"_s);
+    EXPECT_EQ(rows(u"SELECT MC006,MC011,MC020,MC021 FROM TAXMC WHERE MC010='AB00000001'"_s),
+        QStringList { u"0000042|750|A1|1"_s });
+    EXPECT_EQ(
+        rows(u"SELECT MC001,MC002,MC004,MC005,MC006,MC007,MC009 FROM TAXMC WHERE MC020='A1' AND MC021='3'"_s),
+        QStringList { u"C02|202401|36|987654321|0000001|20240108|22099131"_s });
+    EXPECT_EQ(job->FRollBacks, 0);
+    // A rerun writes the same vouchers again, none twice.
+    run<TAXPB02Job>(kJanuary + u"||ed03=C02"_s);
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC"_s), QStringList { u"3"_s });
+}
+
+// The company of ed03 is pasted into the main query as a literal: its quotes
+// are doubled, so it can never change the statement.
+TEST_F(OutputVoucherJobsTest, CompanyOfInvoiceFreeDocumentsIsALiteral)
+{
+    bill(u"1"_s, QString(), { { u"TA011"_s, u"6"_s } });
+    bill(u"2"_s, u"AB00000001"_s);
+    const auto job = run<TAXPB02Job>(kJanuary + u"||ed03=C0' OR ''='"_s);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_EQ(rows(u"SELECT MC001,MC010 FROM TAXMC"_s), QStringList { u"C01|AB00000001"_s });
+}
+
+// A full return voids the invoice's voucher instead of writing a return voucher;
+// a partial one, or the switch off, writes the return.
+TEST_F(OutputVoucherJobsTest, FullReturnVoidsTheSalesVoucher)
+{
+    bill(u"1"_s, u"AB00000001"_s, { { u"TA007"_s, u"12345678"_s } });
+    bill(u"2"_s, u"AB00000001"_s,
+        { { u"TA007"_s, u"12345678"_s }, { u"TA017"_s, u"-1000"_s }, { u"TA018"_s, u"-50"_s },
+            { u"TA003"_s, u"20240120"_s } });
+    bill(u"3"_s, u"AB00000002"_s, { { u"TA007"_s, u"12345678"_s } });
+    bill(u"4"_s, u"AB00000002"_s,
+        { { u"TA007"_s, u"12345678"_s }, { u"TA017"_s, u"-400"_s }, { u"TA018"_s, u"-20"_s },
+            { u"TA003"_s, u"20240120"_s } });
+    run<TAXPB02Job>(kJanuary);
+    EXPECT_EQ(rows(u"SELECT MC004,MC012,MC011,MC013,MC018 FROM TAXMC WHERE MC010='AB00000001'"_s),
+        QStringList { u"31|D|0|0|A12"_s });
+    EXPECT_EQ(rows(u"SELECT MC004,MC011,MC013 FROM TAXMC WHERE MC010='AB00000002' ORDER BY MC006"_s),
+        (QStringList { u"31|1000|50"_s, u"33|400|20"_s }));
+    run<TAXPB02Job>(kJanuary + u"||chk08=N"_s);
+    EXPECT_EQ(rows(u"SELECT MC004,MC012 FROM TAXMC WHERE MC010='AB00000001' ORDER BY MC006"_s),
+        (QStringList { u"31|1"_s, u"33|1"_s }));
+}
+
+// The fields kept by hand survive a rerun: they come from the snapshot taken
+// before the deletion, by source type and number.
+TEST_F(OutputVoucherJobsTest, RerunKeepsTypedExportProof)
+{
+    bill(u"1"_s, u"AB00000001"_s, { { u"TA012"_s, u"3"_s } });
+    run<TAXPB02Job>(kJanuary + u"||chk06=N"_s);
+    EXPECT_EQ(rows(u"SELECT MC027 FROM TAXMC"_s), QStringList { u"1"_s });
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC024='螺絲',MC025=3,MC026='A',MC027='2',MC028='報單',"
+                               u"MC029='G1',MC030='EX123',MC031='20240131'"_s);
+    run<TAXPB02Job>(kJanuary + u"||ed04=B"_s);
+    EXPECT_EQ(rows(u"SELECT MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031,MC011 FROM TAXMC"_s),
+        QStringList { u"螺絲|3|A|2|報單|G1|EX123|20240131|1050"_s });
+}
+
+// Each job deletes only its own vouchers: the vouchers of the cashier bills, the
+// allowances and the e-invoice form stay, and a document that already has one
+// of the e-invoice form gets no second voucher.
+TEST_F(OutputVoucherJobsTest, RerunsLeaveOtherJobsVouchers)
+{
+    voucher(u"0000001"_s, u"AB50000001"_s, u"POSTA"_s, u"35"_s);
+    voucher(u"0000002"_s, u"AB50000002"_s, u"POSTA33"_s, u"33"_s);
+    voucher(u"0000003"_s, u"AB50000003"_s, u"COPTI"_s, u"33"_s);
+    bill(u"1"_s, u"AB00000001"_s);
+    slip(u"1"_s, u"AB00000002"_s, { { u"TG016"_s, u"2"_s } });
+    run<TAXPB117Job>(kJanuary);
+    run<TAXPB02Job>(kJanuary);
+    EXPECT_EQ(rows(u"SELECT MC010,ISNULL(MC003,'') FROM TAXMC ORDER BY MC010"_s),
+        (QStringList { u"AB00000001|COPTG"_s, u"AB00000002|COPTG"_s, u"AB50000001|POSTA"_s,
+            u"AB50000002|POSTA33"_s, u"AB50000003|COPTI"_s }));
+    // The e-invoice form replaces its own, and leaves those of the closing-bill job.
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC003=NULL WHERE MC010='AB00000001'"_s);
+    run<TAXPB117Job>(kJanuary);
+    EXPECT_EQ(rows(u"SELECT MC010,ISNULL(MC003,'') FROM TAXMC WHERE MC010 LIKE 'AB0%' ORDER BY MC010"_s),
+        (QStringList { u"AB00000001|"_s, u"AB00000002|COPTG"_s }));
+}
+
+// A serial taken between reading the highest and writing is tried again with the next.
+TEST_F(OutputVoucherJobsTest, SerialCollisionTakesTheNextSerial)
+{
+    bill(u"1"_s, u"AB00000001"_s);
+    rawSql("CREATE TRIGGER taken BEFORE INSERT ON TAXMC WHEN NEW.MC006='0000001' "
+           "BEGIN SELECT RAISE(ABORT,'serial taken'); END");
+    const auto job = run<TAXPB02Job>(kJanuary);
+    EXPECT_EQ(rows(u"SELECT MC006 FROM TAXMC"_s), QStringList { u"0000002"_s });
+    EXPECT_EQ(job->FRollBacks, 0) << job->resultText().toStdString();
+}
+
+// The e-invoice form: filing months required, zero-rated and exempt slips left
+// out on request, credit sales taken, a voided e-invoice with kind "F".
+TEST_F(OutputVoucherJobsTest, EInvoiceFormTakesItsOwnDocuments)
+{
+    EXPECT_FALSE(run<TAXPB117Job>(u"chk08=N"_s)->resultText().isEmpty());
+    EXPECT_TRUE(rows(u"SELECT MC010 FROM TAXMC"_s).isEmpty());
+    slip(u"1"_s, u"AB00000001"_s, { { u"TG034"_s, u"N"_s } });
+    slip(u"2"_s, u"AB00000002"_s, { { u"TG017"_s, u"3"_s } });
+    slip(u"3"_s, u"AB00000003"_s,
+        { { u"TG263"_s, u"Y"_s }, { u"TG260"_s, u"20240111"_s }, { u"TG262"_s, u"打錯"_s } });
+    run<TAXPB02Job>(kJanuary);
+    EXPECT_EQ(rows(u"SELECT MC010 FROM TAXMC ORDER BY MC010"_s),
+        (QStringList { u"AB00000002"_s, u"AB00000003"_s }));
+    dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
+    run<TAXPB117Job>(kJanuary + u"||chkTG017=Y"_s);
+    EXPECT_EQ(rows(u"SELECT MC010,MC012,MC011,MC013,MC260,MC262 FROM TAXMC ORDER BY MC010"_s),
+        (QStringList { u"AB00000001|0|1050|0||"_s, u"AB00000003|F|0|0|20240111|打錯"_s }));
+}
+
+// The forms: TAXPB01 and TAXPB117 run as TAXPB02; ed03 starts with the first
+// company and shows its name; a code the check refuses keeps the focus.
+TEST_F(OutputVoucherJobsTest, FormsRunAsTAXPB02)
+{
+    auto f = form<TfrmTAXPB02>();
+    EXPECT_EQ(f->Job()->PRID, u"TAXPB02"_s);
+    EXPECT_EQ(f->ed03->text(), u"C01"_s);
+    EXPECT_EQ(f->lbl03_1->text(), u"一號"_s);
+    EXPECT_TRUE(f->chk06->isChecked());
+    EXPECT_TRUE(f->chk08->isChecked());
+    EXPECT_FALSE(f->chk05->isEnabled());
+    f->ed03->setText(u"C02"_s);
+    EXPECT_TRUE(f->ed03Exit());
+    EXPECT_EQ(f->lbl03_1->text(), u"二號"_s);
+    f->ed03->setText(u"ZZ"_s);
+    EXPECT_FALSE(f->ed03Exit());
+    EXPECT_TRUE(texts().join(u'|').contains(u"資料輸入錯誤!"_s)) << texts().join(u'|').toStdString();
+    auto e = form<TfrmTAXPB117>();
+    EXPECT_EQ(e->Job()->PRID, u"TAXPB02"_s);
+    EXPECT_FALSE(e->chk08->isChecked());
+    EXPECT_FALSE(e->Job()->AllowStop);
+}

@@ -1,0 +1,63 @@
+// The allowance vouchers from sales returns (TAXPB115Job).
+#include "VoucherJobsFixture.h"
+
+#include "tax/TAXPB115Job.h"
+
+using namespace qntest;
+
+namespace {
+
+class SalesReturnJobTest : public VoucherJobsFixture { };
+
+} // namespace
+
+// Allowances from sales returns: a consumer's return with the tax in the amount
+// and "匿名", a business buyer's without; consecutive serials and allowance
+// numbers; the lines with their amounts; a rerun writes nothing twice.
+TEST_F(SalesReturnJobTest, SalesReturnAllowances)
+{
+    dm->ADOConnection1.execute(u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007) VALUES "
+                               u"('C01','202401','202402','7',1,'AB00000000','AB99999999')"_s);
+    // An older track of the same numbers: the invoice date picks the one above.
+    dm->ADOConnection1.execute(u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007) VALUES "
+                               u"('C02','202311','202312','7',1,'AB00000000','AB99999999')"_s);
+    slip(u"1"_s, u"AB00000001"_s,
+        { { u"TG259"_s, u"Y"_s }, { u"TG258"_s, u"1234"_s }, { u"TG018"_s, u"台北市"_s } });
+    slip(u"2"_s, u"AB00000003"_s, { { u"TG259"_s, u"Y"_s }, { u"TG263"_s, u"Y"_s } });
+    slip(u"3"_s, u"AB00000004"_s, { { u"TG259"_s, u"N"_s } });
+    salesReturn(u"1"_s, u"AB00000001"_s);
+    salesReturn(u"2"_s, u"AB00000002"_s, { { u"TI015"_s, u"12345678"_s } });
+    salesReturn(u"3"_s, u"AB00000003"_s);
+    salesReturn(u"4"_s, u"AB00000004"_s);
+    const QString options = u"sp01=2024/01/01,2024/01/31"_s;
+    const auto job = run<TAXPB115Job>(options);
+    EXPECT_EQ(rows(u"SELECT MC001,MC003,MC004,MC006,MC010,MC011,MC012,MC013,MC202,MC204,MC211,MC250,MC258 "
+                   u"FROM TAXMC ORDER BY MC006"_s),
+        (QStringList {
+            u"C01|COPTI|33|0000001|AB00000001|525|0|0|台北市|匿名|0459525724010001|20240110|1234"_s,
+            u"C01|COPTI|33|0000002|AB00000002|500|0|25|XXX找不到||0459525724010002|20240110|"_s }));
+    EXPECT_EQ(
+        rows(u"SELECT MD004,MD006,MD007,MD008,MD010,MD206,MD207,MD201 FROM TAXMD ORDER BY MD004,MD006"_s),
+        (QStringList { u"0000001|0001|螺絲|2|200|210|0|1"_s, u"0000001|0002|螺帽|3|300|315|0|1"_s,
+            u"0000002|0001|螺絲|2|200|200|10|2"_s, u"0000002|0002|螺帽|3|300|300|15|2"_s }));
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    run<TAXPB115Job>(options);
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMD"_s), QStringList { u"4"_s });
+}
+
+// An ERP tax kind without a voucher kind gives an error line and no voucher; a
+// failing header rolls the whole return back, lines included.
+TEST_F(SalesReturnJobTest, SalesReturnFailuresWriteNothing)
+{
+    dm->ADOConnection1.execute(u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007) VALUES "
+                               u"('C01','202401','202402','7',1,'AB00000000','AB99999999')"_s);
+    salesReturn(u"1"_s, u"AB00000001"_s, { { u"TI013"_s, u"5"_s } });
+    salesReturn(u"2"_s, u"AB00000002"_s);
+    rawSql("CREATE TRIGGER refused BEFORE INSERT ON TAXMC WHEN NEW.MC021='2' "
+           "BEGIN SELECT RAISE(ABORT,'header refused'); END");
+    const auto job = run<TAXPB115Job>(u"sp01=2024/01/01,2024/01/31"_s);
+    EXPECT_TRUE(rows(u"SELECT MC021 FROM TAXMC"_s).isEmpty());
+    EXPECT_TRUE(rows(u"SELECT MD004 FROM TAXMD"_s).isEmpty());
+    EXPECT_EQ(job->FRollBacks, 1);
+    EXPECT_TRUE(job->resultText().contains(u"R1-1 課稅別:5"_s)) << job->resultText().toStdString();
+}
