@@ -11,45 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList names(const QString &xPrefix, std::initializer_list<std::pair<int, int>> xRanges)
-{
-    QStringList list;
-    for (const auto &[first, last] : xRanges)
-        for (int column = first; column <= last; ++column)
-            list << xPrefix + QString::number(column).rightJustified(3, u'0');
-    return list;
-}
-
-const QStringList &mcColumns()
-{
-    static const QStringList list = names(u"MC"_s, { { 1, 31 }, { 200, 215 }, { 250, 274 }, { 300, 300 } });
-    return list;
-}
-
-const QStringList &mdColumns()
-{
-    static const QStringList list = names(u"MD"_s, { { 1, 11 }, { 200, 207 } });
-    return list;
-}
-
-QString insertSQL(const QString &xTable, const QStringList &xColumns)
-{
-    QStringList markers;
-    for (const QString &name : xColumns)
-        markers << u':' + name;
-    return u"INSERT INTO "_s + xTable + u" ("_s + xColumns.join(u',') + u") VALUES ("_s + markers.join(u',')
-        + u')';
-}
-
-int MC(int xColumn)
-{
-    return int(mcColumns().indexOf(u"MC"_s + QString::number(xColumn).rightJustified(3, u'0')));
-}
-
-int MD(int xColumn)
-{
-    return int(mdColumns().indexOf(u"MD"_s + QString::number(xColumn).rightJustified(3, u'0')));
-}
+using TaxVoucher::MC;
+using TaxVoucher::MD;
 
 } // namespace
 
@@ -100,8 +63,8 @@ void TAXPB111Job::MakeMainSQL()
     PrepareSQL(&qryTAXMA, u" SELECT *  FROM TAXMA   WHERE MA003=:MA003 "_s);
     PrepareSQL(
         &qryMaxMC006, u" SELECT MAX(MC006) AS FMC006 FROM TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 "_s);
-    PrepareSQL(&InsertTAXMC, insertSQL(u"TAXMC"_s, mcColumns()));
-    PrepareSQL(&InsertTAXMD, insertSQL(u"TAXMD"_s, mdColumns()));
+    PrepareSQL(&InsertTAXMC, TaxVoucher::InsertSQL(u"TAXMC"_s, TaxVoucher::McColumns()));
+    PrepareSQL(&InsertTAXMD, TaxVoucher::InsertSQL(u"TAXMD"_s, TaxVoucher::MdColumns()));
 }
 
 void TAXPB111Job::run(TADOQuery &xQuery, const QVariant &xTerms)
@@ -141,7 +104,7 @@ void TAXPB111Job::DoOneBatch()
         amount = answer.value(1).toDouble();
     }
 
-    FInsertTAXMC = QVariantList(mcColumns().size(), QString(u""_s));
+    FInsertTAXMC = QVariantList(TaxVoucher::McColumns().size(), QString(u""_s));
     const auto set = [this](int column, const QVariant &v) { FInsertTAXMC[MC(column)] = v; };
     set(1, company);
     set(2, month);
@@ -185,7 +148,7 @@ void TAXPB111Job::DoOneBatch()
     const auto lineText = [&](const QString &field) {
         return hasLine ? plat::trim(qryPOSTB.fieldByName(field).asString()) : QString(u""_s);
     };
-    FInsertTAXMD = QVariantList(mdColumns().size(), QString(u""_s));
+    FInsertTAXMD = QVariantList(TaxVoucher::MdColumns().size(), QString(u""_s));
     const auto line = [this](int column, const QVariant &v) { FInsertTAXMD[MD(column)] = v; };
     line(1, company);
     line(2, month);

@@ -11,45 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList names(const QString &xPrefix, std::initializer_list<std::pair<int, int>> xRanges)
-{
-    QStringList list;
-    for (const auto &[first, last] : xRanges)
-        for (int column = first; column <= last; ++column)
-            list << xPrefix + QString::number(column).rightJustified(3, u'0');
-    return list;
-}
-
-const QStringList &mcColumns()
-{
-    static const QStringList list = names(u"MC"_s, { { 1, 31 }, { 200, 215 }, { 250, 274 }, { 300, 300 } });
-    return list;
-}
-
-const QStringList &mdColumns()
-{
-    static const QStringList list = names(u"MD"_s, { { 1, 11 }, { 200, 207 } });
-    return list;
-}
-
-QString insertSQL(const QString &xTable, const QStringList &xColumns)
-{
-    QStringList markers;
-    for (const QString &name : xColumns)
-        markers << u':' + name;
-    return u"INSERT INTO "_s + xTable + u" ("_s + xColumns.join(u',') + u") VALUES ("_s + markers.join(u',')
-        + u')';
-}
-
-int MC(int xColumn)
-{
-    return int(mcColumns().indexOf(u"MC"_s + QString::number(xColumn).rightJustified(3, u'0')));
-}
-
-int MD(int xColumn)
-{
-    return int(mdColumns().indexOf(u"MD"_s + QString::number(xColumn).rightJustified(3, u'0')));
-}
+using TaxVoucher::MC;
+using TaxVoucher::MD;
 
 // The voucher tax kind of an ERP tax kind; empty for a kind without one.
 QString taxKindOf(const QString &xTI013)
@@ -128,8 +91,8 @@ void TAXPB115Job::MakeMainSQL()
             + u" WHERE B.TJ012<>0 AND A.TI001=:TI001 AND A.TI002=:TI002 "_s + u" ORDER BY TJ003 "_s);
     PrepareSQL(
         &qryMaxMC006, u" SELECT MAX(MC006) AS FMC006 FROM TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 "_s);
-    PrepareSQL(&InsertTAXMC, insertSQL(u"TAXMC"_s, mcColumns()));
-    PrepareSQL(&InsertTAXMD, insertSQL(u"TAXMD"_s, mdColumns()));
+    PrepareSQL(&InsertTAXMC, TaxVoucher::InsertSQL(u"TAXMC"_s, TaxVoucher::McColumns()));
+    PrepareSQL(&InsertTAXMD, TaxVoucher::InsertSQL(u"TAXMD"_s, TaxVoucher::MdColumns()));
 }
 
 void TAXPB115Job::run(TADOQuery &xQuery, const QVariant &xTerms)
@@ -159,7 +122,7 @@ void TAXPB115Job::DoOneBatch()
         return;
     }
     const bool business = !plat::trim(text(u"TI015"_s)).isEmpty();
-    FInsertTAXMC = QVariantList(mcColumns().size(), QString(u""_s));
+    FInsertTAXMC = QVariantList(TaxVoucher::McColumns().size(), QString(u""_s));
     const auto set = [this](int column, const QVariant &v) { FInsertTAXMC[MC(column)] = v; };
     const QString company = text(u"MA001"_s);
     const QString month = text(u"TI003"_s).left(6);
@@ -203,7 +166,7 @@ void TAXPB115Job::DoOneBatch()
         addResultError(u" 發票:"_s + FInsertTAXMC[MC(10)].toString() + u"+折讓單號 長度不是16碼!"_s);
     run(InsertTAXMC, FInsertTAXMC);
     for (; !qryCOPTJ.eof(); qryCOPTJ.next()) {
-        FInsertTAXMD = QVariantList(mdColumns().size(), QString(u""_s));
+        FInsertTAXMD = QVariantList(TaxVoucher::MdColumns().size(), QString(u""_s));
         const auto line = [this](int column, const QVariant &v) { FInsertTAXMD[MD(column)] = v; };
         line(1, FInsertTAXMC[MC(1)]);
         line(2, FInsertTAXMC[MC(2)]);

@@ -21,45 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList names(const QString &xPrefix, std::initializer_list<std::pair<int, int>> xRanges)
-{
-    QStringList list;
-    for (const auto &[first, last] : xRanges)
-        for (int column = first; column <= last; ++column)
-            list << xPrefix + QString::number(column).rightJustified(3, u'0');
-    return list;
-}
-
-const QStringList &mcColumns()
-{
-    static const QStringList list = names(u"MC"_s, { { 1, 31 }, { 200, 215 }, { 250, 274 }, { 300, 300 } });
-    return list;
-}
-
-const QStringList &mdColumns()
-{
-    static const QStringList list = names(u"MD"_s, { { 1, 11 }, { 200, 207 } });
-    return list;
-}
-
-QString insertSQL(const QString &xTable, const QStringList &xColumns)
-{
-    QStringList markers;
-    for (const QString &name : xColumns)
-        markers << u':' + name;
-    return u"INSERT INTO "_s + xTable + u" ("_s + xColumns.join(u',') + u") VALUES ("_s + markers.join(u',')
-        + u')';
-}
-
-int MC(int xColumn)
-{
-    return int(mcColumns().indexOf(u"MC"_s + QString::number(xColumn).rightJustified(3, u'0')));
-}
-
-int MD(int xColumn)
-{
-    return int(mdColumns().indexOf(u"MD"_s + QString::number(xColumn).rightJustified(3, u'0')));
-}
+using TaxVoucher::MC;
+using TaxVoucher::MD;
 
 // A text column of the database: characters, or bytes of the ANSI form.
 QString cut(const QString &xText, int xWidth)
@@ -123,8 +86,8 @@ void TAXPB121Job::MakeMainSQL()
     FMA003 = plat::trim(qryTAXMA.fieldByName(u"MA003"_s).asString());
     FMA004 = qryTAXMA.fieldByName(u"MA004"_s).asString();
     qryTAXMA.close();
-    PrepareSQL(&InsertTAXMC, insertSQL(u"TAXMC"_s, mcColumns()));
-    PrepareSQL(&InsertTAXMD, insertSQL(u"TAXMD"_s, mdColumns()));
+    PrepareSQL(&InsertTAXMC, TaxVoucher::InsertSQL(u"TAXMC"_s, TaxVoucher::McColumns()));
+    PrepareSQL(&InsertTAXMD, TaxVoucher::InsertSQL(u"TAXMD"_s, TaxVoucher::MdColumns()));
     PrepareSQL(
         &qryMaxMC006, u" SELECT MAX(MC006) AS FMC006 FROM TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 "_s);
     PrepareSQL(&SelectTAXMC, u" SELECT * FROM TAXMC WHERE MC010=:MC010 AND MC007=:MC007 AND MC004=:MC004 "_s);
@@ -247,7 +210,7 @@ void TAXPB121Job::importRows(plat::Workbook &xBook)
             current = invoiceNo;
             failed = false;
             invoice.emplace(BatchConnect);
-            FInsertTAXMC = QVariantList(mcColumns().size(), QString(u""_s));
+            FInsertTAXMC = QVariantList(TaxVoucher::McColumns().size(), QString(u""_s));
             const auto set = [this](int column, const QVariant &v) { FInsertTAXMC[MC(column)] = v; };
             const QString month = date.left(6);
             const QString seller = cell(row, 3);
@@ -311,7 +274,7 @@ void TAXPB121Job::importRows(plat::Workbook &xBook)
         // Lines of an invoice rolled back, or before the first invoice, are not written.
         if (failed || FInsertTAXMC.isEmpty())
             continue;
-        FInsertTAXMD = QVariantList(mdColumns().size(), QString(u""_s));
+        FInsertTAXMD = QVariantList(TaxVoucher::MdColumns().size(), QString(u""_s));
         const auto line = [this](int column, const QVariant &v) { FInsertTAXMD[MD(column)] = v; };
         line(1, FInsertTAXMC[MC(1)]);
         line(2, FInsertTAXMC[MC(2)]);

@@ -53,3 +53,47 @@ bool InsertWithNextSerial(
 }
 
 } // namespace TaxVoucher
+
+namespace {
+
+QStringList names(const QString &xPrefix, std::initializer_list<std::pair<int, int>> xRanges)
+{
+    QStringList list;
+    for (const auto &[first, last] : xRanges)
+        for (int column = first; column <= last; ++column)
+            list << xPrefix + QString::number(column).rightJustified(3, u'0');
+    return list;
+}
+
+} // namespace
+
+const QStringList &TaxVoucher::McColumns()
+{
+    static const QStringList list = names(u"MC"_s, { { 1, 31 }, { 200, 215 }, { 250, 274 }, { 300, 300 } });
+    return list;
+}
+
+const QStringList &TaxVoucher::MdColumns()
+{
+    static const QStringList list = names(u"MD"_s, { { 1, 11 }, { 200, 207 } });
+    return list;
+}
+
+int TaxVoucher::MC(int xColumn)
+{
+    return int(McColumns().indexOf(u"MC"_s + QString::number(xColumn).rightJustified(3, u'0')));
+}
+
+int TaxVoucher::MD(int xColumn)
+{
+    return int(MdColumns().indexOf(u"MD"_s + QString::number(xColumn).rightJustified(3, u'0')));
+}
+
+QString TaxVoucher::InsertSQL(const QString &xTable, const QStringList &xColumns)
+{
+    QStringList markers;
+    for (const QString &name : xColumns)
+        markers << u':' + name;
+    return u"INSERT INTO "_s + xTable + u" ("_s + xColumns.join(u',') + u") VALUES ("_s + markers.join(u',')
+        + u')';
+}

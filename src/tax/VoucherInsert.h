@@ -7,6 +7,7 @@
 
 #include "core/DbTypes.h"
 
+#include <QStringList>
 #include <QVariantList>
 
 class BatchJob;
@@ -24,5 +25,14 @@ QN_CORE_EXPORT QString NextSerialOf(
 // job's rollback count grows by one and its lines say so.
 QN_CORE_EXPORT bool InsertWithNextSerial(
     BatchJob &xJob, TADOQuery &xInsert, QVariantList &xValues, int xSerialIndex, const QString &xNumber);
+
+// The columns of TAXMC and TAXMD a generated voucher writes, in the order of
+// the value arrays; MC(n) and MD(n) give the index of column MCnnn or MDnnn.
+QN_CORE_EXPORT const QStringList &McColumns();
+QN_CORE_EXPORT const QStringList &MdColumns();
+QN_CORE_EXPORT int MC(int xColumn);
+QN_CORE_EXPORT int MD(int xColumn);
+// " INSERT INTO table (columns) VALUES (:columns) ".
+QN_CORE_EXPORT QString InsertSQL(const QString &xTable, const QStringList &xColumns);
 
 } // namespace TaxVoucher
