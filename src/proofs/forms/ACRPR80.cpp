@@ -169,23 +169,9 @@ bool TfrmACRPR80::LoadAllData(QStringList &xList)
 void TfrmACRPR80::BitBtn2Click()
 {
     edTA001C->clear();
-    FPrintType = 1;
-    QStringList list;
-    bool loaded = false;
-    try {
-        loaded = LoadAllData(list);
-    } catch (...) {
-        FPrintType = 0;
-        throw;
-    }
-    FPrintType = 0;
-    if (!loaded)
-        return;
-    for (const QString &entry : list) {
-        edTA001C->setText(entry);
-        btnPrintClick();
-    }
-    edTA001C->clear();
+    proof::PrintEach(
+        FPrintType, [this](QStringList &xList) { return LoadAllData(xList); },
+        [this](const QString &xEntry) { edTA001C->setText(xEntry); }, [this] { btnPrintClick(); });
 }
 
 void TfrmACRPR80::chkRangePrintClick()

@@ -269,23 +269,9 @@ void TfrmCOPPR82::BitBtn2Click()
 {
     edTG001C->clear();
     edTG014->clear();
-    FPrintType = 1;
-    QStringList list;
-    bool loaded = false;
-    try {
-        loaded = LoadAllData(list);
-    } catch (...) {
-        FPrintType = 0;
-        throw;
-    }
-    FPrintType = 0;
-    if (!loaded)
-        return;
-    for (const QString &entry : list) {
-        edTG014->setText(entry);
-        btnPrintClick();
-    }
-    edTG014->clear();
+    proof::PrintEach(
+        FPrintType, [this](QStringList &xList) { return LoadAllData(xList); },
+        [this](const QString &xEntry) { edTG014->setText(xEntry); }, [this] { btnPrintClick(); });
 }
 
 void TfrmCOPPR82::chkRangePrintClick()

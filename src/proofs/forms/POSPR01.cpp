@@ -270,23 +270,9 @@ void TfrmPOSPR01::BitBtn2Click()
 {
     edPOSNO->clear();
     edTAXNO->clear();
-    FPrintType = 1;
-    QStringList list;
-    bool loaded = false;
-    try {
-        loaded = LoadAllData(list);
-    } catch (...) {
-        FPrintType = 0;
-        throw;
-    }
-    FPrintType = 0;
-    if (!loaded)
-        return;
-    for (const QString &entry : list) {
-        edTAXNO->setText(entry);
-        btnPrintClick();
-    }
-    edTAXNO->clear();
+    proof::PrintEach(
+        FPrintType, [this](QStringList &xList) { return LoadAllData(xList); },
+        [this](const QString &xEntry) { edTAXNO->setText(xEntry); }, [this] { btnPrintClick(); });
 }
 
 void TfrmPOSPR01::chkRangePrintClick()

@@ -87,4 +87,26 @@ void SetPrintMode(Report &xReport, int xMode, bool xProofPageOnly)
         page->visible = xMode != ProofOnly;
 }
 
+void PrintEach(int &xPrintType, const std::function<bool(QStringList &)> &xLoad,
+    const std::function<void(const QString &)> &xEnter, const std::function<void()> &xPrint)
+{
+    xPrintType = 1;
+    QStringList list;
+    bool loaded = false;
+    try {
+        loaded = xLoad(list);
+    } catch (...) {
+        xPrintType = 0;
+        throw;
+    }
+    xPrintType = 0;
+    if (!loaded)
+        return;
+    for (const QString &entry : list) {
+        xEnter(entry);
+        xPrint();
+    }
+    xEnter(QString());
+}
+
 } // namespace proof

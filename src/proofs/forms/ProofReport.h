@@ -7,6 +7,9 @@
 #include "qn_export.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace plat::report {
 class Report;
@@ -48,5 +51,11 @@ QN_UI_EXPORT void LoadQRPictures(plat::report::Report &xReport, const QString &x
 QN_UI_EXPORT void SetPageHeights(plat::report::Report &xReport, int xRows, bool xProofWithDetails);
 // The visible pages of the print mode; with xProofPageOnly the detail page is left alone.
 QN_UI_EXPORT void SetPrintMode(plat::report::Report &xReport, int xMode, bool xProofPageOnly);
+
+// The print of every document of the range: xLoad lists them while xPrintType
+// is 1 (0 again afterwards, also when it fails); each is entered with xEnter
+// and printed with xPrint; the entry is emptied at the end.
+QN_UI_EXPORT void PrintEach(int &xPrintType, const std::function<bool(QStringList &)> &xLoad,
+    const std::function<void(const QString &)> &xEnter, const std::function<void()> &xPrint);
 
 } // namespace proof

@@ -278,23 +278,9 @@ bool TfrmTAXPR82::LoadAllData(QStringList &xList)
 void TfrmTAXPR82::BitBtn2Click()
 {
     edWH001->clear();
-    FPrintType = 1;
-    QStringList list;
-    bool loaded = false;
-    try {
-        loaded = LoadAllData(list);
-    } catch (...) {
-        FPrintType = 0;
-        throw;
-    }
-    FPrintType = 0;
-    if (!loaded)
-        return;
-    for (const QString &entry : list) {
-        edWH001->setText(entry);
-        btnPrintClick();
-    }
-    edWH001->clear();
+    proof::PrintEach(
+        FPrintType, [this](QStringList &xList) { return LoadAllData(xList); },
+        [this](const QString &xEntry) { edWH001->setText(xEntry); }, [this] { btnPrintClick(); });
 }
 
 void TfrmTAXPR82::chkRangePrintClick()
