@@ -57,26 +57,13 @@ void TfrmACRPR80::buildControls()
     cboKind->setCurrentIndex(0);
     conditionLayout()->addLayout(fields);
 
-    chkRangePrint = new TztCheckBox(u"整批列印"_s, ts01);
-    chkRangePrint->setObjectName(u"chkRangePrint"_s);
-    conditionLayout()->addWidget(chkRangePrint);
-    grpRange = new QGroupBox(u"整批列印"_s, ts01);
-    auto *range = new QVBoxLayout(grpRange);
-    rgTA015 = new TZTRange(grpRange);
-    rgTA015->setObjectName(u"rgTA015"_s);
-    rgTA015->SetCaption(u"發票號碼"_s);
-    rgTA015->AMainTable = u"COPTG"_s;
-    rgTA015->AItem = u"003"_s;
-    range->addWidget(rgTA015);
-    auto *rangeButtons = new QHBoxLayout;
-    BitBtn2 = new QPushButton(u"整批直接列印"_s, grpRange);
-    BitBtn1 = new QPushButton(u"直接列印"_s, grpRange);
-    rangeButtons->addWidget(BitBtn2);
-    rangeButtons->addWidget(BitBtn1);
-    rangeButtons->addStretch();
-    range->addLayout(rangeButtons);
-    grpRange->setEnabled(false);
-    conditionLayout()->addWidget(grpRange);
+    const proof::RangePrint rangePrint
+        = proof::AddRangePrint(ts01, conditionLayout(), u"rgTA015"_s, u"COPTG"_s, u"003"_s);
+    chkRangePrint = rangePrint.check;
+    grpRange = rangePrint.group;
+    rgTA015 = rangePrint.range;
+    BitBtn2 = rangePrint.printAll;
+    BitBtn1 = rangePrint.print;
     chkXP = new TztCheckBox(u"XP模式"_s, ts01);
     chkXP->setObjectName(u"chkXP"_s);
     chkTA257 = new TztCheckBox(u"可重印"_s, ts01);

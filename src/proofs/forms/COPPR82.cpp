@@ -86,35 +86,19 @@ void TfrmCOPPR82::buildControls()
     edTG014->captionLabel()->hide();
     conditionLayout()->addLayout(fields);
 
-    chkRangePrint = new TztCheckBox(u"整批列印"_s, ts01);
-    chkRangePrint->setObjectName(u"chkRangePrint"_s);
-    conditionLayout()->addWidget(chkRangePrint);
-    grpRange = new QGroupBox(u"整批列印"_s, ts01);
-    grpRange->setObjectName(u"grpRange"_s);
-    auto *range = new QVBoxLayout(grpRange);
-    rgTG014 = new TZTRange(grpRange);
-    rgTG014->setObjectName(u"rgTG014"_s);
-    rgTG014->SetCaption(u"發票號碼"_s);
-    rgTG014->AMainTable = u"COPTG"_s;
-    rgTG014->AItem = u"W87"_s;
-    range->addWidget(rgTG014);
-    auto *rangeButtons = new QHBoxLayout;
-    BitBtn2 = new QPushButton(u"整批直接列印"_s, grpRange);
-    BitBtn2->setObjectName(u"BitBtn2"_s);
-    rangeButtons->addWidget(BitBtn2);
+    const proof::RangePrint rangePrint
+        = proof::AddRangePrint(ts01, conditionLayout(), u"rgTG014"_s, u"COPTG"_s, u"W87"_s);
+    chkRangePrint = rangePrint.check;
+    grpRange = rangePrint.group;
+    rgTG014 = rangePrint.range;
+    BitBtn2 = rangePrint.printAll;
+    BitBtn1 = rangePrint.print;
     if (m_receipt) {
         btnToday = new QPushButton(u"設今日發票起迄"_s, grpRange);
         btnToday->setObjectName(u"btnToday"_s);
-        rangeButtons->addWidget(btnToday);
+        rangePrint.buttons->insertWidget(1, btnToday);
         connect(btnToday, &QPushButton::clicked, this, [this] { btnTodayClick(); });
     }
-    BitBtn1 = new QPushButton(u"直接列印"_s, grpRange);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    rangeButtons->addWidget(BitBtn1);
-    rangeButtons->addStretch();
-    range->addLayout(rangeButtons);
-    grpRange->setEnabled(false);
-    conditionLayout()->addWidget(grpRange);
 
     chkBuyerID = new TztCheckBox(u"有買方統編(列印方式只能1.印證明聯與明細，報表格式4)"_s, ts01);
     chkBuyerID->setObjectName(u"chkBuyerID"_s);

@@ -56,27 +56,13 @@ void TfrmPOSPR01::buildControls()
     edTAXNO->captionLabel()->hide();
     conditionLayout()->addLayout(fields);
 
-    chkRangePrint = new TztCheckBox(u"整批列印"_s, ts01);
-    chkRangePrint->setObjectName(u"chkRangePrint"_s);
-    conditionLayout()->addWidget(chkRangePrint);
-    grpRange = new QGroupBox(u"整批列印"_s, ts01);
-    grpRange->setObjectName(u"grpRange"_s);
-    auto *range = new QVBoxLayout(grpRange);
-    rgTAXNO = new TZTRange(grpRange);
-    rgTAXNO->setObjectName(u"rgTAXNO"_s);
-    rgTAXNO->SetCaption(u"發票號碼"_s);
-    rgTAXNO->AMainTable = u"POSTA"_s;
-    rgTAXNO->AItem = u"W07"_s;
-    range->addWidget(rgTAXNO);
-    auto *rangeButtons = new QHBoxLayout;
-    BitBtn2 = new QPushButton(u"整批直接列印"_s, grpRange);
-    BitBtn1 = new QPushButton(u"直接列印"_s, grpRange);
-    rangeButtons->addWidget(BitBtn2);
-    rangeButtons->addWidget(BitBtn1);
-    rangeButtons->addStretch();
-    range->addLayout(rangeButtons);
-    grpRange->setEnabled(false);
-    conditionLayout()->addWidget(grpRange);
+    const proof::RangePrint rangePrint
+        = proof::AddRangePrint(ts01, conditionLayout(), u"rgTAXNO"_s, u"POSTA"_s, u"W07"_s);
+    chkRangePrint = rangePrint.check;
+    grpRange = rangePrint.group;
+    rgTAXNO = rangePrint.range;
+    BitBtn2 = rangePrint.printAll;
+    BitBtn1 = rangePrint.print;
 
     chkBuyerID = new TztCheckBox(u"有買方統編(列印方式只能1.印證明聯與明細，報表格式4)"_s, ts01);
     chkBuyerID->setObjectName(u"chkBuyerID"_s);

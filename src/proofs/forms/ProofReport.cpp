@@ -4,7 +4,14 @@
 #include "platform/Paths.h"
 #include "report/ReportEngine.h"
 
+#include "controls/ChoiceControls.h"
+#include "controls/RangeControls.h"
+
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +114,36 @@ void PrintEach(int &xPrintType, const std::function<bool(QStringList &)> &xLoad,
         xPrint();
     }
     xEnter(QString());
+}
+
+RangePrint AddRangePrint(QWidget *xPage, QBoxLayout *xLayout, const QString &xRangeName,
+    const QString &xTable, const QString &xItem)
+{
+    RangePrint r;
+    r.check = new TztCheckBox(QStringLiteral("整批列印"), xPage);
+    r.check->setObjectName(QStringLiteral("chkRangePrint"));
+    xLayout->addWidget(r.check);
+    r.group = new QGroupBox(QStringLiteral("整批列印"), xPage);
+    r.group->setObjectName(QStringLiteral("grpRange"));
+    auto *box = new QVBoxLayout(r.group);
+    r.range = new TZTRange(r.group);
+    r.range->setObjectName(xRangeName);
+    r.range->SetCaption(QStringLiteral("發票號碼"));
+    r.range->AMainTable = xTable;
+    r.range->AItem = xItem;
+    box->addWidget(r.range);
+    r.buttons = new QHBoxLayout;
+    r.printAll = new QPushButton(QStringLiteral("整批直接列印"), r.group);
+    r.printAll->setObjectName(QStringLiteral("BitBtn2"));
+    r.print = new QPushButton(QStringLiteral("直接列印"), r.group);
+    r.print->setObjectName(QStringLiteral("BitBtn1"));
+    r.buttons->addWidget(r.printAll);
+    r.buttons->addWidget(r.print);
+    r.buttons->addStretch();
+    box->addLayout(r.buttons);
+    r.group->setEnabled(false);
+    xLayout->addWidget(r.group);
+    return r;
 }
 
 } // namespace proof

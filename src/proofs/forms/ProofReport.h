@@ -11,6 +11,14 @@
 
 #include <functional>
 
+class QBoxLayout;
+class QGroupBox;
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
+class TZTRange;
+class TztCheckBox;
+
 namespace plat::report {
 class Report;
 class ReportPage;
@@ -51,6 +59,19 @@ QN_UI_EXPORT void LoadQRPictures(plat::report::Report &xReport, const QString &x
 QN_UI_EXPORT void SetPageHeights(plat::report::Report &xReport, int xRows, bool xProofWithDetails);
 // The visible pages of the print mode; with xProofPageOnly the detail page is left alone.
 QN_UI_EXPORT void SetPrintMode(plat::report::Report &xReport, int xMode, bool xProofPageOnly);
+
+// The "整批列印" switch and its group, added to xLayout on xPage: the range of
+// invoice numbers xRangeName (lookup xTable/xItem) and the buttons
+// "整批直接列印" and "直接列印" in the row xButtons; the group starts disabled.
+struct RangePrint {
+    TztCheckBox *check = nullptr;
+    QGroupBox *group = nullptr;
+    TZTRange *range = nullptr;
+    QHBoxLayout *buttons = nullptr;
+    QPushButton *printAll = nullptr, *print = nullptr;
+};
+QN_UI_EXPORT RangePrint AddRangePrint(QWidget *xPage, QBoxLayout *xLayout, const QString &xRangeName,
+    const QString &xTable, const QString &xItem);
 
 // The print of every document of the range: xLoad lists them while xPrintType
 // is 1 (0 again afterwards, also when it fails); each is entered with xEnter

@@ -73,26 +73,13 @@ void TfrmTAXPR82::buildControls()
         cboKind->setCurrentIndex(0);
     }
     conditionLayout()->addLayout(fields);
-    chkRangePrint = new TztCheckBox(u"整批列印"_s, ts01);
-    chkRangePrint->setObjectName(u"chkRangePrint"_s);
-    conditionLayout()->addWidget(chkRangePrint);
-    grpRange = new QGroupBox(u"整批列印"_s, ts01);
-    auto *range = new QVBoxLayout(grpRange);
-    rgTG014 = new TZTRange(grpRange);
-    rgTG014->setObjectName(u"rgTG014"_s);
-    rgTG014->SetCaption(u"發票號碼"_s);
-    rgTG014->AMainTable = u"TAXWH"_s;
-    rgTG014->AItem = u"W02"_s;
-    range->addWidget(rgTG014);
-    auto *rangeButtons = new QHBoxLayout;
-    BitBtn2 = new QPushButton(u"整批直接列印"_s, grpRange);
-    BitBtn1 = new QPushButton(u"直接列印"_s, grpRange);
-    rangeButtons->addWidget(BitBtn2);
-    rangeButtons->addWidget(BitBtn1);
-    rangeButtons->addStretch();
-    range->addLayout(rangeButtons);
-    grpRange->setEnabled(false);
-    conditionLayout()->addWidget(grpRange);
+    const proof::RangePrint rangePrint
+        = proof::AddRangePrint(ts01, conditionLayout(), u"rgTG014"_s, u"TAXWH"_s, u"W02"_s);
+    chkRangePrint = rangePrint.check;
+    grpRange = rangePrint.group;
+    rgTG014 = rangePrint.range;
+    BitBtn2 = rangePrint.printAll;
+    BitBtn1 = rangePrint.print;
     if (!m_a4) {
         chkBuyerID = new TztCheckBox(u"有買方統編(只能1.印證明聯與明細，報表格式4)"_s, ts01);
         chkBuyerID->setObjectName(u"chkBuyerID"_s);
