@@ -109,13 +109,25 @@ bool DesktopShellService::open(const QString &target, const QStringList &argumen
     return false;
 }
 
+namespace {
+
 // The filter "UDL|*.UDL" of the original dialogs: a description, "|", the patterns.
-QString WidgetUiServices::chooseOpenFile(const QString &caption, const QString &folder, const QString &filter)
+QString qtFileFilter(const QString &filter)
 {
     const QStringList parts = filter.split(u'|');
-    const QString qtFilter
-        = parts.size() >= 2 ? parts[0] + u" ("_s + QString(parts[1]).replace(u';', u' ') + u')' : filter;
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, qtFilter);
+    return parts.size() >= 2 ? parts[0] + u" ("_s + QString(parts[1]).replace(u';', u' ') + u')' : filter;
+}
+
+} // namespace
+
+QString WidgetUiServices::chooseOpenFile(const QString &caption, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, qtFileFilter(filter));
+}
+
+QString WidgetUiServices::chooseSaveFile(const QString &caption, const QString &file, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, file, qtFileFilter(filter));
 }
 
 void InstallWidgetServices()

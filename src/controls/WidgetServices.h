@@ -24,6 +24,7 @@ public:
     bool loadStyle(const QString &file) override;
     bool saveScreenshot(QObject *window, const QString &file, int quality) override;
     QString chooseOpenFile(const QString &caption, const QString &folder, const QString &filter) override;
+    QString chooseSaveFile(const QString &caption, const QString &file, const QString &filter) override;
     bool previewWorkbook(const QString &file) override; // XlsReport.cpp
 };
 

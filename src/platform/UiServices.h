@@ -30,6 +30,13 @@ public:
         (void)caption, (void)folder, (void)filter;
         return QString();
     }
+    // Asks where to save a file, proposing xFile (filter "Name|*.EXT"); empty when
+    // cancelled or without a screen.
+    virtual QString chooseSaveFile(const QString &caption, const QString &file, const QString &filter)
+    {
+        (void)caption, (void)file, (void)filter;
+        return QString();
+    }
     // Shows a saved workbook in the modal workbook preview; false without a screen.
     virtual bool previewWorkbook(const QString &file)
     {

@@ -1,6 +1,7 @@
 // Group arithmetic, periods, invoice-type captions and the track agreement of
-// three invoice numbers.
+// three invoice numbers; the rules of a head office's allocation rows.
 #include "tracks/InvoiceTracks.h"
+#include "tracks/BranchAllocation.h"
 
 #include <gtest/gtest.h>
 
@@ -88,4 +89,84 @@ TEST(InvoiceTracks, SameTrackOfStartEndAndUsed)
     for (const Case &c : cases)
         EXPECT_EQ(SameTrack(c.first, c.last, c.used), c.same)
             << c.first.toStdString() << "," << c.last.toStdString() << "," << c.used.toStdString();
+}
+
+namespace {
+
+BranchAllocation::Range range(const QString &xBranch, const QString &xSerial, int xSequence,
+    const QString &xFirst, const QString &xLast)
+{
+    return { xBranch, xSerial, xSequence, xFirst, xLast };
+}
+
+} // namespace
+
+TEST(BranchAllocation, ProposedFirstNumberAndSequence)
+{
+    using namespace BranchAllocation;
+    EXPECT_EQ(ProposedFirst(u"00000000"_s, {}), u"00000000"_s);
+    const QList<Range> rows { range(u"04595257"_s, u"0001"_s, 1, u"00000000"_s, u"00000099"_s) };
+    EXPECT_EQ(ProposedFirst(u"00000000"_s, rows), u"00000100"_s);
+    // rows in another order: every row ending beyond the proposal moves it on
+    const QList<Range> unsorted { range(u"A"_s, u"0002"_s, 2, u"00000100"_s, u"00000149"_s),
+        range(u"A"_s, u"0001"_s, 1, u"00000000"_s, u"00000099"_s) };
+    EXPECT_EQ(ProposedFirst(u"00000000"_s, unsorted), u"00000150"_s);
+    EXPECT_EQ(NextSequence(u"A"_s, unsorted), 3);
+    EXPECT_EQ(NextSequence(u"B"_s, unsorted), 1);
+}
+
+TEST(BranchAllocation, OverlapsBetweenRows)
+{
+    using namespace BranchAllocation;
+    const QList<Range> rows { range(u"A"_s, u"0001"_s, 1, u"00000000"_s, u"00000099"_s),
+        range(u"A"_s, u"0002"_s, 2, u"00000200"_s, u"00000249"_s) };
+    struct Case {
+        const char *what;
+        Range checked;
+        Overlap expected;
+    } cases[] = {
+        { "the row itself", rows[0], Overlap::None },
+        { "touching after", range(u"B"_s, u"0003"_s, 1, u"00000100"_s, u"00000199"_s), Overlap::None },
+        { "first on another's last", range(u"B"_s, u"0003"_s, 1, u"00000099"_s, u"00000148"_s),
+            Overlap::EndsInsideOther },
+        { "last on another's first", range(u"B"_s, u"0003"_s, 1, u"00000150"_s, u"00000200"_s),
+            Overlap::EndsInsideOther },
+        { "enclosing another", range(u"B"_s, u"0003"_s, 1, u"00000150"_s, u"00000299"_s),
+            Overlap::OtherInside },
+        { "same range, other serial", range(u"A"_s, u"0003"_s, 1, u"00000000"_s, u"00000099"_s),
+            Overlap::EndsInsideOther },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CheckDuplicate007008(rows, c.checked), c.expected) << c.what;
+    EXPECT_EQ(
+        OverlapText(Overlap::EndsInsideOther), u"起號 介於 別組起迄號之間 或 迄號 介於 別組起迄號之間"_s);
+    EXPECT_EQ(
+        OverlapText(Overlap::OtherInside), u"別組起號 介於 此組起迄號之間 或 別組迄號 介於 此組起迄號之間"_s);
+}
+
+TEST(BranchAllocation, RowCountsAndApplicationLines)
+{
+    using namespace BranchAllocation;
+    struct Case {
+        QVariant groups;
+        QString blankFirst, blankLast;
+        QList<QVariant> others;
+        int wf019, wf021, wf022;
+    } cases[] = {
+        { 2, u"00000190"_s, u"00000199"_s, { 5, 30, 2, 0, 0 }, 10, 100, 53 },
+        { 2, QString(), QString(), { 0, 100, 0, 0, 0 }, 0, 100, 0 },
+        { 1, u"00000040"_s, QString(), { QVariant(), QVariant(), QVariant(), QVariant(), QVariant() }, 0, 50,
+            50 },
+        { QVariant(), QString(), QString(), {}, 0, 0, 0 },
+    };
+    for (const Case &c : cases) {
+        const Counts counts = CalcQty(c.groups, c.blankFirst, c.blankLast, c.others);
+        EXPECT_EQ(counts.wf019, c.wf019) << c.blankFirst.toStdString();
+        EXPECT_EQ(counts.wf021, c.wf021);
+        EXPECT_EQ(counts.wf022, c.wf022);
+    }
+    EXPECT_EQ(RangeCount(u"00000100"_s, u"00000149"_s), 50);
+    EXPECT_EQ(RangeCount(u"00000100"_s, u"abc"_s), -99);
+    EXPECT_EQ(CsvLine(u"1"_s, u"202404"_s, u"04595257"_s, u"AB"_s, u"00000100"_s, u"00000149"_s, 50),
+        u"1,113,04,04595257,AB00000100,AB00000149,50"_s);
 }

@@ -4,7 +4,16 @@
 #include "tracks/forms/POSPI21.h"
 #include "tracks/forms/TAXKI01.h"
 #include "tracks/forms/TAXPI02.h"
+#include "tracks/forms/TAXPI81.h"
 #include "tracks/forms/TAXPI89.h"
+
+#include "core/CallWork.h"
+#include "platform/Process.h"
+#include "platform/UiServices.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace qntest;
 
@@ -217,4 +226,274 @@ TEST_F(TrackForms, StoreRangeChecksItsNumbersAsTheyAreTyped)
     EXPECT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
     EXPECT_EQ(column(u"SELECT MD001+MD002+MD003+MD004+MD005+MD006+MD007+MD008+MD009+MD012 FROM POSMD"_s),
         QStringList { u"S01072025010001202502AB00000050000000990000006004595257"_s });
+}
+
+namespace {
+
+// Records the programs the allocation form opens instead of opening them.
+class RecordingTAXPI81 : public TfrmTAXPI81 {
+public:
+    using TfrmTAXPI81::TfrmTAXPI81;
+    QStringList calls;
+    bool MyShowChild(const QString &xForm, bool xDialog) override
+    {
+        calls << xForm + u'|' + CallWork->prId + u'|' + CallWork->action + u'|' + CallWork->sqlWhere
+                + CallWork->defaultValue + (xDialog ? u"|modal"_s : u"|child"_s);
+        return true;
+    }
+};
+
+class TrackAllocations : public TrackForms {
+protected:
+    void SetUp() override
+    {
+        TrackForms::SetUp();
+        exec(u"INSERT INTO CMSME (ME001,ME002) VALUES ('D01','業務部')"_s);
+    }
+    // A saved head-office allocation of AB 202404, numbers 00000000 to 00000199, in edit.
+    template<class T = TfrmTAXPI81> std::unique_ptr<T> allocation()
+    {
+        auto f = form<T>();
+        EXPECT_TRUE(f->DoMyInsert());
+        TDataSet &m = f->qryMaster;
+        EXPECT_EQ(m.fieldByName(u"WE003"_s).asString(), u"7"_s);
+        EXPECT_TRUE(put(m, u"WE001"_s, u"04595257"_s));
+        m.fieldByName(u"WE004"_s).setAsString(u"202404"_s);
+        EXPECT_TRUE(put(m, u"WE005"_s, u"AB"_s));
+        EXPECT_TRUE(put(m, u"WE006"_s, u"00000000"_s));
+        EXPECT_TRUE(put(m, u"WE009"_s, u"4"_s));
+        EXPECT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+        EXPECT_TRUE(f->DoMyEdit());
+        shown();
+        return f;
+    }
+    // Appends a row of the branch from its proposed first number.
+    static void addRow(TfrmTAXPI81 &f, const QString &xBranch, int xGroups, const QString &xFirst = QString())
+    {
+        TDataSet &d = f.qryDetail;
+        d.append();
+        d.fieldByName(u"WF002"_s).setText(xBranch);
+        if (!xFirst.isEmpty())
+            d.fieldByName(u"WF007"_s).setText(xFirst);
+        d.fieldByName(u"WF012"_s).setText(u"D01"_s);
+        d.fieldByName(u"WF013"_s).setAsString(u"Y"_s);
+        d.fieldByName(u"WF009"_s).setText(QString::number(xGroups));
+    }
+};
+
+} // namespace
+
+TEST_F(TrackAllocations, HeaderFieldsAreCheckedAsTyped)
+{
+    auto f = form<TfrmTAXPI81>();
+    EXPECT_EQ(f->windowTitle(), u"電子發票分支機構配號建立(TAXPI81)"_s);
+    ASSERT_TRUE(f->DoMyInsert());
+    TDataSet &m = f->qryMaster;
+    shown();
+    struct Case {
+        QString field, value;
+        QString refusal; // empty: taken
+    } cases[] = {
+        { u"WE004"_s, u"202403"_s, u"須為偶數月"_s },
+        { u"WE004"_s, u"202404"_s, QString() },
+        { u"WE005"_s, u"ab"_s, u"須為大寫英文字母"_s },
+        { u"WE005"_s, u"A"_s, u"須為大寫英文字母"_s },
+        { u"WE005"_s, u"AB"_s, QString() },
+        { u"WE006"_s, u"0000000X"_s, u"須為數字"_s },
+        { u"WE006"_s, u"00000000"_s, QString() },
+    };
+    // offered as stored values: the period's display format is the user's
+    const auto offer = [&m](const QString &xField, const QString &xValue) {
+        try {
+            m.fieldByName(xField).setAsString(xValue);
+            return true;
+        } catch (const plat::Abort &) {
+            return false;
+        }
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(offer(c.field, c.value), c.refusal.isEmpty())
+            << c.field.toStdString() << "=" << c.value.toStdString();
+        EXPECT_EQ(texts().value(0), c.refusal) << c.field.toStdString() << "=" << c.value.toStdString();
+        shown();
+    }
+    EXPECT_TRUE(put(m, u"WE009"_s, u"4"_s));
+    EXPECT_EQ(m.fieldByName(u"WE007"_s).asString(), u"00000199"_s);
+    EXPECT_TRUE(put(m, u"WE009"_s, u"5"_s));
+    EXPECT_EQ(m.fieldByName(u"WE007"_s).asString(), u"00000249"_s);
+    EXPECT_EQ(m.fieldByName(u"WE010C"_s).asInteger(), 250);
+    // an invalid business number only warns
+    EXPECT_TRUE(put(m, u"WE001"_s, u"12345678"_s));
+    EXPECT_EQ(shown(), QStringList { u"W100021"_s });
+}
+
+TEST_F(TrackAllocations, RowsArePlacedCountedAndCheckedForOverlaps)
+{
+    auto f = allocation();
+    TDataSet &d = f->qryDetail;
+    addRow(*f, u"04595257"_s, 2);
+    EXPECT_EQ(d.fieldByName(u"WF007"_s).asString(), u"00000000"_s);
+    EXPECT_EQ(d.fieldByName(u"WF008"_s).asString(), u"00000099"_s);
+    EXPECT_EQ(d.fieldByName(u"WF014"_s).asString(), u"N"_s);
+    EXPECT_EQ(d.fieldByName(u"WF016"_s).asInteger(), 1);
+    EXPECT_EQ(d.fieldByName(u"CMSME002"_s).asString(), u"業務部"_s);
+    EXPECT_EQ(d.fieldByName(u"WF021"_s).asInteger(), 100);
+    d.post();
+    addRow(*f, u"04595257"_s, 1);
+    EXPECT_EQ(d.fieldByName(u"WF007"_s).asString(), u"00000100"_s);
+    EXPECT_EQ(d.fieldByName(u"WF016"_s).asInteger(), 2);
+    EXPECT_TRUE(put(d, u"WF010"_s, u"00000140"_s));
+    EXPECT_TRUE(put(d, u"WF011"_s, u"00000149"_s));
+    EXPECT_EQ(d.fieldByName(u"WF019"_s).asInteger(), 10);
+    EXPECT_EQ(d.fieldByName(u"WF022"_s).asInteger(), 40);
+    d.post();
+    EXPECT_EQ(f->qryMaster.fieldByName(u"WE010"_s).asInteger(), 3);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"WE010C"_s).asInteger(), 50);
+
+    // another branch starts its sequence again; a range past the head office's is refused
+    shown();
+    d.append();
+    EXPECT_EQ(d.fieldByName(u"WF007"_s).asString(), u"00000150"_s);
+    EXPECT_TRUE(put(d, u"WF002"_s, u"22099131"_s));
+    EXPECT_EQ(d.fieldByName(u"WF016"_s).asInteger(), 1);
+    EXPECT_FALSE(put(d, u"WF009"_s, u"2"_s)) << "00000249 lies past 00000199";
+    EXPECT_EQ(texts().value(0), u"單身發票起迄不可超出單頭發票起迄範圍!!"_s);
+    shown();
+    // sharing numbers with the second row: the post is refused
+    EXPECT_TRUE(put(d, u"WF007"_s, u"00000120"_s));
+    EXPECT_TRUE(put(d, u"WF009"_s, u"1"_s));
+    d.fieldByName(u"WF012"_s).setText(u"D01"_s);
+    d.fieldByName(u"WF013"_s).setAsString(u"Y"_s);
+    EXPECT_THROW(d.post(), plat::Abort);
+    EXPECT_EQ(texts(),
+        (QStringList {
+            u"起號 介於 別組起迄號之間 或 迄號 介於 別組起迄號之間"_s, u"錯誤: 發票起迄號碼有重疊!"_s }));
+    shown();
+    d.cancel();
+    addRow(*f, u"04595257"_s, 1);
+    EXPECT_EQ(d.fieldByName(u"WF016"_s).asInteger(), 3);
+    d.post();
+    // every number handed out: a new row's proposal lies past the range
+    EXPECT_THROW(d.append(), plat::Abort);
+    EXPECT_EQ(texts().value(0), u"單身發票起迄不可超出單頭發票起迄範圍!!"_s);
+    shown();
+
+    // a saved row whose range is edited is not compared with its own stored range
+    d.first();
+    ASSERT_EQ(d.fieldByName(u"WF007"_s).asString(), u"00000000"_s);
+    d.edit();
+    EXPECT_TRUE(put(d, u"WF009"_s, u"1"_s));
+    d.post();
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+
+    // the save derives the company ranges of class "Y"
+    EXPECT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(
+        column(u"SELECT WF006+'|'+WF007+'|'+WF008+'|'+CAST(WF016 AS VARCHAR) FROM TAXWF ORDER BY WF006"_s),
+        (QStringList {
+            u"0001|00000000|00000049|1"_s, u"0002|00000100|00000149|2"_s, u"0003|00000150|00000199|3"_s }));
+    EXPECT_EQ(column(u"SELECT MB001+'|'+MB002+'|'+MB003+'|'+MB006+'|'+MB007 FROM TAXMB ORDER BY MB005"_s),
+        (QStringList { u"C01|202403|202404|AB00000000|AB00000049"_s,
+            u"C01|202403|202404|AB00000100|AB00000149"_s, u"C01|202403|202404|AB00000150|AB00000199"_s }));
+    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
+}
+
+TEST_F(TrackAllocations, AnOverlapFoundAfterTheSaveLeavesTheFormEditing)
+{
+    auto f = allocation();
+    // another company's range of the period that shares numbers with the new row
+    exec(u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007,MB008) VALUES "
+         u"('C02','202403','202404','7',1,'AB00000040','AB00000089','')"_s);
+    addRow(*f, u"04595257"_s, 1);
+    f->qryDetail.post();
+    EXPECT_TRUE(f->DoMyOk());
+    const QStringList report = texts();
+    ASSERT_FALSE(report.isEmpty());
+    EXPECT_TRUE(report.last().contains(u"銷貨每月發票資料(TAXPI02):"_s)) << report.join(u'|').toStdString();
+    EXPECT_EQ(f->MyState, TfrmSingle::msEdit);
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXWF"_s), QStringList { u"1"_s }) << "the save stands";
+}
+
+TEST_F(TrackAllocations, ButtonsOpenTheirProgramsWithQuotedConditions)
+{
+    auto f = allocation<RecordingTAXPI81>();
+    addRow(*f, u"04595257"_s, 1);
+    f->qryDetail.post();
+    ASSERT_TRUE(f->DoMyOk());
+    f->btnTAXPI02Click();
+    f->btnPOSPI21Click();
+    f->btnTAXPQ85Click();
+    messages->presetInputs({ u"1"_s, u"2"_s, u"3"_s, QString() });
+    for (int i = 0; i < 4; ++i)
+        f->btnTAXPI89Click();
+    EXPECT_EQ(f->calls,
+        (QStringList {
+            u"每月發票建立作業(TAXPI02)|TAXPI02|Browse| MB002<='202404' AND MB003>='202404'|modal"_s,
+            u"每月門市電子發票建立作業(POSPI21)|POSPI21|Browse| MD003<='202404' AND MD005>='202404'|modal"_s,
+            u"電子發票配號查詢(TAXPQ85)|TAXPQ85|Browse||child"_s,
+            u"空白跳號資料維護(TAXPI89)|TAXPI89|Browse| WF014='Y' AND WF001='04595257' AND WF002='04595257' "
+            u"AND WF003='7' AND WF004='202404' AND WF005='AB' AND WF016='1'|modal"_s,
+            u"空白跳號資料維護(TAXPI89)|TAXPI89|Insert|WF001=04595257||WF002=04595257||WF003=7||WF004=202404|"
+            u"|"
+            u"WF005=AB||WF007=00000000||WF008=00000049||WF009=1||WF012=D01||WF013=Y||WF016=1||WF017=|modal"_s }));
+}
+
+TEST_F(TrackAllocations, ApplicationLinesExportAsCsv)
+{
+    QTemporaryDir dir;
+    struct SaveTo : plat::UiServices {
+        QString file, proposed;
+        QString chooseSaveFile(const QString &, const QString &xFile, const QString &) override
+        {
+            proposed = xFile;
+            return file;
+        }
+    };
+    struct Opened : plat::ShellService {
+        QStringList files;
+        bool open(const QString &xFile, const QStringList &, QString &) override
+        {
+            files << xFile;
+            return true;
+        }
+        bool openAndWait(const QString &, const QStringList &, QString &) override { return true; }
+        bool showProperties(const QString &, QString &) override { return true; }
+        bool showOnScreenKeyboard(QString &) override { return true; }
+    };
+    auto ui = std::make_shared<SaveTo>();
+    ui->file = dir.filePath(u"out.csv"_s);
+    auto shell = std::make_shared<Opened>();
+    auto previousUi = plat::installUiServices(ui);
+    auto previousShell = plat::installShellService(shell);
+    const auto restore = qScopeGuard([&] {
+        plat::installUiServices(previousUi);
+        plat::installShellService(previousShell);
+    });
+    auto f = allocation();
+    TDataSet &b = f->qryBody;
+    const auto line = [&](const QString &xSeller, const QString &xFirst, const QString &xLast) {
+        b.append();
+        EXPECT_EQ(b.fieldByName(u"WS012"_s).asString(), u"1"_s);
+        b.fieldByName(u"WS006"_s).setAsString(xSeller);
+        b.fieldByName(u"WS007"_s).setText(xFirst);
+        b.fieldByName(u"WS008"_s).setText(xLast);
+        b.post();
+    };
+    line(u"04595257"_s, u"00000100"_s, u"00000149"_s);
+    line(u"22099131"_s, u"00000007"_s, u"00000007"_s);
+    EXPECT_FALSE(f->btnExportCSV->isEnabled()) << "not while editing";
+    ASSERT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+    EXPECT_TRUE(f->btnExportCSV->isEnabled());
+    f->btnExportCSVClick();
+    EXPECT_TRUE(ui->proposed.endsWith(u"202404-AB.CSV"_s)) << ui->proposed.toStdString();
+    QFile out(ui->file);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(),
+        QByteArray("1,113,04,04595257,AB00000100,AB00000149,50\r\n"
+                   "1,113,04,22099131,AB00000007,AB00000007,1\r\n"));
+    EXPECT_EQ(shell->files, QStringList { ui->file });
+    // a cancelled dialog writes nothing
+    ui->file.clear();
+    f->btnExportCSVClick();
+    EXPECT_EQ(shell->files.size(), 1);
 }
