@@ -5,6 +5,9 @@
 
 #include "jobs/JobOptions.h"
 #include "tracks/TAXPB112Job.h"
+#include "tracks/forms/TAXPB112.h"
+
+#include "controls/EditControls.h"
 
 using namespace qntest;
 
@@ -83,4 +86,26 @@ TEST_F(TAXPB112, AStoreWithRowsAlreadyGetsNothingMore)
     EXPECT_TRUE(j->ResultLines().contains(u"WWW-門市S9 已有配號5, 設定6 不足:1"_s))
         << j->resultText().toStdString();
     EXPECT_TRUE(j->ResultLines().contains(u"共配號:5組"_s)) << j->resultText().toStdString();
+}
+
+TEST_F(TAXPB112, UpdateButtonShowsTheFirstNumberOrRefuses)
+{
+    auto f = std::unique_ptr<TfrmTAXPB112>(CreateForm<TfrmTAXPB112>(nullptr, dm.get()));
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    f->ed01->setText(u"04595257"_s);
+    f->btnUpdateClick();
+    EXPECT_EQ(texts(), QStringList { u"欄位不可空白!!"_s });
+    EXPECT_TRUE(f->ed04->text().isEmpty());
+    messages->clear();
+    f->me02->setText(u"2025/02"_s);
+    f->ed03->setText(u"AB"_s);
+    f->btnUpdateClick();
+    EXPECT_EQ(f->ed04->text(), u"00000000"_s);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+    // once the allocation has rows it cannot be allocated again
+    run();
+    f->ed04->setText(QString());
+    f->btnUpdateClick();
+    EXPECT_EQ(texts().value(0), u"已分配過發票.不能自動分配!"_s);
+    EXPECT_TRUE(f->ed04->text().isEmpty());
 }
