@@ -389,7 +389,7 @@ bool TfrmBaseReport::outputReport(ReportOutput xOutput, const QString &xFileName
             if (plat::messages().interactive())
                 previewReport(
                     FPrepared, cboPrinterSelect->currentText(),
-                    [this](int page, const QString &) { frReport1BeforePrint(page); }, this);
+                    [this](int page, const QString &) { frReport1BeforePrint(page); }, this, PreviewPrint);
             return true;
         case ReportOutput::Printer:
             return sendToPrinter();

@@ -64,6 +64,7 @@ public:
     QString FReportTypeCaption; // the chosen report type's text (ExtractOption)
     int MaxCountField = 0; // number of summed fields
     bool AutoSubTotal = false;
+    bool PreviewPrint = true; // the preview window offers its print button
     // The comma-separated names of the condition controls that must hold a value.
     QString RequiredFields;
     // Mail defaults (Init): host, sender, recipients, subject and body of a mailed report.

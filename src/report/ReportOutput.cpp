@@ -8,7 +8,9 @@
 #include "platform/workbook/Workbook.h"
 #include "report/ReportRender.h"
 
+#include <QAction>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -196,13 +198,19 @@ void paintForPreview(const PreparedReport &report, QPrinter *printer, const Page
     printCopies(report, *printer, report.copies, !previewing, previewing ? PagePrinted() : onPage);
 }
 
-void previewReport(
-    const PreparedReport &report, const QString &printerName, const PagePrinted &onPage, QWidget *parent)
+void previewReport(const PreparedReport &report, const QString &printerName, const PagePrinted &onPage,
+    QWidget *parent, bool allowPrint)
 {
     const QPrinterInfo info
         = printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName);
     QPrinter printer(info, QPrinter::HighResolution);
     QPrintPreviewDialog dialog(&printer, parent);
+    if (!allowPrint) {
+        const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+        for (QAction *action : dialog.findChildren<QAction *>())
+            if (action->text() == print)
+                action->setVisible(false);
+    }
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
         [&](QPrinter *p) { paintForPreview(report, p, onPage); });
     dialog.exec();

@@ -33,8 +33,9 @@ QN_UI_EXPORT QString printReport(const PreparedReport &report, const QString &na
     const PagePrinted &onPage = {}, QWidget *parent = nullptr);
 
 // The preview window (modal); printing from it tells onPage of the printed pages.
+// Without allowPrint the window offers no print button.
 QN_UI_EXPORT void previewReport(const PreparedReport &report, const QString &printerName = QString(),
-    const PagePrinted &onPage = {}, QWidget *parent = nullptr);
+    const PagePrinted &onPage = {}, QWidget *parent = nullptr, bool allowPrint = true);
 // The handler of a preview's paintRequested signal: paints into the preview,
 // or prints (telling onPage) when the preview's printer really prints.
 QN_UI_EXPORT void paintForPreview(const PreparedReport &report, QPrinter *printer, const PagePrinted &onPage);

@@ -5,10 +5,12 @@
 
 #include "controls/ChoiceControls.h"
 #include "controls/EditControls.h"
+#include "controls/RangeControls.h"
 #include "proofs/forms/ACRPR80.h"
 #include "proofs/forms/POSPR01.h"
 
 #include <QFile>
+#include <QPushButton>
 
 using namespace qntest;
 
@@ -170,4 +172,21 @@ TEST_F(BillProof, AClosingBillCountsOnItselfAndItsSlips)
         for (const auto &item : page.items)
             reprint = reprint || item.text == u"電子發票證明聯補印"_s;
     EXPECT_TRUE(reprint);
+}
+
+TEST_F(BillProof, RangeModeTakesThePrintButtonOffThePreview)
+{
+    auto form = proofForm<TfrmACRPR80>();
+    EXPECT_TRUE(form->PreviewPrint);
+    form->edTA001C->setText(u"A01-0001"_s);
+    form->chkRangePrint->click();
+    EXPECT_FALSE(form->PreviewPrint);
+    EXPECT_TRUE(form->edTA001C->text().isEmpty());
+    EXPECT_TRUE(form->grpRange->isEnabled());
+    EXPECT_TRUE(form->btnPrint->isEnabled() && form->btnPreview->isEnabled()) << "the tool bar keeps both";
+    form->rgTA015->edA->setText(u"AB00000001"_s);
+    form->chkRangePrint->click();
+    EXPECT_TRUE(form->PreviewPrint);
+    EXPECT_FALSE(form->grpRange->isEnabled());
+    EXPECT_TRUE(form->rgTA015->edA->text().isEmpty());
 }

@@ -9,6 +9,8 @@
 #include "support/TestSupport.h"
 #include "support/ZbarDecode.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QPrintPreviewWidget>
@@ -19,6 +21,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -238,6 +241,27 @@ TEST_F(ProofReport, PrintedPagesAreCountedPerCopyButNotInPreview)
     ASSERT_TRUE(printPages(report.prepare(), direct, count));
     EXPECT_EQ(printed,
         (QStringList { u"0:Page1"_s, u"1:Page2"_s, u"1:Page2"_s, u"0:Page1"_s, u"1:Page2"_s, u"1:Page2"_s }));
+}
+
+TEST_F(ProofReport, PreviewOffersPrintingOnlyWhenAllowed)
+{
+    const PreparedReport prepared = report.prepare();
+    for (const bool allow : { true, false }) {
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            for (QAction *action : dialog->findChildren<QAction *>())
+                if (action->isVisible() && !action->text().isEmpty())
+                    shown << action->text();
+            dialog->close();
+        });
+        previewReport(prepared, QString(), {}, nullptr, allow);
+        EXPECT_EQ(shown.contains(QCoreApplication::translate("QPrintPreviewDialog", "Print")), allow)
+            << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.contains(QCoreApplication::translate("QPrintPreviewDialog", "Next page")))
+            << shown.join(u'|').toStdString();
+    }
 }
 
 TEST_F(ProofReport, ObjectOperationsByName)

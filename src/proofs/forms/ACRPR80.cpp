@@ -168,6 +168,7 @@ void TfrmACRPR80::chkRangePrintClick()
     edTA001C->SetARequired(!range);
     rgTA015->SetARequired(range);
     grpRange->setEnabled(range);
+    PreviewPrint = !range;
     if (!range) {
         rgTA015->edA->clear();
         rgTA015->edB->clear();
