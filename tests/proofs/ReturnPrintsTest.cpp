@@ -110,4 +110,28 @@ TEST_F(ReturnPrints, TheFormatMaintenanceListsThePrinters)
     ASSERT_NE(form->Tag, -1) << texts().join(u'|').toStdString();
     EXPECT_EQ(form->MasterRequired, u"MB002,MB004"_s);
     EXPECT_TRUE(form->MB004->isEditable());
+
+    // saved with its name and printer; refused without either, and for a second format code
+    struct Case {
+        QString code, name, printer;
+        bool saved;
+    } cases[] = {
+        { u"1"_s, u"標準格式"_s, u"電子發票機"_s, true },
+        { u"2"_s, u"客製格式"_s, QString(), false },
+        { u"2"_s, QString(), u"電子發票機"_s, false },
+        { u"1"_s, u"另一格式"_s, u"PDF"_s, false },
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(form->DoMyInsert());
+        TDataSet &m = form->qryMaster;
+        m.fieldByName(u"MB001"_s).setAsString(u"COPPR82"_s);
+        m.fieldByName(u"MB002"_s).setAsString(c.name);
+        m.fieldByName(u"MB003"_s).setAsString(c.code);
+        m.fieldByName(u"MB004"_s).setAsString(c.printer);
+        EXPECT_EQ(form->DoMyOk(), c.saved) << c.code.toStdString() << c.name.toStdString();
+        if (!c.saved)
+            EXPECT_TRUE(form->DoMyCancel());
+    }
+    EXPECT_EQ(column(u"SELECT MB001+'|'+MB002+'|'+MB003+'|'+MB004 FROM DRVMB"_s),
+        QStringList { u"COPPR82|標準格式|1|電子發票機"_s });
 }
