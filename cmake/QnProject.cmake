@@ -22,9 +22,16 @@ if(NOT QN_UI_HEADER_DIRS)
                   "only for <QtWidgets/...>-style and qn_ui folder includes")
 endif()
 
+# A machine that only builds and tests (CI) has no use for debug information,
+# which costs the libraries about a third of their compile time.
+option(QN_DEBUG_INFO "Debug information in the libraries of an optimised build" ON)
+
 function(qn_target_defaults target)
   target_compile_definitions(${target} PRIVATE ${QN_STRICT_DEFINES})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Winvalid-pch)
+  if(NOT QN_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-g0>)
+  endif()
 endfunction()
 
 # Test code is glue around the libraries: optimised lightly and without debug

@@ -38,7 +38,9 @@ qn_install_packages() {
 
 qn_configure() {
   if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${QN_BUILD_TYPE:-RelWithDebInfo}"
+    # QN_CMAKE_ARGS: further cache settings, split at blanks (for example -DQN_DEBUG_INFO=OFF)
+    # shellcheck disable=SC2086
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${QN_BUILD_TYPE:-RelWithDebInfo}" ${QN_CMAKE_ARGS:-}
   fi
 }
 
