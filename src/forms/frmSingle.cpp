@@ -116,6 +116,24 @@ TfrmSingle::~TfrmSingle()
     grdMaster->setDataSet(nullptr);
 }
 
+QAction *TfrmSingle::AddToolAction(
+    const QString &xName, const QString &xCaption, std::function<void()> xClick, const QString &xHint)
+{
+    QAction *action = ToolBar1->addAction(xCaption);
+    action->setObjectName(xName);
+    if (!xHint.isEmpty())
+        action->setToolTip(xHint);
+    connect(action, &QAction::triggered, this, [this, click = std::move(xClick)] {
+        try {
+            click();
+        } catch (const plat::Abort &) {
+        } catch (const std::exception &e) {
+            ShowMessage(plat::errorText(e));
+        }
+    });
+    return action;
+}
+
 void TfrmSingle::buildLayout()
 {
     auto *layout = new QVBoxLayout(this);

@@ -133,6 +133,10 @@ public:
     virtual bool DoBeforeDel();
     virtual bool CheckDataSet(TDataSet *xDataSet);
     virtual void SetToolBar();
+    // A form's own tool-bar button after the standard ones: named, with its hint,
+    // running xClick (an abort ends it quietly, another error is shown).
+    QAction *AddToolAction(const QString &xName, const QString &xCaption, std::function<void()> xClick,
+        const QString &xHint = {});
     virtual void DoMyPrint(bool xDirect);
     virtual void DoBeforePrint() { }
     virtual QString GetMasterAutoNo();

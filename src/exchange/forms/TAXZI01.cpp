@@ -48,18 +48,11 @@ TfrmTAXZI01::TfrmTAXZI01(QWidget *parent, TdmBase *xDm, const QString &xCaption)
     qryDetail.setSQLText(
         u"SELECT * FROM TAXWD WHERE WD001=:WC001 AND WD002=:WC002 AND WD003=:WC003 AND WD090=:WC090 ORDER BY WD004"_s);
     buildControls();
-    const auto action = [this](const QString &xName, const QString &xCaption) {
-        QAction *a = ToolBar1->addAction(xCaption);
-        a->setObjectName(xName);
-        a->setVisible(false);
-        return a;
-    };
-    btnWC083 = action(u"btnWC083"_s, u"接收確認"_s);
-    btnWC083All = action(u"btnWC083All"_s, u"全部接收確認"_s);
-    btnA0301 = action(u"btnA0301"_s, u"退回發票"_s);
-    connect(btnWC083, &QAction::triggered, this, [this] { DoWC083(false); });
-    connect(btnWC083All, &QAction::triggered, this, [this] { DoWC083(true); });
-    connect(btnA0301, &QAction::triggered, this, [this] { DoA0301(); });
+    btnWC083 = AddToolAction(u"btnWC083"_s, u"接收確認"_s, [this] { DoWC083(false); });
+    btnWC083All = AddToolAction(u"btnWC083All"_s, u"全部接收確認"_s, [this] { DoWC083(true); });
+    btnA0301 = AddToolAction(u"btnA0301"_s, u"退回發票"_s, [this] { DoA0301(); });
+    for (QAction *action : { btnWC083, btnWC083All, btnA0301 })
+        action->setVisible(false);
 }
 
 TfrmTAXZI01::~TfrmTAXZI01() = default;

@@ -189,10 +189,8 @@ void TfrmTAXPI03::buildControls()
     MC031->AValueType = vt_Date;
     dataLayout()->insertWidget(0, pages);
 
-    btnMC014 = ToolBar1->addAction(u"改不可扣抵3"_s);
-    btnMC014->setObjectName(u"btnMC014"_s);
+    btnMC014 = AddToolAction(u"btnMC014"_s, u"改不可扣抵3"_s, [this] { btnMC014Click(); });
     btnMC014->setEnabled(false);
-    connect(btnMC014, &QAction::triggered, this, [this] { btnMC014Click(); });
 }
 
 // ----- framework

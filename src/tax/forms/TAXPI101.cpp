@@ -24,9 +24,7 @@ TfrmTAXPI101::TfrmTAXPI101(QWidget *parent, TdmBase *xDm) : TfrmTAXPI80(parent, 
     for (const auto &[edit, caption] : edits)
         if (edit->captionLabel())
             edit->captionLabel()->setText(caption);
-    btnMC263 = ToolBar1->addAction(u"折讓單作廢"_s);
-    btnMC263->setObjectName(u"btnMC263"_s);
-    connect(btnMC263, &QAction::triggered, this, [this] { btnMC263Click(); });
+    btnMC263 = AddToolAction(u"btnMC263"_s, u"折讓單作廢"_s, [this] { btnMC263Click(); });
 }
 
 TfrmTAXPI101::~TfrmTAXPI101() = default;

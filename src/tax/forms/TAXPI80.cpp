@@ -157,9 +157,7 @@ void TfrmTAXPI80::buildEInvoiceControls()
     MC274 = edit(u"MC274"_s, u"折讓證明單確認接收時間"_s);
     MC271 = check(TabSheet4, e2, u"MC271"_s, u"發票/折讓單作廢接收確認碼"_s);
 
-    btnImport = ToolBar1->addAction(u"匯入明細"_s);
-    btnImport->setObjectName(u"btnImport"_s);
-    connect(btnImport, &QAction::triggered, this, [this] { btnImportClick(); });
+    btnImport = AddToolAction(u"btnImport"_s, u"匯入明細"_s, [this] { btnImportClick(); });
 }
 
 bool TfrmTAXPI80::Init()

@@ -205,15 +205,13 @@ void TfrmTAXPI81::buildControls()
     pcDetail->setMinimumWidth(1100);
     dataLayout()->addWidget(pcDetail, 1);
 
-    btnTAXPI02 = ToolBar1->addAction(u"銷貨每月發票"_s);
-    btnTAXPI02->setObjectName(u"btnTAXPI02"_s);
-    btnTAXPI02->setToolTip(u"每月發票建立作業(TAXPI02)"_s);
-    btnPOSPI21 = ToolBar1->addAction(u"門市電子發票"_s);
-    btnPOSPI21->setObjectName(u"btnPOSPI21"_s);
-    btnPOSPI21->setToolTip(u"每月門市電子發票建立作業(POSPI21)"_s);
-    btnTAXPQ85 = ToolBar1->addAction(u"配號查詢"_s);
-    btnTAXPQ85->setObjectName(u"btnTAXPQ85"_s);
-    btnTAXPQ85->setToolTip(u"電子發票配號查詢(TAXPQ85)"_s);
+    btnTAXPI02 = AddToolAction(
+        u"btnTAXPI02"_s, u"銷貨每月發票"_s, [this] { btnTAXPI02Click(); }, u"每月發票建立作業(TAXPI02)"_s);
+    btnPOSPI21 = AddToolAction(
+        u"btnPOSPI21"_s, u"門市電子發票"_s, [this] { btnPOSPI21Click(); },
+        u"每月門市電子發票建立作業(POSPI21)"_s);
+    btnTAXPQ85 = AddToolAction(
+        u"btnTAXPQ85"_s, u"配號查詢"_s, [this] { btnTAXPQ85Click(); }, u"電子發票配號查詢(TAXPQ85)"_s);
 
     const auto guarded = [this](void (TfrmTAXPI81::*xClick)()) {
         return [this, xClick] {
@@ -225,9 +223,6 @@ void TfrmTAXPI81::buildControls()
             }
         };
     };
-    connect(btnTAXPI02, &QAction::triggered, this, guarded(&TfrmTAXPI81::btnTAXPI02Click));
-    connect(btnPOSPI21, &QAction::triggered, this, guarded(&TfrmTAXPI81::btnPOSPI21Click));
-    connect(btnTAXPQ85, &QAction::triggered, this, guarded(&TfrmTAXPI81::btnTAXPQ85Click));
     connect(btnTAXPI89, &QPushButton::clicked, this, guarded(&TfrmTAXPI81::btnTAXPI89Click));
     connect(btnExportCSV, &QPushButton::clicked, this, guarded(&TfrmTAXPI81::btnExportCSVClick));
 
