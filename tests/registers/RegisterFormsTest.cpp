@@ -12,6 +12,9 @@
 #include "registers/forms/TAXPR85.h"
 #include "registers/forms/TAXPR87.h"
 
+#include <QFile>
+#include <QProcess>
+
 using namespace qntest;
 
 namespace {
@@ -89,6 +92,26 @@ TEST_F(RegisterForms, TheInputRegisterSelectsInputVouchersInTheChosenOrder)
     EXPECT_EQ(values(f->qryMain, u"可扣抵稅額"_s), (QStringList { u"50"_s, u"0"_s, u"0"_s }));
     EXPECT_EQ(values(f->qryMain, u"MC012"_s), (QStringList { u"應稅外加"_s, u"應稅外加"_s, u"作廢"_s }));
     EXPECT_EQ(values(f->qryMain, u"MC004C"_s), (QStringList { u"三聯式"_s, u"二聯式"_s, u"三聯式"_s }));
+}
+
+TEST_F(RegisterForms, TheShippedLayoutPrintsEachVoucherWithItsLines)
+{
+    Glb->FR_Path = sourcePath(u"reports"_s) + u'/';
+    Glb->Report_modi.clear();
+    auto f = form<TfrmTAXPR01>();
+    setRange(f->rgMC002, u"202501"_s, u"202501"_s);
+    f->msMC004->setOptionValue(u"21"_s);
+    f->cboReportType->setCurrentIndex(1);
+    const QString file = root.path() + u"/TAXPR01.pdf"_s;
+    ASSERT_TRUE(f->DoExportPdf(file)) << shown().join(u'|').toStdString();
+    QProcess text;
+    text.start(u"pdftotext"_s, { u"-layout"_s, file, u"-"_s });
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(page.contains(u"進項發票明細表(TAXPR01)"_s)) << page.toStdString();
+    EXPECT_TRUE(page.contains(u"AA00000001"_s)) << page.toStdString();
+    EXPECT_LT(page.indexOf(u"AA00000001"_s), page.indexOf(u"紙箱"_s)) << page.toStdString();
+    EXPECT_TRUE(page.contains(u"膠帶"_s)) << page.toStdString();
 }
 
 TEST_F(RegisterForms, TheOutputRegisterFillsTheStoredQueryMarkers)
