@@ -72,18 +72,6 @@ QVariant TdmCounter::ChangeTax(
     plat::notBuiltYet(u"TdmCounter.ChangeTax"_s);
 }
 
-QVariant TdmCounter::ActRemain(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.ActRemain"_s);
-}
-
-QVariant TdmCounter::ActPeriod(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.ActPeriod"_s);
-}
-
 QVariant TdmCounter::Calendar(
     const QString &, const QString &, const QVariant &, const QString &, const QString &)
 {
@@ -139,16 +127,6 @@ QVariant TdmCounter::CopOnHold(const QString &, const QString &, const QString &
     plat::notBuiltYet(u"TdmCounter.CopOnHold"_s);
 }
 
-QVariant TdmCounter::Wsci12(const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.Wsci12"_s);
-}
-
-QVariant TdmCounter::ArpAsOnDate(const QString &, const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.ArpAsOnDate"_s);
-}
-
 QVariant TdmCounter::CopOnOrderPack(
     const QString &, const QString &, const QString &, const QString &, const QString &, const QString &)
 {
@@ -194,12 +172,6 @@ QVariant TdmCounter::PurOnOrderPACK(const QString &, const QString &, const QStr
     const QString &, const QString &, const QString &)
 {
     plat::notBuiltYet(u"TdmCounter.PurOnOrderPACK"_s);
-}
-
-QVariant TdmCounter::TranCOPME(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.TranCOPME"_s);
 }
 
 QVariant TdmCounter::SalesUnitPrice(
