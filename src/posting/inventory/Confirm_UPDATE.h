@@ -1,7 +1,8 @@
 // The inventory table updaters: TUpdateINVMB (item totals and the item master
-// itself), TUpdateINVMC (stock by item and warehouse) and TUpdateINVTD (stored
-// stock count rows). An engine creates one of each it needs with its
-// transaction code and the run connection and calls it for every line it posts.
+// itself), TUpdateINVMC (stock by item and warehouse), TUpdateINVTD (stored
+// stock count rows), TUpdateINVLA (stock ledger rows), TUpdateINVMF (batch-number
+// movement rows) and TUpdateINVME (the batch-number register). An engine creates one of each it needs with
+// its transaction code and the run connection and calls it for every line it posts.
 #pragma once
 #include "qn_export.h"
 
@@ -86,4 +87,78 @@ public:
     // xSource: [database, TD001 .. TD015].
     bool update(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
         const QVariant &xUserData);
+};
+
+class QN_CORE_EXPORT TUpdateINVLA : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Transfers: xOtherVar [confirm date, quantity, unit cost, amount, four cost
+    // components]; the line carries MQ008, MQ011, MC004_1 and MC004_2.
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+    // One row: [database, LA001, -, -, LA004, LA005 .. LA021].
+    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
+        const QVariant &xUserData);
+    QVariant FOtherVar;
+
+    struct Transfer; // the columns of one transfer-like document
+
+private:
+    struct Row; // one ledger row's values
+    double other(int xIndex) const;
+    // Query1 on the row of LA006 to LA008 (xReread: the fallback's text).
+    bool openRow(const Row &xRow, bool xReread);
+    bool updateTransfer(plat::db::Query &xQrySource, const Transfer &xTransfer);
+    bool updateINVI08(plat::db::Query &xQrySource);
+    bool updateINVI11(plat::db::Query &xQrySource);
+    bool updateINVI12(plat::db::Query &xQrySource);
+    bool updateBOMI05(plat::db::Query &xQrySource);
+    bool updateBOMI06(plat::db::Query &xQrySource);
+    // The line row of an assembly or dismantling line; false ends the routine.
+    bool writeBOMLine(const Row &xRow);
+    // A rewrite of a row found by LA006 to LA008 (xAfterInsert: the fallback's text).
+    qint64 rewriteBOM(const Row &xRow, bool xAfterInsert);
+    qint64 deleteBOM(const Row &xRow);
+    bool updateFromArray(const QVariantList &xSource);
+    bool noRow();
+    bool fail(int xLine, const std::exception &xError);
+};
+
+class QN_CORE_EXPORT TUpdateINVMF : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Transfers: xOtherVar [confirm date, quantity]; the line carries MQ008.
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+    // One row: [database, MF001 .. MF014].
+    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
+        const QVariant &xUserData);
+    QVariant FOtherVar;
+
+    struct Transfer;
+
+private:
+    bool updateTransfer(plat::db::Query &xQrySource, const Transfer &xTransfer);
+    bool updateINVI08(plat::db::Query &xQrySource);
+    bool updateINVI11(plat::db::Query &xQrySource);
+    bool updateINVI12(plat::db::Query &xQrySource);
+    bool updateFromArray(const QVariantList &xSource);
+    // The insert; on a database error the row of the line is rewritten.
+    void insertRow(const QVariantMap &xRow, const QStringList &xWhere, bool xArraySpacing);
+    bool fail(int xLine, const std::exception &xError);
+};
+
+class QN_CORE_EXPORT TUpdateINVME : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // xSource: ["Y" to register, item, batch number, ME003, ME004, ME005, ME006,
+    // ME007, database, ...]: see the paths for elements 9 to 11.
+    bool update(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
+        const QVariant &xUserData);
+
+private:
+    // Query1 on the row of the item and batch number; false when there is none.
+    bool openRow(const QVariantList &xSource);
+    // ME004 := element 3, FLAG := NewFlag.
+    void moveDate(const QVariantList &xSource);
 };
