@@ -139,4 +139,17 @@ TEST_F(TAXPB113JobTest, StoredQueriesOfTheMediaQueryRun)
             found << row.split(u'|').value(kind == 1 ? 8 : kind == 3 ? 5 : kind == 4 ? 4 : 3);
         EXPECT_EQ(found, expected);
     }
+    // The format lookups of the query's value lists.
+    runScript(dm->SysConnection, u"seed/system/OpenWin_TAXMC_lookups.SQL"_s);
+    for (const auto &[item, count] : { std::pair { u"W80"_s, 9 }, std::pair { u"W81"_s, 6 } }) {
+        QVariantList found;
+        for (const QVariantList &row :
+            dm->SysConnection
+                .select(u"SELECT SQLSelect FROM OpenWin WHERE MainTable='TAXMC' AND ITEM='"_s + item + u"'"_s)
+                .rows)
+            found << row.value(0);
+        ASSERT_EQ(found.size(), 1) << item.toStdString();
+        EXPECT_EQ(rows(MediaQuery::PlaceWhere(found[0].toString(), u" WHERE 1=1 "_s)).size(), count)
+            << item.toStdString();
+    }
 }
