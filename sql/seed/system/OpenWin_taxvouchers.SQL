@@ -45,9 +45,9 @@ VALUES ('TAXMC','V02','V','憑證鍵值檢查','檢查:申報公司,申報年月
 'MC006','PKG',1)
 GO
 INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
-VALUES ('TAXMC','V03','V','最大流水號','檢查:申報公司,申報年月,回傳最大流水號',
+VALUES ('TAXMC','V03','V','最大流水號','檢查:申報公司,申報年月,回傳最大的數字流水號(不含英文字母的暫時流水號)',
 'SELECT MAX(MC006) AS MC006 FROM TAXMC'+CHAR(13)+'/*WHERE*/ ',
-'WHERE MC001=:MC001 AND MC002=:MC002',
+'WHERE MC001=:MC001 AND MC002=:MC002 AND MC006<''A''',
 'MC006,流水號',
 '',
 '',

@@ -1,0 +1,788 @@
+#include "vouchermedia/TAXPB03Job.h"
+
+#include "core/Global.h"
+#include "core/SqlBuilders.h"
+#include "core/TextUtils.h"
+#include "data/dmBase.h"
+#include "jobs/JobRegistry.h"
+#include "platform/DelphiText.h"
+#include "platform/DurableFile.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/db/Connection.h"
+#include "vouchermedia/VoucherMedia.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool keepsSummaryMark(const QString &xFormat)
+{
+    return xFormat == u"31"_s || xFormat == u"32"_s || xFormat == u"35"_s;
+}
+
+// The count of a summary row after one more voucher: a business number (one
+// voucher) gives 2, an empty text 1, a count grows by one.
+QString nextCount(const QString &xMF008)
+{
+    const QString count = plat::trim(xMF008);
+    if (count.size() == 8)
+        return u"2"_s;
+    if (count.isEmpty())
+        return u"1"_s;
+    return QString::number(count.toLongLong() + 1);
+}
+
+} // namespace
+
+TAXPB03Job::TAXPB03Job(TdmBase *xDm) : BatchJob(xDm)
+{
+    PRID = u"TAXPB03"_s;
+    Caption = Title();
+    AllowStop = false;
+    for (TADOQuery *query : { &qryVouchers, &qryOpenRow, &qryOpenRow36, &InsertMF, &UpdateMFA, &UpdateMFB,
+             &UpdateMC016, &qryMaxMF005, &qrySum500, &qryDelete, &qryWrite })
+        query->connection = &BatchConnect;
+    DeclareCondition(u"cbo12"_s, u"選擇申報方式"_s, ConditionKind::Choice, vt_String, u"1"_s);
+    DeclareCondition(u"ed13"_s, u"申報公司"_s, ConditionKind::Text).required = true;
+    DeclareCondition(u"sp14"_s, u"選擇各單位申報公司"_s, ConditionKind::List);
+    DeclareCondition(u"sp02"_s, u"選擇年月"_s, ConditionKind::Range, vt_YYMM).required = true;
+    DeclareCondition(u"cbo03"_s, u"產生媒體之憑證類別"_s, ConditionKind::Choice, vt_String, u"3"_s);
+    DeclareCondition(u"cbo14"_s, u"進項憑證排序"_s, ConditionKind::Choice, vt_String, u"1"_s);
+    DeclareCondition(u"chk04"_s, u"彙總登錄每張稅額伍佰元以下者"_s, ConditionKind::Flag, vt_String, u"N"_s);
+    DeclareCondition(u"chk11"_s, u"彙總登錄進項三聯式收銀機發票"_s, ConditionKind::Flag, vt_String, u"N"_s);
+    DeclareCondition(u"chk09"_s, u"彙總登錄銷項免用發票"_s, ConditionKind::Flag, vt_String, u"N"_s);
+    DeclareCondition(u"chk10"_s, u"不可扣抵憑證資料也要產生"_s, ConditionKind::Flag, vt_String, u"N"_s);
+    DeclareCondition(u"chk07"_s, u"空白發票資料也要產生"_s, ConditionKind::Flag, vt_String, u"N"_s);
+    DeclareCondition(
+        u"chkSortMC006"_s, u"不重編流水號(要送國稅局時不能勾)"_s, ConditionKind::Flag, vt_String, u"N"_s);
+    DeclareCondition(u"rg10"_s, u"產生方式"_s, ConditionKind::Choice, vt_String, u"1"_s).isCondition = false;
+    DeclareCondition(u"rg08"_s, u"金額和稅額欄填入值為"_s, ConditionKind::Choice, vt_String, u"2"_s)
+        .isCondition
+        = false;
+    DeclareCondition(u"rg09"_s, u"輸入發票跳號"_s, ConditionKind::Choice, vt_String, u"2"_s).isCondition
+        = false;
+    RequiredFields = u"ed13,sp02"_s;
+}
+
+QString TAXPB03Job::Title()
+{
+    return u"進銷項憑證媒體產生作業(TAXPB03)"_s;
+}
+
+bool TAXPB03Job::Staged() const
+{
+    return Fchk04 == u"Y"_s || Fchk09 == u"Y"_s || Fchk11 == u"Y"_s;
+}
+
+QString TAXPB03Job::FinalSerial(int xCounter)
+{
+    return QString::number(xCounter).rightJustified(7, u'0');
+}
+
+QString TAXPB03Job::TemporarySerial(int xCounter)
+{
+    QString serial = FinalSerial(xCounter);
+    for (QChar &c : serial)
+        c = QChar(u'A' + c.digitValue());
+    return serial;
+}
+
+// ----- the conditions
+
+bool TAXPB03Job::setPath(QString &xFile)
+{
+    xFile.clear();
+    if (Fed13.isEmpty())
+        return false;
+    QVariant found;
+    if (!dm->GetCheckData(nullptr, u"TAXMA"_s, u"V01"_s, QVariantList { Fed13 }, false, found))
+        return false;
+    const QVariantList answer = found.toList();
+    if (answer.value(0).toInt() < 1)
+        return false;
+    const QString number = plat::trim(answer.value(2).toString().left(8));
+    xFile = JoinPath(JoinPath(Glb->MyDataPath, FToMonth), number + u".TXT"_s);
+    return true;
+}
+
+bool TAXPB03Job::ExtractOption()
+{
+    if (!BatchJob::ExtractOption())
+        return false;
+    const auto number = [this](const QString &name) {
+        const int value = plat::trim(Option(name)).toInt();
+        return value < 1 ? 1 : value;
+    };
+    const auto flag = [this](const QString &name) { return OptionFlag(name) ? u"Y"_s : u"N"_s; };
+    Fcbo12 = number(u"cbo12"_s);
+    const int kind = number(u"cbo03"_s);
+    Fcbo03 = kind == 1 ? u"1"_s : kind == 2 ? u"2"_s : u"0"_s;
+    Fcbo14 = number(u"cbo14"_s);
+    Frg10 = number(u"rg10"_s);
+    Frg08 = number(u"rg08"_s);
+    Frg09 = QString::number(number(u"rg09"_s));
+    Fed13 = plat::trim(Option(u"ed13"_s));
+    Fsp14 = OptionList(u"sp14"_s);
+    const auto [from, to] = OptionRange(u"sp02"_s);
+    FFromMonth.clear();
+    FToMonth.clear();
+    if (!plat::trim(from).isEmpty() && !ZtStoredValue(vt_YYMM, plat::trim(from), FFromMonth))
+        return false;
+    if (!plat::trim(to).isEmpty() && !ZtStoredValue(vt_YYMM, plat::trim(to), FToMonth))
+        return false;
+    Fchk04 = flag(u"chk04"_s);
+    Fchk11 = Fchk04 == u"Y"_s ? flag(u"chk11"_s) : u"N"_s;
+    Fchk09 = flag(u"chk09"_s);
+    Fchk10 = flag(u"chk10"_s);
+    Fchk07 = flag(u"chk07"_s);
+    FchkSortMC006 = flag(u"chkSortMC006"_s);
+    FCompany.clear();
+    if (Fcbo12 == 2) {
+        // No unit chosen: every company of the months.
+        if (!Fsp14.isEmpty()) {
+            FCompany = Fsp14;
+            if (!FCompany.contains(Fed13))
+                FCompany << Fed13;
+        }
+    } else {
+        FCompany << Fed13;
+    }
+    // The company gives the file: an unknown one stops the run.
+    if (!setPath(Filename)) {
+        addResultError(u"輸入的 申報公司 錯誤(值:"_s + Fed13 + u")"_s);
+        return false;
+    }
+    return true;
+}
+
+QString TAXPB03Job::companyWhere(const QString &xColumn) const
+{
+    if (FCompany.isEmpty())
+        return QString();
+    QStringList quoted;
+    for (const QString &company : FCompany)
+        quoted << QuotedStr(company);
+    return u" AND "_s + xColumn + u" IN ("_s + quoted.join(u',') + u") "_s;
+}
+
+QString TAXPB03Job::monthWhere(const QString &xColumn) const
+{
+    QString where;
+    if (!FFromMonth.isEmpty())
+        where += u" AND "_s + xColumn + u">="_s + QuotedStr(FFromMonth);
+    if (!FToMonth.isEmpty())
+        where += u" AND "_s + xColumn + u"<="_s + QuotedStr(FToMonth);
+    return where + u' ';
+}
+
+QString TAXPB03Job::kindWhere(bool xStaged, bool xDeductibleOnly) const
+{
+    const QString c4 = xStaged ? u"MF003"_s : u"MC004"_s;
+    const QString c14 = xStaged ? u"MF013"_s : u"MC014"_s;
+    const QString c12 = xStaged ? u"MF011"_s : u"MC012"_s;
+    const bool all = Fchk10 == u"Y"_s && !xDeductibleOnly;
+    const QString zeroRated
+        = u"("_s + c4 + u" IN('21','25') AND "_s + c12 + u"='2' AND "_s + c14 + u" IN('3','4'))"_s;
+    if (Fcbo03 == u"1"_s)
+        return u" AND SUBSTRING("_s + c4 + u",1,1)='2' "_s
+            + (all ? QString() : u" AND ("_s + c14 + u" IN('1','2') "_s + u" OR "_s + zeroRated + u" )"_s);
+    if (Fcbo03 == u"2"_s)
+        return u" AND SUBSTRING("_s + c4 + u",1,1)='3' "_s;
+    if (all)
+        return u" AND (SUBSTRING("_s + c4 + u",1,1)='2' OR SUBSTRING("_s + c4 + u",1,1)='3') "_s;
+    return u" AND ((SUBSTRING("_s + c4 + u",1,1)='2' AND "_s + c14 + u" IN('1','2') ) OR SUBSTRING("_s + c4
+        + u",1,1)='3' "_s + u" OR "_s + zeroRated + u")"_s;
+}
+
+QString TAXPB03Job::exportExclusion() const
+{
+    // An empty export or proof method is no exclusion (a Null would exclude the voucher).
+    return u" AND NOT(COALESCE(MC026,'') IN ('4','8','9') AND COALESCE(MC027,'')='1' AND MC004='36') "_s;
+}
+
+QString TAXPB03Job::renumberOrder(bool xStaged) const
+{
+    if (Fcbo03 == u"2"_s)
+        return xStaged ? u" ORDER BY MF002,MF003A desc,MF003B,MF006  "_s
+                       : u" ORDER BY MC002,MC004A desc,MC004B,MC007,MC010  "_s;
+    if (Fcbo14 == 2)
+        return xStaged ? u" ORDER BY MF002,MF003A ,MF003B,MF018 desc,MF005  "_s
+                       : u" ORDER BY MC002,MC004A ,MC004B,MC019 desc,MC006  "_s;
+    return xStaged ? u" ORDER BY MF002,MF003A ,MF003B,MF006  "_s
+                   : u" ORDER BY MC002,MC004A ,MC004B,MC007,MC010  "_s;
+}
+
+// ----- the run
+
+void TAXPB03Job::MakeMainSQL()
+{
+    BatchJob::MakeMainSQL();
+    FHaveMainSQL = false;
+    ReMC006(false);
+    // The range's own refusals (a from-month without a to-month).
+    QString months;
+    AddWhere(months, u"sp02"_s, u"MC002"_s);
+    const QString openRow
+        = u" SELECT MF001,MF002,MF003,MF005,MF006,MF009,MF008,MF011,MF013 FROM $$TAXMF AS TAXMF "
+          u" WHERE MF001=:MF001 AND MF002=:MF002 AND MF011=:MF011  AND MF013=:MF013 AND "
+          u"MF003=:MF003 AND MF015=:MF015   AND MF018='1' "_s;
+    PrepareSQL(&qryOpenRow, openRow);
+    PrepareSQL(&qryOpenRow36, openRow + u"  And MF016=:MF016"_s);
+    QStringList columns, markers;
+    for (int column = 1; column <= 18; ++column) {
+        columns << u"MF"_s + QString::number(column).rightJustified(3, u'0');
+        markers << u':' + columns.last();
+    }
+    PrepareSQL(&InsertMF,
+        u"INSERT INTO $$TAXMF ("_s + columns.join(u',') + u") VALUES ("_s + markers.join(u',') + u')');
+    const QString row = u" WHERE MF001=:MF001 and MF002=:MF002 and MF005=:MF005  "_s;
+    PrepareSQL(&UpdateMFA,
+        u" UPDATE $$TAXMF SET MF008=:MF008,MF010=MF010+:MC011,MF012=MF012+:MC013,MF015='Y' "_s + row);
+    PrepareSQL(&UpdateMFB,
+        u" UPDATE $$TAXMF SET MF007=:MF007,MF010=MF010+:MC011,MF012=MF012+:MC013,MF015='Y' "_s + row);
+    PrepareSQL(
+        &UpdateMC016, u"UPDATE $$TAXMC SET MC016='Y' WHERE MC001=:MC001 AND MC002=:MC002 AND MC006=:MC006"_s);
+    // Letter serials of a broken run are not numbers to follow.
+    PrepareSQL(&qryMaxMF005,
+        u" SELECT MAX(MF005) as MF005 FROM $$TAXMF AS TAXMF  WHERE MF001=:MF001 AND MF002=:MF002 AND MF005<'A' "_s);
+    PrepareSQL(&qrySum500,
+        u" SELECT 'T' AS SUM500  FROM $$TAXMC TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 AND MC004=:MC004 "
+        u"AND "
+        u"MC012=:MC012 AND MC014=:MC014 AND MC013<=500 GROUP BY MC001,MC002,MC004,MC012,MC014 HAVING COUNT(*)>1 "_s);
+}
+
+bool TAXPB03Job::saveFile()
+{
+    QByteArray bytes;
+    for (const QByteArray &line : FTextFile)
+        bytes += line + "\r\n";
+    QString error;
+    if (plat::saveFileAtomically(plat::paths::toLocal(Filename), bytes, error))
+        return true;
+    addResultError(u"ERROR MSG : INSERT TEXT FILE ERROR!! "_s + error);
+    return false;
+}
+
+void TAXPB03Job::OnBatchEnter()
+{
+    BatchJob::OnBatchEnter();
+    FTextFile.clear();
+    const QString folder = QFileInfo(plat::paths::toLocal(Filename)).absolutePath();
+    QString error;
+    FGO = !Filename.isEmpty() && QDir().mkpath(folder)
+        && plat::saveFileAtomically(plat::paths::toLocal(Filename), QByteArray(), error);
+    if (!FGO)
+        addResultError(
+            u"ERROR MSG:"_s + MsgStr(u"B"_s, u"100050"_s, u"無法開啟寫入媒體檔案"_s) + u"!! "_s + error);
+}
+
+void TAXPB03Job::FreeBatch()
+{
+    if (!FGO)
+        return;
+    if (!Staged()) {
+        if (!Renumber())
+            FGO = false;
+        return;
+    }
+    QString kind;
+    if (Fcbo03 == u"1"_s)
+        kind = u" AND SUBSTRING(MF003,1,1)='2' "_s;
+    else if (Fcbo03 == u"2"_s)
+        kind = u" AND SUBSTRING(MF003,1,1)='3' "_s;
+    JustDoSQL(&qryDelete,
+        u" DELETE $$TAXMF  WHERE 1=1 "_s + companyWhere(u"MF001"_s) + monthWhere(u"MF002"_s)
+            + u" AND MF018='1' "_s + kind,
+        FqryTemp, 0, true);
+    JustDoSQL(&qryMain,
+        u" SELECT DISTINCT MC001,MC002 FROM $$TAXMC TAXMC  WHERE 1=1 "_s + companyWhere(u"MC001"_s)
+            + monthWhere(u"MC002"_s) + kindWhere(false, true) + u" ORDER BY MC001,MC002 "_s,
+        FqryTemp, 0, true);
+    if (qryMain.isEmpty()) {
+        addResult(MsgStr(u"B"_s, u"100002"_s, u"無符合之資料!!"_s));
+        qryMain.close();
+        return;
+    }
+    StatusStart(0, PRID, qryMain.recordCount(), 0);
+    for (qryMain.first(); !qryMain.eof(); qryMain.next()) {
+        BeforeOneBatch();
+        StatusProcess();
+        if (OnIdle)
+            OnIdle();
+    }
+    Renumber();
+    qryMain.close();
+}
+
+bool TAXPB03Job::BeforeOneBatch()
+{
+    const QString company = qryMain.fieldByName(u"MC001"_s).asString();
+    const QString month = qryMain.fieldByName(u"MC002"_s).asString();
+    JustDoSQL(&qryVouchers,
+        u" SELECT * FROM $$TAXMC TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 "_s + kindWhere(false, false)
+            + exportExclusion() + u" ORDER BY MC004,MC010,MC027 "_s,
+        QVariantList { company, month }, 0, true);
+    RunSQL(&qryMaxMF005, QVariantList { company, month }, 0, true);
+    FMF005 = qryMaxMF005.isEmpty() ? 0 : plat::trim(qryMaxMF005.fieldByName(u"MF005"_s).asString()).toInt();
+    qryMaxMF005.close();
+    for (qryVouchers.first(); !qryVouchers.eof(); qryVouchers.next())
+        OnOneBatch();
+    qryVouchers.close();
+    return false;
+}
+
+void TAXPB03Job::DoOneBatch()
+{
+    FIsAffected = true;
+    const auto mc
+        = [this](const QString &name) { return plat::trim(qryVouchers.fieldByName(name).asString()); };
+    const QString MC004 = mc(u"MC004"_s), MC012 = mc(u"MC012"_s), MC014 = mc(u"MC014"_s);
+    const double tax = qryVouchers.fieldByName(u"MC013"_s).asFloat();
+    const bool small = tax - 500 < 1e-8;
+    FSUM500 = false;
+    if ((MC004 == u"21"_s || MC004 == u"22"_s) && small && Fchk04 == u"Y"_s) {
+        RunSQL(&qrySum500, QVariantList { mc(u"MC001"_s), mc(u"MC002"_s), MC004, MC012, MC014 }, 0, true);
+        FSUM500 = !qrySum500.isEmpty();
+        qrySum500.close();
+    }
+    const QVariantList key { mc(u"MC001"_s), mc(u"MC002"_s), mc(u"MC006"_s) };
+    if (FSUM500 || (MC004 == u"25"_s && small && Fchk11 == u"Y"_s)) {
+        const QString format = MC004 == u"21"_s ? u"26"_s : MC004 == u"22"_s ? u"27"_s : u"25"_s;
+        RunSQL(&qryOpenRow, QVariantList { mc(u"MC001"_s), mc(u"MC002"_s), MC012, MC014, format, u"Y"_s }, 0,
+            true);
+        if (qryOpenRow.isEmpty()) {
+            qryOpenRow.close();
+            if (!InsertTAXMF(format, mc(u"MC008"_s), mc(u"MC009"_s), u"Y"_s, QString()))
+                return;
+        } else {
+            const QString count = nextCount(qryOpenRow.fieldByName(u"MF008"_s).asString());
+            const QString serial = qryOpenRow.fieldByName(u"MF005"_s).asString();
+            qryOpenRow.close();
+            UpdateTAXMF(u"A"_s, count, serial);
+        }
+        UpdateTAXMC(key[0].toString(), key[1].toString(), key[2].toString());
+    } else if (MC004 == u"36"_s && Fchk09 == u"Y"_s) {
+        const QString number = mc(u"MC010"_s);
+        const QString last = number.size() > 8 ? number.right(8) : number;
+        RunSQL(&qryOpenRow36,
+            QVariantList { mc(u"MC001"_s), mc(u"MC002"_s), MC012, MC014, u"36"_s, u"Y"_s, mc(u"MC027"_s) }, 0,
+            true);
+        if (qryOpenRow36.isEmpty()) {
+            qryOpenRow36.close();
+            if (!InsertTAXMF(
+                    u"36"_s, last, qryVouchers.fieldByName(u"MC009"_s).asString(), u"Y"_s, QString()))
+                return;
+        } else {
+            const QString serial = qryOpenRow36.fieldByName(u"MF005"_s).asString();
+            qryOpenRow36.close();
+            UpdateTAXMF(u"B"_s, last, serial);
+        }
+        UpdateTAXMC(key[0].toString(), key[1].toString(), key[2].toString());
+    } else {
+        InsertTAXMF(MC004, qryVouchers.fieldByName(u"MC008"_s).asString(),
+            qryVouchers.fieldByName(u"MC009"_s).asString(), qryVouchers.fieldByName(u"MC016"_s).asString(),
+            QString());
+    }
+}
+
+bool TAXPB03Job::InsertTAXMF(const QString &xMF003, const QString &xMF007, const QString &xMF008,
+    const QString &xMF015, const QString &xMF017)
+{
+    const auto v = [this](const QString &name) { return qryVouchers.fieldByName(name).value(); };
+    QString error;
+    for (int attempt = 1; attempt <= 50; ++attempt) {
+        ++FMF005;
+        const QVariantList values { v(u"MC001"_s), v(u"MC002"_s), xMF003, v(u"MC005"_s), FinalSerial(FMF005),
+            v(u"MC007"_s), xMF007, xMF008, v(u"MC010"_s), v(u"MC011"_s), v(u"MC012"_s), v(u"MC013"_s),
+            v(u"MC014"_s), v(u"MC015"_s), xMF015, v(u"MC027"_s), xMF017, u"1"_s };
+        plat::db::Transaction transaction(BatchConnect);
+        try {
+            Glb->runSqlError.clear();
+            if (dm->RunSQL(&InsertMF, values, 0, false)) {
+                transaction.commit();
+                return true;
+            }
+            error = Glb->runSqlError;
+        } catch (const std::exception &e) {
+            error = plat::errorText(e);
+        }
+        transaction.rollback();
+    }
+    // Left out of the file: said, not silent.
+    addResultError(u"憑證未寫入暫存檔 申報公司:"_s + v(u"MC001"_s).toString() + u" 年月:"_s
+        + v(u"MC002"_s).toString() + u" 流水號:"_s + v(u"MC006"_s).toString() + u" 發票號碼:"_s
+        + v(u"MC010"_s).toString() + u' ' + error);
+    return false;
+}
+
+void TAXPB03Job::UpdateTAXMF(const QString &xType, const QString &xValue1, const QString &xValue2)
+{
+    RunSQL(xType == u"A"_s ? &UpdateMFA : &UpdateMFB,
+        QVariantList { xValue1, qryVouchers.fieldByName(u"MC011"_s).value(),
+            qryVouchers.fieldByName(u"MC013"_s).value(), qryVouchers.fieldByName(u"MC001"_s).value(),
+            qryVouchers.fieldByName(u"MC002"_s).value(), xValue2 },
+        0, true);
+}
+
+void TAXPB03Job::UpdateTAXMC(const QString &xKey1, const QString &xKey2, const QString &xKey3)
+{
+    RunSQL(&UpdateMC016, QVariantList { xKey1, xKey2, xKey3 }, 0, true);
+}
+
+// ----- the serials
+
+bool TAXPB03Job::Renumber()
+{
+    try {
+        OtherBatch();
+        return true;
+    } catch (const plat::Abort &) {
+        ++FRollBacks;
+        addResult(u"XXX DoOtherBatch RollBack !!"_s);
+    } catch (const std::exception &e) {
+        ++FRollBacks;
+        addResult(u"XXX DoOtherBatch RollBack !!"_s + plat::errorText(e));
+    }
+    return false;
+}
+
+void TAXPB03Job::OtherBatch()
+{
+    if (!FGO || FchkSortMC006 == u"Y"_s)
+        return;
+    if (Staged())
+        renumberStaged();
+    else
+        renumberVouchers();
+}
+
+bool TAXPB03Job::updateSerial(
+    std::function<bool(const QString &)> xRun, int &xCounter, bool xFinal, const QString &xWhat)
+{
+    QString error;
+    for (int attempt = 1; attempt <= 50; ++attempt) {
+        ++xCounter;
+        const QString serial = xFinal ? FinalSerial(xCounter) : TemporarySerial(xCounter);
+        plat::db::Transaction transaction(BatchConnect);
+        try {
+            Glb->runSqlError.clear();
+            if (xRun(serial)) {
+                transaction.commit();
+                return true;
+            }
+            error = Glb->runSqlError;
+        } catch (const std::exception &e) {
+            error = plat::errorText(e);
+        }
+        transaction.rollback();
+    }
+    addResultError(xWhat + u" 流水號重編失敗 "_s + error);
+    return false;
+}
+
+void TAXPB03Job::renumberVouchers()
+{
+    JustDoSQL(&qryDelete,
+        u" DELETE $$TAXMF  WHERE 1=1 "_s + companyWhere(u"MF001"_s) + monthWhere(u"MF002"_s)
+            + u" AND MF018='1' "_s
+            + (Fcbo03 == u"1"_s        ? u" AND SUBSTRING(MF003,1,1)='2' "_s
+                    : Fcbo03 == u"2"_s ? u" AND SUBSTRING(MF003,1,1)='3' "_s
+                                       : QString()),
+        FqryTemp, 0, true);
+    TADOQuery list, setMark, setSerial, setLines;
+    for (TADOQuery *query : { &list, &setMark, &setSerial, &setLines })
+        query->connection = &BatchConnect;
+    const QString key = u" WHERE MC001=:MC001 AND MC002=:MC002 AND MC006=:MC006C "_s;
+    PrepareSQL(&setMark, u" UPDATE $$TAXMC SET MC006=:MC006,MC016='N' "_s + key);
+    PrepareSQL(&setSerial, u" UPDATE $$TAXMC SET MC006=:MC006 "_s + key);
+    PrepareSQL(&setLines,
+        u" UPDATE $$TAXMD SET MD004=:MD004  WHERE MD001=:MD001 AND MD002=:MD002 AND MD004=:MD004C "_s);
+    const QString select
+        = u" SELECT MC001,MC002,MC003,SUBSTRING(MC004,1,1) AS MC004A,SUBSTRING(MC004,2,1) AS "
+          u"MC004B ,MC007 ,MC006,MC008 FROM $$TAXMC AS TAXMC  WHERE 1=1 "_s
+        + companyWhere(u"MC001"_s) + monthWhere(u"MC002"_s);
+    QString second = renumberOrder(false);
+    if (Fchk10 != u"Y"_s) {
+        const QString keys = Fcbo03 == u"2"_s
+            ? u" MC002,SUBSTRING(MC004,1,1) DESC,SUBSTRING(MC004,2,1),MC007,MC010"_s
+            : Fcbo14 == 2 ? u" MC002,SUBSTRING(MC004,1,1),SUBSTRING(MC004,2,1),MC019 desc,MC006 "_s
+                          : u" MC002,SUBSTRING(MC004,1,1),SUBSTRING(MC004,2,1),MC007,MC010"_s;
+        second
+            = u" ORDER BY (CASE WHEN SUBSTRING(MC004,1,1)='2' AND MC014 IN ('3','4') AND NOT(MC012='2' AND "
+              u"MC004 IN ('21','25')) THEN 1 ELSE 0 END),"_s
+            + keys;
+    }
+    for (const bool final : { false, true }) {
+        JustDoSQL(&list, select + (final ? second : renumberOrder(false)), FqryTemp, 0, true);
+        int counter = 0;
+        for (list.first(); !list.eof(); list.next()) {
+            const QString company = list.fieldByName(u"MC001"_s).asString();
+            const QString month = list.fieldByName(u"MC002"_s).asString();
+            const QString old = list.fieldByName(u"MC006"_s).asString();
+            const QString format = plat::trim(
+                list.fieldByName(u"MC004A"_s).asString() + list.fieldByName(u"MC004B"_s).asString());
+            const auto run = [&](const QString &serial) {
+                TADOQuery *update = keepsSummaryMark(format) ? &setSerial : &setMark;
+                return dm->RunSQL(update, QVariantList { serial, company, month, old }, 0, false)
+                    && dm->RunSQL(&setLines, QVariantList { serial, company, month, old }, 0, false);
+            };
+            updateSerial(
+                run, counter, final, u"申報公司:"_s + company + u" 年月:"_s + month + u" 流水號:"_s + old);
+            if (OnIdle)
+                OnIdle();
+        }
+        list.close();
+    }
+}
+
+void TAXPB03Job::renumberStaged()
+{
+    TADOQuery list, update;
+    list.connection = &BatchConnect;
+    update.connection = &BatchConnect;
+    PrepareSQL(&update,
+        u" UPDATE $$TAXMF SET MF005=:MF005A WHERE MF001=:MF001 and MF002=:MF002 and MF005=:MF005B "_s);
+    const QString select = u" SELECT MF001,MF002,SUBSTRING(MF003,1,1) AS MF003A,SUBSTRING(MF003,1,2) AS "
+                           u"MF003B,MF006,MF005 FROM $$TAXMF AS TAXMF  WHERE 1=1 "_s
+        + companyWhere(u"MF001"_s) + monthWhere(u"MF002"_s) + renumberOrder(true);
+    for (const bool final : { false, true }) {
+        JustDoSQL(&list, select, FqryTemp, 0, true);
+        int counter = 0;
+        for (list.first(); !list.eof(); list.next()) {
+            const QString company = list.fieldByName(u"MF001"_s).asString();
+            const QString month = list.fieldByName(u"MF002"_s).asString();
+            const QString old = list.fieldByName(u"MF005"_s).asString();
+            const auto run = [&](const QString &serial) {
+                return dm->RunSQL(&update, QVariantList { serial, company, month, old }, 0, false);
+            };
+            updateSerial(run, counter, final,
+                u"申報公司:"_s + company + u" 年月:"_s + month + u" 暫存流水號:"_s + old);
+        }
+        list.close();
+    }
+}
+
+int TAXPB03Job::ReMC006(bool xPrompt)
+{
+    TADOQuery rows, setSerial, setLines;
+    for (TADOQuery *query : { &rows, &setSerial, &setLines })
+        query->connection = &BatchConnect;
+    JustDoSQL(&rows, u"  SELECT MC001,MC002,MC006 FROM $$TAXMC  WHERE MC006 >='A'  "_s, FqryTemp, 0, true);
+    PrepareSQL(&setSerial,
+        u" UPDATE $$TAXMC SET MC006=:MC006 WHERE MC001=:MC001 AND MC002=:MC002 AND MC006=:MC006C "_s);
+    // The lines carry the serial in their key: they follow in the same transaction.
+    PrepareSQL(&setLines,
+        u" UPDATE $$TAXMD SET MD004=:MD004  WHERE MD001=:MD001 AND MD002=:MD002 AND MD004=:MD004C "_s);
+    int read = 0;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        ++read;
+        const QString company = rows.fieldByName(u"MC001"_s).asString();
+        const QString month = rows.fieldByName(u"MC002"_s).asString();
+        const QString old = rows.fieldByName(u"MC006"_s).asString();
+        if (plat::trim(company).isEmpty() || plat::trim(month).isEmpty())
+            continue;
+        QVariant found;
+        dm->GetCheckData(nullptr, u"TAXMC"_s, u"V03"_s, QVariantList { company, month }, false, found);
+        const QString highest = plat::trim(found.toList().value(1).toString());
+        QString serial = u"0000001"_s;
+        if (!highest.isEmpty()) {
+            bool number = false;
+            const qint64 n = highest.toLongLong(&number);
+            if (!number)
+                continue;
+            serial = QString::number(n + 1).rightJustified(7, u'0');
+        }
+        plat::db::Transaction transaction(BatchConnect);
+        Glb->runSqlError.clear();
+        const QVariantList values { serial, company, month, old };
+        if (dm->RunSQL(&setSerial, values, 0, false) && dm->RunSQL(&setLines, values, 0, false)) {
+            transaction.commit();
+        } else {
+            transaction.rollback();
+            addResultError(u"申報公司:"_s + company + u" 年月:"_s + month + u" 流水號:"_s + old
+                + u" 修正失敗 "_s + Glb->runSqlError);
+        }
+    }
+    rows.close();
+    if (xPrompt)
+        ShowMessage(u"修正筆數:"_s + QString::number(read));
+    return read;
+}
+
+// ----- the file
+
+int TAXPB03Job::lastSerial() const
+{
+    return FTextFile.isEmpty() ? 0 : FTextFile.last().mid(11, 7).toInt();
+}
+
+void TAXPB03Job::addLine(const MediaRecord &xRecord)
+{
+    for (const QString &warning : xRecord.Warnings)
+        addResultWarning(warning);
+    for (const QString &error : xRecord.Errors)
+        addResultError(error);
+    if (xRecord.Usable())
+        FTextFile.append(xRecord.Bytes);
+}
+
+void TAXPB03Job::OnBatchExit()
+{
+    if (!FGO)
+        return;
+    writeVoucherLines();
+    saveFile();
+    if (Fchk07 == u"Y"_s && Fcbo03 != u"1"_s) {
+        writeUnusedNumbers();
+        saveFile();
+    }
+    addResult(u"   產生筆數:"_s + QString::number(FTextFile.size()));
+}
+
+void TAXPB03Job::writeVoucherLines()
+{
+    const bool staged = Staged();
+    QString sql;
+    if (staged)
+        sql = u" SELECT * FROM $$TAXMF AS TAXMF  WHERE 1=1 "_s + companyWhere(u"MF001"_s)
+            + monthWhere(u"MF002"_s) + kindWhere(true, false) + u" ORDER BY MF005 "_s;
+    else
+        sql = u" SELECT * FROM $$TAXMC TAXMC  WHERE 1=1 "_s + companyWhere(u"MC001"_s)
+            + monthWhere(u"MC002"_s) + kindWhere(false, false) + exportExclusion() + u" ORDER BY MC006 "_s;
+    JustDoSQL(&qryWrite, sql, FqryTemp, 0, true);
+    const QString serialColumn = staged ? u"MF005"_s : u"MC006"_s;
+    const QString companyColumn = staged ? u"MF001"_s : u"MC001"_s;
+    // A temporary serial left in the selection: the serials are not those of the file.
+    QStringList temporary;
+    for (qryWrite.first(); !qryWrite.eof(); qryWrite.next())
+        if (qryWrite.fieldByName(serialColumn).asString() >= u"A"_s)
+            temporary << qryWrite.fieldByName(companyColumn).asString() + u'/'
+                    + qryWrite.fieldByName(staged ? u"MF002"_s : u"MC002"_s).asString() + u'/'
+                    + qryWrite.fieldByName(serialColumn).asString();
+    if (!temporary.isEmpty()) {
+        addResultError(u"流水號尚未重編完成,不產生媒體資料:"_s + temporary.join(u','));
+        qryWrite.close();
+        FGO = false;
+        return;
+    }
+    const bool wide = WideVoucherLayout(FFromMonth);
+    const MediaColumns columns
+        = [this](const QString &column) { return qryWrite.fieldByName(column).value(); };
+    for (qryWrite.first(); !qryWrite.eof(); qryWrite.next()) {
+        const QString company = qryWrite.fieldByName(companyColumn).asString();
+        addLine(VoucherLine(staged ? VoucherLineSource::FromTAXMF(company, columns)
+                                   : VoucherLineSource::FromTAXMC(company, columns),
+            wide));
+    }
+    qryWrite.close();
+}
+
+void TAXPB03Job::writeUnusedNumbers()
+{
+    if (!FGO)
+        return;
+    const bool wide = WideVoucherLayout(FFromMonth);
+    QString where;
+    if (!FFromMonth.isEmpty() && !FToMonth.isEmpty())
+        where = u"Where MB002>= "_s + QuotedStr(FFromMonth) + u" AND MB003<="_s + QuotedStr(FToMonth) + u' ';
+    else if (!FFromMonth.isEmpty())
+        where = u"Where MB002>= "_s + QuotedStr(FFromMonth);
+    else
+        where = u"Where MB003<= "_s + QuotedStr(FToMonth);
+    const QString tracks
+        = u"SELECT TAXMB.*,MA003,MA004 FROM $$TAXMB TAXMB LEFT JOIN $$TAXMA TAXMA ON MB001=MA001 "_s + where
+        + companyWhere(u"MB001"_s);
+    // The numbers issued in the months and the ranges of the summary sales vouchers.
+    QSet<QString> issued;
+    JustDoSQL(&qryWrite,
+        u"SELECT MC001,MC010 FROM $$TAXMC TAXMC WHERE SUBSTRING(MC007,1,6) BETWEEN "_s + QuotedStr(FFromMonth)
+            + u" AND "_s + QuotedStr(FToMonth) + u' ' + companyWhere(u"MC001"_s),
+        FqryTemp, 0, true);
+    for (qryWrite.first(); !qryWrite.eof(); qryWrite.next())
+        issued.insert(plat::trim(qryWrite.fieldByName(u"MC001"_s).asString()) + u'|'
+            + plat::trim(qryWrite.fieldByName(u"MC010"_s).asString()));
+    struct Range {
+        QString company, first, last;
+    };
+    QList<Range> covered;
+    JustDoSQL(&qryWrite,
+        u"SELECT MC001,MC008,MC010 FROM $$TAXMC TAXMC WHERE (MC004 IN ('31','32','35')) AND (MC016='Y') "_s
+            + companyWhere(u"MC001"_s),
+        FqryTemp, 0, true);
+    for (qryWrite.first(); !qryWrite.eof(); qryWrite.next()) {
+        const QString first = plat::trim(qryWrite.fieldByName(u"MC010"_s).asString());
+        covered.append({ plat::trim(qryWrite.fieldByName(u"MC001"_s).asString()), first,
+            first.left(2) + plat::trim(qryWrite.fieldByName(u"MC008"_s).asString()) });
+    }
+    qryWrite.close();
+    const auto isCovered = [&covered](const QString &company, const QString &number) {
+        for (const Range &range : covered)
+            if (range.company == company && range.first <= number && number <= range.last)
+                return true;
+        return false;
+    };
+
+    int serial = lastSerial();
+    const auto source = [&](const QString &format, const QString &number, const QString &kind) {
+        UnusedNumberSource u;
+        u.Company = plat::trim(qryWrite.fieldByName(u"MB001"_s).asString());
+        u.Format = format;
+        u.Registration = qryWrite.fieldByName(u"MA004"_s).asString();
+        u.Serial = FinalSerial(++serial);
+        u.EndMonth = plat::trim(qryWrite.fieldByName(u"MB003"_s).asString());
+        u.BusinessNo = qryWrite.fieldByName(u"MA003"_s).asString();
+        u.Number = number;
+        u.Kind = kind;
+        u.Zeros = Frg08 == 2;
+        u.LastNumber = plat::trim(qryWrite.fieldByName(u"MB007"_s).asString());
+        return u;
+    };
+    const auto trackName = [this]() -> QString {
+        return plat::trim(qryWrite.fieldByName(u"MB001"_s).asString()) + u' '
+            + plat::trim(qryWrite.fieldByName(u"MB002"_s).asString()) + u' '
+            + plat::trim(qryWrite.fieldByName(u"MB006"_s).asString()) + u'~'
+            + plat::trim(qryWrite.fieldByName(u"MB007"_s).asString());
+    };
+    JustDoSQL(&qryWrite, tracks + u" ORDER BY MB004,MB005 "_s, FqryTemp, 0, true);
+    for (qryWrite.first(); !qryWrite.eof(); qryWrite.next()) {
+        const QString kind = plat::trim(qryWrite.fieldByName(u"MB004"_s).asString());
+        const QString format = TrackFormat(kind);
+        if (format.isEmpty()) {
+            addResultWarning(
+                u"字軌 "_s + trackName() + u" 發票種類:"_s + kind + u" 無格式代號,不產生空白發票資料"_s);
+            continue;
+        }
+        const QString company = plat::trim(qryWrite.fieldByName(u"MB001"_s).asString());
+        const QString used = plat::trim(qryWrite.fieldByName(u"MB008"_s).asString());
+        const QString end = plat::trim(qryWrite.fieldByName(u"MB007"_s).asString());
+        for (QString number = plat::trim(qryWrite.fieldByName(u"MB006"_s).asString());
+             number.size() == 10 && number <= end; number = NextTrackNumber(number)) {
+            if (used.isEmpty() || number > used) {
+                if (Frg10 == 1)
+                    addLine(UnusedNumberLine(source(format, number, u"D"_s), wide));
+            } else if (!issued.contains(company + u'|' + number) && !isCovered(company, number)) {
+                addLine(UnusedNumberLine(source(format, number, Frg09 == u"1"_s ? u"F"_s : u"D"_s), wide));
+            }
+        }
+    }
+    if (Frg10 == 2) {
+        JustDoSQL(&qryWrite, tracks + u" AND MB008<MB007  ORDER BY MB004,MB005 "_s, FqryTemp, 0, true);
+        for (qryWrite.first(); !qryWrite.eof(); qryWrite.next()) {
+            const QString format = TrackFormat(qryWrite.fieldByName(u"MB004"_s).asString());
+            if (format.isEmpty())
+                continue;
+            const QString used = plat::trim(qryWrite.fieldByName(u"MB008"_s).asString());
+            const QString first = used.isEmpty() ? plat::trim(qryWrite.fieldByName(u"MB006"_s).asString())
+                                                 : NextTrackNumber(used);
+            addLine(UnusedSummaryLine(source(format, first, u"D"_s), wide));
+        }
+    }
+    qryWrite.close();
+}
+
+QN_REGISTER_JOB(TAXPB03Job, "TAXPB03")

@@ -1,0 +1,93 @@
+// The voucher media file of a period (進銷項憑證媒體產生作業): the vouchers of
+// the chosen companies and months (TAXMC) get new serials, optionally small
+// vouchers are summarised through the job's staging table TAXMF, and the file
+// <business number>.TXT in the month folder of the data folder receives one
+// line per voucher and, on request, the lines of unused invoice numbers.
+//
+// Options: cbo12 declaration mode (1 independent, 2 head office with the units
+// of sp14, 3 each unit), ed13 declaring company, sp02 year-month range, cbo03
+// kind (1 input, 2 output, 3 all), cbo14 input order (1 format + date + number,
+// 2 format + source + serial), chk04 summarise vouchers of 500 tax or less,
+// chk11 summarise format 25 too, chk09 summarise format 36, chk10 take the
+// non-deductible vouchers, chk07 unused numbers, chkSortMC006 keep the serials,
+// rg10 unused numbers one by one (1) or summarised (2), rg08 their amounts
+// blank (1) or zero (2), rg09 skipped numbers void (1) or blank (2).
+#pragma once
+#include "jobs/BatchJob.h"
+
+#include <QByteArray>
+#include <QList>
+#include <functional>
+
+class MediaRecord;
+
+class QN_CORE_EXPORT TAXPB03Job : public BatchJob {
+public:
+    explicit TAXPB03Job(TdmBase *xDm);
+
+    static QString Title();
+
+    // ----- the conditions of the run
+    QString Fcbo03 = QStringLiteral("0"); // "1" input, "2" output, "0" all
+    int Fcbo12 = 1, Fcbo14 = 1, Frg10 = 1, Frg08 = 2;
+    QString Frg09 = QStringLiteral("2");
+    QString Fed13, FFromMonth, FToMonth;
+    QStringList Fsp14;
+    QString Fchk04, Fchk07, Fchk09, Fchk10, Fchk11, FchkSortMC006;
+    QStringList FCompany; // empty: no company condition
+    bool FGO = false;
+    int FMF005 = 0;
+    bool FSUM500 = false;
+    QString Filename;
+    QList<QByteArray> FTextFile;
+
+    TADOQuery qryVouchers, qryOpenRow, qryOpenRow36, InsertMF, UpdateMFA, UpdateMFB, UpdateMC016, qryMaxMF005,
+        qrySum500, qryDelete, qryWrite;
+
+    // The staged route runs when a summary option is checked.
+    bool Staged() const;
+    // The folder and file name of the company: false when the company is unknown.
+    bool setPath(QString &xFile);
+
+    bool ExtractOption() override;
+    void MakeMainSQL() override;
+    void OnBatchEnter() override;
+    void OnBatchExit() override;
+    void FreeBatch() override;
+    bool BeforeOneBatch() override;
+    void DoOneBatch() override;
+    void OtherBatch() override;
+
+    void UpdateTAXMF(const QString &xType, const QString &xValue1, const QString &xValue2);
+    void UpdateTAXMC(const QString &xKey1, const QString &xKey2, const QString &xKey3);
+    // The serials left temporary ("AAAAAAB") by a broken run get the next
+    // serial after the highest numeric one; their lines follow. Answers the
+    // rows read.
+    int ReMC006(bool xPrompt);
+    bool InsertTAXMF(const QString &xMF003, const QString &xMF007, const QString &xMF008,
+        const QString &xMF015, const QString &xMF017);
+
+    // "0000001" or its temporary form "AAAAAAB".
+    static QString FinalSerial(int xCounter);
+    static QString TemporarySerial(int xCounter);
+
+private:
+    QString companyWhere(const QString &xColumn) const;
+    QString monthWhere(const QString &xColumn) const;
+    // The kind condition over TAXMC (or TAXMF); xDeductibleOnly: the form of the main list.
+    QString kindWhere(bool xStaged, bool xDeductibleOnly) const;
+    QString exportExclusion() const;
+    QString renumberOrder(bool xStaged) const;
+    // Runs the renumbering as its own step; false when it failed.
+    bool Renumber();
+    void renumberVouchers();
+    void renumberStaged();
+    // One serial update with at most 50 counters; false when every one failed.
+    bool updateSerial(
+        std::function<bool(const QString &)> xRun, int &xCounter, bool xFinal, const QString &xWhat);
+    bool saveFile();
+    void writeVoucherLines();
+    void writeUnusedNumbers();
+    int lastSerial() const;
+    void addLine(const MediaRecord &xRecord);
+};

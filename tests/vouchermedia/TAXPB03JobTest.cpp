@@ -1,0 +1,266 @@
+#include "vouchermedia/VoucherMediaFixture.h"
+
+#include "vouchermedia/TAXPB03Job.h"
+
+using namespace qntest;
+
+namespace {
+
+const QString kMonth = u"ed13=C1||sp02=202509,202509"_s;
+
+class TAXPB03JobTest : public VoucherMediaFixture {
+protected:
+    std::unique_ptr<TAXPB03Job> media(const QString &xOptions)
+    {
+        auto job = run<TAXPB03Job>(kMonth + u"||"_s + xOptions);
+        return job;
+    }
+    // The track RT33662450-99 of C1, its last used number and the vouchers of the month.
+    void goldenTrack(const QString &xUsed, const QStringList &xIssued)
+    {
+        track(u"C1"_s, u"2"_s, u"RT33662450"_s, u"RT33662499"_s, xUsed);
+        for (const QString &number : xIssued)
+            voucher(u"C1"_s, u"202509"_s, u"31"_s, number, 1000, 50);
+    }
+};
+
+} // namespace
+
+TEST_F(TAXPB03JobTest, UnusedNumbersMatchTheGoldenLines)
+{
+    // A void unused number at or below the last used one, amounts as zeros.
+    voucher(u"C1"_s, u"202509"_s, u"21"_s, u"AA00000001"_s, 2000, 100, u"1"_s, u"1"_s);
+    goldenTrack(u"RT33662452"_s, { u"RT33662450"_s, u"RT33662452"_s });
+    auto job = media(u"chk07=Y||rg09=1||rg08=2"_s);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    QList<QByteArray> file = lines(u"202509"_s);
+    ASSERT_EQ(file.size(), 3 + 1 + 47);
+    EXPECT_EQ(file[3], "31351406082000000411409        60707504RT33662451000000000000F0000000000         ");
+    EXPECT_TRUE(file[4].startsWith("3135140608200000051140"));
+    EXPECT_TRUE(job->resultText().contains(u"   產生筆數:51"_s)) << job->resultText().toStdString();
+
+    // The summary line of such a track whose last used number is RT33662456.
+    dm->ADOConnection1.execute(u"DELETE FROM TAXMB"_s);
+    dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
+    dm->ADOConnection1.execute(u"DELETE FROM TAXMD"_s);
+    voucher(u"C1"_s, u"202509"_s, u"21"_s, u"AA00000001"_s, 2000, 100, u"1"_s, u"1"_s);
+    voucher(u"C1"_s, u"202509"_s, u"21"_s, u"AA00000002"_s, 2000, 100, u"1"_s, u"1"_s);
+    goldenTrack(u"RT33662456"_s, { u"RT33662450"_s, u"RT33662452"_s, u"RT33662454"_s });
+    job = media(u"chk07=Y||rg10=2||rg08=2"_s);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    file = lines(u"202509"_s);
+    ASSERT_EQ(file.size(), 10);
+    EXPECT_EQ(file[9], "313514060820000010114093366249960707504RT33662457000000000000D0000000000       A ");
+    for (const QByteArray &line : file)
+        EXPECT_EQ(line.size(), 81);
+}
+
+// The track AB00000000-49, used up to AB00000047, every number issued but AB00000010.
+TEST_F(TAXPB03JobTest, TrackWithOneGapInBothModes)
+{
+    track(u"C1"_s, u"5"_s, u"AB00000000"_s, u"AB00000049"_s, u"AB00000047"_s);
+    for (int n = 0; n <= 47; ++n)
+        if (n != 10)
+            voucher(
+                u"C1"_s, u"202509"_s, u"31"_s, u"AB"_s + QString::number(n).rightJustified(8, u'0'), 100, 5);
+    struct Case {
+        const char *name;
+        QString options;
+        QList<QByteArray> unused; // positions 40-49 and 62, and 80 of the added lines
+    };
+    const Case cases[] = {
+        { "one by one", u"chk07=Y"_s, { "AB00000010D ", "AB00000048D ", "AB00000049D " } },
+        { "one by one, skipped numbers void", u"chk07=Y||rg09=1"_s,
+            { "AB00000010F ", "AB00000048D ", "AB00000049D " } },
+        { "summarised", u"chk07=Y||rg10=2"_s, { "AB00000010D ", "AB00000048DA" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto job = media(c.options);
+        EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+        const QList<QByteArray> file = lines(u"202509"_s);
+        ASSERT_EQ(file.size(), 47 + c.unused.size());
+        QList<QByteArray> added;
+        for (qsizetype i = 47; i < file.size(); ++i) {
+            added << file[i].mid(39, 10) + file[i].mid(61, 1) + file[i].mid(79, 1);
+            EXPECT_EQ(file[i].mid(11, 7), QByteArray::number(i + 1).rightJustified(7, '0'));
+        }
+        EXPECT_EQ(added, c.unused);
+    }
+    // The summary line's buyer field holds the last number's eight digits.
+    EXPECT_EQ(lines(u"202509"_s).last().mid(23, 8), "00000049");
+    // Input vouchers only: no unused numbers.
+    auto job = media(u"chk07=Y||cbo03=1"_s);
+    EXPECT_TRUE(lines(u"202509"_s).isEmpty()) << job->resultText().toStdString();
+}
+
+TEST_F(TAXPB03JobTest, TracksWithoutAFormatGetAWarningAndNoLines)
+{
+    track(u"C1"_s, u"7"_s, u"EA00000000"_s, u"EA00000049"_s, u"EA00000001"_s);
+    voucher(u"C1"_s, u"202509"_s, u"31"_s, u"EA00000000"_s, 100, 5);
+    voucher(u"C1"_s, u"202509"_s, u"31"_s, u"EA00000001"_s, 100, 5);
+    auto job = media(u"chk07=Y"_s);
+    EXPECT_EQ(job->FWarnings, 1) << job->resultText().toStdString();
+    EXPECT_TRUE(job->resultText().contains(u"C1 202509 EA00000000~EA00000049 發票種類:7 無格式代號"_s));
+    EXPECT_EQ(lines(u"202509"_s).size(), 2);
+}
+
+// Serials follow the order of the formats: input before output, or output first.
+TEST_F(TAXPB03JobTest, RenumbersAcrossFormatsAndMovesTheLines)
+{
+    voucher(u"C1"_s, u"202509"_s, u"21"_s, u"AA00000001"_s, 1000, 50, u"1"_s, u"1"_s);
+    voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB00000001"_s, 1000, 50);
+    voucher(u"C1"_s, u"202509"_s, u"22"_s, u"AC00000001"_s, 1000, 50, u"1"_s, u"1"_s);
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC016='Y'"_s);
+    const QString serials = u"SELECT MC010,MC006,MC016 FROM TAXMC ORDER BY MC010"_s;
+    auto job = media(QString());
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    // The 31 keeps its summary mark, the others are reset.
+    EXPECT_EQ(rows(serials),
+        (QStringList { u"AA00000001|0000001|N"_s, u"AB00000001|0000003|Y"_s, u"AC00000001|0000002|N"_s }));
+    EXPECT_EQ(rows(u"SELECT MD004 FROM TAXMD ORDER BY MD004"_s),
+        (QStringList { u"0000001"_s, u"0000002"_s, u"0000003"_s }));
+    job = media(u"cbo03=2"_s);
+    EXPECT_EQ(rows(serials),
+        (QStringList { u"AA00000001|0000002|N"_s, u"AB00000001|0000001|Y"_s, u"AC00000001|0000003|N"_s }));
+    EXPECT_EQ(lines(u"202509"_s).size(), 1);
+    EXPECT_EQ(lines(u"202509"_s).value(0).mid(11, 7), "0000001");
+    EXPECT_EQ(rows(u"SELECT MD004 FROM TAXMD ORDER BY MD004"_s),
+        (QStringList { u"0000001"_s, u"0000002"_s, u"0000003"_s }));
+    // Kept serials: nothing changes.
+    job = media(u"chkSortMC006=Y"_s);
+    EXPECT_EQ(rows(serials),
+        (QStringList { u"AA00000001|0000002|N"_s, u"AB00000001|0000001|Y"_s, u"AC00000001|0000003|N"_s }));
+}
+
+TEST_F(TAXPB03JobTest, RepairsTemporarySerialsWithTheirLines)
+{
+    for (int n = 1; n <= 7; ++n)
+        voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB0000000"_s + QString::number(n), 100, 5);
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC006='AAAAAAB' WHERE MC010='AB00000006'"_s);
+    dm->ADOConnection1.execute(u"UPDATE TAXMD SET MD004='AAAAAAB' WHERE MD004='0000006'"_s);
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC006='AAAAAAC' WHERE MC010='AB00000007'"_s);
+    dm->ADOConnection1.execute(u"UPDATE TAXMD SET MD004='AAAAAAC' WHERE MD004='0000007'"_s);
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC006='0000007' WHERE MC010='AB00000005'"_s);
+    dm->ADOConnection1.execute(u"UPDATE TAXMD SET MD004='0000007' WHERE MD004='0000005'"_s);
+    TAXPB03Job job(dm.get());
+    ASSERT_TRUE(job.Prepare());
+    EXPECT_EQ(job.ReMC006(true), 2);
+    EXPECT_EQ(rows(u"SELECT MC010,MC006 FROM TAXMC WHERE MC010>='AB00000005' ORDER BY MC010"_s),
+        (QStringList { u"AB00000005|0000007"_s, u"AB00000006|0000008"_s, u"AB00000007|0000009"_s }));
+    EXPECT_EQ(rows(u"SELECT MD004 FROM TAXMD WHERE MD004>='0000007' ORDER BY MD004"_s),
+        (QStringList { u"0000007"_s, u"0000008"_s, u"0000009"_s }));
+    EXPECT_TRUE(texts().contains(u"修正筆數:2"_s)) << texts().join(u'|').toStdString();
+}
+
+// Small vouchers gathered in the staging table.
+TEST_F(TAXPB03JobTest, SummariesOfSmallVouchers)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> data;
+        QString options;
+        QStringList staged; // MF003|MF007|MF008|MF009|MF010|MF012|MF015
+    };
+    const Case cases[] = {
+        { "two 21s of 500 or less make one 26",
+            [this] {
+                voucher(u"C1"_s, u"202509"_s, u"21"_s, u"AA00000001"_s, 10000, 500, u"1"_s, u"1"_s);
+                voucher(u"C1"_s, u"202509"_s, u"21"_s, u"AA00000002"_s, 2000, 100, u"1"_s, u"1"_s);
+            },
+            u"chk04=Y"_s, { u"26|60707504|2|AA00000001|12000|600|Y"_s } },
+        { "a single 21 stays a voucher",
+            [this] { voucher(u"C1"_s, u"202509"_s, u"21"_s, u"AA00000001"_s, 10000, 500, u"1"_s, u"1"_s); },
+            u"chk04=Y"_s, { u"21|60707504|12345675|AA00000001|10000|500|N"_s } },
+        { "tax of 500.01 is not small",
+            [this] {
+                voucher(u"C1"_s, u"202509"_s, u"21"_s, u"AA00000001"_s, 10000, 500.01, u"1"_s, u"1"_s);
+                voucher(u"C1"_s, u"202509"_s, u"21"_s, u"AA00000002"_s, 2000, 100, u"1"_s, u"1"_s);
+            },
+            u"chk04=Y"_s,
+            { u"21|60707504|12345675|AA00000001|10000|500.01|N"_s,
+                u"21|60707504|12345675|AA00000002|2000|100|N"_s } },
+        { "a 25 of 500 or less with chk11 is a summary of its own",
+            [this] { voucher(u"C1"_s, u"202509"_s, u"25"_s, u"AA00000001"_s, 2000, 100, u"1"_s, u"1"_s); },
+            u"chk04=Y||chk11=Y"_s, { u"25|60707504|12345675|AA00000001|2000|100|Y"_s } },
+        { "36s with chk09 carry the last number",
+            [this] {
+                voucher(u"C1"_s, u"202509"_s, u"36"_s, u"EX0000000001"_s, 3000, 0, u"2"_s, QString(),
+                    QString(), u"MC027='2'"_s);
+                voucher(u"C1"_s, u"202509"_s, u"36"_s, u"EX0000000002"_s, 4000, 0, u"2"_s, QString(),
+                    QString(), u"MC027='2'"_s);
+            },
+            u"chk09=Y"_s, { u"36|00000002|60707504|EX0000000001|7000|0|Y"_s } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &table : { u"TAXMC"_s, u"TAXMD"_s, u"TAXMF"_s })
+            dm->ADOConnection1.execute(u"DELETE FROM "_s + table);
+        c.data();
+        auto job = media(c.options);
+        EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+        EXPECT_EQ(
+            rows(u"SELECT MF003,MF007,MF008,MF009,MF010,MF012,MF015 FROM TAXMF ORDER BY MF005"_s), c.staged);
+        EXPECT_EQ(lines(u"202509"_s).size(), c.staged.size());
+    }
+    // The 26 line: the count and the mark A; its vouchers are marked summarised.
+    for (const QString &table : { u"TAXMC"_s, u"TAXMD"_s, u"TAXMF"_s })
+        dm->ADOConnection1.execute(u"DELETE FROM "_s + table);
+    cases[0].data();
+    media(u"chk04=Y"_s);
+    EXPECT_EQ(lines(u"202509"_s).value(0),
+        "26351406082000000111409607075040002    AA00000001000000012000100000006001      A ");
+    EXPECT_EQ(rows(u"SELECT DISTINCT MC016 FROM TAXMC"_s), QStringList { u"Y"_s });
+}
+
+// Head office with no unit chosen: every company of the months.
+TEST_F(TAXPB03JobTest, HeadOfficeWithoutUnitsTakesEveryCompany)
+{
+    voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB00000001"_s, 100, 5);
+    voucher(u"C2"_s, u"202509"_s, u"31"_s, u"AC00000001"_s, 200, 10);
+    auto job = media(u"cbo12=2"_s);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_EQ(lines(u"202509"_s).size(), 2);
+    job = media(QString());
+    EXPECT_EQ(lines(u"202509"_s).size(), 1);
+    job = media(u"cbo12=2||sp14=C2"_s);
+    EXPECT_EQ(lines(u"202509"_s).size(), 2);
+}
+
+TEST_F(TAXPB03JobTest, TheDeclaringCompanyIsCheckedBeforeTheRun)
+{
+    voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB00000001"_s, 100, 5);
+    for (const QString &company : { QString(), u"ZZ"_s }) {
+        auto job = run<TAXPB03Job>(u"sp02=202509,202509||ed13="_s + company);
+        EXPECT_GE(job->FErrors, 1) << job->resultText().toStdString();
+        EXPECT_FALSE(QFile::exists(mediaFile(u"202509"_s)));
+    }
+}
+
+// A serial left temporary: said, and no line is written.
+TEST_F(TAXPB03JobTest, ATemporarySerialLeftInTheSelectionWritesNoLines)
+{
+    voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB00000001"_s, 100, 5);
+    voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB00000002"_s, 100, 5);
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC006='AAAAAAB' WHERE MC010='AB00000002'"_s);
+    dm->ADOConnection1.execute(u"UPDATE TAXMD SET MD004='AAAAAAB' WHERE MD004='0000002'"_s);
+    // Without the check row the repair takes 0000001, which is in use: the serial stays temporary.
+    dm->SysConnection.execute(u"DELETE FROM OpenWin WHERE MainTable='TAXMC' AND ITEM='V03'"_s);
+    auto run = media(u"chkSortMC006=Y"_s);
+    EXPECT_GE(run->FErrors, 1) << run->resultText().toStdString();
+    EXPECT_TRUE(run->resultText().contains(u"流水號尚未重編完成,不產生媒體資料:C1/202509/AAAAAAB"_s))
+        << run->resultText().toStdString();
+    EXPECT_TRUE(lines(u"202509"_s).isEmpty());
+}
+
+// Lines before 200907: 80 bytes.
+TEST_F(TAXPB03JobTest, OldPeriodsWriteEightyBytes)
+{
+    voucher(u"C1"_s, u"200806"_s, u"31"_s, u"AB00000001"_s, 100, 5);
+    auto job = run<TAXPB03Job>(u"ed13=C1||sp02=200806,200806"_s);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    const QList<QByteArray> file = lines(u"200806"_s);
+    ASSERT_EQ(file.size(), 1);
+    EXPECT_EQ(file[0].size(), 80);
+    EXPECT_EQ(file[0].mid(18, 4), "9706");
+}

@@ -1,0 +1,103 @@
+#include "vouchermedia/VoucherMediaFixture.h"
+
+#include "vouchermedia/TAXPB123Job.h"
+
+using namespace qntest;
+
+namespace {
+
+class TAXPB123JobTest : public VoucherMediaFixture {
+protected:
+    void SetUp() override
+    {
+        VoucherMediaFixture::SetUp();
+        for (const QString &program : { u"TAXPB123"_s, u"TAXPB148"_s })
+            dm->ADOConnection1.execute(
+                u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
+                + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+    }
+    // An allocation row of the period 202509-202510 and its track's header.
+    void allocation(const QString &xTrack, const QString &xSerial, int xBooklets, const QString &xBlankFrom,
+        const QString &xBlankTo)
+    {
+        const QString last = QString::number(xBooklets * 50 - 1).rightJustified(8, u'0');
+        dm->ADOConnection1.execute(
+            u"INSERT INTO TAXWF "
+            u"(WF001,WF002,WF003,WF004,WF005,WF006,WF007,WF008,WF009,WF010,WF011,WF012,WF014,"
+            u"WF016) VALUES ('60707504','60707504','07','202510','"_s
+            + xTrack + u"','"_s + xSerial + u"','00000000','"_s + last + u"',"_s + QString::number(xBooklets)
+            + u",'"_s + xBlankFrom + u"','"_s + xBlankTo + u"','D1','N',1)"_s);
+        if (column(u"SELECT WE005 FROM TAXWE WHERE WE005='"_s + xTrack + u"'"_s).isEmpty())
+            dm->ADOConnection1.execute(u"INSERT INTO TAXWE (WE001,WE003,WE004,WE005) VALUES "
+                                       u"('60707504','07','202510','"_s
+                + xTrack + u"')"_s);
+    }
+    // An e-invoice voucher of C1 (format 35 issued, kind F void, 33 allowance).
+    void einvoice(const QString &xNumber, const QString &xFormat = u"35"_s, const QString &xKind = u"1"_s)
+    {
+        voucher(u"C1"_s, u"202510"_s, xFormat, xNumber, 100, 5, xKind, QString(), QString(), u"MC201='7'"_s);
+    }
+    std::unique_ptr<TAXPB123Job> settle(const QString &xOptions = QString())
+    {
+        auto job = std::make_unique<TAXPB123Job>(dm.get());
+        EXPECT_TRUE(job->Prepare()) << texts().join(u'|').toStdString();
+        job->Options = JobOptions::parse(u"WF004=202510||"_s + xOptions);
+        job->CallProgram = [this](const QString &xPRID, const QString &xPreset, QString &xMessage) {
+            calls << xPRID + u' ' + xPreset;
+            // TAXPB110 makes the blank range of the row.
+            if (xPRID == u"TAXPB110"_s)
+                dm->ADOConnection1.execute(
+                    u"UPDATE TAXWF SET WF010='00000050',WF011='00000099' WHERE WF005='AB'"_s);
+            xMessage = xPRID + u" OK"_s;
+            return true;
+        };
+        job->Execute();
+        return job;
+    }
+    QStringList calls;
+};
+
+} // namespace
+
+// 100 numbers allocated, 50 blank, 30 issued and 2 void declared: 18 short.
+TEST_F(TAXPB123JobTest, RowFiguresAndTheShortfall)
+{
+    allocation(u"AB"_s, u"0001"_s, 2, u"x"_s, u"y"_s);
+    for (int n = 0; n < 30; ++n)
+        einvoice(u"AB"_s + QString::number(n).rightJustified(8, u'0'));
+    einvoice(u"AB00000030"_s, u"35"_s, u"F"_s);
+    einvoice(u"AB00000031"_s, u"35"_s, u"F"_s);
+    auto job = settle(u"chkTAXPB114=N"_s);
+    const QString result = job->resultText();
+    // The preliminary programs ran first, in order, with their presets.
+    EXPECT_EQ(calls, (QStringList { u"TAXPB117 sp02=202509,202510"_s, u"TAXPB110 me03=202510"_s }));
+    EXPECT_TRUE(result.contains(u"TAXPB117 OK"_s)) << result.toStdString();
+    EXPECT_EQ(rows(u"SELECT WF018,WF019,WF020,WF021,WF022,WF023,WF024,WF025,WF026,WF027,WF033 FROM TAXWF"_s),
+        QStringList { u"202509|50|0|100|18|30|0|2|0|3150|50"_s });
+    EXPECT_TRUE(result.contains(u" 一號 發票起號:00000000 申報短少張數:18"_s)) << result.toStdString();
+    EXPECT_TRUE(result.contains(u" 一號 發票起號:00000000 申報與平台開立張數 不一樣"_s));
+    EXPECT_TRUE(result.contains(u" 申報檔比對平台檔 錯誤:"_s));
+    EXPECT_TRUE(result.contains(u"    一號 格式代號:35 發票號碼:AB00000000"_s));
+}
+
+// The header of every track met gets the sums of its rows.
+TEST_F(TAXPB123JobTest, HeadersOfEveryTrack)
+{
+    allocation(u"AB"_s, u"0001"_s, 2, u"00000050"_s, u"00000099"_s);
+    allocation(u"AB"_s, u"0002"_s, 1, u"00000010"_s, u"00000049"_s);
+    allocation(u"AC"_s, u"0001"_s, 1, u"00000000"_s, u"00000049"_s);
+    auto job = settle(u"chkTAXPB117=N||chkTAXPB114=N||chkTAXPB110=N"_s);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(rows(u"SELECT WE005,WE019,WE021,WE022 FROM TAXWE ORDER BY WE005"_s),
+        (QStringList { u"AB|90|150|60"_s, u"AC|50|50|0"_s }));
+}
+
+// A blank range that is no number: its error lines and no figures.
+TEST_F(TAXPB123JobTest, ABadBlankRangeLeavesTheRow)
+{
+    allocation(u"AC"_s, u"0001"_s, 1, u"x"_s, u"y"_s);
+    auto job = settle(u"chkTAXPB117=N||chkTAXPB114=N||chkTAXPB110=N"_s);
+    EXPECT_TRUE(job->resultText().contains(u" 分支機構:60707504 序號:0001 部門代號:D1空白發票起迄號 有誤!"_s))
+        << job->resultText().toStdString();
+    EXPECT_EQ(rows(u"SELECT WF019,WF021 FROM TAXWF"_s), QStringList { u"|"_s });
+}
