@@ -201,8 +201,6 @@ void TfrmTAXPI81::buildControls()
     grdBody->setReadOnly(true);
     bodyLayout->addWidget(grdBody, 1);
     pcDetail->addTab(body, u"異常上傳申請"_s);
-    // wide enough for the allocation columns and the tool bar's own buttons
-    pcDetail->setMinimumWidth(1100);
     dataLayout()->addWidget(pcDetail, 1);
 
     btnTAXPI02 = AddToolAction(

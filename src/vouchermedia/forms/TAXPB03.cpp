@@ -13,6 +13,7 @@
 #include "vouchermedia/TAXPB03Job.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -82,9 +83,12 @@ TfrmTAXPB03::TfrmTAXPB03(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
     rg10->WriteItemIndex(0);
     rg08->WriteItemIndex(1);
     rg09->WriteItemIndex(1);
-    more->addRow(rg10);
-    more->addRow(rg08);
-    more->addRow(rg09);
+    auto *choices = new QHBoxLayout;
+    choices->addWidget(rg10);
+    choices->addWidget(rg08);
+    choices->addWidget(rg09);
+    choices->addStretch();
+    more->addRow(choices);
     ed06 = ZtAddFieldRow(more, new TztDBEdit(ts01), nullptr, QString(), u"媒體檔案名稱"_s, u"ed06"_s);
     ed06->SetCaption(u"媒體檔案名稱"_s);
     ed06->setEnabled(false);
