@@ -56,50 +56,9 @@ QVariant TdmCounter::PurOnOrder(const QString &, const QString &, const QString 
     plat::notBuiltYet(u"TdmCounter.PurOnOrder"_s);
 }
 
-QVariant TdmCounter::QtyAdd(const QString &, const QVariant &, const QVariant &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.QtyAdd"_s);
-}
-
-QVariant TdmCounter::QtyADD_GetUnitRate(const QString &, const QVariant &, const QVariant &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.QtyADD_GetUnitRate"_s);
-}
-
-QVariant TdmCounter::ChangeTax(
-    const QVariant &, const QString &, const QString &, const QString &, const QVariant &)
-{
-    plat::notBuiltYet(u"TdmCounter.ChangeTax"_s);
-}
-
-QVariant TdmCounter::Calendar(
-    const QString &, const QString &, const QVariant &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.Calendar"_s);
-}
-
-QVariant TdmCounter::MocAllocated(
-    const QString &, const QString &, const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.MocAllocated"_s);
-}
-
-QVariant TdmCounter::MocOnOrder(const QString &, const QString &, const QString &, const QString &,
-    const QString &, QVariant &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.MocOnOrder"_s);
-}
-
 QVariant TdmCounter::MOCI03(QVariant &)
 {
     plat::notBuiltYet(u"TdmCounter.MOCI03"_s);
-}
-
-QVariant TdmCounter::MocUnitPrice(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QString &, QVariant &, const QString &, QVariant &,
-    const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.MocUnitPrice"_s);
 }
 
 QVariant TdmCounter::InspectItem(const QString &, const QVariant &, const QString &, const QString &)
@@ -121,73 +80,9 @@ QVariant TdmCounter::KEYINMONEY(const QString &, const QString &, const QString 
     plat::notBuiltYet(u"TdmCounter.KEYINMONEY"_s);
 }
 
-QVariant TdmCounter::CopOnHold(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QString &, const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.CopOnHold"_s);
-}
-
-QVariant TdmCounter::CopOnOrderPack(
-    const QString &, const QString &, const QString &, const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.CopOnOrderPack"_s);
-}
-
-QVariant TdmCounter::CopOnHoldPack(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.CopOnHoldPack"_s);
-}
-
-QVariant TdmCounter::OnHoldPACK(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.OnHoldPACK"_s);
-}
-
-QVariant TdmCounter::OnHandPack(const QString &, const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.OnHandPack"_s);
-}
-
-QVariant TdmCounter::MocOnHoldPACK(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.MocOnHoldPACK"_s);
-}
-
-QVariant TdmCounter::MocAllocatedPACK(
-    const QString &, const QString &, const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.MocAllocatedPACK"_s);
-}
-
-QVariant TdmCounter::MocOnOrderPACK(
-    const QString &, const QString &, const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.MocOnOrderPACK"_s);
-}
-
-QVariant TdmCounter::PurOnOrderPACK(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.PurOnOrderPACK"_s);
-}
-
-QVariant TdmCounter::SalesUnitPrice(
-    const QString &, const QString &, const QString &, const QString &, QVariant &, QVariant &)
-{
-    plat::notBuiltYet(u"TdmCounter.SalesUnitPrice"_s);
-}
-
 QVariant TdmCounter::BomExtract(QVariant &)
 {
     plat::notBuiltYet(u"TdmCounter.BomExtract"_s);
-}
-
-QVariant TdmCounter::PaymentDay(const QVariant &)
-{
-    plat::notBuiltYet(u"TdmCounter.PaymentDay"_s);
 }
 
 double TdmCounter::Count(double, double, double, double, double, bool)

@@ -7,10 +7,13 @@
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/db/DbTestSupport.h"
+#include "platform/db/ScriptBatches.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QVariant>
+#include <gtest/gtest.h>
 
 namespace qntest {
 
@@ -91,6 +94,21 @@ struct CounterFixture {
             out.append(cells.join(u'|'));
         }
         return out;
+    }
+
+    // Creates the named ERP tables ("INVMB") in a database of the server from their
+    // scripts: sql/erp/<name>.SQL, or sql/install/CREATE_<name>.SQL for the install's own.
+    void loadErpTables(const QStringList &names, const QString &database = u"DEMO"_s)
+    {
+        plat::db::Connection connection(server.connectionString(database));
+        for (const QString &name : names) {
+            QFile file(qntest::sourcePath(u"sql/erp/"_s + name + u".SQL"_s));
+            if (!file.exists())
+                file.setFileName(qntest::sourcePath(u"sql/install/CREATE_"_s + name + u".SQL"_s));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
+                connection.execute(batch);
+        }
     }
 
     QStringList boxTexts()

@@ -360,6 +360,19 @@ TEST_F(Calls, CountersByKind)
     dm->MCounter = nullptr;
 }
 
+TEST_F(Calls, PriceAndQuantityCountersAnswerThroughTheDataModule)
+{
+    const QVariantList context { u"C01"_s, dm->DBName };
+    EXPECT_DOUBLE_EQ(
+        dm->GetCounter(u"ChangeTax"_s, QVariantList { 100, u"Y"_s, u"N"_s, QString(), 0.05 }, context)
+            .toDouble(),
+        105);
+    EXPECT_EQ(dm->GetCounter(u"QTYADD"_s, QVariantList { u"P1"_s, 1.5, 2.25 }, context), QVariant(3.75));
+    EXPECT_EQ(
+        dm->GetCounter(u"CALENDAR"_s, QVariantList { u"2"_s, u"20250308"_s, 0, QString(), u"L"_s }, context),
+        QVariant(u"20250308"_s));
+}
+
 namespace {
 
 class RecordingCombo : public ComboBoxTarget {
