@@ -31,7 +31,7 @@ protected:
             u"(MC001,MC002,MC004,MC005,MC006,MC007,MC008,MC009,MC010,MC011,MC012,MC026,MC027,"
             u"MC029,MC030,MC031) VALUES ('"_s
             + xCompany + u"','"_s + xYm + u"','"_s + xFormat + u"','123456789','"_s
-            + QString::number(++m_serial).rightJustified(7, u'0') + u"','"_s + xIssued + u"','87654321',"
+            + QString::number(++m_serial).rightJustified(7, u'0') + u"','"_s + xIssued + u"','87654321',"_s
             + u"'12345678','"_s + xNumber + u"',"_s + QString::number(xAmount, 'f', 0) + u",'"_s + xKind
             + u"','"_s + xExport + u"','"_s + xProof + u"','"_s + xDeclType + u"','"_s + xDocument + u"','"_s
             + xSettled + u"')"_s);
