@@ -188,7 +188,7 @@ QString TfrmTAXPR05::companyCondition(const QString &xColumn) const
     if (companies.isEmpty())
         return QString();
     QString where;
-    SPSQLStr(where, xColumn, companies);
+    ::SPSQLStr(where, xColumn, companies);
     return u" AND "_s + where.mid(where.indexOf(u' ') + 1) + u' ';
 }
 
@@ -266,8 +266,8 @@ void TfrmTAXPR05::Get_data()
 void TfrmTAXPR05::Get_TAXME_Data2()
 {
     const QString where = cbo02->ItemIndex() == 1
-        ? u" WHERE ME002 = "_s + QuotedStr(FMe01) + companyCondition(u"ME001"_s)
-        : u" WHERE ME002 = "_s + QuotedStr(FMe01) + u" and ME001 = "_s + QuotedStr(company());
+        ? QString(u" WHERE ME002 = "_s + QuotedStr(FMe01) + companyCondition(u"ME001"_s))
+        : QString(u" WHERE ME002 = "_s + QuotedStr(FMe01) + u" and ME001 = "_s + QuotedStr(company()));
     open(ClientDataset2,
         u" SELECT ME001,ME003,SUM(ME004) AS ME004,SUM(ME008) AS ME008,SUM(ME009) AS ME009 ,SUM(ME010) AS "
         u"ME010,SUM(ME011) AS ME011,SUM(ME012) AS ME012,SUM(ME013) AS ME013,SUM(ME014) AS ME014,SUM(ME015) "
@@ -305,8 +305,8 @@ void TfrmTAXPR05::Get_FGETME()
 void TfrmTAXPR05::Get_TAXME_SumData()
 {
     const QString where = cbo02->ItemIndex() == 1
-        ? u" WHERE ME002="_s + QuotedStr(FMe01) + companyCondition(u"ME001"_s)
-        : u" WHERE ME001 = "_s + QuotedStr(company()) + u" and ME002="_s + QuotedStr(FMe01);
+        ? QString(u" WHERE ME002="_s + QuotedStr(FMe01) + companyCondition(u"ME001"_s))
+        : QString(u" WHERE ME001 = "_s + QuotedStr(company()) + u" and ME002="_s + QuotedStr(FMe01));
     open(ClientDataSet3,
         u"SELECT IsNull(SUM(ME132),0) AS ME132,IsNull(SUM(ME019),0) AS ME019 FROM $$TAXME TAXME "_s + where);
 }
