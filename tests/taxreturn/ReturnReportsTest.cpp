@@ -7,6 +7,7 @@
 #include "taxreturn/forms/TAXPR06.h"
 
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -215,11 +216,12 @@ TEST_F(ReturnReportsTest, TheZeroRateListRowsConditionAndTotals)
                           double xAmount, const QString &xExport, const QString &xProof,
                           const QString &xSettled) {
         static int serial = 0;
+        ++serial;
         dm->ADOConnection1.execute(
             u"INSERT INTO TAXMC (MC001,MC002,MC004,MC006,MC007,MC010,MC011,MC012,MC026,"
             u"MC027,MC031,MC008,MC023) VALUES ('"_s
             + xCompany + u"','"_s + xYm + u"','"_s + xFormat + u"','"_s
-            + QString::number(++serial).rightJustified(7, u'0') + u"','"_s + xYm + u"05','AB"_s
+            + QString::number(serial).rightJustified(7, u'0') + u"','"_s + xYm + u"05','AB"_s
             + QString::number(10000000 + serial) + u"',"_s + QString::number(xAmount, 'f', 0) + u",'2','"_s
             + xExport + u"','"_s + xProof + u"','"_s + xSettled + u"','87654321','買方')"_s);
     };
