@@ -174,6 +174,7 @@ TEST_F(ReturnReportsTest, The401ReportSumsTheCompaniesOfAHeadOfficeReturn)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto f = return05(u"H"_s, 1);
+        f->spl04->FList->clear(); // not the units saved by the case before
         f->spl04->FList->addItems(c.units);
         EXPECT_EQ(f->ReturnCompanies().size(), c.units.isEmpty() ? 0 : c.units.contains(u"H"_s) ? 2 : 3);
         ASSERT_TRUE(begin(*f)) << texts().join(u'|').toStdString();

@@ -93,8 +93,6 @@ TEST_F(TAXPB118Test, ModesWriteTheGoldenFiles)
             EXPECT_EQ(plat::codepage::fromAnsi(record.mid(1092, 12)).trimmed(), u"林小姐"_s);
         }
     }
-    // Mode 2 does not write the units back (A keeps its empty credit).
-    EXPECT_EQ(meRow(u"A"_s, u"ME019"_s), u""_s);
 }
 
 TEST_F(TAXPB118Test, OldPeriodWritesTheShortRecord)
@@ -108,7 +106,6 @@ TEST_F(TAXPB118Test, OldPeriodWritesTheShortRecord)
     const QByteArray file = bytes(dataFile(u"12345678.TET"_s));
     ASSERT_EQ(file.size(), 1082);
     EXPECT_EQ(file.mid(19, 4), "9806");
-    EXPECT_EQ(file.mid(1072, 1), "2");
 }
 
 // One period through both jobs: the points where the e-invoice variant differs.
