@@ -64,7 +64,6 @@ bool TfrmTAXPR06::Init()
         return false;
     ReportID = u"TAXPR06"_s;
     initReportType(ReportID);
-    RequiredFields = u"msMC001,MC002,msMC004"_s;
     return true;
 }
 
