@@ -56,6 +56,18 @@ void MediaRecord::Left(int xField, const QString &xValue, int xWidth)
     put(xField, xValue, xWidth, true, u' ');
 }
 
+void MediaRecord::LeftWhole(int xField, const QString &xValue, int xWidth)
+{
+    const int size = int(plat::codepage::toAnsi(xValue).size());
+    if (size <= xWidth) {
+        put(xField, xValue, xWidth, true, u' ');
+        return;
+    }
+    put(xField, xValue, size, true, u' ');
+    Warnings << u"申報公司:"_s + m_company + u" 欄位"_s + QString::number(xField) + u" 值:"_s + xValue
+            + u" 超過欄寬 "_s + QString::number(xWidth) + u",整筆寫出"_s;
+}
+
 bool MediaRecord::wholeText(int xField, const QVariant &xAmount, QString &xText)
 {
     xText.clear();
@@ -187,10 +199,16 @@ MediaRecord ReturnRecord(const ReturnRecordData &d)
         const QString mark = text(d.MA, u"MA015"_s);
         const bool known = mark == u"1"_s || mark == u"2"_s || mark == u"3"_s || mark == u"4"_s;
         r.Right(108, known ? mark : u"1"_s, 1, u' ');
-        r.Left(109, text(d.MA, u"MA016"_s), 10);
-        r.Left(110, text(d.MA, u"MA029"_s), 12);
-        r.Left(111, text(d.MA, u"MA030"_s), 20);
-        r.Left(112, text(d.MA, u"MA031"_s), 50);
+        if (d.Declarant.isEmpty()) {
+            r.Left(109, text(d.MA, u"MA016"_s), 10);
+            r.Left(110, text(d.MA, u"MA029"_s), 12);
+            r.Left(111, text(d.MA, u"MA030"_s), 20);
+            r.Left(112, text(d.MA, u"MA031"_s), 50);
+        } else {
+            const int widths[] = { 10, 12, 20, 50 };
+            for (int i = 0; i < 4; ++i)
+                r.LeftWhole(109 + i, d.Declarant.value(i), widths[i]);
+        }
         r.Zeros(92);
     }
     return r;

@@ -31,6 +31,8 @@ public:
     void Right(int xField, const QString &xValue, int xWidth, QChar xFill);
     // Left-aligned, blank-filled.
     void Left(int xField, const QString &xValue, int xWidth);
+    // Left-aligned, blank-filled; a wider value is written whole with a warning.
+    void LeftWhole(int xField, const QString &xValue, int xWidth);
     // A signed amount: ConvertLastChar of the whole number, zero-filled; Null as zeros.
     void Signed(int xField, const QVariant &xAmount, int xWidth);
     // A plain whole number, zero-filled.
@@ -60,6 +62,9 @@ struct QN_CORE_EXPORT ReturnRecordData {
     QString ME002, ME003; // start and end period of the pass's return data
     MediaColumns MG; // the TAXMG row
     MediaColumns MA; // the declaring company's TAXMA row
+    // Fields 109 to 112 as typed (identity number, name, telephone, certificate),
+    // written whole; empty: MA016, MA029, MA030, MA031 of the company row.
+    QStringList Declarant;
 };
 
 // The return record: 1,266 bytes (from 200907 on) or 1,080 bytes.

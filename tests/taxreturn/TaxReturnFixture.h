@@ -21,7 +21,8 @@ protected:
         for (const QString &table : { u"TAXME"_s, u"TAXMG"_s })
             runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
         runScript(dm->SysConnection, u"seed/system/OpenWin_taxreturn.SQL"_s);
-        for (const QString &program : { u"TAXPB06"_s, u"TAXPI04"_s })
+        for (const QString &program :
+            { u"TAXPB06"_s, u"TAXPI04"_s, u"TAXPB118"_s, u"TAXPB07"_s, u"TAXPR05"_s, u"TAXPR06"_s })
             dm->ADOConnection1.execute(
                 u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
                 + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
@@ -96,9 +97,10 @@ protected:
         returnData(u"B"_s, u"202411"_s, u"202412"_s, { u"ME004=20"_s });
     }
 
-    std::unique_ptr<TAXPB06Job> run(const QString &xOptions)
+    std::unique_ptr<TAXPB06Job> run(const QString &xOptions) { return runJob<TAXPB06Job>(xOptions); }
+    template<class T> std::unique_ptr<T> runJob(const QString &xOptions)
     {
-        auto job = std::make_unique<TAXPB06Job>(dm.get());
+        auto job = std::make_unique<T>(dm.get());
         EXPECT_TRUE(job->Prepare()) << texts().join(u'|').toStdString();
         job->Options = JobOptions::parse(xOptions);
         job->Execute();

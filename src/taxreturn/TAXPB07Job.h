@@ -1,0 +1,32 @@
+// The zero-rate sales media file: one 83-byte line for every zero-rated output
+// voucher (formats 31, 32, 35, 36) of one filing company from the start month to
+// the end month of its return data, in the code page's bytes, lines ending in
+// CR LF. The file is made before the first voucher and written after the last.
+//
+// Options: ed01 filing company, me02 start year-month, ed04 the full file name,
+// chk03 a voucher without invoice number gets no year-month of issue.
+#pragma once
+#include "jobs/BatchJob.h"
+
+class QN_CORE_EXPORT TAXPB07Job : public BatchJob {
+public:
+    explicit TAXPB07Job(TdmBase *xDm);
+
+    static QString Title();
+
+    QString FCompany, FStartMonth, FEndMonth, FChk03 = QStringLiteral("N"), FileName;
+    QStringList FTextFile;
+    bool FOpened = false;
+
+    bool ExtractOption() override;
+    void MakeMainSQL() override;
+    void OnBatchEnter() override;
+    void OnBatchExit() override;
+
+    // The county code of a county or city name ("A" when neither name is known).
+    static QString CountyCode(const QString &xMA011, const QString &xMA012);
+    // "YYYYMM..." as the ROC year in three digits followed by the rest ("201003" gives "09903").
+    static QString RocDate(const QString &xDate);
+    // The line of the current row of qryMain.
+    QString Line(const QString &xPeriod);
+};

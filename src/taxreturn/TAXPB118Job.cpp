@@ -1,0 +1,576 @@
+#include "taxreturn/TAXPB118Job.h"
+
+#include "core/Global.h"
+#include "core/NumberUtils.h"
+#include "core/SqlBuilders.h"
+#include "core/TextUtils.h"
+#include "data/dmBase.h"
+#include "jobs/JobRegistry.h"
+#include "platform/DelphiFormat.h"
+#include "platform/DelphiText.h"
+#include "platform/DurableFile.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/db/Connection.h"
+#include "taxreturn/ReturnMedia.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString mgName(int column)
+{
+    return u"MG"_s + QString::number(column).rightJustified(3, u'0');
+}
+
+// The input series of a format code ("2126" for 21 and 26), empty for an output format.
+QString inputSeries(const QString &xFormat)
+{
+    if (xFormat == u"21"_s || xFormat == u"26"_s)
+        return u"2126"_s;
+    if (xFormat == u"22"_s || xFormat == u"27"_s)
+        return u"2227"_s;
+    if (xFormat == u"23"_s || xFormat == u"24"_s)
+        return u"2324"_s;
+    if (xFormat == u"25"_s || xFormat == u"28"_s || xFormat == u"29"_s)
+        return xFormat;
+    return QString();
+}
+
+QString outputSeries(const QString &xFormat)
+{
+    if (xFormat == u"33"_s || xFormat == u"34"_s)
+        return u"3334"_s;
+    if (xFormat == u"31"_s || xFormat == u"32"_s || xFormat == u"35"_s || xFormat == u"36"_s)
+        return xFormat;
+    return QString();
+}
+
+// The tax-included series, in the order the tax counter is asked.
+const QStringList kIncludedSeries { u"2126A"_s, u"2126B"_s, u"2227A"_s, u"2227B"_s, u"2324A"_s, u"2324B"_s,
+    u"25A"_s, u"25B"_s, u"28A"_s, u"28B"_s, u"31"_s, u"32"_s, u"35"_s, u"36"_s, u"3334"_s };
+
+const QString kNoFile = u"無法開啟寫入媒體檔案"_s;
+
+} // namespace
+
+TAXPB118Job::TAXPB118Job(TdmBase *xDm) : BatchJob(xDm)
+{
+    PRID = u"TAXPB118"_s;
+    Caption = Title();
+    for (TADOQuery *query : { &InsertTAXMG, &UPDATETAXME, &UPDATETAXME2 })
+        query->connection = &BatchConnect;
+    DeclareCondition(u"cbo01"_s, u"報表種類"_s, ConditionKind::Choice, vt_String, u"1"_s);
+    DeclareCondition(u"me02"_s, u"選擇所屬起始年月"_s, ConditionKind::Text, vt_YYMM).required = true;
+    DeclareCondition(u"cbo03"_s, u"申報方式"_s, ConditionKind::Choice, vt_String, u"1"_s);
+    DeclareCondition(u"ed04"_s, u"選擇申報公司"_s, ConditionKind::Text).required = true;
+    DeclareCondition(u"sp06"_s, u"選擇各單位申報公司"_s, ConditionKind::List);
+    DeclareCondition(u"chk07"_s, u"應稅內含資料彙總後再推算稅額"_s, ConditionKind::Flag, vt_String, u"N"_s);
+    DeclareCondition(u"ed08"_s, u"媒體檔案名稱"_s, ConditionKind::Text);
+    DeclareCondition(u"ed15"_s, u"(代理)申報人姓名"_s, ConditionKind::Text);
+    DeclareCondition(u"ed16"_s, u"(代理)申報人電話"_s, ConditionKind::Text);
+    DeclareCondition(u"ed17"_s, u"代理申報人證書(登錄)字號"_s, ConditionKind::Text);
+    DeclareCondition(u"ed18"_s, u"(代理)申報人身份證號"_s, ConditionKind::Text);
+    RequiredFields = u"me02,ed04"_s;
+}
+
+QString TAXPB118Job::Title()
+{
+    return u"電子發票申報書媒體產生作業(TAXPB118)"_s;
+}
+
+QString TAXPB118Job::DeclarationType() const
+{
+    return Fcbo03 == 2 ? u"1"_s : Fcbo03 == 3 ? u"2"_s : u"0"_s;
+}
+
+QString TAXPB118Job::companyWhere(const QString &xColumn, const QVariant &xCompany) const
+{
+    QString where = u" WHERE 1=1"_s, clause;
+    BuildWhereIn(where, xColumn, xCompany, clause);
+    return clause.isEmpty() ? QString() : u" and "_s + clause;
+}
+
+// ----- the conditions and the file
+
+bool TAXPB118Job::ExtractOption()
+{
+    if (!BatchJob::ExtractOption())
+        return false;
+    try {
+        const auto number = [this](const QString &name) {
+            const int value = plat::trim(Option(name)).toInt();
+            return value < 1 ? 1 : value;
+        };
+        Fcbo01 = number(u"cbo01"_s);
+        Fcbo03 = number(u"cbo03"_s);
+        if (!ZtStoredValue(vt_YYMM, plat::trim(Option(u"me02"_s)), Fme02))
+            return false;
+        Fed04 = plat::trim(Option(u"ed04"_s));
+        Fed08 = plat::trim(Option(u"ed08"_s));
+        Fed15 = plat::trim(Option(u"ed15"_s));
+        Fed16 = plat::trim(Option(u"ed16"_s));
+        Fed17 = plat::trim(Option(u"ed17"_s));
+        Fed18 = plat::trim(Option(u"ed18"_s));
+        Fchk07 = OptionFlag(u"chk07"_s) ? u"Y"_s : u"N"_s;
+        Fsp06 = OptionList(u"sp06"_s);
+        FCompany = QVariantList { QString() };
+        if (Fcbo03 == 2 && Fsp06.size() != 1) {
+            for (const QString &unit : Fsp06)
+                FCompany << unit;
+            if (!Fsp06.contains(Fed04))
+                FCompany << Fed04;
+        } else {
+            FCompany << Fed04;
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+void TAXPB118Job::MakeMainSQL()
+{
+    BatchJob::MakeMainSQL();
+    FSUM2X3 = 0;
+    FSUM2X4 = 0;
+    FHaveMainSQL = false;
+    PrepareSQL(&qryMain, u"SELECT * FROM $$TAXMA WHERE 1=1"_s + companyWhere(u"MA001"_s, Fed04));
+    QStringList columns, markers;
+    for (int column = 1; column <= 91; ++column)
+        columns << mgName(column);
+    for (const QString &column : columns)
+        markers << u':' + column;
+    PrepareSQL(&InsertTAXMG,
+        u"INSERT INTO $$TAXMG ("_s + columns.join(u',') + u") VALUES ("_s + markers.join(u',') + u')');
+    // The company and period go in as parameters after the values.
+    const QString key = u" WHERE ME001=:ME001 AND ME002=:ME002 "_s;
+    PrepareSQL(&UPDATETAXME, u"UPDATE $$TAXME SET ME019=:ME019"_s + key);
+    PrepareSQL(&UPDATETAXME2, u"UPDATE $$TAXME SET ME019=:ME019, ME014=:ME014, ME015=:ME015"_s + key);
+}
+
+bool TAXPB118Job::saveLines()
+{
+    QByteArray bytes;
+    for (const QByteArray &line : FTextFile)
+        bytes += line + "\r\n";
+    QString error;
+    if (plat::saveFileAtomically(plat::paths::toLocal(FileName), bytes, error))
+        return true;
+    addResultError(u"ERROR MSG:"_s + MsgStr(u"B"_s, u"100050"_s, kNoFile) + u"!! "_s + error);
+    return false;
+}
+
+void TAXPB118Job::OnBatchEnter()
+{
+    BatchJob::OnBatchEnter();
+    FileName = JoinPath(Glb->MyDataPath, Fed08);
+    FTextFile.clear();
+    FGO = !Fed08.isEmpty() && QDir().mkpath(QFileInfo(plat::paths::toLocal(FileName)).absolutePath());
+    if (!FGO) {
+        addResultError(u"ERROR MSG:"_s + MsgStr(u"B"_s, u"100050"_s, kNoFile) + u"!! "_s);
+        return;
+    }
+    FGO = saveLines();
+}
+
+// ----- the run
+
+void TAXPB118Job::findStartMonth()
+{
+    const QString where = companyWhere(u"ME001"_s, FCompany);
+    JustDoSQL(&qryOther,
+        u"SELECT TOP 1 ME002 FROM $$TAXME WHERE ME002="_s + QuotedStr(Fme02) + u" "_s + where, FqryTemp, 0,
+        true);
+    const bool starts = !qryOther.isEmpty();
+    qryOther.close();
+    if (starts)
+        return;
+    JustDoSQL(&qryOther,
+        u"SELECT TOP 1 ME002 ME_002 FROM $$TAXME WHERE ME003="_s + QuotedStr(Fme02) + u" "_s + where
+            + u" ORDER BY ME001,ME002 "_s,
+        FqryTemp, 0, true);
+    if (!qryOther.isEmpty()) {
+        const QString from = plat::trim(qryOther.fieldByName(u"ME_002"_s).asString());
+        if (!from.isEmpty())
+            Fme02 = from;
+    }
+    qryOther.close();
+}
+
+void TAXPB118Job::pass(const QVariant &xCompanies, const QString &xType, bool xWriteBack)
+{
+    Do4(xCompanies);
+    DoSel_TAXME(xCompanies);
+    DoSel_TAXMC(xCompanies);
+    // An empty selection is summed too: the row holds zeros, the return data and the carried credit.
+    DoClear();
+    DoSUM_TAXMC();
+    if (!Do7(Fed04, xType))
+        return;
+    if (xWriteBack)
+        Do8();
+    WriteToTextFile(Fed04, xType);
+}
+
+void TAXPB118Job::FreeBatch()
+{
+    BatchJob::FreeBatch();
+    if (!FGO)
+        return;
+    RunSQL(&qryMain, FqryTemp, 0, true);
+    if (qryMain.isEmpty())
+        return;
+    findStartMonth();
+    const QString type = DeclarationType();
+    TADOQuery remove;
+    remove.connection = &BatchConnect;
+    JustDoSQL(&remove,
+        u"DELETE $$TAXMG WHERE MG002="_s + QuotedStr(Fme02) + u" "_s + companyWhere(u"MG001"_s, FCompany),
+        FqryTemp, 0, true);
+    if (Fcbo03 == 2)
+        pass(Fed04, u"2"_s, true);
+    pass(FCompany, type, Fcbo03 != 2);
+}
+
+// ----- reading the pass
+
+void TAXPB118Job::Do4(const QVariant &xCompany)
+{
+    const QString period = QuotedStr(Fme02);
+    JustDoSQL(&qryOther,
+        u"SELECT SUM(ME019) PRO_FD115 FROM $$TAXME TAXME INNER JOIN (SELECT ME001 TEMP_ME001,MAX(ME002) "
+        u"TEMP_ME002 FROM $$TAXME WHERE ME002<"_s
+            + period + u" GROUP BY ME001) TEMP_ME ON ME001=TEMP_ME001 AND ME002=TEMP_ME002 WHERE ME002<"_s
+            + period + u" "_s + companyWhere(u"ME001"_s, xCompany),
+        FqryTemp, 0, true);
+    FPRO_FD115 = qryOther.isEmpty() ? 0 : qryOther.fieldByName(u"PRO_FD115"_s).asFloat();
+    qryOther.close();
+}
+
+void TAXPB118Job::DoSel_TAXME(const QVariant &xCompany)
+{
+    FME_002.clear();
+    FME_003.clear();
+    const QString period = QuotedStr(Fme02);
+    JustDoSQL(&qryOther,
+        u"SELECT TOP 1 ME002 ME_002,ME003 ME_003 FROM $$TAXME WHERE ME002="_s + period + u" "_s
+            + companyWhere(u"ME001"_s, xCompany) + u" ORDER BY ME001,ME003 "_s,
+        FqryTemp, 0, true);
+    if (!qryOther.isEmpty()) {
+        FME_002 = plat::trim(qryOther.fieldByName(u"ME_002"_s).asString());
+        FME_003 = plat::trim(qryOther.fieldByName(u"ME_003"_s).asString());
+    }
+    QStringList sums;
+    for (int column : { 4, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 31,
+             32, 33, 34, 35, 36, 37 }) {
+        const QString name = u"ME"_s + QString::number(column).rightJustified(3, u'0');
+        sums << u"SUM("_s + name + u") "_s + name;
+    }
+    JustDoSQL(&qryOther,
+        u"SELECT "_s + sums.join(u',') + u" FROM $$TAXME TAXME WHERE ME002="_s + period + u" "_s
+            + companyWhere(u"ME001"_s, xCompany),
+        FqryTemp, 0, true);
+    FMESums.clear();
+    if (!qryOther.isEmpty())
+        for (int i = 0; i < qryOther.fieldCount(); ++i)
+            FMESums.insert(qryOther.field(i)->fieldName().toUpper(), qryOther.field(i)->asFloat());
+}
+
+void TAXPB118Job::DoSel_TAXMC(const QVariant &xCompany)
+{
+    FSQLText = u"SELECT MC012,MC004,MC014,MC026,MC027,SUM(MC011) SUM_MC011,SUM(MC013) SUM_MC013 FROM "
+               u"$$TAXMC TAXMC WHERE MC012 IN ('0','1','2','3') "_s
+        + companyWhere(u"MC001"_s, xCompany) + u" and  (MC002 Between "_s + QuotedStr(Fme02) + u" and "_s
+        + QuotedStr(FME_003) + u") "_s;
+    DoInsertCode(1);
+    FSQLText += u" GROUP BY MC012,MC004,MC014,MC026,MC027  ORDER BY MC012,MC004 "_s;
+    JustDoSQL(&qryTemp, FSQLText, FqryTemp, 0, true);
+}
+
+// ----- summing
+
+void TAXPB118Job::DoClear()
+{
+    FSum.clear();
+    FTax.clear();
+    FSUM00A = FSUM00B = FSUM00C = FMONEY = 0;
+    FNOTAX31 = FNOTAX32 = FNOTAX3334 = FNOTAX35 = FNOTAX36 = 0;
+    FTOTSUMA = FTOTSUMB = FTOTTAXA = FTOTTAXB = FTOTSUM = FTOTTAX = FNOTAX = FTOT00 = 0;
+    FFD25 = FFD26 = FFD48 = FFD49 = FFD50 = FFD51 = FFD65 = FFD66 = FFD74 = FFD75 = FFD76 = 0;
+    FFD103 = FFD104 = FFD105 = FFD106 = FFD107 = FFD108 = FFD109 = FFD110 = FFD111 = 0;
+    FFD112 = FFD113 = FFD114 = FFD115 = 0;
+}
+
+void TAXPB118Job::DoSUM_TAXMC()
+{
+    FUPD_SUM2X = false;
+    for (qryTemp.first(); !qryTemp.eof(); qryTemp.next()) {
+        FMC004 = plat::trim(qryTemp.fieldByName(u"MC004"_s).asString());
+        FMC012 = plat::trim(qryTemp.fieldByName(u"MC012"_s).asString());
+        FMC014 = plat::trim(qryTemp.fieldByName(u"MC014"_s).asString());
+        FMC026 = plat::trim(qryTemp.fieldByName(u"MC026"_s).asString());
+        FMC027 = plat::trim(qryTemp.fieldByName(u"MC027"_s).asString());
+        FMC011 = qryTemp.fieldByName(u"SUM_MC011"_s).asFloat();
+        FMC013 = qryTemp.fieldByName(u"SUM_MC013"_s).asFloat();
+        if (FMC004.startsWith(u'2') && (FMC014 == u"3"_s || FMC014 == u"4"_s)) {
+            FUPD_SUM2X = true;
+            double value = FMC012 == u"1"_s ? FMC011 + FMC013 : FMC011;
+            if (FMC004 == u"23"_s || FMC004 == u"24"_s)
+                value = -value;
+            (FMC014 == u"3"_s ? FSUM2X3 : FSUM2X4) += value;
+        }
+        if (FMC012 == u"0"_s)
+            DoSum0();
+        else if (FMC012 == u"1"_s)
+            DoSum1();
+        else if (FMC012 == u"2"_s && FMC004.startsWith(u'3'))
+            DoSum2();
+        // Tax kind "3" counts in the 403 return only.
+    }
+    if (Fchk07 == u"Y"_s)
+        DoCallCounter();
+    else
+        DoNotCallCounter();
+    Do6_2();
+    Do6_3();
+}
+
+void TAXPB118Job::DoSum0()
+{
+    const QString input = inputSeries(FMC004);
+    QString series;
+    if (!input.isEmpty() && input != u"29"_s)
+        series = FMC014 == u"1"_s ? input + u'A' : FMC014 == u"2"_s ? input + u'B' : QString();
+    else
+        series = outputSeries(FMC004);
+    if (series.isEmpty())
+        return;
+    FSum[series] += FMC011;
+    FTax[series] += FMC013;
+}
+
+void TAXPB118Job::DoSum1()
+{
+    const QString input = inputSeries(FMC004);
+    QString series;
+    if (!input.isEmpty())
+        series = FMC014 == u"1"_s ? input + u'C' : FMC014 == u"2"_s ? input + u'D' : QString();
+    else if (!outputSeries(FMC004).isEmpty())
+        series = outputSeries(FMC004) + u'A';
+    if (series.isEmpty())
+        return;
+    FSum[series] += FMC011;
+    FTax[series] += FMC013;
+}
+
+void TAXPB118Job::DoSum2()
+{
+    // Only export method "4" counts; returns are not told apart.
+    const bool exported = FMC026 == u"4"_s;
+    if (FMC004 == u"33"_s || FMC004 == u"34"_s) {
+        if (exported && FMC027 == u"1"_s)
+            FMONEY -= FMC011;
+        else
+            FSUM00C += FMC011;
+    } else if (FMC027 != u"1"_s) {
+        FSUM00B += FMC011;
+    } else if (exported && FMC004 == u"36"_s) {
+        FMONEY += FMC011;
+    } else {
+        FSUM00A += FMC011;
+    }
+}
+
+void TAXPB118Job::DoSum3()
+{
+    if (FMC004 == u"31"_s)
+        FNOTAX31 += FMC011;
+    else if (FMC004 == u"32"_s)
+        FNOTAX32 += FMC011;
+    else if (FMC004 == u"33"_s || FMC004 == u"34"_s)
+        FNOTAX3334 += FMC011;
+    else if (FMC004 == u"35"_s)
+        FNOTAX35 += FMC011;
+    else if (FMC004 == u"36"_s)
+        FNOTAX36 += FMC011;
+}
+
+void TAXPB118Job::DoCallCounter()
+{
+    const QString currency = GetSystemValue(u"Sys003"_s);
+    for (const QString &series : kIncludedSeries) {
+        const QVariantList result
+            = dm->GetCounter(u"Tax"_s, QVariantList { currency, FSum.value(series), u"Y"_s },
+                    QVariantList { FCompanyID, FDBName })
+                  .toList();
+        if (result.size() < 2)
+            throw plat::Error(u"Tax counter: no answer for "_s + series);
+        FSum[series] = result[1].toDouble();
+        FTax[series] = result[0].toDouble();
+    }
+}
+
+void TAXPB118Job::DoNotCallCounter()
+{
+    for (const QString &series : kIncludedSeries)
+        FSum[series] = FSum.value(series) - FTax.value(series);
+}
+
+void TAXPB118Job::Do6_2()
+{
+    for (const QString &base : { u"2126"_s, u"2227"_s, u"25"_s, u"28"_s }) {
+        for (QHash<QString, double> *sums : { &FSum, &FTax }) {
+            (*sums)[base + u'A'] += sums->value(base + u'C');
+            (*sums)[base + u'B'] += sums->value(base + u'D');
+        }
+    }
+    for (QHash<QString, double> *sums : { &FSum, &FTax }) {
+        (*sums)[u"2324A"_s] += sums->value(u"2324C"_s) + sums->value(u"29C"_s);
+        (*sums)[u"2324B"_s] += sums->value(u"2324D"_s) + sums->value(u"29D"_s);
+        for (const QString &series : { u"31"_s, u"32"_s, u"35"_s, u"36"_s, u"3334"_s })
+            (*sums)[series] += sums->value(series + u'A');
+    }
+}
+
+void TAXPB118Job::Do6_3()
+{
+    const auto total = [](const QHash<QString, double> &s, QChar part) {
+        const auto v = [&](const QString &base) { return s.value(base + part); };
+        return v(u"2126"_s) + v(u"25"_s) + v(u"2227"_s) + v(u"28"_s) - v(u"2324"_s);
+    };
+    FTOTSUMA = total(FSum, u'A');
+    FTOTSUMB = total(FSum, u'B');
+    FTOTTAXA = total(FTax, u'A');
+    FTOTTAXB = total(FTax, u'B');
+    const auto sales = [](const QHash<QString, double> &s) {
+        return s.value(u"31"_s) + s.value(u"32"_s) + s.value(u"35"_s) + s.value(u"36"_s) - s.value(u"3334"_s);
+    };
+    FTOTSUM = sales(FSum);
+    FTOTTAX = sales(FTax);
+    FNOTAX = FNOTAX31 + FNOTAX35 + FNOTAX32 + FNOTAX36 - FNOTAX3334;
+    FTOT00 = FSUM00A + FSUM00B - FSUM00C;
+
+    FFD48 = ME(u"ME014"_s) + FTOTSUMA;
+    FFD49 = ME(u"ME015"_s) + FTOTSUMB;
+    FFD74 = ME(u"ME018"_s);
+    FFD108 = FPRO_FD115;
+    // A negative term would lower the refund limit below what is refundable.
+    FFD113 = RoundDec(0, std::max(FTOT00, 0.0) * 0.05 + std::max(FTOTTAXB, 0.0));
+    FFD25 = FTOTSUM + FTOT00;
+    FFD26 = FFD50 = FFD51 = FFD65 = FFD66 = FFD75 = FFD76 = 0;
+    FFD103 = FFD104 = FFD105 = FFD106 = FFD109 = 0;
+    FFD107 = FTOTTAXA + FTOTTAXB;
+    FFD110 = FFD107 + FFD108;
+    FFD111 = FTOTTAX - FFD110;
+    FFD112 = FFD110 - FTOTTAX;
+    FFD114 = FFD112 > FFD113 ? FFD113 : FFD112;
+    FFD115 = FFD112 - FFD114;
+    if (FFD111 > 0) {
+        FFD112 = FFD113 = FFD114 = FFD115 = 0;
+    } else {
+        FFD111 = 0;
+        if (FFD115 < 0)
+            FFD115 = 0;
+    }
+}
+
+// ----- storing and writing back
+
+bool TAXPB118Job::Do7(const QString &xCompany, const QString &xType)
+{
+    const auto s = [this](const QString &series) { return FSum.value(series); };
+    const auto t = [this](const QString &series) { return FTax.value(series); };
+    QVariantList v { xCompany, Fme02, FME_003 };
+    v << s(u"31"_s) << s(u"35"_s) << s(u"32"_s) << s(u"36"_s) << s(u"3334"_s) << FTOTSUM; // MG004-MG009
+    v << t(u"31"_s) << t(u"35"_s) << t(u"32"_s) << t(u"36"_s) << t(u"3334"_s) << FTOTTAX; // MG010-MG015
+    v << FMONEY << FSUM00A << FSUM00B << FSUM00C << FTOT00; // MG016-MG020
+    for (int column = 21; column <= 41; ++column)
+        v << 0.0; // MG021-MG041: the cells of the 403 return
+    v << FFD25 << FFD26 << ME(u"ME013"_s); // MG042-MG044
+    for (const QString &series :
+        { u"2126A"_s, u"2126B"_s, u"25A"_s, u"25B"_s, u"2227A"_s, u"2227B"_s, u"2324A"_s, u"2324B"_s })
+        v << s(series); // MG045-MG052
+    v << FTOTSUMA << FTOTSUMB; // MG053, MG054
+    for (const QString &series :
+        { u"2126A"_s, u"2126B"_s, u"25A"_s, u"25B"_s, u"2227A"_s, u"2227B"_s, u"2324A"_s, u"2324B"_s })
+        v << t(series); // MG055-MG062
+    v << FTOTTAXA << FTOTTAXB << FFD48 << FFD49 << 0.0 << 0.0; // MG063-MG068
+    v << s(u"28A"_s) << s(u"28B"_s) << ME(u"ME017"_s) << FFD74 << t(u"28A"_s) << t(u"28B"_s); // MG069-MG074
+    v << 0.0 << 0.0 << FTOTTAX << 0.0 << 0.0 << 0.0 << 0.0; // MG075-MG081
+    v << FFD107 << FFD108 << 0.0; // MG082-MG084
+    v << FFD110 << FFD111 << FFD112 << FFD113 << FFD114 << FFD115; // MG085-MG090
+    v << xType; // MG091
+    try {
+        plat::db::Transaction transaction(BatchConnect);
+        if (!RunSQL(&InsertTAXMG, v, 0, false)) {
+            transaction.rollback();
+            return false;
+        }
+        transaction.commit();
+        ++FCommits;
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void TAXPB118Job::Do8()
+{
+    const QString line = u"本期累積留底稅額(ME019)="_s + plat::floatToStr(FFD115);
+    bool done = false;
+    try {
+        if (FUPD_SUM2X) {
+            done = RunSQL(&UPDATETAXME2, QVariantList { FFD115, FSUM2X3, FSUM2X4, Fed04, Fme02 }, 0, false);
+            addResult(line);
+        } else {
+            addResult(line);
+            done = RunSQL(&UPDATETAXME, QVariantList { FFD115, Fed04, Fme02 }, 0, false);
+        }
+    } catch (const std::exception &) {
+        done = false;
+    }
+    if (!done)
+        addResultError(u"UPDATE TAXME FAILUE!!"_s);
+}
+
+QString TAXPB118Job::ConvertLastChar(const QString &xData)
+{
+    return ::ConvertLastChar(xData);
+}
+
+// ----- the media file
+
+void TAXPB118Job::WriteToTextFile(const QString &xCompany, const QString &xType)
+{
+    JustDoSQL(&qryTemp,
+        u"SELECT * FROM $$TAXMG WHERE MG001="_s + QuotedStr(xCompany) + u"  AND MG002="_s + QuotedStr(Fme02)
+            + u"  AND MG091="_s + QuotedStr(xType) + u' ',
+        FqryTemp, 0, true);
+    if (qryTemp.isEmpty())
+        return;
+    ReturnRecordData data;
+    data.Company = xCompany;
+    data.Kind = u"1"_s;
+    data.StartPeriod = Fme02;
+    data.ME004 = ME(u"ME004"_s);
+    data.ME002 = FME_002;
+    data.ME003 = FME_003;
+    data.MG = [this](const QString &column) { return qryTemp.fieldByName(column).value(); };
+    data.MA = [this](const QString &column) { return qryMain.fieldByName(column).value(); };
+    data.Declarant = QStringList { Fed18, Fed15, Fed16, Fed17 };
+    const MediaRecord record = ReturnRecord(data);
+    for (const QString &warning : record.Warnings)
+        addResultWarning(warning);
+    for (const QString &error : record.Errors)
+        addResultError(error);
+    if (record.Usable()) {
+        FTextFile.append(record.Bytes);
+        saveLines();
+    }
+}
+
+QN_REGISTER_JOB(TAXPB118Job, "TAXPB118")
