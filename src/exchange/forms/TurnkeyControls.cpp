@@ -12,36 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace turnkeyforms {
 
-TZTRange *range(QWidget *parent, const QString &name, const QString &caption, TValueType type)
-{
-    auto *control = new TZTRange(parent);
-    control->setObjectName(name);
-    control->SetCaption(caption);
-    control->AValueType = type;
-    return control;
-}
-
-TZTMultiSelect *valueList(
-    QWidget *parent, const QString &name, const QString &caption, const QString &main, const QString &item)
-{
-    auto *control = new TZTMultiSelect(parent);
-    control->setObjectName(name);
-    control->SetCaption(caption);
-    control->AMainTable = main;
-    control->AItem = item;
-    return control;
-}
-
-TztComboBox *choice(QFormLayout *fields, QWidget *parent, const QString &name, const QString &caption,
-    const QStringList &items)
-{
-    auto *box = ZtAddFieldRow(fields, new TztComboBox(parent), nullptr, QString(), caption, name);
-    box->SetCaption(caption);
-    box->SetItems(items);
-    box->SetItemIndex(0);
-    return box;
-}
-
 void refuse(QWidget *form, const TurnkeyRefusal &xRefusal)
 {
     QWidget *focus = form->findChild<QWidget *>(xRefusal.control);

@@ -5,6 +5,7 @@
 #include "controls/RangeControls.h"
 #include "core/SqlBuilders.h"
 #include "data/dmBase.h"
+#include "forms/ConditionControls.h"
 #include "forms/FormRegistry.h"
 #include "vouchermedia/MediaQuery.h"
 
@@ -14,38 +15,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-TZTRange *range(QWidget *parent, const QString &name, const QString &caption, TValueType type)
-{
-    auto *control = new TZTRange(parent);
-    control->setObjectName(name);
-    control->SetCaption(caption);
-    control->AValueType = type;
-    return control;
-}
-
-TZTMultiSelect *valueList(
-    QWidget *parent, const QString &name, const QString &caption, const QString &main, const QString &item)
-{
-    auto *list = new TZTMultiSelect(parent);
-    list->setObjectName(name);
-    list->SetCaption(caption);
-    list->AMainTable = main;
-    list->AItem = item;
-    return list;
-}
-
-TztComboBox *choice(QFormLayout *fields, QWidget *parent, const QString &name, const QString &caption,
-    const QStringList &items)
-{
-    auto *combo = ZtAddFieldRow(fields, new TztComboBox(parent), nullptr, QString(), caption, name);
-    combo->SetCaption(caption);
-    combo->SetItems(items);
-    return combo;
-}
-
-} // namespace
+using conditionforms::choice;
+using conditionforms::range;
+using conditionforms::valueList;
 
 TfrmTAXPQ86::TfrmTAXPQ86(QWidget *parent, TdmBase *xDm) : TfrmBaseQry(parent, xDm)
 {
