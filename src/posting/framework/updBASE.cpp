@@ -1,5 +1,7 @@
 #include "posting/framework/updBASE.h"
 
+#include "platform/Errors.h"
+
 #include "core/Global.h"
 #include "platform/DelphiText.h"
 #include "posting/framework/ConfirmD.h"
@@ -58,6 +60,26 @@ void TBaseUpdateUnit::AlertLine(const QString &xTable, int xLine, const QString 
 {
     WriteToAlertFile(u"TRANSMANAGERS-"_s + SourceTxnCode,
         xTable + u" LINE["_s + QString::number(xLine) + u"] "_s + xMessage);
+}
+
+void TBaseUpdateUnit::BeginUpdate(
+    plat::db::Query &xQrySource, const QString &xAction, const QVariant &xOtherVar, const QVariant &xUserData)
+{
+    saveVar(xAction, xOtherVar, xUserData);
+    FOtherVar = xOtherVar;
+    setDBname(xQrySource.connection ? xQrySource.connection->defaultDatabase() : QString());
+}
+
+bool TBaseUpdateUnit::IsTxn(const QString &xCode) const
+{
+    return SourceTxnCode.compare(xCode, Qt::CaseInsensitive) == 0;
+}
+
+bool TBaseUpdateUnit::FailLine(const QString &xTable, int xLine, const std::exception &xError)
+{
+    Msg[0] = plat::errorText(xError);
+    AlertLine(xTable, xLine, Msg[0]);
+    return false;
 }
 
 void TBaseUpdateUnit::StartMsg(const QString &xTable, const QString &xKeys)

@@ -29,6 +29,14 @@ public:
     void AlertLine(const QString &xTable, int xLine, const QString &xMessage);
     // Msg := ["skip", table, keys].
     void StartMsg(const QString &xTable, const QString &xKeys);
+    // The start of an update call on a source query: the saved values, the other
+    // values (FOtherVar) and the source's database.
+    void BeginUpdate(plat::db::Query &xQrySource, const QString &xAction, const QVariant &xOtherVar,
+        const QVariant &xUserData);
+    // The source's transaction code is xCode, in any letter case.
+    bool IsTxn(const QString &xCode) const;
+    // A failed statement: Msg[0] := its text and an alert line of the table; false.
+    bool FailLine(const QString &xTable, int xLine, const std::exception &xError);
 
     bool FVarSaved = false;
     QString SourceTxnCode;
@@ -40,6 +48,7 @@ public:
     TDBServerType SQLType = dtMSSQL;
     int Sign = 1;
     int OldFlag = 0, NewFlag = 0;
+    QVariant FOtherVar; // the engine's other values of the current call
     plat::db::Query Query1, Query2;
     QStringList Msg;
     QString SQLSelect;

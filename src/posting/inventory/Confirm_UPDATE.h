@@ -21,7 +21,6 @@ public:
     // kind, BOMMN MN001, BOMMN MN002].
     bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
         const QVariant &xUserData);
-    QVariant FOtherVar;
 
 private:
     struct Member;
@@ -52,7 +51,6 @@ public:
     // as read, direction (1 in, -1 out), packing quantity, engine code].
     bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
         const QVariant &xUserData);
-    QVariant FOtherVar;
 
     using Params = QList<std::pair<QString, QVariant>>;
     // One row's write: the insert values, and the update's values computed from
@@ -99,7 +97,6 @@ public:
     // One row: [database, LA001, -, -, LA004, LA005 .. LA021].
     bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
         const QVariant &xUserData);
-    QVariant FOtherVar;
 
     struct Transfer; // the columns of one transfer-like document
 
@@ -133,7 +130,6 @@ public:
     // One row: [database, MF001 .. MF014].
     bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
         const QVariant &xUserData);
-    QVariant FOtherVar;
 
     struct Transfer;
 

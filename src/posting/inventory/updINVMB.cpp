@@ -86,18 +86,13 @@ void TUpdateINVMB::execUpdate(const QStringList &xLines, const QString &xItem, c
 
 bool TUpdateINVMB::fail(int xLine, const std::exception &xError)
 {
-    Msg[0] = plat::errorText(xError);
-    AlertLine(u"INVMB"_s, xLine, Msg[0]);
-    return false;
+    return FailLine(u"INVMB"_s, xLine, xError);
 }
 
 bool TUpdateINVMB::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
-    saveVar(xAction, xOtherVar, xUserData);
-    FOtherVar = xOtherVar;
-    setDBname(xQrySource.connection ? xQrySource.connection->defaultDatabase() : QString());
-    auto is = [this](const QString &code) { return SourceTxnCode.compare(code, Qt::CaseInsensitive) == 0; };
+    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
     const QString addSelect = u"select MB064,MB065,FLAG ,MB089 from $$INVMB where MB001=:MB001"_s;
     const QString addLiteral
         = u"update $$INVMB set MB064=MB064+:MB064,MB065=MB065+:MB065,MB089=MB089+:MB089,FLAG=:NEWFLAG,MODI_DATE="_s;
@@ -146,26 +141,26 @@ bool TUpdateINVMB::update(plat::db::Query &xQrySource, const QString &xAction, Q
     };
     bool result = true;
     bool handled = false;
-    if (is(u"TXNWSCI10"_s)) {
+    if (IsTxn(u"TXNWSCI10"_s)) {
         handled = true;
         result = updateWSCI10(xQrySource);
     }
     for (const auto &[code, member] : members) {
         if (handled)
             break;
-        if (is(code)) {
+        if (IsTxn(code)) {
             handled = true;
             result = updateMember(xQrySource, member);
         }
     }
     if (!handled) {
-        if (is(u"TXNPURI09"_s) || is(u"TXNPURI13"_s))
+        if (IsTxn(u"TXNPURI09"_s) || IsTxn(u"TXNPURI13"_s))
             result = updatePURI09(xQrySource);
-        else if (is(u"TXNBOMI05"_s))
+        else if (IsTxn(u"TXNBOMI05"_s))
             result = updateBOMI05(xQrySource);
-        else if (is(u"TXNBOMI06"_s))
+        else if (IsTxn(u"TXNBOMI06"_s))
             result = updateBOMI06(xQrySource);
-        else if (is(u"TXNINVI07"_s))
+        else if (IsTxn(u"TXNINVI07"_s))
             result = updateINVI07(xQrySource);
     }
     Query1.close();

@@ -114,18 +114,13 @@ void TUpdateINVMC::writeRow(const RowWrite &xRow)
 
 bool TUpdateINVMC::fail(int xLine, const std::exception &xError)
 {
-    Msg[0] = plat::errorText(xError);
-    AlertLine(u"INVMC"_s, xLine, Msg[0]);
-    return false;
+    return FailLine(u"INVMC"_s, xLine, xError);
 }
 
 bool TUpdateINVMC::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
-    saveVar(xAction, xOtherVar, xUserData);
-    FOtherVar = xOtherVar;
-    setDBname(xQrySource.connection ? xQrySource.connection->defaultDatabase() : QString());
-    auto is = [this](const QString &code) { return SourceTxnCode.compare(code, Qt::CaseInsensitive) == 0; };
+    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
     static const QList<WorkOrderMember> workOrders {
         { u"TE004"_s, u"TE008"_s, -1, u"TE021"_s, false, 13,
             u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC013=:MC013,MC014=:MC014,FLAG=:FLAG,MODI_DATE="_s,
@@ -142,29 +137,29 @@ bool TUpdateINVMC::update(plat::db::Query &xQrySource, const QString &xAction, Q
             u"update $$INVMC set MC008=:MC008,MC007=:MC007,FLAG=:FLAG,MC014=:MC014,MODI_DATE="_s, 1633 },
     };
     bool result = true;
-    if (is(u"TXNINVI05"_s))
+    if (IsTxn(u"TXNINVI05"_s))
         result = updateINVI05(xQrySource);
-    else if (is(u"TXNINVI07"_s))
+    else if (IsTxn(u"TXNINVI07"_s))
         result = updateINVI07(xQrySource);
-    else if (is(u"TXNINVI11"_s))
+    else if (IsTxn(u"TXNINVI11"_s))
         result = updateTransfer(xQrySource, u"TG004"_s, u"TG007"_s, u"TG008"_s, u"TG028"_s, false);
-    else if (is(u"TXNINVI12"_s))
+    else if (IsTxn(u"TXNINVI12"_s))
         result = updateTransfer(xQrySource, u"TI004"_s, u"TI007"_s, u"TI008"_s, u"TI023"_s, false);
-    else if (is(u"TXNMOCI03"_s))
+    else if (IsTxn(u"TXNMOCI03"_s))
         result = updateWorkOrder(xQrySource, workOrders[0]);
-    else if (is(u"TXNINVI08"_s))
+    else if (IsTxn(u"TXNINVI08"_s))
         result = updateTransfer(xQrySource, u"TB004"_s, u"TB012"_s, u"TB013"_s, u"TB022"_s, true);
-    else if (is(u"TXNMOCI05"_s))
+    else if (IsTxn(u"TXNMOCI05"_s))
         result = updateWorkOrder(xQrySource, workOrders[2]);
-    else if (is(u"TXNMOCI04"_s))
+    else if (IsTxn(u"TXNMOCI04"_s))
         result = updateWorkOrder(xQrySource, workOrders[1]);
-    else if (is(u"TXNMOCI06"_s) || is(u"TXNMOCI11"_s))
+    else if (IsTxn(u"TXNMOCI06"_s) || IsTxn(u"TXNMOCI11"_s))
         result = updateWorkOrder(xQrySource, workOrders[3]);
-    else if (is(u"TXNMOCI07"_s))
+    else if (IsTxn(u"TXNMOCI07"_s))
         result = updateWorkOrder(xQrySource, workOrders[4]);
-    else if (is(u"TXNBOMI05"_s))
+    else if (IsTxn(u"TXNBOMI05"_s))
         result = updateBOMI05(xQrySource);
-    else if (is(u"TXNBOMI06"_s))
+    else if (IsTxn(u"TXNBOMI06"_s))
         result = updateBOMI06(xQrySource);
     Query1.close();
     Query2.close();

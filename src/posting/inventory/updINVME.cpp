@@ -47,11 +47,10 @@ bool TUpdateINVME::update(const QVariant &xSource, const QString &xAction, QVari
     saveVar(xAction, xOtherVar, xUserData);
     const QVariantList source = xSource.toList();
     setDBname(source.value(8).toString());
-    auto is = [this](const QString &code) { return SourceTxnCode.compare(code, Qt::CaseInsensitive) == 0; };
     Path path = Path::Default;
-    if (is(u"TXNINVI05"_s) || is(u"TXNINVI07"_s))
+    if (IsTxn(u"TXNINVI05"_s) || IsTxn(u"TXNINVI07"_s))
         path = Path::Inventory;
-    else if (is(u"TXNMOCI05"_s) || is(u"TXNMOCI06"_s) || is(u"TXNMOCI07"_s) || is(u"TXNMOCI11"_s))
+    else if (IsTxn(u"TXNMOCI05"_s) || IsTxn(u"TXNMOCI06"_s) || IsTxn(u"TXNMOCI07"_s) || IsTxn(u"TXNMOCI11"_s))
         path = Path::WorkOrder;
     const int alertLine = path == Path::Default ? 112 : path == Path::Inventory ? 228 : 345;
     auto element = [&source](int index) { return source.value(index); };

@@ -45,24 +45,19 @@ struct TUpdateINVMF::Transfer {
 
 bool TUpdateINVMF::fail(int xLine, const std::exception &xError)
 {
-    Msg[0] = plat::errorText(xError);
-    AlertLine(u"INVMF"_s, xLine, Msg[0]);
-    return false;
+    return FailLine(u"INVMF"_s, xLine, xError);
 }
 
 bool TUpdateINVMF::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
-    saveVar(xAction, xOtherVar, xUserData);
-    FOtherVar = xOtherVar;
-    setDBname(xQrySource.connection ? xQrySource.connection->defaultDatabase() : QString());
-    auto is = [this](const QString &code) { return SourceTxnCode.compare(code, Qt::CaseInsensitive) == 0; };
+    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
     bool result = true;
-    if (is(u"TXNINVI08"_s))
+    if (IsTxn(u"TXNINVI08"_s))
         result = updateINVI08(xQrySource);
-    else if (is(u"TXNINVI11"_s))
+    else if (IsTxn(u"TXNINVI11"_s))
         result = updateINVI11(xQrySource);
-    else if (is(u"TXNINVI12"_s))
+    else if (IsTxn(u"TXNINVI12"_s))
         result = updateINVI12(xQrySource);
     Query1.close();
     xMsg = QVariant(Msg);
