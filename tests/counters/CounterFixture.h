@@ -5,6 +5,7 @@
 #include "core/SqlRunner.h"
 #include "counters/CounterHost.h"
 #include "platform/Clock.h"
+#include "platform/DelphiFormat.h"
 #include "platform/MessageService.h"
 #include "platform/db/DbTestSupport.h"
 #include "platform/db/ScriptBatches.h"
@@ -16,6 +17,32 @@
 #include <gtest/gtest.h>
 
 namespace qntest {
+
+// A counter's answer with the type of each value: i:1, d:13.5, s:Y, b:false, [..], empty.
+inline QString shown(const QVariant &v)
+{
+    if (!v.isValid())
+        return u"empty"_s;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return u"i:"_s + v.toString();
+    case QMetaType::Double:
+        return u"d:"_s + plat::floatToStr(v.toDouble());
+    case QMetaType::QString:
+        return u"s:"_s + v.toString();
+    case QMetaType::Bool:
+        return u"b:"_s + v.toString();
+    case QMetaType::QVariantList: {
+        QStringList items;
+        for (const QVariant &item : v.toList())
+            items.append(shown(item));
+        return u'[' + items.join(u',') + u']';
+    }
+    default:
+        return QString::fromLatin1(v.typeName()) + u':' + v.toString();
+    }
+}
 
 // The central data module as the customised counters see it.
 class TestCounterHost : public TCounterHost {

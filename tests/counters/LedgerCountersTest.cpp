@@ -14,29 +14,9 @@
 #include <sqlite3.h>
 
 using qntest::CounterFixture;
+using qntest::shown;
 
 namespace {
-
-// A counter's answer with the type of each value: d:13.5, s:Y, [..], empty.
-QString shown(const QVariant &v)
-{
-    if (!v.isValid())
-        return u"empty"_s;
-    switch (v.typeId()) {
-    case QMetaType::Double:
-        return u"d:"_s + plat::floatToStr(v.toDouble());
-    case QMetaType::QString:
-        return u"s:"_s + v.toString();
-    case QMetaType::QVariantList: {
-        QStringList items;
-        for (const QVariant &item : v.toList())
-            items.append(shown(item));
-        return u'[' + items.join(u',') + u']';
-    }
-    default:
-        return QString::fromLatin1(v.typeName()) + u':' + v.toString();
-    }
-}
 
 const char *const tables[] = { "install/CREATE_CMSMF.SQL", "install/CREATE_CMSMQ.SQL", "erp/ACTMA.SQL",
     "erp/ACTMB.SQL", "erp/ACTMD.SQL", "erp/ACTMH.SQL", "erp/ACTMJ.SQL", "erp/ACTMK.SQL", "erp/ACTML.SQL",

@@ -9,34 +9,9 @@
 #include <gtest/gtest.h>
 
 using qntest::CounterFixture;
+using qntest::shown;
 
 namespace {
-
-// A counter's answer with the type of each value: i:1, d:13.5, s:Y, b:false, [..], empty.
-QString shown(const QVariant &v)
-{
-    if (!v.isValid())
-        return u"empty"_s;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return u"i:"_s + v.toString();
-    case QMetaType::Double:
-        return u"d:"_s + plat::floatToStr(v.toDouble());
-    case QMetaType::QString:
-        return u"s:"_s + v.toString();
-    case QMetaType::Bool:
-        return u"b:"_s + v.toString();
-    case QMetaType::QVariantList: {
-        QStringList items;
-        for (const QVariant &item : v.toList())
-            items.append(shown(item));
-        return u'[' + items.join(u',') + u']';
-    }
-    default:
-        return QString::fromLatin1(v.typeName()) + u':' + v.toString();
-    }
-}
 
 const QString warehouseList = u"W1"_s + QChar(5) + u"desc"_s + QChar(3) + u"W2"_s;
 
