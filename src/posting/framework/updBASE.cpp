@@ -70,6 +70,22 @@ void TBaseUpdateUnit::BeginUpdate(
     setDBname(xQrySource.connection ? xQrySource.connection->defaultDatabase() : QString());
 }
 
+QVariantList TBaseUpdateUnit::BeginUpdate(
+    const QVariant &xSource, const QString &xAction, const QVariant &xOtherVar, const QVariant &xUserData)
+{
+    saveVar(xAction, xOtherVar, xUserData);
+    const QVariantList source = xSource.toList();
+    setDBname(source.value(0).toString());
+    return source;
+}
+
+bool TBaseUpdateUnit::EndUpdate(bool xResult, QVariant &xMsg)
+{
+    Query1.close();
+    xMsg = QVariant(Msg);
+    return xResult;
+}
+
 bool TBaseUpdateUnit::IsTxn(const QString &xCode) const
 {
     return SourceTxnCode.compare(xCode, Qt::CaseInsensitive) == 0;

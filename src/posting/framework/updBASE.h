@@ -33,6 +33,12 @@ public:
     // values (FOtherVar) and the source's database.
     void BeginUpdate(plat::db::Query &xQrySource, const QString &xAction, const QVariant &xOtherVar,
         const QVariant &xUserData);
+    // The start of an update call on a value array: the saved values and the
+    // array's database (element 0); the array.
+    QVariantList BeginUpdate(const QVariant &xSource, const QString &xAction, const QVariant &xOtherVar,
+        const QVariant &xUserData);
+    // The end of an update call: the work query closed, Msg handed back; xResult.
+    bool EndUpdate(bool xResult, QVariant &xMsg);
     // The source's transaction code is xCode, in any letter case.
     bool IsTxn(const QString &xCode) const;
     // A failed statement: Msg[0] := its text and an alert line of the table; false.

@@ -113,21 +113,15 @@ bool TUpdateINVLA::update(plat::db::Query &xQrySource, const QString &xAction, Q
         result = updateBOMI05(xQrySource);
     else if (IsTxn(u"TXNBOMI06"_s))
         result = updateBOMI06(xQrySource);
-    Query1.close();
-    xMsg = QVariant(Msg);
-    return result;
+    return EndUpdate(result, xMsg);
 }
 
 bool TUpdateINVLA::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
-    saveVar(xAction, xOtherVar, xUserData);
-    const QVariantList source = xSource.toList();
-    setDBname(source.value(0).toString());
+    const QVariantList source = BeginUpdate(xSource, xAction, xOtherVar, xUserData);
     const bool result = updateFromArray(source);
-    Query1.close();
-    xMsg = QVariant(Msg);
-    return result;
+    return EndUpdate(result, xMsg);
 }
 
 bool TUpdateINVLA::updateINVI08(plat::db::Query &xQrySource)

@@ -163,9 +163,7 @@ bool TUpdateINVMB::update(plat::db::Query &xQrySource, const QString &xAction, Q
         else if (IsTxn(u"TXNINVI07"_s))
             result = updateINVI07(xQrySource);
     }
-    Query1.close();
-    xMsg = QVariant(Msg);
-    return result;
+    return EndUpdate(result, xMsg);
 }
 
 bool TUpdateINVMB::updateMember(plat::db::Query &xQrySource, const Member &xMember)
@@ -451,15 +449,11 @@ bool TUpdateINVMB::updateWSCI10(plat::db::Query &xQrySource)
 bool TUpdateINVMB::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
-    saveVar(xAction, xOtherVar, xUserData);
-    const QVariantList source = xSource.toList();
-    setDBname(source.value(0).toString());
+    const QVariantList source = BeginUpdate(xSource, xAction, xOtherVar, xUserData);
     bool result = false;
     if (SourceTxnCode.compare(u"TXNBOMI13"_s, Qt::CaseInsensitive) == 0)
         result = updateBOMI13(source);
-    Query1.close();
-    xMsg = QVariant(Msg);
-    return result;
+    return EndUpdate(result, xMsg);
 }
 
 // Item creation from a request row of BOMMI, then the item into the request's

@@ -161,10 +161,8 @@ bool TUpdateINVMC::update(plat::db::Query &xQrySource, const QString &xAction, Q
         result = updateBOMI05(xQrySource);
     else if (IsTxn(u"TXNBOMI06"_s))
         result = updateBOMI06(xQrySource);
-    Query1.close();
     Query2.close();
-    xMsg = QVariant(Msg);
-    return result;
+    return EndUpdate(result, xMsg);
 }
 
 bool TUpdateINVMC::updateINVI05(plat::db::Query &xQrySource)
@@ -470,9 +468,7 @@ bool TUpdateINVMC::updateBOMI06(plat::db::Query &xQrySource)
 bool TUpdateINVMC::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
-    saveVar(xAction, xOtherVar, xUserData);
-    const QVariantList source = xSource.toList();
-    setDBname(source.value(0).toString());
+    const QVariantList source = BeginUpdate(xSource, xAction, xOtherVar, xUserData);
     bool result = true;
     try {
         const QString item = source.value(1).toString();
@@ -517,7 +513,5 @@ bool TUpdateINVMC::update2(const QVariant &xSource, const QString &xAction, QVar
     } catch (const std::exception &e) {
         result = fail(1018, e);
     }
-    Query1.close();
-    xMsg = QVariant(Msg);
-    return result;
+    return EndUpdate(result, xMsg);
 }

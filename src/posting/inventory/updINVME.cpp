@@ -107,11 +107,7 @@ bool TUpdateINVME::update(const QVariant &xSource, const QString &xAction, QVari
             Msg[0].clear();
         }
     } catch (const std::exception &e) {
-        Msg[0] = plat::errorText(e);
-        AlertLine(u"INVME"_s, alertLine, Msg[0]);
-        result = false;
+        result = FailLine(u"INVME"_s, alertLine, e);
     }
-    Query1.close();
-    xMsg = QVariant(Msg);
-    return result;
+    return EndUpdate(result, xMsg);
 }

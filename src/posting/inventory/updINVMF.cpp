@@ -59,21 +59,15 @@ bool TUpdateINVMF::update(plat::db::Query &xQrySource, const QString &xAction, Q
         result = updateINVI11(xQrySource);
     else if (IsTxn(u"TXNINVI12"_s))
         result = updateINVI12(xQrySource);
-    Query1.close();
-    xMsg = QVariant(Msg);
-    return result;
+    return EndUpdate(result, xMsg);
 }
 
 bool TUpdateINVMF::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
-    saveVar(xAction, xOtherVar, xUserData);
-    const QVariantList source = xSource.toList();
-    setDBname(source.value(0).toString());
+    const QVariantList source = BeginUpdate(xSource, xAction, xOtherVar, xUserData);
     const bool result = updateFromArray(source);
-    Query1.close();
-    xMsg = QVariant(Msg);
-    return result;
+    return EndUpdate(result, xMsg);
 }
 
 bool TUpdateINVMF::updateINVI08(plat::db::Query &xQrySource)

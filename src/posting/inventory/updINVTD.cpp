@@ -102,11 +102,7 @@ bool TUpdateINVTD::update(const QVariant &xSource, const QString &xAction, QVari
         }
         Msg[0].clear();
     } catch (const std::exception &e) {
-        Msg[0] = plat::errorText(e);
-        AlertLine(u"INVTD"_s, 213, Msg[0]);
-        result = false;
+        result = FailLine(u"INVTD"_s, 213, e);
     }
-    Query1.close();
-    xMsg = QVariant(Msg);
-    return result;
+    return EndUpdate(result, xMsg);
 }
