@@ -2,25 +2,15 @@
 #include "platform/Errors.h"
 #include "platform/db/Types.h"
 #include "posting/inventory/Confirm_UPDATE.h"
+#include "posting/inventory/UpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
+using updaters::nextFlag;
+using updaters::number;
+using updaters::prepare;
+using updaters::text;
 
 namespace {
-
-int nextFlag(int flag)
-{
-    return flag + 1 > 999 ? 1 : flag + 1;
-}
-
-QString text(plat::db::Query &query, const QString &column)
-{
-    return query.fieldByName(column).asString();
-}
-
-double number(plat::db::Query &query, const QString &column)
-{
-    return query.fieldByName(column).asFloat();
-}
 
 // A whole number, 0 for any other text.
 int whole(const QVariant &value)
@@ -31,24 +21,6 @@ int whole(const QVariant &value)
 }
 
 const QString kNoRow = u"I+100021"_s;
-
-// Query1 on a new statement; every parameter named in xRow takes its value,
-// FLAG takes NewFlag.
-void prepare(TBaseUpdateUnit &xUnit, const QStringList &xLines, const QVariantMap &xRow)
-{
-    plat::db::Query &query = xUnit.Query1;
-    query.close();
-    query.requestLive = false;
-    query.setSQL(xLines.join(u"\r\n"_s));
-    xUnit.TransSqlCommand(query);
-    const QStringList names = query.parameters().names();
-    for (const QString &name : names) {
-        if (name.compare(u"FLAG"_s, Qt::CaseInsensitive) == 0)
-            query.paramByName(name).setAsInteger(xUnit.NewFlag);
-        else if (xRow.contains(name))
-            query.paramByName(name).setValue(xRow.value(name));
-    }
-}
 
 const QStringList kInsert {
     u"INSERT INTO $$INVLA (LA001 ,LA004 ,LA005 ,LA006,LA007,LA008 ,LA009 ,LA010 , "_s,

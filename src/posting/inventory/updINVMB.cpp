@@ -5,27 +5,16 @@
 #include "data/dmBase.h"
 #include "platform/Errors.h"
 #include "posting/inventory/Confirm_UPDATE.h"
+#include "posting/inventory/UpdaterSupport.h"
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using updaters::nextFlag;
+using updaters::number;
+using updaters::text;
 
 namespace {
-
-int nextFlag(int flag)
-{
-    return flag + 1 > 999 ? 1 : flag + 1;
-}
-
-QString text(plat::db::Query &query, const QString &column)
-{
-    return query.fieldByName(column).asString();
-}
-
-double number(plat::db::Query &query, const QString &column)
-{
-    return query.fieldByName(column).asFloat();
-}
 
 using Params = QList<std::pair<QString, QVariant>>;
 

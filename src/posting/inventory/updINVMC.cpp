@@ -3,27 +3,12 @@
 #include "data/dmBase.h"
 #include "platform/Errors.h"
 #include "posting/inventory/Confirm_UPDATE.h"
+#include "posting/inventory/UpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-int nextFlag(int flag)
-{
-    return flag + 1 > 999 ? 1 : flag + 1;
-}
-
-QString text(plat::db::Query &query, const QString &column)
-{
-    return query.fieldByName(column).asString();
-}
-
-double number(plat::db::Query &query, const QString &column)
-{
-    return query.fieldByName(column).asFloat();
-}
-
-} // namespace
+using updaters::nextFlag;
+using updaters::number;
+using updaters::text;
 
 // A work-order document: its key columns, sign on confirm, where the packing
 // quantity comes from and which date column an addition moves.

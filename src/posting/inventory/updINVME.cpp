@@ -1,15 +1,12 @@
 #include "platform/Errors.h"
 #include "platform/db/Types.h"
 #include "posting/inventory/Confirm_UPDATE.h"
+#include "posting/inventory/UpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
+using updaters::nextFlag;
 
 namespace {
-
-int nextFlag(int flag)
-{
-    return flag + 1 > 999 ? 1 : flag + 1;
-}
 
 enum class Path { Default, Inventory, WorkOrder };
 

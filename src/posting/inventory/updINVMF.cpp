@@ -1,40 +1,12 @@
 #include "platform/Errors.h"
 #include "platform/db/Types.h"
 #include "posting/inventory/Confirm_UPDATE.h"
+#include "posting/inventory/UpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-int nextFlag(int flag)
-{
-    return flag + 1 > 999 ? 1 : flag + 1;
-}
-
-QString text(plat::db::Query &query, const QString &column)
-{
-    return query.fieldByName(column).asString();
-}
-
-// Query1 on a new statement; every parameter named in xRow takes its value,
-// FLAG takes NewFlag.
-void prepare(TBaseUpdateUnit &xUnit, const QStringList &xLines, const QVariantMap &xRow)
-{
-    plat::db::Query &query = xUnit.Query1;
-    query.close();
-    query.requestLive = false;
-    query.setSQL(xLines.join(u"\r\n"_s));
-    xUnit.TransSqlCommand(query);
-    const QStringList names = query.parameters().names();
-    for (const QString &name : names) {
-        if (name.compare(u"FLAG"_s, Qt::CaseInsensitive) == 0)
-            query.paramByName(name).setAsInteger(xUnit.NewFlag);
-        else if (xRow.contains(name))
-            query.paramByName(name).setValue(xRow.value(name));
-    }
-}
-
-} // namespace
+using updaters::nextFlag;
+using updaters::prepare;
+using updaters::text;
 
 // The source columns of one transfer-like document.
 struct TUpdateINVMF::Transfer {

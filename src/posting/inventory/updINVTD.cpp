@@ -1,17 +1,10 @@
 #include "platform/Errors.h"
 #include "platform/db/Types.h"
 #include "posting/inventory/Confirm_UPDATE.h"
+#include "posting/inventory/UpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-int nextFlag(int flag)
-{
-    return flag + 1 > 999 ? 1 : flag + 1;
-}
-
-} // namespace
+using updaters::nextFlag;
 
 bool TUpdateINVTD::update(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)

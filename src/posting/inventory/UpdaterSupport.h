@@ -1,0 +1,46 @@
+// Small helpers the stock table updaters share: the next FLAG, a source
+// column's text or number, and Query1 prepared on a statement with its values.
+#pragma once
+#include "posting/framework/updBASE.h"
+
+#include <QStringList>
+#include <QVariantMap>
+
+namespace updaters {
+
+// FLAG after a write: 999 is followed by 1.
+inline int nextFlag(int flag)
+{
+    return flag + 1 > 999 ? 1 : flag + 1;
+}
+
+inline QString text(plat::db::Query &query, const QString &column)
+{
+    return query.fieldByName(column).asString();
+}
+
+inline double number(plat::db::Query &query, const QString &column)
+{
+    return query.fieldByName(column).asFloat();
+}
+
+// Query1 on a new statement; every parameter named in xRow takes its value,
+// FLAG takes NewFlag.
+inline void prepare(TBaseUpdateUnit &xUnit, const QStringList &xLines, const QVariantMap &xRow)
+{
+    using namespace Qt::StringLiterals;
+    plat::db::Query &query = xUnit.Query1;
+    query.close();
+    query.requestLive = false;
+    query.setSQL(xLines.join(u"\r\n"_s));
+    xUnit.TransSqlCommand(query);
+    const QStringList names = query.parameters().names();
+    for (const QString &name : names) {
+        if (name.compare(u"FLAG"_s, Qt::CaseInsensitive) == 0)
+            query.paramByName(name).setAsInteger(xUnit.NewFlag);
+        else if (xRow.contains(name))
+            query.paramByName(name).setValue(xRow.value(name));
+    }
+}
+
+} // namespace updaters
