@@ -165,14 +165,8 @@ void TfrmACRPR80::chkRangePrintClick()
 {
     edTA001C->clear();
     const bool range = chkRangePrint->isChecked();
-    edTA001C->SetARequired(!range);
-    rgTA015->SetARequired(range);
-    grpRange->setEnabled(range);
     PreviewPrint = !range;
-    if (!range) {
-        rgTA015->edA->clear();
-        rgTA015->edB->clear();
-    }
+    proof::SwitchRange(range, edTA001C, rgTA015, grpRange);
 }
 
 void TfrmACRPR80::frReport1BeginDoc()

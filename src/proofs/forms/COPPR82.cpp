@@ -264,15 +264,9 @@ void TfrmCOPPR82::chkRangePrintClick()
     const bool range = chkRangePrint->isChecked();
     btnPrint->setEnabled(!range);
     btnPreview->setEnabled(!range);
-    edTG001C->SetARequired(!range);
     if (range)
         edTG001C->clear();
-    rgTG014->SetARequired(range);
-    grpRange->setEnabled(range);
-    if (!range) {
-        rgTG014->edA->clear();
-        rgTG014->edB->clear();
-    }
+    proof::SwitchRange(range, edTG001C, rgTG014, grpRange);
 }
 
 void TfrmCOPPR82::chkBuyerIDClick()

@@ -267,15 +267,9 @@ void TfrmPOSPR01::chkRangePrintClick()
     const bool range = chkRangePrint->isChecked();
     btnPrint->setEnabled(!range);
     btnPreview->setEnabled(!range);
-    edPOSNO->SetARequired(!range);
     if (range)
         edPOSNO->clear();
-    rgTAXNO->SetARequired(range);
-    grpRange->setEnabled(range);
-    if (!range) {
-        rgTAXNO->edA->clear();
-        rgTAXNO->edB->clear();
-    }
+    proof::SwitchRange(range, edPOSNO, rgTAXNO, grpRange);
 }
 
 void TfrmPOSPR01::chkBuyerIDClick()

@@ -5,6 +5,7 @@
 #include "report/ReportEngine.h"
 
 #include "controls/ChoiceControls.h"
+#include "controls/EditControls.h"
 #include "controls/RangeControls.h"
 
 #include <QFileInfo>
@@ -114,6 +115,17 @@ void PrintEach(int &xPrintType, const std::function<bool(QStringList &)> &xLoad,
         xPrint();
     }
     xEnter(QString());
+}
+
+void SwitchRange(bool xOn, TZTBtnEdit *xSingle, TZTRange *xRange, QWidget *xGroup)
+{
+    xSingle->SetARequired(!xOn);
+    xRange->SetARequired(xOn);
+    xGroup->setEnabled(xOn);
+    if (!xOn) {
+        xRange->edA->clear();
+        xRange->edB->clear();
+    }
 }
 
 RangePrint AddRangePrint(QWidget *xPage, QBoxLayout *xLayout, const QString &xRangeName,

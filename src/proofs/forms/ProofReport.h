@@ -16,6 +16,7 @@ class QGroupBox;
 class QHBoxLayout;
 class QPushButton;
 class QWidget;
+class TZTBtnEdit;
 class TZTRange;
 class TztCheckBox;
 
@@ -72,6 +73,10 @@ struct RangePrint {
 };
 QN_UI_EXPORT RangePrint AddRangePrint(QWidget *xPage, QBoxLayout *xLayout, const QString &xRangeName,
     const QString &xTable, const QString &xItem);
+
+// Range mode on or off: the single document's edit xSingle is required only
+// outside it, the range only inside it; the group follows; leaving it empties the range.
+QN_UI_EXPORT void SwitchRange(bool xOn, TZTBtnEdit *xSingle, TZTRange *xRange, QWidget *xGroup);
 
 // The print of every document of the range: xLoad lists them while xPrintType
 // is 1 (0 again afterwards, also when it fails); each is entered with xEnter

@@ -275,14 +275,8 @@ void TfrmTAXPR82::chkRangePrintClick()
     const bool range = chkRangePrint->isChecked();
     btnPrint->setEnabled(!range);
     btnPreview->setEnabled(!range);
-    edWH001->SetARequired(!range);
     edWH001->clear();
-    rgTG014->SetARequired(range);
-    grpRange->setEnabled(range);
-    if (!range) {
-        rgTG014->edA->clear();
-        rgTG014->edB->clear();
-    }
+    proof::SwitchRange(range, edWH001, rgTG014, grpRange);
 }
 
 void TfrmTAXPR82::chkBuyerIDClick()
