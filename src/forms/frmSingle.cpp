@@ -123,15 +123,18 @@ QAction *TfrmSingle::AddToolAction(
     action->setObjectName(xName);
     if (!xHint.isEmpty())
         action->setToolTip(xHint);
-    connect(action, &QAction::triggered, this, [this, click = std::move(xClick)] {
-        try {
-            click();
-        } catch (const plat::Abort &) {
-        } catch (const std::exception &e) {
-            ShowMessage(plat::errorText(e));
-        }
-    });
+    connect(action, &QAction::triggered, this, [this, click = std::move(xClick)] { RunClick(click); });
     return action;
+}
+
+void TfrmSingle::RunClick(const std::function<void()> &xClick)
+{
+    try {
+        xClick();
+    } catch (const plat::Abort &) {
+    } catch (const std::exception &e) {
+        ShowMessage(plat::errorText(e));
+    }
 }
 
 void TfrmSingle::buildLayout()

@@ -137,6 +137,8 @@ public:
     // running xClick (an abort ends it quietly, another error is shown).
     QAction *AddToolAction(const QString &xName, const QString &xCaption, std::function<void()> xClick,
         const QString &xHint = {});
+    // Runs a button's click: an abort ends it quietly, another error is shown.
+    void RunClick(const std::function<void()> &xClick);
     virtual void DoMyPrint(bool xDirect);
     virtual void DoBeforePrint() { }
     virtual QString GetMasterAutoNo();

@@ -211,18 +211,8 @@ void TfrmTAXPI81::buildControls()
     btnTAXPQ85 = AddToolAction(
         u"btnTAXPQ85"_s, u"配號查詢"_s, [this] { btnTAXPQ85Click(); }, u"電子發票配號查詢(TAXPQ85)"_s);
 
-    const auto guarded = [this](void (TfrmTAXPI81::*xClick)()) {
-        return [this, xClick] {
-            try {
-                (this->*xClick)();
-            } catch (const plat::Abort &) {
-            } catch (const std::exception &e) {
-                ShowMessage(plat::errorText(e));
-            }
-        };
-    };
-    connect(btnTAXPI89, &QPushButton::clicked, this, guarded(&TfrmTAXPI81::btnTAXPI89Click));
-    connect(btnExportCSV, &QPushButton::clicked, this, guarded(&TfrmTAXPI81::btnExportCSVClick));
+    connect(btnTAXPI89, &QPushButton::clicked, this, [this] { RunClick([this] { btnTAXPI89Click(); }); });
+    connect(btnExportCSV, &QPushButton::clicked, this, [this] { RunClick([this] { btnExportCSVClick(); }); });
 
     const auto lookups = [this](TDataSet &xData) {
         return [this, &xData](const QString &xField, int xKey) {
