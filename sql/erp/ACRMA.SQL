@@ -6,6 +6,7 @@ CREATE TABLE [dbo].[ACRMA] (
 	[MODIFIER] [varchar](10) NULL,
 	[MODI_DATE] [varchar](8) NULL,
 	[FLAG] [numeric](3, 0) NULL,
+	[MA003] [varchar](20) NULL,
 	[MA005] [varchar](20) NULL,
 	[MA007] [varchar](20) NULL
 ) ON [PRIMARY]

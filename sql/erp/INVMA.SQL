@@ -9,6 +9,8 @@ CREATE TABLE [dbo].[INVMA] (
 	[MA001] [char](1) NOT NULL,
 	[MA002] [varchar](6) NOT NULL,
 	[MA003] [nvarchar](30) NULL,
+	[MA004] [varchar](20) NULL,
+	[MA005] [varchar](20) NULL,
 	CONSTRAINT [PK_INVMA] PRIMARY KEY CLUSTERED ([MA001], [MA002]) ON [PRIMARY]
 ) ON [PRIMARY]
 GO
