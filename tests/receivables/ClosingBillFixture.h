@@ -27,8 +27,10 @@ protected:
     void SetUp() override
     {
         JobFixture::SetUp();
+        dmMIS = dm.get(); // the lookup windows' data module
         runScript(dm->SysConnection, u"schema/system/MSGCHT.SQL"_s);
-        for (const QString &seed : { u"OpenWin_closingbills"_s, u"OpenWin_taxvouchers"_s })
+        for (const QString &seed :
+            { u"OpenWin_closingbills"_s, u"OpenWin_taxvouchers"_s, u"OpenWin_admin"_s })
             runScript(dm->SysConnection, u"seed/system/"_s + seed + u".SQL"_s);
         // The refusals show their arguments alone.
         for (const QString &row : { u"('B','100110','預收待抵匯率差異')"_s, u"('E','100023','%s')"_s,
@@ -55,6 +57,8 @@ protected:
                 u"INSERT INTO ACTMA (MA001,MA003,MA009) VALUES ('4111','銷貨收入','N')"_s,
                 u"INSERT INTO ACTMA (MA001,MA003,MA009) VALUES ('4113','類別收入','Y')"_s,
                 u"INSERT INTO ACTMA (MA001,MA003,MA009) VALUES ('2131','預收貨款','N')"_s,
+                u"INSERT INTO ACTMA (MA001,MA003,MA009) VALUES ('4171','銷貨退回','N')"_s,
+                u"INSERT INTO ACTMA (MA001,MA003,MA009) VALUES ('4173','類別退回','N')"_s,
                 u"INSERT INTO ACTMA (MA001,MA003,MA009) VALUES ('7151','兌換損失','N')"_s,
                 u"INSERT INTO ACTMA (MA001,MA003,MA009) VALUES ('4191','兌換利益','N')"_s,
                 u"INSERT INTO ACTME (ME001,ME002) VALUES ('4113','D01')"_s,
@@ -120,8 +124,8 @@ protected:
                 u"TA030,TA038,TA041,TA042,TA053) VALUES "
                 u"('6500','00000000001','20240115','C001','','USD',30.5,'2','1',"
                 u"'Y','N',1000,50,'20240115',30500,1525,'N')"_s,
-                u"INSERT INTO ASTTC (TC001,TC002,TC003,TC026,TC028,TC029) VALUES "
-                u"('5101','00000000001','20240301','NTD','C001',2100)"_s,
+                u"INSERT INTO ASTTC (TC001,TC002,TC003,TC004,TC026,TC028,TC029) VALUES "
+                u"('5101','00000000001','20240301','0001','NTD','C001',2100)"_s,
                 u"INSERT INTO RMATC (TC001,TC002,TC007,TC031,TC044) VALUES "
                 u"('5801','00000000001','C001',800,'20240220')"_s,
                 u"INSERT INTO WSCTF (TF001,TF002,TF003,TF006,TF027,TF040,TF041,TF046) VALUES "
@@ -133,6 +137,7 @@ protected:
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dm->MyMainForm = nullptr;
+        dmMIS = nullptr;
         JobFixture::TearDown();
     }
     // Common parameters: 3 local currency, 4 tax rate, 6 tax computation, 26 invoice system.
@@ -203,8 +208,9 @@ protected:
         if (d.state() != plat::db::DataSetState::Browse)
             d.post();
         d.append();
-        if (v(d, u"TB004"_s) != xKind)
+        if (v(d, u"TB004"_s) != xKind) {
             EXPECT_TRUE(set(d, u"TB004"_s, xKind));
+        }
     }
 };
 

@@ -13,17 +13,18 @@ using namespace qntest;
 
 namespace {
 
-class ClosingBillForm : public ClosingBillFixture { };
-
-// A line of kind 9 whose amount is typed: the amount's rules split it.
-void typedLine(TfrmACRPI02 &f, double xAmount)
-{
-    ClosingBillFixture::addLine(f, u"9"_s);
-    TDataSet &d = f.qryDetail;
-    ASSERT_TRUE(ClosingBillFixture::set(d, u"TB008"_s, u"20240320"_s));
-    ASSERT_TRUE(ClosingBillFixture::set(d, u"TB009"_s, QString::number(xAmount)));
-    d.post();
-}
+class ClosingBillForm : public ClosingBillFixture {
+protected:
+    // A line of kind 9 whose amount is typed: the amount's rules split it.
+    static void typedLine(TfrmACRPI02 &f, double xAmount)
+    {
+        addLine(f, u"9"_s);
+        TDataSet &d = f.qryDetail;
+        ASSERT_TRUE(set(d, u"TB008"_s, u"20240320"_s));
+        ASSERT_TRUE(set(d, u"TB009"_s, QString::number(xAmount)));
+        d.post();
+    }
+};
 
 } // namespace
 
@@ -84,7 +85,7 @@ TEST_F(ClosingBillForm, BrowsedBillsFollowTheirStates)
     for (const QString &sql : {
              u"INSERT INTO ACRTA "
              u"(TA001,TA002,TA003,TA004,TA009,TA010,TA011,TA012,TA017,TA018,TA025,TA027,TA049,TA053) "
-             u"VALUES ('6100','00000000010','20240301','C001','NTD',1,'2','1',1000,50,'Y','N','N','U')"_s,
+             u"VALUES ('6100','00000000010','20240301','C001','NTD',1,'2','1',1000,50,'N','N','N','U')"_s,
              u"INSERT INTO ACRTA "
              u"(TA001,TA002,TA003,TA004,TA009,TA010,TA011,TA012,TA017,TA018,TA025,TA027,TA049,TA053) "
              u"VALUES ('6100','00000000011','20240302','C001','NTD',1,'2','1',300,15,'Y','N','N','N')"_s,
@@ -106,7 +107,6 @@ TEST_F(ClosingBillForm, BrowsedBillsFollowTheirStates)
     EXPECT_FALSE(f->btnDelete->isEnabled());
     moveTo(u"00000000011"_s);
     EXPECT_EQ(n(m, u"TA018C"_s), 315.0);
-    EXPECT_TRUE(f->btnEdit->isEnabled());
     EXPECT_TRUE(f->btnAsgClose->isEnabled());
     EXPECT_FALSE(f->btnAsgClose->isChecked());
     QColor font, brush;

@@ -44,8 +44,9 @@ TEST_F(ClosingBillLines, TheKindListFollowsTheDocumentNature)
         { u"61"_s, u"USD"_s, u"1"_s, 9, 0, u"E幣別"_s },
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE((c.nature + u' ' + c.currency + u' ' + c.previous + u' ' + QString::number(c.picked))
-                         .toStdString());
+        SCOPED_TRACE(
+            QString(c.nature + u' ' + c.currency + u' ' + c.previous + u' ' + QString::number(c.picked))
+                .toStdString());
         auto f = newBill(c.nature, c.currency);
         TDataSet &d = f->qryDetail;
         d.append();
@@ -139,7 +140,7 @@ TEST_F(ClosingBillLines, WholeSlipsReturnsAndOtherRates)
     auto f = newBill();
     TDataSet &d = f->qryDetail;
     addLine(*f, u"2"_s);
-    ASSERT_TRUE(sourceLine(d, u"2401"_s, u"00000000001"_s, u"0001"_s));
+    ASSERT_TRUE(sourceLine(d, u"2401"_s, u"00000000001"_s, u"0001"_s)) << texts().join(u'|').toStdString();
     EXPECT_EQ(n(d, u"TB009"_s), -1050.0);
     EXPECT_EQ(amounts(d), QList<double>({ -1000, -50, -1000, -50 }));
     EXPECT_EQ(v(d, u"TB013"_s), u"4173"_s); // the category's account for returns
@@ -195,20 +196,22 @@ TEST_F(ClosingBillLines, OtherKindsLoadTheirWholeDocument)
         { u"A"_s, u"1"_s, u"A101"_s, u"00000000001"_s, 1050, u"20240225"_s, {}, {} },
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE((c.kind + u' ' + c.number).toStdString());
+        SCOPED_TRACE(QString(c.kind + u' ' + c.number).toStdString());
         auto f = newBill(u"61"_s, u"NTD"_s, u"1"_s, c.taxKind);
         TDataSet &d = f->qryDetail;
         addLine(*f, c.kind);
-        if (c.kind == u"4")
+        if (c.kind == u"4") {
             ASSERT_TRUE(set(d, u"TB008"_s, u"20240301"_s));
+        }
         ASSERT_TRUE(set(d, u"TB005"_s, c.type));
         EXPECT_EQ(set(d, u"TB006"_s, c.number), c.refusal.isEmpty());
         EXPECT_EQ(shown(), c.refusal.isEmpty() ? QStringList() : QStringList { c.refusal });
         if (!c.refusal.isEmpty())
             continue;
         EXPECT_EQ(n(d, u"TB009"_s), c.amount);
-        if (!c.date.isEmpty())
+        if (!c.date.isEmpty()) {
             EXPECT_EQ(v(d, u"TB008"_s), c.date);
+        }
         EXPECT_EQ(v(d, u"TB013"_s), c.account);
         EXPECT_NEAR(
             n(d, u"TB017"_s) + n(d, u"TB018"_s), c.taxKind == u"1" ? c.amount : c.amount * 1.05, 1e-6);
@@ -300,7 +303,7 @@ TEST_F(ClosingBillLines, SourceWindowsFillTheLines)
     messages->presetInputs({ u"1"_s });
     f->cboTB005GAOpenWinClick();
     EXPECT_TRUE(f->GF3);
-    ASSERT_EQ(d.recordCount(), 1);
+    ASSERT_EQ(d.recordCount(), 1) << texts().join(u'|').toStdString();
     d.first();
     EXPECT_EQ(v(d, u"TB004"_s), u"1"_s);
     EXPECT_EQ(v(d, u"TB006"_s), u"00000000001"_s);
@@ -321,7 +324,7 @@ TEST_F(ClosingBillLines, SourceWindowsFillTheLines)
     messages->presetInputs({ u"1"_s });
     g->cboTB005GAOpenWinClick();
     EXPECT_TRUE(g->GF3);
-    ASSERT_EQ(e.recordCount(), 1);
+    ASSERT_EQ(e.recordCount(), 1) << texts().join(u'|').toStdString();
     e.first();
     EXPECT_EQ(v(e, u"TB004"_s), u"7"_s);
     EXPECT_EQ(v(e, u"TB008"_s), u"20240220"_s);

@@ -413,7 +413,6 @@ void TfrmACRPI02::DoDetailOpen()
                 u"TB016"_s, u"TB016C"_s })
         if (TField *field = qryDetail.findField(name))
             field->setVisible(false);
-    setReadOnly(qryDetail, u"TB003"_s, true);
     bindDetailRules();
 }
 
