@@ -536,3 +536,28 @@ TEST(PriceCounters, AFailureLogsItsLineAndAnswersWhatItHeld)
         }
     }
 }
+
+TEST(PriceCounters, ATaxRateThatIsNoNumberReachesTheCaller)
+{
+    PriceWorld w;
+    const QVariantList context { u"C01"_s, u"DEMO"_s };
+    EXPECT_THROW(
+        w.m.GetCounter(u"COPUNITPRICE"_s,
+            QVariantList { u"C1"_s, u"I3"_s, u"PCS"_s, u"NTD"_s, u"2"_s, u"20250305"_s, 0, u"abc"_s },
+            context),
+        CounterCallError);
+    EXPECT_THROW(
+        w.m.GetCounter(u"PRICELIST"_s,
+            QVariantList { u"C1"_s, u"I3"_s, u"PCS"_s, u"NTD"_s, u"20250305"_s, u"2"_s, 0, u"abc"_s },
+            context),
+        CounterCallError);
+    w.setSys(4, QString());
+    EXPECT_THROW(
+        w.m.GetCounter(u"PURNTPRICE"_s, QVariantList { u"V1"_s, u"P1"_s, u"PCS"_s, u"20250305"_s }, context),
+        CounterCallError);
+    // a rate given as a number needs no company rate
+    EXPECT_EQ(
+        w.call(u"COPUNITPRICE"_s, { u"C1"_s, u"I3"_s, u"PCS"_s, u"NTD"_s, u"2"_s, u"20250305"_s, 0, 0.05 }),
+        u"d:100"_s);
+    EXPECT_EQ(w.logged(), QStringList());
+}
