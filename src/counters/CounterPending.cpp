@@ -4,58 +4,6 @@
 
 using namespace Qt::StringLiterals;
 
-QVariant TdmCounter::OnHand(const QString &, const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.OnHand"_s);
-}
-
-QVariant TdmCounter::CopUnitPrice(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QVariant &, const QVariant &)
-{
-    plat::notBuiltYet(u"TdmCounter.CopUnitPrice"_s);
-}
-
-QVariant TdmCounter::PurUnitPrice(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QVariant &, const QVariant &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.PurUnitPrice"_s);
-}
-
-QVariant TdmCounter::PurNTPrice(const QString &, const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.PurNTPrice"_s);
-}
-
-QVariant TdmCounter::OnHold(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.OnHold"_s);
-}
-
-QVariant TdmCounter::PriceList(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QVariant &, const QVariant &)
-{
-    plat::notBuiltYet(u"TdmCounter.PriceList"_s);
-}
-
-QVariant TdmCounter::InvAsOnDate(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.InvAsOnDate"_s);
-}
-
-QVariant TdmCounter::CopOnOrder(
-    const QString &, const QString &, const QString &, const QString &, const QString &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.CopOnOrder"_s);
-}
-
-QVariant TdmCounter::PurOnOrder(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, const QString &, QVariant &, const QString &)
-{
-    plat::notBuiltYet(u"TdmCounter.PurOnOrder"_s);
-}
-
 QVariant TdmCounter::MOCI03(QVariant &)
 {
     plat::notBuiltYet(u"TdmCounter.MOCI03"_s);
