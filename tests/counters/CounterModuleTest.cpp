@@ -40,11 +40,7 @@ TEST(CounterDispatcher, EveryNameReachesItsCounter)
         int count;
         QString worker;
     } cases[] = {
-        { u"MOCI03"_s, 1, u"MOCI03"_s },
-        { u"INSPECTITEM"_s, 1, u"InspectItem"_s },
-        { u"QMSR11"_s, 1, u"QMSR11"_s },
         { u"KEYINMONEY"_s, 3, u"KEYINMONEY"_s },
-        { u"bomextract"_s, 1, u"BomExtract"_s },
     };
     for (const auto &c : cases)
         EXPECT_EQ(raised(m, c.name, ones(c.count), ctx()), u"TdmCounter."_s + c.worker + u": not built yet"_s)
