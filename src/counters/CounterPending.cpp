@@ -72,14 +72,6 @@ QVariant TdmCounter::QMSR11(const QString &, const QVariant &, const QVariant &,
     plat::notBuiltYet(u"TdmCounter.QMSR11"_s);
 }
 
-QVariant TdmCounter::KEYINMONEY(const QString &, const QString &, const QString &, const QString &,
-    const QVariant &, const QVariant &, const QVariant &, const QVariant &, const QVariant &, const QString &,
-    const QString &, const QString &, const QString &, const QString &, const QString &, double, double,
-    double, double)
-{
-    plat::notBuiltYet(u"TdmCounter.KEYINMONEY"_s);
-}
-
 QVariant TdmCounter::BomExtract(QVariant &)
 {
     plat::notBuiltYet(u"TdmCounter.BomExtract"_s);

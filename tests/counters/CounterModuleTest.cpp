@@ -52,7 +52,6 @@ TEST(CounterDispatcher, EveryNameReachesItsCounter)
         { u"MOCI03"_s, 1, u"MOCI03"_s },
         { u"INSPECTITEM"_s, 1, u"InspectItem"_s },
         { u"QMSR11"_s, 1, u"QMSR11"_s },
-        { u"KEYINMONEY"_s, 3, u"KEYINMONEY"_s },
         { u"bomextract"_s, 1, u"BomExtract"_s },
     };
     for (const auto &c : cases)
