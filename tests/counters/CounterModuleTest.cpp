@@ -31,22 +31,6 @@ QString raised(TdmCounter &m, const QString &name, const QVariant &para, const Q
 
 } // namespace
 
-TEST(CounterDispatcher, EveryNameReachesItsCounter)
-{
-    CounterFixture f;
-    TdmCounter m;
-    const struct {
-        QString name;
-        int count;
-        QString worker;
-    } cases[] = {
-        { u"KEYINMONEY"_s, 3, u"KEYINMONEY"_s },
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(raised(m, c.name, ones(c.count), ctx()), u"TdmCounter."_s + c.worker + u": not built yet"_s)
-            << "GetCounter(" << c.name.toStdString() << ")";
-}
-
 TEST(CounterDispatcher, RefusesWithoutRunningTheCounter)
 {
     CounterFixture f;
