@@ -474,6 +474,30 @@ TEST(BomCounters, MaterialIssueProposal)
     EXPECT_TRUE(w.logged().isEmpty()) << w.logged().join(u'\n').toStdString();
 }
 
+TEST(BomCounters, CallsAfterAnotherDatabaseReadTheirOwn)
+{
+    World w(issueScripts
+            + QStringList { u"erp/BOMMC.SQL"_s, u"erp/BOMMD.SQL"_s, u"erp/CMSMW.SQL"_s, u"erp/BOMMB.SQL"_s,
+                u"schema/company/TMPTB.SQL"_s },
+        issueRows);
+    w.f.admin.execute(u"INSERT INTO BOMMC (MC001,MC004) VALUES ('P1',1)"_s);
+    w.f.admin.execute(u"INSERT INTO BOMMD (MD001,MD002,MD003,MD006,MD007,MD009,MD013) VALUES "
+                      u"('P1','0001','Q1',2,1,'P1','N')"_s);
+    w.f.admin.execute(u"INSERT INTO TMPTB (TB002,TB014,CREATE_DATE) VALUES ('P1','00009','20250307')"_s);
+    // A call naming the second company leaves the module's connection there.
+    w.call(u"UNITCONVERT"_s, { u"P1"_s, 1, u"PCS"_s }, u"DEMO2"_s);
+    const QStringList before = w.logged();
+
+    QVariantList requests;
+    requests.append(
+        QVariant(request(u"M3"_s, u"3"_s, QString(), { QVariant(), QVariant(), QVariant(), u"W2"_s })));
+    EXPECT_EQ(proposal(w.call(u"MOCI03"_s, { QVariant(requests) })),
+        (QStringList { u"Q1|30|W2|A1|可用量: 40|3|0|0"_s, u"Q1|10|W2|A2|需領用量: 30|3|0|0"_s }));
+    w.m.GENE_LRPTB(QString(), u"P1"_s, u"x"_s, QString(), u"1"_s, QString(), QString());
+    EXPECT_EQ(w.f.rows(u"SELECT TB002,TB005,TB007,TB014 FROM TMPTB"_s), QStringList { u"P1|Q1|2|00001"_s });
+    EXPECT_EQ(w.logged(), before);
+}
+
 // ----- inspection
 
 const QStringList inspectScripts = { u"erp/INVMB.SQL"_s, u"erp/QMSMG.SQL"_s, u"erp/QMSMD.SQL"_s,
