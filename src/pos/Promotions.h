@@ -1,0 +1,71 @@
+// The cashier's promotion objects: one promotion row (POSME) with its ten
+// tiers and working totals, and the holders of the kinds K, F and I, loaded
+// once per cashier form from the promotions valid on a day.
+#pragma once
+#include "core/DbTypes.h"
+#include "qn_export.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <memory>
+
+class TdmBase;
+
+class QN_CORE_EXPORT TPOSMEObj {
+public:
+    virtual ~TPOSMEObj() = default;
+
+    QString MERCHTYPE, MERCHNAME, KIND;
+    std::array<double, 10> MEONY_BUY {}, MEONY_SEND {}; // tiers A to J: threshold and amount
+    double QTY_MONEY = 0;
+    QString INVMB001;
+    double QTY = 0, TOTAL = 0;
+    QString MB002, MB080, MB013, ME108, ME114;
+    double ME116 = 0;
+    QString MERCHTYPEI;
+    double H_DISCOUNT = 0, discount = 0, QTY_BUY = 0;
+    QString CANMERGE;
+    double tmpQtyA = 0, tmpQtyB = 0, tmpQty = 0, tmpTotalA = 0, tmpTotalB = 0, avgPriceA = 0, avgPriceB = 0,
+           tmpDiscount = 0;
+
+    // The tier thresholds and the pay rate to 0; the tier amounts stay.
+    virtual void clear();
+    virtual void clearTmp();
+    // From the current promotion row and the current bill line.
+    virtual bool assign(TDataSet &ds, TDataSet &Hand);
+    // From the current promotion row alone.
+    virtual bool assignBase(TDataSet &ds);
+    // The tier rule on an amount or a quantity, truncated toward zero.
+    virtual int getStardDiscount(double xPrice);
+    virtual int getQtyDiscount(int xQty);
+
+private:
+    void readRow(TDataSet &ds);
+};
+
+// The tier rule: the last tier (A to J) whose threshold is not 0 and at most x
+// gives its amount; 0 when none qualifies.
+QN_CORE_EXPORT double tierAmount(
+    const std::array<double, 10> &xBuy, const std::array<double, 10> &xSend, double x);
+
+// The promotions of one kind (K, F or I) valid on a day.
+class QN_CORE_EXPORT TPromoList {
+public:
+    explicit TPromoList(TdmBase *xDm) : m_dm(xDm) { }
+    QList<std::shared_ptr<TPOSMEObj>> itemList;
+    int listLength = 0;
+
+    // Per-bill state; the list stays.
+    void clear();
+    // Reads the kind's promotions of xDate (only active ones with mustEnabled);
+    // without rows the holder is left as it was.
+    void getPOSME(const QString &xDate, const QString &xKind, bool mustEnabled);
+
+private:
+    TdmBase *m_dm;
+};
+
+using TPromoK = TPromoList;
+using TPromoF = TPromoList;
+using TPromoI = TPromoList;
