@@ -342,12 +342,20 @@ TEST_F(PosForm, KeypadAndChangeEvent)
     f->EditInput->setText(u"%C 7"_s);
     f->btnEnterClick(); // Enter through the key handler
     EXPECT_EQ(f->calls, QStringList { u"BillCusNo 7"_s });
-    // the first character of a typed line
+    // the first character of a typed line; digits also reach the customer display
+    struct Display : pos::CustomerDisplay {
+        QStringList shown;
+        void show(const QString &xText) override { shown << xText; }
+    };
+    auto display = std::make_shared<Display>();
+    auto previous = pos::installCustomerDisplay(display);
     f->EditInput->setText(u"A"_s);
     EXPECT_EQ(f->InputText(), QString());
     f->EditInput->setText(u"5"_s);
     EXPECT_EQ(f->InputText(), u"5"_s);
     EXPECT_EQ(title(*f), u"5"_s);
+    pos::installCustomerDisplay(previous);
+    EXPECT_EQ(display->shown, QStringList { u"       5"_s });
     EXPECT_TRUE(f->EditInputKeyPress(u'*'));
     EXPECT_FALSE(f->EditInputKeyPress(u'1'));
 }
