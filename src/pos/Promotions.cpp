@@ -1,6 +1,7 @@
 #include "pos/Promotions.h"
 
 #include "data/dmBase.h"
+#include "platform/DelphiFormat.h"
 
 #include <cmath>
 
@@ -122,4 +123,110 @@ void TPromoList::getPOSME(const QString &xDate, const QString &xKind, bool mustE
         return;
     itemList = items;
     listLength = int(items.size());
+}
+
+double RoundEven(double xValue)
+{
+    return std::nearbyint(xValue);
+}
+
+namespace {
+
+QString text(TDataSet &ds, const QString &xName)
+{
+    TField *field = ds.findField(xName);
+    return field ? field->asString().trimmed() : QString();
+}
+
+double number(TDataSet &ds, const QString &xName)
+{
+    TField *field = ds.findField(xName);
+    return field ? field->asFloat() : 0;
+}
+
+// Sums the rounded quantities and amounts of the lines whose discount code is xCode.
+void sumDiscountLines(TDataSet &ds, const QString &xCode, double &xQty, double &xTotal)
+{
+    xQty = 0;
+    xTotal = 0;
+    for (ds.first(); !ds.eof(); ds.next())
+        if (text(ds, u"MERCHTYPEI"_s) == xCode) {
+            xQty += RoundEven(number(ds, u"QTY"_s));
+            xTotal += RoundEven(number(ds, u"TOTAL"_s));
+        }
+}
+
+void markDiscountLines(TDataSet &ds, const QString &xCode)
+{
+    for (ds.first(); !ds.eof(); ds.next())
+        if (text(ds, u"MERCHTYPEI"_s) == xCode) {
+            ds.edit();
+            ds.fieldByName(u"TB200"_s).setAsString(u"Y"_s);
+            ds.post();
+        }
+}
+
+} // namespace
+
+bool TPromoK::TOTAL(TDataSet &qryHand1)
+{
+    for (const auto &p : itemList) {
+        p->clearTmp();
+        const QString code = p->MERCHTYPE.trimmed();
+        for (qryHand1.first(); !qryHand1.eof(); qryHand1.next()) {
+            const bool belongs = text(qryHand1, u"MERCHTYPE"_s) == code
+                || (p->CANMERGE.trimmed() == u"Y"_s && text(qryHand1, u"MERCHTYPEM"_s) == code);
+            if (!belongs)
+                continue;
+            const QString mark = text(qryHand1, u"TB208"_s);
+            if (mark == u"A"_s) {
+                p->tmpQtyA += RoundEven(number(qryHand1, u"QTY"_s));
+                p->tmpTotalA += RoundEven(number(qryHand1, u"TOTAL"_s));
+            } else if (mark == u"B"_s) {
+                p->tmpQtyB += RoundEven(number(qryHand1, u"QTY"_s));
+                p->tmpTotalB += RoundEven(number(qryHand1, u"TOTAL"_s));
+            }
+        }
+        p->avgPriceA = p->tmpQtyA != 0 ? p->tmpTotalA / p->tmpQtyA : 0;
+        p->avgPriceB = p->tmpQtyB != 0 ? p->tmpTotalB / p->tmpQtyB : 0;
+        p->tmpQty = qMin(p->tmpQtyA, p->tmpQtyB);
+        double rest = 0;
+        if (p->tmpQtyA > p->tmpQtyB)
+            rest = RoundEven((p->tmpQtyA - p->tmpQtyB) * p->avgPriceA * (1 - p->H_DISCOUNT));
+        else if (p->tmpQtyA < p->tmpQtyB)
+            rest = RoundEven((p->tmpQtyB - p->tmpQtyA) * p->avgPriceB * (1 - p->H_DISCOUNT));
+        p->tmpDiscount = rest + p->getQtyDiscount(int(p->tmpQty));
+    }
+    return true;
+}
+
+bool TPromoF::TOTAL(TDataSet &qryHand1, const std::function<void(const QString &)> &xMessage)
+{
+    for (const auto &p : itemList) {
+        p->clearTmp();
+        const QString code = p->MERCHTYPE.trimmed();
+        sumDiscountLines(qryHand1, code, p->QTY, p->TOTAL);
+        if (p->QTY > 0 && p->QTY < p->QTY_BUY) {
+            if (xMessage)
+                xMessage(p->MERCHNAME + u" 至少要買"_s + plat::floatToStr(p->QTY_BUY) + u"件!"_s);
+            return false;
+        }
+        p->tmpDiscount = RoundEven((1 - p->discount) * p->TOTAL);
+        if (p->tmpDiscount != 0)
+            markDiscountLines(qryHand1, code);
+    }
+    return true;
+}
+
+bool TPromoI::TOTAL(TDataSet &qryHand1)
+{
+    for (const auto &p : itemList) {
+        p->clearTmp();
+        const QString code = p->MERCHTYPE.trimmed();
+        sumDiscountLines(qryHand1, code, p->QTY, p->TOTAL);
+        p->tmpDiscount = RoundEven((1 - p->discount) * p->TOTAL);
+        if (p->tmpDiscount != 0)
+            markDiscountLines(qryHand1, code);
+    }
+    return true;
 }

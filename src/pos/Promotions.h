@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 
 class TdmBase;
@@ -66,6 +67,29 @@ private:
     TdmBase *m_dm;
 };
 
-using TPromoK = TPromoList;
-using TPromoF = TPromoList;
-using TPromoI = TPromoList;
+// Whole-number rounding of the cashier: halves go to the even number.
+QN_CORE_EXPORT double RoundEven(double xValue);
+
+// Kind K, A/B pairing: per promotion the pairs of pieces marked A and B on its
+// lines earn the tier of their count, the unpaired rest its pay rate.
+class QN_CORE_EXPORT TPromoK : public TPromoList {
+public:
+    using TPromoList::TPromoList;
+    bool TOTAL(TDataSet &qryHand1);
+};
+
+// Kind F: a percentage off the lines carrying the promotion as their discount
+// code, with a minimum of pieces; the lines that got it are marked TB200 "Y".
+class QN_CORE_EXPORT TPromoF : public TPromoList {
+public:
+    using TPromoList::TPromoList;
+    // False after the message when a promotion's lines hold fewer pieces than its minimum.
+    bool TOTAL(TDataSet &qryHand1, const std::function<void(const QString &)> &xMessage);
+};
+
+// Kind I: as kind F without the minimum.
+class QN_CORE_EXPORT TPromoI : public TPromoList {
+public:
+    using TPromoList::TPromoList;
+    bool TOTAL(TDataSet &qryHand1);
+};

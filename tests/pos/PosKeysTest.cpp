@@ -242,3 +242,99 @@ TEST(Promotions, TierRule)
     EXPECT_EQ(promo.MEONY_SEND[0], 9);
     EXPECT_EQ(promo.discount, 0);
 }
+
+namespace {
+
+// Bill lines: promotion code, combined code, discount code, A/B mark, quantity, amount.
+struct Lines {
+    Lines()
+    {
+        for (const char *name : { "MERCHTYPE", "MERCHTYPEM", "MERCHTYPEI", "TB208", "TB200" })
+            set.addField(QString::fromLatin1(name), plat::db::FieldType::String, 10);
+        set.addField(u"QTY"_s, plat::db::FieldType::Float);
+        set.addField(u"TOTAL"_s, plat::db::FieldType::Float);
+        set.createDataSet();
+    }
+    void add(const QString &xType, const QString &xMerged, const QString &xDiscount, const QString &xMark,
+        double xQty, double xTotal)
+    {
+        set.append();
+        set.fieldByName(u"MERCHTYPE"_s).setAsString(xType);
+        set.fieldByName(u"MERCHTYPEM"_s).setAsString(xMerged);
+        set.fieldByName(u"MERCHTYPEI"_s).setAsString(xDiscount);
+        set.fieldByName(u"TB208"_s).setAsString(xMark);
+        set.fieldByName(u"TB200"_s).setAsString(u"N"_s);
+        set.fieldByName(u"QTY"_s).setAsFloat(xQty);
+        set.fieldByName(u"TOTAL"_s).setAsFloat(xTotal);
+        set.post();
+    }
+    QStringList marks()
+    {
+        QStringList result;
+        for (set.first(); !set.eof(); set.next())
+            result << set.fieldByName(u"TB200"_s).asString();
+        return result;
+    }
+    plat::db::Dataset set;
+};
+
+std::shared_ptr<TPOSMEObj> promotion(const QString &xCode, double xPayRate, double xMinimum = 0)
+{
+    auto p = std::make_shared<TPOSMEObj>();
+    p->MERCHTYPE = xCode;
+    p->MERCHNAME = u"促銷"_s + xCode;
+    p->discount = xPayRate;
+    p->H_DISCOUNT = xPayRate;
+    p->QTY_BUY = xMinimum;
+    return p;
+}
+
+} // namespace
+
+TEST(Promotions, PairsOfKindK)
+{
+    Lines lines;
+    lines.add(u"K1"_s, {}, {}, u"A"_s, 3, 300);
+    lines.add(u"K1"_s, {}, {}, u"B"_s, 1, 50);
+    lines.add(u"X"_s, u"K1"_s, {}, u"B"_s, 1, 40); // combined: counts only with CANMERGE
+    lines.add(u"K1"_s, {}, {}, QString(), 5, 500); // unmarked
+    TPromoK k(nullptr);
+    auto p = promotion(u"K1"_s, 0.9);
+    p->MEONY_BUY[0] = 1;
+    p->MEONY_SEND[0] = 30;
+    k.itemList << p;
+    ASSERT_TRUE(k.TOTAL(lines.set));
+    EXPECT_EQ(p->tmpQty, 1);
+    EXPECT_EQ(p->tmpDiscount, 50); // the pair's tier 30 and the rest Round(2 x 100 x 0.1)
+    p->CANMERGE = u"Y"_s;
+    ASSERT_TRUE(k.TOTAL(lines.set));
+    EXPECT_EQ(p->tmpQty, 2);
+    EXPECT_EQ(p->tmpDiscount, 40); // tier 30 and Round(1 x 100 x 0.1)
+}
+
+TEST(Promotions, PercentagesOfKindsFAndI)
+{
+    Lines lines;
+    lines.add(u"P"_s, {}, u"F1"_s, {}, 1, 150);
+    lines.add(u"P"_s, {}, {}, {}, 1, 999);
+    TPromoF f(nullptr);
+    f.itemList << promotion(u"F1"_s, 0.8, 2);
+    QStringList messages;
+    const auto show = [&](const QString &xText) { messages << xText; };
+    EXPECT_FALSE(f.TOTAL(lines.set, show));
+    EXPECT_EQ(messages, QStringList { u"促銷F1 至少要買2件!"_s });
+    EXPECT_EQ(lines.marks(), (QStringList { u"N"_s, u"N"_s }));
+    lines.add(u"P"_s, {}, u"F1"_s, {}, 1, 150);
+    EXPECT_TRUE(f.TOTAL(lines.set, show));
+    EXPECT_EQ(f.itemList.first()->tmpDiscount, 60);
+    EXPECT_EQ(lines.marks(), (QStringList { u"Y"_s, u"N"_s, u"Y"_s }));
+    // kind I has no minimum; the cashier's rounding takes halves to the even number
+    Lines one;
+    one.add(u"P"_s, {}, u"I1"_s, {}, 1, 25);
+    TPromoI i(nullptr);
+    i.itemList << promotion(u"I1"_s, 0.9);
+    EXPECT_TRUE(i.TOTAL(one.set));
+    EXPECT_EQ(i.itemList.first()->tmpDiscount, 2); // Round(0.1 x 25)
+    EXPECT_EQ(RoundEven(3.5), 4);
+    EXPECT_EQ(RoundEven(-2.5), -2);
+}
