@@ -1,7 +1,10 @@
 #include "pos/Promotions.h"
 
+#include "core/Global.h"
+#include "core/SqlBuilders.h"
 #include "data/dmBase.h"
 #include "platform/DelphiFormat.h"
+#include "platform/Errors.h"
 
 #include <cmath>
 
@@ -229,4 +232,67 @@ bool TPromoI::TOTAL(TDataSet &qryHand1)
             markDiscountLines(qryHand1, code);
     }
     return true;
+}
+
+void TPromoG::clear()
+{
+    MERCHTYPE.clear();
+    Date.clear();
+    title.clear();
+    QTY = 0;
+    isGive = isDiscount = false;
+    DiscountRate = QTY_MONEY = 0;
+    discountQty = 0;
+    INVMB001.clear();
+    MB002.clear();
+    MB013.clear();
+    MB080.clear();
+    POSNO.clear();
+    noPromoG.clear();
+    noPromoGName.clear();
+    Error.clear();
+}
+
+bool TPromoG::countCoupons(const QString &xMember, const QString &xPosNoO, QString &xError)
+{
+    QTY = 0;
+    const QString sql
+        = u" select SUM(QTY) AS QTYS  from POSTB WITH (NOLOCK)  INNER JOIN POSTA ON "
+          u"POSTA.STORENO=POSTB.STORENO AND POSTA.POSNO=POSTB.POSNO  WHERE POSTA.CANCEL='N' AND "
+          u"POSTA.CNO="_s
+        + QuotedStr(xMember) + u" AND POSTB.MERCHTYPE="_s + QuotedStr(MERCHTYPE) + u" AND POSTA.POSNO<>"_s
+        + QuotedStr(xPosNoO) + u" AND POSTB.INVMB001="_s + QuotedStr(INVMB001);
+    try {
+        const QVariant reply = m_dm->DoApService(u"SimpleSQL"_s,
+            QVariantList { sql, u"QTYS"_s, Glb->ApDBName }, Glb->ApDBName, u"DU_ZidivodO.Class1"_s);
+        const QVariant first = reply.toList().value(0).toList().value(0);
+        QTY = int(first.toDouble());
+        return true;
+    } catch (const std::exception &e) {
+        xError = u"取公司資料,回饋券(促銷G)張數失敗."_s + plat::errorText(e);
+        return false;
+    }
+}
+
+int TPromoG::calcDiscountQty(double mPrice)
+{
+    discountQty = QTY_MONEY != 0 ? int(std::trunc(mPrice * DiscountRate / QTY_MONEY)) : 0;
+    if (discountQty > QTY)
+        discountQty = QTY;
+    return discountQty;
+}
+
+bool TPromoG::checkPromoG(int xQty)
+{
+    if (noPromoG.isEmpty() || (discountQty < 1 && xQty < 1))
+        return true;
+    Error = noPromoGName + u" 不能同時使用回饋金"_s;
+    return false;
+}
+
+int TPromoG::giveQty(double xTotal) const
+{
+    if (!isGive || QTY_MONEY <= 0 || xTotal <= QTY_MONEY)
+        return 0;
+    return int(std::trunc(xTotal / QTY_MONEY));
 }

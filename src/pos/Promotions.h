@@ -93,3 +93,31 @@ public:
     using TPromoList::TPromoList;
     bool TOTAL(TDataSet &qryHand1);
 };
+
+// Kind G, feedback coupons: a bill earns one coupon per QTY_MONEY of its amount,
+// and a member redeems held coupons up to DiscountRate of a bill.
+class QN_CORE_EXPORT TPromoG {
+public:
+    explicit TPromoG(TdmBase *xDm) : m_dm(xDm) { }
+
+    QString MERCHTYPE, Date, title;
+    int QTY = 0; // coupons the member holds
+    bool isGive = false, isDiscount = false;
+    double DiscountRate = 0, QTY_MONEY = 0;
+    int discountQty = 0;
+    QString INVMB001, MB002, MB013, MB080, POSNO, noPromoG, noPromoGName, Error;
+
+    void clear();
+    // QTY := the member's coupons of this promotion on the bills not void, other than
+    // xPosNoO, counted by the application server; false with the error text.
+    bool countCoupons(const QString &xMember, const QString &xPosNoO, QString &xError);
+    // Coupons a bill amount may redeem: truncate(xPrice x DiscountRate / QTY_MONEY), at most QTY.
+    int calcDiscountQty(double mPrice);
+    // False with Error set when a promotion on the bill excludes coupons.
+    bool checkPromoG(int xQty);
+    // Coupons a bill of xTotal earns (strictly above one step).
+    int giveQty(double xTotal) const;
+
+private:
+    TdmBase *m_dm;
+};

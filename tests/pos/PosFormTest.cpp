@@ -1,7 +1,9 @@
 // The cashier form's start, display, input line, keys, key table and user keys.
 #include "PosFixture.h"
 
+#include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
+#include "platform/AppServer.h"
 #include "pos/PosKeys.h"
 #include "pos/forms/CalcDlg.h"
 #include "pos/forms/UserDefKeyDlg.h"
@@ -486,4 +488,50 @@ TEST_F(PosForm, PromotionListsLoadOncePerForm)
     f->promoK->clear();
     EXPECT_EQ(f->promoK->listLength, 1);
     EXPECT_EQ(form()->promoK->listLength, 2);
+}
+
+TEST_F(PosForm, FeedbackCouponsOfKindG)
+{
+    Glb->ZTAppServer = plat::inProcessAppServerName();
+    Glb->AppServerPort = 0;
+    const auto coupons = [this](const QString &xPosNo, const QString &xMember, const QString &xCancel,
+                             int xQty) {
+        addBill(xPosNo, u"20260310"_s, u"CNO="_s + QuotedStr(xMember) + u",CANCEL='"_s + xCancel + u"'"_s);
+        exec(
+            u"INSERT INTO POSTB (STORENO,POSNO,ITEM,INVMB001,MERCHTYPE,QTY,PRICE,TOTAL,TB201) VALUES ('S01','"_s
+            + xPosNo + u"','0001','G-ITEM','G1',"_s + QString::number(xQty) + u",0,0,'Y')"_s);
+    };
+    coupons(u"1150310010001"_s, u"M1"_s, u"N"_s, 3);
+    coupons(u"1150310010002"_s, u"M1"_s, u"N"_s, -1);
+    coupons(u"1150310010003"_s, u"M1"_s, u"Y"_s, 5); // void
+    coupons(u"1150310010004"_s, u"M2"_s, u"N"_s, 7); // another member
+    coupons(u"1150310010005"_s, u"M1'--"_s, u"N"_s, 9); // a quote in the member number stays a value
+    TPromoG g(dm.get());
+    g.MERCHTYPE = u"G1"_s;
+    g.INVMB001 = u"G-ITEM"_s;
+    QString error;
+    ASSERT_TRUE(g.countCoupons(u"M1"_s, QString(), error)) << error.toStdString();
+    EXPECT_EQ(g.QTY, 2);
+    ASSERT_TRUE(g.countCoupons(u"M1"_s, u"1150310010001"_s, error)) << error.toStdString();
+    EXPECT_EQ(g.QTY, -1);
+    ASSERT_TRUE(g.countCoupons(u"M1'--"_s, QString(), error)) << error.toStdString();
+    EXPECT_EQ(g.QTY, 9);
+    // earning: one coupon per step, strictly above one step
+    g.isGive = true;
+    g.QTY_MONEY = 500;
+    for (const auto &[total, earned] :
+        { std::pair { 1200.0, 2 }, std::pair { 500.0, 0 }, std::pair { 499.0, 0 } })
+        EXPECT_EQ(g.giveQty(total), earned) << total;
+    // redeeming: at most the rate of the bill and the coupons held
+    g.DiscountRate = 0.5;
+    g.QTY_MONEY = 100;
+    g.QTY = 5;
+    EXPECT_EQ(g.calcDiscountQty(450), 2);
+    g.QTY = 1;
+    EXPECT_EQ(g.calcDiscountQty(450), 1);
+    EXPECT_TRUE(g.checkPromoG(0));
+    g.noPromoG = u"X1"_s;
+    g.noPromoGName = u"週年慶"_s;
+    EXPECT_FALSE(g.checkPromoG(0));
+    EXPECT_EQ(g.Error, u"週年慶 不能同時使用回饋金"_s);
 }

@@ -150,7 +150,7 @@ void TfrmPOSZI01::DoCode(int i)
         CallWorkInsert(u"POSPI10"_s, u"櫃外收支資料維護作業(POSPI10)"_s, QString(), true);
         break;
     case 7:
-        CallWorkBrowse(u"POSPI03"_s, u"二、三聯式發票號碼設定(POSPI03)"_s, QString(), true);
+        MyShowChild(u"二、三聯式發票號碼設定(POSPI03)"_s, true);
         break;
     case 8:
         DoChangeUser();
