@@ -296,3 +296,87 @@ int TPromoG::giveQty(double xTotal) const
         return 0;
     return int(std::trunc(xTotal / QTY_MONEY));
 }
+
+void TPromoL::clear()
+{
+    TPOSMEObj::clear();
+    INVMB001.clear();
+    MB002.clear();
+    MERCHTYPE.clear();
+    MERCHNAME.clear();
+    QTY = 0;
+    disPrice = 0;
+}
+
+double TPromoL::sumTotal(TDataSet &xLines)
+{
+    double base = 0;
+    const QString item = INVMB001.trimmed();
+    for (xLines.first(); !xLines.eof(); xLines.next()) {
+        if (!item.isEmpty() && text(xLines, u"INVMB001"_s) == item)
+            continue;
+        if (text(xLines, u"MB002"_s).contains(u"生日券"_s) && ME114.trimmed() != u"1"_s)
+            continue;
+        base += RoundEven(number(xLines, u"TOTAL"_s));
+    }
+    return base;
+}
+
+void TPromoL::BillTotalCheck(double xBase)
+{
+    QTY = getStardDiscount(xBase);
+}
+
+void TPromoL::BillTotalDiscount(double xBase, const Message &xMessage)
+{
+    if (xBase >= ME116) {
+        disPrice = -int(RoundEven(xBase * (1 - DiscountRate)));
+        return;
+    }
+    disPrice = 0;
+    if (xMessage)
+        xMessage(MB002 + u"未達打折標準:"_s + plat::floatToStr(ME116) + u"元"_s);
+}
+
+void TPromoL::setDiscountPrice(int xPrice, TDataSet &xLines, const Message &xMessage)
+{
+    if (INVMB001.trimmed().isEmpty() || ME114.trimmed() != u"3"_s)
+        return;
+    disPrice = xPrice;
+    if (!xLines.locate(u"INVMB001"_s, INVMB001)) {
+        if (xMessage)
+            xMessage(u"嚴重錯誤.找不到打折品號."_s);
+        return;
+    }
+    xLines.edit();
+    xLines.fieldByName(u"PRICE"_s).setAsFloat(disPrice);
+    xLines.post();
+}
+
+QString TPromoL::checkDiscountProno(TDataSet &xLines)
+{
+    for (xLines.first(); !xLines.eof(); xLines.next())
+        if (!text(xLines, u"TB209"_s).isEmpty())
+            return text(xLines, u"INVMB001"_s);
+    return QString();
+}
+
+bool TPromoL::finalCheckError(double xTA050, TDataSet &xLines, const Message &xMessage)
+{
+    int coupons = 0;
+    for (xLines.first(); !xLines.eof(); xLines.next())
+        if (!text(xLines, u"TB209"_s).isEmpty())
+            ++coupons;
+    if (coupons >= 2) {
+        if (xMessage)
+            xMessage(MB002 + u" 不能同時使用兩張打折券"_s);
+        return true;
+    }
+    // an applied discount is stored negative
+    if (xTA050 > 0 && disPrice < 0 && ME108.trimmed() == u"Y"_s) {
+        if (xMessage)
+            xMessage(MB002 + u" 不能使用紅利折抵"_s);
+        return true;
+    }
+    return false;
+}

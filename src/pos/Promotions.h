@@ -121,3 +121,31 @@ public:
 private:
     TdmBase *m_dm;
 };
+
+// Kind L, the bill-level coupon: gift pieces by amount tiers (ME114 "1") or a
+// percentage off the bill tied to a coupon item on a line (ME114 "3").
+class QN_CORE_EXPORT TPromoL : public TPOSMEObj {
+public:
+    int QTY = 0; // gift pieces earned
+    double DiscountRate = 0;
+    int disPrice = 0; // the coupon line's price: negative when a discount applies
+
+    using Message = std::function<void(const QString &)>;
+
+    void clear() override;
+    // The rounded amounts of the lines other than the coupon item's; a birthday
+    // coupon line ("生日券") counts only for the gift variant.
+    double sumTotal(TDataSet &xLines);
+    // Gift pieces: the tier rule over the base.
+    void BillTotalCheck(double xBase);
+    // disPrice := -Round(base x (1 - DiscountRate)) from ME116 on; below it 0 with the message.
+    void BillTotalDiscount(double xBase, const Message &xMessage);
+    // Stores the price and writes it onto the coupon item's line.
+    void setDiscountPrice(int xPrice, TDataSet &xLines, const Message &xMessage);
+    // The item of the first line carrying a discount-coupon code (TB209); empty when none.
+    QString checkDiscountProno(TDataSet &xLines);
+    // True (the total is abandoned) after the message for two discount coupons on
+    // the bill, or for bonus points (xTA050) next to an applied discount of a
+    // promotion that refuses them (ME108 "Y").
+    bool finalCheckError(double xTA050, TDataSet &xLines, const Message &xMessage);
+};

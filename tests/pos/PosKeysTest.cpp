@@ -338,3 +338,68 @@ TEST(Promotions, PercentagesOfKindsFAndI)
     EXPECT_EQ(RoundEven(3.5), 4);
     EXPECT_EQ(RoundEven(-2.5), -2);
 }
+
+TEST(Promotions, BillCouponOfKindL)
+{
+    plat::db::Dataset lines;
+    for (const char *name : { "INVMB001", "MB002", "TB209" })
+        lines.addField(QString::fromLatin1(name), plat::db::FieldType::String, 20);
+    lines.addField(u"TOTAL"_s, plat::db::FieldType::Float);
+    lines.addField(u"PRICE"_s, plat::db::FieldType::Float);
+    lines.createDataSet();
+    const auto add = [&](const QString &xItem, const QString &xName, const QString &xCoupon, double xTotal) {
+        lines.append();
+        lines.fieldByName(u"INVMB001"_s).setAsString(xItem);
+        lines.fieldByName(u"MB002"_s).setAsString(xName);
+        lines.fieldByName(u"TB209"_s).setAsString(xCoupon);
+        lines.fieldByName(u"TOTAL"_s).setAsFloat(xTotal);
+        lines.fieldByName(u"PRICE"_s).setAsFloat(xTotal);
+        lines.post();
+    };
+    add(u"P1"_s, u"外套"_s, {}, 1000);
+    add(u"C1"_s, u"九折券"_s, u"L1"_s, 0);
+    add(u"P2"_s, u"褲子"_s, {}, 500);
+    add(u"B1"_s, u"生日券"_s, {}, 300); // counts only for the gift variant
+    TPromoL l;
+    l.INVMB001 = u"C1"_s;
+    l.MB002 = u"九折券"_s;
+    l.ME114 = u"3"_s;
+    l.ME116 = 1000;
+    l.DiscountRate = 0.9;
+    QStringList messages;
+    const auto show = [&](const QString &xText) { messages << xText; };
+    EXPECT_EQ(l.checkDiscountProno(lines), u"C1"_s);
+    const double base = l.sumTotal(lines);
+    EXPECT_EQ(base, 1500);
+    l.BillTotalDiscount(base, show);
+    EXPECT_EQ(l.disPrice, -150);
+    l.setDiscountPrice(l.disPrice, lines, show);
+    ASSERT_TRUE(lines.locate(u"INVMB001"_s, u"C1"_s));
+    EXPECT_EQ(lines.fieldByName(u"PRICE"_s).asFloat(), -150);
+    EXPECT_TRUE(messages.isEmpty());
+    // below the minimum: no discount
+    l.BillTotalDiscount(900, show);
+    EXPECT_EQ(l.disPrice, 0);
+    EXPECT_EQ(messages, QStringList { u"九折券未達打折標準:1000元"_s });
+    // bonus points next to an applied discount of a promotion that refuses them
+    messages.clear();
+    l.disPrice = -150;
+    EXPECT_FALSE(l.finalCheckError(100, lines, show));
+    l.ME108 = u"Y"_s;
+    EXPECT_FALSE(l.finalCheckError(0, lines, show));
+    EXPECT_TRUE(l.finalCheckError(100, lines, show));
+    EXPECT_EQ(messages, QStringList { u"九折券 不能使用紅利折抵"_s });
+    // two discount coupons
+    messages.clear();
+    add(u"C2"_s, u"八折券"_s, u"L2"_s, 0);
+    EXPECT_TRUE(l.finalCheckError(0, lines, show));
+    EXPECT_EQ(messages, QStringList { u"九折券 不能同時使用兩張打折券"_s });
+    // the gift variant counts the birthday coupon and takes its tier
+    TPromoL gift;
+    gift.ME114 = u"1"_s;
+    gift.MEONY_BUY[0] = 1000;
+    gift.MEONY_SEND[0] = 2;
+    gift.BillTotalCheck(gift.sumTotal(lines));
+    EXPECT_EQ(gift.sumTotal(lines), 1800);
+    EXPECT_EQ(gift.QTY, 2);
+}

@@ -211,12 +211,14 @@ void TfrmPOSZI01::OpenAux(TztClientDataSet &xSet, const QString &xSql, const QVa
 bool TfrmPOSZI01::Init()
 {
     const QString day = NowDate();
+    promoG = std::make_unique<TPromoG>(dm);
     promoK = std::make_unique<TPromoK>(dm);
     promoK->getPOSME(day, u"K"_s, true);
     promoF = std::make_unique<TPromoF>(dm);
     promoF->getPOSME(day, u"F"_s, true);
     promoI = std::make_unique<TPromoI>(dm);
     promoI->getPOSME(day, u"I"_s, true);
+    promoL = std::make_unique<TPromoL>();
     FAutoBonusDiscount = false;
     FBonusCountID.clear();
     FisCheckCOP = true;
@@ -397,6 +399,10 @@ bool TfrmPOSZI01::DoMyInsert()
     BonusLevel.clear();
     FTA056.clear();
     FTA057.clear();
+    promoG->clear();
+    promoK->clear();
+    promoF->clear();
+    promoI->clear();
     return result;
 }
 

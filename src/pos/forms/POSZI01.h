@@ -41,6 +41,8 @@ public:
     std::unique_ptr<TPromoK> promoK;
     std::unique_ptr<TPromoF> promoF;
     std::unique_ptr<TPromoI> promoI;
+    std::unique_ptr<TPromoG> promoG;
+    std::unique_ptr<TPromoL> promoL;
 
     // ----- form state
     bool isPrompt = true;
