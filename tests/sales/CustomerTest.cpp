@@ -1,10 +1,8 @@
 // The customer master: code numbering, the address copies, the closing day,
-// the salespeople and payment terms, and the form opened by its program code.
-#include "SalesForms.h"
+// the salespeople and payment terms.
+#include "SalesFixture.h"
 
-#include "forms/FormRegistry.h"
 #include "sales/CustomerRules.h"
-#include "sales/forms/COPPI01.h"
 
 using namespace qntest;
 
@@ -165,22 +163,6 @@ TEST_F(Customer, NewCustomerDefaults)
              std::pair { u"MA075"_s, u"142"_s }, std::pair { u"MA087"_s, u"1"_s },
              std::pair { u"MA090"_s, u"1"_s } })
         EXPECT_EQ(v(data, field), value) << field.toStdString();
-}
-
-TEST_F(Customer, FormOpensByItsProgramCodeAndSavesACustomer)
-{
-    EXPECT_TRUE(FormRegistry::contains(u"TfrmCOPPI01"_s));
-    EXPECT_FALSE(FormRegistry::contains(u"TfrmCOPPI08"_s));
-    auto f = openForm<TfrmCOPPI01>(dm.get(), texts());
-    EXPECT_EQ(f->windowTitle(), u"客戶基本資料建立(COPPI01)"_s);
-    EXPECT_FALSE(f->btnMA001->isEnabled());
-    ASSERT_TRUE(f->DoMyInsert());
-    EXPECT_TRUE(f->btnMA001->isEnabled());
-    f->Rules().Renumber(u"C****"_s);
-    ASSERT_TRUE(put(f->qryMaster, u"MA002"_s, u"新客"_s));
-    ASSERT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
-    EXPECT_EQ(column(u"SELECT MA001+'|'+MA003+'|'+MA014+'|'+MA037 FROM COPMA WHERE MA001='C0001'"_s),
-        QStringList { u"C0001|新客|NTD|7"_s });
 }
 
 } // namespace

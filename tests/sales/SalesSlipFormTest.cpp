@@ -1,11 +1,13 @@
-// The sales slip form offscreen: a slip entered and saved with its line, the
-// invoice track recorded after the save, confirming through the posting route,
-// the print calls and the invoice re-edit dialog.
+// The customer form opened by its code, and the sales slip form offscreen: a slip entered and saved with its
+// line, the invoice track recorded after the save, confirming through the posting route, the print calls and
+// the invoice re-edit dialog.
 #include "SalesForms.h"
 
 #include "core/CallWork.h"
 #include "core/NowTexts.h"
+#include "forms/FormRegistry.h"
 #include "jobs/PostingHost.h"
+#include "sales/forms/COPPI01.h"
 #include "sales/forms/COPPI08.h"
 #include "sales/forms/COPPI08DF.h"
 
@@ -199,6 +201,24 @@ TEST_F(SlipForm, InvoiceReEditDialog)
     }
     EXPECT_EQ(column(u"SELECT TG014+'|'+TG023 FROM COPTG"_s), QStringList { u"AB00000009|Y"_s });
     EXPECT_EQ(column(u"SELECT MB008 FROM TAXMB"_s), QStringList { u"AB00000009"_s });
+}
+
+using SalesForms = SalesFixture;
+
+TEST_F(SalesForms, CustomerFormOpensByItsProgramCodeAndSavesACustomer)
+{
+    EXPECT_TRUE(FormRegistry::contains(u"TfrmCOPPI01"_s));
+    EXPECT_FALSE(FormRegistry::contains(u"TfrmCOPPI08"_s));
+    auto f = openForm<TfrmCOPPI01>(dm.get(), texts());
+    EXPECT_EQ(f->windowTitle(), u"客戶基本資料建立(COPPI01)"_s);
+    EXPECT_FALSE(f->btnMA001->isEnabled());
+    ASSERT_TRUE(f->DoMyInsert());
+    EXPECT_TRUE(f->btnMA001->isEnabled());
+    f->Rules().Renumber(u"C****"_s);
+    ASSERT_TRUE(put(f->qryMaster, u"MA002"_s, u"新客"_s));
+    ASSERT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
+    EXPECT_EQ(column(u"SELECT MA001+'|'+MA003+'|'+MA014+'|'+MA037 FROM COPMA WHERE MA001='C0001'"_s),
+        QStringList { u"C0001|新客|NTD|7"_s });
 }
 
 } // namespace
