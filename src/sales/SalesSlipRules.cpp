@@ -470,16 +470,17 @@ void SalesSlipRules::UpdateBodyMoneyField()
 
 void SalesSlipRules::OnBodySumTotal()
 {
-    if (!qryDetail || !qryDetail->active())
+    TDataSet *source = SumSource ? SumSource : qryDetail;
+    if (!source || !source->active())
         return;
     const QStringList lines { u"TH035"_s, u"TH036"_s, u"TH037"_s, u"TH038"_s, u"TH008"_s };
     const QStringList heads { u"TG013"_s, u"TG025"_s, u"TG045"_s, u"TG046"_s, u"TG033"_s };
     QList<double> sums(lines.size(), 0.0);
-    if (isEditState(qryDetail))
-        qryDetail->post();
-    for (qryDetail->first(); !qryDetail->eof(); qryDetail->next())
+    if (isEditState(source))
+        source->post();
+    for (source->first(); !source->eof(); source->next())
         for (int i = 0; i < lines.size(); ++i)
-            sums[i] += toDouble(qryDetail->fieldByName(lines[i]).asString());
+            sums[i] += toDouble(source->fieldByName(lines[i]).asString());
     if (!Editing())
         qryMaster->edit();
     for (int i = 0; i < heads.size(); ++i)

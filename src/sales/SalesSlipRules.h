@@ -56,6 +56,7 @@ public:
     // ----- context (set by the owner)
     SalesSlipView *View = nullptr;
     TADOConnection *UpdateConnection = nullptr; // the second connection of DoTAXMB008
+    TDataSet *SumSource = nullptr; // the lines summed into the header (default: the lines)
     QString FUserID, FDBName, FCompanyID;
     bool Is3Tier = false;
 

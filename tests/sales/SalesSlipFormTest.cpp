@@ -80,10 +80,11 @@ TEST_F(SlipForm, InsertSaveRecordsTheTrackAfterTheCommit)
     auto f = savedSlip(u"2300"_s, u"AB00000007"_s);
     const QString number = v(f->qryMaster, u"TG002"_s);
     ASSERT_FALSE(number.isEmpty());
-    EXPECT_EQ(column(u"SELECT TG004+'|'+TG023+'|'+TG016+'|'+TG017+'|'+CONVERT(varchar(20),TG013)+'|'+"
-                     u"CONVERT(varchar(20),TG025) FROM COPTG WHERE TG002='"_s
-                  + number + u"'"_s),
-        QStringList { u"K1|N|2|1|100|5"_s });
+    EXPECT_EQ(
+        column(u"SELECT TG004+'|'+TG023+'|'+TG016+'|'+TG017 FROM COPTG WHERE TG002='"_s + number + u"'"_s),
+        QStringList { u"K1|N|2|1"_s });
+    EXPECT_EQ(column(u"SELECT TG013 FROM COPTG"_s), QStringList { u"100"_s });
+    EXPECT_EQ(column(u"SELECT TG025 FROM COPTG"_s), QStringList { u"5"_s });
     EXPECT_EQ(column(u"SELECT TH003+'|'+TH020 FROM COPTH WHERE TH002='"_s + number + u"'"_s),
         QStringList { u"0001|N"_s });
     EXPECT_EQ(column(u"SELECT MB008 FROM TAXMB"_s), QStringList { u"AB00000007"_s });
@@ -211,6 +212,7 @@ TEST_F(SalesForms, CustomerFormOpensByItsProgramCodeAndSavesACustomer)
     EXPECT_FALSE(FormRegistry::contains(u"TfrmCOPPI08"_s));
     auto f = openForm<TfrmCOPPI01>(dm.get(), texts());
     EXPECT_EQ(f->windowTitle(), u"客戶基本資料建立(COPPI01)"_s);
+    f->SetToolBar();
     EXPECT_FALSE(f->btnMA001->isEnabled());
     ASSERT_TRUE(f->DoMyInsert());
     EXPECT_TRUE(f->btnMA001->isEnabled());

@@ -44,6 +44,7 @@ TfrmCOPPI08::TfrmCOPPI08(QWidget *parent, TdmBase *xDm) : TfrmDouble(parent, xDm
     m_rules = std::make_unique<SalesSlipRules>(dm, &qryMaster, &qryDetail);
     m_rules->View = this;
     m_rules->UpdateConnection = &conn2;
+    m_rules->SumSource = &Body1Clone;
     PriceKinds = { u"單價別"_s, u"折扣前"_s, u"折扣後"_s, u"客戶計價"_s, u"標準售價"_s, u"零 售 價"_s,
         u"售價定價一"_s, u"售價定價二"_s, u"售價定價三"_s, u"售價定價四"_s, u"售價定價五"_s, u"售價定價六"_s,
         u"發票作廢"_s, u"取消發票作廢 "_s };
