@@ -7,6 +7,7 @@
 #include "core/NowTexts.h"
 #include "forms/FormRegistry.h"
 #include "jobs/PostingHost.h"
+#include "sales/CustomerRules.h"
 #include "sales/forms/COPPI01.h"
 #include "sales/forms/COPPI08.h"
 #include "sales/forms/COPPI08DF.h"
@@ -52,11 +53,11 @@ protected:
         auto f = openForm<TfrmCOPPI08>(dm.get(), texts());
         EXPECT_TRUE(f->DoMyInsert());
         TDataSet &m = f->qryMaster;
-        EXPECT_TRUE(put(m, u"TG042"_s, u"20240315"_s));
+        EXPECT_TRUE(set(m, u"TG042"_s, u"20240315"_s));
         EXPECT_TRUE(put(m, u"TG001"_s, xType));
         EXPECT_TRUE(put(m, u"TG004"_s, u"K1"_s));
         EXPECT_TRUE(put(m, u"TG010"_s, u"P1"_s));
-        EXPECT_TRUE(put(m, u"TG021"_s, u"20240315"_s));
+        EXPECT_TRUE(set(m, u"TG021"_s, u"20240315"_s));
         if (!xInvoice.isEmpty())
             EXPECT_TRUE(put(m, u"TG014"_s, xInvoice));
         TDataSet &d = f->qryDetail;
@@ -71,7 +72,20 @@ protected:
         d.post();
         shown();
         EXPECT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
+        reload(*f);
         return f;
+    }
+    // Reads the saved slips again from the database.
+    static void reload(TfrmCOPPI08 &f) { f.DoDirectQuery(u"COPTG.TG001<>''"_s); }
+    // Writes a stored value (not display text) through the field's validator; false when refused.
+    static bool set(TDataSet &xData, const QString &xField, const QString &xValue)
+    {
+        try {
+            xData.fieldByName(xField).setAsString(xValue);
+            return true;
+        } catch (const plat::Abort &) {
+            return false;
+        }
     }
 };
 
@@ -113,7 +127,7 @@ TEST_F(SlipForm, ConfirmPassesTheOptionArrayToThePostingHost)
             QString(), u"N"_s, u"DO"_s, u"2300"_s, number, u"1"_s, NowYMD(), u"20240315"_s, u"COPPI08"_s }));
     // The gate runs first: a refusal reaches no host.
     dm->ADOConnection1.execute(u"UPDATE COPTG SET TG059='Y'"_s);
-    f->qryMaster.refresh();
+    reload(*f);
     EXPECT_FALSE(f->Confirm(daCancelConfirm));
     EXPECT_EQ(host.options.size(), 1);
     // The engine's failure is shown and the slip stays as it was.
@@ -142,7 +156,7 @@ TEST_F(SlipForm, PrintCallRecords)
     EXPECT_EQ(CallWork->action, u"PRINT"_s);
     EXPECT_EQ(CallWork->defaultValue, u"msTG001=2300-"_s + number);
     dm->ADOConnection1.execute(u"UPDATE COPTG SET TG023='Y',TG016='7',TG015='22099131'"_s);
-    f->qryMaster.refresh();
+    reload(*f);
     ClearCallWork(CallWork);
     f->btnPrint2Click();
     EXPECT_EQ(CallWork->prId, u"COPPR82"_s);
@@ -150,7 +164,7 @@ TEST_F(SlipForm, PrintCallRecords)
     EXPECT_EQ(CallWork->defaultValue, u"edTG001C=2300-"_s + number + u"||cboReportType=11"_s);
     // Kind 2 asks first; Cancel opens nothing.
     dm->ADOConnection1.execute(u"UPDATE COPTG SET TG016='2'"_s);
-    f->qryMaster.refresh();
+    reload(*f);
     ClearCallWork(CallWork);
     messages->presetAnswers({ plat::mrCancel });
     f->btnPrint2Click();
@@ -164,7 +178,7 @@ TEST_F(SlipForm, InvoiceReEditDialog)
 {
     auto f = savedSlip();
     dm->ADOConnection1.execute(u"UPDATE COPTG SET TG023='Y'"_s);
-    f->qryMaster.refresh();
+    reload(*f);
     f->SetToolBar();
     EXPECT_TRUE(f->btnReConfirm->isEnabled());
     const auto dialog = [&f] {
