@@ -10,6 +10,8 @@ CREATE TABLE [dbo].[BOMMB] (
 	[MB002] [varchar](40) NOT NULL,
 	[MB003] [char](8) NULL,
 	[MB004] [char](8) NULL,
+	[MB006] [varchar](8) NULL,
+	[MB007] [varchar](8) NULL,
 	CONSTRAINT [PK_BOMMB] PRIMARY KEY CLUSTERED ([MB001], [MB002]) ON [PRIMARY]
 ) ON [PRIMARY]
 GO

@@ -247,6 +247,11 @@ QString ExtractParenCode(const QString &text)
     return rest.toUpper();
 }
 
+QString ExtractParenCode2(const QString &text)
+{
+    return ExtractParenCode(text);
+}
+
 int AnsiByteLength(const QString &text)
 {
     return plat::codepage::byteLength(text);

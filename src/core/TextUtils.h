@@ -55,6 +55,8 @@ QN_CORE_EXPORT QString MergeCommaList(const QString &first, const QString &list)
 QN_CORE_EXPORT QString TextToHtmlLines(const QString &text);
 // The upper-cased text between the first "(" and the next ")".
 QN_CORE_EXPORT QString ExtractParenCode(const QString &text);
+// The same routine under its second name (the menu jumps use it).
+QN_CORE_EXPORT QString ExtractParenCode2(const QString &text);
 
 // Widths in bytes of the code-page form.
 QN_CORE_EXPORT int AnsiByteLength(const QString &text);

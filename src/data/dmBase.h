@@ -355,6 +355,13 @@ public:
     int MessageDlg(const QString &Msg, plat::DialogType DlgType, const QList<int> &Buttons, int HelpCtx);
     void ShowMessage(const QString &Msg);
     QString GetMessage(const QString &xType, const QString &xCodeID);
+    // The box of kind xType (C, D, E, I, Q, W) with the numbered message xCodeID
+    // (six digits) or the text itself, formatted with the arguments; the button pressed.
+    int ZTMessage(const QString &xType, const QString &xCodeID, const QVariantList &Args = {});
+    int DSMessage(const QString &xType, const QString &xCodeID, const QVariantList &Args = {})
+    {
+        return ZTMessage(xType, xCodeID, Args);
+    }
     QString MsgStr(const QString &xType, const QString &xCodeID, const QString &xDefaultMsg);
     bool DoSYSSA_LOG(const QString &xPrid, const QString &xDBName, const QString &xUserID,
         const QString &xType, const QString &xOldStr, const QString &xNewStr);
@@ -443,6 +450,21 @@ public:
         const QString &xReturnField, const QVariant &xOpt, QVariant &xOut, const QString &xShow, bool x3Tier);
     bool GetCheckData(TField *xField, const QString &xCheckName, const QString &xCheckType,
         const QVariant &xAllValues, bool Is3Tier, QVariant &xOut);
+    // Stored checks of the forms and of the rules classes (DataModuleChecks.cpp).
+    // CheckReturn: the answer without its count in vResult, True when found; a
+    // blank field passes. Not found: show "E" shows the not-found text and aborts,
+    // "W" asks and aborts on Cancel, any other show answers False.
+    bool CheckReturn(TField *xField, const QString &xCheckName, const QString &xCheckType,
+        const QVariant &xAllValues, QVariant &vResult, const QString &xShow, bool x3Tier);
+    // CheckReturn for a filled field (an integer 0 passes unless xCheckZero); found
+    // while the field's dataset edits: the columns go in order into the put fields.
+    bool AdvCheck(TField *xField, const QString &xCheckName, const QString &xCheckType,
+        const QString &xPutFields, const QVariant &xAllValues, const QString &xShow, bool xCheckZero,
+        bool x3Tier);
+    // A filled field of an editing dataset whose key (xAllKeys, else the field)
+    // the check finds is refused: "%s 已經存在,請放棄修改!" with show "E" (abort), "W" asks.
+    bool KeyCheck(TField *xField, const QString &xCheckName, const QString &xCheckType,
+        const QString &xAllKeys, const QString &xShow, bool x3Tier);
     virtual bool SimpleCheck(TField *xField, const QString &xTableName, const QString &xWhere,
         const QString &xKeyFields, const QString &xPutFields, const QString &xReturnFields,
         const QVariant &xAllValues, const QString &xShow, bool xCheckZero);

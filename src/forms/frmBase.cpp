@@ -392,17 +392,7 @@ int TfrmBase::MessageDlg(const QString &Msg, plat::DialogType DlgType, const QLi
 
 int TfrmBase::ZTMessage(const QString &xType, const QString &xCodeID, const QVariantList &Args)
 {
-    QString text = xCodeID;
-    bool numbered = xCodeID.size() == 6;
-    for (const QChar c : xCodeID)
-        numbered = numbered && c.isDigit();
-    if (numbered) {
-        const QString stored = dm->GetMessage(xType, xCodeID);
-        if (!stored.isEmpty())
-            text = stored;
-    }
-    plat::messages().setWaitCursor(false);
-    return MessageByKind(xType, text, Args);
+    return dm->ZTMessage(xType, xCodeID, Args);
 }
 
 int TfrmBase::DSMessage(const QString &xType, const QString &xCodeID, const QVariantList &Args)

@@ -25,18 +25,6 @@ bool isEditing(const TField *field)
     return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
 }
 
-bool isZeroInteger(const TField *field)
-{
-    switch (field->dataType()) {
-    case plat::db::FieldType::Integer:
-    case plat::db::FieldType::SmallInt:
-    case plat::db::FieldType::LargeInt:
-        return !field->isNull() && field->asLargeInt() == 0;
-    default:
-        return false;
-    }
-}
-
 // [n, c1, c2, ...] -> [c1, c2, ...]
 QVariant shifted(const QVariant &answer)
 {
@@ -44,11 +32,6 @@ QVariant shifted(const QVariant &answer)
     if (!list.isEmpty())
         list.removeFirst();
     return list;
-}
-
-QString fieldLabel(const TField *field)
-{
-    return field ? field->label() : QString();
 }
 
 } // namespace
@@ -70,52 +53,13 @@ bool TfrmBase::GetCheckData(TField *xField, const QString &xCheckName, const QSt
 bool TfrmBase::CheckReturn(TField *xField, const QString &xCheckName, const QString &xCheckType,
     const QVariant &xAllValues, QVariant &vResult, const QString &xShow)
 {
-    if (xField && plat::trim(xField->asString()).isEmpty())
-        return true;
-    QVariant values = xAllValues;
-    if (values.typeId() != QMetaType::QVariantList || values.toList().isEmpty())
-        values = QVariantList { xField ? xField->value() : xAllValues };
-    QVariant answer;
-    if (dm->DoValidate(nullptr, xCheckName, xCheckType, QString(), QString(), values, answer, u"N"_s, Is3Tier)
-        && answer.typeId() == QMetaType::QVariantList) {
-        vResult = shifted(answer);
-        return true;
-    }
-    const QString value = xField ? xField->asString() : values.toList().value(0).toString();
-    if (xShow.compare(u"E"_s, Qt::CaseInsensitive) == 0) {
-        ShowMessage(u"輸入的 %S 錯誤"_s.replace(u"%S"_s, fieldLabel(xField)) + u"(值:"_s + value + u')'
-            + u", 請重新輸入."_s);
-        throw plat::Abort();
-    }
-    if (xShow.compare(u"W"_s, Qt::CaseInsensitive) == 0) {
-        const int answerButton = MessageDlg(
-            u"警告:輸入的 %S 並不存在"_s.replace(u"%S"_s, fieldLabel(xField)) + u"(值:"_s + value + u')',
-            plat::DialogType::Warning, { plat::mrOk, plat::mrCancel }, 0);
-        if (answerButton != plat::mrOk)
-            throw plat::Abort();
-    }
-    return false;
+    return dm->CheckReturn(xField, xCheckName, xCheckType, xAllValues, vResult, xShow, Is3Tier);
 }
 
 bool TfrmBase::AdvCheck(TField *xField, const QString &xCheckName, const QString &xCheckType,
     const QString &xPutFields, const QVariant &xAllValues, const QString &xShow, bool xCheckZero)
 {
-    if (!xField || plat::trim(xField->asString()).isEmpty())
-        return true;
-    if (!xCheckZero && isZeroInteger(xField))
-        return true;
-    QVariant answer;
-    const bool found = CheckReturn(xField, xCheckName, xCheckType, xAllValues, answer, xShow);
-    if (found && isEditing(xField) && !xPutFields.isEmpty()) {
-        const QVariantList columns = answer.toList();
-        const QStringList targets = xPutFields.split(u',');
-        for (int i = 0; i < targets.size() && i < columns.size(); ++i) {
-            const QString name = plat::trim(targets[i]);
-            if (TField *target = name.isEmpty() ? nullptr : xField->dataSet()->findField(name))
-                SetField(target, columns[i].toString(), true);
-        }
-    }
-    return found;
+    return dm->AdvCheck(xField, xCheckName, xCheckType, xPutFields, xAllValues, xShow, xCheckZero, Is3Tier);
 }
 
 bool TfrmBase::BasCheck(TField *xField, const QString &xCheckName, const QString &xCheckType,
@@ -127,25 +71,7 @@ bool TfrmBase::BasCheck(TField *xField, const QString &xCheckName, const QString
 bool TfrmBase::KeyCheck(TField *xField, const QString &xCheckName, const QString &xCheckType,
     const QString &xAllKeys, const QString &xShow)
 {
-    if (!isEditing(xField) || plat::trim(xField->asString()).isEmpty())
-        return true;
-    QVariantList keys;
-    const QString names = plat::trim(xAllKeys).isEmpty() ? xField->fieldName() : xAllKeys;
-    for (const QString &name : names.split(u','))
-        keys.append(xField->dataSet()->fieldByName(plat::trim(name)).value());
-    QVariant answer;
-    if (!dm->DoValidate(nullptr, xCheckName, xCheckType, QString(), QString(), keys, answer, u"N"_s, Is3Tier))
-        return true;
-    const QString text = LangText(u"%s 已經存在,請放棄修改!"_s, u"%s Already Exist,Please Abort modify."_s)
-                             .replace(u"%s"_s, fieldLabel(xField));
-    if (xShow.compare(u"E"_s, Qt::CaseInsensitive) == 0) {
-        ShowMessage(text);
-        throw plat::Abort();
-    }
-    if (xShow.compare(u"W"_s, Qt::CaseInsensitive) == 0
-        && MessageDlg(text, plat::DialogType::Warning, { plat::mrOk, plat::mrCancel }, 0) != plat::mrOk)
-        throw plat::Abort();
-    return false;
+    return dm->KeyCheck(xField, xCheckName, xCheckType, xAllKeys, xShow, Is3Tier);
 }
 
 bool TfrmBase::CheckValue0(const QString &xKind, const QString &xID, const QVariant &xOpt, QVariant &xOut)

@@ -20,46 +20,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString mgName(int column)
-{
-    return u"MG"_s + QString::number(column).rightJustified(3, u'0');
-}
-
-// The input series of a format code ("2126" for 21 and 26), empty for an output format.
-QString inputSeries(const QString &xFormat)
-{
-    if (xFormat == u"21"_s || xFormat == u"26"_s)
-        return u"2126"_s;
-    if (xFormat == u"22"_s || xFormat == u"27"_s)
-        return u"2227"_s;
-    if (xFormat == u"23"_s || xFormat == u"24"_s)
-        return u"2324"_s;
-    if (xFormat == u"25"_s || xFormat == u"28"_s || xFormat == u"29"_s)
-        return xFormat;
-    return QString();
-}
-
-QString outputSeries(const QString &xFormat)
-{
-    if (xFormat == u"33"_s || xFormat == u"34"_s)
-        return u"3334"_s;
-    if (xFormat == u"31"_s || xFormat == u"32"_s || xFormat == u"35"_s || xFormat == u"36"_s)
-        return xFormat;
-    return QString();
-}
-
 bool exportMethod(const QString &xMethod)
 {
     return xMethod == u"4"_s || xMethod == u"8"_s || xMethod == u"9"_s;
 }
 
-// The tax-included series, in the order the tax counter is asked.
-const QStringList kIncludedSeries { u"2126A"_s, u"2126B"_s, u"2227A"_s, u"2227B"_s, u"2324A"_s, u"2324B"_s,
-    u"25A"_s, u"25B"_s, u"28A"_s, u"28B"_s, u"31"_s, u"32"_s, u"35"_s, u"36"_s, u"3334"_s };
-
 } // namespace
 
-TAXPB06Job::TAXPB06Job(TdmBase *xDm) : BatchJob(xDm)
+TAXPB06Job::TAXPB06Job(TdmBase *xDm) : ReturnAmountsJob(xDm)
 {
     PRID = u"TAXPB06"_s;
     Caption = Title();
@@ -87,18 +55,6 @@ TAXPB06Job::TAXPB06Job(TdmBase *xDm) : BatchJob(xDm)
 QString TAXPB06Job::Title()
 {
     return u"申報書媒體產生作業(TAXPB06)"_s;
-}
-
-QString TAXPB06Job::DeclarationType() const
-{
-    return Fcbo03 == 2 ? u"1"_s : Fcbo03 == 3 ? u"2"_s : u"0"_s;
-}
-
-QString TAXPB06Job::companyWhere(const QString &xColumn, const QVariant &xCompany) const
-{
-    QString where = u" WHERE 1=1"_s, clause;
-    BuildWhereIn(where, xColumn, xCompany, clause);
-    return clause.isEmpty() ? QString() : u" and "_s + clause;
 }
 
 // ----- the conditions and the files
@@ -261,19 +217,6 @@ void TAXPB06Job::runQuietly(TADOQuery &xQuery, const QVariantList &xValues)
 
 // ----- reading the pass
 
-void TAXPB06Job::Do4(const QVariant &xCompany)
-{
-    const QString period = QuotedStr(Fme02);
-    JustDoSQL(&qryOther,
-        u"SELECT SUM(ME019) PRO_FD115 FROM $$TAXME TAXME INNER JOIN (SELECT ME001 TEMP_ME001,MAX(ME002) "
-        u"TEMP_ME002 FROM $$TAXME WHERE ME002<"_s
-            + period + u" GROUP BY ME001) TEMP_ME ON ME001=TEMP_ME001 AND ME002=TEMP_ME002 WHERE ME002<"_s
-            + period + u" "_s + companyWhere(u"ME001"_s, xCompany),
-        FqryTemp, 0, true);
-    FPRO_FD115 = qryOther.isEmpty() ? 0 : qryOther.fieldByName(u"PRO_FD115"_s).asFloat();
-    qryOther.close();
-}
-
 void TAXPB06Job::DoSel_TAXME(const QVariant &xCompany)
 {
     // Every pass starts without period values: another run's end month must not carry over.
@@ -318,81 +261,10 @@ void TAXPB06Job::DoSel_TAXMC(const QVariant &xCompany)
 
 // ----- summing
 
-void TAXPB06Job::DoClear()
+void TAXPB06Job::ReadVoucherRow()
 {
-    FSum.clear();
-    FTax.clear();
-    FSUM00A = FSUM00B = FSUM00C = FMONEY = 0;
-    FNOTAX31 = FNOTAX32 = FNOTAX3334 = FNOTAX35 = FNOTAX36 = 0;
-    FSUM2X3 = FSUM2X4 = 0;
-    FTOTSUMA = FTOTSUMB = FTOTTAXA = FTOTTAXB = FTOTSUM = FTOTTAX = FNOTAX = FTOT00 = 0;
-    FFD25 = FFD26 = FFD48 = FFD49 = FFD50 = FFD51 = FFD65 = FFD66 = FFD74 = FFD75 = FFD76 = 0;
-    FFD103 = FFD104 = FFD105 = FFD106 = FFD107 = FFD108 = FFD109 = FFD110 = FFD111 = 0;
-    FFD112 = FFD113 = FFD114 = FFD115 = 0;
-}
-
-void TAXPB06Job::DoSUM_TAXMC()
-{
-    FUPD_SUM2X = false;
-    for (qryTemp.first(); !qryTemp.eof(); qryTemp.next()) {
-        FMC004 = plat::trim(qryTemp.fieldByName(u"MC004"_s).asString());
-        FMC012 = plat::trim(qryTemp.fieldByName(u"MC012"_s).asString());
-        FMC014 = plat::trim(qryTemp.fieldByName(u"MC014"_s).asString());
-        FMC026 = plat::trim(qryTemp.fieldByName(u"MC026"_s).asString());
-        FMC027 = plat::trim(qryTemp.fieldByName(u"MC027"_s).asString());
-        FMC010 = plat::trim(qryTemp.fieldByName(u"MC010"_s).asString());
-        FMC011 = qryTemp.fieldByName(u"SUM_MC011"_s).asFloat();
-        FMC013 = qryTemp.fieldByName(u"SUM_MC013"_s).asFloat();
-        if (FMC004.startsWith(u'2') && (FMC014 == u"3"_s || FMC014 == u"4"_s)) {
-            FUPD_SUM2X = true;
-            double value = FMC012 == u"1"_s ? FMC011 + FMC013 : FMC011;
-            if (FMC004 == u"23"_s || FMC004 == u"24"_s)
-                value = -value;
-            (FMC014 == u"3"_s ? FSUM2X3 : FSUM2X4) += value;
-        }
-        if (FMC012 == u"0"_s)
-            DoSum0();
-        else if (FMC012 == u"1"_s)
-            DoSum1();
-        else if (FMC012 == u"2"_s && FMC004.startsWith(u'3'))
-            DoSum2();
-        else if (FMC012 == u"3"_s && Is403())
-            DoSum3();
-    }
-    if (Fchk07 == u"Y"_s)
-        DoCallCounter();
-    else
-        DoNotCallCounter();
-    Do6_2();
-    Do6_3();
-}
-
-void TAXPB06Job::DoSum0()
-{
-    const QString input = inputSeries(FMC004);
-    QString series;
-    if (!input.isEmpty() && input != u"29"_s)
-        series = FMC014 == u"1"_s ? input + u'A' : FMC014 == u"2"_s ? input + u'B' : QString();
-    else
-        series = outputSeries(FMC004);
-    if (series.isEmpty())
-        return;
-    FSum[series] += FMC011;
-    FTax[series] += FMC013;
-}
-
-void TAXPB06Job::DoSum1()
-{
-    const QString input = inputSeries(FMC004);
-    QString series;
-    if (!input.isEmpty())
-        series = FMC014 == u"1"_s ? input + u'C' : FMC014 == u"2"_s ? input + u'D' : QString();
-    else if (!outputSeries(FMC004).isEmpty())
-        series = outputSeries(FMC004) + u'A';
-    if (series.isEmpty())
-        return;
-    FSum[series] += FMC011;
-    FTax[series] += FMC013;
+    ReturnAmountsJob::ReadVoucherRow();
+    FMC010 = plat::trim(qryTemp.fieldByName(u"MC010"_s).asString());
 }
 
 void TAXPB06Job::DoSum2()
@@ -412,80 +284,9 @@ void TAXPB06Job::DoSum2()
     }
 }
 
-void TAXPB06Job::DoSum3()
-{
-    if (FMC004 == u"31"_s)
-        FNOTAX31 += FMC011;
-    else if (FMC004 == u"32"_s)
-        FNOTAX32 += FMC011;
-    else if (FMC004 == u"33"_s || FMC004 == u"34"_s)
-        FNOTAX3334 += FMC011;
-    else if (FMC004 == u"35"_s)
-        FNOTAX35 += FMC011;
-    else if (FMC004 == u"36"_s)
-        FNOTAX36 += FMC011;
-}
-
-void TAXPB06Job::DoCallCounter()
-{
-    const QString currency = GetSystemValue(u"Sys003"_s);
-    for (const QString &series : kIncludedSeries) {
-        const QVariantList result
-            = dm->GetCounter(u"Tax"_s, QVariantList { currency, FSum.value(series), u"Y"_s },
-                    QVariantList { FCompanyID, FDBName })
-                  .toList();
-        if (result.size() < 2)
-            throw plat::Error(u"Tax counter: no answer for "_s + series);
-        FSum[series] = result[1].toDouble();
-        FTax[series] = result[0].toDouble();
-    }
-}
-
-void TAXPB06Job::DoNotCallCounter()
-{
-    for (const QString &series : kIncludedSeries)
-        FSum[series] = FSum.value(series) - FTax.value(series);
-}
-
-void TAXPB06Job::Do6_2()
-{
-    for (const QString &base : { u"2126"_s, u"2227"_s, u"25"_s, u"28"_s }) {
-        for (QHash<QString, double> *sums : { &FSum, &FTax }) {
-            (*sums)[base + u'A'] += sums->value(base + u'C');
-            (*sums)[base + u'B'] += sums->value(base + u'D');
-        }
-    }
-    for (QHash<QString, double> *sums : { &FSum, &FTax }) {
-        (*sums)[u"2324A"_s] += sums->value(u"2324C"_s) + sums->value(u"29C"_s);
-        (*sums)[u"2324B"_s] += sums->value(u"2324D"_s) + sums->value(u"29D"_s);
-        for (const QString &series : { u"31"_s, u"32"_s, u"35"_s, u"36"_s, u"3334"_s })
-            (*sums)[series] += sums->value(series + u'A');
-    }
-}
-
 void TAXPB06Job::Do6_3()
 {
-    const auto total = [](const QHash<QString, double> &s, QChar part) {
-        const auto v = [&](const QString &base) { return s.value(base + part); };
-        return v(u"2126"_s) + v(u"25"_s) + v(u"2227"_s) + v(u"28"_s) - v(u"2324"_s);
-    };
-    FTOTSUMA = total(FSum, u'A');
-    FTOTSUMB = total(FSum, u'B');
-    FTOTTAXA = total(FTax, u'A');
-    FTOTTAXB = total(FTax, u'B');
-    const auto sales = [](const QHash<QString, double> &s) {
-        return s.value(u"31"_s) + s.value(u"32"_s) + s.value(u"35"_s) + s.value(u"36"_s) - s.value(u"3334"_s);
-    };
-    FTOTSUM = sales(FSum);
-    FTOTTAX = sales(FTax);
-    FNOTAX = FNOTAX31 + FNOTAX35 + FNOTAX32 + FNOTAX36 - FNOTAX3334;
-    FTOT00 = FSUM00A + FSUM00B - FSUM00C;
-
-    FFD48 = ME(u"ME014"_s) + FTOTSUMA;
-    FFD49 = ME(u"ME015"_s) + FTOTSUMB;
-    FFD74 = ME(u"ME018"_s);
-    FFD108 = FPRO_FD115;
-    FFD113 = RoundDec(0, std::max(FTOT00, 0.0) * 0.05 + std::max(FTOTTAXB, 0.0));
+    DoTotals();
 
     if (Is403()) {
         FFD65 = ME(u"ME025"_s) + ME(u"ME027"_s) + ME(u"ME029"_s) + ME(u"ME033"_s) + ME(u"ME035"_s)

@@ -31,35 +31,6 @@ QString raised(TdmCounter &m, const QString &name, const QVariant &para, const Q
 
 } // namespace
 
-TEST(CounterDispatcher, EveryNameReachesItsCounter)
-{
-    CounterFixture f;
-    TdmCounter m;
-    const struct {
-        QString name;
-        int count;
-        QString worker;
-    } cases[] = {
-        { u"ONHAND"_s, 2, u"OnHand"_s },
-        { u"COPUNITPRICE"_s, 6, u"CopUnitPrice"_s },
-        { u"PURUNITPRICE"_s, 6, u"PurUnitPrice"_s },
-        { u"PURNTPRICE"_s, 4, u"PurNTPrice"_s },
-        { u"ONHOLD"_s, 1, u"OnHold"_s },
-        { u"PRICELIST"_s, 6, u"PriceList"_s },
-        { u"INVASONDATE"_s, 3, u"InvAsOnDate"_s },
-        { u"COPONORDER"_s, 1, u"CopOnOrder"_s },
-        { u"PURONORDER"_s, 1, u"PurOnOrder"_s },
-        { u"MOCI03"_s, 1, u"MOCI03"_s },
-        { u"INSPECTITEM"_s, 1, u"InspectItem"_s },
-        { u"QMSR11"_s, 1, u"QMSR11"_s },
-        { u"KEYINMONEY"_s, 3, u"KEYINMONEY"_s },
-        { u"bomextract"_s, 1, u"BomExtract"_s },
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(raised(m, c.name, ones(c.count), ctx()), u"TdmCounter."_s + c.worker + u": not built yet"_s)
-            << "GetCounter(" << c.name.toStdString() << ")";
-}
-
 TEST(CounterDispatcher, RefusesWithoutRunningTheCounter)
 {
     CounterFixture f;

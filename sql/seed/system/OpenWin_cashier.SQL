@@ -17,3 +17,13 @@ VALUES ('POSTA','W80','W','收銀單發票號碼','開窗:收銀單的電子發�
 'TAXNO;發票號碼;TAXNO;TAXNO'+CHAR(13)+'DATE1;發票日期;DATE1;DATE1'+CHAR(13)+'STORENO;門市;STORENO;STORENO',
 'TAXNO','PKG',1)
 GO
+/* 檢查: 收銀員 */
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('ADMMF','V01','V','使用者檢查','檢查:使用者代號',
+'SELECT MF001,MF002 FROM $$ADMMF'+CHAR(13)+'/*WHERE*/ ',
+'WHERE MF001=:MF001',
+'MF001,使用者代號'+CHAR(13)+'MF002,使用者名稱',
+'',
+'',
+'MF002','PKG',1)
+GO

@@ -1,31 +1,3 @@
-/* 開窗與預存檢查: 結帳單的來源單據、科目、部門、抽成、單別與參數 */
-INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
-VALUES ('CMSMB','V02','V','預設廠別','查詢:預設廠別(第一個),回傳廠別、名稱',
-'SELECT MB001 AS C01,MB002 AS C02 FROM CMSMB'+CHAR(13)+'/*WHERE*/ ',
-'WHERE 1=1 OR MB001=:TA038',
-'C01,廠別'+CHAR(13)+'C02,廠別名稱',
-'',
-'',
-'C01,C02','PKG',1)
-GO
-INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
-VALUES ('ACTMA','V01','V','科目檢查','檢查:科目編號,回傳科目名稱、部門管理',
-'SELECT MA003 AS C01,MA009 AS C02 FROM ACTMA'+CHAR(13)+'/*WHERE*/ ',
-'WHERE MA001=:MA001',
-'C01,科目名稱'+CHAR(13)+'C02,部門管理',
-'',
-'',
-'C01,C02','PKG',1)
-GO
-INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
-VALUES ('ACTMA','W01','W','會計科目','開窗:科目編號',
-'SELECT MA001,MA003 FROM ACTMA'+CHAR(13)+'/*WHERE*/ WHERE 1=1 ',
-'',
-'MA001,科目編號,20,字串'+CHAR(13)+'MA003,科目名稱,30,字串',
-'',
-'',
-'MA001,MA003','PKG',1)
-GO
 INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
 VALUES ('ACTME','V03','V','科目部門檢查','檢查:科目編號,部門,有列時部門可用於該科目',
 'SELECT ME001 AS C01,ME002 AS C02 FROM ACTME'+CHAR(13)+'/*WHERE*/ ',
@@ -34,24 +6,6 @@ VALUES ('ACTME','V03','V','科目部門檢查','檢查:科目編號,部門,有�
 '',
 '',
 'C01,C02','PKG',1)
-GO
-INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
-VALUES ('CMSMR','V01','V','抽成代號檢查','檢查:類別,抽成代號,回傳簡稱',
-'SELECT MR003 AS C01 FROM CMSMR'+CHAR(13)+'/*WHERE*/ ',
-'WHERE MR001=:MR001 AND MR002=:MR002',
-'C01,簡稱',
-'',
-'',
-'C01','PKG',1)
-GO
-INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
-VALUES ('CMSMR','W01','W','抽成代號','開窗:抽成代號(類別,起始代號)',
-'SELECT MR002,MR003 FROM CMSMR'+CHAR(13)+'/*WHERE*/ WHERE MR001=:MR001 AND MR002>=:MR002 ',
-'',
-'MR002,抽成代號,10,字串'+CHAR(13)+'MR003,簡稱,20,字串',
-'',
-'',
-'MR002,MR003','PKG',1)
 GO
 INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
 VALUES ('AJSMB','V03','V','單別分錄性質','檢查:單別,類別,單據性質,回傳兩個旗標',
@@ -160,15 +114,6 @@ VALUES ('COPTC','V01','V','客戶訂單','檢查:單別,單號,回傳日期、�
 '',
 '',
 'C01,C02,C03,C04,C05,C06,C07,C08,C09,C10,C11,C12,C13,C14,C15,C16,C17,C18,C19,C20,C21,C22,C23,C24,C25,C26,C27,C28,C29,C30,C31,C32,C33,C34,C35,C36','PKG',1)
-GO
-INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
-VALUES ('COPMA','V02','V','客戶總公司請款','檢查:客戶,回傳第41欄總店號、第45欄總公司請款',
-'SELECT MA001 AS C01,MA002 AS C02,'''' AS C03,'''' AS C04,'''' AS C05,'''' AS C06,'''' AS C07,'''' AS C08,'''' AS C09,'''' AS C10,'''' AS C11,'''' AS C12,'''' AS C13,'''' AS C14,'''' AS C15,'''' AS C16,'''' AS C17,'''' AS C18,'''' AS C19,'''' AS C20,'''' AS C21,'''' AS C22,'''' AS C23,'''' AS C24,'''' AS C25,'''' AS C26,'''' AS C27,'''' AS C28,'''' AS C29,'''' AS C30,'''' AS C31,'''' AS C32,'''' AS C33,'''' AS C34,'''' AS C35,'''' AS C36,'''' AS C37,'''' AS C38,'''' AS C39,'''' AS C40,MA065 AS C41,'''' AS C42,'''' AS C43,'''' AS C44,MA066 AS C45 FROM COPMA'+CHAR(13)+'/*WHERE*/ ',
-'WHERE MA001=:MA001',
-'C41,總店號'+CHAR(13)+'C45,總公司請款',
-'',
-'',
-'C01,C02,C03,C04,C05,C06,C07,C08,C09,C10,C11,C12,C13,C14,C15,C16,C17,C18,C19,C20,C21,C22,C23,C24,C25,C26,C27,C28,C29,C30,C31,C32,C33,C34,C35,C36,C37,C38,C39,C40,C41,C42,C43,C44,C45','PKG',1)
 GO
 INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
 VALUES ('ACRTA','V08','V','預收待抵','檢查:客戶,客戶,廠別,幣別,課稅別,單別,單號,回傳預收金額、日期、稅額、匯率',

@@ -90,13 +90,13 @@ VALUES ('ACPTA','V03','V','應付憑單檢查','檢查:單別,單號',
 'TA001,TA002','PKG',1)
 GO
 INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
-VALUES ('CMSMF','V01','V','幣別檢查','檢查:幣別,回傳幣別、單價取位、金額取位、成本單價取位、成本金額取位',
+VALUES ('CMSMF','V01','V','幣別檢查','檢查:幣別,回傳幣別名稱、單價取位、金額取位、成本單價取位、成本金額取位',
 'SELECT MF001,MF002,MF003,MF004,MF005,MF006 FROM CMSMF'+CHAR(13)+'/*WHERE*/ ',
 'WHERE MF001=:MF001',
 'MF001,幣別'+CHAR(13)+'MF002,幣別名稱',
 '',
 '',
-'MF001,MF003,MF004,MF005,MF006','PKG',1)
+'MF002,MF003,MF004,MF005,MF006','PKG',1)
 GO
 INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
 VALUES ('COPTG','V80','V','銷貨單發票資料','檢查:單別,單號,回傳客戶、全名、發票號碼、統編、聯數、課稅別、發票日期、列印註記',

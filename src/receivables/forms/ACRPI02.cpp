@@ -524,7 +524,7 @@ bool TfrmACRPI02::DoMyEdit()
 
 void TfrmACRPI02::Validate_CMSMF()
 {
-    // The currency check answers the currency, then MF003 to MF006.
+    // The currency check answers the currency's name, then MF003 to MF006.
     QVariant answer;
     if (!GetCheckData(nullptr, u"CMSMF"_s, u"V01"_s, QVariantList { MS(u"TA009"_s) }, answer))
         return;

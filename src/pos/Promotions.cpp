@@ -1,0 +1,382 @@
+#include "pos/Promotions.h"
+
+#include "core/Global.h"
+#include "core/SqlBuilders.h"
+#include "data/dmBase.h"
+#include "platform/DelphiFormat.h"
+#include "platform/Errors.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char kLetters[] = "ABCDEFGHIJ";
+
+} // namespace
+
+double tierAmount(const std::array<double, 10> &xBuy, const std::array<double, 10> &xSend, double x)
+{
+    double result = 0;
+    for (size_t i = 0; i < xBuy.size(); ++i)
+        if (xBuy[i] != 0 && xBuy[i] <= x)
+            result = xSend[i];
+    return result;
+}
+
+void TPOSMEObj::clear()
+{
+    MEONY_BUY.fill(0);
+    discount = 0;
+}
+
+void TPOSMEObj::clearTmp()
+{
+    tmpQtyA = tmpQtyB = tmpQty = tmpTotalA = tmpTotalB = avgPriceA = avgPriceB = tmpDiscount = 0;
+}
+
+void TPOSMEObj::readRow(TDataSet &ds)
+{
+    const auto s = [&ds](const QString &xName) {
+        TField *field = ds.findField(xName);
+        return field ? field->asString() : QString();
+    };
+    const auto n = [&ds](const QString &xName) {
+        TField *field = ds.findField(xName);
+        return field ? field->asFloat() : 0.0;
+    };
+    MERCHNAME = s(u"MERCHNAME"_s);
+    KIND = s(u"KIND"_s);
+    for (int i = 0; i < 10; ++i) {
+        MEONY_BUY[i] = n(u"MEONY_BUY"_s + QChar::fromLatin1(kLetters[i]));
+        MEONY_SEND[i] = n(u"MEONY_SEND"_s + QChar::fromLatin1(kLetters[i]));
+    }
+    QTY_MONEY = n(u"QTY_MONEY"_s);
+    INVMB001 = s(u"MB001"_s);
+    MB002 = s(u"MB002"_s);
+    MB080 = s(u"MB080"_s);
+    H_DISCOUNT = n(u"H_DISCOUNT"_s);
+    discount = n(u"DISCOUNT"_s);
+    ME108 = s(u"ME108"_s);
+    ME114 = s(u"ME114"_s);
+    ME116 = n(u"ME116"_s);
+}
+
+bool TPOSMEObj::assign(TDataSet &ds, TDataSet &Hand)
+{
+    MERCHTYPE = Hand.fieldByName(u"MERCHTYPE"_s).asString();
+    QTY = Hand.fieldByName(u"QTY"_s).asFloat();
+    TOTAL = Hand.fieldByName(u"TOTAL"_s).asFloat();
+    MERCHTYPEI = Hand.fieldByName(u"MERCHTYPEI"_s).asString();
+    readRow(ds);
+    return true;
+}
+
+bool TPOSMEObj::assignBase(TDataSet &ds)
+{
+    MERCHTYPE = ds.fieldByName(u"MERCHTYPE"_s).asString();
+    readRow(ds);
+    TField *merge = ds.findField(u"CANMERGE"_s);
+    CANMERGE = merge ? merge->asString() : QString();
+    TField *buy = ds.findField(u"QTY_BUY"_s);
+    QTY_BUY = buy ? buy->asFloat() : 0;
+    return true;
+}
+
+int TPOSMEObj::getStardDiscount(double xPrice)
+{
+    return int(std::trunc(tierAmount(MEONY_BUY, MEONY_SEND, xPrice)));
+}
+
+int TPOSMEObj::getQtyDiscount(int xQty)
+{
+    return int(std::trunc(tierAmount(MEONY_BUY, MEONY_SEND, xQty)));
+}
+
+void TPromoList::clear()
+{
+    for (const auto &item : itemList)
+        item->clearTmp();
+}
+
+void TPromoList::getPOSME(const QString &xDate, const QString &xKind, bool mustEnabled)
+{
+    QString sql
+        = u"SELECT A.*,MB002,MB080,MB097,C.MA003 AS ME101C FROM POSME AS A  LEFT JOIN INVMB AS B ON "
+          u"A.MB001=B.MB001  LEFT JOIN INVMA AS C ON C.MA002=ME101 AND C.MA001='1'  WHERE KIND=:KIND AND "
+          u"DATE1<=:DATEA AND DATE2>=:DATE2  "_s;
+    QVariantList terms { xKind, xDate, xDate };
+    if (mustEnabled) {
+        sql += u" AND ENABLE=:EN "_s;
+        terms << u"Y"_s;
+    }
+    TADOQuery &query = m_dm->Query1;
+    if (!m_dm->JustDoSQL(&query, sql, terms, 0, false, false))
+        return;
+    QList<std::shared_ptr<TPOSMEObj>> items;
+    for (query.first(); !query.eof(); query.next()) {
+        auto item = std::make_shared<TPOSMEObj>();
+        item->clear();
+        item->assignBase(query);
+        items << item;
+    }
+    query.close();
+    if (items.isEmpty())
+        return;
+    itemList = items;
+    listLength = int(items.size());
+}
+
+double RoundEven(double xValue)
+{
+    return std::nearbyint(xValue);
+}
+
+namespace {
+
+QString text(TDataSet &ds, const QString &xName)
+{
+    TField *field = ds.findField(xName);
+    return field ? field->asString().trimmed() : QString();
+}
+
+double number(TDataSet &ds, const QString &xName)
+{
+    TField *field = ds.findField(xName);
+    return field ? field->asFloat() : 0;
+}
+
+// Sums the rounded quantities and amounts of the lines whose discount code is xCode.
+void sumDiscountLines(TDataSet &ds, const QString &xCode, double &xQty, double &xTotal)
+{
+    xQty = 0;
+    xTotal = 0;
+    for (ds.first(); !ds.eof(); ds.next())
+        if (text(ds, u"MERCHTYPEI"_s) == xCode) {
+            xQty += RoundEven(number(ds, u"QTY"_s));
+            xTotal += RoundEven(number(ds, u"TOTAL"_s));
+        }
+}
+
+void markDiscountLines(TDataSet &ds, const QString &xCode)
+{
+    for (ds.first(); !ds.eof(); ds.next())
+        if (text(ds, u"MERCHTYPEI"_s) == xCode) {
+            ds.edit();
+            ds.fieldByName(u"TB200"_s).setAsString(u"Y"_s);
+            ds.post();
+        }
+}
+
+} // namespace
+
+bool TPromoK::TOTAL(TDataSet &qryHand1)
+{
+    for (const auto &p : itemList) {
+        p->clearTmp();
+        const QString code = p->MERCHTYPE.trimmed();
+        for (qryHand1.first(); !qryHand1.eof(); qryHand1.next()) {
+            const bool belongs = text(qryHand1, u"MERCHTYPE"_s) == code
+                || (p->CANMERGE.trimmed() == u"Y"_s && text(qryHand1, u"MERCHTYPEM"_s) == code);
+            if (!belongs)
+                continue;
+            const QString mark = text(qryHand1, u"TB208"_s);
+            if (mark == u"A"_s) {
+                p->tmpQtyA += RoundEven(number(qryHand1, u"QTY"_s));
+                p->tmpTotalA += RoundEven(number(qryHand1, u"TOTAL"_s));
+            } else if (mark == u"B"_s) {
+                p->tmpQtyB += RoundEven(number(qryHand1, u"QTY"_s));
+                p->tmpTotalB += RoundEven(number(qryHand1, u"TOTAL"_s));
+            }
+        }
+        p->avgPriceA = p->tmpQtyA != 0 ? p->tmpTotalA / p->tmpQtyA : 0;
+        p->avgPriceB = p->tmpQtyB != 0 ? p->tmpTotalB / p->tmpQtyB : 0;
+        p->tmpQty = qMin(p->tmpQtyA, p->tmpQtyB);
+        double rest = 0;
+        if (p->tmpQtyA > p->tmpQtyB)
+            rest = RoundEven((p->tmpQtyA - p->tmpQtyB) * p->avgPriceA * (1 - p->H_DISCOUNT));
+        else if (p->tmpQtyA < p->tmpQtyB)
+            rest = RoundEven((p->tmpQtyB - p->tmpQtyA) * p->avgPriceB * (1 - p->H_DISCOUNT));
+        p->tmpDiscount = rest + p->getQtyDiscount(int(p->tmpQty));
+    }
+    return true;
+}
+
+bool TPromoF::TOTAL(TDataSet &qryHand1, const std::function<void(const QString &)> &xMessage)
+{
+    for (const auto &p : itemList) {
+        p->clearTmp();
+        const QString code = p->MERCHTYPE.trimmed();
+        sumDiscountLines(qryHand1, code, p->QTY, p->TOTAL);
+        if (p->QTY > 0 && p->QTY < p->QTY_BUY) {
+            if (xMessage)
+                xMessage(p->MERCHNAME + u" 至少要買"_s + plat::floatToStr(p->QTY_BUY) + u"件!"_s);
+            return false;
+        }
+        p->tmpDiscount = RoundEven((1 - p->discount) * p->TOTAL);
+        if (p->tmpDiscount != 0)
+            markDiscountLines(qryHand1, code);
+    }
+    return true;
+}
+
+bool TPromoI::TOTAL(TDataSet &qryHand1)
+{
+    for (const auto &p : itemList) {
+        p->clearTmp();
+        const QString code = p->MERCHTYPE.trimmed();
+        sumDiscountLines(qryHand1, code, p->QTY, p->TOTAL);
+        p->tmpDiscount = RoundEven((1 - p->discount) * p->TOTAL);
+        if (p->tmpDiscount != 0)
+            markDiscountLines(qryHand1, code);
+    }
+    return true;
+}
+
+void TPromoG::clear()
+{
+    MERCHTYPE.clear();
+    Date.clear();
+    title.clear();
+    QTY = 0;
+    isGive = isDiscount = false;
+    DiscountRate = QTY_MONEY = 0;
+    discountQty = 0;
+    INVMB001.clear();
+    MB002.clear();
+    MB013.clear();
+    MB080.clear();
+    POSNO.clear();
+    noPromoG.clear();
+    noPromoGName.clear();
+    Error.clear();
+}
+
+bool TPromoG::countCoupons(const QString &xMember, const QString &xPosNoO, QString &xError)
+{
+    QTY = 0;
+    const QString sql
+        = u" select SUM(QTY) AS QTYS  from POSTB WITH (NOLOCK)  INNER JOIN POSTA ON "
+          u"POSTA.STORENO=POSTB.STORENO AND POSTA.POSNO=POSTB.POSNO  WHERE POSTA.CANCEL='N' AND "
+          u"POSTA.CNO="_s
+        + QuotedStr(xMember) + u" AND POSTB.MERCHTYPE="_s + QuotedStr(MERCHTYPE) + u" AND POSTA.POSNO<>"_s
+        + QuotedStr(xPosNoO) + u" AND POSTB.INVMB001="_s + QuotedStr(INVMB001);
+    try {
+        const QVariant reply = m_dm->DoApService(u"SimpleSQL"_s,
+            QVariantList { sql, u"QTYS"_s, Glb->ApDBName }, Glb->ApDBName, u"DU_ZidivodO.Class1"_s);
+        const QVariant first = reply.toList().value(0).toList().value(0);
+        QTY = int(first.toDouble());
+        return true;
+    } catch (const std::exception &e) {
+        xError = u"取公司資料,回饋券(促銷G)張數失敗."_s + plat::errorText(e);
+        return false;
+    }
+}
+
+int TPromoG::calcDiscountQty(double mPrice)
+{
+    discountQty = QTY_MONEY != 0 ? int(std::trunc(mPrice * DiscountRate / QTY_MONEY)) : 0;
+    if (discountQty > QTY)
+        discountQty = QTY;
+    return discountQty;
+}
+
+bool TPromoG::checkPromoG(int xQty)
+{
+    if (noPromoG.isEmpty() || (discountQty < 1 && xQty < 1))
+        return true;
+    Error = noPromoGName + u" 不能同時使用回饋金"_s;
+    return false;
+}
+
+int TPromoG::giveQty(double xTotal) const
+{
+    if (!isGive || QTY_MONEY <= 0 || xTotal <= QTY_MONEY)
+        return 0;
+    return int(std::trunc(xTotal / QTY_MONEY));
+}
+
+void TPromoL::clear()
+{
+    TPOSMEObj::clear();
+    INVMB001.clear();
+    MB002.clear();
+    MERCHTYPE.clear();
+    MERCHNAME.clear();
+    QTY = 0;
+    disPrice = 0;
+}
+
+double TPromoL::sumTotal(TDataSet &xLines)
+{
+    double base = 0;
+    const QString item = INVMB001.trimmed();
+    for (xLines.first(); !xLines.eof(); xLines.next()) {
+        if (!item.isEmpty() && text(xLines, u"INVMB001"_s) == item)
+            continue;
+        if (text(xLines, u"MB002"_s).contains(u"生日券"_s) && ME114.trimmed() != u"1"_s)
+            continue;
+        base += RoundEven(number(xLines, u"TOTAL"_s));
+    }
+    return base;
+}
+
+void TPromoL::BillTotalCheck(double xBase)
+{
+    QTY = getStardDiscount(xBase);
+}
+
+void TPromoL::BillTotalDiscount(double xBase, const Message &xMessage)
+{
+    if (xBase >= ME116) {
+        disPrice = -int(RoundEven(xBase * (1 - DiscountRate)));
+        return;
+    }
+    disPrice = 0;
+    if (xMessage)
+        xMessage(MB002 + u"未達打折標準:"_s + plat::floatToStr(ME116) + u"元"_s);
+}
+
+void TPromoL::setDiscountPrice(int xPrice, TDataSet &xLines, const Message &xMessage)
+{
+    if (INVMB001.trimmed().isEmpty() || ME114.trimmed() != u"3"_s)
+        return;
+    disPrice = xPrice;
+    if (!xLines.locate(u"INVMB001"_s, INVMB001)) {
+        if (xMessage)
+            xMessage(u"嚴重錯誤.找不到打折品號."_s);
+        return;
+    }
+    xLines.edit();
+    xLines.fieldByName(u"PRICE"_s).setAsFloat(disPrice);
+    xLines.post();
+}
+
+QString TPromoL::checkDiscountProno(TDataSet &xLines)
+{
+    for (xLines.first(); !xLines.eof(); xLines.next())
+        if (!text(xLines, u"TB209"_s).isEmpty())
+            return text(xLines, u"INVMB001"_s);
+    return QString();
+}
+
+bool TPromoL::finalCheckError(double xTA050, TDataSet &xLines, const Message &xMessage)
+{
+    int coupons = 0;
+    for (xLines.first(); !xLines.eof(); xLines.next())
+        if (!text(xLines, u"TB209"_s).isEmpty())
+            ++coupons;
+    if (coupons >= 2) {
+        if (xMessage)
+            xMessage(MB002 + u" 不能同時使用兩張打折券"_s);
+        return true;
+    }
+    // an applied discount is stored negative
+    if (xTA050 > 0 && disPrice < 0 && ME108.trimmed() == u"Y"_s) {
+        if (xMessage)
+            xMessage(MB002 + u" 不能使用紅利折抵"_s);
+        return true;
+    }
+    return false;
+}

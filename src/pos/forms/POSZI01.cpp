@@ -1,0 +1,1005 @@
+#include "pos/forms/POSZI01.h"
+
+#include "core/CallWork.h"
+#include "core/DateArith.h"
+#include "core/DateKinds.h"
+#include "core/Global.h"
+#include "core/Messages.h"
+#include "core/NowTexts.h"
+#include "core/SqlBuilders.h"
+#include "core/TextUtils.h"
+#include "data/dmBase.h"
+#include "dialogs/PasswordDlg.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <iterator>
+
+using namespace Qt::StringLiterals;
+using plat::db::DataSetState;
+
+namespace {
+
+const char *const kStatusTexts[] = { "", "鎖定鍵盤", "條碼/貨號", "數    量", "改 單 價", "會員編號",
+    "統一編號", "小    計", "業務編號", "總    計", "", "打折(例9.9折)", "折讓(元)", "自定Ａ組", "自定Ｂ組",
+    "自定Ｃ組", "自定Ｄ組", "自定Ｅ組", "條碼測試", "載具輸入", "愛 心 碼" };
+
+} // namespace
+
+TfrmPOSZI01::TfrmPOSZI01(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm)
+{
+    setWindowTitle(u"收銀作業-祖先"_s);
+    move(0, 0);
+    resize(1024, 700);
+    buildMasterSql();
+    for (TztClientDataSet *set : { &POSKEY1, &POSMA, &POSMC, &INVMA, &POSMS, &Product })
+        if (connMaster)
+            set->setProviderConnection(connMaster);
+    for (int g = 0; g < 5; ++g)
+        UK[g].clear();
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, [this] { RunClick([this] { Timer1Timer(); }); });
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(3000);
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    PosSet.isPrinterError = false;
+    FMerch.clear();
+    Printer.errorBox = [](const QString &xText) { ShowErrorBox(xText); };
+    Printer.errorMsg = [this](const QString &xText) { ErrorMsg(xText); };
+    Printer.messageBox = [this](const QString &xText) { ShowMessage(xText); };
+    bindFieldHandlers();
+}
+
+TfrmPOSZI01::~TfrmPOSZI01() = default;
+
+void TfrmPOSZI01::buildMasterSql()
+{
+    qryMaster.setSQL(
+        { u"SELECT TOP 3000 POSTA.*,POSMC.MC002 AS STORENAME,ADMMF.MF002 AS MF002C,SALE.MV002 AS SALENAME,"
+          u"POSMF.NAME AS CNAME,POSMF.MMDD AS MONTH1,POSMF.CREATE_DATE AS POSMF_CREATE,"
+          u"POSMF.MF023 AS POSMF023,POSTA.CLERKNO AS CLERKNOO,POSTA.CANCEL AS CANCELO,"
+          u"POSTA.CREDITCARD AS CREDITCARDO,POSTA.CANCEL AS CANCELC,POSTA.CUSLEVEL AS LEVELNAME "
+          u"FROM POSTA LEFT JOIN POSMC ON POSMC.MC001=POSTA.STORENO "
+          u"LEFT JOIN ADMMF ON ADMMF.MF001=POSTA.CLERKNO "
+          u"LEFT JOIN CMSMV AS SALE ON SALE.MV001=POSTA.SALEMAN "
+          u"LEFT JOIN POSMF ON POSMF.VIPNO=POSTA.CNO"_s,
+            u"/*WHERE*/ WHERE 1=1"_s, u"/*ORDER*/ ORDER BY POSTA.STORENO,POSTA.POSNO"_s });
+    qryHand1.setSQL(
+        { u"SELECT POSTB.*,MB002,MB003,MB004,MB005,MB007,MB008,MB013,MB029,MB047,MB050,MB080,MB081,MB090,"
+          u"MB097,INVMC.MC007,POSME.MERCHNAME,POSMEI.MERCHNAME AS MERCHNAMEI,POSMEM.MERCHNAME AS MERCHNAMEM "
+          u"FROM POSTB LEFT JOIN INVMB ON INVMB.MB001=POSTB.INVMB001 "
+          u"LEFT JOIN INVMC ON INVMC.MC001=POSTB.INVMB001 AND INVMC.MC002=POSTB.STORENO "
+          u"LEFT JOIN POSME ON POSME.MERCHTYPE=POSTB.MERCHTYPE "
+          u"LEFT JOIN POSME AS POSMEI ON POSMEI.MERCHTYPE=POSTB.MERCHTYPEI "
+          u"LEFT JOIN POSME AS POSMEM ON POSMEM.MERCHTYPE=POSTB.MERCHTYPEM "
+          u"WHERE POSTB.STORENO=:STORENO AND POSTB.POSNO=:POSNO ORDER BY ITEM"_s });
+}
+
+void TfrmPOSZI01::bindFieldHandlers()
+{
+    qryMaster.afterOpen = [this, base = qryMaster.afterOpen](TDataSet &xSet) {
+        if (base)
+            base(xSet);
+        const auto text
+            = [this](const QString &xName, std::function<void(TField &, QString &, bool)> xHandler) {
+                  if (TField *field = qryMaster.findField(xName))
+                      field->onGetText = std::move(xHandler);
+              };
+        text(u"CANCELC"_s, [](TField &f, QString &t, bool) {
+            const QString v = f.asString();
+            t = v == u"Y"_s ? u"作廢"_s : v == u"P"_s ? u"保留單"_s : QString();
+        });
+        text(u"EXPORT"_s,
+            [](TField &f, QString &t, bool) { t = f.asString() == u"Y"_s ? u"已匯出"_s : QString(); });
+        text(u"TG266"_s, [](TField &f, QString &t, bool) {
+            static const QHash<QChar, QString> states { { u'1', u"1:發票開立"_s }, { u'2', u"2:發票作廢"_s },
+                { u'3', u"3:發票註銷"_s }, { u'4', u"4:跳號"_s }, { u'5', u"5:折讓單"_s },
+                { u'9', u"9:無法判斷"_s } };
+            const QString v = f.asString();
+            t = v.isEmpty() ? QString() : states.value(v.at(0));
+        });
+        text(u"RET_NEW"_s, [this](TField &, QString &t, bool) { t = this->dm->PosBillKind(&qryMaster); });
+        text(u"LEVELNAME"_s, [this](TField &f, QString &t, bool) {
+            const QString v = f.asString().trimmed();
+            t = v.size() == 1 && v >= u"1"_s && v <= u"4"_s ? MC(u"CUSLEVEL"_s + v) : u"未知"_s;
+        });
+        text(u"MONTH1"_s, [this](TField &f, QString &t, bool) {
+            t = f.asString().left(2);
+            if (edMonth) {
+                edMonth->setText(t);
+                const bool now = t == plat::clock().now().toString(u"MM"_s);
+                edMonth->setStyleSheet(now ? u"color: black"_s : u"color: red"_s);
+            }
+        });
+        text(u"TIME1"_s, [](TField &f, QString &t, bool) {
+            const QString v = f.asString();
+            t = v.size() >= 4 ? v.left(2) + u':' + v.mid(2, 2) : v;
+        });
+        if (TField *clerk = qryMaster.findField(u"CLERKNO"_s))
+            clerk->onValidate = [this](TField &f) {
+                if (!AdvCheck(&f, u"ADMMF"_s, u"V01"_s, u"MF002C"_s, QVariantList { f.asString() }, QString(),
+                        true))
+                    throw plat::Abort();
+            };
+        for (const QString &name : { u"PRICE"_s, u"PAYED"_s })
+            if (TField *field = qryMaster.findField(name))
+                field->onChange = [this](TField &) { DoCalc(); };
+    };
+    qryMaster.afterEdit = [this, base = qryMaster.afterEdit](TDataSet &xSet) {
+        if (base)
+            base(xSet);
+        ShowSettleState(pnlStatus, false);
+        if (wwDBGrid1)
+            wwDBGrid1->setVisible(true);
+    };
+    qryMaster.afterInsert = [this, base = qryMaster.afterInsert](TDataSet &xSet) {
+        if (base)
+            base(xSet);
+        if (wwDBGrid1)
+            wwDBGrid1->setVisible(true);
+    };
+    for (TDataSet::Event *event : { &qryMaster.afterPost, &qryMaster.afterDelete })
+        *event = [this, base = *event](TDataSet &xSet) {
+            if (base)
+                base(xSet);
+            ShowSettleState(pnlStatus, true);
+        };
+    qryMaster.afterCancel = [this, base = qryMaster.afterCancel](TDataSet &xSet) {
+        if (base)
+            base(xSet);
+        ShowSettleState(pnlStatus, false);
+    };
+}
+
+[[noreturn]] void TfrmPOSZI01::notBuilt(const char *xName) const
+{
+    plat::notBuiltYet(u"TfrmPOSZI01."_s + QString::fromLatin1(xName));
+}
+
+// ----- texts of the store, terminal and bill
+
+QString TfrmPOSZI01::MA(const QString &xField) const
+{
+    if (!POSMA.active() || POSMA.isEmpty())
+        return QString();
+    TField *field = POSMA.findField(xField);
+    return field ? field->asString().trimmed() : QString();
+}
+
+QString TfrmPOSZI01::MC(const QString &xField) const
+{
+    if (!POSMC.active() || POSMC.isEmpty())
+        return QString();
+    TField *field = POSMC.findField(xField);
+    return field ? field->asString().trimmed() : QString();
+}
+
+QString TfrmPOSZI01::M(const QString &xField) const
+{
+    TField *field = qryMaster.active() ? qryMaster.findField(xField) : nullptr;
+    return field ? field->asString().trimmed() : QString();
+}
+
+bool TfrmPOSZI01::IsBillOpen() const
+{
+    return qryMaster.state() == DataSetState::Edit;
+}
+
+void TfrmPOSZI01::OpenAux(TztClientDataSet &xSet, const QString &xSql, const QVariantList &xTerms)
+{
+    xSet.close();
+    JustDoSQL(&xSet, xSql, xTerms, 0, false);
+}
+
+// ----- life cycle
+
+bool TfrmPOSZI01::Init()
+{
+    const QString day = NowDate();
+    promoG = std::make_unique<TPromoG>(dm);
+    promoK = std::make_unique<TPromoK>(dm);
+    promoK->getPOSME(day, u"K"_s, true);
+    promoF = std::make_unique<TPromoF>(dm);
+    promoF->getPOSME(day, u"F"_s, true);
+    promoI = std::make_unique<TPromoI>(dm);
+    promoI->getPOSME(day, u"I"_s, true);
+    promoL = std::make_unique<TPromoL>();
+    FAutoBonusDiscount = false;
+    FBonusCountID.clear();
+    FisCheckCOP = true;
+    IsCashBoxOpen1
+        = dm->DoGetCMSKB(u"_POS_CASHBOX"_s, u"N"_s, u"C"_s, u"DEF:N  Y:改CALL外部Open1.EXE"_s) == u"Y"_s;
+    FUsePress = dm->DoGetCMSKB(u"_POS_USE_PRESS"_s, u"N"_s, u"C"_s, u"使用印章內容1~6列印"_s) == u"Y"_s;
+    const QString today = NowDate();
+    MasterWhere = u" POSTA.DATE1 >="_s + QuotedStr(YmdAdd(today, u"D"_s, -35)) + u" AND POSTA.STORENO="_s
+        + QuotedStr(PosSet.StoreNO);
+    MasterTable = u"POSTA"_s;
+    MasterKeys = u"STORENO,POSNO"_s;
+    MasterConfirmField = u"CONFIRM"_s;
+    QBEField = u"DATE1,CLERKNO,CNO,TAXNO"_s;
+    NumberFields[0] = u"qryMaster:PRICE,TOTAL,TAX,TAXTOTAL"_s;
+    SetHandAutoSeq(true);
+    DoOpenMAMC();
+    DoShowHead(false);
+    if (!TfrmSingle::Init())
+        return false;
+    const bool markPay
+        = dm->DoGetCMSKB(u"_POS_MARK_PAY"_s, u"N"_s, u"C"_s, u"DEF:N 保留帳不開啟  Y:保留帳開啟可用 "_s)
+        == u"Y"_s;
+    if (btnMarkPay)
+        btnMarkPay->setEnabled(markPay);
+    if (btnChangeTaxno)
+        btnChangeTaxno->setEnabled(markPay);
+    if (PRID.isEmpty() || !u"POSPI32,POSPI30"_s.contains(PRID)) {
+        if (PosSet.PosID.isEmpty()) {
+            ShowMessage(u"收銀機代號未設定"_s);
+            MyShowChild(u"選擇門市收銀機(POSPI08)"_s, true);
+            if (PosSet.PosID.isEmpty())
+                return false;
+        }
+        if (PosSet.StoreNO.isEmpty()) {
+            ShowMessage(u"門市代號未設定"_s);
+            MyShowChild(u"選擇門市收銀機(POSPI08)"_s, true);
+            if (PosSet.StoreNO.isEmpty())
+                return false;
+        }
+    }
+    QString folder = dm->DoGetCMSKB(u"_PICTURE_PATH"_s, u"D:\\QN\\Picture"_s, u"C"_s, u"產品圖檔資料夾"_s);
+    if (Glb->ExePath.left(2).compare(u"Q:"_s, Qt::CaseInsensitive) == 0)
+        folder = u"Q:\\OXAR\\Picture"_s;
+    if (QDir(plat::paths::toLocal(folder)).exists()) {
+        FPicturePath = folder;
+    } else if (PosSet.isBackOffice) {
+        ShowMessage(u"產品圖檔資料夾:"_s + folder + u"不存在."_s);
+        FPicturePath.clear();
+    } else {
+        FPicturePath = JoinPath(Glb->InstallPath, u"Picture"_s);
+        dm->DoSetCMSKB(u"_PICTURE_PATH"_s, FPicturePath, u"C"_s, u"產品圖檔資料夾"_s);
+    }
+    qryHand1.setIndexFieldNames(u"ITEM"_s);
+    if (Glb->CustomID == u"RW_POS"_s)
+        if (TField *field = qryMaster.findField(u"TA058"_s)) {
+            field->displayLabel = u"客戶代號"_s;
+            field->setVisible(true);
+        }
+    Timer1->start();
+    return true;
+}
+
+void TfrmPOSZI01::FormShow()
+{
+    TfrmSingle::FormShow();
+    ShowCaption();
+    if (qryMaster.active())
+        qryMaster.last();
+    ShowStatus(2);
+    LoadKeyTexts();
+    ShowPnlUser();
+}
+
+void TfrmPOSZI01::LoadKeyTexts()
+{
+    for (QStringList &list : UK)
+        list = QStringList(20);
+    OpenAux(POSKEY1, u"SELECT * FROM POSMB ORDER BY KEYID"_s, {});
+    if (!POSKEY1.active() || !POSKEY1.locate(u"KEYID"_s, u"0151"_s))
+        return;
+    for (int g = 0; g < 5; ++g)
+        for (int n = 0; n < 20 && !POSKEY1.eof(); ++n) {
+            UK[g][n] = POSKEY1.fieldByName(u"PS"_s).asString();
+            POSKEY1.next();
+        }
+}
+
+void TfrmPOSZI01::DoOpenMAMC()
+{
+    if (!POSMA.active())
+        OpenAux(POSMA, u"SELECT * FROM POSMA WHERE POSID=:POSID"_s, { PosSet.PosID });
+    if (!POSMC.active())
+        OpenAux(POSMC, u"SELECT * FROM POSMC WHERE MC001=:MC001"_s, { PosSet.StoreNO });
+    OpenAux(POSKEY1, u"SELECT * FROM POSMB ORDER BY KEYID"_s, {});
+    OpenAux(INVMA, u"SELECT MA003,MA002 FROM INVMA WHERE MA001=:MA001 ORDER BY MA003,MA002"_s, { u"2"_s });
+    OpenAux(POSMS,
+        u" SELECT POSMS.*,MB002,MB080  FROM POSMS  LEFT JOIN INVMB AS B ON MS009=B.MB001  WHERE MS014='Y'  "
+        u"ORDER BY MS003,MS031,MS001 "_s,
+        {});
+    BonusOneDollar = 0;
+    BonusDiscountRate = 1;
+    if (!POSMS.active())
+        return;
+    const QString today = NowDate();
+    for (POSMS.first(); !POSMS.eof(); POSMS.next()) {
+        const auto v = [this](const QString &xName) { return POSMS.fieldByName(xName).asString().trimmed(); };
+        if (v(u"MS014"_s) != u"Y"_s || v(u"MS004"_s) > today || today > v(u"MS005"_s))
+            continue;
+        if (v(u"MS003"_s) == u"D"_s) {
+            BonusOneDollar = POSMS.fieldByName(u"MS032"_s).asFloat();
+            BonusDiscountRate = POSMS.fieldByName(u"MS037"_s).asFloat();
+            FAutoBonusDiscount = v(u"MS036"_s) == u"Y"_s;
+        } else if (v(u"MS003"_s) == u"E"_s) {
+            FBonusCountID = v(u"MS001"_s);
+        }
+    }
+}
+
+bool TfrmPOSZI01::CheckDataSet(TDataSet *xDataSet)
+{
+    return TfrmSingle::CheckDataSet(xDataSet);
+}
+
+void TfrmPOSZI01::DefaultMaster()
+{
+    TfrmSingle::DefaultMaster();
+    const QString today = NowDate();
+    const auto set = [this](const QString &xField, const QString &xValue) {
+        if (TField *field = qryMaster.findField(xField))
+            field->setAsString(xValue);
+    };
+    set(u"STORENO"_s, PosSet.StoreNO);
+    set(u"POSID"_s, PosSet.PosID);
+    set(u"POSNO"_s, dm->GetPOSNO(u"POSTA"_s, u"STORENO,POSNO"_s, PosSet.StoreNO, today, PosSet.PosID));
+    set(u"CLERKNO"_s, dm->FUserID);
+    for (const QString &name : { u"EXPORT"_s, u"CANCEL"_s, u"CONFIRM"_s })
+        set(name, u"N"_s);
+    set(u"CUSLEVEL"_s, u"1"_s);
+    set(u"DATE1"_s, today);
+    for (const QString &name : { u"DISCOUNT"_s, u"PRICE"_s, u"TAX"_s })
+        set(name, u"0"_s);
+    set(u"TIME1"_s, plat::clock().now().toString(u"HHmm"_s));
+    set(u"INVKIND"_s, MA(u"KIND"_s));
+    set(u"TG252"_s, u"0"_s);
+    for (const QString &name : { u"TG257"_s, u"TG259"_s, u"TG263"_s, u"TG264"_s, u"TG271"_s, u"TG272"_s,
+             u"RET_GOOD"_s, u"RET_NEW"_s })
+        set(name, u"N"_s);
+}
+
+void TfrmPOSZI01::DefaultHand()
+{
+    TfrmSingle::DefaultHand();
+    const auto set = [this](const QString &xField, const QString &xValue) {
+        if (TField *field = qryHand1.findField(xField))
+            field->setAsString(xValue);
+    };
+    for (const QString &name :
+        { u"CHGPRICE"_s, u"CANCEL"_s, u"CONFIRM"_s, u"ERROR"_s, u"TB200"_s, u"TB201"_s, u"TB207"_s })
+        set(name, u"N"_s);
+    set(u"TAX"_s, u"0.0"_s);
+    set(u"TOTAL"_s, u"0.0"_s);
+    set(u"QTY"_s, u"1"_s);
+    set(u"TB202"_s, u"1"_s);
+}
+
+void TfrmPOSZI01::SetToolBar()
+{
+    TfrmSingle::SetToolBar();
+    for (QAction *action : { btnEdit, btnInsert, btnQuery, btnPrint, btnDelete, btnOk })
+        if (action)
+            action->setEnabled(false);
+}
+
+bool TfrmPOSZI01::DoMyInsert()
+{
+    const bool result = TfrmSingle::DoMyInsert();
+    DoShowHead(false);
+    BonusLevel.clear();
+    FTA056.clear();
+    FTA057.clear();
+    promoG->clear();
+    promoK->clear();
+    promoF->clear();
+    promoI->clear();
+    return result;
+}
+
+bool TfrmPOSZI01::DoMyEdit()
+{
+    const bool result = TfrmSingle::DoMyEdit();
+    DoShowHead(false);
+    return result;
+}
+
+bool TfrmPOSZI01::DoMyDel()
+{
+    return TfrmSingle::DoMyDel();
+}
+
+bool TfrmPOSZI01::DoBeforeDel()
+{
+    return TfrmSingle::DoBeforeDel();
+}
+
+bool TfrmPOSZI01::DoMyOk()
+{
+    if (!TfrmSingle::DoMyOk())
+        return false;
+    if (Glb->CustomID != u"RW_POS"_s) {
+        DoShowHead(false);
+        if (M(u"RET_GOOD"_s) != u"Y"_s) {
+            dm->DoPOSTBDiscount(M(u"STORENO"_s), M(u"POSNO"_s));
+            DoHandOpen();
+        }
+    }
+    return true;
+}
+
+bool TfrmPOSZI01::DoMyCancel()
+{
+    return TfrmSingle::DoMyCancel();
+}
+
+void TfrmPOSZI01::DoBeforePrint()
+{
+    TfrmSingle::DoBeforePrint();
+    CallWork->subAction = u"DIRECTPRINT"_s;
+    ReportID = u"POSPR02"_s;
+    ReportDefaultValue = u"rgTAXNO="_s + M(u"TAXNO"_s) + u","_s + M(u"TAXNO"_s);
+}
+
+void TfrmPOSZI01::OnHandSumTotal()
+{
+    TfrmSingle::OnHandSumTotal();
+}
+
+// ----- display
+
+void TfrmPOSZI01::ShowStatus(int i)
+{
+    const QString previous = sOldStatus;
+    sOldStatus = pnlInput ? pnlInput->text() : QString();
+    const QString text = i == 0                     ? previous
+        : i > 0 && i < int(std::size(kStatusTexts)) ? QString::fromUtf8(kStatusTexts[i])
+                                                    : QString();
+    iStatus = i;
+    if (pnlInput)
+        pnlInput->setText(text);
+}
+
+void TfrmPOSZI01::ErrorMsg(const QString &s)
+{
+    ShowTitle(u"錯誤:"_s + s);
+    try {
+        WriteErrorLog(s);
+    } catch (const std::exception &) {
+        // the title line has shown it
+    }
+    plat::messages().beep();
+}
+
+void TfrmPOSZI01::ShowTitle(const QString &s)
+{
+    const int n = int(s.size());
+    titleFontSize = n <= 26 ? 28 : n > 33 ? 16 : 20;
+    if (!lblTitle)
+        return;
+    QFont font = lblTitle->font();
+    font.setPointSize(titleFontSize);
+    lblTitle->setFont(font);
+    lblTitle->setText(s);
+}
+
+void TfrmPOSZI01::ShowCaption()
+{
+    const TDateTime today = plat::toTDateTime(plat::clock().now());
+    const QString roc = DateToRocStr(today);
+    setWindowTitle(u"[收銀作業]-["_s + Glb->Company + u"]門市:"_s + PosSet.StoreNO + u"-[台號:"_s
+        + PosSet.PosID + u"]-[日期:"_s + roc + u" ("_s + WeekdayText(roc) + u")"_s + u"]"_s);
+}
+
+void TfrmPOSZI01::ShowPnlUser()
+{
+    if (pnlUser)
+        pnlUser->setText(dm->FUserID + u' ' + UserName);
+}
+
+void TfrmPOSZI01::ShowSettleState(QLabel *Panel, bool Done)
+{
+    if (!Panel)
+        return;
+    Panel->setText(Done ? u"結帳完成"_s : u"結 帳 中"_s);
+    Panel->setStyleSheet(
+        Done ? u"background-color: lime; color: black"_s : u"background-color: red; color: white"_s);
+}
+
+void TfrmPOSZI01::PosLockKeyBoard(bool b)
+{
+    isLocked = b;
+    if (EditInput)
+        EditInput->setEnabled(!b);
+    if (b) {
+        ShowStatus(1);
+    } else {
+        Inputclear();
+        ShowStatus(2);
+    }
+    if (pnlInput)
+        ShowTitle(pnlInput->text());
+}
+
+void TfrmPOSZI01::Timer1Timer()
+{
+    if (!pnlPrice)
+        return;
+    if (pnlPrice->property("tag").toInt() > 0) {
+        const int tag = pnlPrice->property("tag").toInt() - 1;
+        pnlPrice->setProperty("tag", tag);
+        if (tag == 0)
+            ShowPrice();
+    }
+    const bool first = isFirst;
+    if (Timer1->interval() != 1000)
+        Timer1->setInterval(1000);
+    if (isMinimized() && !first)
+        return;
+    if (isActiveWindow())
+        isFirst = false;
+    const QDateTime now = plat::clock().now();
+    if (edTime)
+        edTime->setText(now.toString(u"HH:mm:ss"_s));
+    // from ten seconds before midnight on, and for the first ticks after it, the caption follows the date
+    const QTime time = now.time();
+    if (time >= QTime(23, 59, 50) || time < QTime(0, 0, 10))
+        ShowCaption();
+}
+
+void TfrmPOSZI01::Timer2Timer()
+{
+    InputSetFocus();
+}
+
+void TfrmPOSZI01::btnLockClick()
+{
+    PosLockKeyBoard(EditInput && EditInput->isEnabled());
+}
+
+void TfrmPOSZI01::btnExitClick()
+{
+    close();
+}
+
+bool TfrmPOSZI01::CanCloseForm()
+{
+    if (qryMaster.state() == DataSetState::Edit) {
+        ErrorMsg(u"按[總計]來完成結帳後方能離開!"_s);
+        return false;
+    }
+    return true;
+}
+
+void TfrmPOSZI01::closeEvent(QCloseEvent *event)
+{
+    if (!CanCloseForm()) {
+        event->ignore();
+        return;
+    }
+    Timer1->stop();
+    Timer2->stop();
+    TfrmSingle::closeEvent(event);
+}
+
+bool TfrmPOSZI01::AskManagerPassword(const QString &xCaption, const QString &xPassword, int xTries)
+{
+    if (plat::messages().interactive())
+        return AskPassword(xCaption, xPassword, xTries);
+    // without a screen the message service is asked; the typed text is only compared
+    for (int attempt = 1; attempt <= xTries; ++attempt) {
+        QString typed;
+        if (!plat::messages().input(xCaption, QString(), typed))
+            return false;
+        if (typed.toUpper() == xPassword.toUpper())
+            return true;
+        plat::showText(u"密碼錯誤."_s);
+    }
+    return false;
+}
+
+void TfrmPOSZI01::ManagerMode()
+{
+    Inputclear();
+    if (isManagerMode) {
+        isManagerMode = false;
+        if (pnlMode)
+            pnlMode->clear();
+        return;
+    }
+    if (AskManagerPassword(u"進入店長/測試模式密碼"_s, MC(u"PASSWORD"_s), 3)) {
+        isManagerMode = true;
+        if (pnlMode)
+            pnlMode->setText(u"店長/測試"_s);
+    }
+}
+
+void TfrmPOSZI01::BillClerk()
+{
+    ShowStatus(8);
+    const QString input = InputText();
+    Inputclear();
+    if (input.isEmpty()) {
+        ErrorMsg(u"請先輸入業務編號,再按[業務編號]"_s);
+        return;
+    }
+    if (DontEdit(false))
+        return;
+    if (qryMaster.state() == DataSetState::Browse)
+        qryMaster.edit();
+    qryMaster.fieldByName(u"SALEMAN"_s).setText(input);
+}
+
+void TfrmPOSZI01::DoModiClerk()
+{
+    ShowStatus(8);
+    const QString input = InputText();
+    Inputclear();
+    if (DontEdit(false))
+        return;
+    if (input.isEmpty()) {
+        ErrorMsg(u"請先輸入收銀員代號,再按[收銀員]"_s);
+        return;
+    }
+    if (qryMaster.state() == DataSetState::Browse || !M(u"TAXNO"_s).isEmpty()) {
+        ErrorMsg(u"已結帳不能再改!"_s);
+        return;
+    }
+    QVariant out;
+    GetCheckData(nullptr, u"CMSMV"_s, u"V01"_s, QVariantList { input }, out);
+    const QVariantList result = out.toList();
+    if (result.isEmpty() || result.value(0).toInt() <= 0) {
+        ShowErrorBox(u"輸入的 收銀員代號 並不存在, 請重新輸入"_s);
+        return;
+    }
+    const QString old = M(u"CLERKNO"_s);
+    qryMaster.fieldByName(u"MF002C"_s).setAsString(result.value(1).toString());
+    qryMaster.fieldByName(u"CLERKNO"_s).setAsString(input);
+    if (old != input)
+        DoSYSSA_LOG(u"改收銀員"_s, old, input);
+}
+
+void TfrmPOSZI01::DoChangeUser()
+{
+    notBuilt("DoChangeUser");
+}
+
+void TfrmPOSZI01::DoShowPicture()
+{
+    if (!Image1)
+        return;
+    const QString file = FPicturePath.isEmpty()
+        ? QString()
+        : plat::paths::toLocal(JoinPath(FPicturePath, qryHand1.active() ? M(u"MB029"_s) : QString()));
+    if (!FPicturePath.isEmpty() && qryHand1.active() && QFile::exists(file))
+        Image1->setPixmap(QPixmap(file));
+    else
+        Image1->clear();
+}
+
+void TfrmPOSZI01::DoFullScreen()
+{
+    move(0, 0);
+    if (width() > 1024) {
+        resize(1020, 700);
+    } else if (QScreen *screen = QApplication::primaryScreen()) {
+        resize(screen->size().width(), screen->size().height() - 40);
+    }
+}
+
+void TfrmPOSZI01::DoHelp(const QString &x)
+{
+    (void)x;
+    btnSysHelpClick();
+}
+
+void TfrmPOSZI01::DoHelpDoc()
+{
+    btnSysHelpClick();
+}
+
+void TfrmPOSZI01::DoMerchMsg(const QString &s)
+{
+    (void)s;
+}
+
+void TfrmPOSZI01::DoShowHead(bool xIsHead)
+{
+    (void)xIsHead;
+}
+
+void TfrmPOSZI01::UserFunction(int i)
+{
+    (void)i;
+}
+
+void TfrmPOSZI01::DoDefine1() { }
+void TfrmPOSZI01::DoDefine2() { }
+void TfrmPOSZI01::DoDefine3() { }
+void TfrmPOSZI01::DoDefine4() { }
+void TfrmPOSZI01::DoDefine5() { }
+void TfrmPOSZI01::DoDefine6() { }
+
+// ----- operations of the bill, items, totals, promotions and returns
+
+bool TfrmPOSZI01::NewBill()
+{
+    notBuilt("NewBill");
+}
+bool TfrmPOSZI01::NewItem()
+{
+    notBuilt("NewItem");
+}
+void TfrmPOSZI01::SetBarCode(const QString &)
+{
+    notBuilt("SetBarCode");
+}
+void TfrmPOSZI01::BillTotal()
+{
+    notBuilt("BillTotal");
+}
+void TfrmPOSZI01::BillCusNo()
+{
+    notBuilt("BillCusNo");
+}
+void TfrmPOSZI01::BillDelete()
+{
+    notBuilt("BillDelete");
+}
+void TfrmPOSZI01::BillCusLevel()
+{
+    notBuilt("BillCusLevel");
+}
+void TfrmPOSZI01::BillPayKind()
+{
+    notBuilt("BillPayKind");
+}
+bool TfrmPOSZI01::CheckMinus()
+{
+    notBuilt("CheckMinus");
+}
+void TfrmPOSZI01::BillCoNo()
+{
+    notBuilt("BillCoNo");
+}
+bool TfrmPOSZI01::BillSum(bool, bool)
+{
+    notBuilt("BillSum");
+}
+void TfrmPOSZI01::BillDiscount()
+{
+    notBuilt("BillDiscount");
+}
+void TfrmPOSZI01::ItemDiscountRate()
+{
+    notBuilt("ItemDiscountRate");
+}
+void TfrmPOSZI01::BillDisCountRate()
+{
+    notBuilt("BillDisCountRate");
+}
+void TfrmPOSZI01::ItemPrice()
+{
+    notBuilt("ItemPrice");
+}
+void TfrmPOSZI01::ItemMERCHTYPE()
+{
+    notBuilt("ItemMERCHTYPE");
+}
+void TfrmPOSZI01::ItemQty()
+{
+    notBuilt("ItemQty");
+}
+void TfrmPOSZI01::BillSeek()
+{
+    notBuilt("BillSeek");
+}
+void TfrmPOSZI01::NouseBill()
+{
+    notBuilt("NouseBill");
+}
+void TfrmPOSZI01::BillSkip(int)
+{
+    notBuilt("BillSkip");
+}
+void TfrmPOSZI01::ItemDelete()
+{
+    notBuilt("ItemDelete");
+}
+void TfrmPOSZI01::ItemSkip(int)
+{
+    notBuilt("ItemSkip");
+}
+void TfrmPOSZI01::BarcodeSeek()
+{
+    notBuilt("BarcodeSeek");
+}
+bool TfrmPOSZI01::DontEdit(bool)
+{
+    notBuilt("DontEdit");
+}
+double TfrmPOSZI01::GetPrice()
+{
+    notBuilt("GetPrice");
+}
+void TfrmPOSZI01::ShowPrice()
+{
+    notBuilt("ShowPrice");
+}
+void TfrmPOSZI01::ShowCost()
+{
+    notBuilt("ShowCost");
+}
+void TfrmPOSZI01::BillMarkPay()
+{
+    notBuilt("BillMarkPay");
+}
+void TfrmPOSZI01::PopHistPrice()
+{
+    notBuilt("PopHistPrice");
+}
+void TfrmPOSZI01::SetBarcodeTest()
+{
+    notBuilt("SetBarcodeTest");
+}
+void TfrmPOSZI01::ChangeTaxno()
+{
+    notBuilt("ChangeTaxno");
+}
+bool TfrmPOSZI01::DoProduct(const QString &)
+{
+    notBuilt("DoProduct");
+}
+void TfrmPOSZI01::DoHandTotal()
+{
+    notBuilt("DoHandTotal");
+}
+void TfrmPOSZI01::DoCalc()
+{
+    notBuilt("DoCalc");
+}
+void TfrmPOSZI01::DoReOpen(bool)
+{
+    notBuilt("DoReOpen");
+}
+void TfrmPOSZI01::DoGetINVMB()
+{
+    notBuilt("DoGetINVMB");
+}
+void TfrmPOSZI01::DoReturn()
+{
+    notBuilt("DoReturn");
+}
+void TfrmPOSZI01::DoReturnInsert()
+{
+    notBuilt("DoReturnInsert");
+}
+void TfrmPOSZI01::DoReturnCANCEL()
+{
+    notBuilt("DoReturnCANCEL");
+}
+void TfrmPOSZI01::DoCNO2()
+{
+    notBuilt("DoCNO2");
+}
+void TfrmPOSZI01::BillDiscountA_F()
+{
+    notBuilt("BillDiscountA_F");
+}
+void TfrmPOSZI01::BillPromoI()
+{
+    notBuilt("BillPromoI");
+}
+void TfrmPOSZI01::BillPromoF()
+{
+    notBuilt("BillPromoF");
+}
+void TfrmPOSZI01::BillPromoK()
+{
+    notBuilt("BillPromoK");
+}
+void TfrmPOSZI01::BillPromoL()
+{
+    notBuilt("BillPromoL");
+}
+void TfrmPOSZI01::BillDiscountG()
+{
+    notBuilt("BillDiscountG");
+}
+void TfrmPOSZI01::BillDiscountH()
+{
+    notBuilt("BillDiscountH");
+}
+void TfrmPOSZI01::BillDiscountJ()
+{
+    notBuilt("BillDiscountJ");
+}
+bool TfrmPOSZI01::CheckTAXNO()
+{
+    notBuilt("CheckTAXNO");
+}
+void TfrmPOSZI01::DoSYSSA_LOG(const QString &, const QString &, const QString &)
+{
+    notBuilt("DoSYSSA_LOG");
+}
+bool TfrmPOSZI01::SetTaxno()
+{
+    notBuilt("SetTaxno");
+}
+void TfrmPOSZI01::DoPAYBILL()
+{
+    notBuilt("DoPAYBILL");
+}
+void TfrmPOSZI01::DoDISCOUNT()
+{
+    notBuilt("DoDISCOUNT");
+}
+void TfrmPOSZI01::DoCREDITCARD()
+{
+    notBuilt("DoCREDITCARD");
+}
+void TfrmPOSZI01::DoNOTPAYED()
+{
+    notBuilt("DoNOTPAYED");
+}
+void TfrmPOSZI01::DoCancelBill()
+{
+    notBuilt("DoCancelBill");
+}
+int TfrmPOSZI01::GetBonusAll()
+{
+    notBuilt("GetBonusAll");
+}
+void TfrmPOSZI01::GetBonusLevel()
+{
+    notBuilt("GetBonusLevel");
+}
+void TfrmPOSZI01::DoBonusDiscount()
+{
+    notBuilt("DoBonusDiscount");
+}
+bool TfrmPOSZI01::CheckTA056TA057()
+{
+    notBuilt("CheckTA056TA057");
+}
+void TfrmPOSZI01::CountDetailTax()
+{
+    notBuilt("CountDetailTax");
+}
+void TfrmPOSZI01::DoAllBack()
+{
+    notBuilt("DoAllBack");
+}
+bool TfrmPOSZI01::DoCheckCoupon(const QString &)
+{
+    notBuilt("DoCheckCoupon");
+}
+void TfrmPOSZI01::DoUpdateCoupon()
+{
+    notBuilt("DoUpdateCoupon");
+}
+void TfrmPOSZI01::QuickTotal()
+{
+    notBuilt("QuickTotal");
+}
+void TfrmPOSZI01::QuickTotalInit()
+{
+    notBuilt("QuickTotalInit");
+}
+bool TfrmPOSZI01::DoCheckSalesButtonPrice()
+{
+    notBuilt("DoCheckSalesButtonPrice");
+}
+void TfrmPOSZI01::doEPayBack()
+{
+    notBuilt("doEPayBack");
+}

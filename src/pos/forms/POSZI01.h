@@ -1,0 +1,262 @@
+// TfrmPOSZI01, the cashier form ancestor: the bill header POSTA in qryMaster and
+// its lines POSTB in qryHand1, the store and terminal rows, the display of state
+// (caption, title line, input mode, bill state, clock), the input line and keys,
+// the key table and user keys, the calculator, the receipt printer and the cash
+// drawer. A descendant supplies the display controls before calling Init; every
+// operation skips a control that was not supplied.
+#pragma once
+#include "forms/frmSingle.h"
+
+#include "pos/PosPrinter.h"
+#include "pos/Promotions.h"
+
+#include <QStringList>
+#include <array>
+
+class QAbstractButton;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QTimer;
+
+class QN_UI_EXPORT TfrmPOSZI01 : public TfrmSingle {
+    Q_OBJECT
+public:
+    explicit TfrmPOSZI01(QWidget *parent = nullptr, TdmBase *xDm = nullptr);
+    ~TfrmPOSZI01() override;
+
+    // ----- display controls supplied by the descendant
+    QLabel *lblTitle = nullptr, *pnlStatus = nullptr, *pnlUser = nullptr, *pnlInput = nullptr,
+           *pnlPrice = nullptr, *pnlMode = nullptr, *edTime = nullptr, *edMonth = nullptr, *Image1 = nullptr;
+    QLineEdit *EditInput = nullptr;
+    QWidget *wwDBGrid1 = nullptr, *grpOther = nullptr;
+    QAbstractButton *btnMarkPay = nullptr, *btnChangeTaxno = nullptr, *btnExit = nullptr;
+
+    // ----- components
+    QTimer *Timer1 = nullptr, *Timer2 = nullptr;
+    TztClientDataSet POSKEY1, POSMA, POSMC, INVMA, POSMS;
+    TztClientDataSet Product; // the item found last (DoProduct)
+    pos::TPosPrinter Printer;
+    // the promotions of kinds K, F and I valid on the day the form opened
+    std::unique_ptr<TPromoK> promoK;
+    std::unique_ptr<TPromoF> promoF;
+    std::unique_ptr<TPromoI> promoI;
+    std::unique_ptr<TPromoG> promoG;
+    std::unique_ptr<TPromoL> promoL;
+
+    // ----- form state
+    bool isPrompt = true;
+    int iAutoTime = 0, iAutoTimeCount = 0, iAutoPrice = 0;
+    QString sDate;
+    bool isLocked = false;
+    int iStatus = 0;
+    QString sOldStatus;
+    double iCash = 0;
+    bool isManagerMode = false, isFirst = true;
+    int iPiece = 0, iItem = 0;
+    QString FMerch;
+    bool FisCheckCOP = false;
+    std::array<QStringList, 5> UK; // user-key labels of groups A to E
+    QString FPicturePath;
+    bool IsCashBoxOpen1 = false, FUsePress = false;
+    QString FDiscountMsg;
+    bool FReCount = false, FReturn_Good = false;
+    double BonusOneDollar = 0, BonusDiscountRate = 1;
+    bool FAutoBonusDiscount = false;
+    QString FBonusCountID, BonusLevel, FTA056, FTA057;
+    int titleFontSize = 0; // the size ShowTitle chose last
+
+    // ----- framework overrides
+    bool Init() override;
+    void FormShow() override;
+    bool CheckDataSet(TDataSet *xDataSet) override;
+    void DefaultMaster() override;
+    void DefaultHand() override;
+    void SetToolBar() override;
+    bool DoMyInsert() override;
+    bool DoMyEdit() override;
+    bool DoMyDel() override;
+    bool DoBeforeDel() override;
+    bool DoMyOk() override;
+    bool DoMyCancel() override;
+    void DoBeforePrint() override;
+    void OnHandSumTotal() override;
+
+    // ----- the cashier's operations, in slot order
+    virtual void PrintVouch(bool xAuto);
+    virtual void PrintVouchDetail();
+    virtual bool NewBill();
+    virtual bool NewItem();
+    virtual void ShowStatus(int i);
+    virtual void ErrorMsg(const QString &s);
+    virtual void ShowLed(const QString &s);
+    virtual void PosLockKeyBoard(bool b);
+    virtual void SetBarCode(const QString &xCode);
+    virtual void BillTotal();
+    virtual void BillCusNo();
+    virtual void BillDelete();
+    virtual void BillCusLevel();
+    virtual void BillPayKind();
+    virtual bool CheckMinus();
+    virtual void BillCoNo();
+    virtual void DoPosEnter();
+    virtual bool BillSum(bool xSave, bool xPrint);
+    virtual void OpenCashBox();
+    virtual void BillDiscount();
+    virtual void ItemDiscountRate();
+    virtual void BillDisCountRate();
+    virtual void ItemPrice();
+    virtual void ItemMERCHTYPE();
+    virtual void ItemQty();
+    virtual void BillClerk();
+    virtual void BillSeek();
+    virtual void NouseBill();
+    virtual void ManagerMode();
+    virtual bool OpenPrinter();
+    virtual void ClosePrinter();
+    virtual void PosPrint(const QString &s);
+    virtual void PrintPosBill();
+    virtual void Inputclear();
+    virtual void BillSkip(int i);
+    virtual void ItemDelete();
+    virtual void ItemSkip(int i);
+    virtual void ShowTitle(const QString &s);
+    virtual void BarcodeSeek();
+    virtual void PrinterEject();
+    virtual bool DontEdit(bool xShow);
+    virtual void PrintProof();
+    virtual double GetPrice();
+    virtual void ShowPrice();
+    virtual void ShowCost();
+    virtual void BillMarkPay();
+    virtual void KeyCancel();
+    virtual void ShowCaption();
+    virtual void SendPosKey(int &Key, int Shift);
+    virtual void UserKey(const QString &sKey);
+    virtual void UserKeyMode(int i);
+    virtual void DoCode(int i);
+    virtual void PopHistPrice();
+    virtual void SetBarcodeTest();
+    virtual void ChangeTaxno();
+    virtual void ShowPnlUser();
+    virtual void DoMerchMsg(const QString &s);
+    virtual void UserFunction(int i);
+    virtual void DoHelp(const QString &x);
+    virtual bool DoProduct(const QString &xCode);
+    virtual void DoOpenMAMC();
+    virtual void DoShowPicture();
+    virtual void DoHandTotal();
+    virtual void DoCalc();
+    virtual void DoChangeUser();
+    virtual void DoReOpen(bool xAsk);
+    virtual void DoGetINVMB();
+    virtual void DoReturn();
+    virtual void DoReturnInsert();
+    virtual void DoReturnCANCEL();
+    virtual void DoModiClerk();
+    virtual void InputSetFocus();
+    virtual bool OpenCashDrawer(const QString &xPort);
+    virtual bool OpenPrinterComm(const QString &xPort);
+    virtual void DoSendKey(int b);
+    virtual void DoButtonInput(const QString &xStr);
+    virtual void DoCNO2();
+    virtual void DoCopyComPort(
+        const QString &xCom, const QString &xParam, const QString &xFrom, const QString &xTo);
+    virtual void BillDiscountA_F();
+    virtual void BillPromoI();
+    virtual void BillPromoF();
+    virtual void BillPromoK();
+    virtual void BillPromoL();
+    virtual void BillDiscountG();
+    virtual void BillDiscountH();
+    virtual void BillDiscountJ();
+    virtual bool CheckTAXNO();
+    virtual void DoSYSSA_LOG(const QString &xAction, const QString &xOld, const QString &xNew);
+    virtual void DoShowHead(bool xIsHead);
+    virtual bool SetTaxno();
+    virtual void DoPAYBILL();
+    virtual void DoDISCOUNT();
+    virtual void DoCREDITCARD();
+    virtual void DoNOTPAYED();
+    virtual void DoHelpDoc();
+    virtual void DoCancelBill();
+    virtual void DoDefine1();
+    virtual void DoDefine2();
+    virtual void DoDefine3();
+    virtual void DoDefine4();
+    virtual void DoDefine5();
+    virtual void DoDefine6();
+    virtual void DoFullScreen();
+    virtual int GetBonusAll();
+    virtual void GetBonusLevel();
+    virtual void DoBonusDiscount();
+    virtual void DoCALLPOSPR01(const QString &xDefaultValue);
+    virtual bool CheckTA056TA057();
+    virtual void CountDetailTax();
+    virtual void DoAllBack();
+    virtual bool DoCheckCoupon(const QString &xCoupon);
+    virtual void DoUpdateCoupon();
+    virtual void QuickTotal();
+    virtual void QuickTotalInit();
+    virtual bool DoCheckSalesButtonPrice();
+    virtual void doEPayBack();
+
+    // ----- display and state helpers
+    void ShowSettleState(QLabel *Panel, bool Done);
+    // The text of the input line ("" without one).
+    QString InputText() const;
+    void SetInputText(const QString &xText);
+    // Binds the key and change handlers to the supplied input line.
+    void BindInputLine();
+    // The input's first character decides (typed after a change).
+    void EditInput1Change();
+    // Key events of the input line; true when the key was consumed.
+    bool EditInputKeyDown(int &Key, int Shift);
+    bool EditInputKeyPress(QChar Key);
+    void EditInputKeyUp();
+
+    // ----- timers and handlers
+    void Timer1Timer();
+    void Timer2Timer();
+    void Edit1Enter() { InputSetFocus(); }
+    void btnLockClick();
+    void btnExitClick();
+    // Refuses the closing while a bill is in progress.
+    bool CanCloseForm();
+
+    // ----- keypad and buttons
+    void btnDigitClick(int xDigit); // btn0Click .. btn9Click
+    void btn00Click();
+    void btnBackSpaceClick() { DoSendKey(8); }
+    void btnDotClick() { DoSendKey(110); }
+    void btnEnterClick() { DoSendKey(13); }
+    void btnClearClick() { Inputclear(); }
+    void btnTotalClick();
+    void btnPriceClick();
+    void btnXXClick();
+    void btnCalcClick();
+    void btnOtherClick();
+
+    // ----- print count after a text invoice
+    void CountVouchPrint();
+
+protected:
+    bool eventFilter(QObject *xObject, QEvent *xEvent) override;
+    void closeEvent(QCloseEvent *event) override;
+    // The store's, terminal's text column ("" when the row is missing).
+    QString MA(const QString &xField) const;
+    QString MC(const QString &xField) const;
+    QString M(const QString &xField) const;
+    // The password prompt (the manager's and the account check's).
+    virtual bool AskManagerPassword(const QString &xCaption, const QString &xPassword, int xTries);
+    // A key table row's function code; false after the error box.
+    bool RunKeyCode(const QString &xCode);
+    void OpenAux(TztClientDataSet &xSet, const QString &xSql, const QVariantList &xTerms);
+    void LoadKeyTexts();
+    bool IsBillOpen() const; // the header in edit
+
+private:
+    void buildMasterSql();
+    void bindFieldHandlers();
+    [[noreturn]] void notBuilt(const char *xName) const;
+};

@@ -1,0 +1,177 @@
+// The rules of the sales slip (header COPTG, lines COPTH) without widgets: the
+// validators of the header fields, the defaults, the line tax and the document
+// tax adjustment, the checks before a save, the invoice track's last number,
+// the confirm gate, the invoice void switch, the prints' call values and the
+// browse colours. The form owns one and binds its fields and controls to it;
+// the e-invoice form overrides its operations by name.
+#pragma once
+#include "qn_export.h"
+
+#include "core/DbTypes.h"
+
+#include <QString>
+#include <QVariant>
+#include <array>
+
+class TdmBase;
+
+// What the rules ask of the screen; every operation does nothing by default.
+class QN_CORE_EXPORT SalesSlipView {
+public:
+    virtual ~SalesSlipView();
+    virtual void FocusField(const QString &xField) { (void)xField; }
+    // The invoice date and number edits: enabled in the window colour, or
+    // disabled in the button-face colour.
+    virtual void SetInvoiceEditsEnabled(bool xOn) { (void)xOn; }
+    // The filing-month edit: editable, light yellow ($00AFFFFF) and a tab stop, or
+    // read-only in the button-face colour without tab stop.
+    virtual void SetFilingMonthEditable(bool xOn) { (void)xOn; }
+    // The invoice re-edit button "發票".
+    virtual void SetReConfirmEnabled(bool xOn) { (void)xOn; }
+};
+
+// The call a print button makes: a plain refusal, or the program to open with
+// its default value (after the confirmation text, when there is one).
+struct QN_CORE_EXPORT SalesSlipPrintCall {
+    QString refusal; // "未確認!", "發票號碼空白!"
+    QString confirmText; // asked with OK and Cancel before opening
+    QString program; // "COPPR82", "COPPR32"
+    QString defaultValue;
+};
+
+class QN_CORE_EXPORT SalesSlipRules {
+public:
+    SalesSlipRules(TdmBase *xDm, TDataSet *xMaster, TDataSet *xDetail);
+    virtual ~SalesSlipRules();
+
+    // The master and line queries.
+    static QStringList MasterSQL(bool xNewestFirst);
+    static QStringList DetailSQL();
+    // The header's field labels.
+    static QString Label(const QString &xField);
+
+    // Puts the validators on the header's fields (after every open).
+    virtual void Bind();
+
+    // ----- context (set by the owner)
+    SalesSlipView *View = nullptr;
+    TADOConnection *UpdateConnection = nullptr; // the second connection of DoTAXMB008
+    TDataSet *SumSource = nullptr; // the lines summed into the header (default: the lines)
+    QString FUserID, FDBName, FCompanyID;
+    bool Is3Tier = false;
+
+    // ----- switches
+    bool G_Valid = true, G_Valid2 = true;
+    bool FIsCopySelf = false;
+    bool FDoTuneBodyTax = false;
+    bool MoneyFieldValidate = true;
+    bool FTH004 = false;
+    // Numbering of the slip type (element 3 of the slip-type check not "4") and
+    // its confirm right after the first save.
+    bool MasterAutoSeq = false;
+    bool IsAutoConfirm = false;
+    // Decimals of the number-field groups: 5 unit price, 6 amount, 7, 8 of the
+    // slip's currency; 9 unit price and 10 amount of the local currency.
+    std::array<int, 11> NumberLength { 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0 };
+
+    // ----- life cycle
+    virtual void DefaultMaster();
+    virtual void DefaultDetail();
+    // After the framework's insert / edit: the switches and the field states.
+    virtual void AfterInsert();
+    // Before the framework's edit: False (with "200016") when the slip's invoice is locked.
+    virtual bool BeforeEdit();
+    virtual void AfterEdit();
+    // The form's own required values of a header or line about to be posted.
+    virtual bool CheckDataSet(TDataSet *xDataSet);
+    // The save's checks in order, the tax adjustment first; False after the first refusal.
+    virtual bool CheckBeforeSave();
+
+    // ----- header operations
+    virtual void DefaultTG012();
+    virtual void Validate_CMSMF();
+    virtual void Validate_CMSMF_Self();
+    virtual void CheckTG001C6();
+    virtual void SetTG016State(const QString &mValue);
+    virtual void SetTG038State(const QString &mValue);
+
+    // ----- tax and the invoice track
+    virtual void DoMyTax();
+    virtual bool CheckMainBodyTax();
+    // The lines' tax again (after a rate, kind or exchange-rate change).
+    virtual void UpdateBodyMoneyField();
+    // The header's sums of the lines' amounts, taxes and quantities.
+    virtual void OnBodySumTotal();
+    // Records the slip's invoice number as the last one of its track, on UpdateConnection.
+    virtual void DoTAXMB008();
+    // The tax-calculation mode: the customer's MA087C, else SYS006.
+    QString TaxMode();
+
+    // ----- confirming, void switch, re-edit
+    virtual bool DoCallConfirm(TConfirmAction xAction);
+    // Switches TG030 of a void slip and writes the header at once.
+    virtual void SetTG030(const QString &xReason);
+    // The checks before the invoice re-edit dialog opens.
+    virtual bool CanReEdit();
+    // The checks when the re-edit dialog closes with OK (False keeps it open).
+    virtual bool CheckReEditOk();
+
+    // ----- prints, colours
+    // The default value of the slip print "msTG001=" + type + "-" + number.
+    QString PrintDefaultValue();
+    // The invoice print "印發票".
+    virtual SalesSlipPrintCall InvoicePrintCall();
+    // The browse colour of the current master row as $00BBGGRR, -1 for the framework's.
+    virtual qint64 RowFontColor();
+
+    // ----- header validators
+    virtual void qryMasterTG001Validate(TField &Sender);
+    virtual void qryMasterTG002Validate(TField &Sender);
+    virtual void qryMasterTG042Validate(TField &Sender);
+    virtual void qryMasterTG004Validate(TField &Sender);
+    virtual void qryMasterTG005Validate(TField &Sender);
+    virtual void qryMasterTG006Validate(TField &Sender);
+    virtual void qryMasterTG010Validate(TField &Sender);
+    virtual void qryMasterTG011Validate(TField &Sender);
+    virtual void qryMasterTG012Validate(TField &Sender);
+    virtual void qryMasterTG014Validate(TField &Sender);
+    virtual void qryMasterTG015Validate(TField &Sender);
+    virtual void qryMasterTG017Validate(TField &Sender);
+    virtual void qryMasterTG021Validate(TField &Sender);
+    virtual void qryMasterTG026Validate(TField &Sender);
+    virtual void qryMasterTG032Validate(TField &Sender);
+    virtual void qryMasterTG034Validate(TField &Sender);
+    virtual void qryMasterTG035Validate(TField &Sender);
+    virtual void qryMasterTG039Validate(TField &Sender);
+    virtual void qryMasterTG044Validate(TField &Sender);
+    virtual void qryMasterTG047Validate(TField &Sender);
+    virtual void qryMasterTG048Validate(TField &Sender);
+    virtual void qryMasterTG049Validate(TField &Sender);
+    virtual void qryMasterTG052Validate(TField &Sender);
+    virtual void qryMasterTG053Validate(TField &Sender);
+    virtual void qryMasterTG060Validate(TField &Sender);
+
+    TdmBase *dm;
+    TDataSet *qryMaster;
+    TDataSet *qryDetail;
+
+protected:
+    TField &M(const QString &xName);
+    QString S(const QString &xName);
+    double F(const QString &xName);
+    QString D(const QString &xName);
+    // Writes a header field through its validator.
+    void Put(const QString &xName, const QString &xValue);
+    bool Inserting() const;
+    bool Editing() const;
+    QString Sys(int xNumber) const;
+    // A stored check's answer [n, columns...]; [0] when blank or not found.
+    QVariantList Check(const QString &xName, const QString &xType, const QVariant &xValues);
+    // The numbered message box; an abort after an "E".
+    int Msg(const QString &xKind, const QString &xCode, const QVariantList &xArgs = {});
+    [[noreturn]] void Refuse(const QString &xCode, const QVariantList &xArgs = {});
+    QVariant Counter(const QString &xName, const QVariantList &xValues);
+    QString NextSlipNumber();
+    // The advance-receipt answer [n, bill type, bill number, amount, tax].
+    QVariantList AdvanceReceipt();
+};

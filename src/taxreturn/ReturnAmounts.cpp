@@ -1,0 +1,231 @@
+#include "taxreturn/ReturnAmounts.h"
+
+#include "core/NumberUtils.h"
+#include "core/SqlBuilders.h"
+#include "core/TextUtils.h"
+#include "data/dmBase.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The input series of a format code ("2126" for 21 and 26), empty for an output format.
+QString inputSeries(const QString &xFormat)
+{
+    if (xFormat == u"21"_s || xFormat == u"26"_s)
+        return u"2126"_s;
+    if (xFormat == u"22"_s || xFormat == u"27"_s)
+        return u"2227"_s;
+    if (xFormat == u"23"_s || xFormat == u"24"_s)
+        return u"2324"_s;
+    if (xFormat == u"25"_s || xFormat == u"28"_s || xFormat == u"29"_s)
+        return xFormat;
+    return QString();
+}
+
+QString outputSeries(const QString &xFormat)
+{
+    if (xFormat == u"33"_s || xFormat == u"34"_s)
+        return u"3334"_s;
+    if (xFormat == u"31"_s || xFormat == u"32"_s || xFormat == u"35"_s || xFormat == u"36"_s)
+        return xFormat;
+    return QString();
+}
+
+// The tax-included series, in the order the tax counter is asked.
+const QStringList kIncludedSeries { u"2126A"_s, u"2126B"_s, u"2227A"_s, u"2227B"_s, u"2324A"_s, u"2324B"_s,
+    u"25A"_s, u"25B"_s, u"28A"_s, u"28B"_s, u"31"_s, u"32"_s, u"35"_s, u"36"_s, u"3334"_s };
+
+} // namespace
+
+QString ReturnAmountsJob::mgName(int xColumn)
+{
+    return u"MG"_s + QString::number(xColumn).rightJustified(3, u'0');
+}
+
+QString ReturnAmountsJob::DeclarationType() const
+{
+    return Fcbo03 == 2 ? u"1"_s : Fcbo03 == 3 ? u"2"_s : u"0"_s;
+}
+
+QString ReturnAmountsJob::companyWhere(const QString &xColumn, const QVariant &xCompany) const
+{
+    QString where = u" WHERE 1=1"_s, clause;
+    BuildWhereIn(where, xColumn, xCompany, clause);
+    return clause.isEmpty() ? QString() : u" and "_s + clause;
+}
+
+void ReturnAmountsJob::Do4(const QVariant &xCompany)
+{
+    const QString period = QuotedStr(Fme02);
+    JustDoSQL(&qryOther,
+        u"SELECT SUM(ME019) PRO_FD115 FROM $$TAXME TAXME INNER JOIN (SELECT ME001 TEMP_ME001,MAX(ME002) "
+        u"TEMP_ME002 FROM $$TAXME WHERE ME002<"_s
+            + period + u" GROUP BY ME001) TEMP_ME ON ME001=TEMP_ME001 AND ME002=TEMP_ME002 WHERE ME002<"_s
+            + period + u" "_s + companyWhere(u"ME001"_s, xCompany),
+        FqryTemp, 0, true);
+    FPRO_FD115 = qryOther.isEmpty() ? 0 : qryOther.fieldByName(u"PRO_FD115"_s).asFloat();
+    qryOther.close();
+}
+
+void ReturnAmountsJob::DoClear()
+{
+    FSum.clear();
+    FTax.clear();
+    FSUM00A = FSUM00B = FSUM00C = FMONEY = 0;
+    FNOTAX31 = FNOTAX32 = FNOTAX3334 = FNOTAX35 = FNOTAX36 = 0;
+    FSUM2X3 = FSUM2X4 = 0;
+    FTOTSUMA = FTOTSUMB = FTOTTAXA = FTOTTAXB = FTOTSUM = FTOTTAX = FNOTAX = FTOT00 = 0;
+    FFD25 = FFD26 = FFD48 = FFD49 = FFD50 = FFD51 = FFD65 = FFD66 = FFD74 = FFD75 = FFD76 = 0;
+    FFD103 = FFD104 = FFD105 = FFD106 = FFD107 = FFD108 = FFD109 = FFD110 = FFD111 = 0;
+    FFD112 = FFD113 = FFD114 = FFD115 = 0;
+}
+
+void ReturnAmountsJob::ReadVoucherRow()
+{
+    FMC004 = plat::trim(qryTemp.fieldByName(u"MC004"_s).asString());
+    FMC012 = plat::trim(qryTemp.fieldByName(u"MC012"_s).asString());
+    FMC014 = plat::trim(qryTemp.fieldByName(u"MC014"_s).asString());
+    FMC026 = plat::trim(qryTemp.fieldByName(u"MC026"_s).asString());
+    FMC027 = plat::trim(qryTemp.fieldByName(u"MC027"_s).asString());
+    FMC011 = qryTemp.fieldByName(u"SUM_MC011"_s).asFloat();
+    FMC013 = qryTemp.fieldByName(u"SUM_MC013"_s).asFloat();
+}
+
+void ReturnAmountsJob::DoSUM_TAXMC()
+{
+    FUPD_SUM2X = false;
+    for (qryTemp.first(); !qryTemp.eof(); qryTemp.next()) {
+        ReadVoucherRow();
+        if (FMC004.startsWith(u'2') && (FMC014 == u"3"_s || FMC014 == u"4"_s)) {
+            FUPD_SUM2X = true;
+            double value = FMC012 == u"1"_s ? FMC011 + FMC013 : FMC011;
+            if (FMC004 == u"23"_s || FMC004 == u"24"_s)
+                value = -value;
+            (FMC014 == u"3"_s ? FSUM2X3 : FSUM2X4) += value;
+        }
+        if (FMC012 == u"0"_s)
+            DoSum0();
+        else if (FMC012 == u"1"_s)
+            DoSum1();
+        else if (FMC012 == u"2"_s && FMC004.startsWith(u'3'))
+            DoSum2();
+        else if (FMC012 == u"3"_s && SumsUntaxed())
+            DoSum3();
+    }
+    if (Fchk07 == u"Y"_s)
+        DoCallCounter();
+    else
+        DoNotCallCounter();
+    Do6_2();
+    Do6_3();
+}
+
+void ReturnAmountsJob::DoSum0()
+{
+    const QString input = inputSeries(FMC004);
+    QString series;
+    if (!input.isEmpty() && input != u"29"_s)
+        series = FMC014 == u"1"_s ? input + u'A' : FMC014 == u"2"_s ? input + u'B' : QString();
+    else
+        series = outputSeries(FMC004);
+    if (series.isEmpty())
+        return;
+    FSum[series] += FMC011;
+    FTax[series] += FMC013;
+}
+
+void ReturnAmountsJob::DoSum1()
+{
+    const QString input = inputSeries(FMC004);
+    QString series;
+    if (!input.isEmpty())
+        series = FMC014 == u"1"_s ? input + u'C' : FMC014 == u"2"_s ? input + u'D' : QString();
+    else if (!outputSeries(FMC004).isEmpty())
+        series = outputSeries(FMC004) + u'A';
+    if (series.isEmpty())
+        return;
+    FSum[series] += FMC011;
+    FTax[series] += FMC013;
+}
+
+void ReturnAmountsJob::DoSum3()
+{
+    if (FMC004 == u"31"_s)
+        FNOTAX31 += FMC011;
+    else if (FMC004 == u"32"_s)
+        FNOTAX32 += FMC011;
+    else if (FMC004 == u"33"_s || FMC004 == u"34"_s)
+        FNOTAX3334 += FMC011;
+    else if (FMC004 == u"35"_s)
+        FNOTAX35 += FMC011;
+    else if (FMC004 == u"36"_s)
+        FNOTAX36 += FMC011;
+}
+
+void ReturnAmountsJob::DoCallCounter()
+{
+    const QString currency = GetSystemValue(u"Sys003"_s);
+    for (const QString &series : kIncludedSeries) {
+        const QVariantList result
+            = dm->GetCounter(u"Tax"_s, QVariantList { currency, FSum.value(series), u"Y"_s },
+                    QVariantList { FCompanyID, FDBName })
+                  .toList();
+        if (result.size() < 2)
+            throw plat::Error(u"Tax counter: no answer for "_s + series);
+        FSum[series] = result[1].toDouble();
+        FTax[series] = result[0].toDouble();
+    }
+}
+
+void ReturnAmountsJob::DoNotCallCounter()
+{
+    for (const QString &series : kIncludedSeries)
+        FSum[series] = FSum.value(series) - FTax.value(series);
+}
+
+void ReturnAmountsJob::Do6_2()
+{
+    for (const QString &base : { u"2126"_s, u"2227"_s, u"25"_s, u"28"_s }) {
+        for (QHash<QString, double> *sums : { &FSum, &FTax }) {
+            (*sums)[base + u'A'] += sums->value(base + u'C');
+            (*sums)[base + u'B'] += sums->value(base + u'D');
+        }
+    }
+    for (QHash<QString, double> *sums : { &FSum, &FTax }) {
+        (*sums)[u"2324A"_s] += sums->value(u"2324C"_s) + sums->value(u"29C"_s);
+        (*sums)[u"2324B"_s] += sums->value(u"2324D"_s) + sums->value(u"29D"_s);
+        for (const QString &series : { u"31"_s, u"32"_s, u"35"_s, u"36"_s, u"3334"_s })
+            (*sums)[series] += sums->value(series + u'A');
+    }
+}
+
+void ReturnAmountsJob::DoTotals()
+{
+    const auto total = [](const QHash<QString, double> &s, QChar part) {
+        const auto v = [&](const QString &base) { return s.value(base + part); };
+        return v(u"2126"_s) + v(u"25"_s) + v(u"2227"_s) + v(u"28"_s) - v(u"2324"_s);
+    };
+    FTOTSUMA = total(FSum, u'A');
+    FTOTSUMB = total(FSum, u'B');
+    FTOTTAXA = total(FTax, u'A');
+    FTOTTAXB = total(FTax, u'B');
+    const auto sales = [](const QHash<QString, double> &s) {
+        return s.value(u"31"_s) + s.value(u"32"_s) + s.value(u"35"_s) + s.value(u"36"_s) - s.value(u"3334"_s);
+    };
+    FTOTSUM = sales(FSum);
+    FTOTTAX = sales(FTax);
+    FNOTAX = FNOTAX31 + FNOTAX35 + FNOTAX32 + FNOTAX36 - FNOTAX3334;
+    FTOT00 = FSUM00A + FSUM00B - FSUM00C;
+
+    FFD48 = ME(u"ME014"_s) + FTOTSUMA;
+    FFD49 = ME(u"ME015"_s) + FTOTSUMB;
+    FFD74 = ME(u"ME018"_s);
+    FFD108 = FPRO_FD115;
+    // A negative term would lower the refund limit below what is refundable.
+    FFD113 = RoundDec(0, std::max(FTOT00, 0.0) * 0.05 + std::max(FTOTTAXB, 0.0));
+}

@@ -1,0 +1,69 @@
+// What the 401/403 return jobs share: the run's company list, the period's
+// vouchers summed by series (FSum["2126A"] is FSUM2126A, FTax["2126A"]
+// FTAX2126A), the tax-included split and the totals of the return cells.
+// Each job adds its own zero-rate rule (DoSum2) and the cells after the
+// totals (Do6_3).
+#pragma once
+#include "jobs/BatchJob.h"
+
+#include <QHash>
+
+class QN_CORE_EXPORT ReturnAmountsJob : public BatchJob {
+public:
+    explicit ReturnAmountsJob(TdmBase *xDm) : BatchJob(xDm) { }
+
+    // ----- the conditions shared by the return jobs
+    int Fcbo01 = 1, Fcbo03 = 1;
+    QString Fme02, Fed04, Fed08;
+    QString Fchk07 = QStringLiteral("N");
+    QStringList Fsp06;
+    QVariantList FCompany; // element 0 empty, the codes from 1 on
+
+    // ----- working amounts
+    QHash<QString, double> FSum, FTax;
+    double FSUM00A = 0, FSUM00B = 0, FSUM00C = 0, FMONEY = 0;
+    double FNOTAX31 = 0, FNOTAX32 = 0, FNOTAX3334 = 0, FNOTAX35 = 0, FNOTAX36 = 0;
+    double FSUM2X3 = 0, FSUM2X4 = 0;
+    double FTOTSUMA = 0, FTOTSUMB = 0, FTOTTAXA = 0, FTOTTAXB = 0, FTOTSUM = 0, FTOTTAX = 0, FNOTAX = 0,
+           FTOT00 = 0;
+    double FFD25 = 0, FFD26 = 0, FFD48 = 0, FFD49 = 0, FFD50 = 0, FFD51 = 0, FFD65 = 0, FFD66 = 0, FFD74 = 0,
+           FFD75 = 0, FFD76 = 0, FFD103 = 0, FFD104 = 0, FFD105 = 0, FFD106 = 0, FFD107 = 0, FFD108 = 0,
+           FFD109 = 0, FFD110 = 0, FFD111 = 0, FFD112 = 0, FFD113 = 0, FFD114 = 0, FFD115 = 0;
+    double FPRO_FD115 = 0;
+    QString FME_002, FME_003;
+    QString FMC004, FMC012, FMC014, FMC026, FMC027;
+    double FMC011 = 0, FMC013 = 0;
+    bool FUPD_SUM2X = false;
+    // The TAXME sums of the pass (DoSel_TAXME); a missing column reads 0.
+    QHash<QString, double> FMESums;
+    double ME(const QString &xColumn) const { return FMESums.value(xColumn); }
+
+    // "0" mode 1, "1" mode 2, "2" mode 3.
+    QString DeclarationType() const;
+
+    // ----- the return amounts (xCompany: one code, or FCompany)
+    // The credit carried from each company's latest earlier period.
+    virtual void Do4(const QVariant &xCompany);
+    void DoClear();
+    // Sums the grouped vouchers of qryTemp, splits the tax-included series, totals.
+    virtual void DoSUM_TAXMC();
+    virtual void DoSum0();
+    virtual void DoSum1();
+    virtual void DoSum2() = 0;
+    virtual void DoSum3();
+    virtual void DoCallCounter();
+    virtual void DoNotCallCounter();
+    virtual void Do6_2();
+    virtual void Do6_3() = 0;
+
+protected:
+    // "MG004" for 4.
+    static QString mgName(int xColumn);
+    QString companyWhere(const QString &xColumn, const QVariant &xCompany) const;
+    // One grouped voucher row of qryTemp into FMC004..FMC013.
+    virtual void ReadVoucherRow();
+    // Whether untaxed (kind "3") vouchers are summed.
+    virtual bool SumsUntaxed() const { return false; }
+    // The totals of Do6_3 up to the refund limit FFD113.
+    void DoTotals();
+};

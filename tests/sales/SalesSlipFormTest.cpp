@@ -1,0 +1,240 @@
+// The customer form opened by its code, and the sales slip form offscreen: a slip entered and saved with its
+// line, the invoice track recorded after the save, confirming through the posting route, the print calls and
+// the invoice re-edit dialog.
+#include "SalesForms.h"
+
+#include "core/CallWork.h"
+#include "core/NowTexts.h"
+#include "forms/FormRegistry.h"
+#include "jobs/PostingHost.h"
+#include "sales/CustomerRules.h"
+#include "sales/forms/COPPI01.h"
+#include "sales/forms/COPPI08.h"
+#include "sales/forms/COPPI08DF.h"
+
+#include <QAction>
+
+using namespace qntest;
+
+namespace {
+
+class RecordingHost : public PostingHost {
+public:
+    bool ConfirmByTxnCode(const QVariantList &xOption, QObject *AOwner, QString &xErrMsg, TDataSet *qryMaster,
+        QString &xResultDesc) override
+    {
+        (void)AOwner, (void)qryMaster, (void)xResultDesc;
+        options << QVariant(xOption);
+        xErrMsg = error;
+        return error.isEmpty();
+    }
+    QVariantList options;
+    QString error;
+};
+
+class SlipForm : public SalesFixture {
+protected:
+    void SetUp() override
+    {
+        SalesFixture::SetUp();
+        dm->ADOConnection1.execute(
+            u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007,MB008) VALUES "
+            u"('C01','202403','202404','2','1','AB00000001','AB00000050',NULL)"_s);
+        RegisterPostingHost(nullptr);
+    }
+    void TearDown() override
+    {
+        RegisterPostingHost(nullptr);
+        SalesFixture::TearDown();
+    }
+    // A new slip of customer K1 with one line of 105, tax included; saved.
+    std::unique_ptr<TfrmCOPPI08> savedSlip(const QString &xType = u"2300"_s, const QString &xInvoice = {})
+    {
+        auto f = openForm<TfrmCOPPI08>(dm.get(), texts());
+        EXPECT_TRUE(f->DoMyInsert());
+        TDataSet &m = f->qryMaster;
+        EXPECT_TRUE(set(m, u"TG042"_s, u"20240315"_s));
+        EXPECT_TRUE(put(m, u"TG001"_s, xType));
+        EXPECT_TRUE(put(m, u"TG004"_s, u"K1"_s));
+        EXPECT_TRUE(put(m, u"TG010"_s, u"P1"_s));
+        EXPECT_TRUE(set(m, u"TG021"_s, u"20240315"_s));
+        if (!xInvoice.isEmpty())
+            EXPECT_TRUE(put(m, u"TG014"_s, xInvoice));
+        TDataSet &d = f->qryDetail;
+        if (!f->grdDetailEnter() || d.state() != plat::db::DataSetState::Insert)
+            d.append();
+        for (const auto &[field, value] :
+            { std::pair { u"TH004"_s, u"ITEM1"_s }, std::pair { u"TH007"_s, u"W1"_s },
+                std::pair { u"TH008"_s, u"1"_s }, std::pair { u"TH009"_s, u"PCS"_s } })
+            d.fieldByName(field).setAsString(value);
+        d.fieldByName(u"TH013"_s).setAsFloat(105);
+        f->Rules().DoMyTax();
+        d.post();
+        shown();
+        EXPECT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
+        reload(*f);
+        return f;
+    }
+    // Reads the saved slips again from the database.
+    static void reload(TfrmCOPPI08 &f) { f.DoDirectQuery(u"COPTG.TG001<>''"_s); }
+    // Writes a stored value (not display text) through the field's validator; false when refused.
+    static bool set(TDataSet &xData, const QString &xField, const QString &xValue)
+    {
+        try {
+            xData.fieldByName(xField).setAsString(xValue);
+            return true;
+        } catch (const plat::Abort &) {
+            return false;
+        }
+    }
+};
+
+TEST_F(SlipForm, InsertSaveRecordsTheTrackAfterTheCommit)
+{
+    auto f = savedSlip(u"2300"_s, u"AB00000007"_s);
+    const QString number = v(f->qryMaster, u"TG002"_s);
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_EQ(
+        column(u"SELECT TG004+'|'+TG023+'|'+TG016+'|'+TG017 FROM COPTG WHERE TG002='"_s + number + u"'"_s),
+        QStringList { u"K1|N|2|1"_s });
+    EXPECT_EQ(column(u"SELECT TG013 FROM COPTG"_s), QStringList { u"100"_s });
+    EXPECT_EQ(column(u"SELECT TG025 FROM COPTG"_s), QStringList { u"5"_s });
+    EXPECT_EQ(column(u"SELECT TH003+'|'+TH020 FROM COPTH WHERE TH002='"_s + number + u"'"_s),
+        QStringList { u"0001|N"_s });
+    EXPECT_EQ(column(u"SELECT MB008 FROM TAXMB"_s), QStringList { u"AB00000007"_s });
+    EXPECT_TRUE(f->Rules().G_Valid);
+}
+
+TEST_F(SlipForm, ConfirmPassesTheOptionArrayToThePostingHost)
+{
+    auto f = savedSlip();
+    // No host registered yet.
+    EXPECT_FALSE(f->Confirm(daConfirm));
+    EXPECT_EQ(shown(), QStringList { PostingNotAvailableText() });
+    RecordingHost host;
+    RegisterPostingHost(&host);
+    const QString number = v(f->qryMaster, u"TG002"_s);
+    EXPECT_TRUE(f->Confirm(daConfirm));
+    ASSERT_EQ(host.options.size(), 1);
+    const QVariantList option = host.options[0].toList();
+    EXPECT_EQ(
+        option.mid(0, 5), (QVariantList { u"TXNCOPI08"_s, f->FCompanyID, u"S"_s, u"U1"_s, u"COPPI08"_s }));
+    QStringList inner;
+    for (const QVariant &value : option.value(5).toList())
+        inner << value.toString();
+    EXPECT_EQ(inner,
+        (QStringList {
+            QString(), u"N"_s, u"DO"_s, u"2300"_s, number, u"1"_s, NowYMD(), u"20240315"_s, u"COPPI08"_s }));
+    // The gate runs first: a refusal reaches no host.
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG059='Y'"_s);
+    reload(*f);
+    EXPECT_FALSE(f->Confirm(daCancelConfirm));
+    EXPECT_EQ(host.options.size(), 1);
+    // The engine's failure is shown and the slip stays as it was.
+    host.error = u"TXNCOPI08 not built yet"_s;
+    shown();
+    EXPECT_FALSE(f->Confirm(daConfirm));
+    EXPECT_EQ(shown(), QStringList { u"TXNCOPI08 not built yet"_s });
+    EXPECT_EQ(column(u"SELECT TG023 FROM COPTG"_s), QStringList { u"N"_s });
+}
+
+TEST_F(SlipForm, AutoConfirmAfterTheSaveTakesThePostingRoute)
+{
+    RecordingHost host;
+    RegisterPostingHost(&host);
+    auto f = savedSlip(u"2302"_s);
+    ASSERT_EQ(host.options.size(), 1);
+    EXPECT_EQ(host.options[0].toList().value(5).toList().value(2).toString(), u"DO"_s);
+}
+
+TEST_F(SlipForm, PrintCallRecords)
+{
+    auto f = savedSlip(u"2300"_s, u"AB00000007"_s);
+    const QString number = v(f->qryMaster, u"TG002"_s);
+    f->DoMyPrint(false);
+    EXPECT_EQ(CallWork->prId, u"COPPR10"_s);
+    EXPECT_EQ(CallWork->action, u"PRINT"_s);
+    EXPECT_EQ(CallWork->defaultValue, u"msTG001=2300-"_s + number);
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG023='Y',TG016='7',TG015='22099131'"_s);
+    reload(*f);
+    ClearCallWork(CallWork);
+    f->btnPrint2Click();
+    EXPECT_EQ(CallWork->prId, u"COPPR82"_s);
+    EXPECT_EQ(CallWork->ownerPrId, u"COPPI08"_s);
+    EXPECT_EQ(CallWork->defaultValue, u"edTG001C=2300-"_s + number + u"||cboReportType=11"_s);
+    // Kind 2 asks first; Cancel opens nothing.
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG016='2'"_s);
+    reload(*f);
+    ClearCallWork(CallWork);
+    messages->presetAnswers({ plat::mrCancel });
+    f->btnPrint2Click();
+    EXPECT_EQ(CallWork->prId, QString());
+    messages->presetAnswers({ plat::mrOk });
+    f->btnPrint2Click();
+    EXPECT_EQ(CallWork->prId, u"COPPR32"_s);
+}
+
+TEST_F(SlipForm, InvoiceReEditDialog)
+{
+    auto f = savedSlip();
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG023='Y'"_s);
+    reload(*f);
+    f->SetToolBar();
+    EXPECT_TRUE(f->btnReConfirm->isEnabled());
+    const auto dialog = [&f] {
+        auto d = std::make_unique<TfrmCOPPI08DF>(f.get());
+        d->FormCreate();
+        d->SetKind(1);
+        d->GetValue();
+        d->FormShow();
+        return d;
+    };
+    // Cancel: nothing written.
+    {
+        auto d = dialog();
+        ASSERT_TRUE(put(f->qryMaster, u"TG014"_s, u"AB00000009"_s));
+        EXPECT_TRUE(d->FormCloseQuery(false));
+    }
+    EXPECT_EQ(column(u"SELECT TG014 FROM COPTG"_s), QStringList { QString() });
+    EXPECT_EQ(column(u"SELECT ISNULL(MB008,'NULL') FROM TAXMB"_s), QStringList { u"NULL"_s });
+    // An empty invoice kind keeps the dialog open.
+    {
+        auto d = dialog();
+        f->qryMaster.fieldByName(u"TG016"_s).setAsString(QString());
+        shown();
+        d->btnOkClick();
+        EXPECT_EQ(d->ModalResult(), plat::mrNone);
+        EXPECT_EQ(shown(), QStringList { u"E000003"_s });
+        EXPECT_TRUE(d->FormCloseQuery(false));
+    }
+    // OK: the header written, the track recorded, the slip still confirmed.
+    {
+        auto d = dialog();
+        ASSERT_TRUE(put(f->qryMaster, u"TG014"_s, u"AB00000009"_s));
+        d->btnOkClick();
+        EXPECT_EQ(d->ModalResult(), plat::mrOk) << shown().join(u'|').toStdString();
+    }
+    EXPECT_EQ(column(u"SELECT TG014+'|'+TG023 FROM COPTG"_s), QStringList { u"AB00000009|Y"_s });
+    EXPECT_EQ(column(u"SELECT MB008 FROM TAXMB"_s), QStringList { u"AB00000009"_s });
+}
+
+using SalesForms = SalesFixture;
+
+TEST_F(SalesForms, CustomerFormOpensByItsProgramCodeAndSavesACustomer)
+{
+    EXPECT_TRUE(FormRegistry::contains(u"TfrmCOPPI01"_s));
+    EXPECT_FALSE(FormRegistry::contains(u"TfrmCOPPI08"_s));
+    auto f = openForm<TfrmCOPPI01>(dm.get(), texts());
+    EXPECT_EQ(f->windowTitle(), u"客戶基本資料建立(COPPI01)"_s);
+    f->SetToolBar();
+    EXPECT_FALSE(f->btnMA001->isEnabled());
+    ASSERT_TRUE(f->DoMyInsert());
+    EXPECT_TRUE(f->btnMA001->isEnabled());
+    f->Rules().Renumber(u"C****"_s);
+    ASSERT_TRUE(put(f->qryMaster, u"MA002"_s, u"新客"_s));
+    ASSERT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
+    EXPECT_EQ(column(u"SELECT MA001+'|'+MA003+'|'+MA014+'|'+MA037 FROM COPMA WHERE MA001='C0001'"_s),
+        QStringList { u"C0001|新客|NTD|7"_s });
+}
+
+} // namespace
