@@ -112,7 +112,8 @@ protected:
     void SetUp() override
     {
         JobFixture::SetUp();
-        for (const QString &table : { u"POSMB"_s, u"POSME"_s, u"POSMF"_s, u"POSMS"_s, u"POSMR"_s })
+        for (const QString &table :
+            { u"POSMB"_s, u"POSME"_s, u"POSMF"_s, u"POSMS"_s, u"POSMR"_s, u"POSMQ"_s })
             runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
         savedPos = PosSet;
         PosSet.StoreNO = u"S01"_s;

@@ -3,13 +3,13 @@
 // over promotion rows and bills of the company database.
 #include "PosFixture.h"
 
-#include "controls/ZtControls.h"
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "platform/AppServer.h"
 #include "platform/Errors.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 
 using namespace qntest;
 
@@ -243,39 +243,43 @@ TEST_F(PosPromotion, StimulusVoucher)
 
 TEST_F(PosPromotion, PromotionChoiceOfALine)
 {
+    runScript(dm->SysConnection, u"seed/system/OpenWin_cashier.SQL"_s);
+    dmMIS = dm.get();
+    const auto restore = qScopeGuard([] { dmMIS = nullptr; });
+    promo(u"I1"_s, u"I"_s, u"I-ITEM"_s);
+    promo(u"A1"_s, u"A"_s, u"A-ITEM"_s);
+    promo(u"H1"_s, u"H"_s, u"H-ITEM"_s, u"ME107='Y'"_s); // whole-bill only
+    promo(u"A2"_s, u"A"_s, u"A-ITEM"_s, u"ENABLE='N'"_s);
+    promo(u"K1"_s, u"K"_s, u"K-ITEM"_s); // a kind not offered
+    promo(u"A3"_s, u"A"_s, u"A-ITEM"_s, u"LIMITAREA='Y'"_s);
+    exec(u"INSERT INTO POSMR (MERCHTYPE,MR002) VALUES ('A3','S2')"_s);
+    for (const QString &code : { u"I1"_s, u"A1"_s, u"H1"_s, u"A2"_s, u"A3"_s, u"K1"_s })
+        exec(u"INSERT INTO POSMQ (MQ001,MQ002,MQ003) VALUES ('P1','1','"_s + code + u"')"_s);
     addBill(u"B1"_s, u"20260320"_s);
     line(u"B1"_s, u"P1"_s, 1, 100);
     PosSet.AreaNO = u"N1"_s;
     auto f = form();
     open(*f, u"B1"_s);
-    const auto saved = TztLookupEntries::showOpenWin;
-    QVariant options;
-    QVariantList picked;
-    TztLookupEntries::showOpenWin = [&](const QString &xMain, const QString &xID, const QVariant &xOpt, bool,
-                                        QListWidget *, bool, bool, QVariant &xReturn) {
-        EXPECT_EQ(xMain + u'/' + xID, u"POSMQ/W01"_s);
-        options = xOpt;
-        xReturn = QVariantList { picked };
-        return !picked.isEmpty();
-    };
     struct Case {
-        QVariantList row;
-        QString merchType, merchTypeI;
+        QString answer, merchType, merchTypeI;
     };
+    // the rows offered: A1, I1
     const QList<Case> cases {
-        { { 1, u"P1"_s, u"K1"_s, u"K"_s }, u"K1"_s, QString() },
-        { { 1, u"P1"_s, u"I1"_s, u"I"_s }, u"K1"_s, u"I1"_s }, { {}, u"K1"_s, u"I1"_s }, // nothing picked
+        { u"1"_s, u"A1"_s, QString() }, { u"2"_s, u"A1"_s, u"I1"_s },
+        { QString(), u"A1"_s, u"I1"_s }, // nothing picked
     };
     for (const Case &c : cases) {
-        picked = c.row;
+        messages->clear();
+        messages->presetInputs({ c.answer });
         f->ItemMERCHTYPE();
-        EXPECT_EQ(f->qryHand1.fieldByName(u"MERCHTYPE"_s).asString(), c.merchType);
-        EXPECT_EQ(f->qryHand1.fieldByName(u"MERCHTYPEI"_s).asString(), c.merchTypeI);
+        EXPECT_EQ(f->qryHand1.fieldByName(u"MERCHTYPE"_s).asString(), c.merchType) << c.answer.toStdString();
+        EXPECT_EQ(f->qryHand1.fieldByName(u"MERCHTYPEI"_s).asString(), c.merchTypeI)
+            << c.answer.toStdString();
     }
-    TztLookupEntries::showOpenWin = saved;
-    EXPECT_EQ(options.toList(),
-        (QVariantList { u"P1"_s, u"20260320"_s, u"N1"_s, u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"F"_s,
-            u"I"_s, u"J"_s, u"Y"_s, u"N"_s }));
+    ASSERT_FALSE(messages->recorded().isEmpty()) << texts().join(u'|').toStdString();
+    const QString prompt = messages->recorded().first().request.text;
+    for (const char *code : { "H1", "A2", "A3", "K1" })
+        EXPECT_FALSE(prompt.contains(QString::fromLatin1(code))) << prompt.toStdString();
     EXPECT_EQ(f->lblTitle->text(), u"促銷代號: I1"_s);
     EXPECT_EQ(f->iStatus, 3);
 }
