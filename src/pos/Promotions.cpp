@@ -380,3 +380,207 @@ bool TPromoL::finalCheckError(double xTA050, TDataSet &xLines, const Message &xM
     }
     return false;
 }
+
+namespace {
+
+const QString kPromoSelect
+    = u"SELECT A.*,MB002,MB080,MB097,C.MA003 AS ME101C FROM POSME AS A  LEFT JOIN INVMB AS B ON "
+      u"A.MB001=B.MB001  LEFT JOIN INVMA AS C ON C.MA002=ME101 AND C.MA001='1'  "_s;
+
+int rowCount(TADOQuery &xQuery)
+{
+    int count = 0;
+    for (xQuery.first(); !xQuery.eof(); xQuery.next())
+        ++count;
+    xQuery.first();
+    return count;
+}
+
+} // namespace
+
+bool TPromoL::getPOSME(
+    const QString &xDate, const QString &xKind, const QString &xprono, bool mustEnabled, TDataSet &xLines)
+{
+    QString sql = kPromoSelect;
+    QVariantList terms;
+    if (!xprono.isEmpty()) {
+        sql += u"WHERE ME114='3' AND KIND='L' AND ENABLE = 'Y' AND DATE1<=:DATEA AND DATE2>=:DATE2 AND "
+               u"A.MB001=:PRONO  "_s;
+        terms << xDate << xDate << xprono;
+    } else {
+        sql += u"WHERE KIND=:KIND AND DATE1<=:DATEA AND DATE2>=:DATE2  "_s;
+        terms << xKind << xDate << xDate;
+        if (mustEnabled) {
+            sql += u" AND ENABLE=:EN "_s;
+            terms << u"Y"_s;
+        }
+    }
+    MERCHTYPE.clear();
+    ME114.clear();
+    TADOQuery &query = m_dm->Query1;
+    if (!m_dm->JustDoSQL(&query, sql, terms, 0, false, false))
+        return false;
+    bool found = rowCount(query) == 1;
+    if (found && xprono.isEmpty())
+        found = query.fieldByName(u"ME114"_s).asString().trimmed() == u"1"_s;
+    if (found) {
+        DiscountRate = query.fieldByName(u"DISCOUNT"_s).asFloat();
+        assign(query, xLines);
+        MERCHTYPE = query.fieldByName(u"MERCHTYPE"_s).asString();
+        ME114 = query.fieldByName(u"ME114"_s).asString();
+    }
+    query.close();
+    return found;
+}
+
+void TPromoG::checkDate(QString xDate, const QString &xVIPNO, const QString &xArea, const QString &xPOSNO_O,
+    const Message &xMessage)
+{
+    clear();
+    Date = xDate;
+    const QString select
+        = u"SELECT A.*,MB002,MB080,MB013,C.MA003 AS ME101C FROM POSME AS A  LEFT JOIN INVMB AS B ON "
+          u"B.MB001=A.MB001  LEFT JOIN INVMA AS C ON C.MA002=ME101 AND C.MA001='1'  LEFT JOIN POSMR AS POSMR "
+          u"ON "
+          u"POSMR.MERCHTYPE=A.MERCHTYPE "_s;
+    const QString area = u" AND ALLUSE='Y'  AND (LIMITAREA='N' OR (LIMITAREA='Y' AND MR002=:MR002))"_s;
+    const auto take = [this](TADOQuery &xRow) {
+        MERCHTYPE = xRow.fieldByName(u"MERCHTYPE"_s).asString();
+        title = xRow.fieldByName(u"MERCHNAME"_s).asString();
+        QTY_MONEY = std::trunc(xRow.fieldByName(u"QTY_MONEY"_s).asFloat());
+        INVMB001 = xRow.fieldByName(u"MB001"_s).asString();
+        MB080 = xRow.fieldByName(u"MB080"_s).asString();
+        MB002 = xRow.fieldByName(u"MB002"_s).asString();
+        MB013 = xRow.fieldByName(u"MB013"_s).asString();
+        DiscountRate = xRow.fieldByName(u"DISCOUNT"_s).asFloat();
+    };
+    TADOQuery &query = m_dm->Query2;
+    if (!m_dm->JustDoSQL(&query,
+            select + u"WHERE KIND=:KIND AND ENABLE='Y' AND :DATE1 BETWEEN DATE1 AND DATE2"_s + area
+                + u" AND ((ME110='N') OR ((ME110='Y') AND (ME111=:DAYS ))) ORDER BY DATE1 "_s,
+            QVariantList { u"G"_s, xDate, xArea, xDate.mid(6, 2) }, 0, false, false))
+        return;
+    query.first();
+    if (!query.eof()) {
+        take(query);
+        isGive = query.fieldByName(u"DATE1"_s).asString() <= xDate
+            && xDate <= query.fieldByName(u"DATE2"_s).asString();
+        query.close();
+        return;
+    }
+    query.close();
+    if (!m_dm->JustDoSQL(&query,
+            select + u"WHERE KIND=:KIND AND ENABLE='Y' AND :DATE1 BETWEEN ME102 AND ME103"_s + area,
+            QVariantList { u"G"_s, xDate, xArea }, 0, false, false))
+        return;
+    query.first();
+    const bool inWindow = !query.eof() && query.fieldByName(u"ME102"_s).asString() <= xDate
+        && xDate <= query.fieldByName(u"ME103"_s).asString();
+    if (inWindow) {
+        isDiscount = true;
+        take(query);
+    }
+    query.close();
+    if (!inWindow)
+        return;
+    QString error;
+    if (!countCoupons(xVIPNO, xPOSNO_O, error)) {
+        QTY = 0;
+        if (xMessage)
+            xMessage(error);
+    }
+}
+
+void TPromoG::getPOSME(TDataSet &xLines, const QString &xDate)
+{
+    noPromoG.clear();
+    noPromoGName.clear();
+    const QString sql
+        = u"SELECT A.*,MB002,MB080,C.MA003 AS ME101C FROM POSME AS A  LEFT JOIN INVMB AS B ON "
+          u"B.MB001=A.MB001  "
+          u"LEFT JOIN INVMA AS C ON C.MA002=ME101 AND C.MA001='1'  WHERE A.MERCHTYPE=:MERCHTYPE AND "
+          u"ENABLE='Y'  "
+          u"AND (:DATE1 BETWEEN A.DATE1 AND A.DATE2) AND ((ME110='N') OR ((ME110='Y') AND (ME111=:DAY1 )))"_s;
+    TADOQuery &query = m_dm->Query2;
+    for (xLines.first(); !xLines.eof(); xLines.next()) {
+        QString code;
+        for (const QString &name : { u"MERCHTYPE"_s, u"MERCHTYPEI"_s, u"MERCHTYPEM"_s, u"BOUDLENO"_s }) {
+            code = text(xLines, name);
+            if (!code.isEmpty())
+                break;
+        }
+        if (code.isEmpty())
+            continue;
+        if (!m_dm->JustDoSQL(&query, sql, QVariantList { code, xDate, xDate.mid(6, 2) }, 0, false, false))
+            continue;
+        query.first();
+        if (!query.eof() && query.fieldByName(u"ME109"_s).asString().trimmed() == u"Y"_s) {
+            noPromoG = query.fieldByName(u"MERCHTYPE"_s).asString();
+            noPromoGName = query.fieldByName(u"MERCHNAME"_s).asString();
+        }
+        query.close();
+    }
+}
+
+void TPromoZxq::clear()
+{
+    noPromo.clear();
+    noPromoName.clear();
+    INVMB001.clear();
+    MB002.clear();
+    DiscountRate = 0;
+}
+
+void TPromoZxq::Create(const QString &xDate, TADOQuery &xQuery, const QString &xCNO)
+{
+    clear();
+    if (!m_dm->JustDoSQL(&xQuery,
+            u"SELECT POSME.*,MB002 FROM POSME LEFT JOIN INVMB ON INVMB.MB001=POSME.MB001 WHERE KIND='H' AND  "
+            u"ENABLE='N' AND :DATE1 BETWEEN DATE1 AND DATE2  AND MERCHNAME LIKE '振興券%'  "_s,
+            QVariantList { xDate }, 0, false, false))
+        return;
+    if (rowCount(xQuery) == 1
+        && (xQuery.fieldByName(u"ME112"_s).asString().trimmed() != u"Y"_s || !xCNO.isEmpty())) {
+        noPromo = xQuery.fieldByName(u"MERCHTYPE"_s).asString();
+        noPromoName = xQuery.fieldByName(u"MERCHNAME"_s).asString();
+        INVMB001 = xQuery.fieldByName(u"MB001"_s).asString();
+        DiscountRate = xQuery.fieldByName(u"H_DISCOUNT"_s).asFloat();
+        MB002 = xQuery.fieldByName(u"MB002"_s).asString();
+    }
+    xQuery.close();
+}
+
+int TPromoZxq::calcDiscount(double mPrice) const
+{
+    return int(RoundEven(mPrice * DiscountRate));
+}
+
+void TPromoZxq::deleteItem(TDataSet &qryHand1)
+{
+    if (INVMB001.isEmpty())
+        return;
+    for (qryHand1.first(); !qryHand1.eof(); qryHand1.next())
+        if (qryHand1.fieldByName(u"INVMB001"_s).asString() == INVMB001) {
+            qryHand1.deleteRecord();
+            return;
+        }
+}
+
+int TPromoZxq::geneBonus(TDataSet &qryHand1, int couple)
+{
+    if (INVMB001.isEmpty())
+        return 0;
+    deleteItem(qryHand1);
+    const int discount = calcDiscount(couple);
+    qryHand1.append();
+    qryHand1.fieldByName(u"TB201"_s).setAsString(u"N"_s);
+    qryHand1.fieldByName(u"TB200"_s).setAsString(u"N"_s);
+    qryHand1.fieldByName(u"INVMB001"_s).setAsString(INVMB001);
+    qryHand1.fieldByName(u"MB002"_s).setAsString(MB002);
+    qryHand1.fieldByName(u"MB097"_s).setAsFloat(0);
+    qryHand1.fieldByName(u"QTY"_s).setAsString(u"1"_s);
+    qryHand1.fieldByName(u"PRICE"_s).setAsFloat(-discount);
+    qryHand1.fieldByName(u"BOUDLENO"_s).setAsString(QString());
+    qryHand1.post();
+    return discount;
+}

@@ -98,6 +98,8 @@ public:
 // and a member redeems held coupons up to DiscountRate of a bill.
 class QN_CORE_EXPORT TPromoG {
 public:
+    using Message = std::function<void(const QString &)>;
+
     explicit TPromoG(TdmBase *xDm) : m_dm(xDm) { }
 
     QString MERCHTYPE, Date, title;
@@ -108,6 +110,14 @@ public:
     QString INVMB001, MB002, MB013, MB080, POSNO, noPromoG, noPromoGName, Error;
 
     void clear();
+    // The holder for a member's bill of xDate: the whole-bill G promotion of the day
+    // in the terminal's area xArea earns coupons; without one, a promotion whose
+    // redemption window holds the day redeems the member's coupons.
+    void checkDate(QString xDate, const QString &xVIPNO, const QString &xArea, const QString &xPOSNO_O,
+        const Message &xMessage);
+    // noPromoG/noPromoGName := the last promotion on the lines (xDate the bill's)
+    // that excludes coupons (ME109 "Y").
+    void getPOSME(TDataSet &xLines, const QString &xDate);
     // QTY := the member's coupons of this promotion on the bills not void, other than
     // xPosNoO, counted by the application server; false with the error text.
     bool countCoupons(const QString &xMember, const QString &xPosNoO, QString &xError);
@@ -126,6 +136,7 @@ private:
 // percentage off the bill tied to a coupon item on a line (ME114 "3").
 class QN_CORE_EXPORT TPromoL : public TPOSMEObj {
 public:
+    explicit TPromoL(TdmBase *xDm = nullptr) : m_dm(xDm) { }
     int QTY = 0; // gift pieces earned
     double DiscountRate = 0;
     int disPrice = 0; // the coupon line's price: negative when a discount applies
@@ -148,4 +159,33 @@ public:
     // the bill, or for bonus points (xTA050) next to an applied discount of a
     // promotion that refuses them (ME108 "Y").
     bool finalCheckError(double xTA050, TDataSet &xLines, const Message &xMessage);
+    // With xprono the active discount coupon (ME114 "3") of that item, without it
+    // the single kind-L promotion of the day when it is the gift variant; true with
+    // the holder filled from the row and the current line of xLines.
+    bool getPOSME(const QString &xDate, const QString &xKind, const QString &xprono, bool mustEnabled,
+        TDataSet &xLines);
+
+private:
+    TdmBase *m_dm;
+};
+
+// The stimulus voucher: an inactive kind-H promotion named "振興券..." whose pay
+// rate H_DISCOUNT turns a voucher amount into a discount line.
+class QN_CORE_EXPORT TPromoZxq {
+public:
+    explicit TPromoZxq(TdmBase *xDm) : m_dm(xDm) { }
+    QString noPromo, noPromoName, INVMB001, MB002;
+    double DiscountRate = 0;
+
+    // Reads the voucher promotion of xDate on xQuery; a members-only one needs xCNO.
+    void Create(const QString &xDate, TADOQuery &xQuery, const QString &xCNO);
+    void clear();
+    int calcDiscount(double mPrice) const;
+    // Deletes the first line of the voucher item.
+    void deleteItem(TDataSet &qryHand1);
+    // Replaces the voucher line by one priced -calcDiscount(couple); the discount, 0 without a voucher.
+    int geneBonus(TDataSet &qryHand1, int couple);
+
+private:
+    TdmBase *m_dm;
 };

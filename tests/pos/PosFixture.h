@@ -66,6 +66,16 @@ public:
         return true;
     }
     bool DontEdit(bool) override { return false; }
+    // item|name|barcode|second code|promotion|TB201|qty|price|bundle
+    bool insertHand(const QString &xINVMB001, const QString &xMB002, const QString &xMB013,
+        const QString &xMB080, const QString &xMERCHTYPE, const QString &xTB201, int xQtyG, double xPrice,
+        const QString &xBOUDLENO) override
+    {
+        calls << QStringList { u"insertHand"_s, xINVMB001, xMB002, xMB013, xMB080, xMERCHTYPE, xTB201,
+            QString::number(xQtyG), QString::number(xPrice), xBOUDLENO }
+                     .join(u'|');
+        return true;
+    }
     bool SetTaxno() override
     {
         calls << u"SetTaxno"_s;
@@ -102,7 +112,8 @@ protected:
     void SetUp() override
     {
         JobFixture::SetUp();
-        for (const QString &table : { u"POSMB"_s, u"POSME"_s, u"POSMF"_s, u"POSMS"_s })
+        for (const QString &table :
+            { u"POSMB"_s, u"POSME"_s, u"POSMF"_s, u"POSMS"_s, u"POSMR"_s, u"POSMQ"_s })
             runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
         savedPos = PosSet;
         PosSet.StoreNO = u"S01"_s;

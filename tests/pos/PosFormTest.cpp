@@ -3,6 +3,7 @@
 
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
+#include "data/Login.h"
 #include "platform/AppServer.h"
 #include "pos/PosKeys.h"
 #include "pos/forms/CalcDlg.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -534,4 +536,36 @@ TEST_F(PosForm, FeedbackCouponsOfKindG)
     g.noPromoGName = u"週年慶"_s;
     EXPECT_FALSE(g.checkPromoG(0));
     EXPECT_EQ(g.Error, u"週年慶 不能同時使用回饋金"_s);
+}
+
+namespace {
+
+class PosUser : public PosForm {
+protected:
+    QStringList systemTables() const override
+    {
+        return PosForm::systemTables() + QStringList { u"SYSUser"_s };
+    }
+};
+
+} // namespace
+
+TEST_F(PosUser, ChangingTheUserAtTheTerminal)
+{
+    dm->SysConnection.execute(u"INSERT INTO DSCMB (MB001,MB002,MB003) VALUES ('C01','示範公司','DEMO')"_s);
+    dm->SysConnection.execute(
+        u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES ('U01','一號','abc'),('U02','二號','')"_s);
+    const auto saved = TLoginData::showDialog;
+    const auto restore = qScopeGuard([&saved] { TLoginData::showDialog = saved; });
+    dm->SetUserID(u"U02"_s);
+    auto f = form();
+    f->UserName = u"二號"_s;
+    TLoginData::showDialog = [](TLoginData &) { return false; };
+    f->DoChangeUser();
+    EXPECT_EQ(dm->UserID(), u"U02"_s);
+    TLoginData::showDialog
+        = [](TLoginData &data) { return data.confirm(u"U01"_s, u"ABC"_s) == TLoginData::Answer::Accepted; };
+    f->DoChangeUser();
+    EXPECT_EQ(dm->UserID(), u"U01"_s);
+    EXPECT_EQ(f->pnlUser->text(), u"U01 一號"_s);
 }

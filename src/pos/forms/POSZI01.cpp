@@ -1,5 +1,6 @@
 #include "pos/forms/POSZI01.h"
 
+#include "controls/ZtControls.h"
 #include "core/CallWork.h"
 #include "core/DateArith.h"
 #include "core/DateKinds.h"
@@ -8,12 +9,14 @@
 #include "core/NowTexts.h"
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
+#include "data/Login.h"
 #include "data/dmBase.h"
 #include "dialogs/PasswordDlg.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/MessageService.h"
 #include "platform/Paths.h"
 
 #include <QAbstractButton>
@@ -218,7 +221,9 @@ bool TfrmPOSZI01::Init()
     promoF->getPOSME(day, u"F"_s, true);
     promoI = std::make_unique<TPromoI>(dm);
     promoI->getPOSME(day, u"I"_s, true);
-    promoL = std::make_unique<TPromoL>();
+    promoL = std::make_unique<TPromoL>(dm);
+    promoZxq = std::make_unique<TPromoZxq>(dm);
+    promoZxq->Create(day, dm->Query5, qryMaster.active() ? M(u"CNO"_s) : QString());
     FAutoBonusDiscount = false;
     FBonusCountID.clear();
     FisCheckCOP = true;
@@ -670,7 +675,14 @@ void TfrmPOSZI01::DoModiClerk()
 
 void TfrmPOSZI01::DoChangeUser()
 {
-    notBuilt("DoChangeUser");
+    QString database = dm->DBName, user = dm->FUserID, company = dm->CompanyID;
+    if (!ChangeUserLogin(database, user, company, false))
+        return;
+    dm->SetUserID(user);
+    Glb->UserGroup = dm->GetUserGroup();
+    UserName = dm->UserName;
+    dm->AfterLogin();
+    ShowPnlUser();
 }
 
 void TfrmPOSZI01::DoShowPicture()
@@ -793,7 +805,26 @@ void TfrmPOSZI01::ItemPrice()
 }
 void TfrmPOSZI01::ItemMERCHTYPE()
 {
-    notBuilt("ItemMERCHTYPE");
+    ShowStatus(3);
+    if (DontEdit(true))
+        return;
+    if (qryMaster.state() != DataSetState::Edit)
+        qryMaster.edit();
+    if (qryHand1.state() != DataSetState::Edit)
+        qryHand1.edit();
+    QVariantList options { qryHand1.fieldByName(u"INVMB001"_s).asString(), M(u"DATE1"_s), PosSet.AreaNO };
+    for (const char *kind : { "A", "B", "C", "D", "E", "F", "I", "J", "Y", "N" })
+        options << QString::fromLatin1(kind);
+    QVariant picked;
+    if (!TztLookupEntries::showOpenWin(u"POSMQ"_s, u"W01"_s, options, false, nullptr, false, false, picked))
+        return;
+    const QVariantList row = picked.toList().value(0).toList(); // [count, column 1, column 2, ...]
+    if (row.size() < 4)
+        return;
+    const QString code = row.value(2).toString().trimmed();
+    const QString kind = row.value(3).toString().trimmed();
+    qryHand1.fieldByName(kind == u"I"_s ? u"MERCHTYPEI"_s : u"MERCHTYPE"_s).setAsString(code);
+    ShowTitle(u"促銷代號: "_s + code);
 }
 void TfrmPOSZI01::ItemQty()
 {
@@ -895,25 +926,102 @@ void TfrmPOSZI01::BillDiscountA_F()
 {
     notBuilt("BillDiscountA_F");
 }
+bool TfrmPOSZI01::insertHand(const QString &, const QString &, const QString &, const QString &,
+    const QString &, const QString &, int, double, const QString &)
+{
+    notBuilt("insertHand");
+}
+
+QString TfrmPOSZI01::getPromoDate1() const
+{
+    return M(u"RET_NEW"_s) == u"Y"_s ? M(u"DATE1_O"_s) : M(u"DATE1"_s);
+}
+
+void TfrmPOSZI01::checkPOSME_G()
+{
+    promoG->clear();
+    const QString member = M(u"CNO"_s);
+    if (member.isEmpty())
+        return;
+    promoG->checkDate(getPromoDate1(), member, PosSet.AreaNO, M(u"POSNO_O"_s),
+        [](const QString &xText) { plat::showText(xText); });
+    promoG->POSNO = M(u"POSNO"_s);
+    if (promoG->isDiscount && promoG->QTY > 0)
+        ShowTitle(promoG->title + u" 可用張數:"_s + QString::number(promoG->QTY));
+}
+
 void TfrmPOSZI01::BillPromoI()
 {
-    notBuilt("BillPromoI");
+    promoI->TOTAL(qryHand1);
+    for (const auto &p : promoI->itemList)
+        if (p->tmpDiscount > 0)
+            insertHand(p->INVMB001, p->MB002, p->MB013, p->MB080, QString(), u"Y"_s, 1, -p->tmpDiscount,
+                p->MERCHTYPE);
 }
+
 void TfrmPOSZI01::BillPromoF()
 {
-    notBuilt("BillPromoF");
+    if (!promoF->TOTAL(qryHand1, [](const QString &xText) { plat::showText(xText); }))
+        throw plat::Abort();
+    for (const auto &p : promoF->itemList)
+        if (p->tmpDiscount > 0)
+            insertHand(p->INVMB001, p->MB002, p->MB013, p->MB080, QString(), u"Y"_s, 1, -p->tmpDiscount,
+                p->MERCHTYPE);
 }
+
 void TfrmPOSZI01::BillPromoK()
 {
-    notBuilt("BillPromoK");
+    promoK->TOTAL(qryHand1);
+    for (const auto &p : promoK->itemList)
+        if (p->tmpDiscount > 0)
+            insertHand(p->INVMB001, p->MB002, p->MB013, p->MB080, p->MERCHTYPE, u"Y"_s, 1, -p->tmpDiscount,
+                QString());
 }
+
 void TfrmPOSZI01::BillPromoL()
 {
-    notBuilt("BillPromoL");
+    const auto show = [](const QString &xText) { plat::showText(xText); };
+    const QString date = getPromoDate1();
+    const QString coupon = promoL->checkDiscountProno(qryHand1);
+    if (!coupon.isEmpty()) {
+        if (!promoL->getPOSME(date, u"L"_s, coupon, true, qryHand1))
+            return;
+        promoL->BillTotalDiscount(promoL->sumTotal(qryHand1), show);
+        promoL->setDiscountPrice(promoL->disPrice, qryHand1, show);
+        // an applied discount is stored negative
+        if (promoL->disPrice < 0)
+            OnHandSumTotal();
+        return;
+    }
+    if (!promoL->getPOSME(date, u"L"_s, QString(), true, qryHand1))
+        return;
+    promoL->BillTotalCheck(promoL->sumTotal(qryHand1));
+    if (promoL->QTY > 0 && DoProduct(promoL->INVMB001))
+        insertHand(promoL->INVMB001, promoL->MB002, promoL->MB013, promoL->MB080, promoL->MERCHTYPE, u"Y"_s,
+            promoL->QTY, 0, QString());
 }
-void TfrmPOSZI01::BillDiscountG()
+
+void TfrmPOSZI01::BillDiscountG(double xTotal)
 {
-    notBuilt("BillDiscountG");
+    if (M(u"CNO"_s).isEmpty())
+        return;
+    if (promoG->POSNO != M(u"POSNO"_s))
+        checkPOSME_G();
+    TPromoG &g = *promoG;
+    const int given = g.giveQty(xTotal);
+    if (given > 0)
+        insertHand(g.INVMB001, g.MB002, g.MB013, g.MB080, g.MERCHTYPE, u"Y"_s, given, 0, QString());
+    if (!g.isDiscount)
+        return;
+    const int redeemed = g.calcDiscountQty(xTotal);
+    if (redeemed <= 0)
+        return;
+    g.getPOSME(qryHand1, M(u"DATE1"_s));
+    if (g.checkPromoG(redeemed))
+        insertHand(
+            g.INVMB001, g.MB002, g.MB013, g.MB080, g.MERCHTYPE, u"Y"_s, -redeemed, g.QTY_MONEY, QString());
+    else
+        ShowTitle(g.Error);
 }
 void TfrmPOSZI01::BillDiscountH()
 {

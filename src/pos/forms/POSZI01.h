@@ -43,6 +43,7 @@ public:
     std::unique_ptr<TPromoI> promoI;
     std::unique_ptr<TPromoG> promoG;
     std::unique_ptr<TPromoL> promoL;
+    std::unique_ptr<TPromoZxq> promoZxq;
 
     // ----- form state
     bool isPrompt = true;
@@ -167,7 +168,15 @@ public:
     virtual void BillPromoF();
     virtual void BillPromoK();
     virtual void BillPromoL();
-    virtual void BillDiscountG();
+    virtual void BillDiscountG(double xTotal);
+    // A line added by a promotion.
+    virtual bool insertHand(const QString &xINVMB001, const QString &xMB002, const QString &xMB013,
+        const QString &xMB080, const QString &xMERCHTYPE, const QString &xTB201, int xQtyG, double xPrice,
+        const QString &xBOUDLENO);
+    // The date that decides the bill's promotions: DATE1_O on a re-issue after a return.
+    QString getPromoDate1() const;
+    // The feedback-coupon state of a member's bill.
+    virtual void checkPOSME_G();
     virtual void BillDiscountH();
     virtual void BillDiscountJ();
     virtual bool CheckTAXNO();
