@@ -30,7 +30,7 @@ protected:
         dmMIS = dm.get(); // the lookup windows' data module
         runScript(dm->SysConnection, u"schema/system/MSGCHT.SQL"_s);
         for (const QString &seed :
-            { u"OpenWin_closingbills"_s, u"OpenWin_taxvouchers"_s, u"OpenWin_admin"_s })
+            { u"OpenWin_closingbills"_s, u"OpenWin_sales"_s, u"OpenWin_taxvouchers"_s, u"OpenWin_admin"_s })
             runScript(dm->SysConnection, u"seed/system/"_s + seed + u".SQL"_s);
         // The refusals show their arguments alone.
         for (const QString &row : { u"('B','100110','預收待抵匯率差異')"_s, u"('E','100023','%s')"_s,

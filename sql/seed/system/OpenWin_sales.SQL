@@ -91,8 +91,8 @@ VALUES ('CMSMB','V01','V','廠別檢查','檢查:廠別代號,回傳廠別名稱
 GO
 INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
 VALUES ('CMSMB','V02','V','預設廠別','查詢:單據日期,回傳第一個廠別的代號、名稱',
-'SELECT MB001,MB002 FROM $$CMSMB'+CHAR(13)+'/*WHERE*/ ORDER BY MB001',
-'WHERE LEN(:DATE)>=0',
+'SELECT MB001,MB002 FROM $$CMSMB'+CHAR(13)+'/*WHERE*/ ',
+'WHERE 1=1 OR MB001=:DATE ORDER BY MB001',
 'MB001,廠別代號'+CHAR(13)+'MB002,廠別名稱',
 '',
 '',

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -164,15 +165,23 @@ void TfrmCOPPI01::buildControls()
         combo(l, w, u"MA041"_s, u"收款方式"_s,
             { u"1:現金\t1"_s, u"2:電匯\t2"_s, u"3:支票\t3"_s, u"4:其他\t4"_s });
         combo(l, w, u"MA042"_s, u"票據寄領"_s, { u"1:郵寄\t1"_s, u"2:自領\t2"_s, u"3:其它\t3"_s });
+        // Each classification's code and name share a row.
         auto *classes = new QGroupBox(u"交易對象分類方式"_s, w);
-        auto *classLayout = new QFormLayout(classes);
+        auto *classLayout = new QGridLayout(classes);
         const QList<std::pair<QString, QString>> kinds { { u"MA017"_s, u"通路別"_s },
             { u"MA076"_s, u"型態別"_s }, { u"MA018"_s, u"地區別"_s }, { u"MA019"_s, u"國家別"_s },
             { u"MA077"_s, u"路線別"_s }, { u"MA078"_s, u"其他別"_s } };
         for (int i = 0; i < kinds.size(); ++i) {
-            lookup(classLayout, classes, kinds[i].first, kinds[i].second, u"CMSMR"_s)->AOpenWinParams
+            auto *row = new QFormLayout;
+            lookup(row, classes, kinds[i].first, kinds[i].second, u"CMSMR"_s)->AOpenWinParams
                 = QString::number(i + 1);
-            name(classLayout, classes, kinds[i].first + u'C');
+            auto *kindName = new TztDBEdit(classes);
+            kindName->setObjectName(u"ed"_s + kinds[i].first + u'C');
+            kindName->SetDataSource(&qryMaster);
+            kindName->SetDataField(kinds[i].first + u'C');
+            kindName->SetDisplayOnly(true);
+            classLayout->addLayout(row, i, 0);
+            classLayout->addWidget(kindName, i, 1);
         }
         r->addRow(classes);
         lookup(r, w, u"MA046"_s, u"付款銀行(一)"_s, u"CMSMO"_s);
