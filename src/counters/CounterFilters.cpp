@@ -32,4 +32,29 @@ void bindList(TADOQuery &query, const QString &prefix, const QStringList &codes)
         query.paramByName(prefix + QString::number(i)).setAsString(codes.at(i));
 }
 
+void bindValues(TADOQuery &query, const Bindings &values)
+{
+    for (const auto &[name, value] : values)
+        query.paramByName(name).setAsString(value);
+}
+
+void appendOrderFilters(QStringList &lines, Bindings &values, const OrderFilter &filter)
+{
+    if (filter.from) {
+        lines << u"   and "_s + filter.dayColumn + u">=:"_s + filter.dayColumn + u"a  "_s;
+        values.append({ filter.dayColumn + u'a', *filter.from });
+    }
+    if (filter.to) {
+        lines << u"   and "_s + filter.dayColumn + u"<=:"_s + filter.dayColumn + u"  "_s;
+        values.append({ filter.dayColumn, *filter.to });
+    }
+    if (!filter.factory.isEmpty()) {
+        lines << u"   and MC003=:MC003  "_s;
+        values.append({ u"MC003"_s, filter.factory });
+    }
+    if (!filter.warehouses.isEmpty())
+        lines << u" and ("_s + filter.warehouseColumn + u" in ("_s
+                + listParameters(filter.warehouseColumn + u'_', filter.warehouses.size()) + u") ) "_s;
+}
+
 } // namespace counters

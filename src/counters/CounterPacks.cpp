@@ -13,14 +13,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Bindings = QList<std::pair<QString, QString>>;
+using counters::Bindings;
 
 // Gives the query its lines and binds the values.
 void prepare(TADOQuery &query, const QStringList &lines, const Bindings &values)
 {
     counters::setTextQuery(query, lines);
-    for (const auto &[name, value] : values)
-        query.paramByName(name).setAsString(value);
+    counters::bindValues(query, values);
 }
 
 // A number column of the first row; 0 without a row or for null.
@@ -52,20 +51,9 @@ QVariant TdmCounter::CopOnOrderPack(const QString &xItemID, const QString &xDate
         u" left join $$CMSMC CMSMC on TD007=MC001 "_s, u" where TD032+TD034>TD033+TD035 and "_s,
         u"       TD004=:TD004 and TD021='Y' and TD016='N'  "_s };
     Bindings values { { u"TD004"_s, xItemID } };
-    if (!xBeginDate.isEmpty()) {
-        lines << u"   and TD013>=:TD013a  "_s;
-        values.append({ u"TD013a"_s, xBeginDate });
-    }
-    if (!xDate.isEmpty()) {
-        lines << u"   and TD013<=:TD013  "_s;
-        values.append({ u"TD013"_s, xDate });
-    }
-    if (!xFactory.isEmpty()) {
-        lines << u"   and MC003=:MC003  "_s;
-        values.append({ u"MC003"_s, xFactory });
-    }
-    if (!warehouses.isEmpty())
-        lines << u" and (TD007 in ("_s + counters::listParameters(u"TD007_"_s, warehouses.size()) + u") ) "_s;
+    counters::appendOrderFilters(lines, values,
+        { u"TD013"_s, xBeginDate.isEmpty() ? std::nullopt : std::optional(xBeginDate),
+            xDate.isEmpty() ? std::nullopt : std::optional(xDate), xFactory, u"TD007"_s, warehouses });
     if (mrp == u"Y"_s)
         lines << u" and MC005='Y' "_s;
     try {
@@ -383,20 +371,9 @@ QVariant TdmCounter::PurOnOrderPACK(const QString &xItemID, const QString &xPers
         lines << u"   and TC011=:TC011  "_s;
         values.append({ u"TC011"_s, xPerson });
     }
-    if (!xBeginDate.isEmpty()) {
-        lines << u"   and TD012>=:TD012a  "_s;
-        values.append({ u"TD012a"_s, from });
-    }
-    if (!xDate.isEmpty()) {
-        lines << u"   and TD012<=:TD012  "_s;
-        values.append({ u"TD012"_s, to });
-    }
-    if (!xFactory.isEmpty()) {
-        lines << u"   and MC003=:MC003  "_s;
-        values.append({ u"MC003"_s, xFactory });
-    }
-    if (!warehouses.isEmpty())
-        lines << u" and (TD007 in ("_s + counters::listParameters(u"TD007_"_s, warehouses.size()) + u") ) "_s;
+    counters::appendOrderFilters(lines, values,
+        { u"TD012"_s, xBeginDate.isEmpty() ? std::nullopt : std::optional(from),
+            xDate.isEmpty() ? std::nullopt : std::optional(to), xFactory, u"TD007"_s, warehouses });
     lines << u"   order by TD012 "_s;
     try {
         prepare(qryOther, lines, values);

@@ -10,6 +10,8 @@
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -54,6 +56,49 @@ double priceTaxRate(const TdmCounter &module, const QVariant &xTAXRate)
 bool isZero(const QVariant &value)
 {
     return counters::variantNumber(value) == 0;
+}
+
+// The item's purchase prices (INVMB) and the asked unit's conversion (INVMD).
+struct ItemPurchasePrices {
+    double foreign = 0, other = 0, standard = 0; // MB049, MB050, MB046
+    QString foreignCurrency, otherFlag, standardFlag, stockUnit; // MB048, MB102, MB100, MB004
+    double perUnit = 1, perStock = 1; // MD004 (1 without a row), MD003 (1 for 0)
+    // A stock-unit price restated for the unit.
+    double inUnit(double value, const QString &unit) const
+    {
+        return unit != stockUnit ? value * perUnit / perStock : value;
+    }
+};
+
+// Nothing without an item row; a failing statement raises.
+std::optional<ItemPurchasePrices> readItemPurchasePrices(
+    TADOQuery &query, const QString &xItemID, const QString &xUnit)
+{
+    counters::setTextQuery(query,
+        { u"Select MB004,MB046,MB048,MB049,MB050,MD003,MD004,MB100,MB102 from $$INVMB AS INVMB "_s,
+            u" left join $$INVMD AS INVMD on MD001=MB001 and MD002=:MD002 "_s, u" Where MB001=:MB001  "_s });
+    query.paramByName(u"MD002"_s).setAsString(xUnit);
+    query.paramByName(u"MB001"_s).setAsString(xItemID);
+    query.open();
+    query.first();
+    if (query.isEmpty()) {
+        query.close();
+        return std::nullopt;
+    }
+    ItemPurchasePrices prices;
+    prices.foreign = counters::fieldNumber(query, u"MB049"_s);
+    prices.foreignCurrency = fieldText(query, u"MB048"_s);
+    prices.other = counters::fieldNumber(query, u"MB050"_s);
+    prices.standard = counters::fieldNumber(query, u"MB046"_s);
+    prices.otherFlag = fieldText(query, u"MB102"_s);
+    prices.standardFlag = fieldText(query, u"MB100"_s);
+    prices.stockUnit = fieldText(query, u"MB004"_s);
+    const TField &md004 = query.fieldByName(u"MD004"_s);
+    prices.perUnit = md004.isNull() ? 1 : md004.asFloat();
+    const double md003 = counters::fieldNumber(query, u"MD003"_s);
+    prices.perStock = md003 == 0 ? 1 : md003;
+    query.close();
+    return prices;
 }
 
 } // namespace
@@ -491,27 +536,7 @@ QVariant TdmCounter::PurUnitPrice(const QString &xCustomID, const QString &xItem
 
     if (!found) {
         try {
-            counters::setTextQuery(qryOther,
-                { u"Select MB004,MB046,MB048,MB049,MB050,MD003,MD004,MB100,MB102 from $$INVMB AS INVMB "_s,
-                    u" left join $$INVMD AS INVMD on MD001=MB001 and MD002=:MD002 "_s,
-                    u" Where MB001=:MB001  "_s });
-            qryOther.paramByName(u"MD002"_s).setAsString(xUnit);
-            qryOther.paramByName(u"MB001"_s).setAsString(xItemID);
-            qryOther.open();
-            qryOther.first();
-            if (!qryOther.isEmpty()) {
-                const double foreign = counters::fieldNumber(qryOther, u"MB049"_s);
-                const QString foreignCurrency = fieldText(qryOther, u"MB048"_s);
-                const double other = counters::fieldNumber(qryOther, u"MB050"_s);
-                const double standard = counters::fieldNumber(qryOther, u"MB046"_s);
-                const QString otherFlag = fieldText(qryOther, u"MB102"_s);
-                const QString standardFlag = fieldText(qryOther, u"MB100"_s);
-                const QString stockUnit = fieldText(qryOther, u"MB004"_s);
-                const TField &md004 = qryOther.fieldByName(u"MD004"_s);
-                const double perUnit = md004.isNull() ? 1 : md004.asFloat();
-                const double md003 = counters::fieldNumber(qryOther, u"MD003"_s);
-                const double perStock = md003 == 0 ? 1 : md003;
-                qryOther.close();
+            if (const auto item = readItemPurchasePrices(qryOther, xItemID, xUnit)) {
                 found = true;
                 const auto restated = [&](double value, const QString &flag) {
                     return flag == wanted
@@ -519,21 +544,19 @@ QVariant TdmCounter::PurUnitPrice(const QString &xCustomID, const QString &xItem
                         : counters::variantNumber(ChangeTax(value, wanted, flag, xMoney, xTAXRate));
                 };
                 double value = 0;
-                if (foreign != 0 && xMoney == foreignCurrency) {
-                    value = restated(foreign, otherFlag);
+                if (item->foreign != 0 && xMoney == item->foreignCurrency) {
+                    value = restated(item->foreign, item->otherFlag);
                 } else {
-                    value = other != 0 ? restated(other, otherFlag) : restated(standard, standardFlag);
+                    value = item->other != 0 ? restated(item->other, item->otherFlag)
+                                             : restated(item->standard, item->standardFlag);
                     if (xMoney != ownCurrency) {
                         const double exchange = counters::variantNumber(ExchangeRate(xMoney, u"O"_s, day));
                         if (exchange != 0)
                             value /= exchange;
                     }
                 }
-                if (xUnit != stockUnit)
-                    value = value * perUnit / perStock;
-                price = value;
+                price = item->inUnit(value, xUnit);
             }
-            qryOther.close();
         } catch (const std::exception &) {
             counters::closeQuietly(qryOther); // the price found so far
         }
@@ -586,27 +609,7 @@ QVariant TdmCounter::PurNTPrice(
         return result;
 
     try {
-        counters::setTextQuery(qryOther,
-            { u"Select MB004,MB046,MB048,MB049,MB050,MD003,MD004,MB100,MB102 from $$INVMB AS INVMB "_s,
-                u" left join $$INVMD AS INVMD on MD001=MB001 and MD002=:MD002 "_s,
-                u" Where MB001=:MB001  "_s });
-        qryOther.paramByName(u"MD002"_s).setAsString(xUnit);
-        qryOther.paramByName(u"MB001"_s).setAsString(xItemID);
-        qryOther.open();
-        qryOther.first();
-        if (!qryOther.isEmpty()) {
-            const double foreign = counters::fieldNumber(qryOther, u"MB049"_s);
-            const QString foreignCurrency = fieldText(qryOther, u"MB048"_s);
-            const double other = counters::fieldNumber(qryOther, u"MB050"_s);
-            const double standard = counters::fieldNumber(qryOther, u"MB046"_s);
-            const QString otherFlag = fieldText(qryOther, u"MB102"_s);
-            const QString standardFlag = fieldText(qryOther, u"MB100"_s);
-            const QString stockUnit = fieldText(qryOther, u"MB004"_s);
-            const TField &md004 = qryOther.fieldByName(u"MD004"_s);
-            const double perUnit = md004.isNull() ? 1 : md004.asFloat();
-            const double md003 = counters::fieldNumber(qryOther, u"MD003"_s);
-            const double perStock = md003 == 0 ? 1 : md003;
-            qryOther.close();
+        if (const auto item = readItemPurchasePrices(qryOther, xItemID, xUnit)) {
             // Without tax, in the own currency's unit-price decimals.
             const auto untaxed = [&](double value, const QString &flag) {
                 return flag.isEmpty()
@@ -614,23 +617,21 @@ QVariant TdmCounter::PurNTPrice(
                     : counters::variantNumber(ChangeTax(value, QString(), flag, ownCurrency, rate));
             };
             double value = 0;
-            if (foreign != 0) {
-                value = foreign;
-                if (plat::trim(ownCurrency) != foreignCurrency) {
+            if (item->foreign != 0) {
+                value = item->foreign;
+                if (plat::trim(ownCurrency) != item->foreignCurrency) {
                     const double exchange
-                        = counters::variantNumber(ExchangeRate(foreignCurrency, u"O"_s, day));
+                        = counters::variantNumber(ExchangeRate(item->foreignCurrency, u"O"_s, day));
                     if (exchange != 0)
                         value *= exchange;
                 }
-                value = untaxed(value, otherFlag);
+                value = untaxed(value, item->otherFlag);
             } else {
-                value = other != 0 ? untaxed(other, otherFlag) : untaxed(standard, standardFlag);
+                value = item->other != 0 ? untaxed(item->other, item->otherFlag)
+                                         : untaxed(item->standard, item->standardFlag);
             }
-            if (xUnit != stockUnit)
-                value = value * perUnit / perStock;
-            result = value;
+            result = item->inUnit(value, xUnit);
         }
-        qryOther.close();
     } catch (const std::exception &) {
         counters::closeQuietly(qryOther); // the price found so far
     }

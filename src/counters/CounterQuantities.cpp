@@ -15,17 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-using Bindings = QList<std::pair<QString, QString>>;
-
-void bindValues(TADOQuery &query, const Bindings &values)
-{
-    for (const auto &[name, value] : values)
-        query.paramByName(name).setAsString(value);
-}
-
-} // namespace
+using counters::Bindings;
+using counters::bindValues;
 
 QVariant TdmCounter::OnHand(
     const QString &xItemID, const QString &xMRP, const QString &xFactory, const QString &xWarehouse)
@@ -280,20 +271,9 @@ QVariant TdmCounter::CopOnOrder(const QString &xItemID, const QString &xDate, co
         u" left join $$CMSMC CMSMC on TD007=MC001 "_s, u" where TD008+TD024>TD009+TD025 and "_s,
         u"       TD004=:TD004 and TD021='Y' and TD016='N'  "_s };
     Bindings values { { u"TD004"_s, xItemID } };
-    if (!xBeginDate.isEmpty()) {
-        lines << u"   and TD013>=:TD013a  "_s;
-        values.append({ u"TD013a"_s, xBeginDate });
-    }
-    if (!xDate.isEmpty()) {
-        lines << u"   and TD013<=:TD013  "_s;
-        values.append({ u"TD013"_s, xDate });
-    }
-    if (!xFactory.isEmpty()) {
-        lines << u"   and MC003=:MC003  "_s;
-        values.append({ u"MC003"_s, xFactory });
-    }
-    if (!warehouses.isEmpty())
-        lines << u" and (TD007 in ("_s + counters::listParameters(u"TD007_"_s, warehouses.size()) + u") ) "_s;
+    counters::appendOrderFilters(lines, values,
+        { u"TD013"_s, xBeginDate.isEmpty() ? std::nullopt : std::optional(xBeginDate),
+            xDate.isEmpty() ? std::nullopt : std::optional(xDate), xFactory, u"TD007"_s, warehouses });
     if (planning)
         lines << u" and MC005='Y' "_s;
     try {
@@ -371,20 +351,9 @@ QVariant TdmCounter::PurOnOrder(const QString &xItemID, const QString &xPerson, 
         lines << u"   and TC011=:TC011  "_s;
         values.append({ u"TC011"_s, xPerson });
     }
-    if (!xBeginDate.isEmpty()) {
-        lines << u"   and TD012>=:TD012a  "_s;
-        values.append({ u"TD012a"_s, from });
-    }
-    if (!xDate.isEmpty()) {
-        lines << u"   and TD012<=:TD012  "_s;
-        values.append({ u"TD012"_s, to });
-    }
-    if (!xFactory.isEmpty()) {
-        lines << u"   and MC003=:MC003  "_s;
-        values.append({ u"MC003"_s, xFactory });
-    }
-    if (!warehouses.isEmpty())
-        lines << u" and (TD007 in ("_s + counters::listParameters(u"TD007_"_s, warehouses.size()) + u") ) "_s;
+    counters::appendOrderFilters(lines, values,
+        { u"TD012"_s, xBeginDate.isEmpty() ? std::nullopt : std::optional(from),
+            xDate.isEmpty() ? std::nullopt : std::optional(to), xFactory, u"TD007"_s, warehouses });
     lines << u"   order by TD012 "_s;
     try {
         counters::setTextQuery(qryOther, lines);

@@ -23,7 +23,7 @@ void runScript(plat::db::Connection &connection, const QString &relative)
         connection.execute(batch);
 }
 
-struct World {
+struct World : qntest::CounterWorld {
     explicit World(const QStringList &scripts, const QStringList &rows)
     {
         for (const QString &script : scripts)
@@ -36,23 +36,10 @@ struct World {
         m.setCompanyID(u"C01"_s);
     }
 
-    void setSys(int number, const QString &value)
-    {
-        QStringList &values = f.glb.glb.SysValue;
-        while (values.size() <= number)
-            values.append(QString());
-        values[number] = value;
-    }
-
     QVariant call(const QString &name, const QVariantList &values, const QString &database = u"DEMO"_s)
     {
         return m.GetCounter(name, values, QVariantList { u"C01"_s, database });
     }
-
-    QStringList logged() { return f.rows(u"SELECT PROGID, MESSAGE FROM SYS..SYSMSG ORDER BY MSGTIME"_s); }
-
-    CounterFixture f;
-    TdmCounter m;
 };
 
 // ----- bill of material

@@ -4,6 +4,7 @@
 #pragma once
 #include "core/SqlRunner.h"
 #include "counters/CounterHost.h"
+#include "counters/CounterModule.h"
 #include "platform/Clock.h"
 #include "platform/DelphiFormat.h"
 #include "platform/MessageService.h"
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace qntest {
 
@@ -153,5 +155,49 @@ struct CounterFixture {
     plat::ScopedHeadlessMessages boxes;
     plat::ScopedFixedClock clock { QDateTime(QDate(2025, 3, 7), QTime(9, 30, 15, 250)) };
 };
+
+// A counter module on the fixture: common parameters, calls and the failure log.
+struct CounterWorld {
+    void setSys(int number, const QString &value)
+    {
+        QStringList &values = f.glb.glb.SysValue;
+        while (values.size() <= number)
+            values.append(QString());
+        values[number] = value;
+    }
+
+    // A counter's answer for company C01, shown with its types.
+    QString call(const QString &name, const QVariantList &values, const QString &database = u"DEMO"_s)
+    {
+        return shown(m.GetCounter(name, values, QVariantList { u"C01"_s, database }));
+    }
+
+    // The SYSMSG rows written so far, as "program|message".
+    QStringList logged() { return f.rows(u"SELECT PROGID, MESSAGE FROM SYS..SYSMSG ORDER BY MSGTIME"_s); }
+
+    CounterFixture f;
+    TdmCounter m;
+};
+
+struct CounterCase {
+    const char *what;
+    QString name;
+    QVariantList values;
+    QString expected;
+    QString sys = {}; // common parameters of the call: "24=2,14=1"
+};
+
+// Runs each case with its common parameters (put back after it); none may log a failure.
+template<class World> void runCounterCases(World &w, const std::vector<CounterCase> &cases)
+{
+    for (const CounterCase &c : cases) {
+        const QStringList saved = w.f.glb.glb.SysValue;
+        for (const QString &setting : c.sys.split(u',', Qt::SkipEmptyParts))
+            w.setSys(setting.section(u'=', 0, 0).toInt(), setting.section(u'=', 1));
+        EXPECT_EQ(w.call(c.name, c.values), c.expected) << c.name.toStdString() << ": " << c.what;
+        w.f.glb.glb.SysValue = saved;
+    }
+    EXPECT_EQ(w.logged(), QStringList());
+}
 
 } // namespace qntest

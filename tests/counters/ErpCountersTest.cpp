@@ -21,7 +21,7 @@ const char *const tables[] = { "install/CREATE_CMSMF.SQL", "install/CREATE_CMSMQ
     "erp/COPTJ.SQL", "erp/COPTC.SQL", "erp/COPTD.SQL" };
 
 // The counter module over the fixture's company database with the ERP tables and their rows.
-struct ErpWorld {
+struct ErpWorld : qntest::CounterWorld {
     ErpWorld()
     {
         for (const char *table : tables)
@@ -100,34 +100,9 @@ struct ErpWorld {
         for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
             connection.execute(batch);
     }
-
-    void setSys(int number, const QString &value)
-    {
-        QStringList &values = f.glb.glb.SysValue;
-        while (values.size() <= number)
-            values.append(QString());
-        values[number] = value;
-    }
-
-    QString call(const QString &name, const QVariantList &values, const QString &database = u"DEMO"_s)
-    {
-        return shown(m.GetCounter(name, values, QVariantList { u"C01"_s, database }));
-    }
-
-    // The SYSMSG rows written so far, as "program|message".
-    QStringList logged() { return f.rows(u"SELECT PROGID, MESSAGE FROM SYS..SYSMSG ORDER BY MSGTIME"_s); }
-
-    CounterFixture f;
-    TdmCounter m;
 };
 
-struct Case {
-    const char *what;
-    QString name;
-    QVariantList values;
-    QString expected;
-    QString sys = {}; // common parameters of the call: "24=2,14=1"
-};
+using Case = qntest::CounterCase;
 
 } // namespace
 

@@ -56,7 +56,7 @@ const QStringList seed = {
     u"VALUES ('AA','001','0001','20250305','Y',100,5,105,100,5,100,5,1)"_s,
 };
 
-struct KeyInWorld {
+struct KeyInWorld : qntest::CounterWorld {
     KeyInWorld()
     {
         for (const char *table : tables) {
@@ -74,14 +74,6 @@ struct KeyInWorld {
         setSys(24, u"1"_s);
         EXPECT_TRUE(m.ConnectDataBase(u"DEMO"_s));
         m.WriteCompanyID(u"C01"_s);
-    }
-
-    void setSys(int number, const QString &value)
-    {
-        QStringList &values = f.glb.glb.SysValue;
-        while (values.size() <= number)
-            values.append(QString());
-        values[number] = value;
     }
 
     QString call(const QVariantList &values)
@@ -104,10 +96,6 @@ struct KeyInWorld {
     }
 
     QString rows(const QString &sql) { return f.rows(sql).join(u';'); }
-    QStringList logged() { return f.rows(u"SELECT PROGID, MESSAGE FROM SYS..SYSMSG ORDER BY MSGTIME"_s); }
-
-    CounterFixture f;
-    TdmCounter m;
 };
 
 // The rows a case looks at, and what they hold afterwards.

@@ -41,7 +41,7 @@ QString periods()
     return u"INSERT INTO ACTMH (MH001,MH002,MH003,MH004) VALUES "_s + rows.join(u',');
 }
 
-struct LedgerWorld {
+struct LedgerWorld : qntest::CounterWorld {
     LedgerWorld()
     {
         for (const char *table : tables)
@@ -98,14 +98,6 @@ struct LedgerWorld {
             f.admin.execute(batch);
     }
 
-    void setSys(int number, const QString &value)
-    {
-        QStringList &values = f.glb.glb.SysValue;
-        while (values.size() <= number)
-            values.append(QString());
-        values[number] = value;
-    }
-
     QString call(const QString &name, const QVariantList &values)
     {
         return shown(m.GetCounter(name, values, QVariantList { u"C01"_s, u"DEMO"_s }));
@@ -124,12 +116,6 @@ struct LedgerWorld {
         sqlite3_free(error);
         sqlite3_close(db);
     }
-
-    // The SYSMSG rows written so far, as "program|message".
-    QStringList logged() { return f.rows(u"SELECT PROGID, MESSAGE FROM SYS..SYSMSG ORDER BY MSGTIME"_s); }
-
-    CounterFixture f;
-    TdmCounter m;
 };
 
 struct Case {

@@ -15,7 +15,7 @@ namespace {
 
 const QString warehouseList = u"W1"_s + QChar(5) + u"desc"_s + QChar(3) + u"W2"_s;
 
-struct SalesWorld {
+struct SalesWorld : qntest::CounterWorld {
     SalesWorld()
     {
         f.loadErpTables({ u"CMSMF"_s, u"CMSMQ"_s, u"CMSMG"_s, u"CMSMC"_s, u"CMSMP"_s, u"INVMB"_s, u"INVMD"_s,
@@ -114,44 +114,13 @@ struct SalesWorld {
         setSys(24, u"1"_s);
         EXPECT_TRUE(m.ConnectDataBase(u"DEMO"_s));
     }
-
-    void setSys(int number, const QString &value)
-    {
-        QStringList &values = f.glb.glb.SysValue;
-        while (values.size() <= number)
-            values.append(QString());
-        values[number] = value;
-    }
-
-    QString call(const QString &name, const QVariantList &values, const QString &database = u"DEMO"_s)
-    {
-        return shown(m.GetCounter(name, values, QVariantList { u"C01"_s, database }));
-    }
-
-    QStringList logged() { return f.rows(u"SELECT PROGID, MESSAGE FROM SYS..SYSMSG ORDER BY MSGTIME"_s); }
-
-    CounterFixture f;
-    TdmCounter m;
 };
 
-struct Case {
-    const char *what;
-    QString name;
-    QVariantList values;
-    QString expected;
-    QString sys = {}; // common parameters of the call: "24=2"
-};
+using Case = qntest::CounterCase;
 
 void runCases(SalesWorld &w, const std::vector<Case> &cases)
 {
-    for (const Case &c : cases) {
-        const QStringList saved = w.f.glb.glb.SysValue;
-        for (const QString &setting : c.sys.split(u',', Qt::SkipEmptyParts))
-            w.setSys(setting.section(u'=', 0, 0).toInt(), setting.section(u'=', 1));
-        EXPECT_EQ(w.call(c.name, c.values), c.expected) << c.name.toStdString() << ": " << c.what;
-        w.f.glb.glb.SysValue = saved;
-    }
-    EXPECT_EQ(w.logged(), QStringList()); // none of these is a failure
+    qntest::runCounterCases(w, cases);
 }
 
 // A 15-element payment-terms value.
