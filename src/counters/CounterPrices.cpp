@@ -58,6 +58,34 @@ bool isZero(const QVariant &value)
     return counters::variantNumber(value) == 0;
 }
 
+// The price of the highest quantity break up to xQuantity (MC005 ≤ quantity) of a
+// price row, or xPrice without one or when the lookup fails. xKeys are MC001 to
+// MC004 of xTable ("COPMC", "PURMC"); xDayColumn holds the price's first day.
+double breakPrice(TADOQuery &query, const QString &xTable, const QStringList &xKeys, double xQuantity,
+    const QString &xDayColumn, const QString &xDay, double xPrice)
+{
+    try {
+        counters::setTextQuery(query,
+            { u"Select MC005,MC006 from $$"_s + xTable + u' ' + xTable + u' ',
+                u" Where MC001=:MC001 and MC002=:MC002 and "_s,
+                u" MC003=:MC003 and MC004=:MC004 and MC005<=:MC005 and "_s + xDayColumn + u"=:"_s + xDayColumn
+                    + u' ',
+                u" ORDER BY MC005 DESC "_s });
+        for (int i = 0; i < 4; ++i)
+            query.paramByName(u"MC00"_s + QString::number(i + 1)).setAsString(xKeys.value(i));
+        query.paramByName(u"MC005"_s).setAsFloat(xQuantity);
+        query.paramByName(xDayColumn).setAsString(xDay);
+        query.open();
+        query.first();
+        const double price = query.isEmpty() ? xPrice : counters::fieldNumber(query, u"MC006"_s);
+        query.close();
+        return price;
+    } catch (const std::exception &) {
+        counters::closeQuietly(query); // the price without its break
+        return xPrice;
+    }
+}
+
 // The item's purchase prices (INVMB) and the asked unit's conversion (INVMD).
 struct ItemPurchasePrices {
     double foreign = 0, other = 0, standard = 0; // MB049, MB050, MB046
@@ -229,26 +257,8 @@ QVariant TdmCounter::CopUnitPrice(const QString &xCustomID, const QString &xItem
                     if (breaks) {
                         const double quantity
                             = counters::variantNumber(QtyDtoS(xItemID, xMount, 0, xUnit, xUnit));
-                        try {
-                            counters::setTextQuery(qryCounter,
-                                { u"Select MC005,MC006 from $$COPMC COPMC "_s,
-                                    u" Where MC001=:MC001 and MC002=:MC002 and "_s,
-                                    u" MC003=:MC003 and MC004=:MC004 and MC005<=:MC005 and MC009=:MC009 "_s,
-                                    u" ORDER BY MC005 DESC "_s });
-                            qryCounter.paramByName(u"MC001"_s).setAsString(xCustomID);
-                            qryCounter.paramByName(u"MC002"_s).setAsString(xItemID);
-                            qryCounter.paramByName(u"MC003"_s).setAsString(xUnit);
-                            qryCounter.paramByName(u"MC004"_s).setAsString(xMoney);
-                            qryCounter.paramByName(u"MC005"_s).setAsFloat(quantity);
-                            qryCounter.paramByName(u"MC009"_s).setAsString(validFrom);
-                            qryCounter.open();
-                            qryCounter.first();
-                            if (!qryCounter.isEmpty())
-                                price = counters::fieldNumber(qryCounter, u"MC006"_s);
-                            qryCounter.close();
-                        } catch (const std::exception &) {
-                            counters::closeQuietly(qryCounter); // the price without its break
-                        }
+                        price = breakPrice(qryCounter, u"COPMC"_s, { xCustomID, xItemID, xUnit, xMoney },
+                            quantity, u"MC009"_s, validFrom, price);
                     }
                     result = price;
                     if (stated != wanted)
@@ -384,26 +394,8 @@ QVariant TdmCounter::PriceList(const QString &xCustomID, const QString &xItemID,
             const QString validFrom = fieldText(qryCounter, u"MB017"_s);
             qryCounter.close();
             if (breaks) {
-                try {
-                    counters::setTextQuery(qryCounter,
-                        { u"Select MC005,MC006 from $$COPMC COPMC "_s,
-                            u" Where MC001=:MC001 and MC002=:MC002 and "_s,
-                            u" MC003=:MC003 and MC004=:MC004 and MC005<=:MC005 and MC009=:MC009 "_s,
-                            u" ORDER BY MC005 DESC "_s });
-                    qryCounter.paramByName(u"MC001"_s).setAsString(xCustomID);
-                    qryCounter.paramByName(u"MC002"_s).setAsString(xItemID);
-                    qryCounter.paramByName(u"MC003"_s).setAsString(xUnit);
-                    qryCounter.paramByName(u"MC004"_s).setAsString(currency);
-                    qryCounter.paramByName(u"MC005"_s).setAsFloat(counters::variantNumber(xMount));
-                    qryCounter.paramByName(u"MC009"_s).setAsString(validFrom);
-                    qryCounter.open();
-                    qryCounter.first();
-                    if (!qryCounter.isEmpty())
-                        price = counters::fieldNumber(qryCounter, u"MC006"_s);
-                    qryCounter.close();
-                } catch (const std::exception &) {
-                    counters::closeQuietly(qryCounter); // the price without its break
-                }
+                price = breakPrice(qryCounter, u"COPMC"_s, { xCustomID, xItemID, xUnit, currency },
+                    counters::variantNumber(xMount), u"MC009"_s, validFrom, price);
             }
             if (stated != wanted)
                 price = wanted == u"Y"_s ? price * factor : price / factor;
@@ -500,26 +492,8 @@ QVariant TdmCounter::PurUnitPrice(const QString &xCustomID, const QString &xItem
             validFrom = from;
             if (breaks) {
                 const double quantity = counters::variantNumber(QtyDtoS(xItemID, xMount, 0, xUnit, xUnit));
-                try {
-                    counters::setTextQuery(qryCounter,
-                        { u"Select MC005,MC006 from $$PURMC PURMC "_s,
-                            u" Where MC001=:MC001 and MC002=:MC002 and "_s,
-                            u" MC003=:MC003 and MC004=:MC004 and MC005<=:MC005 and MC008=:MC008 "_s,
-                            u" ORDER BY MC005 DESC  "_s });
-                    qryCounter.paramByName(u"MC001"_s).setAsString(xItemID);
-                    qryCounter.paramByName(u"MC002"_s).setAsString(xCustomID);
-                    qryCounter.paramByName(u"MC003"_s).setAsString(xMoney);
-                    qryCounter.paramByName(u"MC004"_s).setAsString(xUnit);
-                    qryCounter.paramByName(u"MC005"_s).setAsFloat(quantity);
-                    qryCounter.paramByName(u"MC008"_s).setAsString(from);
-                    qryCounter.open();
-                    qryCounter.first();
-                    if (!qryCounter.isEmpty())
-                        value = counters::fieldNumber(qryCounter, u"MC006"_s);
-                    qryCounter.close();
-                } catch (const std::exception &) {
-                    counters::closeQuietly(qryCounter); // the price without its break
-                }
+                value = breakPrice(qryCounter, u"PURMC"_s, { xItemID, xCustomID, xMoney, xUnit }, quantity,
+                    u"MC008"_s, from, value);
             }
             price = value;
             if (stated != wanted)
