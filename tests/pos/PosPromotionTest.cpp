@@ -283,3 +283,35 @@ TEST_F(PosPromotion, PromotionChoiceOfALine)
     EXPECT_EQ(f->lblTitle->text(), u"促銷代號: I1"_s);
     EXPECT_EQ(f->iStatus, 3);
 }
+
+TEST_F(PosPromotion, ManualPromotionEntryAddsTheLineItAnswers)
+{
+    addBill(u"B1"_s, u"20260320"_s);
+    line(u"B1"_s, u"P1"_s, 1, 100);
+    auto f = form();
+    open(*f, u"B1"_s);
+    struct Case {
+        QString answer;
+        QStringList calls;
+        QString price, merchType;
+    };
+    const QString shown = u"Show 人工促銷輸入(POSPQ07) POSPQ07 edType=A modal"_s;
+    const QList<Case> cases {
+        { u"Y,4710001,35,P9"_s, { shown, u"NewItem"_s, u"SetBarCode 4710001"_s }, u"35"_s, u"P9"_s },
+        { u"N,4710001,35,P9"_s, { shown }, u"100"_s, QString() }, // not taken
+        { QString(), { shown }, u"100"_s, QString() }, // closed without an answer
+    };
+    for (const Case &c : cases) {
+        f->calls.clear();
+        CallWork->batchMessage = c.answer;
+        f->DoPOSME(u"A"_s);
+        EXPECT_EQ(f->calls, c.calls) << c.answer.toStdString();
+        EXPECT_EQ(f->qryHand1.fieldByName(u"PRICE"_s).asString(), c.price) << c.answer.toStdString();
+        EXPECT_EQ(f->qryHand1.fieldByName(u"MERCHTYPE"_s).asString(), c.merchType) << c.answer.toStdString();
+        if (f->qryHand1.state() != plat::db::DataSetState::Browse)
+            f->qryHand1.cancel();
+    }
+    f->calls.clear();
+    f->DoPOSPQ03();
+    EXPECT_EQ(f->calls.value(0).section(u' ', 0, 1), u"Show 門市下傳會員資料(POSPQ03)"_s);
+}

@@ -14,6 +14,7 @@
 #include "dialogs/PasswordDlg.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
+#include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
@@ -825,6 +826,26 @@ void TfrmPOSZI01::ItemMERCHTYPE()
     const QString kind = row.value(3).toString().trimmed();
     qryHand1.fieldByName(kind == u"I"_s ? u"MERCHTYPEI"_s : u"MERCHTYPE"_s).setAsString(code);
     ShowTitle(u"促銷代號: "_s + code);
+}
+void TfrmPOSZI01::DoPOSME(const QString &xTYPE)
+{
+    if (DontEdit(true))
+        return;
+    QString answer;
+    if (!CallWorkQuery(u"QUERY"_s, u"POSPQ07"_s, u"人工促銷輸入(POSPQ07)"_s, u"edType="_s + xTYPE, answer))
+        return;
+    const QStringList parts = answer.split(u',');
+    if (parts.value(0) != u"Y"_s || !NewItem())
+        return;
+    SetBarCode(parts.value(1));
+    if (qryHand1.state() != DataSetState::Edit && qryHand1.state() != DataSetState::Insert)
+        qryHand1.edit();
+    qryHand1.fieldByName(u"PRICE"_s).setAsFloat(plat::strToFloatDef(parts.value(2).trimmed(), 0));
+    qryHand1.fieldByName(u"MERCHTYPE"_s).setAsString(parts.value(3));
+}
+void TfrmPOSZI01::DoPOSPQ03()
+{
+    MyShowChild(u"門市下傳會員資料(POSPQ03)"_s, true);
 }
 void TfrmPOSZI01::ItemQty()
 {

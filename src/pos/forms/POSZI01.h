@@ -108,6 +108,10 @@ public:
     virtual void BillDisCountRate();
     virtual void ItemPrice();
     virtual void ItemMERCHTYPE();
+    // The manual promotion entry POSPQ07 of kind xTYPE: "Y,barcode,price,promotion" adds that line.
+    void DoPOSME(const QString &xTYPE);
+    // The store's member download POSPQ03.
+    void DoPOSPQ03();
     virtual void ItemQty();
     virtual void BillClerk();
     virtual void BillSeek();
