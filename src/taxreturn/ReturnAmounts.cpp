@@ -1,5 +1,6 @@
 #include "taxreturn/ReturnAmounts.h"
 
+#include "core/Global.h"
 #include "core/NumberUtils.h"
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
@@ -50,6 +51,50 @@ QString ReturnAmountsJob::mgName(int xColumn)
 QString ReturnAmountsJob::DeclarationType() const
 {
     return Fcbo03 == 2 ? u"1"_s : Fcbo03 == 3 ? u"2"_s : u"0"_s;
+}
+
+int ReturnAmountsJob::ChoiceNumber(const QString &xName)
+{
+    const int value = plat::trim(Option(xName)).toInt();
+    return value < 1 ? 1 : value;
+}
+
+bool ReturnAmountsJob::ExtractOption()
+{
+    if (!BatchJob::ExtractOption())
+        return false;
+    try {
+        Fcbo01 = ChoiceNumber(u"cbo01"_s);
+        Fcbo03 = ChoiceNumber(u"cbo03"_s);
+        if (!ZtStoredValue(vt_YYMM, plat::trim(Option(u"me02"_s)), Fme02))
+            return false;
+        Fed04 = plat::trim(Option(u"ed04"_s));
+        Fed08 = plat::trim(Option(u"ed08"_s));
+        Fchk07 = OptionFlag(u"chk07"_s) ? u"Y"_s : u"N"_s;
+        Fsp06 = OptionList(u"sp06"_s);
+        // The units of a head-office declaration, the head office among them; else the one company.
+        FCompany = QVariantList { QString() };
+        if (Fcbo03 == 2 && Fsp06.size() != 1) {
+            for (const QString &unit : Fsp06)
+                FCompany << unit;
+            if (!Fsp06.contains(Fed04))
+                FCompany << Fed04;
+        } else {
+            FCompany << Fed04;
+        }
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+void ReturnAmountsJob::MakeMainSQL()
+{
+    BatchJob::MakeMainSQL();
+    FSUM2X3 = 0;
+    FSUM2X4 = 0;
+    FHaveMainSQL = false;
+    PrepareSQL(&qryMain, u"SELECT * FROM $$TAXMA WHERE 1=1"_s + companyWhere(u"MA001"_s, Fed04));
 }
 
 QString ReturnAmountsJob::companyWhere(const QString &xColumn, const QVariant &xCompany) const

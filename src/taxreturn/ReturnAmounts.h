@@ -41,6 +41,10 @@ public:
     // "0" mode 1, "1" mode 2, "2" mode 3.
     QString DeclarationType() const;
 
+    // ----- the driver: the shared conditions and the company query; each job adds its own
+    bool ExtractOption() override;
+    void MakeMainSQL() override;
+
     // ----- the return amounts (xCompany: one code, or FCompany)
     // The credit carried from each company's latest earlier period.
     virtual void Do4(const QVariant &xCompany);
@@ -57,6 +61,8 @@ public:
     virtual void Do6_3() = 0;
 
 protected:
+    // A numbered choice of the form, 1 when empty or below 1.
+    int ChoiceNumber(const QString &xName);
     // "MG004" for 4.
     static QString mgName(int xColumn);
     QString companyWhere(const QString &xColumn, const QVariant &xCompany) const;

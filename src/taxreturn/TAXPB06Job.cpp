@@ -63,40 +63,19 @@ bool TAXPB06Job::ExtractOption()
 {
     // The opening date is needed only for the year-end adjustment.
     RequiredFields = OptionFlag(u"chk12"_s) ? u"me02,ed04,ed11"_s : u"me02,ed04"_s;
-    if (!BatchJob::ExtractOption())
+    if (!ReturnAmountsJob::ExtractOption())
         return false;
     try {
-        const auto number = [this](const QString &name) {
-            const int value = plat::trim(Option(name)).toInt();
-            return value < 1 ? 1 : value;
-        };
-        Fcbo01 = number(u"cbo01"_s);
-        Fcbo03 = number(u"cbo03"_s);
-        Frg13 = number(u"rg13"_s);
-        if (!ZtStoredValue(vt_YYMM, plat::trim(Option(u"me02"_s)), Fme02))
-            return false;
+        Frg13 = ChoiceNumber(u"rg13"_s);
         Fed11.clear();
         const QString opened = plat::trim(Option(u"ed11"_s));
         if (!opened.isEmpty() && !ZtStoredValue(vt_Date, opened, Fed11))
             return false;
-        Fed04 = plat::trim(Option(u"ed04"_s));
-        Fed08 = plat::trim(Option(u"ed08"_s));
         Fed14 = plat::trim(Option(u"ed14"_s));
         const auto flag = [this](const QString &name) { return OptionFlag(name) ? u"Y"_s : u"N"_s; };
-        Fchk07 = flag(u"chk07"_s);
         Fchk09 = flag(u"chk09"_s);
         Fchk10 = flag(u"chk10"_s);
         Fchk12 = flag(u"chk12"_s);
-        Fsp06 = OptionList(u"sp06"_s);
-        FCompany = QVariantList { QString() };
-        if (Fcbo03 == 2 && Fsp06.size() != 1) {
-            for (const QString &unit : Fsp06)
-                FCompany << unit;
-            if (!Fsp06.contains(Fed04))
-                FCompany << Fed04;
-        } else {
-            FCompany << Fed04;
-        }
     } catch (const std::exception &) {
         return false;
     }
@@ -105,11 +84,7 @@ bool TAXPB06Job::ExtractOption()
 
 void TAXPB06Job::MakeMainSQL()
 {
-    BatchJob::MakeMainSQL();
-    FSUM2X3 = 0;
-    FSUM2X4 = 0;
-    FHaveMainSQL = false;
-    PrepareSQL(&qryMain, u"SELECT * FROM $$TAXMA WHERE 1=1"_s + companyWhere(u"MA001"_s, Fed04));
+    ReturnAmountsJob::MakeMainSQL();
     QStringList columns, markers;
     for (int column = 1; column <= 90; ++column)
         columns << mgName(column);

@@ -54,47 +54,18 @@ QString TAXPB118Job::Title()
 
 bool TAXPB118Job::ExtractOption()
 {
-    if (!BatchJob::ExtractOption())
+    if (!ReturnAmountsJob::ExtractOption())
         return false;
-    try {
-        const auto number = [this](const QString &name) {
-            const int value = plat::trim(Option(name)).toInt();
-            return value < 1 ? 1 : value;
-        };
-        Fcbo01 = number(u"cbo01"_s);
-        Fcbo03 = number(u"cbo03"_s);
-        if (!ZtStoredValue(vt_YYMM, plat::trim(Option(u"me02"_s)), Fme02))
-            return false;
-        Fed04 = plat::trim(Option(u"ed04"_s));
-        Fed08 = plat::trim(Option(u"ed08"_s));
-        Fed15 = plat::trim(Option(u"ed15"_s));
-        Fed16 = plat::trim(Option(u"ed16"_s));
-        Fed17 = plat::trim(Option(u"ed17"_s));
-        Fed18 = plat::trim(Option(u"ed18"_s));
-        Fchk07 = OptionFlag(u"chk07"_s) ? u"Y"_s : u"N"_s;
-        Fsp06 = OptionList(u"sp06"_s);
-        FCompany = QVariantList { QString() };
-        if (Fcbo03 == 2 && Fsp06.size() != 1) {
-            for (const QString &unit : Fsp06)
-                FCompany << unit;
-            if (!Fsp06.contains(Fed04))
-                FCompany << Fed04;
-        } else {
-            FCompany << Fed04;
-        }
-    } catch (const std::exception &) {
-        return false;
-    }
+    Fed15 = plat::trim(Option(u"ed15"_s));
+    Fed16 = plat::trim(Option(u"ed16"_s));
+    Fed17 = plat::trim(Option(u"ed17"_s));
+    Fed18 = plat::trim(Option(u"ed18"_s));
     return true;
 }
 
 void TAXPB118Job::MakeMainSQL()
 {
-    BatchJob::MakeMainSQL();
-    FSUM2X3 = 0;
-    FSUM2X4 = 0;
-    FHaveMainSQL = false;
-    PrepareSQL(&qryMain, u"SELECT * FROM $$TAXMA WHERE 1=1"_s + companyWhere(u"MA001"_s, Fed04));
+    ReturnAmountsJob::MakeMainSQL();
     QStringList columns, markers;
     for (int column = 1; column <= 91; ++column)
         columns << mgName(column);
