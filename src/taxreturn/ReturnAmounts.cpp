@@ -117,6 +117,25 @@ void ReturnAmountsJob::Do4(const QVariant &xCompany)
     qryOther.close();
 }
 
+void ReturnAmountsJob::SumReturnData(const QVariant &xCompany, const QList<int> &xExtra)
+{
+    QStringList sums;
+    QList<int> columns { 4, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 31,
+        32, 33, 34, 35, 36, 37 };
+    for (int column : columns + xExtra) {
+        const QString name = u"ME"_s + QString::number(column).rightJustified(3, u'0');
+        sums << u"SUM("_s + name + u") "_s + name;
+    }
+    JustDoSQL(&qryOther,
+        u"SELECT "_s + sums.join(u',') + u" FROM $$TAXME TAXME WHERE ME002="_s + QuotedStr(Fme02) + u" "_s
+            + companyWhere(u"ME001"_s, xCompany),
+        FqryTemp, 0, true);
+    FMESums.clear();
+    if (!qryOther.isEmpty())
+        for (int i = 0; i < qryOther.fieldCount(); ++i)
+            FMESums.insert(qryOther.field(i)->fieldName().toUpper(), qryOther.field(i)->asFloat());
+}
+
 void ReturnAmountsJob::DoClear()
 {
     FSum.clear();

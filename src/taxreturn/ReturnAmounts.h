@@ -70,6 +70,8 @@ protected:
     virtual void ReadVoucherRow();
     // Whether untaxed (kind "3") vouchers are summed.
     virtual bool SumsUntaxed() const { return false; }
+    // FMESums: the period's TAXME sums of the companies, the return columns and xExtra.
+    void SumReturnData(const QVariant &xCompany, const QList<int> &xExtra);
     // The totals of Do6_3 up to the refund limit FFD113.
     void DoTotals();
 };
