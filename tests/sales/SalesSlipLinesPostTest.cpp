@@ -262,3 +262,35 @@ TEST_F(SlipLinePost, NewRateTaxesEveryLineAndWritesTheTotalsOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SlipLinePost, LineThatFailsToTaxAgainIsShownAndTheLinesWorkOn)
+{
+    newSlip({ { 26, u"3"_s } });
+    for (int i = 0; i < 3; ++i) {
+        newLine();
+        ASSERT_TRUE(type({ { u"TH004"_s, u"ITEM1"_s }, { u"TH008"_s, u"1"_s }, { u"TH013"_s, u"100"_s } }));
+        ASSERT_TRUE(post());
+    }
+    lines.first();
+    TField &tax = lines.fieldByName(u"TH036"_s);
+    tax.onValidate = [this](TField &) {
+        if (d(u"TH003"_s) == u"0002")
+            throw plat::Error(u"稅額寫入失敗"_s);
+    };
+    rules->UpdateBodyMoneyField();
+    EXPECT_EQ(shown(), QStringList { u"SetField:稅額寫入失敗"_s });
+    EXPECT_EQ(lines.state(), plat::db::DataSetState::Browse);
+    EXPECT_FALSE(lines.controlsDisabled());
+    EXPECT_TRUE(bool(lines.beforePost));
+    EXPECT_EQ(d(u"TH003"_s), u"0001"_s);
+    EXPECT_EQ(master.state(), plat::db::DataSetState::Insert);
+    // The lines still post through their checks afterwards.
+    tax.onValidate = nullptr;
+    lines.edit();
+    ASSERT_TRUE(type({ { u"TH013"_s, u"200"_s } }));
+    EXPECT_TRUE(post());
+}
+
+} // namespace
