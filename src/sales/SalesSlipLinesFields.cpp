@@ -176,6 +176,19 @@ void SalesSlipRules::BindDetail()
     for (const auto &[name, label] : kDetailLabels)
         if (TField *field = qryDetail->findField(name))
             field->displayLabel = label;
+    // Hidden in the grid (the packing columns follow the quantity mode in the form's tool bar).
+    for (const QString &name : { u"COMPANY"_s, u"CREATOR"_s, u"USR_GROUP"_s, u"CREATE_DATE"_s, u"MODIFIER"_s,
+             u"MODI_DATE"_s, u"FLAG"_s, u"TH001"_s, u"TH002"_s, u"TH010"_s, u"TH011"_s, u"TH022"_s,
+             u"TH023"_s, u"TH030"_s, u"TH032"_s, u"TH033"_s, u"TH034"_s, u"TH045"_s, u"TH046"_s, u"TH047"_s,
+             u"TH048"_s, u"TH008C"_s, u"TH024C"_s, u"TH009C"_s, u"TH039C"_s, u"TH040C"_s })
+        if (TField *field = qryDetail->findField(name))
+            field->setVisible(false);
+    // Joined from other tables: written only by the rules (SetField lifts the flag).
+    for (const QString &name : { u"TH004C"_s, u"TH004C1"_s, u"TH017C"_s, u"TH007C"_s, u"TH004C2"_s,
+             u"TH004C3"_s, u"TH004C4"_s, u"TH004C5"_s, u"TH004C6"_s, u"TH016c"_s, u"TH007C1"_s, u"MB049"_s,
+             u"MB064"_s, u"MC012"_s, u"MC013"_s, u"INST"_s })
+        if (TField *field = qryDetail->findField(name))
+            field->readOnly = true;
     qryDetail->onCalcFields = [this](TDataSet &) { qryDetailCalcFields(); };
 }
 
@@ -235,8 +248,6 @@ void SalesSlipRules::qryDetailTH004Validate(TField &Sender)
         PutD(u"TH007C1"_s, Found(place) ? place.value(1).toString() : QString());
     }
     CheckFTH004();
-    Sender.setVisible(false);
-    Sender.setVisible(true);
     const QVariantList analysis = Check(u"INVMB"_s, u"V70"_s, QVariantList { item, D(u"TH007"_s) });
     if (Found(analysis)) {
         const QStringList targets { u"MB049"_s, u"MB064"_s, u"MC012"_s, u"MC013"_s };
@@ -465,8 +476,11 @@ void SalesSlipRules::CheckFTH004()
     const auto state = qryDetail->state();
     if (noPacking && (state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert)
         && qryDetail->modified()) {
-        PutD(u"TH039"_s, u"0"_s);
-        PutD(u"TH040"_s, u"0"_s);
+        // Only a packing quantity that is there is zeroed, so a fixed-weight
+        // item's quantity is not converted from nothing.
+        for (const QString &name : { u"TH039"_s, u"TH040"_s })
+            if (DF(name) != 0)
+                PutD(name, u"0"_s);
     }
     setReadOnly(u"TH039"_s, noPacking);
     setReadOnly(u"TH040"_s, noPacking);

@@ -3,6 +3,7 @@
 // mode, price floors, packed quantities, and the lines taxed again.
 #include "SalesLinesFixture.h"
 
+#include "core/DataSetHelpers.h"
 #include "core/Global.h"
 
 using namespace qntest;
@@ -91,7 +92,7 @@ TEST_F(SlipLinePost, MaximumOfAnOrderLine)
     QVariantList M = rules->CountMaxQty();
     EXPECT_EQ(M.mid(0, 4), (QVariantList { 5.0, 1.0, 5.0, 1.0 }));
     // The stored quantity of the line itself is added back.
-    lines.fieldByName(u"TH008C"_s).setAsFloat(5);
+    SetField(&lines.fieldByName(u"TH008C"_s), u"5"_s, true);
     const QVariantList R = rules->CheckTH008TH024QTY();
     EXPECT_EQ(R.value(2).toDouble(), 10);
     clearSlip();
