@@ -294,4 +294,18 @@ TEST_F(SlipLinePost, LineThatFailsToTaxAgainIsShownAndTheLinesWorkOn)
     EXPECT_TRUE(post());
 }
 
+TEST_F(SlipLinePost, LendingLineWarnsAboveTheQuantityStillLent)
+{
+    // Ten lent, two returned, one sold: seven remain.
+    for (const char16_t *qty : { u"7", u"8" }) {
+        newSlip({ { 26, u"3"_s } });
+        newLine();
+        ASSERT_TRUE(type({ { u"TH032"_s, u"1301"_s }, { u"TH033"_s, u"L1"_s }, { u"TH034"_s, u"0001"_s },
+            { u"TH008"_s, QString::fromUtf16(qty) } }));
+        EXPECT_TRUE(post());
+        EXPECT_EQ(shown(), qty[0] == u'8' ? QStringList { u"W7"_s } : QStringList {});
+        clearSlip();
+    }
+}
+
 } // namespace

@@ -36,6 +36,7 @@ TEST_F(SlipLines, ItemFillsTheLineAndAnUnknownItemIsRefused)
         u"鉛筆|HB|W1|成品倉|PCS|K-PENCIL|A-01"_s);
     EXPECT_EQ(n(u"TH012"_s), 100);
     EXPECT_EQ(n(u"MB049"_s), 60);
+    EXPECT_EQ(n(u"INST"_s), 40);
     EXPECT_TRUE(rules->FTH004);
     // MB066 "N": name and specification may not be changed.
     EXPECT_TRUE(lines.fieldByName(u"TH005"_s).readOnly);
@@ -221,6 +222,23 @@ TEST_F(SlipLines, LendingLineFillsTheLineOrIsRefused)
         EXPECT_EQ(d(u"TH034"_s), QString());
         lines.cancel();
     }
+}
+
+TEST_F(SlipLines, ScrollingSetsTheEditStatesOfTheLineNowCurrent)
+{
+    newSlip({ { 26, u"3"_s } });
+    for (const QString &item : { u"A100"_s, u"ITEM1"_s }) {
+        newLine();
+        ASSERT_TRUE(type({ { u"TH004"_s, item }, { u"TH008"_s, u"1"_s } }));
+        ASSERT_TRUE(post()) << shown().join(u'|').toStdString();
+    }
+    rules->MoneyFieldValidate = false;
+    lines.first();
+    EXPECT_TRUE(rules->MoneyFieldValidate);
+    EXPECT_TRUE(lines.fieldByName(u"TH005"_s).readOnly);
+    lines.next();
+    EXPECT_FALSE(lines.fieldByName(u"TH005"_s).readOnly);
+    EXPECT_TRUE(rules->FTH004);
 }
 
 } // namespace
