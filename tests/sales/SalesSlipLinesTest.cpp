@@ -54,6 +54,8 @@ TEST_F(SlipLines, DefaultWarehouseThatDoesNotExistRefusesTheItem)
     newLine();
     EXPECT_FALSE(type({ { u"TH004"_s, u"A200"_s } }));
     EXPECT_EQ(shown(), QStringList { u"E庫別 不存在"_s });
+    // The refusal came while the item's columns were written: the cascade is on again.
+    EXPECT_TRUE(rules->G_Valid);
 }
 
 TEST_F(SlipLines, AmountIsPriceTimesQuantityTimesDiscountUnrounded)
@@ -62,6 +64,11 @@ TEST_F(SlipLines, AmountIsPriceTimesQuantityTimesDiscountUnrounded)
     newLine();
     ASSERT_TRUE(type({ { u"TH004"_s, u"A100"_s }, { u"TH008"_s, u"3"_s }, { u"TH012"_s, u"33.3333"_s } }));
     EXPECT_EQ(d(u"TH013"_s), u"99.9999"_s);
+    // The amount rule puts the cascade switch back as it found it.
+    rules->G_Valid = false;
+    rules->DefaultTH013();
+    EXPECT_FALSE(rules->G_Valid);
+    rules->G_Valid = true;
     ASSERT_TRUE(type({ { u"TH025"_s, u"0.5"_s } }));
     EXPECT_DOUBLE_EQ(n(u"TH013"_s), 49.99995);
     // An amount typed at price 0 gives the price; with a price, only the tax follows.
