@@ -458,11 +458,19 @@ bool TfrmPOSPI12::Init()
 void TfrmPOSPI12::qryMasterAfterOpen()
 {
     TfrmPOSZI01::qryMasterAfterOpen();
-    for (const QString &name : { u"TG260"_s, u"TG261"_s, u"TG262"_s })
-        if (TField *field = qryMaster.findField(name))
-            field->displayLabel = name == u"TG260"_s ? u"作廢日期"_s
-                : name == u"TG261"_s                 ? u"作廢時間"_s
-                                                     : u"作廢原因"_s;
+    // the fields take the captions of their controls
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
+        if (TField *field = qryMaster.findField(it.key())) {
+            const auto *edit = qobject_cast<const TztDBEdit *>(it.value());
+            const auto *box = qobject_cast<const TztCheckBox *>(it.value());
+            const auto *combo = qobject_cast<const TztComboBox *>(it.value());
+            const QString caption = edit ? edit->GetCaption()
+                : box                    ? box->text()
+                : combo                  ? combo->GetCaption()
+                                         : QString();
+            if (!caption.isEmpty())
+                field->displayLabel = caption;
+        }
 }
 
 bool TfrmPOSPI12::CheckDataSet(TDataSet *xDataSet)
