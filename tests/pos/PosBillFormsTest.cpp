@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <tuple>
 
 using namespace qntest;
 
@@ -281,4 +282,31 @@ TEST_F(PosBillForms, HistoryCannotEdit)
     maintenance->DoDirectQuery(u"1=1"_s);
     EXPECT_TRUE(maintenance->btnEdit->isEnabled());
     EXPECT_TRUE(maintenance->btnHandMake->isEnabled());
+}
+
+namespace {
+
+// The bill's totals as the cashier form computes them are not part of this form.
+class SummingPOSPI12 : public TfrmPOSPI12 {
+public:
+    using TfrmPOSPI12::TfrmPOSPI12;
+    int calcs = 0;
+    void DoCalc() override { ++calcs; }
+};
+
+} // namespace
+
+TEST_F(PosBillForms, LineTotalsGoIntoTheHeader)
+{
+    for (const auto &[item, total, tax] : { std::tuple { u"0001"_s, 105, 5 }, { u"0002"_s, 210, 10 } })
+        exec(u"INSERT INTO POSTB (STORENO,POSNO,ITEM,INVMB001,QTY,PRICE,TOTAL,TAX) VALUES "
+             u"('S01','1150310010001','"_s
+            + item + u"','P001',1,"_s + QString::number(total) + u',' + QString::number(total) + u','
+            + QString::number(tax) + u')');
+    auto f = editing<SummingPOSPI12>(u"POSPI12"_s, u"1150310010001"_s);
+    f->OnHandSumTotal();
+    EXPECT_EQ(f->qryMaster.fieldByName(u"PRICE"_s).asFloat(), 315);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"TAX"_s).asFloat(), 15);
+    EXPECT_GT(f->calcs, 0); // a changed price runs the cashier's totals
+    f->DoMyCancel();
 }

@@ -458,6 +458,8 @@ bool TfrmPOSPI12::Init()
 void TfrmPOSPI12::qryMasterAfterOpen()
 {
     TfrmPOSZI01::qryMasterAfterOpen();
+    if (grdHand1)
+        grdHand1->GridTitleColor();
     // the fields take the captions of their controls
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
         if (TField *field = qryMaster.findField(it.key())) {
@@ -532,7 +534,7 @@ void TfrmPOSPI12::OnHandSumTotal()
 {
     TfrmPOSZI01::OnHandSumTotal();
     QVariant sums;
-    if (!SumClones(&qryHand1, u"TOTAL,QTY,TAX"_s, sums))
+    if (!SumClones(&Hand1Clone, u"TOTAL,QTY,TAX"_s, sums))
         return;
     const QVariantList values = sums.toList();
     if (!IsEditing(qryMaster))

@@ -175,8 +175,6 @@ void TfrmPOSPI24::buildLayout()
     (void)cashier;
     combo(
         c[0], u"VOUCHKIND"_s, u"發票紙張設定"_s, { u"二聯發票紙\t0"_s, u"白  紙\t1"_s, u"三聯發票紙\t2"_s });
-    combo(c[0], u"VOUCHPROD"_s, u"發票列印"_s,
-        { u"部    門\t0"_s, u"商品編號\t1"_s, u"商品名稱\t2"_s, u"條    碼\t3"_s });
     combo(c[0], u"PRODTAX"_s, u"課稅別"_s, { u"1.售價稅外加\t1"_s, u"2.售價含稅\t2"_s });
     combo(c[0], u"PRODQTY"_s, u"收銀機庫存量處理"_s, { u"拋轉後扣庫存量\t1"_s, u"即時扣庫存量\t2"_s });
     combo(
@@ -212,6 +210,8 @@ void TfrmPOSPI24::buildLayout()
     check(m[0], u"ISPAYKIND4"_s, u"可抵用券"_s);
     check(m[0], u"CHGPRICE"_s, u"店長模式才可以改單價"_s);
     secret(m[0], u"PASSWORD"_s, u"店長密碼"_s);
+    combo(m[1], u"VOUCHPROD"_s, u"發票列印"_s,
+        { u"部    門\t0"_s, u"商品編號\t1"_s, u"商品名稱\t2"_s, u"條    碼\t3"_s });
     edit(m[1], u"DECIMAL1"_s, u"小數位數"_s);
     edit(m[1], u"QTYDIGITAL"_s, u"商品數量限制位數"_s);
     edit(m[1], u"MAXPRICE"_s, u"商品單價最大金額"_s);
