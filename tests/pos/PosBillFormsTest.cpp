@@ -310,3 +310,74 @@ TEST_F(PosBillForms, LineTotalsGoIntoTheHeader)
     EXPECT_GT(f->calcs, 0); // a changed price runs the cashier's totals
     f->DoMyCancel();
 }
+
+namespace {
+
+// The item lookup of the cashier form is not part of this form: the item row is read directly.
+class ItemPOSPI12 : public TfrmPOSPI12 {
+public:
+    using TfrmPOSPI12::TfrmPOSPI12;
+    bool DoProduct(const QString &xCode) override
+    {
+        OpenAux(Product, u"SELECT * FROM INVMB WHERE MB001=:MB001 OR MB013=:MB013"_s, { xCode, xCode });
+        return !Product.isEmpty();
+    }
+};
+
+} // namespace
+
+TEST_F(PosBillForms, LookupsOfTheBillItemsPointsAndInvoiceLog)
+{
+    for (const QString &table : { u"POSLD"_s, u"TURNKEY_MESSAGE_LOG"_s })
+        runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
+    runScript(dm->SysConnection, u"seed/system/OpenWin_cashier.SQL"_s);
+    exec(u"INSERT INTO INVMB (MB001,MB002,MB013) VALUES ('P001','可樂','4710001'),('P002','洋芋片',''),"
+         u"('P003','別店品','4710003')"_s);
+    exec(u"INSERT INTO INVMC (MC001,MC002) VALUES ('P001','S01'),('P002','S01'),('P003','S02')"_s);
+    exec(u"INSERT INTO POSTB (STORENO,POSNO,ITEM,INVMB001,QTY,PRICE,TOTAL,TAX) VALUES "
+         u"('S01','1150301010001','0001','P001',1,100,100,5)"_s);
+    exec(
+        u"INSERT INTO POSLD (LD001,LD002,LD003,LD004,LD006,LD014) VALUES "
+        u"('S01','1150301010001','0001','20260301',12,'VIP01'),('S01','1150310010001','0001','20260310',7,'VIP02')"_s);
+    exec(u"INSERT INTO TURNKEY_MESSAGE_LOG (SEQNO,SUBSEQNO,MESSAGE_DTS,STATUS,INVOICE_IDENTIFIER) VALUES "
+         u"('1','1','20260301093000000','C','C0401AB1234567820260301'),"
+         u"('2','1','20260302093000000','E','C0401AB9999999920260302')"_s);
+    TdmMIS *savedDm = dmMIS;
+    dmMIS = dm.get(); // the lookup window reads its definition through the program's data module
+    const auto restore = qScopeGuard([savedDm] { dmMIS = savedDm; });
+    auto f = open<Recording<ItemPOSPI12>>(u"POSPI30"_s);
+    f->DoDirectQuery(u"POSTA.POSNO='1150301010001'"_s);
+    const auto prompt = [this] {
+        const QString text
+            = messages->recorded().isEmpty() ? QString() : messages->recorded().last().request.text;
+        messages->clear();
+        return text;
+    };
+    // the bill's points and the invoice's log (cancelled)
+    f->btnPOSLDClick();
+    QString shown = prompt();
+    EXPECT_TRUE(shown.contains(u"VIP01"_s)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u"VIP02"_s)) << shown.toStdString();
+    auto admin = open<TfrmPOSPI30>(u"POSPI30"_s);
+    admin->DoDirectQuery(u"POSTA.POSNO='1150301010001'"_s);
+    admin->btnA4Click();
+    shown = prompt();
+    EXPECT_TRUE(shown.contains(u"C0401AB1234567820260301"_s)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u"AB99999999"_s)) << shown.toStdString();
+    // another item of the store for the current line: its code when it has no barcode
+    ASSERT_TRUE(f->DoMyEdit());
+    f->qryHand1.first();
+    messages->presetInputs({ u"2"_s });
+    f->btnINVMB001ZZClick();
+    shown = prompt();
+    EXPECT_FALSE(shown.contains(u"P003"_s)) << shown.toStdString();
+    EXPECT_EQ(f->qryHand1.fieldByName(u"INVMB001"_s).asString(), u"P002"_s);
+    messages->presetInputs({ u"1"_s });
+    f->btnINVMB001ZZClick();
+    EXPECT_EQ(f->InputText(), u"4710001"_s);
+    EXPECT_EQ(f->qryHand1.fieldByName(u"INVMB001"_s).asString(), u"P001"_s);
+    f->DoMyCancel();
+    // the member's programs of another executable
+    f->btnPOSPI16Click();
+    EXPECT_EQ(f->calls.value(0).left(8), u"(POSPI16"_s);
+}
