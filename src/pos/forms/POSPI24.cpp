@@ -334,6 +334,7 @@ void TfrmPOSPI24::SetToolBar()
 
 void TfrmPOSPI24::btnPOSPI09Click()
 {
+    ClearCallWork(CallWork);
     CallWork->prId = u"POSPI09"_s;
     CallWork->sqlWhere = StoreRules::TerminalCondition(qryMaster.fieldByName(u"MC001"_s).asString());
     CallWork->action = u"BROWSE"_s;
