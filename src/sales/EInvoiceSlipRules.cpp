@@ -15,10 +15,11 @@ namespace {
 
 const QList<std::pair<QString, QString>> kLabels { { u"TG251"_s, u"發票開立時間"_s },
     { u"TG252"_s, u"捐贈註記"_s }, { u"TG253"_s, u"捐贈對象"_s }, { u"TG254"_s, u"載具類別號碼"_s },
-    { u"TG255"_s, u"載具顯碼id"_s }, { u"TG256"_s, u"載具隱碼id"_s }, { u"TG257"_s, u"紙本電子發票列印註記"_s },
-    { u"TG258"_s, u"發票防偽隨機碼"_s }, { u"TG259"_s, u"發票開立上傳碼"_s }, { u"TG260"_s, u"發票作廢日期"_s },
-    { u"TG261"_s, u"發票作廢時間"_s }, { u"TG262"_s, u"發票作廢原因"_s }, { u"TG263"_s, u"發票作廢碼"_s },
-    { u"TG264"_s, u"發票作廢上傳碼"_s }, { u"TG265"_s, u"發票接收日期"_s }, { u"TG266"_s, u"發票接收時間"_s },
+    { u"TG255"_s, u"載具顯碼id"_s }, { u"TG256"_s, u"載具隱碼id"_s },
+    { u"TG257"_s, u"紙本電子發票列印註記"_s }, { u"TG258"_s, u"發票防偽隨機碼"_s },
+    { u"TG259"_s, u"發票開立上傳碼"_s }, { u"TG260"_s, u"發票作廢日期"_s }, { u"TG261"_s, u"發票作廢時間"_s },
+    { u"TG262"_s, u"發票作廢原因"_s }, { u"TG263"_s, u"發票作廢碼"_s }, { u"TG264"_s, u"發票作廢上傳碼"_s },
+    { u"TG265"_s, u"發票接收日期"_s }, { u"TG266"_s, u"發票接收時間"_s },
     { u"TG267"_s, u"專案作廢核准文號"_s }, { u"TG268"_s, u"退回(拒收)日期"_s },
     { u"TG269"_s, u"退回(拒收)時間"_s }, { u"TG270"_s, u"退回(拒收)原因"_s },
     { u"TG271"_s, u"發票作廢接收確認碼"_s }, { u"TG272"_s, u"註銷狀態"_s } };
@@ -315,7 +316,8 @@ bool EInvoiceSlipRules::CheckReEditOk()
     }
     if (!invoice.isEmpty()) {
         QVariant answer;
-        if (dm->CheckReturn(nullptr, u"ACRTA"_s, u"V04"_s, QVariantList { invoice }, answer, u"N"_s, Is3Tier)) {
+        if (dm->CheckReturn(
+                nullptr, u"ACRTA"_s, u"V04"_s, QVariantList { invoice }, answer, u"N"_s, Is3Tier)) {
             Msg(u"E"_s, u"100566"_s);
             return false;
         }

@@ -26,9 +26,9 @@ namespace {
 
 // The controls that the control enabling locks, and those it opens again for a
 // buyer without business number.
-const QStringList kLocked { u"TG251"_s, u"TG252"_s, u"TG253"_s, u"TG254"_s, u"TG255"_s, u"TG256"_s, u"TG258"_s,
-    u"TG259"_s, u"TG260"_s, u"TG261"_s, u"TG262"_s, u"TG263"_s, u"TG264"_s, u"TG265"_s, u"TG266"_s, u"TG267"_s,
-    u"TG268"_s, u"TG269"_s, u"TG270"_s, u"TG271"_s, u"TG272"_s };
+const QStringList kLocked { u"TG251"_s, u"TG252"_s, u"TG253"_s, u"TG254"_s, u"TG255"_s, u"TG256"_s,
+    u"TG258"_s, u"TG259"_s, u"TG260"_s, u"TG261"_s, u"TG262"_s, u"TG263"_s, u"TG264"_s, u"TG265"_s,
+    u"TG266"_s, u"TG267"_s, u"TG268"_s, u"TG269"_s, u"TG270"_s, u"TG271"_s, u"TG272"_s };
 const QStringList kBuyer { u"TG252"_s, u"TG253"_s, u"TG254"_s, u"TG255"_s, u"TG256"_s };
 
 QString quoted(const QString &xText)
@@ -54,8 +54,9 @@ void TfrmCOPPI80::buildEInvoiceControls()
     // The issue time, second on the invoice page.
     if (QWidget *invoicePage = findChild<QWidget *>(u"tsInvoice"_s)) {
         auto *columns = invoicePage->layout();
-        auto *left = columns && columns->count() > 0 ? qobject_cast<QFormLayout *>(columns->itemAt(0)->layout())
-                                                     : nullptr;
+        auto *left = columns && columns->count() > 0
+            ? qobject_cast<QFormLayout *>(columns->itemAt(0)->layout())
+            : nullptr;
         if (left) {
             auto *time = new TztDBEdit(invoicePage);
             time->setObjectName(u"edTG251"_s);
@@ -84,12 +85,12 @@ void TfrmCOPPI80::buildEInvoiceControls()
     const auto edit = [this, w](QFormLayout *xLayout, const QString &xField, const QString &xCaption) {
         return ZtAddFieldRow(xLayout, new TztDBEdit(w), &qryMaster, xField, xCaption);
     };
-    const auto lookup = [this, w](QFormLayout *xLayout, const QString &xField, const QString &xCaption,
-                            TValueType xType) {
-        TZTBtnEdit *box = ZtAddFieldRow(xLayout, new TZTBtnEdit(w), &qryMaster, xField, xCaption);
-        box->AValueType = xType;
-        return box;
-    };
+    const auto lookup
+        = [this, w](QFormLayout *xLayout, const QString &xField, const QString &xCaption, TValueType xType) {
+              TZTBtnEdit *box = ZtAddFieldRow(xLayout, new TZTBtnEdit(w), &qryMaster, xField, xCaption);
+              box->AValueType = xType;
+              return box;
+          };
     const auto combo = [this, w](QFormLayout *xLayout, const QString &xField, const QString &xCaption,
                            const QStringList &xItems) {
         auto *box = new TztComboBox(w);
@@ -107,7 +108,8 @@ void TfrmCOPPI80::buildEInvoiceControls()
     };
 
     // The invoice number shown again, never typed here.
-    TztDBEdit *number = ZtAddFieldRow(left, new TztDBEdit(w), &qryMaster, u"TG014"_s, u"發票號碼"_s, u"edTG014E"_s);
+    TztDBEdit *number
+        = ZtAddFieldRow(left, new TztDBEdit(w), &qryMaster, u"TG014"_s, u"發票號碼"_s, u"edTG014E"_s);
     number->SetDisplayOnly(true);
     number->setFocusPolicy(Qt::NoFocus);
     QPalette grey = number->palette();
@@ -214,8 +216,8 @@ void TfrmCOPPI80::mnuTAXPI80Click()
     const QString invoice = plat::trim(qryMaster.fieldByName(u"TG014"_s).asString());
     QString message;
     if (!dm->CallOtherWork(true, plat::paths::toLocal(path), u"TAXPI80"_s, dm->DBName, dm->UserID(),
-            dm->UserPassword, u"BROWSE"_s, QString(), u"\" MC010="_s + quoted(invoice) + u'"', QString(), PRID,
-            message))
+            dm->UserPassword, u"BROWSE"_s, QString(), u"\" MC010="_s + quoted(invoice) + u'"', QString(),
+            PRID, message))
         ShowMessage(message);
 }
 

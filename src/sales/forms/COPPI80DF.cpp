@@ -21,8 +21,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList kEInvoice { u"TG251"_s, u"TG252"_s, u"TG253"_s, u"TG254"_s, u"TG255"_s, u"TG256"_s,
-    u"TG258"_s, u"TG259"_s, u"TG260"_s, u"TG261"_s, u"TG262"_s, u"TG263"_s, u"TG264"_s, u"TG265"_s, u"TG266"_s,
-    u"TG267"_s, u"TG268"_s, u"TG269"_s, u"TG270"_s, u"TG271"_s, u"TG272"_s };
+    u"TG258"_s, u"TG259"_s, u"TG260"_s, u"TG261"_s, u"TG262"_s, u"TG263"_s, u"TG264"_s, u"TG265"_s,
+    u"TG266"_s, u"TG267"_s, u"TG268"_s, u"TG269"_s, u"TG270"_s, u"TG271"_s, u"TG272"_s };
 const QStringList kBuyer { u"TG252"_s, u"TG253"_s, u"TG254"_s, u"TG255"_s, u"TG256"_s };
 
 QString value(TDataSet &xData, const QString &xField)
@@ -94,10 +94,11 @@ TfrmCOPPI80DF::TfrmCOPPI80DF(TfrmCOPPI80 *xOwner, TdmBase *xDm)
     lookup(l, u"TG021"_s, u"發票日期"_s, u"[F2}日期快手"_s, vt_Date);
     lookup(l, u"TG014"_s, u"發票號碼"_s, u"[F2]發票號碼查詢"_s)->setMaxLength(10);
     TztComboBox *kind = combo(l, u"TG016"_s, u"發票聯數"_s,
-        { u"1:二聯式"_s, u"2:三聯式"_s, u"3:二聯式收銀機發票"_s, u"4:三聯式收銀機發票"_s, u"5:電子計算機發票"_s,
-            u"6:免用統一發票"_s, u"7.一般稅額電子發票"_s, u"8.特種稅額電子發票"_s });
+        { u"1:二聯式"_s, u"2:三聯式"_s, u"3:二聯式收銀機發票"_s, u"4:三聯式收銀機發票"_s,
+            u"5:電子計算機發票"_s, u"6:免用統一發票"_s, u"7.一般稅額電子發票"_s, u"8.特種稅額電子發票"_s });
     kind->installEventFilter(this);
-    combo(l, u"TG017"_s, u"課稅別"_s, { u"1:應稅內含"_s, u"2:應稅外加"_s, u"3:零稅率"_s, u"4:免稅"_s, u"9:不計稅"_s })
+    combo(l, u"TG017"_s, u"課稅別"_s,
+        { u"1:應稅內含"_s, u"2:應稅外加"_s, u"3:零稅率"_s, u"4:免稅"_s, u"9:不計稅"_s })
         ->setEnabled(false);
     check(l, u"TG030"_s, u"發票作廢"_s)->setEnabled(false);
     combo(l, u"TG031"_s, u"通關方式"_s, { u"1.非經海關"_s, u"2.經海關"_s, u"Y.菸酒類"_s, u"N.非菸酒類"_s });

@@ -9,8 +9,8 @@ using namespace Qt::StringLiterals;
 TfrmTAXPI90::TfrmTAXPI90(QWidget *parent, TdmBase *xDm) : TfrmCOPPI80(parent, xDm)
 {
     setWindowTitle(u"銷貨單電子發票作廢作業(TAXPI90)"_s);
-    for (QAction *button : { btnEdit, btnInsert, btnDelete, btnConfirm, btnPrint, btnAttach, btnPrint2, btnCopy,
-             btnImportQuote, btnImportOrder })
+    for (QAction *button : { btnEdit, btnInsert, btnDelete, btnConfirm, btnPrint, btnAttach, btnPrint2,
+             btnCopy, btnImportQuote, btnImportOrder })
         if (button)
             button->setVisible(false);
 }
