@@ -115,6 +115,35 @@ TEST_F(EInvoiceSlip, CarrierCheckAndCopy)
     m.cancel();
 }
 
+TEST_F(EInvoiceSlip, NewSlipIsSavedWithItsStampAndDefaults)
+{
+    auto f = openForm<TfrmCOPPI80>(dm.get(), texts());
+    ASSERT_TRUE(f->DoMyInsert());
+    TDataSet &m = f->qryMaster;
+    ASSERT_TRUE(put(m, u"TG042"_s, u"20240315"_s));
+    ASSERT_TRUE(put(m, u"TG001"_s, u"2300"_s));
+    ASSERT_TRUE(put(m, u"TG004"_s, u"K1"_s));
+    ASSERT_TRUE(put(m, u"TG016"_s, u"7"_s));
+    TDataSet &d = f->qryDetail;
+    if (!f->grdDetailEnter() || d.state() != plat::db::DataSetState::Insert)
+        d.append();
+    for (const auto &[field, value] :
+        { std::pair { u"TH004"_s, u"ITEM1"_s }, std::pair { u"TH007"_s, u"W1"_s },
+            std::pair { u"TH008"_s, u"1"_s }, std::pair { u"TH009"_s, u"PCS"_s } })
+        d.fieldByName(field).setAsString(value);
+    d.fieldByName(u"TH013"_s).setAsFloat(105);
+    f->Rules().DoMyTax();
+    d.post();
+    shown();
+    ASSERT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
+    const QStringList row
+        = column(u"SELECT TG016+'|'+TG021+'|'+TG252+TG257+TG259+TG263+TG264+TG271+TG272+'|'+TG258 "
+                 u"FROM COPTG"_s);
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_TRUE(row[0].startsWith(u"7|"_s + NowYMD() + u"|0NNNNNN|"_s)) << row[0].toStdString();
+    EXPECT_EQ(row[0].section(u'|', 3).size(), 4);
+}
+
 TEST_F(EInvoiceSlip, IssueStampFillsOnlyWhatIsEmpty)
 {
     storeSlip(u"20240315001"_s, u",TG258,TG251"_s, u",'0042','09:00:00'"_s);
