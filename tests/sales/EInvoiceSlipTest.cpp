@@ -326,6 +326,39 @@ TEST_F(EInvoiceSlip, DetailDialogVoidAndSave)
     EXPECT_EQ(column(u"SELECT MB008 FROM TAXMB"_s), QStringList { u"AB00000001"_s });
 }
 
+TEST_F(EInvoiceSlip, DetailDialogRefusalsKeepItOpen)
+{
+    struct Case {
+        QList<std::pair<QString, QString>> values; // written without validators
+        QString shown;
+    };
+    const QList<Case> cases {
+        { { { u"TG045"_s, u"0"_s } }, u"E000032"_s },
+        { { { u"TG263"_s, u"Y"_s }, { u"TG260"_s, u"20240316"_s }, { u"TG261"_s, u"10:00:00"_s } },
+            u"E000003"_s },
+        { { { u"TG254"_s, u"3J0002"_s }, { u"TG255"_s, u"/ABC"_s } },
+            u"手機條碼需8碼.第一碼為 / ,請重新輸入!"_s },
+    };
+    storeSlip(u"20240315001"_s);
+    auto f = form();
+    for (const Case &c : cases) {
+        auto d = std::make_unique<TfrmCOPPI80DF>(f.get());
+        d->FormCreate();
+        d->SetKind(1);
+        d->GetValue();
+        d->FormShow();
+        for (const auto &[field, value] : c.values)
+            raw(f->qryMaster, field, value);
+        shown();
+        d->btnOkClick();
+        EXPECT_EQ(d->ModalResult(), plat::mrNone) << c.shown.toStdString();
+        EXPECT_EQ(shown(), QStringList { c.shown });
+        EXPECT_TRUE(d->FormCloseQuery(false));
+    }
+    EXPECT_EQ(column(u"SELECT TG045 FROM COPTG"_s), QStringList { u"100"_s });
+    EXPECT_EQ(column(u"SELECT TG263+'|'+ISNULL(TG254,'') FROM COPTG"_s), QStringList { u"N|"_s });
+}
+
 TEST_F(EInvoiceSlip, SlipTypeGivesTheInvoiceDate)
 {
     struct Case {
