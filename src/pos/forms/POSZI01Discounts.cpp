@@ -60,6 +60,31 @@ QString column(const QVariantList &xRow, int xColumn)
     return xRow.value(xColumn).toString().trimmed();
 }
 
+// Appends a generated discount line of xItem at -xAmount with the bundle number xBundle.
+void appendDiscountLine(TfrmPOSZI01 &f, const QString &xItem, const QString &xBarcode, const QString &xName,
+    double xAmount, const QString &xBundle)
+{
+    TDataSet &lines = f.qryHand1;
+    int highest = 0;
+    eachLine(lines, [&] { highest = std::max(highest, text(lines, u"ITEM"_s).toInt()); });
+    lines.append();
+    // the bill's keys, when the new line did not get them
+    for (const QString &key : { u"STORENO"_s, u"POSNO"_s })
+        if (text(lines, key).isEmpty())
+            lines.fieldByName(key).setAsString(text(f.qryMaster, key));
+    if (text(lines, u"ITEM"_s).isEmpty())
+        lines.fieldByName(u"ITEM"_s).setAsString(QString::number(highest + 1).rightJustified(4, u'0'));
+    lines.fieldByName(u"TB201"_s).setAsString(u"Y"_s);
+    lines.fieldByName(u"BARCODE"_s).setAsString(xBarcode);
+    lines.fieldByName(u"INVMB001"_s).setAsString(xItem);
+    lines.fieldByName(u"MB002"_s).setAsString(xName);
+    lines.fieldByName(u"QTY"_s).setAsString(u"1"_s);
+    lines.fieldByName(u"PRICE"_s).setAsFloat(-xAmount);
+    lines.fieldByName(u"TOTAL"_s).setAsFloat(-xAmount);
+    lines.fieldByName(u"BOUDLENO"_s).setAsString(xBundle);
+    lines.post();
+}
+
 } // namespace
 
 TDataSet *TfrmPOSZI01::OpenPOSME(const QString &xCode, const QString &xDate)
@@ -462,16 +487,7 @@ void TfrmPOSZI01::BillDiscountA_F()
             ShowMessage(u"錯誤:折讓品號"_s + d.MB001 + u"找不到!"_s);
             continue;
         }
-        qryHand1.append();
-        qryHand1.fieldByName(u"TB201"_s).setAsString(u"Y"_s);
-        qryHand1.fieldByName(u"BARCODE"_s).setAsString(d.MB080);
-        qryHand1.fieldByName(u"INVMB001"_s).setAsString(d.MB001);
-        qryHand1.fieldByName(u"MB002"_s).setAsString(d.MB002);
-        qryHand1.fieldByName(u"QTY"_s).setAsString(u"1"_s);
-        qryHand1.fieldByName(u"PRICE"_s).setAsFloat(-d.amount);
-        qryHand1.fieldByName(u"TOTAL"_s).setAsFloat(-d.amount);
-        qryHand1.fieldByName(u"BOUDLENO"_s).setAsString(d.code);
-        qryHand1.post();
+        appendDiscountLine(*this, d.MB001, d.MB080, d.MB002, d.amount, d.code);
     }
 }
 
@@ -643,15 +659,6 @@ void TfrmPOSZI01::BillDiscountJ()
         if (amount <= 0)
             continue;
         DoProduct(entry->MB080);
-        qryHand1.append();
-        qryHand1.fieldByName(u"TB201"_s).setAsString(u"Y"_s);
-        qryHand1.fieldByName(u"BARCODE"_s).setAsString(entry->MB080);
-        qryHand1.fieldByName(u"INVMB001"_s).setAsString(entry->INVMB001);
-        qryHand1.fieldByName(u"MB002"_s).setAsString(entry->MB002);
-        qryHand1.fieldByName(u"QTY"_s).setAsString(u"1"_s);
-        qryHand1.fieldByName(u"PRICE"_s).setAsFloat(-amount);
-        qryHand1.fieldByName(u"TOTAL"_s).setAsFloat(-amount);
-        qryHand1.fieldByName(u"BOUDLENO"_s).setAsString(entry->MERCHTYPE);
-        qryHand1.post();
+        appendDiscountLine(*this, entry->INVMB001, entry->MB080, entry->MB002, amount, entry->MERCHTYPE);
     }
 }
