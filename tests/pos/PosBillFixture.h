@@ -39,6 +39,7 @@ protected:
         PosFixture::SetUp();
         runScript(dm->ADOConnection1, u"schema/company/POSLD.SQL"_s);
         runScript(dm->ADOConnection1, u"schema/company/POSMT.SQL"_s);
+        PosSet.isOnLine = false; // members read from the company database
     }
     // A promotion of March for every item, in no area; xSet: further columns as "A='x',B=1".
     void promo(const QString &xCode, const QString &xKind, const QString &xSet = QString())
@@ -94,6 +95,20 @@ protected:
                     + s("PRICE") + u' ' + s("BOUDLENO") + u' ' + s("TB200");
         }
         return out;
+    }
+    // The rows of a statement, columns joined by "|".
+    QStringList rows(const QString &sql)
+    {
+        QStringList values;
+        EXPECT_TRUE(dm->JustDoSQL(&dm->Query1, sql, QVariantList {}, 0, false, false)) << sql.toStdString();
+        for (dm->Query1.first(); !dm->Query1.eof(); dm->Query1.next()) {
+            QStringList row;
+            for (int i = 0; i < dm->Query1.fieldCount(); ++i)
+                row << dm->Query1.field(i)->asString();
+            values << row.join(u'|');
+        }
+        dm->Query1.close();
+        return values;
     }
     int lineNo = 0;
 };
