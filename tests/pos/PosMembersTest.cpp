@@ -235,3 +235,17 @@ TEST_F(PosMembers, BirthdayCouponAtTheTotal)
             << c.set.toStdString();
     }
 }
+
+TEST_F(PosMembers, ItemPointsPerMemberLevel)
+{
+    runScript(dm->SysConnection, u"seed/system/OpenWin_cashier.SQL"_s);
+    exec(
+        u"INSERT INTO POSMT (MT001,MT002,MT003,MT004,MT005,MT006) VALUES ('E1','P1',1,2,3,4),('E2','P1',9,9,9,9)"_s);
+    addBill(u"B1"_s, u"20260320"_s);
+    auto f = billForm(u"B1"_s);
+    QVariant out;
+    f->GetCheckData(nullptr, u"POSMT"_s, u"V01"_s, QVariantList { u"E1"_s, u"P1"_s }, out);
+    EXPECT_EQ(out.toList(), (QVariantList { 5, u"P1"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s }));
+    f->GetCheckData(nullptr, u"POSMT"_s, u"V01"_s, QVariantList { u"E1"_s, u"P2"_s }, out);
+    EXPECT_EQ(out.toList().value(0).toInt(), 0);
+}
