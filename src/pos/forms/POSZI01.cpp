@@ -943,10 +943,6 @@ void TfrmPOSZI01::DoCNO2()
 {
     notBuilt("DoCNO2");
 }
-void TfrmPOSZI01::BillDiscountA_F()
-{
-    notBuilt("BillDiscountA_F");
-}
 bool TfrmPOSZI01::insertHand(const QString &, const QString &, const QString &, const QString &,
     const QString &, const QString &, int, double, const QString &)
 {
@@ -1044,26 +1040,6 @@ void TfrmPOSZI01::BillDiscountG(double xTotal)
     else
         ShowTitle(g.Error);
 }
-void TfrmPOSZI01::BillDiscountH()
-{
-    notBuilt("BillDiscountH");
-}
-void TfrmPOSZI01::BillDiscountJ()
-{
-    notBuilt("BillDiscountJ");
-}
-bool TfrmPOSZI01::CheckTAXNO()
-{
-    notBuilt("CheckTAXNO");
-}
-void TfrmPOSZI01::DoSYSSA_LOG(const QString &, const QString &, const QString &)
-{
-    notBuilt("DoSYSSA_LOG");
-}
-bool TfrmPOSZI01::SetTaxno()
-{
-    notBuilt("SetTaxno");
-}
 void TfrmPOSZI01::DoPAYBILL()
 {
     notBuilt("DoPAYBILL");
@@ -1083,22 +1059,6 @@ void TfrmPOSZI01::DoNOTPAYED()
 void TfrmPOSZI01::DoCancelBill()
 {
     notBuilt("DoCancelBill");
-}
-int TfrmPOSZI01::GetBonusAll()
-{
-    notBuilt("GetBonusAll");
-}
-void TfrmPOSZI01::GetBonusLevel()
-{
-    notBuilt("GetBonusLevel");
-}
-void TfrmPOSZI01::DoBonusDiscount()
-{
-    notBuilt("DoBonusDiscount");
-}
-bool TfrmPOSZI01::CheckTA056TA057()
-{
-    notBuilt("CheckTA056TA057");
 }
 void TfrmPOSZI01::CountDetailTax()
 {

@@ -7,6 +7,7 @@
 #pragma once
 #include "forms/frmSingle.h"
 
+#include "pos/Bonus.h"
 #include "pos/PosPrinter.h"
 #include "pos/Promotions.h"
 
@@ -252,6 +253,29 @@ public:
 
     // ----- print count after a text invoice
     void CountVouchPrint();
+
+    // ----- line promotion codes, automatic discounts, members and e-invoice data
+    // promotion row by code; an item's promotions; whole-bill promotions of a kind; a promotion's items
+    TztClientDataSet POSME, POSMQ, POSMEG_H, POSMQ_KIND;
+    std::unique_ptr<TBonus> bonus = std::make_unique<TBonus>();
+    // The valid row of promotion xCode on xDate in POSME; nullptr when none.
+    TDataSet *OpenPOSME(const QString &xCode, const QString &xDate);
+    bool checkPOSMQ();
+    bool checkCMSME_AllUse(const QString &xKind);
+    // Kind H on lines and on the whole bill; only xTotal (all lines' TOTAL) is used.
+    virtual void BillDiscountH(double xTotal, double xTotalOld, double xTotalNew);
+    // The member's points; the level goes to BonusLevel and the customer code to TA058.
+    virtual QString GetBonusLevel(const QString &xCNO);
+    virtual void DoBonusDiscount(bool isReTotal);
+    bool checkBirthdayCardPid(const QString &pid);
+    bool useBirthdayCard(double &fTotal);
+    // One SYSSA row through the application server; always false.
+    bool DoSYSSA_LOG(const QString &xPRID, const QString &xDBNAME, const QString &xUSERID,
+        const QString &xTYPE, const QString &xOldStr, const QString &xNewStr);
+    void DoTG253();
+    void DoTG254();
+    // The scan dialog's code ("" when cancelled).
+    virtual QString ShowScanBarcode(const QString &xCaption, const QString &xPrompt, const QString &xDefault);
 
 protected:
     bool eventFilter(QObject *xObject, QEvent *xEvent) override;
