@@ -30,8 +30,10 @@ protected:
         JobFixture::SetUp();
         dmMIS = dm.get(); // the lookup windows' data module
         dm->Counter = std::make_unique<TdmCounter>();
+        dm->Counter->ConnectDataBase(u"DEMO"_s);
+        dm->Counter->Connected(u"U1"_s, u"DEMO"_s);
         runScript(dm->SysConnection, u"schema/system/MSGCHT.SQL"_s);
-        for (const QString &table : { u"TAXMB"_s, u"TAXMC"_s })
+        for (const QString &table : { u"TAXMB"_s, u"TAXMC"_s, u"ADMMQ"_s })
             runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
         for (const QString &seed :
             { u"OpenWin_closingbills"_s, u"OpenWin_sales"_s, u"OpenWin_taxvouchers"_s, u"OpenWin_admin"_s })

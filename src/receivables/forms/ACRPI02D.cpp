@@ -254,6 +254,8 @@ bool TfrmACRPI02D::FormCloseQuery()
             Owner->qryDetail.cancel();
         if (TfrmACRPI02::IsEditing(Owner->qryMaster))
             Owner->qryMaster.cancel();
+        Owner->qryDetail.cancelUpdates();
+        Owner->qryMaster.cancelUpdates();
         return true;
     }
     IsOk = false;
