@@ -329,9 +329,9 @@ void TfrmACRPI80::DoTAXMB008(TADOConnection *xConnection)
         u"  "
         u":TA011 = MB004 AND :TA015B  BETWEEN MB006 AND MB007 AND     :TA015C > MB008 "_s);
     const QString number = MS(u"TA015"_s);
-    Glb->runSqlError.clear();
+    // Inside the caller's transaction the failure raises with the error line the runner wrote.
     if (!RunSQL(&UpdateTAXMB, QVariantList { number, MS(u"TA016"_s), MS(u"TA011"_s), number, number }, 0,
             xConnection == nullptr)
         && xConnection)
-        throw plat::Error(Glb->runSqlError.isEmpty() ? u"UPDATE TAXMB"_s : Glb->runSqlError);
+        throw plat::Error(resultText().section(u'\n', -1));
 }
