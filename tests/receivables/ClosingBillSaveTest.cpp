@@ -1,4 +1,5 @@
-// Saving, confirming, voiding and printing a closing bill: the save's stops
+// Saving, confirming, voiding and printing a closing bill (on the e-invoice form,
+// the one the dispatch reaches): the save's stops
 // (nothing written, the bill still in edit), the apply error on COPTL, the
 // vetoes before the posting host is asked, the posting host's option array,
 // void and un-void, the invoice's void mark and the invoice print's call record.
@@ -8,6 +9,7 @@
 #include "jobs/PostingHost.h"
 #include "platform/Errors.h"
 #include "platform/db/SqliteSession.h"
+#include "receivables/forms/ACRPI80.h"
 
 #include <QAction>
 #include <sqlite3.h>
@@ -64,7 +66,7 @@ protected:
             + u"','1','N','','20240320',1000,50,'N','Y','N','202403','20240320','N','N'"_s + xValues
             + u")"_s);
     }
-    template<class T = TfrmACRPI02> std::unique_ptr<T> openBill()
+    template<class T = TfrmACRPI80> std::unique_ptr<T> openBill()
     {
         auto f = form<T>();
         TDataSet &m = f->qryMaster;
@@ -120,7 +122,7 @@ TEST_F(ClosingBillSave, StopsWriteNothingAndKeepTheBillInEdit)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code.toStdString());
         setSys(c.sys26);
-        auto f = newBill();
+        auto f = newBill<TfrmACRPI80>();
         TDataSet &m = f->qryMaster;
         raw(m, u"TA016"_s, u"20240320"_s);
         for (const auto &[name, value] : c.header)
@@ -134,7 +136,7 @@ TEST_F(ClosingBillSave, StopsWriteNothingAndKeepTheBillInEdit)
 
     // A number of a track that no slip carries: saved.
     setSys(u"1"_s);
-    auto f = newBill();
+    auto f = newBill<TfrmACRPI80>();
     raw(f->qryMaster, u"TA008"_s, u"甲客戶股份有限公司"_s);
     raw(f->qryMaster, u"TA016"_s, u"20240320"_s);
     raw(f->qryMaster, u"TA015"_s, u"AB12345650"_s);
@@ -148,7 +150,7 @@ TEST_F(ClosingBillSave, ADuplicateKeyOnCoptlKeepsTheBillForCorrection)
     rawSql(
         u"CREATE TRIGGER COPTL_KEY BEFORE INSERT ON ACRTA BEGIN SELECT RAISE(ABORT,"
         u"'Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object ''COPTL''.'); END"_s);
-    auto f = newBill();
+    auto f = newBill<TfrmACRPI80>();
     raw(f->qryMaster, u"TA008"_s, u"甲客戶股份有限公司"_s);
     EXPECT_FALSE(f->DoMyOk());
     EXPECT_TRUE(f->IWantIt);
@@ -219,7 +221,7 @@ TEST_F(ClosingBillSave, ConfirmingGoesThroughThePostingHostVoidingDoesNot)
     ASSERT_EQ(host.options.size(), 2);
     const QVariantList first = host.options[0].toList();
     EXPECT_EQ(
-        first.mid(0, 5), (QVariantList { u"TXNACRI02"_s, f->FCompanyID, u"S"_s, u"U1"_s, u"ACRPI02"_s }));
+        first.mid(0, 5), (QVariantList { u"TXNACRI02"_s, f->FCompanyID, u"S"_s, u"U1"_s, u"ACRPI80"_s }));
     QStringList inner;
     for (const QVariant &value : first.value(5).toList().mid(0, 5))
         inner << value.toString().trimmed();
@@ -272,7 +274,7 @@ TEST_F(ClosingBillSave, TheInvoicePrintFillsTheCallRecord)
         EXPECT_EQ(CallWork->prId, c.program);
         EXPECT_EQ(CallWork->defaultValue, c.value);
         if (!c.program.isEmpty()) {
-            EXPECT_EQ(CallWork->ownerPrId, u"ACRPI02"_s);
+            EXPECT_EQ(CallWork->ownerPrId, u"ACRPI80"_s);
         } else {
             EXPECT_EQ(texts(), QStringList { c.text });
         }
