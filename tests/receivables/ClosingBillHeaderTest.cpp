@@ -32,8 +32,9 @@ protected:
             {
                 u"UPDATE COPMA SET MA003='甲客戶股份有限公司',MA010='04595257',MA014='NTD',MA037='2',"
                 u"MA038='1',MA085='S01' WHERE MA001='C001'"_s,
-                u"INSERT INTO COPMA (MA001,MA002,MA014,MA037,MA038,MA065,MA066,MA084,MA085) VALUES "
-                u"('C005','甲二店','NTD','2','1','C001','Y','Y','S02')"_s,
+                u"INSERT INTO COPMA (MA001,MA002,MA004,MA007,MA014,MA037,MA038,MA065,MA066,MA084,MA085) "
+                u"VALUES "
+                u"('C005','甲二店','王經理','02-2345678','NTD','2','1','C001','Y','Y','S02')"_s,
                 u"INSERT INTO COPMA (MA001,MA002,MA014,MA037,MA038,MA043) VALUES ('C025','廿五','NTD','2','1','25')"_s,
                 u"INSERT INTO COPMA (MA001,MA002,MA014,MA037,MA038,MA043) VALUES ('C031','卅一','NTD','2','1','31')"_s,
                 u"INSERT INTO COPMA (MA001,MA002,MA014,MA037,MA038,MA043) VALUES ('C000','零日','NTD','2','1','0')"_s,

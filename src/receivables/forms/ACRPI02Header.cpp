@@ -182,8 +182,12 @@ void TfrmACRPI02::qryMasterTA004Validate(TField &Sender)
         { u"TA009"_s, 5 }, { u"TA011"_s, 6 }, { u"TA012"_s, 7 }, { u"TA007"_s, 8 }, { u"TA004C1"_s, 13 },
         { u"TA004C2"_s, 14 }, { u"MA043C"_s, 48 }, { u"TA043"_s, 22 }, { u"TA004C3"_s, 37 },
         { u"TA004C4"_s, 38 }, { u"MA065C"_s, 41 }, { u"MA084C"_s, 42 }, { u"MA066C"_s, 45 } };
-    for (const auto &[name, column] : order)
-        PutAny(name, columns.value(column - 1).toString().trimmed());
+    for (const auto &[name, column] : order) {
+        const QString value = columns.value(column - 1).toString().trimmed();
+        // The two hidden number fields take a value that is no number as 0.
+        const bool number = name == u"TA004C1" || name == u"TA004C2";
+        PutAny(name, number ? plat::floatToStr(value.toDouble()) : value);
+    }
     WarnClosingDown(MS(u"TA038"_s));
     const bool invoice = MS(u"MA084C"_s) == u"Y", collect = MS(u"MA066C"_s) == u"Y";
     if (!invoice && !collect)
