@@ -38,16 +38,6 @@ VALUES ('POSMQ','W01','W','商品促銷','開窗:品號適用的促銷代號',
 'MQ001,MQ003,KIND','PKG',1)
 GO
 /* 收銀資料維護, 門市資料建立 */
-/* 檢查: 門市代號 (已建立的門市即庫別) */
-INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
-VALUES ('CMSMC','V01','V','門市庫別檢查','檢查:門市(庫別)代號,回傳名稱',
-'SELECT MC001,MC002 FROM $$POSMC'+CHAR(13)+'/*WHERE*/ ',
-'WHERE MC001=:MC001',
-'MC001,門市代號'+CHAR(13)+'MC002,門市名稱',
-'',
-'',
-'MC002','PKG',1)
-GO
 /* 檢查: 銀行 */
 INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
 VALUES ('NOTMA','V01','V','銀行檢查','檢查:銀行代號,回傳銀行名稱',
