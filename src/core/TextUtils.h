@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QVariantList>
 
+// The carriage return that ends the clauses of stored SQL texts and answers.
+inline const QString CR = QStringLiteral("\r");
+
 // Every occurrence of oldText replaced by newText, searching again from the start
 // after each replacement; nothing is replaced when the two are equal ignoring case
 // or oldText is empty. When newText holds oldText the search goes on after the
