@@ -606,12 +606,12 @@ void TfrmPOSZI01::DoGetINVMB()
         return;
     const QVariantList row = picked.toList().value(0).toList();
     if (isPlvOrOxar()) {
-        SetInputText(row.value(7).toString().trimmed());
+        SetInputText(row.value(6).toString().trimmed());
         DoCode(1);
         return;
     }
     const QString second = row.value(1).toString().trimmed();
-    SetInputText(second.isEmpty() ? row.value(7).toString().trimmed() : second);
+    SetInputText(second.isEmpty() ? row.value(6).toString().trimmed() : second);
     DoPosEnter();
 }
 
