@@ -54,6 +54,9 @@ const QString kProductSql
 
 void TfrmPOSZI01::bindItemHandlers()
 {
+    // a new line takes the bill's keys and the next line number
+    DetailTable = u"POSTB"_s;
+    DetailKeys = u"STORENO,POSNO,ITEM"_s;
     for (TztClientDataSet *set : { &INVMB })
         if (connMaster)
             set->setProviderConnection(connMaster);
