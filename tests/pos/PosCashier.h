@@ -64,7 +64,9 @@ protected:
         PosFixture::SetUp();
         runScript(dm->SysConnection, u"seed/system/OpenWin_cashier.SQL"_s);
         runScript(dm->ADOConnection1, u"schema/company/POSMT.SQL"_s);
-        exec(u"INSERT INTO CMSMA (MA001,MA003,MA004) VALUES ('DEMO','NTD',0.05)"_s);
+        glb.glb.SysValue = QStringList(1000);
+        glb.glb.SysValue[3] = u"NTD"_s;
+        glb.glb.SysValue[4] = u"0.05"_s;
         exec(u"INSERT INTO ADMMF (MF001,MF002) VALUES ('U1','店員')"_s);
         savedOpenWin = TztLookupEntries::showOpenWin;
         TztLookupEntries::showOpenWin = [this](const QString &xMain, const QString &xID, const QVariant &xOpt,

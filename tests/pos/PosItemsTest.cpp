@@ -122,3 +122,118 @@ TEST_F(PosItems, KeysOnTheLineAndTheirRefusals)
         exec(u"DELETE FROM POSME"_s);
     }
 }
+
+TEST_F(PosItems, ItemLookup)
+{
+    item(u"P7"_s, u"同碼甲"_s, u"4710777"_s, 10);
+    item(u"P8"_s, u"同碼乙"_s, u"4710777"_s, 20);
+    const QString second = u"1234567890123456789"_s; // 19 characters
+    item(u"P9"_s, u"長碼"_s, second, 30, u"MB080='"_s + second + u"'"_s);
+    item(second, u"同號"_s, u"X1"_s, 40);
+    auto f = cashier();
+
+    // two items under one code while the bill has no line: the first, without a window
+    EXPECT_TRUE(f->DoProduct(u"4710777"_s));
+    EXPECT_EQ(f->Product.fieldByName(u"MB001"_s).asString(), u"P7"_s);
+    EXPECT_TRUE(windows.isEmpty());
+    // on a line that holds an item: the window, and the code picked there
+    scan(*f, u"4710001"_s);
+    picks = { { u"P8"_s } };
+    EXPECT_TRUE(f->DoProduct(u"4710777"_s));
+    EXPECT_EQ(f->Product.fieldByName(u"MB001"_s).asString(), u"P8"_s);
+    EXPECT_EQ(windows, QStringList { u"INVMB/W82 S01,4710777"_s });
+    EXPECT_TRUE(texts().contains(u"條碼重複!改開窗輸入條碼，再人工選品號!"_s));
+
+    // a 19-character code is an item number too, except for OXAR and PLV
+    f->Product.close();
+    EXPECT_TRUE(f->DoProduct(second));
+    EXPECT_EQ(f->Product.recordCount(), 2);
+    glb.glb.CustomID = u"OXAR"_s;
+    f->Product.close();
+    EXPECT_TRUE(f->DoProduct(second));
+    EXPECT_EQ(f->Product.recordCount(), 1);
+    EXPECT_EQ(f->Product.fieldByName(u"MB001"_s).asString(), u"P9"_s);
+    glb.glb.CustomID = u"QN"_s;
+
+    // lower case finds the item; blanks find nothing
+    EXPECT_TRUE(f->DoProduct(u"p2"_s));
+    EXPECT_FALSE(f->DoProduct(u"   "_s));
+
+    // a code not found: the message, and the new line is removed
+    const int lines = f->qryHand1.recordCount();
+    scan(*f, u"4719998"_s);
+    EXPECT_EQ(f->lblTitle->text(), u"錯誤:找不到條碼:4719998"_s);
+    ASSERT_TRUE(f->NewItem());
+    f->SetBarCode(u"4719998"_s);
+    EXPECT_EQ(f->qryHand1.recordCount(), lines);
+}
+
+TEST_F(PosItems, LineTaxAndTheHeadersAmounts)
+{
+    auto f = billWithLine();
+    struct TaxCase {
+        QString custom, kind, ta057;
+        double total;
+        QString tax;
+    };
+    const QList<TaxCase> taxes {
+        { u"QN"_s, u"1"_s, {}, 105, u"5"_s },
+        { u"QN"_s, u"4"_s, {}, 105, u"5"_s }, // taxed as tax-included for every other customer
+        { u"RW_POS"_s, u"4"_s, {}, 105, u"0"_s },
+        { u"RW_POS"_s, u"1"_s, u"Y"_s, 105, u"0"_s },
+        { u"RW_POS"_s, u"2"_s, {}, 210, u"10"_s },
+        { u"QN"_s, u"1"_s, {}, 100, u"4.76"_s },
+    };
+    for (const TaxCase &c : taxes) {
+        glb.glb.CustomID = c.custom;
+        f->FTA057 = c.ta057;
+        f->qryHand1.fieldByName(u"TB202"_s).setAsString(c.kind);
+        f->qryHand1.fieldByName(u"TOTAL"_s).setAsFloat(c.total);
+        EXPECT_EQ(l(*f, u"TAX"_s), c.tax) << c.custom.toStdString() << ' ' << c.kind.toStdString();
+    }
+    glb.glb.CustomID = u"QN"_s;
+    f->FTA057.clear();
+    f->qryHand1.cancel();
+
+    // the quick running total: a new line of 30 adds 30, changing it to 50 adds 20
+    const double before = f->qryMaster.fieldByName(u"PRICE"_s).asFloat();
+    f->qryHand1.append();
+    f->qryHand1.fieldByName(u"TOTAL"_s).setAsFloat(30);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"PRICE"_s).asFloat(), before + 30);
+    f->qryHand1.fieldByName(u"INVMB001"_s).setAsString(u"P2"_s);
+    f->qryHand1.fieldByName(u"PRICE"_s).setAsFloat(30);
+    f->qryHand1.post();
+    EXPECT_EQ(f->qryMaster.fieldByName(u"PRICE"_s).asFloat(), before + 30);
+    f->qryHand1.edit();
+    f->qryHand1.fieldByName(u"TOTAL"_s).setAsFloat(50);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"PRICE"_s).asFloat(), before + 50);
+    f->qryHand1.cancel();
+
+    // the derived amounts
+    struct CalcCase {
+        QString name, set;
+        QString total, discount, paybill, taxTotal, payed;
+    };
+    const QList<CalcCase> calcs {
+        { u"vouchers"_s, u"PRICE=1000,TA052=100,TA066=50"_s, u"1000"_s, u"0"_s, u"150"_s, u"850"_s, u"850"_s },
+        { u"discounts"_s, u"PRICE=1000,TA050=10,TA051=20,TA053=30,CREDITCARD=100"_s, u"940"_s, u"60"_s,
+            QString() /* unchanged, so never written */,
+            u"940"_s, u"840"_s },
+        { u"re-issue below the vouchers"_s, u"RET_NEW=Y,PRICE_O=800,PRICE=900,TA052=200"_s, u"900"_s, u"0"_s,
+            u"200"_s, u"0"_s, u"700"_s },
+        { u"re-issue above the vouchers"_s, u"RET_NEW=Y,PRICE_O=500,PRICE=900,TA052=100"_s, u"900"_s, u"0"_s,
+            u"100"_s, u"300"_s, u"800"_s },
+    };
+    for (const CalcCase &c : calcs) {
+        SCOPED_TRACE(c.name.toStdString());
+        f->qryMaster.cancel();
+        f->qryMaster.edit();
+        for (const QString &pair : c.set.split(u','))
+            f->qryMaster.fieldByName(pair.section(u'=', 0, 0)).setAsString(pair.section(u'=', 1));
+        EXPECT_EQ(h(*f, u"TOTAL"_s), c.total);
+        EXPECT_EQ(h(*f, u"DISCOUNT"_s), c.discount);
+        EXPECT_EQ(h(*f, u"PAYBILL"_s), c.paybill);
+        EXPECT_EQ(h(*f, u"TAXTOTAL"_s), c.taxTotal);
+        EXPECT_EQ(h(*f, u"PAYED"_s), c.payed);
+    }
+}
