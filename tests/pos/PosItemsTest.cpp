@@ -237,3 +237,63 @@ TEST_F(PosItems, LineTaxAndTheHeadersAmounts)
         EXPECT_EQ(h(*f, u"PAYED"_s), c.payed);
     }
 }
+
+TEST_F(PosItems, RecountRunsThePromotionsInOrderAndWritesTheHeader)
+{
+    auto f = billWithLine();
+    scan(*f, u"4710001"_s); // 2 x 100
+    scan(*f, u"4710002"_s); // 1 x 50
+    f->calls.clear();
+    f->BillTotal();
+    const QStringList order { u"A_F"_s, u"K"_s, u"F"_s, u"I"_s, u"H"_s, u"J"_s, u"G 250"_s, u"L"_s };
+    EXPECT_EQ(f->calls, order);
+    EXPECT_EQ(h(*f, u"PRICE"_s), u"250"_s);
+    EXPECT_EQ(h(*f, u"TAX"_s), u"12"_s); // 9.52 + 2.38, to the whole number
+    EXPECT_EQ(h(*f, u"TOTAL"_s), u"250"_s);
+    EXPECT_EQ(f->lblTitle->text(), u"小計:250元  件數:3件 2項\n"_s);
+    EXPECT_EQ(f->qryHand1.state(), DataSetState::Browse);
+    f->calls.clear();
+    f->BillTotal(); // a second run gives the same
+    EXPECT_EQ(f->calls, order);
+    EXPECT_EQ(h(*f, u"PRICE"_s), u"250"_s);
+    EXPECT_EQ(h(*f, u"TAX"_s), u"12"_s);
+    EXPECT_EQ(f->qryHand1.recordCount(), 2);
+
+    // a return being booked skips A to F, K, I and J
+    f->calls.clear();
+    f->FReturn_Good = true;
+    f->BillTotal();
+    EXPECT_EQ(f->calls, (QStringList { u"H"_s, u"G 250"_s, u"L"_s }));
+    f->FReturn_Good = false;
+
+    // a refused birthday voucher leaves the header unchanged
+    f->qryHand1.first();
+    f->qryHand1.edit();
+    f->qryHand1.fieldByName(u"QTY"_s).setAsFloat(5);
+    f->qryHand1.post();
+    f->qryMaster.fieldByName(u"PRICE"_s).setAsFloat(250);
+    f->birthdayOk = false;
+    EXPECT_THROW(f->BillTotal(), plat::Abort);
+    EXPECT_EQ(h(*f, u"PRICE"_s), u"250"_s);
+}
+
+TEST_F(PosItems, RecountOfAClosedBill)
+{
+    addBill(u"B1"_s, u"20260320"_s);
+    exec(u"INSERT INTO POSTB (STORENO,POSNO,ITEM,INVMB001,QTY,PRICE,TOTAL,TAX,TB202,TB201) VALUES "
+         u"('S01','B1','0001','P1',1,100,100,5,'1','N')"_s);
+    auto f = cashier();
+    f->DoHandOpen();
+    ASSERT_EQ(f->qryMaster.state(), DataSetState::Browse);
+    f->ShowSettleState(f->pnlStatus, true);
+    f->BillTotal();
+    EXPECT_EQ(f->lblTitle->text(), u"錯誤:已結帳完成!不可再修改."_s);
+    EXPECT_EQ(f->qryMaster.state(), DataSetState::Browse);
+    EXPECT_TRUE(f->calls.isEmpty());
+
+    f->isManagerMode = true; // reopens it for edit
+    f->BillTotal();
+    EXPECT_EQ(f->qryMaster.state(), DataSetState::Edit);
+    EXPECT_EQ(f->calls.value(0), u"A_F"_s);
+    EXPECT_EQ(h(*f, u"PRICE"_s), u"100"_s);
+}
