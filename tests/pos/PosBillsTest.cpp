@@ -156,3 +156,137 @@ TEST_F(PosBills, MovingBetweenBills)
     EXPECT_EQ(h(*f, u"POSNO"_s), u"B2"_s);
     EXPECT_EQ(f->qryMaster.recordCount(), 1);
 }
+
+TEST_F(PosBills, MemberOfTheBill)
+{
+    member(u"00000007"_s, u"王小明"_s, u"0912345678"_s);
+    member(u"00000008"_s, u"林"_s, u"0922000000"_s);
+    member(u"00000009"_s, u"林"_s, u"0933000000"_s);
+    addBill(u"B1"_s, u"20260320"_s);
+    auto f = on(u"B1"_s);
+
+    // found by the mobile number on a closed bill: a new bill with the member
+    f->SetInputText(u"0912345678"_s);
+    f->BillCusNo();
+    EXPECT_EQ(f->qryMaster.state(), DataSetState::Edit);
+    EXPECT_NE(h(*f, u"POSNO"_s), u"B1"_s);
+    EXPECT_EQ(h(*f, u"CNO"_s), u"00000007"_s);
+    EXPECT_EQ(h(*f, u"CNAME"_s), u"王小明"_s);
+    EXPECT_EQ(f->lblTitle->text(), u"會員代號: 0912345678 王小明"_s);
+    EXPECT_TRUE(texts().contains(u"請核對顧客姓名是否正確-->\n王小明"_s)) << texts().join(u'|').toStdString();
+    EXPECT_TRUE(f->calls.contains(u"GetBonusLevel"_s));
+
+    // several found: the window picks one
+    picks = { { u"00000009"_s } };
+    f->SetInputText(u"林"_s);
+    f->BillCusNo();
+    EXPECT_EQ(windows, QStringList { u"POSMF/W02 林"_s });
+    EXPECT_EQ(h(*f, u"CNO"_s), u"00000009"_s);
+
+    // not found: never added off line, nor for PLV
+    struct Case {
+        QString custom;
+        bool online;
+        QString message;
+    };
+    for (const Case &c : { Case { u"QN"_s, false, u"離線模式!無法新增會員."_s },
+             Case { u"PLV"_s, true, u"找不到會員 資料: 0999"_s } }) {
+        glb.glb.CustomID = c.custom;
+        PosSet.isOnLine = c.online;
+        messages->clear();
+        f->SetInputText(u"0999"_s);
+        f->BillCusNo();
+        EXPECT_EQ(texts(), QStringList { c.message }) << c.custom.toStdString();
+        EXPECT_EQ(f->lblTitle->text(), u"錯誤:找不到會員 資料: 0999"_s);
+    }
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM POSMF"_s), QStringList { u"3"_s });
+}
+
+TEST_F(PosBills, QuickAddedMember)
+{
+    glb.glb.ZTAppServer = plat::inProcessAppServerName();
+    glb.glb.ApDBName = QString();
+    PosSet.isOnLine = true;
+    PosSet.AreaNO = u"N1"_s;
+    member(u"00000041"_s, u"甲"_s, u"0911111111"_s);
+    auto f = cashier();
+    scan(*f, u"4710001"_s);
+    messages->clear();
+    messages->presetAnswers({ plat::mrYes });
+    const QString typed = u"09'22 OR 1=1"_s; // a quote in the typed text
+    f->SetInputText(typed);
+    f->BillCusNo();
+    EXPECT_EQ(rows(u"SELECT VIPNO,NAME,TEL_MOBILE,AREANO,STORENO,TYPEID,MF004,CREATOR FROM POSMF "
+                   u"WHERE VIPNO<>'00000041'"_s),
+        QStringList { u"00000042|09'22 OR 1=1|09'22 OR 1=1|N1|S01|3|A|U1"_s })
+        << texts().join(u'|').toStdString();
+    EXPECT_EQ(h(*f, u"CNO"_s), u"00000042"_s);
+    EXPECT_TRUE(glb.glb.ApServiceDataStr.contains(u"TransactionSQL,SQL=INSERT INTO POSMF ( CREATOR,CREATE_DATE,FLAG,"_s));
+    EXPECT_TRUE(glb.glb.ApServiceDataStr.contains(u"'09''22 OR 1=1'"_s));
+
+    // declined: no member, the all-use check runs
+    messages->clear();
+    messages->presetAnswers({ plat::mrNo });
+    f->SetInputText(u"0955"_s);
+    f->BillCusNo();
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM POSMF"_s), QStringList { u"2"_s });
+}
+
+TEST_F(PosBills, TaxIdLevelAndMemberOfAClosedBill)
+{
+    addBill(u"B1"_s, u"20260320"_s, u"CNO='00000007'"_s);
+    member(u"00000007"_s, u"王小明"_s, u"0912345678"_s);
+    member(u"00000008"_s, u"陳"_s, u"0922000000"_s);
+    addBill(u"B2"_s, u"20260320"_s);
+    auto f = on(u"B1"_s);
+    f->DoCNO2();
+    EXPECT_EQ(f->lblTitle->text(), u"錯誤:已有會員代號.不可修改."_s);
+    auto g = on(u"B2"_s);
+    picks = { { u"00000008"_s } };
+    g->DoCNO2();
+    EXPECT_EQ(g->lblTitle->text(), u"會員代號: 00000008 陳"_s);
+    EXPECT_EQ(rows(u"SELECT CNO FROM POSTA WHERE POSNO='B2'"_s), QStringList { u"00000008"_s });
+
+    // the buyer's tax id on a bill in progress
+    scan(*g, u"4710001"_s);
+    struct Case {
+        QString input, title, cono;
+    };
+    const QList<Case> cases {
+        { u"12345675"_s, u"統一編號: 12345675"_s, u"12345675"_s },
+        { u"12345678"_s, u"錯誤:統一編號:12345678不正確."_s, QString() },
+        { u"123456789"_s, u"錯誤:統一編號:123456789不正確."_s, QString() },
+        { u"1234567"_s, u"錯誤:統一編號:1234567不正確."_s, QString() },
+    };
+    for (const Case &c : cases) {
+        g->qryMaster.fieldByName(u"CONO"_s).setAsString(QString());
+        g->SetInputText(c.input);
+        g->BillCoNo();
+        EXPECT_EQ(g->lblTitle->text(), c.title) << c.input.toStdString();
+        EXPECT_EQ(h(*g, u"CONO"_s), c.cono) << c.input.toStdString();
+        EXPECT_EQ(g->InputText(), c.cono.isEmpty() ? c.input : QString()) << c.input.toStdString();
+    }
+
+    // the customer level, typed or chosen
+    g->SetInputText(u"2"_s);
+    g->BillCusLevel();
+    EXPECT_EQ(h(*g, u"CUSLEVEL"_s), u"2"_s);
+    EXPECT_EQ(g->lblTitle->text(), u"客層: 貴賓"_s);
+    messages->presetInputs({ u"5"_s });
+    g->BillCusLevel();
+    EXPECT_EQ(g->lblTitle->text(), u"錯誤:重新輸入1..4"_s);
+    EXPECT_EQ(h(*g, u"CUSLEVEL"_s), u"2"_s);
+}
+
+TEST_F(PosBills, InvoiceNumberOfAClosedBill)
+{
+    addBill(u"B1"_s, u"20260320"_s, u"TAXNO='AB00000001'"_s);
+    auto f = on(u"B1"_s);
+    messages->presetInputs({ u"AB00000099"_s });
+    f->ChangeTaxno();
+    EXPECT_EQ(rows(u"SELECT TAXNO FROM POSTA WHERE POSNO='B1'"_s), QStringList { u"AB00000099"_s });
+    EXPECT_EQ(f->calls, QStringList { u"CheckTAXNO"_s });
+    scan(*f, u"4710001"_s);
+    f->ChangeTaxno();
+    EXPECT_EQ(f->lblTitle->text(), u"須〔結帳完成〕狀態方可修改發票號碼."_s);
+}
