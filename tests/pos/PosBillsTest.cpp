@@ -33,8 +33,8 @@ protected:
     }
     void member(const QString &xVip, const QString &xName, const QString &xMobile)
     {
-        exec(u"INSERT INTO POSMF (VIPNO,NAME,TEL_MOBILE,MMDD) VALUES ('"_s + xVip + u"','"_s + xName + u"','"_s
-            + xMobile + u"','0320')"_s);
+        exec(u"INSERT INTO POSMF (VIPNO,NAME,TEL_MOBILE,MMDD) VALUES ('"_s + xVip + u"','"_s + xName
+            + u"','"_s + xMobile + u"','0320')"_s);
     }
 };
 
@@ -221,7 +221,8 @@ TEST_F(PosBills, QuickAddedMember)
         QStringList { u"00000042|09'22 OR 1=1|09'22 OR 1=1|N1|S01|3|A|U1"_s })
         << texts().join(u'|').toStdString();
     EXPECT_EQ(h(*f, u"CNO"_s), u"00000042"_s);
-    EXPECT_TRUE(glb.glb.ApServiceDataStr.contains(u"TransactionSQL,SQL=INSERT INTO POSMF ( CREATOR,CREATE_DATE,FLAG,"_s));
+    EXPECT_TRUE(glb.glb.ApServiceDataStr.contains(
+        u"TransactionSQL,SQL=INSERT INTO POSMF ( CREATOR,CREATE_DATE,FLAG,"_s));
     EXPECT_TRUE(glb.glb.ApServiceDataStr.contains(u"'09''22 OR 1=1'"_s));
 
     // declined: no member, the all-use check runs

@@ -114,7 +114,10 @@ protected:
         f.SetInputText(xCode);
         f.DoPosEnter();
     }
-    static QString h(CashierPOS &f, const QString &xName) { return f.qryMaster.fieldByName(xName).asString(); }
+    static QString h(CashierPOS &f, const QString &xName)
+    {
+        return f.qryMaster.fieldByName(xName).asString();
+    }
     static QString l(CashierPOS &f, const QString &xName) { return f.qryHand1.fieldByName(xName).asString(); }
     QStringList rows(const QString &sql)
     {

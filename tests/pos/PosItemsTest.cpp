@@ -80,17 +80,17 @@ TEST_F(PosItems, KeysOnTheLineAndTheirRefusals)
         { u"price below floor, re-issue"_s, u"4710003"_s, u"RET_NEW=Y"_s, u"price"_s, u"70"_s, u"單價:70"_s,
             u"1"_s, u"70"_s },
         { u"price not a number"_s, u"4710001"_s, {}, u"price"_s, u"7x"_s, u"單價:7x"_s, u"1"_s, u"100"_s },
-        { u"rate 10"_s, u"4710001"_s, {}, u"rate"_s, u"10"_s, u"錯誤:打折輸入錯誤.輸入格式為 9.5 或 8 或 7.5"_s,
-            u"1"_s, u"100"_s },
+        { u"rate 10"_s, u"4710001"_s, {}, u"rate"_s, u"10"_s,
+            u"錯誤:打折輸入錯誤.輸入格式為 9.5 或 8 或 7.5"_s, u"1"_s, u"100"_s },
         { u"rate 0"_s, u"4710001"_s, {}, u"rate"_s, u"0"_s, u"錯誤:打折輸入錯誤.輸入格式為 9.5 或 8 或 7.5"_s,
             u"1"_s, u"100"_s },
         { u"rate text"_s, u"4710001"_s, {}, u"rate"_s, u"9x"_s, u"錯誤:打折輸入錯誤."_s, u"1"_s, u"100"_s },
-        { u"rate 9.5"_s, u"4710001"_s, {}, u"rate"_s, u"9.5"_s,
-            u"9.5折 標價:100.00   折扣後:95.00   "_s, u"1"_s, u"95"_s },
+        { u"rate 9.5"_s, u"4710001"_s, {}, u"rate"_s, u"9.5"_s, u"9.5折 標價:100.00   折扣後:95.00   "_s,
+            u"1"_s, u"95"_s },
         { u"negative qty, re-issue"_s, u"4710001"_s, u"RET_NEW=Y"_s, u"qty"_s, u"-1"_s,
             u"錯誤:退貨重開的收銀單，數量不可＜０！"_s, u"1"_s, u"100"_s },
-        { u"negative qty, re-issue, ZZ item"_s, u"4719999"_s, u"RET_NEW=Y"_s, u"qty"_s, u"-1"_s, u"數量: -1"_s,
-            u"-1"_s, u"10"_s },
+        { u"negative qty, re-issue, ZZ item"_s, u"4719999"_s, u"RET_NEW=Y"_s, u"qty"_s, u"-1"_s,
+            u"數量: -1"_s, u"-1"_s, u"10"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -215,10 +215,10 @@ TEST_F(PosItems, LineTaxAndTheHeadersAmounts)
         QString total, discount, paybill, taxTotal, payed;
     };
     const QList<CalcCase> calcs {
-        { u"vouchers"_s, u"PRICE=1000,TA052=100,TA066=50"_s, u"1000"_s, u"0"_s, u"150"_s, u"850"_s, u"850"_s },
+        { u"vouchers"_s, u"PRICE=1000,TA052=100,TA066=50"_s, u"1000"_s, u"0"_s, u"150"_s, u"850"_s,
+            u"850"_s },
         { u"discounts"_s, u"PRICE=1000,TA050=10,TA051=20,TA053=30,CREDITCARD=100"_s, u"940"_s, u"60"_s,
-            QString() /* unchanged, so never written */,
-            u"940"_s, u"840"_s },
+            QString() /* unchanged, so never written */, u"940"_s, u"840"_s },
         { u"re-issue below the vouchers"_s, u"RET_NEW=Y,PRICE_O=800,PRICE=900,TA052=200"_s, u"900"_s, u"0"_s,
             u"200"_s, u"0"_s, u"700"_s },
         { u"re-issue above the vouchers"_s, u"RET_NEW=Y,PRICE_O=500,PRICE=900,TA052=100"_s, u"900"_s, u"0"_s,
@@ -296,4 +296,116 @@ TEST_F(PosItems, RecountOfAClosedBill)
     EXPECT_EQ(f->qryMaster.state(), DataSetState::Edit);
     EXPECT_EQ(f->calls.value(0), u"A_F"_s);
     EXPECT_EQ(h(*f, u"PRICE"_s), u"100"_s);
+}
+
+TEST_F(PosItems, RungUpBillIsSaved)
+{
+    auto f = billWithLine();
+    scan(*f, u"4710002"_s);
+    f->BillTotal();
+    ASSERT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+    const QString bill = h(*f, u"POSNO"_s);
+    EXPECT_EQ(rows(u"SELECT PRICE,TAX,TOTAL,TAXTOTAL,PAYED FROM POSTA WHERE POSNO='"_s + bill + u"'"_s),
+        QStringList { u"150|7|150|150|150"_s });
+    EXPECT_EQ(
+        rows(u"SELECT ITEM,INVMB001,BARCODE,QTY,PRICE,TOTAL,TAX,DEPAMENT,COST FROM POSTB WHERE POSNO='"_s
+            + bill + u"' ORDER BY ITEM"_s),
+        (QStringList { u"0001|P1|4710001|1|100|100|4.76|K1|35"_s, u"0002|P2|4710002|1|50|50|2.38|K1|35"_s }));
+}
+
+TEST_F(PosItems, TiersSignsPointsAndHistory)
+{
+    // the tier amount: the last tier from A to J whose threshold is set and reached
+    exec(u"INSERT INTO POSME (MERCHTYPE,KIND,MEONY_BUYA,MEONY_SENDA,MEONY_BUYB,MEONY_SENDB,MEONY_BUYC,"
+         u"MEONY_SENDC) VALUES ('H1','H',100,10,0,99,300,40)"_s);
+    auto f = billWithLine();
+    TztClientDataSet promo;
+    promo.setProviderConnection(&dm->ADOConnection1);
+    f->JustDoSQL(&promo, u"SELECT * FROM POSME"_s, QVariantList {}, 0, false);
+    for (const auto &[price, amount] : { std::pair { 350.0, 40.0 }, std::pair { 200.0, 10.0 },
+             std::pair { 99.0, 0.0 }, std::pair { 300.0, 40.0 } })
+        EXPECT_EQ(f->getStardDiscount(&promo, price), amount) << price;
+    EXPECT_EQ(f->getStardDiscount(nullptr, 350), 0);
+
+    // payment signs
+    struct Sign {
+        QString set;
+        bool ok;
+        QString gs;
+    };
+    const QList<Sign> signs {
+        { u"PRICE=-100,PAYED=-100"_s, true, QString() },
+        { u"PRICE=-100,PAYED=-50"_s, false, u"錯誤!!![現金]金額小於零."_s },
+        { u"PRICE=100,NOTPAYED=-1"_s, false, u"錯誤!!![記帳]金額小於零."_s },
+        { u"PRICE=100,TA052=-5,NOTPAYED=-1"_s, false, u"錯誤!!![抵用券]金額小於零."_s },
+    };
+    for (const Sign &s : signs) {
+        f->gs.clear();
+        f->qryMaster.cancel();
+        f->qryMaster.edit();
+        for (const QString &pair : s.set.split(u','))
+            f->qryMaster.fieldByName(pair.section(u'=', 0, 0)).setAsString(pair.section(u'=', 1));
+        // the cash part is set after the amounts it is derived from
+        if (s.set.contains(u"PAYED=-50"_s))
+            f->qryMaster.fieldByName(u"PAYED"_s).setAsString(u"-50"_s);
+        EXPECT_EQ(f->CheckMinus(), s.ok) << s.set.toStdString();
+        EXPECT_EQ(f->gs, s.gs) << s.set.toStdString();
+    }
+    f->qryMaster.cancel();
+    f->qryMaster.edit();
+
+    // points of a line by the member's level
+    exec(u"INSERT INTO POSMT (MT001,MT002,MT003,MT004,MT005,MT006) VALUES ('E1','P1',1,2,3,4)"_s);
+    f->FBonusCountID = u"E1"_s;
+    f->qryHand1.fieldByName(u"QTY"_s).setAsFloat(3);
+    for (const auto &[level, points] : { std::pair { u"A"_s, u"3"_s }, std::pair { u"D"_s, u"12"_s },
+             std::pair { u"E"_s, u"0"_s }, std::pair { QString(), u"0"_s } }) {
+        f->BonusLevel = level;
+        f->CountLineBonus();
+        EXPECT_EQ(l(*f, u"BONUSCOUNT"_s), points) << level.toStdString();
+    }
+    f->BonusLevel = u"B"_s;
+    f->qryHand1.post();
+    EXPECT_EQ(l(*f, u"BONUSCOUNT"_s), u"6"_s);
+    EXPECT_EQ(h(*f, u"TA054"_s), u"6"_s);
+
+    // the price history statement takes barcode and member as values
+    item(u"P4"_s, u"引號"_s, u"47\"1'' X"_s, 10);
+    f->qryHand1.edit();
+    f->qryHand1.fieldByName(u"BARCODE"_s).setAsString(u"47\"1' X"_s);
+    f->qryMaster.fieldByName(u"CNO"_s).setAsString(QString());
+    messages->presetAnswers({ plat::mrOk, plat::mrCancel });
+    f->PopHistPrice();
+    EXPECT_EQ(f->FHistSQL,
+        u"SELECT BARCODE,CNO,CHGPRICE,PRICE,POSNO,QTY,TOTAL FROM POSSUB WHERE BARCODE = :BARCODE and CNO = "
+        u":CNO  "
+        u"ORDER BY POSNO"_s);
+    EXPECT_EQ(f->FHistTerms, (QVariantList { u"47\"1' X"_s, QString() }));
+    f->PopHistPrice();
+    EXPECT_EQ(f->FHistTerms, (QVariantList { u"47\"1' X"_s }));
+}
+
+TEST_F(PosItems, MovingBetweenAndDeletingLines)
+{
+    auto f = billWithLine();
+    scan(*f, u"4710002"_s);
+    f->SetInputText(u"60"_s);
+    f->ItemPrice();
+    f->ItemSkip(1); // past the last line stays there
+    EXPECT_EQ(l(*f, u"INVMB001"_s), u"P2"_s);
+    EXPECT_EQ(f->lblTitle->text(), u"洋芋片 1PCS ＊ 60.00 = 60.00 [有更價]"_s);
+    f->ItemSkip(-1);
+    EXPECT_EQ(l(*f, u"INVMB001"_s), u"P1"_s);
+    EXPECT_EQ(f->gs, QString());
+    f->ShowCost();
+    EXPECT_EQ(f->pnlPrice->text(), u"471-35-000"_s);
+    EXPECT_EQ(f->pnlPrice->property("tag").toInt(), 2);
+
+    messages->presetAnswers({ plat::mrCancel, plat::mrOk });
+    f->ItemDelete();
+    EXPECT_EQ(f->qryHand1.recordCount(), 2);
+    f->ItemDelete();
+    EXPECT_EQ(f->qryHand1.recordCount(), 1);
+    EXPECT_EQ(h(*f, u"PRICE"_s), u"60"_s);
+    EXPECT_EQ(messages->recorded().value(0).request.text, u"確定要刪除\"可樂\"?\n(刪除後按[總計]重新結帳)"_s);
 }

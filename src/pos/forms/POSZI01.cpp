@@ -142,9 +142,6 @@ void TfrmPOSZI01::bindFieldHandlers()
                         true))
                     throw plat::Abort();
             };
-        for (const QString &name : { u"PRICE"_s, u"PAYED"_s })
-            if (TField *field = qryMaster.findField(name))
-                field->onChange = [this](TField &) { DoCalc(); };
     };
     qryMaster.afterEdit = [this, base = qryMaster.afterEdit](TDataSet &xSet) {
         if (base)

@@ -214,7 +214,6 @@ public:
     virtual bool DoCheckSalesButtonPrice(double mPrice);
     virtual void doEPayBack();
 
-
     // ----- items, totals and bill operations
     TztClientDataSet INVMB; // the items of the category picked in INVMA
     TztClientDataSet Custom; // the members found by the member lookup

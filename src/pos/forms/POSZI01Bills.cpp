@@ -60,8 +60,8 @@ void TfrmPOSZI01::bindBillHandlers()
                  u"TA055"_s, u"TA063"_s, u"TA066"_s })
             validate(name, [this](TField &) { DoCalc(); });
         validate(u"CNO"_s, [this](TField &f) {
-            if (!AdvCheck(&f, u"POSMF"_s, u"V01"_s, u"CNAME,,,,MONTH1,,,CONO"_s, QVariantList { f.asString() },
-                    u"E"_s, true))
+            if (!AdvCheck(&f, u"POSMF"_s, u"V01"_s, u"CNAME,,,,MONTH1,,,CONO"_s,
+                    QVariantList { f.asString() }, u"E"_s, true))
                 throw plat::Abort();
             if (!f.asString().trimmed().isEmpty()) {
                 ShowMessage(u"請核對顧客姓名是否正確-->"_s + u"\n"_s + M(u"CNAME"_s));
@@ -164,7 +164,8 @@ void TfrmPOSZI01::BillSeek()
         if (!SelectDate(NowDate(), date))
             return;
         SetTableIndex(&qryMaster,
-            u" POSTA.STORENO="_s + QuotedStr(PosSet.StoreNO) + u" AND POSTA.DATE1="_s + QuotedStr(date), order);
+            u" POSTA.STORENO="_s + QuotedStr(PosSet.StoreNO) + u" AND POSTA.DATE1="_s + QuotedStr(date),
+            order);
     } else if (choice == 2) {
         const QVariantList row = pickRow(u"POSTA"_s, u"W01"_s, { PosSet.StoreNO }, false);
         if (row.size() < 3)
@@ -211,8 +212,8 @@ void TfrmPOSZI01::DoCancelBill()
 void TfrmPOSZI01::DoReOpen(bool xAsk)
 {
     if (xAsk
-        && MessageDlg(u"重新顯示近35天資料.結帳一半資料會取消.是否[重新顯示]?"_s, plat::DialogType::Confirmation,
-               { plat::mrOk, plat::mrCancel }, 0)
+        && MessageDlg(u"重新顯示近35天資料.結帳一半資料會取消.是否[重新顯示]?"_s,
+               plat::DialogType::Confirmation, { plat::mrOk, plat::mrCancel }, 0)
             != plat::mrOk)
         return;
     MasterWhere = u" POSTA.DATE1 >="_s + QuotedStr(YmdAdd(NowDate(), u"D"_s, -35)) + u" AND POSTA.STORENO="_s
@@ -283,10 +284,10 @@ void TfrmPOSZI01::NouseBill()
             u"AND RET_NEW='N' "_s,
             source, 0, true);
         JustDoSQL(&dm->Query5,
-            u" UPDATE POSTA SET RET_GOOD='N' WHERE STORENO=:STORENO AND POSNO=:POSNO AND RET_GOOD='Y' "_s, source,
-            0, true);
-        MasterWhere = u" POSTA.DATE1 >="_s + QuotedStr(YmdAdd(NowDate(), u"D"_s, -35)) + u" AND POSTA.STORENO="_s
-            + QuotedStr(PosSet.StoreNO);
+            u" UPDATE POSTA SET RET_GOOD='N' WHERE STORENO=:STORENO AND POSNO=:POSNO AND RET_GOOD='Y' "_s,
+            source, 0, true);
+        MasterWhere = u" POSTA.DATE1 >="_s + QuotedStr(YmdAdd(NowDate(), u"D"_s, -35))
+            + u" AND POSTA.STORENO="_s + QuotedStr(PosSet.StoreNO);
         SetTableIndex(&qryMaster, MasterWhere, QString());
         qryMaster.locate(u"STORENO;POSNO"_s, QVariantList { store, number });
         DoHandOpen();
@@ -405,9 +406,10 @@ void TfrmPOSZI01::BillCusNo()
         }
         // every value is a literal with its quotes doubled
         const QString q = QuotedStr(text);
-        const QString sql = u"INSERT INTO POSMF ( CREATOR,CREATE_DATE,FLAG,ADDRESS,AREANO,BIRTHDAY,CONAME,EMAIL,"
-                            u"KIND,MERRY,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,MF011,MF012,"
-                            u"MF013,MMDD,NAME,STORENO,TEL_H,TEL_MOBILE,TEL_O,TYPEID,VIPCARD,VIPNO,ZIP) VALUES ("_s
+        const QString sql
+            = u"INSERT INTO POSMF ( CREATOR,CREATE_DATE,FLAG,ADDRESS,AREANO,BIRTHDAY,CONAME,EMAIL,"
+              u"KIND,MERRY,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,MF011,MF012,"
+              u"MF013,MMDD,NAME,STORENO,TEL_H,TEL_MOBILE,TEL_O,TYPEID,VIPCARD,VIPNO,ZIP) VALUES ("_s
             + QuotedStr(dm->FUserID) + u","_s + QuotedStr(NowDate()) + u",1,'',"_s + QuotedStr(PosSet.AreaNO)
             + u",'','','','1','N','',0,'A','N','',0,0,0,0,0,0,'N','',"_s + q + u","_s
             + QuotedStr(PosSet.StoreNO) + u",'',"_s + q + u",'',"_s

@@ -89,8 +89,8 @@ void TfrmPOSZI01::bindItemHandlers()
             field->onChange = [this](TField &f) { DoProduct(f.asString()); };
         if (TField *field = qryHand1.findField(u"PRICE"_s))
             field->onChange = [this](TField &) {
-                const double should = qryHand1.fieldByName(u"PRICE"_s).asFloat()
-                    * qryHand1.fieldByName(u"QTY"_s).asFloat();
+                const double should
+                    = qryHand1.fieldByName(u"PRICE"_s).asFloat() * qryHand1.fieldByName(u"QTY"_s).asFloat();
                 if (std::fabs(qryHand1.fieldByName(u"TOTAL"_s).asFloat() - should) > 1e-9)
                     qryHand1.fieldByName(u"TOTAL"_s).setAsFloat(should);
             };
@@ -166,8 +166,7 @@ bool TfrmPOSZI01::DoProduct(const QString &xCode)
             return rows > 0;
         }
         if (rows > 1) {
-            const QString lineItem
-                = qryHand1.active() ? text(qryHand1, u"INVMB001"_s).trimmed() : QString();
+            const QString lineItem = qryHand1.active() ? text(qryHand1, u"INVMB001"_s).trimmed() : QString();
             if (!lineItem.isEmpty()) {
                 ShowMessage(u"條碼重複!改開窗輸入條碼，再人工選品號!"_s);
                 QVariant picked;
@@ -181,7 +180,8 @@ bool TfrmPOSZI01::DoProduct(const QString &xCode)
             Product.first();
         }
         // the database compares without case and trailing blanks; the code must match exactly
-        if (text(Product, u"MB001"_s) == R || text(Product, u"MB013"_s) == R || text(Product, u"MB080"_s) == U)
+        if (text(Product, u"MB001"_s) == R || text(Product, u"MB013"_s) == R
+            || text(Product, u"MB080"_s) == U)
             return true;
         rows = run(R, U, "1728");
         return rows > 0;
@@ -217,8 +217,8 @@ void TfrmPOSZI01::SetBarCode(const QString &xCode)
     const QString found = text(Product, u"MB001"_s).trimmed();
     const QString lineItem = text(qryHand1, u"INVMB001"_s).trimmed();
     if (Glb->CustomID != u"RW_POS"_s && lineItem == found)
-        qryHand1.fieldByName(u"QTY"_s)
-            .setAsFloat(std::nearbyint(qryHand1.fieldByName(u"QTY"_s).asFloat()) + 1);
+        qryHand1.fieldByName(u"QTY"_s).setAsFloat(
+            std::nearbyint(qryHand1.fieldByName(u"QTY"_s).asFloat()) + 1);
     if (lineItem != found)
         qryHand1.fieldByName(u"INVMB001"_s).setAsString(found);
     DoShowPicture();
@@ -350,7 +350,8 @@ void TfrmPOSZI01::qryHand1BeforePost()
 
 void TfrmPOSZI01::DoHandTotal()
 {
-    const double total = qryHand1.fieldByName(u"QTY"_s).asFloat() * qryHand1.fieldByName(u"PRICE"_s).asFloat();
+    const double total
+        = qryHand1.fieldByName(u"QTY"_s).asFloat() * qryHand1.fieldByName(u"PRICE"_s).asFloat();
     qryHand1.fieldByName(u"TOTAL"_s).setAsString(plat::floatToStr(total));
 }
 
@@ -665,7 +666,7 @@ void TfrmPOSZI01::PopHistPrice()
 {
     const QString member = M(u"CNO"_s);
     const bool own = MessageDlg(u"商品歷史收銀明細 只列出 公司編號:<"_s + member + u"> 者按 [確定]\n"_s
-                                    + u"列出全部按[取消]"_s,
+                             + u"列出全部按[取消]"_s,
                          plat::DialogType::Confirmation, { plat::mrOk, plat::mrCancel }, 0)
         == plat::mrOk;
     // barcode and member are values, never names or SQL text

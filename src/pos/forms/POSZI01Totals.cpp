@@ -132,8 +132,7 @@ void TfrmPOSZI01::QuickTotal()
     const auto l = [this](const QString &xName) { return qryHand1.fieldByName(xName).asFloat(); };
     qryMaster.fieldByName(u"TAX"_s).setAsFloat(l(u"TAX"_s) + (FQuickOldTax - FHandOldTax));
     qryMaster.fieldByName(u"PRICE"_s).setAsFloat(l(u"TOTAL"_s) + (FQuickOldPrice - FHandOldPrice));
-    qryMaster.fieldByName(u"TA054"_s)
-        .setAsFloat(l(u"BONUSCOUNT"_s) + (FQuickOldTA054 - FHandOldBonusCount));
+    qryMaster.fieldByName(u"TA054"_s).setAsFloat(l(u"BONUSCOUNT"_s) + (FQuickOldTA054 - FHandOldBonusCount));
 }
 
 // ----- hand sum after a line post
@@ -167,8 +166,7 @@ void TfrmPOSZI01::BillTotal()
     if (isManagerMode) {
         if (qryMaster.state() == DataSetState::Browse)
             DoMyEdit();
-    } else if (qryMaster.state() == DataSetState::Browse && pnlStatus
-        && pnlStatus->text() == u"結帳完成"_s) {
+    } else if (qryMaster.state() == DataSetState::Browse && pnlStatus && pnlStatus->text() == u"結帳完成"_s) {
         ErrorMsg(u"已結帳完成!不可再修改."_s);
         return;
     }
@@ -257,9 +255,9 @@ void TfrmPOSZI01::DoDefaultMB0XX(const QString &xMB001, TDataSet *xProduct)
     (void)xMB001;
     if (!xProduct || !xProduct->active())
         return;
-    for (const QString &name : { u"MB002"_s, u"MB003"_s, u"MB004"_s, u"MB005"_s, u"MB007"_s, u"MB008"_s,
-             u"MB013"_s, u"MB029"_s, u"MB047"_s, u"MB050"_s, u"MB080"_s, u"MB081"_s, u"MB090"_s, u"MB097"_s,
-             u"MC007"_s })
+    for (const QString &name :
+        { u"MB002"_s, u"MB003"_s, u"MB004"_s, u"MB005"_s, u"MB007"_s, u"MB008"_s, u"MB013"_s, u"MB029"_s,
+            u"MB047"_s, u"MB050"_s, u"MB080"_s, u"MB081"_s, u"MB090"_s, u"MB097"_s, u"MC007"_s })
         if (TField *source = xProduct->findField(name))
             SetField(qryHand1.findField(name), source->asString(), false);
     if (Glb->CustomID == u"RW_POS"_s)
@@ -298,7 +296,8 @@ void TfrmPOSZI01::DoSetTB209(bool xCheckQty)
     } else {
         QVariant picked;
         QString value = none;
-        if (TztLookupEntries::showOpenWin(u"INVMF"_s, u"001"_s, terms, false, nullptr, false, false, picked)) {
+        if (TztLookupEntries::showOpenWin(
+                u"INVMF"_s, u"001"_s, terms, false, nullptr, false, false, picked)) {
             const QVariantList row = picked.toList().value(0).toList(); // [count, column 1, ...]
             if (row.size() > 1)
                 value = row.value(1).toString().trimmed();
