@@ -59,6 +59,10 @@ public:
 
 class CashierFixture : public PosFixture {
 protected:
+    QStringList companyTables() const override
+    {
+        return PosFixture::companyTables() + QStringList { u"INVMF"_s, u"CMSMC"_s };
+    }
     void SetUp() override
     {
         PosFixture::SetUp();

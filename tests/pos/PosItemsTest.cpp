@@ -409,3 +409,60 @@ TEST_F(PosItems, MovingBetweenAndDeletingLines)
     EXPECT_EQ(h(*f, u"PRICE"_s), u"60"_s);
     EXPECT_EQ(messages->recorded().value(0).request.text, u"確定要刪除\"可樂\"?\n(刪除後按[總計]重新結帳)"_s);
 }
+
+TEST_F(PosItems, LotOfANewLine)
+{
+    glb.glb.CustomID = u"RW_POS"_s;
+    item(u"P5"_s, u"無批號"_s, u"4710005"_s, 10, u"MB022='N'"_s);
+    item(u"P6"_s, u"一批"_s, u"4710006"_s, 10);
+    item(u"P7"_s, u"兩批"_s, u"4710007"_s, 10);
+    const auto lot = [this](const QString &xItem, const QString &xLot, const QString &xDate, int xQty,
+                         const QString &xStore = u"S01"_s) {
+        exec(
+            u"INSERT INTO INVMF (MF001,MF002,MF004,MF005,MF006,MF007,MF008,MF010,MF011,MF013,MF014) VALUES ('"_s
+            + xItem + u"','"_s + xLot + u"','D1','"_s + xLot + u"','0001','"_s + xStore + u"',1,"_s
+            + QString::number(xQty) + u",'N','"_s + xDate + u"',"_s + QString::number(xQty) + u")"_s);
+    };
+    lot(u"P6"_s, u"L-OLD"_s, u"20260301"_s, 5); // expired
+    lot(u"P6"_s, u"L-1"_s, u"20260401"_s, 5);
+    lot(u"P6"_s, u"L-S2"_s, u"20260401"_s, 5, u"S02"_s); // another store
+    lot(u"P7"_s, u"L-A"_s, u"20260401"_s, 5);
+    lot(u"P7"_s, u"L-B"_s, u""_s, 5);
+    auto f = cashier();
+    struct Case {
+        QString code;
+        QList<QStringList> pick;
+        QString lot;
+        bool warned;
+    };
+    const QList<Case> cases {
+        { u"4710005"_s, {}, QString(), false },
+        { u"4710006"_s, {}, u"L-1"_s, false },
+        { u"4710007"_s, { { u"L-A"_s } }, u"L-A"_s, false },
+        { u"4710007"_s, {}, QString(20, u'*'), false }, // the window cancelled
+        { u"4710001"_s, {}, QString(20, u'*'), true },
+    };
+    for (const Case &c : cases) {
+        messages->clear();
+        picks = c.pick;
+        scan(*f, c.code);
+        EXPECT_EQ(l(*f, u"TB209"_s), c.lot) << c.code.toStdString();
+        EXPECT_EQ(texts().contains(u"警告! 品號:P1找不到可用批號 "_s), c.warned) << c.code.toStdString();
+    }
+}
+
+TEST_F(PosItems, HeaderFieldChecks)
+{
+    runScript(dm->SysConnection, u"seed/system/OpenWin_admin.SQL"_s); // the salesman check
+    exec(u"INSERT INTO CMSMV (MV001,MV002) VALUES ('S9','業務甲')"_s);
+    auto f = billWithLine();
+    f->qryMaster.fieldByName(u"TG253"_s).setAsString(u"8888"_s);
+    EXPECT_EQ(h(*f, u"TG252"_s), u"1"_s);
+    f->qryMaster.fieldByName(u"TG253"_s).setAsString(QString());
+    EXPECT_EQ(h(*f, u"TG252"_s), u"0"_s);
+    f->qryMaster.fieldByName(u"SALEMAN"_s).setAsString(u"S9"_s);
+    EXPECT_EQ(f->lblTitle->text(), u"業務員: S9 業務甲"_s);
+    f->qryMaster.fieldByName(u"SALEMAN"_s).setAsString(u"S8"_s);
+    EXPECT_EQ(f->lblTitle->text(), u"錯誤:找不到業務編號: S8"_s);
+    EXPECT_EQ(h(*f, u"SALEMAN"_s), u"S8"_s);
+}
