@@ -166,6 +166,10 @@ TEST_F(PosItems, ItemLookup)
     ASSERT_TRUE(f->NewItem());
     f->SetBarCode(u"4719998"_s);
     EXPECT_EQ(f->qryHand1.recordCount(), lines);
+    // a line that holds an item is kept
+    f->qryHand1.last();
+    f->SetBarCode(u"4719998"_s);
+    EXPECT_EQ(f->qryHand1.recordCount(), lines);
 }
 
 TEST_F(PosItems, LineTaxAndTheHeadersAmounts)

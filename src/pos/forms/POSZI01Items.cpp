@@ -206,9 +206,11 @@ void TfrmPOSZI01::SetBarCode(const QString &xCode)
     if (!DoProduct(code)) {
         ErrorMsg(u"找不到條碼:"_s + code);
         Inputclear();
+        // the line just inserted goes; a line that already holds an item stays
         if (qryHand1.state() == DataSetState::Insert)
             qryHand1.cancel();
-        else if (qryHand1.active() && !qryHand1.isEmpty())
+        else if (qryHand1.active() && !qryHand1.isEmpty()
+            && text(qryHand1, u"INVMB001"_s).trimmed().isEmpty())
             qryHand1.deleteRecord();
         return;
     }
