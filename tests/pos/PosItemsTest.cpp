@@ -470,3 +470,37 @@ TEST_F(PosItems, HeaderFieldChecks)
     EXPECT_EQ(f->lblTitle->text(), u"錯誤:找不到業務編號: S8"_s);
     EXPECT_EQ(h(*f, u"SALEMAN"_s), u"S8"_s);
 }
+
+TEST_F(PosItems, PickingAnItemFromTheList)
+{
+    item(u"880"_s, u"礦泉水"_s, u"4710880"_s, 20);
+    auto f = cashier();
+    struct Case {
+        QString custom;
+        QStringList row; // barcode, name, spec, unit, price, item (the seventh column)
+        QString window, item;
+    };
+    const QList<Case> cases {
+        { u"QN"_s, { u"4710001"_s, u"可樂"_s, {}, {}, u"100"_s, u"P1"_s }, u"INVMB/W80 S01"_s, u"P1"_s },
+        { u"QN"_s, { QString(), u"礦泉水"_s, {}, {}, u"20"_s, u"880"_s }, u"INVMB/W80 S01"_s, u"880"_s },
+        { u"PLV"_s, { u"880-2"_s, u"礦泉水"_s, {}, {}, u"20"_s, u"4710002"_s }, u"INVMB/001 S01"_s, u"P2"_s },
+    };
+    for (const Case &c : cases) {
+        glb.glb.CustomID = c.custom;
+        windows.clear();
+        picks = { c.row };
+        f->DoGetINVMB();
+        EXPECT_EQ(windows, QStringList { c.window }) << c.custom.toStdString();
+        EXPECT_EQ(l(*f, u"INVMB001"_s), c.item) << c.custom.toStdString();
+    }
+    EXPECT_EQ(f->qryHand1.recordCount(), 3);
+
+    // the barcode test looks up without a line
+    f->SetBarcodeTest();
+    EXPECT_EQ(f->iStatus, 18);
+    scan(*f, u"4710002"_s);
+    EXPECT_EQ(f->lblTitle->text(), u"洋芋片 單價:50"_s);
+    EXPECT_EQ(f->qryHand1.recordCount(), 3);
+    f->SetBarcodeTest();
+    EXPECT_EQ(f->iStatus, 2);
+}
