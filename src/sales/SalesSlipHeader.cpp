@@ -42,7 +42,7 @@ void SalesSlipRules::qryMasterTG001Validate(TField &Sender)
     Put(u"TG001C2"_s, answer.value(15).toString());
     Put(u"TG001C3"_s, answer.value(13).toString());
     Put(u"MQ024C"_s, answer.value(18).toString());
-    Put(u"TG021"_s, S(u"TG001C3"_s) == u"Y" ? S(u"TG042"_s) : QString());
+    Put(u"TG021"_s, SlipTypeInvoiceDate());
     Put(u"TG001C4"_s, answer.value(19).toString());
     Put(u"TG001C5"_s, answer.value(20).toString());
     Put(u"TG001C6"_s, answer.value(16).toString());
@@ -457,6 +457,11 @@ void SalesSlipRules::SetTG016State(const QString &mValue)
         Put(u"TG030"_s, u"N"_s);
     if (View)
         View->SetInvoiceEditsEnabled(!locked);
+}
+
+QString SalesSlipRules::SlipTypeInvoiceDate()
+{
+    return S(u"TG001C3"_s) == u"Y" ? S(u"TG042"_s) : QString();
 }
 
 void SalesSlipRules::SetTG038State(const QString &mValue)

@@ -94,6 +94,9 @@ public:
     virtual void CheckTG001C6();
     virtual void SetTG016State(const QString &mValue);
     virtual void SetTG038State(const QString &mValue);
+    // The invoice date a new slip type gives: the document date when the type
+    // numbers invoices itself (TG001C3 "Y"), else empty.
+    virtual QString SlipTypeInvoiceDate();
 
     // ----- tax and the invoice track
     virtual void DoMyTax();

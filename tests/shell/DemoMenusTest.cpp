@@ -122,7 +122,7 @@ TEST_F(DemoMenusTest, TypedCodesOpenTheirFormOrSayItIsNotBuilt)
     };
     const QList<Case> cases {
         { u"coppi01"_s, u"TfrmCOPPI01"_s, QString() }, // the prompt's own example
-        { u"coppi80"_s, QString(), u"程式 COPPI80 尚未提供!"_s },
+        { u"taxpq84"_s, QString(), u"程式 TAXPQ84 尚未提供!"_s },
         { u"UTYJB05"_s, QString(), u"程式 UTYJB05 尚未提供!"_s }, // a File menu item with no form
         { u"ADMI10"_s, u"TfrmADMI10"_s, QString() },
         { u"SYSPQ80"_s, u"TfrmSYSPQ80"_s, QString() }, // a three-tier form on the in-process server

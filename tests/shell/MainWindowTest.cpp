@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, CodesTypedOrUnknownOpenOnlyTheirForms)
         { u"(TAXPR86)"_s, false },
         { u"沒有代號"_s, false },
         { u"預存SQL匯出/匯入(UTYJB05)"_s, false },
-        { u"收銀單歷史查詢(POSPI32)"_s, false }, // the class is not built into this program
+        { u"收銀機台資料建立(POSPI09)"_s, false }, // a program of another executable
         { u"A0601(TAXPB90)[廢除功能]"_s, false },
     };
     for (const auto &[caption, result] : cases)
@@ -232,7 +232,7 @@ TEST_F(MainWindowTest, CodesTypedOrUnknownOpenOnlyTheirForms)
     EXPECT_EQ(TestJobForm::opened.size(), 1);
     // A code opens nothing without saying so only when there is no code.
     EXPECT_EQ(texts(),
-        (QStringList { u"程式 TAXPR86 尚未提供!"_s, u"程式 UTYJB05 尚未提供!"_s, u"程式 POSPI32 尚未提供!"_s,
+        (QStringList { u"程式 TAXPR86 尚未提供!"_s, u"程式 UTYJB05 尚未提供!"_s, u"程式 POSPI09 尚未提供!"_s,
             u"程式 TAXPB90 尚未提供!"_s }));
     messages->clear();
 

@@ -128,7 +128,7 @@ TEST_F(ProgramStart, WithoutAScreenNothingWaitsForAnAnswer)
 
 TEST_F(ProgramStart, CalledProgramThatIsNotBuiltEndsTheProgram)
 {
-    expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:POSPI32"_s }, 1, u"POSPI32: not built yet"_s);
+    expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:POSPI09"_s }, 1, u"POSPI09: not built yet"_s);
     expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:nosuch,EXECUTE"_s }, 1, u"nosuch: not built yet"_s);
 }
 

@@ -35,8 +35,8 @@ public:
     void grdMasterCalcCellColors(TField *Field, QColor &AFont, QColor &ABrush) override;
 
     // ----- buttons and menus
-    void btnReConfirmClick(); // "發票"
-    void btnTG030Click(); // "發票作廢"
+    virtual void btnReConfirmClick(); // "發票"
+    virtual void btnTG030Click(); // "發票作廢"
     void btnPrint2Click(); // "印發票"
     void COPPI011Click(); // "客戶基本資料(COPPI01)"
     void INVPI021Click(); // "品號基本資料(INVPI02)"

@@ -1,0 +1,3 @@
+/* 訊息: 收銀資料維護 */
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','000003','%s 不可空白!','PKG',1)
+GO

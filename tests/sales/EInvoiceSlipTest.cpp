@@ -1,0 +1,440 @@
+// The e-invoice sales slip offscreen: the carrier check, the issue stamp, the
+// control enabling, the coupled void flags, the void button's states, the slip
+// void that waits for the invoice's, the save check, the detail dialog, the
+// slip type's invoice date, the jumps by invoice number and the programs built
+// on the form.
+#include "SalesForms.h"
+
+#include "controls/ChoiceControls.h"
+#include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
+#include "controls/EditControls.h"
+#include "core/CallWork.h"
+#include "core/NowTexts.h"
+#include "forms/FormRegistry.h"
+#include "sales/forms/COPPI80.h"
+#include "sales/forms/COPPI80DF.h"
+#include "sales/forms/TAXPI85.h"
+#include "sales/forms/TAXPI88.h"
+#include "sales/forms/TAXPI90.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+using namespace qntest;
+
+namespace {
+
+class EInvoiceSlip : public SalesFixture {
+protected:
+    void SetUp() override
+    {
+        SalesFixture::SetUp();
+        for (const QString &program : { u"COPPI80"_s, u"TAXPI85"_s, u"TAXPI88"_s, u"TAXPI90"_s })
+            dm->ADOConnection1.execute(
+                u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
+                + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+        dm->ADOConnection1.execute(
+            u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007,MB008) VALUES "
+            u"('C01','202403','202404','7','1','AB00000001','AB00000050',NULL)"_s);
+    }
+    // A stored slip 2300-<xNumber> of customer K1 with invoice AB00000001 of kind 7 and the given columns.
+    void storeSlip(const QString &xNumber, const QString &xColumns = {}, const QString &xValues = {})
+    {
+        dm->ADOConnection1.execute(
+            u"INSERT INTO COPTG (TG001,TG002,TG003,TG004,TG010,TG011,TG012,TG014,TG016,TG017,TG021,TG023,"
+            u"TG030,TG042,TG045,TG034,TG036,TG037,TG056,TG059"_s
+            + xColumns + u") VALUES ('2300','"_s + xNumber
+            + u"','20240315','K1','P1','NTD',1,'AB00000001','7','1','20240315','Y','N','20240315',100,'N',"
+              u"'N','N','N','N'"_s
+            + xValues + u')');
+    }
+    template<class T = TfrmCOPPI80> std::unique_ptr<T> form()
+    {
+        auto f = openForm<T>(dm.get(), texts());
+        f->DoDirectQuery(u"COPTG.TG001<>''"_s);
+        shown();
+        return f;
+    }
+    // Writes a value without the field's validator.
+    static void raw(TDataSet &xData, const QString &xField, const QString &xValue)
+    {
+        TField &field = xData.fieldByName(xField);
+        const auto handler = std::exchange(field.onValidate, nullptr);
+        field.setAsString(xValue);
+        field.onValidate = handler;
+    }
+    static bool enabled(TfrmCOPPI80 &f, const QString &xField)
+    {
+        QWidget *control = f.tsEInvoice->findChild<QWidget *>(u"ed"_s + xField);
+        return control && control->isEnabled();
+    }
+};
+
+TEST_F(EInvoiceSlip, CarrierCheckAndCopy)
+{
+    struct Case {
+        QString type, id;
+        bool accepted;
+        QString message, hidden; // the message shown, TG256 afterwards
+    };
+    const QString mobile = u"手機條碼需8碼.第一碼為 / ,請重新輸入!"_s;
+    const QList<Case> cases {
+        { u"3J0002"_s, u"/ABC+123"_s, true, QString(), u"/ABC+123"_s },
+        { u"3J0002"_s, u"XABC+123"_s, false, mobile, QString() },
+        { u"3J0002"_s, u"/ABC+12"_s, false, mobile, QString() },
+        { u"CQ0001"_s, u"AB12345678901234"_s, true, QString(), u"AB12345678901234"_s },
+        { u"CQ0001"_s, u"AB1234567890123"_s, false, u"自然人憑證需16碼.請重新輸入!"_s, QString() },
+        { u"5G0001"_s, u"x"_s, true, QString(), QString() },
+    };
+    storeSlip(u"20240315001"_s);
+    auto f = form();
+    TDataSet &m = f->qryMaster;
+    for (const Case &c : cases) {
+        const QString label = c.type + u' ' + c.id;
+        m.edit();
+        for (const QString &name : { u"TG255"_s, u"TG256"_s })
+            m.fieldByName(name).setAsString(QString());
+        m.fieldByName(u"TG254"_s).setAsString(c.type);
+        EXPECT_EQ(put(m, u"TG255"_s, c.id), c.accepted) << label.toStdString();
+        EXPECT_EQ(shown(), c.message.isEmpty() ? QStringList() : QStringList { c.message })
+            << label.toStdString();
+        EXPECT_EQ(v(m, u"TG255"_s), c.accepted ? c.id : QString()) << label.toStdString();
+        EXPECT_EQ(v(m, u"TG256"_s), c.hidden) << label.toStdString();
+        m.cancel();
+    }
+    // An empty carrier type while editing clears both ids.
+    m.edit();
+    m.fieldByName(u"TG254"_s).setAsString(QString());
+    m.fieldByName(u"TG255"_s).setAsString(u"/ABC+123"_s);
+    m.fieldByName(u"TG256"_s).setAsString(u"/ABC+123"_s);
+    EXPECT_TRUE(f->ERules().Do254Check(QString(), u"/ABC+123"_s, true));
+    EXPECT_EQ(v(m, u"TG255"_s) + v(m, u"TG256"_s), QString());
+    m.cancel();
+}
+
+TEST_F(EInvoiceSlip, NewSlipIsSavedWithItsStampAndDefaults)
+{
+    auto f = openForm<TfrmCOPPI80>(dm.get(), texts());
+    ASSERT_TRUE(f->DoMyInsert());
+    TDataSet &m = f->qryMaster;
+    ASSERT_TRUE(put(m, u"TG042"_s, u"20240315"_s));
+    ASSERT_TRUE(put(m, u"TG001"_s, u"2300"_s));
+    ASSERT_TRUE(put(m, u"TG004"_s, u"K1"_s));
+    ASSERT_TRUE(put(m, u"TG016"_s, u"7"_s));
+    TDataSet &d = f->qryDetail;
+    if (!f->grdDetailEnter() || d.state() != plat::db::DataSetState::Insert)
+        d.append();
+    for (const auto &[field, value] :
+        { std::pair { u"TH004"_s, u"ITEM1"_s }, std::pair { u"TH007"_s, u"W1"_s },
+            std::pair { u"TH008"_s, u"1"_s }, std::pair { u"TH009"_s, u"PCS"_s } })
+        d.fieldByName(field).setAsString(value);
+    d.fieldByName(u"TH013"_s).setAsFloat(105);
+    f->Rules().DoMyTax();
+    d.post();
+    shown();
+    ASSERT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
+    const QStringList row
+        = column(u"SELECT TG016+'|'+TG021+'|'+TG252+TG257+TG259+TG263+TG264+TG271+TG272+'|'+TG258 "
+                 u"FROM COPTG"_s);
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_TRUE(row[0].startsWith(u"7|"_s + NowYMD() + u"|0NNNNNN|"_s)) << row[0].toStdString();
+    EXPECT_EQ(row[0].section(u'|', 3).size(), 4);
+}
+
+TEST_F(EInvoiceSlip, IssueStampFillsOnlyWhatIsEmpty)
+{
+    storeSlip(u"20240315001"_s, u",TG258,TG251"_s, u",'0042','09:00:00'"_s);
+    storeSlip(u"20240315002"_s, u",TG258,TG251"_s, u",NULL,NULL"_s);
+    auto f = form();
+    TDataSet &m = f->qryMaster;
+    m.first();
+    f->ERules().setTG258();
+    EXPECT_EQ(v(m, u"TG258"_s) + u'|' + v(m, u"TG251"_s), u"0042|09:00:00"_s);
+    m.cancel();
+    m.next();
+    m.edit();
+    m.fieldByName(u"TG021"_s).setAsString(QString());
+    f->ERules().setTG258();
+    EXPECT_TRUE(QRegularExpression(u"^\\d{4}$"_s).match(v(m, u"TG258"_s)).hasMatch())
+        << v(m, u"TG258"_s).toStdString();
+    EXPECT_TRUE(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d$"_s).match(v(m, u"TG251"_s)).hasMatch());
+    EXPECT_EQ(v(m, u"TG021"_s), NowYMD());
+    m.cancel();
+}
+
+TEST_F(EInvoiceSlip, BuyerWithoutBusinessNumberOpensDonationAndCarrier)
+{
+    auto f = openForm<TfrmCOPPI80>(dm.get(), texts());
+    ASSERT_TRUE(f->DoMyInsert());
+    TDataSet &m = f->qryMaster;
+    EXPECT_EQ(v(m, u"TG252"_s) + v(m, u"TG257"_s) + v(m, u"TG259"_s) + v(m, u"TG263"_s) + v(m, u"TG264"_s)
+            + v(m, u"TG271"_s) + v(m, u"TG272"_s),
+        u"0NNNNNN"_s);
+    ASSERT_TRUE(put(m, u"TG015"_s, QString()));
+    ASSERT_TRUE(put(m, u"TG016"_s, u"7"_s));
+    for (const QString &name : { u"TG252"_s, u"TG253"_s, u"TG254"_s, u"TG255"_s, u"TG256"_s })
+        EXPECT_TRUE(enabled(*f, name)) << name.toStdString();
+    EXPECT_FALSE(enabled(*f, u"TG262"_s));
+    EXPECT_FALSE(enabled(*f, u"TG263"_s));
+    EXPECT_EQ(v(m, u"TG258"_s).size(), 4); // stamped while inserting
+    ASSERT_TRUE(put(m, u"TG015"_s, u"22099131"_s));
+    for (const QString &name : { u"TG252"_s, u"TG253"_s, u"TG254"_s, u"TG255"_s, u"TG256"_s })
+        EXPECT_FALSE(enabled(*f, name)) << name.toStdString();
+}
+
+TEST_F(EInvoiceSlip, VoidFlagsStayCoupled)
+{
+    storeSlip(u"20240315001"_s);
+    auto f = form();
+    TDataSet &m = f->qryMaster;
+    m.edit();
+    m.fieldByName(u"TG267"_s).setAsString(u"核准123"_s);
+    ASSERT_TRUE(put(m, u"TG263"_s, u"Y"_s));
+    EXPECT_EQ(v(m, u"TG030"_s) + u'|' + v(m, u"TG260"_s) + u'|' + v(m, u"TG262"_s),
+        u"Y|"_s + NowYMD() + u"|取消交易或作廢重開"_s);
+    EXPECT_FALSE(v(m, u"TG261"_s).isEmpty());
+    ASSERT_TRUE(put(m, u"TG030"_s, u"N"_s));
+    EXPECT_EQ(
+        v(m, u"TG263"_s) + v(m, u"TG260"_s) + v(m, u"TG261"_s) + v(m, u"TG262"_s) + v(m, u"TG267"_s), u"N"_s);
+    ASSERT_TRUE(put(m, u"TG030"_s, u"Y"_s));
+    EXPECT_EQ(v(m, u"TG263"_s), u"Y"_s);
+    m.cancel();
+}
+
+TEST_F(EInvoiceSlip, VoidButtonStates)
+{
+    struct Case {
+        QString name, state, voided, uploaded; // TG023, TG030/TG263, TG264
+        QList<int> answers;
+        QString input;
+        QString messages, stored, caption; // shown texts, TG030|TG263|TG262 afterwards, caption
+    };
+    const QString prompt = u"作廢原因:"_s;
+    const QList<Case> cases {
+        { u"voids with a reason"_s, u"Y"_s, u"N"_s, u"N"_s, {}, u"客戶退貨"_s, prompt,
+            u"Y|Y|客戶退貨|"_s + NowYMD(), u"發票取消作廢"_s },
+        { u"prompt cancelled"_s, u"Y"_s, u"N"_s, u"N"_s, { plat::mrCancel }, u"x"_s, prompt, u"N|N||"_s,
+            u"發票作廢"_s },
+        { u"empty reason"_s, u"Y"_s, u"N"_s, u"N"_s, {}, u" "_s, prompt + u"|作廢原因 不可空白!"_s,
+            u"N|N||"_s, u"發票作廢"_s },
+        { u"void slip"_s, u"V"_s, u"N"_s, u"N"_s, {}, QString(), QString(), u"N|N||"_s, u"發票作廢"_s },
+        { u"cancels the void"_s, u"V"_s, u"Y"_s, u"N"_s, {}, QString(), u"取消 電子發票作廢 成功"_s,
+            u"N|N||"_s, u"發票作廢"_s },
+        { u"void uploaded"_s, u"Y"_s, u"Y"_s, u"Y"_s, {}, QString(), u"電子發票已作廢且已上傳."_s,
+            u"Y|Y|舊原因|20240316"_s, u"發票取消作廢"_s },
+    };
+    for (const Case &c : cases) {
+        dm->ADOConnection1.execute(u"DELETE FROM COPTG"_s);
+        storeSlip(u"20240315001"_s, u",TG263,TG264,TG260,TG261,TG262"_s,
+            u",'"_s + c.voided + u"','"_s + c.uploaded + u"','20240316','10:00:00','舊原因'"_s);
+        dm->ADOConnection1.execute(
+            u"UPDATE COPTG SET TG023='"_s + c.state + u"',TG030='"_s + c.voided + u'\'');
+        if (c.voided == u"N")
+            dm->ADOConnection1.execute(u"UPDATE COPTG SET TG262=NULL,TG260=NULL,TG261=NULL"_s);
+        auto f = form();
+        messages->presetAnswers(c.answers);
+        if (!c.input.isNull())
+            messages->presetInputs({ c.input });
+        f->btnTG030Click();
+        QStringList texts;
+        for (const plat::RecordedMessage &r : messages->recorded())
+            texts << r.request.text;
+        messages->clear();
+        EXPECT_EQ(texts.join(u'|'), c.messages) << c.name.toStdString();
+        EXPECT_EQ(column(u"SELECT TG030+'|'+TG263+'|'+ISNULL(TG262,'')+'|'+ISNULL(TG260,'') FROM COPTG"_s),
+            QStringList { c.stored })
+            << c.name.toStdString();
+        EXPECT_EQ(f->btnTG030->text(), c.caption) << c.name.toStdString();
+    }
+}
+
+TEST_F(EInvoiceSlip, SlipVoidWaitsForTheUploadedInvoice)
+{
+    storeSlip(u"20240315001"_s, u",TG259"_s, u",'Y'"_s);
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG023='N'"_s);
+    auto f = form();
+    messages->presetAnswers({ plat::mrCancel });
+    EXPECT_FALSE(f->DoMyNoUse());
+    EXPECT_EQ(
+        messages->recorded().last().request.text, u"作廢銷貨單之前, 發票開立且已上傳.必須先作廢發票!!"_s);
+    EXPECT_EQ(column(u"SELECT TG023+TG030+TG263 FROM COPTG"_s), QStringList { u"NNN"_s });
+    messages->clear();
+    messages->presetInputs({ u"重開"_s });
+    EXPECT_TRUE(f->DoMyNoUse()) << shown().join(u'|').toStdString();
+    EXPECT_EQ(column(u"SELECT TG023+TG030+TG263+TG262 FROM COPTG"_s), QStringList { u"VYY重開"_s });
+}
+
+TEST_F(EInvoiceSlip, SaveCheckOfTheEInvoiceBlock)
+{
+    storeSlip(u"20240315001"_s);
+    auto f = form();
+    TDataSet &m = f->qryMaster;
+    // A voided invoice without its reason.
+    m.edit();
+    ASSERT_TRUE(put(m, u"TG263"_s, u"Y"_s));
+    m.fieldByName(u"TG262"_s).setAsString(QString());
+    EXPECT_FALSE(f->ERules().CheckDataSet(&m));
+    ASSERT_FALSE(messages->recorded().isEmpty());
+    EXPECT_EQ(
+        messages->recorded().last().request.kind + messages->recorded().last().request.text, u"E000003"_s);
+    EXPECT_EQ(f->ERules().EInvoiceLabel(u"TG262"_s), u"發票作廢原因"_s);
+    shown();
+    m.cancel();
+    messages->clear();
+    // A new slip with an invoice number and no amount.
+    ASSERT_TRUE(f->DoMyInsert());
+    raw(m, u"TG014"_s, u"AB00000002"_s);
+    raw(m, u"TG045"_s, u"0"_s);
+    EXPECT_FALSE(f->ERules().CheckDataSet(&m));
+    EXPECT_EQ(shown(), QStringList { u"E000032"_s });
+    // Any kind gets the stamp from the save check.
+    raw(m, u"TG014"_s, QString());
+    raw(m, u"TG016"_s, u"2"_s);
+    raw(m, u"TG021"_s, QString());
+    EXPECT_TRUE(f->ERules().CheckDataSet(&m));
+    EXPECT_EQ(v(m, u"TG021"_s), NowYMD());
+    EXPECT_EQ(v(m, u"TG258"_s).size(), 4);
+    f->DoMyCancel();
+}
+
+TEST_F(EInvoiceSlip, DetailDialogVoidAndSave)
+{
+    storeSlip(u"20240315001"_s);
+    auto f = form();
+    TDataSet &m = f->qryMaster;
+    auto d = std::make_unique<TfrmCOPPI80DF>(f.get());
+    d->FormCreate();
+    d->SetKind(1);
+    d->GetValue();
+    d->FormShow();
+    EXPECT_EQ(m.state(), plat::db::DataSetState::Edit);
+    EXPECT_TRUE(d->findChild<QWidget *>(u"edTG263"_s)->isEnabled());
+    EXPECT_TRUE(d->findChild<QWidget *>(u"edTG253"_s)->isEnabled()); // no business number
+    auto *voided = d->findChild<TztCheckBox *>(u"edTG263"_s);
+    ASSERT_TRUE(voided);
+    voided->click();
+    EXPECT_EQ(v(m, u"TG030"_s) + u'|' + v(m, u"TG262"_s), u"Y|取消交易或作廢重開"_s);
+    shown();
+    d->btnOkClick();
+    EXPECT_EQ(d->ModalResult(), plat::mrOk) << shown().join(u'|').toStdString();
+    EXPECT_EQ(messages->recorded().last().request.text, u"銷貨單可能 得一併 作廢!!!"_s);
+    EXPECT_EQ(column(u"SELECT TG030+TG263+TG260+TG262 FROM COPTG"_s),
+        QStringList { u"YY"_s + NowYMD() + u"取消交易或作廢重開"_s });
+    EXPECT_EQ(column(u"SELECT MB008 FROM TAXMB"_s), QStringList { u"AB00000001"_s });
+}
+
+TEST_F(EInvoiceSlip, DetailDialogRefusalsKeepItOpen)
+{
+    struct Case {
+        QList<std::pair<QString, QString>> values; // written without validators
+        QString shown;
+    };
+    const QList<Case> cases {
+        { { { u"TG045"_s, u"0"_s } }, u"E000032"_s },
+        { { { u"TG263"_s, u"Y"_s }, { u"TG260"_s, u"20240316"_s }, { u"TG261"_s, u"10:00:00"_s } },
+            u"E000003"_s },
+        { { { u"TG254"_s, u"3J0002"_s }, { u"TG255"_s, u"/ABC"_s } },
+            u"手機條碼需8碼.第一碼為 / ,請重新輸入!"_s },
+    };
+    storeSlip(u"20240315001"_s);
+    auto f = form();
+    for (const Case &c : cases) {
+        auto d = std::make_unique<TfrmCOPPI80DF>(f.get());
+        d->FormCreate();
+        d->SetKind(1);
+        d->GetValue();
+        d->FormShow();
+        for (const auto &[field, value] : c.values)
+            raw(f->qryMaster, field, value);
+        shown();
+        d->btnOkClick();
+        EXPECT_EQ(d->ModalResult(), plat::mrNone) << c.shown.toStdString();
+        EXPECT_EQ(shown(), QStringList { c.shown });
+        EXPECT_TRUE(d->FormCloseQuery(false));
+    }
+    EXPECT_EQ(column(u"SELECT TG045 FROM COPTG"_s), QStringList { u"100"_s });
+    EXPECT_EQ(column(u"SELECT TG263+'|'+ISNULL(TG254,'') FROM COPTG"_s), QStringList { u"N|"_s });
+}
+
+TEST_F(EInvoiceSlip, SlipTypeGivesTheInvoiceDate)
+{
+    struct Case {
+        QString type, kind, expected; // slip type (2302 numbers invoices), TG016, TG021
+    };
+    const QList<Case> cases {
+        { u"2302"_s, u"7"_s, NowYMD() },
+        { u"2302"_s, u"2"_s, u"20240301"_s },
+        { u"2300"_s, u"7"_s, QString() },
+    };
+    for (const Case &c : cases) {
+        auto f = openForm<TfrmCOPPI80>(dm.get(), texts());
+        ASSERT_TRUE(f->DoMyInsert());
+        TDataSet &m = f->qryMaster;
+        m.fieldByName(u"TG042"_s).setAsString(u"20240301"_s);
+        m.fieldByName(u"TG016"_s).setAsString(c.kind);
+        m.fieldByName(u"TG021"_s).setAsString(u"20240302"_s);
+        ASSERT_TRUE(put(m, u"TG001"_s, c.type)) << shown().join(u'|').toStdString();
+        EXPECT_EQ(v(m, u"TG021"_s), c.expected) << QString(c.type + c.kind).toStdString();
+        f->DoMyCancel();
+    }
+}
+
+TEST_F(EInvoiceSlip, JumpsByInvoiceNumber)
+{
+    storeSlip(u"20240315001"_s);
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG014='AB''1'"_s);
+    auto f = form();
+    ClearCallWork(CallWork);
+    f->mnuCOPPI09Click();
+    EXPECT_EQ(CallWork->prId, u"COPPI09"_s);
+    EXPECT_EQ(CallWork->sqlWhere, u" TI014='AB''1'"_s);
+    // The sibling program is missing here: its call says so, with the value's quotes doubled.
+    shown();
+    f->mnuTAXPI80Click();
+    const QStringList texts = shown();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(u" XXX EXE file not exist:"_s)) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(u"\" MC010='AB''1'\""_s)) << texts[0].toStdString();
+}
+
+TEST_F(EInvoiceSlip, ProgramsOnTheForm)
+{
+    for (const QString &name : { u"TfrmCOPPI80"_s, u"TfrmTAXPI85"_s, u"TfrmTAXPI88"_s, u"TfrmTAXPI90"_s })
+        EXPECT_TRUE(FormRegistry::contains(name)) << name.toStdString();
+    storeSlip(u"20240315001"_s, u",TG259,TG264,TG272"_s, u",'Y','N','Y'"_s);
+    storeSlip(u"20240315002"_s, u",TG259,TG264,TG272"_s, u",'Y','N',''"_s);
+    storeSlip(u"20240315003"_s, u",TG259,TG264,TG272"_s, u",'Y','Y','N'"_s); // void uploaded
+    storeSlip(u"20240315004"_s, u",TG259,TG264,TG272"_s, u",'N','N','N'"_s); // issue not uploaded
+    storeSlip(u"20240315005"_s, u",TG259,TG264,TG272"_s, u",'Y','N','y'"_s); // cancelled
+    storeSlip(u"20240315006"_s, u",TG259,TG264,TG272"_s, u",'Y','N','N'"_s);
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG023='N' WHERE TG002='20240315006'"_s);
+
+    auto voids = openForm<TfrmTAXPI90>(dm.get(), texts());
+    EXPECT_EQ(voids->windowTitle(), u"銷貨單電子發票作廢作業(TAXPI90)"_s);
+    EXPECT_TRUE(voids->qryMaster.isEmpty());
+    EXPECT_TRUE(voids->ReportID.isEmpty());
+    EXPECT_FALSE(voids->btnEdit->isVisible() || voids->btnPrint->isVisible());
+    messages->presetInputs(QStringList(4, QString())); // the query fields left empty
+    ASSERT_TRUE(voids->DoMyQuery());
+    QStringList numbers;
+    for (voids->qryMaster.first(); !voids->qryMaster.eof(); voids->qryMaster.next())
+        numbers << v(voids->qryMaster, u"TG002"_s);
+    EXPECT_EQ(numbers, (QStringList { u"20240315001"_s, u"20240315002"_s }));
+    auto *address = voids->findChild<TztDBEdit *>(u"edTG008"_s);
+    ASSERT_TRUE(address);
+    EXPECT_TRUE(address->ADisplayOnly());
+
+    auto work = form<TfrmTAXPI85>();
+    EXPECT_FALSE(work->btnInsert->isVisible() || work->btnNoUse->isVisible() || work->btnCopy->isVisible());
+    EXPECT_TRUE(work->btnTG030->isVisible() && work->btnReConfirm->isVisible());
+    QHeaderView *header = work->grdMaster->horizontalHeader();
+    EXPECT_EQ(header->logicalIndex(0), work->grdMaster->datasetModel()->columnOf(u"TG014"_s));
+
+    auto upkeep = form<TfrmTAXPI88>();
+    EXPECT_EQ(upkeep->findChild<QTabWidget *>(u"pcHeader"_s)->currentWidget(), upkeep->tsEInvoice);
+}
+
+} // namespace
