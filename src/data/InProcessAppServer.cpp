@@ -1,6 +1,7 @@
 #include "data/InProcessAppServer.h"
 
 #include "core/NowTexts.h"
+#include "core/SqlRunner.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "platform/DelphiFormat.h"
@@ -252,8 +253,12 @@ QVariant ServiceObject::transactionSQL(const QVariant &input, const QString &dat
     if (connectionFor(own.trimmed().isEmpty() ? database : own) != &module.ADOConnection1)
         throw plat::Error(
             u"The in-process application server runs transactions on the company database only"_s);
+    // the server's own runner takes "##" as the system database
+    QVariantList statements = values.value(0).toList();
+    for (QVariant &statement : statements)
+        statement = ExpandDBMacro(statement.toString(), u"##"_s, Glb->SYSDBName);
     QString message;
-    return module.TransactionSQL(values.value(0), message) ? u"Y"_s : message;
+    return module.TransactionSQL(statements, message) ? u"Y"_s : message;
 }
 
 QVariant ServiceObject::doMyValidate(const QVariant &input, const QString &database)

@@ -24,20 +24,19 @@ public:
     }
 
     QStringList calls;
-    bool birthdayOk = true;
 
     void BillDiscountA_F() override { calls << u"A_F"_s; }
     void BillPromoK() override { calls << u"K"_s; }
     void BillPromoF() override { calls << u"F"_s; }
     void BillPromoI() override { calls << u"I"_s; }
-    void BillDiscountH() override { calls << u"H"_s; }
+    void BillDiscountH(double xTotal, double xBonusItems, double xOthers) override
+    {
+        calls << u"H "_s + QString::number(xTotal) + u' ' + QString::number(xBonusItems) + u' '
+                + QString::number(xOthers);
+    }
     void BillDiscountJ() override { calls << u"J"_s; }
     void BillDiscountG(double xTotal) override { calls << u"G "_s + QString::number(xTotal); }
     void BillPromoL() override { calls << u"L"_s; }
-    bool checkPOSMQ() override { return true; }
-    bool checkCMSME_AllUse(const QString &) override { return true; }
-    bool checkBirthdayCardPid(const QString &) override { return birthdayOk; }
-    bool useBirthdayCard() override { return birthdayOk; }
     int GetBonusAll() override { return 0; }
     void GetBonusLevel() override { calls << u"GetBonusLevel"_s; }
     bool CheckTA056TA057() override { return true; }

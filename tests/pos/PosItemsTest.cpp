@@ -249,7 +249,7 @@ TEST_F(PosItems, RecountRunsThePromotionsInOrderAndWritesTheHeader)
     scan(*f, u"4710002"_s); // 1 x 50
     f->calls.clear();
     f->BillTotal();
-    const QStringList order { u"A_F"_s, u"K"_s, u"F"_s, u"I"_s, u"H"_s, u"J"_s, u"G 250"_s, u"L"_s };
+    const QStringList order { u"A_F"_s, u"K"_s, u"F"_s, u"I"_s, u"H 250 0 250"_s, u"J"_s, u"G 250"_s, u"L"_s };
     EXPECT_EQ(f->calls, order);
     EXPECT_EQ(h(*f, u"PRICE"_s), u"250"_s);
     EXPECT_EQ(h(*f, u"TAX"_s), u"12"_s); // 9.52 + 2.38, to the whole number
@@ -267,18 +267,22 @@ TEST_F(PosItems, RecountRunsThePromotionsInOrderAndWritesTheHeader)
     f->calls.clear();
     f->FReturn_Good = true;
     f->BillTotal();
-    EXPECT_EQ(f->calls, (QStringList { u"H"_s, u"G 250"_s, u"L"_s }));
+    EXPECT_EQ(f->calls, (QStringList { u"H 250 0 250"_s, u"G 250"_s, u"L"_s }));
     f->FReturn_Good = false;
 
-    // a refused birthday voucher leaves the header unchanged
-    f->qryHand1.first();
-    f->qryHand1.edit();
-    f->qryHand1.fieldByName(u"QTY"_s).setAsFloat(5);
+    // a birthday voucher on a bill below its minimum: refused, the header unchanged
+    f->FReturn_Good = true; // the line goes in without the item checks
+    f->qryHand1.append();
+    f->qryHand1.fieldByName(u"INVMB001"_s).setAsString(u"P2"_s);
+    f->qryHand1.fieldByName(u"MB002"_s).setAsString(u"生日券"_s);
+    f->qryHand1.fieldByName(u"PRICE"_s).setAsFloat(-100);
+    f->qryHand1.fieldByName(u"TOTAL"_s).setAsFloat(-100);
     f->qryHand1.post();
+    f->FReturn_Good = false;
     f->qryMaster.fieldByName(u"PRICE"_s).setAsFloat(250);
-    f->birthdayOk = false;
     EXPECT_THROW(f->BillTotal(), plat::Abort);
     EXPECT_EQ(h(*f, u"PRICE"_s), u"250"_s);
+    EXPECT_EQ(f->lblTitle->text(), u"使用生日券消費需大於等於2000元."_s);
 }
 
 TEST_F(PosItems, RecountOfAClosedBill)

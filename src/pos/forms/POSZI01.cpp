@@ -813,10 +813,6 @@ void TfrmPOSZI01::DoReturnCANCEL()
 {
     notBuilt("DoReturnCANCEL");
 }
-void TfrmPOSZI01::BillDiscountA_F()
-{
-    notBuilt("BillDiscountA_F");
-}
 
 QString TfrmPOSZI01::getPromoDate1() const
 {
@@ -909,26 +905,6 @@ void TfrmPOSZI01::BillDiscountG(double xTotal)
     else
         ShowTitle(g.Error);
 }
-void TfrmPOSZI01::BillDiscountH()
-{
-    notBuilt("BillDiscountH");
-}
-void TfrmPOSZI01::BillDiscountJ()
-{
-    notBuilt("BillDiscountJ");
-}
-bool TfrmPOSZI01::CheckTAXNO()
-{
-    notBuilt("CheckTAXNO");
-}
-void TfrmPOSZI01::DoSYSSA_LOG(const QString &, const QString &, const QString &)
-{
-    notBuilt("DoSYSSA_LOG");
-}
-bool TfrmPOSZI01::SetTaxno()
-{
-    notBuilt("SetTaxno");
-}
 void TfrmPOSZI01::DoPAYBILL()
 {
     notBuilt("DoPAYBILL");
@@ -945,22 +921,6 @@ void TfrmPOSZI01::DoNOTPAYED()
 {
     notBuilt("DoNOTPAYED");
 }
-int TfrmPOSZI01::GetBonusAll()
-{
-    notBuilt("GetBonusAll");
-}
-void TfrmPOSZI01::GetBonusLevel()
-{
-    notBuilt("GetBonusLevel");
-}
-void TfrmPOSZI01::DoBonusDiscount()
-{
-    notBuilt("DoBonusDiscount");
-}
-bool TfrmPOSZI01::CheckTA056TA057()
-{
-    notBuilt("CheckTA056TA057");
-}
 bool TfrmPOSZI01::DoCheckCoupon(const QString &)
 {
     notBuilt("DoCheckCoupon");
@@ -972,20 +932,4 @@ void TfrmPOSZI01::DoUpdateCoupon()
 void TfrmPOSZI01::doEPayBack()
 {
     notBuilt("doEPayBack");
-}
-bool TfrmPOSZI01::checkPOSMQ()
-{
-    notBuilt("checkPOSMQ");
-}
-bool TfrmPOSZI01::checkCMSME_AllUse(const QString &)
-{
-    notBuilt("checkCMSME_AllUse");
-}
-bool TfrmPOSZI01::checkBirthdayCardPid(const QString &)
-{
-    notBuilt("checkBirthdayCardPid");
-}
-bool TfrmPOSZI01::useBirthdayCard()
-{
-    notBuilt("useBirthdayCard");
 }

@@ -7,6 +7,7 @@
 #pragma once
 #include "forms/frmSingle.h"
 
+#include "pos/Bonus.h"
 #include "pos/PosPrinter.h"
 #include "pos/Promotions.h"
 
@@ -245,12 +246,6 @@ public:
     void qryHand1QTYValidate(TField &Sender);
     void qryHand1MERCHTYPEValidate(TField &Sender, const QString &xNameField);
     void INVMAAfterScroll();
-    // Steps of the line promotion codes and the members, called where the items and totals need them.
-    virtual bool checkPOSMQ();
-    virtual bool checkCMSME_AllUse(const QString &xKind);
-    virtual bool checkBirthdayCardPid(const QString &xCode);
-    // False when a birthday voucher of the bill may not be used.
-    virtual bool useBirthdayCard();
 
     // ----- display and state helpers
     void ShowSettleState(QLabel *Panel, bool Done);
@@ -290,6 +285,29 @@ public:
 
     // ----- print count after a text invoice
     void CountVouchPrint();
+
+    // ----- line promotion codes, automatic discounts, members and e-invoice data
+    // promotion row by code; an item's promotions; whole-bill promotions of a kind; a promotion's items
+    TztClientDataSet POSME, POSMQ, POSMEG_H, POSMQ_KIND;
+    std::unique_ptr<TBonus> bonus = std::make_unique<TBonus>();
+    // The valid row of promotion xCode on xDate in POSME; nullptr when none.
+    TDataSet *OpenPOSME(const QString &xCode, const QString &xDate);
+    bool checkPOSMQ();
+    bool checkCMSME_AllUse(const QString &xKind);
+    // Kind H on lines and on the whole bill; only xTotal (all lines' TOTAL) is used.
+    virtual void BillDiscountH(double xTotal, double xTotalOld, double xTotalNew);
+    // The member's points; the level goes to BonusLevel and the customer code to TA058.
+    virtual QString GetBonusLevel(const QString &xCNO);
+    virtual void DoBonusDiscount(bool isReTotal);
+    bool checkBirthdayCardPid(const QString &pid);
+    bool useBirthdayCard(double &fTotal);
+    // One SYSSA row through the application server; always false.
+    bool DoSYSSA_LOG(const QString &xPRID, const QString &xDBNAME, const QString &xUSERID,
+        const QString &xTYPE, const QString &xOldStr, const QString &xNewStr);
+    void DoTG253();
+    void DoTG254();
+    // The scan dialog's code ("" when cancelled).
+    virtual QString ShowScanBarcode(const QString &xCaption, const QString &xPrompt, const QString &xDefault);
 
 protected:
     bool eventFilter(QObject *xObject, QEvent *xEvent) override;

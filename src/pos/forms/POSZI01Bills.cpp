@@ -126,6 +126,7 @@ bool TfrmPOSZI01::NewBill()
     promoF->clear();
     promoI->clear();
     promoL->clear();
+    bonus->clear();
     return true;
 }
 

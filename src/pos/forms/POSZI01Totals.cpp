@@ -163,6 +163,7 @@ void TfrmPOSZI01::BillTotal()
     if (qryHand1.active())
         promoL->setDiscountPrice(0, qryHand1, show);
     promoL->clear();
+    bonus->clear();
     if (isManagerMode) {
         if (qryMaster.state() == DataSetState::Browse)
             DoMyEdit();
@@ -216,20 +217,14 @@ void TfrmPOSZI01::BillTotal()
         CountLineBonus();
         FTA054 += qryHand1.fieldByName(u"BONUSCOUNT"_s).asFloat();
     });
-    (void)bonusItems;
-    (void)ordinary;
-    BillDiscountH();
+    BillDiscountH(total, bonusItems, ordinary);
     if (!FReturn_Good)
         BillDiscountJ();
     BillDiscountG(qryMaster.fieldByName(u"TOTAL"_s).asFloat());
     BillPromoL();
 
-    total = 0;
-    walk([&] {
-        CountDetailTax();
-        total += qryHand1.fieldByName(u"TOTAL"_s).asFloat();
-    });
-    if (!useBirthdayCard())
+    // the total again over the lines as they are now; a birthday voucher that may not be used aborts
+    if (!useBirthdayCard(total))
         throw plat::Abort();
     if (!editing(qryMaster))
         qryMaster.edit();
@@ -244,6 +239,18 @@ void TfrmPOSZI01::BillTotal()
     ShowLed(due);
 
     GetBonusAll();
+    bonus->getPOSME(
+        [this](const QString &xCode) { return OpenPOSME(xCode, M(u"DATE1"_s)); }, qryHand1, M(u"CNO"_s));
+    TField *redeemed = &qryMaster.fieldByName(u"BONUSDIS"_s);
+    TField *amount = &qryMaster.fieldByName(u"TA050"_s);
+    if (FAutoBonusDiscount) {
+        if (bonus->checkBonus(1, redeemed, amount))
+            DoBonusDiscount(false);
+    } else if (!bonus->checkBonus(redeemed->asInteger(), redeemed, amount)) {
+        ShowTitle(bonus->Error);
+        ShowMessage(bonus->Error);
+        throw plat::Abort();
+    }
     if (promoL->finalCheckError(qryMaster.fieldByName(u"TA050"_s).asFloat(), qryHand1, show))
         throw plat::Abort();
 }
