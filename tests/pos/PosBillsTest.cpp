@@ -291,3 +291,27 @@ TEST_F(PosBills, InvoiceNumberOfAClosedBill)
     f->ChangeTaxno();
     EXPECT_EQ(f->lblTitle->text(), u"須〔結帳完成〕狀態方可修改發票號碼."_s);
 }
+
+TEST_F(PosBills, VoidCompletesWithTheServerUnreachable)
+{
+    struct LoggingPOS : CashierPOS {
+        using CashierPOS::CashierPOS;
+        void DoSYSSA_LOG(const QString &xAction, const QString &xOld, const QString &xNew) override
+        {
+            TfrmPOSZI01::DoSYSSA_LOG(xAction, xOld, xNew);
+        }
+    };
+    glb.glb.ZTAppServer.clear(); // no application server
+    addBill(u"B1"_s, u"20260320"_s);
+    billLine(u"B1"_s, u"0001"_s);
+    auto f = std::make_unique<LoggingPOS>(nullptr, dm.get());
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    f->PRID = u"POSPI12"_s;
+    f->FormCreate();
+    ASSERT_TRUE(f->qryMaster.locate(u"POSNO"_s, u"B1"_s));
+    f->DoHandOpen();
+    f->NouseBill();
+    EXPECT_EQ(rows(u"SELECT CANCEL FROM POSTA WHERE POSNO='B1'"_s), QStringList { u"Y"_s });
+    EXPECT_EQ(rows(u"SELECT CANCEL FROM POSTB WHERE POSNO='B1'"_s), QStringList { u"Y"_s });
+    EXPECT_EQ(f->lblTitle->text(), u"帳單/發票作廢"_s);
+}

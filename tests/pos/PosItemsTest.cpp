@@ -249,7 +249,8 @@ TEST_F(PosItems, RecountRunsThePromotionsInOrderAndWritesTheHeader)
     scan(*f, u"4710002"_s); // 1 x 50
     f->calls.clear();
     f->BillTotal();
-    const QStringList order { u"A_F"_s, u"K"_s, u"F"_s, u"I"_s, u"H 250 0 250"_s, u"J"_s, u"G 250"_s, u"L"_s };
+    const QStringList order { u"A_F"_s, u"K"_s, u"F"_s, u"I"_s, u"H 250 0 250"_s, u"J"_s, u"G 250"_s,
+        u"L"_s };
     EXPECT_EQ(f->calls, order);
     EXPECT_EQ(h(*f, u"PRICE"_s), u"250"_s);
     EXPECT_EQ(h(*f, u"TAX"_s), u"12"_s); // 9.52 + 2.38, to the whole number

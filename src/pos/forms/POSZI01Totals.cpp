@@ -224,8 +224,14 @@ void TfrmPOSZI01::BillTotal()
     BillPromoL();
 
     // the total again over the lines as they are now; a birthday voucher that may not be used aborts
-    if (!useBirthdayCard(total))
-        throw plat::Abort();
+    // (the lines' posts leave the header alone meanwhile)
+    {
+        const bool sums = FSumOn;
+        FSumOn = false;
+        const auto restore = qScopeGuard([this, sums] { FSumOn = sums; });
+        if (!useBirthdayCard(total))
+            throw plat::Abort();
+    }
     if (!editing(qryMaster))
         qryMaster.edit();
     qryMaster.fieldByName(u"TAX"_s).setAsFloat(roundEven(taxTotal));
