@@ -54,6 +54,7 @@ CREATE TABLE [dbo].[COPTC] (
 	[TC046] [numeric](20, 6) NULL,
 	[TC047] [varchar](10) NULL,
 	[TC050] [char](1) NULL,
+	[TC060] [varchar](10) NULL,
 	[TC206] [varchar](10) NULL,
 	[TC207] [varchar](10) NULL,
 	[TC208] [varchar](10) NULL,

@@ -23,6 +23,7 @@ CREATE TABLE [dbo].[COPTD] (
 	[TD015] [varchar](10) NULL,
 	[TD016] [char](1) NULL DEFAULT ('N'),
 	[TD018] [varchar](20) NULL,
+	[TD020] [nvarchar](255) NULL,
 	[TD021] [char](1) NULL DEFAULT ('N'),
 	[TD023] [varchar](20) NULL,
 	[TD024] [numeric](20, 6) NULL,

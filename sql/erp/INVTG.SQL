@@ -36,6 +36,10 @@ CREATE TABLE [dbo].[INVTG] (
 	[TG028] [numeric](20, 6) NULL,
 	[TG029] [numeric](20, 6) NULL,
 	[TG030] [numeric](20, 6) NULL,
+	[TG031] [numeric](20, 6) NULL,
+	[TG032] [varchar](4) NULL,
+	[TG033] [varchar](20) NULL,
+	[TG034] [varchar](30) NULL,
 	CONSTRAINT [PK_INVTG] PRIMARY KEY CLUSTERED ([TG001], [TG002], [TG003]) ON [PRIMARY]
 ) ON [PRIMARY]
 GO

@@ -1,6 +1,7 @@
 #include "forms/frmDouble.h"
 
 #include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
 #include "core/Messages.h"
 #include "core/NumberUtils.h"
 #include "data/dmBase.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSet>
@@ -48,6 +50,21 @@ TfrmDouble::TfrmDouble(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm)
     qryDetail.afterPost = [this](TDataSet &) { qryDetailAfterPost(); };
     qryDetail.afterEdit = [this](TDataSet &) { qryDetailAfterEdit(); };
     qryDetail.afterScroll = [this](TDataSet &) { qryDetailAfterScroll(); };
+    connect(grdDetail->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex &xCurrent, const QModelIndex &xPrevious) {
+            if (xCurrent.column() == xPrevious.column())
+                return;
+            DatasetModel *model = grdDetail->datasetModel();
+            try {
+                if (xPrevious.isValid())
+                    grdDetailColExit(model->fieldOf(xPrevious.column()));
+                if (xCurrent.isValid())
+                    grdDetailColEnter(model->fieldOf(xCurrent.column()));
+            } catch (const plat::Abort &) {
+            } catch (const std::exception &e) {
+                ShowMessage(plat::errorText(e));
+            }
+        });
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(u"PopupMenu1"_s);
     mnuMyCopy = PopupMenu1->addAction(u"複製單據"_s);
@@ -336,6 +353,12 @@ bool TfrmDouble::grdDetailEnter()
     if (qryDetail.active() && qryDetail.isEmpty() && qryDetail.state() == DataSetState::Browse)
         qryDetail.append();
     return true;
+}
+
+TField *TfrmDouble::DetailSelectedField() const
+{
+    const QModelIndex at = grdDetail->currentIndex();
+    return at.isValid() ? grdDetail->datasetModel()->fieldOf(at.column()) : nullptr;
 }
 
 void TfrmDouble::grdDetailExit()

@@ -60,6 +60,11 @@ public:
     virtual bool grdDetailEnter();
     // Posts a line still in edit.
     void grdDetailExit();
+    // The line grid's cursor entered or left a column (the column's field).
+    virtual void grdDetailColEnter(TField *xField) { (void)xField; }
+    virtual void grdDetailColExit(TField *xField) { (void)xField; }
+    // The field of the line grid's current column; null when none.
+    TField *DetailSelectedField() const;
 
     // ----- totals and checks
     // Puts the header into edit when a line changed; descendants add their sums.

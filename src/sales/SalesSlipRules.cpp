@@ -96,7 +96,17 @@ QStringList SalesSlipRules::MasterSQL(bool xNewestFirst)
 
 QStringList SalesSlipRules::DetailSQL()
 {
-    return { u"select COPTH.* from COPTH"_s, u"where TH001=:TG001 AND TH002=:TG002"_s, u"order by TH003"_s };
+    return { u"select COPTH.*,"_s,
+        u"  INVMB.MB066 as TH004C,INVMB.MB001 as TH004C1,INVMB.MB022 as TH017C,CMSMC.MC002 as TH007C,"_s,
+        u"  INVMB.MB085 as TH004C2,INVMB.MB086 as TH004C3,INVMB.MB087 as TH004C4,INVMB.MB088 as TH004C5,"_s,
+        u"  INVMB.MB091 as TH004C6,COPTH.TH008 as TH008C,COPTH.TH024 as TH024C,COPTH.TH009 as TH009C,"_s,
+        u"  COPTH.TH039 as TH039C,COPTH.TH040 as TH040C,COPTC.TC012 as TH016c,INVMC.MC003 as TH007C1,"_s,
+        u"  INVMB.MB049 as MB049,INVMB.MB064 as MB064,INVMC.MC012 as MC012,INVMC.MC013 as MC013"_s,
+        u"from COPTH as COPTH"_s, u"  left join INVMB as INVMB on INVMB.MB001=COPTH.TH004"_s,
+        u"  left join CMSMC as CMSMC on CMSMC.MC001=COPTH.TH007"_s,
+        u"  left join COPTC as COPTC on COPTC.TC001=COPTH.TH014 and COPTC.TC002=COPTH.TH015"_s,
+        u"  left join INVMC as INVMC on INVMC.MC001=COPTH.TH004 and INVMC.MC002=COPTH.TH007"_s,
+        u"where TH001=:TG001 AND TH002=:TG002"_s, u"order by TH003"_s };
 }
 
 QString SalesSlipRules::Label(const QString &xField)
@@ -454,37 +464,6 @@ bool SalesSlipRules::CheckMainBodyTax()
         Msg(u"W"_s, u"100083"_s);
     OnBodySumTotal();
     return true;
-}
-
-void SalesSlipRules::UpdateBodyMoneyField()
-{
-    if (!qryDetail || !qryDetail->active() || qryDetail->isEmpty())
-        return;
-    for (qryDetail->first(); !qryDetail->eof(); qryDetail->next()) {
-        qryDetail->edit();
-        DoMyTax();
-        qryDetail->post();
-    }
-    OnBodySumTotal();
-}
-
-void SalesSlipRules::OnBodySumTotal()
-{
-    TDataSet *source = SumSource ? SumSource : qryDetail;
-    if (!source || !source->active())
-        return;
-    const QStringList lines { u"TH035"_s, u"TH036"_s, u"TH037"_s, u"TH038"_s, u"TH008"_s };
-    const QStringList heads { u"TG013"_s, u"TG025"_s, u"TG045"_s, u"TG046"_s, u"TG033"_s };
-    QList<double> sums(lines.size(), 0.0);
-    if (isEditState(source))
-        source->post();
-    for (source->first(); !source->eof(); source->next())
-        for (int i = 0; i < lines.size(); ++i)
-            sums[i] += toDouble(source->fieldByName(lines[i]).asString());
-    if (!Editing())
-        qryMaster->edit();
-    for (int i = 0; i < heads.size(); ++i)
-        M(heads[i]).setAsFloat(RoundDec(i == 4 ? 6 : NumberLength[i < 2 ? 6 : 10], sums[i]));
 }
 
 void SalesSlipRules::DoTAXMB008()

@@ -28,6 +28,8 @@ public:
     virtual void SetFilingMonthEditable(bool xOn) { (void)xOn; }
     // The invoice re-edit button "發票".
     virtual void SetReConfirmEnabled(bool xOn) { (void)xOn; }
+    // The field of the line grid's focused column (empty when none).
+    virtual QString DetailFocusedField() { return QString(); }
 };
 
 // The call a print button makes: a plain refusal, or the program to open with
@@ -127,6 +129,64 @@ public:
     // The browse colour of the current master row as $00BBGGRR, -1 for the framework's.
     virtual qint64 RowFontColor();
 
+    // ----- lines
+    // Puts the validators and labels on the line's fields (after every open of the lines).
+    virtual void BindDetail();
+    // The line fields' labels.
+    static QString DetailLabel(const QString &xField);
+    // The columns in which a packed quantity is typed, and the text a cell of
+    // them had when the grid's cursor entered it ("0" after leaving it).
+    QString QtyAddSet = QStringLiteral("TH008,TH024");
+    QString OldQtyAddValue = QStringLiteral("0");
+    // The source quantities of the line being copied (shown in the shortage note).
+    double FTH008 = 0, FTH024 = 0, FTH039 = 0, FTH040 = 0;
+    // A focused column for runs without a view.
+    QString FocusedDetailField;
+
+    virtual void CheckFTH004();
+    virtual void DefaultTH013();
+    virtual void StockCheck();
+    virtual void StockCheck_ForCopy(const QString &xMsg, double StockNum, double stockNum2);
+    virtual QVariantList CountMaxQty();
+    virtual QVariantList CheckTH008TH024QTY();
+    virtual void CheckTH008TG009();
+    virtual void DoPriceControl();
+    void GetBodyOldTH008();
+    void DoQtyAdd(const QString &mName);
+    // The quantity that prices a line: a packed quantity turned plain in quantity mode "2".
+    double PricingQty();
+
+    // ----- line events (each after the framework's step of the same name)
+    virtual void qryDetailBeforePost();
+    virtual void qryDetailAfterScroll();
+    virtual void qryDetailAfterEdit();
+    virtual void qryDetailCalcFields();
+    virtual void grdDetailColEnter(const QString &xField);
+    virtual void grdDetailColExit(const QString &xField);
+
+    // ----- line validators
+    virtual void qryDetailTH004Validate(TField &Sender);
+    virtual void qryDetailTH007Validate(TField &Sender);
+    virtual void qryDetailTH008Validate(TField &Sender);
+    virtual void qryDetailTH009Validate(TField &Sender);
+    virtual void qryDetailTH010Validate(TField &Sender);
+    virtual void qryDetailTH012Validate(TField &Sender);
+    virtual void qryDetailTH013Validate(TField &Sender);
+    virtual void qryDetailTH014Validate(TField &Sender);
+    virtual void qryDetailTH015Validate(TField &Sender);
+    virtual void qryDetailTH016Validate(TField &Sender);
+    virtual void qryDetailTH017Validate(TField &Sender);
+    virtual void qryDetailTH019Validate(TField &Sender);
+    virtual void qryDetailTH024Validate(TField &Sender);
+    virtual void qryDetailTH025Validate(TField &Sender);
+    virtual void qryDetailTH032Validate(TField &Sender);
+    virtual void qryDetailTH033Validate(TField &Sender);
+    virtual void qryDetailTH034Validate(TField &Sender);
+    virtual void qryDetailTH036Validate(TField &Sender);
+    virtual void qryDetailTH038Validate(TField &Sender);
+    virtual void qryDetailTH039Validate(TField &Sender);
+    virtual void qryDetailTH040Validate(TField &Sender);
+
     // ----- header validators
     virtual void qryMasterTG001Validate(TField &Sender);
     virtual void qryMasterTG002Validate(TField &Sender);
@@ -177,4 +237,16 @@ protected:
     QString NextSlipNumber();
     // The advance-receipt answer [n, bill type, bill number, amount, tax].
     QVariantList AdvanceReceipt();
+    // A line field as a number (empty: 0), and writing one through its validator.
+    double DF(const QString &xName);
+    void PutD(const QString &xName, const QString &xValue);
+    // A number in its shortest general form ("12", "12.5", "99.9999").
+    static QString NumText(double xValue);
+    // A check's answer found a row (element 0 above 0).
+    static bool Found(const QVariantList &xAnswer);
+    // Another line of the slip with the same values in the "+"-separated fields.
+    bool OtherLineHas(const QString &xFields);
+    double CounterNumber(const QString &xName, const QVariantList &xValues);
+    double QtyAddOf(const QVariant &xFirst, const QVariant &xSecond, const QString &xList);
+    double UnitConvertOf(const QVariant &xQty, const QString &xFrom, const QString &xTo);
 };

@@ -19,7 +19,8 @@ protected:
             + QStringList { u"CMSMF"_s, u"CMSMG"_s, u"CMSMQ"_s, u"COPTG"_s, u"COPTH"_s, u"COPMA"_s,
                   u"COPMD"_s, u"COPMH"_s, u"CMSMK"_s, u"CMSMV"_s, u"CMSMR"_s, u"CMSNA"_s, u"CMSMO"_s,
                   u"ACTMA"_s, u"PURMA"_s, u"CMSME"_s, u"CMSMB"_s, u"CMSMH"_s, u"CMSMC"_s, u"ACRTA"_s,
-                  u"ACRTB"_s, u"ADMMF"_s };
+                  u"ACRTB"_s, u"ADMMF"_s, u"INVMB"_s, u"INVMC"_s, u"INVMD"_s, u"INVME"_s, u"COPMG"_s,
+                  u"COPMB"_s, u"COPTC"_s, u"COPTD"_s, u"INVTF"_s, u"INVTG"_s };
     }
     void SetUp() override
     {
@@ -40,6 +41,11 @@ protected:
                 u"('USD','美金','4','2','4','2')"_s,
                 u"INSERT INTO CMSMG (MG001,MG002,MG003,MG004) VALUES ('USD','20240101',30.5,30.6)"_s,
                 u"INSERT INTO CMSMB (MB001,MB002) VALUES ('P1','一廠')"_s,
+                // warehouses: W1 refuses a shortage, W2 allows one; ITEM1 a plain item without stock
+                u"INSERT INTO CMSMC (MC001,MC002,MC003,MC005,MC008) VALUES "
+                u"('W1','成品倉','P1','Y','N'),('W2','寄售倉','P1','Y','Y')"_s,
+                u"INSERT INTO INVMB (MB001,MB002,MB004,MB019,MB022,MB066,MB085,MB087,MB091) VALUES "
+                u"('ITEM1','商品一','PCS','N','N','Y','N','N','N')"_s,
                 u"INSERT INTO CMSME (ME001,ME002) VALUES ('D1','業務部')"_s,
                 u"INSERT INTO CMSMV (MV001,MV002) VALUES ('E1','王小明'),('E2','李小華'),('E3','張會計')"_s,
                 u"INSERT INTO CMSMK (MK001,MK002) VALUES ('E1','3'),('E2','3'),('E3','1')"_s,

@@ -3,6 +3,8 @@
 // the invoice re-edit dialog.
 #include "SalesForms.h"
 
+#include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
 #include "core/CallWork.h"
 #include "core/NowTexts.h"
 #include "forms/FormRegistry.h"
@@ -235,6 +237,30 @@ TEST_F(SalesForms, CustomerFormOpensByItsProgramCodeAndSavesACustomer)
     ASSERT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
     EXPECT_EQ(column(u"SELECT MA001+'|'+MA003+'|'+MA014+'|'+MA037 FROM COPMA WHERE MA001='C0001'"_s),
         QStringList { u"C0001|新客|NTD|7"_s });
+}
+
+TEST_F(SlipForm, PackedQuantityIsNormalisedWhenTheGridLeavesItsColumn)
+{
+    setSys({ { 24, u"2"_s } });
+    dm->ADOConnection1.execute(u"UPDATE INVMB SET MB072='BOX' WHERE MB001='ITEM1'"_s);
+    dm->ADOConnection1.execute(u"INSERT INTO INVMD (MD001,MD002,MD003,MD004) VALUES ('ITEM1','BOX',12,1)"_s);
+    auto f = openForm<TfrmCOPPI08>(dm.get(), texts());
+    ASSERT_TRUE(f->DoMyInsert());
+    TDataSet &m = f->qryMaster;
+    ASSERT_TRUE(set(m, u"TG042"_s, u"20240315"_s));
+    ASSERT_TRUE(put(m, u"TG001"_s, u"2300"_s));
+    ASSERT_TRUE(put(m, u"TG004"_s, u"K1"_s));
+    ASSERT_TRUE(put(m, u"TG010"_s, u"P1"_s));
+    TDataSet &d = f->qryDetail;
+    if (!f->grdDetailEnter() || d.state() != plat::db::DataSetState::Insert)
+        d.append();
+    ASSERT_TRUE(put(d, u"TH004"_s, u"ITEM1"_s));
+    DatasetModel *model = f->grdDetail->datasetModel();
+    f->grdDetail->setCurrentIndex(model->index(0, model->columnOf(u"TH008"_s)));
+    ASSERT_TRUE(put(d, u"TH008"_s, u"1.013"_s));
+    EXPECT_EQ(f->DetailFocusedField(), u"TH008"_s);
+    f->grdDetail->setCurrentIndex(model->index(0, model->columnOf(u"TH009"_s)));
+    EXPECT_DOUBLE_EQ(d.fieldByName(u"TH008"_s).asFloat(), 2.001);
 }
 
 } // namespace

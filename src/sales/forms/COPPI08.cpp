@@ -41,6 +41,7 @@ TfrmCOPPI08::TfrmCOPPI08(QWidget *parent, TdmBase *xDm) : TfrmDouble(parent, xDm
     setWindowTitle(u"銷貨單建立作業(COPPI08)"_s);
     qryMaster.setSQL(SalesSlipRules::MasterSQL(Glb->IsRHMode));
     qryDetail.setSQL(SalesSlipRules::DetailSQL());
+    qryDetail.addField(u"INST"_s, plat::db::FieldType::Float, 0, plat::db::FieldKind::Calculated);
     m_rules = std::make_unique<SalesSlipRules>(dm, &qryMaster, &qryDetail);
     m_rules->View = this;
     m_rules->UpdateConnection = &conn2;
@@ -289,6 +290,7 @@ void TfrmCOPPI08::qryMasterAfterOpen()
 void TfrmCOPPI08::DoDetailOpen()
 {
     TfrmDouble::DoDetailOpen();
+    m_rules->BindDetail();
     for (const QString &name : { u"TH025"_s, u"TH049"_s })
         if (TField *field = qryDetail.findField(name)) {
             field->onGetText = [this](TField &f, QString &t, bool d) { PercentFieldGetText(f, t, d); };
@@ -432,6 +434,36 @@ void TfrmCOPPI08::grdMasterCalcCellColors(TField *Field, QColor &AFont, QColor &
         AFont = fromBgr(colour);
 }
 
+void TfrmCOPPI08::qryDetailBeforePost()
+{
+    TfrmDouble::qryDetailBeforePost();
+    m_rules->qryDetailBeforePost();
+}
+
+void TfrmCOPPI08::qryDetailAfterScroll()
+{
+    TfrmDouble::qryDetailAfterScroll();
+    m_rules->qryDetailAfterScroll();
+}
+
+void TfrmCOPPI08::qryDetailAfterEdit()
+{
+    TfrmDouble::qryDetailAfterEdit();
+    m_rules->qryDetailAfterEdit();
+}
+
+void TfrmCOPPI08::grdDetailColEnter(TField *xField)
+{
+    if (xField)
+        m_rules->grdDetailColEnter(xField->fieldName());
+}
+
+void TfrmCOPPI08::grdDetailColExit(TField *xField)
+{
+    if (xField)
+        m_rules->grdDetailColExit(xField->fieldName());
+}
+
 // ----- buttons and menus
 
 void TfrmCOPPI08::btnReConfirmClick()
@@ -532,4 +564,10 @@ void TfrmCOPPI08::SetReConfirmEnabled(bool xOn)
 {
     if (btnReConfirm)
         btnReConfirm->setEnabled(xOn);
+}
+
+QString TfrmCOPPI08::DetailFocusedField()
+{
+    TField *field = DetailSelectedField();
+    return field ? field->fieldName() : QString();
 }

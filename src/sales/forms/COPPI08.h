@@ -33,6 +33,11 @@ public:
     void qryMasterAfterOpen() override;
     void DoDetailOpen() override;
     void grdMasterCalcCellColors(TField *Field, QColor &AFont, QColor &ABrush) override;
+    void qryDetailBeforePost() override;
+    void qryDetailAfterScroll() override;
+    void qryDetailAfterEdit() override;
+    void grdDetailColEnter(TField *xField) override;
+    void grdDetailColExit(TField *xField) override;
 
     // ----- buttons and menus
     virtual void btnReConfirmClick(); // "發票"
@@ -51,6 +56,7 @@ public:
     void SetInvoiceEditsEnabled(bool xOn) override;
     void SetFilingMonthEditable(bool xOn) override;
     void SetReConfirmEnabled(bool xOn) override;
+    QString DetailFocusedField() override;
 
 protected:
     std::unique_ptr<SalesSlipRules> m_rules;
