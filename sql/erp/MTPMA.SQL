@@ -8,6 +8,7 @@ CREATE TABLE [dbo].[MTPMA] (
 	[FLAG] [numeric](3, 0) NULL,
 	[MA001] [varchar](2) NOT NULL,
 	[MA002] [nvarchar](30) NULL,
+	[MA003] [varchar](20) NULL,
 	CONSTRAINT [PK_MTPMA] PRIMARY KEY CLUSTERED ([MA001]) ON [PRIMARY]
 ) ON [PRIMARY]
 GO

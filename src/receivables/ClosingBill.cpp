@@ -1,5 +1,11 @@
 #include "receivables/ClosingBill.h"
 
+#include "core/DateArith.h"
+#include "core/DateKinds.h"
+#include "core/TextUtils.h"
+
+#include <QRandomGenerator>
+
 using namespace Qt::StringLiterals;
 
 namespace ClosingBill {
@@ -121,6 +127,72 @@ bool IsOwnLine(const QString &xFoundType, const QString &xFoundNumber, const QSt
 double OrderAmount(const QString &xTaxKind, double xAmount, double xTax, double xRatio)
 {
     return xTaxKind == u"1" ? (xAmount + xTax) * xRatio : xAmount * xRatio;
+}
+
+namespace {
+
+// "YYYYMM" + the day, moved back to the month's last day when the month is shorter.
+QString dayOfMonth(const QString &xYearMonth, int xDay)
+{
+    const int last = MonthDayCount(xYearMonth.left(4).toInt(), xYearMonth.mid(4, 2).toInt());
+    return xYearMonth + ZeroPad(2, qMin(xDay, last));
+}
+
+} // namespace
+
+QString PaymentBaseDate(const QString &xDate, const QString &xDay)
+{
+    const QString day = xDay.trimmed();
+    if (day.isEmpty() || day == u"0")
+        return xDate;
+    const int closing = day.toInt();
+    const QString month
+        = xDate.mid(6, 2).toInt() > closing ? YmdAdd(xDate, u"M"_s, 1).left(6) : xDate.left(6);
+    return dayOfMonth(month, closing);
+}
+
+QString CashDate(const QString &xCollection, const QString &xMethod, int xDays, int xMonths, int xDayOfMonth)
+{
+    if (xMethod.trimmed() == u"1")
+        return xDays != 0 ? YmdAdd(xCollection, u"D"_s, xDays) : xCollection;
+    QString date = xMonths != 0 ? YmdAdd(xCollection, u"M"_s, xMonths) : xCollection;
+    if (xDayOfMonth == 0)
+        return date;
+    if (date.mid(6, 2).toInt() > xDayOfMonth)
+        date = YmdAdd(date, u"M"_s, 1);
+    return dayOfMonth(date.left(6), xDayOfMonth);
+}
+
+QString NextInvoiceNo(const QString &xLast, const QString &xFirst)
+{
+    const QString last = xLast.trimmed();
+    if (last.isEmpty())
+        return xFirst.trimmed();
+    return last.left(2) + ZeroPad(8, last.mid(2, 8).toLongLong() + 1);
+}
+
+bool InvoiceKindAllowed(const QString &xInvoiceSystem, const QString &xKind)
+{
+    const QString system = xInvoiceSystem.trimmed().left(1);
+    if (system == u"1")
+        return xKind != u"A" && xKind != u"B" && xKind != u"C";
+    if (system == u"2")
+        return !(xKind.size() == 1 && xKind >= u"1" && xKind <= u"6");
+    return true;
+}
+
+QString RandomCode()
+{
+    return ZeroPad(4, QRandomGenerator::system()->bounded(10000));
+}
+
+std::pair<QString, QString> InvoicePrintCall(
+    const QString &xKind, const QString &xType, const QString &xNumber)
+{
+    const QString key = xType.trimmed() + u'-' + xNumber.trimmed();
+    if (xKind == u"7" || xKind == u"8")
+        return { u"ACRPR80"_s, u"edTA001C="_s + key };
+    return { u"ACRPR15"_s, u"rgTA001C="_s + key + u',' + key };
 }
 
 } // namespace ClosingBill

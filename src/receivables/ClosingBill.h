@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace ClosingBill {
 
@@ -42,5 +43,28 @@ QN_CORE_EXPORT bool IsOwnLine(const QString &xFoundType, const QString &xFoundNu
 // The amount billed for a customer order: (amount + tax) x ratio with tax
 // included, else amount x ratio.
 QN_CORE_EXPORT double OrderAmount(const QString &xTaxKind, double xAmount, double xTax, double xRatio);
+
+// The base date of the payment dates: the customer's closing day xDay ("" or
+// "0": none, the bill date itself) on or after the bill date xDate
+// ("YYYYMMDD"), cut to the last day of its month.
+QN_CORE_EXPORT QString PaymentBaseDate(const QString &xDate, const QString &xDay);
+// The cash date of a payment term from the collection date: method "1" adds
+// xDays days; any other method adds xMonths months and then moves to the day
+// of month xDayOfMonth (one month on when already past it), cut to the month's
+// end. Zero counts are skipped.
+QN_CORE_EXPORT QString CashDate(
+    const QString &xCollection, const QString &xMethod, int xDays, int xMonths, int xDayOfMonth);
+// The number after a track's last used number xLast: its two letters and its
+// eight digits plus one; the track's first number xFirst when none was used.
+QN_CORE_EXPORT QString NextInvoiceNo(const QString &xLast, const QString &xFirst);
+// Whether the invoice system (common parameter 26, first character) allows
+// the invoice kind: "1" refuses "A" to "C", "2" refuses "1" to "6".
+QN_CORE_EXPORT bool InvoiceKindAllowed(const QString &xInvoiceSystem, const QString &xKind);
+// The e-invoice's random code: four digits drawn from the system's random source.
+QN_CORE_EXPORT QString RandomCode();
+// The invoice print of a bill: the report program and its default value
+// (e-invoices one key, other kinds the key twice as a range).
+QN_CORE_EXPORT std::pair<QString, QString> InvoicePrintCall(
+    const QString &xKind, const QString &xType, const QString &xNumber);
 
 } // namespace ClosingBill

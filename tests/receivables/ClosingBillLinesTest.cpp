@@ -272,6 +272,7 @@ TEST_F(ClosingBillLines, ASourceIsBilledOnce)
         ASSERT_TRUE(set(d, u"TB005"_s, u"X1"_s));
         ASSERT_TRUE(set(d, u"TB006"_s, u"00000000001"_s));
         ASSERT_TRUE(set(d, u"TB008"_s, u"20240320"_s));
+        ASSERT_TRUE(set(d, u"TB021"_s, u"D01"_s)); // the account taken over needs a department
         d.post();
     }
 
@@ -281,6 +282,7 @@ TEST_F(ClosingBillLines, ASourceIsBilledOnce)
     addLine(*f, u"2"_s);
     ASSERT_TRUE(set(d, u"TB005"_s, u"2401"_s));
     ASSERT_TRUE(set(d, u"TB006"_s, u"00000000001"_s));
+    ASSERT_TRUE(set(d, u"TB021"_s, u"D01"_s));
     shown();
     EXPECT_THROW(d.post(), plat::Abort);
     EXPECT_EQ(shown(), QStringList { u"E6100-20240101001-0003"_s });
@@ -290,6 +292,7 @@ TEST_F(ClosingBillLines, ASourceIsBilledOnce)
     EXPECT_EQ(v(d, u"TB003"_s), u"0004"_s);
     ASSERT_TRUE(set(d, u"TB005"_s, u"2401"_s));
     ASSERT_TRUE(set(d, u"TB006"_s, u"00000000001"_s));
+    ASSERT_TRUE(set(d, u"TB021"_s, u"D01"_s));
     EXPECT_NO_THROW(d.post());
 }
 

@@ -250,3 +250,129 @@ VALUES ('WSCTF','W01','W','專櫃對帳單','開窗:客戶,專櫃,發票聯數,�
 '',
 'C01,C02,C03,C04','PKG',1)
 GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('CMSMQ','V36','V','結帳單別檢查','檢查:單別,單據性質(三),使用者,回傳單別設定',
+'SELECT * FROM $$CMSMQ'+CHAR(13)+'/*WHERE*/ ',
+'WHERE MQ001=:MQ001 AND (MQ003=:A OR MQ003=:B OR MQ003=:C) AND LEN(:USR)>=0',
+'MQ001,單別'+CHAR(13)+'MQ002,單據名稱',
+'',
+'',
+'MQ002,MQ003,MQ004,MQ005,MQ006,MQ008,MQ010,MQ011,MQ012,MQ013,MQ014,MQ015','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('EPSTF','V02','V','信用狀檢查','檢查:客戶,廠別,信用狀號碼,幣別',
+'SELECT TF001 FROM $$EPSTF'+CHAR(13)+'/*WHERE*/ ',
+'WHERE TF004=:TF004 AND LEN(:TF006)>=0 AND TF001=:TF001 AND LEN(:TF009)>=0',
+'TF001,信用狀號碼',
+'',
+'',
+'TF001','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('WSCMA','V02','V','專櫃檢查','檢查:專櫃代號,回傳專櫃簡稱',
+'SELECT MA002 FROM $$WSCMA'+CHAR(13)+'/*WHERE*/ ',
+'WHERE MA001=:MA001',
+'MA002,專櫃簡稱',
+'',
+'',
+'MA002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('CMSMP','V01','V','行事曆休假日','檢查:行事曆種類,日期,回傳休假日',
+'SELECT MP004 FROM $$CMSMP'+CHAR(13)+'/*WHERE*/ ',
+'WHERE MP001=:MP001 AND MP004=:MP004 AND MP006>=1',
+'MP004,日期',
+'',
+'',
+'MP004','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('MTPMB','V02','V','流程代號檢查','檢查:流程代號,回傳代號、資料庫名稱、代號、流程名稱',
+'SELECT MA001,MA003,MA001 AS C03,MA002 FROM $$MTPMA'+CHAR(13)+'/*WHERE*/ ',
+'WHERE MA001=:MA001',
+'MA001,流程代號'+CHAR(13)+'MA002,流程名稱',
+'',
+'',
+'MA001,MA003,C03,MA002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('COPTG','V13','V','發票號碼所屬銷貨單','檢查:發票號碼,回傳銷貨單別、單號',
+'SELECT TG001,TG002 FROM $$COPTG'+CHAR(13)+'/*WHERE*/ ',
+'WHERE TG014=:TG014',
+'TG001,單別'+CHAR(13)+'TG002,單號',
+'',
+'',
+'TG001,TG002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('ACRTG','V01','V','結帳單更正單','檢查:結帳單別,單號,回傳更正單確認碼',
+'SELECT TG025 FROM $$ACRTG'+CHAR(13)+'/*WHERE*/ ',
+'WHERE TG001=:TG001 AND TG002=:TG002',
+'TG025,確認碼',
+'',
+'',
+'TG025','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TISTA','V60','V','結帳單已轉出','檢查:結帳單別-單號',
+'SELECT TA001 FROM $$TISTA'+CHAR(13)+'/*WHERE*/ ',
+'WHERE TA014=:TA014',
+'TA001,單號',
+'',
+'',
+'TA001','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXMC','V05','V','結帳單稅務憑證','檢查:來源單別,來源單號',
+'SELECT MC006 FROM $$TAXMC'+CHAR(13)+'/*WHERE*/ ',
+'WHERE MC020=:MC020 AND MC021=:MC021',
+'MC006,流水號',
+'',
+'',
+'MC006','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('TAXMB','W01','W','發票字軌','開窗:發票年月,發票聯數,(保留),(保留);回傳最後使用號碼、起號',
+'SELECT MB008,MB006,MB007,MB002,MB003,MB004 FROM $$TAXMB'+CHAR(13)+'/*WHERE*/ WHERE :YM BETWEEN MB002 AND MB003 AND MB004=:KIND AND LEN(:C)>=0 AND LEN(:D)>=0',
+'',
+'MB008,最後使用號碼,12,字串'+CHAR(13)+'MB006,起號,12,字串'+CHAR(13)+'MB007,迄號,12,字串'+CHAR(13)+'MB002,起始年月,8,字串'+CHAR(13)+'MB003,截止年月,8,字串',
+'',
+'',
+'MB008,MB006','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('CMSMQ','W37','W','結帳單別','開窗:單據性質(三),使用者',
+'SELECT MQ001,MQ002,MQ003 FROM $$CMSMQ'+CHAR(13)+'/*WHERE*/ WHERE (MQ003=:A OR MQ003=:B OR MQ003=:C) AND LEN(:USR)>=0',
+'',
+'MQ001,單別,6,字串'+CHAR(13)+'MQ002,單據名稱,20,字串'+CHAR(13)+'MQ003,性質,4,字串',
+'',
+'',
+'MQ001,MQ002','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('CMSMG','W02','W','匯率','開窗:幣別',
+'SELECT MG003,MG002,MG004 FROM $$CMSMG'+CHAR(13)+'/*WHERE*/ WHERE MG001=:MG001',
+'',
+'MG003,銀行買進匯率,12,數值'+CHAR(13)+'MG002,生效日期,10,字串'+CHAR(13)+'MG004,銀行賣出匯率,12,數值',
+'',
+'MG002 DESC',
+'MG003','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('EPSTF','W02','W','信用狀','開窗:客戶,廠別,幣別',
+'SELECT TF001,TF004 FROM $$EPSTF'+CHAR(13)+'/*WHERE*/ WHERE TF004=:TF004 AND LEN(:TF006)>=0 AND LEN(:TF009)>=0',
+'',
+'TF001,信用狀號碼,20,字串'+CHAR(13)+'TF004,客戶,10,字串',
+'',
+'',
+'TF001','PKG',1)
+GO
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('MTPMB','W01','W','流程代號','開窗:流程代號',
+'SELECT MA001,MA002 FROM $$MTPMA'+CHAR(13)+'/*WHERE*/ WHERE 1=1',
+'',
+'MA001,流程代號,4,字串'+CHAR(13)+'MA002,流程名稱,20,字串',
+'',
+'',
+'MA001,MA002','PKG',1)
+GO

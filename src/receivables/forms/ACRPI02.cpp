@@ -180,6 +180,7 @@ void TfrmACRPI02::buildControls()
     edTA001 = row(left, new TZTBtnEdit(pnlHead), &qryMaster, u"TA001"_s, u"結帳單別"_s);
     edTA001->AMainTable = u"CMSMQ"_s;
     edTA001->AItem = u"W01"_s;
+    edTA001->OnAOpenWinClick = [this](QWidget *, QLineEdit *) { RunClick([this] { TA001AOpenWinClick(); }); };
     edTA001C1 = row(left, new TztDBEdit(pnlHead), &qryMaster, u"TA001C1"_s, u"單據名稱"_s);
     edTA001C1->SetDisplayOnly(true);
     edTA002 = row(left, new TztDBEdit(pnlHead), &qryMaster, u"TA002"_s, u"結帳單號"_s);
@@ -201,7 +202,9 @@ void TfrmACRPI02::buildControls()
     edTA052->AItem = u"W01"_s;
 
     edTA009 = row(middle, new TZTBtnEdit(pnlHead), &qryMaster, u"TA009"_s, u"幣別"_s);
-    edTA010 = row(middle, new TztDBEdit(pnlHead), &qryMaster, u"TA010"_s, u"匯率"_s);
+    edTA010 = row(middle, new TZTBtnEdit(pnlHead), &qryMaster, u"TA010"_s, u"匯率"_s);
+    edTA010->OnAOpenWinClick
+        = [this](QWidget *, QLineEdit *) { RunClick([this] { edTA010AOpenWinClick(); }); };
     cboTA011 = row(middle,
         combo(pnlHead,
             { u"1:二聯式\t1"_s, u"2:三聯式\t2"_s, u"3:二聯式收銀機發票\t3"_s, u"4:三聯式收銀機發票\t4"_s,
@@ -219,7 +222,9 @@ void TfrmACRPI02::buildControls()
         &qryMaster, u"TA014"_s, u"菸酒註記"_s);
     cboTA014->setObjectName(u"cboTA014"_s);
     edTA040 = row(middle, new TztDBEdit(pnlHead), &qryMaster, u"TA040"_s, u"營業稅率"_s);
-    edTA015 = row(middle, new TztDBEdit(pnlHead), &qryMaster, u"TA015"_s, u"發票號碼"_s);
+    edTA015 = row(middle, new TZTBtnEdit(pnlHead), &qryMaster, u"TA015"_s, u"發票號碼"_s);
+    edTA015->OnAOpenWinClick
+        = [this](QWidget *, QLineEdit *) { RunClick([this] { edTA015AOpenWinClick(); }); };
     edTA016 = row(middle, new TZTBtnEdit(pnlHead), &qryMaster, u"TA016"_s, u"發票日期"_s);
     edTA016->AValueType = vt_Date;
     chkTA019 = new TztCheckBox(u"發票作廢"_s, pnlHead);
@@ -231,6 +236,8 @@ void TfrmACRPI02::buildControls()
     edTA057 = row(middle, new TztDBEdit(pnlHead), &qryMaster, u"TA057"_s, u"發票代號"_s);
     edTA032 = row(middle, new TztDBEdit(pnlHead), &qryMaster, u"TA032"_s, u"申報年月"_s);
     edTA043 = row(middle, new TZTBtnEdit(pnlHead), &qryMaster, u"TA043"_s, u"付款條件代號"_s);
+    edTA043->OnAOpenWinClick
+        = [this](QWidget *, QLineEdit *) { RunClick([this] { edTA043AOpenWinClick(); }); };
     edTA044 = row(middle, new TZTBtnEdit(pnlHead), &qryMaster, u"TA044"_s, u"起始日期"_s);
     edTA044->AValueType = vt_Date;
     edTA045 = row(middle, new TZTBtnEdit(pnlHead), &qryMaster, u"TA045"_s, u"終止日期"_s);
@@ -298,17 +305,17 @@ void TfrmACRPI02::buildControls()
     cboTB021G->AMainTable = u"CMSME"_s;
     cboTB021G->AItem = u"W01"_s;
 
-    btnDetail = AddToolAction(u"btnDetail"_s, u"產生明細"_s, [] {});
+    btnDetail = AddToolAction(u"btnDetail"_s, u"產生明細"_s, [this] { btnDetailClick(); });
     btnReconfirm = AddToolAction(
-        u"btnReconfirm"_s, u"發票"_s, [] {}, u"發票資料修改"_s);
+        u"btnReconfirm"_s, u"發票"_s, [this] { BtnReConfirmClick(); }, u"發票資料修改"_s);
     btnAsgClose = AddToolAction(
         u"btnAsgClose"_s, u"結案"_s, [this] { btnAsgCloseClick(); }, u"指定/取消指定結案"_s);
     btnAsgClose->setCheckable(true);
-    btnInvalid_InvNo = AddToolAction(u"btnInvalid_InvNo"_s, u"作廢"_s, [] {});
+    btnInvalid_InvNo = AddToolAction(u"btnInvalid_InvNo"_s, u"作廢"_s, [this] { btnInvalid_InvNoClick(); });
     btnInvalid_InvNo->setCheckable(true);
     btnCOPTG = AddToolAction(
         u"btnCOPTG"_s, u"銷貨單"_s, [this] { btnCOPTGClick(); }, u"銷貨單建立作業(COPPI08)"_s);
-    btnPrint2 = AddToolAction(u"btnPrint2"_s, u"印發票"_s, [] {});
+    btnPrint2 = AddToolAction(u"btnPrint2"_s, u"印發票"_s, [this] { btnPrint2Click(); });
     btnACRPI03 = AddToolAction(
         u"btnACRPI03"_s, u"收款單"_s, [this] { btnACRPI03Click(); }, u"收款單建立作業(ACRPI03)"_s);
     COPPI011 = PopupMenu1->addAction(u"客戶基本資料(COPPI01)"_s);
@@ -338,6 +345,7 @@ void TfrmACRPI02::SetEnviroment()
     ReportID = u"ACRPR01"_s;
     MasterKeys = u"TA001,TA002"_s;
     MasterTable = u"ACRTA"_s;
+    MasterSeqField = u"TA002"_s;
     DetailTable = u"ACRTB"_s;
     SetDetailKeys(u"TB001,TB002,TB003"_s);
     SetDetailAutoSeq(true);
@@ -388,6 +396,7 @@ void TfrmACRPI02::qryMasterAfterOpen()
         }
     for (const QString &name : { u"TA003"_s, u"TA013"_s, u"TA053"_s })
         setReadOnly(qryMaster, name, true);
+    bindMasterRules();
     for (const QString &name : { u"TA004C1"_s, u"TA004C2"_s, u"TA004C3"_s, u"TA004C4"_s, u"TA001C2"_s,
              u"TA035"_s, u"TA046"_s, u"TA049"_s, u"TA050"_s, u"TA051"_s, u"TA054"_s })
         if (TField *field = qryMaster.findField(name))

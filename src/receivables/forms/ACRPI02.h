@@ -20,6 +20,8 @@ class TZTBtnEdit;
 
 class QN_UI_EXPORT TfrmACRPI02 : public TfrmDouble {
     Q_OBJECT
+    friend class TfrmACRPI02D;
+
 public:
     explicit TfrmACRPI02(QWidget *parent = nullptr, TdmBase *xDm = nullptr);
     ~TfrmACRPI02() override;
@@ -29,10 +31,10 @@ public:
     TZTBtnEdit *edTA001 = nullptr, *edTA004 = nullptr, *edTA005 = nullptr, *edTA006 = nullptr,
                *edTA009 = nullptr, *edTA038 = nullptr, *edTA016 = nullptr, *edTA020 = nullptr,
                *edTA021 = nullptr, *edTA022 = nullptr, *edTA043 = nullptr, *edTA044 = nullptr,
-               *edTA045 = nullptr, *edTA052 = nullptr;
+               *edTA045 = nullptr, *edTA052 = nullptr, *edTA010 = nullptr, *edTA015 = nullptr;
     TztDBEdit *edTA001C1 = nullptr, *edTA002 = nullptr, *edTA004C = nullptr, *edTA007 = nullptr,
-              *edTA008 = nullptr, *edTA010 = nullptr, *edTA015 = nullptr, *edTA032 = nullptr,
-              *edTA040 = nullptr, *edTA056 = nullptr, *edTA057 = nullptr;
+              *edTA008 = nullptr, *edTA032 = nullptr, *edTA040 = nullptr, *edTA056 = nullptr,
+              *edTA057 = nullptr;
     TztDBEdit *edTA029 = nullptr, *edTA030 = nullptr, *edTA030C = nullptr, *edTA041 = nullptr,
               *edTA042 = nullptr, *edTA041C = nullptr, *edTA031 = nullptr, *edTA047 = nullptr,
               *edTA058 = nullptr, *edTA017 = nullptr, *edTA018 = nullptr, *edTA018C = nullptr;
@@ -98,6 +100,64 @@ public:
     // ----- header events
     void qryMasterCalcFields(TDataSet &DataSet);
 
+    // ----- header rules (each refusal aborts the field's change)
+    void qryMasterTA001Validate(TField &Sender);
+    void qryMasterTA002Validate(TField &Sender);
+    void qryMasterTA004Validate(TField &Sender);
+    void qryMasterTA005Validate(TField &Sender);
+    void qryMasterTA006Validate(TField &Sender);
+    virtual void qryMasterTA007Validate(TField &Sender);
+    void qryMasterTA009Validate(TField &Sender);
+    void qryMasterTA010Validate(TField &Sender);
+    void qryMasterTA011Validate(TField &Sender);
+    void qryMasterTA012Validate(TField &Sender);
+    void qryMasterTA014Validate(TField &Sender);
+    virtual void qryMasterTA015Validate(TField &Sender);
+    void qryMasterTA016Validate(TField &Sender);
+    void qryMasterTA017Validate(TField &Sender);
+    void qryMasterTA018Validate(TField &Sender);
+    void qryMasterTA020Validate(TField &Sender);
+    void qryMasterTA021Validate(TField &Sender);
+    void qryMasterTA033Validate(TField &Sender);
+    void qryMasterTA035Validate(TField &Sender);
+    void qryMasterTA038Validate(TField &Sender);
+    void qryMasterTA040Validate(TField &Sender);
+    void qryMasterTA043Validate(TField &Sender);
+    void qryMasterTA046Validate(TField &Sender);
+    void qryMasterTA052Validate(TField &Sender);
+    // The payment dates from the bill date, the customer's closing day and the payment term.
+    void DefaultTA020TA021TA044TA045();
+    void TA001AOpenWinClick();
+    void edTA010AOpenWinClick();
+    void edTA015AOpenWinClick();
+    void edTA033AOpenWinClick();
+    void edTA043AOpenWinClick();
+    // The confirmed deliveries of the period TA044 to TA045 become lines.
+    void btnDetailClick();
+    // The next number of an invoice track the user picks (empty when cancelled).
+    QString PickNextInvoiceNo(TfrmBase *xAsker);
+
+    // ----- saving and confirming
+    bool Errorhandled() override;
+    bool DoCallConfirm(TConfirmAction xAction) override;
+    bool CheckDataSet(TDataSet *xDataSet) override;
+    bool DoMyOk() override;
+    void qryMasterReconcileError(TDataSet *DataSet, const QString &xMessage, int xErrorCode,
+        plat::db::UpdateStatus UpdateKind) override;
+    // The invoice number belongs to one of the bill's own sales slips (or to none).
+    bool CheckTA015();
+    // Another line names the same source document without a line number.
+    bool CheckSpecialDuplicate();
+    // "100154" when another bill holds the invoice number, "100068" when no
+    // track of the invoice month and kind holds it, else empty.
+    QString CheckInvoiceNumber();
+    // The invoice data of a confirmed bill changed in the invoice dialog.
+    virtual void BtnReConfirmClick();
+    void btnInvalid_InvNoClick();
+    void btnPrint2Click();
+    // Writes a header field through its rule, also when the field is read-only.
+    void PutAny(const QString &xName, const QString &xValue);
+
     // ----- line events
     void qryDetailNewRecord() override;
     void qryDetailBeforePost() override;
@@ -132,6 +192,17 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The answer columns of a stored check, column 1 first; empty when nothing was found.
+    QStringList Check(const QString &xName, const QString &xItem, const QVariantList &xValues);
+    // Shows the numbered error and aborts.
+    [[noreturn]] void Refuse(const QString &xCode, const QVariantList &xArgs = {});
+    void bindMasterRules();
+    void WarnClosingDown(const QString &xDate);
+    bool CheckLine();
+    // Steps before the invoice dialog opens; false when refused.
+    bool PrepareInvoiceChange();
+    // After the dialog's OK: a header still in edit posted and written.
+    void ApplyInvoiceChange();
     TField &M(const QString &xName) { return qryMaster.fieldByName(xName); }
     TField &D(const QString &xName) { return qryDetail.fieldByName(xName); }
     QString MS(const QString &xName) { return qryMaster.fieldByName(xName).asString().trimmed(); }
