@@ -31,6 +31,10 @@ QN_CORE_EXPORT QString FindTaggedLine(const QStringList &lines, const QString &t
 // folder + "\" + name, without a second separator when folder already ends with one.
 QN_CORE_EXPORT QString JoinPath(const QString &folder, const QString &name);
 QN_CORE_EXPORT QString ReplicateStr(const QString &text, int count);
+// Every line followed by CR LF (the text of a string list).
+QN_CORE_EXPORT QString LinesText(const QStringList &lines);
+// The file name of a path: what follows its last "\" or "/".
+QN_CORE_EXPORT QString FileNameOfPath(const QString &path);
 // Only the blank (code 32) is removed.
 QN_CORE_EXPORT QString TrimLeftSpaces(const QString &text);
 QN_CORE_EXPORT QString TrimRightSpaces(const QString &text);
@@ -87,3 +91,12 @@ QN_CORE_EXPORT QString AmountToChinese(qint64 amount);
 
 QN_CORE_EXPORT void CursorWait();
 QN_CORE_EXPORT void CursorDefault();
+
+// The wait cursor for the lifetime of the object.
+class WaitCursor {
+public:
+    WaitCursor() { CursorWait(); }
+    ~WaitCursor() { CursorDefault(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};

@@ -3,6 +3,7 @@
 // reopening the list, voiding, the whole-bill return, the member, buyer tax id,
 // customer level and invoice number, and the header's field checks.
 #include "pos/forms/POSZI01.h"
+#include "pos/forms/POSZI01Support.h"
 
 #include "controls/SelectDialogs.h"
 #include "controls/ZtControls.h"
@@ -24,11 +25,6 @@ using namespace Qt::StringLiterals;
 using plat::db::DataSetState;
 
 namespace {
-
-bool editing(const TDataSet &xSet)
-{
-    return xSet.state() == DataSetState::Edit || xSet.state() == DataSetState::Insert;
-}
 
 // The chosen row of a lookup window: [count, column 2, column 3, ...]; empty when cancelled.
 QVariantList pickRow(const QString &xMain, const QString &xID, const QVariantList &xTerms, bool xAutoSearch)
@@ -152,7 +148,7 @@ void TfrmPOSZI01::BillSkip(int i)
 void TfrmPOSZI01::BillSeek()
 {
     Inputclear();
-    if (editing(qryMaster)) {
+    if (poszi01::editing(qryMaster)) {
         ErrorMsg(u"帳單\"未結帳\"."_s);
         return;
     }
@@ -190,13 +186,13 @@ void TfrmPOSZI01::BillDelete()
         != plat::mrOk)
         return;
     if (qryHand1.active()) {
-        if (editing(qryHand1))
+        if (poszi01::editing(qryHand1))
             qryHand1.cancel();
         qryHand1.first();
         while (!qryHand1.isEmpty())
             qryHand1.deleteRecord();
     }
-    if (editing(qryMaster))
+    if (poszi01::editing(qryMaster))
         qryMaster.cancel();
     if (qryMaster.active() && !qryMaster.isEmpty())
         qryMaster.deleteRecord();
@@ -257,7 +253,7 @@ void TfrmPOSZI01::NouseBill()
         leave();
         return;
     }
-    if (!editing(qryMaster))
+    if (!poszi01::editing(qryMaster))
         qryMaster.edit();
     const QString old = M(u"CANCEL"_s);
     qryMaster.fieldByName(u"CANCEL"_s).setAsString(u"Y"_s);
@@ -303,7 +299,7 @@ void TfrmPOSZI01::NouseBill()
 void TfrmPOSZI01::DoAllBack()
 {
     Inputclear();
-    if (editing(qryMaster)) {
+    if (poszi01::editing(qryMaster)) {
         ErrorMsg(u"帳單\"未結帳\"."_s);
         return;
     }
@@ -371,7 +367,7 @@ void TfrmPOSZI01::BillCusNo()
                 if (rows <= 0)
                     return;
             }
-            if (!editing(qryMaster))
+            if (!poszi01::editing(qryMaster))
                 qryMaster.edit();
             qryMaster.fieldByName(u"CNO"_s).setAsString(Custom.fieldByName(u"VIPNO"_s).asString().trimmed());
             ShowTitle(u"會員代號: "_s + text + u' ' + Custom.fieldByName(u"NAME"_s).asString().trimmed());
@@ -436,7 +432,7 @@ void TfrmPOSZI01::DoCNO2()
         ErrorMsg(u"已拋轉後檯.不可修改."_s);
         return;
     }
-    if (editing(qryMaster)) {
+    if (poszi01::editing(qryMaster)) {
         ShowTitle(u"須〔結帳完成〕狀態方可修改會員代號."_s);
         return;
     }
@@ -478,7 +474,7 @@ void TfrmPOSZI01::BillCoNo()
     }
     if (DontEdit(false))
         return;
-    if (!editing(qryMaster))
+    if (!poszi01::editing(qryMaster))
         qryMaster.edit();
     qryMaster.fieldByName(u"CONO"_s).setAsString(text);
     ShowTitle(u"統一編號: "_s + text);
@@ -503,7 +499,7 @@ void TfrmPOSZI01::BillCusLevel()
     }
     if (DontEdit(false))
         return;
-    if (!editing(qryMaster))
+    if (!poszi01::editing(qryMaster))
         qryMaster.edit();
     qryMaster.fieldByName(u"CUSLEVEL"_s).setAsString(QString::number(level));
     ShowTitle(u"客層: "_s + MC(u"CUSLEVEL"_s + QString::number(level)));
@@ -532,7 +528,7 @@ void TfrmPOSZI01::EditTaxnoDblClick()
     if (qryMaster.state() == DataSetState::Browse)
         qryMaster.edit();
     SetTaxno();
-    if (editing(qryMaster))
+    if (poszi01::editing(qryMaster))
         qryMaster.post();
     ApplyInTransaction({ &qryMaster });
     CheckTAXNO();

@@ -3,6 +3,7 @@
 // points, moving between and deleting lines, the barcode test, the payment signs
 // and the price history.
 #include "pos/forms/POSZI01.h"
+#include "pos/forms/POSZI01Support.h"
 
 #include "controls/ZtControls.h"
 #include "core/DataSetHelpers.h"
@@ -26,11 +27,6 @@ using namespace Qt::StringLiterals;
 using plat::db::DataSetState;
 
 namespace {
-
-bool editing(const TDataSet &xSet)
-{
-    return xSet.state() == DataSetState::Edit || xSet.state() == DataSetState::Insert;
-}
 
 QString text(const TDataSet &xSet, const QString &xName)
 {
@@ -214,7 +210,7 @@ void TfrmPOSZI01::SetBarCode(const QString &xCode)
             qryHand1.deleteRecord();
         return;
     }
-    if (!editing(qryHand1))
+    if (!poszi01::editing(qryHand1))
         qryHand1.edit();
     const QString found = text(Product, u"MB001"_s).trimmed();
     const QString lineItem = text(qryHand1, u"INVMB001"_s).trimmed();
@@ -526,7 +522,7 @@ void TfrmPOSZI01::reGetAllPrice()
     for (qryHand1.first(); !qryHand1.eof(); qryHand1.next()) {
         if (text(qryHand1, u"TB201"_s) == u"Y"_s || text(qryHand1, u"TB200"_s) == u"Y"_s)
             continue;
-        if (!editing(qryHand1))
+        if (!poszi01::editing(qryHand1))
             qryHand1.edit();
         qryHand1.fieldByName(u"PRICE"_s).setAsFloat(GetPrice());
         qryHand1.post();
@@ -554,7 +550,7 @@ double TfrmPOSZI01::getStardDiscount(TDataSet *xPOSME, double xPrice)
 
 void TfrmPOSZI01::ItemSkip(int i)
 {
-    if (editing(qryHand1))
+    if (poszi01::editing(qryHand1))
         qryHand1.post();
     if (i < 1)
         qryHand1.prior();

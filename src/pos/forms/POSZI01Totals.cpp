@@ -2,6 +2,7 @@
 // amounts, the quick running total, the hand sum, the full recount, and the item
 // columns and lot of a new line.
 #include "pos/forms/POSZI01.h"
+#include "pos/forms/POSZI01Support.h"
 
 #include "controls/ZtControls.h"
 #include "core/DataSetHelpers.h"
@@ -30,11 +31,6 @@ double roundEven(double xValue)
 bool differs(double a, double b)
 {
     return std::fabs(a - b) > 1e-9;
-}
-
-bool editing(const TDataSet &xSet)
-{
-    return xSet.state() == DataSetState::Edit || xSet.state() == DataSetState::Insert;
 }
 
 } // namespace
@@ -67,7 +63,7 @@ void TfrmPOSZI01::CountDetailTax()
 
 void TfrmPOSZI01::DoCalc()
 {
-    if (!qryMaster.active() || !editing(qryMaster))
+    if (!qryMaster.active() || !poszi01::editing(qryMaster))
         return;
     const auto f = [this](const QString &xName) { return qryMaster.fieldByName(xName).asFloat(); };
     const auto i = [&](const QString &xName) { return roundEven(f(xName)); };
@@ -127,7 +123,7 @@ void TfrmPOSZI01::QuickTotalInit(bool xInsert)
 void TfrmPOSZI01::QuickTotal()
 {
     // only between a line's QuickTotalInit and its post, and on a bill in progress
-    if (!FQuickOn || !editing(qryMaster))
+    if (!FQuickOn || !poszi01::editing(qryMaster))
         return;
     const auto l = [this](const QString &xName) { return qryHand1.fieldByName(xName).asFloat(); };
     qryMaster.fieldByName(u"TAX"_s).setAsFloat(l(u"TAX"_s) + (FQuickOldTax - FHandOldTax));
@@ -140,7 +136,7 @@ void TfrmPOSZI01::QuickTotal()
 void TfrmPOSZI01::OnHandSumTotal()
 {
     TfrmSingle::OnHandSumTotal();
-    if (!editing(qryMaster) || !qryHand1.active())
+    if (!poszi01::editing(qryMaster) || !qryHand1.active())
         return;
     QVariant sums;
     TDataSet *lines = Hand1Clone.active() ? static_cast<TDataSet *>(&Hand1Clone) : &qryHand1;
@@ -177,7 +173,7 @@ void TfrmPOSZI01::BillTotal()
         return;
     if (qryMaster.state() == DataSetState::Edit && !CheckMinus())
         throw plat::Abort();
-    if (editing(qryHand1))
+    if (poszi01::editing(qryHand1))
         qryHand1.post();
     FDiscountMsg.clear();
     if (!FReturn_Good) {
@@ -202,7 +198,7 @@ void TfrmPOSZI01::BillTotal()
         });
         for (qryHand1.first(); !qryHand1.eof(); qryHand1.next()) {
             xEach();
-            if (editing(qryHand1))
+            if (poszi01::editing(qryHand1))
                 qryHand1.post();
         }
     };
@@ -232,7 +228,7 @@ void TfrmPOSZI01::BillTotal()
         if (!useBirthdayCard(total))
             throw plat::Abort();
     }
-    if (!editing(qryMaster))
+    if (!poszi01::editing(qryMaster))
         qryMaster.edit();
     qryMaster.fieldByName(u"TAX"_s).setAsFloat(roundEven(taxTotal));
     qryMaster.fieldByName(u"TA054"_s).setAsFloat(FTA054);
