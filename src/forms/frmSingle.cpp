@@ -1,7 +1,9 @@
 #include "forms/frmSingle.h"
 
+#include "controls/ChoiceControls.h"
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
+#include "controls/EditControls.h"
 #include "controls/QbeDialog.h"
 #include "core/CallWork.h"
 #include "core/DateKinds.h"
@@ -52,6 +54,35 @@ bool TfrmSingle::IsAuditColumn(const QString &xName)
         u"CREATE_TIME"_s, u"CREATE_AP"_s, u"CREATE_PRID"_s, u"MODIFIER"_s, u"MODI_DATE"_s, u"MODI_TIME"_s,
         u"MODI_AP"_s, u"MODI_PRID"_s, u"FLAG"_s };
     return audit.contains(xName.toUpper());
+}
+
+void TfrmSingle::TakeControlCaptions(TDataSet &xDataSet, const QHash<QString, QWidget *> &xControls)
+{
+    for (auto it = xControls.cbegin(); it != xControls.cend(); ++it)
+        if (TField *field = xDataSet.findField(it.key())) {
+            const auto *edit = qobject_cast<const TztDBEdit *>(it.value());
+            const auto *box = qobject_cast<const TztCheckBox *>(it.value());
+            const auto *combo = qobject_cast<const TztComboBox *>(it.value());
+            const QString caption = edit ? edit->GetCaption()
+                : box                    ? box->text()
+                : combo                  ? combo->GetCaption()
+                                         : QString();
+            if (!caption.isEmpty())
+                field->displayLabel = caption;
+        }
+}
+
+void TfrmSingle::TakeControlCaptions(QWidget *xPage, TDataSet &xData)
+{
+    const auto take = [&xData](TDataSet *xSource, const QString &xField, const QString &xCaption) {
+        TField *field = xSource == &xData ? xData.findField(xField) : nullptr;
+        if (field && field->displayLabel.isEmpty() && !xCaption.isEmpty())
+            field->displayLabel = xCaption;
+    };
+    for (const TztDBEdit *edit : xPage->findChildren<TztDBEdit *>())
+        take(edit->DataSource(), edit->DataField(), edit->GetCaption());
+    for (const TztComboBox *combo : xPage->findChildren<TztComboBox *>())
+        take(combo->DataSource(), combo->DataField(), combo->GetCaption());
 }
 
 bool TfrmSingle::IsEditing(const TDataSet &xDataSet)

@@ -219,6 +219,11 @@ protected:
     static bool IsEditing(const TDataSet &xDataSet);
     // The audit columns the framework stamps (company, creator, dates, ..., FLAG), any letter case.
     static bool IsAuditColumn(const QString &xName);
+    // Each field bound to one of the controls (by field name) takes the control's caption as its label.
+    static void TakeControlCaptions(TDataSet &xDataSet, const QHash<QString, QWidget *> &xControls);
+    // The captions of a page's data-aware edits and combo boxes as the labels of their fields, for the
+    // fields the data dictionary leaves without one; the save checks name the fields by these labels.
+    static void TakeControlCaptions(QWidget *xPage, TDataSet &xData);
     TDataSet *FindDataSet(const QString &xName) override;
     // A master change that cannot be written goes to qryMasterReconcileError.
     void ApplyError(TDataSet *xDataSet, const std::exception &xError) override;

@@ -465,18 +465,7 @@ void TfrmPOSPI12::qryMasterAfterOpen()
         if (TfrmSingle::IsAuditColumn(field->fieldName()))
             field->setVisible(false);
     // the fields take the captions of their controls
-    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
-        if (TField *field = qryMaster.findField(it.key())) {
-            const auto *edit = qobject_cast<const TztDBEdit *>(it.value());
-            const auto *box = qobject_cast<const TztCheckBox *>(it.value());
-            const auto *combo = qobject_cast<const TztComboBox *>(it.value());
-            const QString caption = edit ? edit->GetCaption()
-                : box                    ? box->text()
-                : combo                  ? combo->GetCaption()
-                                         : QString();
-            if (!caption.isEmpty())
-                field->displayLabel = caption;
-        }
+    TakeControlCaptions(qryMaster, m_controls);
 }
 
 bool TfrmPOSPI12::CheckDataSet(TDataSet *xDataSet)

@@ -278,18 +278,7 @@ void TfrmPOSPI24::qryMasterAfterOpen()
              u"MC040"_s, u"CUSLEVEL1"_s, u"CUSLEVEL2"_s, u"CUSLEVEL3"_s, u"CUSLEVEL4"_s })
         if (TField *field = qryMaster.findField(name))
             field->setVisible(false);
-    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
-        if (TField *field = qryMaster.findField(it.key())) {
-            const auto *edit = qobject_cast<const TztDBEdit *>(it.value());
-            const auto *box = qobject_cast<const TztCheckBox *>(it.value());
-            const auto *combo = qobject_cast<const TztComboBox *>(it.value());
-            const QString caption = edit ? edit->GetCaption()
-                : box                    ? box->text()
-                : combo                  ? combo->GetCaption()
-                                         : QString();
-            if (!caption.isEmpty())
-                field->displayLabel = caption;
-        }
+    TakeControlCaptions(qryMaster, m_controls);
     StoreRules::BindSecrets(qryMaster);
     if (TField *store = qryMaster.findField(u"MC001"_s))
         store->onValidate = [this](TField &f) {

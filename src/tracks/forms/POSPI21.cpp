@@ -6,7 +6,6 @@
 #include "forms/FormRegistry.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
-#include "tracks/forms/FieldCaptions.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

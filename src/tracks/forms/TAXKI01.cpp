@@ -3,7 +3,6 @@
 #include "controls/ChoiceControls.h"
 #include "controls/EditControls.h"
 #include "forms/FormRegistry.h"
-#include "tracks/forms/FieldCaptions.h"
 
 #include <QFormLayout>
 #include <QVBoxLayout>

@@ -6,7 +6,6 @@
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "tracks/InvoiceTracks.h"
-#include "tracks/forms/FieldCaptions.h"
 
 #include <QFormLayout>
 #include <QVBoxLayout>

@@ -16,7 +16,6 @@
 #include "platform/Process.h"
 #include "platform/UiServices.h"
 #include "tracks/InvoiceTracks.h"
-#include "tracks/forms/FieldCaptions.h"
 
 #include <QFile>
 #include <QFormLayout>
