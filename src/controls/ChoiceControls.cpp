@@ -1,5 +1,7 @@
 #include "controls/ChoiceControls.h"
 
+#include "controls/EditControls.h"
+
 #include "platform/DelphiText.h"
 
 #include <QButtonGroup>
@@ -7,6 +9,7 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -321,4 +324,26 @@ void TDsRadioGroup::write(int index)
             throw;
         }
     });
+}
+
+void SetControlOpen(QWidget *xControl, bool xOn, bool xRecolour)
+{
+    if (!xControl)
+        return;
+    xControl->setEnabled(xOn);
+    xControl->setFocusPolicy(xOn ? Qt::StrongFocus : Qt::NoFocus);
+    if (auto *check = qobject_cast<TztCheckBox *>(xControl)) {
+        check->SetReadOnly(!xOn);
+        return;
+    }
+    if (auto *edit = qobject_cast<TztDBEdit *>(xControl))
+        edit->SetDisplayOnly(!xOn);
+    else if (auto *box = qobject_cast<TztComboBox *>(xControl))
+        box->SetDisplayOnly(!xOn);
+    if (!xOn && !xRecolour)
+        return;
+    QPalette palette = xControl->palette();
+    palette.setColor(
+        QPalette::Base, xControl->style()->standardPalette().color(xOn ? QPalette::Base : QPalette::Button));
+    xControl->setPalette(palette);
 }

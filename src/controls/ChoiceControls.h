@@ -190,3 +190,9 @@ private:
     QStringList m_values;
     TztDataLink m_link;
 };
+
+// A data-aware control opened for entry (enabled, tab stop, window colour) or
+// closed (disabled, display only, no tab stop, button-face colour). A check box
+// is only made read-only and keeps its colour; xRecolour false leaves a closed
+// control's colour as it is.
+QN_UI_EXPORT void SetControlOpen(QWidget *xControl, bool xOn, bool xRecolour = true);

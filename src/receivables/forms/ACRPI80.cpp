@@ -36,26 +36,6 @@ const QList<std::pair<QString, QString>> kEInvoiceCaptions { { u"TA251"_s, u"發
     { u"TA271"_s, u"發票作廢接收確認碼"_s }, { u"TA272"_s, u"註銷狀態"_s },
     { u"TA300"_s, u"發票由結帳單產生"_s }, { u"TA015C"_s, u"舊發票號碼"_s } };
 
-void setState(QWidget *xControl, bool xOn)
-{
-    if (!xControl)
-        return;
-    xControl->setEnabled(xOn);
-    xControl->setFocusPolicy(xOn ? Qt::StrongFocus : Qt::NoFocus);
-    if (auto *edit = qobject_cast<TztDBEdit *>(xControl))
-        edit->SetDisplayOnly(!xOn);
-    else if (auto *box = qobject_cast<TztComboBox *>(xControl))
-        box->SetDisplayOnly(!xOn);
-    else if (auto *check = qobject_cast<TztCheckBox *>(xControl)) {
-        check->SetReadOnly(!xOn);
-        return; // check boxes are only disabled
-    }
-    QPalette palette = xControl->palette();
-    palette.setColor(
-        QPalette::Base, xControl->style()->standardPalette().color(xOn ? QPalette::Base : QPalette::Button));
-    xControl->setPalette(palette);
-}
-
 TztCheckBox *checkBox(QWidget *xParent, QFormLayout *xLayout, const QString &xField, const QString &xCaption)
 {
     auto *box = new TztCheckBox(xCaption, xParent);
@@ -228,7 +208,7 @@ void TfrmACRPI80::SetTA011State(const QString &mValue)
              std::pair<QString, QWidget *> { u"TA057"_s, edTA057 } }) {
         if (TField *field = qryMaster.findField(name))
             field->readOnly = false;
-        setState(control, true);
+        SetControlOpen(control, true);
     }
 }
 
@@ -244,23 +224,23 @@ void TfrmACRPI80::SetTA011()
 {
     if (!qryMaster.active())
         return;
-    setState(edTA016, true);
+    SetControlOpen(edTA016, true);
     if (TField *field = qryMaster.findField(u"TA016"_s))
         field->readOnly = false;
     for (QWidget *control : std::initializer_list<QWidget *> { edTA251, cboTA252, edTA253, edTA254, edTA255,
              edTA256, edTA258, chkTA259, edTA260, edTA261, edTA262, chkTA263, chkTA264, edTA265, edTA266,
              edTA267, edTA268, edTA269, edTA270, chkTA271, cboTA272 })
-        setState(control, false);
+        SetControlOpen(control, false);
     if (isEditing() && IsEditing(qryMaster) && !MS(u"TA015"_s).isEmpty())
         FillIssueData();
     const QString kind = MS(u"TA011"_s);
     if (kind != u"7" && kind != u"8")
         return;
-    setState(edTA016, false);
+    SetControlOpen(edTA016, false);
     if (MS(u"TA007"_s).isEmpty())
         for (QWidget *control :
             std::initializer_list<QWidget *> { cboTA252, edTA253, edTA254, edTA255, edTA256 })
-            setState(control, true);
+            SetControlOpen(control, true);
 }
 
 void TfrmACRPI80::qryMasterTA007Validate(TField &Sender)

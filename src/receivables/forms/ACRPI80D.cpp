@@ -13,28 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void setDialogControlState(QWidget *xControl, bool xOn)
-{
-    xControl->setEnabled(xOn);
-    xControl->setFocusPolicy(xOn ? Qt::StrongFocus : Qt::NoFocus);
-    if (auto *edit = qobject_cast<TztDBEdit *>(xControl))
-        edit->SetDisplayOnly(!xOn);
-    else if (auto *box = qobject_cast<TztComboBox *>(xControl))
-        box->SetDisplayOnly(!xOn);
-    else if (auto *check = qobject_cast<TztCheckBox *>(xControl)) {
-        check->SetReadOnly(!xOn);
-        return;
-    }
-    QPalette palette = xControl->palette();
-    palette.setColor(
-        QPalette::Base, xControl->style()->standardPalette().color(xOn ? QPalette::Base : QPalette::Button));
-    xControl->setPalette(palette);
-}
-
-} // namespace
-
 TfrmACRPI80D::TfrmACRPI80D(TfrmACRPI80 *xOwner) : TfrmACRPI02D(xOwner), Owner80(xOwner)
 {
     cboTA011->clear();
@@ -128,7 +106,7 @@ void TfrmACRPI80D::SetTA011()
     for (QWidget *control : std::initializer_list<QWidget *> { edTA251, cboTA252, edTA253, edTA254, edTA255,
              edTA256, edTA258, chkTA259, edTA260, edTA261, edTA262, chkTA263, chkTA264, edTA265, edTA266,
              edTA267, edTA268, edTA269, edTA270, chkTA271, cboTA272 })
-        setDialogControlState(control, false);
+        SetControlOpen(control, false);
     const QString kind = MS(u"TA011"_s);
     if (kind == u"7" || kind == u"8") {
         if (MS(u"TA015"_s).isEmpty())
@@ -136,9 +114,9 @@ void TfrmACRPI80D::SetTA011()
         if (MS(u"TA007"_s).isEmpty())
             for (QWidget *control :
                 std::initializer_list<QWidget *> { cboTA252, edTA253, edTA254, edTA255, edTA256 })
-                setDialogControlState(control, true);
-        setDialogControlState(chkTA263, true);
-        setDialogControlState(edTA262, true);
+                SetControlOpen(control, true);
+        SetControlOpen(chkTA263, true);
+        SetControlOpen(edTA262, true);
     }
     // Opened from a browsing form the dialog draws neither.
     const auto state = Owner80->MyState;
