@@ -8,20 +8,9 @@
 
 namespace qntest {
 
-class CashierPOS : public TfrmPOSZI01 {
+class CashierPOS : public OffscreenPOS {
 public:
-    using TfrmPOSZI01::TfrmPOSZI01;
-
-    bool Init() override
-    {
-        for (QLabel **label :
-            { &lblTitle, &pnlStatus, &pnlUser, &pnlInput, &pnlPrice, &pnlMode, &edTime, &edMonth }) {
-            *label = new QLabel(this);
-        }
-        EditInput = new QLineEdit(this);
-        BindInputLine();
-        return TfrmPOSZI01::Init();
-    }
+    using OffscreenPOS::OffscreenPOS;
 
     QStringList calls;
 

@@ -16,7 +16,8 @@
 
 namespace qntest {
 
-class TestPOS : public TfrmPOSZI01 {
+// The cashier form with the display labels and input line its screen would build.
+class OffscreenPOS : public TfrmPOSZI01 {
 public:
     using TfrmPOSZI01::TfrmPOSZI01;
 
@@ -30,6 +31,11 @@ public:
         BindInputLine();
         return TfrmPOSZI01::Init();
     }
+};
+
+class TestPOS : public OffscreenPOS {
+public:
+    using OffscreenPOS::OffscreenPOS;
 
     QStringList calls;
     bool productFound = true;
