@@ -60,15 +60,9 @@ protected:
         messages->clear();
         return f;
     }
-    // Writes a field as a user does; false when it was refused.
     static bool put(TDataSet &xData, const QString &xField, const QString &xValue)
     {
-        try {
-            xData.fieldByName(xField).setText(xValue);
-            return true;
-        } catch (const plat::Abort &) {
-            return false;
-        }
+        return putText(xData, xField, xValue);
     }
     // A new store with every required field.
     std::unique_ptr<RecordingPOSPI24> newStore(const QString &xCode)

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "platform/Errors.h"
+
 #include <QByteArray>
 #include <QDebug>
 #include <QStringList>
@@ -40,4 +42,14 @@ QString sourcePath(const QString &relative)
         root = QStringLiteral(QN_SOURCE_DIR_FALLBACK);
     return root + u'/' + relative;
 }
+bool putText(TDataSet &xData, const QString &xField, const QString &xValue)
+{
+    try {
+        xData.fieldByName(xField).setText(xValue);
+        return true;
+    } catch (const plat::Abort &) {
+        return false;
+    }
+}
+
 } // namespace qntest

@@ -1,5 +1,6 @@
 // Shared helpers of the test executables.
 #pragma once
+#include "core/DbTypes.h"
 #include "core/Global.h"
 
 #include <QString>
@@ -21,6 +22,9 @@ namespace qntest {
 QString fixturePath(const QString &name);
 // A path below the source tree (sql/install, ...).
 QString sourcePath(const QString &relative);
+
+// Writes a field as a user types it; false when a validator refused it.
+bool putText(TDataSet &xData, const QString &xField, const QString &xValue);
 
 // Points Glb at a fresh context (no program folder, no INI file) for one test.
 class ScopedGlb {

@@ -74,15 +74,9 @@ protected:
         messages->clear();
         return result;
     }
-    // Writes a field as a user does (its handler runs); false when it was refused.
     static bool put(TDataSet &xData, const QString &xField, const QString &xValue)
     {
-        try {
-            xData.fieldByName(xField).setText(xValue);
-            return true;
-        } catch (const plat::Abort &) {
-            return false;
-        }
+        return putText(xData, xField, xValue);
     }
 };
 
