@@ -148,9 +148,9 @@ protected:
     {
         exec(u"INSERT INTO POSTA "
              u"(STORENO,POSNO,POSID,DATE1,TIME1,CLERKNO,CANCEL,EXPORT,CONFIRM,RET_GOOD,RET_NEW,"
-             u"TG041,TG252,CUSLEVEL,PRICE,TOTAL,TAX,TAXTOTAL,DISCOUNT,PRICE_D,PRICE_O) VALUES ('"_s
+             u"TG041,TG252,CUSLEVEL,PRICE,TOTAL,TAX,TAXTOTAL,DISCOUNT,PRICE_D,PRICE_O,PAYED) VALUES ('"_s
             + xStore + u"','"_s + xPosNo + u"','01','"_s + xDate
-            + u"','0930','U1','N','N','N','N','N',0,'0','1',100,100,5,100,0,0,0)"_s);
+            + u"','0930','U1','N','N','N','N','N',0,'0','1',100,100,5,100,0,0,0,100)"_s);
         if (!xSet.isEmpty())
             exec(u"UPDATE POSTA SET "_s + xSet + u" WHERE STORENO='"_s + xStore + u"' AND POSNO='"_s + xPosNo
                 + u"'"_s);

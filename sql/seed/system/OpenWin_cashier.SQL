@@ -129,6 +129,16 @@ VALUES ('POSME','V02','V','促銷代號檢查','檢查:促銷代號',
 '',
 'MERCHNAME','PKG',1)
 GO
+/* 檢查: 折價券序號 */
+INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
+VALUES ('POSWB','V01','V','折價券檢查','檢查:折價券序號,回傳品號、兌獎單號、最低消費金額',
+'SELECT WB001,WB002,WB003,WB004,WB005,WB006,WB007,WB008,WB009,WB010,WB011,WB012,WB013,WB015 FROM POSWB'+CHAR(13)+'/*WHERE*/ ',
+'WHERE WB004=:WB004',
+'WB004,折價券序號'+CHAR(13)+'WB009,品號',
+'',
+'',
+'WB001,WB002,WB003,WB004,WB005,WB006,WB008,WB009,WB010,WB011,WB012,WB013,WB007,WB015','PKG',1)
+GO
 /* 檢查: 會員 */
 INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP,SQLOrder,SQLReturn,CreateUserID,FLAG)
 VALUES ('POSMF','V01','V','會員檢查','檢查:會員代號',

@@ -316,7 +316,7 @@ void TfrmPOSPI12::buildCashierPage()
         { u"小計"_s, [this] { DoHandTotal(); } },
         { u"統編"_s, [this] { BillCoNo(); } },
         { u"折讓"_s, [this] { BillDiscount(); } },
-        { u"抵用券"_s, [this] { DoPAYBILL(); } },
+        { u"抵用券"_s, [this] { DoPAYBILL(u"TA052"_s, u"抵用券"_s); } },
         { u"信用卡"_s, [this] { DoCREDITCARD(); } },
         { u"會員"_s, [this] { BillCusNo(); } },
         { u"賒帳"_s, [this] { DoNOTPAYED(); } },
@@ -571,7 +571,7 @@ void TfrmPOSPI12::BitBtn1Click()
 
 void TfrmPOSPI12::btnHandMakeClick()
 {
-    plat::notBuiltYet(u"TfrmPOSZI01.doReturnCANCEL_HandMake"_s);
+    doReturnCANCEL_HandMake();
 }
 
 void TfrmPOSPI12::btnINVMB001ZZClick()

@@ -69,6 +69,7 @@ TfrmPOSZI01::TfrmPOSZI01(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm
     bindFieldHandlers();
     bindItemHandlers();
     bindBillHandlers();
+    bindCheckoutHandlers();
 }
 
 TfrmPOSZI01::~TfrmPOSZI01() = default;
@@ -738,22 +739,6 @@ void TfrmPOSZI01::DoDefine6() { }
 
 // ----- operations of the bill, items, totals, promotions and returns
 
-void TfrmPOSZI01::BillPayKind()
-{
-    notBuilt("BillPayKind");
-}
-bool TfrmPOSZI01::BillSum(bool, bool)
-{
-    notBuilt("BillSum");
-}
-void TfrmPOSZI01::BillDiscount()
-{
-    notBuilt("BillDiscount");
-}
-void TfrmPOSZI01::BillDisCountRate()
-{
-    notBuilt("BillDisCountRate");
-}
 void TfrmPOSZI01::ItemMERCHTYPE()
 {
     ShowStatus(3);
@@ -796,22 +781,6 @@ void TfrmPOSZI01::DoPOSME(const QString &xTYPE)
 void TfrmPOSZI01::DoPOSPQ03()
 {
     MyShowChild(u"門市下傳會員資料(POSPQ03)"_s, true);
-}
-void TfrmPOSZI01::BillMarkPay()
-{
-    notBuilt("BillMarkPay");
-}
-void TfrmPOSZI01::DoReturn()
-{
-    notBuilt("DoReturn");
-}
-void TfrmPOSZI01::DoReturnInsert()
-{
-    notBuilt("DoReturnInsert");
-}
-void TfrmPOSZI01::DoReturnCANCEL()
-{
-    notBuilt("DoReturnCANCEL");
 }
 
 QString TfrmPOSZI01::getPromoDate1() const
@@ -904,32 +873,4 @@ void TfrmPOSZI01::BillDiscountG(double xTotal)
             g.INVMB001, g.MB002, g.MB013, g.MB080, g.MERCHTYPE, u"Y"_s, -redeemed, g.QTY_MONEY, QString());
     else
         ShowTitle(g.Error);
-}
-void TfrmPOSZI01::DoPAYBILL()
-{
-    notBuilt("DoPAYBILL");
-}
-void TfrmPOSZI01::DoDISCOUNT()
-{
-    notBuilt("DoDISCOUNT");
-}
-void TfrmPOSZI01::DoCREDITCARD()
-{
-    notBuilt("DoCREDITCARD");
-}
-void TfrmPOSZI01::DoNOTPAYED()
-{
-    notBuilt("DoNOTPAYED");
-}
-bool TfrmPOSZI01::DoCheckCoupon(const QString &)
-{
-    notBuilt("DoCheckCoupon");
-}
-void TfrmPOSZI01::DoUpdateCoupon()
-{
-    notBuilt("DoUpdateCoupon");
-}
-void TfrmPOSZI01::doEPayBack()
-{
-    notBuilt("doEPayBack");
 }

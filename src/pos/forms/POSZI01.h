@@ -157,8 +157,9 @@ public:
     virtual void DoReOpen(bool xAsk);
     virtual void DoGetINVMB();
     virtual void DoReturn();
-    virtual void DoReturnInsert();
-    virtual void DoReturnCANCEL();
+    virtual bool DoReturnInsert(const QString &xStoreno, const QString &xPosNO, const QString &xTaxNo);
+    virtual bool DoReturnCANCEL(const QString &xStoreno, const QString &xPosNO, const QString &xTaxNo,
+        int xMF003, bool isCheck, const QString &xNowDate);
     virtual void DoModiClerk();
     virtual void InputSetFocus();
     virtual bool OpenCashDrawer(const QString &xPort);
@@ -188,7 +189,7 @@ public:
     virtual void DoSYSSA_LOG(const QString &xAction, const QString &xOld, const QString &xNew);
     virtual void DoShowHead(bool xIsHead);
     virtual bool SetTaxno();
-    virtual void DoPAYBILL();
+    virtual void DoPAYBILL(const QString &xFieldName, const QString &xDisplayName);
     virtual void DoDISCOUNT();
     virtual void DoCREDITCARD();
     virtual void DoNOTPAYED();
@@ -208,12 +209,12 @@ public:
     virtual bool CheckTA056TA057();
     virtual void CountDetailTax();
     virtual void DoAllBack();
-    virtual bool DoCheckCoupon(const QString &xCoupon);
+    virtual bool DoCheckCoupon();
     virtual void DoUpdateCoupon();
     virtual void QuickTotal();
     virtual void QuickTotalInit(bool xInsert);
     virtual bool DoCheckSalesButtonPrice(double mPrice);
-    virtual void doEPayBack();
+    virtual void doEPayBack(const QVariant &xPOSTA);
 
     // ----- items, totals and bill operations
     TztClientDataSet INVMB; // the items of the category picked in INVMA
@@ -309,6 +310,22 @@ public:
     // The scan dialog's code ("" when cancelled).
     virtual QString ShowScanBarcode(const QString &xCaption, const QString &xPrompt, const QString &xDefault);
 
+    // ----- payment, checkout, coupons and returns
+    // Asks for the card's last four digits until they are given; true when an entry was confirmed.
+    virtual bool inputCreditCardNo(const QString &xCaption);
+    // The parking-voucher print of program xPRID for the bill.
+    virtual void doStopCar(const QString &xPRID);
+    // Writes the offsetting bill of the re-issue shown when it is missing; always false.
+    bool doReturnCANCEL_HandMake();
+    // The member's point balance handed to the data module.
+    virtual void UpdateBonus(const QString &xCNO, const QString &xDate, int xPoints);
+    // The coupon row of a serial through the application server: [count, values...];
+    // [0] when not found. Raises when the server cannot answer.
+    virtual QVariantList CouponRow(const QString &xSerial);
+    // The statements of the offsetting bill, on the second connection.
+    TADOQuery InsertPOSTA, InsertPOSTB, UpdatePOSTA;
+    QVariantList FInsertPOSTA, FInsertPOSTB;
+
 protected:
     bool eventFilter(QObject *xObject, QEvent *xEvent) override;
     void closeEvent(QCloseEvent *event) override;
@@ -329,5 +346,6 @@ private:
     void bindFieldHandlers();
     void bindItemHandlers();
     void bindBillHandlers();
+    void bindCheckoutHandlers();
     [[noreturn]] void notBuilt(const char *xName) const;
 };

@@ -304,6 +304,7 @@ void TfrmPOSZI01::DoAllBack()
         return;
     }
     int choice = 0;
+    QString store, number, invoice, member;
     if (AskChoice(u"退貨單查詢:"_s, u"&1.以發票號碼||&2.以收銀單號||&3.以退貨過的發票號碼"_s, choice)
         == plat::mrOk) {
         static const char *const items[] = { "W03", "W04", "W06" };
@@ -311,16 +312,22 @@ void TfrmPOSZI01::DoAllBack()
             const QVariantList row
                 = pickRow(u"POSTA"_s, QString::fromLatin1(items[choice - 1]), { PosSet.StoreNO }, false);
             if (row.size() >= 4) {
-                const QString number = row.value(2).toString().trimmed();
-                const QString invoice = row.value(3).toString().trimmed();
+                store = row.value(1).toString().trimmed();
+                number = row.value(2).toString().trimmed();
+                invoice = row.value(3).toString().trimmed();
+                if (choice == 1)
+                    member = row.value(4).toString().trimmed();
                 ShowTitle(choice == 1 ? u"退貨處理:發票號碼:"_s + invoice + u" 收銀單號:"_s + number
                                       : u"退貨處理:收銀單號:"_s + number + u" 發票號碼:"_s + invoice);
             }
         }
     }
     ShowMessage(u"請記得收回舊發票!!!(是退換貨補產生則不用)"_s);
-    // the return booking itself
-    DoReturnCANCEL();
+    QString level = BonusLevel, customer, mf023, created, mf002;
+    const int points = dm->GetBonusLevel(member, level, customer, mf023, created, mf002);
+    BonusLevel = level;
+    if (DoReturnCANCEL(store, number, invoice, points, true, NowDate()))
+        DoReOpen(false);
 }
 
 // ----- member, tax id, level, invoice number
