@@ -129,6 +129,13 @@ TEST_F(PosCheckout, CardNumberKeepsOnlyFourDigits)
     EXPECT_FALSE(f->inputCreditCardNo(u"輸入信用卡號 末四碼"_s));
     EXPECT_EQ(h(*f, u"TG269"_s), u"0042"_s);
 
+    // a run without a screen whose script runs dry stops asking
+    messages->clear();
+    f->qryMaster.fieldByName(u"TG269"_s).setAsString(QString());
+    EXPECT_TRUE(f->inputCreditCardNo(u"輸入信用卡號 末四碼"_s));
+    EXPECT_EQ(h(*f, u"TG269"_s), QString());
+    EXPECT_EQ(texts().count(u"輸入不正確，重新輸入!"_s), 20);
+
     struct Case {
         QString entered, kept;
     };

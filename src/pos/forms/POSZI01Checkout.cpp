@@ -183,7 +183,9 @@ bool TfrmPOSZI01::inputCreditCardNo(const QString &xCaption)
     // only a valid entry reaches the bill: a whole card number is never kept
     QString current = M(u"TG269"_s);
     bool confirmed = false;
-    for (;;) {
+    // A run without a screen answers from a script; it stops when the script runs dry.
+    constexpr int kUnattendedRounds = 20;
+    for (int round = 0; plat::messages().interactive() || round < kUnattendedRounds; ++round) {
         QString value;
         if (plat::messages().input(xCaption, u"輸入完後按確定"_s, value)) {
             confirmed = true;
