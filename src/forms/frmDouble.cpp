@@ -303,6 +303,9 @@ void TfrmDouble::qryDetailNewRecord()
         if (!field || !Body1Clone.active() || Body1Clone.isEmpty())
             continue;
         Body1Clone.last();
+        // A remembered joined column is read-only; it repeats all the same.
+        const bool readOnly = std::exchange(field->readOnly, false);
+        const auto restore = qScopeGuard([field, readOnly] { field->readOnly = readOnly; });
         field->setValue(Body1Clone.fieldByName(name).value());
     }
     // No null is left: texts empty, numbers 0.
