@@ -89,5 +89,7 @@ protected:
 private:
     void buildControls();
     void bindLookups();
+    // The order lines chosen (several at once) become new lines.
+    void orderLinesToNewLines();
     void setEditable(const QString &xField, bool xOn, const QColor &xColour);
 };

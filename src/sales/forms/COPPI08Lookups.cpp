@@ -169,10 +169,7 @@ void TfrmCOPPI08::grdDetailOpenWin(const QString &xField)
                     L(u"TH004"_s), M(u"TG048"_s), M(u"TG049"_s), M(u"TG060"_s) },
                 false, false);
         else
-            F2WinDatas(field, u"TH014,TH015,TH016"_s, u"COPTD"_s, u"W09"_s,
-                QVariantList { M(u"TG004"_s), M(u"TG005"_s), M(u"TG010"_s), M(u"TG011"_s), M(u"TG017"_s),
-                    L(u"TH004"_s), M(u"TG048"_s), M(u"TG049"_s) },
-                true, false);
+            orderLinesToNewLines();
     } else if (name == u"TH017"_s) {
         F2WinData(field, u"INVMF"_s, u"W01"_s, QVariantList { L(u"TH004"_s), L(u"TH007"_s), M(u"TG010"_s) });
     } else if (name == u"TH019"_s) {
@@ -186,6 +183,29 @@ void TfrmCOPPI08::grdDetailOpenWin(const QString &xField)
         SetField(field, row.value(0).toString(), true);
     } else if (name == u"TH030"_s) {
         F2WinData(field, u"INVLD"_s, u"W01"_s, QVariantList { L(u"TH004"_s) });
+    }
+}
+
+void TfrmCOPPI08::orderLinesToNewLines()
+{
+    const auto M = [this](const QString &xName) { return text(qryMaster, xName); };
+    const QVariantList rows = F2OpenWin0(u"COPTD"_s, u"W09"_s,
+        QVariantList { M(u"TG004"_s), M(u"TG005"_s), M(u"TG010"_s), M(u"TG011"_s), M(u"TG017"_s),
+            text(qryDetail, u"TH004"_s), M(u"TG048"_s), M(u"TG049"_s) },
+        text(qryDetail, u"TH014"_s), true)
+                                  .toList();
+    if (rows.isEmpty())
+        return;
+    // The unsaved line being edited gives way to the chosen order lines.
+    if (qryDetail.state() != plat::db::DataSetState::Browse)
+        qryDetail.cancel();
+    for (const QVariant &row : rows) {
+        const QVariantList columns = row.toList();
+        qryDetail.append();
+        for (int i = 0; i < 3; ++i)
+            SetField(&qryDetail.fieldByName(u"TH01"_s + QString::number(4 + i)), columns.value(i).toString(),
+                true);
+        qryDetail.post();
     }
 }
 
