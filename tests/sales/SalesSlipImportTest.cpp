@@ -119,7 +119,7 @@ TEST_F(SlipImport, QuotationHeadOfficeDiscountAndWarehouse)
              u"VALUES ('K6','六號','六號客戶','12345675','NTD','E1','2','1','K9','Y','Y','')"_s,
              u"INSERT INTO COPTA (TA001,TA002,TA003,TA004,TA007,TA026) VALUES "
              u"('2100','Q1','20240301','K6','NTD',0.05)"_s,
-             // A100's default warehouse W1 is in P1; A200's W9 is not, so P1's first warehouse; the third
+             // A100's default warehouse W2 is in P1; A200's W9 is not, so P1's first warehouse W1; the third
              // line is valid only in April
              u"INSERT INTO COPTB (TB001,TB002,TB003,TB004,TB005,TB007,TB008,TB009,TB013,TB019,TB016,TB017) "
              u"VALUES ('2100','Q1','0001','A100','鉛筆','PCS',4,50,1,NULL,'',''),"
@@ -128,6 +128,7 @@ TEST_F(SlipImport, QuotationHeadOfficeDiscountAndWarehouse)
          })
         dm->ADOConnection1.execute(sql);
     dm->ADOConnection1.execute(u"UPDATE CMSMC SET MC003='P1'"_s);
+    dm->ADOConnection1.execute(u"UPDATE INVMB SET MB017='W2' WHERE MB001='A100'"_s);
     auto f = slip();
     TDataSet &m = f->qryMaster;
     for (const auto &[field, value] :
@@ -141,7 +142,7 @@ TEST_F(SlipImport, QuotationHeadOfficeDiscountAndWarehouse)
     EXPECT_EQ(v(m, u"TG015"_s), u"04595257"_s);
     EXPECT_EQ(v(m, u"TG018"_s), u"原地址"_s);
     EXPECT_EQ(rows(*f, { u"TH004"_s, u"TH007"_s, u"TH008"_s, u"TH024"_s, u"TH025"_s, u"TH013"_s }),
-        (QStringList { u"A100|W1|4|1|1|200"_s, u"A200|W1|2|0|0.8|48"_s }));
+        (QStringList { u"A100|W2|4|1|1|200"_s, u"A200|W1|2|0|0.8|48"_s }));
     EXPECT_TRUE(f->Rules().G_Valid2);
 }
 
