@@ -4,7 +4,10 @@
 // history's call record.
 #include "SalesImportFixture.h"
 
+#include "controls/EditControls.h"
 #include "core/CallWork.h"
+#include "sales/forms/COPPI80.h"
+#include "sales/forms/COPPI80DF.h"
 
 using namespace qntest;
 
@@ -46,6 +49,32 @@ TEST_F(SlipLookups, InvoiceNumberLookupWritesTheNextNumber)
         EXPECT_EQ(v(m, u"TG014"_s), expected) << shown().join(u'|').toStdString();
         EXPECT_TRUE(f->Rules().G_Valid);
     }
+}
+
+TEST_F(SlipLookups, EInvoiceDialogUsesTheSlipsLookups)
+{
+    dm->ADOConnection1.execute(
+        u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES "
+        u"('U1','COPPI80','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+    dm->ADOConnection1.execute(u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007,MB008) VALUES "
+                               u"('C01','202403','202404','2','1','AB00000001','AB00000050','AB00000011')"_s);
+    auto f = slip<TfrmCOPPI80>(u"K3"_s);
+    TDataSet &m = f->qryMaster;
+    m.fieldByName(u"TG021"_s).setAsString(u"20240315"_s);
+    ASSERT_TRUE(put(m, u"TG016"_s, u"2"_s));
+    shown();
+    auto d = std::make_unique<TfrmCOPPI80DF>(f.get());
+    d->FormCreate();
+    d->SetKind(1);
+    d->GetValue();
+    messages->presetInputs({ u"1"_s, u"1"_s });
+    for (const QString &field : { u"TG014"_s, u"TG015"_s }) {
+        auto *box = d->findChild<TZTBtnEdit *>(u"ed"_s + field);
+        ASSERT_TRUE(box);
+        box->DoOpenWin();
+    }
+    EXPECT_EQ(v(m, u"TG014"_s) + u'|' + v(m, u"TG015"_s), u"AB00000012|22099131"_s)
+        << shown().join(u'|').toStdString();
 }
 
 TEST_F(SlipLookups, BusinessNumberLookupListsTheHeadOfficeWhenItControlsInvoices)
