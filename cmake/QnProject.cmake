@@ -26,6 +26,12 @@ endif()
 # which costs the libraries about a third of their compile time.
 option(QN_DEBUG_INFO "Debug information in the libraries of an optimised build" ON)
 
+# CI compiles the two libraries in batches of sources (one translation unit per
+# batch): about half their compile time. File-local names must then be unique
+# across a library, as a batch shares one anonymous namespace.
+option(QN_UNITY_BUILD "Compile the libraries' sources in batches" OFF)
+set(QN_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per batch of a batched build")
+
 function(qn_target_defaults target)
   target_compile_definitions(${target} PRIVATE ${QN_STRICT_DEFINES})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Winvalid-pch)

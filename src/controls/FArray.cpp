@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString valueText(const QVariant &value)
+QString cellText(const QVariant &value)
 {
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
         return plat::floatToStr(value.toDouble());
@@ -63,7 +63,7 @@ void TfrmFArray::SetData(const QStringList &Titles, const QStringList &Labels, c
         Grid->setItem(row, 0, new QTableWidgetItem(Labels.at(row)));
         const QVariantList values = { Values1.value(row), Values2.value(row) };
         for (int column = 1; column < columns; ++column) {
-            auto *item = new QTableWidgetItem(valueText(values.at(column - 1)));
+            auto *item = new QTableWidgetItem(cellText(values.at(column - 1)));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Grid->setItem(row, column, item);
         }
@@ -98,9 +98,9 @@ QVariant ShowFArray(const QStringList &Titles, const QStringList &Labels, const 
         QStringList lines;
         for (int row = 0; row < Labels.size(); ++row) {
             QString line
-                = QString::number(row + 1) + u". "_s + Labels.at(row) + u' ' + valueText(Values1.value(row));
+                = QString::number(row + 1) + u". "_s + Labels.at(row) + u' ' + cellText(Values1.value(row));
             if (!Values2.isEmpty())
-                line += u' ' + valueText(Values2.value(row));
+                line += u' ' + cellText(Values2.value(row));
             lines.append(line);
         }
         QString answer = u"1"_s;

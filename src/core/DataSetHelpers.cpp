@@ -578,3 +578,8 @@ bool DecryptByHelper(const QString &text, QString &result)
         return false;
     }
 }
+
+QString TrimmedFieldText(TDataSet &dataSet, const QString &name)
+{
+    return plat::trim(dataSet.fieldByName(name).asString());
+}

@@ -50,6 +50,8 @@ QN_CORE_EXPORT QVariant CopyVariant(const QVariant &value);
 QN_CORE_EXPORT int GetFieldSize(TField *field);
 // label + ":" + value + CR for each field.
 QN_CORE_EXPORT QString RecordText(TDataSet *dataSet);
+// A field's text, trimmed.
+QN_CORE_EXPORT QString TrimmedFieldText(TDataSet &dataSet, const QString &name);
 
 // ----- dataset routines
 

@@ -12,11 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString pad(qint64 value, int digits)
-{
-    return plat::formatZeroPad(value, digits);
-}
-
 int readNum(const QString &text)
 {
     int value = 0;
@@ -46,16 +41,17 @@ QDate dateOf(const QVariant &value)
     return date == 0 ? QDate() : plat::dateFromTDateTime(date);
 }
 
-bool yearInRange(qint64 year)
+bool supportedYear(qint64 year)
 {
     return year >= 1 && year <= 9999;
 }
 
-QString ymdOf(const QDate &date)
+QString checkedYmd(const QDate &date)
 {
-    if (!date.isValid() || !yearInRange(date.year()))
+    if (!date.isValid() || !supportedYear(date.year()))
         return QString();
-    return pad(date.year(), 4) + pad(date.month(), 2) + pad(date.day(), 2);
+    return plat::formatZeroPad(date.year(), 4) + plat::formatZeroPad(date.month(), 2)
+        + plat::formatZeroPad(date.day(), 2);
 }
 
 QDate addMonths(const QDate &date, int n)
@@ -67,7 +63,7 @@ QDate addMonths(const QDate &date, int n)
         month = 12;
         --year;
     }
-    if (!yearInRange(year) || month < 1)
+    if (!supportedYear(year) || month < 1)
         return QDate();
     int day = date.day();
     if ((month == 4 || month == 6 || month == 9 || month == 11) && day > 30)
@@ -80,7 +76,7 @@ QDate addMonths(const QDate &date, int n)
 QDate addYears(const QDate &date, int n)
 {
     const qint64 year = qint64(date.year()) + n;
-    if (!yearInRange(year))
+    if (!supportedYear(year))
         return QDate();
     int day = date.day();
     if (date.month() == 2 && day == 29 && !QDate::isLeapYear(int(year)))
@@ -91,7 +87,7 @@ QDate addYears(const QDate &date, int n)
 // Minutes of a clock time "HHMM" read as a number and written with at least four digits.
 int clockMinutes(const QString &time)
 {
-    const QString t = pad(readNum(time), 4);
+    const QString t = plat::formatZeroPad(readNum(time), 4);
     return readNum(t.mid(0, 2)) * 60 + readNum(t.mid(2, 2));
 }
 
@@ -104,11 +100,11 @@ QString YmdAdd(const QVariant &value, const QString &part, int n)
         return QString();
     const QString p = part.toUpper();
     if (p == u"D"_s)
-        return ymdOf(date.addDays(n));
+        return checkedYmd(date.addDays(n));
     if (p == u"M"_s)
-        return ymdOf(addMonths(date, n));
+        return checkedYmd(addMonths(date, n));
     if (p == u"Y"_s)
-        return ymdOf(addYears(date, n));
+        return checkedYmd(addYears(date, n));
     return QString();
 }
 
@@ -128,7 +124,7 @@ QString YmdMonthEnd(const QString &ymd)
     const QDate date = dateOf(ymd);
     if (!date.isValid())
         return QString();
-    return ymdOf(QDate(date.year(), date.month(), date.daysInMonth()));
+    return checkedYmd(QDate(date.year(), date.month(), date.daysInMonth()));
 }
 
 QVariantList AddHHNN(const QString &time, const QString &delta, int sign)
@@ -144,7 +140,7 @@ QVariantList AddHHNN(const QString &time, const QString &delta, int sign)
         minutes -= 1440;
         crossed = true;
     }
-    return { crossed, QString(pad(minutes / 60, 2) + pad(minutes % 60, 2)) };
+    return { crossed, QString(plat::formatZeroPad(minutes / 60, 2) + plat::formatZeroPad(minutes % 60, 2)) };
 }
 
 int MonthDayCount(int year, int month)

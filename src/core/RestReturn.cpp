@@ -17,8 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString CR = u"\r"_s;
-
 // The text value of a JSON value: strings as they are, literals as "true"/"false",
 // numbers in general float form, null as empty, arrays and objects as compact JSON.
 QString jsonText(const QJsonValue &value)

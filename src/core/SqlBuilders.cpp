@@ -1,4 +1,5 @@
 #include "core/SqlBuilders.h"
+#include "core/TextUtils.h"
 
 #include "core/DateKinds.h"
 #include "core/Global.h"
@@ -23,8 +24,6 @@ QString QuotedStr(const QString &text)
 }
 
 namespace {
-
-const QString CR = u"\r"_s;
 
 bool isArray(const QVariant &value)
 {

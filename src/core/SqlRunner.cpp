@@ -15,7 +15,7 @@ using plat::db::FieldType;
 
 namespace {
 
-QString valueText(const QVariant &v)
+QString codePageText(const QVariant &v)
 {
     return plat::db::isNull(v) ? QString() : plat::codepage::throughCodePage(v.toString());
 }
@@ -200,7 +200,7 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
     const auto trace = [&] {
         QString text;
         for (int i = 0; i < n; ++i)
-            text += u',' + valueText(values[start + i]);
+            text += u',' + codePageText(values[start + i]);
         return text;
     };
 

@@ -1,4 +1,5 @@
 #include "core/SystemServices.h"
+#include "core/TextUtils.h"
 
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
@@ -24,14 +25,6 @@ namespace {
 const int MaxParameterLength = 512;
 
 // Shows the hourglass for its lifetime.
-class WaitCursor {
-public:
-    WaitCursor() { plat::messages().setWaitCursor(true); }
-    ~WaitCursor() { plat::messages().setWaitCursor(false); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
 // Steps 2 to 5 of the waiting runs: the result and the error text of one run.
 bool runWaiting(const QString &program, const QStringList &arguments, const QString &folder, QString &error)
 {

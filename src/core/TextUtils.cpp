@@ -355,3 +355,18 @@ void CursorDefault()
 {
     plat::messages().setWaitCursor(false);
 }
+
+QString LinesText(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + u"\r\n"_s;
+    return text;
+}
+
+QString FileNameOfPath(const QString &path)
+{
+    QString name = path;
+    name.replace(u'\\', u'/');
+    return name.mid(name.lastIndexOf(u'/') + 1);
+}

@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QVariantList>
 
+// The carriage return that ends the clauses of stored SQL texts and answers.
+inline const QString CR = QStringLiteral("\r");
+
 // Every occurrence of oldText replaced by newText, searching again from the start
 // after each replacement; nothing is replaced when the two are equal ignoring case
 // or oldText is empty. When newText holds oldText the search goes on after the
@@ -28,6 +31,10 @@ QN_CORE_EXPORT QString FindTaggedLine(const QStringList &lines, const QString &t
 // folder + "\" + name, without a second separator when folder already ends with one.
 QN_CORE_EXPORT QString JoinPath(const QString &folder, const QString &name);
 QN_CORE_EXPORT QString ReplicateStr(const QString &text, int count);
+// Every line followed by CR LF (the text of a string list).
+QN_CORE_EXPORT QString LinesText(const QStringList &lines);
+// The file name of a path: what follows its last "\" or "/".
+QN_CORE_EXPORT QString FileNameOfPath(const QString &path);
 // Only the blank (code 32) is removed.
 QN_CORE_EXPORT QString TrimLeftSpaces(const QString &text);
 QN_CORE_EXPORT QString TrimRightSpaces(const QString &text);
@@ -84,3 +91,12 @@ QN_CORE_EXPORT QString AmountToChinese(qint64 amount);
 
 QN_CORE_EXPORT void CursorWait();
 QN_CORE_EXPORT void CursorDefault();
+
+// The wait cursor for the lifetime of the object.
+class WaitCursor {
+public:
+    WaitCursor() { CursorWait(); }
+    ~WaitCursor() { CursorDefault(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};

@@ -155,12 +155,6 @@ struct Parent {
     QString code, item, q1, q2, property, q3, q4;
 };
 
-QString text(TADOQuery &query, const QString &name)
-{
-    const TField &field = query.fieldByName(name);
-    return field.isNull() ? QString() : field.asString();
-}
-
 QString numberText(TADOQuery &query, const QString &name)
 {
     return plat::floatToStr(counters::fieldNumber(query, name));
@@ -169,28 +163,28 @@ QString numberText(TADOQuery &query, const QString &name)
 // The item's own fields of a row (10-15, 17, 18, 20, 21, 23, 25, 26, 31-40).
 void setItemFields(BomRow &row, TADOQuery &query)
 {
-    row[9] = text(query, u"MB026"_s);
-    row[10] = text(query, u"MB002"_s);
-    row[11] = text(query, u"MB003"_s);
-    row[12] = text(query, u"MB004"_s);
-    row[13] = text(query, u"MB072"_s);
-    row[14] = text(query, u"MB017"_s);
-    row[16] = text(query, u"MB022"_s);
-    row[17] = text(query, u"MB066"_s);
-    row[19] = text(query, u"MB041"_s);
-    row[20] = text(query, u"MC003"_s);
-    row[22] = text(query, u"MC002"_s);
-    row[24] = text(query, u"MB090"_s);
-    row[25] = text(query, u"MB091"_s);
-    row[30] = text(query, u"MB034"_s);
-    row[31] = text(query, u"MB025"_s);
-    row[32] = text(query, u"MB032"_s);
+    row[9] = counters::fieldText(query, u"MB026"_s);
+    row[10] = counters::fieldText(query, u"MB002"_s);
+    row[11] = counters::fieldText(query, u"MB003"_s);
+    row[12] = counters::fieldText(query, u"MB004"_s);
+    row[13] = counters::fieldText(query, u"MB072"_s);
+    row[14] = counters::fieldText(query, u"MB017"_s);
+    row[16] = counters::fieldText(query, u"MB022"_s);
+    row[17] = counters::fieldText(query, u"MB066"_s);
+    row[19] = counters::fieldText(query, u"MB041"_s);
+    row[20] = counters::fieldText(query, u"MC003"_s);
+    row[22] = counters::fieldText(query, u"MC002"_s);
+    row[24] = counters::fieldText(query, u"MB090"_s);
+    row[25] = counters::fieldText(query, u"MB091"_s);
+    row[30] = counters::fieldText(query, u"MB034"_s);
+    row[31] = counters::fieldText(query, u"MB025"_s);
+    row[32] = counters::fieldText(query, u"MB032"_s);
     row[33] = numberText(query, u"MB036"_s);
     row[34] = numberText(query, u"MB037"_s);
     row[35] = numberText(query, u"MB038"_s);
     row[36] = numberText(query, u"MB039"_s);
     row[37] = numberText(query, u"MB040"_s);
-    row[38] = text(query, u"MB068"_s);
+    row[38] = counters::fieldText(query, u"MB068"_s);
     row[39] = numberText(query, u"MB076"_s);
 }
 
@@ -329,13 +323,13 @@ QVariant TdmCounter::BomExtract(QVariant &xValue)
         {
             BomRow top(rowFields);
             top[0] = u"000"_s;
-            top[1] = text(qryOther, u"MC001"_s);
-            top[2] = text(qryOther, u"BOMMC002"_s);
+            top[1] = counters::fieldText(qryOther, u"MC001"_s);
+            top[2] = counters::fieldText(qryOther, u"BOMMC002"_s);
             top[3] = quantityText;
             top[4] = quantityText;
-            top[6] = text(qryOther, u"MC001"_s);
+            top[6] = counters::fieldText(qryOther, u"MC001"_s);
             top[7] = u"****"_s;
-            top[8] = text(qryOther, u"MC005"_s);
+            top[8] = counters::fieldText(qryOther, u"MC005"_s);
             top[18] = u"0"_s;
             top[28] = quantityText;
             top[29] = quantityText;
@@ -405,16 +399,16 @@ QVariant TdmCounter::BomExtract(QVariant &xValue)
                     qryCounter.open();
                     QSet<QString> marked;
                     for (qryCounter.first(); !qryCounter.eof(); qryCounter.next())
-                        marked.insert(text(qryCounter, u"MB001"_s));
+                        marked.insert(counters::fieldText(qryCounter, u"MB001"_s));
                     qryCounter.close();
 
                     const double p1 = plat::strToFloat(parent.q1), p2 = plat::strToFloat(parent.q2),
                                  p3 = plat::strToFloat(parent.q3), p4 = plat::strToFloat(parent.q4);
                     int n = -1;
                     while (!qryOther.eof()) {
-                        const QString component = text(qryOther, u"MD003"_s);
-                        const QString process = text(qryOther, u"MD009"_s);
-                        const QString property = text(qryOther, u"MB025"_s);
+                        const QString component = counters::fieldText(qryOther, u"MD003"_s);
+                        const QString process = counters::fieldText(qryOther, u"MD009"_s);
+                        const QString property = counters::fieldText(qryOther, u"MB025"_s);
                         double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
                         // Sums over the consecutive lines of one component and process;
                         // the fields of the row come from the group's last line.
@@ -430,19 +424,19 @@ QVariant TdmCounter::BomExtract(QVariant &xValue)
                                 s3 += Count1(p3, mc004, md006, md007, md008, false);
                                 s4 += Count1(p4, mc004, md006, md007, md008, true);
                                 BomRow row(rowFields);
-                                row[2] = text(qryOther, u"MD002"_s);
-                                row[5] = text(qryOther, u"MD016"_s);
-                                row[8] = text(qryOther, u"MC005"_s);
-                                row[15] = text(qryOther, u"MD017"_s);
-                                row[18] = text(qryOther, u"MD018"_s);
-                                row[23] = text(qryOther, u"MW002"_s);
-                                row[26] = text(qryOther, u"MD011"_s);
-                                row[27] = text(qryOther, u"MD012"_s);
+                                row[2] = counters::fieldText(qryOther, u"MD002"_s);
+                                row[5] = counters::fieldText(qryOther, u"MD016"_s);
+                                row[8] = counters::fieldText(qryOther, u"MC005"_s);
+                                row[15] = counters::fieldText(qryOther, u"MD017"_s);
+                                row[18] = counters::fieldText(qryOther, u"MD018"_s);
+                                row[23] = counters::fieldText(qryOther, u"MW002"_s);
+                                row[26] = counters::fieldText(qryOther, u"MD011"_s);
+                                row[27] = counters::fieldText(qryOther, u"MD012"_s);
                                 setItemFields(row, qryOther);
                                 last = row;
                                 qryOther.next();
-                                if (qryOther.eof() || text(qryOther, u"MD003"_s) != component
-                                    || text(qryOther, u"MD009"_s) != process)
+                                if (qryOther.eof() || counters::fieldText(qryOther, u"MD003"_s) != component
+                                    || counters::fieldText(qryOther, u"MD009"_s) != process)
                                     return;
                             }
                         };
@@ -521,8 +515,8 @@ QVariant TdmCounter::BomExtract(QVariant &xValue)
                 qryPublic.open();
                 for (qryPublic.first(); !qryPublic.eof(); qryPublic.next()) {
                     queue.clear();
-                    const QString item = text(qryPublic, u"TM006"_s);
-                    const QString property = text(qryPublic, u"MB025"_s);
+                    const QString item = counters::fieldText(qryPublic, u"TM006"_s);
+                    const QString property = counters::fieldText(qryPublic, u"MB025"_s);
                     const QString optionQuantity = numberText(qryPublic, u"TM007"_s);
                     QString code;
                     if (property == u"P"_s || property == u"M"_s || property == u"S"_s) {
@@ -534,11 +528,11 @@ QVariant TdmCounter::BomExtract(QVariant &xValue)
                         row[1] = item;
                         row[3] = optionQuantity;
                         row[4] = optionQuantity;
-                        row[6] = text(qryPublic, u"TM004"_s);
-                        row[7] = text(qryPublic, u"TM008"_s);
-                        row[15] = text(qryPublic, u"TM009"_s);
-                        row[18] = text(qryPublic, u"TM010"_s);
-                        row[23] = text(qryPublic, u"MW002"_s);
+                        row[6] = counters::fieldText(qryPublic, u"TM004"_s);
+                        row[7] = counters::fieldText(qryPublic, u"TM008"_s);
+                        row[15] = counters::fieldText(qryPublic, u"TM009"_s);
+                        row[18] = counters::fieldText(qryPublic, u"TM010"_s);
+                        row[23] = counters::fieldText(qryPublic, u"MW002"_s);
                         row[28] = optionQuantity;
                         row[29] = optionQuantity;
                         row[40] = topItem;
@@ -854,9 +848,10 @@ QVariant TdmCounter::MOCI03(QVariant &xValue)
                             pq = 0;
                             pp = 0;
                             for (qryOther.first(); !qryOther.eof(); qryOther.next()) {
-                                const QVariant converted = UnitConvert(text(qryOther, u"TE004"_s),
-                                    counters::fieldNumber(qryOther, u"TE005"_s), text(qryOther, u"TE006"_s),
-                                    QString());
+                                const QVariant converted
+                                    = UnitConvert(counters::fieldText(qryOther, u"TE004"_s),
+                                        counters::fieldNumber(qryOther, u"TE005"_s),
+                                        counters::fieldText(qryOther, u"TE006"_s), QString());
                                 pq += counters::variantNumber(counters::element(converted, 0));
                                 pp += counters::fieldNumber(qryOther, u"TE021"_s);
                             }
@@ -907,7 +902,7 @@ QVariant TdmCounter::MOCI03(QVariant &xValue)
                                     if (qryOther.isEmpty())
                                         O.clear();
                                     else
-                                        F = text(qryOther, u"MC008"_s);
+                                        F = counters::fieldText(qryOther, u"MC008"_s);
                                     qryOther.close();
                                 }
                                 if (O.isEmpty() || O == target) {
@@ -917,8 +912,8 @@ QVariant TdmCounter::MOCI03(QVariant &xValue)
                                     if (qryOther.isEmpty()) {
                                         O = txt(u"MB017"_s);
                                     } else {
-                                        O = text(qryOther, u"MC001"_s);
-                                        F = text(qryOther, u"MC008"_s);
+                                        O = counters::fieldText(qryOther, u"MC001"_s);
+                                        F = counters::fieldText(qryOther, u"MC008"_s);
                                     }
                                     qryOther.close();
                                 }

@@ -49,12 +49,6 @@ void openStatement(TADOQuery &query, const Statement &statement)
     query.first();
 }
 
-QString fieldText(TADOQuery &query, const QString &name)
-{
-    const TField &field = query.fieldByName(name);
-    return field.isNull() ? QString() : field.asString();
-}
-
 QVariant numbers(std::initializer_list<double> values)
 {
     QVariantList out;
@@ -92,8 +86,8 @@ QVariant TdmCounter::ActRemain(const QString &xCode, const QString &xDate, const
             Statement().add(
                 u" SELECT MA002, MA008 FROM $$ACTMA ACTMA WHERE MA001=:MA001 "_s, u"MA001"_s, xCode));
         if (!qryCounter.isEmpty()) {
-            K = fieldText(qryCounter, u"MA008"_s);
-            T = fieldText(qryCounter, u"MA002"_s);
+            K = counters::fieldText(qryCounter, u"MA008"_s);
+            T = counters::fieldText(qryCounter, u"MA002"_s);
         }
         qryCounter.close();
     } catch (const std::exception &) {
@@ -113,9 +107,9 @@ QVariant TdmCounter::ActRemain(const QString &xCode, const QString &xDate, const
             qryCounter.close();
             return answer();
         }
-        Y = fieldText(qryCounter, u"MH001"_s);
-        P = fieldText(qryCounter, u"MH002"_s);
-        D = fieldText(qryCounter, u"MH004"_s);
+        Y = counters::fieldText(qryCounter, u"MH001"_s);
+        P = counters::fieldText(qryCounter, u"MH002"_s);
+        D = counters::fieldText(qryCounter, u"MH004"_s);
         qryCounter.close();
     } catch (const std::exception &e) {
         counters::closeQuietly(qryCounter);
@@ -252,7 +246,7 @@ QVariant TdmCounter::ActRemain(const QString &xCode, const QString &xDate, const
                     .add(budget ? u" AND MA008 IN ('2','3') AND MA010='Y' ORDER BY MA001 "_s
                                 : u" AND MA008 IN ('1','3') AND MA010='Y' ORDER BY MA001 "_s));
             for (; !qryPublic.eof(); qryPublic.next())
-                take(fieldText(qryPublic, u"MA001"_s), false);
+                take(counters::fieldText(qryPublic, u"MA001"_s), false);
         } catch (const std::exception &e) {
             // The accounts not reached are left out; only the department-level sources log it.
             if (departs == Departs::Level)
@@ -285,8 +279,8 @@ QVariant TdmCounter::ActPeriod(const QString &xCode, const QString &xBeginDate, 
                 u" SELECT MA002, MA008 FROM $$ACTMA ACTMA WHERE MA001=:MA001 "_s, u"MA001"_s, xCode));
         const bool found = !qryCounter.isEmpty();
         if (found) {
-            T = fieldText(qryCounter, u"MA002"_s);
-            K = fieldText(qryCounter, u"MA008"_s);
+            T = counters::fieldText(qryCounter, u"MA002"_s);
+            K = counters::fieldText(qryCounter, u"MA008"_s);
         }
         qryCounter.close();
         if (!found)
@@ -317,11 +311,11 @@ QVariant TdmCounter::ActPeriod(const QString &xCode, const QString &xBeginDate, 
         for (; !qryCounter.eof(); qryCounter.next()) {
             if (++groups > 1)
                 break;
-            A = fieldText(qryCounter, u"MH001"_s);
-            B = fieldText(qryCounter, u"B"_s);
-            C = fieldText(qryCounter, u"C"_s);
-            D = fieldText(qryCounter, u"D"_s);
-            E = fieldText(qryCounter, u"E"_s);
+            A = counters::fieldText(qryCounter, u"MH001"_s);
+            B = counters::fieldText(qryCounter, u"B"_s);
+            C = counters::fieldText(qryCounter, u"C"_s);
+            D = counters::fieldText(qryCounter, u"D"_s);
+            E = counters::fieldText(qryCounter, u"E"_s);
         }
         qryCounter.close();
         if (groups > 1)
@@ -485,7 +479,7 @@ QVariant TdmCounter::ActPeriod(const QString &xCode, const QString &xBeginDate, 
         try {
             openStatement(qryCounter, s);
             for (; !qryCounter.eof(); qryCounter.next()) {
-                const int side = fieldText(qryCounter, u"ML007"_s) == u"1" ? 0 : 1;
+                const int side = counters::fieldText(qryCounter, u"ML007"_s) == u"1" ? 0 : 1;
                 l[side] = counters::fieldNumber(qryCounter, u"AMOUNT"_s);
                 l[side + 2] = counters::fieldNumber(qryCounter, u"LINES"_s);
                 l[side + 4] = counters::fieldNumber(qryCounter, u"FAMOUNT"_s);
@@ -526,7 +520,7 @@ QVariant TdmCounter::ArpAsOnDate(
                 .add(u" WHERE TE001=:TE001 "_s, u"TE001"_s, xCusID)
                 .add(u" AND SUBSTRING(TE002,1,6)<=:YM "_s, u"YM"_s, YM));
         if (!qryCounter.isEmpty())
-            L = fieldText(qryCounter, u"LASTMONTH"_s);
+            L = counters::fieldText(qryCounter, u"LASTMONTH"_s);
         qryCounter.close();
     } catch (const std::exception &e) {
         return failed(receivable ? QString() : u"LINE[15729] "_s, e);
@@ -544,7 +538,7 @@ QVariant TdmCounter::ArpAsOnDate(
         s.add(u" AND TF003 IN ('1','2','3') GROUP BY TF003 "_s);
         openStatement(qryCounter, s);
         for (; !qryCounter.eof(); qryCounter.next()) {
-            const int type = plat::strToIntDef(fieldText(qryCounter, u"TF003"_s), 0) - 1;
+            const int type = plat::strToIntDef(counters::fieldText(qryCounter, u"TF003"_s), 0) - 1;
             if (type < 0 || type > 2)
                 continue;
             currency[type] = counters::fieldNumber(qryCounter, u"FAMOUNT"_s);
@@ -587,9 +581,9 @@ QVariant TdmCounter::ArpAsOnDate(
         QString lastBill;
         bool first = true;
         for (; !qryCounter.eof(); qryCounter.next()) {
-            const QString bill
-                = fieldText(qryCounter, u"TA001"_s) + u'\x1f' + fieldText(qryCounter, u"TA002"_s);
-            const QString kind = plat::trim(fieldText(qryCounter, u"MQ003"_s));
+            const QString bill = counters::fieldText(qryCounter, u"TA001"_s) + u'\x1f'
+                + counters::fieldText(qryCounter, u"TA002"_s);
+            const QString kind = plat::trim(counters::fieldText(qryCounter, u"MQ003"_s));
             if (first || bill != lastBill) {
                 // The third kind of the payable type-1 bills is compared with "66" as the books have it.
                 if (receivable ? (kind == u"61" || kind == u"64" || kind == u"66")
@@ -603,7 +597,7 @@ QVariant TdmCounter::ArpAsOnDate(
             first = false;
             lastBill = bill;
             if (kind == (receivable ? u"61" : u"71")
-                && fieldText(qryCounter, u"TB004"_s) == (receivable ? u"5" : u"A"))
+                && counters::fieldText(qryCounter, u"TB004"_s) == (receivable ? u"5" : u"A"))
                 move(2, -1, u"LINEF"_s, u"LINE"_s);
         }
         qryCounter.close();
@@ -627,9 +621,9 @@ QVariant TdmCounter::ArpAsOnDate(
         s.add(u" ORDER BY TC001, TC002 "_s);
         openStatement(qryCounter, s);
         for (; !qryCounter.eof(); qryCounter.next()) {
-            if (plat::trim(fieldText(qryCounter, u"MQ003"_s)) != (receivable ? u"63" : u"73"))
+            if (plat::trim(counters::fieldText(qryCounter, u"MQ003"_s)) != (receivable ? u"63" : u"73"))
                 continue;
-            const QString lineType = fieldText(qryCounter, u"TD005"_s);
+            const QString lineType = counters::fieldText(qryCounter, u"TD005"_s);
             if (lineType == u"4") {
                 const bool reversed = counters::fieldNumber(qryCounter, u"TD004"_s) == -1;
                 // A receipt raises type 1 unless reversed; a payment lowers it unless reversed.

@@ -12,11 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isTextVariant(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
-}
-
 // Selects the customers of a credit group (the head office and every customer controlled on it).
 const QString groupCondition = u" AND ((MA065=:MA065 AND MA082='Y') OR MA001=:MA001) "_s;
 
@@ -36,7 +31,7 @@ QVariant TdmCounter::Tax(
 {
     QVariantList result { 0.0, 0.0 };
     double rate = 0;
-    if (isTextVariant(xTax)) {
+    if (counters::isTextVariant(xTax)) {
         const QString text = counters::variantText(xTax);
         if (text.isEmpty()) {
             const QString standard = GetSysValue(u"Sys004"_s);

@@ -16,11 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isTextVariant(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
-}
-
 QString dayOrToday(const QString &xDate)
 {
     return xDate.isEmpty() ? plat::today().toString(u"yyyyMMdd"_s) : xDate;
@@ -33,16 +28,11 @@ QString wantedTax(const QString &xTax, const QString &flags)
 }
 
 // A text column of the current row; null counts as the empty text.
-QString fieldText(TADOQuery &query, const QString &name)
-{
-    return query.fieldByName(name).asString();
-}
-
 // The tax rate of a price: a text converted (an empty one is the company's rate
 // "Sys004"), a number as it is, anything else 0.
 double priceTaxRate(const TdmCounter &module, const QVariant &xTAXRate)
 {
-    if (isTextVariant(xTAXRate)) {
+    if (counters::isTextVariant(xTAXRate)) {
         const QString text = counters::variantText(xTAXRate);
         return plat::strToFloat(text.isEmpty() ? module.GetSysValue(u"Sys004"_s) : text);
     }
@@ -115,12 +105,12 @@ std::optional<ItemPurchasePrices> readItemPurchasePrices(
     }
     ItemPurchasePrices prices;
     prices.foreign = counters::fieldNumber(query, u"MB049"_s);
-    prices.foreignCurrency = fieldText(query, u"MB048"_s);
+    prices.foreignCurrency = counters::fieldText(query, u"MB048"_s);
     prices.other = counters::fieldNumber(query, u"MB050"_s);
     prices.standard = counters::fieldNumber(query, u"MB046"_s);
-    prices.otherFlag = fieldText(query, u"MB102"_s);
-    prices.standardFlag = fieldText(query, u"MB100"_s);
-    prices.stockUnit = fieldText(query, u"MB004"_s);
+    prices.otherFlag = counters::fieldText(query, u"MB102"_s);
+    prices.standardFlag = counters::fieldText(query, u"MB100"_s);
+    prices.stockUnit = counters::fieldText(query, u"MB004"_s);
     const TField &md004 = query.fieldByName(u"MD004"_s);
     prices.perUnit = md004.isNull() ? 1 : md004.asFloat();
     const double md003 = counters::fieldNumber(query, u"MD003"_s);
@@ -161,10 +151,10 @@ QVariant TdmCounter::CopUnitPrice(const QString &xCustomID, const QString &xItem
         qryOther.open();
         qryOther.first();
         if (!qryOther.isEmpty()) {
-            stockUnit = fieldText(qryOther, u"MB004"_s);
+            stockUnit = counters::fieldText(qryOther, u"MB004"_s);
             for (int code = 2; code <= 9; ++code) {
                 itemPrice[code] = counters::fieldNumber(qryOther, QString::fromUtf16(priceColumns[code]));
-                itemFlag[code] = fieldText(qryOther, QString::fromUtf16(flagColumns[code]));
+                itemFlag[code] = counters::fieldText(qryOther, QString::fromUtf16(flagColumns[code]));
             }
             perUnit = counters::fieldNumber(qryOther, u"MD004"_s);
             perStock = counters::fieldNumber(qryOther, u"MD003"_s);
@@ -185,7 +175,7 @@ QVariant TdmCounter::CopUnitPrice(const QString &xCustomID, const QString &xItem
         qryCounter.open();
         qryCounter.first();
         if (!qryCounter.isEmpty()) {
-            order = plat::trim(fieldText(qryCounter, u"MA075"_s));
+            order = plat::trim(counters::fieldText(qryCounter, u"MA075"_s));
             discount = counters::fieldNumber(qryCounter, u"MA036"_s);
         }
         qryCounter.close();
@@ -250,9 +240,9 @@ QVariant TdmCounter::CopUnitPrice(const QString &xCustomID, const QString &xItem
                 qryCounter.first();
                 if (!qryCounter.isEmpty()) {
                     double price = counters::fieldNumber(qryCounter, u"MB008"_s);
-                    const bool breaks = fieldText(qryCounter, u"MB007"_s) == u"Y"_s;
-                    const QString stated = fieldText(qryCounter, u"MB013"_s);
-                    const QString validFrom = fieldText(qryCounter, u"MB017"_s);
+                    const bool breaks = counters::fieldText(qryCounter, u"MB007"_s) == u"Y"_s;
+                    const QString stated = counters::fieldText(qryCounter, u"MB013"_s);
+                    const QString validFrom = counters::fieldText(qryCounter, u"MB017"_s);
                     qryCounter.close();
                     if (breaks) {
                         const double quantity
@@ -334,12 +324,12 @@ QVariant TdmCounter::PriceList(const QString &xCustomID, const QString &xItemID,
             QString flags[9];
             for (int i = 0; i < 9; ++i) {
                 stored[i] = counters::fieldNumber(qryCounter, QString::fromUtf16(priced[i][1]));
-                flags[i] = fieldText(qryCounter, QString::fromUtf16(priced[i][2]));
+                flags[i] = counters::fieldText(qryCounter, QString::fromUtf16(priced[i][2]));
             }
             double cost = 0;
             for (const QString &name : { u"MB057"_s, u"MB058"_s, u"MB059"_s, u"MB060"_s })
                 cost += counters::fieldNumber(qryCounter, name);
-            const QString stockUnit = fieldText(qryCounter, u"MB004"_s);
+            const QString stockUnit = counters::fieldText(qryCounter, u"MB004"_s);
             const TField &md004 = qryCounter.fieldByName(u"MD004"_s);
             const double perUnit = md004.isNull() ? 1 : md004.asFloat();
             const double md003 = counters::fieldNumber(qryCounter, u"MD003"_s);
@@ -389,9 +379,9 @@ QVariant TdmCounter::PriceList(const QString &xCustomID, const QString &xItemID,
         qryCounter.first();
         if (!qryCounter.isEmpty()) {
             double price = counters::fieldNumber(qryCounter, u"MB008"_s);
-            const bool breaks = fieldText(qryCounter, u"MB007"_s) != u"N"_s;
-            const QString stated = fieldText(qryCounter, u"MB013"_s);
-            const QString validFrom = fieldText(qryCounter, u"MB017"_s);
+            const bool breaks = counters::fieldText(qryCounter, u"MB007"_s) != u"N"_s;
+            const QString stated = counters::fieldText(qryCounter, u"MB013"_s);
+            const QString validFrom = counters::fieldText(qryCounter, u"MB017"_s);
             qryCounter.close();
             if (breaks) {
                 price = breakPrice(qryCounter, u"COPMC"_s, { xCustomID, xItemID, xUnit, currency },
@@ -484,9 +474,9 @@ QVariant TdmCounter::PurUnitPrice(const QString &xCustomID, const QString &xItem
         qryCounter.first();
         if (!qryCounter.isEmpty()) {
             double value = counters::fieldNumber(qryCounter, u"MB011"_s);
-            const bool breaks = fieldText(qryCounter, u"MB010"_s) == u"Y"_s;
-            const QString stated = fieldText(qryCounter, u"MB013"_s);
-            const QString from = fieldText(qryCounter, u"MB014"_s);
+            const bool breaks = counters::fieldText(qryCounter, u"MB010"_s) == u"Y"_s;
+            const QString stated = counters::fieldText(qryCounter, u"MB013"_s);
+            const QString from = counters::fieldText(qryCounter, u"MB014"_s);
             qryCounter.close();
             found = true;
             validFrom = from;
@@ -563,7 +553,7 @@ QVariant TdmCounter::PurNTPrice(
         qryCounter.first();
         if (!qryCounter.isEmpty()) {
             double value = counters::fieldNumber(qryCounter, u"MB011"_s);
-            const QString currency = fieldText(qryCounter, u"MB003"_s);
+            const QString currency = counters::fieldText(qryCounter, u"MB003"_s);
             qryCounter.close();
             found = true;
             if (currency != ownCurrency) {

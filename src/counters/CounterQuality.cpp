@@ -15,12 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString text(TADOQuery &query, const QString &name)
-{
-    const TField &field = query.fieldByName(name);
-    return field.isNull() ? QString() : field.asString();
-}
-
 double numberOf(const QString &text)
 {
     double value = 0;
@@ -88,8 +82,8 @@ QVariant TdmCounter::InspectItem(
     std::optional<QStringList> samplingColumns;
     QVariantList records;
     for (; !qryCounter.eof(); qryCounter.next()) {
-        const QString item = text(qryCounter, u"MG003"_s);
-        const QString defect = text(qryCounter, u"MG005"_s);
+        const QString item = counters::fieldText(qryCounter, u"MG003"_s);
+        const QString defect = counters::fieldText(qryCounter, u"MG005"_s);
         if (xCheck == u"4"_s) {
             records.append(QVariant(QVariantList { item, plat::floatToStr(qty), defect, u"0"_s, u"1"_s }));
             continue;
@@ -102,16 +96,16 @@ QVariant TdmCounter::InspectItem(
         try {
             counters::setTextQuery(
                 qryOther, { u" SELECT *  "_s, u" FROM $$QMSMD QMSMD"_s, u" WHERE MD001=:MD001 "_s });
-            qryOther.paramByName(u"MD001"_s).setAsString(text(qryCounter, u"MG001"_s));
+            qryOther.paramByName(u"MD001"_s).setAsString(counters::fieldText(qryCounter, u"MG001"_s));
             qryOther.open();
             qryOther.first();
             if (!qryOther.isEmpty()) {
                 if (defect == u"CR"_s)
-                    column = text(qryOther, u"MD004"_s);
+                    column = counters::fieldText(qryOther, u"MD004"_s);
                 else if (defect == u"MA"_s)
-                    column = text(qryOther, u"MD005"_s);
+                    column = counters::fieldText(qryOther, u"MD005"_s);
                 else if (defect == u"MI"_s)
-                    column = text(qryOther, u"MD006"_s);
+                    column = counters::fieldText(qryOther, u"MD006"_s);
             }
             qryOther.close();
         } catch (const std::exception &e) {
@@ -144,13 +138,13 @@ QVariant TdmCounter::InspectItem(
             counters::setTextQuery(qryOther,
                 { u" SELECT "_s + own + u" AS AQLFIELD,MC005 "_s, u" FROM $$QMSMC QMSMC"_s,
                     u" WHERE MC001=:MC001 AND MC002=:MC002 AND MC003<=:MC003 AND MC004>=:MC004"_s });
-            qryOther.paramByName(u"MC001"_s).setAsString(text(qryCounter, u"MG004"_s));
+            qryOther.paramByName(u"MC001"_s).setAsString(counters::fieldText(qryCounter, u"MG004"_s));
             qryOther.paramByName(u"MC002"_s).setAsString(xCheck);
             qryOther.paramByName(u"MC003"_s).setAsFloat(qty);
             qryOther.paramByName(u"MC004"_s).setAsFloat(qty);
             qryOther.open();
             for (qryOther.first(); !qryOther.eof(); qryOther.next()) {
-                const QString aql = text(qryOther, u"AQLFIELD"_s);
+                const QString aql = counters::fieldText(qryOther, u"AQLFIELD"_s);
                 records.append(QVariant(QVariantList { item,
                     plat::floatToStr(counters::fieldNumber(qryOther, u"MC005"_s)), defect,
                     plat::floatToStr(numberOf(aql.mid(0, 2))), plat::floatToStr(numberOf(aql.mid(2, 2))) }));
@@ -209,10 +203,12 @@ QVariant TdmCounter::QMSR11(const QString &xValue1, const QVariant &xValue2, con
         query.paramByName(u"FLAG"_s).setAsFloat(1);
     };
     for (; !qryPublic.eof(); qryPublic.next()) {
-        const QString th001 = text(qryPublic, u"TH001"_s), th002 = text(qryPublic, u"TH002"_s),
-                      th003 = text(qryPublic, u"TH003"_s), th004 = text(qryPublic, u"TH004"_s);
+        const QString th001 = counters::fieldText(qryPublic, u"TH001"_s),
+                      th002 = counters::fieldText(qryPublic, u"TH002"_s),
+                      th003 = counters::fieldText(qryPublic, u"TH003"_s),
+                      th004 = counters::fieldText(qryPublic, u"TH004"_s);
         const double received = counters::fieldNumber(qryPublic, u"TH007"_s);
-        const QString receiptDate = text(qryPublic, u"TG003"_s);
+        const QString receiptDate = counters::fieldText(qryPublic, u"TG003"_s);
         const QString due = counters::variantText(Calendar(
             u"1"_s, receiptDate, counters::fieldNumber(qryPublic, u"MB076"_s), QString(), QString()));
 
@@ -221,11 +217,12 @@ QVariant TdmCounter::QMSR11(const QString &xValue1, const QVariant &xValue2, con
             counters::setTextQuery(qryOther,
                 { u"SELECT MD003 "_s, u" FROM $$PURMD PURMD "_s,
                     u" WHERE MD001=:MD001 AND MD002=:MD002 AND MD006='****' "_s });
-            qryOther.paramByName(u"MD001"_s).setAsString(text(qryPublic, u"TG005"_s));
+            qryOther.paramByName(u"MD001"_s).setAsString(counters::fieldText(qryPublic, u"TG005"_s));
             qryOther.paramByName(u"MD002"_s).setAsString(th004);
             qryOther.open();
             qryOther.first();
-            level = qryOther.isEmpty() ? text(qryPublic, u"MB043"_s) : text(qryOther, u"MD003"_s);
+            level = qryOther.isEmpty() ? counters::fieldText(qryPublic, u"MB043"_s)
+                                       : counters::fieldText(qryOther, u"MD003"_s);
             qryOther.close();
         } catch (const std::exception &) {
             counters::closeQuietly(qryOther); // the line goes on without a level
@@ -291,7 +288,7 @@ QVariant TdmCounter::QMSR11(const QString &xValue1, const QVariant &xValue2, con
             qryOther.paramByName(u"TA007"_s).setAsFloat(0);
             qryOther.paramByName(u"TA008"_s).setAsFloat(0);
             qryOther.paramByName(u"TA009"_s).setAsFloat(counters::fieldNumber(qryPublic, u"TH020"_s));
-            qryOther.paramByName(u"TA010"_s).setAsString(text(qryPublic, u"TH025"_s));
+            qryOther.paramByName(u"TA010"_s).setAsString(counters::fieldText(qryPublic, u"TH025"_s));
             qryOther.paramByName(u"TA011"_s).setAsString(u"2"_s);
             qryOther.paramByName(u"TA012"_s).setAsString(level);
             qryOther.paramByName(u"TA013"_s).setAsFloat(0);

@@ -14,11 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isTextVariant(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
-}
-
 bool taxIncluded(const QString &flag)
 {
     return flag == u"1"_s || flag == u"Y"_s;
@@ -34,7 +29,7 @@ double divided(double value, double divisor)
 // The tax rate of a price counter: a number as it is, an empty text the company's rate.
 double taxRate(const TdmCounter &module, const QVariant &xTAXRate)
 {
-    if (!isTextVariant(xTAXRate))
+    if (!counters::isTextVariant(xTAXRate))
         return counters::variantNumber(xTAXRate);
     const QString text = counters::variantText(xTAXRate);
     return plat::strToFloat(text.isEmpty() ? module.GetSysValue(u"Sys004"_s) : text);

@@ -173,4 +173,15 @@ void closeQuietly(TDataSet &dataSet) noexcept
     }
 }
 
+QString fieldText(TADOQuery &query, const QString &name)
+{
+    const TField &field = query.fieldByName(name);
+    return field.isNull() ? QString() : field.asString();
+}
+
+bool isTextVariant(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
+}
+
 } // namespace counters

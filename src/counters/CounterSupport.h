@@ -39,6 +39,10 @@ void setLinesKeepingParams(TADOQuery &query, const QStringList &lines);
 void setTextQuery(TADOQuery &query, const QStringList &lines);
 // A number column of the current row; null counts as 0.
 double fieldNumber(TADOQuery &query, const QString &name);
+// A field's text; empty when it is NULL.
+QString fieldText(TADOQuery &query, const QString &name);
+// Whether a value came as text (a counter argument typed by its caller).
+bool isTextVariant(const QVariant &value);
 // Closes a dataset without raising (after a failure, or from a scope guard).
 void closeQuietly(TDataSet &dataSet) noexcept;
 

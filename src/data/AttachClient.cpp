@@ -26,14 +26,6 @@ plat::AppServerObjectPtr serverOf(const QVariant &value)
     return server;
 }
 
-// The file name part of a Windows or local path.
-QString fileNameOf(const QString &path)
-{
-    QString name = path;
-    name.replace(u'\\', u'/');
-    return name.mid(name.lastIndexOf(u'/') + 1);
-}
-
 int progressOf(qint64 done, qint64 total)
 {
     return total <= 0 ? 100 : int(done * 100 / total);
@@ -106,7 +98,7 @@ int TDMSTierClient::CheckIn(const QVariant &vInput, QVariant &vOutput)
     const QString docID = vOutput.toList().value(0).toString();
     const QString revision = vOutput.toList().value(1).toString();
     const int sent
-        = putFile(localPath, RemoteFileName(FPhyFilePrefix, docID, revision, fileNameOf(localPath)));
+        = putFile(localPath, RemoteFileName(FPhyFilePrefix, docID, revision, FileNameOfPath(localPath)));
     if (sent < 0)
         server->Invalidate(QVariantList { userID, docID, revision });
     return sent;
@@ -130,7 +122,7 @@ int TDMSTierClient::CheckOut(const QVariant &vInput, QVariant &vOutput)
     output[0] = localPath;
     vOutput = output;
     return getFile(RemoteFileName(FPhyFilePrefix, input.value(2).toString(), input.value(3).toString(),
-                       fileNameOf(stored)),
+                       FileNameOfPath(stored)),
         localPath);
 }
 

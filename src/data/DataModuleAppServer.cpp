@@ -15,9 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString serviceClass = u"DU_ZidivodO.Class1"_s;
-const QString instructClass = u"ZT_InstructS.Class1"_s;
-
 // [database, database, connection string] of the calls after connecting.
 QVariant databaseInfo(const QString &database)
 {
@@ -83,7 +80,7 @@ bool TdmBase::DoSocketConnect()
         return true;
     try {
         if (Glb->ZTServiceClassName.isEmpty())
-            Glb->ZTServiceClassName = serviceClass;
+            Glb->ZTServiceClassName = AppServerServiceClass;
         Glb->ZTServiceObject = plat::appServerVariant(logOnSocket(MIDAS, Glb->ZTServiceClassName));
         return true;
     } catch (const std::exception &e) {
@@ -181,8 +178,8 @@ bool TdmBase::DoMyMidasConnect()
     if (MyMidas.connected())
         return true;
     try {
-        Glb->ZTServiceClassName = instructClass;
-        logOnSocket(MyMidas, instructClass);
+        Glb->ZTServiceClassName = AppServerInstructClass;
+        logOnSocket(MyMidas, AppServerInstructClass);
         return true;
     } catch (const std::exception &e) {
         myMidasClose();
@@ -210,7 +207,7 @@ bool TdmBase::sysMidasConnect()
     if (Glb->ApSYSDBName.isEmpty() || sysMidas.connected())
         return false;
     try {
-        prepareSocket(sysMidas, instructClass);
+        prepareSocket(sysMidas, AppServerInstructClass);
         sysMidas.open();
         const plat::AppServerObjectPtr server = sysMidas.appServer();
         sysServiceObject = plat::appServerVariant(server);

@@ -1,4 +1,5 @@
 // Attachment library client.
+#include "core/TextUtils.h"
 #include "data/dmBase.h"
 
 #include "data/AttachClient.h"
@@ -10,14 +11,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString docServerName = u"DU_ZidivodO.Class1"_s;
-
-QString fileNameOf(const QString &path)
-{
-    QString name = path;
-    name.replace(u'\\', u'/');
-    return name.mid(name.lastIndexOf(u'/') + 1);
-}
-
 } // namespace
 
 void TdmBase::createDocLib()
@@ -34,7 +27,7 @@ bool TdmBase::AttachFileCheckIn(const QString &xPrid, const QString &xKeyValues,
     DocLib->CompanyID = xCompanyID;
     if (!plat::appServerObject(Glb->ZTServiceObject) && !DoSocketConnect())
         return false;
-    QVariantList row { xPrid, xKeyValues, xCompanyID, xUserID, xCategory, KeyFields, fileNameOf(xFile),
+    QVariantList row { xPrid, xKeyValues, xCompanyID, xUserID, xCategory, KeyFields, FileNameOfPath(xFile),
         QString(), QString(), QString() };
     const QVariant input = QVariantList { xUserID, xFile, QString(), QString(), QString() };
     DocLib->Init(QVariantList { xCompanyID, xDBName, xConnectionString });

@@ -15,16 +15,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The first row's column as a number; 0 without a row.
-double firstNumber(TADOQuery &query, const QString &column)
+double numberOrZero(TADOQuery &query, const QString &column)
 {
     return query.active() && !query.isEmpty() ? query.fieldByName(column).asFloat() : 0;
 }
-
-QString numberText(double value)
-{
-    return plat::floatToStr(value);
-}
-
 } // namespace
 
 // Statements of this topic are prepared with the rebuild flag and show their errors.
@@ -47,7 +41,7 @@ double TdmBase::GetCashBegin(const QString &xBankID, const QString &xDepart, con
             // The opening balance keeps its decimals.
             result = Query1.fieldByName(u"XA004"_s).asFloat();
             line = u"期初 銀行代號:"_s + xBankID + u" 分科目代號:"_s + xDepart + u" 抓XA004,"_s
-                + numberText(result);
+                + plat::floatToStr(result);
         } else {
             runBalanceSQL(this, &Query2,
                 u" SELECT TOP 1  TB019,TA003,TB001+'-'+TB002+'-'+TB003 AS KEY1, TB004 FROM NOTXA  LEFT JOIN "
@@ -61,7 +55,7 @@ double TdmBase::GetCashBegin(const QString &xBankID, const QString &xDepart, con
             if (Query2.active() && !Query2.isEmpty()) {
                 result = Query2.fieldByName(u"TB019"_s).asFloat();
                 line = u"期初 bankid:"_s + xBankID + u" 科目編號:"_s + xDepart + u" 抓傳票TB019:"_s
-                    + Query2.fieldByName(u"KEY1"_s).asString() + u" 餘額:"_s + numberText(result);
+                    + Query2.fieldByName(u"KEY1"_s).asString() + u" 餘額:"_s + plat::floatToStr(result);
             } else {
                 line = u"WWW 傳票沒期初可抓 銀行代號:"_s + xBankID + u" 科目編號:"_s + xDepart;
             }
@@ -72,7 +66,7 @@ double TdmBase::GetCashBegin(const QString &xBankID, const QString &xDepart, con
         if (Query1.active() && !Query1.isEmpty()
             && xDate == Query1.fieldByName(u"XA002"_s).asString() + u"0101"_s) {
             result = Query1.fieldByName(u"XA004"_s).asFloat();
-            line = u"期初 bankid:"_s + xBankID + u" 不分科目代號 抓XA004,"_s + numberText(result);
+            line = u"期初 bankid:"_s + xBankID + u" 不分科目代號 抓XA004,"_s + plat::floatToStr(result);
         } else {
             const QString cr = u"\r"_s;
             const bool byNote = !Glb->CustomID.isEmpty() && u"OXAR,PLV"_s.contains(Glb->CustomID);
@@ -97,7 +91,7 @@ double TdmBase::GetCashBegin(const QString &xBankID, const QString &xDepart, con
             if (Query2.active() && !Query2.isEmpty()) {
                 result = Query2.fieldByName(u"TB200"_s).asFloat();
                 line = u"期初 bankid:"_s + xBankID + u"  不分科目代號 抓傳票TB200:"_s
-                    + Query2.fieldByName(u"KEY1"_s).asString() + u","_s + numberText(result);
+                    + Query2.fieldByName(u"KEY1"_s).asString() + u","_s + plat::floatToStr(result);
             } else {
                 line = u"XXX 期初 銀行代號:"_s + xBankID + u" 不分科目代號 抓不到資料"_s;
             }
@@ -130,19 +124,19 @@ double TdmBase::GetPCMBegin(const QString &xMA001, const QString &xDate)
     const QString month = xDate.left(6);
     runBalanceSQL(
         this, &Query1, u" SELECT * FROM PCMLA   WHERE LA001=:LA001 AND LA002=:LA002 "_s, { xMA001, month });
-    const double opening = firstNumber(Query1, u"LA003"_s);
+    const double opening = numberOrZero(Query1, u"LA003"_s);
     runBalanceSQL(this, &Query1,
         u" SELECT SUM(TB004) AS MONEY FROM PCMTB LEFT JOIN PCMTA ON TA001=TB001 AND TA002=TB002 WHERE "
         u"TB003=:TB003 "
         u"AND TA003>=:A AND TA003 < :B AND TA012='Y' "_s,
         { xMA001, month, xDate });
-    const double transfers = firstNumber(Query1, u"MONEY"_s);
+    const double transfers = numberOrZero(Query1, u"MONEY"_s);
     runBalanceSQL(this, &Query1,
         u" SELECT SUM(TG009) AS MONEY FROM PCMTG  LEFT JOIN PCMTF ON TF001=TG001 AND TF002=TG002 WHERE "
         u"TF006=:TF006 "
         u"AND TF003>=:A AND TF003 < :B AND TF017='Y' "_s,
         { xMA001, month, xDate });
-    return opening + transfers - firstNumber(Query1, u"MONEY"_s);
+    return opening + transfers - numberOrZero(Query1, u"MONEY"_s);
 }
 
 double TdmBase::GetObjectBalanceBE(const QString &xDateB, const QString &xDateE, const QString &xLevel)
@@ -172,7 +166,7 @@ double TdmBase::GetObjectBalanceBE(const QString &xDateB, const QString &xDateE,
             terms.append(QString(xLevel + u'%'));
         }
         runBalanceSQL(this, &Query2, sql, terms);
-        detail = firstNumber(Query2, u"TOTAL"_s);
+        detail = numberOrZero(Query2, u"TOTAL"_s);
     }
     if (xLevel.isEmpty())
         runBalanceSQL(this, &Query1,
@@ -187,7 +181,7 @@ double TdmBase::GetObjectBalanceBE(const QString &xDateB, const QString &xDateE,
                 + accounts
                 + u" AND MD003=:YEAR AND MD004>=:MONTHB AND MD004<=:MONTHE AND MR002 LIKE :DEPART_LEVEL "_s,
             { year, monthB, monthE, QString(xLevel + u'%') });
-    return detail - firstNumber(Query1, u"TOTAL"_s);
+    return detail - numberOrZero(Query1, u"TOTAL"_s);
 }
 
 double TdmBase::doACTWF003(
@@ -234,7 +228,7 @@ double TdmBase::doACTWF003(
             u"AND "
             u"((LA014<>'5') OR (LA014='5' AND LA004>:LA004A) )  AND LA004<=:LA004B AND LA009=:LA009 "_s,
             { item, countDate, countDate, date2, warehouse });
-        qty += firstNumber(Query4, u"QTY"_s);
+        qty += numberOrZero(Query4, u"QTY"_s);
         const double unitCost = Query3.fieldByName(u"COST"_s).asFloat();
         if (qty < 0) {
             xError.append(u"WWW 庫別存貨成本小於0:"_s + item + tab + warehouse + tab + plat::floatToStr(qty)

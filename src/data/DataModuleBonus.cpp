@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString text(TDataSet *data, const QString &name)
+QString bonusText(TDataSet *data, const QString &name)
 {
     return data->fieldByName(name).asString();
 }
@@ -22,26 +22,26 @@ QString text(TDataSet *data, const QString &name)
 // The rule's usage window for a bill date: fixed, or the validity days from the bill date.
 std::pair<QString, QString> ruleWindow(TDataSet *rule, const QString &billDate)
 {
-    if (text(rule, u"MS038"_s) == u"Y")
-        return { text(rule, u"USE_DATE1"_s), text(rule, u"USE_DATE2"_s) };
+    if (bonusText(rule, u"MS038"_s) == u"Y")
+        return { bonusText(rule, u"USE_DATE1"_s), bonusText(rule, u"USE_DATE2"_s) };
     return { billDate, YmdAdd(billDate, u"D"_s, rule->fieldByName(u"MS008"_s).asInteger()) };
 }
 
 bool fixedWindowExcludes(TDataSet *rule, const std::pair<QString, QString> &window, const QString &date)
 {
-    return text(rule, u"MS038"_s) == u"Y" && (date < window.first || date > window.second);
+    return bonusText(rule, u"MS038"_s) == u"Y" && (date < window.first || date > window.second);
 }
 
 bool inCampaign(TDataSet *rule, const QString &date)
 {
-    return text(rule, u"MS004"_s) <= date && date <= text(rule, u"MS005"_s);
+    return bonusText(rule, u"MS004"_s) <= date && date <= bonusText(rule, u"MS005"_s);
 }
 
 // Threshold gifts apply on every day, or only on the promotion's day of the month.
 bool giftAppliesOn(TDataSet *rule, const QString &date)
 {
-    const QString oneDay = text(rule, u"MS041"_s);
-    return oneDay == u"N" || (oneDay == u"Y" && text(rule, u"MS042"_s) == date.mid(6, 2));
+    const QString oneDay = bonusText(rule, u"MS041"_s);
+    return oneDay == u"N" || (oneDay == u"Y" && bonusText(rule, u"MS042"_s) == date.mid(6, 2));
 }
 
 // The points of the last tier reached by the amount; the six first tiers compare
@@ -73,17 +73,17 @@ int TdmBase::GetBonusAll(bool xIsUpdatePOSLD, bool xRetGood, TDataSet *xqryMaste
     TDataSet *xPOSMS, const QString &xBonusLevel, const QString &xNowDate, QString &xMsg)
 {
     xMsg.clear();
-    const QString member = text(xqryMaster, u"CNO"_s);
+    const QString member = bonusText(xqryMaster, u"CNO"_s);
     if (member.isEmpty())
         return 0;
     const QString kind = PosBillKind(xqryMaster);
     const int billSign = kind == u"沖帳退貨" ? -1 : kind == u"退貨重開" ? 0 : 1;
     const int returnFactor = xRetGood ? -1 : 1;
-    const QString store = text(xqryMaster, u"STORENO"_s);
-    const QString bill = text(xqryMaster, u"POSNO"_s);
+    const QString store = bonusText(xqryMaster, u"STORENO"_s);
+    const QString bill = bonusText(xqryMaster, u"POSNO"_s);
     const double total = xqryMaster->fieldByName(u"TOTAL"_s).asFloat();
-    const QString billDate = text(xqryMaster, u"DATE1"_s);
-    const bool exchange = !text(xqryMaster, u"DATE1_O"_s).isEmpty();
+    const QString billDate = bonusText(xqryMaster, u"DATE1"_s);
+    const bool exchange = !bonusText(xqryMaster, u"DATE1_O"_s).isEmpty();
     const double reference
         = xqryMaster->fieldByName(kind == u"沖帳退貨" ? u"TOTAL"_s : u"PRICE_O"_s).asFloat();
     const int redeemed = xqryMaster->fieldByName(u"BONUSDIS"_s).asInteger();
@@ -110,7 +110,7 @@ int TdmBase::GetBonusAll(bool xIsUpdatePOSLD, bool xRetGood, TDataSet *xqryMaste
                 return true;
         return false;
     };
-    auto isKind = [&](const QString &k) { return text(xPOSMS, u"MS003"_s) == k; };
+    auto isKind = [&](const QString &k) { return bonusText(xPOSMS, u"MS003"_s) == k; };
 
     int amountPoints = 0, gift = 0, exchangeGift = 0;
     try {
@@ -118,12 +118,13 @@ int TdmBase::GetBonusAll(bool xIsUpdatePOSLD, bool xRetGood, TDataSet *xqryMaste
         if (xIsUpdatePOSLD && redeemed != 0) {
             QString rule;
             if (each([&] { return isKind(u"D"_s) && inCampaign(xPOSMS, billDate); }))
-                rule = text(xPOSMS, u"MS001"_s);
+                rule = bonusText(xPOSMS, u"MS001"_s);
             writeRow(billDate, billDate, -redeemed, u" 扣抵紅利點數 "_s, rule, -redeemed);
         }
         // Points per amount.
         if (each([&] {
-                return isKind(u"A"_s) && text(xPOSMS, u"MS007"_s) == u"Y" && inCampaign(xPOSMS, billDate);
+                return isKind(u"A"_s) && bonusText(xPOSMS, u"MS007"_s) == u"Y"
+                    && inCampaign(xPOSMS, billDate);
             })) {
             const int column = QStringList { u"A"_s, u"B"_s, u"C"_s, u"D"_s }.indexOf(level);
             const double perPoint
@@ -133,9 +134,9 @@ int TdmBase::GetBonusAll(bool xIsUpdatePOSLD, bool xRetGood, TDataSet *xqryMaste
             const bool notYet = fixedWindowExcludes(xPOSMS, window, xNowDate);
             if (xIsUpdatePOSLD && amountPoints != 0)
                 writeRow(window.first, window.second, amountPoints,
-                    text(xPOSMS, u"MS002"_s) + u","_s + plat::floatToStr(perPoint) + u","_s
+                    bonusText(xPOSMS, u"MS002"_s) + u","_s + plat::floatToStr(perPoint) + u","_s
                         + plat::floatToStr(total),
-                    text(xPOSMS, u"MS001"_s), notYet ? 0 : amountPoints);
+                    bonusText(xPOSMS, u"MS001"_s), notYet ? 0 : amountPoints);
             if (notYet)
                 amountPoints = 0;
         }
@@ -146,28 +147,28 @@ int TdmBase::GetBonusAll(bool xIsUpdatePOSLD, bool xRetGood, TDataSet *xqryMaste
             gift = tierGift(xPOSMS, total, total);
             const auto window = ruleWindow(xPOSMS, billDate);
             if (xIsUpdatePOSLD && gift != 0)
-                writeRow(window.first, window.second, gift * returnFactor, text(xPOSMS, u"MS002"_s),
-                    text(xPOSMS, u"MS001"_s),
+                writeRow(window.first, window.second, gift * returnFactor, bonusText(xPOSMS, u"MS002"_s),
+                    bonusText(xPOSMS, u"MS001"_s),
                     fixedWindowExcludes(xPOSMS, window, xNowDate) ? 0 : gift * returnFactor);
             if (fixedWindowExcludes(xPOSMS, window, billDate))
                 gift = 0;
         }
         // Threshold gift of an exchange: the difference counted with the earlier bill.
         if (exchange) {
-            QString compareDate = text(xqryMaster, u"DATE1_O"_s);
+            QString compareDate = bonusText(xqryMaster, u"DATE1_O"_s);
             double amount = reference;
             const bool found = each([&] {
                 if (!isKind(u"B"_s))
                     return false;
-                if (giftAppliesOn(xPOSMS, billDate) && billDate <= text(xPOSMS, u"USE_DATE2"_s)) {
+                if (giftAppliesOn(xPOSMS, billDate) && billDate <= bonusText(xPOSMS, u"USE_DATE2"_s)) {
                     compareDate = billDate;
                     amount = xqryMaster->fieldByName(u"TAXTOTAL"_s).asFloat();
                 }
                 return giftAppliesOn(xPOSMS, compareDate) && inCampaign(xPOSMS, compareDate);
             });
             if (found) {
-                const bool oneDay
-                    = text(xPOSMS, u"MS041"_s) == u"Y" && text(xPOSMS, u"MS042"_s) == billDate.mid(6, 2);
+                const bool oneDay = bonusText(xPOSMS, u"MS041"_s) == u"Y"
+                    && bonusText(xPOSMS, u"MS042"_s) == billDate.mid(6, 2);
                 if (oneDay) {
                     compareDate = billDate;
                     amount = total;
@@ -178,9 +179,9 @@ int TdmBase::GetBonusAll(bool xIsUpdatePOSLD, bool xRetGood, TDataSet *xqryMaste
                 const auto window = ruleWindow(xPOSMS, billDate);
                 if (xIsUpdatePOSLD && exchangeGift != 0)
                     writeRow(window.first, window.second, exchangeGift,
-                        text(xPOSMS, u"MS002"_s)
+                        bonusText(xPOSMS, u"MS002"_s)
                             + (oneDay ? u" 一日促銷當日退換貨 "_s : u" 退換貨加上這次的差價 "_s),
-                        text(xPOSMS, u"MS001"_s),
+                        bonusText(xPOSMS, u"MS001"_s),
                         fixedWindowExcludes(xPOSMS, window, xNowDate) ? 0 : exchangeGift);
                 if (fixedWindowExcludes(xPOSMS, window, compareDate))
                     exchangeGift = 0;
@@ -188,12 +189,14 @@ int TdmBase::GetBonusAll(bool xIsUpdatePOSLD, bool xRetGood, TDataSet *xqryMaste
         }
         // Bonus of the bill.
         if (each([&] {
-                return isKind(u"E"_s) && text(xPOSMS, u"MS014"_s) == u"Y" && inCampaign(xPOSMS, billDate);
+                return isKind(u"E"_s) && bonusText(xPOSMS, u"MS014"_s) == u"Y"
+                    && inCampaign(xPOSMS, billDate);
             })) {
             const auto window = ruleWindow(xPOSMS, billDate);
             if (xIsUpdatePOSLD && billBonus != 0)
                 writeRow(window.first, window.second, billBonus,
-                    text(xPOSMS, u"MS002"_s) + u","_s + QString::number(billBonus), text(xPOSMS, u"MS001"_s),
+                    bonusText(xPOSMS, u"MS002"_s) + u","_s + QString::number(billBonus),
+                    bonusText(xPOSMS, u"MS001"_s),
                     fixedWindowExcludes(xPOSMS, window, xNowDate) ? 0 : billBonus);
             if (fixedWindowExcludes(xPOSMS, window, billDate))
                 billBonus = 0;

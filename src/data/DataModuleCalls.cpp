@@ -33,14 +33,6 @@ QString maskedCallMessage(
 }
 
 // Hourglass cursor while in scope.
-class WaitCursor {
-public:
-    WaitCursor() { CursorWait(); }
-    ~WaitCursor() { CursorDefault(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
 } // namespace
 
 bool TdmBase::CallOtherWork(bool xWait, const QString &xEXE, const QString &xPrid, const QString &xDBName,

@@ -18,8 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString CR = u"\r"_s;
-
 QString str(const TDataSet &query, const QString &column)
 {
     return query.fieldByName(column).asString();

@@ -35,15 +35,6 @@ QString secondsSince(const QDateTime &start)
     return QString::number(qMax<qint64>(0, start.secsTo(plat::now())));
 }
 
-// The text of a list as one text: every line followed by CR LF.
-QString listText(const QStringList &lines)
-{
-    QString text;
-    for (const QString &line : lines)
-        text += line + u"\r\n"_s;
-    return text;
-}
-
 // The reply file of a curl call: BOM-marked text as marked, else the system code page.
 QStringList loadReply(const QString &file)
 {
@@ -228,7 +219,7 @@ bool TdmBase::curlPost(const QString &xCaption, const QString &xUrl, const QStri
         if (QFile::exists(logFile))
             xResponse = loadReply(logFile);
         xResult.append(maskSecrets(GetNowTime8() + u" curlPost 秒數:"_s + secondsSince(start)
-            + u" POST 後回應:  "_s + listText(xResponse)));
+            + u" POST 後回應:  "_s + LinesText(xResponse)));
         return result;
     } catch (const std::exception &e) {
         xResult.append(maskSecrets(GetNowTime8() + u" curlPost 意外中斷 秒數:"_s + secondsSince(start)
@@ -244,7 +235,7 @@ bool TdmBase::curlPost2(const QString &xCaption, const QString &xUrl, const QStr
     const QString stem = dataFile(start.toString(u"hh-mm-ss-zzz"_s));
     const QString jsonFile = stem + u".json"_s;
     const QString logFile = stem + u".LOG"_s;
-    const QByteArray body = "\xEF\xBB\xBF" + listText(xParams).toUtf8();
+    const QByteArray body = "\xEF\xBB\xBF" + LinesText(xParams).toUtf8();
     {
         QFile file(jsonFile);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -263,7 +254,7 @@ bool TdmBase::curlPost2(const QString &xCaption, const QString &xUrl, const QStr
         if (QFile::exists(logFile))
             xResponse = loadReply(logFile);
         xResult.append(maskSecrets(GetNowTime8() + u" curlPost2 秒數:"_s + secondsSince(start)
-            + u" POST 後回應:  "_s + listText(xResponse)));
+            + u" POST 後回應:  "_s + LinesText(xResponse)));
     } catch (const std::exception &e) {
         xResult.append(maskSecrets(GetNowTime8() + u" curlPost2 意外中斷 秒數:"_s + secondsSince(start)
             + u"  "_s + plat::errorText(e)));
@@ -305,7 +296,7 @@ bool TdmBase::curlGet(const QString &xCaption, const QString &xUrl, const QStrin
                 u"curlGet"_s, false);
         }
         xResult.append(maskSecrets(GetNowTime8() + u" curlPost 秒數:"_s + secondsSince(start)
-            + u" POST 後回應:  "_s + listText(xResponse)));
+            + u" POST 後回應:  "_s + LinesText(xResponse)));
         return true;
     } catch (const std::exception &e) {
         xResult.append(maskSecrets(GetNowTime8() + u" curlPost 意外中斷 秒數:"_s + secondsSince(start)

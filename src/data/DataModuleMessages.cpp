@@ -33,15 +33,6 @@ const QString kSysmsgInsert = u" INSERT SYSMSG (MSGTIME,PROGID,COMPANYID,USERID,
 const QString kSyskdInsert = u"INSERT INTO SYSKD (KD001,KD002,KD003,KD004,KD005,KD006,KD007,KD008) "
                              u"VALUES (:KD001,:KD002,:KD003,:KD004,:KD005,:KD006,:KD007,:KD008)"_s;
 
-// The text of the list as one string: every line ended by CR LF.
-QString listText(const QStringList &list)
-{
-    QString text;
-    for (const QString &line : list)
-        text += line + u"\r\n"_s;
-    return text;
-}
-
 bool isSysmsgKeyClash(const plat::Error &e)
 {
     return e.message().contains(u"PK_SYSMSG"_s);
@@ -282,12 +273,12 @@ void TdmBase::addResultWarning(
 
 void TdmBase::showResultAll(QStringList &xList)
 {
-    ShowMessage(listText(xList));
+    ShowMessage(LinesText(xList));
 }
 
 void TdmBase::showResultIfError(QStringList &xList)
 {
-    const QString text = listText(xList);
+    const QString text = LinesText(xList);
     if (text.contains(u"XXX"_s))
         ShowMessage(text);
 }

@@ -50,15 +50,6 @@ QJsonObject parseObject(const QString &text, bool &ok)
     ok = err.error == QJsonParseError::NoError && doc.isObject();
     return doc.object();
 }
-
-QString listText(const QStringList &list)
-{
-    QString s;
-    for (const QString &line : list)
-        s += line + u"\r\n"_s;
-    return s;
-}
-
 bool isIdentifier(const QString &name)
 {
     static const QRegularExpression re(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
@@ -496,9 +487,9 @@ QString TdmBase::RESTErpConfirm(const QString &xContent, const QString &, QStrin
             QVariant(detail) };
         ok = doERPConfirm(text(u"transManagerId"_s), text(u"classId"_s),
             text(u"key1"_s) + u"-"_s + text(u"key2"_s), QVariant(data), list);
-        message = listText(list);
+        message = LinesText(list);
     } catch (...) {
-        message = listText(list) + u"\r"_s + plat::currentErrorText();
+        message = LinesText(list) + u"\r"_s + plat::currentErrorText();
         ok = false;
     }
     const QString reply = restReply(false, QString(), ok, message, QString(), 0, path);

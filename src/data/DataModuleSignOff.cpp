@@ -1,4 +1,5 @@
 // Pending sign-off summary: one statement counting, per kind of document, what
+#include "core/TextUtils.h"
 // waits for one signer.
 #include "data/dmBase.h"
 
@@ -10,8 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString CR = u"\r"_s;
 
 // Select and where parts of the kinds that apply, in their order.
 QList<std::pair<QString, QString>> signOffKinds(const QString &u, const QString &xMV001)

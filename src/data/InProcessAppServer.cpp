@@ -18,9 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString serviceClass = u"DU_ZidivodO.Class1"_s;
-const QString instructClass = u"ZT_InstructS.Class1"_s;
-
 bool sameName(const QString &a, const QString &b)
 {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
@@ -113,7 +110,7 @@ private:
 
 plat::AppServerObjectPtr Server::createObject(const QString &className)
 {
-    if (sameName(className, serviceClass) || sameName(className, instructClass))
+    if (sameName(className, AppServerServiceClass) || sameName(className, AppServerInstructClass))
         return std::make_shared<ServiceObject>(className.trimmed(), weak_from_this());
     return plat::createRegisteredAppServerObject(className);
 }

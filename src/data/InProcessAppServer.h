@@ -30,4 +30,8 @@
 
 class TdmBase;
 
+// The application server's two published classes.
+inline const QString AppServerServiceClass = QStringLiteral("DU_ZidivodO.Class1");
+inline const QString AppServerInstructClass = QStringLiteral("ZT_InstructS.Class1");
+
 std::shared_ptr<plat::AppServerHost> CreateInProcessAppServer(TdmBase &dm);

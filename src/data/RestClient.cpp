@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The text of a JSON value as the reply reader gives it.
-QString jsonText(const QJsonValue &value)
+QString exactJsonText(const QJsonValue &value)
 {
     return json::valueText(value, { json::Numbers::Digits17, json::Null::Literal });
 }
@@ -50,13 +50,13 @@ std::unique_ptr<TRestReturn> TdmRestClient::DoRestRequest(const QString &xUrl, c
         const QJsonObject object = document.object();
         if (!object.contains(u"data"_s) || !object.contains(u"result"_s))
             throw plat::Error(u"the reply lacks \"data\" or \"result\""_s);
-        result->Data = jsonText(object.value(u"data"_s));
-        result->result = jsonText(object.value(u"result"_s)) == u"true"_s;
+        result->Data = exactJsonText(object.value(u"data"_s));
+        result->result = exactJsonText(object.value(u"result"_s)) == u"true"_s;
         if (object.contains(u"message"_s))
-            result->message = jsonText(object.value(u"message"_s));
+            result->message = exactJsonText(object.value(u"message"_s));
         if (object.contains(u"rowAffected"_s)) {
             bool ok = false;
-            const int n = jsonText(object.value(u"rowAffected"_s)).toInt(&ok);
+            const int n = exactJsonText(object.value(u"rowAffected"_s)).toInt(&ok);
             result->rowsAffected = ok ? n : 0;
         }
     } catch (const plat::Error &e) {

@@ -33,7 +33,7 @@ QString dateTimeText(const QDateTime &value)
     return plat::defaultDateTimeText(value);
 }
 
-QString valueText(const QVariant &value)
+QString memberText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QString();
@@ -280,7 +280,7 @@ bool TBaseDataTable::widthsFit(const QList<int> &fieldNos)
         const double maximum = fieldLengthList.value(i);
         if (i < 0 || maximum <= 0)
             continue;
-        const QString value = valueText(datas.value(i));
+        const QString value = memberText(datas.value(i));
         if (columnLength(fieldTypeList.value(i, TFieldType::Unknown), value) > maximum) {
             addResultError(masterTableName + u' ' + masterFieldNames.at(i) + u':' + value + u" 資料太長."_s);
             result = false;
@@ -353,7 +353,7 @@ QString TBaseDataTable::getFieldString(const QString &xName)
         addResultError(masterTableName + u" TBaseDataTable.getFieldString 找不到欄位:"_s + xName);
         return QString();
     }
-    return valueText(datas.value(i));
+    return memberText(datas.value(i));
 }
 
 double TBaseDataTable::getFieldFloat(const QString &xName)
@@ -448,7 +448,7 @@ QString TBaseDataTable::datas2String() const
 {
     QStringList lines;
     for (int i = 0; i < masterFieldCount; ++i)
-        lines.append(masterFieldNames.value(i) + u':' + valueText(datas.value(i)));
+        lines.append(masterFieldNames.value(i) + u':' + memberText(datas.value(i)));
     return lines.join(u'\r');
 }
 
@@ -511,7 +511,7 @@ bool TBaseDataTable::setProperty(TBaseDataTable *instance, const QString &name, 
             [&](auto *field) {
                 using T = std::remove_pointer_t<decltype(field)>;
                 if constexpr (std::is_same_v<T, QString>)
-                    *field = null ? QString() : valueText(xvalue);
+                    *field = null ? QString() : memberText(xvalue);
                 else if constexpr (std::is_same_v<T, int>)
                     *field = null ? 0 : xvalue.toInt();
                 else if constexpr (std::is_same_v<T, double>)
@@ -531,7 +531,7 @@ bool TBaseDataTable::setProperty(TBaseDataTable *instance, const QString &name, 
 
 double TBaseDataTable::toFloat(const QVariant &value)
 {
-    const QString text = valueText(value);
+    const QString text = memberText(value);
     if (text.isEmpty())
         return 0;
     double result = 0;

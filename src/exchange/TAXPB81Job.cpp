@@ -20,13 +20,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString str(TDataSet &s, const QString &field)
+QString fieldString(TDataSet &s, const QString &field)
 {
     return s.fieldByName(field).asString();
 }
 
 // The stored form (YYYYMMDD) of a date option in the user's style or already stored.
-QString storedDate(const QString &text)
+QString storedDateOrText(const QString &text)
 {
     QString stored;
     const QString value = plat::trim(text);
@@ -86,12 +86,12 @@ void TAXPB81Job::InitDefaults()
 
 QString TAXPB81Job::StartDate() const
 {
-    return storedDate(OptionRange(u"rgMessageDate"_s).first);
+    return storedDateOrText(OptionRange(u"rgMessageDate"_s).first);
 }
 
 QString TAXPB81Job::EndDate() const
 {
-    return storedDate(OptionRange(u"rgMessageDate"_s).second);
+    return storedDateOrText(OptionRange(u"rgMessageDate"_s).second);
 }
 
 QString TAXPB81Job::turnkeyRoot() const
@@ -217,13 +217,15 @@ void TAXPB81Job::notUpdated(const QString &xFirst, const QString &xStatusC, cons
 void TAXPB81Job::writeBack()
 {
     TDataSet &r = qryMain;
-    const QString invoice = str(r, u"INVOICE"_s), kind = str(r, u"KIND"_s), msgDate = str(r, u"MSG_DATE"_s),
-                  status = str(r, u"STATUS"_s), statusC = str(r, u"STATUS_C"_s), track = str(r, u"TRACK"_s),
-                  inOutC = str(r, u"IN_OUT_C"_s), identifier = str(r, u"INVOICE_IDENTIFIER"_s);
+    const QString invoice = fieldString(r, u"INVOICE"_s), kind = fieldString(r, u"KIND"_s),
+                  msgDate = fieldString(r, u"MSG_DATE"_s), status = fieldString(r, u"STATUS"_s),
+                  statusC = fieldString(r, u"STATUS_C"_s), track = fieldString(r, u"TRACK"_s),
+                  inOutC = fieldString(r, u"IN_OUT_C"_s),
+                  identifier = fieldString(r, u"INVOICE_IDENTIFIER"_s);
     const auto setStatus = [&](TDataSet &row) {
         RunSQL(&UpdateWC084,
-            QVariantList { status, str(row, u"WC001"_s), str(row, u"WC002"_s), str(row, u"WC003"_s),
-                str(row, u"WC090"_s) },
+            QVariantList { status, fieldString(row, u"WC001"_s), fieldString(row, u"WC002"_s),
+                fieldString(row, u"WC003"_s), fieldString(row, u"WC090"_s) },
             0, true);
     };
     const QString missing = u" 狀態碼沒更新到:狀態:"_s + statusC + u" 訊息類型:"_s + kind + u" 統編:"_s
@@ -257,7 +259,7 @@ void TAXPB81Job::writeBack()
             return;
         }
         qryTAXWC.first();
-        if (str(qryTAXWC, u"MSG_DATE"_s) == msgDate)
+        if (fieldString(qryTAXWC, u"MSG_DATE"_s) == msgDate)
             setStatus(qryTAXWC);
         qryTAXWC.close();
         ++FCommits; // written or not
@@ -276,7 +278,7 @@ void TAXPB81Job::writeBack()
             return;
         }
         for (qryTAXWC.first(); !qryTAXWC.eof(); qryTAXWC.next())
-            if (str(qryTAXWC, u"MSG_DATE"_s) == msgDate) {
+            if (fieldString(qryTAXWC, u"MSG_DATE"_s) == msgDate) {
                 setStatus(qryTAXWC);
                 ++written;
                 ++FCommits;
@@ -284,7 +286,7 @@ void TAXPB81Job::writeBack()
         qryTAXWC.close();
     } else {
         const QString ym = YmdAdd(msgDate, u"M"_s, -4).left(6);
-        const QString io = str(r, u"IN_OUT_BOUND"_s) == u"O"_s ? u"1"_s : u"2"_s;
+        const QString io = fieldString(r, u"IN_OUT_BOUND"_s) == u"O"_s ? u"1"_s : u"2"_s;
         RunSQL(&UpdateTAXWC2, QVariantList { status, invoice, kind, ym, io }, 0, true);
         written = static_cast<int>(UpdateTAXWC2.rowsAffected());
         if (written == 1) {
@@ -323,22 +325,24 @@ void TAXPB81Job::eventDigest()
     stored(u"V11"_s, detailSelect, detailDisplay);
     PrepareSQL(&qryDetail, detailSelect);
     for (events.first(); !events.eof(); events.next()) {
-        const QString code = plat::trim(str(events, u"ERRORCODE"_s));
-        QString message = str(events, u"MESSAGE_LOG"_s);
+        const QString code = plat::trim(fieldString(events, u"ERRORCODE"_s));
+        QString message = fieldString(events, u"MESSAGE_LOG"_s);
         if (const qsizetype semicolon = message.indexOf(u';'); semicolon >= 0)
             message = message.left(semicolon);
         if (code == u"-017"_s && message.isEmpty())
             message = u"傳送至中心平台時發生錯誤"_s;
         static const QStringList warnings { u"-015"_s, u"-017"_s, u"-024"_s, u"-029"_s };
         const QString head = (warnings.contains(code) ? u"WWW 日期:"_s : u"XXX 日期:"_s)
-            + str(events, u"DATE1"_s) + u" 時間:"_s + str(events, u"TIME1"_s) + u" 公司統編:"_s
-            + str(events, u"PARTY_ID"_s) + u" 錯誤代碼:"_s + code + u" 中文訊息:"_s + message;
-        RunSQL(&qryDetail, QVariantList { str(events, u"SEQNO"_s), str(events, u"SUBSEQNO"_s) }, 0, true);
+            + fieldString(events, u"DATE1"_s) + u" 時間:"_s + fieldString(events, u"TIME1"_s)
+            + u" 公司統編:"_s + fieldString(events, u"PARTY_ID"_s) + u" 錯誤代碼:"_s + code + u" 中文訊息:"_s
+            + message;
+        RunSQL(&qryDetail,
+            QVariantList { fieldString(events, u"SEQNO"_s), fieldString(events, u"SUBSEQNO"_s) }, 0, true);
         dm->SetFieldLabel(&qryDetail, detailDisplay);
         QStringList rows;
         for (qryDetail.first(); !qryDetail.eof(); qryDetail.next()) {
             const QString row = RecordText(&qryDetail);
-            rows << (str(qryDetail, u"STATUS"_s).startsWith(u'E') ? u"XXX "_s + row : row);
+            rows << (fieldString(qryDetail, u"STATUS"_s).startsWith(u'E') ? u"XXX "_s + row : row);
         }
         qryDetail.close();
         addResult(head);

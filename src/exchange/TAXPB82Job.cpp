@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kJoins
+const QString kSlipLineJoins
     = u"  LEFT JOIN COPTH ON TG001=TH001 AND TG002=TH002  LEFT JOIN COPMA AS COPMA ON COPMA.MA001=TG004 "
       u" LEFT JOIN CMSMF AS CMSMF ON MF001=TG011  LEFT JOIN TAXMB AS TAXMB ON TG014 BETWEEN MB006 "
       u"AND MB007 AND MB004=TG016 "_s;
@@ -49,7 +49,7 @@ void TAXPB82Job::MakeMainSQL()
         where += u" AND (TG259='N') "_s;
     AddInvoiceConditions(where);
     PrepareSQL(&qryMain,
-        u" SELECT DISTINCT TG014,TG038  FROM COPTG "_s + kJoins
+        u" SELECT DISTINCT TG014,TG038  FROM COPTG "_s + kSlipLineJoins
             + u" WHERE  (TG016='7' OR TG016='8') AND TG023='Y' and TG014<>'' AND TG263='N' AND TG015<>'' AND "
               u"TG257='N' "_s
             + where + u" ORDER BY TG014 "_s);
@@ -58,7 +58,7 @@ void TAXPB82Job::MakeMainSQL()
         u" SELECT COPTG.*,COPTH.*,COPMA.*,TAXMB.*,CMSMF.MF300 AS CMSMF300 ,TAXMA.MA003 AS "
         u"TAXMA003,TAXMA.MA005 AS "
         u"TAXMA005,TAXMA.MA006 AS TAXMA006,TAXMA.MA007 AS TAXMA007,TAXMA.MA010 AS TAXMA010  FROM COPTG "_s
-            + kJoins
+            + kSlipLineJoins
             + u" LEFT JOIN TAXMA AS TAXMA ON TAXMA.MA001=MB001  WHERE (TG016='7' OR TG016='8') AND "
               u"TG014=:TG014 AND "
               u"TG038=:TG038 AND  TG023='Y' and TG014<>'' AND TG263='N' AND TG015<>'' AND TG257='N' AND TG007<>'' "_s

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kJoins
+const QString kSlipJoins
     = u"  LEFT JOIN COPMA AS COPMA ON COPMA.MA001=TG004  LEFT JOIN CMSMF AS CMSMF ON MF001=TG011 "
       u" LEFT JOIN TAXMB AS TAXMB ON TG014 BETWEEN MB006 AND MB007 AND MB004=TG016 "_s;
 const QString kA0301
@@ -57,11 +57,11 @@ void TAXPB87Job::MakeMainSQL()
     AddWhere(where, u"sp03"_s, u"TG014"_s);
     AddWhere(where, u"sp04"_s, u"TG014"_s, u" AND "_s);
     PrepareSQL(&qryMain,
-        u" SELECT DISTINCT TG014,TG038  FROM COPTG "_s + kJoins + kA0301
+        u" SELECT DISTINCT TG014,TG038  FROM COPTG "_s + kSlipJoins + kA0301
             + u" WHERE (TG016='7' OR TG016='8')"_s + kRejected + u" AND WC001 IS NOT NULL "_s + where
             + u" ORDER BY TG014 "_s);
     PrepareSQL(&qryCOPTG,
-        u" SELECT COPTG.*,TAXWC.*  FROM COPTG "_s + kJoins
+        u" SELECT COPTG.*,TAXWC.*  FROM COPTG "_s + kSlipJoins
             + u" LEFT JOIN TAXMA AS TAXMA ON TAXMA.MA001=MB001 "_s + kA0301
             + u" WHERE  (TG016='7' OR TG016='8') AND TG014=:TG014 AND TG038=:TG038"_s + kRejected
             + u" AND WC001 IS NOT NULL "_s + where + u" ORDER BY TG014 "_s);

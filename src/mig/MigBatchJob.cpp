@@ -21,13 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Restores the normal cursor however the writing ends.
-struct WaitCursor {
-    WaitCursor() { CursorWait(); }
-    ~WaitCursor() { CursorDefault(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
 // The stored form of a date in the user's style or already stored (a queued option).
 QString storedDate(const QString &text)
 {

@@ -5,7 +5,7 @@
 namespace plat {
 namespace {
 
-std::shared_ptr<Clock> &current()
+std::shared_ptr<Clock> &currentClock()
 {
     static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
     return clock;
@@ -25,28 +25,28 @@ void SystemClock::pause(qint64 msecs)
 
 const Clock &clock()
 {
-    return *current();
+    return *currentClock();
 }
 
 QDateTime now()
 {
-    return current()->now();
+    return currentClock()->now();
 }
 
 QDate today()
 {
-    return current()->now().date();
+    return currentClock()->now().date();
 }
 
 void pause(qint64 msecs)
 {
-    current()->pause(msecs);
+    currentClock()->pause(msecs);
 }
 
 std::shared_ptr<Clock> installClock(std::shared_ptr<Clock> clock)
 {
-    std::shared_ptr<Clock> previous = current();
-    current() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    std::shared_ptr<Clock> previous = currentClock();
+    currentClock() = clock ? std::move(clock) : std::make_shared<SystemClock>();
     return previous;
 }
 

@@ -65,7 +65,7 @@ std::shared_ptr<ConfirmObject> ErpClient::createConfirmObject(const QString &cla
 }
 
 namespace {
-std::shared_ptr<ErpClient> &current()
+std::shared_ptr<ErpClient> &currentErpClient()
 {
     static std::shared_ptr<ErpClient> installed = std::make_shared<ErpClient>();
     return installed;
@@ -74,13 +74,13 @@ std::shared_ptr<ErpClient> &current()
 
 ErpClient &client()
 {
-    return *current();
+    return *currentErpClient();
 }
 
 std::shared_ptr<ErpClient> installClient(std::shared_ptr<ErpClient> client)
 {
-    std::shared_ptr<ErpClient> previous = current();
-    current() = client ? std::move(client) : std::make_shared<ErpClient>();
+    std::shared_ptr<ErpClient> previous = currentErpClient();
+    currentErpClient() = client ? std::move(client) : std::make_shared<ErpClient>();
     return previous;
 }
 

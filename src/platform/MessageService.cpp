@@ -3,7 +3,7 @@
 namespace plat {
 namespace {
 
-std::shared_ptr<MessageService> &current()
+std::shared_ptr<MessageService> &currentMessages()
 {
     static std::shared_ptr<MessageService> service = std::make_shared<HeadlessMessageService>();
     return service;
@@ -41,13 +41,13 @@ void HeadlessMessageService::clear()
 
 MessageService &messages()
 {
-    return *current();
+    return *currentMessages();
 }
 
 std::shared_ptr<MessageService> installMessageService(std::shared_ptr<MessageService> service)
 {
-    std::shared_ptr<MessageService> previous = current();
-    current() = service ? std::move(service) : std::make_shared<HeadlessMessageService>();
+    std::shared_ptr<MessageService> previous = currentMessages();
+    currentMessages() = service ? std::move(service) : std::make_shared<HeadlessMessageService>();
     return previous;
 }
 

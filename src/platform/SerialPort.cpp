@@ -59,7 +59,7 @@ public:
     }
 };
 
-std::shared_ptr<SerialPorts> &current()
+std::shared_ptr<SerialPorts> &currentPorts()
 {
     static std::shared_ptr<SerialPorts> service;
     return service;
@@ -89,15 +89,15 @@ QString serialDevicePath(const QString &port, const QString &iniFile)
 SerialPorts &serialPorts()
 {
     static TerminalPorts terminals;
-    if (current())
-        return *current();
+    if (currentPorts())
+        return *currentPorts();
     return terminals;
 }
 
 std::shared_ptr<SerialPorts> installSerialPorts(std::shared_ptr<SerialPorts> service)
 {
-    std::shared_ptr<SerialPorts> previous = current();
-    current() = std::move(service);
+    std::shared_ptr<SerialPorts> previous = currentPorts();
+    currentPorts() = std::move(service);
     return previous;
 }
 

@@ -2,7 +2,7 @@
 
 namespace plat {
 namespace {
-std::shared_ptr<UiServices> &current()
+std::shared_ptr<UiServices> &currentUi()
 {
     static std::shared_ptr<UiServices> services = std::make_shared<UiServices>();
     return services;
@@ -11,13 +11,13 @@ std::shared_ptr<UiServices> &current()
 
 UiServices &ui()
 {
-    return *current();
+    return *currentUi();
 }
 
 std::shared_ptr<UiServices> installUiServices(std::shared_ptr<UiServices> services)
 {
-    std::shared_ptr<UiServices> previous = current();
-    current() = services ? std::move(services) : std::make_shared<UiServices>();
+    std::shared_ptr<UiServices> previous = currentUi();
+    currentUi() = services ? std::move(services) : std::make_shared<UiServices>();
     return previous;
 }
 

@@ -21,7 +21,7 @@ namespace {
 const QString kPageMark = u"\x01PAGE\x01"_s;
 const QString kTotalMark = u"\x01TOTAL\x01"_s;
 
-QString valueText(const QVariant &v)
+QString printText(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return QString();
@@ -212,7 +212,7 @@ QString Report::evaluate(const QString &text) const
                 fieldName = fieldName.mid(1, fieldName.size() - 2);
             out += ds->eof() && ds->bof() ? QString() : ds->findField(fieldName)->displayText();
         } else {
-            out += valueText(value(expr));
+            out += printText(value(expr));
         }
         at = close + 1;
     }

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QList<std::pair<QString, QString>> kLabels { { u"TG251"_s, u"發票開立時間"_s },
+const QList<std::pair<QString, QString>> kEInvoiceLabels { { u"TG251"_s, u"發票開立時間"_s },
     { u"TG252"_s, u"捐贈註記"_s }, { u"TG253"_s, u"捐贈對象"_s }, { u"TG254"_s, u"載具類別號碼"_s },
     { u"TG255"_s, u"載具顯碼id"_s }, { u"TG256"_s, u"載具隱碼id"_s },
     { u"TG257"_s, u"紙本電子發票列印註記"_s }, { u"TG258"_s, u"發票防偽隨機碼"_s },
@@ -58,7 +58,7 @@ EInvoiceSlipRules::~EInvoiceSlipRules() = default;
 
 QString EInvoiceSlipRules::EInvoiceLabel(const QString &xField)
 {
-    for (const auto &[name, label] : kLabels)
+    for (const auto &[name, label] : kEInvoiceLabels)
         if (name == xField)
             return label;
     return Label(xField);
@@ -78,7 +78,7 @@ void EInvoiceSlipRules::Bind()
     for (const auto &[name, handler] : handlers)
         if (TField *field = qryMaster->findField(name))
             field->onValidate = [this, handler](TField &f) { (this->*handler)(f); };
-    for (const auto &[name, label] : kLabels)
+    for (const auto &[name, label] : kEInvoiceLabels)
         if (TField *field = qryMaster->findField(name))
             field->displayLabel = label;
 }

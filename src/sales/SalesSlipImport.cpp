@@ -12,14 +12,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString at(const QVariantList &xRow, int xPos)
+QString importTextAt(const QVariantList &xRow, int xPos)
 {
     return plat::trim(xRow.value(xPos).toString());
 }
 
-double numberAt(const QVariantList &xRow, int xPos)
+double importNumberAt(const QVariantList &xRow, int xPos)
 {
-    const QString text = at(xRow, xPos);
+    const QString text = importTextAt(xRow, xPos);
     bool ok = false;
     const double n = text.toDouble(&ok);
     if (!ok)
@@ -27,7 +27,7 @@ double numberAt(const QVariantList &xRow, int xPos)
     return n;
 }
 
-const QString kLotPlaceholder = u"********************"_s;
+const QString kImportLotPlaceholder = u"********************"_s;
 
 } // namespace
 
@@ -44,7 +44,7 @@ void SalesSlipRules::CopyFromCOPTA()
     if (head.isEmpty())
         return;
     const QVariantList h = head.first().toList();
-    const auto put = [&](const QString &xName, int xPos) { Put(xName, at(h, xPos)); };
+    const auto put = [&](const QString &xName, int xPos) { Put(xName, importTextAt(h, xPos)); };
 
     for (const auto &[name, pos] : { std::pair { u"TG004"_s, 3 }, { u"TG004C1"_s, 25 }, { u"TG005"_s, 27 },
              { u"TG005C1"_s, 34 }, { u"TG006"_s, 4 }, { u"TG006C1"_s, 35 }, { u"TG008"_s, 28 },
@@ -55,7 +55,8 @@ void SalesSlipRules::CopyFromCOPTA()
     put(u"MA065C"_s, 49);
     put(u"MA084C"_s, 50);
     put(u"MA066C"_s, 53);
-    const bool invoiceAtOffice = at(h, 50) == u"Y"_s, collectAtOffice = at(h, 53) == u"Y"_s;
+    const bool invoiceAtOffice = importTextAt(h, 50) == u"Y"_s,
+               collectAtOffice = importTextAt(h, 53) == u"Y"_s;
     if (invoiceAtOffice || collectAtOffice) {
         // Without a head-office record these columns stay as they were.
         const QVariantList office = Check(u"COPMA"_s, u"V03"_s, QVariantList { S(u"MA065C"_s) });
@@ -81,7 +82,7 @@ void SalesSlipRules::CopyFromCOPTA()
         Put(u"TG026C1"_s, S(u"TG006C1"_s));
     }
 
-    Put(u"TG016"_s, at(h, 41).isEmpty() ? u"2"_s : at(h, 41));
+    Put(u"TG016"_s, importTextAt(h, 41).isEmpty() ? u"2"_s : importTextAt(h, 41));
     put(u"TG017"_s, 21);
     for (const auto &[name, value] :
         { std::pair { u"TG022"_s, u"0"_s }, { u"TG023"_s, u"N"_s }, { u"TG024"_s, u"N"_s } })
@@ -95,9 +96,9 @@ void SalesSlipRules::CopyFromCOPTA()
     Put(u"TG039"_s, QString());
     Put(u"TG040"_s, QString());
     Put(u"TG041"_s, u"0"_s);
-    Put(u"TG044"_s, NumText(numberAt(h, 23)));
+    Put(u"TG044"_s, NumText(importNumberAt(h, 23)));
     put(u"TG047"_s, 10);
-    Put(u"TG061"_s, at(h, 45).isEmpty() ? u"N"_s : at(h, 45));
+    Put(u"TG061"_s, importTextAt(h, 45).isEmpty() ? u"N"_s : importTextAt(h, 45));
     for (const auto &[name, pos] : { std::pair { u"MA087C"_s, 46 }, { u"MA089C"_s, 47 }, { u"MA093C"_s, 48 },
              { u"TG066"_s, 51 }, { u"TG072"_s, 52 } })
         put(name, pos);
@@ -107,7 +108,7 @@ void SalesSlipRules::CopyFromCOPTA()
     if (rows.isEmpty())
         return;
     AppendImportedLines(rows, false, [&](const QVariantList &r) {
-        const auto putD = [&](const QString &xName, int xPos) { PutD(xName, at(r, xPos)); };
+        const auto putD = [&](const QString &xName, int xPos) { PutD(xName, importTextAt(r, xPos)); };
         for (const auto &[name, pos] : { std::pair { u"TH004"_s, 3 }, { u"TH004C1"_s, 21 },
                  { u"TH004C2"_s, 23 }, { u"TH004C3"_s, 24 }, { u"TH004C4"_s, 25 }, { u"TH004C5"_s, 26 },
                  { u"TH004C6"_s, 28 }, { u"TH004C"_s, 19 }, { u"TH017C"_s, 20 }, { u"TH005"_s, 4 },
@@ -117,12 +118,12 @@ void SalesSlipRules::CopyFromCOPTA()
         putD(u"TH011"_s, 13);
         putD(u"TH012"_s, 8);
         if (D(u"TH017C"_s) == u"Y"_s || D(u"TH017C"_s) == u"T"_s)
-            PutD(u"TH017"_s, kLotPlaceholder);
+            PutD(u"TH017"_s, kImportLotPlaceholder);
         putD(u"TH019"_s, 22);
         PutD(u"TH020"_s, u"N"_s);
         PutD(u"TH021"_s, u"N"_s);
         putD(u"TH024"_s, 14);
-        PutD(u"TH025"_s, at(r, 29).isEmpty() ? u"1"_s : NumText(numberAt(r, 29)));
+        PutD(u"TH025"_s, importTextAt(r, 29).isEmpty() ? u"1"_s : NumText(importNumberAt(r, 29)));
         PutD(u"TH026"_s, u"N"_s);
         PutD(u"TH031"_s, u"1"_s);
         FTH008 = DF(u"TH008"_s);
@@ -131,7 +132,8 @@ void SalesSlipRules::CopyFromCOPTA()
 
         // The warehouse of the item in the plant; else the new line's default.
         if (!D(u"TH004"_s).isEmpty()) {
-            const QVariantList store = Check(u"CMSMC"_s, u"V02"_s, QVariantList { S(u"TG010"_s), at(r, 17) });
+            const QVariantList store
+                = Check(u"CMSMC"_s, u"V02"_s, QVariantList { S(u"TG010"_s), importTextAt(r, 17) });
             G_Valid = false;
             if (Found(store)) {
                 PutD(u"TH007"_s, store.value(2).toString());
@@ -172,7 +174,7 @@ void SalesSlipRules::CopyFromINVTF()
     if (head.isEmpty())
         return;
     const QVariantList h = head.first().toList();
-    const auto put = [&](const QString &xName, int xPos) { Put(xName, at(h, xPos)); };
+    const auto put = [&](const QString &xName, int xPos) { Put(xName, importTextAt(h, xPos)); };
 
     for (const auto &[name, pos] :
         { std::pair { u"TG004"_s, 4 }, { u"TG004C1"_s, 24 }, { u"TG004C2"_s, 29 }, { u"TG005"_s, 6 },
@@ -187,7 +189,7 @@ void SalesSlipRules::CopyFromINVTF()
     Put(u"TG014"_s, QString());
     put(u"MA065C"_s, 37);
     put(u"MA084C"_s, 38);
-    if (at(h, 38) == u"Y"_s) {
+    if (importTextAt(h, 38) == u"Y"_s) {
         const QVariantList office = Check(u"COPMA"_s, u"V03"_s, QVariantList { S(u"MA065C"_s) });
         if (Found(office)) {
             Put(u"TG007"_s, office.value(2).toString());
@@ -199,7 +201,7 @@ void SalesSlipRules::CopyFromINVTF()
         put(u"TG015"_s, 21);
     }
 
-    Put(u"TG016"_s, at(h, 30).isEmpty() ? u"2"_s : at(h, 30));
+    Put(u"TG016"_s, importTextAt(h, 30).isEmpty() ? u"2"_s : importTextAt(h, 30));
     put(u"TG017"_s, 9);
     put(u"TG020"_s, 13);
     for (const auto &[name, value] : { std::pair { u"TG022"_s, u"0"_s }, { u"TG023"_s, u"N"_s },
@@ -218,9 +220,9 @@ void SalesSlipRules::CopyFromINVTF()
     Put(u"TG039"_s, QString());
     Put(u"TG040"_s, QString());
     Put(u"TG041"_s, u"0"_s);
-    Put(u"TG044"_s, NumText(numberAt(h, 31)));
+    Put(u"TG044"_s, NumText(importNumberAt(h, 31)));
     put(u"TG047"_s, 32);
-    Put(u"TG061"_s, at(h, 33).isEmpty() ? u"N"_s : at(h, 33));
+    Put(u"TG061"_s, importTextAt(h, 33).isEmpty() ? u"N"_s : importTextAt(h, 33));
     for (const auto &[name, pos] :
         { std::pair { u"MA087C"_s, 34 }, { u"MA089C"_s, 35 }, { u"MA093C"_s, 36 }, { u"TG072"_s, 39 } })
         put(name, pos);
@@ -232,12 +234,14 @@ void SalesSlipRules::CopyFromINVTF()
     // A slip type that checks orders takes only lending lines with an order reference.
     const bool needsOrder = S(u"TG001C2"_s) == u"Y"_s;
     const auto skip = [&](const QVariantList &r) {
-        return needsOrder && (at(r, 13).isEmpty() || at(r, 14).isEmpty() || at(r, 15).isEmpty());
+        return needsOrder
+            && (importTextAt(r, 13).isEmpty() || importTextAt(r, 14).isEmpty()
+                || importTextAt(r, 15).isEmpty());
     };
     AppendImportedLines(
         rows, true,
         [&](const QVariantList &r) {
-            const auto putD = [&](const QString &xName, int xPos) { PutD(xName, at(r, xPos)); };
+            const auto putD = [&](const QString &xName, int xPos) { PutD(xName, importTextAt(r, xPos)); };
             for (const auto &[name, pos] : { std::pair { u"TH004"_s, 3 }, { u"TH004C1"_s, 30 },
                      { u"TH004C2"_s, 31 }, { u"TH004C3"_s, 32 }, { u"TH004C4"_s, 33 }, { u"TH004C5"_s, 34 },
                      { u"TH004C6"_s, 35 }, { u"TH017C"_s, 27 }, { u"TH004C"_s, 28 }, { u"TH005"_s, 4 },
@@ -248,7 +252,7 @@ void SalesSlipRules::CopyFromINVTF()
                      { u"TH014"_s, 13 }, { u"TH015"_s, 14 }, { u"TH016"_s, 15 }, { u"TH017"_s, 16 } })
                 putD(name, pos);
             if ((D(u"TH017C"_s) == u"Y"_s || D(u"TH017C"_s) == u"T"_s) && D(u"TH017"_s).isEmpty())
-                PutD(u"TH017"_s, kLotPlaceholder);
+                PutD(u"TH017"_s, kImportLotPlaceholder);
             putD(u"TH018"_s, 18);
             putD(u"TH019"_s, 40);
             putD(u"TH016c"_s, 41);
@@ -256,7 +260,7 @@ void SalesSlipRules::CopyFromINVTF()
                      { u"TH022"_s, QString() }, { u"TH023"_s, QString() }, { u"TH024"_s, u"0"_s } })
                 PutD(name, value);
             bool rated = false;
-            const double rate = at(r, 29).toDouble(&rated);
+            const double rate = importTextAt(r, 29).toDouble(&rated);
             PutD(u"TH025"_s, rated && rate > 0 ? NumText(rate) : u"1"_s);
             for (const auto &[name, value] : { std::pair { u"TH026"_s, u"N"_s }, { u"TH027"_s, QString() },
                      { u"TH028"_s, QString() }, { u"TH029"_s, QString() } })
@@ -271,15 +275,18 @@ void SalesSlipRules::CopyFromINVTF()
             if (Sys(24) == u"2"_s)
                 PutD(u"TH008"_s,
                     NumText(QtyAddOf(0, 0,
-                        at(r, 8) + u',' + NumText(-numberAt(r, 19)) + u',' + NumText(-numberAt(r, 20)))));
+                        importTextAt(r, 8) + u',' + NumText(-importNumberAt(r, 19)) + u','
+                            + NumText(-importNumberAt(r, 20)))));
             else
-                PutD(u"TH008"_s, NumText(numberAt(r, 8) - numberAt(r, 19) - numberAt(r, 20)));
+                PutD(u"TH008"_s,
+                    NumText(importNumberAt(r, 8) - importNumberAt(r, 19) - importNumberAt(r, 20)));
             FTH008 = DF(u"TH008"_s);
             PutD(u"TH013"_s, NumText(DF(u"TH012"_s) * PricingQty() * DF(u"TH025"_s)));
             if (Sys(24) == u"3"_s) {
                 putD(u"TH041"_s, 39);
                 PutD(u"TH040"_s, u"0"_s);
-                PutD(u"TH039"_s, NumText(numberAt(r, 36) - numberAt(r, 37) - numberAt(r, 38)));
+                PutD(u"TH039"_s,
+                    NumText(importNumberAt(r, 36) - importNumberAt(r, 37) - importNumberAt(r, 38)));
             }
         },
         skip);

@@ -1,6 +1,7 @@
 // SalesSlipRules: the line fields' labels, their validators from the item to
 // the amount and the typed taxes, the line's edit states and the amount rule.
 #include "sales/SalesSlipRules.h"
+#include "sales/SalesSlipSupport.h"
 
 #include "core/DataSetHelpers.h"
 #include "core/Global.h"
@@ -16,41 +17,72 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QList<std::pair<QString, QString>> kDetailLabels { { u"TH001"_s, u"單別"_s }, { u"TH002"_s, u"單號"_s },
-    { u"TH003"_s, u"序號"_s }, { u"TH004"_s, u"品號"_s }, { u"TH005"_s, u"品名"_s },
-    { u"TH006"_s, u"規格"_s }, { u"TH007"_s, u"庫別"_s }, { u"TH008"_s, u"數量"_s },
-    { u"TH009"_s, u"單位"_s }, { u"TH010"_s, u"庫存數量"_s }, { u"TH011"_s, u"小單位"_s },
-    { u"TH012"_s, u"單價"_s }, { u"TH013"_s, u"金額"_s }, { u"TH014"_s, u"訂單單別"_s },
-    { u"TH015"_s, u"訂單單號"_s }, { u"TH016"_s, u"訂單序號"_s }, { u"TH017"_s, u"批號"_s },
-    { u"TH018"_s, u"備註"_s }, { u"TH019"_s, u"客戶品號"_s }, { u"TH020"_s, u"確認碼"_s },
-    { u"TH021"_s, u"更新碼"_s }, { u"TH022"_s, u"保留欄位"_s }, { u"TH023"_s, u"保留欄位"_s },
-    { u"TH024"_s, u"贈/備品量"_s }, { u"TH025"_s, u"折扣率"_s }, { u"TH026"_s, u"結帳碼"_s },
-    { u"TH027"_s, u"結帳單別"_s }, { u"TH028"_s, u"結帳單號"_s }, { u"TH029"_s, u"結帳序號"_s },
-    { u"TH030"_s, u"專案代號"_s }, { u"TH031"_s, u"類型"_s }, { u"TH032"_s, u"借出單別"_s },
-    { u"TH033"_s, u"借出單號"_s }, { u"TH034"_s, u"借出序號"_s }, { u"TH035"_s, u"原幣未稅金額"_s },
-    { u"TH036"_s, u"原幣稅額"_s }, { u"TH037"_s, u"本幣未稅金額"_s }, { u"TH038"_s, u"本幣稅額"_s },
-    { u"TH039"_s, u"包裝數量"_s }, { u"TH040"_s, u"贈/備品包裝量"_s }, { u"TH041"_s, u"包裝單位"_s },
-    { u"TH042"_s, u"保稅碼"_s }, { u"TH043"_s, u"銷退數量"_s }, { u"TH044"_s, u"銷退包裝數量"_s },
-    { u"TH045"_s, u"原幣銷退未稅金額"_s }, { u"TH046"_s, u"原幣銷退稅額"_s },
-    { u"TH047"_s, u"本幣銷退未稅金額"_s }, { u"TH048"_s, u"本幣銷退稅額"_s }, { u"TH049"_s, u"佣金比率"_s },
-    { u"TH050"_s, u"佣金金額"_s }, { u"TH051"_s, u"原始客戶"_s }, { u"TH004C"_s, u"修改品名/規格"_s },
-    { u"TH004C1"_s, u"品號"_s }, { u"TH017C"_s, u"批號管理"_s }, { u"TH007C"_s, u"庫別名稱"_s },
-    { u"TH004C2"_s, u"售價管制"_s }, { u"TH004C3"_s, u"單價下限率"_s }, { u"TH004C4"_s, u"超交管理"_s },
-    { u"TH004C5"_s, u"超交率"_s }, { u"TH004C6"_s, u"定重"_s }, { u"TH016c"_s, u"客戶單號"_s },
-    { u"TH007C1"_s, u"儲位"_s }, { u"MB049"_s, u"最近進價"_s }, { u"MB064"_s, u"庫存數量"_s },
-    { u"MC012"_s, u"最近入庫日"_s }, { u"MC013"_s, u"最近出庫日"_s }, { u"INST"_s, u"單件利潤"_s } };
-
-double toNumber(const QVariant &xValue)
-{
-    bool ok = false;
-    const double n = plat::trim(xValue.toString()).toDouble(&ok);
-    return ok ? n : 0;
-}
-
-bool hasFraction(double xValue)
-{
-    return xValue != std::trunc(xValue);
-}
+const QList<std::pair<QString, QString>> kDetailLabels {
+    { u"TH001"_s, u"單別"_s },
+    { u"TH002"_s, u"單號"_s },
+    { u"TH003"_s, u"序號"_s },
+    { u"TH004"_s, u"品號"_s },
+    { u"TH005"_s, u"品名"_s },
+    { u"TH006"_s, u"規格"_s },
+    { u"TH007"_s, u"庫別"_s },
+    { u"TH008"_s, u"數量"_s },
+    { u"TH009"_s, u"單位"_s },
+    { u"TH010"_s, u"庫存數量"_s },
+    { u"TH011"_s, u"小單位"_s },
+    { u"TH012"_s, u"單價"_s },
+    { u"TH013"_s, u"金額"_s },
+    { u"TH014"_s, u"訂單單別"_s },
+    { u"TH015"_s, u"訂單單號"_s },
+    { u"TH016"_s, u"訂單序號"_s },
+    { u"TH017"_s, u"批號"_s },
+    { u"TH018"_s, u"備註"_s },
+    { u"TH019"_s, u"客戶品號"_s },
+    { u"TH020"_s, u"確認碼"_s },
+    { u"TH021"_s, u"更新碼"_s },
+    { u"TH022"_s, u"保留欄位"_s },
+    { u"TH023"_s, u"保留欄位"_s },
+    { u"TH024"_s, u"贈/備品量"_s },
+    { u"TH025"_s, u"折扣率"_s },
+    { u"TH026"_s, u"結帳碼"_s },
+    { u"TH027"_s, u"結帳單別"_s },
+    { u"TH028"_s, u"結帳單號"_s },
+    { u"TH029"_s, u"結帳序號"_s },
+    { u"TH030"_s, u"專案代號"_s },
+    { u"TH031"_s, u"類型"_s },
+    { u"TH032"_s, u"借出單別"_s },
+    { u"TH033"_s, u"借出單號"_s },
+    { u"TH034"_s, u"借出序號"_s },
+    { u"TH035"_s, u"原幣未稅金額"_s },
+    { u"TH036"_s, u"原幣稅額"_s },
+    { u"TH037"_s, u"本幣未稅金額"_s },
+    { u"TH038"_s, u"本幣稅額"_s },
+    { u"TH039"_s, u"包裝數量"_s },
+    { u"TH040"_s, u"贈/備品包裝量"_s },
+    { u"TH041"_s, u"包裝單位"_s },
+    { u"TH042"_s, u"保稅碼"_s },
+    { u"TH043"_s, u"銷退數量"_s },
+    { u"TH044"_s, u"銷退包裝數量"_s },
+    { u"TH045"_s, u"原幣銷退未稅金額"_s },
+    { u"TH046"_s, u"原幣銷退稅額"_s },
+    { u"TH047"_s, u"本幣銷退未稅金額"_s },
+    { u"TH048"_s, u"本幣銷退稅額"_s },
+    { u"TH049"_s, u"佣金比率"_s },
+    { u"TH050"_s, u"佣金金額"_s },
+    { u"TH051"_s, u"原始客戶"_s },
+    { u"TH004C"_s, u"修改品名/規格"_s },
+    { u"TH004C1"_s, u"品號"_s },
+    { u"TH017C"_s, u"批號管理"_s },
+    { u"TH007C"_s, u"庫別名稱"_s },
+    { u"TH004C2"_s, u"售價管制"_s },
+    { u"TH004C3"_s, u"單價下限率"_s },
+    { u"TH004C4"_s, u"超交管理"_s },
+    { u"TH004C5"_s, u"超交率"_s },
+    { u"TH004C6"_s, u"定重"_s },
+    { u"TH016c"_s, u"客戶單號"_s },
+    { u"TH007C1"_s, u"儲位"_s },
+    { u"MB049"_s, u"最近進價"_s },
+    { u"MB064"_s, u"庫存數量"_s },
+};
 
 } // namespace
 
@@ -58,7 +90,7 @@ bool hasFraction(double xValue)
 
 double SalesSlipRules::DF(const QString &xName)
 {
-    return toNumber(D(xName));
+    return salesslip::toNumber(D(xName));
 }
 
 void SalesSlipRules::PutD(const QString &xName, const QString &xValue)
@@ -74,13 +106,14 @@ QString SalesSlipRules::NumText(double xValue)
 
 bool SalesSlipRules::Found(const QVariantList &xAnswer)
 {
-    return xAnswer.size() > 1 && toNumber(xAnswer.value(0)) > 0;
+    return xAnswer.size() > 1 && salesslip::toNumber(xAnswer.value(0)) > 0;
 }
 
 double SalesSlipRules::CounterNumber(const QString &xName, const QVariantList &xValues)
 {
     const QVariant answer = Counter(xName, xValues);
-    return toNumber(answer.typeId() == QMetaType::QVariantList ? answer.toList().value(0) : answer);
+    return salesslip::toNumber(
+        answer.typeId() == QMetaType::QVariantList ? answer.toList().value(0) : answer);
 }
 
 double SalesSlipRules::QtyAddOf(const QVariant &xFirst, const QVariant &xSecond, const QString &xList)
@@ -96,7 +129,7 @@ double SalesSlipRules::UnitConvertOf(const QVariant &xQty, const QString &xFrom,
 double SalesSlipRules::PricingQty()
 {
     const double quantity = DF(u"TH008"_s);
-    if (Sys(24) == u"2" && hasFraction(quantity))
+    if (Sys(24) == u"2" && salesslip::hasFraction(quantity))
         return CounterNumber(u"QtyDTos"_s, { D(u"TH004"_s), quantity, 0, D(u"TH009"_s), D(u"TH009"_s) });
     return quantity;
 }
@@ -282,10 +315,11 @@ void SalesSlipRules::qryDetailTH008Validate(TField &Sender)
 {
     if (!G_Valid2)
         return;
-    const double quantity = toNumber(Sender.asString());
+    const double quantity = salesslip::toNumber(Sender.asString());
     if (G_Valid && quantity != 0) {
-        const double lookup
-            = Sys(24) == u"2" && hasFraction(quantity) ? QtyAddOf(quantity, 0, QString()) : quantity;
+        const double lookup = Sys(24) == u"2" && salesslip::hasFraction(quantity)
+            ? QtyAddOf(quantity, 0, QString())
+            : quantity;
         if (D(u"TH014"_s).isEmpty() && D(u"TH015"_s).isEmpty() && D(u"TH016"_s).isEmpty())
             PutD(u"TH012"_s,
                 NumText(CounterNumber(u"CopUnitPrice"_s,
@@ -357,7 +391,7 @@ void SalesSlipRules::qryDetailTH013Validate(TField &Sender)
         DoMyTax();
         return;
     }
-    const double amount = toNumber(Sender.asString());
+    const double amount = salesslip::toNumber(Sender.asString());
     if (!Glb->IsRHMode && amount < 0)
         Msg(u"W"_s, u"100002"_s, { QString() });
     if (DF(u"TH012"_s) == 0 && DF(u"TH008"_s) != 0 && DF(u"TH025"_s) != 0) {
@@ -401,7 +435,8 @@ void SalesSlipRules::qryDetailTH024Validate(TField &Sender)
     G_Valid = false;
     const auto on = qScopeGuard([this] { G_Valid = true; });
     if (Sys(24) == u"3" && DF(u"TH040"_s) == 0 && D(u"TH004C6"_s) == u"Y")
-        PutD(u"TH040"_s, NumText(UnitConvertOf(toNumber(Sender.asString()), D(u"TH009"_s), D(u"TH041"_s))));
+        PutD(u"TH040"_s,
+            NumText(UnitConvertOf(salesslip::toNumber(Sender.asString()), D(u"TH009"_s), D(u"TH041"_s))));
     else
         PutD(u"TH040"_s, u"0"_s);
 }
@@ -410,7 +445,8 @@ void SalesSlipRules::qryDetailTH039Validate(TField &Sender)
 {
     if (!G_Valid2 || !G_Valid || Sys(24) != u"3" || D(u"TH004C6"_s) != u"Y")
         return;
-    const double quantity = UnitConvertOf(toNumber(Sender.asString()), D(u"TH041"_s), D(u"TH009"_s));
+    const double quantity
+        = UnitConvertOf(salesslip::toNumber(Sender.asString()), D(u"TH041"_s), D(u"TH009"_s));
     G_Valid = false;
     const auto on = qScopeGuard([this] { G_Valid = true; });
     PutD(u"TH008"_s, NumText(quantity));
@@ -420,7 +456,8 @@ void SalesSlipRules::qryDetailTH040Validate(TField &Sender)
 {
     if (!G_Valid2 || !G_Valid || Sys(24) != u"3" || D(u"TH004C6"_s) != u"Y")
         return;
-    const double quantity = UnitConvertOf(toNumber(Sender.asString()), D(u"TH041"_s), D(u"TH009"_s));
+    const double quantity
+        = UnitConvertOf(salesslip::toNumber(Sender.asString()), D(u"TH041"_s), D(u"TH009"_s));
     G_Valid = false;
     const auto on = qScopeGuard([this] { G_Valid = true; });
     PutD(u"TH024"_s, NumText(quantity));
@@ -432,7 +469,7 @@ void SalesSlipRules::qryDetailTH036Validate(TField &Sender)
 {
     if (!MoneyFieldValidate)
         return;
-    const double tax = toNumber(Sender.asString());
+    const double tax = salesslip::toNumber(Sender.asString());
     if (S(u"TG017"_s) == u"1")
         PutD(u"TH035"_s, NumText(DF(u"TH013"_s) - tax));
     if (S(u"TG011"_s) == Sys(3)) {
@@ -446,7 +483,8 @@ void SalesSlipRules::qryDetailTH038Validate(TField &Sender)
     if (!MoneyFieldValidate || S(u"TG017"_s) != u"1")
         return;
     PutD(u"TH037"_s,
-        NumText(RoundDec(NumberLength[10], DF(u"TH013"_s) * F(u"TG012"_s)) - toNumber(Sender.asString())));
+        NumText(RoundDec(NumberLength[10], DF(u"TH013"_s) * F(u"TG012"_s))
+            - salesslip::toNumber(Sender.asString())));
 }
 
 // ----- edit states

@@ -1,6 +1,7 @@
 // SalesSlipRules: a line's links to an order line (TH014-TH016) and to a
 // lending line (TH032-TH034), and the line filled from the linked line.
 #include "sales/SalesSlipRules.h"
+#include "sales/SalesSlipSupport.h"
 
 #include "core/DataSetHelpers.h"
 #include "data/dmBase.h"
@@ -12,14 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-double toNumber(const QVariant &xValue)
-{
-    bool ok = false;
-    const double n = plat::trim(xValue.toString()).toDouble(&ok);
-    return ok ? n : 0;
-}
-
 QString column(const QVariantList &xAnswer, int xAt)
 {
     return plat::trim(xAnswer.value(xAt).toString());
@@ -78,22 +71,26 @@ void SalesSlipRules::qryDetailTH016Validate(TField &Sender)
         GetBodyOldTH008();
         const double own = DF(u"TH008C"_s);
         if (Sys(24) == u"2") {
-            const QString list = QStringList { column(order, 5), NumText(-toNumber(order.value(6))),
-                NumText(-toNumber(held.value(0))), NumText(own) }
-                                     .join(u',');
-            const QString gifts = QStringList { column(order, 16), NumText(-toNumber(order.value(17))),
-                NumText(-toNumber(held.value(1))) }
+            const QString list
+                = QStringList { column(order, 5), NumText(-salesslip::toNumber(order.value(6))),
+                      NumText(-salesslip::toNumber(held.value(0))), NumText(own) }
+                      .join(u',');
+            const QString gifts = QStringList { column(order, 16),
+                NumText(-salesslip::toNumber(order.value(17))), NumText(-salesslip::toNumber(held.value(1))) }
                                       .join(u',');
             PutD(u"TH008"_s, NumText(QtyAddOf(0, 0, list)));
             PutD(u"TH024"_s, NumText(QtyAddOf(0, 0, gifts)));
         } else {
             PutD(u"TH008"_s,
-                NumText(toNumber(order.value(5)) - toNumber(order.value(6)) - toNumber(held.value(0)) + own));
+                NumText(salesslip::toNumber(order.value(5)) - salesslip::toNumber(order.value(6))
+                    - salesslip::toNumber(held.value(0)) + own));
             PutD(u"TH024"_s,
-                NumText(toNumber(order.value(16)) - toNumber(order.value(17)) - toNumber(held.value(1))));
+                NumText(salesslip::toNumber(order.value(16)) - salesslip::toNumber(order.value(17))
+                    - salesslip::toNumber(held.value(1))));
         }
         PutD(u"TH012"_s, column(order, 8));
-        PutD(u"TH025"_s, column(order, 19).isEmpty() ? u"1"_s : NumText(toNumber(order.value(19))));
+        PutD(
+            u"TH025"_s, column(order, 19).isEmpty() ? u"1"_s : NumText(salesslip::toNumber(order.value(19))));
         DefaultTH013();
         PutD(u"TH019"_s, column(order, 11));
         PutD(u"TH030"_s, column(order, 18));
@@ -112,9 +109,11 @@ void SalesSlipRules::qryDetailTH016Validate(TField &Sender)
         const auto on = qScopeGuard([this] { G_Valid = true; });
         PutD(u"TH041"_s, column(order, 37));
         PutD(u"TH039"_s,
-            NumText(toNumber(order.value(33)) - toNumber(order.value(34)) - toNumber(packs.value(0))));
+            NumText(salesslip::toNumber(order.value(33)) - salesslip::toNumber(order.value(34))
+                - salesslip::toNumber(packs.value(0))));
         PutD(u"TH040"_s,
-            NumText(toNumber(order.value(35)) - toNumber(order.value(36)) - toNumber(packs.value(1))));
+            NumText(salesslip::toNumber(order.value(35)) - salesslip::toNumber(order.value(36))
+                - salesslip::toNumber(packs.value(1))));
     }
     CheckFTH004();
 }
@@ -170,8 +169,8 @@ void SalesSlipRules::qryDetailTH034Validate(TField &Sender)
         PutD(name, column(lent, at));
     const QVariant discount = lent.value(34);
     PutD(u"TH025"_s,
-        !discount.isNull() && !column(lent, 34).isEmpty() && toNumber(discount) > 0
-            ? NumText(toNumber(discount))
+        !discount.isNull() && !column(lent, 34).isEmpty() && salesslip::toNumber(discount) > 0
+            ? NumText(salesslip::toNumber(discount))
             : u"1"_s);
     PutD(u"TH026"_s, u"N"_s);
     for (const QString &name : { u"TH027"_s, u"TH028"_s, u"TH029"_s })
@@ -181,16 +180,18 @@ void SalesSlipRules::qryDetailTH034Validate(TField &Sender)
     if (Sys(24) == u"2")
         PutD(u"TH008"_s,
             NumText(QtyAddOf(0, 0,
-                QStringList {
-                    column(lent, 6), NumText(-toNumber(lent.value(19))), NumText(-toNumber(lent.value(20))) }
+                QStringList { column(lent, 6), NumText(-salesslip::toNumber(lent.value(19))),
+                    NumText(-salesslip::toNumber(lent.value(20))) }
                     .join(u','))));
     else
         PutD(u"TH008"_s,
-            NumText(toNumber(lent.value(6)) - toNumber(lent.value(19)) - toNumber(lent.value(20))));
+            NumText(salesslip::toNumber(lent.value(6)) - salesslip::toNumber(lent.value(19))
+                - salesslip::toNumber(lent.value(20))));
     PutD(u"TH013"_s, NumText(DF(u"TH012"_s) * PricingQty() * DF(u"TH025"_s)));
     if (Sys(24) == u"3") {
         PutD(u"TH039"_s,
-            NumText(toNumber(lent.value(42)) - toNumber(lent.value(43)) - toNumber(lent.value(44))));
+            NumText(salesslip::toNumber(lent.value(42)) - salesslip::toNumber(lent.value(43))
+                - salesslip::toNumber(lent.value(44))));
         PutD(u"TH040"_s, u"0"_s);
         PutD(u"TH041"_s, column(lent, 45));
     }

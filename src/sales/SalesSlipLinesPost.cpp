@@ -2,6 +2,7 @@
 // fills before a line is posted, the line events, the packed-quantity cells of
 // the grid, the lines taxed again and the header totals.
 #include "sales/SalesSlipRules.h"
+#include "sales/SalesSlipSupport.h"
 
 #include "core/DataSetHelpers.h"
 #include "core/Global.h"
@@ -15,14 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool isEditState(const TDataSet *xData)
-{
-    return xData
-        && (xData->state() == plat::db::DataSetState::Edit
-            || xData->state() == plat::db::DataSetState::Insert);
-}
-
 bool inList(const QString &xList, const QString &xName)
 {
     return !xName.isEmpty() && xList.split(u',').contains(xName, Qt::CaseInsensitive);
@@ -137,7 +130,7 @@ void SalesSlipRules::grdDetailColExit(const QString &xField)
     if (Sys(24) != u"2")
         return;
     const auto reset = qScopeGuard([this] { OldQtyAddValue = u"0"_s; });
-    if (isEditState(qryDetail) && inList(QtyAddSet, xField)
+    if (salesslip::isEditState(qryDetail) && inList(QtyAddSet, xField)
         && qryDetail->fieldByName(xField).text() != OldQtyAddValue && DF(xField) != 0)
         DoQtyAdd(xField.toUpper());
 }
@@ -148,7 +141,7 @@ void SalesSlipRules::UpdateBodyMoneyField()
 {
     if (!qryDetail || !qryDetail->active())
         return;
-    if (isEditState(qryDetail))
+    if (salesslip::isEditState(qryDetail))
         qryDetail->post();
     if (qryDetail->isEmpty())
         return;
@@ -158,7 +151,7 @@ void SalesSlipRules::UpdateBodyMoneyField()
     DisableDataSetEvents(qryDetail, saved);
     {
         const auto restore = qScopeGuard([&] {
-            if (isEditState(qryDetail))
+            if (salesslip::isEditState(qryDetail))
                 qryDetail->cancel();
             try {
                 if (qryDetail->bookmarkValid(mark))
@@ -192,7 +185,7 @@ void SalesSlipRules::OnBodySumTotal()
     const QStringList lines { u"TH008"_s, u"TH024"_s, u"TH035"_s, u"TH036"_s, u"TH037"_s, u"TH038"_s,
         u"TH039"_s, u"TH040"_s };
     QList<double> sums(lines.size(), 0.0);
-    if (isEditState(source))
+    if (salesslip::isEditState(source))
         source->post();
     if (!source->isEmpty()) {
         const plat::db::Bookmark mark = source->bookmark();

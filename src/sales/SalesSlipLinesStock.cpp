@@ -2,6 +2,7 @@
 // the maximum an order line still allows, the quantity still lent, packed
 // quantities normalised, and the price floors.
 #include "sales/SalesSlipRules.h"
+#include "sales/SalesSlipSupport.h"
 
 #include "core/DataSetHelpers.h"
 #include "core/Global.h"
@@ -16,18 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-double toNumber(const QVariant &xValue)
-{
-    bool ok = false;
-    const double n = plat::trim(xValue.toString()).toDouble(&ok);
-    return ok ? n : 0;
-}
-
-bool hasFraction(double xValue)
-{
-    return xValue != std::trunc(xValue);
-}
 
 // Packed quantities B.s (B packages, s pieces in the first three decimals) with
 // n pieces making d packages: small() counts pieces, pack() packs them again.
@@ -100,7 +89,8 @@ void SalesSlipRules::StockCheck()
             FTH040 = DF(u"TH040"_s);
         }
     }
-    StockCheck_ForCopy(kind, toNumber(list.value(1)), packed ? toNumber(list.value(2)) : 0);
+    StockCheck_ForCopy(
+        kind, salesslip::toNumber(list.value(1)), packed ? salesslip::toNumber(list.value(2)) : 0);
 }
 
 void SalesSlipRules::StockCheck_ForCopy(const QString &xMsg, double StockNum, double stockNum2)
@@ -128,7 +118,7 @@ QVariantList SalesSlipRules::CountMaxQty()
             S(u"TG011"_s), S(u"TG017"_s) });
     if (!Found(order))
         return result;
-    const auto at = [&order](int xAt) { return toNumber(order.value(xAt)); };
+    const auto at = [&order](int xAt) { return salesslip::toNumber(order.value(xAt)); };
     const QString orderUnit = plat::trim(order.value(7).toString());
     const double rate = DF(u"TH004C5"_s);
     const QString mode = Sys(24);
@@ -142,7 +132,7 @@ QVariantList SalesSlipRules::CountMaxQty()
     double values[8] = {};
     if (mode != u"2" || D(u"TH011"_s).isEmpty()) {
         const QVariantList h = held();
-        const double heldQty = toNumber(h.value(0)), heldGift = toNumber(h.value(1));
+        const double heldQty = salesslip::toNumber(h.value(0)), heldGift = salesslip::toNumber(h.value(1));
         values[0] = (rate + 1) * at(5) - at(6) - heldQty;
         values[1] = (rate + 1) * at(16) - at(17) - heldGift;
         values[2] = at(5) - at(6) - heldQty;
@@ -156,7 +146,8 @@ QVariantList SalesSlipRules::CountMaxQty()
                 { item, D(u"TH014"_s), D(u"TH015"_s), D(u"TH016"_s), QString(), QString(), u"N"_s, QString(),
                     QString() })
                                        .toList();
-            const double heldPack = toNumber(p.value(0)), heldGiftPack = toNumber(p.value(1));
+            const double heldPack = salesslip::toNumber(p.value(0)),
+                         heldGiftPack = salesslip::toNumber(p.value(1));
             values[4] = (rate + 1) * at(33) - at(34) - heldPack;
             values[5] = (rate + 1) * at(35) - at(36) - heldGiftPack;
             values[6] = at(33) - at(34) - heldPack;
@@ -168,7 +159,8 @@ QVariantList SalesSlipRules::CountMaxQty()
             const QVariantList h = held();
             const double O = small(at(5), n, d), OG = small(at(16), n, d);
             const double Dl = small(at(6), n, d), DG = small(at(17), n, d);
-            const double H = small(toNumber(h.value(0)), n, d), HG = small(toNumber(h.value(1)), n, d);
+            const double H = small(salesslip::toNumber(h.value(0)), n, d),
+                         HG = small(salesslip::toNumber(h.value(1)), n, d);
             values[2] = pack(O - Dl - H, n, d);
             values[3] = pack(OG - DG - HG, n, d);
             values[0] = pack((rate + 1) * O - Dl - H, n, d);
@@ -188,7 +180,7 @@ QVariantList SalesSlipRules::CheckTH008TH024QTY()
     const bool packedMode = Sys(24) == u"2";
     const auto normalised = [&](const QString &xName) {
         const double value = DF(xName);
-        return packedMode && hasFraction(value) ? QtyAddOf(value, 0, QString()) : value;
+        return packedMode && salesslip::hasFraction(value) ? QtyAddOf(value, 0, QString()) : value;
     };
     const double q = normalised(u"TH008"_s), g = normalised(u"TH024"_s);
     const QVariantList M = CountMaxQty();
@@ -231,7 +223,7 @@ void SalesSlipRules::GetBodyOldTH008()
         const QVariantList answer = Check(u"COPTH"_s, u"V10"_s,
             QVariantList { S(u"TG001"_s), S(u"TG002"_s), D(u"TH014"_s), D(u"TH015"_s), D(u"TH016"_s) });
         if (Found(answer))
-            value = toNumber(answer.value(1));
+            value = salesslip::toNumber(answer.value(1));
     }
     if (DF(u"TH008C"_s) != value)
         PutD(u"TH008C"_s, NumText(value));
@@ -247,7 +239,7 @@ void SalesSlipRules::CheckTH008TG009()
     const QVariantList lent = Check(u"INVTG"_s, u"V01"_s, QVariantList { type, number, line });
     if (!Found(lent))
         return;
-    const auto at = [&lent](int xAt) { return toNumber(lent.value(xAt)); };
+    const auto at = [&lent](int xAt) { return salesslip::toNumber(lent.value(xAt)); };
     const QString unit = plat::trim(lent.value(7).toString());
     const auto inLendingUnit = [&](double xValue) {
         return D(u"TH009"_s) != unit ? UnitConvertOf(xValue, D(u"TH009"_s), unit) : xValue;
@@ -289,7 +281,7 @@ void SalesSlipRules::DoQtyAdd(const QString &mName)
     if (Sys(24) != u"2")
         return;
     const double value = DF(mName);
-    if (!hasFraction(value))
+    if (!salesslip::hasFraction(value))
         return;
     const double normal = QtyAddOf(value, 0, QString());
     if (mName == u"TH008")
@@ -306,8 +298,8 @@ void SalesSlipRules::DoPriceControl()
     const QVariant standard = Counter(u"SalesUnitPrice"_s,
         { D(u"TH004"_s), D(u"TH009"_s), S(u"TG011"_s), S(u"TG017"_s), M(u"TG012"_s).asString(),
             S(u"TG044"_s) });
-    const double sp
-        = toNumber(standard.typeId() == QMetaType::QVariantList ? standard.toList().value(0) : standard);
+    const double sp = salesslip::toNumber(
+        standard.typeId() == QMetaType::QVariantList ? standard.toList().value(0) : standard);
     const double standardFloor = RoundDec(NumberLength[6], q * sp);
     const auto below = [this](double xFloor) { return CompareFloat(DF(u"TH013"_s), xFloor) < 0; };
     const auto reset = [this, q](double xPrice) {

@@ -1,4 +1,5 @@
 #include "sales/SalesSlipRules.h"
+#include "sales/SalesSlipSupport.h"
 
 #include "core/DataSetHelpers.h"
 #include "core/DateKinds.h"
@@ -30,14 +31,6 @@ const QList<std::pair<QString, QString>> kLabels { { u"TG001"_s, u"銷貨單別"
     { u"TG046"_s, u"本幣銷貨稅額"_s }, { u"TG047"_s, u"付款條件代號"_s }, { u"TG048"_s, u"訂單單別"_s },
     { u"TG049"_s, u"訂單單號"_s }, { u"TG052"_s, u"沖抵金額"_s }, { u"TG053"_s, u"沖抵稅額"_s },
     { u"TG060"_s, u"流程代號"_s }, { u"TG061"_s, u"隨貨附發票"_s } };
-
-bool isEditState(const TDataSet *xData)
-{
-    return xData
-        && (xData->state() == plat::db::DataSetState::Edit
-            || xData->state() == plat::db::DataSetState::Insert);
-}
-
 int toInt(const QVariant &xValue)
 {
     bool ok = false;
@@ -193,7 +186,7 @@ bool SalesSlipRules::Inserting() const
 
 bool SalesSlipRules::Editing() const
 {
-    return isEditState(qryMaster);
+    return salesslip::isEditState(qryMaster);
 }
 
 QString SalesSlipRules::Sys(int xNumber) const
@@ -393,7 +386,7 @@ bool SalesSlipRules::CheckBeforeSave()
         && (!S(u"TG048"_s).isEmpty() || !S(u"TG049"_s).isEmpty() || F(u"TG052"_s) != 0 || F(u"TG053"_s) != 0))
         return refuse(u"100345"_s);
     if (qryDetail && qryDetail->active()) {
-        if (isEditState(qryDetail))
+        if (salesslip::isEditState(qryDetail))
             qryDetail->post();
         qryDetail->disableControls();
         const auto resume = qScopeGuard([this] { qryDetail->enableControls(); });
@@ -443,7 +436,7 @@ bool SalesSlipRules::CheckMainBodyTax()
     const auto done = qScopeGuard([this] { FDoTuneBodyTax = false; });
     if (TaxMode() != u"1" || !qryDetail || !qryDetail->active())
         return true;
-    if (isEditState(qryDetail))
+    if (salesslip::isEditState(qryDetail))
         qryDetail->post();
     const double amount = S(u"TG017"_s) == u"1" ? F(u"TG013"_s) + F(u"TG025"_s) : F(u"TG013"_s);
     QVariantList document;

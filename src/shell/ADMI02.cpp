@@ -59,13 +59,6 @@ void listItems(QStringList &lines, const QMenu *menu, int depth)
 }
 
 // Restores the cursor however the build ends.
-struct WaitCursor {
-    WaitCursor() { plat::messages().setWaitCursor(true); }
-    ~WaitCursor() { plat::messages().setWaitCursor(false); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
 } // namespace
 
 TfrmADMI02::TfrmADMI02(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm)

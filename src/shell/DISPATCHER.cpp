@@ -44,7 +44,7 @@ using dispatch::QueueList;
 
 namespace {
 
-const QString kDispatcher = u"DISPATCHER"_s;
+const QString kDispatcherCode = u"DISPATCHER"_s;
 const QString kSelectSYSKA
     = u" SELECT SYSKA.*,(CASE WHEN KA020<>'' THEN KA020 ELSE SYSUser.EMAIL END) AS MYEMAIL FROM ##SYSKA AS "
       u"SYSKA "
@@ -438,7 +438,7 @@ bool TfrmDispatcher::DoDispatcher(TADOQuery *xList)
             CallWork = new TCallWork;
         CallWork->prId.clear();
         CallWork->isCallOtherWork = false;
-        CallWork->ownerPrId = kDispatcher;
+        CallWork->ownerPrId = kDispatcherCode;
         CallWork->batchMessage = u"KA001="_s + date + u",KA002="_s + time;
         // The counts of an earlier job must not be taken for this one's.
         CallWork->errors = CallWork->warnings = CallWork->commits = CallWork->rollbacks = 0;
@@ -488,7 +488,7 @@ bool TfrmDispatcher::runJob(const QString &xKind, const QString &xDate, const QS
 {
     const QString caption = u'(' + xProgID + u')';
     if (xKind == u"報表")
-        return CallWorkPrint(kDispatcher, QString(), xProgID, caption, xOptions, xMsg,
+        return CallWorkPrint(kDispatcherCode, QString(), xProgID, caption, xOptions, xMsg,
             xDate + u'-' + xTime + u'-' + xProgID + u".PDF"_s);
     // A job class runs without a widget; other programs run through their hidden form.
     if (JobRegistry::contains(xProgID)) {
@@ -635,7 +635,7 @@ QString TfrmDispatcher::btnMakeBatClick()
     QString kind, folder;
     const QString module = dm->GetDLLName(CallWork->prId, kind, folder);
     CallWork->isCallOtherWork = true;
-    CallWork->ownerPrId = kDispatcher;
+    CallWork->ownerPrId = kDispatcherCode;
     CallWork->defaultValue.clear();
     QString program;
     if (!plat::trim(folder).isEmpty()) {
@@ -653,7 +653,7 @@ QString TfrmDispatcher::btnMakeBatClick()
     // the dispatcher's protected credential.
     const QStringList switches
         = CallWork->CommandLineSwitches(true, CallWork->prId, FDBName, FUserID, QString(), CallWork->action,
-            CallWork->subAction, CallWork->defaultValue, CallWork->sqlWhere, kDispatcher);
+            CallWork->subAction, CallWork->defaultValue, CallWork->sqlWhere, kDispatcherCode);
     QStringList line { commandArgument(program) };
     for (const QString &item : switches)
         line.append(commandArgument(item));

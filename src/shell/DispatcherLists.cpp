@@ -22,10 +22,10 @@ namespace {
 const QString kStateText
     = u"(CASE KA006 WHEN '0' THEN '0:等待中' WHEN '1' THEN '1:進行中' WHEN '5' THEN '5:失敗' "
       u"WHEN '9' THEN '9:完成' END)"_s;
-const QString kJoins = u" FROM ##SYSKA AS SYSKA "
-                       u" LEFT JOIN ##DSCMB AS DSCMB ON DSCMB.MB001=KA003 "
-                       u" LEFT JOIN ##ADMMB AS ADMMB ON ADMMB.MB001=KA004 "
-                       u" LEFT JOIN ##SYSUser AS SYSUser ON SYSUser.UserID=KA015 "_s;
+const QString kQueueJoins = u" FROM ##SYSKA AS SYSKA "
+                            u" LEFT JOIN ##DSCMB AS DSCMB ON DSCMB.MB001=KA003 "
+                            u" LEFT JOIN ##ADMMB AS ADMMB ON ADMMB.MB001=KA004 "
+                            u" LEFT JOIN ##SYSUser AS SYSUser ON SYSUser.UserID=KA015 "_s;
 
 QString column(const QString &xExpression, const QString &xCaption)
 {
@@ -110,8 +110,8 @@ QString queueListSql(QueueList xList, int xTopN, const QString &xWhere, bool xTi
         order = u" ORDER BY KA001 DESC,KA002 DESC,KA003,KA004"_s;
         break;
     }
-    return u" SELECT TOP "_s + QString::number(xTopN > 0 ? xTopN : 50) + u' ' + columns.join(u',') + kJoins
-        + xWhere + state + order;
+    return u" SELECT TOP "_s + QString::number(xTopN > 0 ? xTopN : 50) + u' ' + columns.join(u',')
+        + kQueueJoins + xWhere + state + order;
 }
 
 QString scheduleListSql(const QString &xDBName)

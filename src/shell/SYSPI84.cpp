@@ -31,7 +31,7 @@ const QString kHelpKeyField = u"SH001"_s;
 const QString kHelpUser = u"ADMIN"_s;
 const QString kWmfMime = u"image/x-wmf"_s;
 
-TztDBEdit *addEdit(QFormLayout *xLayout, QWidget *xParent, TDataSet *xDataSet, const QString &xField,
+TztDBEdit *addHelpEdit(QFormLayout *xLayout, QWidget *xParent, TDataSet *xDataSet, const QString &xField,
     const QString &xCaption, bool xLookup = false)
 {
     TztDBEdit *edit = xLookup ? new TZTBtnEdit(xParent) : new TztDBEdit(xParent);
@@ -57,10 +57,10 @@ void TfrmSYSPI84::buildControls()
 {
     auto *form = new QFormLayout();
     dataLayout()->addLayout(form);
-    edSH001 = addEdit(form, tsData, &qryMaster, u"SH001"_s, u"程式代號"_s, true);
+    edSH001 = addHelpEdit(form, tsData, &qryMaster, u"SH001"_s, u"程式代號"_s, true);
     static_cast<TZTBtnEdit *>(edSH001)->AMainTable = u"ADMMB"_s;
     static_cast<TZTBtnEdit *>(edSH001)->AItem = u"W01"_s;
-    edSH002 = addEdit(form, tsData, &qryMaster, u"SH002"_s, u"名稱"_s);
+    edSH002 = addHelpEdit(form, tsData, &qryMaster, u"SH002"_s, u"名稱"_s);
     auto *kind = new TztComboBox(tsData);
     kind->setObjectName(u"cbSH006"_s);
     kind->MapList = true;
@@ -70,20 +70,20 @@ void TfrmSYSPI84::buildControls()
     kind->SetDataSource(&qryMaster);
     kind->SetDataField(u"SH006"_s);
     form->addRow(kindLabel, kind);
-    addEdit(form, tsData, &qryMaster, u"SH003"_s, u"網址"_s);
-    addEdit(form, tsData, &qryMaster, u"SH004"_s, u"備註"_s);
-    addEdit(form, tsData, &qryMaster, u"SH010"_s, u"功能簡介"_s)->setMaxLength(250);
-    addEdit(form, tsData, &qryMaster, u"SH011"_s, u"功能分類"_s);
-    addEdit(form, tsData, &qryMaster, u"SH012"_s, u"序號"_s);
-    addEdit(form, tsData, &qryMaster, u"SH014"_s, u"用於系統"_s)
+    addHelpEdit(form, tsData, &qryMaster, u"SH003"_s, u"網址"_s);
+    addHelpEdit(form, tsData, &qryMaster, u"SH004"_s, u"備註"_s);
+    addHelpEdit(form, tsData, &qryMaster, u"SH010"_s, u"功能簡介"_s)->setMaxLength(250);
+    addHelpEdit(form, tsData, &qryMaster, u"SH011"_s, u"功能分類"_s);
+    addHelpEdit(form, tsData, &qryMaster, u"SH012"_s, u"序號"_s);
+    addHelpEdit(form, tsData, &qryMaster, u"SH014"_s, u"用於系統"_s)
         ->setToolTip(u"多選: 全部|收銀|客製|庫存|發票|會計|簽核..."_s);
-    addEdit(form, tsData, &qryMaster, u"SH007"_s, u"保留"_s);
-    addEdit(form, tsData, &qryMaster, u"SH008"_s, u"文管代號"_s)->SetDisplayOnly(true);
-    addEdit(form, tsData, &qryMaster, u"SH009"_s, u"版次"_s)->SetDisplayOnly(true);
-    TztDBEdit *author = addEdit(form, tsData, &qryMaster, u"SH013"_s, u"建檔者代號"_s);
+    addHelpEdit(form, tsData, &qryMaster, u"SH007"_s, u"保留"_s);
+    addHelpEdit(form, tsData, &qryMaster, u"SH008"_s, u"文管代號"_s)->SetDisplayOnly(true);
+    addHelpEdit(form, tsData, &qryMaster, u"SH009"_s, u"版次"_s)->SetDisplayOnly(true);
+    TztDBEdit *author = addHelpEdit(form, tsData, &qryMaster, u"SH013"_s, u"建檔者代號"_s);
     author->SetDisplayOnly(true);
     author->setToolTip(u"(代號PACKAGE表示套裝說明)"_s);
-    addEdit(form, tsData, &qryMaster, u"SH013C"_s, QString())->SetDisplayOnly(true);
+    addHelpEdit(form, tsData, &qryMaster, u"SH013C"_s, QString())->SetDisplayOnly(true);
     for (const auto &[field, caption] : { std::pair { u"SH015"_s, u"生效碼"_s },
              std::pair { u"SH016"_s, u"客製程式碼"_s }, std::pair { u"SH018"_s, u"註記碼"_s } }) {
         auto *check = new TztCheckBox(caption, tsData);
@@ -92,7 +92,7 @@ void TfrmSYSPI84::buildControls()
         check->SetDataField(field);
         form->addRow(QString(), check);
     }
-    edSH017 = addEdit(form, tsData, &qryMaster, u"SH017"_s, u"說明"_s, true);
+    edSH017 = addHelpEdit(form, tsData, &qryMaster, u"SH017"_s, u"說明"_s, true);
     static_cast<TZTBtnEdit *>(edSH017)->OnAOpenWinClick
         = [this](QWidget *, QLineEdit *) { EditDescription(); };
 

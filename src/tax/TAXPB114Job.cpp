@@ -23,7 +23,7 @@ const QStringList &columns()
     return names;
 }
 
-int MC(int xColumn)
+int mcPosition(int xColumn)
 {
     return int(columns().indexOf(u"MC"_s + QString::number(xColumn).rightJustified(3, u'0')));
 }
@@ -122,7 +122,7 @@ bool TAXPB114Job::BeforeOneBatch()
         tax = 0;
     }
     FInsertTAXMC = QVariantList(columns().size(), QString(u""_s));
-    const auto set = [this](int column, const QVariant &value) { FInsertTAXMC[MC(column)] = value; };
+    const auto set = [this](int column, const QVariant &value) { FInsertTAXMC[mcPosition(column)] = value; };
     set(1, text(u"TAXMA001"_s));
     set(2, text(u"YM"_s));
     set(3, u"POSTA"_s);
@@ -168,7 +168,7 @@ void TAXPB114Job::DoOneBatch()
 bool TAXPB114Job::DoInsertTAXMC()
 {
     return TaxVoucher::InsertWithNextSerial(
-        *this, InsertTAXMC, FInsertTAXMC, MC(6), FInsertTAXMC[MC(10)].toString());
+        *this, InsertTAXMC, FInsertTAXMC, mcPosition(6), FInsertTAXMC[mcPosition(10)].toString());
 }
 
 QN_REGISTER_JOB(TAXPB114Job, "TAXPB114")

@@ -1,4 +1,5 @@
 #include "tracks/TAXPB105Job.h"
+#include "core/DataSetHelpers.h"
 
 #include "core/DateKinds.h"
 #include "core/IdChecks.h"
@@ -14,15 +15,6 @@
 #include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString str(TDataSet &xData, const QString &xField)
-{
-    return plat::trim(xData.fieldByName(xField).asString());
-}
-
-} // namespace
 
 TAXPB105Job::TAXPB105Job(TdmBase *xDm) : BatchJob(xDm)
 {
@@ -146,26 +138,27 @@ void TAXPB105Job::DoOneBatch()
     }
     const QString number = FStartNo.left(2) + ZeroPad(8, next);
     ++FCount;
-    const QString kind = OptionFlag(u"chk08"_s) ? plat::trim(Option(u"cbo08"_s)) : str(qryMain, u"TG016"_s);
-    QString date = str(qryMain, u"TG021"_s);
-    QString time = str(qryMain, u"TG251"_s);
+    const QString kind
+        = OptionFlag(u"chk08"_s) ? plat::trim(Option(u"cbo08"_s)) : TrimmedFieldText(qryMain, u"TG016"_s);
+    QString date = TrimmedFieldText(qryMain, u"TG021"_s);
+    QString time = TrimmedFieldText(qryMain, u"TG251"_s);
     const bool chosenDate = OptionFlag(u"chk09"_s);
     if (chosenDate && plat::trim(Option(u"rg09"_s)) != u"2") {
         date = DisplayToYmd(plat::trim(Option(u"ed10"_s)));
         time = Option(u"ed11"_s);
     } else {
         if (chosenDate)
-            date = str(qryMain, u"TG003"_s);
+            date = TrimmedFieldText(qryMain, u"TG003"_s);
         if (time.isEmpty())
             time = chosenDate ? Option(u"ed11"_s) : QString();
     }
     const QString print = OptionFlag(u"chk12"_s) ? (plat::trim(Option(u"cbo12"_s)) == u"2" ? u"N"_s : u"Y"_s)
-                                                 : str(qryMain, u"TG257"_s);
+                                                 : TrimmedFieldText(qryMain, u"TG257"_s);
     const QString random = ZeroPad(4, QRandomGenerator::global()->bounded(10000));
-    FUpdateCOPTG = { number, kind, date, time, print, random, date.left(6), str(qryMain, u"TG001"_s),
-        str(qryMain, u"TG002"_s) };
-    addResult(u"銷貨單號:"_s + str(qryMain, u"TG001"_s) + u'-' + str(qryMain, u"TG002"_s) + u" 發票號碼:"_s
-        + number);
+    FUpdateCOPTG = { number, kind, date, time, print, random, date.left(6),
+        TrimmedFieldText(qryMain, u"TG001"_s), TrimmedFieldText(qryMain, u"TG002"_s) };
+    addResult(u"銷貨單號:"_s + TrimmedFieldText(qryMain, u"TG001"_s) + u'-'
+        + TrimmedFieldText(qryMain, u"TG002"_s) + u" 發票號碼:"_s + number);
     RunSQL(&UpdateCOPTG, FUpdateCOPTG, 0, true);
 }
 

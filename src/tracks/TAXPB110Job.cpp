@@ -1,4 +1,5 @@
 #include "tracks/TAXPB110Job.h"
+#include "core/DataSetHelpers.h"
 
 #include "core/DateArith.h"
 #include "core/DateKinds.h"
@@ -12,15 +13,6 @@
 #include "tracks/InvoiceTracks.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString str(TDataSet &xData, const QString &xField)
-{
-    return plat::trim(xData.fieldByName(xField).asString());
-}
-
-} // namespace
 
 TAXPB110Job::TAXPB110Job(TdmBase *xDm) : BatchJob(xDm)
 {
@@ -156,9 +148,10 @@ void TAXPB110Job::OnBatchEnter()
             + skipped,
         QVariantList {}, 0, true);
     for (qryTemp.first(); !qryTemp.eof(); qryTemp.next())
-        FWF034.insert(markKey({ str(qryTemp, u"WF001"_s), str(qryTemp, u"WF002"_s), str(qryTemp, u"WF003"_s),
-                          str(qryTemp, u"WF004"_s), str(qryTemp, u"WF005"_s), str(qryTemp, u"WF016"_s),
-                          str(qryTemp, u"WF010"_s) }),
+        FWF034.insert(markKey({ TrimmedFieldText(qryTemp, u"WF001"_s), TrimmedFieldText(qryTemp, u"WF002"_s),
+                          TrimmedFieldText(qryTemp, u"WF003"_s), TrimmedFieldText(qryTemp, u"WF004"_s),
+                          TrimmedFieldText(qryTemp, u"WF005"_s), TrimmedFieldText(qryTemp, u"WF016"_s),
+                          TrimmedFieldText(qryTemp, u"WF010"_s) }),
             qryTemp.fieldByName(u"WF034"_s).value());
     qryTemp.close();
 
@@ -182,18 +175,18 @@ QHash<QString, TAXPB110Job::Document> TAXPB110Job::slips(const QString &xM1, con
     QHash<QString, Document> found;
     RunSQL(&qryCOPTG, QVariantList { xM1, xM2 }, 0, true);
     for (qryCOPTG.first(); !qryCOPTG.eof(); qryCOPTG.next()) {
-        const QString number = str(qryCOPTG, u"TG014"_s);
+        const QString number = TrimmedFieldText(qryCOPTG, u"TG014"_s);
         if (number.isEmpty() || found.contains(number))
             continue;
         Document d;
         d.flags.found = true;
-        d.flags.uploaded = str(qryCOPTG, u"TG259"_s);
-        d.flags.voidUploaded = str(qryCOPTG, u"TG264"_s);
-        d.flags.voided = str(qryCOPTG, u"TG263"_s);
-        d.flags.confirm = str(qryCOPTG, u"TG023"_s);
-        d.TG001 = str(qryCOPTG, u"TG001"_s);
-        d.TG002 = str(qryCOPTG, u"TG002"_s);
-        d.date = str(qryCOPTG, u"TG021"_s);
+        d.flags.uploaded = TrimmedFieldText(qryCOPTG, u"TG259"_s);
+        d.flags.voidUploaded = TrimmedFieldText(qryCOPTG, u"TG264"_s);
+        d.flags.voided = TrimmedFieldText(qryCOPTG, u"TG263"_s);
+        d.flags.confirm = TrimmedFieldText(qryCOPTG, u"TG023"_s);
+        d.TG001 = TrimmedFieldText(qryCOPTG, u"TG001"_s);
+        d.TG002 = TrimmedFieldText(qryCOPTG, u"TG002"_s);
+        d.date = TrimmedFieldText(qryCOPTG, u"TG021"_s);
         d.tax = qryCOPTG.fieldByName(u"TG046"_s).asFloat();
         d.amount = qryCOPTG.fieldByName(u"TG045"_s).asFloat() + d.tax;
         found.insert(number, d);
@@ -207,18 +200,18 @@ QHash<QString, TAXPB110Job::Document> TAXPB110Job::bills(const QString &xM1, con
     QHash<QString, Document> found;
     RunSQL(&qryPOSTA, QVariantList { xM1, xM2 }, 0, true);
     for (qryPOSTA.first(); !qryPOSTA.eof(); qryPOSTA.next()) {
-        const QString number = str(qryPOSTA, u"TAXNO"_s);
+        const QString number = TrimmedFieldText(qryPOSTA, u"TAXNO"_s);
         if (number.isEmpty() || found.contains(number))
             continue;
         Document d;
         d.flags.found = true;
-        d.flags.uploaded = str(qryPOSTA, u"TG259"_s);
-        d.flags.voidUploaded = str(qryPOSTA, u"TG264"_s);
-        d.flags.voided = str(qryPOSTA, u"TG263"_s);
-        d.flags.cancel = str(qryPOSTA, u"CANCEL"_s);
-        d.POSNO = str(qryPOSTA, u"POSNO"_s);
-        d.STORENO = str(qryPOSTA, u"STORENO"_s);
-        d.date = str(qryPOSTA, u"DATE1"_s);
+        d.flags.uploaded = TrimmedFieldText(qryPOSTA, u"TG259"_s);
+        d.flags.voidUploaded = TrimmedFieldText(qryPOSTA, u"TG264"_s);
+        d.flags.voided = TrimmedFieldText(qryPOSTA, u"TG263"_s);
+        d.flags.cancel = TrimmedFieldText(qryPOSTA, u"CANCEL"_s);
+        d.POSNO = TrimmedFieldText(qryPOSTA, u"POSNO"_s);
+        d.STORENO = TrimmedFieldText(qryPOSTA, u"STORENO"_s);
+        d.date = TrimmedFieldText(qryPOSTA, u"DATE1"_s);
         d.amount = qryPOSTA.fieldByName(u"發票金額"_s).asFloat();
         d.tax = qryPOSTA.fieldByName(u"TAX"_s).asFloat();
         found.insert(number, d);
@@ -229,40 +222,41 @@ QHash<QString, TAXPB110Job::Document> TAXPB110Job::bills(const QString &xM1, con
 
 QString TAXPB110Job::lastUsed(bool xSlips, const QString &xM1, const QString &xP)
 {
-    const QString track = str(qryMain, u"WE005"_s);
-    const QString first = str(qryMain, u"WF007"_s), last = str(qryMain, u"WF008"_s);
+    const QString track = TrimmedFieldText(qryMain, u"WE005"_s);
+    const QString first = TrimmedFieldText(qryMain, u"WF007"_s), last = TrimmedFieldText(qryMain, u"WF008"_s);
     if (xSlips) {
         QString company;
-        RunSQL(&qryTAXMA, QVariantList { str(qryMain, u"WE001"_s) }, 0, true);
+        RunSQL(&qryTAXMA, QVariantList { TrimmedFieldText(qryMain, u"WE001"_s) }, 0, true);
         if (!qryTAXMA.isEmpty())
-            company = str(qryTAXMA, u"MA001"_s);
+            company = TrimmedFieldText(qryTAXMA, u"MA001"_s);
         qryTAXMA.close();
         RunSQL(&qryTAXMB,
-            QVariantList {
-                company, xM1, xP, str(qryMain, u"WE003"_s), QString(track + first), QString(track + last) },
+            QVariantList { company, xM1, xP, TrimmedFieldText(qryMain, u"WE003"_s), QString(track + first),
+                QString(track + last) },
             0, true);
-        const QString used = qryTAXMB.isEmpty() ? last : str(qryTAXMB, u"MB008"_s).mid(2, 8);
+        const QString used = qryTAXMB.isEmpty() ? last : TrimmedFieldText(qryTAXMB, u"MB008"_s).mid(2, 8);
         qryTAXMB.close();
         return used;
     }
-    const QString store = str(qryMain, u"WF012"_s);
-    const QString kind = u'0' + str(qryMain, u"WE003"_s);
+    const QString store = TrimmedFieldText(qryMain, u"WF012"_s);
+    const QString kind = u'0' + TrimmedFieldText(qryMain, u"WE003"_s);
     RunSQL(&qryPOSMD,
         QVariantList { store, kind, xM1, xP, track, first, last, qryMain.fieldByName(u"WF016"_s).value() }, 0,
         true);
     const bool haveRange = !qryPOSMD.isEmpty();
     if (!haveRange)
         addResultError(u" 門市電子發票號碼檔(POSMD) 找不到.分支機構統編-門市-使用順序碼-序號:"_s
-            + str(qryMain, u"WF002"_s) + u'-' + store + u'-' + str(qryMain, u"WF016"_s) + u'-'
-            + str(qryMain, u"WF006"_s));
+            + TrimmedFieldText(qryMain, u"WF002"_s) + u'-' + store + u'-'
+            + TrimmedFieldText(qryMain, u"WF016"_s) + u'-' + TrimmedFieldText(qryMain, u"WF006"_s));
     RunSQL(&SelectMAX_TAXNO, QVariantList { store, QString(track + first), QString(track + last), xM1, xP },
         0, true);
-    const QString used = str(SelectMAX_TAXNO, u"已用編號"_s).mid(2, 8);
+    const QString used = TrimmedFieldText(SelectMAX_TAXNO, u"已用編號"_s).mid(2, 8);
     SelectMAX_TAXNO.close();
-    if (haveRange && str(qryPOSMD, u"MD009"_s) != used)
+    if (haveRange && TrimmedFieldText(qryPOSMD, u"MD009"_s) != used)
         RunSQL(&UpdateMD009,
-            QVariantList { used, str(qryPOSMD, u"MD001"_s), str(qryPOSMD, u"MD002"_s),
-                str(qryPOSMD, u"MD003"_s), str(qryPOSMD, u"MD004"_s), str(qryPOSMD, u"MD006"_s),
+            QVariantList { used, TrimmedFieldText(qryPOSMD, u"MD001"_s),
+                TrimmedFieldText(qryPOSMD, u"MD002"_s), TrimmedFieldText(qryPOSMD, u"MD003"_s),
+                TrimmedFieldText(qryPOSMD, u"MD004"_s), TrimmedFieldText(qryPOSMD, u"MD006"_s),
                 qryPOSMD.fieldByName(u"MD011"_s).value() },
             0, true);
     qryPOSMD.close();
@@ -275,9 +269,9 @@ NumberStatus::SalesReturn TAXPB110Job::newestReturn(const Document &xSlip)
     RunSQL(&qryCOPTI, QVariantList { xSlip.TG001, xSlip.TG002 }, 0, true);
     if (!qryCOPTI.isEmpty()) {
         result.found = true;
-        result.TI001 = str(qryCOPTI, u"TI001"_s);
-        result.TI002 = str(qryCOPTI, u"TI002"_s);
-        result.TI019 = str(qryCOPTI, u"TI019"_s);
+        result.TI001 = TrimmedFieldText(qryCOPTI, u"TI001"_s);
+        result.TI002 = TrimmedFieldText(qryCOPTI, u"TI002"_s);
+        result.TI019 = TrimmedFieldText(qryCOPTI, u"TI019"_s);
     }
     qryCOPTI.close();
     return result;
@@ -286,17 +280,18 @@ NumberStatus::SalesReturn TAXPB110Job::newestReturn(const Document &xSlip)
 bool TAXPB110Job::BeforeOneBatch()
 {
     const bool result = BatchJob::BeforeOneBatch();
-    const QString kind = str(qryMain, u"WF013"_s);
+    const QString kind = TrimmedFieldText(qryMain, u"WF013"_s);
     if (kind != u"Y" && kind != u"N")
         return result;
     const bool isSlip = kind == u"Y";
-    const QString period = str(qryMain, u"WE004"_s);
+    const QString period = TrimmedFieldText(qryMain, u"WE004"_s);
     const QString firstMonth = InvoiceTracks::PeriodFirstMonth(period);
-    const QString track = str(qryMain, u"WE005"_s);
+    const QString track = TrimmedFieldText(qryMain, u"WE005"_s);
     const QString used = lastUsed(isSlip, firstMonth, period);
-    const QString end = OptionFlag(u"chk04"_s) ? str(qryMain, u"WF008"_s) : used;
+    const QString end = OptionFlag(u"chk04"_s) ? TrimmedFieldText(qryMain, u"WF008"_s) : used;
     qint64 from = 0, to = 0;
-    if (!InvoiceTracks::NumberValue(str(qryMain, u"WF007"_s), from) || !InvoiceTracks::NumberValue(end, to))
+    if (!InvoiceTracks::NumberValue(TrimmedFieldText(qryMain, u"WF007"_s), from)
+        || !InvoiceTracks::NumberValue(end, to))
         return result;
     const QHash<QString, Document> documents = isSlip ? slips(firstMonth, period) : bills(firstMonth, period);
     const Document none;
@@ -315,11 +310,13 @@ bool TAXPB110Job::BeforeOneBatch()
             status = NumberStatus::OfBill(doc.flags, low);
         NumberStatus::Adjust(status, doc.flags);
         RunSQL(&InsertTAXWG,
-            QVariantList { doc.POSNO, doc.STORENO, doc.TG001, doc.TG002, str(qryMain, u"WE001"_s),
-                str(qryMain, u"WF002"_s), str(qryMain, u"WE003"_s), period, track, str(qryMain, u"WF006"_s),
-                str(qryMain, u"WF007"_s), str(qryMain, u"WF008"_s), number, isSlip ? u"1"_s : u"2"_s,
-                str(qryMain, u"WF012"_s), status.status, status.mustUpload, doc.date, doc.amount, doc.tax,
-                doc.amount + doc.tax, qryMain.fieldByName(u"WF016"_s).value(), status.message },
+            QVariantList { doc.POSNO, doc.STORENO, doc.TG001, doc.TG002,
+                TrimmedFieldText(qryMain, u"WE001"_s), TrimmedFieldText(qryMain, u"WF002"_s),
+                TrimmedFieldText(qryMain, u"WE003"_s), period, track, TrimmedFieldText(qryMain, u"WF006"_s),
+                TrimmedFieldText(qryMain, u"WF007"_s), TrimmedFieldText(qryMain, u"WF008"_s), number,
+                isSlip ? u"1"_s : u"2"_s, TrimmedFieldText(qryMain, u"WF012"_s), status.status,
+                status.mustUpload, doc.date, doc.amount, doc.tax, doc.amount + doc.tax,
+                qryMain.fieldByName(u"WF016"_s).value(), status.message },
             0, true);
     }
     return result;
@@ -328,24 +325,25 @@ bool TAXPB110Job::BeforeOneBatch()
 void TAXPB110Job::OtherBatch()
 {
     for (qryMain.first(); !qryMain.eof(); qryMain.next()) {
-        const QString head = str(qryMain, u"WE001"_s), branch = str(qryMain, u"WF002"_s),
-                      type = str(qryMain, u"WE003"_s), period = str(qryMain, u"WE004"_s),
-                      track = str(qryMain, u"WE005"_s), serial = str(qryMain, u"WF006"_s),
-                      first = str(qryMain, u"WF007"_s), last = str(qryMain, u"WF008"_s),
-                      order = str(qryMain, u"WF016"_s);
+        const QString head
+            = TrimmedFieldText(qryMain, u"WE001"_s),
+            branch = TrimmedFieldText(qryMain, u"WF002"_s), type = TrimmedFieldText(qryMain, u"WE003"_s),
+            period = TrimmedFieldText(qryMain, u"WE004"_s), track = TrimmedFieldText(qryMain, u"WE005"_s),
+            serial = TrimmedFieldText(qryMain, u"WF006"_s), first = TrimmedFieldText(qryMain, u"WF007"_s),
+            last = TrimmedFieldText(qryMain, u"WF008"_s), order = TrimmedFieldText(qryMain, u"WF016"_s);
         qint64 s = 0;
         RunSQL(&qryMaxWF006, QVariantList { head, branch, type, period, track, order }, 0, true);
         for (qryMaxWF006.first(); !qryMaxWF006.eof(); qryMaxWF006.next()) {
             qint64 value = 0;
-            if (InvoiceTracks::NumberValue(str(qryMaxWF006, u"WF006"_s), value))
+            if (InvoiceTracks::NumberValue(TrimmedFieldText(qryMaxWF006, u"WF006"_s), value))
                 s = std::max(s, value);
         }
         qryMaxWF006.close();
-        if (str(qryMain, u"WF013"_s) == u"1")
+        if (TrimmedFieldText(qryMain, u"WF013"_s) == u"1")
             continue;
         const QVariantList rowKey { order, branch, type, period, track, serial };
         RunSQL(&qryTAXWG, rowKey, 0, true);
-        const QString highest = qryTAXWG.isEmpty() ? QString() : str(qryTAXWG, u"MAX_WG009"_s);
+        const QString highest = qryTAXWG.isEmpty() ? QString() : TrimmedFieldText(qryTAXWG, u"MAX_WG009"_s);
         qryTAXWG.close();
         QString blankFrom, blankTo;
         if (highest.isEmpty()) {
@@ -361,12 +359,13 @@ void TAXPB110Job::OtherBatch()
             0, true);
         RunSQL(&qryTAXWG2, rowKey, 0, true);
         for (qryTAXWG2.first(); !qryTAXWG2.eof(); qryTAXWG2.next()) {
-            const QString number = str(qryTAXWG2, u"WG009"_s);
+            const QString number = TrimmedFieldText(qryTAXWG2, u"WG009"_s);
             const QString newSerial = ZeroPad(4, ++s);
             RunSQL(&InsertTAXWF,
                 QVariantList { head, branch, type, period, track, newSerial, first, last,
-                    qryMain.fieldByName(u"WF009"_s).value(), number, number, str(qryMain, u"WF012"_s),
-                    str(qryMain, u"WF013"_s), u"Y"_s, qryMain.fieldByName(u"WF016"_s).value() },
+                    qryMain.fieldByName(u"WF009"_s).value(), number, number,
+                    TrimmedFieldText(qryMain, u"WF012"_s), TrimmedFieldText(qryMain, u"WF013"_s), u"Y"_s,
+                    qryMain.fieldByName(u"WF016"_s).value() },
                 0, true);
             const auto mark = FWF034.constFind(markKey({ head, branch, type, period, track, order, number }));
             if (mark != FWF034.cend())

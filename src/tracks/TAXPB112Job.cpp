@@ -1,4 +1,5 @@
 #include "tracks/TAXPB112Job.h"
+#include "core/DataSetHelpers.h"
 
 #include "core/Global.h"
 #include "core/SqlBuilders.h"
@@ -14,12 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString str(TDataSet &xData, const QString &xField)
-{
-    return plat::trim(xData.fieldByName(xField).asString());
-}
-
 qint64 number(const QString &xText)
 {
     qint64 value = 0;
@@ -74,12 +69,13 @@ QString TAXPB112Job::GetTAXWF008()
             + u" GROUP BY WE001,WE003,WE004,WE005,WE006,WE007,WE009,WE010 ORDER BY WE001,WE003,WE004,WE005 "_s);
     RunSQL(&qryTAXWF, QVariantList {}, 0, true);
     const auto close = qScopeGuard([this] { qryTAXWF.close(); });
-    if (!qryTAXWF.isEmpty() && !str(qryTAXWF, u"WF008C"_s).isEmpty()) {
+    if (!qryTAXWF.isEmpty() && !TrimmedFieldText(qryTAXWF, u"WF008C"_s).isEmpty()) {
         ShowMessage(u"已分配過發票.不能自動分配!"_s);
         throw plat::Abort();
     }
-    const auto value
-        = [this](const QString &xField) { return qryTAXWF.isEmpty() ? QString() : str(qryTAXWF, xField); };
+    const auto value = [this](const QString &xField) {
+        return qryTAXWF.isEmpty() ? QString() : TrimmedFieldText(qryTAXWF, xField);
+    };
     FTAXWE001 = value(u"WE001"_s);
     FTAXWE003 = value(u"WE003"_s);
     FTAXWE004 = value(u"WE004"_s);
@@ -127,7 +123,7 @@ void TAXPB112Job::MakeMainSQL()
 
 void TAXPB112Job::DoOneBatch()
 {
-    const QString store = str(qryMain, u"MC001"_s);
+    const QString store = TrimmedFieldText(qryMain, u"MC001"_s);
     const qint64 wanted = qryMain.fieldByName(u"MC035"_s).asInteger();
     // 1. a store already allocated gets nothing more
     RunSQL(&qryPOSMC, QVariantList { store }, 0, true);
@@ -162,15 +158,15 @@ void TAXPB112Job::DoOneBatch()
     if (groups <= 0)
         return;
     // 6. the serial within the branch
-    const QString branch = str(qryMain, u"MC029"_s);
+    const QString branch = TrimmedFieldText(qryMain, u"MC029"_s);
     RunSQL(&qryTAXWF2, QVariantList { branch }, 0, true);
     qint64 highest = 0;
     if (!qryTAXWF2.isEmpty())
-        InvoiceTracks::NumberValue(str(qryTAXWF2, u"WF006C"_s), highest);
+        InvoiceTracks::NumberValue(TrimmedFieldText(qryTAXWF2, u"WF006C"_s), highest);
     qryTAXWF2.close();
     // 7. the allocation row
-    const QString department = str(qryMain, u"MC037"_s);
-    QString kind = str(qryMain, u"MC007"_s);
+    const QString department = TrimmedFieldText(qryMain, u"MC037"_s);
+    QString kind = TrimmedFieldText(qryMain, u"MC007"_s);
     if (Glb->CustomID == u"PLV"_s && department == u"P07"_s)
         kind = u"1"_s;
     FInsertTAXWF = { FTAXWE001, branch, FTAXWE003, FTAXWE004, FTAXWE005, ZeroPad(4, highest + 1),

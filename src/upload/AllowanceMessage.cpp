@@ -1,18 +1,10 @@
 #include "upload/AllowanceMessage.h"
+#include "core/DataSetHelpers.h"
 
 #include "core/NumberUtils.h"
 #include "platform/DelphiText.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString str(TDataSet &s, const QString &field)
-{
-    return plat::trim(s.fieldByName(field).asString());
-}
-
-} // namespace
 
 QStringList AllowanceFormatItems()
 {
@@ -66,35 +58,35 @@ QVariantList AllowanceHeaderValues(TDataSet &s, const QString &xWC001, const QSt
     const QString &xBuyer, const QString &xBatchNo, const QString &xCurrency, double xRate)
 {
     QVariantList v = EmptyTaxwcValues();
-    const QString kind = str(s, u"MC012"_s);
+    const QString kind = TrimmedFieldText(s, u"MC012"_s);
     v[WC(1)] = xWC001;
     v[WC(2)] = xType;
-    v[WC(3)] = str(s, u"MC002"_s);
-    v[WC(4)] = str(s, u"MC007"_s);
+    v[WC(3)] = TrimmedFieldText(s, u"MC002"_s);
+    v[WC(4)] = TrimmedFieldText(s, u"MC007"_s);
     v[WC(5)] = xBuyer;
-    v[WC(6)] = str(s, u"TAXMA003"_s);
+    v[WC(6)] = TrimmedFieldText(s, u"TAXMA003"_s);
     v[WC(7)] = AllowanceTaxType(kind);
     v[WC(8)] = u"1"_s;
-    v[WC(9)] = str(s, u"MC020"_s);
-    v[WC(10)] = str(s, u"MC021"_s);
-    v[WC(16)] = str(s, u"TAXMA005"_s);
-    v[WC(17)] = str(s, u"TAXMA007"_s);
-    v[WC(18)] = str(s, u"TAXMA006"_s);
-    v[WC(19)] = str(s, u"TAXMA010"_s);
-    v[WC(22)] = str(s, u"MC204"_s);
-    v[WC(23)] = str(s, u"MC202"_s);
-    v[WC(24)] = str(s, u"COPMA004"_s);
-    v[WC(25)] = str(s, u"COPMA006"_s);
-    v[WC(26)] = str(s, u"COPMA008"_s);
-    v[WC(27)] = str(s, u"COPMA009"_s);
-    v[WC(29)] = str(s, u"MC253"_s);
-    v[WC(31)] = str(s, u"MC252"_s);
-    v[WC(37)] = str(s, u"MC258"_s);
-    v[WC(38)] = str(s, u"MC259"_s);
-    v[WC(39)] = str(s, u"MC260"_s);
-    v[WC(40)] = str(s, u"MC261"_s);
-    v[WC(41)] = str(s, u"MC263"_s);
-    v[WC(42)] = str(s, u"MC264"_s);
+    v[WC(9)] = TrimmedFieldText(s, u"MC020"_s);
+    v[WC(10)] = TrimmedFieldText(s, u"MC021"_s);
+    v[WC(16)] = TrimmedFieldText(s, u"TAXMA005"_s);
+    v[WC(17)] = TrimmedFieldText(s, u"TAXMA007"_s);
+    v[WC(18)] = TrimmedFieldText(s, u"TAXMA006"_s);
+    v[WC(19)] = TrimmedFieldText(s, u"TAXMA010"_s);
+    v[WC(22)] = TrimmedFieldText(s, u"MC204"_s);
+    v[WC(23)] = TrimmedFieldText(s, u"MC202"_s);
+    v[WC(24)] = TrimmedFieldText(s, u"COPMA004"_s);
+    v[WC(25)] = TrimmedFieldText(s, u"COPMA006"_s);
+    v[WC(26)] = TrimmedFieldText(s, u"COPMA008"_s);
+    v[WC(27)] = TrimmedFieldText(s, u"COPMA009"_s);
+    v[WC(29)] = TrimmedFieldText(s, u"MC253"_s);
+    v[WC(31)] = TrimmedFieldText(s, u"MC252"_s);
+    v[WC(37)] = TrimmedFieldText(s, u"MC258"_s);
+    v[WC(38)] = TrimmedFieldText(s, u"MC259"_s);
+    v[WC(39)] = TrimmedFieldText(s, u"MC260"_s);
+    v[WC(40)] = TrimmedFieldText(s, u"MC261"_s);
+    v[WC(41)] = TrimmedFieldText(s, u"MC263"_s);
+    v[WC(42)] = TrimmedFieldText(s, u"MC264"_s);
     v[WC(47)] = u"1"_s;
     v[WC(55)] = u"N"_s;
     v[WC(57)] = u"TAXMC"_s;
@@ -122,15 +114,15 @@ QVariantList AllowanceLineValues(TDataSet &s, const QVariantList &xHeader, const
     v[WD(1)] = xHeader[WC(1)];
     v[WD(2)] = xHeader[WC(2)];
     v[WD(3)] = xHeader[WC(3)];
-    v[WD(4)] = str(s, u"MD006"_s).mid(1, 3);
-    v[WD(5)] = str(s, u"MC250"_s);
-    v[WD(6)] = AllowanceTaxType(str(s, u"MC012"_s));
+    v[WD(4)] = TrimmedFieldText(s, u"MD006"_s).mid(1, 3);
+    v[WD(5)] = TrimmedFieldText(s, u"MC250"_s);
+    v[WD(6)] = AllowanceTaxType(TrimmedFieldText(s, u"MC012"_s));
     v[WD(7)] = xDescription;
     v[WD(8)] = s.fieldByName(u"MD008"_s).asFloat();
     v[WD(9)] = s.fieldByName(u"MD009"_s).asFloat();
     v[WD(10)] = split.untaxed;
-    v[WD(12)] = str(s, u"MD205"_s);
-    v[WD(13)] = str(s, u"MC010"_s);
+    v[WD(12)] = TrimmedFieldText(s, u"MD205"_s);
+    v[WD(13)] = TrimmedFieldText(s, u"MC010"_s);
     v[WD(14)] = split.tax;
     v[WD(16)] = 0.0;
     v[WD(90)] = xHeader[WC(90)];
@@ -206,17 +198,17 @@ QVariantList AllowanceVoidValues(TDataSet &s, const QString &xWC001, const QStri
     QVariantList v = EmptyTaxwcValues();
     v[WC(1)] = xWC001;
     v[WC(2)] = xType;
-    v[WC(3)] = str(s, u"MC002"_s);
-    v[WC(4)] = str(s, u"MC007"_s);
+    v[WC(3)] = TrimmedFieldText(s, u"MC002"_s);
+    v[WC(4)] = TrimmedFieldText(s, u"MC007"_s);
     v[WC(5)] = xBuyer;
-    v[WC(6)] = str(s, u"TAXMA003"_s);
+    v[WC(6)] = TrimmedFieldText(s, u"TAXMA003"_s);
     v[WC(8)] = u"1"_s;
     v[WC(31)] = u"0"_s;
-    v[WC(39)] = str(s, u"MC260"_s);
-    v[WC(40)] = str(s, u"MC261"_s);
-    v[WC(41)] = str(s, u"MC263"_s);
+    v[WC(39)] = TrimmedFieldText(s, u"MC260"_s);
+    v[WC(40)] = TrimmedFieldText(s, u"MC261"_s);
+    v[WC(41)] = TrimmedFieldText(s, u"MC263"_s);
     v[WC(42)] = u"N"_s;
-    v[WC(44)] = str(s, u"MC262"_s);
+    v[WC(44)] = TrimmedFieldText(s, u"MC262"_s);
     v[WC(47)] = u"1"_s;
     v[WC(55)] = u"N"_s;
     v[WC(57)] = u"TAXMC"_s;

@@ -5,6 +5,11 @@
 #include "core/DbTypes.h"
 #include "mig/MigFiles.h"
 
+// A sales slip's customer, currency and invoice track, joined to COPTG by the slip uploads.
+inline const QString SlipUploadJoins = QStringLiteral(
+    "  LEFT JOIN COPMA AS COPMA ON COPMA.MA001=TG004  LEFT JOIN CMSMF AS CMSMF ON MF001=TG011 "
+    " LEFT JOIN TAXMB AS TAXMB ON TG014 BETWEEN MB006 AND MB007 AND MB004=TG016 ");
+
 // The invoice issue (C0401 in 3.1; F0401 in 4.1, which closes "Main" with
 // "BondedAreaConfirm" 1 and two empty reserved elements and repeats the
 // header's tax type in every "ProductItem"): header joined to its lines.

@@ -8,9 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kJoins
-    = u"  LEFT JOIN COPMA AS COPMA ON COPMA.MA001=TG004  LEFT JOIN CMSMF AS CMSMF ON MF001=TG011 "
-      u" LEFT JOIN TAXMB AS TAXMB ON TG014 BETWEEN MB006 AND MB007 AND MB004=TG016 "_s;
 // Uploaded consumer e-invoices of confirmed or voided slips.
 const QString kUploaded = u" AND ((TG023='Y') OR (TG023='V')) and TG014<>'' AND TG259='Y' AND TG015='' "_s;
 
@@ -41,12 +38,13 @@ void SlipCancelJob::MakeMainSQL()
     AddInvoiceConditions(conditions);
     const QString again = OptionFlag(u"btnReload"_s) ? QString() : u" AND TG272<>'y' "_s;
     PrepareSQL(&qryMain,
-        u" SELECT DISTINCT TG014,TG038  FROM COPTG "_s + kJoins + u" WHERE (TG016='7' OR TG016='8') "_s
-            + SelectedSlips() + again + conditions + u" ORDER BY TG014 "_s);
+        u" SELECT DISTINCT TG014,TG038  FROM COPTG "_s + SlipUploadJoins
+            + u" WHERE (TG016='7' OR TG016='8') "_s + SelectedSlips() + again + conditions
+            + u" ORDER BY TG014 "_s);
     PrepareSQL(&qryCOPTG,
         u" SELECT COPTG.*,COPMA.*,TAXMB.*,CMSMF.MF300 AS CMSMF300 ,TAXMA.MA003 AS TAXMA003,TAXMA.MA005 AS "
         u"TAXMA005,TAXMA.MA006 AS TAXMA006,TAXMA.MA007 AS TAXMA007,TAXMA.MA010 AS TAXMA010  FROM COPTG "_s
-            + kJoins
+            + SlipUploadJoins
             + u" LEFT JOIN TAXMA AS TAXMA ON TAXMA.MA001=MB001  WHERE (TG016='7' OR TG016='8') AND "
               u"TG014=:TG014 "
               u"AND TG038=:TG038 "_s

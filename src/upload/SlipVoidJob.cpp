@@ -7,9 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kJoins
-    = u"  LEFT JOIN COPMA AS COPMA ON COPMA.MA001=TG004  LEFT JOIN CMSMF AS CMSMF ON MF001=TG011 "
-      u" LEFT JOIN TAXMB AS TAXMB ON TG014 BETWEEN MB006 AND MB007 AND MB004=TG016 "_s;
 // Invoices whose issue is uploaded, voided with a date, time and reason.
 const QString kVoided = u" AND TG259='Y' AND TG263='Y' AND TG260<>'' AND TG261<>'' AND TG262<>'' "_s;
 
@@ -38,13 +35,13 @@ void SlipVoidJob::MakeMainSQL()
     const QString reload = OptionFlag(u"btnReload"_s) ? QString() : u" AND (TG264='N') "_s;
     const QString invoices = InvoiceFilter() + kVoided + reload + conditions;
     PrepareSQL(&qryMain,
-        u" SELECT DISTINCT TG014,TG038  FROM COPTG "_s + kJoins
+        u" SELECT DISTINCT TG014,TG038  FROM COPTG "_s + SlipUploadJoins
             + u" WHERE (TG016='7' OR TG016='8') and TG014<>'' "_s + invoices + u" ORDER BY TG014 "_s);
     // The seller from the track whose months cover the period when there is one, else the first.
     PrepareSQL(&qryCOPTG,
         u" SELECT COPTG.*,COPMA.*,TAXMB.*,CMSMF.MF300 AS CMSMF300 ,TAXMA.MA003 AS TAXMA003,TAXMA.MA005 AS "
         u"TAXMA005,TAXMA.MA006 AS TAXMA006,TAXMA.MA007 AS TAXMA007,TAXMA.MA010 AS TAXMA010  FROM COPTG "_s
-            + kJoins
+            + SlipUploadJoins
             + u" LEFT JOIN TAXMA AS TAXMA ON TAXMA.MA001=MB001  WHERE (TG016='7' OR TG016='8') AND "
               u"TG014=:TG014 "
               u"AND TG038=:TG038 and TG014<>'' "_s

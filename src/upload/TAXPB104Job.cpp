@@ -34,12 +34,12 @@ const QList<int> &taxmcColumns()
 }
 
 // Index of column MCnnn in FInsertTAXMC.
-int MC(int column)
+int mcIndex(int column)
 {
     return int(taxmcColumns().indexOf(column));
 }
 
-QString mcName(int column)
+QString taxmcName(int column)
 {
     return u"MC"_s + QString::number(column).rightJustified(3, u'0');
 }
@@ -48,8 +48,8 @@ QString insertTaxmcSQL()
 {
     QStringList names, markers;
     for (int column : taxmcColumns()) {
-        names << mcName(column);
-        markers << u':' + mcName(column);
+        names << taxmcName(column);
+        markers << u':' + taxmcName(column);
     }
     return u"INSERT INTO TAXMC ("_s + names.join(u',') + u") VALUES ("_s + markers.join(u',') + u')';
 }
@@ -246,33 +246,33 @@ void TAXPB104Job::generateVouchers()
             QVariantList v;
             for (qsizetype i = 0; i < taxmcColumns().size(); ++i)
                 v << QVariant(QString());
-            v[MC(1)] = company;
-            v[MC(2)] = date.left(6);
-            v[MC(3)] = u"TAXWF"_s;
-            v[MC(4)] = u"35"_s;
-            v[MC(5)] = s.fieldByName(u"MA004"_s).asString();
-            v[MC(6)] = serialText(max.isEmpty() ? 1 : plat::strToInt64(max) + 1);
-            v[MC(7)] = date;
-            v[MC(9)] = s.fieldByName(u"MA003"_s).asString().left(8);
-            v[MC(10)] = number;
-            v[MC(11)] = 0.0;
-            v[MC(12)] = u"G"_s;
-            v[MC(13)] = 0.0;
-            v[MC(15)] = QString(6, u' ');
+            v[mcIndex(1)] = company;
+            v[mcIndex(2)] = date.left(6);
+            v[mcIndex(3)] = u"TAXWF"_s;
+            v[mcIndex(4)] = u"35"_s;
+            v[mcIndex(5)] = s.fieldByName(u"MA004"_s).asString();
+            v[mcIndex(6)] = serialText(max.isEmpty() ? 1 : plat::strToInt64(max) + 1);
+            v[mcIndex(7)] = date;
+            v[mcIndex(9)] = s.fieldByName(u"MA003"_s).asString().left(8);
+            v[mcIndex(10)] = number;
+            v[mcIndex(11)] = 0.0;
+            v[mcIndex(12)] = u"G"_s;
+            v[mcIndex(13)] = 0.0;
+            v[mcIndex(15)] = QString(6, u' ');
             for (int column : { 16, 17, 200, 205, 207, 208, 215, 257, 259, 264, 271, 272, 300 })
-                v[MC(column)] = u"N"_s;
-            v[MC(19)] = u"1"_s;
-            v[MC(25)] = 0.0;
-            v[MC(27)] = u"1"_s;
-            v[MC(201)] = u"7"_s;
-            v[MC(204)] = u"匿名"_s;
-            v[MC(209)] = 1;
-            v[MC(251)] = time;
-            v[MC(258)] = random;
-            v[MC(260)] = date;
-            v[MC(261)] = time;
-            v[MC(262)] = kVoidReason;
-            v[MC(263)] = u"Y"_s;
+                v[mcIndex(column)] = u"N"_s;
+            v[mcIndex(19)] = u"1"_s;
+            v[mcIndex(25)] = 0.0;
+            v[mcIndex(27)] = u"1"_s;
+            v[mcIndex(201)] = u"7"_s;
+            v[mcIndex(204)] = u"匿名"_s;
+            v[mcIndex(209)] = 1;
+            v[mcIndex(251)] = time;
+            v[mcIndex(258)] = random;
+            v[mcIndex(260)] = date;
+            v[mcIndex(261)] = time;
+            v[mcIndex(262)] = kVoidReason;
+            v[mcIndex(263)] = u"Y"_s;
             FInsertTAXMC = v;
             if (DoInsertTAXMC())
                 RunSQL(&UpdateTAXWF034,
@@ -313,12 +313,12 @@ void TAXPB104Job::openDate(
 
 bool TAXPB104Job::DoInsertTAXMC()
 {
-    qint64 serial = plat::strToInt64(FInsertTAXMC[MC(6)].toString());
-    const QVariantList earlier { FYM1, FYM2, FInsertTAXMC[MC(10)] };
+    qint64 serial = plat::strToInt64(FInsertTAXMC[mcIndex(6)].toString());
+    const QVariantList earlier { FYM1, FYM2, FInsertTAXMC[mcIndex(10)] };
     QString error;
     for (int attempt = 1; attempt <= 50; ++attempt) {
         if (attempt > 1)
-            FInsertTAXMC[MC(6)] = serialText(++serial);
+            FInsertTAXMC[mcIndex(6)] = serialText(++serial);
         plat::db::Transaction transaction(BatchConnect);
         try {
             Glb->runSqlError.clear();
@@ -335,7 +335,7 @@ bool TAXPB104Job::DoInsertTAXMC()
         transaction.rollback();
     }
     ++FRollBacks;
-    addResultError(u"發票號碼"_s + FInsertTAXMC[MC(10)].toString() + u' ' + error);
+    addResultError(u"發票號碼"_s + FInsertTAXMC[mcIndex(10)].toString() + u' ' + error);
     addResult(u"RollBack !!"_s);
     setQrErrorDescript(u"GET MAX MC006 Failure!! "_s);
     addResult(u"DoOneBatch:INSERT INTO TAXMC -> GET MAX MC006 Failure!! "_s);

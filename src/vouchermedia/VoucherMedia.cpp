@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString text(const MediaColumns &xColumns, const QString &xName)
+QString mediaText(const MediaColumns &xColumns, const QString &xName)
 {
     const QVariant value = xColumns(xName);
     return !value.isValid() || plat::db::isNull(value) ? QString() : value.toString();
@@ -33,20 +33,20 @@ VoucherLineSource VoucherLineSource::FromTAXMC(const QString &xCompany, const Me
 {
     VoucherLineSource s;
     s.Company = xCompany;
-    s.Format = text(xMC, u"MC004"_s);
-    s.Registration = text(xMC, u"MC005"_s);
-    s.Serial = text(xMC, u"MC006"_s);
-    s.Date = text(xMC, u"MC007"_s);
-    s.Buyer = text(xMC, u"MC008"_s);
-    s.Seller = text(xMC, u"MC009"_s);
-    s.Number = text(xMC, u"MC010"_s);
+    s.Format = mediaText(xMC, u"MC004"_s);
+    s.Registration = mediaText(xMC, u"MC005"_s);
+    s.Serial = mediaText(xMC, u"MC006"_s);
+    s.Date = mediaText(xMC, u"MC007"_s);
+    s.Buyer = mediaText(xMC, u"MC008"_s);
+    s.Seller = mediaText(xMC, u"MC009"_s);
+    s.Number = mediaText(xMC, u"MC010"_s);
     s.Amount = xMC(u"MC011"_s);
-    s.Kind = text(xMC, u"MC012"_s);
+    s.Kind = mediaText(xMC, u"MC012"_s);
     s.Tax = xMC(u"MC013"_s);
-    s.Deduction = text(xMC, u"MC014"_s);
-    s.Blank = text(xMC, u"MC015"_s);
-    s.Summary = text(xMC, u"MC016"_s);
-    s.Proof = text(xMC, u"MC027"_s);
+    s.Deduction = mediaText(xMC, u"MC014"_s);
+    s.Blank = mediaText(xMC, u"MC015"_s);
+    s.Summary = mediaText(xMC, u"MC016"_s);
+    s.Proof = mediaText(xMC, u"MC027"_s);
     return s;
 }
 
@@ -54,20 +54,20 @@ VoucherLineSource VoucherLineSource::FromTAXMF(const QString &xCompany, const Me
 {
     VoucherLineSource s;
     s.Company = xCompany;
-    s.Format = text(xMF, u"MF003"_s);
-    s.Registration = text(xMF, u"MF004"_s);
-    s.Serial = text(xMF, u"MF005"_s);
-    s.Date = text(xMF, u"MF006"_s);
-    s.Buyer = text(xMF, u"MF007"_s);
-    s.Seller = text(xMF, u"MF008"_s);
-    s.Number = text(xMF, u"MF009"_s);
+    s.Format = mediaText(xMF, u"MF003"_s);
+    s.Registration = mediaText(xMF, u"MF004"_s);
+    s.Serial = mediaText(xMF, u"MF005"_s);
+    s.Date = mediaText(xMF, u"MF006"_s);
+    s.Buyer = mediaText(xMF, u"MF007"_s);
+    s.Seller = mediaText(xMF, u"MF008"_s);
+    s.Number = mediaText(xMF, u"MF009"_s);
     s.Amount = xMF(u"MF010"_s);
-    s.Kind = text(xMF, u"MF011"_s);
+    s.Kind = mediaText(xMF, u"MF011"_s);
     s.Tax = xMF(u"MF012"_s);
-    s.Deduction = text(xMF, u"MF013"_s);
-    s.Blank = text(xMF, u"MF014"_s);
-    s.Summary = text(xMF, u"MF015"_s);
-    s.Proof = text(xMF, u"MF016"_s);
+    s.Deduction = mediaText(xMF, u"MF013"_s);
+    s.Blank = mediaText(xMF, u"MF014"_s);
+    s.Summary = mediaText(xMF, u"MF015"_s);
+    s.Proof = mediaText(xMF, u"MF016"_s);
     s.Staged = true;
     return s;
 }

@@ -22,7 +22,11 @@ public:
     QStringList missing; // items DoProduct does not find
     bool DoProduct(const QString &xCode) override
     {
-        return TestPOS::DoProduct(xCode) && !missing.contains(xCode);
+        // recorded; a found item is looked up as well, for the line's item check
+        const bool found = TestPOS::DoProduct(xCode) && !missing.contains(xCode);
+        if (found)
+            TfrmPOSZI01::DoProduct(xCode);
+        return found;
     }
     QString scanned;
     QString ShowScanBarcode(const QString &, const QString &, const QString &) override
@@ -39,6 +43,7 @@ protected:
         PosFixture::SetUp();
         runScript(dm->ADOConnection1, u"schema/company/POSLD.SQL"_s);
         runScript(dm->ADOConnection1, u"schema/company/POSMT.SQL"_s);
+        runScript(dm->SysConnection, u"seed/system/OpenWin_cashier.SQL"_s); // the line checks
         PosSet.isOnLine = false; // members read from the company database
     }
     // A promotion of March for every item, in no area; xSet: further columns as "A='x',B=1".

@@ -300,7 +300,9 @@ TEST_F(PosInvoiceData, PackageAndTaxKindOfTheBill)
             messages->clear();
             f->lblTitle->clear();
             f->qryHand1.append();
+            f->FReturn_Good = true; // the item without the line's item check, which runs this check too
             f->qryHand1.fieldByName(u"INVMB001"_s).setAsString(s.item);
+            f->FReturn_Good = false;
             f->qryHand1.fieldByName(u"TB201"_s).setAsString(s.tb201);
             const QString name = c.custom + u' ' + posNo + u' ' + s.item;
             EXPECT_EQ(f->CheckTA056TA057(), s.accepted) << name.toStdString();

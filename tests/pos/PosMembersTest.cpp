@@ -153,7 +153,6 @@ TEST_F(PosMembers, PayingWithPoints)
 
 TEST_F(PosMembers, BirthdayCouponOnALine)
 {
-    runScript(dm->SysConnection, u"seed/system/OpenWin_cashier.SQL"_s);
     dmMIS = dm.get();
     const auto restore = qScopeGuard([] { dmMIS = nullptr; });
     // M1 used one this month on bill U1; a void bill and another store do not count
@@ -238,7 +237,6 @@ TEST_F(PosMembers, BirthdayCouponAtTheTotal)
 
 TEST_F(PosMembers, ItemPointsPerMemberLevel)
 {
-    runScript(dm->SysConnection, u"seed/system/OpenWin_cashier.SQL"_s);
     exec(
         u"INSERT INTO POSMT (MT001,MT002,MT003,MT004,MT005,MT006) VALUES ('E1','P1',1,2,3,4),('E2','P1',9,9,9,9)"_s);
     addBill(u"B1"_s, u"20260320"_s);

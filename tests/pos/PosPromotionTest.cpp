@@ -286,6 +286,8 @@ TEST_F(PosPromotion, PromotionChoiceOfALine)
 
 TEST_F(PosPromotion, ManualPromotionEntryAddsTheLineItAnswers)
 {
+    runScript(dm->SysConnection, u"seed/system/OpenWin_cashier.SQL"_s); // the promotion code check
+    promo(u"P9"_s, u"A"_s, u"P1"_s);
     addBill(u"B1"_s, u"20260320"_s);
     line(u"B1"_s, u"P1"_s, 1, 100);
     auto f = form();

@@ -44,6 +44,8 @@ protected:
         exec(u"INSERT INTO COPMA (MA001,MA002) VALUES ('C001','網購客戶')"_s);
         exec(u"INSERT INTO NOTMA (MA001,MA002) VALUES ('B01','一銀')"_s);
         exec(u"INSERT INTO CMSME (ME001,ME002) VALUES ('D01','門市部')"_s);
+        // A store's code is its warehouse's code.
+        exec(u"INSERT INTO CMSMC (MC001,MC002) VALUES ('S01','一號店')"_s);
         exec(u"INSERT INTO CMSMV (MV001,MV002) VALUES ('E01','王襄理')"_s);
         exec(
             u"INSERT INTO CMSMQ (MQ001,MQ002,MQ003) VALUES ('A23','門市銷貨','23'),('C24','門市銷退','24')"_s);

@@ -29,7 +29,7 @@ bool sameText(const QString &a, const QString &b)
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
-QString quoteName(const QString &name)
+QString quoteIdentifier(const QString &name)
 {
     QString q = name;
     q.replace(u'"', u"\"\""_s);
@@ -101,9 +101,9 @@ public:
             throw DbError(u"Database '"_s + database
                     + u"' does not exist. Make sure that the name is entered correctly."_s,
                 u"42000"_s, 911);
-        exec(u"ATTACH DATABASE "_s + quoteLiteral(file) + u" AS "_s + quoteName(database));
-        exec(u"PRAGMA "_s + quoteName(database) + u".journal_mode=WAL"_s);
-        exec(u"PRAGMA "_s + quoteName(database) + synchronous());
+        exec(u"ATTACH DATABASE "_s + quoteLiteral(file) + u" AS "_s + quoteIdentifier(database));
+        exec(u"PRAGMA "_s + quoteIdentifier(database) + u".journal_mode=WAL"_s);
+        exec(u"PRAGMA "_s + quoteIdentifier(database) + synchronous());
         m_attached.insert(key);
     }
 
@@ -220,7 +220,7 @@ private:
     {
         for (const QString &schema : m_attached) {
             sqlite3_stmt *stmt = nullptr;
-            const QByteArray sql = (u"SELECT sql FROM "_s + quoteName(schema)
+            const QByteArray sql = (u"SELECT sql FROM "_s + quoteIdentifier(schema)
                 + u".sqlite_schema WHERE type='table' AND name=?1"_s)
                                        .toUtf8();
             if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
@@ -261,7 +261,7 @@ public:
         if (before == (m_durableUsers > 0))
             return;
         for (const QString &schema : m_attached)
-            exec(u"PRAGMA "_s + quoteName(schema) + synchronous());
+            exec(u"PRAGMA "_s + quoteIdentifier(schema) + synchronous());
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "platform/net/Ftp.h"
+#include "platform/net/Http.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,10 +14,6 @@ using namespace Qt::StringLiterals;
 namespace plat::net {
 
 namespace {
-
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
 
 size_t toBuffer(char *data, size_t size, size_t count, void *user)
 {
@@ -78,7 +75,7 @@ bool parseMlsdLine(const QString &line, FtpEntry &entry)
 
 FtpClient::FtpClient()
 {
-    static CurlGlobal global;
+    ensureCurlGlobal();
     m_curl = curl_easy_init();
 }
 

@@ -8,17 +8,16 @@ using namespace Qt::StringLiterals;
 
 namespace plat::net {
 
-namespace {
-
-struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-
-void ensureGlobal()
+void ensureCurlGlobal()
 {
+    struct CurlGlobal {
+        CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    };
     static CurlGlobal global;
     (void)global;
 }
+
+namespace {
 
 size_t writeBody(char *data, size_t size, size_t count, void *user)
 {
@@ -60,7 +59,7 @@ QString HttpReply::text() const
 
 HttpReply perform(const HttpRequest &request)
 {
-    ensureGlobal();
+    ensureCurlGlobal();
     HttpReply reply;
     CURL *curl = curl_easy_init();
     if (!curl) {

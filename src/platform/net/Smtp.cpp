@@ -1,4 +1,5 @@
 #include "platform/net/Smtp.h"
+#include "platform/net/Http.h"
 
 #include <QRegularExpression>
 #include <curl/curl.h>
@@ -47,7 +48,7 @@ QStringList mailAddresses(const QString &text)
 
 QString sendMail(const SmtpEnvelope &envelope, const QByteArray &message)
 {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    ensureCurlGlobal();
     CURL *curl = curl_easy_init();
     if (!curl)
         return u"curl_easy_init failed"_s;

@@ -460,6 +460,10 @@ void TfrmPOSPI12::qryMasterAfterOpen()
     TfrmPOSZI01::qryMasterAfterOpen();
     if (grdHand1)
         grdHand1->GridTitleColor();
+    // the audit columns stay out of the browse grid
+    for (TField *field : qryMaster.fields())
+        if (TfrmSingle::IsAuditColumn(field->fieldName()))
+            field->setVisible(false);
     // the fields take the captions of their controls
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
         if (TField *field = qryMaster.findField(it.key())) {

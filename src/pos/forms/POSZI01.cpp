@@ -67,6 +67,8 @@ TfrmPOSZI01::TfrmPOSZI01(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm
     Printer.errorMsg = [this](const QString &xText) { ErrorMsg(xText); };
     Printer.messageBox = [this](const QString &xText) { ShowMessage(xText); };
     bindFieldHandlers();
+    bindItemHandlers();
+    bindBillHandlers();
 }
 
 TfrmPOSZI01::~TfrmPOSZI01() = default;
@@ -140,9 +142,6 @@ void TfrmPOSZI01::bindFieldHandlers()
                         true))
                     throw plat::Abort();
             };
-        for (const QString &name : { u"PRICE"_s, u"PAYED"_s })
-            if (TField *field = qryMaster.findField(name))
-                field->onChange = [this](TField &) { DoCalc(); };
     };
     qryMaster.afterEdit = [this, base = qryMaster.afterEdit](TDataSet &xSet) {
         if (base)
@@ -456,11 +455,6 @@ void TfrmPOSZI01::DoBeforePrint()
     ReportDefaultValue = u"rgTAXNO="_s + M(u"TAXNO"_s) + u","_s + M(u"TAXNO"_s);
 }
 
-void TfrmPOSZI01::OnHandSumTotal()
-{
-    TfrmSingle::OnHandSumTotal();
-}
-
 // ----- display
 
 void TfrmPOSZI01::ShowStatus(int i)
@@ -744,45 +738,9 @@ void TfrmPOSZI01::DoDefine6() { }
 
 // ----- operations of the bill, items, totals, promotions and returns
 
-bool TfrmPOSZI01::NewBill()
-{
-    notBuilt("NewBill");
-}
-bool TfrmPOSZI01::NewItem()
-{
-    notBuilt("NewItem");
-}
-void TfrmPOSZI01::SetBarCode(const QString &)
-{
-    notBuilt("SetBarCode");
-}
-void TfrmPOSZI01::BillTotal()
-{
-    notBuilt("BillTotal");
-}
-void TfrmPOSZI01::BillCusNo()
-{
-    notBuilt("BillCusNo");
-}
-void TfrmPOSZI01::BillDelete()
-{
-    notBuilt("BillDelete");
-}
-void TfrmPOSZI01::BillCusLevel()
-{
-    notBuilt("BillCusLevel");
-}
 void TfrmPOSZI01::BillPayKind()
 {
     notBuilt("BillPayKind");
-}
-bool TfrmPOSZI01::CheckMinus()
-{
-    notBuilt("CheckMinus");
-}
-void TfrmPOSZI01::BillCoNo()
-{
-    notBuilt("BillCoNo");
 }
 bool TfrmPOSZI01::BillSum(bool, bool)
 {
@@ -792,17 +750,9 @@ void TfrmPOSZI01::BillDiscount()
 {
     notBuilt("BillDiscount");
 }
-void TfrmPOSZI01::ItemDiscountRate()
-{
-    notBuilt("ItemDiscountRate");
-}
 void TfrmPOSZI01::BillDisCountRate()
 {
     notBuilt("BillDisCountRate");
-}
-void TfrmPOSZI01::ItemPrice()
-{
-    notBuilt("ItemPrice");
 }
 void TfrmPOSZI01::ItemMERCHTYPE()
 {
@@ -847,85 +797,9 @@ void TfrmPOSZI01::DoPOSPQ03()
 {
     MyShowChild(u"門市下傳會員資料(POSPQ03)"_s, true);
 }
-void TfrmPOSZI01::ItemQty()
-{
-    notBuilt("ItemQty");
-}
-void TfrmPOSZI01::BillSeek()
-{
-    notBuilt("BillSeek");
-}
-void TfrmPOSZI01::NouseBill()
-{
-    notBuilt("NouseBill");
-}
-void TfrmPOSZI01::BillSkip(int)
-{
-    notBuilt("BillSkip");
-}
-void TfrmPOSZI01::ItemDelete()
-{
-    notBuilt("ItemDelete");
-}
-void TfrmPOSZI01::ItemSkip(int)
-{
-    notBuilt("ItemSkip");
-}
-void TfrmPOSZI01::BarcodeSeek()
-{
-    notBuilt("BarcodeSeek");
-}
-bool TfrmPOSZI01::DontEdit(bool)
-{
-    notBuilt("DontEdit");
-}
-double TfrmPOSZI01::GetPrice()
-{
-    notBuilt("GetPrice");
-}
-void TfrmPOSZI01::ShowPrice()
-{
-    notBuilt("ShowPrice");
-}
-void TfrmPOSZI01::ShowCost()
-{
-    notBuilt("ShowCost");
-}
 void TfrmPOSZI01::BillMarkPay()
 {
     notBuilt("BillMarkPay");
-}
-void TfrmPOSZI01::PopHistPrice()
-{
-    notBuilt("PopHistPrice");
-}
-void TfrmPOSZI01::SetBarcodeTest()
-{
-    notBuilt("SetBarcodeTest");
-}
-void TfrmPOSZI01::ChangeTaxno()
-{
-    notBuilt("ChangeTaxno");
-}
-bool TfrmPOSZI01::DoProduct(const QString &)
-{
-    notBuilt("DoProduct");
-}
-void TfrmPOSZI01::DoHandTotal()
-{
-    notBuilt("DoHandTotal");
-}
-void TfrmPOSZI01::DoCalc()
-{
-    notBuilt("DoCalc");
-}
-void TfrmPOSZI01::DoReOpen(bool)
-{
-    notBuilt("DoReOpen");
-}
-void TfrmPOSZI01::DoGetINVMB()
-{
-    notBuilt("DoGetINVMB");
 }
 void TfrmPOSZI01::DoReturn()
 {
@@ -938,15 +812,6 @@ void TfrmPOSZI01::DoReturnInsert()
 void TfrmPOSZI01::DoReturnCANCEL()
 {
     notBuilt("DoReturnCANCEL");
-}
-void TfrmPOSZI01::DoCNO2()
-{
-    notBuilt("DoCNO2");
-}
-bool TfrmPOSZI01::insertHand(const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &, int, double, const QString &)
-{
-    notBuilt("insertHand");
 }
 
 QString TfrmPOSZI01::getPromoDate1() const
@@ -1056,18 +921,6 @@ void TfrmPOSZI01::DoNOTPAYED()
 {
     notBuilt("DoNOTPAYED");
 }
-void TfrmPOSZI01::DoCancelBill()
-{
-    notBuilt("DoCancelBill");
-}
-void TfrmPOSZI01::CountDetailTax()
-{
-    notBuilt("CountDetailTax");
-}
-void TfrmPOSZI01::DoAllBack()
-{
-    notBuilt("DoAllBack");
-}
 bool TfrmPOSZI01::DoCheckCoupon(const QString &)
 {
     notBuilt("DoCheckCoupon");
@@ -1075,18 +928,6 @@ bool TfrmPOSZI01::DoCheckCoupon(const QString &)
 void TfrmPOSZI01::DoUpdateCoupon()
 {
     notBuilt("DoUpdateCoupon");
-}
-void TfrmPOSZI01::QuickTotal()
-{
-    notBuilt("QuickTotal");
-}
-void TfrmPOSZI01::QuickTotalInit()
-{
-    notBuilt("QuickTotalInit");
-}
-bool TfrmPOSZI01::DoCheckSalesButtonPrice()
-{
-    notBuilt("DoCheckSalesButtonPrice");
 }
 void TfrmPOSZI01::doEPayBack()
 {

@@ -211,9 +211,41 @@ public:
     virtual bool DoCheckCoupon(const QString &xCoupon);
     virtual void DoUpdateCoupon();
     virtual void QuickTotal();
-    virtual void QuickTotalInit();
-    virtual bool DoCheckSalesButtonPrice();
+    virtual void QuickTotalInit(bool xInsert);
+    virtual bool DoCheckSalesButtonPrice(double mPrice);
     virtual void doEPayBack();
+
+    // ----- items, totals and bill operations
+    TztClientDataSet INVMB; // the items of the category picked in INVMA
+    TztClientDataSet Custom; // the members found by the member lookup
+    // the remembered amounts of the quick running total (QuickTotalInit)
+    double FQuickOldTax = 0, FHandOldTax = 0, FQuickOldPrice = 0, FHandOldPrice = 0, FQuickOldTA054 = 0,
+           FHandOldBonusCount = 0;
+    bool FQuickOn = false; // a line is being entered or changed since QuickTotalInit
+    double FTA054 = 0; // the points of the last recount
+    QString gs; // the last payment-sign error, the price-change mark of ItemSkip
+    // the price-history statement built last and its values (PopHistPrice)
+    QString FHistSQL;
+    QVariantList FHistTerms;
+    // Reprices the lines at the standard price for the member (RW_POS).
+    void reGetAllPrice();
+    // The tier amount of a tiered promotion row for the price.
+    double getStardDiscount(TDataSet *xPOSME, double xPrice);
+    // The current line's bonus points.
+    void CountLineBonus();
+    // The item columns of a new line from an item row.
+    virtual void DoDefaultMB0XX(const QString &xMB001, TDataSet *xProduct);
+    // The lot of a new line (RW_POS).
+    virtual void DoSetTB209(bool xCheckQty);
+    // Gives a closed bill without invoice number one.
+    void EditTaxnoDblClick();
+    // line events and field checks
+    void qryHand1BeforePost();
+    void qryHand1INVMB001Validate(TField &Sender);
+    void qryHand1BARCODEValidate(TField &Sender);
+    void qryHand1QTYValidate(TField &Sender);
+    void qryHand1MERCHTYPEValidate(TField &Sender, const QString &xNameField);
+    void INVMAAfterScroll();
 
     // ----- display and state helpers
     void ShowSettleState(QLabel *Panel, bool Done);
@@ -295,5 +327,7 @@ protected:
 private:
     void buildMasterSql();
     void bindFieldHandlers();
+    void bindItemHandlers();
+    void bindBillHandlers();
     [[noreturn]] void notBuilt(const char *xName) const;
 };

@@ -17,7 +17,7 @@ using plat::db::DataSetState;
 
 namespace {
 
-QString text(const TDataSet &ds, const QString &xName)
+QString trimmedText(const TDataSet &ds, const QString &xName)
 {
     TField *field = ds.findField(xName);
     return field ? field->asString().trimmed() : QString();
@@ -66,13 +66,13 @@ void appendDiscountLine(TfrmPOSZI01 &f, const QString &xItem, const QString &xBa
 {
     TDataSet &lines = f.qryHand1;
     int highest = 0;
-    eachLine(lines, [&] { highest = std::max(highest, text(lines, u"ITEM"_s).toInt()); });
+    eachLine(lines, [&] { highest = std::max(highest, trimmedText(lines, u"ITEM"_s).toInt()); });
     lines.append();
     // the bill's keys, when the new line did not get them
     for (const QString &key : { u"STORENO"_s, u"POSNO"_s })
-        if (text(lines, key).isEmpty())
-            lines.fieldByName(key).setAsString(text(f.qryMaster, key));
-    if (text(lines, u"ITEM"_s).isEmpty())
+        if (trimmedText(lines, key).isEmpty())
+            lines.fieldByName(key).setAsString(trimmedText(f.qryMaster, key));
+    if (trimmedText(lines, u"ITEM"_s).isEmpty())
         lines.fieldByName(u"ITEM"_s).setAsString(QString::number(highest + 1).rightJustified(4, u'0'));
     lines.fieldByName(u"TB201"_s).setAsString(u"Y"_s);
     lines.fieldByName(u"BARCODE"_s).setAsString(xBarcode);
@@ -106,7 +106,7 @@ TDataSet *TfrmPOSZI01::OpenPOSME(const QString &xCode, const QString &xDate)
 
 bool TfrmPOSZI01::checkPOSMQ()
 {
-    const auto line = [this](const QString &xName) { return text(qryHand1, xName); };
+    const auto line = [this](const QString &xName) { return trimmedText(qryHand1, xName); };
     if (!line(u"MERCHTYPE"_s).isEmpty() || !line(u"MERCHTYPEI"_s).isEmpty()
         || !line(u"MERCHTYPEM"_s).isEmpty())
         return true;
@@ -145,13 +145,13 @@ bool TfrmPOSZI01::checkPOSMQ()
             throw plat::Error(u"POSMQ"_s);
         if (POSMQ.recordCount() == 1) {
             POSMQ.first();
-            if (text(POSMQ, u"ME112"_s) == u"Y"_s && noMember)
+            if (trimmedText(POSMQ, u"ME112"_s) == u"Y"_s && noMember)
                 return false;
-            const QString kind = text(POSMQ, u"KIND"_s);
-            const QString code = text(POSMQ, u"MQ003"_s);
+            const QString kind = trimmedText(POSMQ, u"KIND"_s);
+            const QString code = trimmedText(POSMQ, u"MQ003"_s);
             if (kind == u"K"_s) {
                 set(u"MERCHTYPE"_s, code);
-                set(u"TB208"_s, text(POSMQ, u"MQ007"_s));
+                set(u"TB208"_s, trimmedText(POSMQ, u"MQ007"_s));
             } else if (kind == u"I"_s || kind == u"F"_s) {
                 set(u"MERCHTYPEI"_s, code);
             } else {
@@ -164,18 +164,18 @@ bool TfrmPOSZI01::checkPOSMQ()
         QStringList listI, listS, listC;
         QString pairMark;
         for (POSMQ.first(); !POSMQ.eof(); POSMQ.next()) {
-            if (text(POSMQ, u"ME112"_s) == u"Y"_s && noMember)
+            if (trimmedText(POSMQ, u"ME112"_s) == u"Y"_s && noMember)
                 continue;
-            const QString kind = text(POSMQ, u"KIND"_s);
-            const QString code = text(POSMQ, u"MQ003"_s);
-            const bool merge = text(POSMQ, u"CANMERGE"_s) == u"Y"_s;
+            const QString kind = trimmedText(POSMQ, u"KIND"_s);
+            const QString code = trimmedText(POSMQ, u"MQ003"_s);
+            const bool merge = trimmedText(POSMQ, u"CANMERGE"_s) == u"Y"_s;
             if ((kind == u"I"_s || kind == u"F"_s) && merge) {
                 listI << code;
                 continue;
             }
             (merge ? listC : listS) << code;
             if (code.startsWith(u'K'))
-                pairMark = text(POSMQ, u"MQ007"_s);
+                pairMark = trimmedText(POSMQ, u"MQ007"_s);
         }
         if (listS.size() == 1) {
             set(u"MERCHTYPE"_s, listS.first());
@@ -247,7 +247,7 @@ bool TfrmPOSZI01::checkPOSMQ()
 bool TfrmPOSZI01::checkCMSME_AllUse(const QString &xKind)
 {
     for (const QString &name : { u"MERCHTYPE"_s, u"MERCHTYPEI"_s, u"MERCHTYPEM"_s })
-        if (!text(qryHand1, name).isEmpty())
+        if (!trimmedText(qryHand1, name).isEmpty())
             return true;
     const QString date = M(u"DATE1"_s);
     TADOQuery &query = dm->Query5;
@@ -261,11 +261,11 @@ bool TfrmPOSZI01::checkCMSME_AllUse(const QString &xKind)
     if (!query.active() || query.isEmpty())
         return false;
     query.first();
-    if (text(query, u"ME112"_s) == u"Y"_s && M(u"CNO"_s).isEmpty())
+    if (trimmedText(query, u"ME112"_s) == u"Y"_s && M(u"CNO"_s).isEmpty())
         return true;
     if (qryHand1.state() == DataSetState::Browse)
         qryHand1.edit();
-    qryHand1.fieldByName(u"MERCHTYPEI"_s).setAsString(text(query, u"MERCHTYPE"_s));
+    qryHand1.fieldByName(u"MERCHTYPEI"_s).setAsString(trimmedText(query, u"MERCHTYPE"_s));
     return true;
 }
 
@@ -300,16 +300,16 @@ PromoEntry entryFromRow(const QString &xCode, TDataSet *xRow)
     e.code = xCode;
     if (!xRow)
         return e;
-    e.MERCHNAME = text(*xRow, u"MERCHNAME"_s);
-    e.KIND = text(*xRow, u"KIND"_s);
-    e.MB001 = text(*xRow, u"MB001"_s);
-    e.ME101 = text(*xRow, u"ME101"_s);
-    e.ME102 = text(*xRow, u"ME102"_s);
-    e.ME103 = text(*xRow, u"ME103"_s);
-    e.ME104 = text(*xRow, u"ME104"_s);
-    e.MB002 = text(*xRow, u"MB002"_s);
-    e.MB080 = text(*xRow, u"MB080"_s);
-    e.ME101C = text(*xRow, u"ME101C"_s);
+    e.MERCHNAME = trimmedText(*xRow, u"MERCHNAME"_s);
+    e.KIND = trimmedText(*xRow, u"KIND"_s);
+    e.MB001 = trimmedText(*xRow, u"MB001"_s);
+    e.ME101 = trimmedText(*xRow, u"ME101"_s);
+    e.ME102 = trimmedText(*xRow, u"ME102"_s);
+    e.ME103 = trimmedText(*xRow, u"ME103"_s);
+    e.ME104 = trimmedText(*xRow, u"ME104"_s);
+    e.MB002 = trimmedText(*xRow, u"MB002"_s);
+    e.MB080 = trimmedText(*xRow, u"MB080"_s);
+    e.ME101C = trimmedText(*xRow, u"ME101C"_s);
     e.QTY_BUY = number(*xRow, u"QTY_BUY"_s);
     e.QTY_SEND = number(*xRow, u"QTY_SEND"_s);
     e.QTYB = number(*xRow, u"QTYB"_s);
@@ -328,7 +328,7 @@ void TfrmPOSZI01::BillDiscountA_F()
     const auto controls = qScopeGuard([this] { qryHand1.enableControls(); });
     QList<plat::db::Bookmark> generated;
     for (qryHand1.last(); !qryHand1.isEmpty(); qryHand1.prior()) {
-        if (text(qryHand1, u"TB201"_s) == u"Y"_s)
+        if (trimmedText(qryHand1, u"TB201"_s) == u"Y"_s)
             generated << qryHand1.bookmark();
         if (qryHand1.bof() || qryHand1.recNo() <= 1)
             break;
@@ -341,7 +341,7 @@ void TfrmPOSZI01::BillDiscountA_F()
         qryHand1.edit();
         qryHand1.fieldByName(u"DISCOUNT"_s).setAsString(u"0"_s);
         qryHand1.fieldByName(u"DISTOTAL"_s).setAsString(u"0"_s);
-        if (text(qryHand1, u"TB200"_s) == u"Y"_s)
+        if (trimmedText(qryHand1, u"TB200"_s) == u"Y"_s)
             qryHand1.fieldByName(u"TB200"_s).setAsString(u"N"_s);
         qryHand1.post();
     }
@@ -352,20 +352,20 @@ void TfrmPOSZI01::BillDiscountA_F()
     QList<Piece> pieces;
     QList<plat::db::Bookmark> lines;
     for (qryHand1.first(); !qryHand1.eof(); qryHand1.next()) {
-        const QString code = text(qryHand1, u"MERCHTYPE"_s);
+        const QString code = trimmedText(qryHand1, u"MERCHTYPE"_s);
         const double qty = RoundEven(number(qryHand1, u"QTY"_s));
         bool gift = false;
         if (!code.isEmpty()) {
             TDataSet *row = OpenPOSME(code, date);
-            const QString kind = row ? text(*row, u"KIND"_s) : QString();
+            const QString kind = row ? trimmedText(*row, u"KIND"_s) : QString();
             double bought = qty;
             if (kind == u"C"_s || kind == u"D"_s) {
                 gift = true;
                 const char *const attributes[][2] = { { "ME101", "MB005" }, { "ME102", "MB007" },
                     { "ME103", "MB008" }, { "ME104", "MB081" } };
                 for (const auto &pair : attributes) {
-                    const QString wanted = text(*row, QString::fromLatin1(pair[0]));
-                    if (!wanted.isEmpty() && wanted != text(qryHand1, QString::fromLatin1(pair[1])))
+                    const QString wanted = trimmedText(*row, QString::fromLatin1(pair[0]));
+                    if (!wanted.isEmpty() && wanted != trimmedText(qryHand1, QString::fromLatin1(pair[1])))
                         gift = false;
                 }
                 if (gift)
@@ -499,7 +499,7 @@ void TfrmPOSZI01::BillDiscountH()
     eachLine(qryHand1, [&] {
         const double lineTotal = number(qryHand1, u"TOTAL"_s);
         total += lineTotal;
-        (text(qryHand1, u"TB207"_s) == u"Y"_s ? bonusItems : others) += lineTotal;
+        (trimmedText(qryHand1, u"TB207"_s) == u"Y"_s ? bonusItems : others) += lineTotal;
     });
     BillDiscountH(total, bonusItems, others);
 }
@@ -511,11 +511,12 @@ void TfrmPOSZI01::BillDiscountH(double xTotal, double, double)
     // 1. kind H promotions on lines
     QList<std::shared_ptr<TPOSMEObj>> list;
     eachLine(qryHand1, [&] {
-        const QString code = text(qryHand1, u"MERCHTYPE"_s);
+        const QString code = trimmedText(qryHand1, u"MERCHTYPE"_s);
         if (code.isEmpty())
             return;
         TDataSet *row = OpenPOSME(code, date);
-        if (!row || (text(*row, u"ME112"_s) == u"Y"_s && noMember) || text(*row, u"KIND"_s) != u"H"_s)
+        if (!row || (trimmedText(*row, u"ME112"_s) == u"Y"_s && noMember)
+            || trimmedText(*row, u"KIND"_s) != u"H"_s)
             return;
         for (const auto &entry : list)
             if (entry->MERCHTYPE == code) {
@@ -532,7 +533,7 @@ void TfrmPOSZI01::BillDiscountH(double xTotal, double, double)
         double base = entry->TOTAL;
         if (!entry->MERCHTYPEI.isEmpty())
             eachLine(qryHand1, [&] {
-                if (text(qryHand1, u"BOUDLENO"_s) == entry->MERCHTYPEI)
+                if (trimmedText(qryHand1, u"BOUDLENO"_s) == entry->MERCHTYPEI)
                     base += number(qryHand1, u"TOTAL"_s);
             });
         double d = entry->getStardDiscount(base);
@@ -565,11 +566,11 @@ void TfrmPOSZI01::BillDiscountH(double xTotal, double, double)
     const double priceD = number(qryMaster, u"PRICE_D"_s);
     bool returnDifferenceDone = false;
     for (POSMEG_H.first(); !POSMEG_H.eof(); POSMEG_H.next()) {
-        if (text(POSMEG_H, u"ME112"_s) == u"Y"_s && noMember)
+        if (trimmedText(POSMEG_H, u"ME112"_s) == u"Y"_s && noMember)
             continue;
-        const QString code = text(POSMEG_H, u"MERCHTYPE"_s);
+        const QString code = trimmedText(POSMEG_H, u"MERCHTYPE"_s);
         double excluded = 0;
-        if (text(POSMEG_H, u"ME107"_s) == u"Y"_s) {
+        if (trimmedText(POSMEG_H, u"ME107"_s) == u"Y"_s) {
             try {
                 OpenAux(POSMQ_KIND,
                     u"SELECT POSMQ.*,ME112 FROM POSMQ LEFT JOIN POSME ON POSME.MERCHTYPE=POSMQ.MQ003 "
@@ -580,9 +581,9 @@ void TfrmPOSZI01::BillDiscountH(double xTotal, double, double)
                 QStringList items;
                 if (POSMQ_KIND.active())
                     for (POSMQ_KIND.first(); !POSMQ_KIND.eof(); POSMQ_KIND.next())
-                        items << text(POSMQ_KIND, u"MQ001"_s);
+                        items << trimmedText(POSMQ_KIND, u"MQ001"_s);
                 eachLine(qryHand1, [&] {
-                    if (items.contains(text(qryHand1, u"INVMB001"_s)))
+                    if (items.contains(trimmedText(qryHand1, u"INVMB001"_s)))
                         excluded += number(qryHand1, u"TOTAL"_s);
                 });
             } catch (const plat::Abort &) {
@@ -599,8 +600,8 @@ void TfrmPOSZI01::BillDiscountH(double xTotal, double, double)
         }
         const double d = rowTier(POSMEG_H, base);
         if (d > 0) {
-            insertHand(
-                text(POSMEG_H, u"MB001"_s), QString(), QString(), QString(), QString(), u"Y"_s, 1, -d, code);
+            insertHand(trimmedText(POSMEG_H, u"MB001"_s), QString(), QString(), QString(), QString(), u"Y"_s,
+                1, -d, code);
             rest -= d;
         }
         // the return difference earns its tier once per total
@@ -614,8 +615,8 @@ void TfrmPOSZI01::BillDiscountH(double xTotal, double, double)
                 today.first();
                 const double r = rowTier(today, priceD);
                 if (r > 0) {
-                    insertHand(text(today, u"MB001"_s), QString(), QString(), QString(), QString(), u"Y"_s, 1,
-                        -r, text(today, u"MERCHTYPE"_s));
+                    insertHand(trimmedText(today, u"MB001"_s), QString(), QString(), QString(), QString(),
+                        u"Y"_s, 1, -r, trimmedText(today, u"MERCHTYPE"_s));
                     rest -= r;
                 }
             }
@@ -628,8 +629,8 @@ void TfrmPOSZI01::BillDiscountJ()
     const QString date = M(u"DATE1"_s);
     QList<std::shared_ptr<TPOSMEObj>> list;
     eachLine(qryHand1, [&] {
-        const QString first = text(qryHand1, u"MERCHTYPE"_s);
-        const QString combined = text(qryHand1, u"MERCHTYPEM"_s);
+        const QString first = trimmedText(qryHand1, u"MERCHTYPE"_s);
+        const QString combined = trimmedText(qryHand1, u"MERCHTYPEM"_s);
         QStringList codes { first.isEmpty() ? combined : first };
         if (!first.isEmpty() && !combined.isEmpty())
             codes << combined;
@@ -637,7 +638,7 @@ void TfrmPOSZI01::BillDiscountJ()
             if (code.isEmpty())
                 continue;
             TDataSet *row = OpenPOSME(code, date);
-            if (!row || text(*row, u"KIND"_s) != u"J"_s)
+            if (!row || trimmedText(*row, u"KIND"_s) != u"J"_s)
                 continue;
             const double qty = number(qryHand1, u"QTY"_s);
             auto found = std::find_if(
@@ -650,7 +651,7 @@ void TfrmPOSZI01::BillDiscountJ()
             entry->assignBase(*row);
             entry->MERCHTYPE = code;
             entry->QTY = qty;
-            entry->MERCHTYPEI = text(qryHand1, u"MERCHTYPEI"_s);
+            entry->MERCHTYPEI = trimmedText(qryHand1, u"MERCHTYPEI"_s);
             list << entry;
         }
     });

@@ -1,4 +1,5 @@
 #include "posting/framework/ConfirmD.h"
+#include "posting/framework/updBASE.h"
 
 #include "core/DataSetHelpers.h"
 #include "core/DateArith.h"
@@ -59,11 +60,6 @@ bool isThreeKey(const QString &code)
 bool noStatusCheck(const QString &code)
 {
     return code == u"TXNPURI13"_s || code == u"TXNMOCI11"_s;
-}
-
-int nextFlag(int flag)
-{
-    return flag + 1 > 999 ? 1 : flag + 1;
 }
 
 QString today()

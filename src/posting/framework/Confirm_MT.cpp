@@ -1,17 +1,9 @@
 #include "posting/framework/Confirm_MT.h"
+#include "posting/framework/updBASE.h"
 
 #include "platform/Errors.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-int nextFlag(int flag)
-{
-    return flag + 1 > 999 ? 1 : flag + 1;
-}
-
-} // namespace
 
 // ----- TUpdateSTKTB
 

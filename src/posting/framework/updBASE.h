@@ -13,6 +13,12 @@
 #include <QString>
 #include <QVariant>
 
+// FLAG after a write: 999 is followed by 1.
+inline int nextFlag(int flag)
+{
+    return flag + 1 > 999 ? 1 : flag + 1;
+}
+
 class QN_CORE_EXPORT TBaseUpdateUnit {
 public:
     // xConnection: the engine's run connection (Database1).

@@ -8,12 +8,6 @@
 
 namespace updaters {
 
-// FLAG after a write: 999 is followed by 1.
-inline int nextFlag(int flag)
-{
-    return flag + 1 > 999 ? 1 : flag + 1;
-}
-
 inline QString text(plat::db::Query &query, const QString &column)
 {
     return query.fieldByName(column).asString();

@@ -5,7 +5,6 @@
 #include "posting/inventory/UpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
-using updaters::nextFlag;
 using updaters::number;
 using updaters::prepare;
 using updaters::text;

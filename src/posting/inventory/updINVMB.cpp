@@ -10,7 +10,6 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using updaters::nextFlag;
 using updaters::number;
 using updaters::text;
 

@@ -6,7 +6,6 @@
 #include "posting/inventory/UpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
-using updaters::nextFlag;
 using updaters::number;
 using updaters::text;
 

@@ -4,7 +4,6 @@
 #include "posting/inventory/UpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
-using updaters::nextFlag;
 
 namespace {
 

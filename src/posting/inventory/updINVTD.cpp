@@ -4,7 +4,6 @@
 #include "posting/inventory/UpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
-using updaters::nextFlag;
 
 bool TUpdateINVTD::update(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)

@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kRequiredColour(0xFF, 0xFF, 0xAF); // $00AFFFFF
+const QColor kDialogRequiredColour(0xFF, 0xFF, 0xAF); // $00AFFFFF
 
 template<class C> C *addRow(QFormLayout *xLayout, C *xControl, const QString &xField, const QString &xCaption)
 {
@@ -116,7 +116,7 @@ void TfrmACRPI02D::buildControls()
     cboTA014->setObjectName(u"cboTA014"_s);
     edTA032 = addRow(right, new TztDBEdit(TabSheet1), u"TA032"_s, u"申報年月"_s);
     QPalette required = edTA032->palette();
-    required.setColor(QPalette::Base, kRequiredColour);
+    required.setColor(QPalette::Base, kDialogRequiredColour);
     edTA032->setPalette(required);
     cboTA012 = addRow(right,
         listBox(TabSheet1,

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void setState(QWidget *xControl, bool xOn)
+void setDialogControlState(QWidget *xControl, bool xOn)
 {
     xControl->setEnabled(xOn);
     xControl->setFocusPolicy(xOn ? Qt::StrongFocus : Qt::NoFocus);
@@ -128,7 +128,7 @@ void TfrmACRPI80D::SetTA011()
     for (QWidget *control : std::initializer_list<QWidget *> { edTA251, cboTA252, edTA253, edTA254, edTA255,
              edTA256, edTA258, chkTA259, edTA260, edTA261, edTA262, chkTA263, chkTA264, edTA265, edTA266,
              edTA267, edTA268, edTA269, edTA270, chkTA271, cboTA272 })
-        setState(control, false);
+        setDialogControlState(control, false);
     const QString kind = MS(u"TA011"_s);
     if (kind == u"7" || kind == u"8") {
         if (MS(u"TA015"_s).isEmpty())
@@ -136,9 +136,9 @@ void TfrmACRPI80D::SetTA011()
         if (MS(u"TA007"_s).isEmpty())
             for (QWidget *control :
                 std::initializer_list<QWidget *> { cboTA252, edTA253, edTA254, edTA255, edTA256 })
-                setState(control, true);
-        setState(chkTA263, true);
-        setState(edTA262, true);
+                setDialogControlState(control, true);
+        setDialogControlState(chkTA263, true);
+        setDialogControlState(edTA262, true);
     }
     // Opened from a browsing form the dialog draws neither.
     const auto state = Owner80->MyState;

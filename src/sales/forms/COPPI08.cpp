@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QStyle>
@@ -340,8 +341,12 @@ void TfrmCOPPI08::SetToolBar()
         for (const QString &name : { u"TG054"_s, u"TH039"_s, u"TH040"_s, u"TH041"_s, u"TH044"_s })
             if (TField *field = data->findField(name))
                 field->setVisible(!hidePacks);
-    if (QWidget *packs = findChild<QWidget *>(u"edTG054"_s))
+    if (QWidget *packs = findChild<QWidget *>(u"edTG054"_s)) {
         packs->setVisible(!hidePacks);
+        for (QLabel *label : findChildren<QLabel *>())
+            if (label->buddy() == packs)
+                label->setVisible(!hidePacks);
+    }
     // A copy keeps its switches off until it ends.
     if (!m_rules->FIsCopySelf) {
         m_rules->G_Valid = true;

@@ -16,14 +16,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString text(TDataSet &xData, const QString &xField)
+QString slipFieldText(TDataSet &xData, const QString &xField)
 {
     TField *field = xData.findField(xField);
     return field ? plat::trim(field->asString()) : QString();
 }
 
 // The first chosen row of a lookup answer (column 1 at index 0); empty when cancelled.
-QVariantList firstRow(const QVariant &xChosen)
+QVariantList firstChosenRow(const QVariant &xChosen)
 {
     const QVariantList rows = xChosen.toList();
     return rows.isEmpty() ? QVariantList() : rows.first().toList();
@@ -68,8 +68,8 @@ void TfrmCOPPI08::edTG001AOpenWinClick()
 
 void TfrmCOPPI08::edTG008AOpenWinClick()
 {
-    const QVariantList row = firstRow(
-        F2OpenWin0(u"COPMD"_s, u"W01"_s, QVariantList { text(qryMaster, u"TG004"_s) }, QString(), false));
+    const QVariantList row = firstChosenRow(F2OpenWin0(
+        u"COPMD"_s, u"W01"_s, QVariantList { slipFieldText(qryMaster, u"TG004"_s) }, QString(), false));
     if (row.isEmpty())
         return;
     SetField(&qryMaster.fieldByName(u"TG008"_s), row.value(0).toString(), true);
@@ -81,14 +81,14 @@ void TfrmCOPPI08::edTG008AOpenWinClick()
 void TfrmCOPPI08::edTG012AOpenWinClick()
 {
     F2WinData(&qryMaster.fieldByName(u"TG012"_s), u"CMSMG"_s, u"W02"_s,
-        QVariantList { text(qryMaster, u"TG011"_s) });
+        QVariantList { slipFieldText(qryMaster, u"TG011"_s) });
 }
 
 void TfrmCOPPI08::edTG014AOpenWinClick()
 {
     const QVariant chosen = F2OpenWin1(u"TAXMB"_s, u"W01"_s,
-        QVariantList { text(qryMaster, u"TG021"_s).left(6), text(qryMaster, u"TG016"_s),
-            text(qryMaster, u"TG001C4"_s), u"0"_s },
+        QVariantList { slipFieldText(qryMaster, u"TG021"_s).left(6), slipFieldText(qryMaster, u"TG016"_s),
+            slipFieldText(qryMaster, u"TG001C4"_s), u"0"_s },
         QString(), false);
     const QVariantList rows = chosen.toList();
     if (rows.isEmpty())
@@ -111,14 +111,14 @@ void TfrmCOPPI08::edTG015AOpenWinClick()
 void TfrmCOPPI08::edTG018AOpenWinClick()
 {
     F2WinDatas(&qryMaster.fieldByName(u"TG018"_s), u"TG018,TG019,,TG007,TG015"_s, u"COPMD"_s, u"W01"_s,
-        QVariantList { text(qryMaster, u"TG004"_s) }, false, false);
+        QVariantList { slipFieldText(qryMaster, u"TG004"_s) }, false, false);
 }
 
 void TfrmCOPPI08::edTG039AOpenWinClick()
 {
     F2WinData(&qryMaster.fieldByName(u"TG039"_s), u"EPSTF"_s, u"W02"_s,
-        QVariantList {
-            text(qryMaster, u"TG004"_s), text(qryMaster, u"TG010"_s), text(qryMaster, u"TG011"_s) });
+        QVariantList { slipFieldText(qryMaster, u"TG004"_s), slipFieldText(qryMaster, u"TG010"_s),
+            slipFieldText(qryMaster, u"TG011"_s) });
 }
 
 // ----- lines
@@ -129,8 +129,8 @@ void TfrmCOPPI08::grdDetailOpenWin(const QString &xField)
     if (!field)
         return;
     const QString name = xField.toUpper();
-    const auto M = [this](const QString &xName) { return text(qryMaster, xName); };
-    const auto L = [this](const QString &xName) { return text(qryDetail, xName); };
+    const auto M = [this](const QString &xName) { return slipFieldText(qryMaster, xName); };
+    const auto L = [this](const QString &xName) { return slipFieldText(qryDetail, xName); };
     if (name == u"TH004"_s) {
         F2WinData(field, u"INVMB"_s, u"W01"_s, QVariant());
     } else if (name == u"TH007"_s) {
@@ -139,9 +139,9 @@ void TfrmCOPPI08::grdDetailOpenWin(const QString &xField)
         // Stock by lot for a lot-managed item, else by warehouse.
         const bool lots = L(u"TH017C"_s) == u"Y"_s || L(u"TH017C"_s) == u"T"_s;
         const QVariantList row = lots
-            ? firstRow(F2OpenWin0(u"INVMF"_s, u"W02"_s,
+            ? firstChosenRow(F2OpenWin0(u"INVMF"_s, u"W02"_s,
                 QVariantList { L(u"TH004"_s), M(u"TG042"_s), M(u"TG010"_s) }, L(u"TH007"_s), false))
-            : firstRow(F2OpenWin0(
+            : firstChosenRow(F2OpenWin0(
                 u"INVMC"_s, u"W01"_s, QVariantList { L(u"TH004"_s), M(u"TG010"_s) }, L(u"TH007"_s), false));
         if (row.isEmpty())
             return;
@@ -173,7 +173,7 @@ void TfrmCOPPI08::grdDetailOpenWin(const QString &xField)
     } else if (name == u"TH017"_s) {
         F2WinData(field, u"INVMF"_s, u"W01"_s, QVariantList { L(u"TH004"_s), L(u"TH007"_s), M(u"TG010"_s) });
     } else if (name == u"TH019"_s) {
-        const QVariantList row = firstRow(
+        const QVariantList row = firstChosenRow(
             F2OpenWin0(u"COPMG"_s, u"W01"_s, QVariantList { M(u"TG004"_s) }, field->asString(), false));
         if (row.isEmpty())
             return;
@@ -188,11 +188,11 @@ void TfrmCOPPI08::grdDetailOpenWin(const QString &xField)
 
 void TfrmCOPPI08::orderLinesToNewLines()
 {
-    const auto M = [this](const QString &xName) { return text(qryMaster, xName); };
+    const auto M = [this](const QString &xName) { return slipFieldText(qryMaster, xName); };
     const QVariantList rows = F2OpenWin0(u"COPTD"_s, u"W09"_s,
         QVariantList { M(u"TG004"_s), M(u"TG005"_s), M(u"TG010"_s), M(u"TG011"_s), M(u"TG017"_s),
-            text(qryDetail, u"TH004"_s), M(u"TG048"_s), M(u"TG049"_s) },
-        text(qryDetail, u"TH014"_s), true)
+            slipFieldText(qryDetail, u"TH004"_s), M(u"TG048"_s), M(u"TG049"_s) },
+        slipFieldText(qryDetail, u"TH014"_s), true)
                                   .toList();
     if (rows.isEmpty())
         return;
@@ -213,11 +213,11 @@ void TfrmCOPPI08::btnHistoryClick()
 {
     // No program of this system answers to INVPQ02: the presets are what it would receive.
     const auto L = [this](const QString &xName) {
-        return qryDetail.active() && !qryDetail.isEmpty() ? text(qryDetail, xName) : QString();
+        return qryDetail.active() && !qryDetail.isEmpty() ? slipFieldText(qryDetail, xName) : QString();
     };
     QString message;
     CallWorkQuery(u"QUERY"_s, u"INVPQ02"_s, u"(INVPQ02)"_s,
-        u"cboKind=1||edMB001="_s + L(u"TH004"_s) + u"||edCOPMA001="_s + text(qryMaster, u"TG004"_s)
+        u"cboKind=1||edMB001="_s + L(u"TH004"_s) + u"||edCOPMA001="_s + slipFieldText(qryMaster, u"TG004"_s)
             + u"||edstoreno="_s + L(u"TH007"_s),
         message);
 }

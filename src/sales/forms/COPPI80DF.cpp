@@ -23,7 +23,7 @@ namespace {
 const QStringList kEInvoice { u"TG251"_s, u"TG252"_s, u"TG253"_s, u"TG254"_s, u"TG255"_s, u"TG256"_s,
     u"TG258"_s, u"TG259"_s, u"TG260"_s, u"TG261"_s, u"TG262"_s, u"TG263"_s, u"TG264"_s, u"TG265"_s,
     u"TG266"_s, u"TG267"_s, u"TG268"_s, u"TG269"_s, u"TG270"_s, u"TG271"_s, u"TG272"_s };
-const QStringList kBuyer { u"TG252"_s, u"TG253"_s, u"TG254"_s, u"TG255"_s, u"TG256"_s };
+const QStringList kBuyerFields { u"TG252"_s, u"TG253"_s, u"TG254"_s, u"TG255"_s, u"TG256"_s };
 
 QString value(TDataSet &xData, const QString &xField)
 {
@@ -194,7 +194,7 @@ void TfrmCOPPI80DF::SetTG016State()
         setOpen(name, false);
     if (isEInvoiceKind(value(m, u"TG016"_s))) {
         if (value(m, u"TG015"_s).isEmpty())
-            for (const QString &name : kBuyer)
+            for (const QString &name : kBuyerFields)
                 setOpen(name, true);
         setOpen(u"TG263"_s, true);
         setOpen(u"TG262"_s, true);

@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool inEdit(const TDataSet &xData)
+bool inEditState(const TDataSet &xData)
 {
     return xData.state() == plat::db::DataSetState::Edit || xData.state() == plat::db::DataSetState::Insert;
 }
@@ -35,7 +35,7 @@ bool inEdit(const TDataSet &xData)
 const QStringList kFlags { u"MC257"_s, u"MC259"_s, u"MC263"_s, u"MC264"_s, u"MC271"_s, u"MC272"_s,
     u"MC300"_s };
 
-const QList<std::pair<QString, QString>> kCaptions { { u"MC003"_s, u"來源TABLE"_s },
+const QList<std::pair<QString, QString>> kTaxmcCaptions { { u"MC003"_s, u"來源TABLE"_s },
     { u"MC200"_s, u"已申報碼"_s }, { u"MC201"_s, u"發票聯數"_s }, { u"MC202"_s, u"發票地址"_s },
     { u"MC203"_s, u"客戶代號"_s }, { u"MC204"_s, u"客戶/廠商全名"_s }, { u"MC205"_s, u"發票作廢/空白碼"_s },
     { u"MC207"_s, u"是否列印明細"_s }, { u"MC208"_s, u"手開發票"_s }, { u"MC209"_s, u"狀態碼"_s },
@@ -171,7 +171,7 @@ bool TfrmTAXPI80::Init()
 void TfrmTAXPI80::qryMasterAfterOpen()
 {
     TfrmTAXPI03::qryMasterAfterOpen();
-    for (const auto &[name, caption] : kCaptions)
+    for (const auto &[name, caption] : kTaxmcCaptions)
         if (TField *field = qryMaster.findField(name))
             field->displayLabel = caption;
     if (TField *format = qryMaster.findField(u"MC004"_s))
@@ -242,7 +242,7 @@ void TfrmTAXPI80::setMC258()
 void TfrmTAXPI80::EnabledEdit()
 {
     TfrmTAXPI03::EnabledEdit();
-    if (inEdit(qryMaster) && EditPower)
+    if (inEditState(qryMaster) && EditPower)
         MC019->SetDisplayOnly(false);
 }
 
@@ -411,7 +411,7 @@ void TfrmTAXPI80::DoDetailCalc()
 
 void TfrmTAXPI80::DoMC211()
 {
-    if (!inEdit(qryMaster))
+    if (!inEditState(qryMaster))
         return;
     const QString format = S(u"MC004"_s);
     if (format != u"23" && format != u"33") {
@@ -462,7 +462,7 @@ bool TfrmTAXPI80::CheckDataSet(TDataSet *xDataSet)
 {
     if (!TfrmTAXPI03::CheckDataSet(xDataSet))
         return false;
-    if (xDataSet != &qryMaster || !inEdit(qryMaster))
+    if (xDataSet != &qryMaster || !inEditState(qryMaster))
         return true;
     DoMC211();
     if (S(u"MC263"_s) == u"Y"
@@ -536,7 +536,7 @@ void TfrmTAXPI80::MD200AOpenWinClick()
         return;
     const QVariantList row = chosen.toList().first().toList();
     TDataSet &d = qryDetail;
-    if (!inEdit(d))
+    if (!inEditState(d))
         d.edit();
     const QList<std::pair<QString, QString>> values { { u"MD007"_s, row.value(4).toString() },
         { u"MD008"_s, u"1"_s }, { u"MD200"_s, row.value(0).toString() },

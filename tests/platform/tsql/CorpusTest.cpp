@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -114,8 +113,7 @@ QStringList loadSchema(qntest::SqliteServer &server, bool *erp)
 
 TEST(TsqlCorpus, EveryStatementTranslatesAndPrepares)
 {
-    const QString path = QString::fromStdString(
-        (std::filesystem::path(__FILE__).parent_path() / "corpus" / "statements.sql").string());
+    const QString path = qntest::sourcePath(u"tests/platform/tsql/corpus/statements.sql"_s);
     const QList<CorpusRecord> records = readCorpus(path);
     ASSERT_GT(records.size(), 100) << path.toStdString();
 

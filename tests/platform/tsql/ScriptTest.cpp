@@ -29,7 +29,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -294,8 +293,7 @@ void runRecord(Runner &runner, const Record &r, const QString &where)
 
 TEST(TsqlScripts, EveryScriptRunsAsWritten)
 {
-    const QDir folder(
-        QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "scripts").string()));
+    const QDir folder(qntest::sourcePath(u"tests/platform/tsql/scripts"_s));
     const QStringList scripts = folder.entryList({ u"*.test"_s }, QDir::Files, QDir::Name);
     ASSERT_FALSE(scripts.isEmpty()) << folder.path().toStdString();
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 123)));

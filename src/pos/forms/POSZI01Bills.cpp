@@ -1,0 +1,535 @@
+// TfrmPOSZI01: bill navigation, customer data and voiding - the edit guard, a new
+// bill, moving between and looking up bills, deleting and dropping a bill,
+// reopening the list, voiding, the whole-bill return, the member, buyer tax id,
+// customer level and invoice number, and the header's field checks.
+#include "pos/forms/POSZI01.h"
+#include "pos/forms/POSZI01Support.h"
+
+#include "controls/SelectDialogs.h"
+#include "controls/ZtControls.h"
+#include "core/DataSetHelpers.h"
+#include "core/DateArith.h"
+#include "core/Global.h"
+#include "core/IdChecks.h"
+#include "core/SqlBuilders.h"
+#include "data/dmBase.h"
+#include "platform/DelphiFormat.h"
+#include "platform/Errors.h"
+#include "platform/MessageService.h"
+#include "shell/ChoiceDialog.h"
+
+#include <QLabel>
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
+using plat::db::DataSetState;
+
+namespace {
+
+// The chosen row of a lookup window: [count, column 2, column 3, ...]; empty when cancelled.
+QVariantList pickRow(const QString &xMain, const QString &xID, const QVariantList &xTerms, bool xAutoSearch)
+{
+    QVariant picked;
+    if (!TztLookupEntries::showOpenWin(xMain, xID, xTerms, xAutoSearch, nullptr, false, false, picked))
+        return {};
+    return picked.toList().value(0).toList();
+}
+
+const QString kCustomSql = u"SELECT * FROM POSMF WHERE NAME=:MA001 OR TEL_MOBILE=:MA002 OR VIPCARD=:MA006 "
+                           u"OR TEL_H=:TEL OR VIPNO=:VIPNO"_s;
+
+} // namespace
+
+void TfrmPOSZI01::bindBillHandlers()
+{
+    if (connMaster)
+        Custom.setProviderConnection(connMaster);
+    qryMaster.afterOpen = [this, base = qryMaster.afterOpen](TDataSet &xSet) {
+        if (base)
+            base(xSet);
+        const auto validate = [this](const QString &xName, std::function<void(TField &)> xHandler) {
+            if (TField *field = qryMaster.findField(xName))
+                field->onValidate = std::move(xHandler);
+        };
+        for (const QString &name : { u"PRICE"_s, u"TOTAL"_s, u"DISCOUNT"_s, u"PAYBILL"_s, u"PAYED"_s,
+                 u"NOTPAYED"_s, u"CREDITCARD"_s, u"TA050"_s, u"TA051"_s, u"TA052"_s, u"TA053"_s, u"TA054"_s,
+                 u"TA055"_s, u"TA063"_s, u"TA066"_s })
+            validate(name, [this](TField &) { DoCalc(); });
+        validate(u"CNO"_s, [this](TField &f) {
+            if (!AdvCheck(&f, u"POSMF"_s, u"V01"_s, u"CNAME,,,,MONTH1,,,CONO"_s,
+                    QVariantList { f.asString() }, u"E"_s, true))
+                throw plat::Abort();
+            if (!f.asString().trimmed().isEmpty()) {
+                ShowMessage(u"請核對顧客姓名是否正確-->"_s + u"\n"_s + M(u"CNAME"_s));
+                GetBonusLevel();
+            }
+        });
+        validate(u"SALEMAN"_s, [this](TField &f) {
+            const QString code = f.asString().trimmed();
+            if (code.isEmpty())
+                return;
+            if (AdvCheck(&f, u"CMSMV"_s, u"V01"_s, u"SALENAME"_s, QVariantList { code }, u"N"_s, true)) {
+                ShowTitle(u"業務員: "_s + code + u' ' + M(u"SALENAME"_s));
+                ShowLed(code);
+            } else {
+                ErrorMsg(u"找不到業務編號: "_s + code);
+            }
+        });
+        validate(u"STORENO"_s, [this](TField &) {
+            if (Glb->CustomID == u"RW_POS"_s)
+                SetField(qryMaster.findField(u"TA058"_s), MC(u"MC006"_s), false);
+        });
+        validate(u"TG253"_s, [this](TField &f) {
+            SetField(qryMaster.findField(u"TG252"_s), f.asString().isEmpty() ? u"0"_s : u"1"_s, false);
+        });
+    };
+}
+
+// ----- the edit guard
+
+bool TfrmPOSZI01::DontEdit(bool xShow)
+{
+    const bool isTaxno = xShow;
+    if (isTaxno && !isManagerMode && !M(u"TAXNO"_s).isEmpty()) {
+        ErrorMsg(u"發票已列印!不可再輸入.請\"新增\"或\"作廢\"本帳單."_s);
+        return true;
+    }
+    if (M(u"RET_GOOD"_s) == u"Y"_s && !M(u"POSNO_O"_s).isEmpty()) {
+        ErrorMsg(u"沖帳退貨收銀單或有退貨過收銀單不可修改."_s);
+        return true;
+    }
+    if (isManagerMode)
+        return false;
+    if (M(u"EXPORT"_s) == u"Y"_s) {
+        ErrorMsg(u"已拋轉至後檯!不可再修改."_s);
+        return true;
+    }
+    return false;
+}
+
+// ----- new bill, moving, looking up, deleting
+
+bool TfrmPOSZI01::NewBill()
+{
+    if (!DoMyInsert())
+        return false;
+    qryMaster.post();
+    qryMaster.edit();
+    if (!qryHand1.active())
+        DoHandOpen();
+    promoG->clear();
+    promoK->clear();
+    promoF->clear();
+    promoI->clear();
+    promoL->clear();
+    bonus->clear();
+    return true;
+}
+
+void TfrmPOSZI01::BillSkip(int i)
+{
+    const bool linesBrowsing = !qryHand1.active() || qryHand1.state() == DataSetState::Browse;
+    if (qryMaster.state() != DataSetState::Browse || !linesBrowsing) {
+        ErrorMsg(u"本單未結帳!按[總計]結帳後方可移至別張."_s);
+        return;
+    }
+    if (i == -1) {
+        qryMaster.prior();
+        if (wwDBGrid1)
+            wwDBGrid1->setVisible(true);
+    } else {
+        qryMaster.next();
+    }
+    DoHandOpen();
+    Inputclear();
+    ShowTitle(QString());
+}
+
+void TfrmPOSZI01::BillSeek()
+{
+    Inputclear();
+    if (poszi01::editing(qryMaster)) {
+        ErrorMsg(u"帳單\"未結帳\"."_s);
+        return;
+    }
+    int choice = 0;
+    if (AskChoice(u"查詢方式:"_s, u"&1.以日期||&2.以收銀單號"_s, choice) != plat::mrOk)
+        return;
+    const QString order = u" POSTA.STORENO,POSTA.POSNO "_s;
+    if (choice == 1) {
+        QString date;
+        if (!SelectDate(NowDate(), date))
+            return;
+        SetTableIndex(&qryMaster,
+            u" POSTA.STORENO="_s + QuotedStr(PosSet.StoreNO) + u" AND POSTA.DATE1="_s + QuotedStr(date),
+            order);
+    } else if (choice == 2) {
+        const QVariantList row = pickRow(u"POSTA"_s, u"W01"_s, { PosSet.StoreNO }, false);
+        if (row.size() < 3)
+            return;
+        // the picked values are quoted as literals
+        SetTableIndex(&qryMaster,
+            u" POSTA.STORENO="_s + QuotedStr(row.value(1).toString().trimmed()) + u" AND POSTA.POSNO="_s
+                + QuotedStr(row.value(2).toString().trimmed()),
+            order);
+    }
+    DoHandOpen();
+}
+
+void TfrmPOSZI01::BillDelete()
+{
+    if (DontEdit(true))
+        return;
+    Inputclear();
+    ShowTitle(QString());
+    if (MessageDlg(u"確定要刪除本帳單?"_s, plat::DialogType::Confirmation, { plat::mrOk, plat::mrCancel }, 0)
+        != plat::mrOk)
+        return;
+    if (qryHand1.active()) {
+        if (poszi01::editing(qryHand1))
+            qryHand1.cancel();
+        qryHand1.first();
+        while (!qryHand1.isEmpty())
+            qryHand1.deleteRecord();
+    }
+    if (poszi01::editing(qryMaster))
+        qryMaster.cancel();
+    if (qryMaster.active() && !qryMaster.isEmpty())
+        qryMaster.deleteRecord();
+}
+
+void TfrmPOSZI01::DoCancelBill()
+{
+    DoMyCancel();
+    ShowStatus(2);
+    ShowSettleState(pnlStatus, true);
+    ShowTitle(QString());
+}
+
+void TfrmPOSZI01::DoReOpen(bool xAsk)
+{
+    if (xAsk
+        && MessageDlg(u"重新顯示近35天資料.結帳一半資料會取消.是否[重新顯示]?"_s,
+               plat::DialogType::Confirmation, { plat::mrOk, plat::mrCancel }, 0)
+            != plat::mrOk)
+        return;
+    MasterWhere = u" POSTA.DATE1 >="_s + QuotedStr(YmdAdd(NowDate(), u"D"_s, -35)) + u" AND POSTA.STORENO="_s
+        + QuotedStr(PosSet.StoreNO);
+    MyState = msEdit;
+    DoMyCancel();
+    SetTableIndex(&qryMaster, MasterWhere, QString());
+    if (qryMaster.active())
+        qryMaster.last();
+    DoHandOpen();
+    ShowStatus(2);
+    ShowSettleState(pnlStatus, true);
+    ShowTitle(QString());
+}
+
+// ----- voiding
+
+void TfrmPOSZI01::NouseBill()
+{
+    const auto clearInput = qScopeGuard([this] { Inputclear(); });
+    if (M(u"CANCEL"_s) == u"Y"_s) {
+        ShowTitle(u"帳單/發票已作廢.不可取消!"_s);
+        return;
+    }
+    bool entered = false;
+    if (qryMaster.state() == DataSetState::Browse) {
+        DoMyEdit();
+        entered = true;
+    }
+    const auto leave = [this, &entered] {
+        if (entered)
+            DoMyCancel();
+    };
+    if (DontEdit(false)) {
+        leave();
+        return;
+    }
+    if (!M(u"TA062"_s).isEmpty() && M(u"DATE1"_s) < NowDate()) {
+        ShowTitle(u"用電子支付且今天以前的收銀單不能作廢"_s);
+        leave();
+        return;
+    }
+    if (!poszi01::editing(qryMaster))
+        qryMaster.edit();
+    const QString old = M(u"CANCEL"_s);
+    qryMaster.fieldByName(u"CANCEL"_s).setAsString(u"Y"_s);
+    ShowTitle(u"帳單/發票作廢"_s);
+    if (!M(u"TAXNO"_s).isEmpty())
+        ShowMessage(u"收銀員請務必發票要收回繳回總公司."_s);
+    DoSYSSA_LOG(u"作廢"_s, old, u"Y"_s);
+    if (qryHand1.active()) {
+        const bool sums = FSumOn;
+        FSumOn = false;
+        const auto restore = qScopeGuard([this, sums] { FSumOn = sums; });
+        for (qryHand1.first(); !qryHand1.eof(); qryHand1.next()) {
+            qryHand1.edit();
+            qryHand1.fieldByName(u"CANCEL"_s).setAsString(M(u"CANCEL"_s));
+            qryHand1.post();
+        }
+    }
+    if (!DoMyOk())
+        return;
+    if (M(u"CANCEL"_s) == u"Y"_s && M(u"RET_NEW"_s) == u"Y"_s && !M(u"POSNO_O"_s).isEmpty()) {
+        const QString store = M(u"STORENO"_s), number = M(u"POSNO"_s);
+        const QVariantList source { M(u"STORENO_O"_s), M(u"POSNO_O"_s) };
+        JustDoSQL(&dm->Query5,
+            u" UPDATE POSTA SET CANCEL='Y' WHERE STORENO_O=:STORENO_O AND POSNO_O=:POSNO_O and RET_GOOD='Y' "
+            u"AND RET_NEW='N' "_s,
+            source, 0, true);
+        JustDoSQL(&dm->Query5,
+            u" UPDATE POSTA SET RET_GOOD='N' WHERE STORENO=:STORENO AND POSNO=:POSNO AND RET_GOOD='Y' "_s,
+            source, 0, true);
+        MasterWhere = u" POSTA.DATE1 >="_s + QuotedStr(YmdAdd(NowDate(), u"D"_s, -35))
+            + u" AND POSTA.STORENO="_s + QuotedStr(PosSet.StoreNO);
+        SetTableIndex(&qryMaster, MasterWhere, QString());
+        qryMaster.locate(u"STORENO;POSNO"_s, QVariantList { store, number });
+        DoHandOpen();
+        ShowStatus(2);
+        ShowSettleState(pnlStatus, true);
+        ShowTitle(u" "_s);
+    }
+}
+
+// ----- whole-bill return
+
+void TfrmPOSZI01::DoAllBack()
+{
+    Inputclear();
+    if (poszi01::editing(qryMaster)) {
+        ErrorMsg(u"帳單\"未結帳\"."_s);
+        return;
+    }
+    int choice = 0;
+    if (AskChoice(u"退貨單查詢:"_s, u"&1.以發票號碼||&2.以收銀單號||&3.以退貨過的發票號碼"_s, choice)
+        == plat::mrOk) {
+        static const char *const items[] = { "W03", "W04", "W06" };
+        if (choice >= 1 && choice <= 3) {
+            const QVariantList row
+                = pickRow(u"POSTA"_s, QString::fromLatin1(items[choice - 1]), { PosSet.StoreNO }, false);
+            if (row.size() >= 4) {
+                const QString number = row.value(2).toString().trimmed();
+                const QString invoice = row.value(3).toString().trimmed();
+                ShowTitle(choice == 1 ? u"退貨處理:發票號碼:"_s + invoice + u" 收銀單號:"_s + number
+                                      : u"退貨處理:收銀單號:"_s + number + u" 發票號碼:"_s + invoice);
+            }
+        }
+    }
+    ShowMessage(u"請記得收回舊發票!!!(是退換貨補產生則不用)"_s);
+    // the return booking itself
+    DoReturnCANCEL();
+}
+
+// ----- member, tax id, level, invoice number
+
+void TfrmPOSZI01::BillCusNo()
+{
+    ShowStatus(5);
+    QString text = InputText();
+    Inputclear();
+    if (text.isEmpty()) {
+        const QVariantList row = pickRow(u"POSMF"_s, u"W01"_s, { QString() }, false);
+        if (row.size() < 2)
+            return;
+        text = row.value(1).toString().trimmed();
+    }
+    if (qryMaster.state() != DataSetState::Browse) {
+        if (M(u"EXPORT"_s) == u"Y"_s) {
+            ErrorMsg(u"已拋轉後檯.不可修改."_s);
+            return;
+        }
+        const QString kind = dm->PosBillKind(&qryMaster);
+        if (!kind.isEmpty()) {
+            ShowMessage(kind + u" 不可修改會員! "_s);
+            return;
+        }
+    }
+    const auto search = [this](const QString &xText) {
+        Custom.close();
+        JustDoSQL(&Custom, kCustomSql, QVariantList { xText, xText, xText, xText, xText }, 0, false);
+        return Custom.active() ? Custom.recordCount() : 0;
+    };
+    bool added = false;
+    for (;;) {
+        int rows = search(text);
+        if (rows > 0) {
+            if (qryMaster.state() == DataSetState::Browse || !qryMaster.active())
+                NewBill();
+            if (rows > 1) {
+                ShowMessage(u"有多筆符合.按確定後開窗選."_s);
+                const QVariantList row = pickRow(u"POSMF"_s, u"W02"_s, { text }, false);
+                if (row.size() < 2)
+                    return;
+                rows = search(row.value(1).toString().trimmed());
+                if (rows <= 0)
+                    return;
+            }
+            if (!poszi01::editing(qryMaster))
+                qryMaster.edit();
+            qryMaster.fieldByName(u"CNO"_s).setAsString(Custom.fieldByName(u"VIPNO"_s).asString().trimmed());
+            ShowTitle(u"會員代號: "_s + text + u' ' + Custom.fieldByName(u"NAME"_s).asString().trimmed());
+            InputSetFocus();
+            ShowLed(text);
+            reGetAllPrice();
+            checkPOSME_G();
+            return;
+        }
+        const QString notFound = u"找不到會員 資料: "_s + text;
+        ErrorMsg(notFound);
+        if (added)
+            return;
+        if (!PosSet.isOnLine) {
+            ShowMessage(u"離線模式!無法新增會員."_s);
+            return;
+        }
+        if (Glb->CustomID == u"PLV"_s || Glb->CustomID == u"OXAR"_s) {
+            ShowMessage(notFound);
+            return;
+        }
+        if (MessageDlg(notFound + u" 是否使用行動電話號碼快速新增?"_s + u"\n"_s
+                    + u"(記得結完帳至[會員資料]補資料.姓名先填電話)"_s,
+                plat::DialogType::Confirmation, { plat::mrYes, plat::mrNo }, 0)
+            != plat::mrYes) {
+            checkPOSME_G();
+            return;
+        }
+        const QString vipNo = dm->DoGetVIPNO();
+        if (vipNo.isEmpty()) {
+            ShowMessage(u"XXX 產生會員代號失敗!請重試."_s);
+            return;
+        }
+        // every value is a literal with its quotes doubled
+        const QString q = QuotedStr(text);
+        const QString sql
+            = u"INSERT INTO POSMF ( CREATOR,CREATE_DATE,FLAG,ADDRESS,AREANO,BIRTHDAY,CONAME,EMAIL,"
+              u"KIND,MERRY,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,MF011,MF012,"
+              u"MF013,MMDD,NAME,STORENO,TEL_H,TEL_MOBILE,TEL_O,TYPEID,VIPCARD,VIPNO,ZIP) VALUES ("_s
+            + QuotedStr(dm->FUserID) + u","_s + QuotedStr(NowDate()) + u",1,'',"_s + QuotedStr(PosSet.AreaNO)
+            + u",'','','','1','N','',0,'A','N','',0,0,0,0,0,0,'N','',"_s + q + u","_s
+            + QuotedStr(PosSet.StoreNO) + u",'',"_s + q + u",'',"_s
+            + QuotedStr(PosSet.isDirectMarket ? u"1"_s : u"3"_s) + u",'',"_s + QuotedStr(vipNo) + u",'')"_s;
+        Glb->ApServiceDataStr += u"TransactionSQL,SQL="_s + sql;
+        dm->DoApService(u"TransactionSQL"_s, QVariantList { sql }, Glb->ApDBName, u"DU_ZidivodO.Class1"_s);
+        // the company database gets the member only when the server has not written it there
+        if (JustDoSQL(&dm->Query5, u"SELECT COUNT(*) AS N FROM POSMF WHERE VIPNO=:VIPNO"_s,
+                QVariantList { vipNo }, 0, false)
+            && dm->Query5.fieldByName(u"N"_s).asInteger() == 0) {
+            const bool rebuild = IsReBuildSQL;
+            IsReBuildSQL = false;
+            const auto restore = qScopeGuard([this, rebuild] { IsReBuildSQL = rebuild; });
+            JustDoSQL(&dm->Query5, sql, QVariantList(), 0, true);
+        }
+        added = true;
+    }
+}
+
+void TfrmPOSZI01::DoCNO2()
+{
+    if (M(u"EXPORT"_s) == u"Y"_s) {
+        ErrorMsg(u"已拋轉後檯.不可修改."_s);
+        return;
+    }
+    if (poszi01::editing(qryMaster)) {
+        ShowTitle(u"須〔結帳完成〕狀態方可修改會員代號."_s);
+        return;
+    }
+    if (!M(u"CNO"_s).isEmpty()) {
+        ErrorMsg(u"已有會員代號.不可修改."_s);
+        return;
+    }
+    const bool own = Glb->CustomID == u"OXAR"_s || Glb->CustomID == u"PLV"_s;
+    const QVariantList row = pickRow(u"POSMF"_s, own ? u"007"_s : u"W01"_s, { QString() }, true);
+    if (row.size() < 2)
+        return;
+    const QString number = row.value(1).toString().trimmed();
+    Custom.close();
+    JustDoSQL(&Custom, kCustomSql, QVariantList { number, number, number, number, number }, 0, false);
+    if (!Custom.active() || Custom.isEmpty()) {
+        ErrorMsg(u"找不到會員代號: "_s + number);
+        return;
+    }
+    ShowTitle(u"會員代號: "_s + number + u' ' + Custom.fieldByName(u"NAME"_s).asString().trimmed());
+    qryMaster.edit();
+    qryMaster.fieldByName(u"CNO"_s).setAsString(number);
+    GetBonusAll();
+    qryMaster.post();
+    ApplyInTransaction({ &qryMaster });
+}
+
+void TfrmPOSZI01::BillCoNo()
+{
+    ShowStatus(6);
+    const QString text = InputText().trimmed();
+    if (!CheckBusinessNo(text) || text.size() < 8 || text.size() > 10) {
+        ErrorMsg(u"統一編號:"_s + text + u"不正確."_s);
+        return;
+    }
+    Inputclear();
+    if (qryMaster.state() == DataSetState::Browse) {
+        ShowMessage(u"請先刷條碼或品號再打統編!"_s);
+        return;
+    }
+    if (DontEdit(false))
+        return;
+    if (!poszi01::editing(qryMaster))
+        qryMaster.edit();
+    qryMaster.fieldByName(u"CONO"_s).setAsString(text);
+    ShowTitle(u"統一編號: "_s + text);
+    ShowLed(text);
+}
+
+void TfrmPOSZI01::BillCusLevel()
+{
+    const QString input = InputText().trimmed();
+    Inputclear();
+    if (DontEdit(true))
+        return;
+    int level = 0;
+    if (!plat::tryStrToInt(input, level))
+        level = ExecuteSelectDlg(u"客層選擇"_s, u"客層選擇<1..4>"_s,
+            u"<1> "_s + MC(u"CUSLEVEL1"_s) + u"\n"_s + u"<2> "_s + MC(u"CUSLEVEL2"_s) + u"\n"_s + u"<3> "_s
+                + MC(u"CUSLEVEL3"_s) + u"\n"_s + u"<4> "_s + MC(u"CUSLEVEL4"_s),
+            1);
+    if (level < 1 || level > 4) {
+        ErrorMsg(u"重新輸入1..4"_s);
+        return;
+    }
+    if (DontEdit(false))
+        return;
+    if (!poszi01::editing(qryMaster))
+        qryMaster.edit();
+    qryMaster.fieldByName(u"CUSLEVEL"_s).setAsString(QString::number(level));
+    ShowTitle(u"客層: "_s + MC(u"CUSLEVEL"_s + QString::number(level)));
+}
+
+void TfrmPOSZI01::ChangeTaxno()
+{
+    if (qryMaster.state() != DataSetState::Browse) {
+        ShowTitle(u"須〔結帳完成〕狀態方可修改發票號碼."_s);
+        return;
+    }
+    QString number = M(u"TAXNO"_s);
+    if (!plat::messages().input(u"修改發票編號"_s, u"輸入發票編號後按[確定]"_s, number))
+        return;
+    qryMaster.edit();
+    qryMaster.fieldByName(u"TAXNO"_s).setAsString(number.trimmed());
+    qryMaster.post();
+    ApplyInTransaction({ &qryMaster });
+    CheckTAXNO();
+}
+
+void TfrmPOSZI01::EditTaxnoDblClick()
+{
+    if (!M(u"TAXNO"_s).isEmpty())
+        return;
+    if (qryMaster.state() == DataSetState::Browse)
+        qryMaster.edit();
+    SetTaxno();
+    if (poszi01::editing(qryMaster))
+        qryMaster.post();
+    ApplyInTransaction({ &qryMaster });
+    CheckTAXNO();
+}

@@ -1,0 +1,678 @@
+// TfrmPOSZI01: item entry and pricing - the item lookup, a new line from a scan,
+// the line's price, quantity and percentage, the floor price, the line's bonus
+// points, moving between and deleting lines, the barcode test, the payment signs
+// and the price history.
+#include "pos/forms/POSZI01.h"
+#include "pos/forms/POSZI01Support.h"
+
+#include "controls/ZtControls.h"
+#include "core/DataSetHelpers.h"
+#include "core/Global.h"
+#include "core/Messages.h"
+#include "core/NumberUtils.h"
+#include "core/SqlBuilders.h"
+#include "core/TextUtils.h"
+#include "data/dmBase.h"
+#include "platform/DelphiFormat.h"
+#include "platform/Errors.h"
+#include "platform/FormatText.h"
+#include "platform/MessageService.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using plat::db::DataSetState;
+
+namespace {
+
+QString text(const TDataSet &xSet, const QString &xName)
+{
+    TField *field = xSet.active() ? xSet.findField(xName) : nullptr;
+    return field ? field->asString() : QString();
+}
+
+bool isPlvOrOxar()
+{
+    return Glb->CustomID == u"PLV"_s || Glb->CustomID == u"OXAR"_s;
+}
+
+const QString kProductSql
+    = u"SELECT INVMB.*,INVMC.MC007,MB001 AS PRONO,MB002 AS PRONAME,MB005 AS KINDNO,MB047 AS PRICE,"
+      u"MB047 AS UN1_PR,MB050 AS VENCOST,MB013 AS BARCODE,MB005 AS MERCHAN1 "
+      u"FROM INVMB LEFT JOIN INVMC ON INVMC.MC001=INVMB.MB001 AND INVMC.MC002=:STORENO "
+      u"WHERE (MB013=:MB013 OR MB080=:MB080 OR MB001=:MB001) AND COALESCE(MB031,'')='' "
+      u"ORDER BY MB001"_s;
+
+} // namespace
+
+void TfrmPOSZI01::bindItemHandlers()
+{
+    // a new line takes the bill's keys and the next line number
+    DetailTable = u"POSTB"_s;
+    DetailKeys = u"STORENO,POSNO,ITEM"_s;
+    for (TztClientDataSet *set : { &INVMB })
+        if (connMaster)
+            set->setProviderConnection(connMaster);
+    qryHand1.afterOpen = [this, base = qryHand1.afterOpen](TDataSet &xSet) {
+        if (base)
+            base(xSet);
+        const auto validate = [this](const QString &xName, std::function<void(TField &)> xHandler) {
+            if (TField *field = qryHand1.findField(xName))
+                field->onValidate = std::move(xHandler);
+        };
+        validate(u"INVMB001"_s, [this](TField &f) { qryHand1INVMB001Validate(f); });
+        validate(u"BARCODE"_s, [this](TField &f) { qryHand1BARCODEValidate(f); });
+        validate(u"QTY"_s, [this](TField &f) { qryHand1QTYValidate(f); });
+        validate(u"PRICE"_s, [this](TField &) {
+            if (!FReturn_Good)
+                DoHandTotal();
+        });
+        validate(u"TOTAL"_s, [this](TField &) {
+            CountDetailTax();
+            QuickTotal();
+        });
+        validate(u"TB202"_s, [this](TField &f) {
+            if (!f.asString().trimmed().isEmpty())
+                CountDetailTax();
+        });
+        validate(u"MERCHTYPE"_s, [this](TField &f) { qryHand1MERCHTYPEValidate(f, u"MERCHNAME"_s); });
+        validate(u"MERCHTYPEI"_s, [this](TField &f) { qryHand1MERCHTYPEValidate(f, u"MERCHNAMEI"_s); });
+        validate(u"MERCHTYPEM"_s, [this](TField &f) { qryHand1MERCHTYPEValidate(f, u"MERCHNAMEM"_s); });
+        if (TField *field = qryHand1.findField(u"BARCODE"_s))
+            field->onChange = [this](TField &f) { DoProduct(f.asString()); };
+        if (TField *field = qryHand1.findField(u"PRICE"_s))
+            field->onChange = [this](TField &) {
+                const double should
+                    = qryHand1.fieldByName(u"PRICE"_s).asFloat() * qryHand1.fieldByName(u"QTY"_s).asFloat();
+                if (std::fabs(qryHand1.fieldByName(u"TOTAL"_s).asFloat() - should) > 1e-9)
+                    qryHand1.fieldByName(u"TOTAL"_s).setAsFloat(should);
+            };
+    };
+    qryHand1.afterInsert = [this, base = qryHand1.afterInsert](TDataSet &xSet) {
+        if (base)
+            base(xSet);
+        QuickTotalInit(true);
+    };
+    qryHand1.afterEdit = [this, base = qryHand1.afterEdit](TDataSet &xSet) {
+        if (base)
+            base(xSet);
+        QuickTotalInit(false);
+    };
+    qryHand1.beforePost = [this, base = qryHand1.beforePost](TDataSet &xSet) {
+        if (base)
+            base(xSet);
+        qryHand1BeforePost();
+    };
+    qryHand1.afterPost = [this, base = qryHand1.afterPost](TDataSet &xSet) {
+        FQuickOn = false;
+        if (base)
+            base(xSet);
+        if (pnlPrice)
+            pnlPrice->clear();
+    };
+    qryHand1.afterCancel = [this, base = qryHand1.afterCancel](TDataSet &xSet) {
+        FQuickOn = false;
+        if (base)
+            base(xSet);
+    };
+    qryHand1.afterScroll = [this, base = qryHand1.afterScroll](TDataSet &xSet) {
+        if (base)
+            base(xSet);
+        DoShowPicture();
+    };
+    INVMA.afterScroll = [this, base = INVMA.afterScroll](TDataSet &xSet) {
+        if (base)
+            base(xSet);
+        INVMAAfterScroll();
+    };
+}
+
+// ----- item lookup
+
+bool TfrmPOSZI01::DoProduct(const QString &xCode)
+{
+    QString code = xCode;
+    if (Product.active() && !Product.isEmpty()
+        && (text(Product, u"MB001"_s) == code || text(Product, u"MB013"_s) == code))
+        return true;
+    const auto run = [this](QString &R, QString &U, const char *xLine) {
+        PrepareSQL(&Product, kProductSql);
+        if (!RunSQL(&Product, QVariantList { PosSet.StoreNO, R, U, R }, 0, false)) {
+            ShowMessage(u"XXX 通知MIS,DoProduct() line "_s + QString::fromLatin1(xLine) + u" 有誤! "_s);
+            return -1;
+        }
+        return Product.recordCount();
+    };
+    for (;;) {
+        if (code.trimmed().isEmpty())
+            return false;
+        QString U = code.toUpper();
+        QString R = U;
+        // a 19-character code is only a second code for these customers
+        if (isPlvOrOxar() && code.size() == 19)
+            R = u"@@@"_s;
+        int rows = run(R, U, "1717");
+        if (rows < 0)
+            return false;
+        if (rows == 0) {
+            rows = run(R, U, "1728");
+            return rows > 0;
+        }
+        if (rows > 1) {
+            const QString lineItem = qryHand1.active() ? text(qryHand1, u"INVMB001"_s).trimmed() : QString();
+            if (!lineItem.isEmpty()) {
+                ShowMessage(u"條碼重複!改開窗輸入條碼，再人工選品號!"_s);
+                QVariant picked;
+                if (TztLookupEntries::showOpenWin(u"INVMB"_s, u"W82"_s, QVariantList { PosSet.StoreNO, code },
+                        false, nullptr, false, false, picked)) {
+                    const QVariantList row = picked.toList().value(0).toList();
+                    code = row.value(1).toString();
+                    continue;
+                }
+            }
+            Product.first();
+        }
+        // the database compares without case and trailing blanks; the code must match exactly
+        if (text(Product, u"MB001"_s) == R || text(Product, u"MB013"_s) == R
+            || text(Product, u"MB080"_s) == U)
+            return true;
+        rows = run(R, U, "1728");
+        return rows > 0;
+    }
+}
+
+bool TfrmPOSZI01::NewItem()
+{
+    if (DontEdit(true))
+        return false;
+    if (!qryHand1.active())
+        DoHandOpen();
+    qryHand1.insert();
+    return true;
+}
+
+void TfrmPOSZI01::SetBarCode(const QString &xCode)
+{
+    ShowStatus(2);
+    const QString code = xCode.toUpper();
+    Inputclear();
+    if (!DoProduct(code)) {
+        ErrorMsg(u"找不到條碼:"_s + code);
+        Inputclear();
+        // the line just inserted goes; a line that already holds an item stays
+        if (qryHand1.state() == DataSetState::Insert)
+            qryHand1.cancel();
+        else if (qryHand1.active() && !qryHand1.isEmpty()
+            && text(qryHand1, u"INVMB001"_s).trimmed().isEmpty())
+            qryHand1.deleteRecord();
+        return;
+    }
+    if (!poszi01::editing(qryHand1))
+        qryHand1.edit();
+    const QString found = text(Product, u"MB001"_s).trimmed();
+    const QString lineItem = text(qryHand1, u"INVMB001"_s).trimmed();
+    if (Glb->CustomID != u"RW_POS"_s && lineItem == found)
+        qryHand1.fieldByName(u"QTY"_s).setAsFloat(
+            std::nearbyint(qryHand1.fieldByName(u"QTY"_s).asFloat()) + 1);
+    if (lineItem != found)
+        qryHand1.fieldByName(u"INVMB001"_s).setAsString(found);
+    DoShowPicture();
+    const QString price = plat::floatToStr(qryHand1.fieldByName(u"PRICE"_s).asFloat());
+    ShowTitle(text(Product, u"MB002"_s).trimmed() + u' ' + price + u"元 * "_s
+        + plat::floatToStr(qryHand1.fieldByName(u"QTY"_s).asFloat()) + FMerch);
+    ShowLed(price);
+    qryHand1.post();
+    qryHand1.edit();
+}
+
+bool TfrmPOSZI01::insertHand(const QString &xINVMB001, const QString &xMB002, const QString &xMB013,
+    const QString &xMB080, const QString &xMERCHTYPE, const QString &xTB201, int xQtyG, double xPrice,
+    const QString &xBOUDLENO)
+{
+    (void)xMB002; // the name shown comes from the item
+    if (!qryHand1.active())
+        DoHandOpen();
+    qryHand1.insert();
+    DoProduct(xINVMB001);
+    const QString mb013 = xMB013.isEmpty() ? text(Product, u"MB013"_s).trimmed() : xMB013;
+    const QString mb080 = xMB080.isEmpty() ? text(Product, u"MB080"_s).trimmed() : xMB080;
+    qryHand1.fieldByName(u"BARCODE"_s).setAsString(isPlvOrOxar() ? mb080 : mb013);
+    qryHand1.fieldByName(u"TB201"_s).setAsString(xTB201);
+    qryHand1.fieldByName(u"INVMB001"_s).setAsString(xINVMB001);
+    qryHand1.fieldByName(u"MERCHTYPE"_s).setAsString(xMERCHTYPE);
+    qryHand1.fieldByName(u"QTY"_s).setAsFloat(xQtyG);
+    qryHand1.fieldByName(u"PRICE"_s).setAsFloat(xPrice);
+    qryHand1.fieldByName(u"BOUDLENO"_s).setAsString(xBOUDLENO);
+    qryHand1.post();
+    return true;
+}
+
+// ----- item check of a line
+
+void TfrmPOSZI01::qryHand1INVMB001Validate(TField &Sender)
+{
+    if (FReturn_Good)
+        return;
+    const QString code = Sender.asString();
+    if (promoL->getPOSME(getPromoDate1(), u"L"_s, code, true, qryHand1) && !promoL->MERCHTYPE.isEmpty())
+        SetField(qryHand1.findField(u"TB209"_s), promoL->MERCHTYPE, false);
+    try {
+        const QString barcode = text(Product, isPlvOrOxar() ? u"MB080"_s : u"MB013"_s).trimmed();
+        if (text(qryHand1, u"BARCODE"_s) != barcode)
+            qryHand1.fieldByName(u"BARCODE"_s).setAsString(barcode);
+    } catch (const plat::Abort &) {
+        throw;
+    } catch (const std::exception &) {
+        ShowMessage(u"XXX 通知MIS,qryHand1INVMB001Validate line 5180 有誤! "_s);
+        return;
+    }
+    DoDefaultMB0XX(code, &Product);
+    if (!CheckTA056TA057()) {
+        qryHand1.cancel();
+        throw plat::Abort();
+    }
+    try {
+        SetField(qryHand1.findField(u"DEPAMENT"_s), text(Product, u"MB005"_s), false);
+        qryHand1.fieldByName(u"PRICE"_s).setAsFloat(GetPrice());
+        SetField(qryHand1.findField(u"COST"_s), text(Product, u"MB050"_s), false);
+    } catch (const plat::Abort &) {
+        throw;
+    } catch (const std::exception &) {
+        ShowMessage(u"XXX 通知MIS,qryHand1INVMB001Validate line 5193 有誤! "_s);
+        return;
+    }
+    if (!checkBirthdayCardPid(code))
+        throw plat::Abort();
+    if (Glb->CustomID == u"RW_POS"_s)
+        DoSetTB209(false);
+    checkPOSMQ();
+    checkCMSME_AllUse(u"I"_s);
+    checkCMSME_AllUse(u"F"_s);
+}
+
+void TfrmPOSZI01::qryHand1BARCODEValidate(TField &Sender)
+{
+    const QString barcode = Sender.asString();
+    if (FReturn_Good || barcode.isEmpty())
+        return;
+    QVariant out;
+    GetCheckData(nullptr, u"INVMB"_s, u"V80"_s, QVariantList { barcode, barcode }, out);
+    const QVariantList result = out.toList();
+    if (result.value(0).toInt() <= 0) {
+        DSMessage(u"E"_s, u"000003"_s, { Sender.label() });
+        throw plat::Abort();
+    }
+    const QString item = result.value(2).toString();
+    const QString lineItem = text(qryHand1, u"INVMB001"_s);
+    if (lineItem.isEmpty() && item != lineItem)
+        qryHand1.fieldByName(u"INVMB001"_s).setAsString(item);
+}
+
+void TfrmPOSZI01::qryHand1QTYValidate(TField &Sender)
+{
+    if (M(u"RET_NEW"_s) == u"Y"_s && Sender.asFloat() < 0
+        && !text(qryHand1, u"INVMB001"_s).trimmed().startsWith(u"ZZ"_s)) {
+        ErrorMsg(u"退貨重開的收銀單，數量不可＜０！"_s);
+        throw plat::Abort();
+    }
+    if (FReturn_Good)
+        return;
+    if (Glb->CustomID == u"RW_POS"_s && std::trunc(Sender.asFloat()) > 1)
+        qryHand1.fieldByName(u"PRICE"_s).setAsFloat(GetPrice());
+    DoHandTotal();
+}
+
+void TfrmPOSZI01::qryHand1MERCHTYPEValidate(TField &Sender, const QString &xNameField)
+{
+    if (FReturn_Good)
+        return;
+    if (AdvCheck(&Sender, u"POSME"_s, u"V02"_s, xNameField, QVariantList { Sender.asString() }, u"E"_s, true)
+        && !Sender.asString().isEmpty())
+        ShowTitle(text(qryHand1, xNameField));
+}
+
+void TfrmPOSZI01::qryHand1BeforePost()
+{
+    CountLineBonus();
+    if (qryHand1.state() != DataSetState::Edit)
+        return;
+    const QString item = text(qryHand1, u"INVMB001"_s).trimmed();
+    if (!Product.active() || text(Product, u"MB001"_s).trimmed() != item)
+        DoProduct(item);
+    if (!DoCheckSalesButtonPrice(qryHand1.fieldByName(u"PRICE"_s).asFloat()))
+        throw plat::Abort();
+}
+
+void TfrmPOSZI01::DoHandTotal()
+{
+    const double total
+        = qryHand1.fieldByName(u"QTY"_s).asFloat() * qryHand1.fieldByName(u"PRICE"_s).asFloat();
+    qryHand1.fieldByName(u"TOTAL"_s).setAsString(plat::floatToStr(total));
+}
+
+// ----- prices
+
+double TfrmPOSZI01::GetPrice()
+{
+    FMerch.clear();
+    const double price = RoundDec(0, qryHand1.fieldByName(u"MB047"_s).asFloat());
+    if (pnlPrice)
+        pnlPrice->setText(u"單價:"_s + plat::floatToStr(price));
+    return price;
+}
+
+void TfrmPOSZI01::ShowPrice()
+{
+    if (qryHand1.active() && DoProduct(text(qryHand1, u"BARCODE"_s)))
+        GetPrice();
+}
+
+void TfrmPOSZI01::ShowCost()
+{
+    const QString barcode = text(qryHand1, u"BARCODE"_s);
+    if (!DoProduct(barcode) || !pnlPrice)
+        return;
+    pnlPrice->setText(barcode.left(3) + u'-' + plat::floatToStr(qryHand1.fieldByName(u"MB050"_s).asFloat())
+        + u'-' + barcode.mid(3, std::max<qsizetype>(0, barcode.size() - 4)));
+    pnlPrice->setProperty("tag", 2);
+}
+
+void TfrmPOSZI01::ItemPrice()
+{
+    ShowStatus(4);
+    const QString input = InputText();
+    Inputclear();
+    if (input.isEmpty()) {
+        ErrorMsg(u"請輸入金額,再按[改單價]"_s);
+        return;
+    }
+    if (DontEdit(true))
+        return;
+    if (qryMaster.state() == DataSetState::Browse)
+        qryMaster.edit();
+    if (qryHand1.state() == DataSetState::Browse)
+        qryHand1.edit();
+    double price = 0;
+    if (plat::tryStrToFloat(input, price)) {
+        DoProduct(text(qryHand1, u"BARCODE"_s));
+        if (!DoCheckSalesButtonPrice(price))
+            return;
+        qryHand1.fieldByName(u"PRICE"_s).setAsFloat(price);
+    } else {
+        ErrorMsg(u"單價:"_s + input + u"輸入錯誤!"_s);
+    }
+    qryHand1.fieldByName(u"CHGPRICE"_s).setAsString(u"Y"_s);
+    ShowTitle(u"單價:"_s + input);
+}
+
+bool TfrmPOSZI01::DoCheckSalesButtonPrice(double mPrice)
+{
+    if (dm->PosBillKind(&qryMaster) == u"退貨重開"_s)
+        return true;
+    const double floor = qryHand1.fieldByName(u"MB097"_s).asFloat();
+    const QString code = text(qryHand1, u"MERCHTYPE"_s);
+    // promotion codes from "Q" on are exempt
+    if (floor > 0 && (code.isEmpty() || code.left(1) < u"Q"_s) && floor > mPrice) {
+        ShowTitle(u"錯誤 :"_s + text(qryHand1, u"MB002"_s).trimmed() + u" 單價 小於 業務底價..."_s);
+        SetInputText(QString());
+        return false;
+    }
+    return true;
+}
+
+void TfrmPOSZI01::ItemDiscountRate()
+{
+    const QString input = InputText();
+    Inputclear();
+    if (input.isEmpty() || DontEdit(true))
+        return;
+    ShowStatus(11);
+    double rate = 0;
+    if (!plat::tryStrToFloat(input, rate)) {
+        ErrorMsg(u"打折輸入錯誤."_s);
+        return;
+    }
+    if (rate <= 0 || rate >= 10) {
+        ErrorMsg(u"打折輸入錯誤.輸入格式為 9.5 或 8 或 7.5"_s);
+        Inputclear();
+        return;
+    }
+    if (qryHand1.state() == DataSetState::Browse)
+        qryHand1.edit();
+    if (!DoProduct(text(qryHand1, u"BARCODE"_s)))
+        return;
+    const double standard = qryHand1.fieldByName(u"MB047"_s).asFloat();
+    const double price = rate * standard / 10;
+    qryHand1.fieldByName(u"PRICE"_s).setAsFloat(price);
+    ShowTitle(plat::format(u"%s折 標價:%-8.2n 折扣後:%-8.2n"_s, { input, standard, price }));
+    ShowLed(input);
+}
+
+void TfrmPOSZI01::ItemQty()
+{
+    if (!IsBillOpen() && pnlStatus && pnlStatus->text() == u"結帳完成"_s) {
+        ErrorMsg(u"已結帳完成!不可再修改."_s);
+        return;
+    }
+    ShowStatus(3);
+    const QString input = InputText();
+    Inputclear();
+    if (input.isEmpty()) {
+        ShowTitle(u"請輸入數量,再按[數量]鍵"_s);
+        return;
+    }
+    if (DontEdit(true))
+        return;
+    const int digits = MC(u"QTYDIGITAL"_s).toInt();
+    if (digits > 0 && input.size() > digits) {
+        ShowTitle(u"數量不可超過 "_s + QString::number(digits) + u" 位數."_s);
+        plat::messages().beep();
+        return;
+    }
+    if (qryMaster.state() == DataSetState::Browse)
+        qryMaster.edit();
+    if (qryHand1.state() == DataSetState::Browse) {
+        if (qryHand1.isEmpty()) {
+            const QString first = u"第一筆 要先刷條碼或品號 才能輸入數量"_s;
+            ShowTitle(first);
+            ShowMessage(first);
+            return;
+        }
+        qryHand1.edit();
+    }
+    qryHand1.fieldByName(u"QTY"_s).setAsFloat(plat::strToFloat(input));
+    ShowTitle(u"數量: "_s + input);
+}
+
+// ----- points, members and tiers
+
+void TfrmPOSZI01::CountLineBonus()
+{
+    TField *points = qryHand1.findField(u"BONUSCOUNT"_s);
+    if (!points)
+        return;
+    if (!FBonusCountID.isEmpty() && !BonusLevel.isEmpty()) {
+        QVariant out;
+        GetCheckData(nullptr, u"POSMT"_s, u"V01"_s,
+            QVariantList { FBonusCountID, text(qryHand1, u"INVMB001"_s).trimmed() }, out);
+        const QVariantList result = out.toList();
+        if (result.value(0).toInt() > 0) {
+            const int level = BonusLevel.size() == 1 ? BonusLevel.at(0).unicode() - u'A' : -1;
+            if (level < 0 || level > 3) {
+                points->setAsFloat(0);
+                return;
+            }
+            int perUnit = 0;
+            if (!plat::tryStrToInt(result.value(2 + level).toString().trimmed(), perUnit))
+                return; // a value that does not convert leaves the points
+            points->setAsFloat(std::nearbyint(qryHand1.fieldByName(u"QTY"_s).asFloat() * perUnit));
+            return;
+        }
+    }
+    points->setAsFloat(0);
+}
+
+void TfrmPOSZI01::reGetAllPrice()
+{
+    if (Glb->CustomID != u"RW_POS"_s || !qryHand1.active() || qryHand1.isEmpty() || M(u"CNO"_s).isEmpty())
+        return;
+    for (qryHand1.first(); !qryHand1.eof(); qryHand1.next()) {
+        if (text(qryHand1, u"TB201"_s) == u"Y"_s || text(qryHand1, u"TB200"_s) == u"Y"_s)
+            continue;
+        if (!poszi01::editing(qryHand1))
+            qryHand1.edit();
+        qryHand1.fieldByName(u"PRICE"_s).setAsFloat(GetPrice());
+        qryHand1.post();
+    }
+}
+
+double TfrmPOSZI01::getStardDiscount(TDataSet *xPOSME, double xPrice)
+{
+    if (!xPOSME || !xPOSME->active() || xPOSME->isEmpty())
+        return 0;
+    double result = 0;
+    for (QChar tier = u'A'; tier <= u'J'; tier = QChar(tier.unicode() + 1)) {
+        TField *buy = xPOSME->findField(u"MEONY_BUY"_s + tier);
+        TField *send = xPOSME->findField(u"MEONY_SEND"_s + tier);
+        if (!buy || !send)
+            continue;
+        const double threshold = buy->asFloat();
+        if (threshold != 0 && threshold <= xPrice)
+            result = send->asFloat();
+    }
+    return result;
+}
+
+// ----- lines
+
+void TfrmPOSZI01::ItemSkip(int i)
+{
+    if (poszi01::editing(qryHand1))
+        qryHand1.post();
+    if (i < 1)
+        qryHand1.prior();
+    else
+        qryHand1.next();
+    ShowPrice();
+    gs = text(qryHand1, u"CHGPRICE"_s) == u"Y"_s ? u"[有更價]"_s : QString();
+    ShowTitle(plat::format(u"%s %d%s ＊ %n = %n %s"_s,
+        { text(qryHand1, u"MB002"_s).trimmed(), int(std::nearbyint(qryHand1.fieldByName(u"QTY"_s).asFloat())),
+            text(qryHand1, u"MB004"_s).trimmed(), qryHand1.fieldByName(u"PRICE"_s).asFloat(),
+            qryHand1.fieldByName(u"TOTAL"_s).asFloat(), gs }));
+}
+
+void TfrmPOSZI01::ItemDelete()
+{
+    if (DontEdit(true))
+        return;
+    if (IsBillOpen()) {
+        const QString question = u"確定要刪除\""_s + text(qryHand1, u"MB002"_s).trimmed() + u"\"?\n"_s
+            + u"(刪除後按[總計]重新結帳)"_s;
+        if (MessageDlg(question, plat::DialogType::Confirmation, { plat::mrOk, plat::mrCancel }, 0)
+            == plat::mrOk) {
+            qryHand1.deleteRecord();
+            BillTotal();
+        }
+    } else {
+        ErrorMsg(u"不是\"結帳中\".不可刪除一項(可按[小計]進入\"結帳中\"的狀態.)"_s);
+    }
+}
+
+void TfrmPOSZI01::BarcodeSeek()
+{
+    if (IsBillOpen()) {
+        ErrorMsg(u"帳單\"未結帳\"."_s);
+        Inputclear();
+        return;
+    }
+    QVariant picked;
+    if (TztLookupEntries::showOpenWin(
+            u"POSTB"_s, u"W01"_s, QVariantList { PosSet.StoreNO }, false, nullptr, false, false, picked)) {
+        const QVariantList row = picked.toList().value(0).toList();
+        SetTableIndex(&qryMaster,
+            u" POSTA.STORENO="_s + QuotedStr(row.value(1).toString().trimmed()) + u" AND POSTA.POSNO="_s
+                + QuotedStr(row.value(2).toString().trimmed()),
+            u" POSTA.STORENO,POSTA.POSNO "_s);
+    }
+    Inputclear();
+}
+
+void TfrmPOSZI01::DoGetINVMB()
+{
+    QVariant picked;
+    if (!TztLookupEntries::showOpenWin(u"INVMB"_s, isPlvOrOxar() ? u"001"_s : u"W80"_s,
+            QVariantList { PosSet.StoreNO }, false, nullptr, false, false, picked))
+        return;
+    const QVariantList row = picked.toList().value(0).toList();
+    if (isPlvOrOxar()) {
+        SetInputText(row.value(6).toString().trimmed());
+        DoCode(1);
+        return;
+    }
+    const QString second = row.value(1).toString().trimmed();
+    SetInputText(second.isEmpty() ? row.value(6).toString().trimmed() : second);
+    DoPosEnter();
+}
+
+void TfrmPOSZI01::INVMAAfterScroll()
+{
+    OpenAux(INVMB,
+        u"SELECT INVMB.*,INVMC.MC007 FROM INVMB LEFT JOIN INVMC ON INVMC.MC001=INVMB.MB001 AND "
+        u"INVMC.MC002=:STORENO WHERE MB006=:MA002 ORDER BY MB002"_s,
+        { PosSet.StoreNO, text(INVMA, u"MA002"_s).trimmed() });
+}
+
+void TfrmPOSZI01::SetBarcodeTest()
+{
+    if (iStatus == 18) {
+        ShowStatus(2);
+        ShowTitle(QString());
+    } else {
+        ShowTitle(u"條碼測試:請輸入條碼,測試中不會登帳. 按其它功能鍵結束測試狀態. 繼續收銀作業"_s);
+        ShowStatus(18);
+    }
+    Inputclear();
+}
+
+// ----- payment signs
+
+bool TfrmPOSZI01::CheckMinus()
+{
+    const auto f = [this](const QString &xName) { return qryMaster.fieldByName(xName).asFloat(); };
+    bool result = true;
+    const auto fail = [this, &result](const QString &xText) {
+        gs = xText;
+        ErrorMsg(xText);
+        ShowErrorBox(xText);
+        result = false;
+    };
+    if (f(u"PAYED"_s) < 0 && std::fabs(f(u"PAYED"_s) - f(u"TOTAL"_s)) > 1e-9)
+        fail(u"錯誤!!![現金]金額小於零."_s);
+    if (f(u"NOTPAYED"_s) < 0)
+        fail(u"錯誤!!![記帳]金額小於零."_s);
+    if (f(u"PAYBILL"_s) < 0)
+        fail(u"錯誤!!![抵用券]金額小於零."_s);
+    return result;
+}
+
+// ----- price history
+
+void TfrmPOSZI01::PopHistPrice()
+{
+    const QString member = M(u"CNO"_s);
+    const bool own = MessageDlg(u"商品歷史收銀明細 只列出 公司編號:<"_s + member + u"> 者按 [確定]\n"_s
+                             + u"列出全部按[取消]"_s,
+                         plat::DialogType::Confirmation, { plat::mrOk, plat::mrCancel }, 0)
+        == plat::mrOk;
+    // barcode and member are values, never names or SQL text
+    FHistSQL = u"SELECT BARCODE,CNO,CHGPRICE,PRICE,POSNO,QTY,TOTAL FROM POSSUB WHERE BARCODE = :BARCODE "_s;
+    FHistTerms = { text(qryHand1, u"BARCODE"_s) };
+    if (own) {
+        FHistSQL += u"and CNO = :CNO "_s;
+        FHistTerms << member;
+    }
+    FHistSQL += u" ORDER BY POSNO"_s;
+}
