@@ -273,25 +273,26 @@ void SalesSlipRules::AppendImportedLines(const QVariantList &xRows, bool xValidF
 {
     if (View)
         View->SetLinesDetached(true);
-    // On an error or a refused line: the grid back, the switches restored, the
-    // lines' edit states again; the refused line stays open for the user.
-    auto fail = qScopeGuard([this] {
+    try {
+        for (const QVariant &row : xRows) {
+            const QVariantList r = row.toList();
+            if (xSkip && xSkip(r))
+                continue;
+            qryDetail->append();
+            xFill(r);
+            DoMyTax();
+            qryDetail->post();
+        }
+    } catch (...) {
+        // An error or a refused line: the grid back, the switches restored, the
+        // lines' edit states again; the refused line stays open for the user.
         if (View)
             View->SetLinesDetached(false);
         G_Valid = true;
         G_Valid2 = true;
         CheckFTH004();
-    });
-    for (const QVariant &row : xRows) {
-        const QVariantList r = row.toList();
-        if (xSkip && xSkip(r))
-            continue;
-        qryDetail->append();
-        xFill(r);
-        DoMyTax();
-        qryDetail->post();
+        throw;
     }
-    fail.dismiss();
     if (View)
         View->SetLinesDetached(false);
     if (xValidFirst)

@@ -80,6 +80,18 @@ TEST_F(SlipCopy, NewSlipTakesTodayAndTheResets)
     EXPECT_TRUE(f->Rules().G_Valid2);
 }
 
+TEST_F(SlipCopy, MissingSourceCopiesNothing)
+{
+    auto f = openForm<TfrmCOPPI08>(dm.get(), texts());
+    f->DoDirectQuery(u"COPTG.TG002='S1'"_s);
+    shown();
+    messages->presetInputs({ u"2300,NONE"_s });
+    EXPECT_FALSE(f->DoMyCopy());
+    EXPECT_NE(f->MyState, TfrmSingle::msInsert);
+    EXPECT_FALSE(f->Rules().FIsCopySelf);
+    EXPECT_TRUE(f->Rules().G_Valid2);
+}
+
 TEST_F(SlipCopy, EInvoiceColumnsAreReset)
 {
     auto f = copied<TfrmCOPPI80>();

@@ -111,6 +111,25 @@ TEST_F(SlipImport, OrderWithoutLinesBringsOnlyTheHeader)
     EXPECT_TRUE(f->Rules().G_Valid2);
 }
 
+TEST_F(SlipImport, ErrorAmongTheLinesRestoresTheSwitches)
+{
+    // The second line's discount is not a number.
+    dm->ADOConnection1.execute(u"INSERT INTO COPTC (TC001,TC002,TC004,TC007,TC008,TC016,TC041) VALUES "
+                               u"('2200','O5','K1','P1','NTD','2',0.05)"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO COPTD (TD001,TD002,TD003,TD004,TD007,TD008,TD009,TD010,TD011,TD024,TD025,TD026) VALUES "
+        u"('2200','O5','0001','ITEM1','W2',1,0,'PCS',10,0,0,1),('2200','O5','0002','ITEM1','W2',1,0,'PCS',10,0,0,'x')"_s);
+    auto f = slip();
+    f->Rules().F001002 = { QVariant(), u"2200"_s, u"O5"_s };
+    EXPECT_THROW(f->CopyFromCOPTC(), plat::ConvertError);
+    shown();
+    // The first line stays in the unsaved slip.
+    EXPECT_EQ(rows(*f, { u"TH016"_s }).value(0), u"0001"_s);
+    EXPECT_TRUE(f->Rules().G_Valid);
+    EXPECT_TRUE(f->Rules().G_Valid2);
+    EXPECT_TRUE(f->grdDetail->updatesEnabled());
+}
+
 TEST_F(SlipImport, QuotationHeadOfficeDiscountAndWarehouse)
 {
     for (const QString &sql : {

@@ -8,7 +8,7 @@
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 
-#include <QScopeGuard>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -17,30 +17,31 @@ bool TfrmCOPPI08::DoMyCopy()
     m_rules->G_Valid2 = false;
     m_rules->FIsCopySelf = true;
     bool copied = false;
-    bool failed = false;
-    {
-        const auto restore = qScopeGuard([this, &failed] {
-            m_rules->FIsCopySelf = false;
-            m_rules->G_Valid = true;
-            m_rules->G_Valid2 = true;
-            if (MyState != msInsert)
-                return;
+    // Every way out of the copy restores the switches and, on a new slip, its totals.
+    const auto report = [this](const std::function<void()> &xStep) {
+        try {
+            xStep();
+        } catch (const plat::Abort &) {
+        } catch (const std::exception &e) {
+            ShowMessage(plat::errorText(e));
+        }
+    };
+    report([&] {
+        copied = TfrmDouble::DoMyCopy();
+        if (MyState == msInsert)
+            SetField(&qryMaster.fieldByName(u"TG055"_s), u"N"_s, true);
+    });
+    m_rules->FIsCopySelf = false;
+    m_rules->G_Valid = true;
+    m_rules->G_Valid2 = true;
+    if (MyState == msInsert)
+        report([this] {
             OnBodySumTotal();
-            if (qryDetail.active() && !qryDetail.isEmpty() && !failed)
+            if (qryDetail.active() && !qryDetail.isEmpty()
+                && qryDetail.state() == plat::db::DataSetState::Browse)
                 qryDetail.first();
             m_rules->CheckFTH004();
         });
-        try {
-            copied = TfrmDouble::DoMyCopy();
-            if (MyState == msInsert)
-                SetField(&qryMaster.fieldByName(u"TG055"_s), u"N"_s, true);
-        } catch (const plat::Abort &) {
-            failed = true;
-        } catch (const std::exception &e) {
-            failed = true;
-            ShowMessage(plat::errorText(e));
-        }
-    }
     SetToolBar();
     return copied;
 }
