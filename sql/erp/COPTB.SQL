@@ -12,6 +12,16 @@ CREATE TABLE [dbo].[COPTB] (
 	[TB004] [varchar](40) NULL,
 	[TB011] [char](1) NULL DEFAULT ('N'),
 	[TB018] [varchar](40) NULL,
+	[TB005] [nvarchar](120) NULL,
+	[TB006] [nvarchar](120) NULL,
+	[TB007] [varchar](4) NULL,
+	[TB008] [numeric](16, 3) NULL,
+	[TB009] [numeric](21, 6) NULL,
+	[TB012] [nvarchar](255) NULL,
+	[TB013] [numeric](16, 3) NULL,
+	[TB016] [char](8) NULL,
+	[TB017] [char](8) NULL,
+	[TB019] [numeric](8, 4) NULL,
 	CONSTRAINT [PK_COPTB] PRIMARY KEY CLUSTERED ([TB001], [TB002], [TB003]) ON [PRIMARY]
 ) ON [PRIMARY]
 GO

@@ -20,6 +20,7 @@ CREATE TABLE [dbo].[INVTF] (
 	[TF025] [varchar](10) NULL,
 	[TF026] [varchar](20) NULL,
 	[TF029] [varchar](20) NULL,
+	[TF030] [numeric](8, 4) NULL,
 	CONSTRAINT [PK_INVTF] PRIMARY KEY CLUSTERED ([TF001], [TF002]) ON [PRIMARY]
 ) ON [PRIMARY]
 GO

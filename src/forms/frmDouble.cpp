@@ -303,6 +303,9 @@ void TfrmDouble::qryDetailNewRecord()
         if (!field || !Body1Clone.active() || Body1Clone.isEmpty())
             continue;
         Body1Clone.last();
+        // A remembered joined column is read-only; it repeats all the same.
+        const bool readOnly = std::exchange(field->readOnly, false);
+        const auto restore = qScopeGuard([field, readOnly] { field->readOnly = readOnly; });
         field->setValue(Body1Clone.fieldByName(name).value());
     }
     // No null is left: texts empty, numbers 0.
@@ -484,13 +487,23 @@ void TfrmDouble::KeepSourceLines(const QVariantList &xKeyValues)
     if (DetailTable.isEmpty() || count == 0)
         return;
     TztClientDataSet source(connMaster);
-    QStringList terms;
-    for (int i = 0; i < count; ++i)
-        terms << lineKeys[i] + u"=:"_s + lineKeys[i];
-    source.setSQLText(u"SELECT * FROM "_s + DetailTable + u" WHERE "_s + terms.join(u" AND "_s)
-        + u" ORDER BY "_s + lineKeys.join(u','));
-    for (int i = 0; i < count; ++i)
-        source.Params()[i].setValue(xKeyValues.value(i).toString());
+    if (!qryDetail.SQL().isEmpty()) {
+        // The lines as the form reads them, their joined columns included; the
+        // statement takes the header keys in key order.
+        source.setSQL(qryDetail.SQL());
+        QVariantList values;
+        for (int i = 0; i < source.Params().count(); ++i)
+            values << xKeyValues.value(i).toString();
+        PrepareParameters(&source, values, 0, false, false);
+    } else {
+        QStringList terms;
+        for (int i = 0; i < count; ++i)
+            terms << lineKeys[i] + u"=:"_s + lineKeys[i];
+        source.setSQLText(u"SELECT * FROM "_s + DetailTable + u" WHERE "_s + terms.join(u" AND "_s)
+            + u" ORDER BY "_s + lineKeys.join(u','));
+        for (int i = 0; i < count; ++i)
+            source.Params()[i].setValue(xKeyValues.value(i).toString());
+    }
     source.open();
     for (source.first(); !source.eof(); source.next()) {
         QHash<QString, QVariant> line;

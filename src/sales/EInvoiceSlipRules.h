@@ -38,6 +38,8 @@ public:
     void SetTG030(const QString &xReason) override;
     bool CheckReEditOk() override;
     QString SlipTypeInvoiceDate() override;
+    // A copied slip: the base's value, then the e-invoice columns reset.
+    QVariant MainDataToCopy(const QString &xField, const QVariant &xValue) override;
 
     // The carrier check of a carrier type and id; xShow: the refusal as a message.
     bool Do254Check(const QString &xType, const QString &xId, bool xShow);

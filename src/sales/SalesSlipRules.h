@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <functional>
 
 class TdmBase;
 
@@ -30,6 +31,8 @@ public:
     virtual void SetReConfirmEnabled(bool xOn) { (void)xOn; }
     // The field of the line grid's focused column (empty when none).
     virtual QString DetailFocusedField() { return QString(); }
+    // The line grid detached from its data while an import appends lines, and attached again.
+    virtual void SetLinesDetached(bool xDetached) { (void)xDetached; }
 };
 
 // The call a print button makes: a plain refusal, or the program to open with
@@ -156,6 +159,31 @@ public:
     // The quantity that prices a line: a packed quantity turned plain in quantity mode "2".
     double PricingQty();
 
+    // ----- copies and imports (SalesSlipCopy.cpp, SalesSlipImport*.cpp)
+    // The document an import reads: index 1 its type, index 2 its number.
+    QVariantList F001002 { QVariant(), QVariant(), QVariant() };
+    // The value a copied slip takes for a header or line column, given the
+    // framework's value (invalid: the new slip keeps its own default).
+    virtual QVariant MainDataToCopy(const QString &xField, const QVariant &xValue);
+    virtual QVariant DetailDataToCopy(const QString &xField, const QVariant &xValue);
+    // Imports the order, quotation or lending document named by F001002 into the slip.
+    virtual void CopyFromCOPTC();
+    virtual void CopyFromCOPTC_body() { }
+    virtual void CopyFromCOPTA();
+    virtual void CopyFromINVTF();
+
+    // ----- lookups (SalesSlipLookups.cpp)
+    // The number after a track's row [count, last used, first]: the last used one
+    // plus 1 (its two letters kept, eight digits), else the first number.
+    static QString NextInvoiceNumber(const QVariantList &xRow);
+    // The customer whose invoice data the business-number lookup lists: the head
+    // office when its invoice numbers are controlled there, else the slip's.
+    QString InvoiceBuyerCode();
+    // The nine prices of the price dialog before and after discount.
+    void PriceListValues(QVariantList &xBefore, QVariantList &xAfter);
+    // The eight credit figures of the credit dialog.
+    QVariantList CreditValues();
+
     // ----- line events (each after the framework's step of the same name)
     virtual void qryDetailBeforePost();
     virtual void qryDetailAfterScroll();
@@ -249,4 +277,13 @@ protected:
     double CounterNumber(const QString &xName, const QVariantList &xValues);
     double QtyAddOf(const QVariant &xFirst, const QVariant &xSecond, const QString &xList);
     double UnitConvertOf(const QVariant &xQty, const QString &xFrom, const QString &xTo);
+    // The rows of a stored query, each a list of its return columns; empty when none.
+    QVariantList QueryRows(const QString &xKind, const QString &xItem, const QVariantList &xValues);
+    // The closing steps of an import after its last line.
+    void FinishImport();
+    // Appends one posted line per row (xSkip: rows left out), the grid detached;
+    // then the closing steps, G_Valid2 switched on before them (xValidFirst) or after.
+    void AppendImportedLines(const QVariantList &xRows, bool xValidFirst,
+        const std::function<void(const QVariantList &)> &xFill,
+        const std::function<bool(const QVariantList &)> &xSkip = {});
 };

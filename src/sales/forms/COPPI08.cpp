@@ -123,23 +123,23 @@ void TfrmCOPPI08::buildControls()
         lookup(m, w, u"TG047"_s, u"付款條件代號"_s, u"CMSNA"_s)->AOpenWinParams = u"2"_s;
         edit(m, w, u"TG047C"_s, u"名稱"_s, true);
         lookup(r, w, u"TG011"_s, u"幣別"_s, u"CMSMF"_s);
-        edit(r, w, u"TG012"_s, u"匯率"_s);
+        lookup(r, w, u"TG012"_s, u"匯率"_s, u"CMSMG"_s);
         edit(r, w, u"TG032"_s, u"件數"_s);
         edit(r, w, u"TG020"_s, u"備註"_s);
         edit(r, w, u"TG043"_s, u"確認者"_s, true);
         check(r, w, u"TG062"_s, u"保稅碼"_s);
         edit(r, w, u"TG022"_s, u"列印次數"_s, true);
         edit(r, w, u"TG041"_s, u"發票列印次數"_s, true);
-        edit(r, w, u"TG008"_s, u"送貨地址一"_s);
+        lookup(r, w, u"TG008"_s, u"送貨地址一"_s, u"COPMD"_s);
         edit(r, w, u"TG009"_s, u"送貨地址二"_s);
     }
     {
         auto [w, l, m, r] = page(pages, u"tsInvoice"_s, u"發票"_s);
         lookup(l, w, u"TG021"_s, u"發票日期"_s, QString(), vt_Date);
-        edit(l, w, u"TG014"_s, u"發票號碼"_s)->setMaxLength(10);
-        edit(l, w, u"TG015"_s, u"統一編號"_s);
+        lookup(l, w, u"TG014"_s, u"發票號碼"_s, u"TAXMB"_s)->setMaxLength(10);
+        lookup(l, w, u"TG015"_s, u"統一編號"_s, u"COPMD"_s);
         edit(l, w, u"TG007"_s, u"客戶全名"_s);
-        edit(l, w, u"TG018"_s, u"發票地址一"_s);
+        lookup(l, w, u"TG018"_s, u"發票地址一"_s, u"COPMD"_s);
         check(l, w, u"TG061"_s, u"隨貨附發票"_s);
         combo(m, w, u"TG017"_s, u"課稅別"_s,
             { u"1.應稅內含"_s, u"2.應稅外加"_s, u"3.零稅率"_s, u"4.免稅"_s, u"9.不計稅"_s });
@@ -167,7 +167,7 @@ void TfrmCOPPI08::buildControls()
         edit(m, w, u"TG028"_s, u"備註二"_s);
         edit(m, w, u"TG029"_s, u"備註三"_s);
         check(m, w, u"TG056"_s, u"更換發票碼"_s)->setEnabled(false);
-        edit(m, w, u"TG039"_s, u"L/C_NO"_s);
+        lookup(m, w, u"TG039"_s, u"L/C_NO"_s, u"EPSTF"_s);
         edit(m, w, u"TG040"_s, u"INVOICE_NO"_s);
         combo(r, w, u"TG072"_s, u"運輸方式"_s,
             { u"1:空運"_s, u"2:海運"_s, u"3:海空聯運"_s, u"4:郵寄"_s, u"5:陸運"_s, u"6:自取"_s, u"7:自送"_s,
@@ -195,10 +195,9 @@ void TfrmCOPPI08::buildControls()
         edit(totalLayouts[i / 2], totals, sums[i].first, sums[i].second, true);
     dataLayout()->addWidget(totals);
 
-    btnImportQuote
-        = AddToolAction(u"btnImportQuote"_s, u"匯入報價單"_s, [] { plat::notBuiltYet(u"CopyFromCOPTA"_s); });
-    btnImportOrder
-        = AddToolAction(u"btnImportOrder"_s, u"匯入訂單"_s, [] { plat::notBuiltYet(u"CopyFromCOPTC"_s); });
+    btnImportQuote = AddToolAction(u"btnImportQuote"_s, u"匯入報價單"_s, [this] { btnCopyCOPTAClick(); });
+    btnImportOrder = AddToolAction(u"btnImportOrder"_s, u"匯入訂單"_s, [this] { btnCopyClick(); });
+    btnHistory = AddToolAction(u"btnHistory"_s, u"歷史單價"_s, [this] { btnHistoryClick(); });
     btnReConfirm = AddToolAction(
         u"btnReConfirm"_s, u"發票"_s, [this] { btnReConfirmClick(); }, u"已確認時,發票資料修改"_s);
     btnTG030 = AddToolAction(
@@ -208,6 +207,7 @@ void TfrmCOPPI08::buildControls()
     connect(mnuCOPPI01, &QAction::triggered, this, [this] { RunClick([this] { COPPI011Click(); }); });
     mnuINVPI02 = PopupMenu1->addAction(u"品號基本資料(INVPI02)"_s);
     connect(mnuINVPI02, &QAction::triggered, this, [this] { RunClick([this] { INVPI021Click(); }); });
+    bindLookups();
 }
 
 // ----- framework
@@ -347,8 +347,11 @@ void TfrmCOPPI08::SetToolBar()
             if (label->buddy() == packs)
                 label->setVisible(!hidePacks);
     }
-    m_rules->G_Valid = true;
-    m_rules->G_Valid2 = true;
+    // A copy keeps its switches off until it ends.
+    if (!m_rules->FIsCopySelf) {
+        m_rules->G_Valid = true;
+        m_rules->G_Valid2 = true;
+    }
     m_rules->FDoTuneBodyTax = false;
     if (auto *number = findChild<TztDBEdit *>(u"edTG015"_s))
         number->setMaxLength(GetSysValue(26) == u"1" ? 8 : 32767);

@@ -38,6 +38,30 @@ public:
     void qryDetailAfterEdit() override;
     void grdDetailColEnter(TField *xField) override;
     void grdDetailColExit(TField *xField) override;
+    bool DoMyCopy() override;
+    QVariant MainDataToCopy(TField *xField) override;
+    QVariant DetailDataToCopy(TField *xField) override;
+
+    // ----- copies and imports (COPPI08Copy.cpp)
+    void btnSelfCopyClick(); // "複製"
+    void btnCopyClick(); // "匯入訂單"
+    void btnCopyCOPTAClick(); // "匯入報價單"
+    virtual void CopyFromCOPTC() { m_rules->CopyFromCOPTC(); }
+    virtual void CopyFromCOPTA() { m_rules->CopyFromCOPTA(); }
+    virtual void CopyFromINVTF() { m_rules->CopyFromINVTF(); }
+
+    // ----- lookups of the header and line fields (COPPI08Lookups.cpp)
+    void edTG001AOpenWinClick();
+    void edTG008AOpenWinClick();
+    void edTG012AOpenWinClick();
+    void edTG014AOpenWinClick();
+    void edTG015AOpenWinClick();
+    void edTG018AOpenWinClick();
+    void edTG039AOpenWinClick();
+    // The lookup of a line column (F2 or the button in the line grid).
+    virtual void grdDetailOpenWin(const QString &xField);
+    void btnHistoryClick(); // "歷史單價"
+    QAction *btnHistory = nullptr;
 
     // ----- buttons and menus
     virtual void btnReConfirmClick(); // "發票"
@@ -57,11 +81,15 @@ public:
     void SetFilingMonthEditable(bool xOn) override;
     void SetReConfirmEnabled(bool xOn) override;
     QString DetailFocusedField() override;
+    void SetLinesDetached(bool xDetached) override;
 
 protected:
     std::unique_ptr<SalesSlipRules> m_rules;
 
 private:
     void buildControls();
+    void bindLookups();
+    // The order lines chosen (several at once) become new lines.
+    void orderLinesToNewLines();
     void setEditable(const QString &xField, bool xOn, const QColor &xColour);
 };

@@ -92,7 +92,10 @@ TfrmCOPPI80DF::TfrmCOPPI80DF(TfrmCOPPI80 *xOwner, TdmBase *xDm)
 
     QFormLayout *l = columns[0], *m = columns[1], *r = columns[2];
     lookup(l, u"TG021"_s, u"發票日期"_s, u"[F2}日期快手"_s, vt_Date);
-    lookup(l, u"TG014"_s, u"發票號碼"_s, u"[F2]發票號碼查詢"_s)->setMaxLength(10);
+    TZTBtnEdit *number = lookup(l, u"TG014"_s, u"發票號碼"_s, u"[F2]發票號碼查詢"_s);
+    number->setMaxLength(10);
+    number->OnAOpenWinClick
+        = [this](QWidget *, QLineEdit *) { m_owner->RunClick([this] { m_owner->edTG014AOpenWinClick(); }); };
     TztComboBox *kind = combo(l, u"TG016"_s, u"發票聯數"_s,
         { u"1:二聯式"_s, u"2:三聯式"_s, u"3:二聯式收銀機發票"_s, u"4:三聯式收銀機發票"_s,
             u"5:電子計算機發票"_s, u"6:免用統一發票"_s, u"7.一般稅額電子發票"_s, u"8.特種稅額電子發票"_s });
@@ -102,7 +105,8 @@ TfrmCOPPI80DF::TfrmCOPPI80DF(TfrmCOPPI80 *xOwner, TdmBase *xDm)
         ->setEnabled(false);
     check(l, u"TG030"_s, u"發票作廢"_s)->setEnabled(false);
     combo(l, u"TG031"_s, u"通關方式"_s, { u"1.非經海關"_s, u"2.經海關"_s, u"Y.菸酒類"_s, u"N.非菸酒類"_s });
-    lookup(l, u"TG015"_s, u"統一編號"_s, u"[F2]統一編號資料查詢"_s);
+    lookup(l, u"TG015"_s, u"統一編號"_s, u"[F2]統一編號資料查詢"_s)->OnAOpenWinClick
+        = [this](QWidget *, QLineEdit *) { m_owner->RunClick([this] { m_owner->edTG015AOpenWinClick(); }); };
     edit(l, u"TG044"_s, u"營業稅率"_s)->SetDisplayOnly(true);
     edit(l, u"TG038"_s, u"申報年月"_s);
     lookup(l, u"TG007"_s, u"客戶全名"_s, u"[F2] 片語資料查詢"_s, vt_PS);
