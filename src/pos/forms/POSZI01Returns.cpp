@@ -80,26 +80,28 @@ const Column kHeader[] = { { "BONUSALL", From::Negated }, { "BONUSDIS", From::Ne
     { "TAXTOTAL", From::Negated }, { "TA062", From::Source }, { "TA063", From::Negated } };
 
 // The offsetting line's columns: source, source negated exactly, or as named.
-enum class Line { Source, Negated, Of, NegatedOf, Zero, Store, Number };
+enum class LineValue { Source, Negated, Of, NegatedOf, Zero, Store, Number };
 struct LineColumn {
     const char *name;
-    Line from;
+    LineValue from;
     const char *arg = "";
 };
 
-const LineColumn kLine[] = { { "BARCODE", Line::Source }, { "BONUSCOUNT", Line::Zero },
-    { "BOUDLENO", Line::Source }, { "CANCEL", Line::Of, "CANCELB" }, { "CHGPRICE", Line::Source },
-    { "CONFIRM", Line::Of, "CONFIRMB" }, { "COST", Line::Source }, { "DEPAMENT", Line::Source },
-    { "DISCOUNT", Line::Of, "DISCOUNTB" }, { "DISTOTAL", Line::Negated }, { "ERROR", Line::Source },
-    { "INVMB001", Line::Source }, { "ITEM", Line::Source }, { "MERCHTYPE", Line::Source },
-    { "MERCHTYPEI", Line::Source }, { "MERCHTYPEM", Line::Source }, { "POSNO", Line::Number },
-    { "PRICE", Line::Of, "PRICEB" }, { "PRONO", Line::Source }, { "QTY", Line::Negated },
-    { "STORENO", Line::Store }, { "TAX", Line::NegatedOf, "TAXB" }, { "TB200", Line::Source },
-    { "TB201", Line::Source }, { "TOTAL", Line::NegatedOf, "TOTALB" }, { "TB202", Line::Source },
-    { "TB203", Line::Source }, { "TB204", Line::Source }, { "TB205", Line::Source },
-    { "TB206", Line::Source }, { "TB207", Line::Source }, { "TB208", Line::Source },
-    { "TB209", Line::Source }, { "TB210", Line::Source }, { "TB211", Line::Source },
-    { "TB212", Line::Source } };
+const LineColumn kLine[] = { { "BARCODE", LineValue::Source }, { "BONUSCOUNT", LineValue::Zero },
+    { "BOUDLENO", LineValue::Source }, { "CANCEL", LineValue::Of, "CANCELB" },
+    { "CHGPRICE", LineValue::Source }, { "CONFIRM", LineValue::Of, "CONFIRMB" },
+    { "COST", LineValue::Source }, { "DEPAMENT", LineValue::Source },
+    { "DISCOUNT", LineValue::Of, "DISCOUNTB" }, { "DISTOTAL", LineValue::Negated },
+    { "ERROR", LineValue::Source }, { "INVMB001", LineValue::Source }, { "ITEM", LineValue::Source },
+    { "MERCHTYPE", LineValue::Source }, { "MERCHTYPEI", LineValue::Source },
+    { "MERCHTYPEM", LineValue::Source }, { "POSNO", LineValue::Number }, { "PRICE", LineValue::Of, "PRICEB" },
+    { "PRONO", LineValue::Source }, { "QTY", LineValue::Negated }, { "STORENO", LineValue::Store },
+    { "TAX", LineValue::NegatedOf, "TAXB" }, { "TB200", LineValue::Source }, { "TB201", LineValue::Source },
+    { "TOTAL", LineValue::NegatedOf, "TOTALB" }, { "TB202", LineValue::Source },
+    { "TB203", LineValue::Source }, { "TB204", LineValue::Source }, { "TB205", LineValue::Source },
+    { "TB206", LineValue::Source }, { "TB207", LineValue::Source }, { "TB208", LineValue::Source },
+    { "TB209", LineValue::Source }, { "TB210", LineValue::Source }, { "TB211", LineValue::Source },
+    { "TB212", LineValue::Source } };
 
 QString insertSql(const QString &xTable, const QStringList &xColumns)
 {
@@ -329,25 +331,25 @@ bool TfrmPOSZI01::DoReturnCANCEL(const QString &xStoreno, const QString &xPosNO,
                 const QString arg = QString::fromLatin1(c.arg);
                 QVariant value;
                 switch (c.from) {
-                case Line::Source:
+                case LineValue::Source:
                     value = src(name);
                     break;
-                case Line::Negated:
+                case LineValue::Negated:
                     value = -num(name);
                     break;
-                case Line::Of:
+                case LineValue::Of:
                     value = src(arg);
                     break;
-                case Line::NegatedOf:
+                case LineValue::NegatedOf:
                     value = -num(arg);
                     break;
-                case Line::Zero:
+                case LineValue::Zero:
                     value = 0;
                     break;
-                case Line::Store:
+                case LineValue::Store:
                     value = store;
                     break;
-                case Line::Number:
+                case LineValue::Number:
                     value = number;
                     break;
                 }
