@@ -225,23 +225,7 @@ void TfrmCOPPI80::mnuTAXPI80Click()
 
 void TfrmCOPPI80::setControlOpen(const QString &xField, bool xOn)
 {
-    auto *control = findChild<QWidget *>(u"ed"_s + xField);
-    if (!control)
-        return;
-    control->setEnabled(xOn);
-    control->setFocusPolicy(xOn ? Qt::StrongFocus : Qt::NoFocus);
-    if (auto *box = qobject_cast<TztCheckBox *>(control)) {
-        box->SetReadOnly(!xOn);
-        return;
-    }
-    if (auto *edit = qobject_cast<TztDBEdit *>(control))
-        edit->SetDisplayOnly(!xOn);
-    else if (auto *list = qobject_cast<TztComboBox *>(control))
-        list->SetDisplayOnly(!xOn);
-    QPalette palette = control->palette();
-    palette.setColor(
-        QPalette::Base, style()->standardPalette().color(xOn ? QPalette::Base : QPalette::Button));
-    control->setPalette(palette);
+    SetControlOpen(findChild<QWidget *>(u"ed"_s + xField), xOn);
 }
 
 void TfrmCOPPI80::SetEInvoiceControls(bool xBuyerOpen)

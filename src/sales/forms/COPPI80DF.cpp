@@ -165,25 +165,7 @@ void TfrmCOPPI80DF::GetValue()
 
 void TfrmCOPPI80DF::setOpen(const QString &xField, bool xOn, bool xGrey)
 {
-    auto *control = findChild<QWidget *>(u"ed"_s + xField);
-    if (!control)
-        return;
-    control->setEnabled(xOn);
-    control->setFocusPolicy(xOn ? Qt::StrongFocus : Qt::NoFocus);
-    if (auto *box = qobject_cast<TztCheckBox *>(control)) {
-        box->SetReadOnly(!xOn);
-        return;
-    }
-    if (auto *edit = qobject_cast<TztDBEdit *>(control))
-        edit->SetDisplayOnly(!xOn);
-    else if (auto *list = qobject_cast<TztComboBox *>(control))
-        list->SetDisplayOnly(!xOn);
-    if (xOn || xGrey) {
-        QPalette palette = control->palette();
-        palette.setColor(
-            QPalette::Base, style()->standardPalette().color(xOn ? QPalette::Base : QPalette::Button));
-        control->setPalette(palette);
-    }
+    SetControlOpen(findChild<QWidget *>(u"ed"_s + xField), xOn, xGrey);
 }
 
 void TfrmCOPPI80DF::SetTG016State()
