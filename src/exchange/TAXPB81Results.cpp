@@ -1,5 +1,5 @@
-// Turnkey's daily result files: the summary results ("<root>\Unpack\BAK\
-// SummaryResult\<day>\<folder>\*.SummaryResult") into TAXWP/TAXWQ, the
+// Turnkey's daily result files: the summary results
+// ("<root>\Unpack\BAK\SummaryResult\<day>\<folder>\*.SummaryResult") into TAXWP/TAXWQ, the
 // processing results of the failed messages, and WC074 of the staged rows.
 #include "exchange/TAXPB81Job.h"
 

@@ -31,19 +31,6 @@ const QList<std::pair<QString, QString>> kLabels { { u"TG001"_s, u"銷貨單別"
     { u"TG046"_s, u"本幣銷貨稅額"_s }, { u"TG047"_s, u"付款條件代號"_s }, { u"TG048"_s, u"訂單單別"_s },
     { u"TG049"_s, u"訂單單號"_s }, { u"TG052"_s, u"沖抵金額"_s }, { u"TG053"_s, u"沖抵稅額"_s },
     { u"TG060"_s, u"流程代號"_s }, { u"TG061"_s, u"隨貨附發票"_s } };
-int toInt(const QVariant &xValue)
-{
-    bool ok = false;
-    const int n = plat::trim(xValue.toString()).toInt(&ok);
-    return ok ? n : 0;
-}
-
-double toDouble(const QVariant &xValue)
-{
-    bool ok = false;
-    const double n = plat::trim(xValue.toString()).toDouble(&ok);
-    return ok ? n : 0;
-}
 
 QString numberText(double xValue)
 {
@@ -164,7 +151,7 @@ QString SalesSlipRules::S(const QString &xName)
 double SalesSlipRules::F(const QString &xName)
 {
     TField *field = qryMaster->findField(xName);
-    return field ? toDouble(field->asString()) : 0;
+    return field ? salesslip::toNumber(field->asString()) : 0;
 }
 
 QString SalesSlipRules::D(const QString &xName)
@@ -261,7 +248,7 @@ void SalesSlipRules::DefaultMaster()
         { u"TG068"_s, Glb->IsRHMode ? u"N"_s : u"1"_s }, { u"TG070"_s, u"N"_s }, { u"TG072"_s, u"5"_s } };
     for (const auto &[name, value] : defaults)
         Put(name, value);
-    Put(u"TG044"_s, QString::number(toDouble(Sys(4)), 'g', 15));
+    Put(u"TG044"_s, QString::number(salesslip::toNumber(Sys(4)), 'g', 15));
     if (Glb->Auto001)
         Put(u"TG001"_s, u"2300"_s);
 }
@@ -343,7 +330,8 @@ bool SalesSlipRules::CheckDataSet(TDataSet *xDataSet)
                 View->FocusField(u"TH016"_s);
             return false;
         }
-        if (toDouble(answer.value(0)) > 0 && plat::trim(answer.value(1).toString()) != D(u"TH004"_s)) {
+        if (salesslip::toNumber(answer.value(0)) > 0
+            && plat::trim(answer.value(1).toString()) != D(u"TH004"_s)) {
             Msg(u"E"_s, u"100038"_s);
             return false;
         }
@@ -399,7 +387,8 @@ bool SalesSlipRules::CheckBeforeSave()
         Msg(u"W"_s, u"100102"_s);
     if (Sys(26) == u"2") {
         const QVariantList limit = Check(u"CMSMQ"_s, u"V60"_s, QVariantList { S(u"TG001"_s) });
-        if (toDouble(limit.value(0)) > 0 && F(u"TG045"_s) + F(u"TG046"_s) > toDouble(limit.value(1)))
+        if (salesslip::toNumber(limit.value(0)) > 0
+            && F(u"TG045"_s) + F(u"TG046"_s) > salesslip::toNumber(limit.value(1)))
             return refuse(u"200009"_s);
     }
     if (Glb->CustomID != u"QELSO" && !S(u"TG014"_s).isEmpty()) {
@@ -417,7 +406,7 @@ void SalesSlipRules::DoMyTax()
 {
     if (!qryDetail)
         return;
-    const double amount = toDouble(qryDetail->fieldByName(u"TH013"_s).asString());
+    const double amount = salesslip::toNumber(qryDetail->fieldByName(u"TH013"_s).asString());
     QVariantList values { 0.0, 0.0, 0.0, 0.0 };
     if (amount != 0)
         CalcTaxAmounts({ S(u"TG011"_s), Sys(3), F(u"TG044"_s), S(u"TG017"_s), F(u"TG012"_s), NumberLength[6],
@@ -490,9 +479,10 @@ bool SalesSlipRules::DoCallConfirm(TConfirmAction xAction)
         if (credit == u"Y") {
             const QVariantList check = Check(u"COPMH"_s, u"V01"_s, QVariantList { S(u"TG004"_s) });
             const QString mode = plat::trim(check.value(1).toString());
-            if (toDouble(check.value(0)) > 0 && mode != u"1") {
+            if (salesslip::toNumber(check.value(0)) > 0 && mode != u"1") {
                 const QVariantList position = Counter(u"CreditCtrl"_s, key).toList();
-                const double used = toDouble(position.value(8)), limit = toDouble(position.value(7));
+                const double used = salesslip::toNumber(position.value(8)),
+                             limit = salesslip::toNumber(position.value(7));
                 if (used > limit) {
                     const QVariantList args { position.value(8).toString(), position.value(7).toString() };
                     if (mode != u"2")
@@ -502,8 +492,8 @@ bool SalesSlipRules::DoCallConfirm(TConfirmAction xAction)
             }
         } else if (credit == u"y" && S(u"MA089C"_s) != u"1") {
             const QVariantList position = Counter(u"CreditCtrl"_s, key).toList();
-            const double used = toDouble(position.value(8)) * F(u"MA093C"_s);
-            const double limit = toDouble(position.value(7));
+            const double used = salesslip::toNumber(position.value(8)) * F(u"MA093C"_s);
+            const double limit = salesslip::toNumber(position.value(7));
             if (used > limit) {
                 const QVariantList args { numberText(used), position.value(7).toString() };
                 if (S(u"MA089C"_s) != u"2")
@@ -520,7 +510,7 @@ bool SalesSlipRules::DoCallConfirm(TConfirmAction xAction)
             return refuse(u"100414"_s);
         const QVariantList follow
             = Check(u"COPTG"_s, u"V02"_s, QVariantList { S(u"TG001"_s), S(u"TG002"_s) });
-        if (toDouble(follow.value(0)) != 0)
+        if (salesslip::toNumber(follow.value(0)) != 0)
             return refuse(u"100045"_s, { follow.value(1), follow.value(2), follow.value(3) });
     } else if (xAction == daCancelNoUse) {
         if (!S(u"TG057"_s).isEmpty() && !S(u"TG058"_s).isEmpty())
@@ -553,7 +543,7 @@ bool SalesSlipRules::CanReEdit()
         return false;
     }
     const QVariantList follow = Check(u"COPTG"_s, u"V02"_s, QVariantList { S(u"TG001"_s), S(u"TG002"_s) });
-    if (toDouble(follow.value(0)) > 0) {
+    if (salesslip::toNumber(follow.value(0)) > 0) {
         Msg(u"E"_s, u"100045"_s, { follow.value(1), follow.value(2), follow.value(3) });
         return false;
     }
