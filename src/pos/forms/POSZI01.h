@@ -313,6 +313,7 @@ public:
     // ----- payment, checkout, coupons and returns
     // Asks for the card's last four digits until they are given; true when an entry was confirmed.
     virtual bool inputCreditCardNo(const QString &xCaption);
+    bool EnterKeyedAmount(const QString &xField, const QString &xErrorName, const QString &xTitleName);
     // The parking-voucher print of program xPRID for the bill.
     virtual void doStopCar(const QString &xPRID);
     // Writes the offsetting bill of the re-issue shown when it is missing; always false.

@@ -100,23 +100,32 @@ void TfrmPOSZI01::BillDisCountRate()
     ShowLed(input);
 }
 
-void TfrmPOSZI01::DoDISCOUNT()
+// The amount keyed in before a payment key, written to xField after the bill
+// is totalled; false (with the refusal shown) when it is no whole number.
+bool TfrmPOSZI01::EnterKeyedAmount(
+    const QString &xField, const QString &xErrorName, const QString &xTitleName)
 {
     const QString input = InputText();
     Inputclear();
     int amount = 0;
     if (!plat::tryStrToInt(input.trimmed(), amount)) {
-        ErrorMsg(u"重新輸入 折讓 金額"_s);
-        return;
+        ErrorMsg(u"重新輸入 "_s + xErrorName + u" 金額"_s);
+        return false;
     }
     if (DontEdit(false))
-        return;
+        return false;
     if (qryMaster.fieldByName(u"PRICE"_s).asFloat() == 0)
         BillTotal();
     if (qryMaster.state() == DataSetState::Browse)
         qryMaster.edit();
-    qryMaster.fieldByName(u"TA051"_s).setAsInteger(amount);
-    ShowTitle(u"折讓 金額: "_s + QString::number(amount));
+    qryMaster.fieldByName(xField).setAsInteger(amount);
+    ShowTitle(xTitleName + u" 金額: "_s + QString::number(amount));
+    return true;
+}
+
+void TfrmPOSZI01::DoDISCOUNT()
+{
+    EnterKeyedAmount(u"TA051"_s, u"折讓"_s, u"折讓"_s);
 }
 
 // ----- amounts of the other payment methods
@@ -158,22 +167,8 @@ void TfrmPOSZI01::DoCREDITCARD()
         ErrorMsg(u"總計大於零時才能使用 信用卡 (請先小計)"_s);
         return;
     }
-    const QString input = InputText();
-    Inputclear();
-    int amount = 0;
-    if (!plat::tryStrToInt(input.trimmed(), amount)) {
-        ErrorMsg(u"重新輸入 信用卡 金額"_s);
-        return;
-    }
-    if (DontEdit(false))
-        return;
-    if (qryMaster.fieldByName(u"PRICE"_s).asFloat() == 0)
-        BillTotal();
-    if (qryMaster.state() == DataSetState::Browse)
-        qryMaster.edit();
-    qryMaster.fieldByName(u"CREDITCARD"_s).setAsInteger(amount);
-    ShowTitle(u"信用卡 金額: "_s + QString::number(amount));
-    inputCreditCardNo(u"輸入信用卡號 末四碼"_s);
+    if (EnterKeyedAmount(u"CREDITCARD"_s, u"信用卡"_s, u"信用卡"_s))
+        inputCreditCardNo(u"輸入信用卡號 末四碼"_s);
 }
 
 bool TfrmPOSZI01::inputCreditCardNo(const QString &xCaption)
@@ -206,21 +201,7 @@ bool TfrmPOSZI01::inputCreditCardNo(const QString &xCaption)
 
 void TfrmPOSZI01::DoNOTPAYED()
 {
-    const QString input = InputText();
-    Inputclear();
-    int amount = 0;
-    if (!plat::tryStrToInt(input.trimmed(), amount)) {
-        ErrorMsg(u"重新輸入 [未收款] 金額"_s);
-        return;
-    }
-    if (DontEdit(false))
-        return;
-    if (qryMaster.fieldByName(u"PRICE"_s).asFloat() == 0)
-        BillTotal();
-    if (qryMaster.state() == DataSetState::Browse)
-        qryMaster.edit();
-    qryMaster.fieldByName(u"NOTPAYED"_s).setAsInteger(amount);
-    ShowTitle(u"未收款 金額: "_s + QString::number(amount));
+    EnterKeyedAmount(u"NOTPAYED"_s, u"[未收款]"_s, u"未收款"_s);
 }
 
 void TfrmPOSZI01::doEPayBack(const QVariant &xPOSTA)
