@@ -1,6 +1,7 @@
 // SalesSlipRules: what a copied slip takes from its source, and the import of a
 // sales order into the slip being entered.
 #include "sales/SalesSlipRules.h"
+#include "sales/SalesSlipSupport.h"
 
 #include "core/DataSetHelpers.h"
 #include "core/NowTexts.h"
@@ -14,30 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool copyIsEditing(const TDataSet *xData)
-{
-    return xData
-        && (xData->state() == plat::db::DataSetState::Edit
-            || xData->state() == plat::db::DataSetState::Insert);
-}
-
-// A position of a stored query's row as trimmed text.
-QString copyTextAt(const QVariantList &xRow, int xPos)
-{
-    return plat::trim(xRow.value(xPos).toString());
-}
-
-// A position taken as a number; a text that is not one raises the conversion error.
-double copyNumberAt(const QVariantList &xRow, int xPos)
-{
-    const QString text = copyTextAt(xRow, xPos);
-    bool ok = false;
-    const double n = text.toDouble(&ok);
-    if (!ok)
-        throw plat::ConvertError(u"'"_s + text + u"' is not a valid floating point value"_s);
-    return n;
-}
 
 bool copyNameIn(const QString &xName, std::initializer_list<const char16_t *> xNames)
 {
@@ -101,12 +78,12 @@ QVariantList SalesSlipRules::QueryRows(
 
 void SalesSlipRules::FinishImport()
 {
-    if (copyIsEditing(qryMaster))
+    if (salesslip::isEditState(qryMaster))
         qryMaster->post();
-    if (copyIsEditing(qryDetail))
+    if (salesslip::isEditState(qryDetail))
         qryDetail->post();
     CheckMainBodyTax();
-    if (!copyIsEditing(qryMaster))
+    if (!salesslip::isEditState(qryMaster))
         qryMaster->edit();
 }
 
@@ -123,7 +100,7 @@ void SalesSlipRules::CopyFromCOPTC()
     if (head.isEmpty())
         return;
     const QVariantList h = head.first().toList();
-    const auto put = [&](const QString &xName, int xPos) { Put(xName, copyTextAt(h, xPos)); };
+    const auto put = [&](const QString &xName, int xPos) { Put(xName, salesslip::textAt(h, xPos)); };
 
     for (const auto &[name, pos] : { std::pair { u"TG004"_s, 3 }, { u"TG004C1"_s, 35 }, { u"TG004C2"_s, 40 },
              { u"TG005"_s, 4 }, { u"TG005C1"_s, 36 }, { u"TG006"_s, 5 }, { u"TG006C1"_s, 37 },
@@ -143,23 +120,23 @@ void SalesSlipRules::CopyFromCOPTC()
         Put(u"TG026"_s, S(u"TG006"_s));
         Put(u"TG026C1"_s, S(u"TG006C1"_s));
     }
-    if (copyTextAt(h, 63) == u"Y"_s || copyTextAt(h, 64) == u"Y"_s) {
+    if (salesslip::textAt(h, 63) == u"Y"_s || salesslip::textAt(h, 64) == u"Y"_s) {
         const QVariantList office = Check(u"COPMA"_s, u"V03"_s, QVariantList { S(u"MA065C"_s) });
         if (Found(office)) {
-            if (copyTextAt(h, 63) == u"Y"_s) {
+            if (salesslip::textAt(h, 63) == u"Y"_s) {
                 Put(u"TG007"_s, office.value(2).toString());
                 Put(u"TG015"_s, office.value(13).toString());
                 Put(u"TG018"_s, office.value(14).toString());
                 Put(u"TG019"_s, office.value(15).toString());
             }
-            if (copyTextAt(h, 64) == u"Y"_s) {
+            if (salesslip::textAt(h, 64) == u"Y"_s) {
                 Put(u"TG026"_s, office.value(11).toString());
                 Put(u"TG026C1"_s, office.value(21).toString());
             }
         }
     }
 
-    Put(u"TG016"_s, copyTextAt(h, 54).isEmpty() ? u"2"_s : copyTextAt(h, 54));
+    Put(u"TG016"_s, salesslip::textAt(h, 54).isEmpty() ? u"2"_s : salesslip::textAt(h, 54));
     put(u"TG017"_s, 15);
     put(u"TG020"_s, 14);
     for (const auto &[name, value] : { std::pair { u"TG022"_s, u"0"_s }, { u"TG023"_s, u"N"_s },
@@ -172,10 +149,10 @@ void SalesSlipRules::CopyFromCOPTC()
     Put(u"TG039"_s, QString());
     Put(u"TG040"_s, QString());
     Put(u"TG041"_s, u"0"_s);
-    Put(u"TG044"_s, NumText(copyNumberAt(h, 55)));
+    Put(u"TG044"_s, NumText(salesslip::numberAt(h, 55)));
     put(u"TG047"_s, 13);
     put(u"TG060"_s, 56);
-    Put(u"TG061"_s, copyTextAt(h, 58).isEmpty() ? u"N"_s : copyTextAt(h, 58));
+    Put(u"TG061"_s, salesslip::textAt(h, 58).isEmpty() ? u"N"_s : salesslip::textAt(h, 58));
     for (const auto &[name, pos] : { std::pair { u"MA087C"_s, 59 }, { u"MA089C"_s, 60 }, { u"MA093C"_s, 61 },
              { u"TG066"_s, 17 }, { u"TG072"_s, 18 } })
         put(name, pos);
@@ -184,7 +161,7 @@ void SalesSlipRules::CopyFromCOPTC()
     const QVariantList advance = Check(u"ACRTA"_s, u"V07"_s,
         QVariantList { S(u"TG004"_s), S(u"TG004"_s), S(u"TG010"_s), S(u"TG011"_s), F001002.value(1),
             F001002.value(2), S(u"TG017"_s) });
-    if (S(u"TG001C6"_s) == u"Y"_s && std::fabs(copyNumberAt(h, 66)) >= 1e-8) {
+    if (S(u"TG001C6"_s) == u"Y"_s && std::fabs(salesslip::numberAt(h, 66)) >= 1e-8) {
         put(u"TG048"_s, 0);
         put(u"TG049"_s, 1);
         const bool found = Found(advance);
@@ -206,7 +183,7 @@ void SalesSlipRules::CopyFromCOPTC()
         return;
     const bool packed = Sys(24) == u"2"_s;
     AppendImportedLines(rows, true, [&](const QVariantList &r) {
-        const auto putD = [&](const QString &xName, int xPos) { PutD(xName, copyTextAt(r, xPos)); };
+        const auto putD = [&](const QString &xName, int xPos) { PutD(xName, salesslip::textAt(r, xPos)); };
         for (const auto &[name, pos] : { std::pair { u"TH004"_s, 3 }, { u"TH004C1"_s, 31 },
                  { u"TH004C2"_s, 32 }, { u"TH004C3"_s, 33 }, { u"TH004C4"_s, 34 }, { u"TH004C5"_s, 35 },
                  { u"TH004C6"_s, 41 }, { u"TH017C"_s, 29 }, { u"TH004C"_s, 30 }, { u"TH005"_s, 4 },
@@ -223,7 +200,7 @@ void SalesSlipRules::CopyFromCOPTC()
         for (const auto &[name, value] : { std::pair { u"TH020"_s, u"N"_s }, { u"TH021"_s, u"N"_s },
                  { u"TH022"_s, QString() }, { u"TH023"_s, QString() } })
             PutD(name, value);
-        PutD(u"TH025"_s, NumText(copyNumberAt(r, 25)));
+        PutD(u"TH025"_s, NumText(salesslip::numberAt(r, 25)));
         for (const auto &[name, value] : { std::pair { u"TH026"_s, u"N"_s }, { u"TH027"_s, QString() },
                  { u"TH028"_s, QString() }, { u"TH029"_s, QString() } })
             PutD(name, value);
@@ -242,13 +219,15 @@ void SalesSlipRules::CopyFromCOPTC()
                                           .toList();
             const double heldQty = held.value(0).toDouble(), heldGift = held.value(1).toDouble();
             if (packed) {
-                FTH008 = QtyAddOf(
-                    0, 0, copyTextAt(r, 7) + u',' + NumText(-copyNumberAt(r, 8)) + u',' + NumText(-heldQty));
+                FTH008 = QtyAddOf(0, 0,
+                    salesslip::textAt(r, 7) + u',' + NumText(-salesslip::numberAt(r, 8)) + u','
+                        + NumText(-heldQty));
                 FTH024 = QtyAddOf(0, 0,
-                    copyTextAt(r, 23) + u',' + NumText(-copyNumberAt(r, 24)) + u',' + NumText(-heldGift));
+                    salesslip::textAt(r, 23) + u',' + NumText(-salesslip::numberAt(r, 24)) + u','
+                        + NumText(-heldGift));
             } else {
-                FTH008 = copyNumberAt(r, 7) - copyNumberAt(r, 8) - heldQty;
-                FTH024 = copyNumberAt(r, 23) - copyNumberAt(r, 24) - heldGift;
+                FTH008 = salesslip::numberAt(r, 7) - salesslip::numberAt(r, 8) - heldQty;
+                FTH024 = salesslip::numberAt(r, 23) - salesslip::numberAt(r, 24) - heldGift;
             }
             PutD(u"TH008"_s, NumText(FTH008));
             PutD(u"TH024"_s, NumText(FTH024));
@@ -260,8 +239,10 @@ void SalesSlipRules::CopyFromCOPTC()
                                           .toList();
             G_Valid = false;
             putD(u"TH041"_s, 40);
-            PutD(u"TH039"_s, NumText(copyNumberAt(r, 36) - copyNumberAt(r, 37) - held.value(0).toDouble()));
-            PutD(u"TH040"_s, NumText(copyNumberAt(r, 38) - copyNumberAt(r, 39) - held.value(1).toDouble()));
+            PutD(u"TH039"_s,
+                NumText(salesslip::numberAt(r, 36) - salesslip::numberAt(r, 37) - held.value(0).toDouble()));
+            PutD(u"TH040"_s,
+                NumText(salesslip::numberAt(r, 38) - salesslip::numberAt(r, 39) - held.value(1).toDouble()));
             G_Valid = true;
         }
     });

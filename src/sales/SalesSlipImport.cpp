@@ -1,6 +1,7 @@
 // SalesSlipRules: the import of a quotation and of a lending document into the
 // slip being entered.
 #include "sales/SalesSlipRules.h"
+#include "sales/SalesSlipSupport.h"
 
 #include "core/DataSetHelpers.h"
 #include "platform/DelphiText.h"
@@ -11,21 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString importTextAt(const QVariantList &xRow, int xPos)
-{
-    return plat::trim(xRow.value(xPos).toString());
-}
-
-double importNumberAt(const QVariantList &xRow, int xPos)
-{
-    const QString text = importTextAt(xRow, xPos);
-    bool ok = false;
-    const double n = text.toDouble(&ok);
-    if (!ok)
-        throw plat::ConvertError(u"'"_s + text + u"' is not a valid floating point value"_s);
-    return n;
-}
 
 const QString kImportLotPlaceholder = u"********************"_s;
 
@@ -44,7 +30,7 @@ void SalesSlipRules::CopyFromCOPTA()
     if (head.isEmpty())
         return;
     const QVariantList h = head.first().toList();
-    const auto put = [&](const QString &xName, int xPos) { Put(xName, importTextAt(h, xPos)); };
+    const auto put = [&](const QString &xName, int xPos) { Put(xName, salesslip::textAt(h, xPos)); };
 
     for (const auto &[name, pos] : { std::pair { u"TG004"_s, 3 }, { u"TG004C1"_s, 25 }, { u"TG005"_s, 27 },
              { u"TG005C1"_s, 34 }, { u"TG006"_s, 4 }, { u"TG006C1"_s, 35 }, { u"TG008"_s, 28 },
@@ -55,8 +41,8 @@ void SalesSlipRules::CopyFromCOPTA()
     put(u"MA065C"_s, 49);
     put(u"MA084C"_s, 50);
     put(u"MA066C"_s, 53);
-    const bool invoiceAtOffice = importTextAt(h, 50) == u"Y"_s,
-               collectAtOffice = importTextAt(h, 53) == u"Y"_s;
+    const bool invoiceAtOffice = salesslip::textAt(h, 50) == u"Y"_s,
+               collectAtOffice = salesslip::textAt(h, 53) == u"Y"_s;
     if (invoiceAtOffice || collectAtOffice) {
         // Without a head-office record these columns stay as they were.
         const QVariantList office = Check(u"COPMA"_s, u"V03"_s, QVariantList { S(u"MA065C"_s) });
@@ -82,7 +68,7 @@ void SalesSlipRules::CopyFromCOPTA()
         Put(u"TG026C1"_s, S(u"TG006C1"_s));
     }
 
-    Put(u"TG016"_s, importTextAt(h, 41).isEmpty() ? u"2"_s : importTextAt(h, 41));
+    Put(u"TG016"_s, salesslip::textAt(h, 41).isEmpty() ? u"2"_s : salesslip::textAt(h, 41));
     put(u"TG017"_s, 21);
     for (const auto &[name, value] :
         { std::pair { u"TG022"_s, u"0"_s }, { u"TG023"_s, u"N"_s }, { u"TG024"_s, u"N"_s } })
@@ -96,9 +82,9 @@ void SalesSlipRules::CopyFromCOPTA()
     Put(u"TG039"_s, QString());
     Put(u"TG040"_s, QString());
     Put(u"TG041"_s, u"0"_s);
-    Put(u"TG044"_s, NumText(importNumberAt(h, 23)));
+    Put(u"TG044"_s, NumText(salesslip::numberAt(h, 23)));
     put(u"TG047"_s, 10);
-    Put(u"TG061"_s, importTextAt(h, 45).isEmpty() ? u"N"_s : importTextAt(h, 45));
+    Put(u"TG061"_s, salesslip::textAt(h, 45).isEmpty() ? u"N"_s : salesslip::textAt(h, 45));
     for (const auto &[name, pos] : { std::pair { u"MA087C"_s, 46 }, { u"MA089C"_s, 47 }, { u"MA093C"_s, 48 },
              { u"TG066"_s, 51 }, { u"TG072"_s, 52 } })
         put(name, pos);
@@ -108,7 +94,7 @@ void SalesSlipRules::CopyFromCOPTA()
     if (rows.isEmpty())
         return;
     AppendImportedLines(rows, false, [&](const QVariantList &r) {
-        const auto putD = [&](const QString &xName, int xPos) { PutD(xName, importTextAt(r, xPos)); };
+        const auto putD = [&](const QString &xName, int xPos) { PutD(xName, salesslip::textAt(r, xPos)); };
         for (const auto &[name, pos] : { std::pair { u"TH004"_s, 3 }, { u"TH004C1"_s, 21 },
                  { u"TH004C2"_s, 23 }, { u"TH004C3"_s, 24 }, { u"TH004C4"_s, 25 }, { u"TH004C5"_s, 26 },
                  { u"TH004C6"_s, 28 }, { u"TH004C"_s, 19 }, { u"TH017C"_s, 20 }, { u"TH005"_s, 4 },
@@ -123,7 +109,7 @@ void SalesSlipRules::CopyFromCOPTA()
         PutD(u"TH020"_s, u"N"_s);
         PutD(u"TH021"_s, u"N"_s);
         putD(u"TH024"_s, 14);
-        PutD(u"TH025"_s, importTextAt(r, 29).isEmpty() ? u"1"_s : NumText(importNumberAt(r, 29)));
+        PutD(u"TH025"_s, salesslip::textAt(r, 29).isEmpty() ? u"1"_s : NumText(salesslip::numberAt(r, 29)));
         PutD(u"TH026"_s, u"N"_s);
         PutD(u"TH031"_s, u"1"_s);
         FTH008 = DF(u"TH008"_s);
@@ -133,7 +119,7 @@ void SalesSlipRules::CopyFromCOPTA()
         // The warehouse of the item in the plant; else the new line's default.
         if (!D(u"TH004"_s).isEmpty()) {
             const QVariantList store
-                = Check(u"CMSMC"_s, u"V02"_s, QVariantList { S(u"TG010"_s), importTextAt(r, 17) });
+                = Check(u"CMSMC"_s, u"V02"_s, QVariantList { S(u"TG010"_s), salesslip::textAt(r, 17) });
             G_Valid = false;
             if (Found(store)) {
                 PutD(u"TH007"_s, store.value(2).toString());
@@ -174,7 +160,7 @@ void SalesSlipRules::CopyFromINVTF()
     if (head.isEmpty())
         return;
     const QVariantList h = head.first().toList();
-    const auto put = [&](const QString &xName, int xPos) { Put(xName, importTextAt(h, xPos)); };
+    const auto put = [&](const QString &xName, int xPos) { Put(xName, salesslip::textAt(h, xPos)); };
 
     for (const auto &[name, pos] :
         { std::pair { u"TG004"_s, 4 }, { u"TG004C1"_s, 24 }, { u"TG004C2"_s, 29 }, { u"TG005"_s, 6 },
@@ -189,7 +175,7 @@ void SalesSlipRules::CopyFromINVTF()
     Put(u"TG014"_s, QString());
     put(u"MA065C"_s, 37);
     put(u"MA084C"_s, 38);
-    if (importTextAt(h, 38) == u"Y"_s) {
+    if (salesslip::textAt(h, 38) == u"Y"_s) {
         const QVariantList office = Check(u"COPMA"_s, u"V03"_s, QVariantList { S(u"MA065C"_s) });
         if (Found(office)) {
             Put(u"TG007"_s, office.value(2).toString());
@@ -201,7 +187,7 @@ void SalesSlipRules::CopyFromINVTF()
         put(u"TG015"_s, 21);
     }
 
-    Put(u"TG016"_s, importTextAt(h, 30).isEmpty() ? u"2"_s : importTextAt(h, 30));
+    Put(u"TG016"_s, salesslip::textAt(h, 30).isEmpty() ? u"2"_s : salesslip::textAt(h, 30));
     put(u"TG017"_s, 9);
     put(u"TG020"_s, 13);
     for (const auto &[name, value] : { std::pair { u"TG022"_s, u"0"_s }, { u"TG023"_s, u"N"_s },
@@ -220,9 +206,9 @@ void SalesSlipRules::CopyFromINVTF()
     Put(u"TG039"_s, QString());
     Put(u"TG040"_s, QString());
     Put(u"TG041"_s, u"0"_s);
-    Put(u"TG044"_s, NumText(importNumberAt(h, 31)));
+    Put(u"TG044"_s, NumText(salesslip::numberAt(h, 31)));
     put(u"TG047"_s, 32);
-    Put(u"TG061"_s, importTextAt(h, 33).isEmpty() ? u"N"_s : importTextAt(h, 33));
+    Put(u"TG061"_s, salesslip::textAt(h, 33).isEmpty() ? u"N"_s : salesslip::textAt(h, 33));
     for (const auto &[name, pos] :
         { std::pair { u"MA087C"_s, 34 }, { u"MA089C"_s, 35 }, { u"MA093C"_s, 36 }, { u"TG072"_s, 39 } })
         put(name, pos);
@@ -235,13 +221,14 @@ void SalesSlipRules::CopyFromINVTF()
     const bool needsOrder = S(u"TG001C2"_s) == u"Y"_s;
     const auto skip = [&](const QVariantList &r) {
         return needsOrder
-            && (importTextAt(r, 13).isEmpty() || importTextAt(r, 14).isEmpty()
-                || importTextAt(r, 15).isEmpty());
+            && (salesslip::textAt(r, 13).isEmpty() || salesslip::textAt(r, 14).isEmpty()
+                || salesslip::textAt(r, 15).isEmpty());
     };
     AppendImportedLines(
         rows, true,
         [&](const QVariantList &r) {
-            const auto putD = [&](const QString &xName, int xPos) { PutD(xName, importTextAt(r, xPos)); };
+            const auto putD
+                = [&](const QString &xName, int xPos) { PutD(xName, salesslip::textAt(r, xPos)); };
             for (const auto &[name, pos] : { std::pair { u"TH004"_s, 3 }, { u"TH004C1"_s, 30 },
                      { u"TH004C2"_s, 31 }, { u"TH004C3"_s, 32 }, { u"TH004C4"_s, 33 }, { u"TH004C5"_s, 34 },
                      { u"TH004C6"_s, 35 }, { u"TH017C"_s, 27 }, { u"TH004C"_s, 28 }, { u"TH005"_s, 4 },
@@ -260,7 +247,7 @@ void SalesSlipRules::CopyFromINVTF()
                      { u"TH022"_s, QString() }, { u"TH023"_s, QString() }, { u"TH024"_s, u"0"_s } })
                 PutD(name, value);
             bool rated = false;
-            const double rate = importTextAt(r, 29).toDouble(&rated);
+            const double rate = salesslip::textAt(r, 29).toDouble(&rated);
             PutD(u"TH025"_s, rated && rate > 0 ? NumText(rate) : u"1"_s);
             for (const auto &[name, value] : { std::pair { u"TH026"_s, u"N"_s }, { u"TH027"_s, QString() },
                      { u"TH028"_s, QString() }, { u"TH029"_s, QString() } })
@@ -275,18 +262,20 @@ void SalesSlipRules::CopyFromINVTF()
             if (Sys(24) == u"2"_s)
                 PutD(u"TH008"_s,
                     NumText(QtyAddOf(0, 0,
-                        importTextAt(r, 8) + u',' + NumText(-importNumberAt(r, 19)) + u','
-                            + NumText(-importNumberAt(r, 20)))));
+                        salesslip::textAt(r, 8) + u',' + NumText(-salesslip::numberAt(r, 19)) + u','
+                            + NumText(-salesslip::numberAt(r, 20)))));
             else
                 PutD(u"TH008"_s,
-                    NumText(importNumberAt(r, 8) - importNumberAt(r, 19) - importNumberAt(r, 20)));
+                    NumText(
+                        salesslip::numberAt(r, 8) - salesslip::numberAt(r, 19) - salesslip::numberAt(r, 20)));
             FTH008 = DF(u"TH008"_s);
             PutD(u"TH013"_s, NumText(DF(u"TH012"_s) * PricingQty() * DF(u"TH025"_s)));
             if (Sys(24) == u"3"_s) {
                 putD(u"TH041"_s, 39);
                 PutD(u"TH040"_s, u"0"_s);
                 PutD(u"TH039"_s,
-                    NumText(importNumberAt(r, 36) - importNumberAt(r, 37) - importNumberAt(r, 38)));
+                    NumText(salesslip::numberAt(r, 36) - salesslip::numberAt(r, 37)
+                        - salesslip::numberAt(r, 38)));
             }
         },
         skip);

@@ -2,6 +2,7 @@
 #pragma once
 #include "core/DbTypes.h"
 #include "platform/DelphiText.h"
+#include "platform/Errors.h"
 
 #include <QVariant>
 #include <cmath>
@@ -19,6 +20,24 @@ inline double toNumber(const QVariant &xValue)
 inline bool hasFraction(double xValue)
 {
     return xValue != std::trunc(xValue);
+}
+
+// A position of a stored query's answer row, trimmed.
+inline QString textAt(const QVariantList &xRow, int xPos)
+{
+    return plat::trim(xRow.value(xPos).toString());
+}
+
+// A position taken as a number; a text that is not one raises the conversion error.
+inline double numberAt(const QVariantList &xRow, int xPos)
+{
+    const QString text = textAt(xRow, xPos);
+    bool ok = false;
+    const double n = text.toDouble(&ok);
+    if (!ok)
+        throw plat::ConvertError(
+            QStringLiteral("'") + text + QStringLiteral("' is not a valid floating point value"));
+    return n;
 }
 
 inline bool isEditState(const TDataSet *xData)
