@@ -32,7 +32,7 @@ option(QN_DEBUG_INFO "Debug information in the libraries of an optimised build" 
 # shares one anonymous namespace.
 option(QN_UNITY_BUILD "Compile the libraries' and tests' sources in batches" OFF)
 set(QN_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per batch of a batched build")
-set(QN_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per batch of a batched build")
+set(QN_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources per batch of a batched build")
 
 # Test sources in batches when QN_UNITY_BUILD is on.
 function(qn_test_batches target)
