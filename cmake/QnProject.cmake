@@ -26,11 +26,20 @@ endif()
 # which costs the libraries about a third of their compile time.
 option(QN_DEBUG_INFO "Debug information in the libraries of an optimised build" ON)
 
-# CI compiles the two libraries in batches of sources (one translation unit per
-# batch): about half their compile time. File-local names must then be unique
-# across a library, as a batch shares one anonymous namespace.
-option(QN_UNITY_BUILD "Compile the libraries' sources in batches" OFF)
+# CI compiles the two libraries and the test executables in batches of sources
+# (one translation unit per batch): about half their compile time. File-local
+# names must then be unique across a library or test executable, as a batch
+# shares one anonymous namespace.
+option(QN_UNITY_BUILD "Compile the libraries' and tests' sources in batches" OFF)
 set(QN_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per batch of a batched build")
+set(QN_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources per batch of a batched build")
+
+# Test sources in batches when QN_UNITY_BUILD is on.
+function(qn_test_batches target)
+  if(QN_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QN_TEST_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
 
 function(qn_target_defaults target)
   target_compile_definitions(${target} PRIVATE ${QN_STRICT_DEFINES})
@@ -56,6 +65,7 @@ function(qn_add_test folder)
   string(REPLACE "/" "_" target "${target}")
   add_executable(${target} ${ARG_SOURCES})
   qn_test_flags(${target})
+  qn_test_batches(${target})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_NEEDS_GUI)
     target_link_libraries(${target} PRIVATE qn_test_main_gui qn_ui qn_core GTest::gtest Qt6::Widgets)

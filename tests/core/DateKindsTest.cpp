@@ -33,12 +33,12 @@ double dateValue(int y, int m, int d)
     return plat::toTDateTime(QDate(y, m, d));
 }
 
-std::string str(const QString &s)
+std::string described(const QString &s)
 {
     return s.toStdString();
 }
 
-std::string str(const QVariant &v)
+std::string described(const QVariant &v)
 {
     return std::string(v.typeName() ? v.typeName() : "invalid") + " " + v.toString().toStdString();
 }
@@ -68,7 +68,7 @@ TEST(DateKinds, FullDateDisplayPerKind)
     };
     for (const Case &c : cases) {
         ScopedDateKind kind(c.kind, c.symbol);
-        EXPECT_EQ(YmdToDisplay(c.ymd), c.shown) << "YmdToDisplay(" << str(c.ymd) << ") kind " << c.kind;
+        EXPECT_EQ(YmdToDisplay(c.ymd), c.shown) << "YmdToDisplay(" << described(c.ymd) << ") kind " << c.kind;
     }
 }
 
@@ -97,7 +97,8 @@ TEST(DateKinds, FullDateEntryPerKind)
     };
     for (const Case &c : cases) {
         ScopedDateKind kind(c.kind, c.symbol);
-        EXPECT_EQ(DisplayToYmd(c.typed), c.stored) << "DisplayToYmd(" << str(c.typed) << ") kind " << c.kind;
+        EXPECT_EQ(DisplayToYmd(c.typed), c.stored)
+            << "DisplayToYmd(" << described(c.typed) << ") kind " << c.kind;
     }
 }
 
@@ -127,8 +128,8 @@ TEST(DateKinds, YearMonthAndYearTexts)
     };
     for (const Case &c : roundTrips) {
         ScopedDateKind kind(c.kind, c.symbol);
-        EXPECT_EQ(YmToDisplay(c.ym), c.shown) << "YmToDisplay(" << str(c.ym) << ") kind " << c.kind;
-        EXPECT_EQ(DisplayToYm(c.shown), c.ym) << "DisplayToYm(" << str(c.shown) << ") kind " << c.kind;
+        EXPECT_EQ(YmToDisplay(c.ym), c.shown) << "YmToDisplay(" << described(c.ym) << ") kind " << c.kind;
+        EXPECT_EQ(DisplayToYm(c.shown), c.ym) << "DisplayToYm(" << described(c.shown) << ") kind " << c.kind;
     }
     const Case shownOnly[] = {
         { 1, u"/"_s, QString(), QString() },
@@ -137,7 +138,7 @@ TEST(DateKinds, YearMonthAndYearTexts)
     };
     for (const Case &c : shownOnly) {
         ScopedDateKind kind(c.kind, c.symbol);
-        EXPECT_EQ(YmToDisplay(c.ym), c.shown) << "YmToDisplay(" << str(c.ym) << ") kind " << c.kind;
+        EXPECT_EQ(YmToDisplay(c.ym), c.shown) << "YmToDisplay(" << described(c.ym) << ") kind " << c.kind;
     }
     const Case typedOnly[] = {
         { 1, u"/"_s, u"202501"_s, u"2025/1"_s },
@@ -147,7 +148,7 @@ TEST(DateKinds, YearMonthAndYearTexts)
     };
     for (const Case &c : typedOnly) {
         ScopedDateKind kind(c.kind, c.symbol);
-        EXPECT_EQ(DisplayToYm(c.shown), c.ym) << "DisplayToYm(" << str(c.shown) << ") kind " << c.kind;
+        EXPECT_EQ(DisplayToYm(c.shown), c.ym) << "DisplayToYm(" << described(c.shown) << ") kind " << c.kind;
     }
 
     struct YearCase {
@@ -165,8 +166,10 @@ TEST(DateKinds, YearMonthAndYearTexts)
     };
     for (const YearCase &c : years) {
         ScopedDateKind kind(c.kind, u"/"_s);
-        EXPECT_EQ(YearToDisplay(c.year), c.shown) << "YearToDisplay(" << str(c.year) << ") kind " << c.kind;
-        EXPECT_EQ(DisplayToYear(c.shown), c.year) << "DisplayToYear(" << str(c.shown) << ") kind " << c.kind;
+        EXPECT_EQ(YearToDisplay(c.year), c.shown)
+            << "YearToDisplay(" << described(c.year) << ") kind " << c.kind;
+        EXPECT_EQ(DisplayToYear(c.shown), c.year)
+            << "DisplayToYear(" << described(c.shown) << ") kind " << c.kind;
     }
     ScopedDateKind kind(2, u"/"_s);
     EXPECT_EQ(DisplayToYear(u"01/31/2025"_s), u"2025"_s);
@@ -190,7 +193,7 @@ TEST(DateKinds, MonthDayAndClockEntry)
         { QString(), QString() },
     };
     for (const Case &c : times)
-        EXPECT_EQ(DisplayToHHMM(c.typed), c.stored) << "DisplayToHHMM(" << str(c.typed) << ")";
+        EXPECT_EQ(DisplayToHHMM(c.typed), c.stored) << "DisplayToHHMM(" << described(c.typed) << ")";
 }
 
 // A bare year of kinds 2 and 3 is the year its own display shows; an untouched
@@ -229,8 +232,9 @@ TEST(DateKinds, BareYearsBlankClocksAndAnsiDateTexts)
         } else {
             ok = CellValue2Date(c.input, result);
         }
-        EXPECT_EQ(result, c.expected) << str(c.routine) << "(" << str(c.input) << ") kind " << c.kind;
-        EXPECT_EQ(ok, c.ok) << str(c.routine) << "(" << str(c.input) << ") kind " << c.kind;
+        EXPECT_EQ(result, c.expected)
+            << described(c.routine) << "(" << described(c.input) << ") kind " << c.kind;
+        EXPECT_EQ(ok, c.ok) << described(c.routine) << "(" << described(c.input) << ") kind " << c.kind;
         if (c.routine == u"DisplayToYear"_s) {
             EXPECT_EQ(DisplayToYear(YearToDisplay(c.expected)), c.expected) << "round trip kind " << c.kind;
         }
@@ -289,9 +293,9 @@ TEST(DateKinds, DateToStrByKind)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(DateToStrByKind(c.kind, c.symbol, c.date), c.full)
-            << "DateToStrByKind(" << c.kind << ", " << str(c.symbol) << ", " << c.date << ")";
+            << "DateToStrByKind(" << c.kind << ", " << described(c.symbol) << ", " << c.date << ")";
         EXPECT_EQ(YearMonthToStrByKind(c.kind, c.symbol, c.date), c.yearMonth)
-            << "YearMonthToStrByKind(" << c.kind << ", " << str(c.symbol) << ", " << c.date << ")";
+            << "YearMonthToStrByKind(" << c.kind << ", " << described(c.symbol) << ", " << c.date << ")";
     }
 }
 
@@ -321,7 +325,7 @@ TEST(DateKinds, StrToDateByKind)
     };
     for (const Case &c : cases)
         EXPECT_EQ(StrToDateByKind(c.text, c.kind, c.symbol), c.date)
-            << "StrToDateByKind(" << str(c.text) << ", " << c.kind << ")";
+            << "StrToDateByKind(" << described(c.text) << ", " << c.kind << ")";
 
     const Case months[] = {
         { u"2025/02"_s, 1, u"/"_s, dateValue(2025, 2, 1) },
@@ -336,7 +340,7 @@ TEST(DateKinds, StrToDateByKind)
     };
     for (const Case &c : months)
         EXPECT_EQ(StrToYearMonthByKind(c.text, c.kind, c.symbol), c.date)
-            << "StrToYearMonthByKind(" << str(c.text) << ", " << c.kind << ")";
+            << "StrToYearMonthByKind(" << described(c.text) << ", " << c.kind << ")";
 
     const Case years[] = {
         { u"2025"_s, 1, QString(), dateValue(2025, 1, 1) },
@@ -349,7 +353,7 @@ TEST(DateKinds, StrToDateByKind)
     };
     for (const Case &c : years)
         EXPECT_EQ(StrToYearByKind(c.text, c.kind), c.date)
-            << "StrToYearByKind(" << str(c.text) << ", " << c.kind << ")";
+            << "StrToYearByKind(" << described(c.text) << ", " << c.kind << ")";
 }
 
 TEST(DateKinds, YmdToDateAndValidity)
@@ -375,9 +379,9 @@ TEST(DateKinds, YmdToDateAndValidity)
         { QString(), 0, true, true },
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(YmdToDate(c.text), c.date) << "YmdToDate(" << str(c.text) << ")";
-        EXPECT_EQ(IsValidYmd(c.text), c.valid) << "IsValidYmd(" << str(c.text) << ")";
-        EXPECT_EQ(IsValidYmdParts(c.text), c.validParts) << "IsValidYmdParts(" << str(c.text) << ")";
+        EXPECT_EQ(YmdToDate(c.text), c.date) << "YmdToDate(" << described(c.text) << ")";
+        EXPECT_EQ(IsValidYmd(c.text), c.valid) << "IsValidYmd(" << described(c.text) << ")";
+        EXPECT_EQ(IsValidYmdParts(c.text), c.validParts) << "IsValidYmdParts(" << described(c.text) << ")";
     }
 }
 
@@ -395,7 +399,7 @@ TEST(DateKinds, RocTexts)
         { u"19150101"_s, u"040101"_s },
     };
     for (const Case &c : codes)
-        EXPECT_EQ(YmdToRocCode(c.in), c.out) << "YmdToRocCode(" << str(c.in) << ")";
+        EXPECT_EQ(YmdToRocCode(c.in), c.out) << "YmdToRocCode(" << described(c.in) << ")";
 
     EXPECT_EQ(YmdToRoc(u"20250131"_s, QString()), u"1140131"_s);
     EXPECT_EQ(YmdToRoc(u"19990131"_s, u"/"_s), u"88/01/31"_s);
@@ -412,7 +416,7 @@ TEST(DateKinds, RocTexts)
         { u"abc/01/31"_s, QString() },
     };
     for (const Case &c : dates)
-        EXPECT_EQ(RocDateToYmd(c.in), c.out) << "RocDateToYmd(" << str(c.in) << ")";
+        EXPECT_EQ(RocDateToYmd(c.in), c.out) << "RocDateToYmd(" << described(c.in) << ")";
 
     const Case months[] = {
         { u"11401"_s, u"202501"_s },
@@ -421,12 +425,12 @@ TEST(DateKinds, RocTexts)
         { u"ab/01"_s, QString() },
     };
     for (const Case &c : months)
-        EXPECT_EQ(RocYmToYm(c.in), c.out) << "RocYmToYm(" << str(c.in) << ")";
+        EXPECT_EQ(RocYmToYm(c.in), c.out) << "RocYmToYm(" << described(c.in) << ")";
 
     const Case years[] = { { u"114"_s, u"2025"_s }, { u"088"_s, u"1999"_s }, { u"2025"_s, u"2025"_s },
         { u"abc"_s, QString() } };
     for (const Case &c : years)
-        EXPECT_EQ(RocYearToYear(c.in), c.out) << "RocYearToYear(" << str(c.in) << ")";
+        EXPECT_EQ(RocYearToYear(c.in), c.out) << "RocYearToYear(" << described(c.in) << ")";
 
     EXPECT_EQ(DateToRocStr(dateValue(2025, 1, 31)), u"114/01/31"_s);
     EXPECT_EQ(DateToRocStr(dateValue(1999, 1, 5)), u"088/01/05"_s);
@@ -446,7 +450,7 @@ TEST(DateKinds, NormalizeYmdAndSlashText)
         { u"2025.01.31"_s, u"2025.01.31"_s },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(NormalizeYmd(c.in), c.out) << "NormalizeYmd(" << str(c.in) << ")";
+        EXPECT_EQ(NormalizeYmd(c.in), c.out) << "NormalizeYmd(" << described(c.in) << ")";
     EXPECT_EQ(DateTimeToSlashStr(plat::toTDateTime(QDateTime(QDate(2025, 1, 31), QTime(13, 5, 9)))),
         u"2025/01/31 13:05:09"_s);
 }
@@ -469,7 +473,7 @@ TEST(DateKinds, ShortRocToDateFallsBackToToday)
         { u"114/01/31"_s, nowValue }, // not eight characters: now
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ShortRocToDate(c.text), c.date) << "ShortRocToDate(" << str(c.text) << ")";
+        EXPECT_EQ(ShortRocToDate(c.text), c.date) << "ShortRocToDate(" << described(c.text) << ")";
 
     struct Weekday {
         QString text;
@@ -485,7 +489,7 @@ TEST(DateKinds, ShortRocToDateFallsBackToToday)
         { u"00/03/16"_s, u"日"_s },
     };
     for (const Weekday &c : weekdays)
-        EXPECT_EQ(WeekdayText(c.text), c.shown) << "WeekdayText(" << str(c.text) << ")";
+        EXPECT_EQ(WeekdayText(c.text), c.shown) << "WeekdayText(" << described(c.text) << ")";
     // A ROC date text of nine characters falls back to today (Saturday).
     EXPECT_EQ(WeekdayText(u"114/03/16"_s), u"六"_s);
 }
@@ -506,7 +510,8 @@ TEST(DateKinds, PercentTextToFloat)
         { QString(), 0 },
     };
     for (const Case &c : cases)
-        EXPECT_DOUBLE_EQ(PercentTextToFloat(c.text), c.value) << "PercentTextToFloat(" << str(c.text) << ")";
+        EXPECT_DOUBLE_EQ(PercentTextToFloat(c.text), c.value)
+            << "PercentTextToFloat(" << described(c.text) << ")";
 }
 
 TEST(DateKinds, CellValue2Date)
@@ -545,8 +550,8 @@ TEST(DateKinds, CellValue2Date)
     };
     for (const Case &c : cases) {
         QString ymd = u"junk"_s;
-        EXPECT_EQ(CellValue2Date(c.cell, ymd), c.ok) << "CellValue2Date(" << str(c.cell) << ")";
-        EXPECT_EQ(ymd, c.ymd) << "CellValue2Date(" << str(c.cell) << ")";
+        EXPECT_EQ(CellValue2Date(c.cell, ymd), c.ok) << "CellValue2Date(" << described(c.cell) << ")";
+        EXPECT_EQ(ymd, c.ymd) << "CellValue2Date(" << described(c.cell) << ")";
     }
 }
 
@@ -577,11 +582,11 @@ TEST(DateKinds, CellValue2FloatAndInteger)
     for (const FloatCase &c : floats) {
         boxes->clear();
         double value = -1;
-        EXPECT_EQ(CellValue2Float(c.cell, value), c.ok) << "CellValue2Float(" << str(c.cell) << ")";
-        EXPECT_DOUBLE_EQ(value, c.value) << "CellValue2Float(" << str(c.cell) << ")";
+        EXPECT_EQ(CellValue2Float(c.cell, value), c.ok) << "CellValue2Float(" << described(c.cell) << ")";
+        EXPECT_DOUBLE_EQ(value, c.value) << "CellValue2Float(" << described(c.cell) << ")";
         const QString shown
             = boxes->recorded().isEmpty() ? QString() : boxes->recorded().first().request.text;
-        EXPECT_EQ(shown, c.message) << "CellValue2Float(" << str(c.cell) << ")";
+        EXPECT_EQ(shown, c.message) << "CellValue2Float(" << described(c.cell) << ")";
     }
 
     struct IntCase {
@@ -606,10 +611,10 @@ TEST(DateKinds, CellValue2FloatAndInteger)
     for (const IntCase &c : ints) {
         boxes->clear();
         int value = -1;
-        EXPECT_EQ(CellValue2Integer(c.cell, value), c.ok) << "CellValue2Integer(" << str(c.cell) << ")";
-        EXPECT_EQ(value, c.value) << "CellValue2Integer(" << str(c.cell) << ")";
+        EXPECT_EQ(CellValue2Integer(c.cell, value), c.ok) << "CellValue2Integer(" << described(c.cell) << ")";
+        EXPECT_EQ(value, c.value) << "CellValue2Integer(" << described(c.cell) << ")";
         const QString shown
             = boxes->recorded().isEmpty() ? QString() : boxes->recorded().first().request.text;
-        EXPECT_EQ(shown, c.message) << "CellValue2Integer(" << str(c.cell) << ")";
+        EXPECT_EQ(shown, c.message) << "CellValue2Integer(" << described(c.cell) << ")";
     }
 }

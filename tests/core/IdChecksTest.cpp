@@ -3,15 +3,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QString q(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
-
 TEST(IdChecks, BusinessNumber)
 {
     struct Case {
@@ -34,7 +25,7 @@ TEST(IdChecks, BusinessNumber)
         { "", false },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CheckBusinessNo(q(c.text)), c.valid) << "CheckBusinessNo(" << c.text << ")";
+        EXPECT_EQ(CheckBusinessNo(qntest::utf8Text(c.text)), c.valid) << "CheckBusinessNo(" << c.text << ")";
 }
 
 TEST(IdChecks, InvoiceNumber)
@@ -55,7 +46,8 @@ TEST(IdChecks, InvoiceNumber)
         { "", "E" },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CheckInvoiceNo(q(c.text)), q(c.expected)) << "CheckInvoiceNo(" << c.text << ")";
+        EXPECT_EQ(CheckInvoiceNo(qntest::utf8Text(c.text)), qntest::utf8Text(c.expected))
+            << "CheckInvoiceNo(" << c.text << ")";
 }
 
 TEST(IdChecks, MobileBarcode)
@@ -75,7 +67,8 @@ TEST(IdChecks, MobileBarcode)
     };
     for (const Case &c : cases) {
         QString message = u"kept"_s;
-        EXPECT_EQ(CheckMobileBarcode(q(c.code), message), c.valid) << "CheckMobileBarcode(" << c.code << ")";
+        EXPECT_EQ(CheckMobileBarcode(qntest::utf8Text(c.code), message), c.valid)
+            << "CheckMobileBarcode(" << c.code << ")";
         EXPECT_EQ(message, c.message) << "CheckMobileBarcode(" << c.code << ") message";
     }
 }
@@ -96,7 +89,7 @@ TEST(IdChecks, CitizenBarcode)
     };
     for (const Case &c : cases) {
         QString message = u"kept"_s;
-        EXPECT_EQ(CheckCitizenBarcode(q(c.code), message), c.valid)
+        EXPECT_EQ(CheckCitizenBarcode(qntest::utf8Text(c.code), message), c.valid)
             << "CheckCitizenBarcode(" << c.code << ")";
         EXPECT_EQ(message, c.message) << "CheckCitizenBarcode(" << c.code << ") message";
     }

@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
+using qntest::Null;
+
 namespace {
 
 const QString M4 = QString(QChar(4));
 const QString M5 = QString(QChar(5));
-const QVariant Null = QVariant::fromValue(nullptr);
 
 QVariant arr(const QVariantList &items)
 {

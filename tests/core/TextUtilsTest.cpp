@@ -5,15 +5,6 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace {
-
-QString q(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
-
 TEST(TextUtils, GetTokenAndTokenCount)
 {
     struct Case {
@@ -34,7 +25,8 @@ TEST(TextUtils, GetTokenAndTokenCount)
         { "a,b", "", 1, "a,b" },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(GetToken(q(c.text), q(c.sep), c.n), q(c.expected))
+        EXPECT_EQ(
+            GetToken(qntest::utf8Text(c.text), qntest::utf8Text(c.sep), c.n), qntest::utf8Text(c.expected))
             << "GetToken(" << c.text << ", " << c.sep << ", " << c.n << ")";
 
     struct CountCase {
@@ -52,7 +44,7 @@ TEST(TextUtils, GetTokenAndTokenCount)
         { "abc", "", 1 },
     };
     for (const CountCase &c : counts)
-        EXPECT_EQ(TokenCount(q(c.text), q(c.sep)), c.expected)
+        EXPECT_EQ(TokenCount(qntest::utf8Text(c.text), qntest::utf8Text(c.sep)), c.expected)
             << "TokenCount(" << c.text << ", " << c.sep << ")";
 }
 
@@ -72,7 +64,8 @@ TEST(TextUtils, SetTokenAndCutToken)
         { "a,,c", ",", 2, "", "a,,c" },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SetToken(q(c.text), q(c.sep), c.n, q(c.value)), q(c.expected))
+        EXPECT_EQ(SetToken(qntest::utf8Text(c.text), qntest::utf8Text(c.sep), c.n, qntest::utf8Text(c.value)),
+            qntest::utf8Text(c.expected))
             << "SetToken(" << c.text << ", " << c.sep << ", " << c.n << ", " << c.value << ")";
 
     struct CutCase {
@@ -85,9 +78,10 @@ TEST(TextUtils, SetTokenAndCutToken)
         { ",x", ",", "", "x" },
     };
     for (const CutCase &c : cuts) {
-        QString text = q(c.text);
-        EXPECT_EQ(CutToken(text, q(c.sep)), q(c.head)) << "CutToken(" << c.text << ", " << c.sep << ")";
-        EXPECT_EQ(text, q(c.rest)) << "CutToken(" << c.text << ", " << c.sep << ") rest";
+        QString text = qntest::utf8Text(c.text);
+        EXPECT_EQ(CutToken(text, qntest::utf8Text(c.sep)), qntest::utf8Text(c.head))
+            << "CutToken(" << c.text << ", " << c.sep << ")";
+        EXPECT_EQ(text, qntest::utf8Text(c.rest)) << "CutToken(" << c.text << ", " << c.sep << ") rest";
     }
 }
 
@@ -110,7 +104,9 @@ TEST(TextUtils, ReplaceAllAndFirst)
         { "\t x \r\n", "y", "z", true, "x" },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ReplaceAll(q(c.text), q(c.oldText), q(c.newText), c.trim), q(c.expected))
+        EXPECT_EQ(ReplaceAll(qntest::utf8Text(c.text), qntest::utf8Text(c.oldText),
+                      qntest::utf8Text(c.newText), c.trim),
+            qntest::utf8Text(c.expected))
             << "ReplaceAll(" << c.text << ", " << c.oldText << ", " << c.newText << ", " << c.trim << ")";
 
     EXPECT_EQ(ReplaceFirst(u" a-b-c "_s, u"-"_s, u"+"_s), u"a+b-c"_s);
@@ -195,8 +191,10 @@ TEST(TextUtils, CodePageWidths)
         { "ab", {}, "ab", "ab" },
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(PadLeftAnsi(q(c.text), c.options), q(c.left)) << "PadLeftAnsi(" << c.text << ")";
-        EXPECT_EQ(PadRightAnsi(q(c.text), c.options), q(c.right)) << "PadRightAnsi(" << c.text << ")";
+        EXPECT_EQ(PadLeftAnsi(qntest::utf8Text(c.text), c.options), qntest::utf8Text(c.left))
+            << "PadLeftAnsi(" << c.text << ")";
+        EXPECT_EQ(PadRightAnsi(qntest::utf8Text(c.text), c.options), qntest::utf8Text(c.right))
+            << "PadRightAnsi(" << c.text << ")";
     }
 
     EXPECT_EQ(FormatAnsi(u"%-10s|%4d"_s, { u"中文"_s, 7 }), u"中文      |   7"_s);
@@ -222,7 +220,7 @@ TEST(TextUtils, Base62)
         { -1, "" },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(IntToBase62(c.value), q(c.code)) << "IntToBase62(" << c.value << ")";
+        EXPECT_EQ(IntToBase62(c.value), qntest::utf8Text(c.code)) << "IntToBase62(" << c.value << ")";
 
     for (int v = 0; v < 62 * 62; ++v)
         ASSERT_EQ(Base62ToInt(IntToBase62(v)), v) << "Base62ToInt(IntToBase62(" << v << "))";
@@ -239,7 +237,7 @@ TEST(TextUtils, Base62)
         { "", 0 },
     };
     for (const ReadCase &c : reads)
-        EXPECT_EQ(Base62ToInt(q(c.code)), c.expected) << "Base62ToInt(" << c.code << ")";
+        EXPECT_EQ(Base62ToInt(qntest::utf8Text(c.code)), c.expected) << "Base62ToInt(" << c.code << ")";
 }
 
 TEST(TextUtils, SecondsAndCapitalNumerals)
@@ -256,7 +254,8 @@ TEST(TextUtils, SecondsAndCapitalNumerals)
         { std::numeric_limits<qint64>::min(), "-2562047788015215:30:08" },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SecondsToHMS(c.seconds), q(c.expected)) << "SecondsToHMS(" << c.seconds << ")";
+        EXPECT_EQ(SecondsToHMS(c.seconds), qntest::utf8Text(c.expected))
+            << "SecondsToHMS(" << c.seconds << ")";
 
     struct AmountCase {
         qint64 amount;
@@ -272,7 +271,8 @@ TEST(TextUtils, SecondsAndCapitalNumerals)
         { -1, "" },
     };
     for (const AmountCase &c : amounts)
-        EXPECT_EQ(AmountToChinese(c.amount), q(c.expected)) << "AmountToChinese(" << c.amount << ")";
+        EXPECT_EQ(AmountToChinese(c.amount), qntest::utf8Text(c.expected))
+            << "AmountToChinese(" << c.amount << ")";
 }
 
 namespace {

@@ -15,16 +15,16 @@ using qntest::shown;
 
 namespace {
 
-const char *const tables[] = { "install/CREATE_CMSMF.SQL", "install/CREATE_CMSMQ.SQL", "erp/CMSMG.SQL",
+const char *const erpTables[] = { "install/CREATE_CMSMF.SQL", "install/CREATE_CMSMQ.SQL", "erp/CMSMG.SQL",
     "erp/INVMB.SQL", "erp/INVMD.SQL", "erp/INVMC.SQL", "erp/INVMF.SQL", "erp/CMSMC.SQL", "erp/COPMA.SQL",
     "erp/COPMH.SQL", "erp/NOTTC.SQL", "erp/ACRTA.SQL", "erp/COPTG.SQL", "erp/COPTH.SQL", "erp/COPTI.SQL",
     "erp/COPTJ.SQL", "erp/COPTC.SQL", "erp/COPTD.SQL" };
 
-// The counter module over the fixture's company database with the ERP tables and their rows.
+// The counter module over the fixture's company database with the ERP erpTables and their rows.
 struct ErpWorld : qntest::CounterWorld {
     ErpWorld()
     {
-        for (const char *table : tables)
+        for (const char *table : erpTables)
             runScript(f.admin, QString::fromLatin1(table));
         plat::db::Connection second(f.server.connectionString(u"DEMO2"_s));
         for (const char *table : { "install/CREATE_CMSMF.SQL", "erp/INVMB.SQL", "erp/INVMD.SQL" })

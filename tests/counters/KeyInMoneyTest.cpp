@@ -16,7 +16,7 @@ using qntest::shown;
 
 namespace {
 
-const char *const tables[] = { "install/CREATE_CMSMF.SQL", "install/CREATE_CMSMQ.SQL", "erp/CMSMC.SQL",
+const char *const keyInTables[] = { "install/CREATE_CMSMF.SQL", "install/CREATE_CMSMQ.SQL", "erp/CMSMC.SQL",
     "erp/PURMA.SQL", "erp/INVMB.SQL", "erp/INVMC.SQL", "erp/INVMD.SQL", "erp/INVLA.SQL", "erp/PURTG.SQL",
     "erp/PURTH.SQL", "erp/MOCTH.SQL", "erp/MOCTI.SQL", "erp/PURTI.SQL", "erp/PURTJ.SQL", "erp/MOCTK.SQL",
     "erp/MOCTL.SQL", "erp/ASTTO.SQL", "erp/ASTTP.SQL", "erp/ACPTB.SQL", "erp/PURMB.SQL", "erp/MOCMA.SQL" };
@@ -59,7 +59,7 @@ const QStringList seed = {
 struct KeyInWorld : qntest::CounterWorld {
     KeyInWorld()
     {
-        for (const char *table : tables) {
+        for (const char *table : keyInTables) {
             QFile file(qntest::sourcePath(u"sql/"_s + QString::fromLatin1(table)));
             EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << table;
             for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
@@ -104,7 +104,7 @@ struct Check {
     QString rows;
 };
 
-struct Case {
+struct KeyInCase {
     const char *what;
     QStringList setup;
     QVariantList call;
@@ -113,9 +113,9 @@ struct Case {
     QString sys = {}; // common parameters of the call: "14=1,13=20250305"
 };
 
-void runCases(const std::vector<Case> &cases)
+void runKeyInCases(const std::vector<KeyInCase> &cases)
 {
-    for (const Case &c : cases) {
+    for (const KeyInCase &c : cases) {
         SCOPED_TRACE(c.what);
         KeyInWorld w;
         for (const QString &statement : c.setup)
@@ -186,7 +186,7 @@ TEST(KeyInMoney, PurchaseReceiptLineRecostsItsStock)
 {
     const QString rekeyedHeader = u"1200|0|60|0|1200|1200|60|2|U1"_s;
     const QString rekeyedLine = u"10|120|1200|0|0|Y|N|R33|1200|60|1200|60|PCS|2|U1|20250307"_s;
-    runCases({
+    runKeyInCases({
         { "carried stock: item, warehouse and ledger gain New - Old; the last price is the new one", {},
             receipt(), u"s:Y"_s,
             { { item, u"1200|NTD|120|120|N"_s }, { stock, u"W1|10|1200||;W2|10|1000||"_s },
@@ -243,7 +243,7 @@ TEST(KeyInMoney, PurchasePriceHistoryFollowsTheNewPrice)
                u"FLAG) VALUES ('I1','V1','NTD','PCS','%1','','%2','%3','%4','%5',100,'%6',1)"_s.arg(
                    start, last, first, latest, fixed, tax);
     };
-    runCases({
+    runKeyInCases({
         { "every date behind the line: dates and the price, restated with tax",
             { row(u"20250101"_s, u"20250101"_s, QString(), u"20250101"_s, u"N"_s, u"Y"_s) }, receipt(),
             u"s:Y"_s, { { price, u"20250305|20250305|20250305|126|2|U1"_s } } },
@@ -288,7 +288,7 @@ TEST(KeyInMoney, SubcontractReceiptKeepsItsPriceTable)
     const QString header = u"SELECT TH018,TH019,TH020,TH021,TH027,TH031,TH032,FLAG FROM MOCTH"_s;
     const QString line = u"SELECT TI020,TI023,TI024,TI025,TI026,TI027,TI028,TI033,TI044,TI045,TI046,TI047,"
                          u"MODIFIER FROM MOCTI"_s;
-    runCases({
+    runKeyInCases({
         { "no price row: one is added", {}, subcontract(), u"s:Y"_s,
             { { price, u"I1|P1|F1|PCS|60|3|20250305|20250305|20250305|NTD|N|20250305|||N||U1|1"_s },
                 { header, u"600|3|30|0|600|600|30|2"_s },
@@ -328,7 +328,7 @@ TEST(KeyInMoney, ReturnLinesRecostTheStockTheyTookOut)
     const QString line = u"SELECT TJ008,TJ010,TJ030,TJ031,TJ032,TJ033,TJ037,TJ038,MODIFIER FROM PURTJ"_s;
     const QString ledger = u"SELECT LA012,LA013,LA017 FROM INVLA WHERE LA006='PR'"_s;
     const QString bill = u"INSERT INTO ACPTB (TB001,TB002,TB003,TB005,TB006,TB012) VALUES "_s;
-    runCases({
+    runKeyInCases({
         { "purchase return 500 to 450: item and warehouse gain 50", {}, purchaseReturn(), u"s:Y"_s,
             { { item, u"1050||||"_s }, { stock, u"W1|10|1050||;W2|10|1000||"_s }, { ledger, u"45|450|450"_s },
                 { header, u"450|22.5|450|22.5|2"_s }, { line, u"45|10|450|22.5|450|22.5|7|R38|U1"_s } } },
@@ -389,7 +389,7 @@ TEST(KeyInMoney, AssetLinesAndTheAnswerRules)
     noKey[2] = QString();
     QVariantList family6 = receipt();
     family6[0] = u"6"_s;
-    runCases({
+    runKeyInCases({
         { "asset document", {}, asset(), u"s:Y"_s,
             { { header, u"120|6|120|6|120|6|126|2"_s },
                 { line, u"2|60|120|6|126|T20|T21|T28|120|6|120|6"_s } } },

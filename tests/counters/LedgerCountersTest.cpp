@@ -18,7 +18,7 @@ using qntest::shown;
 
 namespace {
 
-const char *const tables[] = { "install/CREATE_CMSMF.SQL", "install/CREATE_CMSMQ.SQL", "erp/ACTMA.SQL",
+const char *const ledgerTables[] = { "install/CREATE_CMSMF.SQL", "install/CREATE_CMSMQ.SQL", "erp/ACTMA.SQL",
     "erp/ACTMB.SQL", "erp/ACTMD.SQL", "erp/ACTMH.SQL", "erp/ACTMJ.SQL", "erp/ACTMK.SQL", "erp/ACTML.SQL",
     "erp/ACTMR.SQL", "erp/ACRTA.SQL", "erp/ACRTB.SQL", "erp/ACRTC.SQL", "erp/ACRTD.SQL", "erp/ACRTE.SQL",
     "erp/ACRTF.SQL", "erp/ACPTA.SQL", "erp/ACPTB.SQL", "erp/ACPTC.SQL", "erp/ACPTD.SQL", "erp/ACPTE.SQL",
@@ -44,7 +44,7 @@ QString periods()
 struct LedgerWorld : qntest::CounterWorld {
     LedgerWorld()
     {
-        for (const char *table : tables)
+        for (const char *table : ledgerTables)
             runScript(QString::fromLatin1(table));
         for (const QString &statement : {
                  u"INSERT INTO CMSMF (MF001,MF003,MF004,MF005) VALUES ('NTD','2','0','2')"_s,
@@ -118,7 +118,7 @@ struct LedgerWorld : qntest::CounterWorld {
     }
 };
 
-struct Case {
+struct LedgerCase {
     const char *what;
     QVariantList values;
     QString expected;
@@ -148,7 +148,7 @@ QVariantList period(const QString &code, const QString &from, const QString &to,
 TEST(LedgerCounters, ActRemainGivesTheBalanceAtADay)
 {
     LedgerWorld w;
-    const Case cases[] = {
+    const LedgerCase cases[] = {
         { "no closed period", remain(u"A1"_s, u"20231231"_s, u"1"_s), u"[d:0,d:0]"_s },
         { "no closed period, amount alone", remain(u"A1"_s, u"20231231"_s, u"1"_s, QString()), u"d:0"_s },
         { "on the last closed day: balances only", remain(u"A1"_s, u"20241231"_s, u"1"_s),
@@ -190,7 +190,7 @@ TEST(LedgerCounters, ActRemainGivesTheBalanceAtADay)
         { "source 7", remain(u"A1"_s, u"20250115"_s, u"7"_s), u"[d:0,d:0]"_s },
         { "two elements", { u"A1"_s, u"20250115"_s }, u"s:Counter parameter error !!"_s },
     };
-    for (const Case &c : cases) {
+    for (const LedgerCase &c : cases) {
         w.setSys(16, c.yearEnd);
         EXPECT_EQ(w.call(u"ACTREMAIN"_s, c.values), c.expected) << c.what;
     }
@@ -200,7 +200,7 @@ TEST(LedgerCounters, ActRemainGivesTheBalanceAtADay)
 TEST(LedgerCounters, ActPeriodGivesTheMovementOverDays)
 {
     LedgerWorld w;
-    const Case cases[] = {
+    const LedgerCase cases[] = {
         { "inside one period: lines only", period(u"A1"_s, u"20250105"_s, u"20250115"_s, u"1"_s),
             u"[d:40,d:15,d:1,d:1,d:40,d:0.5]"_s },
         { "whole periods: balances only", period(u"A1"_s, u"20240101"_s, u"20240229"_s, u"1"_s),
@@ -239,7 +239,7 @@ TEST(LedgerCounters, ActPeriodGivesTheMovementOverDays)
             u"[d:40,d:15,d:1,d:1,d:40,d:0.5]"_s },
         { "three elements", { u"A1"_s, u"20250105"_s, u"20250115"_s }, u"s:Counter parameter error !!"_s },
     };
-    for (const Case &c : cases)
+    for (const LedgerCase &c : cases)
         EXPECT_EQ(w.call(u"ACTPERIOD"_s, c.values), c.expected) << c.what;
     EXPECT_EQ(w.logged(), QStringList());
 }
@@ -296,7 +296,7 @@ TEST(LedgerCounters, ArpAsOndateGivesTheBalancesBeforeADay)
 {
     LedgerWorld w;
     addReceivables(w);
-    const Case cases[] = {
+    const LedgerCase cases[] = {
         // opening 1300/200/50; bills +105 +320 -40 (type 1), -120 lines -25 (type 2), -15 (type 3);
         // receipts +60 -10 (type 1), +31 (type 3)
         { "every currency", { u"ACR"_s, u"C1"_s, u"20250115"_s }, u"[d:0,d:1735,d:0,d:55,d:0,d:66]"_s },
@@ -316,7 +316,7 @@ TEST(LedgerCounters, ArpAsOndateGivesTheBalancesBeforeADay)
         { "five elements", { u"ACR"_s, u"C1"_s, u"20250115"_s, QString(), QString() }, u"empty"_s },
         { "two elements", { u"ACR"_s, u"C1"_s }, u"s:Counter parameter error !!"_s },
     };
-    for (const Case &c : cases)
+    for (const LedgerCase &c : cases)
         EXPECT_EQ(w.call(u"ArpAsOndate"_s, c.values), c.expected) << c.what;
     EXPECT_EQ(w.logged(), QStringList());
 }

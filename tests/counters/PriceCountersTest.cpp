@@ -145,11 +145,6 @@ struct PriceWorld : qntest::CounterWorld {
 
 using Case = qntest::CounterCase;
 
-void runCases(PriceWorld &w, const std::vector<Case> &cases)
-{
-    qntest::runCounterCases(w, cases);
-}
-
 // A price list answer written as its twenty numbers.
 QString prices(const QList<double> &values)
 {
@@ -168,7 +163,7 @@ TEST(PriceCounters, SalesUnitPrice)
                          const QString &currency, const QString &tax, const QString &on = u"20250305"_s) {
         return QVariantList { customer, item, unit, currency, tax, on };
     };
-    runCases(w,
+    qntest::runCounterCases(w,
         {
             // COPUNITPRICE: customer, item, unit, currency, tax kind, day[, quantity, tax rate]
             { "empty order: the customer price first", u"COPUNITPRICE"_s,
@@ -252,7 +247,7 @@ TEST(PriceCounters, PriceList)
     breaks[0] = 44;
     breaks[10] = 39.6;
     noBreaks[0] = noBreaks[10] = 50;
-    runCases(w,
+    qntest::runCounterCases(w,
         {
             // PRICELIST: customer, item, unit, currency, day, tax kind[, quantity, tax rate]
             { "every price without tax", u"PRICELIST"_s, ask(u"C2"_s, u"I1"_s, u"PCS"_s, u"NTD"_s, u"2"_s),
@@ -290,7 +285,7 @@ TEST(PriceCounters, PurchasePrices)
                          const QString &currency, const QString &tax, const QString &on = u"20250305"_s) {
         return QVariantList { supplier, item, unit, currency, tax, on };
     };
-    runCases(w,
+    qntest::runCounterCases(w,
         {
             // PURUNITPRICE: supplier, item, unit, currency, tax kind, day[, quantity, rate, many, check]
             { "the price still valid", u"PURUNITPRICE"_s, ask(u"V1"_s, u"P1"_s, u"PCS"_s, u"NTD"_s, u"2"_s),
@@ -344,7 +339,7 @@ TEST(PriceCounters, StockQuantities)
 {
     PriceWorld w;
     const QString list = u"W1"_s + nameStart + u"Main"_s + entryEnd + u"W'4"_s + nameStart + u"Quoted"_s;
-    runCases(w,
+    qntest::runCounterCases(w,
         {
             // ONHAND: item, planning flag[, factory, warehouse]
             { "10 + 5 - 2", u"ONHAND"_s, { u"Q1"_s, e }, u"d:13"_s },
@@ -394,7 +389,7 @@ TEST(PriceCounters, StockQuantities)
 TEST(PriceCounters, OrderQuantities)
 {
     PriceWorld w;
-    runCases(w,
+    qntest::runCounterCases(w,
         {
             // COPONORDER: item[, last day, factory, warehouse list, planning flag, first day]
             { "planning warehouses by default", u"COPONORDER"_s, { u"S1"_s }, u"d:19"_s },

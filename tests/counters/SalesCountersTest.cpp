@@ -118,11 +118,6 @@ struct SalesWorld : qntest::CounterWorld {
 
 using Case = qntest::CounterCase;
 
-void runCases(SalesWorld &w, const std::vector<Case> &cases)
-{
-    qntest::runCounterCases(w, cases);
-}
-
 // A 15-element payment-terms value.
 QVariantList terms(const QString &date, const QString &kind1, int days1, const QString &months1,
     const QString &day1, const QString &kind2, int days2, const QString &discount, const QString &before,
@@ -138,7 +133,7 @@ TEST(SalesCounters, PricesTaxAndQuantities)
 {
     SalesWorld w;
     const QString paramError = u"s:Counter parameter error !!"_s;
-    runCases(w,
+    qntest::runCounterCases(w,
         {
             // CHANGETAX: price, tax form wanted, tax form stated, currency, rate
             { "tax added, no currency: unrounded", u"CHANGETAX"_s, { 100, u"Y"_s, u"N"_s }, u"d:105"_s },
@@ -230,7 +225,7 @@ TEST(SalesCounters, CalendarAndPaymentDays)
 {
     SalesWorld w;
     const QString none = u"[s:,s:,s:]"_s;
-    runCases(w,
+    qntest::runCounterCases(w,
         {
             // weekends of March 2025 are off in calendar kind 2; kind 3 has a half day on the 12th
             { "Friday + 3", u"CALENDAR"_s, { u"2"_s, u"20250307"_s, 3 }, u"s:20250312"_s },
@@ -294,7 +289,7 @@ TEST(SalesCounters, WorkOrders)
 {
     SalesWorld w;
     const QString e = QString();
-    runCases(w,
+    qntest::runCounterCases(w,
         {
             // MOCALLOCATED: open lines of confirmed, unfinished orders in MRP warehouses
             { "every open line", u"MOCALLOCATED"_s, { u"M1"_s }, u"d:26"_s },
@@ -360,7 +355,7 @@ TEST(SalesCounters, PackingUnitQuantities)
     SalesWorld w;
     const QString e = QString();
     const QString paramError = u"s:Counter parameter error !!"_s;
-    runCases(w,
+    qntest::runCounterCases(w,
         {
             { "on hand, all warehouses", u"ONHANDPACK"_s, { u"H1"_s, e }, u"[d:12]"_s },
             { "on hand, MRP warehouses", u"ONHANDPACK"_s, { u"H1"_s, u"Y"_s }, u"[d:8]"_s },

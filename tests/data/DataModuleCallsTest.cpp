@@ -24,10 +24,9 @@ void writeScript(const QString &file, const QString &body)
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 }
 
-QString readText(const QString &file)
+QString trimmedText(const QString &file)
 {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+    return qntest::fileText(file).trimmed();
 }
 
 class Calls : public DataModuleFixture {
@@ -71,7 +70,7 @@ TEST_F(Calls, CallOtherWorkMasksThePasswordInItsMessage)
     EXPECT_TRUE(dm->CallOtherWork(true, callee, u"TAXPB97"_s, u"DEMO"_s, u"U1"_s, u"s3cret"_s, u"A"_s, u"S"_s,
         u"D"_s, u"W"_s, QString(), message));
     // the called program gets the password, the message does not
-    EXPECT_EQ(readText(out), u"/A:DEMO,U1,s3cret /R:TAXPB97,A,S,D,W"_s);
+    EXPECT_EQ(trimmedText(out), u"/A:DEMO,U1,s3cret /R:TAXPB97,A,S,D,W"_s);
     EXPECT_TRUE(message.startsWith(u"/A:DEMO,U1,*** /R:TAXPB97,A,S,D,W"_s)) << message.toStdString();
     EXPECT_FALSE(message.contains(u"s3cret"_s));
 
@@ -110,7 +109,7 @@ TEST_F(Calls, CallOtherSystemByTheProgramsModule)
             << "callOtherSystem(" << c.prog.toStdString() << ")";
         EXPECT_EQ(error, c.error) << "callOtherSystem(" << c.prog.toStdString() << ")";
     }
-    EXPECT_EQ(readText(out), u"/A:DEMO,U1,pw /R:EXT,,,,"_s);
+    EXPECT_EQ(trimmedText(out), u"/A:DEMO,U1,pw /R:EXT,,,,"_s);
     EXPECT_TRUE(texts().isEmpty());
     EXPECT_FALSE(dm->callOtherSystem(u"FAIL"_s, u"DEMO"_s, u"U1"_s, u"pw"_s, error, true));
     EXPECT_TRUE(error.startsWith(u"XXX callOtherSystem ERROR .RETURN:/A:DEMO,U1,*** /R:FAIL"_s))
@@ -154,7 +153,7 @@ TEST_F(Calls, CheckADMMBRegistersAMissingProgramOnce)
 
 namespace {
 
-class RecordingShell : public FormShell {
+class RecordingFormShell : public FormShell {
 public:
     int formTag = 0;
     QStringList calls;
@@ -176,7 +175,7 @@ TEST_F(Calls, MyShowForm)
     EXPECT_EQ(Glb->FLastForm, nullptr);
     EXPECT_THROW(dm->MyShowForm(&form, false, u"X"_s), plat::Error);
 
-    auto shell = std::make_shared<RecordingShell>();
+    auto shell = std::make_shared<RecordingFormShell>();
     TdmBase::formShell = shell;
     struct Case {
         bool dialog, library, rest;

@@ -6,10 +6,9 @@
 #include "platform/Errors.h"
 
 using qntest::DataModuleFixture;
+using qntest::Null;
 
 namespace {
-
-const QVariant Null = QVariant::fromValue(nullptr);
 
 class Lookup : public DataModuleFixture {
 protected:

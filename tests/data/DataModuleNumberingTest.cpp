@@ -13,10 +13,9 @@
 #include <QThread>
 
 using qntest::DataModuleFixture;
+using qntest::Null;
 
 namespace {
-
-const QVariant Null = QVariant::fromValue(nullptr);
 
 class Numbering : public DataModuleFixture {
 protected:

@@ -47,12 +47,6 @@ void writeText(const QString &file, const QString &text, bool executable = false
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 }
 
-QString readText(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 // The data module with the installation checks and common parameters kept out
 // of the way: these tests look at the connections.
 class TestModule : public TdmMIS {
@@ -311,7 +305,7 @@ TEST_F(DataModuleStartupTest, StarterRunsWhenTheServerDoesNotAnswer)
         writeText(starter, script, true);
 
         EXPECT_EQ(startUp(), c.started) << "DataModuleCreate(bringsUp=" << c.bringsUp << ")";
-        EXPECT_EQ(readText(log), u"/S\n"_s) << "DataModuleCreate(bringsUp=" << c.bringsUp << ")";
+        EXPECT_EQ(qntest::fileText(log), u"/S\n"_s) << "DataModuleCreate(bringsUp=" << c.bringsUp << ")";
         EXPECT_EQ(texts(), c.started ? QStringList() : QStringList({ u"系統資料庫連結失敗!"_s }))
             << "DataModuleCreate(bringsUp=" << c.bringsUp << ")";
         EXPECT_EQ(programEnds, c.started ? 0 : 1) << "DataModuleCreate(bringsUp=" << c.bringsUp << ")";

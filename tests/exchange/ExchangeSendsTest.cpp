@@ -17,10 +17,7 @@ using namespace qntest;
 
 namespace {
 
-const QString kVoidFebruary = u"sp05=2024/02/01,2024/02/29"_s;
-const QString kMarch = u"rgMC007=2024/03/01,2024/03/31"_s;
-const QString kVoidMarch = u"rgMC260=2024/03/01,2024/03/31"_s;
-const QString kA0201 = u"A0201-AB00000021-202401.XML"_s;
+const QString kA0201File = u"A0201-AB00000021-202401.XML"_s;
 const QString kB0101 = u"B0101-1232024030000031-202403.XML"_s,
               kB0101Blanks = u"B0101-1232024030000032-202403.XML"_s;
 const QString kB0101Buyer = u"B0101-1232024030000033-202403.XML"_s;
@@ -48,14 +45,16 @@ protected:
 TEST_F(ExchangeSendsTest, A0201StagesTheVoidMarksBillsAndSlipsAndWritesTheGoldenFile)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 1), QTime(8, 0, 0)));
-    auto job = run<TAXPB84Job>(kVoidFebruary);
+    auto job = run<TAXPB84Job>(kFebruaryVoids);
     const QString result = job->resultText();
     // Voided but never sent (AB00000022): not taken.
-    EXPECT_EQ(files(outDir), (QStringList { kA0201, u"A0201-AB00000023-202401.XML"_s }))
+    EXPECT_EQ(files(outDir), (QStringList { kA0201File, u"A0201-AB00000023-202401.XML"_s }))
         << result.toStdString();
-    expectGolden(outDir + u'/' + kA0201);
-    EXPECT_TRUE(text(kA0201).startsWith(
-        u"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\r\n<CancelInvoice xsi:schemaLocation=\"urn:GEINV:eInvoiceMessage:A0201:3.1 A0201.xsd\" xmlns=\"urn:GEINV:eInvoiceMessage:A0201:3.1\" xmlns:xsi="_s));
+    expectGolden(outDir + u'/' + kA0201File);
+    EXPECT_TRUE(
+        text(kA0201File)
+            .startsWith(
+                u"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\r\n<CancelInvoice xsi:schemaLocation=\"urn:GEINV:eInvoiceMessage:A0201:3.1 A0201.xsd\" xmlns=\"urn:GEINV:eInvoiceMessage:A0201:3.1\" xmlns:xsi="_s));
     const QString rule(54, u'-');
     // The bills of the number, date and buyer before the slips; another buyer's bill is left alone.
     EXPECT_TRUE(result.contains(rule
@@ -73,10 +72,10 @@ TEST_F(ExchangeSendsTest, A0201StagesTheVoidMarksBillsAndSlipsAndWritesTheGolden
 
     // Unmarked, taken again: the file is written, the result holds no mark lines.
     QDir(outDir).removeRecursively();
-    run<TAXPB84Job>(kVoidFebruary);
+    run<TAXPB84Job>(kFebruaryVoids);
     EXPECT_TRUE(files(outDir).isEmpty());
     auto again = run<TAXPB84Job>(u"btnReload=Y||chkUPDATE=N||sp03=AB00000021"_s);
-    EXPECT_EQ(files(outDir), QStringList { kA0201 });
+    EXPECT_EQ(files(outDir), QStringList { kA0201File });
     EXPECT_FALSE(again->resultText().contains(u"\n發票號碼AB00000021"_s))
         << again->resultText().toStdString();
     EXPECT_FALSE(again->resultText().contains(rule));
@@ -87,7 +86,7 @@ TEST_F(ExchangeSendsTest, A0201StagesTheVoidMarksBillsAndSlipsAndWritesTheGolden
 TEST_F(ExchangeSendsTest, B0101FromBothSidesStagesSplitsMarksAndWritesTheGoldenFiles)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 4, 1), QTime(8, 0, 0)));
-    auto seller = runB0101(u"TAXPB91"_s, kMarch);
+    auto seller = runB0101(u"TAXPB91"_s, kMarchAllowances);
     const QString result = seller->resultText();
     EXPECT_EQ(files(outDir), (QStringList { kB0101, kB0101Blanks })) << result.toStdString();
     expectGolden(outDir + u'/' + kB0101);
@@ -108,7 +107,7 @@ TEST_F(ExchangeSendsTest, B0101FromBothSidesStagesSplitsMarksAndWritesTheGoldenF
             u"1232024030000032  |22099131|12345675|2401|20240306001|測試股份有限公司|甲乙商行|李四|TAXMC|N"_s }));
 
     // The buyer's side: format 23, allowance kind 1.
-    auto buyer = runB0101(u"TAXPB132"_s, kMarch);
+    auto buyer = runB0101(u"TAXPB132"_s, kMarchAllowances);
     EXPECT_TRUE(files(outDir).contains(kB0101Buyer)) << buyer->resultText().toStdString();
     expectGolden(outDir + u'/' + kB0101Buyer);
 
@@ -134,7 +133,7 @@ TEST_F(ExchangeSendsTest, B0101FailureInTheMiddleKeepsWhatCameBeforeAndSaysToRun
 {
     rawSql("CREATE TRIGGER BLOCK32 BEFORE UPDATE ON TAXMC WHEN NEW.MC006='0000032' "
            "BEGIN SELECT RAISE(ABORT,'locked'); END");
-    auto job = runB0101(u"TAXPB91"_s, kMarch);
+    auto job = runB0101(u"TAXPB91"_s, kMarchAllowances);
     EXPECT_TRUE(job->resultText().contains(u"XXX-折讓證明單號碼1232024030000032:轉出有誤!!("_s))
         << job->resultText().toStdString();
     EXPECT_EQ(files(outDir), QStringList { kB0101 });
@@ -147,7 +146,7 @@ TEST_F(ExchangeSendsTest, B0101FailureInTheMiddleKeepsWhatCameBeforeAndSaysToRun
     // No page "測試區": a file that cannot be placed after the commit says to run again.
     rawSql("DROP TRIGGER BLOCK32");
     QDir().mkpath(outDir + u'/' + kB0101Blanks);
-    auto placed = runB0101(u"TAXPB91"_s, kMarch);
+    auto placed = runB0101(u"TAXPB91"_s, kMarchAllowances);
     EXPECT_TRUE(placed->resultText().contains(u") 已暫存,請勾選[已上傳重新產生]重新執行"_s))
         << placed->resultText().toStdString();
 }
@@ -157,7 +156,7 @@ TEST_F(ExchangeSendsTest, B0101FailureInTheMiddleKeepsWhatCameBeforeAndSaysToRun
 TEST_F(ExchangeSendsTest, B0201StagesOverTheDefaultsMarksAndWritesTheGoldenFile)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 4, 1), QTime(8, 0, 0)));
-    auto job = run<TAXPB93Job>(kVoidMarch);
+    auto job = run<TAXPB93Job>(kMarchAllowanceVoids);
     const QString result = job->resultText();
     EXPECT_EQ(files(outDir), QStringList { kB0201 }) << result.toStdString();
     expectGolden(outDir + u'/' + kB0201);
@@ -192,7 +191,7 @@ TEST_F(ExchangeSendsTest, B0201DefaultFolderIsOnTheTurnkeyShareOfTheSite)
     EXPECT_EQ(named->Option(u"edPathXML"_s), folder);
     EXPECT_EQ(column(u"SELECT KB002,KB004 FROM CMSKB WHERE KB001='TAXPB93_XML_PATH'"_s),
         QStringList { folder + u"|B0201 B2B交換作廢折讓證明單[買方]傳送(TAXPB93)"_s });
-    const HeadlessRun headless = RunJobHeadless(u"TAXPB93"_s, dm.get(), kVoidMarch);
+    const HeadlessRun headless = RunJobHeadless(u"TAXPB93"_s, dm.get(), kMarchAllowanceVoids);
     EXPECT_TRUE(headless.ok) << headless.result.toStdString();
     EXPECT_EQ(files(plat::paths::toLocal(folder)), QStringList { kB0201 });
 }
@@ -229,26 +228,27 @@ TEST_F(ExchangeSendsTest, ConditionsOfTheVoidAndAllowanceSends)
         QStringList numbers; // the staged WC001, trimmed
         QString refusal;
     } cases[] = {
-        { &a0201, kVoidFebruary + u"||sp04=AB00000023,AB00000023"_s, { u"AB00000023"_s }, {} },
+        { &a0201, kFebruaryVoids + u"||sp04=AB00000023,AB00000023"_s, { u"AB00000023"_s }, {} },
         { &a0201, u"sp01=2024/01/01,2024/01/31"_s, {}, u"選擇發票作廢日期"_s },
         { &a0201, u"sp05=,2024/02/29"_s, {}, u"發票作廢日期不可空白!!"_s },
         { &a0201, u"btnReload=Y"_s, {}, u"發票作廢日期或發票號碼不可全都空白, 須擇一輸入!!"_s },
         { &a0201, u"btnReload=Y||sp03=AB00000021"_s, { u"AB00000021"_s }, {} },
-        { &b0101, kMarch + u"||cboMC004=1"_s, { u"1232024030000033"_s }, {} },
-        { &b0101, kMarch + u"||rgMC010=AB00000004,AB00000004"_s, { u"1232024030000032"_s }, {} },
+        { &b0101, kMarchAllowances + u"||cboMC004=1"_s, { u"1232024030000033"_s }, {} },
+        { &b0101, kMarchAllowances + u"||rgMC010=AB00000004,AB00000004"_s, { u"1232024030000032"_s }, {} },
         { &b0101, u"msMC010=AB00000001"_s, {}, u"折讓單開立日期"_s },
         { &b0101, u"rgMC007=,2024/03/31"_s, {}, u"折讓單開立日期不可空白!!"_s },
         { &b0101, u"btnReload=Y"_s, {}, u"折讓單開立日期或發票號碼不可全都空白, 須擇一輸入!!"_s },
         { &b0101, u"btnReload=Y||rgMC010=AB00000001,AB00000001"_s, { u"1232024030000031"_s }, {} },
-        { &b0201, kVoidMarch + u"||rgMC007=2024/04/01,2024/04/30"_s, {}, {} },
-        { &b0201, kVoidMarch + u"||cboMC004=2"_s, { u"1232024030000051"_s, u"1232024030000052"_s }, {} },
-        { &b0201, kMarch, {}, u"選擇折讓單作廢日期(MC260)"_s },
+        { &b0201, kMarchAllowanceVoids + u"||rgMC007=2024/04/01,2024/04/30"_s, {}, {} },
+        { &b0201, kMarchAllowanceVoids + u"||cboMC004=2"_s, { u"1232024030000051"_s, u"1232024030000052"_s },
+            {} },
+        { &b0201, kMarchAllowances, {}, u"選擇折讓單作廢日期(MC260)"_s },
         { &b0201, u"rgMC260=,2024/03/31"_s, {}, u"折讓單作廢日期不可空白!!"_s },
         { &b0201, u"btnReload=Y"_s, {}, u"折讓單作廢日期或發票號碼不可全都空白, 須擇一輸入!!"_s },
         { &b0201, u"btnReload=Y||msMC010=AB00000013"_s, { u"1232024030000041"_s }, {} },
-        { &b0501, kVoidMarch, { u"1232024030000051"_s }, {} },
-        { &b0501, kVoidMarch + u"||cboMC004=3"_s, {}, {} },
-        { &b0501, kMarch, {}, u"選擇折讓單作廢日期"_s },
+        { &b0501, kMarchAllowanceVoids, { u"1232024030000051"_s }, {} },
+        { &b0501, kMarchAllowanceVoids + u"||cboMC004=3"_s, {}, {} },
+        { &b0501, kMarchAllowances, {}, u"選擇折讓單作廢日期"_s },
         { &b0501, u"btnReload=Y"_s, {}, u"折讓單作廢日期或發票號碼不可全都空白, 須擇一輸入!!"_s },
         { &b0501, u"btnReload=Y||rgMC010=AB00000011,AB00000011"_s, { u"1232024030000051"_s }, {} },
     };
@@ -272,13 +272,13 @@ TEST_F(ExchangeSendsTest, AnUnwritableFolderLeavesNoMarksAndNoFile)
         std::function<std::unique_ptr<MigBatchJob>()> run;
         QString marks;
     } cases[] = {
-        { [this] { return std::unique_ptr<MigBatchJob>(run<TAXPB84Job>(kVoidFebruary)); },
+        { [this] { return std::unique_ptr<MigBatchJob>(run<TAXPB84Job>(kFebruaryVoids)); },
             u"SELECT COUNT(*) FROM COPTG WHERE TG264='Y'"_s },
-        { [this] { return std::unique_ptr<MigBatchJob>(runB0101(u"TAXPB91"_s, kMarch)); },
+        { [this] { return std::unique_ptr<MigBatchJob>(runB0101(u"TAXPB91"_s, kMarchAllowances)); },
             u"SELECT COUNT(*) FROM TAXMC WHERE MC272='Y' AND MC263='N'"_s },
-        { [this] { return std::unique_ptr<MigBatchJob>(run<TAXPB93Job>(kVoidMarch)); },
+        { [this] { return std::unique_ptr<MigBatchJob>(run<TAXPB93Job>(kMarchAllowanceVoids)); },
             u"SELECT COUNT(*) FROM TAXMC WHERE MC264='Y'"_s },
-        { [this] { return std::unique_ptr<MigBatchJob>(run<TAXPB96Job>(kVoidMarch)); },
+        { [this] { return std::unique_ptr<MigBatchJob>(run<TAXPB96Job>(kMarchAllowanceVoids)); },
             u"SELECT COUNT(*) FROM TAXMC WHERE MC264='Y'"_s },
     };
     // A file where the folder should be.
@@ -302,9 +302,9 @@ TEST_F(ExchangeSendsTest, TheTestPageWritesAStagedBatchAgain)
         std::function<std::unique_ptr<MigBatchJob>()> run;
         QString file;
     } cases[] = {
-        { [this] { return std::unique_ptr<MigBatchJob>(run<TAXPB84Job>(kVoidFebruary)); }, kA0201 },
-        { [this] { return std::unique_ptr<MigBatchJob>(run<TAXPB93Job>(kVoidMarch)); }, kB0201 },
-        { [this] { return std::unique_ptr<MigBatchJob>(run<TAXPB96Job>(kVoidMarch)); },
+        { [this] { return std::unique_ptr<MigBatchJob>(run<TAXPB84Job>(kFebruaryVoids)); }, kA0201File },
+        { [this] { return std::unique_ptr<MigBatchJob>(run<TAXPB93Job>(kMarchAllowanceVoids)); }, kB0201 },
+        { [this] { return std::unique_ptr<MigBatchJob>(run<TAXPB96Job>(kMarchAllowanceVoids)); },
             u"B0501-1232024030000051-202403.XML"_s },
     };
     for (const auto &c : cases) {

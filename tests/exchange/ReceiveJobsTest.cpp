@@ -14,7 +14,7 @@ using namespace qntest;
 
 namespace {
 
-const QString kA0201
+const QString kA0201Message
     = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<CancelInvoice xmlns=\"urn:GEINV:eInvoiceMessage:A0201:3.1\">"
       "<CancelInvoiceNumber>AC00000009</CancelInvoiceNumber><InvoiceDate>20240309</InvoiceDate>"
@@ -161,7 +161,7 @@ TEST_F(ReceiveJobsTest, StagesEachMessageOfTheAncestorCodes)
         QString code, file, row, numberLine;
     };
     const Case cases[] = {
-        { u"TAXPB126"_s, kA0201,
+        { u"TAXPB126"_s, kA0201Message,
             u"AC00000009|A0201|202403|20240309|12345675|22099131||07|TWD|20240310|11:12:13|Y||開立錯誤|||1|"
             u"備註|XML|"
             "||N|||2"_s,
@@ -205,15 +205,15 @@ TEST_F(ReceiveJobsTest, StagesEachMessageOfTheAncestorCodes)
 // that cannot be read stays for the next run, the others are taken.
 TEST_F(ReceiveJobsTest, TakesTheFolderFileByFile)
 {
-    put(u"a.xml"_s, kA0201);
+    put(u"a.xml"_s, kA0201Message);
     put(u"b.XML"_s, u"<Invoice><Main/></Invoice>"_s); // another message
     put(u"c.XML"_s, u"<CancelInvoice><CancelInvoiceNumber>AC"_s); // still being written
     put(u"d.XML"_s,
         u"<!DOCTYPE CancelInvoice [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><CancelInvoice>"
         "<CancelInvoiceNumber>&x;</CancelInvoiceNumber></CancelInvoice>"_s);
-    put(u"e.txt"_s, kA0201);
+    put(u"e.txt"_s, kA0201Message);
     QDir().mkpath(recv + u"/sub.XML"_s);
-    put(u"sub.XML/f.XML"_s, kA0201);
+    put(u"sub.XML/f.XML"_s, kA0201Message);
     auto j = receive(u"TAXPB126"_s);
 
     const QStringList result = lines(*j);
@@ -240,14 +240,14 @@ TEST_F(ReceiveJobsTest, TakesTheFolderFileByFile)
 // messages, exactly the lines of the second allowance, the success file replaced.
 TEST_F(ReceiveJobsTest, ReplacesWhatWasStagedBefore)
 {
-    put(u"M.XML"_s, kA0201);
+    put(u"M.XML"_s, kA0201Message);
     receive(u"TAXPB126"_s);
-    put(u"M.XML"_s, QString(kA0201).replace(u"備註"_s, u"第二次"_s));
+    put(u"M.XML"_s, QString(kA0201Message).replace(u"備註"_s, u"第二次"_s));
     auto j = receive(u"TAXPB126"_s);
     EXPECT_TRUE(lines(*j).contains(u"WWW AC00000009已存在.已刪除暫存 重新匯入!"_s));
     EXPECT_EQ(j->FWarnings, 1);
     EXPECT_EQ(column(u"SELECT WC053 FROM TAXWC"_s), QStringList { u"第二次"_s });
-    EXPECT_EQ(bytes(done + u"/M.XML"_s), QString(kA0201).replace(u"備註"_s, u"第二次"_s).toUtf8());
+    EXPECT_EQ(bytes(done + u"/M.XML"_s), QString(kA0201Message).replace(u"備註"_s, u"第二次"_s).toUtf8());
 
     const QString number = u"1232024030000060"_s;
     put(u"B.XML"_s,
@@ -380,7 +380,7 @@ TEST_F(ReceiveJobsTest, AllowanceConfirmationsWriteTheAllowance)
     put(u"3.XML"_s,
         QString(u"<AllowanceConfirm><AllowanceNumber>1232024030000045</AllowanceNumber>"
                 "<AllowanceDate>20240305</AllowanceDate></AllowanceConfirm>"_s));
-    put(u"4.XML"_s, kA0201);
+    put(u"4.XML"_s, kA0201Message);
     auto j = receive(u"TAXPB134"_s);
     EXPECT_TRUE(lines(*j).contains(u"XXX  3.XML 匯入失敗"_s)) << j->resultText().toStdString();
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXWC WHERE WC001='1232024030000045'"_s), QStringList { u"0"_s });
@@ -394,7 +394,7 @@ TEST_F(ReceiveJobsTest, FileStaysWhenItCannotBeMoved)
     QFile blocker(root.path() + u"/blocker"_s);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    put(u"M.XML"_s, kA0201);
+    put(u"M.XML"_s, kA0201Message);
     auto j = receive(u"TAXPB126"_s, u"edSucessPath="_s + root.path() + u"/blocker/BAK"_s);
     EXPECT_EQ(lines(*j).filter(u"XXX  M.XML複製錯誤:"_s).size(), 1) << j->resultText().toStdString();
     EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC"_s), QStringList { u"AC00000009"_s });

@@ -11,7 +11,6 @@ using namespace qntest;
 
 namespace {
 
-const QString kJanuary = u"sp01=2024/01/01,2024/01/31"_s;
 const QStringList kA0101Files { u"A0101-AB00000001-202401.XML"_s, u"A0101-AB00000002-202401.XML"_s,
     u"A0101-AB00000003-202401.XML"_s, u"A0101-AB00000004-202401.XML"_s };
 
@@ -24,7 +23,7 @@ protected:
 TEST_F(TAXPB82JobTest, StagesMarksAndWritesTheGoldenFiles)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
-    auto form = run(kJanuary);
+    auto form = run(kJanuaryDates);
     const QString result = form->resultText();
 
     EXPECT_EQ(files(outDir), kA0101Files) << result.toStdString();
@@ -72,7 +71,7 @@ TEST_F(TAXPB82JobTest, RerunReplacesTheStagingAndRewritesTheSameFiles)
 {
     {
         plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
-        run(kJanuary);
+        run(kJanuaryDates);
     }
     QMap<QString, QByteArray> first;
     for (const QString &name : kA0101Files)
@@ -83,7 +82,7 @@ TEST_F(TAXPB82JobTest, RerunReplacesTheStagingAndRewritesTheSameFiles)
 
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 2), QTime(8, 0, 0)));
     // Marked slips leave the default selection...
-    auto again = run(kJanuary);
+    auto again = run(kJanuaryDates);
     EXPECT_EQ(again->FCommits, 0);
     // ...and come back with btnReload and a number list alone.
     auto reload = run(u"btnReload=Y||sp03=AB00000001,AB00000004"_s);
@@ -125,7 +124,7 @@ TEST_F(TAXPB82JobTest, AnotherLiveSlipWithTheNumberRefusesTheInvoice)
     dm->ADOConnection1.execute(
         u"INSERT INTO COPTG (TG001,TG002,TG014,TG015,TG038,TG263,TG023,TG257,TG016) VALUES "
         u"('2309','20240109001','AB00000001','53212539','202401','N','N','N','7')"_s);
-    auto form = run(kJanuary);
+    auto form = run(kJanuaryDates);
     EXPECT_TRUE(form->resultText().contains(u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:AB00000001 銷貨單號: "
                                             u"2301-20240105001,2309-20240109001"_s))
         << form->resultText().toStdString();
@@ -143,7 +142,7 @@ TEST_F(TAXPB82JobTest, UnwritableFolderLeavesNoMarksNoStagingAndNoFile)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    auto form = run(kJanuary);
+    auto form = run(kJanuaryDates);
     EXPECT_TRUE(
         form->resultText().contains(u"XXX-無法儲存XML檔"_s + outDir + u"\\A0101-AB00000001-202401.XML"_s))
         << form->resultText().toStdString();
@@ -158,7 +157,7 @@ TEST_F(TAXPB82JobTest, StatementFailureStopsTheRunAfterRollingBackItsInvoice)
 {
     rawSql("CREATE TRIGGER BLOCK3 BEFORE UPDATE ON COPTG WHEN NEW.TG014='AB00000003' "
            "BEGIN SELECT RAISE(ABORT,'slip locked'); END");
-    auto form = run(kJanuary);
+    auto form = run(kJanuaryDates);
     EXPECT_TRUE(form->resultText().contains(u"slip locked"_s)) << form->resultText().toStdString();
     EXPECT_EQ(files(outDir), kA0101Files.mid(0, 2));
     EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC ORDER BY WC001"_s),
@@ -171,7 +170,7 @@ TEST_F(TAXPB82JobTest, StatementFailureStopsTheRunAfterRollingBackItsInvoice)
 TEST_F(TAXPB82JobTest, TextXmlCannotCarryRefusesOnlyThatInvoice)
 {
     dm->ADOConnection1.execute(u"UPDATE COPTH SET TH005='bad'+CHAR(1)+'text' WHERE TH002='20240106001'"_s);
-    auto form = run(kJanuary);
+    auto form = run(kJanuaryDates);
     EXPECT_TRUE(form->resultText().contains(u"XXX-無法產生XML檔(含XML不允許的字元,欄位:Description)"_s))
         << form->resultText().toStdString();
     EXPECT_EQ(files(outDir), (QStringList { kA0101Files[0], kA0101Files[2], kA0101Files[3] }));
@@ -184,7 +183,7 @@ TEST_F(TAXPB82JobTest, FailedPlacingAfterCommitIsReportedAndTheRegenerationPageW
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
     // A folder where the first file should go makes its rename fail.
     QDir().mkpath(outDir + u"/A0101-AB00000001-202401.XML"_s);
-    auto form = run(kJanuary);
+    auto form = run(kJanuaryDates);
     EXPECT_TRUE(form->resultText().contains(u"XXX-無法儲存XML檔"_s)) << form->resultText().toStdString();
     EXPECT_TRUE(form->resultText().contains(u"20240201093015_U1"_s));
     // The staging and the marks of that invoice stay; the run wrote nothing more.
@@ -202,7 +201,7 @@ TEST_F(TAXPB82JobTest, RegenerationWritesTheBatchAgainWithoutStagingOrMarking)
 {
     {
         plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
-        run(kJanuary);
+        run(kJanuaryDates);
     }
     QDir(outDir).removeRecursively();
     dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N'"_s);
@@ -260,7 +259,7 @@ TEST_F(TAXPB82Durability, AFullDiskIsAnErrorOfThatDocumentNeverAnEmptyFile)
     // temporary folder and renamed).
     if (!mountSmallDisk(8))
         GTEST_SKIP() << "no small file system can be mounted here (mount needs root)";
-    auto form = run(kJanuary);
+    auto form = run(kJanuaryDates);
     const QString result = form->resultText();
     EXPECT_GE(form->FErrors, 1) << result.toStdString();
     EXPECT_TRUE(result.contains(u"XXX-無法儲存XML檔"_s)) << result.toStdString();
@@ -282,7 +281,7 @@ TEST_F(TAXPB82Durability, AKillBetweenCommitAndRenameIsRecoveredByTheNextRun)
 {
     {
         plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
-        run(kJanuary);
+        run(kJanuaryDates);
     }
     // The child process runs again (the files taken again) and dies right after
     // the second document's commit.
@@ -304,7 +303,7 @@ TEST_F(TAXPB82Durability, AKillBetweenCommitAndRenameIsRecoveredByTheNextRun)
         (QStringList { u"AB00000001"_s, u"AB00000002"_s }));
 
     // The next run places the committed file before its own work.
-    auto next = job<TAXPB82Job>(kJanuary);
+    auto next = job<TAXPB82Job>(kJanuaryDates);
     next->RecoveryAge = 0;
     next->Execute();
     EXPECT_TRUE(next->resultText().contains(u"已補放XML檔:"_s)) << next->resultText().toStdString();
@@ -324,7 +323,7 @@ TEST(TAXPB82KillChild, DISABLED_DiesAfterTheSecondCommit)
     child.dm.FUserID = u"U1"_s;
     TAXPB82Job job(&child.dm);
     ASSERT_TRUE(job.Prepare());
-    job.Options = JobOptions::parse(u"edPathXML="_s + given[1] + u"||"_s + kJanuary);
+    job.Options = JobOptions::parse(u"edPathXML="_s + given[1] + u"||"_s + kJanuaryDates);
     int commits = 0;
     job.AfterCommit = [&](const QString &) {
         if (++commits == 2)
@@ -338,7 +337,7 @@ TEST_F(TAXPB82JobTest, ADocumentWhoseNameLeavesTheFolderIsRefusedAndTheRunGoesOn
 {
     dm->ADOConnection1.execute(u"UPDATE COPTG SET TG014='AB/../01' WHERE TG014='AB00000001'"_s);
     dm->ADOConnection1.execute(u"UPDATE ACRTA SET TA015='AB/../01' WHERE TA015='AB00000001'"_s);
-    auto form = run(kJanuary);
+    auto form = run(kJanuaryDates);
     EXPECT_TRUE(form->resultText().contains(u"XXX-無法產生XML檔(檔名不合法):"_s))
         << form->resultText().toStdString();
     EXPECT_EQ(files(outDir), kA0101Files.mid(1));
@@ -349,7 +348,7 @@ TEST_F(TAXPB82JobTest, ADocumentWhoseNameLeavesTheFolderIsRefusedAndTheRunGoesOn
 
 TEST_F(TAXPB82JobTest, ProgressPerDocumentAndAStopBetweenDocuments)
 {
-    auto j = job<TAXPB82Job>(kJanuary);
+    auto j = job<TAXPB82Job>(kJanuaryDates);
     QList<std::pair<int, int>> progress;
     int idles = 0;
     j->OnIdle = [&] { ++idles; };

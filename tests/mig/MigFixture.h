@@ -14,6 +14,13 @@
 
 namespace qntest {
 
+// Run options of the send and upload jobs: their date conditions over one month.
+inline const QString kJanuaryDates = u"sp01=2024/01/01,2024/01/31"_s;
+inline const QString kJanuaryVoids = u"rgTG260=2024/01/01,2024/01/31"_s;
+inline const QString kFebruaryVoids = u"sp05=2024/02/01,2024/02/29"_s;
+inline const QString kMarchAllowances = u"rgMC007=2024/03/01,2024/03/31"_s;
+inline const QString kMarchAllowanceVoids = u"rgMC260=2024/03/01,2024/03/31"_s;
+
 class MigFixture : public DataModuleFixture {
 protected:
     QStringList systemTables() const override

@@ -20,12 +20,6 @@ quint32 le32(const QByteArray &bytes, int at)
     return value;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The blue byte of pixel (x, y) counted from the top left of a 24-bit bitmap.
 int pixel(const QByteArray &bmp, int x, int y)
 {
@@ -42,7 +36,7 @@ TEST(Barcode, QrBitmapHasOnePixelAModuleAndTheQuietZone)
     const QString file = dir.filePath(u"qr.bmp"_s);
     const ModuleMatrix matrix = qrCode("AB12345678:**********:1:1:1", QrErrorCorrection::L);
     saveBitmap(file, matrix, 2);
-    const QByteArray bmp = readFile(file);
+    const QByteArray bmp = qntest::fileBytes(file);
     ASSERT_GE(bmp.size(), 54);
     EXPECT_EQ(bmp.left(2), QByteArray("BM"));
     EXPECT_EQ(le32(bmp, 2), quint32(bmp.size()));

@@ -21,7 +21,7 @@ void expectCases(const std::vector<Case> &cases)
             << "format(" << c.fmt << ")";
 }
 
-QString errorOf(const char *fmt, const QVariantList &args)
+QString formatError(const char *fmt, const QVariantList &args)
 {
     try {
         plat::format(QString::fromUtf8(fmt), args);
@@ -107,17 +107,17 @@ TEST(FormatText, TextsIndexesAndStars)
 TEST(FormatText, WrongOrMissingArgumentsRaise)
 {
     const QString invalid = u"Format '%d' invalid or incompatible with argument"_s;
-    EXPECT_EQ(errorOf("%d", { u"x"_s }), invalid);
-    EXPECT_EQ(errorOf("%d", { 1.5 }), invalid);
-    EXPECT_EQ(errorOf("%f", { 1 }), u"Format '%f' invalid or incompatible with argument"_s);
-    EXPECT_EQ(errorOf("%s", { 5 }), u"Format '%s' invalid or incompatible with argument"_s);
-    EXPECT_EQ(errorOf("%s", { QVariant::fromValue(nullptr) }),
+    EXPECT_EQ(formatError("%d", { u"x"_s }), invalid);
+    EXPECT_EQ(formatError("%d", { 1.5 }), invalid);
+    EXPECT_EQ(formatError("%f", { 1 }), u"Format '%f' invalid or incompatible with argument"_s);
+    EXPECT_EQ(formatError("%s", { 5 }), u"Format '%s' invalid or incompatible with argument"_s);
+    EXPECT_EQ(formatError("%s", { QVariant::fromValue(nullptr) }),
         u"Format '%s' invalid or incompatible with argument"_s);
-    EXPECT_EQ(errorOf("%*d", { u"5"_s, 1 }), u"Format '%*d' invalid or incompatible with argument"_s);
-    EXPECT_EQ(errorOf("%d %d", { 1 }), u"No argument for format '%d %d'"_s);
-    EXPECT_EQ(errorOf("%2:s", { u"a"_s, u"b"_s }), u"No argument for format '%2:s'"_s);
-    EXPECT_EQ(errorOf("%5", { 1 }), u"Format '%5' invalid or incompatible with argument"_s);
-    EXPECT_EQ(errorOf("%y", { 1 }), u"Format '%y' invalid or incompatible with argument"_s);
+    EXPECT_EQ(formatError("%*d", { u"5"_s, 1 }), u"Format '%*d' invalid or incompatible with argument"_s);
+    EXPECT_EQ(formatError("%d %d", { 1 }), u"No argument for format '%d %d'"_s);
+    EXPECT_EQ(formatError("%2:s", { u"a"_s, u"b"_s }), u"No argument for format '%2:s'"_s);
+    EXPECT_EQ(formatError("%5", { 1 }), u"Format '%5' invalid or incompatible with argument"_s);
+    EXPECT_EQ(formatError("%y", { 1 }), u"Format '%y' invalid or incompatible with argument"_s);
 }
 
 TEST(FormatText, AnsiWidthsCountCodePageBytes)

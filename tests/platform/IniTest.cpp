@@ -8,15 +8,6 @@
 
 using namespace plat;
 
-namespace {
-QByteArray readAll(const QString &file)
-{
-    QFile f(file);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-} // namespace
-
 TEST(Ini, ProfileSemantics)
 {
     QTemporaryDir dir;
@@ -40,7 +31,7 @@ TEST(Ini, ProfileSemantics)
     ASSERT_TRUE(ini::writeString(file, u"CLIENT"_s, u"dbname"_s, u"ZZ"_s));
     ASSERT_TRUE(ini::writeString(file, u"Client"_s, u"UserID"_s, u"中文"_s));
     ASSERT_TRUE(ini::writeBool(file, u"New"_s, u"Flag"_s, true));
-    EXPECT_EQ(readAll(file),
+    EXPECT_EQ(qntest::fileBytes(file),
         codepage::toAnsi(
             u"; comment\r\n[Client]\r\ndbname=ZZ\r\nQuoted=\"a b\"\r\nName=發票\r\nUserID=中文\r\n\r\n"
             u"[Path]\r\nX=1\r\n\r\n[New]\r\nFlag=1\r\n"_s));
@@ -56,7 +47,7 @@ TEST(Ini, FirstWriteCreatesTheFileButNotItsFolder)
     QTemporaryDir dir;
     const QString file = dir.path() + u"/NEW.INI";
     EXPECT_TRUE(ini::writeString(file, u"Client"_s, u"IsERPLogin"_s, u"1"_s));
-    EXPECT_EQ(readAll(file), QByteArray("[Client]\r\nIsERPLogin=1\r\n"));
+    EXPECT_EQ(qntest::fileBytes(file), QByteArray("[Client]\r\nIsERPLogin=1\r\n"));
     EXPECT_FALSE(ini::writeString(dir.path() + u"/no/such/X.INI", u"A"_s, u"B"_s, u"C"_s));
 }
 
@@ -76,8 +67,8 @@ TEST(Ini, BatchSavesEachFileOnceAndAlsoOnAnError)
         EXPECT_FALSE(ini::writeString(dir.path() + u"/no/such/X.INI", u"A"_s, u"B"_s, u"C"_s));
     }
     EXPECT_EQ(ini::saveCount() - before, 1u);
-    EXPECT_EQ(
-        readAll(file), QByteArray("[Client]\r\nDBName=MT\r\nuseSysUdl=1\r\n\r\n[IME]\r\nIsNewIme=0\r\n"));
+    EXPECT_EQ(qntest::fileBytes(file),
+        QByteArray("[Client]\r\nDBName=MT\r\nuseSysUdl=1\r\n\r\n[IME]\r\nIsNewIme=0\r\n"));
 
     // A value written again as it stands saves nothing.
     EXPECT_TRUE(ini::writeString(file, u"Client"_s, u"DBName"_s, u"MT"_s));

@@ -19,7 +19,7 @@ void writeScript(const QString &path, const QByteArray &body)
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 }
 
-QString readAll(const QString &path)
+QString textOrMissing(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : u"<missing>"_s;
@@ -76,8 +76,8 @@ TEST(Process, RunAndWaitGivesAnEmptyInputAndTheWorkingFolder)
     // A child that reads its input must not wait forever.
     ProcessResult r = runAndWait(u"/bin/sh"_s, { u"-c"_s, u"cat > input.txt; pwd > here.txt"_s }, dir.path());
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(readAll(dir.filePath(u"input.txt"_s)), QString());
-    EXPECT_EQ(readAll(dir.filePath(u"here.txt"_s)).trimmed(), QDir(dir.path()).canonicalPath());
+    EXPECT_EQ(textOrMissing(dir.filePath(u"input.txt"_s)), QString());
+    EXPECT_EQ(textOrMissing(dir.filePath(u"here.txt"_s)).trimmed(), QDir(dir.path()).canonicalPath());
 }
 
 TEST(Process, StartDetachedReportsAFailedStart)
@@ -96,7 +96,7 @@ TEST(Process, ShellOpenAndWaitRunsAnExecutableWithItsArguments)
     XdgShellService shellService;
     QString error;
     EXPECT_TRUE(shellService.openAndWait(script, { u"a b"_s, u"c;d"_s }, error)) << error.toStdString();
-    EXPECT_EQ(readAll(dir.filePath(u"args.txt"_s)), u"a b|c;d|"_s);
+    EXPECT_EQ(textOrMissing(dir.filePath(u"args.txt"_s)), u"a b|c;d|"_s);
 }
 
 TEST(Process, InstallShellServiceReplacesAndRestores)
@@ -139,7 +139,7 @@ TEST(Process, WriteDesktopEntryWritesALauncher)
     QString error;
     ASSERT_TRUE(writeDesktopEntry(dir.path(), u"/opt/my qn/vazedadazoV2"_s, u"營業稅系統"_s, error));
     const QString path = dir.filePath(u"營業稅系統.desktop"_s);
-    EXPECT_EQ(readAll(path),
+    EXPECT_EQ(textOrMissing(path),
         u"[Desktop Entry]\nType=Application\nName=營業稅系統\nComment=營業稅系統\n"
         u"Exec=\"/opt/my qn/vazedadazoV2\"\nPath=/opt/my qn\nTerminal=false\n"_s);
     EXPECT_TRUE(QFile::permissions(path).testFlag(QFileDevice::ExeOwner));

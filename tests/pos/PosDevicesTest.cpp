@@ -21,12 +21,6 @@ using namespace qntest;
 
 namespace {
 
-QByteArray readAll(const QString &xFile)
-{
-    QFile file(xFile);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The master side of a pseudo-terminal; its slave's path stands for a serial port.
 class PseudoTerminal {
 public:
@@ -123,7 +117,7 @@ protected:
             return;
         }
         ASSERT_TRUE(QFile::exists(golden)) << golden.toStdString();
-        EXPECT_EQ(xBytes, readAll(golden)) << xName.toStdString();
+        EXPECT_EQ(xBytes, fileBytes(golden)) << xName.toStdString();
     }
     QString port;
 };
@@ -167,7 +161,7 @@ TEST_F(PosDevices, TextInvoiceLayoutsMatchTheGoldenFiles)
         QFile::remove(port);
         auto f = printForm(u"1150320010001"_s);
         f->PrintVouch(false);
-        expectGolden(readAll(port), c.golden);
+        expectGolden(fileBytes(port), c.golden);
     }
     // each print counts on the bill, 9 turning to 1
     EXPECT_EQ(column(u"SELECT TG041 FROM POSTA"_s), QStringList { u"4"_s });
@@ -189,7 +183,7 @@ TEST_F(PosDevices, LongBillsRunOverSeveralForms)
         PosSet.lTaxCount = 100;
         QFile::remove(port);
         printForm(posNo)->PrintVouch(false);
-        const QByteArray bytes = readAll(port);
+        const QByteArray bytes = fileBytes(port);
         expectGolden(bytes, golden);
         EXPECT_EQ(bytes.count("BILL:"), forms + 1) << count;
         EXPECT_EQ(PosSet.lTaxCount, 100 + forms);
@@ -207,7 +201,7 @@ TEST_F(PosDevices, SpoolCopiedToASerialPort)
     exec(u"UPDATE POSMA SET POSPORT='COM2',PS='"_s + spool + u"'"_s);
     bill(u"1150320010001"_s, sampleLines());
     printForm(u"1150320010001"_s)->PrintVouch(false);
-    const QByteArray spooled = readAll(spool);
+    const QByteArray spooled = fileBytes(spool);
     ASSERT_TRUE(spooled.startsWith("XE\r\nXP1BILL:1150320010001\r\n")) << spooled.left(40).toStdString();
     EXPECT_EQ(pty.read(), spooled);
     // without a spool file the lines go straight to the port
@@ -234,9 +228,9 @@ TEST_F(PosDevices, CashDrawer)
     const auto opened = [&](int xTimes) {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 5000 && readAll(marker).count("opened") < xTimes)
+        while (timer.elapsed() < 5000 && fileBytes(marker).count("opened") < xTimes)
             QThread::msleep(20);
-        return readAll(marker).count("opened");
+        return fileBytes(marker).count("opened");
     };
     exec(u"UPDATE POSMA SET CASHBOX=4"_s);
     auto f = form();
@@ -336,14 +330,14 @@ TEST_F(PosDevices, PrinterCommandsAndOpening)
     f->PrintProof();
     f->PrinterEject();
     f->ClosePrinter();
-    EXPECT_EQ(readAll(port), QByteArray("XE\r\nXVabcde\r\nXC\r\n"));
+    EXPECT_EQ(fileBytes(port), QByteArray("XE\r\nXVabcde\r\nXC\r\n"));
     exec(u"UPDATE POSMA SET KIND='3'"_s);
     auto g = form();
     g->OpenPrinter();
     g->PosPrint(u"中文"_s);
     g->PrinterEject();
     g->ClosePrinter();
-    EXPECT_EQ(readAll(port), QByteArray("\xA4\xA4\xA4\xE5\r\n\x1b\x1bVB\r\n"));
+    EXPECT_EQ(fileBytes(port), QByteArray("\xA4\xA4\xA4\xE5\r\n\x1b\x1bVB\r\n"));
     // a back-office workstation prints nothing
     PosSet.isBackOffice = true;
     messages->clear();

@@ -7,8 +7,6 @@ using namespace Qt::StringLiterals;
 namespace qntest {
 namespace {
 
-const QString kToday = u"20240305"_s; // the kit's clock
-
 class InventoryUpdatersTest : public PostingKit {
 protected:
     QStringList erpTables() const override

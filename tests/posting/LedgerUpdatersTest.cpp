@@ -8,8 +8,6 @@ using namespace Qt::StringLiterals;
 namespace qntest {
 namespace {
 
-const QString kToday = u"20240305"_s; // the kit's clock
-
 // The source columns of a transfer-like document.
 struct TransferColumns {
     QString code, item, type, number, line, out, in, text, batch, packing;

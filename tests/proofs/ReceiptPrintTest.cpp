@@ -20,12 +20,6 @@ using namespace qntest;
 
 namespace {
 
-QByteArray readAll(const QString &xFile)
-{
-    QFile file(xFile);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class ReceiptPrint : public ProofFixture {
 protected:
     void SetUp() override
@@ -63,11 +57,11 @@ protected:
         if (qEnvironmentVariableIsSet("QN_UPDATE_GOLDEN")) {
             QFile out(golden);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << golden.toStdString();
-            out.write(readAll(xFile));
+            out.write(fileBytes(xFile));
             return;
         }
         ASSERT_TRUE(QFile::exists(golden)) << golden.toStdString();
-        EXPECT_EQ(readAll(xFile), readAll(golden)) << xName.toStdString();
+        EXPECT_EQ(fileBytes(xFile), fileBytes(golden)) << xName.toStdString();
     }
     QString saved, work;
 };
@@ -91,7 +85,7 @@ TEST_F(ReceiptPrint, PosPrintTxtIsByteExactForB2CAndB2B)
         auto form = proofForm<TfrmCOPPR82>();
         form->edTG001C->setText(c.slip);
         form->btnPosPrintClick();
-        const QByteArray bytes = readAll(work + u"/POSPRINT.TXT"_s);
+        const QByteArray bytes = fileBytes(work + u"/POSPRINT.TXT"_s);
         const QList<QByteArray> lines = bytes.split('\n');
         ASSERT_EQ(lines.size(), 15) << bytes.toStdString();
         EXPECT_EQ(lines[0], QByteArray("\x1b\x70\x00\x32\xc8\r", 6));
@@ -126,8 +120,8 @@ TEST_F(ReceiptPrint, PosPrintTxtIsByteExactForB2CAndB2B)
                        "V\x00",
                 3));
         expectGolden(work + u"/POSPRINT.TXT"_s, c.golden);
-        EXPECT_EQ(readAll(work + u"/args.txt"_s), QByteArray("POSPRINT.TXT\n192.168.1.50\n"));
-        EXPECT_EQ(readAll(work + u"/received.txt"_s), bytes);
+        EXPECT_EQ(fileBytes(work + u"/args.txt"_s), QByteArray("POSPRINT.TXT\n192.168.1.50\n"));
+        EXPECT_EQ(fileBytes(work + u"/received.txt"_s), bytes);
         // The receipt route counts nothing.
         EXPECT_EQ(slipValue(c.slip.mid(4), u"TG041"_s), u"0"_s);
         EXPECT_FALSE(form->resultText().contains(u"XXX"_s)) << form->resultText().toStdString();
@@ -163,7 +157,8 @@ TEST_F(ReceiptPrint, TheRouteNeedsTheOutputRightAndStaysForLaterPrints)
     form->chkTG257->click();
     form->btnPosPrintClick();
     // A reprint: the reprint caption and the warning, the count unchanged.
-    EXPECT_TRUE(readAll(work + u"/POSPRINT.TXT"_s).contains(plat::codepage::toAnsi(u"電子發票證明聯補印"_s)));
+    EXPECT_TRUE(
+        fileBytes(work + u"/POSPRINT.TXT"_s).contains(plat::codepage::toAnsi(u"電子發票證明聯補印"_s)));
     EXPECT_TRUE(shownTexts().contains(u"此發票為補印，原發票必需收回撕掉!"_s));
     EXPECT_EQ(boxes->beeps, 3);
     EXPECT_EQ(slipValue(u"0001"_s, u"TG041"_s), u"1"_s);

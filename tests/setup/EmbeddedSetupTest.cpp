@@ -28,12 +28,6 @@
 
 namespace {
 
-QByteArray fileBytes(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class EmbeddedSetupTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(root.isValid()); }
@@ -92,8 +86,8 @@ TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
     // The creation scripts of sql/install, as the installation folder's Install\.
     const QStringList scripts = QDir(qntest::sourcePath(u"sql/install"_s)).entryList({ u"*.SQL"_s });
     EXPECT_EQ(QDir(install() + u"/Install"_s).entryList({ u"*.SQL"_s }), scripts);
-    EXPECT_EQ(fileBytes(install() + u"/Install/CREATE_CMSML.SQL"_s),
-        fileBytes(qntest::sourcePath(u"sql/install/CREATE_CMSML.SQL"_s)));
+    EXPECT_EQ(qntest::fileBytes(install() + u"/Install/CREATE_CMSML.SQL"_s),
+        qntest::fileBytes(qntest::sourcePath(u"sql/install/CREATE_CMSML.SQL"_s)));
 
     EXPECT_EQ(counts(u"DSCSYS"_s, { u"DSCMB"_s }), QStringList({ u"DSCMB=1"_s }));
     // The first administrator, with a generated password shown once.
@@ -136,8 +130,8 @@ TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
     // The report layouts, as the installation's REPORT folder.
     EXPECT_EQ(QDir(install() + u"/REPORT"_s).entryList(QDir::Files),
         QDir(qntest::sourcePath(u"reports"_s)).entryList(QDir::Files));
-    EXPECT_EQ(fileBytes(install() + u"/REPORT/GENERIC_LIST.FR3"_s),
-        fileBytes(qntest::sourcePath(u"reports/GENERIC_LIST.FR3"_s)));
+    EXPECT_EQ(qntest::fileBytes(install() + u"/REPORT/GENERIC_LIST.FR3"_s),
+        qntest::fileBytes(qntest::sourcePath(u"reports/GENERIC_LIST.FR3"_s)));
 
     // The program's files: the UDL of the SQLite driver and the seeded INI file.
     QString error;
@@ -156,18 +150,18 @@ TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
     // The dispatcher's name for the program, with the same settings.
     EXPECT_EQ(QFileInfo(install() + u"/BIN/vazedadazoV2_SCH"_s).symLinkTarget(),
         install() + u"/BIN/vazedadazoV2"_s);
-    EXPECT_EQ(fileBytes(install() + u"/BIN/vazedadazoV2_SCH.INI"_s), fileBytes(ini));
+    EXPECT_EQ(qntest::fileBytes(install() + u"/BIN/vazedadazoV2_SCH.INI"_s), qntest::fileBytes(ini));
 
     // Again: nothing to do, every file as it was.
     QMap<QString, QByteArray> files;
     for (QDirIterator it(install(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString file = it.next();
         if (!file.endsWith(u".db-wal"_s) && !file.endsWith(u".db-shm"_s) && !file.endsWith(u".db"_s))
-            files.insert(file, fileBytes(file));
+            files.insert(file, qntest::fileBytes(file));
     }
     EXPECT_EQ(runSetup(), QStringList());
     for (auto it = files.cbegin(); it != files.cend(); ++it)
-        EXPECT_EQ(fileBytes(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(qntest::fileBytes(it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(counts(u"DEMO"_s, demoTables), demoCounts);
 }
 
@@ -332,7 +326,7 @@ TEST_F(EmbeddedSetupTest, KeptFilesAreNotRewritten)
 
     EXPECT_EQ(runSetup(), QStringList({ u"copied "_s + install() + u"/Install/CREATE_SYSKD.SQL"_s }));
     EXPECT_EQ(plat::ini::readString(ini, u"Client"_s, u"DBName"_s, QString()), u"OTHER"_s);
-    EXPECT_EQ(fileBytes(layout), QByteArray("<report/>"));
+    EXPECT_EQ(qntest::fileBytes(layout), QByteArray("<report/>"));
     QFile::remove(layout);
     EXPECT_EQ(runSetup(), QStringList({ u"copied "_s + layout }));
 }

@@ -1,5 +1,7 @@
 // No password, key or token is built into the program's libraries: the site sets
 // each one (settings "Secrets/...").
+#include "support/TestSupport.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -7,12 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray fileBytes(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A text as the libraries may hold it: UTF-8 (char literals) or UTF-16 (u"" literals).
 bool holds(const QByteArray &bytes, const QString &text)
@@ -34,7 +30,7 @@ TEST(BuiltInSecrets, TheLibrariesHoldNoneOfTheFormerBuiltInSecrets)
         { QString::fromUtf8(QN_UI_LIBRARY), u"管理員測試用"_s },
     };
     for (const Library &library : libraries) {
-        const QByteArray bytes = fileBytes(library.file);
+        const QByteArray bytes = qntest::fileBytes(library.file);
         ASSERT_GT(bytes.size(), 100000) << library.file.toStdString();
         EXPECT_TRUE(holds(bytes, library.knownText)) << library.file.toStdString();
         for (const QString &secret : former)

@@ -8,6 +8,7 @@
 #include "platform/Ini.h"
 #include "shell/ChoiceDialog.h"
 #include "shell/ShellDialogs.h"
+#include "support/OnScreenDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,12 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace qntest {
 namespace {
-
-// Shows the dialogs on the (offscreen) screen.
-class OnScreenMessages : public plat::HeadlessMessageService {
-public:
-    bool interactive() const override { return true; }
-};
 
 class ScopedOnScreen {
 public:

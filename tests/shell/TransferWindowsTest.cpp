@@ -9,6 +9,7 @@
 #include "data/DataModuleFixture.h"
 #include "platform/AppServer.h"
 #include "platform/MessageService.h"
+#include "support/OnScreenDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -30,19 +31,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Boxes are recorded as in the tests, but the program counts as on screen.
-class OnScreenMessages : public plat::HeadlessMessageService {
-public:
-    bool interactive() const override { return true; }
-};
-
 // The transfer windows installed, on screen or not, for the lifetime of the object.
 class ScopedTransferWindows {
 public:
     explicit ScopedTransferWindows(bool onScreen)
         : windows(std::make_shared<TransferWindows>()), m_previous(installTransferObserver(windows))
     {
-        m_messages = plat::installMessageService(onScreen ? std::make_shared<OnScreenMessages>()
+        m_messages = plat::installMessageService(onScreen ? std::make_shared<qntest::OnScreenMessages>()
                                                           : std::make_shared<plat::HeadlessMessageService>());
     }
     ~ScopedTransferWindows()

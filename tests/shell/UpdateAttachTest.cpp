@@ -40,7 +40,7 @@ struct Opened {
 };
 
 // Records what the program starts through the shell.
-class RecordingShell : public plat::ShellService {
+class ArgumentsRecordingShell : public plat::ShellService {
 public:
     bool open(const QString &target, const QStringList &arguments, QString &) override
     {
@@ -58,9 +58,12 @@ public:
 
 class ScopedShell {
 public:
-    ScopedShell() : shell(std::make_shared<RecordingShell>()) { previous = plat::installShellService(shell); }
+    ScopedShell() : shell(std::make_shared<ArgumentsRecordingShell>())
+    {
+        previous = plat::installShellService(shell);
+    }
     ~ScopedShell() { plat::installShellService(previous); }
-    std::shared_ptr<RecordingShell> shell;
+    std::shared_ptr<ArgumentsRecordingShell> shell;
     std::shared_ptr<plat::ShellService> previous;
 };
 

@@ -14,6 +14,12 @@
 
 namespace qntest {
 
+// Boxes are recorded as headless, but the program counts as on screen.
+class OnScreenMessages : public plat::HeadlessMessageService {
+public:
+    bool interactive() const override { return true; }
+};
+
 class ScopedDialogService {
 public:
     ScopedDialogService() : m_previous(plat::installMessageService(std::make_shared<DialogMessageService>()))

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QFile>
 #include <QStringList>
 
 QT_BEGIN_NAMESPACE
@@ -41,6 +42,15 @@ QString sourcePath(const QString &relative)
     if (root.isEmpty())
         root = QStringLiteral(QN_SOURCE_DIR_FALLBACK);
     return root + u'/' + relative;
+}
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+QString fileText(const QString &path)
+{
+    return QString::fromUtf8(fileBytes(path));
 }
 bool putText(TDataSet &xData, const QString &xField, const QString &xValue)
 {

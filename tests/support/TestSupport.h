@@ -23,6 +23,20 @@ QString fixturePath(const QString &name);
 // A path below the source tree (sql/install, ...).
 QString sourcePath(const QString &relative);
 
+// A database NULL as values and parameters carry it.
+inline const QVariant Null = QVariant::fromValue(nullptr);
+
+// A text given as UTF-8 bytes.
+inline QString utf8Text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
+// The text of a UTF-8 file; empty when it cannot be read.
+QString fileText(const QString &path);
+
 // Writes a field as a user types it; false when a validator refused it.
 bool putText(TDataSet &xData, const QString &xField, const QString &xValue);
 

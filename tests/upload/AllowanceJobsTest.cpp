@@ -9,8 +9,6 @@ using namespace qntest;
 
 namespace {
 
-const QString kMarch = u"rgMC007=2024/03/01,2024/03/31"_s;
-const QString kVoidMarch = u"rgMC260=2024/03/01,2024/03/31"_s;
 const QString kV1 = u"1232024030000001"_s, kV2 = u"1232024030000002"_s;
 
 // The allowance vouchers of tests/upload/Allowances.SQL over the MIG company database.
@@ -42,7 +40,7 @@ protected:
 TEST_F(AllowanceJobsTest, D0401StagesMarksAndWritesTheGoldenFiles)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 4, 1), QTime(8, 0, 0)));
-    auto job = run<TAXPB100Job>(kMarch);
+    auto job = run<TAXPB100Job>(kMarchAllowances);
     const QString result = job->resultText();
     const QStringList names { u"D0401-"_s + kV1 + u"-202403.XML"_s, u"D0401-"_s + kV2 + u"-202403.XML"_s };
     EXPECT_EQ(files(outDir), names) << result.toStdString();
@@ -71,7 +69,7 @@ TEST_F(AllowanceJobsTest, D0401StagesMarksAndWritesTheGoldenFiles)
 
     // Marked: taken again only when asked, its rows replaced.
     QDir(outDir).removeRecursively();
-    run<TAXPB100Job>(kMarch);
+    run<TAXPB100Job>(kMarchAllowances);
     EXPECT_TRUE(files(outDir).isEmpty());
     run<TAXPB100Job>(u"btnReload=Y||msMC010=AC00000001"_s);
     EXPECT_EQ(files(outDir), QStringList { names[0] });
@@ -82,7 +80,7 @@ TEST_F(AllowanceJobsTest, AFileThatCannotBePlacedSaysToRunAgainWithoutATestPage)
 {
     // A folder holds the first file's name: the voucher stays staged and marked, its file unplaced.
     QDir().mkpath(outDir + u"/D0401-"_s + kV1 + u"-202403.XML"_s);
-    auto job = run<TAXPB100Job>(kMarch);
+    auto job = run<TAXPB100Job>(kMarchAllowances);
     EXPECT_TRUE(job->resultText().contains(u") 已暫存,請勾選[已上傳重新產生]重新執行"_s))
         << job->resultText().toStdString();
     EXPECT_FALSE(job->resultText().contains(u"由暫存產生XML"_s));
@@ -95,9 +93,9 @@ TEST_F(AllowanceJobsTest, D0401OptionsChooseTheVouchers)
         QStringList numbers; // MC006 of the staged vouchers
         QString refusal;
     } cases[] = {
-        { kMarch, { u"0000001"_s, u"0000002"_s }, {} },
-        { kMarch + u"||cboMC004=3"_s, { u"0000005"_s }, {} },
-        { kMarch + u"||rgMC010=AC00000002,AC00000002"_s, { u"0000002"_s }, {} },
+        { kMarchAllowances, { u"0000001"_s, u"0000002"_s }, {} },
+        { kMarchAllowances + u"||cboMC004=3"_s, { u"0000005"_s }, {} },
+        { kMarchAllowances + u"||rgMC010=AC00000002,AC00000002"_s, { u"0000002"_s }, {} },
         { u"btnReload=Y||msMC010=AC00000004"_s, { u"0000004"_s }, {} },
         { u"btnReload=Y||rgMC010=AC00000001,AC00000002"_s, { u"0000001"_s, u"0000002"_s }, {} },
         { u"rgMC007=2024/04/01,2024/04/30"_s, {}, {} },
@@ -120,7 +118,7 @@ TEST_F(AllowanceJobsTest, D0401FirstFailureEndsTheRunAndKeepsWhatCameBefore)
 {
     rawSql("CREATE TRIGGER BLOCK2 BEFORE INSERT ON TAXWD WHEN NEW.WD001='1232024030000002' "
            "BEGIN SELECT RAISE(ABORT,'locked'); END");
-    auto job = run<TAXPB100Job>(kMarch);
+    auto job = run<TAXPB100Job>(kMarchAllowances);
     const QString result = job->resultText();
     EXPECT_TRUE(result.contains(u"XXX-折讓證明單號碼"_s + kV2 + u":轉出有誤!!("_s)) << result.toStdString();
     EXPECT_FALSE(result.contains(u"流水號:0000003"_s)); // the run ended before it
@@ -133,7 +131,7 @@ TEST_F(AllowanceJobsTest, D0401FirstFailureEndsTheRunAndKeepsWhatCameBefore)
 TEST_F(AllowanceJobsTest, D0401AllowanceNumberThatIsNoFileNameIsRefused)
 {
     dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC211='../1' WHERE MC006='0000001'"_s);
-    auto job = run<TAXPB100Job>(kMarch);
+    auto job = run<TAXPB100Job>(kMarchAllowances);
     EXPECT_TRUE(job->resultText().contains(u"XXX-無法產生XML檔(檔名不合法)"_s))
         << job->resultText().toStdString();
     EXPECT_EQ(files(root.path()).filter(u"D0401"_s),
@@ -147,7 +145,7 @@ TEST_F(AllowanceJobsTest, D0401AllowanceNumberThatIsNoFileNameIsRefused)
 TEST_F(AllowanceJobsTest, B0401RepairsNullCodesAndWritesTheGoldenFile)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 4, 1), QTime(8, 0, 0)));
-    auto job = run<TAXPB95Job>(kMarch);
+    auto job = run<TAXPB95Job>(kMarchAllowances);
     const QString result = job->resultText();
     const QString name = u"B0401-1232024030000011-202403.XML"_s;
     EXPECT_EQ(files(outDir), QStringList { name }) << result.toStdString();
@@ -171,12 +169,12 @@ TEST_F(AllowanceJobsTest, B0401ForTorwandTakesOnlyConfirmedVouchers)
 {
     glb.glb.CustomID = u"TORWAND"_s;
     dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC208=NULL WHERE MC006='0000011'"_s);
-    auto job = run<TAXPB95Job>(kMarch);
+    auto job = run<TAXPB95Job>(kMarchAllowances);
     EXPECT_TRUE(job->resultText().contains(u"修正 MC208確認碼 NULL 筆數： 1"_s))
         << job->resultText().toStdString();
     EXPECT_TRUE(files(outDir).isEmpty());
     dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC208='Y' WHERE MC006='0000011'"_s);
-    run<TAXPB95Job>(kMarch);
+    run<TAXPB95Job>(kMarchAllowances);
     EXPECT_EQ(files(outDir), QStringList { u"B0401-1232024030000011-202403.XML"_s });
 }
 
@@ -185,7 +183,7 @@ TEST_F(AllowanceJobsTest, B0401ForTorwandTakesOnlyConfirmedVouchers)
 TEST_F(AllowanceJobsTest, D0501StagesAHeaderMarksAndWritesTheGoldenFile)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 4, 1), QTime(8, 0, 0)));
-    auto job = run<TAXPB101Job>(kVoidMarch);
+    auto job = run<TAXPB101Job>(kMarchAllowanceVoids);
     const QString result = job->resultText();
     const QString name = u"D0501-1232024030000021-202403.XML"_s;
     EXPECT_EQ(files(outDir), QStringList { name }) << result.toStdString();
@@ -202,9 +200,9 @@ TEST_F(AllowanceJobsTest, D0501StagesAHeaderMarksAndWritesTheGoldenFile)
 
     // Marked: taken again only when asked, its header replaced.
     QDir(outDir).removeRecursively();
-    run<TAXPB101Job>(kVoidMarch);
+    run<TAXPB101Job>(kMarchAllowanceVoids);
     EXPECT_TRUE(files(outDir).isEmpty());
-    run<TAXPB101Job>(kVoidMarch + u"||btnReload=Y"_s);
+    run<TAXPB101Job>(kMarchAllowanceVoids + u"||btnReload=Y"_s);
     EXPECT_EQ(files(outDir), QStringList { name });
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXWC"_s), QStringList { u"1"_s });
 }
@@ -216,9 +214,9 @@ TEST_F(AllowanceJobsTest, D0501OptionsChooseTheVouchers)
         QStringList numbers;
         QString refusal;
     } cases[] = {
-        { kVoidMarch + u"||rgMC007=2024/03/01,2024/03/31"_s, { u"1232024030000021"_s }, {} },
-        { kVoidMarch + u"||rgMC007=2024/04/01,2024/04/30"_s, {}, {} },
-        { kVoidMarch + u"||msMC010=AC00000022,AC00000023"_s, {}, {} },
+        { kMarchAllowanceVoids + u"||rgMC007=2024/03/01,2024/03/31"_s, { u"1232024030000021"_s }, {} },
+        { kMarchAllowanceVoids + u"||rgMC007=2024/04/01,2024/04/30"_s, {}, {} },
+        { kMarchAllowanceVoids + u"||msMC010=AC00000022,AC00000023"_s, {}, {} },
         { u"rgMC260=2024/04/01,2024/04/30"_s, {}, {} },
         { u"rgMC007=2024/03/01,2024/03/31"_s, {}, u"作廢日期"_s },
     };
@@ -239,7 +237,7 @@ TEST_F(AllowanceJobsTest, D0501FirstFailureEndsTheRun)
     dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC211='1232024030000025' WHERE MC006='0000024'"_s);
     rawSql("CREATE TRIGGER BLOCK21 BEFORE UPDATE ON TAXMC WHEN NEW.MC006='0000021' "
            "BEGIN SELECT RAISE(ABORT,'locked'); END");
-    auto job = run<TAXPB101Job>(kVoidMarch);
+    auto job = run<TAXPB101Job>(kMarchAllowanceVoids);
     EXPECT_TRUE(job->resultText().contains(u"XXX-折讓證明單號碼1232024030000021:轉出有誤!!("_s))
         << job->resultText().toStdString();
     EXPECT_TRUE(files(outDir).isEmpty()); // 0000024 comes after it and is not taken

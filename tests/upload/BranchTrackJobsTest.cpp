@@ -13,7 +13,7 @@ using namespace qntest;
 
 namespace {
 
-const QString kPeriod = u"rgWF004=2025/01,2025/01"_s;
+const QString kTrackJanuary2025 = u"rgWF004=2025/01,2025/01"_s;
 
 class BranchTrackJobsTest : public MigFixture {
 protected:
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(BranchTrackJobsTest, BranchAllocationsGiveOneFilePerTrackAndAWorkbook)
 {
-    auto job = run<TAXPB102Job>(kPeriod);
+    auto job = run<TAXPB102Job>(kTrackJanuary2025);
     const QString result = job->resultText();
     const QStringList names { u"E0401-12345675-12345675-7-202501-AB00000050.XML"_s,
         u"E0401-12345675-22099131-7-202501-AB00000000.XML"_s,
@@ -95,7 +95,7 @@ TEST_F(BranchTrackJobsTest, BranchAllocationsGiveOneFilePerTrackAndAWorkbook)
 
 TEST_F(BranchTrackJobsTest, WithoutTheHeadOfficeItsHeaderStillCarriesOneEmptyItem)
 {
-    auto job = run<TAXPB102Job>(kPeriod + u"||chkNoMother=Y||rgWF005=AB,AB"_s);
+    auto job = run<TAXPB102Job>(kTrackJanuary2025 + u"||chkNoMother=Y||rgWF005=AB,AB"_s);
     const QString name = u"E0401-12345675-12345675-7-202501-AB00000050.XML"_s;
     ASSERT_TRUE(files(outDir).contains(name)) << job->resultText().toStdString();
     expectGolden(outDir + u'/' + name);
@@ -113,10 +113,11 @@ TEST_F(BranchTrackJobsTest, AllocationConditionsAsATable)
         QStringList staged; // WC001|WC030
     };
     const QList<Case> cases {
-        { kPeriod + u"||cboWF003=9"_s,
+        { kTrackJanuary2025 + u"||cboWF003=9"_s,
             { u"AB00000000|7"_s, u"AB00000050|7"_s, u"AC00000000|7"_s, u"AD00000000|3"_s } },
-        { kPeriod + u"||cboWF003=3"_s, { u"AD00000000|3"_s } }, { kPeriod + u"||edWF001=99999999"_s, {} },
-        { kPeriod + u"||rgWF002=22099131,22099131||rgWF005=AC,AC"_s, { u"AC00000000|7"_s } },
+        { kTrackJanuary2025 + u"||cboWF003=3"_s, { u"AD00000000|3"_s } },
+        { kTrackJanuary2025 + u"||edWF001=99999999"_s, {} },
+        { kTrackJanuary2025 + u"||rgWF002=22099131,22099131||rgWF005=AC,AC"_s, { u"AC00000000|7"_s } },
         { u"rgWF004=2025/02,2025/02"_s, {} }, { QString(), {} }, // the period range is required
     };
     for (const Case &c : cases) {
@@ -132,7 +133,7 @@ TEST_F(BranchTrackJobsTest, AFailingHeaderIsRolledBackAndTheNextFollows)
 {
     rawSql("CREATE TRIGGER refuse BEFORE INSERT ON TAXWD WHEN NEW.WD005='00000100' "
            "BEGIN SELECT RAISE(ABORT,'refused by the test'); END");
-    auto job = run<TAXPB102Job>(kPeriod);
+    auto job = run<TAXPB102Job>(kTrackJanuary2025);
     const QString result = job->resultText();
     EXPECT_TRUE(result.contains(u"XXX-發票號碼AB00000000:轉出有誤!!("_s)) << result.toStdString();
     EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC ORDER BY WC001"_s),
@@ -149,7 +150,7 @@ TEST_F(BranchTrackJobsTest, NoWorkbookWhenAFileCannotBeWritten)
     QDir().mkpath(QFileInfo(outDir).path());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // the output folder is a file
     blocker.close();
-    auto job = run<TAXPB102Job>(kPeriod);
+    auto job = run<TAXPB102Job>(kTrackJanuary2025);
     const QString result = job->resultText();
     EXPECT_TRUE(result.contains(u"XXX-無法儲存XML檔"_s)) << result.toStdString();
     EXPECT_FALSE(result.contains(u"匯出EXCEL格式"_s));
@@ -159,7 +160,7 @@ TEST_F(BranchTrackJobsTest, NoWorkbookWhenAFileCannotBeWritten)
 TEST_F(BranchTrackJobsTest, TheVersionFollowsTheTaxSetting)
 {
     Glb->isTaxV2 = false;
-    run<TAXPB102Job>(kPeriod + u"||rgWF005=AC,AC"_s);
+    run<TAXPB102Job>(kTrackJanuary2025 + u"||rgWF005=AC,AC"_s);
     const QByteArray file = bytes(outDir + u"/E0401-12345675-22099131-7-202501-AC00000000.XML"_s);
     EXPECT_TRUE(file.contains("xmlns=\"urn:GEINV:eInvoiceMessage:E0401:3.1\"")) << file.toStdString();
     EXPECT_EQ(BranchTrackJob::RocYearMonth(u"202503"_s), u"11403"_s);

@@ -12,9 +12,6 @@ using namespace qntest;
 
 namespace {
 
-const QString kVoidDates = u"rgTG260=2024/01/01,2024/01/31"_s;
-const QString kJanuary = u"sp01=2024/01/01,2024/01/31"_s;
-
 class CashierBillJobsTest : public MigFixture {
 protected:
     void SetUp() override
@@ -45,7 +42,7 @@ protected:
 
 TEST_F(CashierBillJobsTest, VoidsOfUploadedBillsAreStagedMarkedAndWritten)
 {
-    auto job = run<TAXPB106Job>(kVoidDates);
+    auto job = run<TAXPB106Job>(kJanuaryVoids);
     const QString result = job->resultText();
     const QStringList names { u"C0501-AD00000001-202401.XML"_s, u"C0501-AD00000004-202401.XML"_s };
     EXPECT_EQ(files(outDir), names) << result.toStdString();
@@ -66,7 +63,7 @@ TEST_F(CashierBillJobsTest, VoidsOfUploadedBillsAreStagedMarkedAndWritten)
 
     // Marked: taken again only when asked, then by number alone.
     QDir(outDir).removeRecursively();
-    run<TAXPB106Job>(kVoidDates);
+    run<TAXPB106Job>(kJanuaryVoids);
     EXPECT_TRUE(files(outDir).isEmpty());
     run<TAXPB106Job>(u"btnReload=Y||sp03=AD00000003"_s);
     EXPECT_EQ(files(outDir), QStringList { u"C0501-AD00000003-202401.XML"_s });
@@ -75,7 +72,7 @@ TEST_F(CashierBillJobsTest, VoidsOfUploadedBillsAreStagedMarkedAndWritten)
 // The same voids as MIG 4.1 F0501 storage messages.
 TEST_F(CashierBillJobsTest, StorageVoidsOfBillsAreStagedMarkedAndWritten)
 {
-    auto job = run<TAXPB145Job>(kVoidDates);
+    auto job = run<TAXPB145Job>(kJanuaryVoids);
     const QStringList names { u"F0501-AD00000001-202401.XML"_s, u"F0501-AD00000004-202401.XML"_s };
     EXPECT_EQ(files(outDir), names) << job->resultText().toStdString();
     expectGolden(outDir + u'/' + names[0]);
@@ -92,7 +89,7 @@ TEST_F(CashierBillJobsTest, StorageVoidsOfBillsAreStagedMarkedAndWritten)
 TEST_F(CashierBillJobsTest, StorageAnnulmentsOfBills)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 2), QTime(8, 1, 2)));
-    const QString options = kJanuary + u"||sp03=AD00000001||edReason= 金額有誤"_s;
+    const QString options = kJanuaryDates + u"||sp03=AD00000001||edReason= 金額有誤"_s;
     auto job = run<TAXPB143Job>(options);
     EXPECT_EQ(files(outDir), QStringList { u"F0701-AD00000001-202401.XML"_s })
         << job->resultText().toStdString();
@@ -126,13 +123,13 @@ TEST_F(CashierBillJobsTest, VoidConditionsAndMarksAsATable)
         { u"btnReload=Y"_s, {}, u"發票作廢日期或發票號碼不可全都空白, 須擇一輸入!!"_s, before },
         { u"btnReload=Y||sp04=AD00000003,AD00000004"_s, { u"AD00000003"_s, u"AD00000004"_s },
             u"發票號碼AD00000004"_s, { u"AD00000003"_s, u"AD00000004"_s } },
-        { kVoidDates + u"||msPOSMC=S02"_s, {}, u"批次號:"_s, before },
-        { kVoidDates + u"||btnReload=Y||msPOSMC=S02"_s, { u"AD00000003"_s }, u"發票號碼AD00000003"_s,
+        { kJanuaryVoids + u"||msPOSMC=S02"_s, {}, u"批次號:"_s, before },
+        { kJanuaryVoids + u"||btnReload=Y||msPOSMC=S02"_s, { u"AD00000003"_s }, u"發票號碼AD00000003"_s,
             before },
-        { kVoidDates + u"||sp01=2024/01/12,2024/01/12"_s, { u"AD00000004"_s }, u"發票號碼AD00000004"_s,
+        { kJanuaryVoids + u"||sp01=2024/01/12,2024/01/12"_s, { u"AD00000004"_s }, u"發票號碼AD00000004"_s,
             { u"AD00000003"_s, u"AD00000004"_s } },
         // Not marked: staged and written, no line per invoice.
-        { kVoidDates + u"||chkUPDATE=N"_s, { u"AD00000001"_s, u"AD00000004"_s }, QString(), before },
+        { kJanuaryVoids + u"||chkUPDATE=N"_s, { u"AD00000001"_s, u"AD00000004"_s }, QString(), before },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.options.toStdString());
@@ -156,7 +153,7 @@ TEST_F(CashierBillJobsTest, CancelsTakeTheClockAndTheReasonAndCancelledBillsAgai
 {
     std::optional<plat::ScopedFixedClock> clock;
     clock.emplace(QDateTime(QDate(2024, 2, 1), QTime(14, 5, 9)));
-    auto job = run<TAXPB107Job>(kJanuary + u"||edReason=單價有誤"_s);
+    auto job = run<TAXPB107Job>(kJanuaryDates + u"||edReason=單價有誤"_s);
     const QString result = job->resultText();
     const QStringList names { u"C0701-AD00000001-202401.XML"_s, u"C0701-AD00000003-202401.XML"_s,
         u"C0701-AD00000004-202401.XML"_s };
@@ -176,12 +173,12 @@ TEST_F(CashierBillJobsTest, CancelsTakeTheClockAndTheReasonAndCancelledBillsAgai
 
     // Unticked (the default) the cancelled bill is staged again, with the new moment.
     clock.emplace(QDateTime(QDate(2024, 2, 2), QTime(8, 0, 1)));
-    run<TAXPB107Job>(kJanuary + u"||sp03=AD00000001"_s);
+    run<TAXPB107Job>(kJanuaryDates + u"||sp03=AD00000001"_s);
     EXPECT_EQ(column(u"SELECT WC039,WC040,WC044 FROM TAXWC WHERE WC001='AD00000001'"_s),
         QStringList { u"20240202|08:00:01|品名或數量或單價有修改"_s });
     // Ticked leaves it out.
     QDir(outDir).removeRecursively();
-    auto ticked = run<TAXPB107Job>(kJanuary + u"||sp03=AD00000001||btnReload=Y"_s);
+    auto ticked = run<TAXPB107Job>(kJanuaryDates + u"||sp03=AD00000001||btnReload=Y"_s);
     EXPECT_TRUE(files(outDir).isEmpty()) << ticked->resultText().toStdString();
     EXPECT_EQ(column(u"SELECT WC039 FROM TAXWC WHERE WC001='AD00000001'"_s), QStringList { u"20240202"_s });
 }
@@ -194,13 +191,13 @@ TEST_F(CashierBillJobsTest, CancelSelectionAsATable)
     };
     const QList<Case> cases {
         // Bills whose issue was never uploaded only when the upload mark does not matter.
-        { kJanuary + u"||chkTG259=Y"_s,
+        { kJanuaryDates + u"||chkTG259=Y"_s,
             { u"AD00000001"_s, u"AD00000002"_s, u"AD00000003"_s, u"AD00000004"_s, u"AD00000005"_s } },
-        { kJanuary + u"||msPOSMC=S02"_s, { u"AD00000003"_s } },
-        { kJanuary + u"||sp04=AD00000002,AD00000004"_s, { u"AD00000003"_s, u"AD00000004"_s } },
+        { kJanuaryDates + u"||msPOSMC=S02"_s, { u"AD00000003"_s } },
+        { kJanuaryDates + u"||sp04=AD00000002,AD00000004"_s, { u"AD00000003"_s, u"AD00000004"_s } },
         // The dates are required, also when cancelled bills are left out.
         { u"btnReload=Y||sp03=AD00000001"_s, {} },
-        { kJanuary + u"||edReason="_s, {} },
+        { kJanuaryDates + u"||edReason="_s, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.options.toStdString());
@@ -239,7 +236,7 @@ TEST_F(CashierBillJobsTest, ATypedConditionIsOneConditionOrTheRunIsRefused)
         SCOPED_TRACE(c.where.toStdString());
         dm->ADOConnection1.execute(u"DELETE FROM TAXWC"_s);
         dm->ADOConnection1.execute(u"UPDATE POSTA SET TG272=''"_s);
-        auto job = run<TAXPB107Job>(kJanuary + u"||edWhere="_s + c.where);
+        auto job = run<TAXPB107Job>(kJanuaryDates + u"||edWhere="_s + c.where);
         const QString result = job->resultText();
         EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC ORDER BY WC001"_s), c.staged) << result.toStdString();
         if (!c.reason.isEmpty()) {

@@ -10,9 +10,8 @@ using namespace qntest;
 
 namespace {
 
-const QString kJanuary = u"sp01=2024/01/01,2024/01/31"_s;
 // The slips of the consumer uploads only (AC), not those of the business sends (AB).
-const QString kSlips = kJanuary + u"||sp04=AC00000000,AC00000099"_s;
+const QString kSlips = kJanuaryDates + u"||sp04=AC00000000,AC00000099"_s;
 
 class F0401UploadsTest : public MigFixture {
 protected:
@@ -127,7 +126,7 @@ TEST_F(F0401UploadsTest, TwoSlipsOfOneInvoiceAlternateByLineSequence)
 TEST_F(F0401UploadsTest, AnAnnulledInvoiceIsIssuedAgain)
 {
     run<TAXPB140Job>(kSlips);
-    run<TAXPB142Job>(kJanuary + u"||sp03=AC00000001||edReason=品名有誤"_s);
+    run<TAXPB142Job>(kJanuaryDates + u"||sp03=AC00000001||edReason=品名有誤"_s);
     EXPECT_EQ(column(u"SELECT TG259,TG272 FROM COPTG WHERE TG014='AC00000001'"_s), QStringList { u"Y|y"_s });
     QDir(outDir).removeRecursively();
     run<TAXPB140Job>(kSlips);
@@ -138,7 +137,7 @@ TEST_F(F0401UploadsTest, AnAnnulledInvoiceIsIssuedAgain)
 TEST_F(F0401UploadsTest, CashierBillsAreCorrectedStagedMarkedAndWritten)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
-    auto job = run<TAXPB141Job>(kJanuary);
+    auto job = run<TAXPB141Job>(kJanuaryDates);
     const QString result = job->resultText();
     const QStringList names = fileNames(u"AD"_s, { 1, 2, 3, 5, 6, 7, 8, 9 });
     EXPECT_EQ(files(outDir), names) << result.toStdString();
@@ -164,10 +163,10 @@ TEST_F(F0401UploadsTest, CashierBillsAreCorrectedStagedMarkedAndWritten)
 
 TEST_F(F0401UploadsTest, BillsCancelledAtTheTillOnlyWithTheirOptions)
 {
-    run<TAXPB141Job>(kJanuary + u"||chkTG263ABC=N||chkCancel=N"_s);
+    run<TAXPB141Job>(kJanuaryDates + u"||chkTG263ABC=N||chkCancel=N"_s);
     EXPECT_FALSE(staged().contains(u"AD00000005"_s));
     EXPECT_EQ(column(u"SELECT TG263 FROM POSTA WHERE TAXNO='AD00000005'"_s), QStringList { u"N"_s });
-    run<TAXPB141Job>(kJanuary + u"||chkTG263ABC=N||chkCancel=Y"_s);
+    run<TAXPB141Job>(kJanuaryDates + u"||chkTG263ABC=N||chkCancel=Y"_s);
     EXPECT_TRUE(staged().contains(u"AD00000005"_s));
 }
 

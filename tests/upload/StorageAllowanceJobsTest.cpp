@@ -9,9 +9,6 @@ using namespace qntest;
 
 namespace {
 
-const QString kMarch = u"rgMC007=2024/03/01,2024/03/31"_s;
-const QString kVoidMarch = u"rgMC260=2024/03/01,2024/03/31"_s;
-
 QString number(const QString &serial)
 {
     return u"12320240300"_s + serial.mid(2);
@@ -51,7 +48,7 @@ protected:
 TEST_F(StorageAllowanceJobsTest, G0401StagesMarksAndWritesTheGoldenFiles)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 4, 1), QTime(8, 0, 0)));
-    auto job = run<TAXPB146Job>(kMarch);
+    auto job = run<TAXPB146Job>(kMarchAllowances);
     const QString result = job->resultText();
     QStringList names;
     for (const QString &serial : { u"0000101"_s, u"0000102"_s, u"0000103"_s, u"0000105"_s })
@@ -104,11 +101,12 @@ TEST_F(StorageAllowanceJobsTest, G0401OptionsChooseTheVouchers)
         QStringList serials; // of the staged vouchers
         QString refusal;
     } cases[] = {
-        { kMarch, false, { u"0000101"_s, u"0000102"_s, u"0000103"_s, u"0000105"_s }, {} },
+        { kMarchAllowances, false, { u"0000101"_s, u"0000102"_s, u"0000103"_s, u"0000105"_s }, {} },
         // TORWAND takes only the vouchers confirmed in MC208.
-        { kMarch, true, { u"0000101"_s }, {} },
-        { kMarch + u"||cboMC004=3"_s, false, {}, {} },
-        { kMarch + u"||rgMC010=AC00000102,AC00000103"_s, false, { u"0000102"_s, u"0000103"_s }, {} },
+        { kMarchAllowances, true, { u"0000101"_s }, {} },
+        { kMarchAllowances + u"||cboMC004=3"_s, false, {}, {} },
+        { kMarchAllowances + u"||rgMC010=AC00000102,AC00000103"_s, false, { u"0000102"_s, u"0000103"_s },
+            {} },
         { u"btnReload=Y||msMC010=AC00000107"_s, false, { u"0000107"_s }, {} },
         { u"rgMC007=2024/04/01,2024/04/30"_s, false, {}, {} },
         { u"btnReload=Y||rgMC010=,AC00000102"_s, false, {},
@@ -131,7 +129,7 @@ TEST_F(StorageAllowanceJobsTest, G0401OptionsChooseTheVouchers)
 TEST_F(StorageAllowanceJobsTest, G0501StagesAHeaderMarksAndWritesTheGoldenFiles)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 4, 1), QTime(8, 0, 0)));
-    auto job = run<TAXPB147Job>(kVoidMarch);
+    auto job = run<TAXPB147Job>(kMarchAllowanceVoids);
     const QString result = job->resultText();
     const QStringList names { u"G0501-"_s + number(u"0000201"_s) + u"-202403.XML"_s,
         u"G0501-"_s + number(u"0000202"_s) + u"-202403.XML"_s };
@@ -163,10 +161,10 @@ TEST_F(StorageAllowanceJobsTest, G0501OptionsChooseTheVoids)
         QStringList serials;
         QString refusal;
     } cases[] = {
-        { kVoidMarch, { u"0000201"_s, u"0000202"_s }, {} },
-        { kVoidMarch + u"||btnReload=Y"_s, { u"0000201"_s, u"0000202"_s, u"0000207"_s }, {} },
-        { kVoidMarch + u"||rgMC007=2024/04/01,2024/04/30"_s, {}, {} },
-        { kVoidMarch + u"||msMC010=AC00000202"_s, { u"0000202"_s }, {} },
+        { kMarchAllowanceVoids, { u"0000201"_s, u"0000202"_s }, {} },
+        { kMarchAllowanceVoids + u"||btnReload=Y"_s, { u"0000201"_s, u"0000202"_s, u"0000207"_s }, {} },
+        { kMarchAllowanceVoids + u"||rgMC007=2024/04/01,2024/04/30"_s, {}, {} },
+        { kMarchAllowanceVoids + u"||msMC010=AC00000202"_s, { u"0000202"_s }, {} },
         { u"rgMC260=2024/04/01,2024/04/30"_s, {}, {} },
         { u"rgMC007=2024/03/01,2024/03/31"_s, {}, u"作廢日期"_s },
     };
@@ -189,9 +187,9 @@ TEST_F(StorageAllowanceJobsTest, RunByProgramCodeIntoTheTurnkeyTree)
     const struct {
         QString code, options, folder, file;
     } cases[] = {
-        { u"TAXPB146"_s, kMarch, u"UpCast\\B2SSTORAGE\\G0401\\SRC"_s,
+        { u"TAXPB146"_s, kMarchAllowances, u"UpCast\\B2SSTORAGE\\G0401\\SRC"_s,
             u"G0401-"_s + number(u"0000101"_s) + u"-202403.XML"_s },
-        { u"TAXPB147"_s, kVoidMarch, u"UpCast\\B2SSTORAGE\\G0501\\SRC"_s,
+        { u"TAXPB147"_s, kMarchAllowanceVoids, u"UpCast\\B2SSTORAGE\\G0501\\SRC"_s,
             u"G0501-"_s + number(u"0000201"_s) + u"-202403.XML"_s },
     };
     for (const auto &c : cases) {

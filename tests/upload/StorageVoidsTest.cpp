@@ -8,8 +8,6 @@ using namespace qntest;
 
 namespace {
 
-const QString kVoidDates = u"rgTG260=2024/01/01,2024/01/31"_s;
-
 class StorageVoidsTest : public MigFixture {
 protected:
     void SetUp() override
@@ -35,7 +33,7 @@ protected:
 
 TEST_F(StorageVoidsTest, PrintedVoidsOfSlipsAreStagedMarkedAndWritten)
 {
-    auto job = run<TAXPB144Job>(kVoidDates);
+    auto job = run<TAXPB144Job>(kJanuaryVoids);
     const QString result = job->resultText();
     EXPECT_EQ(files(outDir), QStringList { u"F0501-AC00000004-202401.XML"_s }) << result.toStdString();
     expectGolden(outDir + u"/F0501-AC00000004-202401.XML"_s);
@@ -51,7 +49,7 @@ TEST_F(StorageVoidsTest, PrintedVoidsOfSlipsAreStagedMarkedAndWritten)
 
     // Marked: taken again only when asked.
     QDir(outDir).removeRecursively();
-    run<TAXPB144Job>(kVoidDates);
+    run<TAXPB144Job>(kJanuaryVoids);
     EXPECT_TRUE(files(outDir).isEmpty());
     run<TAXPB144Job>(u"btnReload=Y||sp03=AC00000004"_s);
     EXPECT_EQ(files(outDir), QStringList { u"F0501-AC00000004-202401.XML"_s });

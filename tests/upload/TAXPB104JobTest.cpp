@@ -7,7 +7,7 @@ using namespace qntest;
 
 namespace {
 
-const QString kPeriod = u"me03=2024/02"_s;
+const QString kFebruary = u"me03=2024/02"_s;
 const QString kNoFiles = u"||chkC0401XML=N||chkC0501XML=N"_s;
 const QString kIssueBatch = u"20240301080000_U1"_s, kVoidBatch = u"20240301080002_U1"_s;
 
@@ -76,7 +76,7 @@ const QStringList kFiles
 
 TEST_F(TAXPB104JobTest, BlankNumbersBecomeVoidedVouchersUploadedAsIssueAndVoid)
 {
-    auto job = run(kPeriod);
+    auto job = run(kFebruary);
     const QString result = job->resultText();
 
     // One voucher per number of the blank ranges: the track and the number in eight digits. Dates from
@@ -118,7 +118,7 @@ TEST_F(TAXPB104JobTest, AVoucherWhoseIssueDidNotGoThroughIsNotVoided)
     // The issue of one voucher cannot be staged: the others go on; that one is neither issued nor voided.
     rawSql("CREATE TRIGGER NOLINE BEFORE INSERT ON TAXWD WHEN NEW.WD001='AE00000103' "
            "BEGIN SELECT RAISE(ABORT,'locked'); END");
-    auto job = run(kPeriod);
+    auto job = run(kFebruary);
     const QString result = job->resultText();
     EXPECT_TRUE(result.contains(u"XXX-發票號碼AE00000103:轉出有誤!!("_s)) << result.toStdString();
     EXPECT_TRUE(result.contains(u"XXX-發票號碼AE00000103:開立(C0401)未轉出,不產生作廢(C0501)"_s));
@@ -130,7 +130,7 @@ TEST_F(TAXPB104JobTest, AVoucherWhoseIssueDidNotGoThroughIsNotVoided)
     rawSql("DROP TRIGGER NOLINE");
     QDir(root.path() + u"/turnkey"_s).removeRecursively();
     clock->clock().advanceMSecs(60'000);
-    run(kPeriod);
+    run(kFebruary);
     EXPECT_EQ(files(issueDir), fileNames(u"C0401"_s, { kFiles[2] }));
     EXPECT_EQ(files(outDir), fileNames(u"C0501"_s, { kFiles[2] }));
 
@@ -141,7 +141,7 @@ TEST_F(TAXPB104JobTest, AVoucherWhoseIssueDidNotGoThroughIsNotVoided)
     QDir(root.path() + u"/turnkey"_s).removeRecursively();
     QDir().mkpath(root.path() + u"/turnkey"_s);
     QFile(issueDir).open(QIODevice::WriteOnly); // a file where the folder should be
-    auto blocked = run(kPeriod);
+    auto blocked = run(kFebruary);
     EXPECT_TRUE(blocked->resultText().contains(u"XXX-無法儲存XML檔"_s))
         << blocked->resultText().toStdString();
     EXPECT_TRUE(files(outDir).isEmpty());
@@ -154,7 +154,7 @@ TEST_F(TAXPB104JobTest, AFileThatCannotBePlacedTellsHowToWriteItAgain)
     // Folders hold the names of the first issue and of the first void.
     QDir().mkpath(issueDir + u"/C0401-AE00000101-202401.XML"_s);
     QDir().mkpath(outDir + u"/C0501-AE00000101-202401.XML"_s);
-    auto job = run(kPeriod);
+    auto job = run(kFebruary);
     const QString result = job->resultText();
     // The test page writes voids only: an issue is written again by a run that takes it again.
     EXPECT_TRUE(result.contains(u"C0401-AE00000101-202401.XML ("_s)) << result.toStdString();
@@ -169,7 +169,7 @@ TEST_F(TAXPB104JobTest, SerialsFollowTheLastOfTheMonthAndATakenOneIsTriedAgain)
     // The next serial is taken in the meantime.
     rawSql("CREATE TRIGGER TAKEN BEFORE INSERT ON TAXMC WHEN NEW.MC006='0000006' "
            "BEGIN SELECT RAISE(ABORT,'taken'); END");
-    auto job = run(kPeriod + kNoFiles);
+    auto job = run(kFebruary + kNoFiles);
     EXPECT_EQ(vouchers(),
         (QStringList { u"AE00000101|202401|0000007"_s, u"AE00000102|202402|0000001"_s,
             u"AE00000103|202401|0000008"_s, u"AF00000201|202401|0000009"_s }))
@@ -182,7 +182,7 @@ TEST_F(TAXPB104JobTest, ANumberThatCannotBeInsertedIsSkippedAndLeavesItsRangeUnm
 {
     rawSql("CREATE TRIGGER LOCKED BEFORE INSERT ON TAXMC WHEN NEW.MC010='AF00000201' "
            "BEGIN SELECT RAISE(ABORT,'locked'); END");
-    auto job = run(kPeriod + kNoFiles);
+    auto job = run(kFebruary + kNoFiles);
     const QString result = job->resultText();
     EXPECT_TRUE(result.contains(u"RollBack !!\nGET MAX MC006 Failure!! \nDoOneBatch:INSERT INTO TAXMC -> GET "
                                 u"MAX MC006 Failure!! "_s))
@@ -211,7 +211,7 @@ TEST_F(TAXPB104JobTest, RerunsKeepOneVoucherPerNumber)
         dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
         dm->ADOConnection1.execute(u"UPDATE TAXWF SET WF034=0 WHERE WF005<>'AH'"_s);
         // Not void uploaded: a run makes the vouchers again.
-        const QString options = kPeriod + kNoFiles + u"||chkUPDATE=N||chkWF034="_s + c.wf034;
+        const QString options = kFebruary + kNoFiles + u"||chkUPDATE=N||chkWF034="_s + c.wf034;
         run(options);
         const QStringList first = vouchers();
         clock->clock().advanceMSecs(60'000);
@@ -225,7 +225,7 @@ TEST_F(TAXPB104JobTest, RerunsKeepOneVoucherPerNumber)
     const QStringList before = vouchers();
     rawSql("CREATE TRIGGER LOCKED BEFORE INSERT ON TAXMC WHEN NEW.MC010='AE00000102' "
            "BEGIN SELECT RAISE(ABORT,'locked'); END");
-    auto locked = run(kPeriod + kNoFiles + u"||chkUPDATE=N||chkWF034=N"_s);
+    auto locked = run(kFebruary + kNoFiles + u"||chkUPDATE=N||chkWF034=N"_s);
     EXPECT_EQ(locked->FRollBacks, 1) << locked->resultText().toStdString();
     EXPECT_EQ(vouchers().filter(u"AE00000102"_s), before.filter(u"AE00000102"_s));
     EXPECT_EQ(perNumber().size(), 5);
@@ -233,11 +233,11 @@ TEST_F(TAXPB104JobTest, RerunsKeepOneVoucherPerNumber)
 
 TEST_F(TAXPB104JobTest, AVoidUploadedVoucherOfThePeriodSkipsTheVouchersButNotTheMessages)
 {
-    run(kPeriod);
+    run(kFebruary);
     const QStringList before = vouchers();
     QDir(root.path() + u"/turnkey"_s).removeRecursively();
     clock->clock().advanceMSecs(60'000);
-    auto job = run(kPeriod + u"||chkWF034=N||btnReload=Y"_s);
+    auto job = run(kFebruary + u"||chkWF034=N||btnReload=Y"_s);
     const QString result = job->resultText();
     EXPECT_TRUE(result.contains(u"  進銷項維護檔 有空白跳號已上傳.略過重產生. \n"_s)) << result.toStdString();
     EXPECT_EQ(job->FErrors, 1);
@@ -254,8 +254,8 @@ TEST_F(TAXPB104JobTest, OptionsChooseWhatIsMadeAndWhatIsStaged)
         QStringList staged; // C0501 numbers
         QString line;
     } cases[] = {
-        { kPeriod + u"||sp03=AE00000102,AF00000201"_s, 4, { u"AE00000102"_s, u"AF00000201"_s }, {} },
-        { kPeriod + u"||chkTAXWF=N"_s, 0, {}, u"C0501 批次號:"_s },
+        { kFebruary + u"||sp03=AE00000102,AF00000201"_s, 4, { u"AE00000102"_s, u"AF00000201"_s }, {} },
+        { kFebruary + u"||chkTAXWF=N"_s, 0, {}, u"C0501 批次號:"_s },
         { u"me03=2024/01"_s, 0, {}, {} },
         { QString(), 0, {}, u"XXX 選擇發票期別(雙月) 不可空白"_s },
     };
@@ -274,7 +274,7 @@ TEST_F(TAXPB104JobTest, OptionsChooseWhatIsMadeAndWhatIsStaged)
 
 TEST_F(TAXPB104JobTest, AStopEndsTheRunBetweenNumbers)
 {
-    auto job = prepared(kPeriod);
+    auto job = prepared(kFebruary);
     int numbers = 0;
     job->OnIdle = [&] {
         if (++numbers == 2)
@@ -289,7 +289,7 @@ TEST_F(TAXPB104JobTest, AStopEndsTheRunBetweenNumbers)
 
 TEST_F(TAXPB104JobTest, WithoutIssueFilesTheIssuesAreStagedAndMarkedAndTheTestPageWritesVoidsOnly)
 {
-    auto job = run(kPeriod + u"||chkC0401XML=N"_s);
+    auto job = run(kFebruary + u"||chkC0401XML=N"_s);
     EXPECT_TRUE(files(issueDir).isEmpty()) << job->resultText().toStdString();
     EXPECT_EQ(files(outDir), fileNames(u"C0501"_s, kFiles));
     EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC JOIN TAXWD ON WD001=WC001 AND WD002=WC002 WHERE WC002='C0401' "

@@ -6,8 +6,6 @@ using namespace qntest;
 
 namespace {
 
-const QString kJanuary = u"sp01=2024/01/01,2024/01/31"_s;
-
 class TAXPB80JobTest : public MigFixture {
 protected:
     void SetUp() override
@@ -24,7 +22,7 @@ protected:
 TEST_F(TAXPB80JobTest, CorrectsVoidsThenStagesMarksAndWritesTheBills)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
-    auto form = run(kJanuary);
+    auto form = run(kJanuaryDates);
     const QString result = form->resultText();
     const QStringList names { u"C0401-AD00000001-202401.XML"_s, u"C0401-AD00000002-202401.XML"_s,
         u"C0401-AD00000003-202401.XML"_s, u"C0401-AD00000005-202401.XML"_s };
@@ -64,7 +62,7 @@ TEST_F(TAXPB80JobTest, CorrectsVoidsThenStagesMarksAndWritesTheBills)
 
 TEST_F(TAXPB80JobTest, BillsVoidedAtTheTillOnlyWithTheirOptions)
 {
-    auto form = run(kJanuary + u"||chkTG263ABC=N||chkCancel=N"_s);
+    auto form = run(kJanuaryDates + u"||chkTG263ABC=N||chkCancel=N"_s);
     EXPECT_FALSE(form->resultText().contains(u"改作廢發票碼"_s));
     EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC ORDER BY WC001"_s),
         (QStringList { u"AD00000001"_s, u"AD00000002"_s, u"AD00000003"_s }));

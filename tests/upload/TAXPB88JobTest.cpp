@@ -6,7 +6,6 @@ using namespace qntest;
 
 namespace {
 
-const QString kJanuary = u"sp01=2024/01/01,2024/01/31"_s;
 const QStringList kA0401Files { u"A0401-AB00000011-202401.XML"_s, u"A0401-AB00000012-202401.XML"_s,
     u"A0401-AB00000013-202401.XML"_s };
 
@@ -18,7 +17,7 @@ protected:
 TEST_F(TAXPB88JobTest, StagesMarksAndWritesTheGoldenFiles)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
-    auto form = run(kJanuary);
+    auto form = run(kJanuaryDates);
     const QString result = form->resultText();
 
     EXPECT_EQ(files(outDir), kA0401Files) << result.toStdString();
@@ -63,7 +62,7 @@ TEST_F(TAXPB88JobTest, StatementFailureSkipsOnlyItsInvoice)
 {
     rawSql("CREATE TRIGGER BLOCK12 BEFORE UPDATE ON COPTG WHEN NEW.TG014='AB00000012' "
            "BEGIN SELECT RAISE(ABORT,'slip locked'); END");
-    auto form = run(kJanuary);
+    auto form = run(kJanuaryDates);
     EXPECT_TRUE(form->resultText().contains(u"XXX-發票號碼AB00000012:轉出有誤!!("_s))
         << form->resultText().toStdString();
     EXPECT_EQ(files(outDir), (QStringList { kA0401Files[0], kA0401Files[2] }));
@@ -75,7 +74,7 @@ TEST_F(TAXPB88JobTest, RegenerationRewritesTheSameFiles)
 {
     {
         plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
-        run(kJanuary);
+        run(kJanuaryDates);
     }
     QDir(outDir).removeRecursively();
     auto form = job<TAXPB88Job>(QString());
@@ -89,7 +88,7 @@ TEST_F(TAXPB88JobTest, ARefusedInvoiceKeepsItsEarlierStaging)
 {
     {
         plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
-        run(kJanuary);
+        run(kJanuaryDates);
     }
     dm->ADOConnection1.execute(u"UPDATE TAXWC SET WC084='Y' WHERE WC001='AB00000011'"_s);
     // Another live slip now carries the number: the invoice is refused as a duplicate.

@@ -6,8 +6,6 @@ using namespace qntest;
 
 namespace {
 
-const QString kVoidDates = u"sp05=2024/02/01,2024/02/29"_s;
-
 class TAXPB89JobTest : public MigFixture {
 protected:
     void SetUp() override
@@ -35,7 +33,7 @@ protected:
 
 TEST_F(TAXPB89JobTest, StagesTheBuyersVoidMarksSlipsAndBillsAndWritesTheGoldenFile)
 {
-    auto form = run(kVoidDates);
+    auto form = run(kFebruaryVoids);
     const QString result = form->resultText();
     EXPECT_EQ(files(outDir), QStringList { u"A0501-AB00000011-202401.XML"_s }) << result.toStdString();
     expectGolden(outDir + u"/A0501-AB00000011-202401.XML"_s);
@@ -53,7 +51,7 @@ TEST_F(TAXPB89JobTest, StagesTheBuyersVoidMarksSlipsAndBillsAndWritesTheGoldenFi
     EXPECT_TRUE(noDates->resultText().contains(u"發票作廢日期不可空白!!"_s))
         << noDates->resultText().toStdString();
     QDir(outDir).removeRecursively();
-    run(kVoidDates);
+    run(kFebruaryVoids);
     EXPECT_TRUE(files(outDir).isEmpty());
     run(u"btnReload=Y||sp03=AB00000011"_s);
     EXPECT_EQ(files(outDir), QStringList { u"A0501-AB00000011-202401.XML"_s });

@@ -6,7 +6,6 @@ using namespace qntest;
 
 namespace {
 
-const QString kVoidMarch = u"rgMC260=2024/03/01,2024/03/31"_s;
 const QString kB0501 = u"B0501-1232024030000051-202403.XML"_s;
 
 using TAXPB96JobTest = ExchangeSendsFixture;
@@ -14,7 +13,7 @@ using TAXPB96JobTest = ExchangeSendsFixture;
 TEST_F(TAXPB96JobTest, StagesThePrintedUploadedVoidMarksAndWritesTheGoldenFile)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 4, 1), QTime(8, 0, 0)));
-    auto job = run<TAXPB96Job>(kVoidMarch);
+    auto job = run<TAXPB96Job>(kMarchAllowanceVoids);
     const QString result = job->resultText();
     // Not issue-uploaded (0000052) and without a void time (0000054): never taken.
     EXPECT_EQ(files(outDir), QStringList { kB0501 }) << result.toStdString();
@@ -33,7 +32,7 @@ TEST_F(TAXPB96JobTest, StagesThePrintedUploadedVoidMarksAndWritesTheGoldenFile)
 
     // Marked: taken again only when asked, its header replaced.
     QDir(outDir).removeRecursively();
-    run<TAXPB96Job>(kVoidMarch);
+    run<TAXPB96Job>(kMarchAllowanceVoids);
     EXPECT_TRUE(files(outDir).isEmpty());
     run<TAXPB96Job>(u"btnReload=Y||msMC010=AB00000011"_s);
     EXPECT_EQ(files(outDir), QStringList { kB0501 });
@@ -42,7 +41,7 @@ TEST_F(TAXPB96JobTest, StagesThePrintedUploadedVoidMarksAndWritesTheGoldenFile)
 
 TEST_F(TAXPB96JobTest, AFileLeftUnplacedAfterTheCommitIsPlacedByTheNextRun)
 {
-    auto first = job<TAXPB96Job>(kVoidMarch);
+    auto first = job<TAXPB96Job>(kMarchAllowanceVoids);
     QString left;
     first->AfterCommit = [&left](const QString &file) {
         left = file;
@@ -53,7 +52,7 @@ TEST_F(TAXPB96JobTest, AFileLeftUnplacedAfterTheCommitIsPlacedByTheNextRun)
     // The program ended between the commit and the rename; the staged number keeps its blank.
     QFile::remove(outDir + u'/' + kB0501);
     ASSERT_TRUE(QFile::rename(left + u".keep"_s, left));
-    auto next = job<TAXPB96Job>(kVoidMarch);
+    auto next = job<TAXPB96Job>(kMarchAllowanceVoids);
     next->RecoveryAge = 0;
     next->Execute();
     EXPECT_TRUE(next->resultText().contains(u"已補放XML檔:"_s)) << next->resultText().toStdString();
@@ -66,7 +65,7 @@ TEST_F(TAXPB96JobTest, FailingStatementEndsTheRunWithoutMarkOrFile)
     dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC272='Y' WHERE MC006='0000052'"_s);
     rawSql("CREATE TRIGGER BLOCK52 BEFORE UPDATE ON TAXMC WHEN NEW.MC006='0000052' "
            "BEGIN SELECT RAISE(ABORT,'locked'); END");
-    auto job = run<TAXPB96Job>(kVoidMarch);
+    auto job = run<TAXPB96Job>(kMarchAllowanceVoids);
     EXPECT_TRUE(job->resultText().contains(u"XXX-折讓證明單號碼1232024030000052:轉出有誤!!("_s))
         << job->resultText().toStdString();
     EXPECT_EQ(files(outDir), QStringList { kB0501 });

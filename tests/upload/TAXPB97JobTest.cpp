@@ -6,7 +6,6 @@ using namespace qntest;
 
 namespace {
 
-const QString kJanuary = u"sp01=2024/01/01,2024/01/31"_s;
 const QStringList kC0401Files { u"C0401-AC00000001-202401.XML"_s, u"C0401-AC00000002-202401.XML"_s,
     u"C0401-AC00000003-202401.XML"_s, u"C0401-AC00000004-202401.XML"_s, u"C0401-AC00000005-202401.XML"_s };
 
@@ -26,7 +25,7 @@ protected:
 TEST_F(TAXPB97JobTest, StagesMarksAndWritesTheGoldenFiles)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
-    auto form = run(kJanuary);
+    auto form = run(kJanuaryDates);
     const QString result = form->resultText();
     EXPECT_EQ(files(outDir), kC0401Files) << result.toStdString();
     for (const QString &name : kC0401Files)
@@ -62,7 +61,7 @@ TEST_F(TAXPB97JobTest, AFileThatCannotBePlacedNamesTheBatchToWriteAgain)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
     QDir().mkpath(outDir + u'/' + kC0401Files[0]);
-    auto form = run(kJanuary);
+    auto form = run(kJanuaryDates);
     EXPECT_TRUE(
         form->resultText().contains(u") 已暫存,請以[由暫存產生XML]重新產生,批次號:20240201093015_U1"_s))
         << form->resultText().toStdString();
@@ -74,9 +73,9 @@ TEST_F(TAXPB97JobTest, OptionsChooseTheInvoices)
         QString options;
         QStringList numbers;
     } cases[] = {
-        { kJanuary + u"||chkTG263ABC=N"_s,
+        { kJanuaryDates + u"||chkTG263ABC=N"_s,
             { u"AC00000001"_s, u"AC00000002"_s, u"AC00000003"_s, u"AC00000005"_s } },
-        { kJanuary + u"||sp04=AC00000002,AC00000003"_s, { u"AC00000002"_s, u"AC00000003"_s } },
+        { kJanuaryDates + u"||sp04=AC00000002,AC00000003"_s, { u"AC00000002"_s, u"AC00000003"_s } },
         { u"btnReload=Y||sp03=AC00000005"_s, { u"AC00000005"_s } },
         { u"sp01=2024/02/01,2024/02/29"_s, {} },
     };
@@ -92,14 +91,14 @@ TEST_F(TAXPB97JobTest, OptionsChooseTheInvoices)
 
 TEST_F(TAXPB97JobTest, AnUploadedInvoiceComesAgainOnlyWhenAnnulledOrAsked)
 {
-    run(kJanuary);
+    run(kJanuaryDates);
     EXPECT_TRUE(column(u"SELECT WC067 FROM TAXWC WHERE WC067<>'x'"_s).size() == 5);
     dm->ADOConnection1.execute(u"DELETE FROM TAXWC"_s);
     QDir(outDir).removeRecursively();
-    run(kJanuary);
+    run(kJanuaryDates);
     EXPECT_TRUE(files(outDir).isEmpty()); // all marked, none annulled any more
     dm->ADOConnection1.execute(u"UPDATE COPTG SET TG272='y' WHERE TG014='AC00000001'"_s);
-    run(kJanuary);
+    run(kJanuaryDates);
     EXPECT_EQ(files(outDir), QStringList { kC0401Files[0] });
     EXPECT_EQ(column(u"SELECT TG272 FROM COPTG WHERE TG014='AC00000001'"_s), QStringList { u"Y"_s });
 }

@@ -6,8 +6,6 @@ using namespace qntest;
 
 namespace {
 
-const QString kVoidDates = u"rgTG260=2024/01/01,2024/01/31"_s;
-
 class TAXPB98JobTest : public MigFixture {
 protected:
     void SetUp() override
@@ -35,7 +33,7 @@ protected:
 TEST_F(TAXPB98JobTest, StagesAHeaderMarksSlipsAndBillsAndWritesTheGoldenFile)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
-    auto form = run(kVoidDates);
+    auto form = run(kJanuaryVoids);
     const QString result = form->resultText();
     EXPECT_EQ(files(outDir), QStringList { u"C0501-AC00000004-202401.XML"_s }) << result.toStdString();
     expectGolden(outDir + u"/C0501-AC00000004-202401.XML"_s);
@@ -51,7 +49,7 @@ TEST_F(TAXPB98JobTest, StagesAHeaderMarksSlipsAndBillsAndWritesTheGoldenFile)
 
     // Marked: taken again only when asked, its header replaced.
     QDir(outDir).removeRecursively();
-    run(kVoidDates);
+    run(kJanuaryVoids);
     EXPECT_TRUE(files(outDir).isEmpty());
     run(u"btnReload=Y||sp03=AC00000004"_s);
     EXPECT_EQ(files(outDir), QStringList { u"C0501-AC00000004-202401.XML"_s });
@@ -60,7 +58,7 @@ TEST_F(TAXPB98JobTest, StagesAHeaderMarksSlipsAndBillsAndWritesTheGoldenFile)
 
 TEST_F(TAXPB98JobTest, WithoutMarksNoListingAndTheVoidDatesAreRequired)
 {
-    auto form = run(kVoidDates + u"||chkUPDATE=N"_s);
+    auto form = run(kJanuaryVoids + u"||chkUPDATE=N"_s);
     EXPECT_FALSE(form->resultText().contains(u"結帳單"_s));
     EXPECT_EQ(column(u"SELECT TG264 FROM COPTG WHERE TG014='AC00000004'"_s), QStringList { u"N"_s });
     auto noDates = run(u"sp01=2024/01/01,2024/01/31"_s);
@@ -76,7 +74,7 @@ TEST_F(TAXPB98JobTest, TheFirstFailureEndsTheRun)
         u"TG262='錯' WHERE TG014='AC00000005'"_s);
     rawSql("CREATE TRIGGER BLOCK4 BEFORE INSERT ON TAXWC WHEN NEW.WC001='AC00000004' "
            "BEGIN SELECT RAISE(ABORT,'locked'); END");
-    auto form = run(kVoidDates);
+    auto form = run(kJanuaryVoids);
     EXPECT_TRUE(form->resultText().contains(u"XXX-發票號碼AC00000004:轉出有誤!!("_s))
         << form->resultText().toStdString();
     EXPECT_TRUE(files(outDir).isEmpty()); // AC00000005 comes after it and is not taken

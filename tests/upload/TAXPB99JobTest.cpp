@@ -8,7 +8,7 @@ using namespace qntest;
 
 namespace {
 
-const QString kJanuary = u"sp01=2024/01/01,2024/01/31||edReason=品名有誤"_s;
+const QString kJanuaryWithReason = u"sp01=2024/01/01,2024/01/31||edReason=品名有誤"_s;
 
 class TAXPB99JobTest : public MigFixture {
 protected:
@@ -36,7 +36,7 @@ protected:
 TEST_F(TAXPB99JobTest, AnnulsUploadedConsumerInvoicesOnceEach)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(14, 5, 9)));
-    auto form = run(kJanuary);
+    auto form = run(kJanuaryWithReason);
     const QString result = form->resultText();
     const QStringList names { u"C0701-AC00000001-202401.XML"_s, u"C0701-AC00000006-202401.XML"_s };
     EXPECT_EQ(files(outDir), names) << result.toStdString();
@@ -57,9 +57,9 @@ TEST_F(TAXPB99JobTest, AnnulsUploadedConsumerInvoicesOnceEach)
 
     // Annulled: not taken again unless asked.
     QDir(outDir).removeRecursively();
-    run(kJanuary + u"||sp03=AC00000001"_s);
+    run(kJanuaryWithReason + u"||sp03=AC00000001"_s);
     EXPECT_TRUE(files(outDir).isEmpty());
-    run(kJanuary + u"||btnReload=Y||sp03=AC00000001"_s);
+    run(kJanuaryWithReason + u"||btnReload=Y||sp03=AC00000001"_s);
     EXPECT_EQ(files(outDir), QStringList { names[0] });
 }
 
@@ -77,7 +77,7 @@ TEST_F(TAXPB99JobTest, StorageAnnulmentsOfSlips)
              u"('C01','202401','202402','7',2,'AC00000000','AC00000049')"_s })
         dm->ADOConnection1.execute(sql);
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(14, 5, 9)));
-    auto job = MigFixture::run<TAXPB142Job>(kJanuary);
+    auto job = MigFixture::run<TAXPB142Job>(kJanuaryWithReason);
     const QString result = job->resultText();
     EXPECT_EQ(
         files(outDir), (QStringList { u"F0701-AC00000001-202401.XML"_s, u"F0701-AC00000006-202401.XML"_s }))
@@ -92,7 +92,7 @@ TEST_F(TAXPB99JobTest, StorageAnnulmentsOfSlips)
         (QStringList { u"20240115001|y"_s, u"20240115002|N"_s }));
     // Annulled: not taken again unless asked.
     QDir(outDir).removeRecursively();
-    MigFixture::run<TAXPB142Job>(kJanuary + u"||sp03=AC00000001"_s);
+    MigFixture::run<TAXPB142Job>(kJanuaryWithReason + u"||sp03=AC00000001"_s);
     EXPECT_TRUE(files(outDir).isEmpty());
 }
 
@@ -104,7 +104,7 @@ TEST_F(TAXPB99JobTest, ReasonAndInvoiceDatesAreRequiredAndABlankReasonIsWrittenA
     auto noDates = run(u"btnReload=Y||sp03=AC00000001||edReason=x"_s);
     EXPECT_TRUE(files(outDir).isEmpty()) << noDates->resultText().toStdString();
 
-    run(kJanuary);
+    run(kJanuaryWithReason);
     dm->ADOConnection1.execute(u"UPDATE TAXWC SET WC044='  ' WHERE WC001='AC00000001'"_s);
     QDir(outDir).removeRecursively();
     const QString batch = column(u"SELECT WC067 FROM TAXWC WHERE WC001='AC00000001'"_s).value(0);
@@ -115,7 +115,7 @@ TEST_F(TAXPB99JobTest, ReasonAndInvoiceDatesAreRequiredAndABlankReasonIsWrittenA
 
 TEST_F(TAXPB99JobTest, AnAnnulledInvoiceIsIssuedAgainByTheNextC0401Run)
 {
-    run(kJanuary + u"||sp03=AC00000001"_s);
+    run(kJanuaryWithReason + u"||sp03=AC00000001"_s);
     EXPECT_EQ(column(u"SELECT TG259,TG272 FROM COPTG WHERE TG014='AC00000001'"_s), QStringList { u"Y|y"_s });
     QDir(outDir).removeRecursively();
     MigFixture::run<TAXPB97Job>(u"sp01=2024/01/01,2024/01/31||sp03=AC00000001"_s);

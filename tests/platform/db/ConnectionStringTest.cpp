@@ -13,13 +13,6 @@ using namespace plat::db;
 
 namespace {
 
-QByteArray readAll(const QString &file)
-{
-    QFile f(file);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 void writeAll(const QString &file, const QByteArray &bytes)
 {
     QFile f(file);
@@ -183,7 +176,7 @@ TEST(Udl, RoundTripInUtf16WithBom)
     const QByteArray expected = QByteArray("\xFF\xFE", 2)
         + QByteArray(utf16.encode(
             u"[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"_s + cs + u"\r\n"_s));
-    EXPECT_EQ(readAll(file), expected);
+    EXPECT_EQ(qntest::fileBytes(file), expected);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { u"ERP.udl"_s });
     EXPECT_EQ(readUdl(file, &error), cs);
 

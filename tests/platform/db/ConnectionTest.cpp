@@ -7,7 +7,7 @@
 using namespace plat::db;
 
 namespace {
-BoundValue text(const QString &s)
+BoundValue wideText(const QString &s)
 {
     return { FieldType::WideString, int(s.size()), s };
 }
@@ -23,11 +23,11 @@ TEST(Connection, RunsStatementsWithParametersAndReadsColumns)
         u"CREATE TABLE T (K varchar(10) NOT NULL, V int, D datetime, F float, CONSTRAINT PK_T PRIMARY KEY (K))"_s);
     const QDateTime at(QDate(2025, 1, 31), QTime(10, 20, 30, 456));
     EXPECT_EQ(c.execute(u"INSERT INTO T (K, V, D, F) VALUES (?, ?, ?, ?)"_s,
-                  { text(u"發票"_s), { FieldType::Integer, 0, 7 }, { FieldType::DateTime, 0, at },
+                  { wideText(u"發票"_s), { FieldType::Integer, 0, 7 }, { FieldType::DateTime, 0, at },
                       { FieldType::Float, 0, 1.5 } }),
         1);
-    c.execute(
-        u"INSERT INTO T (K, V) VALUES (?, ?)"_s, { text(u"B"_s), { FieldType::Integer, 0, nullValue() } });
+    c.execute(u"INSERT INTO T (K, V) VALUES (?, ?)"_s,
+        { wideText(u"B"_s), { FieldType::Integer, 0, nullValue() } });
 
     const Rows rows = c.select(u"SELECT K, V, D, F, V + 1 AS X FROM T ORDER BY K"_s);
     ASSERT_EQ(rows.columns.size(), 5);
@@ -48,7 +48,7 @@ TEST(Connection, RunsStatementsWithParametersAndReadsColumns)
     EXPECT_EQ(rows.rows[1][3], QVariant(1.5));
 
     EXPECT_EQ(c.execute(u"UPDATE T SET V = 1"_s), 2);
-    EXPECT_EQ(c.execute(u"DELETE FROM T WHERE K = ?"_s, { text(u"none"_s) }), 0);
+    EXPECT_EQ(c.execute(u"DELETE FROM T WHERE K = ?"_s, { wideText(u"none"_s) }), 0);
     EXPECT_EQ(c.primaryKey(u"T"_s), QStringList { u"K"_s });
     EXPECT_EQ(c.tableColumns(u"T"_s), (QStringList { u"K"_s, u"V"_s, u"D"_s, u"F"_s }));
 }

@@ -13,17 +13,9 @@
 #include <random>
 
 using namespace plat::db;
+using namespace qntest;
 
 namespace {
-
-Column col(const QString &name, FieldType type, int size = 0)
-{
-    Column c;
-    c.name = name;
-    c.type = type;
-    c.size = size;
-    return c;
-}
 
 Rows rowsOf(const QList<Column> &columns, const QList<QVariantList> &values)
 {
@@ -31,15 +23,6 @@ Rows rowsOf(const QList<Column> &columns, const QList<QVariantList> &values)
     rows.columns = columns;
     rows.rows = values;
     return rows;
-}
-
-// The values of one field over the visible records, from the first.
-QStringList column(Dataset &ds, const QString &field)
-{
-    QStringList out;
-    for (ds.first(); !ds.eof(); ds.next())
-        out.append(ds.fieldByName(field).asString());
-    return out;
 }
 
 // The order of the view as it stands and after a full rebuild (re-setting the index).

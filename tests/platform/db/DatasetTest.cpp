@@ -1,25 +1,15 @@
 #include "platform/db/Dataset.h"
 #include "platform/Errors.h"
+#include "platform/db/DbTestSupport.h"
 #include "platform/db/Field.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace plat::db;
+using namespace qntest;
 
 namespace {
-
-Column col(const QString &name, FieldType type, int size = 0, const QString &table = QString(),
-    const QString &column = QString())
-{
-    Column c;
-    c.name = name;
-    c.type = type;
-    c.size = size;
-    c.baseTable = table;
-    c.baseColumn = column;
-    return c;
-}
 
 // ID, NAME(10), QTY: 1 apple 2.5, 2 Banana 1, 3 cherry 4.
 void loadItems(Dataset &ds)
@@ -30,18 +20,6 @@ void loadItems(Dataset &ds)
     rows.rows = { { 1, u"apple"_s, 2.5 }, { 2, u"Banana"_s, 1.0 }, { 3, u"cherry"_s, 4.0 } };
     ds.loadRows(rows);
     ds.open();
-}
-
-// The values of one field over all records, from the first.
-QStringList column(Dataset &ds, const QString &field)
-{
-    QStringList out;
-    ds.first();
-    while (!ds.eof()) {
-        out.append(ds.fieldByName(field).asString());
-        ds.next();
-    }
-    return out;
 }
 
 template<class F> QString errorOf(F &&f)

@@ -13,21 +13,13 @@ using namespace plat::db;
 
 namespace {
 
-QStringList batches(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return splitScriptBatches(QString::fromUtf8(f.readAll()));
-}
-
 // Runs every script of a folder; returns the failures as "file: message".
-QStringList loadFolder(Connection &c, const QString &folder, const QString &prefix = QString())
+QStringList loadScriptsOf(Connection &c, const QString &folder, const QString &prefix = QString())
 {
     QStringList failures;
     const QStringList files = QDir(folder).entryList({ prefix + u"*.SQL"_s }, QDir::Files, QDir::Name);
     for (const QString &name : files)
-        for (const QString &batch : batches(folder + u'/' + name)) {
+        for (const QString &batch : qntest::fileBatches(folder + u'/' + name)) {
             try {
                 c.execute(batch);
             } catch (const plat::Error &e) {
@@ -62,7 +54,7 @@ TEST(SchemaScripts, AllLoadIntoAnEmptyServer)
                u"DRVSG DRVSH DRVSI FSCHEMA ADMMA ADMMB ADMMC ADMMD DSCMA ADMSA DSCMB"_s)
                   .split(u' ');
         const bool system = systemList.contains(table);
-        for (const QString &batch : batches(sql + u"/install/CREATE_"_s + table + u".SQL"_s)) {
+        for (const QString &batch : qntest::fileBatches(sql + u"/install/CREATE_"_s + table + u".SQL"_s)) {
             try {
                 (system ? sys : company).execute(batch);
             } catch (const plat::Error &e) {
@@ -73,10 +65,10 @@ TEST(SchemaScripts, AllLoadIntoAnEmptyServer)
     }
     EXPECT_EQ(systemTables.size(), 32);
     EXPECT_EQ(companyTables.size(), 17);
-    failures += loadFolder(sys, sql + u"/schema/system"_s);
-    failures += loadFolder(company, sql + u"/schema/company"_s);
+    failures += loadScriptsOf(sys, sql + u"/schema/system"_s);
+    failures += loadScriptsOf(company, sql + u"/schema/company"_s);
     if (QDir(sql + u"/erp"_s).exists())
-        failures += loadFolder(company, sql + u"/erp"_s);
+        failures += loadScriptsOf(company, sql + u"/erp"_s);
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u"\n"_s).toStdString();
 
     // Keys are named as the server names them.

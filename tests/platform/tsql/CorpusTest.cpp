@@ -59,18 +59,10 @@ QList<CorpusRecord> readCorpus(const QString &path)
     return records;
 }
 
-QStringList batches(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return splitScriptBatches(QString::fromUtf8(f.readAll()));
-}
-
-void loadFolder(Connection &c, const QString &folder, const QString &pattern, QStringList &failures)
+void loadCorpusFolder(Connection &c, const QString &folder, const QString &pattern, QStringList &failures)
 {
     for (const QString &name : QDir(folder).entryList({ pattern }, QDir::Files, QDir::Name)) {
-        for (const QString &batch : batches(folder + u'/' + name)) {
+        for (const QString &batch : qntest::fileBatches(folder + u'/' + name)) {
             try {
                 c.execute(batch);
             } catch (const plat::Error &e) {
@@ -95,17 +87,17 @@ QStringList loadSchema(qntest::SqliteServer &server, bool *erp)
                                                 .split(u' ');
     QStringList failures;
     for (const QString &table : systemTables)
-        loadFolder(sys, sql + u"/install"_s, u"CREATE_"_s + table + u".SQL"_s, failures);
+        loadCorpusFolder(sys, sql + u"/install"_s, u"CREATE_"_s + table + u".SQL"_s, failures);
     for (const QString &name : QDir(sql + u"/install"_s).entryList({ u"CREATE_*.SQL"_s }, QDir::Files)) {
         const QString table = name.mid(7).chopped(4);
         if (!systemTables.contains(table))
-            loadFolder(company, sql + u"/install"_s, name, failures);
+            loadCorpusFolder(company, sql + u"/install"_s, name, failures);
     }
-    loadFolder(sys, sql + u"/schema/system"_s, u"*.SQL"_s, failures);
-    loadFolder(company, sql + u"/schema/company"_s, u"*.SQL"_s, failures);
+    loadCorpusFolder(sys, sql + u"/schema/system"_s, u"*.SQL"_s, failures);
+    loadCorpusFolder(company, sql + u"/schema/company"_s, u"*.SQL"_s, failures);
     *erp = QDir(sql + u"/erp"_s).exists();
     if (*erp)
-        loadFolder(company, sql + u"/erp"_s, u"*.SQL"_s, failures);
+        loadCorpusFolder(company, sql + u"/erp"_s, u"*.SQL"_s, failures);
     return failures;
 }
 

@@ -14,7 +14,7 @@ using namespace plat::db;
 
 namespace {
 
-BoundValue text(const QString &value)
+BoundValue stringText(const QString &value)
 {
     return BoundValue { FieldType::String, int(value.size()), value };
 }
@@ -68,7 +68,7 @@ TEST(TsqlDriver, BackupCopiesTheDatabaseToTheMappedServerPath)
     const QString statement
         = u" BACKUP DATABASE ?  TO DISK = ? WITH NOINIT, NOUNLOAD, NOSKIP, STATS = 10, NOFORMAT  "
           u",NOREWIND, COMPRESSION"_s;
-    c.execute(statement, { text(u"DEMO"_s), text(u"D:\\QN_BACKUP\\DEMO_20250301_0905.BAK"_s) });
+    c.execute(statement, { stringText(u"DEMO"_s), stringText(u"D:\\QN_BACKUP\\DEMO_20250301_0905.BAK"_s) });
     const QString file = drives.path() + u"/D/QN_BACKUP/DEMO_20250301_0905.BAK"_s;
     ASSERT_TRUE(QFileInfo::exists(file));
     sqlite3 *db = nullptr;
@@ -81,7 +81,8 @@ TEST(TsqlDriver, BackupCopiesTheDatabaseToTheMappedServerPath)
     sqlite3_close(db);
 
     // a folder that does not exist on the server's host fails, as on SQL Server
-    EXPECT_THROW(c.execute(statement, { text(u"DEMO"_s), text(u"D:\\NOWHERE\\X.BAK"_s) }), DbError);
+    EXPECT_THROW(
+        c.execute(statement, { stringText(u"DEMO"_s), stringText(u"D:\\NOWHERE\\X.BAK"_s) }), DbError);
     try {
         c.execute(u" BACKUP DATABASE DEMO FILEGROUP = 'PRIMARY' TO DISK = 'D:\\QN_BACKUP\\X.BAK'"_s);
         FAIL() << "a file group backup succeeded";
@@ -100,16 +101,16 @@ TEST(TsqlDriver, UserFunctionsFollowTheSchemaAcrossCachedStatements)
     const QString call = u"SELECT dbo.MyTime(?)"_s;
     c.execute(u"CREATE FUNCTION MyTime (@xTime char(4)) RETURNS varchar(5) AS BEGIN RETURN "
               u"substring(@xTime,1,2)+':'+substring(@xTime,3,2) END"_s);
-    EXPECT_EQ(QStringList { u"13:45"_s }, firstColumn(c.select(call, { text(u"1345"_s) })));
-    EXPECT_EQ(QStringList { u"09:05"_s }, firstColumn(c.select(call, { text(u"0905"_s) })));
+    EXPECT_EQ(QStringList { u"13:45"_s }, firstColumn(c.select(call, { stringText(u"1345"_s) })));
+    EXPECT_EQ(QStringList { u"09:05"_s }, firstColumn(c.select(call, { stringText(u"0905"_s) })));
     c.execute(u"drop function [dbo].[MyTime] "_s);
     c.execute(u"CREATE FUNCTION MyTime (@xTime char(4)) RETURNS varchar(5) AS BEGIN RETURN "
               u"substring(@xTime,1,2)+'.'+substring(@xTime,3,2) END"_s);
-    EXPECT_EQ(QStringList { u"09.05"_s }, firstColumn(c.select(call, { text(u"0905"_s) })));
+    EXPECT_EQ(QStringList { u"09.05"_s }, firstColumn(c.select(call, { stringText(u"0905"_s) })));
 
     c.beginTrans();
     c.execute(u"drop function [dbo].[MyTime] "_s);
-    EXPECT_THROW(c.select(call, { text(u"0905"_s) }), DbError);
+    EXPECT_THROW(c.select(call, { stringText(u"0905"_s) }), DbError);
     c.rollbackTrans();
-    EXPECT_EQ(QStringList { u"09.05"_s }, firstColumn(c.select(call, { text(u"0905"_s) })));
+    EXPECT_EQ(QStringList { u"09.05"_s }, firstColumn(c.select(call, { stringText(u"0905"_s) })));
 }

@@ -28,6 +28,9 @@
 
 namespace qntest {
 
+// The day of the kit's clock.
+inline const QString kToday = u"20240305"_s;
+
 struct ConfirmOutcome {
     bool verdict = false;
     QString errMsg;
