@@ -226,11 +226,14 @@ TEST_F(ClosingBillInvoice, TheEInvoiceDialogAdvancesTheTrackWithTheBill)
             u"AB12345660"_s },
         { "a failing track writes nothing", u"AB12345650"_s, u"AB12345651"_s, u"AB12345650"_s,
             u"AB12345650"_s, true },
+        { "a track with no number yet takes the first", QString(), u"AB12345651"_s, u"AB12345651"_s,
+            u"AB12345651"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         dm->ADOConnection1.execute(u"DELETE FROM ACRTA"_s);
-        dm->ADOConnection1.execute(u"UPDATE TAXMB SET MB008='"_s + c.track + u"' WHERE MB004='7'"_s);
+        dm->ADOConnection1.execute(u"UPDATE TAXMB SET MB008="_s
+            + (c.track.isNull() ? u"NULL"_s : u"'"_s + c.track + u"'"_s) + u" WHERE MB004='7'"_s);
         if (c.failTrack)
             rawSql(u"CREATE TRIGGER TRACK_LOCKED BEFORE UPDATE ON TAXMB BEGIN SELECT RAISE(ABORT,'track "
                    u"locked'); END"_s);

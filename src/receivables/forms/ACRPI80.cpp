@@ -304,10 +304,11 @@ void TfrmACRPI80::DoTAXMB008(TADOConnection *xConnection)
     if (MS(u"TA300"_s) != u"Y")
         return;
     UpdateTAXMB.connection = xConnection ? xConnection : &conn2;
+    // A track that has recorded no number yet (MB008 NULL) takes the first one.
     PrepareSQL(&UpdateTAXMB,
         u"  UPDATE TAXMB SET MB008 = :TA015A   WHERE SUBSTRING( :TA016 , 1,6) BETWEEN MB002 and MB003  AND   "
         u"  "
-        u":TA011 = MB004 AND :TA015B  BETWEEN MB006 AND MB007 AND     :TA015C > MB008 "_s);
+        u":TA011 = MB004 AND :TA015B  BETWEEN MB006 AND MB007 AND     (MB008 IS NULL OR :TA015C > MB008) "_s);
     const QString number = MS(u"TA015"_s);
     // Inside the caller's transaction the failure raises with the error line the runner wrote.
     if (!RunSQL(&UpdateTAXMB, QVariantList { number, MS(u"TA016"_s), MS(u"TA011"_s), number, number }, 0,
