@@ -347,3 +347,22 @@ void SetControlOpen(QWidget *xControl, bool xOn, bool xRecolour)
         QPalette::Base, xControl->style()->standardPalette().color(xOn ? QPalette::Base : QPalette::Button));
     xControl->setPalette(palette);
 }
+
+void SetControlEditable(QWidget *xControl, bool xOn, const QColor &xOnColour)
+{
+    if (!xControl)
+        return;
+    if (auto *edit = qobject_cast<TztDBEdit *>(xControl))
+        edit->SetDisplayOnly(!xOn);
+    else if (auto *box = qobject_cast<TztComboBox *>(xControl))
+        box->SetDisplayOnly(!xOn);
+    else if (auto *check = qobject_cast<TztCheckBox *>(xControl))
+        check->SetReadOnly(!xOn);
+    xControl->setFocusPolicy(xOn ? Qt::StrongFocus : Qt::NoFocus);
+    QPalette palette = xControl->palette();
+    palette.setColor(QPalette::Base,
+        xOn && xOnColour.isValid()
+            ? xOnColour
+            : xControl->style()->standardPalette().color(xOn ? QPalette::Base : QPalette::Button));
+    xControl->setPalette(palette);
+}

@@ -196,3 +196,8 @@ private:
 // is only made read-only and keeps its colour; xRecolour false leaves a closed
 // control's colour as it is.
 QN_UI_EXPORT void SetControlOpen(QWidget *xControl, bool xOn, bool xRecolour = true);
+
+// A control left enabled and made editable (tab stop, xOnColour or the window
+// colour) or display only (no tab stop, button-face colour); a check box is
+// made read-only instead.
+QN_UI_EXPORT void SetControlEditable(QWidget *xControl, bool xOn, const QColor &xOnColour = QColor());

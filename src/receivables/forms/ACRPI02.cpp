@@ -85,22 +85,6 @@ const QStringList kSourceFields { u"TG047C"_s, u"TG060C"_s, u"TG059C"_s, u"TH027
     u"TI042C"_s, u"TI043C"_s, u"TJ025C"_s, u"TJ026C"_s, u"TJ027C"_s, u"TI008C"_s, u"TI014C"_s, u"TI012C"_s,
     u"TI013C"_s, u"TI006C"_s };
 
-// Editable: not read-only, tab stop, window colour (xColour when given); else
-// read-only, no tab stop, button-face colour.
-void setEditable(QWidget *xControl, bool xOn, const QColor &xColour = QColor())
-{
-    if (!xControl)
-        return;
-    if (auto *edit = qobject_cast<TztDBEdit *>(xControl))
-        edit->SetDisplayOnly(!xOn);
-    xControl->setFocusPolicy(xOn ? Qt::StrongFocus : Qt::NoFocus);
-    QPalette palette = xControl->palette();
-    palette.setColor(QPalette::Base,
-        xOn ? (xColour.isValid() ? xColour : xControl->style()->standardPalette().color(QPalette::Base))
-            : xControl->style()->standardPalette().color(QPalette::Button));
-    xControl->setPalette(palette);
-}
-
 void setReadOnly(TDataSet &xData, const QString &xName, bool xOn)
 {
     if (TField *field = xData.findField(xName))
@@ -606,7 +590,7 @@ void TfrmACRPI02::SetTA011State(const QString &mValue)
             PutM(name, QString());
         setReadOnly(qryMaster, name, off);
         edit->setEnabled(!off);
-        setEditable(edit, !off);
+        SetControlEditable(edit, !off);
     }
     if (off) {
         if (IsEditing(qryMaster))
@@ -633,7 +617,7 @@ void TfrmACRPI02::SetTA052State()
     if (!qryMaster.active())
         return;
     const bool flow = MS(u"TA001C2"_s) == u"66";
-    setEditable(edTA052, flow, kFlowColour);
+    SetControlEditable(edTA052, flow, kFlowColour);
     setReadOnly(qryMaster, u"TA052"_s, !flow);
 }
 

@@ -97,15 +97,7 @@ void TfrmCOPPI08DF::GetValue()
 
 void TfrmCOPPI08DF::setEditable(const QString &xField, bool xOn, const QColor &xColour)
 {
-    auto *control = findChild<QWidget *>(u"ed"_s + xField);
-    if (!control)
-        return;
-    if (auto *box = qobject_cast<TztDBEdit *>(control))
-        box->SetDisplayOnly(!xOn);
-    control->setFocusPolicy(xOn ? Qt::StrongFocus : Qt::NoFocus);
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Base, xColour);
-    control->setPalette(palette);
+    SetControlEditable(findChild<QWidget *>(u"ed"_s + xField), xOn, xColour);
 }
 
 void TfrmCOPPI08DF::SetTG016State()

@@ -300,20 +300,7 @@ QString TfrmTAXPI03::Caption(const QString &xName)
 
 void TfrmTAXPI03::SetEditable(QWidget *xControl, bool xOn)
 {
-    if (!xControl)
-        return;
-    if (auto *edit = qobject_cast<TztDBEdit *>(xControl))
-        edit->SetDisplayOnly(!xOn);
-    else if (auto *box = qobject_cast<TztComboBox *>(xControl))
-        box->SetDisplayOnly(!xOn);
-    else if (auto *check = qobject_cast<TztCheckBox *>(xControl))
-        check->SetReadOnly(!xOn);
-    xControl->setFocusPolicy(xOn ? Qt::StrongFocus : Qt::NoFocus);
-    QPalette palette = xControl->palette();
-    palette.setColor(QPalette::Base,
-        xOn ? xControl->style()->standardPalette().color(QPalette::Base)
-            : xControl->style()->standardPalette().color(QPalette::Button));
-    xControl->setPalette(palette);
+    SetControlEditable(xControl, xOn);
 }
 
 void TfrmTAXPI03::DefaultMaster()
