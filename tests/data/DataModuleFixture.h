@@ -130,6 +130,21 @@ protected:
         return u"Provider=SQLite;Data Source="_s + dataFolder + u";Initial Catalog="_s + database;
     }
 
+    // The rows of a statement on the company connection, columns joined by "|".
+    QStringList rows(const QString &sql)
+    {
+        QStringList values;
+        EXPECT_TRUE(dm->JustDoSQL(&dm->Query1, sql, QVariantList {}, 0, false, false)) << sql.toStdString();
+        for (dm->Query1.first(); !dm->Query1.eof(); dm->Query1.next()) {
+            QStringList row;
+            for (int i = 0; i < dm->Query1.fieldCount(); ++i)
+                row << dm->Query1.field(i)->asString();
+            values << row.join(u'|');
+        }
+        dm->Query1.close();
+        return values;
+    }
+
     QStringList texts()
     {
         QStringList result;

@@ -102,19 +102,7 @@ protected:
         sqlite3_close(db);
     }
 
-    QStringList column(const QString &sql)
-    {
-        QStringList values;
-        EXPECT_TRUE(dm->JustDoSQL(&dm->Query1, sql, QVariantList {}, 0, false, false)) << sql.toStdString();
-        for (dm->Query1.first(); !dm->Query1.eof(); dm->Query1.next()) {
-            QStringList row;
-            for (int i = 0; i < dm->Query1.fieldCount(); ++i)
-                row << dm->Query1.field(i)->asString();
-            values << row.join(u'|');
-        }
-        dm->Query1.close();
-        return values;
-    }
+    QStringList column(const QString &sql) { return rows(sql); }
 
     // The file names below a folder, sorted (sub-folders included).
     static QStringList files(const QString &folder)
