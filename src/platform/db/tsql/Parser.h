@@ -39,10 +39,10 @@ struct TableName {
 // One T-SQL statement, translated.
 struct Statement {
     Translation::Kind kind = Translation::Kind::Nothing;
-    QStringList sql;
-    QString database; // for Use, CreateDatabase and Backup
+    QStringList sql {};
+    QString database {}; // for Use, CreateDatabase and Backup
     int databaseParameter = 0; // Backup: the database name is this parameter
-    QString file; // Backup: the file
+    QString file {}; // Backup: the file
     int fileParameter = 0; // Backup: the file is this parameter
 };
 

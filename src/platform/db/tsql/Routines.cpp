@@ -66,7 +66,7 @@ Statement Parser::createFunction()
     const TableName view { m_current, functionObjectName(f.name) };
     const QString sql = u"CREATE VIEW "_s % view.sql() % u" AS SELECT "_s % definitionMarker()
         % quoteString(text) % u" AS definition"_s;
-    return Statement { Translation::Kind::Statement, { sql }, {} };
+    return Statement { .kind = Translation::Kind::Statement, .sql = { sql } };
 }
 
 // CREATE FUNCTION [dbo.]f (@p type, ...) RETURNS type [WITH ...] [AS] BEGIN ... END

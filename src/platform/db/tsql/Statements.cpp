@@ -186,7 +186,7 @@ Statement Parser::statement()
 Statement Parser::selectStatement()
 {
     const QString sql = queryExpression();
-    return Statement { Kind::Select, { sql }, {} };
+    return Statement { .kind = Kind::Select, .sql = { sql } };
 }
 
 Statement Parser::insertStatement()
@@ -232,7 +232,7 @@ Statement Parser::insertStatement()
     } else {
         syntaxError();
     }
-    return Statement { Kind::Statement, { out }, {} };
+    return Statement { .kind = Kind::Statement, .sql = { out } };
 }
 
 Statement Parser::updateStatement()
@@ -271,7 +271,7 @@ Statement Parser::updateStatement()
     }
     if (isWord("OPTION"))
         unsupported(u"OPTION (query hints)"_s);
-    return Statement { Kind::Statement, { out }, {} };
+    return Statement { .kind = Kind::Statement, .sql = { out } };
 }
 
 // The table of the FROM clause that UPDATE or DELETE names: by its alias, or
@@ -363,7 +363,7 @@ Statement Parser::deleteStatement()
     }
     if (isWord("OPTION"))
         unsupported(u"OPTION (query hints)"_s);
-    return Statement { Kind::Statement, { out }, {} };
+    return Statement { .kind = Kind::Statement, .sql = { out } };
 }
 
 // DELETE t FROM <sources> [WHERE ...]: the rows of t the join reaches; when t
@@ -386,7 +386,7 @@ Statement Parser::truncateStatement()
 {
     expectWord("TRUNCATE");
     expectWord("TABLE");
-    return Statement { Kind::Statement, { u"DELETE FROM "_s % tableName().sql() }, {} };
+    return Statement { .kind = Kind::Statement, .sql = { u"DELETE FROM "_s % tableName().sql() } };
 }
 
 Statement Parser::createStatement()
@@ -570,7 +570,7 @@ Statement Parser::createTable()
     }
     defs << constraints;
     const QString sql = u"CREATE TABLE "_s % table.sql() % u" ("_s % defs.join(u", "_s) % u')';
-    return Statement { Kind::Statement, { sql }, {} };
+    return Statement { .kind = Kind::Statement, .sql = { sql } };
 }
 
 Statement Parser::createIndex(bool unique)
@@ -597,7 +597,7 @@ Statement Parser::createIndex(bool unique)
     const TableName named { table.schema, index };
     const QString sql = u"CREATE "_s % (unique ? u"UNIQUE "_s : QString()) % u"INDEX "_s % named.sql()
         % u" ON "_s % quoteName(table.table) % u" ("_s % cols.join(u", "_s) % u')';
-    return Statement { Kind::Statement, { sql }, {} };
+    return Statement { .kind = Kind::Statement, .sql = { sql } };
 }
 
 Statement Parser::dropStatement()
@@ -614,7 +614,7 @@ Statement Parser::dropStatement()
         take();
         ifExists = u"IF EXISTS "_s;
     }
-    Statement s { Kind::Statement, {}, {} };
+    Statement s { .kind = Kind::Statement };
     do {
         if (table) {
             s.sql << u"DROP TABLE "_s % ifExists % tableName().sql();
@@ -644,7 +644,7 @@ Statement Parser::dropFunction()
         take();
         ifExists = u"IF EXISTS "_s;
     }
-    Statement s { Kind::Statement, {}, {} };
+    Statement s { .kind = Kind::Statement };
     do {
         const QStringList parts = multipartName();
         if (parts.size() > 3)
@@ -674,7 +674,7 @@ Statement Parser::execStatement()
     const QString sql
         = u"SELECT json_extract(value, '$.name') AS DATABASE_NAME, json_extract(value, '$.size') AS "
           u"DATABASE_SIZE, NULL AS REMARKS FROM json_each(qn_databases()) ORDER BY 1"_s;
-    return Statement { Kind::Select, { sql }, {} };
+    return Statement { .kind = Kind::Select, .sql = { sql } };
 }
 
 // EXEC xp_servicecontrol N'querystate', N'<service>': the embedded database
@@ -693,7 +693,7 @@ Statement Parser::serviceState()
     const bool database = args[1].compare(u"MSSQLServer"_s, Qt::CaseInsensitive) == 0;
     const QString sql
         = u"SELECT '"_s % (database ? u"Running."_s : u"Stopped."_s) % u"' AS \"Current Service State\""_s;
-    return Statement { Kind::Select, { sql }, {} };
+    return Statement { .kind = Kind::Select, .sql = { sql } };
 }
 
 // BACKUP DATABASE d TO DISK = f [WITH options]: the driver copies the database
@@ -704,7 +704,7 @@ Statement Parser::backupStatement()
     expectWord("BACKUP");
     if (!acceptWord("DATABASE"))
         unsupported(u"BACKUP "_s % peek().text.toUpper());
-    Statement s { Kind::Backup, {}, {} };
+    Statement s { .kind = Kind::Backup };
     if (peek().kind == Token::Param)
         s.databaseParameter = take().param;
     else if (peek().kind == Token::Word || peek().kind == Token::Quoted || peek().kind == Token::String)
@@ -744,7 +744,7 @@ Statement Parser::createDatabase()
 {
     if (peek().kind != Token::Word && peek().kind != Token::Quoted)
         syntaxError();
-    Statement s { Kind::CreateDatabase, {}, take().text };
+    Statement s { .kind = Kind::CreateDatabase, .database = take().text };
     if (acceptWord("COLLATE"))
         name();
     if (peek().kind != Token::End && !isOp(";"))
@@ -759,7 +759,7 @@ Statement Parser::useStatement()
         syntaxError();
     const QString database = take().text;
     useDatabase(database);
-    return Statement { Kind::Use, {}, database };
+    return Statement { .kind = Kind::Use, .database = database };
 }
 
 Statement Parser::transactionStatement(Kind kind)
@@ -777,7 +777,7 @@ Statement Parser::transactionStatement(Kind kind)
         name();
     if (kind == Kind::Begin && isWord("WITH"))
         unsupported(u"BEGIN TRANSACTION ... WITH MARK"_s);
-    return Statement { kind, {}, {} };
+    return Statement { .kind = kind };
 }
 
 Statement Parser::setStatement()
