@@ -66,8 +66,9 @@ TEST_F(TurnkeyQueries, EverySeededQueryAndLookupRuns)
         const QString where = rows.fieldByName(u"SQLWhere"_s).asString();
         SCOPED_TRACE(name.toStdString());
         // The lists carry the marker of their conditions.
-        if (!where.isEmpty())
+        if (!where.isEmpty()) {
             EXPECT_EQ(select.count(u"\r/*WHERE*/"_s), 1);
+        }
         // A query gets its condition on its marker line, a lookup keeps its own.
         const QString sql = where.isEmpty() ? select : PlaceWhere(select, where);
         EXPECT_TRUE(dm->JustDoSQL(&dm->Query1, sql, QVariantList { u"S1"_s, u"1"_s }, 0, false, false))

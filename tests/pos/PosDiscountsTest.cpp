@@ -43,7 +43,7 @@ TEST_F(PosDiscounts, KindsAToEWriteOneDiscountLineEach)
         QList<Line> lines;
         QStringList discount; // generated lines
         QStringList marks; // TB200 of the item lines
-        QString message;
+        QString message = {};
     };
     const QList<Case> cases {
         // the cheapest of 3 + 2 pieces is free

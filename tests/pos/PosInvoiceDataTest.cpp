@@ -309,9 +309,10 @@ TEST_F(PosInvoiceData, PackageAndTaxKindOfTheBill)
             EXPECT_EQ(f->lblTitle->text(), s.title) << name.toStdString();
             EXPECT_EQ(texts(), s.title.isEmpty() ? QStringList() : QStringList { s.title })
                 << name.toStdString();
-            if (c.custom == u"RW_POS"_s && s.tb201 == u"N"_s)
+            if (c.custom == u"RW_POS"_s && s.tb201 == u"N"_s) {
                 EXPECT_EQ(
                     f->qryHand1.fieldByName(u"TB202"_s).asString(), s.item == u"TF"_s ? u"4"_s : u"1"_s);
+            }
             f->qryHand1.cancel();
         }
         EXPECT_EQ(header(*f, u"TA056"_s), c.ta056) << posNo.toStdString();

@@ -137,8 +137,9 @@ TEST_F(StoreMaster, CodedFieldsAreLookedUp)
             << c.field.toStdString() << ' ' << c.value.toStdString();
         EXPECT_EQ(m.fieldByName(c.field).asString(), c.accepted ? c.value : before) << c.field.toStdString();
         EXPECT_EQ(texts().isEmpty(), c.accepted) << c.field.toStdString();
-        if (!c.nameField.isEmpty())
+        if (!c.nameField.isEmpty()) {
             EXPECT_EQ(m.fieldByName(c.nameField).asString(), c.name) << c.field.toStdString();
+        }
     }
 }
 

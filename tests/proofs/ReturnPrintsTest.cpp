@@ -129,8 +129,9 @@ TEST_F(ReturnPrints, TheFormatMaintenanceListsThePrinters)
         m.fieldByName(u"MB003"_s).setAsString(c.code);
         m.fieldByName(u"MB004"_s).setAsString(c.printer);
         EXPECT_EQ(form->DoMyOk(), c.saved) << c.code.toStdString() << c.name.toStdString();
-        if (!c.saved)
+        if (!c.saved) {
             EXPECT_TRUE(form->DoMyCancel());
+        }
     }
     EXPECT_EQ(column(u"SELECT MB001+'|'+MB002+'|'+MB003+'|'+MB004 FROM DRVMB"_s),
         QStringList { u"COPPR82|標準格式|1|電子發票機"_s });

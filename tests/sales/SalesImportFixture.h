@@ -33,8 +33,9 @@ protected:
         TDataSet &m = f->qryMaster;
         m.fieldByName(u"TG042"_s).setAsString(u"20240315"_s);
         EXPECT_TRUE(put(m, u"TG001"_s, u"2300"_s));
-        if (!xCustomer.isEmpty())
+        if (!xCustomer.isEmpty()) {
             EXPECT_TRUE(put(m, u"TG004"_s, xCustomer));
+        }
         EXPECT_TRUE(put(m, u"TG010"_s, u"P1"_s));
         shown();
         return f;

@@ -60,8 +60,9 @@ protected:
         EXPECT_TRUE(put(m, u"TG004"_s, u"K1"_s));
         EXPECT_TRUE(put(m, u"TG010"_s, u"P1"_s));
         EXPECT_TRUE(set(m, u"TG021"_s, u"20240315"_s));
-        if (!xInvoice.isEmpty())
+        if (!xInvoice.isEmpty()) {
             EXPECT_TRUE(put(m, u"TG014"_s, xInvoice));
+        }
         TDataSet &d = f->qryDetail;
         if (!f->grdDetailEnter() || d.state() != plat::db::DataSetState::Insert)
             d.append();

@@ -118,8 +118,9 @@ TEST_F(SlipRules, DocumentDateAgainstFirstOpenMonthAndClosingDate)
         { nullptr, u"20240401", "E100460" },
     };
     for (const auto &c : cases) {
-        if (c.customer)
+        if (c.customer) {
             ASSERT_TRUE(put(master, u"TG004"_s, QString::fromUtf16(c.customer)));
+        }
         shown();
         EXPECT_EQ(put(master, u"TG042"_s, QString::fromUtf16(c.date)), c.refusal == nullptr)
             << QString::fromUtf16(c.date).toStdString();

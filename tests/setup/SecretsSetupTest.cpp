@@ -98,8 +98,9 @@ TEST_F(SecretsSetup, TheSetupProgramSetsSecretsWithoutShowingThem)
     for (const Case &c : cases) {
         EXPECT_EQ(setup({ u"--secret"_s, c.name }, c.input), c.exitCode) << output.toStdString();
         EXPECT_TRUE(output.startsWith(c.said)) << output.toStdString();
-        if (!c.input.trimmed().isEmpty())
+        if (!c.input.trimmed().isEmpty()) {
             EXPECT_FALSE(output.contains(QString::fromUtf8(c.input.trimmed()))) << output.toStdString();
+        }
         EXPECT_EQ(secret(c.name), c.stored) << c.name.toStdString();
     }
     EXPECT_EQ(secret(u"AdminPassword"_s), u"Tools-9"_s) << "the others stay";

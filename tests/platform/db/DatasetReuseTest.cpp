@@ -215,8 +215,9 @@ TEST(DatasetReuse, PostedRecordsTakeThePlaceAFullSortWouldGiveThem)
             ds.fieldByName(u"N"_s).setAsInteger(int(random() % 4));
             const bool shown = !c.filtered || ds.fieldByName(u"N"_s).asInteger() != 2;
             ds.post();
-            if (shown) // the cursor follows the record posted
+            if (shown) { // the cursor follows the record posted
                 ASSERT_EQ(ds.fieldByName(u"ID"_s).asInteger(), posting) << "after " << id;
+            }
             if (id % 10 == 0) {
                 const auto [now, resorted] = orderAndResorted(ds, u"ID"_s);
                 ASSERT_EQ(now, resorted) << "after " << id;
