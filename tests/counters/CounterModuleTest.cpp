@@ -18,17 +18,6 @@ QVariantList ones(int count)
     return QVariantList(count, u"1"_s);
 }
 
-// The message of what GetCounter raised ("" when it answered).
-QString raised(TdmCounter &m, const QString &name, const QVariant &para, const QVariant &data)
-{
-    try {
-        m.GetCounter(name, para, data);
-    } catch (const plat::Error &e) {
-        return e.message();
-    }
-    return QString();
-}
-
 } // namespace
 
 TEST(CounterDispatcher, RefusesWithoutRunningTheCounter)
