@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -43,6 +44,7 @@ TfrmDouble::TfrmDouble(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm)
     grdDetail->setDataSet(&qryDetail);
     grdDetail->setReadOnly(true);
     grdDetail->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &TfrmDouble::detailFocusChanged);
     dataLayout()->addWidget(grdDetail, 1);
 
     qryDetail.onNewRecord = [this](TDataSet &) { qryDetailNewRecord(); };
@@ -549,18 +551,28 @@ void TfrmDouble::WriteCopiedLines()
 
 bool TfrmDouble::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == grdDetail && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        try {
-            if (event->type() == QEvent::FocusIn)
-                grdDetailEnter();
-            else
-                grdDetailExit();
-        } catch (const plat::Abort &) {
-        } catch (const std::exception &e) {
-            ShowMessage(plat::errorText(e));
-        }
-    }
     return TfrmSingle::eventFilter(watched, event);
+}
+
+// The grid is entered and left as a whole: its cell editor is part of it, so
+// focus moving between the grid and its editor neither enters nor leaves it.
+void TfrmDouble::detailFocusChanged(QWidget *xOld, QWidget *xNow)
+{
+    const auto inGrid = [this](QWidget *xWidget) {
+        return xWidget && grdDetail && (xWidget == grdDetail || grdDetail->isAncestorOf(xWidget));
+    };
+    const bool was = inGrid(xOld), is = inGrid(xNow);
+    if (was == is)
+        return;
+    try {
+        if (is)
+            grdDetailEnter();
+        else
+            grdDetailExit();
+    } catch (const plat::Abort &) {
+    } catch (const std::exception &e) {
+        ShowMessage(plat::errorText(e));
+    }
 }
 
 TDataSet *TfrmDouble::FindDataSet(const QString &xName)

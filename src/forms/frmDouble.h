@@ -85,6 +85,7 @@ public:
     void mnuMyCopyClick();
 
 protected:
+    void detailFocusChanged(QWidget *xOld, QWidget *xNow);
     bool eventFilter(QObject *watched, QEvent *event) override;
     TDataSet *FindDataSet(const QString &xName) override;
     QList<TFormDataSet *> SavedDataSets() override;

@@ -3,10 +3,12 @@
 // carried to the lines, copying and deleting a document with its lines.
 #include "FormFixture.h"
 
+#include "controls/DBGrid.h"
 #include "forms/frmDouble.h"
 #include "platform/Clock.h"
 
 #include <QAction>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,7 @@ public:
         SetDetailAutoSeq(true);
         return TfrmDouble::Init();
     }
+    using TfrmDouble::detailFocusChanged;
     void OnBodySumTotal() override
     {
         TfrmDouble::OnBodySumTotal();
@@ -151,6 +154,27 @@ TEST_F(DoubleFormTest, RequiredAndDuplicateLinesAreRefused)
     f->qryDetail.post();
     ASSERT_TRUE(f->DoMyOk());
     EXPECT_EQ(lines(u"O9"_s), (QStringList { u"0001:P:4:N"_s, u"0002:Q:8:N"_s, u"0003:R:0:N"_s }));
+}
+
+TEST_F(DoubleFormTest, TheGridIsLeftOnlyWhenFocusLeavesItAndItsCellEditor)
+{
+    auto f = form();
+    ASSERT_TRUE(f->DoMyEdit());
+    ASSERT_TRUE(f->grdDetailEnter());
+    if (f->qryDetail.state() != plat::db::DataSetState::Insert)
+        f->qryDetail.append();
+    // Focus going into the cell editor (a child of the grid) and back is no leave:
+    // posting the half-typed line there showed a refusal and closed the editor
+    // under the grid, which then crashed.
+    auto *editor = new QLineEdit(f->grdDetail->viewport());
+    auto *outside = new QLineEdit(f.get());
+    f->detailFocusChanged(f->grdDetail, editor);
+    f->detailFocusChanged(editor, f->grdDetail);
+    EXPECT_EQ(f->qryDetail.state(), plat::db::DataSetState::Insert);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+    // Leaving from the editor to another control leaves the grid: the line is checked.
+    f->detailFocusChanged(editor, outside);
+    EXPECT_EQ(texts().value(0), u"OB003 不可空白"_s);
 }
 
 TEST_F(DoubleFormTest, NothingIsSavedWhenOneLineFails)
