@@ -715,14 +715,16 @@ bool TfrmACRPI02::eventFilter(QObject *watched, QEvent *event)
     const bool result = TfrmDouble::eventFilter(watched, event);
     if (watched == grdDetail && event->type() == QEvent::FocusOut && dm) {
         // Leaving the lines for the header or the pages posts a line still in edit.
+        // The grid's own cell editor lies on the pages too, but is part of the grid.
         QWidget *focus = QApplication::focusWidget();
-        const bool header = focus
+        const bool header = focus && focus != grdDetail && !grdDetail->isAncestorOf(focus)
             && (focus == pnlHead || pnlHead->isAncestorOf(focus) || focus == PageControl1
                 || PageControl1->isAncestorOf(focus));
         if (header && IsEditing(qryDetail)) {
             try {
                 qryDetail.post();
             } catch (...) {
+                // An error of this second post is ignored: the line stays in edit for the user.
             }
         }
     }
