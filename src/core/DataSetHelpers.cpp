@@ -22,8 +22,7 @@ namespace {
 
 bool isEditing(const TDataSet *dataSet)
 {
-    const DataSetState state = dataSet->state();
-    return state == DataSetState::Edit || state == DataSetState::Insert;
+    return dataSet->editing();
 }
 
 // Lifts a field's read-only flag (and, when asked, its validation handler) for

@@ -14,10 +14,7 @@ namespace {
 
 bool isEditing(const TField *field)
 {
-    if (!field || !field->dataSet())
-        return false;
-    const plat::db::DataSetState state = field->dataSet()->state();
-    return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
+    return field && field->dataSet() && field->dataSet()->editing();
 }
 
 bool isZeroInteger(const TField *field)

@@ -19,10 +19,7 @@ namespace {
 
 bool isEditing(const TField *field)
 {
-    if (!field || !field->dataSet())
-        return false;
-    const plat::db::DataSetState state = field->dataSet()->state();
-    return state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert;
+    return field && field->dataSet() && field->dataSet()->editing();
 }
 
 // [n, c1, c2, ...] -> [c1, c2, ...]

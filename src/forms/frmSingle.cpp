@@ -87,7 +87,7 @@ void TfrmSingle::TakeControlCaptions(QWidget *xPage, TDataSet &xData)
 
 bool TfrmSingle::IsEditing(const TDataSet &xDataSet)
 {
-    return xDataSet.state() == DataSetState::Edit || xDataSet.state() == DataSetState::Insert;
+    return xDataSet.editing();
 }
 
 // ----- TFormDataSet

@@ -80,7 +80,7 @@ void PosBillRules::Set(const QString &xField, const QString &xValue)
 
 bool PosBillRules::Editing() const
 {
-    return m_master->state() == DataSetState::Edit || m_master->state() == DataSetState::Insert;
+    return m_master->editing();
 }
 
 void PosBillRules::StampInvoice()

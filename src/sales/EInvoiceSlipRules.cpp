@@ -1,4 +1,5 @@
 #include "sales/EInvoiceSlipRules.h"
+#include "sales/SalesSlipSupport.h"
 
 #include "core/DataSetHelpers.h"
 #include "core/NowTexts.h"
@@ -30,13 +31,6 @@ const QString kCitizenCertificate = u"CQ0001"_s;
 bool isEInvoiceKind(const QString &xKind)
 {
     return xKind == u"7" || xKind == u"8";
-}
-
-double toDouble(const QString &xText)
-{
-    bool ok = false;
-    const double n = plat::trim(xText).toDouble(&ok);
-    return ok ? n : 0;
 }
 
 // The labels of the void date, time and reason joined by "-".
@@ -310,7 +304,7 @@ bool EInvoiceSlipRules::CheckReEditOk()
     if (S(u"TG034"_s) == u"Y" && S(u"TG038"_s).isEmpty())
         return missing(Label(u"TG038"_s));
     const QString invoice = S(u"TG014"_s);
-    if (toDouble(M(u"TG045"_s).asString()) <= 0 && !invoice.isEmpty()) {
+    if (salesslip::toNumber(M(u"TG045"_s).asString()) <= 0 && !invoice.isEmpty()) {
         Msg(u"E"_s, u"000032"_s, { u"金額為0時, 不可開發票!!"_s });
         return false;
     }

@@ -1,5 +1,6 @@
 // SalesSlipRules: the validators of the header fields and the header operations.
 #include "sales/SalesSlipRules.h"
+#include "sales/SalesSlipSupport.h"
 
 #include "core/DataSetHelpers.h"
 #include "core/DateKinds.h"
@@ -16,26 +17,15 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-double number(const QVariant &xValue)
-{
-    bool ok = false;
-    const double n = plat::trim(xValue.toString()).toDouble(&ok);
-    return ok ? n : 0;
-}
-
-} // namespace
-
 void SalesSlipRules::qryMasterTG001Validate(TField &Sender)
 {
     Put(u"TG002"_s, QString());
     Put(u"TG001C1"_s, QString());
     const QVariantList answer
         = Check(u"CMSMQ"_s, u"V21"_s, QVariantList { Sender.asString(), u"23"_s, u"28"_s, FUserID });
-    if (number(answer.value(0)) == 0 && !plat::trim(Sender.asString()).isEmpty())
+    if (salesslip::toNumber(answer.value(0)) == 0 && !plat::trim(Sender.asString()).isEmpty())
         Refuse(u"100007"_s);
-    if (number(answer.value(0)) == 0)
+    if (salesslip::toNumber(answer.value(0)) == 0)
         return;
     Put(u"TG001C1"_s, answer.value(1).toString());
     Put(u"MQ003C"_s, answer.value(2).toString());
@@ -65,7 +55,7 @@ void SalesSlipRules::qryMasterTG001Validate(TField &Sender)
     IsAutoConfirm = plat::trim(answer.value(11).toString()) == u"Y";
     const QVariantList approval
         = Check(u"ADMMQ"_s, u"V02"_s, QVariantList { u"COPI08"_s, Sender.asString() });
-    Put(u"TG055"_s, number(approval.value(0)) > 0 ? u"0"_s : u"N"_s);
+    Put(u"TG055"_s, salesslip::toNumber(approval.value(0)) > 0 ? u"0"_s : u"N"_s);
 }
 
 void SalesSlipRules::qryMasterTG002Validate(TField &Sender)
@@ -97,7 +87,7 @@ void SalesSlipRules::qryMasterTG042Validate(TField &Sender)
         Put(u"TG021"_s, date);
     // The rate is read for the new date, which the field takes only after this handler.
     if (!S(u"TG011"_s).isEmpty() && !date.isEmpty()) {
-        const double rate = number(Counter(u"ExchangeRate"_s, { S(u"TG011"_s), u"I"_s, date }));
+        const double rate = salesslip::toNumber(Counter(u"ExchangeRate"_s, { S(u"TG011"_s), u"I"_s, date }));
         if (rate != 0)
             Put(u"TG012"_s, QString::number(rate, 'g', 15));
     }
@@ -109,7 +99,7 @@ void SalesSlipRules::qryMasterTG004Validate(TField &Sender)
         return;
     const QString code = plat::trim(Sender.asString());
     const QVariantList answer = Check(u"COPMA"_s, u"V02"_s, QVariantList { code });
-    if (number(answer.value(0)) > 0) {
+    if (salesslip::toNumber(answer.value(0)) > 0) {
         const QString closing = plat::trim(answer.value(38).toString());
         Put(u"TG004C3"_s, closing);
         if (!closing.isEmpty() && S(u"TG042"_s) >= closing)
@@ -135,7 +125,7 @@ void SalesSlipRules::qryMasterTG004Validate(TField &Sender)
     }
     if (S(u"MA084C"_s) == u"Y" || S(u"MA066C"_s) == u"Y") {
         const QVariantList head = Check(u"COPMA"_s, u"V03"_s, QVariantList { S(u"MA065C"_s) });
-        if (number(head.value(0)) != 0) {
+        if (salesslip::toNumber(head.value(0)) != 0) {
             if (S(u"MA084C"_s) == u"Y") {
                 Put(u"TG007"_s, head.value(2).toString());
                 Put(u"TG015"_s, head.value(13).toString());
@@ -201,14 +191,15 @@ void SalesSlipRules::qryMasterTG011Validate(TField &Sender)
     // Validate_CMSMF and DefaultTG012 read the currency the field takes only after this handler.
     const QString currency = plat::trim(Sender.asString());
     const QVariantList answer = Check(u"CMSMF"_s, u"V01"_s, QVariantList { currency });
-    if (number(answer.value(0)) > 0) {
+    if (salesslip::toNumber(answer.value(0)) > 0) {
         if (Editing())
             Put(u"TG011C1"_s, answer.value(1).toString());
         for (int i = 0; i < 4; ++i)
-            NumberLength[5 + i] = int(number(answer.value(2 + i)));
+            NumberLength[5 + i] = int(salesslip::toNumber(answer.value(2 + i)));
     }
     if (!currency.isEmpty() && !S(u"TG042"_s).isEmpty()) {
-        const double rate = number(Counter(u"ExchangeRate"_s, { currency, u"I"_s, S(u"TG042"_s) }));
+        const double rate
+            = salesslip::toNumber(Counter(u"ExchangeRate"_s, { currency, u"I"_s, S(u"TG042"_s) }));
         if (rate != 0)
             Put(u"TG012"_s, QString::number(rate, 'g', 15));
     }
@@ -220,7 +211,7 @@ void SalesSlipRules::qryMasterTG012Validate(TField &Sender)
 {
     if (!G_Valid2)
         return;
-    if (number(Sender.asString()) <= 0)
+    if (salesslip::toNumber(Sender.asString()) <= 0)
         Refuse(u"100006"_s, { Sender.label() });
     UpdateBodyMoneyField();
 }
@@ -251,7 +242,7 @@ void SalesSlipRules::qryMasterTG014Validate(TField &Sender)
                     QVariantList { invoice, S(u"TG001"_s), S(u"TG002"_s) }, u"N"_s, false, Is3Tier))
                 Refuse(u"100154"_s);
             const QVariantList tracks = Check(u"TAXMB"_s, u"V06"_s, QVariantList { u"f"_s });
-            if (number(tracks.value(0)) > 0 && number(tracks.value(1)) > 0)
+            if (salesslip::toNumber(tracks.value(0)) > 0 && salesslip::toNumber(tracks.value(1)) > 0)
                 dm->AdvCheck(&Sender, u"TAXMB"_s, u"V05"_s, QString(),
                     QVariantList { S(u"TG021"_s).left(6), kind, QString(), invoice }, u"E"_s, false, Is3Tier);
         }
@@ -287,7 +278,7 @@ void SalesSlipRules::qryMasterTG021Validate(TField &Sender)
 
 void SalesSlipRules::qryMasterTG032Validate(TField &Sender)
 {
-    if (G_Valid2 && number(Sender.asString()) < 0)
+    if (G_Valid2 && salesslip::toNumber(Sender.asString()) < 0)
         Refuse(u"100012"_s, { Sender.label() });
 }
 
@@ -308,7 +299,7 @@ void SalesSlipRules::qryMasterTG039Validate(TField &Sender)
 
 void SalesSlipRules::qryMasterTG044Validate(TField &Sender)
 {
-    if (number(Sender.asString()) < 0)
+    if (salesslip::toNumber(Sender.asString()) < 0)
         Refuse(u"100012"_s, { Sender.label() });
     UpdateBodyMoneyField();
 }
@@ -345,7 +336,7 @@ void SalesSlipRules::qryMasterTG049Validate(TField &Sender)
             plat::trim(Sender.asString()), S(u"TG017"_s) });
     if (answer.size() <= 1 && !plat::trim(Sender.asString()).isEmpty())
         Refuse(u"100346"_s);
-    if (number(answer.value(0)) > 0) {
+    if (salesslip::toNumber(answer.value(0)) > 0) {
         Put(u"TG050"_s, answer.value(1).toString());
         Put(u"TG051"_s, answer.value(2).toString());
         Put(u"TG052"_s, answer.value(3).toString());
@@ -360,17 +351,17 @@ void SalesSlipRules::qryMasterTG049Validate(TField &Sender)
 
 void SalesSlipRules::qryMasterTG052Validate(TField &Sender)
 {
-    if (!G_Valid2)
-        return;
-    CheckTG001C6();
-    if (S(u"TG048"_s).isEmpty() || S(u"TG049"_s).isEmpty())
-        return;
-    const QVariantList answer = AdvanceReceipt();
-    if (number(answer.value(0)) > 0 && number(Sender.asString()) > number(answer.value(3)))
-        Refuse(u"100354"_s);
+    CheckOffsetAgainstAdvance(Sender, 3, u"100354"_s);
 }
 
 void SalesSlipRules::qryMasterTG053Validate(TField &Sender)
+{
+    CheckOffsetAgainstAdvance(Sender, 4, u"100355"_s);
+}
+
+// An offset amount (TG052) or tax (TG053) above what the order's advance receipt
+// still holds (its answer at xOpenAt) is refused with xCode.
+void SalesSlipRules::CheckOffsetAgainstAdvance(TField &Sender, int xOpenAt, const QString &xCode)
 {
     if (!G_Valid2)
         return;
@@ -378,8 +369,9 @@ void SalesSlipRules::qryMasterTG053Validate(TField &Sender)
     if (S(u"TG048"_s).isEmpty() || S(u"TG049"_s).isEmpty())
         return;
     const QVariantList answer = AdvanceReceipt();
-    if (number(answer.value(0)) > 0 && number(Sender.asString()) > number(answer.value(4)))
-        Refuse(u"100355"_s);
+    if (salesslip::toNumber(answer.value(0)) > 0
+        && salesslip::toNumber(Sender.asString()) > salesslip::toNumber(answer.value(xOpenAt)))
+        Refuse(xCode);
 }
 
 void SalesSlipRules::qryMasterTG060Validate(TField &Sender)
@@ -394,12 +386,12 @@ void SalesSlipRules::qryMasterTG060Validate(TField &Sender)
     const QVariantList answer = Check(u"MTPMB"_s, u"V02"_s, QVariantList { code });
     if (answer.size() <= 1)
         Refuse(u"100007"_s);
-    if (number(answer.value(0)) > 0) {
+    if (salesslip::toNumber(answer.value(0)) > 0) {
         if (plat::trim(answer.value(2).toString()) != FDBName)
             Refuse(u"100444"_s);
         Put(u"TG060C"_s, answer.value(4).toString());
         Put(u"TG047"_s, answer.value(5).toString());
-        Put(u"TG044"_s, QString::number(number(answer.value(6)), 'g', 15));
+        Put(u"TG044"_s, QString::number(salesslip::toNumber(answer.value(6)), 'g', 15));
     }
 }
 
@@ -409,7 +401,8 @@ void SalesSlipRules::DefaultTG012()
 {
     if (S(u"TG011"_s).isEmpty() || S(u"TG042"_s).isEmpty())
         return;
-    const double rate = number(Counter(u"ExchangeRate"_s, { S(u"TG011"_s), u"I"_s, S(u"TG042"_s) }));
+    const double rate
+        = salesslip::toNumber(Counter(u"ExchangeRate"_s, { S(u"TG011"_s), u"I"_s, S(u"TG042"_s) }));
     if (rate != 0)
         Put(u"TG012"_s, QString::number(rate, 'g', 15));
 }
@@ -417,21 +410,21 @@ void SalesSlipRules::DefaultTG012()
 void SalesSlipRules::Validate_CMSMF()
 {
     const QVariantList answer = Check(u"CMSMF"_s, u"V01"_s, QVariantList { S(u"TG011"_s) });
-    if (number(answer.value(0)) <= 0)
+    if (salesslip::toNumber(answer.value(0)) <= 0)
         return;
     if (Editing())
         Put(u"TG011C1"_s, answer.value(1).toString());
     for (int i = 0; i < 4; ++i)
-        NumberLength[5 + i] = int(number(answer.value(2 + i)));
+        NumberLength[5 + i] = int(salesslip::toNumber(answer.value(2 + i)));
 }
 
 void SalesSlipRules::Validate_CMSMF_Self()
 {
     const QVariantList answer = Check(u"CMSMF"_s, u"V01"_s, QVariantList { Sys(3) });
-    if (number(answer.value(0)) <= 0)
+    if (salesslip::toNumber(answer.value(0)) <= 0)
         return;
-    NumberLength[9] = int(number(answer.value(2)));
-    NumberLength[10] = int(number(answer.value(3)));
+    NumberLength[9] = int(salesslip::toNumber(answer.value(2)));
+    NumberLength[10] = int(salesslip::toNumber(answer.value(3)));
 }
 
 void SalesSlipRules::CheckTG001C6()

@@ -265,6 +265,7 @@ protected:
     QString NextSlipNumber();
     // The advance-receipt answer [n, bill type, bill number, amount, tax].
     QVariantList AdvanceReceipt();
+    void CheckOffsetAgainstAdvance(TField &Sender, int xOpenAt, const QString &xCode);
     // A line field as a number (empty: 0), and writing one through its validator.
     double DF(const QString &xName);
     void PutD(const QString &xName, const QString &xValue);

@@ -1,6 +1,7 @@
 // Small helpers shared by the sales slip's rule files.
 #pragma once
 #include "core/DbTypes.h"
+#include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 
@@ -12,9 +13,7 @@ namespace salesslip {
 // A value's number; 0 when its trimmed text is no number.
 inline double toNumber(const QVariant &xValue)
 {
-    bool ok = false;
-    const double n = plat::trim(xValue.toString()).toDouble(&ok);
-    return ok ? n : 0;
+    return plat::strToFloatDef(xValue.toString(), 0);
 }
 
 inline bool hasFraction(double xValue)
@@ -32,9 +31,8 @@ inline QString textAt(const QVariantList &xRow, int xPos)
 inline double numberAt(const QVariantList &xRow, int xPos)
 {
     const QString text = textAt(xRow, xPos);
-    bool ok = false;
-    const double n = text.toDouble(&ok);
-    if (!ok)
+    double n = 0;
+    if (!plat::tryStrToFloat(text, n))
         throw plat::ConvertError(
             QStringLiteral("'") + text + QStringLiteral("' is not a valid floating point value"));
     return n;
@@ -42,9 +40,7 @@ inline double numberAt(const QVariantList &xRow, int xPos)
 
 inline bool isEditState(const TDataSet *xData)
 {
-    return xData
-        && (xData->state() == plat::db::DataSetState::Edit
-            || xData->state() == plat::db::DataSetState::Insert);
+    return xData && xData->editing();
 }
 
 } // namespace salesslip

@@ -100,6 +100,7 @@ public:
 
     // ----- editing
     DataSetState state() const;
+    bool editing() const; // in edit or insert
     bool modified() const;
     void edit();
     void insert();

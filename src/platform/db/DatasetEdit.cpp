@@ -141,6 +141,11 @@ DataSetState Dataset::state() const
     return d->state;
 }
 
+bool Dataset::editing() const
+{
+    return d->state == DataSetState::Edit || d->state == DataSetState::Insert;
+}
+
 bool Dataset::modified() const
 {
     return d->modified;

@@ -170,6 +170,13 @@ void TfrmPOSZI01::bindFieldHandlers()
     };
 }
 
+// The store's bills of the last 35 days: the list the form opens and reopens.
+QString TfrmPOSZI01::RecentBillsWhere() const
+{
+    return u" POSTA.DATE1 >="_s + QuotedStr(YmdAdd(NowDate(), u"D"_s, -35)) + u" AND POSTA.STORENO="_s
+        + QuotedStr(PosSet.StoreNO);
+}
+
 [[noreturn]] void TfrmPOSZI01::notBuilt(const char *xName) const
 {
     plat::notBuiltYet(u"TfrmPOSZI01."_s + QString::fromLatin1(xName));
@@ -231,9 +238,7 @@ bool TfrmPOSZI01::Init()
     IsCashBoxOpen1
         = dm->DoGetCMSKB(u"_POS_CASHBOX"_s, u"N"_s, u"C"_s, u"DEF:N  Y:改CALL外部Open1.EXE"_s) == u"Y"_s;
     FUsePress = dm->DoGetCMSKB(u"_POS_USE_PRESS"_s, u"N"_s, u"C"_s, u"使用印章內容1~6列印"_s) == u"Y"_s;
-    const QString today = NowDate();
-    MasterWhere = u" POSTA.DATE1 >="_s + QuotedStr(YmdAdd(today, u"D"_s, -35)) + u" AND POSTA.STORENO="_s
-        + QuotedStr(PosSet.StoreNO);
+    MasterWhere = RecentBillsWhere();
     MasterTable = u"POSTA"_s;
     MasterKeys = u"STORENO,POSNO"_s;
     MasterConfirmField = u"CONFIRM"_s;

@@ -313,6 +313,8 @@ public:
     // ----- payment, checkout, coupons and returns
     // Asks for the card's last four digits until they are given; true when an entry was confirmed.
     virtual bool inputCreditCardNo(const QString &xCaption);
+    QString RecentBillsWhere() const;
+    void ShowRecentBills();
     bool EnterKeyedAmount(const QString &xField, const QString &xErrorName, const QString &xTitleName);
     // The parking-voucher print of program xPRID for the bill.
     virtual void doStopCar(const QString &xPRID);

@@ -3,7 +3,6 @@
 // reopening the list, voiding, the whole-bill return, the member, buyer tax id,
 // customer level and invoice number, and the header's field checks.
 #include "pos/forms/POSZI01.h"
-#include "pos/forms/POSZI01Support.h"
 
 #include "controls/SelectDialogs.h"
 #include "controls/ZtControls.h"
@@ -148,7 +147,7 @@ void TfrmPOSZI01::BillSkip(int i)
 void TfrmPOSZI01::BillSeek()
 {
     Inputclear();
-    if (poszi01::editing(qryMaster)) {
+    if (qryMaster.editing()) {
         ErrorMsg(u"帳單\"未結帳\"."_s);
         return;
     }
@@ -186,13 +185,13 @@ void TfrmPOSZI01::BillDelete()
         != plat::mrOk)
         return;
     if (qryHand1.active()) {
-        if (poszi01::editing(qryHand1))
+        if (qryHand1.editing())
             qryHand1.cancel();
         qryHand1.first();
         while (!qryHand1.isEmpty())
             qryHand1.deleteRecord();
     }
-    if (poszi01::editing(qryMaster))
+    if (qryMaster.editing())
         qryMaster.cancel();
     if (qryMaster.active() && !qryMaster.isEmpty())
         qryMaster.deleteRecord();
@@ -213,10 +212,16 @@ void TfrmPOSZI01::DoReOpen(bool xAsk)
                plat::DialogType::Confirmation, { plat::mrOk, plat::mrCancel }, 0)
             != plat::mrOk)
         return;
-    MasterWhere = u" POSTA.DATE1 >="_s + QuotedStr(YmdAdd(NowDate(), u"D"_s, -35)) + u" AND POSTA.STORENO="_s
-        + QuotedStr(PosSet.StoreNO);
+    MasterWhere = RecentBillsWhere();
     MyState = msEdit;
     DoMyCancel();
+    ShowRecentBills();
+}
+
+// The store's recent bills reopened with the last one shown, the input ready for a new bill.
+void TfrmPOSZI01::ShowRecentBills()
+{
+    MasterWhere = RecentBillsWhere();
     SetTableIndex(&qryMaster, MasterWhere, QString());
     if (qryMaster.active())
         qryMaster.last();
@@ -253,7 +258,7 @@ void TfrmPOSZI01::NouseBill()
         leave();
         return;
     }
-    if (!poszi01::editing(qryMaster))
+    if (!qryMaster.editing())
         qryMaster.edit();
     const QString old = M(u"CANCEL"_s);
     qryMaster.fieldByName(u"CANCEL"_s).setAsString(u"Y"_s);
@@ -283,8 +288,7 @@ void TfrmPOSZI01::NouseBill()
         JustDoSQL(&dm->Query5,
             u" UPDATE POSTA SET RET_GOOD='N' WHERE STORENO=:STORENO AND POSNO=:POSNO AND RET_GOOD='Y' "_s,
             source, 0, true);
-        MasterWhere = u" POSTA.DATE1 >="_s + QuotedStr(YmdAdd(NowDate(), u"D"_s, -35))
-            + u" AND POSTA.STORENO="_s + QuotedStr(PosSet.StoreNO);
+        MasterWhere = RecentBillsWhere();
         SetTableIndex(&qryMaster, MasterWhere, QString());
         qryMaster.locate(u"STORENO;POSNO"_s, QVariantList { store, number });
         DoHandOpen();
@@ -299,7 +303,7 @@ void TfrmPOSZI01::NouseBill()
 void TfrmPOSZI01::DoAllBack()
 {
     Inputclear();
-    if (poszi01::editing(qryMaster)) {
+    if (qryMaster.editing()) {
         ErrorMsg(u"帳單\"未結帳\"."_s);
         return;
     }
@@ -374,7 +378,7 @@ void TfrmPOSZI01::BillCusNo()
                 if (rows <= 0)
                     return;
             }
-            if (!poszi01::editing(qryMaster))
+            if (!qryMaster.editing())
                 qryMaster.edit();
             qryMaster.fieldByName(u"CNO"_s).setAsString(Custom.fieldByName(u"VIPNO"_s).asString().trimmed());
             ShowTitle(u"會員代號: "_s + text + u' ' + Custom.fieldByName(u"NAME"_s).asString().trimmed());
@@ -439,7 +443,7 @@ void TfrmPOSZI01::DoCNO2()
         ErrorMsg(u"已拋轉後檯.不可修改."_s);
         return;
     }
-    if (poszi01::editing(qryMaster)) {
+    if (qryMaster.editing()) {
         ShowTitle(u"須〔結帳完成〕狀態方可修改會員代號."_s);
         return;
     }
@@ -481,7 +485,7 @@ void TfrmPOSZI01::BillCoNo()
     }
     if (DontEdit(false))
         return;
-    if (!poszi01::editing(qryMaster))
+    if (!qryMaster.editing())
         qryMaster.edit();
     qryMaster.fieldByName(u"CONO"_s).setAsString(text);
     ShowTitle(u"統一編號: "_s + text);
@@ -506,7 +510,7 @@ void TfrmPOSZI01::BillCusLevel()
     }
     if (DontEdit(false))
         return;
-    if (!poszi01::editing(qryMaster))
+    if (!qryMaster.editing())
         qryMaster.edit();
     qryMaster.fieldByName(u"CUSLEVEL"_s).setAsString(QString::number(level));
     ShowTitle(u"客層: "_s + MC(u"CUSLEVEL"_s + QString::number(level)));
@@ -535,7 +539,7 @@ void TfrmPOSZI01::EditTaxnoDblClick()
     if (qryMaster.state() == DataSetState::Browse)
         qryMaster.edit();
     SetTaxno();
-    if (poszi01::editing(qryMaster))
+    if (qryMaster.editing())
         qryMaster.post();
     ApplyInTransaction({ &qryMaster });
     CheckTAXNO();

@@ -24,11 +24,6 @@ using plat::db::DataSetState;
 
 namespace {
 
-bool editing(const TDataSet &xSet)
-{
-    return xSet.state() == DataSetState::Edit || xSet.state() == DataSetState::Insert;
-}
-
 QString amountText(double xValue)
 {
     return plat::floatToStr(xValue);
@@ -353,7 +348,7 @@ bool TfrmPOSZI01::BillSum(bool xSave, bool xPrint)
         }
         return false;
     }
-    if (editing(qryMaster)) {
+    if (qryMaster.editing()) {
         BillTotal();
         qryMaster.post();
     }
@@ -425,15 +420,7 @@ bool TfrmPOSZI01::BillSum(bool xSave, bool xPrint)
         DoReturnCANCEL(M(u"STORENO_O"_s), M(u"POSNO_O"_s), M(u"TAXNO_O"_s),
             int(std::nearbyint(num(u"BONUSOLD"_s) + num(u"BONUSALL"_s) - num(u"BONUSDIS"_s))), true,
             NowDate());
-        MasterWhere = u" POSTA.DATE1 >="_s + QuotedStr(YmdAdd(NowDate(), u"D"_s, -35))
-            + u" AND POSTA.STORENO="_s + QuotedStr(PosSet.StoreNO);
-        SetTableIndex(&qryMaster, MasterWhere, QString());
-        if (qryMaster.active())
-            qryMaster.last();
-        DoHandOpen();
-        ShowStatus(2);
-        ShowSettleState(pnlStatus, true);
-        ShowTitle(QString());
+        ShowRecentBills();
     }
     return true;
 }

@@ -3,7 +3,6 @@
 // points, moving between and deleting lines, the barcode test, the payment signs
 // and the price history.
 #include "pos/forms/POSZI01.h"
-#include "pos/forms/POSZI01Support.h"
 
 #include "controls/ZtControls.h"
 #include "core/DataSetHelpers.h"
@@ -210,7 +209,7 @@ void TfrmPOSZI01::SetBarCode(const QString &xCode)
             qryHand1.deleteRecord();
         return;
     }
-    if (!poszi01::editing(qryHand1))
+    if (!qryHand1.editing())
         qryHand1.edit();
     const QString found = text(Product, u"MB001"_s).trimmed();
     const QString lineItem = text(qryHand1, u"INVMB001"_s).trimmed();
@@ -522,7 +521,7 @@ void TfrmPOSZI01::reGetAllPrice()
     for (qryHand1.first(); !qryHand1.eof(); qryHand1.next()) {
         if (text(qryHand1, u"TB201"_s) == u"Y"_s || text(qryHand1, u"TB200"_s) == u"Y"_s)
             continue;
-        if (!poszi01::editing(qryHand1))
+        if (!qryHand1.editing())
             qryHand1.edit();
         qryHand1.fieldByName(u"PRICE"_s).setAsFloat(GetPrice());
         qryHand1.post();
@@ -550,7 +549,7 @@ double TfrmPOSZI01::getStardDiscount(TDataSet *xPOSME, double xPrice)
 
 void TfrmPOSZI01::ItemSkip(int i)
 {
-    if (poszi01::editing(qryHand1))
+    if (qryHand1.editing())
         qryHand1.post();
     if (i < 1)
         qryHand1.prior();

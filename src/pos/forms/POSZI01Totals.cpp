@@ -2,7 +2,6 @@
 // amounts, the quick running total, the hand sum, the full recount, and the item
 // columns and lot of a new line.
 #include "pos/forms/POSZI01.h"
-#include "pos/forms/POSZI01Support.h"
 
 #include "controls/ZtControls.h"
 #include "core/DataSetHelpers.h"
@@ -63,7 +62,7 @@ void TfrmPOSZI01::CountDetailTax()
 
 void TfrmPOSZI01::DoCalc()
 {
-    if (!qryMaster.active() || !poszi01::editing(qryMaster))
+    if (!qryMaster.active() || !qryMaster.editing())
         return;
     const auto f = [this](const QString &xName) { return qryMaster.fieldByName(xName).asFloat(); };
     const auto i = [&](const QString &xName) { return roundEven(f(xName)); };
@@ -123,7 +122,7 @@ void TfrmPOSZI01::QuickTotalInit(bool xInsert)
 void TfrmPOSZI01::QuickTotal()
 {
     // only between a line's QuickTotalInit and its post, and on a bill in progress
-    if (!FQuickOn || !poszi01::editing(qryMaster))
+    if (!FQuickOn || !qryMaster.editing())
         return;
     const auto l = [this](const QString &xName) { return qryHand1.fieldByName(xName).asFloat(); };
     qryMaster.fieldByName(u"TAX"_s).setAsFloat(l(u"TAX"_s) + (FQuickOldTax - FHandOldTax));
@@ -136,7 +135,7 @@ void TfrmPOSZI01::QuickTotal()
 void TfrmPOSZI01::OnHandSumTotal()
 {
     TfrmSingle::OnHandSumTotal();
-    if (!poszi01::editing(qryMaster) || !qryHand1.active())
+    if (!qryMaster.editing() || !qryHand1.active())
         return;
     QVariant sums;
     TDataSet *lines = Hand1Clone.active() ? static_cast<TDataSet *>(&Hand1Clone) : &qryHand1;
@@ -173,7 +172,7 @@ void TfrmPOSZI01::BillTotal()
         return;
     if (qryMaster.state() == DataSetState::Edit && !CheckMinus())
         throw plat::Abort();
-    if (poszi01::editing(qryHand1))
+    if (qryHand1.editing())
         qryHand1.post();
     FDiscountMsg.clear();
     if (!FReturn_Good) {
@@ -198,7 +197,7 @@ void TfrmPOSZI01::BillTotal()
         });
         for (qryHand1.first(); !qryHand1.eof(); qryHand1.next()) {
             xEach();
-            if (poszi01::editing(qryHand1))
+            if (qryHand1.editing())
                 qryHand1.post();
         }
     };
@@ -228,7 +227,7 @@ void TfrmPOSZI01::BillTotal()
         if (!useBirthdayCard(total))
             throw plat::Abort();
     }
-    if (!poszi01::editing(qryMaster))
+    if (!qryMaster.editing())
         qryMaster.edit();
     qryMaster.fieldByName(u"TAX"_s).setAsFloat(roundEven(taxTotal));
     qryMaster.fieldByName(u"TA054"_s).setAsFloat(FTA054);
