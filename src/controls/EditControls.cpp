@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -139,4 +140,12 @@ void TZTBtnEdit::PickFolder()
     if (folder.endsWith(u'\\') || folder.endsWith(u'/'))
         folder.chop(1);
     setText(folder);
+}
+
+void ConnectExit(QLineEdit *xEdit, QObject *xContext, std::function<void()> xHandler)
+{
+    QObject::connect(xEdit, &QLineEdit::editingFinished, xContext, [handler = std::move(xHandler)] {
+        if (!QApplication::activeModalWidget())
+            handler();
+    });
 }

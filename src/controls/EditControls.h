@@ -97,3 +97,7 @@ public:
 
     QString className() const override { return QStringLiteral("TZTBtnEdit"); }
 };
+
+// The exit event of a line edit: Return, or the focus leaving it for another
+// control; a message box taking the focus (as a check's refusal does) is no exit.
+QN_UI_EXPORT void ConnectExit(QLineEdit *xEdit, QObject *xContext, std::function<void()> xHandler);

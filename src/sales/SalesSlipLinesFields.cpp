@@ -443,16 +443,16 @@ void SalesSlipRules::qryDetailTH024Validate(TField &Sender)
 
 void SalesSlipRules::qryDetailTH039Validate(TField &Sender)
 {
-    if (!G_Valid2 || !G_Valid || Sys(24) != u"3" || D(u"TH004C6"_s) != u"Y")
-        return;
-    const double quantity
-        = UnitConvertOf(salesslip::toNumber(Sender.asString()), D(u"TH041"_s), D(u"TH009"_s));
-    G_Valid = false;
-    const auto on = qScopeGuard([this] { G_Valid = true; });
-    PutD(u"TH008"_s, NumText(quantity));
+    PackedToQuantity(Sender, u"TH008"_s);
 }
 
 void SalesSlipRules::qryDetailTH040Validate(TField &Sender)
+{
+    PackedToQuantity(Sender, u"TH024"_s);
+}
+
+// A fixed-weight item's packing quantity (mode "3") written as its quantity column.
+void SalesSlipRules::PackedToQuantity(TField &Sender, const QString &xQuantityField)
 {
     if (!G_Valid2 || !G_Valid || Sys(24) != u"3" || D(u"TH004C6"_s) != u"Y")
         return;
@@ -460,7 +460,7 @@ void SalesSlipRules::qryDetailTH040Validate(TField &Sender)
         = UnitConvertOf(salesslip::toNumber(Sender.asString()), D(u"TH041"_s), D(u"TH009"_s));
     G_Valid = false;
     const auto on = qScopeGuard([this] { G_Valid = true; });
-    PutD(u"TH024"_s, NumText(quantity));
+    PutD(xQuantityField, NumText(quantity));
 }
 
 // ----- typed taxes

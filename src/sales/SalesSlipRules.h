@@ -214,6 +214,7 @@ public:
     virtual void qryDetailTH038Validate(TField &Sender);
     virtual void qryDetailTH039Validate(TField &Sender);
     virtual void qryDetailTH040Validate(TField &Sender);
+    void PackedToQuantity(TField &Sender, const QString &xQuantityField);
 
     // ----- header validators
     virtual void qryMasterTG001Validate(TField &Sender);

@@ -123,11 +123,8 @@ TEST_F(PosDiscounts, KindHOnLinesTakesItsTierOrItsPayRate)
     for (const Case &c : cases) {
         const QString posNo = u"B"_s + QString::number(++bill);
         addBill(posNo, u"20260320"_s);
-        double total = 0;
-        for (const Line &l : c.lines) {
+        for (const Line &l : c.lines)
             line(posNo, l.item, l.qty, l.price, u"MERCHTYPE='"_s + c.code + u"',MERCHTYPEI='HI'"_s);
-            total += l.qty * l.price;
-        }
         auto f = billForm(posNo);
         f->BillDiscountH();
         EXPECT_EQ(inserted(*f), c.calls) << posNo.toStdString();

@@ -72,7 +72,7 @@ TfrmACRPI80D::TfrmACRPI80D(TfrmACRPI80 *xOwner) : TfrmACRPI02D(xOwner), Owner80(
     edTA270 = edit(right, u"TA270"_s, u"退回(拒收)原因"_s);
     cboTA272 = list(
         right, u"TA272"_s, u"註銷狀態"_s, { u"N.無\tN"_s, u"y.已註銷\ty"_s, u"Y.已註銷重新開立\tY"_s });
-    connect(edTA015, &QLineEdit::editingFinished, this, [this] { TA015Exit(); });
+    ConnectExit(edTA015, this, [this] { TA015Exit(); });
 }
 
 TfrmACRPI80D::~TfrmACRPI80D() = default;

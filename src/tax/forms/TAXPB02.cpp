@@ -54,7 +54,7 @@ TfrmTAXPB02::TfrmTAXPB02(QWidget *parent, TdmBase *xDm, const QString &xNote) : 
     Label1->setObjectName(u"Label1"_s);
     Label1->setStyleSheet(u"color: red"_s);
     conditionLayout()->addWidget(Label1);
-    connect(ed03, &QLineEdit::editingFinished, this, [this] { ed03Exit(); });
+    ConnectExit(ed03, this, [this] { ed03Exit(); });
 }
 
 bool TfrmTAXPB02::Init()

@@ -8,7 +8,6 @@
 #include "platform/DelphiText.h"
 #include "taxreturn/TAXPB06Job.h"
 
-#include <QApplication>
 #include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -94,13 +93,9 @@ TfrmTAXPB06::TfrmTAXPB06(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
 
     connect(cbo01, &QComboBox::currentIndexChanged, this, [this] { cbo01Change(); });
     connect(cbo03, &QComboBox::currentIndexChanged, this, [this] { cbo03Exit(); });
-    connect(me02, &QLineEdit::editingFinished, this, [this] { me02Exit(); });
+    ConnectExit(me02, this, [this] { me02Exit(); });
     connect(ed04, &QLineEdit::textChanged, this, [this] { ed04Exit(); });
-    // Leaving the edit, not the focus it loses to the message box a check just showed.
-    connect(ed04, &QLineEdit::editingFinished, this, [this] {
-        if (!QApplication::activeModalWidget())
-            ed04Exit();
-    });
+    ConnectExit(ed04, this, [this] { ed04Exit(); });
     // The radio group is no condition control: its choice reaches the job as the option's value.
     connect(rg13, &TZTRadioGroup::itemClicked, this,
         [this](int index) { Job()->SetDefault(u"rg13"_s, QString::number(index + 1)); });

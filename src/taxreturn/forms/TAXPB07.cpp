@@ -46,7 +46,7 @@ TfrmTAXPB07::TfrmTAXPB07(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
         label->setWordWrap(true);
         conditionLayout()->insertWidget(row++, label);
     }
-    connect(me02, &QLineEdit::editingFinished, this, [this] { me02Exit(); });
+    ConnectExit(me02, this, [this] { me02Exit(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     SetJob(std::make_unique<TAXPB07Job>(dm));
 }

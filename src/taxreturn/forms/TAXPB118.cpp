@@ -10,7 +10,6 @@
 #include "platform/DelphiText.h"
 #include "taxreturn/TAXPB118Job.h"
 
-#include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,11 +81,7 @@ TfrmTAXPB118::TfrmTAXPB118(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xD
 
     connect(cbo03, &QComboBox::currentIndexChanged, this, [this] { cbo03Exit(); });
     connect(ed04, &QLineEdit::textChanged, this, [this] { ed04Exit(); });
-    // Leaving the edit, not the focus it loses to the message box a check just showed.
-    connect(ed04, &QLineEdit::editingFinished, this, [this] {
-        if (!QApplication::activeModalWidget())
-            ed04Exit();
-    });
+    ConnectExit(ed04, this, [this] { ed04Exit(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     SetJob(std::make_unique<TAXPB118Job>(dm));
 }

@@ -66,7 +66,7 @@ TfrmTAXPR05::TfrmTAXPR05(QWidget *parent, TdmBase *xDm) : TfrmBaseReport(parent,
     chk06->setEnabled(false);
     conditionLayout()->addWidget(chk06);
     conditionLayout()->addWidget(new QLabel(u"請先執行 401/403 申報書媒體產生作業"_s, ts01));
-    connect(edt03, &QLineEdit::editingFinished, this, [this] { edt03Exit(); });
+    ConnectExit(edt03, this, [this] { edt03Exit(); });
 }
 
 bool TfrmTAXPR05::Init()

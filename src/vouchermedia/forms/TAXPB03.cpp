@@ -120,7 +120,7 @@ TfrmTAXPB03::TfrmTAXPB03(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
     connect(chk04, &QCheckBox::toggled, this, [this] { chk04Click(); });
     connect(cbo12, &QComboBox::currentIndexChanged, this, [this] { cbo12Click(); });
     connect(ed13, &QLineEdit::textChanged, this, [this] { ed13Click(); });
-    connect(ed13, &QLineEdit::editingFinished, this, [this] { ed13Click(); });
+    ConnectExit(ed13, this, [this] { ed13Click(); });
     connect(btnMC006, &QPushButton::clicked, this, [this] { btnMC006Click(); });
     connect(btnLoadWhere, &QPushButton::clicked, this, [this] { setPath(); });
     // The radio groups are no condition controls: their choice reaches the job as the option's value.
