@@ -5,6 +5,7 @@
 
 #include "counters/CounterSupport.h"
 
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -278,9 +279,27 @@ QVariantList CounterArguments(const QString &xCounterKind, const QVariantList &x
     return rowArguments(*row, values);
 }
 
+namespace {
+
+CounterStandIn &counterStandIn()
+{
+    static CounterStandIn standIn;
+    return standIn;
+}
+
+} // namespace
+
+CounterStandIn SetCounterStandIn(CounterStandIn xStandIn)
+{
+    return std::exchange(counterStandIn(), std::move(xStandIn));
+}
+
 QVariant TdmCounter::GetCounter(const QString &xCounterKind, const QVariant &xPara, const QVariant &xData)
 {
     try {
+        if (const CounterStandIn &standIn = counterStandIn())
+            if (std::optional<QVariant> answer = standIn(xCounterKind, xPara))
+                return *answer;
         return dispatch(xCounterKind, xPara, xData);
     } catch (const plat::Error &e) {
         if (e.message().endsWith(u": not built yet"))

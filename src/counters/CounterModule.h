@@ -17,7 +17,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // What a caller of GetCounter sees when the call failed: the failure status
@@ -32,6 +34,14 @@ public:
 // (conversions and defaults of its row, without the count checks); raises for
 // a name that is no counter. For checking the dispatcher's table.
 QN_CORE_EXPORT QVariantList CounterArguments(const QString &xCounterKind, const QVariantList &xPara);
+
+// The seam of the tests: while set, GetCounter asks it first. It answers a value
+// for a counter it stands in for, raises for one that must fail (the caller then
+// sees CounterCallError, as for a real failure), or answers nothing for the rest.
+// Returns the stand-in it replaces.
+using CounterStandIn
+    = std::function<std::optional<QVariant>(const QString &xCounterKind, const QVariant &xPara)>;
+QN_CORE_EXPORT CounterStandIn SetCounterStandIn(CounterStandIn xStandIn);
 
 class QN_CORE_EXPORT TdmCounter {
 public:

@@ -30,6 +30,18 @@ inline void runScript(plat::db::Connection &connection, const QString &relative)
         connection.execute(batch);
 }
 
+// The creation script of a company table under sql/: the installation's own,
+// the company schema's, else the ERP's.
+inline QString companyScript(const QString &table)
+{
+    const QStringList scripts { u"install/CREATE_"_s + table + u".SQL"_s,
+        u"schema/company/"_s + table + u".SQL"_s };
+    for (const QString &script : scripts)
+        if (QFile::exists(sourcePath(u"sql/"_s + script)))
+            return script;
+    return u"erp/"_s + table + u".SQL"_s;
+}
+
 // The data module of the tests: the installation checks and the common
 // parameters are kept out of the way until their own steps build them.
 class FixtureModule : public TdmMIS {
@@ -99,11 +111,8 @@ protected:
             for (const QString &table : systemTables())
                 runScript(system, u"install/CREATE_"_s + table + u".SQL"_s);
             plat::db::Connection company(connectionString(u"DEMO"_s));
-            for (const QString &table : companyTables()) {
-                const QString install = u"install/CREATE_"_s + table + u".SQL"_s;
-                runScript(company,
-                    QFile::exists(sourcePath(u"sql/"_s + install)) ? install : u"erp/"_s + table + u".SQL"_s);
-            }
+            for (const QString &table : companyTables())
+                runScript(company, companyScript(table));
             company.execute(u"INSERT INTO CMSML (ML001,ML002) VALUES ('C01','DEMO')"_s);
         }
         ASSERT_TRUE(plat::db::writeUdl(exePath + u"SYS.UDL"_s, connectionString(u"SYS"_s)));

@@ -689,6 +689,17 @@ struct StockUpdaters {
     std::unique_ptr<TUpdateINVMB> mb;
     std::unique_ptr<TUpdateINVMC> mc;
     TbaseTxnDM *engine = nullptr; // one pair per run, on its connection
+    // The line hook, and the updaters going with their engine.
+    EngineHooks hooks(const QString &xLineSql)
+    {
+        EngineHooks h;
+        h.updateOtherTables = [this, xLineSql](TbaseTxnDM &e) { return post(e, xLineSql); };
+        h.released = [this](TbaseTxnDM &e) {
+            if (engine == &e)
+                *this = {};
+        };
+        return h;
+    }
     bool post(TbaseTxnDM &e, const QString &xLineSql)
     {
         if (engine != &e) {
@@ -744,23 +755,18 @@ TEST_F(InventoryUpdatersTest, StockDocumentRoundTrip)
         { { u"OUT"_s, u"0001"_s, u"0001"_s, u"S1"_s, 4, 40, u"W1"_s, u"N"_s, 2, 1 },
             { u"OUT"_s, u"0001"_s, u"0002"_s, u"S2"_s, 1.5, 15, u"W2"_s, u"N"_s, 1, 1 } });
     StockUpdaters updaters;
-    EngineHooks hooks;
-    hooks.updateOtherTables = [&updaters](TbaseTxnDM &e) { return updaters.post(e, stockLineSql()); };
-    ScopedTestEngine engine(u"TXNINVI05"_s, stockDocumentMap(), hooks);
-    const Snapshot before = snapshot({ u"INVMB"_s, u"INVMC"_s });
-    const ConfirmOutcome done = confirm(u"TXNINVI05"_s, { u"OUT"_s, u"0001"_s }, true, 1);
-    ASSERT_TRUE(done.verdict) << done.errMsg.toStdString();
-    EXPECT_EQ(item(u"S1"_s), u"6|60|1|6|20240305"_s);
-    EXPECT_EQ(item(u"S2"_s), u"10|100|3|5|~"_s); // a kind 2 warehouse leaves the item
-    EXPECT_EQ(stock(u"S1"_s, u"W1"_s), u"6|60|20240101|20240101|20240305|1|6"_s);
-    EXPECT_EQ(stock(u"S2"_s, u"W2"_s), u"8.5|100|20240101|20240101|20240305|2|6"_s); // kind 2: no amount
-    updaters = {}; // they go with their engine
-    const ConfirmOutcome undone = confirm(u"TXNINVI05"_s, { u"OUT"_s, u"0001"_s }, false, 0);
-    ASSERT_TRUE(undone.verdict) << undone.errMsg.toStdString();
-    EXPECT_EQ(diff(before, snapshot({ u"INVMB"_s, u"INVMC"_s }),
-                  { u"FLAG"_s, u"MODI_DATE"_s, u"MC011"_s, u"MC012"_s, u"MC013"_s }),
+    ScopedTestEngine engine(u"TXNINVI05"_s, stockDocumentMap(), updaters.hooks(stockLineSql()));
+    // Un-confirming restores the stock; the last-move dates stay.
+    EXPECT_EQ(roundTrip(u"TXNINVI05"_s, { u"OUT"_s, u"0001"_s },
+                  { u"INVMB"_s, u"INVMC"_s, u"INVTA"_s, u"INVTB"_s }, { u"MC011"_s, u"MC012"_s, u"MC013"_s },
+                  [this] {
+                      EXPECT_EQ(item(u"S1"_s), u"6|60|1|6|20240305"_s);
+                      EXPECT_EQ(item(u"S2"_s), u"10|100|3|5|~"_s); // a kind 2 warehouse leaves the item
+                      EXPECT_EQ(stock(u"S1"_s, u"W1"_s), u"6|60|20240101|20240101|20240305|1|6"_s);
+                      // kind 2: no amount
+                      EXPECT_EQ(stock(u"S2"_s, u"W2"_s), u"8.5|100|20240101|20240101|20240305|2|6"_s);
+                  }),
         QStringList {});
-    updaters = {};
     EXPECT_TRUE(Glb->ErrMsg.isEmpty()) << Glb->ErrMsg.toStdString();
 }
 
@@ -772,15 +778,12 @@ TEST_F(InventoryUpdatersTest, AFailingSecondWarehouseLeavesNothingOfTheLine)
         { { u"OUT"_s, u"0001"_s, u"0001"_s, u"T1"_s, 4, 40, u"W1"_s, u"W3"_s, u"N"_s, 2, 1 } });
     failWrites(u"INVMC"_s, u"INSERT"_s, u"NEW.MC002='W3'"_s, u"stock locked"_s);
     StockUpdaters updaters;
-    EngineHooks hooks;
-    hooks.updateOtherTables = [&updaters](TbaseTxnDM &e) { return updaters.post(e, stockLineSql()); };
-    ScopedTestEngine engine(u"TXNINVI08"_s, stockDocumentMap(), hooks);
+    ScopedTestEngine engine(u"TXNINVI08"_s, stockDocumentMap(), updaters.hooks(stockLineSql()));
     const Snapshot before = snapshot({ u"INVMC"_s, u"INVTB"_s });
     const ConfirmOutcome out = confirm(u"TXNINVI08"_s, { u"OUT"_s, u"0001"_s }, true, 1);
     EXPECT_FALSE(out.verdict);
     // The out-warehouse row went back with the line.
     EXPECT_EQ(diff(before, snapshot({ u"INVMC"_s, u"INVTB"_s })), QStringList {});
-    updaters = {};
     EXPECT_TRUE(Glb->ErrMsg.contains(u"TRANSMANAGERS-TXNINVI08:INVMC LINE[563] stock locked"_s))
         << Glb->ErrMsg.toStdString();
 }

@@ -760,6 +760,17 @@ struct TransferUpdaters {
     std::unique_ptr<TUpdateINVLA> la;
     std::unique_ptr<TUpdateINVMF> mf;
     TbaseTxnDM *engine = nullptr;
+    // The line hook, and the updaters going with their engine.
+    EngineHooks hooks()
+    {
+        EngineHooks h;
+        h.updateOtherTables = [this](TbaseTxnDM &e) { return post(e); };
+        h.released = [this](TbaseTxnDM &e) {
+            if (engine == &e)
+                *this = {};
+        };
+        return h;
+    }
     bool post(TbaseTxnDM &e)
     {
         if (engine != &e) {
@@ -804,21 +815,16 @@ protected:
 TEST_F(LedgerKitTest, ATransferLineLeavesItsRowsAndTakesThemBack)
 {
     TransferUpdaters updaters;
-    EngineHooks hooks;
-    hooks.updateOtherTables = [&updaters](TbaseTxnDM &e) { return updaters.post(e); };
-    ScopedTestEngine engine(u"TXNINVI08"_s, transferMap(), hooks);
-    const ConfirmOutcome done = confirm(u"TXNINVI08"_s, { u"MV"_s, u"0001"_s }, true, 1);
-    ASSERT_TRUE(done.verdict) << done.errMsg.toStdString();
-    EXPECT_EQ(ledger(-1, u"MV"_s), u"I1|20240305|W1|memo|4|10|40|12|N|L1|40|0|0|0|2|1"_s);
-    EXPECT_EQ(ledger(1, u"MV"_s), u"I1|20240305|W2|memo|4|10|40|12|N|L1|40|0|0|0|2|1"_s);
-    EXPECT_EQ(batchRow(-1, u"MV"_s), u"I1|L1|20240305|W1|12|4|||memo|2|1"_s);
-    EXPECT_EQ(batchRow(1, u"MV"_s), u"I1|L1|20240305|W2|12|4|||memo|2|1"_s);
-    updaters = {};
-    const ConfirmOutcome undone = confirm(u"TXNINVI08"_s, { u"MV"_s, u"0001"_s }, false, 0);
-    ASSERT_TRUE(undone.verdict) << undone.errMsg.toStdString();
-    EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVLA"_s), u"0");
-    EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVMF"_s), u"0");
-    updaters = {};
+    ScopedTestEngine engine(u"TXNINVI08"_s, transferMap(), updaters.hooks());
+    EXPECT_EQ(roundTrip(u"TXNINVI08"_s, { u"MV"_s, u"0001"_s },
+                  { u"INVLA"_s, u"INVMF"_s, u"INVTA"_s, u"INVTB"_s }, {},
+                  [this] {
+                      EXPECT_EQ(ledger(-1, u"MV"_s), u"I1|20240305|W1|memo|4|10|40|12|N|L1|40|0|0|0|2|1"_s);
+                      EXPECT_EQ(ledger(1, u"MV"_s), u"I1|20240305|W2|memo|4|10|40|12|N|L1|40|0|0|0|2|1"_s);
+                      EXPECT_EQ(batchRow(-1, u"MV"_s), u"I1|L1|20240305|W1|12|4|||memo|2|1"_s);
+                      EXPECT_EQ(batchRow(1, u"MV"_s), u"I1|L1|20240305|W2|12|4|||memo|2|1"_s);
+                  }),
+        QStringList {});
     EXPECT_TRUE(Glb->ErrMsg.isEmpty()) << Glb->ErrMsg.toStdString();
 }
 
@@ -826,9 +832,7 @@ TEST_F(LedgerKitTest, AFailingReceivingRowLeavesNothingOfTheLine)
 {
     ignoreInserts(u"INVLA"_s, u"NEW.LA005=1"_s);
     TransferUpdaters updaters;
-    EngineHooks hooks;
-    hooks.updateOtherTables = [&updaters](TbaseTxnDM &e) { return updaters.post(e); };
-    ScopedTestEngine engine(u"TXNINVI08"_s, transferMap(), hooks);
+    ScopedTestEngine engine(u"TXNINVI08"_s, transferMap(), updaters.hooks());
     const Snapshot before = snapshot({ u"INVLA"_s, u"INVMF"_s, u"INVTB"_s });
     const ConfirmOutcome out = confirm(u"TXNINVI08"_s, { u"MV"_s, u"0001"_s }, true, 1);
     EXPECT_FALSE(out.verdict);
@@ -836,7 +840,6 @@ TEST_F(LedgerKitTest, AFailingReceivingRowLeavesNothingOfTheLine)
     // The issuing row went back with the line.
     EXPECT_EQ(diff(before, snapshot({ u"INVLA"_s, u"INVMF"_s, u"INVTB"_s })), QStringList {});
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVLA"_s), u"0");
-    updaters = {};
 }
 
 TEST_F(LedgerKitTest, AFailingAssemblyMasterRowTakesTheLineRowBack)

@@ -1,4 +1,5 @@
 // The posting run, its factory and the custom slots through the posting kit.
+#include "platform/Errors.h"
 #include "posting/framework/Confirm_MT.h"
 #include "posting/framework/updBASE.h"
 #include "posting/kit/PostingKit.h"
@@ -11,21 +12,6 @@ namespace qntest {
 namespace {
 
 const QString kCode = u"TXNMODI005"_s;
-
-TableMap stockMap()
-{
-    TableMap map;
-    map.master = u"STKTA"_s;
-    map.type = u"TA001"_s;
-    map.code = u"TA002"_s;
-    map.status = u"TA006"_s;
-    map.detail = u"STKTB"_s;
-    map.dType = u"TB001"_s;
-    map.dCode = u"TB002"_s;
-    map.dSeq = u"TB003"_s;
-    map.dStatus = u"TB018"_s;
-    return map;
-}
 
 QString summary(int body, int commits, int rollbacks)
 {
@@ -147,9 +133,9 @@ TEST_F(PostingFrameworkTest, CountingMatrix)
             false },
         { "a line's status affects no row", 2, [this] { affectNoRows(u"STKTB"_s, u"OLD.TB003='0002'"_s); },
             {}, false, summary(2, 1, 1), u"U"_s, u"YN"_s, false },
-        // A failed master status counts as a rollback; AfterMasterDone still runs.
+        // A failed master status counts nothing; the verdict reads it; AfterMasterDone still runs.
         { "master status fails", 1, [this] { failWrites(u"STKTA"_s, u"UPDATE"_s, u"NEW.TA006='Y'"_s); }, {},
-            false, summary(1, 1, 1), u"U"_s, u"Y"_s, true },
+            false, summary(1, 1, 0), u"U"_s, u"Y"_s, true },
         { "FLAG changed behind the caller", 1, {}, raiseFlagBeforeLock(), false, summary(0, 0, 0), u"N"_s,
             u"N"_s, false },
     };
@@ -164,7 +150,7 @@ TEST_F(PostingFrameworkTest, CountingMatrix)
         bool afterMaster = false;
         EngineHooks hooks = c.hooks;
         hooks.afterMasterDone = [&afterMaster](TbaseTxnDM &) { afterMaster = true; };
-        ScopedTestEngine engine(kCode, stockMap(), hooks);
+        ScopedTestEngine engine(kCode, stockTableMap(), hooks);
         const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1);
         EXPECT_EQ(out.verdict, c.verdict);
         EXPECT_TRUE(out.errMsg.endsWith(c.summary + u'\r')) << out.errMsg.toStdString();
@@ -177,12 +163,89 @@ TEST_F(PostingFrameworkTest, CountingMatrix)
     }
 }
 
+// ----- documents left unconfirmed after their lines
+
+struct DocumentCase {
+    const char *name;
+    QStringList codes; // documents TA-<code>, one line each
+    std::function<void()> fault;
+    EngineHooks hooks;
+    bool batch;
+    bool verdict;
+    QStringList failures; // the lines naming a document and its step
+    QString masters; // TA006 of the documents after the run
+};
+
+EngineHooks afterLinesFailFor(const QString &xCode)
+{
+    EngineHooks h;
+    h.afterDetailDone = [xCode](TbaseTxnDM &e, bool allDone) {
+        return allDone && e.QrySourceM.fieldByName(u"TA002"_s).asString() != xCode;
+    };
+    return h;
+}
+
+TEST_F(PostingFrameworkTest, VerdictOfDocumentsLeftUnconfirmed)
+{
+    EngineHooks raiseAfterMaster;
+    raiseAfterMaster.afterMasterDone = [](TbaseTxnDM &) { throw plat::Error(u"follow-up bill refused"_s); };
+    EngineHooks refuseFirst;
+    refuseFirst.checkPay
+        = [](TbaseTxnDM &e) { e.FCanDo = e.QrySourceM.fieldByName(u"TA002"_s).asString() != u"0001"; };
+    const QString hookFailed = u"單據 TA-0001 未完成: 單身完成後處理失敗 (AfterDetailDone)"_s;
+    const QList<DocumentCase> cases {
+        { "the after-lines hook fails", { u"0001"_s }, {}, afterLinesFailFor(u"0001"_s), false, false,
+            { hookFailed }, u"U"_s },
+        { "the final status write fails", { u"0001"_s },
+            [this] { failWrites(u"STKTA"_s, u"UPDATE"_s, u"NEW.TA006='Y'"_s, u"master locked"_s); }, {},
+            false, false, { u"單據 TA-0001 未完成: 單頭狀態寫入失敗 (UpdateMasterStatus): master locked"_s },
+            u"U"_s },
+        { "AfterMasterDone raises", { u"0001"_s }, {}, raiseAfterMaster, false, false,
+            { u"單據 TA-0001 未完成: 單頭完成後處理失敗 (AfterMasterDone): follow-up bill refused"_s },
+            u"Y"_s },
+        { "a batch with a failed hook and a posted document", { u"0001"_s, u"0002"_s }, {},
+            afterLinesFailFor(u"0001"_s), true, false, { hookFailed }, u"UY"_s },
+        { "a batch with a refusal and a posted document", { u"0001"_s, u"0002"_s }, {}, refuseFirst, true,
+            true, {}, u"NY"_s },
+        { "a batch of posted documents", { u"0001"_s, u"0002"_s }, {}, {}, true, true, {}, u"YY"_s },
+    };
+    for (const DocumentCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->ADOConnection1.execute(u"DELETE FROM STKTA"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM STKTB"_s);
+        for (const QString &code : c.codes)
+            stockDocument(1, u"N"_s, code);
+        const int before = triggers;
+        if (c.fault)
+            c.fault();
+        ScopedTestEngine engine(kCode, stockTableMap(), c.hooks);
+        const ConfirmOutcome out = c.batch ? confirmBatch(kCode, true, u"TA"_s, range(u"0001"_s, u"0009"_s))
+                                           : confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1);
+        EXPECT_EQ(out.verdict, c.verdict);
+        QStringList lines = out.errMsg.split(u'\r', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        lines.removeLast(); // the summary, with the line counts
+        EXPECT_EQ(lines, c.failures);
+        if (c.batch)
+            EXPECT_TRUE(out.errMsg.contains(u"失敗  0筆;"_s)) << out.errMsg.toStdString();
+        else
+            EXPECT_TRUE(out.errMsg.endsWith(summary(1, 1, 0) + u'\r')) << out.errMsg.toStdString();
+        QString masters;
+        for (const QVariantList &row :
+            dm->ADOConnection1.select(u"SELECT TA006 FROM STKTA ORDER BY TA002"_s).rows)
+            masters += row.value(0).toString();
+        EXPECT_EQ(masters, c.masters);
+        if (triggers != before)
+            rawSql(u"DROP TRIGGER KIT_FAULT%1"_s.arg(triggers));
+    }
+}
+
 TEST_F(PostingFrameworkTest, LockRaisesFlagAndWrapsAfter999AndUnconfirmRestores)
 {
     stockDocument(1);
     dm->ADOConnection1.execute(u"UPDATE STKTA SET FLAG=999"_s);
     dm->ADOConnection1.execute(u"UPDATE STKTB SET FLAG=999"_s);
-    ScopedTestEngine engine(kCode, stockMap());
+    ScopedTestEngine engine(kCode, stockTableMap());
     const ConfirmOutcome done = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 999);
     ASSERT_TRUE(done.verdict) << done.errMsg.toStdString();
     // The lock raises FLAG; the final status does not.
@@ -201,7 +264,7 @@ TEST_F(PostingFrameworkTest, LockRaisesFlagAndWrapsAfter999AndUnconfirmRestores)
 TEST_F(PostingFrameworkTest, KeysAreBoundNotQuoted)
 {
     stockDocument(1);
-    ScopedTestEngine engine(kCode, stockMap());
+    ScopedTestEngine engine(kCode, stockTableMap());
     const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001' OR '1'='1"_s }, true, 0);
     EXPECT_FALSE(out.verdict);
     EXPECT_EQ(out.errMsg, summary(0, 0, 0) + u'\r');
@@ -218,7 +281,7 @@ TEST_F(PostingFrameworkTest, RefusalShowsItsMessageWithArguments)
         e.FResultDesc = QVariantList { u"E"_s, u"000123"_s };
         e.FSubResultDesc = QVariantList { u"TA"_s, u"0001"_s };
     };
-    ScopedTestEngine engine(kCode, stockMap(), hooks);
+    ScopedTestEngine engine(kCode, stockTableMap(), hooks);
     const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 0);
     EXPECT_FALSE(out.verdict);
     EXPECT_EQ(out.errMsg, u"單號TA-0001不可確認\r"_s + summary(0, 0, 0) + u'\r');
@@ -238,7 +301,7 @@ TEST_F(PostingFrameworkTest, BatchRefusalsKeepTheLastKey)
     stockDocument(0, u"N"_s, u"0002"_s);
     EngineHooks hooks;
     hooks.checkPay = [](TbaseTxnDM &e) { e.FCanDo = false; };
-    ScopedTestEngine engine(kCode, stockMap(), hooks);
+    ScopedTestEngine engine(kCode, stockTableMap(), hooks);
     const QVariantList range { QString(QChar(4)), u"0001"_s, u"0009"_s };
     const QVariantList inner { QString(), u"N"_s, u"DO"_s, u"TA"_s, QVariant(range),
         QVariant(QVariantList {}), u"20240305"_s };
@@ -250,7 +313,7 @@ TEST_F(PostingFrameworkTest, BatchRefusalsKeepTheLastKey)
 TEST_F(PostingFrameworkTest, KeepLogStoresTheRunLog)
 {
     stockDocument(1);
-    ScopedTestEngine engine(kCode, stockMap());
+    ScopedTestEngine engine(kCode, stockTableMap());
     const ConfirmOutcome logged = call(option(kCode, { u"TA"_s, u"0001"_s }, true, 0, u"20240305"_s, u"Y"_s));
     ASSERT_TRUE(logged.verdict);
     EXPECT_EQ(logged.errMsg, summary(1, 1, 0) + u'\r');
@@ -282,7 +345,7 @@ TEST_F(PostingFrameworkTest, AFailingUpdaterRollsBackWithItsLine)
         const QString line = e.QrySourceD.fieldByName(u"TB003"_s).asString();
         return counter->update(line);
     };
-    ScopedTestEngine engine(kCode, stockMap(), hooks);
+    ScopedTestEngine engine(kCode, stockTableMap(), hooks);
     const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 0);
     EXPECT_TRUE(Glb->ErrMsg.isEmpty());
     counter.reset();
@@ -307,7 +370,7 @@ TEST_F(PostingFrameworkTest, NestedFactoryCall)
             QVariant(PostingKit::option(u"TXNMODI001"_s, { u"TA"_s, u"0002"_s }, true, 1, u"20240305"_s)),
             nullptr, nested, desc, nullptr);
     };
-    ScopedTestEngine engine(kCode, stockMap(), hooks);
+    ScopedTestEngine engine(kCode, stockTableMap(), hooks);
     ASSERT_TRUE(confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1).verdict);
     EXPECT_EQ(nested, summary(1, 1, 0) + u'\r');
     EXPECT_EQ(lineStates(u"0001"_s) + lineStates(u"0002"_s), u"YY");

@@ -15,6 +15,8 @@
 #include "platform/FormatText.h"
 #include "platform/MessageService.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -84,7 +86,8 @@ QString rangeCondition(const QString &field, const QVariant &range)
 } // namespace
 
 TbaseTxnDM::TbaseTxnDM()
-    : QrySourceM(&Database1), QrySourceD(&Database1), Query1(&Database1), Query2(&Database1)
+    : QrySourceM(&Database1), QrySourceD(&Database1), Query1(&Database1), Query2(&Database1),
+      FDetailStatus(&Database1)
 {
     Database1.commandTimeout = 300;
     for (plat::db::Query *query : { &QrySourceM, &QrySourceD, &Query1, &Query2 }) {
@@ -450,6 +453,19 @@ bool TbaseTxnDM::FlushLog()
 
 // ----- master and line statements
 
+void TbaseTxnDM::DocumentFailed(const QString &xStep, const QString &xMessage)
+{
+    QString key = QrySourceM.fieldByName(sMFldSlipType).asString() + u'-'
+        + QrySourceM.fieldByName(sMFldSlipCode).asString();
+    if (!sMOtherField.isEmpty())
+        key += u'-' + QrySourceM.fieldByName(sMOtherField).asString();
+    QString line = u"單據 "_s + plat::trim(key) + u" 未完成: "_s + xStep;
+    if (!xMessage.isEmpty())
+        line += u": "_s + xMessage;
+    FDocumentFailures << line;
+    WriteToAlertFile(u"確認段:"_s + FTxnCode + u' ' + line);
+}
+
 QString TbaseTxnDM::MasterKeyText() const
 {
     QString key = QrySourceM.fieldByName(sMFldSlipType).asString() + u' '
@@ -633,60 +649,63 @@ void TbaseTxnDM::LockMaster()
 bool TbaseTxnDM::UpdateDetailStatus()
 {
     bool result = false;
+    const bool withDate = FAction == u"A"_s && !sDFldTransDate.isEmpty();
     try {
-        QStringList lines;
-        if (FAction == u"A"_s && !sDFldTransDate.isEmpty())
-            lines << plat::format(u"update $$%s set %s=:NEWDATE, %s=:NEWSTATUS, FLAG=:NEWFLAG"_s,
-                { sDTable, sDFldTransDate, sDFldConfirmStatus });
-        else
-            lines << plat::format(
-                u"update $$%s set %s=:NEWSTATUS, FLAG=:NEWFLAG"_s, { sDTable, sDFldConfirmStatus });
-        if (!sDFldTransUserID.isEmpty())
-            lines << plat::format(u",%s=:TRANSUSERID "_s, { sDFldTransUserID });
-        lines << u" ,COMPANY=:COMPANY,MODIFIER=:MODIFIER ,MODI_DATE=:MODI_DATE "_s;
-        lines << plat::format(
-            u" where FLAG=:OLDFLAG and %s=:SLIPTYPE and %s=:SLIPCODE "_s, { sDFldSlipType, sDFldSlipCode });
-        if (!sDFldSlipSeq.isEmpty())
-            lines << plat::format(u" and %s=:SLIPSEQ "_s, { sDFldSlipSeq });
-        if (!sDOtherField.isEmpty())
-            lines << plat::format(u" and %s=:Other "_s, { sDOtherField });
-        QStringList extra;
-        if (FTxnCode == u"TXNMOCI02"_s) {
-            lines << u" and TB006=:TB006 "_s;
-            extra << u"TB006"_s;
-        } else if (FTxnCode == u"TXNMOCI12"_s) {
-            lines << u" and TP004=:TP004 and TP007=:TP007 and TP104=:TP104 and TP107=:TP107 "_s;
-            extra << u"TP004"_s << u"TP007"_s << u"TP104"_s << u"TP107"_s;
+        if (!FDetailStatusReady) {
+            QStringList lines;
+            if (withDate)
+                lines << plat::format(u"update $$%s set %s=:NEWDATE, %s=:NEWSTATUS, FLAG=:NEWFLAG"_s,
+                    { sDTable, sDFldTransDate, sDFldConfirmStatus });
+            else
+                lines << plat::format(
+                    u"update $$%s set %s=:NEWSTATUS, FLAG=:NEWFLAG"_s, { sDTable, sDFldConfirmStatus });
+            if (!sDFldTransUserID.isEmpty())
+                lines << plat::format(u",%s=:TRANSUSERID "_s, { sDFldTransUserID });
+            lines << u" ,COMPANY=:COMPANY,MODIFIER=:MODIFIER ,MODI_DATE=:MODI_DATE "_s;
+            lines << plat::format(u" where FLAG=:OLDFLAG and %s=:SLIPTYPE and %s=:SLIPCODE "_s,
+                { sDFldSlipType, sDFldSlipCode });
+            if (!sDFldSlipSeq.isEmpty())
+                lines << plat::format(u" and %s=:SLIPSEQ "_s, { sDFldSlipSeq });
+            if (!sDOtherField.isEmpty())
+                lines << plat::format(u" and %s=:Other "_s, { sDOtherField });
+            FDetailStatusKeys.clear();
+            if (FTxnCode == u"TXNMOCI02"_s) {
+                lines << u" and TB006=:TB006 "_s;
+                FDetailStatusKeys << u"TB006"_s;
+            } else if (FTxnCode == u"TXNMOCI12"_s) {
+                lines << u" and TP004=:TP004 and TP007=:TP007 and TP104=:TP104 and TP107=:TP107 "_s;
+                FDetailStatusKeys << u"TP004"_s << u"TP007"_s << u"TP104"_s << u"TP107"_s;
+            }
+            FDetailStatus.setSQL(lines.join(u"\r\n"_s));
+            TransSqlCommand(FDetailStatus);
+            FDetailStatusReady = true;
         }
-        Query2.close();
-        Query2.setSQL(lines.join(u"\r\n"_s));
-        TransSqlCommand(Query2);
-        if (FAction == u"A"_s && !sDFldTransDate.isEmpty())
-            Query2.paramByName(u"NEWDATE"_s).setAsString(confirmDate);
+        plat::db::Query &q = FDetailStatus;
+        if (withDate)
+            q.paramByName(u"NEWDATE"_s).setAsString(confirmDate);
         if (!sDFldTransUserID.isEmpty())
-            Query2.paramByName(u"TRANSUSERID"_s).setAsString(FUserID);
-        Query2.paramByName(u"COMPANY"_s).setAsString(ReadCompanyID());
-        Query2.paramByName(u"MODIFIER"_s).setAsString(FUserID);
-        Query2.paramByName(u"MODI_DATE"_s).setAsString(today());
-        Query2.paramByName(u"SLIPTYPE"_s).setValue(QrySourceD.fieldByName(sDFldSlipType).value());
-        Query2.paramByName(u"SLIPCODE"_s).setValue(QrySourceD.fieldByName(sDFldSlipCode).value());
+            q.paramByName(u"TRANSUSERID"_s).setAsString(FUserID);
+        q.paramByName(u"COMPANY"_s).setAsString(ReadCompanyID());
+        q.paramByName(u"MODIFIER"_s).setAsString(FUserID);
+        q.paramByName(u"MODI_DATE"_s).setAsString(today());
+        q.paramByName(u"SLIPTYPE"_s).setValue(QrySourceD.fieldByName(sDFldSlipType).value());
+        q.paramByName(u"SLIPCODE"_s).setValue(QrySourceD.fieldByName(sDFldSlipCode).value());
         if (!sDFldSlipSeq.isEmpty())
-            Query2.paramByName(u"SLIPSEQ"_s).setValue(QrySourceD.fieldByName(sDFldSlipSeq).value());
+            q.paramByName(u"SLIPSEQ"_s).setValue(QrySourceD.fieldByName(sDFldSlipSeq).value());
         if (!sDOtherField.isEmpty())
-            Query2.paramByName(u"Other"_s).setValue(QrySourceD.fieldByName(sDOtherField).value());
-        for (const QString &column : std::as_const(extra))
-            Query2.paramByName(column).setValue(QrySourceD.fieldByName(column).value());
+            q.paramByName(u"Other"_s).setValue(QrySourceD.fieldByName(sDOtherField).value());
+        for (const QString &column : std::as_const(FDetailStatusKeys))
+            q.paramByName(column).setValue(QrySourceD.fieldByName(column).value());
         const int flag = QrySourceD.fieldByName(u"FLAG"_s).asInteger();
-        Query2.paramByName(u"OLDFLAG"_s).setAsInteger(flag);
-        Query2.paramByName(u"NEWFLAG"_s).setAsInteger(nextFlag(flag));
-        Query2.paramByName(u"NEWSTATUS"_s).setAsString(FNewConfirmStatus);
-        PrepareAndExec(Query2, true);
+        q.paramByName(u"OLDFLAG"_s).setAsInteger(flag);
+        q.paramByName(u"NEWFLAG"_s).setAsInteger(nextFlag(flag));
+        q.paramByName(u"NEWSTATUS"_s).setAsString(FNewConfirmStatus);
+        PrepareAndExec(q, true);
         result = true;
     } catch (const std::exception &e) {
         WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
         result = false;
     }
-    Query2.close();
     return result;
 }
 
@@ -804,7 +823,9 @@ void TbaseTxnDM::DoIt(bool &xResult)
     if (!LoadSystemValues())
         return;
     FCommits = FRollbacks = FTotal = FBodyTotal = 0;
+    FDocumentFailures.clear();
     FStart = plat::now();
+    bool masterOpen = false; // locked and not yet finished
     try {
         writeLog(u"Begin processing..."_s);
         prepareDetailSQL();
@@ -843,6 +864,8 @@ void TbaseTxnDM::DoIt(bool &xResult)
                 QrySourceM.next();
                 continue;
             }
+            masterOpen = true;
+            FDetailStatusReady = false;
             prepareDetailSourceData();
             bool allOK = true;
             QrySourceD.last();
@@ -875,8 +898,9 @@ void TbaseTxnDM::DoIt(bool &xResult)
                         }
                     }
                 }
-                if (!AfterDetailDone(allOK))
-                    allOK = false;
+                // Lines that all committed, and the hook refuses: the document stays "U".
+                if (!AfterDetailDone(allOK) && std::exchange(allOK, false))
+                    DocumentFailed(u"單身完成後處理失敗 (AfterDetailDone)"_s);
             }
             if (allOK) {
                 try {
@@ -884,19 +908,29 @@ void TbaseTxnDM::DoIt(bool &xResult)
                     UpdateMasterStatus();
                     Database1.commitTrans();
                 } catch (const std::exception &e) {
-                    // The master stays "U": the run must not answer success.
-                    FRollbacks += 1;
-                    WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
+                    // Counted as no line; the master stays "U" and the verdict reads the failure.
+                    DocumentFailed(u"單頭狀態寫入失敗 (UpdateMasterStatus)"_s, plat::errorText(e));
                     try {
                         Database1.rollbackTrans();
-                    } catch (...) {
+                    } catch (const std::exception &r) {
+                        WriteToAlertFile(
+                            u"確認段:"_s + FTxnCode + u" Rollback Failed: "_s + plat::errorText(r));
                     }
                 }
-                AfterMasterDone();
+                try {
+                    AfterMasterDone();
+                } catch (const std::exception &e) {
+                    DocumentFailed(u"單頭完成後處理失敗 (AfterMasterDone)"_s, plat::errorText(e));
+                    masterOpen = false;
+                    throw;
+                }
             }
+            masterOpen = false;
             QrySourceM.next();
         }
     } catch (const std::exception &e) {
+        if (masterOpen)
+            DocumentFailed(u"確認中斷"_s, plat::errorText(e));
         plat::showText(FTxnCode + u" 確認失敗. "_s + plat::errorText(e));
     }
     FEnd = plat::now();
@@ -904,7 +938,7 @@ void TbaseTxnDM::DoIt(bool &xResult)
     QrySourceM.close();
     writeLog(u"End Processing."_s);
 
-    if (FRollbacks == 0 && (FResultDesc.isNull() || !FResultDesc.isValid())) {
+    if (FRollbacks == 0 && (FResultDesc.isNull() || !FResultDesc.isValid()) && FDocumentFailures.isEmpty()) {
         xResult = true;
     } else {
         xResult = false;
@@ -912,6 +946,8 @@ void TbaseTxnDM::DoIt(bool &xResult)
             = MessageText(Database1, FResultDesc, FSubResultDesc, Glb ? Glb->SYSDBName : QString());
         if (!message.isNull())
             setQrErrorDescript(message + u"  "_s);
+        for (const QString &failure : std::as_const(FDocumentFailures))
+            setQrErrorDescript(failure);
     }
     auto n = [](int v) { return plat::format(u"%3d"_s, { v }); };
     if (FBatch) {

@@ -60,6 +60,10 @@ public:
     QVariant ResultDesc() const { return FResultDesc; }
     QVariant SubResultDesc() const { return FSubResultDesc; }
     QStringList LogLines() const { return FLogStr; }
+    // Documents left unconfirmed after their lines were counted: one line each,
+    // naming the document and the step that failed. The verdict reads it beside
+    // the line counts.
+    QStringList DocumentFailures() const { return FDocumentFailures; }
 
     // ----- services for engines
     void writeLog(
@@ -138,8 +142,11 @@ public:
     QString FDBName;
     QVariant FUserData;
     QStringList FLogStr;
+    QStringList FDocumentFailures;
 
 protected:
+    // Records that the current master was left unconfirmed by xStep.
+    void DocumentFailed(const QString &xStep, const QString &xMessage = QString());
     void OpenMasterSource();
     void LockMaster();
     bool UpdateDetailStatus();
@@ -153,4 +160,9 @@ protected:
     QString SlipDateValue() const;
     void PostLine();
     QDateTime FStart, FEnd;
+    // The line-status statement, built and prepared once a master: per line only
+    // its values change.
+    plat::db::Query FDetailStatus;
+    bool FDetailStatusReady = false;
+    QStringList FDetailStatusKeys; // further key columns of the statement
 };

@@ -102,7 +102,8 @@ bool ConfirmByTxnCode(
         bool done = false;
         engine->DoIt(done);
         xResultDesc = engine->ResultDesc();
-        result = engine->Rollbacks() == 0 && engine->Total() > 0;
+        // A document left unconfirmed after its lines were counted fails the run too.
+        result = engine->Rollbacks() == 0 && engine->Total() > 0 && engine->DocumentFailures().isEmpty();
     } catch (...) {
         result = false;
     }

@@ -28,7 +28,8 @@ QN_CORE_EXPORT TxnEngineCreator TxnEngineCreatorOf(const QString &xCode);
 // "<code> not built yet": the answer for a code whose engine is not built.
 QN_CORE_EXPORT QString TxnNotBuiltText(const QString &xCode);
 
-// True when the run rolled back no line and counted at least one. xErrMsg gets
+// True when the run rolled back no line, counted at least one and left no
+// document unconfirmed after its lines (TbaseTxnDM::DocumentFailures). xErrMsg gets
 // the engine's result text; xResultDesc its message reference. A code not in the
 // list shows "找不到確認段:" + code and leaves xErrMsg as it was.
 QN_CORE_EXPORT bool ConfirmByTxnCode(

@@ -3,6 +3,7 @@
 #include "core/Global.h"
 #include "platform/db/SqliteSession.h"
 
+#include <QDir>
 #include <sqlite3.h>
 
 namespace qntest {
@@ -17,6 +18,21 @@ plat::db::BoundValue bound(const QVariant &xValue)
 }
 
 } // namespace
+
+TableMap stockTableMap()
+{
+    TableMap map;
+    map.master = u"STKTA"_s;
+    map.type = u"TA001"_s;
+    map.code = u"TA002"_s;
+    map.status = u"TA006"_s;
+    map.detail = u"STKTB"_s;
+    map.dType = u"TB001"_s;
+    map.dCode = u"TB002"_s;
+    map.dSeq = u"TB003"_s;
+    map.dStatus = u"TB018"_s;
+    return map;
+}
 
 // ----- TestEngine
 
@@ -40,6 +56,12 @@ TestEngine::TestEngine(const QString &xTxnCode, const TableMap &xMap, EngineHook
     sDFldTransDate = xMap.dTransDate;
     sDFldTransUserID = xMap.dTransUser;
     sDOtherField = xMap.dOther;
+}
+
+TestEngine::~TestEngine()
+{
+    if (hooks.released)
+        hooks.released(*this);
 }
 
 void TestEngine::prepareDetailSQL()
@@ -107,6 +129,50 @@ ScopedTestEngine::~ScopedTestEngine()
     SetTxnEngineCreator(m_code, m_previous);
 }
 
+// ----- ScopedCounters, ScopedPostingHost
+
+ScopedCounters::ScopedCounters()
+{
+    m_previous
+        = SetCounterStandIn([this](const QString &xCounter, const QVariant &) -> std::optional<QVariant> {
+              const QString name = xCounter.toUpper();
+              asked << name;
+              const auto found = m_counters.constFind(name);
+              if (found == m_counters.cend())
+                  return std::nullopt;
+              if (!found->has_value())
+                  throw plat::Error(name + u": raised by the test"_s);
+              return *found;
+          });
+}
+
+ScopedCounters::~ScopedCounters()
+{
+    SetCounterStandIn(m_previous);
+}
+
+ScopedCounters &ScopedCounters::answer(const QString &xCounter, const QVariant &xValue)
+{
+    m_counters.insert(xCounter.toUpper(), xValue);
+    return *this;
+}
+
+ScopedCounters &ScopedCounters::raise(const QString &xCounter)
+{
+    m_counters.insert(xCounter.toUpper(), std::nullopt);
+    return *this;
+}
+
+ScopedPostingHost::ScopedPostingHost() : m_previous(postingHost())
+{
+    RegisterPostingHost(&m_host);
+}
+
+ScopedPostingHost::~ScopedPostingHost()
+{
+    RegisterPostingHost(m_previous);
+}
+
 // ----- PostingKit
 
 QStringList PostingKit::systemTables() const
@@ -116,7 +182,10 @@ QStringList PostingKit::systemTables() const
 
 QStringList PostingKit::companyTables() const
 {
-    return DataModuleFixture::companyTables() + erpTables();
+    QStringList tables = DataModuleFixture::companyTables() + erpTables();
+    if (!tables.contains(u"CMSMQ"_s)) // the numbering's document types
+        tables << u"CMSMQ"_s;
+    return tables;
 }
 
 void PostingKit::SetUp()
@@ -124,13 +193,23 @@ void PostingKit::SetUp()
     clock = std::make_unique<plat::ScopedFixedClock>(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
     DataModuleFixture::SetUp();
     runScript(dm->SysConnection, u"schema/system/MSGCHT.SQL"_s);
+    // The numbered messages as an installation has them.
+    const QDir seeds(sourcePath(u"sql/seed/system"_s));
+    for (const QString &file : seeds.entryList({ u"MSGCHT_*.SQL"_s }, QDir::Files, QDir::Name))
+        runScript(dm->SysConnection, u"seed/system/"_s + file);
     dmMIS = dm.get(); // the posting run reads the company database and counters there
+    dm->FUserID = u"U1"_s;
+    dm->Counter = std::make_unique<TdmCounter>();
+    dm->Counter->ConnectDataBase(u"DEMO"_s);
+    dm->Counter->Connected(u"U1"_s, u"DEMO"_s);
     Glb->ErrMsg.clear();
     Glb->ComputerName = u"PC-POSTING"_s; // SYSMSG keeps 15 characters
 }
 
 void PostingKit::TearDown()
 {
+    if (dm)
+        dm->Counter.reset();
     dmMIS = nullptr;
     DataModuleFixture::TearDown();
     clock.reset();
@@ -151,10 +230,12 @@ void PostingKit::setCMSMA(const QMap<QString, QString> &xValues)
     dm->ADOConnection1.execute(
         u"INSERT INTO CMSMA ("_s + columns.keys().join(u',') + u") VALUES ("_s + marks.join(u',') + u')',
         values);
+    dm->TdmBase::GetCMSMA();
 }
 
 void PostingKit::addMessage(const QString &xType, const QString &xId, const QString &xMsg)
 {
+    dm->SysConnection.execute(u"DELETE FROM MSGCHT WHERE TYPE=? AND ID=?"_s, { bound(xType), bound(xId) });
     dm->SysConnection.execute(
         u"INSERT INTO MSGCHT (TYPE,ID,MSG) VALUES (?,?,?)"_s, { bound(xType), bound(xId), bound(xMsg) });
 }
@@ -214,6 +295,52 @@ ConfirmOutcome PostingKit::call(const QVariantList &xOption, TDataSet *xQryMaste
     return outcome;
 }
 
+QVariant PostingKit::range(const QString &xFrom, const QString &xTo)
+{
+    return QVariantList { QString(QChar(4)), xFrom, xTo };
+}
+
+QVariantList PostingKit::batchOption(const QString &xCode, bool xDo, const QString &xType,
+    const QVariant &xCodes, const QVariant &xDates, const QVariant &xOthers, const QString &xDate,
+    const QString &xKeepLog)
+{
+    const auto orEmpty = [](const QVariant &v) { return v.isValid() ? v : QVariant(QVariantList {}); };
+    QVariantList inner { QString(), xKeepLog, xDo ? u"DO"_s : u"UNDO"_s, xType, orEmpty(xCodes) };
+    // The codes whose batch layout carries an other-key range before the dates.
+    const QString code = xCode.toUpper();
+    if (code == u"TXNCOPI07" || code == u"TXNPURI08" || code == u"TXNMOCI12")
+        inner << xOthers;
+    inner << orEmpty(xDates) << xDate;
+    return QVariantList { xCode, u"C01"_s, u"B"_s, u"U1"_s, QString(), QVariant(inner) };
+}
+
+ConfirmOutcome PostingKit::confirmBatch(const QString &xCode, bool xDo, const QString &xType,
+    const QVariant &xCodes, const QVariant &xDates, const QVariant &xOthers)
+{
+    return call(batchOption(xCode, xDo, xType, xCodes, xDates, xOthers));
+}
+
+int PostingKit::masterFlag(const QString &xCode, const QStringList &xKeys)
+{
+    const TxnEngineCreator create = TxnEngineCreatorOf(xCode);
+    if (!create || xKeys.isEmpty())
+        return 0;
+    const std::unique_ptr<TbaseTxnDM> engine = create();
+    // One key names type and code alike; a third the other key.
+    QStringList where;
+    QList<plat::db::BoundValue> values;
+    const QStringList columns { engine->sMFldSlipType, engine->sMFldSlipCode, engine->sMOtherField };
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).isEmpty() || (i == 2 && xKeys.size() < 3))
+            continue;
+        where << columns.at(i) + u"=?"_s;
+        values << bound(xKeys.size() == 1 ? xKeys.first() : xKeys.value(i));
+    }
+    const plat::db::Rows found = dm->ADOConnection1.select(
+        u"SELECT FLAG FROM "_s + engine->sMTable + u" WHERE "_s + where.join(u" AND "_s), values);
+    return found.rows.isEmpty() ? 0 : found.rows.first().value(0).toInt();
+}
+
 PostingKit::Snapshot PostingKit::snapshot(const QStringList &xTables)
 {
     Snapshot result;
@@ -226,9 +353,15 @@ PostingKit::Snapshot PostingKit::snapshot(const QStringList &xTables)
                 columns.insert(found.columns.at(i).name.toUpper(),
                     row.at(i).isNull() ? u"<null>"_s : row.at(i).toString());
             QStringList keyValues;
+            if (key.isEmpty())
+                keyValues = columns.values();
             for (const QString &k : key)
-                keyValues << columns.value(k.toUpper()).trimmed();
-            result[table][keyValues.join(u'|')] = columns;
+                keyValues << columns.value(k.toUpper());
+            const QString first = keyValues.join(u'|');
+            QString name = first;
+            for (int n = 2; result[table].contains(name); ++n)
+                name = first + u'#' + QString::number(n);
+            result[table][name] = columns;
         }
     }
     return result;
@@ -251,25 +384,30 @@ QStringList PostingKit::diff(const Snapshot &xBefore, const Snapshot &xAfter, co
             }
             const auto &a = before[key];
             const auto &b = after[key];
-            for (auto it = a.cbegin(); it != a.cend(); ++it) {
-                if (xIgnored.contains(it.key()) || xIgnored.contains(table + u'.' + it.key()))
+            QStringList columns = a.keys() + b.keys();
+            columns.removeDuplicates();
+            for (const QString &column : std::as_const(columns)) {
+                if (xIgnored.contains(column) || xIgnored.contains(table + u'.' + column))
                     continue;
-                if (b.value(it.key()) != it.value())
-                    out << table + u'[' + key + u"]."_s + it.key() + u": "_s + it.value() + u" -> "_s
-                            + b.value(it.key());
+                const QString was = a.value(column, u"<none>"_s);
+                const QString is = b.value(column, u"<none>"_s);
+                if (was != is)
+                    out << table + u'[' + key + u"]."_s + column + u": "_s + was + u" -> "_s + is;
             }
         }
     }
     return out;
 }
 
-QStringList PostingKit::roundTrip(
-    const QString &xCode, const QStringList &xKeys, const QStringList &xTables, const QStringList &xIgnored)
+QStringList PostingKit::roundTrip(const QString &xCode, const QStringList &xKeys, const QStringList &xTables,
+    const QStringList &xIgnored, const std::function<void()> &xConfirmed)
 {
     const Snapshot before = snapshot(xTables);
-    const ConfirmOutcome done = confirm(xCode, xKeys, true, 0);
+    const ConfirmOutcome done = confirm(xCode, xKeys, true, masterFlag(xCode, xKeys));
     EXPECT_TRUE(done.verdict) << done.errMsg.toStdString();
-    const ConfirmOutcome undone = confirm(xCode, xKeys, false, 0);
+    if (xConfirmed)
+        xConfirmed();
+    const ConfirmOutcome undone = confirm(xCode, xKeys, false, masterFlag(xCode, xKeys));
     EXPECT_TRUE(undone.verdict) << undone.errMsg.toStdString();
     return diff(before, snapshot(xTables),
         xIgnored + QStringList { u"FLAG"_s, u"COMPANY"_s, u"MODIFIER"_s, u"MODI_DATE"_s });
@@ -300,6 +438,29 @@ void PostingKit::affectNoRows(const QString &xTable, const QString &xWhen)
     rawSql(u"CREATE TRIGGER KIT_FAULT%1 BEFORE UPDATE ON %2 WHEN %3 BEGIN SELECT RAISE(IGNORE); END"_s
                .arg(++triggers)
                .arg(xTable, xWhen));
+}
+
+void PostingKit::numberingAnswersError(
+    const QString &xType, const QString &xTable, const QString &xTypeColumn, const QString &xCodeColumn)
+{
+    setNumberingRule(xType, 3);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO "_s + xTable + u" ("_s + xTypeColumn + u',' + xCodeColumn + u") VALUES (?,'ZZZZ')"_s,
+        { bound(xType) });
+}
+
+void PostingKit::numberingAnswersEmpty(const QString &xType)
+{
+    setNumberingRule(xType, QVariant());
+}
+
+void PostingKit::setNumberingRule(const QString &xType, const QVariant &xRule)
+{
+    if (dm->ADOConnection1.select(u"SELECT MQ001 FROM CMSMQ WHERE MQ001=?"_s, { bound(xType) })
+            .rows.isEmpty())
+        dm->ADOConnection1.execute(u"INSERT INTO CMSMQ (MQ001) VALUES (?)"_s, { bound(xType) });
+    dm->ADOConnection1.execute(
+        u"UPDATE CMSMQ SET MQ004=?, MQ006=4 WHERE MQ001=?"_s, { bound(xRule), bound(xType) });
 }
 
 void PostingKit::bumpFlag(const QString &xTable, const QString &xWhere)

@@ -1,23 +1,29 @@
 // The posting test kit: a temporary embedded installation for posting tests
 // (library qn_posting_kit; see docs/posting-test-kit.md).
 //
-//  - PostingKit, a gtest fixture: SYS with MSGCHT and SYSMSG, DEMO with CMSMA and
-//    the ERP tables erpTables() names (from sql/erp/), dmMIS on DEMO, a fixed
-//    clock (2024-03-05 09:30), headless messages.
+//  - PostingKit, a gtest fixture: SYS with MSGCHT (and its seeded rows) and
+//    SYSMSG, DEMO with CMSMA, CMSMQ and the tables erpTables() names (from
+//    sql/install, sql/schema/company or sql/erp), dmMIS on DEMO with its counter
+//    module, a fixed clock (2024-03-05 09:30), headless messages.
 //  - rows(): documents as compact rows; setCMSMA(), addMessage(): a case's common
-//    parameters and MSGCHT rows.
-//  - confirm(): one factory call with the option array in the code's layout;
-//    answers the verdict, xErrMsg, xResultDesc, the Glb.ErrMsg text added and the
-//    boxes shown.
-//  - snapshot()/diff()/roundTrip(): named tables by primary key; after DO then
-//    UNDO only the columns a case names may differ.
-//  - failWrites(), affectNoRows(), bumpFlag(): faults through triggers and a FLAG
-//    changed behind the caller.
+//    parameters (loaded as the program loads them) and MSGCHT rows.
+//  - confirm(), confirmBatch(): one factory call with the option array in the
+//    code's layout; answers the verdict, xErrMsg, xResultDesc, the Glb.ErrMsg
+//    text added and the boxes shown. ScopedPostingHost: the factory as the
+//    registered posting host.
+//  - snapshot()/diff()/roundTrip(): tables by primary key (or all columns);
+//    after DO then UNDO only the columns a case names may differ.
+//  - failWrites(), affectNoRows(), bumpFlag(), numberingAnswersError(),
+//    numberingAnswersEmpty(), ScopedCounters: faults through triggers, a FLAG
+//    changed behind the caller, numbering that fails, counters that raise or
+//    answer a chosen value.
 //  - TestEngine / ScopedTestEngine: an engine declared from a table map and hook
 //    functions, registered under a code of the factory for the scope.
 #pragma once
 #include "data/DataModuleFixture.h"
 
+#include "counters/CounterModule.h"
+#include "jobs/PostingHost.h"
 #include "platform/Clock.h"
 #include "posting/framework/ConfirmD.h"
 #include "posting/framework/ConfirmM.h"
@@ -25,6 +31,7 @@
 #include <QMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qntest {
 
@@ -51,12 +58,19 @@ struct EngineHooks {
     std::function<bool(TbaseTxnDM &)> updateOtherTables, updateOtherTables2;
     std::function<bool(TbaseTxnDM &, bool)> afterDetailDone;
     std::function<void(TbaseTxnDM &)> afterMasterDone;
+    // The engine goes (after its run): what the hooks made for it goes with it.
+    std::function<void(TbaseTxnDM &)> released;
 };
+
+// The map of the kit's document tables STKTA (TA001, TA002, status TA006) and
+// STKTB (TB001, TB002, line TB003, status TB018).
+TableMap stockTableMap();
 
 // Selects the lines of one master in line order (descending when un-confirming).
 class TestEngine : public TbaseTxnDM {
 public:
     TestEngine(const QString &xTxnCode, const TableMap &xMap, EngineHooks xHooks);
+    ~TestEngine() override;
     void prepareDetailSQL() override;
     void CheckPayStatus() override;
     void BeforeStartTransaction() override;
@@ -79,17 +93,48 @@ private:
     TxnEngineCreator m_previous;
 };
 
+// Named counters answer a chosen value, or raise as a failing counter does,
+// while the object lives; the others run as they are. Names ignore case.
+class ScopedCounters {
+public:
+    ScopedCounters();
+    ~ScopedCounters();
+    ScopedCounters(const ScopedCounters &) = delete;
+    ScopedCounters &operator=(const ScopedCounters &) = delete;
+    ScopedCounters &answer(const QString &xCounter, const QVariant &xValue);
+    ScopedCounters &raise(const QString &xCounter);
+    QStringList asked; // the counters asked, in order, upper-cased
+
+private:
+    QMap<QString, std::optional<QVariant>> m_counters; // no value: raises
+    CounterStandIn m_previous;
+};
+
+// The posting factory is the registered posting host while the object lives,
+// as at start-up of the program (forms and jobs confirm through it).
+class ScopedPostingHost {
+public:
+    ScopedPostingHost();
+    ~ScopedPostingHost();
+
+private:
+    TPostingFactoryHost m_host;
+    PostingHost *m_previous;
+};
+
 class PostingKit : public DataModuleFixture {
 protected:
-    // ERP tables created from sql/erp/<name>.SQL in DEMO.
+    // Company tables created in DEMO (from sql/install, sql/schema/company or sql/erp).
     virtual QStringList erpTables() const { return {}; }
     QStringList systemTables() const override;
     QStringList companyTables() const override;
     void SetUp() override;
     void TearDown() override;
 
-    // The CMSMA row: column name to value (MA001 defaults to "1").
+    // The CMSMA row: column name to value (MA001 defaults to "1"); the data
+    // module then reads it, as after a login, so the counters see it too.
     void setCMSMA(const QMap<QString, QString> &xValues);
+    // A MSGCHT row beyond the seeded ones (it replaces a seeded row of its key).
     void addMessage(const QString &xType, const QString &xId, const QString &xMsg);
     // Rows of one table: columns "A,B,C" and one value list per row.
     void rows(const QString &xTable, const QString &xColumns, const QList<QVariantList> &xValues);
@@ -103,16 +148,33 @@ protected:
         const QString &xDate = u"20240305"_s, TDataSet *xQryMaster = nullptr);
     ConfirmOutcome call(const QVariantList &xOption, TDataSet *xQryMaster = nullptr);
 
+    // A range condition of a batch run, [#4, from, to].
+    static QVariant range(const QString &xFrom, const QString &xTo);
+    // The option array of a batch run (style "B"): the documents of type xType
+    // whose codes, transaction dates and (for the three-key codes) other keys lie
+    // in the ranges; a null range adds no condition.
+    static QVariantList batchOption(const QString &xCode, bool xDo, const QString &xType,
+        const QVariant &xCodes, const QVariant &xDates = QVariant(), const QVariant &xOthers = QVariant(),
+        const QString &xDate = kToday, const QString &xKeepLog = u"N"_s);
+    ConfirmOutcome confirmBatch(const QString &xCode, bool xDo, const QString &xType, const QVariant &xCodes,
+        const QVariant &xDates = QVariant(), const QVariant &xOthers = QVariant());
+    // The FLAG of the master the keys name, as a form passes it (0 when no row).
+    int masterFlag(const QString &xCode, const QStringList &xKeys);
+
     using Snapshot = QMap<QString, QMap<QString, QMap<QString, QString>>>; // table, key, column
+    // Rows by their primary key as stored; a table without one by all its
+    // columns (a repeated row as "key#2", ...).
     Snapshot snapshot(const QStringList &xTables);
-    // "TABLE[key].COLUMN: before -> after" for every difference outside xIgnored
-    // (columns, or "TABLE.COLUMN").
+    // "TABLE[key].COLUMN: before -> after" for every difference in the columns of
+    // either row outside xIgnored (columns, or "TABLE.COLUMN").
     static QStringList diff(
         const Snapshot &xBefore, const Snapshot &xAfter, const QStringList &xIgnored = {});
-    // DO then UNDO; the differences left outside xIgnored (FLAG and the audit
-    // columns are always ignored). Both calls must answer true.
+    // DO then UNDO, each call with the FLAG the master has then; the differences
+    // left outside xIgnored (FLAG and the audit columns are always ignored). Both
+    // calls must answer true.
+    // xConfirmed, when given, looks at the tables between the two calls.
     QStringList roundTrip(const QString &xCode, const QStringList &xKeys, const QStringList &xTables,
-        const QStringList &xIgnored = {});
+        const QStringList &xIgnored = {}, const std::function<void()> &xConfirmed = {});
 
     // Faults: a write of xOp ("INSERT", "UPDATE", "DELETE") on xTable matching
     // xWhen (SQL over NEW/OLD) aborts with xMessage, or affects no row.
@@ -122,6 +184,15 @@ protected:
     // Raises FLAG of the rows xWhere selects, as another writer would.
     void bumpFlag(const QString &xTable, const QString &xWhere);
     void rawSql(const QString &xSql);
+    // Numbering of document type xType answers "ERROR": numbering rule 3 (a
+    // serial) over a highest number in xTable that is no number.
+    void numberingAnswersError(
+        const QString &xType, const QString &xTable, const QString &xTypeColumn, const QString &xCodeColumn);
+    // Numbering of document type xType answers an empty number: the type has no
+    // numbering rule.
+    void numberingAnswersEmpty(const QString &xType);
+    // The numbering rule MQ004 of a document type (null: none), four digits wide.
+    void setNumberingRule(const QString &xType, const QVariant &xRule);
 
     std::unique_ptr<plat::ScopedFixedClock> clock;
     int triggers = 0;
