@@ -243,20 +243,19 @@ const Parameter &Parameters::operator[](int index) const
 
 Parameter *Parameters::findParam(const QString &name)
 {
-    for (Parameter &p : m_items)
-        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &p;
-    return nullptr;
+    const auto it = m_byName.constFind(name.toUpper());
+    return it == m_byName.cend() ? nullptr : &m_items[size_t(it->front())];
 }
 
 ParamRef Parameters::paramByName(const QString &name)
 {
-    std::vector<Parameter *> found;
-    for (Parameter &p : m_items)
-        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
-            found.push_back(&p);
-    if (found.empty())
+    const auto it = m_byName.constFind(name.toUpper());
+    if (it == m_byName.cend())
         throw plat::Error(u"Parameter '"_s + name + u"' not found"_s);
+    std::vector<Parameter *> found;
+    found.reserve(it->size());
+    for (int index : *it)
+        found.push_back(&m_items[size_t(index)]);
     return ParamRef(std::move(found));
 }
 
@@ -271,8 +270,10 @@ QStringList Parameters::names() const
 void Parameters::setNames(const QStringList &names)
 {
     m_items.clear();
+    m_byName.clear();
     m_items.reserve(size_t(names.size()));
     for (const QString &name : names) {
+        m_byName[name.toUpper()].push_back(int(m_items.size()));
         Parameter p;
         p.name = name;
         m_items.push_back(std::move(p));

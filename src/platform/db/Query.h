@@ -11,6 +11,7 @@
 #include "platform/db/Types.h"
 #include "qn_export.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -70,13 +71,19 @@ public:
     // Every occurrence of the name; raises plat::Error "Parameter 'X' not found".
     ParamRef paramByName(const QString &name);
     QStringList names() const; // one per occurrence
-    void clear() { m_items.clear(); }
+    void clear()
+    {
+        m_items.clear();
+        m_byName.clear();
+    }
     void setNames(const QStringList &names);
     QList<BoundValue> bound() const;
     void bindInto(QList<BoundValue> &out) const; // the same, reusing the list
 
 private:
     std::vector<Parameter> m_items;
+    // Occurrences by upper-cased name: a lookup that costs the same for every statement.
+    QHash<QString, std::vector<int>> m_byName;
 };
 
 struct QN_CORE_EXPORT ParsedSql {
