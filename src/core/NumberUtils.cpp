@@ -7,6 +7,7 @@
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/db/Numeric.h"
 
 #include <QMetaType>
 #include <cmath>
@@ -86,6 +87,15 @@ int CompareFloat(double a, double b)
     if (std::fabs(a - b) < 1e-8)
         return 0;
     return a > b ? 1 : -1;
+}
+
+int CompareFloat(double a, double b, int scale)
+{
+    const double x = plat::db::roundDecimal(a, scale);
+    const double y = plat::db::roundDecimal(b, scale);
+    if (x == y)
+        return 0;
+    return x > y ? 1 : -1;
 }
 
 double MoneyTextToFloat(const QString &text)

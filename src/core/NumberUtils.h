@@ -13,6 +13,9 @@ QN_CORE_EXPORT QVariant IfThenVar(bool flag, const QVariant &trueValue, const QV
 QN_CORE_EXPORT double RoundDec(int digits, double value);
 // 0 when |a - b| < 1e-8, 1 when a > b, else -1.
 QN_CORE_EXPORT int CompareFloat(double a, double b);
+// a against b as a numeric column of that scale keeps them (both rounded half away from zero to
+// scale decimals, as the database stores them): 0 when equal there, 1 when a is greater, else -1.
+QN_CORE_EXPORT int CompareFloat(double a, double b, int scale);
 // A money text ("$1,234.5") as a number; 0 for an empty text; raises ConvertError when invalid.
 QN_CORE_EXPORT double MoneyTextToFloat(const QString &text);
 // value + 1e-9 when value >= 0, else value - 1e-9.

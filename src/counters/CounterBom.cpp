@@ -833,7 +833,7 @@ QVariant TdmCounter::MOCI03(QVariant &xValue)
                             if (CompareFloat(q, 0) != 1)
                                 continue;
                         } else if (type == u"3"_s) {
-                            if (tb005 >= tb004)
+                            if (CompareFloat(tb005, tb004, counters::quantityScale) >= 0)
                                 continue;
                             q = tb004 - tb005;
                             p = tb019 - tb020;
@@ -1068,7 +1068,8 @@ QVariant TdmCounter::MOCI03(QVariant &xValue)
                             message += u"; 需領包裝量: "_s + fs(p);
                         }
                     }
-                } else if (A >= q || (lastY == u"Y"_s && s(u"MC008C"_s) == u"Y"_s)) {
+                } else if (CompareFloat(A, q, counters::quantityScale) >= 0
+                    || (lastY == u"Y"_s && s(u"MC008C"_s) == u"Y"_s)) {
                     message = u"可用量: "_s + fs(A);
                     if (K == u"3"_s)
                         message += u";"_s + u"可用包裝量: "_s + fs(Ap);

@@ -1,6 +1,7 @@
 // Stock counters: the stock check "STOCKCHECK" before goods leave a warehouse.
 #include "counters/CounterModule.h"
 
+#include "core/NumberUtils.h"
 #include "counters/CounterSupport.h"
 #include "platform/DelphiText.h"
 
@@ -110,9 +111,12 @@ QVariant TdmCounter::StockCheck(const QString &xItemID, const QString &xSTORE, c
         }
     }
 
-    bool short_ = asked > stock || askedPackages > stockPackages;
+    const auto exceeds = [](double wanted, double available) {
+        return CompareFloat(wanted, available, counters::quantityScale) > 0;
+    };
+    bool short_ = exceeds(asked, stock) || exceeds(askedPackages, stockPackages);
     if (lotKind == u"T"_s && lot != noLot)
-        short_ = short_ || asked > lotQuantity || askedPackages > lotPackages;
+        short_ = short_ || exceeds(asked, lotQuantity) || exceeds(askedPackages, lotPackages);
     const QString status = !short_ ? u"Y"_s : negativeAllowed == u"N"_s ? u"E"_s : u"W"_s;
     return answer(status, stock, stockPackages);
 }

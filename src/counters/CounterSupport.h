@@ -11,6 +11,10 @@
 
 namespace counters {
 
+// The scale of the ERP's quantity columns (numeric(20,6)): stock and lot
+// quantities compare at it (CompareFloat).
+constexpr int quantityScale = 6;
+
 bool isArray(const QVariant &value);
 // The elements of a variant array; raises for anything that is no array.
 QVariantList arrayOf(const QVariant &value);

@@ -329,3 +329,30 @@ TEST(ErpCounters, UnitCostReadsTheDatabaseEachCallNames)
     EXPECT_EQ(w.m.dbCounter.currentDatabase(), u"DEMO2"_s);
     EXPECT_EQ(w.call(u"UNITCOST"_s, { u"P1"_s }, u"DEMO"_s), u"d:13.5"_s);
 }
+
+// Stock kept at the column's scale and compared at it: a receipt of 0.7 onto
+// 0.1 covers a sale of 0.8, and an amount asked as a sum in floating point
+// (0.1 + 0.2) equals 0.3 in stock; a millionth more is short.
+TEST(ErpCounters, StockCheckComparesQuantitiesAtTheirScale)
+{
+    ErpWorld w;
+    using plat::db::BoundValue;
+    using plat::db::FieldType;
+    w.f.admin.execute(
+        u"INSERT INTO INVMC (MC001,MC002,MC007,MC014) VALUES ('P2','W1',0.1,0),('P2','W2',0.3,0)"_s);
+    w.f.admin.execute(u"UPDATE INVMC SET MC007=MC007+? WHERE MC001='P2' AND MC002='W1'"_s,
+        { BoundValue { FieldType::Float, 0, 0.7 } });
+    const double asked = 0.1 + 0.2;
+    qntest::runCounterCases(w,
+        {
+            { "0.1 and 0.7 received, 0.8 asked", u"STOCKCHECK"_s, { u"P2"_s, u"W1"_s, 0.8, u"PCS"_s },
+                u"s:Y"_s },
+            { "0.8000001 asked", u"STOCKCHECK"_s, { u"P2"_s, u"W1"_s, 0.8000001, u"PCS"_s }, u"s:Y"_s },
+            { "0.800001 asked", u"STOCKCHECK"_s, { u"P2"_s, u"W1"_s, 0.800001, u"PCS"_s }, u"s:E"_s },
+            { "0.1 + 0.2 asked of 0.3", u"STOCKCHECK"_s, { u"P2"_s, u"W2"_s, asked, u"PCS"_s }, u"s:Y"_s },
+            { "a millionth more than 0.3", u"STOCKCHECK"_s, { u"P2"_s, u"W2"_s, 0.300001, u"PCS"_s },
+                u"s:W"_s },
+        });
+    EXPECT_EQ(
+        w.f.rows(u"SELECT MC007 FROM INVMC WHERE MC001='P2' AND MC002='W1'"_s), QStringList { u"0.8"_s });
+}

@@ -49,6 +49,15 @@ QString dateTimeText(const QDateTime &dt)
     return dt.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s);
 }
 
+// Counts the schema changes made through the translator in this process
+// (main thread only, as all database work): translations that round by the
+// declared columns of the tables they write are made again after one.
+quint64 &schemaGeneration()
+{
+    static quint64 generation = 0;
+    return generation;
+}
+
 // One prepared statement, kept for reuse.
 struct CachedStatement {
     sqlite3_stmt *stmt = nullptr;
@@ -158,26 +167,65 @@ public:
         const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
         if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
             return duplicateKeyError(message);
+        if (message.startsWith(u"Arithmetic overflow error converting "_s))
+            return DbError(message, u"22003"_s, 8115);
         return DbError(message, QString(), code);
     }
 
     const tsql::Translation &translation(const QString &tsqlText, const QString &currentDatabase)
     {
+        if (m_schemaSeen != schemaGeneration())
+            dropSchemaTranslations();
         QHash<QString, tsql::Translation> &cache = m_translations[currentDatabase];
         auto it = cache.find(tsqlText);
-        if (it != cache.end())
+        if (it != cache.end() && !it->missingTable)
             return it.value();
         if (cache.size() > 2048)
             cache.clear();
         tsql::Context context;
         context.currentDatabase = currentDatabase;
+        context.columns = [this](const QString &database, const QString &table) {
+            return declaredColumns(database, table);
+        };
         return cache.insert(tsqlText, tsql::translate(tsqlText, context)).value();
+    }
+
+    // The columns of a table for the translator, attaching its database when there is one.
+    QList<tsql::DeclaredColumn> declaredColumns(const QString &database, const QString &table)
+    {
+        if (!database.isEmpty() && database.compare(u"temp"_s, Qt::CaseInsensitive) != 0) {
+            checkDatabaseName(database);
+            if (!m_attached.contains(database.toUpper())) {
+                if (!QFileInfo::exists(sqliteDatabaseFile(m_folder, database)))
+                    return {};
+                attach(database);
+            }
+        }
+        return tsql::declaredColumns(m_db, database, table);
+    }
+
+    // A CREATE or DROP TABLE is about to run; inside a transaction, its
+    // rollback changes the schema again.
+    void schemaChanging()
+    {
+        ++schemaGeneration();
+        schemaChangedInTransaction = schemaChangedInTransaction || savepointDepth > 0;
+    }
+
+    // A transaction or savepoint ended.
+    void transactionClosed(bool rolledBack)
+    {
+        if (rolledBack && schemaChangedInTransaction)
+            ++schemaGeneration();
+        if (savepointDepth == 0)
+            schemaChangedInTransaction = false;
     }
 
     void setBusyTimeout(int ms) { sqlite3_busy_timeout(m_db, ms); }
 
     // Savepoints shared by the logical connections of this folder.
     int savepointDepth = 0;
+    bool schemaChangedInTransaction = false;
     // Writes of isolated connections that met this connection's write lock; they
     // run when its outermost transaction ends, committed or rolled back.
     std::vector<std::function<void()>> afterTransaction;
@@ -271,6 +319,14 @@ private:
     std::unordered_map<QString, CachedStatement, TextHash> m_statements;
     std::list<QString> m_lru;
     QHash<QString, QHash<QString, tsql::Translation>> m_translations; // by current database, then text
+    quint64 m_schemaSeen = 0; // the schema generation the translations were made in
+
+    void dropSchemaTranslations()
+    {
+        for (QHash<QString, tsql::Translation> &cache : m_translations)
+            cache.removeIf([](const auto &entry) { return entry.value().readsSchema; });
+        m_schemaSeen = schemaGeneration();
+    }
 };
 
 // A query's statement on this driver: its translation and its prepared
@@ -293,6 +349,7 @@ public:
 
     std::weak_ptr<Physical> physical; // the physical connection it was prepared on
     QString database; // the current database it was translated for
+    quint64 schema = 0; // the schema generation it was translated in
     tsql::Translation translation;
     std::vector<CachedStatement *> statements; // one per translated statement; null: none to run
 };
@@ -581,6 +638,7 @@ public:
         p.exec(depth == 0 ? u"COMMIT"_s : u"RELEASE qn_"_s + QString::number(depth));
         p.savepointDepth = depth;
         --m_ownSavepoints;
+        p.transactionClosed(false);
         if (p.savepointDepth == 0)
             p.transactionEnded();
     }
@@ -595,6 +653,7 @@ public:
         const QString name = u"qn_"_s + QString::number(p.savepointDepth);
         p.exec(p.savepointDepth == 0 ? u"ROLLBACK"_s : u"ROLLBACK TO "_s + name + u"; RELEASE "_s + name);
         --m_ownSavepoints;
+        p.transactionClosed(true);
         if (p.savepointDepth == 0)
             p.transactionEnded();
     }
@@ -670,9 +729,12 @@ private:
             return run(statement.sql(), params, out);
         auto *prepared = static_cast<SqlitePrepared *>(&statement);
         Physical &p = physical();
-        if (prepared->physical.lock() != m_physical || !sameText(prepared->database, m_current)) {
+        const tsql::Translation &last = prepared->translation;
+        if (prepared->physical.lock() != m_physical || !sameText(prepared->database, m_current)
+            || (last.readsSchema && (prepared->schema != schemaGeneration() || last.missingTable))) {
             prepared->release();
             prepared->translation = p.translation(prepared->sql(), m_current);
+            prepared->schema = schemaGeneration();
             const tsql::Translation &t = prepared->translation;
             if (t.kind == tsql::Translation::Kind::Select || t.kind == tsql::Translation::Kind::Statement) {
                 for (const QString &database : t.databases)
@@ -739,6 +801,8 @@ private:
         if (!pinned)
             for (const QString &database : t.databases)
                 p.attach(database);
+        if (t.changesSchema)
+            p.schemaChanging();
         qint64 affected = -1;
         for (qsizetype n = 0; n < t.statements.size(); ++n) {
             const bool last = n == t.statements.size() - 1;

@@ -145,6 +145,13 @@ TEST(TsqlCorpus, EveryStatementTranslatesAndPrepares)
             *errors << message + u"\n    "_s + statement.left(300);
         }
     };
+    // translated as the driver translates: values written to decimal columns through qn_num
+    const auto context = [db](const QString &database) {
+        tsql::Context c { database };
+        c.columns
+            = [db](const QString &d, const QString &table) { return tsql::declaredColumns(db, d, table); };
+        return c;
+    };
     int translated = 0, prepared = 0, wrong = 0, pending = 0, limited = 0, schema = 0;
     QStringList closedGaps;
     QStringList failures;
@@ -155,7 +162,7 @@ TEST(TsqlCorpus, EveryStatementTranslatesAndPrepares)
         }
         tsql::Translation t;
         try {
-            t = tsql::translate(r.sql, tsql::Context { u"DEMO"_s });
+            t = tsql::translate(r.sql, context(u"DEMO"_s));
         } catch (const DbError &e) {
             failures << r.id + u" translate: "_s + e.message();
             continue;
@@ -178,7 +185,7 @@ TEST(TsqlCorpus, EveryStatementTranslatesAndPrepares)
         QStringList systemErrors;
         bool systemMissing = false;
         try {
-            prepareAll(tsql::translate(r.sql, tsql::Context { u"SYS"_s }), &systemErrors, &systemMissing);
+            prepareAll(tsql::translate(r.sql, context(u"SYS"_s)), &systemErrors, &systemMissing);
         } catch (const DbError &e) {
             systemErrors << e.message();
         }

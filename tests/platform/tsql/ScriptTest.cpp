@@ -1,7 +1,8 @@
 // Runs the T-SQL adapter's behaviour scripts (tests/platform/tsql/scripts/*.test)
 // on a raw SQLite connection set up as the embedded driver sets it up: an
 // in-memory main database, one file attached per database name, the adapter's
-// functions registered, "DEMO" as the current database, and the clock fixed at
+// functions registered, "DEMO" as the current database, the declared columns
+// of the tables written given to the translator, and the clock fixed at
 // 2024-02-29 13:45:30.123.
 //
 // Script format (in the style of sqllogictest). Lines starting with "#" are
@@ -145,6 +146,13 @@ public:
         sqlite3_open(":memory:", &m_db);
         registerFunctions(m_db, m_dir.path());
         m_context.currentDatabase = u"DEMO"_s;
+        // as the driver: the declared columns of the tables written
+        m_context.columns = [this](const QString &database, const QString &table) {
+            QString error;
+            if (!database.isEmpty() && database != u"temp"_s)
+                attach(database, &error);
+            return declaredColumns(m_db, database, table);
+        };
     }
     ~Runner() { sqlite3_close(m_db); }
 

@@ -290,11 +290,42 @@ void toDecimal(sqlite3_context *c, sqlite3_value *v, int precision, int scale)
     const auto d = numberOf(v, false);
     if (!d)
         return setError(c, u"Error converting data type varchar to numeric."_s);
-    const double rounded = roundDecimal(*d, scale, false);
-    if (std::fabs(rounded) >= std::pow(10.0, precision - scale))
+    const double rounded = roundDecimal(*d, scale);
+    if (!fitsNumeric(rounded, precision, scale))
         return setError(c, u"Arithmetic overflow error converting expression to data type numeric."_s);
     if (scale == 0 && std::fabs(rounded) < 9.0e18)
         return sqlite3_result_int64(c, qint64(rounded));
+    sqlite3_result_double(c, rounded);
+}
+
+// qn_num(value, precision, scale): the value a numeric(precision, scale)
+// column stores, rounded to its scale; beyond its precision the statement
+// fails. A text that is no number and a blob stay as they are.
+void storedNumeric(sqlite3_context *c, int, sqlite3_value **v)
+{
+    const int precision = sqlite3_value_int(v[1]);
+    const int scale = sqlite3_value_int(v[2]);
+    double value = 0;
+    switch (sqlite3_value_type(v[0])) {
+    case SQLITE_INTEGER:
+        if (!fitsNumeric(double(sqlite3_value_int64(v[0])), precision, scale))
+            return sqlite3_result_error(c, numericOverflowMessage(), -1);
+        return sqlite3_result_value(c, v[0]);
+    case SQLITE_FLOAT:
+        value = sqlite3_value_double(v[0]);
+        break;
+    case SQLITE_TEXT:
+        if (const auto number = parseNumber(textOf(v[0])))
+            value = *number;
+        else
+            return sqlite3_result_value(c, v[0]);
+        break;
+    default:
+        return sqlite3_result_value(c, v[0]);
+    }
+    const double rounded = roundDecimal(value, scale);
+    if (!fitsNumeric(rounded, precision, scale))
+        return sqlite3_result_error(c, numericOverflowMessage(), -1);
     sqlite3_result_double(c, rounded);
 }
 
@@ -653,6 +684,7 @@ void registerConvertFunctions(sqlite3 *db)
     add(db, "qn_datename", 2, &datename);
     add(db, "qn_dateadd", 3, &dateadd);
     add(db, "qn_datediff", 3, &datediff);
+    add(db, "qn_num", 3, &storedNumeric);
 }
 
 } // namespace plat::db::tsql::fn

@@ -1,5 +1,6 @@
 // Value helpers of the SQLite functions that stand in for T-SQL's.
 #pragma once
+#include "platform/db/Numeric.h"
 
 #include <QString>
 #include <optional>
@@ -19,17 +20,14 @@ bool isNull(sqlite3_value *v);
 std::optional<qint64> parseInteger(const QString &text);
 std::optional<double> parseNumber(const QString &text);
 
-// Rounds half away from zero (or truncates) at the given decimal, reading the
-// double as the decimal it was written as (2.675 rounds to 2.68).
-double roundDecimal(double value, int decimals, bool truncate);
-
 void setText(sqlite3_context *c, const QString &s);
 void setError(sqlite3_context *c, const QString &message);
 
 // Registers one function; errors thrown by it become the statement's error.
 void add(sqlite3 *db, const char *name, int args, Function f, bool deterministic = true);
 
-// Convert.cpp: CONVERT/CAST, the date functions and subtraction.
+// Convert.cpp: CONVERT/CAST, the date functions, subtraction and the values
+// written to decimal columns.
 void registerConvertFunctions(sqlite3 *db);
 // Catalog.cpp: the helpers of the catalog views and their collation.
 void registerCatalogFunctions(sqlite3 *db);

@@ -548,18 +548,6 @@ QString realText(double v)
     return s == u"-0" ? u"0"_s : s;
 }
 
-// Rounds half away from zero (or truncates) at the given decimal, reading the
-// double as the decimal it was written as (2.675 rounds to 2.68).
-double roundDecimal(double value, int decimals, bool truncate)
-{
-    if (decimals > 15 || !std::isfinite(value))
-        return value;
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = QByteArray::number(value * scale, 'g', 15).toDouble();
-    const double whole = truncate ? std::trunc(scaled) : std::round(scaled);
-    return whole / scale;
-}
-
 QString textOf(sqlite3_value *v)
 {
     switch (sqlite3_value_type(v)) {

@@ -258,7 +258,7 @@ QString TableName::sql() const
 }
 
 Parser::Parser(const std::vector<Token> &tokens, const Context &context, const QString &text)
-    : m_tokens(tokens), m_text(text), m_current(context.currentDatabase)
+    : m_tokens(tokens), m_text(text), m_columns(context.columns), m_current(context.currentDatabase)
 {
 }
 

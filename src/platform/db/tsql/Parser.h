@@ -81,6 +81,9 @@ public:
     // Reads every statement up to the end of the text.
     std::vector<Statement> statements();
     const QStringList &databases() const { return m_databases; }
+    bool readsSchema() const { return m_readsSchema; }
+    bool missingTable() const { return m_missingTable; }
+    bool changesSchema() const { return m_changesSchema; }
     // Reads one CREATE FUNCTION text (Routines.cpp).
     CompiledFunction compileFunction();
 
@@ -123,6 +126,16 @@ private:
     // "FROM <sources> [WHERE ...]" of UPDATE/DELETE ... FROM: the sources read, the texts out.
     void fromAndWhere(std::vector<Source> &sources, QString &from, QString &where);
     QString updateFrom(const QStringList &target, const QStringList &columns, const QStringList &values);
+    // Columns that INSERT and UPDATE write: decimal ones store their values through qn_num.
+    struct WrittenColumn {
+        QString name;
+        int precision = 0;
+        int scale = -1; // -1: no decimal column
+    };
+    using WrittenColumns = QList<WrittenColumn>;
+    WrittenColumns writtenColumns(const TableName &table); // empty: not known
+    void rememberColumns(const TableName &table, const QList<DeclaredColumn> &columns);
+    QString assignments(const TableName &table, const QStringList &columns, const QStringList &values);
     const Source *findTarget(const QStringList &target, const std::vector<Source> &sources) const;
     Statement useStatement();
     Statement transactionStatement(Translation::Kind kind);
@@ -198,6 +211,7 @@ private:
 
     const std::vector<Token> &m_tokens;
     const QString m_text;
+    const decltype(Context::columns) m_columns;
     size_t m_i = 0;
     int m_depth = 0;
     QString m_current;
@@ -211,6 +225,10 @@ private:
     const Variables *m_variables = nullptr; // inside a function body
     bool m_scanning = false; // reading a function body before running it
     int m_bodySteps = 0; // statements run while compiling a function body
+    QHash<QString, WrittenColumns> m_written; // the tables written, by "SCHEMA.TABLE" in upper case
+    bool m_readsSchema = false;
+    bool m_missingTable = false;
+    bool m_changesSchema = false;
 };
 
 // Helpers shared by the parser files.

@@ -4,6 +4,7 @@
 #include "platform/db/tsql/Parser.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -125,7 +126,63 @@ QString columnType(const SqlType &t)
     throw DbError(u"T-SQL not supported yet: column type "_s % n);
 }
 
+// The value a column stores: a decimal column's rounded to its scale.
+QString stored(const QString &value, int precision, int scale)
+{
+    if (scale < 0)
+        return value;
+    return u"qn_num("_s % value % u", "_s % QString::number(precision) % u", "_s % QString::number(scale)
+        % u')';
+}
+
 } // namespace
+
+// The columns of a table that INSERT or UPDATE writes, from the tables
+// created earlier in the text or else the connection's schema.
+Parser::WrittenColumns Parser::writtenColumns(const TableName &table)
+{
+    if (!m_columns)
+        return {};
+    m_readsSchema = true;
+    const QString key = table.schema.toUpper() % u'.' % table.table.toUpper();
+    const auto it = m_written.constFind(key);
+    if (it != m_written.constEnd())
+        return *it;
+    const QList<DeclaredColumn> declared = m_columns(table.schema, table.table);
+    m_missingTable = m_missingTable || declared.isEmpty();
+    rememberColumns(table, declared);
+    return m_written.value(key);
+}
+
+void Parser::rememberColumns(const TableName &table, const QList<DeclaredColumn> &columns)
+{
+    WrittenColumns written;
+    for (const DeclaredColumn &c : columns) {
+        Column described;
+        describeDeclaredType(c.type, described);
+        const bool decimal = described.type == FieldType::BCD || described.type == FieldType::Currency;
+        written << WrittenColumn { c.name, described.precision, decimal ? described.scale : -1 };
+    }
+    m_written.insert(table.schema.toUpper() % u'.' % table.table.toUpper(), written);
+}
+
+// "c1 = v1, c2 = v2" of UPDATE, each value as its column stores it.
+QString Parser::assignments(const TableName &table, const QStringList &columns, const QStringList &values)
+{
+    const WrittenColumns written = writtenColumns(table);
+    QStringList out;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        QString value = values[i];
+        for (const WrittenColumn &c : written) {
+            if (c.name.compare(columns[i], Qt::CaseInsensitive) == 0) {
+                value = stored(value, c.precision, c.scale);
+                break;
+            }
+        }
+        out << quoteName(columns[i]) % u" = "_s % value;
+    }
+    return out.join(u", "_s);
+}
 
 std::vector<Statement> Parser::statements()
 {
@@ -199,15 +256,40 @@ Statement Parser::insertStatement()
     if (isWord("WITH") && isOp("(", 1))
         tableHints();
     QString out = u"INSERT INTO "_s % table.sql();
+    QStringList names;
     if (acceptOp("(")) {
-        QStringList columns { quoteName(multipartName().last()) };
-        while (acceptOp(","))
-            columns << quoteName(multipartName().last());
+        QStringList columns;
+        do {
+            names << multipartName().last();
+            columns << quoteName(names.last());
+        } while (acceptOp(","));
         expectOp(")");
         out += u" ("_s % columns.join(u", "_s) % u')';
     }
     if (isWord("OUTPUT"))
         unsupported(u"INSERT ... OUTPUT"_s);
+    // the columns the values go to, in order: as listed, else all of them
+    WrittenColumns targets = writtenColumns(table);
+    if (!names.isEmpty() && !targets.isEmpty()) {
+        WrittenColumns listed;
+        for (const QString &name : std::as_const(names)) {
+            WrittenColumn found;
+            found.name = name;
+            for (const WrittenColumn &c : std::as_const(targets)) {
+                if (c.name.compare(name, Qt::CaseInsensitive) == 0) {
+                    found = c;
+                    break;
+                }
+            }
+            listed << found;
+        }
+        targets = listed;
+    }
+    const bool rounds
+        = std::any_of(targets.cbegin(), targets.cend(), [](const WrittenColumn &c) { return c.scale >= 0; });
+    const auto storedAt = [&targets](qsizetype i, const QString &value) {
+        return i < targets.size() ? stored(value, targets[i].precision, targets[i].scale) : value;
+    };
     if (acceptWord("VALUES")) {
         QStringList rows;
         do {
@@ -216,7 +298,7 @@ Statement Parser::insertStatement()
             do {
                 if (isWord("DEFAULT"))
                     unsupported(u"DEFAULT in VALUES"_s);
-                values << expression().sql;
+                values << storedAt(values.size(), expression().sql);
             } while (acceptOp(","));
             expectOp(")");
             rows << u'(' % values.join(u", "_s) % u')';
@@ -226,7 +308,19 @@ Statement Parser::insertStatement()
         expectWord("VALUES");
         out += u" DEFAULT VALUES"_s;
     } else if (startsQuery()) {
-        out += u' ' % queryExpression();
+        const QString query = queryExpression();
+        if (!rounds) {
+            out += u' ' % query;
+        } else {
+            // the query's columns by position, each stored as its column stores it
+            QStringList columns, values;
+            for (qsizetype i = 0; i < targets.size(); ++i) {
+                columns << u"qn_c"_s % QString::number(i + 1);
+                values << storedAt(i, columns.last());
+            }
+            out = u"WITH qn_w("_s % columns.join(u", "_s) % u") AS ("_s % query % u") "_s % out
+                % u" SELECT "_s % values.join(u", "_s) % u" FROM qn_w"_s;
+        }
     } else if (isWord("EXEC") || isWord("EXECUTE")) {
         unsupported(u"INSERT ... EXEC"_s);
     } else {
@@ -249,7 +343,7 @@ Statement Parser::updateStatement()
     do {
         if (peek().kind == Token::Word && peek().text.startsWith(u'@'))
             unsupported(u"variable assignment "_s % peek().text);
-        columns << quoteName(multipartName().last());
+        columns << multipartName().last();
         expectOp("=");
         if (isWord("DEFAULT"))
             unsupported(u"SET column = DEFAULT"_s);
@@ -259,10 +353,8 @@ Statement Parser::updateStatement()
     if (isWord("FROM")) {
         out = updateFrom(target, columns, values);
     } else {
-        QStringList assignments;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            assignments << columns[i] % u" = "_s % values[i];
-        out = u"UPDATE "_s % resolve(target).sql() % u" SET "_s % assignments.join(u", "_s);
+        const TableName table = resolve(target);
+        out = u"UPDATE "_s % table.sql() % u" SET "_s % assignments(table, columns, values);
         if (acceptWord("WHERE")) {
             if (isWord("CURRENT"))
                 unsupported(u"WHERE CURRENT OF"_s);
@@ -322,23 +414,21 @@ QString Parser::updateFrom(const QStringList &target, const QStringList &columns
     fromAndWhere(sources, from, where);
     const Source *source = findTarget(target, sources);
     if (!source) {
-        QStringList assignments;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            assignments << columns[i] % u" = "_s % values[i];
-        return u"UPDATE "_s % resolve(target).sql() % u" SET "_s % assignments.join(u", "_s) % u" FROM "_s
+        const TableName table = resolve(target);
+        return u"UPDATE "_s % table.sql() % u" SET "_s % assignments(table, columns, values) % u" FROM "_s
             % from % where;
     }
     const QString exposed = quoteName(source->alias.isEmpty() ? source->table.table : source->alias);
-    QStringList assignments;
+    QStringList newValues;
     QStringList selected { exposed % u".rowid AS qn_rowid"_s };
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QString value = u"qn_v"_s % QString::number(i + 1);
-        assignments << columns[i] % u" = qn_u."_s % value;
+        newValues << u"qn_u."_s % value;
         selected << values[i] % u" AS "_s % value;
     }
-    return u"UPDATE "_s % source->table.sql() % u" AS qn_t SET "_s % assignments.join(u", "_s)
-        % u" FROM (SELECT "_s % selected.join(u", "_s) % u" FROM "_s % from % where
-        % u") AS qn_u WHERE qn_t.rowid = qn_u.qn_rowid"_s;
+    return u"UPDATE "_s % source->table.sql() % u" AS qn_t SET "_s
+        % assignments(source->table, columns, newValues) % u" FROM (SELECT "_s % selected.join(u", "_s)
+        % u" FROM "_s % from % where % u") AS qn_u WHERE qn_t.rowid = qn_u.qn_rowid"_s;
 }
 
 Statement Parser::deleteStatement()
@@ -569,6 +659,11 @@ Statement Parser::createTable()
         defs << namedPrefix(primaryKeyName) % u"PRIMARY KEY ("_s % cols.join(u", "_s) % u')';
     }
     defs << constraints;
+    QList<DeclaredColumn> declared;
+    for (const ColumnDef &c : std::as_const(columns))
+        declared << DeclaredColumn { c.name, c.identity ? u"INTEGER"_s : c.type };
+    rememberColumns(table, declared);
+    m_changesSchema = true;
     const QString sql = u"CREATE TABLE "_s % table.sql() % u" ("_s % defs.join(u", "_s) % u')';
     return Statement { .kind = Kind::Statement, .sql = { sql } };
 }
@@ -615,9 +710,12 @@ Statement Parser::dropStatement()
         ifExists = u"IF EXISTS "_s;
     }
     Statement s { .kind = Kind::Statement };
+    m_changesSchema = m_changesSchema || table;
     do {
         if (table) {
-            s.sql << u"DROP TABLE "_s % ifExists % tableName().sql();
+            const TableName dropped = tableName();
+            m_written.remove(dropped.schema.toUpper() % u'.' % dropped.table.toUpper());
+            s.sql << u"DROP TABLE "_s % ifExists % dropped.sql();
             continue;
         }
         QStringList parts = multipartName();

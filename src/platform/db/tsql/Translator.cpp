@@ -66,6 +66,9 @@ Translation translate(const QString &tsql, const Context &context)
         out.fileParameter = last.fileParameter;
     }
     out.databases = parser.databases();
+    out.readsSchema = parser.readsSchema();
+    out.missingTable = parser.missingTable();
+    out.changesSchema = parser.changesSchema();
     return out;
 }
 

@@ -27,19 +27,37 @@
 // rowid. Scalar user functions are kept in the database as views "fn:<name>"
 // and evaluated by qn_udf; the catalog views read sqlite_schema of the
 // database named.
+//
+// Decimal columns keep what SQL Server keeps: given the declared columns of
+// the tables written (Context::columns), INSERT (VALUES or a query) and
+// UPDATE write each value of a numeric(p,s), decimal, money or smallmoney
+// column through qn_num(value, p, s), which rounds it half away from zero to
+// the column's scale and fails the statement with SQL Server's error 8115
+// for a value beyond the precision; SQLite undoes the whole statement then.
 #pragma once
 #include "platform/db/Types.h"
 #include "qn_export.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct sqlite3;
 
 namespace plat::db::tsql {
 
+// A column of a table as SQLite declares it.
+struct QN_CORE_EXPORT DeclaredColumn {
+    QString name;
+    QString type; // as the translated CREATE TABLE wrote it ("NUMERIC_REAL(20,6)")
+};
+
 struct QN_CORE_EXPORT Context {
     QString currentDatabase; // the logical connection's database ("USE" changes it)
+    // The columns of a table in order (database: an attached database's name,
+    // "temp", or empty for SQLite's search order); empty when there is no such
+    // table. Without it, INSERT and UPDATE write values as they come.
+    std::function<QList<DeclaredColumn>(const QString &database, const QString &table)> columns {};
 };
 
 struct QN_CORE_EXPORT Translation {
@@ -64,6 +82,11 @@ struct QN_CORE_EXPORT Translation {
     int fileParameter = 0; // Backup: the file is the value of this parameter (1-based)
     QStringList databases; // every database the statements reach (to attach before preparing)
     int parameterCount = 0; // number of "?" in the T-SQL text
+    // The statements depend on the declared columns of the tables they write
+    // (Context::columns): translate again after the schema changed.
+    bool readsSchema = false;
+    bool missingTable = false; // a table written was not found: translate again before running it again
+    bool changesSchema = false; // CREATE TABLE or DROP TABLE
 };
 
 // Translates one T-SQL statement (a batch of several statements separated by
@@ -85,5 +108,10 @@ QN_CORE_EXPORT void registerFunctions(sqlite3 *db, const QString &databaseFolder
 // "_REAL" on decimals ("NUMERIC_REAL(16,3)", "MONEY_REAL") so they divide as
 // decimals, "_TEXT" on dates ("DATETIME_TEXT") and "_BLOB" on binaries.
 QN_CORE_EXPORT void describeDeclaredType(const QString &declaredType, Column &column);
+
+// The columns of a table as a SQLite connection declares them (for
+// Context::columns); empty when the table or its database is not there.
+QN_CORE_EXPORT QList<DeclaredColumn> declaredColumns(
+    sqlite3 *db, const QString &database, const QString &table);
 
 } // namespace plat::db::tsql

@@ -1,0 +1,266 @@
+// Decimal columns of the embedded database keep what SQL Server keeps: every
+// write path rounds to the column's scale, half away from zero, and refuses a
+// value beyond the precision with error 8115, writing nothing of the statement.
+#include "platform/db/DbTestSupport.h"
+#include "platform/db/Numeric.h"
+#include "platform/db/Query.h"
+#include "support/TestSupport.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace plat::db;
+
+namespace {
+
+BoundValue numberValue(double v)
+{
+    return BoundValue { FieldType::Float, 0, v };
+}
+
+BoundValue keyValue(const QString &k)
+{
+    return BoundValue { FieldType::WideString, int(k.size()), k };
+}
+
+// Column C of row K of table T; none when there is no such row.
+std::optional<double> storedValue(Connection &c, const QString &k)
+{
+    const Rows rows = c.select(u"SELECT C FROM T WHERE K = ?"_s, { keyValue(k) });
+    if (rows.rows.isEmpty())
+        return std::nullopt;
+    return rows.rows[0].value(0).toDouble();
+}
+
+std::string shownDouble(std::optional<double> v)
+{
+    return v ? QString::number(*v, 'g', 17).toStdString() : std::string("no row");
+}
+
+// The error number of what f raised; 0 for none.
+int errorNumber(const std::function<void()> &f, QString *message = nullptr)
+{
+    try {
+        f();
+    } catch (const DbError &e) {
+        if (message)
+            *message = e.message();
+        return e.nativeCode();
+    }
+    return 0;
+}
+
+const QString overflowText = u"Arithmetic overflow error converting numeric to data type numeric."_s;
+
+// Writes a + b into C of row K: the sum made in C++, in SQL, or by adding to a stored a.
+struct WritePath {
+    const char *name;
+    bool addsToStored; // row K holds a before the write
+    std::function<void(Connection &, const QString &, double, double)> write;
+};
+
+const WritePath writePaths[] = {
+    { "INSERT ... VALUES", false,
+        [](Connection &c, const QString &k, double a, double b) {
+            c.execute(u"INSERT INTO T (K, C) VALUES (?, ?)"_s, { keyValue(k), numberValue(a + b) });
+        } },
+    { "INSERT ... SELECT", false,
+        [](Connection &c, const QString &k, double a, double b) {
+            c.execute(u"DELETE FROM S"_s);
+            c.execute(u"INSERT INTO S (A) VALUES (?)"_s, { numberValue(a) });
+            c.execute(u"INSERT INTO T (K, C) SELECT ?, A + ? FROM S"_s, { keyValue(k), numberValue(b) });
+        } },
+    { "UPDATE C=C+:P", true,
+        [](Connection &c, const QString &k, double, double b) {
+            Query q(&c);
+            q.setSQL(u"UPDATE T SET C=C+:P WHERE K=:K"_s);
+            q.paramByName(u"P"_s).setAsFloat(b);
+            q.paramByName(u"K"_s).setAsString(k);
+            q.execSQL();
+        } },
+    { "dataset post", true,
+        [](Connection &c, const QString &k, double a, double b) {
+            Query q(&c);
+            q.setSQL(u"SELECT K, C FROM T WHERE K=:K"_s);
+            q.paramByName(u"K"_s).setAsString(k);
+            q.open();
+            q.edit();
+            q.fieldByName(u"C"_s).setAsFloat(a + b);
+            try {
+                q.post();
+            } catch (const DbError &) {
+                q.cancel();
+                throw;
+            }
+        } },
+};
+
+} // namespace
+
+TEST(NumericColumns, EveryWritePathRoundsToTheScaleAndRefusesAnOverflow)
+{
+    const struct {
+        const char *type;
+        double a, b;
+        std::optional<double> stored; // none: refused with 8115
+    } cases[] = {
+        { "numeric(20,6)", 0.1, 0.2, 0.3 },
+        { "numeric(20,6)", 1, 0.0000005, 1.000001 },
+        { "numeric(20,6)", -1, -0.0000005, -1.000001 },
+        { "numeric(20,6)", 99999999999999, 0.5, 99999999999999.5 },
+        { "numeric(20,6)", 99999999999999, 1, std::nullopt },
+        { "numeric(3,0)", 0.1, 0.2, 0 },
+        { "numeric(3,0)", 2, 0.5, 3 },
+        { "numeric(3,0)", -2, -0.5, -3 },
+        { "numeric(3,0)", 999, -0.5, 999 },
+        { "numeric(3,0)", 999, 1, std::nullopt },
+        { "numeric(3,0)", 998, 1.5, std::nullopt }, // 999.5 rounds to 1000
+        { "numeric(3,0)", -999, -1, std::nullopt },
+        { "decimal(18,2)", 0.1, 0.2, 0.3 },
+        { "decimal(18,2)", 1, 0.005, 1.01 },
+        { "decimal(18,2)", -1, -0.005, -1.01 },
+        { "decimal(18,2)", 9999999999999998, 2, std::nullopt },
+        { "money", 0.1, 0.2, 0.3 },
+        { "money", 1, 0.00005, 1.0001 },
+        { "money", 2, 0.5, 2.5 },
+        { "money", 999999999999999, 1, std::nullopt },
+    };
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE S (A float NULL)"_s);
+    QString type;
+    int row = 0;
+    for (const auto &t : cases) {
+        if (type != QString::fromLatin1(t.type)) {
+            type = QString::fromLatin1(t.type);
+            c.execute(u"DROP TABLE IF EXISTS T"_s);
+            c.execute(u"CREATE TABLE T (K varchar(10) NOT NULL, C "_s + type
+                + u" NULL, CONSTRAINT PK_T PRIMARY KEY (K))"_s);
+        }
+        for (const WritePath &path : writePaths) {
+            const QString k = QString::number(++row);
+            const std::string what = std::string(t.type) + ", " + path.name + ": "
+                + QString::number(t.a, 'g', 17).toStdString() + " + "
+                + QString::number(t.b, 'g', 17).toStdString();
+            std::optional<double> before;
+            if (path.addsToStored) {
+                c.execute(u"INSERT INTO T (K, C) VALUES (?, ?)"_s, { keyValue(k), numberValue(t.a) });
+                before = storedValue(c, k);
+            }
+            QString message;
+            const int error = errorNumber([&] { path.write(c, k, t.a, t.b); }, &message);
+            if (t.stored) {
+                EXPECT_EQ(0, error) << what << ": " << message.toStdString();
+                EXPECT_EQ(t.stored, storedValue(c, k))
+                    << what << " stored " << shownDouble(storedValue(c, k));
+            } else {
+                EXPECT_EQ(8115, error) << what;
+                EXPECT_EQ(overflowText, message) << what;
+                EXPECT_EQ(before, storedValue(c, k))
+                    << what << ": written " << shownDouble(storedValue(c, k));
+            }
+        }
+    }
+}
+
+TEST(NumericColumns, AStatementWithOneValueBeyondThePrecisionWritesNothing)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (K varchar(10) NOT NULL, C numeric(3,0) NULL)"_s);
+    c.execute(u"INSERT INTO T (K, C) VALUES ('a', 1), ('b', 500), ('c', 998)"_s);
+    const auto table = [&c] {
+        QStringList out;
+        for (const QVariantList &r : c.select(u"SELECT K, C FROM T ORDER BY K"_s).rows)
+            out << r[0].toString() + u'=' + r[1].toString();
+        return out.join(u' ');
+    };
+    const QString before = table();
+    const char *const statements[] = {
+        "INSERT INTO T (K, C) VALUES ('d', 5), ('e', 999.5)",
+        "INSERT INTO T (K, C) SELECT K + 'x', C * 2 FROM T",
+        "UPDATE T SET C = C + 1.5",
+    };
+    for (const char *statement : statements) {
+        EXPECT_EQ(8115, errorNumber([&] { c.execute(QString::fromLatin1(statement)); })) << statement;
+        EXPECT_EQ(before, table()) << statement;
+    }
+    // inside a transaction: the statement fails alone, the caller decides
+    c.beginTrans();
+    c.execute(u"UPDATE T SET C = 2 WHERE K = 'a'"_s);
+    EXPECT_EQ(8115, errorNumber([&] { c.execute(u"UPDATE T SET C = C * 2"_s); }));
+    EXPECT_EQ(u"a=2 b=500 c=998"_s, table());
+    c.rollbackTrans();
+    EXPECT_EQ(before, table());
+}
+
+// Translations and prepared statements are kept; they round by the column's
+// type as it is now, also after a DROP and CREATE, and after one rolled back.
+TEST(NumericColumns, KeptStatementsFollowTheColumnTypeAcrossSchemaChanges)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    Query insert(&c);
+    insert.setSQL(u"INSERT INTO T (K, C) VALUES (:K, :C)"_s);
+    const auto write = [&](const QString &k, double v) {
+        insert.paramByName(u"K"_s).setAsString(k);
+        insert.paramByName(u"C"_s).setAsFloat(v);
+        insert.execSQL();
+        c.execute(u"INSERT INTO T (K, C) VALUES (?, ?)"_s, { keyValue(k + u"+"_s), numberValue(v) });
+        return std::pair { storedValue(c, k), storedValue(c, k + u"+"_s) };
+    };
+    const auto recreate = [&c](const QString &type) {
+        c.execute(u"DROP TABLE IF EXISTS T"_s);
+        c.execute(u"CREATE TABLE T (K varchar(10) NOT NULL, C "_s + type + u" NULL)"_s);
+    };
+    using Both = std::pair<std::optional<double>, std::optional<double>>;
+    recreate(u"numeric(10,2)"_s);
+    EXPECT_EQ((Both { 1.23, 1.23 }), write(u"a"_s, 1.234));
+    recreate(u"numeric(10,0)"_s);
+    EXPECT_EQ((Both { 2, 2 }), write(u"b"_s, 1.5));
+    c.beginTrans();
+    recreate(u"numeric(10,3)"_s);
+    EXPECT_EQ((Both { 1.235, 1.235 }), write(u"c"_s, 1.2345));
+    c.rollbackTrans();
+    EXPECT_EQ((Both { 2, 2 }), write(u"d"_s, 1.5));
+    recreate(u"float"_s);
+    EXPECT_EQ((Both { 1.2345, 1.2345 }), write(u"e"_s, 1.2345));
+}
+
+TEST(NumericColumns, RoundingReadsTheDoubleAsItsDecimal)
+{
+    const struct {
+        double value;
+        int scale;
+        double rounded;
+    } cases[] = {
+        { 0.1 + 0.2, 6, 0.3 },
+        { 0.1 + 0.7, 6, 0.8 },
+        { 0.1 + 0.2 - 0.2, 6, 0.1 },
+        { 2.675, 2, 2.68 }, // the double lies below 2.675
+        { -2.675, 2, -2.68 },
+        { 1.005, 2, 1.01 },
+        { 2.5, 0, 3 },
+        { -2.5, 0, -3 },
+        { 0.5, 0, 1 },
+        { 0.49999999999999994, 0, 1 }, // beyond 15 digits a difference is float noise
+        { 0.4999999999999, 0, 0 },
+        { 9.9999995, 6, 10 },
+        { 0.0000004, 6, 0 },
+        { 0.0000005, 6, 0.000001 },
+        { 1234567890.1234565, 6, 1234567890.123457 }, // 17 digits: the shortest decimal
+        { 1234567890.123456, 6, 1234567890.123456 },
+        { 12345678901234.5, 0, 12345678901235 },
+        { 1e300, 4, 1e300 },
+        { 1250, -2, 1300 },
+        { -1e-300, 6, 0 },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.rounded, roundDecimal(c.value, c.scale))
+            << QString::number(c.value, 'g', 17).toStdString() << " at " << c.scale << ": "
+            << QString::number(roundDecimal(c.value, c.scale), 'g', 17).toStdString();
+    EXPECT_EQ(2.67, roundDecimal(2.679, 2, true));
+    EXPECT_EQ(0.8, roundDecimal(0.7999999999999999, 1, true));
+    EXPECT_EQ(-2.67, roundDecimal(-2.679, 2, true));
+}
