@@ -12,7 +12,8 @@ protected:
     QStringList erpTables() const override
     {
         return { u"INVMB"_s, u"INVMC"_s, u"INVTD"_s, u"INVMD"_s, u"CMSMC"_s, u"CMSMQ"_s, u"INVTA"_s,
-            u"INVTB"_s, u"PURTG"_s, u"PURTH"_s, u"BOMMI"_s, u"BOMMN"_s, u"BOMMM"_s };
+            u"INVTB"_s, u"PURTG"_s, u"PURTH"_s, u"BOMMI"_s, u"BOMMN"_s, u"BOMMM"_s, u"INVLA"_s, u"INVMF"_s,
+            u"INVME"_s };
     }
     void SetUp() override
     {
@@ -768,6 +769,99 @@ TEST_F(InventoryUpdatersTest, StockDocumentRoundTrip)
                   }),
         QStringList {});
     EXPECT_TRUE(Glb->ErrMsg.isEmpty()) << Glb->ErrMsg.toStdString();
+}
+
+// The stock updaters, and for a transfer the ledger and batch-number updaters
+// after them, one of each per run.
+struct StockAndLedgerUpdaters {
+    StockUpdaters stock;
+    std::unique_ptr<TUpdateINVLA> la;
+    std::unique_ptr<TUpdateINVMF> mf;
+    TbaseTxnDM *engine = nullptr;
+    EngineHooks hooks(const QString &xLineSql)
+    {
+        EngineHooks h;
+        h.updateOtherTables = [this, xLineSql](TbaseTxnDM &e) { return post(e, xLineSql); };
+        h.released = [this](TbaseTxnDM &e) {
+            if (engine == &e)
+                *this = {};
+        };
+        return h;
+    }
+    bool post(TbaseTxnDM &e, const QString &xLineSql)
+    {
+        if (engine != &e) {
+            engine = &e;
+            la = std::make_unique<TUpdateINVLA>(e.TxnCode(), e.Database1);
+            mf = std::make_unique<TUpdateINVMF>(e.TxnCode(), e.Database1);
+        }
+        if (!stock.post(e, xLineSql))
+            return false;
+        if (e.TxnCode() != u"TXNINVI08")
+            return true;
+        plat::db::Query line(&e.Database1);
+        line.setSQL(u"SELECT INVTB.*, Q.MQ008, Q.MQ011, C1.MC004 AS MC004_1, C2.MC004 AS MC004_2 FROM INVTB "
+                    "LEFT JOIN CMSMQ Q ON Q.MQ001=INVTB.TB001 LEFT JOIN CMSMC C1 ON C1.MC001=INVTB.TB012 "
+                    "LEFT JOIN CMSMC C2 ON C2.MC001=INVTB.TB013 "
+                    "WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003"_s);
+        for (const QString &key : { u"TB001"_s, u"TB002"_s, u"TB003"_s })
+            line.paramByName(key).setAsString(e.QrySourceD.fieldByName(key).asString());
+        line.open();
+        const double quantity = line.fieldByName(u"TB007"_s).asFloat();
+        const double amount = line.fieldByName(u"TB011"_s).asFloat();
+        QVariant msg;
+        return la->update(line, e.Action(), msg,
+                   QVariantList { e.confirmDate, quantity, amount / quantity, amount, amount, 0, 0, 0 },
+                   e.FUserData)
+            && mf->update(line, e.Action(), msg, QVariantList { e.confirmDate, quantity }, e.FUserData);
+    }
+};
+
+// Quantities and amounts with decimals come back to the last decimal: each
+// write keeps the column's scale, so sums computed in floating point do not
+// leave 0.10000000000000003 behind.
+TEST_F(InventoryUpdatersTest, FractionalQuantitiesComeBackExactly)
+{
+    rows(u"INVMB"_s, u"MB001,MB004,MB064,MB065,MB089,FLAG"_s,
+        { { u"F1"_s, u"PCS"_s, 10.1, 100.1, 3, 1 }, { u"F2"_s, u"PCS"_s, 0.1, 0.7, 3, 1 } });
+    rows(u"INVMC"_s, u"MC001,MC002,MC007,MC008,MC011,MC012,MC013,MC014,FLAG"_s,
+        { { u"F1"_s, u"W1"_s, 10.1, 100.1, u"20240101"_s, u"20240101"_s, u"20240101"_s, 3, 1 },
+            { u"F2"_s, u"W1"_s, 0.1, 0.7, u"20240101"_s, u"20240101"_s, u"20240101"_s, 3, 1 },
+            { u"F2"_s, u"W3"_s, 0.1, 0.7, u"20240101"_s, u"20240101"_s, u"20240101"_s, 3, 1 } });
+    rows(u"CMSMQ"_s, u"MQ001,MQ008,MQ010,MQ011"_s, { { u"MV"_s, u"12"_s, 1, u"N"_s } });
+    const double third = 1.0 / 3.0; // a third of a box
+    const QList<QVariantList> quantities { { 0.1, 0.7 }, { 0.2, 1.1 }, { 0.7, 0.3 }, { 1.1, 7.7 },
+        { third, third * 10 } };
+    struct Document {
+        const char *name;
+        QString code, type, kind, item, to;
+    };
+    const QList<Document> documents {
+        { "stock out, item totals and warehouse", u"TXNINVI05"_s, u"OUT"_s, u"11"_s, u"F1"_s, QString() },
+        { "transfer, warehouses, ledger and batches", u"TXNINVI08"_s, u"MV"_s, u"12"_s, u"F2"_s, u"W3"_s },
+    };
+    for (const Document &d : documents) {
+        SCOPED_TRACE(d.name);
+        rows(u"INVTA"_s, u"TA001,TA002,TA006,TA009,FLAG"_s, { { d.type, u"0001"_s, u"N"_s, d.kind, 1 } });
+        int n = 0;
+        for (const QVariantList &q : quantities)
+            rows(u"INVTB"_s, u"TB001,TB002,TB003,TB004,TB007,TB011,TB012,TB013,TB014,TB018,TB022,FLAG"_s,
+                { { d.type, u"0001"_s, u"000%1"_s.arg(++n), d.item, q.value(0), q.value(1), u"W1"_s,
+                    d.to.isEmpty() ? QVariant(QString()) : QVariant(d.to), u"L1"_s, u"N"_s, 1, 1 } });
+        StockAndLedgerUpdaters updaters;
+        ScopedTestEngine engine(d.code, stockDocumentMap(), updaters.hooks(stockLineSql()));
+        EXPECT_EQ(roundTrip(d.code, { d.type, u"0001"_s },
+                      { u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVMF"_s, u"INVTA"_s, u"INVTB"_s },
+                      { u"MC011"_s, u"MC012"_s, u"MC013"_s },
+                      [this, &d] {
+                          if (d.to.isEmpty()) // 10.1 - 0.1 - 0.2 - 0.7 - 1.1 - 0.333333
+                              EXPECT_EQ(stock(u"F1"_s, u"W1"_s).section(u'|', 0, 0), u"7.666667"_s);
+                          else
+                              EXPECT_EQ(stock(u"F2"_s, u"W3"_s).section(u'|', 0, 0), u"2.533333"_s);
+                      }),
+            QStringList {});
+        EXPECT_TRUE(Glb->ErrMsg.isEmpty()) << Glb->ErrMsg.toStdString();
+    }
 }
 
 TEST_F(InventoryUpdatersTest, AFailingSecondWarehouseLeavesNothingOfTheLine)
