@@ -92,6 +92,8 @@ public:
     {
         for (auto &[sql, cached] : m_statements)
             sqlite3_finalize(cached.stmt);
+        for (sqlite3_stmt *control : std::as_const(m_controls))
+            sqlite3_finalize(control);
         sqlite3_close_v2(m_db);
     }
 
@@ -148,6 +150,22 @@ public:
         cached.stmt = stmt;
         cached.lru = m_lru.begin();
         return &m_statements.emplace(sql, cached).first->second;
+    }
+
+    // A transaction statement (BEGIN, COMMIT, SAVEPOINT ...), prepared once: a
+    // posting run issues two for every line.
+    void control(const QString &sql)
+    {
+        sqlite3_stmt *&stmt = m_controls[sql];
+        if (!stmt && sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+            m_controls.remove(sql);
+            throw DbError(text);
+        }
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
 
     void exec(const QString &sql)
@@ -317,6 +335,7 @@ private:
         size_t operator()(const QString &text) const noexcept { return qHash(text); }
     };
     std::unordered_map<QString, CachedStatement, TextHash> m_statements;
+    QHash<QString, sqlite3_stmt *> m_controls; // transaction statements, prepared once
     std::list<QString> m_lru;
     QHash<QString, QHash<QString, tsql::Translation>> m_translations; // by current database, then text
     quint64 m_schemaSeen = 0; // the schema generation the translations were made in
@@ -621,9 +640,9 @@ public:
     {
         Physical &p = physical();
         if (p.savepointDepth == 0)
-            p.exec(u"BEGIN IMMEDIATE"_s);
+            p.control(u"BEGIN IMMEDIATE"_s);
         else
-            p.exec(u"SAVEPOINT qn_"_s + QString::number(p.savepointDepth));
+            p.control(u"SAVEPOINT qn_"_s + QString::number(p.savepointDepth));
         ++p.savepointDepth;
         ++m_ownSavepoints;
     }
@@ -635,7 +654,7 @@ public:
             throw DbError(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."_s,
                 u"25000"_s, 3902);
         const int depth = p.savepointDepth - 1;
-        p.exec(depth == 0 ? u"COMMIT"_s : u"RELEASE qn_"_s + QString::number(depth));
+        p.control(depth == 0 ? u"COMMIT"_s : u"RELEASE qn_"_s + QString::number(depth));
         p.savepointDepth = depth;
         --m_ownSavepoints;
         p.transactionClosed(false);

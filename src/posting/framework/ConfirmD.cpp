@@ -64,9 +64,17 @@ bool noStatusCheck(const QString &code)
     return code == u"TXNPURI13"_s || code == u"TXNMOCI11"_s;
 }
 
+// Today as "YYYYMMDD", formatted again only when the day changes (every line writes it).
 QString today()
 {
-    return plat::today().toString(u"yyyyMMdd"_s);
+    static QDate last;
+    static QString text;
+    const QDate day = plat::today();
+    if (day != last) {
+        text = day.toString(u"yyyyMMdd"_s);
+        last = day;
+    }
+    return text;
 }
 
 void join(QString &where, const QString &condition)
@@ -678,6 +686,19 @@ bool TbaseTxnDM::UpdateDetailStatus()
             }
             FDetailStatus.setSQL(lines.join(u"\r\n"_s));
             TransSqlCommand(FDetailStatus);
+            // The line's key values: parameter, then the column it takes.
+            FDetailStatusBinds.clear();
+            const auto bindColumn = [this](const QString &xParam, const QString &xColumn) {
+                FDetailStatusBinds.emplace_back(FDetailStatus.paramByName(xParam), xColumn);
+            };
+            bindColumn(u"SLIPTYPE"_s, sDFldSlipType);
+            bindColumn(u"SLIPCODE"_s, sDFldSlipCode);
+            if (!sDFldSlipSeq.isEmpty())
+                bindColumn(u"SLIPSEQ"_s, sDFldSlipSeq);
+            if (!sDOtherField.isEmpty())
+                bindColumn(u"Other"_s, sDOtherField);
+            for (const QString &column : std::as_const(FDetailStatusKeys))
+                bindColumn(column, column);
             FDetailStatusReady = true;
         }
         plat::db::Query &q = FDetailStatus;
@@ -688,14 +709,8 @@ bool TbaseTxnDM::UpdateDetailStatus()
         q.paramByName(u"COMPANY"_s).setAsString(ReadCompanyID());
         q.paramByName(u"MODIFIER"_s).setAsString(FUserID);
         q.paramByName(u"MODI_DATE"_s).setAsString(today());
-        q.paramByName(u"SLIPTYPE"_s).setValue(QrySourceD.fieldByName(sDFldSlipType).value());
-        q.paramByName(u"SLIPCODE"_s).setValue(QrySourceD.fieldByName(sDFldSlipCode).value());
-        if (!sDFldSlipSeq.isEmpty())
-            q.paramByName(u"SLIPSEQ"_s).setValue(QrySourceD.fieldByName(sDFldSlipSeq).value());
-        if (!sDOtherField.isEmpty())
-            q.paramByName(u"Other"_s).setValue(QrySourceD.fieldByName(sDOtherField).value());
-        for (const QString &column : std::as_const(FDetailStatusKeys))
-            q.paramByName(column).setValue(QrySourceD.fieldByName(column).value());
+        for (auto &[param, column] : FDetailStatusBinds)
+            param.setValue(QrySourceD.fieldByName(column).value());
         const int flag = QrySourceD.fieldByName(u"FLAG"_s).asInteger();
         q.paramByName(u"OLDFLAG"_s).setAsInteger(flag);
         q.paramByName(u"NEWFLAG"_s).setAsInteger(nextFlag(flag));

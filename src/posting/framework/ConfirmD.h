@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <utility>
+#include <vector>
 
 class TdmCounter;
 
@@ -165,4 +167,5 @@ protected:
     plat::db::Query FDetailStatus;
     bool FDetailStatusReady = false;
     QStringList FDetailStatusKeys; // further key columns of the statement
+    std::vector<std::pair<plat::db::ParamRef, QString>> FDetailStatusBinds; // key parameter, its column
 };
