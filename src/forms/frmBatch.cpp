@@ -235,7 +235,10 @@ void TfrmBatch::FormShow()
     const JobOptions given
         = JobOptions::parse(options, u"BatchOption"_s, m_job ? &m_job->OptionsError : nullptr);
     FormOptions::apply(this, given);
-    DoExecuteBatch(true, false);
+    const bool ran = DoExecuteBatch(true, false);
+    // The call's outcome: a run that was refused or ended with errors is no success.
+    if (CallWork)
+        CallWork->result = ran && m_job && m_job->FErrors == 0;
     close();
 }
 

@@ -17,6 +17,7 @@
 #include "shell/ShellHooks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QKeySequence>
 #include <QLabel>
@@ -209,7 +210,13 @@ bool TMainForm::MainLogin(bool xAuto)
     if (!TfrmMdiParient::MainLogin(xAuto))
         return false;
     if (!CallWork->prId.isEmpty() && CallWork->ownerPrId != u"母公司") {
+        const bool runsJob = CallWork->action.compare(u"Execute"_s, Qt::CaseInsensitive) == 0;
+        CallWork->result = false;
         guarded([this] { MyShowChild(u'(' + CallWork->prId + u')', true); });
+        // A job run from the command line that was refused or ended with errors ends the
+        // program with exit code 4, so a script can tell.
+        if (runsJob && !CallWork->result && !qApp->property("qnExitCode").isValid())
+            qApp->setProperty("qnExitCode", 4);
         IsAskExit = false;
         TimerClose->start();
     }

@@ -116,8 +116,10 @@ TEST_F(SecretsSetup, ProgramsStartedWithoutAPasswordOnTheirCommandLineLogIn)
     installProgram();
     const QString program = install() + u"/BIN/vazedadazoV2"_s;
     const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
-    const QStringList handedDown { u"/A:DEMO,ADMIN,"_s, u"/R:TAXPB82,EXECUTE"_s };
-    const QStringList dispatched { u"/A:DEMO,ADMIN,"_s, u"/R:TAXPB82,EXECUTE"_s,
+    // The job with its options, so that a run that logged in succeeds.
+    const QString job = u"/R:TAXPB82,EXECUTE,,sp01="_s + today + u"～"_s + today;
+    const QStringList handedDown { u"/A:DEMO,ADMIN,"_s, job };
+    const QStringList dispatched { u"/A:DEMO,ADMIN,"_s, job,
         u"/B:DISPATCHER,KA001="_s + today + u",KA002=0900"_s };
     auto with = [](const QString &password) {
         QProcessEnvironment env;
@@ -131,8 +133,10 @@ TEST_F(SecretsSetup, ProgramsStartedWithoutAPasswordOnTheirCommandLineLogIn)
 
     EXPECT_EQ(run(program, dispatched), 1) << "no credential yet: " << output.toStdString();
     ASSERT_EQ(setup({ u"--dispatcher-login"_s, u"ADMIN"_s }, "Secret123\n"), 0) << output.toStdString();
-    EXPECT_EQ(run(program, dispatched), 0) << output.toStdString();
-    const QStringList otherUser { u"/A:DEMO,USER1,"_s, u"/R:TAXPB82,EXECUTE"_s,
+    // Logged in, the run takes its options from its queue row; without one it is refused (exit 4).
+    EXPECT_EQ(run(program, dispatched), 4) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"選擇發票日期 不可空白"_s)) << output.toStdString();
+    const QStringList otherUser { u"/A:DEMO,USER1,"_s, job,
         u"/B:DISPATCHER,KA001="_s + today + u",KA002=0900"_s };
     EXPECT_EQ(run(program, otherUser), 1)
         << "the credential is the dispatcher's user's only: " << output.toStdString();

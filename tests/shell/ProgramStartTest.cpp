@@ -121,8 +121,12 @@ TEST_F(ProgramStart, WithoutAScreenNothingWaitsForAnAnswer)
     // A called form that waits for its user is closed; given its action it runs and ends.
     expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:TAXPB82"_s }, 3,
         u"waits for a user and there is no screen"_s);
-    const ProgramRun executed
-        = expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:TAXPB82,EXECUTE"_s }, 0, QString());
+    // A run refused for a missing option ends with exit code 4, so a script can tell.
+    expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:TAXPB82,EXECUTE"_s }, 4, u"選擇發票日期 不可空白"_s);
+    const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
+    const ProgramRun executed = expectEnds(
+        { u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:TAXPB82,EXECUTE,,sp01="_s + today + u"～"_s + today }, 0,
+        QString());
     EXPECT_FALSE(executed.err.contains(u"waits for a user"_s)) << executed.err.toStdString();
 }
 
