@@ -55,8 +55,11 @@ bool save(const QString &file, const IniText &t)
     for (const QString &line : t.lines)
         text += line + u"\r\n";
     QString error;
+    // A file that is a link (the dispatcher's INI is one to the program's) is written through
+    // to its target: renaming over the link would replace it with a file of its own.
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : file;
     return saveFileAtomically(
-        file, t.utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : codepage::toAnsi(text), error);
+        target, t.utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : codepage::toAnsi(text), error);
 }
 
 // The files written inside the open batches, by absolute path.

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -49,6 +50,20 @@ TEST(Ini, FirstWriteCreatesTheFileButNotItsFolder)
     EXPECT_TRUE(ini::writeString(file, u"Client"_s, u"IsERPLogin"_s, u"1"_s));
     EXPECT_EQ(qntest::fileBytes(file), QByteArray("[Client]\r\nIsERPLogin=1\r\n"));
     EXPECT_FALSE(ini::writeString(dir.path() + u"/no/such/X.INI", u"A"_s, u"B"_s, u"C"_s));
+}
+
+// The dispatcher's INI is a link to the program's: a write goes to the target and the link stays.
+TEST(Ini, AWriteThroughALinkKeepsTheLink)
+{
+    QTemporaryDir dir;
+    const QString target = dir.path() + u"/vazedadazoV2.INI";
+    const QString link = dir.path() + u"/vazedadazoV2_SCH.INI";
+    ASSERT_TRUE(ini::writeString(target, u"Client"_s, u"DBName"_s, u"DEMO"_s));
+    ASSERT_TRUE(QFile::link(u"vazedadazoV2.INI"_s, link));
+    EXPECT_TRUE(ini::writeString(link, u"SCH"_s, u"Last"_s, u"0930"_s));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ini::readString(target, u"SCH"_s, u"Last"_s, QString()), u"0930"_s);
+    EXPECT_EQ(ini::readString(target, u"Client"_s, u"DBName"_s, QString()), u"DEMO"_s);
 }
 
 TEST(Ini, BatchSavesEachFileOnceAndAlsoOnAnError)
