@@ -1,8 +1,12 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/DurableFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -51,12 +55,76 @@ QVariant read(const QString &key, const QString &name, const QVariant &def)
     return s.value(group(key) + u'/' + name, def);
 }
 
+namespace {
+
+// Every entry of the file, then the change (an invalid value removes the entry),
+// written whole to a new file beside it, read back and compared, synced and
+// renamed over the old one. QSettings itself writes over the file directly when
+// it cannot make its temporary file, and a full disk then leaves it empty while
+// its status says nothing went wrong: the old file is never touched here until
+// the new one is known to be complete.
+bool update(const QString &path, const QString &entry, const QVariant &value, int mode, QString &error)
+{
+    QMap<QString, QVariant> entries;
+    {
+        const QSettings current(path, QSettings::IniFormat);
+        for (const QString &k : current.allKeys())
+            entries.insert(k, current.value(k));
+    }
+    if (value.isValid())
+        entries.insert(entry, value);
+    else
+        entries.remove(entry);
+    const QString temporary = temporaryNameBeside(path);
+    QFile::remove(temporary);
+    const auto removeTemporary = qScopeGuard([&temporary] { QFile::remove(temporary); });
+    // An empty file of the right permissions first, so a secret is never readable by others.
+    if (!writeFileDurably(temporary, QByteArray(), error, mode))
+        return false;
+    {
+        QSettings out(temporary, QSettings::IniFormat);
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            out.setValue(it.key(), it.value());
+        out.sync();
+        if (out.status() != QSettings::NoError) {
+            error = QStringLiteral("cannot write the settings file ") + path;
+            return false;
+        }
+    }
+    const QSettings back(temporary, QSettings::IniFormat);
+    QStringList written = back.allKeys();
+    written.sort();
+    bool complete = written == entries.keys();
+    for (auto it = entries.cbegin(); complete && it != entries.cend(); ++it)
+        complete = back.value(it.key()).toString() == it.value().toString();
+    if (!complete) {
+        error = QStringLiteral("the settings file could not be written whole (is the disk full?): ") + path;
+        return false;
+    }
+    // The permissions asked for, whatever QSettings gave its new file, before the name is placed.
+    const QFile::Permissions owner
+        = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    const QFile::Permissions all = owner | QFile::ReadGroup | QFile::ReadOther;
+    if (!QFile::setPermissions(temporary, mode == 0600 ? owner : all)) {
+        error = QStringLiteral("cannot set the permissions of ") + temporary;
+        return false;
+    }
+    if (!entries.isEmpty() && !syncFileDurably(temporary, error))
+        return false;
+    return placeFileDurably(temporary, path, error);
+}
+
+} // namespace
+
 bool write(const QString &key, const QString &name, const QVariant &value)
 {
-    QSettings s(file(), QSettings::IniFormat);
-    s.setValue(group(key) + u'/' + name, value);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    const QString path = file();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QString error;
+    // A file only its owner may read stays so.
+    const bool ownerOnly
+        = QFileInfo::exists(path) && !(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther));
+    return update(path, group(key) + u'/' + name, value, ownerOnly ? 0600 : 0644, error);
 }
 
 QString secret(const QString &name)
@@ -87,18 +155,8 @@ bool setSecret(const QString &name, const QString &value, QString &error)
         error = QStringLiteral("cannot make the settings file owner-only: ") + path;
         return false;
     }
-    QSettings s(path, QSettings::IniFormat);
-    const QString entry = QStringLiteral("Secrets/") + name;
-    if (value.isEmpty())
-        s.remove(entry);
-    else
-        s.setValue(entry, value);
-    s.sync();
-    if (s.status() != QSettings::NoError) {
-        error = QStringLiteral("cannot write the settings file ") + path;
-        return false;
-    }
-    return true;
+    return update(
+        path, QStringLiteral("Secrets/") + name, value.isEmpty() ? QVariant() : QVariant(value), 0600, error);
 }
 
 } // namespace plat::settings

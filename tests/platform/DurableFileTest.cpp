@@ -1,9 +1,12 @@
 #include "platform/DurableFile.h"
 #include "platform/Ini.h"
+#include "platform/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -79,4 +82,33 @@ TEST_F(SmallDisk, AFullDiskIsAnErrorAndLeavesTheOldFile)
     EXPECT_FALSE(plat::ini::writeString(ini, u"Client"_s, u"Note"_s, QString(8 * 1024, u'z')));
     EXPECT_EQ(bytesOf(ini), before);
     EXPECT_EQ(plat::ini::readString(ini, u"Client"_s, u"DBName"_s, QString()), u"DEMO"_s);
+}
+
+// The settings store on a full disk: the change is refused with its reason, the
+// file keeps every other entry, and no temporary file is left behind.
+TEST_F(SmallDisk, SettingsOnAFullDiskAreRefusedAndKeepTheirFile)
+{
+    if (!mounted)
+        GTEST_SKIP() << "no small file system can be mounted here (mount needs root)";
+    const QString file = folder + u"/registry.ini"_s;
+    plat::settings::setFile(file);
+    const auto reset = qScopeGuard([] { plat::settings::setFile(QString()); });
+    ASSERT_TRUE(plat::settings::write(u"Paths"_s, u"Drives"_s, u"/srv/drives"_s));
+    QString error;
+    ASSERT_TRUE(plat::settings::setSecret(u"AdminPassword"_s, u"Tools-9"_s, error)) << error.toStdString();
+    EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    const QByteArray before = bytesOf(file);
+
+    // A page of room is left: the old file stays until its replacement is whole.
+    const qint64 room = QStorageInfo(folder).bytesAvailable();
+    ASSERT_TRUE(plat::writeFileDurably(folder + u"/filler"_s, QByteArray(room - 4096, 'x'), error))
+        << error.toStdString();
+    EXPECT_FALSE(plat::settings::setSecret(u"UpdatePassword"_s, QString(6000, u'p'), error));
+    EXPECT_TRUE(error.contains(u"registry.ini"_s)) << error.toStdString();
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_FALSE(plat::settings::write(u"Paths"_s, u"Note"_s, QString(6000, u'n')));
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_EQ(plat::settings::secret(u"AdminPassword"_s), u"Tools-9"_s);
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList { u"filler"_s, u"registry.ini"_s }));
 }
