@@ -6,6 +6,7 @@
 #include "jobs/JobRegistry.h"
 #include "platform/Codepage.h"
 #include "platform/DelphiText.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/db/Connection.h"
 #include "platform/workbook/Workbook.h"
@@ -105,6 +106,10 @@ bool TAXPB121Job::readFile(QString &xText)
         return false;
     }
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
+        addResult(u"XXX-無法讀取檔案:"_s + FFileName + u" "_s + file.errorString());
+        return false;
+    }
     if (const auto bom = QStringConverter::encodingForData(bytes)) {
         QStringDecoder decoder(*bom);
         xText = decoder(bytes);
@@ -129,13 +134,15 @@ void TAXPB121Job::OnBatchEnter()
     const QString copy = folder.path() + u"/TAXPB121.CSV"_s;
     plat::Workbook book;
     try {
-        QFile out(copy);
-        if (!folder.isValid() || !out.open(QIODevice::WriteOnly))
-            throw plat::Error(out.errorString());
-        out.write("\xEF\xBB\xBF");
-        out.write(text.toUtf8());
-        out.close();
+        // The copy is read back whole or the run says why: a short copy (a full disk) would import
+        // only the invoices that fitted and report success.
         QString message;
+        if (!folder.isValid())
+            throw plat::Error(folder.errorString());
+        if (!plat::writeFileDurably(copy, QByteArray("\xEF\xBB\xBF") + text.toUtf8(), message)) {
+            addResult(u"XXX-無法讀取檔案:"_s + FFileName + u" "_s + message);
+            return;
+        }
         if (!dm->Flexcel_OpenCSV(&book, copy, u',', {}, u"UTF8"_s, message)) {
             addResultError(message);
             return;

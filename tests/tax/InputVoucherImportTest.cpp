@@ -3,7 +3,10 @@
 
 #include "platform/Codepage.h"
 #include "tax/TAXPB121Job.h"
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace qntest;
@@ -95,4 +98,33 @@ TEST_F(InputVoucherImportTest, InputVoucherImportFailures)
     // An unknown company stops the run before the file is read.
     const auto unknown = run<TAXPB121Job>(u"MC001=ZZ||edFile="_s + file);
     EXPECT_TRUE(unknown->resultText().contains(u"申報公司代號錯誤! 停止匯入!"_s));
+}
+
+// A temporary folder on a disk too small for the copy of the file: the run says
+// so and imports nothing, instead of importing the invoices that fitted.
+TEST_F(InputVoucherImportTest, ACopyThatDoesNotFitImportsNothing)
+{
+    QTemporaryDir folder, small;
+    const QString disk = small.path() + u"/disk"_s;
+    QDir().mkpath(disk);
+    if (QProcess::execute(u"mount"_s, { u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=8k"_s, u"tmpfs"_s, disk }) != 0)
+        GTEST_SKIP() << "no small file system can be mounted here (mount needs root)";
+    const auto unmount = qScopeGuard([&disk] { QProcess::execute(u"umount"_s, { disk }); });
+    const QString file = folder.path() + u"/download.csv"_s;
+    QString text = kDownload.section(u"\r\n"_s, 0, 0) + u"\r\n"_s;
+    for (int i = 1; i <= 300; ++i)
+        text += u"AB%1,2024/01/15,04595257,好公司,,,,5,100,應稅,,,,螺絲,1,100,100,\r\n"_s.arg(
+            i, 8, 10, QChar(u'0'));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", disk.toLocal8Bit());
+    const auto job = run<TAXPB121Job>(u"MC001=C01||edFile="_s + file);
+    qputenv("TMPDIR", savedTmp);
+    EXPECT_GT(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_TRUE(job->resultText().contains(u"XXX-無法讀取檔案:"_s)) << job->resultText().toStdString();
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC"_s), QStringList { u"0"_s });
 }
