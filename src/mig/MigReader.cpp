@@ -1,6 +1,7 @@
 #include "mig/MigReader.h"
 
 #include "platform/Errors.h"
+#include "platform/SettingsStore.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -52,7 +53,17 @@ bool MigMessage::load(const QString &xLocalFile, QString &xError)
         xError = file.errorString();
         return false;
     }
-    return parse(file.readAll(), xError);
+    const qint64 limit = plat::settings::read(u"Mig"_s, u"MaxFileBytes"_s, kDefaultMaxFileBytes).toLongLong();
+    if (file.size() > limit) {
+        xError = u"檔案大小 %1 bytes 超過上限 %2 bytes"_s.arg(file.size()).arg(limit);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        xError = file.errorString();
+        return false;
+    }
+    return parse(bytes, xError);
 }
 
 bool MigMessage::parse(const QByteArray &xBytes, QString &xError)
@@ -77,14 +88,21 @@ bool MigMessage::parse(const QByteArray &xBytes, QString &xError)
             }
             element->m_name = reader.name().toString();
             open.append(element);
+            if (open.size() > kMaxDepth) {
+                xError = u"XML 巢狀層數超過 %1 層 (line %2)"_s.arg(kMaxDepth).arg(reader.lineNumber());
+                m_root = MigElement();
+                return false;
+            }
             break;
         }
         case QXmlStreamReader::EndElement:
             open.removeLast();
             break;
         case QXmlStreamReader::Characters:
-            for (MigElement *element : open)
-                element->m_text += reader.text();
+            // Each text belongs to the innermost open element only: copying it into every
+            // ancestor made a deeply nested file cost its size times its depth.
+            if (!open.isEmpty())
+                open.last()->m_text += reader.text();
             break;
         default:
             break;

@@ -13,7 +13,7 @@ public:
     // A null element: what a missing element reads as.
     bool isNull() const { return m_name.isEmpty(); }
     const QString &name() const { return m_name; }
-    // The text of the element and of all its descendants, as written.
+    // The element's own text, as written (a value element's value).
     const QString &text() const { return m_text; }
     // The first child element of the local name; a null element when missing.
     const MigElement &child(const QString &xName) const;
@@ -35,8 +35,12 @@ private:
 
 class QN_CORE_EXPORT MigMessage {
 public:
+    static constexpr int kMaxDepth = 64;
+    static constexpr qint64 kDefaultMaxFileBytes = 50 * 1024 * 1024;
     // Reads a local file; false with the reason when it cannot be opened, is not
-    // well-formed XML (a second root element included) or declares a document type.
+    // well-formed XML (a second root element included), declares a document type,
+    // is larger than the settings value Mig/MaxFileBytes (default 50 MB) or nests
+    // deeper than any message can (kMaxDepth).
     bool load(const QString &xLocalFile, QString &xError);
     bool parse(const QByteArray &xBytes, QString &xError);
     // The root element when its local name is xRoot; raises plat::Error otherwise.
