@@ -1,6 +1,7 @@
 #include "posting/framework/ConfirmM.h"
 
 #include "core/Global.h"
+#include "core/Messages.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "posting/framework/ConfirmD.h"
@@ -69,7 +70,8 @@ TxnEngineCreator TxnEngineCreatorOf(const QString &xCode)
 
 QString TxnNotBuiltText(const QString &xCode)
 {
-    return xCode + u" not built yet"_s;
+    // In the words the menu uses for a program that is not built yet.
+    return LangText(u"確認段 "_s + xCode + u" 尚未提供!"_s, u"Posting "_s + xCode + u" is not built yet!"_s);
 }
 
 bool ConfirmByTxnCode(

@@ -1,7 +1,7 @@
 // The posting factory: ConfirmByTxnCode runs the engine of a transaction code
 // ("TXN" + program code) over the documents its options name. The code table
 // lists every code the system confirms through; a code whose engine is not built
-// yet answers false with a "not built yet" text.
+// yet answers false with a text that says so.
 #pragma once
 #include "qn_export.h"
 
@@ -25,7 +25,8 @@ QN_CORE_EXPORT const QStringList &TxnCodes();
 // list raises. Returns the creator it replaces.
 QN_CORE_EXPORT TxnEngineCreator SetTxnEngineCreator(const QString &xCode, TxnEngineCreator xCreator);
 QN_CORE_EXPORT TxnEngineCreator TxnEngineCreatorOf(const QString &xCode);
-// "<code> not built yet": the answer for a code whose engine is not built.
+// "確認段 <code> 尚未提供!" (in the installation's language): the answer for a code
+// whose engine is not built.
 QN_CORE_EXPORT QString TxnNotBuiltText(const QString &xCode);
 
 // True when the run rolled back no line, counted at least one and left no
