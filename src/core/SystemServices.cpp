@@ -119,8 +119,10 @@ bool MoveFileByCopy(const QString &source, const QString &target, QString &error
 {
     error.clear();
     try {
-        if (!CopyFileOverwrite(source, target)) {
-            error = u"複製錯誤:" + source + u"->" + target;
+        QString reason;
+        if (!plat::copyFileDurably(plat::paths::toLocal(source), plat::paths::toLocal(target), reason)) {
+            // The system's reason (a read-only folder, a full disk) goes with the names.
+            error = u"複製錯誤:" + source + u"->" + target + u" (" + reason + u')';
             return false;
         }
     } catch (const plat::Error &e) {

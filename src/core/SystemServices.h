@@ -42,7 +42,7 @@ QN_CORE_EXPORT void ShowTouchKeyboard(QObject *window, QObject *control = nullpt
 // folder and renamed into place, keeping the source's time stamp.
 QN_CORE_EXPORT bool CopyFileOverwrite(const QString &source, const QString &target);
 // Copies source to target, then deletes source (a source that cannot be deleted
-// stays). False with "複製錯誤:" + source + "->" + target when the copy fails.
+// stays). False with "複製錯誤:" + source + "->" + target + " (reason)" when the copy fails.
 QN_CORE_EXPORT bool MoveFileByCopy(const QString &source, const QString &target, QString &error);
 // A launcher for program on the desktop and, when startMenuFolder is not empty,
 // in that subfolder of the menu's applications folder. False when a launcher

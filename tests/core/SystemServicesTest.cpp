@@ -211,8 +211,11 @@ TEST(SystemServices, MoveFileByCopy)
     EXPECT_EQ(readFile(target), QByteArray("new"));
     EXPECT_FALSE(QFile::exists(source));
 
+    // A failed copy names the files and gives the system's reason.
     EXPECT_FALSE(MoveFileByCopy(source, target, error));
-    EXPECT_EQ(error, u"複製錯誤:" + source + u"->" + target);
+    EXPECT_EQ(error,
+        u"複製錯誤:" + source + u"->" + target + u" (cannot read " + source
+            + u": No such file or directory)");
     EXPECT_EQ(readFile(target), QByteArray("new"));
 }
 
