@@ -20,8 +20,9 @@ QN_PACKAGES=(
 )
 
 # What running the program needs beyond building and testing it: xvfb-run
-# (and the xauth it calls) for a machine without a display.
-QN_RUN_PACKAGES=(xvfb xauth)
+# (and the xauth it calls) for a machine without a display, and sqlite3 for the
+# administrator's commands on the embedded databases.
+QN_RUN_PACKAGES=(xvfb xauth sqlite3)
 
 qn_install_packages() {
   local missing=()
