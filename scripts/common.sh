@@ -12,6 +12,7 @@ QN_PACKAGES=(
   libqrencode-dev libzint-dev libssl-dev zbar-tools
   libcurl4-openssl-dev
   libxlsxwriter-dev zlib1g-dev
+  libxml2-dev
   python3-aiosmtpd
   python3-pyftpdlib
   p7zip-full

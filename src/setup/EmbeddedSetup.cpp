@@ -15,6 +15,7 @@
 #include "platform/db/SqliteSession.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -82,7 +83,8 @@ QString expandDateMarks(const QString &script)
 
 EmbeddedSetup::EmbeddedSetup(const QString &installFolder, const QString &sqlFolder)
     : m_install(QDir(installFolder).absolutePath()), m_sql(QDir(sqlFolder).absolutePath()),
-      m_reports(QFileInfo(m_sql).dir().filePath(u"reports"_s))
+      m_reports(QFileInfo(m_sql).dir().filePath(u"reports"_s)),
+      m_schemas(QFileInfo(m_sql).dir().filePath(u"src/mig/xsd"_s))
 {
 }
 
@@ -106,6 +108,7 @@ void EmbeddedSetup::run()
         if (!QDir().mkpath(m_install + folder))
             throw plat::Error(u"Cannot create "_s + m_install + folder);
     copyInstallScripts();
+    copySchemas();
     copyReports();
     createDatabases();
 
@@ -176,6 +179,29 @@ void EmbeddedSetup::copyInstallScripts()
             continue;
         out.close();
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size())
+            throw plat::Error(u"Cannot write "_s + target);
+        m_changes.append(u"copied "_s + target);
+    }
+}
+
+void EmbeddedSetup::copySchemas()
+{
+    const QDir source(m_schemas);
+    if (!source.exists())
+        throw plat::Error(u"No MIG schemas in "_s + m_schemas);
+    QDirIterator files(m_schemas, { u"*.xsd"_s }, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = m_install + u"/Install/mig-xsd/"_s + source.relativeFilePath(file);
+        QFile in(file), out(target);
+        if (!in.open(QIODevice::ReadOnly))
+            throw plat::Error(u"Cannot read "_s + file);
+        const QByteArray content = in.readAll();
+        if (out.open(QIODevice::ReadOnly) && out.readAll() == content)
+            continue;
+        out.close();
+        if (!QDir().mkpath(QFileInfo(target).path()) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || out.write(content) != content.size())
             throw plat::Error(u"Cannot write "_s + target);
         m_changes.append(u"copied "_s + target);
     }

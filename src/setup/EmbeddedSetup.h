@@ -1,5 +1,6 @@
 // The embedded installation beside the built program: the installation folder
-// with BIN (program, INI file, SYS.UDL), Install (the creation scripts) and
+// with BIN (program, INI file, SYS.UDL), Install (the creation scripts and the
+// MIG schemas in mig-xsd) and
 // MyData/db (the SQLite files of the system database and the demo company),
 // the tables of the creation scripts, the installation data and the demo data.
 //
@@ -34,6 +35,9 @@ public:
     // The folder of the report layouts copied into REPORT (default: "reports"
     // beside the sql folder; a missing folder copies nothing).
     void setReportFolder(const QString &folder) { m_reports = folder; }
+    // The folder of the MIG schemas copied into Install/mig-xsd (default:
+    // "src/mig/xsd" beside the sql folder).
+    void setSchemaFolder(const QString &folder) { m_schemas = folder; }
 
     // Runs every step; raises plat::Error naming the file or statement that failed.
     void run();
@@ -48,6 +52,8 @@ public:
 
 private:
     void copyInstallScripts();
+    // The MIG schemas into Install/mig-xsd, keeping their sub-folders.
+    void copySchemas();
     // The layouts of the report folder that REPORT lacks (an edited one stays).
     void copyReports();
     void createDatabases();
@@ -64,7 +70,7 @@ private:
     void linkDispatcher();
     void createAdmin(plat::db::Connection &system);
 
-    QString m_install, m_sql, m_reports;
+    QString m_install, m_sql, m_reports, m_schemas;
     QString m_scratchFolder;
     QMap<QString, QString> m_creationScripts; // upper-cased table name -> script text
     QStringList m_changes;

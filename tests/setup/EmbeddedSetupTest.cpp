@@ -88,6 +88,10 @@ TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
     EXPECT_EQ(QDir(install() + u"/Install"_s).entryList({ u"*.SQL"_s }), scripts);
     EXPECT_EQ(qntest::fileBytes(install() + u"/Install/CREATE_CMSML.SQL"_s),
         qntest::fileBytes(qntest::sourcePath(u"sql/install/CREATE_CMSML.SQL"_s)));
+    // The MIG schemas, with their sub-folders, as Install\mig-xsd.
+    EXPECT_EQ(qntest::fileBytes(install() + u"/Install/mig-xsd/v41/E0401.xsd"_s),
+        qntest::fileBytes(qntest::sourcePath(u"src/mig/xsd/v41/E0401.xsd"_s)));
+    EXPECT_TRUE(QFile::exists(install() + u"/Install/mig-xsd/common/GenericType_4.0.xsd"_s));
 
     EXPECT_EQ(counts(u"DSCSYS"_s, { u"DSCMB"_s }), QStringList({ u"DSCMB=1"_s }));
     // The first administrator, with a generated password shown once.

@@ -1,6 +1,8 @@
 // Test entry: a Qt application object around the GoogleTest run. Home, data and
 // configuration folders point into a temporary folder, so no test touches the
-// real ones.
+// real ones. The MIG schemas are the source tree's.
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -27,6 +29,9 @@ int main(int argc, char **argv)
     qputenv("XDG_DESKTOP_DIR", root + "/Desktop");
     qputenv("QN_DRIVES_ROOT", root + "/drives");
     qunsetenv("QN_SETTINGS_FILE");
+    // The MIG files the jobs write are checked against the repository's schemas.
+    if (qEnvironmentVariableIsEmpty("QN_MIG_XSD"))
+        qputenv("QN_MIG_XSD", qntest::sourcePath(u"src/mig/xsd"_s).toUtf8());
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

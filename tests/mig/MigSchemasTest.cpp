@@ -1,0 +1,138 @@
+#include "MigFixture.h"
+
+#include "mig/MigSchemas.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+#include <unistd.h>
+
+using namespace qntest;
+
+namespace {
+
+QString schemaFolder()
+{
+    return sourcePath(u"src/mig/xsd"_s);
+}
+
+// Every message type the jobs write.
+const QStringList kWrittenTypes { u"A0101"_s, u"A0102"_s, u"A0201"_s, u"A0202"_s, u"A0301"_s, u"A0302"_s,
+    u"A0401"_s, u"A0501"_s, u"B0101"_s, u"B0102"_s, u"B0201"_s, u"B0202"_s, u"B0401"_s, u"B0501"_s,
+    u"C0401"_s, u"C0501"_s, u"C0701"_s, u"D0401"_s, u"D0501"_s, u"E0401"_s, u"E0402"_s, u"F0401"_s,
+    u"F0501"_s, u"F0701"_s, u"G0401"_s, u"G0501"_s };
+
+// Goldens the writers still get wrong: the file, the element of its first fault, and why.
+struct KnownFault {
+    QString file, element, reason;
+};
+const KnownFault kKnownFaults[] = {
+    { u"A0101-AB00000003-202401.XML"_s, u"SalesAmount"_s, u"header amount with decimals (xsd:long)"_s },
+    { u"A0301-AB10000002-202403.XML"_s, u"RejectInvoiceNumber"_s, u"number stored padded"_s },
+    { u"A0401-AB00000012-202401.XML"_s, u"SalesAmount"_s, u"header amount with decimals (xsd:long)"_s },
+    { u"B0101-1232024030000032-202403.XML"_s, u"AllowanceNumber"_s, u"allowance number over 16"_s },
+    { u"B0101-1232024030000033-202403.XML"_s, u"TaxType"_s, u"tax type 0"_s },
+    { u"B0501-1232024030000051-202403.XML"_s, u"CancelAllowanceNumber"_s, u"allowance number over 16"_s },
+    { u"E0401-12345675-12345675-7-202501-AB00000050.XML"_s, u"YearMonth"_s, u"odd month"_s },
+    { u"E0401-12345675-22099131-7-202501-AB00000000.XML"_s, u"YearMonth"_s, u"odd month"_s },
+    { u"E0402-12345675-22099131-7-202501-AB22099131.XML"_s, u"YearMonth"_s, u"odd month"_s },
+    { u"E0402-12345675-22099131-7-202501-AC22099131.XML"_s, u"YearMonth"_s, u"odd month"_s },
+    { u"F0401-AB00000001-202501.XML"_s, u"BuyerRemark"_s, u"empty BuyerRemark"_s },
+    { u"F0401-AB00000002-202501.XML"_s, u"BuyerRemark"_s, u"empty BuyerRemark, GroupMark \"A\""_s },
+    { u"F0401-AB00000003-202501.XML"_s, u"BuyerRemark"_s, u"empty BuyerRemark, line without amounts"_s },
+    { u"G0401-1232024030000103-202403.XML"_s, u"TaxType"_s, u"tax type 0"_s },
+};
+
+TEST(MigSchemas, GoldenFilesAgainstThePlatformSchemas)
+{
+    MigSchemas schemas(schemaFolder());
+    const QDir golden(sourcePath(u"tests/golden"_s));
+    const QStringList files = golden.entryList({ u"*.XML"_s }, QDir::Files, QDir::Name);
+    QSet<QString> types;
+    for (const QString &file : files) {
+        types.insert(file.left(5));
+        const auto known = std::find_if(std::begin(kKnownFaults), std::end(kKnownFaults),
+            [&](const KnownFault &k) { return k.file == file; });
+        MigSchemaFault fault;
+        const bool valid = schemas.validateFile(golden.filePath(file), fault);
+        if (known == std::end(kKnownFaults)) {
+            EXPECT_TRUE(valid) << file.toStdString() << ": " << fault.element.toStdString() << " "
+                               << fault.rule.toStdString();
+        } else {
+            EXPECT_FALSE(valid) << file.toStdString() << " validates: drop it from the known faults";
+            EXPECT_EQ(fault.element, known->element) << file.toStdString() << " " << fault.rule.toStdString();
+        }
+    }
+    for (const QString &type : kWrittenTypes)
+        EXPECT_TRUE(types.contains(type)) << "no golden file of " << type.toStdString();
+    for (const KnownFault &known : kKnownFaults)
+        EXPECT_TRUE(files.contains(known.file)) << known.file.toStdString();
+}
+
+// A golden file with one text replaced.
+QByteArray goldenWith(const QString &file, const QByteArray &from, const QByteArray &to)
+{
+    QByteArray bytes = fileBytes(sourcePath(u"tests/golden/"_s + file));
+    EXPECT_TRUE(bytes.contains(from)) << file.toStdString();
+    return bytes.replace(from, to);
+}
+
+TEST(MigSchemas, FirstFaultAsElementAndRule)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool valid;
+        QString element, ruleHolds;
+    } cases[] = {
+        { "valid", fileBytes(sourcePath(u"tests/golden/A0401-AB00000011-202401.XML"_s)), true, {}, {} },
+        { "enumeration",
+            goldenWith(u"C0401-AC00000001-202401.XML"_s, "<TaxType>1</TaxType>", "<TaxType>0</TaxType>"),
+            false, u"TaxType"_s, u"'0' is not an element of the set"_s },
+        { "required element left out",
+            goldenWith(u"C0401-AC00000001-202401.XML"_s, "InvoiceDate>", "InvoiceDay>"), false,
+            u"InvoiceDay"_s, u"Expected is"_s },
+        { "not well-formed", QByteArray("<Invoice><a></Invoice>"), false, QString(), QString() },
+        { "namespace without a schema",
+            QByteArray("<Invoice xmlns=\"urn:GEINV:eInvoiceMessage:Z0101:3.1\"/>"), false, u"Invoice"_s,
+            u"no schema for urn:GEINV:eInvoiceMessage:Z0101:3.1"_s },
+    };
+    MigSchemas schemas(schemaFolder());
+    for (const auto &c : cases) {
+        MigSchemaFault fault;
+        EXPECT_EQ(schemas.validate(c.bytes, fault), c.valid) << c.name;
+        EXPECT_EQ(fault.element, c.element) << c.name << ": " << fault.rule.toStdString();
+        EXPECT_EQ(fault.rule.isEmpty(), c.valid) << c.name;
+        EXPECT_TRUE(fault.rule.contains(c.ruleHolds)) << c.name << ": " << fault.rule.toStdString();
+    }
+}
+
+TEST(MigSchemas, NamespacesOfEveryVersionAndNothingOnStandardError)
+{
+    MigSchemas schemas(schemaFolder());
+    EXPECT_TRUE(schemas.schemaFile(u"urn:GEINV:eInvoiceMessage:A0401:3.1"_s).endsWith(u"/v31/A0401.xsd"_s));
+    EXPECT_TRUE(schemas.schemaFile(u"urn:GEINV:eInvoiceMessage:F0401:4.1"_s).endsWith(u"/v41/F0401.xsd"_s));
+    EXPECT_TRUE(schemas.schemaFile(u"urn:GEINV:eInvoiceMessage:E0401:3.1"_s).endsWith(u"/v31/E0401.xsd"_s));
+    EXPECT_EQ(schemas.schemaFile(u"urn:GEINV:eInvoiceMessage:F0401:3.1"_s), QString());
+
+    // libxml2 writes its messages to the standard error unless told otherwise.
+    QTemporaryFile captured;
+    ASSERT_TRUE(captured.open());
+    fflush(stderr);
+    const int saved = dup(2);
+    dup2(captured.handle(), 2);
+    MigSchemaFault fault;
+    const bool malformed = schemas.validate(QByteArray("<Invoice><a></Invoice>"), fault);
+    const bool invalid = schemas.validate(
+        goldenWith(u"G0401-1232024030000101-202403.XML"_s, "<TaxType>1</TaxType>", "<TaxType>7</TaxType>"),
+        fault);
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    EXPECT_FALSE(malformed);
+    EXPECT_FALSE(invalid);
+    EXPECT_EQ(fault.element, u"TaxType"_s);
+    EXPECT_EQ(fileBytes(captured.fileName()), QByteArray());
+}
+
+} // namespace
