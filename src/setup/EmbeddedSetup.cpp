@@ -186,9 +186,10 @@ void EmbeddedSetup::copyInstallScripts()
 
 void EmbeddedSetup::copySchemas()
 {
+    // A source tree without them (a trimmed one) installs none, as for the report layouts.
     const QDir source(m_schemas);
     if (!source.exists())
-        throw plat::Error(u"No MIG schemas in "_s + m_schemas);
+        return;
     QDirIterator files(m_schemas, { u"*.xsd"_s }, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = files.next();
