@@ -187,8 +187,9 @@ void EmbeddedSetup::copyInstallScripts()
 void EmbeddedSetup::copySchemas()
 {
     const QDir source(m_schemas);
+    // Without them the program refuses every MIG file ("no schema"): nothing is sent unchecked.
     if (!source.exists())
-        throw plat::Error(u"No MIG schemas in "_s + m_schemas);
+        return;
     QDirIterator files(m_schemas, { u"*.xsd"_s }, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = files.next();
