@@ -188,6 +188,7 @@ void EmbeddedSetup::copySchemas()
 {
     // A source tree without them (a trimmed one) installs none, as for the report layouts.
     const QDir source(m_schemas);
+    // Without them the program refuses every MIG file ("no schema"): nothing is sent unchecked.
     if (!source.exists())
         return;
     QDirIterator files(m_schemas, { u"*.xsd"_s }, QDir::Files, QDirIterator::Subdirectories);

@@ -36,7 +36,7 @@ public:
     // beside the sql folder; a missing folder copies nothing).
     void setReportFolder(const QString &folder) { m_reports = folder; }
     // The folder of the MIG schemas copied into Install/mig-xsd (default:
-    // "src/mig/xsd" beside the sql folder).
+    // "src/mig/xsd" beside the sql folder; a missing folder copies nothing).
     void setSchemaFolder(const QString &folder) { m_schemas = folder; }
 
     // Runs every step; raises plat::Error naming the file or statement that failed.
