@@ -113,6 +113,9 @@ public:
         exec(u"ATTACH DATABASE "_s + quoteLiteral(file) + u" AS "_s + quoteIdentifier(database));
         exec(u"PRAGMA "_s + quoteIdentifier(database) + u".journal_mode=WAL"_s);
         exec(u"PRAGMA "_s + quoteIdentifier(database) + synchronous());
+        // SQLite's default of 2 MB of pages would read a master of some ten thousand
+        // rows from the file on every lookup; 32 MB keeps it in memory.
+        exec(u"PRAGMA "_s + quoteIdentifier(database) + u".cache_size=-32768"_s);
         m_attached.insert(key);
     }
 
