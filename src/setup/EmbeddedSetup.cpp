@@ -7,6 +7,7 @@
 
 #include "data/dmBase.h"
 #include "platform/Clock.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/Ini.h"
 #include "platform/db/Connection.h"
@@ -103,6 +104,8 @@ void EmbeddedSetup::run()
     if (!QFileInfo(m_sql + u"/install"_s).isDir())
         throw plat::Error(u"No creation scripts in "_s + m_sql + u"/install"_s);
     m_changes.clear();
+    m_problems.clear();
+    m_newDatabases.clear();
     m_adminLine.clear();
     for (const QString &folder : { u"/BIN"_s, u"/Install"_s, u"/MyData/db"_s, u"/REPORT"_s })
         if (!QDir().mkpath(m_install + folder))
@@ -131,15 +134,17 @@ void EmbeddedSetup::run()
         createAdmin(system);
     }
     m_creationScripts.clear();
+    QList<CreationScript> companyCreation;
     {
         plat::db::Connection company(connectionString(DemoDatabase));
         company.open();
-        createTables(company, companyScripts, true);
-        createTables(company, scriptFiles(m_sql + u"/schema/company"_s), false);
-        createTables(company, scriptFiles(m_sql + u"/erp"_s), false);
+        createTables(company, companyScripts, true, &companyCreation);
+        createTables(company, scriptFiles(m_sql + u"/schema/company"_s), false, &companyCreation);
+        createTables(company, scriptFiles(m_sql + u"/erp"_s), false, &companyCreation);
         loadRows(company, m_sql + u"/seed/company"_s);
         loadRows(company, m_sql + u"/demo/company"_s);
     }
+    writeUpgradeScript(companyCreation);
     writeUdl();
     writeIni();
     linkDispatcher();
@@ -232,12 +237,15 @@ void EmbeddedSetup::createDatabases()
         if (!plat::db::createSqliteDatabase(dataFolder(), database))
             throw plat::Error(u"Cannot create the database "_s + database + u" in "_s + dataFolder());
         m_changes.append(u"created database "_s + database);
+        m_newDatabases.append(database);
     }
 }
 
-void EmbeddedSetup::createTables(
-    plat::db::Connection &connection, const QStringList &scripts, bool installScripts)
+void EmbeddedSetup::createTables(plat::db::Connection &connection, const QStringList &scripts,
+    bool installScripts, QList<CreationScript> *read)
 {
+    const QString database = connection.currentDatabase();
+    const bool upgrade = !m_newDatabases.contains(database, Qt::CaseInsensitive);
     for (const QString &file : scripts) {
         const QString table = tableOf(file);
         QString script = readText(file);
@@ -245,11 +253,34 @@ void EmbeddedSetup::createTables(
         if (installScripts)
             script = TdmBase::AdjustTextTypes(script, false) + u'\n';
         m_creationScripts.insert(table.toUpper(), script);
-        if (!connection.tableColumns(table).isEmpty())
+        const CreationScript creation = readCreationScript(file, script);
+        if (read)
+            read->append(creation);
+        if (!connection.tableColumns(table).isEmpty()) {
+            upgradeTables(connection, creation, m_changes, m_problems);
             continue;
+        }
         runScript(connection, script, file);
-        m_changes.append(u"created table "_s + connection.currentDatabase() + u".."_s + table);
+        m_changes.append((upgrade ? u"added table "_s : u"created table "_s) + database + u".."_s + table);
     }
+}
+
+void EmbeddedSetup::writeUpgradeScript(const QList<CreationScript> &scripts)
+{
+    // Turnkey's tables live in its own database (sql/README.md): a site reaches them otherwise.
+    QList<CreationScript> company;
+    for (const CreationScript &script : scripts)
+        if (!tableOf(script.file).startsWith(u"TURNKEY_"_s, Qt::CaseInsensitive))
+            company.append(script);
+    const QByteArray text = sqlServerUpgradeScript(company).toUtf8();
+    const QString file = upgradeScriptFile();
+    QFile existing(file);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
+        return;
+    QString error;
+    if (!plat::saveFileAtomically(file, text, error))
+        throw plat::Error(u"Cannot write "_s + file + u": "_s + error);
+    m_changes.append(u"wrote "_s + file);
 }
 
 void EmbeddedSetup::loadRows(plat::db::Connection &connection, const QString &folder)

@@ -9,6 +9,8 @@
 // "<TABLE>.SQL", or "<TABLE>_<part>.SQL" when several fill the same table; a
 // row is added when the table holds no row with its key.
 #pragma once
+#include "setup/SchemaUpgrade.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -43,7 +45,16 @@ public:
     void run();
     // One line per thing the run made or wrote, one per table for its added rows
     // ("added DEMO..COPTG: 3 rows"), the creation of ADMIN last; empty when nothing changed.
+    // In a database that was there before the run, what the scripts declare and it
+    // lacks is added: "added table DEMO..POSMQ", "added column DEMO..INVMB.MB080",
+    // "added index IX_INVMB_MB013 on DEMO..INVMB".
     const QStringList &changes() const { return m_changes; }
+    // What the run could not add (a NOT NULL column without a default on a table
+    // with rows), one line each; the rest of the run went on.
+    const QStringList &problems() const { return m_problems; }
+    // The T-SQL script a SQL Server site runs on each company database for the
+    // same upgrade (see sqlServerUpgradeScript in SchemaUpgrade.h).
+    QString upgradeScriptFile() const { return m_install + QStringLiteral("/Install/UPGRADE.SQL"); }
     // The line of the creation of ADMIN (with a generated password); empty when none was created.
     const QString &adminLine() const { return m_adminLine; }
 
@@ -57,8 +68,11 @@ private:
     // The layouts of the report folder that REPORT lacks (an edited one stays).
     void copyReports();
     void createDatabases();
-    // Creates the missing tables of the scripts; remembers each table's script.
-    void createTables(plat::db::Connection &connection, const QStringList &scripts, bool installScripts);
+    // Creates the missing tables of the scripts and adds the missing columns and
+    // indexes of the others; remembers each table's script (and collects it in read).
+    void createTables(plat::db::Connection &connection, const QStringList &scripts, bool installScripts,
+        QList<CreationScript> *read = nullptr);
+    void writeUpgradeScript(const QList<CreationScript> &scripts);
     // Adds the rows of every <TABLE>.SQL of a folder that the table does not hold yet.
     void loadRows(plat::db::Connection &connection, const QString &folder);
     // The number of rows added.
@@ -73,7 +87,8 @@ private:
     QString m_install, m_sql, m_reports, m_schemas;
     QString m_scratchFolder;
     QMap<QString, QString> m_creationScripts; // upper-cased table name -> script text
-    QStringList m_changes;
+    QStringList m_changes, m_problems;
+    QStringList m_newDatabases; // made by this run
     QString m_adminPassword;
     QString m_adminLine; // reported after every other change
 };

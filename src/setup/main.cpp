@@ -1,6 +1,9 @@
 // vazedadazoV2-setup <installation folder> <sql folder>: creates, when absent,
-// the embedded installation of the demo (see EmbeddedSetup.h). Prints what it
-// added; exits 1 with the reason when a step fails, 2 on wrong arguments.
+// the embedded installation of the demo (see EmbeddedSetup.h), and brings an
+// existing one to this version's tables, columns and indexes. Prints what it
+// added; what it could not add goes to the standard error, and the run goes
+// on. Writes <installation>/Install/UPGRADE.SQL, the same upgrade for a SQL
+// Server site. Exits 1 with the reason when a step fails, 2 on wrong arguments.
 // The first administrator's password comes from --admin-password or
 // $QN_ADMIN_PASSWORD; without either a generated one is printed once, last.
 // vazedadazoV2-setup --dispatcher-login <user>: saves the unattended dispatcher's
@@ -78,6 +81,8 @@ int main(int argc, char *argv[])
         err << "vazedadazoV2-setup: " << e.what() << '\n';
         return 1;
     }
+    for (const QString &problem : installation.problems())
+        err << "vazedadazoV2-setup: " << problem << '\n';
     for (const QString &name : plat::settings::secretNames()) {
         const QString value
             = qEnvironmentVariable((QStringLiteral("QN_SECRET_") + name).toLocal8Bit().constData()).trimmed();

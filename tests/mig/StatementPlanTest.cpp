@@ -7,16 +7,12 @@
 #include "exchange/TAXPB82Job.h"
 #include "mig/MigFiles.h"
 #include "platform/db/DbTestSupport.h"
-#include "platform/db/Query.h"
-#include "platform/db/tsql/Translator.h"
+#include "support/StatementPlans.h"
 #include "upload/TAXPB88Job.h"
 
 using namespace qntest;
 
 namespace {
-
-// Tables of one row, which may be read whole.
-const QStringList kOneRowTables { u"CMSMA"_s, u"CMSML"_s };
 
 template<class Job> class Probe : public Job {
 public:
@@ -27,72 +23,6 @@ public:
 struct Statement {
     QString source; // who runs it
     QString sql;
-};
-
-// The embedded company database: the installation's company tables, the
-// further company tables and the ERP's tables, with their indexes.
-class EmbeddedSchema {
-public:
-    EmbeddedSchema()
-    {
-        plat::db::Connection company(server.connectionString(u"DEMO"_s));
-        company.open();
-        const QString sql = sourcePath(u"sql"_s);
-        QStringList files;
-        for (const QString &table : TdmBase::CompanyInstallTables())
-            files << sql + u"/install/CREATE_"_s + table + u".SQL"_s;
-        for (const QString &folder : { u"/schema/company"_s, u"/erp"_s })
-            for (const QString &name : QDir(sql + folder).entryList({ u"*.SQL"_s }, QDir::Files, QDir::Name))
-                files << sql + folder + u'/' + name;
-        for (const QString &file : std::as_const(files)) {
-            QFile f(file);
-            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-            const QString script = TdmBase::AdjustTextTypes(QString::fromUtf8(f.readAll()), false);
-            for (const QString &batch : plat::db::splitScriptBatches(script))
-                company.execute(batch);
-        }
-        company.close();
-        sqlite3_open(":memory:", &db);
-        const QString attach = u"ATTACH '"_s
-            + plat::db::sqliteDatabaseFile(server.dir.path(), u"DEMO"_s).replace(u"'"_s, u"''"_s)
-            + u"' AS \"DEMO\""_s;
-        EXPECT_EQ(sqlite3_exec(db, attach.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        plat::db::tsql::registerFunctions(db, server.dir.path());
-    }
-    ~EmbeddedSchema() { sqlite3_close(db); }
-
-    // The whole-table reads of the statement's plan ("SCAN COPTG"), or its error.
-    QStringList fullScans(const QString &tsql)
-    {
-        QStringList scans;
-        const plat::db::tsql::Translation translation = plat::db::tsql::translate(
-            plat::db::parseParameters(tsql).text, plat::db::tsql::Context { u"DEMO"_s });
-        for (const QString &statement : translation.statements) {
-            sqlite3_stmt *plan = nullptr;
-            const QByteArray text = (u"EXPLAIN QUERY PLAN "_s + statement).toUtf8();
-            if (sqlite3_prepare_v2(db, text.constData(), -1, &plan, nullptr) != SQLITE_OK) {
-                scans << QString::fromUtf8(sqlite3_errmsg(db)) + u" in "_s + statement;
-                continue;
-            }
-            while (sqlite3_step(plan) == SQLITE_ROW) {
-                const QString detail
-                    = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)));
-                if (!detail.startsWith(u"SCAN "_s))
-                    continue;
-                QString table = detail.mid(5).section(u' ', 0, 0);
-                table = table.section(u'.', -1);
-                if (table.startsWith(u'(') || table == u"CONSTANT"_s
-                    || kOneRowTables.contains(table, Qt::CaseInsensitive))
-                    continue;
-                scans << detail;
-            }
-            sqlite3_finalize(plan);
-        }
-        return scans;
-    }
-
-    qntest::SqliteServer server;
-    sqlite3 *db = nullptr;
 };
 
 class StatementPlanTest : public MigFixture {
@@ -165,8 +95,41 @@ TEST_F(StatementPlanTest, NoStatementPerDocumentReadsAWholeTable)
 TEST_F(StatementPlanTest, AWholeTableReadIsCaught)
 {
     EmbeddedSchema schema;
-    EXPECT_EQ(schema.fullScans(u" UPDATE COPTG SET TG259='Y' WHERE TG015=:TG015 "_s).size(), 1);
-    EXPECT_EQ(schema.fullScans(u" SELECT * FROM CMSMA "_s), QStringList());
+    struct Case {
+        QString sql;
+        QStringList scans;
+    };
+    const QList<Case> cases {
+        { u" UPDATE COPTG SET TG259='Y' WHERE TG015=:TG015 "_s, { u"SCAN DEMO.COPTG"_s } },
+        // a plan names a table by its alias
+        { u"SELECT A.TG001 FROM COPTG A LEFT JOIN CMSMQ Q ON Q.MQ001=A.TG001 WHERE A.TG015=:X"_s,
+            { u"SCAN A (COPTG)"_s } },
+        { u"SELECT KD001 FROM SYS..SYSKD WHERE KD005=:X"_s, { u"SCAN SYS.SYSKD"_s } },
+        { u"SELECT A.TG001 FROM COPTG A WHERE A.TG001=:X AND A.TG002=:Y"_s, {} },
+        { u" SELECT * FROM CMSMA "_s, {} },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(schema.fullScans(c.sql), c.scans) << c.sql.toStdString();
+}
+
+// The recorder sees the statements as SQLite runs them, on a connection opened after it.
+TEST(StatementRecorderTest, RecordsWhatRunsWhileOn)
+{
+    StatementRecorder recorder;
+    qntest::SqliteServer server;
+    plat::db::Connection company(server.connectionString(u"DEMO"_s));
+    company.execute(u"CREATE TABLE T (K varchar(4) NOT NULL PRIMARY KEY, A varchar(4) NULL)"_s);
+    company.execute(u"INSERT INTO T (K, A) VALUES ('k', 'a')"_s);
+    recorder.start();
+    for (int i = 0; i < 2; ++i)
+        company.select(u"SELECT K FROM T WHERE A=?"_s, { { plat::db::FieldType::String, 0, u"a"_s } });
+    company.execute(u"UPDATE T SET A='b' WHERE K='k'"_s);
+    // (beside the driver's own reads of the catalog)
+    EXPECT_EQ(recorder.stop().filter(u" DEMO.T "_s),
+        QStringList({ u"SELECT K FROM DEMO.T WHERE A COLLATE RTRIM = ?1"_s,
+            u"UPDATE DEMO.T SET A = 'b' WHERE K COLLATE RTRIM = 'k'"_s }));
+    company.select(u"SELECT A FROM T"_s);
+    EXPECT_EQ(recorder.stop(), QStringList());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The inventory table updaters on fixture rows, and through the posting kit.
 #include "posting/inventory/Confirm_UPDATE.h"
 #include "posting/kit/PostingKit.h"
+#include "support/StatementPlans.h"
 
 using namespace Qt::StringLiterals;
 
@@ -951,6 +952,47 @@ TEST_F(InventoryUpdatersTest, RHModeMarksTheReceiptLineInItsTransaction)
     SetTxnEngineCreator(u"TXNPURI09"_s, previous);
     updater.reset();
     Glb->IsRHMode = false;
+}
+
+// The stock, item, count and item-request updaters of a line, confirmed and
+// undone, read no whole table that grows.
+class InventoryUpdaterPlans : public InventoryUpdatersTest {
+protected:
+    StatementRecorder recorder; // made before SetUp opens the databases
+};
+
+TEST_F(InventoryUpdaterPlans, NoStatementPerLineReadsAWholeTable)
+{
+    EmbeddedSchema schema;
+    stockRow(u"I1"_s, u"W1"_s);
+    itemRow(u"B1"_s);
+    itemRow(u"B2"_s);
+    auto stockDocument = stockLine(u"IN"_s, u"0001"_s, u"I1"_s, u"W1"_s, 2);
+    auto itemLine = source(u"SELECT 'B1' AS TB004, 2 AS TB022, '1' AS MQ010, '1' AS MC004"_s);
+    const QVariant countLine = QVariantList { u"DEMO"_s, u"C001"_s, kToday, u"I1"_s, u"L1"_s, u"W1"_s, 10, 2,
+        3, u"note"_s, u"Y"_s, u"2024"_s, u"x"_s, u"y"_s, 4, 5 };
+    rows(u"BOMMI"_s, u"MI001,MI002,MI004,FLAG"_s, { { u"R1"_s, u"Bolt"_s, u"PCS"_s, 1 } });
+    rows(u"BOMMN"_s, u"MN001,MN002,MN004,MN008"_s, { { u"P1"_s, u"0001"_s, u"R1"_s, u"1"_s } });
+    rows(u"BOMMM"_s, u"MM001,MM005"_s, { { u"R1"_s, u"1"_s } });
+    QVariant msg;
+    recorder.start();
+    for (const QString &action : { u"A"_s, u"B"_s }) {
+        TUpdateINVMC stock(u"TXNINVI05"_s, dm->ADOConnection1);
+        EXPECT_TRUE(stock.update(*stockDocument, action, msg, QVariantList { kToday, 4, 40 }, user()));
+        TUpdateINVMB item(u"TXNINVI05"_s, dm->ADOConnection1);
+        EXPECT_TRUE(item.update(*itemLine, action, msg, QVariantList { kToday, 14, 10, 40 }, user()));
+        itemLine = source(u"SELECT 'B2' AS TB004, 2 AS TB022, '1' AS MQ010, '1' AS MC004"_s);
+        TUpdateINVTD count(u"TXNINVI06"_s, dm->ADOConnection1);
+        EXPECT_TRUE(count.update(countLine, action, msg, QVariantList { kToday }, user()));
+    }
+    TUpdateINVMB request(u"TXNBOMI13"_s, dm->ADOConnection1);
+    EXPECT_TRUE(request.update2(QVariantList { u"DEMO"_s, u"R1"_s, u"NEW1"_s, u"20240301"_s, u"20240331"_s,
+                                    u"D"_s, u"P1"_s, u"0001"_s },
+        u"A"_s, msg, QVariantList { kToday }, user()));
+    const QStringList statements = recorder.stop();
+    EXPECT_FALSE(statements.filter(u"BOMMN"_s).isEmpty());
+    for (const QString &sql : statements)
+        EXPECT_EQ(schema.fullScansOfTranslated(sql), QStringList()) << sql.toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // on fixture rows, and through the posting kit.
 #include "posting/inventory/Confirm_UPDATE.h"
 #include "posting/kit/PostingKit.h"
+#include "support/StatementPlans.h"
 
 using namespace Qt::StringLiterals;
 
@@ -865,6 +866,32 @@ TEST_F(LedgerKitTest, AFailingAssemblyMasterRowTakesTheLineRowBack)
     updater.reset();
     EXPECT_TRUE(Glb->ErrMsg.contains(u"TRANSMANAGERS-TXNBOMI05:INVLA LINE[1576] ledger locked"_s))
         << Glb->ErrMsg.toStdString();
+}
+
+// A confirmation and its undoing through the engine (the lock, the lines'
+// status, the ledger and batch-number updaters of each line) read no whole
+// table that grows.
+class LedgerKitPlans : public LedgerKitTest {
+protected:
+    StatementRecorder recorder; // made before SetUp opens the databases
+};
+
+TEST_F(LedgerKitPlans, NoStatementOfAConfirmationReadsAWholeTable)
+{
+    EmbeddedSchema schema;
+    TransferUpdaters updaters;
+    ScopedTestEngine engine(u"TXNINVI08"_s, transferMap(), updaters.hooks());
+    for (const bool confirming : { true, false }) {
+        SCOPED_TRACE(confirming ? "confirm" : "un-confirm");
+        const int flag = value(u"SELECT FLAG FROM INVTA"_s).toInt();
+        recorder.start();
+        const ConfirmOutcome out = confirm(u"TXNINVI08"_s, { u"MV"_s, u"0001"_s }, confirming, flag);
+        const QStringList statements = recorder.stop();
+        ASSERT_TRUE(out.verdict) << out.errMsg.toStdString();
+        EXPECT_FALSE(statements.filter(u"INVLA"_s).isEmpty());
+        for (const QString &sql : statements)
+            EXPECT_EQ(schema.fullScansOfTranslated(sql), QStringList()) << sql.toStdString();
+    }
 }
 
 } // namespace

@@ -83,9 +83,11 @@ TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
     EXPECT_TRUE(QFile::exists(install() + u"/MyData/db/DSCSYS.db"_s));
     EXPECT_TRUE(QFile::exists(install() + u"/MyData/db/DEMO.db"_s));
 
-    // The creation scripts of sql/install, as the installation folder's Install\.
+    // The creation scripts of sql/install, as the installation folder's Install\, beside the
+    // upgrade script of a SQL Server site.
     const QStringList scripts = QDir(qntest::sourcePath(u"sql/install"_s)).entryList({ u"*.SQL"_s });
-    EXPECT_EQ(QDir(install() + u"/Install"_s).entryList({ u"*.SQL"_s }), scripts);
+    EXPECT_EQ(QDir(install() + u"/Install"_s).entryList({ u"CREATE_*.SQL"_s }), scripts);
+    EXPECT_TRUE(first.contains(u"wrote "_s + install() + u"/Install/UPGRADE.SQL"_s));
     EXPECT_EQ(qntest::fileBytes(install() + u"/Install/CREATE_CMSML.SQL"_s),
         qntest::fileBytes(qntest::sourcePath(u"sql/install/CREATE_CMSML.SQL"_s)));
     // The MIG schemas, with their sub-folders, as Install\mig-xsd.

@@ -153,6 +153,11 @@ QStringList Connection::tableColumns(const QString &table)
     return session().tableColumns(table);
 }
 
+QStringList Connection::tableIndexes(const QString &table)
+{
+    return session().tableIndexes(table);
+}
+
 Transaction::Transaction(Connection &connection, Mode mode) : m_connection(&connection)
 {
     if (mode == JoinOuter && connection.inTransaction()) {

@@ -67,6 +67,8 @@ public:
     QStringList primaryKey(const QString &table);
     // Column names of a table, in table order.
     QStringList tableColumns(const QString &table);
+    // Names of the indexes of a table (the primary key's among them where the server names one).
+    QStringList tableIndexes(const QString &table);
 
 private:
     Session &session();

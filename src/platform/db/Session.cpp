@@ -50,6 +50,14 @@ QStringList Session::tableColumns(const QString &table)
         { BoundValue { FieldType::WideString, int(name.size()), name } }, 30));
 }
 
+QStringList Session::tableIndexes(const QString &table)
+{
+    const auto [catalog, name] = catalogAndTable(table);
+    return firstColumn(select(u"SELECT I.name FROM "_s + catalog + u"sys.indexes I JOIN "_s + catalog
+            + u"sys.tables T ON T.object_id=I.object_id WHERE T.name=? AND I.name IS NOT NULL ORDER BY I.name"_s,
+        { BoundValue { FieldType::WideString, int(name.size()), name } }, 30));
+}
+
 namespace {
 std::function<QString(const QString &)> &odbcTranslator()
 {

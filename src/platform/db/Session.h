@@ -63,6 +63,8 @@ public:
     // server's INFORMATION_SCHEMA.
     virtual QStringList primaryKey(const QString &table);
     virtual QStringList tableColumns(const QString &table);
+    // Names of the indexes of a table; the default asks SQL Server's sys.indexes.
+    virtual QStringList tableIndexes(const QString &table);
 };
 
 // A session for the connection string's driver. isolated: on the embedded driver

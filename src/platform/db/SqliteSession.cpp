@@ -115,6 +115,9 @@ public:
         exec(u"ATTACH DATABASE "_s + quoteLiteral(file) + u" AS "_s + quoteIdentifier(database));
         exec(u"PRAGMA "_s + quoteIdentifier(database) + u".journal_mode=WAL"_s);
         exec(u"PRAGMA "_s + quoteIdentifier(database) + synchronous());
+        // SQLite's default of 2 MB of pages would read a master of some ten thousand
+        // rows from the file on every lookup; 32 MB keeps it in memory.
+        exec(u"PRAGMA "_s + quoteIdentifier(database) + u".cache_size=-32768"_s);
         m_attached.insert(key);
     }
 
@@ -687,6 +690,26 @@ public:
 
     QStringList primaryKey(const QString &table) override { return tableInfo(table, true); }
     QStringList tableColumns(const QString &table) override { return tableInfo(table, false); }
+    QStringList tableIndexes(const QString &table) override
+    {
+        Physical &p = physical();
+        const auto [database, name] = splitTable(table);
+        p.attach(database);
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(
+                p.db(), "SELECT name FROM pragma_index_list(?1, ?2) ORDER BY name", -1, &stmt, nullptr)
+            != SQLITE_OK)
+            throw p.error();
+        const QByteArray t = name.toUtf8();
+        const QByteArray d = database.toUtf8();
+        sqlite3_bind_text(stmt, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+        QStringList names;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            names.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+        sqlite3_finalize(stmt);
+        return names;
+    }
 
 private:
     Physical &physical()

@@ -16,6 +16,7 @@
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
 #include "platform/MessageService.h"
+#include "pos/ItemLookup.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,13 +38,6 @@ bool isPlvOrOxar()
 {
     return Glb->CustomID == u"PLV"_s || Glb->CustomID == u"OXAR"_s;
 }
-
-const QString kProductSql
-    = u"SELECT INVMB.*,INVMC.MC007,MB001 AS PRONO,MB002 AS PRONAME,MB005 AS KINDNO,MB047 AS PRICE,"
-      u"MB047 AS UN1_PR,MB050 AS VENCOST,MB013 AS BARCODE,MB005 AS MERCHAN1 "
-      u"FROM INVMB LEFT JOIN INVMC ON INVMC.MC001=INVMB.MB001 AND INVMC.MC002=:STORENO "
-      u"WHERE (MB013=:MB013 OR MB080=:MB080 OR MB001=:MB001) AND COALESCE(MB031,'')='' "
-      u"ORDER BY MB001"_s;
 
 } // namespace
 
@@ -138,7 +132,7 @@ bool TfrmPOSZI01::DoProduct(const QString &xCode)
         && (text(Product, u"MB001"_s) == code || text(Product, u"MB013"_s) == code))
         return true;
     const auto run = [this](QString &R, QString &U, const char *xLine) {
-        PrepareSQL(&Product, kProductSql);
+        PrepareSQL(&Product, PosProductSQL());
         if (!RunSQL(&Product, QVariantList { PosSet.StoreNO, R, U, R }, 0, false)) {
             ShowMessage(u"XXX 通知MIS,DoProduct() line "_s + QString::fromLatin1(xLine) + u" 有誤! "_s);
             return -1;

@@ -232,3 +232,34 @@ TEST(TsqlTranslator, DriverStatementsCarryTheirOperands)
     EXPECT_THROW(tr(u"BACKUP LOG A TO DISK = 'x'"_s), DbError);
     EXPECT_THROW(tr(u"BACKUP DATABASE A TO TAPE = 'x'"_s), DbError);
 }
+
+TEST(TsqlTranslator, ScriptObjectsAreTheTablesAndIndexesAsWritten)
+{
+    const ScriptObjects objects
+        = scriptObjects(u"/* items */\nCREATE TABLE [dbo].[T1] (\n\t[K] [varchar](10) NOT NULL,\n"
+                        u"\t[A] [char](1) NOT NULL CONSTRAINT [DF_A] DEFAULT ('N'),\n\t[B] [numeric](20, 6) "
+                        u"NULL DEFAULT (0),\n"
+                        u"\t[C] [nvarchar](30) COLLATE Chinese_Taiwan_Stroke_BIN NULL,\n"
+                        u"\tCONSTRAINT [PK_T1] PRIMARY KEY CLUSTERED ([K]) ON [PRIMARY]\n) ON [PRIMARY]\n"
+                        u"CREATE INDEX [IX_T1_A] ON [dbo].[T1] ([A], [B] DESC)\nSELECT 1\n"_s);
+    ASSERT_EQ(objects.tables.size(), 1);
+    const ScriptTable &table = objects.tables.first();
+    EXPECT_EQ(table.name, u"T1"_s);
+    QStringList columns;
+    for (const ScriptColumn &c : table.columns)
+        columns << c.name + u'|' + c.definition + u'|' + QString::number(c.notNull)
+                + QString::number(c.hasDefault);
+    EXPECT_EQ(columns,
+        QStringList(
+            { u"K|[varchar](10) NOT NULL|10"_s, u"A|[char](1) NOT NULL CONSTRAINT [DF_A] DEFAULT ('N')|11"_s,
+                u"B|[numeric](20, 6) NULL DEFAULT (0)|01"_s,
+                u"C|[nvarchar](30) COLLATE Chinese_Taiwan_Stroke_BIN NULL|00"_s }));
+    EXPECT_TRUE(table.statement.startsWith(u"CREATE TABLE [dbo].[T1] (\n\t[K]"_s))
+        << table.statement.toStdString();
+    EXPECT_TRUE(table.statement.endsWith(u") ON [PRIMARY]"_s)) << table.statement.toStdString();
+    ASSERT_EQ(objects.indexes.size(), 1);
+    EXPECT_EQ(objects.indexes.first().name + u'|' + objects.indexes.first().table + u'|'
+            + objects.indexes.first().statement,
+        u"IX_T1_A|T1|CREATE INDEX [IX_T1_A] ON [dbo].[T1] ([A], [B] DESC)"_s);
+    EXPECT_THROW(scriptObjects(u"CREATE TABLE T2 (K uniqueidentifier NULL)"_s), DbError);
+}

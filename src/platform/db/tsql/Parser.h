@@ -86,6 +86,8 @@ public:
     bool changesSchema() const { return m_changesSchema; }
     // Reads one CREATE FUNCTION text (Routines.cpp).
     CompiledFunction compileFunction();
+    // The tables and indexes the statements read so far create.
+    const ScriptObjects &scriptObjects() const { return m_objects; }
 
 private:
     // Tokens
@@ -115,6 +117,20 @@ private:
     Statement createStatement();
     Statement createTable();
     Statement createIndex(bool unique);
+    Statement alterStatement();
+    // A column definition of CREATE TABLE or ALTER TABLE ... ADD.
+    struct ColumnDef {
+        QString name;
+        QString type; // as SQLite declares it
+        bool identity = false;
+        bool primaryKey = false; // PRIMARY KEY on the column itself
+        bool unique = false;
+        QString primaryKeyName;
+        QStringList constraints; // SQLite's text
+        ScriptColumn written; // the T-SQL as written
+    };
+    ColumnDef columnDefinition();
+    QString columnSql(const ColumnDef &column) const;
     Statement dropStatement();
     Statement dropFunction();
     Statement execStatement();
@@ -229,6 +245,7 @@ private:
     bool m_readsSchema = false;
     bool m_missingTable = false;
     bool m_changesSchema = false;
+    ScriptObjects m_objects;
 };
 
 // Helpers shared by the parser files.

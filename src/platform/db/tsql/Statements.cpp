@@ -232,7 +232,7 @@ Statement Parser::statement()
     if (word == u"BACKUP")
         return backupStatement();
     if (word == u"ALTER" && peek(1).kind == Token::Word)
-        unsupported(u"ALTER "_s % peek(1).text.toUpper());
+        return alterStatement();
     if (unsupportedStatements().contains(word))
         unsupported(word);
     if (!isReserved(word))
@@ -481,9 +481,14 @@ Statement Parser::truncateStatement()
 
 Statement Parser::createStatement()
 {
+    const int start = peek().pos;
+    const auto written = [this, start] { return m_text.mid(start, peek().pos - start).trimmed(); };
     expectWord("CREATE");
-    if (acceptWord("TABLE"))
-        return createTable();
+    if (acceptWord("TABLE")) {
+        Statement s = createTable();
+        m_objects.tables.last().statement = written();
+        return s;
+    }
     if (acceptWord("DATABASE"))
         return createDatabase();
     if (isWord("FUNCTION"))
@@ -491,8 +496,11 @@ Statement Parser::createStatement()
     const bool unique = acceptWord("UNIQUE");
     if (!acceptWord("CLUSTERED"))
         acceptWord("NONCLUSTERED");
-    if (acceptWord("INDEX"))
-        return createIndex(unique);
+    if (acceptWord("INDEX")) {
+        Statement s = createIndex(unique);
+        m_objects.indexes.last().statement = written();
+        return s;
+    }
     unsupported(u"CREATE "_s % peek().text.toUpper());
 }
 
@@ -525,14 +533,89 @@ void Parser::skipIndexOptions()
     }
 }
 
+namespace {
+
+QString constraintPrefix(const QString &constraint)
+{
+    return constraint.isEmpty() ? QString() : u"CONSTRAINT "_s % quoteName(constraint) % u' ';
+}
+
+} // namespace
+
+Parser::ColumnDef Parser::columnDefinition()
+{
+    ColumnDef column;
+    column.name = name();
+    if (isWord("AS"))
+        unsupported(u"computed column"_s);
+    const int start = peek().pos;
+    column.type = columnType(dataType());
+    for (;;) {
+        QString named;
+        if (acceptWord("CONSTRAINT"))
+            named = name();
+        if (acceptWord("COLLATE")) {
+            name(); // text columns all take the RTRIM collation
+        } else if (acceptWord("IDENTITY")) {
+            if (acceptOp("(")) {
+                const QString seed = take().text;
+                expectOp(",");
+                const QString step = take().text;
+                expectOp(")");
+                if (seed != u"1" || step != u"1")
+                    unsupported(u"IDENTITY with a seed or increment other than 1"_s);
+            }
+            column.identity = true;
+        } else if (acceptWord("NULL")) {
+        } else if (acceptWord("NOT")) {
+            expectWord("NULL");
+            column.constraints << u"NOT NULL"_s;
+            column.written.notNull = true;
+        } else if (acceptWord("DEFAULT")) {
+            column.constraints << constraintPrefix(named) % columnDefault();
+            column.written.hasDefault = true;
+        } else if (acceptWord("PRIMARY")) {
+            expectWord("KEY");
+            if (!acceptWord("CLUSTERED"))
+                acceptWord("NONCLUSTERED");
+            skipIndexOptions();
+            column.primaryKey = true;
+            column.primaryKeyName = named;
+        } else if (acceptWord("UNIQUE")) {
+            if (!acceptWord("CLUSTERED"))
+                acceptWord("NONCLUSTERED");
+            column.constraints << constraintPrefix(named) % u"UNIQUE"_s;
+            column.unique = true;
+        } else if (!named.isEmpty() || isWord("ROWGUIDCOL") || isWord("CHECK") || isWord("REFERENCES")
+            || isWord("FOREIGN") || isWord("SPARSE") || isWord("FILESTREAM")) {
+            unsupported(u"column constraint "_s % peek().text.toUpper());
+        } else {
+            break;
+        }
+    }
+    column.written.name = column.name;
+    column.written.definition = m_text.mid(start, peek().pos - start).trimmed();
+    return column;
+}
+
+// The column as SQLite declares it (an IDENTITY column is the table's INTEGER PRIMARY KEY).
+QString Parser::columnSql(const ColumnDef &column) const
+{
+    QString def = quoteName(column.name) % u' ';
+    if (column.identity) {
+        def += u"INTEGER "_s % constraintPrefix(column.primaryKeyName) % u"PRIMARY KEY AUTOINCREMENT"_s;
+    } else {
+        // every column: comparisons all use RTRIM, and an index serves a
+        // comparison only under its own collation (numbers ignore it)
+        def += column.type % u" COLLATE RTRIM"_s;
+    }
+    for (const QString &p : column.constraints)
+        def += u' ' % p;
+    return def;
+}
+
 Statement Parser::createTable()
 {
-    struct ColumnDef {
-        QString name;
-        QString type;
-        bool identity = false;
-        QStringList constraints;
-    };
     const TableName table = tableName();
     expectOp("(");
     QList<ColumnDef> columns;
@@ -553,9 +636,6 @@ Statement Parser::createTable()
         skipIndexOptions();
         return cols;
     };
-    const auto namedPrefix = [](const QString &constraint) {
-        return constraint.isEmpty() ? QString() : u"CONSTRAINT "_s % quoteName(constraint) % u' ';
-    };
     do {
         if (isOp(")"))
             break; // a trailing comma
@@ -572,56 +652,15 @@ Statement Parser::createTable()
             QStringList cols;
             for (const QString &c : keyColumns())
                 cols << quoteName(c);
-            constraints << namedPrefix(constraintName) % u"UNIQUE ("_s % cols.join(u", "_s) % u')';
+            constraints << constraintPrefix(constraintName) % u"UNIQUE ("_s % cols.join(u", "_s) % u')';
             continue;
         }
         if (!constraintName.isEmpty() || isWord("FOREIGN") || isWord("CHECK"))
             unsupported(u"table constraint "_s % peek().text.toUpper());
-
-        ColumnDef column;
-        column.name = name();
-        if (isWord("AS"))
-            unsupported(u"computed column"_s);
-        column.type = columnType(dataType());
-        for (;;) {
-            QString named;
-            if (acceptWord("CONSTRAINT"))
-                named = name();
-            if (acceptWord("COLLATE")) {
-                name(); // text columns all take the RTRIM collation
-            } else if (acceptWord("IDENTITY")) {
-                if (acceptOp("(")) {
-                    const QString seed = take().text;
-                    expectOp(",");
-                    const QString step = take().text;
-                    expectOp(")");
-                    if (seed != u"1" || step != u"1")
-                        unsupported(u"IDENTITY with a seed or increment other than 1"_s);
-                }
-                column.identity = true;
-            } else if (acceptWord("NULL")) {
-            } else if (acceptWord("NOT")) {
-                expectWord("NULL");
-                column.constraints << u"NOT NULL"_s;
-            } else if (acceptWord("DEFAULT")) {
-                column.constraints << namedPrefix(named) % columnDefault();
-            } else if (acceptWord("PRIMARY")) {
-                expectWord("KEY");
-                if (!acceptWord("CLUSTERED"))
-                    acceptWord("NONCLUSTERED");
-                skipIndexOptions();
-                primaryKey = { column.name };
-                primaryKeyName = named;
-            } else if (acceptWord("UNIQUE")) {
-                if (!acceptWord("CLUSTERED"))
-                    acceptWord("NONCLUSTERED");
-                column.constraints << namedPrefix(named) % u"UNIQUE"_s;
-            } else if (!named.isEmpty() || isWord("ROWGUIDCOL") || isWord("CHECK") || isWord("REFERENCES")
-                || isWord("FOREIGN") || isWord("SPARSE") || isWord("FILESTREAM")) {
-                unsupported(u"column constraint "_s % peek().text.toUpper());
-            } else {
-                break;
-            }
+        ColumnDef column = columnDefinition();
+        if (column.primaryKey) {
+            primaryKey = { column.name };
+            primaryKeyName = column.primaryKeyName;
         }
         columns << column;
     } while (acceptOp(","));
@@ -630,8 +669,8 @@ Statement Parser::createTable()
 
     QStringList defs;
     bool keyPlaced = false;
-    for (const ColumnDef &c : std::as_const(columns)) {
-        QString def = quoteName(c.name) % u' ';
+    ScriptTable written { table.table, {}, {} };
+    for (ColumnDef &c : columns) {
         if (c.identity) {
             // SQLite numbers rows by itself only for an INTEGER PRIMARY KEY
             if (!primaryKey.isEmpty()
@@ -639,33 +678,51 @@ Statement Parser::createTable()
                 unsupported(u"IDENTITY column outside the primary key"_s);
             if (keyPlaced)
                 unsupported(u"two IDENTITY columns"_s);
-            def += u"INTEGER "_s % namedPrefix(primaryKeyName) % u"PRIMARY KEY AUTOINCREMENT"_s;
+            c.primaryKeyName = primaryKeyName;
             keyPlaced = true;
-        } else {
-            def += c.type;
         }
-        // every column: comparisons all use RTRIM, and an index serves a
-        // comparison only under its own collation (numbers ignore it)
-        if (!c.identity)
-            def += u" COLLATE RTRIM"_s;
-        for (const QString &p : c.constraints)
-            def += u' ' % p;
-        defs << def;
+        defs << columnSql(c);
+        written.columns << c.written;
     }
     if (!keyPlaced && !primaryKey.isEmpty()) {
         QStringList cols;
         for (const QString &c : std::as_const(primaryKey))
             cols << quoteName(c);
-        defs << namedPrefix(primaryKeyName) % u"PRIMARY KEY ("_s % cols.join(u", "_s) % u')';
+        defs << constraintPrefix(primaryKeyName) % u"PRIMARY KEY ("_s % cols.join(u", "_s) % u')';
     }
     defs << constraints;
     QList<DeclaredColumn> declared;
     for (const ColumnDef &c : std::as_const(columns))
         declared << DeclaredColumn { c.name, c.identity ? u"INTEGER"_s : c.type };
     rememberColumns(table, declared);
+    m_objects.tables << written;
     m_changesSchema = true;
     const QString sql = u"CREATE TABLE "_s % table.sql() % u" ("_s % defs.join(u", "_s) % u')';
     return Statement { .kind = Kind::Statement, .sql = { sql } };
+}
+
+// ALTER TABLE t ADD column [, column]: one ADD COLUMN each. SQLite adds no key
+// column; what else ALTER does is not supported.
+Statement Parser::alterStatement()
+{
+    expectWord("ALTER");
+    if (!acceptWord("TABLE"))
+        unsupported(u"ALTER "_s % peek().text.toUpper());
+    const TableName table = tableName();
+    if (!acceptWord("ADD"))
+        unsupported(u"ALTER TABLE ... "_s % peek().text.toUpper());
+    if (isWord("CONSTRAINT") || isWord("PRIMARY") || isWord("UNIQUE") || isWord("FOREIGN") || isWord("CHECK"))
+        unsupported(u"ALTER TABLE ... ADD "_s % peek().text.toUpper());
+    Statement s { .kind = Kind::Statement };
+    do {
+        const ColumnDef column = columnDefinition();
+        if (column.identity || column.primaryKey || column.unique)
+            unsupported(u"ALTER TABLE ... ADD of a key column"_s);
+        s.sql << u"ALTER TABLE "_s % table.sql() % u" ADD COLUMN "_s % columnSql(column);
+    } while (acceptOp(","));
+    m_written.remove(table.schema.toUpper() % u'.' % table.table.toUpper());
+    m_changesSchema = true;
+    return s;
 }
 
 Statement Parser::createIndex(bool unique)
@@ -690,6 +747,7 @@ Statement Parser::createIndex(bool unique)
         unsupported(u"filtered index"_s);
     skipIndexOptions();
     const TableName named { table.schema, index };
+    m_objects.indexes << ScriptIndex { index, table.table, {} };
     const QString sql = u"CREATE "_s % (unique ? u"UNIQUE "_s : QString()) % u"INDEX "_s % named.sql()
         % u" ON "_s % quoteName(table.table) % u" ("_s % cols.join(u", "_s) % u')';
     return Statement { .kind = Kind::Statement, .sql = { sql } };

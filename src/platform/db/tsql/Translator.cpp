@@ -72,6 +72,14 @@ Translation translate(const QString &tsql, const Context &context)
     return out;
 }
 
+ScriptObjects scriptObjects(const QString &tsql)
+{
+    const std::vector<Token> tokens = lex(tsql);
+    Parser parser(tokens, Context {}, tsql);
+    parser.statements();
+    return parser.scriptObjects();
+}
+
 void describeDeclaredType(const QString &declaredType, Column &column)
 {
     QString name = declaredType.trimmed().toUpper();

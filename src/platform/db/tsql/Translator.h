@@ -94,6 +94,35 @@ struct QN_CORE_EXPORT Translation {
 // DbError naming the construct for anything not supported.
 QN_CORE_EXPORT Translation translate(const QString &tsql, const Context &context);
 
+// A column of a CREATE TABLE as the script writes it.
+struct QN_CORE_EXPORT ScriptColumn {
+    QString name;
+    QString definition; // the T-SQL after the name: "[varchar](20) NOT NULL DEFAULT ('N')"
+    bool notNull = false;
+    bool hasDefault = false;
+};
+
+// A table and its columns, or an index, as a creation script declares them.
+struct QN_CORE_EXPORT ScriptTable {
+    QString name;
+    QList<ScriptColumn> columns;
+    QString statement; // the CREATE TABLE as written
+};
+struct QN_CORE_EXPORT ScriptIndex {
+    QString name;
+    QString table;
+    QString statement; // the CREATE INDEX as written
+};
+struct QN_CORE_EXPORT ScriptObjects {
+    QList<ScriptTable> tables;
+    QList<ScriptIndex> indexes;
+};
+
+// The tables (CREATE TABLE) and indexes (CREATE INDEX) of a T-SQL text, as
+// written; the text is read as translate() reads it (DbError for anything not
+// supported), other statements are passed over.
+QN_CORE_EXPORT ScriptObjects scriptObjects(const QString &tsql);
+
 // Registers the functions and collations the translated text calls
 // (concatenation-or-addition, ISNULL, LEN, SPACE, CONVERT, GETDATE from the
 // program's clock, ...) on a physical connection. It also turns off SQLite's
