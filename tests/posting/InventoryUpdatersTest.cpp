@@ -1,6 +1,5 @@
 // The inventory table updaters on fixture rows, and through the posting kit.
-#include "posting/inventory/Confirm_UPDATE.h"
-#include "posting/kit/PostingKit.h"
+#include "InventoryHooks.h"
 #include "support/StatementPlans.h"
 
 using namespace Qt::StringLiterals;
@@ -670,82 +669,6 @@ TEST_F(InventoryUpdatersTest, StockCountRows)
 
 // ===== through the posting kit
 
-TableMap stockDocumentMap()
-{
-    TableMap map;
-    map.master = u"INVTA"_s;
-    map.type = u"TA001"_s;
-    map.code = u"TA002"_s;
-    map.status = u"TA006"_s;
-    map.detail = u"INVTB"_s;
-    map.dType = u"TB001"_s;
-    map.dCode = u"TB002"_s;
-    map.dSeq = u"TB003"_s;
-    map.dStatus = u"TB018"_s;
-    return map;
-}
-
-// The line hook of a stock engine: the line as the engine selects it, the new
-// quantities computed from what it reads, then the updaters.
-struct StockUpdaters {
-    std::unique_ptr<TUpdateINVMB> mb;
-    std::unique_ptr<TUpdateINVMC> mc;
-    TbaseTxnDM *engine = nullptr; // one pair per run, on its connection
-    // The line hook, and the updaters going with their engine.
-    EngineHooks hooks(const QString &xLineSql)
-    {
-        EngineHooks h;
-        h.updateOtherTables = [this, xLineSql](TbaseTxnDM &e) { return post(e, xLineSql); };
-        h.released = [this](TbaseTxnDM &e) {
-            if (engine == &e)
-                *this = {};
-        };
-        return h;
-    }
-    bool post(TbaseTxnDM &e, const QString &xLineSql)
-    {
-        if (engine != &e) {
-            engine = &e;
-            mb = std::make_unique<TUpdateINVMB>(e.TxnCode(), e.Database1);
-            mc = std::make_unique<TUpdateINVMC>(e.TxnCode(), e.Database1);
-        }
-        plat::db::Query line(&e.Database1);
-        line.setSQL(xLineSql + u" WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003"_s);
-        for (const QString &key : { u"TB001"_s, u"TB002"_s, u"TB003"_s })
-            line.paramByName(key).setAsString(e.QrySourceD.fieldByName(key).asString());
-        line.open();
-        auto read = [&e](const QString &sql) {
-            plat::db::Query q(&e.Database1);
-            q.setSQL(sql);
-            q.open();
-            return q.isEmpty() ? 0.0 : q.fields().first()->asFloat();
-        };
-        const QString itemCode = line.fieldByName(u"TB004"_s).asString();
-        const double quantity = line.fieldByName(u"TB007"_s).asFloat();
-        const double amount = line.fieldByName(u"TB011"_s).asFloat();
-        const int action = e.Action() == u"A" ? 1 : -1;
-        auto stockOf = [&](const QString &warehouse) {
-            return read(u"SELECT MC007 FROM INVMC WHERE MC001='"_s + itemCode + u"' AND MC002='"_s + warehouse
-                + u"'"_s);
-        };
-        QVariant msg;
-        if (e.TxnCode() == u"TXNINVI08") {
-            const double out = stockOf(line.fieldByName(u"TB012"_s).asString()) - action * quantity;
-            const double in = stockOf(line.fieldByName(u"TB013"_s).asString()) + action * quantity;
-            return mc->update(
-                line, e.Action(), msg, QVariantList { e.confirmDate, out, in, amount }, e.FUserData);
-        }
-        const int sign = (line.fieldByName(u"MQ010"_s).asString() == u"1" ? 1 : -1) * action;
-        const double itemStock = read(u"SELECT MB064 FROM INVMB WHERE MB001='"_s + itemCode + u"'"_s);
-        if (!mb->update(line, e.Action(), msg,
-                QVariantList { e.confirmDate, itemStock + sign * quantity, itemStock, amount }, e.FUserData))
-            return false;
-        const double warehouseStock = stockOf(line.fieldByName(u"TB012"_s).asString());
-        return mc->update(line, e.Action(), msg,
-            QVariantList { e.confirmDate, warehouseStock + sign * quantity, amount }, e.FUserData);
-    }
-};
-
 TEST_F(InventoryUpdatersTest, StockDocumentRoundTrip)
 {
     itemRow(u"S1"_s);
@@ -771,52 +694,6 @@ TEST_F(InventoryUpdatersTest, StockDocumentRoundTrip)
         QStringList {});
     EXPECT_TRUE(Glb->ErrMsg.isEmpty()) << Glb->ErrMsg.toStdString();
 }
-
-// The stock updaters, and for a transfer the ledger and batch-number updaters
-// after them, one of each per run.
-struct StockAndLedgerUpdaters {
-    StockUpdaters stock;
-    std::unique_ptr<TUpdateINVLA> la;
-    std::unique_ptr<TUpdateINVMF> mf;
-    TbaseTxnDM *engine = nullptr;
-    EngineHooks hooks(const QString &xLineSql)
-    {
-        EngineHooks h;
-        h.updateOtherTables = [this, xLineSql](TbaseTxnDM &e) { return post(e, xLineSql); };
-        h.released = [this](TbaseTxnDM &e) {
-            if (engine == &e)
-                *this = {};
-        };
-        return h;
-    }
-    bool post(TbaseTxnDM &e, const QString &xLineSql)
-    {
-        if (engine != &e) {
-            engine = &e;
-            la = std::make_unique<TUpdateINVLA>(e.TxnCode(), e.Database1);
-            mf = std::make_unique<TUpdateINVMF>(e.TxnCode(), e.Database1);
-        }
-        if (!stock.post(e, xLineSql))
-            return false;
-        if (e.TxnCode() != u"TXNINVI08")
-            return true;
-        plat::db::Query line(&e.Database1);
-        line.setSQL(u"SELECT INVTB.*, Q.MQ008, Q.MQ011, C1.MC004 AS MC004_1, C2.MC004 AS MC004_2 FROM INVTB "
-                    "LEFT JOIN CMSMQ Q ON Q.MQ001=INVTB.TB001 LEFT JOIN CMSMC C1 ON C1.MC001=INVTB.TB012 "
-                    "LEFT JOIN CMSMC C2 ON C2.MC001=INVTB.TB013 "
-                    "WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003"_s);
-        for (const QString &key : { u"TB001"_s, u"TB002"_s, u"TB003"_s })
-            line.paramByName(key).setAsString(e.QrySourceD.fieldByName(key).asString());
-        line.open();
-        const double quantity = line.fieldByName(u"TB007"_s).asFloat();
-        const double amount = line.fieldByName(u"TB011"_s).asFloat();
-        QVariant msg;
-        return la->update(line, e.Action(), msg,
-                   QVariantList { e.confirmDate, quantity, amount / quantity, amount, amount, 0, 0, 0 },
-                   e.FUserData)
-            && mf->update(line, e.Action(), msg, QVariantList { e.confirmDate, quantity }, e.FUserData);
-    }
-};
 
 // Quantities and amounts with decimals come back to the last decimal: each
 // write keeps the column's scale, so sums computed in floating point do not

@@ -1,7 +1,6 @@
 // The stock ledger, batch-number movement and batch-number register updaters
 // on fixture rows, and through the posting kit.
-#include "posting/inventory/Confirm_UPDATE.h"
-#include "posting/kit/PostingKit.h"
+#include "InventoryHooks.h"
 #include "support/StatementPlans.h"
 
 using namespace Qt::StringLiterals;
@@ -740,63 +739,6 @@ TEST_F(LedgerUpdatersTest, BatchNumberRegisterInsertFallbacks)
 
 // ===== through the posting kit
 
-TableMap transferMap()
-{
-    TableMap map;
-    map.master = u"INVTA"_s;
-    map.type = u"TA001"_s;
-    map.code = u"TA002"_s;
-    map.status = u"TA006"_s;
-    map.detail = u"INVTB"_s;
-    map.dType = u"TB001"_s;
-    map.dCode = u"TB002"_s;
-    map.dSeq = u"TB003"_s;
-    map.dStatus = u"TB018"_s;
-    return map;
-}
-
-// The line hook of a transfer engine: the line with its document type and
-// warehouse kinds, then the ledger and batch-number updaters (one of each per run).
-struct TransferUpdaters {
-    std::unique_ptr<TUpdateINVLA> la;
-    std::unique_ptr<TUpdateINVMF> mf;
-    TbaseTxnDM *engine = nullptr;
-    // The line hook, and the updaters going with their engine.
-    EngineHooks hooks()
-    {
-        EngineHooks h;
-        h.updateOtherTables = [this](TbaseTxnDM &e) { return post(e); };
-        h.released = [this](TbaseTxnDM &e) {
-            if (engine == &e)
-                *this = {};
-        };
-        return h;
-    }
-    bool post(TbaseTxnDM &e)
-    {
-        if (engine != &e) {
-            engine = &e;
-            la = std::make_unique<TUpdateINVLA>(e.TxnCode(), e.Database1);
-            mf = std::make_unique<TUpdateINVMF>(e.TxnCode(), e.Database1);
-        }
-        plat::db::Query line(&e.Database1);
-        line.setSQL(u"SELECT INVTB.*, Q.MQ008, Q.MQ011, C1.MC004 AS MC004_1, C2.MC004 AS MC004_2 FROM INVTB "
-                    "LEFT JOIN CMSMQ Q ON Q.MQ001=INVTB.TB001 LEFT JOIN CMSMC C1 ON C1.MC001=INVTB.TB012 "
-                    "LEFT JOIN CMSMC C2 ON C2.MC001=INVTB.TB013 "
-                    "WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003"_s);
-        for (const QString &key : { u"TB001"_s, u"TB002"_s, u"TB003"_s })
-            line.paramByName(key).setAsString(e.QrySourceD.fieldByName(key).asString());
-        line.open();
-        const double quantity = line.fieldByName(u"TB007"_s).asFloat();
-        const double amount = line.fieldByName(u"TB011"_s).asFloat();
-        QVariant msg;
-        return la->update(line, e.Action(), msg,
-                   QVariantList { e.confirmDate, quantity, amount / quantity, amount, amount, 0, 0, 0 },
-                   e.FUserData)
-            && mf->update(line, e.Action(), msg, QVariantList { e.confirmDate, quantity }, e.FUserData);
-    }
-};
-
 class LedgerKitTest : public LedgerUpdatersTest {
 protected:
     void SetUp() override
@@ -816,7 +758,7 @@ protected:
 TEST_F(LedgerKitTest, ATransferLineLeavesItsRowsAndTakesThemBack)
 {
     TransferUpdaters updaters;
-    ScopedTestEngine engine(u"TXNINVI08"_s, transferMap(), updaters.hooks());
+    ScopedTestEngine engine(u"TXNINVI08"_s, stockDocumentMap(), updaters.hooks());
     EXPECT_EQ(roundTrip(u"TXNINVI08"_s, { u"MV"_s, u"0001"_s },
                   { u"INVLA"_s, u"INVMF"_s, u"INVTA"_s, u"INVTB"_s }, {},
                   [this] {
@@ -833,7 +775,7 @@ TEST_F(LedgerKitTest, AFailingReceivingRowLeavesNothingOfTheLine)
 {
     ignoreInserts(u"INVLA"_s, u"NEW.LA005=1"_s);
     TransferUpdaters updaters;
-    ScopedTestEngine engine(u"TXNINVI08"_s, transferMap(), updaters.hooks());
+    ScopedTestEngine engine(u"TXNINVI08"_s, stockDocumentMap(), updaters.hooks());
     const Snapshot before = snapshot({ u"INVLA"_s, u"INVMF"_s, u"INVTB"_s });
     const ConfirmOutcome out = confirm(u"TXNINVI08"_s, { u"MV"_s, u"0001"_s }, true, 1);
     EXPECT_FALSE(out.verdict);
@@ -857,7 +799,7 @@ TEST_F(LedgerKitTest, AFailingAssemblyMasterRowTakesTheLineRowBack)
         QVariant msg;
         return updater->update(line, e.Action(), msg, assemblyValues({ 10, 2, 1, 0 }), e.FUserData);
     };
-    ScopedTestEngine engine(u"TXNINVI08"_s, transferMap(), hooks);
+    ScopedTestEngine engine(u"TXNINVI08"_s, stockDocumentMap(), hooks);
     failWrites(u"INVLA"_s, u"INSERT"_s, u"NEW.LA008='0000'"_s, u"ledger locked"_s);
     const ConfirmOutcome out = confirm(u"TXNINVI08"_s, { u"MV"_s, u"0001"_s }, true, 1);
     EXPECT_FALSE(out.verdict);
@@ -880,7 +822,7 @@ TEST_F(LedgerKitPlans, NoStatementOfAConfirmationReadsAWholeTable)
 {
     EmbeddedSchema schema;
     TransferUpdaters updaters;
-    ScopedTestEngine engine(u"TXNINVI08"_s, transferMap(), updaters.hooks());
+    ScopedTestEngine engine(u"TXNINVI08"_s, stockDocumentMap(), updaters.hooks());
     for (const bool confirming : { true, false }) {
         SCOPED_TRACE(confirming ? "confirm" : "un-confirm");
         const int flag = value(u"SELECT FLAG FROM INVTA"_s).toInt();
