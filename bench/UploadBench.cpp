@@ -98,7 +98,7 @@ void generate(const QString &folder, int invoices)
     load.commit();
 }
 
-double runJob(const QString &root, const QString &folder, const QString &out)
+double runJob(const QString &root, const QString &folder, const QString &out, int xInvoices)
 {
     VADGlb glb { QString() };
     VADGlb *saved = Glb;
@@ -132,6 +132,9 @@ double runJob(const QString &root, const QString &folder, const QString &out)
         job.Execute();
         seconds = timer.nsecsElapsed() / 1e9;
         std::printf("  job: %d files committed\n", job.FCommits);
+        if (job.FCommits != xInvoices)
+            qFatal(
+                "the job placed %d of %d files:\n%s", job.FCommits, xInvoices, qPrintable(job.resultText()));
     }
     Glb = saved;
     return seconds;
@@ -290,6 +293,9 @@ int main(int argc, char **argv)
     if (sizes.isEmpty())
         sizes = { 1000, 10000 };
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+    // Every file is checked against the platform's schemas before it is placed.
+    if (qEnvironmentVariableIsEmpty("QN_MIG_XSD"))
+        qputenv("QN_MIG_XSD", QByteArray(QN_SOURCE_DIR "/src/mig/xsd"));
     double first = 0;
     int firstSize = 0;
     for (const int invoices : sizes) {
@@ -299,7 +305,7 @@ int main(int argc, char **argv)
         plat::settings::setFile(root.path() + u"/registry.ini"_s);
         generate(folder, invoices);
         std::printf("%d invoices\n", invoices);
-        const double job = runJob(root.path(), folder, out);
+        const double job = runJob(root.path(), folder, out, invoices);
         const double floor = runFloor(folder, out);
         std::printf(
             "  TAXPB88 %.2f s, floor %.2f s, ratio %.2f\n", job, floor, floor > 0 ? job / floor : 0.0);

@@ -121,7 +121,7 @@ QString TAXPB87Job::ReadBackSQL() const
 void TAXPB87Job::BuildXml(TDataSet &r, MigDocument &d)
 {
     const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
-    d.add(u"RejectInvoiceNumber"_s, t(u"WC001"_s));
+    d.add(u"RejectInvoiceNumber"_s, t(u"WC001"_s).trimmed()); // stored padded
     d.add(u"InvoiceDate"_s, t(u"WC004"_s));
     d.add(u"BuyerId"_s, t(u"WC005"_s));
     d.add(u"SellerId"_s, t(u"WC006"_s));

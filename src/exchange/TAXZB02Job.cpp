@@ -187,7 +187,7 @@ QString remarkOrOk(TDataSet &r)
 // The number, date and the two parties every answer opens with.
 void addParties(TDataSet &r, MigDocument &d, const QString &xNumber, const QString &xDate)
 {
-    d.add(xNumber, raw(r, u"WC001"_s));
+    d.add(xNumber, raw(r, u"WC001"_s).trimmed()); // stored padded
     d.add(xDate, raw(r, u"WC004"_s));
     d.add(u"BuyerId"_s, raw(r, u"WC005"_s));
     d.add(u"SellerId"_s, raw(r, u"WC006"_s));
@@ -200,7 +200,7 @@ void TAXZB02Job::DoXML_A0102(TDataSet &r, MigDocument &d)
     addParties(r, d, u"InvoiceNumber"_s, u"InvoiceDate"_s);
     d.add(u"ReceiveDate"_s, raw(r, u"WC045"_s));
     d.add(u"ReceiveTime"_s, raw(r, u"WC046"_s));
-    d.add(u"BuyerRemark"_s, raw(r, u"WC015"_s));
+    d.addIfNotEmpty(u"BuyerRemark"_s, raw(r, u"WC015"_s));
     d.add(u"Remark"_s, raw(r, u"WC053"_s));
 }
 

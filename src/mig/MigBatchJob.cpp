@@ -1,5 +1,7 @@
 #include "mig/MigBatchJob.h"
 
+#include "mig/MigSchemas.h"
+
 #include "core/Messages.h"
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
@@ -250,10 +252,16 @@ MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString
         FFileFailed = true;
         return Written::Refused;
     }
+    const QByteArray bytes = doc.bytes();
+    MigSchemaFault fault;
+    if (!MigSchemas::Shared().validate(bytes, fault)) {
+        refuseInvalidFile(xWC001, fault, xShownFile);
+        return Written::Refused;
+    }
     const QString folder = outputFolder();
     xFinalFile = QDir(folder).filePath(name);
     QString error;
-    if (!MigFolderWritable(folder) || !WriteMigTemp(folder, name, FBatchNo, doc.bytes(), xTempFile, error)) {
+    if (!MigFolderWritable(folder) || !WriteMigTemp(folder, name, FBatchNo, bytes, xTempFile, error)) {
         xTempFile.clear();
         FFileFailed = true;
         addResult(
@@ -261,6 +269,14 @@ MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString
         return Written::Failed;
     }
     return Written::Staged;
+}
+
+void MigBatchJob::refuseInvalidFile(
+    const QString &xNumber, const MigSchemaFault &xFault, const QString &xShownFile)
+{
+    FFileFailed = true;
+    addResultError(u"XML檔不符格式,號碼:"_s + xNumber + u" 欄位:"_s + xFault.element + u' ' + xFault.rule
+        + u':' + xShownFile);
 }
 
 bool MigBatchJob::placeFile(const QString &xTempFile, const QString &xFinalFile, const QString &xShownFile)
@@ -295,7 +311,7 @@ bool MigBatchJob::DoGeneXML(const QString &xBatchNo, const QStringList &xNumbers
             + u"' AND WC067=:WC067 AND WC090='1' "_s + where + u" ORDER BY WC001,WC003 "_s,
         QVariantList { xBatchNo }, 0, true);
     WaitCursor cursor;
-    bool ok = true;
+    bool ok = true, refused = false;
     if (!qryTAXWC.isEmpty())
         QDir().mkpath(outputFolder());
     for (qryTAXWC.first(); ok && !qryTAXWC.eof(); qryTAXWC.next()) {
@@ -304,11 +320,13 @@ bool MigBatchJob::DoGeneXML(const QString &xBatchNo, const QStringList &xNumbers
             qryTAXWC.fieldByName(u"WC003"_s).asString(), tempFile, finalFile, shownFile);
         if (written == Written::Failed)
             ok = false;
+        else if (written == Written::Refused)
+            refused = true; // the next file is written all the same
         else if (written == Written::Staged && !placeFile(tempFile, finalFile, shownFile))
             ok = false;
     }
     qryTAXWC.close();
-    return ok;
+    return ok && !refused;
 }
 
 void MigBatchJob::RecoverFiles()
@@ -330,6 +348,15 @@ void MigBatchJob::RecoverFiles()
         staged.close();
         if (!committed) {
             QFile::remove(entry.file);
+            continue;
+        }
+        // A file of an earlier run is placed only when it validates; its document stays
+        // staged and marked, to be sent again by a run that takes it again.
+        MigSchemaFault fault;
+        if (!MigSchemas::Shared().validateFile(entry.file, fault)) {
+            QFile::remove(entry.file);
+            refuseInvalidFile(number, fault,
+                JoinPath(OutputPath(), entry.name) + u" 已暫存,請勾選[已上傳重新產生]重新執行"_s);
             continue;
         }
         QString error;

@@ -5,7 +5,9 @@
 // document, in one transaction on BatchConnect: replaces its staged TAXWC/TAXWD
 // rows, marks its sources, reads the staged rows back and writes the file under
 // a temporary name beside the output folder; after the commit the file is
-// renamed into the folder. A document that fails leaves neither marks nor a
+// renamed into the folder. A file that does not validate against the
+// platform's schema (MigSchemas) refuses its document: an "XXX" line, no marks,
+// no file, and the run goes on. A document that fails leaves neither marks nor a
 // file. DoGeneXML writes the files of a staged batch again.
 //
 // Options: edPathXML (the output folder), btnReload (documents already sent are
@@ -14,6 +16,7 @@
 #include "jobs/BatchJob.h"
 
 #include "mig/MigFiles.h"
+#include "mig/MigSchemas.h"
 
 #include <optional>
 
@@ -157,6 +160,8 @@ private:
     bool processDocument();
     Written writeTemp(const QString &xWC001, const QString &xWC003, QString &xTempFile, QString &xFinalFile,
         QString &xShownFile);
+    // "XXX" line of a document whose file does not validate against its schema.
+    void refuseInvalidFile(const QString &xNumber, const MigSchemaFault &xFault, const QString &xShownFile);
     bool placeFile(const QString &xTempFile, const QString &xFinalFile, const QString &xShownFile);
     QString outputFolder() const;
 };

@@ -1,6 +1,7 @@
 #include "mig/MigFiles.h"
 
 #include "core/Global.h"
+#include "core/NumberUtils.h"
 #include "core/TextUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
@@ -216,6 +217,9 @@ MigDocument::MigDocument(const QString &xRoot, const QString &xType, const QStri
     const QString &xEncoding, bool xStandalone, bool xInstanceFirst)
     : m_root(xRoot)
 {
+    static const QStringList wholeAmountTypes { u"A0101"_s, u"A0401"_s, u"C0401"_s, u"B0101"_s, u"B0401"_s,
+        u"D0401"_s };
+    m_wholeAmounts = xVersion == u"3.1"_s && wholeAmountTypes.contains(xType);
     const QString ns = MigNamespace(xType, xVersion);
     line(u"<?xml version=\"1.0\" encoding=\""_s + xEncoding + u'"'
         + (xStandalone ? u" standalone=\"yes\""_s : QString()) + u"?>"_s);
@@ -265,6 +269,11 @@ void MigDocument::addIfNotEmpty(const QString &xName, const QString &xText)
 {
     if (!xText.isEmpty())
         add(xName, xText);
+}
+
+double MigDocument::amount(double xValue) const
+{
+    return m_wholeAmounts ? RoundDec(0, xValue) : xValue;
 }
 
 QByteArray MigDocument::bytes() const

@@ -95,6 +95,12 @@ public:
     void add(const QString &xName, double xValue) { add(xName, MigNumberText(xValue)); }
     // The element only when the text is not empty.
     void addIfNotEmpty(const QString &xName, const QString &xText);
+    // The platform's schema of this message takes its header amounts (and an
+    // allowance line's "Tax") as whole numbers: A0101, A0401, C0401, B0101,
+    // B0401 and D0401 of version 3.1.
+    bool wholeAmounts() const { return m_wholeAmounts; }
+    // The amount as the schema takes it: rounded half up when wholeAmounts().
+    double amount(double xValue) const;
 
     // False when a text was refused; refusedElement() names the first one.
     bool isValid() const { return m_refused.isEmpty(); }
@@ -108,6 +114,7 @@ private:
     QStringList m_open;
     QString m_text;
     QString m_refused;
+    bool m_wholeAmounts = false;
 };
 
 // The escaped element text, or false when the text holds a character XML cannot carry.

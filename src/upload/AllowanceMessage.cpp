@@ -136,6 +136,11 @@ void BuildAllowanceXml(TDataSet &r, MigDocument &d, AllowanceTree xTree)
         const TField &f = r.fieldByName(field);
         return f.isNull() ? QString() : MigNumberText(f.asFloat());
     };
+    // An amount the schema may take as a whole number (3.1).
+    const auto amount = [&r, &d](const QString &field) {
+        const TField &f = r.fieldByName(field);
+        return f.isNull() ? QString() : MigNumberText(d.amount(f.asFloat()));
+    };
     const auto party = [&](const QString &element, const QStringList &fields) {
         d.open(element);
         const QStringList names { u"Identifier"_s, u"Name"_s, u"Address"_s, u"PersonInCharge"_s,
@@ -148,7 +153,7 @@ void BuildAllowanceXml(TDataSet &r, MigDocument &d, AllowanceTree xTree)
 
     r.first();
     d.open(u"Main"_s);
-    d.add(u"AllowanceNumber"_s, t(u"WC001"_s));
+    d.add(u"AllowanceNumber"_s, t(u"WC001"_s).trimmed());
     d.add(u"AllowanceDate"_s, t(u"WC004"_s));
     const bool exchange = xTree == AllowanceTree::Exchange;
     if (!exchange)
@@ -178,7 +183,7 @@ void BuildAllowanceXml(TDataSet &r, MigDocument &d, AllowanceTree xTree)
         d.add(u"Unit"_s, t(u"WD012"_s));
         d.add(u"UnitPrice"_s, number(u"WD009"_s));
         d.add(u"Amount"_s, number(u"WD010"_s));
-        d.add(u"Tax"_s, number(u"WD014"_s));
+        d.add(u"Tax"_s, amount(u"WD014"_s));
         d.add(u"AllowanceSequenceNumber"_s, t(u"WD004"_s));
         d.add(u"TaxType"_s, t(u"WD006"_s));
         d.close();
@@ -187,8 +192,8 @@ void BuildAllowanceXml(TDataSet &r, MigDocument &d, AllowanceTree xTree)
 
     r.first();
     d.open(u"Amount"_s);
-    d.add(u"TaxAmount"_s, number(u"WC063"_s));
-    d.add(u"TotalAmount"_s, number(u"WC064"_s));
+    d.add(u"TaxAmount"_s, amount(u"WC063"_s));
+    d.add(u"TotalAmount"_s, amount(u"WC064"_s));
     d.close();
 }
 
@@ -223,7 +228,7 @@ void BuildCancelAllowanceXml(TDataSet &r, MigDocument &d, bool xAllowanceType, c
 {
     r.first();
     const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };
-    d.add(u"CancelAllowanceNumber"_s, t(u"WC001"_s));
+    d.add(u"CancelAllowanceNumber"_s, t(u"WC001"_s).trimmed());
     d.add(u"AllowanceDate"_s, t(u"WC004"_s));
     if (xAllowanceType)
         d.add(u"AllowanceType"_s, t(u"WC059"_s));

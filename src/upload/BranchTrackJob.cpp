@@ -37,7 +37,10 @@ QString BranchTrackJob::InvoiceTypeCode(const QString &xOption)
 QString BranchTrackJob::RocYearMonth(const QString &xPeriod)
 {
     const QString period = plat::trim(xPeriod);
-    return QString::number(period.left(4).toInt() - 1911).rightJustified(3, u'0') + period.mid(4, 2);
+    // The even month closing the two-month period, as the platform takes it.
+    const int month = period.mid(4, 2).toInt();
+    return QString::number(period.left(4).toInt() - 1911).rightJustified(3, u'0')
+        + QString::number(month + month % 2).rightJustified(2, u'0');
 }
 
 QString BranchTrackJob::FileName(TDataSet &r, const QString &xWC001, const QString &xWC003) const

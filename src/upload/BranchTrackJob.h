@@ -18,7 +18,7 @@ public:
     static QStringList InvoiceTypeItems();
     // The type of a choice option (the item index + 1); "0" for all types.
     static QString InvoiceTypeCode(const QString &xOption);
-    // The ROC year and month of a period: "202501" gives "11401".
+    // The ROC year and the even month closing the two-month period: "202501" and "202502" give "11402".
     static QString RocYearMonth(const QString &xPeriod);
 
     bool HasRegenerationPage() const override { return false; }

@@ -11,7 +11,7 @@ void BuildC0401Xml(TDataSet &r, MigDocument &d, InvoiceTree xTree)
     r.first();
     d.open(u"Main"_s);
     MigBatchJob::AddInvoiceParties(r, d);
-    d.add(u"BuyerRemark"_s, t(u"WC015"_s));
+    d.addIfNotEmpty(u"BuyerRemark"_s, t(u"WC015"_s));
     d.add(u"MainRemark"_s, t(u"WC052"_s));
     d.addIfNotEmpty(u"CustomsClearanceMark"_s, t(u"WC091"_s));
     d.add(u"Category"_s, t(u"WC050"_s));
@@ -45,13 +45,16 @@ void BuildC0401Xml(TDataSet &r, MigDocument &d, InvoiceTree xTree)
     r.first();
     const QString type = t(u"WC007"_s);
     d.open(u"Amount"_s);
-    d.add(u"SalesAmount"_s, n(u"WC060"_s));
-    d.add(u"FreeTaxSalesAmount"_s, n(u"WC061"_s));
-    d.add(u"ZeroTaxSalesAmount"_s, n(u"WC062"_s));
+    // Whole amounts (3.1) still add up: the total is the sum of the rounded parts.
+    const double sales = d.amount(n(u"WC060"_s)), free = d.amount(n(u"WC061"_s)),
+                 zero = d.amount(n(u"WC062"_s)), tax = d.amount(n(u"WC063"_s));
+    d.add(u"SalesAmount"_s, sales);
+    d.add(u"FreeTaxSalesAmount"_s, free);
+    d.add(u"ZeroTaxSalesAmount"_s, zero);
     d.add(u"TaxType"_s, type);
     d.add(u"TaxRate"_s, n(u"WC032"_s));
-    d.add(u"TaxAmount"_s, n(u"WC063"_s));
-    d.add(u"TotalAmount"_s, n(u"WC064"_s));
+    d.add(u"TaxAmount"_s, tax);
+    d.add(u"TotalAmount"_s, d.wholeAmounts() ? sales + free + zero + tax : n(u"WC064"_s));
     MigBatchJob::AddForeignAmounts(r, d);
     d.close();
 }

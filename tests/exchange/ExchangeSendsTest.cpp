@@ -106,22 +106,30 @@ TEST_F(ExchangeSendsTest, B0101FromBothSidesStagesSplitsMarksAndWritesTheGoldenF
             u"1232024030000031|22099131|12345675|2401|20240305001|測試股份有限公司|甲乙商行|李四|TAXMC|N"_s,
             u"1232024030000032  |22099131|12345675|2401|20240306001|測試股份有限公司|甲乙商行|李四|TAXMC|N"_s }));
 
-    // The buyer's side: format 23, allowance kind 1.
+    // The buyer's side: format 23, allowance kind 1. Tax kind D gives tax type 0, which the
+    // schema refuses: an error line, no file, no staging, no mark.
+    auto refused = runB0101(u"TAXPB132"_s, kMarchAllowances);
+    EXPECT_TRUE(refused->resultText().contains(u"XML檔不符格式,號碼:1232024030000033 欄位:TaxType"_s))
+        << refused->resultText().toStdString();
+    EXPECT_FALSE(files(outDir).contains(kB0101Buyer));
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXWC WHERE WC001='1232024030000033'"_s), QStringList { u"0"_s });
+    EXPECT_EQ(marks(u"MC272"_s, u"0000033"_s, u"0000033"_s), QStringList { u"0000033|N"_s });
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC012='1' WHERE MC006='0000033'"_s);
     auto buyer = runB0101(u"TAXPB132"_s, kMarchAllowances);
     EXPECT_TRUE(files(outDir).contains(kB0101Buyer)) << buyer->resultText().toStdString();
     expectGolden(outDir + u'/' + kB0101Buyer);
 
-    // Header totals by MC012 (0: 1050 split; 1 and D: the voucher's own), every line split as tax
+    // Header totals by MC012 (0: 1050 split; 1: the voucher's own), every line split as tax
     // included; the sequence from MD006, the running number from the line's position.
     EXPECT_EQ(column(u"SELECT RTRIM(WC001),WC007,WC059,WC063,WC064 FROM TAXWC ORDER BY WC001"_s),
         (QStringList { u"1232024030000031|1|2|50|1000"_s, u"1232024030000032|1|2|50|1000"_s,
-            u"1232024030000033|0|1|0|100"_s }));
+            u"1232024030000033|1|1|0|100"_s }));
     EXPECT_EQ(column(u"SELECT RTRIM(WD001),WD004,WD015,WD005,WD006,WD010,WD014,WD013 FROM TAXWD ORDER BY "
                      u"WD001,WD004"_s),
         (QStringList { u"1232024030000031|001|1|20240105|1|100|5|AB00000001"_s,
             u"1232024030000031|003|2|20240105|1|900|45|AB00000001"_s,
             u"1232024030000032|001|1|20240108|1|100|5|AB00000004"_s,
-            u"1232024030000033|002|1|20240111|0|95|5|AB00000012"_s }));
+            u"1232024030000033|002|1|20240111|1|95|5|AB00000012"_s }));
 
     // The later run's allowance kind wins.
     runB0101(u"TAXPB132"_s, u"cboMC004=2||btnReload=Y||msMC010=AB00000001"_s);
@@ -233,7 +241,8 @@ TEST_F(ExchangeSendsTest, ConditionsOfTheVoidAndAllowanceSends)
         { &a0201, u"sp05=,2024/02/29"_s, {}, u"發票作廢日期不可空白!!"_s },
         { &a0201, u"btnReload=Y"_s, {}, u"發票作廢日期或發票號碼不可全都空白, 須擇一輸入!!"_s },
         { &a0201, u"btnReload=Y||sp03=AB00000021"_s, { u"AB00000021"_s }, {} },
-        { &b0101, kMarchAllowances + u"||cboMC004=1"_s, { u"1232024030000033"_s }, {} },
+        // Format 23 holds one voucher, of tax kind D: refused by the schema.
+        { &b0101, kMarchAllowances + u"||cboMC004=1"_s, {}, u"欄位:TaxType"_s },
         { &b0101, kMarchAllowances + u"||rgMC010=AB00000004,AB00000004"_s, { u"1232024030000032"_s }, {} },
         { &b0101, u"msMC010=AB00000001"_s, {}, u"折讓單開立日期"_s },
         { &b0101, u"rgMC007=,2024/03/31"_s, {}, u"折讓單開立日期不可空白!!"_s },

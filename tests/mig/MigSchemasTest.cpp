@@ -22,27 +22,6 @@ const QStringList kWrittenTypes { u"A0101"_s, u"A0102"_s, u"A0201"_s, u"A0202"_s
     u"C0401"_s, u"C0501"_s, u"C0701"_s, u"D0401"_s, u"D0501"_s, u"E0401"_s, u"E0402"_s, u"F0401"_s,
     u"F0501"_s, u"F0701"_s, u"G0401"_s, u"G0501"_s };
 
-// Goldens the writers still get wrong: the file, the element of its first fault, and why.
-struct KnownFault {
-    QString file, element, reason;
-};
-const KnownFault kKnownFaults[] = {
-    { u"A0101-AB00000003-202401.XML"_s, u"SalesAmount"_s, u"header amount with decimals (xsd:long)"_s },
-    { u"A0301-AB10000002-202403.XML"_s, u"RejectInvoiceNumber"_s, u"number stored padded"_s },
-    { u"A0401-AB00000012-202401.XML"_s, u"SalesAmount"_s, u"header amount with decimals (xsd:long)"_s },
-    { u"B0101-1232024030000032-202403.XML"_s, u"AllowanceNumber"_s, u"allowance number over 16"_s },
-    { u"B0101-1232024030000033-202403.XML"_s, u"TaxType"_s, u"tax type 0"_s },
-    { u"B0501-1232024030000051-202403.XML"_s, u"CancelAllowanceNumber"_s, u"allowance number over 16"_s },
-    { u"E0401-12345675-12345675-7-202501-AB00000050.XML"_s, u"YearMonth"_s, u"odd month"_s },
-    { u"E0401-12345675-22099131-7-202501-AB00000000.XML"_s, u"YearMonth"_s, u"odd month"_s },
-    { u"E0402-12345675-22099131-7-202501-AB22099131.XML"_s, u"YearMonth"_s, u"odd month"_s },
-    { u"E0402-12345675-22099131-7-202501-AC22099131.XML"_s, u"YearMonth"_s, u"odd month"_s },
-    { u"F0401-AB00000001-202501.XML"_s, u"BuyerRemark"_s, u"empty BuyerRemark"_s },
-    { u"F0401-AB00000002-202501.XML"_s, u"BuyerRemark"_s, u"empty BuyerRemark, GroupMark \"A\""_s },
-    { u"F0401-AB00000003-202501.XML"_s, u"BuyerRemark"_s, u"empty BuyerRemark, line without amounts"_s },
-    { u"G0401-1232024030000103-202403.XML"_s, u"TaxType"_s, u"tax type 0"_s },
-};
-
 TEST(MigSchemas, GoldenFilesAgainstThePlatformSchemas)
 {
     MigSchemas schemas(schemaFolder());
@@ -51,22 +30,12 @@ TEST(MigSchemas, GoldenFilesAgainstThePlatformSchemas)
     QSet<QString> types;
     for (const QString &file : files) {
         types.insert(file.left(5));
-        const auto known = std::find_if(std::begin(kKnownFaults), std::end(kKnownFaults),
-            [&](const KnownFault &k) { return k.file == file; });
         MigSchemaFault fault;
-        const bool valid = schemas.validateFile(golden.filePath(file), fault);
-        if (known == std::end(kKnownFaults)) {
-            EXPECT_TRUE(valid) << file.toStdString() << ": " << fault.element.toStdString() << " "
-                               << fault.rule.toStdString();
-        } else {
-            EXPECT_FALSE(valid) << file.toStdString() << " validates: drop it from the known faults";
-            EXPECT_EQ(fault.element, known->element) << file.toStdString() << " " << fault.rule.toStdString();
-        }
+        EXPECT_TRUE(schemas.validateFile(golden.filePath(file), fault))
+            << file.toStdString() << ": " << fault.element.toStdString() << " " << fault.rule.toStdString();
     }
     for (const QString &type : kWrittenTypes)
         EXPECT_TRUE(types.contains(type)) << "no golden file of " << type.toStdString();
-    for (const KnownFault &known : kKnownFaults)
-        EXPECT_TRUE(files.contains(known.file)) << known.file.toStdString();
 }
 
 // A golden file with one text replaced.

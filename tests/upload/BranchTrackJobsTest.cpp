@@ -88,22 +88,25 @@ TEST_F(BranchTrackJobsTest, BranchAllocationsGiveOneFilePerTrackAndAWorkbook)
     EXPECT_EQ(sheet(book),
         (QStringList {
             u"分支統編|年月|字軌|配號起號|配號迄號|本數|總公司配號起號|00000000|總公司配號迄號|00000499"_s,
-            u"12345675|11401|AB|00000050|00000099|1#||||"_s, u"22099131|11401|AB|00000000|00000049|1#||||"_s,
-            u"22099131|11401|AB|00000100|00000149|1#||||"_s,
-            u"22099131|11401|AC|00000000|00000049|1#||||"_s }));
+            u"12345675|11402|AB|00000050|00000099|1#||||"_s, u"22099131|11402|AB|00000000|00000049|1#||||"_s,
+            u"22099131|11402|AB|00000100|00000149|1#||||"_s,
+            u"22099131|11402|AC|00000000|00000049|1#||||"_s }));
 }
 
-TEST_F(BranchTrackJobsTest, WithoutTheHeadOfficeItsHeaderStillCarriesOneEmptyItem)
+TEST_F(BranchTrackJobsTest, WithoutTheHeadOfficeItsHeaderWithoutAllocationsIsRefused)
 {
+    // The head office's header has no allocation rows: its one empty item breaks the schema.
     auto job = run<TAXPB102Job>(kTrackJanuary2025 + u"||chkNoMother=Y||rgWF005=AB,AB"_s);
-    const QString name = u"E0401-12345675-12345675-7-202501-AB00000050.XML"_s;
-    ASSERT_TRUE(files(outDir).contains(name)) << job->resultText().toStdString();
-    expectGolden(outDir + u'/' + name);
+    const QString result = job->resultText();
+    EXPECT_TRUE(result.contains(u"XML檔不符格式,號碼:AB00000050 欄位:InvoiceBeginNo"_s))
+        << result.toStdString();
+    EXPECT_EQ(files(outDir), QStringList { u"E0401-12345675-22099131-7-202501-AB00000000.XML"_s });
+    EXPECT_TRUE(files(MigTempFolder(outDir)).isEmpty());
+    EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC"_s), QStringList { u"AB00000000"_s });
     EXPECT_EQ(column(u"SELECT WD001 FROM TAXWD ORDER BY WD001,WD004"_s),
         (QStringList { u"AB00000000"_s, u"AB00000000"_s }));
-    EXPECT_EQ(sheet(workbook(u"E0401"_s, u"E0401-12345675-202501.XLS"_s)).mid(1),
-        (QStringList { u"12345675|11401|AB|||0#||||"_s, u"22099131|11401|AB|00000000|00000049|1#||||"_s,
-            u"22099131|11401|AB|00000100|00000149|1#||||"_s }));
+    // A file that could not be written leaves the run without its workbook.
+    EXPECT_FALSE(QFile::exists(workbook(u"E0401"_s, u"E0401-12345675-202501.XLS"_s)));
 }
 
 TEST_F(BranchTrackJobsTest, AllocationConditionsAsATable)
@@ -113,10 +116,10 @@ TEST_F(BranchTrackJobsTest, AllocationConditionsAsATable)
         QStringList staged; // WC001|WC030
     };
     const QList<Case> cases {
+        // A paper invoice type (3) has no E0401: the schema refuses its file.
         { kTrackJanuary2025 + u"||cboWF003=9"_s,
-            { u"AB00000000|7"_s, u"AB00000050|7"_s, u"AC00000000|7"_s, u"AD00000000|3"_s } },
-        { kTrackJanuary2025 + u"||cboWF003=3"_s, { u"AD00000000|3"_s } },
-        { kTrackJanuary2025 + u"||edWF001=99999999"_s, {} },
+            { u"AB00000000|7"_s, u"AB00000050|7"_s, u"AC00000000|7"_s } },
+        { kTrackJanuary2025 + u"||cboWF003=3"_s, {} }, { kTrackJanuary2025 + u"||edWF001=99999999"_s, {} },
         { kTrackJanuary2025 + u"||rgWF002=22099131,22099131||rgWF005=AC,AC"_s, { u"AC00000000|7"_s } },
         { u"rgWF004=2025/02,2025/02"_s, {} }, { QString(), {} }, // the period range is required
     };
@@ -163,8 +166,10 @@ TEST_F(BranchTrackJobsTest, TheVersionFollowsTheTaxSetting)
     run<TAXPB102Job>(kTrackJanuary2025 + u"||rgWF005=AC,AC"_s);
     const QByteArray file = bytes(outDir + u"/E0401-12345675-22099131-7-202501-AC00000000.XML"_s);
     EXPECT_TRUE(file.contains("xmlns=\"urn:GEINV:eInvoiceMessage:E0401:3.1\"")) << file.toStdString();
-    EXPECT_EQ(BranchTrackJob::RocYearMonth(u"202503"_s), u"11403"_s);
-    EXPECT_EQ(BranchTrackJob::RocYearMonth(u"201001"_s), u"09901"_s);
+    // The even month closing the period.
+    for (const auto &[period, yearMonth] : { std::pair { u"202503"_s, u"11404"_s },
+             { u"202504"_s, u"11404"_s }, { u"202512"_s, u"11412"_s }, { u"201001"_s, u"09902"_s } })
+        EXPECT_EQ(BranchTrackJob::RocYearMonth(period), yearMonth) << period.toStdString();
 }
 
 TEST_F(BranchTrackJobsTest, TheLookupsOfTheHeadOfficeAndTheBranchesRunOverTheirTables)
@@ -201,7 +206,7 @@ TEST_F(BranchTrackJobsTest, BlankRangesOfTwoTracksOfABranchKeepTwoFiles)
         << result.toStdString();
     EXPECT_EQ(sheet(book),
         (QStringList { u"分支統編|年月|字軌|空白起號|空白迄號|張數"_s,
-            u"22099131|11401|AB|00000040|00000049|10#"_s, u"22099131|11401|AC|00000049|00000049|1#"_s }));
+            u"22099131|11402|AB|00000040|00000049|10#"_s, u"22099131|11402|AC|00000049|00000049|1#"_s }));
 
     // Blank numbers already voided only when asked; a period of no blank ranges stages nothing.
     dm->ADOConnection1.execute(u"DELETE FROM TAXWC"_s);

@@ -51,18 +51,21 @@ TEST_F(StorageAllowanceJobsTest, G0401StagesMarksAndWritesTheGoldenFiles)
     auto job = run<TAXPB146Job>(kMarchAllowances);
     const QString result = job->resultText();
     QStringList names;
-    for (const QString &serial : { u"0000101"_s, u"0000102"_s, u"0000103"_s, u"0000105"_s })
+    for (const QString &serial : { u"0000101"_s, u"0000102"_s })
         names << u"G0401-"_s + number(serial) + u"-202403.XML"_s;
     EXPECT_EQ(files(outDir), names) << result.toStdString();
-    // Consumer with tax included, business buyer, tax kind 9.
-    for (const QString &name : names.first(3))
+    // Consumer with tax included, business buyer.
+    for (const QString &name : names)
         expectGolden(outDir + u'/' + name);
-    EXPECT_EQ(job->FCommits, 4);
+    EXPECT_EQ(job->FCommits, 2);
+    // Tax kind 9 gives tax type 0, which the schema refuses: no file, no mark, no staging.
+    EXPECT_TRUE(result.contains(u"XML檔不符格式,號碼:"_s + number(u"0000103"_s) + u" 欄位:TaxType"_s))
+        << result.toStdString();
     EXPECT_TRUE(result.contains(u" 稅籍編號 不可空白!申報年月:202403流水號:0000103"_s))
         << result.toStdString();
     // Without an allowance number: no shared key, no file, no mark.
     EXPECT_TRUE(result.contains(u"XXX 折讓證明單號碼空白,不可上傳.申報年月:202403流水號:0000104"_s));
-    // Negative totals: the total's line before the tax's, and the file is written all the same.
+    // Negative totals: the total's line before the tax's, and the schema refuses the file.
     const QString file105 = u"G0401-"_s + number(u"0000105"_s) + u"-202403"_s;
     const auto line = [&job](const QString &end) {
         const QStringList &lines = job->ResultLines();
@@ -74,22 +77,20 @@ TEST_F(StorageAllowanceJobsTest, G0401StagesMarksAndWritesTheGoldenFiles)
     const qsizetype total = line(u' ' + file105 + u" TotalAmount 不可小於0"_s);
     EXPECT_GE(total, 0) << result.toStdString();
     EXPECT_EQ(line(u' ' + file105 + u" TaxAmount 不可小於0"_s), total + 1);
-    EXPECT_TRUE(bytes(outDir + u'/' + names[3]).contains("<TotalAmount>-100</TotalAmount>"));
+    EXPECT_TRUE(result.contains(u"XML檔不符格式,號碼:"_s + number(u"0000105"_s) + u" 欄位:"_s))
+        << result.toStdString();
     EXPECT_FALSE(result.contains(number(u"0000101"_s) + u"-202403 T"_s));
 
-    // Tax kind 0: 147 splits into 140 + 7; 1: its own; 9: tax type 0. The buyer's number or ten zeros.
+    // Tax kind 0: 147 splits into 140 + 7; 1: its own. The buyer's number or ten zeros.
     EXPECT_EQ(column(u"SELECT WC001,WC002,WC005,WC007,WC059,WC063,WC064 FROM TAXWC ORDER BY WC001"_s),
         (QStringList { number(u"0000101"_s) + u"|G0401|0000000000|1|2|7|140"_s,
-            number(u"0000102"_s) + u"|G0401|22099131|1|2|10|200"_s,
-            number(u"0000103"_s) + u"|G0401|0000000000|0|2|0|100"_s,
-            number(u"0000105"_s) + u"|G0401|0000000000|1|2|-5|-100"_s }));
+            number(u"0000102"_s) + u"|G0401|22099131|1|2|10|200"_s }));
     // Lines always split as tax included; MD006 0012 gives the sequence 012.
     EXPECT_EQ(column(u"SELECT WD001,WD004,WD006,WD010,WD014 FROM TAXWD ORDER BY WD001,WD004"_s),
         (QStringList { number(u"0000101"_s) + u"|001|1|100|5"_s, number(u"0000101"_s) + u"|012|1|40|2"_s,
-            number(u"0000102"_s) + u"|001|1|200|10"_s, number(u"0000103"_s) + u"|001|0|95|5"_s,
-            number(u"0000105"_s) + u"|001|1|-100|-5"_s }));
+            number(u"0000102"_s) + u"|001|1|200|10"_s }));
     EXPECT_EQ(marks(u"MC272"_s, u"0000101"_s, u"0000108"_s),
-        (QStringList { u"0000101|Y"_s, u"0000102|Y"_s, u"0000103|Y"_s, u"0000104|N"_s, u"0000105|Y"_s,
+        (QStringList { u"0000101|Y"_s, u"0000102|Y"_s, u"0000103|N"_s, u"0000104|N"_s, u"0000105|N"_s,
             u"0000106|N"_s, u"0000107|Y"_s, u"0000108|N"_s }));
 }
 
@@ -101,12 +102,12 @@ TEST_F(StorageAllowanceJobsTest, G0401OptionsChooseTheVouchers)
         QStringList serials; // of the staged vouchers
         QString refusal;
     } cases[] = {
-        { kMarchAllowances, false, { u"0000101"_s, u"0000102"_s, u"0000103"_s, u"0000105"_s }, {} },
+        // Tax kind 9 (0000103) and negative amounts (0000105) are refused by the schema.
+        { kMarchAllowances, false, { u"0000101"_s, u"0000102"_s }, {} },
         // TORWAND takes only the vouchers confirmed in MC208.
         { kMarchAllowances, true, { u"0000101"_s }, {} },
         { kMarchAllowances + u"||cboMC004=3"_s, false, {}, {} },
-        { kMarchAllowances + u"||rgMC010=AC00000102,AC00000103"_s, false, { u"0000102"_s, u"0000103"_s },
-            {} },
+        { kMarchAllowances + u"||rgMC010=AC00000102,AC00000103"_s, false, { u"0000102"_s }, {} },
         { u"btnReload=Y||msMC010=AC00000107"_s, false, { u"0000107"_s }, {} },
         { u"rgMC007=2024/04/01,2024/04/30"_s, false, {}, {} },
         { u"btnReload=Y||rgMC010=,AC00000102"_s, false, {},

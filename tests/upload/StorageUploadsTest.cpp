@@ -91,6 +91,16 @@ QVariantList header(const QString &xType, const QString &xNumber)
     return v;
 }
 
+// A void or cancellation of an invoice, dated.
+QVariantList voidHeader(const QString &xType, const QString &xNumber)
+{
+    QVariantList v = header(xType, xNumber);
+    v[WC(39)] = u"20250110"_s;
+    v[WC(40)] = u"09:00:00"_s;
+    v[WC(44)] = u"開立錯誤"_s;
+    return v;
+}
+
 QVariantList line(const QVariantList &xHeader, const QString &xSeq, const QString &xName, double xQty,
     double xPrice, const QString &xUnit)
 {
@@ -178,9 +188,9 @@ protected:
         zero[WC(35)] = 30.0;
         zero[WC(36)] = u"USD"_s;
         zero[WC(91)] = u"1"_s;
-        zero[WC(66)] = u"A"_s;
+        zero[WC(66)] = u"*"_s;
         docs[u"AB00000002"_s] = { zero, { line(zero, u"001"_s, u"機台"_s, 1, 3000, u"台"_s) } };
-        // Exempt without lines, its sales amount below zero.
+        // Exempt without lines, its sales amount below zero: refused by the schema.
         docs[u"AB00000003"_s] = { invoice(u"AB00000003"_s, u"3"_s, -1, 50, 0, 0, 50), {} };
         return docs;
     }
@@ -195,16 +205,16 @@ TEST_F(StorageUploads, F0401StagesMarksAndWritesTheGoldenFiles)
         addDoc(number);
     auto first = runDocs<F0401Job>(u"sp01"_s, f0401Docs(), u"sp01=2025/01/01,2025/01/31"_s);
     const QString result = first->resultText();
-    const QStringList names { u"F0401-AB00000001-202501.XML"_s, u"F0401-AB00000002-202501.XML"_s,
-        u"F0401-AB00000003-202501.XML"_s };
+    const QStringList names { u"F0401-AB00000001-202501.XML"_s, u"F0401-AB00000002-202501.XML"_s };
     EXPECT_EQ(files(outDir), names) << result.toStdString();
     for (const QString &name : names)
         expectGolden(outDir + u'/' + name);
     EXPECT_TRUE(result.contains(u"批次號:20250201080000_U1"_s)) << result.toStdString();
-    // A negative amount is reported; the file is written all the same.
+    // A negative amount is reported, and the file the schema refuses is not placed.
     EXPECT_TRUE(result.contains(u"F0401-AB00000003-202501 SalesAmount 不可小於0"_s)) << result.toStdString();
-    EXPECT_EQ(first->FCommits, 3);
-    EXPECT_EQ(marks(), (QStringList { u"AB00000001|Y"_s, u"AB00000002|Y"_s, u"AB00000003|Y"_s }));
+    EXPECT_TRUE(result.contains(u"XML檔不符格式,號碼:AB00000003 欄位:"_s)) << result.toStdString();
+    EXPECT_EQ(first->FCommits, 2);
+    EXPECT_EQ(marks(), (QStringList { u"AB00000001|Y"_s, u"AB00000002|Y"_s, u"AB00000003|N"_s }));
 
     // Marked documents are taken again only when asked; their staging is replaced.
     QDir(outDir).removeRecursively();
@@ -221,6 +231,16 @@ TEST_F(StorageUploads, F0401StagesMarksAndWritesTheGoldenFiles)
     EXPECT_TRUE(again->DoGeneXML(u"20250201080000_U1"_s));
     EXPECT_EQ(files(outDir), names);
     expectGolden(outDir + u'/' + names[0]);
+
+    // A staged document that no longer validates is not written; the others are, and the
+    // regeneration says it failed.
+    QDir(outDir).removeRecursively();
+    dm->ADOConnection1.execute(u"UPDATE TAXWC SET WC066='A' WHERE WC001='AB00000001'"_s);
+    auto invalid = job<F0401Job>(QString());
+    EXPECT_FALSE(invalid->DoGeneXML(u"20250201080000_U1"_s));
+    EXPECT_EQ(files(outDir), QStringList { names[1] });
+    EXPECT_TRUE(invalid->resultText().contains(u"XML檔不符格式,號碼:AB00000001 欄位:GroupMark"_s))
+        << invalid->resultText().toStdString();
 }
 
 TEST_F(StorageUploads, ConditionsOfTheThreeFramesChooseOrRefuse)
@@ -229,10 +249,10 @@ TEST_F(StorageUploads, ConditionsOfTheThreeFramesChooseOrRefuse)
         addDoc(number);
     std::map<QString, StagedDoc> voids;
     for (const QString &number : { u"AB00000001"_s, u"AB00000002"_s })
-        voids[number] = { header(u"F0501"_s, number), {} };
+        voids[number] = { voidHeader(u"F0501"_s, number), {} };
     std::map<QString, StagedDoc> cancels;
     for (const QString &number : { u"AB00000001"_s, u"AB00000002"_s })
-        cancels[number] = { header(u"F0701"_s, number), {} };
+        cancels[number] = { voidHeader(u"F0701"_s, number), {} };
     const std::map<QString, std::function<std::unique_ptr<MigBatchJob>(const QString &)>> frames {
         { u"F0401"_s, [&](const QString &o) { return runDocs<F0401Job>(u"sp01"_s, f0401Docs(), o); } },
         { u"F0501"_s, [&](const QString &o) { return runDocs<F0501Job>(u"rgTG260"_s, voids, o); } },
@@ -280,26 +300,30 @@ TEST_F(StorageUploads, AFailureLeavesItsDocumentUnmarkedWithoutAFile)
 {
     for (const QString &number : { u"AB00000001"_s, u"AB00000002"_s, u"AB00000003"_s })
         addDoc(number);
-    // A failing statement in the middle (documents go in descending order): the one
-    // before keeps its file and mark, the run ends.
-    rawSql("CREATE TRIGGER BLOCK2 BEFORE INSERT ON TAXWD WHEN NEW.WD001='AB00000002' "
+    // Documents go in descending order: the file of AB00000003 does not validate (its
+    // document is refused, the run goes on), AB00000002 is sent, and a failing
+    // statement at AB00000001 ends the run.
+    rawSql("CREATE TRIGGER BLOCK1 BEFORE INSERT ON TAXWD WHEN NEW.WD001='AB00000001' "
            "BEGIN SELECT RAISE(ABORT,'locked'); END");
     auto job = runDocs<F0401Job>(u"sp01"_s, f0401Docs(), u"sp01=2025/01/01,2025/01/31"_s);
     EXPECT_TRUE(job->resultText().contains(u"locked"_s)) << job->resultText().toStdString();
-    EXPECT_EQ(files(outDir), QStringList { u"F0401-AB00000003-202501.XML"_s });
-    EXPECT_EQ(marks(), (QStringList { u"AB00000001|N"_s, u"AB00000002|N"_s, u"AB00000003|Y"_s }));
-    EXPECT_EQ(column(u"SELECT DISTINCT WC001 FROM TAXWC"_s), QStringList { u"AB00000003"_s });
+    EXPECT_TRUE(job->resultText().contains(u"XML檔不符格式,號碼:AB00000003"_s))
+        << job->resultText().toStdString();
+    EXPECT_EQ(files(outDir), QStringList { u"F0401-AB00000002-202501.XML"_s });
+    EXPECT_TRUE(files(MigTempFolder(outDir)).isEmpty());
+    EXPECT_EQ(marks(), (QStringList { u"AB00000001|N"_s, u"AB00000002|Y"_s, u"AB00000003|N"_s }));
+    EXPECT_EQ(column(u"SELECT DISTINCT WC001 FROM TAXWC"_s), QStringList { u"AB00000002"_s });
 
     // A folder that cannot be written: nothing staged, marked or placed.
-    rawSql("DROP TRIGGER BLOCK2");
+    rawSql("DROP TRIGGER BLOCK1");
     QFile blocker(root.path() + u"/blocker"_s);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     outDir = root.path() + u"/blocker/SRC"_s;
     job = runDocs<F0401Job>(u"sp01"_s, f0401Docs(), u"sp01=2025/01/01,2025/01/31"_s);
     EXPECT_TRUE(job->resultText().contains(u"XXX-無法儲存XML檔"_s)) << job->resultText().toStdString();
-    EXPECT_EQ(marks(), (QStringList { u"AB00000001|N"_s, u"AB00000002|N"_s, u"AB00000003|Y"_s }));
-    EXPECT_EQ(column(u"SELECT DISTINCT WC001 FROM TAXWC"_s), QStringList { u"AB00000003"_s });
+    EXPECT_EQ(marks(), (QStringList { u"AB00000001|N"_s, u"AB00000002|Y"_s, u"AB00000003|N"_s }));
+    EXPECT_EQ(column(u"SELECT DISTINCT WC001 FROM TAXWC"_s), QStringList { u"AB00000002"_s });
 }
 
 TEST_F(StorageUploads, VoidAndCancellationGoldenFiles)

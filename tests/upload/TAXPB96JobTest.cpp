@@ -41,23 +41,45 @@ TEST_F(TAXPB96JobTest, StagesThePrintedUploadedVoidMarksAndWritesTheGoldenFile)
 
 TEST_F(TAXPB96JobTest, AFileLeftUnplacedAfterTheCommitIsPlacedByTheNextRun)
 {
-    auto first = job<TAXPB96Job>(kMarchAllowanceVoids);
-    QString left;
-    first->AfterCommit = [&left](const QString &file) {
-        left = file;
-        QFile::copy(file, file + u".keep"_s);
-    };
-    first->Execute();
-    ASSERT_FALSE(left.isEmpty()) << first->resultText().toStdString();
-    // The program ended between the commit and the rename; the staged number keeps its blank.
-    QFile::remove(outDir + u'/' + kB0501);
-    ASSERT_TRUE(QFile::rename(left + u".keep"_s, left));
-    auto next = job<TAXPB96Job>(kMarchAllowanceVoids);
-    next->RecoveryAge = 0;
-    next->Execute();
-    EXPECT_TRUE(next->resultText().contains(u"已補放XML檔:"_s)) << next->resultText().toStdString();
-    EXPECT_EQ(files(outDir), QStringList { kB0501 });
-    expectGolden(outDir + u'/' + kB0501);
+    // The file as this run wrote it, and as an earlier version wrote it (the number padded).
+    for (const bool padded : { false, true }) {
+        SCOPED_TRACE(padded ? "padded" : "as written");
+        QDir(outDir).removeRecursively();
+        dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC264='N'"_s);
+        auto first = job<TAXPB96Job>(kMarchAllowanceVoids);
+        QString left;
+        first->AfterCommit = [&left](const QString &file) {
+            left = file;
+            QFile::copy(file, file + u".keep"_s);
+        };
+        first->Execute();
+        ASSERT_FALSE(left.isEmpty()) << first->resultText().toStdString();
+        // The program ended between the commit and the rename.
+        QFile::remove(outDir + u'/' + kB0501);
+        ASSERT_TRUE(QFile::rename(left + u".keep"_s, left));
+        if (padded) {
+            QFile file(left);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const QByteArray bytes = file.readAll().replace("051</", "051 </");
+            file.resize(0);
+            file.write(bytes);
+        }
+        auto next = job<TAXPB96Job>(kMarchAllowanceVoids);
+        next->RecoveryAge = 0;
+        next->Execute();
+        const QString result = next->resultText();
+        EXPECT_FALSE(QFile::exists(left));
+        if (padded) {
+            EXPECT_TRUE(result.contains(u"XML檔不符格式,號碼:1232024030000051 欄位:CancelAllowanceNumber"_s))
+                << result.toStdString();
+            EXPECT_TRUE(result.contains(u"已暫存,請勾選[已上傳重新產生]重新執行"_s));
+            EXPECT_TRUE(files(outDir).isEmpty());
+        } else {
+            EXPECT_TRUE(result.contains(u"已補放XML檔:"_s)) << result.toStdString();
+            EXPECT_EQ(files(outDir), QStringList { kB0501 });
+            expectGolden(outDir + u'/' + kB0501);
+        }
+    }
 }
 
 TEST_F(TAXPB96JobTest, FailingStatementEndsTheRunWithoutMarkOrFile)
