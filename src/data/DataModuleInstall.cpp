@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -90,6 +91,25 @@ QString TdmBase::AdjustTextTypes(const QString &xScript, bool xIsUnicode)
 
 // ----- installation checks
 
+namespace {
+
+// The base tables of a database, upper-cased: one read of the catalog instead of one per table.
+QSet<QString> baseTables(TdmBase &xDm, const QString &xDatabase)
+{
+    QSet<QString> names;
+    if (!xDm.JustDoSQL(&xDm.Query5,
+            u"select TABLE_NAME from "_s + xDatabase
+                + u".INFORMATION_SCHEMA.TABLES where TABLE_TYPE='BASE TABLE' "_s,
+            QVariant(), 0, true, true))
+        return names;
+    for (xDm.Query5.first(); !xDm.Query5.eof(); xDm.Query5.next())
+        names.insert(xDm.Query5.fieldByName(u"TABLE_NAME"_s).asString().toUpper());
+    xDm.Query5.close();
+    return names;
+}
+
+} // namespace
+
 bool TdmBase::InitSYSDB()
 {
     qrySYSMSG.close();
@@ -100,7 +120,10 @@ bool TdmBase::InitSYSDB()
         return true;
 
     bool companiesCreated = false;
+    const QSet<QString> existing = baseTables(*this, Glb->SYSDBName);
     for (const QString &table : SystemInstallTables()) {
+        if (existing.contains(table.toUpper()))
+            continue;
         const bool created = isCheckAndCreateTable(&qrySys, table, true);
         if (table == u"DSCMB")
             companiesCreated = created;
@@ -116,7 +139,10 @@ bool TdmBase::InitSYSDB()
 bool TdmBase::InitDB()
 {
     bool companyDataCreated = false;
+    const QSet<QString> existing = baseTables(*this, DBName);
     for (const QString &table : CompanyInstallTables()) {
+        if (existing.contains(table.toUpper()))
+            continue;
         const bool created = isCheckAndCreateTable(&Update1, table, false);
         if (table == u"CMSML")
             companyDataCreated = created;
