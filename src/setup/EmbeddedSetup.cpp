@@ -125,11 +125,12 @@ void EmbeddedSetup::run()
         systemScripts.append(m_sql + u"/install/CREATE_"_s + table + u".SQL"_s);
     for (const QString &table : TdmBase::CompanyInstallTables())
         companyScripts.append(m_sql + u"/install/CREATE_"_s + table + u".SQL"_s);
+    QList<CreationScript> systemCreation;
     {
         plat::db::Connection system(connectionString(SystemDatabase));
         system.open();
-        createTables(system, systemScripts, true);
-        createTables(system, scriptFiles(m_sql + u"/schema/system"_s), false);
+        createTables(system, systemScripts, true, &systemCreation);
+        createTables(system, scriptFiles(m_sql + u"/schema/system"_s), false, &systemCreation);
         loadRows(system, m_sql + u"/seed/system"_s);
         createAdmin(system);
     }
@@ -144,7 +145,8 @@ void EmbeddedSetup::run()
         loadRows(company, m_sql + u"/seed/company"_s);
         loadRows(company, m_sql + u"/demo/company"_s);
     }
-    writeUpgradeScript(companyCreation);
+    writeUpgradeScript(companyCreation, upgradeScriptFile());
+    writeUpgradeScript(systemCreation, systemUpgradeScriptFile());
     writeUdl();
     writeIni();
     linkDispatcher();
@@ -265,7 +267,7 @@ void EmbeddedSetup::createTables(plat::db::Connection &connection, const QString
     }
 }
 
-void EmbeddedSetup::writeUpgradeScript(const QList<CreationScript> &scripts)
+void EmbeddedSetup::writeUpgradeScript(const QList<CreationScript> &scripts, const QString &xFile)
 {
     // Turnkey's tables live in its own database (sql/README.md): a site reaches them otherwise.
     QList<CreationScript> company;
@@ -273,7 +275,7 @@ void EmbeddedSetup::writeUpgradeScript(const QList<CreationScript> &scripts)
         if (!tableOf(script.file).startsWith(u"TURNKEY_"_s, Qt::CaseInsensitive))
             company.append(script);
     const QByteArray text = sqlServerUpgradeScript(company).toUtf8();
-    const QString file = upgradeScriptFile();
+    const QString &file = xFile;
     QFile existing(file);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
         return;

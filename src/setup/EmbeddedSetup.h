@@ -52,9 +52,10 @@ public:
     // What the run could not add (a NOT NULL column without a default on a table
     // with rows), one line each; the rest of the run went on.
     const QStringList &problems() const { return m_problems; }
-    // The T-SQL script a SQL Server site runs on each company database for the
-    // same upgrade (see sqlServerUpgradeScript in SchemaUpgrade.h).
+    // The T-SQL scripts a SQL Server site runs on each company database and on the
+    // system database for the same upgrade (see sqlServerUpgradeScript in SchemaUpgrade.h).
     QString upgradeScriptFile() const { return m_install + QStringLiteral("/Install/UPGRADE.SQL"); }
+    QString systemUpgradeScriptFile() const { return m_install + QStringLiteral("/Install/UPGRADE_SYS.SQL"); }
     // The line of the creation of ADMIN (with a generated password); empty when none was created.
     const QString &adminLine() const { return m_adminLine; }
 
@@ -72,7 +73,7 @@ private:
     // indexes of the others; remembers each table's script (and collects it in read).
     void createTables(plat::db::Connection &connection, const QStringList &scripts, bool installScripts,
         QList<CreationScript> *read = nullptr);
-    void writeUpgradeScript(const QList<CreationScript> &scripts);
+    void writeUpgradeScript(const QList<CreationScript> &scripts, const QString &xFile);
     // Adds the rows of every <TABLE>.SQL of a folder that the table does not hold yet.
     void loadRows(plat::db::Connection &connection, const QString &folder);
     // The number of rows added.

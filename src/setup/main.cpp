@@ -2,9 +2,9 @@
 // the embedded installation of the demo (see EmbeddedSetup.h), and brings an
 // existing one to this version's tables, columns and indexes. Prints what it
 // added; what it could not add goes to the standard error, and the run goes
-// on. Writes <installation>/Install/UPGRADE.SQL, the same upgrade for a SQL
-// Server site. Exits 1 with the reason when a step fails, 2 on wrong arguments.
-// The first administrator's password comes from --admin-password or
+// on. Writes <installation>/Install/UPGRADE.SQL and UPGRADE_SYS.SQL, the same
+// upgrade of the company and the system database for a SQL Server site. Exits 1 with the reason when a step
+// fails, 2 on wrong arguments. The first administrator's password comes from --admin-password or
 // $QN_ADMIN_PASSWORD; without either a generated one is printed once, last.
 // vazedadazoV2-setup --dispatcher-login <user>: saves the unattended dispatcher's
 // login, the password read from $QN_DISPATCHER_PASSWORD or the first line of the

@@ -203,4 +203,15 @@ TEST_F(SchemaUpgradeTest, TheSqlServerScriptGuardsEveryTableColumnAndIndex)
             EXPECT_EQ(e.message(), u"T-SQL not supported yet: IF"_s);
         }
     }
+
+    // The system database's script: its installation tables and sql/schema/system, no company table.
+    const QString system = qntest::fileText(install() + u"/Install/UPGRADE_SYS.SQL"_s);
+    int systemTables = 0;
+    for (const QString &batch : plat::db::splitScriptBatches(system))
+        systemTables += batch.contains(u"FROM sys.tables"_s) ? 1 : 0;
+    EXPECT_EQ(systemTables,
+        int(QDir(qntest::sourcePath(u"sql/schema/system"_s)).entryList({ u"*.SQL"_s }).size()
+            + TdmBase::SystemInstallTables().size()));
+    EXPECT_TRUE(system.contains(u"CREATE TABLE [dbo].[DSCMB]"_s));
+    EXPECT_FALSE(system.contains(u"[dbo].[INVMB]"_s));
 }
