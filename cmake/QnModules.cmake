@@ -6,6 +6,9 @@
 # its parts is "forms" (mig/forms); every other folder belongs to qn_core.
 set(QN_UI_FOLDERS controls forms shell dialogs report app setup)
 
+# The floors of the folders and the check of their includes.
+include(${CMAKE_CURRENT_LIST_DIR}/QnLayers.cmake)
+
 # Qt modules only qn_ui links: a qn_core file may include none of their headers.
 set(QN_UI_QT_MODULES Gui Widgets PrintSupport SerialPort)
 
@@ -42,7 +45,8 @@ function(qn_find_ui_header_dirs out)
 endfunction()
 
 # qn_check_module(<label> <library> <absolute files...>)
-# Fails when a file's folder belongs to the other library, or when a qn_core file
+# Fails when a file's folder belongs to the other library, when a file includes a
+# sibling folder or a higher floor (QnLayers.cmake), or when a qn_core file
 # includes a header of a Qt module only qn_ui links (found in QN_UI_HEADER_DIRS)
 # or a header of a qn_ui folder. QN_SRC_ROOT is the src folder.
 function(qn_check_module label library)
@@ -59,25 +63,25 @@ function(qn_check_module label library)
       message(FATAL_ERROR "qn_add_module(${label}): folder src/${folder} belongs to ${expected}, "
                           "not ${library} (src/${rel})")
     endif()
-    if(library STREQUAL "qn_ui")
-      continue()
-    endif()
-    # Only Qt headers and headers of other folders can break the rule.
+    # Only Qt headers and headers of other folders can break the rules.
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*(<[Qq]|\"[^\"]*/)")
-    foreach(line IN LISTS includes)
-      if(line MATCHES "\"(([^\"]*)/[^\"/]*)\"")
-        set(header "${CMAKE_MATCH_1}")
-        set(included "${CMAKE_MATCH_2}")
-        if(included MATCHES "${QN_UI_FOLDER_REGEX}")
-          message(FATAL_ERROR "qn_add_module(${label}): src/${rel} in qn_core folder src/${folder} "
-                              "includes \"${header}\" of qn_ui folder src/${included}")
+    if(library STREQUAL "qn_core")
+      foreach(line IN LISTS includes)
+        if(line MATCHES "\"(([^\"]*)/[^\"/]*)\"")
+          set(header "${CMAKE_MATCH_1}")
+          set(included "${CMAKE_MATCH_2}")
+          if(included MATCHES "${QN_UI_FOLDER_REGEX}")
+            message(FATAL_ERROR "qn_add_module(${label}): src/${rel} in qn_core folder src/${folder} "
+                                "includes \"${header}\" of qn_ui folder src/${included}")
+          endif()
+        elseif(line MATCHES "<([^>]+)>")
+          set(header "${CMAKE_MATCH_1}")
+          list(APPEND qt_headers "${header}")
+          set(file_of_${header} "${rel}")
         endif()
-      elseif(line MATCHES "<([^>]+)>")
-        set(header "${CMAKE_MATCH_1}")
-        list(APPEND qt_headers "${header}")
-        set(file_of_${header} "${rel}")
-      endif()
-    endforeach()
+      endforeach()
+    endif()
+    qn_check_layers(${label} "${rel}" "${folder}" ${includes})
   endforeach()
   # Each Qt header once per module: a name of QtGui, QtWidgets, ... is refused.
   list(REMOVE_DUPLICATES qt_headers)

@@ -2,7 +2,7 @@
 // as A0101 (not printed on paper, with a buyer business id), one header per
 // invoice; the slips and closing bills of the invoice get their void upload mark.
 #pragma once
-#include "upload/SlipVoidJob.h"
+#include "mig/SlipVoidJob.h"
 
 class QN_CORE_EXPORT TAXPB84Job : public SlipVoidJob {
 public:

@@ -1,8 +1,8 @@
 #include "exchange/TAXPB91Job.h"
 
 #include "jobs/JobRegistry.h"
-#include "upload/AllowanceMessage.h"
-#include "upload/InvoiceMessages.h"
+#include "mig/AllowanceMessage.h"
+#include "mig/InvoiceMessages.h"
 
 using namespace Qt::StringLiterals;
 

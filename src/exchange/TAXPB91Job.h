@@ -4,7 +4,7 @@
 // TAXPB132 the buyer-issued allowances (format 23, kind "1"). Both stage B0101:
 // a voucher staged by both keeps the kind of the later run.
 #pragma once
-#include "upload/AllowanceJob.h"
+#include "mig/AllowanceJob.h"
 
 class QN_CORE_EXPORT TAXPB91Job : public AllowanceJob {
 public:

@@ -1,7 +1,7 @@
 #include "exchange/TAXPB93Job.h"
 
 #include "jobs/JobRegistry.h"
-#include "upload/AllowanceMessage.h"
+#include "mig/AllowanceMessage.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 // with a counterpart business id, one header per allowance, staged over the
 // defaults of the staging table; the first failure ends the run.
 #pragma once
-#include "upload/AllowanceJob.h"
+#include "mig/AllowanceJob.h"
 
 class QN_CORE_EXPORT TAXPB93Job : public AllowanceJob {
 public:

@@ -1,9 +1,9 @@
 #include "shell/ShellHooks.h"
 
+#include "controls/ChoiceDialog.h"
 #include "data/dmBase.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
-#include "shell/ChoiceDialog.h"
 #include "shell/OnlineUpdate.h"
 #include "shell/ShellDialogs.h"
 

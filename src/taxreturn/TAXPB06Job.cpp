@@ -2,6 +2,7 @@
 
 #include "core/Global.h"
 #include "core/NumberUtils.h"
+#include "core/ReturnMedia.h"
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
@@ -11,7 +12,6 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/db/Connection.h"
-#include "taxreturn/ReturnMedia.h"
 
 #include <QDir>
 #include <cmath>

@@ -2,10 +2,10 @@
 
 #include "core/Global.h"
 #include "core/TextUtils.h"
+#include "mig/InvoiceMessages.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
-#include "upload/InvoiceMessages.h"
 
 #include <QDir>
 

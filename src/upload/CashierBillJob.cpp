@@ -1,10 +1,10 @@
 #include "upload/CashierBillJob.h"
 
 #include "core/SqlBuilders.h"
+#include "mig/InvoiceMessages.h"
 #include "platform/Clock.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
-#include "upload/InvoiceMessages.h"
 #include "upload/UserCondition.h"
 
 using namespace Qt::StringLiterals;

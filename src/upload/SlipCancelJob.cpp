@@ -1,8 +1,8 @@
 #include "upload/SlipCancelJob.h"
 
+#include "mig/InvoiceMessages.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
-#include "upload/InvoiceMessages.h"
 
 using namespace Qt::StringLiterals;
 

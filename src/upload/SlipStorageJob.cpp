@@ -2,8 +2,8 @@
 
 #include "core/NumberUtils.h"
 #include "data/dmBase.h"
+#include "mig/InvoiceMessages.h"
 #include "platform/Errors.h"
-#include "upload/InvoiceMessages.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,9 +11,9 @@
 // Source is the frame the job reads its documents with: MigBatchJob, or one
 // built on it such as SlipInvoiceJob for sales slips.
 #pragma once
+#include "mig/InvoiceMessages.h"
 #include "mig/MigBatchJob.h"
 #include "platform/Errors.h"
-#include "upload/InvoiceMessages.h"
 
 #include <type_traits>
 

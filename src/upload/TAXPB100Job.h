@@ -2,7 +2,7 @@
 // the voucher record issued to consumers (no buyer number), one message per
 // allowance with its lines; the first failure ends the run.
 #pragma once
-#include "upload/AllowanceJob.h"
+#include "mig/AllowanceJob.h"
 
 class QN_CORE_EXPORT TAXPB100Job : public AllowanceJob {
 public:

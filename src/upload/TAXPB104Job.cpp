@@ -6,12 +6,12 @@
 #include "core/SqlBuilders.h"
 #include "data/dmBase.h"
 #include "jobs/JobRegistry.h"
+#include "mig/InvoiceMessages.h"
 #include "platform/Clock.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
-#include "upload/InvoiceMessages.h"
 
 #include <QDir>
 #include <QScopeGuard>

@@ -2,9 +2,9 @@
 
 #include "core/SqlBuilders.h"
 #include "jobs/JobRegistry.h"
+#include "mig/InvoiceMessages.h"
 #include "platform/Clock.h"
 #include "platform/DelphiText.h"
-#include "upload/InvoiceMessages.h"
 #include "upload/UserCondition.h"
 
 using namespace Qt::StringLiterals;

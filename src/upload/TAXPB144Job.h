@@ -2,7 +2,7 @@
 // 4.1): one header per voided invoice; every slip and closing bill of the
 // invoice gets its void upload mark.
 #pragma once
-#include "upload/SlipVoidJob.h"
+#include "mig/SlipVoidJob.h"
 #include "upload/TAXZB05Job.h"
 
 class QN_CORE_EXPORT TAXPB144Job : public TAXZB05Job<SlipVoidJob> {

@@ -2,8 +2,8 @@
 
 #include "core/Global.h"
 #include "jobs/JobRegistry.h"
-#include "upload/AllowanceMessage.h"
-#include "upload/InvoiceMessages.h"
+#include "mig/AllowanceMessage.h"
+#include "mig/InvoiceMessages.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,7 @@
 // per allowance with its lines, written into the Turnkey tree; the first
 // failure ends the run.
 #pragma once
-#include "upload/AllowanceJob.h"
+#include "mig/AllowanceJob.h"
 
 class QN_CORE_EXPORT TAXPB146Job : public AllowanceJob {
 public:

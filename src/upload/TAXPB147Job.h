@@ -3,7 +3,7 @@
 // allowance and no lines, written into the Turnkey tree; the first failure
 // ends the run.
 #pragma once
-#include "upload/AllowanceJob.h"
+#include "mig/AllowanceJob.h"
 
 class QN_CORE_EXPORT TAXPB147Job : public AllowanceJob {
 public:

@@ -1,7 +1,7 @@
 #include "upload/TAXPB80Job.h"
 
 #include "jobs/JobRegistry.h"
-#include "upload/InvoiceMessages.h"
+#include "mig/InvoiceMessages.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 // A0501 platform storage void: the voids of printed business e-invoices of sales slips.
 #pragma once
-#include "upload/SlipVoidJob.h"
+#include "mig/SlipVoidJob.h"
 
 class QN_CORE_EXPORT TAXPB89Job : public SlipVoidJob {
 public:

@@ -2,7 +2,7 @@
 // the voucher record issued to business buyers and printed on paper, one
 // message per allowance with its lines; the first failure ends the run.
 #pragma once
-#include "upload/AllowanceJob.h"
+#include "mig/AllowanceJob.h"
 
 class QN_CORE_EXPORT TAXPB95Job : public AllowanceJob {
 public:

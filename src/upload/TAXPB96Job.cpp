@@ -1,8 +1,8 @@
 #include "upload/TAXPB96Job.h"
 
 #include "jobs/JobRegistry.h"
-#include "upload/AllowanceMessage.h"
-#include "upload/InvoiceMessages.h"
+#include "mig/AllowanceMessage.h"
+#include "mig/InvoiceMessages.h"
 
 using namespace Qt::StringLiterals;
 

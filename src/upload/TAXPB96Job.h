@@ -2,7 +2,7 @@
 // printed on paper, uploaded and voided since, one header per allowance and no
 // lines; the first failure ends the run.
 #pragma once
-#include "upload/AllowanceJob.h"
+#include "mig/AllowanceJob.h"
 
 class QN_CORE_EXPORT TAXPB96Job : public AllowanceJob {
 public:

@@ -1,6 +1,6 @@
 // C0501 platform storage void: the voids of consumer e-invoices of sales slips.
 #pragma once
-#include "upload/SlipVoidJob.h"
+#include "mig/SlipVoidJob.h"
 
 class QN_CORE_EXPORT TAXPB98Job : public SlipVoidJob {
 public:

@@ -6,7 +6,7 @@
 #pragma once
 #include "qn_export.h"
 
-#include "taxreturn/ReturnMedia.h"
+#include "core/ReturnMedia.h"
 
 #include <QByteArray>
 #include <QString>

@@ -62,7 +62,7 @@ qn_case(core_clean qn_core core accepted
   Fine.cpp "#include \"core/Fine.h\"\n#include \"Local.h\"\n#include <QTextStream>\n#include <sqlite3.h>\n// #include <QWidget>\n#include \"platform/report_names.h\""
   Local.h "#pragma once")
 qn_case(report_clean qn_ui report accepted
-  Render.cpp "#include <QPainter>\n#include <QPrinter>\n#include \"forms/frmBase.h\"")
+  Render.cpp "#include <QPainter>\n#include <QPrinter>\n#include \"platform/db/Dataset.h\"")
 qn_case(job_form_clean qn_ui mig/forms accepted
   TfrmMIG.cpp "#include <QDialog>\n#include \"controls/DBGrid.h\"")
 
@@ -102,6 +102,28 @@ qn_case(core_includes_dialogs qn_core data
 qn_case(core_includes_job_form qn_core counters
   "includes \"upload/forms/TAXPB97.h\" of qn_ui folder src/upload/forms"
   Counter.h "#pragma once\n#include \"upload/forms/TAXPB97.h\"")
+
+# Floors: a folder includes lower floors and its own group, never a sibling or a higher floor.
+qn_case(floors_clean qn_core posting/inventory accepted
+  Stock.cpp "#include \"posting/framework/Txn.h\"\n#include \"data/dmBase.h\"\n#include \"platform/Errors.h\"")
+qn_case(floors_one_group qn_core platform/db accepted
+  Session.cpp "#include \"platform/db/tsql/Parser.h\"\n#include \"platform/Errors.h\"")
+qn_case(floors_job_forms qn_ui upload/forms accepted
+  TAXPB96.cpp "#include \"mig/forms/MigBatch.h\"\n#include \"upload/TAXPB96Job.h\"\n#include \"forms/frmBatch.h\"")
+qn_case(floors_sibling qn_core exchange
+  "src/exchange/TAXPB91Job.h in src/exchange includes \"upload/AllowanceJob.h\" of src/upload, a sibling on the same floor"
+  TAXPB91Job.h "#pragma once\n#include \"mig/MigBatchJob.h\"\n#include \"upload/AllowanceJob.h\"")
+qn_case(floors_sibling_forms qn_ui pos/forms
+  "includes \"tax/forms/TAXPI03.h\" of src/tax/forms, a sibling on the same floor"
+  POSZI01.cpp "#include \"tax/forms/TAXPI03.h\"")
+qn_case(floors_upward qn_core data
+  "src/data/Dm.cpp in src/data includes \"jobs/BatchJob.h\" of src/jobs, a higher floor"
+  Dm.cpp "#include \"core/Global.h\"\n#include \"jobs/BatchJob.h\"")
+qn_case(floors_upward_ui qn_ui pos/forms
+  "includes \"shell/ChoiceDialog.h\" of src/shell, a higher floor"
+  POSZI01Bills.cpp "#include \"controls/DBGrid.h\"\n#include \"shell/ChoiceDialog.h\"")
+qn_case(floors_unknown qn_core gadgets "folder src/gadgets is on no floor of cmake/QnLayers.cmake"
+  Gadget.cpp "#include \"core/Global.h\"")
 
 if(failures)
   message(FATAL_ERROR "${failures} case(s) failed")

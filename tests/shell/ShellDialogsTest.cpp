@@ -3,10 +3,10 @@
 #include "forms/FormFixture.h"
 
 #include "controls/ChoiceControls.h"
+#include "controls/ChoiceDialog.h"
 #include "core/Global.h"
 #include "platform/Codepage.h"
 #include "platform/Ini.h"
-#include "shell/ChoiceDialog.h"
 #include "shell/ShellDialogs.h"
 #include "support/OnScreenDialogs.h"
 

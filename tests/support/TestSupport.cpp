@@ -32,10 +32,6 @@ void PrintTo(const QStringList &value, std::ostream *os)
 QT_END_NAMESPACE
 
 namespace qntest {
-QString fixturePath(const QString &name)
-{
-    return qEnvironmentVariable("QN_TEST_FIXTURES") + u'/' + name;
-}
 QString sourcePath(const QString &relative)
 {
     QString root = qEnvironmentVariable("QN_SOURCE_DIR");

@@ -18,8 +18,6 @@ void PrintTo(const QStringList &value, std::ostream *os);
 QT_END_NAMESPACE
 
 namespace qntest {
-// Folder of the shared fixtures (tests/fixtures).
-QString fixturePath(const QString &name);
 // A path below the source tree (sql/install, ...).
 QString sourcePath(const QString &relative);
 

@@ -1,4 +1,4 @@
-#include "taxreturn/ReturnMedia.h"
+#include "core/ReturnMedia.h"
 
 #include "platform/Codepage.h"
 

@@ -1,7 +1,7 @@
 #include "taxreturn/TaxReturnFixture.h"
 
+#include "core/ReturnMedia.h"
 #include "platform/Codepage.h"
-#include "taxreturn/ReturnMedia.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 
 #include "exchange/TAXPB91Job.h"
 #include "forms/FormRegistry.h"
-#include "upload/AllowanceMessage.h"
+#include "mig/AllowanceMessage.h"
 
 #include <QPlainTextEdit>
 

@@ -4,10 +4,10 @@
 #include "controls/EditControls.h"
 #include "controls/RangeControls.h"
 #include "forms/FormOptions.h"
+#include "mig/AllowanceMessage.h"
 #include "mig/MigBatchJob.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
-#include "upload/AllowanceMessage.h"
 
 #include <QFormLayout>
 #include <QPlainTextEdit>

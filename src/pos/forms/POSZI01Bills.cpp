@@ -4,6 +4,7 @@
 // customer level and invoice number, and the header's field checks.
 #include "pos/forms/POSZI01.h"
 
+#include "controls/ChoiceDialog.h"
 #include "controls/SelectDialogs.h"
 #include "controls/ZtControls.h"
 #include "core/DataSetHelpers.h"
@@ -15,7 +16,6 @@
 #include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
-#include "shell/ChoiceDialog.h"
 
 #include <QLabel>
 #include <QScopeGuard>

@@ -2,6 +2,7 @@
 // the bill's package and tax kind, and the log of later changes.
 #include "pos/forms/POSZI01.h"
 
+#include "controls/ChoiceDialog.h"
 #include "core/DateKinds.h"
 #include "core/Global.h"
 #include "core/IdChecks.h"
@@ -13,7 +14,6 @@
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "pos/forms/ScanBarcode.h"
-#include "shell/ChoiceDialog.h"
 
 #include <QRandomGenerator>
 #include <QScopeGuard>

@@ -2,6 +2,7 @@
 // writing the offsetting return bill and writing a missing one afterwards.
 #include "pos/forms/POSZI01.h"
 
+#include "controls/ChoiceDialog.h"
 #include "controls/ZtControls.h"
 #include "core/CallWork.h"
 #include "core/DataSetHelpers.h"
@@ -13,7 +14,6 @@
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "pos/PosPayment.h"
-#include "shell/ChoiceDialog.h"
 
 #include <QScopeGuard>
 

@@ -1,7 +1,7 @@
 #include "upload/forms/TAXPB96.h"
 
 #include "forms/FormRegistry.h"
-#include "upload/AllowanceMessage.h"
+#include "mig/AllowanceMessage.h"
 #include "upload/TAXPB96Job.h"
 
 #include <QPlainTextEdit>

@@ -1,10 +1,10 @@
-#include "upload/AllowanceJob.h"
+#include "mig/AllowanceJob.h"
 
 #include "core/Global.h"
 
+#include "mig/AllowanceMessage.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
-#include "upload/AllowanceMessage.h"
 
 using namespace Qt::StringLiterals;
 

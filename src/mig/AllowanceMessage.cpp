@@ -1,4 +1,4 @@
-#include "upload/AllowanceMessage.h"
+#include "mig/AllowanceMessage.h"
 #include "core/DataSetHelpers.h"
 
 #include "core/NumberUtils.h"

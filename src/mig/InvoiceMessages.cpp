@@ -1,4 +1,4 @@
-#include "upload/InvoiceMessages.h"
+#include "mig/InvoiceMessages.h"
 
 #include "mig/MigBatchJob.h"
 

@@ -1,7 +1,7 @@
-#include "upload/SlipVoidJob.h"
+#include "mig/SlipVoidJob.h"
 
+#include "mig/InvoiceMessages.h"
 #include "platform/Errors.h"
-#include "upload/InvoiceMessages.h"
 
 using namespace Qt::StringLiterals;
 

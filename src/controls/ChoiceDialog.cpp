@@ -1,4 +1,4 @@
-#include "shell/ChoiceDialog.h"
+#include "controls/ChoiceDialog.h"
 
 #include "controls/ChoiceControls.h"
 #include "platform/MessageService.h"
