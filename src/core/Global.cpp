@@ -2,6 +2,7 @@
 
 #include "core/CallWork.h"
 #include "core/RestReturn.h"
+#include "core/SystemServices.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
@@ -70,6 +71,7 @@ void copyClientKeys(const QString &from, const QString &to, bool withStyle)
     if (withStyle)
         plat::ini::writeString(
             to, client, u"VCLStyle"_s, plat::ini::readString(from, client, u"VCLStyle"_s, QString()));
+    SaveIniBatch(batch);
 }
 
 } // namespace
@@ -236,7 +238,7 @@ bool VADGlb::SetGlb()
     plat::ini::writeBool(IniFile, client, u"DispatcherAutoLogin"_s, DispatcherAutoLogin);
     plat::ini::writeBool(IniFile, client, u"IsERPLogin"_s, IsERPLogin);
     plat::ini::writeBool(IniFile, client, u"is3TierConfirm"_s, is3TierConfirm);
-    return true;
+    return SaveIniBatch(batch);
 }
 
 bool VADGlb::doScreenCap(QObject *xForm, bool checkSleep, TRestReturn *ret)
@@ -393,7 +395,11 @@ QString ReadProgramIni(const QString &section, const QString &key, const QString
 
 bool WriteProgramIni(const QString &section, const QString &key, const QString &value)
 {
-    return plat::ini::writeString(Glb->IniFile, section, key, value.left(254));
+    if (plat::ini::writeString(Glb->IniFile, section, key, value.left(254)))
+        return true;
+    plat::showText(u"無法寫入 "_s + Glb->IniFile + u": ["_s + section + u"] "_s + key + u" ("_s
+        + plat::ini::lastError() + u')');
+    return false;
 }
 
 bool IsLibraryModule(QString &path, QString &name, QString &ext)

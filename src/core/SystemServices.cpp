@@ -208,6 +208,14 @@ QString ReadIniString(const QString &file, const QString &section, const QString
     return plat::ini::readString(file, section, key, def);
 }
 
+bool SaveIniBatch(plat::ini::Batch &batch)
+{
+    if (batch.save())
+        return true;
+    plat::showText(u"無法寫入 " + plat::ini::lastError());
+    return false;
+}
+
 bool WriteIniString(const QString &file, const QString &section, const QString &key, const QString &value)
 {
     if (!plat::ini::writeString(file, section, key, value))

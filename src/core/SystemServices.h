@@ -10,6 +10,9 @@
 #include <QStringList>
 
 class QObject;
+namespace plat::ini {
+class Batch;
+}
 
 // Runs program with parameters (a Windows-style argument text) and waits for it.
 // True on exit code 0; otherwise error is "CMD ERROR CODE:" + the code, or
@@ -65,6 +68,9 @@ QN_CORE_EXPORT bool SetSystemClock(const QDateTime &local);
 
 QN_CORE_EXPORT QString ReadIniString(
     const QString &file, const QString &section, const QString &key, const QString &def);
+// Saves the INI writes of the batch; false when a file could not be saved, the
+// failure told to the user.
+QN_CORE_EXPORT bool SaveIniBatch(plat::ini::Batch &batch);
 // Raises plat::Error when the file cannot be written.
 QN_CORE_EXPORT bool WriteIniString(
     const QString &file, const QString &section, const QString &key, const QString &value);

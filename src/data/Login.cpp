@@ -4,6 +4,7 @@
 
 #include "core/Global.h"
 #include "core/Messages.h"
+#include "core/SystemServices.h"
 #include "data/dmBase.h"
 #include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
@@ -255,6 +256,7 @@ TLoginData::Answer TLoginData::confirm(const QString &xUser, const QString &xPas
     WriteProgramIni(u"Client"_s, u"UserID"_s, FUserID);
     WriteProgramIni(u"Client"_s, u"CompanyID"_s, FCompanyID);
     WriteProgramIni(u"Client"_s, u"MenuID"_s, Glb->MenuID);
+    SaveIniBatch(batch);
     return Answer::Accepted;
 }
 

@@ -8,10 +8,12 @@
 #include "mig/MigFiles.h"
 #include "platform/Clock.h"
 #include "platform/DelphiText.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +55,7 @@ void ReceiveJob::OnBatchEnter()
     BatchJob::OnBatchEnter();
     const QString folder = plat::trim(Option(u"edSucessPath"_s));
     QDir().mkpath(plat::paths::toLocal(folder));
+    plat::removeStaleTemporaries(plat::paths::toLocal(folder));
 }
 
 void ReceiveJob::FreeBatch()
@@ -63,15 +66,43 @@ void ReceiveJob::FreeBatch()
     // Each file's rows are on the disk before the file leaves the receive folder.
     BatchConnect.setDurableCommits(true);
     const auto normal = qScopeGuard([this] { BatchConnect.setDurableCommits(false); });
+    FStagedFiles.clear();
+    FWrittenBack.clear();
     DoImport(FPath);
     RunSQL(&qryMain, QVariantList { FWC067, MessageType(), u"2"_s }, 0, true);
     if (!qryMain.isEmpty())
         DoOneBatch();
+    for (const StagedFile &file : std::as_const(FStagedFiles))
+        if (FWrittenBack.contains(file.key))
+            MoveFile(FPath, file.name);
+    FStagedFiles.clear();
+}
+
+QString ReceiveJob::RowKey(const QVariant &x1, const QVariant &x2, const QVariant &x3, const QVariant &x90)
+{
+    return QStringList { plat::trim(x1.toString()), plat::trim(x2.toString()), plat::trim(x3.toString()),
+        plat::trim(x90.toString()) }
+        .join(u'\t');
+}
+
+void ReceiveJob::WrittenBack()
+{
+    FWrittenBack.insert(
+        RowKey(qryMain.fieldByName(u"WC001"_s).value(), qryMain.fieldByName(u"WC002"_s).value(),
+            qryMain.fieldByName(u"WC003"_s).value(), qryMain.fieldByName(u"WC090"_s).value()));
+}
+
+void ReceiveJob::MoveFile(const QString &xFolder, const QString &xName)
+{
+    const QString success = plat::trim(Option(u"edSucessPath"_s));
+    QString error;
+    if (!MoveFileByCopy(JoinPath(xFolder, xName), JoinPath(success, xName), error))
+        addResultError((FBlankBeforeMoveError ? u" "_s : QString()) + xName + error);
 }
 
 bool ReceiveJob::DoImport(const QString &xFolder)
 {
-    const QString success = plat::trim(Option(u"edSucessPath"_s));
+    const bool writesBack = WritesBack();
     const QDir folder(plat::paths::toLocal(xFolder));
     QStringList names;
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name))
@@ -85,9 +116,12 @@ bool ReceiveJob::DoImport(const QString &xFolder)
         }
         if (DoImportXML(JoinPath(xFolder, name))) {
             addResult(u"    "_s + name + u" 匯入成功"_s);
-            QString error;
-            if (!MoveFileByCopy(JoinPath(xFolder, name), JoinPath(success, name), error))
-                addResultError((FBlankBeforeMoveError ? u" "_s : QString()) + name + error);
+            if (writesBack)
+                FStagedFiles.append({ name,
+                    RowKey(FInsertTAXWC[WC(1)], FInsertTAXWC[WC(2)], FInsertTAXWC[WC(3)],
+                        FInsertTAXWC[WC(90)]) });
+            else
+                MoveFile(xFolder, name);
         } else
             addResultError((FBlankBeforeFailure ? u" "_s : QString()) + name + u" 匯入失敗"_s);
         StatusProcess();
@@ -122,6 +156,8 @@ bool ReceiveJob::DoImportXML(const QString &xFile)
     }
     if (FCountFiles)
         ++FCommits;
+    if (AfterCommit)
+        AfterCommit(QFileInfo(plat::paths::toLocal(xFile)).fileName());
     return true;
 }
 
@@ -253,7 +289,10 @@ void ReceiveJob::ForEachStagedRow(const std::function<void()> &xWork)
         try {
             xWork();
             transaction.commit();
+            WrittenBack();
             ++FCommits;
+            if (AfterCommit)
+                AfterCommit(Str(u"WC001"_s));
         } catch (const plat::Abort &) {
             transaction.rollback();
         } catch (const std::exception &e) {

@@ -10,7 +10,10 @@
 // replaced). A file that cannot be read or written is rolled back whole,
 // reported with " 匯入失敗", stays for the next run, and the run goes on with
 // the next file. Afterwards a job may work over the rows the run staged
-// (DoOneBatch over qryMain).
+// (DoOneBatch over qryMain). A job that writes the staged rows back moves a
+// file only once its row is written back: a file whose row was not (a kill, a
+// failed statement, a stop) stays and the next run stages and writes it again.
+// Copies a killed run left half-made in the success folder are removed.
 //
 // Received files are outside input: no document type declaration is accepted,
 // elements are found by local name, and values reach SQL only as parameters.
@@ -21,6 +24,9 @@
 
 #include "mig/MigReader.h"
 
+#include <QSet>
+
+#include <functional>
 #include <initializer_list>
 
 class QN_CORE_EXPORT ReceiveJob : public BatchJob {
@@ -49,7 +55,8 @@ public:
     void OnBatchEnter() override;
     // The batch number, the files, then DoOneBatch over the rows the run staged.
     void FreeBatch() override;
-    // Stages and moves every file of the folder; true.
+    // Stages every file of the folder and moves it, or keeps it for the move
+    // after the write-back; true.
     bool DoImport(const QString &xFolder);
     // Stages one file whole; false when nothing of it was staged.
     bool DoImportXML(const QString &xFile);
@@ -60,6 +67,12 @@ protected:
     // Reads the loaded message (FMessage) and writes its rows, in the file's
     // transaction; false (its lines added) or an exception rolls the file back.
     virtual bool ImportMessage() = 0;
+
+    // True when the run writes the staged rows back (DoOneBatch over qryMain);
+    // the files then move after it.
+    virtual bool WritesBack() const { return false; }
+    // Records the current row of qryMain as written back.
+    void WrittenBack();
 
     // A staged file counts one commit.
     bool FCountFiles = false;
@@ -114,4 +127,18 @@ protected:
     void StampInvoiceDocuments(const QString &xInvoiceLine, const Statement &xSlips, const Statement &xBills,
         const QList<Statement> &xUpdates);
     QString Str(const QString &xField);
+
+public:
+    // Called after each commit: of a file (its name) and of a row's write-back (its WC001).
+    std::function<void(const QString &xStep)> AfterCommit;
+
+private:
+    struct StagedFile {
+        QString name, key;
+    };
+    QList<StagedFile> FStagedFiles; // staged, waiting for the write-back
+    QSet<QString> FWrittenBack; // keys of the rows written back
+    // The key of a staged row: WC001, WC002, WC003, WC090.
+    static QString RowKey(const QVariant &x1, const QVariant &x2, const QVariant &x3, const QVariant &x90);
+    void MoveFile(const QString &xFolder, const QString &xName);
 };

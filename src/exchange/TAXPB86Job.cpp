@@ -92,6 +92,9 @@ void TAXPB86Job::DoOneBatch()
         try {
             if (reject())
                 ++FCommits;
+            WrittenBack();
+            if (AfterCommit)
+                AfterCommit(Str(u"WC001"_s));
         } catch (const plat::Abort &) {
         } catch (const std::exception &e) {
             addResultError(plat::errorText(e));

@@ -31,6 +31,7 @@ public:
     std::function<bool(const QString &xPRID, const QString &xPreset, QString &xMessage)> CallProgram;
 
 protected:
+    bool WritesBack() const override { return OptionFlag(QStringLiteral("chkUPDATE")); }
     void ResetValues() override;
     bool ImportMessage() override;
 

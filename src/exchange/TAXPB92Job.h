@@ -16,6 +16,7 @@ public:
     void DoOneBatch() override;
 
 protected:
+    bool WritesBack() const override { return OptionFlag(QStringLiteral("chkUPDATE")); }
     void ResetValues() override;
     bool ImportMessage() override;
 };

@@ -178,11 +178,17 @@ bool TfrmDouble::DoBeforeMyOk()
         qryDetail.post();
     if (IsEditing(qryBody))
         qryBody.post();
+    StampLineKeys();
+    return true;
+}
+
+void TfrmDouble::StampLineKeys()
+{
     // The lines carry the header's keys as they are at the save.
     const QStringList masterKeys = SplitFields(MasterKeys);
     const QStringList lineKeys = SplitFields(DetailKeys);
     if (!qryDetail.active() || qryDetail.isEmpty())
-        return true;
+        return;
     const bool sums = FSumOn;
     FSumOn = false;
     const auto restoreSums = qScopeGuard([&] { FSumOn = sums; });
@@ -196,7 +202,6 @@ bool TfrmDouble::DoBeforeMyOk()
                 qryDetail.post();
             }
         }
-    return true;
 }
 
 QList<TFormDataSet *> TfrmDouble::SavedDataSets()

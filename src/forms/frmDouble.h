@@ -89,6 +89,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     TDataSet *FindDataSet(const QString &xName) override;
     QList<TFormDataSet *> SavedDataSets() override;
+    void StampLineKeys() override;
     void CarryConfirmState(const QString &xState) override;
     void KeepSourceLines(const QVariantList &xKeyValues) override;
     void WriteCopiedLines() override;

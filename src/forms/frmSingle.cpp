@@ -11,6 +11,7 @@
 #include "core/SqlBuilders.h"
 #include "core/SqlRunner.h"
 #include "core/TextUtils.h"
+#include "data/TakenNumber.h"
 #include "data/dmBase.h"
 #include "platform/Clock.h"
 #include "platform/DelphiFormat.h"
@@ -32,6 +33,9 @@ using plat::db::DataSetState;
 using plat::db::UpdateStatus;
 
 namespace {
+
+// Saves of one new document whose number other saves keep taking.
+constexpr int kTakenNumberTries = 10;
 
 // Thrown once every pending change of a dataset is written, so that the
 // dataset keeps them pending until the transaction has committed.
@@ -583,28 +587,58 @@ bool TfrmSingle::ApplyInTransaction(const QList<TFormDataSet *> &xDataSets)
         return false;
     }
     plat::db::Connection &connection = connMaster ? *connMaster : dm->ADOConnection1;
-    TFormDataSet *writing = nullptr;
-    try {
-        plat::db::Transaction transaction(connection);
-        for (TFormDataSet *dataSet : xDataSets)
-            if (dataSet->active()) {
-                writing = dataSet;
-                dataSet->WritePending();
+    QString redrawn;
+    for (int attempt = 1;; ++attempt) {
+        TFormDataSet *writing = nullptr;
+        try {
+            plat::db::Transaction transaction(connection);
+            for (TFormDataSet *dataSet : xDataSets)
+                if (dataSet->active()) {
+                    writing = dataSet;
+                    dataSet->WritePending();
+                }
+            writing = nullptr;
+            WriteWithSave(connection);
+            transaction.commit();
+            break;
+        } catch (const std::exception &e) {
+            // Another save took the number drawn at field entry: the next one, and again.
+            if (writing == &qryMaster && attempt < kTakenNumberTries && DrawTakenNumber()) {
+                redrawn = plat::trim(qryMaster.fieldByName(MasterSeqField).asString());
+                continue;
             }
-        writing = nullptr;
-        WriteWithSave(connection);
-        transaction.commit();
-    } catch (const std::exception &e) {
-        if (writing == &qryMaster) {
-            ApplyError(writing, e);
-        } else {
-            addResultError(plat::errorText(e));
-            ShowMessage(LangText(u"存檔失敗:"_s, u"Save failed: "_s) + plat::errorText(e));
+            if (writing == &qryMaster) {
+                ApplyError(writing, e);
+            } else {
+                addResultError(plat::errorText(e));
+                ShowMessage(LangText(u"存檔失敗:"_s, u"Save failed: "_s) + plat::errorText(e));
+            }
+            return false;
         }
-        return false;
     }
     for (TFormDataSet *dataSet : xDataSets)
         dataSet->MarkSaved();
+    if (!redrawn.isEmpty())
+        ShowMessage(LangText(u"單號已被使用,改存為:"_s, u"The number was taken; saved as: "_s) + redrawn);
+    return true;
+}
+
+bool TfrmSingle::DrawTakenNumber()
+{
+    if (MyState != msInsert || !NumbersItself() || MasterSeqField.isEmpty() || MasterTable.isEmpty())
+        return false;
+    QString date = NowDate();
+    if (TField *field = AutoDateField.isEmpty() ? nullptr : qryMaster.findField(AutoDateField))
+        if (!FieldIsBlank(field))
+            date = plat::trim(field->asString());
+    try {
+        if (RedrawTakenNumber(*dm, qryMaster, MasterTable, MasterKeys, MasterSeqField, date, FDBName)
+                .isEmpty())
+            return false;
+        StampLineKeys();
+    } catch (const std::exception &) {
+        return false;
+    }
     return true;
 }
 

@@ -142,6 +142,13 @@ public:
     virtual void DoMyPrint(bool xDirect);
     virtual void DoBeforePrint() { }
     virtual QString GetMasterAutoNo();
+    // True when the form numbers new documents itself (the number drawn at field entry).
+    virtual bool NumbersItself() const { return MasterAutoSeq; }
+    // A new document whose number another save took meanwhile gets the next
+    // number and its lines the header's keys again; false when it did not.
+    virtual bool DrawTakenNumber();
+    // Copies the header's keys onto the lines.
+    virtual void StampLineKeys() { }
     // "dataset:field,field": adds or removes required fields of the named dataset.
     void AddRequiredFields(const QString &xFields);
     void RemoveRequiredFields(const QString &xFields);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -156,6 +157,26 @@ bool copyFileDurably(const QString &source, const QString &target, QString &erro
         return true;
     QFile::remove(temp);
     return false;
+}
+
+void removeStaleTemporaries(const QString &folder)
+{
+    QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        // "." + the target's name + "." + the writer's process id + ".tmp"
+        if (!name.startsWith(u'.') || !name.endsWith(u".tmp"_s))
+            continue;
+        const QString stem = name.chopped(4);
+        const qsizetype dot = stem.lastIndexOf(u'.');
+        if (dot <= 1)
+            continue;
+        bool isNumber = false;
+        const qint64 pid = stem.mid(dot + 1).toLongLong(&isNumber);
+        if (!isNumber || pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            dir.remove(name);
+    }
 }
 
 } // namespace plat

@@ -34,4 +34,8 @@ QN_CORE_EXPORT bool syncFileDurably(const QString &path, QString &error);
 // then renamed), keeping the source's modification time and permissions.
 QN_CORE_EXPORT bool copyFileDurably(const QString &source, const QString &target, QString &error);
 
+// Removes the temporary files of a folder (named as temporaryNameBeside names
+// them) whose writing process is gone: what a killed writer left half-made.
+QN_CORE_EXPORT void removeStaleTemporaries(const QString &folder);
+
 } // namespace plat

@@ -11,6 +11,8 @@
 
 #include <atomic>
 
+using namespace Qt::StringLiterals;
+
 namespace plat::ini {
 namespace {
 
@@ -45,11 +47,16 @@ IniText load(const QString &file)
 
 std::atomic<quint64> saves = 0;
 
+// The reason of the last save that failed on this thread.
+thread_local QString lastFailure;
+
 bool save(const QString &file, const IniText &t)
 {
     const QFileInfo info(file);
-    if (!info.absoluteDir().exists())
+    if (!info.absoluteDir().exists()) {
+        lastFailure = u"no folder "_s + info.absolutePath();
         return false;
+    }
     ++saves;
     QString text;
     for (const QString &line : t.lines)
@@ -58,8 +65,11 @@ bool save(const QString &file, const IniText &t)
     // A file that is a link (the dispatcher's INI is one to the program's) is written through
     // to its target: renaming over the link would replace it with a file of its own.
     const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : file;
-    return saveFileAtomically(
-        target, t.utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : codepage::toAnsi(text), error);
+    if (saveFileAtomically(
+            target, t.utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : codepage::toAnsi(text), error))
+        return true;
+    lastFailure = error;
+    return false;
 }
 
 // The files written inside the open batches, by absolute path.
@@ -91,8 +101,10 @@ bool store(const QString &file, const IniText &before, IniText t)
     t.exists = true;
     if (pending.depth == 0)
         return save(file, t);
-    if (!QFileInfo(file).absoluteDir().exists())
+    if (!QFileInfo(file).absoluteDir().exists()) {
+        lastFailure = u"no folder "_s + QFileInfo(file).absolutePath();
         return false;
+    }
     const QString key = pendingKey(file);
     if (!pending.order.contains(key))
         pending.order.append(key);
@@ -296,6 +308,11 @@ Batch::~Batch()
 bool Batch::save()
 {
     return savePending();
+}
+
+QString lastError()
+{
+    return lastFailure;
 }
 
 quint64 saveCount()

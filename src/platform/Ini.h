@@ -38,9 +38,14 @@ public:
     ~Batch();
     Batch(const Batch &) = delete;
     Batch &operator=(const Batch &) = delete;
-    // Saves the files written so far; false when one could not be written.
+    // Saves the files written so far; false when one could not be written. A
+    // caller that must tell a failure calls it: the end of the batch saves
+    // silently.
     bool save();
 };
+
+// The reason the last write or save of this thread failed.
+QN_CORE_EXPORT QString lastError();
 
 // How many times this process has saved an INI file.
 QN_CORE_EXPORT quint64 saveCount();

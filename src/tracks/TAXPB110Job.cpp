@@ -139,14 +139,32 @@ QString TAXPB110Job::markKey(const QStringList &xParts)
 void TAXPB110Job::OnBatchEnter()
 {
     BatchJob::OnBatchEnter();
+    JustDoSQL(&qryTemp, u"DELETE TAXWG WHERE 1=1  "_s + conditions(u"WG"_s), QVariantList {}, 0, true);
+    // The write-back clears the skipped-number rows in its own transaction; without it
+    // they stay, with their numbers and void-generated marks.
+    if (!OptionFlag(u"chk05"_s))
+        JustDoSQL(&qryTemp,
+            u"UPDATE TAXWF SET WF010='',WF011='' WHERE WF013<>'1'  AND WF014<>'Y' "_s + conditions(u"WF"_s),
+            QVariantList {}, 0, true);
+}
+
+void TAXPB110Job::exec(TADOQuery &xQuery, const QVariantList &xTerms)
+{
+    if (!RunSQL(&xQuery, xTerms, 0, true))
+        throw plat::Abort();
+}
+
+void TAXPB110Job::clearSkipped()
+{
     const QString skipped = conditions(u"WF"_s);
     // The marks of the skipped numbers that are about to be written again.
     FWF034.clear();
-    JustDoSQL(&qryTemp,
-        u"SELECT WF001,WF002,WF003,WF004,WF005,WF016,WF010,WF034 FROM TAXWF WHERE WF014='Y' "
-        u"AND ISNULL(WF034,0)<>0 "_s
-            + skipped,
-        QVariantList {}, 0, true);
+    if (!JustDoSQL(&qryTemp,
+            u"SELECT WF001,WF002,WF003,WF004,WF005,WF016,WF010,WF034 FROM TAXWF WHERE WF014='Y' "
+            u"AND ISNULL(WF034,0)<>0 "_s
+                + skipped,
+            QVariantList {}, 0, true))
+        throw plat::Abort();
     for (qryTemp.first(); !qryTemp.eof(); qryTemp.next())
         FWF034.insert(markKey({ TrimmedFieldText(qryTemp, u"WF001"_s), TrimmedFieldText(qryTemp, u"WF002"_s),
                           TrimmedFieldText(qryTemp, u"WF003"_s), TrimmedFieldText(qryTemp, u"WF004"_s),
@@ -154,11 +172,11 @@ void TAXPB110Job::OnBatchEnter()
                           TrimmedFieldText(qryTemp, u"WF010"_s) }),
             qryTemp.fieldByName(u"WF034"_s).value());
     qryTemp.close();
-
-    JustDoSQL(&qryTemp, u"DELETE TAXWG WHERE 1=1  "_s + conditions(u"WG"_s), QVariantList {}, 0, true);
-    JustDoSQL(&qryTemp, u"DELETE TAXWF WHERE WF014='Y'  "_s + skipped, QVariantList {}, 0, true);
-    JustDoSQL(&qryTemp, u"UPDATE TAXWF SET WF010='',WF011='' WHERE WF013<>'1'  "_s + skipped, QVariantList {},
-        0, true);
+    const QStringList statements { QString(u"DELETE TAXWF WHERE WF014='Y'  "_s + skipped),
+        QString(u"UPDATE TAXWF SET WF010='',WF011='' WHERE WF013<>'1'  "_s + skipped) };
+    for (const QString &sql : statements)
+        if (!JustDoSQL(&qryTemp, sql, QVariantList {}, 0, true))
+            throw plat::Abort();
 }
 
 void TAXPB110Job::OnBatchExit()
@@ -324,6 +342,7 @@ bool TAXPB110Job::BeforeOneBatch()
 
 void TAXPB110Job::OtherBatch()
 {
+    clearSkipped();
     for (qryMain.first(); !qryMain.eof(); qryMain.next()) {
         const QString head
             = TrimmedFieldText(qryMain, u"WE001"_s),
@@ -332,7 +351,7 @@ void TAXPB110Job::OtherBatch()
             serial = TrimmedFieldText(qryMain, u"WF006"_s), first = TrimmedFieldText(qryMain, u"WF007"_s),
             last = TrimmedFieldText(qryMain, u"WF008"_s), order = TrimmedFieldText(qryMain, u"WF016"_s);
         qint64 s = 0;
-        RunSQL(&qryMaxWF006, QVariantList { head, branch, type, period, track, order }, 0, true);
+        exec(qryMaxWF006, { head, branch, type, period, track, order });
         for (qryMaxWF006.first(); !qryMaxWF006.eof(); qryMaxWF006.next()) {
             qint64 value = 0;
             if (InvoiceTracks::NumberValue(TrimmedFieldText(qryMaxWF006, u"WF006"_s), value))
@@ -342,7 +361,7 @@ void TAXPB110Job::OtherBatch()
         if (TrimmedFieldText(qryMain, u"WF013"_s) == u"1")
             continue;
         const QVariantList rowKey { order, branch, type, period, track, serial };
-        RunSQL(&qryTAXWG, rowKey, 0, true);
+        exec(qryTAXWG, rowKey);
         const QString highest = qryTAXWG.isEmpty() ? QString() : TrimmedFieldText(qryTAXWG, u"MAX_WG009"_s);
         qryTAXWG.close();
         QString blankFrom, blankTo;
@@ -355,24 +374,21 @@ void TAXPB110Job::OtherBatch()
             blankFrom = InvoiceTracks::NumberText(value + 1);
             blankTo = last;
         }
-        RunSQL(&UpdateTAXWF, QVariantList { blankFrom, blankTo, order, branch, type, period, track, serial },
-            0, true);
-        RunSQL(&qryTAXWG2, rowKey, 0, true);
+        exec(UpdateTAXWF, { blankFrom, blankTo, order, branch, type, period, track, serial });
+        exec(qryTAXWG2, rowKey);
         for (qryTAXWG2.first(); !qryTAXWG2.eof(); qryTAXWG2.next()) {
             const QString number = TrimmedFieldText(qryTAXWG2, u"WG009"_s);
             const QString newSerial = ZeroPad(4, ++s);
-            RunSQL(&InsertTAXWF,
-                QVariantList { head, branch, type, period, track, newSerial, first, last,
+            exec(InsertTAXWF,
+                { head, branch, type, period, track, newSerial, first, last,
                     qryMain.fieldByName(u"WF009"_s).value(), number, number,
                     TrimmedFieldText(qryMain, u"WF012"_s), TrimmedFieldText(qryMain, u"WF013"_s), u"Y"_s,
-                    qryMain.fieldByName(u"WF016"_s).value() },
-                0, true);
+                    qryMain.fieldByName(u"WF016"_s).value() });
             const auto mark = FWF034.constFind(markKey({ head, branch, type, period, track, order, number }));
             if (mark != FWF034.cend())
-                RunSQL(&UpdateWF034,
-                    QVariantList { *mark, head, branch, type, period, track, newSerial,
-                        qryMain.fieldByName(u"WF016"_s).value() },
-                    0, true);
+                exec(UpdateWF034,
+                    { *mark, head, branch, type, period, track, newSerial,
+                        qryMain.fieldByName(u"WF016"_s).value() });
         }
         qryTAXWG2.close();
     }

@@ -5,10 +5,12 @@
 // (WF010, WF011) and adds one skipped-number row (WF014 "Y") per skipped number,
 // in one transaction.
 //
-// Each run deletes the skipped-number rows of its selection and writes them
-// again; a row's mark that its void invoice was generated (WF034) goes over to
-// the new row of the same number, head office, branch, type, period, track and
-// sequence, so the number is not voided and uploaded a second time.
+// The write-back deletes the skipped-number rows of its selection and writes
+// them again in its transaction; a row's mark that its void invoice was
+// generated (WF034) goes over to the new row of the same number, head office,
+// branch, type, period, track and sequence, so the number is not voided and
+// uploaded a second time. A failed write-back leaves the rows as they were; a
+// run without the write-back leaves them untouched.
 //
 // Options: me03 the period (required), cbo02 the type (1 "7", 2 "8", 3 all),
 // edWF002 a branch, edWE005 a track, chk04 the numbers above the last used one
@@ -31,7 +33,7 @@ public:
 
     void InitDefaults() override;
     void MakeMainSQL() override;
-    // Clears the status rows, the skipped-number rows and the blank tails of the selection.
+    // Clears the status rows of the selection, and its blank tails when there is no write-back.
     void OnBatchEnter() override;
     // The write-back, when chk05 is checked.
     void OnBatchExit() override;
@@ -58,5 +60,9 @@ private:
     // type, period, track, sequence and number.
     QHash<QString, QVariant> FWF034;
     static QString markKey(const QStringList &xParts);
+    // Reads the marks, then deletes the skipped-number rows and clears the blank tails of the selection.
+    void clearSkipped();
+    // Runs a statement; a failure (its error line added) rolls the write-back back.
+    void exec(TADOQuery &xQuery, const QVariantList &xTerms);
     bool FPlv = false;
 };

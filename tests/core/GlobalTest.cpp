@@ -165,6 +165,32 @@ TEST(Global, ProgramIniValuesAreCutTo254Characters)
     EXPECT_EQ(ReadProgramIni(u"TAXPB97"_s, u"missing"_s, u"d"_s), u"d"_s);
 }
 
+// An INI file that cannot be saved is told to the user: the settings saved at
+// once, and a single value.
+TEST(Global, AnIniThatCannotBeSavedIsTold)
+{
+    plat::ScopedHeadlessMessages boxes;
+    ProgramFolder app(u"APP/BIN/DU_VER"_s);
+    app.writeIni(u"DU_VER.INI"_s, u"[Client]\r\nDBName=MT\r\n"_s);
+    VADGlb glb(app.program);
+    // A folder of the file's name: no save can be renamed over it.
+    ASSERT_TRUE(QFile::remove(glb.IniFile));
+    ASSERT_TRUE(QDir().mkpath(glb.IniFile));
+    glb.UserID = u"DS"_s;
+    EXPECT_FALSE(glb.SetGlb());
+    ASSERT_EQ(boxes->recorded().size(), 1);
+    const QString told = boxes->recorded()[0].request.text;
+    EXPECT_TRUE(told.startsWith(u"無法寫入 "_s) && told.contains(glb.IniFile)) << told.toStdString();
+
+    qntest::ScopedGlb g;
+    g.glb.IniFile = glb.IniFile;
+    EXPECT_FALSE(WriteProgramIni(u"POS"_s, u"TAXCOUNT"_s, u"12"_s));
+    ASSERT_EQ(boxes->recorded().size(), 2);
+    EXPECT_TRUE(
+        boxes->recorded()[1].request.text.startsWith(u"無法寫入 "_s + glb.IniFile + u": [POS] TAXCOUNT ("_s))
+        << boxes->recorded()[1].request.text.toStdString();
+}
+
 TEST(Global, SystemFieldsAndUpdateMasks)
 {
     EXPECT_TRUE(IsSystemField(u"modi_date"_s));

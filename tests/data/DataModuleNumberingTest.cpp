@@ -2,7 +2,9 @@
 // two processes at once), cashier numbers and item codes.
 #include "data/DataModuleFixture.h"
 
+#include "core/ClientDataSet.h"
 #include "core/DateKinds.h"
+#include "data/TakenNumber.h"
 #include "platform/AppServer.h"
 #include "platform/Errors.h"
 
@@ -382,3 +384,35 @@ TEST_F(Numbering, HooksDoNothing)
     EXPECT_EQ(dm->DoGeneINVMB001(u"K"_s, u"M"_s, u"S"_s, u"C"_s, u"P"_s, found, true), QString());
     EXPECT_TRUE(found);
 }
+
+namespace {
+
+// Two users drew the same number at field entry and the other saved first: the
+// save finds it taken and keeps the document under the next number; a free
+// number stays as it is.
+TEST_F(Numbering, ASaveWhoseNumberWasTakenDrawsTheNext)
+{
+    setType(u"A1"_s, 1, 2, 4);
+    Glb->SysValue[1] = u"1"_s;
+    const QString drawn = autoNo(u"A1"_s, u"20240115"_s);
+    ASSERT_EQ(drawn, u"2401150001"_s);
+    TztClientDataSet header(&dm->ADOConnection1);
+    ASSERT_TRUE(dm->JustDoSQL(
+        &header, u"SELECT TC001,TC002 FROM COPTC WHERE 1=0"_s, QVariantList {}, 0, false, false));
+    header.insert();
+    header.fieldByName(u"TC001"_s).setAsString(u"A1"_s);
+    header.fieldByName(u"TC002"_s).setAsString(drawn);
+    header.post();
+    const auto redraw = [&] {
+        return RedrawTakenNumber(
+            *dm, header, u"COPTC"_s, u"TC001,TC002"_s, u"TC002"_s, u"20240115"_s, QString());
+    };
+    EXPECT_EQ(redraw(), QString());
+    EXPECT_EQ(header.fieldByName(u"TC002"_s).asString(), drawn);
+
+    storeOrder(u"A1"_s, drawn);
+    EXPECT_EQ(redraw(), u"2401150002"_s);
+    EXPECT_EQ(header.fieldByName(u"TC002"_s).asString(), u"2401150002"_s);
+}
+
+} // namespace

@@ -10,6 +10,11 @@
 #include "jobs/PostingHost.h"
 #include "platform/workbook/Workbook.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <unistd.h>
+
 using namespace qntest;
 
 namespace {
@@ -658,3 +663,112 @@ TEST_F(ReceiveJobsTest, ARejectionRunsToItsAnswer)
 }
 
 } // namespace
+
+// ----- a run killed between staging and the write-back
+
+namespace {
+
+const char *const kReceiveKillVar = "QN_RECEIVE_KILL";
+
+const QString kVoidConfirmation
+    = u"<CancelInvoiceConfirm xmlns=\"urn:GEINV:eInvoiceMessage:A0202:3.1\">"
+      "<CancelInvoiceNumber>AC00000001</CancelInvoiceNumber><InvoiceDate>20240301</InvoiceDate>"
+      "<BuyerId>22099131</BuyerId><SellerId>12345675</SellerId><CancelDate>20240305</CancelDate>"
+      "<CancelTime>09:00:00</CancelTime></CancelInvoiceConfirm>"_s;
+
+// A void-confirmation run killed after the first file is staged, or after the
+// first row is written back, leaves both files in the receive folder; the next
+// run marks the documents, moves the files and removes the half copy the
+// killed run left in the success folder.
+TEST_F(ReceiveJobsTest, AVoidConfirmationRunKilledAtAStepIsFinishedByTheNextRun)
+{
+    for (const QString &step : { u"1.XML"_s, u"AC00000001"_s }) {
+        SCOPED_TRACE(step.toStdString());
+        dm->ADOConnection1.execute(u"UPDATE COPTG SET TG271='N'"_s);
+        dm->ADOConnection1.execute(u"UPDATE ACRTA SET TA271='N'"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXWC"_s);
+        QDir(done).removeRecursively();
+        put(u"1.XML"_s, kVoidConfirmation);
+        put(u"2.XML"_s, QString(kVoidConfirmation).replace(u"AC00000001"_s, u"AC00000099"_s));
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(
+            QString::fromLatin1(kReceiveKillVar), QStringList { root.path(), recv, done, step }.join(u'|'));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            { u"--gtest_filter=ReceiveKillChild.DISABLED_DiesAtTheStep"_s,
+                u"--gtest_also_run_disabled_tests"_s });
+        ASSERT_TRUE(child.waitForStarted());
+        const qint64 pid = child.processId();
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitCode(), 9);
+        EXPECT_EQ(files(recv), (QStringList { u"1.XML"_s, u"2.XML"_s }));
+        EXPECT_TRUE(files(done).isEmpty());
+        EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC ORDER BY WC001"_s),
+            (step == u"1.XML"_s ? QStringList { u"AC00000001"_s }
+                                : QStringList { u"AC00000001"_s, u"AC00000099"_s }));
+        // A copy the killed run had begun.
+        const QString half = done + u"/.1.XML."_s + QString::number(pid) + u".tmp"_s;
+        QDir().mkpath(done);
+        QFile partial(half);
+        ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+        partial.write("<CancelInvoiceConfirm");
+        partial.close();
+
+        auto next = run(std::make_unique<TAXPB85Job>(dm.get()));
+        EXPECT_EQ(next->FErrors, 0) << next->resultText().toStdString();
+        EXPECT_EQ(next->FCommits, 2);
+        EXPECT_TRUE(lines(*next).contains(u"結帳單6101-20240331001"_s)) << next->resultText().toStdString();
+        EXPECT_EQ(column(u"SELECT TG002,TG271 FROM COPTG WHERE TG014='AC00000001' ORDER BY TG002"_s),
+            (QStringList { u"20240301001|Y"_s, u"20240301002|N"_s }));
+        EXPECT_EQ(column(u"SELECT TA002,TA271 FROM ACRTA WHERE TA015='AC00000001' ORDER BY TA002"_s),
+            (QStringList { u"20240331001|Y"_s, u"20240331002|N"_s }));
+        EXPECT_TRUE(files(recv).isEmpty());
+        EXPECT_EQ(QDir(done).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList { u"1.XML"_s, u"2.XML"_s }));
+        EXPECT_EQ(bytes(done + u"/1.XML"_s), kVoidConfirmation.toUtf8());
+    }
+}
+
+// A row whose write-back fails keeps its file for the next run; the others move.
+TEST_F(ReceiveJobsTest, AFileWhoseRowIsNotWrittenBackStays)
+{
+    put(u"1.XML"_s, kVoidConfirmation);
+    put(u"2.XML"_s, QString(kVoidConfirmation).replace(u"AC00000001"_s, u"AC00000099"_s));
+    rawSql("CREATE TRIGGER refuse_mark BEFORE UPDATE OF TG271 ON COPTG BEGIN SELECT RAISE(ABORT,'refused'); "
+           "END");
+    auto j = run(std::make_unique<TAXPB85Job>(dm.get()));
+    EXPECT_EQ(j->FErrors, 1) << j->resultText().toStdString();
+    EXPECT_EQ(files(recv), QStringList { u"1.XML"_s });
+    EXPECT_EQ(files(done), QStringList { u"2.XML"_s });
+
+    rawSql("DROP TRIGGER refuse_mark");
+    auto next = run(std::make_unique<TAXPB85Job>(dm.get()));
+    EXPECT_EQ(next->FErrors, 0) << next->resultText().toStdString();
+    EXPECT_EQ(column(u"SELECT TG271 FROM COPTG WHERE TG002='20240301001'"_s), QStringList { u"Y"_s });
+    EXPECT_TRUE(files(recv).isEmpty());
+    EXPECT_EQ(files(done), (QStringList { u"1.XML"_s, u"2.XML"_s }));
+}
+
+} // namespace
+
+// The child of the kill test above.
+TEST(ReceiveKillChild, DISABLED_DiesAtTheStep)
+{
+    const QStringList given = qEnvironmentVariable(kReceiveKillVar).split(u'|');
+    ASSERT_EQ(given.size(), 4);
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 6), QTime(8, 0)));
+    ChildDataModule child(given[0]);
+    child.dm.FUserID = u"U1"_s;
+    TAXPB85Job job(&child.dm);
+    ASSERT_TRUE(job.Prepare());
+    job.Options = JobOptions::parse(u"edPathXML="_s + given[1] + u"||edSucessPath="_s + given[2]);
+    job.AfterCommit = [&](const QString &xStep) {
+        if (xStep == given[3])
+            ::_exit(9);
+    };
+    job.Execute();
+    FAIL() << "the run ended without the kill";
+}

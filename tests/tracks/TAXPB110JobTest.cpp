@@ -4,7 +4,10 @@
 #include "TracksFixture.h"
 
 #include "jobs/JobOptions.h"
+#include "platform/db/SqliteSession.h"
 #include "tracks/TAXPB110Job.h"
+
+#include <sqlite3.h>
 
 using namespace qntest;
 
@@ -57,6 +60,17 @@ protected:
                       u"FROM TAXWF WHERE WF014='Y' ORDER BY WF006"_s);
     }
     QStringList blankTail() { return column(u"SELECT WF010+'-'+WF011 FROM TAXWF WHERE WF014='N'"_s); }
+    // A statement run on the company database file itself (SQLite text).
+    void sqliteScript(const char *sql)
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s).toUtf8().constData(), &db),
+            SQLITE_OK);
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
 };
 
 QStringList issued(const QString &xSkipped, int xLast)
@@ -128,12 +142,31 @@ TEST_F(TAXPB110, ARerunKeepsTheVoidGeneratedMark)
     // by now 00000005 was issued late, so the numbers shift
     slip(5, u"Y"_s, u"N"_s, u"N"_s);
     run(u"chk04=Y||chk05=Y"_s);
-    EXPECT_EQ(skippedRows(), QStringList { u"0002|00000012|00000012|00000000|00000049|D01|Y|1|1"_s });
+    const QStringList marked { u"0002|00000012|00000012|00000000|00000049|D01|Y|1|1"_s };
+    EXPECT_EQ(skippedRows(), marked);
 
-    // without the write-back the skipped rows and the blank tails stay cleared
-    run(u"chk04=Y||chk05=N"_s);
-    EXPECT_TRUE(skippedRows().isEmpty());
+    // without the write-back the skipped rows keep their mark, the blank tails are cleared
+    auto off = run(u"chk04=Y||chk05=N"_s);
+    EXPECT_EQ(off->FErrors, 0) << off->resultText().toStdString();
+    EXPECT_EQ(skippedRows(), marked);
     EXPECT_EQ(blankTail(), QStringList { u"-"_s });
+
+    // a write-back that fails rolls back whole: the rows, their mark and the tails stay
+    run(u"chk04=Y||chk05=Y"_s);
+    const QStringList tail = blankTail();
+    sqliteScript("CREATE TRIGGER refuse_tail BEFORE UPDATE OF WF010 ON TAXWF WHEN NEW.WF014='N' "
+                 "BEGIN SELECT RAISE(ABORT,'refused'); END");
+    auto failed = run(u"chk04=Y||chk05=Y"_s);
+    EXPECT_TRUE(failed->resultText().contains(u"XXX DoOtherBatch RollBack !!"_s))
+        << failed->resultText().toStdString();
+    EXPECT_EQ(failed->FRollBacks, 1);
+    EXPECT_EQ(skippedRows(), marked);
+    EXPECT_EQ(blankTail(), tail);
+    sqliteScript("DROP TRIGGER refuse_tail");
+
+    // and the next normal run still carries the mark
+    run(u"chk04=Y||chk05=Y"_s);
+    EXPECT_EQ(skippedRows(), marked);
 }
 
 TEST_F(TAXPB110, OtherTracksAndValueAddedCentreRowsStayAsTheyAre)

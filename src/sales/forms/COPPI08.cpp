@@ -317,6 +317,11 @@ bool TfrmCOPPI08::CheckDataSet(TDataSet *xDataSet)
     return m_rules->CheckDataSet(xDataSet);
 }
 
+bool TfrmCOPPI08::NumbersItself() const
+{
+    return m_rules->MasterAutoSeq;
+}
+
 void TfrmCOPPI08::DefaultMaster()
 {
     // The document date follows the first open month (the rules' defaults), not the framework's.

@@ -23,6 +23,8 @@ public:
     bool DoCallConfirm(TConfirmAction xAction) override;
     bool CheckDataSet(TDataSet *xDataSet) override;
     void DefaultMaster() override;
+    // The slip type numbers the slips (the rules decide at the type's entry).
+    bool NumbersItself() const override;
     void SetToolBar() override;
     bool DoMyInsert() override;
     bool DoMyEdit() override;
