@@ -637,6 +637,7 @@ bool TfrmSingle::DrawTakenNumber()
             return false;
         StampLineKeys();
     } catch (const std::exception &) {
+        // No new number: the caller reports the save's own error.
         return false;
     }
     return true;
