@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace qntest {
 
@@ -132,6 +133,18 @@ protected:
         FreeModiCounter();
         TdmBase::programEnd = savedProgramEnd;
         plat::settings::setFile(QString());
+    }
+
+    // A statement run on the company database file itself (SQLite text, not T-SQL).
+    void rawSql(const char *sql)
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s).toUtf8().constData(), &db),
+            SQLITE_OK);
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
     }
 
     QString connectionString(const QString &database) const

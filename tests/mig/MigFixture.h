@@ -90,18 +90,6 @@ protected:
         loadFixture(u"tests/upload/CashierBills.SQL"_s);
     }
 
-    // A statement run on the company database file itself (SQLite text, not T-SQL).
-    void rawSql(const char *sql)
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s).toUtf8().constData(), &db),
-            SQLITE_OK);
-        char *error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
-
     QStringList column(const QString &sql) { return rows(sql); }
 
     // The file names below a folder, sorted (sub-folders included).

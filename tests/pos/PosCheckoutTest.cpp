@@ -7,8 +7,13 @@
 #include "platform/Errors.h"
 #include "pos/PosPayment.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace qntest;
 using plat::db::DataSetState;
@@ -53,6 +58,15 @@ protected:
     {
         CashierFixture::SetUp();
         exec(u"UPDATE POSMC SET ISPAYKIND2='Y',ISPAYKIND3='Y',ISPAYKIND4='Y',CARD1=100,CARD2=5000"_s);
+    }
+    // The terminal issues e-invoices from the store's range XY00000001-XY00000050.
+    void eInvoiceTerminal()
+    {
+        runScript(dm->ADOConnection1, u"schema/company/POSMD.SQL"_s);
+        exec(u"UPDATE POSMA SET KIND='4'"_s);
+        exec(u"UPDATE POSMC SET MC029='12345678' WHERE MC001='S01'"_s);
+        exec(u"INSERT INTO POSMD (MD001,MD002,MD003,MD004,MD005,MD006,MD007,MD008,MD009,MD010,MD011,MD012) "
+             u"VALUES ('S01','07','202603','0001','202604','XY','00000001','00000050','',50,1,'12345678')"_s);
     }
     std::unique_ptr<CheckoutPOS> till()
     {
@@ -208,7 +222,7 @@ TEST_F(PosCheckout, TotalKeyInOrder)
     // after the recount of the bill in progress
     f->calls = f->calls.mid(f->calls.indexOf(u"L"_s) + 1);
     EXPECT_EQ(f->calls,
-        (QStringList { u"SetTaxno"_s, u"CheckTAXNO"_s, u"OpenCashBox"_s, u"DoUpdateCoupon"_s, u"DoMyOk"_s,
+        (QStringList { u"SetTaxno"_s, u"CheckTAXNO"_s, u"OpenCashBox"_s, u"DoMyOk"_s, u"DoUpdateCoupon"_s,
             u"UpdateBonus  0"_s }));
     EXPECT_EQ(f->lblTitle->text(), u"總計:200元 找零:300元 件數:2件 1項已收:200未收款:0"_s);
     EXPECT_EQ(f->qryMaster.state(), DataSetState::Browse);
@@ -225,9 +239,102 @@ TEST_F(PosCheckout, TotalKeyInOrder)
     f->BillSum(true, true);
     f->calls = f->calls.mid(f->calls.indexOf(u"L"_s) + 1);
     EXPECT_EQ(f->calls,
-        (QStringList { u"OpenCashBox"_s, u"DoUpdateCoupon"_s, u"DoMyOk"_s, u"UpdateBonus  0"_s,
+        (QStringList { u"OpenCashBox"_s, u"DoMyOk"_s, u"DoUpdateCoupon"_s, u"UpdateBonus  0"_s,
             u"PrintVouch 1"_s, u"doStopCar POSPR99"_s }));
     EXPECT_TRUE(posted(*f, u"TAXNO"_s).isEmpty());
+}
+
+// The number drawn at the total and the bill that carries it are kept together:
+// a save that fails gives the number back, and the next total draws it again.
+TEST_F(PosCheckout, TheNumberAndItsBillAreKeptTogether)
+{
+    eInvoiceTerminal();
+    auto f = billOf200();
+    rawSql("CREATE TRIGGER NOBILL BEFORE INSERT ON POSTA BEGIN SELECT RAISE(ABORT,'disk full'); END");
+    rawSql("CREATE TRIGGER NOBILL2 BEFORE UPDATE ON POSTA BEGIN SELECT RAISE(ABORT,'disk full'); END");
+    f->SetInputText(u"500"_s);
+    EXPECT_FALSE(f->BillSum(true, false));
+    EXPECT_EQ(rows(u"SELECT MD009 FROM POSMD"_s), QStringList { QString() });
+    EXPECT_EQ(h(*f, u"TAXNO"_s), QString());
+    EXPECT_TRUE(rows(u"SELECT TAXNO FROM POSTA WHERE TAXNO<>''"_s).isEmpty());
+    // nothing of a sale follows a bill that was not saved
+    EXPECT_FALSE(f->calls.contains(u"DoUpdateCoupon"_s)) << f->calls.join(u'|').toStdString();
+    EXPECT_TRUE(f->calls.filter(u"UpdateBonus"_s).isEmpty());
+
+    rawSql("DROP TRIGGER NOBILL");
+    rawSql("DROP TRIGGER NOBILL2");
+    f->SetInputText(u"500"_s);
+    EXPECT_TRUE(f->BillSum(true, false));
+    EXPECT_EQ(posted(*f, u"TAXNO"_s), u"XY00000001"_s);
+    EXPECT_EQ(rows(u"SELECT MD009 FROM POSMD"_s), QStringList { u"00000001"_s });
+}
+
+const char *const kCheckoutKillVar = "QN_CHECKOUT_KILL";
+
+// The total key killed at each step of its transaction: before the commit neither
+// the number nor the bill is kept; after it both are.
+TEST_F(PosCheckout, AKilledTotalKeyKeepsTheNumberWithItsBill)
+{
+    const struct {
+        QString step;
+        QString md009, taxno;
+    } cases[] = {
+        { u"drawn"_s, QString(), QString() },
+        { u"saved"_s, QString(), QString() },
+        { u"committed"_s, u"00000001"_s, u"XY00000001"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step.toStdString());
+        QTemporaryDir report;
+        ASSERT_TRUE(report.isValid());
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kCheckoutKillVar), c.step + u'|' + report.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            { u"--gtest_filter=PosCheckout.DISABLED_TotalKeyDiesAtItsStep"_s,
+                u"--gtest_also_run_disabled_tests"_s });
+        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitCode(), 9);
+        // The child's databases, left where its run stopped.
+        const QStringList where = fileText(report.path() + u"/where"_s).split(u'\n');
+        ASSERT_EQ(where.size(), 3);
+        {
+            plat::db::Connection company(
+                u"Provider=SQLite;Data Source="_s + where[0] + u";Initial Catalog="_s + where[1]);
+            company.open();
+            EXPECT_EQ(
+                company.select(u"SELECT MD009 FROM POSMD"_s).rows.value(0).value(0).toString(), c.md009);
+            EXPECT_EQ(company.select(u"SELECT COUNT(*) FROM POSTA WHERE TAXNO='XY00000001'"_s)
+                          .rows.value(0)
+                          .value(0)
+                          .toInt(),
+                c.taxno.isEmpty() ? 0 : 1);
+        }
+        QDir(where[2]).removeRecursively();
+    }
+}
+
+// The child of the test above: rings up a bill and dies at the step it is given.
+TEST_F(PosCheckout, DISABLED_TotalKeyDiesAtItsStep)
+{
+    const QStringList given = qEnvironmentVariable(kCheckoutKillVar).split(u'|');
+    ASSERT_EQ(given.size(), 2);
+    eInvoiceTerminal();
+    auto f = billOf200();
+    QFile where(given[1] + u"/where"_s);
+    ASSERT_TRUE(where.open(QIODevice::WriteOnly));
+    where.write((dataFolder + u'\n' + dm->DBName + u'\n' + root.path()).toUtf8());
+    where.close();
+    f->CheckoutStep = [&](const QString &xStep) {
+        if (xStep == given[0])
+            ::_exit(9);
+    };
+    f->SetInputText(u"500"_s);
+    f->BillSum(true, false);
+    FAIL() << "the total key ended without the kill";
 }
 
 TEST_F(PosCheckout, TotalKeyStops)

@@ -13,6 +13,7 @@
 
 #include <QStringList>
 #include <array>
+#include <functional>
 
 class QAbstractButton;
 class QKeyEvent;
@@ -102,7 +103,12 @@ public:
     virtual bool CheckMinus();
     virtual void BillCoNo();
     virtual void DoPosEnter();
+    // The total key: the invoice number, the drawer and the save of the bill in one
+    // transaction, then the coupons, the points and the prints.
     virtual bool BillSum(bool xSave, bool xPrint);
+    // Called at the steps of the total key's transaction: "drawn" (the number is on
+    // the bill), "saved" (the bill is written, not yet committed), "committed".
+    std::function<void(const QString &xStep)> CheckoutStep;
     virtual void OpenCashBox();
     virtual void BillDiscount();
     virtual void ItemDiscountRate();

@@ -14,9 +14,11 @@
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
 #include "platform/MessageService.h"
+#include "platform/db/Connection.h"
 #include "pos/PosPayment.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -385,22 +387,49 @@ bool TfrmPOSZI01::BillSum(bool xSave, bool xPrint)
     ShowLed(amountText(iCash >= 1 ? iCash - total : total));
 
     const bool reissue = M(u"RET_NEW"_s) == u"Y"_s;
-    if (!xVouchPrint && M(u"CANCEL"_s) != u"P"_s && M(u"TAXNO"_s).isEmpty()) {
-        const bool wanted = total == 0 ? Glb->isPrintZeroTax
-                                       : Glb->CustomID == u"RW_POS"_s || !reissue || num(u"PRICE_D"_s) != 0;
-        if (wanted) {
+    const auto step = [this](const QString &xStep) {
+        if (CheckoutStep)
+            CheckoutStep(xStep);
+    };
+    {
+        // The number drawn and the bill that carries it are kept together or not at
+        // all: a number no bill took would be missing from every report.
+        plat::db::Transaction transaction(connMaster ? *connMaster : dm->ADOConnection1);
+        bool drawn = false;
+        auto forgetNumber = qScopeGuard([&] {
+            if (!drawn)
+                return;
             if (qryMaster.state() == DataSetState::Browse)
                 RetryEdit(&qryMaster);
-            SetTaxno();
-            CheckTAXNO();
+            for (const QString &field : { u"TAXNO"_s, u"TG251"_s, u"TG258"_s, u"TG265"_s })
+                qryMaster.fieldByName(field).setAsString(QString());
+            qryMaster.post();
+        });
+        if (!xVouchPrint && M(u"CANCEL"_s) != u"P"_s && M(u"TAXNO"_s).isEmpty()) {
+            const bool wanted = total == 0
+                ? Glb->isPrintZeroTax
+                : Glb->CustomID == u"RW_POS"_s || !reissue || num(u"PRICE_D"_s) != 0;
+            if (wanted) {
+                if (qryMaster.state() == DataSetState::Browse)
+                    RetryEdit(&qryMaster);
+                drawn = SetTaxno();
+                CheckTAXNO();
+            }
         }
+        step(u"drawn"_s);
+        if (isOpen)
+            OpenCashBox();
+        if (!DoMyOk())
+            return false; // not saved: the number goes back to its range
+        step(u"saved"_s);
+        transaction.commit();
+        forgetNumber.dismiss();
     }
-    if (isOpen)
-        OpenCashBox();
+    step(u"committed"_s);
+    // The coupons are written back on the coupon server, a peer of its own.
     DoUpdateCoupon();
     if (MA(u"KIND"_s) != u"4"_s && reissue && num(u"PRICE_D"_s) < 0)
         ShowMessage(u"請記得收回舊發票!!!"_s);
-    DoMyOk();
 
     const int points = int(std::nearbyint(num(u"BONUSOLD"_s) - num(u"BONUSDIS"_s)));
     const QString kind = dm->PosBillKind(&qryMaster);
