@@ -725,7 +725,7 @@ void TfrmSingle::MarkRequiredControls()
     QStringList names
         = SplitFields(MasterKeys) + SplitFields(MasterRequired) + RequiredFieldsOf(qryMaster.name);
     // A number the form gives itself is not the user's to fill.
-    if (MasterAutoSeq && !MasterSeqField.isEmpty())
+    if (!MasterSeqField.isEmpty())
         names.removeIf(
             [this](const QString &name) { return name.compare(MasterSeqField, Qt::CaseInsensitive) == 0; });
     const auto required
