@@ -38,11 +38,17 @@ qn_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The fast configuration by default, as CI builds: no debug information, sources
+# compiled in batches. QN_CMAKE_ARGS replaces it on a first configure (for debug
+# information: QN_CMAKE_ARGS="-DQN_DEBUG_INFO=ON -DQN_UNITY_BUILD=OFF").
+QN_FAST_CMAKE_ARGS="-DQN_DEBUG_INFO=OFF -DQN_UNITY_BUILD=ON"
+
 qn_configure() {
   if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-    # QN_CMAKE_ARGS: further cache settings, split at blanks (for example -DQN_DEBUG_INFO=OFF)
+    # QN_CMAKE_ARGS: cache settings, split at blanks
     # shellcheck disable=SC2086
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${QN_BUILD_TYPE:-RelWithDebInfo}" ${QN_CMAKE_ARGS:-}
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${QN_BUILD_TYPE:-RelWithDebInfo}" \
+      ${QN_CMAKE_ARGS-$QN_FAST_CMAKE_ARGS}
   fi
 }
 

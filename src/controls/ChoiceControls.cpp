@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QStyle>
@@ -121,7 +122,42 @@ QStringList TztComboBox::Items() const
 
 QString TztComboBox::Value() const
 {
+    if (isEditable()) {
+        const int item = findText(currentText());
+        return item >= 0 ? itemData(item).toString() : plat::trim(currentText());
+    }
     return currentIndex() < 0 ? QString() : itemData(currentIndex()).toString();
+}
+
+void TztComboBox::SetTypedOver(bool value)
+{
+    if (value == isEditable())
+        return;
+    setEditable(value);
+    if (!value)
+        return;
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { writeTyped(); });
+    updateLook();
+    if (m_link.bound())
+        refreshFromField();
+}
+
+void TztComboBox::writeTyped()
+{
+    if (m_refreshing || !m_link.field() || locked())
+        return;
+    const QString typed = Value();
+    if (typed == fieldValue(m_link.field()))
+        return;
+    ZtGuarded([this, typed] {
+        try {
+            m_link.writeValue(typed);
+        } catch (...) {
+            refreshFromField();
+            throw;
+        }
+    });
 }
 
 void TztComboBox::SetRequired(bool value)
@@ -140,6 +176,8 @@ void TztComboBox::updateLook()
 {
     ZtApplyColors(this, m_required, locked());
     ZtApplyTabStop(this, locked());
+    if (QLineEdit *typed = lineEdit())
+        typed->setReadOnly(locked());
 }
 
 void TztComboBox::refreshFromField()
@@ -154,6 +192,9 @@ void TztComboBox::refreshFromField()
         if (plat::trimRight(itemData(i).toString()) == stored)
             found = i;
     setCurrentIndex(found);
+    // A value outside the list stands as typed.
+    if (found < 0 && isEditable())
+        setEditText(stored);
 }
 
 QString TztComboBox::AddWhere(QString &xWhere, const QString &xField)

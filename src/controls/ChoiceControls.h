@@ -84,6 +84,9 @@ public:
     void SetARequired(bool value) { SetRequired(value); }
     bool ADisplayOnly() const { return m_displayOnly; }
     void SetDisplayOnly(bool value);
+    // An editable drop-down: a text typed over the list is the stored value
+    // (an item's display text stores the item's value).
+    void SetTypedOver(bool value);
 
     plat::db::Dataset *DataSource() const { return m_link.dataSet(); }
     void SetDataSource(plat::db::Dataset *dataSet) { m_link.setDataSet(dataSet); }
@@ -128,6 +131,7 @@ private:
     bool locked() const { return m_displayOnly || (m_link.bound() && m_link.readOnly()); }
     void updateLook();
     void refreshFromField();
+    void writeTyped();
     TztCaptionLink m_caption;
     TztDataLink m_link;
     bool m_required = false;

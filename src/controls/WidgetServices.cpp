@@ -4,6 +4,7 @@
 #include "controls/MessageForms.h"
 
 #include "core/Global.h"
+#include "core/Messages.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -40,12 +41,17 @@ int DialogMessageService::show(const plat::MessageRequest &request)
 
 bool DialogMessageService::input(const QString &caption, const QString &prompt, QString &value)
 {
-    bool ok = false;
-    const QString text
-        = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = text;
-    return ok;
+    // The buttons in the installation's language, not the toolkit's.
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    dialog.setOkButtonText(LangText(u"確定"_s, u"OK"_s));
+    dialog.setCancelButtonText(LangText(u"取消"_s, u"Cancel"_s));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
 }
 
 bool DialogMessageService::editRichText(const QString &subject, QString &text)

@@ -268,7 +268,7 @@ void TfrmLogin::handleEnter(QWidget *xSender)
     else if (xSender == edUser || xSender == cboUser)
         edPassword->setFocus();
     else if (xSender == edPassword)
-        btnOK->setFocus();
+        btnOKClick(); // one Enter after the password logs in
 }
 
 bool TfrmLogin::eventFilter(QObject *watched, QEvent *event)
@@ -321,9 +321,9 @@ void TfrmLogin::formShow()
         lblPassword->setText(u"Password:"_s);
         Label2->hide();
         lblFileDate->setText(u"VERSION:"_s + programDate());
+        btnOK->setText(u"OK"_s);
+        btnCancel->setText(u"Cancel"_s);
     }
-    btnOK->setText(u"OK"_s);
-    btnCancel->setText(u"Cancel"_s);
 
     // "/ORB" logs in with the second menu; the password is checked as for any login.
     const QStringList arguments = dmMIS ? dmMIS->Arguments : QCoreApplication::arguments().mid(1);

@@ -1,5 +1,7 @@
 #include "forms/frmBase.h"
 
+#include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
 #include "core/CallWork.h"
 #include "core/ClientDataSet.h"
 #include "core/Messages.h"
@@ -152,6 +154,19 @@ void TfrmBase::SetPower()
 void TfrmBase::FormShow()
 {
     m_shown = true;
+    // A grid's columns take their captions whenever its dataset opens.
+    for (TztDBGrid *grid : findChildren<TztDBGrid *>()) {
+        DatasetModel *model = grid->datasetModel();
+        const auto caption = [this, grid, model] {
+            if (grid->dataSet() && grid->dataSet()->active()) {
+                CaptionFields(*grid->dataSet());
+                if (model->columnCount() > 0)
+                    Q_EMIT model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
+            }
+        };
+        connect(model, &QAbstractItemModel::modelReset, this, caption);
+        caption();
+    }
     if (dm && !PRID.isEmpty())
         dm->CheckADMMB(PRID, windowTitle());
 }

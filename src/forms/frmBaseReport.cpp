@@ -2,6 +2,7 @@
 
 #include "controls/ChoiceControls.h"
 #include "core/CallWork.h"
+#include "core/NowTexts.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "forms/FormOptions.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -86,7 +88,11 @@ void TfrmBaseReport::buildLayout()
     btnPrint = new QPushButton(u"直接列印"_s, this);
     btnExportPdf = new QPushButton(u"匯出PDF"_s, this);
     btnExportXlsx = new QPushButton(u"匯出Excel"_s, this);
-    for (QPushButton *button : { btnPreview, btnPrint, btnExportPdf, btnExportXlsx })
+    btnJob = new QPushButton(u"派班(工作佇列)"_s, this);
+    btnJob->setObjectName(u"btnJob"_s);
+    btnJob->setToolTip(btnJob->text() + u" (F9)"_s);
+    btnJob->setVisible(false);
+    for (QPushButton *button : { btnPreview, btnPrint, btnExportPdf, btnExportXlsx, btnJob })
         buttons->addWidget(button);
     buttons->addStretch();
     root->addLayout(buttons);
@@ -128,6 +134,7 @@ void TfrmBaseReport::buildLayout()
     connect(btnPreview, &QPushButton::clicked, this, [this] { btnPreviewClick(); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
     connect(btnSaveSetting, &QPushButton::clicked, this, [this] { btnSaveSettingClick(); });
+    connect(btnJob, &QPushButton::clicked, this, [this] { btnJobClick(); });
     auto exportTo = [this](const QString &filter, bool pdf) {
         if (!plat::messages().interactive())
             return;
@@ -318,6 +325,8 @@ bool TfrmBaseReport::DoBeforePrint()
     try {
         prepared = DoPrepare();
     } catch (const plat::Abort &) {
+        // A refused condition has shown its own message.
+        return false;
     } catch (const std::exception &e) {
         addResultError(plat::errorText(e));
     }
@@ -534,6 +543,31 @@ void TfrmBaseReport::serveDispatcher()
         FinishOwnQueueRow(*dm, queueKey, PRID, u"報表"_s, CallWork->batchMessage, CallWork->errors,
             CallWork->warnings, CallWork->commits, CallWork->rollbacks);
     close();
+}
+
+void TfrmBaseReport::btnJobClick()
+{
+    QString options;
+    try {
+        options = FormOptions::toXml(*dm, this, u"ReportOption"_s);
+    } catch (const plat::Abort &) {
+        return;
+    }
+    if (dm->SYSKA_Insert(NowDate(), NowHM4(), FDBName, PRID, u"報表"_s, FUserID, options, QString(),
+            QString(), QString(), Is3Tier))
+        ShowMessage(u"OK"_s);
+    else
+        ShowMessage(u"新增派班失敗!"_s);
+}
+
+void TfrmBaseReport::keyPressEvent(QKeyEvent *event)
+{
+    TfrmBase::keyPressEvent(event);
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && event->key() == Qt::Key_F9 && !btnJob->isHidden() && btnJob->isEnabled()) {
+        event->accept();
+        btnJob->click();
+    }
 }
 
 void TfrmBaseReport::TimerCloseTimer()

@@ -53,6 +53,7 @@ public:
     QPushButton *btnExportPdf = nullptr; // "匯出PDF"
     QPushButton *btnExportXlsx = nullptr; // "匯出Excel"
     QPushButton *btnSaveSetting = nullptr; // "存設定"
+    QPushButton *btnJob = nullptr; // "派班(工作佇列)", hidden unless the form shows it
     QTimer *TimerClose = nullptr;
     QVBoxLayout *conditionLayout() const { return m_conditionLayout; }
 
@@ -115,6 +116,8 @@ public:
     void btnPreviewClick();
     void btnPrintClick();
     void btnSaveSettingClick();
+    // Queues the report with the current conditions for the dispatcher.
+    void btnJobClick();
     // Closes the form and hands the result to the caller.
     void TimerCloseTimer();
 
@@ -126,6 +129,8 @@ protected:
     // The printer of that name (the default printer for an empty name); null when there is none.
     virtual std::unique_ptr<QPrinter> CreatePrinter(const QString &xPrinterName);
     void closeEvent(QCloseEvent *event) override;
+    // F9 queues the report when its queue button is shown.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QVBoxLayout *m_conditionLayout = nullptr;

@@ -192,6 +192,67 @@ void TfrmBase::SetDisplayLabel(TDataSet *ADesignedSet, bool xShowManagerField)
     }
 }
 
+void TfrmBase::CaptionFields(TDataSet &xDataSet)
+{
+    struct Audit {
+        QString name, caption;
+    };
+    static const Audit audits[] = { { u"COMPANY"_s, u"公司代號"_s }, { u"CREATOR"_s, u"建檔者"_s },
+        { u"USR_GROUP"_s, u"建立群組"_s }, { u"CREATE_DATE"_s, u"建立日期"_s },
+        { u"CREATE_TIME"_s, u"建立時間"_s }, { u"CREATE_AP"_s, u"建立電腦"_s },
+        { u"CREATE_PRID"_s, u"建立程式"_s }, { u"MODIFIER"_s, u"修改者"_s },
+        { u"MODI_DATE"_s, u"修改日期"_s }, { u"MODI_TIME"_s, u"修改時間"_s }, { u"MODI_AP"_s, u"修改電腦"_s },
+        { u"MODI_PRID"_s, u"修改程式"_s }, { u"FLAG"_s, u"旗標"_s } };
+    QHash<QString, QString> controls; // field -> the caption of its control
+    const auto take = [&](const TDataSet *xSource, const QString &xField, const QString &xCaption) {
+        if (xSource == &xDataSet && !xField.isEmpty() && !xCaption.isEmpty())
+            controls.insert(xField.toUpper(), plat::trim(xCaption));
+    };
+    for (const TztDBEdit *edit : findChildren<TztDBEdit *>())
+        take(edit->DataSource(), edit->DataField(), edit->GetCaption());
+    for (const TztComboBox *combo : findChildren<TztComboBox *>())
+        take(combo->DataSource(), combo->DataField(), combo->GetCaption());
+    const auto *client = dynamic_cast<const TztClientDataSet *>(&xDataSet);
+    const QString ownTable = client ? plat::trim(client->AUniqueTable()) : QString();
+    QHash<QString, QHash<QString, QString>> dictionary; // table -> column -> caption
+    const auto dictionaryCaption = [&](const QString &table, const QString &column) {
+        const QString key = table.toUpper();
+        if (!dictionary.contains(key)) {
+            QHash<QString, QString> &captions = dictionary[key];
+            try {
+                const plat::db::Rows rows
+                    = dm->SysConnection.select(u"SELECT MD003,MD004 FROM ADMMD WHERE MD001=?"_s,
+                        { { plat::db::FieldType::String, 0, table } });
+                for (const QVariantList &row : rows.rows)
+                    captions.insert(
+                        plat::trim(row.value(0).toString()).toUpper(), plat::trim(row.value(1).toString()));
+            } catch (const std::exception &) {
+                // No dictionary: the field keeps what it has.
+            }
+        }
+        return dictionary.value(key).value(column.toUpper());
+    };
+    for (TField *field : xDataSet.fields()) {
+        // A caption that only repeats the column's name is none.
+        if (!field->displayLabel.isEmpty()
+            && field->displayLabel.compare(field->fieldName(), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString name = field->fieldName().toUpper();
+        QString caption = controls.value(name);
+        for (const Audit &audit : audits)
+            if (caption.isEmpty() && audit.name == name)
+                caption = LangText(audit.caption, audit.name);
+        if (caption.isEmpty() && dm) {
+            const qsizetype dot = field->origin.lastIndexOf(u'.');
+            const QString table = dot > 0 ? field->origin.left(dot) : ownTable;
+            if (!table.isEmpty())
+                caption = dictionaryCaption(table, dot > 0 ? field->origin.mid(dot + 1) : field->fieldName());
+        }
+        if (!caption.isEmpty())
+            field->displayLabel = caption;
+    }
+}
+
 void TfrmBase::SetFieldLabel(TDataSet *xDataSet, const QString &SQLDisplay)
 {
     if (xDataSet)

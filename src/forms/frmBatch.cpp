@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -39,6 +40,8 @@ void TfrmBatch::buildLayout()
     ToolBar1 = new QToolBar(this);
     btnJob = ToolBar1->addAction(u"派班(工作佇列)"_s);
     btnScheduleJob = ToolBar1->addAction(u"定時執行"_s);
+    btnJob->setObjectName(u"btnJob"_s);
+    btnScheduleJob->setObjectName(u"btnScheduleJob"_s);
     btnJob->setVisible(false);
     btnScheduleJob->setVisible(false);
     connect(btnJob, &QAction::triggered, this, [this] { btnJobClick(); });
@@ -58,6 +61,7 @@ void TfrmBatch::buildLayout()
     chkApiJob = new QCheckBox(u"API批次"_s, ts01);
     chkApiJob->setVisible(false);
     btnExecute = new QPushButton(u"執行"_s, ts01);
+    btnExecute->setObjectName(u"btnExecute"_s);
     btnExecute->setDefault(true);
     buttons->addWidget(btnLoadWhere);
     buttons->addWidget(chkLog);
@@ -227,6 +231,8 @@ bool TfrmBatch::Init()
 void TfrmBatch::FormShow()
 {
     TfrmBase::FormShow();
+    btnExecute->setToolTip(btnExecute->text() + u" (F10)"_s);
+    btnJob->setToolTip(btnJob->text() + u" (F9)"_s);
     if (!CallWork || CallWork->action.compare(u"Execute"_s, Qt::CaseInsensitive) != 0)
         return;
     // The call is served once: the record must not drive the next form opened.
@@ -287,6 +293,21 @@ void TfrmBatch::keepWindowAlive()
 }
 
 // ----- buttons
+
+void TfrmBatch::keyPressEvent(QKeyEvent *event)
+{
+    TfrmBase::keyPressEvent(event);
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (!plain)
+        return;
+    if (event->key() == Qt::Key_F10 && !btnExecute->isHidden() && btnExecute->isEnabled()) {
+        event->accept();
+        btnExecute->click();
+    } else if (event->key() == Qt::Key_F9 && btnJob->isVisible() && btnJob->isEnabled()) {
+        event->accept();
+        btnJob->trigger();
+    }
+}
 
 void TfrmBatch::btnExecuteClick()
 {

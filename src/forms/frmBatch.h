@@ -71,6 +71,8 @@ protected:
     QPlainTextEdit *resultMemo() const override { return meResult; }
     // A running job is asked to stop instead of closing under it.
     void closeEvent(QCloseEvent *event) override;
+    // F10 runs (執行), F9 queues (派班) when the button is shown and enabled.
+    void keyPressEvent(QKeyEvent *event) override;
     TDataSet *FindDataSet(const QString &xName) override;
 
 private:

@@ -236,16 +236,13 @@ bool TfrmDouble::CheckDataSet(TDataSet *xDataSet)
         const QStringList names = xDataSet == &qryDetail
             ? SplitFields(DetailKeys) + SplitFields(DetailRequired) + RequiredFieldsOf(qryDetail.name)
             : SplitFields(BodyKeys) + SplitFields(BodyRequired) + RequiredFieldsOf(qryBody.name);
-        for (const QString &name : names) {
-            TField *field = xDataSet->findField(name);
-            if (!field || !FieldIsBlank(field))
-                continue;
-            ShowMessage(field->label() + LangText(u" 不可空白"_s, u" cannot be blank"_s));
-            if (xDataSet == &qryDetail)
-                grdDetail->setFocus();
-            return false;
-        }
-        return true;
+        const QList<TField *> blank = BlankFields(*xDataSet, names);
+        if (blank.isEmpty())
+            return true;
+        ShowMessage(BlankFieldsText(blank));
+        if (xDataSet == &qryDetail)
+            grdDetail->setFocus();
+        return false;
     }
     return TfrmSingle::CheckDataSet(xDataSet);
 }

@@ -329,6 +329,7 @@ void TfrmSingle::SetLanguageCaption()
 void TfrmSingle::FormShow()
 {
     TfrmBase::FormShow();
+    MarkRequiredControls();
     if (!CallWork || CallWork->action.isEmpty())
         return;
     const QString action = CallWork->action.toUpper();
@@ -727,15 +728,49 @@ bool TfrmSingle::CheckDataSet(TDataSet *xDataSet)
     if (xDataSet == &qryMaster)
         names = SplitFields(MasterKeys) + SplitFields(MasterRequired);
     names += RequiredFieldsOf(dataSetName(xDataSet));
-    for (const QString &name : std::as_const(names)) {
-        TField *field = xDataSet->findField(name);
-        if (!field || !FieldIsBlank(field))
-            continue;
-        ShowMessage(field->label() + LangText(u" 不可空白"_s, u" cannot be blank"_s));
-        FocusControl(u"ed"_s + field->fieldName());
-        return false;
+    const QList<TField *> blank = BlankFields(*xDataSet, names);
+    if (blank.isEmpty())
+        return true;
+    ShowMessage(BlankFieldsText(blank));
+    FocusControl(u"ed"_s + blank.first()->fieldName());
+    return false;
+}
+
+QList<TField *> TfrmSingle::BlankFields(TDataSet &xDataSet, const QStringList &xNames) const
+{
+    QList<TField *> blank;
+    for (const QString &name : xNames) {
+        TField *field = xDataSet.findField(name);
+        if (field && !blank.contains(field) && FieldIsBlank(field))
+            blank << field;
     }
-    return true;
+    return blank;
+}
+
+QString TfrmSingle::BlankFieldsText(const QList<TField *> &xFields)
+{
+    QStringList labels;
+    for (const TField *field : xFields)
+        labels << field->label();
+    return labels.join(LangText(u"、"_s, u", "_s)) + LangText(u" 不可空白"_s, u" cannot be blank"_s);
+}
+
+void TfrmSingle::MarkRequiredControls()
+{
+    QStringList names
+        = SplitFields(MasterKeys) + SplitFields(MasterRequired) + RequiredFieldsOf(qryMaster.name);
+    // A number the form gives itself is not the user's to fill.
+    if (!MasterSeqField.isEmpty())
+        names.removeIf(
+            [this](const QString &name) { return name.compare(MasterSeqField, Qt::CaseInsensitive) == 0; });
+    const auto required
+        = [&names](const QString &xField) { return names.contains(xField, Qt::CaseInsensitive); };
+    for (TztDBEdit *edit : findChildren<TztDBEdit *>())
+        if (edit->DataSource() == &qryMaster && !edit->DataField().isEmpty())
+            edit->SetRequired(required(edit->DataField()));
+    for (TztComboBox *combo : findChildren<TztComboBox *>())
+        if (combo->DataSource() == &qryMaster && !combo->DataField().isEmpty())
+            combo->SetRequired(required(combo->DataField()));
 }
 
 void TfrmSingle::SetToolBar()
@@ -835,6 +870,8 @@ void TfrmSingle::AddRequiredFields(const QString &xFields)
         if (TField *f = dataSet ? dataSet->findField(field) : nullptr)
             f->required = true;
     }
+    if (dataSet == &qryMaster)
+        MarkRequiredControls();
 }
 
 void TfrmSingle::RemoveRequiredFields(const QString &xFields)
@@ -850,6 +887,8 @@ void TfrmSingle::RemoveRequiredFields(const QString &xFields)
         if (TField *f = dataSet ? dataSet->findField(field) : nullptr)
             f->required = false;
     }
+    if (dataSet == &qryMaster)
+        MarkRequiredControls();
 }
 
 void TfrmSingle::SetRememberField(TDataSet *xDataSet, const QString &xFields)
@@ -1059,6 +1098,7 @@ void TfrmSingle::qryMasterAfterOpen()
 {
     SetNumberFields(&qryMaster, u"qryMaster"_s);
     SetPriceFields();
+    CaptionFields(qryMaster);
 }
 
 void TfrmSingle::qryMasterAfterScroll()

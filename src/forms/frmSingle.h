@@ -152,6 +152,14 @@ public:
     // "dataset:field,field": adds or removes required fields of the named dataset.
     void AddRequiredFields(const QString &xFields);
     void RemoveRequiredFields(const QString &xFields);
+    // The named fields of the dataset left blank, in the order named, each once.
+    QList<TField *> BlankFields(TDataSet &xDataSet, const QStringList &xNames) const;
+    // "label、label 不可空白": every blank required field in one message.
+    static QString BlankFieldsText(const QList<TField *> &xFields);
+    // Marks the edits and choices of the master's keys and required fields in the required colour.
+    void MarkRequiredControls();
+    // Reads the current document again and stays on it, also when the master's condition does not list it.
+    void RefreshDocument();
     QStringList RequiredFieldsOf(const QString &xDataSetName) const;
     // The remembered values of the last saved record go into the new one.
     void SetRememberField(TDataSet *xDataSet, const QString &xFields);

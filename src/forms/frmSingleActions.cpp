@@ -138,10 +138,30 @@ bool TfrmSingle::Confirm(TConfirmAction xAction)
         ShowMessage(error);
     else if (!description.isEmpty())
         ShowMessage(description);
-    qryMaster.refresh();
+    RefreshDocument();
     DoHandOpen();
     SetToolBar();
     return done;
+}
+
+void TfrmSingle::RefreshDocument()
+{
+    const QStringList keys = SplitFields(MasterKeys);
+    QVariantList values;
+    for (const QString &key : keys)
+        values << plat::trimRight(qryMaster.fieldByName(key).asString());
+    qryMaster.refresh();
+    if (keys.isEmpty()
+        || (qryMaster.active() && !qryMaster.isEmpty()
+            && qryMaster.locate(keys.join(u';'), keys.size() == 1 ? values.first() : QVariant(values))))
+        return;
+    // A document the master's condition does not list (a new one) is read on its keys.
+    QStringList terms;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        terms << keys[i] + u"=N'"_s + values[i].toString().replace(u"'"_s, u"''"_s) + u'\'';
+    QWidget *page = PageControl1->currentWidget();
+    SetTableIndex(&qryMaster, terms.join(u" AND "_s), QString());
+    PageControl1->setCurrentWidget(page);
 }
 
 bool TfrmSingle::DoMyNoUse()

@@ -132,7 +132,7 @@ bool TfrmMdiParient::AutoRunBeforeLogin(bool &xAuto, TLoginValues &xValues)
         return false;
     }
     if (!CallWork->prId.isEmpty() && CallWork->ownerPrId != u"母公司" && !ProgramBuilt(CallWork->prId)) {
-        plat::showText(CallWork->prId + u": not built yet"_s, plat::DialogType::Error);
+        plat::showText(NotBuiltText(CallWork->prId), plat::DialogType::Error);
         return false;
     }
     if (read.automatic)

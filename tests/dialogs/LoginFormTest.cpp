@@ -157,18 +157,23 @@ TEST_F(LoginDialogs, OkAndQuickLogin)
 
 TEST_F(LoginDialogs, EnterAfterThePasswordLogsIn)
 {
-    // On the shown dialog: Enter in the password box moves to OK, the next Enter
-    // presses it (the user list is never the default button).
+    // On the shown dialog one Enter in the password box logs in (the user list is
+    // never the default button); a wrong password keeps the dialog on the password.
     TLoginData data;
     data.prepare(QString(), QString(), QString(), false);
     TfrmLogin form(data);
     form.show();
     QApplication::processEvents();
     EXPECT_TRUE(form.btnOK->isDefault());
+    EXPECT_EQ(form.btnOK->text(), u"確定"_s);
+    EXPECT_EQ(form.btnCancel->text(), u"取消"_s);
+    form.edPassword->setText(u"wrong"_s);
+    pressEnter(form.edPassword);
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_EQ(texts().last(), u"密碼或帳號錯誤"_s);
+    EXPECT_EQ(form.focusWidget(), form.edPassword);
     form.edPassword->setText(u"Secret"_s);
     pressEnter(form.edPassword);
-    ASSERT_EQ(form.focusWidget(), form.btnOK);
-    pressEnter(form.focusWidget());
     EXPECT_FALSE(form.edUser->isHidden());
     EXPECT_EQ(form.result(), int(QDialog::Accepted));
 
@@ -228,6 +233,7 @@ TEST_F(LoginDialogs, EnglishCaptions)
     EXPECT_EQ(form.lblPassword->text(), u"Password:"_s);
     EXPECT_TRUE(form.Label2->isHidden());
     EXPECT_EQ(form.btnOK->text(), u"OK"_s);
+    EXPECT_EQ(form.btnCancel->text(), u"Cancel"_s);
     EXPECT_TRUE(form.lblFileDate->text().startsWith(u"VERSION:"_s));
 }
 

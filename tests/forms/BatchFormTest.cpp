@@ -3,6 +3,8 @@
 #include "forms/FormOptions.h"
 #include "platform/Clock.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QTabWidget>
 
@@ -141,12 +143,29 @@ TEST_F(BatchForm, ConditionsAreSavedByARunAndRestoredByTheNextForm)
     EXPECT_EQ(next->sp01->valueB(), u"B"_s);
 }
 
+TEST_F(BatchForm, F10RunsTheJob)
+{
+    auto form = job();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &key);
+    EXPECT_TRUE(form->resultText().contains(u"成功(Commits)"_s)) << form->resultText().toStdString();
+}
+
 TEST_F(BatchForm, QueueButtonWritesTheOptionXml)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 1, 15), QTime(9, 5)));
     auto form = job();
     form->sp01->setRange(u"A"_s, u"C"_s);
-    form->btnJobClick();
+    const auto press = [&form](Qt::Key xKey) {
+        QKeyEvent key(QEvent::KeyPress, xKey, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &key);
+    };
+    // F9 queues only while the form shows its queue button.
+    form->btnJob->setVisible(false);
+    press(Qt::Key_F9);
+    EXPECT_EQ(column(u"SELECT KA004 FROM ##SYSKA WHERE KA004='JOBT01'"_s), QStringList());
+    form->btnJob->setVisible(true);
+    press(Qt::Key_F9);
     EXPECT_EQ(column(u"SELECT KA001+KA002+KA008 FROM ##SYSKA WHERE KA004='JOBT01'"_s),
         QStringList { u"202401150905批次"_s });
     const QString options = column(u"SELECT KA014 FROM ##SYSKA WHERE KA004='JOBT01'"_s).value(0);

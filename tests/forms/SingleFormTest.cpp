@@ -147,11 +147,11 @@ TEST_F(SingleFormTest, InsertStampsDefaultsAndRequiresFields)
     EXPECT_FALSE(f->btnInsert->isEnabled());
     EXPECT_TRUE(f->btnOk->isEnabled());
 
-    // The key and the required name are checked before anything is written.
+    // The key and the required name are checked before anything is written, every blank one at once.
     EXPECT_FALSE(f->DoMyOk());
     set(*f, u"ID"_s, u"C"_s);
     EXPECT_FALSE(f->DoMyOk());
-    EXPECT_EQ(texts().mid(texts().size() - 2), (QStringList { u"ID 不可空白"_s, u"NAME 不可空白"_s }));
+    EXPECT_EQ(texts().mid(texts().size() - 2), (QStringList { u"ID、NAME 不可空白"_s, u"NAME 不可空白"_s }));
     EXPECT_EQ(row(u"C"_s), u"<none>"_s);
 
     set(*f, u"NAME"_s, u"plum"_s);

@@ -3,6 +3,7 @@
 #include "PosFixture.h"
 
 #include "controls/EditControls.h"
+#include "controls/ZtControls.h"
 #include "pos/StoreRules.h"
 #include "pos/forms/POSPI24.h"
 
@@ -109,6 +110,32 @@ TEST_F(StoreMaster, NewStoreDefaultsAndTheOnlineShopCheck)
     EXPECT_TRUE(f->btnPOSPI09->isEnabled());
     EXPECT_EQ(column(u"SELECT MC001+MC006+MC007+ISADDNEW+PRODTAX FROM POSMC WHERE MC001='S02'"_s),
         QStringList { u"S02C001YY2"_s });
+}
+
+TEST_F(StoreMaster, RequiredFieldsAreMarkedAndNamedAllAtOnce)
+{
+    auto f = open();
+    f->show();
+    QCoreApplication::processEvents();
+    const QColor required = RequiredColor();
+    for (const QString &name : u"MC001,MC002,MC005,MC028,MC029,MC030,MC037,MC041"_s.split(u','))
+        if (auto *edit = f->findChild<TztDBEdit *>(name))
+            EXPECT_EQ(edit->palette().color(QPalette::Base), required) << name.toStdString();
+        else
+            ADD_FAILURE() << "no edit of " << name.toStdString();
+    ASSERT_NE(f->findChild<TztDBEdit *>(u"TEL1"_s), nullptr);
+    EXPECT_NE(f->findChild<TztDBEdit *>(u"TEL1"_s)->palette().color(QPalette::Base), required);
+
+    ASSERT_TRUE(f->DoMyInsert());
+    TDataSet &m = f->qryMaster;
+    EXPECT_TRUE(put(m, u"MC001"_s, u"S02"_s));
+    EXPECT_TRUE(put(m, u"MC002"_s, u"二號店"_s));
+    EXPECT_TRUE(put(m, u"MC005"_s, u"N1"_s));
+    messages->clear();
+    EXPECT_FALSE(f->DoMyOk());
+    EXPECT_EQ(
+        texts(), QStringList { u"部門代號、補貨週期、賣方統一編號、賣方公司名稱、郵遞區號 不可空白"_s });
+    EXPECT_EQ(m.state(), plat::db::DataSetState::Insert);
 }
 
 TEST_F(StoreMaster, CodedFieldsAreLookedUp)

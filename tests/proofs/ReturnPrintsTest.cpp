@@ -72,7 +72,9 @@ TEST_F(ReturnPrints, TheCashierAllowanceSlipPrintsTwoCopies)
     auto form = proofForm<TfrmPOSPR08>();
     EXPECT_FALSE(form->cboReportType->isEnabled());
     form->btnPrintClick();
-    EXPECT_TRUE(shownTexts().contains(u"SQL 組成有誤!"_s));
+    const QStringList refused = shownTexts(); // the refusal says why
+    EXPECT_EQ(refused.size(), 1) << refused.join(u'|').toStdString();
+    EXPECT_FALSE(refused.contains(u"SQL 組成有誤!"_s));
     EXPECT_FALSE(QFile::exists(form->printFile));
     form->edPOSNO->setText(u"001-R0001"_s);
     form->btnPrintClick();
@@ -91,7 +93,9 @@ TEST_F(ReturnPrints, TheAllowanceProofNeedsItsDates)
     form->printFile = root.path() + u"/allowance.pdf"_s;
     form->cboPrinterSelect->setCurrentIndex(1);
     form->btnPrintClick();
-    EXPECT_TRUE(shownTexts().contains(u"SQL 組成有誤!"_s));
+    const QStringList refused = shownTexts(); // the refusal says why
+    EXPECT_EQ(refused.size(), 1) << refused.join(u'|').toStdString();
+    EXPECT_FALSE(refused.contains(u"SQL 組成有誤!"_s));
     EXPECT_FALSE(QFile::exists(form->printFile));
     form->rgMC007->edA->setText(u"20250101"_s);
     form->rgMC007->edB->setText(u"20250131"_s);

@@ -133,6 +133,26 @@ TEST_F(RegisterForms, TheOutputRegisterFillsTheStoredQueryMarkers)
     EXPECT_EQ(values(f->qryMain, u"MC012"_s), (QStringList { u"應稅外加"_s, u"作廢"_s }));
 }
 
+TEST_F(RegisterForms, ARefusedConditionBlocksThePreviewWithItsOwnMessage)
+{
+    Glb->FR_Path = sourcePath(u"reports"_s) + u'/';
+    Glb->Report_modi.clear();
+    auto f = form<TfrmTAXPR02>();
+    f->msMC004->setOptionValue(u"31,35"_s);
+    setRange(f->rgMC002, u"11512"_s, u"202502"_s);
+    shown();
+    f->btnPreviewClick();
+    const QStringList refused = shown();
+    ASSERT_EQ(refused.size(), 1) << refused.join(u'|').toStdString();
+    EXPECT_TRUE(refused.first().contains(u"11512"_s)) << refused.first().toStdString();
+    EXPECT_TRUE(f->FPrepared.pages.empty());
+    // Put right, the same form previews.
+    setRange(f->rgMC002, u"202501"_s, u"202502"_s);
+    f->btnPreviewClick();
+    EXPECT_EQ(shown(), QStringList());
+    EXPECT_FALSE(f->FPrepared.pages.empty());
+}
+
 TEST_F(RegisterForms, TheMonthlyReviewFiltersByTheCheckedStatuses)
 {
     const QStringList statuses { u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"0"_s };

@@ -9,6 +9,7 @@
 #include "core/NowTexts.h"
 #include "forms/FormRegistry.h"
 #include "jobs/PostingHost.h"
+#include "posting/framework/ConfirmM.h"
 #include "sales/CustomerRules.h"
 #include "sales/forms/COPPI01.h"
 #include "sales/forms/COPPI08.h"
@@ -139,6 +140,27 @@ TEST_F(SlipForm, ConfirmPassesTheOptionArrayToThePostingHost)
     EXPECT_FALSE(f->Confirm(daConfirm));
     EXPECT_EQ(shown(), QStringList { u"TXNCOPI08 not built yet"_s });
     EXPECT_EQ(column(u"SELECT TG023 FROM COPTG"_s), QStringList { u"N"_s });
+}
+
+TEST_F(SlipForm, RefusedConfirmStaysOnTheSlipItRefused)
+{
+    // The slip's engine is not built: the posting factory refuses in the installation's language.
+    TPostingFactoryHost factory;
+    RegisterPostingHost(&factory);
+    auto f = savedSlip();
+    const QString number = v(f->qryMaster, u"TG002"_s);
+    // The list shown no longer holds the slip once it is read again (as a new slip, never listed).
+    f->DoDirectQuery(u"ISNULL(TG005,'')<>'D9'"_s);
+    ASSERT_EQ(v(f->qryMaster, u"TG002"_s), number);
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG005='D9' WHERE TG002='"_s + number + u"'"_s);
+    shown();
+    EXPECT_FALSE(f->Confirm(daConfirm));
+    EXPECT_EQ(shown(), QStringList { u"確認段 TXNCOPI08 尚未提供!"_s });
+    ASSERT_FALSE(f->qryMaster.isEmpty());
+    EXPECT_EQ(v(f->qryMaster, u"TG002"_s), number);
+    EXPECT_EQ(v(f->qryMaster, u"TG005"_s), u"D9"_s) << "read again";
+    EXPECT_EQ(v(f->qryMaster, u"TG023"_s), u"N"_s);
+    EXPECT_TRUE(f->btnConfirm->isEnabled());
 }
 
 TEST_F(SlipForm, AutoConfirmAfterTheSaveTakesThePostingRoute)

@@ -132,8 +132,8 @@ TEST_F(ProgramStart, WithoutAScreenNothingWaitsForAnAnswer)
 
 TEST_F(ProgramStart, CalledProgramThatIsNotBuiltEndsTheProgram)
 {
-    expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:POSPI09"_s }, 1, u"POSPI09: not built yet"_s);
-    expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:nosuch,EXECUTE"_s }, 1, u"nosuch: not built yet"_s);
+    expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:POSPI09"_s }, 1, u"程式 POSPI09 尚未提供!"_s);
+    expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:nosuch,EXECUTE"_s }, 1, u"程式 nosuch 尚未提供!"_s);
 }
 
 TEST_F(ProgramStart, MissingCompanyDatabaseStopsTheLogin)

@@ -391,8 +391,8 @@ void TfrmPOSPI12::buildLinesPage()
         { u"CASH"_s, u"現金"_s }, { u"PAYED"_s, u"已付"_s }, { u"NOTPAYED"_s, u"賒帳"_s },
         { u"TOTAL"_s, u"總計"_s }, { u"PRICE_O"_s, u"原金額"_s }, { u"PRICE_D"_s, u"差額"_s },
         { u"BONUSOLD"_s, u"前期紅利"_s }, { u"BONUSALL"_s, u"紅利累計"_s }, { u"BONUSDIS"_s, u"紅利折抵"_s },
-        { u"TAXTOTAL"_s, u"含稅金額"_s }, { u"TA051"_s, u"TA051"_s }, { u"TA050"_s, u"TA050"_s },
-        { u"TA055"_s, u"TA055"_s } };
+        { u"TAXTOTAL"_s, u"含稅金額"_s }, { u"TA051"_s, u"收銀員折讓"_s }, { u"TA050"_s, u"紅利折讓金額"_s },
+        { u"TA055"_s, u"振興券"_s } };
     int n = 0;
     for (const auto &[field, caption] : fields) {
         auto *edit = new TztDBEdit(tsLines);

@@ -47,6 +47,7 @@ TfrmTAXPR81::TfrmTAXPR81(QWidget *parent, TdmBase *xDm) : TfrmBaseReport(parent,
     conditionLayout()->addLayout(fields);
     connect(cboReportType, &QComboBox::currentIndexChanged, this, [this] { cboReportTypeChange(); });
     connect(cboUpload, &QComboBox::currentIndexChanged, this, [this] { cboReportTypeChange(); });
+    btnJob->setVisible(true);
 }
 
 bool TfrmTAXPR81::Init()

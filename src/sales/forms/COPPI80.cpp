@@ -117,7 +117,8 @@ void TfrmCOPPI80::buildEInvoiceControls()
     number->setPalette(grey);
     combo(left, u"TG252"_s, u"捐贈註記"_s, { u"0.非捐贈發票\t0"_s, u"1.捐贈發票\t1"_s });
     edit(left, u"TG253"_s, u"捐贈對象"_s);
-    combo(left, u"TG254"_s, u"載具類別號碼"_s, { u"手機條碼\t3J0002"_s, u"自然人憑證條碼\tCQ0001"_s });
+    combo(left, u"TG254"_s, u"載具類別號碼"_s, { u"手機條碼\t3J0002"_s, u"自然人憑證條碼\tCQ0001"_s })
+        ->SetTypedOver(true);
     edit(left, u"TG255"_s, u"載具顯碼id"_s);
     edit(left, u"TG256"_s, u"載具隱碼id"_s);
     edit(left, u"TG258"_s, u"發票防偽隨機碼"_s);

@@ -127,7 +127,8 @@ TfrmCOPPI80DF::TfrmCOPPI80DF(TfrmCOPPI80 *xOwner, TdmBase *xDm)
     edit(m, u"TG251"_s, u"發票開立時間"_s);
     combo(m, u"TG252"_s, u"捐贈註記"_s, { u"0.非捐贈發票"_s, u"1.捐贈發票"_s });
     edit(m, u"TG253"_s, u"捐贈對象"_s);
-    combo(m, u"TG254"_s, u"載具類別號碼"_s, { u"手機條碼\t3J0002"_s, u"自然人憑證條碼\tCQ0001"_s }, true);
+    combo(m, u"TG254"_s, u"載具類別號碼"_s, { u"手機條碼\t3J0002"_s, u"自然人憑證條碼\tCQ0001"_s }, true)
+        ->SetTypedOver(true);
     edit(m, u"TG255"_s, u"載具顯碼id"_s);
     edit(m, u"TG256"_s, u"載具隱碼id"_s);
     edit(m, u"TG258"_s, u"發票防偽隨機碼"_s);
