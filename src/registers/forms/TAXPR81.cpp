@@ -7,6 +7,7 @@
 #include "registers/forms/RegisterControls.h"
 
 #include <QFormLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
