@@ -16,6 +16,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "support/TestSupport.h"
+#include "upload/TAXPB80Job.h"
 #include "upload/TAXPB88Job.h"
 
 #include <QDir>
@@ -267,7 +268,13 @@ TEST_F(DemoCompanyTest, BothTurnkeyJobsWriteAFileToTheDefaultFolder)
     EXPECT_TRUE(QFile::exists(drives() + u"/D/A0401-AB00000003-202503.XML"_s))
         << upload->resultText().toStdString();
     EXPECT_EQ(exchange->FErrors + upload->FErrors, 0) << shown().join(u'|').toStdString();
-    EXPECT_EQ(QDir(drives() + u"/D"_s).entryList(QDir::Files).size(), 2);
+    // The store's two cashier bills of the day, each its C0401.
+    auto bills = run<TAXPB80Job>(u"sp01=20250314,20250314"_s);
+    for (const QString &number : { u"AC00000000"_s, u"AC00000001"_s })
+        EXPECT_TRUE(QFile::exists(drives() + u"/D/C0401-"_s + number + u"-202503.XML"_s))
+            << bills->resultText().toStdString();
+    EXPECT_EQ(bills->FErrors, 0) << bills->resultText().toStdString();
+    EXPECT_EQ(QDir(drives() + u"/D"_s).entryList(QDir::Files).size(), 4);
 }
 
 TEST_F(DemoCompanyTest, BackupMakesItsDefaultFolder)
