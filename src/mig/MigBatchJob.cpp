@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
@@ -159,6 +160,7 @@ void MigBatchJob::FreeBatch()
     QDir().mkpath(outputFolder());
     RecoverFiles();
     FBatchNo = FStartTime.toString(u"yyyyMMddHHmmss"_s) + u'_' + FUserID;
+    const auto batchLock = holdBatch(FBatchNo);
     addResult(u"批次號:"_s + FBatchNo);
     RunSQL(&qryMain, FqryTemp, 0, true);
     if (qryMain.isEmpty())
@@ -300,6 +302,7 @@ bool MigBatchJob::DoGeneXML(const QString &xBatchNo, const QStringList &xNumbers
 {
     RecoverFiles();
     FBatchNo = xBatchNo;
+    const auto batchLock = holdBatch(FBatchNo);
     FFileFailed = false;
     QString where;
     if (!xNumbers.isEmpty()) {
@@ -329,17 +332,43 @@ bool MigBatchJob::DoGeneXML(const QString &xBatchNo, const QStringList &xNumbers
     return ok && !refused;
 }
 
+std::shared_ptr<QLockFile> MigBatchJob::holdBatch(const QString &xBatchNo)
+{
+    const QString temp = MigTempFolder(outputFolder());
+    QDir().mkpath(temp);
+    auto lock = std::make_shared<QLockFile>(temp + u'/' + xBatchNo + u".lock"_s);
+    lock->setStaleLockTime(std::chrono::seconds(RecoveryAge));
+    // Two runs of one user in one second share a batch: the second works without the lock.
+    lock->tryLock(0);
+    return lock;
+}
+
 void MigBatchJob::RecoverFiles()
 {
     const QString folder = outputFolder();
-    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-RecoveryAge);
+    const QString temp = MigTempFolder(folder);
+    // Per batch: no living run holds its lock.
+    QHash<QString, bool> free;
+    const auto batchIsFree = [&](const QString &xBatchNo) {
+        const auto known = free.constFind(xBatchNo);
+        if (known != free.constEnd())
+            return *known;
+        QLockFile lock(temp + u'/' + xBatchNo + u".lock"_s);
+        lock.setStaleLockTime(std::chrono::seconds(RecoveryAge));
+        const bool isFree = lock.tryLock(0);
+        free.insert(xBatchNo, isFree);
+        return isFree;
+    };
     TADOQuery staged(&BatchConnect);
     PrepareSQL(&staged,
         u" SELECT COUNT(*) FROM TAXWC WHERE WC001=:WC001 AND WC002=:WC002 AND WC003=:WC003 AND WC067=:WC067 "
         u"AND WC090='1' "_s);
     for (const MigTempEntry &entry : MigTempFiles(folder, MessageType())) {
-        if (QFileInfo(entry.file).lastModified().toUTC() > before)
+        if (!batchIsFree(entry.batchNo)) {
+            addResultWarning(u"前次執行的XML檔待放置:"_s + JoinPath(OutputPath(), entry.name) + u" 批次號:"_s
+                + entry.batchNo + u" (該批次仍在執行中)"_s);
             continue;
+        }
         QString number, period;
         if (!FileKey(entry.name, number, period))
             continue;

@@ -18,7 +18,10 @@
 #include "mig/MigFiles.h"
 #include "mig/MigSchemas.h"
 
+#include <memory>
 #include <optional>
+
+class QLockFile;
 
 class QN_CORE_EXPORT MigBatchJob : public BatchJob {
 public:
@@ -87,9 +90,11 @@ public:
     virtual bool DoGeneXML(const QString &xBatchNo, const QStringList &xNumbers = {});
     // Files a run wrote and committed but could not rename (the program ended
     // between the two) are moved into the scanned folder; files of documents
-    // that were not committed are removed. Only files older than RecoveryAge
-    // seconds are touched, so another workstation's run in the same folder is
-    // left alone. Run at the start of every run and regeneration.
+    // that were not committed are removed. A run holds the lock of its batch
+    // ("<batch>.lock" in the temporary folder) while it works, so the files of a
+    // batch whose run still lives are left alone and said to await placement; a
+    // lock whose process is gone is free at once, and one of another workstation
+    // after RecoveryAge seconds. Run at the start of every run and regeneration.
     void RecoverFiles();
     int RecoveryAge = 600;
     // Called between a document's commit and the rename of its file.
@@ -164,4 +169,6 @@ private:
     void refuseInvalidFile(const QString &xNumber, const MigSchemaFault &xFault, const QString &xShownFile);
     bool placeFile(const QString &xTempFile, const QString &xFinalFile, const QString &xShownFile);
     QString outputFolder() const;
+    // Holds the lock of batch xBatchNo until the returned guard ends.
+    std::shared_ptr<QLockFile> holdBatch(const QString &xBatchNo);
 };

@@ -3,6 +3,7 @@
 #include "exchange/TAXPB82Job.h"
 
 #include <QCoreApplication>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <unistd.h>
@@ -298,13 +299,24 @@ TEST_F(TAXPB82Durability, AKillBetweenCommitAndRenameIsRecoveredByTheNextRun)
     ASSERT_TRUE(child.waitForFinished(60000));
     ASSERT_EQ(child.exitCode(), 9);
     EXPECT_EQ(files(outDir), kA0101Files.mid(0, 1));
-    EXPECT_EQ(files(outDir + u".tmp"_s).size(), 1);
+    EXPECT_EQ(files(outDir + u".tmp"_s).filter(u".XML@"_s).size(), 1);
     EXPECT_EQ(column(u"SELECT DISTINCT TG014 FROM COPTG WHERE TG259='Y' ORDER BY TG014"_s),
         (QStringList { u"AB00000001"_s, u"AB00000002"_s }));
 
-    // The next run places the committed file before its own work.
+    // While a living run holds the batch, its file waits, and the run says so.
+    {
+        QLockFile living(outDir + u".tmp/20240202080000_U1.lock"_s);
+        ASSERT_TRUE(living.tryLock(0));
+        auto waiting = job<TAXPB82Job>(u"sp01=2030/01/01,2030/01/31"_s); // no document of its own
+        waiting->Execute();
+        EXPECT_TRUE(waiting->resultText().contains(u"前次執行的XML檔待放置:"_s))
+            << waiting->resultText().toStdString();
+        EXPECT_EQ(files(outDir), kA0101Files.mid(0, 1));
+        EXPECT_EQ(files(outDir + u".tmp"_s).filter(u".XML@"_s).size(), 1);
+    }
+
+    // The killed run's lock is free at once: the next run places the committed file before its own work.
     auto next = job<TAXPB82Job>(kJanuaryDates);
-    next->RecoveryAge = 0;
     next->Execute();
     EXPECT_TRUE(next->resultText().contains(u"已補放XML檔:"_s)) << next->resultText().toStdString();
     EXPECT_EQ(files(outDir), kA0101Files);

@@ -65,7 +65,6 @@ TEST_F(TAXPB96JobTest, AFileLeftUnplacedAfterTheCommitIsPlacedByTheNextRun)
             file.write(bytes);
         }
         auto next = job<TAXPB96Job>(kMarchAllowanceVoids);
-        next->RecoveryAge = 0;
         next->Execute();
         const QString result = next->resultText();
         EXPECT_FALSE(QFile::exists(left));
