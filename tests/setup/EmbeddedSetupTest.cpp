@@ -23,6 +23,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -435,6 +436,49 @@ TEST(EmbeddedSetupProgram, TheScriptsInstallXvfbRun)
     const QStringList packages = QString::fromUtf8(shell.readAllStandardOutput()).simplified().split(u' ');
     EXPECT_TRUE(packages.contains(u"xvfb"_s)) << packages.join(u' ').toStdString();
     EXPECT_TRUE(packages.contains(u"xauth"_s)) << "xvfb-run calls xauth";
+}
+
+// The README's command lines of a job with its options, run as written on a new installation.
+TEST(EmbeddedSetupProgram, TheReadmeCommandLinesRunAsWritten)
+{
+    QTemporaryDir root;
+    const QString install = root.path() + u"/install"_s;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QN_SETTINGS_FILE"_s, root.path() + u"/settings/registry.ini"_s);
+    environment.insert(u"QN_DRIVES_ROOT"_s, root.path() + u"/drives"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    QProcess setupRun;
+    setupRun.setProcessEnvironment(environment);
+    setupRun.start(QString::fromUtf8(QN_SETUP_PROGRAM),
+        { u"--admin-password"_s, u"Secret123"_s, install, qntest::sourcePath(u"sql"_s) });
+    ASSERT_TRUE(setupRun.waitForFinished(60000));
+    ASSERT_EQ(setupRun.exitCode(), 0) << setupRun.readAllStandardError().constData();
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(QN_PROGRAM), install + u"/BIN/vazedadazoV2"_s));
+
+    // "    scripts/run /A:DEMO,ADMIN,<password> <arguments>   # what it shows"
+    const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
+    static const QRegularExpression line(u"^ {4}scripts/run (/A:\\S+) (.*,EXECUTE,.*?)\\s+#"_s);
+    int examples = 0;
+    for (const QString &text : qntest::fileText(qntest::sourcePath(u"README.md"_s)).split(u'\n')) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch())
+            continue;
+        ++examples;
+        QString argument = match.captured(2).trimmed();
+        if (argument.startsWith(u'"') && argument.endsWith(u'"'))
+            argument = argument.mid(1, argument.size() - 2);
+        argument.replace(u"20261214"_s, today).replace(u"/tmp/qn-a0401"_s, root.path() + u"/a0401"_s);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(install + u"/BIN/vazedadazoV2"_s,
+            { match.captured(1).replace(u"<password>"_s, u"Secret123"_s), argument });
+        ASSERT_TRUE(program.waitForFinished(60000)) << argument.toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << argument.toStdString() << "\n"
+                                         << program.readAllStandardError().constData();
+    }
+    EXPECT_GE(examples, 6) << "the README's examples of the option kinds";
+    // The first run sent the demo's printed slip to the default folder "D:\\".
+    EXPECT_FALSE(QDir(root.path() + u"/drives/D"_s).entryList({ u"A0401-*.XML"_s }).isEmpty());
 }
 
 // The real program started under the dispatcher's link works off a queued job by itself.
