@@ -146,6 +146,7 @@ protected:
         sqlite3_free(error);
         sqlite3_close(db);
     }
+    void rawSql(const QString &sql) { rawSql(sql.toUtf8().constData()); }
 
     QString connectionString(const QString &database) const
     {

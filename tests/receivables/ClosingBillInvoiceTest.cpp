@@ -66,17 +66,6 @@ protected:
     {
         return stored(u"SELECT MB008 FROM TAXMB WHERE MB004='"_s + xKind + u"'"_s);
     }
-    void rawSql(const QString &xSql)
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s).toUtf8().constData(), &db),
-            SQLITE_OK);
-        char *error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, xSql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
     plat::ScopedFixedClock clock { QDateTime(QDate(2024, 3, 20), QTime(9, 30, 15)) };
 };
 

@@ -82,17 +82,6 @@ protected:
     {
         return column(u"SELECT "_s + xColumn + u" FROM ACRTA WHERE TA002='00000000020'"_s).value(0).trimmed();
     }
-    void rawSql(const QString &xSql)
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s).toUtf8().constData(), &db),
-            SQLITE_OK);
-        char *error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, xSql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
 };
 
 } // namespace

@@ -70,6 +70,41 @@ TEST_F(OutputVoucherJobsTest, FormatAndTaxKindByDocument)
     }
 }
 
+// The daily reports of the stores (營業日報, chk05): one voucher of format 32 per number of a
+// report's range, the report's amount and tax on its last number; not without chk05.
+TEST_F(OutputVoucherJobsTest, DailyReportsGiveOneVoucherPerNumber)
+{
+    for (const QString &table : { u"WSCMA"_s, u"WSCTA"_s, u"WSCTB"_s })
+        runScript(dm->ADOConnection1, u"erp/"_s + table + u".SQL"_s);
+    for (const QString &sql : {
+             u"INSERT INTO WSCMA (MA001,MA034) VALUES ('W1','Y')"_s,
+             u"INSERT INTO WSCMA (MA001,MA034) VALUES ('W2','N')"_s,
+             u"INSERT INTO WSCTA (TA001,TA002,TA004,TA029,TA030,TA031,TA033,TA050,TA058,TA059,TA060) VALUES "
+             u"('DR','001','W1',315,0,'Y','20240115','','AB','00000100','00000102')"_s,
+             // a store that does not report, a report not confirmed
+             u"INSERT INTO WSCTA (TA001,TA002,TA004,TA029,TA030,TA031,TA033,TA050,TA058,TA059,TA060) VALUES "
+             u"('DR','002','W2',100,0,'Y','20240115','','AB','00000200','00000200')"_s,
+             u"INSERT INTO WSCTA (TA001,TA002,TA004,TA029,TA030,TA031,TA033,TA050,TA058,TA059,TA060) VALUES "
+             u"('DR','003','W1',100,0,'N','20240115','','AB','00000300','00000300')"_s,
+             u"INSERT INTO WSCTB (TB001,TB002,TB003,TB010,TB011) VALUES ('DR','001','0001',315,0)"_s,
+         })
+        dm->ADOConnection1.execute(sql);
+    const auto reportVouchers = [this] {
+        return rows(u"SELECT MC010,MC004,MC011,MC020,MC021 FROM TAXMC WHERE MC010 LIKE 'AB000001%' OR MC010 "
+                    u"LIKE 'AB000002%' OR MC010 LIKE 'AB000003%' ORDER BY MC010"_s);
+    };
+    run<TAXPB02Job>(kJanuary);
+    EXPECT_TRUE(reportVouchers().isEmpty());
+    const auto job = run<TAXPB02Job>(kJanuary + u"||chk05=Y"_s);
+    EXPECT_EQ(reportVouchers(),
+        (QStringList {
+            u"AB00000100|32|0|DR|001"_s, u"AB00000101|32|0|DR|001"_s, u"AB00000102|32|315|DR|001"_s }))
+        << job->resultText().toStdString();
+    // Again: the numbers already there are not added twice.
+    run<TAXPB02Job>(kJanuary + u"||chk05=Y"_s);
+    EXPECT_EQ(reportVouchers().size(), 3);
+}
+
 // Amount and tax by voucher tax kind: the closing-bill job adds the tax into the
 // amount for kinds 0, 2 and 3 and drops it for 2 and 3; the e-invoice job never does.
 TEST_F(OutputVoucherJobsTest, AmountAndTaxByTaxKind)

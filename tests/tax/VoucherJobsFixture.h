@@ -149,17 +149,6 @@ protected:
         return rows(u"SELECT MC004,MC012,MC011,MC013 FROM TAXMC WHERE MC010='"_s + xInvoice + u'\'')
             .join(u';');
     }
-    // A statement on the company database file itself (SQLite text).
-    void rawSql(const char *xSql)
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s).toUtf8().constData(), &db),
-            SQLITE_OK);
-        char *error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, xSql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
 };
 
 } // namespace qntest
