@@ -16,6 +16,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "support/TestSupport.h"
+#include "upload/TAXPB106Job.h"
+#include "upload/TAXPB107Job.h"
 #include "upload/TAXPB80Job.h"
 #include "upload/TAXPB88Job.h"
 
@@ -275,7 +277,14 @@ TEST_F(DemoCompanyTest, BothTurnkeyJobsWriteAFileToTheDefaultFolder)
         EXPECT_TRUE(QFile::exists(drives() + u"/D/C0401-"_s + number + u"-202503.XML"_s))
             << bills->resultText().toStdString();
     EXPECT_EQ(bills->FErrors, 0) << bills->resultText().toStdString();
-    EXPECT_EQ(QDir(drives() + u"/D"_s).entryList(QDir::Files).size(), 4);
+    // The voided bill: its void and its cancellation.
+    auto voids = run<TAXPB106Job>(u"rgTG260=20250314,20250314"_s);
+    auto cancels = run<TAXPB107Job>(u"sp01=20250314,20250314||sp03=AC00000002"_s);
+    for (const QString &type : { u"C0501"_s, u"C0701"_s })
+        EXPECT_TRUE(QFile::exists(drives() + u"/D/"_s + type + u"-AC00000002-202503.XML"_s))
+            << voids->resultText().toStdString() << cancels->resultText().toStdString();
+    EXPECT_EQ(voids->FErrors + cancels->FErrors, 0);
+    EXPECT_EQ(QDir(drives() + u"/D"_s).entryList(QDir::Files).size(), 6);
 }
 
 TEST_F(DemoCompanyTest, BackupMakesItsDefaultFolder)

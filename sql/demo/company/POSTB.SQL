@@ -1,6 +1,7 @@
-/* The lines of the two cashier bills */
+/* The lines of the cashier bills */
 INSERT INTO POSTB (STORENO,POSNO,ITEM,INVMB001,QTY,PRICE,TOTAL,COMPANY,CREATOR,CREATE_DATE,FLAG)
 VALUES ('S001','0001','0001','A003',1,525,525,'DEMO','ADMIN','{TODAY}',1),
        ('S001','0002','0001','A002',2,250,500,'DEMO','ADMIN','{TODAY}',1),
-       ('S001','0002','0002','A003',1,550,550,'DEMO','ADMIN','{TODAY}',1)
+       ('S001','0002','0002','A003',1,550,550,'DEMO','ADMIN','{TODAY}',1),
+       ('S001','0003','0001','A001',1,100,100,'DEMO','ADMIN','{TODAY}',1)
 GO
