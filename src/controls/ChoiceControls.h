@@ -3,7 +3,7 @@
 #include "qn_export.h"
 
 #include "controls/ZtControls.h"
-#include "data/dmBase.h"
+#include "data/ScreenInterfaces.h"
 
 #include <QCheckBox>
 #include <QComboBox>

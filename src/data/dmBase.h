@@ -11,6 +11,7 @@
 #include "core/DbTypes.h"
 #include "core/Global.h"
 #include "counters/CounterHost.h"
+#include "data/ScreenInterfaces.h"
 #include "platform/AppServer.h"
 #include "platform/MessageService.h"
 #include "qn_export.h"
@@ -55,98 +56,6 @@ using TSocketConnection = plat::SocketConnection;
 enum TMethodType { mtAny, mtGet, mtPut, mtPost, mtHead, mtDelete, mtPatch };
 // Import types of CSV columns.
 enum TColumnImportType { xct_general, xct_text, xct_skip };
-
-// What getDRVMD fills: the pick list of a data-aware combo box (the controls'
-// TztComboBox implements it).
-class QN_CORE_EXPORT ComboBoxTarget {
-public:
-    virtual ~ComboBoxTarget() = default;
-    // Mapped items: each item is the display text, a tab and the stored value.
-    virtual void setMapItems(bool mapped) = 0;
-    virtual void clearItems() = 0;
-    virtual void addItem(const QString &item) = 0;
-    virtual QString caption() const = 0;
-    virtual QString dataField() const = 0;
-};
-
-// What MyShowForm asks of the shell, which installs it at start-up.
-class QN_CORE_EXPORT FormShell {
-public:
-    virtual ~FormShell() = default;
-    virtual int tag(QObject *form) = 0;
-    virtual void close(QObject *form) = 0;
-    virtual void setCaption(QObject *form, const QString &caption) = 0;
-    // Style normal, sizeable border, system menu and maximise icons; shown modally.
-    virtual void showDialog(QObject *form) = 0;
-    // Style normal, shown modeless (the program runs as a library).
-    virtual void showModeless(QObject *form) = 0;
-    // Style normal, not shown (REST runs).
-    virtual void setNormalStyle(QObject *form) = 0;
-    // MDI child, which shows it inside the main window.
-    virtual void showMdiChild(QObject *form) = 0;
-};
-
-// A condition control of a job form as the job options read it (the controls
-// implement it beside their widget class; DoAddOption finds it by dynamic_cast).
-class QN_CORE_EXPORT ConditionControl {
-public:
-    virtual ~ConditionControl() = default;
-    // The control's class: "TztComboBox", "TComboBox", "TztCheckBox", "TCheckBox", "TZTRange",
-    // "TZTBtnEdit", "TZTDBEdit", "TEdit" or "TztMultiSelect" (any letter case).
-    virtual QString className() const = 0;
-    virtual QString componentName() const = 0;
-    virtual int tag() const = 0;
-    // GetCaption of the edit, combo and button-edit controls; the own text of the others.
-    virtual QString caption() const = 0;
-    // The shown text (combo boxes, edits).
-    virtual QString text() const = 0;
-    virtual int itemIndex() const { return -1; }
-    virtual bool checked() const { return false; }
-    // The condition on xField (range, button-edit, DB edit, multi-select); the call
-    // refreshes value(), valueA() and valueB().
-    virtual QString addWhere(QString &xWhere, const QString &xField, const QString &xCompare) = 0;
-    virtual QString value() const { return QString(); } // FValue
-    virtual QString valueA() const { return QString(); } // FValueA of a range
-    virtual QString valueB() const { return QString(); } // FValueB of a range
-    virtual QStringList chosenValues() const { return {}; } // the items of a multi-select's FList
-    // Writes an option value back, in the form the option XML holds it (combo: item
-    // index + 1; check box: "Y"/"N"; range: from + "～" + to; multi-select: values
-    // joined by ","; the others: the value or text); false when the control cannot take it.
-    virtual bool setOptionValue(const QString &xValue)
-    {
-        (void)xValue;
-        return false;
-    }
-    // The value as the control holds it, before any check, as a job option reads it
-    // (combo: item index + 1; check box: "Y"/"N"; range: from + "～" + to; multi-select:
-    // the values joined by ","; the others: the text).
-    virtual QString optionText() const
-    {
-        const QString kind = className();
-        if (kind.compare(u"TztComboBox", Qt::CaseInsensitive) == 0
-            || kind.compare(u"TComboBox", Qt::CaseInsensitive) == 0)
-            return QString::number(itemIndex() + 1);
-        if (kind.compare(u"TztCheckBox", Qt::CaseInsensitive) == 0
-            || kind.compare(u"TCheckBox", Qt::CaseInsensitive) == 0)
-            return checked() ? QStringLiteral("Y") : QStringLiteral("N");
-        if (kind.compare(u"TZTRange", Qt::CaseInsensitive) == 0)
-            return valueA() + QString(QChar(0xFF5E)) + valueB();
-        if (kind.compare(u"TztMultiSelect", Qt::CaseInsensitive) == 0)
-            return chosenValues().join(u',');
-        return text();
-    }
-    // True when the condition holds a value (a required control must).
-    virtual bool hasValue() const
-    {
-        return !text().trimmed().isEmpty() || !value().trimmed().isEmpty() || !valueA().trimmed().isEmpty()
-            || !valueB().trimmed().isEmpty() || !chosenValues().isEmpty();
-    }
-    // Marks the control as required (its colour); the form keeps the list itself.
-    virtual void setRequired(bool xRequired) { (void)xRequired; }
-    // The caption and the value type a job gives its condition (controls without them ignore them).
-    virtual void setCaption(const QString &xCaption) { (void)xCaption; }
-    virtual void setValueType(TValueType xType) { (void)xType; }
-};
 
 // What DoGetParam shows in a grid: its size and its cells, row by row.
 struct QN_CORE_EXPORT TParamGrid {

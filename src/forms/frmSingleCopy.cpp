@@ -1,7 +1,7 @@
 #include "forms/frmSingleCopy.h"
 
 #include "core/Messages.h"
-#include "data/dmBase.h"
+#include "data/ScreenInterfaces.h"
 #include "forms/frmSingle.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"

@@ -1,7 +1,7 @@
 // How the shell shows job forms: as MDI children of the main window, as modal
 // dialogs, or as windows of their own (MyShowForm of the data module asks it).
 #pragma once
-#include "data/dmBase.h"
+#include "data/ScreenInterfaces.h"
 #include "qn_export.h"
 
 #include <QPointer>

@@ -4,6 +4,7 @@
 #include "controls/EditControls.h"
 #include "controls/ZtControls.h"
 #include "core/ClientDataSet.h"
+#include "data/dmBase.h"
 #include "platform/Errors.h"
 #include "receivables/forms/ACRPI80.h"
 

@@ -5,6 +5,7 @@
 #include "core/DataSetHelpers.h"
 #include "core/IdChecks.h"
 #include "core/TextUtils.h"
+#include "data/dmBase.h"
 #include "forms/FormRegistry.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
