@@ -2,6 +2,7 @@
 
 #include "core/Global.h"
 #include "core/SqlBuilders.h"
+#include "data/OwnQuery.h"
 #include "data/dmBase.h"
 #include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
@@ -111,7 +112,7 @@ void TPromoList::getPOSME(const QString &xDate, const QString &xKind, bool mustE
         sql += u" AND ENABLE=:EN "_s;
         terms << u"Y"_s;
     }
-    TADOQuery &query = m_dm->Query1;
+    OwnQuery query = OwnQuery::company(*m_dm, u"Query1"_s);
     if (!m_dm->JustDoSQL(&query, sql, terms, 0, false, false))
         return;
     QList<std::shared_ptr<TPOSMEObj>> items;
@@ -417,7 +418,7 @@ bool TPromoL::getPOSME(
     }
     MERCHTYPE.clear();
     ME114.clear();
-    TADOQuery &query = m_dm->Query1;
+    OwnQuery query = OwnQuery::company(*m_dm, u"Query1"_s);
     if (!m_dm->JustDoSQL(&query, sql, terms, 0, false, false))
         return false;
     bool found = rowCount(query) == 1;
@@ -454,7 +455,7 @@ void TPromoG::checkDate(QString xDate, const QString &xVIPNO, const QString &xAr
         MB013 = xRow.fieldByName(u"MB013"_s).asString();
         DiscountRate = xRow.fieldByName(u"DISCOUNT"_s).asFloat();
     };
-    TADOQuery &query = m_dm->Query2;
+    OwnQuery query = OwnQuery::company(*m_dm, u"Query2"_s);
     if (!m_dm->JustDoSQL(&query,
             select + u"WHERE KIND=:KIND AND ENABLE='Y' AND :DATE1 BETWEEN DATE1 AND DATE2"_s + area
                 + u" AND ((ME110='N') OR ((ME110='Y') AND (ME111=:DAYS ))) ORDER BY DATE1 "_s,
@@ -501,7 +502,7 @@ void TPromoG::getPOSME(TDataSet &xLines, const QString &xDate)
           u"LEFT JOIN INVMA AS C ON C.MA002=ME101 AND C.MA001='1'  WHERE A.MERCHTYPE=:MERCHTYPE AND "
           u"ENABLE='Y'  "
           u"AND (:DATE1 BETWEEN A.DATE1 AND A.DATE2) AND ((ME110='N') OR ((ME110='Y') AND (ME111=:DAY1 )))"_s;
-    TADOQuery &query = m_dm->Query2;
+    OwnQuery query = OwnQuery::company(*m_dm, u"Query2"_s);
     for (xLines.first(); !xLines.eof(); xLines.next()) {
         QString code;
         for (const QString &name : { u"MERCHTYPE"_s, u"MERCHTYPEI"_s, u"MERCHTYPEM"_s, u"BOUDLENO"_s }) {

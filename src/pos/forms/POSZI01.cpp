@@ -10,6 +10,7 @@
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "data/Login.h"
+#include "data/OwnQuery.h"
 #include "data/dmBase.h"
 #include "dialogs/PasswordDlg.h"
 #include "platform/Clock.h"
@@ -231,7 +232,8 @@ bool TfrmPOSZI01::Init()
     promoI->getPOSME(day, u"I"_s, true);
     promoL = std::make_unique<TPromoL>(dm);
     promoZxq = std::make_unique<TPromoZxq>(dm);
-    promoZxq->Create(day, dm->Query5, qryMaster.active() ? M(u"CNO"_s) : QString());
+    OwnQuery query = OwnQuery::company(*dm, u"Query5"_s);
+    promoZxq->Create(day, query, qryMaster.active() ? M(u"CNO"_s) : QString());
     FAutoBonusDiscount = false;
     FBonusCountID.clear();
     FisCheckCOP = true;

@@ -12,6 +12,7 @@
 #include "core/Global.h"
 #include "core/IdChecks.h"
 #include "core/SqlBuilders.h"
+#include "data/OwnQuery.h"
 #include "data/dmBase.h"
 #include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
@@ -281,11 +282,12 @@ void TfrmPOSZI01::NouseBill()
     if (M(u"CANCEL"_s) == u"Y"_s && M(u"RET_NEW"_s) == u"Y"_s && !M(u"POSNO_O"_s).isEmpty()) {
         const QString store = M(u"STORENO"_s), number = M(u"POSNO"_s);
         const QVariantList source { M(u"STORENO_O"_s), M(u"POSNO_O"_s) };
-        JustDoSQL(&dm->Query5,
+        OwnQuery query = OwnQuery::company(*dm, u"Query5"_s);
+        JustDoSQL(&query,
             u" UPDATE POSTA SET CANCEL='Y' WHERE STORENO_O=:STORENO_O AND POSNO_O=:POSNO_O and RET_GOOD='Y' "
             u"AND RET_NEW='N' "_s,
             source, 0, true);
-        JustDoSQL(&dm->Query5,
+        JustDoSQL(&query,
             u" UPDATE POSTA SET RET_GOOD='N' WHERE STORENO=:STORENO AND POSNO=:POSNO AND RET_GOOD='Y' "_s,
             source, 0, true);
         MasterWhere = RecentBillsWhere();
@@ -425,13 +427,14 @@ void TfrmPOSZI01::BillCusNo()
         Glb->ApServiceDataStr += u"TransactionSQL,SQL="_s + sql;
         dm->DoApService(u"TransactionSQL"_s, QVariantList { sql }, Glb->ApDBName, u"DU_ZidivodO.Class1"_s);
         // the company database gets the member only when the server has not written it there
-        if (JustDoSQL(&dm->Query5, u"SELECT COUNT(*) AS N FROM POSMF WHERE VIPNO=:VIPNO"_s,
-                QVariantList { vipNo }, 0, false)
-            && dm->Query5.fieldByName(u"N"_s).asInteger() == 0) {
+        OwnQuery query = OwnQuery::company(*dm, u"Query5"_s);
+        if (JustDoSQL(&query, u"SELECT COUNT(*) AS N FROM POSMF WHERE VIPNO=:VIPNO"_s, QVariantList { vipNo },
+                0, false)
+            && query.fieldByName(u"N"_s).asInteger() == 0) {
             const bool rebuild = IsReBuildSQL;
             IsReBuildSQL = false;
             const auto restore = qScopeGuard([this, rebuild] { IsReBuildSQL = rebuild; });
-            JustDoSQL(&dm->Query5, sql, QVariantList(), 0, true);
+            JustDoSQL(&query, sql, QVariantList(), 0, true);
         }
         added = true;
     }

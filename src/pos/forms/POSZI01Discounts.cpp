@@ -5,6 +5,7 @@
 #include "controls/ZtControls.h"
 #include "core/Global.h"
 #include "core/NumberUtils.h"
+#include "data/OwnQuery.h"
 #include "data/dmBase.h"
 #include "platform/Errors.h"
 
@@ -250,7 +251,7 @@ bool TfrmPOSZI01::checkCMSME_AllUse(const QString &xKind)
         if (!trimmedText(qryHand1, name).isEmpty())
             return true;
     const QString date = M(u"DATE1"_s);
-    TADOQuery &query = dm->Query5;
+    OwnQuery query = OwnQuery::company(*dm, u"Query5"_s);
     dm->JustDoSQL(&query,
         u" SELECT POSME.* \r FROM POSME \r LEFT JOIN POSMR AS POSMR ON POSMR.MERCHTYPE=POSME.MERCHTYPE \r "
         u"WHERE KIND=:KIND AND ALLUSE='Y' \r AND ENABLE='Y' AND :DATEAB BETWEEN DATE1 AND DATE2 \r AND "

@@ -8,6 +8,7 @@
 #include "core/IdChecks.h"
 #include "core/SystemServices.h"
 #include "core/TextUtils.h"
+#include "data/OwnQuery.h"
 #include "data/dmBase.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -150,7 +151,7 @@ bool TfrmPOSZI01::CheckTAXNO()
     try {
         if (M(u"TAXNO"_s).isEmpty() || M(u"CANCEL"_s) == u"Y"_s)
             return true;
-        TADOQuery &query = dm->Query5;
+        OwnQuery query = OwnQuery::company(*dm, u"Query5"_s);
         for (;;) {
             dm->JustDoSQL(&query,
                 u" SELECT STORENO,POSNO FROM POSTA WITH (NOLOCK) WHERE TAXNO=:TAXNO AND NOT "
@@ -195,7 +196,7 @@ bool TfrmPOSZI01::CheckTA056TA057()
     const bool rwPos = Glb->CustomID == u"RW_POS"_s;
     if (!rwPos && !FTA056.isEmpty())
         return true;
-    TADOQuery &query = dm->Query5;
+    OwnQuery query = OwnQuery::company(*dm, u"Query5"_s);
     dm->JustDoSQL(&query,
         rwPos ? u" SELECT MB052,MB090,MB201 FROM INVMB WHERE MB001=:MB001 "_s
               : u" SELECT MB052,MB090,MB108 FROM INVMB WHERE MB001=:MB001 "_s,

@@ -8,6 +8,7 @@
 #include "core/DataSetHelpers.h"
 #include "core/Global.h"
 #include "core/TextUtils.h"
+#include "data/OwnQuery.h"
 #include "data/dmBase.h"
 #include "platform/Clock.h"
 #include "platform/DelphiFormat.h"
@@ -384,11 +385,12 @@ bool TfrmPOSZI01::doReturnCANCEL_HandMake()
     // the offsetting bill written at the total takes the next number of the re-issue's
     const QString posNo = M(u"POSNO"_s);
     const QString expected = posNo.left(9) + ZeroPadInt(plat::strToIntDef(posNo.mid(9, 4), 0) + 1, 4);
-    dm->JustDoSQL(&dm->Query1, u"SELECT * FROM POSTA WHERE STORENO=:A AND POSNO=:B "_s,
+    OwnQuery query = OwnQuery::company(*dm, u"Query1"_s);
+    dm->JustDoSQL(&query, u"SELECT * FROM POSTA WHERE STORENO=:A AND POSNO=:B "_s,
         QVariantList { M(u"STORENO"_s), expected }, 0, false, false);
-    const bool found = dm->Query1.active() && dm->Query1.recordCount() == 1
-        && dm->Query1.fieldByName(u"RET_GOOD"_s).asString().trimmed() == u"Y"_s;
-    dm->Query1.close();
+    const bool found = query.active() && query.recordCount() == 1
+        && query.fieldByName(u"RET_GOOD"_s).asString().trimmed() == u"Y"_s;
+    query.close();
     if (found) {
         ShowMessage(u"XXX 單號"_s + expected + u"  沖帳退貨已存在. 略過補產生"_s);
         return false;

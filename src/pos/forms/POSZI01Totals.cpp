@@ -7,6 +7,7 @@
 #include "core/DataSetHelpers.h"
 #include "core/Global.h"
 #include "core/NumberUtils.h"
+#include "data/OwnQuery.h"
 #include "data/dmBase.h"
 #include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
@@ -286,21 +287,22 @@ void TfrmPOSZI01::DoSetTB209(bool xCheckQty)
     }
     const QString item = qryHand1.fieldByName(u"INVMB001"_s).asString().trimmed();
     const QVariantList terms { item, NowDate(), M(u"STORENO"_s) };
-    JustDoSQL(&dm->Query4,
+    OwnQuery query = OwnQuery::company(*dm, u"Query4"_s);
+    JustDoSQL(&query,
         u"Select MF002,MF007,MF013,SUM(MF010*MF008) AS QTY,  SUM(MF014*MF008) AS PKG_QTY  from INVMF   "
         u"Left join CMSMC on MC001=MF007 "_s
             + u" Where  MF011='N' AND MF001=:MF001 and (   MF013 >=:MF013 or MF013='') AND :P4 IN (MF007,'') "_s
             + u" group by MF002,MF007,MF013 having SUM(MF014*MF008)<>0 order by MF013 "_s,
         terms, 0, false);
     const QString none(20, u'*');
-    const int rows = dm->Query4.active() ? dm->Query4.recordCount() : 0;
+    const int rows = query.active() ? query.recordCount() : 0;
     if (rows == 0) {
         const QString text = u"警告! 品號:"_s + item + u"找不到可用批號 "_s;
         ShowTitle(text);
         ShowMessage(text);
         SetField(lot, none, false);
     } else if (rows == 1) {
-        SetField(lot, dm->Query4.fieldByName(u"MF002"_s).asString().trimmed(), false);
+        SetField(lot, query.fieldByName(u"MF002"_s).asString().trimmed(), false);
     } else {
         QVariant picked;
         QString value = none;
