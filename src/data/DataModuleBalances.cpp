@@ -302,7 +302,9 @@ void TdmBase::DoClearPAYEDNull()
     try {
         JustDoSQL(
             &Query1, u" UPDATE POSTA SET PAYED=0 WHERE PAYED IS NULL "_s, QVariantList(), 0, false, true);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The bills keep their empty payments; the cashier goes on, the failure is kept.
+        WriteToAlertFile(u"DoClearPAYEDNull"_s, plat::errorText(e));
     }
 }
 

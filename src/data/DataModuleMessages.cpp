@@ -234,10 +234,12 @@ void TdmBase::addResultError(QStringList *xList, const QString &xMsg, const QStr
         if (xList)
             xList->append(resultLine(*this, u"XXX "_s, xMsg));
     } catch (...) {
+        // A log writer: a line that cannot be kept must not end the work it reports.
     }
     try {
         insertSYSKD(isSchedule, xPrid, Glb->CompanyID, u"錯誤"_s, Glb->ComputerName, xMsg);
     } catch (...) {
+        // A log writer: a line that cannot be kept must not end the work it reports.
     }
 }
 
@@ -248,11 +250,13 @@ void TdmBase::addResultInfo(
         if (xList)
             xList->append(resultLine(*this, u"[通知] "_s, xMsg));
     } catch (...) {
+        // A log writer: a line that cannot be kept must not end the work it reports.
     }
     try {
         if (isSYSKD)
             insertSYSKD(isSchedule, xPrid, Glb->CompanyID, u"通知"_s, Glb->ComputerName, xMsg);
     } catch (...) {
+        // A log writer: a line that cannot be kept must not end the work it reports.
     }
 }
 
@@ -263,11 +267,13 @@ void TdmBase::addResultWarning(
         if (xList)
             xList->append(resultLine(*this, u"WWW "_s, xMsg));
     } catch (...) {
+        // A log writer: a line that cannot be kept must not end the work it reports.
     }
     try {
         if (isSYSKD)
             insertSYSKD(isSchedule, xPrid, Glb->CompanyID, u"警告"_s, Glb->ComputerName, xMsg);
     } catch (...) {
+        // A log writer: a line that cannot be kept must not end the work it reports.
     }
 }
 

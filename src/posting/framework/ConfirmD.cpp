@@ -875,6 +875,7 @@ void TbaseTxnDM::DoIt(bool &xResult)
                 try {
                     Database1.rollbackTrans();
                 } catch (...) {
+                    // The failure is in the alert file already; a rollback that fails has nothing to undo.
                 }
                 QrySourceM.next();
                 continue;
