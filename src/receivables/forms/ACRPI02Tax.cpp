@@ -63,6 +63,7 @@ bool TfrmACRPI02::UpdateBodyMoneyField()
         if (qryDetail.bookmarkValid(mark))
             qryDetail.gotoBookmark(mark);
     } catch (...) {
+        // The line the cursor was on is gone: the cursor stays where the recount left it.
     }
     RestoreDataSetEvents(&qryDetail, saved);
     eventsBack = true;
