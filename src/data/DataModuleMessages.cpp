@@ -327,7 +327,7 @@ QString TdmBase::GetMessage(const QString &xType, const QString &xCodeID)
         if (qryMSGCHT.locate(u"TYPE;ID"_s, QVariantList { xType, xCodeID }))
             return qryMSGCHT.fieldByName(u"MSG"_s).asString();
     } catch (...) {
-        // A message text that cannot be read is empty: the caller shows its own text.
+        // A message text that cannot be read comes back empty.
     }
     return QString();
 }
