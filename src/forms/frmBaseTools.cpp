@@ -52,6 +52,34 @@ QString boundField(QWidget *xWidget)
     return QString();
 }
 
+// The data dictionary's captions (ADMMD) of the columns of a table, read once per table.
+class DictionaryCaptions {
+public:
+    explicit DictionaryCaptions(TdmBase &xDm) : m_dm(xDm) { }
+    QString caption(const QString &xTable, const QString &xColumn)
+    {
+        const QString key = xTable.toUpper();
+        if (!m_tables.contains(key)) {
+            QHash<QString, QString> &captions = m_tables[key];
+            try {
+                const plat::db::Rows rows
+                    = m_dm.SysConnection.select(u"SELECT MD003,MD004 FROM ADMMD WHERE MD001=?"_s,
+                        { { plat::db::FieldType::String, 0, xTable } });
+                for (const QVariantList &row : rows.rows)
+                    captions.insert(
+                        plat::trim(row.value(0).toString()).toUpper(), plat::trim(row.value(1).toString()));
+            } catch (const std::exception &) {
+                // No dictionary: the fields keep what they have.
+            }
+        }
+        return m_tables.value(key).value(xColumn.toUpper());
+    }
+
+private:
+    TdmBase &m_dm;
+    QHash<QString, QHash<QString, QString>> m_tables; // table -> column -> caption
+};
+
 } // namespace
 
 void TfrmBase::SPSQLStr(QString &xWhere, const QString &xField, QWidget *xControl)
@@ -153,24 +181,7 @@ void TfrmBase::SetDisplayLabel(TDataSet *ADesignedSet, bool xShowManagerField)
         { u"MODIFIER"_s, u"修改者"_s }, { u"MODI_DATE"_s, u"修改日期"_s }, { u"FLAG"_s, u"旗標"_s } };
     const auto *client = dynamic_cast<const TztClientDataSet *>(ADesignedSet);
     const QString ownTable = client ? plat::trim(client->AUniqueTable()) : QString();
-    QHash<QString, QHash<QString, QString>> dictionary; // table -> column -> caption
-    auto captionOf = [&](const QString &table, const QString &column) {
-        const QString key = table.toUpper();
-        if (!dictionary.contains(key)) {
-            QHash<QString, QString> &captions = dictionary[key];
-            try {
-                const plat::db::Rows rows
-                    = dm->SysConnection.select(u"SELECT MD003,MD004 FROM ADMMD WHERE MD001=?"_s,
-                        { { plat::db::FieldType::String, 0, table } });
-                for (const QVariantList &row : rows.rows)
-                    captions.insert(
-                        plat::trim(row.value(0).toString()).toUpper(), plat::trim(row.value(1).toString()));
-            } catch (const std::exception &) {
-                // No dictionary: the captions stay as they are.
-            }
-        }
-        return dictionary.value(key).value(column.toUpper());
-    };
+    DictionaryCaptions dictionary(*dm);
     for (TField *field : ADesignedSet->fields()) {
         const Audit *audit = nullptr;
         for (const Audit &candidate : audits)
@@ -186,7 +197,7 @@ void TfrmBase::SetDisplayLabel(TDataSet *ADesignedSet, bool xShowManagerField)
         const QString column = dot > 0 ? field->origin.mid(dot + 1) : field->fieldName();
         if (table.isEmpty() || column.isEmpty())
             continue;
-        const QString caption = captionOf(table, column);
+        const QString caption = dictionary.caption(table, column);
         if (!caption.isEmpty())
             field->displayLabel = caption;
     }
@@ -214,24 +225,7 @@ void TfrmBase::CaptionFields(TDataSet &xDataSet)
         take(combo->DataSource(), combo->DataField(), combo->GetCaption());
     const auto *client = dynamic_cast<const TztClientDataSet *>(&xDataSet);
     const QString ownTable = client ? plat::trim(client->AUniqueTable()) : QString();
-    QHash<QString, QHash<QString, QString>> dictionary; // table -> column -> caption
-    const auto dictionaryCaption = [&](const QString &table, const QString &column) {
-        const QString key = table.toUpper();
-        if (!dictionary.contains(key)) {
-            QHash<QString, QString> &captions = dictionary[key];
-            try {
-                const plat::db::Rows rows
-                    = dm->SysConnection.select(u"SELECT MD003,MD004 FROM ADMMD WHERE MD001=?"_s,
-                        { { plat::db::FieldType::String, 0, table } });
-                for (const QVariantList &row : rows.rows)
-                    captions.insert(
-                        plat::trim(row.value(0).toString()).toUpper(), plat::trim(row.value(1).toString()));
-            } catch (const std::exception &) {
-                // No dictionary: the field keeps what it has.
-            }
-        }
-        return dictionary.value(key).value(column.toUpper());
-    };
+    DictionaryCaptions dictionary(*dm);
     for (TField *field : xDataSet.fields()) {
         // A caption that only repeats the column's name is none.
         if (!field->displayLabel.isEmpty()
@@ -246,7 +240,8 @@ void TfrmBase::CaptionFields(TDataSet &xDataSet)
             const qsizetype dot = field->origin.lastIndexOf(u'.');
             const QString table = dot > 0 ? field->origin.left(dot) : ownTable;
             if (!table.isEmpty())
-                caption = dictionaryCaption(table, dot > 0 ? field->origin.mid(dot + 1) : field->fieldName());
+                caption
+                    = dictionary.caption(table, dot > 0 ? field->origin.mid(dot + 1) : field->fieldName());
         }
         if (!caption.isEmpty())
             field->displayLabel = caption;

@@ -104,29 +104,7 @@ QStringList languageFaults(QWidget *xWindow)
     return faults;
 }
 
-class FormLanguageTest : public DemoInstallationTest {
-protected:
-    void SetUp() override
-    {
-        DemoInstallationTest::SetUp();
-        dm = std::make_unique<TdmMIS>();
-        dm->Arguments = {};
-        dm->DataModuleCreate();
-        ASSERT_TRUE(dm->DoSetDBName(Glb->DBName));
-        dm->FUserID = u"ADMIN"_s;
-        Glb->ZTAppServer = plat::inProcessAppServerName();
-        dmMIS = dm.get();
-    }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        dmMIS = nullptr;
-        dm.reset();
-        DemoInstallationTest::TearDown();
-    }
-
-    std::unique_ptr<TdmMIS> dm;
-};
+class FormLanguageTest : public DemoProgramTest { };
 
 TEST_F(FormLanguageTest, EveryShownTextIsChineseAndNoGridShowsARawColumnName)
 {

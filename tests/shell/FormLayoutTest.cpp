@@ -21,29 +21,7 @@ using namespace Qt::StringLiterals;
 namespace qntest {
 namespace {
 
-class FormLayoutTest : public DemoInstallationTest {
-protected:
-    void SetUp() override
-    {
-        DemoInstallationTest::SetUp();
-        dm = std::make_unique<TdmMIS>();
-        dm->Arguments = {};
-        dm->DataModuleCreate();
-        ASSERT_TRUE(dm->DoSetDBName(Glb->DBName));
-        dm->FUserID = u"ADMIN"_s;
-        Glb->ZTAppServer = plat::inProcessAppServerName(); // the queue forms over the application server
-        dmMIS = dm.get(); // forms created by name use the program's data module
-    }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        dmMIS = nullptr;
-        dm.reset();
-        DemoInstallationTest::TearDown();
-    }
-
-    std::unique_ptr<TdmMIS> dm;
-};
+class FormLayoutTest : public DemoProgramTest { };
 
 TEST_F(FormLayoutTest, CaptionsBesideTheirControlsAndEveryFormFitsTheScreen)
 {

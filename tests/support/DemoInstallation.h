@@ -6,6 +6,7 @@
 #include "core/Global.h"
 #include "counters/ModiCounter.h"
 #include "data/dmBase.h"
+#include "platform/AppServer.h"
 #include "platform/MessageService.h"
 #include "platform/SettingsStore.h"
 #include "setup/EmbeddedSetup.h"
@@ -74,6 +75,32 @@ private:
     std::unique_ptr<VADGlb> glb;
     std::function<void()> savedProgramEnd;
     TdmMIS *savedMIS = nullptr;
+};
+
+// The program's data module logged in to the demo company as ADMIN, with the
+// application server in-process: what forms created by name need.
+class DemoProgramTest : public DemoInstallationTest {
+protected:
+    void SetUp() override
+    {
+        DemoInstallationTest::SetUp();
+        dm = std::make_unique<TdmMIS>();
+        dm->Arguments = {};
+        dm->DataModuleCreate();
+        ASSERT_TRUE(dm->DoSetDBName(Glb->DBName));
+        dm->FUserID = QStringLiteral("ADMIN");
+        Glb->ZTAppServer = plat::inProcessAppServerName(); // the queue forms over the application server
+        dmMIS = dm.get(); // forms created by name use the program's data module
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dmMIS = nullptr;
+        dm.reset();
+        DemoInstallationTest::TearDown();
+    }
+
+    std::unique_ptr<TdmMIS> dm;
 };
 
 } // namespace qntest
