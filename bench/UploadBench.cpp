@@ -9,8 +9,8 @@
 // Prints, per size, the job's and the floor's seconds and their ratio.
 #include "core/CallWork.h"
 #include "core/Global.h"
+#include "core/JobOptions.h"
 #include "data/dmBase.h"
-#include "jobs/JobOptions.h"
 #include "platform/Clock.h"
 #include "platform/MessageService.h"
 #include "platform/SettingsStore.h"

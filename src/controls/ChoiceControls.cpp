@@ -1,6 +1,7 @@
 #include "controls/ChoiceControls.h"
 
 #include "controls/EditControls.h"
+#include "core/JobOptions.h"
 
 #include "platform/DelphiText.h"
 
@@ -47,7 +48,7 @@ TztCheckBox::TztCheckBox(const QString &text, QWidget *parent)
 
 bool TztCheckBox::setOptionValue(const QString &xValue)
 {
-    setChecked(plat::trim(xValue) == u"Y");
+    setChecked(JobOptions::isChecked(xValue));
     return true;
 }
 
@@ -213,9 +214,8 @@ QString TztComboBox::AddRange(QString &xText) const
 
 bool TztComboBox::setOptionValue(const QString &xValue)
 {
-    bool ok = false;
-    const int index = plat::trim(xValue).toInt(&ok) - 1;
-    if (!ok || index < -1 || index >= count())
+    int index = -1;
+    if (!JobOptions::comboIndex(xValue, index) || index < -1 || index >= count())
         return false;
     setCurrentIndex(index);
     return true;

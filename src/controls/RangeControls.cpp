@@ -1,5 +1,6 @@
 #include "controls/RangeControls.h"
 
+#include "core/JobOptions.h"
 #include "platform/DelphiText.h"
 
 #include <QHBoxLayout>
@@ -67,15 +68,15 @@ void TZTRange::DoOpenWin(QLineEdit *edit)
 
 bool TZTRange::setOptionValue(const QString &xValue)
 {
-    const qsizetype mark = xValue.indexOf(u"～"_s);
-    edA->setText(ZtShownValue(AValueType, mark < 0 ? xValue : xValue.left(mark)));
-    edB->setText(ZtShownValue(AValueType, mark < 0 ? QString() : xValue.mid(mark + 1)));
+    const auto [from, to] = JobOptions::rangeParts(xValue);
+    edA->setText(ZtShownValue(AValueType, from));
+    edB->setText(ZtShownValue(AValueType, to));
     return true;
 }
 
 QString TZTRange::optionText() const
 {
-    return plat::trim(edA->text()) + u"～"_s + plat::trim(edB->text());
+    return JobOptions::rangeValue(plat::trim(edA->text()), plat::trim(edB->text()));
 }
 
 QString TZTRange::AddWhere(QString &xWhere, const QString &xField, const QString &xOper)
@@ -153,7 +154,7 @@ void TZTMultiSelect::DoOpenWin()
 bool TZTMultiSelect::setOptionValue(const QString &xValue)
 {
     FList->clear();
-    FList->addItems(xValue.split(u',', Qt::SkipEmptyParts));
+    FList->addItems(JobOptions::listValues(xValue));
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/DateKinds.h"
 #include "core/Global.h"
+#include "core/JobOptions.h"
 #include "core/NowTexts.h"
 #include "core/RestReturn.h"
 #include "core/TextUtils.h"
@@ -360,16 +361,10 @@ QString TdmBase::jobJson2Xml(QDomDocument *xXMLDoc, const QString &xStr)
     *xXMLDoc = QDomDocument();
     QDomElement root = xXMLDoc->createElement(u"ReportOption"_s);
     xXMLDoc->appendChild(root);
-    for (const JobJsonItem &item : ParseJobJson(xStr)) {
-        QDomElement element = xXMLDoc->createElement(item.name);
-        element.setAttribute(u"Caption"_s, item.caption);
-        element.setAttribute(u"PS"_s, item.ps);
-        element.setAttribute(u"Kind"_s, item.kind);
-        element.setAttribute(u"Type"_s, item.type);
-        element.appendChild(xXMLDoc->createTextNode(item.data));
-        root.appendChild(element);
-    }
-    return xXMLDoc->toString();
+    for (const JobJsonItem &item : ParseJobJson(xStr))
+        JobOptions::appendElement(
+            root, { item.name, item.caption, item.kind, item.ps, item.data, item.type });
+    return JobOptions::xmlText(*xXMLDoc);
 }
 
 bool TdmBase::json2Field(

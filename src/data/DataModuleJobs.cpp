@@ -2,6 +2,7 @@
 #include "data/dmBase.h"
 
 #include "core/DateArith.h"
+#include "core/JobOptions.h"
 #include "core/Messages.h"
 #include "platform/AppServer.h"
 #include "platform/Clock.h"
@@ -21,7 +22,6 @@ namespace {
 const QString kSelectSYSKA
     = u" SELECT * FROM ##SYSKA AS SYSKA WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
 const QString kBatchKind = u"批次"_s;
-const QString kRangeMark = u"～"_s;
 
 // Restores a query's update table however the scope ends.
 class UpdateTableScope {
@@ -195,16 +195,16 @@ QString changedOptions(const QString &xml, const QString &kind, const QString &o
         from = from.left(6);
         to = to.left(6);
     }
-    if (!child.text().contains(kRangeMark)) {
+    if (!child.text().contains(JobOptions::RangeMark)) {
         if (from.isEmpty())
             return xml;
         setElementText(child, from);
     } else {
         if (from.isEmpty() || to.isEmpty())
             return xml;
-        setElementText(child, from + kRangeMark + to);
+        setElementText(child, JobOptions::rangeValue(from, to));
     }
-    return doc.toString(-1);
+    return JobOptions::xmlText(doc);
 }
 
 } // namespace
@@ -390,50 +390,50 @@ bool TdmBase::DoAddOption(
     if (control->tag() != 0)
         return true;
 
-    // The kinds as the option XML spells them, and the operator of each condition asked for.
-    static const QStringList kinds { u"TztComboBox"_s, u"TztCheckBox"_s, u"TCheckBox"_s, u"TZTRange"_s,
-        u"TZTBtnEdit"_s, u"TZTDBEdit"_s, u"TEdit"_s, u"TComboBox"_s, u"TztMultiSelect"_s };
     QString kind;
-    for (const QString &candidate : kinds)
-        if (candidate.compare(control->className(), Qt::CaseInsensitive) == 0)
-            kind = candidate;
-    if (kind.isEmpty())
+    const OptionKind optionKind = JobOptions::kindOf(control->className(), &kind);
+    if (optionKind == OptionKind::None)
         return true;
-    if (kind == u"TEdit" && xCaption.isEmpty()) {
+    if (optionKind == OptionKind::Edit && xCaption.isEmpty()) {
         ShowMessage(u"XXX 程式錯誤:元件"_s + control->componentName() + u"未設中文項目名稱!"_s);
         throw plat::Abort();
     }
 
+    // The value in its stored form, and the operator each condition is asked for.
     QString where;
     QString value;
-    if (kind == u"TztComboBox" || kind == u"TComboBox") {
-        value = QString::number(control->itemIndex() + 1);
-    } else if (kind == u"TztCheckBox" || kind == u"TCheckBox") {
-        value = control->checked() ? u"Y"_s : u"N"_s;
-    } else if (kind == u"TZTRange") {
+    switch (optionKind) {
+    case OptionKind::ComboBox:
+        value = JobOptions::comboValue(control->itemIndex());
+        break;
+    case OptionKind::CheckBox:
+        value = JobOptions::checkValue(control->checked());
+        break;
+    case OptionKind::Range:
         control->addWhere(where, u"TEST"_s, u" AND "_s);
-        value = control->valueA() + kRangeMark + control->valueB();
-    } else if (kind == u"TZTBtnEdit") {
+        value = JobOptions::rangeValue(control->valueA(), control->valueB());
+        break;
+    case OptionKind::ButtonEdit:
         control->addWhere(where, u"TEST"_s, u"="_s);
         value = control->value();
-    } else if (kind == u"TZTDBEdit") {
+        break;
+    case OptionKind::DbEdit:
         control->addWhere(where, u"TEST"_s, u" = "_s);
         value = control->value();
-    } else if (kind == u"TEdit") {
+        break;
+    case OptionKind::Edit:
         value = control->text();
-    } else {
+        break;
+    default:
         control->addWhere(where, u"TEST"_s, QString());
-        value = control->chosenValues().join(u',');
+        value = JobOptions::listValue(control->chosenValues());
+        break;
     }
 
-    QDomDocument doc = xOptionNode.ownerDocument();
-    QDomElement child = doc.createElement(control->componentName());
-    child.setAttribute(u"Caption"_s, xCaption.isEmpty() ? control->caption() : xCaption);
-    child.setAttribute(u"PS"_s, kind == u"TztComboBox" || kind == u"TComboBox" ? control->text() : QString());
-    child.setAttribute(u"Kind"_s, kind);
-    child.setAttribute(u"Type"_s, QString());
-    setElementText(child, xText.isEmpty() ? value : xText);
-    xOptionNode.appendChild(child);
+    JobOptions::appendElement(xOptionNode,
+        { control->componentName(), xCaption.isEmpty() ? control->caption() : xCaption, kind,
+            optionKind == OptionKind::ComboBox ? control->text() : QString(),
+            xText.isEmpty() ? value : xText });
     return true;
 }
 

@@ -3,6 +3,7 @@
 // form, and a job form's condition control as the job options read it.
 #pragma once
 #include "core/DbTypes.h"
+#include "core/JobOptions.h"
 #include "qn_export.h"
 
 #include <QString>
@@ -63,31 +64,29 @@ public:
     virtual QString valueA() const { return QString(); } // FValueA of a range
     virtual QString valueB() const { return QString(); } // FValueB of a range
     virtual QStringList chosenValues() const { return {}; } // the items of a multi-select's FList
-    // Writes an option value back, in the form the option XML holds it (combo: item
-    // index + 1; check box: "Y"/"N"; range: from + "～" + to; multi-select: values
-    // joined by ","; the others: the value or text); false when the control cannot take it.
+    // Writes an option value back, in the form the option XML holds it (JobOptions reads
+    // each kind's form); false when the control cannot take it.
     virtual bool setOptionValue(const QString &xValue)
     {
         (void)xValue;
         return false;
     }
-    // The value as the control holds it, before any check, as a job option reads it
-    // (combo: item index + 1; check box: "Y"/"N"; range: from + "～" + to; multi-select:
-    // the values joined by ","; the others: the text).
+    // The value as the control holds it, before any check, in the form the option XML
+    // holds it (JobOptions writes each kind's form).
     virtual QString optionText() const
     {
-        const QString kind = className();
-        if (kind.compare(u"TztComboBox", Qt::CaseInsensitive) == 0
-            || kind.compare(u"TComboBox", Qt::CaseInsensitive) == 0)
-            return QString::number(itemIndex() + 1);
-        if (kind.compare(u"TztCheckBox", Qt::CaseInsensitive) == 0
-            || kind.compare(u"TCheckBox", Qt::CaseInsensitive) == 0)
-            return checked() ? QStringLiteral("Y") : QStringLiteral("N");
-        if (kind.compare(u"TZTRange", Qt::CaseInsensitive) == 0)
-            return valueA() + QString(QChar(0xFF5E)) + valueB();
-        if (kind.compare(u"TztMultiSelect", Qt::CaseInsensitive) == 0)
-            return chosenValues().join(u',');
-        return text();
+        switch (JobOptions::kindOf(className())) {
+        case OptionKind::ComboBox:
+            return JobOptions::comboValue(itemIndex());
+        case OptionKind::CheckBox:
+            return JobOptions::checkValue(checked());
+        case OptionKind::Range:
+            return JobOptions::rangeValue(valueA(), valueB());
+        case OptionKind::MultiSelect:
+            return JobOptions::listValue(chosenValues());
+        default:
+            return text();
+        }
     }
     // True when the condition holds a value (a required control must).
     virtual bool hasValue() const

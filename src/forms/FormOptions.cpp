@@ -53,10 +53,10 @@ QString FormOptions::toXml(TdmBase &dm, const QObject *form, const QString &xRoo
         if (!object)
             continue;
         // A plain edit has no caption of its own: the form gives the control's.
-        const bool plainEdit = control->className().compare(u"TEdit"_s, Qt::CaseInsensitive) == 0;
+        const bool plainEdit = JobOptions::kindOf(control->className()) == OptionKind::Edit;
         dm.DoAddOption(root, object, plainEdit ? control->caption() : QString(), QString());
     }
-    return doc.toString(-1);
+    return JobOptions::xmlText(doc);
 }
 
 JobOptions FormOptions::options(const QObject *form)
@@ -70,14 +70,7 @@ JobOptions FormOptions::options(const QObject *form)
 
 bool FormOptions::setValue(ConditionControl *control, const QString &xValue)
 {
-    QString value = xValue;
-    if (control->className().compare(u"TZTRange"_s, Qt::CaseInsensitive) == 0
-        && !value.contains(JobOptions::RangeMark)) {
-        const qsizetype comma = value.indexOf(u',');
-        if (comma >= 0)
-            value = value.left(comma) + JobOptions::RangeMark + value.mid(comma + 1);
-    }
-    return control->setOptionValue(value);
+    return control->setOptionValue(xValue);
 }
 
 bool FormOptions::apply(

@@ -7,7 +7,7 @@
 #pragma once
 #include "qn_export.h"
 
-#include "jobs/JobOptions.h"
+#include "core/JobOptions.h"
 
 #include <QList>
 #include <QString>

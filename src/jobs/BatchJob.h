@@ -19,7 +19,7 @@
 #include "qn_export.h"
 
 #include "core/DbTypes.h"
-#include "jobs/JobOptions.h"
+#include "core/JobOptions.h"
 
 #include <QDateTime>
 #include <QList>

@@ -796,6 +796,51 @@ TEST_F(ConditionOptionsTest, OptionsGoBackIntoTheControls)
     EXPECT_EQ(unknown, QStringList { u"cbKind"_s });
 }
 
+// A queue row as an installation stored it goes into every kind of control and
+// comes out as the same bytes.
+TEST_F(ConditionOptionsTest, StoredQueueRowReadsBackIntoEveryKindOfControl)
+{
+    const QString stored
+        = u"<BatchOption>"
+          u"<sp01 Caption=\"選擇發票日期\" PS=\"\" Kind=\"TZTRange\" Type=\"\">A01～B02</sp01>"
+          u"<edReason Caption=\"註銷原因\" PS=\"\" Kind=\"TZTBtnEdit\" Type=\"\">數量有修改</edReason>"
+          u"<edWE004 Caption=\"\" PS=\"\" Kind=\"TZTDBEdit\" Type=\"\">X9</edWE004>"
+          u"<cbKind Caption=\"\" PS=\"特種\" Kind=\"TztComboBox\" Type=\"\">2</cbKind>"
+          u"<chkVoid Caption=\"含作廢\" PS=\"\" Kind=\"TztCheckBox\" Type=\"\">Y</chkVoid>"
+          u"<msPOSMC Caption=\"選擇門市\" PS=\"\" Kind=\"TztMultiSelect\" Type=\"\">S01,S02</msPOSMC>"
+          u"</BatchOption>"_s;
+    QWidget page;
+    auto *range = new TZTRange(&page);
+    range->setObjectName(u"sp01"_s);
+    range->SetCaption(u"選擇發票日期"_s);
+    auto *button = new TZTBtnEdit(&page);
+    button->setObjectName(u"edReason"_s);
+    button->SetCaption(u"註銷原因"_s);
+    auto *edit = new TztDBEdit(&page);
+    edit->setObjectName(u"edWE004"_s);
+    auto *combo = new TztComboBox(&page);
+    combo->setObjectName(u"cbKind"_s);
+    combo->MapList = true;
+    combo->SetItems({ u"一般\t1"_s, u"特種\t2"_s });
+    auto *check = new TztCheckBox(u"含作廢"_s, &page);
+    check->setObjectName(u"chkVoid"_s);
+    auto *list = new TZTMultiSelect(&page);
+    list->setObjectName(u"msPOSMC"_s);
+    list->SetCaption(u"選擇門市"_s);
+
+    QStringList unknown;
+    ASSERT_TRUE(FormOptions::apply(&page, stored, u"BatchOption"_s, &unknown));
+    EXPECT_EQ(unknown, QStringList());
+    EXPECT_EQ(range->edA->text() + u'|' + range->edB->text(), u"A01|B02"_s);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(list->Values(), (QStringList { u"S01"_s, u"S02"_s }));
+    EXPECT_EQ(FormOptions::toXml(*dm, &page, u"BatchOption"_s), stored);
+    // The values a run reads are the stored ones.
+    const JobOptions options = FormOptions::options(&page);
+    for (const auto &[name, value] : JobOptions::parse(stored).pairs())
+        EXPECT_EQ(options.text(name), value) << name.toStdString();
+}
+
 // ----- the page as the user sees it
 
 TEST_F(ControlsTest, ConditionPageScreenshot)

@@ -4,6 +4,7 @@
 #include "jobs/JobFixture.h"
 
 #include "core/CallWork.h"
+#include "core/JobOptions.h"
 #include "forms/MainFormDispatch.h"
 #include "forms/frmBatch.h"
 #include "platform/Errors.h"
@@ -40,18 +41,21 @@ public:
     QStringList chosenValues() const override { return m_chosen; }
     bool setOptionValue(const QString &v) override
     {
-        if (m_kind == u"TztComboBox")
-            m_index = v.toInt() - 1;
-        else if (m_kind == u"TztCheckBox")
-            m_checked = v == u"Y";
-        else if (m_kind == u"TZTRange") {
-            const qsizetype at = v.indexOf(u"～"_s);
-            m_from = at < 0 ? v : v.left(at);
-            m_to = at < 0 ? QString() : v.mid(at + 1);
-        } else if (m_kind == u"TztMultiSelect")
-            m_chosen = v.isEmpty() ? QStringList() : v.split(u',');
-        else
+        switch (JobOptions::kindOf(m_kind)) {
+        case OptionKind::ComboBox:
+            return JobOptions::comboIndex(v, m_index);
+        case OptionKind::CheckBox:
+            m_checked = JobOptions::isChecked(v);
+            break;
+        case OptionKind::Range:
+            std::tie(m_from, m_to) = JobOptions::rangeParts(v);
+            break;
+        case OptionKind::MultiSelect:
+            m_chosen = JobOptions::listValues(v);
+            break;
+        default:
             setText(v);
+        }
         return true;
     }
     void setRequired(bool xRequired) override { required = xRequired; }

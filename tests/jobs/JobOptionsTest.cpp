@@ -1,5 +1,7 @@
-#include "jobs/JobOptions.h"
+#include "core/JobOptions.h"
 
+#include <QDomDocument>
+#include <QDomElement>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -63,4 +65,58 @@ TEST(JobOptions, ReadersTakeTheFormsTheControlsWrite)
     changed.set(u"new"_s, u"1"_s);
     EXPECT_EQ(changed.range(u"r1"_s), std::make_pair(u"x"_s, u"y"_s));
     EXPECT_EQ(changed.pairs().size(), o.pairs().size() + 1);
+}
+
+// Each kind of control: its class names, its stored value written and read back,
+// and the element as the queue rows hold it.
+TEST(JobOptions, EveryKindOfControlKeepsItsStoredForm)
+{
+    const struct {
+        QString className, stored;
+        OptionKind kind;
+    } kinds[] = {
+        { u"tztcombobox"_s, u"TztComboBox"_s, OptionKind::ComboBox },
+        { u"TComboBox"_s, u"TComboBox"_s, OptionKind::ComboBox },
+        { u"TztCheckBox"_s, u"TztCheckBox"_s, OptionKind::CheckBox },
+        { u"TCHECKBOX"_s, u"TCheckBox"_s, OptionKind::CheckBox },
+        { u"TztRange"_s, u"TZTRange"_s, OptionKind::Range },
+        { u"TZTBtnEdit"_s, u"TZTBtnEdit"_s, OptionKind::ButtonEdit },
+        { u"TZTDBEdit"_s, u"TZTDBEdit"_s, OptionKind::DbEdit },
+        { u"TEdit"_s, u"TEdit"_s, OptionKind::Edit },
+        { u"TztMultiSelect"_s, u"TztMultiSelect"_s, OptionKind::MultiSelect },
+        { u"TztMemo"_s, QString(), OptionKind::None },
+    };
+    for (const auto &k : kinds) {
+        QString stored = u"junk"_s;
+        EXPECT_EQ(JobOptions::kindOf(k.className, &stored), k.kind) << k.className.toStdString();
+        EXPECT_EQ(stored, k.stored);
+    }
+
+    int index = 7;
+    EXPECT_EQ(JobOptions::comboValue(-1), u"0"_s);
+    EXPECT_TRUE(JobOptions::comboIndex(JobOptions::comboValue(4), index));
+    EXPECT_EQ(index, 4);
+    EXPECT_TRUE(JobOptions::comboIndex(u" 0 "_s, index));
+    EXPECT_EQ(index, -1);
+    EXPECT_FALSE(JobOptions::comboIndex(u"x"_s, index));
+    EXPECT_EQ(index, -1);
+    EXPECT_TRUE(JobOptions::isChecked(JobOptions::checkValue(true)));
+    EXPECT_FALSE(JobOptions::isChecked(JobOptions::checkValue(false)));
+    EXPECT_FALSE(JobOptions::isChecked(u"y"_s)); // only "Y" ticks a box
+    EXPECT_EQ(JobOptions::rangeParts(JobOptions::rangeValue(u"A"_s, u"C"_s)), std::make_pair(u"A"_s, u"C"_s));
+    EXPECT_EQ(JobOptions::rangeParts(u"A, C"_s), std::make_pair(u"A"_s, u" C"_s)); // preset pairs
+    EXPECT_EQ(JobOptions::rangeParts(u"A,B～C"_s), std::make_pair(u"A,B"_s, u"C"_s));
+    EXPECT_EQ(JobOptions::rangeParts(u"A"_s), std::make_pair(u"A"_s, QString()));
+    EXPECT_EQ(JobOptions::listValues(JobOptions::listValue({ u"S1"_s, u"S2"_s })),
+        (QStringList { u"S1"_s, u"S2"_s }));
+    EXPECT_EQ(JobOptions::listValues(QString()), QStringList());
+
+    QDomDocument doc;
+    QDomElement root = doc.createElement(u"BatchOption"_s);
+    doc.appendChild(root);
+    JobOptions::appendElement(root, { u"cbKind"_s, u"種類"_s, u"TztComboBox"_s, u"特種"_s, u"2"_s });
+    JobOptions::appendElement(root, { u"edPath"_s, u"路徑"_s, u"TEdit"_s, QString(), QString() });
+    EXPECT_EQ(JobOptions::xmlText(doc),
+        u"<BatchOption><cbKind Caption=\"種類\" PS=\"特種\" Kind=\"TztComboBox\" Type=\"\">2</cbKind>"
+        u"<edPath Caption=\"路徑\" PS=\"\" Kind=\"TEdit\" Type=\"\"/></BatchOption>"_s);
 }

@@ -5,7 +5,7 @@
 #include "data/DataModuleFixture.h"
 
 #include "core/CallWork.h"
-#include "jobs/JobOptions.h"
+#include "core/JobOptions.h"
 #include "mig/MigBatchJob.h"
 #include "platform/Clock.h"
 

@@ -2,7 +2,7 @@
 // media-file rows and number statuses.
 #include "RegistersFixture.h"
 
-#include "jobs/JobOptions.h"
+#include "core/JobOptions.h"
 #include "registers/TAXPB116Job.h"
 
 using namespace qntest;

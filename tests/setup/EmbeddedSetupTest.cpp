@@ -5,7 +5,7 @@
 #include "counters/ModiCounter.h"
 #include "data/dmBase.h"
 #include "exchange/TAXPB82Job.h"
-#include "jobs/JobOptions.h"
+#include "core/JobOptions.h"
 #include "jobs/UTYJB12Job.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include "TaxFixture.h"
 
-#include "jobs/JobOptions.h"
+#include "core/JobOptions.h"
 
 #include <QMap>
 #include <sqlite3.h>

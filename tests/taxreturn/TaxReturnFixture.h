@@ -6,7 +6,7 @@
 #include "tax/TaxFixture.h"
 
 #include "core/Global.h"
-#include "jobs/JobOptions.h"
+#include "core/JobOptions.h"
 #include "taxreturn/TAXPB06Job.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 // counts that must be whole numbers.
 #include "TracksFixture.h"
 
-#include "jobs/JobOptions.h"
+#include "core/JobOptions.h"
 #include "tracks/TAXPB105Job.h"
 
 using namespace qntest;

@@ -3,7 +3,7 @@
 // skipped number kept over a rerun.
 #include "TracksFixture.h"
 
-#include "jobs/JobOptions.h"
+#include "core/JobOptions.h"
 #include "platform/db/SqliteSession.h"
 #include "tracks/TAXPB110Job.h"
 

@@ -3,7 +3,7 @@
 // allocated, and the derivation of the company and store ranges at the end.
 #include "TracksFixture.h"
 
-#include "jobs/JobOptions.h"
+#include "core/JobOptions.h"
 #include "tracks/TAXPB112Job.h"
 #include "tracks/forms/TAXPB112.h"
 

@@ -4,7 +4,7 @@
 #include "TracksFixture.h"
 
 #include "core/CallWork.h"
-#include "jobs/JobOptions.h"
+#include "core/JobOptions.h"
 #include "support/RecordingHttpServer.h"
 #include "tracks/TAXPB122Job.h"
 

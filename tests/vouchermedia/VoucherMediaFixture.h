@@ -5,7 +5,7 @@
 #include "jobs/JobFixture.h"
 
 #include "core/Global.h"
-#include "jobs/JobOptions.h"
+#include "core/JobOptions.h"
 
 #include <QFile>
 

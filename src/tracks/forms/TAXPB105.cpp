@@ -5,6 +5,7 @@
 #include "controls/RangeControls.h"
 #include "core/DateKinds.h"
 #include "core/IdChecks.h"
+#include "core/JobOptions.h"
 #include "forms/FormRegistry.h"
 #include "platform/Clock.h"
 #include "tracks/TAXPB105Job.h"
@@ -29,9 +30,8 @@ public:
     QString addWhere(QString &, const QString &, const QString &) override { return QString(); }
     bool setOptionValue(const QString &xValue) override
     {
-        bool ok = false;
-        const int index = xValue.trimmed().toInt(&ok) - 1;
-        if (!ok || index < -1 || index >= Items().size())
+        int index = -1;
+        if (!JobOptions::comboIndex(xValue, index) || index < -1 || index >= Items().size())
             return false;
         WriteItemIndex(index);
         return true;
