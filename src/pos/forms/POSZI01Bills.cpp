@@ -89,22 +89,11 @@ void TfrmPOSZI01::bindBillHandlers()
 
 bool TfrmPOSZI01::DontEdit(bool xShow)
 {
-    const bool isTaxno = xShow;
-    if (isTaxno && !isManagerMode && !M(u"TAXNO"_s).isEmpty()) {
-        ErrorMsg(u"發票已列印!不可再輸入.請\"新增\"或\"作廢\"本帳單."_s);
-        return true;
-    }
-    if (M(u"RET_GOOD"_s) == u"Y"_s && !M(u"POSNO_O"_s).isEmpty()) {
-        ErrorMsg(u"沖帳退貨收銀單或有退貨過收銀單不可修改."_s);
-        return true;
-    }
-    if (isManagerMode)
+    const QString refusal = bill.EditRefusal(xShow);
+    if (refusal.isEmpty())
         return false;
-    if (M(u"EXPORT"_s) == u"Y"_s) {
-        ErrorMsg(u"已拋轉至後檯!不可再修改."_s);
-        return true;
-    }
-    return false;
+    ErrorMsg(refusal);
+    return true;
 }
 
 // ----- new bill, moving, looking up, deleting
@@ -329,9 +318,9 @@ void TfrmPOSZI01::DoAllBack()
         }
     }
     ShowMessage(u"請記得收回舊發票!!!(是退換貨補產生則不用)"_s);
-    QString level = BonusLevel, customer, mf023, created, mf002;
+    QString level = bill.BonusLevel, customer, mf023, created, mf002;
     const int points = dm->GetBonusLevel(member, level, customer, mf023, created, mf002);
-    BonusLevel = level;
+    bill.BonusLevel = level;
     if (DoReturnCANCEL(store, number, invoice, points, true, NowDate()))
         DoReOpen(false);
 }

@@ -194,8 +194,8 @@ bool TfrmPOSZI01::DoReturnInsert(const QString &xStoreno, const QString &xPosNO,
     set(u"RET_NEW"_s, u"Y"_s);
     qryMaster.post();
     qryMaster.edit();
-    FReturn_Good = true;
-    const auto reset = qScopeGuard([this] { FReturn_Good = false; });
+    bill.FReturn_Good = true;
+    const auto reset = qScopeGuard([this] { bill.FReturn_Good = false; });
     DoHandOpen();
     const auto line = [this](const QString &xName, const QString &xValue) {
         SetField(qryHand1.findField(xName), xValue, false);
@@ -254,8 +254,8 @@ bool TfrmPOSZI01::DoReturnCANCEL(const QString &xStoreno, const QString &xPosNO,
     const auto closeSource = qScopeGuard([this] { qryUty.close(); });
     if (!qryUty.active() || qryUty.isEmpty())
         return true;
-    FReturn_Good = true;
-    const auto reset = qScopeGuard([this] { FReturn_Good = false; });
+    bill.FReturn_Good = true;
+    const auto reset = qScopeGuard([this] { bill.FReturn_Good = false; });
 
     const QString store = M(u"STORENO"_s), date = M(u"DATE1"_s);
     const auto src = [this](const QString &xName) { return valueOf(qryUty, xName); };
