@@ -10,6 +10,7 @@
 #include "pos/Bonus.h"
 #include "pos/PosBill.h"
 #include "pos/PosPrinter.h"
+#include "pos/PosReturns.h"
 #include "pos/Promotions.h"
 
 #include <QStringList>
@@ -41,6 +42,7 @@ public:
     TztClientDataSet Product; // the item found last (DoProduct)
     // the bill's rules and state
     TPosBill bill;
+    TPosReturns returns { bill };
     pos::TPosPrinter Printer;
     // the promotions of kinds K, F and I valid on the day the form opened
     std::unique_ptr<TPromoK> promoK;
@@ -327,9 +329,6 @@ public:
     // The coupon row of a serial through the application server: [count, values...];
     // [0] when not found. Raises when the server cannot answer.
     virtual QVariantList CouponRow(const QString &xSerial);
-    // The statements of the offsetting bill, on the second connection.
-    TADOQuery InsertPOSTA, InsertPOSTB, UpdatePOSTA;
-    QVariantList FInsertPOSTA, FInsertPOSTB;
 
 protected:
     bool eventFilter(QObject *xObject, QEvent *xEvent) override;

@@ -270,15 +270,7 @@ void TfrmPOSZI01::NouseBill()
         return;
     if (M(u"CANCEL"_s) == u"Y"_s && M(u"RET_NEW"_s) == u"Y"_s && !M(u"POSNO_O"_s).isEmpty()) {
         const QString store = M(u"STORENO"_s), number = M(u"POSNO"_s);
-        const QVariantList source { M(u"STORENO_O"_s), M(u"POSNO_O"_s) };
-        OwnQuery query = OwnQuery::company(*dm, u"Query5"_s);
-        JustDoSQL(&query,
-            u" UPDATE POSTA SET CANCEL='Y' WHERE STORENO_O=:STORENO_O AND POSNO_O=:POSNO_O and RET_GOOD='Y' "
-            u"AND RET_NEW='N' "_s,
-            source, 0, true);
-        JustDoSQL(&query,
-            u" UPDATE POSTA SET RET_GOOD='N' WHERE STORENO=:STORENO AND POSNO=:POSNO AND RET_GOOD='Y' "_s,
-            source, 0, true);
+        returns.VoidOffsetting(M(u"STORENO_O"_s), M(u"POSNO_O"_s));
         MasterWhere = RecentBillsWhere();
         SetTableIndex(&qryMaster, MasterWhere, QString());
         qryMaster.locate(u"STORENO;POSNO"_s, QVariantList { store, number });
