@@ -216,8 +216,9 @@ TEST_F(PosBillCore, ItemLookupByBarcodeSecondCodeOrNumber)
     for (const Case &c : cases) {
         product.close();
         EXPECT_EQ(bill->FindProduct(c.code), !c.found.isEmpty()) << c.code.toStdString();
-        if (!c.found.isEmpty())
+        if (!c.found.isEmpty()) {
             EXPECT_EQ(product.fieldByName(u"MB001"_s).asString(), c.found) << c.code.toStdString();
+        }
     }
     EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
 }
