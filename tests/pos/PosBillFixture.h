@@ -41,40 +41,7 @@ protected:
     void SetUp() override
     {
         PosFixture::SetUp();
-        runScript(dm->ADOConnection1, u"schema/company/POSLD.SQL"_s);
-        runScript(dm->ADOConnection1, u"schema/company/POSMT.SQL"_s);
-        runScript(dm->SysConnection, u"seed/system/OpenWin_cashier.SQL"_s); // the line checks
-        PosSet.isOnLine = false; // members read from the company database
-    }
-    // A promotion of March for every item, in no area; xSet: further columns as "A='x',B=1".
-    void promo(const QString &xCode, const QString &xKind, const QString &xSet = QString())
-    {
-        exec(u"INSERT INTO POSME (MERCHTYPE,MERCHNAME,KIND,ENABLE,DATE1,DATE2,MB001,ME110,ALLUSE,LIMITAREA,"
-             u"CANMERGE,ME112,ME107) VALUES ('"_s
-            + xCode + u"','"_s + xCode + u"名','"_s + xKind
-            + u"','Y','20260301','20260331','DISC','N','N','N','N','N','N')"_s);
-        if (!xSet.isEmpty())
-            exec(u"UPDATE POSME SET "_s + xSet + u" WHERE MERCHTYPE='"_s + xCode + u"'"_s);
-    }
-    void item(const QString &xItem, const QString &xName, const QString &xSet = QString())
-    {
-        exec(u"INSERT INTO INVMB (MB001,MB002,MB013,MB080) VALUES ('"_s + xItem + u"','"_s + xName + u"','"_s
-            + xItem + u"-BC','"_s + xItem + u"-2')"_s);
-        if (!xSet.isEmpty())
-            exec(u"UPDATE INVMB SET "_s + xSet + u" WHERE MB001='"_s + xItem + u"'"_s);
-    }
-    // A bill line; xSet: further columns.
-    void line(
-        const QString &xPosNo, const QString &xItem, double xQty, double xPrice, const QString &xSet = {})
-    {
-        const QString no = ZeroPadInt(++lineNo, 4);
-        exec(u"INSERT INTO POSTB (STORENO,POSNO,ITEM,INVMB001,QTY,PRICE,TOTAL,TB200,TB201,TB207) VALUES "
-             u"('S01','"_s
-            + xPosNo + u"','"_s + no + u"','"_s + xItem + u"',"_s + QString::number(xQty) + u","_s
-            + QString::number(xPrice) + u","_s + QString::number(xQty * xPrice) + u",'N','N','N')"_s);
-        if (!xSet.isEmpty())
-            exec(u"UPDATE POSTB SET "_s + xSet + u" WHERE POSNO='"_s + xPosNo + u"' AND ITEM='"_s + no
-                + u"'"_s);
+        addBillData();
     }
     std::unique_ptr<BillPOS> billForm(const QString &xPosNo)
     {
@@ -101,7 +68,6 @@ protected:
         }
         return out;
     }
-    int lineNo = 0;
 };
 
 } // namespace qntest

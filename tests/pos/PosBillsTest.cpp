@@ -67,7 +67,7 @@ TEST_F(PosBills, EditGuard)
         const QString bill = u"B"_s + QString::number(++n);
         addBill(bill, u"20260320"_s, c.set);
         auto f = on(bill);
-        f->isManagerMode = c.manager;
+        f->bill.isManagerMode = c.manager;
         f->ShowTitle(QString());
         EXPECT_EQ(f->DontEdit(c.isTaxno), c.refused) << bill.toStdString();
         EXPECT_EQ(f->lblTitle->text(), c.title) << bill.toStdString();

@@ -111,20 +111,6 @@ protected:
         return f.qryMaster.fieldByName(xName).asString();
     }
     static QString l(CashierPOS &f, const QString &xName) { return f.qryHand1.fieldByName(xName).asString(); }
-    QStringList rows(const QString &sql)
-    {
-        QStringList out;
-        EXPECT_TRUE(dm->JustDoSQL(&dm->Query1, sql, QVariantList {}, 0, false, false)) << sql.toStdString();
-        for (dm->Query1.first(); !dm->Query1.eof(); dm->Query1.next()) {
-            QStringList values;
-            for (int i = 0; i < dm->Query1.fieldCount(); ++i)
-                values << dm->Query1.field(i)->asString();
-            out << values.join(u'|');
-        }
-        dm->Query1.close();
-        return out;
-    }
-
     QStringList windows; // the lookup windows opened: "MAIN/ID parameters"
     QList<QStringList> picks; // the rows the next windows answer; none: cancelled
     TztLookupEntries::OpenWinEntry savedOpenWin;

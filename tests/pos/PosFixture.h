@@ -1,8 +1,8 @@
-// The company database of the cashier form: stores, terminals, keys, bills and
-// their lines, and a test form that supplies the display controls and records
-// the calls of the operations built with the bill's totals and items.
+// The cashier form on the company database of PosDataFixture: a test form that
+// supplies the display controls and records the calls of the operations built
+// with the bill's totals and items.
 #pragma once
-#include "jobs/JobFixture.h"
+#include "PosDataFixture.h"
 
 #include "core/CallWork.h"
 #include "core/Global.h"
@@ -107,55 +107,8 @@ public:
     }
 };
 
-class PosFixture : public JobFixture {
+class PosFixture : public PosDataFixture {
 protected:
-    QStringList companyTables() const override
-    {
-        return JobFixture::companyTables()
-            + QStringList { u"POSMA"_s, u"POSMC"_s, u"POSTA"_s, u"POSTB"_s, u"INVMB"_s, u"INVMC"_s,
-                  u"INVMA"_s, u"CMSMV"_s, u"ADMMF"_s };
-    }
-    void SetUp() override
-    {
-        JobFixture::SetUp();
-        for (const QString &table :
-            { u"POSMB"_s, u"POSME"_s, u"POSMF"_s, u"POSMS"_s, u"POSMR"_s, u"POSMQ"_s })
-            runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
-        savedPos = PosSet;
-        PosSet.StoreNO = u"S01"_s;
-        PosSet.PosID = u"01"_s;
-        PosSet.isPrinterError = false;
-        PosSet.lTaxCount = 0;
-        glb.glb.Company = u"DEMO"_s;
-        glb.glb.CustomID = u"QN"_s;
-        exec(u"INSERT INTO POSMA (POSID,STORENO,KIND,POSPORT,PS,CASHBOX,MACHINEID,POSBILL) VALUES "
-             u"('01','S01','1','','',0,'M123',0)"_s);
-        exec(u"INSERT INTO POSMC (MC001,MC002,PASSWORD,VOUCHKIND,VOUCHPROD,VOUCHPRINT,CUSLEVEL1,CUSLEVEL2) "
-             u"VALUES "
-             u"('S01','一號店','PW9','0','0','Y','一般','貴賓')"_s);
-    }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        PosSet = savedPos;
-        JobFixture::TearDown();
-    }
-    void exec(const QString &sql) { dm->ADOConnection1.execute(sql); }
-
-    // A bill of a store; xSet: further columns as "A='x',B=1".
-    void addBill(const QString &xPosNo, const QString &xDate, const QString &xSet = QString(),
-        const QString &xStore = u"S01"_s)
-    {
-        exec(u"INSERT INTO POSTA "
-             u"(STORENO,POSNO,POSID,DATE1,TIME1,CLERKNO,CANCEL,EXPORT,CONFIRM,RET_GOOD,RET_NEW,"
-             u"TG041,TG252,CUSLEVEL,PRICE,TOTAL,TAX,TAXTOTAL,DISCOUNT,PRICE_D,PRICE_O,PAYED) VALUES ('"_s
-            + xStore + u"','"_s + xPosNo + u"','01','"_s + xDate
-            + u"','0930','U1','N','N','N','N','N',0,'0','1',100,100,5,100,0,0,0,100)"_s);
-        if (!xSet.isEmpty())
-            exec(u"UPDATE POSTA SET "_s + xSet + u" WHERE STORENO='"_s + xStore + u"' AND POSNO='"_s + xPosNo
-                + u"'"_s);
-    }
-
     std::unique_ptr<TestPOS> form(const QString &xProgram = u"POSPI12"_s)
     {
         auto f = std::make_unique<TestPOS>(nullptr, dm.get());
@@ -164,9 +117,6 @@ protected:
         f->FormCreate();
         return f;
     }
-
-    plat::ScopedFixedClock clock { QDateTime(QDate(2026, 3, 20), QTime(10, 0, 0)) };
-    TPos savedPos;
 };
 
 } // namespace qntest

@@ -144,18 +144,18 @@ TEST_F(PosForm, ManagerModeAsksTheStorePasswordOnlyToSwitchOn)
     auto f = form();
     messages->presetInputs({ u"bad"_s, u"pw9"_s });
     f->ManagerMode();
-    EXPECT_TRUE(f->isManagerMode);
+    EXPECT_TRUE(f->bill.isManagerMode);
     EXPECT_EQ(f->pnlMode->text(), u"店長/測試"_s);
     EXPECT_TRUE(texts().contains(u"密碼錯誤."_s));
     messages->clear();
     f->ManagerMode(); // off without a password
-    EXPECT_FALSE(f->isManagerMode);
+    EXPECT_FALSE(f->bill.isManagerMode);
     EXPECT_EQ(f->pnlMode->text(), QString());
     for (const plat::RecordedMessage &m : messages->recorded())
         EXPECT_FALSE(m.request.text.contains(u"PW9"_s));
     messages->presetInputs({ u"a"_s, u"b"_s, u"c"_s });
     f->ManagerMode();
-    EXPECT_FALSE(f->isManagerMode);
+    EXPECT_FALSE(f->bill.isManagerMode);
 }
 
 TEST_F(PosForm, ClosingIsRefusedDuringABill)
@@ -455,7 +455,7 @@ TEST_F(PosForm, ChangingTheBillsCashier)
     f->qryMaster.cancel();
     // an invoiced bill is refused even in manager mode
     ASSERT_TRUE(f->qryMaster.locate(u"POSNO"_s, u"1150319010002"_s));
-    f->isManagerMode = true;
+    f->bill.isManagerMode = true;
     f->qryMaster.edit();
     f->EditInput->setText(u"1001"_s);
     f->DoModiClerk();

@@ -294,15 +294,15 @@ TEST_F(PosInvoiceData, PackageAndTaxKindOfTheBill)
         const QString posNo = u"B"_s + QString::number(++bill);
         addBill(posNo, u"20260320"_s);
         auto f = openBill(posNo);
-        f->FTA056.clear();
-        f->FTA057.clear();
+        f->bill.FTA056.clear();
+        f->bill.FTA057.clear();
         for (const Step &s : c.steps) {
             messages->clear();
             f->lblTitle->clear();
             f->qryHand1.append();
-            f->FReturn_Good = true; // the item without the line's item check, which runs this check too
+            f->bill.FReturn_Good = true; // the item without the line's item check, which runs this check too
             f->qryHand1.fieldByName(u"INVMB001"_s).setAsString(s.item);
-            f->FReturn_Good = false;
+            f->bill.FReturn_Good = false;
             f->qryHand1.fieldByName(u"TB201"_s).setAsString(s.tb201);
             const QString name = c.custom + u' ' + posNo + u' ' + s.item;
             EXPECT_EQ(f->CheckTA056TA057(), s.accepted) << name.toStdString();

@@ -190,13 +190,13 @@ TEST_F(PosItems, LineTaxAndTheHeadersAmounts)
     };
     for (const TaxCase &c : taxes) {
         glb.glb.CustomID = c.custom;
-        f->FTA057 = c.ta057;
+        f->bill.FTA057 = c.ta057;
         f->qryHand1.fieldByName(u"TB202"_s).setAsString(c.kind);
         f->qryHand1.fieldByName(u"TOTAL"_s).setAsFloat(c.total);
         EXPECT_EQ(l(*f, u"TAX"_s), c.tax) << c.custom.toStdString() << ' ' << c.kind.toStdString();
     }
     glb.glb.CustomID = u"QN"_s;
-    f->FTA057.clear();
+    f->bill.FTA057.clear();
     f->qryHand1.cancel();
 
     // the quick running total: a new line of 30 adds 30, changing it to 50 adds 20
@@ -266,20 +266,20 @@ TEST_F(PosItems, RecountRunsThePromotionsInOrderAndWritesTheHeader)
 
     // a return being booked skips A to F, K, I and J
     f->calls.clear();
-    f->FReturn_Good = true;
+    f->bill.FReturn_Good = true;
     f->BillTotal();
     EXPECT_EQ(f->calls, (QStringList { u"H 250 0 250"_s, u"G 250"_s, u"L"_s }));
-    f->FReturn_Good = false;
+    f->bill.FReturn_Good = false;
 
     // a birthday voucher on a bill below its minimum: refused, the header unchanged
-    f->FReturn_Good = true; // the line goes in without the item checks
+    f->bill.FReturn_Good = true; // the line goes in without the item checks
     f->qryHand1.append();
     f->qryHand1.fieldByName(u"INVMB001"_s).setAsString(u"P2"_s);
     f->qryHand1.fieldByName(u"MB002"_s).setAsString(u"生日券"_s);
     f->qryHand1.fieldByName(u"PRICE"_s).setAsFloat(-100);
     f->qryHand1.fieldByName(u"TOTAL"_s).setAsFloat(-100);
     f->qryHand1.post();
-    f->FReturn_Good = false;
+    f->bill.FReturn_Good = false;
     f->qryMaster.fieldByName(u"PRICE"_s).setAsFloat(250);
     EXPECT_THROW(f->BillTotal(), plat::Abort);
     EXPECT_EQ(h(*f, u"PRICE"_s), u"250"_s);
@@ -300,7 +300,7 @@ TEST_F(PosItems, RecountOfAClosedBill)
     EXPECT_EQ(f->qryMaster.state(), DataSetState::Browse);
     EXPECT_TRUE(f->calls.isEmpty());
 
-    f->isManagerMode = true; // reopens it for edit
+    f->bill.isManagerMode = true; // reopens it for edit
     f->BillTotal();
     EXPECT_EQ(f->qryMaster.state(), DataSetState::Edit);
     EXPECT_EQ(f->calls.value(0), u"A_F"_s);
@@ -365,15 +365,15 @@ TEST_F(PosItems, TiersSignsPointsAndHistory)
 
     // points of a line by the member's level
     exec(u"INSERT INTO POSMT (MT001,MT002,MT003,MT004,MT005,MT006) VALUES ('E1','P1',1,2,3,4)"_s);
-    f->FBonusCountID = u"E1"_s;
+    f->bill.FBonusCountID = u"E1"_s;
     f->qryHand1.fieldByName(u"QTY"_s).setAsFloat(3);
     for (const auto &[level, points] : { std::pair { u"A"_s, u"3"_s }, std::pair { u"D"_s, u"12"_s },
              std::pair { u"E"_s, u"0"_s }, std::pair { QString(), u"0"_s } }) {
-        f->BonusLevel = level;
+        f->bill.BonusLevel = level;
         f->CountLineBonus();
         EXPECT_EQ(l(*f, u"BONUSCOUNT"_s), points) << level.toStdString();
     }
-    f->BonusLevel = u"B"_s;
+    f->bill.BonusLevel = u"B"_s;
     f->qryHand1.post();
     EXPECT_EQ(l(*f, u"BONUSCOUNT"_s), u"6"_s);
     EXPECT_EQ(h(*f, u"TA054"_s), u"6"_s);

@@ -54,7 +54,7 @@ TEST_F(PosMembers, LevelPointsAndCustomerCodeOfTheMember)
         auto f = billForm(posNo);
         const QString name = c.custom + u' ' + c.member + u' ' + c.cusLevel;
         EXPECT_EQ(f->GetBonusLevel(c.member), c.points) << name.toStdString();
-        EXPECT_EQ(f->BonusLevel, c.level) << name.toStdString();
+        EXPECT_EQ(f->bill.BonusLevel, c.level) << name.toStdString();
         EXPECT_EQ(header(*f, u"TA058"_s), c.ta058) << name.toStdString();
         EXPECT_EQ(header(*f, u"BONUSOLD"_s), c.points) << name.toStdString();
         EXPECT_EQ(header(*f, u"POSMF_CREATE"_s), c.created) << name.toStdString();
@@ -73,7 +73,7 @@ TEST_F(PosMembers, PointsEarnedReplaceTheBillsLedger)
     // the offsetting return keeps its points
     addBill(u"B2"_s, u"20260320"_s, u"CNO='M4',TOTAL=1000,RET_GOOD='Y',POSNO_O='B0',BONUSALL=7"_s);
     auto f = billForm(u"B1"_s);
-    f->BonusLevel = u"A"_s;
+    f->bill.BonusLevel = u"A"_s;
     EXPECT_EQ(f->GetBonusAll(), 10);
     EXPECT_EQ(header(*f, u"BONUSALL"_s), u"10"_s);
     EXPECT_EQ(rows(u"SELECT LD014,LD006 FROM POSLD WHERE LD002='B1'"_s), QStringList { u"M1|10"_s });
@@ -106,8 +106,8 @@ TEST_F(PosMembers, PayingWithPoints)
             u"CNO='M1',TAXTOTAL=1000,BONUSOLD="_s + c.owned + u",TA050=7,BONUSDIS=70"_s);
         line(posNo, u"P1"_s, 1, 1000);
         auto f = billForm(posNo);
-        f->BonusOneDollar = 10;
-        f->BonusDiscountRate = 0.5;
+        f->bill.BonusOneDollar = 10;
+        f->bill.BonusDiscountRate = 0.5;
         f->qryMaster.edit();
         f->SetInputText(c.input);
         f->DoBonusDiscount(false);
@@ -121,7 +121,7 @@ TEST_F(PosMembers, PayingWithPoints)
     addBill(u"BN"_s, u"20260320"_s, u"CNO='M1',TAXTOTAL=1000,BONUSOLD=3000,TA050=300,BONUSDIS=3000"_s);
     line(u"BN"_s, u"P1"_s, 1, 1000, u"MERCHTYPE='NB'"_s);
     auto f = billForm(u"BN"_s);
-    f->BonusOneDollar = 10;
+    f->bill.BonusOneDollar = 10;
     f->qryMaster.edit();
     f->SetInputText(u"100"_s);
     EXPECT_THROW(f->DoBonusDiscount(true), plat::Abort);

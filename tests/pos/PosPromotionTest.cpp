@@ -28,11 +28,6 @@ protected:
         if (!xSet.isEmpty())
             exec(u"UPDATE POSME SET "_s + xSet + u" WHERE MERCHTYPE='"_s + xCode + u"'"_s);
     }
-    void item(const QString &xItem, const QString &xName)
-    {
-        exec(u"INSERT INTO INVMB (MB001,MB002,MB013,MB080) VALUES ('"_s + xItem + u"','"_s + xName + u"','"_s
-            + xItem + u"-BC','"_s + xItem + u"-2')"_s);
-    }
     // A bill line; xSet: further columns.
     void line(
         const QString &xPosNo, const QString &xItem, double xQty, double xPrice, const QString &xSet = {})
@@ -53,7 +48,6 @@ protected:
         messages->clear();
     }
     QStringList inserted(const TestPOS &f) const { return f.calls.filter(u"insertHand|"_s); }
-    int lineNo = 0;
 };
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_F(PosReturns, OffsettingBill)
         (QStringList { u"0001|P1|-1|40|-40|-2"_s, u"0002|P2|-2|30|-60|-2"_s }));
     EXPECT_EQ(rows(u"SELECT RET_GOOD FROM POSTA WHERE POSNO='B1'"_s), QStringList { u"Y"_s });
     EXPECT_EQ(f->calls, QStringList { u"UpdateBonus M1 480"_s });
-    EXPECT_FALSE(f->FReturn_Good);
+    EXPECT_FALSE(f->bill.FReturn_Good);
 
     // once per returned bill; nothing for a bill that is not there
     struct Case {
@@ -129,7 +129,7 @@ TEST_F(PosReturns, AFailureInTheMiddleWritesNothing)
         rows(u"SELECT COUNT(*) FROM POSTB WHERE POSNO='"_s + prefix + u"0004'"_s), QStringList { u"1"_s });
     EXPECT_EQ(rows(u"SELECT RET_GOOD FROM POSTA WHERE POSNO='B1'"_s), QStringList { u"N"_s });
     EXPECT_TRUE(f->calls.isEmpty()); // no points moved
-    EXPECT_FALSE(f->FReturn_Good);
+    EXPECT_FALSE(f->bill.FReturn_Good);
 }
 
 TEST_F(PosReturns, ReissueCopiedOnce)
@@ -150,7 +150,7 @@ TEST_F(PosReturns, ReissueCopiedOnce)
         lines << l(*f, u"ITEM"_s) + u'|' + l(*f, u"INVMB001"_s) + u'|' + l(*f, u"QTY"_s) + u'|'
                 + l(*f, u"PRICE"_s) + u'|' + l(*f, u"TOTAL"_s) + u'|' + l(*f, u"TB207"_s);
     EXPECT_EQ(lines, (QStringList { u"0001|P1|1|40|40|Y"_s, u"0002|P2|2|30|60|Y"_s }));
-    EXPECT_FALSE(f->FReturn_Good);
+    EXPECT_FALSE(f->bill.FReturn_Good);
     f->DoMyOk();
 
     // a second re-issue is refused; a void one does not count

@@ -45,8 +45,14 @@ const char *const kStatusTexts[] = { "", "鎖定鍵盤", "條碼/貨號", "數  
 
 } // namespace
 
-TfrmPOSZI01::TfrmPOSZI01(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm)
+TfrmPOSZI01::TfrmPOSZI01(QWidget *parent, TdmBase *xDm)
+    : TfrmSingle(parent, xDm), bill(xDm, qryMaster, qryHand1, Product, *this)
 {
+    bill.dm = dm;
+    bill.store = &POSMC;
+    bill.terminal = &POSMA;
+    bill.connection = connMaster;
+    bill.is3Tier = Is3Tier;
     setWindowTitle(u"收銀作業-祖先"_s);
     move(0, 0);
     resize(1024, 700);
@@ -212,6 +218,17 @@ bool TfrmPOSZI01::IsBillOpen() const
     return qryMaster.state() == DataSetState::Edit;
 }
 
+QList<QVariantList> TfrmPOSZI01::PickRows(
+    const QString &xMain, const QString &xID, const QVariantList &xTerms, bool xMulti)
+{
+    QVariant picked;
+    QList<QVariantList> rows;
+    if (TztLookupEntries::showOpenWin(xMain, xID, xTerms, false, nullptr, false, xMulti, picked))
+        for (const QVariant &row : picked.toList())
+            rows << row.toList();
+    return rows;
+}
+
 void TfrmPOSZI01::OpenAux(TztClientDataSet &xSet, const QString &xSql, const QVariantList &xTerms)
 {
     xSet.close();
@@ -234,8 +251,8 @@ bool TfrmPOSZI01::Init()
     promoZxq = std::make_unique<TPromoZxq>(dm);
     OwnQuery query = OwnQuery::company(*dm, u"Query5"_s);
     promoZxq->Create(day, query, qryMaster.active() ? M(u"CNO"_s) : QString());
-    FAutoBonusDiscount = false;
-    FBonusCountID.clear();
+    bill.FAutoBonusDiscount = false;
+    bill.FBonusCountID.clear();
     FisCheckCOP = true;
     IsCashBoxOpen1
         = dm->DoGetCMSKB(u"_POS_CASHBOX"_s, u"N"_s, u"C"_s, u"DEF:N  Y:改CALL外部Open1.EXE"_s) == u"Y"_s;
@@ -247,6 +264,9 @@ bool TfrmPOSZI01::Init()
     QBEField = u"DATE1,CLERKNO,CNO,TAXNO"_s;
     NumberFields[0] = u"qryMaster:PRICE,TOTAL,TAX,TAXTOTAL"_s;
     SetHandAutoSeq(true);
+    bill.connection = connMaster;
+    bill.is3Tier = Is3Tier;
+    bill.rebuildSql = IsReBuildSQL;
     DoOpenMAMC();
     DoShowHead(false);
     if (!TfrmSingle::Init())
@@ -331,23 +351,7 @@ void TfrmPOSZI01::DoOpenMAMC()
         u" SELECT POSMS.*,MB002,MB080  FROM POSMS  LEFT JOIN INVMB AS B ON MS009=B.MB001  WHERE MS014='Y'  "
         u"ORDER BY MS003,MS031,MS001 "_s,
         {});
-    BonusOneDollar = 0;
-    BonusDiscountRate = 1;
-    if (!POSMS.active())
-        return;
-    const QString today = NowDate();
-    for (POSMS.first(); !POSMS.eof(); POSMS.next()) {
-        const auto v = [this](const QString &xName) { return POSMS.fieldByName(xName).asString().trimmed(); };
-        if (v(u"MS014"_s) != u"Y"_s || v(u"MS004"_s) > today || today > v(u"MS005"_s))
-            continue;
-        if (v(u"MS003"_s) == u"D"_s) {
-            BonusOneDollar = POSMS.fieldByName(u"MS032"_s).asFloat();
-            BonusDiscountRate = POSMS.fieldByName(u"MS037"_s).asFloat();
-            FAutoBonusDiscount = v(u"MS036"_s) == u"Y"_s;
-        } else if (v(u"MS003"_s) == u"E"_s) {
-            FBonusCountID = v(u"MS001"_s);
-        }
-    }
+    bill.LoadBonusRules(POSMS, NowDate());
 }
 
 bool TfrmPOSZI01::CheckDataSet(TDataSet *xDataSet)
@@ -358,43 +362,13 @@ bool TfrmPOSZI01::CheckDataSet(TDataSet *xDataSet)
 void TfrmPOSZI01::DefaultMaster()
 {
     TfrmSingle::DefaultMaster();
-    const QString today = NowDate();
-    const auto set = [this](const QString &xField, const QString &xValue) {
-        if (TField *field = qryMaster.findField(xField))
-            field->setAsString(xValue);
-    };
-    set(u"STORENO"_s, PosSet.StoreNO);
-    set(u"POSID"_s, PosSet.PosID);
-    set(u"POSNO"_s, dm->GetPOSNO(u"POSTA"_s, u"STORENO,POSNO"_s, PosSet.StoreNO, today, PosSet.PosID));
-    set(u"CLERKNO"_s, dm->FUserID);
-    for (const QString &name : { u"EXPORT"_s, u"CANCEL"_s, u"CONFIRM"_s })
-        set(name, u"N"_s);
-    set(u"CUSLEVEL"_s, u"1"_s);
-    set(u"DATE1"_s, today);
-    for (const QString &name : { u"DISCOUNT"_s, u"PRICE"_s, u"TAX"_s })
-        set(name, u"0"_s);
-    set(u"TIME1"_s, plat::clock().now().toString(u"HHmm"_s));
-    set(u"INVKIND"_s, MA(u"KIND"_s));
-    set(u"TG252"_s, u"0"_s);
-    for (const QString &name : { u"TG257"_s, u"TG259"_s, u"TG263"_s, u"TG264"_s, u"TG271"_s, u"TG272"_s,
-             u"RET_GOOD"_s, u"RET_NEW"_s })
-        set(name, u"N"_s);
+    bill.DefaultMaster(NowDate(), plat::clock().now().toString(u"HHmm"_s));
 }
 
 void TfrmPOSZI01::DefaultHand()
 {
     TfrmSingle::DefaultHand();
-    const auto set = [this](const QString &xField, const QString &xValue) {
-        if (TField *field = qryHand1.findField(xField))
-            field->setAsString(xValue);
-    };
-    for (const QString &name :
-        { u"CHGPRICE"_s, u"CANCEL"_s, u"CONFIRM"_s, u"ERROR"_s, u"TB200"_s, u"TB201"_s, u"TB207"_s })
-        set(name, u"N"_s);
-    set(u"TAX"_s, u"0.0"_s);
-    set(u"TOTAL"_s, u"0.0"_s);
-    set(u"QTY"_s, u"1"_s);
-    set(u"TB202"_s, u"1"_s);
+    bill.DefaultHand();
 }
 
 void TfrmPOSZI01::SetToolBar()
@@ -409,9 +383,9 @@ bool TfrmPOSZI01::DoMyInsert()
 {
     const bool result = TfrmSingle::DoMyInsert();
     DoShowHead(false);
-    BonusLevel.clear();
-    FTA056.clear();
-    FTA057.clear();
+    bill.BonusLevel.clear();
+    bill.FTA056.clear();
+    bill.FTA057.clear();
     promoG->clear();
     promoK->clear();
     promoF->clear();
@@ -618,14 +592,14 @@ bool TfrmPOSZI01::AskManagerPassword(const QString &xCaption, const QString &xPa
 void TfrmPOSZI01::ManagerMode()
 {
     Inputclear();
-    if (isManagerMode) {
-        isManagerMode = false;
+    if (bill.isManagerMode) {
+        bill.isManagerMode = false;
         if (pnlMode)
             pnlMode->clear();
         return;
     }
     if (AskManagerPassword(u"進入店長/測試模式密碼"_s, MC(u"PASSWORD"_s), 3)) {
-        isManagerMode = true;
+        bill.isManagerMode = true;
         if (pnlMode)
             pnlMode->setText(u"店長/測試"_s);
     }
@@ -792,7 +766,7 @@ void TfrmPOSZI01::DoPOSPQ03()
 
 QString TfrmPOSZI01::getPromoDate1() const
 {
-    return M(u"RET_NEW"_s) == u"Y"_s ? M(u"DATE1_O"_s) : M(u"DATE1"_s);
+    return bill.getPromoDate1();
 }
 
 void TfrmPOSZI01::checkPOSME_G()

@@ -8,7 +8,9 @@
 #include "forms/frmSingle.h"
 
 #include "pos/Bonus.h"
+#include "pos/PosBill.h"
 #include "pos/PosPrinter.h"
+#include "pos/PosReturns.h"
 #include "pos/Promotions.h"
 
 #include <QStringList>
@@ -21,7 +23,7 @@ class QLabel;
 class QLineEdit;
 class QTimer;
 
-class QN_UI_EXPORT TfrmPOSZI01 : public TfrmSingle {
+class QN_UI_EXPORT TfrmPOSZI01 : public TfrmSingle, public PosBillHost {
     Q_OBJECT
 public:
     explicit TfrmPOSZI01(QWidget *parent = nullptr, TdmBase *xDm = nullptr);
@@ -38,6 +40,9 @@ public:
     QTimer *Timer1 = nullptr, *Timer2 = nullptr;
     TztClientDataSet POSKEY1, POSMA, POSMC, INVMA, POSMS;
     TztClientDataSet Product; // the item found last (DoProduct)
+    // the bill's rules and state
+    TPosBill bill;
+    TPosReturns returns { bill };
     pos::TPosPrinter Printer;
     // the promotions of kinds K, F and I valid on the day the form opened
     std::unique_ptr<TPromoK> promoK;
@@ -55,18 +60,14 @@ public:
     int iStatus = 0;
     QString sOldStatus;
     double iCash = 0;
-    bool isManagerMode = false, isFirst = true;
-    int iPiece = 0, iItem = 0;
+    bool isFirst = true;
     QString FMerch;
     bool FisCheckCOP = false;
     std::array<QStringList, 5> UK; // user-key labels of groups A to E
     QString FPicturePath;
     bool IsCashBoxOpen1 = false, FUsePress = false;
     QString FDiscountMsg;
-    bool FReCount = false, FReturn_Good = false;
-    double BonusOneDollar = 0, BonusDiscountRate = 1;
-    bool FAutoBonusDiscount = false;
-    QString FBonusCountID, BonusLevel, FTA056, FTA057;
+    bool FReCount = false;
     int titleFontSize = 0; // the size ShowTitle chose last
 
     // ----- framework overrides
@@ -225,11 +226,6 @@ public:
     // ----- items, totals and bill operations
     TztClientDataSet INVMB; // the items of the category picked in INVMA
     TztClientDataSet Custom; // the members found by the member lookup
-    // the remembered amounts of the quick running total (QuickTotalInit)
-    double FQuickOldTax = 0, FHandOldTax = 0, FQuickOldPrice = 0, FHandOldPrice = 0, FQuickOldTA054 = 0,
-           FHandOldBonusCount = 0;
-    bool FQuickOn = false; // a line is being entered or changed since QuickTotalInit
-    double FTA054 = 0; // the points of the last recount
     QString gs; // the last payment-sign error, the price-change mark of ItemSkip
     // the price-history statement built last and its values (PopHistPrice)
     QString FHistSQL;
@@ -314,6 +310,8 @@ public:
     void DoTG253();
     void DoTG254();
     // The scan dialog's code ("" when cancelled).
+    QList<QVariantList> PickRows(
+        const QString &xMain, const QString &xID, const QVariantList &xTerms, bool xMulti) override;
     virtual QString ShowScanBarcode(const QString &xCaption, const QString &xPrompt, const QString &xDefault);
 
     // ----- payment, checkout, coupons and returns
@@ -331,9 +329,6 @@ public:
     // The coupon row of a serial through the application server: [count, values...];
     // [0] when not found. Raises when the server cannot answer.
     virtual QVariantList CouponRow(const QString &xSerial);
-    // The statements of the offsetting bill, on the second connection.
-    TADOQuery InsertPOSTA, InsertPOSTB, UpdatePOSTA;
-    QVariantList FInsertPOSTA, FInsertPOSTB;
 
 protected:
     bool eventFilter(QObject *xObject, QEvent *xEvent) override;

@@ -89,22 +89,11 @@ void TfrmPOSZI01::bindBillHandlers()
 
 bool TfrmPOSZI01::DontEdit(bool xShow)
 {
-    const bool isTaxno = xShow;
-    if (isTaxno && !isManagerMode && !M(u"TAXNO"_s).isEmpty()) {
-        ErrorMsg(u"發票已列印!不可再輸入.請\"新增\"或\"作廢\"本帳單."_s);
-        return true;
-    }
-    if (M(u"RET_GOOD"_s) == u"Y"_s && !M(u"POSNO_O"_s).isEmpty()) {
-        ErrorMsg(u"沖帳退貨收銀單或有退貨過收銀單不可修改."_s);
-        return true;
-    }
-    if (isManagerMode)
+    const QString refusal = bill.EditRefusal(xShow);
+    if (refusal.isEmpty())
         return false;
-    if (M(u"EXPORT"_s) == u"Y"_s) {
-        ErrorMsg(u"已拋轉至後檯!不可再修改."_s);
-        return true;
-    }
-    return false;
+    ErrorMsg(refusal);
+    return true;
 }
 
 // ----- new bill, moving, looking up, deleting
@@ -281,15 +270,7 @@ void TfrmPOSZI01::NouseBill()
         return;
     if (M(u"CANCEL"_s) == u"Y"_s && M(u"RET_NEW"_s) == u"Y"_s && !M(u"POSNO_O"_s).isEmpty()) {
         const QString store = M(u"STORENO"_s), number = M(u"POSNO"_s);
-        const QVariantList source { M(u"STORENO_O"_s), M(u"POSNO_O"_s) };
-        OwnQuery query = OwnQuery::company(*dm, u"Query5"_s);
-        JustDoSQL(&query,
-            u" UPDATE POSTA SET CANCEL='Y' WHERE STORENO_O=:STORENO_O AND POSNO_O=:POSNO_O and RET_GOOD='Y' "
-            u"AND RET_NEW='N' "_s,
-            source, 0, true);
-        JustDoSQL(&query,
-            u" UPDATE POSTA SET RET_GOOD='N' WHERE STORENO=:STORENO AND POSNO=:POSNO AND RET_GOOD='Y' "_s,
-            source, 0, true);
+        returns.VoidOffsetting(M(u"STORENO_O"_s), M(u"POSNO_O"_s));
         MasterWhere = RecentBillsWhere();
         SetTableIndex(&qryMaster, MasterWhere, QString());
         qryMaster.locate(u"STORENO;POSNO"_s, QVariantList { store, number });
@@ -329,9 +310,9 @@ void TfrmPOSZI01::DoAllBack()
         }
     }
     ShowMessage(u"請記得收回舊發票!!!(是退換貨補產生則不用)"_s);
-    QString level = BonusLevel, customer, mf023, created, mf002;
+    QString level = bill.BonusLevel, customer, mf023, created, mf002;
     const int points = dm->GetBonusLevel(member, level, customer, mf023, created, mf002);
-    BonusLevel = level;
+    bill.BonusLevel = level;
     if (DoReturnCANCEL(store, number, invoice, points, true, NowDate()))
         DoReOpen(false);
 }

@@ -376,8 +376,9 @@ bool TfrmPOSZI01::BillSum(bool xSave, bool xPrint)
     QString title = u"總計:"_s + amountText(total) + u"元 "_s;
     if (iCash >= 1)
         title += u"找零:"_s + amountText(iCash - total) + u"元"_s;
-    if (iPiece >= 1)
-        title += u" 件數:"_s + QString::number(iPiece) + u"件 "_s + QString::number(iItem) + u"項"_s;
+    if (bill.iPiece >= 1)
+        title
+            += u" 件數:"_s + QString::number(bill.iPiece) + u"件 "_s + QString::number(bill.iItem) + u"項"_s;
     if (num(u"PAYED"_s) != 0)
         title += u"已收:"_s
             + amountText(num(u"PAYED"_s) + num(u"PAYBILL"_s) + num(u"CREDITCARD"_s) + num(u"TA055"_s)

@@ -284,13 +284,13 @@ void TfrmPOSZI01::PrintPosBill()
     if (MA(u"POSBILL"_s).toInt() != 0)
         return;
     BillSum(false, MC(u"VOUCHPRINT"_s) == u"Y"_s);
-    iItem = 0;
-    iPiece = 0;
+    bill.iItem = 0;
+    bill.iPiece = 0;
     if (!qryHand1.active())
         DoHandOpen();
     for (qryHand1.first(); !qryHand1.eof(); qryHand1.next()) {
-        ++iItem;
-        iPiece += int(qryHand1.fieldByName(u"QTY"_s).asFloat());
+        ++bill.iItem;
+        bill.iPiece += int(qryHand1.fieldByName(u"QTY"_s).asFloat());
     }
     MessageDlg(u"是否不印條碼?"_s, plat::DialogType::Confirmation, { plat::mrOk, plat::mrCancel }, 0);
 }

@@ -190,45 +190,7 @@ bool TfrmPOSZI01::CheckTAXNO()
 
 bool TfrmPOSZI01::CheckTA056TA057()
 {
-    const QString item = qryHand1.fieldByName(u"INVMB001"_s).asString().trimmed();
-    if (item.isEmpty() || qryHand1.fieldByName(u"TB201"_s).asString() != u"N"_s)
-        return true;
-    const bool rwPos = Glb->CustomID == u"RW_POS"_s;
-    if (!rwPos && !FTA056.isEmpty())
-        return true;
-    OwnQuery query = OwnQuery::company(*dm, u"Query5"_s);
-    dm->JustDoSQL(&query,
-        rwPos ? u" SELECT MB052,MB090,MB201 FROM INVMB WHERE MB001=:MB001 "_s
-              : u" SELECT MB052,MB090,MB108 FROM INVMB WHERE MB001=:MB001 "_s,
-        QVariantList { item }, 0, false, false);
-    const auto close = qScopeGuard([&query] { query.close(); });
-    const bool found = query.active() && !query.isEmpty();
-    const QString mb090 = found ? query.fieldByName(u"MB090"_s).asString().trimmed() : QString();
-    const QString taxKind
-        = found ? query.fieldByName(rwPos ? u"MB201"_s : u"MB108"_s).asString().trimmed() : QString();
-    if (rwPos) {
-        if (qryHand1.state() == DataSetState::Browse)
-            qryHand1.edit();
-        qryHand1.fieldByName(u"TB202"_s).setAsString(taxKind);
-    }
-    if (FTA056.isEmpty()) {
-        FTA056 = mb090.isEmpty() ? u"N"_s : u"Y"_s;
-        FTA057 = taxKind == u"4"_s ? u"Y"_s : u"N"_s;
-        if (qryMaster.state() == DataSetState::Browse)
-            qryMaster.edit();
-        qryMaster.fieldByName(u"TA056"_s).setAsString(FTA056);
-        qryMaster.fieldByName(u"TA057"_s).setAsString(FTA057);
-        return true;
-    }
-    QString refusal;
-    if (FTA056 == u"Y"_s && mb090.isEmpty())
-        refusal = u"XXX 此單為包裝收銀單，但此商品為散裝，請另外結帳 "_s;
-    else if (FTA056 == u"N"_s && !mb090.isEmpty())
-        refusal = u"XXX 此單為散裝收銀單，但此商品為包裝，請另外結帳 "_s;
-    else if (FTA057 == u"Y"_s && taxKind != u"4"_s)
-        refusal = u"XXX 此單為免稅收銀單，但此商品為內含稅，請另外結帳 "_s;
-    else if (FTA057 == u"N"_s && taxKind == u"4"_s)
-        refusal = u"XXX 此單為內含稅收銀單，但此商品為免稅，請另外結帳 "_s;
+    const QString refusal = bill.PackageRefusal();
     if (refusal.isEmpty())
         return true;
     ShowTitle(refusal);

@@ -60,7 +60,7 @@ void TfrmPOSZI01::bindItemHandlers()
         validate(u"BARCODE"_s, [this](TField &f) { qryHand1BARCODEValidate(f); });
         validate(u"QTY"_s, [this](TField &f) { qryHand1QTYValidate(f); });
         validate(u"PRICE"_s, [this](TField &) {
-            if (!FReturn_Good)
+            if (!bill.FReturn_Good)
                 DoHandTotal();
         });
         validate(u"TOTAL"_s, [this](TField &) {
@@ -100,14 +100,14 @@ void TfrmPOSZI01::bindItemHandlers()
         qryHand1BeforePost();
     };
     qryHand1.afterPost = [this, base = qryHand1.afterPost](TDataSet &xSet) {
-        FQuickOn = false;
+        bill.FQuickOn = false;
         if (base)
             base(xSet);
         if (pnlPrice)
             pnlPrice->clear();
     };
     qryHand1.afterCancel = [this, base = qryHand1.afterCancel](TDataSet &xSet) {
-        FQuickOn = false;
+        bill.FQuickOn = false;
         if (base)
             base(xSet);
     };
@@ -127,54 +127,7 @@ void TfrmPOSZI01::bindItemHandlers()
 
 bool TfrmPOSZI01::DoProduct(const QString &xCode)
 {
-    QString code = xCode;
-    if (Product.active() && !Product.isEmpty()
-        && (text(Product, u"MB001"_s) == code || text(Product, u"MB013"_s) == code))
-        return true;
-    const auto run = [this](QString &R, QString &U, const char *xLine) {
-        PrepareSQL(&Product, PosProductSQL());
-        if (!RunSQL(&Product, QVariantList { PosSet.StoreNO, R, U, R }, 0, false)) {
-            ShowMessage(u"XXX 通知MIS,DoProduct() line "_s + QString::fromLatin1(xLine) + u" 有誤! "_s);
-            return -1;
-        }
-        return Product.recordCount();
-    };
-    for (;;) {
-        if (code.trimmed().isEmpty())
-            return false;
-        QString U = code.toUpper();
-        QString R = U;
-        // a 19-character code is only a second code for these customers
-        if (isPlvOrOxar() && code.size() == 19)
-            R = u"@@@"_s;
-        int rows = run(R, U, "1717");
-        if (rows < 0)
-            return false;
-        if (rows == 0) {
-            rows = run(R, U, "1728");
-            return rows > 0;
-        }
-        if (rows > 1) {
-            const QString lineItem = qryHand1.active() ? text(qryHand1, u"INVMB001"_s).trimmed() : QString();
-            if (!lineItem.isEmpty()) {
-                ShowMessage(u"條碼重複!改開窗輸入條碼，再人工選品號!"_s);
-                QVariant picked;
-                if (TztLookupEntries::showOpenWin(u"INVMB"_s, u"W82"_s, QVariantList { PosSet.StoreNO, code },
-                        false, nullptr, false, false, picked)) {
-                    const QVariantList row = picked.toList().value(0).toList();
-                    code = row.value(1).toString();
-                    continue;
-                }
-            }
-            Product.first();
-        }
-        // the database compares without case and trailing blanks; the code must match exactly
-        if (text(Product, u"MB001"_s) == R || text(Product, u"MB013"_s) == R
-            || text(Product, u"MB080"_s) == U)
-            return true;
-        rows = run(R, U, "1728");
-        return rows > 0;
-    }
+    return bill.FindProduct(xCode);
 }
 
 bool TfrmPOSZI01::NewItem()
@@ -247,7 +200,7 @@ bool TfrmPOSZI01::insertHand(const QString &xINVMB001, const QString &xMB002, co
 
 void TfrmPOSZI01::qryHand1INVMB001Validate(TField &Sender)
 {
-    if (FReturn_Good)
+    if (bill.FReturn_Good)
         return;
     const QString code = Sender.asString();
     if (promoL->getPOSME(getPromoDate1(), u"L"_s, code, true, qryHand1) && !promoL->MERCHTYPE.isEmpty())
@@ -289,7 +242,7 @@ void TfrmPOSZI01::qryHand1INVMB001Validate(TField &Sender)
 void TfrmPOSZI01::qryHand1BARCODEValidate(TField &Sender)
 {
     const QString barcode = Sender.asString();
-    if (FReturn_Good || barcode.isEmpty())
+    if (bill.FReturn_Good || barcode.isEmpty())
         return;
     QVariant out;
     GetCheckData(nullptr, u"INVMB"_s, u"V80"_s, QVariantList { barcode, barcode }, out);
@@ -311,7 +264,7 @@ void TfrmPOSZI01::qryHand1QTYValidate(TField &Sender)
         ErrorMsg(u"退貨重開的收銀單，數量不可＜０！"_s);
         throw plat::Abort();
     }
-    if (FReturn_Good)
+    if (bill.FReturn_Good)
         return;
     if (Glb->CustomID == u"RW_POS"_s && std::trunc(Sender.asFloat()) > 1)
         qryHand1.fieldByName(u"PRICE"_s).setAsFloat(GetPrice());
@@ -320,7 +273,7 @@ void TfrmPOSZI01::qryHand1QTYValidate(TField &Sender)
 
 void TfrmPOSZI01::qryHand1MERCHTYPEValidate(TField &Sender, const QString &xNameField)
 {
-    if (FReturn_Good)
+    if (bill.FReturn_Good)
         return;
     if (AdvCheck(&Sender, u"POSME"_s, u"V02"_s, xNameField, QVariantList { Sender.asString() }, u"E"_s, true)
         && !Sender.asString().isEmpty())
@@ -341,9 +294,7 @@ void TfrmPOSZI01::qryHand1BeforePost()
 
 void TfrmPOSZI01::DoHandTotal()
 {
-    const double total
-        = qryHand1.fieldByName(u"QTY"_s).asFloat() * qryHand1.fieldByName(u"PRICE"_s).asFloat();
-    qryHand1.fieldByName(u"TOTAL"_s).setAsString(plat::floatToStr(total));
+    bill.DoHandTotal();
 }
 
 // ----- prices
@@ -403,17 +354,12 @@ void TfrmPOSZI01::ItemPrice()
 
 bool TfrmPOSZI01::DoCheckSalesButtonPrice(double mPrice)
 {
-    if (dm->PosBillKind(&qryMaster) == u"退貨重開"_s)
+    const QString refusal = bill.FloorPriceRefusal(mPrice);
+    if (refusal.isEmpty())
         return true;
-    const double floor = qryHand1.fieldByName(u"MB097"_s).asFloat();
-    const QString code = text(qryHand1, u"MERCHTYPE"_s);
-    // promotion codes from "Q" on are exempt
-    if (floor > 0 && (code.isEmpty() || code.left(1) < u"Q"_s) && floor > mPrice) {
-        ShowTitle(u"錯誤 :"_s + text(qryHand1, u"MB002"_s).trimmed() + u" 單價 小於 業務底價..."_s);
-        SetInputText(QString());
-        return false;
-    }
-    return true;
+    ShowTitle(refusal);
+    SetInputText(QString());
+    return false;
 }
 
 void TfrmPOSZI01::ItemDiscountRate()
@@ -484,28 +430,7 @@ void TfrmPOSZI01::ItemQty()
 
 void TfrmPOSZI01::CountLineBonus()
 {
-    TField *points = qryHand1.findField(u"BONUSCOUNT"_s);
-    if (!points)
-        return;
-    if (!FBonusCountID.isEmpty() && !BonusLevel.isEmpty()) {
-        QVariant out;
-        GetCheckData(nullptr, u"POSMT"_s, u"V01"_s,
-            QVariantList { FBonusCountID, text(qryHand1, u"INVMB001"_s).trimmed() }, out);
-        const QVariantList result = out.toList();
-        if (result.value(0).toInt() > 0) {
-            const int level = BonusLevel.size() == 1 ? BonusLevel.at(0).unicode() - u'A' : -1;
-            if (level < 0 || level > 3) {
-                points->setAsFloat(0);
-                return;
-            }
-            int perUnit = 0;
-            if (!plat::tryStrToInt(result.value(2 + level).toString().trimmed(), perUnit))
-                return; // a value that does not convert leaves the points
-            points->setAsFloat(std::nearbyint(qryHand1.fieldByName(u"QTY"_s).asFloat() * perUnit));
-            return;
-        }
-    }
-    points->setAsFloat(0);
+    bill.CountLineBonus();
 }
 
 void TfrmPOSZI01::reGetAllPrice()
@@ -634,21 +559,13 @@ void TfrmPOSZI01::SetBarcodeTest()
 
 bool TfrmPOSZI01::CheckMinus()
 {
-    const auto f = [this](const QString &xName) { return qryMaster.fieldByName(xName).asFloat(); };
-    bool result = true;
-    const auto fail = [this, &result](const QString &xText) {
-        gs = xText;
-        ErrorMsg(xText);
-        ShowErrorBox(xText);
-        result = false;
-    };
-    if (f(u"PAYED"_s) < 0 && std::fabs(f(u"PAYED"_s) - f(u"TOTAL"_s)) > 1e-9)
-        fail(u"錯誤!!![現金]金額小於零."_s);
-    if (f(u"NOTPAYED"_s) < 0)
-        fail(u"錯誤!!![記帳]金額小於零."_s);
-    if (f(u"PAYBILL"_s) < 0)
-        fail(u"錯誤!!![抵用券]金額小於零."_s);
-    return result;
+    const QStringList errors = bill.PaymentSignErrors();
+    for (const QString &error : errors) {
+        gs = error;
+        ErrorMsg(error);
+        ShowErrorBox(error);
+    }
+    return errors.isEmpty();
 }
 
 // ----- price history

@@ -24,9 +24,9 @@ constexpr double kBirthdayMinimum = 2000;
 
 QString TfrmPOSZI01::GetBonusLevel(const QString &xCNO)
 {
-    QString level = BonusLevel, customer = M(u"TA058"_s), mf023, created, mf002;
+    QString level = bill.BonusLevel, customer = M(u"TA058"_s), mf023, created, mf002;
     const int points = dm->GetBonusLevel(xCNO, level, customer, mf023, created, mf002);
-    BonusLevel = level;
+    bill.BonusLevel = level;
     if (Glb->CustomID == u"RW_POS"_s) {
         customer = xCNO.isEmpty() ? MC(u"MC006"_s) : !mf002.isEmpty() ? MC(u"MC042"_s) : MC(u"MC043"_s);
         const QString cusLevel = M(u"CUSLEVEL"_s);
@@ -57,8 +57,8 @@ int TfrmPOSZI01::GetBonusAll()
     dm->JustDoSQL(&dm->Update1, u"DELETE POSLD WHERE LD001=:A AND LD002=:B "_s,
         QVariantList { M(u"STORENO"_s), M(u"POSNO"_s) }, 0, false, false);
     QString message;
-    const int points
-        = dm->GetBonusAll(true, false, &qryMaster, &qryHand1, &POSMS, BonusLevel, M(u"DATE1"_s), message);
+    const int points = dm->GetBonusAll(
+        true, false, &qryMaster, &qryHand1, &POSMS, bill.BonusLevel, M(u"DATE1"_s), message);
     if (qryMaster.state() == DataSetState::Browse)
         qryMaster.edit();
     qryMaster.fieldByName(u"BONUSALL"_s).setAsInteger(points);
@@ -99,7 +99,7 @@ void TfrmPOSZI01::DoBonusDiscount(bool isReTotal)
         throw plat::Abort();
     }
     const QString kind = dm->PosBillKind(&qryMaster);
-    if (kind == u"沖帳退貨"_s || kind == u"退貨重開"_s || BonusOneDollar == 0 || M(u"CNO"_s).isEmpty())
+    if (kind == u"沖帳退貨"_s || kind == u"退貨重開"_s || bill.BonusOneDollar == 0 || M(u"CNO"_s).isEmpty())
         return;
     const int owned = qryMaster.fieldByName(u"BONUSOLD"_s).asInteger();
     if (points != 0 && points > owned) {
@@ -110,13 +110,14 @@ void TfrmPOSZI01::DoBonusDiscount(bool isReTotal)
     }
     if (points == 0)
         points = owned;
-    const double byAmount = std::trunc(qryMaster.fieldByName(u"TAXTOTAL"_s).asFloat() * BonusDiscountRate);
-    const double byPoints = std::trunc(points / BonusOneDollar);
+    const double byAmount
+        = std::trunc(qryMaster.fieldByName(u"TAXTOTAL"_s).asFloat() * bill.BonusDiscountRate);
+    const double byPoints = std::trunc(points / bill.BonusOneDollar);
     const int amount = int(std::min(byAmount, byPoints));
     if (qryMaster.state() == DataSetState::Browse)
         qryMaster.edit();
     qryMaster.fieldByName(u"TA050"_s).setAsInteger(amount);
-    qryMaster.fieldByName(u"BONUSDIS"_s).setAsInteger(int(std::lround(amount * BonusOneDollar)));
+    qryMaster.fieldByName(u"BONUSDIS"_s).setAsInteger(int(std::lround(amount * bill.BonusOneDollar)));
 }
 
 bool TfrmPOSZI01::checkBirthdayCardPid(const QString &pid)
