@@ -2,10 +2,10 @@
 // sql folder, run again without changes, and its files and rows.
 #include "setup/EmbeddedSetup.h"
 
+#include "core/JobOptions.h"
 #include "counters/ModiCounter.h"
 #include "data/dmBase.h"
 #include "exchange/TAXPB82Job.h"
-#include "core/JobOptions.h"
 #include "jobs/UTYJB12Job.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
