@@ -7,7 +7,7 @@
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
-#include "jobs/JobRegistry.h"
+#include "jobs/JobDispatcher.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/DelphiFormat.h"
@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -45,15 +46,6 @@ using dispatch::QueueList;
 namespace {
 
 const QString kDispatcherCode = u"DISPATCHER"_s;
-const QString kSelectSYSKA
-    = u" SELECT SYSKA.*,(CASE WHEN KA020<>'' THEN KA020 ELSE SYSUser.EMAIL END) AS MYEMAIL FROM ##SYSKA AS "
-      u"SYSKA "
-      u" LEFT JOIN ##SYSUser SYSUser ON KA015=UserID  WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 "
-      u"AND KA004=:KA004 "_s;
-// The claim: a row changes from waiting to running only while it is still waiting.
-const QString kClaimSYSKA
-    = u" UPDATE ##SYSKA SET KA006=1,KA007=:KA007,KA009=:KA009 WHERE KA006=0 AND KA001=:KA001 "
-      u"AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
 const QString kKeyWhere = u" WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
 
 QString rowText(const TDataSet &xRow, const QString &xName)
@@ -102,12 +94,10 @@ TfrmDispatcher::TfrmDispatcher(QWidget *parent, TdmBase *xDm) : TfrmBaseQry(pare
     setProperty("unattended", true);
     for (TADOQuery *list : { &qryWait, &qryMain, &qryReport, &qrySYSSE, &qryClaim })
         list->connection = &connMaster;
-    SelectSYSKA.connection = &connMaster;
     qryWait.name = u"qryWait"_s;
     qryMain.name = u"qryMain"_s;
     qryReport.name = u"qryReport"_s;
     qrySYSSE.name = u"qrySYSSE"_s;
-    SelectSYSKA.name = u"SelectSYSKA"_s;
     buildPages();
     MyTimer->setInterval(10000);
     MyTimer->start();
@@ -250,7 +240,6 @@ bool TfrmDispatcher::Init()
         chkAuto->setEnabled(true);
     }
     IsReBuildSQL = true;
-    PrepareSQL(&SelectSYSKA, kSelectSYSKA);
     edAdminMail->setText(Glb->AdminMail);
     edSendMail->setText(Glb->SendMainServer);
     PageControl1->setCurrentWidget(tsWait);
@@ -411,92 +400,26 @@ bool TfrmDispatcher::DoDispatcher(TADOQuery *xList)
 {
     if (!xList || !xList->active() || xList->isEmpty() || m_inJob)
         return false;
-    const QString date = rowText(*xList, u"日期"_s), time = rowText(*xList, u"時間"_s);
-    const QString company = rowText(*xList, u"公司代號"_s), progID = rowText(*xList, u"程式代號"_s);
-    const QString programName = rowText(*xList, u"程式名稱"_s);
-    const QVariantList key { date, time, company, progID };
-
-    // Only one dispatcher turns the row from waiting to running.
-    JustDoSQL(&qryClaim, kClaimSYSKA, QVariantList { Glb->ComputerName, plat::now() } + key, 0, true);
-    if (qryClaim.rowsAffected() != 1) {
-        addResult(rowKeyText(*xList) + u" 已執行"_s);
-        return false;
-    }
-    RunSQL(&SelectSYSKA, key, 0, true);
-    const QString kind = SelectSYSKA.fieldByName(u"KA008"_s).asString();
-    const QString options = SelectSYSKA.fieldByName(u"KA014"_s).asString();
-    const QString jobID = plat::trim(SelectSYSKA.fieldByName(u"KA016"_s).asString());
-
+    const JobDispatcher::Key key { rowText(*xList, u"日期"_s), rowText(*xList, u"時間"_s),
+        rowText(*xList, u"公司代號"_s), rowText(*xList, u"程式代號"_s) };
+    JobDispatcher dispatcher(dm);
+    dispatcher.OnResult = [this](const QString &line) { addResult(line); };
+    dispatcher.OnError = [this](const QString &line) { addResultError(line); };
+    // A report is drawn by the report program, opened by its code.
+    dispatcher.RunReport = [this](const QString &progID, const QString &caption, const QString &options,
+                               const QString &fileName, QString &msg) {
+        return CallWorkPrint(kDispatcherCode, QString(), progID, caption, options, msg, fileName);
+    };
     MyTimer->stop();
     m_inJob = true;
-    int outcome = 5;
-    bool result = false;
-    QString message;
-    std::exception_ptr failure;
-    try {
-        if (!CallWork)
-            CallWork = new TCallWork;
-        CallWork->prId.clear();
-        CallWork->isCallOtherWork = false;
-        CallWork->ownerPrId = kDispatcherCode;
-        CallWork->batchMessage = u"KA001="_s + date + u",KA002="_s + time;
-        // The counts of an earlier job must not be taken for this one's.
-        CallWork->errors = CallWork->warnings = CallWork->commits = CallWork->rollbacks = 0;
-        outcome = runJob(kind, date, time, progID, options, message) ? 9 : 5;
-        result = true;
-    } catch (const std::exception &e) {
-        message = plat::errorText(e);
-        failure = std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_inJob = false;
-
-    try {
-        bool written = true;
-        if (CallWork->isCallOtherWork) {
-            RunSQL(&SelectSYSKA, key, 0, false);
-            ClearCallWork(CallWork);
-        } else {
-            written = writeBack(date, time, progID, outcome, message);
-        }
-        // The record must not make a later program think it runs for the dispatcher.
-        ClearCallWork(CallWork);
-        CallWork->isCallOtherWork = false;
-        if (written)
-            mailNotice(programName);
-    } catch (const std::exception &e) {
-        addResultError(plat::errorText(e));
-    }
-    if (!jobID.isEmpty()) {
-        QString nextDate = date, nextTime = time;
-        try {
-            dm->DoNext_SYSSE(jobID, true, nextDate, nextTime);
-        } catch (const std::exception &e) {
-            addResultError(plat::errorText(e));
-        }
-    }
-    MyTimer->start();
-    if (failure)
-        std::rethrow_exception(failure);
+    const auto restart = qScopeGuard([this] {
+        m_inJob = false;
+        MyTimer->start();
+    });
+    if (!dispatcher.run(key, rowText(*xList, u"程式名稱"_s)))
+        return false;
     OpenList(&qryDue);
-    return result;
-}
-
-bool TfrmDispatcher::runJob(const QString &xKind, const QString &xDate, const QString &xTime,
-    const QString &xProgID, const QString &xOptions, QString &xMsg)
-{
-    const QString caption = u'(' + xProgID + u')';
-    if (xKind == u"報表")
-        return CallWorkPrint(kDispatcherCode, QString(), xProgID, caption, xOptions, xMsg,
-            xDate + u'-' + xTime + u'-' + xProgID + u".PDF"_s);
-    // A job class runs without a widget; other programs run through their hidden form.
-    if (JobRegistry::contains(xProgID)) {
-        const HeadlessRun run = RunJobHeadless(xProgID, dm, xOptions);
-        xMsg = run.ran ? run.result : u"XXX 呼叫:"_s + caption + u" 錯誤!"_s;
-        return run.ran;
-    }
-    return CallWorkBatch(xProgID, caption, xOptions, xMsg);
+    return true;
 }
 
 bool TfrmDispatcher::MyShowChild(const QString &xForm, bool xDialog)
@@ -523,61 +446,6 @@ bool TfrmDispatcher::MyShowChild(const QString &xForm, bool xDialog)
         return false;
     form->FormShow();
     return true;
-}
-
-bool TfrmDispatcher::writeBack(
-    const QString &xDate, const QString &xTime, const QString &xProgID, int xOutcome, const QString &xMsg)
-{
-    const QVariantList key { xDate, xTime, FDBName, xProgID };
-    const bool done = JustDoSQL(&qryClaim,
-        u" UPDATE ##SYSKA SET KA006=:KA006,KA011=:KA011,KA012=:KA012,KA013=:KA013,KA017=:KA017,KA018=:KA018,"
-        u"KA010=:KA010 "_s
-            + kKeyWhere,
-        QVariantList { xOutcome, xMsg, CallWork->errors, CallWork->warnings, CallWork->commits,
-            CallWork->rollbacks, plat::now() }
-            + key,
-        0, false);
-    return done && RunSQL(&SelectSYSKA, key, 0, false) && SelectSYSKA.recordCount() == 1;
-}
-
-void TfrmDispatcher::mailNotice(const QString &xProgramName)
-{
-    const auto text
-        = [this](const QString &name) { return plat::trim(SelectSYSKA.fieldByName(name).asString()); };
-    const QString mode = text(u"KA019"_s);
-    const QString address = text(u"MYEMAIL"_s);
-    const QString progID = text(u"KA004"_s);
-    if (mode < u"1"_s)
-        return;
-    if (address.isEmpty()) {
-        addResult(u"XXX 使用者代號:"_s + text(u"KA015"_s) + u" EMAIL未設定!程式代號:"_s + progID);
-        return;
-    }
-    const int errors = SelectSYSKA.fieldByName(u"KA012"_s).asInteger();
-    const int warnings = SelectSYSKA.fieldByName(u"KA013"_s).asInteger();
-    const int failures = SelectSYSKA.fieldByName(u"KA018"_s).asInteger();
-    bool send = true;
-    if (mode == u"1")
-        send = errors > 0;
-    else if (mode == u"2")
-        send = errors > 0 || warnings > 0;
-    else if (mode != u"3")
-        addResult(u"XXX  MAIL通知方式 設定有誤!程式代號:"_s + progID);
-    if (!send)
-        return;
-    QString subject = u"派班通知,"_s;
-    if (errors != 0)
-        subject += u"錯誤數:"_s + QString::number(errors);
-    if (warnings != 0)
-        subject += u"警告數:"_s + QString::number(warnings);
-    if (failures != 0)
-        subject += u"失敗數:"_s + QString::number(failures);
-    subject += u"公司:"_s + text(u"KA003"_s) + u"程式名稱:"_s + xProgramName + u" 時間:"_s
-        + plat::now().toString(u"yy-MM-dd hh:mm:ss"_s);
-    const QString error = DoMySendMail(Glb->AdminMail, Glb->AdminMail, address, QString(), QString(), subject,
-        Glb->SendMainServer, QString(), SelectSYSKA.fieldByName(u"KA011"_s).asString(), false);
-    if (!error.isEmpty())
-        addResult(u"XXX  發送EMAIL 有誤!程式代號:"_s + progID + u' ' + error);
 }
 
 // ----- row buttons

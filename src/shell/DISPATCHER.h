@@ -3,10 +3,9 @@
 // per poll of MyTimer while "自動定時處理" is ticked (only an executable whose
 // name holds "_SCH" starts so), or from the "立即執行" buttons.
 //
-// A row is claimed by one conditional update (waiting to running, by key):
-// when it changes no row another dispatcher took the row first, and the row
-// is not run here. A row left running (the program ended during a job) stays
-// so until it is set back by hand.
+// A row is claimed, run and written back by the dispatcher's core
+// (jobs/JobDispatcher.h). A row left running (the program ended during a job)
+// stays so until it is set back by hand.
 #pragma once
 #include "forms/frmBaseQry.h"
 
@@ -33,7 +32,7 @@ public:
     QPlainTextEdit *mePRID = nullptr;
     QTimer *TimerSYSSE = nullptr;
     TADOQuery &qryDue = qryResult; // "未執行工作"
-    TADOQuery qryWait, qryMain, qryReport, qrySYSSE, SelectSYSKA, qryClaim;
+    TADOQuery qryWait, qryMain, qryReport, qrySYSSE, qryClaim;
     QWidget *tsWait = nullptr, *tsMain = nullptr, *tsSYSSE = nullptr, *tsReport = nullptr, *tsMail = nullptr;
     QTableWidget *sgResult = nullptr, *sgWait = nullptr, *sgMain = nullptr, *sgSYSSE = nullptr,
                  *sgReport = nullptr;
@@ -79,11 +78,6 @@ private:
     QWidget *listPage(const QString &xCaption, TADOQuery *xList, QTableWidget *&xGrid, QWidget *xButtons);
     void prepareLists();
     bool runGuarded(TADOQuery *xList);
-    bool runJob(const QString &xKind, const QString &xDate, const QString &xTime, const QString &xProgID,
-        const QString &xOptions, QString &xMsg);
-    bool writeBack(const QString &xDate, const QString &xTime, const QString &xProgID, int xOutcome,
-        const QString &xMsg);
-    void mailNotice(const QString &xProgramName);
     QString rowKeyText(TDataSet &xRow) const;
     bool m_inJob = false;
 };

@@ -27,81 +27,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The longest delay the command takes (ten years).
-constexpr qint64 kMaxDelay = 315360000;
-
-QString refused(const QString &commandLine)
-{
-    return u"只能執行本畫面提供的關機命令:"_s + commandLine;
-}
-
-} // namespace
-
-// ----- the command
-
-bool DesktopShutdownCommand(const QString &commandLine, TDesktopCommand &command, QString &error)
-{
-    command = TDesktopCommand();
-    const QStringList words = commandLine.simplified().split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty() || words.first().compare(u"shutdown"_s, Qt::CaseInsensitive) != 0) {
-        error = refused(commandLine);
-        return false;
-    }
-    QChar work;
-    qint64 delay = 30;
-    for (qsizetype i = 1; i < words.size(); ++i) {
-        const QString word = words.at(i).toLower();
-        if (word.size() != 2 || (word.at(0) != u'/' && word.at(0) != u'-')) {
-            error = refused(commandLine);
-            return false;
-        }
-        const QChar letter = word.at(1);
-        if (letter == u't') {
-            bool ok = false;
-            delay = i + 1 < words.size() ? words.at(i + 1).toLongLong(&ok) : -1;
-            if (!ok || delay < 0 || delay > kMaxDelay || !words.at(i + 1).front().isDigit()) {
-                error = refused(commandLine);
-                return false;
-            }
-            ++i;
-        } else if (QStringView(u"srila").contains(letter) && work.isNull()) {
-            work = letter;
-        } else {
-            error = refused(commandLine);
-            return false;
-        }
-    }
-    const QString when = delay == 0 ? u"now"_s : u'+' + QString::number((delay + 59) / 60);
-    if (work == u's') {
-        command = { u"shutdown"_s, { u"-P"_s, when } };
-    } else if (work == u'r') {
-        command = { u"shutdown"_s, { u"-r"_s, when } };
-    } else if (work == u'a') {
-        command = { u"shutdown"_s, { u"-c"_s } };
-    } else if (work == u'l') {
-        const QString session = qEnvironmentVariable("XDG_SESSION_ID");
-        if (session.isEmpty()) {
-            error = u"找不到登入的工作階段,無法登出."_s;
-            return false;
-        }
-        command = { u"loginctl"_s, { u"terminate-session"_s, session } };
-    } else if (work == u'i') {
-        error = u"本系統沒有關機的圖形界面(/i)."_s;
-        return false;
-    }
-    return true;
-}
-
 // ----- TfrmShutdown
 
 TfrmShutdown::TfrmShutdown(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
 {
-    setWindowTitle(u"關機/重新啟動(Shutdown)"_s);
-    RunCommand = [](const QString &program, const QStringList &arguments) {
-        return plat::runAndWait(program, arguments);
-    };
+    SetJob(std::make_unique<ShutdownJob>(dm));
+    RunCommand = static_cast<ShutdownJob *>(Job())->RunCommand;
     auto *form = new QFormLayout;
     edCommand = new QLineEdit(u"shutdown /s /t 30"_s, ts01);
     edCommand->setObjectName(u"edCommand"_s);
@@ -161,54 +92,23 @@ bool TfrmShutdown::Init()
 
 void TfrmShutdown::DoAsmCommand()
 {
-    QString command = u"shutdown "_s;
-    switch (cboWork->currentIndex()) {
-    case 0:
-        command += u" /s /t "_s + edSecond->text();
-        break;
-    case 1:
-        command += u" /r /t "_s + edSecond->text();
-        break;
-    case 2:
-        command += u" /i  "_s;
-        break;
-    case 3:
-        command += u" /l /t "_s + edSecond->text();
-        break;
-    case 4:
-        command += u" /a  "_s;
-        break;
-    default:
-        break;
-    }
-    edCommand->setText(command);
+    edCommand->setText(ShutdownJob::AsmCommand(cboWork->currentIndex(), edSecond->text()));
 }
 
 void TfrmShutdown::btnExecuteClick()
 {
-    TDesktopCommand command;
+    auto *job = static_cast<ShutdownJob *>(Job());
+    job->RunCommand = RunCommand;
     QString error;
-    if (!DesktopShutdownCommand(edCommand->text(), command, error)) {
+    bool done = false;
+    {
+        CursorWait();
+        const auto restoreCursor = qScopeGuard([] { CursorDefault(); });
+        done = job->RunCommandLine(edCommand->text(), error);
+    }
+    if (!done) {
         ShowMessage(error);
         return;
-    }
-    if (!command.program.isEmpty()) {
-        plat::ProcessResult result;
-        {
-            CursorWait();
-            const auto restoreCursor = qScopeGuard([] { CursorDefault(); });
-            result = RunCommand(command.program, command.arguments);
-        }
-        const QString line = command.program + u' ' + command.arguments.join(u' ');
-        if (!result.started) {
-            ShowMessage(u"無法執行:"_s + line + u' ' + result.error);
-            return;
-        }
-        if (result.crashed || result.exitCode != 0) {
-            ShowMessage(u"命令未完成(不允許或失敗):"_s + line + u" CMD ERROR CODE:"_s
-                + QString::number(result.exitCode));
-            return;
-        }
     }
     plat::messages().beep();
     plat::messages().beep();

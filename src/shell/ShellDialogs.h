@@ -1,16 +1,14 @@
 // The shutdown form (program code SHUTDOWN), the about box and the personal
 // preferences dialog of the File and Help menus.
 //
-// The shutdown form composes a Windows-style "shutdown" command line, but runs
-// only what its work list offers: the line is read back into one of those works
-// and carried out by the desktop session's own commands (shutdown, loginctl),
-// never as typed text. A line that is not such a command is refused.
+// The shutdown form composes the command line of the work chosen and runs it
+// through its job (jobs/ShutdownJob.h), which refuses any other text.
 #pragma once
 #include "qn_export.h"
 
 #include "forms/frmBaseDlg.h"
 #include "forms/frmBatch.h"
-#include "platform/Process.h"
+#include "jobs/ShutdownJob.h"
 
 #include <QDialog>
 #include <functional>
@@ -22,21 +20,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-
-// What a shutdown command line asks of the desktop session.
-struct QN_UI_EXPORT TDesktopCommand {
-    QString program; // empty: nothing to run
-    QStringList arguments;
-};
-
-// Reads a command line the shutdown form offers: "shutdown", at most one of the
-// works /s (power off), /r (restart), /i (graphical interface), /l (log off),
-// /a (abort a pending shutdown), and "/t seconds" (default 30). The session's
-// shutdown counts whole minutes: a delay is rounded up to the next minute, 0 is
-// "now". False with the message for any other text and for a work the session
-// has no command for (/i; /l outside a login session).
-QN_UI_EXPORT bool DesktopShutdownCommand(
-    const QString &commandLine, TDesktopCommand &command, QString &error);
 
 class QN_UI_EXPORT TfrmShutdown : public TfrmBatch {
     Q_OBJECT
@@ -52,8 +35,7 @@ public:
     QPlainTextEdit *mePS2 = nullptr; // the command's usage
 
     // Runs a program with arguments and waits (the process layer by default).
-    using Runner = std::function<plat::ProcessResult(const QString &program, const QStringList &arguments)>;
-    Runner RunCommand;
+    ShutdownJob::Runner RunCommand;
 
     bool Init() override;
     // The command line of the chosen work and the seconds.

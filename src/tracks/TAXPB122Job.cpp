@@ -159,6 +159,19 @@ QString TAXPB122Job::findE0501()
     return QString();
 }
 
+void TAXPB122Job::ImportXML()
+{
+    try {
+        MakeMainSQL();
+        FFileName = findE0501();
+        DoImportXML(FYM, FFileName);
+    } catch (const plat::Abort &) {
+        // The abort follows a message already shown.
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
+    }
+}
+
 bool TAXPB122Job::DoImportXML(const QString &, const QString &xFile)
 {
     const QString local = plat::paths::toLocal(xFile);

@@ -39,6 +39,8 @@ public:
     // The first E0501 file of the month's day folders, or empty.
     QString findE0501();
     bool DoImportXML(const QString &xMonth, const QString &xFile);
+    // The form's "匯入XML": the options' month, its first E0501 file imported; errors are result lines.
+    void ImportXML();
     // Posts the file as one JSON line {"fileName","data"} to FApiUrl; true on the reply "OK".
     bool callApiTAXPB122(const QString &xMonth, const QString &xFile);
     // Posts the month's file to the REST server's conversion (the form's "XML2Json"); the reply body.

@@ -23,6 +23,12 @@ public:
     // Bills voided at the till whose invoice is still valid get the invoice's void
     // mark, date, time and reason ("資料錯誤").
     void doCancelCorrect();
+    // The options' selection, then the cancel correction alone (the form's "修正作廢碼").
+    void CancelCorrect()
+    {
+        MakeMainSQL();
+        doCancelCorrect();
+    }
     TADOQuery *FindQuery(const QString &xName) override;
 
 protected:

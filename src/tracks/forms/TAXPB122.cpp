@@ -87,14 +87,7 @@ void TfrmTAXPB122::btnImportXMLClick()
     if (!job || job->IsRunning())
         return;
     job->Options = FormOptions::options(this);
-    try {
-        job->MakeMainSQL();
-        job->FFileName = job->findE0501();
-        job->DoImportXML(job->FYM, job->FFileName);
-    } catch (const plat::Abort &) {
-    } catch (const std::exception &e) {
-        job->addResultError(plat::errorText(e));
-    }
+    job->ImportXML();
 }
 
 QN_REGISTER_FORM(TfrmTAXPB122)

@@ -4,13 +4,11 @@
 #include "controls/ZtControls.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
-#include "jobs/BatchJob.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/UiServices.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -59,11 +57,7 @@ TfrmTAXPB108::TfrmTAXPB108(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xD
     connect(btnSaveExcel, &QPushButton::clicked, this, [this] { btnSaveExcelClick(); });
     connect(
         FlexCelGrid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) { cellEdited(item); });
-    // Execute has no work of its own: the driver finds no selection.
-    auto job = std::make_unique<BatchJob>(dm);
-    job->PRID = u"TAXPB108"_s;
-    job->Caption = u"消費發票彙整通知(TAXPB108)[未完成]"_s;
-    SetJob(std::move(job));
+    SetJob(std::make_unique<TAXPB108Job>(dm));
 }
 
 void TfrmTAXPB108::edfileAOpenWinClick()
@@ -79,11 +73,8 @@ void TfrmTAXPB108::edfileAOpenWinClick()
 
 bool TfrmTAXPB108::LoadFile(const QString &xFile)
 {
-    const QString delim = edDelim->text();
     QString message;
-    // The loader tells an empty or unreadable file itself.
-    const bool loaded = dm->Flexcel_OpenCSV(
-        &FlexCelImport, xFile, delim.isEmpty() ? u'|' : delim.at(0), {}, u"ANSI"_s, message);
+    const bool loaded = job().LoadFile(xFile, edDelim->text(), message);
     if (!loaded && !message.isEmpty())
         ShowMessage(message);
     PageControl1->setCurrentWidget(tsExcel);
@@ -95,13 +86,13 @@ void TfrmTAXPB108::fillGrid()
 {
     const QScopedValueRollback<bool> filling(m_filling, true);
     FlexCelGrid1->clear();
-    FlexCelGrid1->setRowCount(FlexCelImport.maxRow());
-    FlexCelGrid1->setColumnCount(FlexCelImport.maxCol());
-    for (int row = 1; row <= FlexCelImport.maxRow(); ++row)
-        for (int col = 1; col <= FlexCelImport.maxCol(); ++col)
-            if (FlexCelImport.cellType(row, col) != plat::CellType::Empty)
+    FlexCelGrid1->setRowCount(job().FlexCelImport.maxRow());
+    FlexCelGrid1->setColumnCount(job().FlexCelImport.maxCol());
+    for (int row = 1; row <= job().FlexCelImport.maxRow(); ++row)
+        for (int col = 1; col <= job().FlexCelImport.maxCol(); ++col)
+            if (job().FlexCelImport.cellType(row, col) != plat::CellType::Empty)
                 FlexCelGrid1->setItem(
-                    row - 1, col - 1, new QTableWidgetItem(FlexCelImport.cellText(row, col)));
+                    row - 1, col - 1, new QTableWidgetItem(job().FlexCelImport.cellText(row, col)));
     const int widths[] = { 48, 220, 220, 220, 220 };
     for (int col = 0; col < FlexCelGrid1->columnCount() && col < 5; ++col)
         FlexCelGrid1->setColumnWidth(col, widths[col]);
@@ -112,9 +103,9 @@ void TfrmTAXPB108::cellEdited(QTableWidgetItem *xItem)
     if (m_filling)
         return;
     if (xItem->text().isEmpty())
-        FlexCelImport.clearCell(xItem->row() + 1, xItem->column() + 1);
+        job().FlexCelImport.clearCell(xItem->row() + 1, xItem->column() + 1);
     else
-        FlexCelImport.setGeneral(xItem->row() + 1, xItem->column() + 1, xItem->text());
+        job().FlexCelImport.setGeneral(xItem->row() + 1, xItem->column() + 1, xItem->text());
 }
 
 void TfrmTAXPB108::btnSaveExcelClick()
@@ -131,17 +122,11 @@ void TfrmTAXPB108::btnSaveExcelClick()
 
 bool TfrmTAXPB108::SaveExcel(const QString &xFile)
 {
-    if (QFileInfo::exists(xFile)) {
-        ShowMessage(u"檔案已存在,不能覆蓋:"_s + xFile);
-        return false;
-    }
-    try {
-        FlexCelImport.saveXlsx(xFile);
-    } catch (const std::exception &e) {
-        ShowMessage(plat::errorText(e));
-        return false;
-    }
-    return true;
+    QString message;
+    if (job().SaveExcel(xFile, message))
+        return true;
+    ShowMessage(message);
+    return false;
 }
 
 QN_REGISTER_FORM(TfrmTAXPB108)

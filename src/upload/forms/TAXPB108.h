@@ -1,10 +1,8 @@
-// The consumer-invoice summary notice viewer: the delimited text a holder of a
-// mobile barcode downloads from the e-invoice platform, read in the ANSI code
-// page (CP950), shown in an editable grid and saved as a workbook. It stages
-// nothing; its Execute has no work ("未指定SQL命令").
+// The consumer-invoice summary notice viewer: the file its job reads, shown in
+// an editable grid, and saved as a workbook.
 #pragma once
 #include "forms/frmBatch.h"
-#include "platform/workbook/Workbook.h"
+#include "upload/TAXPB108Job.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -24,7 +22,7 @@ public:
     QWidget *tsExcel = nullptr; // "內容"
     QTableWidget *FlexCelGrid1 = nullptr;
     QPushButton *btnSaveExcel = nullptr; // "另存EXCEL"
-    plat::Workbook FlexCelImport;
+    TAXPB108Job &job() const { return static_cast<TAXPB108Job &>(*Job()); }
 
     void edfileAOpenWinClick();
     void btnSaveExcelClick();

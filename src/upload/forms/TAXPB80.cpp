@@ -48,8 +48,7 @@ void TfrmTAXPB80::btnCancelCorrectClick()
     auto *job = static_cast<TAXPB80Job *>(Job());
     job->Options = FormOptions::options(this);
     try {
-        job->MakeMainSQL();
-        job->doCancelCorrect();
+        job->CancelCorrect();
     } catch (const std::exception &e) {
         ShowMessage(plat::errorText(e));
     }

@@ -1,0 +1,200 @@
+#include "jobs/JobDispatcher.h"
+
+#include "core/CallWork.h"
+#include "core/Global.h"
+#include "data/OwnQuery.h"
+#include "jobs/BatchJob.h"
+#include "jobs/JobRegistry.h"
+#include "platform/Clock.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDispatcherCode = u"DISPATCHER"_s;
+const QString kSelectSYSKA
+    = u" SELECT SYSKA.*,(CASE WHEN KA020<>'' THEN KA020 ELSE SYSUser.EMAIL END) AS MYEMAIL FROM ##SYSKA AS "
+      u"SYSKA "
+      u" LEFT JOIN ##SYSUser SYSUser ON KA015=UserID  WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 "
+      u"AND KA004=:KA004 "_s;
+// The claim: a row changes from waiting to running only while it is still waiting.
+const QString kClaimSYSKA
+    = u" UPDATE ##SYSKA SET KA006=1,KA007=:KA007,KA009=:KA009 WHERE KA006=0 AND KA001=:KA001 "
+      u"AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
+const QString kWriteBackSYSKA
+    = u" UPDATE ##SYSKA SET KA006=:KA006,KA011=:KA011,KA012=:KA012,KA013=:KA013,KA017=:KA017,KA018=:KA018,"
+      u"KA010=:KA010  WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
+
+QVariantList keyTerms(const JobDispatcher::Key &key)
+{
+    return { key.date, key.time, key.company, key.progID };
+}
+
+} // namespace
+
+JobDispatcher::JobDispatcher(TdmBase *xDm)
+    : dm(xDm), qrySYSKA(OwnQuery::company(*xDm, u"SelectSYSKA"_s)),
+      qryClaim(OwnQuery::company(*xDm, u"qryClaim"_s))
+{
+}
+
+void JobDispatcher::result(const QString &xLine)
+{
+    if (OnResult)
+        OnResult(xLine);
+}
+
+void JobDispatcher::error(const QString &xLine)
+{
+    if (OnError)
+        OnError(xLine);
+    else
+        dm->addResultError(nullptr, xLine, kDispatcherCode, true);
+}
+
+bool JobDispatcher::claim(const Key &xKey)
+{
+    const bool done = dm->PrepareSQL(&qryClaim, kClaimSYSKA, true)
+        && RunSQLWithErrorLine(*dm, &qryClaim,
+            QVariantList { Glb->ComputerName, plat::now() } + keyTerms(xKey), 0, true,
+            [this](const QString &line) { error(line); });
+    return done && qryClaim.rowsAffected() == 1;
+}
+
+bool JobDispatcher::run(const Key &xKey, const QString &xProgramName)
+{
+    m_ran = false;
+    m_message.clear();
+    // Only one dispatcher turns the row from waiting to running.
+    if (!claim(xKey)) {
+        result(xKey.date + u'-' + xKey.time + u'-' + xKey.company + u'-' + xKey.progID + u" 已執行"_s);
+        return false;
+    }
+    const auto onError = [this](const QString &line) { error(line); };
+    dm->PrepareSQL(&qrySYSKA, kSelectSYSKA, true);
+    RunSQLWithErrorLine(*dm, &qrySYSKA, keyTerms(xKey), 0, true, onError);
+    const QString kind = qrySYSKA.fieldByName(u"KA008"_s).asString();
+    const QString options = qrySYSKA.fieldByName(u"KA014"_s).asString();
+    const QString jobID = plat::trim(qrySYSKA.fieldByName(u"KA016"_s).asString());
+
+    int outcome = 5;
+    std::exception_ptr failure;
+    try {
+        if (!CallWork)
+            CallWork = new TCallWork;
+        CallWork->prId.clear();
+        CallWork->isCallOtherWork = false;
+        CallWork->ownerPrId = kDispatcherCode;
+        CallWork->batchMessage = u"KA001="_s + xKey.date + u",KA002="_s + xKey.time;
+        // The counts of an earlier job must not be taken for this one's.
+        CallWork->errors = CallWork->warnings = CallWork->commits = CallWork->rollbacks = 0;
+        m_ran = runJob(kind, xKey, options, m_message);
+        outcome = m_ran ? 9 : 5;
+    } catch (const std::exception &e) {
+        m_message = plat::errorText(e);
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    try {
+        bool written = true;
+        if (CallWork->isCallOtherWork) {
+            RunSQLWithErrorLine(*dm, &qrySYSKA, keyTerms(xKey), 0, false, onError);
+            ClearCallWork(CallWork);
+        } else {
+            written = writeBack(xKey, outcome, m_message);
+        }
+        // The record must not make a later program think it runs for the dispatcher.
+        ClearCallWork(CallWork);
+        CallWork->isCallOtherWork = false;
+        if (written)
+            mailNotice(xProgramName);
+    } catch (const std::exception &e) {
+        error(plat::errorText(e));
+    }
+    if (!jobID.isEmpty()) {
+        QString nextDate = xKey.date, nextTime = xKey.time;
+        try {
+            dm->DoNext_SYSSE(jobID, true, nextDate, nextTime);
+        } catch (const std::exception &e) {
+            error(plat::errorText(e));
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
+bool JobDispatcher::runJob(const QString &xKind, const Key &xKey, const QString &xOptions, QString &xMsg)
+{
+    const QString caption = u'(' + xKey.progID + u')';
+    if (xKind == u"報表") {
+        if (!RunReport) {
+            xMsg = u"XXX 呼叫:"_s + caption + u" 錯誤!"_s;
+            return false;
+        }
+        return RunReport(xKey.progID, caption, xOptions,
+            xKey.date + u'-' + xKey.time + u'-' + xKey.progID + u".PDF"_s, xMsg);
+    }
+    // A batch row runs its job class; a code without one has nothing to run.
+    const HeadlessRun run
+        = JobRegistry::contains(xKey.progID) ? RunJobHeadless(xKey.progID, dm, xOptions) : HeadlessRun();
+    xMsg = run.ran ? run.result : u"XXX 呼叫:"_s + caption + u" 錯誤!"_s;
+    return run.ran;
+}
+
+bool JobDispatcher::writeBack(const Key &xKey, int xOutcome, const QString &xMsg)
+{
+    const auto onError = [this](const QString &line) { error(line); };
+    const bool done = dm->PrepareSQL(&qryClaim, kWriteBackSYSKA, true)
+        && RunSQLWithErrorLine(*dm, &qryClaim,
+            QVariantList { xOutcome, xMsg, CallWork->errors, CallWork->warnings, CallWork->commits,
+                CallWork->rollbacks, plat::now() }
+                + keyTerms(xKey),
+            0, false, onError);
+    return done && RunSQLWithErrorLine(*dm, &qrySYSKA, keyTerms(xKey), 0, false, onError)
+        && qrySYSKA.recordCount() == 1;
+}
+
+void JobDispatcher::mailNotice(const QString &xProgramName)
+{
+    const auto text
+        = [this](const QString &name) { return plat::trim(qrySYSKA.fieldByName(name).asString()); };
+    const QString mode = text(u"KA019"_s);
+    const QString address = text(u"MYEMAIL"_s);
+    const QString progID = text(u"KA004"_s);
+    if (mode < u"1"_s)
+        return;
+    if (address.isEmpty()) {
+        result(u"XXX 使用者代號:"_s + text(u"KA015"_s) + u" EMAIL未設定!程式代號:"_s + progID);
+        return;
+    }
+    const int errors = qrySYSKA.fieldByName(u"KA012"_s).asInteger();
+    const int warnings = qrySYSKA.fieldByName(u"KA013"_s).asInteger();
+    const int failures = qrySYSKA.fieldByName(u"KA018"_s).asInteger();
+    bool send = true;
+    if (mode == u"1")
+        send = errors > 0;
+    else if (mode == u"2")
+        send = errors > 0 || warnings > 0;
+    else if (mode != u"3")
+        result(u"XXX  MAIL通知方式 設定有誤!程式代號:"_s + progID);
+    if (!send)
+        return;
+    QString subject = u"派班通知,"_s;
+    if (errors != 0)
+        subject += u"錯誤數:"_s + QString::number(errors);
+    if (warnings != 0)
+        subject += u"警告數:"_s + QString::number(warnings);
+    if (failures != 0)
+        subject += u"失敗數:"_s + QString::number(failures);
+    subject += u"公司:"_s + text(u"KA003"_s) + u"程式名稱:"_s + xProgramName + u" 時間:"_s
+        + plat::now().toString(u"yy-MM-dd hh:mm:ss"_s);
+    const QString mailError = dm->DoMySendMail(Glb->AdminMail, Glb->AdminMail, address, QString(), QString(),
+        subject, Glb->SendMainServer, QString(), qrySYSKA.fieldByName(u"KA011"_s).asString(), false);
+    if (!mailError.isEmpty())
+        result(u"XXX  發送EMAIL 有誤!程式代號:"_s + progID + u' ' + mailError);
+}

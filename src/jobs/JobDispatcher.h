@@ -1,0 +1,56 @@
+// The dispatcher's work on one queue row (SYSKA), without a screen: the claim
+// (waiting to running, by key: when it changes no row another dispatcher took
+// the row first), the run of its job, the outcome written back with the job's
+// counts, the mail notice the row asks for and the schedule's next run. The
+// dispatcher form and the unattended process run rows through it.
+//
+// A batch row runs its job class (RunJobHeadless); a code without one is an
+// error of the row. A report row is drawn by the report program, which the
+// owner runs (RunReport).
+#pragma once
+#include "qn_export.h"
+
+#include "data/OwnQuery.h"
+
+#include <QString>
+#include <functional>
+
+class QN_CORE_EXPORT JobDispatcher {
+public:
+    // The key of a queue row.
+    struct Key {
+        QString date, time, company, progID;
+    };
+    explicit JobDispatcher(TdmBase *xDm);
+
+    // Runs a report row: the program code, its caption "(code)", the options and the PDF file
+    // name; without it a report row is an error.
+    std::function<bool(const QString &xProgID, const QString &xCaption, const QString &xOptions,
+        const QString &xFileName, QString &xMsg)>
+        RunReport;
+
+    // Lines for the dispatcher's list: a plain line, and an error (also logged).
+    std::function<void(const QString &)> OnResult;
+    std::function<void(const QString &)> OnError;
+
+    // Claims the row and runs it. False when another dispatcher had claimed it
+    // (the line "<key> 已執行" tells it). An exception of the job is raised again
+    // once the row is written back and the next run queued.
+    bool run(const Key &xKey, const QString &xProgramName);
+    // The row's program ran (its outcome 9), and the message it left.
+    bool lastRan() const { return m_ran; }
+    const QString &lastMessage() const { return m_message; }
+
+private:
+    bool claim(const Key &xKey);
+    bool runJob(const QString &xKind, const Key &xKey, const QString &xOptions, QString &xMsg);
+    bool writeBack(const Key &xKey, int xOutcome, const QString &xMsg);
+    void mailNotice(const QString &xProgramName);
+    void result(const QString &xLine);
+    void error(const QString &xLine);
+
+    TdmBase *dm;
+    OwnQuery qrySYSKA, qryClaim;
+    bool m_ran = false;
+    QString m_message;
+};

@@ -1,0 +1,150 @@
+#include "JobFixture.h"
+
+#include "jobs/JobDispatcher.h"
+#include "jobs/JobRegistry.h"
+#include "jobs/ShutdownJob.h"
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <gtest/gtest.h>
+
+using namespace qntest;
+
+namespace {
+
+class JobDispatcherTest : public JobFixture {
+protected:
+    QStringList systemTables() const override
+    {
+        return JobFixture::systemTables() + QStringList { u"SYSUser"_s };
+    }
+    void queue(const QString &time, const QString &prog, const QString &kind = u"批次"_s,
+        const QString &options = QString())
+    {
+        ASSERT_TRUE(dm->SYSKA_Insert(u"20240305"_s, time, u"DEMO"_s, prog, kind, u"U1"_s, options, QString(),
+            QString(), QString(), false));
+    }
+    // "state|result" of the row.
+    QString row(const QString &time, const QString &prog)
+    {
+        return column(
+                   u"SELECT KA006 FROM ##SYSKA WHERE KA002='"_s + time + u"' AND KA004='"_s + prog + u"'"_s)
+                   .value(0)
+            + u'|'
+            + column(u"SELECT KA011 FROM ##SYSKA WHERE KA002='"_s + time + u"' AND KA004='"_s + prog + u"'"_s)
+                  .value(0);
+    }
+    JobDispatcher::Key key(const QString &time, const QString &prog)
+    {
+        return { u"20240305"_s, time, u"DEMO"_s, prog };
+    }
+};
+
+} // namespace
+
+// The dispatcher's core claims, runs and writes back a row without a screen;
+// this executable links no widget library, so no job could create a widget.
+TEST_F(JobDispatcherTest, EveryRegisteredBatchCodeRunsWithoutAScreen)
+{
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QApplication"));
+    // The shutdown job runs a stand-in "shutdown" that only records its arguments.
+    const QString bin = root.path() + u"/bin"_s;
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString recorded = root.path() + u"/shutdown.args"_s;
+    {
+        QFile script(bin + u"/shutdown"_s);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$@\" > '" + recorded.toUtf8() + "'\n");
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8());
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
+    const QStringList codes = JobRegistry::codes();
+    ASSERT_GT(codes.size(), 40);
+    int minute = 0;
+    for (const QString &code : codes) {
+        dm->ADOConnection1.execute(
+            u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','"_s + code + u"','Y')"_s);
+        const QString time = u"%1"_s.arg(minute++, 4, 10, QChar(u'0'));
+        queue(time, code);
+        JobDispatcher dispatcher(dm.get());
+        QStringList lines;
+        dispatcher.OnResult = [&](const QString &line) { lines << line; };
+        dispatcher.OnError = [&](const QString &line) { lines << line; };
+        try {
+            EXPECT_TRUE(dispatcher.run(key(time, code), code)) << code.toStdString();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << code.toStdString() << ": " << e.what();
+        }
+        // Each job ran: its own lines (often a refusal of the empty options) are the result.
+        const QString state = row(time, code);
+        EXPECT_TRUE(state.startsWith(u"9|"_s) && !state.contains(u"XXX 呼叫:"_s))
+            << code.toStdString() << ": " << state.toStdString();
+        EXPECT_EQ(lines, QStringList()) << code.toStdString();
+    }
+    QFile args(recorded);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(args.readAll(), QByteArray("-P +1\n"));
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM ##SYSKA WHERE KA006 NOT IN (5,9) OR KA010 IS NULL"_s),
+        QStringList { u"0"_s });
+}
+
+TEST_F(JobDispatcherTest, RowsWithoutAJobAReportAndARowTakenElsewhere)
+{
+    dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','JOBT01','Y')"_s);
+    queue(u"0900"_s, u"COPPI01"_s); // an entry program has no batch job
+    queue(u"0910"_s, u"TAXPR80"_s, u"報表"_s, u"sp01=A,B"_s);
+    queue(u"0920"_s, u"TAXPR81"_s, u"報表"_s);
+    queue(u"0930"_s, u"JOBT01"_s);
+
+    JobDispatcher dispatcher(dm.get());
+    QStringList lines;
+    dispatcher.OnResult = [&](const QString &line) { lines << line; };
+    EXPECT_TRUE(dispatcher.run(key(u"0900"_s, u"COPPI01"_s), u"COPPI01"_s));
+    EXPECT_FALSE(dispatcher.lastRan());
+    EXPECT_EQ(row(u"0900"_s, u"COPPI01"_s), u"5|XXX 呼叫:(COPPI01) 錯誤!"_s);
+
+    // A report row goes to the report program the owner runs; none, and it is an error.
+    QStringList reports;
+    dispatcher.RunReport = [&](const QString &progID, const QString &caption, const QString &options,
+                               const QString &fileName, QString &msg) {
+        reports << progID + u'|' + caption + u'|' + options + u'|' + fileName;
+        msg = u"印好了"_s;
+        return true;
+    };
+    EXPECT_TRUE(dispatcher.run(key(u"0910"_s, u"TAXPR80"_s), u"TAXPR80"_s));
+    EXPECT_EQ(reports, QStringList { u"TAXPR80|(TAXPR80)|sp01=A,B|20240305-0910-TAXPR80.PDF"_s });
+    EXPECT_EQ(row(u"0910"_s, u"TAXPR80"_s), u"9|印好了"_s);
+    dispatcher.RunReport = nullptr;
+    EXPECT_TRUE(dispatcher.run(key(u"0920"_s, u"TAXPR81"_s), u"TAXPR81"_s));
+    EXPECT_EQ(row(u"0920"_s, u"TAXPR81"_s), u"5|XXX 呼叫:(TAXPR81) 錯誤!"_s);
+
+    // Another dispatcher claimed the row after it was listed: it is not run here.
+    dm->ADOConnection1.execute(u"UPDATE SYS..SYSKA SET KA006=1,KA007='OTHERPC' WHERE KA002='0930'"_s);
+    EXPECT_FALSE(dispatcher.run(key(u"0930"_s, u"JOBT01"_s), u"JOBT01"_s));
+    EXPECT_EQ(lines, QStringList { u"20240305-0930-DEMO-JOBT01 已執行"_s });
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"0"_s });
+    EXPECT_EQ(CallWork->ownerPrId, QString());
+}
+
+TEST_F(JobDispatcherTest, AQueuedShutdownRunsOnlyTheOfferedCommands)
+{
+    // Refused before anything runs: no program named "shutdown" is reachable here.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray("/nonexistent"));
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const HeadlessRun refused
+        = RunJobHeadless(u"SHUTDOWN"_s, dm.get(), u"edCommand=shutdown /s /t 30 & rm -rf /"_s);
+    EXPECT_TRUE(refused.ran);
+    EXPECT_EQ(refused.errors, 1);
+    EXPECT_TRUE(refused.result.contains(u"只能執行本畫面提供的關機命令:shutdown /s /t 30 & rm -rf /"_s))
+        << refused.result.toStdString();
+    const HeadlessRun missing = RunJobHeadless(u"SHUTDOWN"_s, dm.get(), u"edCommand=shutdown /r /t 90"_s);
+    EXPECT_EQ(missing.errors, 1);
+    EXPECT_TRUE(missing.result.contains(u"無法執行:shutdown -r +2"_s)) << missing.result.toStdString();
+}
