@@ -1,6 +1,7 @@
 // The winning numbers: the platform's winning list from a loopback server
 // into TAXWL, and the prize check over fixture vouchers.
 #include "RegistersFixture.h"
+#include "support/WithForms.h"
 
 #include "controls/ChoiceControls.h"
 #include "controls/RangeControls.h"
@@ -15,7 +16,7 @@ using namespace qntest;
 
 namespace {
 
-class Lottery : public RegistersFixture {
+class Lottery : public WithForms<RegistersFixture> {
 protected:
     static void put(TfrmTAXPI84 &xForm, const QString &xField, const QString &xValue)
     {

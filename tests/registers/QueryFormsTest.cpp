@@ -1,6 +1,7 @@
 // The e-invoice queries: the condition each kind appends to its shipped stored
 // query, and runs over fixture bills, slips, allocations and summary rows.
 #include "RegistersFixture.h"
+#include "support/WithForms.h"
 
 #include "controls/ChoiceControls.h"
 #include "controls/EditControls.h"
@@ -14,7 +15,7 @@ using namespace qntest;
 
 namespace {
 
-class QueryForms : public RegistersFixture {
+class QueryForms : public WithForms<RegistersFixture> {
 protected:
     void SetUp() override
     {

@@ -1,6 +1,7 @@
 // The registers and e-invoice statistics: the statement each builds over the
 // shipped stored queries (the marker lines replaced) and a run over fixture rows.
 #include "RegistersFixture.h"
+#include "support/WithForms.h"
 
 #include "controls/ChoiceControls.h"
 #include "controls/EditControls.h"
@@ -19,7 +20,7 @@ using namespace qntest;
 
 namespace {
 
-class RegisterForms : public RegistersFixture {
+class RegisterForms : public WithForms<RegistersFixture> {
 protected:
     void SetUp() override
     {

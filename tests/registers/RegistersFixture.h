@@ -5,8 +5,6 @@
 #pragma once
 #include "jobs/JobFixture.h"
 
-#include "forms/frmBase.h"
-
 #include <QCoreApplication>
 
 namespace qntest {
@@ -93,13 +91,6 @@ protected:
                  .arg(xVoid));
     }
 
-    template<class T> std::unique_ptr<T> form()
-    {
-        auto f = std::unique_ptr<T>(CreateForm<T>(nullptr, dm.get()));
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        EXPECT_NE(f->Tag, -1) << texts().join(u'|').toStdString();
-        return f;
-    }
     // The message boxes shown since the last call.
     QStringList shown()
     {

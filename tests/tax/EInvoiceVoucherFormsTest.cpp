@@ -3,6 +3,7 @@
 // allowance numbers, the allowance void and its take-back, and the second
 // look at the original voucher of the plain form.
 #include "TaxFixture.h"
+#include "support/WithForms.h"
 
 #include "tax/forms/TAXI03.h"
 #include "tax/forms/TAXPI101.h"
@@ -14,7 +15,7 @@ using namespace qntest;
 
 namespace {
 
-class EInvoiceVoucherForms : public TaxFixture {
+class EInvoiceVoucherForms : public WithForms<TaxFixture> {
 protected:
     void SetUp() override
     {

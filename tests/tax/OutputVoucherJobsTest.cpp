@@ -1,6 +1,7 @@
 // The output-voucher generation from closing bills and sales slips (TAXPB02Job)
 // and its e-invoice form (TAXPB117Job).
 #include "VoucherJobsFixture.h"
+#include "support/WithForms.h"
 
 #include "controls/ChoiceControls.h"
 #include "controls/EditControls.h"
@@ -14,7 +15,7 @@ using namespace qntest;
 
 namespace {
 
-class OutputVoucherJobsTest : public VoucherJobsFixture { };
+class OutputVoucherJobsTest : public WithForms<VoucherJobsFixture> { };
 
 } // namespace
 

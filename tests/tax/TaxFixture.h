@@ -4,8 +4,6 @@
 #pragma once
 #include "jobs/JobFixture.h"
 
-#include "forms/frmSingle.h"
-
 #include <QCoreApplication>
 
 namespace qntest {
@@ -57,13 +55,6 @@ protected:
         values[4] = xRate;
         values[26] = xCheckNumbers;
         glb.glb.SysValue = values;
-    }
-    template<class T> std::unique_ptr<T> form()
-    {
-        auto f = std::unique_ptr<T>(CreateForm<T>(nullptr, dm.get()));
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        EXPECT_NE(f->Tag, -1) << texts().join(u'|').toStdString();
-        return f;
     }
     // The numbered messages shown since the last call, each as kind + code ("W100021").
     QStringList shown()

@@ -1,5 +1,6 @@
 // The tax registrations and the currencies with their exchange rates.
 #include "TaxFixture.h"
+#include "support/WithForms.h"
 
 #include "tax/forms/CMSPI06.h"
 #include "tax/forms/CMSPI14.h"
@@ -8,7 +9,7 @@ using namespace qntest;
 
 namespace {
 
-class TaxMasterForms : public TaxFixture { };
+class TaxMasterForms : public WithForms<TaxFixture> { };
 
 } // namespace
 

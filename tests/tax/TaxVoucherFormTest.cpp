@@ -2,6 +2,7 @@
 // checks before saving, the serial taken again on saving, the amounts of the
 // lines, and the copy of an original invoice into a return or allowance.
 #include "TaxFixture.h"
+#include "support/WithForms.h"
 
 #include "controls/ChoiceControls.h"
 #include "controls/EditControls.h"
@@ -13,7 +14,7 @@ using namespace qntest;
 
 namespace {
 
-class TaxVoucherForm : public TaxFixture {
+class TaxVoucherForm : public WithForms<TaxFixture> {
 protected:
     void SetUp() override
     {

@@ -1,3 +1,4 @@
+#include "support/WithForms.h"
 #include "taxreturn/TaxReturnFixture.h"
 
 #include "controls/ChoiceControls.h"
@@ -15,7 +16,7 @@ using namespace qntest;
 
 namespace {
 
-class ReturnReportsTest : public TaxReturnFixture {
+class ReturnReportsTest : public WithForms<TaxReturnFixture> {
 protected:
     void SetUp() override
     {

@@ -1,3 +1,4 @@
+#include "support/WithForms.h"
 #include "taxreturn/TaxReturnFixture.h"
 
 #include "controls/ChoiceControls.h"
@@ -11,7 +12,7 @@ using namespace qntest;
 
 namespace {
 
-class TAXPB06FormTest : public TaxReturnFixture { };
+class TAXPB06FormTest : public WithForms<TaxReturnFixture> { };
 
 } // namespace
 

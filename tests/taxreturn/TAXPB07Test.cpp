@@ -1,3 +1,4 @@
+#include "support/WithForms.h"
 #include "taxreturn/TaxReturnFixture.h"
 
 #include "controls/ChoiceControls.h"
@@ -12,7 +13,7 @@ using namespace qntest;
 
 namespace {
 
-class TAXPB07Test : public TaxReturnFixture {
+class TAXPB07Test : public WithForms<TaxReturnFixture> {
 protected:
     // A filing company with its two county fields.
     void countyCompany(const QString &xCode, const QString &xMA011, const QString &xMA012)

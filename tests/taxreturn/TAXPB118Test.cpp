@@ -1,3 +1,4 @@
+#include "support/WithForms.h"
 #include "taxreturn/TaxReturnFixture.h"
 
 #include "controls/ChoiceControls.h"
@@ -19,7 +20,7 @@ namespace {
 const QString kDeclarant = u"||ed15=林小姐||ed16=02-87654321||ed17=AG-1234||ed18=B223456789"_s;
 const QString k118 = u"me02=202411||ed04=H||ed08=12345678.TET"_s + kDeclarant;
 
-class TAXPB118Test : public TaxReturnFixture {
+class TAXPB118Test : public WithForms<TaxReturnFixture> {
 protected:
     std::unique_ptr<TAXPB118Job> run118(const QString &xOptions) { return runJob<TAXPB118Job>(xOptions); }
     // The file is written straight into the data folder.

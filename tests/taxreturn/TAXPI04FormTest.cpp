@@ -1,3 +1,4 @@
+#include "support/WithForms.h"
 #include "taxreturn/TaxReturnFixture.h"
 
 #include "taxreturn/forms/TAXPI04.h"
@@ -6,7 +7,7 @@ using namespace qntest;
 
 namespace {
 
-class TAXPI04FormTest : public TaxReturnFixture {
+class TAXPI04FormTest : public WithForms<TaxReturnFixture> {
 protected:
     // Writes the stored value; the field's checks run.
     static bool set(TDataSet &xData, const QString &xField, const QString &xValue)

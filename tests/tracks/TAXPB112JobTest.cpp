@@ -2,6 +2,7 @@
 // whole groups where the range runs out, serials per branch, stores already
 // allocated, and the derivation of the company and store ranges at the end.
 #include "TracksFixture.h"
+#include "support/WithForms.h"
 
 #include "core/JobOptions.h"
 #include "tracks/TAXPB112Job.h"
@@ -13,7 +14,7 @@ using namespace qntest;
 
 namespace {
 
-class TAXPB112 : public TracksFixture {
+class TAXPB112 : public WithForms<TracksFixture> {
 protected:
     void SetUp() override
     {

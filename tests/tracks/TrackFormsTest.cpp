@@ -1,5 +1,6 @@
 // The track register and the company invoice ranges kept by hand.
 #include "TracksFixture.h"
+#include "support/WithForms.h"
 
 #include "tracks/forms/POSPI21.h"
 #include "tracks/forms/TAXKI01.h"
@@ -19,7 +20,7 @@ using namespace qntest;
 
 namespace {
 
-class TrackForms : public TracksFixture {
+class TrackForms : public WithForms<TracksFixture> {
 protected:
     // A new range of C01 for 202501-202502, type 7, sequence 1, not yet saved.
     std::unique_ptr<TfrmTAXPI02> newRange(const QString &xFirst, const QString &xLast, const QString &xUsed)
