@@ -355,18 +355,47 @@ void ExpandDBMacros(QStringList &lines, const QString &companyDB, const QString 
 
 void ExpandQueryDBMacros(const QString &systemDB, const QString &companyDB, TADOQuery *query)
 {
-    QStringList lines = query->sqlLines();
+    ExpandQueryMacros(*query, macroPrefix(companyDB), macroPrefix(systemDB));
+}
+
+QString DBMacroPrefix(const QString &database)
+{
+    return macroPrefix(database);
+}
+
+bool ExpandQueryMacros(
+    TADOQuery &query, const QString &companyPrefix, const std::optional<QString> &systemPrefix)
+{
+    QStringList lines = query.sqlLines();
     bool changed = false;
+    const auto expand = [&](QString &line, const QString &macro, const QString &prefix) {
+        if (!line.contains(macro))
+            return;
+        line = ReplaceAll(line, macro, prefix, true);
+        changed = true;
+    };
     for (QString &line : lines) {
-        if (line.contains(u"$$")) {
-            line = ExpandDBMacro(line, u"$$"_s, companyDB);
-            changed = true;
-        }
-        if (line.contains(u"##")) {
-            line = ExpandDBMacro(line, u"##"_s, systemDB);
-            changed = true;
-        }
+        expand(line, u"$$"_s, companyPrefix);
+        if (systemPrefix)
+            expand(line, u"##"_s, *systemPrefix);
     }
     if (changed)
-        query->setSQL(lines.join(u"\r\n"_s));
+        SetSqlKeepingParams(query, lines);
+    return changed;
+}
+
+void SetSqlKeepingParams(TADOQuery &query, const QStringList &lines)
+{
+    std::vector<TParameter> saved;
+    for (int i = 0; i < query.parameters().count(); ++i)
+        saved.push_back(query.parameters()[i]);
+    query.setSQL(lines.join(u"\r\n"_s));
+    if (query.parameters().count() == int(saved.size())) {
+        for (int i = 0; i < query.parameters().count(); ++i)
+            query.parameters()[i] = saved[size_t(i)];
+        return;
+    }
+    for (const TParameter &param : saved)
+        if (query.parameters().findParam(param.name))
+            query.paramByName(param.name).setValue(param.value);
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 // Runs the statement of the query's SQL lines with the values terms[start..]:
 // "$$"/"##" expanded, parameters bound by the values' types, opened (first word
@@ -37,6 +38,16 @@ QN_CORE_EXPORT QString AddAuditColumns(const QString &sql, const QString &compan
 QN_CORE_EXPORT QString ExpandDBMacro(const QString &text, const QString &macro, const QString &database);
 QN_CORE_EXPORT void ExpandDBMacros(QStringList &lines, const QString &companyDB, const QString &systemDB);
 QN_CORE_EXPORT void ExpandQueryDBMacros(const QString &systemDB, const QString &companyDB, TADOQuery *query);
+// The prefix a macro stands for: "DB.." or nothing when the name is blank.
+QN_CORE_EXPORT QString DBMacroPrefix(const QString &database);
+// The one expander of a query's statement: line by line, "$$" becomes the company
+// prefix and, when a system prefix is given, "##" the system prefix; a changed line is
+// trimmed. The values already bound stay (SetSqlKeepingParams). False when nothing changed.
+QN_CORE_EXPORT bool ExpandQueryMacros(
+    TADOQuery &query, const QString &companyPrefix, const std::optional<QString> &systemPrefix);
+// Sets a query's statement and keeps the values bound: by position when the statement has
+// as many parameters as before, else by name.
+QN_CORE_EXPORT void SetSqlKeepingParams(TADOQuery &query, const QStringList &lines);
 // Sets one parameter from one value by the value's type.
 QN_CORE_EXPORT void SetAdoParam(bool isUnicode, TParameter &param, const QVariant &value);
 // True when the statement may be tried again (the connection was reopened, or is closed).

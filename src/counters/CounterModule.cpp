@@ -159,16 +159,7 @@ void TdmCounter::TransSqlCommand(const QString &xQueryName)
     for (TADOQuery *query : m_queries) {
         if (!all && query->name.compare(xQueryName, Qt::CaseInsensitive) != 0)
             continue;
-        QStringList lines = query->sqlLines();
-        bool changed = false;
-        for (QString &line : lines) {
-            if (!line.contains(u"$$"))
-                continue;
-            line = plat::trim(line.replace(u"$$"_s, replacement));
-            changed = true;
-        }
-        if (changed)
-            counters::setLinesKeepingParams(*query, lines);
+        ExpandQueryMacros(*query, replacement, std::nullopt);
         if (!all)
             break;
     }

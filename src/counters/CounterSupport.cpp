@@ -122,18 +122,6 @@ void setListValue(QStringList &list, const QString &name, const QString &value)
         list.append(name + u'=' + value);
 }
 
-void setLinesKeepingParams(TADOQuery &query, const QStringList &lines)
-{
-    std::vector<TParameter> saved;
-    for (int i = 0; i < query.parameters().count(); ++i)
-        saved.push_back(query.parameters()[i]);
-    query.setSQL(lines.join(u"\r\n"_s));
-    if (query.parameters().count() != int(saved.size()))
-        return;
-    for (int i = 0; i < query.parameters().count(); ++i)
-        query.parameters()[i] = saved[size_t(i)];
-}
-
 void loadCommonParameters(TADOQuery &query, const QString &sql, QStringList &values)
 {
     query.close();

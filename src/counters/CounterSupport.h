@@ -34,10 +34,6 @@ void setListValue(QStringList &list, const QString &name, const QString &value);
 // parameter "MAnnn" of its first row as an entry "SYSnnn=value" of values.
 void loadCommonParameters(TADOQuery &query, const QString &sql, QStringList &values);
 
-// Replaces the query's SQL lines, keeping the parameter values already set when
-// the parameters stay the same in number.
-void setLinesKeepingParams(TADOQuery &query, const QStringList &lines);
-
 // Closes the query, gives it the lines and every parameter the text type of the
 // database with a blank value (InitQueryParams), ready for the parameter values.
 void setTextQuery(TADOQuery &query, const QStringList &lines);

@@ -176,14 +176,7 @@ void TztCounterClass::Connected(const QString &xConnectionString, const QString 
 
 void TztCounterClass::TransSqlCommand(TADOQuery *xQuery)
 {
-    std::vector<TParameter> saved;
-    for (int i = 0; i < xQuery->parameters().count(); ++i)
-        saved.push_back(xQuery->parameters()[i]);
     ExpandQueryDBMacros(SysDBName, FDBName, xQuery);
-    if (xQuery->parameters().count() != int(saved.size()))
-        return;
-    for (int i = 0; i < xQuery->parameters().count(); ++i)
-        xQuery->parameters()[i] = saved[size_t(i)];
 }
 
 bool TztCounterClass::PrepareSQL(TADOQuery *xWhichQuery, const QString &xSql)

@@ -4,6 +4,7 @@
 #include "core/Global.h"
 #include "core/Messages.h"
 #include "core/SqlBuilders.h"
+#include "core/SqlRunner.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "jobs/ProgramRights.h"
@@ -16,36 +17,6 @@
 #include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// "##" and "$$" of a query's lines expanded; the parameters keep their values.
-void expandMacros(TADOQuery &query, const QString &systemDB, const QString &companyDB)
-{
-    QStringList lines = query.sqlLines();
-    bool changed = false;
-    auto expand = [&](QString &line, const QString &macro, const QString &database) {
-        if (!line.contains(macro))
-            return;
-        line = ReplaceAll(line, macro, database.trimmed().isEmpty() ? QString() : database + u".."_s, true);
-        changed = true;
-    };
-    for (QString &line : lines) {
-        expand(line, u"$$"_s, companyDB);
-        expand(line, u"##"_s, systemDB);
-    }
-    if (!changed)
-        return;
-    std::vector<plat::db::Parameter> saved;
-    for (int i = 0; i < query.parameters().count(); ++i)
-        saved.push_back(query.parameters()[i]);
-    query.setSQL(lines.join(u"\r\n"_s));
-    if (query.parameters().count() == int(saved.size()))
-        for (int i = 0; i < query.parameters().count(); ++i)
-            query.parameters()[i] = saved[size_t(i)];
-}
-
-} // namespace
 
 BatchJob::BatchJob(TdmBase *xDm) : dm(xDm), FqryTemp(QVariantList {})
 {
@@ -322,7 +293,7 @@ void BatchJob::runFree()
 
 void BatchJob::runPerRow()
 {
-    expandMacros(qryMain, Glb->SYSDBName, dm->DBName);
+    ExpandQueryMacros(qryMain, DBMacroPrefix(dm->DBName), DBMacroPrefix(Glb->SYSDBName));
     qryMain.open();
     qryMain.first();
     OnBatchEnter();
@@ -575,7 +546,7 @@ void BatchJob::TransSqlCommand(const QString &xQueryName)
     const bool all = xQueryName.compare(u"All"_s, Qt::CaseInsensitive) == 0;
     for (TADOQuery *query : { &qryMain, &qryTemp, &qryOther })
         if (all || query->name.compare(xQueryName, Qt::CaseInsensitive) == 0)
-            expandMacros(*query, Glb->SYSDBName, dm->DBName);
+            ExpandQueryMacros(*query, DBMacroPrefix(dm->DBName), DBMacroPrefix(Glb->SYSDBName));
 }
 
 QString BatchJob::GetSystemValue(const QString &xName)

@@ -72,6 +72,43 @@ TEST(SqlRunner, MacrosNeedABlankInFront)
     EXPECT_FALSE(f.query.sqlText().contains(u"/*WHERE*/"_s));
 }
 
+// The one expander of the jobs, the counters and the posting framework.
+TEST(SqlRunner, QueryMacrosExpandLineByLineAndKeepTheBoundValues)
+{
+    RunnerFixture f;
+    const struct {
+        QString sql;
+        QString company;
+        std::optional<QString> system;
+        QString expected;
+        bool changed;
+    } cases[] = {
+        { u"SELECT * FROM $$COPTG G\r\n  JOIN ##SYSKA K ON 1=1  "_s, u"DEMO.."_s, u"SYS.."_s,
+            u"SELECT * FROM DEMO..COPTG G\r\nJOIN SYS..SYSKA K ON 1=1"_s, true },
+        // The posting framework and the counters expand the company macro only (Access: "DB.").
+        { u"SELECT * FROM $$COPTG, ##SYSKA"_s, u"DEMO."_s, std::nullopt,
+            u"SELECT * FROM DEMO.COPTG, ##SYSKA"_s, true },
+        { u"  SELECT * FROM ##SYSKA  "_s, QString(), std::nullopt, u"  SELECT * FROM ##SYSKA  "_s, false },
+        { u"SELECT * FROM $$COPTG"_s, QString(), u"SYS.."_s, u"SELECT * FROM COPTG"_s, true },
+    };
+    for (const auto &c : cases) {
+        f.query.setSQL(c.sql);
+        EXPECT_EQ(ExpandQueryMacros(f.query, c.company, c.system), c.changed) << c.sql.toStdString();
+        EXPECT_EQ(f.query.sqlText(), c.expected) << c.sql.toStdString();
+    }
+
+    // Values bound before stay: by position, and by name when the parameters changed.
+    f.query.setSQL(u"SELECT * FROM $$T WHERE K=:K AND V=:V"_s);
+    f.query.paramByName(u"K"_s).setValue(u"A"_s);
+    f.query.paramByName(u"V"_s).setValue(u"a"_s);
+    ExpandQueryMacros(f.query, u"DEMO.."_s, u"SYS.."_s);
+    EXPECT_EQ(f.query.parameters()[0].value, QVariant(u"A"_s));
+    EXPECT_EQ(f.query.parameters()[1].value, QVariant(u"a"_s));
+    SetSqlKeepingParams(f.query, { u"SELECT * FROM T WHERE V=:V"_s });
+    ASSERT_EQ(f.query.parameters().count(), 1);
+    EXPECT_EQ(f.query.parameters()[0].value, QVariant(u"a"_s));
+}
+
 TEST(SqlRunner, TooFewValuesRunNothing)
 {
     RunnerFixture f;

@@ -1,4 +1,5 @@
 #include "posting/framework/ConfirmD.h"
+#include "core/SqlRunner.h"
 #include "posting/framework/updBASE.h"
 
 #include "core/DataSetHelpers.h"
@@ -393,26 +394,7 @@ void TbaseTxnDM::TransSqlCommand(plat::db::Query &xQuery) const
 
 void TbaseTxnDM::ExpandDollars(plat::db::Query &xQuery, const QString &xReplacement)
 {
-    QStringList out;
-    bool changed = false;
-    for (const QString &line : xQuery.sqlLines()) {
-        if (line.contains(u"$$"_s)) {
-            out.append(ReplaceAll(line, u"$$"_s, xReplacement, true));
-            changed = true;
-        } else {
-            out.append(line);
-        }
-    }
-    if (!changed)
-        return;
-    // Values already bound keep their names.
-    QList<std::pair<QString, QVariant>> bound;
-    for (int i = 0; i < xQuery.parameters().count(); ++i)
-        bound.append({ xQuery.parameters()[i].name, xQuery.parameters()[i].value });
-    xQuery.setSQL(out.join(u"\r\n"_s));
-    for (const auto &[name, value] : bound)
-        if (xQuery.parameters().findParam(name))
-            xQuery.paramByName(name).setValue(value);
+    ExpandQueryMacros(xQuery, xReplacement, std::nullopt);
 }
 
 QString TbaseTxnDM::SlipDateValue() const
