@@ -281,6 +281,9 @@ void TPosBill::CountLineBonus()
     TField *points = lines.findField(u"BONUSCOUNT"_s);
     if (!points)
         return;
+    // a recount reaches lines the tax left in browse
+    if (lines.state() == DataSetState::Browse)
+        lines.edit();
     if (!FBonusCountID.isEmpty() && !BonusLevel.isEmpty()) {
         QVariant out;
         dm->GetCheckData(nullptr, u"POSMT"_s, u"V01"_s,

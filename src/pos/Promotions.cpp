@@ -26,6 +26,22 @@ double tierAmount(const std::array<double, 10> &xBuy, const std::array<double, 1
     return result;
 }
 
+double rowTierAmount(TDataSet *xRow, double x)
+{
+    if (!xRow || !xRow->active() || xRow->isEmpty())
+        return 0;
+    std::array<double, 10> buy {}, send {};
+    for (int i = 0; i < 10; ++i) {
+        TField *b = xRow->findField(u"MEONY_BUY"_s + QChar::fromLatin1(kLetters[i]));
+        TField *s = xRow->findField(u"MEONY_SEND"_s + QChar::fromLatin1(kLetters[i]));
+        if (b && s) {
+            buy[i] = b->asFloat();
+            send[i] = s->asFloat();
+        }
+    }
+    return tierAmount(buy, send, x);
+}
+
 void TPOSMEObj::clear()
 {
     MEONY_BUY.fill(0);

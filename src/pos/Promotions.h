@@ -50,6 +50,9 @@ private:
 QN_CORE_EXPORT double tierAmount(
     const std::array<double, 10> &xBuy, const std::array<double, 10> &xSend, double x);
 
+// The tier rule on the current row of a promotion data set, not truncated; 0 without a row.
+QN_CORE_EXPORT double rowTierAmount(TDataSet *xRow, double x);
+
 // The promotions of one kind (K, F or I) valid on a day.
 class QN_CORE_EXPORT TPromoList {
 public:

@@ -222,3 +222,22 @@ TEST_F(PosBillCore, ItemLookupByBarcodeSecondCodeOrNumber)
     }
     EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
 }
+
+TEST_F(PosBillCore, RecountWritesPointsOnALineWithoutTaxKind)
+{
+    // a line without tax kind gets no tax written, so its points are its first write
+    exec(u"INSERT INTO POSMT (MT001,MT002,MT003,MT004,MT005,MT006) VALUES ('E1','P1',1,2,3,4)"_s);
+    addBill(u"B1"_s, u"20260320"_s, u"PRICE=0,TAX=0"_s);
+    line(u"B1"_s, u"P1"_s, 3, 10, u"TB202='',TAX=1"_s);
+    line(u"B1"_s, u"P2"_s, 1, 20, u"TB202='',BONUSCOUNT=7"_s);
+    open(u"B1"_s);
+    bill->FBonusCountID = u"E1"_s;
+    bill->BonusLevel = u"B"_s;
+    master.edit();
+    const PosLineSums s = bill->RecountLines();
+    EXPECT_EQ(column(lines, u"BONUSCOUNT"_s), (QStringList { u"6"_s, u"0"_s }));
+    EXPECT_EQ(column(lines, u"TAX"_s), (QStringList { u"1"_s, u"0"_s })); // the tax stays
+    EXPECT_EQ(s.points, 6);
+    EXPECT_EQ(s.items, 2);
+    EXPECT_EQ(lines.state(), plat::db::DataSetState::Browse);
+}

@@ -5,7 +5,12 @@
 #include "PosDataFixture.h"
 
 #include "core/ClientDataSet.h"
+#include "platform/AppServer.h"
 #include "pos/PosBill.h"
+#include "pos/PosCheckout.h"
+#include "pos/PosCoupons.h"
+#include "pos/PosMembers.h"
+#include "pos/PosPromotions.h"
 
 namespace qntest {
 
@@ -55,6 +60,24 @@ protected:
         bill->terminal = &terminal;
         bill->Open(store, u"SELECT * FROM POSMC WHERE MC001=:MC001"_s, { PosSet.StoreNO });
         bill->Open(terminal, u"SELECT * FROM POSMA WHERE POSID=:POSID"_s, { PosSet.PosID });
+        promos = std::make_unique<TPosPromotions>(*bill);
+        promos->Load(u"20260320"_s, QString());
+        coupons = std::make_unique<TPosCoupons>(*bill);
+        members = std::make_unique<TPosMembers>(*bill, *promos);
+        checkout = std::make_unique<TPosCheckout>(*bill);
+    }
+    // The application server served in-process, the terminal on line.
+    void onLine()
+    {
+        glb.glb.ZTAppServer = plat::inProcessAppServerName();
+        glb.glb.ApDBName = QString();
+        PosSet.isOnLine = true;
+    }
+    // The store's row with further columns xSet ("A='x',B=1"), read again.
+    void storeSet(const QString &xSet)
+    {
+        exec(u"UPDATE POSMC SET "_s + xSet + u" WHERE MC001='S01'"_s);
+        bill->Open(store, u"SELECT * FROM POSMC WHERE MC001=:MC001"_s, { PosSet.StoreNO });
     }
     // Opens a bill of the store with its lines, the cursor on the first line.
     void open(const QString &xPosNo)
@@ -85,6 +108,10 @@ protected:
     TztClientDataSet master, lines, product, store, terminal;
     RecordingBillHost host;
     std::unique_ptr<TPosBill> bill;
+    std::unique_ptr<TPosPromotions> promos;
+    std::unique_ptr<TPosCoupons> coupons;
+    std::unique_ptr<TPosMembers> members;
+    std::unique_ptr<TPosCheckout> checkout;
 };
 
 } // namespace qntest

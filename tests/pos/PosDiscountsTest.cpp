@@ -76,7 +76,7 @@ TEST_F(PosDiscounts, KindsAToEWriteOneDiscountLineEach)
         line(posNo, u"DISC"_s, 1, -999, u"TB201='Y',BOUDLENO='"_s + c.code + u"'"_s);
         auto f = billForm(posNo);
         for (int run = 0; run < 2; ++run) {
-            f->FDiscountMsg.clear();
+            f->promos.FDiscountMsg.clear();
             f->BillDiscountA_F();
             const QString name = c.code + u" "_s + posNo + u" run "_s + QString::number(run);
             EXPECT_EQ(generated(*f), c.discount) << name.toStdString();
@@ -85,7 +85,7 @@ TEST_F(PosDiscounts, KindsAToEWriteOneDiscountLineEach)
                 if (!l.startsWith(u'*'))
                     marks << l.section(u' ', -1);
             EXPECT_EQ(marks, c.marks) << name.toStdString();
-            EXPECT_EQ(f->FDiscountMsg, c.message) << name.toStdString();
+            EXPECT_EQ(f->promos.FDiscountMsg, c.message) << name.toStdString();
         }
     }
 }

@@ -478,18 +478,18 @@ TEST_F(PosForm, PromotionListsLoadOncePerForm)
     promo(u"F1"_s, u"F"_s, u"Y"_s, u"20260101"_s, u"20260319"_s); // ended yesterday
     promo(u"I1"_s, u"I"_s, u"Y"_s, u"20260320"_s, u"20260320"_s);
     auto f = form();
-    ASSERT_EQ(f->promoK->listLength, 1);
-    EXPECT_EQ(f->promoK->itemList.first()->MERCHTYPE, u"K1"_s);
-    EXPECT_EQ(f->promoK->itemList.first()->CANMERGE, u"Y"_s);
-    EXPECT_EQ(f->promoK->itemList.first()->QTY_BUY, 2);
-    EXPECT_EQ(f->promoK->itemList.first()->getStardDiscount(150), 10);
-    EXPECT_EQ(f->promoF->listLength, 0);
-    EXPECT_EQ(f->promoI->listLength, 1);
+    ASSERT_EQ(f->promos.promoK->listLength, 1);
+    EXPECT_EQ(f->promos.promoK->itemList.first()->MERCHTYPE, u"K1"_s);
+    EXPECT_EQ(f->promos.promoK->itemList.first()->CANMERGE, u"Y"_s);
+    EXPECT_EQ(f->promos.promoK->itemList.first()->QTY_BUY, 2);
+    EXPECT_EQ(f->promos.promoK->itemList.first()->getStardDiscount(150), 10);
+    EXPECT_EQ(f->promos.promoF->listLength, 0);
+    EXPECT_EQ(f->promos.promoI->listLength, 1);
     // a promotion added while the form is open counts from its next opening
     promo(u"K3"_s, u"K"_s, u"Y"_s, u"20260320"_s, u"20260320"_s);
-    f->promoK->clear();
-    EXPECT_EQ(f->promoK->listLength, 1);
-    EXPECT_EQ(form()->promoK->listLength, 2);
+    f->promos.promoK->clear();
+    EXPECT_EQ(f->promos.promoK->listLength, 1);
+    EXPECT_EQ(form()->promos.promoK->listLength, 2);
 }
 
 TEST_F(PosForm, FeedbackCouponsOfKindG)

@@ -116,25 +116,25 @@ TEST_F(PosPromotion, BillCouponsOfKindL)
     open(*f, u"D1"_s);
     f->BillPromoL();
     EXPECT_EQ(couponPrice(), -150);
-    EXPECT_EQ(f->promoL->MERCHTYPE, u"L1"_s);
+    EXPECT_EQ(f->promos.promoL->MERCHTYPE, u"L1"_s);
     EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
     open(*f, u"D2"_s);
-    f->promoL->clear();
+    f->promos.promoL->clear();
     f->BillPromoL();
     EXPECT_EQ(couponPrice(), 0);
     EXPECT_EQ(texts(), QStringList { u"九折券未達打折標準:1000元"_s });
     open(*f, u"D3"_s);
-    f->promoL->clear();
+    f->promos.promoL->clear();
     f->BillPromoL();
     EXPECT_TRUE(inserted(*f).isEmpty());
     open(*f, u"G1"_s);
-    f->promoL->clear();
+    f->promos.promoL->clear();
     f->BillPromoL();
     EXPECT_EQ(f->calls, (QStringList { u"DoProduct GIFT"_s, u"insertHand|GIFT|贈品||GIFT-2|L2|Y|2|0|"_s }));
     // two gift promotions on a day: none applies
     promo(u"L3"_s, u"L"_s, u"GIFT"_s, u"ME114='1',DATE1='20260401',DATE2='20260430'"_s);
     open(*f, u"G1"_s);
-    f->promoL->clear();
+    f->promos.promoL->clear();
     f->BillPromoL();
     EXPECT_TRUE(f->calls.isEmpty());
 }
@@ -177,27 +177,27 @@ TEST_F(PosPromotion, FeedbackCouponsAtTheTotal)
     };
     for (const Case &c : cases) {
         open(*f, c.posNo);
-        f->promoG->clear();
+        f->promos.promoG->clear();
         if (c.posNo == u"R1"_s)
             exec(u"UPDATE POSME SET QTY_MONEY=100 WHERE MERCHTYPE='G1'"_s);
         f->BillDiscountG(c.total);
         EXPECT_EQ(inserted(*f), c.lines) << c.posNo.toStdString() << ' ' << c.total;
     }
     EXPECT_EQ(f->lblTitle->text(), u"週年慶 不能同時使用回饋金"_s);
-    EXPECT_EQ(f->promoG->QTY, 5);
+    EXPECT_EQ(f->promos.promoG->QTY, 5);
     // the title names the coupons a member may use
     open(*f, u"R1"_s);
     f->checkPOSME_G();
     EXPECT_EQ(f->lblTitle->text(), u"G1名 可用張數:5"_s);
-    EXPECT_EQ(f->promoG->POSNO, u"R1"_s);
+    EXPECT_EQ(f->promos.promoG->POSNO, u"R1"_s);
     // a failing count leaves the member with none
     Glb->ZTAppServer = u"nowhere"_s;
     Glb->AppServerPort = 1;
     open(*f, u"R1"_s);
-    f->promoG->clear();
+    f->promos.promoG->clear();
     f->BillDiscountG(450);
     EXPECT_TRUE(inserted(*f).isEmpty());
-    EXPECT_EQ(f->promoG->QTY, 0);
+    EXPECT_EQ(f->promos.promoG->QTY, 0);
     EXPECT_FALSE(texts().isEmpty()); // the data module reports the unreachable server
 }
 

@@ -240,17 +240,7 @@ void TfrmPOSZI01::OpenAux(TztClientDataSet &xSet, const QString &xSql, const QVa
 bool TfrmPOSZI01::Init()
 {
     const QString day = NowDate();
-    promoG = std::make_unique<TPromoG>(dm);
-    promoK = std::make_unique<TPromoK>(dm);
-    promoK->getPOSME(day, u"K"_s, true);
-    promoF = std::make_unique<TPromoF>(dm);
-    promoF->getPOSME(day, u"F"_s, true);
-    promoI = std::make_unique<TPromoI>(dm);
-    promoI->getPOSME(day, u"I"_s, true);
-    promoL = std::make_unique<TPromoL>(dm);
-    promoZxq = std::make_unique<TPromoZxq>(dm);
-    OwnQuery query = OwnQuery::company(*dm, u"Query5"_s);
-    promoZxq->Create(day, query, qryMaster.active() ? M(u"CNO"_s) : QString());
+    promos.Load(day, qryMaster.active() ? M(u"CNO"_s) : QString());
     bill.FAutoBonusDiscount = false;
     bill.FBonusCountID.clear();
     FisCheckCOP = true;
@@ -386,10 +376,10 @@ bool TfrmPOSZI01::DoMyInsert()
     bill.BonusLevel.clear();
     bill.FTA056.clear();
     bill.FTA057.clear();
-    promoG->clear();
-    promoK->clear();
-    promoF->clear();
-    promoI->clear();
+    promos.promoG->clear();
+    promos.promoK->clear();
+    promos.promoF->clear();
+    promos.promoI->clear();
     return result;
 }
 
@@ -767,91 +757,4 @@ void TfrmPOSZI01::DoPOSPQ03()
 QString TfrmPOSZI01::getPromoDate1() const
 {
     return bill.getPromoDate1();
-}
-
-void TfrmPOSZI01::checkPOSME_G()
-{
-    promoG->clear();
-    const QString member = M(u"CNO"_s);
-    if (member.isEmpty())
-        return;
-    promoG->checkDate(getPromoDate1(), member, PosSet.AreaNO, M(u"POSNO_O"_s),
-        [](const QString &xText) { plat::showText(xText); });
-    promoG->POSNO = M(u"POSNO"_s);
-    if (promoG->isDiscount && promoG->QTY > 0)
-        ShowTitle(promoG->title + u" 可用張數:"_s + QString::number(promoG->QTY));
-}
-
-void TfrmPOSZI01::BillPromoI()
-{
-    promoI->TOTAL(qryHand1);
-    for (const auto &p : promoI->itemList)
-        if (p->tmpDiscount > 0)
-            insertHand(p->INVMB001, p->MB002, p->MB013, p->MB080, QString(), u"Y"_s, 1, -p->tmpDiscount,
-                p->MERCHTYPE);
-}
-
-void TfrmPOSZI01::BillPromoF()
-{
-    if (!promoF->TOTAL(qryHand1, [](const QString &xText) { plat::showText(xText); }))
-        throw plat::Abort();
-    for (const auto &p : promoF->itemList)
-        if (p->tmpDiscount > 0)
-            insertHand(p->INVMB001, p->MB002, p->MB013, p->MB080, QString(), u"Y"_s, 1, -p->tmpDiscount,
-                p->MERCHTYPE);
-}
-
-void TfrmPOSZI01::BillPromoK()
-{
-    promoK->TOTAL(qryHand1);
-    for (const auto &p : promoK->itemList)
-        if (p->tmpDiscount > 0)
-            insertHand(p->INVMB001, p->MB002, p->MB013, p->MB080, p->MERCHTYPE, u"Y"_s, 1, -p->tmpDiscount,
-                QString());
-}
-
-void TfrmPOSZI01::BillPromoL()
-{
-    const auto show = [](const QString &xText) { plat::showText(xText); };
-    const QString date = getPromoDate1();
-    const QString coupon = promoL->checkDiscountProno(qryHand1);
-    if (!coupon.isEmpty()) {
-        if (!promoL->getPOSME(date, u"L"_s, coupon, true, qryHand1))
-            return;
-        promoL->BillTotalDiscount(promoL->sumTotal(qryHand1), show);
-        promoL->setDiscountPrice(promoL->disPrice, qryHand1, show);
-        // an applied discount is stored negative
-        if (promoL->disPrice < 0)
-            OnHandSumTotal();
-        return;
-    }
-    if (!promoL->getPOSME(date, u"L"_s, QString(), true, qryHand1))
-        return;
-    promoL->BillTotalCheck(promoL->sumTotal(qryHand1));
-    if (promoL->QTY > 0 && DoProduct(promoL->INVMB001))
-        insertHand(promoL->INVMB001, promoL->MB002, promoL->MB013, promoL->MB080, promoL->MERCHTYPE, u"Y"_s,
-            promoL->QTY, 0, QString());
-}
-
-void TfrmPOSZI01::BillDiscountG(double xTotal)
-{
-    if (M(u"CNO"_s).isEmpty())
-        return;
-    if (promoG->POSNO != M(u"POSNO"_s))
-        checkPOSME_G();
-    TPromoG &g = *promoG;
-    const int given = g.giveQty(xTotal);
-    if (given > 0)
-        insertHand(g.INVMB001, g.MB002, g.MB013, g.MB080, g.MERCHTYPE, u"Y"_s, given, 0, QString());
-    if (!g.isDiscount)
-        return;
-    const int redeemed = g.calcDiscountQty(xTotal);
-    if (redeemed <= 0)
-        return;
-    g.getPOSME(qryHand1, M(u"DATE1"_s));
-    if (g.checkPromoG(redeemed))
-        insertHand(
-            g.INVMB001, g.MB002, g.MB013, g.MB080, g.MERCHTYPE, u"Y"_s, -redeemed, g.QTY_MONEY, QString());
-    else
-        ShowTitle(g.Error);
 }

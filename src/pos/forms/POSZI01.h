@@ -7,11 +7,13 @@
 #pragma once
 #include "forms/frmSingle.h"
 
-#include "pos/Bonus.h"
 #include "pos/PosBill.h"
+#include "pos/PosCheckout.h"
+#include "pos/PosCoupons.h"
+#include "pos/PosMembers.h"
 #include "pos/PosPrinter.h"
+#include "pos/PosPromotions.h"
 #include "pos/PosReturns.h"
-#include "pos/Promotions.h"
 
 #include <QStringList>
 #include <array>
@@ -44,13 +46,11 @@ public:
     TPosBill bill;
     TPosReturns returns { bill };
     pos::TPosPrinter Printer;
-    // the promotions of kinds K, F and I valid on the day the form opened
-    std::unique_ptr<TPromoK> promoK;
-    std::unique_ptr<TPromoF> promoF;
-    std::unique_ptr<TPromoI> promoI;
-    std::unique_ptr<TPromoG> promoG;
-    std::unique_ptr<TPromoL> promoL;
-    std::unique_ptr<TPromoZxq> promoZxq;
+    // the promotions and their holders, loaded with the day the form opened
+    TPosPromotions promos { bill };
+    TPosCoupons coupons { bill };
+    TPosMembers members { bill, promos };
+    TPosCheckout checkout { bill };
 
     // ----- form state
     bool isPrompt = true;
@@ -66,7 +66,6 @@ public:
     std::array<QStringList, 5> UK; // user-key labels of groups A to E
     QString FPicturePath;
     bool IsCashBoxOpen1 = false, FUsePress = false;
-    QString FDiscountMsg;
     bool FReCount = false;
     int titleFontSize = 0; // the size ShowTitle chose last
 
@@ -225,7 +224,6 @@ public:
 
     // ----- items, totals and bill operations
     TztClientDataSet INVMB; // the items of the category picked in INVMA
-    TztClientDataSet Custom; // the members found by the member lookup
     QString gs; // the last payment-sign error, the price-change mark of ItemSkip
     // the price-history statement built last and its values (PopHistPrice)
     QString FHistSQL;
@@ -290,9 +288,6 @@ public:
     void CountVouchPrint();
 
     // ----- line promotion codes, automatic discounts, members and e-invoice data
-    // promotion row by code; an item's promotions; whole-bill promotions of a kind; a promotion's items
-    TztClientDataSet POSME, POSMQ, POSMEG_H, POSMQ_KIND;
-    std::unique_ptr<TBonus> bonus = std::make_unique<TBonus>();
     // The valid row of promotion xCode on xDate in POSME; nullptr when none.
     TDataSet *OpenPOSME(const QString &xCode, const QString &xDate);
     bool checkPOSMQ();

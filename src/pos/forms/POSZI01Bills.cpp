@@ -35,15 +35,10 @@ QVariantList pickRow(const QString &xMain, const QString &xID, const QVariantLis
     return picked.toList().value(0).toList();
 }
 
-const QString kCustomSql = u"SELECT * FROM POSMF WHERE NAME=:MA001 OR TEL_MOBILE=:MA002 OR VIPCARD=:MA006 "
-                           u"OR TEL_H=:TEL OR VIPNO=:VIPNO"_s;
-
 } // namespace
 
 void TfrmPOSZI01::bindBillHandlers()
 {
-    if (connMaster)
-        Custom.setProviderConnection(connMaster);
     qryMaster.afterOpen = [this, base = qryMaster.afterOpen](TDataSet &xSet) {
         if (base)
             base(xSet);
@@ -106,12 +101,7 @@ bool TfrmPOSZI01::NewBill()
     qryMaster.edit();
     if (!qryHand1.active())
         DoHandOpen();
-    promoG->clear();
-    promoK->clear();
-    promoF->clear();
-    promoI->clear();
-    promoL->clear();
-    bonus->clear();
+    promos.Clear();
     return true;
 }
 
@@ -341,11 +331,7 @@ void TfrmPOSZI01::BillCusNo()
             return;
         }
     }
-    const auto search = [this](const QString &xText) {
-        Custom.close();
-        JustDoSQL(&Custom, kCustomSql, QVariantList { xText, xText, xText, xText, xText }, 0, false);
-        return Custom.active() ? Custom.recordCount() : 0;
-    };
+    const auto search = [this](const QString &xText) { return members.Search(xText); };
     bool added = false;
     for (;;) {
         int rows = search(text);
@@ -363,8 +349,10 @@ void TfrmPOSZI01::BillCusNo()
             }
             if (!qryMaster.editing())
                 qryMaster.edit();
-            qryMaster.fieldByName(u"CNO"_s).setAsString(Custom.fieldByName(u"VIPNO"_s).asString().trimmed());
-            ShowTitle(u"會員代號: "_s + text + u' ' + Custom.fieldByName(u"NAME"_s).asString().trimmed());
+            qryMaster.fieldByName(u"CNO"_s).setAsString(
+                members.Custom.fieldByName(u"VIPNO"_s).asString().trimmed());
+            ShowTitle(
+                u"會員代號: "_s + text + u' ' + members.Custom.fieldByName(u"NAME"_s).asString().trimmed());
             InputSetFocus();
             ShowLed(text);
             reGetAllPrice();
@@ -390,33 +378,8 @@ void TfrmPOSZI01::BillCusNo()
             checkPOSME_G();
             return;
         }
-        const QString vipNo = dm->DoGetVIPNO();
-        if (vipNo.isEmpty()) {
-            ShowMessage(u"XXX 產生會員代號失敗!請重試."_s);
+        if (members.QuickAdd(text).isEmpty())
             return;
-        }
-        // every value is a literal with its quotes doubled
-        const QString q = QuotedStr(text);
-        const QString sql
-            = u"INSERT INTO POSMF ( CREATOR,CREATE_DATE,FLAG,ADDRESS,AREANO,BIRTHDAY,CONAME,EMAIL,"
-              u"KIND,MERRY,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,MF011,MF012,"
-              u"MF013,MMDD,NAME,STORENO,TEL_H,TEL_MOBILE,TEL_O,TYPEID,VIPCARD,VIPNO,ZIP) VALUES ("_s
-            + QuotedStr(dm->FUserID) + u","_s + QuotedStr(NowDate()) + u",1,'',"_s + QuotedStr(PosSet.AreaNO)
-            + u",'','','','1','N','',0,'A','N','',0,0,0,0,0,0,'N','',"_s + q + u","_s
-            + QuotedStr(PosSet.StoreNO) + u",'',"_s + q + u",'',"_s
-            + QuotedStr(PosSet.isDirectMarket ? u"1"_s : u"3"_s) + u",'',"_s + QuotedStr(vipNo) + u",'')"_s;
-        Glb->ApServiceDataStr += u"TransactionSQL,SQL="_s + sql;
-        dm->DoApService(u"TransactionSQL"_s, QVariantList { sql }, Glb->ApDBName, u"DU_ZidivodO.Class1"_s);
-        // the company database gets the member only when the server has not written it there
-        OwnQuery query = OwnQuery::company(*dm, u"Query5"_s);
-        if (JustDoSQL(&query, u"SELECT COUNT(*) AS N FROM POSMF WHERE VIPNO=:VIPNO"_s, QVariantList { vipNo },
-                0, false)
-            && query.fieldByName(u"N"_s).asInteger() == 0) {
-            const bool rebuild = IsReBuildSQL;
-            IsReBuildSQL = false;
-            const auto restore = qScopeGuard([this, rebuild] { IsReBuildSQL = rebuild; });
-            JustDoSQL(&query, sql, QVariantList(), 0, true);
-        }
         added = true;
     }
 }
@@ -440,13 +403,11 @@ void TfrmPOSZI01::DoCNO2()
     if (row.size() < 2)
         return;
     const QString number = row.value(1).toString().trimmed();
-    Custom.close();
-    JustDoSQL(&Custom, kCustomSql, QVariantList { number, number, number, number, number }, 0, false);
-    if (!Custom.active() || Custom.isEmpty()) {
+    if (members.Search(number) == 0) {
         ErrorMsg(u"找不到會員代號: "_s + number);
         return;
     }
-    ShowTitle(u"會員代號: "_s + number + u' ' + Custom.fieldByName(u"NAME"_s).asString().trimmed());
+    ShowTitle(u"會員代號: "_s + number + u' ' + members.Custom.fieldByName(u"NAME"_s).asString().trimmed());
     qryMaster.edit();
     qryMaster.fieldByName(u"CNO"_s).setAsString(number);
     GetBonusAll();

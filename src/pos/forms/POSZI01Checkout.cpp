@@ -39,13 +39,7 @@ void TfrmPOSZI01::bindCheckoutHandlers()
     qryMaster.beforePost = [this, base = qryMaster.beforePost](TDataSet &xSet) {
         if (base)
             base(xSet);
-        const auto f = [this](const QString &xName) {
-            TField *field = qryMaster.findField(xName);
-            return field ? field->asFloat() : 0.0;
-        };
-        const double rest = f(u"TOTAL"_s) - f(u"NOTPAYED"_s) - f(u"CREDITCARD"_s) - f(u"TA055"_s)
-            - f(u"TA063"_s) - f(u"PAYBILL"_s);
-        if (std::fabs(rest - f(u"PAYED"_s)) > 1e-9)
+        if (!checkout.PaymentsAddUp())
             ShowTitle(u"錯誤: \"收現\" \"記帳\" \"信用卡\" \"抵用券\" 其中之一金額不正確"_s);
     };
 }
@@ -129,12 +123,9 @@ void TfrmPOSZI01::DoDISCOUNT()
 
 void TfrmPOSZI01::DoPAYBILL(const QString &xFieldName, const QString &xDisplayName)
 {
-    if (MC(u"ISPAYKIND4"_s) != u"Y"_s) {
-        ErrorMsg(u"不能使用 "_s + xDisplayName);
-        return;
-    }
-    if (qryMaster.fieldByName(u"TOTAL"_s).asFloat() <= 0) {
-        ErrorMsg(u"總計大於零時才能輸入 "_s + xDisplayName + u"(請先小計) "_s);
+    const QString refusal = checkout.PayBillRefusal(xDisplayName);
+    if (!refusal.isEmpty()) {
+        ErrorMsg(refusal);
         return;
     }
     const QString input = InputText();
@@ -156,12 +147,9 @@ void TfrmPOSZI01::DoPAYBILL(const QString &xFieldName, const QString &xDisplayNa
 
 void TfrmPOSZI01::DoCREDITCARD()
 {
-    if (MC(u"ISPAYKIND3"_s) != u"Y"_s) {
-        ErrorMsg(u"不能使用 信用卡 "_s);
-        return;
-    }
-    if (qryMaster.fieldByName(u"TOTAL"_s).asFloat() <= 0) {
-        ErrorMsg(u"總計大於零時才能使用 信用卡 (請先小計)"_s);
+    const QString refusal = checkout.CreditCardRefusal();
+    if (!refusal.isEmpty()) {
+        ErrorMsg(refusal);
         return;
     }
     if (EnterKeyedAmount(u"CREDITCARD"_s, u"信用卡"_s, u"信用卡"_s))
@@ -215,32 +203,16 @@ void TfrmPOSZI01::BillPayKind()
         return;
     if (qryMaster.fieldByName(u"PRICE"_s).asFloat() == 0)
         BillTotal();
-    const bool kind2 = MC(u"ISPAYKIND2"_s) == u"Y"_s, kind3 = MC(u"ISPAYKIND3"_s) == u"Y"_s,
-               kind4 = MC(u"ISPAYKIND4"_s) == u"Y"_s;
-    QString choices = u"<1> 現金"_s;
-    if (kind2)
-        choices += u"\n<2> 記帳"_s;
-    if (kind3)
-        choices += u"\n<3> 信用卡"_s;
-    if (kind4)
-        choices += u"\n<4> 抵用券"_s;
-    const int method = ExecuteSelectDlg(u"付款方式選擇"_s, u"付款方式選擇<1..4>"_s, choices, 1);
-    if (method < 1 || method > 4) {
-        ErrorMsg(u"重新輸入1..4"_s);
-        return;
-    }
-    if ((method == 2 && !kind2) || (method == 3 && !kind3) || (method == 4 && !kind4)) {
-        ErrorMsg(u"重新輸入"_s);
-        return;
-    }
-    if (method == 2 && M(u"CNO"_s).isEmpty()) {
-        ErrorMsg(u"若\"記帳\"須先輸入會員代號..."_s);
+    const int method
+        = ExecuteSelectDlg(u"付款方式選擇"_s, u"付款方式選擇<1..4>"_s, checkout.PayKindChoices(), 1);
+    const QString refusal = checkout.PayKindRefusal(method);
+    if (!refusal.isEmpty()) {
+        ErrorMsg(refusal);
         return;
     }
     if (qryMaster.state() == DataSetState::Browse)
         qryMaster.edit();
-    static const char *const names[] = { "", "現金", "記帳", "信用卡", "抵用券" };
-    ShowTitle(u"付款方式: "_s + QString::fromUtf8(names[method]));
+    ShowTitle(u"付款方式: "_s + TPosCheckout::PayKindName(method));
     const auto num = [this](const QString &xName) { return qryMaster.fieldByName(xName).asFloat(); };
     const QString total = amountText(num(u"TOTAL"_s));
     const auto ask = [](const QString &xCaption, const QString &xPrompt, QString &xValue) {
@@ -254,12 +226,8 @@ void TfrmPOSZI01::BillPayKind()
     if (method == 2) {
         value = amountText(num(u"NOTPAYED"_s));
         if (ask(u"記帳金額"_s, u"總計:"_s + total + u"元. 輸入記帳金額:"_s, value)
-            && plat::tryStrToFloat(value.trimmed(), amount)) {
-            qryMaster.fieldByName(u"NOTPAYED"_s).setAsFloat(amount);
-            qryMaster.fieldByName(u"PAYED"_s).setAsFloat(num(u"TOTAL"_s) - amount);
-            for (const QString &name : { u"CREDITCARD"_s, u"TA063"_s, u"PAYBILL"_s })
-                qryMaster.fieldByName(name).setAsFloat(0);
-        }
+            && plat::tryStrToFloat(value.trimmed(), amount))
+            checkout.SetAccountAmount(amount);
     } else if (method == 3) {
         value = amountText(num(u"CREDITCARD"_s));
         if (ask(u"信用卡金額"_s, u"總計:"_s + total + u"元. 輸入信用卡金額:(負數表示刷退.)"_s, value)) {
@@ -268,22 +236,16 @@ void TfrmPOSZI01::BillPayKind()
                 ShowErrorBox(u"金額輸入錯誤。"_s);
                 return;
             }
-            // a refund (below 1) has no range
-            if (card >= 1
-                && (card < plat::strToFloatDef(MC(u"CARD1"_s), 0)
-                    || card > plat::strToFloatDef(MC(u"CARD2"_s), 0))) {
-                ShowErrorBox(u"信用卡限制金額:"_s + MC(u"CARD1"_s) + u"～"_s + MC(u"CARD2"_s) + u"\n"_s
-                    + u"請重新輸入金額"_s);
+            const QString outside = checkout.CardAmountRefusal(card);
+            if (!outside.isEmpty()) {
+                ShowErrorBox(outside);
                 return;
             }
             qryMaster.fieldByName(u"CREDITCARD"_s).setAsInteger(card);
             QString number;
             if (ask(u"輸入信用卡號"_s, u"刷完信用卡後按確定"_s, number)) {
-                // only the last four digits are kept and logged
-                const QString previous = M(u"TG269"_s);
-                const QString kept = pos::cardLastFour(number);
-                qryMaster.fieldByName(u"TG269"_s).setAsString(kept);
-                if (kept != previous)
+                QString previous, kept;
+                if (checkout.SetCardNumber(number, previous, kept))
                     DoSYSSA_LOG(u"改信用卡號"_s, previous, kept);
             }
         }
@@ -373,18 +335,7 @@ bool TfrmPOSZI01::BillSum(bool xSave, bool xPrint)
         iCash = cash;
     }
     const double total = num(u"TOTAL"_s);
-    QString title = u"總計:"_s + amountText(total) + u"元 "_s;
-    if (iCash >= 1)
-        title += u"找零:"_s + amountText(iCash - total) + u"元"_s;
-    if (bill.iPiece >= 1)
-        title
-            += u" 件數:"_s + QString::number(bill.iPiece) + u"件 "_s + QString::number(bill.iItem) + u"項"_s;
-    if (num(u"PAYED"_s) != 0)
-        title += u"已收:"_s
-            + amountText(num(u"PAYED"_s) + num(u"PAYBILL"_s) + num(u"CREDITCARD"_s) + num(u"TA055"_s)
-                + num(u"TA063"_s))
-            + u"未收款:"_s + amountText(num(u"NOTPAYED"_s));
-    ShowTitle(title);
+    ShowTitle(checkout.SumTitle(iCash));
     ShowLed(amountText(iCash >= 1 ? iCash - total : total));
 
     const bool reissue = M(u"RET_NEW"_s) == u"Y"_s;
@@ -406,16 +357,11 @@ bool TfrmPOSZI01::BillSum(bool xSave, bool xPrint)
                 qryMaster.fieldByName(field).setAsString(QString());
             qryMaster.post();
         });
-        if (!xVouchPrint && M(u"CANCEL"_s) != u"P"_s && M(u"TAXNO"_s).isEmpty()) {
-            const bool wanted = total == 0
-                ? Glb->isPrintZeroTax
-                : Glb->CustomID == u"RW_POS"_s || !reissue || num(u"PRICE_D"_s) != 0;
-            if (wanted) {
-                if (qryMaster.state() == DataSetState::Browse)
-                    RetryEdit(&qryMaster);
-                drawn = SetTaxno();
-                CheckTAXNO();
-            }
+        if (checkout.TaxNoWanted(xVouchPrint)) {
+            if (qryMaster.state() == DataSetState::Browse)
+                RetryEdit(&qryMaster);
+            drawn = SetTaxno();
+            CheckTAXNO();
         }
         step(u"drawn"_s);
         if (isOpen)
@@ -432,12 +378,9 @@ bool TfrmPOSZI01::BillSum(bool xSave, bool xPrint)
     if (MA(u"KIND"_s) != u"4"_s && reissue && num(u"PRICE_D"_s) < 0)
         ShowMessage(u"請記得收回舊發票!!!"_s);
 
-    const int points = int(std::nearbyint(num(u"BONUSOLD"_s) - num(u"BONUSDIS"_s)));
-    const QString kind = dm->PosBillKind(&qryMaster);
-    if (kind.isEmpty())
+    int points = 0;
+    if (checkout.PointsAfterSum(points))
         UpdateBonus(M(u"CNO"_s), M(u"DATE1"_s), points);
-    else if (kind == u"退貨重開"_s)
-        UpdateBonus(M(u"CNO"_s), M(u"DATE1"_s), points + int(std::nearbyint(num(u"BONUSALL"_s))));
     if (xVouchPrint) {
         try {
             PrintVouch(true);

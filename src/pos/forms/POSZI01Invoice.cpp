@@ -22,17 +22,6 @@
 using namespace Qt::StringLiterals;
 using plat::db::DataSetState;
 
-namespace {
-
-// A quoted SQL string literal: inner quotes doubled.
-QString sqlLiteral(const QString &xValue)
-{
-    QString quoted = xValue;
-    return u'\'' + quoted.replace(u'\'', u"''"_s) + u'\'';
-}
-
-} // namespace
-
 // ----- donation code and carrier
 
 void TfrmPOSZI01::DoTG253()
@@ -121,69 +110,12 @@ void TfrmPOSZI01::DoTG254()
 
 bool TfrmPOSZI01::SetTaxno()
 {
-    const double taxTotal = qryMaster.fieldByName(u"TAXTOTAL"_s).asFloat();
-    if (!(taxTotal >= 1 || (Glb->isPrintZeroTax && taxTotal >= 0)))
-        return false;
-    if (qryMaster.state() == DataSetState::Browse)
-        RetryEdit(&qryMaster);
-    QString number, sellerId;
-    if (MA(u"KIND"_s) == u"4"_s) {
-        if (Glb->CustomID == u"RW_POS"_s || M(u"RET_NEW"_s) != u"Y"_s
-            || qryMaster.fieldByName(u"PRICE_D"_s).asFloat() > 0)
-            number = dm->GetPOSMD(M(u"STORENO"_s), u"07"_s, M(u"DATE1"_s).left(6), sellerId);
-    } else {
-        number = PosSet.TaxHead + ZeroPadInt(PosSet.lTaxCount, 8);
-        ++PosSet.lTaxCount;
-        WriteProgramIni(u"POS"_s, u"TAXCOUNT"_s, QString::number(PosSet.lTaxCount));
-    }
-    qryMaster.fieldByName(u"TG251"_s).setAsString(plat::clock().now().toString(u"hh:mm:ss"_s));
-    qryMaster.fieldByName(u"TG265"_s).setAsString(sellerId);
-    // the random code comes from the operating system's source
-    qryMaster.fieldByName(u"TG258"_s)
-        .setAsString(ZeroPadInt(int(QRandomGenerator::system()->bounded(10000)), 4));
-    qryMaster.fieldByName(u"TAXNO"_s).setAsString(number);
-    qryMaster.post();
-    return !number.isEmpty();
+    return checkout.SetTaxno();
 }
 
 bool TfrmPOSZI01::CheckTAXNO()
 {
-    try {
-        if (M(u"TAXNO"_s).isEmpty() || M(u"CANCEL"_s) == u"Y"_s)
-            return true;
-        OwnQuery query = OwnQuery::company(*dm, u"Query5"_s);
-        for (;;) {
-            dm->JustDoSQL(&query,
-                u" SELECT STORENO,POSNO FROM POSTA WITH (NOLOCK) WHERE TAXNO=:TAXNO AND NOT "
-                u"(STORENO=:STORENO "
-                u"AND POSNO=:POSNO )  "_s,
-                QVariantList { M(u"TAXNO"_s), M(u"STORENO"_s), M(u"POSNO"_s) }, 0, false, false);
-            if (!query.active())
-                return false;
-            if (query.isEmpty()) {
-                query.close();
-                return true;
-            }
-            query.first();
-            const QString other = query.fieldByName(u"POSNO"_s).asString();
-            query.close();
-            ShowMessage(u"發票號碼:"_s + M(u"TAXNO"_s) + u"已存在收銀單號:"_s + other);
-            if (qryMaster.state() == DataSetState::Browse)
-                RetryEdit(&qryMaster);
-            const QString old = M(u"TAXNO"_s);
-            QString proposed = SetTaxno() ? M(u"TAXNO"_s) : QString();
-            const bool ok = plat::messages().input(u"修改發票編號"_s, u"輸入發票編號後按[確定]"_s, proposed);
-            if (qryMaster.state() == DataSetState::Browse)
-                RetryEdit(&qryMaster);
-            qryMaster.fieldByName(u"TAXNO"_s).setAsString(ok ? proposed : old);
-            qryMaster.post();
-            if (!ok)
-                throw plat::Abort();
-            UpdateClient(&qryMaster);
-        }
-    } catch (const std::exception &) {
-        return false;
-    }
+    return checkout.CheckTAXNO([this] { UpdateClient(&qryMaster); });
 }
 
 // ----- package kind and tax kind of the bill
@@ -208,20 +140,5 @@ void TfrmPOSZI01::DoSYSSA_LOG(const QString &xAction, const QString &xOld, const
 bool TfrmPOSZI01::DoSYSSA_LOG(const QString &xPRID, const QString &xDBNAME, const QString &xUSERID,
     const QString &xTYPE, const QString &xOldStr, const QString &xNewStr)
 {
-    try {
-        QStringList values;
-        for (const QString &value : { DateTimeToSlashStr(plat::toTDateTime(plat::clock().now())), xPRID,
-                 xDBNAME, xUSERID, GetComputerNameText(), xTYPE, xOldStr, xNewStr })
-            values << sqlLiteral(value);
-        const QString statement
-            = u"INSERT ##SYSSA (SA001,SA002,SA003,SA004,SA005,SA006,SA007,SA008) VALUES ("_s
-            + values.join(u',') + u" ) "_s;
-        Glb->ApServiceDataStr = u"TransactionSQL,SQL="_s + statement;
-        dm->DoApService(u"TransactionSQL"_s,
-            QVariantList { QVariant(QVariantList { statement }), Glb->ApDBName }, Glb->ApDBName,
-            u"DU_ZidivodO.Class1"_s);
-    } catch (...) {
-        // a log write never holds up the change it records
-    }
-    return false;
+    return TPosCheckout::WriteChangeLog(*dm, xPRID, xDBNAME, xUSERID, xTYPE, xOldStr, xNewStr);
 }

@@ -203,8 +203,7 @@ void TfrmPOSZI01::qryHand1INVMB001Validate(TField &Sender)
     if (bill.FReturn_Good)
         return;
     const QString code = Sender.asString();
-    if (promoL->getPOSME(getPromoDate1(), u"L"_s, code, true, qryHand1) && !promoL->MERCHTYPE.isEmpty())
-        SetField(qryHand1.findField(u"TB209"_s), promoL->MERCHTYPE, false);
+    promos.SetLineCoupon(code);
     try {
         const QString barcode = text(Product, isPlvOrOxar() ? u"MB080"_s : u"MB013"_s).trimmed();
         if (text(qryHand1, u"BARCODE"_s) != barcode)
@@ -445,23 +444,6 @@ void TfrmPOSZI01::reGetAllPrice()
         qryHand1.fieldByName(u"PRICE"_s).setAsFloat(GetPrice());
         qryHand1.post();
     }
-}
-
-double TfrmPOSZI01::getStardDiscount(TDataSet *xPOSME, double xPrice)
-{
-    if (!xPOSME || !xPOSME->active() || xPOSME->isEmpty())
-        return 0;
-    double result = 0;
-    for (QChar tier = u'A'; tier <= u'J'; tier = QChar(tier.unicode() + 1)) {
-        TField *buy = xPOSME->findField(u"MEONY_BUY"_s + tier);
-        TField *send = xPOSME->findField(u"MEONY_SEND"_s + tier);
-        if (!buy || !send)
-            continue;
-        const double threshold = buy->asFloat();
-        if (threshold != 0 && threshold <= xPrice)
-            result = send->asFloat();
-    }
-    return result;
 }
 
 // ----- lines

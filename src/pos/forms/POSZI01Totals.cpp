@@ -54,14 +54,14 @@ void TfrmPOSZI01::OnHandSumTotal()
 void TfrmPOSZI01::BillTotal()
 {
     const auto show = [](const QString &xText) { plat::showText(xText); };
-    promoG->clear();
-    promoK->clear();
-    promoF->clear();
-    promoI->clear();
+    promos.promoG->clear();
+    promos.promoK->clear();
+    promos.promoF->clear();
+    promos.promoI->clear();
     if (qryHand1.active())
-        promoL->setDiscountPrice(0, qryHand1, show);
-    promoL->clear();
-    bonus->clear();
+        promos.promoL->setDiscountPrice(0, qryHand1, show);
+    promos.promoL->clear();
+    promos.bonus->clear();
     if (bill.isManagerMode) {
         if (qryMaster.state() == DataSetState::Browse)
             DoMyEdit();
@@ -77,7 +77,7 @@ void TfrmPOSZI01::BillTotal()
         throw plat::Abort();
     if (qryHand1.editing())
         qryHand1.post();
-    FDiscountMsg.clear();
+    promos.FDiscountMsg.clear();
     if (!bill.FReturn_Good) {
         BillDiscountA_F();
         BillPromoK();
@@ -115,23 +115,23 @@ void TfrmPOSZI01::BillTotal()
     const QString due = plat::floatToStr(
         qryMaster.fieldByName(u"PRICE"_s).asFloat() - qryMaster.fieldByName(u"DISCOUNT"_s).asFloat());
     ShowTitle(u"小計:"_s + due + u"元 "_s + u" 件數:"_s + QString::number(bill.iPiece) + u"件 "_s
-        + QString::number(bill.iItem) + u"項"_s + u"\n"_s + FDiscountMsg);
+        + QString::number(bill.iItem) + u"項"_s + u"\n"_s + promos.FDiscountMsg);
     ShowLed(due);
 
     GetBonusAll();
-    bonus->getPOSME(
+    promos.bonus->getPOSME(
         [this](const QString &xCode) { return OpenPOSME(xCode, M(u"DATE1"_s)); }, qryHand1, M(u"CNO"_s));
     TField *redeemed = &qryMaster.fieldByName(u"BONUSDIS"_s);
     TField *amount = &qryMaster.fieldByName(u"TA050"_s);
     if (bill.FAutoBonusDiscount) {
-        if (bonus->checkBonus(1, redeemed, amount))
+        if (promos.bonus->checkBonus(1, redeemed, amount))
             DoBonusDiscount(false);
-    } else if (!bonus->checkBonus(redeemed->asInteger(), redeemed, amount)) {
-        ShowTitle(bonus->Error);
-        ShowMessage(bonus->Error);
+    } else if (!promos.bonus->checkBonus(redeemed->asInteger(), redeemed, amount)) {
+        ShowTitle(promos.bonus->Error);
+        ShowMessage(promos.bonus->Error);
         throw plat::Abort();
     }
-    if (promoL->finalCheckError(qryMaster.fieldByName(u"TA050"_s).asFloat(), qryHand1, show))
+    if (promos.promoL->finalCheckError(qryMaster.fieldByName(u"TA050"_s).asFloat(), qryHand1, show))
         throw plat::Abort();
 }
 
