@@ -16,7 +16,6 @@
 #include "platform/MessageService.h"
 #include "pos/forms/ScanBarcode.h"
 
-#include <QRandomGenerator>
 #include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
