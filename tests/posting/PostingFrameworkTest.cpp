@@ -358,6 +358,17 @@ TEST_F(PostingFrameworkTest, AFailingUpdaterRollsBackWithItsLine)
     EXPECT_EQ(lineStates(), u"YN");
 }
 
+TEST_F(PostingFrameworkTest, AnEngineThatEndsAbruptlyIsReportedToTheCaller)
+{
+    stockDocument(1);
+    EngineHooks hooks;
+    hooks.afterMasterDone = [](TbaseTxnDM &) { throw 42; }; // no std::exception
+    ScopedTestEngine engine(kCode, stockTableMap(), hooks);
+    const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 0);
+    EXPECT_FALSE(out.verdict);
+    EXPECT_TRUE(out.errMsg.endsWith(u"確認中斷"_s)) << out.errMsg.toStdString();
+}
+
 TEST_F(PostingFrameworkTest, NestedFactoryCall)
 {
     stockDocument(1, u"N"_s, u"0001"_s);

@@ -762,10 +762,16 @@ void TbaseTxnDM::CheckPayStatus()
 
 namespace {
 
-void rollbackLogged(TbaseTxnDM &dm)
+// Rolls a failed step's transaction back and logs how it went. A step whose
+// commit went through has nothing left to roll back.
+void rollbackLogged(TbaseTxnDM &dm, plat::db::Transaction &transaction, bool committed)
 {
+    if (committed) {
+        dm.writeLog(u"Rollback Failed: the transaction was committed."_s);
+        return;
+    }
     try {
-        dm.Database1.rollbackTrans();
+        transaction.rollback();
         dm.writeLog(u"Rollback OK."_s);
     } catch (const std::exception &e) {
         dm.writeLog(u"Rollback Failed: "_s + plat::errorText(e));
@@ -785,7 +791,8 @@ void TbaseTxnDM::PostLine()
         throw std::logic_error("refused");
     }
     writeLog(u"Start Transaction"_s);
-    Database1.beginTrans();
+    plat::db::Transaction transaction(Database1);
+    bool committed = false;
     try {
         if (!AfterCommit(u"1"_s))
             throw plat::Error(u"確認段: Update detail failed !"_s);
@@ -793,7 +800,8 @@ void TbaseTxnDM::PostLine()
             throw plat::Error(u"確認段: Update myself failed !"_s);
         if (!updateOtherTables())
             throw plat::Error(u"確認段: Update other tables failed !"_s);
-        Database1.commitTrans();
+        transaction.commit();
+        committed = true;
         writeLog(u"Commit OK."_s);
         FCommits += 1;
         AfterCommit(u"2"_s);
@@ -802,7 +810,7 @@ void TbaseTxnDM::PostLine()
         AfterCommit(u"3"_s);
         writeLog(u"  Failed: "_s + plat::errorText(e));
         WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
-        rollbackLogged(*this);
+        rollbackLogged(*this, transaction, committed);
         throw std::logic_error("failed");
     }
 }
@@ -849,16 +857,12 @@ void TbaseTxnDM::DoIt(bool &xResult)
                 continue;
             }
             try {
-                Database1.beginTrans();
+                // Rolled back by the transaction itself when the lock fails.
+                plat::db::Transaction lock(Database1);
                 LockMaster();
-                Database1.commitTrans();
+                lock.commit();
             } catch (const std::exception &e) {
                 WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
-                try {
-                    Database1.rollbackTrans();
-                } catch (...) {
-                    // The failure is in the alert file already; a rollback that fails has nothing to undo.
-                }
                 QrySourceM.next();
                 continue;
             }
@@ -869,18 +873,20 @@ void TbaseTxnDM::DoIt(bool &xResult)
             QrySourceD.last();
             QrySourceD.first();
             writeLog(u"Start Transaction"_s);
-            Database1.beginTrans();
-            try {
-                if (!updateOtherTables2())
-                    throw plat::Error(u"確認段: Update other tables failed !"_s);
-                Database1.commitTrans();
-                writeLog(u"Commit OK."_s);
-            } catch (const std::exception &e) {
-                FRollbacks += 1;
-                allOK = false;
-                writeLog(u"  Failed: "_s + plat::errorText(e));
-                WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
-                rollbackLogged(*this);
+            {
+                plat::db::Transaction transaction(Database1);
+                try {
+                    if (!updateOtherTables2())
+                        throw plat::Error(u"確認段: Update other tables failed !"_s);
+                    transaction.commit();
+                    writeLog(u"Commit OK."_s);
+                } catch (const std::exception &e) {
+                    FRollbacks += 1;
+                    allOK = false;
+                    writeLog(u"  Failed: "_s + plat::errorText(e));
+                    WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
+                    rollbackLogged(*this, transaction, false);
+                }
             }
             if (allOK) {
                 if (QrySourceD.isEmpty()) {
@@ -901,15 +907,15 @@ void TbaseTxnDM::DoIt(bool &xResult)
                     DocumentFailed(u"單身完成後處理失敗 (AfterDetailDone)"_s);
             }
             if (allOK) {
+                plat::db::Transaction transaction(Database1);
                 try {
-                    Database1.beginTrans();
                     UpdateMasterStatus();
-                    Database1.commitTrans();
+                    transaction.commit();
                 } catch (const std::exception &e) {
                     // Counted as no line; the master stays "U" and the verdict reads the failure.
                     DocumentFailed(u"單頭狀態寫入失敗 (UpdateMasterStatus)"_s, plat::errorText(e));
                     try {
-                        Database1.rollbackTrans();
+                        transaction.rollback();
                     } catch (const std::exception &r) {
                         WriteToAlertFile(
                             u"確認段:"_s + FTxnCode + u" Rollback Failed: "_s + plat::errorText(r));

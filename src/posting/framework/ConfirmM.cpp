@@ -107,6 +107,11 @@ bool ConfirmByTxnCode(
         // A document left unconfirmed after its lines were counted fails the run too.
         result = engine->Rollbacks() == 0 && engine->Total() > 0 && engine->DocumentFailures().isEmpty();
     } catch (...) {
+        // The engine's own texts came back already; the failure that ended it follows them.
+        QString failure = plat::currentErrorText();
+        if (failure.isEmpty())
+            failure = u"確認中斷"_s;
+        xErrMsg = xErrMsg.isEmpty() ? failure : xErrMsg + u' ' + failure;
         result = false;
     }
     return result;
