@@ -81,27 +81,12 @@ ShutdownJob::ShutdownJob(TdmBase *xDm) : BatchJob(xDm)
 
 QString ShutdownJob::AsmCommand(int xWork, const QString &xSeconds)
 {
-    QString command = u"shutdown "_s;
-    switch (xWork) {
-    case 0:
-        command += u" /s /t "_s + xSeconds;
-        break;
-    case 1:
-        command += u" /r /t "_s + xSeconds;
-        break;
-    case 2:
-        command += u" /i  "_s;
-        break;
-    case 3:
-        command += u" /l /t "_s + xSeconds;
-        break;
-    case 4:
-        command += u" /a  "_s;
-        break;
-    default:
-        break;
-    }
-    return command;
+    // The switches of the work list's items; a timed work takes the seconds.
+    static const QStringList works { u" /s /t "_s, u" /r /t "_s, u" /i  "_s, u" /l /t "_s, u" /a  "_s };
+    if (xWork < 0 || xWork >= works.size())
+        return u"shutdown "_s;
+    const QString &work = works.at(xWork);
+    return u"shutdown "_s + work + (work.endsWith(u"/t "_s) ? xSeconds : QString());
 }
 
 bool ShutdownJob::RunCommandLine(const QString &xCommandLine, QString &xError)

@@ -37,18 +37,18 @@ QString rowText(const TDataSet *xSet, const QString &xField)
     return field ? field->asString().trimmed() : QString();
 }
 
-QString productText(const TDataSet &xSet, const QString &xName)
+} // namespace
+
+QString TPosBill::FieldText(const TDataSet &xSet, const QString &xName)
 {
     TField *field = xSet.active() ? xSet.findField(xName) : nullptr;
     return field ? field->asString() : QString();
 }
 
-bool isPlvOrOxarCustomer()
+bool TPosBill::IsPlvOrOxar()
 {
     return Glb->CustomID == u"PLV"_s || Glb->CustomID == u"OXAR"_s;
 }
-
-} // namespace
 
 TPosBill::TPosBill(
     TdmBase *xDm, TDataSet &xMaster, TDataSet &xLines, TztClientDataSet &xProduct, PosBillHost &xHost)
@@ -184,7 +184,8 @@ bool TPosBill::FindProduct(const QString &xCode)
 {
     QString code = xCode;
     if (Product.active() && !Product.isEmpty()
-        && (productText(Product, u"MB001"_s) == code || productText(Product, u"MB013"_s) == code))
+        && (TPosBill::FieldText(Product, u"MB001"_s) == code
+            || TPosBill::FieldText(Product, u"MB013"_s) == code))
         return true;
     const auto run = [this](QString &R, QString &U, const char *xLine) {
         Glb->runSqlError.clear();
@@ -201,7 +202,7 @@ bool TPosBill::FindProduct(const QString &xCode)
         QString U = code.toUpper();
         QString R = U;
         // a 19-character code is only a second code for these customers
-        if (isPlvOrOxarCustomer() && code.size() == 19)
+        if (TPosBill::IsPlvOrOxar() && code.size() == 19)
             R = u"@@@"_s;
         int rows = run(R, U, "1717");
         if (rows < 0)
@@ -211,7 +212,8 @@ bool TPosBill::FindProduct(const QString &xCode)
             return rows > 0;
         }
         if (rows > 1) {
-            const QString lineItem = lines.active() ? productText(lines, u"INVMB001"_s).trimmed() : QString();
+            const QString lineItem
+                = lines.active() ? TPosBill::FieldText(lines, u"INVMB001"_s).trimmed() : QString();
             if (!lineItem.isEmpty()) {
                 Message(u"條碼重複!改開窗輸入條碼，再人工選品號!"_s);
                 const QList<QVariantList> picked
@@ -224,8 +226,8 @@ bool TPosBill::FindProduct(const QString &xCode)
             Product.first();
         }
         // the database compares without case and trailing blanks; the code must match exactly
-        if (productText(Product, u"MB001"_s) == R || productText(Product, u"MB013"_s) == R
-            || productText(Product, u"MB080"_s) == U)
+        if (TPosBill::FieldText(Product, u"MB001"_s) == R || TPosBill::FieldText(Product, u"MB013"_s) == R
+            || TPosBill::FieldText(Product, u"MB080"_s) == U)
             return true;
         rows = run(R, U, "1728");
         return rows > 0;
@@ -287,7 +289,8 @@ void TPosBill::CountLineBonus()
     if (!FBonusCountID.isEmpty() && !BonusLevel.isEmpty()) {
         QVariant out;
         dm->GetCheckData(nullptr, u"POSMT"_s, u"V01"_s,
-            QVariantList { FBonusCountID, productText(lines, u"INVMB001"_s).trimmed() }, is3Tier, out);
+            QVariantList { FBonusCountID, TPosBill::FieldText(lines, u"INVMB001"_s).trimmed() }, is3Tier,
+            out);
         const QVariantList result = out.toList();
         if (result.value(0).toInt() > 0) {
             const int level = BonusLevel.size() == 1 ? BonusLevel.at(0).unicode() - u'A' : -1;
@@ -454,10 +457,10 @@ QString TPosBill::FloorPriceRefusal(double xPrice) const
     if (Kind() == u"退貨重開"_s)
         return QString();
     const double floor = lines.fieldByName(u"MB097"_s).asFloat();
-    const QString code = productText(lines, u"MERCHTYPE"_s);
+    const QString code = TPosBill::FieldText(lines, u"MERCHTYPE"_s);
     // promotion codes from "Q" on are exempt
     if (floor > 0 && (code.isEmpty() || code.left(1) < u"Q"_s) && floor > xPrice)
-        return u"錯誤 :"_s + productText(lines, u"MB002"_s).trimmed() + u" 單價 小於 業務底價..."_s;
+        return u"錯誤 :"_s + TPosBill::FieldText(lines, u"MB002"_s).trimmed() + u" 單價 小於 業務底價..."_s;
     return QString();
 }
 

@@ -44,6 +44,10 @@ struct QN_CORE_EXPORT PosLineSums {
 
 class QN_CORE_EXPORT TPosBill {
 public:
+    // A field's text of an open dataset; empty when it is closed or has no such field.
+    static QString FieldText(const TDataSet &xSet, const QString &xName);
+    // The customers whose items carry their own barcode (MB080) instead of MB013.
+    static bool IsPlvOrOxar();
     TPosBill(
         TdmBase *xDm, TDataSet &xMaster, TDataSet &xLines, TztClientDataSet &xProduct, PosBillHost &xHost);
 

@@ -367,7 +367,7 @@ void TfrmPOSZI01::BillCusNo()
             ShowMessage(u"離線模式!無法新增會員."_s);
             return;
         }
-        if (Glb->CustomID == u"PLV"_s || Glb->CustomID == u"OXAR"_s) {
+        if (TPosBill::IsPlvOrOxar()) {
             ShowMessage(notFound);
             return;
         }
@@ -398,7 +398,7 @@ void TfrmPOSZI01::DoCNO2()
         ErrorMsg(u"已有會員代號.不可修改."_s);
         return;
     }
-    const bool own = Glb->CustomID == u"OXAR"_s || Glb->CustomID == u"PLV"_s;
+    const bool own = TPosBill::IsPlvOrOxar();
     const QVariantList row = pickRow(u"POSMF"_s, own ? u"007"_s : u"W01"_s, { QString() }, true);
     if (row.size() < 2)
         return;

@@ -26,21 +26,6 @@
 using namespace Qt::StringLiterals;
 using plat::db::DataSetState;
 
-namespace {
-
-QString text(const TDataSet &xSet, const QString &xName)
-{
-    TField *field = xSet.active() ? xSet.findField(xName) : nullptr;
-    return field ? field->asString() : QString();
-}
-
-bool isPlvOrOxar()
-{
-    return Glb->CustomID == u"PLV"_s || Glb->CustomID == u"OXAR"_s;
-}
-
-} // namespace
-
 void TfrmPOSZI01::bindItemHandlers()
 {
     // a new line takes the bill's keys and the next line number
@@ -152,14 +137,14 @@ void TfrmPOSZI01::SetBarCode(const QString &xCode)
         if (qryHand1.state() == DataSetState::Insert)
             qryHand1.cancel();
         else if (qryHand1.active() && !qryHand1.isEmpty()
-            && text(qryHand1, u"INVMB001"_s).trimmed().isEmpty())
+            && TPosBill::FieldText(qryHand1, u"INVMB001"_s).trimmed().isEmpty())
             qryHand1.deleteRecord();
         return;
     }
     if (!qryHand1.editing())
         qryHand1.edit();
-    const QString found = text(Product, u"MB001"_s).trimmed();
-    const QString lineItem = text(qryHand1, u"INVMB001"_s).trimmed();
+    const QString found = TPosBill::FieldText(Product, u"MB001"_s).trimmed();
+    const QString lineItem = TPosBill::FieldText(qryHand1, u"INVMB001"_s).trimmed();
     if (Glb->CustomID != u"RW_POS"_s && lineItem == found)
         qryHand1.fieldByName(u"QTY"_s).setAsFloat(
             std::nearbyint(qryHand1.fieldByName(u"QTY"_s).asFloat()) + 1);
@@ -167,7 +152,7 @@ void TfrmPOSZI01::SetBarCode(const QString &xCode)
         qryHand1.fieldByName(u"INVMB001"_s).setAsString(found);
     DoShowPicture();
     const QString price = plat::floatToStr(qryHand1.fieldByName(u"PRICE"_s).asFloat());
-    ShowTitle(text(Product, u"MB002"_s).trimmed() + u' ' + price + u"元 * "_s
+    ShowTitle(TPosBill::FieldText(Product, u"MB002"_s).trimmed() + u' ' + price + u"元 * "_s
         + plat::floatToStr(qryHand1.fieldByName(u"QTY"_s).asFloat()) + FMerch);
     ShowLed(price);
     qryHand1.post();
@@ -183,9 +168,9 @@ bool TfrmPOSZI01::insertHand(const QString &xINVMB001, const QString &xMB002, co
         DoHandOpen();
     qryHand1.insert();
     DoProduct(xINVMB001);
-    const QString mb013 = xMB013.isEmpty() ? text(Product, u"MB013"_s).trimmed() : xMB013;
-    const QString mb080 = xMB080.isEmpty() ? text(Product, u"MB080"_s).trimmed() : xMB080;
-    qryHand1.fieldByName(u"BARCODE"_s).setAsString(isPlvOrOxar() ? mb080 : mb013);
+    const QString mb013 = xMB013.isEmpty() ? TPosBill::FieldText(Product, u"MB013"_s).trimmed() : xMB013;
+    const QString mb080 = xMB080.isEmpty() ? TPosBill::FieldText(Product, u"MB080"_s).trimmed() : xMB080;
+    qryHand1.fieldByName(u"BARCODE"_s).setAsString(TPosBill::IsPlvOrOxar() ? mb080 : mb013);
     qryHand1.fieldByName(u"TB201"_s).setAsString(xTB201);
     qryHand1.fieldByName(u"INVMB001"_s).setAsString(xINVMB001);
     qryHand1.fieldByName(u"MERCHTYPE"_s).setAsString(xMERCHTYPE);
@@ -205,8 +190,9 @@ void TfrmPOSZI01::qryHand1INVMB001Validate(TField &Sender)
     const QString code = Sender.asString();
     promos.SetLineCoupon(code);
     try {
-        const QString barcode = text(Product, isPlvOrOxar() ? u"MB080"_s : u"MB013"_s).trimmed();
-        if (text(qryHand1, u"BARCODE"_s) != barcode)
+        const QString barcode
+            = TPosBill::FieldText(Product, TPosBill::IsPlvOrOxar() ? u"MB080"_s : u"MB013"_s).trimmed();
+        if (TPosBill::FieldText(qryHand1, u"BARCODE"_s) != barcode)
             qryHand1.fieldByName(u"BARCODE"_s).setAsString(barcode);
     } catch (const plat::Abort &) {
         throw;
@@ -220,9 +206,9 @@ void TfrmPOSZI01::qryHand1INVMB001Validate(TField &Sender)
         throw plat::Abort();
     }
     try {
-        SetField(qryHand1.findField(u"DEPAMENT"_s), text(Product, u"MB005"_s), false);
+        SetField(qryHand1.findField(u"DEPAMENT"_s), TPosBill::FieldText(Product, u"MB005"_s), false);
         qryHand1.fieldByName(u"PRICE"_s).setAsFloat(GetPrice());
-        SetField(qryHand1.findField(u"COST"_s), text(Product, u"MB050"_s), false);
+        SetField(qryHand1.findField(u"COST"_s), TPosBill::FieldText(Product, u"MB050"_s), false);
     } catch (const plat::Abort &) {
         throw;
     } catch (const std::exception &) {
@@ -251,7 +237,7 @@ void TfrmPOSZI01::qryHand1BARCODEValidate(TField &Sender)
         throw plat::Abort();
     }
     const QString item = result.value(2).toString();
-    const QString lineItem = text(qryHand1, u"INVMB001"_s);
+    const QString lineItem = TPosBill::FieldText(qryHand1, u"INVMB001"_s);
     if (lineItem.isEmpty() && item != lineItem)
         qryHand1.fieldByName(u"INVMB001"_s).setAsString(item);
 }
@@ -259,7 +245,7 @@ void TfrmPOSZI01::qryHand1BARCODEValidate(TField &Sender)
 void TfrmPOSZI01::qryHand1QTYValidate(TField &Sender)
 {
     if (M(u"RET_NEW"_s) == u"Y"_s && Sender.asFloat() < 0
-        && !text(qryHand1, u"INVMB001"_s).trimmed().startsWith(u"ZZ"_s)) {
+        && !TPosBill::FieldText(qryHand1, u"INVMB001"_s).trimmed().startsWith(u"ZZ"_s)) {
         ErrorMsg(u"退貨重開的收銀單，數量不可＜０！"_s);
         throw plat::Abort();
     }
@@ -276,7 +262,7 @@ void TfrmPOSZI01::qryHand1MERCHTYPEValidate(TField &Sender, const QString &xName
         return;
     if (AdvCheck(&Sender, u"POSME"_s, u"V02"_s, xNameField, QVariantList { Sender.asString() }, u"E"_s, true)
         && !Sender.asString().isEmpty())
-        ShowTitle(text(qryHand1, xNameField));
+        ShowTitle(TPosBill::FieldText(qryHand1, xNameField));
 }
 
 void TfrmPOSZI01::qryHand1BeforePost()
@@ -284,8 +270,8 @@ void TfrmPOSZI01::qryHand1BeforePost()
     CountLineBonus();
     if (qryHand1.state() != DataSetState::Edit)
         return;
-    const QString item = text(qryHand1, u"INVMB001"_s).trimmed();
-    if (!Product.active() || text(Product, u"MB001"_s).trimmed() != item)
+    const QString item = TPosBill::FieldText(qryHand1, u"INVMB001"_s).trimmed();
+    if (!Product.active() || TPosBill::FieldText(Product, u"MB001"_s).trimmed() != item)
         DoProduct(item);
     if (!DoCheckSalesButtonPrice(qryHand1.fieldByName(u"PRICE"_s).asFloat()))
         throw plat::Abort();
@@ -309,13 +295,13 @@ double TfrmPOSZI01::GetPrice()
 
 void TfrmPOSZI01::ShowPrice()
 {
-    if (qryHand1.active() && DoProduct(text(qryHand1, u"BARCODE"_s)))
+    if (qryHand1.active() && DoProduct(TPosBill::FieldText(qryHand1, u"BARCODE"_s)))
         GetPrice();
 }
 
 void TfrmPOSZI01::ShowCost()
 {
-    const QString barcode = text(qryHand1, u"BARCODE"_s);
+    const QString barcode = TPosBill::FieldText(qryHand1, u"BARCODE"_s);
     if (!DoProduct(barcode) || !pnlPrice)
         return;
     pnlPrice->setText(barcode.left(3) + u'-' + plat::floatToStr(qryHand1.fieldByName(u"MB050"_s).asFloat())
@@ -340,7 +326,7 @@ void TfrmPOSZI01::ItemPrice()
         qryHand1.edit();
     double price = 0;
     if (plat::tryStrToFloat(input, price)) {
-        DoProduct(text(qryHand1, u"BARCODE"_s));
+        DoProduct(TPosBill::FieldText(qryHand1, u"BARCODE"_s));
         if (!DoCheckSalesButtonPrice(price))
             return;
         qryHand1.fieldByName(u"PRICE"_s).setAsFloat(price);
@@ -380,7 +366,7 @@ void TfrmPOSZI01::ItemDiscountRate()
     }
     if (qryHand1.state() == DataSetState::Browse)
         qryHand1.edit();
-    if (!DoProduct(text(qryHand1, u"BARCODE"_s)))
+    if (!DoProduct(TPosBill::FieldText(qryHand1, u"BARCODE"_s)))
         return;
     const double standard = qryHand1.fieldByName(u"MB047"_s).asFloat();
     const double price = rate * standard / 10;
@@ -437,7 +423,8 @@ void TfrmPOSZI01::reGetAllPrice()
     if (Glb->CustomID != u"RW_POS"_s || !qryHand1.active() || qryHand1.isEmpty() || M(u"CNO"_s).isEmpty())
         return;
     for (qryHand1.first(); !qryHand1.eof(); qryHand1.next()) {
-        if (text(qryHand1, u"TB201"_s) == u"Y"_s || text(qryHand1, u"TB200"_s) == u"Y"_s)
+        if (TPosBill::FieldText(qryHand1, u"TB201"_s) == u"Y"_s
+            || TPosBill::FieldText(qryHand1, u"TB200"_s) == u"Y"_s)
             continue;
         if (!qryHand1.editing())
             qryHand1.edit();
@@ -457,10 +444,11 @@ void TfrmPOSZI01::ItemSkip(int i)
     else
         qryHand1.next();
     ShowPrice();
-    gs = text(qryHand1, u"CHGPRICE"_s) == u"Y"_s ? u"[有更價]"_s : QString();
+    gs = TPosBill::FieldText(qryHand1, u"CHGPRICE"_s) == u"Y"_s ? u"[有更價]"_s : QString();
     ShowTitle(plat::format(u"%s %d%s ＊ %n = %n %s"_s,
-        { text(qryHand1, u"MB002"_s).trimmed(), int(std::nearbyint(qryHand1.fieldByName(u"QTY"_s).asFloat())),
-            text(qryHand1, u"MB004"_s).trimmed(), qryHand1.fieldByName(u"PRICE"_s).asFloat(),
+        { TPosBill::FieldText(qryHand1, u"MB002"_s).trimmed(),
+            int(std::nearbyint(qryHand1.fieldByName(u"QTY"_s).asFloat())),
+            TPosBill::FieldText(qryHand1, u"MB004"_s).trimmed(), qryHand1.fieldByName(u"PRICE"_s).asFloat(),
             qryHand1.fieldByName(u"TOTAL"_s).asFloat(), gs }));
 }
 
@@ -469,8 +457,8 @@ void TfrmPOSZI01::ItemDelete()
     if (DontEdit(true))
         return;
     if (IsBillOpen()) {
-        const QString question = u"確定要刪除\""_s + text(qryHand1, u"MB002"_s).trimmed() + u"\"?\n"_s
-            + u"(刪除後按[總計]重新結帳)"_s;
+        const QString question = u"確定要刪除\""_s + TPosBill::FieldText(qryHand1, u"MB002"_s).trimmed()
+            + u"\"?\n"_s + u"(刪除後按[總計]重新結帳)"_s;
         if (MessageDlg(question, plat::DialogType::Confirmation, { plat::mrOk, plat::mrCancel }, 0)
             == plat::mrOk) {
             qryHand1.deleteRecord();
@@ -503,11 +491,11 @@ void TfrmPOSZI01::BarcodeSeek()
 void TfrmPOSZI01::DoGetINVMB()
 {
     QVariant picked;
-    if (!TztLookupEntries::showOpenWin(u"INVMB"_s, isPlvOrOxar() ? u"001"_s : u"W80"_s,
+    if (!TztLookupEntries::showOpenWin(u"INVMB"_s, TPosBill::IsPlvOrOxar() ? u"001"_s : u"W80"_s,
             QVariantList { PosSet.StoreNO }, false, nullptr, false, false, picked))
         return;
     const QVariantList row = picked.toList().value(0).toList();
-    if (isPlvOrOxar()) {
+    if (TPosBill::IsPlvOrOxar()) {
         SetInputText(row.value(6).toString().trimmed());
         DoCode(1);
         return;
@@ -522,7 +510,7 @@ void TfrmPOSZI01::INVMAAfterScroll()
     OpenAux(INVMB,
         u"SELECT INVMB.*,INVMC.MC007 FROM INVMB LEFT JOIN INVMC ON INVMC.MC001=INVMB.MB001 AND "
         u"INVMC.MC002=:STORENO WHERE MB006=:MA002 ORDER BY MB002"_s,
-        { PosSet.StoreNO, text(INVMA, u"MA002"_s).trimmed() });
+        { PosSet.StoreNO, TPosBill::FieldText(INVMA, u"MA002"_s).trimmed() });
 }
 
 void TfrmPOSZI01::SetBarcodeTest()
@@ -561,7 +549,7 @@ void TfrmPOSZI01::PopHistPrice()
         == plat::mrOk;
     // barcode and member are values, never names or SQL text
     FHistSQL = u"SELECT BARCODE,CNO,CHGPRICE,PRICE,POSNO,QTY,TOTAL FROM POSSUB WHERE BARCODE = :BARCODE "_s;
-    FHistTerms = { text(qryHand1, u"BARCODE"_s) };
+    FHistTerms = { TPosBill::FieldText(qryHand1, u"BARCODE"_s) };
     if (own) {
         FHistSQL += u"and CNO = :CNO "_s;
         FHistTerms << member;
