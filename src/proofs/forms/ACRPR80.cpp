@@ -132,25 +132,13 @@ void TfrmACRPR80::DoDetail()
 
 bool TfrmACRPR80::LoadAllData(QStringList &xList)
 {
-    xList.clear();
-    bool prepared = false;
-    try {
-        prepared = DoPrepare();
-    } catch (const plat::Abort &) {
-    }
-    if (!prepared) {
-        addResult(u"SQL 組成有誤!"_s);
-        ShowMessage(u"SQL 組成有誤!"_s);
-        return false;
-    }
-    qryMain.open();
-    for (qryMain.first(); !qryMain.eof(); qryMain.next())
-        xList << plat::trim(qryMain.fieldByName(u"TA001"_s).asString()) + u'-'
+    return proof::LoadEntries(
+        *this, qryMain, [this] { return DoPrepare(); },
+        [this] {
+            return plat::trim(qryMain.fieldByName(u"TA001"_s).asString()) + u'-'
                 + plat::trim(qryMain.fieldByName(u"TA002"_s).asString());
-    if (xList.isEmpty())
-        xList << u"NODATA"_s;
-    qryMain.close();
-    return true;
+        },
+        xList);
 }
 
 void TfrmACRPR80::BitBtn2Click()
@@ -195,18 +183,12 @@ void TfrmACRPR80::PrintCount()
 {
     QString key = qryMain.fieldByName(u"單號"_s).asString();
     const QString type = CutToken(key, u"-"_s);
-    const bool rebuild = IsReBuildSQL;
-    IsReBuildSQL = false;
-    if (PrepareSQL(&qryTemp,
-            u" UPDATE ACRTA SET TA257='Y',TA037=((TA037 % 9 )+1) WHERE TA001=:TA001 AND TA002=:TA002 "_s))
-        RunSQL(&qryTemp, QVariantList { type, key }, 0, false);
-    if (PrepareSQL(&qryTemp,
-            u" UPDATE COPTG SET TG257='Y' ,TG041=((TG041 % 9 )+1) WHERE TG014=:TAXNO AND TG021=:DATE1 "_s))
-        RunSQL(&qryTemp,
-            QVariantList { qryMain.fieldByName(u"發票號碼F"_s).asString(),
-                qryMain.fieldByName(u"發票日期F"_s).asString() },
-            0, false);
-    IsReBuildSQL = rebuild;
+    proof::CountPrint(*this, qryTemp,
+        u" UPDATE ACRTA SET TA257='Y',TA037=((TA037 % 9 )+1) WHERE TA001=:TA001 AND TA002=:TA002 "_s,
+        { type, key });
+    proof::CountPrint(*this, qryTemp,
+        u" UPDATE COPTG SET TG257='Y' ,TG041=((TG041 % 9 )+1) WHERE TG014=:TAXNO AND TG021=:DATE1 "_s,
+        { qryMain.fieldByName(u"發票號碼F"_s).asString(), qryMain.fieldByName(u"發票日期F"_s).asString() });
 }
 
 QN_REGISTER_FORM(TfrmACRPR80)

@@ -218,35 +218,16 @@ void TfrmCOPPR82::PrintCount()
 {
     QString key = qryMain.fieldByName(u"單號"_s).asString();
     const QString type = CutToken(key, u"-"_s);
-    const bool rebuild = IsReBuildSQL;
-    IsReBuildSQL = false;
-    const bool prepared = PrepareSQL(&qryTemp,
-        u" UPDATE COPTG SET TG257='Y' ,TG041=((TG041 % 9 )+1) WHERE TG001=:TG001 AND TG002=:TG002 "_s);
-    IsReBuildSQL = rebuild;
-    if (prepared)
-        RunSQL(&qryTemp, QVariantList { type, key }, 0, false);
+    proof::CountPrint(*this, qryTemp,
+        u" UPDATE COPTG SET TG257='Y' ,TG041=((TG041 % 9 )+1) WHERE TG001=:TG001 AND TG002=:TG002 "_s,
+        { type, key });
 }
 
 bool TfrmCOPPR82::LoadAllData(QStringList &xList)
 {
-    xList.clear();
-    bool prepared = false;
-    try {
-        prepared = DoPrepare();
-    } catch (const plat::Abort &) {
-    }
-    if (!prepared) {
-        addResult(u"SQL 組成有誤!"_s);
-        ShowMessage(u"SQL 組成有誤!"_s);
-        return false;
-    }
-    qryMain.open();
-    for (qryMain.first(); !qryMain.eof(); qryMain.next())
-        xList << qryMain.fieldByName(u"發票號碼F"_s).asString();
-    if (xList.isEmpty())
-        xList << u"NODATA"_s;
-    qryMain.close();
-    return true;
+    return proof::LoadEntries(
+        *this, qryMain, [this] { return DoPrepare(); },
+        [this] { return qryMain.fieldByName(u"發票號碼F"_s).asString(); }, xList);
 }
 
 void TfrmCOPPR82::BitBtn2Click()

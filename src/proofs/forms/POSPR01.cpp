@@ -221,35 +221,16 @@ void TfrmPOSPR01::PrintCountNoCheck()
 {
     QString key = qryMain.fieldByName(u"單號"_s).asString();
     const QString store = CutToken(key, u"-"_s);
-    const bool rebuild = IsReBuildSQL;
-    IsReBuildSQL = false;
-    const bool prepared = PrepareSQL(&qryTemp,
-        u" UPDATE POSTA SET TG257='Y' ,TG041=((TG041 % 9 )+1) WHERE STORENO=:TG001 AND POSNO=:TG002 "_s);
-    IsReBuildSQL = rebuild;
-    if (prepared)
-        RunSQL(&qryTemp, QVariantList { store, key }, 0, false);
+    proof::CountPrint(*this, qryTemp,
+        u" UPDATE POSTA SET TG257='Y' ,TG041=((TG041 % 9 )+1) WHERE STORENO=:TG001 AND POSNO=:TG002 "_s,
+        { store, key });
 }
 
 bool TfrmPOSPR01::LoadAllData(QStringList &xList)
 {
-    xList.clear();
-    bool prepared = false;
-    try {
-        prepared = DoPrepare();
-    } catch (const plat::Abort &) {
-    }
-    if (!prepared) {
-        addResult(u"SQL 組成有誤!"_s);
-        ShowMessage(u"SQL 組成有誤!"_s);
-        return false;
-    }
-    qryMain.open();
-    for (qryMain.first(); qryMain.active() && !qryMain.eof(); qryMain.next())
-        xList << qryMain.fieldByName(u"發票號碼F"_s).asString();
-    if (xList.isEmpty())
-        xList << u"NODATA"_s;
-    qryMain.close();
-    return true;
+    return proof::LoadEntries(
+        *this, qryMain, [this] { return DoPrepare(); },
+        [this] { return qryMain.fieldByName(u"發票號碼F"_s).asString(); }, xList);
 }
 
 void TfrmPOSPR01::BitBtn2Click()

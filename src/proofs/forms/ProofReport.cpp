@@ -1,6 +1,8 @@
 #include "proofs/forms/ProofReport.h"
 
 #include "core/TextUtils.h"
+#include "forms/frmBase.h"
+#include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "report/ReportEngine.h"
 
@@ -156,6 +158,40 @@ RangePrint AddRangePrint(QWidget *xPage, QBoxLayout *xLayout, const QString &xRa
     r.group->setEnabled(false);
     xLayout->addWidget(r.group);
     return r;
+}
+
+bool LoadEntries(TfrmBase &xForm, TADOQuery &xMain, const std::function<bool()> &xPrepare,
+    const std::function<QString()> &xEntry, QStringList &xList)
+{
+    xList.clear();
+    bool prepared = false;
+    try {
+        prepared = xPrepare();
+    } catch (const plat::Abort &) {
+        // The refusal was shown; the message below says the selection failed.
+    }
+    if (!prepared) {
+        xForm.addResult(u"SQL 組成有誤!"_s);
+        xForm.ShowMessage(u"SQL 組成有誤!"_s);
+        return false;
+    }
+    xMain.open();
+    for (xMain.first(); xMain.active() && !xMain.eof(); xMain.next())
+        xList << xEntry();
+    if (xList.isEmpty())
+        xList << u"NODATA"_s;
+    xMain.close();
+    return true;
+}
+
+void CountPrint(TfrmBase &xForm, TADOQuery &xTemp, const QString &xSql, const QVariantList &xKey)
+{
+    const bool rebuild = xForm.IsReBuildSQL;
+    xForm.IsReBuildSQL = false;
+    const bool prepared = xForm.PrepareSQL(&xTemp, xSql);
+    xForm.IsReBuildSQL = rebuild;
+    if (prepared)
+        xForm.RunSQL(&xTemp, xKey, 0, false);
 }
 
 } // namespace proof

@@ -4,6 +4,7 @@
 // A proof layout holds a data page first, then the proof page "Page1", then
 // the detail page "Page2"; objects missing from a layout are skipped.
 #pragma once
+#include "core/DbTypes.h"
 #include "qn_export.h"
 
 #include <QString>
@@ -12,6 +13,7 @@
 #include <functional>
 
 class QBoxLayout;
+class TfrmBase;
 class QGroupBox;
 class QHBoxLayout;
 class QPushButton;
@@ -83,5 +85,14 @@ QN_UI_EXPORT void SwitchRange(bool xOn, TZTBtnEdit *xSingle, TZTRange *xRange, Q
 // and printed with xPrint; the entry is emptied at the end.
 QN_UI_EXPORT void PrintEach(int &xPrintType, const std::function<bool(QStringList &)> &xLoad,
     const std::function<void(const QString &)> &xEnter, const std::function<void()> &xPrint);
+
+// The list PrintEach walks: xEntry of each row of the conditions' selection (made by
+// xPrepare into xMain), "NODATA" when there is none. False, with the message
+// "SQL 組成有誤!", when the selection cannot be made.
+QN_UI_EXPORT bool LoadEntries(TfrmBase &xForm, TADOQuery &xMain, const std::function<bool()> &xPrepare,
+    const std::function<QString()> &xEntry, QStringList &xList);
+// Counts a print: the update run on xTemp with the key, without the audit columns.
+QN_UI_EXPORT void CountPrint(
+    TfrmBase &xForm, TADOQuery &xTemp, const QString &xSql, const QVariantList &xKey);
 
 } // namespace proof

@@ -231,35 +231,16 @@ void TfrmTAXPR82::PrintCount()
 {
     if (!m_a4 && printMode() == proof::DetailOnly)
         return;
-    const bool rebuild = IsReBuildSQL;
-    IsReBuildSQL = false;
-    const bool prepared
-        = PrepareSQL(&qryTemp, u" UPDATE TAXWH SET WH018='Y' ,WH008=((WH008 % 9 )+1) WHERE WH001=:WH001 "_s);
-    IsReBuildSQL = rebuild;
-    if (prepared)
-        RunSQL(&qryTemp, QVariantList { qryMain.fieldByName(u"發票號碼F"_s).asString() }, 0, false);
+    proof::CountPrint(*this, qryTemp,
+        u" UPDATE TAXWH SET WH018='Y' ,WH008=((WH008 % 9 )+1) WHERE WH001=:WH001 "_s,
+        { qryMain.fieldByName(u"發票號碼F"_s).asString() });
 }
 
 bool TfrmTAXPR82::LoadAllData(QStringList &xList)
 {
-    xList.clear();
-    bool prepared = false;
-    try {
-        prepared = DoPrepare();
-    } catch (const plat::Abort &) {
-    }
-    if (!prepared) {
-        addResult(u"SQL 組成有誤!"_s);
-        ShowMessage(u"SQL 組成有誤!"_s);
-        return false;
-    }
-    qryMain.open();
-    for (qryMain.first(); !qryMain.eof(); qryMain.next())
-        xList << qryMain.fieldByName(u"發票號碼F"_s).asString();
-    if (xList.isEmpty())
-        xList << u"NODATA"_s;
-    qryMain.close();
-    return true;
+    return proof::LoadEntries(
+        *this, qryMain, [this] { return DoPrepare(); },
+        [this] { return qryMain.fieldByName(u"發票號碼F"_s).asString(); }, xList);
 }
 
 void TfrmTAXPR82::BitBtn2Click()
