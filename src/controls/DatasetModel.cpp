@@ -265,6 +265,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         }
         return role == Qt::EditRole ? field->text() : field->displayText();
     } catch (const std::exception &) {
+        // A value the field cannot show is shown empty; the grid must go on painting.
         return QVariant();
     }
 }

@@ -25,6 +25,7 @@ void GetDateFieldText(plat::db::Field &field, QString &text, bool)
                                                          : YmdToDate(field.asString());
         text = DateToStrByKind(Glb->DateKind, Glb->DateSymbol, date);
     } catch (const std::exception &) {
+        // A value that is no date is shown as stored.
         text = field.asString();
     }
 }

@@ -179,6 +179,7 @@ double PackedToSmall(const QVariant &value, double f1, double f2)
             small = QString(text.mid(dot + 1) + u"000").left(3);
         return (plat::strToFloat(big) * f1 / f2 + plat::strToInt(small)) * sign;
     } catch (const std::exception &) {
+        // A packed quantity that is no number is 0.
         return 0;
     }
 }
@@ -219,6 +220,7 @@ QVariant AddPackedQty(const QString &list, double f1, double f2, const QVariant 
             sum += RoundDec(6, plat::strToFloat(item));
         return sum;
     } catch (const std::exception &) {
+        // Quantities that are no numbers add up to 0, as the counters answer.
         return 0;
     }
 }

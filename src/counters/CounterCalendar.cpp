@@ -165,6 +165,7 @@ QVariant TdmCounter::PaymentDay(const QVariant &xValue)
                 text[i] = counters::variantText(values.at(i));
         }
     } catch (const std::exception &) {
+        // Values that are no dates or numbers give the empty answer, as for missing ones.
         return empty;
     }
     QString base = text[0];

@@ -39,6 +39,7 @@ double priceTaxRate(const TdmCounter &module, const QVariant &xTAXRate)
     try {
         return counters::variantNumber(xTAXRate);
     } catch (const std::exception &) {
+        // A rate that is no number counts as no tax.
         return 0;
     }
 }

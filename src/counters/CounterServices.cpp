@@ -78,6 +78,7 @@ SourceRow readSourceRow(TdmCounter &m, const QString &xDBName, const QString &xT
             values.append(field->value());
         return SourceRow::Found;
     } catch (const std::exception &) {
+        // The caller reports a failed read in its own words.
         return SourceRow::Failed;
     }
 }
@@ -186,6 +187,7 @@ bool TdmCounter::DoCopyRecord2(const QString &xDBName, const QString &xTable, co
         }
         return true;
     } catch (const std::exception &) {
+        // A row that cannot be copied is the answer false; the caller reports it.
         return false;
     }
 }

@@ -293,6 +293,7 @@ bool TfrmSingle::DoRecordCopy()
         try {
             field.setValue(value);
         } catch (const std::exception &) {
+            // A field that refuses the copied value keeps the new record's default.
         }
         field.readOnly = readOnly;
     }

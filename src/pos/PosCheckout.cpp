@@ -242,7 +242,11 @@ bool TPosCheckout::CheckTAXNO(const std::function<void()> &xApply)
             if (xApply)
                 xApply();
         }
-    } catch (const std::exception &) {
+    } catch (const plat::Abort &) {
+        // The cashier cancelled the new number; the bill is not closed.
+        return false;
+    } catch (const std::exception &e) {
+        bill.Message(plat::errorText(e));
         return false;
     }
 }

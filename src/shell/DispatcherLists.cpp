@@ -147,6 +147,7 @@ void showOptions(TdmBase &xDm, QTableWidget *xGrid, const QString &xOptions, con
     try {
         grid = xDm.DoGetParam(xOptions, nullptr, xKind);
     } catch (const std::exception &) {
+        // An option text that cannot be read shows as an empty grid.
         grid = TParamGrid {};
         grid.Cells = { QStringList(grid.ColCount) };
     }

@@ -111,7 +111,8 @@ bool TAXPB02Job::ExtractOption()
         Fchk06 = flag(u"chk06"_s);
         Fchk07 = flag(u"chk07"_s);
         Fchk08 = flag(u"chk08"_s);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
         return false;
     }
     FMA003 = GetSystemValue(u"SYS003"_s);

@@ -6,7 +6,10 @@
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "platform/DelphiText.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/db/Connection.h"
 
 #include <algorithm>
 
@@ -82,7 +85,8 @@ bool ReturnAmountsJob::ExtractOption()
         } else {
             FCompany << Fed04;
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
         return false;
     }
     return true;
@@ -292,4 +296,57 @@ void ReturnAmountsJob::DoTotals()
     FFD108 = FPRO_FD115;
     // A negative term would lower the refund limit below what is refundable.
     FFD113 = RoundDec(0, std::max(FTOT00, 0.0) * 0.05 + std::max(FTOTTAXB, 0.0));
+}
+
+// ----- storing and the media file
+
+void ReturnAmountsJob::AppendSeries(QVariantList &xValues, const QHash<QString, double> &xAmounts) const
+{
+    for (const QString &series :
+        { u"2126A"_s, u"2126B"_s, u"25A"_s, u"25B"_s, u"2227A"_s, u"2227B"_s, u"2324A"_s, u"2324B"_s })
+        xValues << xAmounts.value(series);
+}
+
+bool ReturnAmountsJob::StoreReturn(TADOQuery &xInsert, const QVariantList &xValues)
+{
+    try {
+        plat::db::Transaction transaction(BatchConnect);
+        if (!RunSQL(&xInsert, xValues, 0, false)) {
+            transaction.rollback();
+            return false;
+        }
+        transaction.commit();
+        ++FCommits;
+        return true;
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
+        return false;
+    }
+}
+
+void ReturnAmountsJob::DeleteStoredReturns()
+{
+    TADOQuery remove;
+    remove.connection = &BatchConnect;
+    JustDoSQL(&remove,
+        u"DELETE $$TAXMG WHERE MG002="_s + QuotedStr(Fme02) + u" "_s + companyWhere(u"MG001"_s, FCompany),
+        FqryTemp, 0, true);
+}
+
+bool ReturnAmountsJob::SaveMediaLines(const QString &xFile, const QList<QByteArray> &xLines)
+{
+    QByteArray bytes;
+    for (const QByteArray &line : xLines)
+        bytes += line + "\r\n";
+    QString error;
+    if (plat::saveFileAtomically(plat::paths::toLocal(xFile), bytes, error))
+        return true;
+    AddMediaFileError(error);
+    return false;
+}
+
+void ReturnAmountsJob::AddMediaFileError(const QString &xDetail)
+{
+    addResultError(
+        u"ERROR MSG:"_s + MsgStr(u"B"_s, u"100050"_s, u"無法開啟寫入媒體檔案"_s) + u"!! "_s + xDetail);
 }

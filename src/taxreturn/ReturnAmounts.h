@@ -74,4 +74,17 @@ protected:
     void SumReturnData(const QVariant &xCompany, const QList<int> &xExtra);
     // The totals of Do6_3 up to the refund limit FFD113.
     void DoTotals();
+
+    // ----- storing and the media file
+    // The values of the series 2126A to 2324B: the sums, or the taxes (MG045-MG052, MG055-MG062).
+    void AppendSeries(QVariantList &xValues, const QHash<QString, double> &xAmounts) const;
+    // Runs the prepared insert of the return row in a transaction of its own; a commit
+    // is counted. False, with the failure as an error line, when the row is not stored.
+    bool StoreReturn(TADOQuery &xInsert, const QVariantList &xValues);
+    // Removes the period's stored returns of the run's companies.
+    void DeleteStoredReturns();
+    // The media file's lines written whole ("\r\n" after each); false with the error line.
+    bool SaveMediaLines(const QString &xFile, const QList<QByteArray> &xLines);
+    // The error line of a media file that cannot be made.
+    void AddMediaFileError(const QString &xDetail = QString());
 };

@@ -76,7 +76,8 @@ bool TAXPB06Job::ExtractOption()
         Fchk09 = flag(u"chk09"_s);
         Fchk10 = flag(u"chk10"_s);
         Fchk12 = flag(u"chk12"_s);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
         return false;
     }
     return true;
@@ -103,19 +104,6 @@ void TAXPB06Job::MakeMainSQL()
         u" UPDATE $$TAXME SET ME126=:ME126,ME127=:ME127,ME128=:ME128,ME129=:ME129,ME130=:ME130 "_s + key);
 }
 
-bool TAXPB06Job::saveLines(const QString &xFile, const QList<QByteArray> &xLines)
-{
-    QByteArray bytes;
-    for (const QByteArray &line : xLines)
-        bytes += line + "\r\n";
-    QString error;
-    if (plat::saveFileAtomically(plat::paths::toLocal(xFile), bytes, error))
-        return true;
-    addResultError(
-        u"ERROR MSG:"_s + MsgStr(u"B"_s, u"100050"_s, u"無法開啟寫入媒體檔案"_s) + u"!! "_s + error);
-    return false;
-}
-
 void TAXPB06Job::OnBatchEnter()
 {
     BatchJob::OnBatchEnter();
@@ -127,10 +115,11 @@ void TAXPB06Job::OnBatchEnter()
     FGO = QDir().mkpath(plat::paths::toLocal(folder)) && !Fed08.isEmpty()
         && (!IsDirectDeduction() || !Fed14.isEmpty());
     if (!FGO) {
-        addResultError(u"ERROR MSG:"_s + MsgStr(u"B"_s, u"100050"_s, u"無法開啟寫入媒體檔案"_s) + u"!! "_s);
+        AddMediaFileError();
         return;
     }
-    FGO = saveLines(FileName, FTextFile) && (!IsDirectDeduction() || saveLines(FileName1, FTextFile1));
+    FGO = SaveMediaLines(FileName, FTextFile)
+        && (!IsDirectDeduction() || SaveMediaLines(FileName1, FTextFile1));
 }
 
 // ----- the run
@@ -157,11 +146,7 @@ void TAXPB06Job::FreeBatch()
         return;
     RunSQL(&qryMain, FqryTemp, 0, true);
     if (!qryMain.isEmpty()) {
-        TADOQuery remove;
-        remove.connection = &BatchConnect;
-        JustDoSQL(&remove,
-            u"DELETE $$TAXMG WHERE MG002="_s + QuotedStr(Fme02) + u" "_s + companyWhere(u"MG001"_s, FCompany),
-            FqryTemp, 0, true);
+        DeleteStoredReturns();
         if (Fcbo03 == 2)
             pass(Fed04, u"2"_s);
         pass(FCompany, DeclarationType());
@@ -322,13 +307,9 @@ bool TAXPB06Job::Do7(const QString &xCompany, const QString &xType)
     for (int column = 25; column <= 37; ++column) // MG027-MG039
         v << of403(ME(u"ME0"_s + QString::number(column)));
     v << of403(FFD65) << of403(FFD66) << FFD25 << of403(FFD26) << ME(u"ME013"_s); // MG040-MG044
-    for (const QString &series :
-        { u"2126A"_s, u"2126B"_s, u"25A"_s, u"25B"_s, u"2227A"_s, u"2227B"_s, u"2324A"_s, u"2324B"_s })
-        v << s(series); // MG045-MG052
+    AppendSeries(v, FSum); // MG045-MG052
     v << FTOTSUMA << FTOTSUMB; // MG053, MG054
-    for (const QString &series :
-        { u"2126A"_s, u"2126B"_s, u"25A"_s, u"25B"_s, u"2227A"_s, u"2227B"_s, u"2324A"_s, u"2324B"_s })
-        v << t(series); // MG055-MG062
+    AppendSeries(v, FTax); // MG055-MG062
     v << FTOTTAXA << FTOTTAXB << FFD48 << FFD49 << of403(FFD50) << of403(FFD51); // MG063-MG068
     v << s(u"28A"_s) << s(u"28B"_s) << ME(u"ME017"_s) << FFD74 << t(u"28A"_s) << t(u"28B"_s); // MG069-MG074
     v << of403(FFD75) << of403(FFD76) << computed(FTOTTAX); // MG075-MG077
@@ -338,18 +319,7 @@ bool TAXPB06Job::Do7(const QString &xCompany, const QString &xType)
     v << computed(FFD110) << computed(FFD111) << computed(FFD112) << computed(FFD113) << computed(FFD114)
       << computed(FFD115); // MG085-MG090
     v << FFD114_ORI << xType; // MG104, MG091
-    try {
-        plat::db::Transaction transaction(BatchConnect);
-        if (!RunSQL(&InsertTAXMG, v, 0, false)) {
-            transaction.rollback();
-            return false;
-        }
-        transaction.commit();
-        ++FCommits;
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return StoreReturn(InsertTAXMG, v);
 }
 
 void TAXPB06Job::Do8()
@@ -500,7 +470,8 @@ void TAXPB06Job::DoUPD_TAXME()
                         + u" , MG086=:X,MG087=:C,MG088=:L,MG089=:F,MG090=:A,MG104=:F0 Where MG001 = :MG001 "
                           u"and MG002 = :MG002 and MG091 = :MG091"_s,
                     QVariantList { amount, amount, X, C, L, F, A, F0, ma001, Fme02, T }, 0, false);
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
+                addResultError(plat::errorText(e));
             }
             if (FME_131 == u"N"_s && FxType != u"1"_s) {
                 runQuietly(UPDATETAXME, { A, Fed04, Fme02 });
@@ -539,7 +510,7 @@ void TAXPB06Job::WriteToTextFile(const QString &xCompany, const QString &xType)
         addResultError(error);
     if (record.Usable()) {
         FTextFile.append(record.Bytes);
-        saveLines(FileName, FTextFile);
+        SaveMediaLines(FileName, FTextFile);
     }
     if (!IsDirectDeduction())
         return;
@@ -572,7 +543,7 @@ void TAXPB06Job::WriteToTextFile(const QString &xCompany, const QString &xType)
         addResultError(error);
     if (deduction.Usable()) {
         FTextFile1.append(deduction.Bytes);
-        saveLines(FileName1, FTextFile1);
+        SaveMediaLines(FileName1, FTextFile1);
     }
 }
 

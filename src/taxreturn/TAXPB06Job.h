@@ -74,7 +74,6 @@ protected:
 
 private:
     void pass(const QVariant &xCompanies, const QString &xType);
-    bool saveLines(const QString &xFile, const QList<QByteArray> &xLines);
     // Runs a prepared statement with its values; a failure keeps its error line and is passed over.
     void runQuietly(TADOQuery &xQuery, const QVariantList &xValues);
 };

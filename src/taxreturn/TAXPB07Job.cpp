@@ -8,6 +8,7 @@
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
+#include "platform/Errors.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -41,7 +42,8 @@ bool TAXPB07Job::ExtractOption()
             return false;
         FChk03 = OptionFlag(u"chk03"_s) ? u"Y"_s : u"N"_s;
         FileName = plat::trim(Option(u"ed04"_s));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
         return false;
     }
     return true;

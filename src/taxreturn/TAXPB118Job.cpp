@@ -19,12 +19,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString kNoFile = u"無法開啟寫入媒體檔案"_s;
-
-} // namespace
-
 TAXPB118Job::TAXPB118Job(TdmBase *xDm) : ReturnAmountsJob(xDm)
 {
     PRID = u"TAXPB118"_s;
@@ -81,14 +75,7 @@ void TAXPB118Job::MakeMainSQL()
 
 bool TAXPB118Job::saveLines()
 {
-    QByteArray bytes;
-    for (const QByteArray &line : FTextFile)
-        bytes += line + "\r\n";
-    QString error;
-    if (plat::saveFileAtomically(plat::paths::toLocal(FileName), bytes, error))
-        return true;
-    addResultError(u"ERROR MSG:"_s + MsgStr(u"B"_s, u"100050"_s, kNoFile) + u"!! "_s + error);
-    return false;
+    return SaveMediaLines(FileName, FTextFile);
 }
 
 void TAXPB118Job::OnBatchEnter()
@@ -98,7 +85,7 @@ void TAXPB118Job::OnBatchEnter()
     FTextFile.clear();
     FGO = !Fed08.isEmpty() && QDir().mkpath(QFileInfo(plat::paths::toLocal(FileName)).absolutePath());
     if (!FGO) {
-        addResultError(u"ERROR MSG:"_s + MsgStr(u"B"_s, u"100050"_s, kNoFile) + u"!! "_s);
+        AddMediaFileError();
         return;
     }
     FGO = saveLines();
@@ -153,11 +140,7 @@ void TAXPB118Job::FreeBatch()
         return;
     findStartMonth();
     const QString type = DeclarationType();
-    TADOQuery remove;
-    remove.connection = &BatchConnect;
-    JustDoSQL(&remove,
-        u"DELETE $$TAXMG WHERE MG002="_s + QuotedStr(Fme02) + u" "_s + companyWhere(u"MG001"_s, FCompany),
-        FqryTemp, 0, true);
+    DeleteStoredReturns();
     if (Fcbo03 == 2)
         pass(Fed04, u"2"_s, true);
     pass(FCompany, type, Fcbo03 != 2);
@@ -246,31 +229,16 @@ bool TAXPB118Job::Do7(const QString &xCompany, const QString &xType)
     for (int column = 21; column <= 41; ++column)
         v << 0.0; // MG021-MG041: the cells of the 403 return
     v << FFD25 << FFD26 << ME(u"ME013"_s); // MG042-MG044
-    for (const QString &series :
-        { u"2126A"_s, u"2126B"_s, u"25A"_s, u"25B"_s, u"2227A"_s, u"2227B"_s, u"2324A"_s, u"2324B"_s })
-        v << s(series); // MG045-MG052
+    AppendSeries(v, FSum); // MG045-MG052
     v << FTOTSUMA << FTOTSUMB; // MG053, MG054
-    for (const QString &series :
-        { u"2126A"_s, u"2126B"_s, u"25A"_s, u"25B"_s, u"2227A"_s, u"2227B"_s, u"2324A"_s, u"2324B"_s })
-        v << t(series); // MG055-MG062
+    AppendSeries(v, FTax); // MG055-MG062
     v << FTOTTAXA << FTOTTAXB << FFD48 << FFD49 << 0.0 << 0.0; // MG063-MG068
     v << s(u"28A"_s) << s(u"28B"_s) << ME(u"ME017"_s) << FFD74 << t(u"28A"_s) << t(u"28B"_s); // MG069-MG074
     v << 0.0 << 0.0 << FTOTTAX << 0.0 << 0.0 << 0.0 << 0.0; // MG075-MG081
     v << FFD107 << FFD108 << 0.0; // MG082-MG084
     v << FFD110 << FFD111 << FFD112 << FFD113 << FFD114 << FFD115; // MG085-MG090
     v << xType; // MG091
-    try {
-        plat::db::Transaction transaction(BatchConnect);
-        if (!RunSQL(&InsertTAXMG, v, 0, false)) {
-            transaction.rollback();
-            return false;
-        }
-        transaction.commit();
-        ++FCommits;
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return StoreReturn(InsertTAXMG, v);
 }
 
 void TAXPB118Job::Do8()
@@ -285,7 +253,8 @@ void TAXPB118Job::Do8()
             addResult(line);
             done = RunSQL(&UPDATETAXME, QVariantList { FFD115, Fed04, Fme02 }, 0, false);
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
         done = false;
     }
     if (!done)

@@ -87,7 +87,8 @@ bool TAXPB122Job::ExtractOption()
         return true;
     } catch (const plat::Abort &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
         return false;
     }
 }

@@ -1007,6 +1007,7 @@ QString TbaseTxnDM::MessageText(plat::db::Connection &xConnection, const QVarian
         const QString result = plat::format(fmt, args);
         return result.isNull() ? u""_s : result;
     } catch (const std::exception &) {
+        // The message table could not be read: the caller shows its own text then.
         return QString();
     }
 }
