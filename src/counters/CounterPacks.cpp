@@ -119,18 +119,9 @@ QVariant TdmCounter::OnHandPack(
     const QString &xItemID, const QString &xMRP, const QString &xFactory, const QString &xWarehouse)
 {
     QVariantList result { 0 };
-    QString sql
-        = u"SELECT SUM(INVMC.MC014) AS VALUE FROM $$INVMC AS INVMC LEFT JOIN $$CMSMC AS CMSMC ON INVMC.MC002=CMSMC.MC001 WHERE INVMC.MC001=:INVMC.MC001 "_s
-        + (xMRP == u"Y"_s ? u" AND CMSMC.MC005='Y' "_s : u" "_s);
-    Bindings values { { u"INVMC.MC001"_s, xItemID } };
-    if (!xWarehouse.isEmpty()) {
-        sql += u"AND INVMC.MC002=:INVMC.MC002 "_s;
-        values.append({ u"INVMC.MC002"_s, xWarehouse });
-    }
-    if (!xFactory.isEmpty()) {
-        sql += u"AND CMSMC.MC003=:CMSMC.MC003 "_s;
-        values.append({ u"CMSMC.MC003"_s, xFactory });
-    }
+    Bindings values;
+    const QString sql
+        = counters::stockSelection(u"SUM(INVMC.MC014)"_s, xItemID, xMRP, xFactory, xWarehouse, values);
     try {
         prepare(qryCounter, { sql }, values);
         result[0] = firstNumber(qryCounter, u"VALUE"_s);
@@ -182,13 +173,7 @@ QVariant TdmCounter::MocOnHoldPACK(const QString &xItemID, const QString &xDate,
 {
     QVariantList result { 0 };
     try {
-        prepare(qryCounter, { u" Select MB001,MB004 from $$INVMB INVMB "_s, u"  Where MB001=:MB001  "_s },
-            { { u"MB001"_s, xItemID } });
-        qryCounter.open();
-        qryCounter.first();
-        const bool known = !qryCounter.isEmpty();
-        qryCounter.close();
-        if (!known)
+        if (!counters::itemExists(qryCounter, xItemID))
             return result;
     } catch (const std::exception &) {
         counters::closeQuietly(qryCounter); // the check failed: the sums decide

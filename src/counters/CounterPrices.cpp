@@ -120,6 +120,26 @@ std::optional<ItemPurchasePrices> readItemPurchasePrices(
     return prices;
 }
 
+// The unit-price digits of the currency (MF003); none when it cannot be read, and the
+// price is then not rounded at the end.
+std::optional<int> unitPriceDigits(TADOQuery &query, const QString &xMoney)
+{
+    try {
+        counters::setTextQuery(query, { u"Select MF003 from $$CMSMF CMSMF "_s, u" Where MF001=:MF001  "_s });
+        query.paramByName(u"MF001"_s).setAsString(xMoney);
+        query.open();
+        query.first();
+        std::optional<int> digits;
+        if (!query.isEmpty())
+            digits = int(counters::fieldNumber(query, u"MF003"_s));
+        query.close();
+        return digits;
+    } catch (const std::exception &) {
+        counters::closeQuietly(query); // not rounded at the end
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 QVariant TdmCounter::CopUnitPrice(const QString &xCustomID, const QString &xItemID, const QString &xUnit,
@@ -184,23 +204,9 @@ QVariant TdmCounter::CopUnitPrice(const QString &xCustomID, const QString &xItem
         counters::closeQuietly(qryCounter); // the default order, no discount
     }
 
-    int digits = 0;
-    bool digitsKnown = false;
-    try {
-        counters::setTextQuery(
-            qryCounter, { u"Select MF003 from $$CMSMF CMSMF "_s, u" Where MF001=:MF001  "_s });
-        qryCounter.paramByName(u"MF001"_s).setAsString(xMoney);
-        qryCounter.open();
-        qryCounter.first();
-        if (!qryCounter.isEmpty()) {
-            digits = int(counters::fieldNumber(qryCounter, u"MF003"_s));
-            digitsKnown = true;
-        }
-        qryCounter.close();
-    } catch (const std::exception &) {
-        counters::closeQuietly(qryCounter); // not rounded at the end
-        digitsKnown = false;
-    }
+    const std::optional<int> priceDigits = unitPriceDigits(qryCounter, xMoney);
+    const int digits = priceDigits.value_or(0);
+    const bool digitsKnown = priceDigits.has_value();
 
     if (order.isEmpty())
         order = u"142"_s;
@@ -436,23 +442,9 @@ QVariant TdmCounter::PurUnitPrice(const QString &xCustomID, const QString &xItem
     const QString wanted = wantedTax(xTax, u"1:Y"_s);
     const QString ownCurrency = GetSysValue(u"Sys003"_s);
 
-    int digits = 0;
-    bool digitsKnown = false;
-    try {
-        counters::setTextQuery(
-            qryCounter, { u"Select MF003 from $$CMSMF CMSMF "_s, u" Where MF001=:MF001  "_s });
-        qryCounter.paramByName(u"MF001"_s).setAsString(xMoney);
-        qryCounter.open();
-        qryCounter.first();
-        if (!qryCounter.isEmpty()) {
-            digits = int(counters::fieldNumber(qryCounter, u"MF003"_s));
-            digitsKnown = true;
-        }
-        qryCounter.close();
-    } catch (const std::exception &) {
-        counters::closeQuietly(qryCounter); // not rounded at the end
-        digitsKnown = false;
-    }
+    const std::optional<int> priceDigits = unitPriceDigits(qryCounter, xMoney);
+    const int digits = priceDigits.value_or(0);
+    const bool digitsKnown = priceDigits.has_value();
 
     bool found = false;
     try {

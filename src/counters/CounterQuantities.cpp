@@ -22,18 +22,9 @@ QVariant TdmCounter::OnHand(
     const QString &xItemID, const QString &xMRP, const QString &xFactory, const QString &xWarehouse)
 {
     QVariant result = 0;
-    QString sql
-        = u"SELECT INVMC.MC007 AS VALUE FROM $$INVMC AS INVMC LEFT JOIN $$CMSMC AS CMSMC ON INVMC.MC002=CMSMC.MC001 WHERE INVMC.MC001=:INVMC.MC001 "_s
-        + (xMRP == u"Y"_s ? u" AND CMSMC.MC005='Y' "_s : u" "_s);
-    Bindings values { { u"INVMC.MC001"_s, xItemID } };
-    if (!xWarehouse.isEmpty()) {
-        sql += u"AND INVMC.MC002=:INVMC.MC002 "_s;
-        values.append({ u"INVMC.MC002"_s, xWarehouse });
-    }
-    if (!xFactory.isEmpty()) {
-        sql += u"AND CMSMC.MC003=:CMSMC.MC003 "_s;
-        values.append({ u"CMSMC.MC003"_s, xFactory });
-    }
+    Bindings values;
+    const QString sql
+        = counters::stockSelection(u"INVMC.MC007"_s, xItemID, xMRP, xFactory, xWarehouse, values);
     try {
         counters::setTextQuery(qryOther, { sql });
         bindValues(qryOther, values);
@@ -58,14 +49,7 @@ QVariant TdmCounter::OnHold(const QString &xItemID, const QString &xKind, const 
 {
     const bool planning = (xMRP.isEmpty() ? u"N"_s : xMRP) == u"Y"_s;
     try {
-        counters::setTextQuery(
-            qryCounter, { u" Select MB001,MB004 from $$INVMB INVMB "_s, u"  Where MB001=:MB001  "_s });
-        qryCounter.paramByName(u"MB001"_s).setAsString(xItemID);
-        qryCounter.open();
-        qryCounter.first();
-        const bool known = !qryCounter.isEmpty();
-        qryCounter.close();
-        if (!known)
+        if (!counters::itemExists(qryCounter, xItemID))
             return 0;
     } catch (const std::exception &) {
         counters::closeQuietly(qryCounter); // goes on as if the item were known

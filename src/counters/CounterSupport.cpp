@@ -172,4 +172,34 @@ bool isTextVariant(const QVariant &value)
     return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
 }
 
+bool itemExists(TADOQuery &query, const QString &xItemID)
+{
+    setTextQuery(query, { u" Select MB001,MB004 from $$INVMB INVMB "_s, u"  Where MB001=:MB001  "_s });
+    query.paramByName(u"MB001"_s).setAsString(xItemID);
+    query.open();
+    query.first();
+    const bool known = !query.isEmpty();
+    query.close();
+    return known;
+}
+
+QString stockSelection(const QString &xValue, const QString &xItemID, const QString &xMRP,
+    const QString &xFactory, const QString &xWarehouse, QList<std::pair<QString, QString>> &xValues)
+{
+    QString sql = u"SELECT "_s + xValue
+        + u" AS VALUE FROM $$INVMC AS INVMC LEFT JOIN $$CMSMC AS CMSMC ON INVMC.MC002=CMSMC.MC001 WHERE "
+          u"INVMC.MC001=:INVMC.MC001 "_s
+        + (xMRP == u"Y"_s ? u" AND CMSMC.MC005='Y' "_s : u" "_s);
+    xValues = { { u"INVMC.MC001"_s, xItemID } };
+    if (!xWarehouse.isEmpty()) {
+        sql += u"AND INVMC.MC002=:INVMC.MC002 "_s;
+        xValues.append({ u"INVMC.MC002"_s, xWarehouse });
+    }
+    if (!xFactory.isEmpty()) {
+        sql += u"AND CMSMC.MC003=:CMSMC.MC003 "_s;
+        xValues.append({ u"CMSMC.MC003"_s, xFactory });
+    }
+    return sql;
+}
+
 } // namespace counters

@@ -46,4 +46,13 @@ bool isTextVariant(const QVariant &value);
 // Closes a dataset without raising (after a failure, or from a scope guard).
 void closeQuietly(TDataSet &dataSet) noexcept;
 
+// Whether the item has an INVMB row; raises when the statement fails.
+bool itemExists(TADOQuery &query, const QString &xItemID);
+
+// The stock selection of an item: xValue AS VALUE from its INVMC rows, limited to
+// planning warehouses (xMRP "Y"), to a factory and to a warehouse when given. The
+// values to bind go into xValues (name, value).
+QString stockSelection(const QString &xValue, const QString &xItemID, const QString &xMRP,
+    const QString &xFactory, const QString &xWarehouse, QList<std::pair<QString, QString>> &xValues);
+
 } // namespace counters
