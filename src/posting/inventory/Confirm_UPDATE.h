@@ -76,6 +76,10 @@ private:
     bool updateWorkOrder(plat::db::Query &xQrySource, const WorkOrderMember &xMember);
     bool updateBOMI05(plat::db::Query &xQrySource);
     bool updateBOMI06(plat::db::Query &xQrySource);
+    // The component's row of an assembly or dismantling line: its quantity moves by
+    // Sign times the line's quantity, its cost becomes the component cost and the
+    // date column xDate (MC012 in, MC013 out) the confirm date when xMove.
+    void writeComponentRow(const QString &xItem, const QString &xWarehouse, const QString &xDate, bool xMove);
     bool fail(int xLine, const std::exception &xError);
 };
 
@@ -117,6 +121,12 @@ private:
     qint64 rewriteBOM(const Row &xRow, bool xAfterInsert);
     qint64 deleteBOM(const Row &xRow);
     bool updateFromArray(const QVariantList &xSource);
+    // Writes the row xSelect finds as the action asks: "A" inserts it (a row another
+    // writer created meanwhile is rewritten with xRaced) or rewrites it with xRewrite,
+    // "B" deletes it (xDelete and the select's condition). False when a statement
+    // changed no row.
+    bool writeRow(const QStringList &xSelect, const QStringList &xRaced, const QStringList &xRewrite,
+        const QString &xDelete, const Row &xRow);
     bool noRow();
     bool fail(int xLine, const std::exception &xError);
 };

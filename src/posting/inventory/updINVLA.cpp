@@ -64,6 +64,41 @@ bool TUpdateINVLA::noRow()
     return false;
 }
 
+bool TUpdateINVLA::writeRow(const QStringList &xSelect, const QStringList &xRaced,
+    const QStringList &xRewrite, const QString &xDelete, const Row &xRow)
+{
+    prepare(*this, xSelect, xRow);
+    Query1.open();
+    Query1.first();
+    if (Query1.isEmpty() && Action == u"A"_s) {
+        try {
+            prepare(*this, kInsert, xRow);
+            if (Query1.execSQL() < 1)
+                return noRow();
+        } catch (const plat::db::DbError &) {
+            // Another writer created the row meanwhile: rewrite it.
+            prepare(*this, xSelect, xRow);
+            Query1.open();
+            Query1.first();
+            NewFlag = nextFlag(Query1.isEmpty() ? 0 : Query1.fieldByName(u"FLAG"_s).asInteger());
+            prepare(*this, xRaced, xRow);
+            if (Query1.execSQL() < 1)
+                return noRow();
+        }
+    } else if (!Query1.isEmpty() && Action != u"B"_s) {
+        OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
+        NewFlag = nextFlag(OldFlag);
+        prepare(*this, xRewrite, xRow);
+        if (Query1.execSQL() < 1)
+            return noRow();
+    } else if (!Query1.isEmpty()) {
+        prepare(*this, QStringList { xDelete } + xSelect.mid(1), xRow);
+        if (Query1.execSQL() < 1)
+            return noRow();
+    }
+    return true;
+}
+
 bool TUpdateINVLA::fail(int xLine, const std::exception &xError)
 {
     return FailLine(u"INVLA"_s, xLine, xError);
@@ -168,35 +203,8 @@ bool TUpdateINVLA::updateTransfer(plat::db::Query &xQrySource, const Transfer &x
             row[u"LA013"_s] = costs[1];
             for (int k = 0; k < 4; ++k)
                 row[u"LA%1"_s.arg(17 + k, 3, 10, QChar(u'0'))] = costs[2 + k];
-            prepare(*this, select, row);
-            Query1.open();
-            Query1.first();
-            if (Query1.isEmpty() && Action == u"A"_s) {
-                try {
-                    prepare(*this, kInsert, row);
-                    if (Query1.execSQL() < 1)
-                        return noRow();
-                } catch (const plat::db::DbError &) {
-                    // Another writer created the row meanwhile: rewrite it.
-                    prepare(*this, select, row);
-                    Query1.open();
-                    Query1.first();
-                    NewFlag = nextFlag(Query1.isEmpty() ? 0 : Query1.fieldByName(u"FLAG"_s).asInteger());
-                    prepare(*this, rewrite, row);
-                    if (Query1.execSQL() < 1)
-                        return noRow();
-                }
-            } else if (!Query1.isEmpty() && Action != u"B"_s) {
-                OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
-                NewFlag = nextFlag(OldFlag);
-                prepare(*this, rewrite, row);
-                if (Query1.execSQL() < 1)
-                    return noRow();
-            } else if (!Query1.isEmpty()) {
-                prepare(*this, QStringList { u"DELETE $$INVLA"_s } + select.mid(1), row);
-                if (Query1.execSQL() < 1)
-                    return noRow();
-            }
+            if (!writeRow(select, rewrite, rewrite, u"DELETE $$INVLA"_s, row))
+                return false;
         }
         Msg[0].clear();
         return true;
@@ -218,46 +226,19 @@ bool TUpdateINVLA::updateFromArray(const QVariantList &xSource)
             { u"CREATOR"_s, FCREATOR }, { u"USR_GROUP"_s, FUSR_GROUP }, { u"CREATE_DATE"_s, FCREATE_DATE } };
         for (int n = 5; n <= 21; ++n)
             row[u"LA%1"_s.arg(n, 3, 10, QChar(u'0'))] = element(n);
-        prepare(*this, select, row);
-        Query1.open();
-        Query1.first();
-        if (Query1.isEmpty() && Action == u"A"_s) {
-            try {
-                prepare(*this, kInsert, row);
-                if (Query1.execSQL() < 1)
-                    return noRow();
-            } catch (const plat::db::DbError &) {
-                // Another writer created the row meanwhile: rewrite it.
-                prepare(*this, select, row);
-                Query1.open();
-                Query1.first();
-                NewFlag = nextFlag(Query1.isEmpty() ? 0 : Query1.fieldByName(u"FLAG"_s).asInteger());
-                prepare(*this,
-                    { u"UPDATE $$INVLA SET LA001=:LA001,LA004=:LA004,LA009=:LA009,LA010=:LA010, "_s,
-                        u" LA011=:LA011,LA012=:LA012,LA013=:LA013,LA014=:LA014,LA015=:LA015,LA016=:LA016,FLAG=:FLAG,  "_s,
-                        u" LA017=:LA017,LA018=:LA018,LA019=:LA019,LA020=:LA020,LA021=:LA021 "_s,
-                        u" WHERE LA006=:LA006 AND LA007=:LA007 AND LA008=:LA008"_s, u" and LA005=:LA005 "_s },
-                    row);
-                if (Query1.execSQL() < 1)
-                    return noRow();
-            }
-        } else if (!Query1.isEmpty() && Action != u"B"_s) {
-            OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
-            NewFlag = nextFlag(OldFlag);
-            prepare(*this,
-                { u"UPDATE $$INVLA SET LA001=:LA001,LA004=:LA004, "_s,
-                    u"  LA009=:LA009 ,LA010=:LA010 ,LA011=:LA011 ,LA012=:LA012 , "_s,
-                    u"  LA013=:LA013 ,LA014=:LA014 ,LA015=:LA015 ,LA016=:LA016 ,FLAG=:FLAG, "_s,
-                    u" LA017=:LA017,LA018=:LA018,LA019=:LA019,LA020=:LA020,LA021=:LA021 "_s,
-                    u"where LA006=:LA006 and LA007=:LA007 and LA008=:LA008"_s, u" and LA005=:LA005 "_s },
-                row);
-            if (Query1.execSQL() < 1)
-                return noRow();
-        } else if (!Query1.isEmpty()) {
-            prepare(*this, QStringList { u"DELETE FROM $$INVLA"_s } + select.mid(1), row);
-            if (Query1.execSQL() < 1)
-                return noRow();
-        }
+        static const QStringList raced {
+            u"UPDATE $$INVLA SET LA001=:LA001,LA004=:LA004,LA009=:LA009,LA010=:LA010, "_s,
+            u" LA011=:LA011,LA012=:LA012,LA013=:LA013,LA014=:LA014,LA015=:LA015,LA016=:LA016,FLAG=:FLAG,  "_s,
+            u" LA017=:LA017,LA018=:LA018,LA019=:LA019,LA020=:LA020,LA021=:LA021 "_s,
+            u" WHERE LA006=:LA006 AND LA007=:LA007 AND LA008=:LA008"_s, u" and LA005=:LA005 "_s
+        };
+        static const QStringList rewrite { u"UPDATE $$INVLA SET LA001=:LA001,LA004=:LA004, "_s,
+            u"  LA009=:LA009 ,LA010=:LA010 ,LA011=:LA011 ,LA012=:LA012 , "_s,
+            u"  LA013=:LA013 ,LA014=:LA014 ,LA015=:LA015 ,LA016=:LA016 ,FLAG=:FLAG, "_s,
+            u" LA017=:LA017,LA018=:LA018,LA019=:LA019,LA020=:LA020,LA021=:LA021 "_s,
+            u"where LA006=:LA006 and LA007=:LA007 and LA008=:LA008"_s, u" and LA005=:LA005 "_s };
+        if (!writeRow(select, raced, rewrite, u"DELETE FROM $$INVLA"_s, row))
+            return false;
         Msg[0].clear();
         return true;
     } catch (const std::exception &e) {

@@ -333,6 +333,26 @@ bool TUpdateINVMC::updateWorkOrder(plat::db::Query &xQrySource, const WorkOrderM
     }
 }
 
+void TUpdateINVMC::writeComponentRow(
+    const QString &xItem, const QString &xWarehouse, const QString &xDate, bool xMove)
+{
+    RowWrite row;
+    row.item = xItem;
+    row.warehouse = xWarehouse;
+    row.withMC014 = false;
+    row.mc007 = other(2);
+    row.mc008 = Sign * other(4);
+    (xDate == u"MC012"_s ? row.mc012 : row.mc013) = FConfirmDate;
+    row.literal = u"update $$INVMC set MC008=:MC008,MC007=:MC007,"_s + xDate + u"=:"_s + xDate
+        + u",FLAG=:FLAG,MODI_DATE="_s;
+    row.tail = u" "_s;
+    row.updateValues = [&] {
+        return Params { { u"MC008"_s, number(Query1, u"MC008"_s) + Sign * other(4) },
+            { u"MC007"_s, other(2) }, { xDate, moved(xDate, xMove) } };
+    };
+    writeRow(row);
+}
+
 // Assembly: the component row (TE) goes out, the assembled item's row (TD) comes in.
 bool TUpdateINVMC::updateBOMI05(plat::db::Query &xQrySource)
 {
@@ -346,21 +366,7 @@ bool TUpdateINVMC::updateBOMI05(plat::db::Query &xQrySource)
         const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
         if (text(xQrySource, u"D_MB019"_s) == u"Y"_s) {
             Sign = confirm ? -1 : 1;
-            RowWrite row;
-            row.item = component;
-            row.warehouse = componentWarehouse;
-            row.withMC014 = false;
-            row.mc007 = other(2);
-            row.mc008 = Sign * other(4);
-            row.mc013 = FConfirmDate;
-            row.literal
-                = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC013=:MC013,FLAG=:FLAG,MODI_DATE="_s;
-            row.tail = u" "_s;
-            row.updateValues = [&] {
-                return Params { { u"MC008"_s, number(Query1, u"MC008"_s) + Sign * other(4) },
-                    { u"MC007"_s, other(2) }, { u"MC013"_s, moved(u"MC013"_s, moveOut) } };
-            };
-            writeRow(row);
+            writeComponentRow(component, componentWarehouse, u"MC013"_s, moveOut);
         }
         if (text(xQrySource, u"M_MB019"_s) == u"Y"_s) {
             Sign = confirm ? 1 : -1;
@@ -405,21 +411,7 @@ bool TUpdateINVMC::updateBOMI06(plat::db::Query &xQrySource)
         const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
         if (text(xQrySource, u"D_MB019"_s) == u"Y"_s) {
             Sign = confirm ? 1 : -1;
-            RowWrite row;
-            row.item = component;
-            row.warehouse = componentWarehouse;
-            row.withMC014 = false;
-            row.mc007 = other(2);
-            row.mc008 = Sign * other(4);
-            row.mc012 = FConfirmDate;
-            row.literal
-                = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,FLAG=:FLAG,MODI_DATE="_s;
-            row.tail = u" "_s;
-            row.updateValues = [&] {
-                return Params { { u"MC008"_s, number(Query1, u"MC008"_s) + Sign * other(4) },
-                    { u"MC007"_s, other(2) }, { u"MC012"_s, moved(u"MC012"_s, moveIn) } };
-            };
-            writeRow(row);
+            writeComponentRow(component, componentWarehouse, u"MC012"_s, moveIn);
         }
         if (text(xQrySource, u"M_MB019"_s) == u"Y"_s) {
             Sign = confirm ? -1 : 1;
