@@ -9,6 +9,7 @@
 #include "core/TextUtils.h"
 #include "counters/CounterModule.h"
 #include "counters/ModiCounter.h"
+#include "data/NumberingService.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/DelphiFormat.h"
