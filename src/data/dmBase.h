@@ -39,6 +39,7 @@ class TMCounter;
 class TSysUser;
 class TDMSTierClient;
 class NumberingService;
+class SiteParamsService;
 class TdmRestClient;
 // Components whose classes arrive with later parts of the system.
 class TDataSource;
@@ -651,6 +652,8 @@ private:
     // The topics, each created on first use.
     std::unique_ptr<NumberingService> FNumbering;
     NumberingService &numbering();
+    std::unique_ptr<SiteParamsService> FSiteParams;
+    SiteParamsService &siteParams();
 };
 
 // The data module the program creates.

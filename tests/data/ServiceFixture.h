@@ -19,7 +19,7 @@ protected:
         QDir().mkpath(folder);
         ASSERT_TRUE(plat::db::createSqliteDatabase(folder, u"SYS"_s));
         ASSERT_TRUE(plat::db::createSqliteDatabase(folder, u"DEMO"_s));
-        auto connectionString = [&](const QString &database) {
+        auto connectionString = [&](const QString &database) -> QString {
             return u"Provider=SQLite;Data Source="_s + folder + u";Initial Catalog="_s + database;
         };
         system = std::make_unique<plat::db::Connection>(connectionString(u"SYS"_s));
