@@ -21,8 +21,7 @@ using namespace Qt::StringLiterals;
 
 bool TdmBase::PrepareSQL(TADOQuery *xQuery, const QString &xSQL, bool xIsReBuildSQL)
 {
-    return PrepareQuerySQL(xQuery, xSQL, xIsReBuildSQL, CompanyID, FUserID, GetNowDate(), Glb->UserGroup,
-        DBName, Glb->SYSDBName, Glb->SQLType);
+    return FContext.PrepareSQL(xQuery, xSQL, xIsReBuildSQL);
 }
 
 bool TdmBase::PrepareSQL(TztClientDataSet *xCds, const QString &xSQL, bool xIsReBuildSQL)
@@ -34,8 +33,7 @@ bool TdmBase::PrepareSQL(TztClientDataSet *xCds, const QString &xSQL, bool xIsRe
 
 bool TdmBase::RunSQL(TADOQuery *xQuery, const QVariant &xTerms, int xStart, bool xShowMessage)
 {
-    return ::RunSQL(xQuery, xTerms, xStart, xShowMessage, DBName, Glb->SYSDBName, Glb->SQLType,
-        Glb->IsUnicode, Glb->runSqlError);
+    return FContext.RunSQL(xQuery, xTerms, xStart, xShowMessage);
 }
 
 bool TdmBase::RunSQL(TztClientDataSet *xCds, const QVariant &xTerms, int xStart, bool)

@@ -9,6 +9,8 @@
 #include "core/TextUtils.h"
 #include "counters/CounterModule.h"
 #include "counters/ModiCounter.h"
+#include "data/NumberingService.h"
+#include "data/SiteParamsService.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/DelphiFormat.h"

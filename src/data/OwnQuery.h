@@ -10,9 +10,10 @@ class OwnQuery : public TADOQuery {
 public:
     // On the company database, set up as the shared company queries are. The
     // name is the one its messages carry: that of the shared query of the same role.
-    static OwnQuery company(TdmBase &dm, const QString &name)
+    static OwnQuery company(TdmBase &dm, const QString &name) { return company(dm.ADOConnection1, name); }
+    static OwnQuery company(TADOConnection &connection, const QString &name)
     {
-        return OwnQuery(dm.ADOConnection1, name, 300);
+        return OwnQuery(connection, name, 300);
     }
     // The same, kept by the data module for the routine's next call (a routine
     // that runs once per document): its fields stay bound to the columns.
@@ -24,7 +25,11 @@ public:
         return static_cast<OwnQuery &>(*kept);
     }
     // On the system database, set up as the shared system queries are.
-    static OwnQuery system(TdmBase &dm, const QString &name) { return OwnQuery(dm.SysConnection, name, 30); }
+    static OwnQuery system(TdmBase &dm, const QString &name) { return system(dm.SysConnection, name); }
+    static OwnQuery system(TADOConnection &connection, const QString &name)
+    {
+        return OwnQuery(connection, name, 30);
+    }
 
 private:
     OwnQuery(TADOConnection &connection, const QString &queryName, int timeout) : TADOQuery(&connection)

@@ -11,6 +11,7 @@
 #include "core/DbTypes.h"
 #include "core/Global.h"
 #include "counters/CounterHost.h"
+#include "data/DataContext.h"
 #include "data/ScreenInterfaces.h"
 #include "platform/AppServer.h"
 #include "platform/MessageService.h"
@@ -37,6 +38,8 @@ class TdmCounter;
 class TMCounter;
 class TSysUser;
 class TDMSTierClient;
+class NumberingService;
+class SiteParamsService;
 class TdmRestClient;
 // Components whose classes arrive with later parts of the system.
 class TDataSource;
@@ -643,6 +646,14 @@ private:
     std::shared_ptr<TSysUser> FUserHolder;
     TSysUser *sysUser();
     void loadCashierUser();
+
+    // The connections and login the topics run their statements with.
+    DataContext FContext { SysConnection, ADOConnection1, CompanyID, FUserID, DBName };
+    // The topics, each created on first use.
+    std::unique_ptr<NumberingService> FNumbering;
+    NumberingService &numbering();
+    std::unique_ptr<SiteParamsService> FSiteParams;
+    SiteParamsService &siteParams();
 };
 
 // The data module the program creates.

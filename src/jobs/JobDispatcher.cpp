@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kDispatcherCode = u"DISPATCHER"_s;
-const QString kSelectSYSKA
+const QString kDispatcherSelectSYSKA
     = u" SELECT SYSKA.*,(CASE WHEN KA020<>'' THEN KA020 ELSE SYSUser.EMAIL END) AS MYEMAIL FROM ##SYSKA AS "
       u"SYSKA "
       u" LEFT JOIN ##SYSUser SYSUser ON KA015=UserID  WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 "
@@ -73,7 +73,7 @@ bool JobDispatcher::run(const Key &xKey, const QString &xProgramName)
         return false;
     }
     const auto onError = [this](const QString &line) { error(line); };
-    dm->PrepareSQL(&qrySYSKA, kSelectSYSKA, true);
+    dm->PrepareSQL(&qrySYSKA, kDispatcherSelectSYSKA, true);
     RunSQLWithErrorLine(*dm, &qrySYSKA, keyTerms(xKey), 0, true, onError);
     const QString kind = qrySYSKA.fieldByName(u"KA008"_s).asString();
     const QString options = qrySYSKA.fieldByName(u"KA014"_s).asString();
