@@ -4,6 +4,7 @@
 #include "core/DateArith.h"
 #include "core/DateKinds.h"
 #include "core/Global.h"
+#include "core/Json.h"
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
@@ -17,8 +18,6 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -33,14 +32,6 @@ QString childText(const QDomElement &xParent, const QString &xName)
     if (child.isNull())
         throw plat::Error(u"Node not found: "_s + xName);
     return plat::trim(child.text());
-}
-
-// A text as a JSON string value, quoted and escaped by the JSON writer.
-QString jsonString(const QString &xText)
-{
-    const QString array
-        = QString::fromUtf8(QJsonDocument(QJsonArray { xText }).toJson(QJsonDocument::Compact));
-    return array.mid(1, array.size() - 2);
 }
 
 QString timeNow()
@@ -311,7 +302,7 @@ bool TAXPB122Job::callApiTAXPB122(const QString &, const QString &xFile)
         QString data, name;
         readForPost(xFile, data, name);
         const QString line
-            = u"{\"fileName\":"_s + jsonString(name) + u",\"data\":"_s + jsonString(data) + u'}';
+            = u"{\"fileName\":"_s + json::quote(name) + u",\"data\":"_s + json::quote(data) + u'}';
         QString reply;
         QStringList log;
         dm->httpPost(caption, FApiUrl, reply, { line }, log, nullptr, 3);
