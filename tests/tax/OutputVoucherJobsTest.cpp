@@ -1,21 +1,15 @@
 // The output-voucher generation from closing bills and sales slips (TAXPB02Job)
 // and its e-invoice form (TAXPB117Job).
 #include "VoucherJobsFixture.h"
-#include "support/WithForms.h"
 
-#include "controls/ChoiceControls.h"
-#include "controls/EditControls.h"
 #include "tax/TAXPB02Job.h"
 #include "tax/TAXPB117Job.h"
-#include "tax/forms/TAXPB02.h"
-#include "tax/forms/TAXPB117.h"
-#include <QLabel>
 
 using namespace qntest;
 
 namespace {
 
-class OutputVoucherJobsTest : public WithForms<VoucherJobsFixture> { };
+class OutputVoucherJobsTest : public VoucherJobsFixture { };
 
 } // namespace
 
@@ -251,27 +245,4 @@ TEST_F(OutputVoucherJobsTest, EInvoiceFormTakesItsOwnDocuments)
     run<TAXPB117Job>(kJanuary + u"||chkTG017=Y"_s);
     EXPECT_EQ(rows(u"SELECT MC010,MC012,MC011,MC013,MC260,MC262 FROM TAXMC ORDER BY MC010"_s),
         (QStringList { u"AB00000001|0|1050|0||"_s, u"AB00000003|F|0|0|20240111|打錯"_s }));
-}
-
-// The forms: TAXPB01 and TAXPB117 run as TAXPB02; ed03 starts with the first
-// company and shows its name; a code the check refuses keeps the focus.
-TEST_F(OutputVoucherJobsTest, FormsRunAsTAXPB02)
-{
-    auto f = form<TfrmTAXPB02>();
-    EXPECT_EQ(f->Job()->PRID, u"TAXPB02"_s);
-    EXPECT_EQ(f->ed03->text(), u"C01"_s);
-    EXPECT_EQ(f->lbl03_1->text(), u"一號"_s);
-    EXPECT_TRUE(f->chk06->isChecked());
-    EXPECT_TRUE(f->chk08->isChecked());
-    EXPECT_FALSE(f->chk05->isEnabled());
-    f->ed03->setText(u"C02"_s);
-    EXPECT_TRUE(f->ed03Exit());
-    EXPECT_EQ(f->lbl03_1->text(), u"二號"_s);
-    f->ed03->setText(u"ZZ"_s);
-    EXPECT_FALSE(f->ed03Exit());
-    EXPECT_TRUE(texts().join(u'|').contains(u"資料輸入錯誤!"_s)) << texts().join(u'|').toStdString();
-    auto e = form<TfrmTAXPB117>();
-    EXPECT_EQ(e->Job()->PRID, u"TAXPB02"_s);
-    EXPECT_FALSE(e->chk08->isChecked());
-    EXPECT_FALSE(e->Job()->AllowStop);
 }

@@ -1,19 +1,14 @@
-#include "support/WithForms.h"
 #include "taxreturn/TaxReturnFixture.h"
 
-#include "controls/ChoiceControls.h"
-#include "controls/EditControls.h"
 #include "taxreturn/TAXPB07Job.h"
-#include "taxreturn/forms/TAXPB07.h"
 
 #include <QDir>
-#include <QPushButton>
 
 using namespace qntest;
 
 namespace {
 
-class TAXPB07Test : public WithForms<TaxReturnFixture> {
+class TAXPB07Test : public TaxReturnFixture {
 protected:
     // A filing company with its two county fields.
     void countyCompany(const QString &xCode, const QString &xMA011, const QString &xMA012)
@@ -147,26 +142,4 @@ TEST_F(TAXPB07Test, NoVoucherLeavesAnEmptyFileAndABadFolderIsAnError)
     EXPECT_EQ(job->FErrors, 2);
     EXPECT_TRUE(job->resultText().contains(u"ERROR MSG : CAN NOT OPEN TEXT FILE!"_s));
     EXPECT_TRUE(job->resultText().contains(u"ERROR MSG:無法開啟寫入媒體檔案!! "_s));
-}
-
-TEST_F(TAXPB07Test, FormNamesTheFileAfterTheMonthOrTheFolder)
-{
-    class Form : public TfrmTAXPB07 {
-    public:
-        using TfrmTAXPB07::TfrmTAXPB07;
-        QString folder;
-        QString ChooseFolder() override { return folder; }
-    };
-    auto f = std::unique_ptr<Form>(CreateForm<Form>(nullptr, dm.get()));
-    f->setAttribute(Qt::WA_DeleteOnClose, false);
-    EXPECT_EQ(f->windowTitle(), u"銷項零稅率憑證媒體產生作業(TAXB07)"_s);
-    f->me02->setText(u"202401"_s);
-    f->me02Exit();
-    EXPECT_EQ(f->ed04->text(), Glb->MyDataPath + u"銷項零稅率202401.TXT"_s);
-    f->folder = u"/tmp/out"_s;
-    f->BitBtn1Click();
-    EXPECT_EQ(f->ed04->text(), u"/tmp/out\\銷項零稅率202401.TXT"_s);
-    f->folder.clear();
-    f->BitBtn1Click();
-    EXPECT_EQ(f->ed04->text(), u"/tmp/out\\銷項零稅率202401.TXT"_s);
 }

@@ -1,50 +1,16 @@
 // Store allocation: consecutive ranges from the head office's first number,
 // whole groups where the range runs out, serials per branch, stores already
 // allocated, and the derivation of the company and store ranges at the end.
-#include "TracksFixture.h"
-#include "support/WithForms.h"
+#include "TAXPB112Fixture.h"
 
 #include "core/JobOptions.h"
 #include "tracks/TAXPB112Job.h"
-#include "tracks/forms/TAXPB112.h"
-
-#include "controls/EditControls.h"
 
 using namespace qntest;
 
 namespace {
 
-class TAXPB112 : public WithForms<TracksFixture> {
-protected:
-    void SetUp() override
-    {
-        TracksFixture::SetUp();
-        // 20 groups, 00000000 to 00000999
-        exec(u"INSERT INTO TAXWE (WE001,WE003,WE004,WE005,WE006,WE007,WE009,WE010) VALUES "
-             u"('04595257','7','202502','AB','00000000','00000999',20,0)"_s);
-        // two stores of the head office itself (the second an online shop), two of a branch
-        exec(u"INSERT INTO POSMC (MC001,MC002,MC007,MC029,MC035,MC037) VALUES "
-             u"('S1','一店','N','04595257',5,''),('S2','網店','Y','04595257',10,'D02'),"
-             u"('S3','三店','N','22099131',10,''),('S4','四店','N','22099131',3,''),"
-             u"('S5','五店','N','22099131',0,'')"_s);
-    }
-    std::unique_ptr<TAXPB112Job> run(const QString &options = QString())
-    {
-        auto j = std::make_unique<TAXPB112Job>(dm.get());
-        EXPECT_TRUE(j->Prepare()) << texts().join(u'|').toStdString();
-        j->Options = JobOptions::parse(
-            u"ed01=04595257||me02=2025/02||ed03=AB"_s + (options.isEmpty() ? QString() : u"||"_s + options));
-        j->Execute();
-        return j;
-    }
-    QStringList allocation()
-    {
-        return column(
-            u"SELECT WF017+'|'+WF002+'|'+WF006+'|'+WF007+'|'+WF008+'|'+CONVERT(varchar(5),WF009)+'|'"
-            u"+WF012+'|'+WF013+'|'+WF014+'|'+CONVERT(varchar(5),WF015)+'|'+CONVERT(varchar(5),WF016) "
-            u"FROM TAXWF ORDER BY WF007"_s);
-    }
-};
+class TAXPB112 : public TAXPB112Fixture { };
 
 } // namespace
 
@@ -87,26 +53,4 @@ TEST_F(TAXPB112, AStoreWithRowsAlreadyGetsNothingMore)
     EXPECT_TRUE(j->ResultLines().contains(u"WWW-門市S9 已有配號5, 設定6 不足:1"_s))
         << j->resultText().toStdString();
     EXPECT_TRUE(j->ResultLines().contains(u"共配號:5組"_s)) << j->resultText().toStdString();
-}
-
-TEST_F(TAXPB112, UpdateButtonShowsTheFirstNumberOrRefuses)
-{
-    auto f = std::unique_ptr<TfrmTAXPB112>(CreateForm<TfrmTAXPB112>(nullptr, dm.get()));
-    f->setAttribute(Qt::WA_DeleteOnClose, false);
-    f->ed01->setText(u"04595257"_s);
-    f->btnUpdateClick();
-    EXPECT_EQ(texts(), QStringList { u"欄位不可空白!!"_s });
-    EXPECT_TRUE(f->ed04->text().isEmpty());
-    messages->clear();
-    f->me02->setText(u"2025/02"_s);
-    f->ed03->setText(u"AB"_s);
-    f->btnUpdateClick();
-    EXPECT_EQ(f->ed04->text(), u"00000000"_s);
-    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
-    // once the allocation has rows it cannot be allocated again
-    run();
-    f->ed04->setText(QString());
-    f->btnUpdateClick();
-    EXPECT_EQ(texts().value(0), u"已分配過發票.不能自動分配!"_s);
-    EXPECT_TRUE(f->ed04->text().isEmpty());
 }
