@@ -298,6 +298,45 @@ void ReturnAmountsJob::DoTotals()
     FFD113 = RoundDec(0, std::max(FTOT00, 0.0) * 0.05 + std::max(FTOTTAXB, 0.0));
 }
 
+void ReturnAmountsJob::SumZeroRate(bool xExported, bool xOffsetsExport)
+{
+    if (FMC004 == u"33"_s || FMC004 == u"34"_s) {
+        if (xOffsetsExport)
+            FMONEY -= FMC011;
+        else
+            FSUM00C += FMC011;
+    } else if (FMC027 != u"1"_s) {
+        FSUM00B += FMC011;
+    } else if (xExported && FMC004 == u"36"_s) {
+        FMONEY += FMC011;
+    } else {
+        FSUM00A += FMC011;
+    }
+}
+
+void ReturnAmountsJob::Cells401()
+{
+    FFD25 = FTOTSUM + FTOT00;
+    FFD26 = FFD50 = FFD51 = FFD65 = FFD66 = FFD75 = FFD76 = 0;
+    FFD103 = FFD104 = FFD105 = FFD106 = FFD109 = 0;
+    FFD107 = FTOTTAXA + FTOTTAXB;
+    FFD110 = FFD107 + FFD108;
+    FFD111 = FTOTTAX - FFD110;
+    FFD112 = FFD110 - FTOTTAX;
+}
+
+void ReturnAmountsJob::CarryCredit()
+{
+    FFD115 = FFD112 - FFD114;
+    if (FFD111 > 0) {
+        FFD112 = FFD113 = FFD114 = FFD115 = 0;
+    } else {
+        FFD111 = 0;
+        if (FFD115 < 0)
+            FFD115 = 0;
+    }
+}
+
 // ----- storing and the media file
 
 void ReturnAmountsJob::AppendSeries(QVariantList &xValues, const QHash<QString, double> &xAmounts) const

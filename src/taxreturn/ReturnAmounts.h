@@ -74,6 +74,14 @@ protected:
     void SumReturnData(const QVariant &xCompany, const QList<int> &xExtra);
     // The totals of Do6_3 up to the refund limit FFD113.
     void DoTotals();
+    // The zero-rate and untaxed sums of one voucher row (DoSum2): xExported tells an export
+    // the job counts, xOffsetsExport a return that takes back an exported sale.
+    void SumZeroRate(bool xExported, bool xOffsetsExport);
+    // The cells of a 401 return after the totals (the 403's stay 0).
+    void Cells401();
+    // The credit carried forward (FFD115) from the refund FFD114; nothing is carried
+    // or refunded while tax is payable (FFD111).
+    void CarryCredit();
 
     // ----- storing and the media file
     // The values of the series 2126A to 2324B: the sums, or the taxes (MG045-MG052, MG055-MG062).

@@ -217,18 +217,7 @@ void TAXPB06Job::ReadVoucherRow()
 void TAXPB06Job::DoSum2()
 {
     const bool exported = exportMethod(FMC026);
-    if (FMC004 == u"33"_s || FMC004 == u"34"_s) {
-        if (exported && FMC027 == u"1"_s && FMC010.isEmpty() && FMC004 == u"34"_s)
-            FMONEY -= FMC011;
-        else
-            FSUM00C += FMC011;
-    } else if (FMC027 != u"1"_s) {
-        FSUM00B += FMC011;
-    } else if (exported && FMC004 == u"36"_s) {
-        FMONEY += FMC011;
-    } else {
-        FSUM00A += FMC011;
-    }
+    SumZeroRate(exported, exported && FMC027 == u"1"_s && FMC010.isEmpty() && FMC004 == u"34"_s);
 }
 
 void TAXPB06Job::Do6_3()
@@ -262,13 +251,8 @@ void TAXPB06Job::Do6_3()
         FFD111 = FFD106 - FFD110;
         FFD112 = FFD110 - FFD106;
     } else {
-        FFD25 = FTOTSUM + FTOT00;
-        FFD26 = FFD50 = FFD51 = FFD65 = FFD66 = FFD75 = FFD76 = 0;
-        FFD103 = FFD104 = FFD105 = FFD106 = FFD106A = FFD109 = 0;
-        FFD107 = FTOTTAXA + FTOTTAXB;
-        FFD110 = FFD107 + FFD108;
-        FFD111 = FTOTTAX - FFD110;
-        FFD112 = FFD110 - FTOTTAX;
+        Cells401();
+        FFD106A = 0;
     }
     if (Fchk10 == u"Y"_s)
         FFD114 = FFD112 > FFD113 ? FFD113 : FFD112;
@@ -277,14 +261,9 @@ void TAXPB06Job::Do6_3()
     FFD114_ORI = FFD114;
     if (FME_131 == u"Y"_s)
         FFD114 = ME(u"ME132"_s);
-    FFD115 = FFD112 - FFD114;
-    if (FFD111 > 0) {
-        FFD112 = FFD113 = FFD114 = FFD114_ORI = FFD115 = 0;
-    } else {
-        FFD111 = 0;
-        if (FFD115 < 0)
-            FFD115 = 0;
-    }
+    CarryCredit();
+    if (FFD111 > 0)
+        FFD114_ORI = 0;
 }
 
 // ----- storing and writing back

@@ -181,39 +181,15 @@ void TAXPB118Job::DoSum2()
 {
     // Only export method "4" counts; returns are not told apart.
     const bool exported = FMC026 == u"4"_s;
-    if (FMC004 == u"33"_s || FMC004 == u"34"_s) {
-        if (exported && FMC027 == u"1"_s)
-            FMONEY -= FMC011;
-        else
-            FSUM00C += FMC011;
-    } else if (FMC027 != u"1"_s) {
-        FSUM00B += FMC011;
-    } else if (exported && FMC004 == u"36"_s) {
-        FMONEY += FMC011;
-    } else {
-        FSUM00A += FMC011;
-    }
+    SumZeroRate(exported, exported && FMC027 == u"1"_s);
 }
 
 void TAXPB118Job::Do6_3()
 {
     DoTotals();
-    FFD25 = FTOTSUM + FTOT00;
-    FFD26 = FFD50 = FFD51 = FFD65 = FFD66 = FFD75 = FFD76 = 0;
-    FFD103 = FFD104 = FFD105 = FFD106 = FFD109 = 0;
-    FFD107 = FTOTTAXA + FTOTTAXB;
-    FFD110 = FFD107 + FFD108;
-    FFD111 = FTOTTAX - FFD110;
-    FFD112 = FFD110 - FTOTTAX;
+    Cells401();
     FFD114 = FFD112 > FFD113 ? FFD113 : FFD112;
-    FFD115 = FFD112 - FFD114;
-    if (FFD111 > 0) {
-        FFD112 = FFD113 = FFD114 = FFD115 = 0;
-    } else {
-        FFD111 = 0;
-        if (FFD115 < 0)
-            FFD115 = 0;
-    }
+    CarryCredit();
 }
 
 // ----- storing and writing back
