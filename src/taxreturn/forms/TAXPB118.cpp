@@ -1,5 +1,7 @@
 #include "taxreturn/forms/TAXPB118.h"
 
+#include "taxreturn/forms/ReturnConditions.h"
+
 #include "controls/ChoiceControls.h"
 #include "controls/EditControls.h"
 #include "controls/RangeControls.h"
@@ -23,28 +25,12 @@ using namespace Qt::StringLiterals;
 
 TfrmTAXPB118::TfrmTAXPB118(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
 {
-    auto *fields = new QFormLayout;
-    const auto edit = [&](TztDBEdit *control, const QString &name) {
-        return ZtAddFieldRow(fields, control, nullptr, QString(), QString(), name);
-    };
-    cbo01 = ZtAddFieldRow(fields, new TztComboBox(ts01), nullptr, QString(), QString(), u"cbo01"_s);
-    cbo01->SetItems({ u"1.一般稅額計算之專營應稅營業人使用(401)"_s,
-        u"2.一般稅額計算兼營免稅、特種稅額計算營業人使用(403)"_s });
-    cbo01->setEnabled(false);
-    me02 = edit(new TztDBEdit(ts01), u"me02"_s);
-    cbo03 = ZtAddFieldRow(fields, new TztComboBox(ts01), nullptr, QString(), QString(), u"cbo03"_s);
-    cbo03->SetItems({ u"1.獨立申報"_s, u"2.總公司彙總申報"_s, u"3.各單位分別申報"_s });
-    ed04 = static_cast<TZTBtnEdit *>(edit(new TZTBtnEdit(ts01), u"ed04"_s));
-    ed04->AMainTable = u"TAXMA"_s;
-    ed04->AItem = u"W01"_s;
-    ed04->setToolTip(u"[F2]申報公司資料查詢"_s);
-    conditionLayout()->insertLayout(0, fields);
-    sp06 = new TZTMultiSelect(ts01);
-    sp06->setObjectName(u"sp06"_s);
-    sp06->AMainTable = u"TAXMA"_s;
-    sp06->AItem = u"W01"_s;
-    sp06->setEnabled(false);
-    conditionLayout()->insertWidget(1, sp06);
+    const ReturnConditions conditions = ReturnConditions::Add(ts01, conditionLayout());
+    cbo01 = conditions.cbo01;
+    me02 = conditions.me02;
+    cbo03 = conditions.cbo03;
+    ed04 = conditions.ed04;
+    sp06 = conditions.sp06;
     auto *more = new QFormLayout;
     chk07 = new TztCheckBox(ts01);
     chk07->setObjectName(u"chk07"_s);
@@ -106,11 +92,7 @@ bool TfrmTAXPB118::DoExecuteBatch(bool xClearResult, bool xIsJsBatch)
 
 void TfrmTAXPB118::cbo03Exit()
 {
-    const bool consolidated = cbo03->ItemIndex() == 1;
-    sp06->setEnabled(consolidated);
-    if (!consolidated)
-        sp06->FList->clear();
-    ed04->SetCaption(consolidated ? u"選擇總申報公司"_s : u"選擇申報公司"_s);
+    ReturnConditions { cbo01, me02, cbo03, ed04, sp06 }.ModeChanged();
 }
 
 void TfrmTAXPB118::ed04Exit()
