@@ -553,6 +553,21 @@ QList<ConditionControl *> TfrmBase::ConditionControls() const
     return FormOptions::controls(this);
 }
 
+void TfrmBase::QueueRun(const QString &xRoot, const QString &xKind)
+{
+    QString options;
+    try {
+        options = FormOptions::toXml(*dm, this, xRoot);
+    } catch (const plat::Abort &) {
+        return; // the refused condition was shown
+    }
+    if (dm->SYSKA_Insert(NowDate(), NowHM4(), FDBName, PRID, xKind, FUserID, options, QString(), QString(),
+            QString(), Is3Tier))
+        ShowMessage(u"OK"_s);
+    else
+        ShowMessage(u"新增派班失敗!"_s);
+}
+
 void TfrmBase::SaveConditions()
 {
     const QString section = PRID + FSubId;

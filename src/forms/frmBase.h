@@ -249,6 +249,9 @@ public:
     // ----- saved conditions: the condition controls' option values in the INI
     // section PRID + FSubId, one key per control name
     virtual void SaveConditions();
+    // Queues a run of this program with the conditions' option XML (root xRoot) as a
+    // row of kind xKind ("批次" or "報表"); a refused condition queues nothing.
+    void QueueRun(const QString &xRoot, const QString &xKind);
     // Restores the saved conditions ("取前次"); false when none were saved.
     virtual bool LoadConditions();
     // The condition controls of the form (child objects implementing the interface).

@@ -547,17 +547,7 @@ void TfrmBaseReport::serveDispatcher()
 
 void TfrmBaseReport::btnJobClick()
 {
-    QString options;
-    try {
-        options = FormOptions::toXml(*dm, this, u"ReportOption"_s);
-    } catch (const plat::Abort &) {
-        return;
-    }
-    if (dm->SYSKA_Insert(NowDate(), NowHM4(), FDBName, PRID, u"報表"_s, FUserID, options, QString(),
-            QString(), QString(), Is3Tier))
-        ShowMessage(u"OK"_s);
-    else
-        ShowMessage(u"新增派班失敗!"_s);
+    QueueRun(u"ReportOption"_s, u"報表"_s);
 }
 
 void TfrmBaseReport::keyPressEvent(QKeyEvent *event)

@@ -321,17 +321,7 @@ void TfrmBatch::btnLoadWhereClick()
 
 void TfrmBatch::btnJobClick()
 {
-    QString options;
-    try {
-        options = FormOptions::toXml(*dm, this, u"BatchOption"_s);
-    } catch (const plat::Abort &) {
-        return;
-    }
-    if (dm->SYSKA_Insert(NowDate(), NowHM4(), FDBName, PRID, u"批次"_s, FUserID, options, QString(),
-            QString(), QString(), Is3Tier))
-        ShowMessage(u"OK"_s);
-    else
-        ShowMessage(u"新增派班失敗!"_s);
+    QueueRun(u"BatchOption"_s, u"批次"_s);
 }
 
 void TfrmBatch::btnScheduleJobClick()
