@@ -9,6 +9,7 @@
 #include "core/TextUtils.h"
 #include "counters/CounterModule.h"
 #include "counters/ModiCounter.h"
+#include "data/MessagesService.h"
 #include "data/NumberingService.h"
 #include "data/SiteParamsService.h"
 #include "platform/Clock.h"
@@ -274,7 +275,7 @@ void TdmBase::DataModuleCreate()
     }
 
     // The message log's own connection: SYSMSG and SYSKD rows outlive a rolled-back work.
-    openLogConnection();
+    messageLog().openLogConnection();
     InitSYSDB();
     DoCheckFolder();
     Glb->ZTAppServer.clear();

@@ -40,6 +40,7 @@ class TSysUser;
 class TDMSTierClient;
 class NumberingService;
 class SiteParamsService;
+class MessagesService;
 class TdmRestClient;
 // Components whose classes arrive with later parts of the system.
 class TDataSource;
@@ -630,18 +631,6 @@ private:
     // "XXX Socket Connect ERROR:" to the alert file and the message box.
     void reportSocketConnectError(const std::exception &e);
     std::shared_ptr<plat::AppServerHost> FInProcessAppServer;
-    // Message log: SYSMSG and SYSKD rows go through a physical connection of
-    // their own to the system database, so they survive a rollback of the work
-    // they report on. Opened at start-up; qrySYSMSG and qrySYSKD run on it.
-    TADOConnection LogConnection;
-    TADOQuery qrySYSKD;
-    QList<QVariantList> FPendingSYSKD; // SYSKD rows kept for a later write
-    QString FLogError; // why the last log write failed
-    QDateTime FLogRetryAt; // kept rows are not tried again before
-    bool writeSYSKD(const QVariantList &xValues);
-    void openLogConnection();
-    // The next message time stamp (TDateTime), remembered in FOldMSGTIME.
-    double nextMessageTime();
     // Login: the user record behind `user`, created on first use.
     std::shared_ptr<TSysUser> FUserHolder;
     TSysUser *sysUser();
@@ -654,6 +643,9 @@ private:
     NumberingService &numbering();
     std::unique_ptr<SiteParamsService> FSiteParams;
     SiteParamsService &siteParams();
+    // Holds the message log's own connection, opened at start-up.
+    std::unique_ptr<MessagesService> FMessages;
+    MessagesService &messageLog();
 };
 
 // The data module the program creates.
