@@ -9,6 +9,7 @@
 #include "core/TextUtils.h"
 #include "counters/CounterModule.h"
 #include "counters/ModiCounter.h"
+#include "data/EInvoiceService.h"
 #include "data/MessagesService.h"
 #include "data/NumberingService.h"
 #include "data/SiteParamsService.h"

@@ -24,7 +24,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
-#include <map>
 #include <memory>
 
 class QDomDocument;
@@ -41,6 +40,7 @@ class TDMSTierClient;
 class NumberingService;
 class SiteParamsService;
 class MessagesService;
+class EInvoiceService;
 class TdmRestClient;
 // Components whose classes arrive with later parts of the system.
 class TDataSource;
@@ -543,9 +543,6 @@ public:
     void createRestClient();
 
 private:
-    friend class OwnQuery;
-    // Queries routines keep between their calls (OwnQuery::keptCompany), by routine.
-    std::map<QString, std::unique_ptr<TADOQuery>> FKeptQueries;
     std::shared_ptr<TdmRestClient> FRestClientHolder;
     // Texts (tokens) replaced by "***" in the log lines of the HTTP operations.
     QStringList FLogSecrets;
@@ -646,6 +643,8 @@ private:
     // Holds the message log's own connection, opened at start-up.
     std::unique_ptr<MessagesService> FMessages;
     MessagesService &messageLog();
+    std::unique_ptr<EInvoiceService> FEInvoice;
+    EInvoiceService &eInvoice();
 };
 
 // The data module the program creates.
