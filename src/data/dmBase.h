@@ -41,6 +41,8 @@ class NumberingService;
 class SiteParamsService;
 class MessagesService;
 class EInvoiceService;
+class StockService;
+class BalancesService;
 class TdmRestClient;
 // Components whose classes arrive with later parts of the system.
 class TDataSource;
@@ -645,6 +647,10 @@ private:
     MessagesService &messageLog();
     std::unique_ptr<EInvoiceService> FEInvoice;
     EInvoiceService &eInvoice();
+    std::unique_ptr<StockService> FStock;
+    StockService &stock();
+    std::unique_ptr<BalancesService> FBalances;
+    BalancesService &balances();
 };
 
 // The data module the program creates.
