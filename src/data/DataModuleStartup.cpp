@@ -11,6 +11,8 @@
 #include "counters/ModiCounter.h"
 #include "data/BalancesService.h"
 #include "data/EInvoiceService.h"
+#include "data/HttpService.h"
+#include "data/MailService.h"
 #include "data/MessagesService.h"
 #include "data/NumberingService.h"
 #include "data/SiteParamsService.h"

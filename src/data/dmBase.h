@@ -43,6 +43,8 @@ class MessagesService;
 class EInvoiceService;
 class StockService;
 class BalancesService;
+class MailService;
+class HttpService;
 class TdmRestClient;
 // Components whose classes arrive with later parts of the system.
 class TDataSource;
@@ -546,10 +548,6 @@ public:
 
 private:
     std::shared_ptr<TdmRestClient> FRestClientHolder;
-    // Texts (tokens) replaced by "***" in the log lines of the HTTP operations.
-    QStringList FLogSecrets;
-    QString maskSecrets(const QString &text) const;
-    QString dataFile(const QString &name) const;
 
 public:
     // ----- REST request handlers (the reply text)
@@ -651,6 +649,10 @@ private:
     StockService &stock();
     std::unique_ptr<BalancesService> FBalances;
     BalancesService &balances();
+    std::unique_ptr<MailService> FMail;
+    MailService &mail();
+    std::unique_ptr<HttpService> FHttp;
+    HttpService &http();
 };
 
 // The data module the program creates.
