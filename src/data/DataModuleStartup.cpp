@@ -9,8 +9,14 @@
 #include "core/TextUtils.h"
 #include "counters/CounterModule.h"
 #include "counters/ModiCounter.h"
+#include "data/BalancesService.h"
+#include "data/EInvoiceService.h"
+#include "data/HttpService.h"
+#include "data/MailService.h"
+#include "data/MessagesService.h"
 #include "data/NumberingService.h"
 #include "data/SiteParamsService.h"
+#include "data/StockService.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/DelphiFormat.h"
@@ -274,7 +280,7 @@ void TdmBase::DataModuleCreate()
     }
 
     // The message log's own connection: SYSMSG and SYSKD rows outlive a rolled-back work.
-    openLogConnection();
+    messageLog().openLogConnection();
     InitSYSDB();
     DoCheckFolder();
     Glb->ZTAppServer.clear();

@@ -15,14 +15,13 @@ public:
     {
         return OwnQuery(connection, name, 300);
     }
-    // The same, kept by the data module for the routine's next call (a routine
-    // that runs once per document): its fields stay bound to the columns.
-    static OwnQuery &keptCompany(TdmBase &dm, const QString &routine, const QString &name)
+    // The same, kept in the holder for the routine's next call (a routine that
+    // runs once per document): its fields stay bound to the columns.
+    static OwnQuery &kept(std::unique_ptr<TADOQuery> &holder, TADOConnection &connection, const QString &name)
     {
-        std::unique_ptr<TADOQuery> &kept = dm.FKeptQueries[routine];
-        if (!kept)
-            kept.reset(new OwnQuery(dm.ADOConnection1, name, 300));
-        return static_cast<OwnQuery &>(*kept);
+        if (!holder)
+            holder.reset(new OwnQuery(connection, name, 300));
+        return static_cast<OwnQuery &>(*holder);
     }
     // On the system database, set up as the shared system queries are.
     static OwnQuery system(TdmBase &dm, const QString &name) { return system(dm.SysConnection, name); }

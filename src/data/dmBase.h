@@ -24,7 +24,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
-#include <map>
 #include <memory>
 
 class QDomDocument;
@@ -40,6 +39,12 @@ class TSysUser;
 class TDMSTierClient;
 class NumberingService;
 class SiteParamsService;
+class MessagesService;
+class EInvoiceService;
+class StockService;
+class BalancesService;
+class MailService;
+class HttpService;
 class TdmRestClient;
 // Components whose classes arrive with later parts of the system.
 class TDataSource;
@@ -542,14 +547,7 @@ public:
     void createRestClient();
 
 private:
-    friend class OwnQuery;
-    // Queries routines keep between their calls (OwnQuery::keptCompany), by routine.
-    std::map<QString, std::unique_ptr<TADOQuery>> FKeptQueries;
     std::shared_ptr<TdmRestClient> FRestClientHolder;
-    // Texts (tokens) replaced by "***" in the log lines of the HTTP operations.
-    QStringList FLogSecrets;
-    QString maskSecrets(const QString &text) const;
-    QString dataFile(const QString &name) const;
 
 public:
     // ----- REST request handlers (the reply text)
@@ -630,18 +628,6 @@ private:
     // "XXX Socket Connect ERROR:" to the alert file and the message box.
     void reportSocketConnectError(const std::exception &e);
     std::shared_ptr<plat::AppServerHost> FInProcessAppServer;
-    // Message log: SYSMSG and SYSKD rows go through a physical connection of
-    // their own to the system database, so they survive a rollback of the work
-    // they report on. Opened at start-up; qrySYSMSG and qrySYSKD run on it.
-    TADOConnection LogConnection;
-    TADOQuery qrySYSKD;
-    QList<QVariantList> FPendingSYSKD; // SYSKD rows kept for a later write
-    QString FLogError; // why the last log write failed
-    QDateTime FLogRetryAt; // kept rows are not tried again before
-    bool writeSYSKD(const QVariantList &xValues);
-    void openLogConnection();
-    // The next message time stamp (TDateTime), remembered in FOldMSGTIME.
-    double nextMessageTime();
     // Login: the user record behind `user`, created on first use.
     std::shared_ptr<TSysUser> FUserHolder;
     TSysUser *sysUser();
@@ -654,6 +640,19 @@ private:
     NumberingService &numbering();
     std::unique_ptr<SiteParamsService> FSiteParams;
     SiteParamsService &siteParams();
+    // Holds the message log's own connection, opened at start-up.
+    std::unique_ptr<MessagesService> FMessages;
+    MessagesService &messageLog();
+    std::unique_ptr<EInvoiceService> FEInvoice;
+    EInvoiceService &eInvoice();
+    std::unique_ptr<StockService> FStock;
+    StockService &stock();
+    std::unique_ptr<BalancesService> FBalances;
+    BalancesService &balances();
+    std::unique_ptr<MailService> FMail;
+    MailService &mail();
+    std::unique_ptr<HttpService> FHttp;
+    HttpService &http();
 };
 
 // The data module the program creates.
