@@ -37,9 +37,8 @@ public:
     // (the line "<key> 已執行" tells it). An exception of the job is raised again
     // once the row is written back and the next run queued.
     bool run(const Key &xKey, const QString &xProgramName);
-    // The row's program ran (its outcome 9), and the message it left.
+    // The row's program ran (its outcome 9).
     bool lastRan() const { return m_ran; }
-    const QString &lastMessage() const { return m_message; }
 
 private:
     bool claim(const Key &xKey);

@@ -3,6 +3,7 @@
 #include "core/NumberUtils.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
+#include "platform/Errors.h"
 
 #include <QSet>
 
@@ -278,4 +279,11 @@ QVariantList SlipInvoiceJob::SlipHeaderValues(TDataSet &s) const
         v[WC(91)] = customs == u"1"_s || customs == u"2"_s ? customs : u"1"_s;
     }
     return v;
+}
+
+bool SlipInvoiceJob::NumberFailed(const std::exception &xError, bool xGoOn)
+{
+    addResult(u"XXX-發票號碼"_s + qryMain.fieldByName(u"TG014"_s).asString() + u":轉出有誤!!"_s + u'('
+        + plat::errorText(xError) + u')');
+    return xGoOn;
 }

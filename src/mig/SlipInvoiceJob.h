@@ -20,6 +20,10 @@ public:
     TADOQuery *FindQuery(const QString &xName) override;
 
 protected:
+    // The line of a slip's document that could not be written ("XXX-發票號碼<TG014>:轉出有誤!!(why)");
+    // answers xGoOn, whether the run goes on with the next document.
+    bool NumberFailed(const std::exception &xError, bool xGoOn);
+
     // ----- what an invoice message (A0101, A0401) takes differently; the jobs of
     // other messages over the same slips leave them as they are.
     // The buyer's address (WC023) and the currency (WC036) of the slip row.

@@ -125,7 +125,5 @@ QString SlipVoidJob::ReadBackSQL() const
 
 bool SlipVoidJob::DocumentFailed(const std::exception &xError)
 {
-    addResult(u"XXX-發票號碼"_s + qryMain.fieldByName(u"TG014"_s).asString() + u":轉出有誤!!"_s + u'('
-        + plat::errorText(xError) + u')');
-    return false;
+    return NumberFailed(xError, false);
 }

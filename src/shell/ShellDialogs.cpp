@@ -34,7 +34,7 @@ TfrmShutdown::TfrmShutdown(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xD
     SetJob(std::make_unique<ShutdownJob>(dm));
     RunCommand = static_cast<ShutdownJob *>(Job())->RunCommand;
     auto *form = new QFormLayout;
-    edCommand = new QLineEdit(u"shutdown /s /t 30"_s, ts01);
+    edCommand = new QLineEdit(static_cast<ShutdownJob *>(Job())->Command, ts01);
     edCommand->setObjectName(u"edCommand"_s);
     form->addRow(u"命令列"_s, edCommand);
     cboWork = new QComboBox(ts01);

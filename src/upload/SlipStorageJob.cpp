@@ -103,7 +103,5 @@ QString SlipStorageJob::ReadBackSQL() const
 
 bool SlipStorageJob::DocumentFailed(const std::exception &xError)
 {
-    addResult(u"XXX-發票號碼"_s + qryMain.fieldByName(u"TG014"_s).asString() + u":轉出有誤!!"_s + u'('
-        + plat::errorText(xError) + u')');
-    return true;
+    return NumberFailed(xError, true);
 }

@@ -123,9 +123,7 @@ double TAXPB88Job::InvoiceTotal(const Totals &xTotals)
 
 bool TAXPB88Job::DocumentFailed(const std::exception &xError)
 {
-    addResult(u"XXX-發票號碼"_s + qryMain.fieldByName(u"TG014"_s).asString() + u":轉出有誤!!"_s + u'('
-        + plat::errorText(xError) + u')');
-    return true;
+    return NumberFailed(xError, true);
 }
 
 QString TAXPB88Job::ReadBackSQL() const

@@ -12,6 +12,17 @@
 
 namespace qntest {
 
+// The line a test host records for an added line: item|name|barcode|second
+// code|promotion|TB201|qty|price|bundle.
+inline QString insertHandCall(const QString &xINVMB001, const QString &xMB002, const QString &xMB013,
+    const QString &xMB080, const QString &xMERCHTYPE, const QString &xTB201, int xQtyG, double xPrice,
+    const QString &xBOUDLENO)
+{
+    return QStringList { u"insertHand"_s, xINVMB001, xMB002, xMB013, xMB080, xMERCHTYPE, xTB201,
+        QString::number(xQtyG), QString::number(xPrice), xBOUDLENO }
+        .join(u'|');
+}
+
 class PosDataFixture : public JobFixture {
 protected:
     QStringList companyTables() const override

@@ -72,14 +72,12 @@ public:
         return true;
     }
     bool DontEdit(bool) override { return false; }
-    // item|name|barcode|second code|promotion|TB201|qty|price|bundle
     bool insertHand(const QString &xINVMB001, const QString &xMB002, const QString &xMB013,
         const QString &xMB080, const QString &xMERCHTYPE, const QString &xTB201, int xQtyG, double xPrice,
         const QString &xBOUDLENO) override
     {
-        calls << QStringList { u"insertHand"_s, xINVMB001, xMB002, xMB013, xMB080, xMERCHTYPE, xTB201,
-            QString::number(xQtyG), QString::number(xPrice), xBOUDLENO }
-                     .join(u'|');
+        calls << insertHandCall(
+            xINVMB001, xMB002, xMB013, xMB080, xMERCHTYPE, xTB201, xQtyG, xPrice, xBOUDLENO);
         return true;
     }
     bool SetTaxno() override

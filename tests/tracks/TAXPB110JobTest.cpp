@@ -60,17 +60,6 @@ protected:
                       u"FROM TAXWF WHERE WF014='Y' ORDER BY WF006"_s);
     }
     QStringList blankTail() { return column(u"SELECT WF010+'-'+WF011 FROM TAXWF WHERE WF014='N'"_s); }
-    // A statement run on the company database file itself (SQLite text).
-    void sqliteScript(const char *sql)
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s).toUtf8().constData(), &db),
-            SQLITE_OK);
-        char *error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
 };
 
 QStringList issued(const QString &xSkipped, int xLast)
@@ -154,15 +143,15 @@ TEST_F(TAXPB110, ARerunKeepsTheVoidGeneratedMark)
     // a write-back that fails rolls back whole: the rows, their mark and the tails stay
     run(u"chk04=Y||chk05=Y"_s);
     const QStringList tail = blankTail();
-    sqliteScript("CREATE TRIGGER refuse_tail BEFORE UPDATE OF WF010 ON TAXWF WHEN NEW.WF014='N' "
-                 "BEGIN SELECT RAISE(ABORT,'refused'); END");
+    rawSql("CREATE TRIGGER refuse_tail BEFORE UPDATE OF WF010 ON TAXWF WHEN NEW.WF014='N' "
+           "BEGIN SELECT RAISE(ABORT,'refused'); END");
     auto failed = run(u"chk04=Y||chk05=Y"_s);
     EXPECT_TRUE(failed->resultText().contains(u"XXX DoOtherBatch RollBack !!"_s))
         << failed->resultText().toStdString();
     EXPECT_EQ(failed->FRollBacks, 1);
     EXPECT_EQ(skippedRows(), marked);
     EXPECT_EQ(blankTail(), tail);
-    sqliteScript("DROP TRIGGER refuse_tail");
+    rawSql("DROP TRIGGER refuse_tail");
 
     // and the next normal run still carries the mark
     run(u"chk04=Y||chk05=Y"_s);
