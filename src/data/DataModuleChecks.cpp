@@ -1,132 +1,47 @@
-// TdmBase: the stored checks the forms and the rules classes share (CheckReturn,
-// AdvCheck, KeyCheck) and the numbered-message box.
+// Stored checks and the numbered-message box: the operations of ChecksService.
 #include "data/dmBase.h"
 
-#include "core/DataSetHelpers.h"
-#include "core/Messages.h"
-#include "platform/DelphiText.h"
-#include "platform/Errors.h"
-#include "platform/MessageService.h"
+#include "data/ChecksService.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-bool isEditing(const TField *field)
+ChecksService &TdmBase::checks()
 {
-    return field && field->dataSet() && field->dataSet()->editing();
+    if (!FChecks)
+        FChecks = std::make_unique<ChecksService>(FContext,
+            ChecksService::Hooks { [this](const QString &xKind, const QString &xID, const QVariant &xValues,
+                                       QVariant &xAnswer, bool x3Tier) {
+                                      return DoValidate(nullptr, xKind, xID, QString(), QString(), xValues,
+                                          xAnswer, u"N"_s, x3Tier);
+                                  },
+                [this](const QString &xType, const QString &xCodeID) { return GetMessage(xType, xCodeID); },
+                [this](const QString &xMessage) { ShowMessage(xMessage); },
+                [this](const QString &xMsg, plat::DialogType xType, const QList<int> &xButtons) {
+                    return MessageDlg(xMsg, xType, xButtons, 0);
+                } });
+    return *FChecks;
 }
-
-bool isZeroInteger(const TField *field)
-{
-    switch (field->dataType()) {
-    case plat::db::FieldType::Integer:
-    case plat::db::FieldType::SmallInt:
-    case plat::db::FieldType::LargeInt:
-        return !field->isNull() && field->asLargeInt() == 0;
-    default:
-        return false;
-    }
-}
-
-QString fieldLabel(const TField *field)
-{
-    return field ? field->label() : QString();
-}
-
-} // namespace
 
 int TdmBase::ZTMessage(const QString &xType, const QString &xCodeID, const QVariantList &Args)
 {
-    QString text = xCodeID;
-    bool numbered = xCodeID.size() == 6;
-    for (const QChar c : xCodeID)
-        numbered = numbered && c.isDigit();
-    if (numbered) {
-        const QString stored = GetMessage(xType, xCodeID);
-        if (!stored.isEmpty())
-            text = stored;
-    }
-    plat::messages().setWaitCursor(false);
-    return MessageByKind(xType, text, Args);
+    return checks().ZTMessage(xType, xCodeID, Args);
 }
 
 bool TdmBase::CheckReturn(TField *xField, const QString &xCheckName, const QString &xCheckType,
     const QVariant &xAllValues, QVariant &vResult, const QString &xShow, bool x3Tier)
 {
-    if (xField && plat::trim(xField->asString()).isEmpty())
-        return true;
-    QVariant values = xAllValues;
-    if (values.typeId() != QMetaType::QVariantList || values.toList().isEmpty())
-        values = QVariantList { xField ? xField->value() : xAllValues };
-    QVariant answer;
-    if (DoValidate(nullptr, xCheckName, xCheckType, QString(), QString(), values, answer, u"N"_s, x3Tier)
-        && answer.typeId() == QMetaType::QVariantList) {
-        QVariantList columns = answer.toList();
-        if (!columns.isEmpty())
-            columns.removeFirst();
-        vResult = columns;
-        return true;
-    }
-    const QString value = xField ? xField->asString() : values.toList().value(0).toString();
-    plat::messages().setWaitCursor(false);
-    if (xShow.compare(u"E"_s, Qt::CaseInsensitive) == 0) {
-        ShowMessage(u"輸入的 %S 錯誤"_s.replace(u"%S"_s, fieldLabel(xField)) + u"(值:"_s + value + u')'
-            + u", 請重新輸入."_s);
-        throw plat::Abort();
-    }
-    if (xShow.compare(u"W"_s, Qt::CaseInsensitive) == 0) {
-        const int answerButton = MessageDlg(
-            u"警告:輸入的 %S 並不存在"_s.replace(u"%S"_s, fieldLabel(xField)) + u"(值:"_s + value + u')',
-            plat::DialogType::Warning, { plat::mrOk, plat::mrCancel }, 0);
-        if (answerButton != plat::mrOk)
-            throw plat::Abort();
-    }
-    return false;
+    return checks().CheckReturn(xField, xCheckName, xCheckType, xAllValues, vResult, xShow, x3Tier);
 }
 
 bool TdmBase::AdvCheck(TField *xField, const QString &xCheckName, const QString &xCheckType,
     const QString &xPutFields, const QVariant &xAllValues, const QString &xShow, bool xCheckZero, bool x3Tier)
 {
-    if (!xField || plat::trim(xField->asString()).isEmpty())
-        return true;
-    if (!xCheckZero && isZeroInteger(xField))
-        return true;
-    QVariant answer;
-    const bool found = CheckReturn(xField, xCheckName, xCheckType, xAllValues, answer, xShow, x3Tier);
-    if (found && isEditing(xField) && !xPutFields.isEmpty()) {
-        const QVariantList columns = answer.toList();
-        const QStringList targets = xPutFields.split(u',');
-        for (int i = 0; i < targets.size() && i < columns.size(); ++i) {
-            const QString name = plat::trim(targets[i]);
-            if (TField *target = name.isEmpty() ? nullptr : xField->dataSet()->findField(name))
-                SetField(target, columns[i].toString(), true);
-        }
-    }
-    return found;
+    return checks().AdvCheck(
+        xField, xCheckName, xCheckType, xPutFields, xAllValues, xShow, xCheckZero, x3Tier);
 }
 
 bool TdmBase::KeyCheck(TField *xField, const QString &xCheckName, const QString &xCheckType,
     const QString &xAllKeys, const QString &xShow, bool x3Tier)
 {
-    if (!isEditing(xField) || plat::trim(xField->asString()).isEmpty())
-        return true;
-    QVariantList keys;
-    const QString names = plat::trim(xAllKeys).isEmpty() ? xField->fieldName() : xAllKeys;
-    for (const QString &name : names.split(u','))
-        keys.append(xField->dataSet()->fieldByName(plat::trim(name)).value());
-    QVariant answer;
-    if (!DoValidate(nullptr, xCheckName, xCheckType, QString(), QString(), keys, answer, u"N"_s, x3Tier))
-        return true;
-    const QString text = LangText(u"%s 已經存在,請放棄修改!"_s, u"%s Already Exist,Please Abort modify."_s)
-                             .replace(u"%s"_s, fieldLabel(xField));
-    plat::messages().setWaitCursor(false);
-    if (xShow.compare(u"E"_s, Qt::CaseInsensitive) == 0) {
-        ShowMessage(text);
-        throw plat::Abort();
-    }
-    if (xShow.compare(u"W"_s, Qt::CaseInsensitive) == 0
-        && MessageDlg(text, plat::DialogType::Warning, { plat::mrOk, plat::mrCancel }, 0) != plat::mrOk)
-        throw plat::Abort();
-    return false;
+    return checks().KeyCheck(xField, xCheckName, xCheckType, xAllKeys, xShow, x3Tier);
 }

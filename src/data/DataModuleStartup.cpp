@@ -10,11 +10,16 @@
 #include "counters/CounterModule.h"
 #include "counters/ModiCounter.h"
 #include "data/BalancesService.h"
+#include "data/BonusService.h"
+#include "data/CashierService.h"
+#include "data/ChecksService.h"
 #include "data/EInvoiceService.h"
 #include "data/HttpService.h"
+#include "data/ImportService.h"
 #include "data/MailService.h"
 #include "data/MessagesService.h"
 #include "data/NumberingService.h"
+#include "data/SignOffService.h"
 #include "data/SiteParamsService.h"
 #include "data/StockService.h"
 #include "platform/Clock.h"
@@ -186,14 +191,13 @@ void TdmBase::setupComponents()
         query->name = name;
         query->connection = &SysConnection;
     }
-    const std::initializer_list<std::pair<TADOQuery *, QString>> company
-        = { { &qryCounter, u"qryCounter"_s }, { &qryPublic, u"qryPublic"_s }, { &qryMain, u"qryMain"_s },
-              { &Query1, u"Query1"_s }, { &Query2, u"Query2"_s }, { &Query3, u"Query3"_s },
-              { &Query4, u"Query4"_s }, { &Query5, u"Query5"_s }, { &Insert1, u"Insert1"_s },
-              { &Update1, u"Update1"_s }, { &Update2, u"Update2"_s }, { &qryOther, u"qryOther"_s },
-              { &qryUty, u"qryUty"_s }, { &SCMQuery1, u"SCMQuery1"_s }, { &SCMQuery2, u"SCMQuery2"_s },
-              { &SCMQuery3, u"SCMQuery3"_s }, { &SCMUpdate1, u"SCMUpdate1"_s },
-              { &SCMUpdate2, u"SCMUpdate2"_s }, { &SCMUpdate3, u"SCMUpdate3"_s } };
+    const std::initializer_list<std::pair<TADOQuery *, QString>> company = { { &qryCounter, u"qryCounter"_s },
+        { &qryPublic, u"qryPublic"_s }, { &qryMain, u"qryMain"_s }, { &Query1, u"Query1"_s },
+        { &Query2, u"Query2"_s }, { &Query3, u"Query3"_s }, { &Query4, u"Query4"_s },
+        { &Query5, u"Query5"_s }, { &Update1, u"Update1"_s }, { &Update2, u"Update2"_s },
+        { &qryOther, u"qryOther"_s }, { &SCMQuery1, u"SCMQuery1"_s }, { &SCMQuery2, u"SCMQuery2"_s },
+        { &SCMQuery3, u"SCMQuery3"_s }, { &SCMUpdate1, u"SCMUpdate1"_s }, { &SCMUpdate2, u"SCMUpdate2"_s },
+        { &SCMUpdate3, u"SCMUpdate3"_s } };
     for (const auto &[query, name] : company) {
         query->name = name;
         query->connection = &ADOConnection1;
@@ -220,8 +224,8 @@ void TdmBase::setupComponents()
 QList<TADOQuery *> TdmBase::adoQueries()
 {
     return { &qryOpenWin, &qrySys, &qrySys2, &qrySYSMSG, &adoSysHelp, &qryMSGCHT, &qryCounter, &qryPublic,
-        &qryMain, &Query1, &Query2, &Query3, &Query4, &Query5, &Insert1, &Update1, &Update2, &qryOther,
-        &qryUty, &SCMQuery1, &SCMQuery2, &SCMQuery3, &SCMUpdate1, &SCMUpdate2, &SCMUpdate3 };
+        &qryMain, &Query1, &Query2, &Query3, &Query4, &Query5, &Update1, &Update2, &qryOther, &SCMQuery1,
+        &SCMQuery2, &SCMQuery3, &SCMUpdate1, &SCMUpdate2, &SCMUpdate3 };
 }
 
 QString TdmBase::officeNetworkPrefix()

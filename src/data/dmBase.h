@@ -45,6 +45,11 @@ class StockService;
 class BalancesService;
 class MailService;
 class HttpService;
+class CashierService;
+class BonusService;
+class SignOffService;
+class ImportService;
+class ChecksService;
 class TdmRestClient;
 // Components whose classes arrive with later parts of the system.
 class TDataSource;
@@ -63,7 +68,7 @@ using TSocketConnection = plat::SocketConnection;
 // Request methods of the REST handlers.
 enum TMethodType { mtAny, mtGet, mtPut, mtPost, mtHead, mtDelete, mtPatch };
 // Import types of CSV columns.
-enum TColumnImportType { xct_general, xct_text, xct_skip };
+enum TColumnImportType : int { xct_general, xct_text, xct_skip };
 
 // What DoGetParam shows in a grid: its size and its cells, row by row.
 struct QN_CORE_EXPORT TParamGrid {
@@ -109,7 +114,7 @@ public:
 
     // ----- components: queries on the company database
     TADOQuery qryCounter, qryPublic, qryMain, Query1, Query2, Query3, Query4, Query5;
-    TADOQuery Insert1, Update1, Update2, qryOther, qryUty;
+    TADOQuery Update1, Update2, qryOther;
     TADOQuery SCMQuery1, SCMQuery2, SCMQuery3, SCMUpdate1, SCMUpdate2, SCMUpdate3;
 
     // ----- components: application server (connected per call)
@@ -653,6 +658,16 @@ private:
     MailService &mail();
     std::unique_ptr<HttpService> FHttp;
     HttpService &http();
+    std::unique_ptr<CashierService> FCashier;
+    CashierService &cashier();
+    std::unique_ptr<BonusService> FBonus;
+    BonusService &bonus();
+    std::unique_ptr<SignOffService> FSignOff;
+    SignOffService &signOff();
+    std::unique_ptr<ImportService> FImport;
+    ImportService &dataImport();
+    std::unique_ptr<ChecksService> FChecks;
+    ChecksService &checks();
 };
 
 // The data module the program creates.
