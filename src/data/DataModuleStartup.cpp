@@ -12,6 +12,8 @@
 #include "data/BalancesService.h"
 #include "data/EInvoiceService.h"
 #include "data/HttpService.h"
+#include "data/JobQueueService.h"
+#include "data/LookupService.h"
 #include "data/MailService.h"
 #include "data/MessagesService.h"
 #include "data/NumberingService.h"

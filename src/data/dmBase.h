@@ -45,6 +45,8 @@ class StockService;
 class BalancesService;
 class MailService;
 class HttpService;
+class LookupService;
+class JobQueueService;
 class TdmRestClient;
 // Components whose classes arrive with later parts of the system.
 class TDataSource;
@@ -653,6 +655,10 @@ private:
     MailService &mail();
     std::unique_ptr<HttpService> FHttp;
     HttpService &http();
+    std::unique_ptr<LookupService> FLookup;
+    LookupService &lookup();
+    std::unique_ptr<JobQueueService> FJobQueue;
+    JobQueueService &jobQueue();
 };
 
 // The data module the program creates.
