@@ -47,6 +47,8 @@ class MailService;
 class HttpService;
 class LookupService;
 class JobQueueService;
+class CallsService;
+class FieldsService;
 class TdmRestClient;
 // Components whose classes arrive with later parts of the system.
 class TDataSource;
@@ -659,6 +661,10 @@ private:
     LookupService &lookup();
     std::unique_ptr<JobQueueService> FJobQueue;
     JobQueueService &jobQueue();
+    std::unique_ptr<CallsService> FCalls;
+    CallsService &calls();
+    std::unique_ptr<FieldsService> FFields;
+    FieldsService &fields();
 };
 
 // The data module the program creates.
