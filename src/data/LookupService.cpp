@@ -279,8 +279,8 @@ bool LookupService::SimpleCheck(TField *xField, const QString &xTableName, const
         return true;
 
     QString sql = u"SELECT * FROM "_s + xTableName + u' ' + (xWhere.isEmpty() ? u" WHERE 1=1 "_s : xWhere);
-    for (const QString &part : xKeyFields.split(u',', Qt::SkipEmptyParts)) {
-        const QString key = plat::trim(part);
+    for (const QString &keyName : xKeyFields.split(u',', Qt::SkipEmptyParts)) {
+        const QString key = plat::trim(keyName);
         if (!key.isEmpty())
             sql += u" AND "_s + key + u" =:"_s + key;
     }
