@@ -1,228 +1,52 @@
-// Field labels, display handlers and audit columns.
+// Field labels, display handlers and audit columns: the operations of
+// FieldsService.
 #include "data/dmBase.h"
 
-#include "core/DataSetHelpers.h"
 #include "core/DateFields.h"
 #include "core/FieldHandlers.h"
-#include "core/Messages.h"
-#include "core/SqlBuilders.h"
-#include "core/TextUtils.h"
-#include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
-#include "platform/Errors.h"
+#include "data/FieldsService.h"
 
-using namespace Qt::StringLiterals;
-using plat::db::DataSetState;
-using plat::db::FieldType;
-
-namespace {
-
-// The width the field shows with (its size when none is set).
-int shownWidth(const TField &field)
+FieldsService &TdmBase::fields()
 {
-    return field.displayWidth > 0 ? field.displayWidth : field.size();
+    if (!FFields)
+        FFields
+            = std::make_unique<FieldsService>(FContext, [this](const QString &xMsg) { ShowMessage(xMsg); });
+    return *FFields;
 }
-
-void setText(TDataSet *set, const QString &name, const QString &value)
-{
-    if (TField *field = set->findField(name))
-        SetField(field, value, true);
-}
-
-} // namespace
 
 QString TdmBase::GetDisplayName(const QString &xTable, const QString &xField)
 {
-    QString result;
-    try {
-        PrepareSQL(&qrySys,
-            u"SELECT * FROM ADMMD WHERE MD001="_s + QuotedStr(xTable) + u" AND MD003="_s + QuotedStr(xField)
-                + u"  "_s,
-            false);
-        if (RunSQL(&qrySys, QVariant(), 0, false) && !qrySys.isEmpty())
-            result = qrySys.fieldByName(u"MD004"_s).asString();
-    } catch (...) {
-        result.clear();
-    }
-    qrySys.close();
-    return result;
+    return fields().GetDisplayName(xTable, xField);
 }
 
 void TdmBase::GetDisplayField(TDataSet *xSet, const QString &xTable)
 {
-    try {
-        PrepareSQL(&qrySys,
-            u"SELECT MD003,MD004 FROM ADMMD WHERE MD001="_s + QuotedStr(xTable) + u"  ORDER BY MD003 "_s,
-            false);
-        if (!RunSQL(&qrySys, QVariant(), 0, false))
-            throw plat::Error(Glb->runSqlError);
-        for (qrySys.first(); !qrySys.eof(); qrySys.next()) {
-            TField *field = xSet->findField(plat::trim(qrySys.fieldByName(u"MD003"_s).asString()));
-            // Captions still in ASCII (such as the raw column name) take the dictionary's caption.
-            if (field && field->label().left(2) < u"zz"_s)
-                field->displayLabel = plat::trim(qrySys.fieldByName(u"MD004"_s).asString());
-        }
-    } catch (const std::exception &e) {
-        ShowMessage(u"GetDisplayField ERROR : "_s + plat::errorText(e));
-    }
-    qrySys.close();
+    fields().GetDisplayField(xSet, xTable);
 }
 
 void TdmBase::SetLabelWidth(TDataSet *xDataSet)
 {
-    struct Audit {
-        QString name, caption;
-        bool date;
-    };
-    static const Audit audits[] = { { u"CREATOR"_s, u"建檔者"_s, false },
-        { u"COMPANY"_s, u"公司代號"_s, false }, { u"USR_GROUP"_s, u"建立群組"_s, false },
-        { u"CREATE_DATE"_s, u"建立日期"_s, true }, { u"MODIFIER"_s, u"修改者"_s, false },
-        { u"MODI_DATE"_s, u"修改日期"_s, true }, { u"FLAG"_s, u"旗標"_s, false } };
-    auto dateHandler = [this](TField &f, QString &t, bool d) { DateFieldGetText(f, t, d); };
-    for (TField *field : xDataSet->fields()) {
-        if (shownWidth(*field) > 20)
-            field->displayWidth = 20;
-        if (field->label().contains(u"日") || field->fieldName().contains(u"日")) {
-            field->displayWidth = 12;
-            field->onGetText = dateHandler;
-        }
-        for (const Audit &audit : audits) {
-            if (field->fieldName() != audit.name)
-                continue;
-            field->displayLabel = LangText(audit.caption, audit.name);
-            if (audit.date) {
-                field->onGetText = dateHandler;
-                field->displayWidth = 12;
-            }
-        }
-    }
+    fields().SetLabelWidth(xDataSet);
 }
 
 void TdmBase::SetFieldLabel(TDataSet *xDataSet, const QString &xSQLDisplay)
 {
-    try {
-        QStringList lines = StringListLines(xSQLDisplay);
-        if (lines.isEmpty())
-            for (const TField *field : xDataSet->fields())
-                if (field->visible)
-                    lines.append(field->fieldName() + u',' + field->label());
-        auto dateHandler = [this](TField &f, QString &t, bool d) { DateFieldGetText(f, t, d); };
-        auto timeHandler = [this](TField &f, QString &t, bool d) { TimeFieldGetText(f, t, d); };
-        for (const QString &raw : std::as_const(lines)) {
-            try {
-                const QString line = plat::trim(raw);
-                TField *field = xDataSet->findField(GetToken(line, u","_s, 1));
-                if (!field || field->dataType() == FieldType::DateTime)
-                    continue;
-                const QString caption = GetToken(line, u","_s, 2);
-                const QString width = GetToken(line, u","_s, 3);
-                if (caption.isEmpty())
-                    field->setVisible(false);
-                else
-                    field->displayLabel = caption;
-                if (Glb->LanguageID != 2) {
-                    ztSetGetText(caption, field);
-                } else {
-                    const QString upper = caption.toUpper();
-                    field->displayLabel = upper;
-                    if (upper.contains(u"DATE")) {
-                        field->onGetText = dateHandler;
-                        field->displayWidth = 12;
-                    } else if (upper.contains(u"TIME")) {
-                        field->onGetText = timeHandler;
-                        field->displayWidth = 6;
-                    } else {
-                        field->onGetText = nullptr;
-                    }
-                    if (shownWidth(*field) > 100)
-                        field->displayWidth = 20;
-                }
-                int value = 0;
-                if (!width.isEmpty() && plat::tryStrToInt(plat::trim(width), value))
-                    field->displayWidth = value;
-            } catch (...) {
-                // A line that cannot be applied is skipped.
-                AppendProgramLog(u"SetFieldLabel "_s + raw + u": "_s + plat::currentErrorText());
-            }
-        }
-    } catch (...) {
-        ShowMessage(u"設定中文欄位名稱錯誤."_s);
-    }
+    fields().SetFieldLabel(xDataSet, xSQLDisplay);
 }
 
 void TdmBase::ztSetGetText(const QString &mDisplayLabel, TField *xField)
 {
-    using Handler = void (TdmBase::*)(TField &, QString &, bool);
-    Handler handler = nullptr;
-    int width = 0;
-    if (mDisplayLabel.contains(u"月日")) {
-        handler = &TdmBase::MDFieldGetText;
-        width = 6;
-    } else if (mDisplayLabel.contains(u"日")) {
-        handler = &TdmBase::DateFieldGetText;
-        width = 11;
-    } else if (mDisplayLabel.contains(u"年月")) {
-        handler = &TdmBase::YearMonthFieldGetText;
-        width = 8;
-    } else if (mDisplayLabel.contains(u"時間")) {
-        handler = &TdmBase::TimeFieldGetText;
-        width = 6;
-    } else if (mDisplayLabel.contains(u'%') && !mDisplayLabel.contains(u"是否")) {
-        handler = &TdmBase::PercentFieldGetText;
-        width = 8;
-    }
-    if (!handler) {
-        xField->onGetText = nullptr;
-        return;
-    }
-    xField->onGetText = [this, handler](TField &f, QString &t, bool d) { (this->*handler)(f, t, d); };
-    xField->displayWidth = width;
+    fields().ztSetGetText(mDisplayLabel, xField);
 }
 
 void TdmBase::ClearNullDateField(TDataSet *xTable)
 {
-    if (xTable->state() != DataSetState::Edit && xTable->state() != DataSetState::Insert)
-        return;
-    for (TField *field : xTable->fields()) {
-        const FieldType type = field->dataType();
-        const bool text
-            = type == FieldType::String || type == FieldType::WideString || type == FieldType::FixedChar;
-        if (!text || !field->isNull() || field->size() != 8 || field->editMask.isEmpty() || field->readOnly)
-            continue;
-        const QString mask = field->editMask;
-        field->editMask.clear();
-        SetField(field, QString(), false);
-        field->editMask = mask;
-    }
+    fields().ClearNullDateField(xTable);
 }
 
 void TdmBase::DefaultManagerField(TDataSet *xDataSet, const QString &xPrid)
 {
-    const QDateTime now = plat::now();
-    const QString today = now.toString(u"yyyyMMdd"_s);
-    const QString time = now.toString(u"HH:mm:ss"_s);
-    if (xDataSet->state() == DataSetState::Insert) {
-        setText(xDataSet, u"FLAG"_s, u"1"_s);
-        setText(xDataSet, u"CREATOR"_s, FUserID);
-        setText(xDataSet, u"COMPANY"_s, CompanyID);
-        setText(xDataSet, u"USR_GROUP"_s, Glb->UserGroup);
-        setText(xDataSet, u"CREATE_DATE"_s, today);
-        setText(xDataSet, u"CREATE_TIME"_s, time);
-        setText(xDataSet, u"CREATE_AP"_s, Glb->ComputerName);
-        setText(xDataSet, u"CREATE_PRID"_s, xPrid);
-        setText(xDataSet, u"MODIFIER"_s, FUserID);
-        for (const QString &name : { u"MODI_DATE"_s, u"MODI_TIME"_s, u"MODI_AP"_s, u"MODI_PRID"_s })
-            setText(xDataSet, name, QString());
-    } else if (xDataSet->state() == DataSetState::Edit) {
-        if (TField *flag = xDataSet->findField(u"FLAG"_s))
-            SetField(flag, QString::number((flag->asInteger() + 1) % 999), true);
-        setText(xDataSet, u"MODIFIER"_s, FUserID);
-        setText(xDataSet, u"MODI_DATE"_s, today);
-        setText(xDataSet, u"MODI_TIME"_s, time);
-        setText(xDataSet, u"MODI_AP"_s, Glb->ComputerName);
-        setText(xDataSet, u"MODI_PRID"_s, xPrid);
-    }
+    fields().DefaultManagerField(xDataSet, xPrid);
 }
 
 void TdmBase::DateFieldGetText(TField &Sender, QString &Text, bool DisplayText)
@@ -252,33 +76,5 @@ void TdmBase::PercentFieldGetText(TField &Sender, QString &Text, bool DisplayTex
 
 void TdmBase::YearFieldGetText(TField &Sender, QString &Text, bool)
 {
-    try {
-        if (Sender.isNull() || plat::trim(Sender.asString()).isEmpty()) {
-            Text.clear();
-            return;
-        }
-        const QString year = Sender.asString().left(4);
-        if (!(year > u"0"_s))
-            return;
-        int y = 0;
-        if (!plat::tryStrToInt(year, y))
-            y = 0;
-        switch (DateKind) {
-        case 1:
-        case 2:
-        case 3:
-            Text = plat::formatZeroPad(y, 4);
-            break;
-        case 4:
-            Text = QString::number(y - 1911);
-            break;
-        case 5:
-            Text = plat::formatZeroPad(y - 1911, 3);
-            break;
-        default:
-            break;
-        }
-    } catch (...) {
-        Text.clear();
-    }
+    FieldsService::YearFieldGetText(Sender, Text, DateKind);
 }

@@ -50,6 +50,10 @@ class BonusService;
 class SignOffService;
 class ImportService;
 class ChecksService;
+class LookupService;
+class JobQueueService;
+class CallsService;
+class FieldsService;
 class TdmRestClient;
 // Components whose classes arrive with later parts of the system.
 class TDataSource;
@@ -668,6 +672,14 @@ private:
     ImportService &dataImport();
     std::unique_ptr<ChecksService> FChecks;
     ChecksService &checks();
+    std::unique_ptr<LookupService> FLookup;
+    LookupService &lookup();
+    std::unique_ptr<JobQueueService> FJobQueue;
+    JobQueueService &jobQueue();
+    std::unique_ptr<CallsService> FCalls;
+    CallsService &calls();
+    std::unique_ptr<FieldsService> FFields;
+    FieldsService &fields();
 };
 
 // The data module the program creates.

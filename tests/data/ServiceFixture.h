@@ -4,6 +4,7 @@
 #pragma once
 #include "data/DataContext.h"
 #include "data/DataModuleFixture.h"
+#include "platform/Codepage.h"
 
 namespace qntest {
 
@@ -48,6 +49,18 @@ protected:
         for (const auto &row : company->select(sql, bound(values)).rows)
             result.append(row.value(0).toString());
         return result;
+    }
+
+    // The program log (AppendProgramLog) written into the temporary folder.
+    void keepProgramLog()
+    {
+        glb.glb.ExePath = root.path() + u"/"_s;
+        glb.glb.ExeFile = u"VAZEDADAZOV2"_s;
+    }
+    QString programLog() const
+    {
+        QFile file(root.path() + u"/VAZEDADAZOV2_LOG.TXT"_s);
+        return file.open(QIODevice::ReadOnly) ? plat::codepage::fromAnsi(file.readAll()) : QString();
     }
 
     QTemporaryDir root;
