@@ -31,6 +31,8 @@ public:
     void scrolled(Dataset &) override { m_model.onScrolled(); }
     void dataChanged(Dataset &) override { m_model.reshape(); }
     void layoutChanged(Dataset &) override { m_model.reshape(); }
+    // A dataset destroyed before its grid: the model lets go of it and its fields.
+    void destroyed(Dataset &) override { m_model.setDataSet(nullptr); }
 
 private:
     DatasetModel &m_model;

@@ -4,8 +4,8 @@
 // through the fields' setters, so the fields' validators run.
 //
 // Rows other than the cursor's are read through a private clone of the cursor,
-// so drawing never moves the dataset or fires its scroll events. The dataset
-// must outlive the model, or be detached first (setDataSet(nullptr)).
+// so drawing never moves the dataset or fires its scroll events. A dataset
+// destroyed first leaves the model empty.
 #pragma once
 #include "platform/db/Dataset.h"
 #include "qn_export.h"

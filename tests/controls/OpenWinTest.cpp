@@ -465,4 +465,23 @@ TEST_F(GridTest, InsertShowsTheNewRowUntilCancelled)
     EXPECT_EQ(cell(0, 0) + cell(1, 0) + cell(2, 0), u"BCA"_s);
 }
 
+TEST(GridModel, ADatasetDestroyedBeforeItsGridLeavesTheGridEmpty)
+{
+    TztDBGrid grid;
+    {
+        plat::db::Dataset ds;
+        ds.addField(u"CODE"_s, FieldType::String, 4);
+        ds.createDataSet();
+        ds.append();
+        ds.fieldByName(u"CODE"_s).setAsString(u"A"_s);
+        ds.post();
+        grid.setDataSet(&ds);
+        ASSERT_EQ(grid.model()->rowCount(), 1);
+    }
+    // A form frees its datasets before its widgets: the grid must not read them.
+    EXPECT_EQ(grid.datasetModel()->dataSet(), nullptr);
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_EQ(grid.model()->columnCount(), 0);
+}
+
 } // namespace
