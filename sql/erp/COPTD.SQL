@@ -37,7 +37,7 @@ CREATE TABLE [dbo].[COPTD] (
 	[TD032] [numeric](20, 6) NULL,
 	[TD033] [numeric](20, 6) NULL,
 	[TD034] [numeric](20, 6) NULL,
-	[TD035] [char](1) NULL,
+	[TD035] [numeric](20, 6) NULL,
 	[TD036] [varchar](4) NULL,
 	CONSTRAINT [PK_COPTD] PRIMARY KEY CLUSTERED ([TD001], [TD002], [TD003]) ON [PRIMARY]
 ) ON [PRIMARY]

@@ -27,18 +27,6 @@ protected:
                 { u"OUT"_s, u"2"_s, u"Y"_s, u"Y"_s, u"N"_s } });
     }
 
-    static QVariant user() { return QVariantList { u"COMP"_s, u"U1"_s, u"G1"_s, kToday, u"DEMO"_s }; }
-
-    // A query on DEMO positioned on its first row.
-    std::unique_ptr<plat::db::Query> source(const QString &xSql)
-    {
-        auto query = std::make_unique<plat::db::Query>(&dm->ADOConnection1);
-        query->setSQL(xSql);
-        query->open();
-        query->first();
-        return query;
-    }
-
     // An INVTA/INVTB line as the inventory engines select it: the document
     // type's flags and the warehouses' kinds joined in.
     std::unique_ptr<plat::db::Query> stockLine(const QString &xType, const QString &xCode,
@@ -57,24 +45,6 @@ protected:
                "LEFT JOIN CMSMC C2 ON C2.MC001=INVTB.TB013"_s;
     }
 
-    // The first row of a query as "a|b|c": numbers plainly, "~" for null, "-" for no row.
-    QString row(const QString &xSql)
-    {
-        const plat::db::Rows found = dm->ADOConnection1.select(xSql);
-        if (found.rows.isEmpty())
-            return u"-"_s;
-        QStringList out;
-        for (const QVariant &v : found.rows.first()) {
-            if (!v.isValid() || v.isNull())
-                out << u"~"_s;
-            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int
-                || v.typeId() == QMetaType::LongLong)
-                out << QString::number(v.toDouble(), 'g', 12);
-            else
-                out << v.toString().trimmed();
-        }
-        return out.join(u'|');
-    }
     QString stock(const QString &xItem, const QString &xWarehouse)
     {
         return row(u"SELECT MC007,MC008,MC011,MC012,MC013,MC014,FLAG FROM INVMC WHERE MC001='"_s + xItem
@@ -141,8 +111,8 @@ TEST_F(InventoryUpdatersTest, WarehouseStockOfAStockDocumentLine)
         auto line = stockLine(c.type, code, itemCode, c.warehouse, 2);
         TUpdateINVMC updater(u"TXNINVI05"_s, dm->ADOConnection1);
         QVariant msg;
-        ASSERT_TRUE(
-            updater.update(*line, c.confirm ? u"A"_s : u"B"_s, msg, QVariantList { c.date, 4, 40 }, user()));
+        ASSERT_TRUE(updater.update(
+            *line, c.confirm ? u"A"_s : u"B"_s, msg, QVariantList { c.date, 4, 40 }, userData()));
         EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVMC"_s, itemCode + u' ' + c.warehouse }));
         EXPECT_EQ(stock(itemCode, c.warehouse), c.expected);
         EXPECT_EQ(row(u"SELECT MODI_DATE FROM INVMC WHERE MC001='"_s + itemCode + u"'"_s),
@@ -213,7 +183,7 @@ TEST_F(InventoryUpdatersTest, WarehouseStockOfOtherDocumentKinds)
         auto line = source(c.sql);
         TUpdateINVMC updater(c.code, dm->ADOConnection1);
         QVariant msg;
-        ASSERT_TRUE(updater.update(*line, c.confirm ? u"A"_s : u"B"_s, msg, c.other, user()));
+        ASSERT_TRUE(updater.update(*line, c.confirm ? u"A"_s : u"B"_s, msg, c.other, userData()));
         EXPECT_TRUE(msg.toStringList().value(0).isEmpty());
         QStringList found;
         for (const QString &key : c.check)
@@ -261,7 +231,7 @@ TEST_F(InventoryUpdatersTest, WarehouseStockOfAssemblyHalves)
         QVariant msg;
         const QVariantList other = bomi05 ? QVariantList { kToday, c.firstLine, 6, 8, 10 }
                                           : QVariantList { kToday, c.firstLine, 6, 8, 10, 7 };
-        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, user()));
+        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, userData()));
         EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVMC"_s, u"C1 W1"_s }));
         EXPECT_EQ(stock(u"C1"_s, u"W1"_s), c.component);
         EXPECT_EQ(stock(u"A1"_s, u"W3"_s), c.other);
@@ -272,7 +242,7 @@ TEST_F(InventoryUpdatersTest, WarehouseStockOfAssemblyHalves)
                        "'Y' AS MQ012, 'Y' AS MQ013, 'Y' AS D_MB019, 'Y' AS M_MB019"_s);
     TUpdateINVMC updater(u"TXNBOMI05"_s, dm->ADOConnection1);
     QVariant msg;
-    ASSERT_TRUE(updater.update(*line, u"A"_s, msg, QVariantList { kToday, false, 6, 8, 10 }, user()));
+    ASSERT_TRUE(updater.update(*line, u"A"_s, msg, QVariantList { kToday, false, 6, 8, 10 }, userData()));
     EXPECT_EQ(stock(u"C1"_s, u"W1"_s), u"6|-10|||20240305|~|1"_s);
     EXPECT_EQ(stock(u"A1"_s, u"W3"_s), u"8|13||20240305||~|1"_s);
 }
@@ -316,7 +286,7 @@ TEST_F(InventoryUpdatersTest, WarehouseStockFromTheValueArray)
         TUpdateINVMC updater(u"TXNPURI09"_s, dm->ADOConnection1);
         QVariant msg;
         EXPECT_EQ(updater.update2(QVariantList { u"DEMO"_s } + c.source, c.confirm ? u"A"_s : u"B"_s, msg,
-                      QVariantList { kToday }, user()),
+                      QVariantList { kToday }, userData()),
             c.result);
         EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVMC"_s, u"V1 W1"_s }));
         EXPECT_EQ(stock(u"V1"_s, u"W1"_s), c.expected);
@@ -334,7 +304,7 @@ TEST_F(InventoryUpdatersTest, WarehouseStockFailuresAndUnhandledCodes)
     {
         TUpdateINVMC updater(u"TXNINVI08"_s, dm->ADOConnection1);
         QVariant msg;
-        EXPECT_FALSE(updater.update(*line, u"A"_s, msg, QVariantList { kToday, 6, 4, 40 }, user()));
+        EXPECT_FALSE(updater.update(*line, u"A"_s, msg, QVariantList { kToday, 6, 4, 40 }, userData()));
         const QStringList failed = msg.toStringList();
         EXPECT_TRUE(failed.value(0).contains(u"stock locked"_s)) << failed.value(0).toStdString();
         EXPECT_EQ(failed.mid(1), (QStringList { u"INVMC"_s, u"T1 W1 W3"_s }));
@@ -348,7 +318,7 @@ TEST_F(InventoryUpdatersTest, WarehouseStockFailuresAndUnhandledCodes)
     TUpdateINVMC other(u"TXNPURI09"_s, dm->ADOConnection1);
     QVariant kept;
     other.Msg = QStringList { u"x"_s, u"INVMC"_s, u"before"_s };
-    EXPECT_TRUE(other.update(*line, u"A"_s, kept, QVariantList { kToday, 1, 1, 1 }, user()));
+    EXPECT_TRUE(other.update(*line, u"A"_s, kept, QVariantList { kToday, 1, 1, 1 }, userData()));
     EXPECT_EQ(kept.toStringList(), (QStringList { u"x"_s, u"INVMC"_s, u"before"_s }));
     EXPECT_EQ(stock(u"T1"_s, u"W1"_s), u"6|60|20240101|20240101|20240305|1|6"_s);
 }
@@ -415,7 +385,7 @@ TEST_F(InventoryUpdatersTest, ItemTotalsOfStockLines)
         const QString itemCode = line->field(0)->asString();
         TUpdateINVMB updater(c.code, dm->ADOConnection1);
         QVariant msg;
-        EXPECT_EQ(updater.update(*line, c.confirm ? u"A"_s : u"B"_s, msg, c.other, user()), c.result);
+        EXPECT_EQ(updater.update(*line, c.confirm ? u"A"_s : u"B"_s, msg, c.other, userData()), c.result);
         EXPECT_EQ(msg.toStringList(), (QStringList { c.msg0, u"INVMB"_s, itemCode }));
         EXPECT_EQ(item(itemCode), c.expected);
         EXPECT_TRUE(updater.AlertFile.isEmpty());
@@ -424,7 +394,7 @@ TEST_F(InventoryUpdatersTest, ItemTotalsOfStockLines)
     auto line = source(u"SELECT 'NONE' AS TJ004, 2 AS TJ035, '1' AS MC004"_s);
     TUpdateINVMB updater(u"TXNCOPI09"_s, dm->ADOConnection1);
     QVariant msg;
-    EXPECT_TRUE(updater.update(*line, u"A"_s, msg, QVariantList { kToday, 14, 40, 10 }, user()));
+    EXPECT_TRUE(updater.update(*line, u"A"_s, msg, QVariantList { kToday, 14, 40, 10 }, userData()));
     EXPECT_EQ(item(u"NONE"_s), u"-"_s);
 }
 
@@ -456,7 +426,7 @@ TEST_F(InventoryUpdatersTest, ItemLastPurchasePrices)
         QVariant msg;
         // [5] local decimals, [6] document decimals, [8] packing, [9] local currency, [10] read quantity.
         ASSERT_TRUE(updater.update(*line, u"A"_s, msg,
-            QVariantList { kToday, 14, 40, c.lastPrice, 0, u"2"_s, u"3"_s, 0, 2, u"NTD"_s, 10 }, user()));
+            QVariantList { kToday, 14, 40, c.lastPrice, 0, u"2"_s, u"3"_s, 0, 2, u"NTD"_s, 10 }, userData()));
         EXPECT_EQ(row(u"SELECT MB048,MB049,MB050,MB102,MB064,MB065,MB089 FROM INVMB"_s), c.expected);
     }
 }
@@ -498,7 +468,7 @@ TEST_F(InventoryUpdatersTest, ItemTotalsOfAssemblyHalves)
                                   : u"SELECT 'C1' AS TG004, 'A1' AS TF004, "_s + c.flags);
         TUpdateINVMB updater(c.code, dm->ADOConnection1);
         QVariant msg;
-        EXPECT_EQ(updater.update(*line, u"A"_s, msg, c.other, user()), c.result);
+        EXPECT_EQ(updater.update(*line, u"A"_s, msg, c.other, userData()), c.result);
         EXPECT_EQ(
             msg.toStringList(), (QStringList { c.result ? QString() : u"skip"_s, u"INVMB"_s, u"C1"_s }));
         EXPECT_EQ(item(u"C1"_s), c.component);
@@ -529,14 +499,14 @@ TEST_F(InventoryUpdatersTest, ItemChangeCopiesAfterOrBeforeValues)
     auto line = source(sql);
     TUpdateINVMB updater(u"TXNWSCI10"_s, dm->ADOConnection1);
     QVariant msg;
-    ASSERT_TRUE(updater.update(*line, u"A"_s, msg, QVariantList { kToday }, user()));
+    ASSERT_TRUE(updater.update(*line, u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVMB"_s, u"K1"_s }));
     EXPECT_EQ(row(read), u"4|6|8|10|12|14|16|18|B|7|T|D|F|H|J|L|N|P|1|20240305"_s);
-    ASSERT_TRUE(updater.update(*line, u"B"_s, msg, QVariantList { kToday }, user()));
+    ASSERT_TRUE(updater.update(*line, u"B"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(row(read), u"3|5|7|9|11|13|15|17|A|6|S|C|E|G|I|K|M|O|2|20240305"_s);
     // An item without a row: nothing to write.
     auto missing = source(u"SELECT 'K2' AS MJ001, "_s + select.join(u", "_s));
-    EXPECT_TRUE(updater.update(*missing, u"A"_s, msg, QVariantList { kToday }, user()));
+    EXPECT_TRUE(updater.update(*missing, u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVMB"_s, u"K2"_s }));
     EXPECT_EQ(item(u"K2"_s), u"-"_s);
 }
@@ -564,15 +534,15 @@ TEST_F(InventoryUpdatersTest, ItemCreationFromARequest)
     };
 
     // An existing item code: false, nothing written.
-    ASSERT_FALSE(
-        updater.update2(request(u"R1"_s, u"EX1"_s, u"D"_s), u"A"_s, msg, QVariantList { kToday }, user()));
+    ASSERT_FALSE(updater.update2(
+        request(u"R1"_s, u"EX1"_s, u"D"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVMB"_s, u"R1"_s }));
     EXPECT_EQ(row(u"SELECT ISNULL(MI006,''),FLAG FROM BOMMI WHERE MI001='R1'"_s), u"|999"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVMB"_s), u"1");
 
     // A new item code: the item row, the request's MI006, its BOMMN and BOMMM rows.
-    ASSERT_TRUE(
-        updater.update2(request(u"R1"_s, u"NEW1"_s, u"D"_s), u"A"_s, msg, QVariantList { kToday }, user()));
+    ASSERT_TRUE(updater.update2(
+        request(u"R1"_s, u"NEW1"_s, u"D"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVMB"_s, u"R1"_s }));
     EXPECT_EQ(
         row(u"SELECT MB002,MB003,MB004,MB005,MB010,MB011,MB019,MB020,MB022,MB025,MB026,MB028,MB030,MB031,"
@@ -587,8 +557,8 @@ TEST_F(InventoryUpdatersTest, ItemCreationFromARequest)
         row(u"SELECT MM002,MM003,MM004,MM005 FROM BOMMM WHERE MM001='R1'"_s), u"NEW1|20240301|20240331|2"_s);
 
     // An item already assigned (MI006): the request's rows take it, no item is created.
-    ASSERT_TRUE(
-        updater.update2(request(u"R2"_s, u"NEW2"_s, u"D"_s), u"A"_s, msg, QVariantList { kToday }, user()));
+    ASSERT_TRUE(updater.update2(
+        request(u"R2"_s, u"NEW2"_s, u"D"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(item(u"NEW2"_s), u"-"_s);
     EXPECT_EQ(row(u"SELECT MN005,MN008 FROM BOMMN WHERE MN001='P1' AND MN002='0001'"_s), u"EX1|1"_s);
     EXPECT_EQ(row(u"SELECT MN005,MN008 FROM BOMMN WHERE MN001='P3'"_s), u"EX1|2"_s);
@@ -596,19 +566,19 @@ TEST_F(InventoryUpdatersTest, ItemCreationFromARequest)
 
     // Kind "M" with an assigned item copies the item's MB030 and MB031.
     rawSql(u"UPDATE BOMMN SET MN008='1'; UPDATE BOMMM SET MM005='1'"_s);
-    ASSERT_TRUE(
-        updater.update2(request(u"R2"_s, u"NEW2"_s, u"M"_s), u"A"_s, msg, QVariantList { kToday }, user()));
+    ASSERT_TRUE(updater.update2(
+        request(u"R2"_s, u"NEW2"_s, u"M"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(
         row(u"SELECT MN005,MN006,MN007,MN008 FROM BOMMN WHERE MN001='P3'"_s), u"EX1|20240101|20241231|2"_s);
     EXPECT_EQ(
         row(u"SELECT MM002,MM003,MM004,MM005 FROM BOMMM WHERE MM001='R2'"_s), u"EX1|20240101|20241231|2"_s);
 
     // A missing request, and any other code: false.
-    EXPECT_FALSE(
-        updater.update2(request(u"R9"_s, u"NEW9"_s, u"D"_s), u"A"_s, msg, QVariantList { kToday }, user()));
+    EXPECT_FALSE(updater.update2(
+        request(u"R9"_s, u"NEW9"_s, u"D"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
     TUpdateINVMB otherCode(u"TXNBOMI05"_s, dm->ADOConnection1);
-    EXPECT_FALSE(
-        otherCode.update2(request(u"R1"_s, u"NEW9"_s, u"D"_s), u"A"_s, msg, QVariantList { kToday }, user()));
+    EXPECT_FALSE(otherCode.update2(
+        request(u"R1"_s, u"NEW9"_s, u"D"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(item(u"NEW9"_s), u"-"_s);
 }
 
@@ -625,14 +595,14 @@ TEST_F(InventoryUpdatersTest, StockCountRows)
     const QString read = u"SELECT TD002,TD006,TD009,TD015,FLAG,COMPANY,CREATOR,MODI_DATE FROM INVTD WHERE "
                          "TD003='I1'"_s;
     QVariant msg;
-    ASSERT_TRUE(updater.update(count(u"I1"_s, 10), u"A"_s, msg, QVariantList { kToday }, user()));
+    ASSERT_TRUE(updater.update(count(u"I1"_s, 10), u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVTD"_s, u"C001 I1 L1 W1"_s }));
     EXPECT_EQ(row(read), u"20240305|10|note|5|1|COMP|U1|~"_s);
-    ASSERT_TRUE(updater.update(count(u"I2"_s, 1), u"A"_s, msg, QVariantList { kToday }, user()));
+    ASSERT_TRUE(updater.update(count(u"I2"_s, 1), u"A"_s, msg, QVariantList { kToday }, userData()));
 
     // Again: an update that leaves the audit columns and MODI_DATE alone.
     rawSql(u"UPDATE INVTD SET FLAG=999 WHERE TD003='I1'"_s);
-    ASSERT_TRUE(updater.update(count(u"I1"_s, 12), u"A"_s, msg, QVariantList { u"20240306"_s }, user()));
+    ASSERT_TRUE(updater.update(count(u"I1"_s, 12), u"A"_s, msg, QVariantList { u"20240306"_s }, userData()));
     EXPECT_EQ(row(read), u"20240305|12|note|5|1|COMP|U1|~"_s);
 
     // A row created by another writer between the select and the insert.
@@ -640,24 +610,24 @@ TEST_F(InventoryUpdatersTest, StockCountRows)
            "INSERT INTO INVTD (TD001,TD003,TD004,TD005,TD006,FLAG) VALUES "
            "(NEW.TD001,'I3',NEW.TD004,NEW.TD005,0,4); "
            "SELECT RAISE(FAIL,'Violation of PRIMARY KEY constraint ''PK_INVTD''.'); END"_s);
-    ASSERT_TRUE(updater.update(count(u"I3"_s, 7), u"A"_s, msg, QVariantList { kToday }, user()));
+    ASSERT_TRUE(updater.update(count(u"I3"_s, 7), u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(msg.toStringList().value(0), QString());
     EXPECT_EQ(row(u"SELECT TD006,TD015,FLAG,COMPANY FROM INVTD WHERE TD003='I3'"_s), u"7|5|5|~"_s);
     EXPECT_TRUE(updater.AlertFile.isEmpty());
 
     // A failing statement.
     failWrites(u"INVTD"_s, u"UPDATE"_s, u"NEW.TD003='I2'"_s, u"count locked"_s);
-    EXPECT_FALSE(updater.update(count(u"I2"_s, 3), u"A"_s, msg, QVariantList { kToday }, user()));
+    EXPECT_FALSE(updater.update(count(u"I2"_s, 3), u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_TRUE(msg.toStringList().value(0).contains(u"count locked"_s));
     EXPECT_EQ(msg.toStringList().value(2), u"C001 I2 L1 W1"_s);
     EXPECT_TRUE(updater.AlertFile.startsWith(u"TRANSMANAGERS-TXNINVI06:INVTD LINE[213] "_s));
 
     // Un-confirming any line deletes the whole count; a further line finds nothing.
     rows(u"INVTD"_s, u"TD001,TD003,TD004,TD005,FLAG"_s, { { u"C002"_s, u"I1"_s, u"L1"_s, u"W1"_s, 1 } });
-    ASSERT_TRUE(updater.update(count(u"I2"_s, 0), u"B"_s, msg, QVariantList { kToday }, user()));
+    ASSERT_TRUE(updater.update(count(u"I2"_s, 0), u"B"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVTD WHERE TD001='C001'"_s), u"0");
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVTD"_s), u"1");
-    EXPECT_TRUE(updater.update(count(u"I1"_s, 0), u"B"_s, msg, QVariantList { kToday }, user()));
+    EXPECT_TRUE(updater.update(count(u"I1"_s, 0), u"B"_s, msg, QVariantList { kToday }, userData()));
 
     // A run whose database kind is not SQL Server stores an empty TD004 as asterisks.
     QVariantList values = count(u"I4"_s, 1).toList();
@@ -855,17 +825,17 @@ TEST_F(InventoryUpdaterPlans, NoStatementPerLineReadsAWholeTable)
     recorder.start();
     for (const QString &action : { u"A"_s, u"B"_s }) {
         TUpdateINVMC stock(u"TXNINVI05"_s, dm->ADOConnection1);
-        EXPECT_TRUE(stock.update(*stockDocument, action, msg, QVariantList { kToday, 4, 40 }, user()));
+        EXPECT_TRUE(stock.update(*stockDocument, action, msg, QVariantList { kToday, 4, 40 }, userData()));
         TUpdateINVMB item(u"TXNINVI05"_s, dm->ADOConnection1);
-        EXPECT_TRUE(item.update(*itemLine, action, msg, QVariantList { kToday, 14, 10, 40 }, user()));
+        EXPECT_TRUE(item.update(*itemLine, action, msg, QVariantList { kToday, 14, 10, 40 }, userData()));
         itemLine = source(u"SELECT 'B2' AS TB004, 2 AS TB022, '1' AS MQ010, '1' AS MC004"_s);
         TUpdateINVTD count(u"TXNINVI06"_s, dm->ADOConnection1);
-        EXPECT_TRUE(count.update(countLine, action, msg, QVariantList { kToday }, user()));
+        EXPECT_TRUE(count.update(countLine, action, msg, QVariantList { kToday }, userData()));
     }
     TUpdateINVMB request(u"TXNBOMI13"_s, dm->ADOConnection1);
     EXPECT_TRUE(request.update2(QVariantList { u"DEMO"_s, u"R1"_s, u"NEW1"_s, u"20240301"_s, u"20240331"_s,
                                     u"D"_s, u"P1"_s, u"0001"_s },
-        u"A"_s, msg, QVariantList { kToday }, user()));
+        u"A"_s, msg, QVariantList { kToday }, userData()));
     const QStringList statements = recorder.stop();
     EXPECT_FALSE(statements.filter(u"BOMMN"_s).isEmpty());
     for (const QString &sql : statements)

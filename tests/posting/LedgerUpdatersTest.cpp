@@ -32,18 +32,6 @@ protected:
         return { u"INVLA"_s, u"INVMF"_s, u"INVME"_s, u"CMSMC"_s, u"CMSMQ"_s, u"INVTA"_s, u"INVTB"_s };
     }
 
-    static QVariant user() { return QVariantList { u"COMP"_s, u"U1"_s, u"G1"_s, kToday, u"DEMO"_s }; }
-
-    // A query on DEMO positioned on its first row.
-    std::unique_ptr<plat::db::Query> source(const QString &xSql)
-    {
-        auto query = std::make_unique<plat::db::Query>(&dm->ADOConnection1);
-        query->setSQL(xSql);
-        query->open();
-        query->first();
-        return query;
-    }
-
     // Line 0001 of T1 0001: 5 of item I1 with batch number xBatch, W1 to W2.
     std::unique_ptr<plat::db::Query> transferLine(const TransferColumns &xColumns,
         const QString &xKindOut = u"1"_s, const QString &xKindIn = u"1"_s, const QString &xBatch = u"L1"_s)
@@ -55,24 +43,6 @@ protected:
                           xKindOut, xKindIn));
     }
 
-    // The first row of a query as "a|b|c": numbers plainly, "~" for null, "-" for no row.
-    QString row(const QString &xSql)
-    {
-        const plat::db::Rows found = dm->ADOConnection1.select(xSql);
-        if (found.rows.isEmpty())
-            return u"-"_s;
-        QStringList out;
-        for (const QVariant &v : found.rows.first()) {
-            if (!v.isValid() || v.isNull())
-                out << u"~"_s;
-            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int
-                || v.typeId() == QMetaType::LongLong)
-                out << QString::number(v.toDouble(), 'g', 12);
-            else
-                out << v.toString().trimmed();
-        }
-        return out.join(u'|');
-    }
     // The ledger row of a line and sign.
     QString ledger(int xSign, const QString &xType = u"T1"_s, const QString &xLine = u"0001"_s)
     {
@@ -157,7 +127,7 @@ TEST_F(LedgerUpdatersTest, LedgerRowsOfATransferLine)
         auto line = transferLine(c.columns, c.kindOut, c.kindIn);
         TUpdateINVLA updater(c.columns.code, dm->ADOConnection1);
         QVariant msg;
-        ASSERT_TRUE(updater.update(*line, c.confirm ? u"A"_s : u"B"_s, msg, transferCosts(), user()));
+        ASSERT_TRUE(updater.update(*line, c.confirm ? u"A"_s : u"B"_s, msg, transferCosts(), userData()));
         EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVLA"_s, u"I1 20240305 T1 0001 0001"_s }));
         EXPECT_EQ(ledger(-1), c.out);
         EXPECT_EQ(ledger(1), c.in);
@@ -168,7 +138,7 @@ TEST_F(LedgerUpdatersTest, LedgerRowsOfATransferLine)
     auto line = transferLine(kInvi08);
     TUpdateINVLA updater(u"TXNINVI08"_s, dm->ADOConnection1);
     QVariant msg;
-    ASSERT_TRUE(updater.update(*line, u"A"_s, msg, transferCosts(), user()));
+    ASSERT_TRUE(updater.update(*line, u"A"_s, msg, transferCosts(), userData()));
     EXPECT_EQ(row(u"SELECT COMPANY,CREATOR,USR_GROUP,CREATE_DATE,LA002,LA003 FROM INVLA WHERE LA005=1"_s),
         u"COMP|U1|G1|20240305|~|~"_s);
 }
@@ -178,7 +148,7 @@ TEST_F(LedgerUpdatersTest, LedgerTransferFailures)
     const QStringList noRow { u"I+100021"_s, u"INVLA"_s, u"I1 20240305 T1 0001 0001"_s };
     auto post = [this](const QString &action, QVariant &msg, TUpdateINVLA &updater) {
         auto line = transferLine(kInvi08);
-        return updater.update(*line, action, msg, transferCosts(), user());
+        return updater.update(*line, action, msg, transferCosts(), userData());
     };
     QVariant msg;
     {
@@ -251,7 +221,7 @@ TEST_F(LedgerUpdatersTest, LedgerTransferFailures)
             ledgerRow(-1, 1);
             auto line = transferLine(columns);
             TUpdateINVLA updater(columns.code, dm->ADOConnection1);
-            EXPECT_FALSE(updater.update(*line, u"A"_s, msg, transferCosts(), user()));
+            EXPECT_FALSE(updater.update(*line, u"A"_s, msg, transferCosts(), userData()));
             EXPECT_TRUE(updater.AlertFile.startsWith(u"TRANSMANAGERS-"_s + columns.code + u':' + prefix));
         }
     }
@@ -277,7 +247,7 @@ TEST_F(LedgerUpdatersTest, LedgerRowsFromTheValueArray)
             1.5 };
     };
     auto post = [&](TUpdateINVLA &updater, int sign, double quantity, const QString &action, QVariant &msg) {
-        return updater.update2(values(sign, quantity), action, msg, QVariantList { kToday }, user());
+        return updater.update2(values(sign, quantity), action, msg, QVariantList { kToday }, userData());
     };
     TUpdateINVLA updater(u"TXNCOPI08"_s, dm->ADOConnection1);
     QVariant msg;
@@ -384,7 +354,7 @@ TEST_F(LedgerUpdatersTest, AssemblyMasterRowCosts)
             auto line = source(assemblyLine(++n, u"'Y' AS D_MB019, 'Y' AS M_MB019"_s, c.masterKind));
             QVariant msg;
             ASSERT_TRUE(updater.update(
-                *line, u"A"_s, msg, assemblyValues(components, c.divisor, c.mode, standard), user()));
+                *line, u"A"_s, msg, assemblyValues(components, c.divisor, c.mode, standard), userData()));
             EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVLA"_s, u"A1 0001 000%1"_s.arg(n) }));
         }
         EXPECT_EQ(row(u"SELECT LA011,LA012,LA013,LA017,LA018,LA019,LA020 FROM INVLA WHERE LA008='0000'"_s),
@@ -410,7 +380,7 @@ TEST_F(LedgerUpdatersTest, AssemblyAndDismantlingRows)
         SCOPED_TRACE("D_MB019 off: the master row still");
         TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1);
         auto line = source(assemblyLine(1, u"'N' AS D_MB019, 'Y' AS M_MB019"_s));
-        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, assemblyValues({ 10, 2, 1, 0 }), user()));
+        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, assemblyValues({ 10, 2, 1, 0 }), userData()));
         EXPECT_EQ(row(lineRow), u"-"_s);
         EXPECT_EQ(row(masterRow), u"P1|1|W3|2|8|16|1|Y|PB|10|5|1|0|1"_s);
     }
@@ -420,7 +390,7 @@ TEST_F(LedgerUpdatersTest, AssemblyAndDismantlingRows)
         ledgerRow(1, 999, u"A1"_s, u"0001"_s);
         TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1);
         auto line = source(assemblyLine(1, u"'Y' AS D_MB019, 'N' AS M_MB019"_s));
-        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, assemblyValues({ 10, 2, 1, 0 }), user()));
+        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, assemblyValues({ 10, 2, 1, 0 }), userData()));
         EXPECT_EQ(row(lineRow), u"C1|-1|W1|4|2.5|10|3|N|B1|10|2|1|0|1"_s);
         EXPECT_EQ(row(masterRow), u"-"_s); // M_MB019 off
     }
@@ -430,7 +400,7 @@ TEST_F(LedgerUpdatersTest, AssemblyAndDismantlingRows)
         ledgerRow(1, 1, u"A1"_s, u"0000"_s);
         TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1);
         auto line = source(assemblyLine(1));
-        ASSERT_TRUE(updater.update(*line, u"B"_s, msg, assemblyValues({ 10, 2, 1, 0 }), user()));
+        ASSERT_TRUE(updater.update(*line, u"B"_s, msg, assemblyValues({ 10, 2, 1, 0 }), userData()));
         EXPECT_EQ(msg.toStringList().value(0), QString());
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVLA"_s), u"0");
     }
@@ -440,7 +410,7 @@ TEST_F(LedgerUpdatersTest, AssemblyAndDismantlingRows)
             u"0,NEW.LA006,NEW.LA007,NEW.LA008,4"_s);
         TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1);
         auto line = source(assemblyLine(1, u"'Y' AS D_MB019, 'N' AS M_MB019"_s));
-        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, assemblyValues({ 10, 2, 1, 0 }), user()));
+        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, assemblyValues({ 10, 2, 1, 0 }), userData()));
         EXPECT_EQ(row(lineRow), u"C1|-1|W1|4|2.5|10|3|N|B1|10|2|1|0|5"_s);
         rawSql(u"DROP TRIGGER OTHER_WRITER; DELETE FROM INVLA"_s);
     }
@@ -449,7 +419,7 @@ TEST_F(LedgerUpdatersTest, AssemblyAndDismantlingRows)
         ignoreInserts(u"INVLA"_s, u"NEW.LA008='0001'"_s);
         TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1);
         auto line = source(assemblyLine(1));
-        EXPECT_FALSE(updater.update(*line, u"A"_s, msg, assemblyValues({ 10, 2, 1, 0 }), user()));
+        EXPECT_FALSE(updater.update(*line, u"A"_s, msg, assemblyValues({ 10, 2, 1, 0 }), userData()));
         EXPECT_EQ(msg.toStringList(), (QStringList { u"I+100021"_s, u"INVLA"_s, u"A1 0001 0001"_s }));
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVLA"_s), u"0");
         rawSql(u"DROP TRIGGER IGNORE_INSERT"_s);
@@ -468,7 +438,7 @@ TEST_F(LedgerUpdatersTest, AssemblyAndDismantlingRows)
                                                 "'D1' AS TF001, '0001' AS TF002, 'P1' AS TF004, "
                                                 "'W3' AS TF008, 'PB' AS TF015, 'Y' AS D_MB019, "
                                                 "'Y' AS M_MB019"_s);
-            EXPECT_FALSE(updater.update(*line, u"A"_s, msg, assemblyValues({ 10, 2, 1, 0 }), user()));
+            EXPECT_FALSE(updater.update(*line, u"A"_s, msg, assemblyValues({ 10, 2, 1, 0 }), userData()));
             EXPECT_TRUE(msg.toStringList().value(0).contains(u"ledger locked"_s));
             EXPECT_EQ(row(masterRow), u"-"_s);
             EXPECT_TRUE(updater.AlertFile.startsWith(u"TRANSMANAGERS-"_s + code + u':' + prefix))
@@ -486,15 +456,15 @@ TEST_F(LedgerUpdatersTest, AssemblyAndDismantlingRows)
         const QVariantList values { kToday, 4, 10, 2.5, 30, 15, 2, QVariant(), 5, 3, 1, 1, QVariant(), 20, 6,
             2, 2 };
         TUpdateINVLA updater(u"TXNBOMI06"_s, dm->ADOConnection1);
-        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, values, user()));
+        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, values, userData()));
         EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVLA"_s, u"D1 0001 0001"_s }));
         EXPECT_EQ(row(lineRow), u"C1|1|W1|4|2.5|10|1|N|B1|5|3|1|1|1"_s);
         EXPECT_EQ(row(masterRow), u"P1|-1|W3|2|15|30|3|N|PB|20|6|2|2|1"_s);
         // A further confirm rewrites the line row and leaves the master row.
-        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, values, user()));
+        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, values, userData()));
         EXPECT_EQ(row(lineRow).section(u'|', -1), u"2"_s);
         EXPECT_EQ(row(masterRow).section(u'|', -1), u"1"_s);
-        ASSERT_TRUE(updater.update(*line, u"B"_s, msg, values, user()));
+        ASSERT_TRUE(updater.update(*line, u"B"_s, msg, values, userData()));
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVLA"_s), u"0");
     }
 }
@@ -509,7 +479,7 @@ TEST_F(LedgerUpdatersTest, BatchRowsOfATransferLine)
         SCOPED_TRACE("4 units of L1 from W1 to W2");
         auto line = transferLine(kInvi08);
         TUpdateINVMF updater(u"TXNINVI08"_s, dm->ADOConnection1);
-        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, user()));
+        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, userData()));
         EXPECT_EQ(
             msg.toStringList(), (QStringList { QString(), u"INVMF"_s, u"I1 L1 20240305 T1 0001 0001 W1"_s }));
         EXPECT_EQ(batchRow(-1), u"I1|L1|20240305|W1|11|4|||memo|2|1"_s);
@@ -520,12 +490,12 @@ TEST_F(LedgerUpdatersTest, BatchRowsOfATransferLine)
             u"COMP|U1|G1|20240305"_s);
         // Confirming again leaves the rows (FLAG too).
         rawSql(u"UPDATE INVMF SET MF010=9, FLAG=5"_s);
-        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, user()));
+        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, userData()));
         EXPECT_EQ(batchRow(1), u"I1|L1|20240305|W2|11|9|||memo|2|5"_s);
         // Un-confirm deletes both; a second time finds none.
-        ASSERT_TRUE(updater.update(*line, u"B"_s, msg, other, user()));
+        ASSERT_TRUE(updater.update(*line, u"B"_s, msg, other, userData()));
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVMF"_s), u"0");
-        ASSERT_TRUE(updater.update(*line, u"B"_s, msg, other, user()));
+        ASSERT_TRUE(updater.update(*line, u"B"_s, msg, other, userData()));
         EXPECT_EQ(msg.toStringList().value(0), QString());
     }
     {
@@ -534,7 +504,7 @@ TEST_F(LedgerUpdatersTest, BatchRowsOfATransferLine)
             rawSql(u"DELETE FROM INVMF"_s);
             auto line = transferLine(columns);
             TUpdateINVMF updater(columns.code, dm->ADOConnection1);
-            ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, user()));
+            ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, userData()));
             EXPECT_EQ(msg.toStringList().value(2), u"I1 L1 20240305 T1 0001 0001"_s);
             EXPECT_EQ(batchRow(-1), u"I1|L1|20240305|W1|11|4|||memo|2|1"_s);
             EXPECT_EQ(batchRow(1), u"I1|L1|20240305|W2|11|4|||memo|2|1"_s);
@@ -545,7 +515,7 @@ TEST_F(LedgerUpdatersTest, BatchRowsOfATransferLine)
         SCOPED_TRACE("no batch number");
         auto line = transferLine(kInvi08, u"1"_s, u"1"_s, QString());
         TUpdateINVMF updater(u"TXNINVI08"_s, dm->ADOConnection1);
-        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, user()));
+        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, userData()));
         EXPECT_EQ(msg.toStringList().value(0), u"skip"_s);
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVMF"_s), u"0");
     }
@@ -555,7 +525,7 @@ TEST_F(LedgerUpdatersTest, BatchRowsOfATransferLine)
             u"NEW.MF001,NEW.MF002,NEW.MF003,NEW.MF004,NEW.MF005,NEW.MF006,NEW.MF007,1,999"_s);
         auto line = transferLine(kInvi08);
         TUpdateINVMF updater(u"TXNINVI08"_s, dm->ADOConnection1);
-        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, user()));
+        ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, userData()));
         EXPECT_EQ(batchRow(1), u"I1|L1|20240305|W2|11|4|||memo|2|1"_s);
         EXPECT_EQ(row(u"SELECT COMPANY FROM INVMF WHERE MF008=1"_s), u"~"_s); // the other writer's row
         rawSql(u"DROP TRIGGER OTHER_WRITER"_s);
@@ -565,7 +535,7 @@ TEST_F(LedgerUpdatersTest, BatchRowsOfATransferLine)
         failWrites(u"INVMF"_s, u"DELETE"_s, u"OLD.MF008=-1"_s, u"batch locked"_s);
         auto line = transferLine(kInvi08);
         TUpdateINVMF updater(u"TXNINVI08"_s, dm->ADOConnection1);
-        EXPECT_FALSE(updater.update(*line, u"B"_s, msg, other, user()));
+        EXPECT_FALSE(updater.update(*line, u"B"_s, msg, other, userData()));
         EXPECT_TRUE(msg.toStringList().value(0).contains(u"batch locked"_s));
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVMF"_s), u"2");
         EXPECT_TRUE(updater.AlertFile.startsWith(u"TRANSMANAGERS-TXNINVI08:INVMF LINE[222] "_s));
@@ -576,7 +546,7 @@ TEST_F(LedgerUpdatersTest, BatchRowsOfATransferLine)
         auto line = transferLine(kInvi08);
         TUpdateINVMF updater(u"TXNINVI05"_s, dm->ADOConnection1);
         updater.Msg = QStringList { u"x"_s, u"INVMF"_s, u"before"_s };
-        EXPECT_TRUE(updater.update(*line, u"B"_s, msg, other, user()));
+        EXPECT_TRUE(updater.update(*line, u"B"_s, msg, other, userData()));
         EXPECT_EQ(msg.toStringList(), (QStringList { u"x"_s, u"INVMF"_s, u"before"_s }));
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVMF"_s), u"2");
     }
@@ -591,7 +561,7 @@ TEST_F(LedgerUpdatersTest, BatchRowsFromTheValueArray)
     };
     TUpdateINVMF updater(u"TXNCOPI08"_s, dm->ADOConnection1);
     auto post = [&](const QVariantList &source, const QString &action, QVariant &msg) {
-        return updater.update2(source, action, msg, QVariantList { kToday }, user());
+        return updater.update2(source, action, msg, QVariantList { kToday }, userData());
     };
     QVariant msg;
     ASSERT_TRUE(post(values(u"L1"_s, -1, 4), u"A"_s, msg));
@@ -674,7 +644,7 @@ TEST_F(LedgerUpdatersTest, BatchNumberRegister)
             rows(u"INVME"_s, u"ME001,ME002,ME004,FLAG"_s, { { u"I1"_s, u"L1"_s, c.existing, 5 } });
         TUpdateINVME updater(c.code, dm->ADOConnection1);
         QVariant msg;
-        ASSERT_TRUE(updater.update(c.source, c.action, msg, QVariantList { kToday }, user()));
+        ASSERT_TRUE(updater.update(c.source, c.action, msg, QVariantList { kToday }, userData()));
         EXPECT_EQ(msg.toStringList(),
             (QStringList { c.msg0, u"INVME"_s, u"I1 "_s + c.source.value(2).toString() }));
         EXPECT_EQ(batchNumber(u"L1"_s), c.expected);
@@ -683,7 +653,7 @@ TEST_F(LedgerUpdatersTest, BatchNumberRegister)
     rawSql(u"DELETE FROM INVME"_s);
     TUpdateINVME updater(u"TXNCOPI08"_s, dm->ADOConnection1);
     QVariant msg;
-    ASSERT_TRUE(updater.update(values(u"L1"_s, u"x9"_s), u"A"_s, msg, QVariantList { kToday }, user()));
+    ASSERT_TRUE(updater.update(values(u"L1"_s, u"x9"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(row(u"SELECT COMPANY,CREATOR,USR_GROUP,CREATE_DATE FROM INVME"_s), u"COMP|U1|G1|20240305"_s);
 }
 
@@ -699,7 +669,7 @@ TEST_F(LedgerUpdatersTest, BatchNumberRegisterInsertFallbacks)
     {
         SCOPED_TRACE("default path: another writer's row is success");
         TUpdateINVME updater(u"TXNCOPI08"_s, dm->ADOConnection1);
-        EXPECT_TRUE(updater.update(values(u"x9"_s), u"A"_s, msg, QVariantList { kToday }, user()));
+        EXPECT_TRUE(updater.update(values(u"x9"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
         EXPECT_EQ(msg.toStringList().value(0), QString());
         EXPECT_EQ(batchNumber(u"L1"_s), u"~|20240101|~|~|~|~|~|~|6"_s);
         EXPECT_TRUE(updater.AlertFile.isEmpty());
@@ -708,7 +678,7 @@ TEST_F(LedgerUpdatersTest, BatchNumberRegisterInsertFallbacks)
         SCOPED_TRACE("stock document: the row's ME004 moves whatever element 9");
         rawSql(u"DELETE FROM INVME"_s);
         TUpdateINVME updater(u"TXNINVI05"_s, dm->ADOConnection1);
-        EXPECT_TRUE(updater.update(values(u"N"_s), u"A"_s, msg, QVariantList { kToday }, user()));
+        EXPECT_TRUE(updater.update(values(u"N"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
         EXPECT_EQ(batchNumber(u"L1"_s), u"~|20240305|~|~|~|~|~|~|7"_s);
     }
     rawSql(u"DROP TRIGGER OTHER_WRITER; DELETE FROM INVME"_s);
@@ -716,7 +686,7 @@ TEST_F(LedgerUpdatersTest, BatchNumberRegisterInsertFallbacks)
         SCOPED_TRACE("default path: no row after the failure");
         failWrites(u"INVME"_s, u"INSERT"_s, u"1"_s, u"register locked"_s);
         TUpdateINVME updater(u"TXNCOPI08"_s, dm->ADOConnection1);
-        EXPECT_FALSE(updater.update(values(u"x9"_s), u"A"_s, msg, QVariantList { kToday }, user()));
+        EXPECT_FALSE(updater.update(values(u"x9"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
         EXPECT_TRUE(msg.toStringList().value(0).contains(u"register locked"_s));
         EXPECT_TRUE(
             updater.AlertFile.startsWith(u"TRANSMANAGERS-TXNCOPI08:INVME LINE[112] register locked"_s))
@@ -730,7 +700,7 @@ TEST_F(LedgerUpdatersTest, BatchNumberRegisterInsertFallbacks)
         for (const auto &[code, prefix] : { std::pair { u"TXNINVI05"_s, u"INVME LINE[228] "_s },
                  std::pair { u"TXNMOCI07"_s, u"INVME LINE[345] "_s } }) {
             TUpdateINVME updater(code, dm->ADOConnection1);
-            EXPECT_FALSE(updater.update(values(u"Y"_s), u"A"_s, msg, QVariantList { kToday }, user()));
+            EXPECT_FALSE(updater.update(values(u"Y"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
             EXPECT_TRUE(updater.AlertFile.startsWith(u"TRANSMANAGERS-"_s + code + u':' + prefix));
         }
     }

@@ -265,6 +265,50 @@ QString PostingKit::value(const QString &xSql)
     return v.isNull() ? QString() : v.toString();
 }
 
+QStringList PostingKit::rowList(const QString &xSql)
+{
+    QStringList rows;
+    for (const QVariantList &found : dm->ADOConnection1.select(xSql).rows) {
+        QStringList out;
+        for (const QVariant &v : found) {
+            if (!v.isValid() || v.isNull())
+                out << u"~"_s;
+            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int
+                || v.typeId() == QMetaType::LongLong)
+                out << QString::number(v.toDouble(), 'g', 12);
+            else
+                out << v.toString().trimmed();
+        }
+        rows << out.join(u'|');
+    }
+    return rows;
+}
+
+QString PostingKit::row(const QString &xSql)
+{
+    const QStringList rows = rowList(xSql);
+    return rows.isEmpty() ? u"-"_s : rows.first();
+}
+
+std::unique_ptr<plat::db::Query> PostingKit::source(const QString &xSql)
+{
+    auto query = std::make_unique<plat::db::Query>(&dm->ADOConnection1);
+    query->setSQL(xSql);
+    query->open();
+    query->first();
+    return query;
+}
+
+void PostingKit::rolledBack(const QStringList &xTables, const std::function<void()> &xCase)
+{
+    const Snapshot before = snapshot(xTables);
+    {
+        plat::db::Transaction transaction(dm->ADOConnection1);
+        xCase();
+    }
+    EXPECT_EQ(diff(before, snapshot(xTables)), QStringList {});
+}
+
 QVariantList PostingKit::option(const QString &xCode, const QStringList &xKeys, bool xDo, int xFlag,
     const QString &xDate, const QString &xKeepLog)
 {

@@ -5,7 +5,9 @@
 //    SYSMSG, DEMO with CMSMA, CMSMQ and the tables erpTables() names (from
 //    sql/install, sql/schema/company or sql/erp), dmMIS on DEMO with its counter
 //    module, a fixed clock (2024-03-05 09:30), headless messages.
-//  - rows(): documents as compact rows; setCMSMA(), addMessage(): a case's common
+//  - rows(): documents as compact rows; row(), rowList(), value(): what a query reads;
+//    source(), userData(): an updater's source line and user data;
+//    rolledBack(): a case inside a transaction that is rolled back; setCMSMA(), addMessage(): a case's common
 //    parameters (loaded as the program loads them) and MSGCHT rows.
 //  - confirm(), confirmBatch(): one factory call with the option array in the
 //    code's layout; answers the verdict, xErrMsg, xResultDesc, the Glb.ErrMsg
@@ -140,6 +142,19 @@ protected:
     void rows(const QString &xTable, const QString &xColumns, const QList<QVariantList> &xValues);
     // One value of a query on DEMO as text ("" when no row).
     QString value(const QString &xSql);
+    // The first row of a query on DEMO as "a|b|c": numbers plainly, "~" for null,
+    // "-" for no row.
+    QString row(const QString &xSql);
+    // Every row of a query on DEMO, each as row() shows it.
+    QStringList rowList(const QString &xSql);
+    // A query on DEMO positioned on its first row: a source line for an updater.
+    std::unique_ptr<plat::db::Query> source(const QString &xSql);
+    // xCase inside a transaction on the company connection that is then rolled
+    // back: what an updater called in it wrote must go with it, so the tables
+    // are as before (and the next case starts from the same rows).
+    void rolledBack(const QStringList &xTables, const std::function<void()> &xCase);
+    // The user data an engine hands its updaters: [COMP, U1, G1, the kit's day, DEMO].
+    static QVariant userData() { return QVariantList { u"COMP"_s, u"U1"_s, u"G1"_s, kToday, u"DEMO"_s }; }
 
     // The option array of a single-mode call in the code's key layout.
     static QVariantList option(const QString &xCode, const QStringList &xKeys, bool xDo, int xFlag,

@@ -1,0 +1,26 @@
+// TUpdateINVTG: the settled state of a lending line (INVTG) when a lending
+// return (TXNINVI12), a sales slip (TXNCOPI08) or a purchase receipt (TXNPURI09,
+// TXNPURI13) line that settles it is confirmed or un-confirmed. The engine
+// computes the new totals; the updater writes them by the lending line's key,
+// moves the package total and decides whether the line is closed.
+#pragma once
+#include "qn_export.h"
+
+#include "posting/framework/updBASE.h"
+
+class QN_CORE_EXPORT TUpdateINVTG : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // xOtherVar: [confirm date, settled total after the line, new TG021 (returns)
+    // or TG020, new TG029 (receipts)].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+    struct Source; // the columns of one kind of settling line
+
+private:
+    bool updateFromReturn(plat::db::Query &xQrySource);
+    bool updateFromSalesSlip(plat::db::Query &xQrySource);
+    bool updateFromReceipt(plat::db::Query &xQrySource);
+    bool settle(plat::db::Query &xQrySource, const Source &xSource);
+};

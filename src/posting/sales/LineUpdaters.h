@@ -1,0 +1,71 @@
+// The sales line updaters: TUpdateCOPTD (order lines: order changes, deliveries
+// and returns), TUpdateCOPTH (delivery lines: closing bills, returns and the
+// invoice-change copy), TUpdateCOPTJ (the billed mark of return lines) and
+// TUpdateCOPTG (the invoice-change copy of a delivery header). An engine creates
+// the ones it needs with its transaction code and the run connection and calls
+// them for every line it posts; a code an updater does not serve writes nothing.
+#pragma once
+#include "qn_export.h"
+
+#include "posting/framework/updBASE.h"
+
+class QN_CORE_EXPORT TUpdateCOPTD : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Order change (TXNCOPI07): the change line, xOtherVar [confirm date].
+    // Delivery (TXNCOPI08): [confirm date, new TD009, new TD025].
+    // Return (TXNCOPI09): [confirm date, new TD009].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateFromOrderChange(plat::db::Query &xQrySource);
+    bool UpdateFromDelivery(plat::db::Query &xQrySource);
+    bool UpdateFromReturn(plat::db::Query &xQrySource);
+    // Query1 on the order line; false when there is none.
+    bool openOrderLine(
+        const QStringList &xSelect, const QVariant &xType, const QVariant &xCode, const QVariant &xLine);
+    // The change's full line update, from the new or the old columns.
+    void writeChange(plat::db::Query &xQrySource, bool xOld, const QString &xTD016);
+    double other(int xIndex) const;
+};
+
+class QN_CORE_EXPORT TUpdateCOPTH : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Closing bill (TXNACRI02): the bill line. Delivery (TXNCOPI08): nothing is
+    // written. Return (TXNCOPI09): [confirm date, new TH043]. Invoice change
+    // (TXNACRI06): the delivery line, [confirm date, new TH002, new line number,
+    // TH035, TH036, TH037, TH038].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateFromDelivery(plat::db::Query &xQrySource);
+    bool UpdateFromClosingBill(plat::db::Query &xQrySource);
+    bool UpdateFromReturn(plat::db::Query &xQrySource);
+    bool UpdateFromInvoiceChange(plat::db::Query &xQrySource);
+};
+
+class QN_CORE_EXPORT TUpdateCOPTJ : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Receivable bill (TXNACRI02): the bill line, xOtherVar [confirm date].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateFromReceivableBill(plat::db::Query &xQrySource);
+};
+
+class QN_CORE_EXPORT TUpdateCOPTG : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Invoice change (TXNACRI06): the slip, xOtherVar [confirm date, delivery
+    // type, delivery number, new delivery number].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateFromInvoiceChange(plat::db::Query &xQrySource);
+};
