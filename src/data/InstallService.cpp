@@ -43,9 +43,9 @@ QString dateHead(const QString &name, const QString &parameter, const QString &r
 }
 
 QString dateFunction(
-    const QString &name, const QString &parameter, const QString &result, const QStringList &parts)
+    const QString &name, const QString &parameter, const QString &result, const QStringList &items)
 {
-    return dateHead(name, parameter, result) + u"     Set @mStr = "_s + parts.join(u'+') + u"   END "_s
+    return dateHead(name, parameter, result) + u"     Set @mStr = "_s + items.join(u'+') + u"   END "_s
         + u"   Return @mStr "_s + u" END "_s;
 }
 
