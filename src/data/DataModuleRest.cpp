@@ -1,552 +1,141 @@
-// REST request handlers.
+// REST request handlers: the operations of RestService.
 #include "data/dmBase.h"
 
-#include "core/CallWork.h"
-#include "core/Global.h"
-#include "core/Json.h"
 #include "core/RestReturn.h"
-#include "core/TextUtils.h"
-#include "data/TableObjects.h"
-#include "platform/DelphiText.h"
-#include "platform/Errors.h"
-#include "platform/Paths.h"
-#include "platform/db/Connection.h"
-#include "platform/db/Query.h"
+#include "data/RestService.h"
 
-#include <QDir>
 #include <QDomDocument>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QRegularExpression>
 
-using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr int MaxKeyFields = 20;
-
-// The reply of a handler; typed handlers pick the form by xType.
-QString restReply(bool typed, const QString &xType, bool ok, const QString &message, const QString &data,
-    int count, const QString &path)
+RestService &TdmBase::rest()
 {
-    if (!typed || xType == u"json")
-        return ResultJsonWithPrid(ok, message, data, count, path);
-    if (xType != u"text")
-        return QString();
-    // The raw form inserts data as it is: keep it a valid JSON value.
-    QString value = data;
-    QJsonParseError err;
-    QJsonDocument::fromJson((u"["_s + data + u"]"_s).toUtf8(), &err);
-    if (data.trimmed().isEmpty() || err.error != QJsonParseError::NoError)
-        value = json::quote(data);
-    return ResultJson(ok, message, value, count);
-}
-
-QJsonObject parseObject(const QString &text, bool &ok)
-{
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
-    ok = err.error == QJsonParseError::NoError && doc.isObject();
-    return doc.object();
-}
-bool isIdentifier(const QString &name)
-{
-    static const QRegularExpression re(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
-    return re.match(name).hasMatch();
-}
-
-// Key fields and their values, checked against the table's columns.
-struct KeyList {
-    QStringList fields;
-    QStringList values;
-};
-
-// Empty message when the table and its key fields exist.
-QString checkTableKeys(plat::db::Connection &conn, const QString &xTable, const QString &xKeyFields,
-    const QString &xKeyValues, bool needKeys, KeyList &keys)
-{
-    if (!isIdentifier(xTable))
-        return u"XXX table not found:"_s + xTable;
-    QStringList columns;
-    try {
-        columns = conn.tableColumns(xTable);
-    } catch (...) {
-        columns.clear();
-    }
-    if (columns.isEmpty())
-        return u"XXX table not found:"_s + xTable;
-    keys.fields.clear();
-    keys.values.clear();
-    if (!xKeyFields.trimmed().isEmpty())
-        for (const QString &f : xKeyFields.split(u','))
-            keys.fields.append(f.trimmed());
-    if ((needKeys && keys.fields.isEmpty()) || keys.fields.size() > MaxKeyFields)
-        return u"XXX key fields error!"_s;
-    for (const QString &f : std::as_const(keys.fields))
-        if (!isIdentifier(f) || !columns.contains(f, Qt::CaseInsensitive))
-            return u"XXX "_s + xTable + u"FieldName not found:"_s + f;
-    const QStringList values = xKeyValues.split(u"||"_s);
-    for (int i = 0; i < keys.fields.size(); ++i)
-        keys.values.append(i < values.size() ? values.at(i) : QString());
-    return QString();
-}
-
-// " AND (K=:Kn) " for the first count keys; their values go into terms.
-QString keyCondition(const KeyList &keys, int count, QVariantList &terms)
-{
-    QString s;
-    for (int i = 0; i < count; ++i) {
-        s += u" AND ("_s + keys.fields.at(i) + u"=:K"_s + QString::number(i) + u") "_s;
-        terms.append(keys.values.at(i));
-    }
-    return s;
-}
-
-} // namespace
-
-// An executable that "/callotherwork" may start: one registered in ADMSA as an
-// outside program (kind "4"), or one lying in the program folder.
-bool TdmBase::restExeAllowed(const QString &xEXE)
-{
-    if (xEXE.trimmed().isEmpty())
-        return false;
-    const auto canonical = [](const QString &path) {
-        return QDir::cleanPath(QFileInfo(plat::paths::toLocal(path)).absoluteFilePath());
-    };
-    const QString programFolder = canonical(Glb->ExePath);
-    const QString exe = canonical(xEXE);
-    if (QFileInfo(exe).absolutePath().compare(programFolder, Qt::CaseInsensitive) == 0)
-        return true;
-    if (!JustDoSQL(&Query1, u"SELECT SA004,SA005 FROM ##ADMSA ADMSA WHERE SA003=:SA003 "_s,
-            QVariantList { u"4"_s }, 0, false, true))
-        return false;
-    for (Query1.first(); !Query1.eof(); Query1.next()) {
-        const QString module = Query1.fieldByName(u"SA004"_s).asString();
-        const QString folder = Query1.fieldByName(u"SA005"_s).asString();
-        if (module.trimmed().isEmpty())
-            continue;
-        const QString path = folder.isEmpty() ? JoinPath(Glb->ExePath, module) : JoinPath(folder, module);
-        if (canonical(path).compare(exe, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    if (!FRest)
+        FRest = std::make_unique<RestService>(FContext,
+            RestService::Hooks { [this](const QString &xParam) {
+                                    // The module's document when it has one; a document of its own otherwise.
+                                    QDomDocument local;
+                                    return jobJson2Xml(XMLDoc1 ? XMLDoc1 : &local, xParam);
+                                },
+                [this](const QString &xDate, const QString &xTime, const QString &xDBName,
+                    const QString &xProgID, const QString &xKind, const QString &xUserID,
+                    const QString &xParam, const QString &xJobid, const QString &xSE116,
+                    const QString &xSE117) {
+                    return SYSKA_Insert(xDate, xTime, xDBName, xProgID, xKind, xUserID, xParam, xJobid,
+                        xSE116, xSE117, false);
+                },
+                [this](bool xWait, const QString &xEXE, const QString &xPrid, const QString &xDBName,
+                    const QString &xUserID, const QString &xUserPassword, const QString &xAction,
+                    const QString &xSubAction, const QString &xDefaultValue, const QString &xSQLWhere,
+                    const QString &xOwner, QString &xMsg) {
+                    return CallOtherWork(xWait, xEXE, xPrid, xDBName, xUserID, xUserPassword, xAction,
+                        xSubAction, xDefaultValue, xSQLWhere, xOwner, xMsg);
+                },
+                [this](const QString &xTable, const QJsonObject *xObject, TDataSet *xUpdate, QString &xMsg) {
+                    return json2Field(xTable, xObject, xUpdate, xMsg);
+                },
+                [this](const QString &xSeqTable, const QString &xHeadKeys, const QVariant &xHeadKeyValues,
+                    const QString &xDate, QString &xAutoNo) {
+                    return GetAutoNo(xSeqTable, xHeadKeys, xHeadKeyValues, xDate, QString(), xAutoNo);
+                },
+                [this](const QString &xCompanyID, const QString &xUserID) {
+                    CompanyID = xCompanyID;
+                    SetUserID(xUserID);
+                },
+                [this](const QString &xPrid, const QString &xClassID, const QString &xKey,
+                    const QVariant &xData, QStringList &xResultList) {
+                    return doERPConfirm(xPrid, xClassID, xKey, xData, xResultList);
+                },
+                [this](const QString &xMsg, const QString &xPrid, bool isSchedule) {
+                    addResultError(nullptr, xMsg, xPrid, isSchedule);
+                },
+                [this](const QString &xCaption, const QString &xUrl, QString &xResponseText,
+                    const QStringList &cPost, QStringList &xResult, QStringList *xResJson, int xSecond) {
+                    return httpPost(xCaption, xUrl, xResponseText, cPost, xResult, xResJson, xSecond);
+                },
+                [this](const QString &xCaption, const QString &xUrl, const QString &xData,
+                    QString &xResponseText, QStringList &xResult, QStringList *xResJson, int xSecond) {
+                    return httpPost2(xCaption, xUrl, xData, xResponseText, xResult, xResJson, xSecond);
+                },
+                [this](const QString &xSelect) { SQLSelect = xSelect; },
+                [this](const QString &xWhere) { SQLWhere = xWhere; } });
+    return *FRest;
 }
 
 QString TdmBase::RESTJobInsert(const QString &xDate, const QString &xTime, const QString &xDBName,
     const QString &xProgID, const QString &xKind, const QString &xUserID, const QString &xParam,
     const QString &xJobid, const QString &xSE116, const QString &xSE117)
 {
-    const QString path = u"/job_insert"_s;
-    QString message;
-    bool ok = false;
-    try {
-        // The module's document when it has one; a document of its own otherwise.
-        QDomDocument local;
-        const QString xml = jobJson2Xml(XMLDoc1 ? XMLDoc1 : &local, xParam);
-        ok = SYSKA_Insert(xDate, xTime, xDBName, xProgID, xKind, xUserID, xml, xJobid, xSE116, xSE117, false);
-    } catch (...) {
-        message = plat::currentErrorText();
-        ok = false;
-    }
-    const QString reply = restReply(false, QString(), ok, message, u"[]"_s, 0, path);
-    if (!ok)
-        addResultError(nullptr, message, path, false);
-    return reply;
+    return rest().RESTJobInsert(
+        xDate, xTime, xDBName, xProgID, xKind, xUserID, xParam, xJobid, xSE116, xSE117);
 }
 
 QString TdmBase::RESTCallOtherWork(bool xWait, const QString &xEXE, const QString &xPrid,
     const QString &xDBName, const QString &xUserID, const QString &xUserPassword, const QString &xAction,
     const QString &xSubAction, const QString &xDefaultValue, const QString &xSQLWhere, const QString &xOwner)
 {
-    const QString path = u"/callotherwork"_s;
-    QString message;
-    bool ok = false;
-    try {
-        if (!restExeAllowed(xEXE))
-            message = u"XXX EXE not allowed:"_s + xEXE;
-        else
-            ok = CallOtherWork(xWait, xEXE, xPrid, xDBName, xUserID, xUserPassword, xAction, xSubAction,
-                xDefaultValue, xSQLWhere, xOwner, message);
-    } catch (...) {
-        message = plat::currentErrorText();
-        ok = false;
-    }
-    const QString reply = restReply(false, QString(), ok, message, u"[]"_s, 0, path);
-    if (!ok)
-        addResultError(nullptr, message, path, false);
-    return reply;
-}
-
-// The SQL family: the body's "sql" on Query1, rows as JSON.
-QString TdmBase::restRunSQL(const QString &xContent, const QString &xType, const QString &path, bool xShow)
-{
-    QString message, data = u"[]"_s;
-    int count = 0;
-    bool ok = false;
-    try {
-        bool parsed = false;
-        const QJsonObject body = parseObject(xContent, parsed);
-        if (!parsed || !body.value(u"sql"_s).isString()) {
-            message = u"XXX ParseJSON Error! "_s;
-        } else {
-            SQLSelect = body.value(u"sql"_s).toString();
-            ok = JustDoSQL(&Query1, SQLSelect, QVariantList { QString() }, 0, xShow, true);
-            if (!ok && !xShow)
-                message = Glb->runSqlError;
-            if ((ok || xShow) && Query1.active()) {
-                count = Query1.recordCount();
-                data = DataSetToJson(&Query1);
-            }
-        }
-    } catch (...) {
-        message = plat::currentErrorText();
-        ok = false;
-    }
-    const QString reply = restReply(true, xType, ok, message, data, count, path);
-    if (!ok)
-        addResultError(nullptr, message, path, false);
-    return reply;
+    return rest().RESTCallOtherWork(xWait, xEXE, xPrid, xDBName, xUserID, xUserPassword, xAction, xSubAction,
+        xDefaultValue, xSQLWhere, xOwner);
 }
 
 QString TdmBase::RESTSimpleSQL(const QString &xContent, const QString &xType)
 {
-    return restRunSQL(xContent, xType, u"/simplesql"_s, false);
+    return rest().RESTSimpleSQL(xContent, xType);
 }
 
 QString TdmBase::RESTQnConfirm(const QString &xContent, const QString &xType)
 {
-    return restRunSQL(xContent, xType, u"/qnConfirm"_s, true);
+    return rest().RESTQnConfirm(xContent, xType);
 }
 
 QString TdmBase::RESTErpCounter(const QString &xContent, const QString &xType, QStringList &)
 {
-    return restRunSQL(xContent, xType, u"/erpCounter"_s, true);
+    return rest().RESTErpCounter(xContent, xType);
 }
 
 QString TdmBase::RESTTableDelete(TMethodType, const QString &xTable, const QString &xKeyFields,
     const QString &xKeyValues, int, const QString &xContent)
 {
-    const QString path = u"/delete"_s;
-    QString message;
-    int count = 0;
-    bool ok = false;
-    try {
-        bool parsed = false;
-        parseObject(xContent, parsed);
-        KeyList keys;
-        if (!parsed && !xContent.trimmed().isEmpty())
-            message = u"XXX ParseJSON Error! "_s;
-        else
-            message = checkTableKeys(ADOConnection1, xTable, xKeyFields, xKeyValues, true, keys);
-        if (message.isEmpty()) {
-            QVariantList terms;
-            SQLSelect = u"DELETE "_s + xTable;
-            SQLWhere = u" WHERE 1=1 "_s + keyCondition(keys, keys.fields.size(), terms);
-            if (PrepareSQL(&Update1, SQLSelect + SQLWhere, true)) {
-                ok = RunSQL(&Update1, terms, 0, true);
-                count = ok ? int(Update1.rowsAffected()) : 0;
-            }
-            if (!ok)
-                message = Glb->runSqlError;
-        }
-    } catch (...) {
-        message = plat::currentErrorText();
-        ok = false;
-    }
-    const QString reply = restReply(false, QString(), ok, message, QString(), count, path);
-    if (!ok)
-        addResultError(nullptr, message, path, false);
-    return reply;
-}
-
-// The next number of a table by type (MASTER, DETAIL, DATA); false with a message otherwise.
-bool TdmBase::restNumber(const QString &xType, const QString &xDate, const QString &xTable,
-    const QString &xKeyFields, const QStringList &keyFields, const QStringList &keyValues, QString &xNo,
-    QString &xMessage)
-{
-    xNo.clear();
-    const QString type = xType.toUpper();
-    if (type == u"MASTER")
-        return GetAutoNo(xTable, xKeyFields, QVariantList { keyValues.value(0) }, xDate, QString(), xNo);
-    if (type == u"DATA")
-        return GetAutoNo(xTable, xKeyFields, QVariant(), xDate, QString(), xNo);
-    if (type != u"DETAIL") {
-        xMessage = u";param type error!"_s;
-        return false;
-    }
-    KeyList keys { keyFields, keyValues };
-    QVariantList terms;
-    const QString last = keyFields.last();
-    const QString sql = u"SELECT MAX("_s + last + u") AS X FROM "_s + xTable + u" WHERE 1=1 "_s
-        + keyCondition(keys, keyFields.size() - 1, terms);
-    if (!JustDoSQL(&Query1, sql, terms, 0, true, true)) {
-        xMessage = Glb->runSqlError;
-        return false;
-    }
-    const plat::db::Field &x = Query1.fieldByName(u"X"_s);
-    int next = 1;
-    if (!x.isNull()) {
-        bool isInt = false;
-        next = plat::trim(x.asString()).toInt(&isInt) + 1;
-        if (!isInt) {
-            xMessage = u"XXX "_s + last + u" not a number:"_s + x.asString();
-            return false;
-        }
-    }
-    xNo = QString::number(next).rightJustified(4, u'0');
-    return true;
+    return rest().RESTTableDelete(xTable, xKeyFields, xKeyValues, xContent);
 }
 
 QString TdmBase::RESTAutoNo(const QString &xType, const QString &xDate, const QString &xTable,
     const QString &xKeyFields, const QString &xKeyValues, bool)
 {
-    const QString path = u"/autono"_s;
-    QString message, number;
-    bool ok = false;
-    try {
-        KeyList keys;
-        message = checkTableKeys(ADOConnection1, xTable, xKeyFields, xKeyValues, true, keys);
-        if (message.isEmpty())
-            ok = restNumber(
-                xType, xDate, xTable, keys.fields.join(u','), keys.fields, keys.values, number, message);
-    } catch (...) {
-        message = plat::currentErrorText();
-        ok = false;
-    }
-    const QString reply = restReply(false, QString(), ok, message, number, 0, path);
-    if (!ok)
-        addResultError(nullptr, message, path, false);
-    return reply;
+    return rest().RESTAutoNo(xType, xDate, xTable, xKeyFields, xKeyValues);
 }
 
 QString TdmBase::RESTTableInsert(const QString &xType, const QString &xDate, const QString &xTable,
     const QString &xKeyFields, const QString &xKeyValues, const QString &xContent, bool)
 {
-    const QString path = u"/insert"_s;
-    QString message, number;
-    int count = 0;
-    bool ok = false;
-    try {
-        bool parsed = false;
-        const QJsonObject body = parseObject(UnescapeTabs(xContent), parsed);
-        KeyList keys;
-        if (!parsed)
-            message = u"XXX ParseJSON Error! "_s;
-        else
-            message = checkTableKeys(ADOConnection1, xTable, xKeyFields, xKeyValues, true, keys);
-        if (message.isEmpty()) {
-            const QString type = xType.toUpper();
-            if (type == u"DATA") {
-                ok = true;
-            } else if (type == u"MASTER" || type == u"DETAIL" || type == u"FOOT") {
-                ok = restNumber(type == u"MASTER" ? type : u"DETAIL"_s, xDate, xTable, keys.fields.join(u','),
-                    keys.fields, keys.values, number, message);
-                if (ok)
-                    keys.values.last() = number;
-            } else {
-                message = u";param type error!"_s;
-            }
-            if (!ok) {
-                message += u"\rXXX get auto serial number error!"_s;
-            } else {
-                QVariantList terms;
-                SQLSelect = u"SELECT * FROM "_s + xTable;
-                SQLWhere = u" WHERE 1=1 "_s + keyCondition(keys, keys.fields.size(), terms);
-                bool found = false;
-                if (!JustDoSQL(&Update1, SQLSelect + SQLWhere, terms, 0, true, true)) {
-                    ok = false;
-                    message += u"\r"_s + Glb->runSqlError;
-                } else {
-                    found = !Update1.isEmpty();
-                }
-                if (ok && found) {
-                    ok = false;
-                    message += u"\rXXX insert data key field data is exist!"_s;
-                } else if (ok) {
-                    try {
-                        Update1.append();
-                        QString refused;
-                        ok = json2Field(xTable, &body, &Update1, refused);
-                        for (int i = 0; ok && i < keys.fields.size(); ++i) {
-                            TField &key = Update1.fieldByName(keys.fields.at(i));
-                            refused = fieldWidthError(key, keys.values.at(i), xTable);
-                            ok = refused.isEmpty();
-                            if (ok)
-                                key.setAsString(keys.values.at(i));
-                            else
-                                refused.prepend(u"XXX "_s);
-                        }
-                        if (!ok) {
-                            message += u"\r"_s + refused;
-                            Update1.cancel();
-                        } else {
-                            try {
-                                Update1.post();
-                                count = 1;
-                            } catch (...) {
-                                ok = false;
-                                message += u"\r"_s + plat::currentErrorText();
-                                Update1.cancel();
-                            }
-                        }
-                    } catch (...) {
-                        ok = false;
-                        message += u"\rXXX insert data error!"_s + plat::currentErrorText();
-                        Update1.cancel();
-                    }
-                }
-            }
-        }
-    } catch (...) {
-        message += u"\r"_s + plat::currentErrorText();
-        ok = false;
-    }
-    const QString reply = restReply(false, QString(), ok, message, number, count, path);
-    if (!ok)
-        addResultError(nullptr, message, path, false);
-    return reply;
+    return rest().RESTTableInsert(xType, xDate, xTable, xKeyFields, xKeyValues, xContent);
 }
 
 QString TdmBase::RESTTableUpdate(TMethodType, const QString &xTable, const QString &xKeyFields,
     const QString &xKeyValues, int xOldFlag, const QString &xContent)
 {
-    const QString path = u"/update"_s;
-    QString message;
-    int count = 0;
-    bool ok = false;
-    try {
-        bool parsed = false;
-        const QJsonObject body = parseObject(UnescapeTabs(xContent), parsed);
-        KeyList keys;
-        message = checkTableKeys(ADOConnection1, xTable, xKeyFields, xKeyValues, true, keys);
-        if (message.isEmpty()) {
-            QVariantList terms { xOldFlag };
-            SQLWhere = u" WHERE 1=1  AND (FLAG=:FLAG) "_s + keyCondition(keys, keys.fields.size(), terms);
-            SQLSelect = u" SELECT * FROM "_s + xTable + SQLWhere;
-            if (!JustDoSQL(&Query1, SQLSelect, terms, 0, true, true)) {
-                message = Glb->runSqlError.isEmpty() ? u"XXX "_s + SQLSelect : Glb->runSqlError;
-            } else if (Query1.isEmpty()) {
-                message = u"XXX 找不到此筆資料!"_s + SQLSelect;
-            } else if (Query1.recordCount() > 1) {
-                message = u"XXX Key值有誤.有多筆資料(無更新)!"_s;
-                count = Query1.recordCount();
-            } else {
-                Query1.edit();
-                if (!json2Field(xTable, parsed ? &body : nullptr, &Query1, message)) {
-                    Query1.cancel();
-                } else {
-                    count = 1;
-                    try {
-                        Query1.post();
-                    } catch (...) {
-                        message = plat::currentErrorText();
-                        count = 0;
-                        Query1.cancel();
-                    }
-                }
-                ok = message.isEmpty();
-            }
-        }
-    } catch (...) {
-        message = plat::currentErrorText();
-        ok = false;
-    }
-    const QString reply = restReply(false, QString(), ok, message, QString(), count, path);
-    if (!ok)
-        addResultError(nullptr, message, path, false);
-    return reply;
+    return rest().RESTTableUpdate(xTable, xKeyFields, xKeyValues, xOldFlag, xContent);
 }
 
 QString TdmBase::RESTErpConfirm(const QString &xContent, const QString &, QStringList &)
 {
-    const QString path = u"/erpConfirm"_s;
-    QString message;
-    QStringList list;
-    bool ok = false;
-    try {
-        bool parsed = false;
-        const QJsonObject body = parseObject(xContent, parsed);
-        static const QStringList names { u"transManagerId"_s, u"classId"_s, u"companyId"_s, u"kind1"_s,
-            u"userId"_s, u"log"_s, u"action"_s, u"key1"_s, u"key2"_s, u"flag"_s, u"confirmDate1"_s,
-            u"confirmDate2"_s };
-        for (const QString &name : names)
-            if (!parsed || !body.contains(name))
-                throw plat::Error(u"XXX ParseJSON Error! "_s + name);
-        const auto text = [&body](const QString &name) { return body.value(name).toVariant().toString(); };
-        CompanyID = text(u"companyId"_s);
-        SetUserID(text(u"userId"_s));
-        bool isInt = false;
-        int flag = text(u"flag"_s).toInt(&isInt);
-        if (!isInt)
-            flag = 0;
-        const QVariantList detail { QString(), u"N"_s, text(u"action"_s), text(u"key1"_s), text(u"key2"_s),
-            flag, text(u"confirmDate1"_s), text(u"confirmDate2"_s), text(u"transManagerId"_s) };
-        const QVariantList data { QVariant(QString(u"TXN"_s + text(u"transManagerId"_s))),
-            QVariant(CompanyID), QVariant(text(u"kind1"_s)), QVariant(UserID()), QVariant(QString()),
-            QVariant(detail) };
-        ok = doERPConfirm(text(u"transManagerId"_s), text(u"classId"_s),
-            text(u"key1"_s) + u"-"_s + text(u"key2"_s), QVariant(data), list);
-        message = LinesText(list);
-    } catch (...) {
-        message = LinesText(list) + u"\r"_s + plat::currentErrorText();
-        ok = false;
-    }
-    const QString reply = restReply(false, QString(), ok, message, QString(), 0, path);
-    if (!ok)
-        addResultError(nullptr, message, path, false);
-    return reply;
+    return rest().RESTErpConfirm(xContent);
 }
 
 TRestReturn *TdmBase::RESTQnCallWork(
     bool, bool isModiHost, TCallWork *xCallWork, QStringList &mList, int xSecond)
 {
-    FRestReturn->clear();
-    // The body is the program-wide call record; the called program's code comes from xCallWork.
-    const QString body = CallWork ? TCallWork::callWork2jsonStr(*CallWork) : QString();
-    const QString url = QnApi.getUrl(isModiHost, u"/callwork"_s,
-        u"dbname="_s + Glb->ApDBName + u"&userId="_s + FUserID + u"&progId="_s
-            + (xCallWork ? xCallWork->prId : QString()));
-    QString response;
-    FRestReturn->result = httpPost2(QString(), url, body, response, mList, nullptr, xSecond);
-    if (FRestReturn->result)
-        FRestReturn->message = response;
-    else
-        FRestReturn->errorLog = response;
+    // The answer is the module's own FRestReturn, which callers keep.
+    rest().RESTQnCallWork(*FRestReturn, isModiHost, xCallWork, mList, xSecond);
     return FRestReturn.get();
 }
 
 TRestReturn *TdmBase::RESTQnCounter(
     const QString &xHost, const QString &xKind, const QString &xParam, QStringList &xResJson)
 {
-    FRestReturn->clear();
-    const QString url = xHost + u"/getcounter?kind="_s + xKind + u"&param="_s + xParam + u"&data="_s
-        + CompanyID + u"||"_s + Glb->ApDBName;
-    try {
-        QString response;
-        FRestReturn->result = httpPost(QString(), url, response, QStringList(), xResJson, nullptr, 200);
-        if (FRestReturn->result) {
-            QString parseError;
-            const bool posted = FRestReturn->result;
-            if (!FRestReturn->assignByJson(response, parseError)) {
-                FRestReturn->result = posted;
-                FRestReturn->message = response;
-            }
-        } else {
-            FRestReturn->errorLog = xResJson.join(u"\r\n"_s);
-        }
-    } catch (...) {
-        FRestReturn->result = false;
-        FRestReturn->errorLog = u"XXX RESTQnCounter httpPost:"_s + plat::currentErrorText();
-    }
+    rest().RESTQnCounter(*FRestReturn, xHost, xKind, xParam, xResJson);
     return FRestReturn.get();
 }
 
 bool TdmBase::getKeyValues(const QString &xKeyFields, TDataSet *xDataSet, QStringList &xAry)
 {
-    xAry.clear();
-    for (const QString &name : xKeyFields.split(u','))
-        if (TField *field = xDataSet->findField(name.trimmed()))
-            xAry.append(field->text());
-    return true;
+    return RestService::getKeyValues(xKeyFields, xDataSet, xAry);
 }

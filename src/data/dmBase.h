@@ -54,6 +54,9 @@ class LookupService;
 class JobQueueService;
 class CallsService;
 class FieldsService;
+class InstallService;
+class UpdateService;
+class RestService;
 class TdmRestClient;
 // Components whose classes arrive with later parts of the system.
 class TDataSource;
@@ -586,15 +589,6 @@ public:
         const QString &xHost, const QString &xKind, const QString &xParam, QStringList &xResJson);
     bool getKeyValues(const QString &xKeyFields, TDataSet *xDataSet, QStringList &xAry);
 
-private:
-    // Helpers of the REST handlers.
-    bool restExeAllowed(const QString &xEXE);
-    QString restRunSQL(const QString &xContent, const QString &xType, const QString &path, bool xShow);
-    bool restNumber(const QString &xType, const QString &xDate, const QString &xTable,
-        const QString &xKeyFields, const QStringList &keyFields, const QStringList &keyValues, QString &xNo,
-        QString &xMessage);
-
-public:
     // ----- attachments
     bool AttachFileCheckIn(const QString &xPrid, const QString &xKeyValues, const QString &xCompanyID,
         const QString &xDBName, const QString &xUserID, const QString &xCategory, const QString &KeyFields,
@@ -680,6 +674,12 @@ private:
     CallsService &calls();
     std::unique_ptr<FieldsService> FFields;
     FieldsService &fields();
+    std::unique_ptr<InstallService> FInstall;
+    InstallService &install();
+    std::unique_ptr<UpdateService> FUpdate;
+    UpdateService &update();
+    std::unique_ptr<RestService> FRest;
+    RestService &rest();
 };
 
 // The data module the program creates.
