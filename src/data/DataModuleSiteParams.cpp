@@ -1,6 +1,8 @@
 // Site parameters and company data: the operations of SiteParamsService.
 #include "data/dmBase.h"
 
+#include "data/OwnQuery.h"
+
 #include "data/SiteParamsService.h"
 
 SiteParamsService &TdmBase::siteParams()
@@ -9,7 +11,10 @@ SiteParamsService &TdmBase::siteParams()
         FSiteParams = std::make_unique<SiteParamsService>(FContext,
             SiteParamsService::Hooks {
                 [this](TDataSet *xDataSet) { DefaultManagerField(xDataSet, QString()); },
-                [this](const QString &xTable) { isCheckAndCreateTable(&Update1, xTable, false); },
+                [this](const QString &xTable) {
+                    OwnQuery query = OwnQuery::company(*this, u"Update1"_s);
+                    isCheckAndCreateTable(&query, xTable, false);
+                },
                 [this](const QString &xMessage) { ShowMessage(xMessage); } });
     return *FSiteParams;
 }

@@ -1,6 +1,8 @@
 // SQL services, dates and times of the data module.
 #include "data/dmBase.h"
 
+#include "data/OwnQuery.h"
+
 #include "core/CallWork.h"
 #include "core/ClientDataSet.h"
 #include "core/NowTexts.h"
@@ -143,15 +145,15 @@ bool TdmBase::TransactionSQL(const QVariant &xInput1, QString &xMessage)
         return true;
     }
     plat::db::Transaction transaction(ADOConnection1);
+    OwnQuery query = OwnQuery::company(*this, u"Query1"_s);
     try {
         for (const QVariant &statement : statements) {
             const QString sql = plat::trim(statement.toString());
             if (sql.isEmpty())
                 continue;
-            Query1.close();
-            Query1.setSQL(sql);
-            TransSqlCommand(u"query1"_s);
-            Query1.execSQL();
+            query.close();
+            query.setSQL(ExpandDBMacro(sql, u"$$"_s, DBName));
+            query.execSQL();
         }
     } catch (const std::exception &e) {
         xMessage = u"XXX "_s + plat::errorText(e);
@@ -201,9 +203,10 @@ bool TdmBase::DoGetSQLState(const QString &xStateName)
         return false;
     }
     SQLSelect = u"EXEC xp_servicecontrol N'querystate',N'"_s + it.value() + u"'"_s;
-    PrepareSQL(&Update1, SQLSelect, false);
-    Update1.open();
-    return !Update1.isEmpty() && Update1.field(0)->asString().left(3).toUpper() == u"RUN";
+    OwnQuery query = OwnQuery::company(*this, u"Update1"_s);
+    PrepareSQL(&query, SQLSelect, false);
+    query.open();
+    return !query.isEmpty() && query.field(0)->asString().left(3).toUpper() == u"RUN";
 }
 
 QString TdmBase::NowDate10()

@@ -24,6 +24,7 @@
 #include "data/MailService.h"
 #include "data/MessagesService.h"
 #include "data/NumberingService.h"
+#include "data/OwnQuery.h"
 #include "data/RestService.h"
 #include "data/SignOffService.h"
 #include "data/SiteParamsService.h"
@@ -668,8 +669,9 @@ void TdmMIS::RecalcSTKMA(const QString &xCondition)
         + u"),''),MA011=ISNULL((SELECT TOP 1 TB009 "_s + posted(u"1"_s)
         + u" ORDER BY TB001 DESC),0),MA012=ISNULL((SELECT TOP 1 TB009 "_s + posted(u"-1"_s)
         + u" ORDER BY TB001 DESC),0)  WHERE 1=1 "_s + xCondition;
-    PrepareSQL(&Query1, sql, true);
-    RunSQL(&Query1, QVariant(), 0, true);
+    OwnQuery query = OwnQuery::company(*this, u"Query1"_s);
+    PrepareSQL(&query, sql, true);
+    RunSQL(&query, QVariant(), 0, true);
 }
 
 bool TdmMIS::bomai80Api(const QString &ms1, TRestReturn *xRestReturn)

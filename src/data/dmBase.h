@@ -119,7 +119,10 @@ public:
     TADOQuery qryOpenWin, qrySys, qrySys2, qrySYSMSG, adoSysHelp, qryMSGCHT;
     TDataSource *dsSysHelp = nullptr;
 
-    // ----- components: queries on the company database
+    // ----- components: queries on the company database. Query1..Query5, Update1 and
+    // Update2 are scratch queries for callers that run a statement through the module
+    // (TransSqlCommand finds them by name); the module's own routines and its topic
+    // services run on queries of their own.
     TADOQuery qryCounter, qryPublic, qryMain, Query1, Query2, Query3, Query4, Query5;
     TADOQuery Update1, Update2, qryOther;
     TADOQuery SCMQuery1, SCMQuery2, SCMQuery3, SCMUpdate1, SCMUpdate2, SCMUpdate3;

@@ -159,7 +159,10 @@ void TfrmBase::FormShow()
         DatasetModel *model = grid->datasetModel();
         const auto caption = [this, grid, model] {
             if (grid->dataSet() && grid->dataSet()->active()) {
-                CaptionFields(*grid->dataSet());
+                if (CaptionFields(*grid->dataSet())) {
+                    model->refresh(); // resets the model: captioned again, nothing more to hide
+                    return;
+                }
                 if (model->columnCount() > 0)
                     Q_EMIT model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
             }

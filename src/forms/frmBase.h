@@ -202,8 +202,9 @@ public:
     // the other fields the caption of the field dictionary ADMMD (by base table and column).
     void SetDisplayLabel(TDataSet *ADesignedSet, bool xShowManagerField);
     // Gives each field without a caption of its own the caption of the form's edit or choice bound to it,
-    // the audit columns' captions or the data dictionary's caption, so no grid shows a raw column name.
-    void CaptionFields(TDataSet &xDataSet);
+    // the audit columns' captions or the data dictionary's caption; a column with none of them is left
+    // out of the grids, so no grid shows a raw column name. True when it left a column out.
+    bool CaptionFields(TDataSet &xDataSet);
     // Captions, handlers and widths of the fields from display lines (field,caption,width).
     void SetFieldLabel(TDataSet *xDataSet, const QString &SQLDisplay);
     // The base colour of the controls bound to the fields of xField (separated by xDot).

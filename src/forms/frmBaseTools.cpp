@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -203,8 +204,10 @@ void TfrmBase::SetDisplayLabel(TDataSet *ADesignedSet, bool xShowManagerField)
     }
 }
 
-void TfrmBase::CaptionFields(TDataSet &xDataSet)
+bool TfrmBase::CaptionFields(TDataSet &xDataSet)
 {
+    static const QRegularExpression rawName(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
+    bool hidden = false;
     struct Audit {
         QString name, caption;
     };
@@ -245,7 +248,14 @@ void TfrmBase::CaptionFields(TDataSet &xDataSet)
         }
         if (!caption.isEmpty())
             field->displayLabel = caption;
+        else if (field->visible && rawName.match(field->fieldName()).hasMatch()) {
+            // Nothing names the column for a user: the grids leave it out rather
+            // than title it with its raw name.
+            field->setVisible(false);
+            hidden = true;
+        }
     }
+    return hidden;
 }
 
 void TfrmBase::SetFieldLabel(TDataSet *xDataSet, const QString &SQLDisplay)

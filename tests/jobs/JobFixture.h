@@ -4,6 +4,7 @@
 #include "data/DataModuleFixture.h"
 
 #include "core/CallWork.h"
+#include "data/OwnQuery.h"
 #include "jobs/BatchJob.h"
 #include "platform/Errors.h"
 
@@ -99,10 +100,10 @@ protected:
     QStringList column(const QString &sql)
     {
         QStringList values;
-        EXPECT_TRUE(dm->JustDoSQL(&dm->Query1, sql, QVariantList {}, 0, false, false)) << sql.toStdString();
-        for (dm->Query1.first(); !dm->Query1.eof(); dm->Query1.next())
-            values << dm->Query1.field(0)->asString();
-        dm->Query1.close();
+        OwnQuery query = OwnQuery::company(*dm, u"Query1"_s);
+        EXPECT_TRUE(dm->JustDoSQL(&query, sql, QVariantList {}, 0, false, false)) << sql.toStdString();
+        for (query.first(); !query.eof(); query.next())
+            values << query.field(0)->asString();
         return values;
     }
     // The job prepared on the fixture's data module, with the options.

@@ -271,6 +271,11 @@ TEST_F(DemoCompanyTest, BothTurnkeyJobsWriteAFileToTheDefaultFolder)
     EXPECT_TRUE(QFile::exists(drives() + u"/D/A0401-AB00000003-202503.XML"_s))
         << upload->resultText().toStdString();
     EXPECT_EQ(exchange->FErrors + upload->FErrors, 0) << shown().join(u'|').toStdString();
+    // The closing bill of the uploaded slip shares its e-invoice: sent with it, its proof still to print.
+    EXPECT_EQ(value(u"DEMO"_s,
+                  u"SELECT TA015,TA259,TA257,TB006 FROM ACRTA JOIN ACRTB ON TB001=TA001 AND TB002=TA002"_s
+                  u" JOIN COPTH ON TH027=TA001 AND TH028=TA002 WHERE TA011='7' AND TA025='Y'"_s),
+        u"AB00000003,Y,N,00000000003"_s);
     // The store's two cashier bills of the day, each its C0401.
     auto bills = run<TAXPB80Job>(u"sp01=20250314,20250314"_s);
     for (const QString &number : { u"AC00000000"_s, u"AC00000001"_s })

@@ -1,7 +1,6 @@
 // Every form the program can open by name, created on the demo installation (a
 // Chinese one) and shown offscreen page by page, shows no English word of the
-// platform's, and no grid shows the raw name of a column that has a caption (an
-// audit column, or a field the form's own edits caption).
+// platform's, and no grid titles a column with its raw name.
 #include "forms/LayoutFaults.h"
 
 #include "core/Global.h"
@@ -13,6 +12,7 @@
 
 #include "controls/ChoiceControls.h"
 #include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
 #include "controls/EditControls.h"
 
 #include <QAbstractItemView>
@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -62,6 +63,7 @@ QStringList languageFaults(QWidget *xWindow)
 {
     static const QStringList audits { u"COMPANY"_s, u"CREATOR"_s, u"USR_GROUP"_s, u"CREATE_DATE"_s,
         u"MODIFIER"_s, u"MODI_DATE"_s, u"FLAG"_s };
+    static const QRegularExpression columnName(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
     const QHash<QString, QString> captioned = captionedColumns(xWindow);
     QStringList faults;
     const auto check = [&faults](const QString &xWhere, const QString &xText) {
@@ -97,7 +99,10 @@ QStringList languageFaults(QWidget *xWindow)
             // A caption the form's own edit shows (a system text) stands as it is.
             const QString name = caption.toUpper();
             const QString own = captioned.value(QString::number(quintptr(grid->dataSet())) + u'|' + name);
-            if (own.isEmpty() ? audits.contains(name) : own.toUpper() != name)
+            const TField *field = grid->datasetModel() ? grid->datasetModel()->fieldOf(column) : nullptr;
+            const bool rawName = field && field->fieldName().compare(caption, Qt::CaseInsensitive) == 0
+                && columnName.match(caption).hasMatch();
+            if (own.isEmpty() ? audits.contains(name) || rawName : own.toUpper() != name)
                 faults << where + u" column \""_s + caption + u'"';
         }
     }

@@ -1,4 +1,5 @@
-/* 單別: the sales slip type of the demo slips (numbered by a plain 11-digit serial) and a sales return type */
+/* 單別: the sales slip type of the demo slips (numbered by a plain 11-digit serial), a sales return type and a closing bill type */
 INSERT INTO CMSMQ (MQ001,MQ002,MQ003,MQ004,MQ005,MQ006,MQ007,MQ014,MQ017,MQ019,COMPANY,CREATOR,CREATE_DATE,FLAG)
 VALUES ('230','銷貨單','23',3,2,11,'N','N','N','N','DEMO','ADMIN','{TODAY}',1),
-       ('240','銷退單','24',3,2,11,'N','N','N','N','DEMO','ADMIN','{TODAY}',1)
+       ('240','銷退單','24',3,2,11,'N','N','N','N','DEMO','ADMIN','{TODAY}',1),
+       ('610','結帳單','61',3,2,11,'N','N','N','N','DEMO','ADMIN','{TODAY}',1)

@@ -4,6 +4,7 @@
 #include "core/CallWork.h"
 #include "core/Global.h"
 #include "core/TextUtils.h"
+#include "data/OwnQuery.h"
 #include "data/dmBase.h"
 #include "platform/Codepage.h"
 #include "platform/MessageService.h"
@@ -269,7 +270,8 @@ void TfrmPOSZI01::PrintVouch(bool xAuto)
 
 void TfrmPOSZI01::CountVouchPrint()
 {
-    dm->JustDoSQL(&dm->Update1,
+    OwnQuery update = OwnQuery::company(*dm, u"Update1"_s);
+    dm->JustDoSQL(&update,
         u" UPDATE POSTA SET TG041=((TG041 % 9 )+1) WHERE STORENO=:TG001 AND POSNO=:TG002 "_s,
         QVariantList { M(u"STORENO"_s), M(u"POSNO"_s) }, 0, false, false);
     if ((PosSet.lTaxCount + 10) % 250 == 1) {
