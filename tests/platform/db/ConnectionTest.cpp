@@ -77,6 +77,32 @@ TEST(Connection, ErrorsCarryTheServerTextAndNameTheKey)
     EXPECT_THROW(missing.open(), DbError);
 }
 
+// As on SQL Server (XACT_ABORT off): a key violation undoes its own statement
+// only; the transaction stays open and commits what else was written.
+TEST(Connection, AKeyViolationEndsOnlyItsStatement)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (K int NOT NULL, V varchar(10), CONSTRAINT PK_T PRIMARY KEY (K))"_s);
+    {
+        Transaction t(c);
+        c.execute(u"INSERT INTO T (K, V) VALUES (1, 'a')"_s);
+        try {
+            c.execute(u"INSERT INTO T (K, V) SELECT 2, 'b' UNION ALL SELECT 1, 'c'"_s);
+            FAIL() << "no error";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.nativeCode(), 2627);
+            EXPECT_TRUE(e.message().startsWith(u"Violation of PRIMARY KEY constraint 'PK_T'"_s))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(c.transactionLevel(), 1);
+        c.execute(u"INSERT INTO T (K, V) VALUES (3, 'd')"_s);
+        t.commit();
+    }
+    EXPECT_EQ(c.select(u"SELECT K, V FROM T ORDER BY K"_s).rows,
+        (QList<QVariantList> { { 1, u"a"_s }, { 3, u"d"_s } }));
+}
+
 TEST(Connection, LogicalConnectionsShareTransactionsWithoutDeadlock)
 {
     qntest::SqliteServer server;
