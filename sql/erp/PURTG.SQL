@@ -41,7 +41,7 @@ CREATE TABLE [dbo].[PURTG] (
 	[TG038] [numeric](20, 6) NULL,
 	[TG039] [numeric](20, 6) NULL,
 	[TG040] [numeric](20, 6) NULL,
-	[TG041] [char](1) NULL,
+	[TG041] [numeric](20, 6) NULL,
 	[TG044] [char](1) NULL DEFAULT ('N'),
 	CONSTRAINT [PK_PURTG] PRIMARY KEY CLUSTERED ([TG001], [TG002]) ON [PRIMARY]
 ) ON [PRIMARY]

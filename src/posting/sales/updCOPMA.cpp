@@ -1,5 +1,5 @@
 #include "posting/sales/CustomerUpdaters.h"
-#include "posting/sales/LineUpdaterSupport.h"
+#include "posting/framework/LineUpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
 

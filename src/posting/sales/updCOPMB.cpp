@@ -4,7 +4,7 @@
 #include "platform/MessageService.h"
 #include "platform/db/Types.h"
 #include "posting/sales/CustomerUpdaters.h"
-#include "posting/sales/LineUpdaterSupport.h"
+#include "posting/framework/LineUpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "core/NumberUtils.h"
 #include "platform/DelphiText.h"
-#include "posting/sales/LineUpdaterSupport.h"
+#include "posting/framework/LineUpdaterSupport.h"
 #include "posting/sales/LineUpdaters.h"
 
 using namespace Qt::StringLiterals;

@@ -1,5 +1,5 @@
 #include "platform/Errors.h"
-#include "posting/sales/LineUpdaterSupport.h"
+#include "posting/framework/LineUpdaterSupport.h"
 #include "posting/sales/LineUpdaters.h"
 
 using namespace Qt::StringLiterals;

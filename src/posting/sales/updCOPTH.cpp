@@ -1,7 +1,7 @@
 #include "core/Global.h"
 #include "platform/DelphiText.h"
 #include "platform/MessageService.h"
-#include "posting/sales/LineUpdaterSupport.h"
+#include "posting/framework/LineUpdaterSupport.h"
 #include "posting/sales/LineUpdaters.h"
 
 using namespace Qt::StringLiterals;

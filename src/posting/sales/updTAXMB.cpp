@@ -3,7 +3,7 @@
 #include "platform/DelphiText.h"
 #include "platform/db/Types.h"
 #include "posting/sales/InvoiceNumbers.h"
-#include "posting/sales/LineUpdaterSupport.h"
+#include "posting/framework/LineUpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
 

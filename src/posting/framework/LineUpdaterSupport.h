@@ -1,5 +1,5 @@
-// What the sales line updaters share: a source column's text or number, and a
-// work query on a new statement with its values.
+// What the line updaters of the sales and purchase tables share: a source
+// column's text or number, and a work query on a new statement with its values.
 #pragma once
 #include "posting/framework/updBASE.h"
 

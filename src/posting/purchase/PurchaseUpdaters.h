@@ -1,0 +1,108 @@
+// The purchase table updaters: TUpdatePURTD (order lines: order changes,
+// receipts and returns), TUpdatePURMA (a supplier's last receipt date),
+// TUpdatePURTG (receipt header totals), TUpdatePURTH (receipt lines: payable
+// vouchers and inspections), TUpdatePURTJ (the billed mark of return lines) and
+// TUpdatePURMD (inspection levels). An engine creates the ones it needs with its
+// transaction code and the run connection and calls them for every line or
+// document it posts; a code an updater does not serve writes nothing.
+#pragma once
+#include "qn_export.h"
+
+#include "posting/framework/updBASE.h"
+
+class QN_CORE_EXPORT TUpdatePURTD : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Order change (TXNPURI08): the change line, xOtherVar [confirm date].
+    // Return (TXNPURI11): [confirm date, new TD015].
+    // Receipt (TXNPURI09, TXNPURI13): [confirm date, new TD015, new TD031].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateFromOrderChange(plat::db::Query &xQrySource);
+    bool UpdateFromReturn(plat::db::Query &xQrySource);
+    bool UpdateFromReceipt(plat::db::Query &xQrySource);
+    // Query1 on the order line; false when there is none.
+    bool openOrderLine(
+        const QStringList &xSelect, const QString &xType, const QString &xCode, const QString &xLine);
+    // The change's line update, from the new or the old columns.
+    void writeChange(plat::db::Query &xQrySource, bool xOld, const QString &xTD016);
+    // Received quantity and package quantity reach the ordered ones.
+    bool complete(double xReceived, double xPackages);
+    double other(int xIndex) const;
+};
+
+class QN_CORE_EXPORT TUpdatePURMA : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Receipts (TXNPURI09, TXNPURI13), subcontract receipts (TXNMOCI06,
+    // TXNMOCI11) and TXNASTI13: the source line, xOtherVar [receipt date].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateFromReceipt(plat::db::Query &xQrySource);
+    bool UpdateFromSubcontractReceipt(plat::db::Query &xQrySource);
+    bool UpdateForASTI13(plat::db::Query &xQrySource);
+    // MA023 moves forward to the date for the supplier in xColumn.
+    bool moveReceiptDate(plat::db::Query &xQrySource, const QString &xColumn, int xLine);
+};
+
+class QN_CORE_EXPORT TUpdatePURTG : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Receipt (TXNPURI13): the receipt master; inspection (TXNQMSI07): the
+    // inspection master. xOtherVar [confirm date, database, Sys024].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateFromReceipt(plat::db::Query &xQrySource);
+    bool UpdateFromInspection(plat::db::Query &xQrySource);
+    // Decimals of the first row's MF004: 2 without a row, 0 when it is empty.
+    int decimals(const QStringList &xSelect, const QList<std::pair<QString, QVariant>> &xValues);
+};
+
+class QN_CORE_EXPORT TUpdatePURTH : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Payable voucher (TXNACPI02): the voucher line, xOtherVar [confirm date].
+    // Inspection (TXNQMSI07): the inspection master, [confirm date, database,
+    // Sys024, Sys003].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateForPayableVoucher(plat::db::Query &xQrySource);
+    bool UpdateForInspection(plat::db::Query &xQrySource);
+};
+
+class QN_CORE_EXPORT TUpdatePURTJ : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Payable bill (TXNACPI02): the bill line, xOtherVar [confirm date].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateForPayableBill(plat::db::Query &xQrySource);
+};
+
+class QN_CORE_EXPORT TUpdatePURMD : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Inspections (TXNQMSI07, TXNQMSI08, TXNQMSI10): the inspection master,
+    // xOtherVar [confirm date].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+    // How many characters of xText equal xCh; 0 for an empty text or character.
+    static int CountChar(const QString &xText, const QString &xCh);
+
+private:
+    bool UpdateForQMSI07(plat::db::Query &xQrySource);
+    bool UpdateForQMSI08(plat::db::Query &xQrySource);
+    bool UpdateForQMSI10(plat::db::Query &xQrySource);
+    struct Inspection; // where one inspection code finds its columns
+    bool updateLevel(plat::db::Query &xQrySource, const Inspection &xInspection);
+};

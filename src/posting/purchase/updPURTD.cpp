@@ -1,0 +1,248 @@
+#include "core/NumberUtils.h"
+#include "platform/DelphiText.h"
+#include "posting/framework/LineUpdaterSupport.h"
+#include "posting/purchase/PurchaseUpdaters.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// PURTD column, its new value (confirm) and old value (un-confirm) on the
+// change line, and whether it is a number.
+struct OrderChangeColumn {
+    const char16_t *target, *fresh, *old;
+    bool isNumber;
+};
+
+constexpr OrderChangeColumn kOrderChangeColumns[] = {
+    { u"TD004", u"TF005", u"TF105", false },
+    { u"TD005", u"TF006", u"TF106", false },
+    { u"TD006", u"TF007", u"TF107", false },
+    { u"TD007", u"TF008", u"TF108", false },
+    { u"TD008", u"TF009", u"TF109", true },
+    { u"TD009", u"TF010", u"TF110", false },
+    { u"TD010", u"TF011", u"TF111", true },
+    { u"TD011", u"TF012", u"TF112", true },
+    { u"TD012", u"TF013", u"TF113", false },
+    { u"TD019", u"TF018", u"TF118", true },
+    { u"TD020", u"TF019", u"TF119", false },
+    { u"TD022", u"TF020", u"TF120", false },
+    { u"TD025", u"TF021", u"TF121", false },
+    { u"TD017", u"TF022", u"TF122", false },
+    { u"TD029", u"TF023", u"TF123", false },
+    { u"TD030", u"TF024", u"TF124", true },
+    { u"TD032", u"TF025", u"TF125", false },
+};
+
+// The mapped columns of the change line as the order line's values.
+lineUpdaters::Values orderChangeValues(plat::db::Query &xSource, bool xOld)
+{
+    lineUpdaters::Values values;
+    for (const OrderChangeColumn &c : kOrderChangeColumns) {
+        const QString column = QString::fromUtf16(xOld ? c.old : c.fresh);
+        values.append({ QString::fromUtf16(c.target),
+            c.isNumber ? QVariant(lineUpdaters::number(xSource, column))
+                       : QVariant(lineUpdaters::text(xSource, column)) });
+    }
+    return values;
+}
+
+// The order line of a receipt or return line.
+const QStringList kPurchaseOrderLineSelect { u"select * from $$PURTD"_s,
+    u" where TD001=:TD001 and TD002=:TD002 and TD003=:TD003"_s };
+
+} // namespace
+
+double TUpdatePURTD::other(int xIndex) const
+{
+    return FOtherVar.toList().value(xIndex).toDouble();
+}
+
+bool TUpdatePURTD::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+    const QVariant &xOtherVar, const QVariant &xUserData)
+{
+    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
+    bool result = true;
+    if (IsTxn(u"TXNPURI08"_s))
+        result = UpdateFromOrderChange(xQrySource);
+    else if (IsTxn(u"TXNPURI11"_s))
+        result = UpdateFromReturn(xQrySource);
+    else if (IsTxn(u"TXNPURI09"_s) || IsTxn(u"TXNPURI13"_s))
+        result = UpdateFromReceipt(xQrySource);
+    return lineUpdaters::finish(*this, result, xMsg);
+}
+
+bool TUpdatePURTD::openOrderLine(
+    const QStringList &xSelect, const QString &xType, const QString &xCode, const QString &xLine)
+{
+    if (!lineUpdaters::open(
+            *this, Query1, xSelect, { { u"TD001"_s, xType }, { u"TD002"_s, xCode }, { u"TD003"_s, xLine } }))
+        return false;
+    OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
+    NewFlag = nextFlag(OldFlag);
+    return true;
+}
+
+bool TUpdatePURTD::complete(double xReceived, double xPackages)
+{
+    return CompareFloat(xReceived, lineUpdaters::number(Query1, u"TD008"_s)) >= 0
+        && CompareFloat(xPackages, lineUpdaters::number(Query1, u"TD030"_s)) >= 0;
+}
+
+void TUpdatePURTD::writeChange(plat::db::Query &xQrySource, bool xOld, const QString &xTD016)
+{
+    lineUpdaters::Values values = orderChangeValues(xQrySource, xOld);
+    values << std::pair { u"TD016"_s, QVariant(xTD016) } << std::pair { u"FLAG"_s, QVariant(NewFlag) }
+           << std::pair { u"TD001"_s, QVariant(lineUpdaters::text(xQrySource, u"TF001"_s)) }
+           << std::pair { u"TD002"_s, QVariant(lineUpdaters::text(xQrySource, u"TF002"_s)) }
+           << std::pair { u"TD003"_s, QVariant(lineUpdaters::text(xQrySource, u"TF104"_s)) };
+    QStringList statement { u"UPDATE $$PURTD SET TD004=:TD004,TD005=:TD005,TD006=:TD006,TD007=:TD007, "_s,
+        u"  TD008=:TD008,TD009=:TD009,TD010=:TD010,TD011=:TD011,TD012=:TD012,TD016=:TD016, "_s };
+    if (xOld) {
+        // The restore leaves TD018 as it is.
+        statement << u"  TD019=:TD019,TD020=:TD020,TD025=:TD025,TD022=:TD022,TD017=:TD017,TD029=:TD029,"
+                     u"FLAG=:FLAG ,TD030=:TD030 "_s;
+    } else {
+        values << std::pair { u"TD018"_s, QVariant(u"Y"_s) };
+        statement << u"  TD018=:TD018,TD019=:TD019,TD020=:TD020,TD025=:TD025,TD022=:TD022,TD017=:TD017,"
+                     u"TD029=:TD029,FLAG=:FLAG,TD030=:TD030 "_s;
+    }
+    statement << u"  ,TD032=:TD032 "_s << u" where TD001=:TD001 and TD002=:TD002 and TD003=:TD003 "_s;
+    lineUpdaters::exec(*this, Query1, statement, values);
+}
+
+bool TUpdatePURTD::UpdateFromOrderChange(plat::db::Query &xQrySource)
+{
+    try {
+        const QString type = lineUpdaters::text(xQrySource, u"TF001"_s);
+        const QString code = lineUpdaters::text(xQrySource, u"TF002"_s);
+        const QString line = lineUpdaters::text(xQrySource, u"TF104"_s);
+        StartMsg(u"PURTD"_s, type + u' ' + code + u' ' + line);
+        const QString closedByChange = lineUpdaters::text(xQrySource, u"TF014"_s) == u"Y"_s ? u"y"_s : u"N"_s;
+        const bool found = openOrderLine(
+            { u"SELECT * FROM $$PURTD "_s, u" WHERE TD001=:TD001 and TD002=:TD002 and TD003=:TD003 "_s },
+            type, code, line);
+        if (Action == u"A"_s) {
+            if (!found) {
+                lineUpdaters::Values values = orderChangeValues(xQrySource, false);
+                values << std::pair { u"TD001"_s, QVariant(type) } << std::pair { u"TD002"_s, QVariant(code) }
+                       << std::pair { u"TD003"_s, QVariant(line) }
+                       << std::pair { u"TD016"_s, QVariant(closedByChange) }
+                       << std::pair { u"TD018"_s, QVariant(u"Y"_s) }
+                       << std::pair { u"COMPANY"_s, QVariant(FCOMPANY) }
+                       << std::pair { u"CREATOR"_s, QVariant(FCREATOR) }
+                       << std::pair { u"USR_GROUP"_s, QVariant(FUSR_GROUP) }
+                       << std::pair { u"CREATE_DATE"_s, QVariant(FCREATE_DATE) };
+                lineUpdaters::exec(*this, Query1,
+                    { u"INSERT INTO $$PURTD (TD001 ,TD002 ,TD003 ,TD004 ,TD005,TD006,TD007,TD008 ,TD009 ,TD010 , "_s,
+                        u" TD011,TD012,TD016 ,TD018 ,TD019 ,TD020,TD025,TD022,TD017,TD029,COMPANY ,CREATOR ,"
+                        u"USR_GROUP ,CREATE_DATE ,FLAG,TD030  "_s,
+                        u"  ,TD032 )"_s,
+                        u"     VALUES (:TD001 ,:TD002 ,:TD003 ,:TD004 ,:TD005,:TD006,:TD007,:TD008 ,:TD009 ,:TD010 , "_s,
+                        u" :TD011,:TD012,:TD016 ,:TD018 ,:TD019 ,:TD020,:TD025,:TD022,:TD017,:TD029,:COMPANY "
+                        u","
+                        u":CREATOR ,:USR_GROUP ,:CREATE_DATE ,1,:TD030  "_s,
+                        u"  ,:TD032 )"_s },
+                    values);
+            } else {
+                const double td015 = lineUpdaters::number(Query1, u"TD015"_s);
+                const double td031 = lineUpdaters::number(Query1, u"TD031"_s);
+                QString td016 = closedByChange;
+                // The order line has already received what the change asks for.
+                if ((CompareFloat(lineUpdaters::number(xQrySource, u"TF009"_s), td015) <= 0 && td015 != 0)
+                    || (CompareFloat(lineUpdaters::number(xQrySource, u"TF024"_s), td031) <= 0
+                        && td031 != 0)) {
+                    // Every change that names this order line.
+                    lineUpdaters::exec(*this, Query2,
+                        { u"Update $$PURTF SET TF014='Y' where TF001=:TD001 and TF002=:TD002 and TF104=:TD003 "_s },
+                        { { u"TD001"_s, Query1.fieldByName(u"TD001"_s).value() },
+                            { u"TD002"_s, Query1.fieldByName(u"TD002"_s).value() },
+                            { u"TD003"_s, Query1.fieldByName(u"TD003"_s).value() } });
+                    td016 = u"y"_s;
+                }
+                writeChange(xQrySource, false, td016);
+            }
+        } else if (found) {
+            if (plat::trim(lineUpdaters::text(xQrySource, u"TF105"_s)).isEmpty()) {
+                // The change had added the line.
+                lineUpdaters::exec(*this, Query1,
+                    { u"DELETE $$PURTD "_s, u" where TD001=:TD001 and TD002=:TD002 and TD003=:TD003 "_s },
+                    { { u"TD001"_s, type }, { u"TD002"_s, code }, { u"TD003"_s, line } });
+            } else {
+                const bool received
+                    = lineUpdaters::number(Query1, u"TD015"_s) >= lineUpdaters::number(xQrySource, u"TF109"_s)
+                    && lineUpdaters::number(Query1, u"TD031"_s)
+                        >= lineUpdaters::number(xQrySource, u"TF124"_s);
+                writeChange(xQrySource, true, received ? u"Y"_s : u"N"_s);
+            }
+        }
+        Msg[0].clear();
+        return true;
+    } catch (const std::exception &e) {
+        return FailLine(u"PURTD"_s, 249, e);
+    }
+}
+
+bool TUpdatePURTD::UpdateFromReturn(plat::db::Query &xQrySource)
+{
+    try {
+        const QString type = lineUpdaters::text(xQrySource, u"TJ016"_s);
+        const QString code = lineUpdaters::text(xQrySource, u"TJ017"_s);
+        const QString line = lineUpdaters::text(xQrySource, u"TJ018"_s);
+        StartMsg(u"PURTD"_s, type + u' ' + code + u' ' + line);
+        if (openOrderLine(kPurchaseOrderLineSelect, type, code, line)) {
+            Sign = Action == u"A"_s ? -1 : 1;
+            const double td015 = other(1);
+            const double td031 = lineUpdaters::number(xQrySource, u"TJ024"_s) * Sign
+                + lineUpdaters::number(Query1, u"TD031"_s);
+            QString td016 = lineUpdaters::text(Query1, u"TD016"_s);
+            if (td016 != u"y"_s)
+                td016 = complete(td015, td031) ? u"Y"_s : u"N"_s;
+            lineUpdaters::exec(*this, Query1,
+                { u"update $$PURTD set TD015=:TD015,TD016=:TD016,FLAG=:FLAG,TD031=:TD031 "_s,
+                    u" where TD001=:TD001 and TD002=:TD002 and TD003=:TD003"_s },
+                { { u"TD015"_s, td015 }, { u"TD016"_s, td016 }, { u"FLAG"_s, NewFlag }, { u"TD031"_s, td031 },
+                    { u"TD001"_s, Query1.fieldByName(u"TD001"_s).value() },
+                    { u"TD002"_s, Query1.fieldByName(u"TD002"_s).value() },
+                    { u"TD003"_s, Query1.fieldByName(u"TD003"_s).value() } });
+        }
+        Msg[0].clear();
+        return true;
+    } catch (const std::exception &e) {
+        return FailLine(u"PURTD"_s, 334, e);
+    }
+}
+
+bool TUpdatePURTD::UpdateFromReceipt(plat::db::Query &xQrySource)
+{
+    try {
+        const QString type = lineUpdaters::text(xQrySource, u"TH011"_s);
+        const QString code = lineUpdaters::text(xQrySource, u"TH012"_s);
+        const QString line = lineUpdaters::text(xQrySource, u"TH013"_s);
+        StartMsg(u"PURTD"_s, type + u' ' + code + u' ' + line);
+        if (openOrderLine(kPurchaseOrderLineSelect, type, code, line)) {
+            const double td015 = other(1), td031 = other(2);
+            QString td016 = lineUpdaters::text(Query1, u"TD016"_s);
+            if (Action == u"A"_s) {
+                // A short receipt closes the line when the supplier takes no rest.
+                if (td016 == u"N"_s)
+                    td016 = complete(td015, td031)                             ? u"Y"_s
+                        : lineUpdaters::text(xQrySource, u"MA045"_s) == u"N"_s ? u"y"_s
+                                                                               : u"N"_s;
+            } else if (td016 != u"y"_s) {
+                td016 = complete(td015, td031) ? u"Y"_s : u"N"_s;
+            }
+            lineUpdaters::exec(*this, Query1,
+                { u"update $$PURTD set TD015=:TD015,TD016=:TD016,TD031=:TD031,FLAG=:FLAG"_s,
+                    u" where TD001=:TD001 and TD002=:TD002 and TD003=:TD003"_s },
+                { { u"TD015"_s, td015 }, { u"TD016"_s, td016 }, { u"TD031"_s, td031 }, { u"FLAG"_s, NewFlag },
+                    { u"TD001"_s, Query1.fieldByName(u"TD001"_s).value() },
+                    { u"TD002"_s, Query1.fieldByName(u"TD002"_s).value() },
+                    { u"TD003"_s, Query1.fieldByName(u"TD003"_s).value() } });
+        }
+        Msg[0].clear();
+        return true;
+    } catch (const std::exception &e) {
+        return FailLine(u"PURTD"_s, 428, e);
+    }
+}
