@@ -22,6 +22,8 @@
 #include <QPalette>
 #include <QRegularExpression>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -75,10 +77,27 @@ public:
         }
         return m_tables.value(key).value(xColumn.toUpper());
     }
+    // Whether the installation has a dictionary at all.
+    bool present()
+    {
+        if (!m_present) {
+            try {
+                m_present = m_dm.SysConnection.select(u"SELECT COUNT(*) FROM ADMMD"_s)
+                                .rows.value(0)
+                                .value(0)
+                                .toInt()
+                    > 0;
+            } catch (const std::exception &) {
+                m_present = false; // no dictionary table: nothing to caption from
+            }
+        }
+        return *m_present;
+    }
 
 private:
     TdmBase &m_dm;
     QHash<QString, QHash<QString, QString>> m_tables; // table -> column -> caption
+    std::optional<bool> m_present;
 };
 
 } // namespace
@@ -248,9 +267,11 @@ bool TfrmBase::CaptionFields(TDataSet &xDataSet)
         }
         if (!caption.isEmpty())
             field->displayLabel = caption;
-        else if (field->visible && rawName.match(field->fieldName()).hasMatch()) {
+        else if (field->visible && dm && rawName.match(field->fieldName()).hasMatch()
+            && dictionary.present()) {
             // Nothing names the column for a user: the grids leave it out rather
-            // than title it with its raw name.
+            // than title it with its raw name. (An installation without a dictionary
+            // has nothing better to show.)
             field->setVisible(false);
             hidden = true;
         }

@@ -837,7 +837,8 @@ TEST_F(ConditionOptionsTest, StoredQueueRowReadsBackIntoEveryKindOfControl)
     EXPECT_EQ(FormOptions::toXml(*dm, &page, u"BatchOption"_s), stored);
     // The values a run reads are the stored ones.
     const JobOptions options = FormOptions::options(&page);
-    for (const auto &[name, value] : JobOptions::parse(stored).pairs())
+    const JobOptions storedOptions = JobOptions::parse(stored); // pairs() refers into it
+    for (const auto &[name, value] : storedOptions.pairs())
         EXPECT_EQ(options.text(name), value) << name.toStdString();
 }
 

@@ -1,5 +1,5 @@
-#include "posting/sales/CustomerUpdaters.h"
 #include "posting/framework/LineUpdaterSupport.h"
+#include "posting/sales/CustomerUpdaters.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,8 +3,8 @@
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/db/Types.h"
-#include "posting/sales/CustomerUpdaters.h"
 #include "posting/framework/LineUpdaterSupport.h"
+#include "posting/sales/CustomerUpdaters.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
-#include "posting/sales/CustomerUpdaters.h"
 #include "posting/framework/LineUpdaterSupport.h"
+#include "posting/sales/CustomerUpdaters.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,8 +2,8 @@
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/db/Types.h"
-#include "posting/sales/InvoiceNumbers.h"
 #include "posting/framework/LineUpdaterSupport.h"
+#include "posting/sales/InvoiceNumbers.h"
 
 using namespace Qt::StringLiterals;
 
