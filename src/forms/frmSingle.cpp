@@ -418,12 +418,20 @@ bool TfrmSingle::DoMyQuery()
         return false;
     // The dialog's " AND (...)" terms follow the default condition; a form that
     // opens empty ("WHERE 0=1") is queried on the terms alone.
-    QString condition = plat::trim(DefMasterWhere).isEmpty() ? u"1=1"_s : u'(' + DefMasterWhere + u')';
+    const QString base = QueryBaseWhere();
+    QString condition = base.isEmpty() ? u"1=1"_s : u'(' + base + u')';
     condition += where;
     if (condition == u"1=1")
         condition.clear();
     SetTableIndex(&qryMaster, condition, QString());
     return true;
+}
+
+QString TfrmSingle::QueryBaseWhere() const
+{
+    QString condition = plat::trim(DefMasterWhere);
+    // "0=1" only keeps the list empty until the user asks: no query keeps it.
+    return QString(condition).remove(u' ') == u"0=1" ? QString() : condition;
 }
 
 void TfrmSingle::DoQuickQuery(const QString &xText)
@@ -441,8 +449,9 @@ void TfrmSingle::DoQuickQuery(const QString &xText)
     for (const QString &column : columns)
         terms << column + u" LIKE N'%"_s + literal + u"%'"_s;
     QString where = u'(' + terms.join(u" OR "_s) + u')';
-    if (!DefMasterWhere.isEmpty())
-        where = DefMasterWhere + u" AND "_s + where;
+    const QString base = QueryBaseWhere();
+    if (!base.isEmpty())
+        where = base + u" AND "_s + where;
     SetTableIndex(&qryMaster, where, QuickDefaultOrder);
 }
 

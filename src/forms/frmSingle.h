@@ -78,6 +78,9 @@ public:
     // ----- settings (set by the forms in Init)
     QString MasterTable, MasterKeys, DetailTable, DetailKeys;
     QString DefMasterWhere; // the condition the master opens with
+    // The condition a query keeps: DefMasterWhere, or none when it only keeps the
+    // list empty at opening ("0=1").
+    QString QueryBaseWhere() const;
     QString &MasterWhere = DefMasterWhere; // the same condition by its other name
     QString MasterOrder; // the master's order when none is given (default: the master keys)
     QString FirstFocus, EditFocus; // object names of the controls focused on insert / edit

@@ -414,6 +414,24 @@ TEST_F(SingleFormTest, QueryAsksTheQueryFieldsAndReopensOnTheirCondition)
     EXPECT_EQ(f->qryMaster.recordCount(), 2);
 }
 
+TEST_F(SingleFormTest, AFormThatOpensEmptyIsQueriedOnTheTermsAlone)
+{
+    auto f = form();
+    f->QBEField = u"NAME"_s;
+    f->DefMasterWhere = u" 0=1 "_s;
+    f->DoDirectQuery(f->DefMasterWhere);
+    ASSERT_EQ(f->qryMaster.recordCount(), 0);
+    messages->presetInputs({ QString() });
+    ASSERT_TRUE(f->DoMyQuery());
+    EXPECT_EQ(f->qryMaster.recordCount(), 2);
+    messages->presetInputs({ u"pear"_s });
+    ASSERT_TRUE(f->DoMyQuery());
+    EXPECT_EQ(f->qryMaster.fieldByName(u"ID"_s).asString(), u"B"_s);
+    f->QuickWhere = u"NAME"_s;
+    f->DoQuickQuery(u"pp"_s);
+    EXPECT_EQ(f->qryMaster.recordCount(), 1);
+}
+
 TEST_F(SingleFormTest, QueryOfAFormThatOpensEmptyFindsTheRows)
 {
     auto f = form();

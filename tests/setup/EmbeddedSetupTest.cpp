@@ -75,7 +75,7 @@ const QStringList demoTables = { u"CMSMA"_s, u"CMSML"_s, u"CMSMF"_s, u"TAXMA"_s,
     u"POSMC"_s, u"POSMD"_s, u"COPMA"_s, u"INVMB"_s, u"COPTG"_s, u"COPTH"_s, u"CMSKB"_s };
 const QStringList demoCounts
     = { u"CMSMA=1"_s, u"CMSML=1"_s, u"CMSMF=2"_s, u"TAXMA=2"_s, u"TAXWA=4"_s, u"TAXMB=1"_s, u"POSMC=1"_s,
-          u"POSMD=1"_s, u"COPMA=3"_s, u"INVMB=3"_s, u"COPTG=3"_s, u"COPTH=4"_s, u"CMSKB=1"_s };
+          u"POSMD=1"_s, u"COPMA=3"_s, u"INVMB=3"_s, u"COPTG=3"_s, u"COPTH=4"_s, u"CMSKB=2"_s };
 
 } // namespace
 
