@@ -1,5 +1,6 @@
 // What the line updaters of the sales and purchase tables share: a source
-// column's text or number, and a work query on a new statement with its values.
+// column's text or number, a work query on a new statement with its values, and
+// the marking of the lines a bill line settles.
 #pragma once
 #include "posting/framework/updBASE.h"
 
@@ -56,5 +57,23 @@ inline bool finish(TBaseUpdateUnit &xUnit, bool xResult, QVariant &xMsg)
     xUnit.Query2.close();
     return xUnit.EndUpdate(xResult, xMsg);
 }
+
+// The lines a bill (or voucher) line settles: the document's table and its
+// column prefix ("COPTJ", "TJ"), its billed mark and confirm status columns, the
+// three columns that link it to the bill line, and the bill's line table, whose
+// TB011 takes the note when the document cannot be billed.
+struct SettledLines {
+    QString table, prefix, billed, status;
+    QStringList links;
+    QString billLines;
+};
+
+// The bill line in xSource (TB001-TB003, naming TB005-TB007; an empty TB007 names
+// every line of the document): a confirm notes "無此憑證", "重覆結帳" or
+// "憑證未確認" on the bill line and writes nothing else, or marks the lines
+// billed and linked; an un-confirm clears the mark and links of every line the
+// bill line names, whichever bill set them. Msg is started here; database
+// errors are thrown.
+bool settleLines(TBaseUpdateUnit &xUnit, plat::db::Query &xSource, const SettledLines &xLines);
 
 } // namespace lineUpdaters

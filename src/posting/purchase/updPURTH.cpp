@@ -37,65 +37,9 @@ bool TUpdatePURTH::update(plat::db::Query &xQrySource, const QString &xAction, Q
 bool TUpdatePURTH::UpdateForPayableVoucher(plat::db::Query &xQrySource)
 {
     try {
-        const QString voucherType = lineUpdaters::text(xQrySource, u"TB001"_s);
-        const QString voucherCode = lineUpdaters::text(xQrySource, u"TB002"_s);
-        const QString voucherLine = lineUpdaters::text(xQrySource, u"TB003"_s);
-        StartMsg(u"PURTH"_s, voucherType + u' ' + voucherCode + u' ' + voucherLine);
-        const QString line = lineUpdaters::text(xQrySource, u"TB007"_s);
-        const bool wholeReceipt = plat::trim(line).isEmpty();
-        QStringList select { u"select * from $$PURTH "_s, u" where TH001=:TH001 and TH002=:TH002  "_s };
-        lineUpdaters::Values keys { { u"TH001"_s, lineUpdaters::text(xQrySource, u"TB005"_s) },
-            { u"TH002"_s, lineUpdaters::text(xQrySource, u"TB006"_s) } };
-        if (!wholeReceipt) {
-            select << u" and TH003=:TH003"_s;
-            keys.append({ u"TH003"_s, line });
-        }
-        // The reason on the voucher line when the receipt cannot be settled.
-        auto note = [&](const QString &xNote) {
-            lineUpdaters::exec(*this, Query2,
-                { u"UPDATE $$ACPTB SET TB011=:TB011 "_s,
-                    u"  WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003 "_s },
-                { { u"TB011"_s, xNote }, { u"TB001"_s, voucherType }, { u"TB002"_s, voucherCode },
-                    { u"TB003"_s, voucherLine } });
-            Msg[0].clear();
-            return true;
-        };
-        if (!lineUpdaters::open(*this, Query1, select, keys))
-            return note(u"無此憑證"_s);
-        const bool confirm = Action == u"A"_s;
-        if (confirm) {
-            bool settled = false, unconfirmed = false;
-            if (wholeReceipt) {
-                settled = lineUpdaters::open(*this, Query2,
-                    { u"select * from $$PURTH where TH001=:TH001 and TH002=:TH002 and TH031='Y' "_s }, keys);
-                unconfirmed = lineUpdaters::open(*this, Query2,
-                    { u"select * from $$PURTH where TH001=:TH001 and TH002=:TH002 and TH030<>'Y' "_s }, keys);
-            } else {
-                settled = lineUpdaters::text(Query1, u"TH031"_s) == u"Y"_s;
-                unconfirmed = lineUpdaters::text(Query1, u"TH030"_s) != u"Y"_s;
-            }
-            if (settled)
-                return note(u"重覆結帳"_s);
-            if (unconfirmed)
-                return note(u"憑證未確認"_s);
-        }
-        // An un-confirm clears every line the voucher line names, whichever voucher set it.
-        for (Query1.first(); !Query1.eof(); Query1.next()) {
-            OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
-            NewFlag = nextFlag(OldFlag);
-            lineUpdaters::exec(*this, Query2,
-                { u"UPDATE $$PURTH SET TH031=:TH031,TH039=:TH039,TH040=:TH040,TH041=:TH041,FLAG=:FLAG "_s,
-                    u"  WHERE TH001=:TH001 AND TH002=:TH002 AND TH003=:TH003 "_s },
-                { { u"TH031"_s, confirm ? u"Y"_s : u"N"_s },
-                    { u"TH039"_s, confirm ? voucherType : QString() },
-                    { u"TH040"_s, confirm ? voucherCode : QString() },
-                    { u"TH041"_s, confirm ? voucherLine : QString() }, { u"FLAG"_s, NewFlag },
-                    { u"TH001"_s, Query1.fieldByName(u"TH001"_s).value() },
-                    { u"TH002"_s, Query1.fieldByName(u"TH002"_s).value() },
-                    { u"TH003"_s, Query1.fieldByName(u"TH003"_s).value() } });
-        }
-        Msg[0].clear();
-        return true;
+        return lineUpdaters::settleLines(*this, xQrySource,
+            { u"PURTH"_s, u"TH"_s, u"TH031"_s, u"TH030"_s, { u"TH039"_s, u"TH040"_s, u"TH041"_s },
+                u"ACPTB"_s });
     } catch (const std::exception &e) {
         return FailLine(u"PURTH"_s, 203, e);
     }

@@ -1,0 +1,76 @@
+#include "posting/framework/LineUpdaterSupport.h"
+
+#include "platform/DelphiText.h"
+
+using namespace Qt::StringLiterals;
+
+namespace lineUpdaters {
+
+bool settleLines(TBaseUpdateUnit &xUnit, plat::db::Query &xSource, const SettledLines &xLines)
+{
+    const QString billType = text(xSource, u"TB001"_s);
+    const QString billCode = text(xSource, u"TB002"_s);
+    const QString billLine = text(xSource, u"TB003"_s);
+    xUnit.StartMsg(xLines.table, billType + u' ' + billCode + u' ' + billLine);
+    const QString key1 = xLines.prefix + u"001"_s, key2 = xLines.prefix + u"002"_s,
+                  key3 = xLines.prefix + u"003"_s;
+    const QString line = text(xSource, u"TB007"_s);
+    const bool wholeDocument = plat::trim(line).isEmpty();
+    QStringList select { u"select * from $$"_s + xLines.table + u' ',
+        u" where "_s + key1 + u"=:"_s + key1 + u" and "_s + key2 + u"=:"_s + key2 + u"  "_s };
+    Values keys { { key1, text(xSource, u"TB005"_s) }, { key2, text(xSource, u"TB006"_s) } };
+    if (!wholeDocument) {
+        select << u" and "_s + key3 + u"=:"_s + key3;
+        keys.append({ key3, line });
+    }
+    // The note on the bill line when the document cannot be billed.
+    const auto note = [&](const QString &xNote) {
+        exec(xUnit, xUnit.Query2,
+            { u"UPDATE $$"_s + xLines.billLines + u" SET TB011=:TB011 "_s,
+                u"  WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003 "_s },
+            { { u"TB011"_s, xNote }, { u"TB001"_s, billType }, { u"TB002"_s, billCode },
+                { u"TB003"_s, billLine } });
+        xUnit.Msg[0].clear();
+        return true;
+    };
+    if (!open(xUnit, xUnit.Query1, select, keys))
+        return note(u"無此憑證"_s);
+    const bool confirm = xUnit.Action == u"A"_s;
+    if (confirm) {
+        bool billed = false, unconfirmed = false;
+        if (wholeDocument) {
+            const QString document = u"select * from $$"_s + xLines.table + u" where "_s + key1 + u"=:"_s
+                + key1 + u" and "_s + key2 + u"=:"_s + key2 + u" and "_s;
+            billed = open(xUnit, xUnit.Query2, { document + xLines.billed + u"='Y' "_s }, keys);
+            unconfirmed = open(xUnit, xUnit.Query2, { document + xLines.status + u"<>'Y' "_s }, keys);
+        } else {
+            billed = text(xUnit.Query1, xLines.billed) == u"Y"_s;
+            unconfirmed = text(xUnit.Query1, xLines.status) != u"Y"_s;
+        }
+        if (billed)
+            return note(u"重覆結帳"_s);
+        if (unconfirmed)
+            return note(u"憑證未確認"_s);
+    }
+    const QString &link1 = xLines.links.at(0), &link2 = xLines.links.at(1), &link3 = xLines.links.at(2);
+    const QStringList update { u"UPDATE $$"_s + xLines.table + u" SET "_s + xLines.billed + u"=:"_s
+            + xLines.billed + u","_s + link1 + u"=:"_s + link1 + u","_s + link2 + u"=:"_s + link2 + u","_s
+            + link3 + u"=:"_s + link3 + u",FLAG=:FLAG "_s,
+        u"  WHERE "_s + key1 + u"=:"_s + key1 + u" AND "_s + key2 + u"=:"_s + key2 + u" AND "_s + key3
+            + u"=:"_s + key3 + u' ' };
+    // An un-confirm clears every line the bill line names, whichever bill set it.
+    for (xUnit.Query1.first(); !xUnit.Query1.eof(); xUnit.Query1.next()) {
+        xUnit.OldFlag = xUnit.Query1.fieldByName(u"FLAG"_s).asInteger();
+        xUnit.NewFlag = nextFlag(xUnit.OldFlag);
+        exec(xUnit, xUnit.Query2, update,
+            { { xLines.billed, confirm ? u"Y"_s : u"N"_s }, { link1, confirm ? billType : QString() },
+                { link2, confirm ? billCode : QString() }, { link3, confirm ? billLine : QString() },
+                { u"FLAG"_s, xUnit.NewFlag }, { key1, xUnit.Query1.fieldByName(key1).value() },
+                { key2, xUnit.Query1.fieldByName(key2).value() },
+                { key3, xUnit.Query1.fieldByName(key3).value() } });
+    }
+    xUnit.Msg[0].clear();
+    return true;
+}
+
+} // namespace lineUpdaters
