@@ -5,6 +5,7 @@
 #include "posting/framework/updBASE.h"
 
 #include <QStringList>
+#include <cstddef>
 #include <utility>
 
 namespace lineUpdaters {
@@ -56,6 +57,26 @@ inline bool finish(TBaseUpdateUnit &xUnit, bool xResult, QVariant &xMsg)
 {
     xUnit.Query2.close();
     return xUnit.EndUpdate(xResult, xMsg);
+}
+
+// A column of an order line, the change line's column holding its new value
+// (confirm) and its old value (un-confirm), and whether it is a number.
+struct ChangeColumn {
+    const char16_t *target, *fresh, *old;
+    bool isNumber;
+};
+
+// The change line's mapped columns as the order line's values.
+template<std::size_t N>
+Values changeValues(plat::db::Query &xSource, const ChangeColumn (&xColumns)[N], bool xOld)
+{
+    Values values;
+    for (const ChangeColumn &c : xColumns) {
+        const QString column = QString::fromUtf16(xOld ? c.old : c.fresh);
+        values.append({ QString::fromUtf16(c.target),
+            c.isNumber ? QVariant(number(xSource, column)) : QVariant(text(xSource, column)) });
+    }
+    return values;
 }
 
 // The lines a bill (or voucher) line settles: the document's table and its

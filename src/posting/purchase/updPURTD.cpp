@@ -7,14 +7,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// PURTD column, its new value (confirm) and old value (un-confirm) on the
-// change line, and whether it is a number.
-struct OrderChangeColumn {
-    const char16_t *target, *fresh, *old;
-    bool isNumber;
-};
-
-constexpr OrderChangeColumn kOrderChangeColumns[] = {
+// The PURTD columns a change line carries.
+constexpr lineUpdaters::ChangeColumn kOrderChangeColumns[] = {
     { u"TD004", u"TF005", u"TF105", false },
     { u"TD005", u"TF006", u"TF106", false },
     { u"TD006", u"TF007", u"TF107", false },
@@ -33,19 +27,6 @@ constexpr OrderChangeColumn kOrderChangeColumns[] = {
     { u"TD030", u"TF024", u"TF124", true },
     { u"TD032", u"TF025", u"TF125", false },
 };
-
-// The mapped columns of the change line as the order line's values.
-lineUpdaters::Values orderChangeValues(plat::db::Query &xSource, bool xOld)
-{
-    lineUpdaters::Values values;
-    for (const OrderChangeColumn &c : kOrderChangeColumns) {
-        const QString column = QString::fromUtf16(xOld ? c.old : c.fresh);
-        values.append({ QString::fromUtf16(c.target),
-            c.isNumber ? QVariant(lineUpdaters::number(xSource, column))
-                       : QVariant(lineUpdaters::text(xSource, column)) });
-    }
-    return values;
-}
 
 // The order line of a receipt or return line.
 const QStringList kPurchaseOrderLineSelect { u"select * from $$PURTD"_s,
@@ -91,7 +72,7 @@ bool TUpdatePURTD::complete(double xReceived, double xPackages)
 
 void TUpdatePURTD::writeChange(plat::db::Query &xQrySource, bool xOld, const QString &xTD016)
 {
-    lineUpdaters::Values values = orderChangeValues(xQrySource, xOld);
+    lineUpdaters::Values values = lineUpdaters::changeValues(xQrySource, kOrderChangeColumns, xOld);
     values << std::pair { u"TD016"_s, QVariant(xTD016) } << std::pair { u"FLAG"_s, QVariant(NewFlag) }
            << std::pair { u"TD001"_s, QVariant(lineUpdaters::text(xQrySource, u"TF001"_s)) }
            << std::pair { u"TD002"_s, QVariant(lineUpdaters::text(xQrySource, u"TF002"_s)) }
@@ -124,7 +105,8 @@ bool TUpdatePURTD::UpdateFromOrderChange(plat::db::Query &xQrySource)
             type, code, line);
         if (Action == u"A"_s) {
             if (!found) {
-                lineUpdaters::Values values = orderChangeValues(xQrySource, false);
+                lineUpdaters::Values values
+                    = lineUpdaters::changeValues(xQrySource, kOrderChangeColumns, false);
                 values << std::pair { u"TD001"_s, QVariant(type) } << std::pair { u"TD002"_s, QVariant(code) }
                        << std::pair { u"TD003"_s, QVariant(line) }
                        << std::pair { u"TD016"_s, QVariant(closedByChange) }

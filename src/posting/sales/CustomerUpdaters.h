@@ -41,6 +41,10 @@ private:
     // call goes on.
     void insertPriceRow(
         const QStringList &xLines, const QList<std::pair<QString, QVariant>> &xValues, int xLine);
+    // Order and order change: a new row of xPrice from xDate, its tax flag from
+    // the document's tax kind.
+    void insertOrderPrice(
+        const PriceKey &xKey, double xPrice, const QString &xDate, const QString &xTaxKind, int xLine);
     // The price of the break of the found row in force for xQuantity.
     void refreshBreak(double xPrice, double xQuantity);
     // Order and order change: the found row's price, date and break.

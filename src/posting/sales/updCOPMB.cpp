@@ -134,17 +134,7 @@ bool TUpdateCOPMB::UpdateFromOrder(plat::db::Query &xQrySource)
             return true;
         const QString date = FConfirmDate;
         if (!openPriceRow(key, date))
-            insertPriceRow(
-                { u"INSERT INTO $$COPMB (MB001 ,MB002 ,MB003 ,MB004 ,MB007,MB008 ,MB009 ,MB013 , "_s,
-                    u" MB017 ,COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE ,FLAG ) "_s,
-                    u"VALUES (:MB001 ,:MB002 ,:MB003 ,:MB004 ,:MB007,:MB008 ,:MB009 ,:MB013 , "_s,
-                    u" :MB017 ,:COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1) "_s },
-                { { u"MB001"_s, key.customer }, { u"MB002"_s, key.item }, { u"MB003"_s, key.unit },
-                    { u"MB004"_s, key.currency }, { u"MB007"_s, u"N"_s }, { u"MB008"_s, listed },
-                    { u"MB009"_s, date },
-                    { u"MB013"_s, priceTaxFlag(lineUpdaters::text(xQrySource, u"TC016"_s)) },
-                    { u"MB017"_s, date } },
-                445);
+            insertOrderPrice(key, listed, date, lineUpdaters::text(xQrySource, u"TC016"_s), 445);
         else if (lineUpdaters::text(Query1, u"MB009"_s) <= date)
             refreshPrice(date, price(), quantity());
         Msg[0].clear();
@@ -152,6 +142,19 @@ bool TUpdateCOPMB::UpdateFromOrder(plat::db::Query &xQrySource)
     } catch (const std::exception &e) {
         return FailLine(u"COPMB"_s, 445, e);
     }
+}
+
+void TUpdateCOPMB::insertOrderPrice(
+    const PriceKey &xKey, double xPrice, const QString &xDate, const QString &xTaxKind, int xLine)
+{
+    insertPriceRow({ u"INSERT INTO $$COPMB (MB001 ,MB002 ,MB003 ,MB004 ,MB007,MB008 ,MB009 ,MB013 , "_s,
+                       u" MB017 ,COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE ,FLAG ) "_s,
+                       u"VALUES (:MB001 ,:MB002 ,:MB003 ,:MB004 ,:MB007,:MB008 ,:MB009 ,:MB013 , "_s,
+                       u" :MB017 ,:COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1) "_s },
+        { { u"MB001"_s, xKey.customer }, { u"MB002"_s, xKey.item }, { u"MB003"_s, xKey.unit },
+            { u"MB004"_s, xKey.currency }, { u"MB007"_s, u"N"_s }, { u"MB008"_s, xPrice },
+            { u"MB009"_s, xDate }, { u"MB013"_s, priceTaxFlag(xTaxKind) }, { u"MB017"_s, xDate } },
+        xLine);
 }
 
 bool TUpdateCOPMB::UpdateFromOrderChange(plat::db::Query &xQrySource)
@@ -168,17 +171,7 @@ bool TUpdateCOPMB::UpdateFromOrderChange(plat::db::Query &xQrySource)
             return true;
         const QString date = lineUpdaters::text(xQrySource, u"TE004"_s);
         if (!openPriceRow(key, date))
-            insertPriceRow(
-                { u"INSERT INTO $$COPMB (MB001 ,MB002 ,MB003 ,MB004 ,MB007,MB008 ,MB009 ,MB013 , "_s,
-                    u" MB017 ,COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE ,FLAG ) "_s,
-                    u"VALUES (:MB001 ,:MB002 ,:MB003 ,:MB004 ,:MB007,:MB008 ,:MB009 ,:MB013 , "_s,
-                    u" :MB017 ,:COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1) "_s },
-                { { u"MB001"_s, key.customer }, { u"MB002"_s, key.item }, { u"MB003"_s, key.unit },
-                    { u"MB004"_s, key.currency }, { u"MB007"_s, u"N"_s }, { u"MB008"_s, changed },
-                    { u"MB009"_s, date },
-                    { u"MB013"_s, priceTaxFlag(lineUpdaters::text(xQrySource, u"TE018"_s)) },
-                    { u"MB017"_s, date } },
-                621);
+            insertOrderPrice(key, changed, date, lineUpdaters::text(xQrySource, u"TE018"_s), 621);
         else if (lineUpdaters::text(Query1, u"MB009"_s) <= date)
             refreshPrice(date, price(), quantity());
         Msg[0].clear();

@@ -7,14 +7,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// COPTD column, its new value (confirm) and old value (un-confirm) on the
-// change line, and whether it is a number.
-struct ChangeColumn {
-    const char16_t *target, *fresh, *old;
-    bool isNumber;
-};
-
-constexpr ChangeColumn kChangeColumns[] = {
+// The COPTD columns a change line carries.
+constexpr lineUpdaters::ChangeColumn kChangeColumns[] = {
     { u"TD004", u"TF005", u"TF105", false },
     { u"TD005", u"TF006", u"TF106", false },
     { u"TD006", u"TF007", u"TF107", false },
@@ -36,19 +30,6 @@ constexpr ChangeColumn kChangeColumns[] = {
     { u"TD034", u"TF027", u"TF129", true },
     { u"TD036", u"TF028", u"TF132", false },
 };
-
-// The mapped columns of the change line as the order line's values.
-lineUpdaters::Values changeValues(plat::db::Query &xSource, bool xOld)
-{
-    lineUpdaters::Values values;
-    for (const ChangeColumn &c : kChangeColumns) {
-        const QString column = QString::fromUtf16(xOld ? c.old : c.fresh);
-        values.append({ QString::fromUtf16(c.target),
-            c.isNumber ? QVariant(lineUpdaters::number(xSource, column))
-                       : QVariant(lineUpdaters::text(xSource, column)) });
-    }
-    return values;
-}
 
 // The order line of a delivery or return line.
 const QStringList kOrderLineSelect { u"select * from $$COPTD"_s,
@@ -88,7 +69,7 @@ bool TUpdateCOPTD::openOrderLine(
 
 void TUpdateCOPTD::writeChange(plat::db::Query &xQrySource, bool xOld, const QString &xTD016)
 {
-    lineUpdaters::Values values = changeValues(xQrySource, xOld);
+    lineUpdaters::Values values = lineUpdaters::changeValues(xQrySource, kChangeColumns, xOld);
     values << std::pair { u"TD016"_s, QVariant(xTD016) } << std::pair { u"FLAG"_s, QVariant(NewFlag) }
            << std::pair { u"TD001"_s, QVariant(lineUpdaters::text(xQrySource, u"TF001"_s)) }
            << std::pair { u"TD002"_s, QVariant(lineUpdaters::text(xQrySource, u"TF002"_s)) }
@@ -117,7 +98,7 @@ bool TUpdateCOPTD::UpdateFromOrderChange(plat::db::Query &xQrySource)
             code, line);
         if (Action == u"A"_s) {
             if (!found) {
-                lineUpdaters::Values values = changeValues(xQrySource, false);
+                lineUpdaters::Values values = lineUpdaters::changeValues(xQrySource, kChangeColumns, false);
                 values << std::pair { u"TD001"_s, QVariant(type) } << std::pair { u"TD002"_s, QVariant(code) }
                        << std::pair { u"TD003"_s, QVariant(line) }
                        << std::pair { u"TD016"_s, QVariant(closedByChange) }
