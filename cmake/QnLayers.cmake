@@ -12,6 +12,7 @@ set(QN_FLOORS
   "jobs"
   "mig posting/framework"
   "exchange upload tax taxreturn vouchermedia tracks registers receivables sales pos proofs posting/inventory posting/sales posting/purchase posting/finance"
+  "posting/engines"
   "controls report dialogs"
   "forms"
   "mig/forms"
