@@ -412,6 +412,9 @@ bool TfrmBaseReport::outputReport(ReportOutput xOutput, const QString &xFileName
             break;
         }
         return true;
+    } catch (const plat::Abort &) {
+        // A refusal (a missing QR code key, ...) has shown its own message.
+        return false;
     } catch (const std::exception &e) {
         return outputError(plat::errorText(e));
     }
@@ -431,7 +434,7 @@ bool TfrmBaseReport::sendToPrinter()
     const QString name = cboPrinterSelect->currentText();
     std::unique_ptr<QPrinter> printer = CreatePrinter(name);
     if (!printer)
-        return outputError(u"Printer not found: "_s + name);
+        return outputError(LangText(u"找不到印表機:"_s, u"Printer not found: "_s) + name);
     if (chkPrinterDialog->isChecked() && plat::messages().interactive()) {
         printer->setCopyCount(FPrepared.copies);
         QPrintDialog dialog(printer.get(), this);
@@ -441,7 +444,7 @@ bool TfrmBaseReport::sendToPrinter()
     }
     if (!plat::report::printPages(
             FPrepared, *printer, [this](int page, const QString &) { frReport1BeforePrint(page); }))
-        return outputError(u"Cannot print on "_s + printer->printerName());
+        return outputError(LangText(u"無法列印到印表機:"_s, u"Cannot print on "_s) + printer->printerName());
     return true;
 }
 

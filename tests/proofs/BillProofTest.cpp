@@ -174,6 +174,22 @@ TEST_F(BillProof, AClosingBillCountsOnItselfAndItsSlips)
     EXPECT_TRUE(reprint);
 }
 
+TEST_F(BillProof, WithoutTheQrCodeKeyOnlyTheKeyIsNamed)
+{
+    addSlip(u"0001"_s, u"AB12345678"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO ACRTA (TA001,TA002,TA003,TA007,TA015,TA016,TA017,TA018,TA037,TA251,TA257,TA258) "
+        u"VALUES ('A01','0001','20250115','','AB12345678','20250115',1000,50,0,'093015','N','1234')"_s);
+    dm->DoSetCMSKB(u"_QRCODE_KEY"_s, QString(), u"C"_s, QString());
+    auto form = proofForm<TfrmACRPR80>();
+    form->edTA001C->setText(u"A01-0001"_s);
+    form->btnPrintClick();
+    // The refusal speaks for itself: no second box, no English line, nothing counted as printed.
+    EXPECT_EQ(shownTexts(), QStringList { u"錯誤:金鑰長度應是32碼(_QRCODE_KEY)"_s });
+    EXPECT_FALSE(form->resultText().contains(u"Operation aborted"_s)) << form->resultText().toStdString();
+    EXPECT_EQ(column(u"SELECT TA257 FROM ACRTA"_s), QStringList { u"N"_s });
+}
+
 TEST_F(BillProof, RangeModeTakesThePrintButtonOffThePreview)
 {
     auto form = proofForm<TfrmACRPR80>();
