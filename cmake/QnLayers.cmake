@@ -11,7 +11,7 @@ set(QN_FLOORS
   "data"
   "jobs"
   "mig posting/framework"
-  "exchange upload tax taxreturn vouchermedia tracks registers receivables sales pos proofs posting/inventory posting/sales posting/purchase"
+  "exchange upload tax taxreturn vouchermedia tracks registers receivables sales pos proofs posting/inventory posting/sales posting/purchase posting/manufacturing"
   "controls report dialogs"
   "forms"
   "mig/forms"
