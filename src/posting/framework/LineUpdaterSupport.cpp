@@ -15,7 +15,8 @@ bool settleLines(TBaseUpdateUnit &xUnit, plat::db::Query &xSource, const Settled
     const QString key1 = xLines.prefix + u"001"_s, key2 = xLines.prefix + u"002"_s,
                   key3 = xLines.prefix + u"003"_s;
     const QString line = text(xSource, u"TB007"_s);
-    const bool wholeDocument = plat::trim(line).isEmpty();
+    const bool wholeDocument = plat::trim(line).isEmpty()
+        && !(xLines.nullNamesBlankLine && xSource.fieldByName(u"TB007"_s).isNull());
     QStringList select { u"select * from $$"_s + xLines.table + u' ',
         u" where "_s + key1 + u"=:"_s + key1 + u" and "_s + key2 + u"=:"_s + key2 + u"  "_s };
     Values keys { { key1, text(xSource, u"TB005"_s) }, { key2, text(xSource, u"TB006"_s) } };

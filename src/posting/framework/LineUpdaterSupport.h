@@ -87,6 +87,9 @@ struct SettledLines {
     QString table, prefix, billed, status;
     QStringList links;
     QString billLines;
+    // A NULL TB007 names the line numbered blank rather than the whole document
+    // (the subcontract returns tell NULL from empty).
+    bool nullNamesBlankLine = false;
 };
 
 // The bill line in xSource (TB001-TB003, naming TB005-TB007; an empty TB007 names

@@ -1,6 +1,7 @@
 // The manufacturing table updaters: TUpdateMOCTA (work orders), TUpdateMOCTB
 // (their material lines), TUpdateMOCMA (subcontract prices), TUpdateMOCTH
-// (subcontract receipt totals), TUpdateBOMMC and TUpdateBOMMD (bill-of-material
+// (subcontract receipt totals), TUpdateMOCTI and TUpdateMOCTL (subcontract
+// receipt and return lines), TUpdateBOMMC and TUpdateBOMMD (bill-of-material
 // headers and components). An engine creates the ones it needs with its
 // transaction code and the run connection and calls them for every line or
 // document it posts; a code an updater does not serve writes nothing.
@@ -96,6 +97,40 @@ public:
 private:
     bool doMOCI11(plat::db::Query &xQrySource);
     bool doQMSI08(plat::db::Query &xQrySource);
+};
+
+class QN_CORE_EXPORT TUpdateMOCTI : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Payable bill (TXNACPI02): the bill line (TB001-TB003, TB005-TB007),
+    // xOtherVar [confirm date].
+    // Inspection (TXNQMSI08): the inspection master (TD001-TD003, TD008-TD011),
+    // [confirm date, database, local currency, unit mode].
+    // Shop-floor transfer (TXNSFCI05): the transfer line with its header and
+    // MA044_O, MA055_O, [confirm date, -, currency, tax rate, unit mode].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool doACPI02(plat::db::Query &xQrySource);
+    bool doQMSI08(plat::db::Query &xQrySource);
+    bool doSFCI05(plat::db::Query &xQrySource);
+};
+
+class QN_CORE_EXPORT TUpdateMOCTL : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Payable bill (TXNACPI02): the bill line (TB001-TB003, TB005-TB007; a NULL
+    // TB007 names the line numbered blank), xOtherVar [confirm date].
+    // Shop-floor transfer (TXNSFCI05): the transfer line with its header and
+    // MA005_I, MA030_I, MA044_I, MA055_I, [confirm date, -, currency, tax rate,
+    // unit mode].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool doACPI02(plat::db::Query &xQrySource);
+    bool doSFCI05(plat::db::Query &xQrySource);
 };
 
 class QN_CORE_EXPORT TUpdateBOMMC : public TBaseUpdateUnit {
