@@ -201,6 +201,9 @@ TEST_F(ManufacturingLineUpdatersTest, InspectionOfAReceiptLine)
                 { kToday, u"DEMO"_s, u"NTD"_s, u"1"_s });
             EXPECT_FALSE(done);
             EXPECT_EQ(msg.value(0), u"skip"_s);
+            EXPECT_TRUE(updater.AlertFile.startsWith(u"TRANSMANAGERS-TXNQMSI08:MOCTI LINE[332] "_s))
+                << updater.AlertFile.toStdString();
+            EXPECT_EQ(row(written.arg(u"R1"_s, u"0001"_s)), u"~|0|~|~|0|0.4|K|2|~|~|~|~|5"_s);
         });
     }
     // A missing receipt line is no failure.
