@@ -1,6 +1,7 @@
 // What the finance updaters share beside the line updaters' statement helpers:
-// a message key of source columns and the remark written on a bill line.
+// a message key of source columns and the test of a payment line on its note.
 #pragma once
+#include "platform/DelphiText.h"
 #include "posting/framework/LineUpdaterSupport.h"
 
 #include <initializer_list>
@@ -16,17 +17,19 @@ inline QString keyOf(plat::db::Query &xSource, std::initializer_list<const char1
     return parts.join(u' ');
 }
 
-// xNote into TB011 of the bill line xSource names (TB001-TB003) in xBillLines.
-inline void noteBillLine(
-    TBaseUpdateUnit &xUnit, plat::db::Query &xSource, const QString &xBillLines, const QString &xNote)
+// Whether a payment line (TD005 "8" with note TD016) acts on its note: on a
+// confirm only for a note in status "1" or "9", on an un-confirm only for the
+// note this payment last moved.
+inline bool paymentNoteApplies(TBaseUpdateUnit &xUnit, plat::db::Query &xSource)
 {
     using namespace Qt::StringLiterals;
-    lineUpdaters::exec(xUnit, xUnit.Query2,
-        { u"UPDATE $$"_s + xBillLines + u" SET TB011=:TB011 "_s,
-            u"  WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003 "_s },
-        { { u"TB011"_s, xNote }, { u"TB001"_s, lineUpdaters::text(xSource, u"TB001"_s) },
-            { u"TB002"_s, lineUpdaters::text(xSource, u"TB002"_s) },
-            { u"TB003"_s, lineUpdaters::text(xSource, u"TB003"_s) } });
+    if (lineUpdaters::text(xSource, u"TD005"_s) != u"8"_s
+        || plat::trim(lineUpdaters::text(xSource, u"TD016"_s)).isEmpty())
+        return false;
+    const QString status = lineUpdaters::text(xSource, u"TC012_NOT"_s);
+    return xUnit.Action == u"A"_s
+        ? status == u"1"_s || status == u"9"_s
+        : lineUpdaters::text(xSource, u"TC026_NOT"_s) == lineUpdaters::text(xSource, u"TC004"_s);
 }
 
 // The audit columns of an inserted row.

@@ -291,7 +291,7 @@ bool TUpdateASTMB::doACPI02(plat::db::Query &xQrySource)
             { u"MB043"_s, lineUpdaters::text(xQrySource, u"TB006"_s) } };
         if (!lineUpdaters::open(*this, Query1,
                 { u"select * from $$ASTMB "_s, u" where MB042=:MB042 and MB043=:MB043  "_s }, voucher)) {
-            finance::noteBillLine(*this, xQrySource, u"ACPTB"_s, u"無此憑證"_s);
+            lineUpdaters::noteBillLine(*this, xQrySource, u"ACPTB"_s, u"無此憑證"_s);
             Msg[0].clear();
             return true;
         }
@@ -300,7 +300,7 @@ bool TUpdateASTMB::doACPI02(plat::db::Query &xQrySource)
             && lineUpdaters::open(*this, Query2,
                 { u"select * from $$ASTMB where MB042=:MB042 and MB043=:MB043 and MB039<>'Y' "_s },
                 voucher)) {
-            finance::noteBillLine(*this, xQrySource, u"ACPTB"_s, u"憑證未確認"_s);
+            lineUpdaters::noteBillLine(*this, xQrySource, u"ACPTB"_s, u"憑證未確認"_s);
             Msg[0].clear();
             return true;
         }

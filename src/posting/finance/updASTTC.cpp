@@ -201,7 +201,7 @@ bool TUpdateASTTC::linkBillLine(plat::db::Query &xQrySource, const QString &xBil
             { u"TC002"_s, lineUpdaters::text(xQrySource, u"TB006"_s) } };
         if (!lineUpdaters::open(*this, Query1,
                 { u"select * from $$ASTTC "_s, u" where TC001=:TC001 and TC002=:TC002  "_s }, voucher)) {
-            finance::noteBillLine(*this, xQrySource, xBillLines, u"無此憑證"_s);
+            lineUpdaters::noteBillLine(*this, xQrySource, xBillLines, u"無此憑證"_s);
             Msg[0].clear();
             return true;
         }
@@ -210,7 +210,7 @@ bool TUpdateASTTC::linkBillLine(plat::db::Query &xQrySource, const QString &xBil
             && lineUpdaters::open(*this, Query2,
                 { u"select * from $$ASTTC where TC001=:TC001 and TC002=:TC002 and TC015<>'Y' "_s },
                 voucher)) {
-            finance::noteBillLine(*this, xQrySource, xBillLines, u"憑證未確認"_s);
+            lineUpdaters::noteBillLine(*this, xQrySource, xBillLines, u"憑證未確認"_s);
             Msg[0].clear();
             return true;
         }

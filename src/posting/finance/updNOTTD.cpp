@@ -101,14 +101,9 @@ bool TUpdateNOTTD::doACPI03(plat::db::Query &xQrySource)
 {
     StartMsg(u"NOTTD"_s, finance::keyOf(xQrySource, { u"TD001", u"TD002", u"TD003" }));
     try {
+        if (!finance::paymentNoteApplies(*this, xQrySource))
+            return true;
         const QString note = lineUpdaters::text(xQrySource, u"TD016"_s);
-        const QString status = lineUpdaters::text(xQrySource, u"TC012_NOT"_s);
-        if (lineUpdaters::text(xQrySource, u"TD005"_s) != u"8"_s || plat::trim(note).isEmpty())
-            return true;
-        if (Action == u"A"_s ? status != u"1"_s && status != u"9"_s
-                             : lineUpdaters::text(xQrySource, u"TC026_NOT"_s)
-                    != lineUpdaters::text(xQrySource, u"TC004"_s))
-            return true;
         if (openLatest(note)) {
             if (Action == u"A"_s)
                 lineUpdaters::exec(*this, Query2,

@@ -26,11 +26,7 @@ bool settleLines(TBaseUpdateUnit &xUnit, plat::db::Query &xSource, const Settled
     }
     // The note on the bill line when the document cannot be billed.
     const auto note = [&](const QString &xNote) {
-        exec(xUnit, xUnit.Query2,
-            { u"UPDATE $$"_s + xLines.billLines + u" SET TB011=:TB011 "_s,
-                u"  WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003 "_s },
-            { { u"TB011"_s, xNote }, { u"TB001"_s, billType }, { u"TB002"_s, billCode },
-                { u"TB003"_s, billLine } });
+        noteBillLine(xUnit, xSource, xLines.billLines, xNote);
         xUnit.Msg[0].clear();
         return true;
     };

@@ -52,6 +52,32 @@ inline void exec(
     xQuery.execSQL();
 }
 
+// The amount decimals (MF004) of a currency, read on xQuery; 2 when the
+// currency is missing.
+inline int currencyDigits(TBaseUpdateUnit &xUnit, plat::db::Query &xQuery, const QString &xCurrency)
+{
+    using namespace Qt::StringLiterals;
+    const QString digits = open(xUnit, xQuery, { u"select MF004 from $$CMSMF WHERE MF001=:MF001"_s },
+                               { { u"MF001"_s, xCurrency } })
+        ? text(xQuery, u"MF004"_s)
+        : u"2"_s;
+    xQuery.close();
+    return digits.trimmed().toInt();
+}
+
+// xNote into TB011 of the bill line xSource names (TB001-TB003) in xBillLines.
+inline void noteBillLine(
+    TBaseUpdateUnit &xUnit, plat::db::Query &xSource, const QString &xBillLines, const QString &xNote)
+{
+    using namespace Qt::StringLiterals;
+    lineUpdaters::exec(xUnit, xUnit.Query2,
+        { u"UPDATE $$"_s + xBillLines + u" SET TB011=:TB011 "_s,
+            u"  WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003 "_s },
+        { { u"TB011"_s, xNote }, { u"TB001"_s, lineUpdaters::text(xSource, u"TB001"_s) },
+            { u"TB002"_s, lineUpdaters::text(xSource, u"TB002"_s) },
+            { u"TB003"_s, lineUpdaters::text(xSource, u"TB003"_s) } });
+}
+
 // The end of a call: both work queries closed, Msg handed back.
 inline bool finish(TBaseUpdateUnit &xUnit, bool xResult, QVariant &xMsg)
 {

@@ -20,13 +20,8 @@ bool TUpdateMOCTH::doMOCI11(plat::db::Query &xQrySource)
 {
     StartMsg(u"MOCTH"_s, manufacturing::keyText(xQrySource, { u"TH001"_s, u"TH002"_s }));
     try {
-        // The currency's decimals; 2 when the currency is missing.
-        const QString digitsText
-            = lineUpdaters::open(*this, Query1, { u"select MF004 from $$CMSMF WHERE MF001=:MF001"_s },
-                  { { u"MF001"_s, lineUpdaters::text(xQrySource, u"TH007"_s) } })
-            ? lineUpdaters::text(Query1, u"MF004"_s)
-            : u"2"_s;
-        const int digits = digitsText.trimmed().toInt();
+        const int digits
+            = lineUpdaters::currencyDigits(*this, Query1, lineUpdaters::text(xQrySource, u"TH007"_s));
         const QString type = lineUpdaters::text(xQrySource, u"TI001"_s);
         const QString code = lineUpdaters::text(xQrySource, u"TI002"_s);
         lineUpdaters::open(*this, Query1,

@@ -78,15 +78,8 @@ bool TUpdateMOCTI::doQMSI08(plat::db::Query &xQrySource)
         auto line = [&](const QString &xColumn) { return lineUpdaters::number(Query1, xColumn); };
         auto lineText = [&](const QString &xColumn) { return lineUpdaters::text(Query1, xColumn); };
         const QString currency = lineText(u"TH007"_s);
-        // MF004 of the currency; "2" when the currency is missing.
         auto decimals = [&](const QString &xCurrency) {
-            const QString digits
-                = lineUpdaters::open(*this, Query2, { u"select MF004 from $$CMSMF WHERE MF001=:MF001"_s },
-                      { { u"MF001"_s, xCurrency } })
-                ? lineUpdaters::text(Query2, u"MF004"_s)
-                : u"2"_s;
-            Query2.close();
-            return digits.trimmed().toInt();
+            return lineUpdaters::currencyDigits(*this, Query2, xCurrency);
         };
         const int digits = decimals(currency), localDigits = decimals(localCurrency);
         OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();

@@ -32,8 +32,8 @@ bool TUpdatePURTG::UpdateFromReceipt(plat::db::Query &xQrySource)
         const QString code = lineUpdaters::text(xQrySource, u"TG002"_s);
         StartMsg(u"PURTG"_s, type + u' ' + code);
         const QString mode = FOtherVar.toList().value(2).toString();
-        const int digits = decimals({ u"select MF004 from $$CMSMF WHERE MF001=:MF001"_s },
-            { { u"MF001"_s, lineUpdaters::text(xQrySource, u"TG007"_s) } });
+        const int digits
+            = lineUpdaters::currencyDigits(*this, Query1, lineUpdaters::text(xQrySource, u"TG007"_s));
         const bool plain = mode == u"1"_s || mode == u"3"_s;
         QStringList select;
         if (plain)

@@ -72,13 +72,7 @@ bool TUpdatePURTH::UpdateForInspection(plat::db::Query &xQrySource)
         auto lineText = [&](const QString &xColumn) { return lineUpdaters::text(Query1, xColumn); };
         const QString currency = lineText(u"TG007"_s);
         auto decimals = [&](const QString &xCurrency) {
-            const QString digits
-                = lineUpdaters::open(*this, Query2, { u"select MF004 from $$CMSMF WHERE MF001=:MF001"_s },
-                      { { u"MF001"_s, xCurrency } })
-                ? lineUpdaters::text(Query2, u"MF004"_s)
-                : u"2"_s;
-            Query2.close();
-            return digits.trimmed().toInt();
+            return lineUpdaters::currencyDigits(*this, Query2, xCurrency);
         };
         const int receiptDigits = decimals(currency), localDigits = decimals(localCurrency);
         OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
