@@ -45,68 +45,12 @@ TxnACRI02::TxnACRI02()
 // The updaters go before the run's connection.
 TxnACRI02::~TxnACRI02() = default;
 
-void TxnACRI02::refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xNumber)
-{
-    FCanDo = false;
-    writeLog(xLog, sMTable, MasterKeyText());
-    FSubResultDesc = xSubResultDesc;
-    FResultDesc = QVariantList { u"E"_s, xNumber, FSubResultDesc };
-}
-
 void TxnACRI02::CheckPayStatus()
 {
     TbaseTxnDM::CheckPayStatus();
     checkBill();
     Query1.close();
     Query2.close();
-}
-
-bool TxnACRI02::openOn(
-    plat::db::Query &xQuery, const QStringList &xLines, const lineUpdaters::Values &xValues)
-{
-    xQuery.close();
-    xQuery.setSQL(xLines.join(u"\r\n"_s));
-    TransSqlCommand(xQuery);
-    for (const auto &[name, value] : xValues)
-        xQuery.paramByName(name).setValue(value);
-    xQuery.open();
-    xQuery.first();
-    return !xQuery.isEmpty();
-}
-
-bool TxnACRI02::offsetTooLarge(QString &xAdvance)
-{
-    const QString type = QrySourceM.fieldByName(u"TA001"_s).asString();
-    const QString code = QrySourceM.fieldByName(u"TA002"_s).asString();
-    QStringList candidates;
-    if (openOn(Query1,
-            { u"select TA001,TA002 from $$ACRTB,$$ACRTA WHERE TB004='5' AND TA001=TB005 AND TA002=TB006 "_s,
-                u" AND (TA029+TA030)-(TA031+TA047) < ABS(TB017+TB018) AND TB001=:TB001 AND TB002=:TB002 "_s },
-            { { u"TB001"_s, type }, { u"TB002"_s, code } }))
-        for (; !Query1.eof(); Query1.next())
-            candidates << lineUpdaters::text(Query1, u"TA001"_s) + u'\n'
-                    + lineUpdaters::text(Query1, u"TA002"_s);
-    Query1.close();
-    // Amounts within 1e-8 of each other are equal, whatever the database's arithmetic.
-    for (const QString &candidate : std::as_const(candidates)) {
-        const QStringList key = candidate.split(u'\n');
-        openOn(Query2,
-            { u"select TA029,TA030,TA031,TA047,TB017,TB018 from $$ACRTB,$$ACRTA WHERE TB004='5' "_s,
-                u" AND TA001=TB005 AND TA002=TB006 AND TB001=:TB001 AND TB002=:TB002 "_s,
-                u" AND TA001=:TA001 AND TA002=:TA002 "_s },
-            { { u"TB001"_s, type }, { u"TB002"_s, code }, { u"TA001"_s, key.value(0) },
-                { u"TA002"_s, key.value(1) } });
-        for (; !Query2.eof(); Query2.next()) {
-            auto n = [this](const QString &xColumn) { return lineUpdaters::number(Query2, xColumn); };
-            if (CompareFloat(n(u"TA029"_s) + n(u"TA030"_s) - (n(u"TA031"_s) + n(u"TA047"_s)),
-                    std::fabs(n(u"TB017"_s) + n(u"TB018"_s)))
-                < 0) {
-                xAdvance = key.value(0) + u'-' + key.value(1);
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 bool TxnACRI02::checkBill()
@@ -129,7 +73,9 @@ bool TxnACRI02::checkBill()
     Query1.close();
     if (FAction == u"A"_s) {
         QString advance;
-        if (offsetTooLarge(advance)) {
+        if (offsetTooLarge({ u"ACRTB"_s, u"ACRTA"_s, u"5"_s, u"TA029"_s, u"TA030"_s, u"TA031"_s, u"TA047"_s,
+                                u"TB017"_s, u"TB018"_s },
+                advance)) {
             refuse(u"["_s + advance + u"]可沖金額不足,無法確認 !"_s, QVariantList { advance }, u"100353"_s);
             return false;
         }
@@ -212,28 +158,17 @@ bool TxnACRI02::updateOtherTables()
 
 bool TxnACRI02::updateACRTA()
 {
-    const QString dateText
-        = DateToStrByKind(plat::strToInt(GetSystemValue(u"Sys001"_s)), QString(), YmdToDate(confirmDate));
-    const bool result = aUpdACRTAObj->update(
-        QrySourceD, FAction, vMsg, QVariantList { confirmDate, FDBName, dateText }, FUserData);
-    writeLog2(result);
-    return result;
+    return passLine(*aUpdACRTAObj, { confirmDate, FDBName, confirmDateText() });
 }
 
 bool TxnACRI02::updateCOPTH()
 {
-    const bool result
-        = aUpdCOPTHObj->update(QrySourceD, FAction, vMsg, QVariantList { confirmDate }, FUserData);
-    writeLog2(result);
-    return result;
+    return passLine(*aUpdCOPTHObj, { confirmDate });
 }
 
 bool TxnACRI02::updateCOPTJ()
 {
-    const bool result
-        = aUpdCOPTJObj->update(QrySourceD, FAction, vMsg, QVariantList { confirmDate }, FUserData);
-    writeLog2(result);
-    return result;
+    return passLine(*aUpdCOPTJObj, { confirmDate });
 }
 
 bool TxnACRI02::updateASTTC()
