@@ -29,8 +29,7 @@ protected:
     bool offsetTooLarge(const OffsetCheck &xCheck, QString &xBill);
 
     // The current line handed to xUpdater with the other values xOther; its result.
-    template<class Updater>
-    bool passLine(Updater &xUpdater, const QVariantList &xOther)
+    template<class Updater> bool passLine(Updater &xUpdater, const QVariantList &xOther)
     {
         const bool result = xUpdater.update(QrySourceD, FAction, vMsg, xOther, FUserData);
         writeLog2(result);

@@ -85,7 +85,8 @@ bool TxnACPI02::checkBill()
         return false;
     }
     if (CompareFloat(QrySourceM.fieldByName(u"TA030"_s).asFloat(), 0) != 0) {
-        refuse(type + u'-' + code + u" 已收或已付金額不為零!!"_s, QVariantList { u"已付金額"_s }, u"100077"_s);
+        refuse(
+            type + u'-' + code + u" 已收或已付金額不為零!!"_s, QVariantList { u"已付金額"_s }, u"100077"_s);
         return false;
     }
     if (nature == u"74"_s

@@ -74,7 +74,7 @@ bool TxnACRI02::checkBill()
     if (FAction == u"A"_s) {
         QString advance;
         if (offsetTooLarge({ u"ACRTB"_s, u"ACRTA"_s, u"5"_s, u"TA029"_s, u"TA030"_s, u"TA031"_s, u"TA047"_s,
-                                u"TB017"_s, u"TB018"_s },
+                               u"TB017"_s, u"TB018"_s },
                 advance)) {
             refuse(u"["_s + advance + u"]可沖金額不足,無法確認 !"_s, QVariantList { advance }, u"100353"_s);
             return false;

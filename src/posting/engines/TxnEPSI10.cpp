@@ -40,7 +40,8 @@ void TxnEPSI10::CheckPayStatus()
 
 bool TxnEPSI10::checkSlip()
 {
-    if (!(confirmDate >= GetSystemValue(u"Sys011"_s) + u"01"_s && confirmDate > GetSystemValue(u"Sys013"_s))) {
+    if (!(confirmDate >= GetSystemValue(u"Sys011"_s) + u"01"_s
+            && confirmDate > GetSystemValue(u"Sys013"_s))) {
         refuse(u"異動日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, QVariantList { u"異動日期"_s },
             u"100071"_s);
         return false;

@@ -124,12 +124,13 @@ void TBillUpdateUnit::bookOffset(plat::db::Query &xQrySource, const OffsetColumn
     const double running
         = bill(xColumns.running) + s * (line(xColumns.lineRunning1) + line(xColumns.lineRunning2));
     const bool open = CompareFloat(settled + offset, bill(xColumns.total1) + bill(xColumns.total2)) < 0;
-    auto set = [](const QString &xColumn) { return xColumn + u"=:"_s + xColumn; };
+    auto set = [](const QString &xColumn) -> QString { return xColumn + u"=:"_s + xColumn; };
     lineUpdaters::exec(*this, Query2,
         { u"UPDATE $$"_s + FTables.header + u" SET FLAG=(convert(int,FLAG))%999+1,"_s + set(xColumns.settled)
             + u',' + set(xColumns.flag) + u',' + set(xColumns.offset) + u',' + set(xColumns.running)
             + u" WHERE TA001=:TA001 AND TA002=:TA002 "_s },
-        { { xColumns.settled, settled }, { xColumns.flag, open ? u"N"_s : u"Y"_s }, { xColumns.offset, offset },
-            { xColumns.running, running }, { u"TA001"_s, Query1.fieldByName(u"TA001"_s).value() },
+        { { xColumns.settled, settled }, { xColumns.flag, open ? u"N"_s : u"Y"_s },
+            { xColumns.offset, offset }, { xColumns.running, running },
+            { u"TA001"_s, Query1.fieldByName(u"TA001"_s).value() },
             { u"TA002"_s, Query1.fieldByName(u"TA002"_s).value() } });
 }

@@ -65,9 +65,9 @@ bool TUpdateACPTA::writeFollowUpBill(plat::db::Query &xQrySource)
     const bool named = text(u"TB004"_s) != u"9"_s;
     lineUpdaters::Values header { { u"TA001"_s, type }, { u"TA002"_s, code }, { u"TA003"_s, FConfirmDate },
         { u"TA004"_s, text(u"TA004"_s) }, { u"TA005"_s, text(u"TA005"_s) }, { u"TA006"_s, text(u"TA006"_s) },
-        { u"TA008"_s, text(u"TA008"_s) }, { u"TA009"_s, number(u"TA009"_s) }, { u"TA010"_s, text(u"TA010"_s) },
-        { u"TA011"_s, text(u"TA011"_s) }, { u"TA012"_s, text(u"TA012"_s) }, { u"TA019"_s, FConfirmDate },
-        { u"TA021"_s, QString(text(u"TA001"_s) + u'-' + text(u"TA002"_s)) },
+        { u"TA008"_s, text(u"TA008"_s) }, { u"TA009"_s, number(u"TA009"_s) },
+        { u"TA010"_s, text(u"TA010"_s) }, { u"TA011"_s, text(u"TA011"_s) }, { u"TA012"_s, text(u"TA012"_s) },
+        { u"TA019"_s, FConfirmDate }, { u"TA021"_s, QString(text(u"TA001"_s) + u'-' + text(u"TA002"_s)) },
         { u"TA022"_s, named ? text(u"TB005"_s) : QString() },
         { u"TA023"_s, named ? text(u"TB006"_s) : QString() }, { u"TA028"_s, number(u"TB015"_s) },
         { u"TA029"_s, number(u"TB016"_s) }, { u"TA032"_s, FConfirmDate.left(6) },
@@ -89,9 +89,9 @@ bool TUpdateACPTA::writeFollowUpBill(plat::db::Query &xQrySource)
     lineUpdaters::Values line { { u"TB001"_s, type }, { u"TB002"_s, FWrittenBillNo },
         { u"TB005"_s, text(u"TB001"_s) }, { u"TB006"_s, text(u"TB002"_s) }, { u"TB007"_s, text(u"TB003"_s) },
         { u"TB008"_s, FConfirmDate }, { u"TB009"_s, number(u"TB009"_s) }, { u"TB011"_s, text(u"TB011"_s) },
-        { u"TB013"_s, text(u"TB013"_s) }, { u"TB014"_s, text(u"TB014"_s) }, { u"TB015"_s, number(u"TB015"_s) },
-        { u"TB016"_s, number(u"TB016"_s) }, { u"TB017"_s, number(u"TB017"_s) },
-        { u"TB018"_s, number(u"TB018"_s) } };
+        { u"TB013"_s, text(u"TB013"_s) }, { u"TB014"_s, text(u"TB014"_s) },
+        { u"TB015"_s, number(u"TB015"_s) }, { u"TB016"_s, number(u"TB016"_s) },
+        { u"TB017"_s, number(u"TB017"_s) }, { u"TB018"_s, number(u"TB018"_s) } };
     line << finance::auditValues(*this);
     lineUpdaters::exec(*this, Query2,
         { u"INSERT INTO $$ACPTB (TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB010,TB011,TB012,"_s,

@@ -17,7 +17,8 @@ bool TUpdateEPSTI::UpdateForACPI02(plat::db::Query &xQrySource)
 {
     try {
         return lineUpdaters::settleLines(*this, xQrySource,
-            { u"EPSTI"_s, u"TI"_s, u"TI013"_s, u"TI014"_s, { u"TI010"_s, u"TI011"_s, u"TI012"_s }, u"ACPTB"_s });
+            { u"EPSTI"_s, u"TI"_s, u"TI013"_s, u"TI014"_s, { u"TI010"_s, u"TI011"_s, u"TI012"_s },
+                u"ACPTB"_s });
     } catch (const std::exception &e) {
         return FailLine(u"EPSTI"_s, 197, e);
     }
