@@ -1,6 +1,6 @@
 // TCheckedTxnDM: what the engines that refuse documents in their checks share:
 // a refusal with its message, a statement of the engine opened on its first
-// row, the offset check of the bill engines, and a line handed to an updater.
+// row, the checks of the bill engines, and a line handed to an updater.
 #pragma once
 #include "qn_export.h"
 
@@ -27,6 +27,21 @@ protected:
     // offsets (amounts within 1e-8 of each other are equal): that bill's
     // type-number in xBill.
     bool offsetTooLarge(const OffsetCheck &xCheck, QString &xBill);
+
+    // The checks of a receivable or payable bill, in this order: the open
+    // period (the date from periodStart + "01" and after periodClosed + "01"),
+    // the nature of its type, on confirm what the bills its offset lines draw on
+    // have left, on un-confirm its journal entries, the amount it was paid, its
+    // follow-up bills offset by other bills (for a type of advanceNature) and
+    // its payment lines (the table `payments`, named by `paymentWord`).
+    struct BillChecks {
+        QString periodStart, periodClosed, dateLog, dateCaption, dateNumber;
+        QStringList natures;
+        OffsetCheck offsets;
+        QString journalColumn, paidColumn, paidCaption, advanceNature, advanceLog, payments, paymentWord;
+    };
+    // The checks of the current bill; false after the first refusal.
+    bool checkBill(const BillChecks &xChecks);
 
     // The current line handed to xUpdater with the other values xOther; its result.
     template<class Updater> bool passLine(Updater &xUpdater, const QVariantList &xOther)

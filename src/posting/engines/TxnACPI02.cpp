@@ -1,6 +1,5 @@
 #include "posting/engines/TxnACPI02.h"
 
-#include "core/NumberUtils.h"
 #include "platform/DelphiText.h"
 #include "posting/framework/ConfirmM.h"
 
@@ -52,62 +51,13 @@ void TxnACPI02::CheckPayStatus()
 
 bool TxnACPI02::checkBill()
 {
-    const QString type = QrySourceM.fieldByName(u"TA001"_s).asString();
-    const QString code = QrySourceM.fieldByName(u"TA002"_s).asString();
-    if (!(confirmDate >= GetSystemValue(u"Sys029"_s) + u"01"_s
-            && confirmDate > GetSystemValue(u"Sys030"_s) + u"01"_s)) {
-        refuse(u"憑單日期需大於等於應付現行年月及大於應付關帳日期"_s, QVariantList { u"憑單日期"_s },
-            u"100454"_s);
-        return false;
-    }
-    if (!openOn(Query1,
-            { u"select MQ003 from $$CMSMQ WHERE MQ001=:MQ001 AND (MQ003='71' OR MQ003='74' OR MQ003='66') "_s },
-            { { u"MQ001"_s, type } })) {
-        refuse(u"此單別不存在或單據性質不符!"_s, QVariant(), u"100007"_s);
-        return false;
-    }
-    const QString nature = lineUpdaters::text(Query1, u"MQ003"_s);
-    Query1.close();
-    if (FAction == u"A"_s) {
-        QString source;
-        if (offsetTooLarge({ u"ACPTB"_s, u"ACPTA"_s, u"A"_s, u"TA028"_s, u"TA029"_s, u"TA030"_s, u"TA043"_s,
-                               u"TB015"_s, u"TB016"_s },
-                source)) {
-            refuse(u"["_s + source + u"]可沖金額不足,無法確認 !"_s, QVariantList { source }, u"100353"_s);
-            return false;
-        }
-        return true;
-    }
-    if (FAction != u"B"_s)
-        return true;
-    if (QrySourceM.fieldByName(u"TA031"_s).asString() == u"Y"_s) {
-        refuse(u"已執行過自動分錄,不可取消確認!"_s, QVariant(), u"100159"_s);
-        return false;
-    }
-    if (CompareFloat(QrySourceM.fieldByName(u"TA030"_s).asFloat(), 0) != 0) {
-        refuse(
-            type + u'-' + code + u" 已收或已付金額不為零!!"_s, QVariantList { u"已付金額"_s }, u"100077"_s);
-        return false;
-    }
-    if (nature == u"74"_s
-        && openOn(Query1,
-            { u"select B.TB001,B.TB002 from $$ACPTB A,$$ACPTB B WHERE A.TB005=:TB005 AND A.TB006=:TB006 AND A.TB001=B.TB005 AND A.TB002=B.TB006 AND B.TB012<>'V' "_s },
-            { { u"TB005"_s, type }, { u"TB006"_s, code } })) {
-        refuse(u"預收(付)金額己被沖抵,不可取消確認!"_s, QVariant(), u"100393"_s);
-        return false;
-    }
-    if (openOn(Query1,
-            { u"select TD001,TD002,TD003 from $$ACPTD ACPTD WHERE TD006=:TD006 AND TD007=:TD007 AND TD020<>'V' "_s },
-            { { u"TD006"_s, type }, { u"TD007"_s, code } })) {
-        const QString td001 = lineUpdaters::text(Query1, u"TD001"_s);
-        const QString td002 = lineUpdaters::text(Query1, u"TD002"_s);
-        const QString td003 = lineUpdaters::text(Query1, u"TD003"_s);
-        refuse(u"此單據已有\"付款單號\":["_s + td001 + u'-' + td002 + u'-' + td003 + u']',
-            QVariantList { u"\"付款單號\""_s, QString(td001 + u'-'), QString(td002 + u'-'), td003 },
-            u"100373"_s);
-        return false;
-    }
-    return true;
+    return TCheckedTxnDM::checkBill(
+        { u"Sys029"_s, u"Sys030"_s, u"憑單日期需大於等於應付現行年月及大於應付關帳日期"_s, u"憑單日期"_s,
+            u"100454"_s, { u"71"_s, u"74"_s, u"66"_s },
+            { u"ACPTB"_s, u"ACPTA"_s, u"A"_s, u"TA028"_s, u"TA029"_s, u"TA030"_s, u"TA043"_s, u"TB015"_s,
+                u"TB016"_s },
+            u"TA031"_s, u"TA030"_s, u"已付金額"_s, u"74"_s, u"預收(付)金額己被沖抵,不可取消確認!"_s,
+            u"ACPTD"_s, u"付款單號"_s });
 }
 
 void TxnACPI02::prepareDetailSQL()

@@ -1,6 +1,8 @@
 #include "core/NumberUtils.h"
+#include "data/dmBase.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "posting/finance/FinanceSupport.h"
 #include "posting/finance/FinanceUpdaters.h"
 
 #include <algorithm>
@@ -37,12 +39,41 @@ void TBillUpdateUnit::beginBill(plat::db::Query &xQrySource, const QString &xAct
             throw plat::Error(u"TUpdate"_s + FTables.header + u": "_s + code + u" not built yet"_s);
 }
 
-bool TBillUpdateUnit::drawNumber(const std::function<bool(QString &)> &xDraw, const QString &xType,
-    const QString &xAlertTable, int xLine, QString &xNumber)
+bool TBillUpdateUnit::postBillLine(
+    plat::db::Query &xQrySource, bool xFollowUp, const OffsetColumns *xOffset, int xLine)
 {
+    StartMsg(FTables.header, finance::keyOf(xQrySource, { u"TB001", u"TB002", u"TB003" }));
+    try {
+        if (xFollowUp) {
+            if (Action == u"A"_s) {
+                if (!writeFollowUpBill(xQrySource))
+                    return false;
+            } else {
+                voidFollowUps(xQrySource);
+            }
+        }
+        if (xOffset)
+            bookOffset(xQrySource, *xOffset);
+        Msg[0].clear();
+        return true;
+    } catch (const std::exception &e) {
+        return FailLine(FTables.header, xLine, e);
+    }
+}
+
+bool TBillUpdateUnit::drawNumber(
+    const QString &xType, bool xMaxSeq, const QString &xAlertTable, int xLine, QString &xNumber)
+{
+    const QVariantList other = FOtherVar.toList();
+    const QString date = other.value(2).toString(), database = other.value(1).toString();
+    const QVariantList keys { xType };
     try {
         // A number that cannot be drawn writes no bill.
-        if (!xDraw(xNumber) || plat::trim(xNumber).isEmpty()) {
+        if (!dmMIS
+            || !(xMaxSeq ? dmMIS->QueryMaxSeq(
+                     FTables.header, u"TA001,TA002"_s, keys, date, QString(), database, xNumber)
+                         : dmMIS->GetAutoNo(FTables.header, u"TA001,TA002"_s, keys, date, database, xNumber))
+            || plat::trim(xNumber).isEmpty()) {
             Msg[0] = FTables.header + u' ' + xType + u": no document number"_s;
             AlertLine(xAlertTable, xLine, Msg[0]);
             return false;
@@ -53,36 +84,43 @@ bool TBillUpdateUnit::drawNumber(const std::function<bool(QString &)> &xDraw, co
     return true;
 }
 
-bool TBillUpdateUnit::insertHeader(const QStringList &xInsert, lineUpdaters::Values &xHeader, int xLine)
+bool TBillUpdateUnit::writeBill(plat::db::Query &xQrySource, const QString &xType,
+    const QStringList &xInsertHeader, lineUpdaters::Values xHeader, const QStringList &xInsertLine,
+    const lineUpdaters::Values &xLineValues, int xLine)
 {
+    xHeader << finance::auditValues(*this);
     auto number = std::find_if(
         xHeader.begin(), xHeader.end(), [](const auto &xValue) { return xValue.first == u"TA002"_s; });
     // A number taken meanwhile: the next one, 99 attempts in all.
     QString lastError;
-    for (int attempt = 0; attempt < 99; ++attempt) {
+    for (int attempt = 0; attempt < 99 && FWrittenBillNo.isEmpty(); ++attempt) {
         try {
-            lineUpdaters::exec(*this, Query2, xInsert, xHeader);
+            lineUpdaters::exec(*this, Query2, xInsertHeader, xHeader);
             FWrittenBillNo = number->second.toString();
-            return true;
         } catch (const std::exception &e) {
             lastError = plat::errorText(e);
             number->second = IncDocNo(number->second.toString());
         }
     }
-    Msg[0] = lastError;
-    AlertLine(FTables.header, xLine, lastError);
-    return false;
-}
-
-void TBillUpdateUnit::remarkLine(plat::db::Query &xQrySource, const QString &xType)
-{
+    if (FWrittenBillNo.isEmpty()) {
+        Msg[0] = lastError;
+        AlertLine(FTables.header, xLine, lastError);
+        return false;
+    }
     auto text = [&xQrySource](const QString &xColumn) { return lineUpdaters::text(xQrySource, xColumn); };
+    lineUpdaters::Values line { { u"TB001"_s, xType }, { u"TB002"_s, FWrittenBillNo },
+        { u"TB005"_s, text(u"TB001"_s) }, { u"TB006"_s, text(u"TB002"_s) }, { u"TB007"_s, text(u"TB003"_s) },
+        { u"TB008"_s, FConfirmDate }, { u"TB009"_s, lineUpdaters::number(xQrySource, u"TB009"_s) },
+        { u"TB011"_s, text(u"TB011"_s) }, { u"TB013"_s, text(u"TB013"_s) } };
+    line << xLineValues << finance::auditValues(*this);
+    lineUpdaters::exec(*this, Query2, xInsertLine, line);
     lineUpdaters::exec(*this, Query2,
         { u"UPDATE $$"_s + FTables.lines + u" SET TB011=:TB011 "_s,
             u" WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003 "_s },
         { { u"TB011"_s, QString(text(u"TB011"_s) + u' ' + xType + u'-' + FWrittenBillNo) },
             { u"TB001"_s, text(u"TB001"_s) }, { u"TB002"_s, text(u"TB002"_s) },
             { u"TB003"_s, text(u"TB003"_s) } });
+    return true;
 }
 
 void TBillUpdateUnit::voidFollowUps(plat::db::Query &xQrySource)

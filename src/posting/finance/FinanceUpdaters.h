@@ -11,7 +11,6 @@
 #include "posting/framework/LineUpdaterSupport.h"
 #include "posting/framework/updBASE.h"
 
-#include <functional>
 #include <initializer_list>
 
 // The next document number after a key clash: the trailing digits plus one in
@@ -35,17 +34,6 @@ protected:
     // The start of a call; the codes of xNotBuilt, whose branches are not built, raise.
     void beginBill(plat::db::Query &xQrySource, const QString &xAction, const QVariant &xOtherVar,
         const QVariant &xUserData, std::initializer_list<QString> xNotBuilt);
-    // The follow-up bill's number of type xType from xDraw; false (Msg and an
-    // alert of xAlertTable LINE[xLine]) when none can be drawn.
-    bool drawNumber(const std::function<bool(QString &)> &xDraw, const QString &xType,
-        const QString &xAlertTable, int xLine, QString &xNumber);
-    // xInsert with xHeader, whose TA002 is stepped past numbers taken meanwhile,
-    // 99 attempts in all; false (Msg and the alert) when every one is refused.
-    bool insertHeader(const QStringList &xInsert, lineUpdaters::Values &xHeader, int xLine);
-    // " type-number" of the bill just written added to the source line's remark.
-    void remarkLine(plat::db::Query &xQrySource, const QString &xType);
-    // The follow-up bills the source line wrote, void; they stay.
-    void voidFollowUps(plat::db::Query &xQrySource);
     // The columns an offset line moves on the bill it draws on: the amount it
     // settles, the offset amount and the running total (each with the line's
     // column or columns that move it), the settled flag and the bill's total.
@@ -53,6 +41,29 @@ protected:
         QString settled, offset, running, flag, total1, total2;
         QString lineSettled, lineOffset, lineRunning1, lineRunning2;
     };
+    // The follow-up bill a line asks for, written on confirm; false when it fails.
+    virtual bool writeFollowUpBill(plat::db::Query &xQrySource) = 0;
+    // A line of a bill being posted: the follow-up bill it asks for (xFollowUp)
+    // written on confirm and voided on un-confirm, the offset it makes
+    // (xOffset, null: none) booked; a database error fails it with an alert of
+    // the bill's table LINE[xLine]. Msg is started here.
+    bool postBillLine(plat::db::Query &xQrySource, bool xFollowUp, const OffsetColumns *xOffset, int xLine);
+    // The follow-up bill's number of type xType, drawn for the date and the
+    // database of FOtherVar [2] and [1] (xMaxSeq: as QueryMaxSeq draws it);
+    // false (Msg and an alert of xAlertTable LINE[xLine]) when none can be drawn.
+    bool drawNumber(
+        const QString &xType, bool xMaxSeq, const QString &xAlertTable, int xLine, QString &xNumber);
+    // The follow-up bill of type xType: its header (xInsertHeader with xHeader
+    // and the audit columns, TA002 stepped past numbers taken meanwhile, 99
+    // attempts in all), its one line (xInsertLine with xLineValues, the values
+    // every follow-up line takes from the source line and the audit columns)
+    // and " type-number" added to the source line's remark. False (Msg and an
+    // alert of the bill's table LINE[xLine]) when every header is refused.
+    bool writeBill(plat::db::Query &xQrySource, const QString &xType, const QStringList &xInsertHeader,
+        lineUpdaters::Values xHeader, const QStringList &xInsertLine, const lineUpdaters::Values &xLineValues,
+        int xLine);
+    // The follow-up bills the source line wrote, void; they stay.
+    void voidFollowUps(plat::db::Query &xQrySource);
     // The offset line's amounts booked on the bill TB005-TB006 names (taken
     // back on un-confirm), the bill settled when they reach its total; nothing
     // when that bill is missing.
@@ -74,7 +85,7 @@ public:
 private:
     bool doACRI02(plat::db::Query &xQrySource);
     // The advance bill of an order line, or of a line "9" of a bill of nature 64.
-    bool writeAdvanceBill(plat::db::Query &xQrySource);
+    bool writeFollowUpBill(plat::db::Query &xQrySource) override;
 };
 
 class QN_CORE_EXPORT TUpdateACPTA : public TBillUpdateUnit {
@@ -90,7 +101,7 @@ public:
 private:
     bool doACPI02(plat::db::Query &xQrySource);
     // The follow-up bill of a line "B", "D", "F", or "9" of a bill of nature 74.
-    bool writeFollowUpBill(plat::db::Query &xQrySource);
+    bool writeFollowUpBill(plat::db::Query &xQrySource) override;
 };
 
 class QN_CORE_EXPORT TUpdateASTTC : public TBaseUpdateUnit {

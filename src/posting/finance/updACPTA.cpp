@@ -1,4 +1,3 @@
-#include "data/dmBase.h"
 #include "posting/finance/FinanceSupport.h"
 #include "posting/finance/FinanceUpdaters.h"
 
@@ -23,43 +22,22 @@ bool TUpdateACPTA::update(plat::db::Query &xQrySource, const QString &xAction, Q
 
 bool TUpdateACPTA::doACPI02(plat::db::Query &xQrySource)
 {
-    StartMsg(u"ACPTA"_s, finance::keyOf(xQrySource, { u"TB001", u"TB002", u"TB003" }));
-    try {
-        const QString kind = lineUpdaters::text(xQrySource, u"TB004"_s);
-        if (kind == u"B"_s || kind == u"D"_s || kind == u"F"_s
-            || (kind == u"9"_s && lineUpdaters::text(xQrySource, u"MQ003"_s) == u"74"_s)) {
-            if (Action == u"A"_s) {
-                if (!writeFollowUpBill(xQrySource))
-                    return false;
-            } else {
-                voidFollowUps(xQrySource);
-            }
-        }
-        if (kind == u"A"_s)
-            bookOffset(xQrySource,
-                { u"TA030"_s, u"TA043"_s, u"TA048"_s, u"TA026"_s, u"TA028"_s, u"TA029"_s, u"TB015"_s,
-                    u"TB016"_s, u"TB017"_s, u"TB018"_s });
-        Msg[0].clear();
-        return true;
-    } catch (const std::exception &e) {
-        return FailLine(u"ACPTA"_s, 2322, e);
-    }
+    static const OffsetColumns offsets { u"TA030"_s, u"TA043"_s, u"TA048"_s, u"TA026"_s, u"TA028"_s,
+        u"TA029"_s, u"TB015"_s, u"TB016"_s, u"TB017"_s, u"TB018"_s };
+    const QString kind = lineUpdaters::text(xQrySource, u"TB004"_s);
+    return postBillLine(xQrySource,
+        kind == u"B"_s || kind == u"D"_s || kind == u"F"_s
+            || (kind == u"9"_s && lineUpdaters::text(xQrySource, u"MQ003"_s) == u"74"_s),
+        kind == u"A"_s ? &offsets : nullptr, 2322);
 }
 
 bool TUpdateACPTA::writeFollowUpBill(plat::db::Query &xQrySource)
 {
     auto text = [&xQrySource](const QString &xColumn) { return lineUpdaters::text(xQrySource, xColumn); };
     auto number = [&xQrySource](const QString &xColumn) { return lineUpdaters::number(xQrySource, xColumn); };
-    const QVariantList other = FOtherVar.toList();
     const QString type = text(u"MQ021"_s);
     QString code;
-    if (!drawNumber(
-            [&](QString &xNumber) {
-                return dmMIS
-                    && dmMIS->GetAutoNo(u"ACPTA"_s, u"TA001,TA002"_s, QVariantList { type },
-                        other.value(2).toString(), other.value(1).toString(), xNumber);
-            },
-            type, u"ACPTA"_s, 2081, code))
+    if (!drawNumber(type, false, u"ACPTA"_s, 2081, code))
         return false;
     // The document the line names is the new bill's source, but for a line "9".
     const bool named = text(u"TB004"_s) != u"9"_s;
@@ -73,7 +51,6 @@ bool TUpdateACPTA::writeFollowUpBill(plat::db::Query &xQrySource)
         { u"TA029"_s, number(u"TB016"_s) }, { u"TA032"_s, FConfirmDate.left(6) },
         { u"TA034"_s, FConfirmDate }, { u"TA035"_s, FCREATOR }, { u"TA036"_s, number(u"TA036"_s) },
         { u"TA037"_s, number(u"TB017"_s) }, { u"TA038"_s, number(u"TB018"_s) } };
-    header << finance::auditValues(*this);
     const QStringList insert {
         u"INSERT INTO $$ACPTA (TA001,TA002,TA003,TA004,TA005,TA006,TA008,TA009,TA010,TA011,TA012,TA013,"_s,
         u" TA014,TA015,TA016,TA017,TA018,TA019,TA020,TA021,TA022,TA023,TA024,TA025,TA026,TA027,TA028,TA029,"_s,
@@ -84,21 +61,13 @@ bool TUpdateACPTA::writeFollowUpBill(plat::db::Query &xQrySource)
         u" 0,'N',:TA032,'N',:TA034,:TA035,:TA036,:TA037,:TA038,'','','',0,0,'N','N',"_s,
         u" :COMPANY,:CREATOR,:USR_GROUP,:CREATE_DATE,1) "_s
     };
-    if (!insertHeader(insert, header, 2322))
-        return false;
-    lineUpdaters::Values line { { u"TB001"_s, type }, { u"TB002"_s, FWrittenBillNo },
-        { u"TB005"_s, text(u"TB001"_s) }, { u"TB006"_s, text(u"TB002"_s) }, { u"TB007"_s, text(u"TB003"_s) },
-        { u"TB008"_s, FConfirmDate }, { u"TB009"_s, number(u"TB009"_s) }, { u"TB011"_s, text(u"TB011"_s) },
-        { u"TB013"_s, text(u"TB013"_s) }, { u"TB014"_s, text(u"TB014"_s) },
-        { u"TB015"_s, number(u"TB015"_s) }, { u"TB016"_s, number(u"TB016"_s) },
-        { u"TB017"_s, number(u"TB017"_s) }, { u"TB018"_s, number(u"TB018"_s) } };
-    line << finance::auditValues(*this);
-    lineUpdaters::exec(*this, Query2,
+    return writeBill(xQrySource, type, insert, header,
         { u"INSERT INTO $$ACPTB (TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB010,TB011,TB012,"_s,
             u" TB013,TB014,TB015,TB016,TB017,TB018,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) "_s,
             u" VALUES (:TB001,:TB002,'0001','9',:TB005,:TB006,:TB007,:TB008,:TB009,0,:TB011,'Y',"_s,
             u" :TB013,:TB014,:TB015,:TB016,:TB017,:TB018,:COMPANY,:CREATOR,:USR_GROUP,:CREATE_DATE,1) "_s },
-        line);
-    remarkLine(xQrySource, type);
-    return true;
+        { { u"TB014"_s, text(u"TB014"_s) }, { u"TB015"_s, number(u"TB015"_s) },
+            { u"TB016"_s, number(u"TB016"_s) }, { u"TB017"_s, number(u"TB017"_s) },
+            { u"TB018"_s, number(u"TB018"_s) } },
+        2322);
 }

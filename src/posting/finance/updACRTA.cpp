@@ -1,6 +1,5 @@
 #include "core/NumberUtils.h"
 #include "core/TextUtils.h"
-#include "data/dmBase.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
@@ -27,42 +26,21 @@ bool TUpdateACRTA::update(plat::db::Query &xQrySource, const QString &xAction, Q
 
 bool TUpdateACRTA::doACRI02(plat::db::Query &xQrySource)
 {
-    StartMsg(u"ACRTA"_s, finance::keyOf(xQrySource, { u"TB001", u"TB002", u"TB003" }));
-    try {
-        const QString kind = lineUpdaters::text(xQrySource, u"TB004"_s);
-        if (kind == u"6"_s || (kind == u"9"_s && lineUpdaters::text(xQrySource, u"MQ003"_s) == u"64"_s)) {
-            if (Action == u"A"_s) {
-                if (!writeAdvanceBill(xQrySource))
-                    return false;
-            } else {
-                voidFollowUps(xQrySource);
-            }
-        }
-        if (kind == u"5"_s)
-            bookOffset(xQrySource,
-                { u"TA031"_s, u"TA047"_s, u"TA058"_s, u"TA027"_s, u"TA029"_s, u"TA030"_s, u"TB017"_s,
-                    u"TB018"_s, u"TB019"_s, u"TB020"_s });
-        Msg[0].clear();
-        return true;
-    } catch (const std::exception &e) {
-        return FailLine(u"ACRTA"_s, 1682, e);
-    }
+    static const OffsetColumns offsets { u"TA031"_s, u"TA047"_s, u"TA058"_s, u"TA027"_s, u"TA029"_s,
+        u"TA030"_s, u"TB017"_s, u"TB018"_s, u"TB019"_s, u"TB020"_s };
+    const QString kind = lineUpdaters::text(xQrySource, u"TB004"_s);
+    return postBillLine(xQrySource,
+        kind == u"6"_s || (kind == u"9"_s && lineUpdaters::text(xQrySource, u"MQ003"_s) == u"64"_s),
+        kind == u"5"_s ? &offsets : nullptr, 1682);
 }
 
-bool TUpdateACRTA::writeAdvanceBill(plat::db::Query &xQrySource)
+bool TUpdateACRTA::writeFollowUpBill(plat::db::Query &xQrySource)
 {
     auto text = [&xQrySource](const QString &xColumn) { return lineUpdaters::text(xQrySource, xColumn); };
     auto number = [&xQrySource](const QString &xColumn) { return lineUpdaters::number(xQrySource, xColumn); };
-    const QVariantList other = FOtherVar.toList();
     const QString type = text(u"MQ021"_s);
     QString code;
-    if (!drawNumber(
-            [&](QString &xNumber) {
-                return dmMIS
-                    && dmMIS->QueryMaxSeq(u"ACRTA"_s, u"TA001,TA002"_s, QVariantList { type },
-                        other.value(2).toString(), QString(), other.value(1).toString(), xNumber);
-            },
-            type, u"ACPTA"_s, 1419, code))
+    if (!drawNumber(type, true, u"ACPTA"_s, 1419, code))
         return false;
     const bool orderLine = text(u"TB004"_s) == u"6"_s;
     QString customerOrder;
@@ -82,7 +60,6 @@ bool TUpdateACRTA::writeAdvanceBill(plat::db::Query &xQrySource)
         { u"TA030"_s, number(u"TB018"_s) }, { u"TA032"_s, text(u"TA032"_s) }, { u"TA038"_s, FConfirmDate },
         { u"TA039"_s, FCREATOR }, { u"TA040"_s, number(u"TA040"_s) }, { u"TA041"_s, number(u"TB019"_s) },
         { u"TA042"_s, number(u"TB020"_s) } };
-    header << finance::auditValues(*this);
     const QStringList insert {
         u"INSERT INTO $$ACRTA (TA001,TA002,TA003,TA004,TA005,TA006,TA007,TA008,TA009,TA010,TA011,TA012,"_s,
         u" TA013,TA014,TA015,TA016,TA017,TA018,TA019,TA020,TA021,TA022,TA023,TA024,TA025,TA026,TA027,TA028,"_s,
@@ -93,21 +70,13 @@ bool TUpdateACRTA::writeAdvanceBill(plat::db::Query &xQrySource)
         u" :TA029,:TA030,0,:TA032,0,'',0,:TA038,:TA039,:TA040,:TA041,:TA042,'','','',0,"_s,
         u" 0,'N','N','N',:COMPANY,:CREATOR,:USR_GROUP,:CREATE_DATE,1) "_s
     };
-    if (!insertHeader(insert, header, 1682))
-        return false;
-    lineUpdaters::Values line { { u"TB001"_s, type }, { u"TB002"_s, FWrittenBillNo },
-        { u"TB005"_s, text(u"TB001"_s) }, { u"TB006"_s, text(u"TB002"_s) }, { u"TB007"_s, text(u"TB003"_s) },
-        { u"TB008"_s, FConfirmDate }, { u"TB009"_s, number(u"TB009"_s) }, { u"TB011"_s, text(u"TB011"_s) },
-        { u"TB013"_s, text(u"TB013"_s) }, { u"TB017"_s, number(u"TB017"_s) },
-        { u"TB018"_s, number(u"TB018"_s) }, { u"TB019"_s, number(u"TB019"_s) },
-        { u"TB020"_s, number(u"TB020"_s) }, { u"TB021"_s, text(u"TB021"_s) } };
-    line << finance::auditValues(*this);
-    lineUpdaters::exec(*this, Query2,
+    return writeBill(xQrySource, type, insert, header,
         { u"INSERT INTO $$ACRTB (TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB010,TB011,TB012,"_s,
             u" TB013,TB014,TB015,TB016,TB017,TB018,TB019,TB020,TB021,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) "_s,
             u" VALUES (:TB001,:TB002,'0001','9',:TB005,:TB006,:TB007,:TB008,:TB009,0,:TB011,'Y',"_s,
             u" :TB013,0,1,'',:TB017,:TB018,:TB019,:TB020,:TB021,:COMPANY,:CREATOR,:USR_GROUP,:CREATE_DATE,1) "_s },
-        line);
-    remarkLine(xQrySource, type);
-    return true;
+        { { u"TB017"_s, number(u"TB017"_s) }, { u"TB018"_s, number(u"TB018"_s) },
+            { u"TB019"_s, number(u"TB019"_s) }, { u"TB020"_s, number(u"TB020"_s) },
+            { u"TB021"_s, text(u"TB021"_s) } },
+        1682);
 }
