@@ -11,7 +11,7 @@ set(QN_FLOORS
   "data"
   "jobs"
   "mig posting/framework"
-  "exchange upload tax taxreturn vouchermedia tracks registers receivables sales pos proofs posting/inventory posting/sales posting/purchase posting/finance posting/manufacturing"
+  "exchange upload tax taxreturn vouchermedia tracks registers receivables sales pos proofs posting/inventory posting/sales posting/purchase posting/finance posting/manufacturing posting/other"
   "posting/engines"
   "controls report dialogs"
   "forms"

@@ -99,13 +99,14 @@ TEST_F(ManufacturingLineUpdatersTest, ReturnLinesSettledByABillLine)
 {
     billLines();
     // T1 two confirmed lines; T2 a line numbered blank beside line 0001;
-    // T3 billed by another bill and unconfirmed.
+    // T3 billed by another bill and unconfirmed; T4 unconfirmed.
     rows(u"MOCTL"_s, u"TL001,TL002,TL003,TL024,TL025,TL019,TL020,TL021,FLAG"_s,
         { { u"SR01"_s, u"T1"_s, u"0001"_s, u"Y"_s, u"N"_s, u""_s, u""_s, u""_s, 5 },
             { u"SR01"_s, u"T1"_s, u"0002"_s, u"Y"_s, u"N"_s, u""_s, u""_s, u""_s, 5 },
             { u"SR01"_s, u"T2"_s, u""_s, u"Y"_s, u"N"_s, u""_s, u""_s, u""_s, 5 },
             { u"SR01"_s, u"T2"_s, u"0001"_s, u"Y"_s, u"N"_s, u""_s, u""_s, u""_s, 5 },
-            { u"SR01"_s, u"T3"_s, u"0001"_s, u"N"_s, u"Y"_s, u"AP09"_s, u"B9"_s, u"0009"_s, 5 } });
+            { u"SR01"_s, u"T3"_s, u"0001"_s, u"N"_s, u"Y"_s, u"AP09"_s, u"B9"_s, u"0009"_s, 5 },
+            { u"SR01"_s, u"T4"_s, u"0001"_s, u"N"_s, u"N"_s, u""_s, u""_s, u""_s, 5 } });
     const SettleCase cases[] = {
         { "an empty line marks the whole return", u"T1"_s, u""_s, false, u"A"_s, u""_s,
             { u"Y|AP01|B1|0001|6"_s, u"Y|AP01|B1|0001|6"_s } },
@@ -117,6 +118,7 @@ TEST_F(ManufacturingLineUpdatersTest, ReturnLinesSettledByABillLine)
             { u"Y|AP01|B1|0001|6"_s, u"N||||5"_s } },
         { "billed wins over unconfirmed", u"T3"_s, u""_s, false, u"A"_s, u"重覆結帳"_s,
             { u"Y|AP09|B9|0009|5"_s } },
+        { "unconfirmed", u"T4"_s, u""_s, false, u"A"_s, u"憑證未確認"_s, { u"N||||5"_s } },
         { "un-confirm clears the links another bill set", u"T3"_s, u"0001"_s, false, u"B"_s, u""_s,
             { u"N||||6"_s } },
     };

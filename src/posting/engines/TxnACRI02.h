@@ -6,14 +6,13 @@
 #pragma once
 #include "qn_export.h"
 
+#include "posting/engines/CheckedTxn.h"
 #include "posting/finance/FinanceUpdaters.h"
-#include "posting/framework/ConfirmD.h"
-#include "posting/framework/LineUpdaterSupport.h"
 #include "posting/sales/LineUpdaters.h"
 
 #include <memory>
 
-class QN_CORE_EXPORT TxnACRI02 : public TbaseTxnDM {
+class QN_CORE_EXPORT TxnACRI02 : public TCheckedTxnDM {
 public:
     TxnACRI02();
     ~TxnACRI02() override;
@@ -35,10 +34,4 @@ public:
 private:
     // The checks of one bill; false after the first refusal.
     bool checkBill();
-    // A refusal: the log text, the texts of the message (null: none) and its number.
-    void refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xNumber);
-    // An offset line of the bill names an advance bill with less left than it offsets.
-    bool offsetTooLarge(QString &xAdvance);
-    // xQuery on a statement of the engine, "$$" expanded, on its first row; false when empty.
-    bool openOn(plat::db::Query &xQuery, const QStringList &xLines, const lineUpdaters::Values &xValues);
 };

@@ -1,4 +1,5 @@
-// The finance table updaters: TUpdateACRTA (receivable bills), TUpdateASTTC
+// The finance table updaters: TUpdateACRTA (receivable bills), TUpdateACPTA
+// (payable bills), TUpdateASTTC
 // (asset change records and their part rows), TUpdateNOTTC (note status),
 // TUpdateNOTTA (a note's payment line), TUpdateNOTTD (note status history) and
 // TUpdateASTMB (asset master). An engine creates the ones it needs with its
@@ -7,30 +8,100 @@
 #pragma once
 #include "qn_export.h"
 
+#include "posting/framework/LineUpdaterSupport.h"
 #include "posting/framework/updBASE.h"
+
+#include <initializer_list>
 
 // The next document number after a key clash: the trailing digits plus one in
 // their width (AB99 gives AB100, ABC gives ABC2); a blank number is returned as it is.
 QN_CORE_EXPORT QString IncDocNo(const QString &xDocNo);
 
-class QN_CORE_EXPORT TUpdateACRTA : public TBaseUpdateUnit {
+// What the receivable and payable bill updaters share: the frame of a call,
+// and the follow-up bill a line writes on confirm (numbered, its header under
+// the next free number, named in the line's remark) and voids on un-confirm.
+class QN_CORE_EXPORT TBillUpdateUnit : public TBaseUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // The bill's tables and its header's confirm status and user columns.
+    struct BillTables {
+        QString header, lines, status, user;
+    };
+    TBillUpdateUnit(const QString &xTxnCode, plat::db::Connection &xConnection, BillTables xTables);
+    // The number the last call finally wrote a bill header with; empty when none.
+    QString WrittenBillNo() const { return FWrittenBillNo; }
+
+protected:
+    // The start of a call; the codes of xNotBuilt, whose branches are not built, raise.
+    void beginBill(plat::db::Query &xQrySource, const QString &xAction, const QVariant &xOtherVar,
+        const QVariant &xUserData, std::initializer_list<QString> xNotBuilt);
+    // The columns an offset line moves on the bill it draws on: the amount it
+    // settles, the offset amount and the running total (each with the line's
+    // column or columns that move it), the settled flag and the bill's total.
+    struct OffsetColumns {
+        QString settled, offset, running, flag, total1, total2;
+        QString lineSettled, lineOffset, lineRunning1, lineRunning2;
+    };
+    // The follow-up bill a line asks for, written on confirm; false when it fails.
+    virtual bool writeFollowUpBill(plat::db::Query &xQrySource) = 0;
+    // A line of a bill being posted: the follow-up bill it asks for (xFollowUp)
+    // written on confirm and voided on un-confirm, the offset it makes
+    // (xOffset, null: none) booked; a database error fails it with an alert of
+    // the bill's table LINE[xLine]. Msg is started here.
+    bool postBillLine(plat::db::Query &xQrySource, bool xFollowUp, const OffsetColumns *xOffset, int xLine);
+    // The follow-up bill's number of type xType, drawn for the date and the
+    // database of FOtherVar [2] and [1] (xMaxSeq: as QueryMaxSeq draws it);
+    // false (Msg and an alert of xAlertTable LINE[xLine]) when none can be drawn.
+    bool drawNumber(
+        const QString &xType, bool xMaxSeq, const QString &xAlertTable, int xLine, QString &xNumber);
+    // The follow-up bill of type xType: its header (xInsertHeader with xHeader
+    // and the audit columns, TA002 stepped past numbers taken meanwhile, 99
+    // attempts in all), its one line (xInsertLine with xLineValues, the values
+    // every follow-up line takes from the source line and the audit columns)
+    // and " type-number" added to the source line's remark. False (Msg and an
+    // alert of the bill's table LINE[xLine]) when every header is refused.
+    bool writeBill(plat::db::Query &xQrySource, const QString &xType, const QStringList &xInsertHeader,
+        lineUpdaters::Values xHeader, const QStringList &xInsertLine, const lineUpdaters::Values &xLineValues,
+        int xLine);
+    // The follow-up bills the source line wrote, void; they stay.
+    void voidFollowUps(plat::db::Query &xQrySource);
+    // The offset line's amounts booked on the bill TB005-TB006 names (taken
+    // back on un-confirm), the bill settled when they reach its total; nothing
+    // when that bill is missing.
+    void bookOffset(plat::db::Query &xQrySource, const OffsetColumns &xColumns);
+
+    BillTables FTables;
+    QString FWrittenBillNo;
+};
+
+class QN_CORE_EXPORT TUpdateACRTA : public TBillUpdateUnit {
+public:
+    TUpdateACRTA(const QString &xTxnCode, plat::db::Connection &xConnection);
     // Closing bill (TXNACRI02): the engine's line (ACRTB, ACRTA, MQ021, MQ003),
     // xOtherVar [confirm date, database, confirm date in the company's date kind].
     // The other bill programs' codes raise until their branches are built.
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
-    // The number the last call finally wrote a bill header with; empty when none.
-    QString WrittenBillNo() const { return FWrittenBillNo; }
 
 private:
     bool doACRI02(plat::db::Query &xQrySource);
     // The advance bill of an order line, or of a line "9" of a bill of nature 64.
-    bool writeAdvanceBill(plat::db::Query &xQrySource);
-    void voidAdvanceBills(plat::db::Query &xQrySource);
-    void bookOffset(plat::db::Query &xQrySource);
-    QString FWrittenBillNo;
+    bool writeFollowUpBill(plat::db::Query &xQrySource) override;
+};
+
+class QN_CORE_EXPORT TUpdateACPTA : public TBillUpdateUnit {
+public:
+    TUpdateACPTA(const QString &xTxnCode, plat::db::Connection &xConnection);
+    // Payable bill (TXNACPI02): the engine's line (ACPTB, ACPTA, SFCTB001, MQ021,
+    // MQ003), xOtherVar [confirm date, database, confirm date in the company's
+    // date kind]. The other codes that write payable bills raise until their
+    // branches are built.
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool doACPI02(plat::db::Query &xQrySource);
+    // The follow-up bill of a line "B", "D", "F", or "9" of a bill of nature 74.
+    bool writeFollowUpBill(plat::db::Query &xQrySource) override;
 };
 
 class QN_CORE_EXPORT TUpdateASTTC : public TBaseUpdateUnit {

@@ -1,6 +1,5 @@
 #include "core/NumberUtils.h"
 #include "core/TextUtils.h"
-#include "data/dmBase.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
@@ -9,79 +8,40 @@
 
 using namespace Qt::StringLiterals;
 
-QString IncDocNo(const QString &xDocNo)
+TUpdateACRTA::TUpdateACRTA(const QString &xTxnCode, plat::db::Connection &xConnection)
+    : TBillUpdateUnit(xTxnCode, xConnection, { u"ACRTA"_s, u"ACRTB"_s, u"TA025"_s, u"TA039"_s })
 {
-    if (plat::trim(xDocNo).isEmpty())
-        return xDocNo;
-    qsizetype start = xDocNo.size();
-    while (start > 0 && xDocNo.at(start - 1) >= u'0' && xDocNo.at(start - 1) <= u'9')
-        --start;
-    const QString digits = xDocNo.mid(start);
-    qint64 value = 0;
-    if (digits.isEmpty() || !plat::tryStrToInt64(digits, value))
-        value = 1;
-    return xDocNo.left(start) + ZeroPad(int(digits.size()), value + 1);
 }
 
 bool TUpdateACRTA::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
-    FWrittenBillNo.clear();
+    beginBill(xQrySource, xAction, xOtherVar, xUserData,
+        { u"TXNACRI03"_s, u"TXNCOPI08"_s, u"TXNCOPI09"_s, u"TXNRMAI13"_s, u"TXNACRI06"_s, u"TXNWSCI22"_s });
     bool result = true;
-    if (IsTxn(u"TXNACRI02"_s)) {
+    if (IsTxn(u"TXNACRI02"_s))
         result = doACRI02(xQrySource);
-    } else {
-        for (const QString &code : { u"TXNACRI03"_s, u"TXNCOPI08"_s, u"TXNCOPI09"_s, u"TXNRMAI13"_s,
-                 u"TXNACRI06"_s, u"TXNWSCI22"_s })
-            if (IsTxn(code))
-                throw plat::Error(u"TUpdateACRTA: "_s + code + u" not built yet"_s);
-    }
     return lineUpdaters::finish(*this, result, xMsg);
 }
 
 bool TUpdateACRTA::doACRI02(plat::db::Query &xQrySource)
 {
-    StartMsg(u"ACRTA"_s, finance::keyOf(xQrySource, { u"TB001", u"TB002", u"TB003" }));
-    try {
-        const QString kind = lineUpdaters::text(xQrySource, u"TB004"_s);
-        if (kind == u"6"_s || (kind == u"9"_s && lineUpdaters::text(xQrySource, u"MQ003"_s) == u"64"_s)) {
-            if (Action == u"A"_s) {
-                if (!writeAdvanceBill(xQrySource))
-                    return false;
-            } else {
-                voidAdvanceBills(xQrySource);
-            }
-        }
-        if (kind == u"5"_s)
-            bookOffset(xQrySource);
-        Msg[0].clear();
-        return true;
-    } catch (const std::exception &e) {
-        return FailLine(u"ACRTA"_s, 1682, e);
-    }
+    static const OffsetColumns offsets { u"TA031"_s, u"TA047"_s, u"TA058"_s, u"TA027"_s, u"TA029"_s,
+        u"TA030"_s, u"TB017"_s, u"TB018"_s, u"TB019"_s, u"TB020"_s };
+    const QString kind = lineUpdaters::text(xQrySource, u"TB004"_s);
+    return postBillLine(xQrySource,
+        kind == u"6"_s || (kind == u"9"_s && lineUpdaters::text(xQrySource, u"MQ003"_s) == u"64"_s),
+        kind == u"5"_s ? &offsets : nullptr, 1682);
 }
 
-bool TUpdateACRTA::writeAdvanceBill(plat::db::Query &xQrySource)
+bool TUpdateACRTA::writeFollowUpBill(plat::db::Query &xQrySource)
 {
     auto text = [&xQrySource](const QString &xColumn) { return lineUpdaters::text(xQrySource, xColumn); };
     auto number = [&xQrySource](const QString &xColumn) { return lineUpdaters::number(xQrySource, xColumn); };
-    const QVariantList other = FOtherVar.toList();
     const QString type = text(u"MQ021"_s);
-    QString number_;
-    try {
-        // A number that cannot be drawn writes no bill.
-        if (!dmMIS
-            || !dmMIS->QueryMaxSeq(u"ACRTA"_s, u"TA001,TA002"_s, QVariantList { type },
-                other.value(2).toString(), QString(), other.value(1).toString(), number_)
-            || plat::trim(number_).isEmpty()) {
-            Msg[0] = u"ACRTA "_s + type + u": no document number"_s;
-            AlertLine(u"ACPTA"_s, 1419, Msg[0]);
-            return false;
-        }
-    } catch (const std::exception &e) {
-        return FailLine(u"ACPTA"_s, 1419, e);
-    }
+    QString code;
+    if (!drawNumber(type, true, u"ACPTA"_s, 1419, code))
+        return false;
     const bool orderLine = text(u"TB004"_s) == u"6"_s;
     QString customerOrder;
     if (orderLine
@@ -90,7 +50,7 @@ bool TUpdateACRTA::writeAdvanceBill(plat::db::Query &xQrySource)
             { { u"TC001"_s, text(u"TB005"_s) }, { u"TC002"_s, text(u"TB006"_s) } }))
         customerOrder = lineUpdaters::text(Query1, u"TC004"_s);
     Query1.close();
-    lineUpdaters::Values header { { u"TA001"_s, type }, { u"TA002"_s, number_ }, { u"TA003"_s, FConfirmDate },
+    lineUpdaters::Values header { { u"TA001"_s, type }, { u"TA002"_s, code }, { u"TA003"_s, FConfirmDate },
         { u"TA004"_s, text(u"TA004"_s) }, { u"TA005"_s, text(u"TA005"_s) }, { u"TA006"_s, text(u"TA006"_s) },
         { u"TA007"_s, text(u"TA007"_s) }, { u"TA008"_s, text(u"TA008"_s) }, { u"TA009"_s, text(u"TA009"_s) },
         { u"TA010"_s, number(u"TA010"_s) }, { u"TA011"_s, text(u"TA011"_s) },
@@ -100,8 +60,7 @@ bool TUpdateACRTA::writeAdvanceBill(plat::db::Query &xQrySource)
         { u"TA030"_s, number(u"TB018"_s) }, { u"TA032"_s, text(u"TA032"_s) }, { u"TA038"_s, FConfirmDate },
         { u"TA039"_s, FCREATOR }, { u"TA040"_s, number(u"TA040"_s) }, { u"TA041"_s, number(u"TB019"_s) },
         { u"TA042"_s, number(u"TB020"_s) } };
-    header << finance::auditValues(*this);
-    const QStringList insertHeader {
+    const QStringList insert {
         u"INSERT INTO $$ACRTA (TA001,TA002,TA003,TA004,TA005,TA006,TA007,TA008,TA009,TA010,TA011,TA012,"_s,
         u" TA013,TA014,TA015,TA016,TA017,TA018,TA019,TA020,TA021,TA022,TA023,TA024,TA025,TA026,TA027,TA028,"_s,
         u" TA029,TA030,TA031,TA032,TA034,TA035,TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,"_s,
@@ -111,88 +70,13 @@ bool TUpdateACRTA::writeAdvanceBill(plat::db::Query &xQrySource)
         u" :TA029,:TA030,0,:TA032,0,'',0,:TA038,:TA039,:TA040,:TA041,:TA042,'','','',0,"_s,
         u" 0,'N','N','N',:COMPANY,:CREATOR,:USR_GROUP,:CREATE_DATE,1) "_s
     };
-    // A number taken meanwhile: the next one, 99 attempts in all.
-    bool written = false;
-    QString lastError;
-    for (int attempt = 0; attempt < 99 && !written; ++attempt) {
-        try {
-            lineUpdaters::exec(*this, Query2, insertHeader, header);
-            written = true;
-        } catch (const std::exception &e) {
-            lastError = plat::errorText(e);
-            number_ = IncDocNo(number_);
-            header[1].second = number_;
-        }
-    }
-    if (!written) {
-        Msg[0] = lastError;
-        AlertLine(u"ACRTA"_s, 1682, lastError);
-        return false;
-    }
-    FWrittenBillNo = number_;
-    lineUpdaters::Values line { { u"TB001"_s, type }, { u"TB002"_s, number_ },
-        { u"TB005"_s, text(u"TB001"_s) }, { u"TB006"_s, text(u"TB002"_s) }, { u"TB007"_s, text(u"TB003"_s) },
-        { u"TB008"_s, FConfirmDate }, { u"TB009"_s, number(u"TB009"_s) }, { u"TB011"_s, text(u"TB011"_s) },
-        { u"TB013"_s, text(u"TB013"_s) }, { u"TB017"_s, number(u"TB017"_s) },
-        { u"TB018"_s, number(u"TB018"_s) }, { u"TB019"_s, number(u"TB019"_s) },
-        { u"TB020"_s, number(u"TB020"_s) }, { u"TB021"_s, text(u"TB021"_s) } };
-    line << finance::auditValues(*this);
-    lineUpdaters::exec(*this, Query2,
+    return writeBill(xQrySource, type, insert, header,
         { u"INSERT INTO $$ACRTB (TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB010,TB011,TB012,"_s,
             u" TB013,TB014,TB015,TB016,TB017,TB018,TB019,TB020,TB021,COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) "_s,
             u" VALUES (:TB001,:TB002,'0001','9',:TB005,:TB006,:TB007,:TB008,:TB009,0,:TB011,'Y',"_s,
             u" :TB013,0,1,'',:TB017,:TB018,:TB019,:TB020,:TB021,:COMPANY,:CREATOR,:USR_GROUP,:CREATE_DATE,1) "_s },
-        line);
-    lineUpdaters::exec(*this, Query2,
-        { u"UPDATE $$ACRTB SET TB011=:TB011 "_s,
-            u" WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003 "_s },
-        { { u"TB011"_s, QString(text(u"TB011"_s) + u' ' + type + u'-' + number_) },
-            { u"TB001"_s, text(u"TB001"_s) }, { u"TB002"_s, text(u"TB002"_s) },
-            { u"TB003"_s, text(u"TB003"_s) } });
-    return true;
-}
-
-void TUpdateACRTA::voidAdvanceBills(plat::db::Query &xQrySource)
-{
-    // The advance bills stay, void.
-    lineUpdaters::open(*this, Query1,
-        { u"SELECT * FROM $$ACRTB WHERE TB005=:TB005 AND TB006=:TB006 AND TB007=:TB007 AND TB012='Y' "_s },
-        { { u"TB005"_s, lineUpdaters::text(xQrySource, u"TB001"_s) },
-            { u"TB006"_s, lineUpdaters::text(xQrySource, u"TB002"_s) },
-            { u"TB007"_s, lineUpdaters::text(xQrySource, u"TB003"_s) } });
-    for (Query1.first(); !Query1.eof(); Query1.next()) {
-        const QVariant type = Query1.fieldByName(u"TB001"_s).value();
-        const QVariant code = Query1.fieldByName(u"TB002"_s).value();
-        lineUpdaters::exec(*this, Query2,
-            { u"update $$ACRTA set FLAG=(convert(int,FLAG))%999+1,TA025='V',TA039=:TA039 WHERE TA001=:TA001 AND TA002=:TA002 "_s },
-            { { u"TA039"_s, FCREATOR }, { u"TA001"_s, type }, { u"TA002"_s, code } });
-        lineUpdaters::exec(*this, Query2,
-            { u"update $$ACRTB set FLAG=(convert(int,FLAG))%999+1,TB012='V' WHERE TB001=:TB001 AND TB002=:TB002 "_s },
-            { { u"TB001"_s, type }, { u"TB002"_s, code } });
-    }
-}
-
-void TUpdateACRTA::bookOffset(plat::db::Query &xQrySource)
-{
-    if (!lineUpdaters::open(*this, Query1,
-            { u"SELECT * FROM $$ACRTA WHERE TA001=:TA001 AND TA002=:TA002 "_s },
-            { { u"TA001"_s, lineUpdaters::text(xQrySource, u"TB005"_s) },
-                { u"TA002"_s, lineUpdaters::text(xQrySource, u"TB006"_s) } }))
-        return;
-    // Confirming the offset raises what the advance bill has settled.
-    const double s = Action == u"A"_s ? -1 : 1;
-    auto amount = [](plat::db::Query &xQuery, const QString &xColumn) {
-        return lineUpdaters::number(xQuery, xColumn);
-    };
-    const double ta031 = amount(Query1, u"TA031"_s) + s * amount(xQrySource, u"TB017"_s);
-    const double ta047 = amount(Query1, u"TA047"_s) + s * amount(xQrySource, u"TB018"_s);
-    const double ta058
-        = amount(Query1, u"TA058"_s) + s * (amount(xQrySource, u"TB019"_s) + amount(xQrySource, u"TB020"_s));
-    const bool open
-        = CompareFloat(ta031 + ta047, amount(Query1, u"TA029"_s) + amount(Query1, u"TA030"_s)) < 0;
-    lineUpdaters::exec(*this, Query2,
-        { u"UPDATE $$ACRTA SET FLAG=(convert(int,FLAG))%999+1,TA031=:TA031,TA027=:TA027,TA047=:TA047 ,TA058=:TA058 WHERE TA001=:TA001 AND TA002=:TA002  "_s },
-        { { u"TA031"_s, ta031 }, { u"TA027"_s, open ? u"N"_s : u"Y"_s }, { u"TA047"_s, ta047 },
-            { u"TA058"_s, ta058 }, { u"TA001"_s, Query1.fieldByName(u"TA001"_s).value() },
-            { u"TA002"_s, Query1.fieldByName(u"TA002"_s).value() } });
+        { { u"TB017"_s, number(u"TB017"_s) }, { u"TB018"_s, number(u"TB018"_s) },
+            { u"TB019"_s, number(u"TB019"_s) }, { u"TB020"_s, number(u"TB020"_s) },
+            { u"TB021"_s, text(u"TB021"_s) } },
+        1682);
 }

@@ -443,6 +443,21 @@ QStringList PostingKit::diff(const Snapshot &xBefore, const Snapshot &xAfter, co
     return out;
 }
 
+void PostingKit::restore(const QStringList &xTables, const Snapshot &xSaved)
+{
+    for (int i = 1; i <= triggers; ++i)
+        rawSql(u"DROP TRIGGER IF EXISTS KIT_FAULT"_s + QString::number(i));
+    for (const QString &table : xTables) {
+        dm->ADOConnection1.execute(u"DELETE FROM "_s + table);
+        for (const auto &columns : xSaved.value(table)) {
+            QVariantList values;
+            for (const QString &v : columns)
+                values << (v == u"<null>"_s ? QVariant() : QVariant(v));
+            rows(table, columns.keys().join(u','), { values });
+        }
+    }
+}
+
 QStringList PostingKit::roundTrip(const QString &xCode, const QStringList &xKeys, const QStringList &xTables,
     const QStringList &xIgnored, const std::function<void()> &xConfirmed)
 {

@@ -13,7 +13,7 @@
 //    code's layout; answers the verdict, xErrMsg, xResultDesc, the Glb.ErrMsg
 //    text added and the boxes shown. ScopedPostingHost: the factory as the
 //    registered posting host.
-//  - snapshot()/diff()/roundTrip(): tables by primary key (or all columns);
+//  - snapshot()/diff()/restore()/roundTrip(): tables by primary key (or all columns);
 //    after DO then UNDO only the columns a case names may differ.
 //  - failWrites(), affectNoRows(), bumpFlag(), numberingAnswersError(),
 //    numberingAnswersEmpty(), ScopedCounters: faults through triggers, a FLAG
@@ -184,6 +184,8 @@ protected:
     // either row outside xIgnored (columns, or "TABLE.COLUMN").
     static QStringList diff(
         const Snapshot &xBefore, const Snapshot &xAfter, const QStringList &xIgnored = {});
+    // The tables of xSaved as they were saved, without the faults added since.
+    void restore(const QStringList &xTables, const Snapshot &xSaved);
     // DO then UNDO, each call with the FLAG the master has then; the differences
     // left outside xIgnored (FLAG and the audit columns are always ignored). Both
     // calls must answer true.

@@ -1,0 +1,139 @@
+#include "posting/engines/CheckedTxn.h"
+
+#include "core/DateKinds.h"
+#include "core/NumberUtils.h"
+#include "platform/DelphiFormat.h"
+#include "platform/DelphiText.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+void TCheckedTxnDM::refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xNumber)
+{
+    FCanDo = false;
+    writeLog(xLog, sMTable, MasterKeyText());
+    FSubResultDesc = xSubResultDesc;
+    FResultDesc = QVariantList { u"E"_s, xNumber, FSubResultDesc };
+}
+
+bool TCheckedTxnDM::openOn(
+    plat::db::Query &xQuery, const QStringList &xLines, const lineUpdaters::Values &xValues)
+{
+    xQuery.close();
+    xQuery.setSQL(xLines.join(u"\r\n"_s));
+    TransSqlCommand(xQuery);
+    for (const auto &[name, value] : xValues)
+        xQuery.paramByName(name).setValue(value);
+    xQuery.open();
+    xQuery.first();
+    return !xQuery.isEmpty();
+}
+
+QString TCheckedTxnDM::confirmDateText() const
+{
+    return DateToStrByKind(plat::strToInt(GetSystemValue(u"Sys001"_s)), QString(), YmdToDate(confirmDate));
+}
+
+bool TCheckedTxnDM::offsetTooLarge(const OffsetCheck &xCheck, QString &xBill)
+{
+    const QString type = QrySourceM.fieldByName(sMFldSlipType).asString();
+    const QString code = QrySourceM.fieldByName(sMFldSlipCode).asString();
+    const QString from = u" from $$"_s + xCheck.lines + u",$$"_s + xCheck.bills + u" WHERE TB004='"_s
+        + xCheck.kind + u"' AND TA001=TB005 AND TA002=TB006 "_s;
+    QStringList candidates;
+    if (openOn(Query1,
+            { u"select TA001,TA002"_s + from,
+                u" AND ("_s + xCheck.total1 + u'+' + xCheck.total2 + u")-("_s + xCheck.used1 + u'+'
+                    + xCheck.used2 + u") < ABS("_s + xCheck.amount1 + u'+' + xCheck.amount2
+                    + u") AND TB001=:TB001 AND TB002=:TB002 "_s },
+            { { u"TB001"_s, type }, { u"TB002"_s, code } }))
+        for (; !Query1.eof(); Query1.next())
+            candidates << lineUpdaters::text(Query1, u"TA001"_s) + u'\n'
+                    + lineUpdaters::text(Query1, u"TA002"_s);
+    Query1.close();
+    // Amounts within 1e-8 of each other are equal, whatever the database's arithmetic.
+    const QStringList columns { xCheck.total1, xCheck.total2, xCheck.used1, xCheck.used2, xCheck.amount1,
+        xCheck.amount2 };
+    for (const QString &candidate : std::as_const(candidates)) {
+        const QStringList key = candidate.split(u'\n');
+        openOn(Query2,
+            { u"select "_s + columns.join(u',') + from, u" AND TB001=:TB001 AND TB002=:TB002 "_s,
+                u" AND TA001=:TA001 AND TA002=:TA002 "_s },
+            { { u"TB001"_s, type }, { u"TB002"_s, code }, { u"TA001"_s, key.value(0) },
+                { u"TA002"_s, key.value(1) } });
+        for (; !Query2.eof(); Query2.next()) {
+            auto n = [this](const QString &xColumn) { return lineUpdaters::number(Query2, xColumn); };
+            if (CompareFloat(n(xCheck.total1) + n(xCheck.total2) - (n(xCheck.used1) + n(xCheck.used2)),
+                    std::fabs(n(xCheck.amount1) + n(xCheck.amount2)))
+                < 0) {
+                xBill = key.value(0) + u'-' + key.value(1);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TCheckedTxnDM::checkBill(const BillChecks &xChecks)
+{
+    const QString type = QrySourceM.fieldByName(sMFldSlipType).asString();
+    const QString code = QrySourceM.fieldByName(sMFldSlipCode).asString();
+    if (!(confirmDate >= GetSystemValue(xChecks.periodStart) + u"01"_s
+            && confirmDate > GetSystemValue(xChecks.periodClosed) + u"01"_s)) {
+        refuse(xChecks.dateLog, QVariantList { xChecks.dateCaption }, xChecks.dateNumber);
+        return false;
+    }
+    QStringList natures;
+    for (const QString &nature : xChecks.natures)
+        natures << u"MQ003='"_s + nature + u'\'';
+    if (!openOn(Query1,
+            { u"select MQ003 from $$CMSMQ WHERE MQ001=:MQ001 AND ("_s + natures.join(u" OR "_s) + u") "_s },
+            { { u"MQ001"_s, type } })) {
+        refuse(u"此單別不存在或單據性質不符!"_s, QVariant(), u"100007"_s);
+        return false;
+    }
+    const QString nature = lineUpdaters::text(Query1, u"MQ003"_s);
+    Query1.close();
+    if (FAction == u"A"_s) {
+        QString bill;
+        if (offsetTooLarge(xChecks.offsets, bill)) {
+            refuse(u"["_s + bill + u"]可沖金額不足,無法確認 !"_s, QVariantList { bill }, u"100353"_s);
+            return false;
+        }
+        return true;
+    }
+    if (FAction != u"B"_s)
+        return true;
+    if (QrySourceM.fieldByName(xChecks.journalColumn).asString() == u"Y"_s) {
+        refuse(u"已執行過自動分錄,不可取消確認!"_s, QVariant(), u"100159"_s);
+        return false;
+    }
+    if (CompareFloat(QrySourceM.fieldByName(xChecks.paidColumn).asFloat(), 0) != 0) {
+        refuse(type + u'-' + code + u" 已收或已付金額不為零!!"_s, QVariantList { xChecks.paidCaption },
+            u"100077"_s);
+        return false;
+    }
+    const QString lines = xChecks.offsets.lines;
+    if (nature == xChecks.advanceNature
+        && openOn(Query1,
+            { u"select B.TB001,B.TB002 from $$"_s + lines + u" A,$$"_s + lines
+                + u" B WHERE A.TB005=:TB005 AND A.TB006=:TB006 AND A.TB001=B.TB005 AND A.TB002=B.TB006 AND B.TB012<>'V' "_s },
+            { { u"TB005"_s, type }, { u"TB006"_s, code } })) {
+        refuse(xChecks.advanceLog, QVariant(), u"100393"_s);
+        return false;
+    }
+    if (openOn(Query1,
+            { u"select TD001,TD002,TD003 from $$"_s + xChecks.payments + u' ' + xChecks.payments
+                + u" WHERE TD006=:TD006 AND TD007=:TD007 AND TD020<>'V' "_s },
+            { { u"TD006"_s, type }, { u"TD007"_s, code } })) {
+        const QString td001 = lineUpdaters::text(Query1, u"TD001"_s);
+        const QString td002 = lineUpdaters::text(Query1, u"TD002"_s);
+        const QString td003 = lineUpdaters::text(Query1, u"TD003"_s);
+        const QString word = u'"' + xChecks.paymentWord + u'"';
+        refuse(u"此單據已有"_s + word + u":["_s + td001 + u'-' + td002 + u'-' + td003 + u']',
+            QVariantList { word, QString(td001 + u'-'), QString(td002 + u'-'), td003 }, u"100373"_s);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,53 @@
+// TCheckedTxnDM: what the engines that refuse documents in their checks share:
+// a refusal with its message, a statement of the engine opened on its first
+// row, the checks of the bill engines, and a line handed to an updater.
+#pragma once
+#include "qn_export.h"
+
+#include "posting/framework/ConfirmD.h"
+#include "posting/framework/LineUpdaterSupport.h"
+
+class QN_CORE_EXPORT TCheckedTxnDM : public TbaseTxnDM {
+protected:
+    // A refusal of the current master: the log text, the texts of the message
+    // (null: none) and its number, kind "E".
+    void refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xNumber);
+    // xQuery on a statement of the engine, "$$" expanded, on its first row; false when empty.
+    bool openOn(plat::db::Query &xQuery, const QStringList &xLines, const lineUpdaters::Values &xValues);
+    // The confirm date in the company's date kind ("Sys001"), without separator.
+    QString confirmDateText() const;
+
+    // A bill's offset lines (of kind `kind` in `lines`) and the bills they draw
+    // on (`bills`): what a bill has left is total1 + total2 - (used1 + used2),
+    // what a line offsets |amount1 + amount2|.
+    struct OffsetCheck {
+        QString lines, bills, kind, total1, total2, used1, used2, amount1, amount2;
+    };
+    // An offset line of the current bill draws on a bill with less left than it
+    // offsets (amounts within 1e-8 of each other are equal): that bill's
+    // type-number in xBill.
+    bool offsetTooLarge(const OffsetCheck &xCheck, QString &xBill);
+
+    // The checks of a receivable or payable bill, in this order: the open
+    // period (the date from periodStart + "01" and after periodClosed + "01"),
+    // the nature of its type, on confirm what the bills its offset lines draw on
+    // have left, on un-confirm its journal entries, the amount it was paid, its
+    // follow-up bills offset by other bills (for a type of advanceNature) and
+    // its payment lines (the table `payments`, named by `paymentWord`).
+    struct BillChecks {
+        QString periodStart, periodClosed, dateLog, dateCaption, dateNumber;
+        QStringList natures;
+        OffsetCheck offsets;
+        QString journalColumn, paidColumn, paidCaption, advanceNature, advanceLog, payments, paymentWord;
+    };
+    // The checks of the current bill; false after the first refusal.
+    bool checkBill(const BillChecks &xChecks);
+
+    // The current line handed to xUpdater with the other values xOther; its result.
+    template<class Updater> bool passLine(Updater &xUpdater, const QVariantList &xOther)
+    {
+        const bool result = xUpdater.update(QrySourceD, FAction, vMsg, xOther, FUserData);
+        writeLog2(result);
+        return result;
+    }
+};

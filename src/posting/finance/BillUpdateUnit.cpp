@@ -1,0 +1,174 @@
+#include "core/NumberUtils.h"
+#include "data/dmBase.h"
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "posting/finance/FinanceSupport.h"
+#include "posting/finance/FinanceUpdaters.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+QString IncDocNo(const QString &xDocNo)
+{
+    if (plat::trim(xDocNo).isEmpty())
+        return xDocNo;
+    qsizetype start = xDocNo.size();
+    while (start > 0 && xDocNo.at(start - 1) >= u'0' && xDocNo.at(start - 1) <= u'9')
+        --start;
+    const QString digits = xDocNo.mid(start);
+    qint64 value = 0;
+    if (digits.isEmpty() || !plat::tryStrToInt64(digits, value))
+        value = 1;
+    return xDocNo.left(start) + ZeroPad(int(digits.size()), value + 1);
+}
+
+TBillUpdateUnit::TBillUpdateUnit(
+    const QString &xTxnCode, plat::db::Connection &xConnection, BillTables xTables)
+    : TBaseUpdateUnit(xTxnCode, xConnection), FTables(std::move(xTables))
+{
+}
+
+void TBillUpdateUnit::beginBill(plat::db::Query &xQrySource, const QString &xAction,
+    const QVariant &xOtherVar, const QVariant &xUserData, std::initializer_list<QString> xNotBuilt)
+{
+    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
+    FWrittenBillNo.clear();
+    for (const QString &code : xNotBuilt)
+        if (IsTxn(code))
+            throw plat::Error(u"TUpdate"_s + FTables.header + u": "_s + code + u" not built yet"_s);
+}
+
+bool TBillUpdateUnit::postBillLine(
+    plat::db::Query &xQrySource, bool xFollowUp, const OffsetColumns *xOffset, int xLine)
+{
+    StartMsg(FTables.header, finance::keyOf(xQrySource, { u"TB001", u"TB002", u"TB003" }));
+    try {
+        if (xFollowUp) {
+            if (Action == u"A"_s) {
+                if (!writeFollowUpBill(xQrySource))
+                    return false;
+            } else {
+                voidFollowUps(xQrySource);
+            }
+        }
+        if (xOffset)
+            bookOffset(xQrySource, *xOffset);
+        Msg[0].clear();
+        return true;
+    } catch (const std::exception &e) {
+        return FailLine(FTables.header, xLine, e);
+    }
+}
+
+bool TBillUpdateUnit::drawNumber(
+    const QString &xType, bool xMaxSeq, const QString &xAlertTable, int xLine, QString &xNumber)
+{
+    const QVariantList other = FOtherVar.toList();
+    const QString date = other.value(2).toString(), database = other.value(1).toString();
+    const QVariantList keys { xType };
+    try {
+        // A number that cannot be drawn writes no bill.
+        if (!dmMIS
+            || !(xMaxSeq ? dmMIS->QueryMaxSeq(
+                     FTables.header, u"TA001,TA002"_s, keys, date, QString(), database, xNumber)
+                         : dmMIS->GetAutoNo(FTables.header, u"TA001,TA002"_s, keys, date, database, xNumber))
+            || plat::trim(xNumber).isEmpty()) {
+            Msg[0] = FTables.header + u' ' + xType + u": no document number"_s;
+            AlertLine(xAlertTable, xLine, Msg[0]);
+            return false;
+        }
+    } catch (const std::exception &e) {
+        return FailLine(xAlertTable, xLine, e);
+    }
+    return true;
+}
+
+bool TBillUpdateUnit::writeBill(plat::db::Query &xQrySource, const QString &xType,
+    const QStringList &xInsertHeader, lineUpdaters::Values xHeader, const QStringList &xInsertLine,
+    const lineUpdaters::Values &xLineValues, int xLine)
+{
+    xHeader << finance::auditValues(*this);
+    auto number = std::find_if(
+        xHeader.begin(), xHeader.end(), [](const auto &xValue) { return xValue.first == u"TA002"_s; });
+    // A number taken meanwhile: the next one, 99 attempts in all.
+    QString lastError;
+    for (int attempt = 0; attempt < 99 && FWrittenBillNo.isEmpty(); ++attempt) {
+        try {
+            lineUpdaters::exec(*this, Query2, xInsertHeader, xHeader);
+            FWrittenBillNo = number->second.toString();
+        } catch (const std::exception &e) {
+            lastError = plat::errorText(e);
+            number->second = IncDocNo(number->second.toString());
+        }
+    }
+    if (FWrittenBillNo.isEmpty()) {
+        Msg[0] = lastError;
+        AlertLine(FTables.header, xLine, lastError);
+        return false;
+    }
+    auto text = [&xQrySource](const QString &xColumn) { return lineUpdaters::text(xQrySource, xColumn); };
+    lineUpdaters::Values line { { u"TB001"_s, xType }, { u"TB002"_s, FWrittenBillNo },
+        { u"TB005"_s, text(u"TB001"_s) }, { u"TB006"_s, text(u"TB002"_s) }, { u"TB007"_s, text(u"TB003"_s) },
+        { u"TB008"_s, FConfirmDate }, { u"TB009"_s, lineUpdaters::number(xQrySource, u"TB009"_s) },
+        { u"TB011"_s, text(u"TB011"_s) }, { u"TB013"_s, text(u"TB013"_s) } };
+    line << xLineValues << finance::auditValues(*this);
+    lineUpdaters::exec(*this, Query2, xInsertLine, line);
+    lineUpdaters::exec(*this, Query2,
+        { u"UPDATE $$"_s + FTables.lines + u" SET TB011=:TB011 "_s,
+            u" WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003 "_s },
+        { { u"TB011"_s, QString(text(u"TB011"_s) + u' ' + xType + u'-' + FWrittenBillNo) },
+            { u"TB001"_s, text(u"TB001"_s) }, { u"TB002"_s, text(u"TB002"_s) },
+            { u"TB003"_s, text(u"TB003"_s) } });
+    return true;
+}
+
+void TBillUpdateUnit::voidFollowUps(plat::db::Query &xQrySource)
+{
+    lineUpdaters::open(*this, Query1,
+        { u"SELECT * FROM $$"_s + FTables.lines
+            + u" WHERE TB005=:TB005 AND TB006=:TB006 AND TB007=:TB007 AND TB012='Y' "_s },
+        { { u"TB005"_s, lineUpdaters::text(xQrySource, u"TB001"_s) },
+            { u"TB006"_s, lineUpdaters::text(xQrySource, u"TB002"_s) },
+            { u"TB007"_s, lineUpdaters::text(xQrySource, u"TB003"_s) } });
+    for (Query1.first(); !Query1.eof(); Query1.next()) {
+        const QVariant type = Query1.fieldByName(u"TB001"_s).value();
+        const QVariant code = Query1.fieldByName(u"TB002"_s).value();
+        lineUpdaters::exec(*this, Query2,
+            { u"update $$"_s + FTables.header + u" set FLAG=(convert(int,FLAG))%999+1,"_s + FTables.status
+                + u"='V',"_s + FTables.user + u"=:"_s + FTables.user
+                + u" WHERE TA001=:TA001 AND TA002=:TA002 "_s },
+            { { FTables.user, FCREATOR }, { u"TA001"_s, type }, { u"TA002"_s, code } });
+        lineUpdaters::exec(*this, Query2,
+            { u"update $$"_s + FTables.lines
+                + u" set FLAG=(convert(int,FLAG))%999+1,TB012='V' WHERE TB001=:TB001 AND TB002=:TB002 "_s },
+            { { u"TB001"_s, type }, { u"TB002"_s, code } });
+    }
+}
+
+void TBillUpdateUnit::bookOffset(plat::db::Query &xQrySource, const OffsetColumns &xColumns)
+{
+    if (!lineUpdaters::open(*this, Query1,
+            { u"SELECT * FROM $$"_s + FTables.header + u" WHERE TA001=:TA001 AND TA002=:TA002 "_s },
+            { { u"TA001"_s, lineUpdaters::text(xQrySource, u"TB005"_s) },
+                { u"TA002"_s, lineUpdaters::text(xQrySource, u"TB006"_s) } }))
+        return;
+    // Confirming the offset raises what the bill drawn on has settled.
+    const double s = Action == u"A"_s ? -1 : 1;
+    auto bill = [this](const QString &xColumn) { return lineUpdaters::number(Query1, xColumn); };
+    auto line = [&xQrySource](const QString &xColumn) { return lineUpdaters::number(xQrySource, xColumn); };
+    const double settled = bill(xColumns.settled) + s * line(xColumns.lineSettled);
+    const double offset = bill(xColumns.offset) + s * line(xColumns.lineOffset);
+    const double running
+        = bill(xColumns.running) + s * (line(xColumns.lineRunning1) + line(xColumns.lineRunning2));
+    const bool open = CompareFloat(settled + offset, bill(xColumns.total1) + bill(xColumns.total2)) < 0;
+    auto set = [](const QString &xColumn) -> QString { return xColumn + u"=:"_s + xColumn; };
+    lineUpdaters::exec(*this, Query2,
+        { u"UPDATE $$"_s + FTables.header + u" SET FLAG=(convert(int,FLAG))%999+1,"_s + set(xColumns.settled)
+            + u',' + set(xColumns.flag) + u',' + set(xColumns.offset) + u',' + set(xColumns.running)
+            + u" WHERE TA001=:TA001 AND TA002=:TA002 "_s },
+        { { xColumns.settled, settled }, { xColumns.flag, open ? u"N"_s : u"Y"_s },
+            { xColumns.offset, offset }, { xColumns.running, running },
+            { u"TA001"_s, Query1.fieldByName(u"TA001"_s).value() },
+            { u"TA002"_s, Query1.fieldByName(u"TA002"_s).value() } });
+}
