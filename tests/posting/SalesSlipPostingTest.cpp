@@ -3,7 +3,7 @@
 // line posted and taken back; a line that fails, in its updaters or in its
 // preparation; the invoice number step and the closing bill.
 #include "posting/engines/TxnCOPI08.h"
-#include "posting/framework/StockChecks.h"
+#include "posting/framework/LineUpdaterSupport.h"
 #include "posting/kit/PostingKit.h"
 
 using namespace Qt::StringLiterals;
@@ -352,6 +352,210 @@ TEST_F(SalesSlipPostingTest, ChecksRefuseASlipSingleAndInBatch)
         }
     }
     Glb->CustomID.clear();
+}
+
+// ===== postings
+
+TEST_F(SalesSlipPostingTest, ASlipOfEveryKindOfLineRoundTrip)
+{
+    fullSlip(u"N"_s);
+    const QStringList tables { u"COPTG"_s, u"COPTH"_s, u"COPTD"_s, u"COPMA"_s, u"COPMB"_s, u"COPMG"_s,
+        u"COPTL"_s, u"TAXMB"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVME"_s, u"INVMF"_s, u"INVTG"_s,
+        u"ACRTA"_s, u"ACRTB"_s };
+    const QStringList left = roundTrip(kCode, { u"SD01"_s, u"0001"_s }, tables, {}, [&] {
+        EXPECT_EQ(row(u"SELECT TG014,TG021,TG023,TG038 FROM COPTG"_s), u"AB00000008|20240305|Y|202403"_s);
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM COPTH WHERE TH020='Y'"_s), u"4"_s);
+        EXPECT_EQ(row(u"SELECT TL001,TL002,TL003,TL004 FROM COPTL"_s), u"AB00000008|23|SD01|0001"_s);
+        // Out of stock at the item's average cost (lots) and at the latest monthly
+        // cost rebuilt from its parts (boxes of 12); the item total leaves out a
+        // warehouse without cost.
+        EXPECT_EQ(rowList(u"SELECT MB001,MB064,MB065 FROM INVMB ORDER BY MB001"_s),
+            (QStringList { u"LOT|97.25|972.5"_s, u"NS|0|0"_s, u"PLAIN|32|375.6"_s }));
+        EXPECT_EQ(rowList(u"SELECT MC001,MC002,MC007,MC008,MC013 FROM INVMC ORDER BY MC001,MC002"_s),
+            (QStringList { u"LOT|W1|97.25|972.5|20240305"_s, u"PLAIN|W1|12|135|20240305"_s,
+                u"PLAIN|W2|18|0|20240305"_s }));
+        EXPECT_EQ(rowList(u"SELECT LA001,LA005,LA008,LA009,LA010,LA011,LA012,LA013,LA014,LA015,LA016,LA017,"
+                          "LA018,LA019,LA020 FROM INVLA ORDER BY LA008"_s),
+            (QStringList { u"LOT|-1|0001|W1|甲客戶|2.75|10|27.5|2|N|L1|0|0|0|0"_s,
+                u"PLAIN|-1|0002|W1|甲客戶|18|12.5|225|2|N||180|36|9|0"_s,
+                u"PLAIN|-1|0004|W2|甲客戶|2|0|0|2|N||0|0|0|0"_s }));
+        EXPECT_EQ(
+            row(u"SELECT MF002,MF004,MF005,MF006,MF007,MF008,MF009,MF010 FROM INVMF WHERE MF004='SD01'"_s),
+            u"L1|SD01|0001|0001|W1|-1|2|2.75"_s);
+        EXPECT_EQ(rowList(u"SELECT TD003,TD009,TD016,TD025 FROM COPTD ORDER BY TD003"_s),
+            (QStringList { u"0001|4.25|N|1.5"_s, u"0002|18|Y|0"_s }));
+        EXPECT_EQ(value(u"SELECT MA022 FROM COPMA"_s), u"20240305"_s);
+        // The price row in force, its price restated with the tax included.
+        EXPECT_EQ(row(u"SELECT MB008,MB009 FROM COPMB WHERE MB002='PLAIN' AND MB017='20240101'"_s),
+            u"105.53|20240305"_s);
+        EXPECT_EQ(row(u"SELECT MG001,MG002,MG003 FROM COPMG"_s), u"C001|PLAIN|CP-1"_s);
+        EXPECT_EQ(row(u"SELECT TG020,TG021,TG024 FROM INVTG"_s), u"19|1|Y"_s);
+        // The bill updater's delivery branch is not built yet: no bill.
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM ACRTA"_s), u"0"_s);
+    });
+    // Stock, ledgers, the order and lending lines are back; the invoice number,
+    // its range and register, the prices, the customer's date and item code stay.
+    EXPECT_EQ(left,
+        (QStringList { u"COPMA[C001].MA022: 20240101 -> 20240305"_s,
+            u"COPMB[C001|PLAIN|BOX|NTD|20240101].MB008: 90 -> 105.53"_s,
+            u"COPMB[C001|PLAIN|BOX|NTD|20240101].MB009: <null> -> 20240305"_s,
+            u"COPMB[C001|PLAIN|BOX|NTD|20240101].MB010: <null> -> 20240305"_s,
+            u"COPMB[C001|PLAIN|BOX|NTD|20240101].MB014: <null> -> 20240305"_s,
+            u"COPMB[C001|LOT|PCS|NTD|20240305]: added"_s, u"COPMB[C001|NS|PCS|NTD|20240305]: added"_s,
+            u"COPMB[C001|PLAIN|PCS|NTD|20240305]: added"_s, u"COPTG[SD01|0001].TG014:  -> AB00000008"_s,
+            u"COPTG[SD01|0001].TG021: <null> -> 20240305"_s, u"COPTG[SD01|0001].TG038: <null> -> 202403"_s,
+            u"COPTG[SD01|0001].TG043: <null> -> U1"_s, u"INVMC[LOT|W1].MC013: 20240101 -> 20240305"_s,
+            u"INVMC[PLAIN|W1].MC013: 20240101 -> 20240305"_s,
+            u"INVMC[PLAIN|W2].MC013: 20240101 -> 20240305"_s,
+            u"TAXMB[T1|202401|2|1].MB008: AB00000007 -> AB00000008"_s, u"COPMG[C001|PLAIN|CP-1]: added"_s,
+            u"COPTL[AB00000008|23]: added"_s }));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM COPTH WHERE TH020='N'"_s), u"4"_s);
+}
+
+TEST_F(SalesSlipPostingTest, AnEmptyQuantityModePostsWhatItsStockCheckCounts)
+{
+    setCMSMA(parameters({ { u"MA024"_s, QString() } }));
+    fullSlip(u"N"_s);
+    // 1.5 boxes are 18 pieces for the check: 17 refuse the slip.
+    sql(u"UPDATE INVMC SET MC007=17 WHERE MC001='PLAIN' AND MC002='W1'"_s);
+    EXPECT_FALSE(confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0).verdict);
+    sql(u"UPDATE INVMC SET MC007=18 WHERE MC001='PLAIN' AND MC002='W1'"_s);
+    const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+    EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+    EXPECT_EQ(row(u"SELECT MC007 FROM INVMC WHERE MC001='PLAIN' AND MC002='W1'"_s), u"0"_s);
+    EXPECT_EQ(row(u"SELECT LA011,LA013 FROM INVLA WHERE LA008='0002'"_s), u"18|225"_s);
+}
+
+TEST(SalesSlipSourceNumbers, ShortestTextThatReadsBack)
+{
+    const struct {
+        double value;
+        QString text;
+    } numbers[] = { { 0, u"0"_s }, { 2.75, u"2.75"_s }, { -5, u"-5"_s }, { 5.0000004, u"5.0000004"_s },
+        { 1e-7, u"0.0000001"_s }, { 0.1 + 0.2, u"0.3"_s }, { 1.0 / 3, u"0.333333333333333"_s },
+        { 123456789012345678.0, u"123456789012346000"_s }, { 1e20, u"100000000000000000000"_s },
+        { 100.125, u"100.125"_s }, { -0.000123, u"-0.000123"_s } };
+    for (const auto &n : numbers)
+        EXPECT_EQ(lineUpdaters::sourceNumber(n.value), n.text) << n.value;
+}
+
+// ===== failures
+
+TEST_F(SalesSlipPostingTest, AFailedLineLeavesNothingOfItsPostings)
+{
+    const struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        QString message; // in the result text
+    } cases[] = {
+        { "the line's last updater fails",
+            [&] { failWrites(u"COPMG"_s, u"INSERT"_s, u"NEW.MG003='CP-1'"_s, u"register locked"_s); },
+            u"失敗  1筆;"_s },
+        { "the item total changed after the line was prepared",
+            [&] {
+                rawSql(u"CREATE TRIGGER SLIP_BUMP AFTER UPDATE OF TH020 ON COPTH WHEN NEW.TH003='0002' "
+                       "BEGIN UPDATE INVMB SET MB064=MB064+1 WHERE MB001='PLAIN'; END"_s);
+            },
+            u"失敗  1筆;"_s },
+        { "the ledger row is not written",
+            [&] {
+                rawSql(u"CREATE TRIGGER SLIP_NOROW BEFORE INSERT ON INVLA WHEN NEW.LA008='0002' "
+                       "BEGIN SELECT RAISE(IGNORE); END"_s);
+            },
+            u"庫存異動明細寫入未異動任何資料: SD01-0001-0002\r"_s },
+        { "a counter fails while the line is prepared", [] {}, u"失敗  1筆;"_s },
+    };
+    const Snapshot fixture = snapshot(kAllTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kAllTables, fixture);
+        fullSlip(u"N"_s);
+        c.arrange();
+        ScopedCounters counters;
+        if (QString::fromLatin1(c.name).contains(u"counter"_s))
+            counters.raise(u"ChangeTax"_s);
+        const Snapshot before = snapshot({ u"INVMB"_s, u"INVMC"_s, u"COPTD"_s, u"INVTG"_s, u"COPMG"_s });
+        const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+        rawSql(u"DROP TRIGGER IF EXISTS SLIP_BUMP"_s);
+        rawSql(u"DROP TRIGGER IF EXISTS SLIP_NOROW"_s);
+        EXPECT_FALSE(out.verdict);
+        EXPECT_TRUE(out.errMsg.contains(c.message)) << out.errMsg.toStdString();
+        // The other lines are posted; the slip does not reach its status.
+        EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), u"U"_s);
+        EXPECT_EQ(rowList(u"SELECT TH003,TH020 FROM COPTH ORDER BY TH003"_s),
+            (QStringList { u"0001|Y"_s, u"0002|N"_s, u"0003|Y"_s, u"0004|Y"_s }));
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVLA WHERE LA008='0002'"_s), u"0"_s);
+        const QStringList changed
+            = diff(before, snapshot({ u"INVMB"_s, u"INVMC"_s, u"COPTD"_s, u"INVTG"_s, u"COPMG"_s }),
+                { u"FLAG"_s, u"MODI_DATE"_s, u"MC013"_s });
+        EXPECT_EQ(changed,
+            (QStringList { u"COPTD[SO01|O1|0001].TD009: 2 -> 4.25"_s,
+                u"COPTD[SO01|O1|0001].TD025: 1 -> 1.5"_s, u"INVMB[LOT].MB064: 100 -> 97.25"_s,
+                u"INVMB[LOT].MB065: 1000 -> 972.5"_s, u"INVMC[LOT|W1].MC007: 100 -> 97.25"_s,
+                u"INVMC[LOT|W1].MC008: 1000 -> 972.5"_s, u"INVMC[PLAIN|W2].MC007: 20 -> 18"_s }));
+    }
+}
+
+// ===== the invoice number and the bill
+
+TEST_F(SalesSlipPostingTest, AnExhaustedRangeConfirmsWithoutANumber)
+{
+    sql(u"UPDATE TAXMB SET MB008='AB00000050'"_s);
+    fullSlip(u"N"_s);
+    TxnCOPI08 engine;
+    engine.setOption(option(kCode, { u"SD01"_s, u"0001"_s }, true, 0, kToday));
+    bool result = false;
+    engine.DoIt(result);
+    EXPECT_TRUE(result) << engine.QrErrorDescript().toStdString();
+    EXPECT_EQ(row(u"SELECT TG014,TG023 FROM COPTG"_s), u"|Y"_s);
+    EXPECT_EQ(engine.ReturnSeq(), u"發票號碼的截止編號=已用編號或不存在 !\r"_s);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM COPTL"_s), u"0"_s);
+}
+
+TEST_F(SalesSlipPostingTest, WhichSlipsGetABill)
+{
+    // A bill type whose numbering fails tells where a bill would be made.
+    numberingAnswersError(u"6100"_s, u"ACRTA"_s, u"TA001"_s, u"TA002"_s);
+    const QString failed = u"取到的結帳單號為UnKnow 無法產生結帳單!!\r"_s;
+    const struct Case {
+        const char *name;
+        std::function<void()> arrange; // the slips 0001 and 0002 (no lines: no bill of its own)
+        QString returned; // ReturnSeq after the batch
+        QString status = u"Y"_s; // of the slip 0001
+    } cases[] = {
+        { "a slip of a type that makes bills", [] {}, failed },
+        { "MQ020 N", [&] { sql(u"UPDATE CMSMQ SET MQ020='N' WHERE MQ001='SD01'"_s); }, QString() },
+        { "no bill type", [&] { sql(u"UPDATE CMSMQ SET MQ021='' WHERE MQ001='SD01'"_s); }, QString() },
+        { "TG034 Y", [&] { sql(u"UPDATE COPTG SET TG034='Y'"_s); }, QString() },
+        { "a live bill line",
+            [&] {
+                rows(u"ACRTB"_s, u"TB001,TB002,TB003,TB004,TB005,TB006,TB012"_s,
+                    { { u"6100"_s, u"B1"_s, u"0001"_s, u"1"_s, u"SD01"_s, u"0001"_s, u"N"_s } });
+            },
+            QString() },
+        { "the final status not written",
+            [&] {
+                failWrites(
+                    u"COPTG"_s, u"UPDATE"_s, u"NEW.TG023='Y' AND NEW.TG002='0001'"_s, u"header locked"_s);
+            },
+            QString(), u"U"_s },
+    };
+    const Snapshot fixture = snapshot(kAllTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kAllTables, fixture);
+        fullSlip(u"N"_s);
+        slip(u"0002"_s, u"N"_s);
+        c.arrange();
+        TxnCOPI08 engine;
+        engine.setOption(batchOption(kCode, true, u"SD01"_s, range(u"0001"_s, u"0002"_s)));
+        bool result = false;
+        engine.DoIt(result);
+        EXPECT_EQ(engine.ReturnSeq(), c.returned);
+        EXPECT_EQ(value(u"SELECT TG023 FROM COPTG WHERE TG002='0001'"_s), c.status);
+        EXPECT_EQ(value(u"SELECT TG023 FROM COPTG WHERE TG002='0002'"_s), u"Y"_s);
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM COPTL WHERE TL002='61'"_s), u"0"_s);
+    }
 }
 
 } // namespace

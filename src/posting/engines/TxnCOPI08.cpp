@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
 #include "posting/framework/ConfirmM.h"
+#include "posting/framework/LineUpdaterSupport.h"
 #include "posting/framework/StockChecks.h"
 
 using namespace Qt::StringLiterals;
@@ -82,7 +83,7 @@ double TxnCOPI08::lineNumber(const QString &xColumn) const
 void TxnCOPI08::setSource(int xIndex, const QVariant &xValue)
 {
     vSourceData[xIndex] = xValue.typeId() == QMetaType::Double || xValue.typeId() == QMetaType::Int
-        ? plat::floatToStr(xValue.toDouble())
+        ? lineUpdaters::sourceNumber(xValue.toDouble())
         : xValue.toString();
 }
 
@@ -163,8 +164,7 @@ void TxnCOPI08::prepareDetailSQL()
 void TxnCOPI08::CheckPayStatus()
 {
     TbaseTxnDM::CheckPayStatus();
-    // The bill comes from this slip's own lines only.
-    FBillPrepared = false;
+    // The bill comes from this slip's own lines only: a slip without one gets none.
     FIsNotNull = false;
     FACRTASeqNo.clear();
     FMQ020.clear();
@@ -417,7 +417,6 @@ bool TxnCOPI08::prepareLine()
         FMQ015 = line(u"MQ015"_s);
         FTA020 = FTA021 = confirmDate;
     }
-    FBillPrepared = true;
     FTA048 = u"N"_s;
     return prepareLending();
 }
@@ -786,7 +785,7 @@ bool TxnCOPI08::updateCOPTL(const QString &xBillNo)
 void TxnCOPI08::AfterMasterDone()
 {
     TbaseTxnDM::AfterMasterDone();
-    if (FAction != u"A"_s || QrySourceM.fieldByName(u"TG034"_s).asString() == u"Y"_s || !FBillPrepared)
+    if (FAction != u"A"_s || QrySourceM.fieldByName(u"TG034"_s).asString() == u"Y"_s)
         return;
     // Only a slip whose confirmed status was written gets its bill.
     const bool confirmed

@@ -75,8 +75,6 @@ public:
     QString FMQ021, FMQ020, FMQ015;
     double FLA017 = 0, FLA018 = 0, FLA019 = 0, FLA020 = 0, FLA013 = 0;
     QString FTA048;
-    // A line of the slip set the bill fields (they are reset per slip).
-    bool FBillPrepared = false;
 
 private:
     // The checks of one slip; false after a refusal that ends them.
