@@ -188,6 +188,7 @@ TEST_F(SalesSlipPostingTest, ChecksRefuseASlipSingleAndInBatch)
         bool everySlip = false; // the batch's other slip is refused too
         QMap<QString, QString> cmsma = {};
     };
+    ScopedCounters credit;
     const QString stockText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]!"_s;
     const QList<Case> cases {
         { "confirm date on Sys013", true, [] {}, u"銷貨日期需大於等於庫存現行年月及大於帳務凍結日期!"_s,
@@ -240,6 +241,13 @@ TEST_F(SalesSlipPostingTest, ChecksRefuseASlipSingleAndInBatch)
             [&] {
                 sql(u"UPDATE COPMA SET MA032='Y'"_s);
                 sql(u"UPDATE COPMH SET MH002='2',MH006=10.5"_s);
+            },
+            QString() },
+        { "credit counter fails", true,
+            [&] {
+                sql(u"UPDATE COPMA SET MA032='Y'"_s);
+                sql(u"UPDATE COPMH SET MH006=10.5"_s);
+                credit.raise(u"CreditCtrl"_s);
             },
             QString() },
         { "credit y over the balance", true, [&] { sql(u"UPDATE COPMA SET MA032='y',MA093=10.25"_s); },
@@ -317,13 +325,12 @@ TEST_F(SalesSlipPostingTest, ChecksRefuseASlipSingleAndInBatch)
             QString() },
     };
     const Snapshot fixture = snapshot(kAllTables);
-    ScopedCounters counters;
-    counters.answer(u"CreditCtrl"_s, QVariantList { 0, 0, 0, 0, 0, 0, 0, 100, 90 });
     for (const Case &c : cases) {
         for (const bool batch : { false, true }) {
             SCOPED_TRACE(std::string(c.name) + (batch ? " (batch)" : " (single)"));
             restore(kAllTables, fixture);
             Glb->CustomID.clear();
+            credit.answer(u"CreditCtrl"_s, QVariantList { 0, 0, 0, 0, 0, 0, 0, 100, 90 });
             setCMSMA(parameters(c.cmsma));
             const QString status = c.confirm ? u"N"_s : u"Y"_s;
             fullSlip(status);
@@ -339,9 +346,14 @@ TEST_F(SalesSlipPostingTest, ChecksRefuseASlipSingleAndInBatch)
             if (refused) {
                 EXPECT_EQ(slipStatus, status);
                 EXPECT_EQ(out.verdict, batch && !c.everySlip) << out.errMsg.toStdString();
-                if (batch)
+                if (batch) {
                     EXPECT_TRUE(out.errMsg.endsWith(u"錯誤單號:SD01-0001\r"_s)) << out.errMsg.toStdString();
-                else
+                    // A batch of the slip alone reports its refusal.
+                    const ConfirmOutcome alone = call(batchOption(kCode, c.confirm, u"SD01"_s,
+                        range(u"0001"_s, u"0001"_s), QVariant(), QVariant(), c.date));
+                    EXPECT_FALSE(alone.verdict);
+                    EXPECT_TRUE(alone.errMsg.startsWith(c.message + u'\r')) << alone.errMsg.toStdString();
+                } else
                     EXPECT_TRUE(out.errMsg.startsWith(c.message + u'\r')) << out.errMsg.toStdString();
                 EXPECT_EQ(diff(before, snapshot({ u"COPTG"_s, u"INVMB"_s, u"INVMC"_s })).filter(u"0001"_s),
                     QStringList {});
@@ -424,6 +436,113 @@ TEST_F(SalesSlipPostingTest, AnEmptyQuantityModePostsWhatItsStockCheckCounts)
     EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
     EXPECT_EQ(row(u"SELECT MC007 FROM INVMC WHERE MC001='PLAIN' AND MC002='W1'"_s), u"0"_s);
     EXPECT_EQ(row(u"SELECT LA011,LA013 FROM INVLA WHERE LA008='0002'"_s), u"18|225"_s);
+}
+
+TEST_F(SalesSlipPostingTest, TheCostOfALine)
+{
+    const struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        QStringList ledger; // LA008|LA012|LA013|LA017|LA018|LA019|LA020 of the lines 0001, 0002
+    } cases[] = {
+        { "average and monthly cost", [] {}, { u"0001|10|27.5|0|0|0|0"_s, u"0002|12.5|225|180|36|9|0"_s } },
+        // Without parts the amount is rounded to the unit-cost decimals.
+        { "an average with four decimals", [&] { sql(u"UPDATE INVMB SET MB065=1000.5 WHERE MB001='LOT'"_s); },
+            { u"0001|10.005|27.5138|0|0|0|0"_s, u"0002|12.5|225|180|36|9|0"_s } },
+        { "no monthly cost: the sum of the item's costs",
+            [&] {
+                sql(u"UPDATE INVLB SET LB010=0"_s);
+                sql(u"UPDATE INVMB SET MB065=0 WHERE MB001='PLAIN'"_s);
+            },
+            { u"0001|10|27.5|0|0|0|0"_s, u"0002|4|72|0|0|0|0"_s } },
+        { "the item's four costs (Sys014 1)",
+            [&] {
+                setCMSMA(parameters({ { u"MA014"_s, u"1"_s } }));
+                sql(u"UPDATE INVMB SET MB057=0.5,MB058=0.25,MB059=0.125,MB060=0.0625 WHERE MB001='PLAIN'"_s);
+            },
+            { u"0001|0|0|0|0|0|0"_s, u"0002|0.9378|16.88|9|4.5|2.25|1.13"_s } },
+        { "a warehouse without cost", [&] { sql(u"UPDATE COPTH SET TH007='W2' WHERE TH003='0002'"_s); },
+            { u"0001|10|27.5|0|0|0|0"_s, u"0002|0|0|0|0|0|0"_s } },
+    };
+    const Snapshot fixture = snapshot(kAllTables + QStringList { u"INVLB"_s });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kAllTables + QStringList { u"INVLB"_s }, fixture);
+        setCMSMA(parameters());
+        fullSlip(u"N"_s);
+        sql(u"UPDATE INVMC SET MC007=50 WHERE MC001='PLAIN' AND MC002='W2'"_s);
+        c.arrange();
+        const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+        EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(rowList(u"SELECT LA008,LA012,LA013,LA017,LA018,LA019,LA020 FROM INVLA WHERE LA008<'0003' "
+                          "ORDER BY LA008"_s),
+            c.ledger);
+    }
+    // An un-confirm without a ledger row takes the goods back at no cost.
+    restore(kAllTables, fixture);
+    fullSlip(u"Y"_s);
+    EXPECT_TRUE(confirm(kCode, { u"SD01"_s, u"0001"_s }, false, 0).verdict);
+    EXPECT_EQ(row(u"SELECT MB064,MB065 FROM INVMB WHERE MB001='LOT'"_s), u"102.75|1000"_s);
+}
+
+TEST_F(SalesSlipPostingTest, TheRunLogSaysWhy)
+{
+    const struct Case {
+        const char *name;
+        bool confirm;
+        std::function<void(ScopedCounters &)> arrange;
+        QStringList lines; // in the run log
+    } cases[] = {
+        { "shortages in mode 3", true,
+            [&](ScopedCounters &) {
+                setCMSMA(parameters({ { u"MA024"_s, u"3"_s } }));
+                sql(u"UPDATE COPTH SET TH039=2 WHERE TH003='0002'"_s);
+                sql(u"UPDATE INVMF SET MF010=1"_s);
+            },
+            { u"庫存量不足[品號-庫別]:[]!"_s, u"批號庫存量不足[品號-庫別-批號]:[[LOT/W1/L1]]!"_s,
+                u"庫存包裝量不足[品號-庫別]:[[PLAIN/W1]]!"_s, u"批號包裝量不足[品號-庫別-批號]:[]!"_s } },
+        { "credit", true,
+            [&](ScopedCounters &xCounters) {
+                sql(u"UPDATE COPMA SET MA032='Y'"_s);
+                xCounters.answer(u"CreditCtrl"_s, QVariantList { 0, 0, 0, 0, 0, 0, 0, 100.25, 100.5 });
+            },
+            { u"金額 100.5 不可大於信用餘額 100.25!"_s } },
+        { "credit counter fails", true,
+            [&](ScopedCounters &xCounters) {
+                sql(u"UPDATE COPMA SET MA032='Y'"_s);
+                xCounters.raise(u"CreditCtrl"_s);
+            },
+            { u" Call Counter error: CreditCtrl ! "_s } },
+        { "price counter fails", true, [&](ScopedCounters &xCounters) { xCounters.raise(u"ChangeTax"_s); },
+            { u"Call Counter error: ChangeTax ! "_s } },
+        { "no invoice number left", true, [&](ScopedCounters &) { sql(u"DELETE FROM TAXMB"_s); },
+            { u"發票號碼的截止編號=已用編號或不存在 !"_s } },
+        { "a sales return", false,
+            [&](ScopedCounters &) {
+                rows(u"COPTJ"_s, u"TJ001,TJ002,TJ003,TJ015,TJ016,TJ021"_s,
+                    { { u"SR01"_s, u"R1"_s, u"0002"_s, u"SD01"_s, u"0001"_s, u"N"_s } });
+            },
+            { u"此單據已有銷退單 :[ SR01 - R1 - 0002 ]! 不可取消確認 !"_s } },
+    };
+    plat::db::Connection sys(connectionString(u"SYS"_s));
+    const Snapshot fixture = snapshot(kAllTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kAllTables, fixture);
+        setCMSMA(parameters());
+        sys.execute(u"DELETE FROM SYSMSG"_s);
+        fullSlip(c.confirm ? u"N"_s : u"Y"_s);
+        ScopedCounters counters;
+        c.arrange(counters);
+        call(option(kCode, { u"SD01"_s, u"0001"_s }, c.confirm, 0, kToday, u"Y"_s));
+        const QString log = sys.select(u"SELECT MESSAGE FROM SYSMSG WHERE PROGID='TXNCOPI08'"_s)
+                                .rows.value(0)
+                                .value(0)
+                                .toString();
+        for (const QString &line : c.lines)
+            EXPECT_TRUE(log.contains(u" -> "_s + line + u"\r"_s)) << line.toStdString() << "\n"
+                                                                  << log.toStdString();
+    }
 }
 
 TEST(SalesSlipSourceNumbers, ShortestTextThatReadsBack)
