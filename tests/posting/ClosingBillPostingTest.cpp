@@ -35,22 +35,6 @@ protected:
             { { u"6300"_s, u"0100"_s, u"20240201"_s, u"Y"_s, u"N"_s, 300.5, 15.025, 0, 0, 0, 3 } });
     }
 
-    // The tables of xSaved as they were saved, without the faults added since.
-    void restore(const QStringList &xTables, const Snapshot &xSaved)
-    {
-        for (int i = 1; i <= triggers; ++i)
-            rawSql(u"DROP TRIGGER IF EXISTS KIT_FAULT"_s + QString::number(i));
-        for (const QString &table : xTables) {
-            dm->ADOConnection1.execute(u"DELETE FROM "_s + table);
-            for (const auto &columns : xSaved.value(table)) {
-                QVariantList values;
-                for (const QString &v : columns)
-                    values << (v == u"<null>"_s ? QVariant() : QVariant(v));
-                rows(table, columns.keys().join(u','), { values });
-            }
-        }
-    }
-
     // A bill header: type, number, status, with fractional amounts.
     void bill(const QString &xType, const QString &xCode, const QString &xStatus, double xReceived = 0)
     {

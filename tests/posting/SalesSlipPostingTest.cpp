@@ -152,21 +152,6 @@ protected:
                 QString() } });
     }
 
-    void restore(const QStringList &xTables, const Snapshot &xSaved)
-    {
-        for (int i = 1; i <= triggers; ++i)
-            rawSql(u"DROP TRIGGER IF EXISTS KIT_FAULT"_s + QString::number(i));
-        for (const QString &table : xTables) {
-            dm->ADOConnection1.execute(u"DELETE FROM "_s + table);
-            for (const auto &columns : xSaved.value(table)) {
-                QVariantList values;
-                for (const QString &v : columns)
-                    values << (v == u"<null>"_s ? QVariant() : QVariant(v));
-                rows(table, columns.keys().join(u','), { values });
-            }
-        }
-    }
-
     void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
 
     const QStringList kAllTables { u"COPTG"_s, u"COPTH"_s, u"COPTD"_s, u"COPMA"_s, u"COPMB"_s, u"COPMC"_s,

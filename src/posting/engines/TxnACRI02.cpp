@@ -61,19 +61,6 @@ void TxnACRI02::CheckPayStatus()
     Query2.close();
 }
 
-bool TxnACRI02::openOn(
-    plat::db::Query &xQuery, const QStringList &xLines, const lineUpdaters::Values &xValues)
-{
-    xQuery.close();
-    xQuery.setSQL(xLines.join(u"\r\n"_s));
-    TransSqlCommand(xQuery);
-    for (const auto &[name, value] : xValues)
-        xQuery.paramByName(name).setValue(value);
-    xQuery.open();
-    xQuery.first();
-    return !xQuery.isEmpty();
-}
-
 bool TxnACRI02::offsetTooLarge(QString &xAdvance)
 {
     const QString type = QrySourceM.fieldByName(u"TA001"_s).asString();
@@ -222,18 +209,12 @@ bool TxnACRI02::updateACRTA()
 
 bool TxnACRI02::updateCOPTH()
 {
-    const bool result
-        = aUpdCOPTHObj->update(QrySourceD, FAction, vMsg, QVariantList { confirmDate }, FUserData);
-    writeLog2(result);
-    return result;
+    return callUpdater(*aUpdCOPTHObj, QrySourceD, QVariantList { confirmDate });
 }
 
 bool TxnACRI02::updateCOPTJ()
 {
-    const bool result
-        = aUpdCOPTJObj->update(QrySourceD, FAction, vMsg, QVariantList { confirmDate }, FUserData);
-    writeLog2(result);
-    return result;
+    return callUpdater(*aUpdCOPTJObj, QrySourceD, QVariantList { confirmDate });
 }
 
 bool TxnACRI02::updateASTTC()

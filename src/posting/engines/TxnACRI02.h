@@ -39,6 +39,4 @@ private:
     void refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xNumber);
     // An offset line of the bill names an advance bill with less left than it offsets.
     bool offsetTooLarge(QString &xAdvance);
-    // xQuery on a statement of the engine, "$$" expanded, on its first row; false when empty.
-    bool openOn(plat::db::Query &xQuery, const QStringList &xLines, const lineUpdaters::Values &xValues);
 };

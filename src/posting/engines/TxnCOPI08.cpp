@@ -87,19 +87,6 @@ void TxnCOPI08::setSource(int xIndex, const QVariant &xValue)
         : xValue.toString();
 }
 
-bool TxnCOPI08::openOn(
-    plat::db::Query &xQuery, const QStringList &xLines, const QList<std::pair<QString, QVariant>> &xValues)
-{
-    xQuery.close();
-    xQuery.setSQL(xLines.join(u"\r\n"_s));
-    TransSqlCommand(xQuery);
-    for (const auto &[name, value] : xValues)
-        xQuery.paramByName(name).setValue(value);
-    xQuery.open();
-    xQuery.first();
-    return !xQuery.isEmpty();
-}
-
 std::optional<QVariant> TxnCOPI08::counter(
     const QString &xName, const QVariantList &xArgs, const QString &xLog)
 {
@@ -638,28 +625,14 @@ bool TxnCOPI08::updateOtherTables()
 
 bool TxnCOPI08::updateINVMB()
 {
-    const bool result = aUpdINVMBObj->update(
-        QrySourceD, FAction, vMsg, QVariantList { confirmDate, FAQUANTY, FCOST, FMB064 }, FUserData);
-    writeLog2(result);
-    return result;
+    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FAQUANTY, FCOST, FMB064 });
 }
 
 bool TxnCOPI08::updateINVMC()
 {
-    const double packages = lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s);
-    setSource(0, Database1.defaultDatabase());
-    setSource(1, line(u"TH004"_s));
-    setSource(2, line(u"TH007"_s));
-    setSource(3, FMC007);
-    setSource(4, FCOST);
-    setSource(5, FMC007_Old);
-    setSource(6, -1);
-    setSource(7, packages);
-    setSource(8, QString());
-    const bool result
-        = aUpdINVMCObj->update2(vSourceData, FAction, vMsg, QVariantList { confirmDate }, FUserData);
-    writeLog2(result);
-    return result;
+    return arrayUpdate(*aUpdINVMCObj,
+        { Database1.defaultDatabase(), line(u"TH004"_s), line(u"TH007"_s), FMC007, FCOST, FMC007_Old, -1,
+            lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s), QString() });
 }
 
 bool TxnCOPI08::updateINVLA()
@@ -668,11 +641,7 @@ bool TxnCOPI08::updateINVLA()
         line(u"TH006"_s), confirmDate, -1, line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s),
         line(u"TH007"_s), line(u"MA002"_s), FQUANTY, FUNIT_COST, FCOST, u"2"_s, u"N"_s, line(u"TH017"_s),
         FLA017, FLA018, FLA019, FLA020, lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s) };
-    for (int i = 0; i < 22; ++i)
-        setSource(i, values[i]);
-    const bool result
-        = aUpdINVLAObj->update2(vSourceData, FAction, vMsg, QVariantList { confirmDate }, FUserData);
-    writeLog2(result);
+    const bool result = arrayUpdate(*aUpdINVLAObj, values);
     if (vMsg.toList().value(0).toString() == u"I+100021"_s) {
         FSubResultDesc
             = QVariantList { QString(line(u"TH001"_s) + u'-' + line(u"TH002"_s) + u'-' + line(u"TH003"_s)) };
@@ -685,12 +654,9 @@ bool TxnCOPI08::updateINVME()
 {
     const QVariant values[] = { u"Y"_s, line(u"TH004"_s), line(u"TH017"_s), confirmDate, QString(),
         line(u"TH001"_s), line(u"TH002"_s), u"N"_s, Database1.defaultDatabase(), FMF011, FMF012 };
-    for (int i = 0; i < 11; ++i)
-        setSource(i, values[i]);
-    const bool result
-        = aUpdINVMEObj->update(vSourceData, FAction, vMsg, QVariantList { confirmDate }, FUserData);
-    writeLog2(result);
-    return result;
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        setSource(int(i), values[i]);
+    return callUpdater(*aUpdINVMEObj, vSourceData, QVariantList { confirmDate });
 }
 
 bool TxnCOPI08::updateINVMF()
@@ -698,86 +664,54 @@ bool TxnCOPI08::updateINVMF()
     const QVariant values[] = { Database1.defaultDatabase(), line(u"TH004"_s), line(u"TH017"_s), confirmDate,
         line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s), line(u"TH007"_s), -1, u"2"_s, FQUANTY,
         QString(), QString(), QString(), lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s) };
-    for (int i = 0; i < 15; ++i)
-        setSource(i, values[i]);
-    const bool result
-        = aUpdINVMFObj->update2(vSourceData, FAction, vMsg, QVariantList { confirmDate }, FUserData);
-    writeLog2(result);
-    return result;
+    return arrayUpdate(*aUpdINVMFObj, values);
 }
 
 bool TxnCOPI08::updateCOPMA()
 {
-    const bool result
-        = aUpdCOPMAObj->update(QrySourceD, FAction, vMsg, QVariantList { confirmDate }, FUserData);
-    writeLog2(result);
-    return result;
+    return callUpdater(*aUpdCOPMAObj, QrySourceD, QVariantList { confirmDate });
 }
 
 bool TxnCOPI08::updateCOPMB()
 {
-    const bool result = aUpdCOPMBObj->update(
-        QrySourceD, FAction, vMsg, QVariantList { confirmDate, FPRICE, FSQUANTY_COP }, FUserData);
-    writeLog2(result);
-    return result;
+    return callUpdater(*aUpdCOPMBObj, QrySourceD, QVariantList { confirmDate, FPRICE, FSQUANTY_COP });
 }
 
 bool TxnCOPI08::updateCOPTD()
 {
-    const bool result = aUpdCOPTDObj->update(
-        QrySourceD, FAction, vMsg, QVariantList { confirmDate, FTD009, FTD025 }, FUserData);
-    writeLog2(result);
-    return result;
+    return callUpdater(*aUpdCOPTDObj, QrySourceD, QVariantList { confirmDate, FTD009, FTD025 });
 }
 
 bool TxnCOPI08::updateCOPTH()
 {
-    const bool result
-        = aUpdCOPTHObj->update(QrySourceD, FAction, vMsg, QVariantList { confirmDate }, FUserData);
-    writeLog2(result);
-    return result;
+    return callUpdater(*aUpdCOPTHObj, QrySourceD, QVariantList { confirmDate });
 }
 
 bool TxnCOPI08::updateINVTG()
 {
-    const bool result = aUpdINVTGObj->update(
-        QrySourceD, FAction, vMsg, QVariantList { confirmDate, FTG009, FTG020 }, FUserData);
-    writeLog2(result);
-    return result;
+    return callUpdater(*aUpdINVTGObj, QrySourceD, QVariantList { confirmDate, FTG009, FTG020 });
 }
 
 bool TxnCOPI08::updateCOPMG()
 {
-    const bool result
-        = aUpdCOPMGObj->update(QrySourceD, FAction, vMsg, QVariantList { confirmDate }, FUserData);
-    writeLog2(result);
-    return result;
+    return callUpdater(*aUpdCOPMGObj, QrySourceD, QVariantList { confirmDate });
 }
 
 bool TxnCOPI08::updateTAXMB()
 {
-    const bool result
-        = aUpdTAXMBObj->update(QrySourceD, FAction, vMsg, QVariantList { confirmDate }, FUserData);
-    writeLog2(result);
-    return result;
+    return callUpdater(*aUpdTAXMBObj, QrySourceD, QVariantList { confirmDate });
 }
 
 bool TxnCOPI08::updateACRTA()
 {
-    const bool result = aUpdACRTAObj->update(QrySourceD, FAction, vMsg,
+    return callUpdater(*aUpdACRTAObj, QrySourceD,
         QVariantList { confirmDate, FACRTASeqNo, FTA020, FTA021, FMQ021, FBit, GetSystemValue(u"Sys003"_s),
-            FDBName, FTA048 },
-        FUserData);
-    writeLog2(result);
-    return result;
+            FDBName, FTA048 });
 }
 
 bool TxnCOPI08::updateCOPTL(const QString &xBillNo)
 {
-    const bool result = aUpdCOPTLObj->update(
-        QrySourceD, FAction, vMsg, QVariantList { confirmDate, FMQ021, xBillNo }, FUserData);
-    writeLog2(result);
-    return result;
+    return callUpdater(*aUpdCOPTLObj, QrySourceD, QVariantList { confirmDate, FMQ021, xBillNo });
 }
 
 // ----- the closing bill

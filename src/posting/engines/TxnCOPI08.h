@@ -15,6 +15,7 @@
 #include "posting/sales/InvoiceNumbers.h"
 #include "posting/sales/LineUpdaters.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -84,9 +85,6 @@ private:
     bool creditExceeded();
     // A refusal: the log text, the message values (null: as they are) and the code.
     void refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xCode);
-    // xQuery on an engine statement, "$$" expanded, on its first row; false when empty.
-    bool openOn(plat::db::Query &xQuery, const QStringList &xLines,
-        const QList<std::pair<QString, QVariant>> &xValues);
     // A counter's answer; a failure logs xLog and skips the line (nothing).
     std::optional<QVariant> counter(const QString &xName, const QVariantList &xArgs, const QString &xLog);
     // A counter answering one number.
@@ -105,5 +103,15 @@ private:
     double lineNumber(const QString &xColumn) const;
     // Element xIndex of vSourceData: a text, or a number as its text.
     void setSource(int xIndex, const QVariant &xValue);
+    // An array call of a stock updater: the first elements of vSourceData from xValues.
+    template<class Updater, std::size_t N> bool arrayUpdate(Updater &xUpdater, const QVariant (&xValues)[N])
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            setSource(int(i), xValues[i]);
+        const bool result
+            = xUpdater.update2(vSourceData, FAction, vMsg, QVariantList { confirmDate }, FUserData);
+        writeLog2(result);
+        return result;
+    }
     QString FMode; // Sys024 as the checks and the arithmetic run it
 };

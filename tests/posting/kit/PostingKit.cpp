@@ -469,6 +469,21 @@ void PostingKit::rawSql(const QString &xSql)
     sqlite3_close(db);
 }
 
+void PostingKit::restore(const QStringList &xTables, const Snapshot &xSaved)
+{
+    for (int i = 1; i <= triggers; ++i)
+        rawSql(u"DROP TRIGGER IF EXISTS KIT_FAULT"_s + QString::number(i));
+    for (const QString &table : xTables) {
+        dm->ADOConnection1.execute(u"DELETE FROM "_s + table);
+        for (const auto &columns : xSaved.value(table)) {
+            QVariantList values;
+            for (const QString &v : columns)
+                values << (v == u"<null>"_s ? QVariant() : QVariant(v));
+            rows(table, columns.keys().join(u','), { values });
+        }
+    }
+}
+
 void PostingKit::failWrites(
     const QString &xTable, const QString &xOp, const QString &xWhen, const QString &xMessage)
 {

@@ -14,6 +14,7 @@
 //    text added and the boxes shown. ScopedPostingHost: the factory as the
 //    registered posting host.
 //  - snapshot()/diff()/roundTrip(): tables by primary key (or all columns);
+//    restore() puts saved tables back;
 //    after DO then UNDO only the columns a case names may differ.
 //  - failWrites(), affectNoRows(), bumpFlag(), numberingAnswersError(),
 //    numberingAnswersEmpty(), ScopedCounters: faults through triggers, a FLAG
@@ -180,6 +181,8 @@ protected:
     // Rows by their primary key as stored; a table without one by all its
     // columns (a repeated row as "key#2", ...).
     Snapshot snapshot(const QStringList &xTables);
+    // The tables of xSaved as they were saved, the faults added since dropped.
+    void restore(const QStringList &xTables, const Snapshot &xSaved);
     // "TABLE[key].COLUMN: before -> after" for every difference in the columns of
     // either row outside xIgnored (columns, or "TABLE.COLUMN").
     static QStringList diff(
