@@ -87,27 +87,18 @@ void TxnCOPI08::setSource(int xIndex, const QVariant &xValue)
         : xValue.toString();
 }
 
-std::optional<QVariant> TxnCOPI08::counter(
-    const QString &xName, const QVariantList &xArgs, const QString &xLog)
-{
-    try {
-        return GetCounter(xName, xArgs);
-    } catch (const std::exception &) {
-        // The line has no value of its own then: it is skipped.
-        writeLog(xLog);
-        FDoContinue = false;
-        return std::nullopt;
-    }
-}
-
 std::optional<double> TxnCOPI08::counterNumber(
     const QString &xName, const QVariantList &xArgs, const QString &xLog)
 {
-    const std::optional<QVariant> answer = counter(xName, xArgs, xLog);
-    if (!answer)
+    try {
+        const QVariant answer = GetCounter(xName, xArgs);
+        return answer.typeId() == QMetaType::QVariantList ? answer.toList().value(0).toDouble()
+                                                          : answer.toDouble();
+    } catch (const std::exception &) {
+        // The line has no value of its own then: it is skipped.
+        writeLog(xLog);
         return std::nullopt;
-    return answer->typeId() == QMetaType::QVariantList ? answer->toList().value(0).toDouble()
-                                                       : answer->toDouble();
+    }
 }
 
 std::optional<double> TxnCOPI08::addQuantity(const QString &xItem, double xFirst, double xSecond)

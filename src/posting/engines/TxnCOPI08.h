@@ -85,9 +85,8 @@ private:
     bool creditExceeded();
     // A refusal: the log text, the message values (null: as they are) and the code.
     void refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xCode);
-    // A counter's answer; a failure logs xLog and skips the line (nothing).
-    std::optional<QVariant> counter(const QString &xName, const QVariantList &xArgs, const QString &xLog);
-    // A counter answering one number.
+    // A counter's number (the first element of an array answer); a failure logs
+    // xLog and answers nothing (the line is skipped).
     std::optional<double> counterNumber(const QString &xName, const QVariantList &xArgs, const QString &xLog);
     // "QtyAdd" in the modes other than "1", else the plain sum.
     std::optional<double> addQuantity(const QString &xItem, double xFirst, double xSecond);
