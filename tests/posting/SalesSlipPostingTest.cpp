@@ -196,6 +196,17 @@ TEST_F(SalesSlipPostingTest, ChecksRefuseASlipSingleAndInBatch)
             u"庫存包裝量不足[品號-庫別]:[[PLAIN/W1]]! "
             u"批號包裝量不足[品號-庫別-批號]:[]!"_s,
             u"20240305"_s, false, false, { { u"MA024"_s, u"3"_s } } },
+        { "mode 3 without shortages", true, [] {}, QString(), u"20240305"_s, false, false,
+            { { u"MA024"_s, u"3"_s } } },
+        { "mode 2 without shortages", true, [] {}, QString(), u"20240305"_s, false, false,
+            { { u"MA024"_s, u"2"_s } } },
+        { "mode 2: short", true,
+            [&] { sql(u"UPDATE INVMC SET MC007=1 WHERE MC001='PLAIN' AND MC002='W1'"_s); },
+            stockText.arg(u"[PLAIN/W1]"_s, QString()), u"20240305"_s, false, false,
+            { { u"MA024"_s, u"2"_s } } },
+        { "mode 2: lot short", true, [&] { sql(u"UPDATE INVMF SET MF010=2"_s); },
+            stockText.arg(QString(), u"[LOT/W1/L1]"_s), u"20240305"_s, false, false,
+            { { u"MA024"_s, u"2"_s } } },
         { "packages short, mode 1", true, [&] { sql(u"UPDATE COPTH SET TH039=2 WHERE TH003='0002'"_s); },
             QString() },
         { "lot demand 5.0000004 on 5", true,
@@ -598,6 +609,14 @@ TEST_F(SalesSlipPostingTest, AFailedLineLeavesNothingOfItsPostings)
                 u"INVMB[LOT].MB065: 1000 -> 972.5"_s, u"INVMC[LOT|W1].MC007: 100 -> 97.25"_s,
                 u"INVMC[LOT|W1].MC008: 1000 -> 972.5"_s, u"INVMC[PLAIN|W2].MC007: 20 -> 18"_s }));
     }
+    // The slip kept the number it took before its lines; confirmed again, it
+    // posts the line left and takes no new number.
+    EXPECT_EQ(value(u"SELECT TG014 FROM COPTG"_s), u"AB00000008"_s);
+    const ConfirmOutcome again = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+    EXPECT_TRUE(again.verdict) << again.errMsg.toStdString();
+    EXPECT_EQ(row(u"SELECT TG014,TG023 FROM COPTG"_s), u"AB00000008|Y"_s);
+    EXPECT_EQ(value(u"SELECT MB008 FROM TAXMB"_s), u"AB00000008"_s);
+    EXPECT_EQ(row(u"SELECT LA011,LA013 FROM INVLA WHERE LA008='0002'"_s), u"18|225"_s);
 }
 
 // ===== the invoice number and the bill
