@@ -367,6 +367,8 @@ TEST_F(SalesSlipPostingTest, ChecksRefuseASlipSingleAndInBatch)
 TEST_F(SalesSlipPostingTest, ASlipOfEveryKindOfLineRoundTrip)
 {
     fullSlip(u"N"_s);
+    // The lot is new: the slip registers it.
+    sql(u"DELETE FROM INVME"_s);
     const QStringList tables { u"COPTG"_s, u"COPTH"_s, u"COPTD"_s, u"COPMA"_s, u"COPMB"_s, u"COPMG"_s,
         u"COPTL"_s, u"TAXMB"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVME"_s, u"INVMF"_s, u"INVTG"_s,
         u"ACRTA"_s, u"ACRTB"_s };
@@ -390,6 +392,9 @@ TEST_F(SalesSlipPostingTest, ASlipOfEveryKindOfLineRoundTrip)
         EXPECT_EQ(
             row(u"SELECT MF002,MF004,MF005,MF006,MF007,MF008,MF009,MF010 FROM INVMF WHERE MF004='SD01'"_s),
             u"L1|SD01|0001|0001|W1|-1|2|2.75"_s);
+        // Its dates: the item's day counts after the confirm date.
+        EXPECT_EQ(row(u"SELECT ME001,ME002,ME003,ME005,ME006,ME007,ME009,ME010 FROM INVME"_s),
+            u"LOT|L1|20240305|SD01|0001|N|20240404|20240504"_s);
         EXPECT_EQ(rowList(u"SELECT TD003,TD009,TD016,TD025 FROM COPTD ORDER BY TD003"_s),
             (QStringList { u"0001|4.25|N|1.5"_s, u"0002|18|Y|0"_s }));
         EXPECT_EQ(value(u"SELECT MA022 FROM COPMA"_s), u"20240305"_s);
@@ -402,7 +407,8 @@ TEST_F(SalesSlipPostingTest, ASlipOfEveryKindOfLineRoundTrip)
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM ACRTA"_s), u"0"_s);
     });
     // Stock, ledgers, the order and lending lines are back; the invoice number,
-    // its range and register, the prices, the customer's date and item code stay.
+    // its range and register, the prices, the customer's date and item code and
+    // the lot stay.
     EXPECT_EQ(left,
         (QStringList { u"COPMA[C001].MA022: 20240101 -> 20240305"_s,
             u"COPMB[C001|PLAIN|BOX|NTD|20240101].MB008: 90 -> 105.53"_s,
@@ -416,7 +422,7 @@ TEST_F(SalesSlipPostingTest, ASlipOfEveryKindOfLineRoundTrip)
             u"INVMC[PLAIN|W1].MC013: 20240101 -> 20240305"_s,
             u"INVMC[PLAIN|W2].MC013: 20240101 -> 20240305"_s,
             u"TAXMB[T1|202401|2|1].MB008: AB00000007 -> AB00000008"_s, u"COPMG[C001|PLAIN|CP-1]: added"_s,
-            u"COPTL[AB00000008|23]: added"_s }));
+            u"COPTL[AB00000008|23]: added"_s, u"INVME[LOT|L1]: added"_s }));
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM COPTH WHERE TH020='N'"_s), u"4"_s);
 }
 
