@@ -144,7 +144,7 @@ TEST_F(SlipForm, ConfirmPassesTheOptionArrayToThePostingHost)
 
 TEST_F(SlipForm, RefusedConfirmStaysOnTheSlipItRefused)
 {
-    // The slip's engine is not built: the posting factory refuses in the installation's language.
+    // The slip's engine refuses it: a line's lot is still to be filled in.
     TPostingFactoryHost factory;
     RegisterPostingHost(&factory);
     auto f = savedSlip();
@@ -153,9 +153,11 @@ TEST_F(SlipForm, RefusedConfirmStaysOnTheSlipItRefused)
     f->DoDirectQuery(u"ISNULL(TG005,'')<>'D9'"_s);
     ASSERT_EQ(v(f->qryMaster, u"TG002"_s), number);
     dm->ADOConnection1.execute(u"UPDATE COPTG SET TG005='D9' WHERE TG002='"_s + number + u"'"_s);
+    dm->ADOConnection1.execute(
+        u"UPDATE COPTH SET TH017='********************' WHERE TH002='"_s + number + u"'"_s);
     shown();
     EXPECT_FALSE(f->Confirm(daConfirm));
-    EXPECT_EQ(shown(), QStringList { u"確認段 TXNCOPI08 尚未提供!"_s });
+    EXPECT_EQ(shown(), QStringList { u"確認或取消確認資料單身共  0筆;成功  0筆;失敗  0筆;\r"_s });
     ASSERT_FALSE(f->qryMaster.isEmpty());
     EXPECT_EQ(v(f->qryMaster, u"TG002"_s), number);
     EXPECT_EQ(v(f->qryMaster, u"TG005"_s), u"D9"_s) << "read again";

@@ -17,19 +17,6 @@ void TCheckedTxnDM::refuse(const QString &xLog, const QVariant &xSubResultDesc, 
     FResultDesc = QVariantList { u"E"_s, xNumber, FSubResultDesc };
 }
 
-bool TCheckedTxnDM::openOn(
-    plat::db::Query &xQuery, const QStringList &xLines, const lineUpdaters::Values &xValues)
-{
-    xQuery.close();
-    xQuery.setSQL(xLines.join(u"\r\n"_s));
-    TransSqlCommand(xQuery);
-    for (const auto &[name, value] : xValues)
-        xQuery.paramByName(name).setValue(value);
-    xQuery.open();
-    xQuery.first();
-    return !xQuery.isEmpty();
-}
-
 QString TCheckedTxnDM::confirmDateText() const
 {
     return DateToStrByKind(plat::strToInt(GetSystemValue(u"Sys001"_s)), QString(), YmdToDate(confirmDate));

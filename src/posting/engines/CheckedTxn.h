@@ -1,6 +1,5 @@
 // TCheckedTxnDM: what the engines that refuse documents in their checks share:
-// a refusal with its message, a statement of the engine opened on its first
-// row, the checks of the bill engines, and a line handed to an updater.
+// a refusal with its message and the checks of the bill engines.
 #pragma once
 #include "qn_export.h"
 
@@ -12,8 +11,6 @@ protected:
     // A refusal of the current master: the log text, the texts of the message
     // (null: none) and its number, kind "E".
     void refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xNumber);
-    // xQuery on a statement of the engine, "$$" expanded, on its first row; false when empty.
-    bool openOn(plat::db::Query &xQuery, const QStringList &xLines, const lineUpdaters::Values &xValues);
     // The confirm date in the company's date kind ("Sys001"), without separator.
     QString confirmDateText() const;
 
@@ -42,12 +39,4 @@ protected:
     };
     // The checks of the current bill; false after the first refusal.
     bool checkBill(const BillChecks &xChecks);
-
-    // The current line handed to xUpdater with the other values xOther; its result.
-    template<class Updater> bool passLine(Updater &xUpdater, const QVariantList &xOther)
-    {
-        const bool result = xUpdater.update(QrySourceD, FAction, vMsg, xOther, FUserData);
-        writeLog2(result);
-        return result;
-    }
 };

@@ -98,30 +98,30 @@ bool TxnACPI02::updateOtherTables()
 
 bool TxnACPI02::updateACPTA()
 {
-    return passLine(*aUpdACPTAObj, { confirmDate, FDBName, confirmDateText() });
+    return callUpdater(*aUpdACPTAObj, QrySourceD, QVariantList { confirmDate, FDBName, confirmDateText() });
 }
 
 bool TxnACPI02::updatePURTH()
 {
-    return passLine(*aUpdPURTHObj, { confirmDate });
+    return callUpdater(*aUpdPURTHObj, QrySourceD, QVariantList { confirmDate });
 }
 
 bool TxnACPI02::updatePURTJ()
 {
-    return passLine(*aUpdPURTJObj, { confirmDate });
+    return callUpdater(*aUpdPURTJObj, QrySourceD, QVariantList { confirmDate });
 }
 
 bool TxnACPI02::updateMOCTI()
 {
-    return passLine(*aUpdMOCTIObj, { confirmDate });
+    return callUpdater(*aUpdMOCTIObj, QrySourceD, QVariantList { confirmDate });
 }
 
 bool TxnACPI02::updateMOCTL()
 {
-    return passLine(*aUpdMOCTLObj, { confirmDate });
+    return callUpdater(*aUpdMOCTLObj, QrySourceD, QVariantList { confirmDate });
 }
 
 bool TxnACPI02::updateEPSTI()
 {
-    return passLine(*aUpdEPSTIObj, { confirmDate });
+    return callUpdater(*aUpdEPSTIObj, QrySourceD, QVariantList { confirmDate });
 }

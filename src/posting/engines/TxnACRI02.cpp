@@ -110,17 +110,17 @@ bool TxnACRI02::updateOtherTables()
 
 bool TxnACRI02::updateACRTA()
 {
-    return passLine(*aUpdACRTAObj, { confirmDate, FDBName, confirmDateText() });
+    return callUpdater(*aUpdACRTAObj, QrySourceD, QVariantList { confirmDate, FDBName, confirmDateText() });
 }
 
 bool TxnACRI02::updateCOPTH()
 {
-    return passLine(*aUpdCOPTHObj, { confirmDate });
+    return callUpdater(*aUpdCOPTHObj, QrySourceD, QVariantList { confirmDate });
 }
 
 bool TxnACRI02::updateCOPTJ()
 {
-    return passLine(*aUpdCOPTJObj, { confirmDate });
+    return callUpdater(*aUpdCOPTJObj, QrySourceD, QVariantList { confirmDate });
 }
 
 bool TxnACRI02::updateASTTC()

@@ -392,6 +392,19 @@ void TbaseTxnDM::TransSqlCommand(plat::db::Query &xQuery) const
         plat::trim(FDBName).isEmpty() ? QString() : FDBName + (FSQLType == dtACCESS ? u"."_s : u".."_s));
 }
 
+bool TbaseTxnDM::openOn(
+    plat::db::Query &xQuery, const QStringList &xLines, const QList<std::pair<QString, QVariant>> &xValues)
+{
+    xQuery.close();
+    xQuery.setSQL(xLines.join(u"\r\n"_s));
+    TransSqlCommand(xQuery);
+    for (const auto &[name, value] : xValues)
+        xQuery.paramByName(name).setValue(value);
+    xQuery.open();
+    xQuery.first();
+    return !xQuery.isEmpty();
+}
+
 void TbaseTxnDM::ExpandDollars(plat::db::Query &xQuery, const QString &xReplacement)
 {
     ExpandQueryMacros(xQuery, xReplacement, std::nullopt);

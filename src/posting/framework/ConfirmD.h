@@ -78,6 +78,19 @@ public:
         const QVariant &xValue, const QString &xName, const QString &xKeyFields, const QString &xDate);
     QVariant GetCounter(const QString &xAction, const QVariant &xChildValue);
     void TransSqlCommand(plat::db::Query &xQuery) const;
+    // xQuery on an engine's statement (the lines joined, "$$" expanded, the named
+    // parameters set), on its first row; false when it finds none.
+    bool openOn(plat::db::Query &xQuery, const QStringList &xLines,
+        const QList<std::pair<QString, QVariant>> &xValues);
+    // An updater's update of a source with the run's action, message array and
+    // user data and the other values xOtherVar; its result.
+    template<class Updater, class Source>
+    bool callUpdater(Updater &xUpdater, Source &xSource, const QVariant &xOtherVar)
+    {
+        const bool result = xUpdater.update(xSource, FAction, vMsg, xOtherVar, FUserData);
+        writeLog2(result);
+        return result;
+    }
     QString ReadCompanyID() const;
     // Every "$$" of a line replaced (the line trimmed), keeping bound parameter values.
     static void ExpandDollars(plat::db::Query &xQuery, const QString &xReplacement);

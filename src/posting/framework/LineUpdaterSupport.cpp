@@ -1,10 +1,40 @@
 #include "posting/framework/LineUpdaterSupport.h"
 
+#include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace lineUpdaters {
+
+QString sourceNumber(double xValue)
+{
+    if (!std::isfinite(xValue))
+        return plat::floatToStr(xValue);
+    if (xValue == 0)
+        return u"0"_s;
+    int precision = 1;
+    while (precision < 15 && QString::number(xValue, 'e', precision - 1).toDouble() != xValue)
+        ++precision;
+    // "d.ddde[+-]x": its digits and exponent, written out in fixed notation.
+    const QString scientific = QString::number(std::fabs(xValue), 'e', precision - 1);
+    const qsizetype at = scientific.indexOf(u'e');
+    QString digits = scientific.left(at).remove(u'.');
+    const int exponent = scientific.mid(at + 1).toInt();
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
+    QString text;
+    if (exponent < 0) {
+        text = u"0."_s + QString(-exponent - 1, u'0') + digits;
+    } else if (digits.size() <= exponent + 1) {
+        text = digits + QString(exponent + 1 - digits.size(), u'0');
+    } else {
+        text = digits.left(exponent + 1) + u'.' + digits.mid(exponent + 1);
+    }
+    return xValue < 0 ? u'-' + text : text;
+}
 
 bool settleLines(TBaseUpdateUnit &xUnit, plat::db::Query &xSource, const SettledLines &xLines)
 {

@@ -2,6 +2,8 @@
 // column's text or number, a work query on a new statement with its values, and
 // the marking of the lines a bill line settles.
 #pragma once
+#include "qn_export.h"
+
 #include "posting/framework/updBASE.h"
 
 #include <QStringList>
@@ -9,6 +11,11 @@
 #include <utility>
 
 namespace lineUpdaters {
+
+// A number as the value arrays of the stock updaters carry it: the shortest
+// text of at most 15 significant digits that reads back to the same number (15
+// digits when none does), fixed notation with "." ("0.0000001", never "1E-7").
+QN_CORE_EXPORT QString sourceNumber(double xValue);
 
 using Values = QList<std::pair<QString, QVariant>>;
 

@@ -180,12 +180,12 @@ protected:
     // Rows by their primary key as stored; a table without one by all its
     // columns (a repeated row as "key#2", ...).
     Snapshot snapshot(const QStringList &xTables);
+    // The tables of xSaved as they were saved, the faults added since dropped.
+    void restore(const QStringList &xTables, const Snapshot &xSaved);
     // "TABLE[key].COLUMN: before -> after" for every difference in the columns of
     // either row outside xIgnored (columns, or "TABLE.COLUMN").
     static QStringList diff(
         const Snapshot &xBefore, const Snapshot &xAfter, const QStringList &xIgnored = {});
-    // The tables of xSaved as they were saved, without the faults added since.
-    void restore(const QStringList &xTables, const Snapshot &xSaved);
     // DO then UNDO, each call with the FLAG the master has then; the differences
     // left outside xIgnored (FLAG and the audit columns are always ignored). Both
     // calls must answer true.
