@@ -1,5 +1,7 @@
 #include "core/NumberUtils.h"
+#include "core/TextUtils.h"
 #include "data/dmBase.h"
+#include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "posting/finance/FinanceSupport.h"
