@@ -1,8 +1,8 @@
 // The finance table updaters: TUpdateACRTA (receivable bills), TUpdateACPTA
 // (payable bills), TUpdateASTTC
 // (asset change records and their part rows), TUpdateNOTTC (note status),
-// TUpdateNOTTA (a note's payment line), TUpdateNOTTD (note status history) and
-// TUpdateASTMB (asset master). An engine creates the ones it needs
+// TUpdateNOTTA (a note's payment line), TUpdateNOTTD (note status history),
+// TUpdateASTMB (asset master) and TUpdateNOTMB (bank account balances). An engine creates the ones it needs
 // with its transaction code and the run connection and calls them for every line it posts; a code an updater
 // does not serve writes nothing.
 #pragma once
@@ -230,4 +230,17 @@ private:
     bool doASTI02(plat::db::Query &xQrySource);
     // Msg and Query1 on the asset of the change record; false when there is none.
     bool openAsset(plat::db::Query &xQrySource, int xSign);
+};
+
+class QN_CORE_EXPORT TUpdateNOTMB : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Bank documents (TXNNOTI02): the document line (NOTTG, TF004-TF006, TF013,
+    // TF014, MQ003), xOtherVar [confirm date, account, "1" the document's own
+    // account or "2" a transfer line's]. Any other code writes nothing.
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool doNOTI02(plat::db::Query &xQrySource);
 };
