@@ -117,16 +117,8 @@ void LedgerBankPostingTest::runVoucherCases(const QString &xCode, const QList<Vo
         voucher(status);
         voucherLine(u"0001"_s, status);
         c.arrange();
-        const ConfirmOutcome out = confirm(xCode, { u"V1"_s, u"0001"_s }, c.confirm, 0);
-        const QString after = value(u"SELECT TA010 FROM ACTTA"_s);
-        if (c.message.isEmpty()) {
-            EXPECT_TRUE(out.verdict) << out.errMsg.toStdString() << out.errLines.toStdString();
-            EXPECT_EQ(after, c.confirm ? u"Y"_s : u"N"_s);
-        } else {
-            EXPECT_FALSE(out.verdict);
-            EXPECT_EQ(after, status);
-            EXPECT_TRUE(out.errMsg.startsWith(c.message + u'\r')) << out.errMsg.toStdString();
-        }
+        expectChecked(confirm(xCode, { u"V1"_s, u"0001"_s }, c.confirm, 0), c.confirm, c.message,
+            u"SELECT TA010 FROM ACTTA"_s);
     }
 }
 
@@ -138,6 +130,13 @@ TEST_F(LedgerBankPostingTest, VoucherChecks)
     const QString wrong = u"序號0001 的科目或立沖帳或部門有誤!"_s;
     const QString account = u"ACTMA"_s;
     auto line = [&](const QString &xAssignments) { set(u"ACTTB"_s, xAssignments); };
+    // The account's rules, then the line.
+    auto rules = [&](const QString &xAccount, const QString &xLine) {
+        return [&, xAccount, xLine] {
+            set(account, xAccount);
+            line(xLine);
+        };
+    };
     const QList<VoucherCase> cases {
         { "a line that fits", true, [] {}, QString() },
         { "the voucher date on the closed period", true, [&] { set(u"ACTTA"_s, u"TA003='20240229'"_s); },
@@ -155,55 +154,21 @@ TEST_F(LedgerBankPostingTest, VoucherChecks)
         { "an account of another kind", true, [&] { set(account, u"MA008='1'"_s); }, wrong },
         { "an account without a name", true, [&] { set(account, u"MA002=''"_s); }, wrong },
         { "item 1 rule 1 with a code", true, [&] { set(account, u"MA013='1'"_s); }, wrong },
-        { "item 1 rule 1 with a code of blanks", true,
-            [&] {
-                set(account, u"MA013='1'"_s);
-                line(u"TB008='   '"_s);
-            },
+        { "item 1 rule 1 with a code of blanks", true, rules(u"MA013='1'"_s, u"TB008='   '"_s), QString() },
+        { "item 1 rule 2 without a code, any name", true, rules(u"MA013='2'"_s, u"TB008='',TB017='x'"_s),
             QString() },
-        { "item 1 rule 2 without a code, any name", true,
-            [&] {
-                set(account, u"MA013='2'"_s);
-                line(u"TB008='',TB017='x'"_s);
-            },
-            QString() },
-        { "item 1 rule 2 with another name", true,
-            [&] {
-                set(account, u"MA013='2'"_s);
-                line(u"TB017='x'"_s);
-            },
-            wrong },
-        { "item 1 rule 3 with a code of blanks", true,
-            [&] {
-                set(account, u"MA013='3'"_s);
-                line(u"TB008='  '"_s);
-            },
-            wrong },
+        { "item 1 rule 2 with another name", true, rules(u"MA013='2'"_s, u"TB017='x'"_s), wrong },
+        { "item 1 rule 3 with a code of blanks", true, rules(u"MA013='3'"_s, u"TB008='  '"_s), wrong },
         { "item 1 rule 4 without a code", true, [&] { line(u"TB008=''"_s); }, wrong },
         { "item 1 rule 4 with another name", true, [&] { line(u"TB017='x'"_s); }, wrong },
         { "item 2 rule 2 with another name", true, [&] { line(u"TB018='x'"_s); }, wrong },
-        { "item 2 rule 3 with a code of blanks", true,
-            [&] {
-                set(account, u"MA015='3'"_s);
-                line(u"TB009='  '"_s);
-            },
-            QString() },
-        { "item 2 rule 1 with a code of blanks", true,
-            [&] {
-                set(account, u"MA015='1'"_s);
-                line(u"TB009='  '"_s);
-            },
-            wrong },
+        { "item 2 rule 3 with a code of blanks", true, rules(u"MA015='3'"_s, u"TB009='  '"_s), QString() },
+        { "item 2 rule 1 with a code of blanks", true, rules(u"MA015='1'"_s, u"TB009='  '"_s), wrong },
         { "a department where none is allowed", true, [&] { set(account, u"MA009='N'"_s); }, wrong },
         { "no department where one is required", true, [&] { line(u"TB006=''"_s); }, wrong },
         { "no such department", true, [&] { line(u"TB006='D02'"_s); }, wrong },
         { "a department outside the account's ranges", true, [&] { line(u"TB006='D09'"_s); }, wrong },
-        { "no department, none required", true,
-            [&] {
-                set(account, u"MA009='N'"_s);
-                line(u"TB006=''"_s);
-            },
-            QString() },
+        { "no department, none required", true, rules(u"MA009='N'"_s, u"TB006=''"_s), QString() },
         { "two lines offsetting what is open", true,
             [&] {
                 rawSql(u"DELETE FROM ACTTB"_s);
@@ -293,18 +258,10 @@ TEST_F(LedgerBankPostingTest, BankDocumentChecks)
         const QString status = c.confirm ? u"N"_s : u"Y"_s;
         bankDocument(u"BD"_s, status, c.journal);
         bankLine(u"BD"_s, u"0001"_s, u"1"_s, QString(), u"N"_s, 1000, 0, QString(), status);
-        const ConfirmOutcome out = call(option(kBank, { u"BD"_s, u"0001"_s }, c.confirm, 0, c.date));
-        const QString after = value(u"SELECT TF010 FROM NOTTF"_s);
-        if (c.message.isEmpty()) {
-            EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
-            EXPECT_EQ(after, c.confirm ? u"Y"_s : u"N"_s);
-            EXPECT_EQ(balances(), QStringList { u"A1|NTD|1000|30000|1"_s });
-        } else {
-            EXPECT_FALSE(out.verdict);
-            EXPECT_EQ(after, status);
-            EXPECT_TRUE(out.errMsg.startsWith(c.message + u'\r')) << out.errMsg.toStdString();
-            EXPECT_EQ(balances(), QStringList {});
-        }
+        expectChecked(call(option(kBank, { u"BD"_s, u"0001"_s }, c.confirm, 0, c.date)), c.confirm, c.message,
+            u"SELECT TF010 FROM NOTTF"_s);
+        EXPECT_EQ(
+            balances(), c.message.isEmpty() ? QStringList { u"A1|NTD|1000|30000|1"_s } : QStringList {});
     }
 }
 

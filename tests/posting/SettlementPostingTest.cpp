@@ -181,16 +181,8 @@ void SettlementPostingTest::refusals(const Side &s)
         document(s, u"D1"_s, u"0001"_s, status);
         bill(s, t, u"B1"_s, 1000.125, 50.005, 100);
         c.arrange();
-        const ConfirmOutcome out = call(option(s.code, { u"D1"_s, u"0001"_s }, c.confirm, 0, c.date));
-        const QString after = value(u"SELECT TC008 FROM "_s + s.header + u" WHERE TC001='D1'"_s);
-        if (c.message.isEmpty()) {
-            EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
-            EXPECT_EQ(after, c.confirm ? u"Y"_s : u"N"_s);
-        } else {
-            EXPECT_FALSE(out.verdict);
-            EXPECT_EQ(after, status);
-            EXPECT_TRUE(out.errMsg.startsWith(c.message + u'\r')) << out.errMsg.toStdString();
-        }
+        expectChecked(call(option(s.code, { u"D1"_s, u"0001"_s }, c.confirm, 0, c.date)), c.confirm,
+            c.message, u"SELECT TC008 FROM "_s + s.header);
     }
 }
 

@@ -234,13 +234,21 @@ bool TBillUpdateUnit::postSettlingLine(plat::db::Query &xQrySource, const Settli
                 billNo = code;
             else if (!drawNumber(type, xColumns.maxSeq, u"ACPTA"_s, 218, billNo))
                 return false;
-            const lineUpdaters::Values header = overpaymentHeader(xQrySource, type, billNo);
+            const lineUpdaters::Values written { { u"FLAG"_s, 1 } };
+            const lineUpdaters::Values header
+                = lineUpdaters::Values { { u"TA001"_s, type }, { u"TA002"_s, billNo } }
+                + overpaymentHeader(xQrySource) + finance::auditValues(*this) + written;
             lineUpdaters::exec(*this, Query2, insertOf(FTables.header, header), header);
             lineUpdaters::exec(*this, Query2,
                 { u"Update $$"_s + FTables.header + u" set "_s + FTables.status + u"='Y' "_s,
                     u" WHERE TA001=:TA001 AND TA002=:TA002"_s },
                 { { u"TA001"_s, type }, { u"TA002"_s, billNo } });
-            const lineUpdaters::Values line = overpaymentLine(xQrySource, type, billNo);
+            const lineUpdaters::Values line = lineUpdaters::Values { { u"TB001"_s, type },
+                { u"TB002"_s, billNo }, { u"TB003"_s, u"0001"_s }, { u"TB004"_s, u"9"_s },
+                { u"TB005"_s, text(u"TD001"_s) }, { u"TB006"_s, text(u"TD002"_s) },
+                { u"TB007"_s, text(u"TD003"_s) }, { u"TB008"_s, text(u"TC003"_s) },
+                { u"TB009"_s, number(u"TD014"_s) }, { u"TB012"_s, u"N"_s }, { u"TB013"_s, text(u"TD008"_s) } }
+                + overpaymentLine(xQrySource) + finance::auditValues(*this) + written;
             lineUpdaters::exec(*this, Query2, insertOf(FTables.lines, line), line);
             lineUpdaters::exec(*this, Query2,
                 { u"Update $$"_s + FTables.lines + u" set TB012='Y' "_s,

@@ -86,13 +86,11 @@ protected:
     // number into TD007 (confirm) or voids the bill TD007 names (un-confirm).
     // Other kinds write nothing. Any failure fails the line.
     bool postSettlingLine(plat::db::Query &xQrySource, const SettlingColumns &xColumns);
-    // The overpayment bill's header and line, each inserted unconfirmed.
-    virtual lineUpdaters::Values overpaymentHeader(
-        plat::db::Query &xQrySource, const QString &xType, const QString &xNumber)
-        = 0;
-    virtual lineUpdaters::Values overpaymentLine(
-        plat::db::Query &xQrySource, const QString &xType, const QString &xNumber)
-        = 0;
+    // The overpayment bill's header beside its key, and the columns of its one
+    // line beside those every such line takes from the source line; both are
+    // inserted unconfirmed.
+    virtual lineUpdaters::Values overpaymentHeader(plat::db::Query &xQrySource) = 0;
+    virtual lineUpdaters::Values overpaymentLine(plat::db::Query &xQrySource) = 0;
 
     BillTables FTables;
     QString FWrittenBillNo;
@@ -114,10 +112,8 @@ private:
     bool doACRI03(plat::db::Query &xQrySource);
     // The advance bill of an order line, or of a line "9" of a bill of nature 64.
     bool writeFollowUpBill(plat::db::Query &xQrySource) override;
-    lineUpdaters::Values overpaymentHeader(
-        plat::db::Query &xQrySource, const QString &xType, const QString &xNumber) override;
-    lineUpdaters::Values overpaymentLine(
-        plat::db::Query &xQrySource, const QString &xType, const QString &xNumber) override;
+    lineUpdaters::Values overpaymentHeader(plat::db::Query &xQrySource) override;
+    lineUpdaters::Values overpaymentLine(plat::db::Query &xQrySource) override;
 };
 
 class QN_CORE_EXPORT TUpdateACPTA : public TBillUpdateUnit {
@@ -136,10 +132,8 @@ private:
     bool doACPI03(plat::db::Query &xQrySource);
     // The follow-up bill of a line "B", "D", "F", or "9" of a bill of nature 74.
     bool writeFollowUpBill(plat::db::Query &xQrySource) override;
-    lineUpdaters::Values overpaymentHeader(
-        plat::db::Query &xQrySource, const QString &xType, const QString &xNumber) override;
-    lineUpdaters::Values overpaymentLine(
-        plat::db::Query &xQrySource, const QString &xType, const QString &xNumber) override;
+    lineUpdaters::Values overpaymentHeader(plat::db::Query &xQrySource) override;
+    lineUpdaters::Values overpaymentLine(plat::db::Query &xQrySource) override;
 };
 
 class QN_CORE_EXPORT TUpdateASTTC : public TBaseUpdateUnit {

@@ -80,14 +80,12 @@ bool TUpdateACPTA::doACPI03(plat::db::Query &xQrySource)
         { u"TA030"_s, u"TA048"_s, u"TA026"_s, u"TA028"_s, u"TA029"_s, 1, u"ACPTD"_s, false, 468 });
 }
 
-lineUpdaters::Values TUpdateACPTA::overpaymentHeader(
-    plat::db::Query &xQrySource, const QString &xType, const QString &xNumber)
+lineUpdaters::Values TUpdateACPTA::overpaymentHeader(plat::db::Query &xQrySource)
 {
     auto text = [&xQrySource](const QString &xColumn) { return lineUpdaters::text(xQrySource, xColumn); };
     auto number = [&xQrySource](const QString &xColumn) { return lineUpdaters::number(xQrySource, xColumn); };
     const QString no = u"N"_s;
-    return lineUpdaters::Values { { u"TA001"_s, xType }, { u"TA002"_s, xNumber },
-        { u"TA003"_s, FConfirmDate }, { u"TA004"_s, text(u"TC004"_s) }, { u"TA005"_s, text(u"TC010"_s) },
+    return { { u"TA003"_s, FConfirmDate }, { u"TA004"_s, text(u"TC004"_s) }, { u"TA005"_s, text(u"TC010"_s) },
         { u"TA006"_s, text(u"MA005"_s) }, { u"TA008"_s, text(u"TD010"_s) },
         { u"TA009"_s, number(u"TD011"_s) }, { u"TA010"_s, u"6"_s }, { u"TA011"_s, u"9"_s },
         { u"TA012"_s, u"1"_s }, { u"TA013"_s, no }, { u"TA018"_s, no }, { u"TA019"_s, FConfirmDate },
@@ -95,20 +93,13 @@ lineUpdaters::Values TUpdateACPTA::overpaymentHeader(
         { u"TA027"_s, 0 }, { u"TA028"_s, number(u"TD014"_s) }, { u"TA029"_s, 0 }, { u"TA031"_s, no },
         { u"TA032"_s, FConfirmDate.left(6) }, { u"TA033"_s, no }, { u"TA034"_s, FConfirmDate },
         { u"TA035"_s, FCREATOR }, { u"TA036"_s, FOtherVar.toList().value(4).toString().toDouble() },
-        { u"TA037"_s, number(u"TD015"_s) }, { u"TA038"_s, 0 }, { u"TA044"_s, no }, { u"TA046"_s, no } }
-    << finance::auditValues(*this) << lineUpdaters::Values { { u"FLAG"_s, 1 } };
+        { u"TA037"_s, number(u"TD015"_s) }, { u"TA038"_s, 0 }, { u"TA044"_s, no }, { u"TA046"_s, no } };
 }
 
-lineUpdaters::Values TUpdateACPTA::overpaymentLine(
-    plat::db::Query &xQrySource, const QString &xType, const QString &xNumber)
+lineUpdaters::Values TUpdateACPTA::overpaymentLine(plat::db::Query &xQrySource)
 {
     auto text = [&xQrySource](const QString &xColumn) { return lineUpdaters::text(xQrySource, xColumn); };
     auto number = [&xQrySource](const QString &xColumn) { return lineUpdaters::number(xQrySource, xColumn); };
-    return lineUpdaters::Values { { u"TB001"_s, xType }, { u"TB002"_s, xNumber }, { u"TB003"_s, u"0001"_s },
-        { u"TB004"_s, u"9"_s }, { u"TB005"_s, text(u"TD001"_s) }, { u"TB006"_s, text(u"TD002"_s) },
-        { u"TB007"_s, text(u"TD003"_s) }, { u"TB008"_s, text(u"TC003"_s) },
-        { u"TB009"_s, number(u"TD014"_s) }, { u"TB012"_s, u"N"_s }, { u"TB013"_s, text(u"TD008"_s) },
-        { u"TB014"_s, text(u"TD022"_s) }, { u"TB015"_s, number(u"TD014"_s) }, { u"TB016"_s, 0 },
-        { u"TB017"_s, number(u"TD015"_s) }, { u"TB018"_s, 0 } }
-    << finance::auditValues(*this) << lineUpdaters::Values { { u"FLAG"_s, 1 } };
+    return { { u"TB014"_s, text(u"TD022"_s) }, { u"TB015"_s, number(u"TD014"_s) }, { u"TB016"_s, 0 },
+        { u"TB017"_s, number(u"TD015"_s) }, { u"TB018"_s, 0 } };
 }

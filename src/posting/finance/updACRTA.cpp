@@ -89,14 +89,12 @@ bool TUpdateACRTA::doACRI03(plat::db::Query &xQrySource)
         xQrySource, { u"TA031"_s, u"TA058"_s, u"TA027"_s, u"TA029"_s, u"TA030"_s, -1, u"ACRTD"_s, true, 0 });
 }
 
-lineUpdaters::Values TUpdateACRTA::overpaymentHeader(
-    plat::db::Query &xQrySource, const QString &xType, const QString &xNumber)
+lineUpdaters::Values TUpdateACRTA::overpaymentHeader(plat::db::Query &xQrySource)
 {
     auto text = [&xQrySource](const QString &xColumn) { return lineUpdaters::text(xQrySource, xColumn); };
     auto number = [&xQrySource](const QString &xColumn) { return lineUpdaters::number(xQrySource, xColumn); };
     const QString no = u"N"_s;
-    return lineUpdaters::Values { { u"TA001"_s, xType }, { u"TA002"_s, xNumber },
-        { u"TA003"_s, FConfirmDate }, { u"TA004"_s, text(u"TC004"_s) }, { u"TA005"_s, text(u"TC015"_s) },
+    return { { u"TA003"_s, FConfirmDate }, { u"TA004"_s, text(u"TC004"_s) }, { u"TA005"_s, text(u"TC015"_s) },
         { u"TA006"_s, text(u"TC010"_s) }, { u"TA007"_s, text(u"MA010"_s) }, { u"TA008"_s, text(u"MA003"_s) },
         { u"TA009"_s, text(u"TD010"_s) }, { u"TA010"_s, number(u"TD011"_s) }, { u"TA011"_s, u"6"_s },
         { u"TA012"_s, u"9"_s }, { u"TA013"_s, no }, { u"TA014"_s, no }, { u"TA019"_s, no },
@@ -105,21 +103,14 @@ lineUpdaters::Values TUpdateACRTA::overpaymentHeader(
         { u"TA030"_s, 0 }, { u"TA032"_s, FConfirmDate.left(6) }, { u"TA037"_s, 0 },
         { u"TA038"_s, FConfirmDate }, { u"TA039"_s, FCREATOR },
         { u"TA040"_s, FOtherVar.toList().value(4).toString().toDouble() }, { u"TA041"_s, number(u"TD015"_s) },
-        { u"TA042"_s, 0 }, { u"TA048"_s, no }, { u"TA049"_s, no }, { u"TA053"_s, no } }
-    << finance::auditValues(*this) << lineUpdaters::Values { { u"FLAG"_s, 1 } };
+        { u"TA042"_s, 0 }, { u"TA048"_s, no }, { u"TA049"_s, no }, { u"TA053"_s, no } };
 }
 
-lineUpdaters::Values TUpdateACRTA::overpaymentLine(
-    plat::db::Query &xQrySource, const QString &xType, const QString &xNumber)
+lineUpdaters::Values TUpdateACRTA::overpaymentLine(plat::db::Query &xQrySource)
 {
     auto text = [&xQrySource](const QString &xColumn) { return lineUpdaters::text(xQrySource, xColumn); };
     auto number = [&xQrySource](const QString &xColumn) { return lineUpdaters::number(xQrySource, xColumn); };
-    return lineUpdaters::Values { { u"TB001"_s, xType }, { u"TB002"_s, xNumber }, { u"TB003"_s, u"0001"_s },
-        { u"TB004"_s, u"9"_s }, { u"TB005"_s, text(u"TD001"_s) }, { u"TB006"_s, text(u"TD002"_s) },
-        { u"TB007"_s, text(u"TD003"_s) }, { u"TB008"_s, text(u"TC003"_s) },
-        { u"TB009"_s, number(u"TD014"_s) }, { u"TB010"_s, 0 }, { u"TB011"_s, QString() },
-        { u"TB012"_s, u"N"_s }, { u"TB013"_s, text(u"TD008"_s) }, { u"TB017"_s, number(u"TD014"_s) },
+    return { { u"TB010"_s, 0 }, { u"TB011"_s, QString() }, { u"TB017"_s, number(u"TD014"_s) },
         { u"TB018"_s, 0 }, { u"TB019"_s, number(u"TD015"_s) }, { u"TB020"_s, 0 },
-        { u"TB021"_s, text(u"TD021"_s) } }
-    << finance::auditValues(*this) << lineUpdaters::Values { { u"FLAG"_s, 1 } };
+        { u"TB021"_s, text(u"TD021"_s) } };
 }
