@@ -270,6 +270,9 @@ TEST_F(SettlementPostingTest, PaymentRoundTrip)
     line(s, u"PY01"_s, u"P1"_s, u"0003"_s, u"4"_s, -1, u"7100"_s, u"B2"_s, 300, 299.5, u"N"_s);
     line(s, u"PY01"_s, u"P1"_s, u"0004"_s, u"5"_s, 1, u"7900"_s, QString(), 25.5, 777.75, u"N"_s);
     line(s, u"PY01"_s, u"P1"_s, u"0005"_s, u"8"_s, 1, QString(), QString(), 60, 60, u"N"_s, u"N3"_s);
+    // A line "5" naming a bill that exists gets a new number too.
+    bill(s, u"7900"_s, u"0050"_s, 5, 0, 0);
+    line(s, u"PY01"_s, u"P1"_s, u"0006"_s, u"5"_s, 1, u"7900"_s, u"0050"_s, 2, 61, u"N"_s);
     const QStringList tables { u"ACPTA"_s, u"ACPTB"_s, u"ACPTC"_s, u"ACPTD"_s, u"NOTTA"_s, u"NOTTC"_s,
         u"NOTTD"_s };
     const QStringList left = roundTrip(kPayment, { u"PY01"_s, u"P1"_s }, tables,
@@ -282,24 +285,29 @@ TEST_F(SettlementPostingTest, PaymentRoundTrip)
             EXPECT_EQ(rowList(u"SELECT TD002,TD003,TD004,TD005 FROM NOTTD ORDER BY TD002"_s),
                 (QStringList { u"0001|~|1|~"_s, u"0002|20240305|4|30.5"_s }));
             EXPECT_EQ(row(u"SELECT TC012,TC026,FLAG FROM NOTTC"_s), u"4|V001|7"_s);
-            EXPECT_EQ(value(u"SELECT TD007 FROM ACPTD WHERE TD003='0004'"_s), u"0001"_s);
+            EXPECT_EQ(rowList(u"SELECT TD003,TD007 FROM ACPTD WHERE TD005='5' ORDER BY TD003"_s),
+                (QStringList { u"0004|0051"_s, u"0006|0052"_s }));
             EXPECT_EQ(
                 row(u"SELECT TA002,TA003,TA004,TA005,TA006,TA008,TA009,TA010,TA011,TA012,TA013,TA018,"
                     "TA019,TA021,TA024,TA025,TA026,TA027,TA028,TA029,TA031,TA032,TA033,TA034,TA035,TA036,"
-                    "TA037,TA038,TA044,TA046,FLAG FROM ACPTA WHERE TA001='7900'"_s),
-                u"0001|20240305|V001|P01|87654321|USD|30.5|6|9|1|N|N|20240305|m0004|Y|N|N|0|25.5|0|N|202403|"
+                    "TA037,TA038,TA044,TA046,FLAG FROM ACPTA WHERE TA001='7900' AND TA002='0051'"_s),
+                u"0051|20240305|V001|P01|87654321|USD|30.5|6|9|1|N|N|20240305|m0004|Y|N|N|0|25.5|0|N|202403|"
                 u"N|"
                 u"20240305|U1|0.05|777.75|0|N|N|1"_s);
             EXPECT_EQ(
                 row(u"SELECT TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB012,TB013,TB014,TB015,TB016,"
-                    "TB017,TB018,FLAG FROM ACPTB"_s),
-                u"0001|0001|9|PY01|P1|0004|20240305|25.5|Y|2191|D01|25.5|0|777.75|0|1"_s);
+                    "TB017,TB018,FLAG FROM ACPTB ORDER BY TB002"_s),
+                u"0051|0001|9|PY01|P1|0004|20240305|25.5|Y|2191|D01|25.5|0|777.75|0|1"_s);
         });
+    // Un-confirming voids the bills the lines name then, not the bill 0050.
     EXPECT_EQ(left,
-        (QStringList { u"ACPTA[7900|0001]: added"_s, u"ACPTD[PY01|P1|0004].TD007:  -> 0001"_s,
-            u"ACPTB[7900|0001|0001]: added"_s }));
-    EXPECT_EQ(row(u"SELECT TA024,FLAG FROM ACPTA WHERE TA001='7900'"_s), u"V|2"_s);
-    EXPECT_EQ(row(u"SELECT TB012,FLAG FROM ACPTB"_s), u"V|2"_s);
+        (QStringList { u"ACPTA[7900|0051]: added"_s, u"ACPTA[7900|0052]: added"_s,
+            u"ACPTD[PY01|P1|0004].TD007:  -> 0051"_s, u"ACPTD[PY01|P1|0006].TD007: 0050 -> 0052"_s,
+            u"ACPTB[7900|0051|0001]: added"_s, u"ACPTB[7900|0052|0001]: added"_s }));
+    EXPECT_EQ(rowList(u"SELECT TA002,TA024,FLAG FROM ACPTA WHERE TA001='7900' ORDER BY TA002"_s),
+        (QStringList { u"0050|Y|3"_s, u"0051|V|2"_s, u"0052|V|2"_s }));
+    EXPECT_EQ(rowList(u"SELECT TB002,TB012,FLAG FROM ACPTB ORDER BY TB002"_s),
+        (QStringList { u"0051|V|2"_s, u"0052|V|2"_s }));
 }
 
 // ===== failures that fail the line
