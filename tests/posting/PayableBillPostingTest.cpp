@@ -368,7 +368,7 @@ TEST_F(PayableBillPostingTest, FollowUpBillNumbersAndCodes)
     // Codes whose branches are not built raise; an unknown code writes nothing.
     QVariant msg;
     auto empty = source(u"SELECT 1 AS X"_s);
-    for (const QString &code : { u"TXNACPI03"_s, u"TXNPURI09"_s, u"TXNMOCI07"_s, u"TXNASTI23"_s }) {
+    for (const QString &code : { u"TXNPURI09"_s, u"TXNMOCI07"_s, u"TXNASTI23"_s }) {
         TUpdateACPTA later(code, dm->ADOConnection1);
         EXPECT_THROW(later.update(*empty, u"A"_s, msg, QVariantList { kToday }, userData()), std::exception);
     }

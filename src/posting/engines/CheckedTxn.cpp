@@ -66,11 +66,9 @@ bool TCheckedTxnDM::checkBill(const BillChecks &xChecks)
 {
     const QString type = QrySourceM.fieldByName(sMFldSlipType).asString();
     const QString code = QrySourceM.fieldByName(sMFldSlipCode).asString();
-    if (!(confirmDate >= GetSystemValue(xChecks.periodStart) + u"01"_s
-            && confirmDate > GetSystemValue(xChecks.periodClosed) + u"01"_s)) {
-        refuse(xChecks.dateLog, QVariantList { xChecks.dateCaption }, xChecks.dateNumber);
+    if (!checkPeriod(xChecks.periodStart, xChecks.periodClosed, xChecks.dateLog, xChecks.dateCaption,
+            xChecks.dateNumber))
         return false;
-    }
     QStringList natures;
     for (const QString &nature : xChecks.natures)
         natures << u"MQ003='"_s + nature + u'\'';
@@ -120,6 +118,67 @@ bool TCheckedTxnDM::checkBill(const BillChecks &xChecks)
         const QString word = u'"' + xChecks.paymentWord + u'"';
         refuse(u"此單據已有"_s + word + u":["_s + td001 + u'-' + td002 + u'-' + td003 + u']',
             QVariantList { word, QString(td001 + u'-'), QString(td002 + u'-'), td003 }, u"100373"_s);
+        return false;
+    }
+    return true;
+}
+
+bool TCheckedTxnDM::checkPeriod(const QString &xStart, const QString &xClosed, const QString &xLog,
+    const QString &xCaption, const QString &xNumber)
+{
+    if (confirmDate >= GetSystemValue(xStart) + u"01"_s
+        && (xClosed.isEmpty() || confirmDate > GetSystemValue(xClosed) + u"01"_s))
+        return true;
+    refuse(xLog, QVariantList { xCaption }, xNumber);
+    return false;
+}
+
+bool TCheckedTxnDM::checkSettlement(const SettlementChecks &xChecks)
+{
+    if (!checkPeriod(xChecks.periodStart, xChecks.periodClosed, xChecks.dateLog, xChecks.dateCaption,
+            xChecks.dateNumber))
+        return false;
+    const QString type = QrySourceM.fieldByName(sMFldSlipType).asString();
+    const QString code = QrySourceM.fieldByName(sMFldSlipCode).asString();
+    if (FAction == u"A"_s) {
+        if (openOn(Query1,
+                { u" select TD005,TD014,TD004,TD006,TD007,"_s + xChecks.total1 + u',' + xChecks.total2 + u','
+                        + xChecks.settled + u" from $$"_s + xChecks.lines + u' ' + xChecks.lines + u' '
+                        + xChecks.join + u" JOIN $$"_s + xChecks.bills + u' ' + xChecks.bills
+                        + u" ON TD006=TA001 AND TD007=TA002 AND "_s + xChecks.billStatus + u"<>'V' "_s,
+                    u" WHERE TD001=:TD001 AND TD002=:TD002 AND (TD005='3' OR TD005='4')"_s },
+                { { u"TD001"_s, type }, { u"TD002"_s, code } }))
+            // Each line alone against the bill as stored.
+            for (; !Query1.eof(); Query1.next()) {
+                auto n = [this](const QString &xColumn) { return lineUpdaters::number(Query1, xColumn); };
+                const double amount = lineUpdaters::text(Query1, u"TD005"_s) == u"3"_s
+                    ? n(u"TD014"_s)
+                    : xChecks.kind4Sign * n(u"TD014"_s) * n(u"TD004"_s);
+                const int over
+                    = CompareFloat(n(xChecks.settled) + amount, n(xChecks.total1) + n(xChecks.total2));
+                const int sign = CompareFloat(n(xChecks.total1), 0);
+                if ((over == 1 && sign == 1) || (over == -1 && sign == -1)) {
+                    const QString bill = lineUpdaters::text(Query1, u"TD006"_s) + u'-'
+                        + lineUpdaters::text(Query1, u"TD007"_s);
+                    refuse(u"該["_s + bill + u"]已收(付)金額已超過應收(付)金額!"_s, QVariantList { bill },
+                        u"100442"_s);
+                    return false;
+                }
+            }
+        return true;
+    }
+    if (QrySourceM.fieldByName(xChecks.journalColumn).asString() == u"Y"_s) {
+        refuse(u"已執行過自動分錄,不可取消確認!"_s, FSubResultDesc, u"100159"_s);
+        return false;
+    }
+    if (openOn(Query1,
+            { u" select B.TD001,B.TD002 from $$"_s + xChecks.lines + u" A ,$$"_s + xChecks.lines + u" B "_s,
+                u" WHERE A.TD001=:TC001 AND A.TD002=:TC002 AND A.TD006=B.TD006 AND A.TD007=B.TD007 AND A.TD005='5' AND B.TD005='3' AND B.TD020<>'V' "_s },
+            { { u"TC001"_s, type }, { u"TC002"_s, code } })) {
+        const QString td001 = lineUpdaters::text(Query1, u"TD001"_s);
+        const QString td002 = lineUpdaters::text(Query1, u"TD002"_s);
+        refuse(xChecks.overpaymentLog.arg(td001, td002),
+            QVariantList { xChecks.overpaymentWord, QString(td001 + u'-' + td002) }, u"100205"_s);
         return false;
     }
     return true;

@@ -39,4 +39,24 @@ protected:
     };
     // The checks of the current bill; false after the first refusal.
     bool checkBill(const BillChecks &xChecks);
+
+    // The checks of a receipt or payment, in this order: the open period (as
+    // for a bill), on confirm each line "3" or "4" alone against the bill it
+    // settles as stored (a line "4" moves it by kind4Sign x TD004 x TD014), on
+    // un-confirm its journal entries and the overpayment bills of its lines "5"
+    // settled by a line "3" that is not void (refused with overpaymentLog and
+    // overpaymentWord).
+    struct SettlementChecks {
+        QString periodStart, periodClosed, dateLog, dateCaption, dateNumber;
+        QString lines, bills, join, billStatus, settled, total1, total2;
+        int kind4Sign;
+        QString journalColumn, overpaymentLog, overpaymentWord;
+    };
+    // The checks of the current receipt or payment; false after the first refusal.
+    bool checkSettlement(const SettlementChecks &xChecks);
+    // The open period: the confirm date from xStart + "01" on and after
+    // xClosed + "01" (xClosed empty: no bound); false after the refusal.
+    bool checkPeriod(const QString &xStart, const QString &xClosed, const QString &xLog,
+        const QString &xCaption, const QString &xNumber);
+
 };

@@ -174,3 +174,116 @@ void TBillUpdateUnit::bookOffset(plat::db::Query &xQrySource, const OffsetColumn
             { u"TA001"_s, Query1.fieldByName(u"TA001"_s).value() },
             { u"TA002"_s, Query1.fieldByName(u"TA002"_s).value() } });
 }
+
+namespace {
+
+// "INSERT INTO $$table (columns) VALUES (:columns)" of the named values.
+QStringList insertOf(const QString &xTable, const lineUpdaters::Values &xValues)
+{
+    QStringList columns;
+    for (const auto &value : xValues)
+        columns << value.first;
+    return { u"INSERT INTO $$"_s + xTable + u" ("_s + columns.join(u','),
+        u" ) VALUES (:"_s + columns.join(u",:"_s) + u")"_s };
+}
+
+} // namespace
+
+bool TBillUpdateUnit::postSettlingLine(plat::db::Query &xQrySource, const SettlingColumns &xColumns)
+{
+    StartMsg(
+        FTables.header + u':' + FTables.lines, finance::keyOf(xQrySource, { u"TD001", u"TD002", u"TD003" }));
+    auto text = [&xQrySource](const QString &xColumn) { return lineUpdaters::text(xQrySource, xColumn); };
+    auto number = [&xQrySource](const QString &xColumn) { return lineUpdaters::number(xQrySource, xColumn); };
+    const QString kind = text(u"TD005"_s);
+    if (kind != u"3"_s && kind != u"4"_s && kind != u"5"_s)
+        return true;
+    const bool confirm = Action == u"A"_s;
+    const int s = confirm ? 1 : -1;
+    const QString type = text(u"TD006"_s), code = text(u"TD007"_s);
+    try {
+        const bool exists = lineUpdaters::open(*this, Query1,
+            { u"select * from $$"_s + FTables.header + u' ', u" WHERE TA001=:TA001 AND TA002=:TA002"_s },
+            { { u"TA001"_s, type }, { u"TA002"_s, code } });
+        if (kind != u"5"_s) {
+            if (exists) {
+                auto bill = [this](const QString &xColumn) { return lineUpdaters::number(Query1, xColumn); };
+                const double factor = kind == u"3"_s ? s : xColumns.kind4Sign * s * number(u"TD004"_s);
+                const double settled = bill(xColumns.settled) + factor * number(u"TD014"_s);
+                const double running = bill(xColumns.running) + factor * number(u"TD015"_s);
+                const double total = bill(xColumns.total1) + bill(xColumns.total2);
+                const int reached = CompareFloat(settled, total);
+                QString flag = lineUpdaters::text(Query1, xColumns.flag);
+                if (confirm) {
+                    if (reached == 0)
+                        flag = u"Y"_s;
+                } else if ((kind == u"3"_s || total > 0) ? reached < 0 : reached > 0) {
+                    flag = u"N"_s;
+                }
+                NewFlag = nextFlag(Query1.fieldByName(u"FLAG"_s).asInteger());
+                lineUpdaters::exec(*this, Query2,
+                    { u"Update $$"_s + FTables.header + u" set FLAG=:FLAG,"_s + xColumns.flag + u"=:"_s
+                            + xColumns.flag + u',' + xColumns.settled + u"=:"_s + xColumns.settled + u','
+                            + xColumns.running + u"=:"_s + xColumns.running + u' ',
+                        u" WHERE TA001=:TA001 AND TA002=:TA002"_s },
+                    { { u"FLAG"_s, NewFlag }, { xColumns.flag, flag }, { xColumns.settled, settled },
+                        { xColumns.running, running }, { u"TA001"_s, type }, { u"TA002"_s, code } });
+            }
+        } else if (confirm) {
+            // A number given for a bill not yet written is kept; otherwise one is drawn.
+            QString billNo;
+            if (!exists && !plat::trim(code).isEmpty())
+                billNo = code;
+            else if (!drawNumber(type, xColumns.maxSeq, u"ACPTA"_s, 218, billNo))
+                return false;
+            const lineUpdaters::Values written { { u"FLAG"_s, 1 } };
+            const lineUpdaters::Values header
+                = lineUpdaters::Values { { u"TA001"_s, type }, { u"TA002"_s, billNo } }
+                + overpaymentHeader(xQrySource) + finance::auditValues(*this) + written;
+            lineUpdaters::exec(*this, Query2, insertOf(FTables.header, header), header);
+            lineUpdaters::exec(*this, Query2,
+                { u"Update $$"_s + FTables.header + u" set "_s + FTables.status + u"='Y' "_s,
+                    u" WHERE TA001=:TA001 AND TA002=:TA002"_s },
+                { { u"TA001"_s, type }, { u"TA002"_s, billNo } });
+            const lineUpdaters::Values line = lineUpdaters::Values { { u"TB001"_s, type },
+                { u"TB002"_s, billNo }, { u"TB003"_s, u"0001"_s }, { u"TB004"_s, u"9"_s },
+                { u"TB005"_s, text(u"TD001"_s) }, { u"TB006"_s, text(u"TD002"_s) },
+                { u"TB007"_s, text(u"TD003"_s) }, { u"TB008"_s, text(u"TC003"_s) },
+                { u"TB009"_s, number(u"TD014"_s) }, { u"TB012"_s, u"N"_s }, { u"TB013"_s, text(u"TD008"_s) } }
+                + overpaymentLine(xQrySource) + finance::auditValues(*this) + written;
+            lineUpdaters::exec(*this, Query2, insertOf(FTables.lines, line), line);
+            lineUpdaters::exec(*this, Query2,
+                { u"Update $$"_s + FTables.lines + u" set TB012='Y' "_s,
+                    u" WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003 "_s },
+                { { u"TB001"_s, type }, { u"TB002"_s, billNo }, { u"TB003"_s, u"0001"_s } });
+            // The number must reach the line: a later un-confirm voids the bill it names.
+            lineUpdaters::exec(*this, Query2,
+                { u"update $$"_s + xColumns.payments + u" SET TD007=:TD007 "_s,
+                    u" WHERE TD001=:TD001 AND TD002=:TD002 AND TD003=:TD003 "_s },
+                { { u"TD007"_s, billNo }, { u"TD001"_s, text(u"TD001"_s) }, { u"TD002"_s, text(u"TD002"_s) },
+                    { u"TD003"_s, text(u"TD003"_s) } });
+            FWrittenBillNo = billNo;
+        } else {
+            if (exists)
+                lineUpdaters::exec(*this, Query2,
+                    { u"update $$"_s + FTables.header + u" set FLAG=(convert(int,FLAG))%999+1,"_s
+                        + FTables.status + u"='V',"_s + FTables.user + u"=:"_s + FTables.user
+                        + u" WHERE TA001=:TA001 AND TA002=:TA002 "_s },
+                    { { FTables.user, FCREATOR }, { u"TA001"_s, type }, { u"TA002"_s, code } });
+            if (lineUpdaters::open(*this, Query1,
+                    { u"select * from $$"_s + FTables.lines + u" Where TB001=:TB001 AND TB002=:TB002 "_s },
+                    { { u"TB001"_s, type }, { u"TB002"_s, code } }))
+                lineUpdaters::exec(*this, Query2,
+                    { u"update $$"_s + FTables.lines
+                        + u" set FLAG=(convert(int,FLAG))%999+1,TB012='V' WHERE TB001=:TB001 AND TB002=:TB002 "_s },
+                    { { u"TB001"_s, type }, { u"TB002"_s, code } });
+        }
+        Msg[0].clear();
+        return true;
+    } catch (const std::exception &e) {
+        if (xColumns.errorLine)
+            return FailLine(FTables.header, xColumns.errorLine, e);
+        Msg[0] = plat::errorText(e);
+        return false;
+    }
+}

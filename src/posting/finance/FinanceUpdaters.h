@@ -1,10 +1,10 @@
 // The finance table updaters: TUpdateACRTA (receivable bills), TUpdateACPTA
 // (payable bills), TUpdateASTTC
 // (asset change records and their part rows), TUpdateNOTTC (note status),
-// TUpdateNOTTA (a note's payment line), TUpdateNOTTD (note status history) and
-// TUpdateASTMB (asset master). An engine creates the ones it needs with its
-// transaction code and the run connection and calls them for every line it
-// posts; a code an updater does not serve writes nothing.
+// TUpdateNOTTA (a note's payment line), TUpdateNOTTD (note status history),
+// TUpdateASTMB (asset master) and TUpdateNOTMB (bank account balances). An engine creates the ones it needs
+// with its transaction code and the run connection and calls them for every line it posts; a code an updater
+// does not serve writes nothing.
 #pragma once
 #include "qn_export.h"
 
@@ -69,6 +69,29 @@ protected:
     // when that bill is missing.
     void bookOffset(plat::db::Query &xQrySource, const OffsetColumns &xColumns);
 
+    // The columns a receipt or payment line moves on the bill it settles: the
+    // amount settled, the running total, the settled flag and the bill's total;
+    // the sign a line "4" puts before TD004 x its amounts; the line table; how
+    // its overpayment bill is numbered; the alert line of a failed statement (0: none).
+    struct SettlingColumns {
+        QString settled, running, flag, total1, total2;
+        int kind4Sign;
+        QString payments;
+        bool maxSeq;
+        int errorLine;
+    };
+    // A receipt or payment line (TD001-TD003, kind TD005, bill TD006-TD007,
+    // amounts TD014 and TD015, factor TD004): a line "3" or "4" moves the bill
+    // it settles, a line "5" writes its overpayment bill, confirmed, and puts its
+    // number into TD007 (confirm) or voids the bill TD007 names (un-confirm).
+    // Other kinds write nothing. Any failure fails the line.
+    bool postSettlingLine(plat::db::Query &xQrySource, const SettlingColumns &xColumns);
+    // The overpayment bill's header beside its key, and the columns of its one
+    // line beside those every such line takes from the source line; both are
+    // inserted unconfirmed.
+    virtual lineUpdaters::Values overpaymentHeader(plat::db::Query &xQrySource) = 0;
+    virtual lineUpdaters::Values overpaymentLine(plat::db::Query &xQrySource) = 0;
+
     BillTables FTables;
     QString FWrittenBillNo;
 };
@@ -78,14 +101,19 @@ public:
     TUpdateACRTA(const QString &xTxnCode, plat::db::Connection &xConnection);
     // Closing bill (TXNACRI02): the engine's line (ACRTB, ACRTA, MQ021, MQ003),
     // xOtherVar [confirm date, database, confirm date in the company's date kind].
+    // Receipt (TXNACRI03): the receipt line (ACRTD, ACRTC, MA003, MA010),
+    // xOtherVar [the same three, "Sys003", "Sys004"].
     // The other bill programs' codes raise until their branches are built.
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
 
 private:
     bool doACRI02(plat::db::Query &xQrySource);
+    bool doACRI03(plat::db::Query &xQrySource);
     // The advance bill of an order line, or of a line "9" of a bill of nature 64.
     bool writeFollowUpBill(plat::db::Query &xQrySource) override;
+    lineUpdaters::Values overpaymentHeader(plat::db::Query &xQrySource) override;
+    lineUpdaters::Values overpaymentLine(plat::db::Query &xQrySource) override;
 };
 
 class QN_CORE_EXPORT TUpdateACPTA : public TBillUpdateUnit {
@@ -93,15 +121,19 @@ public:
     TUpdateACPTA(const QString &xTxnCode, plat::db::Connection &xConnection);
     // Payable bill (TXNACPI02): the engine's line (ACPTB, ACPTA, SFCTB001, MQ021,
     // MQ003), xOtherVar [confirm date, database, confirm date in the company's
-    // date kind]. The other codes that write payable bills raise until their
-    // branches are built.
+    // date kind]. Payment (TXNACPI03): the payment line (ACPTD, ACPTC, MA005),
+    // xOtherVar [the same three, "Sys003", "Sys004"]. The other codes that write payable bills raise until
+    // their branches are built.
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
 
 private:
     bool doACPI02(plat::db::Query &xQrySource);
+    bool doACPI03(plat::db::Query &xQrySource);
     // The follow-up bill of a line "B", "D", "F", or "9" of a bill of nature 74.
     bool writeFollowUpBill(plat::db::Query &xQrySource) override;
+    lineUpdaters::Values overpaymentHeader(plat::db::Query &xQrySource) override;
+    lineUpdaters::Values overpaymentLine(plat::db::Query &xQrySource) override;
 };
 
 class QN_CORE_EXPORT TUpdateASTTC : public TBaseUpdateUnit {
@@ -192,4 +224,17 @@ private:
     bool doASTI02(plat::db::Query &xQrySource);
     // Msg and Query1 on the asset of the change record; false when there is none.
     bool openAsset(plat::db::Query &xQrySource, int xSign);
+};
+
+class QN_CORE_EXPORT TUpdateNOTMB : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Bank documents (TXNNOTI02): the document line (NOTTG, TF004-TF006, TF013,
+    // TF014, MQ003), xOtherVar [confirm date, account, "1" the document's own
+    // account or "2" a transfer line's]. Any other code writes nothing.
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool doNOTI02(plat::db::Query &xQrySource);
 };

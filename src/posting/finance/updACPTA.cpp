@@ -12,11 +12,13 @@ bool TUpdateACPTA::update(plat::db::Query &xQrySource, const QString &xAction, Q
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
     beginBill(xQrySource, xAction, xOtherVar, xUserData,
-        { u"TXNACPI03"_s, u"TXNPURI11"_s, u"TXNPURI09"_s, u"TXNPURI13"_s, u"TXNMOCI06"_s, u"TXNMOCI11"_s,
-            u"TXNMOCI07"_s, u"TXNRMAI15"_s, u"TXNASTI23"_s });
+        { u"TXNPURI11"_s, u"TXNPURI09"_s, u"TXNPURI13"_s, u"TXNMOCI06"_s, u"TXNMOCI11"_s, u"TXNMOCI07"_s,
+            u"TXNRMAI15"_s, u"TXNASTI23"_s });
     bool result = true;
     if (IsTxn(u"TXNACPI02"_s))
         result = doACPI02(xQrySource);
+    else if (IsTxn(u"TXNACPI03"_s))
+        result = doACPI03(xQrySource);
     return lineUpdaters::finish(*this, result, xMsg);
 }
 
@@ -70,4 +72,34 @@ bool TUpdateACPTA::writeFollowUpBill(plat::db::Query &xQrySource)
             { u"TB016"_s, number(u"TB016"_s) }, { u"TB017"_s, number(u"TB017"_s) },
             { u"TB018"_s, number(u"TB018"_s) } },
         2322);
+}
+
+bool TUpdateACPTA::doACPI03(plat::db::Query &xQrySource)
+{
+    return postSettlingLine(xQrySource,
+        { u"TA030"_s, u"TA048"_s, u"TA026"_s, u"TA028"_s, u"TA029"_s, 1, u"ACPTD"_s, false, 468 });
+}
+
+lineUpdaters::Values TUpdateACPTA::overpaymentHeader(plat::db::Query &xQrySource)
+{
+    auto text = [&xQrySource](const QString &xColumn) { return lineUpdaters::text(xQrySource, xColumn); };
+    auto number = [&xQrySource](const QString &xColumn) { return lineUpdaters::number(xQrySource, xColumn); };
+    const QString no = u"N"_s;
+    return { { u"TA003"_s, FConfirmDate }, { u"TA004"_s, text(u"TC004"_s) }, { u"TA005"_s, text(u"TC010"_s) },
+        { u"TA006"_s, text(u"MA005"_s) }, { u"TA008"_s, text(u"TD010"_s) },
+        { u"TA009"_s, number(u"TD011"_s) }, { u"TA010"_s, u"6"_s }, { u"TA011"_s, u"9"_s },
+        { u"TA012"_s, u"1"_s }, { u"TA013"_s, no }, { u"TA018"_s, no }, { u"TA019"_s, FConfirmDate },
+        { u"TA021"_s, text(u"TD017"_s) }, { u"TA024"_s, no }, { u"TA025"_s, no }, { u"TA026"_s, no },
+        { u"TA027"_s, 0 }, { u"TA028"_s, number(u"TD014"_s) }, { u"TA029"_s, 0 }, { u"TA031"_s, no },
+        { u"TA032"_s, FConfirmDate.left(6) }, { u"TA033"_s, no }, { u"TA034"_s, FConfirmDate },
+        { u"TA035"_s, FCREATOR }, { u"TA036"_s, FOtherVar.toList().value(4).toString().toDouble() },
+        { u"TA037"_s, number(u"TD015"_s) }, { u"TA038"_s, 0 }, { u"TA044"_s, no }, { u"TA046"_s, no } };
+}
+
+lineUpdaters::Values TUpdateACPTA::overpaymentLine(plat::db::Query &xQrySource)
+{
+    auto text = [&xQrySource](const QString &xColumn) { return lineUpdaters::text(xQrySource, xColumn); };
+    auto number = [&xQrySource](const QString &xColumn) { return lineUpdaters::number(xQrySource, xColumn); };
+    return { { u"TB014"_s, text(u"TD022"_s) }, { u"TB015"_s, number(u"TD014"_s) }, { u"TB016"_s, 0 },
+        { u"TB017"_s, number(u"TD015"_s) }, { u"TB018"_s, 0 } };
 }

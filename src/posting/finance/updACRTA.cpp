@@ -17,10 +17,12 @@ bool TUpdateACRTA::update(plat::db::Query &xQrySource, const QString &xAction, Q
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
     beginBill(xQrySource, xAction, xOtherVar, xUserData,
-        { u"TXNACRI03"_s, u"TXNCOPI08"_s, u"TXNCOPI09"_s, u"TXNRMAI13"_s, u"TXNACRI06"_s, u"TXNWSCI22"_s });
+        { u"TXNCOPI08"_s, u"TXNCOPI09"_s, u"TXNRMAI13"_s, u"TXNACRI06"_s, u"TXNWSCI22"_s });
     bool result = true;
     if (IsTxn(u"TXNACRI02"_s))
         result = doACRI02(xQrySource);
+    else if (IsTxn(u"TXNACRI03"_s))
+        result = doACRI03(xQrySource);
     return lineUpdaters::finish(*this, result, xMsg);
 }
 
@@ -79,4 +81,36 @@ bool TUpdateACRTA::writeFollowUpBill(plat::db::Query &xQrySource)
             { u"TB019"_s, number(u"TB019"_s) }, { u"TB020"_s, number(u"TB020"_s) },
             { u"TB021"_s, text(u"TB021"_s) } },
         1682);
+}
+
+bool TUpdateACRTA::doACRI03(plat::db::Query &xQrySource)
+{
+    return postSettlingLine(
+        xQrySource, { u"TA031"_s, u"TA058"_s, u"TA027"_s, u"TA029"_s, u"TA030"_s, -1, u"ACRTD"_s, true, 0 });
+}
+
+lineUpdaters::Values TUpdateACRTA::overpaymentHeader(plat::db::Query &xQrySource)
+{
+    auto text = [&xQrySource](const QString &xColumn) { return lineUpdaters::text(xQrySource, xColumn); };
+    auto number = [&xQrySource](const QString &xColumn) { return lineUpdaters::number(xQrySource, xColumn); };
+    const QString no = u"N"_s;
+    return { { u"TA003"_s, FConfirmDate }, { u"TA004"_s, text(u"TC004"_s) }, { u"TA005"_s, text(u"TC015"_s) },
+        { u"TA006"_s, text(u"TC010"_s) }, { u"TA007"_s, text(u"MA010"_s) }, { u"TA008"_s, text(u"MA003"_s) },
+        { u"TA009"_s, text(u"TD010"_s) }, { u"TA010"_s, number(u"TD011"_s) }, { u"TA011"_s, u"6"_s },
+        { u"TA012"_s, u"9"_s }, { u"TA013"_s, no }, { u"TA014"_s, no }, { u"TA019"_s, no },
+        { u"TA020"_s, FConfirmDate }, { u"TA022"_s, text(u"TD017"_s) }, { u"TA025"_s, no },
+        { u"TA026"_s, no }, { u"TA027"_s, no }, { u"TA028"_s, 0 }, { u"TA029"_s, number(u"TD014"_s) },
+        { u"TA030"_s, 0 }, { u"TA032"_s, FConfirmDate.left(6) }, { u"TA037"_s, 0 },
+        { u"TA038"_s, FConfirmDate }, { u"TA039"_s, FCREATOR },
+        { u"TA040"_s, FOtherVar.toList().value(4).toString().toDouble() }, { u"TA041"_s, number(u"TD015"_s) },
+        { u"TA042"_s, 0 }, { u"TA048"_s, no }, { u"TA049"_s, no }, { u"TA053"_s, no } };
+}
+
+lineUpdaters::Values TUpdateACRTA::overpaymentLine(plat::db::Query &xQrySource)
+{
+    auto text = [&xQrySource](const QString &xColumn) { return lineUpdaters::text(xQrySource, xColumn); };
+    auto number = [&xQrySource](const QString &xColumn) { return lineUpdaters::number(xQrySource, xColumn); };
+    return { { u"TB010"_s, 0 }, { u"TB011"_s, QString() }, { u"TB017"_s, number(u"TD014"_s) },
+        { u"TB018"_s, 0 }, { u"TB019"_s, number(u"TD015"_s) }, { u"TB020"_s, 0 },
+        { u"TB021"_s, text(u"TD021"_s) } };
 }

@@ -1,5 +1,6 @@
 // The export document updaters: TUpdateEPSTI, the export payable slip lines
-// that payable bills bill.
+// that payable bills bill; TUpdateEPSTF and TUpdateEPSTG, the letters of credit
+// (header and lines) that receipts collect on and change slips change.
 #pragma once
 #include "qn_export.h"
 
@@ -15,4 +16,32 @@ public:
 
 private:
     bool UpdateForACPI02(plat::db::Query &xQrySource);
+};
+
+class QN_CORE_EXPORT TUpdateEPSTF : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Receipt (TXNACRI03): the receipt line (TD001-TD003, TD005, TD014, TD016).
+    // Letter-of-credit change (TXNEPSI11): the change slip header (TJ001, the
+    // values after the change TJ006-TJ020 and before it TJ106-TJ120).
+    // xOtherVar [confirm date]. Any other code writes nothing.
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateForACRI03(plat::db::Query &xQrySource);
+    bool UpdateForEPSI11(plat::db::Query &xQrySource);
+};
+
+class QN_CORE_EXPORT TUpdateEPSTG : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Letter-of-credit change (TXNEPSI11): the change slip line (TK001, TK103,
+    // after the change TK004-TK006 and TK009, before it TK104-TK106),
+    // xOtherVar [confirm date]. Any other code writes nothing.
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateForEPSI11(plat::db::Query &xQrySource);
 };

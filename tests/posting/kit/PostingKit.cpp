@@ -325,6 +325,20 @@ ConfirmOutcome PostingKit::confirm(const QString &xCode, const QStringList &xKey
     return call(option(xCode, xKeys, xDo, xFlag, xDate), xQryMaster);
 }
 
+void PostingKit::expectChecked(
+    const ConfirmOutcome &xOut, bool xConfirm, const QString &xMessage, const QString &xStatus)
+{
+    const QString after = value(xStatus);
+    if (xMessage.isEmpty()) {
+        EXPECT_TRUE(xOut.verdict) << xOut.errMsg.toStdString();
+        EXPECT_EQ(after, xConfirm ? u"Y"_s : u"N"_s);
+    } else {
+        EXPECT_FALSE(xOut.verdict);
+        EXPECT_EQ(after, xConfirm ? u"N"_s : u"Y"_s);
+        EXPECT_TRUE(xOut.errMsg.startsWith(xMessage + u'\r')) << xOut.errMsg.toStdString();
+    }
+}
+
 ConfirmOutcome PostingKit::call(const QVariantList &xOption, TDataSet *xQryMaster)
 {
     ConfirmOutcome outcome;

@@ -173,6 +173,11 @@ protected:
         const QString &xDate = kToday, const QString &xKeepLog = u"N"_s);
     ConfirmOutcome confirmBatch(const QString &xCode, bool xDo, const QString &xType, const QVariant &xCodes,
         const QVariant &xDates = QVariant(), const QVariant &xOthers = QVariant());
+    // A case of a check table run with xConfirm: xMessage empty, the run passed
+    // and the status the query xStatus reads moved on; otherwise it was refused
+    // with xMessage and the status stayed.
+    void expectChecked(
+        const ConfirmOutcome &xOut, bool xConfirm, const QString &xMessage, const QString &xStatus);
     // The FLAG of the master the keys name, as a form passes it (0 when no row).
     int masterFlag(const QString &xCode, const QStringList &xKeys);
 
