@@ -418,8 +418,9 @@ TEST_F(PayableBillPostingTest, ExportPayableSlipChecks)
         const ConfirmOutcome out = call(option(code, { u"EP01"_s, u"E1"_s }, c.confirm, 0, c.date));
         const QString after = c.message.isEmpty() ? (c.confirm ? u"Y"_s : u"N"_s) : status;
         EXPECT_EQ(out.verdict, c.message.isEmpty()) << out.errMsg.toStdString();
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_TRUE(out.errMsg.startsWith(c.message + u'\r')) << out.errMsg.toStdString();
+        }
         EXPECT_EQ(row(u"SELECT TH014 FROM EPSTH"_s), after);
         EXPECT_EQ(rowList(u"SELECT TI014,TI013 FROM EPSTI ORDER BY TI003"_s),
             (QStringList { after + u"|N"_s, after + u"|N"_s }));

@@ -227,8 +227,9 @@ TEST_F(SalesLineUpdatersTest, OrderLineOfAnOrderChange)
             EXPECT_EQ(
                 rowList(u"SELECT TF017 FROM COPTF WHERE TF104='0001' ORDER BY TF003"_s).join(u','), c.tf017);
             // The line whose status was just written is marked as well.
-            if (c.tf017 == u"Y,Y"_s)
+            if (c.tf017 == u"Y,Y"_s) {
                 EXPECT_EQ(row(u"SELECT TF017,TF019 FROM COPTF"_s + where), u"Y|Y"_s);
+            }
         });
     }
     // The inserted line: confirmed, with the user's audit columns.

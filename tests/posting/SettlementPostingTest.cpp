@@ -354,8 +354,9 @@ TEST_F(SettlementPostingTest, AnOverpaymentBillThatCannotBeWrittenFailsItsLine)
         const ConfirmOutcome out = confirm(s.code, { u"D1"_s, u"0001"_s }, true, 0);
         EXPECT_FALSE(out.verdict);
         EXPECT_TRUE(out.boxes.isEmpty()) << out.boxes.join(u'\n').toStdString();
-        if (!c.alert.isEmpty())
+        if (!c.alert.isEmpty()) {
             EXPECT_TRUE(out.errLines.contains(c.alert)) << out.errLines.toStdString();
+        }
         EXPECT_EQ(rowList(u"SELECT TD003,TD020,TD007 FROM "_s + s.lines + u" ORDER BY TD003"_s),
             (QStringList { u"0001|Y|"_s, u"0002|N|"_s }));
         // No bill, no bill line without its header, no empty number.

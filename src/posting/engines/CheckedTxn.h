@@ -58,5 +58,4 @@ protected:
     // xClosed + "01" (xClosed empty: no bound); false after the refusal.
     bool checkPeriod(const QString &xStart, const QString &xClosed, const QString &xLog,
         const QString &xCaption, const QString &xNumber);
-
 };

@@ -68,8 +68,8 @@ bool TxnACPI03::updateOtherTables()
 
 bool TxnACPI03::updateACPTA()
 {
-    return passLine(*aUpdACPTAObj,
-        { confirmDate, FDBName, confirmDateText(), GetSystemValue(u"Sys003"_s),
+    return callUpdater(*aUpdACPTAObj, QrySourceD,
+        QVariantList { confirmDate, FDBName, confirmDateText(), GetSystemValue(u"Sys003"_s),
             GetSystemValue(u"Sys004"_s) });
 }
 

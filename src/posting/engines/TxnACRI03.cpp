@@ -64,8 +64,8 @@ bool TxnACRI03::updateOtherTables()
 
 bool TxnACRI03::updateACRTA()
 {
-    return passLine(*aUpdACRTAObj,
-        { confirmDate, FDBName, confirmDateText(), GetSystemValue(u"Sys003"_s),
+    return callUpdater(*aUpdACRTAObj, QrySourceD,
+        QVariantList { confirmDate, FDBName, confirmDateText(), GetSystemValue(u"Sys003"_s),
             GetSystemValue(u"Sys004"_s) });
 }
 

@@ -85,10 +85,12 @@ bool TxnNOTI02::AfterCommit(const QString &xStep)
 bool TxnNOTI02::updateNOTMB()
 {
     if (FFirst
-        && !callUpdater(*aUpdNOTMBObj, QrySourceD, QVariantList { confirmDate, QrySourceD.fieldByName(u"TF004"_s).value(), u"1"_s }))
+        && !callUpdater(*aUpdNOTMBObj, QrySourceD,
+            QVariantList { confirmDate, QrySourceD.fieldByName(u"TF004"_s).value(), u"1"_s }))
         return false;
     if (QrySourceD.fieldByName(u"TG004"_s).asString() == u"2"_s
         && QrySourceD.fieldByName(u"TG011"_s).asString() == u"1"_s)
-        return callUpdater(*aUpdNOTMBObj, QrySourceD, QVariantList { confirmDate, QrySourceD.fieldByName(u"TG005"_s).value(), u"2"_s });
+        return callUpdater(*aUpdNOTMBObj, QrySourceD,
+            QVariantList { confirmDate, QrySourceD.fieldByName(u"TG005"_s).value(), u"2"_s });
     return true;
 }
