@@ -26,6 +26,20 @@ struct Outcome {
     QStringList lines;
 };
 
+// A branch's case: a change of the fixture, the counters, the call and what it leaves.
+struct BranchCase {
+    const char *name;
+    QString change; // SQL on the fixture
+    std::function<void(ScopedCounters &)> counters;
+    QString action;
+    QVariantList other;
+    bool result;
+    QString msg; // Msg[0]
+    QString alerts;
+    QString header; // the branch's header columns
+    QStringList lines; // kLines
+};
+
 class ReceivableBillsTest : public PostingKit {
 protected:
     QStringList erpTables() const override
@@ -42,7 +56,8 @@ protected:
         rows(u"COPMA"_s, u"MA001,MA016,MA043,MA065,MA066,MA083,MA085"_s,
             { { u"C001"_s, u"S01"_s, QString(), QString(), u"N"_s, QString(), u"K01"_s },
                 { u"C002"_s, u"S02"_s, u"25"_s, u"H001"_s, u"Y"_s, u"P30"_s, QString() },
-                { u"H001"_s, u"S09"_s, u"10"_s, QString(), u"N"_s, u"P30"_s, QString() } });
+                { u"H001"_s, u"S09"_s, u"10"_s, QString(), u"N"_s, u"P30"_s, QString() },
+                { u"C003"_s, u"S03"_s, QString(), QVariant(), u"Y"_s, QString(), QString() } });
         // 30 days from the start, the second 10 days after the first; the
         // discount 5 days before the first at 2 %.
         rows(u"CMSNA"_s, u"NA001,NA002,NA004,NA005,NA008,NA009,NA012,NA013,NA014,NA015,NA016,NA018,NA019"_s,
@@ -103,6 +118,34 @@ protected:
     }
 
     void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
+
+    // Each case on the fixture of xTables: the header's xBefore columns, the
+    // four due dates and the discount rate, then xAfter; the lines as kLines.
+    template<std::size_t N>
+    void runCases(const QString &xCode, const QString &xSource, const QStringList &xTables,
+        const BranchCase (&xCases)[N], const QString &xBefore = u"TA004,"_s, const QString &xAfter = {})
+    {
+        const Snapshot fixture = snapshot(xTables);
+        for (const BranchCase &c : xCases) {
+            SCOPED_TRACE(c.name);
+            restore(xTables, fixture);
+            if (!c.change.isEmpty())
+                sql(c.change);
+            rolledBack({ u"ACRTA"_s, u"ACRTB"_s }, [&] {
+                ScopedCounters counters;
+                if (c.counters)
+                    c.counters(counters);
+                const Outcome o = call(xCode, xSource, c.action, c.other,
+                    xBefore + u"TA020,TA021,TA044,TA045,TA046"_s + xAfter,
+                    u"TB003,TB004,TB005,TB006,TB008,TB009,TB013,TB017,TB018,TB019,TB020"_s);
+                EXPECT_EQ(o.result, c.result);
+                EXPECT_EQ(o.msg.value(0), c.msg);
+                EXPECT_EQ(o.alerts, c.alerts);
+                EXPECT_EQ(o.header, c.header);
+                EXPECT_EQ(o.lines, c.lines);
+            });
+        }
+    }
 };
 
 const QString kDates = u"TA004,TA020,TA021,TA044,TA045,TA046"_s;
@@ -366,6 +409,192 @@ TEST_F(ReceivableBillsTest, TakenNumbers)
         EXPECT_EQ(o.alerts, u"TRANSMANAGERS-TXNCOPI08:ACRTA LINE[991] Cannot insert duplicate key\r"_s);
         EXPECT_EQ(o.written, QString());
         EXPECT_EQ(o.lines, QStringList {});
+    });
+}
+
+// ===== sales returns, repairs and counter statements
+
+TEST_F(ReceivableBillsTest, SalesReturnBills)
+{
+    rows(u"COPTI"_s,
+        u"TI001,TI002,TI004,TI005,TI007,TI008,TI009,TI010,TI011,TI012,TI013,TI014,TI015,TI017,TI020,TI021,"
+        u"TI022,"
+        u"TI027,TI033,TI036,TI037,TI038,TI039"_s,
+        { { u"SR01"_s, u"0001"_s, u"C001"_s, u"D1"_s, u"F1"_s, u"NTD"_s, 1, 100, 5, u"2"_s, u"2"_s,
+            u"AB00000002"_s, u"12345678"_s, u"20240305"_s, u"退貨"_s, u"甲客戶"_s, u"S01"_s, u"1"_s,
+            u"202403"_s, 0.05, 100, 5, QString() } });
+    const QString source = u"SELECT COPTI.*,C.MA065,C.MA066,C.MA043 MA043A,D.MA043 MA043B FROM COPTI "
+                           "LEFT JOIN COPMA C ON C.MA001=TI004 LEFT JOIN COPMA D ON D.MA001=C.MA065"_s;
+    const QVariantList other { kToday, u"B0001"_s, QString(), QString(), u"6100"_s, u"2"_s, u"N"_s,
+        u"DEMO"_s };
+    // Every column of a return of 100 with tax 5, all negated.
+    rolledBack(kBills, [&] {
+        const Outcome o = call(u"TXNCOPI09"_s, source, u"A"_s, other,
+            u"TA001,TA002,TA003,TA004,TA005,TA006,TA007,TA008,TA009,TA010,TA011,TA012,TA013,TA014,TA015,"
+            u"TA016,"
+            "TA017,TA018,TA019,TA020,TA021,TA022,TA025,TA026,TA027,TA029,TA030,TA032,TA033,TA034,TA035,TA036,"
+            "TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,TA048,TA049,TA053,CREATOR,FLAG"_s,
+            u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB010,TB011,TB012,TB013,TB014,TB015,"
+            u"TB016,"
+            "TB017,TB018,TB019,TB020,TB021,FLAG"_s);
+        EXPECT_TRUE(o.result);
+        EXPECT_EQ(o.msg, (QStringList { QString(), u"ACRTA"_s, u"SR01 0001"_s }));
+        EXPECT_EQ(o.header,
+            u"6100|B0001|20240305|C001|S01|F1|12345678|甲客戶|NTD|1|2|2|N|1|AB00000002|20240305|-100|-5|N|"
+            "20240305|20240305|退貨|N|N|N|-100|-5|202403|~|0||~|0|20240305|U1|0.05|-100|-5||20240305|"
+            "20240305|0|"
+            "N|N|N|U1|1"_s);
+        EXPECT_EQ(o.lines,
+            QStringList {
+                u"6100|B0001|0001|2|SR01|0001||20240305|-100|0|~|N|~|0|1||-100|-5|-100|-5|D1|1"_s });
+    });
+    const QString plain = u"0001|2|SR01|0001|20240305|-100|~|-100|-5|-100|-5"_s;
+    const BranchCase cases[] = {
+        { "tax included", u"UPDATE COPTI SET TI013='1'"_s, {}, u"A"_s, other, true, QString(), QString(),
+            u"C001|20240305|20240305|20240305|20240305|0"_s,
+            { u"0001|2|SR01|0001|20240305|-105|~|-100|-5|-100|-5"_s } },
+        { "billed to the head office", u"UPDATE COPTI SET TI004='C002'"_s, {}, u"A"_s, other, true, QString(),
+            QString(), u"H001|20240310|20240310|20240310|20240310|0"_s, { plain } },
+        { "payment terms", u"UPDATE COPTI SET TI039='P30'"_s, {}, u"A"_s, other, true, QString(), QString(),
+            u"C001|20240405|20240414|20240331|20240414|2"_s, { plain } },
+        { "PaymentDay raises", u"UPDATE COPTI SET TI039='P30'"_s,
+            [](ScopedCounters &c) { c.raise(u"PaymentDay"_s); }, u"A"_s, other, false, u"skip"_s,
+            u"TRANSMANAGERS-TXNCOPI09:ACPTA LINE[629] Catastrophic failure\r"_s, u"-"_s, {} },
+        { "no bill", QString(), {}, u"A"_s,
+            { kToday, u"@@"_s, QString(), QString(), u"6100"_s, u"2"_s, u"N"_s, u"DEMO"_s }, true, u"skip"_s,
+            QString(), u"-"_s, {} },
+        { "an un-confirm", QString(), {}, u"B"_s, other, true, u"skip"_s, QString(), u"-"_s, {} },
+    };
+    runCases(u"TXNCOPI09"_s, source, { u"COPTI"_s }, cases);
+}
+
+TEST_F(ReceivableBillsTest, RepairBills)
+{
+    rows(u"RMATC"_s,
+        u"TC001,TC002,TC007,TC017,TC031,TC036,TC038,TC039,TC043,TC044,TC045,TC046,TC049,TC050,TC051"_s,
+        { { u"RM01"_s, u"0001"_s, u"C001"_s, u"D2"_s, 210, u"甲客戶"_s, u"12345678"_s, u"2"_s,
+            u"AB00000004"_s, u"20240305"_s, u"202403"_s, 0.05, 200, 10, u"2"_s } });
+    const QString source
+        = u"SELECT RMATC.*,C.MA083,C.MA085,C.MA016,C.MA065,C.MA066,H.MA085 AS MA085_1,H.MA016 AS MA016_1,"
+          "C.MA043 AS MA043A,H.MA043 AS MA043B FROM RMATC LEFT JOIN COPMA C ON C.MA001=TC007 "
+          "LEFT JOIN COPMA H ON H.MA001=C.MA065"_s;
+    const QVariantList other { kToday, u"B0001"_s, QString(), QString(), u"6100"_s, QString(), u"USD"_s,
+        u"DEMO"_s, QString(), u"N"_s };
+    // Every column: the document's amounts in both currencies, a currency without a rate at 1.
+    rolledBack(kBills, [&] {
+        const Outcome o = call(u"TXNRMAI13"_s, source, u"A"_s, other,
+            u"TA001,TA002,TA003,TA004,TA005,TA006,TA007,TA008,TA009,TA010,TA011,TA012,TA013,TA014,TA015,"
+            u"TA016,"
+            "TA017,TA018,TA019,TA020,TA021,TA022,TA025,TA026,TA027,TA029,TA030,TA032,TA033,TA034,TA035,TA036,"
+            "TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,TA048,TA049,TA053,CREATOR,FLAG"_s,
+            u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB010,TB011,TB012,TB013,TB014,TB015,"
+            u"TB016,"
+            "TB017,TB018,TB019,TB020,TB021,FLAG"_s);
+        EXPECT_TRUE(o.result);
+        EXPECT_EQ(o.msg, (QStringList { QString(), u"ACRTA"_s, u"RM01 0001"_s }));
+        EXPECT_EQ(o.header,
+            u"6100|B0001|20240305|C001|K01||12345678|甲客戶|USD|1|2|2|N|N|AB00000004|20240305|200|10|N|"
+            "20240305|20240305|~|N|N|N|200|10|202403||0|||0|20240305||0.05|200|10||20240305|20240305|0|"
+            "N|N|N|U1|1"_s);
+        EXPECT_EQ(o.lines,
+            QStringList { u"6100|B0001|0001|7|RM01|0001||20240305|210|0|~|N||0|1||200|10|200|10|D2|1"_s });
+    });
+    const QString plain = u"0001|7|RM01|0001|20240305|210||200|10|200|10"_s;
+    const BranchCase cases[] = {
+        // The head office's collector is blank: its salesperson; its closing day and the customer's terms.
+        { "billed to the head office", u"UPDATE RMATC SET TC007='C002'"_s, {}, u"A"_s, other, true, QString(),
+            QString(), u"H001|S09|1|20240409|20240419|20240404|20240419|2"_s, { plain } },
+        { "a head office flag without a head office", u"UPDATE RMATC SET TC007='C003'"_s, {}, u"A"_s, other,
+            true, QString(), QString(), u"C003|S03|1|20240305|20240305|20240305|20240305|0"_s, { plain } },
+        { "a rate", u"INSERT INTO CMSMG (MG001,MG002,MG003,MG004) VALUES ('USD','20240301',31.5,32)"_s, {},
+            u"A"_s, other, true, QString(), QString(),
+            u"C001|K01|31.5|20240305|20240305|20240305|20240305|0"_s, { plain } },
+        { "PaymentDay raises", u"UPDATE RMATC SET TC007='C002'"_s,
+            [](ScopedCounters &c) { c.raise(u"PaymentDay"_s); }, u"A"_s, other, false, u"skip"_s,
+            u"TRANSMANAGERS-TXNRMAI13:ACRTA LINE[1898] Catastrophic failure\r"_s, u"-"_s, {} },
+        { "ExchangeRate raises", QString(), [](ScopedCounters &c) { c.raise(u"ExchangeRate"_s); }, u"A"_s,
+            other, false, u"skip"_s, u"TRANSMANAGERS-TXNRMAI13:ACPTA LINE[1905] Catastrophic failure\r"_s,
+            u"-"_s, {} },
+        { "an un-confirm", QString(), {}, u"B"_s, other, true, u"skip"_s, QString(), u"-"_s, {} },
+    };
+    runCases(u"TXNRMAI13"_s, source, { u"RMATC"_s, u"CMSMG"_s }, cases, u"TA004,TA005,TA010,"_s);
+
+    // Fewer than ten other values: the call raises.
+    TUpdateACRTA updater(u"TXNRMAI13"_s, dm->ADOConnection1);
+    auto src = this->source(source);
+    QVariant msg;
+    EXPECT_THROW(updater.update(*src, u"A"_s, msg, QVariant(other.mid(0, 9)), userData()), std::exception);
+}
+
+TEST_F(ReceivableBillsTest, CounterStatementBills)
+{
+    rows(u"WSCTF"_s,
+        u"TF001,TF002,TF003,TF006,TF023,TF024,TF026,TF027,TF028,TF029,TF040,TF041,TF042,TF044,TF046"_s,
+        { { u"WS01"_s, u"0001"_s, u"CT1"_s, 105, 100, 5, u"AB00000003"_s, u"20240305"_s, u"12345678"_s,
+            u"甲客戶"_s, u"2"_s, u"1"_s, 0.05, u"202403"_s, u"C001"_s } });
+    const QString source = u"SELECT * FROM WSCTF"_s;
+    const QVariantList other { kToday, u"6100"_s, u"B0001"_s, u"NTD"_s, u"N"_s, u"DEMO"_s };
+    rolledBack(kBills, [&] {
+        const Outcome o = call(u"TXNWSCI22"_s, source, u"A"_s, other,
+            u"TA001,TA002,TA003,TA004,TA005,TA006,TA007,TA008,TA009,TA010,TA011,TA012,TA013,TA014,TA015,"
+            u"TA016,"
+            "TA017,TA018,TA019,TA020,TA021,TA022,TA023,TA024,TA025,TA026,TA027,TA028,TA029,TA030,TA031,TA032,"
+            "TA033,TA034,TA035,TA036,TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,TA047,TA048,"
+            "TA049,TA053,CREATOR,FLAG"_s,
+            u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB010,TB011,TB012,TB013,TB014,TB015,"
+            u"TB016,"
+            "TB017,TB018,TB019,TB020,TB021,FLAG"_s);
+        EXPECT_TRUE(o.result);
+        EXPECT_EQ(o.msg, (QStringList { QString(), u"ACRTA"_s, u"WS01 0001"_s }));
+        EXPECT_EQ(o.header,
+            u"6100|B0001|20240305|C001|K01||12345678|甲客戶|NTD|1|2|1|N|N|AB00000003|20240305|100|5|N|"
+            u"20240305|"
+            "20240305||||N|N|N|0|100|5|0|202403||0|CT1||0|20240305||0.05|100|5||20240305|20240305|0|~|N|N|N|"
+            "U1|1"_s);
+        EXPECT_EQ(o.lines,
+            QStringList { u"6100|B0001|0001|A|WS01|0001||20240305|105|0|~|N|~|0|1||100|5|100|5||1"_s });
+    });
+    const QVariantList euro { kToday, u"6100"_s, u"B0001"_s, u"EUR"_s, u"N"_s, u"DEMO"_s };
+    const BranchCase cases[] = {
+        { "tax kind 2 split as tax included", u"UPDATE WSCTF SET TF041='2'"_s, {}, u"A"_s, other, true,
+            QString(), QString(), u"C001|K01||20240305|20240305|20240305|20240305|0|2|100|5"_s,
+            { u"0001|A|WS01|0001|20240305|100|~|100|5|100|5"_s } },
+        { "tax kind 3 passed on", u"UPDATE WSCTF SET TF041='3'"_s, {}, u"A"_s, other, true, QString(),
+            QString(), u"C001|K01||20240305|20240305|20240305|20240305|0|3|105|0"_s,
+            { u"0001|A|WS01|0001|20240305|105|~|105|0|105|0"_s } },
+        { "a customer without a master row", u"UPDATE WSCTF SET TF046='C999'"_s, {}, u"A"_s, other, true,
+            QString(), QString(), u"C999|||20240305|20240305|20240305|20240305|0|1|100|5"_s,
+            { u"0001|A|WS01|0001|20240305|105|~|100|5|100|5"_s } },
+        // The head office's salesperson; the customer's own terms from the bill date.
+        { "billed to the head office", u"UPDATE WSCTF SET TF046='C002'"_s, {}, u"A"_s, other, true, QString(),
+            QString(), u"H001|S09|P30|20240405|20240414|20240331|20240414|2|1|100|5"_s,
+            { u"0001|A|WS01|0001|20240305|105|~|100|5|100|5"_s } },
+        { "a currency without decimals", u"UPDATE WSCTF SET TF006=105.5"_s, {}, u"A"_s, euro, true, QString(),
+            QString(), u"C001|K01||20240305|20240305|20240305|20240305|0|1|100.5|5"_s,
+            { u"0001|A|WS01|0001|20240305|105.5|~|100.5|5|100.5|5"_s } },
+        { "PaymentDay raises", u"UPDATE WSCTF SET TF046='C002'"_s,
+            [](ScopedCounters &c) { c.raise(u"PaymentDay"_s); }, u"A"_s, other, false, u"skip"_s,
+            u"TRANSMANAGERS-TXNWSCI22:ACRTA LINE[2344] Catastrophic failure\r"_s, u"-"_s, {} },
+        { "ExchangeRate raises: no alert", QString(), [](ScopedCounters &c) { c.raise(u"ExchangeRate"_s); },
+            u"A"_s, other, false, u"skip"_s, QString(), u"-"_s, {} },
+    };
+    runCases(u"TXNWSCI22"_s, source, { u"WSCTF"_s }, cases, u"TA004,TA005,TA043,"_s, u",TA012,TA029,TA030"_s);
+
+    // An un-confirm writes a bill like a confirm: the second under the next number.
+    rolledBack(kBills, [&] {
+        call(u"TXNWSCI22"_s, source, u"A"_s, other, u"TA002"_s, kLines);
+        const Outcome o = call(u"TXNWSCI22"_s, source, u"B"_s, other, u"TA002"_s, u"TB002,TB003"_s);
+        EXPECT_TRUE(o.result);
+        EXPECT_EQ(o.written, u"B0002"_s);
+        EXPECT_EQ(o.lines, (QStringList { u"B0001|0001"_s, u"B0002|0001"_s }));
+    });
+    // A refused line: false with its error and no alert.
+    failWrites(u"ACRTB"_s, u"INSERT"_s, u"1=1"_s);
+    rolledBack(kBills, [&] {
+        const Outcome o = call(u"TXNWSCI22"_s, source, u"A"_s, other, u"TA002"_s, kLines);
+        EXPECT_FALSE(o.result);
+        EXPECT_EQ(o.msg.value(0), u"locked"_s);
+        EXPECT_EQ(o.alerts, QString());
     });
 }
 
