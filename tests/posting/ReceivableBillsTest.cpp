@@ -9,6 +9,7 @@
 #include "posting/kit/PostingKit.h"
 
 #include <QTemporaryDir>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +39,7 @@ struct BranchCase {
     QString alerts;
     QString header; // the branch's header columns
     QStringList lines; // kLines
+    std::optional<QStringList> asked = std::nullopt; // the counters called, when given
 };
 
 class ReceivableBillsTest : public PostingKit {
@@ -121,9 +123,8 @@ protected:
 
     // Each case on the fixture of xTables: the header's xBefore columns, the
     // four due dates and the discount rate, then xAfter; the lines as kLines.
-    template<std::size_t N>
     void runCases(const QString &xCode, const QString &xSource, const QStringList &xTables,
-        const BranchCase (&xCases)[N], const QString &xBefore = u"TA004,"_s, const QString &xAfter = {})
+        const QList<BranchCase> &xCases, const QString &xBefore = u"TA004,"_s, const QString &xAfter = {})
     {
         const Snapshot fixture = snapshot(xTables);
         for (const BranchCase &c : xCases) {
@@ -143,13 +144,20 @@ protected:
                 EXPECT_EQ(o.alerts, c.alerts);
                 EXPECT_EQ(o.header, c.header);
                 EXPECT_EQ(o.lines, c.lines);
+                if (c.asked)
+                    EXPECT_EQ(counters.asked, *c.asked);
             });
         }
     }
 };
 
-const QString kDates = u"TA004,TA020,TA021,TA044,TA045,TA046"_s;
-const QString kAmounts = u"TA017,TA018,TA029,TA030,TA041,TA042"_s;
+// Every column a return's or a repair's bill writes.
+const QString kHeaderColumns
+    = u"TA001,TA002,TA003,TA004,TA005,TA006,TA007,TA008,TA009,TA010,TA011,TA012,TA013,TA014,TA015,TA016,"
+      "TA017,TA018,TA019,TA020,TA021,TA022,TA025,TA026,TA027,TA029,TA030,TA032,TA033,TA034,TA035,TA036,"
+      "TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,TA048,TA049,TA053,CREATOR,FLAG"_s;
+const QString kLineColumns = u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB010,TB011,TB012,TB013,"
+                             "TB014,TB015,TB016,TB017,TB018,TB019,TB020,TB021,FLAG"_s;
 const QString kLines = u"TB003,TB004,TB005,TB006,TB008,TB009,TB013,TB017,TB018,TB019,TB020"_s;
 
 // ===== common steps
@@ -212,7 +220,7 @@ TEST_F(ReceivableBillsTest, DeliveryBills)
     const struct Case {
         const char *name;
         QString change; // SQL on the fixture
-        QString header; // kDates then kAmounts
+        QString header; // TA004, the due dates, TA046, TA017, TA018, TA029, TA030, TA041, TA042
         QStringList lines; // kLines
         QStringList asked; // counters
     } cases[] = {
@@ -281,21 +289,12 @@ TEST_F(ReceivableBillsTest, DeliveryBills)
             u"C001|20240305|20240305|20240305|20240305|0|1000|50|900|45|1000|50"_s,
             { u"0001|1|SD01|0001|20240305|1000||1000|50|1000|50"_s }, {} },
     };
-    const Snapshot fixture = snapshot({ u"COPTG"_s, u"COPMA"_s });
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        restore({ u"COPTG"_s, u"COPMA"_s }, fixture);
-        sql(c.change);
-        rolledBack(kBills, [&] {
-            ScopedCounters counters;
-            const Outcome o = call(
-                u"TXNCOPI08"_s, deliveryRow(), u"A"_s, deliveryOther(), kDates + u',' + kAmounts, kLines);
-            EXPECT_TRUE(o.result) << o.msg.join(u'/').toStdString();
-            EXPECT_EQ(o.header, c.header);
-            EXPECT_EQ(o.lines, c.lines);
-            EXPECT_EQ(counters.asked, c.asked);
-        });
-    }
+    QList<BranchCase> branchCases;
+    for (const Case &c : cases)
+        branchCases.append({ c.name, c.change, {}, u"A"_s, deliveryOther(), true, QString(), QString(),
+            c.header, c.lines, c.asked });
+    runCases(u"TXNCOPI08"_s, deliveryRow(), { u"COPTG"_s, u"COPMA"_s }, branchCases, u"TA004,"_s,
+        u",TA017,TA018,TA029,TA030,TA041,TA042"_s);
 }
 
 TEST_F(ReceivableBillsTest, DeliveryBillTakesTheStoredInvoiceColumns)
@@ -345,23 +344,12 @@ TEST_F(ReceivableBillsTest, DeliveryBillFailures)
             u"'x' is not a valid integer value"_s,
             u"TRANSMANAGERS-TXNCOPI08:ACRTA LINE[991] 'x' is not a valid integer value\r"_s },
     };
+    QList<BranchCase> branchCases;
+    for (const Case &c : cases)
+        branchCases.append(
+            { c.name, c.change, c.counters, u"A"_s, deliveryOther(), false, c.msg, c.alerts, u"-"_s, {} });
     const Snapshot fixture = snapshot({ u"COPTG"_s, u"COPMA"_s });
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        restore({ u"COPTG"_s, u"COPMA"_s }, fixture);
-        sql(c.change);
-        rolledBack(kBills, [&] {
-            ScopedCounters counters;
-            c.counters(counters);
-            const Outcome o
-                = call(u"TXNCOPI08"_s, deliveryRow(), u"A"_s, deliveryOther(), u"TA002"_s, kLines);
-            EXPECT_FALSE(o.result);
-            EXPECT_EQ(o.msg.value(0), c.msg);
-            EXPECT_EQ(o.alerts, c.alerts);
-            EXPECT_EQ(o.header, u"-"_s);
-            EXPECT_EQ(o.written, QString());
-        });
-    }
+    runCases(u"TXNCOPI08"_s, deliveryRow(), { u"COPTG"_s, u"COPMA"_s }, branchCases);
 
     // Skipped: "@@" and an un-confirm.
     restore({ u"COPTG"_s, u"COPMA"_s }, fixture);
@@ -429,14 +417,7 @@ TEST_F(ReceivableBillsTest, SalesReturnBills)
         u"DEMO"_s };
     // Every column of a return of 100 with tax 5, all negated.
     rolledBack(kBills, [&] {
-        const Outcome o = call(u"TXNCOPI09"_s, source, u"A"_s, other,
-            u"TA001,TA002,TA003,TA004,TA005,TA006,TA007,TA008,TA009,TA010,TA011,TA012,TA013,TA014,TA015,"
-            u"TA016,"
-            "TA017,TA018,TA019,TA020,TA021,TA022,TA025,TA026,TA027,TA029,TA030,TA032,TA033,TA034,TA035,TA036,"
-            "TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,TA048,TA049,TA053,CREATOR,FLAG"_s,
-            u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB010,TB011,TB012,TB013,TB014,TB015,"
-            u"TB016,"
-            "TB017,TB018,TB019,TB020,TB021,FLAG"_s);
+        const Outcome o = call(u"TXNCOPI09"_s, source, u"A"_s, other, kHeaderColumns, kLineColumns);
         EXPECT_TRUE(o.result);
         EXPECT_EQ(o.msg, (QStringList { QString(), u"ACRTA"_s, u"SR01 0001"_s }));
         EXPECT_EQ(o.header,
@@ -449,7 +430,7 @@ TEST_F(ReceivableBillsTest, SalesReturnBills)
                 u"6100|B0001|0001|2|SR01|0001||20240305|-100|0|~|N|~|0|1||-100|-5|-100|-5|D1|1"_s });
     });
     const QString plain = u"0001|2|SR01|0001|20240305|-100|~|-100|-5|-100|-5"_s;
-    const BranchCase cases[] = {
+    const QList<BranchCase> cases {
         { "tax included", u"UPDATE COPTI SET TI013='1'"_s, {}, u"A"_s, other, true, QString(), QString(),
             u"C001|20240305|20240305|20240305|20240305|0"_s,
             { u"0001|2|SR01|0001|20240305|-105|~|-100|-5|-100|-5"_s } },
@@ -482,14 +463,7 @@ TEST_F(ReceivableBillsTest, RepairBills)
         u"DEMO"_s, QString(), u"N"_s };
     // Every column: the document's amounts in both currencies, a currency without a rate at 1.
     rolledBack(kBills, [&] {
-        const Outcome o = call(u"TXNRMAI13"_s, source, u"A"_s, other,
-            u"TA001,TA002,TA003,TA004,TA005,TA006,TA007,TA008,TA009,TA010,TA011,TA012,TA013,TA014,TA015,"
-            u"TA016,"
-            "TA017,TA018,TA019,TA020,TA021,TA022,TA025,TA026,TA027,TA029,TA030,TA032,TA033,TA034,TA035,TA036,"
-            "TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,TA048,TA049,TA053,CREATOR,FLAG"_s,
-            u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB010,TB011,TB012,TB013,TB014,TB015,"
-            u"TB016,"
-            "TB017,TB018,TB019,TB020,TB021,FLAG"_s);
+        const Outcome o = call(u"TXNRMAI13"_s, source, u"A"_s, other, kHeaderColumns, kLineColumns);
         EXPECT_TRUE(o.result);
         EXPECT_EQ(o.msg, (QStringList { QString(), u"ACRTA"_s, u"RM01 0001"_s }));
         EXPECT_EQ(o.header,
@@ -500,7 +474,7 @@ TEST_F(ReceivableBillsTest, RepairBills)
             QStringList { u"6100|B0001|0001|7|RM01|0001||20240305|210|0|~|N||0|1||200|10|200|10|D2|1"_s });
     });
     const QString plain = u"0001|7|RM01|0001|20240305|210||200|10|200|10"_s;
-    const BranchCase cases[] = {
+    const QList<BranchCase> cases {
         // The head office's collector is blank: its salesperson; its closing day and the customer's terms.
         { "billed to the head office", u"UPDATE RMATC SET TC007='C002'"_s, {}, u"A"_s, other, true, QString(),
             QString(), u"H001|S09|1|20240409|20240419|20240404|20240419|2"_s, { plain } },
@@ -555,7 +529,7 @@ TEST_F(ReceivableBillsTest, CounterStatementBills)
             QStringList { u"6100|B0001|0001|A|WS01|0001||20240305|105|0|~|N|~|0|1||100|5|100|5||1"_s });
     });
     const QVariantList euro { kToday, u"6100"_s, u"B0001"_s, u"EUR"_s, u"N"_s, u"DEMO"_s };
-    const BranchCase cases[] = {
+    const QList<BranchCase> cases {
         { "tax kind 2 split as tax included", u"UPDATE WSCTF SET TF041='2'"_s, {}, u"A"_s, other, true,
             QString(), QString(), u"C001|K01||20240305|20240305|20240305|20240305|0|2|100|5"_s,
             { u"0001|A|WS01|0001|20240305|100|~|100|5|100|5"_s } },

@@ -83,16 +83,25 @@ bool billsHeadOffice(const QString &xMA066, const QString &xMA065)
     return xMA066 == u"Y"_s && !plat::trim(xMA065).isEmpty();
 }
 
+// A branch with the skip test: Msg keyed by xKeys; nothing for the number "@@"
+// or an un-confirm; else xBody with the other values (see billCreation::run).
+bool skippingBranch(TBaseUpdateUnit &xUnit, plat::db::Query &xSource,
+    std::initializer_list<const char16_t *> xKeys, const billCreation::Alert &xAlert,
+    const std::function<void(const QVariantList &)> &xBody)
+{
+    xUnit.StartMsg(u"ACRTA"_s, finance::keyOf(xSource, xKeys));
+    const QVariantList other = xUnit.FOtherVar.toList();
+    if (other.value(1).toString() == u"@@"_s || xUnit.Action == u"B"_s)
+        return true;
+    return billCreation::run(xUnit, xAlert, [&] { xBody(other); });
+}
+
 } // namespace
 
 bool TUpdateACRTA::doCOPI08(plat::db::Query &xQrySource)
 {
     const Source src { xQrySource };
-    StartMsg(u"ACRTA"_s, finance::keyOf(xQrySource, { u"TG001", u"TG002" }));
-    const QVariantList other = FOtherVar.toList();
-    if (other.value(1).toString() == u"@@"_s || Action == u"B"_s)
-        return true;
-    return billCreation::run(*this, { u"ACRTA"_s, 991 }, [&] {
+    return skippingBranch(*this, xQrySource, { u"TG001", u"TG002" }, { u"ACRTA"_s, 991 }, [&](const QVariantList &other) {
         const QString type = other.value(4).toString(), signOff = other.value(8).toString();
         const QString currency = other.value(6).toString(), database = other.value(7).toString();
         const int digits = plat::strToIntDef(other.value(5).toString(), 0);
@@ -185,116 +194,114 @@ bool TUpdateACRTA::doCOPI08(plat::db::Query &xQrySource)
 bool TUpdateACRTA::doCOPI09(plat::db::Query &xQrySource)
 {
     const Source src { xQrySource };
-    StartMsg(u"ACRTA"_s, finance::keyOf(xQrySource, { u"TI001", u"TI002" }));
-    const QVariantList other = FOtherVar.toList();
-    if (other.value(1).toString() == u"@@"_s || Action == u"B"_s)
-        return true;
-    return billCreation::run(*this, { u"ACRTA"_s, 1335 }, [&] {
-        const QString type = other.value(4).toString(), database = other.value(7).toString();
-        const bool headOffice = billsHeadOffice(src.text(u"MA066"_s), src.text(u"MA065"_s));
-        const QString start = billCreation::startDate(
-            FConfirmDate, src.text(headOffice ? u"MA043B"_s : u"MA043A"_s), billCreation::receivable());
-        const billCreation::PaymentTerms terms = termsOf(*this,
-            { u"select CMSNA.* from $$COPTI "_s, u"LEFT JOIN $$CMSNA CMSNA ON NA001='2' AND NA002=TI039 "_s,
-                u" WHERE TI001=:TI001 AND TI002=:TI002"_s },
-            { { u"TI001"_s, src.text(u"TI001"_s) }, { u"TI002"_s, src.text(u"TI002"_s) } });
-        const billCreation::DueDates due = billCreation::dueDates(
-            *this, start, terms, src.text(u"TI039"_s), database, { u"ACPTA"_s, 629 });
-        // Every amount of the return, negated.
-        const double amount = -src.number(u"TI010"_s), tax = -src.number(u"TI011"_s);
-        const double localAmount = -src.number(u"TI037"_s), localTax = -src.number(u"TI038"_s);
-        Values header = commonHeader(*this, type, other.value(1).toString(), due, other.value(6).toString());
-        header << Values { { u"TA004"_s, headOffice ? src.text(u"MA065"_s) : src.text(u"TI004"_s) },
-            { u"TA005"_s, src.text(u"TI022"_s) }, { u"TA006"_s, src.text(u"TI007"_s) },
-            { u"TA007"_s, src.text(u"TI015"_s) }, { u"TA008"_s, src.text(u"TI021"_s) },
-            { u"TA009"_s, src.text(u"TI008"_s) }, { u"TA010"_s, src.number(u"TI009"_s) },
-            { u"TA011"_s, src.text(u"TI012"_s) }, { u"TA012"_s, src.text(u"TI013"_s) },
-            { u"TA014"_s, src.text(u"TI027"_s) }, { u"TA015"_s, src.text(u"TI014"_s) },
-            { u"TA016"_s, src.text(u"TI017"_s) }, { u"TA017"_s, localAmount }, { u"TA018"_s, localTax },
-            { u"TA019"_s, u"N"_s }, { u"TA022"_s, src.text(u"TI020"_s) }, { u"TA029"_s, amount },
-            { u"TA030"_s, tax }, { u"TA032"_s, src.text(u"TI033"_s) }, { u"TA039"_s, FCREATOR },
-            { u"TA040"_s, src.number(u"TI036"_s) }, { u"TA041"_s, localAmount }, { u"TA042"_s, localTax },
-            { u"TA043"_s, src.text(u"TI039"_s) } };
-        FWrittenBillNo = billCreation::insertHeader(*this, Query1,
-            { u" INSERT INTO $$ACRTA (TA001 ,TA002 ,TA003 ,TA004 ,TA005,TA006 ,TA007,TA008 ,TA009 ,TA010,TA011 , "_s,
-                u" TA012 ,TA013 ,TA014 ,TA015,TA016 ,TA017 ,TA018 ,TA019 ,TA020,TA021 ,TA025, "_s,
-                u" TA022, "_s,
-                u" TA026 ,TA027,TA029,TA030,TA032,TA034,TA035,TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,TA048,TA049,TA053, "_s,
-                u" COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE ,FLAG ) "_s,
-                u" VALUES (:TA001 ,:TA002 ,:TA003 ,:TA004 ,:TA005,:TA006 ,:TA007,:TA008 ,:TA009 ,:TA010,:TA011 , "_s,
-                u" :TA012 ,:TA013 ,:TA014 ,:TA015,:TA016 ,:TA017 ,:TA018 ,:TA019 ,:TA020,:TA021 ,:TA025, "_s,
-                u" :TA022, "_s,
-                u" :TA026 ,:TA027,:TA029,:TA030,:TA032,:TA034,:TA035,:TA037,:TA038,:TA039,:TA040,:TA041,:TA042,:TA043,:TA044,:TA045,:TA046,:TA048,:TA049,:TA053, "_s,
-                u" :COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1) "_s },
-            header);
-        Values line = lineValues(*this, type, FWrittenBillNo, u"0001"_s, u"2"_s, src.text(u"TI001"_s),
-            src.text(u"TI002"_s), FConfirmDate);
-        line << Values { { u"TB009"_s, amount + (src.text(u"TI013"_s) == u"1"_s ? tax : 0) },
-            { u"TB017"_s, amount }, { u"TB018"_s, tax }, { u"TB019"_s, localAmount },
-            { u"TB020"_s, localTax }, { u"TB021"_s, src.text(u"TI005"_s) } };
-        lineUpdaters::exec(*this, Query2, kLineWithoutAccount, line);
-    });
+    return skippingBranch(
+        *this, xQrySource, { u"TI001", u"TI002" }, { u"ACRTA"_s, 1335 }, [&](const QVariantList &other) {
+            const QString type = other.value(4).toString(), database = other.value(7).toString();
+            const bool headOffice = billsHeadOffice(src.text(u"MA066"_s), src.text(u"MA065"_s));
+            const QString start = billCreation::startDate(
+                FConfirmDate, src.text(headOffice ? u"MA043B"_s : u"MA043A"_s), billCreation::receivable());
+            const billCreation::PaymentTerms terms = termsOf(*this,
+                { u"select CMSNA.* from $$COPTI "_s,
+                    u"LEFT JOIN $$CMSNA CMSNA ON NA001='2' AND NA002=TI039 "_s,
+                    u" WHERE TI001=:TI001 AND TI002=:TI002"_s },
+                { { u"TI001"_s, src.text(u"TI001"_s) }, { u"TI002"_s, src.text(u"TI002"_s) } });
+            const billCreation::DueDates due = billCreation::dueDates(
+                *this, start, terms, src.text(u"TI039"_s), database, { u"ACPTA"_s, 629 });
+            // Every amount of the return, negated.
+            const double amount = -src.number(u"TI010"_s), tax = -src.number(u"TI011"_s);
+            const double localAmount = -src.number(u"TI037"_s), localTax = -src.number(u"TI038"_s);
+            Values header
+                = commonHeader(*this, type, other.value(1).toString(), due, other.value(6).toString());
+            header << Values { { u"TA004"_s, headOffice ? src.text(u"MA065"_s) : src.text(u"TI004"_s) },
+                { u"TA005"_s, src.text(u"TI022"_s) }, { u"TA006"_s, src.text(u"TI007"_s) },
+                { u"TA007"_s, src.text(u"TI015"_s) }, { u"TA008"_s, src.text(u"TI021"_s) },
+                { u"TA009"_s, src.text(u"TI008"_s) }, { u"TA010"_s, src.number(u"TI009"_s) },
+                { u"TA011"_s, src.text(u"TI012"_s) }, { u"TA012"_s, src.text(u"TI013"_s) },
+                { u"TA014"_s, src.text(u"TI027"_s) }, { u"TA015"_s, src.text(u"TI014"_s) },
+                { u"TA016"_s, src.text(u"TI017"_s) }, { u"TA017"_s, localAmount }, { u"TA018"_s, localTax },
+                { u"TA019"_s, u"N"_s }, { u"TA022"_s, src.text(u"TI020"_s) }, { u"TA029"_s, amount },
+                { u"TA030"_s, tax }, { u"TA032"_s, src.text(u"TI033"_s) }, { u"TA039"_s, FCREATOR },
+                { u"TA040"_s, src.number(u"TI036"_s) }, { u"TA041"_s, localAmount }, { u"TA042"_s, localTax },
+                { u"TA043"_s, src.text(u"TI039"_s) } };
+            FWrittenBillNo = billCreation::insertHeader(*this, Query1,
+                { u" INSERT INTO $$ACRTA (TA001 ,TA002 ,TA003 ,TA004 ,TA005,TA006 ,TA007,TA008 ,TA009 ,TA010,TA011 , "_s,
+                    u" TA012 ,TA013 ,TA014 ,TA015,TA016 ,TA017 ,TA018 ,TA019 ,TA020,TA021 ,TA025, "_s,
+                    u" TA022, "_s,
+                    u" TA026 ,TA027,TA029,TA030,TA032,TA034,TA035,TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,TA048,TA049,TA053, "_s,
+                    u" COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE ,FLAG ) "_s,
+                    u" VALUES (:TA001 ,:TA002 ,:TA003 ,:TA004 ,:TA005,:TA006 ,:TA007,:TA008 ,:TA009 ,:TA010,:TA011 , "_s,
+                    u" :TA012 ,:TA013 ,:TA014 ,:TA015,:TA016 ,:TA017 ,:TA018 ,:TA019 ,:TA020,:TA021 ,:TA025, "_s,
+                    u" :TA022, "_s,
+                    u" :TA026 ,:TA027,:TA029,:TA030,:TA032,:TA034,:TA035,:TA037,:TA038,:TA039,:TA040,:TA041,:TA042,:TA043,:TA044,:TA045,:TA046,:TA048,:TA049,:TA053, "_s,
+                    u" :COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1) "_s },
+                header);
+            Values line = lineValues(*this, type, FWrittenBillNo, u"0001"_s, u"2"_s, src.text(u"TI001"_s),
+                src.text(u"TI002"_s), FConfirmDate);
+            line << Values { { u"TB009"_s, amount + (src.text(u"TI013"_s) == u"1"_s ? tax : 0) },
+                { u"TB017"_s, amount }, { u"TB018"_s, tax }, { u"TB019"_s, localAmount },
+                { u"TB020"_s, localTax }, { u"TB021"_s, src.text(u"TI005"_s) } };
+            lineUpdaters::exec(*this, Query2, kLineWithoutAccount, line);
+        });
 }
 
 bool TUpdateACRTA::doRMAI13(plat::db::Query &xQrySource)
 {
     const Source src { xQrySource };
-    const QVariantList other = FOtherVar.toList();
-    if (other.size() < 10)
+    if (FOtherVar.toList().size() < 10)
         throw plat::Error(u"TUpdateACRTA: a repair's bill takes ten other values"_s);
-    StartMsg(u"ACRTA"_s, finance::keyOf(xQrySource, { u"TC001", u"TC002" }));
-    if (other.value(1).toString() == u"@@"_s || Action == u"B"_s)
-        return true;
-    return billCreation::run(*this, { u"ACRTA"_s, 2015 }, [&] {
-        const QString type = other.value(4).toString(), currency = other.value(6).toString();
-        const QString database = other.value(7).toString();
-        const bool headOffice = billsHeadOffice(src.text(u"MA066"_s), src.text(u"MA065"_s));
-        auto collector = [&src](const QString &xCollector, const QString &xSalesperson) {
-            return src.text(xCollector).isEmpty() ? src.text(xSalesperson) : src.text(xCollector);
-        };
-        const QString customer = headOffice ? src.text(u"MA065"_s) : src.text(u"TC007"_s);
-        const QString collectedBy
-            = headOffice ? collector(u"MA085_1"_s, u"MA016_1"_s) : collector(u"MA085"_s, u"MA016"_s);
-        const QString start = billCreation::startDate(
-            FConfirmDate, src.text(headOffice ? u"MA043B"_s : u"MA043A"_s), billCreation::receivable());
-        const QString termsCode = src.text(u"MA083"_s);
-        const billCreation::PaymentTerms terms
-            = termsOf(*this, { u"select * from $$CMSNA "_s, u" where NA001='2' AND NA002=:NA002 "_s },
-                { { u"NA002"_s, termsCode } });
-        const billCreation::DueDates due
-            = billCreation::dueDates(*this, start, terms, termsCode, database, { u"ACRTA"_s, 1898 });
-        const double rate = billCreation::counter(*this, u"ExchangeRate"_s,
-            QVariantList { currency, u"I"_s, FConfirmDate }, database, { u"ACPTA"_s, 1905 })
-                                .toDouble();
-        // The document's amounts stand in both currencies.
-        const double amount = src.number(u"TC049"_s), tax = src.number(u"TC050"_s);
-        Values header = commonHeader(*this, type, other.value(1).toString(), due, other.value(9).toString());
-        header << Values { { u"TA004"_s, customer }, { u"TA005"_s, collectedBy }, { u"TA006"_s, QString() },
-            { u"TA007"_s, src.text(u"TC038"_s) }, { u"TA008"_s, src.text(u"TC036"_s) },
-            { u"TA009"_s, currency }, { u"TA010"_s, rate }, { u"TA011"_s, src.text(u"TC039"_s) },
-            { u"TA012"_s, src.text(u"TC051"_s) }, { u"TA014"_s, u"N"_s },
-            { u"TA015"_s, src.text(u"TC043"_s) }, { u"TA016"_s, src.text(u"TC044"_s) },
-            { u"TA017"_s, amount }, { u"TA018"_s, tax }, { u"TA019"_s, u"N"_s }, { u"TA029"_s, amount },
-            { u"TA030"_s, tax }, { u"TA032"_s, src.text(u"TC045"_s) }, { u"TA033"_s, QString() },
-            { u"TA036"_s, QString() }, { u"TA039"_s, QString() }, { u"TA040"_s, src.number(u"TC046"_s) },
-            { u"TA041"_s, amount }, { u"TA042"_s, tax }, { u"TA043"_s, termsCode } };
-        FWrittenBillNo = billCreation::insertHeader(*this, Query1,
-            { u"INSERT INTO $$ACRTA (TA001 ,TA002 ,TA003 ,TA004 ,TA005,TA006 ,TA007,TA008 ,TA009 ,TA010,TA011 , "_s,
-                u"   TA012 ,TA013 ,TA014 ,TA015,TA016 ,TA017 ,TA018 ,TA019 ,TA020,TA021 ,TA025, "_s,
-                u" TA026 ,TA027,TA029,TA030,TA032,TA033,TA034,TA035,TA036,TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,TA048,TA049,TA053,  "_s,
-                u" COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE ,FLAG ) "_s,
-                u"VALUES (:TA001 ,:TA002 ,:TA003 ,:TA004 ,:TA005,:TA006 ,:TA007,:TA008 ,:TA009 ,:TA010,:TA011 , "_s,
-                u"   :TA012 ,:TA013 ,:TA014 ,:TA015,:TA016 ,:TA017 ,:TA018 ,:TA019 ,:TA020,:TA021 ,:TA025, "_s,
-                u" :TA026 ,:TA027,:TA029,:TA030,:TA032,:TA033,:TA034,:TA035,:TA036,:TA037,:TA038,:TA039,:TA040,:TA041,:TA042,:TA043,:TA044,:TA045,:TA046,:TA048,:TA049,:TA053, "_s,
-                u" :COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1) "_s },
-            header);
-        Values line = lineValues(*this, type, FWrittenBillNo, u"0001"_s, u"7"_s, src.text(u"TC001"_s),
-            src.text(u"TC002"_s), FConfirmDate);
-        line << Values { { u"TB009"_s, src.number(u"TC031"_s) }, { u"TB013"_s, QString() },
-            { u"TB017"_s, amount }, { u"TB018"_s, tax }, { u"TB019"_s, amount }, { u"TB020"_s, tax },
-            { u"TB021"_s, src.text(u"TC017"_s) } };
-        lineUpdaters::exec(*this, Query2, kBillLine, line);
-    });
+    return skippingBranch(
+        *this, xQrySource, { u"TC001", u"TC002" }, { u"ACRTA"_s, 2015 }, [&](const QVariantList &other) {
+            const QString type = other.value(4).toString(), currency = other.value(6).toString();
+            const QString database = other.value(7).toString();
+            const bool headOffice = billsHeadOffice(src.text(u"MA066"_s), src.text(u"MA065"_s));
+            auto collector = [&src](const QString &xCollector, const QString &xSalesperson) {
+                return src.text(xCollector).isEmpty() ? src.text(xSalesperson) : src.text(xCollector);
+            };
+            const QString customer = headOffice ? src.text(u"MA065"_s) : src.text(u"TC007"_s);
+            const QString collectedBy
+                = headOffice ? collector(u"MA085_1"_s, u"MA016_1"_s) : collector(u"MA085"_s, u"MA016"_s);
+            const QString start = billCreation::startDate(
+                FConfirmDate, src.text(headOffice ? u"MA043B"_s : u"MA043A"_s), billCreation::receivable());
+            const QString termsCode = src.text(u"MA083"_s);
+            const billCreation::PaymentTerms terms
+                = termsOf(*this, { u"select * from $$CMSNA "_s, u" where NA001='2' AND NA002=:NA002 "_s },
+                    { { u"NA002"_s, termsCode } });
+            const billCreation::DueDates due
+                = billCreation::dueDates(*this, start, terms, termsCode, database, { u"ACRTA"_s, 1898 });
+            const double rate = billCreation::counter(*this, u"ExchangeRate"_s,
+                QVariantList { currency, u"I"_s, FConfirmDate }, database, { u"ACPTA"_s, 1905 })
+                                    .toDouble();
+            // The document's amounts stand in both currencies.
+            const double amount = src.number(u"TC049"_s), tax = src.number(u"TC050"_s);
+            Values header
+                = commonHeader(*this, type, other.value(1).toString(), due, other.value(9).toString());
+            header << Values { { u"TA004"_s, customer }, { u"TA005"_s, collectedBy },
+                { u"TA006"_s, QString() }, { u"TA007"_s, src.text(u"TC038"_s) },
+                { u"TA008"_s, src.text(u"TC036"_s) }, { u"TA009"_s, currency }, { u"TA010"_s, rate },
+                { u"TA011"_s, src.text(u"TC039"_s) }, { u"TA012"_s, src.text(u"TC051"_s) },
+                { u"TA014"_s, u"N"_s }, { u"TA015"_s, src.text(u"TC043"_s) },
+                { u"TA016"_s, src.text(u"TC044"_s) }, { u"TA017"_s, amount }, { u"TA018"_s, tax },
+                { u"TA019"_s, u"N"_s }, { u"TA029"_s, amount }, { u"TA030"_s, tax },
+                { u"TA032"_s, src.text(u"TC045"_s) }, { u"TA033"_s, QString() }, { u"TA036"_s, QString() },
+                { u"TA039"_s, QString() }, { u"TA040"_s, src.number(u"TC046"_s) }, { u"TA041"_s, amount },
+                { u"TA042"_s, tax }, { u"TA043"_s, termsCode } };
+            FWrittenBillNo = billCreation::insertHeader(*this, Query1,
+                { u"INSERT INTO $$ACRTA (TA001 ,TA002 ,TA003 ,TA004 ,TA005,TA006 ,TA007,TA008 ,TA009 ,TA010,TA011 , "_s,
+                    u"   TA012 ,TA013 ,TA014 ,TA015,TA016 ,TA017 ,TA018 ,TA019 ,TA020,TA021 ,TA025, "_s,
+                    u" TA026 ,TA027,TA029,TA030,TA032,TA033,TA034,TA035,TA036,TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,TA048,TA049,TA053,  "_s,
+                    u" COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE ,FLAG ) "_s,
+                    u"VALUES (:TA001 ,:TA002 ,:TA003 ,:TA004 ,:TA005,:TA006 ,:TA007,:TA008 ,:TA009 ,:TA010,:TA011 , "_s,
+                    u"   :TA012 ,:TA013 ,:TA014 ,:TA015,:TA016 ,:TA017 ,:TA018 ,:TA019 ,:TA020,:TA021 ,:TA025, "_s,
+                    u" :TA026 ,:TA027,:TA029,:TA030,:TA032,:TA033,:TA034,:TA035,:TA036,:TA037,:TA038,:TA039,:TA040,:TA041,:TA042,:TA043,:TA044,:TA045,:TA046,:TA048,:TA049,:TA053, "_s,
+                    u" :COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1) "_s },
+                header);
+            Values line = lineValues(*this, type, FWrittenBillNo, u"0001"_s, u"7"_s, src.text(u"TC001"_s),
+                src.text(u"TC002"_s), FConfirmDate);
+            line << Values { { u"TB009"_s, src.number(u"TC031"_s) }, { u"TB013"_s, QString() },
+                { u"TB017"_s, amount }, { u"TB018"_s, tax }, { u"TB019"_s, amount }, { u"TB020"_s, tax },
+                { u"TB021"_s, src.text(u"TC017"_s) } };
+            lineUpdaters::exec(*this, Query2, kBillLine, line);
+        });
 }
 
 bool TUpdateACRTA::doWSCI22(plat::db::Query &xQrySource)
