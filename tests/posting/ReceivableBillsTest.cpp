@@ -144,8 +144,9 @@ protected:
                 EXPECT_EQ(o.alerts, c.alerts);
                 EXPECT_EQ(o.header, c.header);
                 EXPECT_EQ(o.lines, c.lines);
-                if (c.asked)
+                if (c.asked) {
                     EXPECT_EQ(counters.asked, *c.asked);
+                }
             });
         }
     }
