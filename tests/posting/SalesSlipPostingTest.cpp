@@ -655,13 +655,15 @@ TEST_F(SalesSlipPostingTest, ASlipEndsWithItsClosingBill)
     const struct Case {
         const char *name;
         bool confirmBill; // the bill type's MQ015
-        bool numberTaken; // the number the engine draws is taken when the bill is written
-        QString bill; // the number written
+        QString refused; // the bill numbers refused when the header is written (a condition on NEW)
+        QString bill; // the number written, empty: none
         QString status; // of the bill's header and line
     } cases[] = {
-        { "left unconfirmed", false, false, u"0001"_s, u"N|N"_s },
-        { "confirmed by the bill type", true, false, u"0001"_s, u"Y|Y"_s },
-        { "its drawn number taken", true, true, u"0002"_s, u"Y|Y"_s },
+        { "left unconfirmed", false, QString(), u"0001"_s, u"N|N"_s },
+        { "confirmed by the bill type", true, QString(), u"0001"_s, u"Y|Y"_s },
+        { "its drawn number taken", true, u"NEW.TA002='0001'"_s, u"0002"_s, u"Y|Y"_s },
+        // The bill updater answers false: no bill, no link, no confirmation.
+        { "every number refused", true, u"1=1"_s, QString(), u"-"_s },
     };
     const Snapshot fixture = snapshot(kAllTables);
     for (const Case &c : cases) {
@@ -670,21 +672,23 @@ TEST_F(SalesSlipPostingTest, ASlipEndsWithItsClosingBill)
         fullSlip(u"N"_s);
         if (c.confirmBill)
             sql(u"UPDATE CMSMQ SET MQ015='Y' WHERE MQ001='6100'"_s);
-        if (c.numberTaken)
-            failWrites(u"ACRTA"_s, u"INSERT"_s, u"NEW.TA002='0001'"_s, u"Cannot insert duplicate key"_s);
+        if (!c.refused.isEmpty())
+            failWrites(u"ACRTA"_s, u"INSERT"_s, c.refused, u"Cannot insert duplicate key"_s);
         TxnCOPI08 engine;
         engine.setOption(option(kCode, { u"SD01"_s, u"0001"_s }, true, 0, kToday));
         bool result = false;
         engine.DoIt(result);
         EXPECT_TRUE(result) << engine.QrErrorDescript().toStdString();
+        EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), u"Y"_s);
         // Everything names the number written.
-        EXPECT_EQ(engine.ReturnSeq(), u"帳單號碼: 6100-"_s + c.bill + u"\r"_s);
-        EXPECT_EQ(rowList(u"SELECT TA002 FROM ACRTA"_s), QStringList { c.bill });
+        const bool billed = !c.bill.isEmpty();
+        EXPECT_EQ(engine.ReturnSeq(), billed ? u"帳單號碼: 6100-"_s + c.bill + u"\r"_s : QString());
+        EXPECT_EQ(rowList(u"SELECT TA002 FROM ACRTA"_s), billed ? QStringList { c.bill } : QStringList {});
         EXPECT_EQ(
             row(u"SELECT TA025,TB012 FROM ACRTA JOIN ACRTB ON TB001=TA001 AND TB002=TA002"_s), c.status);
-        EXPECT_EQ(
-            row(u"SELECT TL001,TL003,TL004 FROM COPTL WHERE TL002='61'"_s), u"AB00000008|6100|"_s + c.bill);
-        const QString linked = c.confirmBill ? u"Y|6100|"_s + c.bill + u"|0001"_s : u"N|~|~|~"_s;
+        EXPECT_EQ(row(u"SELECT TL001,TL003,TL004 FROM COPTL WHERE TL002='61'"_s),
+            billed ? u"AB00000008|6100|"_s + c.bill : u"-"_s);
+        const QString linked = c.confirmBill && billed ? u"Y|6100|"_s + c.bill + u"|0001"_s : u"N|~|~|~"_s;
         EXPECT_EQ(rowList(u"SELECT TH026,TH027,TH028,TH029 FROM COPTH ORDER BY TH003"_s),
             (QStringList { linked, linked, linked, linked }));
     }
