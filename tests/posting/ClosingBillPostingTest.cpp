@@ -349,7 +349,7 @@ TEST_F(ClosingBillPostingTest, AdvanceBillNumbers)
         EXPECT_EQ(updater.WrittenBillNo(), QString());
     });
     // Codes whose branches are not built raise; an unknown code writes nothing.
-    TUpdateACRTA later(u"TXNCOPI08"_s, dm->ADOConnection1);
+    TUpdateACRTA later(u"TXNACRI06"_s, dm->ADOConnection1);
     QVariant msg;
     auto empty = source(u"SELECT 1 AS X"_s);
     EXPECT_THROW(later.update(*empty, u"A"_s, msg, QVariantList { kToday }, userData()), std::exception);

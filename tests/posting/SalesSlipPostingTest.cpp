@@ -20,7 +20,7 @@ protected:
         return { u"COPTG"_s, u"COPTH"_s, u"COPTD"_s, u"COPMA"_s, u"COPMB"_s, u"COPMC"_s, u"COPMG"_s,
             u"COPMH"_s, u"COPTL"_s, u"COPTJ"_s, u"COPTO"_s, u"TAXMB"_s, u"INVMB"_s, u"INVMC"_s, u"INVMD"_s,
             u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s, u"INVTG"_s, u"CMSMC"_s, u"CMSMF"_s, u"ACRTA"_s,
-            u"ACRTB"_s, u"TISTA"_s };
+            u"ACRTB"_s, u"TISTA"_s, u"CMSNA"_s, u"ACRMA"_s, u"ACRTD"_s, u"COPTC"_s, u"ASTTC"_s };
     }
 
     static QMap<QString, QString> parameters(const QMap<QString, QString> &xChanged = {})
@@ -407,12 +407,16 @@ TEST_F(SalesSlipPostingTest, ASlipOfEveryKindOfLineRoundTrip)
             u"105.53|20240305"_s);
         EXPECT_EQ(row(u"SELECT MG001,MG002,MG003 FROM COPMG"_s), u"C001|PLAIN|CP-1"_s);
         EXPECT_EQ(row(u"SELECT TG020,TG021,TG024 FROM INVTG"_s), u"19|1|Y"_s);
-        // The bill updater's delivery branch is not built yet: no bill.
-        EXPECT_EQ(value(u"SELECT COUNT(*) FROM ACRTA"_s), u"0"_s);
+        // The slip's closing bill, unconfirmed, linked to its invoice number.
+        EXPECT_EQ(row(u"SELECT TA001,TA002,TA004,TA017,TA018,TA025,TA029,TA030 FROM ACRTA"_s),
+            u"6100|0001|C001|300|15|N|300|15"_s);
+        EXPECT_EQ(rowList(u"SELECT TB003,TB004,TB005,TB006,TB009,TB012 FROM ACRTB"_s),
+            QStringList { u"0001|1|SD01|0001|300|N"_s });
+        EXPECT_EQ(row(u"SELECT TL003,TL004 FROM COPTL WHERE TL002='61'"_s), u"6100|0001"_s);
     });
     // Stock, ledgers, the order and lending lines are back; the invoice number,
-    // its range and register, the prices, the customer's date and item code and
-    // the lot stay.
+    // its range and register, the prices, the customer's date and item code, the
+    // lot and the closing bill stay.
     EXPECT_EQ(left,
         (QStringList { u"COPMA[C001].MA022: 20240101 -> 20240305"_s,
             u"COPMB[C001|PLAIN|BOX|NTD|20240101].MB008: 90 -> 105.53"_s,
@@ -425,8 +429,9 @@ TEST_F(SalesSlipPostingTest, ASlipOfEveryKindOfLineRoundTrip)
             u"COPTG[SD01|0001].TG043: <null> -> U1"_s, u"INVMC[LOT|W1].MC013: 20240101 -> 20240305"_s,
             u"INVMC[PLAIN|W1].MC013: 20240101 -> 20240305"_s,
             u"INVMC[PLAIN|W2].MC013: 20240101 -> 20240305"_s,
-            u"TAXMB[T1|202401|2|1].MB008: AB00000007 -> AB00000008"_s, u"COPMG[C001|PLAIN|CP-1]: added"_s,
-            u"COPTL[AB00000008|23]: added"_s, u"INVME[LOT|L1]: added"_s }));
+            u"TAXMB[T1|202401|2|1].MB008: AB00000007 -> AB00000008"_s, u"ACRTA[6100|0001]: added"_s,
+            u"ACRTB[6100|0001|0001]: added"_s, u"COPMG[C001|PLAIN|CP-1]: added"_s,
+            u"COPTL[AB00000008|23]: added"_s, u"COPTL[AB00000008|61]: added"_s, u"INVME[LOT|L1]: added"_s }));
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM COPTH WHERE TH020='N'"_s), u"4"_s);
 }
 
@@ -641,8 +646,52 @@ TEST_F(SalesSlipPostingTest, AnExhaustedRangeConfirmsWithoutANumber)
     engine.DoIt(result);
     EXPECT_TRUE(result) << engine.QrErrorDescript().toStdString();
     EXPECT_EQ(row(u"SELECT TG014,TG023 FROM COPTG"_s), u"|Y"_s);
-    EXPECT_EQ(engine.ReturnSeq(), u"發票號碼的截止編號=已用編號或不存在 !\r"_s);
+    EXPECT_EQ(engine.ReturnSeq(), u"發票號碼的截止編號=已用編號或不存在 !\r帳單號碼: 6100-0001\r"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM COPTL"_s), u"0"_s);
+}
+
+TEST_F(SalesSlipPostingTest, ASlipEndsWithItsClosingBill)
+{
+    const struct Case {
+        const char *name;
+        bool confirmBill; // the bill type's MQ015
+        QString refused; // the bill numbers refused when the header is written (a condition on NEW)
+        QString bill; // the number written, empty: none
+        QString status; // of the bill's header and line
+    } cases[] = {
+        { "left unconfirmed", false, QString(), u"0001"_s, u"N|N"_s },
+        { "confirmed by the bill type", true, QString(), u"0001"_s, u"Y|Y"_s },
+        { "its drawn number taken", true, u"NEW.TA002='0001'"_s, u"0002"_s, u"Y|Y"_s },
+        // The bill updater answers false: no bill, no link, no confirmation.
+        { "every number refused", true, u"1=1"_s, QString(), u"-"_s },
+    };
+    const Snapshot fixture = snapshot(kAllTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kAllTables, fixture);
+        fullSlip(u"N"_s);
+        if (c.confirmBill)
+            sql(u"UPDATE CMSMQ SET MQ015='Y' WHERE MQ001='6100'"_s);
+        if (!c.refused.isEmpty())
+            failWrites(u"ACRTA"_s, u"INSERT"_s, c.refused, u"Cannot insert duplicate key"_s);
+        TxnCOPI08 engine;
+        engine.setOption(option(kCode, { u"SD01"_s, u"0001"_s }, true, 0, kToday));
+        bool result = false;
+        engine.DoIt(result);
+        EXPECT_TRUE(result) << engine.QrErrorDescript().toStdString();
+        EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), u"Y"_s);
+        // Everything names the number written.
+        const bool billed = !c.bill.isEmpty();
+        EXPECT_EQ(engine.ReturnSeq(), billed ? u"帳單號碼: 6100-"_s + c.bill + u"\r"_s : QString());
+        EXPECT_EQ(rowList(u"SELECT TA002 FROM ACRTA"_s), billed ? QStringList { c.bill } : QStringList {});
+        EXPECT_EQ(
+            row(u"SELECT TA025,TB012 FROM ACRTA JOIN ACRTB ON TB001=TA001 AND TB002=TA002"_s), c.status);
+        EXPECT_EQ(row(u"SELECT TL001,TL003,TL004 FROM COPTL WHERE TL002='61'"_s),
+            billed ? u"AB00000008|6100|"_s + c.bill : u"-"_s);
+        const QString linked = c.confirmBill && billed ? u"Y|6100|"_s + c.bill + u"|0001"_s : u"N|~|~|~"_s;
+        EXPECT_EQ(rowList(u"SELECT TH026,TH027,TH028,TH029 FROM COPTH ORDER BY TH003"_s),
+            (QStringList { linked, linked, linked, linked }));
+    }
 }
 
 TEST_F(SalesSlipPostingTest, WhichSlipsGetABill)

@@ -4,10 +4,9 @@
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "posting/finance/BillCreation.h"
 #include "posting/finance/FinanceSupport.h"
 #include "posting/finance/FinanceUpdaters.h"
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -91,23 +90,11 @@ bool TBillUpdateUnit::writeBill(plat::db::Query &xQrySource, const QString &xTyp
     const lineUpdaters::Values &xLineValues, int xLine)
 {
     xHeader << finance::auditValues(*this);
-    auto number = std::find_if(
-        xHeader.begin(), xHeader.end(), [](const auto &xValue) { return xValue.first == u"TA002"_s; });
     // A number taken meanwhile: the next one, 99 attempts in all.
-    QString lastError;
-    for (int attempt = 0; attempt < 99 && FWrittenBillNo.isEmpty(); ++attempt) {
-        try {
-            lineUpdaters::exec(*this, Query2, xInsertHeader, xHeader);
-            FWrittenBillNo = number->second.toString();
-        } catch (const std::exception &e) {
-            lastError = plat::errorText(e);
-            number->second = IncDocNo(number->second.toString());
-        }
-    }
-    if (FWrittenBillNo.isEmpty()) {
-        Msg[0] = lastError;
-        AlertLine(FTables.header, xLine, lastError);
-        return false;
+    try {
+        FWrittenBillNo = billCreation::insertHeader(*this, Query2, xInsertHeader, xHeader);
+    } catch (const std::exception &e) {
+        return FailLine(FTables.header, xLine, e);
     }
     auto text = [&xQrySource](const QString &xColumn) { return lineUpdaters::text(xQrySource, xColumn); };
     lineUpdaters::Values line { { u"TB001"_s, xType }, { u"TB002"_s, FWrittenBillNo },

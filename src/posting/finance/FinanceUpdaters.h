@@ -103,6 +103,9 @@ public:
     // xOtherVar [confirm date, database, confirm date in the company's date kind].
     // Receipt (TXNACRI03): the receipt line (ACRTD, ACRTC, MA003, MA010),
     // xOtherVar [the same three, "Sys003", "Sys004"].
+    // Deliveries (TXNCOPI08), sales returns (TXNCOPI09), repairs (TXNRMAI13) and
+    // counter statements (TXNWSCI22): the document's bill, unconfirmed; see
+    // each branch for its source row and other values.
     // The other bill programs' codes raise until their branches are built.
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
@@ -110,6 +113,22 @@ public:
 private:
     bool doACRI02(plat::db::Query &xQrySource);
     bool doACRI03(plat::db::Query &xQrySource);
+    // The engine's detail row (COPTG, COPTH, MA065, MA066, MA043A, MA043B);
+    // [date, number or "@@", -, -, bill type, local decimals, local currency,
+    // database, sign-off status]. Lines "0001", the offset "0002" and its
+    // exchange difference "0003".
+    bool doCOPI08(plat::db::Query &xQrySource);
+    // The engine's detail row (COPTI, COPTJ, MA065, MA066, MA043A, MA043B);
+    // [date, number or "@@", -, -, bill type, -, sign-off status, database].
+    bool doCOPI09(plat::db::Query &xQrySource);
+    // The repair's header (TC...) with the customer's and its head office's
+    // columns (MA083, MA085, MA016, MA065, MA066, MA085_1, MA016_1, MA043A,
+    // MA043B); [date, number or "@@", -, -, bill type, -, currency, database,
+    // -, sign-off status] (ten at least).
+    bool doRMAI13(plat::db::Query &xQrySource);
+    // The statement (WSCTF); [date, bill type, number, currency, sign-off
+    // status, database]. Written on every action.
+    bool doWSCI22(plat::db::Query &xQrySource);
     // The advance bill of an order line, or of a line "9" of a bill of nature 64.
     bool writeFollowUpBill(plat::db::Query &xQrySource) override;
     lineUpdaters::Values overpaymentHeader(plat::db::Query &xQrySource) override;

@@ -16,13 +16,20 @@ TUpdateACRTA::TUpdateACRTA(const QString &xTxnCode, plat::db::Connection &xConne
 bool TUpdateACRTA::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
-    beginBill(xQrySource, xAction, xOtherVar, xUserData,
-        { u"TXNCOPI08"_s, u"TXNCOPI09"_s, u"TXNRMAI13"_s, u"TXNACRI06"_s, u"TXNWSCI22"_s });
+    beginBill(xQrySource, xAction, xOtherVar, xUserData, { u"TXNACRI06"_s });
     bool result = true;
     if (IsTxn(u"TXNACRI02"_s))
         result = doACRI02(xQrySource);
     else if (IsTxn(u"TXNACRI03"_s))
         result = doACRI03(xQrySource);
+    else if (IsTxn(u"TXNCOPI08"_s))
+        result = doCOPI08(xQrySource);
+    else if (IsTxn(u"TXNCOPI09"_s))
+        result = doCOPI09(xQrySource);
+    else if (IsTxn(u"TXNRMAI13"_s))
+        result = doRMAI13(xQrySource);
+    else if (IsTxn(u"TXNWSCI22"_s))
+        result = doWSCI22(xQrySource);
     return lineUpdaters::finish(*this, result, xMsg);
 }
 
