@@ -40,7 +40,7 @@ protected:
         rows(u"COPMH"_s, u"MH001,MH007"_s, { { u"3"_s, 1 } });
         rows(u"COPMB"_s, u"MB001,MB002,MB003,MB004,MB007,MB008,MB009,MB013,MB017,FLAG"_s,
             { { u"C001"_s, u"A"_s, u"PCS"_s, u"NTD"_s, u"Y"_s, 9, u"20240101"_s, u"N"_s, u"20240101"_s, 1 },
-                { u"C001"_s, u"B"_s, u"PCS"_s, u"NTD"_s, u"N"_s, 3, u"20240101"_s, u"N"_s, u"20240101"_s,
+                { u"C001"_s, u"B"_s, u"PCS"_s, u"NTD"_s, u"N"_s, 3, u"20240101"_s, u"Y"_s, u"20240101"_s,
                     1 } });
         rows(u"COPMC"_s, u"MC001,MC002,MC003,MC004,MC005,MC006,MC009,FLAG"_s,
             { { u"C001"_s, u"A"_s, u"PCS"_s, u"NTD"_s, 0, 9, u"20240101"_s, 1 } });
@@ -310,10 +310,11 @@ TEST_F(SalesOrderPostingTest, OrderRoundTripKeepsPricesAndMovesReferenceQuantiti
         EXPECT_EQ(row(u"SELECT MF009,FLAG FROM COPMF WHERE MF002='02'"_s), u"24|1"_s);
         EXPECT_EQ(rowList(u"SELECT MG001,MG002,MG003 FROM COPMG"_s), QStringList { u"C001|A|CA-1"_s });
     });
-    // The price list keeps what the confirm gave it; the register keeps its code.
+    // The price list keeps what the confirm gave it (B's price restated with tax,
+    // as its row holds prices); the register keeps its code.
     EXPECT_EQ(left,
         (QStringList { u"COPMB[C001|A|PCS|NTD|20240101].MB009: 20240101 -> 20240305"_s,
-            u"COPMB[C001|B|PCS|NTD|20240101].MB008: 3 -> 3.5"_s,
+            u"COPMB[C001|B|PCS|NTD|20240101].MB008: 3 -> 3.68"_s,
             u"COPMB[C001|B|PCS|NTD|20240101].MB009: 20240101 -> 20240305"_s,
             u"COPMC[C001|A|PCS|NTD|20240101|0].MC006: 9 -> 10.25"_s, u"COPMG[C001|A|CA-1]: added"_s }));
     EXPECT_EQ(row(u"SELECT MF009,FLAG FROM COPMF WHERE MF002='01'"_s), u"10.5|7"_s);
@@ -549,6 +550,13 @@ TEST_F(SalesOrderPostingTest, WholeOrderChangeClosesEveryLineAndAnExemptOneReope
         (QStringList { u"0001|Y"_s, u"0002|N"_s }));
     EXPECT_EQ(rowList(u"SELECT TF019 FROM COPTF"_s), (QStringList { u"N"_s, u"N"_s }));
     EXPECT_EQ(row(u"SELECT TC010 FROM COPTC"_s), u"舊地址"_s);
+
+    // Exempt and confirmed again: still the whole order, no line values.
+    out = confirm(
+        kChange, { u"SO01"_s, u"O1"_s, u"1"_s }, true, masterFlag(kChange, { u"SO01"_s, u"O1"_s, u"1"_s }));
+    expectChecked(out, true, QString(), changeStatus(u"1"_s));
+    EXPECT_EQ(rowList(u"SELECT TD003,TD008,TD016 FROM COPTD ORDER BY TD003"_s),
+        (QStringList { u"0001|2.5|y"_s, u"0002|4|y"_s }));
 }
 
 TEST_F(SalesOrderPostingTest, PurchaseVersionMarksItsOrderAndAFailureKeepsTheChangeInProcess)
