@@ -1,0 +1,77 @@
+#include "posting/engines/TxnCOPI05.h"
+
+#include "posting/framework/ConfirmM.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool TxnCOPI05Registered = [] {
+    SetTxnEngineCreator(u"TXNCOPI05"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnCOPI05()); });
+    return true;
+}();
+
+} // namespace
+
+TxnCOPI05::TxnCOPI05()
+{
+    FTxnCode = u"TXNCOPI05"_s;
+    sMTable = u"COPTA"_s;
+    sMFldSlipType = u"TA001"_s;
+    sMFldSlipCode = u"TA002"_s;
+    sMFldConfirmStatus = u"TA019"_s;
+    sMFldTransDate = u"TA003"_s;
+    sMFldSlipDate = u"TA013"_s;
+    sMFldTransUserID = u"TA015"_s;
+    sDTable = u"COPTB"_s;
+    sDFldSlipType = u"TB001"_s;
+    sDFldSlipCode = u"TB002"_s;
+    sDFldSlipSeq = u"TB003"_s;
+    sDFldConfirmStatus = u"TB011"_s;
+    aUpdCOPMBObj = std::make_unique<TUpdateCOPMB>(FTxnCode, Database1);
+    aUpdCOPMCObj = std::make_unique<TUpdateCOPMC>(FTxnCode, Database1);
+    aUpdCOPMGObj = std::make_unique<TUpdateCOPMG>(FTxnCode, Database1);
+}
+
+TxnCOPI05::~TxnCOPI05() = default;
+
+void TxnCOPI05::CheckPayStatus()
+{
+    TbaseTxnDM::CheckPayStatus();
+    if (FAction == u"B"_s && QrySourceM.fieldByName(u"TA016"_s).asString() == u"Y"_s)
+        refuse(u"已執行客戶確認，不可取消確認 !"_s, FSubResultDesc, u"100167"_s);
+}
+
+void TxnCOPI05::prepareDetailSQL()
+{
+    QrySourceD.close();
+    QrySourceD.setSQL(
+        QStringList { u"SELECT COPTB.*,TA003,TA004,TA007,TA022,MQ018 "_s, u"FROM $$COPTB COPTB "_s,
+            u" left join $$COPTA on TA001=TB001 and TA002=TB002 "_s, u" left join $$CMSMQ on MQ001=TB001 "_s,
+            u" where TB011=:TB011 and TB001=:TB001 and TB002=:TB002 "_s, u" ORDER BY TB003"_s }
+            .join(u"\r\n"_s));
+    QrySourceD.paramByName(u"TB011"_s).setAsString(TargetConfirmStatus);
+}
+
+bool TxnCOPI05::updateOtherTables()
+{
+    if (QrySourceD.fieldByName(u"MQ018"_s).asString() == u"Y"_s)
+        return updateCOPMB() && updateCOPMC() && updateCOPMG();
+    return updateCOPMG();
+}
+
+bool TxnCOPI05::updateCOPMB()
+{
+    return callUpdater(*aUpdCOPMBObj, QrySourceD, QVariantList { confirmDate });
+}
+
+bool TxnCOPI05::updateCOPMC()
+{
+    return callUpdater(
+        *aUpdCOPMCObj, QrySourceD, QVariantList { confirmDate, FDBName, GetSystemValue(u"sys024"_s) });
+}
+
+bool TxnCOPI05::updateCOPMG()
+{
+    return callUpdater(*aUpdCOPMGObj, QrySourceD, QVariantList { confirmDate });
+}
