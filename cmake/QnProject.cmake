@@ -26,6 +26,10 @@ endif()
 # which costs the libraries about a third of their compile time.
 option(QN_DEBUG_INFO "Debug information in the libraries of an optimised build" ON)
 
+# A build that only runs the tests (CI) optimises the libraries lightly: -O1
+# compiles them in about three quarters of the time of -O2.
+option(QN_LIGHT_OPTIMISATION "Libraries optimised with -O1 instead of the build type's level" OFF)
+
 # CI compiles the two libraries and the test executables in batches of sources
 # (one translation unit per batch): about half their compile time. File-local
 # names must then be unique across a library or test executable, as a batch
@@ -50,6 +54,9 @@ function(qn_target_defaults target)
   endif()
   if(NOT QN_DEBUG_INFO)
     target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-g0>)
+  endif()
+  if(QN_LIGHT_OPTIMISATION)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
   endif()
 endfunction()
 

@@ -135,8 +135,10 @@ bool TfrmACRPR80::LoadAllData(QStringList &xList)
     return proof::LoadEntries(
         *this, qryMain, [this] { return DoPrepare(); },
         [this] {
-            return plat::trim(qryMain.fieldByName(u"TA001"_s).asString()) + u'-'
-                + plat::trim(qryMain.fieldByName(u"TA002"_s).asString());
+            QString key = plat::trim(qryMain.fieldByName(u"TA001"_s).asString());
+            key += u'-';
+            key += plat::trim(qryMain.fieldByName(u"TA002"_s).asString());
+            return key;
         },
         xList);
 }
