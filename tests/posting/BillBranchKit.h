@@ -69,6 +69,49 @@ protected:
         return o;
     }
 
+    // A confirm of xCode on the source row as read before xChange, which the
+    // same run writes meanwhile; its verdict.
+    bool confirmAfter(
+        const QString &xCode, const QString &xSource, const QVariantList &xOther, const QString &xChange)
+    {
+        Updater updater(xCode, dm->ADOConnection1);
+        auto src = source(xSource);
+        sql(xChange);
+        QVariant msg;
+        return updater.update(*src, u"A"_s, msg, QVariant(xOther), userData());
+    }
+
+    // A confirm writes the bill with Msg key xKey: the header's xColumns and
+    // the lines' xLineColumns.
+    void expectBill(const QString &xCode, const QString &xSource, const QVariantList &xOther,
+        const QString &xColumns, const QString &xLineColumns, const QString &xKey, const QString &xHeader,
+        const QStringList &xLines)
+    {
+        rolledBack(bills(), [&] {
+            const BillOutcome o = call(xCode, xSource, u"A"_s, xOther, xColumns, xLineColumns);
+            EXPECT_TRUE(o.result);
+            EXPECT_EQ(o.msg, (QStringList { QString(), side.header, xKey }));
+            EXPECT_EQ(o.header, xHeader);
+            EXPECT_EQ(o.lines, xLines);
+        });
+    }
+
+    // A line refused after its header: false with the alert LINE[xLine]; the
+    // caller's rollback takes the header.
+    void expectRefusedLine(
+        const QString &xCode, const QString &xSource, const QVariantList &xOther, int xLine)
+    {
+        failWrites(side.lines, u"INSERT"_s, u"1=1"_s);
+        rolledBack(bills(), [&] {
+            const BillOutcome o = call(xCode, xSource, u"A"_s, xOther, u"TA002"_s, side.lineColumns);
+            EXPECT_FALSE(o.result);
+            EXPECT_EQ(o.msg.value(0), u"locked"_s);
+            EXPECT_EQ(o.alerts,
+                u"TRANSMANAGERS-%1:%2 LINE[%3] locked\r"_s.arg(xCode, side.header, QString::number(xLine)));
+            EXPECT_EQ(o.header, xOther.value(1).toString());
+        });
+    }
+
     void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
 
     // Each case on the fixture of xTables: the header's xBefore columns, the

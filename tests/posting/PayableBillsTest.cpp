@@ -63,29 +63,26 @@ protected:
             { { u"7100"_s, u"P1"_s, u"0001"_s, u"B"_s, u"PO01"_s, u"O1"_s, u"1141"_s } });
     }
 
-    // Skipped: "@@" and an un-confirm, with the other values xOther.
-    static QList<BranchCase> skipped(QVariantList xOther)
+    // The cases every branch shares, with the other values xOther: skipped for
+    // "@@" and an un-confirm; the terms P30 that xTerms gives the document
+    // (header xHeader, lines xLines), and the same with "PaymentDay" raising
+    // (alert LINE[xLine]); the counters asked with the terms, xAsked.
+    static QList<BranchCase> commonCases(const QString &xCode, QVariantList xOther, const QString &xTerms,
+        const QString &xHeader, const QStringList &xLines, int xLine,
+        const QStringList &xAsked = { u"PAYMENTDAY"_s })
     {
-        QList<BranchCase> cases { { "an un-confirm", QString(), {}, u"B"_s, xOther, true, u"skip"_s,
-            QString(), u"-"_s, {}, QStringList {} } };
+        QList<BranchCase> cases {
+            { "an un-confirm", QString(), {}, u"B"_s, xOther, true, u"skip"_s, QString(), u"-"_s, {},
+                QStringList {} },
+            { "payment terms", xTerms, {}, u"A"_s, xOther, true, QString(), QString(), xHeader, xLines,
+                xAsked },
+            { "PaymentDay raises", xTerms, raising(u"PaymentDay"_s), u"A"_s, xOther, false, u"skip"_s,
+                kCounterRaises.arg(xCode).arg(xLine), u"-"_s, {} },
+        };
         xOther[1] = u"@@"_s;
         cases.append({ "no bill", QString(), {}, u"A"_s, xOther, true, u"skip"_s, QString(), u"-"_s, {},
             QStringList {} });
         return cases;
-    }
-
-    // A line refused after its header: false with alert LINE[xLine]; the
-    // caller's rollback takes the header.
-    void refusedLine(const QString &xCode, const QString &xSource, const QVariantList &xOther, int xLine)
-    {
-        failWrites(u"ACPTB"_s, u"INSERT"_s, u"1=1"_s);
-        rolledBack(bills(), [&] {
-            const BillOutcome o = call(xCode, xSource, u"A"_s, xOther, u"TA002"_s, kLines);
-            EXPECT_FALSE(o.result);
-            EXPECT_EQ(o.msg.value(0), u"locked"_s);
-            EXPECT_EQ(o.alerts, u"TRANSMANAGERS-%1:ACPTA LINE[%2] locked\r"_s.arg(xCode).arg(xLine));
-            EXPECT_EQ(o.header, u"B0001"_s);
-        });
     }
 };
 
@@ -121,20 +118,12 @@ TEST_F(PurchaseReceiptBills, EveryColumn)
     // The inspected receipt's code writes the same bill.
     for (const QString &code : { u"TXNPURI09"_s, u"TXNPURI13"_s }) {
         SCOPED_TRACE(code.toStdString());
-        rolledBack(bills(), [&] {
-            const BillOutcome o = call(code, kReceipt, u"A"_s, kReceiptOther, kHeaderColumns, kLineColumns);
-            EXPECT_TRUE(o.result);
-            EXPECT_EQ(o.msg, (QStringList { QString(), u"ACPTA"_s, u"PR01 0001"_s }));
-            EXPECT_EQ(o.written, u"B0001"_s);
-            EXPECT_EQ(o.header,
-                u"7300|B0001|20240305|V001|D1|12345678|NTD|1|1|2|1|N|AB00000001|20240305|1000|50|N|20240305|"
-                "20240305|備註|~|~|N|N|N|~|1000|50|0|N|202403|N|20240305||0.05|1000|50||20240305|20240305|0|~"
-                "|"
-                "N|N|COMP|U1|1"_s);
-            EXPECT_EQ(o.lines,
-                QStringList {
-                    u"7300|B0001|0001|1|PR01|0001||20240305|1000|0|~|N||1000|50|1000|50|COMP|1"_s });
-        });
+        expectBill(code, kReceipt, kReceiptOther, kHeaderColumns, kLineColumns, u"PR01 0001"_s,
+            u"7300|B0001|20240305|V001|D1|12345678|NTD|1|1|2|1|N|AB00000001|20240305|1000|50|N|20240305|"
+            "20240305|備註|~|~|N|N|N|~|1000|50|0|N|202403|N|20240305||0.05|1000|50||20240305|20240305|0|~"
+            "|"
+            "N|N|COMP|U1|1"_s,
+            QStringList { u"7300|B0001|0001|1|PR01|0001||20240305|1000|0|~|N||1000|50|1000|50|COMP|1"_s });
     }
 }
 
@@ -182,34 +171,27 @@ TEST_F(PurchaseReceiptBills, Cases)
         // The header goes by TG034 alone, the offset lines by both keys.
         { "TG035 blank", kReceiptOffset + u"TG035=''"_s, {}, u"A"_s, kReceiptOther, true, QString(),
             QString(), none + u"1000|50|900|45|1000|50"_s, { plain }, QStringList {} },
-        { "payment terms", u"UPDATE PURTG SET TG033='P30'"_s, {}, u"A"_s, kReceiptOther, true, QString(),
-            QString(), u"V001|"_s + kTermsP30 + u"|1000|50|1000|50|1000|50"_s, { plain },
-            QStringList { u"PAYMENTDAY"_s } },
         { "the supplier's closing day a month later", u"UPDATE PURTG SET TG005='V002'"_s, {}, u"A"_s,
             kReceiptOther, true, QString(), QString(),
             u"V002|20240410|20240410|20240410|20240410|0|1000|50|1000|50|1000|50"_s, { plain } },
-        { "PaymentDay raises", u"UPDATE PURTG SET TG033='P30'"_s, raising(u"PaymentDay"_s), u"A"_s,
-            kReceiptOther, false, u"skip"_s, kCounterRaises.arg(u"TXNPURI09"_s).arg(629), u"-"_s, {} },
         { "Tax raises on kind 1: no alert", kReceiptOffset + u"TG010='1'"_s, raising(u"Tax"_s), u"A"_s,
             kReceiptOther, false, u"skip"_s, QString(), u"-"_s, {} },
         { "Tax raises on kind 2", kReceiptOffset + u"TG010='2'"_s, raising(u"Tax"_s), u"A"_s, kReceiptOther,
             false, u"skip"_s, kCounterRaises.arg(u"TXNPURI09"_s).arg(1001), u"-"_s, {} },
     };
-    cases << skipped(kReceiptOther);
+    cases << commonCases(u"TXNPURI09"_s, kReceiptOther, u"UPDATE PURTG SET TG033='P30'"_s,
+        u"V001|"_s + kTermsP30 + u"|1000|50|1000|50|1000|50"_s, QStringList { plain }, 629);
     runCases(u"TXNPURI09"_s, kReceipt, { u"PURTG"_s, u"PURTH"_s }, cases, u"TA004,"_s, kAmounts);
-    refusedLine(u"TXNPURI09"_s, kReceipt, kReceiptOther, 1339);
+    expectRefusedLine(u"TXNPURI09"_s, kReceipt, kReceiptOther, 1339);
 }
 
 TEST_F(PurchaseReceiptBills, TheStoredAmountsButTheRowsTaxRate)
 {
     sql(kReceiptOffset + u"TG008=30"_s);
     rolledBack(bills(), [&] {
-        TUpdateACPTA updater(u"TXNPURI09"_s, dm->ADOConnection1);
-        auto src = source(kReceipt);
         // Written by the same run after the engine read its row.
-        sql(u"UPDATE PURTG SET TG028=2000,TG019=200,TG031=2000,TG032=200,TG030=0.1"_s);
-        QVariant msg;
-        EXPECT_TRUE(updater.update(*src, u"A"_s, msg, QVariant(kReceiptOther), userData()));
+        EXPECT_TRUE(confirmAfter(u"TXNPURI09"_s, kReceipt, kReceiptOther,
+            u"UPDATE PURTG SET TG028=2000,TG019=200,TG031=2000,TG032=200,TG030=0.1"_s));
         // The offset is split at the row's 0.05.
         EXPECT_EQ(row(u"SELECT TA016,TA017,TA028,TA029,TA036 FROM ACPTA WHERE TA001='7300'"_s),
             u"-1000|50|1900|195|0.1"_s);
@@ -232,29 +214,20 @@ TEST_F(PayableBillsTest, PurchaseReturnBills)
                            "JOIN PURTI ON TI001=TJ001 AND TI002=TJ002 LEFT JOIN PURMA ON MA001=TI004"_s;
     const QVariantList other { kToday, u"B0001"_s, kToday, kToday, u"7300"_s, u"2"_s, u"N"_s, u"DEMO"_s };
     // Every amount negated, tax included in TB009 for TI009 "1".
-    rolledBack(bills(), [&] {
-        const BillOutcome o = call(u"TXNPURI11"_s, source, u"A"_s, other, kHeaderColumns, kLineColumns);
-        EXPECT_TRUE(o.result);
-        EXPECT_EQ(o.msg, (QStringList { QString(), u"ACPTA"_s, u"RT01 0001"_s }));
-        EXPECT_EQ(o.header,
-            u"7300|B0001|20240305|V001|D1|12345678|NTD|1|1|1|1|N|AB00000002|20240305|-100|-5|N|20240305|"
-            "20240305|~|~|~|N|N|N|~|-100|-5|~|N|202403|N|20240305|U1|0.05|-100|-5||20240305|20240305|0|~|N|"
-            "N|COMP|U1|1"_s);
-        EXPECT_EQ(o.lines,
-            QStringList { u"7300|B0001|0001|2|RT01|0001||20240305|-105|0|~|N|~|-100|-5|-100|-5|COMP|1"_s });
-    });
+    expectBill(u"TXNPURI11"_s, source, other, kHeaderColumns, kLineColumns, u"RT01 0001"_s,
+        u"7300|B0001|20240305|V001|D1|12345678|NTD|1|1|1|1|N|AB00000002|20240305|-100|-5|N|20240305|"
+        "20240305|~|~|~|N|N|N|~|-100|-5|~|N|202403|N|20240305|U1|0.05|-100|-5||20240305|20240305|0|~|N|"
+        "N|COMP|U1|1"_s,
+        QStringList { u"7300|B0001|0001|2|RT01|0001||20240305|-105|0|~|N|~|-100|-5|-100|-5|COMP|1"_s });
     const QString plain = u"0001|2|RT01|0001|20240305|-105|~|-100|-5|-100|-5"_s;
     QList<BranchCase> cases {
         { "tax kind 2", u"UPDATE PURTI SET TI009='2'"_s, {}, u"A"_s, other, true, QString(), QString(),
             u"V001|"_s + kNoTerms, { u"0001|2|RT01|0001|20240305|-100|~|-100|-5|-100|-5"_s } },
-        { "payment terms", u"UPDATE PURTI SET TI030='P30'"_s, {}, u"A"_s, other, true, QString(), QString(),
-            u"V001|"_s + kTermsP30, { plain }, QStringList { u"PAYMENTDAY"_s } },
-        { "PaymentDay raises", u"UPDATE PURTI SET TI030='P30'"_s, raising(u"PaymentDay"_s), u"A"_s, other,
-            false, u"skip"_s, kCounterRaises.arg(u"TXNPURI11"_s).arg(629), u"-"_s, {} },
     };
-    cases << skipped(other);
+    cases << commonCases(u"TXNPURI11"_s, other, u"UPDATE PURTI SET TI030='P30'"_s, u"V001|"_s + kTermsP30,
+        QStringList { plain }, 629);
     runCases(u"TXNPURI11"_s, source, { u"PURTI"_s }, cases);
-    refusedLine(u"TXNPURI11"_s, source, other, 787);
+    expectRefusedLine(u"TXNPURI11"_s, source, other, 787);
 }
 
 // ===== single-amount supplier documents
@@ -265,16 +238,10 @@ TEST_F(PayableBillsTest, SingleAmountBills)
                            "MA034,MA035,MA055 FROM PURMA WHERE MA001='V001'"_s;
     const QVariantList other { kToday, u"B0001"_s, u"7300"_s, u"DEMO"_s, u"NTD"_s, 0.05, u"N"_s };
     // 105 split at 0.05 into 100 and 5, in every pair; no rate dated: 1.
-    rolledBack(bills(), [&] {
-        const BillOutcome o = call(u"TXNRMAI15"_s, source, u"A"_s, other, kHeaderColumns, kLineColumns);
-        EXPECT_TRUE(o.result);
-        EXPECT_EQ(o.msg, (QStringList { QString(), u"ACPTA"_s, u"RA01 0001"_s }));
-        EXPECT_EQ(o.header,
-            u"7300|B0001|20240305|V001||12345678|NTD|1|1|1|1|N|||100|5|N|20240305|20240305||||N|N|N|0|100|5|"
-            "0|N|202403|N|20240305|U1|0.05|100|5||20240305|20240305|0|0|N|N|COMP|U1|1"_s);
-        EXPECT_EQ(o.lines,
-            QStringList { u"7300|B0001|0001|C|RA01|0001||20240305|105|0||N|~|100|5|100|5|COMP|1"_s });
-    });
+    expectBill(u"TXNRMAI15"_s, source, other, kHeaderColumns, kLineColumns, u"RA01 0001"_s,
+        u"7300|B0001|20240305|V001||12345678|NTD|1|1|1|1|N|||100|5|N|20240305|20240305||||N|N|N|0|100|5|"
+        "0|N|202403|N|20240305|U1|0.05|100|5||20240305|20240305|0|0|N|N|COMP|U1|1"_s,
+        QStringList { u"7300|B0001|0001|C|RA01|0001||20240305|105|0||N|~|100|5|100|5|COMP|1"_s });
     const QString plain = u"0001|C|RA01|0001|20240305|105|~|100|5|100|5"_s;
     const QString numberless = u"Tax: the counter answered no array (Counter parameter error !!)"_s;
     QList<BranchCase> cases {
@@ -282,10 +249,6 @@ TEST_F(PayableBillsTest, SingleAmountBills)
             u"INSERT INTO CMSMG (MG001,MG002,MG003,MG004) VALUES ('NTD','20240301',1.4,1.5);"
             "INSERT INTO CMSMG (MG001,MG002,MG003,MG004) VALUES ('NTD','20240306',1.6,1.7)"_s,
             {}, u"A"_s, other, true, QString(), QString(), u"V001|1.5|"_s + kNoTerms, { plain } },
-        { "payment terms", u"UPDATE PURMA SET MA055='P30'"_s, {}, u"A"_s, other, true, QString(), QString(),
-            u"V001|1|"_s + kTermsP30, { plain } },
-        { "PaymentDay raises", u"UPDATE PURMA SET MA055='P30'"_s, raising(u"PaymentDay"_s), u"A"_s, other,
-            false, u"skip"_s, kCounterRaises.arg(u"TXNRMAI15"_s).arg(2550), u"-"_s, {} },
         { "Tax raises", QString(), raising(u"Tax"_s), u"A"_s, other, false, u"skip"_s,
             kCounterRaises.arg(u"TXNRMAI15"_s).arg(2470), u"-"_s, {} },
         { "ExchangeRate raises", QString(), raising(u"ExchangeRate"_s), u"A"_s, other, false, u"skip"_s,
@@ -295,7 +258,8 @@ TEST_F(PayableBillsTest, SingleAmountBills)
             false, numberless, u"TRANSMANAGERS-TXNRMAI15:ACPTA LINE[2581] "_s + numberless + u"\r"_s, u"-"_s,
             {} },
     };
-    cases << skipped(other);
+    cases << commonCases(u"TXNRMAI15"_s, other, u"UPDATE PURMA SET MA055='P30'"_s, u"V001|1|"_s + kTermsP30,
+        QStringList { plain }, 2550, { u"PAYMENTDAY"_s, u"TAX"_s, u"EXCHANGERATE"_s });
     runCases(u"TXNRMAI15"_s, source, { u"PURMA"_s, u"CMSMG"_s }, cases, u"TA004,TA009,"_s);
 }
 
@@ -333,22 +297,13 @@ TEST_F(SubcontractBills, ReceiptBills)
     // The subcontract receipt of the other program writes the same bill.
     for (const QString &code : { u"TXNMOCI06"_s, u"TXNMOCI11"_s }) {
         SCOPED_TRACE(code.toStdString());
-        rolledBack(bills(), [&] {
-            const BillOutcome o
-                = call(code, kSubcontractReceipt, u"A"_s, kSubcontractOther, kHeaderColumns, kLineColumns);
-            EXPECT_TRUE(o.result);
-            EXPECT_EQ(o.msg, (QStringList { QString(), u"ACPTA"_s, u"SC01 0001"_s }));
-            EXPECT_EQ(o.header, header);
-            EXPECT_EQ(o.lines, lines);
-        });
+        expectBill(code, kSubcontractReceipt, kSubcontractOther, kHeaderColumns, kLineColumns, u"SC01 0001"_s,
+            header, lines);
     }
     // The receipt gone from MOCTH when the branch runs: every amount 0.
     rolledBack(bills(), [&] {
-        TUpdateACPTA updater(u"TXNMOCI06"_s, dm->ADOConnection1);
-        auto src = source(kSubcontractReceipt);
-        sql(u"DELETE FROM MOCTH"_s);
-        QVariant msg;
-        EXPECT_TRUE(updater.update(*src, u"A"_s, msg, QVariant(kSubcontractOther), userData()));
+        EXPECT_TRUE(
+            confirmAfter(u"TXNMOCI06"_s, kSubcontractReceipt, kSubcontractOther, u"DELETE FROM MOCTH"_s));
         EXPECT_EQ(row(u"SELECT TA016,TA017,TA028,TA029,TA037,TA038 FROM ACPTA WHERE TA001='7300'"_s),
             u"0|0|0|0|0|0"_s);
         EXPECT_EQ(rowList(u"SELECT "_s + kLines + u" FROM ACPTB WHERE TB001='7300'"_s),
@@ -358,13 +313,9 @@ TEST_F(SubcontractBills, ReceiptBills)
     QList<BranchCase> cases {
         { "tax kind 2", u"UPDATE MOCTH SET TH015='2'"_s, {}, u"A"_s, kSubcontractOther, true, QString(),
             QString(), u"V001|"_s + kNoTerms, { u"0001|3|SC01|0001|20240305|1000|~|1000|50|1000|50"_s } },
-        { "payment terms", u"UPDATE MOCTH SET TH033='P30'"_s, {}, u"A"_s, kSubcontractOther, true, QString(),
-            QString(), u"V001|"_s + kTermsP30, { u"0001|3|SC01|0001|20240305|1050|~|1000|50|1000|50"_s },
-            QStringList { u"PAYMENTDAY"_s } },
-        { "PaymentDay raises", u"UPDATE MOCTH SET TH033='P30'"_s, raising(u"PaymentDay"_s), u"A"_s,
-            kSubcontractOther, false, u"skip"_s, kCounterRaises.arg(u"TXNMOCI06"_s).arg(1522), u"-"_s, {} },
     };
-    cases << skipped(kSubcontractOther);
+    cases << commonCases(u"TXNMOCI06"_s, kSubcontractOther, u"UPDATE MOCTH SET TH033='P30'"_s,
+        u"V001|"_s + kTermsP30, QStringList { u"0001|3|SC01|0001|20240305|1050|~|1000|50|1000|50"_s }, 1522);
     runCases(u"TXNMOCI06"_s, kSubcontractReceipt, { u"MOCTH"_s }, cases);
 
     // B0099 taken: header and line under B0100, the number handed back.
@@ -392,7 +343,7 @@ TEST_F(SubcontractBills, ReceiptBills)
         EXPECT_EQ(o.lines, QStringList {});
     });
     restore(bills(), before);
-    refusedLine(u"TXNMOCI06"_s, kSubcontractReceipt, kSubcontractOther, 1685);
+    expectRefusedLine(u"TXNMOCI06"_s, kSubcontractReceipt, kSubcontractOther, 1685);
 }
 
 TEST_F(SubcontractBills, ReturnBills)
@@ -408,28 +359,18 @@ TEST_F(SubcontractBills, ReturnBills)
                            "JOIN MOCTK ON TK001=TL001 AND TK002=TL002 LEFT JOIN PURMA ON MA001=TK004"_s;
     const QVariantList other { kToday, u"B0001"_s, kToday, kToday, u"7300"_s, u"N"_s, u"DEMO"_s };
     // The amounts negated; the rate and the tax rate keep their sign.
-    rolledBack(bills(), [&] {
-        const BillOutcome o = call(u"TXNMOCI07"_s, source, u"A"_s, other, kHeaderColumns, kLineColumns);
-        EXPECT_TRUE(o.result);
-        EXPECT_EQ(o.msg, (QStringList { QString(), u"ACPTA"_s, u"SR01 0001"_s }));
-        EXPECT_EQ(o.header,
-            u"7300|B0001|20240305|V001|D1|1|NTD|1.5|2|2|1|N|20240305|AB000004|-200|-10|N|20240305|20240305|"
-            "|||N|N|N|0|-200|-10|0|N|202403|N|20240305|U1|0.05|-200|-10||20240305|20240305|0|~|N|N|COMP|U1|1"_s);
-        EXPECT_EQ(o.lines,
-            QStringList { u"7300|B0001|0001|4|SR01|0001||20240305|-200|0|~|N|~|-200|-10|-200|-10|COMP|1"_s });
-    });
+    expectBill(u"TXNMOCI07"_s, source, other, kHeaderColumns, kLineColumns, u"SR01 0001"_s,
+        u"7300|B0001|20240305|V001|D1|1|NTD|1.5|2|2|1|N|20240305|AB000004|-200|-10|N|20240305|20240305|"
+        "|||N|N|N|0|-200|-10|0|N|202403|N|20240305|U1|0.05|-200|-10||20240305|20240305|0|~|N|N|COMP|U1|1"_s,
+        QStringList { u"7300|B0001|0001|4|SR01|0001||20240305|-200|0|~|N|~|-200|-10|-200|-10|COMP|1"_s });
     QList<BranchCase> cases {
         { "tax kind 1", u"UPDATE MOCTK SET TK014='1'"_s, {}, u"A"_s, other, true, QString(), QString(),
             u"V001|"_s + kNoTerms, { u"0001|4|SR01|0001|20240305|-210|~|-200|-10|-200|-10"_s } },
-        { "payment terms", u"UPDATE MOCTK SET TK032='P30'"_s, {}, u"A"_s, other, true, QString(), QString(),
-            u"V001|"_s + kTermsP30, { u"0001|4|SR01|0001|20240305|-200|~|-200|-10|-200|-10"_s },
-            QStringList { u"PAYMENTDAY"_s } },
-        { "PaymentDay raises", u"UPDATE MOCTK SET TK032='P30'"_s, raising(u"PaymentDay"_s), u"A"_s, other,
-            false, u"skip"_s, kCounterRaises.arg(u"TXNMOCI07"_s).arg(1883), u"-"_s, {} },
     };
-    cases << skipped(other);
+    cases << commonCases(u"TXNMOCI07"_s, other, u"UPDATE MOCTK SET TK032='P30'"_s, u"V001|"_s + kTermsP30,
+        QStringList { u"0001|4|SR01|0001|20240305|-200|~|-200|-10|-200|-10"_s }, 1883);
     runCases(u"TXNMOCI07"_s, source, { u"MOCTK"_s }, cases);
-    refusedLine(u"TXNMOCI07"_s, source, other, 1997);
+    expectRefusedLine(u"TXNMOCI07"_s, source, other, 1997);
 }
 
 // ===== asset purchases
@@ -448,17 +389,11 @@ TEST_F(PayableBillsTest, AssetBills)
     const QString source = u"SELECT ASTTO.*,TP001,TP002,MA034,MA035 FROM ASTTO "
                            "JOIN ASTTP ON TP001=TO001 AND TP002=TO002 LEFT JOIN PURMA ON MA001=TO005"_s;
     const QVariantList other { kToday, u"B0001"_s, u"7300"_s, u"0"_s, u"DEMO"_s, u"NTD"_s, u"N"_s };
-    rolledBack(bills(), [&] {
-        const BillOutcome o = call(u"TXNASTI23"_s, source, u"A"_s, other, kHeaderColumns, kLineColumns);
-        EXPECT_TRUE(o.result);
-        EXPECT_EQ(o.msg, (QStringList { QString(), u"ACPTA"_s, u"AS01 0001"_s }));
-        EXPECT_EQ(o.header,
-            u"7300|B0001|20240305|V001|D1|12345678|NTD|30|1|3|1|N|AB000005|20240305|30000|1500|N|20240305|"
-            "20240305|~|~|~|N|N|N|~|1000|50|0|N|202403|N|20240305|U1|0.05|30000|1500||20240305|20240305|0|~|"
-            "N|N|COMP|U1|1"_s);
-        EXPECT_EQ(o.lines,
-            QStringList { u"7300|B0001|0001|E|AS01|0001||20240305|1000|0|~|N||1000|50|30000|1500|COMP|1"_s });
-    });
+    expectBill(u"TXNASTI23"_s, source, other, kHeaderColumns, kLineColumns, u"AS01 0001"_s,
+        u"7300|B0001|20240305|V001|D1|12345678|NTD|30|1|3|1|N|AB000005|20240305|30000|1500|N|20240305|"
+        "20240305|~|~|~|N|N|N|~|1000|50|0|N|202403|N|20240305|U1|0.05|30000|1500||20240305|20240305|0|~|"
+        "N|N|COMP|U1|1"_s,
+        QStringList { u"7300|B0001|0001|E|AS01|0001||20240305|1000|0|~|N||1000|50|30000|1500|COMP|1"_s });
     const QString settles = u"UPDATE ASTTO SET TO025='PO01',TO026='O1'"_s;
     const QString plain = u"0001|E|AS01|0001|20240305|1000||1000|50|30000|1500"_s;
     const QString offsetLine = u"0002|A|7100|P1|20240201|-100|1141|-100|-5|-3000|0"_s;
@@ -486,17 +421,13 @@ TEST_F(PayableBillsTest, AssetBills)
         { "tax kind 2 through Tax", settles + u";UPDATE ASTTO SET TO020='2'"_s, {}, u"A"_s, other, true,
             QString(), QString(), none + u"27000|1350|900|45|27000|1350"_s,
             { plain, u"0002|A|7100|P1|20240201|-100|1141|-100|-5|-3000|-150"_s }, QStringList { u"TAX"_s } },
-        { "payment terms", u"UPDATE ASTTO SET TO012='P30'"_s, {}, u"A"_s, other, true, QString(), QString(),
-            u"V001|"_s + kTermsP30 + u"|30000|1500|1000|50|30000|1500"_s, { plain },
-            QStringList { u"PAYMENTDAY"_s } },
-        { "PaymentDay raises", u"UPDATE ASTTO SET TO012='P30'"_s, raising(u"PaymentDay"_s), u"A"_s, other,
-            false, u"skip"_s, kCounterRaises.arg(u"TXNASTI23"_s).arg(2845), u"-"_s, {} },
         { "Tax raises on kind 1", settles + u";UPDATE ASTTO SET TO020='1'"_s, raising(u"Tax"_s), u"A"_s,
             other, false, u"skip"_s, kCounterRaises.arg(u"TXNASTI23"_s).arg(2772), u"-"_s, {} },
         { "Tax raises on kind 2", settles + u";UPDATE ASTTO SET TO020='2'"_s, raising(u"Tax"_s), u"A"_s,
             other, false, u"skip"_s, kCounterRaises.arg(u"TXNASTI23"_s).arg(2796), u"-"_s, {} },
     };
-    cases << skipped(other);
+    cases << commonCases(u"TXNASTI23"_s, other, u"UPDATE ASTTO SET TO012='P30'"_s,
+        u"V001|"_s + kTermsP30 + u"|30000|1500|1000|50|30000|1500"_s, QStringList { plain }, 2845);
     runCases(u"TXNASTI23"_s, source, { u"ASTTO"_s, u"ACPTA"_s }, cases, u"TA004,"_s, kAmounts);
 
     // Another database type: the prepayment bill's statement is built for SQL Server only.
@@ -508,7 +439,7 @@ TEST_F(PayableBillsTest, AssetBills)
         EXPECT_EQ(o.msg.value(0), u"Parameter 'TA001' not found"_s);
         EXPECT_EQ(o.alerts, u"TRANSMANAGERS-TXNASTI23:ACPTA LINE[3034] Parameter 'TA001' not found\r"_s);
     });
-    refusedLine(u"TXNASTI23"_s, source, other, 3034);
+    expectRefusedLine(u"TXNASTI23"_s, source, other, 3034);
 }
 
 } // namespace

@@ -65,13 +65,6 @@ Values payableHeader(const TBaseUpdateUnit &xUnit, const QString &xType, const Q
     return values << finance::auditValues(xUnit) << Values { { u"FLAG"_s, 1 } };
 }
 
-// The header columns the subcontract bills leave blank or zero.
-Values subcontractHeader(const TBaseUpdateUnit &xUnit)
-{
-    return { { u"TA021"_s, QString() }, { u"TA022"_s, QString() }, { u"TA023"_s, QString() },
-        { u"TA027"_s, 0 }, { u"TA030"_s, 0 }, { u"TA035"_s, xUnit.FCREATOR } };
-}
-
 // A line's amounts: TB009, then the net and tax in the document's currency
 // (TB015, TB016) and in local currency (TB017, TB018).
 struct BillLineAmounts {
@@ -89,6 +82,31 @@ Values payableLine(const TBaseUpdateUnit &xUnit, const billCreation::BillKey &xB
         { u"TB012"_s, u"N"_s }, { u"TB015"_s, xAmounts.net }, { u"TB016"_s, xAmounts.tax },
         { u"TB017"_s, xAmounts.localNet }, { u"TB018"_s, xAmounts.localTax } };
     return values << finance::auditValues(xUnit) << Values { { u"FLAG"_s, 1 } };
+}
+
+// The columns a subcontract bill's header copies from a receipt (MOCTH, as
+// fresh) or from a return (MOCTK, as old).
+const lineUpdaters::ChangeColumn kSubcontractColumns[]
+    = { { u"TA004", u"TH005", u"TK004", false }, { u"TA005", u"TH004", u"TK005", false },
+          { u"TA006", u"TH011", u"TK010", false }, { u"TA008", u"TH007", u"TK006", false },
+          { u"TA009", u"TH008", u"TK007", true }, { u"TA010", u"TH012", u"TK011", false },
+          { u"TA011", u"TH015", u"TK014", false }, { u"TA012", u"TH016", u"TK015", false },
+          { u"TA013", u"TH017", u"TK016", false }, { u"TA014", u"TH014", u"TK013", false },
+          { u"TA015", u"TH013", u"TK012", false }, { u"TA032", u"TH028", u"TK026", false },
+          { u"TA036", u"TH030", u"TK029", true }, { u"TA039", u"TH033", u"TK032", false } };
+
+// A subcontract receipt's (xReturn false) or return's header beside the
+// common columns: the copied columns, the amounts, and the columns such bills
+// leave blank or zero.
+Values subcontractHeader(
+    const TBaseUpdateUnit &xUnit, const Source &xSource, bool xReturn, const BillLineAmounts &xAmounts)
+{
+    Values values { { u"TA016"_s, xAmounts.localNet }, { u"TA017"_s, xAmounts.localTax },
+        { u"TA021"_s, QString() }, { u"TA022"_s, QString() }, { u"TA023"_s, QString() }, { u"TA027"_s, 0 },
+        { u"TA028"_s, xAmounts.net }, { u"TA029"_s, xAmounts.tax }, { u"TA030"_s, 0 },
+        { u"TA035"_s, xUnit.FCREATOR }, { u"TA037"_s, xAmounts.localNet },
+        { u"TA038"_s, xAmounts.localTax } };
+    return values << lineUpdaters::changeValues(xSource.query, kSubcontractColumns, xReturn);
 }
 
 void insertPayableLine(TBaseUpdateUnit &xUnit, const Values &xValues)
@@ -292,23 +310,12 @@ bool TUpdateACPTA::doMOCI06(plat::db::Query &xQrySource)
         const billCreation::DueDates due
             = dueDatesOf(*this, src, stored.terms, src.text(u"TH033"_s), database, 1522);
         const double net = stored(u"TH027"_s), tax = stored(u"TH020"_s);
-        const double localNet = stored(u"TH031"_s), localTax = stored(u"TH032"_s);
+        const BillLineAmounts amounts { withTax(src.text(u"TH015"_s), net, tax), net, tax, stored(u"TH031"_s),
+            stored(u"TH032"_s) };
         Values header = payableHeader(*this, type, other.value(1).toString(), due, other.value(3).toString());
-        header << subcontractHeader(*this)
-               << Values { { u"TA004"_s, src.text(u"TH005"_s) }, { u"TA005"_s, src.text(u"TH004"_s) },
-                      { u"TA006"_s, src.text(u"TH011"_s) }, { u"TA008"_s, src.text(u"TH007"_s) },
-                      { u"TA009"_s, src.number(u"TH008"_s) }, { u"TA010"_s, src.text(u"TH012"_s) },
-                      { u"TA011"_s, src.text(u"TH015"_s) }, { u"TA012"_s, src.text(u"TH016"_s) },
-                      { u"TA013"_s, src.text(u"TH017"_s) }, { u"TA014"_s, src.text(u"TH014"_s) },
-                      { u"TA015"_s, src.text(u"TH013"_s) }, { u"TA016"_s, localNet },
-                      { u"TA017"_s, localTax }, { u"TA028"_s, net }, { u"TA029"_s, tax },
-                      { u"TA032"_s, src.text(u"TH028"_s) }, { u"TA036"_s, src.number(u"TH030"_s) },
-                      { u"TA037"_s, localNet }, { u"TA038"_s, localTax },
-                      { u"TA039"_s, src.text(u"TH033"_s) } };
-        const billCreation::BillKey bill { type, writeHeader(header) };
-        insertPayableLine(*this,
-            payableLine(*this, bill, u"0001"_s, u"3"_s, receipt, FConfirmDate,
-                { withTax(src.text(u"TH015"_s), net, tax), net, tax, localNet, localTax }));
+        const billCreation::BillKey bill { type,
+            writeHeader(header << subcontractHeader(*this, src, false, amounts)) };
+        insertPayableLine(*this, payableLine(*this, bill, u"0001"_s, u"3"_s, receipt, FConfirmDate, amounts));
     });
 }
 
@@ -326,23 +333,12 @@ bool TUpdateACPTA::doMOCI07(plat::db::Query &xQrySource)
             = dueDatesOf(*this, src, terms, src.text(u"TK032"_s), database, 1883);
         // The return's amounts negated; its rates keep their sign.
         const double net = -src.number(u"TK017"_s), tax = -src.number(u"TK019"_s);
-        const double localNet = -src.number(u"TK030"_s), localTax = -src.number(u"TK031"_s);
+        const BillLineAmounts amounts { withTax(src.text(u"TK014"_s), net, tax), net, tax,
+            -src.number(u"TK030"_s), -src.number(u"TK031"_s) };
         Values header = payableHeader(*this, type, other.value(1).toString(), due, other.value(5).toString());
-        header << subcontractHeader(*this)
-               << Values { { u"TA004"_s, src.text(u"TK004"_s) }, { u"TA005"_s, src.text(u"TK005"_s) },
-                      { u"TA006"_s, src.text(u"TK010"_s) }, { u"TA008"_s, src.text(u"TK006"_s) },
-                      { u"TA009"_s, src.number(u"TK007"_s) }, { u"TA010"_s, src.text(u"TK011"_s) },
-                      { u"TA011"_s, src.text(u"TK014"_s) }, { u"TA012"_s, src.text(u"TK015"_s) },
-                      { u"TA013"_s, src.text(u"TK016"_s) }, { u"TA014"_s, src.text(u"TK013"_s) },
-                      { u"TA015"_s, src.text(u"TK012"_s) }, { u"TA016"_s, localNet },
-                      { u"TA017"_s, localTax }, { u"TA028"_s, net }, { u"TA029"_s, tax },
-                      { u"TA032"_s, src.text(u"TK026"_s) }, { u"TA036"_s, src.number(u"TK029"_s) },
-                      { u"TA037"_s, localNet }, { u"TA038"_s, localTax },
-                      { u"TA039"_s, src.text(u"TK032"_s) } };
-        const billCreation::BillKey bill { type, writeHeader(header) };
-        insertPayableLine(*this,
-            payableLine(*this, bill, u"0001"_s, u"4"_s, ret, FConfirmDate,
-                { withTax(src.text(u"TK014"_s), net, tax), net, tax, localNet, localTax }));
+        const billCreation::BillKey bill { type,
+            writeHeader(header << subcontractHeader(*this, src, true, amounts)) };
+        insertPayableLine(*this, payableLine(*this, bill, u"0001"_s, u"4"_s, ret, FConfirmDate, amounts));
     });
 }
 
