@@ -365,13 +365,9 @@ TEST_F(PayableBillPostingTest, FollowUpBillNumbersAndCodes)
             EXPECT_EQ(row(u"SELECT TB012,FLAG FROM ACPTB WHERE TB002='0103'"_s), u"V|2"_s);
         }
     });
-    // Codes whose branches are not built raise; an unknown code writes nothing.
+    // An unknown code writes nothing.
     QVariant msg;
     auto empty = source(u"SELECT 1 AS X"_s);
-    for (const QString &code : { u"TXNPURI09"_s, u"TXNMOCI07"_s, u"TXNASTI23"_s }) {
-        TUpdateACPTA later(code, dm->ADOConnection1);
-        EXPECT_THROW(later.update(*empty, u"A"_s, msg, QVariantList { kToday }, userData()), std::exception);
-    }
     TUpdateACPTA other_(u"TXNOTHER"_s, dm->ADOConnection1);
     msg = QStringList { u"kept"_s };
     EXPECT_TRUE(other_.update(*empty, u"A"_s, msg, QVariantList { kToday }, userData()));

@@ -4,12 +4,12 @@
 // that is rolled back, so the branch's statements must have joined it.
 #include "platform/db/Session.h"
 #include "platform/db/tsql/Translator.h"
+#include "posting/BillBranchKit.h"
 #include "posting/finance/BillCreation.h"
 #include "posting/finance/FinanceUpdaters.h"
 #include "posting/kit/PostingKit.h"
 
 #include <QTemporaryDir>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -17,33 +17,15 @@ namespace qntest {
 namespace {
 
 const QStringList kBills { u"ACRTA"_s, u"ACRTB"_s };
+const QString kLines = u"TB003,TB004,TB005,TB006,TB008,TB009,TB013,TB017,TB018,TB019,TB020"_s;
 
-// What one call left: its verdict, Msg, alerts, the number written and the rows.
-struct Outcome {
-    bool result = false;
-    QStringList msg;
-    QString alerts, written;
-    QString header;
-    QStringList lines;
-};
-
-// A branch's case: a change of the fixture, the counters, the call and what it leaves.
-struct BranchCase {
-    const char *name;
-    QString change; // SQL on the fixture
-    std::function<void(ScopedCounters &)> counters;
-    QString action;
-    QVariantList other;
-    bool result;
-    QString msg; // Msg[0]
-    QString alerts;
-    QString header; // the branch's header columns
-    QStringList lines; // kLines
-    std::optional<QStringList> asked = std::nullopt; // the counters called, when given
-};
-
-class ReceivableBillsTest : public PostingKit {
+class ReceivableBillsTest : public BillBranchKit<TUpdateACRTA> {
 protected:
+    ReceivableBillsTest()
+        : BillBranchKit({ u"ACRTA"_s, u"ACRTB"_s, u"6300"_s, u"TA020,TA021,TA044,TA045,TA046"_s, kLines })
+    {
+    }
+
     QStringList erpTables() const override
     {
         return { u"ACRTA"_s, u"ACRTB"_s, u"ACRMA"_s, u"CMSNA"_s, u"CMSMF"_s, u"CMSMP"_s, u"CMSMG"_s,
@@ -73,26 +55,6 @@ protected:
         rows(u"ACRTB"_s, u"TB001,TB002,TB003,TB013"_s, { { u"6300"_s, u"A1"_s, u"0001"_s, u"2131"_s } });
     }
 
-    // One call of the branch of xCode; the header and lines of the bill written
-    // (xColumns, xLineColumns), read before the case's rollback.
-    Outcome call(const QString &xCode, const QString &xSource, const QString &xAction,
-        const QVariantList &xOther, const QString &xColumns, const QString &xLineColumns)
-    {
-        TUpdateACRTA updater(xCode, dm->ADOConnection1);
-        auto src = source(xSource);
-        QVariant msg;
-        Outcome o;
-        o.result = updater.update(*src, xAction, msg, QVariant(xOther), userData());
-        o.msg = msg.toStringList();
-        o.alerts = updater.AlertFile;
-        updater.AlertFile.clear();
-        o.written = updater.WrittenBillNo();
-        o.header = row(u"SELECT "_s + xColumns + u" FROM ACRTA WHERE TA001<>'6300' ORDER BY TA002 DESC"_s);
-        o.lines = rowList(
-            u"SELECT "_s + xLineColumns + u" FROM ACRTB WHERE TB001<>'6300' ORDER BY TB002,TB003"_s);
-        return o;
-    }
-
     // The delivery SD01-0001 of C001 (tax kind 2, 1000 + 50 at rate 1).
     void delivery()
     {
@@ -118,38 +80,6 @@ protected:
     {
         return { kToday, xNumber, kToday, kToday, u"6100"_s, u"2"_s, u"NTD"_s, u"DEMO"_s, u"N"_s };
     }
-
-    void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
-
-    // Each case on the fixture of xTables: the header's xBefore columns, the
-    // four due dates and the discount rate, then xAfter; the lines as kLines.
-    void runCases(const QString &xCode, const QString &xSource, const QStringList &xTables,
-        const QList<BranchCase> &xCases, const QString &xBefore = u"TA004,"_s, const QString &xAfter = {})
-    {
-        const Snapshot fixture = snapshot(xTables);
-        for (const BranchCase &c : xCases) {
-            SCOPED_TRACE(c.name);
-            restore(xTables, fixture);
-            if (!c.change.isEmpty())
-                sql(c.change);
-            rolledBack({ u"ACRTA"_s, u"ACRTB"_s }, [&] {
-                ScopedCounters counters;
-                if (c.counters)
-                    c.counters(counters);
-                const Outcome o = call(xCode, xSource, c.action, c.other,
-                    xBefore + u"TA020,TA021,TA044,TA045,TA046"_s + xAfter,
-                    u"TB003,TB004,TB005,TB006,TB008,TB009,TB013,TB017,TB018,TB019,TB020"_s);
-                EXPECT_EQ(o.result, c.result);
-                EXPECT_EQ(o.msg.value(0), c.msg);
-                EXPECT_EQ(o.alerts, c.alerts);
-                EXPECT_EQ(o.header, c.header);
-                EXPECT_EQ(o.lines, c.lines);
-                if (c.asked) {
-                    EXPECT_EQ(counters.asked, *c.asked);
-                }
-            });
-        }
-    }
 };
 
 // Every column a return's or a repair's bill writes.
@@ -159,8 +89,6 @@ const QString kHeaderColumns
       "TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,TA048,TA049,TA053,CREATOR,FLAG"_s;
 const QString kLineColumns = u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB010,TB011,TB012,TB013,"
                              "TB014,TB015,TB016,TB017,TB018,TB019,TB020,TB021,FLAG"_s;
-const QString kLines = u"TB003,TB004,TB005,TB006,TB008,TB009,TB013,TB017,TB018,TB019,TB020"_s;
-
 // ===== common steps
 
 TEST_F(ReceivableBillsTest, StartDates)
@@ -197,26 +125,20 @@ TEST_F(ReceivableBillsTest, DeliveryBills)
 {
     delivery();
     // Every column of the plain case.
-    rolledBack(kBills, [&] {
-        const Outcome o = call(u"TXNCOPI08"_s, deliveryRow(), u"A"_s, deliveryOther(),
-            u"TA001,TA002,TA003,TA004,TA005,TA006,TA007,TA008,TA009,TA010,TA011,TA012,TA013,TA014,TA015,"
-            u"TA016,"
-            "TA017,TA018,TA019,TA020,TA021,TA022,TA025,TA026,TA027,TA029,TA030,TA032,TA033,TA034,TA035,TA036,"
-            "TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,TA048,TA049,TA053,COMPANY,CREATOR,FLAG"_s,
-            u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB010,TB011,TB012,TB013,TB014,TB015,"
-            u"TB016,"
-            "TB017,TB018,TB019,TB020,TB021,COMPANY,FLAG"_s);
-        EXPECT_TRUE(o.result);
-        EXPECT_EQ(o.msg, (QStringList { QString(), u"ACRTA"_s, u"SD01 0001"_s }));
-        EXPECT_EQ(o.written, u"B0001"_s);
-        EXPECT_EQ(o.header,
-            u"6100|B0001|20240305|C001|S01|F1|12345678|甲客戶|NTD|1|2|2|N|1|AB00000001|20240305|1000|50|N|"
-            "20240305|20240305|備註|N|N|N|1000|50|202403|LC1|0||EX1|0|20240305|U1|0.05|1000|50||20240305|"
-            "20240305|0|N|N|N|COMP|U1|1"_s);
-        EXPECT_EQ(o.lines,
-            QStringList {
-                u"6100|B0001|0001|1|SD01|0001||20240305|1000|0|~|N||0|1||1000|50|1000|50|D1|COMP|1"_s });
-    });
+    expectBill(u"TXNCOPI08"_s, deliveryRow(), deliveryOther(),
+        u"TA001,TA002,TA003,TA004,TA005,TA006,TA007,TA008,TA009,TA010,TA011,TA012,TA013,TA014,TA015,"
+        u"TA016,"
+        "TA017,TA018,TA019,TA020,TA021,TA022,TA025,TA026,TA027,TA029,TA030,TA032,TA033,TA034,TA035,TA036,"
+        "TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,TA048,TA049,TA053,COMPANY,CREATOR,FLAG"_s,
+        u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB010,TB011,TB012,TB013,TB014,TB015,"
+        u"TB016,"
+        "TB017,TB018,TB019,TB020,TB021,COMPANY,FLAG"_s,
+        u"SD01 0001"_s,
+        u"6100|B0001|20240305|C001|S01|F1|12345678|甲客戶|NTD|1|2|2|N|1|AB00000001|20240305|1000|50|N|"
+        "20240305|20240305|備註|N|N|N|1000|50|202403|LC1|0||EX1|0|20240305|U1|0.05|1000|50||20240305|"
+        "20240305|0|N|N|N|COMP|U1|1"_s,
+        QStringList {
+            u"6100|B0001|0001|1|SD01|0001||20240305|1000|0|~|N||0|1||1000|50|1000|50|D1|COMP|1"_s });
 
     const struct Case {
         const char *name;
@@ -302,12 +224,9 @@ TEST_F(ReceivableBillsTest, DeliveryBillTakesTheStoredInvoiceColumns)
 {
     delivery();
     rolledBack(kBills, [&] {
-        TUpdateACRTA updater(u"TXNCOPI08"_s, dm->ADOConnection1);
-        auto src = source(deliveryRow());
         // Written by the same run after the engine read its row.
-        sql(u"UPDATE COPTG SET TG014='AB00000099',TG021='20240306',TG038='202404'"_s);
-        QVariant msg;
-        EXPECT_TRUE(updater.update(*src, u"A"_s, msg, QVariant(deliveryOther()), userData()));
+        EXPECT_TRUE(confirmAfter(u"TXNCOPI08"_s, deliveryRow(), deliveryOther(),
+            u"UPDATE COPTG SET TG014='AB00000099',TG021='20240306',TG038='202404'"_s));
         EXPECT_EQ(row(u"SELECT TA015,TA016,TA032 FROM ACRTA WHERE TA001='6100'"_s),
             u"AB00000099|20240306|202404"_s);
     });
@@ -355,7 +274,7 @@ TEST_F(ReceivableBillsTest, DeliveryBillFailures)
     // Skipped: "@@" and an un-confirm.
     restore({ u"COPTG"_s, u"COPMA"_s }, fixture);
     rolledBack(kBills, [&] {
-        for (const Outcome &o :
+        for (const BillOutcome &o :
             { call(u"TXNCOPI08"_s, deliveryRow(), u"A"_s, deliveryOther(u"@@"_s), u"TA002"_s, kLines),
                 call(u"TXNCOPI08"_s, deliveryRow(), u"B"_s, deliveryOther(), u"TA002"_s, kLines) }) {
             EXPECT_TRUE(o.result);
@@ -364,15 +283,7 @@ TEST_F(ReceivableBillsTest, DeliveryBillFailures)
         }
     });
 
-    // A line refused after its header: false; the caller's rollback takes the header.
-    failWrites(u"ACRTB"_s, u"INSERT"_s, u"1=1"_s);
-    rolledBack(kBills, [&] {
-        const Outcome o = call(u"TXNCOPI08"_s, deliveryRow(), u"A"_s, deliveryOther(), u"TA002"_s, kLines);
-        EXPECT_FALSE(o.result);
-        EXPECT_EQ(o.msg.value(0), u"locked"_s);
-        EXPECT_EQ(o.alerts, u"TRANSMANAGERS-TXNCOPI08:ACRTA LINE[991] locked\r"_s);
-        EXPECT_EQ(o.header, u"B0001"_s);
-    });
+    expectRefusedLine(u"TXNCOPI08"_s, deliveryRow(), deliveryOther(), 991);
 }
 
 TEST_F(ReceivableBillsTest, TakenNumbers)
@@ -381,7 +292,7 @@ TEST_F(ReceivableBillsTest, TakenNumbers)
     // A number taken moves on to the next free one; the caller's transaction goes on.
     rows(u"ACRTA"_s, u"TA001,TA002"_s, { { u"6100"_s, u"B0001"_s }, { u"6100"_s, u"B0002"_s } });
     rolledBack(kBills, [&] {
-        const Outcome o = call(
+        const BillOutcome o = call(
             u"TXNCOPI08"_s, deliveryRow(), u"A"_s, deliveryOther(), u"TA002,TA025"_s, u"TB002,TB003"_s);
         EXPECT_TRUE(o.result);
         EXPECT_EQ(o.written, u"B0003"_s);
@@ -391,7 +302,7 @@ TEST_F(ReceivableBillsTest, TakenNumbers)
     // 99 refusals: false with the last refusal, no bill.
     failWrites(u"ACRTA"_s, u"INSERT"_s, u"NEW.TA001='6100'"_s, u"Cannot insert duplicate key"_s);
     rolledBack(kBills, [&] {
-        const Outcome o
+        const BillOutcome o
             = call(u"TXNCOPI08"_s, deliveryRow(), u"A"_s, deliveryOther(), u"TA002"_s, u"TB002"_s);
         EXPECT_FALSE(o.result);
         EXPECT_EQ(o.msg.value(0), u"Cannot insert duplicate key"_s);
@@ -417,19 +328,12 @@ TEST_F(ReceivableBillsTest, SalesReturnBills)
     const QVariantList other { kToday, u"B0001"_s, QString(), QString(), u"6100"_s, u"2"_s, u"N"_s,
         u"DEMO"_s };
     // Every column of a return of 100 with tax 5, all negated.
-    rolledBack(kBills, [&] {
-        const Outcome o = call(u"TXNCOPI09"_s, source, u"A"_s, other, kHeaderColumns, kLineColumns);
-        EXPECT_TRUE(o.result);
-        EXPECT_EQ(o.msg, (QStringList { QString(), u"ACRTA"_s, u"SR01 0001"_s }));
-        EXPECT_EQ(o.header,
-            u"6100|B0001|20240305|C001|S01|F1|12345678|甲客戶|NTD|1|2|2|N|1|AB00000002|20240305|-100|-5|N|"
-            "20240305|20240305|退貨|N|N|N|-100|-5|202403|~|0||~|0|20240305|U1|0.05|-100|-5||20240305|"
-            "20240305|0|"
-            "N|N|N|U1|1"_s);
-        EXPECT_EQ(o.lines,
-            QStringList {
-                u"6100|B0001|0001|2|SR01|0001||20240305|-100|0|~|N|~|0|1||-100|-5|-100|-5|D1|1"_s });
-    });
+    expectBill(u"TXNCOPI09"_s, source, other, kHeaderColumns, kLineColumns, u"SR01 0001"_s,
+        u"6100|B0001|20240305|C001|S01|F1|12345678|甲客戶|NTD|1|2|2|N|1|AB00000002|20240305|-100|-5|N|"
+        "20240305|20240305|退貨|N|N|N|-100|-5|202403|~|0||~|0|20240305|U1|0.05|-100|-5||20240305|"
+        "20240305|0|"
+        "N|N|N|U1|1"_s,
+        QStringList { u"6100|B0001|0001|2|SR01|0001||20240305|-100|0|~|N|~|0|1||-100|-5|-100|-5|D1|1"_s });
     const QString plain = u"0001|2|SR01|0001|20240305|-100|~|-100|-5|-100|-5"_s;
     const QList<BranchCase> cases {
         { "tax included", u"UPDATE COPTI SET TI013='1'"_s, {}, u"A"_s, other, true, QString(), QString(),
@@ -463,17 +367,11 @@ TEST_F(ReceivableBillsTest, RepairBills)
     const QVariantList other { kToday, u"B0001"_s, QString(), QString(), u"6100"_s, QString(), u"USD"_s,
         u"DEMO"_s, QString(), u"N"_s };
     // Every column: the document's amounts in both currencies, a currency without a rate at 1.
-    rolledBack(kBills, [&] {
-        const Outcome o = call(u"TXNRMAI13"_s, source, u"A"_s, other, kHeaderColumns, kLineColumns);
-        EXPECT_TRUE(o.result);
-        EXPECT_EQ(o.msg, (QStringList { QString(), u"ACRTA"_s, u"RM01 0001"_s }));
-        EXPECT_EQ(o.header,
-            u"6100|B0001|20240305|C001|K01||12345678|甲客戶|USD|1|2|2|N|N|AB00000004|20240305|200|10|N|"
-            "20240305|20240305|~|N|N|N|200|10|202403||0|||0|20240305||0.05|200|10||20240305|20240305|0|"
-            "N|N|N|U1|1"_s);
-        EXPECT_EQ(o.lines,
-            QStringList { u"6100|B0001|0001|7|RM01|0001||20240305|210|0|~|N||0|1||200|10|200|10|D2|1"_s });
-    });
+    expectBill(u"TXNRMAI13"_s, source, other, kHeaderColumns, kLineColumns, u"RM01 0001"_s,
+        u"6100|B0001|20240305|C001|K01||12345678|甲客戶|USD|1|2|2|N|N|AB00000004|20240305|200|10|N|"
+        "20240305|20240305|~|N|N|N|200|10|202403||0|||0|20240305||0.05|200|10||20240305|20240305|0|"
+        "N|N|N|U1|1"_s,
+        QStringList { u"6100|B0001|0001|7|RM01|0001||20240305|210|0|~|N||0|1||200|10|200|10|D2|1"_s });
     const QString plain = u"0001|7|RM01|0001|20240305|210||200|10|200|10"_s;
     const QList<BranchCase> cases {
         // The head office's collector is blank: its salesperson; its closing day and the customer's terms.
@@ -509,26 +407,21 @@ TEST_F(ReceivableBillsTest, CounterStatementBills)
             u"甲客戶"_s, u"2"_s, u"1"_s, 0.05, u"202403"_s, u"C001"_s } });
     const QString source = u"SELECT * FROM WSCTF"_s;
     const QVariantList other { kToday, u"6100"_s, u"B0001"_s, u"NTD"_s, u"N"_s, u"DEMO"_s };
-    rolledBack(kBills, [&] {
-        const Outcome o = call(u"TXNWSCI22"_s, source, u"A"_s, other,
-            u"TA001,TA002,TA003,TA004,TA005,TA006,TA007,TA008,TA009,TA010,TA011,TA012,TA013,TA014,TA015,"
-            u"TA016,"
-            "TA017,TA018,TA019,TA020,TA021,TA022,TA023,TA024,TA025,TA026,TA027,TA028,TA029,TA030,TA031,TA032,"
-            "TA033,TA034,TA035,TA036,TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,TA047,TA048,"
-            "TA049,TA053,CREATOR,FLAG"_s,
-            u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB010,TB011,TB012,TB013,TB014,TB015,"
-            u"TB016,"
-            "TB017,TB018,TB019,TB020,TB021,FLAG"_s);
-        EXPECT_TRUE(o.result);
-        EXPECT_EQ(o.msg, (QStringList { QString(), u"ACRTA"_s, u"WS01 0001"_s }));
-        EXPECT_EQ(o.header,
-            u"6100|B0001|20240305|C001|K01||12345678|甲客戶|NTD|1|2|1|N|N|AB00000003|20240305|100|5|N|"
-            u"20240305|"
-            "20240305||||N|N|N|0|100|5|0|202403||0|CT1||0|20240305||0.05|100|5||20240305|20240305|0|~|N|N|N|"
-            "U1|1"_s);
-        EXPECT_EQ(o.lines,
-            QStringList { u"6100|B0001|0001|A|WS01|0001||20240305|105|0|~|N|~|0|1||100|5|100|5||1"_s });
-    });
+    expectBill(u"TXNWSCI22"_s, source, other,
+        u"TA001,TA002,TA003,TA004,TA005,TA006,TA007,TA008,TA009,TA010,TA011,TA012,TA013,TA014,TA015,"
+        u"TA016,"
+        "TA017,TA018,TA019,TA020,TA021,TA022,TA023,TA024,TA025,TA026,TA027,TA028,TA029,TA030,TA031,TA032,"
+        "TA033,TA034,TA035,TA036,TA037,TA038,TA039,TA040,TA041,TA042,TA043,TA044,TA045,TA046,TA047,TA048,"
+        "TA049,TA053,CREATOR,FLAG"_s,
+        u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB009,TB010,TB011,TB012,TB013,TB014,TB015,"
+        u"TB016,"
+        "TB017,TB018,TB019,TB020,TB021,FLAG"_s,
+        u"WS01 0001"_s,
+        u"6100|B0001|20240305|C001|K01||12345678|甲客戶|NTD|1|2|1|N|N|AB00000003|20240305|100|5|N|"
+        u"20240305|"
+        "20240305||||N|N|N|0|100|5|0|202403||0|CT1||0|20240305||0.05|100|5||20240305|20240305|0|~|N|N|N|"
+        "U1|1"_s,
+        QStringList { u"6100|B0001|0001|A|WS01|0001||20240305|105|0|~|N|~|0|1||100|5|100|5||1"_s });
     const QVariantList euro { kToday, u"6100"_s, u"B0001"_s, u"EUR"_s, u"N"_s, u"DEMO"_s };
     const QList<BranchCase> cases {
         { "tax kind 2 split as tax included", u"UPDATE WSCTF SET TF041='2'"_s, {}, u"A"_s, other, true,
@@ -558,7 +451,7 @@ TEST_F(ReceivableBillsTest, CounterStatementBills)
     // An un-confirm writes a bill like a confirm: the second under the next number.
     rolledBack(kBills, [&] {
         call(u"TXNWSCI22"_s, source, u"A"_s, other, u"TA002"_s, kLines);
-        const Outcome o = call(u"TXNWSCI22"_s, source, u"B"_s, other, u"TA002"_s, u"TB002,TB003"_s);
+        const BillOutcome o = call(u"TXNWSCI22"_s, source, u"B"_s, other, u"TA002"_s, u"TB002,TB003"_s);
         EXPECT_TRUE(o.result);
         EXPECT_EQ(o.written, u"B0002"_s);
         EXPECT_EQ(o.lines, (QStringList { u"B0001|0001"_s, u"B0002|0001"_s }));
@@ -566,7 +459,7 @@ TEST_F(ReceivableBillsTest, CounterStatementBills)
     // A refused line: false with its error and no alert.
     failWrites(u"ACRTB"_s, u"INSERT"_s, u"1=1"_s);
     rolledBack(kBills, [&] {
-        const Outcome o = call(u"TXNWSCI22"_s, source, u"A"_s, other, u"TA002"_s, kLines);
+        const BillOutcome o = call(u"TXNWSCI22"_s, source, u"A"_s, other, u"TA002"_s, kLines);
         EXPECT_FALSE(o.result);
         EXPECT_EQ(o.msg.value(0), u"locked"_s);
         EXPECT_EQ(o.alerts, QString());

@@ -81,6 +81,14 @@ PaymentTerms readTerms(plat::db::Query &xQuery)
     return terms;
 }
 
+PaymentTerms readTerms(TBaseUpdateUnit &xUnit, const QStringList &xLines, const lineUpdaters::Values &xValues)
+{
+    lineUpdaters::open(xUnit, xUnit.Query1, xLines, xValues);
+    const PaymentTerms terms = readTerms(xUnit.Query1);
+    xUnit.Query1.close();
+    return terms;
+}
+
 QVariant counter(TBaseUpdateUnit &xUnit, const QString &xName, const QVariantList &xParameters,
     const QString &xDatabase, const Alert &xAlert)
 {
@@ -173,33 +181,30 @@ QString insertHeader(
     throw plat::Error(lastError);
 }
 
-void exchangeDifference(TBaseUpdateUnit &xUnit, const Side &xSide, const BillKey &xBill,
-    const BillKey &xAdvance, const Offset &xOffset, const OffsetSource &xSource, double xSourceRate,
-    int xDigits)
+bool openAdvanceHeader(TBaseUpdateUnit &xUnit, const Side &xSide, const BillKey &xAdvance, bool xStatement)
+{
+    QStringList lines;
+    if (xStatement)
+        lines << u" select TA003,"_s + xSide.rate + u',' + xSide.localNet + u',' + xSide.localTax
+                + u",MA005,MA007  from $$"_s + xSide.header + u"   LEFT JOIN $$"_s + xSide.parameters
+                + u" ON '1'='1'  WHERE TA001=:TA001 AND TA002=:TA002 "_s;
+    if (lineUpdaters::open(
+            xUnit, xUnit.Query1, lines, { { u"TA001"_s, xAdvance.type }, { u"TA002"_s, xAdvance.number } }))
+        return true;
+    xUnit.Query1.close();
+    return false;
+}
+
+void differenceLine(TBaseUpdateUnit &xUnit, const Side &xSide, const BillKey &xBill, double xNet, double xTax)
 {
     plat::db::Query &q = xUnit.Query1;
-    if (!lineUpdaters::open(xUnit, q,
-            { u" select TA003,"_s + xSide.rate + u',' + xSide.localNet + u',' + xSide.localTax
-                + u",MA005,MA007  from $$"_s + xSide.header + u"   LEFT JOIN $$"_s + xSide.parameters
-                + u" ON '1'='1'  WHERE TA001=:TA001 AND TA002=:TA002 "_s },
-            { { u"TA001"_s, xAdvance.type }, { u"TA002"_s, xAdvance.number } })
-        || CompareFloat(lineUpdaters::number(q, xSide.rate), xSourceRate) == 0) {
-        q.close();
-        return;
-    }
-    const double net = RoundDec(xDigits, std::fabs(xOffset.net) - std::fabs(xSource.amount) * xSourceRate);
-    const double tax = RoundDec(xDigits, std::fabs(xOffset.tax) - std::fabs(xSource.tax) * xSourceRate);
-    if (CompareFloat(net, 0) == 0 && CompareFloat(tax, 0) == 0) {
-        q.close();
-        return;
-    }
     // A loss goes to MA005 on the receivable side and to MA007 on the payable side.
-    const bool loss = CompareFloat(net, 0) <= 0;
+    const bool loss = CompareFloat(xNet, 0) <= 0;
     const QString account = lineUpdaters::text(q, loss == xSide.receivable ? u"MA005"_s : u"MA007"_s);
     lineUpdaters::Values line { { u"TB001"_s, xBill.type }, { u"TB002"_s, xBill.number },
         { u"TB003"_s, u"0003"_s }, { u"TB004"_s, u"9"_s }, { u"TB007"_s, QString() },
         { u"TB008"_s, lineUpdaters::text(q, u"TA003"_s) }, { u"TB011"_s, xSide.remark },
-        { u"TB012"_s, u"N"_s }, { u"TB013"_s, account }, { xSide.lineNet, net }, { xSide.lineTax, tax } };
+        { u"TB012"_s, u"N"_s }, { u"TB013"_s, account }, { xSide.lineNet, xNet }, { xSide.lineTax, xTax } };
     line << finance::auditValues(xUnit);
     q.close();
     const QString amounts = xSide.lineNet + u',' + xSide.lineTax;
@@ -215,7 +220,26 @@ void exchangeDifference(TBaseUpdateUnit &xUnit, const Side &xSide, const BillKey
     lineUpdaters::exec(xUnit, xUnit.Query2,
         { u" UPDATE $$"_s + xSide.header + u" SET "_s + n + u'=' + n + u"+(:"_s + n + u"),"_s + t + u'=' + t
             + u"+(:"_s + t + u") WHERE TA001=:TA001 AND TA002=:TA002 "_s },
-        { { n, net }, { t, tax }, { u"TA001"_s, xBill.type }, { u"TA002"_s, xBill.number } });
+        { { n, xNet }, { t, xTax }, { u"TA001"_s, xBill.type }, { u"TA002"_s, xBill.number } });
+}
+
+void exchangeDifference(TBaseUpdateUnit &xUnit, const Side &xSide, const BillKey &xBill,
+    const BillKey &xAdvance, const Offset &xOffset, const OffsetSource &xSource, double xSourceRate,
+    int xDigits)
+{
+    if (!openAdvanceHeader(xUnit, xSide, xAdvance))
+        return;
+    if (CompareFloat(lineUpdaters::number(xUnit.Query1, xSide.rate), xSourceRate) == 0) {
+        xUnit.Query1.close();
+        return;
+    }
+    const double net = RoundDec(xDigits, std::fabs(xOffset.net) - std::fabs(xSource.amount) * xSourceRate);
+    const double tax = RoundDec(xDigits, std::fabs(xOffset.tax) - std::fabs(xSource.tax) * xSourceRate);
+    if (CompareFloat(net, 0) == 0 && CompareFloat(tax, 0) == 0) {
+        xUnit.Query1.close();
+        return;
+    }
+    differenceLine(xUnit, xSide, xBill, net, tax);
 }
 
 bool run(TBaseUpdateUnit &xUnit, const Alert &xAlert, const std::function<void()> &xBody)
@@ -232,6 +256,17 @@ bool run(TBaseUpdateUnit &xUnit, const Alert &xAlert, const std::function<void()
     }
     xUnit.Msg[0].clear();
     return true;
+}
+
+bool skippingBranch(TBaseUpdateUnit &xUnit, const Side &xSide, plat::db::Query &xSource,
+    std::initializer_list<const char16_t *> xKeys, const Alert &xAlert,
+    const std::function<void(const QVariantList &)> &xBody)
+{
+    xUnit.StartMsg(xSide.header, finance::keyOf(xSource, xKeys));
+    const QVariantList other = xUnit.FOtherVar.toList();
+    if (other.value(1).toString() == u"@@"_s || xUnit.Action == u"B"_s)
+        return true;
+    return run(xUnit, xAlert, [&] { xBody(other); });
 }
 
 } // namespace billCreation

@@ -7,11 +7,13 @@
 #pragma once
 #include "qn_export.h"
 
+#include "platform/DelphiText.h"
 #include "posting/framework/LineUpdaterSupport.h"
 #include "posting/framework/updBASE.h"
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 
 namespace billCreation {
 
@@ -51,6 +53,17 @@ struct PaymentTerms {
 };
 // The terms on the first row of the open xQuery; blank and 0 without a row.
 QN_CORE_EXPORT PaymentTerms readTerms(plat::db::Query &xQuery);
+// The terms of the first row the statement xLines selects (on Query1).
+QN_CORE_EXPORT PaymentTerms readTerms(
+    TBaseUpdateUnit &xUnit, const QStringList &xLines, const lineUpdaters::Values &xValues);
+
+// A column of the source row as text or number.
+struct Source {
+    plat::db::Query &query;
+    QString text(const QString &xColumn) const { return lineUpdaters::text(query, xColumn); }
+    double number(const QString &xColumn) const { return lineUpdaters::number(query, xColumn); }
+    bool blank(const QString &xColumn) const { return plat::trim(text(xColumn)).isEmpty(); }
+};
 
 // The first and second due date and the two discount dates, and the discount rate.
 struct DueDates {
@@ -110,9 +123,25 @@ struct BillKey {
 QN_CORE_EXPORT void exchangeDifference(TBaseUpdateUnit &xUnit, const Side &xSide, const BillKey &xBill,
     const BillKey &xAdvance, const Offset &xOffset, const OffsetSource &xSource, double xSourceRate,
     int xDigits);
+// The advance bill's date, rate and local totals with the parameters'
+// accounts, open on Query1; false (closed) when the bill is missing. Without
+// xStatement the query has no statement and raises.
+QN_CORE_EXPORT bool openAdvanceHeader(
+    TBaseUpdateUnit &xUnit, const Side &xSide, const BillKey &xAdvance, bool xStatement = true);
+// Line "0003" of xBill with the differences xNet and xTax, dated and booked
+// after the advance header open on Query1 (closed here), and xBill's local
+// totals raised by them.
+QN_CORE_EXPORT void differenceLine(
+    TBaseUpdateUnit &xUnit, const Side &xSide, const BillKey &xBill, double xNet, double xTax);
 
 // A branch's body: true when it ends; false after a counter that failed (Msg
 // "skip") or with Msg the error text of any other error (and xAlert's alert).
 QN_CORE_EXPORT bool run(TBaseUpdateUnit &xUnit, const Alert &xAlert, const std::function<void()> &xBody);
+// A branch with the skip test: Msg on xSide's header keyed by the source's
+// xKeys; nothing for the number "@@" or an un-confirm; else xBody with the
+// other values (see run).
+QN_CORE_EXPORT bool skippingBranch(TBaseUpdateUnit &xUnit, const Side &xSide, plat::db::Query &xSource,
+    std::initializer_list<const char16_t *> xKeys, const Alert &xAlert,
+    const std::function<void(const QVariantList &)> &xBody);
 
 } // namespace billCreation

@@ -162,20 +162,6 @@ void TBillUpdateUnit::bookOffset(plat::db::Query &xQrySource, const OffsetColumn
             { u"TA002"_s, Query1.fieldByName(u"TA002"_s).value() } });
 }
 
-namespace {
-
-// "INSERT INTO $$table (columns) VALUES (:columns)" of the named values.
-QStringList insertOf(const QString &xTable, const lineUpdaters::Values &xValues)
-{
-    QStringList columns;
-    for (const auto &value : xValues)
-        columns << value.first;
-    return { u"INSERT INTO $$"_s + xTable + u" ("_s + columns.join(u','),
-        u" ) VALUES (:"_s + columns.join(u",:"_s) + u")"_s };
-}
-
-} // namespace
-
 bool TBillUpdateUnit::postSettlingLine(plat::db::Query &xQrySource, const SettlingColumns &xColumns)
 {
     StartMsg(
@@ -227,7 +213,7 @@ bool TBillUpdateUnit::postSettlingLine(plat::db::Query &xQrySource, const Settli
             const lineUpdaters::Values header
                 = lineUpdaters::Values { { u"TA001"_s, type }, { u"TA002"_s, billNo } }
                 + overpaymentHeader(xQrySource) + finance::auditValues(*this) + written;
-            lineUpdaters::exec(*this, Query2, insertOf(FTables.header, header), header);
+            lineUpdaters::exec(*this, Query2, finance::insertOf(FTables.header, header), header);
             lineUpdaters::exec(*this, Query2,
                 { u"Update $$"_s + FTables.header + u" set "_s + FTables.status + u"='Y' "_s,
                     u" WHERE TA001=:TA001 AND TA002=:TA002"_s },
@@ -238,7 +224,7 @@ bool TBillUpdateUnit::postSettlingLine(plat::db::Query &xQrySource, const Settli
                 { u"TB007"_s, text(u"TD003"_s) }, { u"TB008"_s, text(u"TC003"_s) },
                 { u"TB009"_s, number(u"TD014"_s) }, { u"TB012"_s, u"N"_s }, { u"TB013"_s, text(u"TD008"_s) } }
                 + overpaymentLine(xQrySource) + finance::auditValues(*this) + written;
-            lineUpdaters::exec(*this, Query2, insertOf(FTables.lines, line), line);
+            lineUpdaters::exec(*this, Query2, finance::insertOf(FTables.lines, line), line);
             lineUpdaters::exec(*this, Query2,
                 { u"Update $$"_s + FTables.lines + u" set TB012='Y' "_s,
                     u" WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003 "_s },

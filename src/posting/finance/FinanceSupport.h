@@ -40,4 +40,15 @@ inline lineUpdaters::Values auditValues(const TBaseUpdateUnit &xUnit)
         { u"USR_GROUP"_s, xUnit.FUSR_GROUP }, { u"CREATE_DATE"_s, xUnit.FCREATE_DATE } };
 }
 
+// "INSERT INTO $$table (columns) VALUES (:columns)" of the named values.
+inline QStringList insertOf(const QString &xTable, const lineUpdaters::Values &xValues)
+{
+    using namespace Qt::StringLiterals;
+    QStringList columns;
+    for (const auto &value : xValues)
+        columns << value.first;
+    return { u"INSERT INTO $$"_s + xTable + u" ("_s + columns.join(u','),
+        u" ) VALUES (:"_s + columns.join(u",:"_s) + u")"_s };
+}
+
 } // namespace finance

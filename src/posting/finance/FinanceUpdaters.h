@@ -141,14 +141,41 @@ public:
     // Payable bill (TXNACPI02): the engine's line (ACPTB, ACPTA, SFCTB001, MQ021,
     // MQ003), xOtherVar [confirm date, database, confirm date in the company's
     // date kind]. Payment (TXNACPI03): the payment line (ACPTD, ACPTC, MA005),
-    // xOtherVar [the same three, "Sys003", "Sys004"]. The other codes that write payable bills raise until
-    // their branches are built.
+    // xOtherVar [the same three, "Sys003", "Sys004"].
+    // Purchase receipts (TXNPURI09, TXNPURI13), purchase returns (TXNPURI11),
+    // single-amount supplier documents (TXNRMAI15), subcontract receipts
+    // (TXNMOCI06, TXNMOCI11) and returns (TXNMOCI07) and asset purchases
+    // (TXNASTI23): the document's bill, unconfirmed; see each branch for its
+    // source row and other values.
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
 
 private:
     bool doACPI02(plat::db::Query &xQrySource);
     bool doACPI03(plat::db::Query &xQrySource);
+    // The receipt's last line (PURTH, PURTG, MA034, MA035, MF004); [date,
+    // number or "@@", bill type, local decimals, database, local currency,
+    // TA044]. Lines "0001", the offset "0002" and its exchange difference "0003".
+    bool doPurchaseReceipt(plat::db::Query &xQrySource);
+    // The return's last line (PURTJ, PURTI, MA034, MA035); [date, number or
+    // "@@", -, -, bill type, -, TA044, database]. The amounts negated.
+    bool doPURI11(plat::db::Query &xQrySource);
+    // The document (TI001, TI002, TH005, TH010, MA005, MA030, MA034, MA035,
+    // MA055); [date, number or "@@", bill type, database, currency, tax rate,
+    // TA044]. The tax-included TH010 split by "Tax", the rate "ExchangeRate"'s.
+    bool doRMAI15(plat::db::Query &xQrySource);
+    // The receipt line (MOCTI, MOCTH, MA034, MA035); [date, number or "@@",
+    // bill type, TA044, database]. The amounts of the stored MOCTH row.
+    bool doMOCI06(plat::db::Query &xQrySource);
+    // The return line (MOCTL, MOCTK, MA034, MA035); [date, number or "@@", -,
+    // -, bill type, TA044, database]. The amounts negated.
+    bool doMOCI07(plat::db::Query &xQrySource);
+    // The document (ASTTO, TP001, TP002, MA034, MA035); [date, number or "@@",
+    // bill type, local decimals, database, currency of the tax split, TA044].
+    // Lines "0001", the prepayment's "0002" and its exchange difference "0003".
+    bool doASTI23(plat::db::Query &xQrySource);
+    // The header xHeader under its number or the next free one; that number.
+    QString writeHeader(const lineUpdaters::Values &xHeader);
     // The follow-up bill of a line "B", "D", "F", or "9" of a bill of nature 74.
     bool writeFollowUpBill(plat::db::Query &xQrySource) override;
     lineUpdaters::Values overpaymentHeader(plat::db::Query &xQrySource) override;

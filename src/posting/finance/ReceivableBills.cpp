@@ -33,13 +33,7 @@ const QStringList kLineWithoutAccount {
     u" :COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1) "_s
 };
 
-// A column of the source row as text or number.
-struct Source {
-    plat::db::Query &query;
-    QString text(const QString &xColumn) const { return lineUpdaters::text(query, xColumn); }
-    double number(const QString &xColumn) const { return lineUpdaters::number(query, xColumn); }
-    bool blank(const QString &xColumn) const { return plat::trim(text(xColumn)).isEmpty(); }
-};
+using billCreation::Source;
 
 // The values every line of the bill xType-xNumber shares: the source document
 // (xKind, TB005, TB006), the date, no rate, no project and the audit columns.
@@ -68,32 +62,18 @@ Values commonHeader(const TBaseUpdateUnit &xUnit, const QString &xType, const QS
     return values << finance::auditValues(xUnit);
 }
 
-// The payment terms the branch's statement xLines selects.
-billCreation::PaymentTerms termsOf(TBaseUpdateUnit &xUnit, const QStringList &xLines, const Values &xValues)
-{
-    lineUpdaters::open(xUnit, xUnit.Query1, xLines, xValues);
-    const billCreation::PaymentTerms terms = billCreation::readTerms(xUnit.Query1);
-    xUnit.Query1.close();
-    return terms;
-}
-
 // A customer billed through its head office: MA066 "Y" and a head office named.
 bool billsHeadOffice(const QString &xMA066, const QString &xMA065)
 {
     return xMA066 == u"Y"_s && !plat::trim(xMA065).isEmpty();
 }
 
-// A branch with the skip test: Msg keyed by xKeys; nothing for the number "@@"
-// or an un-confirm; else xBody with the other values (see billCreation::run).
+// A receivable branch with the skip test (see billCreation::skippingBranch).
 bool skippingBranch(TBaseUpdateUnit &xUnit, plat::db::Query &xSource,
     std::initializer_list<const char16_t *> xKeys, const billCreation::Alert &xAlert,
     const std::function<void(const QVariantList &)> &xBody)
 {
-    xUnit.StartMsg(u"ACRTA"_s, finance::keyOf(xSource, xKeys));
-    const QVariantList other = xUnit.FOtherVar.toList();
-    if (other.value(1).toString() == u"@@"_s || xUnit.Action == u"B"_s)
-        return true;
-    return billCreation::run(xUnit, xAlert, [&] { xBody(other); });
+    return billCreation::skippingBranch(xUnit, billCreation::receivable(), xSource, xKeys, xAlert, xBody);
 }
 
 } // namespace
@@ -119,7 +99,7 @@ bool TUpdateACRTA::doCOPI08(plat::db::Query &xQrySource)
         const bool headOffice = billsHeadOffice(src.text(u"MA066"_s), src.text(u"MA065"_s));
         const QString start = billCreation::startDate(
             FConfirmDate, src.text(headOffice ? u"MA043B"_s : u"MA043A"_s), billCreation::receivable());
-        const billCreation::PaymentTerms terms = termsOf(*this,
+        const billCreation::PaymentTerms terms = billCreation::readTerms(*this,
             { u"select CMSNA.* from $$COPTG "_s, u"LEFT JOIN $$CMSNA CMSNA ON NA001='2' AND NA002=TG047 "_s,
                 u" WHERE TG001=:TG001 AND TG002=:TG002"_s },
             key);
@@ -200,7 +180,7 @@ bool TUpdateACRTA::doCOPI09(plat::db::Query &xQrySource)
             const bool headOffice = billsHeadOffice(src.text(u"MA066"_s), src.text(u"MA065"_s));
             const QString start = billCreation::startDate(
                 FConfirmDate, src.text(headOffice ? u"MA043B"_s : u"MA043A"_s), billCreation::receivable());
-            const billCreation::PaymentTerms terms = termsOf(*this,
+            const billCreation::PaymentTerms terms = billCreation::readTerms(*this,
                 { u"select CMSNA.* from $$COPTI "_s,
                     u"LEFT JOIN $$CMSNA CMSNA ON NA001='2' AND NA002=TI039 "_s,
                     u" WHERE TI001=:TI001 AND TI002=:TI002"_s },
@@ -263,9 +243,9 @@ bool TUpdateACRTA::doRMAI13(plat::db::Query &xQrySource)
             const QString start = billCreation::startDate(
                 FConfirmDate, src.text(headOffice ? u"MA043B"_s : u"MA043A"_s), billCreation::receivable());
             const QString termsCode = src.text(u"MA083"_s);
-            const billCreation::PaymentTerms terms
-                = termsOf(*this, { u"select * from $$CMSNA "_s, u" where NA001='2' AND NA002=:NA002 "_s },
-                    { { u"NA002"_s, termsCode } });
+            const billCreation::PaymentTerms terms = billCreation::readTerms(*this,
+                { u"select * from $$CMSNA "_s, u" where NA001='2' AND NA002=:NA002 "_s },
+                { { u"NA002"_s, termsCode } });
             const billCreation::DueDates due
                 = billCreation::dueDates(*this, start, terms, termsCode, database, { u"ACRTA"_s, 1898 });
             const double rate = billCreation::counter(*this, u"ExchangeRate"_s,
@@ -337,7 +317,7 @@ bool TUpdateACRTA::doWSCI22(plat::db::Query &xQrySource)
             localDigits = lineUpdaters::text(Query1, u"MF005"_s);
         }
         Query1.close();
-        const billCreation::PaymentTerms terms = termsOf(*this,
+        const billCreation::PaymentTerms terms = billCreation::readTerms(*this,
             { u"select CMSNA.* from $$CMSNA CMSNA "_s, u" WHERE NA001='2' AND NA002=:NA002 "_s },
             { { u"NA002"_s, termsCode } });
         const billCreation::DueDates due

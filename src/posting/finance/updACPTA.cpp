@@ -11,14 +11,24 @@ TUpdateACPTA::TUpdateACPTA(const QString &xTxnCode, plat::db::Connection &xConne
 bool TUpdateACPTA::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
-    beginBill(xQrySource, xAction, xOtherVar, xUserData,
-        { u"TXNPURI11"_s, u"TXNPURI09"_s, u"TXNPURI13"_s, u"TXNMOCI06"_s, u"TXNMOCI11"_s, u"TXNMOCI07"_s,
-            u"TXNRMAI15"_s, u"TXNASTI23"_s });
+    beginBill(xQrySource, xAction, xOtherVar, xUserData, {});
     bool result = true;
     if (IsTxn(u"TXNACPI02"_s))
         result = doACPI02(xQrySource);
     else if (IsTxn(u"TXNACPI03"_s))
         result = doACPI03(xQrySource);
+    else if (IsTxn(u"TXNPURI09"_s) || IsTxn(u"TXNPURI13"_s))
+        result = doPurchaseReceipt(xQrySource);
+    else if (IsTxn(u"TXNPURI11"_s))
+        result = doPURI11(xQrySource);
+    else if (IsTxn(u"TXNRMAI15"_s))
+        result = doRMAI15(xQrySource);
+    else if (IsTxn(u"TXNMOCI06"_s) || IsTxn(u"TXNMOCI11"_s))
+        result = doMOCI06(xQrySource);
+    else if (IsTxn(u"TXNMOCI07"_s))
+        result = doMOCI07(xQrySource);
+    else if (IsTxn(u"TXNASTI23"_s))
+        result = doASTI23(xQrySource);
     return lineUpdaters::finish(*this, result, xMsg);
 }
 
