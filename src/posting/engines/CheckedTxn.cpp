@@ -4,6 +4,7 @@
 #include "core/NumberUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
+#include "platform/FormatText.h"
 
 #include <cmath>
 
@@ -15,6 +16,80 @@ void TCheckedTxnDM::refuse(const QString &xLog, const QVariant &xSubResultDesc, 
     writeLog(xLog, sMTable, MasterKeyText());
     FSubResultDesc = xSubResultDesc;
     FResultDesc = QVariantList { u"E"_s, xNumber, FSubResultDesc };
+}
+
+namespace {
+
+// A counter's number: the answer, or the first element of an array answer.
+double counterNumber(const QVariant &xAnswer)
+{
+    return xAnswer.typeId() == QMetaType::QVariantList ? xAnswer.toList().value(0).toDouble()
+                                                       : xAnswer.toDouble();
+}
+
+} // namespace
+
+QString TCheckedTxnDM::typeKind(const QString &xType)
+{
+    const QString kind = openOn(Query1, { u"select MQ003 from $$CMSMQ "_s, u"where MQ001=:MQ001 "_s },
+                             { { u"MQ001"_s, xType } })
+        ? lineUpdaters::text(Query1, u"MQ003"_s)
+        : QString();
+    Query1.close();
+    return kind;
+}
+
+bool TCheckedTxnDM::refuseOnReference(
+    const QList<DocumentReference> &xReferences, const QString &xType, const QString &xCode)
+{
+    for (const DocumentReference &reference : xReferences) {
+        if (!openOn(
+                Query1, reference.sql, { { reference.typeParam, xType }, { reference.codeParam, xCode } }))
+            continue;
+        QVariantList found;
+        for (const QString &column : reference.columns)
+            found << lineUpdaters::text(Query1, column);
+        Query1.close();
+        QVariant values = FSubResultDesc;
+        if (reference.values == DocumentReference::EachValue)
+            values = found;
+        else if (reference.values == DocumentReference::JoinedValue) {
+            QStringList texts;
+            for (const QVariant &v : found)
+                texts << v.toString();
+            values = QVariantList { texts.join(u'-') };
+        }
+        refuse(plat::format(reference.log, found), values, reference.code);
+        return true;
+    }
+    Query1.close();
+    return false;
+}
+
+void TCheckedTxnDM::prepareLinePrice(const QStringList &xPriceRow,
+    const QList<std::pair<QString, QVariant>> &xKeys, const LinePrice &xLine, double &xPrice,
+    double &xQuantity)
+{
+    xPrice = xLine.price;
+    if (openOn(Query1, xPriceRow, xKeys)) {
+        const QString taxFlag = lineUpdaters::text(Query1, u"MB013"_s);
+        try {
+            xPrice = counterNumber(GetCounter(u"ChangeTax"_s,
+                QVariantList { xLine.price, taxFlag, xLine.taxKind, xLine.currency, xLine.rate }));
+        } catch (const std::exception &) {
+            writeLog(u"Call Counter error: ChangeTax ! "_s);
+        }
+    }
+    Query1.close();
+    xQuantity = xLine.quantity;
+    if (GetSystemValue(u"sys024"_s) != u"2"_s)
+        return;
+    try {
+        xQuantity = counterNumber(
+            GetCounter(u"QtyDTos"_s, QVariantList { xLine.item, xLine.quantity, 0, xLine.unit, xLine.unit }));
+    } catch (const std::exception &) {
+        writeLog(u" Call Counter error: QtyDToS ! "_s);
+    }
 }
 
 QString TCheckedTxnDM::confirmDateText() const

@@ -1,6 +1,7 @@
 #include "posting/engines/TxnCOPI07.h"
 
 #include "core/NumberUtils.h"
+#include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
@@ -250,8 +251,9 @@ void TxnCOPI07::BeforeStartTransaction()
         return;
     const auto line = [this](const QString &xColumn) { return QrySourceD.fieldByName(xColumn).asString(); };
     const auto number = [this](const QString &xColumn) { return QrySourceD.fieldByName(xColumn).asFloat(); };
-    prepareLinePrice({ line(u"TE007"_s), line(u"TF005"_s), line(u"TF010"_s), line(u"TE011"_s),
-        line(u"TE004"_s), line(u"TE018"_s), number(u"TF013"_s), number(u"TE040"_s), number(u"TF009"_s) });
+    prepareLinePrice(line(u"TE007"_s), line(u"TE004"_s),
+        { line(u"TF005"_s), line(u"TF010"_s), line(u"TE011"_s), line(u"TE018"_s), number(u"TF013"_s),
+            number(u"TE040"_s), number(u"TF009"_s) });
 }
 
 bool TxnCOPI07::updateOtherTables()

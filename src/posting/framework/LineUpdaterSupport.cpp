@@ -2,12 +2,35 @@
 
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/MessageService.h"
+#include "platform/db/Types.h"
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace lineUpdaters {
+
+bool insertReported(TBaseUpdateUnit &xUnit, plat::db::Query &xQuery, const QStringList &xLines,
+    const Values &xValues, const QString &xTable, int xAlertLine)
+{
+    Values values = xValues;
+    values << std::pair { u"COMPANY"_s, QVariant(xUnit.FCOMPANY) }
+           << std::pair { u"CREATOR"_s, QVariant(xUnit.FCREATOR) }
+           << std::pair { u"USR_GROUP"_s, QVariant(xUnit.FUSR_GROUP) }
+           << std::pair { u"CREATE_DATE"_s, QVariant(xUnit.FCREATE_DATE) };
+    try {
+        exec(xUnit, xQuery, xLines, values);
+        return true;
+    } catch (const plat::db::DbError &e) {
+        xQuery.close();
+        const QString text = plat::errorText(e);
+        plat::showText(text, plat::DialogType::Error);
+        xUnit.AlertLine(xTable, xAlertLine, text);
+        return false;
+    }
+}
 
 QString sourceNumber(double xValue)
 {

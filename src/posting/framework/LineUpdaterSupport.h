@@ -85,6 +85,20 @@ inline void noteBillLine(
             { u"TB003"_s, lineUpdaters::text(xSource, u"TB003"_s) } });
 }
 
+// An insert of a register row with the audit columns of the call added. A
+// database error on it does not fail the call: its text is shown to the user and
+// goes into the alert text (table, alert line), and the work goes on; false then.
+QN_CORE_EXPORT bool insertReported(TBaseUpdateUnit &xUnit, plat::db::Query &xQuery, const QStringList &xLines,
+    const Values &xValues, const QString &xTable, int xAlertLine);
+
+// FLAG raised inside a statement, 999 followed by 1 as nextFlag has it, so that
+// a row at 999 does not overflow numeric(3,0).
+inline QString raisedFlag()
+{
+    using namespace Qt::StringLiterals;
+    return u"FLAG=CASE WHEN FLAG>=999 THEN 1 ELSE FLAG+1 END"_s;
+}
+
 // The end of a call: both work queries closed, Msg handed back.
 inline bool finish(TBaseUpdateUnit &xUnit, bool xResult, QVariant &xMsg)
 {

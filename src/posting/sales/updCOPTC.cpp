@@ -46,10 +46,6 @@ constexpr lineUpdaters::ChangeColumn kHeaderColumns[] = {
     { u"TC047", u"TE043", u"TE139", false },
 };
 
-// FLAG raised in a statement, 999 followed by 1 as nextFlag has it: a line at
-// 999 must not overflow numeric(3,0).
-const QString kRaisedFlag = u"FLAG=CASE WHEN FLAG>=999 THEN 1 ELSE FLAG+1 END"_s;
-
 double sumOf(plat::db::Query &xQuery, const QString &xColumn)
 {
     return xQuery.fieldByName(xColumn).isNull() ? 0 : lineUpdaters::number(xQuery, xColumn);
@@ -145,7 +141,7 @@ void TUpdateCOPTC::closeWholeOrder(plat::db::Query &xQrySource)
     const QString code = lineUpdaters::text(xQrySource, u"TE002"_s);
     if (Action == u"A"_s) {
         lineUpdaters::exec(*this, Query1,
-            { u"UPDATE $$COPTD SET "_s + kRaisedFlag + u",TD016='y' "_s,
+            { u"UPDATE $$COPTD SET "_s + lineUpdaters::raisedFlag() + u",TD016='y' "_s,
                 u" where TD001=:TD001 and TD002=:TD002 "_s },
             { { u"TD001"_s, type }, { u"TD002"_s, code } });
         return;
@@ -156,7 +152,7 @@ void TUpdateCOPTC::closeWholeOrder(plat::db::Query &xQrySource)
         { { u"TD001"_s, type }, { u"TD002"_s, code } });
     for (; !Query2.eof(); Query2.next())
         lineUpdaters::exec(*this, Query1,
-            { u"UPDATE $$COPTD SET "_s + kRaisedFlag + u",TD016=:TD016 "_s,
+            { u"UPDATE $$COPTD SET "_s + lineUpdaters::raisedFlag() + u",TD016=:TD016 "_s,
                 u" where TD001=:TD001 and TD002=:TD002 and TD003=:TD003 "_s },
             { { u"TD016"_s,
                   CompareFloat(
@@ -172,7 +168,7 @@ void TUpdateCOPTC::closeWholeOrder(plat::db::Query &xQrySource)
     if (lineUpdaters::open(*this, Query1,
             { u"SELECT * FROM $$COPTF where TF001=:TF001 and TF002=:TF002 and TF003=:TF003"_s }, lines))
         lineUpdaters::exec(*this, Query1,
-            { u"UPDATE $$COPTF SET "_s + kRaisedFlag + u" ,TF019='N' "_s,
+            { u"UPDATE $$COPTF SET "_s + lineUpdaters::raisedFlag() + u" ,TF019='N' "_s,
                 u" where TF001=:TF001 and TF002=:TF002 and TF003=:TF003 "_s },
             lines);
 }
