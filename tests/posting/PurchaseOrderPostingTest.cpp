@@ -277,6 +277,17 @@ TEST_F(PurchaseOrderPostingTest, OrderConfirmRefreshesPricesOnlyForTypesThatPost
     const Snapshot before = snapshot({ u"PURMB"_s });
     EXPECT_EQ(roundTrip(kOrder, { u"PN01"_s, u"O2"_s }, tables), QStringList());
     EXPECT_EQ(diff(before, snapshot({ u"PURMB"_s })), QStringList());
+    // A price row that cannot be inserted is shown and noted; the lines still go through.
+    rawSql(u"DELETE FROM PURMB"_s);
+    failWrites(u"PURMB"_s, u"INSERT"_s, u"1=1"_s);
+    order(u"PO01"_s, u"O3"_s, u"N"_s);
+    const ConfirmOutcome out
+        = confirm(kOrder, { u"PO01"_s, u"O3"_s }, true, masterFlag(kOrder, { u"PO01"_s, u"O3"_s }));
+    EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+    EXPECT_EQ(value(u"SELECT TC014 FROM PURTC WHERE TC002='O3'"_s), u"Y"_s);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM PURMB"_s), u"0"_s);
+    EXPECT_EQ(out.boxes.size(), 2);
+    EXPECT_TRUE(out.errLines.contains(u"PURMB LINE[665] "_s)) << out.errLines.toStdString();
 }
 
 // ===== order changes

@@ -39,17 +39,6 @@ protected:
                 { u"B"_s, u"S1"_s, u"NTD"_s, u"PCS"_s, 20.5, 7, u"20240101"_s, 1 } });
     }
 
-    // One call of an updater on a source line; its verdict and Msg.
-    template<class Updater>
-    std::pair<bool, QStringList> call(
-        Updater &xUpdater, const QString &xSql, const QString &xAction, const QVariantList &xOther)
-    {
-        auto line = source(xSql);
-        QVariant msg;
-        const bool done = xUpdater.update(*line, xAction, msg, QVariant(xOther), userData());
-        return { done, msg.toStringList() };
-    }
-
     // A statement on the company connection, inside the case's transaction.
     void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
 
@@ -105,7 +94,7 @@ TEST_F(PurchasePriceUpdatersTest, ReceiptsRefreshThePriceValidOnTheirDate)
         SCOPED_TRACE(c.name);
         rolledBack(prices, [&] {
             const Snapshot before = snapshot(prices);
-            const auto [done, msg] = call(updater,
+            const auto [done, msg] = updateOn(updater,
                 line(u"'"_s + c.item + u"' AS TH004,'S1' AS TG005,'NTD' AS TG007,'PCS' AS TH056,'"_s + c.mq018
                     + u"' AS MQ018,'1' AS TG010"_s),
                 c.action, { u"20240305"_s, c.price, c.quantity });
@@ -115,7 +104,7 @@ TEST_F(PurchasePriceUpdatersTest, ReceiptsRefreshThePriceValidOnTheirDate)
         });
     }
     rolledBack(prices, [&] {
-        call(updater,
+        updateOn(updater,
             line(u"'D' AS TH004,'S1' AS TG005,'NTD' AS TG007,'PCS' AS TH056,'Y' AS MQ018,'1' AS TG010"_s),
             u"A"_s, { u"20240305"_s, 3.5, 1 });
         EXPECT_EQ(row(u"SELECT MB005,MB008,MB009,MB010,MB011,MB013,MB014,FLAG FROM PURMB WHERE MB001='D'"_s),
@@ -168,11 +157,12 @@ TEST_F(PurchasePriceUpdatersTest, OrdersAndChangesRefreshOnlyPastTheirGates)
         TUpdatePURMB updater(c.code, dm->ADOConnection1);
         rolledBack(prices, [&] {
             const Snapshot before = snapshot(prices);
-            EXPECT_TRUE(call(updater, line(c.columns), u"A"_s, { u"20240305"_s, c.price, 0.5 }).first);
+            EXPECT_TRUE(updateOn(updater, line(c.columns), u"A"_s, { u"20240305"_s, c.price, 0.5 }).first);
             EXPECT_EQ(diff(before, snapshot(prices)), c.changed);
             // Taken back: nothing is written.
             const Snapshot confirmed = snapshot(prices);
-            const auto [done, msg] = call(updater, line(c.columns), u"B"_s, { u"20240305"_s, c.price, 0.5 });
+            const auto [done, msg]
+                = updateOn(updater, line(c.columns), u"B"_s, { u"20240305"_s, c.price, 0.5 });
             EXPECT_TRUE(done);
             EXPECT_EQ(msg.value(0), u"skip"_s);
             EXPECT_EQ(diff(confirmed, snapshot(prices)), QStringList());
@@ -181,8 +171,8 @@ TEST_F(PurchasePriceUpdatersTest, OrdersAndChangesRefreshOnlyPastTheirGates)
     // A new row from an order takes its tax flag and MB016; one from a change its own price.
     rolledBack(prices, [&] {
         TUpdatePURMB orders(order, dm->ADOConnection1), changes(change, dm->ADOConnection1);
-        call(orders, line(orderLine(u"D"_s, u"Y"_s)), u"A"_s, { u"20240305"_s, 12.5, 1 });
-        call(changes, line(changeLine(u"E"_s, 4.25, 3)), u"A"_s, { u"20240305"_s, 4.46, 1 });
+        updateOn(orders, line(orderLine(u"D"_s, u"Y"_s)), u"A"_s, { u"20240305"_s, 12.5, 1 });
+        updateOn(changes, line(changeLine(u"E"_s, 4.25, 3)), u"A"_s, { u"20240305"_s, 4.46, 1 });
         EXPECT_EQ(rowList(u"SELECT MB001,MB008,MB010,MB011,MB013,MB014,MB016 FROM PURMB WHERE MB001 IN "
                           u"('D','E') ORDER BY MB001"_s),
             (QStringList { u"D|20240305|N|12.5|Y|20240305|R-1"_s, u"E|20240305|N|4.25|N|20240305|R-2"_s }));
@@ -235,8 +225,8 @@ protected:
     {
         TUpdatePURMB prices(u"TXNPURI03"_s, dm->ADOConnection1);
         TUpdatePURMC breaks(u"TXNPURI03"_s, dm->ADOConnection1);
-        const bool priced = call(prices, approvalLine(xCode), xAction, { u"20240305"_s }).first;
-        return { priced, call(breaks, approvalLine(xCode), xAction, { u"20240305"_s, u"DEMO"_s }).first };
+        const bool priced = updateOn(prices, approvalLine(xCode), xAction, { u"20240305"_s }).first;
+        return { priced, updateOn(breaks, approvalLine(xCode), xAction, { u"20240305"_s, u"DEMO"_s }).first };
     }
 };
 
@@ -289,7 +279,8 @@ TEST_F(PriceApprovalFixture, BreakInsertErrorsAreReportedAndTheWorkGoesOn)
         plat::ScopedHeadlessMessages shown;
         TUpdatePURMC breaks(u"TXNPURI03"_s, dm->ADOConnection1);
         sql(u"UPDATE PURMB SET MB008='20240301'"_s);
-        const auto [done, msg] = call(breaks, approvalLine(u"P2"_s), u"A"_s, { u"20240305"_s, u"DEMO"_s });
+        const auto [done, msg]
+            = updateOn(breaks, approvalLine(u"P2"_s), u"A"_s, { u"20240305"_s, u"DEMO"_s });
         EXPECT_TRUE(done);
         EXPECT_EQ(msg.value(0), QString());
         EXPECT_EQ(rowList(u"SELECT MC005,MC006 FROM PURMC WHERE MC001='A'"_s), QStringList { u"0|11.125"_s });
@@ -303,7 +294,8 @@ TEST_F(PriceApprovalFixture, BreakInsertErrorsAreReportedAndTheWorkGoesOn)
     rawSql(u"ALTER TABLE PURTN RENAME TO PURTN_GONE"_s);
     rolledBack(prices, [&] {
         TUpdatePURMC breaks(u"TXNPURI03"_s, dm->ADOConnection1);
-        const auto [done, msg] = call(breaks, approvalLine(u"P2"_s), u"A"_s, { u"20240305"_s, u"DEMO"_s });
+        const auto [done, msg]
+            = updateOn(breaks, approvalLine(u"P2"_s), u"A"_s, { u"20240305"_s, u"DEMO"_s });
         EXPECT_FALSE(done);
         EXPECT_FALSE(msg.value(0).isEmpty());
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM PURMC WHERE MC001='A'"_s), u"0"_s);
@@ -345,12 +337,13 @@ TEST_F(PurchasePriceUpdatersTest, OrderHeaderTakesTheVersionAndTheTotalsOfItsLin
         rolledBack(tables, [&] {
             TUpdatePURTC updater(u"TXNPURI08"_s, dm->ADOConnection1);
             const auto [done, msg]
-                = call(updater, change, u"A"_s, { u"20240305"_s, u"DEMO"_s, c.mode, c.setting });
+                = updateOn(updater, change, u"A"_s, { u"20240305"_s, u"DEMO"_s, c.mode, c.setting });
             EXPECT_TRUE(done);
             EXPECT_EQ(msg.value(0), QString());
             EXPECT_EQ(row(u"SELECT TC007,TC018,TC019,TC020,TC023,TC029,FLAG FROM PURTC"_s), c.header);
             // Taken back: the old values, the totals again.
-            EXPECT_TRUE(call(updater, change, u"B"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s }).first);
+            EXPECT_TRUE(
+                updateOn(updater, change, u"B"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s }).first);
             EXPECT_EQ(row(u"SELECT TC007,TC018,FLAG FROM PURTC"_s), u"舊|1|2"_s);
         });
     }
@@ -360,7 +353,8 @@ TEST_F(PurchasePriceUpdatersTest, OrderHeaderTakesTheVersionAndTheTotalsOfItsLin
         counters.raise(u"Tax"_s);
         TUpdatePURTC updater(u"TXNPURI08"_s, dm->ADOConnection1);
         const Snapshot before = snapshot(tables);
-        const auto [done, msg] = call(updater, change, u"A"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s });
+        const auto [done, msg]
+            = updateOn(updater, change, u"A"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s });
         EXPECT_FALSE(done);
         EXPECT_EQ(msg.value(0), u"skip"_s);
         EXPECT_EQ(diff(before, snapshot(tables)), QStringList());
@@ -369,9 +363,9 @@ TEST_F(PurchasePriceUpdatersTest, OrderHeaderTakesTheVersionAndTheTotalsOfItsLin
         // No order, or another code: nothing.
         const Snapshot before = snapshot(tables);
         TUpdatePURTC updater(u"TXNPURI08"_s, dm->ADOConnection1), other(u"TXNPURI07"_s, dm->ADOConnection1);
-        EXPECT_TRUE(call(other, change, u"A"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s }).first);
+        EXPECT_TRUE(updateOn(other, change, u"A"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s }).first);
         sql(u"UPDATE PURTE SET TE002='O9'"_s);
-        EXPECT_TRUE(call(updater, change, u"A"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s }).first);
+        EXPECT_TRUE(updateOn(updater, change, u"A"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s }).first);
         EXPECT_EQ(diff(before, snapshot(tables)), QStringList());
     });
     rolledBack(tables, [&] {
@@ -379,12 +373,12 @@ TEST_F(PurchasePriceUpdatersTest, OrderHeaderTakesTheVersionAndTheTotalsOfItsLin
         // version's lines marked. Taken back: reopened below the ordered quantity.
         sql(u"UPDATE PURTE SET TE012='Y'"_s);
         TUpdatePURTC updater(u"TXNPURI08"_s, dm->ADOConnection1);
-        EXPECT_TRUE(call(updater, change, u"A"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s }).first);
+        EXPECT_TRUE(updateOn(updater, change, u"A"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s }).first);
         EXPECT_EQ(row(u"SELECT TC007,TC019,TC023,FLAG FROM PURTC"_s), u"新|0|0|1"_s);
         EXPECT_EQ(
             rowList(u"SELECT TD016,FLAG FROM PURTD ORDER BY TD003"_s), (QStringList { u"y|1"_s, u"y|2"_s }));
         EXPECT_EQ(value(u"SELECT TF019 FROM PURTF"_s), u"Y"_s);
-        EXPECT_TRUE(call(updater, change, u"B"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s }).first);
+        EXPECT_TRUE(updateOn(updater, change, u"B"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s }).first);
         EXPECT_EQ(
             rowList(u"SELECT TD016,FLAG FROM PURTD ORDER BY TD003"_s), (QStringList { u"Y|2"_s, u"N|3"_s }));
     });

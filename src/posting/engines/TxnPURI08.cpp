@@ -52,22 +52,10 @@ void TxnPURI08::CheckPayStatus()
     FAllMaster = master(u"TE012"_s) == u"Y"_s;
     if (typeKind(master(sMFldSlipType)) == u"27"_s)
         return;
-    const bool confirming = FAction == u"A"_s;
-    if (!confirming && !checkUnconfirm())
+    if (FAction != u"A"_s && !checkUnconfirm())
         return;
     // Versions compare as integers: "10" comes after "9".
-    if (openOn(Query2,
-            { u"select TE003 from $$PURTE "_s, u" where TE001=:TE001 and TE002=:TE002 "_s,
-                confirming ? u" and CONVERT(INT,TE003)<CONVERT(INT,:TE003)  AND (TE017='U' OR TE017='N')  "_s
-                           : u" and CONVERT(INT,TE003)>CONVERT(INT,:TE003) "_s },
-            { { u"TE001"_s, master(sMFldSlipType) }, { u"TE002"_s, master(sMFldSlipCode) },
-                { u"TE003"_s, master(sMOtherField) } })) {
-        if (confirming)
-            refuse(u"該變更單有較小版次之變更單,請先確認之!"_s, FSubResultDesc, u"100028"_s);
-        else
-            refuse(u"該變更單有較大版次之變更單!"_s, FSubResultDesc, u"100029"_s);
-    }
-    Query2.close();
+    checkVersionOrder(u"PURTE"_s, u"TE017"_s, Query2);
 }
 
 bool TxnPURI08::checkUnconfirm()

@@ -1,5 +1,7 @@
 #include "posting/framework/LineUpdaterSupport.h"
 
+#include "core/NumberUtils.h"
+#include "data/dmBase.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
@@ -30,6 +32,36 @@ bool insertReported(TBaseUpdateUnit &xUnit, plat::db::Query &xQuery, const QStri
         xUnit.AlertLine(xTable, xAlertLine, text);
         return false;
     }
+}
+
+TaxedAmount counterTax(TBaseUpdateUnit &xUnit, const QString &xDatabase, const QString &xCurrency,
+    double xAmount, const QString &xTaxKind, double xRate)
+{
+    if (!dmMIS)
+        throw plat::Error(u"Counter module not available"_s);
+    const QVariantList amounts
+        = dmMIS
+              ->GetCounter(u"Tax"_s, QVariantList { xCurrency, xAmount, xTaxKind, xRate },
+                  QVariantList { xUnit.FCOMPANY, xDatabase })
+              .toList();
+    return { amounts.value(1).toDouble(), amounts.value(0).toDouble() };
+}
+
+TaxedAmount lineTaxes(TBaseUpdateUnit &xUnit, const QStringList &xLines, const Values &xValues,
+    const QString &xAmountColumn, const LineTax &xTax)
+{
+    TaxedAmount total;
+    open(xUnit, xUnit.Query2, xLines, xValues);
+    for (; !xUnit.Query2.eof(); xUnit.Query2.next()) {
+        QVariantList amounts;
+        CalcTaxAmounts({ xTax.currency, xTax.currency, xTax.rate, xTax.taxKind, xTax.exchangeRate,
+                           xTax.digits, xTax.digits, number(xUnit.Query2, xAmountColumn) },
+            amounts);
+        total.untaxed += amounts.value(0).toDouble();
+        total.tax += amounts.value(1).toDouble();
+    }
+    xUnit.Query2.close();
+    return total;
 }
 
 QString sourceNumber(double xValue)

@@ -91,6 +91,25 @@ inline void noteBillLine(
 QN_CORE_EXPORT bool insertReported(TBaseUpdateUnit &xUnit, plat::db::Query &xQuery, const QStringList &xLines,
     const Values &xValues, const QString &xTable, int xAlertLine);
 
+// The untaxed amount and tax of an order's lines.
+struct TaxedAmount {
+    double untaxed = 0, tax = 0;
+};
+// One "Tax" call of the data module's counter ([currency, amount, tax kind,
+// rate] for the company xUnit's database xDatabase) on the lines' total; the
+// counter's failure is thrown.
+QN_CORE_EXPORT TaxedAmount counterTax(TBaseUpdateUnit &xUnit, const QString &xDatabase,
+    const QString &xCurrency, double xAmount, const QString &xTaxKind, double xRate);
+// The tax of every line that xLines finds on xUnit's Query2 (its amount in
+// xAmountColumn), each rounded by CalcTaxAmounts to xDigits, added up.
+struct LineTax {
+    QString currency, taxKind;
+    double rate, exchangeRate;
+    QString digits;
+};
+QN_CORE_EXPORT TaxedAmount lineTaxes(TBaseUpdateUnit &xUnit, const QStringList &xLines, const Values &xValues,
+    const QString &xAmountColumn, const LineTax &xTax);
+
 // FLAG raised inside a statement, 999 followed by 1 as nextFlag has it, so that
 // a row at 999 does not overflow numeric(3,0).
 inline QString raisedFlag()

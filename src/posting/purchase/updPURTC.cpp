@@ -1,5 +1,4 @@
 #include "core/NumberUtils.h"
-#include "data/dmBase.h"
 #include "platform/DelphiText.h"
 #include "posting/purchase/PurchaseUpdaters.h"
 
@@ -68,41 +67,27 @@ bool TUpdatePURTC::orderTotals(plat::db::Query &xQrySource, Totals &xTotals)
     xTotals.packages = mode == u"3"_s ? summed(Query2, u"SUMTD030"_s) : 0;
     Query2.close();
     const QString currency = lineUpdaters::text(Query1, u"TC005"_s);
+    lineUpdaters::TaxedAmount amounts;
     if (other(3) != u"2"_s) {
-        QVariantList amounts;
         try {
-            if (!dmMIS)
-                return false;
-            amounts = dmMIS
-                          ->GetCounter(u"Tax"_s,
-                              QVariantList { currency, cost, lineUpdaters::text(xQrySource, u"TE018"_s),
-                                  lineUpdaters::number(Query1, u"TC026"_s) },
-                              QVariantList { FCOMPANY, other(1) })
-                          .toList();
+            amounts = lineUpdaters::counterTax(*this, other(1), currency, cost,
+                lineUpdaters::text(xQrySource, u"TE018"_s), lineUpdaters::number(Query1, u"TC026"_s));
         } catch (const std::exception &) {
             // Nothing written; Msg keeps "skip".
             return false;
         }
-        xTotals.amount = amounts.value(1).toDouble();
-        xTotals.tax = amounts.value(0).toDouble();
-        return true;
+    } else {
+        // Tax per line with the order's own tax kind, each rounded to the currency's decimals.
+        QString digits = plat::trim(lineUpdaters::text(Query1, u"MF004"_s));
+        if (digits.isEmpty())
+            digits = u"2"_s;
+        amounts = lineUpdaters::lineTaxes(*this,
+            { u"select TD011 FROM $$PURTD WHERE TD001=:TD001 AND TD002=:TD002 "_s }, keys, u"TD011"_s,
+            { currency, lineUpdaters::text(Query1, u"TC018"_s), lineUpdaters::number(Query1, u"TC026"_s),
+                lineUpdaters::number(Query1, u"TC006"_s), digits });
     }
-    // Tax per line, each rounded to the currency's decimals.
-    QString digits = plat::trim(lineUpdaters::text(Query1, u"MF004"_s));
-    if (digits.isEmpty())
-        digits = u"2"_s;
-    lineUpdaters::open(
-        *this, Query2, { u"select TD011 FROM $$PURTD WHERE TD001=:TD001 AND TD002=:TD002 "_s }, keys);
-    for (; !Query2.eof(); Query2.next()) {
-        QVariantList amounts;
-        CalcTaxAmounts({ currency, currency, lineUpdaters::number(Query1, u"TC026"_s),
-                           lineUpdaters::text(Query1, u"TC018"_s), lineUpdaters::number(Query1, u"TC006"_s),
-                           digits, digits, lineUpdaters::number(Query2, u"TD011"_s) },
-            amounts);
-        xTotals.amount += amounts.value(0).toDouble();
-        xTotals.tax += amounts.value(1).toDouble();
-    }
-    Query2.close();
+    xTotals.amount = amounts.untaxed;
+    xTotals.tax = amounts.tax;
     return true;
 }
 

@@ -1,5 +1,4 @@
 #include "core/NumberUtils.h"
-#include "data/dmBase.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "posting/framework/LineUpdaterSupport.h"
@@ -97,41 +96,27 @@ bool TUpdateCOPTC::orderTotals(plat::db::Query &xQrySource, Totals &xTotals)
     xTotals.tc046 = sumOf(Query2, u"FTC046"_s);
     Query2.close();
     const QString currency = lineUpdaters::text(Query1, u"TC008"_s);
+    lineUpdaters::TaxedAmount amounts;
     if (other(3) != u"2"_s) {
-        QVariantList amounts;
         try {
-            if (!dmMIS)
-                throw plat::Error(u"Counter module not available"_s);
-            amounts = dmMIS
-                          ->GetCounter(u"Tax"_s,
-                              QVariantList { currency, cost, lineUpdaters::text(xQrySource, u"TE018"_s),
-                                  lineUpdaters::number(Query1, u"TC041"_s) },
-                              QVariantList { FCOMPANY, other(1) })
-                          .toList();
+            amounts = lineUpdaters::counterTax(*this, other(1), currency, cost,
+                lineUpdaters::text(xQrySource, u"TE018"_s), lineUpdaters::number(Query1, u"TC041"_s));
         } catch (const std::exception &e) {
             AlertLine(u"COPTF"_s, 212, plat::errorText(e));
             return false;
         }
-        xTotals.untaxed = amounts.value(1).toDouble();
-        xTotals.tax = amounts.value(0).toDouble();
-        return true;
+    } else {
+        // Tax per line, each rounded to the currency's decimals.
+        QString digits = plat::trim(lineUpdaters::text(Query1, u"MF004"_s));
+        if (digits.isEmpty())
+            digits = u"2"_s;
+        amounts = lineUpdaters::lineTaxes(*this,
+            { u"select TD012 FROM $$COPTD WHERE TD001=:TD001 AND TD002=:TD002 "_s }, keys, u"TD012"_s,
+            { currency, lineUpdaters::text(Query1, u"TC016"_s), lineUpdaters::number(Query1, u"TC041"_s),
+                lineUpdaters::number(Query1, u"TC009"_s), digits });
     }
-    // Tax per line, each rounded to the currency's decimals.
-    QString digits = plat::trim(lineUpdaters::text(Query1, u"MF004"_s));
-    if (digits.isEmpty())
-        digits = u"2"_s;
-    lineUpdaters::open(
-        *this, Query2, { u"select TD012 FROM $$COPTD WHERE TD001=:TD001 AND TD002=:TD002 "_s }, keys);
-    for (; !Query2.eof(); Query2.next()) {
-        QVariantList amounts;
-        CalcTaxAmounts({ currency, currency, lineUpdaters::number(Query1, u"TC041"_s),
-                           lineUpdaters::text(Query1, u"TC016"_s), lineUpdaters::number(Query1, u"TC009"_s),
-                           digits, digits, lineUpdaters::number(Query2, u"TD012"_s) },
-            amounts);
-        xTotals.untaxed += amounts.value(0).toDouble();
-        xTotals.tax += amounts.value(1).toDouble();
-    }
-    Query2.close();
+    xTotals.untaxed = amounts.untaxed;
+    xTotals.tax = amounts.tax;
     return true;
 }
 
