@@ -376,6 +376,28 @@ TEST_F(PurchaseOrderPostingTest, ChangeRoundTripRestoresTheOrderAndKeepsThePrice
             u"PURMB[B|S1|NTD|PCS|20240101].MB011: 3 -> 2.1"_s }));
 }
 
+TEST_F(PurchaseOrderPostingTest, ASupplierWithoutTaxSettingTakesTheCompanys)
+{
+    // Setting "2" totals the tax line by line and never asks the failing "Tax" counter.
+    order(u"PO01"_s, u"O1"_s, u"Y"_s);
+    change(u"1"_s, u"N"_s);
+    sql(u"UPDATE PURMA SET MA053=''"_s);
+    setCMSMA({ { u"MA003"_s, u"NTD"_s }, { u"MA024"_s, u"1"_s }, { u"MA006"_s, u"2"_s } });
+    ScopedCounters counters;
+    counters.raise(u"Tax"_s);
+    const QStringList keys { u"PO01"_s, u"O1"_s, u"1"_s };
+    ConfirmOutcome out = confirm(kChange, keys, true, masterFlag(kChange, keys));
+    EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+    EXPECT_EQ(row(u"SELECT TC019,TC020 FROM PURTC"_s), u"56.38|2.82"_s);
+    // The supplier's own setting "1" asks the counter: its failure fails the version before its lines.
+    sql(u"UPDATE PURMA SET MA053='1'"_s);
+    out = confirm(kChange, keys, false, masterFlag(kChange, keys));
+    EXPECT_FALSE(out.verdict);
+    // The version stays marked in process; the header as the confirm left it.
+    EXPECT_EQ(value(u"SELECT TE017 FROM PURTE"_s), u"U"_s);
+    EXPECT_EQ(value(u"SELECT TC007 FROM PURTC"_s), u"新"_s);
+}
+
 TEST_F(PurchaseOrderPostingTest, WholeOrderChangeClosesTheLinesAndAnExemptOneReopensThem)
 {
     order(u"PO27"_s, u"O1"_s, u"Y"_s, { 2.5, 1 });
