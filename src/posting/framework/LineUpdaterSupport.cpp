@@ -34,28 +34,35 @@ bool insertReported(TBaseUpdateUnit &xUnit, plat::db::Query &xQuery, const QStri
     }
 }
 
-TaxedAmount counterTax(TBaseUpdateUnit &xUnit, const QString &xDatabase, const QString &xCurrency,
-    double xAmount, const QString &xTaxKind, double xRate)
-{
-    if (!dmMIS)
-        throw plat::Error(u"Counter module not available"_s);
-    const QVariantList amounts
-        = dmMIS
-              ->GetCounter(u"Tax"_s, QVariantList { xCurrency, xAmount, xTaxKind, xRate },
-                  QVariantList { xUnit.FCOMPANY, xDatabase })
-              .toList();
-    return { amounts.value(1).toDouble(), amounts.value(0).toDouble() };
-}
-
-TaxedAmount lineTaxes(TBaseUpdateUnit &xUnit, const QStringList &xLines, const Values &xValues,
-    const QString &xAmountColumn, const LineTax &xTax)
+std::optional<TaxedAmount> orderTax(TBaseUpdateUnit &xUnit, bool xPerLine, const QString &xDatabase,
+    double xTotal, const QString &xCounterTaxKind, const QStringList &xLines, const Values &xValues,
+    const QString &xAmountColumn, const LineTax &xTax, QString &xError)
 {
     TaxedAmount total;
+    if (!xPerLine) {
+        try {
+            if (!dmMIS)
+                throw plat::Error(u"Counter module not available"_s);
+            const QVariantList amounts
+                = dmMIS
+                      ->GetCounter(u"Tax"_s,
+                          QVariantList { xTax.currency, xTotal, xCounterTaxKind, xTax.rate },
+                          QVariantList { xUnit.FCOMPANY, xDatabase })
+                      .toList();
+            return TaxedAmount { amounts.value(1).toDouble(), amounts.value(0).toDouble() };
+        } catch (const std::exception &e) {
+            xError = plat::errorText(e);
+            return std::nullopt;
+        }
+    }
+    QString digits = plat::trim(xTax.digits);
+    if (digits.isEmpty())
+        digits = u"2"_s;
     open(xUnit, xUnit.Query2, xLines, xValues);
     for (; !xUnit.Query2.eof(); xUnit.Query2.next()) {
         QVariantList amounts;
-        CalcTaxAmounts({ xTax.currency, xTax.currency, xTax.rate, xTax.taxKind, xTax.exchangeRate,
-                           xTax.digits, xTax.digits, number(xUnit.Query2, xAmountColumn) },
+        CalcTaxAmounts({ xTax.currency, xTax.currency, xTax.rate, xTax.taxKind, xTax.exchangeRate, digits,
+                           digits, number(xUnit.Query2, xAmountColumn) },
             amounts);
         total.untaxed += amounts.value(0).toDouble();
         total.tax += amounts.value(1).toDouble();

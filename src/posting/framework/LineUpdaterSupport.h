@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 namespace lineUpdaters {
@@ -95,20 +96,20 @@ QN_CORE_EXPORT bool insertReported(TBaseUpdateUnit &xUnit, plat::db::Query &xQue
 struct TaxedAmount {
     double untaxed = 0, tax = 0;
 };
-// One "Tax" call of the data module's counter ([currency, amount, tax kind,
-// rate] for the company xUnit's database xDatabase) on the lines' total; the
-// counter's failure is thrown.
-QN_CORE_EXPORT TaxedAmount counterTax(TBaseUpdateUnit &xUnit, const QString &xDatabase,
-    const QString &xCurrency, double xAmount, const QString &xTaxKind, double xRate);
-// The tax of every line that xLines finds on xUnit's Query2 (its amount in
-// xAmountColumn), each rounded by CalcTaxAmounts to xDigits, added up.
+// An order's tax: with xPerLine, the tax of every line xLines finds on xUnit's
+// Query2 (its amount in xAmountColumn) by CalcTaxAmounts, each rounded to the
+// currency's decimals (xTax.digits, "2" when empty), added up; otherwise one
+// "Tax" call of the data module's counter on xTotal ([currency, amount,
+// xCounterTaxKind, rate], for xUnit's company and database xDatabase). A
+// failing counter answers nothing, its text in xError.
 struct LineTax {
     QString currency, taxKind;
     double rate, exchangeRate;
     QString digits;
 };
-QN_CORE_EXPORT TaxedAmount lineTaxes(TBaseUpdateUnit &xUnit, const QStringList &xLines, const Values &xValues,
-    const QString &xAmountColumn, const LineTax &xTax);
+QN_CORE_EXPORT std::optional<TaxedAmount> orderTax(TBaseUpdateUnit &xUnit, bool xPerLine,
+    const QString &xDatabase, double xTotal, const QString &xCounterTaxKind, const QStringList &xLines,
+    const Values &xValues, const QString &xAmountColumn, const LineTax &xTax, QString &xError);
 
 // FLAG raised inside a statement, 999 followed by 1 as nextFlag has it, so that
 // a row at 999 does not overflow numeric(3,0).

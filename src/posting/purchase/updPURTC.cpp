@@ -1,5 +1,4 @@
 #include "core/NumberUtils.h"
-#include "platform/DelphiText.h"
 #include "posting/purchase/PurchaseUpdaters.h"
 
 using namespace Qt::StringLiterals;
@@ -67,27 +66,20 @@ bool TUpdatePURTC::orderTotals(plat::db::Query &xQrySource, Totals &xTotals)
     xTotals.packages = mode == u"3"_s ? summed(Query2, u"SUMTD030"_s) : 0;
     Query2.close();
     const QString currency = lineUpdaters::text(Query1, u"TC005"_s);
-    lineUpdaters::TaxedAmount amounts;
-    if (other(3) != u"2"_s) {
-        try {
-            amounts = lineUpdaters::counterTax(*this, other(1), currency, cost,
-                lineUpdaters::text(xQrySource, u"TE018"_s), lineUpdaters::number(Query1, u"TC026"_s));
-        } catch (const std::exception &) {
-            // Nothing written; Msg keeps "skip".
-            return false;
-        }
-    } else {
-        // Tax per line with the order's own tax kind, each rounded to the currency's decimals.
-        QString digits = plat::trim(lineUpdaters::text(Query1, u"MF004"_s));
-        if (digits.isEmpty())
-            digits = u"2"_s;
-        amounts = lineUpdaters::lineTaxes(*this,
-            { u"select TD011 FROM $$PURTD WHERE TD001=:TD001 AND TD002=:TD002 "_s }, keys, u"TD011"_s,
-            { currency, lineUpdaters::text(Query1, u"TC018"_s), lineUpdaters::number(Query1, u"TC026"_s),
-                lineUpdaters::number(Query1, u"TC006"_s), digits });
+    // The supplier's setting "2": tax per line with the order's own tax kind.
+    QString error;
+    const std::optional<lineUpdaters::TaxedAmount> amounts = lineUpdaters::orderTax(*this, other(3) == u"2"_s,
+        other(1), cost, lineUpdaters::text(xQrySource, u"TE018"_s),
+        { u"select TD011 FROM $$PURTD WHERE TD001=:TD001 AND TD002=:TD002 "_s }, keys, u"TD011"_s,
+        { currency, lineUpdaters::text(Query1, u"TC018"_s), lineUpdaters::number(Query1, u"TC026"_s),
+            lineUpdaters::number(Query1, u"TC006"_s), lineUpdaters::text(Query1, u"MF004"_s) },
+        error);
+    if (!amounts) {
+        // Nothing written; Msg keeps "skip".
+        return false;
     }
-    xTotals.amount = amounts.untaxed;
-    xTotals.tax = amounts.tax;
+    xTotals.amount = amounts->untaxed;
+    xTotals.tax = amounts->tax;
     return true;
 }
 

@@ -96,27 +96,20 @@ bool TUpdateCOPTC::orderTotals(plat::db::Query &xQrySource, Totals &xTotals)
     xTotals.tc046 = sumOf(Query2, u"FTC046"_s);
     Query2.close();
     const QString currency = lineUpdaters::text(Query1, u"TC008"_s);
-    lineUpdaters::TaxedAmount amounts;
-    if (other(3) != u"2"_s) {
-        try {
-            amounts = lineUpdaters::counterTax(*this, other(1), currency, cost,
-                lineUpdaters::text(xQrySource, u"TE018"_s), lineUpdaters::number(Query1, u"TC041"_s));
-        } catch (const std::exception &e) {
-            AlertLine(u"COPTF"_s, 212, plat::errorText(e));
-            return false;
-        }
-    } else {
-        // Tax per line, each rounded to the currency's decimals.
-        QString digits = plat::trim(lineUpdaters::text(Query1, u"MF004"_s));
-        if (digits.isEmpty())
-            digits = u"2"_s;
-        amounts = lineUpdaters::lineTaxes(*this,
-            { u"select TD012 FROM $$COPTD WHERE TD001=:TD001 AND TD002=:TD002 "_s }, keys, u"TD012"_s,
-            { currency, lineUpdaters::text(Query1, u"TC016"_s), lineUpdaters::number(Query1, u"TC041"_s),
-                lineUpdaters::number(Query1, u"TC009"_s), digits });
+    // The customer's setting "2": tax per line with the order's own tax kind.
+    QString error;
+    const std::optional<lineUpdaters::TaxedAmount> amounts = lineUpdaters::orderTax(*this, other(3) == u"2"_s,
+        other(1), cost, lineUpdaters::text(xQrySource, u"TE018"_s),
+        { u"select TD012 FROM $$COPTD WHERE TD001=:TD001 AND TD002=:TD002 "_s }, keys, u"TD012"_s,
+        { currency, lineUpdaters::text(Query1, u"TC016"_s), lineUpdaters::number(Query1, u"TC041"_s),
+            lineUpdaters::number(Query1, u"TC009"_s), lineUpdaters::text(Query1, u"MF004"_s) },
+        error);
+    if (!amounts) {
+        AlertLine(u"COPTF"_s, 212, error);
+        return false;
     }
-    xTotals.untaxed = amounts.untaxed;
-    xTotals.tax = amounts.tax;
+    xTotals.untaxed = amounts->untaxed;
+    xTotals.tax = amounts->tax;
     return true;
 }
 
