@@ -17,17 +17,6 @@ protected:
             u"CMSMF"_s, u"INVMB"_s, u"INVMD"_s, u"PURMD"_s, u"QMSMA"_s, u"MOCTH"_s, u"MOCTI"_s, u"SFCTB"_s,
             u"SFCTC"_s };
     }
-
-    // One call of an updater: its verdict and Msg.
-    template<class Updater>
-    std::pair<bool, QStringList> call(
-        Updater &xUpdater, const QString &xSql, const QString &xAction, const QVariantList &xOther)
-    {
-        auto line = source(xSql);
-        QVariant msg;
-        const bool done = xUpdater.update(*line, xAction, msg, QVariant(xOther), userData());
-        return { done, msg.toStringList() };
-    }
 };
 
 QString num(double xValue)
@@ -99,7 +88,7 @@ TEST_F(PurchaseUpdatersTest, OrderLineOfAReceiptOrReturn)
                         c.line, c.ma045);
                 const QVariantList other = isReturn ? QVariantList { kToday, step.received }
                                                     : QVariantList { kToday, step.received, step.packages };
-                const auto [done, msg] = call(updater, sql, step.action, other);
+                const auto [done, msg] = updateOn(updater, sql, step.action, other);
                 EXPECT_TRUE(done);
                 EXPECT_EQ(msg, (QStringList { QString(), u"PURTD"_s, u"PO01 0001 "_s + c.line }));
             }
@@ -112,7 +101,7 @@ TEST_F(PurchaseUpdatersTest, OrderLineOfAReceiptOrReturn)
     for (const QString &code : { receipt, purchaseReturn }) {
         rolledBack({ u"PURTD"_s }, [&] {
             TUpdatePURTD updater(code, dm->ADOConnection1);
-            const auto [done, msg] = call(updater,
+            const auto [done, msg] = updateOn(updater,
                 u"SELECT 'PO01' AS TH011, '0001' AS TH012, '0009' AS TH013, 'N' AS MA045, "
                 "'PO01' AS TJ016, '0001' AS TJ017, '0009' AS TJ018, 1 AS TJ024"_s,
                 u"A"_s, { kToday, 1, 1 });
@@ -204,7 +193,8 @@ TEST_F(PurchaseUpdatersTest, OrderLineOfAnOrderChange)
             const QString where = u" WHERE TF003='%1' AND TF004='%2'"_s.arg(c.version, c.changeLine);
             TUpdatePURTD updater(u"TXNPURI08"_s, dm->ADOConnection1);
             for (const QString &action : c.actions) {
-                const auto [done, msg] = call(updater, u"SELECT * FROM PURTF"_s + where, action, { kToday });
+                const auto [done, msg]
+                    = updateOn(updater, u"SELECT * FROM PURTF"_s + where, action, { kToday });
                 EXPECT_TRUE(done);
                 EXPECT_EQ(msg, (QStringList { QString(), u"PURTD"_s, u"PO01 0001 "_s + c.orderLine }));
             }
@@ -219,7 +209,7 @@ TEST_F(PurchaseUpdatersTest, OrderLineOfAnOrderChange)
     // The inserted line carries the user's audit columns.
     rolledBack({ u"PURTD"_s }, [&] {
         TUpdatePURTD updater(u"TXNPURI08"_s, dm->ADOConnection1);
-        call(updater, u"SELECT * FROM PURTF WHERE TF004='0006'"_s, u"A"_s, { kToday });
+        updateOn(updater, u"SELECT * FROM PURTF WHERE TF004='0006'"_s, u"A"_s, { kToday });
         EXPECT_EQ(row(u"SELECT COMPANY,CREATOR,USR_GROUP,CREATE_DATE FROM PURTD WHERE TD003='0009'"_s),
             u"COMP|U1|G1|20240305"_s);
     });
@@ -258,7 +248,7 @@ TEST_F(PurchaseUpdatersTest, SupplierLastReceiptDate)
         rolledBack({ u"PURMA"_s }, [&] {
             TUpdatePURMA updater(c.code, dm->ADOConnection1);
             const auto [done, msg]
-                = call(updater, u"SELECT '%1' AS %2"_s.arg(c.supplier, c.column), c.action, { kToday });
+                = updateOn(updater, u"SELECT '%1' AS %2"_s.arg(c.supplier, c.column), c.action, { kToday });
             EXPECT_TRUE(done);
             EXPECT_EQ(msg, (QStringList { c.msg, u"PURMA"_s, c.supplier }));
             EXPECT_EQ(row(u"SELECT MA023,FLAG FROM PURMA WHERE MA001='"_s + c.supplier + u"'"_s), c.expected);
@@ -319,7 +309,7 @@ TEST_F(PurchaseUpdatersTest, ReceiptHeaderTotals)
                 const QString sql = c.code == byReceipt
                     ? u"SELECT * FROM PURTG WHERE TG002='"_s + c.receipt + u"'"_s
                     : u"SELECT 'PR01' AS TA001, '"_s + c.receipt + u"' AS TA002, '0001' AS TA003"_s;
-                const auto [done, msg] = call(updater, sql, action, { kToday, u"DEMO"_s, c.mode });
+                const auto [done, msg] = updateOn(updater, sql, action, { kToday, u"DEMO"_s, c.mode });
                 EXPECT_TRUE(done);
                 EXPECT_EQ(msg, (QStringList { QString(), u"PURTG"_s, u"PR01 "_s + c.receipt }));
                 EXPECT_EQ(row(u"SELECT TG017,TG018,TG020,TG026,TG028,TG019,TG031,TG032,TG041,TG040,FLAG "
@@ -385,14 +375,14 @@ TEST_F(PurchaseUpdatersTest, ReceiptLinesOfAPayableVoucher)
                 QString lines, alert;
                 if (returns) {
                     TUpdatePURTJ updater(u"TXNACPI02"_s, dm->ADOConnection1);
-                    result = call(updater, u"SELECT * FROM ACPTB"_s, c.action, { kToday });
+                    result = updateOn(updater, u"SELECT * FROM ACPTB"_s, c.action, { kToday });
                     alert = updater.AlertFile;
                     lines = rowList(u"SELECT TJ021,TJ025,TJ026,TJ027,FLAG FROM PURTJ WHERE TJ002='"_s
                         + c.document + u"' ORDER BY TJ003"_s)
                                 .join(u';');
                 } else {
                     TUpdatePURTH updater(u"txnacpi02"_s, dm->ADOConnection1);
-                    result = call(updater, u"SELECT * FROM ACPTB"_s, c.action, { kToday });
+                    result = updateOn(updater, u"SELECT * FROM ACPTB"_s, c.action, { kToday });
                     alert = updater.AlertFile;
                     lines = rowList(u"SELECT TH031,TH039,TH040,TH041,FLAG FROM PURTH WHERE TH002='"_s
                         + c.document + u"' ORDER BY TH003"_s)
@@ -427,8 +417,10 @@ TEST_F(PurchaseUpdatersTest, UnconfirmingTheDuplicateVoucherClearsTheFirstVouche
     TUpdatePURTJ returns(u"TXNACPI02"_s, dm->ADOConnection1);
     auto post = [&](const QString &voucher, const QString &action) {
         const QString where = u" WHERE TB001='"_s + voucher + u"' AND TB003="_s;
-        EXPECT_TRUE(call(receipts, u"SELECT * FROM ACPTB"_s + where + u"'0001'"_s, action, { kToday }).first);
-        EXPECT_TRUE(call(returns, u"SELECT * FROM ACPTB"_s + where + u"'0002'"_s, action, { kToday }).first);
+        EXPECT_TRUE(
+            updateOn(receipts, u"SELECT * FROM ACPTB"_s + where + u"'0001'"_s, action, { kToday }).first);
+        EXPECT_TRUE(
+            updateOn(returns, u"SELECT * FROM ACPTB"_s + where + u"'0002'"_s, action, { kToday }).first);
     };
     const QString marks = u"SELECT TH031,TH039,TH040,TH041,TJ021,TJ025,TJ026,TJ027 FROM PURTH, PURTJ"_s;
     post(u"AP01"_s, u"A"_s);
@@ -488,7 +480,7 @@ TEST_F(PurchaseUpdatersTest, ReceiptLineOfAnInspection)
             counters.answer(u"QtyAdd"_s, 20.006).answer(u"QtyDToS"_s, 246);
             TUpdatePURTH updater(u"TXNQMSI07"_s, dm->ADOConnection1);
             for (const QString &action : c.actions) {
-                const auto [done, msg] = call(updater,
+                const auto [done, msg] = updateOn(updater,
                     u"SELECT 'PR01' AS TA001, '0005' AS TA002, '%1' AS TA003, 3.5 AS TA008, 1.3 AS TA009, "
                     "'Y' AS TA010, '2' AS TA011"_s.arg(c.line),
                     action, { kToday, u"DEMO"_s, c.mode, u"NTD"_s });
@@ -514,7 +506,7 @@ TEST_F(PurchaseUpdatersTest, ReceiptLineOfAnInspection)
             ScopedCounters counters;
             counters.answer(u"QtyAdd"_s, 20.006).raise(f.counter);
             TUpdatePURTH updater(u"TXNQMSI07"_s, dm->ADOConnection1);
-            const auto [done, msg] = call(updater,
+            const auto [done, msg] = updateOn(updater,
                 u"SELECT 'PR01' AS TA001, '0005' AS TA002, '0001' AS TA003, 3.5 AS TA008, 1.3 AS TA009, "
                 "'Y' AS TA010, '2' AS TA011"_s,
                 u"A"_s, { kToday, u"DEMO"_s, f.mode, u"NTD"_s });
@@ -528,7 +520,7 @@ TEST_F(PurchaseUpdatersTest, ReceiptLineOfAnInspection)
     // A line that is not there: nothing to write.
     rolledBack({ u"PURTH"_s }, [&] {
         TUpdatePURTH updater(u"TXNQMSI07"_s, dm->ADOConnection1);
-        const auto [done, msg] = call(updater,
+        const auto [done, msg] = updateOn(updater,
             u"SELECT 'PR01' AS TA001, '0005' AS TA002, '0009' AS TA003, 3.5 AS TA008, 1.3 AS TA009, "
             "'Y' AS TA010, '2' AS TA011"_s,
             u"A"_s, { kToday, u"DEMO"_s, u"1"_s, u"NTD"_s });
@@ -614,7 +606,7 @@ TEST_F(PurchaseUpdatersTest, InspectionLevels)
             const QString prefix = c.code == qc ? u"TA"_s : c.code == u"TXNQMSI08"_s ? u"TD"_s : u"TJ"_s;
             const QString type = c.code == qc ? u"PR01"_s : c.code == u"TXNQMSI08"_s ? u"MO01"_s : u"SC01"_s;
             TUpdatePURMD updater(c.code, dm->ADOConnection1);
-            const auto [done, msg] = call(updater,
+            const auto [done, msg] = updateOn(updater,
                 u"SELECT '%1' AS P001, '%2' AS P002, '0001' AS P003, '%3' AS P011, '%4' AS P012"_s
                     .arg(type, c.document, c.result, c.level)
                     .replace(u" P0"_s, u" "_s + prefix + u"0"_s),
@@ -632,7 +624,7 @@ TEST_F(PurchaseUpdatersTest, InspectionLevels)
     // With MA011 not "Y" nothing is kept.
     rawSql(u"UPDATE QMSMA SET MA011='N'"_s);
     TUpdatePURMD updater(qc, dm->ADOConnection1);
-    const auto [done, msg] = call(updater,
+    const auto [done, msg] = updateOn(updater,
         u"SELECT 'PR01' AS TA001, '0001' AS TA002, '0001' AS TA003, '3' AS TA011, '1' AS TA012"_s, u"A"_s,
         { kToday });
     EXPECT_TRUE(done);

@@ -4,6 +4,7 @@
 #include "core/NumberUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
+#include "platform/FormatText.h"
 
 #include <cmath>
 
@@ -15,6 +16,99 @@ void TCheckedTxnDM::refuse(const QString &xLog, const QVariant &xSubResultDesc, 
     writeLog(xLog, sMTable, MasterKeyText());
     FSubResultDesc = xSubResultDesc;
     FResultDesc = QVariantList { u"E"_s, xNumber, FSubResultDesc };
+}
+
+namespace {
+
+// A counter's number: the answer, or the first element of an array answer.
+double counterNumber(const QVariant &xAnswer)
+{
+    return xAnswer.typeId() == QMetaType::QVariantList ? xAnswer.toList().value(0).toDouble()
+                                                       : xAnswer.toDouble();
+}
+
+} // namespace
+
+QString TCheckedTxnDM::typeKind(const QString &xType)
+{
+    const QString kind = openOn(Query1, { u"select MQ003 from $$CMSMQ "_s, u"where MQ001=:MQ001 "_s },
+                             { { u"MQ001"_s, xType } })
+        ? lineUpdaters::text(Query1, u"MQ003"_s)
+        : QString();
+    Query1.close();
+    return kind;
+}
+
+bool TCheckedTxnDM::refuseOnReference(
+    const QList<DocumentReference> &xReferences, const QString &xType, const QString &xCode)
+{
+    for (const DocumentReference &reference : xReferences) {
+        if (!openOn(
+                Query1, reference.sql, { { reference.typeParam, xType }, { reference.codeParam, xCode } }))
+            continue;
+        QVariantList found;
+        for (const QString &column : reference.columns)
+            found << lineUpdaters::text(Query1, column);
+        Query1.close();
+        QVariant values = FSubResultDesc;
+        if (reference.values == DocumentReference::EachValue)
+            values = found;
+        else if (reference.values == DocumentReference::JoinedValue) {
+            QStringList texts;
+            for (const QVariant &v : found)
+                texts << v.toString();
+            values = QVariantList { texts.join(u'-') };
+        }
+        refuse(plat::format(reference.log, found), values, reference.code);
+        return true;
+    }
+    Query1.close();
+    return false;
+}
+
+void TCheckedTxnDM::checkVersionOrder(const QString &xTable, const QString &xStatus, plat::db::Query &xQuery)
+{
+    const bool confirming = FAction == u"A"_s;
+    const auto master = [this](const QString &xColumn) { return QrySourceM.fieldByName(xColumn).asString(); };
+    if (openOn(xQuery,
+            { u"select TE003 from $$"_s + xTable + u' ', u" where TE001=:TE001 and TE002=:TE002 "_s,
+                confirming ? u" and CONVERT(INT,TE003)<CONVERT(INT,:TE003)  AND ("_s + xStatus + u"='U' OR "_s
+                        + xStatus + u"='N')  "_s
+                           : u" and CONVERT(INT,TE003)>CONVERT(INT,:TE003)  "_s },
+            { { u"TE001"_s, master(u"TE001"_s) }, { u"TE002"_s, master(u"TE002"_s) },
+                { u"TE003"_s, master(u"TE003"_s) } })) {
+        if (confirming)
+            refuse(u"該變更單有較小版次之變更單,請先確認之!"_s, FSubResultDesc, u"100028"_s);
+        else
+            refuse(u"該變更單有較大版次之變更單!"_s, FSubResultDesc, u"100029"_s);
+    }
+    xQuery.close();
+}
+
+void TCheckedTxnDM::prepareLinePrice(const QStringList &xPriceRow,
+    const QList<std::pair<QString, QVariant>> &xKeys, const LinePrice &xLine, double &xPrice,
+    double &xQuantity)
+{
+    xPrice = xLine.price;
+    if (openOn(Query1, xPriceRow, xKeys)) {
+        const QString taxFlag = lineUpdaters::text(Query1, u"MB013"_s);
+        try {
+            xPrice = counterNumber(GetCounter(u"ChangeTax"_s,
+                QVariantList { xLine.price, taxFlag, xLine.taxKind, xLine.currency, xLine.rate }));
+        } catch (const std::exception &) {
+            writeLog(u"Call Counter error: ChangeTax ! "_s);
+        }
+    }
+    Query1.close();
+    xQuantity = xLine.quantity;
+    if (GetSystemValue(u"sys024"_s) != u"2"_s)
+        return;
+    try {
+        xQuantity = counterNumber(
+            GetCounter(u"QtyDTos"_s, QVariantList { xLine.item, xLine.quantity, 0, xLine.unit, xLine.unit }));
+    } catch (const std::exception &) {
+        writeLog(u" Call Counter error: QtyDToS ! "_s);
+    }
 }
 
 QString TCheckedTxnDM::confirmDateText() const

@@ -6,6 +6,18 @@
 #include "posting/framework/ConfirmD.h"
 #include "posting/framework/LineUpdaterSupport.h"
 
+// A later document that refers to the current one: its statement (the
+// document's type and number bound to the two parameters), the log text
+// filled with the found columns, and the message: no values, the columns as
+// values, or the columns joined by "-" as one value.
+struct DocumentReference {
+    QStringList sql;
+    QString typeParam, codeParam, log;
+    QStringList columns;
+    enum { NoValues, EachValue, JoinedValue } values;
+    QString code;
+};
+
 class QN_CORE_EXPORT TCheckedTxnDM : public TbaseTxnDM {
 protected:
     // A refusal of the current master: the log text, the texts of the message
@@ -54,6 +66,31 @@ protected:
     };
     // The checks of the current receipt or payment; false after the first refusal.
     bool checkSettlement(const SettlementChecks &xChecks);
+    // The type's kind MQ003; empty when the type has no row.
+    QString typeKind(const QString &xType);
+
+    // The first reference that finds a row refuses the document; true then.
+    bool refuseOnReference(
+        const QList<DocumentReference> &xReferences, const QString &xType, const QString &xCode);
+
+    // The versions of an order change (master xTable keyed TE001-TE003, status
+    // xStatus) are confirmed in ascending order and taken back from the latest,
+    // compared as integers: an earlier version "U" or "N" refuses a confirm
+    // (100028), any later version an un-confirm (100029). Looked up on xQuery.
+    void checkVersionOrder(const QString &xTable, const QString &xStatus, plat::db::Query &xQuery);
+
+    // A line's price and quantity for a price-list updater: the price restated
+    // by "ChangeTax" for the tax flag MB013 of the first row xPriceRow finds
+    // (the line's own price without such a row), the quantity through "QtyDTos"
+    // in quantity mode "2". A failed counter is logged and leaves the line's own
+    // value.
+    struct LinePrice {
+        QString item, unit, currency, taxKind;
+        double price, rate, quantity;
+    };
+    void prepareLinePrice(const QStringList &xPriceRow, const QList<std::pair<QString, QVariant>> &xKeys,
+        const LinePrice &xLine, double &xPrice, double &xQuantity);
+
     // The open period: the confirm date from xStart + "01" on and after
     // xClosed + "01" (xClosed empty: no bound); false after the refusal.
     bool checkPeriod(const QString &xStart, const QString &xClosed, const QString &xLog,

@@ -20,16 +20,7 @@ protected:
     double creditBalance(const QString &xCustomer);
     // An amount above the balance refuses the document (100166); true then.
     bool refuseOverBalance(double xAmount, double xBalance);
-    // The type's kind MQ003; empty when the type has no row.
-    QString typeKind(const QString &xType);
-    // A line's price and quantity for the price updater: the price restated by
-    // "ChangeTax" for the tax flag of the customer's latest price row not after
-    // xDate (the line's own price without such a row), the quantity through
-    // "QtyDTos" in quantity mode "2". A failed counter is logged and leaves the
-    // line's own value.
-    struct LinePrice {
-        QString customer, item, unit, currency, date, taxKind;
-        double price, rate, quantity;
-    };
-    void prepareLinePrice(const LinePrice &xLine);
+    // A line's price and quantity for the customer price updater, from the
+    // customer's latest price row not after xDate.
+    void prepareLinePrice(const QString &xCustomer, const QString &xDate, const LinePrice &xLine);
 };

@@ -13,17 +13,7 @@ const bool TxnCOPI06Registered = [] {
     return true;
 }();
 
-// A later document that refers to an order: its statement (the order's type
-// and number bound to the two parameters), the log text filled with the found
-// columns, and the message: no values, the columns as values, or the columns
-// joined by "-" as one value.
-struct OrderReference {
-    QStringList sql;
-    QString typeParam, codeParam, log;
-    QStringList columns;
-    enum { NoValues, EachValue, JoinedValue } values;
-    QString code;
-};
+using OrderReference = DocumentReference;
 
 const QList<OrderReference> &orderReferences()
 {
@@ -122,27 +112,7 @@ void TxnCOPI06::CheckPayStatus()
 
 void TxnCOPI06::checkUnconfirm(const QString &xType, const QString &xCode)
 {
-    for (const OrderReference &reference : orderReferences()) {
-        if (!openOn(
-                Query1, reference.sql, { { reference.typeParam, xType }, { reference.codeParam, xCode } }))
-            continue;
-        QVariantList found;
-        for (const QString &column : reference.columns)
-            found << lineUpdaters::text(Query1, column);
-        Query1.close();
-        QVariant values = FSubResultDesc;
-        if (reference.values == OrderReference::EachValue)
-            values = found;
-        else if (reference.values == OrderReference::JoinedValue) {
-            QStringList texts;
-            for (const QVariant &v : found)
-                texts << v.toString();
-            values = QVariantList { texts.join(u'-') };
-        }
-        refuse(plat::format(reference.log, found), values, reference.code);
-        return;
-    }
-    Query1.close();
+    refuseOnReference(orderReferences(), xType, xCode);
 }
 
 bool TxnCOPI06::creditRefused()
@@ -178,8 +148,9 @@ void TxnCOPI06::BeforeStartTransaction()
 {
     const auto line = [this](const QString &xColumn) { return QrySourceD.fieldByName(xColumn).asString(); };
     const auto number = [this](const QString &xColumn) { return QrySourceD.fieldByName(xColumn).asFloat(); };
-    prepareLinePrice({ line(u"TC004"_s), line(u"TD004"_s), line(u"TD010"_s), line(u"TC008"_s), confirmDate,
-        line(u"TC016"_s), number(u"TD011"_s), number(u"TC041"_s), number(u"TD008"_s) });
+    prepareLinePrice(line(u"TC004"_s), confirmDate,
+        { line(u"TD004"_s), line(u"TD010"_s), line(u"TC008"_s), line(u"TC016"_s), number(u"TD011"_s),
+            number(u"TC041"_s), number(u"TD008"_s) });
 }
 
 bool TxnCOPI06::updateOtherTables()

@@ -1,6 +1,7 @@
 #include "posting/engines/TxnCOPI07.h"
 
 #include "core/NumberUtils.h"
+#include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
@@ -87,19 +88,7 @@ void TxnCOPI07::CheckPayStatus()
     if (!passed)
         return;
     // Versions compare as integers: "10" comes after "9".
-    const bool confirming = FAction == u"A"_s;
-    if (openOn(Query1,
-            { u"select TE003 from $$COPTE "_s, u" where TE001=:TE001 and TE002=:TE002 "_s,
-                confirming ? u" and CONVERT(INT,TE003)<CONVERT(INT,:TE003)  AND (TE029='U' OR TE029='N')  "_s
-                           : u" and CONVERT(INT,TE003)>CONVERT(INT,:TE003)  "_s },
-            { { u"TE001"_s, master(sMFldSlipType) }, { u"TE002"_s, master(sMFldSlipCode) },
-                { u"TE003"_s, master(sMOtherField) } })) {
-        if (confirming)
-            refuse(u"該變更單有較小版次之變更單,請先確認之!"_s, FSubResultDesc, u"100028"_s);
-        else
-            refuse(u"該變更單有較大版次之變更單!"_s, FSubResultDesc, u"100029"_s);
-    }
-    Query1.close();
+    checkVersionOrder(u"COPTE"_s, u"TE029"_s, Query1);
 }
 
 bool TxnCOPI07::checkConfirm()
@@ -250,8 +239,9 @@ void TxnCOPI07::BeforeStartTransaction()
         return;
     const auto line = [this](const QString &xColumn) { return QrySourceD.fieldByName(xColumn).asString(); };
     const auto number = [this](const QString &xColumn) { return QrySourceD.fieldByName(xColumn).asFloat(); };
-    prepareLinePrice({ line(u"TE007"_s), line(u"TF005"_s), line(u"TF010"_s), line(u"TE011"_s),
-        line(u"TE004"_s), line(u"TE018"_s), number(u"TF013"_s), number(u"TE040"_s), number(u"TF009"_s) });
+    prepareLinePrice(line(u"TE007"_s), line(u"TE004"_s),
+        { line(u"TF005"_s), line(u"TF010"_s), line(u"TE011"_s), line(u"TE018"_s), number(u"TF013"_s),
+            number(u"TE040"_s), number(u"TF009"_s) });
 }
 
 bool TxnCOPI07::updateOtherTables()

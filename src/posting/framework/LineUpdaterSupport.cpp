@@ -1,13 +1,75 @@
 #include "posting/framework/LineUpdaterSupport.h"
 
+#include "core/NumberUtils.h"
+#include "data/dmBase.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/MessageService.h"
+#include "platform/db/Types.h"
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace lineUpdaters {
+
+bool insertReported(TBaseUpdateUnit &xUnit, plat::db::Query &xQuery, const QStringList &xLines,
+    const Values &xValues, const QString &xTable, int xAlertLine)
+{
+    Values values = xValues;
+    values << std::pair { u"COMPANY"_s, QVariant(xUnit.FCOMPANY) }
+           << std::pair { u"CREATOR"_s, QVariant(xUnit.FCREATOR) }
+           << std::pair { u"USR_GROUP"_s, QVariant(xUnit.FUSR_GROUP) }
+           << std::pair { u"CREATE_DATE"_s, QVariant(xUnit.FCREATE_DATE) };
+    try {
+        exec(xUnit, xQuery, xLines, values);
+        return true;
+    } catch (const plat::db::DbError &e) {
+        xQuery.close();
+        const QString text = plat::errorText(e);
+        plat::showText(text, plat::DialogType::Error);
+        xUnit.AlertLine(xTable, xAlertLine, text);
+        return false;
+    }
+}
+
+std::optional<TaxedAmount> orderTax(TBaseUpdateUnit &xUnit, bool xPerLine, const QString &xDatabase,
+    double xTotal, const QString &xCounterTaxKind, const QStringList &xLines, const Values &xValues,
+    const QString &xAmountColumn, const LineTax &xTax, QString &xError)
+{
+    TaxedAmount total;
+    if (!xPerLine) {
+        try {
+            if (!dmMIS)
+                throw plat::Error(u"Counter module not available"_s);
+            const QVariantList amounts
+                = dmMIS
+                      ->GetCounter(u"Tax"_s,
+                          QVariantList { xTax.currency, xTotal, xCounterTaxKind, xTax.rate },
+                          QVariantList { xUnit.FCOMPANY, xDatabase })
+                      .toList();
+            return TaxedAmount { amounts.value(1).toDouble(), amounts.value(0).toDouble() };
+        } catch (const std::exception &e) {
+            xError = plat::errorText(e);
+            return std::nullopt;
+        }
+    }
+    QString digits = plat::trim(xTax.digits);
+    if (digits.isEmpty())
+        digits = u"2"_s;
+    open(xUnit, xUnit.Query2, xLines, xValues);
+    for (; !xUnit.Query2.eof(); xUnit.Query2.next()) {
+        QVariantList amounts;
+        CalcTaxAmounts({ xTax.currency, xTax.currency, xTax.rate, xTax.taxKind, xTax.exchangeRate, digits,
+                           digits, number(xUnit.Query2, xAmountColumn) },
+            amounts);
+        total.untaxed += amounts.value(0).toDouble();
+        total.tax += amounts.value(1).toDouble();
+    }
+    xUnit.Query2.close();
+    return total;
+}
 
 QString sourceNumber(double xValue)
 {

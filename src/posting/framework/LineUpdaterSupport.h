@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 namespace lineUpdaters {
@@ -83,6 +84,39 @@ inline void noteBillLine(
         { { u"TB011"_s, xNote }, { u"TB001"_s, lineUpdaters::text(xSource, u"TB001"_s) },
             { u"TB002"_s, lineUpdaters::text(xSource, u"TB002"_s) },
             { u"TB003"_s, lineUpdaters::text(xSource, u"TB003"_s) } });
+}
+
+// An insert of a register row with the audit columns of the call added. A
+// database error on it does not fail the call: its text is shown to the user and
+// goes into the alert text (table, alert line), and the work goes on; false then.
+QN_CORE_EXPORT bool insertReported(TBaseUpdateUnit &xUnit, plat::db::Query &xQuery, const QStringList &xLines,
+    const Values &xValues, const QString &xTable, int xAlertLine);
+
+// The untaxed amount and tax of an order's lines.
+struct TaxedAmount {
+    double untaxed = 0, tax = 0;
+};
+// An order's tax: with xPerLine, the tax of every line xLines finds on xUnit's
+// Query2 (its amount in xAmountColumn) by CalcTaxAmounts, each rounded to the
+// currency's decimals (xTax.digits, "2" when empty), added up; otherwise one
+// "Tax" call of the data module's counter on xTotal ([currency, amount,
+// xCounterTaxKind, rate], for xUnit's company and database xDatabase). A
+// failing counter answers nothing, its text in xError.
+struct LineTax {
+    QString currency, taxKind;
+    double rate, exchangeRate;
+    QString digits;
+};
+QN_CORE_EXPORT std::optional<TaxedAmount> orderTax(TBaseUpdateUnit &xUnit, bool xPerLine,
+    const QString &xDatabase, double xTotal, const QString &xCounterTaxKind, const QStringList &xLines,
+    const Values &xValues, const QString &xAmountColumn, const LineTax &xTax, QString &xError);
+
+// FLAG raised inside a statement, 999 followed by 1 as nextFlag has it, so that
+// a row at 999 does not overflow numeric(3,0).
+inline QString raisedFlag()
+{
+    using namespace Qt::StringLiterals;
+    return u"FLAG=CASE WHEN FLAG>=999 THEN 1 ELSE FLAG+1 END"_s;
 }
 
 // The end of a call: both work queries closed, Msg handed back.

@@ -1,13 +1,16 @@
 // The purchase table updaters: TUpdatePURTD (order lines: order changes,
 // receipts and returns), TUpdatePURMA (a supplier's last receipt date),
 // TUpdatePURTG (receipt header totals), TUpdatePURTH (receipt lines: payable
-// vouchers and inspections), TUpdatePURTJ (the billed mark of return lines) and
-// TUpdatePURMD (inspection levels). An engine creates the ones it needs with its
-// transaction code and the run connection and calls them for every line or
-// document it posts; a code an updater does not serve writes nothing.
+// vouchers and inspections), TUpdatePURTJ (the billed mark of return lines),
+// TUpdatePURMD (inspection levels), TUpdatePURMB and TUpdatePURMC (supplier
+// prices and their quantity breaks) and TUpdatePURTC (order headers). An engine
+// creates the ones it needs with its transaction code and the run connection and
+// calls them for every line or document it posts; a code an updater does not
+// serve writes nothing.
 #pragma once
 #include "qn_export.h"
 
+#include "posting/framework/LineUpdaterSupport.h"
 #include "posting/framework/updBASE.h"
 
 class QN_CORE_EXPORT TUpdatePURTD : public TBaseUpdateUnit {
@@ -105,4 +108,69 @@ private:
     bool UpdateForQMSI10(plat::db::Query &xQrySource);
     struct Inspection; // where one inspection code finds its columns
     bool updateLevel(plat::db::Query &xQrySource, const Inspection &xInspection);
+};
+
+struct PriceApproval; // where an approval line finds its columns
+
+class QN_CORE_EXPORT TUpdatePURMB : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Approvals (TXNPURI03, TXNPURI14): the approval line, xOtherVar [confirm
+    // date]. Orders and order changes (TXNPURI07, TXNPURI08) and receipts
+    // (TXNPURI09, TXNPURI13): the line, [confirm date, price, quantity].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool updateByReceipt(plat::db::Query &xQrySource);
+    bool updateByApproval(plat::db::Query &xQrySource);
+    bool updateByOrder(plat::db::Query &xQrySource);
+    bool updateByOrderChange(plat::db::Query &xQrySource);
+    bool updateByItemApproval(plat::db::Query &xQrySource);
+    bool approve(plat::db::Query &xQrySource, const PriceApproval &xApproval);
+    // The approval line in xLine as a price row.
+    void insertApproved(plat::db::Query &xLine, const PriceApproval &xApproval);
+    // An order's or order change's price into the row valid on xDate, or a new row.
+    struct OrderPrice;
+    void refreshFromOrder(const OrderPrice &xOrder);
+    // Query1 on the price row valid on xDate, latest first; false without one.
+    bool openValidRow(const QStringList &xSelect, const QStringList &xKey, const QString &xDate);
+    // The break of the row in Query1 with the largest threshold not above
+    // xQuantity takes xPrice, when the row keeps its prices in breaks.
+    void repriceBreak(double xPrice, double xQuantity);
+    lineUpdaters::Values rowKey() const;
+    double other(int xIndex) const;
+};
+
+class QN_CORE_EXPORT TUpdatePURMC : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Approvals (TXNPURI03, TXNPURI14): the approval line, xOtherVar [confirm
+    // date, database].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateForPriceApproval(plat::db::Query &xQrySource);
+    bool UpdateForItemPriceApproval(plat::db::Query &xQrySource);
+    bool replaceBreaks(plat::db::Query &xQrySource, const PriceApproval &xApproval);
+    // The break rows of the approval line in xLine, one PURMC row each.
+    void insertBreaks(plat::db::Query &xLine, const PriceApproval &xApproval);
+};
+
+class QN_CORE_EXPORT TUpdatePURTC : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Order change (TXNPURI08): the change master, xOtherVar [confirm date,
+    // database, Sys024, the supplier's tax setting].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateForOrderChange(plat::db::Query &xQrySource);
+    struct Totals;
+    // The order's totals from its lines as they stand; false when "Tax" fails.
+    bool orderTotals(plat::db::Query &xQrySource, Totals &xTotals);
+    void closeWholeOrder(plat::db::Query &xQrySource);
+    QString other(int xIndex) const;
 };

@@ -1,8 +1,6 @@
 #include "core/NumberUtils.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
-#include "platform/MessageService.h"
-#include "platform/db/Types.h"
 #include "posting/framework/LineUpdaterSupport.h"
 #include "posting/sales/CustomerUpdaters.h"
 
@@ -65,19 +63,8 @@ bool TUpdateCOPMB::openPriceRow(const PriceKey &xKey, const QString &xDate)
 void TUpdateCOPMB::insertPriceRow(
     const QStringList &xLines, const QList<std::pair<QString, QVariant>> &xValues, int xLine)
 {
-    lineUpdaters::Values values = xValues;
-    values << std::pair { u"COMPANY"_s, QVariant(FCOMPANY) } << std::pair { u"CREATOR"_s, QVariant(FCREATOR) }
-           << std::pair { u"USR_GROUP"_s, QVariant(FUSR_GROUP) }
-           << std::pair { u"CREATE_DATE"_s, QVariant(FCREATE_DATE) };
-    try {
-        lineUpdaters::exec(*this, Query1, xLines, values);
-    } catch (const plat::db::DbError &e) {
-        // Only the insert failed; the line goes on without the new price.
-        Query1.close();
-        const QString text = plat::errorText(e);
-        plat::showText(text, plat::DialogType::Error);
-        AlertLine(u"COPMB"_s, xLine, text);
-    }
+    // Only the insert failed; the line goes on without the new price.
+    lineUpdaters::insertReported(*this, Query1, xLines, xValues, u"COPMB"_s, xLine);
 }
 
 void TUpdateCOPMB::refreshBreak(double xPrice, double xQuantity)

@@ -1,5 +1,4 @@
 #include "core/NumberUtils.h"
-#include "data/dmBase.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "posting/framework/LineUpdaterSupport.h"
@@ -45,10 +44,6 @@ constexpr lineUpdaters::ChangeColumn kHeaderColumns[] = {
     { u"TC045", u"TE042", u"TE138", true },
     { u"TC047", u"TE043", u"TE139", false },
 };
-
-// FLAG raised in a statement, 999 followed by 1 as nextFlag has it: a line at
-// 999 must not overflow numeric(3,0).
-const QString kRaisedFlag = u"FLAG=CASE WHEN FLAG>=999 THEN 1 ELSE FLAG+1 END"_s;
 
 double sumOf(plat::db::Query &xQuery, const QString &xColumn)
 {
@@ -101,41 +96,20 @@ bool TUpdateCOPTC::orderTotals(plat::db::Query &xQrySource, Totals &xTotals)
     xTotals.tc046 = sumOf(Query2, u"FTC046"_s);
     Query2.close();
     const QString currency = lineUpdaters::text(Query1, u"TC008"_s);
-    if (other(3) != u"2"_s) {
-        QVariantList amounts;
-        try {
-            if (!dmMIS)
-                throw plat::Error(u"Counter module not available"_s);
-            amounts = dmMIS
-                          ->GetCounter(u"Tax"_s,
-                              QVariantList { currency, cost, lineUpdaters::text(xQrySource, u"TE018"_s),
-                                  lineUpdaters::number(Query1, u"TC041"_s) },
-                              QVariantList { FCOMPANY, other(1) })
-                          .toList();
-        } catch (const std::exception &e) {
-            AlertLine(u"COPTF"_s, 212, plat::errorText(e));
-            return false;
-        }
-        xTotals.untaxed = amounts.value(1).toDouble();
-        xTotals.tax = amounts.value(0).toDouble();
-        return true;
+    // The customer's setting "2": tax per line with the order's own tax kind.
+    QString error;
+    const std::optional<lineUpdaters::TaxedAmount> amounts = lineUpdaters::orderTax(*this, other(3) == u"2"_s,
+        other(1), cost, lineUpdaters::text(xQrySource, u"TE018"_s),
+        { u"select TD012 FROM $$COPTD WHERE TD001=:TD001 AND TD002=:TD002 "_s }, keys, u"TD012"_s,
+        { currency, lineUpdaters::text(Query1, u"TC016"_s), lineUpdaters::number(Query1, u"TC041"_s),
+            lineUpdaters::number(Query1, u"TC009"_s), lineUpdaters::text(Query1, u"MF004"_s) },
+        error);
+    if (!amounts) {
+        AlertLine(u"COPTF"_s, 212, error);
+        return false;
     }
-    // Tax per line, each rounded to the currency's decimals.
-    QString digits = plat::trim(lineUpdaters::text(Query1, u"MF004"_s));
-    if (digits.isEmpty())
-        digits = u"2"_s;
-    lineUpdaters::open(
-        *this, Query2, { u"select TD012 FROM $$COPTD WHERE TD001=:TD001 AND TD002=:TD002 "_s }, keys);
-    for (; !Query2.eof(); Query2.next()) {
-        QVariantList amounts;
-        CalcTaxAmounts({ currency, currency, lineUpdaters::number(Query1, u"TC041"_s),
-                           lineUpdaters::text(Query1, u"TC016"_s), lineUpdaters::number(Query1, u"TC009"_s),
-                           digits, digits, lineUpdaters::number(Query2, u"TD012"_s) },
-            amounts);
-        xTotals.untaxed += amounts.value(0).toDouble();
-        xTotals.tax += amounts.value(1).toDouble();
-    }
-    Query2.close();
+    xTotals.untaxed = amounts->untaxed;
+    xTotals.tax = amounts->tax;
     return true;
 }
 
@@ -145,7 +119,7 @@ void TUpdateCOPTC::closeWholeOrder(plat::db::Query &xQrySource)
     const QString code = lineUpdaters::text(xQrySource, u"TE002"_s);
     if (Action == u"A"_s) {
         lineUpdaters::exec(*this, Query1,
-            { u"UPDATE $$COPTD SET "_s + kRaisedFlag + u",TD016='y' "_s,
+            { u"UPDATE $$COPTD SET "_s + lineUpdaters::raisedFlag() + u",TD016='y' "_s,
                 u" where TD001=:TD001 and TD002=:TD002 "_s },
             { { u"TD001"_s, type }, { u"TD002"_s, code } });
         return;
@@ -156,7 +130,7 @@ void TUpdateCOPTC::closeWholeOrder(plat::db::Query &xQrySource)
         { { u"TD001"_s, type }, { u"TD002"_s, code } });
     for (; !Query2.eof(); Query2.next())
         lineUpdaters::exec(*this, Query1,
-            { u"UPDATE $$COPTD SET "_s + kRaisedFlag + u",TD016=:TD016 "_s,
+            { u"UPDATE $$COPTD SET "_s + lineUpdaters::raisedFlag() + u",TD016=:TD016 "_s,
                 u" where TD001=:TD001 and TD002=:TD002 and TD003=:TD003 "_s },
             { { u"TD016"_s,
                   CompareFloat(
@@ -172,7 +146,7 @@ void TUpdateCOPTC::closeWholeOrder(plat::db::Query &xQrySource)
     if (lineUpdaters::open(*this, Query1,
             { u"SELECT * FROM $$COPTF where TF001=:TF001 and TF002=:TF002 and TF003=:TF003"_s }, lines))
         lineUpdaters::exec(*this, Query1,
-            { u"UPDATE $$COPTF SET "_s + kRaisedFlag + u" ,TF019='N' "_s,
+            { u"UPDATE $$COPTF SET "_s + lineUpdaters::raisedFlag() + u" ,TF019='N' "_s,
                 u" where TF001=:TF001 and TF002=:TF002 and TF003=:TF003 "_s },
             lines);
 }

@@ -155,6 +155,17 @@ protected:
     void rolledBack(const QStringList &xTables, const std::function<void()> &xCase);
     // The user data an engine hands its updaters: [COMP, U1, G1, the kit's day, DEMO].
     static QVariant userData() { return QVariantList { u"COMP"_s, u"U1"_s, u"G1"_s, kToday, u"DEMO"_s }; }
+    // One update call of an updater on the source line xSql, with the user data
+    // above: its verdict and Msg.
+    template<class Updater>
+    std::pair<bool, QStringList> updateOn(
+        Updater &xUpdater, const QString &xSql, const QString &xAction, const QVariantList &xOther)
+    {
+        auto line = source(xSql);
+        QVariant msg;
+        const bool done = xUpdater.update(*line, xAction, msg, QVariant(xOther), userData());
+        return { done, msg.toStringList() };
+    }
 
     // The option array of a single-mode call in the code's key layout.
     static QVariantList option(const QString &xCode, const QStringList &xKeys, bool xDo, int xFlag,

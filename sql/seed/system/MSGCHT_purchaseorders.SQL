@@ -1,0 +1,15 @@
+/* 訊息: 請購單、採購單及採購變更確認 */
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100171','單身已產生應付憑單資料,不可取消確認','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100214','此單據已有進貨單號 :[ %s - %s - %s ]!','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100395','單身有已採購、已鎖定或己結案資料!','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100515','此單據已有退貨單 :[ %s ]不可取消確認!','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100516','此單據已有預付購料單 :[ %s ]不可取消確認!','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100517','此單據已有 S/I :[ %s ]不可取消確認!','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100518','此單據已有報關/贖單 :[ %s ]不可取消確認!','PKG',1)
+GO

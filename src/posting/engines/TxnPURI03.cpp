@@ -1,0 +1,64 @@
+#include "posting/engines/TxnPURI03.h"
+
+#include "posting/framework/ConfirmM.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool TxnPURI03Registered = [] {
+    SetTxnEngineCreator(u"TXNPURI03"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnPURI03()); });
+    return true;
+}();
+
+} // namespace
+
+TxnPURI03::TxnPURI03()
+{
+    FTxnCode = u"TXNPURI03"_s;
+    sMTable = u"PURTL"_s;
+    sMFldSlipType = u"TL001"_s;
+    sMFldSlipCode = u"TL002"_s;
+    sMFldConfirmStatus = u"TL006"_s;
+    sMFldTransDate = u"TL003"_s;
+    sMFldSlipDate = u"TL010"_s;
+    sMFldTransUserID = u"TL011"_s;
+    sDTable = u"PURTM"_s;
+    sDFldSlipType = u"TM001"_s;
+    sDFldSlipCode = u"TM002"_s;
+    sDFldSlipSeq = u"TM003"_s;
+    sDFldConfirmStatus = u"TM011"_s;
+    aUpdPURMBObj = std::make_unique<TUpdatePURMB>(FTxnCode, Database1);
+    aUpdPURMCObj = std::make_unique<TUpdatePURMC>(FTxnCode, Database1);
+}
+
+TxnPURI03::~TxnPURI03() = default;
+
+void TxnPURI03::prepareDetailSQL()
+{
+    QrySourceD.close();
+    QrySourceD.setSQL(
+        QStringList { u"SELECT PURTM.*,TL003,TL004,TL005,TL008,MQ018 "_s, u"from $$PURTM PURTM "_s,
+            u" left join $$PURTL on TL001=TM001 and TL002=TM002 "_s, u" left join $$CMSMQ on MQ001=TL001 "_s,
+            u" where TM011=:TM011 and TM001=:TM001 and TM002=:TM002 "_s, u" ORDER BY TM003"_s }
+            .join(u"\r\n"_s));
+    QrySourceD.paramByName(u"TM011"_s).setAsString(TargetConfirmStatus);
+}
+
+bool TxnPURI03::updateOtherTables()
+{
+    // The breaks follow only a price the line has written.
+    if (QrySourceD.fieldByName(u"MQ018"_s).asString() != u"Y"_s)
+        return true;
+    return updatePURMB() && updatePURMC();
+}
+
+bool TxnPURI03::updatePURMB()
+{
+    return callUpdater(*aUpdPURMBObj, QrySourceD, QVariantList { confirmDate });
+}
+
+bool TxnPURI03::updatePURMC()
+{
+    return callUpdater(*aUpdPURMCObj, QrySourceD, QVariantList { confirmDate, FDBName });
+}
