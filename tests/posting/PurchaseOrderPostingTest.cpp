@@ -258,8 +258,9 @@ TEST_F(PurchaseOrderPostingTest, OrderUnconfirmRefusedByTheFirstLaterDocument)
         const ConfirmOutcome out
             = confirm(kOrder, { u"PO01"_s, u"O1"_s }, false, masterFlag(kOrder, { u"PO01"_s, u"O1"_s }));
         expectChecked(out, false, c.message, status(u"PURTC"_s, u"TC014"_s, u"TC002='O1'"_s));
-        if (c.message.isEmpty())
+        if (c.message.isEmpty()) {
             EXPECT_EQ(diff(prices, snapshot({ u"PURMB"_s })), QStringList());
+        }
     }
 }
 
