@@ -21,6 +21,9 @@ struct Lines {
     QString item, warehouse, lot, unit; // "TH004", "TH007", "TH017", "TH009"
     QStringList quantities; // added up: "TH008", "TH024"
     QStringList packages; // added up: "TH039", "TH040"
+    // A document whose lines go both ways: the factor of the issue direction
+    // ("*MQ010*-1"), the join that gives it and the lines whose packages count.
+    QString direction, directionJoin, packageFilter;
 };
 
 // The texts of the four shortage lists, each followed by the list and "]!".

@@ -1,0 +1,224 @@
+// Inventory transaction slips confirmed and un-confirmed through the factory:
+// the checks that refuse a slip, the stock, ledger and lot rows a slip of every
+// kind of line moves and takes back, the costs, and a ledger row that was not
+// there to remove.
+#include "posting/engines/TxnINVI05.h"
+#include "posting/kit/PostingKit.h"
+
+using namespace Qt::StringLiterals;
+
+namespace qntest {
+namespace {
+
+const QString kSlipCode = u"TXNINVI05"_s;
+
+class InventoryPostingTest : public PostingKit {
+protected:
+    QStringList erpTables() const override
+    {
+        return { u"INVTA"_s, u"INVTB"_s, u"INVMB"_s, u"INVMC"_s, u"INVMD"_s, u"INVLA"_s, u"INVLB"_s,
+            u"INVME"_s, u"INVMF"_s, u"CMSMC"_s, u"CMSMF"_s, u"COPTO"_s };
+    }
+
+    static QMap<QString, QString> parameters(const QMap<QString, QString> &xChanged = {})
+    {
+        QMap<QString, QString> values { { u"MA001"_s, u"1"_s }, { u"MA003"_s, u"NTD"_s },
+            { u"MA011"_s, u"202403"_s }, { u"MA013"_s, u"20240229"_s }, { u"MA014"_s, u"2"_s },
+            { u"MA024"_s, u"1"_s } };
+        values.insert(xChanged);
+        return values;
+    }
+
+    void SetUp() override
+    {
+        PostingKit::SetUp();
+        setCMSMA(parameters());
+        rows(
+            u"CMSMF"_s, u"MF001,MF003,MF004,MF005,MF006"_s, { { u"NTD"_s, u"2"_s, u"2"_s, u"4"_s, u"2"_s } });
+        // Receipts and issues costed by the company's rule; receipts at the line's amount.
+        rows(u"CMSMQ"_s, u"MQ001,MQ003,MQ008,MQ010,MQ011,MQ012,MQ013,MQ014"_s,
+            { { u"IN01"_s, u"11"_s, u"1"_s, u"1"_s, u"N"_s, u"Y"_s, u"Y"_s, u"N"_s },
+                { u"OUT1"_s, u"11"_s, u"3"_s, u"-1"_s, u"N"_s, u"Y"_s, u"Y"_s, u"N"_s },
+                { u"ING1"_s, u"11"_s, u"1"_s, u"1"_s, u"Y"_s, u"Y"_s, u"Y"_s, u"N"_s } });
+        rows(u"CMSMC"_s, u"MC001,MC004,MC006"_s,
+            { { u"W1"_s, u"1"_s, u"N"_s }, { u"W2"_s, u"2"_s, u"N"_s }, { u"WX"_s, u"1"_s, u"Y"_s } });
+        rows(u"INVMB"_s,
+            u"MB001,MB002,MB004,MB019,MB022,MB023,MB024,MB057,MB058,MB059,MB060,MB064,MB065,MB072,MB089,"
+            u"FLAG"_s,
+            { { u"LOT"_s, u"批號品"_s, u"PCS"_s, u"Y"_s, u"T"_s, 30, 60, 10, 0, 0, 0, 100, 1000, QString(), 0,
+                  1 },
+                { u"PLAIN"_s, u"一般品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 0, 0, 1, 1, 1, 1, 50, 600.6, QString(),
+                    0, 1 },
+                { u"NS"_s, u"費用"_s, u"PCS"_s, u"N"_s, u"N"_s, 0, 0, 0, 0, 0, 0, 0, 0, QString(), 0, 1 } });
+        rows(u"INVMD"_s, u"MD001,MD002,MD003,MD004"_s, { { u"PLAIN"_s, u"BOX"_s, 1, 12 } });
+        rows(u"INVLB"_s, u"LB001,LB002,LB010,LB011,LB012,LB013,LB014"_s,
+            { { u"PLAIN"_s, u"202401"_s, 11, 9, 1, 1, 0 }, { u"PLAIN"_s, u"202402"_s, 12.5, 10, 2, 0.5, 0 },
+                { u"PLAIN"_s, u"202403"_s, 0, 0, 0, 0, 0 } });
+        rows(u"INVMC"_s, u"MC001,MC002,MC007,MC008,MC012,MC013,MC014,FLAG"_s,
+            { { u"LOT"_s, u"W1"_s, 100, 1000, u"20240101"_s, u"20240101"_s, 0, 1 },
+                { u"PLAIN"_s, u"W1"_s, 30, 360, u"20240101"_s, u"20240101"_s, 4, 1 },
+                { u"PLAIN"_s, u"W2"_s, 20, 0, u"20240101"_s, u"20240101"_s, 0, 1 } });
+        rows(u"INVME"_s, u"ME001,ME002,ME003,ME004,FLAG"_s,
+            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"20240101"_s, 1 } });
+        rows(u"INVMF"_s, u"MF001,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,MF014,FLAG"_s,
+            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"IN01"_s, u"0001"_s, u"0001"_s, u"W1"_s, 1, u"1"_s, 100, 0,
+                1 } });
+    }
+
+    struct Line {
+        QString seq, item, warehouse;
+        double quantity;
+        QString unit, lot;
+        double amount = 0, packages = 0;
+    };
+
+    // A slip of type xType with its lines, all in status xStatus.
+    void slip(const QString &xType, const QString &xStatus, const QList<Line> &xLines)
+    {
+        rows(u"INVTA"_s, u"TA001,TA002,TA003,TA006,TA009,TA013,TA014,FLAG"_s,
+            { { xType, u"0001"_s, u"20240305"_s, xStatus, u"11"_s, u"N"_s, u"20240305"_s, 1 } });
+        QList<QVariantList> values;
+        for (const Line &l : xLines)
+            values << QVariantList { xType, u"0001"_s, l.seq, l.item, u"名稱"_s, u"規格"_s, l.quantity,
+                l.unit, l.amount, l.warehouse, l.lot, u"A1"_s, u"B1"_s, u"備註"_s, xStatus, l.packages, 1 };
+        rows(u"INVTB"_s,
+            u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB011,TB012,TB014,TB015,TB016,TB017,TB018,"
+            u"TB022,"
+            u"FLAG"_s,
+            values);
+    }
+
+    void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
+
+    const QStringList kTables { u"INVTA"_s, u"INVTB"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVME"_s,
+        u"INVMF"_s };
+    // The user and the date of the last posting stay.
+    const QStringList kAudit { u"INVTA.TA015"_s, u"INVTB.TB019"_s };
+};
+
+TEST_F(InventoryPostingTest, ChecksRefuseASlip)
+{
+    struct Case {
+        const char *name;
+        bool confirm;
+        QString type;
+        QList<Line> lines;
+        std::function<void()> arrange;
+        QString message; // empty: passes
+        QString date = u"20240305"_s;
+        QMap<QString, QString> cmsma = {};
+    };
+    const QString stockText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]!"_s;
+    const QString packText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]! "
+                             u"庫存包裝量不足[品號-庫別]:[%3]! 批號包裝量不足[品號-庫別-批號]:[%4]!"_s;
+    const QString dateText = u"異動日期需大於等於庫存現行年月及大於帳務凍結日期!"_s;
+    const QList<Line> plainOut { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 2.5, u"BOX"_s, QString() } };
+    const QList<Line> plainShort { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 2.75, u"BOX"_s, QString() } };
+    const QList<Line> lotOut { { u"0001"_s, u"LOT"_s, u"W1"_s, 100.5, u"PCS"_s, u"L1"_s } };
+    const QList<Case> cases {
+        { "confirm on Sys013", true, u"OUT1"_s, plainOut, [] {}, dateText, u"20240305"_s,
+            { { u"MA013"_s, u"20240305"_s } } },
+        { "un-confirm before Sys011", false, u"OUT1"_s, plainOut, [] {}, dateText, u"20240229"_s,
+            { { u"MA013"_s, u"20240101"_s } } },
+        { "un-confirm on Sys013", false, u"OUT1"_s, plainOut, [] {}, dateText, u"20240305"_s,
+            { { u"MA013"_s, u"20240305"_s } } },
+        { "the first day of Sys011", true, u"OUT1"_s, plainOut, [] {}, QString(), u"20240301"_s },
+        { "the journal entry made", false, u"OUT1"_s, plainOut, [&] { sql(u"UPDATE INVTA SET TA013='Y'"_s); },
+            u"已有分錄,不可取消確認!"_s },
+        { "a dispatch slip", false, u"OUT1"_s, plainOut,
+            [&] {
+                rows(u"COPTO"_s, u"TO001,TO002,TO005,TO006,TO017"_s,
+                    { { u"DS01"_s, u"T1"_s, u"OUT1"_s, u"0001"_s, u"N"_s } });
+            },
+            u"此單據已有派車單:DS01-T1 不可取消確認!"_s },
+        { "a void dispatch slip", false, u"OUT1"_s, plainOut,
+            [&] {
+                rows(u"COPTO"_s, u"TO001,TO002,TO005,TO006,TO017"_s,
+                    { { u"DS01"_s, u"T1"_s, u"OUT1"_s, u"0001"_s, u"V"_s } });
+            },
+            QString() },
+        { "2.75 boxes of 12 short", true, u"OUT1"_s, plainShort, [] {},
+            stockText.arg(u"[PLAIN/W1]"_s, QString()) },
+        { "2.5 boxes of 12 just enough", true, u"OUT1"_s, plainOut, [] {}, QString() },
+        { "a receipt never short", true, u"IN01"_s, plainOut, [] {}, QString() },
+        { "a warehouse left out of the check", true, u"OUT1"_s,
+            { { u"0001"_s, u"PLAIN"_s, u"WX"_s, 99, u"PCS"_s, QString() } }, [] {}, QString() },
+        { "the lot short", true, u"OUT1"_s, lotOut, [&] { sql(u"UPDATE INVMC SET MC007=200"_s); },
+            stockText.arg(QString(), u"[LOT/W1/L1]"_s) },
+        { "the lot emptied", true, u"OUT1"_s, { { u"0001"_s, u"LOT"_s, u"W1"_s, 100, u"PCS"_s, u"L1"_s } },
+            [] {}, QString() },
+        { "an empty mode checks as mode 1", true, u"OUT1"_s, plainShort, [] {},
+            stockText.arg(u"[PLAIN/W1]"_s, QString()), u"20240305"_s, { { u"MA024"_s, QString() } } },
+        { "mode 2 short", true, u"OUT1"_s, { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 31, u"PCS"_s, QString() } },
+            [] {}, stockText.arg(u"[PLAIN/W1]"_s, QString()), u"20240305"_s, { { u"MA024"_s, u"2"_s } } },
+        { "mode 3 packages short", true, u"OUT1"_s,
+            { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1, u"PCS"_s, QString(), 0, 5 } }, [] {},
+            packText.arg(QString(), QString(), u"[PLAIN/W1]"_s, QString()), u"20240305"_s,
+            { { u"MA024"_s, u"3"_s } } },
+        { "mode 3 receipt of negative packages", true, u"IN01"_s,
+            { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1, u"PCS"_s, QString(), 0, -5 } }, [] {},
+            packText.arg(QString(), QString(), u"[PLAIN/W1]"_s, QString()), u"20240305"_s,
+            { { u"MA024"_s, u"3"_s } } },
+        { "mode 3 receipt of packages", true, u"IN01"_s,
+            { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1, u"PCS"_s, QString(), 0, 5 } }, [] {}, QString(),
+            u"20240305"_s, { { u"MA024"_s, u"3"_s } } },
+        { "mode 3 lot packages short", true, u"OUT1"_s,
+            { { u"0001"_s, u"LOT"_s, u"W1"_s, 1, u"PCS"_s, u"L1"_s, 0, 1 } },
+            [&] { sql(u"UPDATE INVMC SET MC014=5"_s); },
+            packText.arg(QString(), QString(), QString(), u"[LOT/W1/L1]"_s), u"20240305"_s,
+            { { u"MA024"_s, u"3"_s } } },
+        { "mode 1 ignores packages", true, u"OUT1"_s,
+            { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1, u"PCS"_s, QString(), 0, 5 } }, [] {}, QString() },
+    };
+    const QStringList tables { u"INVTA"_s, u"INVTB"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVMF"_s,
+        u"CMSMQ"_s, u"COPTO"_s };
+    const Snapshot fixture = snapshot(tables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(tables, fixture);
+        setCMSMA(parameters(c.cmsma));
+        slip(c.type, c.confirm ? u"N"_s : u"Y"_s, c.lines);
+        c.arrange();
+        const ConfirmOutcome out = call(option(kSlipCode, { c.type, u"0001"_s }, c.confirm, 0, c.date));
+        expectChecked(out, c.confirm, c.message, u"SELECT TA006 FROM INVTA"_s);
+    }
+}
+
+TEST_F(InventoryPostingTest, AnIssueOfEveryKindOfLineRoundTrip)
+{
+    slip(u"OUT1"_s, u"N"_s,
+        { { u"0001"_s, u"LOT"_s, u"W1"_s, 2.25, u"PCS"_s, u"L1"_s, 0, 0.5 },
+            { u"0002"_s, u"PLAIN"_s, u"W1"_s, 1.5, u"BOX"_s, QString(), 0, 1.25 },
+            { u"0003"_s, u"NS"_s, u"W1"_s, 3, u"PCS"_s, QString() },
+            { u"0004"_s, u"PLAIN"_s, u"W2"_s, 2.75, u"PCS"_s, QString() },
+            { u"0005"_s, u"PLAIN"_s, u"W1"_s, 0.5, u"PCS"_s, QString() } });
+    const QStringList left = roundTrip(kSlipCode, { u"OUT1"_s, u"0001"_s }, kTables, kAudit, [&] {
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVTB WHERE TB018='Y'"_s), u"5"_s);
+        // The latest monthly cost for PLAIN (12.5 a piece), the standard cost
+        // for LOT (no monthly row); a warehouse of kind 2 moves no amount and
+        // not the item total.
+        EXPECT_EQ(rowList(u"SELECT MB001,MB064,MB065,MB089 FROM INVMB ORDER BY MB001"_s),
+            (QStringList { u"LOT|97.75|977.5|-0.5"_s, u"NS|0|0|0"_s, u"PLAIN|31.5|369.35|-1.25"_s }));
+        EXPECT_EQ(rowList(u"SELECT MC001,MC002,MC007,MC008,MC013,MC014 FROM INVMC ORDER BY MC001,MC002"_s),
+            (QStringList { u"LOT|W1|97.75|977.5|20240305|-0.5"_s, u"PLAIN|W1|11.5|128.75|20240305|2.75"_s,
+                u"PLAIN|W2|17.25|0|20240305|0"_s }));
+        EXPECT_EQ(rowList(u"SELECT LA001,LA005,LA008,LA009,LA010,LA011,LA012,LA013,LA014,LA015,LA016,LA017,"
+                          "LA018,LA019,LA020,LA021 FROM INVLA ORDER BY LA008"_s),
+            (QStringList { u"LOT|-1|0001|W1|備註|2.25|10|22.5|3|N|L1|22.5|0|0|0|0.5"_s,
+                u"PLAIN|-1|0002|W1|備註|18|12.5|225|3|N||180|36|9|0|1.25"_s,
+                u"PLAIN|-1|0004|W2|備註|2.75|0|0|3|N||0|0|0|0|0"_s,
+                u"PLAIN|-1|0005|W1|備註|0.5|12.5|6.25|3|N||5|1|0.25|0|0"_s }));
+        EXPECT_EQ(rowList(u"SELECT MF002,MF004,MF005,MF006,MF007,MF008,MF009,MF010,MF013,MF014 FROM INVMF "
+                          "WHERE MF004='OUT1'"_s),
+            QStringList { u"L1|OUT1|0001|0001|W1|-1|3|2.25|備註|0.5"_s });
+    });
+    // Back to the fixture but for the slip's status, the lot's dates and the
+    // warehouse's last issue date.
+    EXPECT_EQ(left,
+        (QStringList { u"INVMC[LOT|W1].MC013: 20240101 -> 20240305"_s,
+            u"INVMC[PLAIN|W1].MC013: 20240101 -> 20240305"_s,
+            u"INVMC[PLAIN|W2].MC013: 20240101 -> 20240305"_s }));
+}
+
+} // namespace
+} // namespace qntest
