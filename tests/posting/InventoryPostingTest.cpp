@@ -5,6 +5,8 @@
 #include "posting/engines/TxnINVI05.h"
 #include "posting/kit/PostingKit.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace qntest {
@@ -61,7 +63,7 @@ protected:
         rows(u"INVME"_s, u"ME001,ME002,ME003,ME004,FLAG"_s,
             { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"20240101"_s, 1 } });
         rows(u"INVMF"_s, u"MF001,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,MF014,FLAG"_s,
-            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"IN01"_s, u"0001"_s, u"0001"_s, u"W1"_s, 1, u"1"_s, 100, 0,
+            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"IN00"_s, u"0001"_s, u"0001"_s, u"W1"_s, 1, u"1"_s, 100, 0,
                 1 } });
     }
 
@@ -218,6 +220,94 @@ TEST_F(InventoryPostingTest, AnIssueOfEveryKindOfLineRoundTrip)
         (QStringList { u"INVMC[LOT|W1].MC013: 20240101 -> 20240305"_s,
             u"INVMC[PLAIN|W1].MC013: 20240101 -> 20240305"_s,
             u"INVMC[PLAIN|W2].MC013: 20240101 -> 20240305"_s }));
+}
+
+TEST_F(InventoryPostingTest, AReceiptRoundTripReadsTheBalanceLeftByTheLineBefore)
+{
+    // An empty mode converts boxes through the item's units, as its check does.
+    setCMSMA(parameters({ { u"MA024"_s, QString() } }));
+    rows(u"CMSMC"_s, u"MC001,MC004,MC006"_s, { { u"W3"_s, u"1"_s, u"N"_s } });
+    slip(u"IN01"_s, u"N"_s,
+        { { u"0001"_s, u"LOT"_s, u"W1"_s, 1.5, u"PCS"_s, u"L2"_s, 0, 0.25 },
+            { u"0002"_s, u"PLAIN"_s, u"W1"_s, 0.5, u"BOX"_s, QString() },
+            { u"0003"_s, u"PLAIN"_s, u"W1"_s, 1.25, u"PCS"_s, QString() },
+            { u"0004"_s, u"PLAIN"_s, u"W3"_s, 2, u"PCS"_s, QString() } });
+    const QStringList left = roundTrip(kSlipCode, { u"IN01"_s, u"0001"_s }, kTables, kAudit, [&] {
+        EXPECT_EQ(rowList(u"SELECT MB001,MB064,MB065,MB089 FROM INVMB WHERE MB019='Y' ORDER BY MB001"_s),
+            (QStringList { u"LOT|101.5|1015|0.25"_s, u"PLAIN|59.25|716.23|0"_s }));
+        EXPECT_EQ(rowList(u"SELECT MC001,MC002,MC007,MC008,MC012,MC014 FROM INVMC ORDER BY MC001,MC002"_s),
+            (QStringList { u"LOT|W1|101.5|1015|20240305|0.25"_s, u"PLAIN|W1|37.25|450.63|20240305|4"_s,
+                u"PLAIN|W2|20|0|20240101|0"_s, u"PLAIN|W3|2|25|20240305|0"_s }));
+        EXPECT_EQ(
+            rowList(u"SELECT LA005,LA008,LA011,LA012,LA013,LA017,LA018,LA019 FROM INVLA ORDER BY LA008"_s),
+            (QStringList { u"1|0001|1.5|10|15|15|0|0"_s, u"1|0002|6|12.5|75|60|12|3"_s,
+                u"1|0003|1.25|12.504|15.63|12.5|2.5|0.63"_s, u"1|0004|2|12.5|25|20|4|1"_s }));
+        EXPECT_EQ(
+            row(u"SELECT ME001,ME002,ME003,ME005,ME006,ME007,ME009,ME010 FROM INVME WHERE ME002='L2'"_s),
+            u"LOT|L2|20240305|IN01|0001|N|A1|B1"_s);
+        EXPECT_EQ(
+            row(u"SELECT MF002,MF007,MF008,MF009,MF010,MF014 FROM INVMF WHERE MF004='IN01' AND MF002='L2'"_s),
+            u"L2|W1|1|1|1.5|0.25"_s);
+    });
+    // The new lot and the new warehouse row stay, empty, with the receipt dates.
+    EXPECT_EQ(left,
+        (QStringList { u"INVMC[LOT|W1].MC012: 20240101 -> 20240305"_s,
+            u"INVMC[PLAIN|W1].MC012: 20240101 -> 20240305"_s, u"INVMC[PLAIN|W3]: added"_s,
+            u"INVME[LOT|L2]: added"_s }));
+    EXPECT_EQ(row(u"SELECT MC007,MC008,MC014 FROM INVMC WHERE MC002='W3'"_s), u"0|0|0"_s);
+}
+
+TEST_F(InventoryPostingTest, TheCostOfAnIssueLine)
+{
+    struct Case {
+        const char *name;
+        QString type, warehouse, sys014;
+        std::function<void()> arrange;
+        QString ledger; // LA012, LA013, LA017-LA020
+    };
+    const QList<Case> cases {
+        { "the latest monthly cost", u"OUT1"_s, u"W1"_s, u"2"_s, [] {}, u"12.5|18.75|15|3|0.75|0"_s },
+        { "no monthly cost: the item's parts", u"OUT1"_s, u"W1"_s, u"2"_s,
+            [&] { sql(u"DELETE FROM INVLB"_s); }, u"4|6|1.5|1.5|1.5|1.5"_s },
+        { "the item's parts by Sys014", u"OUT1"_s, u"W1"_s, u"1"_s, [] {}, u"4|6|1.5|1.5|1.5|1.5"_s },
+        { "the line's own amount", u"ING1"_s, u"W1"_s, u"1"_s, [] {}, u"5.1667|7.75|7.75|0|0|0"_s },
+        { "a warehouse without cost", u"ING1"_s, u"W2"_s, u"1"_s, [] {}, u"0|0|0|0|0|0"_s },
+    };
+    const Snapshot fixture = snapshot(kTables + QStringList { u"INVLB"_s });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kTables + QStringList { u"INVLB"_s }, fixture);
+        setCMSMA(parameters({ { u"MA014"_s, c.sys014 } }));
+        slip(c.type, u"N"_s, { { u"0001"_s, u"PLAIN"_s, c.warehouse, 1.5, u"PCS"_s, QString(), 7.75 } });
+        c.arrange();
+        const double before = value(u"SELECT MB065 FROM INVMB WHERE MB001='PLAIN'"_s).toDouble();
+        ASSERT_TRUE(confirm(kSlipCode, { c.type, u"0001"_s }, true, 1).verdict);
+        EXPECT_EQ(row(u"SELECT LA012,LA013,LA017,LA018,LA019,LA020 FROM INVLA"_s), c.ledger);
+        // Un-confirmed at the ledger's amount.
+        ASSERT_TRUE(confirm(kSlipCode, { c.type, u"0001"_s }, false, 2).verdict);
+        EXPECT_DOUBLE_EQ(value(u"SELECT MB065 FROM INVMB WHERE MB001='PLAIN'"_s).toDouble(), before);
+    }
+}
+
+TEST_F(InventoryPostingTest, ALedgerRowNotRemovedFailsTheLineAndAMissingOneMovesNoAmount)
+{
+    slip(u"OUT1"_s, u"N"_s, { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1.5, u"PCS"_s, QString() } });
+    ASSERT_TRUE(confirm(kSlipCode, { u"OUT1"_s, u"0001"_s }, true, 1).verdict);
+    const Snapshot confirmed = snapshot(kTables);
+    rawSql(u"CREATE TRIGGER KIT_KEEP BEFORE DELETE ON INVLA BEGIN SELECT RAISE(IGNORE); END"_s);
+    const ConfirmOutcome out = confirm(kSlipCode, { u"OUT1"_s, u"0001"_s }, false, 2);
+    EXPECT_FALSE(out.verdict);
+    EXPECT_TRUE(out.errMsg.contains(u"庫存異動明細刪除未異動任何資料: OUT1-0001-0001"_s))
+        << out.errMsg.toStdString();
+    EXPECT_EQ(diff(confirmed, snapshot(kTables)).filter(u"INV"_s).filter(QRegularExpression(u"^INV[LM]"_s)),
+        QStringList {});
+    rawSql(u"DROP TRIGGER KIT_KEEP"_s);
+    // Without its ledger row the line goes back without an amount.
+    sql(u"DELETE FROM INVLA"_s);
+    ASSERT_TRUE(
+        confirm(kSlipCode, { u"OUT1"_s, u"0001"_s }, false, masterFlag(kSlipCode, { u"OUT1"_s, u"0001"_s }))
+            .verdict);
+    EXPECT_EQ(row(u"SELECT MB064,MB065 FROM INVMB WHERE MB001='PLAIN'"_s), u"50|581.85"_s);
 }
 
 } // namespace
