@@ -3,6 +3,7 @@
 // kind of line moves and takes back, the costs, and a ledger row that was not
 // there to remove.
 #include "posting/engines/TxnINVI05.h"
+#include "posting/engines/TxnINVI07.h"
 #include "posting/kit/PostingKit.h"
 
 #include <QRegularExpression>
@@ -13,13 +14,14 @@ namespace qntest {
 namespace {
 
 const QString kSlipCode = u"TXNINVI05"_s;
+const QString kAdjustmentCode = u"TXNINVI07"_s;
 
 class InventoryPostingTest : public PostingKit {
 protected:
     QStringList erpTables() const override
     {
-        return { u"INVTA"_s, u"INVTB"_s, u"INVMB"_s, u"INVMC"_s, u"INVMD"_s, u"INVLA"_s, u"INVLB"_s,
-            u"INVME"_s, u"INVMF"_s, u"CMSMC"_s, u"CMSMF"_s, u"COPTO"_s };
+        return { u"INVTA"_s, u"INVTB"_s, u"INVTJ"_s, u"INVTK"_s, u"INVMB"_s, u"INVMC"_s, u"INVMD"_s,
+            u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s, u"CMSMC"_s, u"CMSMF"_s, u"COPTO"_s };
     }
 
     static QMap<QString, QString> parameters(const QMap<QString, QString> &xChanged = {})
@@ -41,7 +43,9 @@ protected:
         rows(u"CMSMQ"_s, u"MQ001,MQ003,MQ008,MQ010,MQ011,MQ012,MQ013,MQ014"_s,
             { { u"IN01"_s, u"11"_s, u"1"_s, u"1"_s, u"N"_s, u"Y"_s, u"Y"_s, u"N"_s },
                 { u"OUT1"_s, u"11"_s, u"3"_s, u"-1"_s, u"N"_s, u"Y"_s, u"Y"_s, u"N"_s },
-                { u"ING1"_s, u"11"_s, u"1"_s, u"1"_s, u"Y"_s, u"Y"_s, u"Y"_s, u"N"_s } });
+                { u"ING1"_s, u"11"_s, u"1"_s, u"1"_s, u"Y"_s, u"Y"_s, u"Y"_s, u"N"_s },
+                { u"AJ01"_s, u"13"_s, u"5"_s, QVariant(), u"N"_s, u"Y"_s, u"Y"_s, u"N"_s },
+                { u"AJY1"_s, u"13"_s, u"5"_s, QVariant(), u"y"_s, u"Y"_s, u"Y"_s, u"N"_s } });
         rows(u"CMSMC"_s, u"MC001,MC004,MC006"_s,
             { { u"W1"_s, u"1"_s, u"N"_s }, { u"W2"_s, u"2"_s, u"N"_s }, { u"WX"_s, u"1"_s, u"Y"_s } });
         rows(u"INVMB"_s,
@@ -87,6 +91,29 @@ protected:
             u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB011,TB012,TB014,TB015,TB016,TB017,TB018,"
             u"TB022,"
             u"FLAG"_s,
+            values);
+    }
+
+    struct Adjustment {
+        QString seq, item, warehouse;
+        double quantity;
+        QString lot;
+        double amount = 0, packages = 0;
+    };
+
+    // An adjustment slip 0001 of type xType; a line's amount is its first cost part.
+    void adjustment(const QString &xType, const QString &xStatus, const QList<Adjustment> &xLines)
+    {
+        rows(u"INVTJ"_s, u"TJ001,TJ002,TJ003,TJ010,TJ011,TJ012,FLAG"_s,
+            { { xType, u"0001"_s, u"20240305"_s, xStatus, u"N"_s, u"20240305"_s, 1 } });
+        QList<QVariantList> values;
+        for (const Adjustment &l : xLines)
+            values << QVariantList { xType, u"0001"_s, l.seq, l.item, l.quantity, l.amount, 0, 0, 0, l.amount,
+                l.warehouse, l.lot, u"A1"_s, u"B1"_s, u"備註"_s, xStatus, l.packages, 1 };
+        rows(u"INVTK"_s,
+            u"TK001,TK002,TK003,TK004,TK007,TK012,TK013,TK014,TK015,TK016,TK017,TK018,TK019,TK020,TK022,"
+            u"TK023,"
+            u"TK024,FLAG"_s,
             values);
     }
 
@@ -308,6 +335,137 @@ TEST_F(InventoryPostingTest, ALedgerRowNotRemovedFailsTheLineAndAMissingOneMoves
         confirm(kSlipCode, { u"OUT1"_s, u"0001"_s }, false, masterFlag(kSlipCode, { u"OUT1"_s, u"0001"_s }))
             .verdict);
     EXPECT_EQ(row(u"SELECT MB064,MB065 FROM INVMB WHERE MB001='PLAIN'"_s), u"50|581.85"_s);
+}
+
+// ===== adjustments
+
+TEST_F(InventoryPostingTest, ChecksRefuseAnAdjustment)
+{
+    struct Case {
+        const char *name;
+        bool confirm;
+        QList<Adjustment> lines;
+        std::function<void()> arrange;
+        QString message; // empty: passes
+        QMap<QString, QString> cmsma = {};
+    };
+    const QString stockText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]!"_s;
+    const QString packText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]! "
+                             u"庫存包裝量不足[品號-庫別]:[%3]! 批號包裝量不足[品號-庫別-批號]:[%4]!"_s;
+    const QList<Adjustment> emptying { { u"0001"_s, u"PLAIN"_s, u"W1"_s, -30, QString() } };
+    const QList<Case> cases {
+        { "confirm on Sys013", true, emptying, [] {}, u"調整日期需大於等於庫存現行年月及大於帳務凍結日期!"_s,
+            { { u"MA013"_s, u"20240305"_s } } },
+        { "un-confirm on Sys013", false, emptying, [] {},
+            u"調整日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, { { u"MA013"_s, u"20240305"_s } } },
+        { "the journal entry made", false, emptying, [&] { sql(u"UPDATE INVTJ SET TJ011='Y'"_s); },
+            u"已有分錄,不可取消確認!"_s },
+        { "a dispatch slip is not looked at", false, emptying,
+            [&] {
+                rows(u"COPTO"_s, u"TO001,TO002,TO005,TO006,TO017"_s,
+                    { { u"DS01"_s, u"T1"_s, u"AJ01"_s, u"0001"_s, u"N"_s } });
+            },
+            QString() },
+        { "a decrease emptying the balance", true, emptying, [] {}, QString() },
+        { "two decreases beyond the balance", true,
+            { { u"0001"_s, u"PLAIN"_s, u"W1"_s, -20, QString() },
+                { u"0002"_s, u"PLAIN"_s, u"W1"_s, -10.5, QString() } },
+            [] {}, stockText.arg(u"[PLAIN/W1]"_s, QString()) },
+        { "a raise beside the decrease does not cover it", true,
+            { { u"0001"_s, u"PLAIN"_s, u"W1"_s, -30.5, QString() },
+                { u"0002"_s, u"PLAIN"_s, u"W1"_s, 5, QString() } },
+            [] {}, stockText.arg(u"[PLAIN/W1]"_s, QString()) },
+        { "a raise never short", true, { { u"0001"_s, u"PLAIN"_s, u"W9"_s, 100, QString() } }, [] {},
+            QString() },
+        { "a warehouse left out of the check", true, { { u"0001"_s, u"PLAIN"_s, u"WX"_s, -99, QString() } },
+            [] {}, QString() },
+        { "the lot short", true, { { u"0001"_s, u"LOT"_s, u"W1"_s, -100.5, u"L1"_s } },
+            [&] { sql(u"UPDATE INVMC SET MC007=200"_s); }, stockText.arg(QString(), u"[LOT/W1/L1]"_s) },
+        { "mode 2 checks plain quantities", true, { { u"0001"_s, u"PLAIN"_s, u"W1"_s, -30.5, QString() } },
+            [] {}, stockText.arg(u"[PLAIN/W1]"_s, QString()), { { u"MA024"_s, u"2"_s } } },
+        { "mode 3: negative packages on a raise", true,
+            { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1, QString(), 0, -4.5 } }, [] {},
+            packText.arg(QString(), QString(), u"[PLAIN/W1]"_s, QString()), { { u"MA024"_s, u"3"_s } } },
+        { "mode 3: packages emptied", true, { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1, QString(), 0, -4 } },
+            [] {}, QString(), { { u"MA024"_s, u"3"_s } } },
+    };
+    const QStringList tables { u"INVTJ"_s, u"INVTK"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVMF"_s,
+        u"COPTO"_s };
+    const Snapshot fixture = snapshot(tables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(tables, fixture);
+        setCMSMA(parameters(c.cmsma));
+        adjustment(u"AJ01"_s, c.confirm ? u"N"_s : u"Y"_s, c.lines);
+        c.arrange();
+        const ConfirmOutcome out
+            = call(option(kAdjustmentCode, { u"AJ01"_s, u"0001"_s }, c.confirm, 0, u"20240305"_s));
+        expectChecked(out, c.confirm, c.message, u"SELECT TJ010 FROM INVTJ"_s);
+    }
+}
+
+TEST_F(InventoryPostingTest, AnAdjustmentOfEveryKindOfLineRoundTrip)
+{
+    adjustment(u"AJ01"_s, u"N"_s,
+        { { u"0001"_s, u"LOT"_s, u"W1"_s, -2.25, u"L1"_s, -22.5, -0.5 },
+            { u"0002"_s, u"PLAIN"_s, u"W1"_s, 1.5, QString(), 18.75 },
+            { u"0003"_s, u"PLAIN"_s, u"W2"_s, -2.5, QString(), -5 },
+            { u"0004"_s, u"NS"_s, u"W1"_s, 3, QString(), 3 } });
+    const QStringList tables { u"INVTJ"_s, u"INVTK"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVME"_s,
+        u"INVMF"_s };
+    const QStringList left
+        = roundTrip(kAdjustmentCode, { u"AJ01"_s, u"0001"_s }, tables, { u"INVTJ.TJ013"_s }, [&] {
+              EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVTK WHERE TK023='Y'"_s), u"4"_s);
+              // The line's own amounts; a warehouse of kind 2 moves neither an amount
+              // nor the item total.
+              EXPECT_EQ(rowList(u"SELECT MB001,MB064,MB065,MB089 FROM INVMB ORDER BY MB001"_s),
+                  (QStringList { u"LOT|97.75|977.5|-0.5"_s, u"NS|0|0|0"_s, u"PLAIN|51.5|619.35|0"_s }));
+              EXPECT_EQ(
+                  rowList(
+                      u"SELECT MC001,MC002,MC007,MC008,MC012,MC013,MC014 FROM INVMC ORDER BY MC001,MC002"_s),
+                  (QStringList { u"LOT|W1|97.75|977.5|20240101|20240305|-0.5"_s,
+                      u"PLAIN|W1|31.5|378.75|20240305|20240101|4"_s,
+                      u"PLAIN|W2|17.5|0|20240101|20240305|0"_s }));
+              EXPECT_EQ(
+                  rowList(u"SELECT LA005,LA008,LA009,LA010,LA011,LA012,LA013,LA014,LA015,LA016,LA017,LA018,"
+                          "LA021 FROM INVLA ORDER BY LA008"_s),
+                  (QStringList { u"1|0001|W1|備註|-2.25|10|-22.5|5|N|L1|-22.5|0|-0.5"_s,
+                      u"1|0002|W1|備註|1.5|12.5|18.75|5|N||18.75|0|0"_s,
+                      u"1|0003|W2|備註|-2.5|0|0|5|N||0|0|0"_s }));
+              EXPECT_EQ(
+                  row(u"SELECT MF002,MF007,MF008,MF009,MF010,MF013,MF014 FROM INVMF WHERE MF004='AJ01'"_s),
+                  u"L1|W1|1|5|-2.25|備註|-0.5"_s);
+          });
+    EXPECT_EQ(left,
+        (QStringList { u"INVMC[LOT|W1].MC013: 20240101 -> 20240305"_s,
+            u"INVMC[PLAIN|W1].MC012: 20240101 -> 20240305"_s,
+            u"INVMC[PLAIN|W2].MC013: 20240101 -> 20240305"_s }));
+}
+
+TEST_F(InventoryPostingTest, TheCostOfAnAdjustmentLine)
+{
+    struct Case {
+        const char *name;
+        QString type, sys014;
+        QString ledger; // LA012, LA013, LA017-LA020
+    };
+    const QList<Case> cases {
+        { "the line's own by Sys014", u"AJ01"_s, u"2"_s, u"12.5|18.75|18.75|0|0|0"_s },
+        { "the item's standard cost", u"AJ01"_s, u"1"_s, u"4|6|1.5|1.5|1.5|1.5"_s },
+        { "a lower-case y keeps the line's own", u"AJY1"_s, u"1"_s, u"12.5|18.75|18.75|0|0|0"_s },
+    };
+    const QStringList tables { u"INVTJ"_s, u"INVTK"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s };
+    const Snapshot fixture = snapshot(tables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(tables, fixture);
+        setCMSMA(parameters({ { u"MA014"_s, c.sys014 } }));
+        adjustment(c.type, u"N"_s, { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1.5, QString(), 18.75 } });
+        ASSERT_TRUE(confirm(kAdjustmentCode, { c.type, u"0001"_s }, true, 1).verdict);
+        EXPECT_EQ(row(u"SELECT LA012,LA013,LA017,LA018,LA019,LA020 FROM INVLA"_s), c.ledger);
+        // The totals move by the line's amount whatever the ledger's cost.
+        EXPECT_EQ(row(u"SELECT MB065 FROM INVMB WHERE MB001='PLAIN'"_s), u"619.35"_s);
+    }
 }
 
 } // namespace

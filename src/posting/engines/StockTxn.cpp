@@ -83,7 +83,8 @@ bool TStockTxnDM::checkStockSlip(
             refuse(u"已執行過自動分錄,不可取消確認!"_s, QVariant(), u"100159"_s);
             return false;
         }
-        if (openOn(Query1,
+        if (xChecks.dispatch
+            && openOn(Query1,
                 { u"SELECT TO001,TO002 FROM $$COPTO WHERE TO005=:TO005 AND TO006=:TO006 AND TO017<>'V'"_s },
                 { { u"TO005"_s, type }, { u"TO006"_s, code } })) {
             refuse(u"此單據已有派車單:不可取消確認!"_s,
@@ -95,13 +96,13 @@ bool TStockTxnDM::checkStockSlip(
         return true;
     }
     if (FAction == u"A"_s)
-        return !stockChecks::refuse(*this, stockChecks::find(*this, xLines, type, code), FMode, xTexts);
+        return !stockChecks::refuse(
+            *this, stockChecks::find(*this, xLines, type, code, FMode), FMode, xTexts);
     return true;
 }
 
-std::optional<TStockTxnDM::LineCost> TStockTxnDM::lineCost(const CostLine &xLine, plat::db::Query &xItemRow)
+TStockTxnDM::CostDigits TStockTxnDM::costDigits()
 {
-    LineCost cost;
     QString mf005 = u"1"_s, mf006 = u"1"_s;
     try {
         if (openOn(Query2, { u"select MF005,MF006 from $$CMSMF WHERE MF001=:MF001"_s },
@@ -112,14 +113,20 @@ std::optional<TStockTxnDM::LineCost> TStockTxnDM::lineCost(const CostLine &xLine
     } catch (const std::exception &) {
     }
     Query2.close();
-    const int unitDigits = plat::strToIntDef(plat::trim(mf005), 0);
-    const int costDigits = plat::strToIntDef(plat::trim(mf006), 0);
+    return { plat::strToIntDef(plat::trim(mf005), 0), plat::strToIntDef(plat::trim(mf006), 0) };
+}
+
+std::optional<TStockTxnDM::LineCost> TStockTxnDM::lineCost(const CostLine &xLine, plat::db::Query &xItemRow)
+{
+    LineCost cost;
+    const CostDigits digits = costDigits();
+    const int unitDigits = digits.unit, amountDigits = digits.amount;
     if (FAction != u"A"_s) {
         // Back at the amount the confirm recorded.
         if (openOn(Query2,
                 { u"select LA013 from $$INVLA WHERE LA006=:TB001 and LA007=:TB002 and LA008=:TB003 "_s },
                 { { u"TB001"_s, xLine.type }, { u"TB002"_s, xLine.code }, { u"TB003"_s, xLine.seq } }))
-            cost.amount = RoundDec(costDigits, Query2.fieldByName(u"LA013"_s).asFloat());
+            cost.amount = RoundDec(amountDigits, Query2.fieldByName(u"LA013"_s).asFloat());
         Query2.close();
         return cost;
     }
@@ -162,7 +169,7 @@ std::optional<TStockTxnDM::LineCost> TStockTxnDM::lineCost(const CostLine &xLine
                     parts[i] = standard[i];
         }
         for (int i = 0; i < 4; ++i) {
-            cost.parts[i] = RoundDec(costDigits, parts[i] * quantity);
+            cost.parts[i] = RoundDec(amountDigits, parts[i] * quantity);
             cost.amount += cost.parts[i];
         }
     }

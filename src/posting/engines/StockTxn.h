@@ -46,10 +46,12 @@ protected:
 
     // The checks of an inventory slip before anything is written: the posting
     // date within the open stock month and after the frozen books, on an
-    // un-confirm no journal entry made and no live dispatch slip, on a confirm
-    // no shortage of xLines. False after a refusal.
+    // un-confirm no journal entry made and (with dispatch) no live dispatch
+    // slip, on a confirm no shortage of xLines in the mode FMode. False after a
+    // refusal.
     struct SlipChecks {
         QString dateLog, dateCaption, type, code, journal; // master columns
+        bool dispatch = true;
     };
     bool checkStockSlip(
         const SlipChecks &xChecks, const stockChecks::Lines &xLines, const stockChecks::Texts &xTexts);
@@ -60,6 +62,12 @@ protected:
     // latest monthly cost of INVLB (the parts when it has none). An un-confirm
     // takes the amount of the ledger row xType-xCode-xSeq. Nothing when a
     // counter failed.
+    // The decimals of unit costs and of amounts in the company's currency (1
+    // and 1 when its row cannot be read).
+    struct CostDigits {
+        int unit = 1, amount = 1;
+    };
+    CostDigits costDigits();
     struct CostLine {
         QString type, code, seq, item, unit, warehouseKind;
         double quantity = 0;

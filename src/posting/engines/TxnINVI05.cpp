@@ -13,9 +13,9 @@ const bool TxnINVI05Registered = [] {
 }();
 
 // The lines' demand is their issue direction: receipts count against it.
-const stockChecks::Lines kLines { u"INVTB"_s, u"TB001"_s, u"TB002"_s, u"TB004"_s, u"TB012"_s, u"TB014"_s,
-    u"TB008"_s, { u"TB007"_s }, { u"TB022"_s }, u"*MQ010*-1"_s, u" LEFT JOIN $$CMSMQ ON MQ001=TB001 "_s,
-    u" AND (MQ010=-1 OR (MQ010=1 AND TB022<0)) "_s };
+const stockChecks::Lines kTransactionLines { u"INVTB"_s, u"TB001"_s, u"TB002"_s, u"TB004"_s, u"TB012"_s,
+    u"TB014"_s, u"TB008"_s, { u"TB007"_s }, { u"TB022"_s }, u"*MQ010*-1"_s,
+    u" LEFT JOIN $$CMSMQ ON MQ001=TB001 "_s, u" AND (MQ010=-1 OR (MQ010=1 AND TB022<0)) "_s };
 
 } // namespace
 
@@ -63,7 +63,7 @@ void TxnINVI05::CheckPayStatus()
     FMode = stockChecks::checkMode(GetSystemValue(u"Sys024"_s));
     checkStockSlip({ u"異動日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, u"異動日期"_s, u"TA001"_s,
                        u"TA002"_s, u"TA013"_s },
-        kLines,
+        kTransactionLines,
         { u"庫存量不足[品號-庫別]:["_s, u"批號庫存量不足[品號-庫別-批號]:["_s,
             u"庫存包裝量不足[品號-庫別]:["_s, u"批號庫存包裝量不足[品號-庫別-批號]:["_s });
     Query1.close();

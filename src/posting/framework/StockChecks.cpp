@@ -88,14 +88,15 @@ Statements statements(const Lines &xLines, const QString &xMode)
         = u" LEFT  JOIN $$INVMD ON MD001="_s + item + u" AND MD002="_s + xLines.unit + u' ';
     const QString lotLineRatio
         = u" LEFT JOIN $$INVMD ON MD001="_s + item + u" AND MD002="_s + xLines.unit + u' ';
-    const QString lotWhere = where(xLines, QString(), QString()) + u"MB022='T' AND MB019='Y' "_s;
+    const QString lotWhere
+        = where(xLines, QString(), QString()) + u"MB022='T' AND MB019='Y' "_s + xLines.lineFilter;
     Statements s;
     if (xMode == u"2"_s) {
         const QString demand = sumSecondUnit(xLines, QString());
         s.warehouse = { u" SELECT '1' AS MSTR ,"_s + item + u',' + warehouse + u",  "_s,
             demand + u" AS QTY "_s, from, items, u" LEFT  JOIN $$INVMD ON MD001=MB001 AND MD002=MB072 "_s,
-            kinds, stock, where(xLines, QString(), u"B."_s) + u"MB019='Y' "_s, group, u" HAVING   "_s,
-            demand + u"> "_s, u" ISNULL(MAX("_s + secondUnit(u"INV.MC007"_s) + u"),0) "_s };
+            kinds, stock, where(xLines, QString(), u"B."_s) + u"MB019='Y' "_s + xLines.lineFilter, group,
+            u" HAVING   "_s, demand + u"> "_s, u" ISNULL(MAX("_s + secondUnit(u"INV.MC007"_s) + u"),0) "_s };
         s.lot = { u" SELECT '1' AS MSTR,"_s + item + u',' + warehouse + u',' + lot + u", "_s,
             u"  "_s + demand + u"  AS QTY "_s, from, items + u' ',
             u" LEFT JOIN $$INVMD ON MD001=MB001 AND MD002=MB072 "_s,
@@ -108,8 +109,9 @@ Statements statements(const Lines &xLines, const QString &xMode)
     }
     const QString demand = sumLineUnit(xLines, QString());
     s.warehouse = { u" SELECT '1' AS MSTR,"_s + item + u',' + warehouse + u",  "_s, demand + u" AS QTY "_s,
-        from, items, lineRatio, kinds, stock, where(xLines, QString(), u"B."_s) + u"MB019='Y' "_s, group,
-        u" HAVING   "_s, demand + u"> "_s, u" ISNULL(MAX(INV.MC007),0) "_s };
+        from, items, lineRatio, kinds, stock,
+        where(xLines, QString(), u"B."_s) + u"MB019='Y' "_s + xLines.lineFilter, group, u" HAVING   "_s,
+        demand + u"> "_s, u" ISNULL(MAX(INV.MC007),0) "_s };
     const QStringList lotFrom = { from, items + u' ', lotLineRatio,
         u" LEFT JOIN $$CMSMC ON MC001="_s + warehouse + u' ', lotWhere, lotGroup };
     if (xMode == u"1"_s) {
@@ -134,9 +136,10 @@ Statements statements(const Lines &xLines, const QString &xMode)
     return s;
 }
 
-Shortages find(TbaseTxnDM &xEngine, const Lines &xLines, const QString &xType, const QString &xCode)
+Shortages find(TbaseTxnDM &xEngine, const Lines &xLines, const QString &xType, const QString &xCode,
+    const QString &xMode)
 {
-    const QString mode = checkMode(xEngine.GetSystemValue(u"Sys024"_s));
+    const QString mode = xMode.isEmpty() ? checkMode(xEngine.GetSystemValue(u"Sys024"_s)) : xMode;
     const Statements s = statements(xLines, mode);
     Shortages found;
     plat::db::Query &demand = xEngine.Query1;
