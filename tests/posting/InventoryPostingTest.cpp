@@ -4,6 +4,7 @@
 // there to remove.
 #include "posting/engines/TxnINVI05.h"
 #include "posting/engines/TxnINVI07.h"
+#include "posting/engines/TxnINVI08.h"
 #include "posting/kit/PostingKit.h"
 
 #include <QRegularExpression>
@@ -15,6 +16,7 @@ namespace {
 
 const QString kSlipCode = u"TXNINVI05"_s;
 const QString kAdjustmentCode = u"TXNINVI07"_s;
+const QString kTransferCode = u"TXNINVI08"_s;
 
 class InventoryPostingTest : public PostingKit {
 protected:
@@ -44,6 +46,7 @@ protected:
             { { u"IN01"_s, u"11"_s, u"1"_s, u"1"_s, u"N"_s, u"Y"_s, u"Y"_s, u"N"_s },
                 { u"OUT1"_s, u"11"_s, u"3"_s, u"-1"_s, u"N"_s, u"Y"_s, u"Y"_s, u"N"_s },
                 { u"ING1"_s, u"11"_s, u"1"_s, u"1"_s, u"Y"_s, u"Y"_s, u"Y"_s, u"N"_s },
+                { u"TR01"_s, u"12"_s, u"4"_s, QVariant(), u"N"_s, u"Y"_s, u"Y"_s, u"N"_s },
                 { u"AJ01"_s, u"13"_s, u"5"_s, QVariant(), u"N"_s, u"Y"_s, u"Y"_s, u"N"_s },
                 { u"AJY1"_s, u"13"_s, u"5"_s, QVariant(), u"y"_s, u"Y"_s, u"Y"_s, u"N"_s } });
         rows(u"CMSMC"_s, u"MC001,MC004,MC006"_s,
@@ -91,6 +94,27 @@ protected:
             u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB011,TB012,TB014,TB015,TB016,TB017,TB018,"
             u"TB022,"
             u"FLAG"_s,
+            values);
+    }
+
+    struct Transfer {
+        QString seq, item, from, to;
+        double quantity;
+        QString unit, lot;
+        double packages = 0;
+    };
+
+    // A transfer slip TR01-0001.
+    void transfer(const QString &xStatus, const QList<Transfer> &xLines)
+    {
+        rows(u"INVTA"_s, u"TA001,TA002,TA003,TA006,TA009,TA013,TA014,FLAG"_s,
+            { { u"TR01"_s, u"0001"_s, u"20240305"_s, xStatus, u"12"_s, u"N"_s, u"20240305"_s, 1 } });
+        QList<QVariantList> values;
+        for (const Transfer &l : xLines)
+            values << QVariantList { u"TR01"_s, u"0001"_s, l.seq, l.item, l.quantity, l.unit, l.from, l.to,
+                l.lot, u"A1"_s, u"B1"_s, u"備註"_s, xStatus, l.packages, 1 };
+        rows(u"INVTB"_s,
+            u"TB001,TB002,TB003,TB004,TB007,TB008,TB012,TB013,TB014,TB015,TB016,TB017,TB018,TB022,FLAG"_s,
             values);
     }
 
@@ -465,6 +489,143 @@ TEST_F(InventoryPostingTest, TheCostOfAnAdjustmentLine)
         EXPECT_EQ(row(u"SELECT LA012,LA013,LA017,LA018,LA019,LA020 FROM INVLA"_s), c.ledger);
         // The totals move by the line's amount whatever the ledger's cost.
         EXPECT_EQ(row(u"SELECT MB065 FROM INVMB WHERE MB001='PLAIN'"_s), u"619.35"_s);
+    }
+}
+
+// ===== transfers
+
+TEST_F(InventoryPostingTest, ChecksRefuseATransfer)
+{
+    struct Case {
+        const char *name;
+        bool confirm;
+        QList<Transfer> lines;
+        std::function<void()> arrange;
+        QString message; // empty: passes
+        QMap<QString, QString> cmsma = {};
+    };
+    const QString stockText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]!"_s;
+    const QString packText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]! "
+                             u"庫存包裝量不足[品號-庫別]:[%3]! 批號包裝量不足[品號-庫別-批號]:[%4]!"_s;
+    const QList<Transfer> all { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W2"_s, 30, u"PCS"_s, QString() } };
+    const QList<Case> cases {
+        { "confirm on Sys013", true, all, [] {}, u"轉撥日期需大於等於庫存現行年月及大於帳務凍結日期!"_s,
+            { { u"MA013"_s, u"20240305"_s } } },
+        { "un-confirm on Sys013", false, all, [] {}, u"轉撥日期需大於等於庫存現行年月及大於帳務凍結日期!"_s,
+            { { u"MA013"_s, u"20240305"_s } } },
+        { "a journal mark does not block", false, all, [&] { sql(u"UPDATE INVTA SET TA013='Y'"_s); },
+            QString() },
+        { "a dispatch slip", false, all,
+            [&] {
+                rows(u"COPTO"_s, u"TO001,TO002,TO005,TO006,TO017"_s,
+                    { { u"DS01"_s, u"T1"_s, u"TR01"_s, u"0001"_s, u"N"_s } });
+            },
+            u"此單據已有派車單:DS01-T1 不可取消確認!"_s },
+        { "a void dispatch slip", false, all,
+            [&] {
+                rows(u"COPTO"_s, u"TO001,TO002,TO005,TO006,TO017"_s,
+                    { { u"DS01"_s, u"T1"_s, u"TR01"_s, u"0001"_s, u"V"_s } });
+            },
+            QString() },
+        { "the whole balance", true, all, [] {}, QString() },
+        { "more than the issuing balance", true,
+            { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W2"_s, 30.5, u"PCS"_s, QString() } }, [] {},
+            stockText.arg(u"[PLAIN/W1]"_s, QString()) },
+        { "the receiving balance is not checked", true,
+            { { u"0001"_s, u"PLAIN"_s, u"W2"_s, u"W1"_s, 20.5, u"PCS"_s, QString() } }, [] {},
+            stockText.arg(u"[PLAIN/W2]"_s, QString()) },
+        { "2.75 boxes of 12 short", true,
+            { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W2"_s, 2.75, u"BOX"_s, QString() } }, [] {},
+            stockText.arg(u"[PLAIN/W1]"_s, QString()) },
+        { "within one warehouse still checked", true,
+            { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W1"_s, 31, u"PCS"_s, QString() } }, [] {},
+            stockText.arg(u"[PLAIN/W1]"_s, QString()) },
+        { "a warehouse left out of the check", true,
+            { { u"0001"_s, u"PLAIN"_s, u"WX"_s, u"W1"_s, 99, u"PCS"_s, QString() } }, [] {}, QString() },
+        { "the lot short", true, { { u"0001"_s, u"LOT"_s, u"W1"_s, u"W2"_s, 100.5, u"PCS"_s, u"L1"_s } },
+            [&] { sql(u"UPDATE INVMC SET MC007=200"_s); }, stockText.arg(QString(), u"[LOT/W1/L1]"_s) },
+        { "mode 3 lot packages short", true,
+            { { u"0001"_s, u"LOT"_s, u"W1"_s, u"W2"_s, 1, u"PCS"_s, u"L1"_s, 1 } },
+            [&] { sql(u"UPDATE INVMC SET MC014=5"_s); },
+            packText.arg(QString(), QString(), QString(), u"[LOT/W1/L1]"_s), { { u"MA024"_s, u"3"_s } } },
+    };
+    const QStringList tables { u"INVTA"_s, u"INVTB"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVMF"_s,
+        u"COPTO"_s };
+    const Snapshot fixture = snapshot(tables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(tables, fixture);
+        setCMSMA(parameters(c.cmsma));
+        transfer(c.confirm ? u"N"_s : u"Y"_s, c.lines);
+        c.arrange();
+        const ConfirmOutcome out
+            = call(option(kTransferCode, { u"TR01"_s, u"0001"_s }, c.confirm, 0, u"20240305"_s));
+        expectChecked(out, c.confirm, c.message, u"SELECT TA006 FROM INVTA"_s);
+    }
+}
+
+TEST_F(InventoryPostingTest, ATransferOfEveryKindOfLineRoundTrip)
+{
+    rows(u"CMSMC"_s, u"MC001,MC004,MC006"_s, { { u"W3"_s, u"1"_s, u"N"_s } });
+    transfer(u"N"_s,
+        { { u"0001"_s, u"LOT"_s, u"W1"_s, u"W2"_s, 2.25, u"PCS"_s, u"L1"_s, 0.5 },
+            { u"0002"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 1.5, u"BOX"_s, QString(), 1.25 },
+            { u"0003"_s, u"PLAIN"_s, u"W1"_s, u"W1"_s, 0.5, u"PCS"_s, QString() },
+            { u"0004"_s, u"PLAIN"_s, u"W2"_s, u"W1"_s, 2, u"PCS"_s, QString() },
+            { u"0005"_s, u"NS"_s, u"W1"_s, u"W2"_s, 3, u"PCS"_s, QString() } });
+    const Snapshot items = snapshot({ u"INVMB"_s });
+    const QStringList left = roundTrip(kTransferCode, { u"TR01"_s, u"0001"_s }, kTables, kAudit, [&] {
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVTB WHERE TB018='Y'"_s), u"5"_s);
+        EXPECT_EQ(diff(items, snapshot({ u"INVMB"_s })), QStringList {});
+        // Boxes move as 18 pieces; within W1 the balance stays; out of a
+        // warehouse of kind 2 and into one no amount moves there.
+        EXPECT_EQ(
+            rowList(u"SELECT MC001,MC002,MC007,MC008,MC012,MC013,MC014 FROM INVMC ORDER BY MC001,MC002"_s),
+            (QStringList { u"LOT|W1|97.75|977.5|20240101|20240305|-0.5"_s, u"LOT|W2|2.25|0|20240305||0.5"_s,
+                u"PLAIN|W1|14|135|20240305|20240305|2.75"_s, u"PLAIN|W2|18|0|20240101|20240305|0"_s,
+                u"PLAIN|W3|18|225|20240305||1.25"_s }));
+        EXPECT_EQ(rowList(u"SELECT LA005,LA008,LA009,LA011,LA012,LA013,LA014,LA016,LA017,LA018,LA019,LA021 "
+                          "FROM INVLA ORDER BY LA008,LA005"_s),
+            (QStringList { u"-1|0001|W1|2.25|10|22.5|4|L1|22.5|0|0|0.5"_s,
+                u"1|0001|W2|2.25|0|0|4|L1|0|0|0|0.5"_s, u"-1|0002|W1|18|12.5|225|4||180|36|9|1.25"_s,
+                u"1|0002|W3|18|12.5|225|4||180|36|9|1.25"_s, u"-1|0003|W1|0.5|12.5|6.25|4||5|1|0.25|0"_s,
+                u"1|0003|W1|0.5|12.5|6.25|4||5|1|0.25|0"_s, u"-1|0004|W2|2|0|0|4||0|0|0|0"_s,
+                u"1|0004|W1|2|0|0|4||0|0|0|0"_s }));
+        EXPECT_EQ(
+            rowList(u"SELECT MF007,MF008,MF009,MF010,MF014 FROM INVMF WHERE MF004='TR01' ORDER BY MF008"_s),
+            (QStringList { u"W1|-1|4|2.25|0.5"_s, u"W2|1|4|2.25|0.5"_s }));
+    });
+    // The receiving rows made stay, emptied.
+    EXPECT_EQ(left,
+        (QStringList { u"INVMC[LOT|W1].MC013: 20240101 -> 20240305"_s,
+            u"INVMC[PLAIN|W1].MC012: 20240101 -> 20240305"_s,
+            u"INVMC[PLAIN|W1].MC013: 20240101 -> 20240305"_s,
+            u"INVMC[PLAIN|W2].MC013: 20240101 -> 20240305"_s, u"INVMC[LOT|W2]: added"_s,
+            u"INVMC[PLAIN|W3]: added"_s }));
+    EXPECT_EQ(
+        rowList(
+            u"SELECT MC007,MC008,MC014 FROM INVMC WHERE MC002 IN ('W2','W3') AND MC001<>'PLAIN' OR MC002='W3'"_s),
+        (QStringList { u"0|0|0"_s, u"0|0|0"_s }));
+}
+
+TEST_F(InventoryPostingTest, ATransferInBoxesMovesStockUnitsInEveryMode)
+{
+    rows(u"CMSMC"_s, u"MC001,MC004,MC006"_s, { { u"W3"_s, u"1"_s, u"N"_s } });
+    const QStringList tables { u"INVTA"_s, u"INVTB"_s, u"INVMC"_s, u"INVLA"_s };
+    const Snapshot fixture = snapshot(tables);
+    for (const QString &mode : { u"1"_s, QString() }) {
+        SCOPED_TRACE(mode.toStdString());
+        restore(tables, fixture);
+        setCMSMA(parameters({ { u"MA024"_s, mode } }));
+        transfer(u"N"_s,
+            { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 1.5, u"BOX"_s, QString() },
+                { u"0002"_s, u"LOT"_s, u"WX"_s, u"WX"_s, 1, u"PCS"_s, QString() } });
+        ASSERT_TRUE(confirm(kTransferCode, { u"TR01"_s, u"0001"_s }, true, 1).verdict);
+        // Within a warehouse without a row the balance is 0, as with one.
+        EXPECT_EQ(rowList(u"SELECT MC001,MC002,MC007 FROM INVMC WHERE MC002<>'W2' ORDER BY MC001,MC002"_s),
+            (QStringList { u"LOT|W1|100"_s, u"LOT|WX|0"_s, u"PLAIN|W1|12"_s, u"PLAIN|W3|18"_s }));
+        EXPECT_EQ(value(u"SELECT SUM(LA011) FROM INVLA WHERE LA008='0001'"_s), u"36"_s);
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVLA WHERE LA008='0002' AND LA009='WX'"_s), u"2"_s);
     }
 }
 

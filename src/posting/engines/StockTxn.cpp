@@ -79,7 +79,7 @@ bool TStockTxnDM::checkStockSlip(
     }
     const QString type = master(xChecks.type), code = master(xChecks.code);
     if (FAction == u"B"_s) {
-        if (master(xChecks.journal) == u"Y"_s) {
+        if (!xChecks.journal.isEmpty() && master(xChecks.journal) == u"Y"_s) {
             refuse(u"已執行過自動分錄,不可取消確認!"_s, QVariant(), u"100159"_s);
             return false;
         }
@@ -124,7 +124,8 @@ std::optional<TStockTxnDM::LineCost> TStockTxnDM::lineCost(const CostLine &xLine
     if (FAction != u"A"_s) {
         // Back at the amount the confirm recorded.
         if (openOn(Query2,
-                { u"select LA013 from $$INVLA WHERE LA006=:TB001 and LA007=:TB002 and LA008=:TB003 "_s },
+                { u"select LA013 from $$INVLA WHERE LA006=:TB001 and LA007=:TB002 and LA008=:TB003 "_s
+                    + xLine.ledgerFilter },
                 { { u"TB001"_s, xLine.type }, { u"TB002"_s, xLine.code }, { u"TB003"_s, xLine.seq } }))
             cost.amount = RoundDec(amountDigits, Query2.fieldByName(u"LA013"_s).asFloat());
         Query2.close();

@@ -50,7 +50,7 @@ protected:
     // slip, on a confirm no shortage of xLines in the mode FMode. False after a
     // refusal.
     struct SlipChecks {
-        QString dateLog, dateCaption, type, code, journal; // master columns
+        QString dateLog, dateCaption, type, code, journal; // master columns (journal empty: no check)
         bool dispatch = true;
     };
     bool checkStockSlip(
@@ -73,6 +73,7 @@ protected:
         double quantity = 0;
         std::optional<double> given;
         bool standard = false;
+        QString ledgerFilter = {}; // which of the line's ledger rows an un-confirm reads
     };
     struct LineCost {
         double amount = 0, unit = 0;
