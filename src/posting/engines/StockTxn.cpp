@@ -187,3 +187,53 @@ std::optional<double> TStockTxnDM::newBalance(const QString &xItem, const QStrin
     Query2.close();
     return addQuantity(xItem, balance, xSigned);
 }
+
+void TStockTxnDM::useInventorySlipTables()
+{
+    sMTable = u"INVTA"_s;
+    sMFldSlipType = u"TA001"_s;
+    sMFldSlipCode = u"TA002"_s;
+    sMFldConfirmStatus = u"TA006"_s;
+    sMFldTransDate = u"TA003"_s;
+    sMFldSlipDate = u"TA014"_s;
+    sMFldTransUserID = u"TA015"_s;
+    sDTable = u"INVTB"_s;
+    sDFldSlipType = u"TB001"_s;
+    sDFldSlipCode = u"TB002"_s;
+    sDFldSlipSeq = u"TB003"_s;
+    sDFldConfirmStatus = u"TB018"_s;
+    sDFldTransDate = u"TB019"_s;
+}
+
+bool TStockTxnDM::readStockItem(const QString &xItem, double xQuantity, const QString &xUnit)
+{
+    FMB001NotNull = FMB022_Y = false;
+    FLA017 = FLA018 = FLA019 = FLA020 = FLA013 = FUNIT_COST = FQUANTY = FMB064 = 0;
+    try {
+        FQUANTY = stockChecks::toStockUnit(*this, Query2, xItem, xQuantity, xUnit);
+    } catch (const std::exception &) {
+        writeLog(u" Call Counter error: UnitConvert ! "_s);
+        return false;
+    }
+    if (!openOn(Query1, { u"select * from $$INVMB WHERE MB001=:MB001"_s }, { { u"MB001"_s, xItem } })
+        || Query1.fieldByName(u"MB019"_s).asString() != u"Y"_s)
+        return true;
+    FMB001NotNull = true;
+    FMB064 = Query1.fieldByName(u"MB064"_s).asFloat();
+    FMB022_Y = Query1.fieldByName(u"MB022"_s).asString() != u"N"_s;
+    return true;
+}
+
+bool TStockTxnDM::costLine(const CostLine &xLine)
+{
+    const std::optional<LineCost> cost = lineCost(xLine, Query1);
+    if (!cost)
+        return false;
+    FLA013 = cost->amount;
+    FUNIT_COST = cost->unit;
+    FLA017 = cost->parts[0];
+    FLA018 = cost->parts[1];
+    FLA019 = cost->parts[2];
+    FLA020 = cost->parts[3];
+    return true;
+}

@@ -16,6 +16,11 @@ public:
 
     // The stock updaters' source: 22 texts, numbers as their shortest text.
     QVariantList vSourceData;
+    // The line's item: in INVMB and stock-managed, lot-managed; its total as read.
+    bool FMB001NotNull = false, FMB022_Y = false;
+    double FMB064 = 0;
+    // The line's quantity in stock units, its unit cost, cost amount and parts.
+    double FQUANTY = 0, FUNIT_COST = 0, FLA013 = 0, FLA017 = 0, FLA018 = 0, FLA019 = 0, FLA020 = 0;
 
 protected:
     // The line's column as text / number.
@@ -33,6 +38,19 @@ protected:
     // After a ledger call: "I+100021" (no row written or removed) becomes
     // I 100021 on a confirm, I 100022 on an un-confirm, with type-number-line.
     void reportLedger(const QString &xType, const QString &xCode, const QString &xSeq);
+    // The master and line columns of the inventory slips INVTA and INVTB.
+    void useInventorySlipTables();
+    // The line's stock: FQUANTY (xQuantity of xUnit in stock units), and from
+    // the item's row, left open on Query1, FMB001NotNull, FMB064 and FMB022_Y.
+    // False when the conversion failed (the line is skipped).
+    bool readStockItem(const QString &xItem, double xQuantity, const QString &xUnit);
+    // A query-free call of a stock updater on vSourceData, its first elements from xValues.
+    template<class Updater> bool sourceUpdate(Updater &xUpdater, const QVariantList &xValues)
+    {
+        for (int i = 0; i < xValues.size(); ++i)
+            setSource(i, xValues[i]);
+        return callUpdater(xUpdater, vSourceData, QVariantList { confirmDate });
+    }
     // An array call of a stock updater: the first elements of vSourceData from xValues.
     template<class Updater, std::size_t N> bool arrayUpdate(Updater &xUpdater, const QVariant (&xValues)[N])
     {
@@ -80,6 +98,9 @@ protected:
         double parts[4] = {};
     };
     std::optional<LineCost> lineCost(const CostLine &xLine, plat::db::Query &xItemRow);
+    // lineCost on the item's row on Query1 into FLA013, FUNIT_COST and
+    // FLA017-FLA020; false when a counter failed.
+    bool costLine(const CostLine &xLine);
     // The warehouse balance of xItem in xWarehouse moved by xSigned (xSigned
     // alone when there is no balance row); nothing when a counter failed.
     std::optional<double> newBalance(const QString &xItem, const QString &xWarehouse, double xSigned);

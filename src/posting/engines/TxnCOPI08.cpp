@@ -589,11 +589,9 @@ bool TxnCOPI08::updateINVLA()
 
 bool TxnCOPI08::updateINVME()
 {
-    const QVariant values[] = { u"Y"_s, line(u"TH004"_s), line(u"TH017"_s), confirmDate, QString(),
-        line(u"TH001"_s), line(u"TH002"_s), u"N"_s, Database1.defaultDatabase(), FMF011, FMF012 };
-    for (std::size_t i = 0; i < std::size(values); ++i)
-        setSource(int(i), values[i]);
-    return callUpdater(*aUpdINVMEObj, vSourceData, QVariantList { confirmDate });
+    return sourceUpdate(*aUpdINVMEObj,
+        QVariantList { u"Y"_s, line(u"TH004"_s), line(u"TH017"_s), confirmDate, QString(), line(u"TH001"_s),
+            line(u"TH002"_s), u"N"_s, Database1.defaultDatabase(), FMF011, FMF012 });
 }
 
 bool TxnCOPI08::updateINVMF()

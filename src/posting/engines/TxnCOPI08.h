@@ -61,16 +61,14 @@ public:
 
     double FTG020 = 0, FTG009 = 0;
     QString FBit;
-    bool FMB001NotNull = false, FMB022_Y = false;
     QString FMF011, FMF012;
-    double FUNIT_COST = 0, FQUANTY = 0, FAQUANTY = 0, FCOST = 0;
+    double FAQUANTY = 0, FCOST = 0;
     double FMC007_Old = 0, FMC007 = 0;
     double FTD009 = 0, FTD025 = 0;
-    double FSQUANTY_COP = 0, FPRICE = 0, FMB064 = 0;
+    double FSQUANTY_COP = 0, FPRICE = 0;
     QString FACRTASeqNo, FTA020, FTA021;
     bool FIsNotNull = false;
     QString FMQ021, FMQ020, FMQ015;
-    double FLA017 = 0, FLA018 = 0, FLA019 = 0, FLA020 = 0, FLA013 = 0;
     QString FTA048;
 
 private:

@@ -125,12 +125,10 @@ bool TxnINVI07::updateINVLA()
 
 bool TxnINVI07::updateINVME()
 {
-    const QVariant values[] = { u"Y"_s, line(u"TK004"_s), line(u"TK018"_s), confirmDate, QString(),
-        line(u"TK001"_s), line(u"TK002"_s), u"N"_s, Database1.defaultDatabase(), line(u"MQ014"_s),
-        line(u"TK019"_s), line(u"TK020"_s) };
-    for (std::size_t i = 0; i < std::size(values); ++i)
-        setSource(int(i), values[i]);
-    return callUpdater(*aUpdINVMEObj, vSourceData, QVariantList { confirmDate });
+    return sourceUpdate(*aUpdINVMEObj,
+        QVariantList { u"Y"_s, line(u"TK004"_s), line(u"TK018"_s), confirmDate, QString(), line(u"TK001"_s),
+            line(u"TK002"_s), u"N"_s, Database1.defaultDatabase(), line(u"MQ014"_s), line(u"TK019"_s),
+            line(u"TK020"_s) });
 }
 
 bool TxnINVI07::updateINVMF()

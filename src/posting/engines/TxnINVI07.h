@@ -31,6 +31,4 @@ public:
     std::unique_ptr<TUpdateINVLA> aUpdINVLAObj;
     std::unique_ptr<TUpdateINVME> aUpdINVMEObj;
     std::unique_ptr<TUpdateINVMF> aUpdINVMFObj;
-
-    double FUNIT_COST = 0, FLA017 = 0, FLA018 = 0, FLA019 = 0, FLA020 = 0, FLA013 = 0;
 };

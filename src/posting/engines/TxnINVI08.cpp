@@ -20,19 +20,7 @@ const stockChecks::Lines kTransferLines { u"INVTB"_s, u"TB001"_s, u"TB002"_s, u"
 TxnINVI08::TxnINVI08()
 {
     FTxnCode = u"TXNINVI08"_s;
-    sMTable = u"INVTA"_s;
-    sMFldSlipType = u"TA001"_s;
-    sMFldSlipCode = u"TA002"_s;
-    sMFldConfirmStatus = u"TA006"_s;
-    sMFldTransDate = u"TA003"_s;
-    sMFldSlipDate = u"TA014"_s;
-    sMFldTransUserID = u"TA015"_s;
-    sDTable = u"INVTB"_s;
-    sDFldSlipType = u"TB001"_s;
-    sDFldSlipCode = u"TB002"_s;
-    sDFldSlipSeq = u"TB003"_s;
-    sDFldConfirmStatus = u"TB018"_s;
-    sDFldTransDate = u"TB019"_s;
+    useInventorySlipTables();
     aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
     aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
     aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
@@ -78,35 +66,17 @@ void TxnINVI08::BeforeStartTransaction()
 bool TxnINVI08::prepareLine()
 {
     const double sign = FAction == u"A"_s ? 1 : -1;
-    FMB001NotNull = FMB022_Y = false;
-    FLA017 = FLA018 = FLA019 = FLA020 = FLA013 = FUNIT_COST = FQUANTY = FMB064 = 0;
     const QString item = line(u"TB004"_s);
     // Posted in the stock unit, as the check counts it.
-    try {
-        FQUANTY = stockChecks::toStockUnit(*this, Query2, item, lineNumber(u"TB007"_s), line(u"TB008"_s));
-    } catch (const std::exception &) {
-        writeLog(u" Call Counter error: UnitConvert ! "_s);
+    if (!readStockItem(item, lineNumber(u"TB007"_s), line(u"TB008"_s)))
         return false;
-    }
-    if (!openOn(Query1, { u"select * from $$INVMB WHERE MB001=:MB001"_s }, { { u"MB001"_s, item } })
-        || Query1.fieldByName(u"MB019"_s).asString() != u"Y"_s)
+    if (!FMB001NotNull)
         return true;
-    FMB001NotNull = true;
-    FMB064 = Query1.fieldByName(u"MB064"_s).asFloat();
-    FMB022_Y = Query1.fieldByName(u"MB022"_s).asString() != u"N"_s;
     // An un-confirm takes the issuing row's amount: a receiving warehouse of kind 2 carries none.
-    const std::optional<LineCost> cost = lineCost(
-        { line(u"TB001"_s), line(u"TB002"_s), line(u"TB003"_s), item, line(u"TB008"_s), line(u"MC004_1"_s),
-            FQUANTY, std::nullopt, GetSystemValue(u"Sys014"_s) == u"1"_s, u" and LA005=-1 "_s },
-        Query1);
-    if (!cost)
+    if (!costLine({ line(u"TB001"_s), line(u"TB002"_s), line(u"TB003"_s), item, line(u"TB008"_s),
+            line(u"MC004_1"_s), FQUANTY, std::nullopt, GetSystemValue(u"Sys014"_s) == u"1"_s,
+            u" and LA005=-1 "_s }))
         return false;
-    FLA013 = cost->amount;
-    FUNIT_COST = cost->unit;
-    FLA017 = cost->parts[0];
-    FLA018 = cost->parts[1];
-    FLA019 = cost->parts[2];
-    FLA020 = cost->parts[3];
     const QString out = line(u"TB012"_s), in = line(u"TB013"_s);
     if (out == in) {
         // Within one warehouse the balance stays, a missing row at 0.
@@ -152,11 +122,9 @@ bool TxnINVI08::updateINVLA()
 
 bool TxnINVI08::updateINVME()
 {
-    const QVariant values[] = { u"Y"_s, line(u"TB004"_s), line(u"TB014"_s), confirmDate, QString(),
-        line(u"TB001"_s), line(u"TB002"_s), u"N"_s, FDBName, line(u"TB015"_s), line(u"TB016"_s) };
-    for (std::size_t i = 0; i < std::size(values); ++i)
-        setSource(int(i), values[i]);
-    return callUpdater(*aUpdINVMEObj, vSourceData, QVariantList { confirmDate });
+    return sourceUpdate(*aUpdINVMEObj,
+        QVariantList { u"Y"_s, line(u"TB004"_s), line(u"TB014"_s), confirmDate, QString(), line(u"TB001"_s),
+            line(u"TB002"_s), u"N"_s, FDBName, line(u"TB015"_s), line(u"TB016"_s) });
 }
 
 bool TxnINVI08::updateINVMF()

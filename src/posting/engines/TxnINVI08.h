@@ -30,9 +30,7 @@ public:
     std::unique_ptr<TUpdateINVME> aUpdINVMEObj;
     std::unique_ptr<TUpdateINVMF> aUpdINVMFObj;
 
-    bool FMB001NotNull = false, FMB022_Y = false;
-    double FQUANTY = 0, FMB064 = 0, FMC007_O = 0, FMC007_I = 0;
-    double FUNIT_COST = 0, FLA017 = 0, FLA018 = 0, FLA019 = 0, FLA020 = 0, FLA013 = 0;
+    double FMC007_O = 0, FMC007_I = 0;
 
 private:
     // The line's values; false skips the line.
