@@ -69,7 +69,24 @@ void TStockTxnDM::refuse(const QString &xLog, const QVariant &xSubResultDesc, co
     FResultDesc = QVariantList { u"E"_s, xCode, FSubResultDesc };
 }
 
+void TStockTxnDM::setDetailSQL(const QStringList &xLines, const QString &xStatus)
+{
+    DefaultDate();
+    QrySourceD.close();
+    QrySourceD.setSQL(xLines.join(u"\r\n"_s));
+    QrySourceD.paramByName(xStatus).setAsString(TargetConfirmStatus);
+}
+
 bool TStockTxnDM::checkStockSlip(
+    const SlipChecks &xChecks, const stockChecks::Lines &xLines, const stockChecks::Texts &xTexts)
+{
+    const bool passed = passesStockSlip(xChecks, xLines, xTexts);
+    Query1.close();
+    Query2.close();
+    return passed;
+}
+
+bool TStockTxnDM::passesStockSlip(
     const SlipChecks &xChecks, const stockChecks::Lines &xLines, const stockChecks::Texts &xTexts)
 {
     const auto master = [this](const QString &xColumn) { return QrySourceM.fieldByName(xColumn).asString(); };

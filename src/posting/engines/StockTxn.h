@@ -38,6 +38,8 @@ protected:
     // After a ledger call: "I+100021" (no row written or removed) becomes
     // I 100021 on a confirm, I 100022 on an un-confirm, with type-number-line.
     void reportLedger(const QString &xType, const QString &xCode, const QString &xSeq);
+    // The detail query: xLines with the line status parameter xStatus bound to the target status.
+    void setDetailSQL(const QStringList &xLines, const QString &xStatus);
     // The master and line columns of the inventory slips INVTA and INVTB.
     void useInventorySlipTables();
     // The line's stock: FQUANTY (xQuantity of xUnit in stock units), and from
@@ -66,12 +68,14 @@ protected:
     // date within the open stock month and after the frozen books, on an
     // un-confirm no journal entry made and (with dispatch) no live dispatch
     // slip, on a confirm no shortage of xLines in the mode FMode. False after a
-    // refusal.
+    // refusal; Query1 and Query2 are closed after.
     struct SlipChecks {
         QString dateLog, dateCaption, type, code, journal; // master columns (journal empty: no check)
         bool dispatch = true;
     };
     bool checkStockSlip(
+        const SlipChecks &xChecks, const stockChecks::Lines &xLines, const stockChecks::Texts &xTexts);
+    bool passesStockSlip(
         const SlipChecks &xChecks, const stockChecks::Lines &xLines, const stockChecks::Texts &xTexts);
 
     // The cost of a line of xQuantity stock units of xItem in a warehouse of

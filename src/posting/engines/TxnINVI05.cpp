@@ -34,15 +34,13 @@ TxnINVI05::~TxnINVI05() = default;
 
 void TxnINVI05::prepareDetailSQL()
 {
-    DefaultDate();
-    QrySourceD.close();
-    QrySourceD.setSQL(QStringList {
-        u"select INVTB.*,TA004,TA008,MC004,MQ008,MQ010*(1.0) AS MQ010,MQ011,MQ012,MQ013,MQ014"_s,
-        u"from $$INVTB INVTB"_s, u"left join $$CMSMQ on MQ001=TB001"_s,
-        u"left join $$INVTA on TA001=TB001 and TA002=TB002"_s, u"left join $$CMSMC on MC001=TB012"_s,
-        u"where TB018=:TB018 and TB001=:TB001 and TB002=:TB002"_s, u"order by TB003"_s }
-                          .join(u"\r\n"_s));
-    QrySourceD.paramByName(u"TB018"_s).setAsString(TargetConfirmStatus);
+    setDetailSQL(
+        QStringList {
+            u"select INVTB.*,TA004,TA008,MC004,MQ008,MQ010*(1.0) AS MQ010,MQ011,MQ012,MQ013,MQ014"_s,
+            u"from $$INVTB INVTB"_s, u"left join $$CMSMQ on MQ001=TB001"_s,
+            u"left join $$INVTA on TA001=TB001 and TA002=TB002"_s, u"left join $$CMSMC on MC001=TB012"_s,
+            u"where TB018=:TB018 and TB001=:TB001 and TB002=:TB002"_s, u"order by TB003"_s },
+        u"TB018"_s);
 }
 
 void TxnINVI05::CheckPayStatus()
@@ -54,8 +52,6 @@ void TxnINVI05::CheckPayStatus()
         kTransactionLines,
         { u"庫存量不足[品號-庫別]:["_s, u"批號庫存量不足[品號-庫別-批號]:["_s,
             u"庫存包裝量不足[品號-庫別]:["_s, u"批號庫存包裝量不足[品號-庫別-批號]:["_s });
-    Query1.close();
-    Query2.close();
 }
 
 void TxnINVI05::BeforeStartTransaction()

@@ -46,15 +46,12 @@ TxnINVI07::~TxnINVI07() = default;
 
 void TxnINVI07::prepareDetailSQL()
 {
-    DefaultDate();
-    QrySourceD.close();
-    QrySourceD.setSQL(QStringList { u"select INVTK.*,MC004,MQ012,MQ014,MQ011,MQ013,"_s,
-        u"MB019,MB057,MB058,MB059,MB060,MB022"_s, u"from $$INVTK INVTK"_s,
-        u"left join $$CMSMQ on MQ001=TK001"_s, u"left join $$INVMB on MB001=TK004"_s,
-        u"left join $$CMSMC on MC001=TK017"_s, u"where TK023=:TK023 and TK001=:TK001 and TK002=:TK002"_s,
-        u"order by TK003"_s }
-                          .join(u"\r\n"_s));
-    QrySourceD.paramByName(u"TK023"_s).setAsString(TargetConfirmStatus);
+    setDetailSQL(QStringList { u"select INVTK.*,MC004,MQ012,MQ014,MQ011,MQ013,"_s,
+                     u"MB019,MB057,MB058,MB059,MB060,MB022"_s, u"from $$INVTK INVTK"_s,
+                     u"left join $$CMSMQ on MQ001=TK001"_s, u"left join $$INVMB on MB001=TK004"_s,
+                     u"left join $$CMSMC on MC001=TK017"_s,
+                     u"where TK023=:TK023 and TK001=:TK001 and TK002=:TK002"_s, u"order by TK003"_s },
+        u"TK023"_s);
 }
 
 void TxnINVI07::CheckPayStatus()
@@ -67,8 +64,6 @@ void TxnINVI07::CheckPayStatus()
         kAdjustmentLines,
         { u"庫存量不足[品號-庫別]:["_s, u"批號庫存量不足[品號-庫別-批號]:["_s,
             u"庫存包裝量不足[品號-庫別]:["_s, u"批號庫存包裝量不足[品號-庫別-批號]:["_s });
-    Query1.close();
-    Query2.close();
 }
 
 void TxnINVI07::BeforeStartTransaction()

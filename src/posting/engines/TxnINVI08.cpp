@@ -31,15 +31,13 @@ TxnINVI08::~TxnINVI08() = default;
 
 void TxnINVI08::prepareDetailSQL()
 {
-    DefaultDate();
-    QrySourceD.close();
-    QrySourceD.setSQL(QStringList {
-        u"select INVTB.*,TA004,MQ008,MQ010,MQ011,MQ012,MQ013,MQ014,A.MC004 AS MC004_1,B.MC004 AS MC004_2 from $$INVTB INVTB"_s,
-        u"left join $$CMSMQ on MQ001=TB001"_s, u"left join $$INVTA on TA001=TB001 and TA002=TB002"_s,
-        u"left join $$CMSMC A on A.MC001=TB012"_s, u"left join $$CMSMC B on B.MC001=TB013"_s,
-        u"where TB018=:TB018 and TB001=:TB001 and TB002=:TB002"_s, u"order by TB003"_s }
-                          .join(u"\r\n"_s));
-    QrySourceD.paramByName(u"TB018"_s).setAsString(TargetConfirmStatus);
+    setDetailSQL(
+        QStringList {
+            u"select INVTB.*,TA004,MQ008,MQ010,MQ011,MQ012,MQ013,MQ014,A.MC004 AS MC004_1,B.MC004 AS MC004_2 from $$INVTB INVTB"_s,
+            u"left join $$CMSMQ on MQ001=TB001"_s, u"left join $$INVTA on TA001=TB001 and TA002=TB002"_s,
+            u"left join $$CMSMC A on A.MC001=TB012"_s, u"left join $$CMSMC B on B.MC001=TB013"_s,
+            u"where TB018=:TB018 and TB001=:TB001 and TB002=:TB002"_s, u"order by TB003"_s },
+        u"TB018"_s);
 }
 
 void TxnINVI08::CheckPayStatus()
@@ -50,8 +48,6 @@ void TxnINVI08::CheckPayStatus()
     checkStockSlip({ u"轉撥日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, u"轉撥日期"_s, u"TA001"_s,
                        u"TA002"_s, QString() },
         kTransferLines, {});
-    Query1.close();
-    Query2.close();
 }
 
 void TxnINVI08::BeforeStartTransaction()
