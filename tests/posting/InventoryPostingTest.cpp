@@ -143,6 +143,29 @@ protected:
 
     void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
 
+    // A table of check cases, each on the fixture's xTables: the company's
+    // parameters changed by the case, its document written by xWrite (which
+    // answers its type), the case's own change, then the run of xCode on date.
+    template<class Case>
+    void runChecks(const QStringList &xTables, const QList<Case> &xCases, const QString &xCode,
+        const QString &xStatusSql, const std::function<QString(const Case &)> &xWrite)
+    {
+        const Snapshot fixture = snapshot(xTables);
+        for (const Case &c : xCases) {
+            SCOPED_TRACE(c.name);
+            restore(xTables, fixture);
+            setCMSMA(parameters(c.cmsma));
+            const QString type = xWrite(c);
+            c.arrange();
+            expectChecked(call(option(xCode, { type, u"0001"_s }, c.confirm, 0, c.date)), c.confirm,
+                c.message, xStatusSql);
+        }
+    }
+
+    const QString kStockText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]!"_s;
+    const QString kPackText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]! "
+                              u"庫存包裝量不足[品號-庫別]:[%3]! 批號包裝量不足[品號-庫別-批號]:[%4]!"_s;
+
     const QStringList kTables { u"INVTA"_s, u"INVTB"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVME"_s,
         u"INVMF"_s };
     // The user and the date of the last posting stay.
@@ -161,9 +184,6 @@ TEST_F(InventoryPostingTest, ChecksRefuseASlip)
         QString date = u"20240305"_s;
         QMap<QString, QString> cmsma = {};
     };
-    const QString stockText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]!"_s;
-    const QString packText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]! "
-                             u"庫存包裝量不足[品號-庫別]:[%3]! 批號包裝量不足[品號-庫別-批號]:[%4]!"_s;
     const QString dateText = u"異動日期需大於等於庫存現行年月及大於帳務凍結日期!"_s;
     const QList<Line> plainOut { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 2.5, u"BOX"_s, QString() } };
     const QList<Line> plainShort { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 2.75, u"BOX"_s, QString() } };
@@ -191,26 +211,26 @@ TEST_F(InventoryPostingTest, ChecksRefuseASlip)
             },
             QString() },
         { "2.75 boxes of 12 short", true, u"OUT1"_s, plainShort, [] {},
-            stockText.arg(u"[PLAIN/W1]"_s, QString()) },
+            kStockText.arg(u"[PLAIN/W1]"_s, QString()) },
         { "2.5 boxes of 12 just enough", true, u"OUT1"_s, plainOut, [] {}, QString() },
         { "a receipt never short", true, u"IN01"_s, plainOut, [] {}, QString() },
         { "a warehouse left out of the check", true, u"OUT1"_s,
             { { u"0001"_s, u"PLAIN"_s, u"WX"_s, 99, u"PCS"_s, QString() } }, [] {}, QString() },
         { "the lot short", true, u"OUT1"_s, lotOut, [&] { sql(u"UPDATE INVMC SET MC007=200"_s); },
-            stockText.arg(QString(), u"[LOT/W1/L1]"_s) },
+            kStockText.arg(QString(), u"[LOT/W1/L1]"_s) },
         { "the lot emptied", true, u"OUT1"_s, { { u"0001"_s, u"LOT"_s, u"W1"_s, 100, u"PCS"_s, u"L1"_s } },
             [] {}, QString() },
         { "an empty mode checks as mode 1", true, u"OUT1"_s, plainShort, [] {},
-            stockText.arg(u"[PLAIN/W1]"_s, QString()), u"20240305"_s, { { u"MA024"_s, QString() } } },
+            kStockText.arg(u"[PLAIN/W1]"_s, QString()), u"20240305"_s, { { u"MA024"_s, QString() } } },
         { "mode 2 short", true, u"OUT1"_s, { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 31, u"PCS"_s, QString() } },
-            [] {}, stockText.arg(u"[PLAIN/W1]"_s, QString()), u"20240305"_s, { { u"MA024"_s, u"2"_s } } },
+            [] {}, kStockText.arg(u"[PLAIN/W1]"_s, QString()), u"20240305"_s, { { u"MA024"_s, u"2"_s } } },
         { "mode 3 packages short", true, u"OUT1"_s,
             { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1, u"PCS"_s, QString(), 0, 5 } }, [] {},
-            packText.arg(QString(), QString(), u"[PLAIN/W1]"_s, QString()), u"20240305"_s,
+            kPackText.arg(QString(), QString(), u"[PLAIN/W1]"_s, QString()), u"20240305"_s,
             { { u"MA024"_s, u"3"_s } } },
         { "mode 3 receipt of negative packages", true, u"IN01"_s,
             { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1, u"PCS"_s, QString(), 0, -5 } }, [] {},
-            packText.arg(QString(), QString(), u"[PLAIN/W1]"_s, QString()), u"20240305"_s,
+            kPackText.arg(QString(), QString(), u"[PLAIN/W1]"_s, QString()), u"20240305"_s,
             { { u"MA024"_s, u"3"_s } } },
         { "mode 3 receipt of packages", true, u"IN01"_s,
             { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1, u"PCS"_s, QString(), 0, 5 } }, [] {}, QString(),
@@ -218,23 +238,17 @@ TEST_F(InventoryPostingTest, ChecksRefuseASlip)
         { "mode 3 lot packages short", true, u"OUT1"_s,
             { { u"0001"_s, u"LOT"_s, u"W1"_s, 1, u"PCS"_s, u"L1"_s, 0, 1 } },
             [&] { sql(u"UPDATE INVMC SET MC014=5"_s); },
-            packText.arg(QString(), QString(), QString(), u"[LOT/W1/L1]"_s), u"20240305"_s,
+            kPackText.arg(QString(), QString(), QString(), u"[LOT/W1/L1]"_s), u"20240305"_s,
             { { u"MA024"_s, u"3"_s } } },
         { "mode 1 ignores packages", true, u"OUT1"_s,
             { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1, u"PCS"_s, QString(), 0, 5 } }, [] {}, QString() },
     };
     const QStringList tables { u"INVTA"_s, u"INVTB"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVMF"_s,
         u"CMSMQ"_s, u"COPTO"_s };
-    const Snapshot fixture = snapshot(tables);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        restore(tables, fixture);
-        setCMSMA(parameters(c.cmsma));
+    runChecks<Case>(tables, cases, kSlipCode, u"SELECT TA006 FROM INVTA"_s, [&](const Case &c) {
         slip(c.type, c.confirm ? u"N"_s : u"Y"_s, c.lines);
-        c.arrange();
-        const ConfirmOutcome out = call(option(kSlipCode, { c.type, u"0001"_s }, c.confirm, 0, c.date));
-        expectChecked(out, c.confirm, c.message, u"SELECT TA006 FROM INVTA"_s);
-    }
+        return c.type;
+    });
 }
 
 TEST_F(InventoryPostingTest, AnIssueOfEveryKindOfLineRoundTrip)
@@ -372,10 +386,8 @@ TEST_F(InventoryPostingTest, ChecksRefuseAnAdjustment)
         std::function<void()> arrange;
         QString message; // empty: passes
         QMap<QString, QString> cmsma = {};
+        QString date = u"20240305"_s;
     };
-    const QString stockText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]!"_s;
-    const QString packText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]! "
-                             u"庫存包裝量不足[品號-庫別]:[%3]! 批號包裝量不足[品號-庫別-批號]:[%4]!"_s;
     const QList<Adjustment> emptying { { u"0001"_s, u"PLAIN"_s, u"W1"_s, -30, QString() } };
     const QList<Case> cases {
         { "confirm on Sys013", true, emptying, [] {}, u"調整日期需大於等於庫存現行年月及大於帳務凍結日期!"_s,
@@ -394,38 +406,31 @@ TEST_F(InventoryPostingTest, ChecksRefuseAnAdjustment)
         { "two decreases beyond the balance", true,
             { { u"0001"_s, u"PLAIN"_s, u"W1"_s, -20, QString() },
                 { u"0002"_s, u"PLAIN"_s, u"W1"_s, -10.5, QString() } },
-            [] {}, stockText.arg(u"[PLAIN/W1]"_s, QString()) },
+            [] {}, kStockText.arg(u"[PLAIN/W1]"_s, QString()) },
         { "a raise beside the decrease does not cover it", true,
             { { u"0001"_s, u"PLAIN"_s, u"W1"_s, -30.5, QString() },
                 { u"0002"_s, u"PLAIN"_s, u"W1"_s, 5, QString() } },
-            [] {}, stockText.arg(u"[PLAIN/W1]"_s, QString()) },
+            [] {}, kStockText.arg(u"[PLAIN/W1]"_s, QString()) },
         { "a raise never short", true, { { u"0001"_s, u"PLAIN"_s, u"W9"_s, 100, QString() } }, [] {},
             QString() },
         { "a warehouse left out of the check", true, { { u"0001"_s, u"PLAIN"_s, u"WX"_s, -99, QString() } },
             [] {}, QString() },
         { "the lot short", true, { { u"0001"_s, u"LOT"_s, u"W1"_s, -100.5, u"L1"_s } },
-            [&] { sql(u"UPDATE INVMC SET MC007=200"_s); }, stockText.arg(QString(), u"[LOT/W1/L1]"_s) },
+            [&] { sql(u"UPDATE INVMC SET MC007=200"_s); }, kStockText.arg(QString(), u"[LOT/W1/L1]"_s) },
         { "mode 2 checks plain quantities", true, { { u"0001"_s, u"PLAIN"_s, u"W1"_s, -30.5, QString() } },
-            [] {}, stockText.arg(u"[PLAIN/W1]"_s, QString()), { { u"MA024"_s, u"2"_s } } },
+            [] {}, kStockText.arg(u"[PLAIN/W1]"_s, QString()), { { u"MA024"_s, u"2"_s } } },
         { "mode 3: negative packages on a raise", true,
             { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1, QString(), 0, -4.5 } }, [] {},
-            packText.arg(QString(), QString(), u"[PLAIN/W1]"_s, QString()), { { u"MA024"_s, u"3"_s } } },
+            kPackText.arg(QString(), QString(), u"[PLAIN/W1]"_s, QString()), { { u"MA024"_s, u"3"_s } } },
         { "mode 3: packages emptied", true, { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1, QString(), 0, -4 } },
             [] {}, QString(), { { u"MA024"_s, u"3"_s } } },
     };
     const QStringList tables { u"INVTJ"_s, u"INVTK"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVMF"_s,
         u"COPTO"_s };
-    const Snapshot fixture = snapshot(tables);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        restore(tables, fixture);
-        setCMSMA(parameters(c.cmsma));
+    runChecks<Case>(tables, cases, kAdjustmentCode, u"SELECT TJ010 FROM INVTJ"_s, [&](const Case &c) {
         adjustment(u"AJ01"_s, c.confirm ? u"N"_s : u"Y"_s, c.lines);
-        c.arrange();
-        const ConfirmOutcome out
-            = call(option(kAdjustmentCode, { u"AJ01"_s, u"0001"_s }, c.confirm, 0, u"20240305"_s));
-        expectChecked(out, c.confirm, c.message, u"SELECT TJ010 FROM INVTJ"_s);
-    }
+        return u"AJ01"_s;
+    });
 }
 
 TEST_F(InventoryPostingTest, AnAdjustmentOfEveryKindOfLineRoundTrip)
@@ -503,10 +508,8 @@ TEST_F(InventoryPostingTest, ChecksRefuseATransfer)
         std::function<void()> arrange;
         QString message; // empty: passes
         QMap<QString, QString> cmsma = {};
+        QString date = u"20240305"_s;
     };
-    const QString stockText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]!"_s;
-    const QString packText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]! "
-                             u"庫存包裝量不足[品號-庫別]:[%3]! 批號包裝量不足[品號-庫別-批號]:[%4]!"_s;
     const QList<Transfer> all { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W2"_s, 30, u"PCS"_s, QString() } };
     const QList<Case> cases {
         { "confirm on Sys013", true, all, [] {}, u"轉撥日期需大於等於庫存現行年月及大於帳務凍結日期!"_s,
@@ -530,38 +533,31 @@ TEST_F(InventoryPostingTest, ChecksRefuseATransfer)
         { "the whole balance", true, all, [] {}, QString() },
         { "more than the issuing balance", true,
             { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W2"_s, 30.5, u"PCS"_s, QString() } }, [] {},
-            stockText.arg(u"[PLAIN/W1]"_s, QString()) },
+            kStockText.arg(u"[PLAIN/W1]"_s, QString()) },
         { "the receiving balance is not checked", true,
             { { u"0001"_s, u"PLAIN"_s, u"W2"_s, u"W1"_s, 20.5, u"PCS"_s, QString() } }, [] {},
-            stockText.arg(u"[PLAIN/W2]"_s, QString()) },
+            kStockText.arg(u"[PLAIN/W2]"_s, QString()) },
         { "2.75 boxes of 12 short", true,
             { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W2"_s, 2.75, u"BOX"_s, QString() } }, [] {},
-            stockText.arg(u"[PLAIN/W1]"_s, QString()) },
+            kStockText.arg(u"[PLAIN/W1]"_s, QString()) },
         { "within one warehouse still checked", true,
             { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W1"_s, 31, u"PCS"_s, QString() } }, [] {},
-            stockText.arg(u"[PLAIN/W1]"_s, QString()) },
+            kStockText.arg(u"[PLAIN/W1]"_s, QString()) },
         { "a warehouse left out of the check", true,
             { { u"0001"_s, u"PLAIN"_s, u"WX"_s, u"W1"_s, 99, u"PCS"_s, QString() } }, [] {}, QString() },
         { "the lot short", true, { { u"0001"_s, u"LOT"_s, u"W1"_s, u"W2"_s, 100.5, u"PCS"_s, u"L1"_s } },
-            [&] { sql(u"UPDATE INVMC SET MC007=200"_s); }, stockText.arg(QString(), u"[LOT/W1/L1]"_s) },
+            [&] { sql(u"UPDATE INVMC SET MC007=200"_s); }, kStockText.arg(QString(), u"[LOT/W1/L1]"_s) },
         { "mode 3 lot packages short", true,
             { { u"0001"_s, u"LOT"_s, u"W1"_s, u"W2"_s, 1, u"PCS"_s, u"L1"_s, 1 } },
             [&] { sql(u"UPDATE INVMC SET MC014=5"_s); },
-            packText.arg(QString(), QString(), QString(), u"[LOT/W1/L1]"_s), { { u"MA024"_s, u"3"_s } } },
+            kPackText.arg(QString(), QString(), QString(), u"[LOT/W1/L1]"_s), { { u"MA024"_s, u"3"_s } } },
     };
     const QStringList tables { u"INVTA"_s, u"INVTB"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVMF"_s,
         u"COPTO"_s };
-    const Snapshot fixture = snapshot(tables);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        restore(tables, fixture);
-        setCMSMA(parameters(c.cmsma));
+    runChecks<Case>(tables, cases, kTransferCode, u"SELECT TA006 FROM INVTA"_s, [&](const Case &c) {
         transfer(c.confirm ? u"N"_s : u"Y"_s, c.lines);
-        c.arrange();
-        const ConfirmOutcome out
-            = call(option(kTransferCode, { u"TR01"_s, u"0001"_s }, c.confirm, 0, u"20240305"_s));
-        expectChecked(out, c.confirm, c.message, u"SELECT TA006 FROM INVTA"_s);
-    }
+        return u"TR01"_s;
+    });
 }
 
 TEST_F(InventoryPostingTest, ATransferOfEveryKindOfLineRoundTrip)
