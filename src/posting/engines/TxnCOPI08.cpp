@@ -61,62 +61,12 @@ TxnCOPI08::TxnCOPI08()
     aUpdCOPMGObj = std::make_unique<TUpdateCOPMG>(FTxnCode, Database1);
     aUpdCOPTLObj = std::make_unique<TUpdateCOPTL>(FTxnCode, Database1);
     aUpdTAXMBObj = std::make_unique<TUpdateTAXMB>(FTxnCode, Database1);
-    for (int i = 0; i < 22; ++i)
-        vSourceData << QString();
 }
 
 // The updaters go before the run's connection.
 TxnCOPI08::~TxnCOPI08() = default;
 
 // ----- helpers
-
-QString TxnCOPI08::line(const QString &xColumn) const
-{
-    return QrySourceD.fieldByName(xColumn).asString();
-}
-
-double TxnCOPI08::lineNumber(const QString &xColumn) const
-{
-    return QrySourceD.fieldByName(xColumn).asFloat();
-}
-
-void TxnCOPI08::setSource(int xIndex, const QVariant &xValue)
-{
-    vSourceData[xIndex] = xValue.typeId() == QMetaType::Double || xValue.typeId() == QMetaType::Int
-        ? lineUpdaters::sourceNumber(xValue.toDouble())
-        : xValue.toString();
-}
-
-std::optional<double> TxnCOPI08::counterNumber(
-    const QString &xName, const QVariantList &xArgs, const QString &xLog)
-{
-    try {
-        const QVariant answer = GetCounter(xName, xArgs);
-        return answer.typeId() == QMetaType::QVariantList ? answer.toList().value(0).toDouble()
-                                                          : answer.toDouble();
-    } catch (const std::exception &) {
-        // The line has no value of its own then: it is skipped.
-        writeLog(xLog);
-        return std::nullopt;
-    }
-}
-
-std::optional<double> TxnCOPI08::addQuantity(const QString &xItem, double xFirst, double xSecond)
-{
-    if (FMode == u"1"_s)
-        return xFirst + xSecond;
-    return counterNumber(
-        u"QtyAdd"_s, { xItem, xFirst, xSecond, QString() }, u" Call Counter error: QtyAdd ! "_s);
-}
-
-void TxnCOPI08::refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xCode)
-{
-    FCanDo = false;
-    writeLog(xLog);
-    if (!xSubResultDesc.isNull())
-        FSubResultDesc = xSubResultDesc;
-    FResultDesc = QVariantList { u"E"_s, xCode, FSubResultDesc };
-}
 
 // ----- the slip
 
@@ -633,21 +583,15 @@ bool TxnCOPI08::updateINVLA()
         line(u"TH007"_s), line(u"MA002"_s), FQUANTY, FUNIT_COST, FCOST, u"2"_s, u"N"_s, line(u"TH017"_s),
         FLA017, FLA018, FLA019, FLA020, lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s) };
     const bool result = arrayUpdate(*aUpdINVLAObj, values);
-    if (vMsg.toList().value(0).toString() == u"I+100021"_s) {
-        FSubResultDesc
-            = QVariantList { QString(line(u"TH001"_s) + u'-' + line(u"TH002"_s) + u'-' + line(u"TH003"_s)) };
-        FResultDesc = QVariantList { u"I"_s, FAction == u"A"_s ? u"100021"_s : u"100022"_s, FSubResultDesc };
-    }
+    reportLedger(line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s));
     return result;
 }
 
 bool TxnCOPI08::updateINVME()
 {
-    const QVariant values[] = { u"Y"_s, line(u"TH004"_s), line(u"TH017"_s), confirmDate, QString(),
-        line(u"TH001"_s), line(u"TH002"_s), u"N"_s, Database1.defaultDatabase(), FMF011, FMF012 };
-    for (std::size_t i = 0; i < std::size(values); ++i)
-        setSource(int(i), values[i]);
-    return callUpdater(*aUpdINVMEObj, vSourceData, QVariantList { confirmDate });
+    return sourceUpdate(*aUpdINVMEObj,
+        QVariantList { u"Y"_s, line(u"TH004"_s), line(u"TH017"_s), confirmDate, QString(), line(u"TH001"_s),
+            line(u"TH002"_s), u"N"_s, Database1.defaultDatabase(), FMF011, FMF012 });
 }
 
 bool TxnCOPI08::updateINVMF()

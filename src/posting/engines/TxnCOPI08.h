@@ -7,19 +7,17 @@
 #pragma once
 #include "qn_export.h"
 
+#include "posting/engines/StockTxn.h"
 #include "posting/finance/FinanceUpdaters.h"
-#include "posting/framework/ConfirmD.h"
 #include "posting/inventory/Confirm_UPDATE.h"
 #include "posting/inventory/LendingUpdater.h"
 #include "posting/sales/CustomerUpdaters.h"
 #include "posting/sales/InvoiceNumbers.h"
 #include "posting/sales/LineUpdaters.h"
 
-#include <cstddef>
 #include <memory>
-#include <optional>
 
-class QN_CORE_EXPORT TxnCOPI08 : public TbaseTxnDM {
+class QN_CORE_EXPORT TxnCOPI08 : public TStockTxnDM {
 public:
     TxnCOPI08();
     ~TxnCOPI08() override;
@@ -61,20 +59,16 @@ public:
     std::unique_ptr<TUpdateCOPTL> aUpdCOPTLObj;
     std::unique_ptr<TUpdateTAXMB> aUpdTAXMBObj;
 
-    // The stock updaters' source: 22 texts, numbers as their shortest text.
-    QVariantList vSourceData;
     double FTG020 = 0, FTG009 = 0;
     QString FBit;
-    bool FMB001NotNull = false, FMB022_Y = false;
     QString FMF011, FMF012;
-    double FUNIT_COST = 0, FQUANTY = 0, FAQUANTY = 0, FCOST = 0;
+    double FAQUANTY = 0, FCOST = 0;
     double FMC007_Old = 0, FMC007 = 0;
     double FTD009 = 0, FTD025 = 0;
-    double FSQUANTY_COP = 0, FPRICE = 0, FMB064 = 0;
+    double FSQUANTY_COP = 0, FPRICE = 0;
     QString FACRTASeqNo, FTA020, FTA021;
     bool FIsNotNull = false;
     QString FMQ021, FMQ020, FMQ015;
-    double FLA017 = 0, FLA018 = 0, FLA019 = 0, FLA020 = 0, FLA013 = 0;
     QString FTA048;
 
 private:
@@ -83,13 +77,6 @@ private:
     bool checkConfirm();
     bool checkUnconfirm();
     bool creditExceeded();
-    // A refusal: the log text, the message values (null: as they are) and the code.
-    void refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xCode);
-    // A counter's number (the first element of an array answer); a failure logs
-    // xLog and answers nothing (the line is skipped).
-    std::optional<double> counterNumber(const QString &xName, const QVariantList &xArgs, const QString &xLog);
-    // "QtyAdd" in the modes other than "1", else the plain sum.
-    std::optional<double> addQuantity(const QString &xItem, double xFirst, double xSecond);
     // The line's values, in the order they are worked out; false skips the line.
     bool prepareLine();
     bool prepareStock(const QString &xMF005, const QString &xMF006);
@@ -97,20 +84,4 @@ private:
     bool prepareOrderLine();
     bool prepareLending();
     void makeBill();
-    // The slip's line column as text / number.
-    QString line(const QString &xColumn) const;
-    double lineNumber(const QString &xColumn) const;
-    // Element xIndex of vSourceData: a text, or a number as its text.
-    void setSource(int xIndex, const QVariant &xValue);
-    // An array call of a stock updater: the first elements of vSourceData from xValues.
-    template<class Updater, std::size_t N> bool arrayUpdate(Updater &xUpdater, const QVariant (&xValues)[N])
-    {
-        for (std::size_t i = 0; i < N; ++i)
-            setSource(int(i), xValues[i]);
-        const bool result
-            = xUpdater.update2(vSourceData, FAction, vMsg, QVariantList { confirmDate }, FUserData);
-        writeLog2(result);
-        return result;
-    }
-    QString FMode; // Sys024 as the checks and the arithmetic run it
 };

@@ -18,11 +18,17 @@ QString secondUnit(const QString &xValue)
         + u"*MD003/MD004,3)+(("_s + xValue + u'-' + whole + u")*1000) END"_s;
 }
 
-QString sumSecondUnit(const QStringList &xColumns, const QString &xTail)
+// xValue in the issue direction of xLines.
+QString directed(const Lines &xLines, const QString &xValue)
+{
+    return xLines.direction.isEmpty() ? xValue : u'(' + xValue + u')' + xLines.direction;
+}
+
+QString sumSecondUnit(const Lines &xLines, const QString &xTail)
 {
     QStringList sums;
-    for (const QString &column : xColumns)
-        sums << u"SUM("_s + secondUnit(column) + u')';
+    for (const QString &column : xLines.quantities)
+        sums << u"SUM("_s + directed(xLines, secondUnit(column)) + u')';
     return u" "_s + sums.join(u"+"_s) + xTail;
 }
 
@@ -30,8 +36,11 @@ QString sumSecondUnit(const QStringList &xColumns, const QString &xTail)
 QString sumLineUnit(const Lines &xLines, const QString &xTail)
 {
     const QString quantity = u'(' + xLines.quantities.join(u'+') + u')';
-    return u" SUM(CASE WHEN "_s + kNoRatio + u" THEN "_s + quantity + u"  ELSE ROUND("_s + quantity
-        + u"*MD004/MD003,3) END)"_s + xTail;
+    return u" SUM("_s
+        + directed(xLines,
+            u"CASE WHEN "_s + kNoRatio + u" THEN "_s + quantity + u"  ELSE ROUND("_s + quantity
+                + u"*MD004/MD003,3) END"_s)
+        + u')' + xTail;
 }
 
 QString where(const Lines &xLines, const QString &xSuffix, const QString &xWarehouseKind)
@@ -42,7 +51,7 @@ QString where(const Lines &xLines, const QString &xSuffix, const QString &xWareh
 
 QString packages(const Lines &xLines)
 {
-    return xLines.packages.join(u'+');
+    return directed(xLines, xLines.packages.join(u'+'));
 }
 
 void setIfNamed(plat::db::Query &xQuery, const QString &xName, const QString &xValue)
@@ -69,7 +78,7 @@ Statements statements(const Lines &xLines, const QString &xMode)
 {
     const QString item = xLines.item, warehouse = xLines.warehouse, lot = xLines.lot;
     const QString from = u" FROM $$"_s + xLines.table + u"  "_s;
-    const QString items = u" INNER JOIN $$INVMB ON "_s + item + u"=MB001 "_s;
+    const QString items = u" INNER JOIN $$INVMB ON "_s + item + u"=MB001 "_s + xLines.directionJoin;
     const QString kinds = u" LEFT  JOIN $$CMSMC B ON B.MC001="_s + warehouse + u' ';
     const QString stock
         = u" LEFT JOIN $$INVMC INV on INV.MC001="_s + item + u" AND INV.MC002="_s + warehouse + u"  "_s;
@@ -79,14 +88,15 @@ Statements statements(const Lines &xLines, const QString &xMode)
         = u" LEFT  JOIN $$INVMD ON MD001="_s + item + u" AND MD002="_s + xLines.unit + u' ';
     const QString lotLineRatio
         = u" LEFT JOIN $$INVMD ON MD001="_s + item + u" AND MD002="_s + xLines.unit + u' ';
-    const QString lotWhere = where(xLines, QString(), QString()) + u"MB022='T' AND MB019='Y' "_s;
+    const QString lotWhere
+        = where(xLines, QString(), QString()) + u"MB022='T' AND MB019='Y' "_s + xLines.lineFilter;
     Statements s;
     if (xMode == u"2"_s) {
-        const QString demand = sumSecondUnit(xLines.quantities, QString());
+        const QString demand = sumSecondUnit(xLines, QString());
         s.warehouse = { u" SELECT '1' AS MSTR ,"_s + item + u',' + warehouse + u",  "_s,
             demand + u" AS QTY "_s, from, items, u" LEFT  JOIN $$INVMD ON MD001=MB001 AND MD002=MB072 "_s,
-            kinds, stock, where(xLines, QString(), u"B."_s) + u"MB019='Y' "_s, group, u" HAVING   "_s,
-            demand + u"> "_s, u" ISNULL(MAX("_s + secondUnit(u"INV.MC007"_s) + u"),0) "_s };
+            kinds, stock, where(xLines, QString(), u"B."_s) + u"MB019='Y' "_s + xLines.lineFilter, group,
+            u" HAVING   "_s, demand + u"> "_s, u" ISNULL(MAX("_s + secondUnit(u"INV.MC007"_s) + u"),0) "_s };
         s.lot = { u" SELECT '1' AS MSTR,"_s + item + u',' + warehouse + u',' + lot + u", "_s,
             u"  "_s + demand + u"  AS QTY "_s, from, items + u' ',
             u" LEFT JOIN $$INVMD ON MD001=MB001 AND MD002=MB072 "_s,
@@ -99,8 +109,9 @@ Statements statements(const Lines &xLines, const QString &xMode)
     }
     const QString demand = sumLineUnit(xLines, QString());
     s.warehouse = { u" SELECT '1' AS MSTR,"_s + item + u',' + warehouse + u",  "_s, demand + u" AS QTY "_s,
-        from, items, lineRatio, kinds, stock, where(xLines, QString(), u"B."_s) + u"MB019='Y' "_s, group,
-        u" HAVING   "_s, demand + u"> "_s, u" ISNULL(MAX(INV.MC007),0) "_s };
+        from, items, lineRatio, kinds, stock,
+        where(xLines, QString(), u"B."_s) + u"MB019='Y' "_s + xLines.lineFilter, group, u" HAVING   "_s,
+        demand + u"> "_s, u" ISNULL(MAX(INV.MC007),0) "_s };
     const QStringList lotFrom = { from, items + u' ', lotLineRatio,
         u" LEFT JOIN $$CMSMC ON MC001="_s + warehouse + u' ', lotWhere, lotGroup };
     if (xMode == u"1"_s) {
@@ -114,8 +125,8 @@ Statements statements(const Lines &xLines, const QString &xMode)
     }
     s.warehouse += { u" UNION ALL "_s,
         u" SELECT '2' AS MSTR,"_s + item + u',' + warehouse + u",sum("_s + packages(xLines) + u") "_s, from,
-        items, kinds, stock, where(xLines, u"A"_s, u"B."_s) + u"MB019='Y' "_s, group, u" HAVING   "_s,
-        u" SUM("_s + packages(xLines) + u") > "_s, u" ISNULL(MAX(INV.MC014),0) "_s };
+        items, kinds, stock, where(xLines, u"A"_s, u"B."_s) + u"MB019='Y' "_s + xLines.packageFilter, group,
+        u" HAVING   "_s, u" SUM("_s + packages(xLines) + u") > "_s, u" ISNULL(MAX(INV.MC014),0) "_s };
     s.lot = QStringList { u" SELECT '2' AS MSTR, "_s + item + u',' + warehouse + u',' + lot + u", "_s,
         demand + u" AS QTY "_s, u",SUM("_s + packages(xLines) + u") AS QTYPACK "_s }
         + lotFrom;
@@ -125,9 +136,10 @@ Statements statements(const Lines &xLines, const QString &xMode)
     return s;
 }
 
-Shortages find(TbaseTxnDM &xEngine, const Lines &xLines, const QString &xType, const QString &xCode)
+Shortages find(TbaseTxnDM &xEngine, const Lines &xLines, const QString &xType, const QString &xCode,
+    const QString &xMode)
 {
-    const QString mode = checkMode(xEngine.GetSystemValue(u"Sys024"_s));
+    const QString mode = xMode.isEmpty() ? checkMode(xEngine.GetSystemValue(u"Sys024"_s)) : xMode;
     const Statements s = statements(xLines, mode);
     Shortages found;
     plat::db::Query &demand = xEngine.Query1;

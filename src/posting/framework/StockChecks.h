@@ -21,6 +21,11 @@ struct Lines {
     QString item, warehouse, lot, unit; // "TH004", "TH007", "TH017", "TH009"
     QStringList quantities; // added up: "TH008", "TH024"
     QStringList packages; // added up: "TH039", "TH040"
+    // A document whose lines go both ways: the factor of the issue direction
+    // ("*MQ010*-1"), the join that gives it and the lines whose packages count.
+    QString direction, directionJoin, packageFilter;
+    // The lines whose quantities count (" AND TK007<0 "; empty: all).
+    QString lineFilter = {};
 };
 
 // The texts of the four shortage lists, each followed by the list and "]!".
@@ -50,9 +55,10 @@ struct Shortages {
 };
 
 // The shortages of the document xType-xCode, read on the engine's Query1 and
-// Query2 in the mode of its Sys024 (see checkMode). Database errors are raised.
-QN_CORE_EXPORT Shortages find(
-    TbaseTxnDM &xEngine, const Lines &xLines, const QString &xType, const QString &xCode);
+// Query2 in the mode xMode, or when it is empty in the mode of its Sys024 (see
+// checkMode). Database errors are raised.
+QN_CORE_EXPORT Shortages find(TbaseTxnDM &xEngine, const Lines &xLines, const QString &xType,
+    const QString &xCode, const QString &xMode = {});
 
 // The refusal of shortages: in mode "3" any list refuses with "100392" and the
 // four lists; in another mode a quantity or lot shortage refuses with "100335"

@@ -1,0 +1,256 @@
+#include "posting/engines/StockTxn.h"
+
+#include "core/NumberUtils.h"
+#include "platform/DelphiFormat.h"
+#include "platform/DelphiText.h"
+#include "posting/framework/LineUpdaterSupport.h"
+
+using namespace Qt::StringLiterals;
+
+TStockTxnDM::TStockTxnDM()
+{
+    for (int i = 0; i < 22; ++i)
+        vSourceData << QString();
+}
+
+QString TStockTxnDM::line(const QString &xColumn) const
+{
+    return QrySourceD.fieldByName(xColumn).asString();
+}
+
+double TStockTxnDM::lineNumber(const QString &xColumn) const
+{
+    return QrySourceD.fieldByName(xColumn).asFloat();
+}
+
+void TStockTxnDM::setSource(int xIndex, const QVariant &xValue)
+{
+    vSourceData[xIndex] = xValue.typeId() == QMetaType::Double || xValue.typeId() == QMetaType::Int
+        ? lineUpdaters::sourceNumber(xValue.toDouble())
+        : xValue.toString();
+}
+
+std::optional<double> TStockTxnDM::counterNumber(
+    const QString &xName, const QVariantList &xArgs, const QString &xLog)
+{
+    try {
+        const QVariant answer = GetCounter(xName, xArgs);
+        return answer.typeId() == QMetaType::QVariantList ? answer.toList().value(0).toDouble()
+                                                          : answer.toDouble();
+    } catch (const std::exception &) {
+        // The line has no value of its own then: it is skipped.
+        writeLog(xLog);
+        return std::nullopt;
+    }
+}
+
+std::optional<double> TStockTxnDM::addQuantity(const QString &xItem, double xFirst, double xSecond)
+{
+    if (FMode == u"1"_s)
+        return xFirst + xSecond;
+    return counterNumber(
+        u"QtyAdd"_s, { xItem, xFirst, xSecond, QString() }, u" Call Counter error: QtyAdd ! "_s);
+}
+
+void TStockTxnDM::reportLedger(const QString &xType, const QString &xCode, const QString &xSeq)
+{
+    if (vMsg.toList().value(0).toString() != u"I+100021"_s)
+        return;
+    FSubResultDesc = QVariantList { QString(xType + u'-' + xCode + u'-' + xSeq) };
+    FResultDesc = QVariantList { u"I"_s, FAction == u"A"_s ? u"100021"_s : u"100022"_s, FSubResultDesc };
+}
+
+void TStockTxnDM::refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xCode)
+{
+    FCanDo = false;
+    writeLog(xLog);
+    if (!xSubResultDesc.isNull())
+        FSubResultDesc = xSubResultDesc;
+    FResultDesc = QVariantList { u"E"_s, xCode, FSubResultDesc };
+}
+
+void TStockTxnDM::setDetailSQL(const QStringList &xLines, const QString &xStatus)
+{
+    DefaultDate();
+    QrySourceD.close();
+    QrySourceD.setSQL(xLines.join(u"\r\n"_s));
+    QrySourceD.paramByName(xStatus).setAsString(TargetConfirmStatus);
+}
+
+bool TStockTxnDM::checkStockSlip(
+    const SlipChecks &xChecks, const stockChecks::Lines &xLines, const stockChecks::Texts &xTexts)
+{
+    const bool passed = passesStockSlip(xChecks, xLines, xTexts);
+    Query1.close();
+    Query2.close();
+    return passed;
+}
+
+bool TStockTxnDM::passesStockSlip(
+    const SlipChecks &xChecks, const stockChecks::Lines &xLines, const stockChecks::Texts &xTexts)
+{
+    const auto master = [this](const QString &xColumn) { return QrySourceM.fieldByName(xColumn).asString(); };
+    if (confirmDate < GetSystemValue(u"Sys011"_s) + u"01"_s || confirmDate <= GetSystemValue(u"Sys013"_s)) {
+        refuse(xChecks.dateLog, QVariantList { xChecks.dateCaption }, u"100071"_s);
+        return false;
+    }
+    const QString type = master(xChecks.type), code = master(xChecks.code);
+    if (FAction == u"B"_s) {
+        if (!xChecks.journal.isEmpty() && master(xChecks.journal) == u"Y"_s) {
+            refuse(u"已執行過自動分錄,不可取消確認!"_s, QVariant(), u"100159"_s);
+            return false;
+        }
+        if (xChecks.dispatch
+            && openOn(Query1,
+                { u"SELECT TO001,TO002 FROM $$COPTO WHERE TO005=:TO005 AND TO006=:TO006 AND TO017<>'V'"_s },
+                { { u"TO005"_s, type }, { u"TO006"_s, code } })) {
+            refuse(u"此單據已有派車單:不可取消確認!"_s,
+                QVariantList { QString(Query1.fieldByName(u"TO001"_s).asString() + u'-'
+                    + Query1.fieldByName(u"TO002"_s).asString()) },
+                u"100609"_s);
+            return false;
+        }
+        return true;
+    }
+    if (FAction == u"A"_s)
+        return !stockChecks::refuse(
+            *this, stockChecks::find(*this, xLines, type, code, FMode), FMode, xTexts);
+    return true;
+}
+
+TStockTxnDM::CostDigits TStockTxnDM::costDigits()
+{
+    QString mf005 = u"1"_s, mf006 = u"1"_s;
+    try {
+        if (openOn(Query2, { u"select MF005,MF006 from $$CMSMF WHERE MF001=:MF001"_s },
+                { { u"MF001"_s, GetSystemValue(u"sys003"_s) } })) {
+            mf005 = Query2.fieldByName(u"MF005"_s).asString();
+            mf006 = Query2.fieldByName(u"MF006"_s).asString();
+        }
+    } catch (const std::exception &) {
+    }
+    Query2.close();
+    return { plat::strToIntDef(plat::trim(mf005), 0), plat::strToIntDef(plat::trim(mf006), 0) };
+}
+
+std::optional<TStockTxnDM::LineCost> TStockTxnDM::lineCost(const CostLine &xLine, plat::db::Query &xItemRow)
+{
+    LineCost cost;
+    const CostDigits digits = costDigits();
+    const int unitDigits = digits.unit, amountDigits = digits.amount;
+    if (FAction != u"A"_s) {
+        // Back at the amount the confirm recorded.
+        if (openOn(Query2,
+                { u"select LA013 from $$INVLA WHERE LA006=:TB001 and LA007=:TB002 and LA008=:TB003 "_s
+                    + xLine.ledgerFilter },
+                { { u"TB001"_s, xLine.type }, { u"TB002"_s, xLine.code }, { u"TB003"_s, xLine.seq } }))
+            cost.amount = RoundDec(amountDigits, Query2.fieldByName(u"LA013"_s).asFloat());
+        Query2.close();
+        return cost;
+    }
+    if (xLine.warehouseKind == u"2"_s)
+        return cost;
+    double quantity = xLine.quantity;
+    if (FMode == u"2"_s) {
+        const std::optional<double> q = counterNumber(u"QtyDToS"_s,
+            { xLine.item, xLine.quantity, 0, xLine.unit, xLine.unit }, u" Call Counter error: QtyDToS ! "_s);
+        if (!q)
+            return std::nullopt;
+        quantity = *q;
+    }
+    const auto item = [&xItemRow](const char16_t *xColumn) {
+        return xItemRow.fieldByName(QString::fromUtf16(xColumn)).asFloat();
+    };
+    const double standard[] = { item(u"MB057"), item(u"MB058"), item(u"MB059"), item(u"MB060") };
+    if (xLine.given) {
+        cost.amount = cost.parts[0] = *xLine.given;
+    } else {
+        double unit = 0;
+        double parts[4] = { standard[0], standard[1], standard[2], standard[3] };
+        if (!xLine.standard) {
+            // The latest month with a cost; a failing read leaves the parts as they are.
+            parts[0] = parts[1] = parts[2] = parts[3] = 0;
+            try {
+                if (openOn(Query2,
+                        { u"SELECT LB001,LB002,LB010,LB011,LB012,LB013,LB014"_s,
+                            u"FROM $$INVLB where LB001=:LB001 AND LB010<>0 ORDER BY LB002 DESC"_s },
+                        { { u"LB001"_s, xLine.item } })) {
+                    for (int i = 0; i < 4; ++i)
+                        parts[i] = Query2.fieldByName(u"LB01"_s + QString::number(i + 1)).asFloat();
+                    unit = Query2.fieldByName(u"LB010"_s).asFloat();
+                }
+            } catch (const std::exception &) {
+            }
+            Query2.close();
+            if (CompareFloat(unit, 0) == 0)
+                for (int i = 0; i < 4; ++i)
+                    parts[i] = standard[i];
+        }
+        for (int i = 0; i < 4; ++i) {
+            cost.parts[i] = RoundDec(amountDigits, parts[i] * quantity);
+            cost.amount += cost.parts[i];
+        }
+    }
+    cost.unit = quantity != 0 ? RoundDec(unitDigits, cost.amount / quantity) : 0;
+    return cost;
+}
+
+std::optional<double> TStockTxnDM::newBalance(const QString &xItem, const QString &xWarehouse, double xSigned)
+{
+    if (!openOn(Query2, { u"select MC007 from $$INVMC WHERE MC001=:TB004 and MC002=:TB012 "_s },
+            { { u"TB004"_s, xItem }, { u"TB012"_s, xWarehouse } }))
+        return xSigned;
+    const double balance = Query2.fieldByName(u"MC007"_s).asFloat();
+    Query2.close();
+    return addQuantity(xItem, balance, xSigned);
+}
+
+void TStockTxnDM::useInventorySlipTables()
+{
+    sMTable = u"INVTA"_s;
+    sMFldSlipType = u"TA001"_s;
+    sMFldSlipCode = u"TA002"_s;
+    sMFldConfirmStatus = u"TA006"_s;
+    sMFldTransDate = u"TA003"_s;
+    sMFldSlipDate = u"TA014"_s;
+    sMFldTransUserID = u"TA015"_s;
+    sDTable = u"INVTB"_s;
+    sDFldSlipType = u"TB001"_s;
+    sDFldSlipCode = u"TB002"_s;
+    sDFldSlipSeq = u"TB003"_s;
+    sDFldConfirmStatus = u"TB018"_s;
+    sDFldTransDate = u"TB019"_s;
+}
+
+bool TStockTxnDM::readStockItem(const QString &xItem, double xQuantity, const QString &xUnit)
+{
+    FMB001NotNull = FMB022_Y = false;
+    FLA017 = FLA018 = FLA019 = FLA020 = FLA013 = FUNIT_COST = FQUANTY = FMB064 = 0;
+    try {
+        FQUANTY = stockChecks::toStockUnit(*this, Query2, xItem, xQuantity, xUnit);
+    } catch (const std::exception &) {
+        writeLog(u" Call Counter error: UnitConvert ! "_s);
+        return false;
+    }
+    if (!openOn(Query1, { u"select * from $$INVMB WHERE MB001=:MB001"_s }, { { u"MB001"_s, xItem } })
+        || Query1.fieldByName(u"MB019"_s).asString() != u"Y"_s)
+        return true;
+    FMB001NotNull = true;
+    FMB064 = Query1.fieldByName(u"MB064"_s).asFloat();
+    FMB022_Y = Query1.fieldByName(u"MB022"_s).asString() != u"N"_s;
+    return true;
+}
+
+bool TStockTxnDM::costLine(const CostLine &xLine)
+{
+    const std::optional<LineCost> cost = lineCost(xLine, Query1);
+    if (!cost)
+        return false;
+    FLA013 = cost->amount;
+    FUNIT_COST = cost->unit;
+    FLA017 = cost->parts[0];
+    FLA018 = cost->parts[1];
+    FLA019 = cost->parts[2];
+    FLA020 = cost->parts[3];
+    return true;
+}

@@ -1,0 +1,113 @@
+// TStockTxnDM: what the engines that move stock share: the line's columns,
+// the array source of the stock updaters, the counters a line is worked out
+// with and the report of a ledger row that was not written.
+#pragma once
+#include "qn_export.h"
+
+#include "posting/framework/ConfirmD.h"
+#include "posting/framework/StockChecks.h"
+
+#include <cstddef>
+#include <optional>
+
+class QN_CORE_EXPORT TStockTxnDM : public TbaseTxnDM {
+public:
+    TStockTxnDM();
+
+    // The stock updaters' source: 22 texts, numbers as their shortest text.
+    QVariantList vSourceData;
+    // The line's item: in INVMB and stock-managed, lot-managed; its total as read.
+    bool FMB001NotNull = false, FMB022_Y = false;
+    double FMB064 = 0;
+    // The line's quantity in stock units, its unit cost, cost amount and parts.
+    double FQUANTY = 0, FUNIT_COST = 0, FLA013 = 0, FLA017 = 0, FLA018 = 0, FLA019 = 0, FLA020 = 0;
+
+protected:
+    // The line's column as text / number.
+    QString line(const QString &xColumn) const;
+    double lineNumber(const QString &xColumn) const;
+    // Element xIndex of vSourceData: a text, or a number as its text.
+    void setSource(int xIndex, const QVariant &xValue);
+    // A counter's number (the first element of an array answer); a failure logs
+    // xLog and answers nothing (the line is skipped).
+    std::optional<double> counterNumber(const QString &xName, const QVariantList &xArgs, const QString &xLog);
+    // "QtyAdd" in the modes other than "1", else the plain sum.
+    std::optional<double> addQuantity(const QString &xItem, double xFirst, double xSecond);
+    // A refusal: the log text, the message values (null: as they are) and the code.
+    void refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xCode);
+    // After a ledger call: "I+100021" (no row written or removed) becomes
+    // I 100021 on a confirm, I 100022 on an un-confirm, with type-number-line.
+    void reportLedger(const QString &xType, const QString &xCode, const QString &xSeq);
+    // The detail query: xLines with the line status parameter xStatus bound to the target status.
+    void setDetailSQL(const QStringList &xLines, const QString &xStatus);
+    // The master and line columns of the inventory slips INVTA and INVTB.
+    void useInventorySlipTables();
+    // The line's stock: FQUANTY (xQuantity of xUnit in stock units), and from
+    // the item's row, left open on Query1, FMB001NotNull, FMB064 and FMB022_Y.
+    // False when the conversion failed (the line is skipped).
+    bool readStockItem(const QString &xItem, double xQuantity, const QString &xUnit);
+    // A query-free call of a stock updater on vSourceData, its first elements from xValues.
+    template<class Updater> bool sourceUpdate(Updater &xUpdater, const QVariantList &xValues)
+    {
+        for (int i = 0; i < xValues.size(); ++i)
+            setSource(i, xValues[i]);
+        return callUpdater(xUpdater, vSourceData, QVariantList { confirmDate });
+    }
+    // An array call of a stock updater: the first elements of vSourceData from xValues.
+    template<class Updater, std::size_t N> bool arrayUpdate(Updater &xUpdater, const QVariant (&xValues)[N])
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            setSource(int(i), xValues[i]);
+        const bool result
+            = xUpdater.update2(vSourceData, FAction, vMsg, QVariantList { confirmDate }, FUserData);
+        writeLog2(result);
+        return result;
+    }
+
+    // The checks of an inventory slip before anything is written: the posting
+    // date within the open stock month and after the frozen books, on an
+    // un-confirm no journal entry made and (with dispatch) no live dispatch
+    // slip, on a confirm no shortage of xLines in the mode FMode. False after a
+    // refusal; Query1 and Query2 are closed after.
+    struct SlipChecks {
+        QString dateLog, dateCaption, type, code, journal; // master columns (journal empty: no check)
+        bool dispatch = true;
+    };
+    bool checkStockSlip(
+        const SlipChecks &xChecks, const stockChecks::Lines &xLines, const stockChecks::Texts &xTexts);
+    bool passesStockSlip(
+        const SlipChecks &xChecks, const stockChecks::Lines &xLines, const stockChecks::Texts &xTexts);
+
+    // The cost of a line of xQuantity stock units of xItem in a warehouse of
+    // kind xWarehouseKind; xItemRow on the item's INVMB row, read on Query1.
+    // xGiven: the line's own amount; xStandard: the item's cost parts, else the
+    // latest monthly cost of INVLB (the parts when it has none). An un-confirm
+    // takes the amount of the ledger row xType-xCode-xSeq. Nothing when a
+    // counter failed.
+    // The decimals of unit costs and of amounts in the company's currency (1
+    // and 1 when its row cannot be read).
+    struct CostDigits {
+        int unit = 1, amount = 1;
+    };
+    CostDigits costDigits();
+    struct CostLine {
+        QString type, code, seq, item, unit, warehouseKind;
+        double quantity = 0;
+        std::optional<double> given;
+        bool standard = false;
+        QString ledgerFilter = {}; // which of the line's ledger rows an un-confirm reads
+    };
+    struct LineCost {
+        double amount = 0, unit = 0;
+        double parts[4] = {};
+    };
+    std::optional<LineCost> lineCost(const CostLine &xLine, plat::db::Query &xItemRow);
+    // lineCost on the item's row on Query1 into FLA013, FUNIT_COST and
+    // FLA017-FLA020; false when a counter failed.
+    bool costLine(const CostLine &xLine);
+    // The warehouse balance of xItem in xWarehouse moved by xSigned (xSigned
+    // alone when there is no balance row); nothing when a counter failed.
+    std::optional<double> newBalance(const QString &xItem, const QString &xWarehouse, double xSigned);
+
+    QString FMode; // Sys024 as the checks and the arithmetic run it
+};

@@ -1,0 +1,135 @@
+#include "posting/engines/TxnINVI05.h"
+
+#include "posting/framework/ConfirmM.h"
+#include "posting/framework/StockChecks.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool TxnINVI05Registered = [] {
+    SetTxnEngineCreator(u"TXNINVI05"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnINVI05()); });
+    return true;
+}();
+
+// The lines' demand is their issue direction: receipts count against it.
+const stockChecks::Lines kTransactionLines { u"INVTB"_s, u"TB001"_s, u"TB002"_s, u"TB004"_s, u"TB012"_s,
+    u"TB014"_s, u"TB008"_s, { u"TB007"_s }, { u"TB022"_s }, u"*MQ010*-1"_s,
+    u" LEFT JOIN $$CMSMQ ON MQ001=TB001 "_s, u" AND (MQ010=-1 OR (MQ010=1 AND TB022<0)) "_s };
+
+} // namespace
+
+TxnINVI05::TxnINVI05()
+{
+    FTxnCode = u"TXNINVI05"_s;
+    useInventorySlipTables();
+    aUpdINVMBObj = std::make_unique<TUpdateINVMB>(FTxnCode, Database1);
+    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
+    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
+    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
+    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+}
+
+TxnINVI05::~TxnINVI05() = default;
+
+void TxnINVI05::prepareDetailSQL()
+{
+    setDetailSQL(
+        QStringList {
+            u"select INVTB.*,TA004,TA008,MC004,MQ008,MQ010*(1.0) AS MQ010,MQ011,MQ012,MQ013,MQ014"_s,
+            u"from $$INVTB INVTB"_s, u"left join $$CMSMQ on MQ001=TB001"_s,
+            u"left join $$INVTA on TA001=TB001 and TA002=TB002"_s, u"left join $$CMSMC on MC001=TB012"_s,
+            u"where TB018=:TB018 and TB001=:TB001 and TB002=:TB002"_s, u"order by TB003"_s },
+        u"TB018"_s);
+}
+
+void TxnINVI05::CheckPayStatus()
+{
+    TbaseTxnDM::CheckPayStatus();
+    FMode = stockChecks::checkMode(GetSystemValue(u"Sys024"_s));
+    checkStockSlip({ u"異動日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, u"異動日期"_s, u"TA001"_s,
+                       u"TA002"_s, u"TA013"_s },
+        kTransactionLines,
+        { u"庫存量不足[品號-庫別]:["_s, u"批號庫存量不足[品號-庫別-批號]:["_s,
+            u"庫存包裝量不足[品號-庫別]:["_s, u"批號庫存包裝量不足[品號-庫別-批號]:["_s });
+}
+
+void TxnINVI05::BeforeStartTransaction()
+{
+    TbaseTxnDM::BeforeStartTransaction();
+    if (!prepareLine())
+        FDoContinue = false;
+    Query1.close();
+    Query2.close();
+}
+
+bool TxnINVI05::prepareLine()
+{
+    const double sign = (lineNumber(u"MQ010"_s) < 0 ? -1 : 1) * (FAction == u"A"_s ? 1 : -1);
+    const QString item = line(u"TB004"_s);
+    // Posted in the stock unit, as the check counts it.
+    if (!readStockItem(item, lineNumber(u"TB007"_s), line(u"TB008"_s)))
+        return false;
+    if (!FMB001NotNull)
+        return true;
+    if (!costLine({ line(u"TB001"_s), line(u"TB002"_s), line(u"TB003"_s), item, line(u"TB008"_s),
+            line(u"MC004"_s), FQUANTY,
+            line(u"MQ011"_s) != u"N"_s ? std::optional<double>(lineNumber(u"TB011"_s)) : std::nullopt,
+            GetSystemValue(u"Sys014"_s) == u"1"_s }))
+        return false;
+    const std::optional<double> total = addQuantity(item, FMB064, sign * FQUANTY);
+    if (!total)
+        return false;
+    FAQUANTY = *total;
+    const std::optional<double> balance = newBalance(item, line(u"TB012"_s), sign * FQUANTY);
+    if (!balance)
+        return false;
+    FMC007 = *balance;
+    return true;
+}
+
+bool TxnINVI05::updateOtherTables()
+{
+    if (!FMB001NotNull)
+        return true;
+    if (!updateINVMB() || !updateINVMC() || !updateINVLA())
+        return false;
+    return !FMB022_Y || (updateINVME() && updateINVMF());
+}
+
+bool TxnINVI05::updateINVMB()
+{
+    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FAQUANTY, FMB064, FLA013 });
+}
+
+bool TxnINVI05::updateINVMC()
+{
+    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate, FMC007, FLA013 });
+}
+
+bool TxnINVI05::updateINVLA()
+{
+    const QVariant values[] = { Database1.defaultDatabase(), line(u"TB004"_s), line(u"TB005"_s),
+        line(u"TB006"_s), confirmDate, int(lineNumber(u"MQ010"_s)), line(u"TB001"_s), line(u"TB002"_s),
+        line(u"TB003"_s), line(u"TB012"_s), line(u"TB017"_s), FQUANTY, FUNIT_COST, FLA013, line(u"MQ008"_s),
+        line(u"MQ011"_s), line(u"TB014"_s), FLA017, FLA018, FLA019, FLA020, lineNumber(u"TB022"_s) };
+    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    reportLedger(line(u"TB001"_s), line(u"TB002"_s), line(u"TB003"_s));
+    return result;
+}
+
+bool TxnINVI05::updateINVME()
+{
+    return sourceUpdate(*aUpdINVMEObj,
+        QVariantList { u"Y"_s, line(u"TB004"_s), line(u"TB014"_s), confirmDate, QString(), line(u"TB001"_s),
+            line(u"TB002"_s), u"N"_s, Database1.defaultDatabase(), line(u"MQ014"_s), line(u"TB015"_s),
+            line(u"TB016"_s) });
+}
+
+bool TxnINVI05::updateINVMF()
+{
+    const QVariant values[] = { Database1.defaultDatabase(), line(u"TB004"_s), line(u"TB014"_s), confirmDate,
+        line(u"TB001"_s), line(u"TB002"_s), line(u"TB003"_s), line(u"TB012"_s), int(lineNumber(u"MQ010"_s)),
+        line(u"MQ008"_s), FQUANTY, QString(), QString(), line(u"TB017"_s), lineNumber(u"TB022"_s) };
+    return arrayUpdate(*aUpdINVMFObj, values);
+}

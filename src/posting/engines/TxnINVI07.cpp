@@ -1,0 +1,135 @@
+#include "posting/engines/TxnINVI07.h"
+
+#include "core/NumberUtils.h"
+#include "posting/framework/ConfirmM.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool TxnINVI07Registered = [] {
+    SetTxnEngineCreator(u"TXNINVI07"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnINVI07()); });
+    return true;
+}();
+
+// Only decreasing lines are checked: their quantities (in the stock unit) and
+// their negative packages, against what the balances hold.
+const stockChecks::Lines kAdjustmentLines { u"INVTK"_s, u"TK001"_s, u"TK002"_s, u"TK004"_s, u"TK017"_s,
+    u"TK018"_s, u"MB004"_s, { u"TK007"_s }, { u"TK024"_s }, u"*-1"_s, QString(), u" AND TK024<0 "_s,
+    u" AND TK007<0 "_s };
+
+} // namespace
+
+TxnINVI07::TxnINVI07()
+{
+    FTxnCode = u"TXNINVI07"_s;
+    sMTable = u"INVTJ"_s;
+    sMFldSlipType = u"TJ001"_s;
+    sMFldSlipCode = u"TJ002"_s;
+    sMFldConfirmStatus = u"TJ010"_s;
+    sMFldTransDate = u"TJ003"_s;
+    sMFldSlipDate = u"TJ012"_s;
+    sMFldTransUserID = u"TJ013"_s;
+    sDTable = u"INVTK"_s;
+    sDFldSlipType = u"TK001"_s;
+    sDFldSlipCode = u"TK002"_s;
+    sDFldSlipSeq = u"TK003"_s;
+    sDFldConfirmStatus = u"TK023"_s;
+    aUpdINVMBObj = std::make_unique<TUpdateINVMB>(FTxnCode, Database1);
+    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
+    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
+    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
+    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+}
+
+TxnINVI07::~TxnINVI07() = default;
+
+void TxnINVI07::prepareDetailSQL()
+{
+    setDetailSQL(QStringList { u"select INVTK.*,MC004,MQ012,MQ014,MQ011,MQ013,"_s,
+                     u"MB019,MB057,MB058,MB059,MB060,MB022"_s, u"from $$INVTK INVTK"_s,
+                     u"left join $$CMSMQ on MQ001=TK001"_s, u"left join $$INVMB on MB001=TK004"_s,
+                     u"left join $$CMSMC on MC001=TK017"_s,
+                     u"where TK023=:TK023 and TK001=:TK001 and TK002=:TK002"_s, u"order by TK003"_s },
+        u"TK023"_s);
+}
+
+void TxnINVI07::CheckPayStatus()
+{
+    TbaseTxnDM::CheckPayStatus();
+    // Mode "2" checks plain quantities here.
+    FMode = GetSystemValue(u"Sys024"_s) == u"3"_s ? u"3"_s : u"1"_s;
+    checkStockSlip({ u"調整日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, u"調整日期"_s, u"TJ001"_s,
+                       u"TJ002"_s, u"TJ011"_s, false },
+        kAdjustmentLines,
+        { u"庫存量不足[品號-庫別]:["_s, u"批號庫存量不足[品號-庫別-批號]:["_s,
+            u"庫存包裝量不足[品號-庫別]:["_s, u"批號庫存包裝量不足[品號-庫別-批號]:["_s });
+}
+
+void TxnINVI07::BeforeStartTransaction()
+{
+    TbaseTxnDM::BeforeStartTransaction();
+    const CostDigits digits = costDigits();
+    const double quantity = lineNumber(u"TK007"_s);
+    double *parts[] = { &FLA017, &FLA018, &FLA019, &FLA020 };
+    if (GetSystemValue(u"Sys014"_s) == u"1"_s && line(u"MQ011"_s) != u"y"_s) {
+        FLA013 = 0;
+        for (int i = 0; i < 4; ++i) {
+            *parts[i] = RoundDec(digits.amount, lineNumber(u"MB0"_s + QString::number(57 + i)) * quantity);
+            FLA013 += *parts[i];
+        }
+    } else {
+        for (int i = 0; i < 4; ++i)
+            *parts[i] = lineNumber(u"TK0"_s + QString::number(12 + i));
+        FLA013 = lineNumber(u"TK016"_s);
+    }
+    FUNIT_COST = quantity != 0 ? RoundDec(digits.unit, FLA013 / quantity) : 0;
+    if (line(u"MC004"_s) == u"2"_s)
+        FUNIT_COST = FLA017 = FLA018 = FLA019 = FLA020 = FLA013 = 0;
+}
+
+bool TxnINVI07::updateOtherTables()
+{
+    if (line(u"MB019"_s) != u"Y"_s)
+        return true;
+    if (!updateINVMB() || !updateINVMC() || !updateINVLA())
+        return false;
+    return line(u"MB022"_s) == u"N"_s || (updateINVME() && updateINVMF());
+}
+
+bool TxnINVI07::updateINVMB()
+{
+    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate });
+}
+
+bool TxnINVI07::updateINVMC()
+{
+    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate });
+}
+
+bool TxnINVI07::updateINVLA()
+{
+    const QVariant values[] = { Database1.defaultDatabase(), line(u"TK004"_s), QString(), QString(),
+        confirmDate, 1, line(u"TK001"_s), line(u"TK002"_s), line(u"TK003"_s), line(u"TK017"_s),
+        line(u"TK022"_s), lineNumber(u"TK007"_s), FUNIT_COST, FLA013, u"5"_s, line(u"MQ011"_s),
+        line(u"TK018"_s), FLA017, FLA018, FLA019, FLA020, lineNumber(u"TK024"_s) };
+    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    reportLedger(line(u"TK001"_s), line(u"TK002"_s), line(u"TK003"_s));
+    return result;
+}
+
+bool TxnINVI07::updateINVME()
+{
+    return sourceUpdate(*aUpdINVMEObj,
+        QVariantList { u"Y"_s, line(u"TK004"_s), line(u"TK018"_s), confirmDate, QString(), line(u"TK001"_s),
+            line(u"TK002"_s), u"N"_s, Database1.defaultDatabase(), line(u"MQ014"_s), line(u"TK019"_s),
+            line(u"TK020"_s) });
+}
+
+bool TxnINVI07::updateINVMF()
+{
+    const QVariant values[] = { Database1.defaultDatabase(), line(u"TK004"_s), line(u"TK018"_s), confirmDate,
+        line(u"TK001"_s), line(u"TK002"_s), line(u"TK003"_s), line(u"TK017"_s), 1, u"5"_s,
+        lineNumber(u"TK007"_s), QString(), QString(), line(u"TK022"_s), lineNumber(u"TK024"_s) };
+    return arrayUpdate(*aUpdINVMFObj, values);
+}
