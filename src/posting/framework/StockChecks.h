@@ -23,7 +23,7 @@ struct Lines {
     QStringList packages; // added up: "TH039", "TH040"
     // A document whose lines go both ways: the factor of the issue direction
     // ("*MQ010*-1"), the join that gives it and the lines whose packages count.
-    QString direction, directionJoin, packageFilter;
+    QString direction = {}, directionJoin = {}, packageFilter = {};
     // The lines whose quantities count (" AND TK007<0 "; empty: all).
     QString lineFilter = {};
 };
