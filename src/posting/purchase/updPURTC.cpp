@@ -22,11 +22,6 @@ constexpr lineUpdaters::ChangeColumn kOrderHeaderColumns[] = {
     { u"TC028", u"TE024", u"TE123", false },
 };
 
-double summed(plat::db::Query &xQuery, const QString &xColumn)
-{
-    return xQuery.fieldByName(xColumn).isNull() ? 0 : lineUpdaters::number(xQuery, xColumn);
-}
-
 } // namespace
 
 struct TUpdatePURTC::Totals {
@@ -61,9 +56,9 @@ bool TUpdatePURTC::orderTotals(plat::db::Query &xQrySource, Totals &xTotals)
                 : u"select SUM(TD008) AS TOTALNUM,SUM(TD011) AS TOTALCOST ,sum(TD030) as SUMTD030 from "
                   u"$$PURTD where TD001=:TD001 and TD002=:TD002 "_s },
         keys);
-    xTotals.quantity = summed(Query2, u"TOTALNUM"_s);
-    const double cost = summed(Query2, u"TOTALCOST"_s);
-    xTotals.packages = mode == u"3"_s ? summed(Query2, u"SUMTD030"_s) : 0;
+    xTotals.quantity = lineUpdaters::number(Query2, u"TOTALNUM"_s);
+    const double cost = lineUpdaters::number(Query2, u"TOTALCOST"_s);
+    xTotals.packages = mode == u"3"_s ? lineUpdaters::number(Query2, u"SUMTD030"_s) : 0;
     Query2.close();
     const QString currency = lineUpdaters::text(Query1, u"TC005"_s);
     // The supplier's setting "2": tax per line with the order's own tax kind.

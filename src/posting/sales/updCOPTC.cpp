@@ -45,11 +45,6 @@ constexpr lineUpdaters::ChangeColumn kHeaderColumns[] = {
     { u"TC047", u"TE043", u"TE139", false },
 };
 
-double sumOf(plat::db::Query &xQuery, const QString &xColumn)
-{
-    return xQuery.fieldByName(xColumn).isNull() ? 0 : lineUpdaters::number(xQuery, xColumn);
-}
-
 } // namespace
 
 struct TUpdateCOPTC::Totals {
@@ -89,11 +84,11 @@ bool TUpdateCOPTC::orderTotals(plat::db::Query &xQrySource, Totals &xTotals)
                   u"SUM(TD030) AS FTC043,SUM(TD031) AS FTC044,SUM(TD032+TD034) AS FTC046 from $$COPTD where "
                   u"TD001=:TD001 and TD002=:TD002 "_s },
         keys);
-    xTotals.quantity = sumOf(Query2, u"TOTALNUM"_s);
-    const double cost = sumOf(Query2, u"TOTALCOST"_s);
-    xTotals.tc043 = sumOf(Query2, u"FTC043"_s);
-    xTotals.tc044 = sumOf(Query2, u"FTC044"_s);
-    xTotals.tc046 = sumOf(Query2, u"FTC046"_s);
+    xTotals.quantity = lineUpdaters::number(Query2, u"TOTALNUM"_s);
+    const double cost = lineUpdaters::number(Query2, u"TOTALCOST"_s);
+    xTotals.tc043 = lineUpdaters::number(Query2, u"FTC043"_s);
+    xTotals.tc044 = lineUpdaters::number(Query2, u"FTC044"_s);
+    xTotals.tc046 = lineUpdaters::number(Query2, u"FTC046"_s);
     Query2.close();
     const QString currency = lineUpdaters::text(Query1, u"TC008"_s);
     // The customer's setting "2": tax per line with the order's own tax kind.
