@@ -4,13 +4,13 @@
 #pragma once
 #include "qn_export.h"
 
-#include "posting/framework/ConfirmD.h"
+#include "posting/engines/CheckedTxn.h"
 #include "posting/framework/StockChecks.h"
 
 #include <cstddef>
 #include <optional>
 
-class QN_CORE_EXPORT TStockTxnDM : public TbaseTxnDM {
+class QN_CORE_EXPORT TStockTxnDM : public TCheckedTxnDM {
 public:
     TStockTxnDM();
 
@@ -33,8 +33,6 @@ protected:
     std::optional<double> counterNumber(const QString &xName, const QVariantList &xArgs, const QString &xLog);
     // "QtyAdd" in the modes other than "1", else the plain sum.
     std::optional<double> addQuantity(const QString &xItem, double xFirst, double xSecond);
-    // A refusal: the log text, the message values (null: as they are) and the code.
-    void refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xCode);
     // After a ledger call: "I+100021" (no row written or removed) becomes
     // I 100021 on a confirm, I 100022 on an un-confirm, with type-number-line.
     void reportLedger(const QString &xType, const QString &xCode, const QString &xSeq);
@@ -72,6 +70,7 @@ protected:
     struct SlipChecks {
         QString dateLog, dateCaption, type, code, journal; // master columns (journal empty: no check)
         bool dispatch = true;
+        QString statementMode = {}; // the mode of the shortage statements; empty: FMode
     };
     bool checkStockSlip(
         const SlipChecks &xChecks, const stockChecks::Lines &xLines, const stockChecks::Texts &xTexts);
@@ -96,18 +95,29 @@ protected:
         std::optional<double> given;
         bool standard = false;
         QString ledgerFilter = {}; // which of the line's ledger rows an un-confirm reads
+        // An un-confirm takes the unit cost, quantity and amount of the line's
+        // first ledger row, not its amount alone.
+        bool ledgerRow = false;
+        // The unit cost as read (the parts' sum, or INVLB's), not the amount by the quantity.
+        bool unitAsRead = false;
     };
     struct LineCost {
         double amount = 0, unit = 0;
         double parts[4] = {};
+        std::optional<double> quantity; // the ledger row's, with ledgerRow
     };
     std::optional<LineCost> lineCost(const CostLine &xLine, plat::db::Query &xItemRow);
-    // lineCost on the item's row on Query1 into FLA013, FUNIT_COST and
-    // FLA017-FLA020; false when a counter failed.
+    // lineCost on the item's row on Query1 into FLA013, FUNIT_COST,
+    // FLA017-FLA020 (and FQUANTY from the ledger row); false when a counter failed.
     bool costLine(const CostLine &xLine);
     // The warehouse balance of xItem in xWarehouse moved by xSigned (xSigned
     // alone when there is no balance row); nothing when a counter failed.
     std::optional<double> newBalance(const QString &xItem, const QString &xWarehouse, double xSigned);
+    // The balances after xSigned stock units leave xOut for xIn (negative:
+    // back); within one warehouse the balance stays (a missing row at 0).
+    // False when a counter failed.
+    bool moveBalances(const QString &xItem, const QString &xOut, const QString &xIn, double xSigned,
+        double &xOutBalance, double &xInBalance);
 
     QString FMode; // Sys024 as the checks and the arithmetic run it
 };

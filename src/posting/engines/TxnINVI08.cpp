@@ -73,25 +73,8 @@ bool TxnINVI08::prepareLine()
             line(u"MC004_1"_s), FQUANTY, std::nullopt, GetSystemValue(u"Sys014"_s) == u"1"_s,
             u" and LA005=-1 "_s }))
         return false;
-    const QString out = line(u"TB012"_s), in = line(u"TB013"_s);
-    if (out == in) {
-        // Within one warehouse the balance stays, a missing row at 0.
-        FMC007_O = FMC007_I
-            = openOn(Query2, { u"select MC007 from $$INVMC WHERE MC001=:TB004 and MC002=:TB012 "_s },
-                  { { u"TB004"_s, item }, { u"TB012"_s, out } })
-            ? Query2.fieldByName(u"MC007"_s).asFloat()
-            : 0;
-        return true;
-    }
-    const std::optional<double> issuing = newBalance(item, out, -sign * FQUANTY);
-    if (!issuing)
-        return false;
-    const std::optional<double> receiving = newBalance(item, in, sign * FQUANTY);
-    if (!receiving)
-        return false;
-    FMC007_O = *issuing;
-    FMC007_I = *receiving;
-    return true;
+    // Within one warehouse the balance stays, a missing row at 0.
+    return moveBalances(item, line(u"TB012"_s), line(u"TB013"_s), sign * FQUANTY, FMC007_O, FMC007_I);
 }
 
 bool TxnINVI08::updateOtherTables()

@@ -1,0 +1,95 @@
+#include "posting/engines/LendingTxn.h"
+
+using namespace Qt::StringLiterals;
+
+TLendingTxnDM::TLendingTxnDM(const QString &xTxnCode, const Columns &xColumns) : FColumns(xColumns)
+{
+    FTxnCode = xTxnCode;
+    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
+    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
+    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
+    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+}
+
+TLendingTxnDM::~TLendingTxnDM() = default;
+
+bool TLendingTxnDM::checkLending(const QString &xType, const QString &xCode, bool xDispatch)
+{
+    FMode = stockChecks::checkMode(GetSystemValue(u"Sys024"_s));
+    const QString sys024 = GetSystemValue(u"Sys024"_s);
+    const Columns &c = FColumns;
+    // The issuing warehouse gives the unsigned quantities.
+    const stockChecks::Lines lines { c.table, c.type, c.code, c.item, c.out, c.lot, c.unit, { c.quantity },
+        { c.package } };
+    return checkStockSlip(
+        { u"異動日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, u"異動日期"_s, xType, xCode, QString(),
+            xDispatch, sys024 == u"1"_s || sys024 == u"2"_s ? sys024 : u"3"_s },
+        lines, {});
+}
+
+void TLendingTxnDM::BeforeStartTransaction()
+{
+    TbaseTxnDM::BeforeStartTransaction();
+    if (!prepareLine())
+        FDoContinue = false;
+    Query1.close();
+    Query2.close();
+}
+
+bool TLendingTxnDM::prepareLine()
+{
+    return prepareStock();
+}
+
+bool TLendingTxnDM::prepareStock()
+{
+    const double sign = FAction == u"A"_s ? 1 : -1;
+    const QString item = column(&Columns::item);
+    if (!readStockItem(item, lineNumber(FColumns.quantity), column(&Columns::unit)))
+        return false;
+    if (!FMB001NotNull)
+        return true;
+    // Free of cost out of a warehouse of kind 2; an un-confirm takes the quantity
+    // and costs of the line's first ledger row.
+    if (!costLine({ column(&Columns::type), column(&Columns::code), column(&Columns::seq), item,
+            column(&Columns::unit), line(u"MC004_1"_s), FQUANTY, std::nullopt,
+            GetSystemValue(u"Sys014"_s) == u"1"_s, QString(), true, true }))
+        return false;
+    return moveBalances(
+        item, column(&Columns::out), column(&Columns::in), sign * FQUANTY, FMC007_O, FMC007_I);
+}
+
+bool TLendingTxnDM::updateOtherTables()
+{
+    if (!FMB001NotNull)
+        return true;
+    if (!updateINVMC() || !updateINVLA())
+        return false;
+    return !FMB022_Y || (updateINVME() && updateINVMF());
+}
+
+bool TLendingTxnDM::updateINVMC()
+{
+    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate, FMC007_O, FMC007_I, FLA013 });
+}
+
+bool TLendingTxnDM::updateINVLA()
+{
+    const bool result = callUpdater(*aUpdINVLAObj, QrySourceD,
+        QVariantList { confirmDate, FQUANTY, FUNIT_COST, FLA013, FLA017, FLA018, FLA019, FLA020 });
+    reportLedger(column(&Columns::type), column(&Columns::code), column(&Columns::seq));
+    return result;
+}
+
+bool TLendingTxnDM::updateINVME()
+{
+    return sourceUpdate(*aUpdINVMEObj,
+        QVariantList { u"Y"_s, column(&Columns::item), column(&Columns::lot), confirmDate, QString(),
+            column(&Columns::type), column(&Columns::code), u"N"_s, Database1.defaultDatabase(),
+            column(&Columns::attribute1), column(&Columns::attribute2) });
+}
+
+bool TLendingTxnDM::updateINVMF()
+{
+    return callUpdater(*aUpdINVMFObj, QrySourceD, QVariantList { confirmDate, FQUANTY });
+}
