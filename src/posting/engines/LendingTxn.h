@@ -38,7 +38,7 @@ protected:
     TLendingTxnDM(const QString &xTxnCode, const Columns &xColumns);
 
     // The period on both actions and, on a confirm, the issuing warehouses'
-    // and lots' stock of the master xType-xCode (package lists built in every
+    // and lots' stock of the master (its columns xType and xCode; package lists built in every
     // mode but "1" and "2", reported in mode "3"); xDispatch: a live dispatch
     // order refuses an un-confirm. False after a refusal.
     bool checkLending(const QString &xType, const QString &xCode, bool xDispatch);

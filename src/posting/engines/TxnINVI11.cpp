@@ -71,8 +71,7 @@ void TxnINVI11::prepareDetailSQL()
 void TxnINVI11::CheckPayStatus()
 {
     TbaseTxnDM::CheckPayStatus();
-    const QString type = QrySourceM.fieldByName(u"TF001"_s).asString();
-    const QString code = QrySourceM.fieldByName(u"TF002"_s).asString();
-    if (checkLending(type, code, false) && FAction == u"B"_s)
-        refuseOnReference(lendingReferences(), type, code);
+    if (checkLending(u"TF001"_s, u"TF002"_s, false) && FAction == u"B"_s)
+        refuseOnReference(lendingReferences(), QrySourceM.fieldByName(u"TF001"_s).asString(),
+            QrySourceM.fieldByName(u"TF002"_s).asString());
 }

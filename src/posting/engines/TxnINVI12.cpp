@@ -52,8 +52,7 @@ void TxnINVI12::CheckPayStatus()
 {
     TbaseTxnDM::CheckPayStatus();
     // Only a dispatch order keeps a return confirmed.
-    checkLending(
-        QrySourceM.fieldByName(u"TH001"_s).asString(), QrySourceM.fieldByName(u"TH002"_s).asString(), true);
+    checkLending(u"TH001"_s, u"TH002"_s, true);
 }
 
 bool TxnINVI12::prepareLine()
