@@ -60,6 +60,15 @@ void TStockTxnDM::reportLedger(const QString &xType, const QString &xCode, const
     FResultDesc = QVariantList { u"I"_s, FAction == u"A"_s ? u"100021"_s : u"100022"_s, FSubResultDesc };
 }
 
+void TStockTxnDM::refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xCode)
+{
+    FCanDo = false;
+    writeLog(xLog);
+    if (!xSubResultDesc.isNull())
+        FSubResultDesc = xSubResultDesc;
+    FResultDesc = QVariantList { u"E"_s, xCode, FSubResultDesc };
+}
+
 void TStockTxnDM::setDetailSQL(const QStringList &xLines, const QString &xStatus)
 {
     DefaultDate();
@@ -286,4 +295,27 @@ bool TStockTxnDM::moveBalances(const QString &xItem, const QString &xOut, const 
     xOutBalance = *issuing;
     xInBalance = *receiving;
     return true;
+}
+
+std::optional<TStockTxnDM::LendingLine> TStockTxnDM::lendingLine(const QString &xType, const QString &xCode,
+    const QString &xSeq, const QString &xItem, double xQuantity, const QString &xUnit)
+{
+    LendingLine lent;
+    if (plat::trim(xType).isEmpty() || plat::trim(xCode).isEmpty() || plat::trim(xSeq).isEmpty()
+        || !openOn(Query1,
+            { u"select * from $$INVTG "_s, u"where TG001=:TG001 and TG002=:TG002"_s,
+                u"      and TG003=:TG003 "_s },
+            { { u"TG001"_s, xType }, { u"TG002"_s, xCode }, { u"TG003"_s, xSeq } }))
+        return lent;
+    lent.found = true;
+    lent.item = Query1.fieldByName(u"TG004"_s).asString();
+    lent.settled = Query1.fieldByName(u"TG020"_s).asFloat();
+    lent.returned = Query1.fieldByName(u"TG021"_s).asFloat();
+    const std::optional<double> quantity = counterNumber(u"UnitConvert"_s,
+        { xItem, xQuantity, xUnit, Query1.fieldByName(u"TG010"_s).asString() },
+        u" Call Counter error: UnitConvert ! "_s);
+    if (!quantity)
+        return std::nullopt;
+    lent.quantity = *quantity;
+    return lent;
 }

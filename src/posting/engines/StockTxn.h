@@ -31,6 +31,9 @@ protected:
     // A counter's number (the first element of an array answer); a failure logs
     // xLog and answers nothing (the line is skipped).
     std::optional<double> counterNumber(const QString &xName, const QVariantList &xArgs, const QString &xLog);
+    // A refusal: the log text (without the document's key, as these engines
+    // log it), the message values (null: as they are) and the code.
+    void refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xCode);
     // "QtyAdd" in the modes other than "1", else the plain sum.
     std::optional<double> addQuantity(const QString &xItem, double xFirst, double xSecond);
     // After a ledger call: "I+100021" (no row written or removed) becomes
@@ -118,6 +121,18 @@ protected:
     // False when a counter failed.
     bool moveBalances(const QString &xItem, const QString &xOut, const QString &xIn, double xSigned,
         double &xOutBalance, double &xInBalance);
+
+    // The lending line xType-xCode-xSeq a line settles, read on Query1: its
+    // item, settled and returned quantities, and the line's xQuantity of xItem
+    // in xUnit converted into the lending line's unit. found is false when a
+    // key is empty or no such line exists; nothing when the conversion failed.
+    struct LendingLine {
+        bool found = false;
+        QString item;
+        double settled = 0, returned = 0, quantity = 0;
+    };
+    std::optional<LendingLine> lendingLine(const QString &xType, const QString &xCode, const QString &xSeq,
+        const QString &xItem, double xQuantity, const QString &xUnit);
 
     QString FMode; // Sys024 as the checks and the arithmetic run it
 };

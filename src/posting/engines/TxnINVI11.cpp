@@ -38,7 +38,7 @@ const QList<DocumentReference> &lendingReferences()
 } // namespace
 
 TxnINVI11::TxnINVI11()
-    : TLendingTxnDM(u"TXNINVI11"_s,
+    : TTransferTxnDM(u"TXNINVI11"_s,
         { u"INVTG"_s, u"TG001"_s, u"TG002"_s, u"TG003"_s, u"TG004"_s, u"TG007"_s, u"TG008"_s, u"TG009"_s,
             u"TG010"_s, u"TG017"_s, u"TG025"_s, u"TG026"_s, u"TG028"_s })
 {

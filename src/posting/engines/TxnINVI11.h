@@ -6,9 +6,9 @@
 #pragma once
 #include "qn_export.h"
 
-#include "posting/engines/LendingTxn.h"
+#include "posting/engines/TransferTxn.h"
 
-class QN_CORE_EXPORT TxnINVI11 : public TLendingTxnDM {
+class QN_CORE_EXPORT TxnINVI11 : public TTransferTxnDM {
 public:
     TxnINVI11();
 

@@ -1,6 +1,5 @@
 #include "posting/engines/TxnINVI12.h"
 
-#include "platform/DelphiText.h"
 #include "posting/framework/ConfirmM.h"
 
 using namespace Qt::StringLiterals;
@@ -15,7 +14,7 @@ const bool TxnINVI12Registered = [] {
 } // namespace
 
 TxnINVI12::TxnINVI12()
-    : TLendingTxnDM(u"TXNINVI12"_s,
+    : TTransferTxnDM(u"TXNINVI12"_s,
         { u"INVTI"_s, u"TI001"_s, u"TI002"_s, u"TI003"_s, u"TI004"_s, u"TI007"_s, u"TI008"_s, u"TI009"_s,
             u"TI010"_s, u"TI017"_s, u"TI018"_s, u"TI019"_s, u"TI023"_s })
 {
@@ -62,32 +61,22 @@ bool TxnINVI12::prepareLine()
 
 bool TxnINVI12::prepareLending()
 {
-    const QString type = line(u"TI014"_s), code = line(u"TI015"_s), seq = line(u"TI016"_s);
-    if (plat::trim(type).isEmpty() || plat::trim(code).isEmpty() || plat::trim(seq).isEmpty())
-        return true;
-    if (!openOn(Query1,
-            { u"select * from $$INVTG "_s, u"where TG001=:TG001 and TG002=:TG002"_s,
-                u"      and TG003=:TG003 "_s },
-            { { u"TG001"_s, type }, { u"TG002"_s, code }, { u"TG003"_s, seq } }))
+    const QString item = line(u"TI004"_s);
+    // The return in the lending line's unit.
+    const std::optional<LendingLine> lent = lendingLine(
+        line(u"TI014"_s), line(u"TI015"_s), line(u"TI016"_s), item, lineNumber(u"TI009"_s), line(u"TI010"_s));
+    if (!lent)
+        return false;
+    if (!lent->found)
         return true;
     const double sign = FAction == u"A"_s ? 1 : -1;
-    const QString lentItem = Query1.fieldByName(u"TG004"_s).asString();
-    const double returned = Query1.fieldByName(u"TG021"_s).asFloat();
-    const double settled = Query1.fieldByName(u"TG020"_s).asFloat();
-    // The return in the lending line's unit.
-    const std::optional<double> quantity = counterNumber(u"UnitConvert"_s,
-        { line(u"TI004"_s), lineNumber(u"TI009"_s), line(u"TI010"_s),
-            Query1.fieldByName(u"TG010"_s).asString() },
-        u" Call Counter error: UnitConvert ! "_s);
-    if (!quantity)
+    const std::optional<double> returned = addQuantity(item, lent->returned, sign * lent->quantity);
+    if (!returned)
         return false;
-    const std::optional<double> newReturned = addQuantity(line(u"TI004"_s), returned, sign * *quantity);
-    if (!newReturned)
-        return false;
-    const std::optional<double> total = addQuantity(lentItem, settled, *newReturned);
+    const std::optional<double> total = addQuantity(lent->item, lent->settled, *returned);
     if (!total)
         return false;
-    FTG021 = *newReturned;
+    FTG021 = *returned;
     FTG009 = *total;
     return true;
 }
@@ -97,7 +86,7 @@ bool TxnINVI12::updateOtherTables()
     // The lending line is settled also for an item that posts no stock.
     if (!FMB001NotNull)
         return updateINVTG();
-    return TLendingTxnDM::updateOtherTables() && updateINVTG();
+    return TTransferTxnDM::updateOtherTables() && updateINVTG();
 }
 
 bool TxnINVI12::updateINVTG()

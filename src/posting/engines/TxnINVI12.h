@@ -6,10 +6,10 @@
 #pragma once
 #include "qn_export.h"
 
-#include "posting/engines/LendingTxn.h"
+#include "posting/engines/TransferTxn.h"
 #include "posting/inventory/LendingUpdater.h"
 
-class QN_CORE_EXPORT TxnINVI12 : public TLendingTxnDM {
+class QN_CORE_EXPORT TxnINVI12 : public TTransferTxnDM {
 public:
     TxnINVI12();
     ~TxnINVI12() override;

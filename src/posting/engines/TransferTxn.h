@@ -1,8 +1,9 @@
-// TLendingTxnDM: what the lending slip (TXNINVI11) and lending return
-// (TXNINVI12) engines share: each line moves its quantity from the issuing
-// warehouse into the receiving one at the issuing cost (nothing for a
+// TTransferTxnDM: what the engines that move goods from one warehouse into
+// another share (transfers TXNINVI08, lending slips TXNINVI11 and lending
+// returns TXNINVI12): each line moves its quantity out of the issuing
+// warehouse into the receiving one at the issuing cost (nothing out of a
 // warehouse of kind 2): both balances, a ledger row and, for lot items, a lot
-// row for each side; an un-confirm moves back what the ledger recorded.
+// row for each side; an un-confirm moves it back.
 #pragma once
 #include "qn_export.h"
 
@@ -11,9 +12,9 @@
 
 #include <memory>
 
-class QN_CORE_EXPORT TLendingTxnDM : public TStockTxnDM {
+class QN_CORE_EXPORT TTransferTxnDM : public TStockTxnDM {
 public:
-    ~TLendingTxnDM() override;
+    ~TTransferTxnDM() override;
 
     void BeforeStartTransaction() override;
     bool updateOtherTables() override;
@@ -35,17 +36,26 @@ protected:
     struct Columns {
         QString table, type, code, seq, item, out, in, quantity, unit, lot, attribute1, attribute2, package;
     };
-    TLendingTxnDM(const QString &xTxnCode, const Columns &xColumns);
+    TTransferTxnDM(const QString &xTxnCode, const Columns &xColumns);
 
-    // The period on both actions and, on a confirm, the issuing warehouses'
-    // and lots' stock of the master (its columns xType and xCode; package lists built in every
+    // The checks of a lending slip or return: the period on both actions and, on a confirm, the issuing
+    // warehouses' and lots' stock of the master (its columns xType and xCode; package lists built in every
     // mode but "1" and "2", reported in mode "3"); xDispatch: a live dispatch
     // order refuses an un-confirm. False after a refusal.
     bool checkLending(const QString &xType, const QString &xCode, bool xDispatch);
+    // The stock check's view of the lines: the unsigned quantities and
+    // packages leave the issuing warehouse.
+    stockChecks::Lines issuingLines() const;
     // The line's values; false skips the line.
     virtual bool prepareLine();
     // The stock part: quantity, cost and both balances.
     bool prepareStock();
+    // How the line of xItem is costed; by default as a lending slip: free out
+    // of a warehouse of kind 2, on an un-confirm the quantity and costs of the
+    // line's first ledger row.
+    virtual CostLine costOf(const QString &xItem);
+    // The database the lot master row is registered in.
+    virtual QString lotDatabase() const { return Database1.defaultDatabase(); }
     QString column(const QString Columns::*xColumn) const { return line(FColumns.*xColumn); }
 
     const Columns FColumns;

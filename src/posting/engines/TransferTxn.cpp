@@ -1,8 +1,8 @@
-#include "posting/engines/LendingTxn.h"
+#include "posting/engines/TransferTxn.h"
 
 using namespace Qt::StringLiterals;
 
-TLendingTxnDM::TLendingTxnDM(const QString &xTxnCode, const Columns &xColumns) : FColumns(xColumns)
+TTransferTxnDM::TTransferTxnDM(const QString &xTxnCode, const Columns &xColumns) : FColumns(xColumns)
 {
     FTxnCode = xTxnCode;
     aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
@@ -11,23 +11,25 @@ TLendingTxnDM::TLendingTxnDM(const QString &xTxnCode, const Columns &xColumns) :
     aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
 }
 
-TLendingTxnDM::~TLendingTxnDM() = default;
+TTransferTxnDM::~TTransferTxnDM() = default;
 
-bool TLendingTxnDM::checkLending(const QString &xType, const QString &xCode, bool xDispatch)
+bool TTransferTxnDM::checkLending(const QString &xType, const QString &xCode, bool xDispatch)
 {
     FMode = stockChecks::checkMode(GetSystemValue(u"Sys024"_s));
     const QString sys024 = GetSystemValue(u"Sys024"_s);
-    const Columns &c = FColumns;
-    // The issuing warehouse gives the unsigned quantities.
-    const stockChecks::Lines lines { c.table, c.type, c.code, c.item, c.out, c.lot, c.unit, { c.quantity },
-        { c.package } };
     return checkStockSlip(
         { u"異動日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, u"異動日期"_s, xType, xCode, QString(),
             xDispatch, sys024 == u"1"_s || sys024 == u"2"_s ? sys024 : u"3"_s },
-        lines, {});
+        issuingLines(), {});
 }
 
-void TLendingTxnDM::BeforeStartTransaction()
+stockChecks::Lines TTransferTxnDM::issuingLines() const
+{
+    const Columns &c = FColumns;
+    return { c.table, c.type, c.code, c.item, c.out, c.lot, c.unit, { c.quantity }, { c.package } };
+}
+
+void TTransferTxnDM::BeforeStartTransaction()
 {
     TbaseTxnDM::BeforeStartTransaction();
     if (!prepareLine())
@@ -36,12 +38,12 @@ void TLendingTxnDM::BeforeStartTransaction()
     Query2.close();
 }
 
-bool TLendingTxnDM::prepareLine()
+bool TTransferTxnDM::prepareLine()
 {
     return prepareStock();
 }
 
-bool TLendingTxnDM::prepareStock()
+bool TTransferTxnDM::prepareStock()
 {
     const double sign = FAction == u"A"_s ? 1 : -1;
     const QString item = column(&Columns::item);
@@ -49,17 +51,20 @@ bool TLendingTxnDM::prepareStock()
         return false;
     if (!FMB001NotNull)
         return true;
-    // Free of cost out of a warehouse of kind 2; an un-confirm takes the quantity
-    // and costs of the line's first ledger row.
-    if (!costLine({ column(&Columns::type), column(&Columns::code), column(&Columns::seq), item,
-            column(&Columns::unit), line(u"MC004_1"_s), FQUANTY, std::nullopt,
-            GetSystemValue(u"Sys014"_s) == u"1"_s, QString(), true, true }))
+    if (!costLine(costOf(item)))
         return false;
     return moveBalances(
         item, column(&Columns::out), column(&Columns::in), sign * FQUANTY, FMC007_O, FMC007_I);
 }
 
-bool TLendingTxnDM::updateOtherTables()
+TStockTxnDM::CostLine TTransferTxnDM::costOf(const QString &xItem)
+{
+    return { column(&Columns::type), column(&Columns::code), column(&Columns::seq), xItem,
+        column(&Columns::unit), line(u"MC004_1"_s), FQUANTY, std::nullopt,
+        GetSystemValue(u"Sys014"_s) == u"1"_s, QString(), true, true };
+}
+
+bool TTransferTxnDM::updateOtherTables()
 {
     if (!FMB001NotNull)
         return true;
@@ -68,12 +73,12 @@ bool TLendingTxnDM::updateOtherTables()
     return !FMB022_Y || (updateINVME() && updateINVMF());
 }
 
-bool TLendingTxnDM::updateINVMC()
+bool TTransferTxnDM::updateINVMC()
 {
     return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate, FMC007_O, FMC007_I, FLA013 });
 }
 
-bool TLendingTxnDM::updateINVLA()
+bool TTransferTxnDM::updateINVLA()
 {
     const bool result = callUpdater(*aUpdINVLAObj, QrySourceD,
         QVariantList { confirmDate, FQUANTY, FUNIT_COST, FLA013, FLA017, FLA018, FLA019, FLA020 });
@@ -81,15 +86,15 @@ bool TLendingTxnDM::updateINVLA()
     return result;
 }
 
-bool TLendingTxnDM::updateINVME()
+bool TTransferTxnDM::updateINVME()
 {
     return sourceUpdate(*aUpdINVMEObj,
         QVariantList { u"Y"_s, column(&Columns::item), column(&Columns::lot), confirmDate, QString(),
-            column(&Columns::type), column(&Columns::code), u"N"_s, Database1.defaultDatabase(),
+            column(&Columns::type), column(&Columns::code), u"N"_s, lotDatabase(),
             column(&Columns::attribute1), column(&Columns::attribute2) });
 }
 
-bool TLendingTxnDM::updateINVMF()
+bool TTransferTxnDM::updateINVMF()
 {
     return callUpdater(*aUpdINVMFObj, QrySourceD, QVariantList { confirmDate, FQUANTY });
 }
