@@ -13,6 +13,15 @@ TStockTxnDM::TStockTxnDM()
         vSourceData << QString();
 }
 
+void TStockTxnDM::BeforeStartTransaction()
+{
+    TbaseTxnDM::BeforeStartTransaction();
+    if (!prepareLine())
+        FDoContinue = false;
+    Query1.close();
+    Query2.close();
+}
+
 QString TStockTxnDM::line(const QString &xColumn) const
 {
     return QrySourceD.fieldByName(xColumn).asString();

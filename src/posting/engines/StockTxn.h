@@ -22,7 +22,13 @@ public:
     // The line's quantity in stock units, its unit cost, cost amount and parts.
     double FQUANTY = 0, FUNIT_COST = 0, FLA013 = 0, FLA017 = 0, FLA018 = 0, FLA019 = 0, FLA020 = 0;
 
+    // Prepares the line before its transaction (prepareLine; false skips the
+    // line), leaving Query1 and Query2 closed.
+    void BeforeStartTransaction() override;
+
 protected:
+    // The line's values; false skips the line.
+    virtual bool prepareLine() { return true; }
     // The line's column as text / number.
     QString line(const QString &xColumn) const;
     double lineNumber(const QString &xColumn) const;

@@ -29,20 +29,10 @@ stockChecks::Lines TTransferTxnDM::issuingLines() const
     return { c.table, c.type, c.code, c.item, c.out, c.lot, c.unit, { c.quantity }, { c.package } };
 }
 
-void TTransferTxnDM::BeforeStartTransaction()
-{
-    TbaseTxnDM::BeforeStartTransaction();
-    if (!prepareLine())
-        FDoContinue = false;
-    Query1.close();
-    Query2.close();
-}
-
 bool TTransferTxnDM::prepareLine()
 {
     return prepareStock();
 }
-
 bool TTransferTxnDM::prepareStock()
 {
     const double sign = FAction == u"A"_s ? 1 : -1;

@@ -16,7 +16,6 @@ class QN_CORE_EXPORT TTransferTxnDM : public TStockTxnDM {
 public:
     ~TTransferTxnDM() override;
 
-    void BeforeStartTransaction() override;
     bool updateOtherTables() override;
 
     bool updateINVMC();
@@ -46,8 +45,7 @@ protected:
     // The stock check's view of the lines: the unsigned quantities and
     // packages leave the issuing warehouse.
     stockChecks::Lines issuingLines() const;
-    // The line's values; false skips the line.
-    virtual bool prepareLine();
+    bool prepareLine() override;
     // The stock part: quantity, cost and both balances.
     bool prepareStock();
     // How the line of xItem is costed; by default as a lending slip: free out

@@ -271,15 +271,6 @@ bool TxnCOPI08::updateOtherTables2()
 
 // ----- the lines
 
-void TxnCOPI08::BeforeStartTransaction()
-{
-    TbaseTxnDM::BeforeStartTransaction();
-    if (!prepareLine())
-        FDoContinue = false;
-    Query1.close();
-    Query2.close();
-}
-
 bool TxnCOPI08::prepareLine()
 {
     FMB001NotNull = false;
