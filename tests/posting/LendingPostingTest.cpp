@@ -2,9 +2,9 @@
 // factory: goods moved between two warehouses at the issuing cost with their
 // ledger and lot rows, the checks and later documents that refuse a slip, and
 // the lending lines a return settles.
+#include "InventoryHooks.h"
 #include "posting/engines/TxnINVI11.h"
 #include "posting/engines/TxnINVI12.h"
-#include "posting/kit/PostingKit.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,22 +14,13 @@ namespace {
 const QString kLendingCode = u"TXNINVI11"_s;
 const QString kReturnCode = u"TXNINVI12"_s;
 
-class LendingPostingTest : public PostingKit {
+class LendingPostingTest : public StockEngineKit {
 protected:
     QStringList erpTables() const override
     {
         return { u"INVTF"_s, u"INVTG"_s, u"INVTH"_s, u"INVTI"_s, u"INVMB"_s, u"INVMC"_s, u"INVMD"_s,
             u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s, u"CMSMC"_s, u"CMSMF"_s, u"COPTH"_s, u"PURTH"_s,
             u"COPTO"_s };
-    }
-
-    static QMap<QString, QString> parameters(const QMap<QString, QString> &xChanged = {})
-    {
-        QMap<QString, QString> values { { u"MA001"_s, u"1"_s }, { u"MA003"_s, u"NTD"_s },
-            { u"MA011"_s, u"202403"_s }, { u"MA013"_s, u"20240229"_s }, { u"MA014"_s, u"2"_s },
-            { u"MA024"_s, u"1"_s } };
-        values.insert(xChanged);
-        return values;
     }
 
     void SetUp() override
@@ -106,11 +97,6 @@ protected:
             values);
     }
 
-    void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
-
-    const QString kStockText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]!"_s;
-    const QString kPackText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]! "
-                              u"庫存包裝量不足[品號-庫別]:[%3]! 批號包裝量不足[品號-庫別-批號]:[%4]!"_s;
     const QString kDateText = u"異動日期需大於等於庫存現行年月及大於帳務凍結日期!"_s;
     const QString kBalances
         = u"SELECT MC001,MC002,MC007,MC008,MC012,MC013,MC014 FROM INVMC ORDER BY MC001,MC002"_s;
@@ -232,16 +218,10 @@ TEST_F(LendingPostingTest, ChecksRefuseALendingSlip)
     };
     const QStringList tables { u"INVTF"_s, u"INVTG"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVMF"_s,
         u"COPTH"_s, u"PURTH"_s, u"INVTI"_s, u"COPTO"_s };
-    const Snapshot fixture = snapshot(tables);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        restore(tables, fixture);
-        setCMSMA(parameters(c.cmsma));
+    runChecks<Case>(tables, cases, kLendingCode, u"SELECT TF020 FROM INVTF"_s, [&](const Case &c) {
         lending(c.confirm ? u"N"_s : u"Y"_s, c.lines);
-        c.arrange();
-        expectChecked(confirm(kLendingCode, { u"LD01"_s, u"0001"_s }, c.confirm, 0, c.date), c.confirm,
-            c.message, u"SELECT TF020 FROM INVTF"_s);
-    }
+        return u"LD01"_s;
+    });
 }
 
 TEST_F(LendingPostingTest, AnUnConfirmTakesTheLedgerRowsQuantityAndCost)
