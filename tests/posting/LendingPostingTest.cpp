@@ -77,7 +77,7 @@ protected:
     // The lending return RT01-0001 with its lines, each settling LD01-0001-<xLending>.
     struct ReturnLine {
         Line line;
-        QString lendingSeq;
+        QString lendingSeq, lendingType = u"LD01"_s, lendingCode = u"0001"_s;
     };
     void lendingReturn(const QString &xStatus, const QList<ReturnLine> &xLines)
     {
@@ -87,8 +87,8 @@ protected:
         for (const ReturnLine &r : xLines) {
             const Line &l = r.line;
             values << QVariantList { u"RT01"_s, u"0001"_s, l.seq, l.item, l.from, l.to, l.quantity, l.unit,
-                u"LD01"_s, u"0001"_s, r.lendingSeq, l.lot, u"A1"_s, u"B1"_s, u"備註"_s, xStatus, l.packages,
-                1 };
+                r.lendingType, r.lendingCode, r.lendingSeq, l.lot, u"A1"_s, u"B1"_s, u"備註"_s, xStatus,
+                l.packages, 1 };
         }
         rows(u"INVTI"_s,
             u"TI001,TI002,TI003,TI004,TI007,TI008,TI009,TI010,TI014,TI015,TI016,TI017,TI018,TI019,TI021,"
@@ -147,6 +147,19 @@ TEST_F(LendingPostingTest, ALendingSlipOfEveryKindOfLineRoundTrip)
             u"INVMC[PLAIN|W3]: added"_s }));
     EXPECT_EQ(rowList(u"SELECT MC007,MC008,MC014 FROM INVMC WHERE MC002='W3'"_s),
         (QStringList { u"0|0|0"_s, u"0|0|0"_s }));
+}
+
+TEST_F(LendingPostingTest, ALendingWithinOneWarehouseKeepsItsBalance)
+{
+    lending(u"N"_s, { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W1"_s, 2.5, u"PCS"_s, QString() } });
+    const QStringList left
+        = roundTrip(kLendingCode, { u"LD01"_s, u"0001"_s }, { u"INVTG"_s, u"INVMC"_s, u"INVLA"_s }, {}, [&] {
+              EXPECT_EQ(row(u"SELECT MC007,MC008,MC014 FROM INVMC WHERE MC001='PLAIN' AND MC002='W1'"_s),
+                  u"30|360|4"_s);
+              EXPECT_EQ(rowList(u"SELECT LA005,LA009,LA011,LA013 FROM INVLA ORDER BY LA005"_s),
+                  (QStringList { u"-1|W1|2.5|31.25"_s, u"1|W1|2.5|31.25"_s }));
+          });
+    EXPECT_EQ(left.filter(u"MC007"_s) + left.filter(u"MC008"_s) + left.filter(u"INVLA"_s), QStringList {});
 }
 
 TEST_F(LendingPostingTest, ChecksRefuseALendingSlip)
@@ -252,7 +265,7 @@ TEST_F(LendingPostingTest, AReturnSettlesTheLendingLineItNamesAndRoundTrip)
         QString balances; // the item's INVMC rows after the confirm
     };
     const QList<Case> cases {
-        { "10 lent, 4 sold, 6 returned", u"PLAIN"_s, 10.5, u"PCS"_s, 4.25,
+        { "10.5 lent, 4.25 sold, 6.25 returned closes the line", u"PLAIN"_s, 10.5, u"PCS"_s, 4.25,
             { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 6.25, u"PCS"_s, QString() }, u"0001"_s },
             u"6.25|Y"_s, u"W1|23.75|281.87|W2|20|0|W3|6.25|78.13"_s },
         { "a return in pieces of a line in boxes", u"PLAIN"_s, 2, u"BOX"_s, 0,
@@ -261,9 +274,16 @@ TEST_F(LendingPostingTest, AReturnSettlesTheLendingLineItNamesAndRoundTrip)
         { "a non-stock item", u"NS"_s, 3, u"PCS"_s, 0,
             { { u"0001"_s, u"NS"_s, u"W1"_s, u"W3"_s, 3, u"PCS"_s, QString() }, u"0001"_s }, u"3|Y"_s,
             QString() },
-        { "no lending line named", u"PLAIN"_s, 10, u"PCS"_s, 0,
+        { "no lending line number named", u"PLAIN"_s, 10, u"PCS"_s, 0,
             { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 1, u"PCS"_s, QString() }, QString() }, u"0|N"_s,
             u"W1|29|347.5|W2|20|0|W3|1|12.5"_s },
+        { "no lending type named", u"PLAIN"_s, 10, u"PCS"_s, 0,
+            { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 1, u"PCS"_s, QString() }, u"0001"_s, QString() },
+            u"0|N"_s, u"W1|29|347.5|W2|20|0|W3|1|12.5"_s },
+        { "no lending number named", u"PLAIN"_s, 10, u"PCS"_s, 0,
+            { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 1, u"PCS"_s, QString() }, u"0001"_s, u"LD01"_s,
+                QString() },
+            u"0|N"_s, u"W1|29|347.5|W2|20|0|W3|1|12.5"_s },
     };
     const QStringList tables { u"INVTF"_s, u"INVTG"_s, u"INVTH"_s, u"INVTI"_s, u"INVMB"_s, u"INVMC"_s,
         u"INVLA"_s, u"INVME"_s, u"INVMF"_s };

@@ -15,8 +15,8 @@ TTransferTxnDM::~TTransferTxnDM() = default;
 
 bool TTransferTxnDM::checkLending(const QString &xType, const QString &xCode, bool xDispatch)
 {
-    FMode = stockChecks::checkMode(GetSystemValue(u"Sys024"_s));
     const QString sys024 = GetSystemValue(u"Sys024"_s);
+    FMode = stockChecks::checkMode(sys024);
     return checkStockSlip(
         { u"異動日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, u"異動日期"_s, xType, xCode, QString(),
             xDispatch, sys024 == u"1"_s || sys024 == u"2"_s ? sys024 : u"3"_s },
@@ -33,6 +33,7 @@ bool TTransferTxnDM::prepareLine()
 {
     return prepareStock();
 }
+
 bool TTransferTxnDM::prepareStock()
 {
     const double sign = FAction == u"A"_s ? 1 : -1;

@@ -37,10 +37,11 @@ protected:
     };
     TTransferTxnDM(const QString &xTxnCode, const Columns &xColumns);
 
-    // The checks of a lending slip or return: the period on both actions and, on a confirm, the issuing
-    // warehouses' and lots' stock of the master (its columns xType and xCode; package lists built in every
-    // mode but "1" and "2", reported in mode "3"); xDispatch: a live dispatch
-    // order refuses an un-confirm. False after a refusal.
+    // The checks of a lending slip or return whose master has the columns
+    // xType and xCode: the period on both actions, on a confirm the issuing
+    // warehouses' and lots' stock (package lists built in every mode but "1"
+    // and "2", reported in mode "3"), with xDispatch on an un-confirm a live
+    // dispatch order. False after a refusal.
     bool checkLending(const QString &xType, const QString &xCode, bool xDispatch);
     // The stock check's view of the lines: the unsigned quantities and
     // packages leave the issuing warehouse.
