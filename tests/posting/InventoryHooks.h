@@ -1,11 +1,52 @@
-// The line hooks of the inventory engines' tests: the table map of a stock
-// document (INVTA/INVTB), its warehouse and item updaters, and the ledger and
-// batch-number updaters of a transfer; each set goes with its engine.
+// The inventory engines' tests: the fixture of the stock engines (the
+// company's parameters, the shortage texts, a runner of check tables), and the
+// line hooks: the table map of a stock document (INVTA/INVTB), its warehouse
+// and item updaters, and the ledger and batch-number updaters of a transfer;
+// each set goes with its engine.
 #pragma once
 #include "posting/inventory/Confirm_UPDATE.h"
 #include "posting/kit/PostingKit.h"
 
 namespace qntest {
+
+class StockEngineKit : public PostingKit {
+protected:
+    // The common parameters: local currency NTD, stock month 202403, books
+    // frozen up to 20240229, monthly costs, quantity mode 1; xChanged over them.
+    static QMap<QString, QString> parameters(const QMap<QString, QString> &xChanged = {})
+    {
+        QMap<QString, QString> values { { u"MA001"_s, u"1"_s }, { u"MA003"_s, u"NTD"_s },
+            { u"MA011"_s, u"202403"_s }, { u"MA013"_s, u"20240229"_s }, { u"MA014"_s, u"2"_s },
+            { u"MA024"_s, u"1"_s } };
+        values.insert(xChanged);
+        return values;
+    }
+
+    void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
+
+    // A table of check cases, each on the fixture's xTables: the company's
+    // parameters changed by the case, its document written by xWrite (which
+    // answers its type), the case's own change, then the run of xCode on date.
+    template<class Case>
+    void runChecks(const QStringList &xTables, const QList<Case> &xCases, const QString &xCode,
+        const QString &xStatusSql, const std::function<QString(const Case &)> &xWrite)
+    {
+        const Snapshot fixture = snapshot(xTables);
+        for (const Case &c : xCases) {
+            SCOPED_TRACE(c.name);
+            restore(xTables, fixture);
+            setCMSMA(parameters(c.cmsma));
+            const QString type = xWrite(c);
+            c.arrange();
+            expectChecked(call(option(xCode, { type, u"0001"_s }, c.confirm, 0, c.date)), c.confirm,
+                c.message, xStatusSql);
+        }
+    }
+
+    const QString kStockText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]!"_s;
+    const QString kPackText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]! "
+                              u"庫存包裝量不足[品號-庫別]:[%3]! 批號包裝量不足[品號-庫別-批號]:[%4]!"_s;
+};
 
 inline TableMap stockDocumentMap()
 {

@@ -2,10 +2,10 @@
 // the checks that refuse a slip, the stock, ledger and lot rows a slip of every
 // kind of line moves and takes back, the costs, and a ledger row that was not
 // there to remove.
+#include "InventoryHooks.h"
 #include "posting/engines/TxnINVI05.h"
 #include "posting/engines/TxnINVI07.h"
 #include "posting/engines/TxnINVI08.h"
-#include "posting/kit/PostingKit.h"
 
 #include <QRegularExpression>
 
@@ -18,21 +18,12 @@ const QString kSlipCode = u"TXNINVI05"_s;
 const QString kAdjustmentCode = u"TXNINVI07"_s;
 const QString kTransferCode = u"TXNINVI08"_s;
 
-class InventoryPostingTest : public PostingKit {
+class InventoryPostingTest : public StockEngineKit {
 protected:
     QStringList erpTables() const override
     {
         return { u"INVTA"_s, u"INVTB"_s, u"INVTJ"_s, u"INVTK"_s, u"INVMB"_s, u"INVMC"_s, u"INVMD"_s,
             u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s, u"CMSMC"_s, u"CMSMF"_s, u"COPTO"_s };
-    }
-
-    static QMap<QString, QString> parameters(const QMap<QString, QString> &xChanged = {})
-    {
-        QMap<QString, QString> values { { u"MA001"_s, u"1"_s }, { u"MA003"_s, u"NTD"_s },
-            { u"MA011"_s, u"202403"_s }, { u"MA013"_s, u"20240229"_s }, { u"MA014"_s, u"2"_s },
-            { u"MA024"_s, u"1"_s } };
-        values.insert(xChanged);
-        return values;
     }
 
     void SetUp() override
@@ -140,31 +131,6 @@ protected:
             u"TK024,FLAG"_s,
             values);
     }
-
-    void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
-
-    // A table of check cases, each on the fixture's xTables: the company's
-    // parameters changed by the case, its document written by xWrite (which
-    // answers its type), the case's own change, then the run of xCode on date.
-    template<class Case>
-    void runChecks(const QStringList &xTables, const QList<Case> &xCases, const QString &xCode,
-        const QString &xStatusSql, const std::function<QString(const Case &)> &xWrite)
-    {
-        const Snapshot fixture = snapshot(xTables);
-        for (const Case &c : xCases) {
-            SCOPED_TRACE(c.name);
-            restore(xTables, fixture);
-            setCMSMA(parameters(c.cmsma));
-            const QString type = xWrite(c);
-            c.arrange();
-            expectChecked(call(option(xCode, { type, u"0001"_s }, c.confirm, 0, c.date)), c.confirm,
-                c.message, xStatusSql);
-        }
-    }
-
-    const QString kStockText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]!"_s;
-    const QString kPackText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]! "
-                              u"庫存包裝量不足[品號-庫別]:[%3]! 批號包裝量不足[品號-庫別-批號]:[%4]!"_s;
 
     const QStringList kTables { u"INVTA"_s, u"INVTB"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVME"_s,
         u"INVMF"_s };

@@ -13,6 +13,15 @@ TStockTxnDM::TStockTxnDM()
         vSourceData << QString();
 }
 
+void TStockTxnDM::BeforeStartTransaction()
+{
+    TbaseTxnDM::BeforeStartTransaction();
+    if (!prepareLine())
+        FDoContinue = false;
+    Query1.close();
+    Query2.close();
+}
+
 QString TStockTxnDM::line(const QString &xColumn) const
 {
     return QrySourceD.fieldByName(xColumn).asString();
@@ -113,8 +122,10 @@ bool TStockTxnDM::passesStockSlip(
         return true;
     }
     if (FAction == u"A"_s)
-        return !stockChecks::refuse(
-            *this, stockChecks::find(*this, xLines, type, code, FMode), FMode, xTexts);
+        return !stockChecks::refuse(*this,
+            stockChecks::find(
+                *this, xLines, type, code, xChecks.statementMode.isEmpty() ? FMode : xChecks.statementMode),
+            FMode, xTexts);
     return true;
 }
 
@@ -139,11 +150,20 @@ std::optional<TStockTxnDM::LineCost> TStockTxnDM::lineCost(const CostLine &xLine
     const CostDigits digits = costDigits();
     const int unitDigits = digits.unit, amountDigits = digits.amount;
     if (FAction != u"A"_s) {
-        // Back at the amount the confirm recorded.
-        if (openOn(Query2,
-                { u"select LA013 from $$INVLA WHERE LA006=:TB001 and LA007=:TB002 and LA008=:TB003 "_s
-                    + xLine.ledgerFilter },
-                { { u"TB001"_s, xLine.type }, { u"TB002"_s, xLine.code }, { u"TB003"_s, xLine.seq } }))
+        // Back at what the confirm recorded.
+        if (xLine.ledgerRow) {
+            if (openOn(Query2,
+                    { u"select LA012,LA011,LA013 from $$INVLA "_s,
+                        u" where LA006=:LA006 and LA007=:LA007 and LA008=:LA008"_s },
+                    { { u"LA006"_s, xLine.type }, { u"LA007"_s, xLine.code }, { u"LA008"_s, xLine.seq } })) {
+                cost.unit = RoundDec(unitDigits, Query2.fieldByName(u"LA012"_s).asFloat());
+                cost.quantity = Query2.fieldByName(u"LA011"_s).asFloat();
+                cost.amount = Query2.fieldByName(u"LA013"_s).asFloat();
+            }
+        } else if (openOn(Query2,
+                       { u"select LA013 from $$INVLA WHERE LA006=:TB001 and LA007=:TB002 and LA008=:TB003 "_s
+                           + xLine.ledgerFilter },
+                       { { u"TB001"_s, xLine.type }, { u"TB002"_s, xLine.code }, { u"TB003"_s, xLine.seq } }))
             cost.amount = RoundDec(amountDigits, Query2.fieldByName(u"LA013"_s).asFloat());
         Query2.close();
         return cost;
@@ -162,6 +182,7 @@ std::optional<TStockTxnDM::LineCost> TStockTxnDM::lineCost(const CostLine &xLine
         return xItemRow.fieldByName(QString::fromUtf16(xColumn)).asFloat();
     };
     const double standard[] = { item(u"MB057"), item(u"MB058"), item(u"MB059"), item(u"MB060") };
+    double unitRead = standard[0] + standard[1] + standard[2] + standard[3];
     if (xLine.given) {
         cost.amount = cost.parts[0] = *xLine.given;
     } else {
@@ -185,13 +206,18 @@ std::optional<TStockTxnDM::LineCost> TStockTxnDM::lineCost(const CostLine &xLine
             if (CompareFloat(unit, 0) == 0)
                 for (int i = 0; i < 4; ++i)
                     parts[i] = standard[i];
+            else
+                unitRead = unit;
         }
         for (int i = 0; i < 4; ++i) {
             cost.parts[i] = RoundDec(amountDigits, parts[i] * quantity);
             cost.amount += cost.parts[i];
         }
     }
-    cost.unit = quantity != 0 ? RoundDec(unitDigits, cost.amount / quantity) : 0;
+    if (xLine.unitAsRead && !xLine.given)
+        cost.unit = unitRead;
+    else
+        cost.unit = quantity != 0 ? RoundDec(unitDigits, cost.amount / quantity) : 0;
     return cost;
 }
 
@@ -252,5 +278,53 @@ bool TStockTxnDM::costLine(const CostLine &xLine)
     FLA018 = cost->parts[1];
     FLA019 = cost->parts[2];
     FLA020 = cost->parts[3];
+    if (cost->quantity)
+        FQUANTY = *cost->quantity;
     return true;
+}
+
+bool TStockTxnDM::moveBalances(const QString &xItem, const QString &xOut, const QString &xIn, double xSigned,
+    double &xOutBalance, double &xInBalance)
+{
+    if (xOut == xIn) {
+        xOutBalance = xInBalance
+            = openOn(Query2, { u"select MC007 from $$INVMC WHERE MC001=:TB004 and MC002=:TB012 "_s },
+                  { { u"TB004"_s, xItem }, { u"TB012"_s, xOut } })
+            ? Query2.fieldByName(u"MC007"_s).asFloat()
+            : 0;
+        Query2.close();
+        return true;
+    }
+    const std::optional<double> issuing = newBalance(xItem, xOut, -xSigned);
+    if (!issuing)
+        return false;
+    const std::optional<double> receiving = newBalance(xItem, xIn, xSigned);
+    if (!receiving)
+        return false;
+    xOutBalance = *issuing;
+    xInBalance = *receiving;
+    return true;
+}
+
+std::optional<TStockTxnDM::LendingLine> TStockTxnDM::lendingLine(const QString &xType, const QString &xCode,
+    const QString &xSeq, const QString &xItem, double xQuantity, const QString &xUnit)
+{
+    LendingLine lent;
+    if (plat::trim(xType).isEmpty() || plat::trim(xCode).isEmpty() || plat::trim(xSeq).isEmpty()
+        || !openOn(Query1,
+            { u"select * from $$INVTG "_s, u"where TG001=:TG001 and TG002=:TG002"_s,
+                u"      and TG003=:TG003 "_s },
+            { { u"TG001"_s, xType }, { u"TG002"_s, xCode }, { u"TG003"_s, xSeq } }))
+        return lent;
+    lent.found = true;
+    lent.item = Query1.fieldByName(u"TG004"_s).asString();
+    lent.settled = Query1.fieldByName(u"TG020"_s).asFloat();
+    lent.returned = Query1.fieldByName(u"TG021"_s).asFloat();
+    const std::optional<double> quantity = counterNumber(u"UnitConvert"_s,
+        { xItem, xQuantity, xUnit, Query1.fieldByName(u"TG010"_s).asString() },
+        u" Call Counter error: UnitConvert ! "_s);
+    if (!quantity)
+        return std::nullopt;
+    lent.quantity = *quantity;
+    return lent;
 }

@@ -4,13 +4,13 @@
 #pragma once
 #include "qn_export.h"
 
-#include "posting/framework/ConfirmD.h"
+#include "posting/engines/CheckedTxn.h"
 #include "posting/framework/StockChecks.h"
 
 #include <cstddef>
 #include <optional>
 
-class QN_CORE_EXPORT TStockTxnDM : public TbaseTxnDM {
+class QN_CORE_EXPORT TStockTxnDM : public TCheckedTxnDM {
 public:
     TStockTxnDM();
 
@@ -22,7 +22,13 @@ public:
     // The line's quantity in stock units, its unit cost, cost amount and parts.
     double FQUANTY = 0, FUNIT_COST = 0, FLA013 = 0, FLA017 = 0, FLA018 = 0, FLA019 = 0, FLA020 = 0;
 
+    // Prepares the line before its transaction (prepareLine; false skips the
+    // line), leaving Query1 and Query2 closed.
+    void BeforeStartTransaction() override;
+
 protected:
+    // The line's values; false skips the line.
+    virtual bool prepareLine() { return true; }
     // The line's column as text / number.
     QString line(const QString &xColumn) const;
     double lineNumber(const QString &xColumn) const;
@@ -31,10 +37,11 @@ protected:
     // A counter's number (the first element of an array answer); a failure logs
     // xLog and answers nothing (the line is skipped).
     std::optional<double> counterNumber(const QString &xName, const QVariantList &xArgs, const QString &xLog);
+    // A refusal: the log text (without the document's key, as these engines
+    // log it), the message values (null: as they are) and the code.
+    void refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xCode);
     // "QtyAdd" in the modes other than "1", else the plain sum.
     std::optional<double> addQuantity(const QString &xItem, double xFirst, double xSecond);
-    // A refusal: the log text, the message values (null: as they are) and the code.
-    void refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xCode);
     // After a ledger call: "I+100021" (no row written or removed) becomes
     // I 100021 on a confirm, I 100022 on an un-confirm, with type-number-line.
     void reportLedger(const QString &xType, const QString &xCode, const QString &xSeq);
@@ -72,6 +79,7 @@ protected:
     struct SlipChecks {
         QString dateLog, dateCaption, type, code, journal; // master columns (journal empty: no check)
         bool dispatch = true;
+        QString statementMode = {}; // the mode of the shortage statements; empty: FMode
     };
     bool checkStockSlip(
         const SlipChecks &xChecks, const stockChecks::Lines &xLines, const stockChecks::Texts &xTexts);
@@ -96,18 +104,41 @@ protected:
         std::optional<double> given;
         bool standard = false;
         QString ledgerFilter = {}; // which of the line's ledger rows an un-confirm reads
+        // An un-confirm takes the unit cost, quantity and amount of the line's
+        // first ledger row, not its amount alone.
+        bool ledgerRow = false;
+        // The unit cost as read (the parts' sum, or INVLB's), not the amount by the quantity.
+        bool unitAsRead = false;
     };
     struct LineCost {
         double amount = 0, unit = 0;
         double parts[4] = {};
+        std::optional<double> quantity; // the ledger row's, with ledgerRow
     };
     std::optional<LineCost> lineCost(const CostLine &xLine, plat::db::Query &xItemRow);
-    // lineCost on the item's row on Query1 into FLA013, FUNIT_COST and
-    // FLA017-FLA020; false when a counter failed.
+    // lineCost on the item's row on Query1 into FLA013, FUNIT_COST,
+    // FLA017-FLA020 (and FQUANTY from the ledger row); false when a counter failed.
     bool costLine(const CostLine &xLine);
     // The warehouse balance of xItem in xWarehouse moved by xSigned (xSigned
     // alone when there is no balance row); nothing when a counter failed.
     std::optional<double> newBalance(const QString &xItem, const QString &xWarehouse, double xSigned);
+    // The balances after xSigned stock units leave xOut for xIn (negative:
+    // back); within one warehouse the balance stays (a missing row at 0).
+    // False when a counter failed.
+    bool moveBalances(const QString &xItem, const QString &xOut, const QString &xIn, double xSigned,
+        double &xOutBalance, double &xInBalance);
+
+    // The lending line xType-xCode-xSeq a line settles, read on Query1: its
+    // item, settled and returned quantities, and the line's xQuantity of xItem
+    // in xUnit converted into the lending line's unit. found is false when a
+    // key is empty or no such line exists; nothing when the conversion failed.
+    struct LendingLine {
+        bool found = false;
+        QString item;
+        double settled = 0, returned = 0, quantity = 0;
+    };
+    std::optional<LendingLine> lendingLine(const QString &xType, const QString &xCode, const QString &xSeq,
+        const QString &xItem, double xQuantity, const QString &xUnit);
 
     QString FMode; // Sys024 as the checks and the arithmetic run it
 };

@@ -271,15 +271,6 @@ bool TxnCOPI08::updateOtherTables2()
 
 // ----- the lines
 
-void TxnCOPI08::BeforeStartTransaction()
-{
-    TbaseTxnDM::BeforeStartTransaction();
-    if (!prepareLine())
-        FDoContinue = false;
-    Query1.close();
-    Query2.close();
-}
-
 bool TxnCOPI08::prepareLine()
 {
     FMB001NotNull = false;
@@ -516,34 +507,23 @@ bool TxnCOPI08::prepareOrderLine()
 
 bool TxnCOPI08::prepareLending()
 {
-    const QString type = line(u"TH032"_s), code = line(u"TH033"_s), seq = line(u"TH034"_s);
-    if (type.isEmpty() || code.isEmpty() || seq.isEmpty())
-        return true;
-    if (!openOn(Query1,
-            { u"select * from $$INVTG "_s, u"where TG001=:TG001 and TG002=:TG002"_s,
-                u"      and TG003=:TG003 "_s },
-            { { u"TG001"_s, type }, { u"TG002"_s, code }, { u"TG003"_s, seq } }))
+    const QString item = line(u"TH004"_s);
+    const std::optional<LendingLine> lent = lendingLine(line(u"TH032"_s), line(u"TH033"_s), line(u"TH034"_s),
+        item, lineNumber(u"TH008"_s) + lineNumber(u"TH024"_s), line(u"TH009"_s));
+    if (!lent)
+        return false;
+    if (!lent->found)
         return true;
     const double o = FAction == u"A"_s ? 1 : -1;
-    const QString item = line(u"TH004"_s);
-    const double tg020 = Query1.fieldByName(u"TG020"_s).asFloat();
-    const double tg021 = Query1.fieldByName(u"TG021"_s).asFloat();
-    const QString lentItem = Query1.fieldByName(u"TG004"_s).asString();
-    const std::optional<double> quantity = counterNumber(u"UnitConvert"_s,
-        { item, lineNumber(u"TH008"_s) + lineNumber(u"TH024"_s), line(u"TH009"_s),
-            Query1.fieldByName(u"TG010"_s).asString() },
-        u" Call Counter error: UnitConvert ! "_s);
-    if (!quantity)
-        return false;
-    const std::optional<double> settled = addQuantity(item, tg020, o * *quantity);
+    const std::optional<double> settled = addQuantity(item, lent->settled, o * lent->quantity);
     if (!settled)
         return false;
     if (FMode == u"1"_s) {
         FTG020 = *settled;
-        FTG009 = tg021 + FTG020;
+        FTG009 = lent->returned + FTG020;
         return true;
     }
-    const std::optional<double> total = addQuantity(lentItem, tg021, *settled);
+    const std::optional<double> total = addQuantity(lent->item, lent->returned, *settled);
     if (!total)
         return false;
     FTG020 = *settled;

@@ -22,7 +22,6 @@ public:
     TxnCOPI08();
     ~TxnCOPI08() override;
 
-    void BeforeStartTransaction() override;
     void CheckPayStatus() override;
     void AfterMasterDone() override;
     bool updateOtherTables2() override;
@@ -78,7 +77,7 @@ private:
     bool checkUnconfirm();
     bool creditExceeded();
     // The line's values, in the order they are worked out; false skips the line.
-    bool prepareLine();
+    bool prepareLine() override;
     bool prepareStock(const QString &xMF005, const QString &xMF006);
     bool costOfDelivery(plat::db::Query &xItem, double xQuantity, int xUnitDigits, int xCostDigits);
     bool prepareOrderLine();

@@ -54,15 +54,6 @@ void TxnINVI05::CheckPayStatus()
             u"庫存包裝量不足[品號-庫別]:["_s, u"批號庫存包裝量不足[品號-庫別-批號]:["_s });
 }
 
-void TxnINVI05::BeforeStartTransaction()
-{
-    TbaseTxnDM::BeforeStartTransaction();
-    if (!prepareLine())
-        FDoContinue = false;
-    Query1.close();
-    Query2.close();
-}
-
 bool TxnINVI05::prepareLine()
 {
     const double sign = (lineNumber(u"MQ010"_s) < 0 ? -1 : 1) * (FAction == u"A"_s ? 1 : -1);

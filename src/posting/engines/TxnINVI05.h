@@ -15,7 +15,6 @@ public:
     TxnINVI05();
     ~TxnINVI05() override;
 
-    void BeforeStartTransaction() override;
     void CheckPayStatus() override;
     void prepareDetailSQL() override;
     bool updateOtherTables() override;
@@ -36,5 +35,5 @@ public:
 
 private:
     // The line's values; false skips the line.
-    bool prepareLine();
+    bool prepareLine() override;
 };

@@ -11,23 +11,15 @@ const bool TxnINVI08Registered = [] {
     return true;
 }();
 
-// The unsigned quantities leave the issuing warehouse only.
-const stockChecks::Lines kTransferLines { u"INVTB"_s, u"TB001"_s, u"TB002"_s, u"TB004"_s, u"TB012"_s,
-    u"TB014"_s, u"TB008"_s, { u"TB007"_s }, { u"TB022"_s } };
-
 } // namespace
 
 TxnINVI08::TxnINVI08()
+    : TTransferTxnDM(u"TXNINVI08"_s,
+        { u"INVTB"_s, u"TB001"_s, u"TB002"_s, u"TB003"_s, u"TB004"_s, u"TB012"_s, u"TB013"_s, u"TB007"_s,
+            u"TB008"_s, u"TB014"_s, u"TB015"_s, u"TB016"_s, u"TB022"_s })
 {
-    FTxnCode = u"TXNINVI08"_s;
     useInventorySlipTables();
-    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
-    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
-    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
-    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
 }
-
-TxnINVI08::~TxnINVI08() = default;
 
 void TxnINVI08::prepareDetailSQL()
 {
@@ -47,83 +39,13 @@ void TxnINVI08::CheckPayStatus()
     // Transfers make no journal entry to check.
     checkStockSlip({ u"轉撥日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, u"轉撥日期"_s, u"TA001"_s,
                        u"TA002"_s, QString() },
-        kTransferLines, {});
+        issuingLines(), {});
 }
 
-void TxnINVI08::BeforeStartTransaction()
+TStockTxnDM::CostLine TxnINVI08::costOf(const QString &xItem)
 {
-    TbaseTxnDM::BeforeStartTransaction();
-    if (!prepareLine())
-        FDoContinue = false;
-    Query1.close();
-    Query2.close();
-}
-
-bool TxnINVI08::prepareLine()
-{
-    const double sign = FAction == u"A"_s ? 1 : -1;
-    const QString item = line(u"TB004"_s);
-    // Posted in the stock unit, as the check counts it.
-    if (!readStockItem(item, lineNumber(u"TB007"_s), line(u"TB008"_s)))
-        return false;
-    if (!FMB001NotNull)
-        return true;
     // An un-confirm takes the issuing row's amount: a receiving warehouse of kind 2 carries none.
-    if (!costLine({ line(u"TB001"_s), line(u"TB002"_s), line(u"TB003"_s), item, line(u"TB008"_s),
-            line(u"MC004_1"_s), FQUANTY, std::nullopt, GetSystemValue(u"Sys014"_s) == u"1"_s,
-            u" and LA005=-1 "_s }))
-        return false;
-    const QString out = line(u"TB012"_s), in = line(u"TB013"_s);
-    if (out == in) {
-        // Within one warehouse the balance stays, a missing row at 0.
-        FMC007_O = FMC007_I
-            = openOn(Query2, { u"select MC007 from $$INVMC WHERE MC001=:TB004 and MC002=:TB012 "_s },
-                  { { u"TB004"_s, item }, { u"TB012"_s, out } })
-            ? Query2.fieldByName(u"MC007"_s).asFloat()
-            : 0;
-        return true;
-    }
-    const std::optional<double> issuing = newBalance(item, out, -sign * FQUANTY);
-    if (!issuing)
-        return false;
-    const std::optional<double> receiving = newBalance(item, in, sign * FQUANTY);
-    if (!receiving)
-        return false;
-    FMC007_O = *issuing;
-    FMC007_I = *receiving;
-    return true;
-}
-
-bool TxnINVI08::updateOtherTables()
-{
-    if (!FMB001NotNull)
-        return true;
-    if (!updateINVMC() || !updateINVLA())
-        return false;
-    return !FMB022_Y || (updateINVME() && updateINVMF());
-}
-
-bool TxnINVI08::updateINVMC()
-{
-    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate, FMC007_O, FMC007_I, FLA013 });
-}
-
-bool TxnINVI08::updateINVLA()
-{
-    const bool result = callUpdater(*aUpdINVLAObj, QrySourceD,
-        QVariantList { confirmDate, FQUANTY, FUNIT_COST, FLA013, FLA017, FLA018, FLA019, FLA020 });
-    reportLedger(line(u"TB001"_s), line(u"TB002"_s), line(u"TB003"_s));
-    return result;
-}
-
-bool TxnINVI08::updateINVME()
-{
-    return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TB004"_s), line(u"TB014"_s), confirmDate, QString(), line(u"TB001"_s),
-            line(u"TB002"_s), u"N"_s, FDBName, line(u"TB015"_s), line(u"TB016"_s) });
-}
-
-bool TxnINVI08::updateINVMF()
-{
-    return callUpdater(*aUpdINVMFObj, QrySourceD, QVariantList { confirmDate, FQUANTY });
+    return { line(u"TB001"_s), line(u"TB002"_s), line(u"TB003"_s), xItem, line(u"TB008"_s),
+        line(u"MC004_1"_s), FQUANTY, std::nullopt, GetSystemValue(u"Sys014"_s) == u"1"_s,
+        u" and LA005=-1 "_s };
 }

@@ -5,34 +5,16 @@
 #pragma once
 #include "qn_export.h"
 
-#include "posting/engines/StockTxn.h"
-#include "posting/inventory/Confirm_UPDATE.h"
+#include "posting/engines/TransferTxn.h"
 
-#include <memory>
-
-class QN_CORE_EXPORT TxnINVI08 : public TStockTxnDM {
+class QN_CORE_EXPORT TxnINVI08 : public TTransferTxnDM {
 public:
     TxnINVI08();
-    ~TxnINVI08() override;
 
-    void BeforeStartTransaction() override;
     void CheckPayStatus() override;
     void prepareDetailSQL() override;
-    bool updateOtherTables() override;
 
-    bool updateINVMC();
-    bool updateINVLA();
-    bool updateINVME();
-    bool updateINVMF();
-
-    std::unique_ptr<TUpdateINVMC> aUpdINVMCObj;
-    std::unique_ptr<TUpdateINVLA> aUpdINVLAObj;
-    std::unique_ptr<TUpdateINVME> aUpdINVMEObj;
-    std::unique_ptr<TUpdateINVMF> aUpdINVMFObj;
-
-    double FMC007_O = 0, FMC007_I = 0;
-
-private:
-    // The line's values; false skips the line.
-    bool prepareLine();
+protected:
+    CostLine costOf(const QString &xItem) override;
+    QString lotDatabase() const override { return FDBName; }
 };

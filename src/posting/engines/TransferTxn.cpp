@@ -1,0 +1,91 @@
+#include "posting/engines/TransferTxn.h"
+
+using namespace Qt::StringLiterals;
+
+TTransferTxnDM::TTransferTxnDM(const QString &xTxnCode, const Columns &xColumns) : FColumns(xColumns)
+{
+    FTxnCode = xTxnCode;
+    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
+    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
+    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
+    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+}
+
+TTransferTxnDM::~TTransferTxnDM() = default;
+
+bool TTransferTxnDM::checkLending(const QString &xType, const QString &xCode, bool xDispatch)
+{
+    const QString sys024 = GetSystemValue(u"Sys024"_s);
+    FMode = stockChecks::checkMode(sys024);
+    return checkStockSlip(
+        { u"異動日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, u"異動日期"_s, xType, xCode, QString(),
+            xDispatch, sys024 == u"1"_s || sys024 == u"2"_s ? sys024 : u"3"_s },
+        issuingLines(), {});
+}
+
+stockChecks::Lines TTransferTxnDM::issuingLines() const
+{
+    const Columns &c = FColumns;
+    return { c.table, c.type, c.code, c.item, c.out, c.lot, c.unit, { c.quantity }, { c.package } };
+}
+
+bool TTransferTxnDM::prepareLine()
+{
+    return prepareStock();
+}
+
+bool TTransferTxnDM::prepareStock()
+{
+    const double sign = FAction == u"A"_s ? 1 : -1;
+    const QString item = column(&Columns::item);
+    if (!readStockItem(item, lineNumber(FColumns.quantity), column(&Columns::unit)))
+        return false;
+    if (!FMB001NotNull)
+        return true;
+    if (!costLine(costOf(item)))
+        return false;
+    return moveBalances(
+        item, column(&Columns::out), column(&Columns::in), sign * FQUANTY, FMC007_O, FMC007_I);
+}
+
+TStockTxnDM::CostLine TTransferTxnDM::costOf(const QString &xItem)
+{
+    return { column(&Columns::type), column(&Columns::code), column(&Columns::seq), xItem,
+        column(&Columns::unit), line(u"MC004_1"_s), FQUANTY, std::nullopt,
+        GetSystemValue(u"Sys014"_s) == u"1"_s, QString(), true, true };
+}
+
+bool TTransferTxnDM::updateOtherTables()
+{
+    if (!FMB001NotNull)
+        return true;
+    if (!updateINVMC() || !updateINVLA())
+        return false;
+    return !FMB022_Y || (updateINVME() && updateINVMF());
+}
+
+bool TTransferTxnDM::updateINVMC()
+{
+    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate, FMC007_O, FMC007_I, FLA013 });
+}
+
+bool TTransferTxnDM::updateINVLA()
+{
+    const bool result = callUpdater(*aUpdINVLAObj, QrySourceD,
+        QVariantList { confirmDate, FQUANTY, FUNIT_COST, FLA013, FLA017, FLA018, FLA019, FLA020 });
+    reportLedger(column(&Columns::type), column(&Columns::code), column(&Columns::seq));
+    return result;
+}
+
+bool TTransferTxnDM::updateINVME()
+{
+    return sourceUpdate(*aUpdINVMEObj,
+        QVariantList { u"Y"_s, column(&Columns::item), column(&Columns::lot), confirmDate, QString(),
+            column(&Columns::type), column(&Columns::code), u"N"_s, lotDatabase(),
+            column(&Columns::attribute1), column(&Columns::attribute2) });
+}
+
+bool TTransferTxnDM::updateINVMF()
+{
+    return callUpdater(*aUpdINVMFObj, QrySourceD, QVariantList { confirmDate, FQUANTY });
+}

@@ -1,0 +1,198 @@
+#include "posting/engines/TxnINVI06.h"
+
+#include "core/TextUtils.h"
+#include "posting/framework/ConfirmM.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool TxnINVI06Registered = [] {
+    SetTxnEngineCreator(u"TXNINVI06"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnINVI06()); });
+    return true;
+}();
+
+} // namespace
+
+TxnINVI06::TxnINVI06()
+{
+    FTxnCode = u"TXNINVI06"_s;
+    sMTable = u"INVTE"_s;
+    sMFldSlipType = u"TE001"_s;
+    sMFldSlipCode = u"TE001"_s;
+    sMFldConfirmStatus = u"TE004"_s;
+    sMFldTransDate = u"TE002"_s;
+    sMFldSlipDate = u"TE002"_s;
+    sDTable = u"INVTC"_s;
+    sDFldSlipType = u"TC001"_s;
+    sDFldSlipCode = u"TC001"_s;
+    sDFldSlipSeq = u"TC002"_s;
+    sDFldConfirmStatus = u"TC011"_s;
+    aUpdINVTDObj = std::make_unique<TUpdateINVTD>(FTxnCode, Database1);
+}
+
+TxnINVI06::~TxnINVI06() = default;
+
+void TxnINVI06::prepareDetailSQL()
+{
+    // The order keeps the lines of a group together.
+    setDetailSQL({ u"select INVTC.*,TC003+TC007+TC004 AS SUMFIELD"_s, u"from $$INVTC INVTC"_s,
+                     u"where TC011=:TC011 and TC001=:TC001"_s, u"order by TC001,TC003,TC007,TC004"_s },
+        u"TC011"_s);
+}
+
+void TxnINVI06::CheckPayStatus()
+{
+    TbaseTxnDM::CheckPayStatus();
+    FMode = stockChecks::checkMode(GetSystemValue(u"Sys024"_s));
+    if (confirmDate < GetSystemValue(u"Sys011"_s) + u"01"_s) {
+        refuse(u"輸入日期資料不可小於庫存現行年月 !"_s, QVariant(), u"100013"_s);
+        return;
+    }
+    if (FAction != u"B"_s)
+        return;
+    const QString sheet = QrySourceM.fieldByName(u"TE001"_s).asString();
+    // A count result turned into an inventory slip that is not void.
+    if (openOn(Query1,
+            { u"select * from $$INVTD LEFT JOIN $$INVTA ON TA001=TD011 AND TA002=TD012 "_s,
+                u" where TD001=:TD001 AND TA006<>'V' "_s },
+            { { u"TD001"_s, sheet } }))
+        refuse(sheet + u" 此底稿編號已執行過盤點資料更新,不可取消彙總!"_s, QVariant(), u"100118"_s);
+    Query1.close();
+}
+
+void TxnINVI06::BeforeStartTransaction()
+{
+    TbaseTxnDM::BeforeStartTransaction();
+    FQTY1 = FQTY2 = FQTY3 = FQTY4 = FCOST = 0;
+    FSTACK.clear();
+    FRECCount = 0;
+    // An un-confirm takes each line on its own.
+    if (FAction != u"A"_s)
+        return;
+    const bool collected = collectGroup();
+    // The framework counts the group's last line itself.
+    FBodyTotal += FRECCount - 1;
+    FTotal += FRECCount - 1;
+    if (!collected || !readBook()) {
+        // A skipped group reaches no step "3": its other lines fail here.
+        FDoContinue = false;
+        FRollbacks += FRECCount - 1;
+    }
+    Query1.close();
+}
+
+bool TxnINVI06::collectGroup()
+{
+    const QString group = line(u"SUMFIELD"_s);
+    bool counted = true;
+    do {
+        ++FRECCount;
+        if (counted) {
+            const std::optional<double> sum = addCounted(line(u"TC003"_s), lineNumber(u"TC008"_s), FQTY1);
+            if (sum)
+                FQTY1 = *sum;
+            counted = sum.has_value();
+        }
+        FQTY3 += lineNumber(u"TC012"_s);
+        // Each text once: one already within the list (as part of another too) is left out.
+        QString texts = line(u"TC005"_s);
+        while (!texts.isEmpty()) {
+            const QString text = CutToken(texts, u";"_s);
+            if (FSTACK.isEmpty())
+                FSTACK = text;
+            else if (!FSTACK.contains(text))
+                FSTACK += u';' + text;
+        }
+        QrySourceD.next();
+    } while (!QrySourceD.eof() && line(u"SUMFIELD"_s) == group);
+    if (!QrySourceD.eof())
+        QrySourceD.prior();
+    return counted;
+}
+
+bool TxnINVI06::readBook()
+{
+    const QString item = line(u"TC003"_s);
+    const QString countDate = QrySourceM.fieldByName(u"TE002"_s).asString();
+    if (line(u"TC006"_s) == u"N"_s) {
+        try {
+            const QVariantList book = GetCounter(
+                u"InvAsOnDate"_s, QVariantList { item, countDate, u"1"_s, QString(), line(u"TC004"_s) })
+                                          .toList();
+            FQTY2 = book.value(0).toDouble();
+            FQTY4 = book.value(2).toDouble();
+        } catch (const std::exception &) {
+            writeLog(u" Call Counter error: InvAsOnDate ! "_s);
+            return false;
+        }
+    } else if (
+        openOn(Query1,
+            { u"select * from $$INVMF WHERE MF003<=:MF003 and MF001=:MF001 and MF002=:MF002 and MF007=:MF007 "_s },
+            { { u"MF003"_s, countDate }, { u"MF001"_s, item }, { u"MF002"_s, line(u"TC007"_s) },
+                { u"MF007"_s, line(u"TC004"_s) } })) {
+        for (; !Query1.eof(); Query1.next()) {
+            const double direction = Query1.fieldByName(u"MF008"_s).asFloat();
+            const std::optional<double> sum
+                = addCounted(item, direction * Query1.fieldByName(u"MF010"_s).asFloat(), FQTY2);
+            if (!sum)
+                return false;
+            FQTY2 = *sum;
+            FQTY4 += direction * Query1.fieldByName(u"MF014"_s).asFloat();
+        }
+    }
+    const std::optional<double> cost
+        = counterNumber(u"UnitCost"_s, { item }, u" Call Counter error: UnitCost ! "_s);
+    if (!cost)
+        return false;
+    FCOST = *cost;
+    return true;
+}
+
+std::optional<double> TxnINVI06::addCounted(const QString &xItem, double xFirst, double xSecond)
+{
+    if (FMode == u"1"_s || FMode == u"3"_s)
+        return xFirst + xSecond;
+    return counterNumber(
+        u"QtyAdd"_s, { xItem, xFirst, xSecond, QString() }, u" Call Counter error: QtyAdd ! "_s);
+}
+
+bool TxnINVI06::AfterCommit(const QString &xStep)
+{
+    if (FAction != u"A"_s)
+        return true;
+    const int others = std::max(FRECCount - 1, 0);
+    if (xStep == u"1"_s) {
+        // The group's other lines take the new status in the same transaction.
+        try {
+            Query1.close();
+            Query1.setSQL(u"update $$INVTC set TC011=:NEWSTATUS \r\n"
+                          "where TC001=:TC001 AND TC002<>:TC002 AND TC003+TC007+TC004=:SUMFIELD "_s);
+            TransSqlCommand(Query1);
+            Query1.paramByName(u"NEWSTATUS"_s).setAsString(FNewConfirmStatus);
+            Query1.paramByName(u"TC001"_s).setAsString(line(u"TC001"_s));
+            Query1.paramByName(u"TC002"_s).setAsString(line(u"TC002"_s));
+            Query1.paramByName(u"SUMFIELD"_s).setAsString(line(u"SUMFIELD"_s));
+            Query1.execSQL();
+        } catch (const std::exception &) {
+            return false;
+        }
+    } else if (xStep == u"2"_s)
+        FCommits += others;
+    else if (xStep == u"3"_s)
+        FRollbacks += others;
+    return true;
+}
+
+bool TxnINVI06::updateOtherTables()
+{
+    return updateINVTD();
+}
+
+bool TxnINVI06::updateINVTD()
+{
+    return sourceUpdate(*aUpdINVTDObj,
+        QVariantList { Database1.defaultDatabase(), QrySourceM.fieldByName(u"TE001"_s).asString(),
+            confirmDate, line(u"TC003"_s), line(u"TC007"_s), line(u"TC004"_s), FQTY2, FQTY1, FCOST, FSTACK,
+            u"N"_s, QString(), QString(), QString(), FQTY4, FQTY3 });
+}
