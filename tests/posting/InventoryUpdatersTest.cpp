@@ -615,6 +615,13 @@ TEST_F(InventoryUpdatersTest, StockCountRows)
     EXPECT_EQ(row(u"SELECT TD006,TD015,FLAG,COMPANY FROM INVTD WHERE TD003='I3'"_s), u"7|5|5|~"_s);
     EXPECT_TRUE(updater.AlertFile.isEmpty());
 
+    // An insert that fails with no row there to update loses no count result silently.
+    failWrites(u"INVTD"_s, u"INSERT"_s, u"NEW.TD003='I5'"_s, u"disk full"_s);
+    EXPECT_FALSE(updater.update(count(u"I5"_s, 2), u"A"_s, msg, QVariantList { kToday }, userData()));
+    EXPECT_TRUE(msg.toStringList().value(0).contains(u"disk full"_s));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVTD WHERE TD003='I5'"_s), u"0"_s);
+    updater.AlertFile.clear();
+
     // A failing statement.
     failWrites(u"INVTD"_s, u"UPDATE"_s, u"NEW.TD003='I2'"_s, u"count locked"_s);
     EXPECT_FALSE(updater.update(count(u"I2"_s, 3), u"A"_s, msg, QVariantList { kToday }, userData()));

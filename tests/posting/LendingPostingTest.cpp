@@ -354,8 +354,9 @@ TEST_F(LendingPostingTest, OnlyADispatchOrderRefusesToUnConfirmAReturn)
         c.arrange();
         expectChecked(confirm(kReturnCode, { u"RT01"_s, u"0001"_s }, false, 0), false, c.message,
             u"SELECT TH020 FROM INVTH"_s);
-        if (c.message.isEmpty())
+        if (c.message.isEmpty()) {
             EXPECT_EQ(row(u"SELECT TG021,TG024 FROM INVTG"_s), u"0|N"_s);
+        }
     }
 }
 

@@ -79,9 +79,12 @@ bool TUpdateINVTD::update(const QVariant &xSource, const QString &xAction, QVari
                 try {
                     Query1.execSQL();
                 } catch (const plat::db::DbError &) {
-                    // Another writer created the row meanwhile.
+                    // Another writer created the row meanwhile; when no row is there to update,
+                    // the insert failed for another reason and the count result would be lost.
                     openRow();
-                    NewFlag = nextFlag(Query1.isEmpty() ? 0 : Query1.fieldByName(u"FLAG"_s).asInteger());
+                    if (Query1.isEmpty())
+                        throw;
+                    NewFlag = nextFlag(Query1.fieldByName(u"FLAG"_s).asInteger());
                     runUpdate(
                         u" TD011=:TD011,TD012=:TD012,TD013=:TD013,FLAG=:FLAG ,TD014=:TD014,TD015=:TD015 "_s);
                 }
