@@ -23,6 +23,8 @@ public:
     double FQUANTY = 0, FUNIT_COST = 0, FLA013 = 0, FLA017 = 0, FLA018 = 0, FLA019 = 0, FLA020 = 0;
 
 protected:
+    // The date the stock updaters' array calls are made with: the confirm date.
+    virtual QString stockDate() const { return confirmDate; }
     // The line's column as text / number.
     QString line(const QString &xColumn) const;
     double lineNumber(const QString &xColumn) const;
@@ -51,7 +53,7 @@ protected:
     {
         for (int i = 0; i < xValues.size(); ++i)
             setSource(i, xValues[i]);
-        return callUpdater(xUpdater, vSourceData, QVariantList { confirmDate });
+        return callUpdater(xUpdater, vSourceData, QVariantList { stockDate() });
     }
     // An array call of a stock updater: the first elements of vSourceData from xValues.
     template<class Updater, std::size_t N> bool arrayUpdate(Updater &xUpdater, const QVariant (&xValues)[N])
@@ -59,7 +61,7 @@ protected:
         for (std::size_t i = 0; i < N; ++i)
             setSource(int(i), xValues[i]);
         const bool result
-            = xUpdater.update2(vSourceData, FAction, vMsg, QVariantList { confirmDate }, FUserData);
+            = xUpdater.update2(vSourceData, FAction, vMsg, QVariantList { stockDate() }, FUserData);
         writeLog2(result);
         return result;
     }
