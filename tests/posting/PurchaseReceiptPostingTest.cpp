@@ -68,15 +68,17 @@ protected:
 
     void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
 
-    // Receipt PR01-xCode of V001 in NTD, tax kind 2 at 5 %, its totals as its lines give them.
-    void receipt(const QString &xCode, const QString &xStatus, const QString &xDate = u"20240301"_s)
+    // Receipt PR01-xCode of V001 in NTD, tax kind 2 at 5 %, its totals
+    // TG017, TG019, TG020, TG026, TG028, TG031, TG032, TG040 as its lines give them.
+    void receipt(const QString &xCode, const QString &xStatus,
+        const QVariantList &xTotals = { 196.31, 9.82, 0.25, 6.75, 196.31, 196.31, 9.82, 0.5 })
     {
         rows(u"PURTG"_s,
-            u"TG001,TG002,TG003,TG005,TG007,TG008,TG010,TG013,TG014,TG017,TG018,TG019,TG020,TG026,TG028,"
-            u"TG030,"
-            "TG031,TG032,TG038,TG039,TG040,TG041,FLAG"_s,
-            { { u"PR01"_s, xCode, xDate, u"V001"_s, u"NTD"_s, 1, u"2"_s, xStatus, u"20240301"_s, 196.31, 0,
-                9.82, 0.25, 6.75, 196.31, 0.05, 196.31, 9.82, 0, 0, 0.5, 0, 1 } });
+            u"TG001,TG002,TG003,TG005,TG007,TG008,TG010,TG013,TG014,TG018,TG030,TG038,TG039,TG041,FLAG,"
+            "TG017,TG019,TG020,TG026,TG028,TG031,TG032,TG040"_s,
+            { QVariantList { u"PR01"_s, xCode, u"20240301"_s, u"V001"_s, u"NTD"_s, 1, u"2"_s, xStatus,
+                  u"20240301"_s, 0, 0.05, 0, 0, 0, 1 }
+                + xTotals });
     }
 
     // A line: item, warehouse, unit, quantity, price, amount and tax, date.
@@ -391,6 +393,218 @@ TEST_F(PurchaseReceiptPostingTest, WhichReceiptsGetABillAndWhichBillsAreConfirme
         // A confirmed bill marks the receipt's lines billed.
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM PURTH WHERE TH031='Y' AND TH039='7200'"_s),
             c.bill == u"Y"_s ? u"3"_s : u"0"_s);
+    }
+}
+
+TEST_F(PurchaseReceiptPostingTest, TheOrderLineClosesAndTheReceiptTakesItsDate)
+{
+    const struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        QString order; // TD015,TD016,TD031
+        QString date; // TG003
+    } cases[] = {
+        { "short of the order", [] {}, u"2.5|N|0.5"_s, u"20240305"_s },
+        { "short, from a supplier who closes short orders", [&] { sql(u"UPDATE PURMA SET MA045='N'"_s); },
+            u"2.5|y|0.5"_s, u"20240305"_s },
+        { "the whole order", [&] { sql(u"UPDATE PURTD SET TD015=3.5"_s); }, u"5|Y|0.5"_s, u"20240305"_s },
+        { "the posting date kept without sys026",
+            [&] {
+                setCMSMA(parameters({ { u"MA026"_s, QString() } }));
+            },
+            u"2.5|N|0.5"_s, u"20240306"_s },
+    };
+    const Snapshot fixture = snapshot(kTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kTables, fixture);
+        setCMSMA(parameters());
+        fullReceipt(u"N"_s);
+        c.arrange();
+        const ConfirmOutcome out = confirm(kWhole, { u"PR01"_s, u"0001"_s }, true, 0, u"20240306"_s);
+        EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(row(u"SELECT TD015,TD016,TD031 FROM PURTD"_s), c.order);
+        EXPECT_EQ(row(u"SELECT TG003,TG013 FROM PURTG"_s), c.date + u"|Y"_s);
+    }
+}
+
+// ===== inspected lines
+
+// The receipt 0002: 1.5 boxes of A accepted on 6 March, 3 of an item not in
+// stock accepted on 4 March.
+class InspectedReceiptLines : public PurchaseReceiptPostingTest {
+protected:
+    void inspectedReceipt(const QString &xStatus, const QString &xSecond = u"N"_s)
+    {
+        receipt(u"0002"_s, xStatus, { 173.25, 8.67, 0.25, 4.5, 173.25, 173.25, 8.67, 0 });
+        lines(u"0002"_s, u"N"_s,
+            { { u"0001"_s, u"A"_s, u"W1"_s, u"BOX"_s, 1.5, 100.5, 150.75, 7.54, u"20240306"_s, u"0001"_s,
+                QString(), QString(), 0.25, 0.5 } });
+        lines(u"0002"_s, xSecond,
+            { { u"0002"_s, u"NS"_s, u"W1"_s, u"PCS"_s, 3, 7.5, 22.5, 1.13, u"20240304"_s } });
+    }
+
+    ConfirmOutcome inspect(const QString &xLine, bool xDo)
+    {
+        return confirm(kLine, { u"PR01"_s, u"0002"_s, xLine }, xDo, 0);
+    }
+};
+
+TEST_F(InspectedReceiptLines, ALineRoundTrip)
+{
+    inspectedReceipt(u"N"_s);
+    const QStringList left = roundTrip(kLine, { u"PR01"_s, u"0002"_s, u"0001"_s }, kTables, {}, [&] {
+        // The other line is open: the receipt stays open, undated, without a bill.
+        EXPECT_EQ(row(u"SELECT TG003,TG013 FROM PURTG"_s), u"20240301|N"_s);
+        EXPECT_EQ(rowList(u"SELECT TH030 FROM PURTH ORDER BY TH003"_s), (QStringList { u"Y"_s, u"N"_s }));
+        EXPECT_EQ(row(u"SELECT MB064,MB065,MB049 FROM INVMB WHERE MB001='A'"_s), u"28|251|8.375"_s);
+        EXPECT_EQ(row(u"SELECT LA004,LA011,LA012,LA013,LA021 FROM INVLA"_s), u"20240306|18|8.3889|151|0.5"_s);
+        EXPECT_EQ(row(u"SELECT TD015,TD016,TD031 FROM PURTD"_s), u"2.5|N|0.5"_s);
+        EXPECT_EQ(value(u"SELECT MA023 FROM PURMA"_s), u"20240306"_s);
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM ACPTA"_s), u"0"_s);
+    });
+    EXPECT_EQ(left,
+        (QStringList { u"INVMB[A].MB048: <null> -> NTD"_s, u"INVMB[A].MB049: <null> -> 8.375"_s,
+            u"INVMB[A].MB050: <null> -> 8.375"_s, u"INVMB[A].MB102: <null> -> N"_s,
+            u"INVMC[A|W1].MC012: 20240101 -> 20240306"_s, u"PURMA[V001].MA023: 20240101 -> 20240306"_s,
+            u"PURMB[A|V001|NTD|BOX|20240101].MB008: 20240101 -> 20240306"_s,
+            u"PURMB[A|V001|NTD|BOX|20240101].MB009: 20240101 -> 20240306"_s,
+            u"PURMB[A|V001|NTD|BOX|20240101].MB011: 99 -> 100.5"_s,
+            u"PURTH[PR01|0002|0001].TH038: <null> -> U1"_s }));
+}
+
+TEST_F(InspectedReceiptLines, TheLastOpenLineConfirmsTheReceiptAndMakesItsBill)
+{
+    inspectedReceipt(u"N"_s);
+    sql(u"UPDATE CMSMQ SET MQ015='Y' WHERE MQ001='7200'"_s);
+    const ConfirmOutcome first = inspect(u"0002"_s, true);
+    EXPECT_TRUE(first.verdict) << first.errMsg.toStdString();
+    EXPECT_EQ(row(u"SELECT TG003,TG013 FROM PURTG"_s), u"20240301|N"_s);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM ACPTA"_s), u"0"_s);
+    // Posted on its own acceptance date.
+    EXPECT_EQ(row(u"SELECT MB008,MB014 FROM PURMB WHERE MB001='NS'"_s), u"20240304|20240304"_s);
+
+    const ConfirmOutcome second = inspect(u"0001"_s, true);
+    EXPECT_TRUE(second.verdict) << second.errMsg.toStdString();
+    EXPECT_EQ(row(u"SELECT TG003,TG013 FROM PURTG"_s), u"20240306|Y"_s);
+    // The bill, dated by the latest line, confirmed by its type.
+    EXPECT_EQ(row(u"SELECT TA001,TA002,TA003,TA024,TA037,TA038 FROM ACPTA"_s),
+        u"7200|0001|20240306|Y|173.25|8.67"_s);
+    EXPECT_EQ(rowList(u"SELECT TH031,TH039,TH040 FROM PURTH ORDER BY TH003"_s),
+        (QStringList { u"Y|7200|0001"_s, u"Y|7200|0001"_s }));
+}
+
+TEST_F(InspectedReceiptLines, ChecksRefuseALine)
+{
+    const std::function<void()> blockers[] = {
+        [&] { sql(u"UPDATE PURTH SET TH043='Y' WHERE TH003='0001'"_s); },
+        [&] { sql(u"UPDATE PURTH SET TH026='Y' WHERE TH003='0001'"_s); },
+        [&] {
+            rows(u"ACPTA"_s, u"TA001,TA002,TA024"_s, { { u"7200"_s, u"B1"_s, u"N"_s } });
+            rows(u"ACPTB"_s, u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB012"_s,
+                { { u"7200"_s, u"B1"_s, u"0001"_s, u"1"_s, u"PR01"_s, u"0002"_s, QString(), u"N"_s } });
+        },
+        [&] {
+            rows(u"PURTK"_s, u"TK001,TK002,TK003,TK004"_s, { { u"Q1"_s, u"PR01"_s, u"0002"_s, u"0001"_s } });
+        },
+    };
+    const auto from = [&](int xFirst) {
+        return [&, xFirst] {
+            for (int i = xFirst; i < 4; ++i)
+                blockers[i]();
+        };
+    };
+    const struct Case {
+        const char *name;
+        bool confirm;
+        std::function<void()> arrange;
+        QString message;
+    } cases[] = {
+        { "the line on the frozen date", true,
+            [&] { sql(u"UPDATE PURTH SET TH014='20240229' WHERE TH003='0001'"_s); },
+            u"驗收日期需大於等於庫存現行年月及大於帳務凍結日期!"_s },
+        { "another line's date is not looked at", true,
+            [&] { sql(u"UPDATE PURTH SET TH014='20240229' WHERE TH003='0002'"_s); }, QString() },
+        { "journalised, and all the rest", false, from(0), u"已有分錄,不可取消確認!"_s },
+        { "held, billed, inspection returns", false, from(1), u"序號: 0001 已指定暫不付款!"_s },
+        { "on a bill of the whole receipt", false, from(2), u"此來源單據已在結帳單 7200-B1-0001 中結帳!"_s },
+        { "on a bill of another line", false,
+            [&] {
+                blockers[2]();
+                sql(u"UPDATE ACPTB SET TB007='0002'"_s);
+            },
+            QString() },
+        { "inspection returns", false, from(3), u"此單據有驗退件退回資料,不可取消確認!"_s },
+        { "another line journalised, held and returned", false,
+            [&] {
+                sql(u"UPDATE PURTH SET TH043='Y',TH026='Y' WHERE TH003='0002'"_s);
+                rows(u"PURTK"_s, u"TK001,TK002,TK003,TK004"_s,
+                    { { u"Q1"_s, u"PR01"_s, u"0002"_s, u"0002"_s } });
+            },
+            QString() },
+    };
+    const Snapshot fixture = snapshot(kTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kTables, fixture);
+        // For an un-confirm the line 0001 is confirmed.
+        inspectedReceipt(u"N"_s);
+        if (!c.confirm)
+            sql(u"UPDATE PURTH SET TH030='Y' WHERE TH003='0001'"_s);
+        c.arrange();
+        const ConfirmOutcome out = inspect(u"0001"_s, c.confirm);
+        expectChecked(out, c.confirm, c.message, u"SELECT TH030 FROM PURTH WHERE TH003='0001'"_s);
+    }
+}
+
+TEST_F(InspectedReceiptLines, TheTaxRoundingDifferenceIsSpreadOverTheOpenLines)
+{
+    const struct Case {
+        const char *name;
+        QString supplier, sys006; // MA053, sys006
+        QString currency;
+        double rate;
+        QVariantList first, second; // TH045-TH048 of the two lines
+        QStringList lines; // TH045-TH048 after
+        QString header; // TG028,TG019,TG031,TG032 after
+    } cases[] = {
+        { "a difference on the largest line", u"1"_s, QString(), u"NTD"_s, 1, { 150.75, 7.54, 150.75, 7.54 },
+            { 22.5, 1.13, 22.5, 1.13 }, { u"150.75|7.53|150.75|7.53"_s, u"22.5|1.13|22.5|1.13"_s },
+            u"173.25|8.66|173.25|8.66"_s },
+        { "sys006 for a supplier without a setting", QString(), u"1"_s, u"NTD"_s, 1,
+            { 150.75, 7.54, 150.75, 7.54 }, { 22.5, 1.13, 22.5, 1.13 },
+            { u"150.75|7.53|150.75|7.53"_s, u"22.5|1.13|22.5|1.13"_s }, u"173.25|8.66|173.25|8.66"_s },
+        { "a supplier who works tax out per line", u"2"_s, u"1"_s, u"NTD"_s, 1,
+            { 150.75, 7.54, 150.75, 7.54 }, { 22.5, 1.13, 22.5, 1.13 },
+            { u"150.75|7.54|150.75|7.54"_s, u"22.5|1.13|22.5|1.13"_s }, u"173.25|8.67|173.25|8.67"_s },
+        { "a negative difference larger than the line", u"1"_s, QString(), u"NTD"_s, 1, { 2, 0.6, 2, 0.6 },
+            { 2, 0.5, 2, 0.5 }, { u"2|0|2|0"_s, u"2|0.2|2|0.2"_s }, u"4|0.2|4|0.2"_s },
+        { "the local amounts follow in the local currency", u"1"_s, QString(), u"NTD"_s, 1,
+            { 150.75, 7.54, 150, 7 }, { 22.5, 1.13, 22.5, 1.13 },
+            { u"150.75|7.53|150.75|7.53"_s, u"22.5|1.13|22.5|1.13"_s }, u"173.25|8.66|173.25|8.66"_s },
+        { "a foreign currency spreads its local tax too", u"1"_s, QString(), u"USD"_s, 30,
+            { 10, 0.6, 300, 18 }, { 6, 0.5, 180, 15 }, { u"10|0.3|300|9"_s, u"6|0.5|180|15"_s },
+            u"16|0.8|480|24"_s },
+        { "totals that agree", u"1"_s, QString(), u"NTD"_s, 1, { 150.75, 7.54, 150.75, 7.54 },
+            { 22.5, 1.12, 22.5, 1.12 }, { u"150.75|7.54|150.75|7.54"_s, u"22.5|1.12|22.5|1.12"_s },
+            u"173.25|8.66|173.25|8.66"_s },
+    };
+    const Snapshot fixture = snapshot(kTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kTables, fixture);
+        setCMSMA(parameters({ { u"MA006"_s, c.sys006 } }));
+        sql(u"UPDATE PURMA SET MA053='"_s + c.supplier + u'\'');
+        inspectedReceipt(u"N"_s);
+        sql(u"UPDATE PURTG SET TG007='"_s + c.currency + u"',TG008="_s + QString::number(c.rate));
+        for (const auto &[seq, values] :
+            { std::pair { u"0001"_s, c.first }, std::pair { u"0002"_s, c.second } })
+            sql(u"UPDATE PURTH SET TH045=%1,TH046=%2,TH047=%3,TH048=%4 WHERE TH003='%5'"_s.arg(
+                values[0].toString(), values[1].toString(), values[2].toString(), values[3].toString(), seq));
+        const ConfirmOutcome out = inspect(u"0002"_s, true);
+        EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(rowList(u"SELECT TH045,TH046,TH047,TH048 FROM PURTH ORDER BY TH003"_s), c.lines);
+        EXPECT_EQ(row(u"SELECT TG028,TG019,TG031,TG032 FROM PURTG"_s), c.header);
     }
 }
 

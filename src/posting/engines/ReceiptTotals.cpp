@@ -150,7 +150,7 @@ bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xTyp
         }
 
         // The totals from the lines as they now stand.
-        const auto sum = [&c](const QString &xTotal, const QString &xLine) {
+        const auto sum = [&c](const QString &xTotal, const QString &xLine) -> QString {
             return xTotal + u"=(SELECT ISNULL(SUM("_s + xLine + u"),0) FROM $$"_s + c.detail + u" WHERE "_s
                 + c.lineType + u'=' + c.type + u" AND "_s + c.lineCode + u'=' + c.code + u')';
         };
