@@ -86,7 +86,7 @@ protected:
         QString seq, item, warehouse, unit;
         double quantity, price, amount, tax;
         QString date;
-        QString order, lending, lot; // the order line, lending line, lot
+        QString order = {}, lending = {}, lot = {}; // the order line, lending line, lot
         double added = 0, packages = 0; // TH024, TH050
     };
 
@@ -121,6 +121,23 @@ protected:
                 { u"0002"_s, u"LOT"_s, u"W2"_s, u"PCS"_s, 2.25, 10.25, 23.06, 1.15, u"20240304"_s, QString(),
                     u"0001"_s, u"L1"_s },
                 { u"0003"_s, u"NS"_s, u"W1"_s, u"PCS"_s, 3, 7.5, 22.5, 1.13, u"20240303"_s } });
+    }
+
+    // The receipt 0001 confirmed by an engine of its own: its verdict, its
+    // return text and its error text.
+    struct Run {
+        bool result = false;
+        QString returned, errors;
+    };
+    Run confirmWhole()
+    {
+        TxnPURI09 engine;
+        engine.setOption(option(kWhole, { u"PR01"_s, u"0001"_s }, true, 0, kToday));
+        Run run;
+        engine.DoIt(run.result);
+        run.returned = engine.ReturnSeq();
+        run.errors = engine.QrErrorDescript();
+        return run;
     }
 
     const QStringList kTables { u"PURTG"_s, u"PURTH"_s, u"PURTD"_s, u"PURMA"_s, u"PURMB"_s, u"INVMB"_s,
@@ -325,18 +342,16 @@ TEST_F(PurchaseReceiptPostingTest, LinesWaitingForInspectionOrChangedMeanwhileLe
         restore(kTables, fixture);
         fullReceipt(u"N"_s);
         c.arrange();
-        TxnPURI09 engine;
-        engine.setOption(option(kWhole, { u"PR01"_s, u"0001"_s }, true, 0, kToday));
-        bool result = false;
-        engine.DoIt(result);
+        const Run run = confirmWhole();
         rawSql(u"DROP TRIGGER IF EXISTS RECEIPT_BUMP"_s);
-        EXPECT_EQ(engine.ReturnSeq(), c.returned);
+        EXPECT_EQ(run.returned, c.returned);
         EXPECT_EQ(value(u"SELECT TG013 FROM PURTG"_s), c.status);
         EXPECT_EQ(rowList(u"SELECT TH030 FROM PURTH ORDER BY TH003"_s).join(u'|'), c.lines);
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM ACPTA"_s), c.status == u"Y"_s ? u"1"_s : u"0"_s);
         // A line rolled back leaves the item as it was.
-        if (c.status == u"U"_s)
+        if (c.status == u"U"_s) {
             EXPECT_EQ(row(u"SELECT MB064,MB065 FROM INVMB WHERE MB001='A'"_s), u"10|100"_s);
+        }
     }
 }
 
@@ -381,14 +396,11 @@ TEST_F(PurchaseReceiptPostingTest, WhichReceiptsGetABillAndWhichBillsAreConfirme
         restore(kTables, fixture);
         fullReceipt(u"N"_s);
         c.arrange();
-        TxnPURI09 engine;
-        engine.setOption(option(kWhole, { u"PR01"_s, u"0001"_s }, true, 0, kToday));
-        bool result = false;
-        engine.DoIt(result);
-        EXPECT_TRUE(result) << engine.QrErrorDescript().toStdString();
+        const Run run = confirmWhole();
+        EXPECT_TRUE(run.result) << run.errors.toStdString();
         EXPECT_EQ(value(u"SELECT TG013 FROM PURTG"_s), c.status);
         const bool billed = c.bill != u"-"_s;
-        EXPECT_EQ(engine.ReturnSeq(), billed ? u"帳單號碼: 7200-0001\r"_s : QString());
+        EXPECT_EQ(run.returned, billed ? u"帳單號碼: 7200-0001\r"_s : QString());
         EXPECT_EQ(row(u"SELECT TA024 FROM ACPTA WHERE TA002='0001'"_s), c.bill);
         // A confirmed bill marks the receipt's lines billed.
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM PURTH WHERE TH031='Y' AND TH039='7200'"_s),

@@ -2,9 +2,6 @@
 
 #include "core/NumberUtils.h"
 #include "platform/DelphiText.h"
-#include "platform/Errors.h"
-#include "platform/FormatText.h"
-#include "posting/framework/ConfirmM.h"
 
 using namespace Qt::StringLiterals;
 
@@ -305,38 +302,14 @@ void TPurchaseReceiptTxnDM::prepareBillLine()
 
 bool TPurchaseReceiptTxnDM::prepareLending()
 {
-    FTG029 = FTG020 = FTG009 = 0;
-    const QString type = line(u"TH021"_s), code = line(u"TH022"_s), seq = line(u"TH023"_s);
-    if (type.isEmpty() || code.isEmpty() || seq.isEmpty())
-        return true;
-    if (!openOn(Query2,
-            { u"select * from $$INVTG "_s, u"where TG001=:TG001 and TG002=:TG002"_s,
-                u"      and TG003=:TG003 "_s },
-            { { u"TG001"_s, type }, { u"TG002"_s, code }, { u"TG003"_s, seq } })) {
-        Query2.close();
-        return true;
-    }
-    const double settled = Query2.fieldByName(u"TG020"_s).asFloat();
-    const double returned = Query2.fieldByName(u"TG021"_s).asFloat();
-    const double packages = Query2.fieldByName(u"TG029"_s).asFloat();
-    const QString lentItem = Query2.fieldByName(u"TG004"_s).asString();
-    const QString unit = Query2.fieldByName(u"TG010"_s).asString();
-    Query2.close();
-    const double s = FAction == u"A"_s ? 1 : -1;
-    const QString item = line(u"TH004"_s);
-    const std::optional<double> converted = counterNumber(u"UnitConvert"_s,
-        { item, lineNumber(u"TH015"_s), line(u"TH008"_s), unit }, u" Call Counter error: UnitConvert ! "_s);
-    if (!converted)
+    const std::optional<Lending> lending
+        = settleLending({ line(u"TH021"_s), line(u"TH022"_s), line(u"TH023"_s) }, line(u"TH004"_s),
+            lineNumber(u"TH015"_s), line(u"TH008"_s), FAction == u"A"_s ? 1 : -1, lineNumber(u"TH050"_s));
+    if (!lending)
         return false;
-    const std::optional<double> newSettled = addQuantity(item, settled, s * *converted);
-    if (!newSettled)
-        return false;
-    const std::optional<double> total = addQuantity(lentItem, returned, *newSettled);
-    if (!total)
-        return false;
-    FTG020 = *newSettled;
-    FTG009 = *total;
-    FTG029 = packages + s * lineNumber(u"TH050"_s);
+    FTG020 = lending->settled;
+    FTG009 = lending->total;
+    FTG029 = lending->packages;
     return true;
 }
 
@@ -441,38 +414,8 @@ void TPurchaseReceiptTxnDM::makeBill()
     FACPTASeqNo = !FIsNotNull && FMQ020 != u"N"_s && !FMQ021.isEmpty()
         ? GetSeqNo(QVariantList { FMQ021 }, u"ACPTA"_s, u"TA001,TA002"_s, billDate())
         : u"@@"_s;
-    if (FACPTASeqNo == u"ERROR"_s) {
-        setReturnSeq(u"取到的結帳單號為UnKnow 無法產生結帳單!!"_s);
-        return;
-    }
-    if (FACPTASeqNo == u"@@"_s || plat::trim(FACPTASeqNo).isEmpty())
-        return;
-    // The bill updater reads the receipt's last line.
-    QrySourceD.last();
-    QString billNo;
-    try {
-        // Rolled back by the scope unless the bill is written.
-        plat::db::Transaction transaction(Database1);
-        // Written under a later number when its own was taken.
-        if (!updateACPTA() || (billNo = aUpdACPTAObj->WrittenBillNo()).isEmpty())
-            return;
-        transaction.commit();
-    } catch (const std::exception &e) {
-        writeLog(u"  Failed: "_s + plat::errorText(e));
-        return;
-    }
-    setReturnSeq(plat::format(u" 帳單號碼: %s-%s "_s, { FMQ021, billNo }));
-    if (FMQ015 != u"Y"_s || !confirmsBill())
-        return;
-    try {
-        QString error;
-        QVariant desc;
-        ConfirmByTxnCode(
-            QVariantList { u"TXNACPI02"_s, CompanyID(), u"S"_s, FUserID, QString(),
-                QVariantList { QString(), u"N"_s, u"DO"_s, FMQ021, billNo, 1, QString(), billDate() } },
-            nullptr, error, desc, nullptr);
-    } catch (const std::exception &) {
-        // The bill stays unconfirmed.
-        writeLog(u" TXNACPI02 Transaction Error ! "_s);
-    }
+    // Written under a later number when its own was taken.
+    postBill({ FMQ021, FACPTASeqNo, u"TXNACPI02"_s, billDate(), u" TXNACPI02 Transaction Error ! "_s,
+                 FMQ015 == u"Y"_s && confirmsBill() },
+        [this] { return updateACPTA() ? aUpdACPTAObj->WrittenBillNo() : QString(); });
 }

@@ -3,6 +3,9 @@
 #include "core/NumberUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/FormatText.h"
+#include "posting/framework/ConfirmM.h"
 #include "posting/framework/LineUpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
@@ -253,4 +256,77 @@ bool TStockTxnDM::costLine(const CostLine &xLine)
     FLA019 = cost->parts[2];
     FLA020 = cost->parts[3];
     return true;
+}
+
+std::optional<TStockTxnDM::Lending> TStockTxnDM::settleLending(const QStringList &xKey, const QString &xItem,
+    double xQuantity, const QString &xUnit, double xSign, double xPackages)
+{
+    Lending lending;
+    if (xKey.size() < 3 || xKey.contains(QString()))
+        return lending;
+    if (!openOn(Query2,
+            { u"select * from $$INVTG "_s, u"where TG001=:TG001 and TG002=:TG002"_s,
+                u"      and TG003=:TG003 "_s },
+            { { u"TG001"_s, xKey[0] }, { u"TG002"_s, xKey[1] }, { u"TG003"_s, xKey[2] } })) {
+        Query2.close();
+        return lending;
+    }
+    const double settled = Query2.fieldByName(u"TG020"_s).asFloat();
+    const double returned = Query2.fieldByName(u"TG021"_s).asFloat();
+    const double packages = Query2.fieldByName(u"TG029"_s).asFloat();
+    const QString lentItem = Query2.fieldByName(u"TG004"_s).asString();
+    const QString unit = Query2.fieldByName(u"TG010"_s).asString();
+    Query2.close();
+    // The quantity in the lending line's unit.
+    const std::optional<double> converted = counterNumber(
+        u"UnitConvert"_s, { xItem, xQuantity, xUnit, unit }, u" Call Counter error: UnitConvert ! "_s);
+    if (!converted)
+        return std::nullopt;
+    const std::optional<double> newSettled = addQuantity(xItem, settled, xSign * *converted);
+    if (!newSettled)
+        return std::nullopt;
+    const std::optional<double> total = addQuantity(lentItem, returned, *newSettled);
+    if (!total)
+        return std::nullopt;
+    lending.settled = *newSettled;
+    lending.total = *total;
+    lending.packages = packages + xSign * xPackages;
+    return lending;
+}
+
+void TStockTxnDM::postBill(const Bill &xBill, const std::function<QString()> &xWrite)
+{
+    if (xBill.number == u"ERROR"_s) {
+        setReturnSeq(u"取到的結帳單號為UnKnow 無法產生結帳單!!"_s);
+        return;
+    }
+    if (xBill.number == u"@@"_s || plat::trim(xBill.number).isEmpty())
+        return;
+    QrySourceD.last();
+    QString written;
+    try {
+        // Rolled back by the scope unless the bill is written.
+        plat::db::Transaction transaction(Database1);
+        if ((written = xWrite()).isEmpty())
+            return;
+        transaction.commit();
+    } catch (const std::exception &e) {
+        writeLog(u"  Failed: "_s + plat::errorText(e));
+        return;
+    }
+    setReturnSeq(plat::format(u" 帳單號碼: %s-%s "_s, { xBill.type, written }));
+    if (!xBill.confirm)
+        return;
+    try {
+        QString error;
+        QVariant desc;
+        ConfirmByTxnCode(
+            QVariantList { xBill.engine, CompanyID(), u"S"_s, FUserID, QString(),
+                QVariantList { QString(), u"N"_s, u"DO"_s, xBill.type, written, 1, QString(), xBill.date } },
+            nullptr, error, desc, nullptr);
+    } catch (const std::exception &) {
+        // The bill stays unconfirmed.
+        if (!xBill.failureLog.isEmpty())
+            writeLog(xBill.failureLog);
+    }
 }

@@ -8,6 +8,7 @@
 #include "posting/framework/StockChecks.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 class QN_CORE_EXPORT TStockTxnDM : public TbaseTxnDM {
@@ -110,6 +111,30 @@ protected:
     // The warehouse balance of xItem in xWarehouse moved by xSigned (xSigned
     // alone when there is no balance row); nothing when a counter failed.
     std::optional<double> newBalance(const QString &xItem, const QString &xWarehouse, double xSigned);
+
+    // A lending line (xKey: type, number, line; a blank part names none)
+    // settled by xQuantity of xItem in xUnit, moved by xSign: its new settled
+    // quantity TG020, that plus its returned quantity TG021 (added for the lent
+    // item) and its package quantity TG029 moved by xPackages. Zeros without
+    // such a line; nothing when a counter failed.
+    struct Lending {
+        double settled = 0, total = 0, packages = 0;
+    };
+    std::optional<Lending> settleLending(const QStringList &xKey, const QString &xItem, double xQuantity,
+        const QString &xUnit, double xSign, double xPackages);
+
+    // The bill of the document just confirmed, of type xType under the number
+    // drawn, xNumber ("ERROR": the numbering failed, noted in ReturnSeq; "@@" or
+    // blank: no bill). xWrite writes it in a transaction of its own and answers
+    // the number it was written under (empty: nothing is kept); that number goes
+    // to ReturnSeq and, with xConfirm, the bill is confirmed through the factory
+    // as xEngine, dated xDate (a failure there logs xFailureLog). The bill
+    // updaters read the document's last line.
+    struct Bill {
+        QString type, number, engine, date, failureLog;
+        bool confirm = false;
+    };
+    void postBill(const Bill &xBill, const std::function<QString()> &xWrite);
 
     QString FMode; // Sys024 as the checks and the arithmetic run it
 };

@@ -516,38 +516,13 @@ bool TxnCOPI08::prepareOrderLine()
 
 bool TxnCOPI08::prepareLending()
 {
-    const QString type = line(u"TH032"_s), code = line(u"TH033"_s), seq = line(u"TH034"_s);
-    if (type.isEmpty() || code.isEmpty() || seq.isEmpty())
-        return true;
-    if (!openOn(Query1,
-            { u"select * from $$INVTG "_s, u"where TG001=:TG001 and TG002=:TG002"_s,
-                u"      and TG003=:TG003 "_s },
-            { { u"TG001"_s, type }, { u"TG002"_s, code }, { u"TG003"_s, seq } }))
-        return true;
-    const double o = FAction == u"A"_s ? 1 : -1;
-    const QString item = line(u"TH004"_s);
-    const double tg020 = Query1.fieldByName(u"TG020"_s).asFloat();
-    const double tg021 = Query1.fieldByName(u"TG021"_s).asFloat();
-    const QString lentItem = Query1.fieldByName(u"TG004"_s).asString();
-    const std::optional<double> quantity = counterNumber(u"UnitConvert"_s,
-        { item, lineNumber(u"TH008"_s) + lineNumber(u"TH024"_s), line(u"TH009"_s),
-            Query1.fieldByName(u"TG010"_s).asString() },
-        u" Call Counter error: UnitConvert ! "_s);
-    if (!quantity)
+    const std::optional<Lending> lending
+        = settleLending({ line(u"TH032"_s), line(u"TH033"_s), line(u"TH034"_s) }, line(u"TH004"_s),
+            lineNumber(u"TH008"_s) + lineNumber(u"TH024"_s), line(u"TH009"_s), FAction == u"A"_s ? 1 : -1, 0);
+    if (!lending)
         return false;
-    const std::optional<double> settled = addQuantity(item, tg020, o * *quantity);
-    if (!settled)
-        return false;
-    if (FMode == u"1"_s) {
-        FTG020 = *settled;
-        FTG009 = tg021 + FTG020;
-        return true;
-    }
-    const std::optional<double> total = addQuantity(lentItem, tg021, *settled);
-    if (!total)
-        return false;
-    FTG020 = *settled;
-    FTG009 = *total;
+    FTG020 = lending->settled;
+    FTG009 = lending->total;
     return true;
 }
 
@@ -672,37 +647,9 @@ void TxnCOPI08::makeBill()
     FACRTASeqNo = !FIsNotNull && FMQ020 != u"N"_s && !FMQ021.isEmpty()
         ? GetSeqNo(QVariantList { FMQ021 }, u"ACRTA"_s, u"TA001,TA002"_s, confirmDate)
         : u"@@"_s;
-    if (FACRTASeqNo == u"ERROR"_s) {
-        setReturnSeq(u"取到的結帳單號為UnKnow 無法產生結帳單!!"_s);
-        return;
-    }
-    if (FACRTASeqNo == u"@@"_s || plat::trim(FACRTASeqNo).isEmpty())
-        return;
-    // The bill updater reads the slip's last line.
-    QrySourceD.last();
-    QString billNo;
-    try {
-        // Rolled back by the scope unless both are written.
-        plat::db::Transaction transaction(Database1);
-        // Written under a later number when its own was taken.
-        if (!updateACRTA() || (billNo = aUpdACRTAObj->WrittenBillNo()).isEmpty() || !updateCOPTL(billNo))
-            return;
-        transaction.commit();
-    } catch (const std::exception &e) {
-        writeLog(u"  Failed: "_s + plat::errorText(e));
-        return;
-    }
-    setReturnSeq(plat::format(u" 帳單號碼: %s-%s "_s, { FMQ021, billNo }));
-    if (FMQ015 != u"Y"_s)
-        return;
-    try {
-        QString error;
-        QVariant desc;
-        ConfirmByTxnCode(
-            QVariantList { u"TXNACRI02"_s, CompanyID(), u"S"_s, FUserID, QString(),
-                QVariantList { QString(), u"N"_s, u"DO"_s, FMQ021, billNo, 1, QString(), confirmDate } },
-            nullptr, error, desc, nullptr);
-    } catch (const std::exception &) {
-        // The bill stays unconfirmed.
-    }
+    // Written under a later number when its own was taken, and linked to the invoice under it.
+    postBill({ FMQ021, FACRTASeqNo, u"TXNACRI02"_s, confirmDate, QString(), FMQ015 == u"Y"_s }, [this] {
+        const QString written = updateACRTA() ? aUpdACRTAObj->WrittenBillNo() : QString();
+        return !written.isEmpty() && updateCOPTL(written) ? written : QString();
+    });
 }
