@@ -123,6 +123,16 @@ protected:
                 { u"0003"_s, u"NS"_s, u"W1"_s, u"PCS"_s, 3, 7.5, 22.5, 1.13, u"20240303"_s } });
     }
 
+    // The arrangements of xBlockers from xFirst on, in their order.
+    template<std::size_t N>
+    static std::function<void()> fromOn(const std::function<void()> (&xBlockers)[N], std::size_t xFirst)
+    {
+        return [&xBlockers, xFirst] {
+            for (std::size_t i = xFirst; i < N; ++i)
+                xBlockers[i]();
+        };
+    }
+
     // The receipt 0001 confirmed by an engine of its own: its verdict, its
     // return text and its error text.
     struct Run {
@@ -223,12 +233,7 @@ TEST_F(PurchaseReceiptPostingTest, ChecksRefuseAReceipt)
             rows(u"PURTK"_s, u"TK001,TK002,TK003,TK004"_s, { { u"Q1"_s, u"PR01"_s, u"0001"_s, u"0002"_s } });
         },
     };
-    const auto from = [&](int xFirst) {
-        return [&, xFirst] {
-            for (int i = xFirst; i < 5; ++i)
-                blockers[i]();
-        };
-    };
+    const auto from = [&](int xFirst) { return fromOn(blockers, xFirst); };
     const QList<Case> cases {
         { "the earliest line on the frozen date", true,
             [&] { sql(u"UPDATE PURTH SET TH014='20240229' WHERE TH003='0003'"_s); }, dateText },
@@ -520,12 +525,7 @@ TEST_F(InspectedReceiptLines, ChecksRefuseALine)
             rows(u"PURTK"_s, u"TK001,TK002,TK003,TK004"_s, { { u"Q1"_s, u"PR01"_s, u"0002"_s, u"0001"_s } });
         },
     };
-    const auto from = [&](int xFirst) {
-        return [&, xFirst] {
-            for (int i = xFirst; i < 4; ++i)
-                blockers[i]();
-        };
-    };
+    const auto from = [&](int xFirst) { return fromOn(blockers, xFirst); };
     const struct Case {
         const char *name;
         bool confirm;
