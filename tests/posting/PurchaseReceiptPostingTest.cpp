@@ -367,8 +367,12 @@ TEST_F(PurchaseReceiptPostingTest, WhichReceiptsGetABillAndWhichBillsAreConfirme
         std::function<void()> arrange;
         QString bill; // TA024 of the bill, "-" for none
         QString status = u"Y"_s; // of the receipt
+        QString returned = {}; // ReturnSeq without a bill
     } cases[] = {
         { "the bill type leaves it unconfirmed", [] {}, u"N"_s },
+        { "the numbering fails",
+            [&] { numberingAnswersError(u"7200"_s, u"ACPTA"_s, u"TA001"_s, u"TA002"_s); }, u"-"_s, u"Y"_s,
+            u"取到的結帳單號為UnKnow 無法產生結帳單!!\r"_s },
         { "the bill type confirms it", [&] { sql(u"UPDATE CMSMQ SET MQ015='Y' WHERE MQ001='7200'"_s); },
             u"Y"_s },
         { "approval asked for the bill type",
@@ -405,7 +409,7 @@ TEST_F(PurchaseReceiptPostingTest, WhichReceiptsGetABillAndWhichBillsAreConfirme
         EXPECT_TRUE(run.result) << run.errors.toStdString();
         EXPECT_EQ(value(u"SELECT TG013 FROM PURTG"_s), c.status);
         const bool billed = c.bill != u"-"_s;
-        EXPECT_EQ(run.returned, billed ? u"帳單號碼: 7200-0001\r"_s : QString());
+        EXPECT_EQ(run.returned, billed ? u"帳單號碼: 7200-0001\r"_s : c.returned);
         EXPECT_EQ(row(u"SELECT TA024 FROM ACPTA WHERE TA002='0001'"_s), c.bill);
         // A confirmed bill marks the receipt's lines billed.
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM PURTH WHERE TH031='Y' AND TH039='7200'"_s),
