@@ -327,6 +327,7 @@ TEST_F(PurchaseReceiptPostingTest, LinesWaitingForInspectionOrChangedMeanwhileLe
         QString returned; // ReturnSeq
         QString status; // TG013
         QString lines; // TH030 of the three lines
+        QString failing = {}; // a counter that fails
     } cases[] = {
         { "two lines waiting with a quantity",
             [&] { sql(u"UPDATE PURTH SET TH028='1' WHERE TH003 IN ('0002','0003')"_s); },
@@ -340,6 +341,8 @@ TEST_F(PurchaseReceiptPostingTest, LinesWaitingForInspectionOrChangedMeanwhileLe
                        "BEGIN UPDATE INVMB SET MB064=MB064+1 WHERE MB001='A'; END"_s);
             },
             QString(), u"U"_s, u"N|Y|Y"_s },
+        // The price of the line in boxes is restated for its price row.
+        { "a counter fails while a line is prepared", [] {}, QString(), u"U"_s, u"N|Y|Y"_s, u"ChangeTax"_s },
     };
     const Snapshot fixture = snapshot(kTables);
     for (const Case &c : cases) {
@@ -347,6 +350,9 @@ TEST_F(PurchaseReceiptPostingTest, LinesWaitingForInspectionOrChangedMeanwhileLe
         restore(kTables, fixture);
         fullReceipt(u"N"_s);
         c.arrange();
+        ScopedCounters counters;
+        if (!c.failing.isEmpty())
+            counters.raise(c.failing);
         const Run run = confirmWhole();
         rawSql(u"DROP TRIGGER IF EXISTS RECEIPT_BUMP"_s);
         EXPECT_EQ(run.returned, c.returned);
