@@ -44,7 +44,7 @@ CREATE TABLE [dbo].[PURTH] (
 	[TH040] [char](11) NULL,
 	[TH041] [char](4) NULL,
 	[TH043] [char](1) NULL DEFAULT ('N'),
-	[TH044] [numeric](20, 6) NULL,
+	[TH044] [char](1) NULL DEFAULT ('N'),
 	[TH045] [numeric](20, 6) NULL,
 	[TH046] [numeric](20, 6) NULL,
 	[TH047] [numeric](20, 6) NULL,

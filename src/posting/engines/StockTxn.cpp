@@ -3,7 +3,12 @@
 #include "core/NumberUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "platform/FormatText.h"
+#include "posting/framework/ConfirmM.h"
 #include "posting/framework/LineUpdaterSupport.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -306,25 +311,79 @@ bool TStockTxnDM::moveBalances(const QString &xItem, const QString &xOut, const 
     return true;
 }
 
-std::optional<TStockTxnDM::LendingLine> TStockTxnDM::lendingLine(const QString &xType, const QString &xCode,
-    const QString &xSeq, const QString &xItem, double xQuantity, const QString &xUnit)
+std::optional<TStockTxnDM::Lending> TStockTxnDM::settleLending(const QStringList &xKey, const QString &xItem,
+    double xQuantity, const QString &xUnit, double xSign, double xPackages, LendingMove xMove)
 {
-    LendingLine lent;
-    if (plat::trim(xType).isEmpty() || plat::trim(xCode).isEmpty() || plat::trim(xSeq).isEmpty()
-        || !openOn(Query1,
+    Lending lending;
+    if (xKey.size() < 3
+        || std::any_of(xKey.begin(), xKey.end(), [](const QString &x) { return plat::trim(x).isEmpty(); }))
+        return lending;
+    if (!openOn(Query2,
             { u"select * from $$INVTG "_s, u"where TG001=:TG001 and TG002=:TG002"_s,
                 u"      and TG003=:TG003 "_s },
-            { { u"TG001"_s, xType }, { u"TG002"_s, xCode }, { u"TG003"_s, xSeq } }))
-        return lent;
-    lent.found = true;
-    lent.item = Query1.fieldByName(u"TG004"_s).asString();
-    lent.settled = Query1.fieldByName(u"TG020"_s).asFloat();
-    lent.returned = Query1.fieldByName(u"TG021"_s).asFloat();
-    const std::optional<double> quantity = counterNumber(u"UnitConvert"_s,
-        { xItem, xQuantity, xUnit, Query1.fieldByName(u"TG010"_s).asString() },
-        u" Call Counter error: UnitConvert ! "_s);
-    if (!quantity)
+            { { u"TG001"_s, xKey[0] }, { u"TG002"_s, xKey[1] }, { u"TG003"_s, xKey[2] } })) {
+        Query2.close();
+        return lending;
+    }
+    lending.found = true;
+    lending.settled = Query2.fieldByName(u"TG020"_s).asFloat();
+    lending.returned = Query2.fieldByName(u"TG021"_s).asFloat();
+    const double packages = Query2.fieldByName(u"TG029"_s).asFloat();
+    const QString lentItem = Query2.fieldByName(u"TG004"_s).asString();
+    const QString unit = Query2.fieldByName(u"TG010"_s).asString();
+    Query2.close();
+    // The quantity in the lending line's unit.
+    const std::optional<double> converted = counterNumber(
+        u"UnitConvert"_s, { xItem, xQuantity, xUnit, unit }, u" Call Counter error: UnitConvert ! "_s);
+    if (!converted)
         return std::nullopt;
-    lent.quantity = *quantity;
-    return lent;
+    double &moved = xMove == LendingMove::Settled ? lending.settled : lending.returned;
+    const double &other = xMove == LendingMove::Settled ? lending.returned : lending.settled;
+    const std::optional<double> newMoved = addQuantity(xItem, moved, xSign * *converted);
+    if (!newMoved)
+        return std::nullopt;
+    const std::optional<double> total = addQuantity(lentItem, other, *newMoved);
+    if (!total)
+        return std::nullopt;
+    moved = *newMoved;
+    lending.total = *total;
+    lending.packages = packages + xSign * xPackages;
+    return lending;
+}
+
+void TStockTxnDM::postBill(const Bill &xBill, const std::function<QString()> &xWrite)
+{
+    if (xBill.number == u"ERROR"_s) {
+        setReturnSeq(u"取到的結帳單號為UnKnow 無法產生結帳單!!"_s);
+        return;
+    }
+    if (xBill.number == u"@@"_s || plat::trim(xBill.number).isEmpty())
+        return;
+    QrySourceD.last();
+    QString written;
+    try {
+        // Rolled back by the scope unless the bill is written.
+        plat::db::Transaction transaction(Database1);
+        if ((written = xWrite()).isEmpty())
+            return;
+        transaction.commit();
+    } catch (const std::exception &e) {
+        writeLog(u"  Failed: "_s + plat::errorText(e));
+        return;
+    }
+    setReturnSeq(plat::format(u" 帳單號碼: %s-%s "_s, { xBill.type, written }));
+    if (!xBill.confirm)
+        return;
+    try {
+        QString error;
+        QVariant desc;
+        ConfirmByTxnCode(
+            QVariantList { xBill.engine, CompanyID(), u"S"_s, FUserID, QString(),
+                QVariantList { QString(), u"N"_s, u"DO"_s, xBill.type, written, 1, QString(), xBill.date } },
+            nullptr, error, desc, nullptr);
+    } catch (const std::exception &) {
+        // The bill stays unconfirmed.
+        if (!xBill.failureLog.isEmpty())
+            writeLog(xBill.failureLog);
+    }
 }

@@ -8,6 +8,7 @@
 #include "posting/framework/StockChecks.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 class QN_CORE_EXPORT TStockTxnDM : public TCheckedTxnDM {
@@ -29,6 +30,8 @@ public:
 protected:
     // The line's values; false skips the line.
     virtual bool prepareLine() { return true; }
+    // The date the stock updaters' array calls are made with: the confirm date.
+    virtual QString stockDate() const { return confirmDate; }
     // The line's column as text / number.
     QString line(const QString &xColumn) const;
     double lineNumber(const QString &xColumn) const;
@@ -58,7 +61,7 @@ protected:
     {
         for (int i = 0; i < xValues.size(); ++i)
             setSource(i, xValues[i]);
-        return callUpdater(xUpdater, vSourceData, QVariantList { confirmDate });
+        return callUpdater(xUpdater, vSourceData, QVariantList { stockDate() });
     }
     // An array call of a stock updater: the first elements of vSourceData from xValues.
     template<class Updater, std::size_t N> bool arrayUpdate(Updater &xUpdater, const QVariant (&xValues)[N])
@@ -66,7 +69,7 @@ protected:
         for (std::size_t i = 0; i < N; ++i)
             setSource(int(i), xValues[i]);
         const bool result
-            = xUpdater.update2(vSourceData, FAction, vMsg, QVariantList { confirmDate }, FUserData);
+            = xUpdater.update2(vSourceData, FAction, vMsg, QVariantList { stockDate() }, FUserData);
         writeLog2(result);
         return result;
     }
@@ -128,17 +131,33 @@ protected:
     bool moveBalances(const QString &xItem, const QString &xOut, const QString &xIn, double xSigned,
         double &xOutBalance, double &xInBalance);
 
-    // The lending line xType-xCode-xSeq a line settles, read on Query1: its
-    // item, settled and returned quantities, and the line's xQuantity of xItem
-    // in xUnit converted into the lending line's unit. found is false when a
-    // key is empty or no such line exists; nothing when the conversion failed.
-    struct LendingLine {
+    // A lending line (xKey: type, number, line; a blank part names none)
+    // settled by xQuantity of xItem in xUnit (converted into the line's unit
+    // TG010), moved by xSign: a sale or receipt moves its settled quantity
+    // TG020, a return its returned quantity TG021. total is TG020 plus TG021
+    // (added for the lent item), packages its package quantity TG029 moved by
+    // xPackages. found is false and the values zero without such a line;
+    // nothing when a counter failed.
+    enum class LendingMove { Settled, Returned };
+    struct Lending {
         bool found = false;
-        QString item;
-        double settled = 0, returned = 0, quantity = 0;
+        double settled = 0, returned = 0, total = 0, packages = 0;
     };
-    std::optional<LendingLine> lendingLine(const QString &xType, const QString &xCode, const QString &xSeq,
-        const QString &xItem, double xQuantity, const QString &xUnit);
+    std::optional<Lending> settleLending(const QStringList &xKey, const QString &xItem, double xQuantity,
+        const QString &xUnit, double xSign, double xPackages, LendingMove xMove = LendingMove::Settled);
+
+    // The bill of the document just confirmed, of type xType under the number
+    // drawn, xNumber ("ERROR": the numbering failed, noted in ReturnSeq; "@@" or
+    // blank: no bill). xWrite writes it in a transaction of its own and answers
+    // the number it was written under (empty: nothing is kept); that number goes
+    // to ReturnSeq and, with xConfirm, the bill is confirmed through the factory
+    // as xEngine, dated xDate (a failure there logs xFailureLog). The bill
+    // updaters read the document's last line.
+    struct Bill {
+        QString type, number, engine, date, failureLog;
+        bool confirm = false;
+    };
+    void postBill(const Bill &xBill, const std::function<QString()> &xWrite);
 
     QString FMode; // Sys024 as the checks and the arithmetic run it
 };

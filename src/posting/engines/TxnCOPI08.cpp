@@ -507,27 +507,13 @@ bool TxnCOPI08::prepareOrderLine()
 
 bool TxnCOPI08::prepareLending()
 {
-    const QString item = line(u"TH004"_s);
-    const std::optional<LendingLine> lent = lendingLine(line(u"TH032"_s), line(u"TH033"_s), line(u"TH034"_s),
-        item, lineNumber(u"TH008"_s) + lineNumber(u"TH024"_s), line(u"TH009"_s));
-    if (!lent)
+    const std::optional<Lending> lending
+        = settleLending({ line(u"TH032"_s), line(u"TH033"_s), line(u"TH034"_s) }, line(u"TH004"_s),
+            lineNumber(u"TH008"_s) + lineNumber(u"TH024"_s), line(u"TH009"_s), FAction == u"A"_s ? 1 : -1, 0);
+    if (!lending)
         return false;
-    if (!lent->found)
-        return true;
-    const double o = FAction == u"A"_s ? 1 : -1;
-    const std::optional<double> settled = addQuantity(item, lent->settled, o * lent->quantity);
-    if (!settled)
-        return false;
-    if (FMode == u"1"_s) {
-        FTG020 = *settled;
-        FTG009 = lent->returned + FTG020;
-        return true;
-    }
-    const std::optional<double> total = addQuantity(lent->item, lent->returned, *settled);
-    if (!total)
-        return false;
-    FTG020 = *settled;
-    FTG009 = *total;
+    FTG020 = lending->settled;
+    FTG009 = lending->total;
     return true;
 }
 
@@ -652,37 +638,9 @@ void TxnCOPI08::makeBill()
     FACRTASeqNo = !FIsNotNull && FMQ020 != u"N"_s && !FMQ021.isEmpty()
         ? GetSeqNo(QVariantList { FMQ021 }, u"ACRTA"_s, u"TA001,TA002"_s, confirmDate)
         : u"@@"_s;
-    if (FACRTASeqNo == u"ERROR"_s) {
-        setReturnSeq(u"取到的結帳單號為UnKnow 無法產生結帳單!!"_s);
-        return;
-    }
-    if (FACRTASeqNo == u"@@"_s || plat::trim(FACRTASeqNo).isEmpty())
-        return;
-    // The bill updater reads the slip's last line.
-    QrySourceD.last();
-    QString billNo;
-    try {
-        // Rolled back by the scope unless both are written.
-        plat::db::Transaction transaction(Database1);
-        // Written under a later number when its own was taken.
-        if (!updateACRTA() || (billNo = aUpdACRTAObj->WrittenBillNo()).isEmpty() || !updateCOPTL(billNo))
-            return;
-        transaction.commit();
-    } catch (const std::exception &e) {
-        writeLog(u"  Failed: "_s + plat::errorText(e));
-        return;
-    }
-    setReturnSeq(plat::format(u" 帳單號碼: %s-%s "_s, { FMQ021, billNo }));
-    if (FMQ015 != u"Y"_s)
-        return;
-    try {
-        QString error;
-        QVariant desc;
-        ConfirmByTxnCode(
-            QVariantList { u"TXNACRI02"_s, CompanyID(), u"S"_s, FUserID, QString(),
-                QVariantList { QString(), u"N"_s, u"DO"_s, FMQ021, billNo, 1, QString(), confirmDate } },
-            nullptr, error, desc, nullptr);
-    } catch (const std::exception &) {
-        // The bill stays unconfirmed.
-    }
+    // Written under a later number when its own was taken, and linked to the invoice under it.
+    postBill({ FMQ021, FACRTASeqNo, u"TXNACRI02"_s, confirmDate, QString(), FMQ015 == u"Y"_s }, [this] {
+        const QString written = updateACRTA() ? aUpdACRTAObj->WrittenBillNo() : QString();
+        return !written.isEmpty() && updateCOPTL(written) ? written : QString();
+    });
 }

@@ -61,23 +61,16 @@ bool TxnINVI12::prepareLine()
 
 bool TxnINVI12::prepareLending()
 {
-    const QString item = line(u"TI004"_s);
     // The return in the lending line's unit.
-    const std::optional<LendingLine> lent = lendingLine(
-        line(u"TI014"_s), line(u"TI015"_s), line(u"TI016"_s), item, lineNumber(u"TI009"_s), line(u"TI010"_s));
-    if (!lent)
+    const std::optional<Lending> lending
+        = settleLending({ line(u"TI014"_s), line(u"TI015"_s), line(u"TI016"_s) }, line(u"TI004"_s),
+            lineNumber(u"TI009"_s), line(u"TI010"_s), FAction == u"A"_s ? 1 : -1, 0, LendingMove::Returned);
+    if (!lending)
         return false;
-    if (!lent->found)
-        return true;
-    const double sign = FAction == u"A"_s ? 1 : -1;
-    const std::optional<double> returned = addQuantity(item, lent->returned, sign * lent->quantity);
-    if (!returned)
-        return false;
-    const std::optional<double> total = addQuantity(lent->item, lent->settled, *returned);
-    if (!total)
-        return false;
-    FTG021 = *returned;
-    FTG009 = *total;
+    if (lending->found) {
+        FTG021 = lending->returned;
+        FTG009 = lending->total;
+    }
     return true;
 }
 

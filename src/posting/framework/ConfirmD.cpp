@@ -392,7 +392,7 @@ void TbaseTxnDM::TransSqlCommand(plat::db::Query &xQuery) const
         plat::trim(FDBName).isEmpty() ? QString() : FDBName + (FSQLType == dtACCESS ? u"."_s : u".."_s));
 }
 
-bool TbaseTxnDM::openOn(
+void TbaseTxnDM::prepareOn(
     plat::db::Query &xQuery, const QStringList &xLines, const QList<std::pair<QString, QVariant>> &xValues)
 {
     xQuery.close();
@@ -400,9 +400,23 @@ bool TbaseTxnDM::openOn(
     TransSqlCommand(xQuery);
     for (const auto &[name, value] : xValues)
         xQuery.paramByName(name).setValue(value);
+}
+
+bool TbaseTxnDM::openOn(
+    plat::db::Query &xQuery, const QStringList &xLines, const QList<std::pair<QString, QVariant>> &xValues)
+{
+    prepareOn(xQuery, xLines, xValues);
     xQuery.open();
     xQuery.first();
     return !xQuery.isEmpty();
+}
+
+void TbaseTxnDM::execOn(
+    plat::db::Query &xQuery, const QStringList &xLines, const QList<std::pair<QString, QVariant>> &xValues)
+{
+    prepareOn(xQuery, xLines, xValues);
+    xQuery.execSQL();
+    xQuery.close();
 }
 
 void TbaseTxnDM::ExpandDollars(plat::db::Query &xQuery, const QString &xReplacement)

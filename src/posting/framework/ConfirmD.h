@@ -82,6 +82,9 @@ public:
     // parameters set), on its first row; false when it finds none.
     bool openOn(plat::db::Query &xQuery, const QStringList &xLines,
         const QList<std::pair<QString, QVariant>> &xValues);
+    // xQuery runs an engine's statement, as openOn prepares it, and is closed.
+    void execOn(plat::db::Query &xQuery, const QStringList &xLines,
+        const QList<std::pair<QString, QVariant>> &xValues);
     // An updater's update of a source with the run's action, message array and
     // user data and the other values xOtherVar; its result.
     template<class Updater, class Source>
@@ -160,6 +163,9 @@ public:
     QStringList FDocumentFailures;
 
 protected:
+    // xQuery on an engine's statement: the lines joined, "$$" expanded, the named parameters set.
+    void prepareOn(plat::db::Query &xQuery, const QStringList &xLines,
+        const QList<std::pair<QString, QVariant>> &xValues);
     // Records that the current master was left unconfirmed by xStep.
     void DocumentFailed(const QString &xStep, const QString &xMessage = QString());
     void OpenMasterSource();

@@ -1,0 +1,5 @@
+/* 訊息: 進貨單及驗收進貨確認 */
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100072','序號: %s 已指定暫不付款!','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100655','此單據有驗退件退回資料,不可取消確認!','PKG',1)
+GO

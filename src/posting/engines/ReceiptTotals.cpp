@@ -1,0 +1,171 @@
+#include "posting/engines/ReceiptTotals.h"
+
+#include "core/NumberUtils.h"
+#include "platform/DelphiText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+using namespace Qt::StringLiterals;
+
+namespace receiptTotals {
+
+const Columns &purchaseReceipt()
+{
+    static const Columns columns { u"PURTG"_s, u"TG001"_s, u"TG002"_s, u"TG007"_s, u"TG008"_s, u"TG010"_s,
+        u"TG030"_s, u"TG028"_s, u"TG019"_s, u"TG031"_s, u"TG032"_s, u"PURTH"_s, u"TH001"_s, u"TH002"_s,
+        u"TH003"_s, u"TH030"_s, u"TH045"_s, u"TH046"_s, u"TH047"_s, u"TH048"_s };
+    return columns;
+}
+
+QString taxSetting(TbaseTxnDM &xEngine, const QString &xSetting)
+{
+    return xSetting.isEmpty() ? xEngine.GetSystemValue(u"sys006"_s) : xSetting;
+}
+
+bool update(TbaseTxnDM &xEngine, const std::function<bool()> &xHeader, const std::function<bool()> &xSpread)
+{
+    const bool result = xHeader() && xSpread();
+    plat::db::Query &lines = xEngine.QrySourceD;
+    lines.close();
+    lines.open();
+    lines.last();
+    lines.first();
+    return result;
+}
+
+namespace {
+
+// One value of a line and the difference it is to take. False: the
+// difference is negative and the value 0, the spread stops.
+bool take(double &xValue, double &xDifference)
+{
+    const int sign = CompareFloat(xDifference, 0);
+    if (sign == 0)
+        return true;
+    if (sign < 0 && CompareFloat(xValue, 0) == 0)
+        return false;
+    if (sign > 0 || CompareFloat(std::fabs(xValue), std::fabs(xDifference)) >= 0) {
+        xValue += xDifference;
+        xDifference = 0;
+    } else {
+        xDifference += xValue;
+        xValue = 0;
+    }
+    return true;
+}
+
+bool nonZero(double xValue)
+{
+    return CompareFloat(xValue, 0) != 0;
+}
+
+int digitsOf(const QString &xText)
+{
+    return plat::strToIntDef(plat::trim(xText), 0);
+}
+
+} // namespace
+
+bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xType, const QString &xCode)
+{
+    const Columns &c = xColumns;
+    plat::db::Query &q = xEngine.Query1;
+    try {
+        const QString local = xEngine.GetSystemValue(u"Sys003"_s);
+        // The local currency is bound, not put into the statement's text.
+        if (!xEngine.openOn(q,
+                { u"select "_s + c.master + u".*,A.MF004 AS MF004_TG,B.MF004 AS MF004_MA from $$"_s + c.master
+                        + u' ' + c.master + u"  "_s,
+                    u" left join $$CMSMF A on A.MF001="_s + c.currency + u' ',
+                    u" left join $$CMSMF B on B.MF001=:LOCAL "_s,
+                    u" where "_s + c.type + u"=:MTYPE and "_s + c.code + u"=:MCODE "_s },
+                { { u"LOCAL"_s, local }, { u"MTYPE"_s, xType }, { u"MCODE"_s, xCode } })) {
+            q.close();
+            return true;
+        }
+        const auto number = [&q](const QString &xColumn) { return q.fieldByName(xColumn).asFloat(); };
+        const QString currency = q.fieldByName(c.currency).asString();
+        const QString kind = q.fieldByName(c.taxKind).asString();
+        const double totals[4] = { number(c.net), number(c.tax), number(c.localNet), number(c.localTax) };
+        QVariantList split;
+        CalcTaxAmounts(QVariantList { currency, local, number(c.taxRate), kind, number(c.rate),
+                           digitsOf(q.fieldByName(u"MF004_TG"_s).asString()),
+                           digitsOf(q.fieldByName(u"MF004_MA"_s).asString()),
+                           kind == u"1"_s ? totals[0] + totals[1] : totals[0] },
+            split);
+        q.close();
+        double differences[4];
+        bool agree = true;
+        for (int i = 0; i < 4; ++i) {
+            differences[i] = split.value(i).toDouble() - totals[i];
+            agree = agree && CompareFloat(split.value(i).toDouble(), totals[i]) == 0;
+        }
+        if (agree)
+            return true;
+
+        const QString columns[4] = { c.lineNet, c.lineTax, c.lineLocalNet, c.lineLocalTax };
+        const QString key = u"WHERE "_s + c.lineType + u"=:LTYPE AND "_s + c.lineCode + u"=:LCODE "_s;
+        while (std::any_of(std::begin(differences), std::end(differences), nonZero)) {
+            const int first
+                = int(std::find_if(std::begin(differences), std::end(differences), nonZero) - differences);
+            // The unconfirmed line holding the largest value of the column.
+            QString seq;
+            double values[4] = {};
+            if (xEngine.openOn(q,
+                    { u"SELECT "_s + c.lineSeq + u','
+                            + QStringList(std::begin(columns), std::end(columns)).join(u',') + u" FROM $$"_s
+                            + c.detail + u' ' + c.detail + u' ',
+                        key, u"AND "_s + c.lineStatus + u"='N' "_s,
+                        u" AND "_s + columns[first] + u"=(SELECT MAX(ABS("_s + columns[first]
+                            + u")) FROM $$"_s + c.detail + u' ' + c.detail + u' ' + key + u") "_s },
+                    { { u"LTYPE"_s, xType }, { u"LCODE"_s, xCode } })) {
+                seq = q.fieldByName(c.lineSeq).asString();
+                for (int i = 0; i < 4; ++i)
+                    values[i] = number(columns[i]);
+            }
+            q.close();
+            if (!take(values[0], differences[0]) || !take(values[1], differences[1]))
+                break;
+            if (currency == local) {
+                values[2] = values[0];
+                values[3] = values[1];
+                differences[2] = differences[3] = 0;
+            } else if (!take(values[2], differences[2]) || !take(values[3], differences[3])) {
+                break;
+            }
+            try {
+                xEngine.execOn(xEngine.Query2,
+                    { u"UPDATE $$"_s + c.detail + u" SET "_s + columns[0] + u"=:V1,"_s + columns[1]
+                            + u"=:V2,"_s + columns[2] + u"=:V3,"_s + columns[3] + u"=:V4  "_s,
+                        key + u"AND "_s + c.lineSeq + u"=:LSEQ "_s },
+                    { { u"V1"_s, values[0] }, { u"V2"_s, values[1] }, { u"V3"_s, values[2] },
+                        { u"V4"_s, values[3] }, { u"LTYPE"_s, xType }, { u"LCODE"_s, xCode },
+                        { u"LSEQ"_s, seq } });
+            } catch (const std::exception &) {
+                // A line that cannot be written keeps its amounts.
+                xEngine.Query2.close();
+            }
+        }
+
+        // The totals from the lines as they now stand.
+        const auto sum = [&c](const QString &xTotal, const QString &xLine) -> QString {
+            return xTotal + u"=(SELECT ISNULL(SUM("_s + xLine + u"),0) FROM $$"_s + c.detail + u" WHERE "_s
+                + c.lineType + u'=' + c.type + u" AND "_s + c.lineCode + u'=' + c.code + u')';
+        };
+        xEngine.execOn(xEngine.Query2,
+            { u"UPDATE $$"_s + c.master + u" SET "_s + sum(c.localNet, c.lineLocalNet) + u","_s
+                    + sum(c.localTax, c.lineLocalTax) + u","_s + sum(c.net, c.lineNet) + u","_s
+                    + sum(c.tax, c.lineTax),
+                u"WHERE "_s + c.type + u"=:MTYPE AND "_s + c.code + u"=:MCODE"_s },
+            { { u"MTYPE"_s, xType }, { u"MCODE"_s, xCode } });
+        return true;
+    } catch (const std::exception &) {
+        q.close();
+        xEngine.Query2.close();
+        return false;
+    }
+}
+
+} // namespace receiptTotals

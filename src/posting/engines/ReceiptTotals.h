@@ -1,0 +1,48 @@
+// The totals of a receipt kept in step with its lines, named by tables and
+// columns so that every receipt engine (purchase, subcontract, inspection)
+// runs the same routine: the header updater re-totals the header from the
+// lines, and for a supplier who works tax out on the whole receipt (setting
+// "1") the tax is split again from the header's totals and the rounding
+// difference spread over the lines not yet confirmed.
+#pragma once
+#include "qn_export.h"
+
+#include "posting/framework/ConfirmD.h"
+
+#include <functional>
+
+namespace receiptTotals {
+
+struct Columns {
+    QString master, type, code; // the header and its key
+    QString currency, rate, taxKind, taxRate; // its currency, exchange rate, tax kind and rate
+    QString net, tax, localNet, localTax; // its totals
+    QString detail, lineType, lineCode, lineSeq, lineStatus; // the lines, their key and confirm status
+    QString lineNet, lineTax, lineLocalNet, lineLocalTax; // the line amounts summed into the totals
+};
+
+// The purchase receipt: PURTG and its lines PURTH.
+QN_CORE_EXPORT const Columns &purchaseReceipt();
+
+// The supplier's tax-calculation setting xSetting, or "sys006" when it is empty.
+QN_CORE_EXPORT QString taxSetting(TbaseTxnDM &xEngine, const QString &xSetting);
+
+// The receipt work of one document, in the run's transaction: xHeader (the
+// header updater), then, when it succeeded, xSpread; then the detail query is
+// opened again, so that the line loop reads its lines as they now stand. True
+// when both succeeded.
+QN_CORE_EXPORT bool update(
+    TbaseTxnDM &xEngine, const std::function<bool()> &xHeader, const std::function<bool()> &xSpread);
+
+// The tax rounding spread of receipt xType-xCode: its header's amount split by
+// CalcTaxAmounts; when that differs from its totals (within 1e-8), each
+// difference goes, pass by pass, to the unconfirmed line that holds the
+// largest value of its column (a negative difference larger than the line's
+// value zeroes it and carries on; one meeting a value of 0 stops), with the
+// local amounts kept equal to the others in the local currency, and the
+// totals are summed again from the lines. A failed line update is passed
+// over; false when anything else fails.
+QN_CORE_EXPORT bool spreadTax(
+    TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xType, const QString &xCode);
+
+} // namespace receiptTotals
