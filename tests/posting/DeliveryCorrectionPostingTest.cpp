@@ -7,8 +7,6 @@
 #include "posting/engines/TxnCOPI08.h"
 #include "posting/kit/PostingKit.h"
 
-#include <iostream>
-
 using namespace Qt::StringLiterals;
 
 namespace qntest {
@@ -46,29 +44,34 @@ protected:
         rows(u"INVMB"_s, u"MB001,MB002,MB004,MB019,MB022,MB050,MB064,MB065,MB089,FLAG"_s,
             { { u"PLAIN"_s, u"一般品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 9, 50, 600.6, 0, 1 } });
         rows(u"INVMC"_s, u"MC001,MC002,MC007,MC008,MC012,MC013,MC014,FLAG"_s,
-            { { u"PLAIN"_s, u"W1"_s, 30, 360, u"20240101"_s, u"20240101"_s, 0, 1 } });
+            { { u"PLAIN"_s, u"W1"_s, 30, 360, u"20240101"_s, u"20240101"_s, 10, 1 } });
         rows(u"COPMA"_s, u"MA001,MA002,MA022,MA032,MA089,MA093,FLAG"_s,
             { { u"C001"_s, u"甲客戶"_s, u"20240101"_s, u"N"_s, u"3"_s, 0, 1 } });
         rows(u"TAXMB"_s, u"MB001,MB002,MB003,MB004,MB005,MB006,MB007,MB008,FLAG"_s,
             { { u"T1"_s, u"202401"_s, u"202412"_s, u"2"_s, 1, u"AB00000001"_s, u"AB00000050"_s,
                 u"AB00000007"_s, 5 } });
-        // The delivery SD01-0001 of two lines, confirmed with its bill 6100-0001.
+        delivery(u"0001"_s);
+        ASSERT_EQ(row(u"SELECT TA001,TA002,TA025 FROM ACRTA"_s), u"6100|0001|Y"_s);
+    }
+
+    // The delivery SD01-xCode of two lines, confirmed with its bill 6100-xCode.
+    void delivery(const QString &xCode)
+    {
         rows(u"COPTG"_s,
             u"TG001,TG002,TG003,TG004,TG011,TG012,TG013,TG014,TG016,TG017,TG023,TG025,TG034,TG036,TG037,"
             u"TG042,TG044,TG045,TG046,TG056,TG059,TG067,FLAG"_s,
-            { { u"SD01"_s, u"0001"_s, u"20240305"_s, u"C001"_s, u"NTD"_s, 1, 300, QString(), u"2"_s, u"2"_s,
+            { { u"SD01"_s, xCode, u"20240305"_s, u"C001"_s, u"NTD"_s, 1, 300, QString(), u"2"_s, u"2"_s,
                 u"N"_s, 15, u"N"_s, u"N"_s, u"N"_s, u"20240305"_s, 0.05, 300, 15, u"N"_s, u"N"_s, QString(),
                 1 } });
         rows(u"COPTH"_s,
             u"TH001,TH002,TH003,TH004,TH005,TH006,TH007,TH008,TH009,TH012,TH013,TH017,TH019,TH020,TH024,"
             u"TH026,TH031,TH039,TH040,FLAG"_s,
-            { { u"SD01"_s, u"0001"_s, u"0001"_s, u"PLAIN"_s, u"名稱"_s, u"規格"_s, u"W1"_s, 2.5, u"PCS"_s,
-                  40, 100, QString(), QString(), u"N"_s, 0, u"N"_s, u"2"_s, 1.5, 0, 1 },
-                { u"SD01"_s, u"0001"_s, u"0002"_s, u"PLAIN"_s, u"名稱"_s, u"規格"_s, u"W1"_s, 1.25,
-                    u"PCS"_s, 160, 200, QString(), QString(), u"N"_s, 0, u"N"_s, u"2"_s, 1.75, 0, 1 } });
-        const ConfirmOutcome posted = confirm(u"TXNCOPI08"_s, { u"SD01"_s, u"0001"_s }, true, 0);
+            { { u"SD01"_s, xCode, u"0001"_s, u"PLAIN"_s, u"名稱"_s, u"規格"_s, u"W1"_s, 2.5, u"PCS"_s, 40,
+                  100, QString(), QString(), u"N"_s, 0, u"N"_s, u"2"_s, 1.5, 0, 1 },
+                { u"SD01"_s, xCode, u"0002"_s, u"PLAIN"_s, u"名稱"_s, u"規格"_s, u"W1"_s, 1.25, u"PCS"_s, 160,
+                    200, QString(), QString(), u"N"_s, 0, u"N"_s, u"2"_s, 1.75, 0, 1 } });
+        const ConfirmOutcome posted = confirm(u"TXNCOPI08"_s, { u"SD01"_s, xCode }, true, 0);
         ASSERT_TRUE(posted.verdict) << posted.errMsg.toStdString();
-        ASSERT_EQ(row(u"SELECT TA001,TA002,TA025 FROM ACRTA"_s), u"6100|0001|Y"_s);
     }
 
     // The company parameters with "sys024" as given.
@@ -84,14 +87,16 @@ protected:
     void correction(const QString &xCode = u"0001"_s, const QStringList &xLines = { QString() },
         const QString &xStatus = u"N"_s)
     {
-        rows(u"ACRTG"_s, u"TG001,TG002,TG003,TG004,TG006,TG007,TG008,TG009,TG013,TG016,TG017,TG020,TG025,FLAG"_s,
-            { { u"6100"_s, xCode, u"20240305"_s, u"20240305"_s, 280, 14, 280, 14, u"2"_s, u"AB00000020"_s,
-                u"20240305"_s, u"202403"_s, xStatus, 1 } });
+        rows(u"ACRTG"_s,
+            u"TG001,TG002,TG003,TG004,TG006,TG007,TG008,TG009,TG013,TG016,TG017,TG020,TG025,FLAG"_s,
+            { { u"6100"_s, xCode, u"20240305"_s, u"20240305"_s, 280, 14, 280, 14, u"2"_s,
+                QString(u"AB000000"_s + QString::number(19 + xCode.toInt())), u"20240305"_s, u"202403"_s,
+                xStatus, 1 } });
         QList<QVariantList> values;
         int seq = 0;
         for (const QString &l : xLines)
-            values << QVariantList { u"6100"_s, xCode, QString::asprintf("%04d", ++seq), u"SD01"_s, xCode,
-                l, 90, 4.5, 90, 4.5, xStatus, 1 };
+            values << QVariantList { u"6100"_s, xCode, QString::asprintf("%04d", ++seq), u"SD01"_s, xCode, l,
+                90, 4.5, 90, 4.5, xStatus, 1 };
         rows(u"ACRTH"_s, u"TH001,TH002,TH003,TH004,TH005,TH006,TH010,TH011,TH012,TH013,TH017,FLAG"_s, values);
     }
 
@@ -109,8 +114,8 @@ protected:
             row(u"SELECT TG025,TG010,TG011 FROM ACRTG"_s) };
     }
 
-    const QStringList kCorrectionTables { u"ACRTA"_s, u"ACRTB"_s, u"ACRTG"_s, u"ACRTH"_s, u"COPTG"_s, u"COPTH"_s,
-        u"COPTD"_s, u"COPTL"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"TAXMB"_s, u"COPMA"_s };
+    const QStringList kCorrectionTables { u"ACRTA"_s, u"ACRTB"_s, u"ACRTG"_s, u"ACRTH"_s, u"COPTG"_s,
+        u"COPTH"_s, u"COPTD"_s, u"COPTL"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"TAXMB"_s, u"COPMA"_s };
 };
 
 // ===== refusals
@@ -161,7 +166,8 @@ TEST_F(DeliveryCorrectionPostingTest, ChecksRefuseACorrection)
         }
         for (const QString &statement : c.change.split(u';', Qt::SkipEmptyParts))
             sql(statement);
-        const ConfirmOutcome out = confirm(kCorrectionCode, kCorrectionKeys, c.confirm, masterFlag(kCorrectionCode, kCorrectionKeys), c.date);
+        const ConfirmOutcome out = confirm(kCorrectionCode, kCorrectionKeys, c.confirm,
+            masterFlag(kCorrectionCode, kCorrectionKeys), c.date);
         if (c.message.isEmpty()) {
             EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
             EXPECT_EQ(value(u"SELECT TG025 FROM ACRTG"_s), c.confirm ? u"Y"_s : u"N"_s);
@@ -173,29 +179,178 @@ TEST_F(DeliveryCorrectionPostingTest, ChecksRefuseACorrection)
     }
 }
 
-} // namespace
-} // namespace qntest
-namespace qntest {
-TEST_F(DeliveryCorrectionPostingTest, Debug)
+// ===== a correction and its way back
+
+TEST_F(DeliveryCorrectionPostingTest, ConfirmAndUnconfirmFollowTheDocuments)
+{
+    const struct Case {
+        const char *name;
+        QString sys024;
+        QString line; // TH006
+        QStringList newLines; // TH003,TH008,TH035,TH036,TH020 of the new delivery
+        QString totals; // TG033|TG054 of the new delivery
+        QString th023;
+    } cases[] = {
+        { "every line, whole quantities", u"2"_s, QString(),
+            { u"0001|2.5|90|4.5|Y"_s, u"0002|1.25|90|4.5|Y"_s }, u"3|2"_s, u"~"_s },
+        { "every line, fractions kept", u"1"_s, QString(),
+            { u"0001|2.5|90|4.5|Y"_s, u"0002|1.25|90|4.5|Y"_s }, u"3.75|2"_s, u"~"_s },
+        { "one line", u"2"_s, u"0002"_s, { u"0001|1.25|90|4.5|Y"_s }, u"1|1"_s, u"0001"_s },
+        { "one line, fractions kept", u"3"_s, u"0002"_s, { u"0001|1.25|90|4.5|Y"_s }, u"1.25|1"_s,
+            u"0001"_s },
+    };
+    const Snapshot fixture = snapshot(kCorrectionTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kCorrectionTables, fixture);
+        parameters(c.sys024);
+        correction(u"0001"_s, { c.line });
+        // Links cleared to empty texts (states() shows them), the invoice's bill
+        // record, and the old delivery costed again at the stock's cost of then.
+        const QStringList ignored { u"TA050"_s, u"TA051"_s, u"TG010"_s, u"TG011"_s, u"TH021"_s, u"TH022"_s,
+            u"TH023"_s, u"TG057"_s, u"TG058"_s, u"TG027"_s, u"LA012"_s, u"LA013"_s, u"MB065"_s, u"MC008"_s };
+        QStringList tables = kCorrectionTables;
+        tables.removeAll(u"COPTL"_s);
+        const QStringList left = roundTrip(kCorrectionCode, kCorrectionKeys, tables, ignored, [&] {
+            // The old bill and delivery void and linked to the new ones, which are confirmed.
+            EXPECT_EQ(states(),
+                (QStringList { u"V|Y|N|6100|0002"_s, u"V"_s, u"V|Y|SD01|0002"_s,
+                    c.line.isEmpty() ? u"V,V"_s : u"N,V"_s, u"Y|Y"_s, u"Y|"_s + c.totals,
+                    u"Y|6100|0002"_s }));
+            EXPECT_EQ(rowList(u"SELECT TH003,TH008,TH035,TH036,TH020 FROM COPTH WHERE TH002='0002' "
+                              u"ORDER BY TH003"_s),
+                c.newLines);
+            EXPECT_EQ(row(u"SELECT TH021,TH022,TH023 FROM ACRTH"_s), u"SD01|0002|"_s + c.th023);
+            EXPECT_EQ(
+                row(u"SELECT TB004,TB005,TB006,TB012 FROM ACRTB WHERE TB002='0002'"_s), u"1|SD01|0002|Y"_s);
+        });
+        // The new documents gone, the old ones confirmed again as they were.
+        EXPECT_EQ(left, QStringList {});
+        EXPECT_EQ(
+            states(), (QStringList { u"Y|N|N||"_s, u"Y"_s, u"Y|N||"_s, u"Y,Y"_s, u"-"_s, u"-"_s, u"N||"_s }));
+    }
+}
+
+TEST_F(DeliveryCorrectionPostingTest, DocumentsAlreadyUnconfirmedSkipTheirChainedRun)
+{
+    const struct Case {
+        const char *name;
+        QStringList undone; // engine, type, number taken back before the correction
+    } cases[] = {
+        { "the bill", { u"TXNACRI02"_s, u"6100"_s, u"0001"_s } },
+        { "the bill and the delivery",
+            { u"TXNACRI02"_s, u"6100"_s, u"0001"_s, u"TXNCOPI08"_s, u"SD01"_s, u"0001"_s } },
+    };
+    const Snapshot fixture = snapshot(kCorrectionTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kCorrectionTables, fixture);
+        correction();
+        for (qsizetype i = 0; i < c.undone.size(); i += 3) {
+            const QStringList keys { c.undone.at(i + 1), c.undone.at(i + 2) };
+            ASSERT_TRUE(confirm(c.undone.at(i), keys, false, masterFlag(c.undone.at(i), keys)).verdict);
+        }
+        // A chained un-confirm of a document already "N" would fail the correction.
+        const ConfirmOutcome out = confirm(kCorrectionCode, kCorrectionKeys, true, 0);
+        EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(states(),
+            (QStringList { u"V|Y|N|6100|0002"_s, u"V"_s, u"V|Y|SD01|0002"_s, u"V,V"_s, u"Y|Y"_s, u"Y|3|2"_s,
+                u"Y|6100|0002"_s }));
+    }
+}
+
+// ===== failures
+
+TEST_F(DeliveryCorrectionPostingTest, ANumberThatCannotBeDrawnStopsTheCorrection)
+{
+    const Snapshot fixture = snapshot(kCorrectionTables + QStringList { u"CMSMQ"_s });
+    for (const bool error : { true, false }) {
+        SCOPED_TRACE(error ? "ERROR" : "empty");
+        restore(kCorrectionTables + QStringList { u"CMSMQ"_s }, fixture);
+        correction();
+        if (error)
+            numberingAnswersError(u"SD01"_s, u"COPTG"_s, u"TG001"_s, u"TG002"_s);
+        else
+            numberingAnswersEmpty(u"SD01"_s);
+        const ConfirmOutcome out = confirm(kCorrectionCode, kCorrectionKeys, true, 0);
+        EXPECT_FALSE(out.verdict);
+        EXPECT_TRUE(out.errMsg.contains(u"取不到新銷貨單號 SD01"_s)) << out.errMsg.toStdString();
+        // Nothing was taken back, nothing written.
+        EXPECT_EQ(value(u"SELECT TG025 FROM ACRTG"_s), u"U"_s);
+        EXPECT_EQ(rowList(u"SELECT TG002,TG023 FROM COPTG WHERE TG002<>'ZZZZ' ORDER BY TG002"_s),
+            QStringList { u"0001|Y"_s });
+        EXPECT_EQ(rowList(u"SELECT TA002,TA025 FROM ACRTA"_s), QStringList { u"0001|Y"_s });
+    }
+}
+
+TEST_F(DeliveryCorrectionPostingTest, AFailedUnconfirmOfTheOldDeliveryLeavesTheBillForARerun)
 {
     correction();
-    TxnACRI06 engine;
-    engine.setOption(option(kCorrectionCode, kCorrectionKeys, true, 0, kToday, u"Y"_s));
-    bool result = false;
-    engine.DoIt(result);
-    for (const auto &r : dm->SysConnection.select(u"SELECT PROGID,MESSAGE FROM SYSMSG"_s).rows)
-        std::cout << r.value(0).toString().toStdString() << ": " << r.value(1).toString().toStdString() << std::endl;
-    std::cout << engine.QrErrorDescript().toStdString() << std::endl;
-    for (const QString &s : states())
-        std::cout << s.toStdString() << std::endl;
-    dm->SysConnection.execute(u"DELETE FROM SYSMSG"_s);
-    TxnACRI06 undo;
-    undo.setOption(option(kCorrectionCode, kCorrectionKeys, false, masterFlag(kCorrectionCode, kCorrectionKeys), kToday, u"Y"_s));
-    undo.DoIt(result);
-    for (const auto &r : dm->SysConnection.select(u"SELECT PROGID,MESSAGE FROM SYSMSG"_s).rows)
-        std::cout << r.value(0).toString().toStdString() << ": " << r.value(1).toString().toStdString() << std::endl;
-    std::cout << undo.QrErrorDescript().toStdString() << std::endl;
-    for (const QString &s : states())
-        std::cout << s.toStdString() << std::endl;
+    failWrites(u"COPTG"_s, u"UPDATE"_s, u"NEW.TG023='N' AND NEW.TG002='0001'"_s, u"delivery locked"_s);
+    const ConfirmOutcome out = confirm(kCorrectionCode, kCorrectionKeys, true, 0);
+    EXPECT_FALSE(out.verdict);
+    EXPECT_TRUE(out.errMsg.contains(u"TXNCOPI08 UNDO SD01-0001"_s)) << out.errMsg.toStdString();
+    // The bill was taken back, not voided; the delivery stays where its run stopped.
+    EXPECT_EQ(states(),
+        (QStringList { u"N|N|N|~|~"_s, u"N"_s, u"U|N|~|~"_s, u"N,N"_s, u"-"_s, u"-"_s, u"U|~|~"_s }));
+    rawSql(u"DROP TRIGGER KIT_FAULT%1"_s.arg(triggers));
+    const ConfirmOutcome rerun
+        = confirm(kCorrectionCode, kCorrectionKeys, true, masterFlag(kCorrectionCode, kCorrectionKeys));
+    EXPECT_TRUE(rerun.verdict) << rerun.errMsg.toStdString();
+    EXPECT_EQ(states(),
+        (QStringList { u"V|Y|N|6100|0002"_s, u"V"_s, u"V|Y|SD01|0002"_s, u"V,V"_s, u"Y|Y"_s, u"Y|3|2"_s,
+            u"Y|6100|0002"_s }));
 }
+
+TEST_F(DeliveryCorrectionPostingTest, AFailedLineLeavesTheOldDocumentsForARerun)
+{
+    correction();
+    // The copy of the second old line fails: the voids of the first line go with it.
+    failWrites(u"COPTH"_s, u"INSERT"_s, u"NEW.TH003='0002'"_s, u"line locked"_s);
+    const ConfirmOutcome out = confirm(kCorrectionCode, kCorrectionKeys, true, 0);
+    EXPECT_FALSE(out.verdict);
+    EXPECT_EQ(states(),
+        (QStringList { u"N|N|N|~|~"_s, u"N"_s, u"N|N|~|~"_s, u"N,N"_s, u"-"_s, u"-"_s, u"U|~|~"_s }));
+    rawSql(u"DROP TRIGGER KIT_FAULT%1"_s.arg(triggers));
+    const ConfirmOutcome rerun
+        = confirm(kCorrectionCode, kCorrectionKeys, true, masterFlag(kCorrectionCode, kCorrectionKeys));
+    EXPECT_TRUE(rerun.verdict) << rerun.errMsg.toStdString();
+    EXPECT_EQ(value(u"SELECT TG025 FROM ACRTG"_s), u"Y"_s);
 }
+
+TEST_F(DeliveryCorrectionPostingTest, EachCorrectionOfABatchNumbersAndTotalsItsOwnDelivery)
+{
+    delivery(u"0002"_s);
+    correction(u"0001"_s);
+    correction(u"0002"_s, { u"0001"_s });
+    const ConfirmOutcome out = confirmBatch(
+        kCorrectionCode, true, u"6100"_s, range(u"0001"_s, u"0002"_s), range(u"20240101"_s, u"20241231"_s));
+    EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+    EXPECT_EQ(rowList(u"SELECT TG001,TG002,TG025 FROM ACRTG ORDER BY TG002"_s),
+        (QStringList { u"6100|0001|Y"_s, u"6100|0002|Y"_s }));
+    EXPECT_EQ(rowList(u"SELECT TH002,TH021,TH022,TH023 FROM ACRTH ORDER BY TH002"_s),
+        (QStringList { u"0001|SD01|0003|~"_s, u"0002|SD01|0004|0001"_s }));
+    EXPECT_EQ(
+        rowList(u"SELECT TH002,TH003,TH008 FROM COPTH WHERE TH002 IN ('0003','0004') ORDER BY TH002,TH003"_s),
+        (QStringList { u"0003|0001|2.5"_s, u"0003|0002|1.25"_s, u"0004|0001|2.5"_s }));
+    EXPECT_EQ(
+        rowList(u"SELECT TG002,TG033,TG054,TG023 FROM COPTG WHERE TG002 IN ('0003','0004') ORDER BY TG002"_s),
+        (QStringList { u"0003|3|2|Y"_s, u"0004|2|1|Y"_s }));
+}
+
+TEST_F(DeliveryCorrectionPostingTest, AFailedConfirmOfTheNewDeliveryFailsTheRun)
+{
+    correction();
+    failWrites(u"COPTG"_s, u"UPDATE"_s, u"NEW.TG023='Y' AND NEW.TG002='0002'"_s, u"new delivery locked"_s);
+    const ConfirmOutcome out = confirm(kCorrectionCode, kCorrectionKeys, true, 0);
+    EXPECT_FALSE(out.verdict);
+    EXPECT_TRUE(out.errMsg.contains(u"新銷貨單確認"_s)) << out.errMsg.toStdString();
+    EXPECT_TRUE(out.errMsg.contains(u"失敗  1筆"_s)) << out.errMsg.toStdString();
+    // The correction keeps its status; the new delivery waits unconfirmed, without a bill.
+    EXPECT_EQ(value(u"SELECT TG025 FROM ACRTG"_s), u"Y"_s);
+    EXPECT_EQ(row(u"SELECT TG023,TG033 FROM COPTG WHERE TG002='0002'"_s), u"U|3"_s);
+    EXPECT_EQ(rowList(u"SELECT TA002,TA025 FROM ACRTA"_s), QStringList { u"0001|V"_s });
+}
+
+} // namespace
+} // namespace qntest

@@ -70,7 +70,8 @@ bool TxnACRI06::checkCorrection()
     if (!checkPeriod(u"Sys027"_s, u"Sys028"_s, u"結帳日期需大於等於應收現行年月及大於應收關帳日期!"_s,
             u"結帳日期"_s, u"100453"_s))
         return false;
-    if (!(confirmDate >= GetSystemValue(u"Sys011"_s) + u"01"_s && confirmDate > GetSystemValue(u"Sys013"_s))) {
+    if (!(confirmDate >= GetSystemValue(u"Sys011"_s) + u"01"_s
+            && confirmDate > GetSystemValue(u"Sys013"_s))) {
         refuse(u"異動日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, QVariantList { u"異動日期"_s },
             u"100071"_s);
         return false;
@@ -119,8 +120,8 @@ void TxnACRI06::prepareDetailSQL()
 
 // ----- chained runs
 
-bool TxnACRI06::chained(
-    const QString &xCode, const QString &xAction, const QString &xType, const QString &xNumber, QString &xFailure)
+bool TxnACRI06::chained(const QString &xCode, const QString &xAction, const QString &xType,
+    const QString &xNumber, QString &xFailure)
 {
     Query1.close();
     Query2.close();
@@ -143,8 +144,8 @@ bool TxnACRI06::unconfirmed(
     const QString prefix = xTable == u"ACRTA"_s ? u"TA"_s : u"TG"_s;
     const bool found = openOn(Query1,
         { u"select * from $$"_s + xTable + u" "_s,
-            u" where "_s + prefix + u"001=:"_s + prefix + u"001 and "_s + prefix + u"002=:"_s + prefix + u"002 and "_s
-                + xStatus + u"='N' "_s },
+            u" where "_s + prefix + u"001=:"_s + prefix + u"001 and "_s + prefix + u"002=:"_s + prefix
+                + u"002 and "_s + xStatus + u"='N' "_s },
         { { prefix + u"001"_s, xType }, { prefix + u"002"_s, xNumber } });
     Query1.close();
     return found;
@@ -193,7 +194,8 @@ bool TxnACRI06::prepareCorrection(QString &xFailure)
         // The bill goes back before its delivery: a billed delivery cannot.
         const QString billType = master(confirm ? u"TG001"_s : u"TG010"_s);
         const QString billCode = master(confirm ? u"TG002"_s : u"TG011"_s);
-        if (!unconfirmed(u"ACRTA"_s, u"TA025"_s, billType, billCode)
+        // Un-confirm: a correction that made no bill has none to take back.
+        if (!plat::trim(billType).isEmpty() && !unconfirmed(u"ACRTA"_s, u"TA025"_s, billType, billCode)
             && !chained(u"TXNACRI02"_s, u"UNDO"_s, billType, billCode, xFailure))
             return false;
         // Un-confirm: the copy is taken back unless that was done already.
@@ -313,8 +315,9 @@ void TxnACRI06::AfterMasterDone()
 {
     TbaseTxnDM::AfterMasterDone();
     // Only a correction whose new status was written goes on.
-    const bool written = openOn(Query2, { u"select TG025 from $$ACRTG WHERE TG001=:TG001 AND TG002=:TG002"_s },
-                             { { u"TG001"_s, master(u"TG001"_s) }, { u"TG002"_s, master(u"TG002"_s) } })
+    const bool written
+        = openOn(Query2, { u"select TG025 from $$ACRTG WHERE TG001=:TG001 AND TG002=:TG002"_s },
+              { { u"TG001"_s, master(u"TG001"_s) }, { u"TG002"_s, master(u"TG002"_s) } })
         && Query2.fieldByName(u"TG025"_s).asString() == FNewConfirmStatus;
     Query2.close();
     if (!written)
@@ -347,7 +350,8 @@ bool TxnACRI06::confirmFollowUps()
     QString failure;
     try {
         execOn(Query2,
-            { u"UPDATE $$COPTG SET TG033=:TG033 ,TG054=:TG054 "_s, u" WHERE TG001=:TG001 AND TG002=:TG002 "_s },
+            { u"UPDATE $$COPTG SET TG033=:TG033 ,TG054=:TG054 "_s,
+                u" WHERE TG001=:TG001 AND TG002=:TG002 "_s },
             { { u"TG033"_s, FsumTG033 }, { u"TG054"_s, FsumTG054 }, { u"TG001"_s, FTG001 },
                 { u"TG002"_s, FCOPTGSeqNo } });
     } catch (const std::exception &e) {
@@ -373,7 +377,8 @@ bool TxnACRI06::confirmFollowUps()
             }
             Query1.close();
             if (!newType.isEmpty()) {
-                execOn(Query2, { u"UPDATE $$ACRTA SET TA049='Y' "_s, u" WHERE TA001=:TA001 AND TA002=:TA002 "_s },
+                execOn(Query2,
+                    { u"UPDATE $$ACRTA SET TA049='Y' "_s, u" WHERE TA001=:TA001 AND TA002=:TA002 "_s },
                     { { u"TA001"_s, newType }, { u"TA002"_s, newCode } });
                 execOn(Query2,
                     { u"UPDATE $$ACRTA SET TA050=:TA050,TA051=:TA051 "_s,
@@ -385,9 +390,9 @@ bool TxnACRI06::confirmFollowUps()
                         u" WHERE TG001=:TG001 AND TG002=:TG002 "_s },
                     { { u"TG010"_s, newType }, { u"TG011"_s, newCode }, { u"TG001"_s, master(u"TG001"_s) },
                         { u"TG002"_s, master(u"TG002"_s) } });
-                newConfirmed = openOn(Query1,
-                                   { u"select TA025 from $$ACRTA WHERE TA001=:TA001 AND TA002=:TA002 "_s },
-                                   { { u"TA001"_s, newType }, { u"TA002"_s, newCode } })
+                newConfirmed
+                    = openOn(Query1, { u"select TA025 from $$ACRTA WHERE TA001=:TA001 AND TA002=:TA002 "_s },
+                          { { u"TA001"_s, newType }, { u"TA002"_s, newCode } })
                     && lineUpdaters::text(Query1, u"TA025"_s) == u"Y"_s;
                 Query1.close();
             }
@@ -418,14 +423,16 @@ bool TxnACRI06::restoreOldDocuments()
                     u" WHERE TG001=:TG001 AND TG002=:TG002 "_s },
                 { { u"TG057"_s, QString() }, { u"TG058"_s, QString() }, { u"TG023"_s, u"N"_s },
                     { u"TG030"_s, u"N"_s }, { u"TG001"_s, FTG001 }, { u"TG002"_s, FCOPTGSeqNo } });
-            execOn(Query2, { u"UPDATE $$COPTH SET TH020=:TH020 "_s, u" WHERE TH001=:TH001 AND TH002=:TH002 "_s },
+            execOn(Query2,
+                { u"UPDATE $$COPTH SET TH020=:TH020 "_s, u" WHERE TH001=:TH001 AND TH002=:TH002 "_s },
                 { { u"TH020"_s, u"N"_s }, { u"TH001"_s, FTG001 }, { u"TH002"_s, FCOPTGSeqNo } });
             execOn(Query2,
                 { u"UPDATE $$ACRTA SET TA050=:TA050,TA051=:TA051,TA025=:TA025,TA019=:TA019 "_s,
                     u" WHERE TA001=:TA001 AND TA002=:TA002 "_s },
                 { { u"TA050"_s, QString() }, { u"TA051"_s, QString() }, { u"TA025"_s, u"N"_s },
                     { u"TA019"_s, u"N"_s }, { u"TA001"_s, billType }, { u"TA002"_s, billCode } });
-            execOn(Query2, { u"UPDATE $$ACRTB SET TB012=:TB012 "_s, u" WHERE TB001=:TB001 AND TB002=:TB002 "_s },
+            execOn(Query2,
+                { u"UPDATE $$ACRTB SET TB012=:TB012 "_s, u" WHERE TB001=:TB001 AND TB002=:TB002 "_s },
                 { { u"TB012"_s, u"N"_s }, { u"TB001"_s, billType }, { u"TB002"_s, billCode } });
             execOn(Query2,
                 { u"UPDATE $$ACRTG SET TG010=:TG010,TG011=:TG011 "_s,

@@ -116,9 +116,11 @@ bool TUpdateACRTA::doACRI06(plat::db::Query &xQrySource)
             // The replacing bill goes with its lines.
             const QString type = lineUpdaters::text(xQrySource, u"TG010"_s);
             const QString code = lineUpdaters::text(xQrySource, u"TG011"_s);
-            lineUpdaters::exec(*this, Query2, { u" delete $$ACRTA  "_s, u" WHERE TA001=:TA001 AND TA002=:TA002"_s },
+            lineUpdaters::exec(*this, Query2,
+                { u" delete $$ACRTA  "_s, u" WHERE TA001=:TA001 AND TA002=:TA002"_s },
                 { { u"TA001"_s, type }, { u"TA002"_s, code } });
-            lineUpdaters::exec(*this, Query2, { u" delete $$ACRTB  "_s, u" WHERE TB001=:TB001 AND TB002=:TB002 "_s },
+            lineUpdaters::exec(*this, Query2,
+                { u" delete $$ACRTB  "_s, u" WHERE TB001=:TB001 AND TB002=:TB002 "_s },
                 { { u"TB001"_s, type }, { u"TB002"_s, code } });
         }
         Msg[0].clear();
