@@ -1,11 +1,17 @@
 // Delivery corrections confirmed and un-confirmed through the factory as
 // "TXNACRI06" over a delivery and its closing bill that "TXNCOPI08" posted: the
 // checks, the replacing delivery and bill and their links, the way back, and
-// the failures that must leave a correction that a rerun completes.
+// the failures that must leave a correction that a rerun completes. Then the
+// A0301 receive job taking the same bill and delivery back through the factory.
+#include "core/JobOptions.h"
+#include "exchange/TAXPB86Job.h"
 #include "posting/engines/TxnACRI02.h"
 #include "posting/engines/TxnACRI06.h"
 #include "posting/engines/TxnCOPI08.h"
 #include "posting/kit/PostingKit.h"
+
+#include <QDir>
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -350,6 +356,61 @@ TEST_F(DeliveryCorrectionPostingTest, AFailedConfirmOfTheNewDeliveryFailsTheRun)
     EXPECT_EQ(value(u"SELECT TG025 FROM ACRTG"_s), u"Y"_s);
     EXPECT_EQ(row(u"SELECT TG023,TG033 FROM COPTG WHERE TG002='0002'"_s), u"U|3"_s);
     EXPECT_EQ(rowList(u"SELECT TA002,TA025 FROM ACRTA"_s), QStringList { u"0001|V"_s });
+}
+
+// ===== the A0301 receive job against the engines
+
+class RejectedInvoiceTest : public DeliveryCorrectionPostingTest {
+protected:
+    QStringList erpTables() const override
+    {
+        return DeliveryCorrectionPostingTest::erpTables()
+            + QStringList { u"TAXMA"_s, u"TAXWC"_s, u"TAXWD"_s };
+    }
+};
+
+TEST_F(RejectedInvoiceTest, ARejectionTakesTheBillAndTheSlipBack)
+{
+    ScopedPostingHost host;
+    // The slip and its bill uploaded under the invoice of seller 12345675 to buyer 22099131.
+    const QString invoice = value(u"SELECT TG014 FROM COPTG"_s);
+    ASSERT_FALSE(invoice.isEmpty());
+    sql(u"UPDATE COPTG SET TG015='22099131',TG021='20240305',TG259='Y',TG263='N',TG268='',TG269='',TG270=''"_s);
+    sql(u"UPDATE ACRTA SET TA007='22099131',TA015='"_s + invoice
+        + u"',TA016='20240305',TA259='Y',TA263='N',TA268='',TA269='',TA270=''"_s);
+    rows(u"TAXMA"_s, u"MA001,MA003"_s, { { u"T1"_s, u"12345675"_s } });
+    const QString recv = dataFolder + u"/recv"_s, done = dataFolder + u"/done"_s;
+    QDir().mkpath(recv);
+    QDir().mkpath(done);
+    QFile file(recv + u"/1.XML"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((u"<RejectInvoice xmlns=\"urn:GEINV:eInvoiceMessage:A0301:3.1\"><RejectInvoiceNumber>"_s
+        + invoice
+        + u"</RejectInvoiceNumber><InvoiceDate>20240305</InvoiceDate><BuyerId>22099131</BuyerId>"
+          "<SellerId>12345675</SellerId><RejectDate>20240307</RejectDate><RejectTime>15:00:00</RejectTime>"
+          "<RejectReason>數量錯誤</RejectReason></RejectInvoice>"_s)
+                   .toUtf8());
+    file.close();
+
+    TAXPB86Job job(dm.get());
+    ASSERT_TRUE(job.Prepare(false));
+    job.Options = JobOptions::parse(u"chkUPDATE=Y||edPathXML="_s + recv + u"||edSucessPath="_s + done);
+    job.Execute();
+
+    const QStringList result = job.ResultLines();
+    EXPECT_TRUE(result.contains(u"結帳單取消確認成功6100-0001"_s)) << result.join(u'\n').toStdString();
+    EXPECT_TRUE(result.contains(u"銷貨單取消確認成功SD01-0001"_s)) << result.join(u'\n').toStdString();
+    EXPECT_EQ(job.FCommits, 1);
+    // Both documents back to "N", their links and the stock as before the slip.
+    EXPECT_EQ(row(u"SELECT TA025,TA263,TA268,TA270 FROM ACRTA"_s), u"N|Y|20240307|數量錯誤"_s);
+    EXPECT_EQ(row(u"SELECT TG023,TG263,TG268,TG269,TG270 FROM COPTG"_s), u"N|Y|20240307|15:00:00|數量錯誤"_s);
+    EXPECT_EQ(rowList(u"SELECT TH020,TH026,TH027,TH028 FROM COPTH ORDER BY TH003"_s),
+        (QStringList { u"N|N||"_s, u"N|N||"_s }));
+    EXPECT_EQ(row(u"SELECT MC007,MC014 FROM INVMC"_s), u"30|10"_s);
+    EXPECT_EQ(rowList(u"SELECT WD001,WD002,WD017,WD018,WD090 FROM TAXWD"_s),
+        QStringList { invoice + u"|A0301|SD01|0001|2"_s });
+    EXPECT_EQ(
+        rowList(u"SELECT WC001,WC045,WC068 FROM TAXWC"_s), QStringList { invoice + u"|20240307|數量錯誤"_s });
 }
 
 } // namespace
