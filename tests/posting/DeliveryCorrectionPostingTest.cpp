@@ -289,39 +289,42 @@ TEST_F(DeliveryCorrectionPostingTest, ANumberThatCannotBeDrawnStopsTheCorrection
     }
 }
 
-TEST_F(DeliveryCorrectionPostingTest, AFailedUnconfirmOfTheOldDeliveryLeavesTheBillForARerun)
+TEST_F(DeliveryCorrectionPostingTest, AFailureBeforeTheStatusLeavesWhatARerunCompletes)
 {
-    correction();
-    failWrites(u"COPTG"_s, u"UPDATE"_s, u"NEW.TG023='N' AND NEW.TG002='0001'"_s, u"delivery locked"_s);
-    const ConfirmOutcome out = confirm(kCorrectionCode, kCorrectionKeys, true, 0);
-    EXPECT_FALSE(out.verdict);
-    EXPECT_TRUE(out.errMsg.contains(u"TXNCOPI08 UNDO SD01-0001"_s)) << out.errMsg.toStdString();
-    // The bill was taken back, not voided; the delivery stays where its run stopped.
-    EXPECT_EQ(states(),
-        (QStringList { u"N|N|N|~|~"_s, u"N"_s, u"U|N|~|~"_s, u"N,N"_s, u"-"_s, u"-"_s, u"U|~|~"_s }));
-    rawSql(u"DROP TRIGGER KIT_FAULT%1"_s.arg(triggers));
-    const ConfirmOutcome rerun
-        = confirm(kCorrectionCode, kCorrectionKeys, true, masterFlag(kCorrectionCode, kCorrectionKeys));
-    EXPECT_TRUE(rerun.verdict) << rerun.errMsg.toStdString();
-    EXPECT_EQ(states(),
-        (QStringList { u"V|Y|N|6100|0002"_s, u"V"_s, u"V|Y|SD01|0002"_s, u"V,V"_s, u"Y|Y"_s, u"Y|3|2"_s,
-            u"Y|6100|0002"_s }));
-}
-
-TEST_F(DeliveryCorrectionPostingTest, AFailedLineLeavesTheOldDocumentsForARerun)
-{
-    correction();
-    // The copy of the second old line fails: the voids of the first line go with it.
-    failWrites(u"COPTH"_s, u"INSERT"_s, u"NEW.TH003='0002'"_s, u"line locked"_s);
-    const ConfirmOutcome out = confirm(kCorrectionCode, kCorrectionKeys, true, 0);
-    EXPECT_FALSE(out.verdict);
-    EXPECT_EQ(states(),
-        (QStringList { u"N|N|N|~|~"_s, u"N"_s, u"N|N|~|~"_s, u"N,N"_s, u"-"_s, u"-"_s, u"U|~|~"_s }));
-    rawSql(u"DROP TRIGGER KIT_FAULT%1"_s.arg(triggers));
-    const ConfirmOutcome rerun
-        = confirm(kCorrectionCode, kCorrectionKeys, true, masterFlag(kCorrectionCode, kCorrectionKeys));
-    EXPECT_TRUE(rerun.verdict) << rerun.errMsg.toStdString();
-    EXPECT_EQ(value(u"SELECT TG025 FROM ACRTG"_s), u"Y"_s);
+    const struct Case {
+        const char *name;
+        QString table, op, when; // the fault
+        QString failure; // in the run's text
+        QStringList states; // after the failed run
+    } cases[] = {
+        // The bill was taken back, not voided; the delivery stays where its run stopped.
+        { "the chained un-confirm of the old delivery", u"COPTG"_s, u"UPDATE"_s,
+            u"NEW.TG023='N' AND NEW.TG002='0001'"_s, u"TXNCOPI08 UNDO SD01-0001"_s,
+            { u"N|N|N|~|~"_s, u"N"_s, u"U|N|~|~"_s, u"N,N"_s, u"-"_s, u"-"_s, u"U|~|~"_s } },
+        // The copy of the second old line fails: the voids of the first line go with it.
+        { "a line of the new delivery", u"COPTH"_s, u"INSERT"_s, u"NEW.TH003='0002'"_s,
+            u"COPTH LINE[350] locked"_s,
+            { u"N|N|N|~|~"_s, u"N"_s, u"N|N|~|~"_s, u"N,N"_s, u"-"_s, u"-"_s, u"U|~|~"_s } },
+    };
+    const Snapshot fixture = snapshot(kCorrectionTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kCorrectionTables, fixture);
+        correction();
+        failWrites(c.table, c.op, c.when, u"locked"_s);
+        const ConfirmOutcome out = confirm(kCorrectionCode, kCorrectionKeys, true, 0);
+        EXPECT_FALSE(out.verdict);
+        EXPECT_TRUE(out.errMsg.contains(c.failure) || out.errLines.contains(c.failure))
+            << out.errMsg.toStdString() << out.errLines.toStdString();
+        EXPECT_EQ(states(), c.states);
+        rawSql(u"DROP TRIGGER KIT_FAULT%1"_s.arg(triggers));
+        const ConfirmOutcome rerun
+            = confirm(kCorrectionCode, kCorrectionKeys, true, masterFlag(kCorrectionCode, kCorrectionKeys));
+        EXPECT_TRUE(rerun.verdict) << rerun.errMsg.toStdString();
+        EXPECT_EQ(states(),
+            (QStringList { u"V|Y|N|6100|0002"_s, u"V"_s, u"V|Y|SD01|0002"_s, u"V,V"_s, u"Y|Y"_s, u"Y|3|2"_s,
+                u"Y|6100|0002"_s }));
+    }
 }
 
 TEST_F(DeliveryCorrectionPostingTest, EachCorrectionOfABatchNumbersAndTotalsItsOwnDelivery)

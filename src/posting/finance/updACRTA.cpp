@@ -101,28 +101,20 @@ bool TUpdateACRTA::doACRI03(plat::db::Query &xQrySource)
 bool TUpdateACRTA::doACRI06(plat::db::Query &xQrySource)
 {
     StartMsg(u"ACRTA:ACRTB"_s, finance::keyOf(xQrySource, { u"TG001", u"TG002" }));
+    // Confirm: the corrected bill and its lines become void, its invoice
+    // voided. Un-confirm: the replacing bill goes with its lines.
+    const bool confirm = Action == u"A"_s;
+    const QString type = lineUpdaters::text(xQrySource, confirm ? u"TG001"_s : u"TG010"_s);
+    const QString code = lineUpdaters::text(xQrySource, confirm ? u"TG002"_s : u"TG011"_s);
     try {
-        if (Action == u"A"_s) {
-            // The corrected bill and its lines become void, its invoice voided.
-            const lineUpdaters::Values bill { { u"TA001"_s, lineUpdaters::text(xQrySource, u"TG001"_s) },
-                { u"TA002"_s, lineUpdaters::text(xQrySource, u"TG002"_s) } };
-            lineUpdaters::exec(*this, Query2,
-                { u"Update $$ACRTA set TA025='V',TA019='Y' "_s, u" WHERE TA001=:TA001 AND TA002=:TA002"_s },
-                bill);
-            lineUpdaters::exec(*this, Query2,
-                { u"Update $$ACRTB set TB012='V' "_s, u" WHERE TB001=:TB001 AND TB002=:TB002 "_s },
-                { { u"TB001"_s, bill[0].second }, { u"TB002"_s, bill[1].second } });
-        } else {
-            // The replacing bill goes with its lines.
-            const QString type = lineUpdaters::text(xQrySource, u"TG010"_s);
-            const QString code = lineUpdaters::text(xQrySource, u"TG011"_s);
-            lineUpdaters::exec(*this, Query2,
-                { u" delete $$ACRTA  "_s, u" WHERE TA001=:TA001 AND TA002=:TA002"_s },
-                { { u"TA001"_s, type }, { u"TA002"_s, code } });
-            lineUpdaters::exec(*this, Query2,
-                { u" delete $$ACRTB  "_s, u" WHERE TB001=:TB001 AND TB002=:TB002 "_s },
-                { { u"TB001"_s, type }, { u"TB002"_s, code } });
-        }
+        lineUpdaters::exec(*this, Query2,
+            { confirm ? u"Update $$ACRTA set TA025='V',TA019='Y' "_s : u" delete $$ACRTA  "_s,
+                u" WHERE TA001=:TA001 AND TA002=:TA002"_s },
+            { { u"TA001"_s, type }, { u"TA002"_s, code } });
+        lineUpdaters::exec(*this, Query2,
+            { confirm ? u"Update $$ACRTB set TB012='V' "_s : u" delete $$ACRTB  "_s,
+                u" WHERE TB001=:TB001 AND TB002=:TB002 "_s },
+            { { u"TB001"_s, type }, { u"TB002"_s, code } });
         Msg[0].clear();
         return true;
     } catch (const std::exception &e) {
