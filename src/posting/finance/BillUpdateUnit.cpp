@@ -30,8 +30,8 @@ TBillUpdateUnit::TBillUpdateUnit(
 {
 }
 
-void TBillUpdateUnit::beginBill(plat::db::Query &xQrySource, const QString &xAction,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+void TBillUpdateUnit::beginBill(
+    plat::db::Query &xQrySource, const QString &xAction, const QVariant &xOtherVar, const QVariant &xUserData)
 {
     BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
     FWrittenBillNo.clear();
