@@ -348,11 +348,17 @@ TEST_F(ClosingBillPostingTest, AdvanceBillNumbers)
             u"A"_s, msg, QVariantList { kToday, u"DEMO"_s, kToday }, userData()));
         EXPECT_EQ(updater.WrittenBillNo(), QString());
     });
-    // Codes whose branches are not built raise; an unknown code writes nothing.
-    TUpdateACRTA later(u"TXNACRI06"_s, dm->ADOConnection1);
+    // A delivery correction whose bill cannot be voided fails with its alert.
+    failWrites(u"ACRTA"_s, u"UPDATE"_s, u"1=1"_s);
+    TUpdateACRTA correction(u"TXNACRI06"_s, dm->ADOConnection1);
+    const auto [voided, voidMsg]
+        = updateOn(correction, u"SELECT '6300' AS TG001, '0100' AS TG002"_s, u"A"_s, QVariantList { kToday });
+    EXPECT_FALSE(voided);
+    EXPECT_EQ(voidMsg, (QStringList { u"locked"_s, u"ACRTA:ACRTB"_s, u"6300 0100"_s }));
+    EXPECT_EQ(correction.AlertFile, u"TRANSMANAGERS-TXNACRI06:ACRTA LINE[2087] locked\r"_s);
+    // An unknown code writes nothing.
     QVariant msg;
     auto empty = source(u"SELECT 1 AS X"_s);
-    EXPECT_THROW(later.update(*empty, u"A"_s, msg, QVariantList { kToday }, userData()), std::exception);
     TUpdateACRTA other(u"TXNOTHER"_s, dm->ADOConnection1);
     EXPECT_TRUE(other.update(*empty, u"A"_s, msg, QVariantList { kToday }, userData()));
 }

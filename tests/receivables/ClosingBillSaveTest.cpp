@@ -9,6 +9,7 @@
 #include "jobs/PostingHost.h"
 #include "platform/Errors.h"
 #include "platform/db/SqliteSession.h"
+#include "posting/framework/ConfirmM.h"
 #include "receivables/forms/ACRPI80.h"
 
 #include <QAction>
@@ -268,4 +269,43 @@ TEST_F(ClosingBillSave, TheInvoicePrintFillsTheCallRecord)
             EXPECT_EQ(texts(), QStringList { c.text });
         }
     }
+}
+
+// The form against the real closing-bill engine: a bill with a sales slip line
+// saved, confirmed (the slip line gets its bill link) and un-confirmed.
+TEST_F(ClosingBillSave, ABillWithASlipLineConfirmsThroughTheEngine)
+{
+    // What the engine reads beside the form's tables.
+    runScript(dm->ADOConnection1, u"erp/ACRTD.SQL"_s);
+    dm->ADOConnection1.execute(u"DELETE FROM CMSMA"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO CMSMA (MA001,MA026,MA027,MA028) VALUES ('1','1','202403','202402')"_s);
+    dm->ADOConnection1.execute(u"UPDATE COPTH SET TH020='Y',TH026='N',TH027='',TH028='',TH029=''"_s);
+    // The track of the slip's invoice, which the bill takes.
+    dm->ADOConnection1.execute(u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007,MB008) VALUES "
+                               u"('C01','202403','202404','2',0,'AB87654300','AB87654399','')"_s);
+    TPostingFactoryHost host;
+    RegisterPostingHost(&host);
+
+    auto f = newBill<TfrmACRPI80>();
+    TDataSet &d = f->qryDetail;
+    raw(f->qryMaster, u"TA008"_s, u"甲客戶股份有限公司"_s);
+    addLine(*f, u"1"_s);
+    ASSERT_TRUE(set(d, u"TB005"_s, u"2301"_s) && set(d, u"TB006"_s, u"00000000002"_s)
+        && set(d, u"TB007"_s, u"0001"_s));
+    ASSERT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+    const QString bill = u"SELECT TA025 FROM ACRTA WHERE TA002='20240320001'"_s;
+    const QString link = u"SELECT TH026+'|'+TH027+'|'+TH028+'|'+TH029 FROM COPTH WHERE TH002='00000000002'"_s;
+    ASSERT_EQ(column(bill), QStringList { u"N"_s });
+
+    EXPECT_TRUE(f->Confirm(daConfirm)) << texts().join(u'|').toStdString();
+    EXPECT_EQ(column(bill), QStringList { u"Y"_s });
+    EXPECT_EQ(
+        column(u"SELECT TB012+'|'+TB011 FROM ACRTB WHERE TB002='20240320001'"_s), QStringList { u"Y|"_s });
+    EXPECT_EQ(column(link), QStringList { u"Y|6100|20240320001|0001"_s });
+    EXPECT_EQ(v(f->qryMaster, u"TA025"_s), u"Y"_s);
+
+    EXPECT_TRUE(f->Confirm(daCancelConfirm)) << texts().join(u'|').toStdString();
+    EXPECT_EQ(column(bill), QStringList { u"N"_s });
+    EXPECT_EQ(column(link), QStringList { u"N|||"_s });
 }

@@ -30,14 +30,11 @@ TBillUpdateUnit::TBillUpdateUnit(
 {
 }
 
-void TBillUpdateUnit::beginBill(plat::db::Query &xQrySource, const QString &xAction,
-    const QVariant &xOtherVar, const QVariant &xUserData, std::initializer_list<QString> xNotBuilt)
+void TBillUpdateUnit::beginBill(
+    plat::db::Query &xQrySource, const QString &xAction, const QVariant &xOtherVar, const QVariant &xUserData)
 {
     BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
     FWrittenBillNo.clear();
-    for (const QString &code : xNotBuilt)
-        if (IsTxn(code))
-            throw plat::Error(u"TUpdate"_s + FTables.header + u": "_s + code + u" not built yet"_s);
 }
 
 bool TBillUpdateUnit::postBillLine(

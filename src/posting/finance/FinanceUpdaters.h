@@ -31,9 +31,9 @@ public:
     QString WrittenBillNo() const { return FWrittenBillNo; }
 
 protected:
-    // The start of a call; the codes of xNotBuilt, whose branches are not built, raise.
+    // The start of a call.
     void beginBill(plat::db::Query &xQrySource, const QString &xAction, const QVariant &xOtherVar,
-        const QVariant &xUserData, std::initializer_list<QString> xNotBuilt);
+        const QVariant &xUserData);
     // The columns an offset line moves on the bill it draws on: the amount it
     // settles, the offset amount and the running total (each with the line's
     // column or columns that move it), the settled flag and the bill's total.
@@ -106,13 +106,17 @@ public:
     // Deliveries (TXNCOPI08), sales returns (TXNCOPI09), repairs (TXNRMAI13) and
     // counter statements (TXNWSCI22): the document's bill, unconfirmed; see
     // each branch for its source row and other values.
-    // The other bill programs' codes raise until their branches are built.
+    // Delivery corrections (TXNACRI06): the correction header, [confirm date].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
 
 private:
     bool doACRI02(plat::db::Query &xQrySource);
     bool doACRI03(plat::db::Query &xQrySource);
+    // Delivery correction (TXNACRI06): the correction header (ACRTG); confirm
+    // voids the corrected bill TG001-TG002, un-confirm deletes its replacement
+    // TG010-TG011.
+    bool doACRI06(plat::db::Query &xQrySource);
     // The engine's detail row (COPTG, COPTH, MA065, MA066, MA043A, MA043B);
     // [date, number or "@@", -, -, bill type, local decimals, local currency,
     // database, sign-off status]. Lines "0001", the offset "0002" and its

@@ -11,7 +11,7 @@ TUpdateACPTA::TUpdateACPTA(const QString &xTxnCode, plat::db::Connection &xConne
 bool TUpdateACPTA::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
-    beginBill(xQrySource, xAction, xOtherVar, xUserData, {});
+    beginBill(xQrySource, xAction, xOtherVar, xUserData);
     bool result = true;
     if (IsTxn(u"TXNACPI02"_s))
         result = doACPI02(xQrySource);

@@ -16,12 +16,14 @@ TUpdateACRTA::TUpdateACRTA(const QString &xTxnCode, plat::db::Connection &xConne
 bool TUpdateACRTA::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
-    beginBill(xQrySource, xAction, xOtherVar, xUserData, { u"TXNACRI06"_s });
+    beginBill(xQrySource, xAction, xOtherVar, xUserData);
     bool result = true;
     if (IsTxn(u"TXNACRI02"_s))
         result = doACRI02(xQrySource);
     else if (IsTxn(u"TXNACRI03"_s))
         result = doACRI03(xQrySource);
+    else if (IsTxn(u"TXNACRI06"_s))
+        result = doACRI06(xQrySource);
     else if (IsTxn(u"TXNCOPI08"_s))
         result = doCOPI08(xQrySource);
     else if (IsTxn(u"TXNCOPI09"_s))
@@ -94,6 +96,30 @@ bool TUpdateACRTA::doACRI03(plat::db::Query &xQrySource)
 {
     return postSettlingLine(
         xQrySource, { u"TA031"_s, u"TA058"_s, u"TA027"_s, u"TA029"_s, u"TA030"_s, -1, u"ACRTD"_s, true, 0 });
+}
+
+bool TUpdateACRTA::doACRI06(plat::db::Query &xQrySource)
+{
+    StartMsg(u"ACRTA:ACRTB"_s, finance::keyOf(xQrySource, { u"TG001", u"TG002" }));
+    // Confirm: the corrected bill and its lines become void, its invoice
+    // voided. Un-confirm: the replacing bill goes with its lines.
+    const bool confirm = Action == u"A"_s;
+    const QString type = lineUpdaters::text(xQrySource, confirm ? u"TG001"_s : u"TG010"_s);
+    const QString code = lineUpdaters::text(xQrySource, confirm ? u"TG002"_s : u"TG011"_s);
+    try {
+        lineUpdaters::exec(*this, Query2,
+            { confirm ? u"Update $$ACRTA set TA025='V',TA019='Y' "_s : u" delete $$ACRTA  "_s,
+                u" WHERE TA001=:TA001 AND TA002=:TA002"_s },
+            { { u"TA001"_s, type }, { u"TA002"_s, code } });
+        lineUpdaters::exec(*this, Query2,
+            { confirm ? u"Update $$ACRTB set TB012='V' "_s : u" delete $$ACRTB  "_s,
+                u" WHERE TB001=:TB001 AND TB002=:TB002 "_s },
+            { { u"TB001"_s, type }, { u"TB002"_s, code } });
+        Msg[0].clear();
+        return true;
+    } catch (const std::exception &e) {
+        return FailLine(u"ACRTA"_s, 2087, e);
+    }
 }
 
 lineUpdaters::Values TUpdateACRTA::overpaymentHeader(plat::db::Query &xQrySource)

@@ -1,0 +1,62 @@
+// TxnACRI06: the posting engine of delivery corrections (ACRTG, lines ACRTH),
+// factory code "TXNACRI06". A correction names a confirmed closing bill and
+// deliveries billed on it with corrected amounts and invoice data. Confirming
+// it takes the bill and the deliveries back through the factory, voids them,
+// copies the deliveries under a new number with the corrected values and
+// confirms the copy, which bills it anew; un-confirming undoes all of it and
+// confirms the old delivery and bill again.
+#pragma once
+#include "qn_export.h"
+
+#include "posting/engines/CheckedTxn.h"
+#include "posting/finance/FinanceUpdaters.h"
+#include "posting/sales/LineUpdaters.h"
+
+#include <memory>
+
+class QN_CORE_EXPORT TxnACRI06 : public TCheckedTxnDM {
+public:
+    TxnACRI06();
+    ~TxnACRI06() override;
+
+    void CheckPayStatus() override;
+    void prepareDetailSQL() override;
+    void BeforeStartTransaction() override;
+    bool AfterCommit(const QString &xStep) override;
+    bool updateOtherTables() override;
+    void AfterMasterDone() override;
+
+    bool updateACRTA();
+    bool updateCOPTG();
+    bool updateCOPTH();
+
+    std::unique_ptr<TUpdateACRTA> aUpdACRTAObj;
+    std::unique_ptr<TUpdateCOPTG> aUpdCOPTGObj;
+    std::unique_ptr<TUpdateCOPTH> aUpdCOPTHObj;
+
+    QString FCOPTGSeqNo, FTG001;
+    int FTH003 = 0;
+    double FsumTG033 = 0, FsumTG054 = 0;
+    bool FDo = false;
+
+private:
+    bool checkCorrection();
+    // The first line's preparation: the new delivery's number and the chained
+    // un-confirms of the bill, then of the delivery.
+    bool prepareCorrection(QString &xFailure);
+    // A run of the factory for one document; false when it failed, with the
+    // reason in xFailure. Never called inside a transaction of this engine.
+    bool chained(const QString &xCode, const QString &xAction, const QString &xType, const QString &xNumber,
+        QString &xFailure);
+    // Whether the document has a row in xTable with status "N"; a database
+    // error raises.
+    bool unconfirmed(
+        const QString &xTable, const QString &xStatus, const QString &xType, const QString &xNumber);
+    void rollBack(plat::db::Transaction &xTransaction);
+    // A failure after the correction's status was written: the run fails with it.
+    void failAfterMaster(const QString &xStep, const QString &xMessage);
+    bool confirmFollowUps();
+    bool restoreOldDocuments();
+    QString master(const QString &xColumn) const;
+    QString line(const QString &xColumn) const;
+};
