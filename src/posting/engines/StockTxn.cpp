@@ -104,10 +104,8 @@ bool TStockTxnDM::passesStockSlip(
     const SlipChecks &xChecks, const stockChecks::Lines &xLines, const stockChecks::Texts &xTexts)
 {
     const auto master = [this](const QString &xColumn) { return QrySourceM.fieldByName(xColumn).asString(); };
-    if (confirmDate < GetSystemValue(u"Sys011"_s) + u"01"_s || confirmDate <= GetSystemValue(u"Sys013"_s)) {
-        refuse(xChecks.dateLog, QVariantList { xChecks.dateCaption }, u"100071"_s);
+    if (!checkStockDate(xChecks.dateLog, xChecks.dateCaption))
         return false;
-    }
     const QString type = master(xChecks.type), code = master(xChecks.code);
     if (FAction == u"B"_s) {
         if (!xChecks.journal.isEmpty() && master(xChecks.journal) == u"Y"_s) {
@@ -132,6 +130,53 @@ bool TStockTxnDM::passesStockSlip(
                 *this, xLines, type, code, xChecks.statementMode.isEmpty() ? FMode : xChecks.statementMode),
             FMode, xTexts);
     return true;
+}
+
+bool TStockTxnDM::checkStockDate(const QString &xLog, const QString &xCaption)
+{
+    if (confirmDate >= GetSystemValue(u"Sys011"_s) + u"01"_s && confirmDate > GetSystemValue(u"Sys013"_s))
+        return true;
+    refuse(xLog, QVariantList { xCaption }, u"100071"_s);
+    return false;
+}
+
+bool TStockTxnDM::refuseBilledReturn(
+    const QString &xLines, const QString &xBills, const QString &xVoid, const QString &xType, const QString &xCode)
+{
+    const bool billed = openOn(Query1,
+        { u"select TB001,TB002,TB003 from $$"_s + xLines + u",$$"_s + xBills
+                + u" WHERE TA001=TB001 AND TA002=TB002 "_s,
+            u"   AND "_s + xVoid + u"<>'V' AND TB004='2' AND TB005=:TB005 AND TB006=:TB006 "_s },
+        { { u"TB005"_s, xType }, { u"TB006"_s, xCode } });
+    if (billed) {
+        const QVariantList found { Query1.fieldByName(u"TB001"_s).asString(),
+            Query1.fieldByName(u"TB002"_s).asString(), Query1.fieldByName(u"TB003"_s).asString() };
+        refuse(plat::format(u"%s-%s 單身有已結帳資料[%s-%s-%s]!"_s, QVariantList { xType, xCode } + found), found,
+            u"100045"_s);
+    }
+    Query1.close();
+    return billed;
+}
+
+std::optional<double> TStockTxnDM::costedQuantity(const QString &xItem, double xQuantity, const QString &xUnit)
+{
+    if (FMode != u"2"_s)
+        return xQuantity;
+    return counterNumber(
+        u"QtyDToS"_s, { xItem, xQuantity, 0, xUnit, xUnit }, u" Call Counter error: QtyDToS ! "_s);
+}
+
+void TStockTxnDM::costFromLedgerUnit(const QString &xType, const QString &xCode, const QString &xSeq,
+    double xQuantity, int xUnitDigits, int xAmountDigits)
+{
+    FUNIT_COST = FLA013 = FLA017 = 0;
+    if (openOn(Query2,
+            { u"select LA012 from $$INVLA "_s, u" where LA006=:LA006 and LA007=:LA007 and LA008=:LA008"_s },
+            { { u"LA006"_s, xType }, { u"LA007"_s, xCode }, { u"LA008"_s, xSeq } })) {
+        FUNIT_COST = RoundDec(xUnitDigits, Query2.fieldByName(u"LA012"_s).asFloat());
+        FLA013 = FLA017 = RoundDec(xAmountDigits, FUNIT_COST * xQuantity);
+    }
+    Query2.close();
 }
 
 TStockTxnDM::CostDigits TStockTxnDM::costDigits()
@@ -175,14 +220,10 @@ std::optional<TStockTxnDM::LineCost> TStockTxnDM::lineCost(const CostLine &xLine
     }
     if (xLine.warehouseKind == u"2"_s)
         return cost;
-    double quantity = xLine.quantity;
-    if (FMode == u"2"_s) {
-        const std::optional<double> q = counterNumber(u"QtyDToS"_s,
-            { xLine.item, xLine.quantity, 0, xLine.unit, xLine.unit }, u" Call Counter error: QtyDToS ! "_s);
-        if (!q)
-            return std::nullopt;
-        quantity = *q;
-    }
+    const std::optional<double> costed = costedQuantity(xLine.item, xLine.quantity, xLine.unit);
+    if (!costed)
+        return std::nullopt;
+    const double quantity = *costed;
     const auto item = [&xItemRow](const char16_t *xColumn) {
         return xItemRow.fieldByName(QString::fromUtf16(xColumn)).asFloat();
     };
@@ -226,13 +267,16 @@ std::optional<TStockTxnDM::LineCost> TStockTxnDM::lineCost(const CostLine &xLine
     return cost;
 }
 
-std::optional<double> TStockTxnDM::newBalance(const QString &xItem, const QString &xWarehouse, double xSigned)
+std::optional<double> TStockTxnDM::newBalance(
+    const QString &xItem, const QString &xWarehouse, double xSigned, double *xRead)
 {
     if (!openOn(Query2, { u"select MC007 from $$INVMC WHERE MC001=:TB004 and MC002=:TB012 "_s },
             { { u"TB004"_s, xItem }, { u"TB012"_s, xWarehouse } }))
         return xSigned;
     const double balance = Query2.fieldByName(u"MC007"_s).asFloat();
     Query2.close();
+    if (xRead)
+        *xRead = balance;
     return addQuantity(xItem, balance, xSigned);
 }
 

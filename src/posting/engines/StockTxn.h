@@ -43,6 +43,16 @@ protected:
     // A refusal: the log text (without the document's key, as these engines
     // log it), the message values (null: as they are) and the code.
     void refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xCode);
+    // The posting date within the open stock month and after the frozen books;
+    // otherwise refused with 100071, xLog and xCaption.
+    bool checkStockDate(const QString &xLog, const QString &xCaption);
+    // A return on a bill that is not void (a line of kind "2" of xLines, the
+    // bills xBills with their void flag xVoid): refused with 100045; true then.
+    bool refuseBilledReturn(
+        const QString &xLines, const QString &xBills, const QString &xVoid, const QString &xType, const QString &xCode);
+    // xQuantity of xItem in xUnit as it is costed: through "QtyDToS" in mode
+    // "2"; nothing when the counter failed.
+    std::optional<double> costedQuantity(const QString &xItem, double xQuantity, const QString &xUnit);
     // "QtyAdd" in the modes other than "1", else the plain sum.
     std::optional<double> addQuantity(const QString &xItem, double xFirst, double xSecond);
     // After a ledger call: "I+100021" (no row written or removed) becomes
@@ -124,7 +134,14 @@ protected:
     bool costLine(const CostLine &xLine);
     // The warehouse balance of xItem in xWarehouse moved by xSigned (xSigned
     // alone when there is no balance row); nothing when a counter failed.
-    std::optional<double> newBalance(const QString &xItem, const QString &xWarehouse, double xSigned);
+    // The balance as read goes to xRead (left alone without a row).
+    std::optional<double> newBalance(
+        const QString &xItem, const QString &xWarehouse, double xSigned, double *xRead = nullptr);
+    // An un-confirm at the unit cost the ledger row xType-xCode-xSeq recorded
+    // (rounded to xUnitDigits), times xQuantity: FUNIT_COST, FLA013 and FLA017;
+    // all 0 without such a row.
+    void costFromLedgerUnit(const QString &xType, const QString &xCode, const QString &xSeq, double xQuantity,
+        int xUnitDigits, int xAmountDigits);
     // The balances after xSigned stock units leave xOut for xIn (negative:
     // back); within one warehouse the balance stays (a missing row at 0).
     // False when a counter failed.
