@@ -10,17 +10,17 @@ using namespace Qt::StringLiterals;
 namespace qntest {
 namespace {
 
-const QString kCode = u"TXNPURI11"_s;
-const QStringList kKeys { u"RT01"_s, u"0001"_s };
+const QString kReturnCode = u"TXNPURI11"_s;
+const QStringList kReturnKeys { u"RT01"_s, u"0001"_s };
 
 class PurchaseReturnPostingTest : public PostingKit {
 protected:
     QStringList erpTables() const override
     {
-        return { u"PURTI"_s, u"PURTJ"_s, u"PURTD"_s, u"PURMA"_s, u"INVMB"_s, u"INVMC"_s, u"INVMD"_s, u"INVLA"_s,
-            u"INVME"_s, u"INVMF"_s, u"CMSMC"_s, u"CMSMF"_s, u"CMSNA"_s, u"CMSMP"_s, u"ACPTA"_s, u"ACPTB"_s,
-            u"ACPTD"_s, u"ACPMA"_s, u"SFCTB"_s, u"PURTG"_s, u"PURTH"_s, u"MOCTI"_s, u"MOCTL"_s, u"EPSTH"_s,
-            u"EPSTI"_s };
+        return { u"PURTI"_s, u"PURTJ"_s, u"PURTD"_s, u"PURMA"_s, u"INVMB"_s, u"INVMC"_s, u"INVMD"_s,
+            u"INVLA"_s, u"INVME"_s, u"INVMF"_s, u"CMSMC"_s, u"CMSMF"_s, u"CMSNA"_s, u"CMSMP"_s, u"ACPTA"_s,
+            u"ACPTB"_s, u"ACPTD"_s, u"ACPMA"_s, u"SFCTB"_s, u"PURTG"_s, u"PURTH"_s, u"MOCTI"_s, u"MOCTL"_s,
+            u"EPSTH"_s, u"EPSTI"_s };
     }
 
     static QMap<QString, QString> parameters(const QMap<QString, QString> &xChanged = {})
@@ -49,7 +49,8 @@ protected:
         rows(u"INVMB"_s,
             u"MB001,MB002,MB004,MB019,MB022,MB023,MB024,MB057,MB058,MB059,MB060,MB064,MB065,MB072,MB089,FLAG"_s,
             { { u"A"_s, u"甲品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 0, 0, 1.5, 2, 0.25, 0, 30, 300, u"BOX"_s, 2, 1 },
-                { u"LOT"_s, u"批號品"_s, u"PCS"_s, u"Y"_s, u"T"_s, 30, 60, 0, 0, 0, 0, 10, 0, QString(), 0, 1 },
+                { u"LOT"_s, u"批號品"_s, u"PCS"_s, u"Y"_s, u"T"_s, 30, 60, 0, 0, 0, 0, 10, 0, QString(), 0,
+                    1 },
                 { u"NS"_s, u"費用"_s, u"PCS"_s, u"N"_s, u"N"_s, 0, 0, 0, 0, 0, 0, 0, 0, QString(), 0, 1 } });
         // A box holds 12 pieces.
         rows(u"INVMD"_s, u"MD001,MD002,MD003,MD004"_s, { { u"A"_s, u"BOX"_s, 1, 12 } });
@@ -95,7 +96,7 @@ protected:
     Run confirmReturn()
     {
         TxnPURI11 engine;
-        engine.setOption(option(kCode, kKeys, true, 0, kToday));
+        engine.setOption(option(kReturnCode, kReturnKeys, true, 0, kToday));
         Run run;
         engine.DoIt(run.result);
         run.returned = engine.ReturnSeq();
@@ -124,7 +125,7 @@ TEST_F(PurchaseReturnPostingTest, AReturnTakesEveryKindOfLineOutAndBack)
         restore(kTables, fixture);
         setCMSMA(parameters({ { u"MA014"_s, c.sys014 } }));
         fullReturn(u"N"_s);
-        const QStringList left = roundTrip(kCode, kKeys, kTables, {}, [&] {
+        const QStringList left = roundTrip(kReturnCode, kReturnKeys, kTables, {}, [&] {
             EXPECT_EQ(row(u"SELECT TI013,TI026 FROM PURTI"_s), u"Y|U1"_s);
             // The warehouse without cost is outside the item totals.
             EXPECT_EQ(rowList(u"SELECT MB001,MB064,MB065,MB089 FROM INVMB ORDER BY MB001"_s),
@@ -133,11 +134,13 @@ TEST_F(PurchaseReturnPostingTest, AReturnTakesEveryKindOfLineOutAndBack)
                 (QStringList { u"A|W1|27|"_s + c.itemA.section(u'|', 1, 1) + u"|20240101|1.5"_s,
                     u"LOT|W2|7.5|0|20240101|1"_s }));
             // Out at cost, the warehouse without cost at zero.
-            EXPECT_EQ(rowList(u"SELECT LA001,LA004,LA005,LA008,LA009,LA010,LA014,LA015,LA016,LA011,LA012,LA013,"
-                              "LA017,LA018,LA019,LA021 FROM INVLA ORDER BY LA008"_s),
+            EXPECT_EQ(
+                rowList(u"SELECT LA001,LA004,LA005,LA008,LA009,LA010,LA014,LA015,LA016,LA011,LA012,LA013,"
+                        "LA017,LA018,LA019,LA021 FROM INVLA ORDER BY LA008"_s),
                 (QStringList { u"A|20240305|-1|0001|W1|甲廠商|1|Y||"_s + c.ledgerA,
                     u"LOT|20240305|-1|0002|W2|甲廠商|1|Y|L1|2.5|0|0|0|0|0|0"_s }));
-            EXPECT_EQ(rowList(u"SELECT MF004,MF005,MF006,MF007,MF008,MF009,MF010 FROM INVMF ORDER BY MF004"_s),
+            EXPECT_EQ(
+                rowList(u"SELECT MF004,MF005,MF006,MF007,MF008,MF009,MF010 FROM INVMF ORDER BY MF004"_s),
                 (QStringList { u"PR01|0001|0001|W2|1|1|10"_s, u"RT01|0001|0002|W2|-1|1|2.5"_s }));
             EXPECT_EQ(row(u"SELECT ME001,ME002,ME003,ME005,ME006,ME009,ME010 FROM INVME"_s),
                 u"LOT|L1|20240305|RT01|0001|20240404|20240504"_s);
@@ -162,7 +165,8 @@ TEST_F(PurchaseReturnPostingTest, ChecksRefuseAReturn)
 {
     const QString dateText = u"退貨日期需大於等於庫存現行年月及大於帳務凍結日期!"_s;
     const auto short2 = [](const QString &xQuantity, const QString &xLot) -> QString {
-        return u"庫存量不足[品號-庫別]:["_s + xQuantity + u"]! 批號庫存量不足[品號-庫別-批號]:["_s + xLot + u"]!"_s;
+        return u"庫存量不足[品號-庫別]:["_s + xQuantity + u"]! 批號庫存量不足[品號-庫別-批號]:["_s + xLot
+            + u"]!"_s;
     };
     const auto short4 = [&](const QString &xQuantity, const QString &xLot, const QString &xPackages,
                             const QString &xLotPackages) -> QString {
@@ -185,16 +189,25 @@ TEST_F(PurchaseReturnPostingTest, ChecksRefuseAReturn)
         { "on the frozen date", true, u"1"_s, [] {}, dateText, u"20240229"_s },
         { "an un-confirm on the frozen date", false, u"1"_s, [] {}, dateText, u"20240229"_s },
         { "before the stock month", true, u"1"_s,
-            [&] { setCMSMA(parameters({ { u"MA013"_s, u"20240101"_s } })); }, dateText, u"20240229"_s },
+            [&] {
+                setCMSMA(parameters({ { u"MA013"_s, u"20240101"_s } }));
+            },
+            dateText, u"20240229"_s },
         { "the first day of the stock month", true, u"1"_s,
-            [&] { setCMSMA(parameters({ { u"MA013"_s, u"20240101"_s } })); }, QString(), u"20240301"_s },
+            [&] {
+                setCMSMA(parameters({ { u"MA013"_s, u"20240101"_s } }));
+            },
+            QString(), u"20240301"_s },
         { "stock exactly covers the return", true, u"1"_s,
-            [&] { sql(u"UPDATE INVMC SET MC007=3 WHERE MC001='A';UPDATE INVMF SET MF010=2.5"_s); }, QString() },
+            [&] { sql(u"UPDATE INVMC SET MC007=3 WHERE MC001='A';UPDATE INVMF SET MF010=2.5"_s); },
+            QString() },
         { "mode 1: a warehouse and a lot short", true, u"1"_s,
             [&] { sql(u"UPDATE INVMC SET MC007=2.99 WHERE MC001='A';UPDATE INVMF SET MF010=2.4"_s); },
             short2(u"[A/W1]"_s, u"[LOT/W2/L1]"_s) },
         { "a warehouse left out of the check", true, u"1"_s,
-            [&] { sql(u"UPDATE INVMC SET MC007=0 WHERE MC001='A';UPDATE PURTJ SET TJ011='WX' WHERE TJ003='0001'"_s); },
+            [&] {
+                sql(u"UPDATE INVMC SET MC007=0 WHERE MC001='A';UPDATE PURTJ SET TJ011='WX' WHERE TJ003='0001'"_s);
+            },
             QString() },
         { "a lot not checked without MB022 T", true, u"1"_s,
             [&] { sql(u"UPDATE INVMF SET MF010=0;UPDATE INVMB SET MB022='Y' WHERE MB001='LOT'"_s); },
@@ -202,8 +215,13 @@ TEST_F(PurchaseReturnPostingTest, ChecksRefuseAReturn)
         // 0.25 in mode 2: no box and 250 pieces.
         { "mode 2: whole boxes and pieces", true, u"2"_s, [] {}, short2(u"[A/W1]"_s, QString()) },
         { "mode 2: the pieces covered", true, u"2"_s,
-            [&] { sql(u"UPDATE PURTJ SET TJ009=1.005 WHERE TJ003='0001';UPDATE INVMC SET MC007=5.005 WHERE MC001='A'"_s); },
+            [&] {
+                sql(u"UPDATE PURTJ SET TJ009=1.005 WHERE TJ003='0001';UPDATE INVMC SET MC007=5.005 WHERE MC001='A'"_s);
+            },
             QString() },
+        { "mode 3: quantities short", true, u"3"_s,
+            [&] { sql(u"UPDATE INVMC SET MC007=2.99 WHERE MC001='A'"_s); },
+            short4(u"[A/W1]"_s, QString(), QString(), QString()) },
         { "mode 3: packages short", true, u"3"_s,
             [&] { sql(u"UPDATE INVMC SET MC014=0.4 WHERE MC001='A'"_s); },
             short4(QString(), QString(), u"[A/W1]"_s, QString()) },
@@ -227,7 +245,7 @@ TEST_F(PurchaseReturnPostingTest, ChecksRefuseAReturn)
             sql(u"UPDATE CMSMQ SET MQ020='N' WHERE MQ001='RT01'"_s);
         }
         c.arrange();
-        const ConfirmOutcome out = confirm(kCode, kKeys, c.confirm, 0, c.date);
+        const ConfirmOutcome out = confirm(kReturnCode, kReturnKeys, c.confirm, 0, c.date);
         expectChecked(out, c.confirm, c.message, u"SELECT TI013 FROM PURTI"_s);
     }
 }

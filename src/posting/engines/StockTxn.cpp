@@ -140,8 +140,8 @@ bool TStockTxnDM::checkStockDate(const QString &xLog, const QString &xCaption)
     return false;
 }
 
-bool TStockTxnDM::refuseBilledReturn(
-    const QString &xLines, const QString &xBills, const QString &xVoid, const QString &xType, const QString &xCode)
+bool TStockTxnDM::refuseBilledReturn(const QString &xLines, const QString &xBills, const QString &xVoid,
+    const QString &xType, const QString &xCode)
 {
     const bool billed = openOn(Query1,
         { u"select TB001,TB002,TB003 from $$"_s + xLines + u",$$"_s + xBills
@@ -151,14 +151,15 @@ bool TStockTxnDM::refuseBilledReturn(
     if (billed) {
         const QVariantList found { Query1.fieldByName(u"TB001"_s).asString(),
             Query1.fieldByName(u"TB002"_s).asString(), Query1.fieldByName(u"TB003"_s).asString() };
-        refuse(plat::format(u"%s-%s 單身有已結帳資料[%s-%s-%s]!"_s, QVariantList { xType, xCode } + found), found,
-            u"100045"_s);
+        refuse(plat::format(u"%s-%s 單身有已結帳資料[%s-%s-%s]!"_s, QVariantList { xType, xCode } + found),
+            found, u"100045"_s);
     }
     Query1.close();
     return billed;
 }
 
-std::optional<double> TStockTxnDM::costedQuantity(const QString &xItem, double xQuantity, const QString &xUnit)
+std::optional<double> TStockTxnDM::costedQuantity(
+    const QString &xItem, double xQuantity, const QString &xUnit)
 {
     if (FMode != u"2"_s)
         return xQuantity;

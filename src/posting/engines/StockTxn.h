@@ -48,8 +48,8 @@ protected:
     bool checkStockDate(const QString &xLog, const QString &xCaption);
     // A return on a bill that is not void (a line of kind "2" of xLines, the
     // bills xBills with their void flag xVoid): refused with 100045; true then.
-    bool refuseBilledReturn(
-        const QString &xLines, const QString &xBills, const QString &xVoid, const QString &xType, const QString &xCode);
+    bool refuseBilledReturn(const QString &xLines, const QString &xBills, const QString &xVoid,
+        const QString &xType, const QString &xCode);
     // xQuantity of xItem in xUnit as it is costed: through "QtyDToS" in mode
     // "2"; nothing when the counter failed.
     std::optional<double> costedQuantity(const QString &xItem, double xQuantity, const QString &xUnit);

@@ -47,17 +47,17 @@ TxnCOPI09::~TxnCOPI09() = default;
 
 void TxnCOPI09::prepareDetailSQL()
 {
-    setDetailSQL({ u"select COPTJ.*,COPTI.*, "_s,
-                     u" TI011,TI012,TI013,TI014,TI015,TI017,TI021,TI026,TI027,TI033, "_s,
-                     u" A.MQ008,A.MQ010,A.MQ018,A.MQ020,A.MQ021,B.MQ015,MC004, "_s,
-                     u" C.MA001,C.MA002,C.MA022,C.MA044,C.MA045,C.MA065,C.MA066, "_s,
-                     u" D.MA003,D.MA010,D.MA044,D.MA045 "_s, u" ,C.MA043 MA043A,D.MA043 MA043B "_s,
-                     u" from $$COPTJ COPTJ "_s, u" left join $$COPTI COPTI on TI001=TJ001 and TI002=TJ002 "_s,
-                     u" left join $$CMSMQ A on A.MQ001=TJ001 "_s, u" left join $$CMSMQ B on B.MQ001=A.MQ021 "_s,
-                     u" left join $$CMSMC on MC001=TJ013 "_s, u" left join $$COPMA C on C.MA001=TI004 "_s,
-                     u" left join $$COPMA D on D.MA001=C.MA065 "_s,
-                     u" where TJ021=:TJ021 and TJ001=:TJ001 and TJ002=:TJ002 and TJ024<>'Y' "_s,
-                     u" order by TJ003"_s },
+    setDetailSQL(
+        { u"select COPTJ.*,COPTI.*, "_s, u" TI011,TI012,TI013,TI014,TI015,TI017,TI021,TI026,TI027,TI033, "_s,
+            u" A.MQ008,A.MQ010,A.MQ018,A.MQ020,A.MQ021,B.MQ015,MC004, "_s,
+            u" C.MA001,C.MA002,C.MA022,C.MA044,C.MA045,C.MA065,C.MA066, "_s,
+            u" D.MA003,D.MA010,D.MA044,D.MA045 "_s, u" ,C.MA043 MA043A,D.MA043 MA043B "_s,
+            u" from $$COPTJ COPTJ "_s, u" left join $$COPTI COPTI on TI001=TJ001 and TI002=TJ002 "_s,
+            u" left join $$CMSMQ A on A.MQ001=TJ001 "_s, u" left join $$CMSMQ B on B.MQ001=A.MQ021 "_s,
+            u" left join $$CMSMC on MC001=TJ013 "_s, u" left join $$COPMA C on C.MA001=TI004 "_s,
+            u" left join $$COPMA D on D.MA001=C.MA065 "_s,
+            u" where TJ021=:TJ021 and TJ001=:TJ001 and TJ002=:TJ002 and TJ024<>'Y' "_s,
+            u" order by TJ003"_s },
         u"TJ021"_s);
 }
 
@@ -91,11 +91,12 @@ bool TxnCOPI09::checkReturn()
                 { u" select B.MQ037 "_s,
                     u" FROM $$CMSMQ A ,$$CMSMQ B WHERE A.MQ021=B.MQ001 AND A.MQ001=:MQ001 AND A.MQ020='Y' AND B.MQ036='Y'  "_s },
                 { { u"MQ001"_s, master(u"TI001"_s) } })
-            && CompareFloat(QrySourceM.fieldByName(u"TI037"_s).asFloat() + QrySourceM.fieldByName(u"TI038"_s).asFloat(),
+            && CompareFloat(QrySourceM.fieldByName(u"TI037"_s).asFloat()
+                       + QrySourceM.fieldByName(u"TI038"_s).asFloat(),
                    Query1.fieldByName(u"MQ037"_s).asFloat())
                 == 1) {
-            refuse(u"單頭本幣銷退金額+本幣銷退稅額不能大於結帳單別的發票限定金額!"_s, QVariantList { QString() },
-                u"200008"_s);
+            refuse(u"單頭本幣銷退金額+本幣銷退稅額不能大於結帳單別的發票限定金額!"_s,
+                QVariantList { QString() }, u"200008"_s);
             return false;
         }
         return true;
@@ -150,7 +151,8 @@ bool TxnCOPI09::prepareStock()
         if (!q)
             return false;
         const CostDigits digits = costDigits();
-        costFromLedgerUnit(line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s), *q, digits.unit, digits.amount);
+        costFromLedgerUnit(
+            line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s), *q, digits.unit, digits.amount);
     }
     FCOST = FLA013;
     const std::optional<double> total = addQuantity(item, FMB064, s * FQUANTY);
@@ -182,12 +184,12 @@ bool TxnCOPI09::prepareOrderLine()
     Query2.close();
     const QString item = line(u"TJ004"_s);
     // The returned quantity in the order line's unit.
-    const std::optional<double> returned
-        = counterNumber(u"UnitConvert"_s, { item, lineNumber(u"TJ007"_s), line(u"TJ008"_s), unit },
-            u"Call Counter error: UnitConvert ! "_s);
+    const std::optional<double> returned = counterNumber(u"UnitConvert"_s,
+        { item, lineNumber(u"TJ007"_s), line(u"TJ008"_s), unit }, u"Call Counter error: UnitConvert ! "_s);
     if (!returned)
         return false;
-    const std::optional<double> total = addQuantity(item, delivered, (FAction == u"A"_s ? -1 : 1) * *returned);
+    const std::optional<double> total
+        = addQuantity(item, delivered, (FAction == u"A"_s ? -1 : 1) * *returned);
     if (!total)
         return false;
     FTD009 = *total;
@@ -207,9 +209,8 @@ bool TxnCOPI09::prepareDeliveryLine()
     const double returnedBefore = Query2.fieldByName(u"TH043"_s).asFloat();
     Query2.close();
     const QString item = line(u"TJ004"_s);
-    const std::optional<double> returned
-        = counterNumber(u"UnitConvert"_s, { item, lineNumber(u"TJ007"_s), line(u"TJ008"_s), unit },
-            u"Call Counter error: UnitConvert ! "_s);
+    const std::optional<double> returned = counterNumber(u"UnitConvert"_s,
+        { item, lineNumber(u"TJ007"_s), line(u"TJ008"_s), unit }, u"Call Counter error: UnitConvert ! "_s);
     if (!returned)
         return false;
     // Added by the counter whatever the quantity mode.
@@ -224,8 +225,9 @@ bool TxnCOPI09::prepareDeliveryLine()
 
 void TxnCOPI09::prepareBillLine()
 {
-    FIsNotNull = openOn(Query2, { u"select * from $$ACRTB WHERE TB005=:TJ001 and TB006=:TJ002 AND TB012<>'V' "_s },
-        { { u"TJ001"_s, line(u"TJ001"_s) }, { u"TJ002"_s, line(u"TJ002"_s) } });
+    FIsNotNull
+        = openOn(Query2, { u"select * from $$ACRTB WHERE TB005=:TJ001 and TB006=:TJ002 AND TB012<>'V' "_s },
+            { { u"TJ001"_s, line(u"TJ001"_s) }, { u"TJ002"_s, line(u"TJ002"_s) } });
     Query2.close();
     if (FIsNotNull)
         return;
@@ -283,8 +285,8 @@ bool TxnCOPI09::updateINVME()
 bool TxnCOPI09::updateINVMF()
 {
     const QVariant values[] = { Database1.defaultDatabase(), line(u"TJ004"_s), line(u"TJ014"_s), confirmDate,
-        line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s), line(u"TJ013"_s), 1, u"2"_s, FQUANTY,
-        QString(), QString(), QString(), lineNumber(u"TJ035"_s) };
+        line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s), line(u"TJ013"_s), 1, u"2"_s, FQUANTY, QString(),
+        QString(), QString(), lineNumber(u"TJ035"_s) };
     return arrayUpdate(*aUpdINVMFObj, values);
 }
 

@@ -18,8 +18,8 @@ const bool TxnPURI11Registered = [] {
 
 // The lines a return takes out of stock; in mode "3" the quantities are bound
 // as TJ001A/TJ002A, the packages as TJ001B/TJ002B.
-const stockChecks::Lines kReturnLines { u"PURTJ"_s, u"TJ001"_s, u"TJ002"_s, u"TJ004"_s, u"TJ011"_s, u"TJ012"_s,
-    u"TJ007"_s, { u"TJ009"_s }, { u"TJ024"_s }, {}, {}, {}, {}, u"A"_s, u"B"_s };
+const stockChecks::Lines kReturnLines { u"PURTJ"_s, u"TJ001"_s, u"TJ002"_s, u"TJ004"_s, u"TJ011"_s,
+    u"TJ012"_s, u"TJ007"_s, { u"TJ009"_s }, { u"TJ024"_s }, {}, {}, {}, {}, u"A"_s, u"B"_s };
 
 } // namespace
 
@@ -52,12 +52,13 @@ TxnPURI11::~TxnPURI11() = default;
 
 void TxnPURI11::prepareDetailSQL()
 {
-    setDetailSQL({ u"select PURTJ.*,PURTI.*, "_s, u" MA002,MA036,MA037,MA038,MA039,E.MC004, "_s,
-                     u" A.MQ018,A.MQ020,A.MQ021,B.MQ015 "_s, u" ,MA034,MA035 "_s, u"from $$PURTJ PURTJ "_s,
-                     u" left join $$PURTI PURTI on TJ001=TI001 and TJ002=TI002 "_s,
-                     u" left join $$CMSMQ A on A.MQ001=TJ001 "_s, u" left join $$CMSMQ B on B.MQ001=A.MQ021 "_s,
-                     u" left join $$CMSMC E on E.MC001=TJ011 "_s, u" left join $$PURMA on MA001=TI004 "_s,
-                     u"where TJ020=:TJ020 and TJ001=:TJ001 and TJ002=:TJ002 "_s, u"order by TJ003"_s },
+    setDetailSQL(
+        { u"select PURTJ.*,PURTI.*, "_s, u" MA002,MA036,MA037,MA038,MA039,E.MC004, "_s,
+            u" A.MQ018,A.MQ020,A.MQ021,B.MQ015 "_s, u" ,MA034,MA035 "_s, u"from $$PURTJ PURTJ "_s,
+            u" left join $$PURTI PURTI on TJ001=TI001 and TJ002=TI002 "_s,
+            u" left join $$CMSMQ A on A.MQ001=TJ001 "_s, u" left join $$CMSMQ B on B.MQ001=A.MQ021 "_s,
+            u" left join $$CMSMC E on E.MC001=TJ011 "_s, u" left join $$PURMA on MA001=TI004 "_s,
+            u"where TJ020=:TJ020 and TJ001=:TJ001 and TJ002=:TJ002 "_s, u"order by TJ003"_s },
         u"TJ020"_s);
 }
 
@@ -184,13 +185,11 @@ bool TxnPURI11::prepareOrderLine()
     Query2.close();
     const QString item = line(u"TJ004"_s);
     // The returned quantity in the order line's unit.
-    const std::optional<double> returned
-        = counterNumber(u"UnitConvert"_s, { item, lineNumber(u"TJ009"_s), line(u"TJ007"_s), unit },
-            u" Call Counter error: UnitConvert ! "_s);
+    const std::optional<double> returned = counterNumber(u"UnitConvert"_s,
+        { item, lineNumber(u"TJ009"_s), line(u"TJ007"_s), unit }, u" Call Counter error: UnitConvert ! "_s);
     if (!returned)
         return false;
-    const std::optional<double> total
-        = addQuantity(item, received, (FAction == u"A"_s ? -1 : 1) * *returned);
+    const std::optional<double> total = addQuantity(item, received, (FAction == u"A"_s ? -1 : 1) * *returned);
     if (!total)
         return false;
     FPUR_QUANTY = *total;
@@ -199,8 +198,9 @@ bool TxnPURI11::prepareOrderLine()
 
 void TxnPURI11::prepareBillLine()
 {
-    FIsNotNull = openOn(Query2, { u"select * from $$ACPTB WHERE TB005=:TJ001 and TB006=:TJ002 AND TB012<>'V' "_s },
-        { { u"TJ001"_s, line(u"TJ001"_s) }, { u"TJ002"_s, line(u"TJ002"_s) } });
+    FIsNotNull
+        = openOn(Query2, { u"select * from $$ACPTB WHERE TB005=:TJ001 and TB006=:TJ002 AND TB012<>'V' "_s },
+            { { u"TJ001"_s, line(u"TJ001"_s) }, { u"TJ002"_s, line(u"TJ002"_s) } });
     Query2.close();
     if (FIsNotNull)
         return;
