@@ -89,20 +89,7 @@ protected:
                     QString(), QString(), QString(), QString(), xStatus, 0, 5.25, 1 } });
     }
 
-    struct Run {
-        bool result = false;
-        QString returned, errors;
-    };
-    Run confirmReturn()
-    {
-        TxnPURI11 engine;
-        engine.setOption(option(kReturnCode, kReturnKeys, true, 0, kToday));
-        Run run;
-        engine.DoIt(run.result);
-        run.returned = engine.ReturnSeq();
-        run.errors = engine.QrErrorDescript();
-        return run;
-    }
+    EngineRun confirmReturn() { return confirmBy<TxnPURI11>(kReturnCode, kReturnKeys); }
 
     const QStringList kTables { u"PURTI"_s, u"PURTJ"_s, u"PURTD"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s,
         u"INVME"_s, u"INVMF"_s, u"ACPTA"_s, u"ACPTB"_s, u"CMSMQ"_s };
@@ -288,7 +275,7 @@ TEST_F(PurchaseReturnPostingTest, WhichReturnsGetABillAndWhichBillsAreConfirmed)
         restore(kTables, fixture);
         fullReturn(u"N"_s);
         c.arrange();
-        const Run run = confirmReturn();
+        const EngineRun run = confirmReturn();
         EXPECT_TRUE(run.result) << run.errors.toStdString();
         EXPECT_EQ(value(u"SELECT TI013 FROM PURTI"_s), u"Y"_s);
         const bool billed = c.bill != u"-"_s;
@@ -303,7 +290,7 @@ TEST_F(PurchaseReturnPostingTest, ALineChangedAfterItsPreparationLeavesTheReturn
     fullReturn(u"N"_s);
     rawSql(u"CREATE TRIGGER RETURN_BUMP AFTER UPDATE OF TJ020 ON PURTJ WHEN NEW.TJ003='0001' "
            "BEGIN UPDATE INVMB SET MB064=MB064+1 WHERE MB001='A'; END"_s);
-    const Run run = confirmReturn();
+    const EngineRun run = confirmReturn();
     EXPECT_EQ(run.returned, QString());
     EXPECT_EQ(value(u"SELECT TI013 FROM PURTI"_s), u"U"_s);
     EXPECT_EQ(rowList(u"SELECT TJ020 FROM PURTJ ORDER BY TJ003"_s), (QStringList { u"N"_s, u"Y"_s, u"Y"_s }));

@@ -106,20 +106,7 @@ protected:
                 line(u"0005"_s, u"PLAIN"_s, 1, u"PCS"_s, u"W1"_s, QString(), QString(), 0, u"Y"_s) });
     }
 
-    struct Run {
-        bool result = false;
-        QString returned, errors;
-    };
-    Run confirmReturn()
-    {
-        TxnCOPI09 engine;
-        engine.setOption(option(kReturnCode, kReturnKeys, true, 0, kToday));
-        Run run;
-        engine.DoIt(run.result);
-        run.returned = engine.ReturnSeq();
-        run.errors = engine.QrErrorDescript();
-        return run;
-    }
+    EngineRun confirmReturn() { return confirmBy<TxnCOPI09>(kReturnCode, kReturnKeys); }
 
     const QStringList kTables { u"COPTI"_s, u"COPTJ"_s, u"COPTD"_s, u"COPTH"_s, u"INVMB"_s, u"INVMC"_s,
         u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s, u"ACRTA"_s, u"ACRTB"_s, u"CMSMQ"_s };
@@ -274,7 +261,7 @@ TEST_F(SalesReturnPostingTest, WhichReturnsGetABillAndWhichBillsAreConfirmed)
         restore(kTables, fixture);
         fullReturn(u"N"_s);
         c.arrange();
-        const Run run = confirmReturn();
+        const EngineRun run = confirmReturn();
         EXPECT_TRUE(run.result) << run.errors.toStdString();
         EXPECT_EQ(value(u"SELECT TI019 FROM COPTI"_s), u"Y"_s);
         const bool billed = c.bill != u"-"_s;
@@ -315,7 +302,7 @@ TEST_F(SalesReturnPostingTest, ALineChangedAfterItsPreparationLeavesTheReturnWit
     fullReturn(u"N"_s);
     rawSql(u"CREATE TRIGGER RETURN_BUMP AFTER UPDATE OF TJ021 ON COPTJ WHEN NEW.TJ003='0001' "
            "BEGIN UPDATE INVMB SET MB064=MB064+1 WHERE MB001='PLAIN'; END"_s);
-    const Run run = confirmReturn();
+    const EngineRun run = confirmReturn();
     EXPECT_EQ(run.returned, QString());
     EXPECT_EQ(value(u"SELECT TI019 FROM COPTI"_s), u"U"_s);
     EXPECT_EQ(rowList(u"SELECT TJ021 FROM COPTJ ORDER BY TJ003"_s).join(u'|'), u"N|Y|Y|Y|N"_s);

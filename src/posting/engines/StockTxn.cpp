@@ -333,6 +333,30 @@ bool TStockTxnDM::costLine(const CostLine &xLine)
     return true;
 }
 
+bool TStockTxnDM::moveLine(const MovedLine &xLine, const QString &xItem, double xQuantity,
+    const QString &xUnit, double xSign, double &xMoved)
+{
+    if (!openOn(Query2, xLine.sql, xLine.keys)) {
+        Query2.close();
+        return true;
+    }
+    const QString unit = Query2.fieldByName(xLine.unit).asString();
+    const double before = Query2.fieldByName(xLine.quantity).asFloat();
+    Query2.close();
+    const std::optional<double> converted
+        = counterNumber(u"UnitConvert"_s, { xItem, xQuantity, xUnit, unit }, xLine.convertLog);
+    if (!converted)
+        return false;
+    const std::optional<double> moved = xLine.counter
+        ? counterNumber(u"QtyAdd"_s, { xItem, before, xSign * *converted, QString() },
+            u" Call Counter error: QtyAdd ! "_s)
+        : addQuantity(xItem, before, xSign * *converted);
+    if (!moved)
+        return false;
+    xMoved = *moved;
+    return true;
+}
+
 bool TStockTxnDM::moveBalances(const QString &xItem, const QString &xOut, const QString &xIn, double xSigned,
     double &xOutBalance, double &xInBalance)
 {

@@ -132,6 +132,20 @@ protected:
     // lineCost on the item's row on Query1 into FLA013, FUNIT_COST,
     // FLA017-FLA020 (and FQUANTY from the ledger row); false when a counter failed.
     bool costLine(const CostLine &xLine);
+    // A document line the current line moves, read on Query2 by sql with keys:
+    // its quantity column moved by xSign times xQuantity of xItem in xUnit,
+    // converted into the row's unit column (a failure logs convertLog); added
+    // by "QtyAdd" in every mode with counter, else as addQuantity adds. Into
+    // xMoved only when the row is found; false when a counter failed.
+    struct MovedLine {
+        QStringList sql;
+        lineUpdaters::Values keys;
+        QString unit, quantity;
+        bool counter = false;
+        QString convertLog = QStringLiteral(u" Call Counter error: UnitConvert ! ");
+    };
+    bool moveLine(const MovedLine &xLine, const QString &xItem, double xQuantity, const QString &xUnit,
+        double xSign, double &xMoved);
     // The warehouse balance of xItem in xWarehouse moved by xSigned (xSigned
     // alone when there is no balance row); nothing when a counter failed.
     // The balance as read goes to xRead (left alone without a row).

@@ -173,54 +173,27 @@ bool TxnCOPI09::prepareStock()
 
 bool TxnCOPI09::prepareOrderLine()
 {
+    // The delivered quantity less the returned one, in the order line's unit.
     FTD009 = 0;
-    if (!openOn(Query2,
-            { u"select TD009,TD010,TD025 from $$COPTD WHERE TD001=:TJ018 and TD002=:TJ019 and TD003=:TJ020 "_s },
+    return moveLine(
+        { { u"select TD009,TD010,TD025 from $$COPTD WHERE TD001=:TJ018 and TD002=:TJ019 and TD003=:TJ020 "_s },
             { { u"TJ018"_s, line(u"TJ018"_s) }, { u"TJ019"_s, line(u"TJ019"_s) },
-                { u"TJ020"_s, line(u"TJ020"_s) } }))
-        return true;
-    const QString unit = Query2.fieldByName(u"TD010"_s).asString();
-    const double delivered = Query2.fieldByName(u"TD009"_s).asFloat();
-    Query2.close();
-    const QString item = line(u"TJ004"_s);
-    // The returned quantity in the order line's unit.
-    const std::optional<double> returned = counterNumber(u"UnitConvert"_s,
-        { item, lineNumber(u"TJ007"_s), line(u"TJ008"_s), unit }, u"Call Counter error: UnitConvert ! "_s);
-    if (!returned)
-        return false;
-    const std::optional<double> total
-        = addQuantity(item, delivered, (FAction == u"A"_s ? -1 : 1) * *returned);
-    if (!total)
-        return false;
-    FTD009 = *total;
-    return true;
+                { u"TJ020"_s, line(u"TJ020"_s) } },
+            u"TD010"_s, u"TD009"_s, false, u"Call Counter error: UnitConvert ! "_s },
+        line(u"TJ004"_s), lineNumber(u"TJ007"_s), line(u"TJ008"_s), FAction == u"A"_s ? -1 : 1, FTD009);
 }
 
 bool TxnCOPI09::prepareDeliveryLine()
 {
+    // The returned quantity raised, added by the counter whatever the quantity
+    // mode, on the delivery line of the connection's current database.
     FTH043 = 0;
-    // The delivery line of the connection's current database.
-    if (!openOn(Query2,
-            { u"select TH009,TH043 from COPTH WHERE TH001=:TH001 and TH002=:TH002 and TH003=:TH003 "_s },
+    return moveLine(
+        { { u"select TH009,TH043 from COPTH WHERE TH001=:TH001 and TH002=:TH002 and TH003=:TH003 "_s },
             { { u"TH001"_s, line(u"TJ015"_s) }, { u"TH002"_s, line(u"TJ016"_s) },
-                { u"TH003"_s, line(u"TJ017"_s) } }))
-        return true;
-    const QString unit = Query2.fieldByName(u"TH009"_s).asString();
-    const double returnedBefore = Query2.fieldByName(u"TH043"_s).asFloat();
-    Query2.close();
-    const QString item = line(u"TJ004"_s);
-    const std::optional<double> returned = counterNumber(u"UnitConvert"_s,
-        { item, lineNumber(u"TJ007"_s), line(u"TJ008"_s), unit }, u"Call Counter error: UnitConvert ! "_s);
-    if (!returned)
-        return false;
-    // Added by the counter whatever the quantity mode.
-    const std::optional<double> total = counterNumber(u"QtyAdd"_s,
-        { item, returnedBefore, (FAction == u"A"_s ? 1 : -1) * *returned, QString() },
-        u" Call Counter error: QtyAdd ! "_s);
-    if (!total)
-        return false;
-    FTH043 = *total;
-    return true;
+                { u"TH003"_s, line(u"TJ017"_s) } },
+            u"TH009"_s, u"TH043"_s, true, u"Call Counter error: UnitConvert ! "_s },
+        line(u"TJ004"_s), lineNumber(u"TJ007"_s), line(u"TJ008"_s), FAction == u"A"_s ? 1 : -1, FTH043);
 }
 
 void TxnCOPI09::prepareBillLine()

@@ -174,26 +174,14 @@ bool TxnPURI11::prepareStock()
 
 bool TxnPURI11::prepareOrderLine()
 {
+    // The received quantity less the returned one, in the order line's unit.
     FPUR_QUANTY = 0;
-    if (!openOn(Query2,
-            { u"select TD009,TD015 from $$PURTD WHERE TD001=:TJ016 and TD002=:TJ017 and TD003=:TJ018 "_s },
+    return moveLine(
+        { { u"select TD009,TD015 from $$PURTD WHERE TD001=:TJ016 and TD002=:TJ017 and TD003=:TJ018 "_s },
             { { u"TJ016"_s, line(u"TJ016"_s) }, { u"TJ017"_s, line(u"TJ017"_s) },
-                { u"TJ018"_s, line(u"TJ018"_s) } }))
-        return true;
-    const QString unit = Query2.fieldByName(u"TD009"_s).asString();
-    const double received = Query2.fieldByName(u"TD015"_s).asFloat();
-    Query2.close();
-    const QString item = line(u"TJ004"_s);
-    // The returned quantity in the order line's unit.
-    const std::optional<double> returned = counterNumber(u"UnitConvert"_s,
-        { item, lineNumber(u"TJ009"_s), line(u"TJ007"_s), unit }, u" Call Counter error: UnitConvert ! "_s);
-    if (!returned)
-        return false;
-    const std::optional<double> total = addQuantity(item, received, (FAction == u"A"_s ? -1 : 1) * *returned);
-    if (!total)
-        return false;
-    FPUR_QUANTY = *total;
-    return true;
+                { u"TJ018"_s, line(u"TJ018"_s) } },
+            u"TD009"_s, u"TD015"_s },
+        line(u"TJ004"_s), lineNumber(u"TJ009"_s), line(u"TJ007"_s), FAction == u"A"_s ? -1 : 1, FPUR_QUANTY);
 }
 
 void TxnPURI11::prepareBillLine()
