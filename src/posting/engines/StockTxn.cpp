@@ -420,6 +420,18 @@ std::optional<TStockTxnDM::Lending> TStockTxnDM::settleLending(const QStringList
     return lending;
 }
 
+bool TStockTxnDM::masterConfirmed()
+{
+    const bool confirmed = openOn(Query2,
+                               { u"select "_s + sMFldConfirmStatus + u" from $$"_s + sMTable + u" WHERE "_s
+                                   + sMFldSlipType + u"=:K1 AND "_s + sMFldSlipCode + u"=:K2"_s },
+                               { { u"K1"_s, QrySourceM.fieldByName(sMFldSlipType).asString() },
+                                   { u"K2"_s, QrySourceM.fieldByName(sMFldSlipCode).asString() } })
+        && Query2.fieldByName(sMFldConfirmStatus).asString() == u"Y"_s;
+    Query2.close();
+    return confirmed;
+}
+
 void TStockTxnDM::postBill(const Bill &xBill, const std::function<QString()> &xWrite)
 {
     if (xBill.number == u"ERROR"_s) {

@@ -177,6 +177,9 @@ protected:
     std::optional<Lending> settleLending(const QStringList &xKey, const QString &xItem, double xQuantity,
         const QString &xUnit, double xSign, double xPackages, LendingMove xMove = LendingMove::Settled);
 
+    // The current master's status as stored now is "Y" (a run that rolled a
+    // line back leaves it in process).
+    bool masterConfirmed();
     // The bill of the document just confirmed, of type xType under the number
     // drawn, xNumber ("ERROR": the numbering failed, noted in ReturnSeq; "@@" or
     // blank: no bill). xWrite writes it in a transaction of its own and answers

@@ -613,13 +613,7 @@ void TxnCOPI08::AfterMasterDone()
     if (FAction != u"A"_s || QrySourceM.fieldByName(u"TG034"_s).asString() == u"Y"_s)
         return;
     // Only a slip whose confirmed status was written gets its bill.
-    const bool confirmed
-        = openOn(Query2, { u"select TG023 from $$COPTG WHERE TG001=:TG001 AND TG002=:TG002"_s },
-              { { u"TG001"_s, QrySourceM.fieldByName(u"TG001"_s).asString() },
-                  { u"TG002"_s, QrySourceM.fieldByName(u"TG002"_s).asString() } })
-        && Query2.fieldByName(u"TG023"_s).asString() == u"Y"_s;
-    Query2.close();
-    if (confirmed)
+    if (masterConfirmed())
         makeBill();
 }
 

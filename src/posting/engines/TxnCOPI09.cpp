@@ -287,13 +287,7 @@ void TxnCOPI09::AfterMasterDone()
     if (FAction != u"A"_s)
         return;
     // Only a return whose confirmed status was written gets its bill.
-    const bool confirmed
-        = openOn(Query2, { u"select TI019 from $$COPTI WHERE TI001=:TI001 AND TI002=:TI002"_s },
-              { { u"TI001"_s, QrySourceM.fieldByName(u"TI001"_s).asString() },
-                  { u"TI002"_s, QrySourceM.fieldByName(u"TI002"_s).asString() } })
-        && Query2.fieldByName(u"TI019"_s).asString() == u"Y"_s;
-    Query2.close();
-    if (!confirmed)
+    if (!masterConfirmed())
         return;
     FACRTASeqNo = !FIsNotNull && FMQ020 == u"Y"_s && !FMQ021.isEmpty()
         ? GetSeqNo(QVariantList { FMQ021 }, u"ACRTA"_s, u"TA001,TA002"_s, confirmDate)

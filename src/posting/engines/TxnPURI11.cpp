@@ -268,13 +268,7 @@ void TxnPURI11::AfterMasterDone()
     if (FAction != u"A"_s)
         return;
     // Only a return whose confirmed status was written gets its bill.
-    const bool confirmed
-        = openOn(Query2, { u"select TI013 from $$PURTI WHERE TI001=:TI001 AND TI002=:TI002"_s },
-              { { u"TI001"_s, QrySourceM.fieldByName(u"TI001"_s).asString() },
-                  { u"TI002"_s, QrySourceM.fieldByName(u"TI002"_s).asString() } })
-        && Query2.fieldByName(u"TI013"_s).asString() == u"Y"_s;
-    Query2.close();
-    if (!confirmed)
+    if (!masterConfirmed())
         return;
     FACPTASeqNo = !FIsNotNull && FMQ020 != u"N"_s && !FMQ021.isEmpty()
         ? GetSeqNo(QVariantList { FMQ021 }, u"ACPTA"_s, u"TA001,TA002"_s, confirmDate)
