@@ -1,5 +1,6 @@
 #include "posting/engines/StockTxn.h"
 
+#include "core/DateArith.h"
 #include "core/NumberUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
@@ -418,6 +419,27 @@ std::optional<TStockTxnDM::Lending> TStockTxnDM::settleLending(const QStringList
     lending.total = *total;
     lending.packages = packages + xSign * xPackages;
     return lending;
+}
+
+QString TStockTxnDM::localAmountDigits()
+{
+    QString digits = u"2"_s;
+    try {
+        openOn(Query2, { u"select MF003,MF004,MF005,MF006 from $$CMSMF WHERE MF001=:MF001"_s },
+            { { u"MF001"_s, GetSystemValue(u"Sys003"_s) } });
+        digits = Query2.fieldByName(u"MF004"_s).asString();
+    } catch (const std::exception &) {
+    }
+    Query2.close();
+    return digits;
+}
+
+void TStockTxnDM::lotDates(QString &xFirst, QString &xSecond) const
+{
+    if (Query1.fieldByName(u"MB022"_s).asString() == u"N"_s)
+        return;
+    xFirst = YmdAdd(confirmDate, u"D"_s, Query1.fieldByName(u"MB023"_s).asInteger());
+    xSecond = YmdAdd(confirmDate, u"D"_s, Query1.fieldByName(u"MB024"_s).asInteger());
 }
 
 bool TStockTxnDM::masterConfirmed()

@@ -177,6 +177,12 @@ protected:
     std::optional<Lending> settleLending(const QStringList &xKey, const QString &xItem, double xQuantity,
         const QString &xUnit, double xSign, double xPackages, LendingMove xMove = LendingMove::Settled);
 
+    // The decimals of amounts MF004 of the local currency as its text; "2"
+    // when its row cannot be read.
+    QString localAmountDigits();
+    // The two lot dates of a lot-managed item: the confirm date plus MB023 and
+    // MB024 days of the item's row on Query1; left alone without lots (MB022 "N").
+    void lotDates(QString &xFirst, QString &xSecond) const;
     // The current master's status as stored now is "Y" (a run that rolled a
     // line back leaves it in process).
     bool masterConfirmed();

@@ -1,6 +1,5 @@
 #include "posting/engines/TxnCOPI09.h"
 
-#include "core/DateArith.h"
 #include "core/NumberUtils.h"
 #include "platform/DelphiText.h"
 #include "posting/framework/ConfirmM.h"
@@ -118,14 +117,7 @@ bool TxnCOPI09::prepareLine()
     const QString item = line(u"TJ004"_s);
     if (!readStockItem(item, lineNumber(u"TJ007"_s), line(u"TJ008"_s)))
         return false;
-    try {
-        openOn(Query2, { u"select MF003,MF004,MF005,MF006 from $$CMSMF WHERE MF001=:MF001"_s },
-            { { u"MF001"_s, GetSystemValue(u"Sys003"_s) } });
-        FBit = Query2.fieldByName(u"MF004"_s).asString();
-    } catch (const std::exception &) {
-        FBit = u"2"_s;
-    }
-    Query2.close();
+    FBit = localAmountDigits();
     if (FMB001NotNull && !prepareStock())
         return false;
     if (!prepareOrderLine() || !prepareDeliveryLine())
@@ -137,9 +129,6 @@ bool TxnCOPI09::prepareLine()
 bool TxnCOPI09::prepareStock()
 {
     const QString item = line(u"TJ004"_s), unit = line(u"TJ008"_s);
-    const QString mb022 = Query1.fieldByName(u"MB022"_s).asString();
-    const int mb023 = Query1.fieldByName(u"MB023"_s).asInteger();
-    const int mb024 = Query1.fieldByName(u"MB024"_s).asInteger();
     const double s = FAction == u"A"_s ? 1 : -1;
     if (FAction == u"A"_s) {
         if (!costLine({ line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s), item, unit, line(u"MC004"_s),
@@ -164,10 +153,7 @@ bool TxnCOPI09::prepareStock()
     if (!balance)
         return false;
     FMC007 = *balance;
-    if (mb022 != u"N"_s) {
-        FMF011 = YmdAdd(confirmDate, u"D"_s, mb023);
-        FMF012 = YmdAdd(confirmDate, u"D"_s, mb024);
-    }
+    lotDates(FMF011, FMF012);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "posting/engines/TxnPURI11.h"
 
-#include "core/DateArith.h"
 #include "core/NumberUtils.h"
 #include "platform/DelphiText.h"
 #include "posting/framework/ConfirmM.h"
@@ -109,14 +108,7 @@ bool TxnPURI11::prepareLine()
     const QString item = line(u"TJ004"_s);
     if (!readStockItem(item, lineNumber(u"TJ009"_s), line(u"TJ007"_s)))
         return false;
-    try {
-        openOn(Query2, { u"select MF003,MF004,MF005,MF006 from $$CMSMF WHERE MF001=:MF001"_s },
-            { { u"MF001"_s, GetSystemValue(u"Sys003"_s) } });
-        FBit = Query2.fieldByName(u"MF004"_s).asString();
-    } catch (const std::exception &) {
-        FBit = u"2"_s;
-    }
-    Query2.close();
+    FBit = localAmountDigits();
     if (FMB001NotNull && !prepareStock())
         return false;
     if (!prepareOrderLine())
@@ -129,9 +121,6 @@ bool TxnPURI11::prepareLine()
 bool TxnPURI11::prepareStock()
 {
     const QString item = line(u"TJ004"_s);
-    const QString mb022 = Query1.fieldByName(u"MB022"_s).asString();
-    const int mb023 = Query1.fieldByName(u"MB023"_s).asInteger();
-    const int mb024 = Query1.fieldByName(u"MB024"_s).asInteger();
     const bool confirming = FAction == u"A"_s;
     const QString standard = GetSystemValue(u"Sys014"_s);
     CostLine cost { line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s), item, line(u"TJ007"_s),
@@ -165,10 +154,7 @@ bool TxnPURI11::prepareStock()
     if (!balance)
         return false;
     FMC007 = *balance;
-    if (mb022 != u"N"_s) {
-        FMF011 = YmdAdd(confirmDate, u"D"_s, mb023);
-        FMF012 = YmdAdd(confirmDate, u"D"_s, mb024);
-    }
+    lotDates(FMF011, FMF012);
     return true;
 }
 
