@@ -5,6 +5,8 @@
 
 #include "data/SiteParamsService.h"
 
+using namespace Qt::StringLiterals;
+
 SiteParamsService &TdmBase::siteParams()
 {
     if (!FSiteParams)

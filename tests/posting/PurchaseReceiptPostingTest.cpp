@@ -135,20 +135,7 @@ protected:
 
     // The receipt 0001 confirmed by an engine of its own: its verdict, its
     // return text and its error text.
-    struct Run {
-        bool result = false;
-        QString returned, errors;
-    };
-    Run confirmWhole()
-    {
-        TxnPURI09 engine;
-        engine.setOption(option(kWhole, { u"PR01"_s, u"0001"_s }, true, 0, kToday));
-        Run run;
-        engine.DoIt(run.result);
-        run.returned = engine.ReturnSeq();
-        run.errors = engine.QrErrorDescript();
-        return run;
-    }
+    EngineRun confirmWhole() { return confirmBy<TxnPURI09>(kWhole, { u"PR01"_s, u"0001"_s }); }
 
     const QStringList kTables { u"PURTG"_s, u"PURTH"_s, u"PURTD"_s, u"PURMA"_s, u"PURMB"_s, u"INVMB"_s,
         u"INVMC"_s, u"INVLA"_s, u"INVME"_s, u"INVMF"_s, u"INVTG"_s, u"ACPTA"_s, u"ACPTB"_s, u"CMSMQ"_s,
@@ -353,7 +340,7 @@ TEST_F(PurchaseReceiptPostingTest, LinesWaitingForInspectionOrChangedMeanwhileLe
         ScopedCounters counters;
         if (!c.failing.isEmpty())
             counters.raise(c.failing);
-        const Run run = confirmWhole();
+        const EngineRun run = confirmWhole();
         rawSql(u"DROP TRIGGER IF EXISTS RECEIPT_BUMP"_s);
         EXPECT_EQ(run.returned, c.returned);
         EXPECT_EQ(value(u"SELECT TG013 FROM PURTG"_s), c.status);
@@ -411,7 +398,7 @@ TEST_F(PurchaseReceiptPostingTest, WhichReceiptsGetABillAndWhichBillsAreConfirme
         restore(kTables, fixture);
         fullReceipt(u"N"_s);
         c.arrange();
-        const Run run = confirmWhole();
+        const EngineRun run = confirmWhole();
         EXPECT_TRUE(run.result) << run.errors.toStdString();
         EXPECT_EQ(value(u"SELECT TG013 FROM PURTG"_s), c.status);
         const bool billed = c.bill != u"-"_s;

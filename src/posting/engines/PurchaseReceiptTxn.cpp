@@ -400,12 +400,7 @@ void TPurchaseReceiptTxnDM::AfterMasterDone()
     if (FAction != u"A"_s)
         return;
     // Only a receipt confirmed whole gets its bill.
-    const bool confirmed
-        = openOn(Query2, { u"select * from $$PURTG WHERE TG001=:TG001 AND TG002=:TG002 AND TG013='Y' "_s },
-            { { u"TG001"_s, QrySourceM.fieldByName(u"TG001"_s).asString() },
-                { u"TG002"_s, QrySourceM.fieldByName(u"TG002"_s).asString() } });
-    Query2.close();
-    if (confirmed)
+    if (masterConfirmed())
         makeBill();
 }
 

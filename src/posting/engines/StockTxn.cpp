@@ -1,5 +1,6 @@
 #include "posting/engines/StockTxn.h"
 
+#include "core/DateArith.h"
 #include "core/NumberUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
@@ -104,10 +105,8 @@ bool TStockTxnDM::passesStockSlip(
     const SlipChecks &xChecks, const stockChecks::Lines &xLines, const stockChecks::Texts &xTexts)
 {
     const auto master = [this](const QString &xColumn) { return QrySourceM.fieldByName(xColumn).asString(); };
-    if (confirmDate < GetSystemValue(u"Sys011"_s) + u"01"_s || confirmDate <= GetSystemValue(u"Sys013"_s)) {
-        refuse(xChecks.dateLog, QVariantList { xChecks.dateCaption }, u"100071"_s);
+    if (!checkStockDate(xChecks.dateLog, xChecks.dateCaption))
         return false;
-    }
     const QString type = master(xChecks.type), code = master(xChecks.code);
     if (FAction == u"B"_s) {
         if (!xChecks.journal.isEmpty() && master(xChecks.journal) == u"Y"_s) {
@@ -132,6 +131,54 @@ bool TStockTxnDM::passesStockSlip(
                 *this, xLines, type, code, xChecks.statementMode.isEmpty() ? FMode : xChecks.statementMode),
             FMode, xTexts);
     return true;
+}
+
+bool TStockTxnDM::checkStockDate(const QString &xLog, const QString &xCaption)
+{
+    if (confirmDate >= GetSystemValue(u"Sys011"_s) + u"01"_s && confirmDate > GetSystemValue(u"Sys013"_s))
+        return true;
+    refuse(xLog, QVariantList { xCaption }, u"100071"_s);
+    return false;
+}
+
+bool TStockTxnDM::refuseBilledReturn(const QString &xLines, const QString &xBills, const QString &xVoid,
+    const QString &xType, const QString &xCode)
+{
+    const bool billed = openOn(Query1,
+        { u"select TB001,TB002,TB003 from $$"_s + xLines + u",$$"_s + xBills
+                + u" WHERE TA001=TB001 AND TA002=TB002 "_s,
+            u"   AND "_s + xVoid + u"<>'V' AND TB004='2' AND TB005=:TB005 AND TB006=:TB006 "_s },
+        { { u"TB005"_s, xType }, { u"TB006"_s, xCode } });
+    if (billed) {
+        const QVariantList found { Query1.fieldByName(u"TB001"_s).asString(),
+            Query1.fieldByName(u"TB002"_s).asString(), Query1.fieldByName(u"TB003"_s).asString() };
+        refuse(plat::format(u"%s-%s 單身有已結帳資料[%s-%s-%s]!"_s, QVariantList { xType, xCode } + found),
+            found, u"100045"_s);
+    }
+    Query1.close();
+    return billed;
+}
+
+std::optional<double> TStockTxnDM::costedQuantity(
+    const QString &xItem, double xQuantity, const QString &xUnit)
+{
+    if (FMode != u"2"_s)
+        return xQuantity;
+    return counterNumber(
+        u"QtyDToS"_s, { xItem, xQuantity, 0, xUnit, xUnit }, u" Call Counter error: QtyDToS ! "_s);
+}
+
+void TStockTxnDM::costFromLedgerUnit(const QString &xType, const QString &xCode, const QString &xSeq,
+    double xQuantity, int xUnitDigits, int xAmountDigits)
+{
+    FUNIT_COST = FLA013 = FLA017 = 0;
+    if (openOn(Query2,
+            { u"select LA012 from $$INVLA "_s, u" where LA006=:LA006 and LA007=:LA007 and LA008=:LA008"_s },
+            { { u"LA006"_s, xType }, { u"LA007"_s, xCode }, { u"LA008"_s, xSeq } })) {
+        FUNIT_COST = RoundDec(xUnitDigits, Query2.fieldByName(u"LA012"_s).asFloat());
+        FLA013 = FLA017 = RoundDec(xAmountDigits, FUNIT_COST * xQuantity);
+    }
+    Query2.close();
 }
 
 TStockTxnDM::CostDigits TStockTxnDM::costDigits()
@@ -175,14 +222,10 @@ std::optional<TStockTxnDM::LineCost> TStockTxnDM::lineCost(const CostLine &xLine
     }
     if (xLine.warehouseKind == u"2"_s)
         return cost;
-    double quantity = xLine.quantity;
-    if (FMode == u"2"_s) {
-        const std::optional<double> q = counterNumber(u"QtyDToS"_s,
-            { xLine.item, xLine.quantity, 0, xLine.unit, xLine.unit }, u" Call Counter error: QtyDToS ! "_s);
-        if (!q)
-            return std::nullopt;
-        quantity = *q;
-    }
+    const std::optional<double> costed = costedQuantity(xLine.item, xLine.quantity, xLine.unit);
+    if (!costed)
+        return std::nullopt;
+    const double quantity = *costed;
     const auto item = [&xItemRow](const char16_t *xColumn) {
         return xItemRow.fieldByName(QString::fromUtf16(xColumn)).asFloat();
     };
@@ -226,13 +269,16 @@ std::optional<TStockTxnDM::LineCost> TStockTxnDM::lineCost(const CostLine &xLine
     return cost;
 }
 
-std::optional<double> TStockTxnDM::newBalance(const QString &xItem, const QString &xWarehouse, double xSigned)
+std::optional<double> TStockTxnDM::newBalance(
+    const QString &xItem, const QString &xWarehouse, double xSigned, double *xRead)
 {
     if (!openOn(Query2, { u"select MC007 from $$INVMC WHERE MC001=:TB004 and MC002=:TB012 "_s },
             { { u"TB004"_s, xItem }, { u"TB012"_s, xWarehouse } }))
         return xSigned;
     const double balance = Query2.fieldByName(u"MC007"_s).asFloat();
     Query2.close();
+    if (xRead)
+        *xRead = balance;
     return addQuantity(xItem, balance, xSigned);
 }
 
@@ -285,6 +331,30 @@ bool TStockTxnDM::costLine(const CostLine &xLine)
     FLA020 = cost->parts[3];
     if (cost->quantity)
         FQUANTY = *cost->quantity;
+    return true;
+}
+
+bool TStockTxnDM::moveLine(const MovedLine &xLine, const QString &xItem, double xQuantity,
+    const QString &xUnit, double xSign, double &xMoved)
+{
+    if (!openOn(Query2, xLine.sql, xLine.keys)) {
+        Query2.close();
+        return true;
+    }
+    const QString unit = Query2.fieldByName(xLine.unit).asString();
+    const double before = Query2.fieldByName(xLine.quantity).asFloat();
+    Query2.close();
+    const std::optional<double> converted
+        = counterNumber(u"UnitConvert"_s, { xItem, xQuantity, xUnit, unit }, xLine.convertLog);
+    if (!converted)
+        return false;
+    const std::optional<double> moved = xLine.counter
+        ? counterNumber(u"QtyAdd"_s, { xItem, before, xSign * *converted, QString() },
+            u" Call Counter error: QtyAdd ! "_s)
+        : addQuantity(xItem, before, xSign * *converted);
+    if (!moved)
+        return false;
+    xMoved = *moved;
     return true;
 }
 
@@ -349,6 +419,39 @@ std::optional<TStockTxnDM::Lending> TStockTxnDM::settleLending(const QStringList
     lending.total = *total;
     lending.packages = packages + xSign * xPackages;
     return lending;
+}
+
+QString TStockTxnDM::localAmountDigits()
+{
+    QString digits = u"2"_s;
+    try {
+        openOn(Query2, { u"select MF003,MF004,MF005,MF006 from $$CMSMF WHERE MF001=:MF001"_s },
+            { { u"MF001"_s, GetSystemValue(u"Sys003"_s) } });
+        digits = Query2.fieldByName(u"MF004"_s).asString();
+    } catch (const std::exception &) {
+    }
+    Query2.close();
+    return digits;
+}
+
+void TStockTxnDM::lotDates(QString &xFirst, QString &xSecond) const
+{
+    if (Query1.fieldByName(u"MB022"_s).asString() == u"N"_s)
+        return;
+    xFirst = YmdAdd(confirmDate, u"D"_s, Query1.fieldByName(u"MB023"_s).asInteger());
+    xSecond = YmdAdd(confirmDate, u"D"_s, Query1.fieldByName(u"MB024"_s).asInteger());
+}
+
+bool TStockTxnDM::masterConfirmed()
+{
+    const bool confirmed = openOn(Query2,
+                               { u"select "_s + sMFldConfirmStatus + u" from $$"_s + sMTable + u" WHERE "_s
+                                   + sMFldSlipType + u"=:K1 AND "_s + sMFldSlipCode + u"=:K2"_s },
+                               { { u"K1"_s, QrySourceM.fieldByName(sMFldSlipType).asString() },
+                                   { u"K2"_s, QrySourceM.fieldByName(sMFldSlipCode).asString() } })
+        && Query2.fieldByName(sMFldConfirmStatus).asString() == u"Y"_s;
+    Query2.close();
+    return confirmed;
 }
 
 void TStockTxnDM::postBill(const Bill &xBill, const std::function<QString()> &xWrite)

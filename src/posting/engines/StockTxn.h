@@ -43,6 +43,16 @@ protected:
     // A refusal: the log text (without the document's key, as these engines
     // log it), the message values (null: as they are) and the code.
     void refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xCode);
+    // The posting date within the open stock month and after the frozen books;
+    // otherwise refused with 100071, xLog and xCaption.
+    bool checkStockDate(const QString &xLog, const QString &xCaption);
+    // A return on a bill that is not void (a line of kind "2" of xLines, the
+    // bills xBills with their void flag xVoid): refused with 100045; true then.
+    bool refuseBilledReturn(const QString &xLines, const QString &xBills, const QString &xVoid,
+        const QString &xType, const QString &xCode);
+    // xQuantity of xItem in xUnit as it is costed: through "QtyDToS" in mode
+    // "2"; nothing when the counter failed.
+    std::optional<double> costedQuantity(const QString &xItem, double xQuantity, const QString &xUnit);
     // "QtyAdd" in the modes other than "1", else the plain sum.
     std::optional<double> addQuantity(const QString &xItem, double xFirst, double xSecond);
     // After a ledger call: "I+100021" (no row written or removed) becomes
@@ -122,9 +132,30 @@ protected:
     // lineCost on the item's row on Query1 into FLA013, FUNIT_COST,
     // FLA017-FLA020 (and FQUANTY from the ledger row); false when a counter failed.
     bool costLine(const CostLine &xLine);
+    // A document line the current line moves, read on Query2 by sql with keys:
+    // its quantity column moved by xSign times xQuantity of xItem in xUnit,
+    // converted into the row's unit column (a failure logs convertLog); added
+    // by "QtyAdd" in every mode with counter, else as addQuantity adds. Into
+    // xMoved only when the row is found; false when a counter failed.
+    struct MovedLine {
+        QStringList sql;
+        lineUpdaters::Values keys;
+        QString unit, quantity;
+        bool counter = false;
+        QString convertLog = QStringLiteral(u" Call Counter error: UnitConvert ! ");
+    };
+    bool moveLine(const MovedLine &xLine, const QString &xItem, double xQuantity, const QString &xUnit,
+        double xSign, double &xMoved);
     // The warehouse balance of xItem in xWarehouse moved by xSigned (xSigned
     // alone when there is no balance row); nothing when a counter failed.
-    std::optional<double> newBalance(const QString &xItem, const QString &xWarehouse, double xSigned);
+    // The balance as read goes to xRead (left alone without a row).
+    std::optional<double> newBalance(
+        const QString &xItem, const QString &xWarehouse, double xSigned, double *xRead = nullptr);
+    // An un-confirm at the unit cost the ledger row xType-xCode-xSeq recorded
+    // (rounded to xUnitDigits), times xQuantity: FUNIT_COST, FLA013 and FLA017;
+    // all 0 without such a row.
+    void costFromLedgerUnit(const QString &xType, const QString &xCode, const QString &xSeq, double xQuantity,
+        int xUnitDigits, int xAmountDigits);
     // The balances after xSigned stock units leave xOut for xIn (negative:
     // back); within one warehouse the balance stays (a missing row at 0).
     // False when a counter failed.
@@ -146,6 +177,15 @@ protected:
     std::optional<Lending> settleLending(const QStringList &xKey, const QString &xItem, double xQuantity,
         const QString &xUnit, double xSign, double xPackages, LendingMove xMove = LendingMove::Settled);
 
+    // The decimals of amounts MF004 of the local currency as its text; "2"
+    // when its row cannot be read.
+    QString localAmountDigits();
+    // The two lot dates of a lot-managed item: the confirm date plus MB023 and
+    // MB024 days of the item's row on Query1; left alone without lots (MB022 "N").
+    void lotDates(QString &xFirst, QString &xSecond) const;
+    // The current master's status as stored now is "Y" (a run that rolled a
+    // line back leaves it in process).
+    bool masterConfirmed();
     // The bill of the document just confirmed, of type xType under the number
     // drawn, xNumber ("ERROR": the numbering failed, noted in ReturnSeq; "@@" or
     // blank: no bill). xWrite writes it in a transaction of its own and answers

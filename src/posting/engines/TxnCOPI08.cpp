@@ -109,11 +109,8 @@ void TxnCOPI08::CheckPayStatus()
 
 bool TxnCOPI08::checkSlip()
 {
-    if (confirmDate < GetSystemValue(u"Sys011"_s) + u"01"_s || confirmDate <= GetSystemValue(u"Sys013"_s)) {
-        refuse(u"銷貨日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, QVariantList { u"銷貨日期"_s },
-            u"100071"_s);
+    if (!checkStockDate(u"銷貨日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, u"銷貨日期"_s))
         return false;
-    }
     if (FAction == u"A"_s)
         return checkConfirm();
     if (FAction == u"B"_s)
@@ -364,16 +361,9 @@ bool TxnCOPI08::prepareStock(const QString &xMF005, const QString &xMF006)
     const int mb024 = Query1.fieldByName(u"MB024"_s).asInteger();
     if (FAction == u"B"_s) {
         // Back at the cost the confirm recorded.
-        if (openOn(Query2,
-                { u"select LA012 from $$INVLA "_s,
-                    u" where LA006=:LA006 and LA007=:LA007 and LA008=:LA008"_s },
-                { { u"LA006"_s, line(u"TH001"_s) }, { u"LA007"_s, line(u"TH002"_s) },
-                    { u"LA008"_s, line(u"TH003"_s) } })) {
-            FUNIT_COST = RoundDec(unitDigits, Query2.fieldByName(u"LA012"_s).asFloat());
-            FLA013 = RoundDec(costDigits, FUNIT_COST * quantity);
-            FLA017 = FLA013;
-            FCOST = FLA013;
-        }
+        costFromLedgerUnit(
+            line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s), quantity, unitDigits, costDigits);
+        FCOST = FLA013;
     } else {
         if (!costOfDelivery(Query1, quantity, unitDigits, costDigits))
             return false;
@@ -623,13 +613,7 @@ void TxnCOPI08::AfterMasterDone()
     if (FAction != u"A"_s || QrySourceM.fieldByName(u"TG034"_s).asString() == u"Y"_s)
         return;
     // Only a slip whose confirmed status was written gets its bill.
-    const bool confirmed
-        = openOn(Query2, { u"select TG023 from $$COPTG WHERE TG001=:TG001 AND TG002=:TG002"_s },
-              { { u"TG001"_s, QrySourceM.fieldByName(u"TG001"_s).asString() },
-                  { u"TG002"_s, QrySourceM.fieldByName(u"TG002"_s).asString() } })
-        && Query2.fieldByName(u"TG023"_s).asString() == u"Y"_s;
-    Query2.close();
-    if (confirmed)
+    if (masterConfirmed())
         makeBill();
 }
 

@@ -110,8 +110,9 @@ Statements statements(const Lines &xLines, const QString &xMode)
     const QString demand = sumLineUnit(xLines, QString());
     s.warehouse = { u" SELECT '1' AS MSTR,"_s + item + u',' + warehouse + u",  "_s, demand + u" AS QTY "_s,
         from, items, lineRatio, kinds, stock,
-        where(xLines, QString(), u"B."_s) + u"MB019='Y' "_s + xLines.lineFilter, group, u" HAVING   "_s,
-        demand + u"> "_s, u" ISNULL(MAX(INV.MC007),0) "_s };
+        where(xLines, xMode == u"1"_s ? QString() : xLines.quantityParams, u"B."_s) + u"MB019='Y' "_s
+            + xLines.lineFilter,
+        group, u" HAVING   "_s, demand + u"> "_s, u" ISNULL(MAX(INV.MC007),0) "_s };
     const QStringList lotFrom = { from, items + u' ', lotLineRatio,
         u" LEFT JOIN $$CMSMC ON MC001="_s + warehouse + u' ', lotWhere, lotGroup };
     if (xMode == u"1"_s) {
@@ -125,7 +126,8 @@ Statements statements(const Lines &xLines, const QString &xMode)
     }
     s.warehouse += { u" UNION ALL "_s,
         u" SELECT '2' AS MSTR,"_s + item + u',' + warehouse + u",sum("_s + packages(xLines) + u") "_s, from,
-        items, kinds, stock, where(xLines, u"A"_s, u"B."_s) + u"MB019='Y' "_s + xLines.packageFilter, group,
+        items, kinds, stock,
+        where(xLines, xLines.packageParams, u"B."_s) + u"MB019='Y' "_s + xLines.packageFilter, group,
         u" HAVING   "_s, u" SUM("_s + packages(xLines) + u") > "_s, u" ISNULL(MAX(INV.MC014),0) "_s };
     s.lot = QStringList { u" SELECT '2' AS MSTR, "_s + item + u',' + warehouse + u',' + lot + u", "_s,
         demand + u" AS QTY "_s, u",SUM("_s + packages(xLines) + u") AS QTYPACK "_s }
@@ -147,8 +149,10 @@ Shortages find(TbaseTxnDM &xEngine, const Lines &xLines, const QString &xType, c
     const auto bindDocument = [&] {
         setIfNamed(demand, xLines.type, xType);
         setIfNamed(demand, xLines.code, xCode);
-        setIfNamed(demand, xLines.type + u'A', xType);
-        setIfNamed(demand, xLines.code + u'A', xCode);
+        for (const QString &suffix : { xLines.quantityParams, xLines.packageParams }) {
+            setIfNamed(demand, xLines.type + suffix, xType);
+            setIfNamed(demand, xLines.code + suffix, xCode);
+        }
     };
     const auto column
         = [](plat::db::Query &xQuery, const QString &xName) { return xQuery.fieldByName(xName).asString(); };

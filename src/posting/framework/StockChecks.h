@@ -26,6 +26,9 @@ struct Lines {
     QString direction = {}, directionJoin = {}, packageFilter = {};
     // The lines whose quantities count (" AND TK007<0 "; empty: all).
     QString lineFilter = {};
+    // Mode "3": the suffixes of the key parameters of the quantity and the
+    // package statement of the warehouse check.
+    QString quantityParams = {}, packageParams = QStringLiteral(u"A");
 };
 
 // The texts of the four shortage lists, each followed by the list and "]!".

@@ -48,6 +48,12 @@ struct ConfirmOutcome {
     QStringList boxes; // message boxes shown during the call
 };
 
+// A confirm by an engine of its own: its verdict, its return text and its error text.
+struct EngineRun {
+    bool result = false;
+    QString returned, errors;
+};
+
 struct TableMap {
     QString master, type, code, status, transDate, slipDate, transUser, other;
     QString detail, dType, dCode, dSeq, dStatus, dTransDate, dTransUser, dOther;
@@ -173,6 +179,17 @@ protected:
     ConfirmOutcome confirm(const QString &xCode, const QStringList &xKeys, bool xDo, int xFlag,
         const QString &xDate = u"20240305"_s, TDataSet *xQryMaster = nullptr);
     ConfirmOutcome call(const QVariantList &xOption, TDataSet *xQryMaster = nullptr);
+    // A confirm of xKeys by an engine of type Engine of its own, not through the factory.
+    template<class Engine> EngineRun confirmBy(const QString &xCode, const QStringList &xKeys)
+    {
+        Engine engine;
+        engine.setOption(option(xCode, xKeys, true, 0, kToday));
+        EngineRun run;
+        engine.DoIt(run.result);
+        run.returned = engine.ReturnSeq();
+        run.errors = engine.QrErrorDescript();
+        return run;
+    }
 
     // A range condition of a batch run, [#4, from, to].
     static QVariant range(const QString &xFrom, const QString &xTo);
