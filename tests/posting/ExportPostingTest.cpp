@@ -107,6 +107,23 @@ TEST_F(ExportPostingTest, OrderLinesRebuildTheShipmentLines)
         (QStringList { u"0095|0|0"_s, u"0105|5|11.73"_s, u"0115|4|12"_s }));
 }
 
+// A notice of a batch with no order line to post takes no order values of
+// the notice before it into its empty TA065 and TA066.
+TEST_F(ExportPostingTest, ANoticeWithoutLinesTakesNoOrderValuesOfAnother)
+{
+    rows(u"EPSTA"_s, u"TA001,TA002,TA003,TA033,TA070,TA072,FLAG"_s,
+        { { u"EP01"_s, u"N1"_s, u"20240301"_s, u"N"_s, u"20240301"_s, u"20240301"_s, 1 },
+            { u"EP01"_s, u"N2"_s, u"20240301"_s, u"N"_s, u"20240301"_s, u"20240301"_s, 1 } });
+    rows(u"COPTC"_s, u"TC001,TC002,TC037,TC038,FLAG"_s, { { u"SO01"_s, u"O1"_s, u"a37"_s, u"a38"_s, 1 } });
+    rows(u"COPTD"_s, u"TD001,TD002,TD003,TD011,TD026,FLAG"_s, { { u"SO01"_s, u"O1"_s, u"0001"_s, 1, 1, 1 } });
+    rows(u"EPSTC"_s, u"TC001,TC002,TC003,TC020,TC021,TC022,TC008,TC011,TC023,FLAG"_s,
+        { { u"EP01"_s, u"N1"_s, u"0001"_s, u"SO01"_s, u"O1"_s, u"0001"_s, u"A"_s, 1, u"N"_s, 1 } });
+    const ConfirmOutcome out = confirmBatch(kNoticeOrders, true, u"EP01"_s, range(u"N1"_s, u"N2"_s));
+    EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+    EXPECT_EQ(rowList(u"SELECT TA002,TA065,TA066,TA029,TA033 FROM EPSTA ORDER BY TA002"_s),
+        (QStringList { u"N1|a38|a37|1|Y"_s, u"N2|||0|Y"_s }));
+}
+
 // The amount decimals of the currency and the first line number.
 TEST_F(ExportPostingTest, ShipmentLineAmountsAndNumbers)
 {
