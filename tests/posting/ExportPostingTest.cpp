@@ -124,6 +124,18 @@ TEST_F(ExportPostingTest, ANoticeWithoutLinesTakesNoOrderValuesOfAnother)
         (QStringList { u"N1|a38|a37|1|Y"_s, u"N2|||0|Y"_s }));
 }
 
+// An un-confirm whose order line finds no shipment line writes none.
+TEST_F(ExportPostingTest, AnUnconfirmWithoutShipmentLineWritesNone)
+{
+    notice(u"Y"_s, u"N"_s);
+    rows(u"EPSTC"_s, u"TC001,TC002,TC003,TC008,TC011,TC019,TC023,FLAG"_s,
+        { { u"EP01"_s, u"N1"_s, u"0001"_s, u"A"_s, 2, u"0010"_s, u"Y"_s, 1 } });
+    const ConfirmOutcome out = confirm(kNoticeOrders, { u"EP01"_s, u"N1"_s }, false, 0);
+    EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM EPSTB"_s), u"0"_s);
+    EXPECT_EQ(row(u"SELECT TC019,TC023 FROM EPSTC"_s), u"0010|N"_s);
+}
+
 // The amount decimals of the currency and the first line number.
 TEST_F(ExportPostingTest, ShipmentLineAmountsAndNumbers)
 {
@@ -270,6 +282,26 @@ TEST_F(ExportPostingTest, NoticeChecks)
                                      out.resultDesc.toList().value(2), u"SYS"_s),
             u"SELECT "_s + column + u" FROM EPSTA"_s);
     }
+}
+
+// In a batch, a notice whose type has no CMSMQ row is checked for stock even
+// after a "B4" notice of another database that skipped the check.
+TEST_F(ExportPostingTest, ATypeWithoutNatureIsCheckedAfterAPartnerNotice)
+{
+    rows(u"CMSMQ"_s, u"MQ001,MQ003"_s, { { u"EP04"_s, u"B4"_s } });
+    rows(u"MTPMB"_s, u"MB001,MB002,MB011"_s, { { u"P1"_s, u"0001"_s, u"OTHER"_s } });
+    rows(u"INVMB"_s, u"MB001,MB019,MB022"_s, { { u"A"_s, u"Y"_s, u"N"_s } });
+    rows(u"CMSMC"_s, u"MC001,MC006"_s, { { u"W1"_s, u"N"_s } });
+    for (const QString &type : { u"EP04"_s, u"EP09"_s }) {
+        notice(u"N"_s, u"N"_s, type);
+        rows(u"EPSTC"_s, u"TC001,TC002,TC003,TC008,TC013,TC011,TC012,TC023,FLAG"_s,
+            { { type, u"N1"_s, u"0001"_s, u"A"_s, u"W1"_s, 1, 0, u"N"_s, 1 } });
+    }
+    const QVariantList option = batchOption(kNoticeOrders, true, QString(), range(u"N1"_s, u"N1"_s));
+    const ConfirmOutcome out = call(option);
+    EXPECT_EQ(refusal(out), u"100335:[A/W1]|"_s);
+    EXPECT_EQ(rowList(u"SELECT TA001,TA033 FROM EPSTA ORDER BY TA001"_s),
+        (QStringList { u"EP04|Y"_s, u"EP09|N"_s }));
 }
 
 // ===== shipping-notice reference slips
