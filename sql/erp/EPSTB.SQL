@@ -16,7 +16,7 @@ CREATE TABLE [dbo].[EPSTB] (
 	[TB008] [varchar](4) NULL,
 	[TB009] [numeric](20, 6) NULL,
 	[TB010] [char](1) NULL,
-	[TB011] [varchar](20) NULL,
+	[TB011] [numeric](20, 6) NULL,
 	[TB012] [numeric](20, 6) NULL,
 	[TB013] [numeric](20, 6) NULL,
 	[TB014] [numeric](20, 6) NULL,
@@ -43,8 +43,8 @@ CREATE TABLE [dbo].[EPSTB] (
 	[TB035] [numeric](20, 6) NULL,
 	[TB036] [numeric](20, 6) NULL,
 	[TB037] [numeric](20, 6) NULL,
-	[TB038] [varchar](20) NULL,
-	[TB039] [varchar](20) NULL,
+	[TB038] [numeric](20, 6) NULL,
+	[TB039] [numeric](20, 6) NULL,
 	[TB040] [varchar](20) NULL,
 	CONSTRAINT [PK_EPSTB] PRIMARY KEY CLUSTERED ([TB001], [TB002], [TB003]) ON [PRIMARY]
 ) ON [PRIMARY]

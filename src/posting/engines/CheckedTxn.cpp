@@ -70,19 +70,39 @@ void TCheckedTxnDM::checkVersionOrder(const QString &xTable, const QString &xSta
 {
     const bool confirming = FAction == u"A"_s;
     const auto master = [this](const QString &xColumn) { return QrySourceM.fieldByName(xColumn).asString(); };
-    if (openOn(xQuery,
-            { u"select TE003 from $$"_s + xTable + u' ', u" where TE001=:TE001 and TE002=:TE002 "_s,
-                confirming ? u" and CONVERT(INT,TE003)<CONVERT(INT,:TE003)  AND ("_s + xStatus + u"='U' OR "_s
-                        + xStatus + u"='N')  "_s
-                           : u" and CONVERT(INT,TE003)>CONVERT(INT,:TE003)  "_s },
-            { { u"TE001"_s, master(u"TE001"_s) }, { u"TE002"_s, master(u"TE002"_s) },
-                { u"TE003"_s, master(u"TE003"_s) } })) {
-        if (confirming)
+    refuseOutOfOrder(xQuery,
+        { u"select TE003 from $$"_s + xTable + u' ', u" where TE001=:TE001 and TE002=:TE002 "_s,
+            confirming ? u" and CONVERT(INT,TE003)<CONVERT(INT,:TE003)  AND ("_s + xStatus + u"='U' OR "_s
+                    + xStatus + u"='N')  "_s
+                       : u" and CONVERT(INT,TE003)>CONVERT(INT,:TE003)  "_s },
+        { { u"TE001"_s, master(u"TE001"_s) }, { u"TE002"_s, master(u"TE002"_s) },
+            { u"TE003"_s, master(u"TE003"_s) } });
+}
+
+void TCheckedTxnDM::refuseOutOfOrder(
+    plat::db::Query &xQuery, const QStringList &xSql, const QList<std::pair<QString, QVariant>> &xValues)
+{
+    if (openOn(xQuery, xSql, xValues)) {
+        if (FAction == u"A"_s)
             refuse(u"該變更單有較小版次之變更單,請先確認之!"_s, FSubResultDesc, u"100028"_s);
         else
             refuse(u"該變更單有較大版次之變更單!"_s, FSubResultDesc, u"100029"_s);
     }
     xQuery.close();
+}
+
+void TCheckedTxnDM::setDetailSQL(const QStringList &xLines, const QString &xStatus, bool xDefaultDate)
+{
+    if (xDefaultDate)
+        DefaultDate();
+    QrySourceD.close();
+    QrySourceD.setSQL(xLines.join(u"\r\n"_s));
+    QrySourceD.paramByName(xStatus).setAsString(TargetConfirmStatus);
+}
+
+bool TCheckedTxnDM::inOpenStockPeriod() const
+{
+    return confirmDate >= GetSystemValue(u"Sys011"_s) + u"01"_s && confirmDate > GetSystemValue(u"Sys013"_s);
 }
 
 void TCheckedTxnDM::prepareLinePrice(const QStringList &xPriceRow,

@@ -23,6 +23,12 @@ protected:
     // A refusal of the current master: the log text, the texts of the message
     // (null: none) and its number, kind "E".
     void refuse(const QString &xLog, const QVariant &xSubResultDesc, const QString &xNumber);
+    // The detail query: xLines (after DefaultDate, with xDefaultDate) with the
+    // line status parameter xStatus bound to the target status.
+    void setDetailSQL(const QStringList &xLines, const QString &xStatus, bool xDefaultDate = true);
+    // The confirm date lies in the open stock month (from Sys011 + "01") and
+    // after the frozen books (Sys013).
+    bool inOpenStockPeriod() const;
     // The confirm date in the company's date kind ("Sys001"), without separator.
     QString confirmDateText() const;
 
@@ -78,6 +84,11 @@ protected:
     // compared as integers: an earlier version "U" or "N" refuses a confirm
     // (100028), any later version an un-confirm (100029). Looked up on xQuery.
     void checkVersionOrder(const QString &xTable, const QString &xStatus, plat::db::Query &xQuery);
+    // A version of a change out of order: xSql (on xQuery, with xValues) finds
+    // an earlier version that blocks a confirm (100028) or a later one that
+    // blocks an un-confirm (100029); refused then.
+    void refuseOutOfOrder(
+        plat::db::Query &xQuery, const QStringList &xSql, const QList<std::pair<QString, QVariant>> &xValues);
 
     // A line's price and quantity for a price-list updater: the price restated
     // by "ChangeTax" for the tax flag MB013 of the first row xPriceRow finds

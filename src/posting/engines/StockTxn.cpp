@@ -84,14 +84,6 @@ void TStockTxnDM::refuse(const QString &xLog, const QVariant &xSubResultDesc, co
     FResultDesc = QVariantList { u"E"_s, xCode, FSubResultDesc };
 }
 
-void TStockTxnDM::setDetailSQL(const QStringList &xLines, const QString &xStatus)
-{
-    DefaultDate();
-    QrySourceD.close();
-    QrySourceD.setSQL(xLines.join(u"\r\n"_s));
-    QrySourceD.paramByName(xStatus).setAsString(TargetConfirmStatus);
-}
-
 bool TStockTxnDM::checkStockSlip(
     const SlipChecks &xChecks, const stockChecks::Lines &xLines, const stockChecks::Texts &xTexts)
 {
@@ -135,7 +127,7 @@ bool TStockTxnDM::passesStockSlip(
 
 bool TStockTxnDM::checkStockDate(const QString &xLog, const QString &xCaption)
 {
-    if (confirmDate >= GetSystemValue(u"Sys011"_s) + u"01"_s && confirmDate > GetSystemValue(u"Sys013"_s))
+    if (inOpenStockPeriod())
         return true;
     refuse(xLog, QVariantList { xCaption }, u"100071"_s);
     return false;

@@ -58,8 +58,6 @@ protected:
     // After a ledger call: "I+100021" (no row written or removed) becomes
     // I 100021 on a confirm, I 100022 on an un-confirm, with type-number-line.
     void reportLedger(const QString &xType, const QString &xCode, const QString &xSeq);
-    // The detail query: xLines with the line status parameter xStatus bound to the target status.
-    void setDetailSQL(const QStringList &xLines, const QString &xStatus);
     // The master and line columns of the inventory slips INVTA and INVTB.
     void useInventorySlipTables();
     // The line's stock: FQUANTY (xQuantity of xUnit in stock units), and from

@@ -70,8 +70,7 @@ bool TxnACRI06::checkCorrection()
     if (!checkPeriod(u"Sys027"_s, u"Sys028"_s, u"結帳日期需大於等於應收現行年月及大於應收關帳日期!"_s,
             u"結帳日期"_s, u"100453"_s))
         return false;
-    if (!(confirmDate >= GetSystemValue(u"Sys011"_s) + u"01"_s
-            && confirmDate > GetSystemValue(u"Sys013"_s))) {
+    if (!inOpenStockPeriod()) {
         refuse(u"異動日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, QVariantList { u"異動日期"_s },
             u"100071"_s);
         return false;

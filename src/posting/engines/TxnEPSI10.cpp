@@ -40,8 +40,7 @@ void TxnEPSI10::CheckPayStatus()
 
 bool TxnEPSI10::checkSlip()
 {
-    if (!(confirmDate >= GetSystemValue(u"Sys011"_s) + u"01"_s
-            && confirmDate > GetSystemValue(u"Sys013"_s))) {
+    if (!inOpenStockPeriod()) {
         refuse(u"異動日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, QVariantList { u"異動日期"_s },
             u"100071"_s);
         return false;
@@ -65,10 +64,8 @@ bool TxnEPSI10::checkSlip()
 
 void TxnEPSI10::prepareDetailSQL()
 {
-    QrySourceD.close();
     // The two lines stay apart: the table's alias is not run into the condition.
-    QrySourceD.setSQL(QStringList { u"select EPSTI.* from $$EPSTI EPSTI"_s,
-        u"where TI014=:TI014 and TI001=:TI001 and TI002=:TI002 "_s, u"order by TI003"_s }
-                          .join(u"\r\n"_s));
-    QrySourceD.paramByName(u"TI014"_s).setAsString(TargetConfirmStatus);
+    setDetailSQL({ u"select EPSTI.* from $$EPSTI EPSTI"_s,
+                     u"where TI014=:TI014 and TI001=:TI001 and TI002=:TI002 "_s, u"order by TI003"_s },
+        u"TI014"_s, false);
 }

@@ -1,10 +1,39 @@
-// The export document updaters: TUpdateEPSTI, the export payable slip lines
-// that payable bills bill; TUpdateEPSTF and TUpdateEPSTG, the letters of credit
-// (header and lines) that receipts collect on and change slips change.
+// The export document updaters: TUpdateEPSTA and TUpdateEPSTB, the shipping
+// notice header and its shipment lines; TUpdateEPSTI, the export payable slip
+// lines that payable bills bill; TUpdateEPSTF and TUpdateEPSTG, the letters of
+// credit (header and lines) that receipts collect on and change slips change.
 #pragma once
 #include "qn_export.h"
 
 #include "posting/framework/updBASE.h"
+
+class QN_CORE_EXPORT TUpdateEPSTA : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Shipping notice (TXNEPSI06): the notice header, xOtherVar [confirm date,
+    // TC037 and TC038 of the notice's first posted order]. Reference slip
+    // (TXNEPSI07): the slip line (TE001, TE002, the notice TE004, TE005),
+    // xOtherVar [confirm date]. Any other code writes nothing.
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateForEPSI06(plat::db::Query &xQrySource);
+    bool UpdateForEPSI07(plat::db::Query &xQrySource);
+};
+
+class QN_CORE_EXPORT TUpdateEPSTB : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Shipping notice (TXNEPSI06): the order line (EPSTC with MF004, TD026 and
+    // TD011 of its order line), xOtherVar [confirm date, first line of the
+    // notice]. Any other code writes nothing.
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateForEPSI06(plat::db::Query &xQrySource);
+};
 
 class QN_CORE_EXPORT TUpdateEPSTI : public TBaseUpdateUnit {
 public:
