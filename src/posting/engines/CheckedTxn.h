@@ -73,11 +73,12 @@ protected:
     bool refuseOnReference(
         const QList<DocumentReference> &xReferences, const QString &xType, const QString &xCode);
 
-    // The versions of an order change (master xTable keyed TE001-TE003, status
-    // xStatus) are confirmed in ascending order and taken back from the latest,
-    // compared as integers: an earlier version "U" or "N" refuses a confirm
-    // (100028), any later version an un-confirm (100029). Looked up on xQuery.
-    void checkVersionOrder(const QString &xTable, const QString &xStatus, plat::db::Query &xQuery);
+    // The versions of an order change (master xTable keyed xPrefix + 001-003,
+    // status xStatus) are confirmed in ascending order and taken back from the
+    // latest, compared as integers: an earlier version "U" or "N" refuses a
+    // confirm (100028), any later version an un-confirm (100029). Looked up on xQuery.
+    void checkVersionOrder(const QString &xTable, const QString &xStatus, plat::db::Query &xQuery,
+        const QString &xPrefix = QStringLiteral(u"TE"));
 
     // A line's price and quantity for a price-list updater: the price restated
     // by "ChangeTax" for the tax flag MB013 of the first row xPriceRow finds
