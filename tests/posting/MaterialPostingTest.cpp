@@ -16,8 +16,8 @@ class MaterialPostingTest : public StockEngineKit {
 protected:
     QStringList erpTables() const override
     {
-        return { u"MOCTA"_s, u"MOCTB"_s, u"MOCTC"_s, u"MOCTD"_s, u"MOCTE"_s, u"INVMB"_s, u"INVMC"_s, u"INVMD"_s,
-            u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s, u"CMSMC"_s, u"CMSMF"_s, u"SFCTA"_s };
+        return { u"MOCTA"_s, u"MOCTB"_s, u"MOCTC"_s, u"MOCTD"_s, u"MOCTE"_s, u"INVMB"_s, u"INVMC"_s,
+            u"INVMD"_s, u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s, u"CMSMC"_s, u"CMSMF"_s, u"SFCTA"_s };
     }
 
     void SetUp() override
@@ -55,7 +55,8 @@ protected:
                 1 } });
         // A1 not started; B1 of kind 52 issued 4 of its own product.
         rows(u"MOCTA"_s, u"TA001,TA002,TA006,TA011,TA012,TA013,TA014,TA015,TA016,TA017,TA018,TA019,FLAG"_s,
-            { { u"WO51"_s, u"A1"_s, u"PROD"_s, u"1"_s, QString(), u"Y"_s, QString(), 10, 0, 0, 0, u"D1"_s, 1 },
+            { { u"WO51"_s, u"A1"_s, u"PROD"_s, u"1"_s, QString(), u"Y"_s, QString(), 10, 0, 0, 0, u"D1"_s,
+                  1 },
                 { u"WO52"_s, u"B1"_s, u"PROD"_s, u"2"_s, u"20240301"_s, u"Y"_s, QString(), 10, 4, 0, 0,
                     u"D1"_s, 1 } });
         rows(u"MOCTB"_s, u"TB001,TB002,TB003,TB004,TB005,TB006,TB016,TB018,TB020,FLAG"_s,
@@ -81,17 +82,17 @@ protected:
             { { xType, u"0001"_s, u"20240305"_s, u"D1"_s, xStatus, u"N"_s, u"20240305"_s, 1 } });
         QList<QVariantList> values;
         for (const Line &l : xLines)
-            values << QVariantList { xType, u"0001"_s, l.seq, l.item, l.quantity, l.unit, l.warehouse, u"P1"_s,
-                l.lot, l.order == u"A1"_s ? u"WO51"_s : u"WO52"_s, l.order, u"A1"_s, u"B1"_s, xStatus,
-                l.packages, 1 };
+            values << QVariantList { xType, u"0001"_s, l.seq, l.item, l.quantity, l.unit, l.warehouse,
+                u"P1"_s, l.lot, l.order == u"A1"_s ? u"WO51"_s : u"WO52"_s, l.order, u"A1"_s, u"B1"_s,
+                xStatus, l.packages, 1 };
         rows(u"MOCTE"_s,
             u"TE001,TE002,TE003,TE004,TE005,TE006,TE008,TE009,TE010,TE011,TE012,TE017,TE018,TE019,TE021,"
             u"FLAG"_s,
             values);
         for (auto it = xListed.begin(); it != xListed.end(); ++it)
             rows(u"MOCTD"_s, u"TD001,TD002,TD003,TD004,TD005,TD006,FLAG"_s,
-                { { xType, u"0001"_s, it.key() == u"A1"_s ? u"WO51"_s : u"WO52"_s, it.key(), u"1"_s, it.value(),
-                    1 } });
+                { { xType, u"0001"_s, it.key() == u"A1"_s ? u"WO51"_s : u"WO52"_s, it.key(), u"1"_s,
+                    it.value(), 1 } });
     }
 
     QStringList ledger()
@@ -99,7 +100,10 @@ protected:
         return rowList(u"SELECT LA001,LA005,LA008,LA009,LA010,LA011,LA012,LA013,LA014,LA015,LA016,LA017,"
                        "LA018,LA019,LA020,LA021 FROM INVLA ORDER BY LA008"_s);
     }
-    QStringList workOrders() { return rowList(u"SELECT TA002,TA011,TA012,TA016 FROM MOCTA ORDER BY TA002"_s); }
+    QStringList workOrders()
+    {
+        return rowList(u"SELECT TA002,TA011,TA012,TA016 FROM MOCTA ORDER BY TA002"_s);
+    }
     QStringList orderLines()
     {
         return rowList(u"SELECT TB002,TB003,TB005,TB016,TB020 FROM MOCTB ORDER BY TB002,TB003"_s);
@@ -126,8 +130,8 @@ TEST_F(MaterialPostingTest, AnIssueOfEveryKindOfLineRoundTrip)
         // LOT at its standard cost (no monthly row), PLAIN at February's; the
         // item totals only for warehouses of kind 1.
         EXPECT_EQ(rowList(u"SELECT MB001,MB064,MB065,MB089 FROM INVMB ORDER BY MB001"_s),
-            (QStringList { u"LOT|97.75|977.5|-0.5"_s, u"NS|0|0|0"_s, u"PLAIN|32|375|3.75"_s,
-                u"PROD|4|8|0"_s }));
+            (QStringList {
+                u"LOT|97.75|977.5|-0.5"_s, u"NS|0|0|0"_s, u"PLAIN|32|375|3.75"_s, u"PROD|4|8|0"_s }));
         EXPECT_EQ(rowList(u"SELECT MC001,MC002,MC007,MC008,MC013,MC014 FROM INVMC ORDER BY MC001,MC002"_s),
             (QStringList { u"LOT|W1|97.75|977.5|20240305|-0.5"_s, u"PLAIN|W1|12|135|20240305|2.75"_s,
                 u"PLAIN|W2|17.25|0|20240305|0"_s, u"PROD|W1|4|8|20240305|0"_s }));
@@ -181,7 +185,8 @@ TEST_F(MaterialPostingTest, AReturnRoundTripCostsByTheCompanysRule)
             { { u"B1"_s, 2 } });
         const QStringList left = roundTrip(kReturn, { u"MR01"_s, u"0001"_s }, kTables, kAudit, [&] {
             EXPECT_EQ(ledger(), QStringList { c.ledger });
-            EXPECT_EQ(row(u"SELECT MB001,MB064,MB065 FROM INVMB WHERE MB001='"_s + c.item + u"'"_s), c.itemTotal);
+            EXPECT_EQ(
+                row(u"SELECT MB001,MB064,MB065 FROM INVMB WHERE MB001='"_s + c.item + u"'"_s), c.itemTotal);
             EXPECT_EQ(workOrders(), (QStringList { u"A1|1||0"_s, u"B1|2|20240301|2"_s }));
         });
         // The return's line is added when the order has none of the item.
@@ -234,7 +239,8 @@ TEST_F(MaterialPostingTest, ChecksRefuseADocument)
                 listed();
             },
             u"退料月份不可大於此製令之完工月份 !"_s },
-        { "2.75 boxes of 12 short", kIssue, true, plainShort, [] {}, kStockText.arg(u"[PLAIN/W1]"_s, QString()) },
+        { "2.75 boxes of 12 short", kIssue, true, plainShort, [] {},
+            kStockText.arg(u"[PLAIN/W1]"_s, QString()) },
         { "mode 2 checks nothing", kIssue, true, plainShort, [] {}, QString(), u"20240305"_s,
             { { u"MA024"_s, u"2"_s } } },
         { "mode 1 ignores packages", kIssue, true, packsShort, [] {}, QString() },
@@ -263,8 +269,8 @@ TEST_F(MaterialPostingTest, ChecksRefuseADocument)
                 sql(u"UPDATE CMSMQ SET MQ019='N' WHERE MQ001='MI01'"_s);
             },
             QString() },
-        { "issued without a warehouse", kIssue, true, { { u"0001"_s, u"NS"_s, QString(), 1, u"PCS"_s, QString() } },
-            [] {}, warehouse },
+        { "issued without a warehouse", kIssue, true,
+            { { u"0001"_s, u"NS"_s, QString(), 1, u"PCS"_s, QString() } }, [] {}, warehouse },
         { "returned without a warehouse", kReturn, true,
             { { u"0001"_s, u"NS"_s, QString(), 1, u"PCS"_s, QString() } }, [] {}, warehouse },
     };

@@ -75,9 +75,10 @@ void TCheckedTxnDM::checkVersionOrder(
     if (openOn(xQuery,
             { u"select "_s + version + u" from $$"_s + xTable + u' ',
                 u" where "_s + type + u"=:"_s + type + u" and "_s + code + u"=:"_s + code + u' ',
-                confirming ? u" and CONVERT(INT,"_s + version + u")<CONVERT(INT,:"_s + version + u")  AND ("_s
-                        + xStatus + u"='U' OR "_s + xStatus + u"='N')  "_s
-                           : u" and CONVERT(INT,"_s + version + u")>CONVERT(INT,:"_s + version + u")  "_s },
+                confirming
+                    ? QString(u" and CONVERT(INT,"_s + version + u")<CONVERT(INT,:"_s + version
+                        + u")  AND ("_s + xStatus + u"='U' OR "_s + xStatus + u"='N')  "_s)
+                    : QString(u" and CONVERT(INT,"_s + version + u")>CONVERT(INT,:"_s + version + u")  "_s) },
             { { type, master(type) }, { code, master(code) }, { version, master(version) } })) {
         if (confirming)
             refuse(u"該變更單有較小版次之變更單,請先確認之!"_s, FSubResultDesc, u"100028"_s);

@@ -78,9 +78,10 @@ void TxnBOMI04::prepareDetailSQL()
 {
     QrySourceD.close();
     QrySourceD.setSQL(QStringList { u"select BOMTB.*,MC001,MC009 "_s, u"from $$BOMTB BOMTB "_s,
-        FAction == u"A"_s ? u" left join $$BOMMC on MC001=TB104 "_s : u" left join $$BOMMC on MC001=TB004  "_s,
+        FAction == u"A"_s ? u" left join $$BOMMC on MC001=TB104 "_s
+                          : u" left join $$BOMMC on MC001=TB004  "_s,
         u"where TB012=:TB012 and TB001=:TB001 and TB002=:TB002 "_s, u"order by TB003"_s }
-            .join(u"\r\n"_s));
+                          .join(u"\r\n"_s));
     QrySourceD.paramByName(u"TB012"_s).setAsString(TargetConfirmStatus);
 }
 

@@ -25,10 +25,7 @@ stockChecks::Lines issueLines()
 
 } // namespace
 
-TxnMOCI03::TxnMOCI03()
-    : TxnMOCI03(u"TXNMOCI03"_s)
-{
-}
+TxnMOCI03::TxnMOCI03() : TxnMOCI03(u"TXNMOCI03"_s) { }
 
 TxnMOCI03::TxnMOCI03(const QString &xTxnCode)
 {
@@ -59,8 +56,9 @@ TxnMOCI03::~TxnMOCI03() = default;
 bool TxnMOCI03::refuseCompleted(const QStringList &xSql, const QString &xType, const QString &xCode,
     const QString &xLog, const QString &xNumber)
 {
-    prepareOn(Query1, xSql, { { xType, QrySourceM.fieldByName(u"TC001"_s).asString() },
-                                { xCode, QrySourceM.fieldByName(u"TC002"_s).asString() } });
+    prepareOn(Query1, xSql,
+        { { xType, QrySourceM.fieldByName(u"TC001"_s).asString() },
+            { xCode, QrySourceM.fieldByName(u"TC002"_s).asString() } });
     Query1.open();
     bool refused = false;
     for (Query1.first(); !Query1.eof() && !refused; Query1.next()) {
@@ -106,7 +104,8 @@ void TxnMOCI03::CheckPayStatus()
             u"TE001"_s, u"TE002"_s, u"領料月份不可大於此製令之完工月份 !"_s, u"100464"_s))
         return;
     if (FAction == u"A"_s && FMode != u"2"_s) {
-        const bool refused = stockChecks::refuse(*this, stockChecks::find(*this, issueLines(), type, code), FMode);
+        const bool refused
+            = stockChecks::refuse(*this, stockChecks::find(*this, issueLines(), type, code), FMode);
         Query1.close();
         Query2.close();
         if (refused)
@@ -144,12 +143,13 @@ void TxnMOCI03::CheckPayStatus()
 
 void TxnMOCI03::prepareDetailSQL()
 {
-    setDetailSQL({ u"select MOCTE.*,MOCTD.*,MB004,MB090,TA006,TA013,MC004,MQ003 "_s, u" from $$MOCTE MOCTE "_s,
-                     u" left join $$MOCTD MOCTD on TD001=TE001 and TD002=TE002 AND TD003=TE011 and TD004=TE012 "_s,
-                     u" left join $$MOCTA MOCTA on TA001=TE011 and TA002=TE012 "_s,
-                     u" left join $$INVMB INVMB on MB001=TE004 "_s, u" left join $$CMSMC on MC001=TE008 "_s,
-                     u" left join $$CMSMQ on MQ001=TE011 "_s,
-                     u"where TE019=:TE019 and TE001=:TE001 and TE002=:TE002  "_s, u"order by TE011,TE012"_s },
+    setDetailSQL(
+        { u"select MOCTE.*,MOCTD.*,MB004,MB090,TA006,TA013,MC004,MQ003 "_s, u" from $$MOCTE MOCTE "_s,
+            u" left join $$MOCTD MOCTD on TD001=TE001 and TD002=TE002 AND TD003=TE011 and TD004=TE012 "_s,
+            u" left join $$MOCTA MOCTA on TA001=TE011 and TA002=TE012 "_s,
+            u" left join $$INVMB INVMB on MB001=TE004 "_s, u" left join $$CMSMC on MC001=TE008 "_s,
+            u" left join $$CMSMQ on MQ001=TE011 "_s,
+            u"where TE019=:TE019 and TE001=:TE001 and TE002=:TE002  "_s, u"order by TE011,TE012"_s },
         u"TE019"_s);
 }
 

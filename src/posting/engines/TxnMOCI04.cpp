@@ -13,10 +13,7 @@ const bool TxnMOCI04Registered = [] {
 
 } // namespace
 
-TxnMOCI04::TxnMOCI04()
-    : TxnMOCI03(u"TXNMOCI04"_s)
-{
-}
+TxnMOCI04::TxnMOCI04() : TxnMOCI03(u"TXNMOCI04"_s) { }
 
 void TxnMOCI04::CheckPayStatus()
 {
