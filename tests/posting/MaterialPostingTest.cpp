@@ -24,8 +24,6 @@ protected:
     {
         PostingKit::SetUp();
         setCMSMA(parameters());
-        rows(
-            u"CMSMF"_s, u"MF001,MF003,MF004,MF005,MF006"_s, { { u"NTD"_s, u"2"_s, u"2"_s, u"4"_s, u"2"_s } });
         // Issue and return types that refuse over-issuing; work orders of kinds 51 and 52.
         rows(u"CMSMQ"_s, u"MQ001,MQ003,MQ019"_s,
             { { u"MI01"_s, u"54"_s, u"Y"_s }, { u"MR01"_s, u"56"_s, u"N"_s }, { u"WO51"_s, u"51"_s, u"N"_s },
@@ -38,21 +36,9 @@ protected:
                 { u"PLAIN"_s, u"一般品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 1, 1, 1, 1, 50, 600, 5, QString(), 1 },
                 { u"NS"_s, u"費用"_s, u"PCS"_s, u"N"_s, u"N"_s, 0, 0, 0, 0, 0, 0, 0, QString(), 1 },
                 { u"PROD"_s, u"成品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 2, 0, 0, 0, 5, 10, 0, QString(), 1 } });
-        rows(u"INVMD"_s, u"MD001,MD002,MD003,MD004"_s, { { u"PLAIN"_s, u"BOX"_s, 1, 12 } });
-        // PLAIN's latest month with a cost is February (12.5 a piece).
-        rows(u"INVLB"_s, u"LB001,LB002,LB010,LB011,LB012,LB013,LB014"_s,
-            { { u"PLAIN"_s, u"202401"_s, 11, 9, 1, 1, 0 }, { u"PLAIN"_s, u"202402"_s, 12.5, 10, 2, 0.5, 0 },
-                { u"PLAIN"_s, u"202403"_s, 0, 0, 0, 0, 0 } });
+        stockRows();
         rows(u"INVMC"_s, u"MC001,MC002,MC007,MC008,MC012,MC013,MC014,FLAG"_s,
-            { { u"LOT"_s, u"W1"_s, 100, 1000, u"20240101"_s, u"20240101"_s, 0, 1 },
-                { u"PLAIN"_s, u"W1"_s, 30, 360, u"20240101"_s, u"20240101"_s, 4, 1 },
-                { u"PLAIN"_s, u"W2"_s, 20, 0, u"20240101"_s, u"20240101"_s, 0, 1 },
-                { u"PROD"_s, u"W1"_s, 5, 10, u"20240101"_s, u"20240101"_s, 0, 1 } });
-        rows(u"INVME"_s, u"ME001,ME002,ME003,ME004,FLAG"_s,
-            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"20240101"_s, 1 } });
-        rows(u"INVMF"_s, u"MF001,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,MF014,FLAG"_s,
-            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"IN00"_s, u"0001"_s, u"0001"_s, u"W1"_s, 1, u"1"_s, 100, 0,
-                1 } });
+            { { u"PROD"_s, u"W1"_s, 5, 10, u"20240101"_s, u"20240101"_s, 0, 1 } });
         // A1 not started; B1 of kind 52 issued 4 of its own product.
         rows(u"MOCTA"_s, u"TA001,TA002,TA006,TA011,TA012,TA013,TA014,TA015,TA016,TA017,TA018,TA019,FLAG"_s,
             { { u"WO51"_s, u"A1"_s, u"PROD"_s, u"1"_s, QString(), u"Y"_s, QString(), 10, 0, 0, 0, u"D1"_s,

@@ -53,9 +53,11 @@ TxnMOCI03::TxnMOCI03(const QString &xTxnCode)
 
 TxnMOCI03::~TxnMOCI03() = default;
 
-bool TxnMOCI03::refuseCompleted(const QStringList &xSql, const QString &xType, const QString &xCode,
-    const QString &xLog, const QString &xNumber)
+bool TxnMOCI03::checkDates(const QString &xWord, const QStringList &xSql, const QString &xType,
+    const QString &xCode, const QString &xNumber)
 {
+    if (!checkStockDate(xWord + u"日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, xWord + u"日期"_s))
+        return false;
     prepareOn(Query1, xSql,
         { { xType, QrySourceM.fieldByName(u"TC001"_s).asString() },
             { xCode, QrySourceM.fieldByName(u"TC002"_s).asString() } });
@@ -67,8 +69,8 @@ bool TxnMOCI03::refuseCompleted(const QStringList &xSql, const QString &xType, c
     }
     Query1.close();
     if (refused)
-        refuse(xLog, QVariantList { QString() }, xNumber);
-    return refused;
+        refuse(xWord + u"月份不可大於此製令之完工月份 !"_s, QVariantList { QString() }, xNumber);
+    return !refused;
 }
 
 bool TxnMOCI03::refuseBlankWarehouse()
@@ -97,11 +99,10 @@ void TxnMOCI03::CheckPayStatus()
     FMode = stockChecks::checkMode(GetSystemValue(u"sys024"_s));
     const QString type = QrySourceM.fieldByName(u"TC001"_s).asString();
     const QString code = QrySourceM.fieldByName(u"TC002"_s).asString();
-    if (!checkStockDate(u"領料日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, u"領料日期"_s))
-        return;
-    if (refuseCompleted({ u"select TA014  from $$MOCTE,$$MOCTA WHERE TE001=:TE001 AND TE002=:TE002 "
-                          u"AND TE011=TA001 AND TE012=TA002 and (TA011='Y' OR TA011='y')  "_s },
-            u"TE001"_s, u"TE002"_s, u"領料月份不可大於此製令之完工月份 !"_s, u"100464"_s))
+    if (!checkDates(u"領料"_s,
+            { u"select TA014  from $$MOCTE,$$MOCTA WHERE TE001=:TE001 AND TE002=:TE002 "
+              u"AND TE011=TA001 AND TE012=TA002 and (TA011='Y' OR TA011='y')  "_s },
+            u"TE001"_s, u"TE002"_s, u"100464"_s))
         return;
     if (FAction == u"A"_s && FMode != u"2"_s) {
         const bool refused

@@ -43,11 +43,12 @@ protected:
     explicit TxnMOCI03(const QString &xTxnCode);
     // Stock direction of the ledger and lot rows: -1 out, +1 back in.
     virtual int direction() const { return -1; }
-    // The month of the confirm date lies after the month a completed work order
-    // of the document (read by xSql with the document's key as xType/xCode) was
-    // completed: refused with xLog and xNumber; true then.
-    bool refuseCompleted(const QStringList &xSql, const QString &xType, const QString &xCode,
-        const QString &xLog, const QString &xNumber);
+    // The posting date (xWord: "領料", "退料") within the open stock month and
+    // after the frozen books, then no completed work order of the document
+    // (read by xSql, the document's key bound to xType and xCode) completed
+    // in a month before it (refused with xNumber). False after a refusal.
+    bool checkDates(const QString &xWord, const QStringList &xSql, const QString &xType, const QString &xCode,
+        const QString &xNumber);
     // A line names no warehouse: refused with 000003; true then.
     bool refuseBlankWarehouse();
     // An un-confirm of a document with journal entries: refused with 100159; true then.
