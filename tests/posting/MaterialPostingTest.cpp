@@ -263,15 +263,17 @@ TEST_F(MaterialPostingTest, ChecksRefuseADocument)
     const QStringList tables { u"MOCTA"_s, u"MOCTB"_s, u"MOCTC"_s, u"MOCTD"_s, u"MOCTE"_s, u"INVMB"_s,
         u"INVMC"_s, u"INVLA"_s, u"INVMF"_s, u"CMSMQ"_s };
     const Snapshot fixture = snapshot(tables);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const QString &code : { kIssue, kReturn }) {
         restore(tables, fixture);
-        setCMSMA(parameters(c.cmsma));
-        const QString type = c.code == kIssue ? u"MI01"_s : u"MR01"_s;
-        document(type, c.confirm ? u"N"_s : u"Y"_s, c.lines);
-        c.arrange();
-        expectChecked(call(option(c.code, { type, u"0001"_s }, c.confirm, 0, c.date)), c.confirm, c.message,
-            u"SELECT TC009 FROM MOCTC"_s);
+        QList<Case> own;
+        for (const Case &c : cases)
+            if (c.code == code)
+                own << c;
+        runChecks<Case>(tables, own, code, u"SELECT TC009 FROM MOCTC"_s, [&](const Case &c) {
+            const QString type = code == kIssue ? u"MI01"_s : u"MR01"_s;
+            document(type, c.confirm ? u"N"_s : u"Y"_s, c.lines);
+            return type;
+        });
     }
 }
 
