@@ -60,7 +60,8 @@ protected:
     };
 
     // Document xType-0001 with its lines, all in status xStatus, listing the
-    // work orders its lines name (xListed of each).
+    // work orders its lines name (xListed of each; their FLAG differs from the
+    // lines' as the line query reads both).
     void document(const QString &xType, const QString &xStatus, const QList<Line> &xLines,
         const QMap<QString, double> &xListed = {})
     {
@@ -78,7 +79,7 @@ protected:
         for (auto it = xListed.begin(); it != xListed.end(); ++it)
             rows(u"MOCTD"_s, u"TD001,TD002,TD003,TD004,TD005,TD006,FLAG"_s,
                 { { xType, u"0001"_s, it.key() == u"A1"_s ? u"WO51"_s : u"WO52"_s, it.key(), u"1"_s,
-                    it.value(), 1 } });
+                    it.value(), 7 } });
     }
 
     QStringList ledger()
@@ -182,6 +183,18 @@ TEST_F(MaterialPostingTest, AReturnRoundTripCostsByTheCompanysRule)
             EXPECT_EQ(left, QStringList { u"MOCTB[WO52|B1|PLAIN|P1]: added"_s });
         }
     }
+}
+
+TEST_F(MaterialPostingTest, AnUnConfirmWithoutItsLedgerRowMovesNothing)
+{
+    document(u"MI01"_s, u"N"_s, { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1, u"PCS"_s, QString() } });
+    ASSERT_TRUE(confirm(kIssue, { u"MI01"_s, u"0001"_s }, true, 0).verdict);
+    sql(u"DELETE FROM INVLA"_s);
+    // Quantity and cost come from the ledger row: without it they are 0.
+    EXPECT_TRUE(confirm(kIssue, { u"MI01"_s, u"0001"_s }, false, 0).verdict);
+    EXPECT_EQ(value(u"SELECT TC009 FROM MOCTC"_s), u"N"_s);
+    EXPECT_EQ(row(u"SELECT MC007,MC008 FROM INVMC WHERE MC001='PLAIN' AND MC002='W1'"_s), u"29|347.5"_s);
+    EXPECT_EQ(value(u"SELECT TB005 FROM MOCTB WHERE TB003='PLAIN'"_s), u"1"_s);
 }
 
 TEST_F(MaterialPostingTest, ChecksRefuseADocument)
