@@ -24,6 +24,29 @@ protected:
 
     void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
 
+    // The company currency's decimals (4 for unit costs, 2 for amounts), the
+    // stock of LOT and PLAIN in W1 (PLAIN also in W2), PLAIN's box of 12 and
+    // its monthly costs (February's 12.5 the latest), and lot L1 of LOT with
+    // 100 received into W1.
+    void stockRows()
+    {
+        rows(
+            u"CMSMF"_s, u"MF001,MF003,MF004,MF005,MF006"_s, { { u"NTD"_s, u"2"_s, u"2"_s, u"4"_s, u"2"_s } });
+        rows(u"INVMD"_s, u"MD001,MD002,MD003,MD004"_s, { { u"PLAIN"_s, u"BOX"_s, 1, 12 } });
+        rows(u"INVLB"_s, u"LB001,LB002,LB010,LB011,LB012,LB013,LB014"_s,
+            { { u"PLAIN"_s, u"202401"_s, 11, 9, 1, 1, 0 }, { u"PLAIN"_s, u"202402"_s, 12.5, 10, 2, 0.5, 0 },
+                { u"PLAIN"_s, u"202403"_s, 0, 0, 0, 0, 0 } });
+        rows(u"INVMC"_s, u"MC001,MC002,MC007,MC008,MC012,MC013,MC014,FLAG"_s,
+            { { u"LOT"_s, u"W1"_s, 100, 1000, u"20240101"_s, u"20240101"_s, 0, 1 },
+                { u"PLAIN"_s, u"W1"_s, 30, 360, u"20240101"_s, u"20240101"_s, 4, 1 },
+                { u"PLAIN"_s, u"W2"_s, 20, 0, u"20240101"_s, u"20240101"_s, 0, 1 } });
+        rows(u"INVME"_s, u"ME001,ME002,ME003,ME004,FLAG"_s,
+            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"20240101"_s, 1 } });
+        rows(u"INVMF"_s, u"MF001,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,MF014,FLAG"_s,
+            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"IN00"_s, u"0001"_s, u"0001"_s, u"W1"_s, 1, u"1"_s, 100, 0,
+                1 } });
+    }
+
     // A table of check cases, each on the fixture's xTables: the company's
     // parameters changed by the case, its document written by xWrite (which
     // answers its type), the case's own change, then the run of xCode on date.

@@ -30,8 +30,6 @@ protected:
     {
         PostingKit::SetUp();
         setCMSMA(parameters());
-        rows(
-            u"CMSMF"_s, u"MF001,MF003,MF004,MF005,MF006"_s, { { u"NTD"_s, u"2"_s, u"2"_s, u"4"_s, u"2"_s } });
         // Receipts and issues costed by the company's rule; receipts at the line's amount.
         rows(u"CMSMQ"_s, u"MQ001,MQ003,MQ008,MQ010,MQ011,MQ012,MQ013,MQ014"_s,
             { { u"IN01"_s, u"11"_s, u"1"_s, u"1"_s, u"N"_s, u"Y"_s, u"Y"_s, u"N"_s },
@@ -50,19 +48,7 @@ protected:
                 { u"PLAIN"_s, u"一般品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 0, 0, 1, 1, 1, 1, 50, 600.6, QString(),
                     0, 1 },
                 { u"NS"_s, u"費用"_s, u"PCS"_s, u"N"_s, u"N"_s, 0, 0, 0, 0, 0, 0, 0, 0, QString(), 0, 1 } });
-        rows(u"INVMD"_s, u"MD001,MD002,MD003,MD004"_s, { { u"PLAIN"_s, u"BOX"_s, 1, 12 } });
-        rows(u"INVLB"_s, u"LB001,LB002,LB010,LB011,LB012,LB013,LB014"_s,
-            { { u"PLAIN"_s, u"202401"_s, 11, 9, 1, 1, 0 }, { u"PLAIN"_s, u"202402"_s, 12.5, 10, 2, 0.5, 0 },
-                { u"PLAIN"_s, u"202403"_s, 0, 0, 0, 0, 0 } });
-        rows(u"INVMC"_s, u"MC001,MC002,MC007,MC008,MC012,MC013,MC014,FLAG"_s,
-            { { u"LOT"_s, u"W1"_s, 100, 1000, u"20240101"_s, u"20240101"_s, 0, 1 },
-                { u"PLAIN"_s, u"W1"_s, 30, 360, u"20240101"_s, u"20240101"_s, 4, 1 },
-                { u"PLAIN"_s, u"W2"_s, 20, 0, u"20240101"_s, u"20240101"_s, 0, 1 } });
-        rows(u"INVME"_s, u"ME001,ME002,ME003,ME004,FLAG"_s,
-            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"20240101"_s, 1 } });
-        rows(u"INVMF"_s, u"MF001,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,MF014,FLAG"_s,
-            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"IN00"_s, u"0001"_s, u"0001"_s, u"W1"_s, 1, u"1"_s, 100, 0,
-                1 } });
+        stockRows();
     }
 
     struct Line {

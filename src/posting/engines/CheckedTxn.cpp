@@ -66,17 +66,20 @@ bool TCheckedTxnDM::refuseOnReference(
     return false;
 }
 
-void TCheckedTxnDM::checkVersionOrder(const QString &xTable, const QString &xStatus, plat::db::Query &xQuery)
+void TCheckedTxnDM::checkVersionOrder(
+    const QString &xTable, const QString &xStatus, plat::db::Query &xQuery, const QString &xPrefix)
 {
     const bool confirming = FAction == u"A"_s;
+    const QString type = xPrefix + u"001"_s, code = xPrefix + u"002"_s, version = xPrefix + u"003"_s;
     const auto master = [this](const QString &xColumn) { return QrySourceM.fieldByName(xColumn).asString(); };
     refuseOutOfOrder(xQuery,
-        { u"select TE003 from $$"_s + xTable + u' ', u" where TE001=:TE001 and TE002=:TE002 "_s,
-            confirming ? u" and CONVERT(INT,TE003)<CONVERT(INT,:TE003)  AND ("_s + xStatus + u"='U' OR "_s
-                    + xStatus + u"='N')  "_s
-                       : u" and CONVERT(INT,TE003)>CONVERT(INT,:TE003)  "_s },
-        { { u"TE001"_s, master(u"TE001"_s) }, { u"TE002"_s, master(u"TE002"_s) },
-            { u"TE003"_s, master(u"TE003"_s) } });
+        { u"select "_s + version + u" from $$"_s + xTable + u' ',
+            u" where "_s + type + u"=:"_s + type + u" and "_s + code + u"=:"_s + code + u' ',
+            confirming
+                ? QString(u" and CONVERT(INT,"_s + version + u")<CONVERT(INT,:"_s + version + u")  AND ("_s
+                    + xStatus + u"='U' OR "_s + xStatus + u"='N')  "_s)
+                : QString(u" and CONVERT(INT,"_s + version + u")>CONVERT(INT,:"_s + version + u")  "_s) },
+        { { type, master(type) }, { code, master(code) }, { version, master(version) } });
 }
 
 void TCheckedTxnDM::refuseOutOfOrder(

@@ -79,11 +79,12 @@ protected:
     bool refuseOnReference(
         const QList<DocumentReference> &xReferences, const QString &xType, const QString &xCode);
 
-    // The versions of an order change (master xTable keyed TE001-TE003, status
-    // xStatus) are confirmed in ascending order and taken back from the latest,
-    // compared as integers: an earlier version "U" or "N" refuses a confirm
-    // (100028), any later version an un-confirm (100029). Looked up on xQuery.
-    void checkVersionOrder(const QString &xTable, const QString &xStatus, plat::db::Query &xQuery);
+    // The versions of an order change (master xTable keyed xPrefix + 001-003,
+    // status xStatus) are confirmed in ascending order and taken back from the
+    // latest, compared as integers: an earlier version "U" or "N" refuses a
+    // confirm (100028), any later version an un-confirm (100029). Looked up on xQuery.
+    void checkVersionOrder(const QString &xTable, const QString &xStatus, plat::db::Query &xQuery,
+        const QString &xPrefix = QStringLiteral(u"TE"));
     // A version of a change out of order: xSql (on xQuery, with xValues) finds
     // an earlier version that blocks a confirm (100028) or a later one that
     // blocks an un-confirm (100029); refused then.

@@ -214,7 +214,8 @@ std::optional<TStockTxnDM::LineCost> TStockTxnDM::lineCost(const CostLine &xLine
     }
     if (xLine.warehouseKind == u"2"_s)
         return cost;
-    const std::optional<double> costed = costedQuantity(xLine.item, xLine.quantity, xLine.unit);
+    const std::optional<double> costed
+        = xLine.stockUnits ? xLine.quantity : costedQuantity(xLine.item, xLine.quantity, xLine.unit);
     if (!costed)
         return std::nullopt;
     const double quantity = *costed;

@@ -120,6 +120,8 @@ protected:
         bool ledgerRow = false;
         // The unit cost as read (the parts' sum, or INVLB's), not the amount by the quantity.
         bool unitAsRead = false;
+        // The quantity is costed as given, in stock units ("QtyDToS" is not asked).
+        bool stockUnits = false;
     };
     struct LineCost {
         double amount = 0, unit = 0;

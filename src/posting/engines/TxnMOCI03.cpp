@@ -1,0 +1,245 @@
+#include "posting/engines/TxnMOCI03.h"
+
+#include "platform/Errors.h"
+#include "posting/framework/ConfirmM.h"
+#include "posting/framework/StockChecks.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool TxnMOCI03Registered = [] {
+    SetTxnEngineCreator(u"TXNMOCI03"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnMOCI03()); });
+    return true;
+}();
+
+// The issued lines against the stock: quantities in stock units through INVMD,
+// packages TE021, the package statement's key parameters suffixed "B".
+stockChecks::Lines issueLines()
+{
+    stockChecks::Lines lines { u"MOCTE"_s, u"TE001"_s, u"TE002"_s, u"TE004"_s, u"TE008"_s, u"TE010"_s,
+        u"TE006"_s, { u"TE005"_s }, { u"TE021"_s } };
+    lines.packageParams = u"B"_s;
+    return lines;
+}
+
+} // namespace
+
+TxnMOCI03::TxnMOCI03() : TxnMOCI03(u"TXNMOCI03"_s) { }
+
+TxnMOCI03::TxnMOCI03(const QString &xTxnCode)
+{
+    FTxnCode = xTxnCode;
+    sMTable = u"MOCTC"_s;
+    sMFldSlipType = u"TC001"_s;
+    sMFldSlipCode = u"TC002"_s;
+    sMFldConfirmStatus = u"TC009"_s;
+    sMFldTransDate = u"TC003"_s;
+    sMFldSlipDate = u"TC014"_s;
+    sMFldTransUserID = u"TC015"_s;
+    sDTable = u"MOCTE"_s;
+    sDFldSlipType = u"TE001"_s;
+    sDFldSlipCode = u"TE002"_s;
+    sDFldSlipSeq = u"TE003"_s;
+    sDFldConfirmStatus = u"TE019"_s;
+    aUpdINVMBObj = std::make_unique<TUpdateINVMB>(FTxnCode, Database1);
+    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
+    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
+    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
+    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+    aUpdMOCTAObj = std::make_unique<TUpdateMOCTA>(FTxnCode, Database1);
+    aUpdMOCTBObj = std::make_unique<TUpdateMOCTB>(FTxnCode, Database1);
+}
+
+TxnMOCI03::~TxnMOCI03() = default;
+
+bool TxnMOCI03::checkDates(const QString &xWord, const QStringList &xSql, const QString &xType,
+    const QString &xCode, const QString &xNumber)
+{
+    if (!checkStockDate(xWord + u"日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, xWord + u"日期"_s))
+        return false;
+    prepareOn(Query1, xSql,
+        { { xType, QrySourceM.fieldByName(u"TC001"_s).asString() },
+            { xCode, QrySourceM.fieldByName(u"TC002"_s).asString() } });
+    Query1.open();
+    bool refused = false;
+    for (Query1.first(); !Query1.eof() && !refused; Query1.next()) {
+        const QString completed = Query1.fieldByName(u"TA014"_s).asString();
+        refused = !completed.isEmpty() && completed.left(6) < confirmDate.left(6);
+    }
+    Query1.close();
+    if (refused)
+        refuse(xWord + u"月份不可大於此製令之完工月份 !"_s, QVariantList { QString() }, xNumber);
+    return !refused;
+}
+
+bool TxnMOCI03::refuseBlankWarehouse()
+{
+    const bool blank
+        = openOn(Query1, { u"select * from $$MOCTE WHERE TE001=:TE001 AND TE002=:TE002 AND TE008='' "_s },
+            { { u"TE001"_s, QrySourceM.fieldByName(u"TC001"_s).asString() },
+                { u"TE002"_s, QrySourceM.fieldByName(u"TC002"_s).asString() } });
+    Query1.close();
+    if (blank)
+        refuse(u"庫別欄位不可空白!"_s, QVariantList { u"庫別"_s }, u"000003"_s);
+    return blank;
+}
+
+bool TxnMOCI03::refuseJournal()
+{
+    if (QrySourceM.fieldByName(u"TC011"_s).asString() != u"Y"_s)
+        return false;
+    refuse(u"已執行過自動分錄,不可取消確認!"_s, QVariant(), u"100159"_s);
+    return true;
+}
+
+void TxnMOCI03::CheckPayStatus()
+{
+    TbaseTxnDM::CheckPayStatus();
+    FMode = stockChecks::checkMode(GetSystemValue(u"sys024"_s));
+    const QString type = QrySourceM.fieldByName(u"TC001"_s).asString();
+    const QString code = QrySourceM.fieldByName(u"TC002"_s).asString();
+    if (!checkDates(u"領料"_s,
+            { u"select TA014  from $$MOCTE,$$MOCTA WHERE TE001=:TE001 AND TE002=:TE002 "
+              u"AND TE011=TA001 AND TE012=TA002 and (TA011='Y' OR TA011='y')  "_s },
+            u"TE001"_s, u"TE002"_s, u"100464"_s))
+        return;
+    if (FAction == u"A"_s && FMode != u"2"_s) {
+        const bool refused
+            = stockChecks::refuse(*this, stockChecks::find(*this, issueLines(), type, code), FMode);
+        Query1.close();
+        Query2.close();
+        if (refused)
+            return;
+    }
+    const bool lotMissing = openOn(Query1,
+        { u"select * from $$MOCTE WHERE TE001=:TE001 AND TE002=:TE002 AND TE010='********************' "_s },
+        { { u"TE001"_s, type }, { u"TE002"_s, code } });
+    Query1.close();
+    if (lotMissing) {
+        refuse(u"單身料號需做批號管理,請先補齊正確批號資料!"_s, QVariantList { QString() }, u"100161"_s);
+        return;
+    }
+    if (FAction == u"B"_s) {
+        refuseJournal();
+        return;
+    }
+    if (FAction != u"A"_s)
+        return;
+    const bool overIssued = openOn(Query1,
+        { u"  SELECT TB001,TB002 "_s, u"  FROM $$MOCTE MOCTE,$$MOCTB MOCTB, $$MOCTA MOCTA "_s,
+            u"  ,$$CMSMQ CMSMQ "_s, u"  WHERE TE001=:TE001  AND TE002=:TE002 "_s,
+            u"  AND TE011=TB001 AND TE012=TB002 AND TA001=TB001 AND TA002=TB002 "_s,
+            u"  AND TB003=TE004 AND TB006=TE009 AND TA013<>'V' "_s,
+            u"  AND TE005>TB004-TB005 AND TA019=:TA019  "_s, u"  AND MQ001=TE001 AND MQ019='Y' "_s },
+        { { u"TE001"_s, type }, { u"TE002"_s, code },
+            { u"TA019"_s, QrySourceM.fieldByName(u"TC004"_s).asString() } });
+    Query1.close();
+    if (overIssued) {
+        refuse(u"數量超領!"_s, QVariant(), u"100490"_s);
+        return;
+    }
+    refuseBlankWarehouse();
+}
+
+void TxnMOCI03::prepareDetailSQL()
+{
+    setDetailSQL(
+        { u"select MOCTE.*,MOCTD.*,MB004,MB090,TA006,TA013,MC004,MQ003 "_s, u" from $$MOCTE MOCTE "_s,
+            u" left join $$MOCTD MOCTD on TD001=TE001 and TD002=TE002 AND TD003=TE011 and TD004=TE012 "_s,
+            u" left join $$MOCTA MOCTA on TA001=TE011 and TA002=TE012 "_s,
+            u" left join $$INVMB INVMB on MB001=TE004 "_s, u" left join $$CMSMC on MC001=TE008 "_s,
+            u" left join $$CMSMQ on MQ001=TE011 "_s,
+            u"where TE019=:TE019 and TE001=:TE001 and TE002=:TE002  "_s, u"order by TE011,TE012"_s },
+        u"TE019"_s);
+}
+
+bool TxnMOCI03::prepareLine()
+{
+    return costMaterial({ line(u"TE001"_s), line(u"TE002"_s), line(u"TE003"_s), line(u"TE004"_s),
+        line(u"TE006"_s), line(u"MC004"_s), lineNumber(u"TE005"_s) });
+}
+
+bool TxnMOCI03::updateOtherTables()
+{
+    if (FMB001NotNull) {
+        if (!updateINVMB() || !updateINVMC() || !updateINVLA())
+            return false;
+        if (FMB022_Y && (!updateINVME() || !updateINVMF()))
+            return false;
+    }
+    return updateMOCTB();
+}
+
+bool TxnMOCI03::AfterDetailDone(bool xAllDone)
+{
+    const bool result = TbaseTxnDM::AfterDetailDone(true);
+    // The work orders move once per document: only after every line went
+    // through, so a document run again after a failed line does not move them twice.
+    if (!xAllDone)
+        return result;
+    plat::db::Transaction transaction(Database1);
+    try {
+        if (updateMOCTA()) {
+            transaction.commit();
+            return result;
+        }
+    } catch (const std::exception &e) {
+        writeLog(u"  Failed: "_s + plat::errorText(e));
+    }
+    try {
+        transaction.rollback();
+    } catch (const std::exception &) {
+    }
+    writeLog(u"更新製令單頭失敗!"_s);
+    FRollbacks += 1;
+    return false;
+}
+
+bool TxnMOCI03::updateINVMB()
+{
+    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FQUANTY, FCOST });
+}
+
+bool TxnMOCI03::updateINVMC()
+{
+    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate, FQUANTY, FCOST });
+}
+
+bool TxnMOCI03::updateMOCTA()
+{
+    return callUpdater(*aUpdMOCTAObj, QrySourceM, QVariantList { confirmDate });
+}
+
+bool TxnMOCI03::updateMOCTB()
+{
+    return callUpdater(*aUpdMOCTBObj, QrySourceD, QVariantList { confirmDate, FQUANTY });
+}
+
+bool TxnMOCI03::updateINVLA()
+{
+    const bool ownProduct = line(u"MQ003"_s) == u"52"_s && line(u"TE004"_s) == line(u"TA006"_s);
+    const QVariant values[] = { Database1.defaultDatabase(), line(u"TE004"_s), line(u"TE017"_s),
+        line(u"TE018"_s), confirmDate, direction(), line(u"TE001"_s), line(u"TE002"_s), line(u"TE003"_s),
+        line(u"TE008"_s), QString(line(u"TE011"_s) + u'-' + line(u"TE012"_s)), FQUANTY, FUNIT_COST, FCOST,
+        u"3"_s, ownProduct ? u"r"_s : u"N"_s, line(u"TE010"_s), FLA017, FLA018, FLA019, FLA020,
+        lineNumber(u"TE021"_s) };
+    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    reportLedger(line(u"TE001"_s), line(u"TE002"_s), line(u"TE003"_s));
+    return result;
+}
+
+bool TxnMOCI03::updateINVME()
+{
+    return sourceUpdate(*aUpdINVMEObj,
+        QVariantList { u"Y"_s, line(u"TE004"_s), line(u"TE010"_s), confirmDate, QString(), line(u"TE001"_s),
+            line(u"TE002"_s), u"N"_s, Database1.defaultDatabase(), QString(), QString() });
+}
+
+bool TxnMOCI03::updateINVMF()
+{
+    const QVariant values[] = { Database1.defaultDatabase(), line(u"TE004"_s), line(u"TE010"_s), confirmDate,
+        line(u"TE001"_s), line(u"TE002"_s), line(u"TE003"_s), line(u"TE008"_s), direction(), u"3"_s, FQUANTY,
+        QString(), QString(), QString(), lineNumber(u"TE021"_s) };
+    return arrayUpdate(*aUpdINVMFObj, values);
+}
