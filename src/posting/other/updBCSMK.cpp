@@ -20,6 +20,8 @@ void moveBalance(TBaseUpdateUnit &xUnit, const QString &xItem, const QString &xW
     const bool confirm = xUnit.Action == u"A"_s;
     lineUpdaters::Values values;
     for (const QString &column : { u"MK005"_s, u"MK006"_s, u"MK007"_s }) {
+        if (found && !xWritten.contains(column))
+            continue;
         QString date = found ? lineUpdaters::text(xUnit.Query1, column).trimmed() : QString();
         if (confirm && xRaised.contains(column) && date < xUnit.FConfirmDate)
             date = xUnit.FConfirmDate;
