@@ -181,8 +181,8 @@ TEST_F(BondedPostingTest, StockSlipsPostByTheirSlipType)
         EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
     }
     EXPECT_EQ(balances(), (QStringList { u"A|W1|3|20240305|20240305|"_s }));
-    EXPECT_EQ(
-        rowList(u"SELECT MC001,MC015 FROM BCSMC ORDER BY MC001"_s), (QStringList { u"A|3"_s, u"F|0"_s }));
+    EXPECT_EQ(rowList(u"SELECT MC001,MC015,FLAG FROM BCSMC ORDER BY MC001"_s),
+        (QStringList { u"A|3|3"_s, u"F|0|1"_s }));
     EXPECT_EQ(ledger(),
         (QStringList {
             u"0|02|ST99|0002|0001|A|20240305|W1|c8|2|1"_s, u"1|22|ST01|0001|0001|A|20240305|W1|b8|5|1"_s }));

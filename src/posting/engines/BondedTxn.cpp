@@ -59,6 +59,12 @@ void rollBack(TbaseTxnDM &xDm, plat::db::Transaction &xTransaction)
 
 // ===== the shared checks
 
+void TBondedTxnDM::CheckPayStatus()
+{
+    TbaseTxnDM::CheckPayStatus();
+    checkBondedPeriod();
+}
+
 QString TBondedTxnDM::master(const QString &xColumn) const
 {
     return QrySourceM.fieldByName(xColumn).asString();
@@ -235,7 +241,7 @@ bool TxnBCSI17::AfterDetailDone(bool xAllDone)
             return true;
         }
     } catch (const std::exception &e) {
-        writeLog(u"  Failed: "_s + plat::errorText(e));
+        WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
     }
     rollBack(*this, transaction);
     FRollbacks += 1;
@@ -295,12 +301,6 @@ TxnBCSI16::TxnBCSI16()
     aUpdBCSMKObj = std::make_unique<TUpdateBCSMK>(FTxnCode, Database1);
     aUpdBCSLDObj = std::make_unique<TUpdateBCSLD>(FTxnCode, Database1);
     aUpdBCSTHObj = std::make_unique<TUpdateBCSTH>(FTxnCode, Database1);
-}
-
-void TxnBCSI16::CheckPayStatus()
-{
-    TbaseTxnDM::CheckPayStatus();
-    checkBondedPeriod();
 }
 
 void TxnBCSI16::prepareDetailSQL()
@@ -401,7 +401,7 @@ bool TxnBCSI18::AfterDetailDone(bool xAllDone)
             return true;
         }
     } catch (const std::exception &e) {
-        writeLog(u"  Failed: "_s + plat::errorText(e));
+        WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
     }
     // The master level goes back whole, so a later run applies it once.
     rollBack(*this, transaction);
@@ -439,12 +439,6 @@ TxnBCSI12::TxnBCSI12()
     aUpdBCSTAObj = std::make_unique<TUpdateBCSTA>(FTxnCode, Database1);
     aUpdBCSTHObj = std::make_unique<TUpdateBCSTH>(FTxnCode, Database1);
     aUpdBCSTLObj = std::make_unique<TUpdateBCSTL>(FTxnCode, Database1);
-}
-
-void TxnBCSI12::CheckPayStatus()
-{
-    TbaseTxnDM::CheckPayStatus();
-    checkBondedPeriod();
 }
 
 void TxnBCSI12::prepareDetailSQL()

@@ -17,6 +17,10 @@
 #include <memory>
 
 class QN_CORE_EXPORT TBondedTxnDM : public TStockTxnDM {
+public:
+    // The period check alone.
+    void CheckPayStatus() override;
+
 protected:
     // The open bonded period (the first BCSMI row): a confirm date from the
     // current bonded month MI004 on (100577) in a month after the closed one
@@ -110,7 +114,6 @@ public:
 class QN_CORE_EXPORT TxnBCSI16 : public TBondedTransferTxnDM {
 public:
     TxnBCSI16();
-    void CheckPayStatus() override;
     void prepareDetailSQL() override;
     // The balances and ledger, then the transfer line's returned quantity.
     bool updateOtherTables() override;
@@ -143,7 +146,6 @@ private:
 class QN_CORE_EXPORT TxnBCSI12 : public TBondedTxnDM {
 public:
     TxnBCSI12();
-    void CheckPayStatus() override;
     void prepareDetailSQL() override;
     // By TF004: "01" the transfer line, "13" the issue line, any other the stock slip.
     bool updateOtherTables() override;

@@ -12,22 +12,37 @@
 
 #include "posting/framework/updBASE.h"
 
-class QN_CORE_EXPORT TUpdateBCSLD : public TBaseUpdateUnit {
+// The ledger and balance updaters of the moving documents: update dispatches
+// the transfer (TXNBCSI15) and return (TXNBCSI16) lines, update2 posts one
+// value array.
+class QN_CORE_EXPORT TBondedMoveUnit : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
-    // Transfer (TXNBCSI15, a BCSTH line) and return (TXNBCSI16, a BCSTJ line)
-    // with MC006: two rows, -1 and +1, both on the sending warehouse.
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
-    // One row from [db, skip flag, LD003, LD005, LD006, LD007, LD004, LD001,
-    // LD008, LD009, LD010].
     bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
         const QVariant &xUserData);
 
+protected:
+    virtual bool UpdateForBCSI15(plat::db::Query &xQrySource) = 0;
+    virtual bool UpdateForBCSI16(plat::db::Query &xQrySource) = 0;
+    virtual bool UpdateFromArray(const QVariantList &x) = 0;
+};
+
+class QN_CORE_EXPORT TUpdateBCSLD : public TBondedMoveUnit {
+public:
+    using TBondedMoveUnit::TBondedMoveUnit;
+
+protected:
+    // Transfer (a BCSTH line) and return (a BCSTJ line) with MC006: two rows,
+    // -1 and +1, both on the sending warehouse.
+    bool UpdateForBCSI15(plat::db::Query &xQrySource) override;
+    bool UpdateForBCSI16(plat::db::Query &xQrySource) override;
+    // One row from [db, skip flag, LD003, LD005, LD006, LD007, LD004, LD001,
+    // LD008, LD009, LD010].
+    bool UpdateFromArray(const QVariantList &x) override;
+
 private:
-    bool UpdateForBCSI15(plat::db::Query &xQrySource);
-    bool UpdateForBCSI16(plat::db::Query &xQrySource);
-    bool UpdateFromArray(const QVariantList &x);
     // Both rows of a transfer line (columns of xPrefix, ledger kind xKind).
     bool UpdateForTransfer(plat::db::Query &xQrySource, const QString &xPrefix, const QString &xKind);
     // The ledger row of the key (LD003-LD007) written on a confirm (LD001,
@@ -35,22 +50,20 @@ private:
     void writeRow(const QVariantList &xKey, const QVariantList &xValues, const QString &xDelete);
 };
 
-class QN_CORE_EXPORT TUpdateBCSMK : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdateBCSMK : public TBondedMoveUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
-    // Transfer (TXNBCSI15) and return (TXNBCSI16) lines with MQ012, MQ013 and
-    // MC006: the quantity out of the sending, into the receiving warehouse.
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
+    using TBondedMoveUnit::TBondedMoveUnit;
+
+protected:
+    // Transfer and return lines with MQ012, MQ013 and MC006: the quantity out
+    // of the sending, into the receiving warehouse.
+    bool UpdateForBCSI15(plat::db::Query &xQrySource) override;
+    bool UpdateForBCSI16(plat::db::Query &xQrySource) override;
     // [db, skip flag, direction, receipt-date flag, issue-date flag,
     // movement-date flag, item, warehouse, quantity].
-    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
-        const QVariant &xUserData);
+    bool UpdateFromArray(const QVariantList &x) override;
 
 private:
-    bool UpdateForBCSI15(plat::db::Query &xQrySource);
-    bool UpdateForBCSI16(plat::db::Query &xQrySource);
-    bool UpdateFromArray(const QVariantList &x);
     bool UpdateForTransfer(plat::db::Query &xQrySource, const QString &xPrefix, int xAlertLine);
 };
 

@@ -16,7 +16,7 @@ lineUpdaters::Values keyValues(const QVariantList &xKey)
 
 } // namespace
 
-bool TUpdateBCSLD::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+bool TBondedMoveUnit::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
     BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
@@ -28,7 +28,7 @@ bool TUpdateBCSLD::update(plat::db::Query &xQrySource, const QString &xAction, Q
     return lineUpdaters::finish(*this, result, xMsg);
 }
 
-bool TUpdateBCSLD::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
+bool TBondedMoveUnit::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
     const QVariantList source = BeginUpdate(xSource, xAction, xOtherVar, xUserData);

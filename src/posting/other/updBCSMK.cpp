@@ -59,25 +59,6 @@ QString raisedFlagOn(const TBaseUpdateUnit &xUnit)
 
 // ----- TUpdateBCSMK
 
-bool TUpdateBCSMK::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
-{
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
-    bool result = true;
-    if (IsTxn(u"TXNBCSI16"_s))
-        result = UpdateForBCSI16(xQrySource);
-    else if (IsTxn(u"TXNBCSI15"_s))
-        result = UpdateForBCSI15(xQrySource);
-    return lineUpdaters::finish(*this, result, xMsg);
-}
-
-bool TUpdateBCSMK::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
-{
-    const QVariantList source = BeginUpdate(xSource, xAction, xOtherVar, xUserData);
-    return lineUpdaters::finish(*this, UpdateFromArray(source), xMsg);
-}
-
 bool TUpdateBCSMK::UpdateForBCSI15(plat::db::Query &xQrySource)
 {
     return UpdateForTransfer(xQrySource, u"TH"_s, 592);
