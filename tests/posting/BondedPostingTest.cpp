@@ -229,8 +229,8 @@ TEST_F(BondedPostingTest, IssueSlipChecksStockUnlessTheWarehouseIsExempt)
         u"10|0|0"_s);
 }
 
-// A line that fails leaves MP005 alone and the slip unconfirmed; the re-run
-// that posts the remaining line moves MP005 once.
+// A line that fails leaves MP005 alone and the slip unconfirmed, and so does
+// a failing MP005 after the lines passed; the re-run moves MP005 once.
 TEST_F(BondedPostingTest, IssueSlipMovesItsMasterQuantityOnce)
 {
     slipType(u"IS01"_s, -1);
@@ -241,6 +241,15 @@ TEST_F(BondedPostingTest, IssueSlipMovesItsMasterQuantityOnce)
     const ConfirmOutcome failed = run(kIssue, keys, true);
     EXPECT_FALSE(failed.verdict);
     EXPECT_EQ(rowList(u"SELECT TL015 FROM BCSTL ORDER BY TL004"_s), (QStringList { u"Y"_s, u"N"_s }));
+    EXPECT_EQ(value(u"SELECT MP005 FROM BCSMP"_s), u"0"_s);
+
+    dropFault();
+    // The lines pass, MP005 fails: counted as a failure, the slip stays unconfirmed.
+    failWrites(u"BCSMP"_s, u"UPDATE"_s, u"1"_s);
+    const ConfirmOutcome masterFailed = run(kIssue, keys, true);
+    EXPECT_FALSE(masterFailed.verdict);
+    EXPECT_TRUE(masterFailed.errMsg.contains(u"失敗  1筆"_s)) << masterFailed.errMsg.toStdString();
+    EXPECT_EQ(rowList(u"SELECT TL015 FROM BCSTL ORDER BY TL004"_s), (QStringList { u"Y"_s, u"Y"_s }));
     EXPECT_EQ(value(u"SELECT MP005 FROM BCSMP"_s), u"0"_s);
 
     dropFault();
@@ -281,6 +290,7 @@ TEST_F(BondedPostingTest, ReceiptPostsItsMasterLevelOnceEveryLineMoved)
     failWrites(u"BCSTK"_s, u"UPDATE"_s, u"1"_s);
     const ConfirmOutcome masterFailed = run(kReceipt, keys, true);
     EXPECT_FALSE(masterFailed.verdict);
+    EXPECT_TRUE(masterFailed.errMsg.contains(u"失敗  1筆"_s)) << masterFailed.errMsg.toStdString();
     EXPECT_EQ(row(issue), u"0|N|10"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM BCSLD WHERE LD004='30'"_s), u"0"_s);
 
