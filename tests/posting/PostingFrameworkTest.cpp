@@ -499,7 +499,7 @@ TEST_F(PostingFrameworkTest, FactoryCodes)
         { u"txnmodi001"_s, true, summary(1, 1, 0) + u'\r', QString() },
         { u"TXNNOPE01"_s, false, u"=keep"_s, u"找不到確認段:TXNNOPE01"_s },
         { u"TXNMODI017"_s, false, QString(), u"程式設計師注意: 尚未定義交易代號 !"_s },
-        { u"TXNBCSI05"_s, false, u"確認段 TXNBCSI05 尚未提供!"_s, QString() },
+        { u"TXNPCMI04"_s, false, u"確認段 TXNPCMI04 尚未提供!"_s, QString() },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code.toStdString());

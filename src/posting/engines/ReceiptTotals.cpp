@@ -1,6 +1,7 @@
 #include "posting/engines/ReceiptTotals.h"
 
 #include "core/NumberUtils.h"
+#include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 
 #include <algorithm>

@@ -1,0 +1,460 @@
+#include "posting/engines/BondedTxn.h"
+
+#include "platform/DelphiText.h"
+#include "platform/Errors.h"
+#include "posting/framework/ConfirmM.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The factory creates the engines for their codes from the start of the program on.
+template<class Engine> void registerEngine(const QString &xCode)
+{
+    SetTxnEngineCreator(xCode, [] { return std::unique_ptr<TbaseTxnDM>(new Engine()); });
+}
+
+const bool BondedEnginesRegistered = [] {
+    registerEngine<TxnBCSI05>(u"TXNBCSI05"_s);
+    registerEngine<TxnBCSI17>(u"TXNBCSI17"_s);
+    registerEngine<TxnBCSI15>(u"TXNBCSI15"_s);
+    registerEngine<TxnBCSI16>(u"TXNBCSI16"_s);
+    registerEngine<TxnBCSI18>(u"TXNBCSI18"_s);
+    registerEngine<TxnBCSI12>(u"TXNBCSI12"_s);
+    return true;
+}();
+
+// The roles of a two-key master and its lines: the master's slip type and code,
+// confirm status, transaction date, slip date and user; the lines' slip type,
+// code, sequence and confirm status.
+void setTwoKeyRoles(TbaseTxnDM &xDm, const QString &xMaster, const QStringList &xMasterColumns,
+    const QString &xDetail, const QStringList &xDetailColumns)
+{
+    xDm.sMTable = xMaster;
+    xDm.sMFldSlipType = xMasterColumns[0];
+    xDm.sMFldSlipCode = xMasterColumns[1];
+    xDm.sMFldConfirmStatus = xMasterColumns[2];
+    xDm.sMFldTransDate = xMasterColumns[3];
+    xDm.sMFldSlipDate = xMasterColumns[4];
+    xDm.sMFldTransUserID = xMasterColumns[5];
+    xDm.sDTable = xDetail;
+    xDm.sDFldSlipType = xDetailColumns[0];
+    xDm.sDFldSlipCode = xDetailColumns[1];
+    xDm.sDFldSlipSeq = xDetailColumns[2];
+    xDm.sDFldConfirmStatus = xDetailColumns[3];
+}
+
+// A transaction of the engine's own rolled back, as logged.
+void rollBack(TbaseTxnDM &xDm, plat::db::Transaction &xTransaction)
+{
+    try {
+        xTransaction.rollback();
+        xDm.writeLog(u"Rollback OK."_s);
+    } catch (const std::exception &e) {
+        xDm.writeLog(u"Rollback Failed: "_s + plat::errorText(e));
+    }
+}
+
+} // namespace
+
+// ===== the shared checks
+
+void TBondedTxnDM::CheckPayStatus()
+{
+    TbaseTxnDM::CheckPayStatus();
+    checkBondedPeriod();
+}
+
+QString TBondedTxnDM::master(const QString &xColumn) const
+{
+    return QrySourceM.fieldByName(xColumn).asString();
+}
+
+bool TBondedTxnDM::checkBondedPeriod()
+{
+    const bool found = openOn(Query1, { u"SELECT MI001,MI004 FROM $$BCSMI BCSMI "_s }, {});
+    const QString closed = found ? plat::trim(lineUpdaters::text(Query1, u"MI001"_s)) : QString();
+    const QString current = found ? plat::trim(lineUpdaters::text(Query1, u"MI004"_s)) : QString();
+    Query1.close();
+    if (!found)
+        return true;
+    if (confirmDate < current + u"01"_s) {
+        refuse(u"輸入日期資料不可小於保稅現行年月 !"_s, QVariant(), u"100577"_s);
+        return false;
+    }
+    if (confirmDate.left(6) <= closed) {
+        refuse(u"輸入日期的年月須大於關帳年月 !"_s, QVariant(), u"100324"_s);
+        return false;
+    }
+    return true;
+}
+
+bool TBondedTxnDM::refuseShortage(const ShortageCheck &xCheck)
+{
+    const QString &p = xCheck.prefix;
+    const QString sum = u"SUM("_s + xCheck.quantity + u')';
+    QString list;
+    if (openOn(Query1,
+            { u" select "_s + xCheck.item + u',' + xCheck.warehouse + u",MK004,"_s + sum + u' ',
+                u" FROM $$"_s + xCheck.table + u' ' + xCheck.table + u",$$BCSMJ BCSMJ,$$BCSMK BCSMK "_s,
+                u" WHERE "_s + p + u"002=:"_s + p + u"002 AND "_s + p + u"003=:"_s + p + u"003 AND "_s
+                    + xCheck.warehouse + u"=MJ001 AND "_s + xCheck.item + u"=MK001 AND "_s + xCheck.warehouse
+                    + u"=MK002 AND MJ005<>'Y' "_s,
+                u" GROUP BY "_s + xCheck.item + u',' + xCheck.warehouse + u",MK004 "_s,
+                u" HAVING  "_s + sum + u">MK004 "_s },
+            { { p + u"002"_s, master(sMFldSlipType) }, { p + u"003"_s, master(sMFldSlipCode) } })) {
+        for (; !Query1.eof(); Query1.next())
+            list += lineUpdaters::text(Query1, xCheck.item) + u'/'
+                + lineUpdaters::text(Query1, xCheck.warehouse) + u';';
+    }
+    Query1.close();
+    if (list.isEmpty())
+        return false;
+    refuse(u"庫存量不足[品號/庫別]:"_s + list, QVariantList { list }, u"100619"_s);
+    return true;
+}
+
+// ===== stock and issue slips
+
+TBondedArrayTxnDM::TBondedArrayTxnDM() = default;
+
+bool TBondedArrayTxnDM::updateOtherTables()
+{
+    const QString db = Database1.defaultDatabase();
+    const QString mc006 = line(u"MC006"_s), mq010 = line(u"MQ010"_s);
+    const QString item = line(FLine.item), warehouse = line(FLine.warehouse);
+    const double quantity = lineNumber(FLine.quantity);
+    return arrayUpdate(*aUpdBCSMCObj, { db, mc006, mq010, item, quantity })
+        && arrayUpdate(*aUpdBCSMKObj,
+            { db, mc006, mq010, line(u"MQ012"_s), line(u"MQ013"_s), line(u"MQ014"_s), item, warehouse,
+                quantity })
+        && arrayUpdate(*aUpdBCSLDObj,
+            { db, mc006, QrySourceD.fieldByName(u"MQ010"_s).asInteger(), line(FLine.type), line(FLine.code),
+                line(FLine.seq), ledgerKind(), item, warehouse, line(FLine.carried), quantity });
+}
+
+TxnBCSI05::TxnBCSI05()
+{
+    FTxnCode = u"TXNBCSI05"_s;
+    sMTable = u"BCSTA"_s;
+    sMFldSlipType = u"TA002"_s;
+    sMFldSlipCode = u"TA001"_s;
+    sMOtherField = u"TA003"_s;
+    sMFldConfirmStatus = u"TA014"_s;
+    sMFldTransDate = u"TA016"_s;
+    sMFldSlipDate = u"TA004"_s;
+    sMFldTransUserID = u"TA015"_s;
+    sDTable = u"BCSTB"_s;
+    sDFldSlipType = u"TB002"_s;
+    sDFldSlipCode = u"TB001"_s;
+    sDOtherField = u"TB003"_s;
+    sDFldSlipSeq = u"TB004"_s;
+    sDFldConfirmStatus = u"TB011"_s;
+    FLine = { u"TB002"_s, u"TB003"_s, u"TB004"_s, u"TB005"_s, u"TB006"_s, u"TB007"_s, u"TB008"_s };
+    aUpdBCSMCObj = std::make_unique<TUpdateBCSMC>(FTxnCode, Database1);
+    aUpdBCSMKObj = std::make_unique<TUpdateBCSMK>(FTxnCode, Database1);
+    aUpdBCSLDObj = std::make_unique<TUpdateBCSLD>(FTxnCode, Database1);
+}
+
+void TxnBCSI05::CheckPayStatus()
+{
+    TbaseTxnDM::CheckPayStatus();
+    if (!checkBondedPeriod() || FAction != u"B"_s)
+        return;
+    // A reference slip line that is not void names the slip (whatever its kind).
+    if (openOn(Query1,
+            { u"select TF001,TF002 from $$BCSTF BCSTF WHERE TF005=:TF005 AND TF006=:TF006 AND TF011<>'V' "_s },
+            { { u"TF005"_s, master(u"TA002"_s) }, { u"TF006"_s, master(u"TA003"_s) } })) {
+        const QString slip = master(u"TA002"_s) + u'-' + master(u"TA003"_s);
+        const QString reference
+            = lineUpdaters::text(Query1, u"TF001"_s) + u'-' + lineUpdaters::text(Query1, u"TF002"_s);
+        refuse(u"該["_s + slip + u"]已有單據:["_s + reference + u"],不可取消確認 !"_s,
+            QVariantList { slip, reference }, u"100205"_s);
+    }
+    Query1.close();
+}
+
+void TxnBCSI05::prepareDetailSQL()
+{
+    setDetailSQL(
+        { u" select BCSTB.*,MC005,MC006,MQ010,MQ012,MQ013,MQ014 from $$BCSTB BCSTB "_s,
+            u" LEFT JOIN $$BCSMC BCSMC ON MC001=TB005 "_s, u" LEFT JOIN $$CMSMQ CMSMQ ON MQ001=TB002 "_s,
+            u" where TB001=:TB001 and TB002=:TB002 and TB003=:TB003 and TB011=:TB011 "_s,
+            u" order by TB004"_s },
+        u"TB011"_s, false);
+}
+
+QString TxnBCSI05::ledgerKind() const
+{
+    const QString kind = plat::trim(line(u"TB001"_s));
+    return kind == u"21"_s && master(u"TA012"_s) == u"1"_s ? u"22"_s : kind;
+}
+
+TxnBCSI17::TxnBCSI17()
+{
+    FTxnCode = u"TXNBCSI17"_s;
+    setTwoKeyRoles(*this, u"BCSTK"_s,
+        { u"TK002"_s, u"TK003"_s, u"TK011"_s, u"TK010"_s, u"TK004"_s, u"TK012"_s }, u"BCSTL"_s,
+        { u"TL002"_s, u"TL003"_s, u"TL004"_s, u"TL015"_s });
+    FLine = { u"TL002"_s, u"TL003"_s, u"TL004"_s, u"TL005"_s, u"TL009"_s, u"TL010"_s, u"TL016"_s };
+    aUpdBCSMCObj = std::make_unique<TUpdateBCSMC>(FTxnCode, Database1);
+    aUpdBCSMKObj = std::make_unique<TUpdateBCSMK>(FTxnCode, Database1);
+    aUpdBCSLDObj = std::make_unique<TUpdateBCSLD>(FTxnCode, Database1);
+    aUpdBCSMPObj = std::make_unique<TUpdateBCSMP>(FTxnCode, Database1);
+}
+
+void TxnBCSI17::CheckPayStatus()
+{
+    TbaseTxnDM::CheckPayStatus();
+    if (checkBondedPeriod() && FAction != u"B"_s)
+        refuseShortage({ u"BCSTL"_s, u"TL"_s, u"TL005"_s, u"TL010"_s, u"TL009"_s });
+}
+
+void TxnBCSI17::prepareDetailSQL()
+{
+    setDetailSQL(
+        { u" select BCSTL.* ,MQ010,MQ013,MQ012,MQ014,MC006 from $$BCSTL BCSTL "_s,
+            u" LEFT JOIN $$BCSMC BCSMC ON MC001=TL005 "_s, u" LEFT JOIN $$CMSMQ CMSMQ ON MQ001=TL002 "_s,
+            u" where TL002=:TL002 and TL003=:TL003 and TL015=:TL015 "_s, u" order by TL004"_s },
+        u"TL015"_s, false);
+}
+
+QString TxnBCSI17::ledgerKind() const
+{
+    return u"13"_s;
+}
+
+bool TxnBCSI17::AfterDetailDone(bool xAllDone)
+{
+    TbaseTxnDM::AfterDetailDone(xAllDone);
+    // After a failed line the document stays unconfirmed: a later run moves MP005.
+    if (!xAllDone)
+        return true;
+    plat::db::Transaction transaction(Database1);
+    bool done = false;
+    try {
+        done = arrayUpdate(
+            *aUpdBCSMPObj, { Database1.defaultDatabase(), master(u"TK008"_s), master(u"TK007"_s) });
+        if (done) {
+            transaction.commit();
+            writeLog(u"Commit OK."_s);
+            return true;
+        }
+    } catch (const std::exception &e) {
+        WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
+    }
+    rollBack(*this, transaction);
+    FRollbacks += 1;
+    return false;
+}
+
+// ===== transfer and return slips
+
+TBondedTransferTxnDM::TBondedTransferTxnDM() = default;
+
+bool TBondedTransferTxnDM::updateOtherTables()
+{
+    return lineUpdate(*aUpdBCSMKObj, QrySourceD) && lineUpdate(*aUpdBCSLDObj, QrySourceD);
+}
+
+TxnBCSI15::TxnBCSI15()
+{
+    FTxnCode = u"TXNBCSI15"_s;
+    setTwoKeyRoles(*this, u"BCSTG"_s,
+        { u"TG002"_s, u"TG003"_s, u"TG011"_s, u"TG009"_s, u"TG004"_s, u"TG012"_s }, u"BCSTH"_s,
+        { u"TH002"_s, u"TH003"_s, u"TH004"_s, u"TH012"_s });
+    aUpdBCSMKObj = std::make_unique<TUpdateBCSMK>(FTxnCode, Database1);
+    aUpdBCSLDObj = std::make_unique<TUpdateBCSLD>(FTxnCode, Database1);
+}
+
+void TxnBCSI15::CheckPayStatus()
+{
+    TbaseTxnDM::CheckPayStatus();
+    if (!checkBondedPeriod())
+        return;
+    if (FAction == u"A"_s) {
+        refuseShortage({ u"BCSTH"_s, u"TH"_s, u"TH005"_s, u"TH006"_s, u"TH008"_s });
+    } else if (FAction == u"B"_s) {
+        if (openOn(Query1,
+                { u"select TH002 from $$BCSTH BCSTH WHERE TH002=:TH002 AND TH003=:TH003 AND TH012='Y' AND (TH011='Y' OR TH010<>0) "_s },
+                { { u"TH002"_s, master(u"TG002"_s) }, { u"TH003"_s, master(u"TG003"_s) } }))
+            refuse(u"此單據已自動結案或已有歸還量，不可取消確認"_s, QVariant(), u"100543"_s);
+        Query1.close();
+    }
+}
+
+void TxnBCSI15::prepareDetailSQL()
+{
+    setDetailSQL(
+        { u" select BCSTH.*,MQ010,MQ013,MQ012,MQ014,MC006 from $$BCSTH BCSTH "_s,
+            u" LEFT JOIN $$BCSMC BCSMC ON MC001=TH005 "_s, u" LEFT JOIN $$CMSMQ CMSMQ ON MQ001=TH002 "_s,
+            u" where TH002=:TH002 and TH003=:TH003 and TH012=:TH012 "_s, u" order by TH004"_s },
+        u"TH012"_s, false);
+}
+
+TxnBCSI16::TxnBCSI16()
+{
+    FTxnCode = u"TXNBCSI16"_s;
+    setTwoKeyRoles(*this, u"BCSTI"_s,
+        { u"TI002"_s, u"TI003"_s, u"TI011"_s, u"TI009"_s, u"TI004"_s, u"TI012"_s }, u"BCSTJ"_s,
+        { u"TJ002"_s, u"TJ003"_s, u"TJ004"_s, u"TJ012"_s });
+    aUpdBCSMKObj = std::make_unique<TUpdateBCSMK>(FTxnCode, Database1);
+    aUpdBCSLDObj = std::make_unique<TUpdateBCSLD>(FTxnCode, Database1);
+    aUpdBCSTHObj = std::make_unique<TUpdateBCSTH>(FTxnCode, Database1);
+}
+
+void TxnBCSI16::prepareDetailSQL()
+{
+    setDetailSQL(
+        { u" select BCSTJ.* ,MQ013,MQ012,MC006 from $$BCSTJ BCSTJ"_s,
+            u" LEFT JOIN $$BCSMC BCSMC ON MC001=TJ005 "_s, u" LEFT JOIN $$CMSMQ CMSMQ ON MQ001=TJ002 "_s,
+            u" where TJ002=:TJ002 and TJ003=:TJ003 and TJ012=:TJ012 "_s, u" order by TJ004"_s },
+        u"TJ012"_s, false);
+}
+
+bool TxnBCSI16::updateOtherTables()
+{
+    return TBondedTransferTxnDM::updateOtherTables() && lineUpdate(*aUpdBCSTHObj, QrySourceD);
+}
+
+// ===== receipt slips against an issue slip
+
+TxnBCSI18::TxnBCSI18()
+{
+    FTxnCode = u"TXNBCSI18"_s;
+    setTwoKeyRoles(*this, u"BCSTM"_s,
+        { u"TM002"_s, u"TM003"_s, u"TM011"_s, u"TM010"_s, u"TM004"_s, u"TM012"_s }, u"BCSTN"_s,
+        { u"TN002"_s, u"TN003"_s, u"TN004"_s, u"TN013"_s });
+    aUpdBCSMCObj = std::make_unique<TUpdateBCSMC>(FTxnCode, Database1);
+    aUpdBCSMKObj = std::make_unique<TUpdateBCSMK>(FTxnCode, Database1);
+    aUpdBCSLDObj = std::make_unique<TUpdateBCSLD>(FTxnCode, Database1);
+    aUpdBCSTLObj = std::make_unique<TUpdateBCSTL>(FTxnCode, Database1);
+    aUpdBCSTKObj = std::make_unique<TUpdateBCSTK>(FTxnCode, Database1);
+}
+
+void TxnBCSI18::CheckPayStatus()
+{
+    TbaseTxnDM::CheckPayStatus();
+    if (!checkBondedPeriod())
+        return;
+    FMQ010 = 0;
+    FMQ012.clear();
+    FMQ013.clear();
+    FMQ014.clear();
+    if (openOn(Query1, { u" select MQ010,MQ013,MQ012,MQ014 from $$CMSMQ CMSMQ  WHERE MQ001=:MQ001 "_s },
+            { { u"MQ001"_s, master(u"TM002"_s) } })) {
+        FMQ010 = Query1.fieldByName(u"MQ010"_s).asInteger();
+        FMQ013 = lineUpdaters::text(Query1, u"MQ013"_s);
+        FMQ012 = lineUpdaters::text(Query1, u"MQ012"_s);
+        FMQ014 = lineUpdaters::text(Query1, u"MQ014"_s);
+    }
+    Query1.close();
+}
+
+void TxnBCSI18::prepareDetailSQL()
+{
+    setDetailSQL(
+        { u" select BCSTN.* ,MC006 from $$BCSTN BCSTN "_s, u" LEFT JOIN $$BCSMC BCSMC ON MC001=TN005 "_s,
+            u" where TN002=:TN002 and TN003=:TN003 and TN013=:TN013 "_s, u" order by TN004"_s },
+        u"TN013"_s, false);
+}
+
+bool TxnBCSI18::updateOtherTables()
+{
+    // Every balance adds; the ledger rows carry the slip type's direction.
+    const QString db = Database1.defaultDatabase();
+    const QString mc006 = line(u"MC006"_s), item = line(u"TN005"_s);
+    const double first = lineNumber(u"TN011"_s), second = lineNumber(u"TN010"_s);
+    return arrayUpdate(*aUpdBCSMCObj, { db, mc006, u"1"_s, item, first })
+        && arrayUpdate(
+            *aUpdBCSMKObj, { db, mc006, u"1"_s, FMQ012, FMQ013, FMQ014, item, line(u"TN006"_s), first })
+        && arrayUpdate(
+            *aUpdBCSMKObj, { db, mc006, u"1"_s, FMQ012, FMQ013, FMQ014, item, line(u"TN012"_s), second })
+        && callUpdater(
+            *aUpdBCSTLObj, QrySourceD, QVariantList { confirmDate, master(u"TM006"_s), master(u"TM007"_s) })
+        && arrayUpdate(*aUpdBCSLDObj,
+            { db, mc006, FMQ010, line(u"TN002"_s), line(u"TN003"_s), line(u"TN004"_s), u"15"_s, item,
+                line(u"TN006"_s), line(u"TN015"_s), first })
+        && arrayUpdate(*aUpdBCSLDObj,
+            { db, mc006, FMQ010, line(u"TN002"_s), line(u"TN003"_s), line(u"TN004"_s), u"16"_s, item,
+                line(u"TN012"_s), line(u"TN015"_s), second });
+}
+
+bool TxnBCSI18::AfterDetailDone(bool xAllDone)
+{
+    TbaseTxnDM::AfterDetailDone(xAllDone);
+    plat::db::Transaction transaction(Database1);
+    try {
+        // A line still in its old status: the master level waits for a later run.
+        const bool waiting = openOn(Query1,
+            { u"select * from $$BCSTN WHERE TN002=:TN002 AND TN003=:TN003 AND TN013=:TN013 "_s },
+            { { u"TN002"_s, master(u"TM002"_s) }, { u"TN003"_s, master(u"TM003"_s) },
+                { u"TN013"_s, FAction == u"A"_s ? u"N"_s : u"Y"_s } });
+        Query1.close();
+        if (waiting) {
+            transaction.rollback();
+            return false;
+        }
+        if (postMaster()) {
+            transaction.commit();
+            writeLog(u"Commit OK."_s);
+            return true;
+        }
+    } catch (const std::exception &e) {
+        WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
+    }
+    // The master level goes back whole, so a later run applies it once.
+    rollBack(*this, transaction);
+    FRollbacks += 1;
+    return false;
+}
+
+bool TxnBCSI18::postMaster()
+{
+    FMC006 = openOn(Query1, { u" select MC006 from $$BCSMC BCSMC  WHERE MC001=:MC001 "_s },
+                 { { u"MC001"_s, master(u"TM008"_s) } })
+        ? lineUpdaters::text(Query1, u"MC006"_s)
+        : QString();
+    Query1.close();
+    const QString db = Database1.defaultDatabase();
+    const QString item = master(u"TM008"_s), warehouse = master(u"TM013"_s);
+    const double quantity = QrySourceM.fieldByName(u"TM009"_s).asFloat();
+    return arrayUpdate(*aUpdBCSMCObj, { db, FMC006, u"1"_s, item, quantity })
+        && arrayUpdate(
+            *aUpdBCSMKObj, { db, FMC006, u"1"_s, FMQ012, FMQ013, FMQ014, item, warehouse, quantity })
+        && arrayUpdate(*aUpdBCSLDObj,
+            { db, FMC006, FMQ010, master(u"TM002"_s), master(u"TM003"_s), u"0000"_s, u"30"_s, item, warehouse,
+                master(u"TM017"_s), quantity })
+        && lineUpdate(*aUpdBCSTKObj, QrySourceM);
+}
+
+// ===== reference slips
+
+TxnBCSI12::TxnBCSI12()
+{
+    FTxnCode = u"TXNBCSI12"_s;
+    setTwoKeyRoles(*this, u"BCSTE"_s,
+        { u"TE001"_s, u"TE002"_s, u"TE014"_s, u"TE003"_s, u"TE015"_s, u"TE016"_s }, u"BCSTF"_s,
+        { u"TF001"_s, u"TF002"_s, u"TF003"_s, u"TF011"_s });
+    aUpdBCSTAObj = std::make_unique<TUpdateBCSTA>(FTxnCode, Database1);
+    aUpdBCSTHObj = std::make_unique<TUpdateBCSTH>(FTxnCode, Database1);
+    aUpdBCSTLObj = std::make_unique<TUpdateBCSTL>(FTxnCode, Database1);
+}
+
+void TxnBCSI12::prepareDetailSQL()
+{
+    // Through the company prefix, as the other bonded engines read.
+    setDetailSQL({ u"select * from $$BCSTF BCSTF "_s,
+                     u" where TF001=:TF001 and TF002=:TF002 and TF011=:TF011 "_s, u" order by TF003"_s },
+        u"TF011"_s, false);
+}
+
+bool TxnBCSI12::updateOtherTables()
+{
+    const QString kind = line(u"TF004"_s);
+    if (kind == u"01"_s)
+        return lineUpdate(*aUpdBCSTHObj, QrySourceD);
+    if (kind == u"13"_s)
+        return lineUpdate(*aUpdBCSTLObj, QrySourceD);
+    return lineUpdate(*aUpdBCSTAObj, QrySourceD);
+}
