@@ -1,7 +1,9 @@
 #include "posting/engines/PurchaseReceiptTxn.h"
 
 #include "core/NumberUtils.h"
+#include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
+#include "platform/FormatText.h"
 
 using namespace Qt::StringLiterals;
 
