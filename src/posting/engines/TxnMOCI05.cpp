@@ -75,9 +75,11 @@ void TxnMOCI05::CheckPayStatus()
         refuse(u"已執行過自動分錄,不可取消確認!"_s, QVariant(), u"100159"_s);
         return;
     }
+    // Sums compared within 1e-8, as the line compares them: the embedded
+    // database adds decimals in binary (0.1 + 0.2 is not 0.3 there).
     if (openOn(Query1,
             { u" select TG001,TG002,TG003 from $$MOCTG WHERE TG001=:TG001 AND TG002=:TG002  AND "
-              u"((TG013+TG012+TG023<>TG011) OR (TG027+TG026+TG028<>TG025)) "_s },
+              u"((ABS(TG013+TG012+TG023-TG011)>=0.00000001) OR (ABS(TG027+TG026+TG028-TG025)>=0.00000001)) "_s },
             keys)) {
         const QString key = Query1.fieldByName(u"TG001"_s).asString() + u'-'
             + Query1.fieldByName(u"TG002"_s).asString() + u'-' + Query1.fieldByName(u"TG003"_s).asString();
