@@ -18,8 +18,8 @@ class ProductionReceiptPostingTest : public StockEngineKit {
 protected:
     QStringList erpTables() const override
     {
-        return { u"MOCTA"_s, u"MOCTF"_s, u"MOCTG"_s, u"QMSTG"_s, u"QMSTH"_s, u"INVMB"_s, u"INVMC"_s, u"INVMD"_s,
-            u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s, u"CMSMC"_s, u"CMSMF"_s, u"SFCTA"_s };
+        return { u"MOCTA"_s, u"MOCTF"_s, u"MOCTG"_s, u"QMSTG"_s, u"QMSTH"_s, u"INVMB"_s, u"INVMC"_s,
+            u"INVMD"_s, u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s, u"CMSMC"_s, u"CMSMF"_s, u"SFCTA"_s };
     }
 
     void SetUp() override
@@ -29,11 +29,13 @@ protected:
         rows(u"CMSMQ"_s, u"MQ001,MQ003"_s,
             { { u"PR01"_s, u"58"_s }, { u"WO51"_s, u"51"_s }, { u"WO52"_s, u"52"_s } });
         rows(u"CMSMC"_s, u"MC001,MC004"_s, { { u"W1"_s, u"1"_s }, { u"W2"_s, u"2"_s } });
-        rows(u"INVMB"_s, u"MB001,MB002,MB004,MB019,MB022,MB057,MB058,MB059,MB060,MB064,MB065,MB089,MB090,FLAG"_s,
+        rows(u"INVMB"_s,
+            u"MB001,MB002,MB004,MB019,MB022,MB057,MB058,MB059,MB060,MB064,MB065,MB089,MB090,FLAG"_s,
             { { u"LOT"_s, u"批號品"_s, u"PCS"_s, u"Y"_s, u"T"_s, 10, 0, 0, 0, 100, 1000, 0, u"BAG"_s, 1 },
                 { u"PLAIN"_s, u"一般品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 1, 1, 1, 1, 50, 600, 5, u"BOX"_s, 1 },
                 { u"NS"_s, u"費用"_s, u"PCS"_s, u"N"_s, u"N"_s, 0, 0, 0, 0, 0, 0, 0, QString(), 1 },
-                { u"PROD"_s, u"成品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 2, 1, 0.5, 0.25, 5, 10, 1, QString(), 1 } });
+                { u"PROD"_s, u"成品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 2, 1, 0.5, 0.25, 5, 10, 1, QString(),
+                    1 } });
         stockRows();
         rows(u"INVMC"_s, u"MC001,MC002,MC007,MC008,MC012,MC013,MC014,FLAG"_s,
             { { u"PROD"_s, u"W1"_s, 5, 10, u"20240101"_s, u"20240101"_s, 1, 1 } });
@@ -64,19 +66,14 @@ protected:
         QList<QVariantList> values;
         for (const Line &l : xLines)
             values << QVariantList { u"PR01"_s, u"0001"_s, l.seq, l.item, l.unit, l.warehouse, l.received,
-                l.rejected, l.accepted, l.order == u"A1"_s ? u"WO51"_s : u"WO52"_s, l.order, l.inspection, l.lot,
-                xStatus, l.scrapped, l.packages[0], l.packages[2], l.packages[1], l.packages[3], 1 };
+                l.rejected, l.accepted, l.order == u"A1"_s ? u"WO51"_s : u"WO52"_s, l.order, l.inspection,
+                l.lot, xStatus, l.scrapped, l.packages[0], l.packages[2], l.packages[1], l.packages[3], 1 };
         rows(u"MOCTG"_s,
             u"TG001,TG002,TG003,TG004,TG007,TG010,TG011,TG012,TG013,TG014,TG015,TG016,TG017,TG022,TG023,"
             u"TG025,TG026,TG027,TG028,FLAG"_s,
             values);
     }
 
-    QStringList ledger()
-    {
-        return rowList(u"SELECT LA001,LA005,LA008,LA009,LA010,LA011,LA012,LA013,LA014,LA015,LA016,LA017,"
-                       "LA018,LA019,LA020,LA021 FROM INVLA ORDER BY LA008"_s);
-    }
     QStringList workOrders()
     {
         return rowList(u"SELECT TA002,TA011,TA012,TA014,TA017,TA018,TA046,TA047 FROM MOCTA ORDER BY TA002"_s);
@@ -100,11 +97,12 @@ TEST_F(ProductionReceiptPostingTest, AReceiptOfEveryKindOfLineRoundTrip)
     const QStringList left = roundTrip(kReceipt, { u"PR01"_s, u"0001"_s }, kTables, kAudit, [&] {
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM MOCTG WHERE TG022='Y'"_s), u"4"_s);
         EXPECT_EQ(rowList(u"SELECT MB001,MB064,MB065,MB089 FROM INVMB ORDER BY MB001"_s),
-            (QStringList { u"LOT|101.5|1015|0"_s, u"NS|0|0|0"_s, u"PLAIN|50|600|5"_s, u"PROD|8.25|22.19|2.25"_s }));
+            (QStringList {
+                u"LOT|101.5|1015|0"_s, u"NS|0|0|0"_s, u"PLAIN|50|600|5"_s, u"PROD|8.25|22.19|2.25"_s }));
         EXPECT_EQ(rowList(u"SELECT MC001,MC002,MC007,MC008,MC014 FROM INVMC ORDER BY MC001,MC002"_s),
             (QStringList { u"LOT|W1|101.5|1015|0"_s, u"PLAIN|W1|30|360|4"_s, u"PLAIN|W2|26|0|0"_s,
                 u"PROD|W1|8.25|22.19|2.25"_s }));
-        EXPECT_EQ(ledger(),
+        EXPECT_EQ(materialLedger(),
             (QStringList { u"PROD|1|0001|W1|WO51-A1|3.25|3.7508|12.19|1|Y||6.5|3.25|1.63|0.81|1.25"_s,
                 u"LOT|1|0002|W1|WO52-B1|1.5|10|15|1|R|L2|15|0|0|0|0"_s,
                 u"PLAIN|1|0003|W2|WO51-A1|6|0|0|1|Y||0|0|0|0|0"_s }));
@@ -115,13 +113,14 @@ TEST_F(ProductionReceiptPostingTest, AReceiptOfEveryKindOfLineRoundTrip)
             QStringList { u"L2|PR01|0002|W1|1|1|1.5|WO52B1"_s });
         // A1 completed by PROD, PLAIN's boxes in pieces and NS; B1 by the lot.
         EXPECT_EQ(workOrders(),
-            (QStringList { u"A1|Y|20240301|20240320|12.25|0.75|2.25|0.5"_s,
-                u"B1|3|20240301|20240320|2.5|0.25|0|0"_s }));
+            (QStringList {
+                u"A1|Y|20240301|20240320|12.25|0.75|2.25|0.5"_s, u"B1|3|20240301|20240320|2.5|0.25|0|0"_s }));
     });
     // Back to the fixture but for the dates of the last receipt.
     EXPECT_EQ(left,
-        (QStringList { u"INVMC[LOT|W1].MC012: 20240101 -> 20240305"_s, u"INVMC[PLAIN|W2].MC012: 20240101 -> 20240305"_s,
-            u"INVMC[PROD|W1].MC012: 20240101 -> 20240305"_s, u"INVME[LOT|L2]: added"_s }));
+        (QStringList { u"INVMC[LOT|W1].MC012: 20240101 -> 20240305"_s,
+            u"INVMC[PLAIN|W2].MC012: 20240101 -> 20240305"_s, u"INVMC[PROD|W1].MC012: 20240101 -> 20240305"_s,
+            u"INVME[LOT|L2]: added"_s }));
 }
 
 TEST_F(ProductionReceiptPostingTest, AnUnConfirmTakesStockByTheLedgerAndTheOrderByTheLine)
@@ -156,8 +155,8 @@ TEST_F(ProductionReceiptPostingTest, TheWorkOrderMovesOnToItsStatus)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         restore(tables, fixture);
-        sql(u"UPDATE MOCTA SET TA015=%1,TA011='%2',TA012='%3' WHERE TA002='A1'"_s.arg(c.planned).arg(c.status,
-            c.start));
+        sql(u"UPDATE MOCTA SET TA015=%1,TA011='%2',TA012='%3' WHERE TA002='A1'"_s.arg(c.planned).arg(
+            c.status, c.start));
         if (c.openTransfer) {
             rows(u"SFCTA"_s, u"TA001,TA002,TA003,TA032"_s, { { u"WO51"_s, u"A1"_s, u"0010"_s, u"N"_s } });
         }
@@ -194,27 +193,29 @@ TEST_F(ProductionReceiptPostingTest, ChecksRefuseAReceipt)
     const QString date = u"入庫日期需大於等於庫存現行年月及大於帳務凍結日期!"_s;
     const QString month = u"入庫月份不可大於此製令之完工月份"_s;
     const auto completedIn = [&](const QString &xDay) {
-        return [this, xDay] { sql(u"UPDATE MOCTA SET TA011='Y',TA014='"_s + xDay + u"' WHERE TA002='A1'"_s); };
+        return
+            [this, xDay] { sql(u"UPDATE MOCTA SET TA011='Y',TA014='"_s + xDay + u"' WHERE TA002='A1'"_s); };
     };
     const QList<Case> cases {
         { "received on Sys013", true, plain, [] {}, date, u"20240305"_s, { { u"MA013"_s, u"20240305"_s } } },
         { "received on the first day of Sys011", true, plain, [] {}, QString(), u"20240301"_s },
-        { "taken back before Sys011", false, plain, [] {}, date, u"20240229"_s, { { u"MA013"_s, u"20240101"_s } } },
+        { "taken back before Sys011", false, plain, [] {}, date, u"20240229"_s,
+            { { u"MA013"_s, u"20240101"_s } } },
         { "a line awaiting inspection", true, { waiting }, [] {}, u"單身還有未檢驗之品號,不可確認!"_s },
         { "taken back awaiting inspection", false, { waiting }, [] {}, QString() },
         { "a lot still to enter", true, { placeholder }, [] {}, u"單身仍有批號未輸入!"_s },
         { "after the order's completion month", true, plain, completedIn(u"20240229"_s), month },
         // The receipt's own date counts, not the later confirm date.
-        { "dated in its completion month, confirmed later", true, plain, completedIn(u"20240310"_s), QString(),
-            u"20240402"_s },
+        { "dated in its completion month, confirmed later", true, plain, completedIn(u"20240310"_s),
+            QString(), u"20240402"_s },
         { "taken back with journal entries", false, plain, [&] { sql(u"UPDATE MOCTF SET TF010='Y'"_s); },
             u"已有分錄,不可取消確認!"_s },
-        { "tenths that add up", true, { { u"0001"_s, u"PROD"_s, u"W1"_s, u"PCS"_s, 0.3, 0.1, 0.2, 0 } }, [] {},
-            QString() },
+        { "tenths that add up", true, { { u"0001"_s, u"PROD"_s, u"W1"_s, u"PCS"_s, 0.3, 0.1, 0.2, 0 } },
+            [] {}, QString() },
         { "packages that do not add up", true, { packs }, [] {}, u"(驗收+驗退+報廢)數量不等於進貨數量!!"_s },
         { "packages that do not add up in mode 3", false, { packs }, [] {},
-            u"(驗收+驗退+報廢)數量不等於進貨數量 或 (驗收+驗退+報廢)包裝數量不等於進貨包裝數量!"_s, u"20240305"_s,
-            { { u"MA024"_s, u"3"_s } } },
+            u"(驗收+驗退+報廢)數量不等於進貨數量 或 (驗收+驗退+報廢)包裝數量不等於進貨包裝數量!"_s,
+            u"20240305"_s, { { u"MA024"_s, u"3"_s } } },
     };
     runChecks<Case>(kTables, cases, kReceipt, u"SELECT TF006 FROM MOCTF"_s, [&](const Case &c) {
         receipt(c.confirm ? u"N"_s : u"Y"_s, c.lines);
@@ -303,8 +304,8 @@ TEST_F(ProductionInspectionTest, AFailedConversionWritesNothing)
     counters.raise(u"UnitConvert"_s);
     rolledBack({ u"MOCTG"_s }, [&] {
         TUpdateMOCTG updater(kInspection, dm->ADOConnection1);
-        const auto [done, msg] = updateOn(updater, u"SELECT * FROM QMSTG"_s, u"A"_s,
-            { kToday, u"DEMO"_s, u"3"_s });
+        const auto [done, msg]
+            = updateOn(updater, u"SELECT * FROM QMSTG"_s, u"A"_s, { kToday, u"DEMO"_s, u"3"_s });
         EXPECT_FALSE(done);
         EXPECT_EQ(msg.value(0), u"skip"_s);
         EXPECT_TRUE(updater.AlertFile.startsWith(u"TRANSMANAGERS-TXNQMSI09:MOCTG LINE[128] "_s))
@@ -329,7 +330,8 @@ TEST_F(ProductionInspectionTest, ChecksRefuseAnInspection)
     const QList<Case> cases {
         { "inspected on Sys013", true, [] {}, u"檢驗日期需大於等於庫存現行年月及大於帳務凍結日期!"_s,
             u"20240305"_s, { { u"MA013"_s, u"20240305"_s } } },
-        { "before the receipt's slip date", true, [&] { sql(u"UPDATE MOCTF SET TF012='20240306'"_s); }, early },
+        { "before the receipt's slip date", true, [&] { sql(u"UPDATE MOCTF SET TF012='20240306'"_s); },
+            early },
         { "taken back before it", false, [&] { sql(u"UPDATE MOCTF SET TF012='20240306'"_s); }, early },
         { "on the receipt's slip date", true, [] {}, QString() },
         { "without the receipt's header", true, [&] { sql(u"DELETE FROM MOCTF"_s); }, QString() },
@@ -366,7 +368,8 @@ QString productionTransfer(const QString &xLine, const QString &xQuantity, const
            "'SR01' AS TC001,'X1' AS TC002,'%1' AS TC003,'WO51' AS TC004,'A1' AS TC005,'OP' AS TC007,"
            "'PCS' AS TC010,'%3' AS TC013,%2 AS TC014,0.25 AS TC016,'L9' AS TC032,1.5 AS TC033,2.5 AS TC034,"
            "'c5' AS TC035,%2+0.25 AS TC036,0 AS TC037,'2' AS TC039,3 AS TC042,2 AS TC043,0.5 AS TC044,"
-           "0.5 AS TC045,'PROD' AS TC047,'n' AS TC048,'s' AS TC049,'BOX' AS TC050"_s.arg(xLine, xQuantity, xKind);
+           "0.5 AS TC045,'PROD' AS TC047,'n' AS TC048,'s' AS TC049,'BOX' AS TC050"_s.arg(
+               xLine, xQuantity, xKind);
 }
 
 TEST_F(ProductionReceiptPostingTest, ATransferLineMakesAReceiptAndTakesItBack)
@@ -375,7 +378,8 @@ TEST_F(ProductionReceiptPostingTest, ATransferLineMakesAReceiptAndTakesItBack)
     rolledBack({ u"MOCTF"_s, u"MOCTG"_s }, [&] {
         TUpdateMOCTG updater(u"TXNSFCI05"_s, dm->ADOConnection1);
         // The first line makes line and header, the second rewrites the header.
-        const auto [done, msg] = updateOn(updater, productionTransfer(u"0001"_s, u"0.1"_s, u"1"_s), u"A"_s, other);
+        const auto [done, msg]
+            = updateOn(updater, productionTransfer(u"0001"_s, u"0.1"_s, u"1"_s), u"A"_s, other);
         EXPECT_TRUE(done);
         EXPECT_EQ(msg, (QStringList { QString(), u"MOCTG"_s, u"SR01 X1 0001"_s }));
         EXPECT_EQ(row(u"SELECT TG004,TG007,TG009,TG010,TG011,TG012,TG013,TG014,TG015,TG016,TG017,TG018,TG022,"
@@ -398,7 +402,8 @@ TEST_F(ProductionReceiptPostingTest, ATransferLineMakesAReceiptAndTakesItBack)
     for (const auto &[quantity, kind] : { std::pair { u"-0.25"_s, u"1"_s }, { u"1"_s, u"3"_s } }) {
         rolledBack({ u"MOCTF"_s, u"MOCTG"_s }, [&] {
             TUpdateMOCTG updater(u"TXNSFCI05"_s, dm->ADOConnection1);
-            EXPECT_TRUE(updateOn(updater, productionTransfer(u"0001"_s, quantity, kind), u"A"_s, other).first);
+            EXPECT_TRUE(
+                updateOn(updater, productionTransfer(u"0001"_s, quantity, kind), u"A"_s, other).first);
             EXPECT_EQ(value(u"SELECT COUNT(*) FROM MOCTG"_s), u"0"_s);
         });
     }

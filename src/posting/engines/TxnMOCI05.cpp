@@ -67,7 +67,9 @@ void TxnMOCI05::CheckPayStatus()
         if (finds({ u" select TG001,TG002,TG003 from $$MOCTG,$$MOCTA WHERE TG001=:TG001 AND TG002=:TG002 "
                     u"AND TG014=TA001  AND TG015=TA002 AND (TA011='y' OR TA011='Y') "_s,
                       u" AND SUBSTRING(TA014,1,6)<SUBSTRING(:TA014,1,6) "_s },
-                keys + lineUpdaters::Values { { u"TA014"_s, QrySourceM.fieldByName(u"TF003"_s).asString() } })) {
+                keys
+                    + lineUpdaters::Values {
+                        { u"TA014"_s, QrySourceM.fieldByName(u"TF003"_s).asString() } })) {
             refuse(u"入庫月份不可大於此製令之完工月份"_s, QVariant(), u"100467"_s);
             return;
         }
@@ -85,8 +87,8 @@ void TxnMOCI05::CheckPayStatus()
             + Query1.fieldByName(u"TG002"_s).asString() + u'-' + Query1.fieldByName(u"TG003"_s).asString();
         Query1.close();
         if (GetSystemValue(u"sys024"_s) == u"3"_s)
-            refuse(key
-                    + u" (驗收+驗退+報廢)數量不等於進貨數量 或 (驗收+驗退+報廢)包裝數量不等於進貨包裝數量! "_s,
+            refuse(
+                key + u" (驗收+驗退+報廢)數量不等於進貨數量 或 (驗收+驗退+報廢)包裝數量不等於進貨包裝數量! "_s,
                 QVariant(), u"100404"_s);
         else
             refuse(key + u" (驗收+驗退+報廢)數量不等於進貨數量!!"_s, QVariant(), u"100273"_s);
@@ -130,8 +132,8 @@ bool TxnMOCI05::prepareLine()
 
 bool TxnMOCI05::updateOtherTables()
 {
-    if (CompareFloat(lineNumber(u"TG011"_s),
-            lineNumber(u"TG013"_s) + lineNumber(u"TG012"_s) + lineNumber(u"TG023"_s))
+    if (CompareFloat(
+            lineNumber(u"TG011"_s), lineNumber(u"TG013"_s) + lineNumber(u"TG012"_s) + lineNumber(u"TG023"_s))
         != 0)
         return false;
     if (FMB001NotNull) {
@@ -155,8 +157,8 @@ bool TxnMOCI05::updateINVMC()
 
 bool TxnMOCI05::updateMOCTA()
 {
-    return callUpdater(
-        *aUpdMOCTAObj, QrySourceD, QVariantList { confirmDate, FQUANTY, FQUANTY1, FQUANTYPACK, FQUANTY1PACK });
+    return callUpdater(*aUpdMOCTAObj, QrySourceD,
+        QVariantList { confirmDate, FQUANTY, FQUANTY1, FQUANTYPACK, FQUANTY1PACK });
 }
 
 bool TxnMOCI05::updateINVLA()
@@ -164,8 +166,8 @@ bool TxnMOCI05::updateINVLA()
     const QVariant values[] = { Database1.defaultDatabase(), line(u"TG004"_s), line(u"TG005"_s),
         line(u"TG006"_s), confirmDate, 1, line(u"TG001"_s), line(u"TG002"_s), line(u"TG003"_s),
         line(u"TG010"_s), QString(line(u"TG014"_s) + u'-' + line(u"TG015"_s)), FQUANTY, FUNIT_COST, FCOST,
-        u"1"_s, line(u"MQ003"_s) == u"52"_s ? u"R"_s : u"Y"_s, line(u"TG017"_s), FLA017, FLA018, FLA019, FLA020,
-        FQUANTYPACK };
+        u"1"_s, line(u"MQ003"_s) == u"52"_s ? u"R"_s : u"Y"_s, line(u"TG017"_s), FLA017, FLA018, FLA019,
+        FLA020, FQUANTYPACK };
     const bool result = arrayUpdate(*aUpdINVLAObj, values);
     reportLedger(line(u"TG001"_s), line(u"TG002"_s), line(u"TG003"_s));
     return result;
@@ -175,8 +177,8 @@ bool TxnMOCI05::updateINVME()
 {
     return sourceUpdate(*aUpdINVMEObj,
         QVariantList { u"Y"_s, line(u"TG004"_s), line(u"TG017"_s), confirmDate, QString(), line(u"TG001"_s),
-            line(u"TG002"_s), u"N"_s, Database1.defaultDatabase(), QString(line(u"TG014"_s) + line(u"TG015"_s)),
-            lineNumber(u"TG018"_s), lineNumber(u"TG019"_s) });
+            line(u"TG002"_s), u"N"_s, Database1.defaultDatabase(),
+            QString(line(u"TG014"_s) + line(u"TG015"_s)), lineNumber(u"TG018"_s), lineNumber(u"TG019"_s) });
 }
 
 bool TxnMOCI05::updateINVMF()

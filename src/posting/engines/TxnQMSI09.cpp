@@ -40,16 +40,18 @@ void TxnQMSI09::CheckPayStatus()
 {
     TbaseTxnDM::CheckPayStatus();
     if (!inOpenStockPeriod()) {
-        refuse(u"檢驗日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, QVariantList { u"檢驗日期"_s }, u"100071"_s);
+        refuse(u"檢驗日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, QVariantList { u"檢驗日期"_s },
+            u"100071"_s);
         return;
     }
     const QString type = QrySourceM.fieldByName(u"TG001"_s).asString();
     const QString code = QrySourceM.fieldByName(u"TG002"_s).asString();
     const QString seq = QrySourceM.fieldByName(u"TG003"_s).asString();
     // A missing receipt skips the comparison with its slip date.
-    const bool early = openOn(Query1,
-                           { u"Select TF003,TF012 from $$MOCTF MOCTF "_s, u"where TF001=:TF001 and TF002=:TF002 "_s },
-                           { { u"TF001"_s, type }, { u"TF002"_s, code } })
+    const bool early
+        = openOn(Query1,
+              { u"Select TF003,TF012 from $$MOCTF MOCTF "_s, u"where TF001=:TF001 and TF002=:TF002 "_s },
+              { { u"TF001"_s, type }, { u"TF002"_s, code } })
         && confirmDate < Query1.fieldByName(u"TF012"_s).asString();
     Query1.close();
     if (early) {
@@ -71,10 +73,9 @@ void TxnQMSI09::prepareDetailSQL()
     // No line ever: each inspection is posted as a document of its own.
     DefaultDate();
     QrySourceD.close();
-    QrySourceD.setSQL(
-        QStringList { u"SELECT * "_s, u"FROM $$QMSTH QMSTH "_s,
-            u" WHERE '1'='2' AND TH001=:TH001 AND TH002=:TH002 AND TH003=:TH003"_s }
-            .join(u"\r\n"_s));
+    QrySourceD.setSQL(QStringList { u"SELECT * "_s, u"FROM $$QMSTH QMSTH "_s,
+        u" WHERE '1'='2' AND TH001=:TH001 AND TH002=:TH002 AND TH003=:TH003"_s }
+                          .join(u"\r\n"_s));
 }
 
 bool TxnQMSI09::updateOtherTables2()

@@ -69,4 +69,25 @@ struct CounterFailed {
     QString message;
 };
 
+// "UnitConvert" of [item, quantity, unit, target unit] for xUnit's company in
+// xDatabase; a failure throws CounterFailed with the alert line xLine.
+inline double convertUnit(
+    TBaseUpdateUnit &xUnit, const QVariantList &xValues, const QString &xDatabase, int xLine)
+{
+    using namespace Qt::StringLiterals;
+    try {
+        return counterFirst(u"UnitConvert"_s, xValues, xUnit.FCOMPANY, xDatabase);
+    } catch (const std::exception &e) {
+        throw CounterFailed { xLine, plat::errorText(e) };
+    }
+}
+
+// The end of an update that failed on a counter: nothing is written, Msg keeps
+// "skip", the alert line names the table; false.
+inline bool counterFailed(TBaseUpdateUnit &xUnit, const QString &xTable, const CounterFailed &xFailure)
+{
+    xUnit.AlertLine(xTable, xFailure.line, xFailure.message);
+    return false;
+}
+
 } // namespace manufacturing

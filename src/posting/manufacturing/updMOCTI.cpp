@@ -77,12 +77,7 @@ bool TUpdateMOCTI::doQMSI08(plat::db::Query &xQrySource)
             ti028 = lineUpdaters::text(xQrySource, u"TD010"_s);
             ti035 = lineUpdaters::text(xQrySource, u"TD011"_s);
             auto convert = [&](double xQuantity, const QString &xToUnit, int xLine) {
-                try {
-                    return manufacturing::counterFirst(
-                        u"UnitConvert"_s, { item, xQuantity, unit, xToUnit }, FCOMPANY, database);
-                } catch (const std::exception &e) {
-                    throw manufacturing::CounterFailed { xLine, plat::errorText(e) };
-                }
+                return manufacturing::convertUnit(*this, { item, xQuantity, unit, xToUnit }, database, xLine);
             };
             priced = convert(accepted, lineText(u"TI023"_s), 332);
             amount = RoundDec(digits, priced * line(u"TI024"_s));
@@ -109,9 +104,7 @@ bool TUpdateMOCTI::doQMSI08(plat::db::Query &xQrySource)
         Msg[0].clear();
         return true;
     } catch (const manufacturing::CounterFailed &f) {
-        // Nothing is written yet; Msg keeps "skip".
-        AlertLine(u"MOCTI"_s, f.line, f.message);
-        return false;
+        return manufacturing::counterFailed(*this, u"MOCTI"_s, f);
     } catch (const std::exception &e) {
         return FailLine(u"MOCTI"_s, 422, e);
     }
