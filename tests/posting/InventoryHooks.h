@@ -66,6 +66,13 @@ protected:
         }
     }
 
+    // The ledger rows of the manufacturing documents, by line.
+    QStringList materialLedger()
+    {
+        return rowList(u"SELECT LA001,LA005,LA008,LA009,LA010,LA011,LA012,LA013,LA014,LA015,LA016,LA017,"
+                       "LA018,LA019,LA020,LA021 FROM INVLA ORDER BY LA008"_s);
+    }
+
     const QString kStockText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]!"_s;
     const QString kPackText = u"庫存量不足[品號-庫別]:[%1]! 批號庫存量不足[品號-庫別-批號]:[%2]! "
                               u"庫存包裝量不足[品號-庫別]:[%3]! 批號包裝量不足[品號-庫別-批號]:[%4]!"_s;

@@ -82,11 +82,6 @@ protected:
                     it.value(), 7 } });
     }
 
-    QStringList ledger()
-    {
-        return rowList(u"SELECT LA001,LA005,LA008,LA009,LA010,LA011,LA012,LA013,LA014,LA015,LA016,LA017,"
-                       "LA018,LA019,LA020,LA021 FROM INVLA ORDER BY LA008"_s);
-    }
     QStringList workOrders()
     {
         return rowList(u"SELECT TA002,TA011,TA012,TA016 FROM MOCTA ORDER BY TA002"_s);
@@ -122,7 +117,7 @@ TEST_F(MaterialPostingTest, AnIssueOfEveryKindOfLineRoundTrip)
         EXPECT_EQ(rowList(u"SELECT MC001,MC002,MC007,MC008,MC013,MC014 FROM INVMC ORDER BY MC001,MC002"_s),
             (QStringList { u"LOT|W1|97.75|977.5|20240305|-0.5"_s, u"PLAIN|W1|12|135|20240305|2.75"_s,
                 u"PLAIN|W2|17.25|0|20240305|0"_s, u"PROD|W1|4|8|20240305|0"_s }));
-        EXPECT_EQ(ledger(),
+        EXPECT_EQ(materialLedger(),
             (QStringList { u"LOT|-1|0001|W1|WO51-A1|2.25|10|22.5|3|N|L1|22.5|0|0|0|0.5"_s,
                 u"PLAIN|-1|0002|W1|WO51-A1|18|12.5|225|3|N||180|36|9|0|1.25"_s,
                 u"PLAIN|-1|0004|W2|WO51-A1|2.75|0|0|3|N||0|0|0|0|0"_s,
@@ -171,7 +166,7 @@ TEST_F(MaterialPostingTest, AReturnRoundTripCostsByTheCompanysRule)
         document(u"MR01"_s, u"N"_s, { { u"0001"_s, c.item, u"W1"_s, 2, u"PCS"_s, QString(), 0, u"B1"_s } },
             { { u"B1"_s, 2 } });
         const QStringList left = roundTrip(kReturn, { u"MR01"_s, u"0001"_s }, kTables, kAudit, [&] {
-            EXPECT_EQ(ledger(), QStringList { c.ledger });
+            EXPECT_EQ(materialLedger(), QStringList { c.ledger });
             EXPECT_EQ(
                 row(u"SELECT MB001,MB064,MB065 FROM INVMB WHERE MB001='"_s + c.item + u"'"_s), c.itemTotal);
             EXPECT_EQ(workOrders(), (QStringList { u"A1|1||0"_s, u"B1|2|20240301|2"_s }));

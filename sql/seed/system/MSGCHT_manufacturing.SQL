@@ -1,4 +1,4 @@
-/* 訊息: 製令、製令變更、BOM 變更及領退料確認 */
+/* 訊息: 製令、製令變更、BOM 變更、領退料、生產入庫及入庫檢驗確認 */
 INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100464','領料月份不可大於此製令之完工月份 !','PKG',1)
 GO
 INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100465','退料月份不可大於此製令之完工月份 !','PKG',1)
@@ -18,4 +18,16 @@ GO
 INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100374','該製令已有領料數量不允許取消確認製令變更單!','PKG',1)
 GO
 INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100112','單身資料不可同元件、同製程、同生效日期!','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100300','單身還有未檢驗之品號,不可確認!','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100467','入庫月份不可大於此製令之完工月份','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100404','(驗收+驗退+報廢)數量不等於進貨數量 或 (驗收+驗退+報廢)包裝數量不等於進貨包裝數量!','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100273','(驗收+驗退+報廢)數量不等於進貨數量!!','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100082','%s需大於等於%s!','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100283','該生產入庫單已確認,不可確認或取消確認!','PKG',1)
 GO

@@ -3,6 +3,7 @@
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/FormatText.h"
 #include "posting/framework/ConfirmM.h"
 #include "posting/framework/LineUpdaterSupport.h"
 

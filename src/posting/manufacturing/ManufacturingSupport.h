@@ -1,7 +1,9 @@
-// What the manufacturing updaters share: a source key as text and the blank test
-// of a source column.
+// What the manufacturing updaters share: a source key as text, the blank test
+// of a source column, an insert statement and a counter's first number.
 #pragma once
+#include "data/dmBase.h"
 #include "platform/DelphiText.h"
+#include "platform/Errors.h"
 #include "posting/framework/LineUpdaterSupport.h"
 
 #include <QRegularExpression>
@@ -45,6 +47,47 @@ inline QStringList insertLines(const QString &xTable, const QStringList &xColumn
     }
     lines << u" :COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1) "_s;
     return lines;
+}
+
+// Element 0 of the data module's counter xName on xValues for xCompany and
+// xDatabase; any other answer throws.
+inline double counterFirst(
+    const QString &xName, const QVariantList &xValues, const QString &xCompany, const QString &xDatabase)
+{
+    using namespace Qt::StringLiterals;
+    if (!dmMIS)
+        throw plat::Error(u"Counter module not available"_s);
+    const QVariant answer = dmMIS->GetCounter(xName, QVariant(xValues), QVariantList { xCompany, xDatabase });
+    if (answer.typeId() != QMetaType::QVariantList || answer.toList().isEmpty())
+        throw plat::Error(xName + u": "_s + answer.toString());
+    return answer.toList().at(0).toDouble();
+}
+
+// A counter that failed inside an updater: its alert line and text (Msg keeps "skip").
+struct CounterFailed {
+    int line;
+    QString message;
+};
+
+// "UnitConvert" of [item, quantity, unit, target unit] for xUnit's company in
+// xDatabase; a failure throws CounterFailed with the alert line xLine.
+inline double convertUnit(
+    TBaseUpdateUnit &xUnit, const QVariantList &xValues, const QString &xDatabase, int xLine)
+{
+    using namespace Qt::StringLiterals;
+    try {
+        return counterFirst(u"UnitConvert"_s, xValues, xUnit.FCOMPANY, xDatabase);
+    } catch (const std::exception &e) {
+        throw CounterFailed { xLine, plat::errorText(e) };
+    }
+}
+
+// The end of an update that failed on a counter: nothing is written, Msg keeps
+// "skip", the alert line names the table; false.
+inline bool counterFailed(TBaseUpdateUnit &xUnit, const QString &xTable, const CounterFailed &xFailure)
+{
+    xUnit.AlertLine(xTable, xFailure.line, xFailure.message);
+    return false;
 }
 
 } // namespace manufacturing

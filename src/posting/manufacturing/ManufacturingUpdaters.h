@@ -1,7 +1,8 @@
 // The manufacturing table updaters: TUpdateMOCTA (work orders), TUpdateMOCTB
 // (their material lines), TUpdateMOCMA (subcontract prices), TUpdateMOCTH
 // (subcontract receipt totals), TUpdateMOCTI and TUpdateMOCTL (subcontract
-// receipt and return lines), TUpdateBOMMC and TUpdateBOMMD (bill-of-material
+// receipt and return lines), TUpdateMOCTG (production-receipt lines),
+// TUpdateBOMMC and TUpdateBOMMD (bill-of-material
 // headers and components). An engine creates the ones it needs with its
 // transaction code and the run connection and calls them for every line or
 // document it posts; a code an updater does not serve writes nothing.
@@ -131,6 +132,21 @@ public:
 private:
     bool doACPI02(plat::db::Query &xQrySource);
     bool doSFCI05(plat::db::Query &xQrySource);
+};
+
+class QN_CORE_EXPORT TUpdateMOCTG : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // Production-receipt inspection (TXNQMSI09): the inspection master (TG001-
+    // TG003, TG008, TG011), xOtherVar [confirm date, database, unit mode].
+    // Shop-floor transfer (TXNSFCI05): the transfer line with its header
+    // columns, [confirm date, database, unit mode].
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    bool UpdateForQMSI09(plat::db::Query &xQrySource);
+    bool UpdateForSFCI05(plat::db::Query &xQrySource);
 };
 
 class QN_CORE_EXPORT TUpdateBOMMC : public TBaseUpdateUnit {

@@ -1,32 +1,8 @@
 #include "core/NumberUtils.h"
-#include "data/dmBase.h"
-#include "platform/Errors.h"
 #include "posting/manufacturing/ManufacturingSupport.h"
 #include "posting/manufacturing/ManufacturingUpdaters.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Element 0 of a counter's array answer; any other answer is a failed call.
-double subcontractCounterFirst(
-    const QString &xName, const QVariantList &xValues, const QString &xCompany, const QString &xDatabase)
-{
-    if (!dmMIS)
-        throw plat::Error(u"Counter module not available"_s);
-    const QVariant answer = dmMIS->GetCounter(xName, QVariant(xValues), QVariantList { xCompany, xDatabase });
-    if (answer.typeId() != QMetaType::QVariantList || answer.toList().isEmpty())
-        throw plat::Error(xName + u": "_s + answer.toString());
-    return answer.toList().at(0).toDouble();
-}
-
-// A counter that failed: the alert line of the call; Msg keeps "skip".
-struct SubcontractCounterFailed {
-    int line;
-    QString message;
-};
-
-} // namespace
 
 bool TUpdateMOCTI::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
@@ -101,12 +77,7 @@ bool TUpdateMOCTI::doQMSI08(plat::db::Query &xQrySource)
             ti028 = lineUpdaters::text(xQrySource, u"TD010"_s);
             ti035 = lineUpdaters::text(xQrySource, u"TD011"_s);
             auto convert = [&](double xQuantity, const QString &xToUnit, int xLine) {
-                try {
-                    return subcontractCounterFirst(
-                        u"UnitConvert"_s, { item, xQuantity, unit, xToUnit }, FCOMPANY, database);
-                } catch (const std::exception &e) {
-                    throw SubcontractCounterFailed { xLine, plat::errorText(e) };
-                }
+                return manufacturing::convertUnit(*this, { item, xQuantity, unit, xToUnit }, database, xLine);
             };
             priced = convert(accepted, lineText(u"TI023"_s), 332);
             amount = RoundDec(digits, priced * line(u"TI024"_s));
@@ -132,10 +103,8 @@ bool TUpdateMOCTI::doQMSI08(plat::db::Query &xQrySource)
                 { u"FLAG"_s, NewFlag }, { u"TI001"_s, type }, { u"TI002"_s, code }, { u"TI003"_s, seq } });
         Msg[0].clear();
         return true;
-    } catch (const SubcontractCounterFailed &f) {
-        // Nothing is written yet; Msg keeps "skip".
-        AlertLine(u"MOCTI"_s, f.line, f.message);
-        return false;
+    } catch (const manufacturing::CounterFailed &f) {
+        return manufacturing::counterFailed(*this, u"MOCTI"_s, f);
     } catch (const std::exception &e) {
         return FailLine(u"MOCTI"_s, 422, e);
     }

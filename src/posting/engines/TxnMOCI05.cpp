@@ -1,0 +1,190 @@
+#include "posting/engines/TxnMOCI05.h"
+
+#include "core/NumberUtils.h"
+#include "posting/framework/ConfirmM.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool TxnMOCI05Registered = [] {
+    SetTxnEngineCreator(u"TXNMOCI05"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnMOCI05()); });
+    return true;
+}();
+
+} // namespace
+
+TxnMOCI05::TxnMOCI05()
+{
+    FTxnCode = u"TXNMOCI05"_s;
+    sMTable = u"MOCTF"_s;
+    sMFldSlipType = u"TF001"_s;
+    sMFldSlipCode = u"TF002"_s;
+    sMFldConfirmStatus = u"TF006"_s;
+    sMFldTransDate = u"TF003"_s;
+    sMFldSlipDate = u"TF012"_s;
+    sMFldTransUserID = u"TF013"_s;
+    sDTable = u"MOCTG"_s;
+    sDFldSlipType = u"TG001"_s;
+    sDFldSlipCode = u"TG002"_s;
+    sDFldSlipSeq = u"TG003"_s;
+    sDFldConfirmStatus = u"TG022"_s;
+    aUpdINVMBObj = std::make_unique<TUpdateINVMB>(FTxnCode, Database1);
+    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
+    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
+    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
+    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+    aUpdMOCTAObj = std::make_unique<TUpdateMOCTA>(FTxnCode, Database1);
+}
+
+TxnMOCI05::~TxnMOCI05() = default;
+
+void TxnMOCI05::CheckPayStatus()
+{
+    TbaseTxnDM::CheckPayStatus();
+    if (!checkStockDate(u"入庫日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, u"入庫日期"_s))
+        return;
+    const QString type = QrySourceM.fieldByName(u"TF001"_s).asString();
+    const QString code = QrySourceM.fieldByName(u"TF002"_s).asString();
+    const lineUpdaters::Values keys { { u"TG001"_s, type }, { u"TG002"_s, code } };
+    // The first statement that finds a line refuses the document.
+    auto finds = [&](const QStringList &xSql, const lineUpdaters::Values &xValues) {
+        const bool found = openOn(Query1, xSql, xValues);
+        Query1.close();
+        return found;
+    };
+    const QString lines = u"select * from $$MOCTG WHERE TG001=:TG001 AND TG002=:TG002 "_s;
+    if (FAction == u"A"_s) {
+        if (finds({ lines, u"   AND TG016='1' "_s }, keys)) {
+            refuse(u"單身還有未檢驗之品號,不可確認!"_s, QVariant(), u"100300"_s);
+            return;
+        }
+        if (finds({ lines, u"   AND TG017='********************' "_s }, keys)) {
+            refuse(u"單身料號需做批號管理,請先補齊正確批號資料!"_s, QVariant(), u"100161"_s);
+            return;
+        }
+        // The receipt's own date against the month its work order was completed in.
+        if (finds({ u" select TG001,TG002,TG003 from $$MOCTG,$$MOCTA WHERE TG001=:TG001 AND TG002=:TG002 "
+                    u"AND TG014=TA001  AND TG015=TA002 AND (TA011='y' OR TA011='Y') "_s,
+                      u" AND SUBSTRING(TA014,1,6)<SUBSTRING(:TA014,1,6) "_s },
+                keys
+                    + lineUpdaters::Values {
+                        { u"TA014"_s, QrySourceM.fieldByName(u"TF003"_s).asString() } })) {
+            refuse(u"入庫月份不可大於此製令之完工月份"_s, QVariant(), u"100467"_s);
+            return;
+        }
+    } else if (FAction == u"B"_s && QrySourceM.fieldByName(u"TF010"_s).asString() == u"Y"_s) {
+        refuse(u"已執行過自動分錄,不可取消確認!"_s, QVariant(), u"100159"_s);
+        return;
+    }
+    // Sums compared within 1e-8, as the line compares them: the embedded
+    // database adds decimals in binary (0.1 + 0.2 is not 0.3 there).
+    if (openOn(Query1,
+            { u" select TG001,TG002,TG003 from $$MOCTG WHERE TG001=:TG001 AND TG002=:TG002  AND "
+              u"((ABS(TG013+TG012+TG023-TG011)>=0.00000001) OR (ABS(TG027+TG026+TG028-TG025)>=0.00000001)) "_s },
+            keys)) {
+        const QString key = Query1.fieldByName(u"TG001"_s).asString() + u'-'
+            + Query1.fieldByName(u"TG002"_s).asString() + u'-' + Query1.fieldByName(u"TG003"_s).asString();
+        Query1.close();
+        if (GetSystemValue(u"sys024"_s) == u"3"_s)
+            refuse(
+                key + u" (驗收+驗退+報廢)數量不等於進貨數量 或 (驗收+驗退+報廢)包裝數量不等於進貨包裝數量! "_s,
+                QVariant(), u"100404"_s);
+        else
+            refuse(key + u" (驗收+驗退+報廢)數量不等於進貨數量!!"_s, QVariant(), u"100273"_s);
+        return;
+    }
+    Query1.close();
+}
+
+void TxnMOCI05::prepareDetailSQL()
+{
+    // MQ003: the work order's kind (the ledger mark); MQ003C: the receipt's own
+    // (read by the work-order updater); MC004: the warehouse kind.
+    setDetailSQL({ u"select MOCTG.*,A.MQ003,MC004,B.MQ003 MQ003C "_s, u" from $$MOCTG MOCTG "_s,
+                     u" left join $$CMSMQ A on A.MQ001=TG014 "_s, u" left join $$CMSMQ B on B.MQ001=TG001 "_s,
+                     u" left join $$CMSMC on MC001=TG010 "_s,
+                     u"where TG022=:TG022 and TG001=:TG001 and TG002=:TG002  "_s, u"order by TG003"_s },
+        u"TG022"_s);
+}
+
+bool TxnMOCI05::prepareLine()
+{
+    FQUANTY1 = 0;
+    FQUANTYPACK = lineNumber(u"TG027"_s);
+    FQUANTY1PACK = lineNumber(u"TG026"_s);
+    const QString item = line(u"TG004"_s), unit = line(u"TG007"_s);
+    // A rejected quantity that cannot be converted would take nothing off the work order.
+    try {
+        FQUANTY1 = stockChecks::toStockUnit(*this, Query2, item, lineNumber(u"TG012"_s), unit);
+    } catch (const std::exception &) {
+        writeLog(u" Call Counter error: UnitConvert ! "_s);
+        return false;
+    }
+    if (!costMaterial({ line(u"TG001"_s), line(u"TG002"_s), line(u"TG003"_s), item, unit, line(u"MC004"_s),
+            lineNumber(u"TG013"_s) }))
+        return false;
+    // An un-confirm takes back what the ledger row holds.
+    if (FMB001NotNull && FAction == u"B"_s)
+        FQUANTYPACK = FLedgerPack;
+    return true;
+}
+
+bool TxnMOCI05::updateOtherTables()
+{
+    if (CompareFloat(
+            lineNumber(u"TG011"_s), lineNumber(u"TG013"_s) + lineNumber(u"TG012"_s) + lineNumber(u"TG023"_s))
+        != 0)
+        return false;
+    if (FMB001NotNull) {
+        if (!updateINVMB() || !updateINVMC() || !updateINVLA())
+            return false;
+        if (FMB022_Y && (!updateINVME() || !updateINVMF()))
+            return false;
+    }
+    return updateMOCTA();
+}
+
+bool TxnMOCI05::updateINVMB()
+{
+    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FQUANTY, FCOST, FQUANTYPACK });
+}
+
+bool TxnMOCI05::updateINVMC()
+{
+    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate, FQUANTY, FCOST, FQUANTYPACK });
+}
+
+bool TxnMOCI05::updateMOCTA()
+{
+    return callUpdater(*aUpdMOCTAObj, QrySourceD,
+        QVariantList { confirmDate, FQUANTY, FQUANTY1, FQUANTYPACK, FQUANTY1PACK });
+}
+
+bool TxnMOCI05::updateINVLA()
+{
+    const QVariant values[] = { Database1.defaultDatabase(), line(u"TG004"_s), line(u"TG005"_s),
+        line(u"TG006"_s), confirmDate, 1, line(u"TG001"_s), line(u"TG002"_s), line(u"TG003"_s),
+        line(u"TG010"_s), QString(line(u"TG014"_s) + u'-' + line(u"TG015"_s)), FQUANTY, FUNIT_COST, FCOST,
+        u"1"_s, line(u"MQ003"_s) == u"52"_s ? u"R"_s : u"Y"_s, line(u"TG017"_s), FLA017, FLA018, FLA019,
+        FLA020, FQUANTYPACK };
+    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    reportLedger(line(u"TG001"_s), line(u"TG002"_s), line(u"TG003"_s));
+    return result;
+}
+
+bool TxnMOCI05::updateINVME()
+{
+    return sourceUpdate(*aUpdINVMEObj,
+        QVariantList { u"Y"_s, line(u"TG004"_s), line(u"TG017"_s), confirmDate, QString(), line(u"TG001"_s),
+            line(u"TG002"_s), u"N"_s, Database1.defaultDatabase(),
+            QString(line(u"TG014"_s) + line(u"TG015"_s)), lineNumber(u"TG018"_s), lineNumber(u"TG019"_s) });
+}
+
+bool TxnMOCI05::updateINVMF()
+{
+    const QVariant values[] = { Database1.defaultDatabase(), line(u"TG004"_s), line(u"TG017"_s), confirmDate,
+        line(u"TG001"_s), line(u"TG002"_s), line(u"TG003"_s), line(u"TG010"_s), 1, u"1"_s, FQUANTY, QString(),
+        QString(), QString(line(u"TG014"_s) + line(u"TG015"_s)), FQUANTYPACK };
+    return arrayUpdate(*aUpdINVMFObj, values);
+}
