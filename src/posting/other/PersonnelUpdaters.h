@@ -1,0 +1,65 @@
+// The personnel updaters of the leave slips ("TXNPALI12", PALTF) and overtime
+// slips ("TXNPALI15", PALTG): TUpdatePALTK, the yearly leave balances;
+// TUpdatePALTL, the monthly leave summary; TUpdatePALTB, the daily attendance.
+#pragma once
+#include "qn_export.h"
+
+#include "posting/framework/LineUpdaterSupport.h"
+#include "posting/framework/updBASE.h"
+
+namespace personnel {
+
+// The audit columns of an inserted row, as the updater saved them.
+inline lineUpdaters::Values audit(const TBaseUpdateUnit &xUnit)
+{
+    using namespace Qt::StringLiterals;
+    return { { u"COMPANY"_s, xUnit.FCOMPANY }, { u"CREATOR"_s, xUnit.FCREATOR },
+        { u"USR_GROUP"_s, xUnit.FUSR_GROUP }, { u"CREATE_DATE"_s, xUnit.FCREATE_DATE } };
+}
+
+// The text of a source column, trimmed.
+inline QString text(plat::db::Query &xQuery, const QString &xColumn)
+{
+    return lineUpdaters::text(xQuery, xColumn).trimmed();
+}
+
+} // namespace personnel
+
+class QN_CORE_EXPORT TUpdatePALTK : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    // The used quantities TK004 (MA007 type) and TK006 (MA010 type).
+    bool UpdateForPALI12(plat::db::Query &xQrySource);
+    // The hours earned (TK005), in days of the shift's hours unless the
+    // MA010 type counts hours.
+    bool UpdateForPALI15(plat::db::Query &xQrySource);
+};
+
+class QN_CORE_EXPORT TUpdatePALTL : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    // The leave into its payroll period and part; the period, part and shift
+    // date written back into the slip.
+    bool UpdateForPALI12(plat::db::Query &xQrySource);
+};
+
+class QN_CORE_EXPORT TUpdatePALTB : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    // A confirmed leave makes sure the day's row exists.
+    bool UpdateForPALI12(plat::db::Query &xQrySource);
+    // The overtime hours split by the kind of the day.
+    bool UpdateForPALI15(plat::db::Query &xQrySource);
+};

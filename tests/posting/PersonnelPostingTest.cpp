@@ -1,0 +1,238 @@
+// The personnel updaters: the yearly leave balances (PALTK), the monthly leave
+// summary (PALTL) and the daily attendance (PALTB) of leave slips
+// ("TXNPALI12") and overtime slips ("TXNPALI15").
+#include "posting/kit/PostingKit.h"
+#include "posting/other/PersonnelUpdaters.h"
+
+using namespace Qt::StringLiterals;
+
+namespace qntest {
+namespace {
+
+const QString kLeave = u"TXNPALI12"_s;
+const QString kOvertime = u"TXNPALI15"_s;
+
+class PersonnelPostingTest : public PostingKit {
+protected:
+    QStringList erpTables() const override
+    {
+        return { u"PALTK"_s, u"PALTL"_s, u"PALTB"_s, u"PALTF"_s, u"PALTG"_s, u"PALMA"_s, u"PALMC"_s,
+            u"PALMD"_s, u"PALME"_s, u"PALMK"_s, u"AMSMB"_s, u"CMSMP"_s, u"CMSMV"_s };
+    }
+
+    // The personnel parameters: the counted and earned leave types L1 and L2.
+    void parameters(
+        const QString &xCutOff, const QString &xSplit = u"15"_s, const QString &xSplitCut = u"10"_s)
+    {
+        rawSql(u"DELETE FROM PALMA"_s);
+        rows(u"PALMA"_s, u"MA007,MA008,MA009,MA010,MA012,MA013,MA024"_s,
+            { { u"L1"_s, u"Y"_s, xSplit, u"L2"_s, xCutOff, xCutOff, xSplitCut } });
+    }
+
+    // Leave E1 on xDate: xQuantity of type xType in unit xUnit (xDays in days).
+    void leave(const QString &xDate, double xQuantity, const QString &xType = u"L1"_s,
+        const QString &xUnit = u"1"_s, double xDays = 0)
+    {
+        rows(u"PALTF"_s, u"TF001,TF002,TF003,TF004,TF005,TF008,TF009,TF014,TF015,FLAG"_s,
+            { { u"E1"_s, xDate, u"0001"_s, xType, u"0900"_s, xQuantity, xUnit, u"S1"_s, xDays, 1 } });
+    }
+
+    template<class Updater> bool post(const QString &xCode, const QString &xTable, const QString &xAction)
+    {
+        Updater updater(xCode, dm->ADOConnection1);
+        return updateOn(updater, u"SELECT * FROM "_s + xTable, xAction, { kToday }).first;
+    }
+
+    // Overtime of E1 on xDate on shift xShift, hours xHours (TG011-TG013) and
+    // xEarning earning leave.
+    void overtime(
+        const QString &xDate, const QString &xShift, const QList<double> &xHours, double xEarning = 0)
+    {
+        rawSql(u"DELETE FROM PALTG"_s);
+        rows(u"PALTG"_s, u"TG001,TG002,TG010,TG003,TG011,TG012,TG013,TG016,TG017,FLAG"_s,
+            { { u"E1"_s, xDate, u"0001"_s, xShift, xHours.value(0), xHours.value(1), xHours.value(2), u"Y"_s,
+                xEarning, 1 } });
+    }
+};
+
+// The payroll period and part of a leave, written back into the slip, and the
+// quantity booked into that part and taken out again.
+TEST_F(PersonnelPostingTest, LeaveSummaryByPayrollPeriodAndPart)
+{
+    struct Case {
+        QString cutOff, split, splitCut, parts, date, period, part;
+    };
+    const Case cases[] = {
+        { u"26"_s, u"15"_s, u"10"_s, u"1"_s, u"20240325"_s, u"202403"_s, u"2"_s },
+        { u"26"_s, u"15"_s, u"10"_s, u"1"_s, u"20240326"_s, u"202404"_s, u"2"_s },
+        { u"26"_s, u"15"_s, u"10"_s, u"1"_s, u"20241227"_s, u"202501"_s, u"2"_s },
+        { u"01"_s, u"15"_s, u"10"_s, u"2"_s, u"20240315"_s, u"202403"_s, u"1"_s },
+        { u"01"_s, u"15"_s, u"10"_s, u"2"_s, u"20240316"_s, u"202403"_s, u"2"_s },
+        { u"26"_s, u"15"_s, u"10"_s, u"2"_s, u"20240326"_s, u"202404"_s, u"1"_s },
+        { u"26"_s, u"15"_s, u"10"_s, u"2"_s, u"20240310"_s, u"202403"_s, u"1"_s },
+        { u"26"_s, u"15"_s, u"10"_s, u"2"_s, u"20240311"_s, u"202403"_s, u"2"_s },
+        { u"  "_s, u"15"_s, u"10"_s, u"2"_s, u"20240305"_s, u"202403"_s, u"2"_s },
+    };
+    rows(u"PALMC"_s, u"MC001,MC002,MC004"_s, { { u"L1"_s, u"Annual"_s, u"1"_s } });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.date + u' ' + c.cutOff + u' ' + c.parts).toStdString());
+        parameters(c.cutOff, c.split, c.splitCut);
+        rawSql(u"DELETE FROM CMSMV"_s);
+        rows(u"CMSMV"_s, u"MV001,MV041"_s, { { u"E1"_s, c.parts } });
+        rawSql(u"DELETE FROM PALTF"_s);
+        rawSql(u"DELETE FROM PALTL"_s);
+        leave(c.date, 8);
+        ASSERT_TRUE(post<TUpdatePALTL>(kLeave, u"PALTF"_s, u"A"_s));
+        EXPECT_EQ(row(u"SELECT TF016,TF018,TF019 FROM PALTF"_s), c.date + u'|' + c.period + u'|' + c.part);
+        const QString booked = c.part == u"1"_s ? u"8|0"_s : u"0|8"_s;
+        EXPECT_EQ(row(u"SELECT TL002,TL003,TL004,TL005,TL006,TL007,TL008,FLAG FROM PALTL"_s),
+            c.period.left(4) + u'|' + c.period.mid(4) + u"|L1|Annual|"_s + booked + u"|1|1"_s);
+        ASSERT_TRUE(post<TUpdatePALTL>(kLeave, u"PALTF"_s, u"B"_s));
+        EXPECT_EQ(row(u"SELECT TL006,TL007,FLAG FROM PALTL"_s), u"0|0|2"_s);
+    }
+    // Undone without a summary row: nothing booked, a blank part.
+    rawSql(u"DELETE FROM PALTL"_s);
+    EXPECT_TRUE(post<TUpdatePALTL>(kLeave, u"PALTF"_s, u"B"_s));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM PALTL"_s), u"0"_s);
+    EXPECT_EQ(value(u"SELECT TF019 FROM PALTF"_s).trimmed(), QString());
+}
+
+// A shift across midnight moves the leave to the shift's day.
+TEST_F(PersonnelPostingTest, LeaveShiftDate)
+{
+    parameters(u"01"_s);
+    rows(u"PALMK"_s, u"MK001,MK003,MK004,MK012,MK027,MK029"_s,
+        { { u"S1"_s, u"0800"_s, u"0200"_s, u"0800"_s, u"1"_s, u"0"_s } });
+    leave(u"20240229"_s, 8);
+    ASSERT_TRUE(post<TUpdatePALTL>(kLeave, u"PALTF"_s, u"A"_s));
+    EXPECT_EQ(value(u"SELECT TF016 FROM PALTF"_s), u"20240301"_s);
+}
+
+// The balance year and the counted and earned types of a leave.
+TEST_F(PersonnelPostingTest, LeaveBalanceByYearAndType)
+{
+    struct Case {
+        QString cutOff, date, type, unit, year, used;
+    };
+    const Case cases[] = {
+        { u"21"_s, u"20241231"_s, u"L1"_s, u"1"_s, u"2025"_s, u"2|0"_s },
+        { u"01"_s, u"20241231"_s, u"L1"_s, u"1"_s, u"2024"_s, u"2|0"_s },
+        { u"01"_s, u"20240501"_s, u"L1"_s, u"2"_s, u"2024"_s, u"0.5|0"_s },
+        { u"01"_s, u"20240501"_s, u"L2"_s, u"2"_s, u"2024"_s, u"0|2"_s },
+        { u"01"_s, u"20240501"_s, u"L9"_s, u"1"_s, u"2024"_s, u"0|0"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.date + u' ' + c.cutOff + u' ' + c.type).toStdString());
+        parameters(c.cutOff);
+        rawSql(u"DELETE FROM PALTF"_s);
+        rawSql(u"DELETE FROM PALTK"_s);
+        leave(c.date, 2, c.type, c.unit, 0.5);
+        ASSERT_TRUE(post<TUpdatePALTK>(kLeave, u"PALTF"_s, u"A"_s));
+        EXPECT_EQ(row(u"SELECT TK002,TK003,TK004,TK006,FLAG,CREATOR FROM PALTK"_s),
+            c.year + u"|0|"_s + c.used + u"|1|U1"_s);
+        ASSERT_TRUE(post<TUpdatePALTK>(kLeave, u"PALTF"_s, u"A"_s));
+        ASSERT_TRUE(post<TUpdatePALTK>(kLeave, u"PALTF"_s, u"B"_s));
+        EXPECT_EQ(row(u"SELECT TK004,TK006,FLAG FROM PALTK"_s), c.used + u"|3"_s);
+    }
+    rawSql(u"UPDATE PALTK SET FLAG=999"_s);
+    ASSERT_TRUE(post<TUpdatePALTK>(kLeave, u"PALTF"_s, u"B"_s));
+    EXPECT_EQ(value(u"SELECT FLAG FROM PALTK"_s), u"1"_s);
+    rawSql(u"DELETE FROM PALTK"_s);
+    EXPECT_TRUE(post<TUpdatePALTK>(kLeave, u"PALTF"_s, u"B"_s));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM PALTK"_s), u"0"_s);
+}
+
+// Overtime earns days of the shift's hours, hours when the earned type counts
+// hours or the shift is missing; without a PALMC row of the earned type nothing.
+TEST_F(PersonnelPostingTest, OvertimeEarnsLeave)
+{
+    parameters(u"01"_s);
+    rows(u"PALMK"_s, u"MK001,MK012"_s, { { u"S8"_s, u"0800"_s }, { u"S7"_s, u"0730"_s } });
+    overtime(u"20240501"_s, u"S8"_s, {}, 4);
+    EXPECT_TRUE(post<TUpdatePALTK>(kOvertime, u"PALTG"_s, u"A"_s));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM PALTK"_s), u"0"_s);
+
+    struct Case {
+        QString unit, shift, first, second;
+    };
+    const Case cases[] = {
+        { u"1"_s, u"S8"_s, u"0.5"_s, u"1"_s },
+        { u"1"_s, u"S7"_s, u"0.53"_s, u"1.06"_s },
+        { u"2"_s, u"S8"_s, u"4"_s, u"8"_s },
+        { u"1"_s, u"S0"_s, u"4"_s, u"8"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.unit + u' ' + c.shift).toStdString());
+        rawSql(u"DELETE FROM PALMC"_s);
+        rawSql(u"DELETE FROM PALTK"_s);
+        rows(u"PALMC"_s, u"MC001,MC004"_s, { { u"L2"_s, c.unit } });
+        overtime(u"20240501"_s, c.shift, {}, 4);
+        ASSERT_TRUE(post<TUpdatePALTK>(kOvertime, u"PALTG"_s, u"A"_s));
+        EXPECT_EQ(row(u"SELECT TK002,TK003,TK005,FLAG FROM PALTK"_s), u"2024|0|"_s + c.first + u"|1"_s);
+        ASSERT_TRUE(post<TUpdatePALTK>(kOvertime, u"PALTG"_s, u"A"_s));
+        EXPECT_EQ(value(u"SELECT TK005 FROM PALTK"_s), c.second);
+        ASSERT_TRUE(post<TUpdatePALTK>(kOvertime, u"PALTG"_s, u"B"_s));
+        EXPECT_EQ(row(u"SELECT TK005,FLAG FROM PALTK"_s), c.first + u"|3"_s);
+    }
+}
+
+// Overtime hours on a day of kind "1" go to TB013, on another day to
+// TB010-TB012; undone, they come off again. The shift is rewritten each time.
+TEST_F(PersonnelPostingTest, OvertimeAttendanceByDayKind)
+{
+    parameters(u"01"_s);
+    rows(u"PALMD"_s, u"MD011"_s, { { u"1"_s } });
+    rows(u"PALME"_s, u"ME004"_s, { { u"G1"_s } });
+    rows(u"CMSMV"_s, u"MV001,MV004,MV026,MV027"_s, { { u"E1"_s, u"D1"_s, u"Y"_s, u"S1"_s } });
+    rows(
+        u"AMSMB"_s, u"MB001,MB002,MB034,MB035,MB064"_s, { { u"E1"_s, u"202405"_s, u"1"_s, u"2"_s, u"1"_s } });
+    rows(u"CMSMP"_s, u"MP001,MP002,MP003,MP004,MP005"_s,
+        { { u"3"_s, u"2024"_s, u"S2"_s, u"20240602"_s, u"1"_s } });
+
+    // The gate: MA008 "Y", MD011 "1" and MV026 "Y" post nothing.
+    overtime(u"20240501"_s, u"S2"_s, { 2, 1, 0.5 });
+    EXPECT_TRUE(post<TUpdatePALTB>(kOvertime, u"PALTG"_s, u"A"_s));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM PALTB"_s), u"0"_s);
+    rawSql(u"UPDATE CMSMV SET MV026='N'"_s);
+
+    struct Case {
+        QString date, hours;
+    };
+    const Case cases[] = {
+        { u"20240501"_s, u"0|0|0|3.5"_s },
+        { u"20240531"_s, u"0|0|0|3.5"_s },
+        { u"20240502"_s, u"2|1|0.5|0"_s },
+        { u"20240602"_s, u"0|0|0|3.5"_s },
+        { u"20240603"_s, u"2|1|0.5|0"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.date.toStdString());
+        overtime(c.date, u"S2"_s, { 2, 1, 0.5 });
+        ASSERT_TRUE(post<TUpdatePALTB>(kOvertime, u"PALTG"_s, u"A"_s));
+        const QString where = u" FROM PALTB WHERE TB002='"_s + c.date + u'\'';
+        EXPECT_EQ(row(u"SELECT TB003,TB004,TB005,TB009,TB010,TB011,TB012,TB013,FLAG"_s + where),
+            u"D1|S2|0|G1|"_s + c.hours + u"|1"_s);
+        rawSql(u"UPDATE PALTB SET TB004='S9'"_s);
+        ASSERT_TRUE(post<TUpdatePALTB>(kOvertime, u"PALTG"_s, u"B"_s));
+        EXPECT_EQ(row(u"SELECT TB004,TB010,TB011,TB012,TB013,FLAG"_s + where), u"S2|0|0|0|0|2"_s);
+    }
+}
+
+// A confirmed leave makes its day's row with the employee's shift; an existing
+// row and an un-confirm are left alone.
+TEST_F(PersonnelPostingTest, LeaveAttendanceRow)
+{
+    rows(u"CMSMV"_s, u"MV001,MV004,MV027"_s, { { u"E1"_s, u"D1"_s, u"S1"_s } });
+    leave(u"20240501"_s, 8);
+    ASSERT_TRUE(post<TUpdatePALTB>(kLeave, u"PALTF"_s, u"B"_s));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM PALTB"_s), u"0"_s);
+    ASSERT_TRUE(post<TUpdatePALTB>(kLeave, u"PALTF"_s, u"A"_s));
+    EXPECT_EQ(
+        row(u"SELECT TB001,TB002,TB003,TB004,TB009,TB013,FLAG FROM PALTB"_s), u"E1|20240501|D1|S1||0|1"_s);
+    rawSql(u"UPDATE PALTB SET TB004='S9'"_s);
+    ASSERT_TRUE(post<TUpdatePALTB>(kLeave, u"PALTF"_s, u"A"_s));
+    EXPECT_EQ(row(u"SELECT TB004,FLAG FROM PALTB"_s), u"S9|1"_s);
+}
+
+} // namespace
+} // namespace qntest
