@@ -234,5 +234,136 @@ TEST_F(PersonnelPostingTest, LeaveAttendanceRow)
     EXPECT_EQ(row(u"SELECT TB004,FLAG FROM PALTB"_s), u"S9|1"_s);
 }
 
+// ===== leave and overtime slips through the factory
+
+class PersonnelSlipTest : public PersonnelPostingTest {
+protected:
+    // Payroll month May 2024; leave period cut off on the 26th, overtime on
+    // the 1st; E1 has 2 days of L1 left in 2024 and 3 of L2; shift S1 has 8 hours.
+    void SetUp() override
+    {
+        PersonnelPostingTest::SetUp();
+        setCMSMA({ { u"MA022"_s, u"202405"_s } });
+        rows(u"PALMA"_s, u"MA007,MA008,MA009,MA010,MA012,MA013,MA024"_s,
+            { { u"L1"_s, u"N"_s, u"15"_s, u"L2"_s, u"26"_s, u"01"_s, u"10"_s } });
+        rows(u"PALMC"_s, u"MC001,MC002,MC004"_s,
+            { { u"L1"_s, u"Annual"_s, u"1"_s }, { u"L2"_s, u"Comp"_s, u"1"_s } });
+        rows(u"PALMK"_s, u"MK001,MK003,MK004,MK012"_s, { { u"S1"_s, u"0800"_s, u"1700"_s, u"0800"_s } });
+        rows(u"CMSMV"_s, u"MV001,MV004,MV026,MV027,MV041"_s,
+            { { u"E1"_s, u"D1"_s, u"N"_s, u"S1"_s, u"1"_s } });
+        rows(u"PALTK"_s, u"TK001,TK002,TK003,TK004,TK005,TK006,FLAG"_s,
+            { { u"E1"_s, u"2024"_s, 10, 8, 4, 1, 1 } });
+    }
+
+    ConfirmOutcome run(const QString &xCode, const QStringList &xKeys, bool xDo)
+    {
+        return confirm(xCode, xKeys, xDo, masterFlag(xCode, xKeys));
+    }
+    static QString refusal(const ConfirmOutcome &xOut)
+    {
+        const QVariantList desc = xOut.resultDesc.toList();
+        return desc.isEmpty() ? QString()
+                              : desc.value(1).toString() + u':' + desc.value(2).toStringList().join(u'|');
+    }
+};
+
+// A leave in hours of the counted type is checked against the remainder in
+// hours; a leave before the leave period (from 26 April for May) is refused on
+// both actions.
+TEST_F(PersonnelSlipTest, LeaveChecks)
+{
+    struct Case {
+        QString date, type;
+        double quantity;
+        QString status, refused;
+    };
+    const Case cases[] = {
+        { u"20240426"_s, u"L1"_s, 16, u"N"_s, QString() },
+        { u"20240426"_s, u"L1"_s, 16.5, u"N"_s, u"100599:Annual"_s },
+        { u"20240426"_s, u"L2"_s, 3, u"N"_s, QString() },
+        { u"20240426"_s, u"L2"_s, 3.5, u"N"_s, u"100599:Comp"_s },
+        { u"20240425"_s, u"L9"_s, 1, u"N"_s, u"100638:"_s },
+        { u"20240425"_s, u"L9"_s, 1, u"Y"_s, u"100638:"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.date + u' ' + c.type + u' ' + QString::number(c.quantity)).toStdString());
+        rawSql(u"DELETE FROM PALTF"_s);
+        rows(u"PALTF"_s, u"TF001,TF002,TF003,TF004,TF008,TF009,TF011,TF014,TF015,FLAG"_s,
+            { { u"E1"_s, c.date, u"0001"_s, c.type, c.quantity, c.type == u"L1"_s ? u"2"_s : u"1"_s, c.status,
+                u"S1"_s, c.quantity / 8, 1 } });
+        const bool confirming = c.status == u"N"_s;
+        const QStringList keys { u"E1"_s, c.date, u"0001"_s };
+        const ConfirmOutcome out = run(u"TXNPALI12"_s, keys, confirming);
+        EXPECT_EQ(out.verdict, c.refused.isEmpty()) << out.errMsg.toStdString();
+        EXPECT_EQ(refusal(out), c.refused);
+        if (c.refused.isEmpty()) {
+            EXPECT_EQ(value(u"SELECT TF011 FROM PALTF"_s), u"Y"_s);
+            EXPECT_TRUE(run(u"TXNPALI12"_s, keys, false).verdict);
+            EXPECT_EQ(value(u"SELECT TF011 FROM PALTF"_s), u"N"_s);
+        }
+    }
+    EXPECT_EQ(row(u"SELECT TK004,TK005,TK006 FROM PALTK"_s), u"8|4|1"_s);
+}
+
+// Confirmed, a leave posts the balance, the summary and the day's row and
+// writes its period back; un-confirmed, the quantities come off again.
+TEST_F(PersonnelSlipTest, LeaveDoAndUndo)
+{
+    rows(u"PALTF"_s, u"TF001,TF002,TF003,TF004,TF005,TF008,TF009,TF011,TF014,TF015,FLAG"_s,
+        { { u"E1"_s, u"20240426"_s, u"0001"_s, u"L1"_s, u"0900"_s, 1, u"1"_s, u"N"_s, u"S1"_s, 1, 1 } });
+    const QStringList keys { u"E1"_s, u"20240426"_s, u"0001"_s };
+    ASSERT_TRUE(run(u"TXNPALI12"_s, keys, true).verdict);
+    EXPECT_EQ(row(u"SELECT TK004,FLAG FROM PALTK"_s), u"9|2"_s);
+    EXPECT_EQ(row(u"SELECT TL002,TL003,TL007 FROM PALTL"_s), u"2024|05|1"_s);
+    EXPECT_EQ(row(u"SELECT TB002,TB004 FROM PALTB"_s), u"20240426|S1"_s);
+    EXPECT_EQ(row(u"SELECT TF011,TF016,TF018,TF019 FROM PALTF"_s), u"Y|20240426|202405|2"_s);
+    ASSERT_TRUE(run(u"TXNPALI12"_s, keys, false).verdict);
+    EXPECT_EQ(row(u"SELECT TK004,FLAG FROM PALTK"_s), u"8|3"_s);
+    EXPECT_EQ(value(u"SELECT TL007 FROM PALTL"_s), u"0"_s);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM PALTB"_s), u"1"_s);
+    EXPECT_EQ(value(u"SELECT TF011 FROM PALTF"_s), u"N"_s);
+}
+
+// A failing updater rolls back what the others wrote for the slip (the
+// slip stays locked, as the framework leaves it).
+TEST_F(PersonnelSlipTest, FailingUpdaterRollsTheSlipBack)
+{
+    rows(u"PALTF"_s, u"TF001,TF002,TF003,TF004,TF008,TF009,TF011,TF014,TF015,FLAG"_s,
+        { { u"E1"_s, u"20240502"_s, u"0001"_s, u"L1"_s, 1, u"1"_s, u"N"_s, u"S1"_s, 1, 1 } });
+    const QStringList keys { u"E1"_s, u"20240502"_s, u"0001"_s };
+    const QStringList tables { u"PALTK"_s, u"PALTL"_s, u"PALTB"_s };
+    const Snapshot before = snapshot(tables);
+    // The last updater first; then the first one as well.
+    for (const QString &table : { u"PALTB"_s, u"PALTK"_s }) {
+        SCOPED_TRACE(table.toStdString());
+        failWrites(table, table == u"PALTK"_s ? u"UPDATE"_s : u"INSERT"_s, u"1"_s);
+        EXPECT_FALSE(run(u"TXNPALI12"_s, keys, true).verdict);
+        EXPECT_EQ(diff(before, snapshot(tables)), QStringList());
+        EXPECT_EQ(row(u"SELECT TF016,TF018,TF019 FROM PALTF"_s), u"~|~|~"_s);
+    }
+}
+
+// Overtime before the overtime period is refused on both actions; one that
+// earns leave posts the balance too, another the day's row only.
+TEST_F(PersonnelSlipTest, OvertimeThroughTheFactory)
+{
+    rows(u"PALTG"_s, u"TG001,TG002,TG010,TG003,TG009,TG011,TG012,TG013,TG016,TG017,FLAG"_s,
+        { { u"E1"_s, u"20240430"_s, u"0001"_s, u"S1"_s, u"N"_s, 2, 0, 0, u"Y"_s, 2, 1 },
+            { u"E1"_s, u"20240430"_s, u"0002"_s, u"S1"_s, u"Y"_s, 2, 0, 0, u"Y"_s, 2, 1 },
+            { u"E1"_s, u"20240501"_s, u"0001"_s, u"S1"_s, u"N"_s, 2, 0, 0, u"Y"_s, 4, 1 },
+            { u"E1"_s, u"20240502"_s, u"0001"_s, u"S1"_s, u"N"_s, 1, 0, 0, u"N"_s, 4, 1 } });
+    EXPECT_EQ(refusal(run(u"TXNPALI15"_s, { u"E1"_s, u"20240430"_s, u"0001"_s }, true)), u"100639:"_s);
+    EXPECT_EQ(refusal(run(u"TXNPALI15"_s, { u"E1"_s, u"20240430"_s, u"0002"_s }, false)), u"100639:"_s);
+    ASSERT_TRUE(run(u"TXNPALI15"_s, { u"E1"_s, u"20240501"_s, u"0001"_s }, true).verdict);
+    ASSERT_TRUE(run(u"TXNPALI15"_s, { u"E1"_s, u"20240502"_s, u"0001"_s }, true).verdict);
+    EXPECT_EQ(value(u"SELECT TK005 FROM PALTK"_s), u"4.5"_s);
+    EXPECT_EQ(rowList(u"SELECT TB002,TB010 FROM PALTB ORDER BY TB002"_s),
+        (QStringList { u"20240501|2"_s, u"20240502|1"_s }));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM PALTG WHERE TG009='Y'"_s), u"3"_s);
+    ASSERT_TRUE(run(u"TXNPALI15"_s, { u"E1"_s, u"20240501"_s, u"0001"_s }, false).verdict);
+    EXPECT_EQ(value(u"SELECT TK005 FROM PALTK"_s), u"4"_s);
+    EXPECT_EQ(value(u"SELECT TB010 FROM PALTB WHERE TB002='20240501'"_s), u"0"_s);
+}
+
 } // namespace
 } // namespace qntest

@@ -17,6 +17,13 @@ inline lineUpdaters::Values audit(const TBaseUpdateUnit &xUnit)
         { u"USR_GROUP"_s, xUnit.FUSR_GROUP }, { u"CREATE_DATE"_s, xUnit.FCREATE_DATE } };
 }
 
+// The balance year of xDate: a date on or after the cut-off day xCutOff of
+// December counts for the next year.
+QN_CORE_EXPORT QString balanceYear(const QString &xDate, const QString &xCutOff);
+
+// The daily hours of a shift's working time "HHMM".
+QN_CORE_EXPORT double shiftHours(const QString &xTime);
+
 // The text of a source column, trimmed.
 inline QString text(plat::db::Query &xQuery, const QString &xColumn)
 {

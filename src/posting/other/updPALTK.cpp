@@ -13,16 +13,19 @@ const QString kYearKey = u" where TK001=:TK001 AND TK002=:TK002 "_s;
 const QString kYearAudit = u"COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE ,FLAG ) "_s;
 const QString kYearAuditValues = u":COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1 ) "_s;
 
-// The balance year of xDate: a date on or after the cut-off day xCutOff of
-// December counts for the next year.
-QString balanceYear(const QString &xDate, const QString &xCutOff)
+} // namespace
+
+QString personnel::balanceYear(const QString &xDate, const QString &xCutOff)
 {
     if (xCutOff > u"01"_s && xDate.mid(6, 2) >= xCutOff && xDate.mid(4, 2) == u"12"_s)
         return YmdAdd(xDate, u"Y"_s, 1).left(4);
     return xDate.left(4);
 }
 
-} // namespace
+double personnel::shiftHours(const QString &xTime)
+{
+    return xTime.left(2).toDouble() + RoundDec(2, xTime.mid(2, 2).toDouble() / 60);
+}
 
 bool TUpdatePALTK::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
@@ -54,7 +57,7 @@ bool TUpdatePALTK::UpdateForPALI12(plat::db::Query &xQrySource)
         const double quantity = lineUpdaters::number(xQrySource, u"TF008"_s);
         const double days = src(u"TF009") == u"2"_s ? lineUpdaters::number(xQrySource, u"TF015"_s) : quantity;
         const lineUpdaters::Values key { { u"TK001"_s, src(u"TF001") },
-            { u"TK002"_s, balanceYear(src(u"TF002"), cutOff) } };
+            { u"TK002"_s, personnel::balanceYear(src(u"TF002"), cutOff) } };
         if (lineUpdaters::open(*this, Query1, { kYearSelect, kYearKey }, key)) {
             double used = lineUpdaters::number(Query1, u"TK004"_s);
             if (type == counted)
@@ -101,13 +104,12 @@ bool TUpdatePALTK::UpdateForPALI15(plat::db::Query &xQrySource)
         if (lineUpdaters::open(*this, Query1,
                 { u"Select MK012 from $$PALMK  PALMK "_s, u"WHERE MK001=:MK001"_s },
                 { { u"MK001"_s, lineUpdaters::text(xQrySource, u"TG003"_s).trimmed() } })) {
-            const QString time = lineUpdaters::text(Query1, u"MK012"_s);
-            hours = time.left(2).toDouble() + RoundDec(2, time.mid(2, 2).toDouble() / 60);
+            hours = personnel::shiftHours(lineUpdaters::text(Query1, u"MK012"_s));
         }
         const bool unconverted = inHours || hours == 0;
         const double overtime = Sign * lineUpdaters::number(xQrySource, u"TG017"_s);
         const lineUpdaters::Values key { { u"TK001"_s, employee },
-            { u"TK002"_s, balanceYear(date, cutOff) } };
+            { u"TK002"_s, personnel::balanceYear(date, cutOff) } };
         if (lineUpdaters::open(*this, Query1, { kYearSelect, kYearKey }, key)) {
             const double earned = lineUpdaters::number(Query1, u"TK005"_s);
             const double total
