@@ -17,7 +17,8 @@ protected:
     QStringList erpTables() const override
     {
         return { u"PALTK"_s, u"PALTL"_s, u"PALTB"_s, u"PALTF"_s, u"PALTG"_s, u"PALMA"_s, u"PALMC"_s,
-            u"PALMD"_s, u"PALME"_s, u"PALMK"_s, u"AMSMB"_s, u"CMSMP"_s, u"CMSMV"_s };
+            u"PALMD"_s, u"PALME"_s, u"PALMK"_s, u"AMSMB"_s, u"CMSMP"_s, u"CMSMV"_s, u"PALTD"_s, u"PALTE"_s,
+            u"PALMF"_s, u"PALTP"_s, u"PALTO"_s, u"PALTQ"_s, u"PALTA"_s };
     }
 
     // The personnel parameters: the counted and earned leave types L1 and L2.
@@ -363,6 +364,154 @@ TEST_F(PersonnelSlipTest, OvertimeThroughTheFactory)
     ASSERT_TRUE(run(u"TXNPALI15"_s, { u"E1"_s, u"20240501"_s, u"0001"_s }, false).verdict);
     EXPECT_EQ(value(u"SELECT TK005 FROM PALTK"_s), u"4"_s);
     EXPECT_EQ(value(u"SELECT TB010 FROM PALTB WHERE TB002='20240501'"_s), u"0"_s);
+}
+
+// ===== employee change slips
+
+class EmployeeChangeTest : public PersonnelSlipTest {
+protected:
+    void SetUp() override
+    {
+        PersonnelSlipTest::SetUp();
+        setCMSMA({ { u"MA022"_s, u"202403"_s } });
+        rawSql(u"UPDATE CMSMV SET MV022='D',MV033=100,MV043=300,MV045=500,MV059='20220301',FLAG=1"_s);
+    }
+    void amountChange(const QString &xDate, const QString &xItem, double xBefore, double xAfter,
+        const QString &xStatus = u"N"_s, const QString &xEmployee = u"E1"_s)
+    {
+        rows(u"PALTD"_s, u"TD001,TD002,TD003,TD004,TD005,TD008,FLAG"_s,
+            { { xEmployee, xDate, xItem, xBefore, xAfter, xStatus, 1 } });
+    }
+    void dataChange(const QString &xItem, const QString &xBefore, const QString &xAfter)
+    {
+        rows(u"PALTE"_s, u"TE001,TE002,TE003,TE004,TE005,TE010,FLAG"_s,
+            { { u"E1"_s, u"20240301"_s, xItem, xBefore, xAfter, u"N"_s, 1 } });
+    }
+    QString refusedBy(const QString &xCode, const QString &xDate, const QString &xItem, bool xDo)
+    {
+        const ConfirmOutcome out = run(xCode, { u"E1"_s, xDate, xItem }, xDo);
+        EXPECT_EQ(out.verdict, refusal(out).isEmpty()) << out.errMsg.toStdString();
+        return refusal(out);
+    }
+};
+
+// Changes of one employee and item are confirmed in date order and taken back
+// from the latest; another item does not block; the amounts go to CMSMV.
+TEST_F(EmployeeChangeTest, AmountChangesInDateOrder)
+{
+    const QString code = u"TXNPALI20"_s;
+    amountChange(u"20240301"_s, u"0002"_s, 300, 320);
+    amountChange(u"20240315"_s, u"0002"_s, 320, 300);
+    amountChange(u"20240310"_s, u"0003"_s, 500, 550);
+    EXPECT_EQ(refusedBy(code, u"20240315"_s, u"0002"_s, true), u"100223:"_s);
+    EXPECT_EQ(refusedBy(code, u"20240310"_s, u"0003"_s, true), QString());
+    EXPECT_EQ(refusedBy(code, u"20240301"_s, u"0002"_s, true), QString());
+    EXPECT_EQ(row(u"SELECT MV033,MV043,MV045,FLAG FROM CMSMV"_s), u"100|320|550|3"_s);
+    EXPECT_EQ(refusedBy(code, u"20240315"_s, u"0002"_s, true), QString());
+    EXPECT_EQ(value(u"SELECT MV043 FROM CMSMV"_s), u"300"_s);
+    EXPECT_EQ(refusedBy(code, u"20240301"_s, u"0002"_s, false), u"100224:"_s);
+    EXPECT_EQ(refusedBy(code, u"20240315"_s, u"0002"_s, false), QString());
+    EXPECT_EQ(value(u"SELECT MV043 FROM CMSMV"_s), u"320"_s);
+    EXPECT_EQ(refusedBy(code, u"20240301"_s, u"0002"_s, false), QString());
+    EXPECT_EQ(row(u"SELECT MV033,MV043,MV045 FROM CMSMV"_s), u"100|300|550"_s);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM PALTD WHERE TD008='Y'"_s), u"1"_s);
+
+    // Before the payroll month: refused on both actions.
+    setCMSMA({ { u"MA022"_s, u"202404"_s } });
+    EXPECT_EQ(refusedBy(code, u"20240301"_s, u"0002"_s, true), u"100199:"_s);
+    EXPECT_EQ(refusedBy(code, u"20240310"_s, u"0003"_s, false), u"100199:"_s);
+}
+
+// An item of its own goes to PALMF, inserted on confirm only; an employee
+// without a master row is confirmed without a change.
+TEST_F(EmployeeChangeTest, AmountItemsOfTheirOwn)
+{
+    amountChange(u"20240301"_s, u"0100"_s, 10, 20);
+    amountChange(u"20240301"_s, u"0101"_s, 30, 40, u"Y"_s);
+    amountChange(u"20240301"_s, u"0002"_s, 1, 2, u"N"_s, u"E9"_s);
+    EXPECT_EQ(refusedBy(u"TXNPALI20"_s, u"20240301"_s, u"0100"_s, true), QString());
+    EXPECT_EQ(refusedBy(u"TXNPALI20"_s, u"20240301"_s, u"0101"_s, false), QString());
+    EXPECT_EQ(rowList(u"SELECT MF001,MF002,MF003,FLAG FROM PALMF"_s), QStringList { u"E1|0100|20|1"_s });
+    EXPECT_EQ(refusedBy(u"TXNPALI20"_s, u"20240301"_s, u"0100"_s, false), QString());
+    EXPECT_EQ(rowList(u"SELECT MF003,FLAG FROM PALMF"_s), QStringList { u"10|2"_s });
+    EXPECT_TRUE(run(u"TXNPALI20"_s, { u"E9"_s, u"20240301"_s, u"0002"_s }, true).verdict);
+    EXPECT_EQ(row(u"SELECT MV043,FLAG FROM CMSMV"_s), u"300|1"_s);
+}
+
+// The closing rows of kind "2" (after an earlier open row) and of kind "4"
+// (on any date); PALTO closes only after kinds "1" and "3".
+TEST_F(EmployeeChangeTest, ClosingHistoryRows)
+{
+    rows(u"PALTP"_s, u"TP001,TP002,TP003,TP004"_s, { { u"E1"_s, u"20240101"_s, u"1"_s, 7 } });
+    rows(u"PALTO"_s, u"TO001,TO002,TO003,TO004"_s, { { u"E1"_s, u"20240101"_s, u"5"_s, 8 } });
+    rows(u"PALTQ"_s, u"TQ001,TQ002,TQ003,TQ004,TQ005,TQ006,TQ007,TQ009,TQ010"_s,
+        { { u"E1"_s, u"20240101"_s, u"A"_s, 1, 2, u"1"_s, 3, 4, 5 },
+            { u"E1"_s, u"20240401"_s, u"B"_s, 1, 2, u"3"_s, 3, 4, 5 } });
+    const auto histories = [this] {
+        return rowList(
+            u"SELECT 'P',TP002,TP003,TP004 FROM PALTP UNION ALL SELECT 'O',TO002,TO003,TO004 FROM "
+            u"PALTO UNION ALL SELECT 'Q'+TQ003,TQ002,TQ006,TQ004+TQ005+TQ007+TQ009+TQ010 FROM PALTQ "
+            u"ORDER BY 1,2"_s);
+    };
+    const QStringList before = histories();
+    dataChange(u"0003"_s, u"D"_s, u"20240301"_s);
+    EXPECT_EQ(refusedBy(u"TXNPALI19"_s, u"20240301"_s, u"0003"_s, true), QString());
+    EXPECT_EQ(histories(),
+        (QStringList { u"O|20240101|5|8"_s, u"P|20240101|1|7"_s, u"P|20240301|2|7"_s, u"QA|20240101|1|15"_s,
+            u"QA|20240301|2|15"_s, u"QB|20240401|3|15"_s }));
+    EXPECT_EQ(value(u"SELECT MV022 FROM CMSMV"_s), u"20240301"_s);
+    EXPECT_EQ(refusedBy(u"TXNPALI19"_s, u"20240301"_s, u"0003"_s, false), QString());
+    EXPECT_EQ(histories(), before);
+    EXPECT_EQ(value(u"SELECT MV022 FROM CMSMV"_s), u"D"_s);
+
+    rawSql(u"UPDATE PALTO SET TO003='3'"_s);
+    dataChange(u"0010"_s, u"D"_s, u"20240301"_s);
+    EXPECT_EQ(refusedBy(u"TXNPALI19"_s, u"20240301"_s, u"0010"_s, true), QString());
+    EXPECT_EQ(histories(),
+        (QStringList { u"O|20240101|3|8"_s, u"O|20240301|4|8"_s, u"P|20240101|1|7"_s, u"P|20240301|4|7"_s,
+            u"QA|20240101|1|15"_s, u"QA|20240301|4|15"_s, u"QB|20240301|4|15"_s, u"QB|20240401|3|15"_s }));
+    EXPECT_EQ(value(u"SELECT TO006 FROM PALTO WHERE TO003='4'"_s), u"N"_s);
+    EXPECT_EQ(row(u"SELECT MV022,MV023 FROM CMSMV"_s), u"20240301|20240301"_s);
+    EXPECT_EQ(refusedBy(u"TXNPALI19"_s, u"20240301"_s, u"0010"_s, false), QString());
+    // The latest row of B is of kind "3": it stays; the closing row under it too.
+    EXPECT_EQ(histories(),
+        (QStringList { u"O|20240101|3|8"_s, u"P|20240101|1|7"_s, u"QA|20240101|1|15"_s, u"QB|20240301|4|15"_s,
+            u"QB|20240401|3|15"_s }));
+}
+
+// Item "0013": the service time from MV059 stored negative, MV022 emptied;
+// undone, the adjustment goes and MV022 takes MV059. An unknown item raises
+// FLAG only.
+TEST_F(EmployeeChangeTest, ServiceTimeAndUnknownItem)
+{
+    dataChange(u"0013"_s, u"X"_s, u"20240901"_s);
+    EXPECT_EQ(refusedBy(u"TXNPALI19"_s, u"20240301"_s, u"0013"_s, true), QString());
+    EXPECT_EQ(rowList(u"SELECT TA001,TA002,TA003,TA004 FROM PALTA"_s),
+        QStringList { u"E1|20220301|20240901|-2.5"_s });
+    EXPECT_EQ(row(u"SELECT MV022,MV060,FLAG FROM CMSMV"_s), u"|20240901|2"_s);
+    EXPECT_EQ(refusedBy(u"TXNPALI19"_s, u"20240301"_s, u"0013"_s, false), QString());
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM PALTA"_s), u"0"_s);
+    EXPECT_EQ(row(u"SELECT MV022,MV060,FLAG FROM CMSMV"_s), u"20220301|X|3"_s);
+
+    const QString employee = u"SELECT MV003,MV004,MV022,MV059,MV060 FROM CMSMV"_s;
+    const QString unchanged = row(employee);
+    dataChange(u"0099"_s, u"X"_s, u"Y"_s);
+    EXPECT_EQ(refusedBy(u"TXNPALI19"_s, u"20240301"_s, u"0099"_s, true), QString());
+    EXPECT_EQ(row(employee), unchanged);
+    EXPECT_EQ(value(u"SELECT FLAG FROM CMSMV"_s), u"4"_s);
+}
+
+// The third change row (no engine posts it): MV055 and MV056 after and before.
+TEST_F(EmployeeChangeTest, ThirdChangeRowThroughTheUpdater)
+{
+    TUpdateCMSMV updater(u"TXNPALI37"_s, dm->ADOConnection1);
+    const QString source = u"SELECT 'E1' AS TT001,'K' AS TT002,1 AS TT003,2 AS TT004,3 AS TT005,4 AS TT006"_s;
+    EXPECT_TRUE(updateOn(updater, source, u"A"_s, { kToday }).first);
+    EXPECT_EQ(row(u"SELECT MV055,MV056,FLAG FROM CMSMV"_s), u"2|4|2"_s);
+    const auto [done, msg] = updateOn(updater, source, u"B"_s, { kToday });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(msg, (QStringList { QString(), u"CMSMV"_s, u"E1 K"_s }));
+    EXPECT_EQ(row(u"SELECT MV055,MV056,FLAG FROM CMSMV"_s), u"1|3|3"_s);
 }
 
 } // namespace

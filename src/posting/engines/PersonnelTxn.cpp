@@ -16,6 +16,8 @@ template<class Engine> void registerPersonnelEngine(const QString &xCode)
 const bool PersonnelEnginesRegistered = [] {
     registerPersonnelEngine<TxnPALI12>(u"TXNPALI12"_s);
     registerPersonnelEngine<TxnPALI15>(u"TXNPALI15"_s);
+    registerPersonnelEngine<TxnPALI20>(u"TXNPALI20"_s);
+    registerPersonnelEngine<TxnPALI19>(u"TXNPALI19"_s);
     return true;
 }();
 
@@ -169,4 +171,53 @@ bool TxnPALI15::updatePALTK()
 bool TxnPALI15::updateOtherTables2()
 {
     return updatePALTB() && updatePALTK();
+}
+
+// ----- TEmployeeChangeTxnDM
+
+TEmployeeChangeTxnDM::TEmployeeChangeTxnDM(
+    const QString &xCode, const QString &xTable, const QString &xPrefix, const QStringList &xStatusColumns)
+    : TPersonnelTxnDM(xCode, xTable, xPrefix, u"003"_s, xStatusColumns),
+      FStatus(xPrefix + xStatusColumns.value(0))
+{
+    aUpdCMSMVObj = std::make_unique<TUpdateCMSMV>(FTxnCode, Database1);
+}
+
+TEmployeeChangeTxnDM::~TEmployeeChangeTxnDM() = default;
+
+void TEmployeeChangeTxnDM::CheckPayStatus()
+{
+    TbaseTxnDM::CheckPayStatus();
+    if (confirmDate < GetSystemValue(u"Sys022"_s) + u"01"_s) {
+        refuse(u"年月須大於或與計薪年月相同!"_s, FSubResultDesc, u"100199"_s);
+        return;
+    }
+    // Changes of one employee and item are confirmed in date order and taken
+    // back from the latest.
+    const bool confirm = FAction == u"A"_s;
+    const QString employee = sMFldSlipType, date = sMFldSlipCode, item = sMOtherField;
+    const bool blocked = openOn(Query1,
+        { u"SELECT * FROM $$"_s + sMTable + u' ' + sMTable + u" WHERE "_s + employee + u"=:"_s + employee
+                + u" AND "_s + item + u"=:"_s + item + u" AND "_s + FStatus + u"=:"_s + FStatus + u' ',
+            u" and "_s + date + (confirm ? u"<:"_s : u">:"_s) + date + u' ' },
+        { { employee, QrySourceM.fieldByName(employee).asString() },
+            { item, QrySourceM.fieldByName(item).asString() }, { FStatus, confirm ? u"N"_s : u"Y"_s },
+            { date, QrySourceM.fieldByName(date).asString() } });
+    Query1.close();
+    if (!blocked)
+        return;
+    if (confirm)
+        refuse(u"此日期前尚有未確認之異動資料!"_s, FSubResultDesc, u"100223"_s);
+    else
+        refuse(u"此日期後已有異動資料,故不可取消確認!"_s, FSubResultDesc, u"100224"_s);
+}
+
+TxnPALI20::TxnPALI20()
+    : TEmployeeChangeTxnDM(u"TXNPALI20"_s, u"PALTD"_s, u"TD"_s, { u"008"_s, u"009"_s, u"010"_s, u"011"_s })
+{
+}
+
+TxnPALI19::TxnPALI19()
+    : TEmployeeChangeTxnDM(u"TXNPALI19"_s, u"PALTE"_s, u"TE"_s, { u"010"_s, u"011"_s, u"012"_s, u"013"_s })
+{
 }

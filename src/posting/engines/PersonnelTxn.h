@@ -3,7 +3,10 @@
 //    period and the yearly leave balance; the balances, the monthly summary and
 //    the day's attendance row;
 //  - TxnPALI15 ("TXNPALI15"): overtime slips PALTG, checked against the
-//    payroll period; the day's attendance and, for TG016 "Y", the balances.
+//    payroll period; the day's attendance and, for TG016 "Y", the balances;
+//  - TxnPALI20 ("TXNPALI20") and TxnPALI19 ("TXNPALI19"): amount changes PALTD
+//    and personnel data changes PALTE of the employee master, in date order per
+//    employee and item, not before the payroll month.
 #pragma once
 #include "qn_export.h"
 
@@ -69,4 +72,35 @@ public:
 
     std::unique_ptr<TUpdatePALTB> aUpdPALTBObj;
     std::unique_ptr<TUpdatePALTK> aUpdPALTKObj;
+};
+
+// The employee change slips: the payroll month and the date order checked,
+// the row handed to the employee master.
+class QN_CORE_EXPORT TEmployeeChangeTxnDM : public TPersonnelTxnDM {
+public:
+    ~TEmployeeChangeTxnDM() override;
+
+    void CheckPayStatus() override;
+    bool updateOtherTables2() override { return updateCMSMV(); }
+
+    bool updateCMSMV() { return documentUpdate(*aUpdCMSMVObj); }
+
+    std::unique_ptr<TUpdateCMSMV> aUpdCMSMVObj;
+
+protected:
+    TEmployeeChangeTxnDM(const QString &xCode, const QString &xTable, const QString &xPrefix,
+        const QStringList &xStatusColumns);
+
+private:
+    QString FStatus;
+};
+
+class QN_CORE_EXPORT TxnPALI20 : public TEmployeeChangeTxnDM {
+public:
+    TxnPALI20();
+};
+
+class QN_CORE_EXPORT TxnPALI19 : public TEmployeeChangeTxnDM {
+public:
+    TxnPALI19();
 };

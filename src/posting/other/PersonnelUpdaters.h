@@ -1,6 +1,7 @@
 // The personnel updaters of the leave slips ("TXNPALI12", PALTF) and overtime
 // slips ("TXNPALI15", PALTG): TUpdatePALTK, the yearly leave balances;
-// TUpdatePALTL, the monthly leave summary; TUpdatePALTB, the daily attendance.
+// TUpdatePALTL, the monthly leave summary; TUpdatePALTB, the daily attendance;
+// and TUpdateCMSMV, the employee master of the change slips.
 #pragma once
 #include "qn_export.h"
 
@@ -69,4 +70,24 @@ private:
     bool UpdateForPALI12(plat::db::Query &xQrySource);
     // The overtime hours split by the kind of the day.
     bool UpdateForPALI15(plat::db::Query &xQrySource);
+};
+
+class QN_CORE_EXPORT TUpdateCMSMV : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+private:
+    // Amount change (PALTD): MV033, MV043, MV045 or the item's PALMF row.
+    bool UpdateForPALI20(plat::db::Query &xQrySource);
+    // Personnel data change (PALTE): the item's columns, the closing history
+    // rows and the service-time adjustment.
+    bool UpdateForPALI19(plat::db::Query &xQrySource);
+    // MV055 and MV056 of a TT row.
+    bool UpdateForPALI37(plat::db::Query &xQrySource);
+    // The closing rows of kind xKind dated xDate of xEmployee.
+    void closeHistories(const QString &xEmployee, const QString &xKind, const QString &xDate);
+    // The service-time years from xStart to the slip's date xEnd into PALTA.
+    void adjustServiceTime(const QString &xEmployee, const QString &xStart, const QString &xEnd);
 };
