@@ -25,6 +25,18 @@ QN_CORE_EXPORT QString balanceYear(const QString &xDate, const QString &xCutOff)
 // The daily hours of a shift's working time "HHMM".
 QN_CORE_EXPORT double shiftHours(const QString &xTime);
 
+// The audit columns and FLAG 1 ending an insert's column list and its values.
+inline QString auditColumns()
+{
+    using namespace Qt::StringLiterals;
+    return u"COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE ,FLAG ) "_s;
+}
+inline QString auditParams()
+{
+    using namespace Qt::StringLiterals;
+    return u":COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1 ) "_s;
+}
+
 // The text of a source column, trimmed.
 inline QString text(plat::db::Query &xQuery, const QString &xColumn)
 {
@@ -33,11 +45,24 @@ inline QString text(plat::db::Query &xQuery, const QString &xColumn)
 
 } // namespace personnel
 
-class QN_CORE_EXPORT TUpdatePALTK : public TBaseUpdateUnit {
+// A personnel updater: update posts the document row by its code (post); a
+// code the table does not serve writes nothing.
+class QN_CORE_EXPORT TPersonnelUpdateUnit : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
+
+protected:
+    virtual bool post(plat::db::Query &xQrySource) = 0;
+};
+
+class QN_CORE_EXPORT TUpdatePALTK : public TPersonnelUpdateUnit {
+public:
+    using TPersonnelUpdateUnit::TPersonnelUpdateUnit;
+
+protected:
+    bool post(plat::db::Query &xQrySource) override;
 
 private:
     // The used quantities TK004 (MA007 type) and TK006 (MA010 type).
@@ -47,11 +72,12 @@ private:
     bool UpdateForPALI15(plat::db::Query &xQrySource);
 };
 
-class QN_CORE_EXPORT TUpdatePALTL : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdatePALTL : public TPersonnelUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
+    using TPersonnelUpdateUnit::TPersonnelUpdateUnit;
+
+protected:
+    bool post(plat::db::Query &xQrySource) override;
 
 private:
     // The leave into its payroll period and part; the period, part and shift
@@ -59,11 +85,12 @@ private:
     bool UpdateForPALI12(plat::db::Query &xQrySource);
 };
 
-class QN_CORE_EXPORT TUpdatePALTB : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdatePALTB : public TPersonnelUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
+    using TPersonnelUpdateUnit::TPersonnelUpdateUnit;
+
+protected:
+    bool post(plat::db::Query &xQrySource) override;
 
 private:
     // A confirmed leave makes sure the day's row exists.
@@ -72,11 +99,12 @@ private:
     bool UpdateForPALI15(plat::db::Query &xQrySource);
 };
 
-class QN_CORE_EXPORT TUpdateCMSMV : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdateCMSMV : public TPersonnelUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
+    using TPersonnelUpdateUnit::TPersonnelUpdateUnit;
+
+protected:
+    bool post(plat::db::Query &xQrySource) override;
 
 private:
     // Amount change (PALTD): MV033, MV043, MV045 or the item's PALMF row.

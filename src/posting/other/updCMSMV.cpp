@@ -11,8 +11,6 @@ namespace {
 
 const QString kEmployee = u"select * from $$CMSMV "_s;
 const QString kEmployeeKey = u" where MV001=:MV001 "_s;
-const QString kAuditColumns = u"COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE ,FLAG ) "_s;
-const QString kAuditParams = u":COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1 ) "_s;
 
 // The text columns a personnel data change rewrites.
 const std::array<const char16_t *, 13> kEmployeeTexts { u"MV003", u"MV004", u"MV005", u"MV006", u"MV022",
@@ -41,18 +39,15 @@ lineUpdaters::Values taken(plat::db::Query &xRow, const QStringList &xColumns)
 
 } // namespace
 
-bool TUpdateCMSMV::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TUpdateCMSMV::post(plat::db::Query &xQrySource)
 {
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
-    bool result = true;
     if (IsTxn(u"TXNPALI20"_s))
-        result = UpdateForPALI20(xQrySource);
-    else if (IsTxn(u"TXNPALI19"_s))
-        result = UpdateForPALI19(xQrySource);
-    else if (IsTxn(u"TXNPALI37"_s))
-        result = UpdateForPALI37(xQrySource);
-    return lineUpdaters::finish(*this, result, xMsg);
+        return UpdateForPALI20(xQrySource);
+    if (IsTxn(u"TXNPALI19"_s))
+        return UpdateForPALI19(xQrySource);
+    if (IsTxn(u"TXNPALI37"_s))
+        return UpdateForPALI37(xQrySource);
+    return true;
 }
 
 bool TUpdateCMSMV::UpdateForPALI20(plat::db::Query &xQrySource)
@@ -88,8 +83,8 @@ bool TUpdateCMSMV::UpdateForPALI20(plat::db::Query &xQrySource)
                     lineUpdaters::Values { { u"FLAG"_s, NewFlag }, { u"MF003"_s, amount } } + key);
             } else if (confirm) {
                 lineUpdaters::exec(*this, Query2,
-                    { u"INSERT INTO $$PALMF (MF001 ,MF002 ,MF003 , "_s + kAuditColumns,
-                        u" VALUES (:MF001 ,:MF002 ,:MF003 , "_s + kAuditParams },
+                    { u"INSERT INTO $$PALMF (MF001 ,MF002 ,MF003 , "_s + personnel::auditColumns(),
+                        u" VALUES (:MF001 ,:MF002 ,:MF003 , "_s + personnel::auditParams() },
                     lineUpdaters::Values { { u"MF003"_s, amount } } + key + personnel::audit(*this));
             }
         }
@@ -178,7 +173,7 @@ void TUpdateCMSMV::closeHistories(const QString &xEmployee, const QString &xKind
             return kind == xKind;
         return xOpen.contains(kind) && (xKind != u"2"_s || personnel::text(xRow, xDateColumn) < xDate);
     };
-    const QString insertAudit = kAuditColumns;
+    const QString insertAudit = personnel::auditColumns();
     // PALTP and PALTO: the employee's latest row.
     struct History {
         QString table, prefix;
@@ -211,7 +206,7 @@ void TUpdateCMSMV::closeHistories(const QString &xEmployee, const QString &xKind
             { u"INSERT INTO $$"_s + h.table + u" ("_s + p + u"001 ,"_s + p + u"002 ,"_s + p + u"003 ,"_s + p
                     + u"004, "_s + (paltO ? u" TO006,"_s : QString()) + insertAudit,
                 u" VALUES (:"_s + p + u"001 ,:"_s + p + u"002 ,:"_s + p + u"003 ,:"_s + p + u"004, "_s
-                    + (paltO ? u" :TO006,"_s : QString()) + kAuditParams },
+                    + (paltO ? u" :TO006,"_s : QString()) + personnel::auditParams() },
             values + personnel::audit(*this));
     }
     // PALTQ: every sub-code of the employee.
@@ -249,7 +244,7 @@ void TUpdateCMSMV::closeHistories(const QString &xEmployee, const QString &xKind
             { u"INSERT INTO $$PALTQ (TQ001 ,TQ002 ,TQ003 ,TQ004, TQ006,TQ005,TQ007,TQ009,TQ010, "_s
                     + insertAudit,
                 u" VALUES (:TQ001 ,:TQ002 ,:TQ003 ,:TQ004, :TQ006,:TQ005,:TQ007,:TQ009,:TQ010, "_s
-                    + kAuditParams },
+                    + personnel::auditParams() },
             values + personnel::audit(*this));
     }
 }
@@ -279,8 +274,8 @@ void TUpdateCMSMV::adjustServiceTime(const QString &xEmployee, const QString &xS
             lineUpdaters::Values { { u"TA003"_s, xEnd } } + key);
     } else if (confirm) {
         lineUpdaters::exec(*this, Query2,
-            { u"INSERT INTO $$PALTA (TA001 ,TA002 ,TA003 ,TA004, "_s + kAuditColumns,
-                u" VALUES (:TA001 ,:TA002 ,:TA003 ,:TA004, "_s + kAuditParams },
+            { u"INSERT INTO $$PALTA (TA001 ,TA002 ,TA003 ,TA004, "_s + personnel::auditColumns(),
+                u" VALUES (:TA001 ,:TA002 ,:TA003 ,:TA004, "_s + personnel::auditParams() },
             lineUpdaters::Values { { u"TA003"_s, xEnd }, { u"TA004"_s, -years } } + key
                 + personnel::audit(*this));
     }

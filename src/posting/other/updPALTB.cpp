@@ -35,16 +35,13 @@ void insertDay(TBaseUpdateUnit &xUnit, const lineUpdaters::Values &xKey, const Q
 
 } // namespace
 
-bool TUpdatePALTB::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TUpdatePALTB::post(plat::db::Query &xQrySource)
 {
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
-    bool result = true;
     if (IsTxn(u"TXNPALI12"_s))
-        result = UpdateForPALI12(xQrySource);
-    else if (IsTxn(u"TXNPALI15"_s))
-        result = UpdateForPALI15(xQrySource);
-    return lineUpdaters::finish(*this, result, xMsg);
+        return UpdateForPALI12(xQrySource);
+    if (IsTxn(u"TXNPALI15"_s))
+        return UpdateForPALI15(xQrySource);
+    return true;
 }
 
 bool TUpdatePALTB::UpdateForPALI12(plat::db::Query &xQrySource)

@@ -10,10 +10,15 @@ namespace {
 
 const QString kYearSelect = u"select * from $$PALTK "_s;
 const QString kYearKey = u" where TK001=:TK001 AND TK002=:TK002 "_s;
-const QString kYearAudit = u"COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE ,FLAG ) "_s;
-const QString kYearAuditValues = u":COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1 ) "_s;
 
 } // namespace
+
+bool TPersonnelUpdateUnit::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+    const QVariant &xOtherVar, const QVariant &xUserData)
+{
+    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
+    return lineUpdaters::finish(*this, post(xQrySource), xMsg);
+}
 
 QString personnel::balanceYear(const QString &xDate, const QString &xCutOff)
 {
@@ -27,16 +32,13 @@ double personnel::shiftHours(const QString &xTime)
     return xTime.left(2).toDouble() + RoundDec(2, xTime.mid(2, 2).toDouble() / 60);
 }
 
-bool TUpdatePALTK::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TUpdatePALTK::post(plat::db::Query &xQrySource)
 {
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
-    bool result = true;
     if (IsTxn(u"TXNPALI12"_s))
-        result = UpdateForPALI12(xQrySource);
-    else if (IsTxn(u"TXNPALI15"_s))
-        result = UpdateForPALI15(xQrySource);
-    return lineUpdaters::finish(*this, result, xMsg);
+        return UpdateForPALI12(xQrySource);
+    if (IsTxn(u"TXNPALI15"_s))
+        return UpdateForPALI15(xQrySource);
+    return true;
 }
 
 bool TUpdatePALTK::UpdateForPALI12(plat::db::Query &xQrySource)
@@ -73,8 +75,8 @@ bool TUpdatePALTK::UpdateForPALI12(plat::db::Query &xQrySource)
                     + key);
         } else if (Action == u"A"_s) {
             lineUpdaters::exec(*this, Query2,
-                { u"INSERT INTO $$PALTK (TK001 ,TK002 ,TK003 ,TK004 ,TK006, "_s + kYearAudit,
-                    u" VALUES (:TK001 ,:TK002 ,0 ,:TK004 ,:TK006, "_s + kYearAuditValues },
+                { u"INSERT INTO $$PALTK (TK001 ,TK002 ,TK003 ,TK004 ,TK006, "_s + personnel::auditColumns(),
+                    u" VALUES (:TK001 ,:TK002 ,0 ,:TK004 ,:TK006, "_s + personnel::auditParams() },
                 lineUpdaters::Values { { u"TK004"_s, type == counted ? days : 0.0 },
                     { u"TK006"_s, type == earned ? quantity : 0.0 } }
                     + key + personnel::audit(*this));
@@ -119,8 +121,8 @@ bool TUpdatePALTK::UpdateForPALI15(plat::db::Query &xQrySource)
                 lineUpdaters::Values { { u"FLAG"_s, NewFlag }, { u"TK005"_s, total } } + key);
         } else if (Action == u"A"_s) {
             lineUpdaters::exec(*this, Query2,
-                { u"INSERT INTO $$PALTK (TK001 ,TK002 ,TK003 ,TK005, "_s + kYearAudit,
-                    u" VALUES (:TK001 ,:TK002 ,0 ,:TK005, "_s + kYearAuditValues },
+                { u"INSERT INTO $$PALTK (TK001 ,TK002 ,TK003 ,TK005, "_s + personnel::auditColumns(),
+                    u" VALUES (:TK001 ,:TK002 ,0 ,:TK005, "_s + personnel::auditParams() },
                 lineUpdaters::Values {
                     { u"TK005"_s, unconverted ? overtime : RoundDec(2, overtime / hours) } }
                     + key + personnel::audit(*this));

@@ -10,14 +10,11 @@ const QString kSummaryKey = u" where TL001=:TL001 AND TL002=:TL002 AND TL003=:TL
 
 } // namespace
 
-bool TUpdatePALTL::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TUpdatePALTL::post(plat::db::Query &xQrySource)
 {
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
-    bool result = true;
     if (IsTxn(u"TXNPALI12"_s))
-        result = UpdateForPALI12(xQrySource);
-    return lineUpdaters::finish(*this, result, xMsg);
+        return UpdateForPALI12(xQrySource);
+    return true;
 }
 
 bool TUpdatePALTL::UpdateForPALI12(plat::db::Query &xQrySource)
