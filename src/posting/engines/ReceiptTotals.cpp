@@ -20,6 +20,14 @@ const Columns &purchaseReceipt()
     return columns;
 }
 
+const Columns &subcontractReceipt()
+{
+    static const Columns columns { u"MOCTH"_s, u"TH001"_s, u"TH002"_s, u"TH007"_s, u"TH008"_s, u"TH015"_s,
+        u"TH030"_s, u"TH027"_s, u"TH020"_s, u"TH031"_s, u"TH032"_s, u"MOCTI"_s, u"TI001"_s, u"TI002"_s,
+        u"TI003"_s, QString(), u"TI044"_s, u"TI045"_s, u"TI046"_s, u"TI047"_s };
+    return columns;
+}
+
 QString taxSetting(TbaseTxnDM &xEngine, const QString &xSetting)
 {
     return xSetting.isEmpty() ? xEngine.GetSystemValue(u"sys006"_s) : xSetting;
@@ -74,6 +82,8 @@ bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xTyp
     const Columns &c = xColumns;
     plat::db::Query &q = xEngine.Query1;
     try {
+        // Rolled back by the scope unless all is written.
+        plat::db::Transaction transaction(xEngine.Database1, plat::db::Transaction::JoinOuter);
         const QString local = xEngine.GetSystemValue(u"Sys003"_s);
         // The local currency is bound, not put into the statement's text.
         if (!xEngine.openOn(q,
@@ -90,11 +100,16 @@ bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xTyp
         const QString currency = q.fieldByName(c.currency).asString();
         const QString kind = q.fieldByName(c.taxKind).asString();
         const double totals[4] = { number(c.net), number(c.tax), number(c.localNet), number(c.localTax) };
+        const QString digits = plat::trim(q.fieldByName(u"MF004_TG"_s).asString());
+        const QString localDigits = plat::trim(q.fieldByName(u"MF004_MA"_s).asString());
+        if (digits.isEmpty() || localDigits.isEmpty()) {
+            q.close();
+            return true;
+        }
         QVariantList split;
-        CalcTaxAmounts(QVariantList { currency, local, number(c.taxRate), kind, number(c.rate),
-                           digitsOf(q.fieldByName(u"MF004_TG"_s).asString()),
-                           digitsOf(q.fieldByName(u"MF004_MA"_s).asString()),
-                           kind == u"1"_s ? totals[0] + totals[1] : totals[0] },
+        CalcTaxAmounts(
+            QVariantList { currency, local, number(c.taxRate), kind, number(c.rate), digitsOf(digits),
+                digitsOf(localDigits), kind == u"1"_s ? totals[0] + totals[1] : totals[0] },
             split);
         q.close();
         double differences[4];
@@ -103,8 +118,10 @@ bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xTyp
             differences[i] = split.value(i).toDouble() - totals[i];
             agree = agree && CompareFloat(split.value(i).toDouble(), totals[i]) == 0;
         }
-        if (agree)
+        if (agree) {
+            transaction.commit();
             return true;
+        }
 
         const QString columns[4] = { c.lineNet, c.lineTax, c.lineLocalNet, c.lineLocalTax };
         const QString key = u"WHERE "_s + c.lineType + u"=:LTYPE AND "_s + c.lineCode + u"=:LCODE "_s;
@@ -118,7 +135,7 @@ bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xTyp
                     { u"SELECT "_s + c.lineSeq + u','
                             + QStringList(std::begin(columns), std::end(columns)).join(u',') + u" FROM $$"_s
                             + c.detail + u' ' + c.detail + u' ',
-                        key, u"AND "_s + c.lineStatus + u"='N' "_s,
+                        key, c.lineStatus.isEmpty() ? QString() : u"AND "_s + c.lineStatus + u"='N' "_s,
                         u" AND "_s + columns[first] + u"=(SELECT MAX(ABS("_s + columns[first]
                             + u")) FROM $$"_s + c.detail + u' ' + c.detail + u' ' + key + u") "_s },
                     { { u"LTYPE"_s, xType }, { u"LCODE"_s, xCode } })) {
@@ -161,6 +178,7 @@ bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xTyp
                     + sum(c.tax, c.lineTax),
                 u"WHERE "_s + c.type + u"=:MTYPE AND "_s + c.code + u"=:MCODE"_s },
             { { u"MTYPE"_s, xType }, { u"MCODE"_s, xCode } });
+        transaction.commit();
         return true;
     } catch (const std::exception &) {
         q.close();

@@ -134,12 +134,13 @@ bool TStockTxnDM::checkStockDate(const QString &xLog, const QString &xCaption)
 }
 
 bool TStockTxnDM::refuseBilledReturn(const QString &xLines, const QString &xBills, const QString &xVoid,
-    const QString &xType, const QString &xCode)
+    const QString &xType, const QString &xCode, const QString &xKind)
 {
     const bool billed = openOn(Query1,
         { u"select TB001,TB002,TB003 from $$"_s + xLines + u",$$"_s + xBills
                 + u" WHERE TA001=TB001 AND TA002=TB002 "_s,
-            u"   AND "_s + xVoid + u"<>'V' AND TB004='2' AND TB005=:TB005 AND TB006=:TB006 "_s },
+            u"   AND "_s + xVoid + u"<>'V' AND TB004='"_s + xKind
+                + u"' AND TB005=:TB005 AND TB006=:TB006 "_s },
         { { u"TB005"_s, xType }, { u"TB006"_s, xCode } });
     if (billed) {
         const QVariantList found { Query1.fieldByName(u"TB001"_s).asString(),
