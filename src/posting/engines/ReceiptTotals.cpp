@@ -28,6 +28,90 @@ const Columns &subcontractReceipt()
     return columns;
 }
 
+const HeaderTotals &purchaseReceiptTotals()
+{
+    static const HeaderTotals totals { u"PURTG"_s, u"TG001"_s, u"TG002"_s, u"PURTH"_s, u"TH001"_s, u"TH002"_s,
+        { { u"TG017"_s, u"TH019"_s }, { u"TG018"_s, u"TH020"_s }, { u"TG019"_s, u"TH046"_s },
+            { u"TG020"_s, u"TH024"_s }, { u"TG028"_s, u"TH045"_s }, { u"TG031"_s, u"TH047"_s },
+            { u"TG041"_s, u"TH052"_s }, { u"TG032"_s, u"TH048"_s } },
+        u"TG026"_s, u"TH015"_s, u"TG040"_s, u"TH050"_s };
+    return totals;
+}
+
+const HeaderTotals &subcontractReceiptTotals()
+{
+    static const HeaderTotals totals { u"MOCTH"_s, u"TH001"_s, u"TH002"_s, u"MOCTI"_s, u"TI001"_s, u"TI002"_s,
+        { { u"TH018"_s, u"TI025"_s }, { u"TH019"_s, u"TI026"_s }, { u"TH020"_s, u"TI045"_s },
+            { u"TH021"_s, u"TI027"_s }, { u"TH027"_s, u"TI044"_s }, { u"TH031"_s, u"TI046"_s },
+            { u"TH032"_s, u"TI047"_s } },
+        u"TH022"_s, u"TI019"_s, u"TH034"_s, u"TI017"_s };
+    return totals;
+}
+
+bool retotalHeader(TbaseTxnDM &xEngine, const HeaderTotals &xTotals, plat::db::Query &xHeader,
+    const QString &xType, const QString &xCode)
+{
+    const HeaderTotals &t = xTotals;
+    plat::db::Query &q = xEngine.Query1;
+    const bool cut = xEngine.GetSystemValue(u"Sys024"_s) == u"2"_s;
+    try {
+        plat::db::Transaction transaction(xEngine.Database1);
+        QStringList sums;
+        for (const auto &[total, line] : t.totals)
+            sums << u"sum("_s + line + u") "_s + line;
+        const QString &quantity = t.lineQuantity, &packages = t.linePackages;
+        xEngine.openOn(q,
+            { u" select "_s + sums.join(u',') + u',',
+                cut ? QString(
+                    u" SUM(SIGN("_s + quantity + u")*FLOOR(ABS("_s + quantity + u"))) "_s + quantity + u' ')
+                    : QString(u" SUM("_s + quantity + u") "_s + quantity + u" ,SUM("_s + packages + u") "_s
+                        + packages + u' '),
+                u" FROM $$"_s + t.detail + u" WHERE "_s + t.lineType + u"=:"_s + t.lineType + u" AND "_s
+                    + t.lineCode + u"=:"_s + t.lineCode + u' ' },
+            { { t.lineType, xType }, { t.lineCode, xCode } });
+        const auto sum = [&q](const QString &xColumn) { return q.fieldByName(xColumn).asFloat(); };
+        const auto header
+            = [&xHeader](const QString &xColumn) { return xHeader.fieldByName(xColumn).asFloat(); };
+        lineUpdaters::Values values;
+        QStringList sets;
+        bool differs = false;
+        for (const auto &[total, line] : t.totals) {
+            const double value = sum(line);
+            // Within 1e-8: the embedded database adds decimals in binary.
+            differs = differs || CompareFloat(value, header(total)) != 0;
+            values.append({ total, value });
+            sets << total + u"=:"_s + total;
+        }
+        const double accepted = sum(quantity), packed = cut ? 0 : sum(packages);
+        q.close();
+        const lineUpdaters::Values master { { t.type, xType }, { t.code, xCode } };
+        const QString where
+            = u" WHERE "_s + t.type + u"=:"_s + t.type + u" AND "_s + t.code + u"=:"_s + t.code;
+        if (differs) {
+            xEngine.execOn(xEngine.Query2,
+                { u"Update $$"_s + t.master + u" set "_s + sets.join(u',') + u' ', where }, values + master);
+            const bool accepts = CompareFloat(accepted, header(t.quantity)) != 0;
+            if (!cut && (accepts || CompareFloat(packed, header(t.packages)) != 0))
+                xEngine.execOn(xEngine.Query2,
+                    { u"Update $$"_s + t.master + u" set "_s + t.quantity + u"=:"_s + t.quantity + u','
+                            + t.packages + u"=:"_s + t.packages + u' ',
+                        where },
+                    lineUpdaters::Values { { t.quantity, accepted }, { t.packages, packed } } + master);
+            else if (cut && accepts)
+                xEngine.execOn(xEngine.Query2,
+                    { u"Update $$"_s + t.master + u" set "_s + t.quantity + u"=:"_s + t.quantity + u' ',
+                        where },
+                    lineUpdaters::Values { { t.quantity, accepted } } + master);
+        }
+        transaction.commit();
+        return true;
+    } catch (const std::exception &) {
+        q.close();
+        xEngine.Query2.close();
+        return false;
+    }
+}
+
 QString taxSetting(TbaseTxnDM &xEngine, const QString &xSetting)
 {
     return xSetting.isEmpty() ? xEngine.GetSystemValue(u"sys006"_s) : xSetting;

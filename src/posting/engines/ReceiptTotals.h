@@ -27,6 +27,24 @@ QN_CORE_EXPORT const Columns &purchaseReceipt();
 // The subcontract receipt: MOCTH and its lines MOCTI, spread over all its lines.
 QN_CORE_EXPORT const Columns &subcontractReceipt();
 
+// The totals a receipt header keeps of its lines: each header column and the
+// line column it sums, the accepted quantity and the package quantity.
+struct HeaderTotals {
+    QString master, type, code, detail, lineType, lineCode;
+    QList<std::pair<QString, QString>> totals;
+    QString quantity, lineQuantity, packages, linePackages;
+};
+QN_CORE_EXPORT const HeaderTotals &purchaseReceiptTotals();
+QN_CORE_EXPORT const HeaderTotals &subcontractReceiptTotals();
+
+// Before a receipt xType-xCode is confirmed, in a transaction of its own on the
+// engine's connection: the header's totals (as xHeader holds them) rewritten
+// from its lines when any differs (within 1e-8), and then its quantity (in
+// Sys024 "2" the lines' whole units) and, but in "2", its packages where they
+// differ. False when it failed: nothing is kept.
+QN_CORE_EXPORT bool retotalHeader(TbaseTxnDM &xEngine, const HeaderTotals &xTotals, plat::db::Query &xHeader,
+    const QString &xType, const QString &xCode);
+
 // The supplier's tax-calculation setting xSetting, or "sys006" when it is empty.
 QN_CORE_EXPORT QString taxSetting(TbaseTxnDM &xEngine, const QString &xSetting);
 

@@ -2,6 +2,7 @@
 
 #include "core/NumberUtils.h"
 #include "platform/DelphiText.h"
+#include "posting/engines/ReceiptTotals.h"
 #include "posting/framework/ConfirmM.h"
 #include "posting/framework/StockChecks.h"
 
@@ -83,30 +84,11 @@ bool TxnMOCI06::checkReceipt()
     const QString type = QrySourceM.fieldByName(u"TH001"_s).asString();
     const QString code = QrySourceM.fieldByName(u"TH002"_s).asString();
     const lineUpdaters::Values keys { { u"TI001"_s, type }, { u"TI002"_s, code } };
-    // A receipt without lines or dates passes.
-    if (openOn(Query1, { u"select MIN(TI018) AS TI018 from $$MOCTI WHERE TI001=:TI001 AND TI002=:TI002 "_s },
-            keys)
-        && !Query1.fieldByName(u"TI018"_s).isNull()) {
-        const QString earliest = Query1.fieldByName(u"TI018"_s).asString();
-        if (earliest < GetSystemValue(u"Sys011"_s) + u"01"_s || earliest <= GetSystemValue(u"Sys013"_s)) {
-            refuse(u"驗收日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, QVariantList { u"驗收日期"_s },
-                u"100071"_s);
-            return false;
-        }
-    }
-    // Lines waiting for inspection stay out of the run: named, not refused.
-    if (openOn(Query1,
+    if (!checkAcceptance(u"MOCTI"_s, u"TI018"_s, keys,
             { u"select * from $$MOCTI WHERE TI001=:TI001 AND TI002=:TI002 "_s, u"   AND TI035='1' "_s,
                 u"  AND (TI007<>0 OR TI019<>0 OR TI021<>0 OR TI022<>0) "_s },
-            keys)) {
-        QStringList waiting;
-        for (; !Query1.eof(); Query1.next())
-            waiting << Query1.fieldByName(u"TI003"_s).asString();
-        const QString text = u"單身有待驗品號[序號:"_s + waiting.join(u';') + u"]!"_s;
-        writeLog(text);
-        setReturnSeq(text);
-    }
-    Query1.close();
+            u"TI003"_s))
+        return false;
     if (FAction == u"A"_s) {
         if (refuseOnReference(
                 {
@@ -122,7 +104,8 @@ bool TxnMOCI06::checkReceipt()
                 },
                 type, code, QrySourceM.fieldByName(u"TH003"_s).asString()))
             return false;
-        if (!retotalHeader(type, code)) {
+        if (!receiptTotals::retotalHeader(
+                *this, receiptTotals::subcontractReceiptTotals(), QrySourceM, type, code)) {
             // Refused without a message.
             FCanDo = false;
             return false;
@@ -149,59 +132,6 @@ bool TxnMOCI06::checkReceipt()
                 DocumentReference::NoValues, u"100655"_s },
         },
         type, code);
-}
-
-bool TxnMOCI06::retotalHeader(const QString &xType, const QString &xCode)
-{
-    const bool cut = GetSystemValue(u"sys024"_s) == u"2"_s;
-    try {
-        plat::db::Transaction transaction(Database1);
-        openOn(Query1,
-            { u" select sum(TI025) TI025,sum(TI026) TI026,sum(TI045) TI045,sum(TI027) TI027,"_s,
-                u" sum(TI044) TI044,sum(TI046) TI046, sum(TI047) TI047,"_s,
-                cut ? u" SUM(SIGN(TI019)*FLOOR(ABS(TI019))) TI019 "_s
-                    : u" SUM(TI019) TI019 ,SUM(TI017) TI017 "_s,
-                u" FROM $$MOCTI WHERE TI001=:TI001 AND TI002=:TI002 "_s },
-            { { u"TI001"_s, xType }, { u"TI002"_s, xCode } });
-        const auto sum = [this](const QString &xColumn) { return Query1.fieldByName(xColumn).asFloat(); };
-        const auto header
-            = [this](const QString &xColumn) { return QrySourceM.fieldByName(xColumn).asFloat(); };
-        // Each header total and the line column it sums.
-        const std::pair<const char16_t *, const char16_t *> totals[] = { { u"TH018", u"TI025" },
-            { u"TH019", u"TI026" }, { u"TH020", u"TI045" }, { u"TH021", u"TI027" }, { u"TH027", u"TI044" },
-            { u"TH031", u"TI046" }, { u"TH032", u"TI047" } };
-        lineUpdaters::Values values;
-        bool differs = false;
-        for (const auto &[total, lines] : totals) {
-            const double value = sum(QString::fromUtf16(lines));
-            // Within 1e-8: the embedded database adds decimals in binary.
-            differs = differs || CompareFloat(value, header(QString::fromUtf16(total))) != 0;
-            values.append({ QString::fromUtf16(total), value });
-        }
-        const double accepted = sum(u"TI019"_s), packages = cut ? 0 : sum(u"TI017"_s);
-        Query1.close();
-        const lineUpdaters::Values master { { u"TH001"_s, xType }, { u"TH002"_s, xCode } };
-        const QString where = u" WHERE TH001=:TH001 AND TH002=:TH002"_s;
-        if (differs) {
-            execOn(Query2,
-                { u"Update $$MOCTH set TH018=:TH018,TH019=:TH019,TH020=:TH020,TH021=:TH021,TH027=:TH027, "_s,
-                    u"TH031=:TH031,TH032=:TH032  "_s, where },
-                values + master);
-            const bool accepts = CompareFloat(accepted, header(u"TH022"_s)) != 0;
-            if (!cut && (accepts || CompareFloat(packages, header(u"TH034"_s)) != 0))
-                execOn(Query2, { u"Update $$MOCTH set TH022=:TH022,TH034=:TH034 "_s, where },
-                    lineUpdaters::Values { { u"TH022"_s, accepted }, { u"TH034"_s, packages } } + master);
-            else if (cut && accepts)
-                execOn(Query2, { u"Update $$MOCTH set TH022=:TH022 "_s, where },
-                    lineUpdaters::Values { { u"TH022"_s, accepted } } + master);
-        }
-        transaction.commit();
-        return true;
-    } catch (const std::exception &) {
-        Query1.close();
-        Query2.close();
-        return false;
-    }
 }
 
 // ----- the line
