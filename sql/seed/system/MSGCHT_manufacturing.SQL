@@ -1,4 +1,4 @@
-/* 訊息: 製令、製令變更、BOM 變更、領退料、生產入庫及入庫檢驗確認 */
+/* 訊息: 製令、製令變更、BOM 變更、領退料、生產入庫、託外進貨與退貨及入庫檢驗確認 */
 INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100464','領料月份不可大於此製令之完工月份 !','PKG',1)
 GO
 INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100465','退料月份不可大於此製令之完工月份 !','PKG',1)
@@ -30,4 +30,10 @@ GO
 INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100082','%s需大於等於%s!','PKG',1)
 GO
 INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100283','該生產入庫單已確認,不可確認或取消確認!','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100576','已執行託外退貨作業，不可取消確認 !','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100468','進貨月份不可大於此製令之完工月份!','PKG',1)
+GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100470','退貨月份不可大於此製令之完工月份','PKG',1)
 GO

@@ -39,12 +39,14 @@ QString TCheckedTxnDM::typeKind(const QString &xType)
     return kind;
 }
 
-bool TCheckedTxnDM::refuseOnReference(
-    const QList<DocumentReference> &xReferences, const QString &xType, const QString &xCode)
+bool TCheckedTxnDM::refuseOnReference(const QList<DocumentReference> &xReferences, const QString &xType,
+    const QString &xCode, const QString &xOther)
 {
     for (const DocumentReference &reference : xReferences) {
-        if (!openOn(
-                Query1, reference.sql, { { reference.typeParam, xType }, { reference.codeParam, xCode } }))
+        lineUpdaters::Values keys { { reference.typeParam, xType }, { reference.codeParam, xCode } };
+        if (!reference.otherParam.isEmpty())
+            keys.append({ reference.otherParam, xOther });
+        if (!openOn(Query1, reference.sql, keys))
             continue;
         QVariantList found;
         for (const QString &column : reference.columns)

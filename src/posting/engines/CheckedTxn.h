@@ -7,15 +7,17 @@
 #include "posting/framework/LineUpdaterSupport.h"
 
 // A later document that refers to the current one: its statement (the
-// document's type and number bound to the two parameters), the log text
-// filled with the found columns, and the message: no values, the columns as
-// values, or the columns joined by "-" as one value.
+// document's type and number bound to the two parameters, another value to
+// the third when it names one), the log text filled with the found columns, and the
+// message: no values, the columns as values, or the columns joined by "-" as
+// one value.
 struct DocumentReference {
     QStringList sql;
     QString typeParam, codeParam, log;
     QStringList columns;
     enum { NoValues, EachValue, JoinedValue } values;
     QString code;
+    QString otherParam = {};
 };
 
 class QN_CORE_EXPORT TCheckedTxnDM : public TbaseTxnDM {
@@ -76,8 +78,8 @@ protected:
     QString typeKind(const QString &xType);
 
     // The first reference that finds a row refuses the document; true then.
-    bool refuseOnReference(
-        const QList<DocumentReference> &xReferences, const QString &xType, const QString &xCode);
+    bool refuseOnReference(const QList<DocumentReference> &xReferences, const QString &xType,
+        const QString &xCode, const QString &xOther = {});
 
     // The versions of an order change (master xTable keyed xPrefix + 001-003,
     // status xStatus) are confirmed in ascending order and taken back from the

@@ -20,6 +20,98 @@ const Columns &purchaseReceipt()
     return columns;
 }
 
+const Columns &subcontractReceipt()
+{
+    static const Columns columns { u"MOCTH"_s, u"TH001"_s, u"TH002"_s, u"TH007"_s, u"TH008"_s, u"TH015"_s,
+        u"TH030"_s, u"TH027"_s, u"TH020"_s, u"TH031"_s, u"TH032"_s, u"MOCTI"_s, u"TI001"_s, u"TI002"_s,
+        u"TI003"_s, QString(), u"TI044"_s, u"TI045"_s, u"TI046"_s, u"TI047"_s };
+    return columns;
+}
+
+const HeaderTotals &purchaseReceiptTotals()
+{
+    static const HeaderTotals totals { u"PURTG"_s, u"TG001"_s, u"TG002"_s, u"PURTH"_s, u"TH001"_s, u"TH002"_s,
+        { { u"TG017"_s, u"TH019"_s }, { u"TG018"_s, u"TH020"_s }, { u"TG019"_s, u"TH046"_s },
+            { u"TG020"_s, u"TH024"_s }, { u"TG028"_s, u"TH045"_s }, { u"TG031"_s, u"TH047"_s },
+            { u"TG041"_s, u"TH052"_s }, { u"TG032"_s, u"TH048"_s } },
+        u"TG026"_s, u"TH015"_s, u"TG040"_s, u"TH050"_s };
+    return totals;
+}
+
+const HeaderTotals &subcontractReceiptTotals()
+{
+    static const HeaderTotals totals { u"MOCTH"_s, u"TH001"_s, u"TH002"_s, u"MOCTI"_s, u"TI001"_s, u"TI002"_s,
+        { { u"TH018"_s, u"TI025"_s }, { u"TH019"_s, u"TI026"_s }, { u"TH020"_s, u"TI045"_s },
+            { u"TH021"_s, u"TI027"_s }, { u"TH027"_s, u"TI044"_s }, { u"TH031"_s, u"TI046"_s },
+            { u"TH032"_s, u"TI047"_s } },
+        u"TH022"_s, u"TI019"_s, u"TH034"_s, u"TI017"_s };
+    return totals;
+}
+
+bool retotalHeader(TbaseTxnDM &xEngine, const HeaderTotals &xTotals, plat::db::Query &xHeader,
+    const QString &xType, const QString &xCode)
+{
+    const HeaderTotals &t = xTotals;
+    plat::db::Query &q = xEngine.Query1;
+    const bool cut = xEngine.GetSystemValue(u"Sys024"_s) == u"2"_s;
+    try {
+        plat::db::Transaction transaction(xEngine.Database1);
+        QStringList sums;
+        for (const auto &[total, line] : t.totals)
+            sums << u"sum("_s + line + u") "_s + line;
+        const QString &quantity = t.lineQuantity, &packages = t.linePackages;
+        xEngine.openOn(q,
+            { u" select "_s + sums.join(u',') + u',',
+                cut ? QString(
+                    u" SUM(SIGN("_s + quantity + u")*FLOOR(ABS("_s + quantity + u"))) "_s + quantity + u' ')
+                    : QString(u" SUM("_s + quantity + u") "_s + quantity + u" ,SUM("_s + packages + u") "_s
+                        + packages + u' '),
+                u" FROM $$"_s + t.detail + u" WHERE "_s + t.lineType + u"=:"_s + t.lineType + u" AND "_s
+                    + t.lineCode + u"=:"_s + t.lineCode + u' ' },
+            { { t.lineType, xType }, { t.lineCode, xCode } });
+        const auto sum = [&q](const QString &xColumn) { return q.fieldByName(xColumn).asFloat(); };
+        const auto header
+            = [&xHeader](const QString &xColumn) { return xHeader.fieldByName(xColumn).asFloat(); };
+        lineUpdaters::Values values;
+        QStringList sets;
+        bool differs = false;
+        for (const auto &[total, line] : t.totals) {
+            const double value = sum(line);
+            // Within 1e-8: the embedded database adds decimals in binary.
+            differs = differs || CompareFloat(value, header(total)) != 0;
+            values.append({ total, value });
+            sets << total + u"=:"_s + total;
+        }
+        const double accepted = sum(quantity), packed = cut ? 0 : sum(packages);
+        q.close();
+        const lineUpdaters::Values master { { t.type, xType }, { t.code, xCode } };
+        const QString where
+            = u" WHERE "_s + t.type + u"=:"_s + t.type + u" AND "_s + t.code + u"=:"_s + t.code;
+        if (differs) {
+            xEngine.execOn(xEngine.Query2,
+                { u"Update $$"_s + t.master + u" set "_s + sets.join(u',') + u' ', where }, values + master);
+            const bool accepts = CompareFloat(accepted, header(t.quantity)) != 0;
+            if (!cut && (accepts || CompareFloat(packed, header(t.packages)) != 0))
+                xEngine.execOn(xEngine.Query2,
+                    { u"Update $$"_s + t.master + u" set "_s + t.quantity + u"=:"_s + t.quantity + u','
+                            + t.packages + u"=:"_s + t.packages + u' ',
+                        where },
+                    lineUpdaters::Values { { t.quantity, accepted }, { t.packages, packed } } + master);
+            else if (cut && accepts)
+                xEngine.execOn(xEngine.Query2,
+                    { u"Update $$"_s + t.master + u" set "_s + t.quantity + u"=:"_s + t.quantity + u' ',
+                        where },
+                    lineUpdaters::Values { { t.quantity, accepted } } + master);
+        }
+        transaction.commit();
+        return true;
+    } catch (const std::exception &) {
+        q.close();
+        xEngine.Query2.close();
+        return false;
+    }
+}
+
 QString taxSetting(TbaseTxnDM &xEngine, const QString &xSetting)
 {
     return xSetting.isEmpty() ? xEngine.GetSystemValue(u"sys006"_s) : xSetting;
@@ -74,6 +166,8 @@ bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xTyp
     const Columns &c = xColumns;
     plat::db::Query &q = xEngine.Query1;
     try {
+        // Rolled back by the scope unless all is written.
+        plat::db::Transaction transaction(xEngine.Database1, plat::db::Transaction::JoinOuter);
         const QString local = xEngine.GetSystemValue(u"Sys003"_s);
         // The local currency is bound, not put into the statement's text.
         if (!xEngine.openOn(q,
@@ -90,11 +184,16 @@ bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xTyp
         const QString currency = q.fieldByName(c.currency).asString();
         const QString kind = q.fieldByName(c.taxKind).asString();
         const double totals[4] = { number(c.net), number(c.tax), number(c.localNet), number(c.localTax) };
+        const QString digits = plat::trim(q.fieldByName(u"MF004_TG"_s).asString());
+        const QString localDigits = plat::trim(q.fieldByName(u"MF004_MA"_s).asString());
+        if (digits.isEmpty() || localDigits.isEmpty()) {
+            q.close();
+            return true;
+        }
         QVariantList split;
-        CalcTaxAmounts(QVariantList { currency, local, number(c.taxRate), kind, number(c.rate),
-                           digitsOf(q.fieldByName(u"MF004_TG"_s).asString()),
-                           digitsOf(q.fieldByName(u"MF004_MA"_s).asString()),
-                           kind == u"1"_s ? totals[0] + totals[1] : totals[0] },
+        CalcTaxAmounts(
+            QVariantList { currency, local, number(c.taxRate), kind, number(c.rate), digitsOf(digits),
+                digitsOf(localDigits), kind == u"1"_s ? totals[0] + totals[1] : totals[0] },
             split);
         q.close();
         double differences[4];
@@ -103,8 +202,10 @@ bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xTyp
             differences[i] = split.value(i).toDouble() - totals[i];
             agree = agree && CompareFloat(split.value(i).toDouble(), totals[i]) == 0;
         }
-        if (agree)
+        if (agree) {
+            transaction.commit();
             return true;
+        }
 
         const QString columns[4] = { c.lineNet, c.lineTax, c.lineLocalNet, c.lineLocalTax };
         const QString key = u"WHERE "_s + c.lineType + u"=:LTYPE AND "_s + c.lineCode + u"=:LCODE "_s;
@@ -118,7 +219,7 @@ bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xTyp
                     { u"SELECT "_s + c.lineSeq + u','
                             + QStringList(std::begin(columns), std::end(columns)).join(u',') + u" FROM $$"_s
                             + c.detail + u' ' + c.detail + u' ',
-                        key, u"AND "_s + c.lineStatus + u"='N' "_s,
+                        key, c.lineStatus.isEmpty() ? QString() : u"AND "_s + c.lineStatus + u"='N' "_s,
                         u" AND "_s + columns[first] + u"=(SELECT MAX(ABS("_s + columns[first]
                             + u")) FROM $$"_s + c.detail + u' ' + c.detail + u' ' + key + u") "_s },
                     { { u"LTYPE"_s, xType }, { u"LCODE"_s, xCode } })) {
@@ -161,6 +262,7 @@ bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xTyp
                     + sum(c.tax, c.lineTax),
                 u"WHERE "_s + c.type + u"=:MTYPE AND "_s + c.code + u"=:MCODE"_s },
             { { u"MTYPE"_s, xType }, { u"MCODE"_s, xCode } });
+        transaction.commit();
         return true;
     } catch (const std::exception &) {
         q.close();

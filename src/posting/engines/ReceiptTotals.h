@@ -17,12 +17,33 @@ struct Columns {
     QString master, type, code; // the header and its key
     QString currency, rate, taxKind, taxRate; // its currency, exchange rate, tax kind and rate
     QString net, tax, localNet, localTax; // its totals
-    QString detail, lineType, lineCode, lineSeq, lineStatus; // the lines, their key and confirm status
+    // The lines, their key and confirm status (empty: every line takes its part).
+    QString detail, lineType, lineCode, lineSeq, lineStatus;
     QString lineNet, lineTax, lineLocalNet, lineLocalTax; // the line amounts summed into the totals
 };
 
-// The purchase receipt: PURTG and its lines PURTH.
+// The purchase receipt: PURTG and its lines PURTH, spread over its open lines.
 QN_CORE_EXPORT const Columns &purchaseReceipt();
+// The subcontract receipt: MOCTH and its lines MOCTI, spread over all its lines.
+QN_CORE_EXPORT const Columns &subcontractReceipt();
+
+// The totals a receipt header keeps of its lines: each header column and the
+// line column it sums, the accepted quantity and the package quantity.
+struct HeaderTotals {
+    QString master, type, code, detail, lineType, lineCode;
+    QList<std::pair<QString, QString>> totals;
+    QString quantity, lineQuantity, packages, linePackages;
+};
+QN_CORE_EXPORT const HeaderTotals &purchaseReceiptTotals();
+QN_CORE_EXPORT const HeaderTotals &subcontractReceiptTotals();
+
+// Before a receipt xType-xCode is confirmed, in a transaction of its own on the
+// engine's connection: the header's totals (as xHeader holds them) rewritten
+// from its lines when any differs (within 1e-8), and then its quantity (in
+// Sys024 "2" the lines' whole units) and, but in "2", its packages where they
+// differ. False when it failed: nothing is kept.
+QN_CORE_EXPORT bool retotalHeader(TbaseTxnDM &xEngine, const HeaderTotals &xTotals, plat::db::Query &xHeader,
+    const QString &xType, const QString &xCode);
 
 // The supplier's tax-calculation setting xSetting, or "sys006" when it is empty.
 QN_CORE_EXPORT QString taxSetting(TbaseTxnDM &xEngine, const QString &xSetting);
@@ -36,12 +57,16 @@ QN_CORE_EXPORT bool update(
 
 // The tax rounding spread of receipt xType-xCode: its header's amount split by
 // CalcTaxAmounts; when that differs from its totals (within 1e-8), each
-// difference goes, pass by pass, to the unconfirmed line that holds the
-// largest value of its column (a negative difference larger than the line's
-// value zeroes it and carries on; one meeting a value of 0 stops), with the
-// local amounts kept equal to the others in the local currency, and the
-// totals are summed again from the lines. A failed line update is passed
-// over; false when anything else fails.
+// difference goes, pass by pass, to the line (unconfirmed, where the columns
+// name a status) that holds the largest value of its column (a negative
+// difference larger than the line's value zeroes it and carries on; one
+// meeting a value of 0 stops), with the local amounts kept equal to the others
+// in the local currency, and the totals are summed again from the lines. A
+// receipt whose currency or the local one has no decimals (no CMSMF row) is
+// left alone: the split would answer zeros. The lines and the totals are
+// written in one transaction on the engine's connection (within the run's when
+// one is open); a failed line update is passed over, anything else that fails
+// rolls it all back and answers false.
 QN_CORE_EXPORT bool spreadTax(
     TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xType, const QString &xCode);
 

@@ -133,13 +133,45 @@ bool TStockTxnDM::checkStockDate(const QString &xLog, const QString &xCaption)
     return false;
 }
 
+bool TStockTxnDM::checkAcceptance(const QString &xTable, const QString &xDate,
+    const lineUpdaters::Values &xKeys, const QStringList &xWaiting, const QString &xSeq)
+{
+    const QString type = xKeys.value(0).first, code = xKeys.value(1).first;
+    // A receipt without lines or dates passes.
+    if (openOn(Query1,
+            { u"select MIN("_s + xDate + u") AS "_s + xDate + u" from $$"_s + xTable + u" WHERE "_s + type
+                + u"=:"_s + type + u" AND "_s + code + u"=:"_s + code + u' ' },
+            xKeys)
+        && !Query1.fieldByName(xDate).isNull()) {
+        const QString earliest = Query1.fieldByName(xDate).asString();
+        if (earliest < GetSystemValue(u"Sys011"_s) + u"01"_s || earliest <= GetSystemValue(u"Sys013"_s)) {
+            Query1.close();
+            refuse(u"驗收日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, QVariantList { u"驗收日期"_s },
+                u"100071"_s);
+            return false;
+        }
+    }
+    // Lines waiting for inspection stay out of the run: named, not refused.
+    if (openOn(Query1, xWaiting, xKeys)) {
+        QStringList waiting;
+        for (; !Query1.eof(); Query1.next())
+            waiting << Query1.fieldByName(xSeq).asString();
+        const QString text = u"單身有待驗品號[序號:"_s + waiting.join(u';') + u"]!"_s;
+        writeLog(text);
+        setReturnSeq(text);
+    }
+    Query1.close();
+    return true;
+}
+
 bool TStockTxnDM::refuseBilledReturn(const QString &xLines, const QString &xBills, const QString &xVoid,
-    const QString &xType, const QString &xCode)
+    const QString &xType, const QString &xCode, const QString &xKind)
 {
     const bool billed = openOn(Query1,
         { u"select TB001,TB002,TB003 from $$"_s + xLines + u",$$"_s + xBills
                 + u" WHERE TA001=TB001 AND TA002=TB002 "_s,
-            u"   AND "_s + xVoid + u"<>'V' AND TB004='2' AND TB005=:TB005 AND TB006=:TB006 "_s },
+            u"   AND "_s + xVoid + u"<>'V' AND TB004='"_s + xKind
+                + u"' AND TB005=:TB005 AND TB006=:TB006 "_s },
         { { u"TB005"_s, xType }, { u"TB006"_s, xCode } });
     if (billed) {
         const QVariantList found { Query1.fieldByName(u"TB001"_s).asString(),

@@ -46,10 +46,17 @@ protected:
     // The posting date within the open stock month and after the frozen books;
     // otherwise refused with 100071, xLog and xCaption.
     bool checkStockDate(const QString &xLog, const QString &xCaption);
-    // A return on a bill that is not void (a line of kind "2" of xLines, the
+    // A receipt's lines (xTable, keyed by the two columns and values of xKeys)
+    // as the checks of both actions see them: the earliest acceptance date
+    // xDate within the open stock month and after the frozen books (refused
+    // with 100071 otherwise; no date passes), and the lines xWaiting finds
+    // (awaiting inspection) named by xSeq in ReturnSeq. False after a refusal.
+    bool checkAcceptance(const QString &xTable, const QString &xDate, const lineUpdaters::Values &xKeys,
+        const QStringList &xWaiting, const QString &xSeq);
+    // A return on a bill that is not void (a line of kind xKind of xLines, the
     // bills xBills with their void flag xVoid): refused with 100045; true then.
     bool refuseBilledReturn(const QString &xLines, const QString &xBills, const QString &xVoid,
-        const QString &xType, const QString &xCode);
+        const QString &xType, const QString &xCode, const QString &xKind = QStringLiteral(u"2"));
     // xQuantity of xItem in xUnit as it is costed: through "QtyDToS" in mode
     // "2"; nothing when the counter failed.
     std::optional<double> costedQuantity(const QString &xItem, double xQuantity, const QString &xUnit);

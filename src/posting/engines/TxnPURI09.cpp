@@ -1,6 +1,7 @@
 #include "posting/engines/TxnPURI09.h"
 
 #include "core/NumberUtils.h"
+#include "posting/engines/ReceiptTotals.h"
 #include "posting/framework/ConfirmM.h"
 
 using namespace Qt::StringLiterals;
@@ -50,30 +51,11 @@ bool TxnPURI09::checkReceipt()
     const auto master = [this](const QString &xColumn) { return QrySourceM.fieldByName(xColumn).asString(); };
     const QString type = master(u"TG001"_s), code = master(u"TG002"_s);
     const lineUpdaters::Values keys { { u"TH001"_s, type }, { u"TH002"_s, code } };
-    // A receipt without lines or dates passes.
-    if (openOn(Query1, { u"select MIN(TH014) AS TH014 from $$PURTH WHERE TH001=:TH001 AND TH002=:TH002 "_s },
-            keys)
-        && !Query1.fieldByName(u"TH014"_s).isNull()) {
-        const QString earliest = Query1.fieldByName(u"TH014"_s).asString();
-        if (earliest < GetSystemValue(u"Sys011"_s) + u"01"_s || earliest <= GetSystemValue(u"Sys013"_s)) {
-            refuse(u"驗收日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, QVariantList { u"驗收日期"_s },
-                u"100071"_s);
-            return false;
-        }
-    }
-    // Lines waiting for inspection stay out of the run: named, not refused.
-    if (openOn(Query1,
+    if (!checkAcceptance(u"PURTH"_s, u"TH014"_s, keys,
             { u"select TH001,TH002,TH003 from PURTH WHERE TH001=:TH001 AND TH002=:TH002 "_s,
                 u"   AND TH028='1' AND (TH007<>0 OR TH015<>0 OR TH017<>0) "_s },
-            keys)) {
-        QStringList waiting;
-        for (; !Query1.eof(); Query1.next())
-            waiting << Query1.fieldByName(u"TH003"_s).asString();
-        const QString text = u"單身有待驗品號[序號:"_s + waiting.join(u';') + u"]!"_s;
-        writeLog(text);
-        setReturnSeq(text);
-    }
-    Query1.close();
+            u"TH003"_s))
+        return false;
     if (FAction == u"A"_s) {
         const auto amount
             = [this](const QString &xColumn) { return QrySourceM.fieldByName(xColumn).asFloat(); };
@@ -87,7 +69,8 @@ bool TxnPURI09::checkReceipt()
                 u"沖抵稅額不可大於原幣稅額!"_s, QVariantList { u"沖抵稅額"_s, u"原幣稅額"_s }, u"100280"_s);
             return false;
         }
-        if (!retotalHeader(type, code)) {
+        if (!receiptTotals::retotalHeader(
+                *this, receiptTotals::purchaseReceiptTotals(), QrySourceM, type, code)) {
             // Refused without a message.
             FCanDo = false;
             return false;
@@ -118,62 +101,6 @@ bool TxnPURI09::checkReceipt()
         keys
             + lineUpdaters::Values { { u"TB005"_s, type }, { u"TB006"_s, code }, { u"TJ013"_s, type },
                 { u"TJ014"_s, code }, { u"TK002"_s, type }, { u"TK003"_s, code } });
-}
-
-bool TxnPURI09::retotalHeader(const QString &xType, const QString &xCode)
-{
-    const QString mode = GetSystemValue(u"Sys024"_s);
-    const lineUpdaters::Values keys { { u"TH001"_s, xType }, { u"TH002"_s, xCode } };
-    try {
-        plat::db::Transaction transaction(Database1);
-        openOn(Query1,
-            { u" select sum(TH019) TH019,sum(TH020) TH020,sum(TH046) TH046,sum(TH024) TH024,"_s
-                + u" sum(TH045) TH045,sum(TH047) TH047, sum(TH048) TH048, sum(TH052) TH052,"_s
-                + (mode == u"2"_s
-                        ? u" SUM(SIGN(TH015)*FLOOR(ABS(TH015))) TH015 ,SUM(SIGN(TH050)*FLOOR(ABS(TH050))) TH050 "_s
-                        : u" SUM(TH015) TH015 ,SUM(TH050) TH050 "_s)
-                + u" FROM $$PURTH WHERE TH001=:TH001 AND TH002=:TH002 "_s },
-            keys);
-        const auto sum = [this](const QString &xColumn) { return Query1.fieldByName(xColumn).asFloat(); };
-        const auto header
-            = [this](const QString &xColumn) { return QrySourceM.fieldByName(xColumn).asFloat(); };
-        // Each header total and the line column it sums.
-        const std::pair<const char16_t *, const char16_t *> totals[] = { { u"TG017", u"TH019" },
-            { u"TG018", u"TH020" }, { u"TG019", u"TH046" }, { u"TG020", u"TH024" }, { u"TG028", u"TH045" },
-            { u"TG031", u"TH047" }, { u"TG041", u"TH052" }, { u"TG032", u"TH048" } };
-        lineUpdaters::Values values;
-        bool differs = false;
-        for (const auto &[total, lines] : totals) {
-            const double value = sum(QString::fromUtf16(lines));
-            differs = differs || value != header(QString::fromUtf16(total));
-            values.append({ QString::fromUtf16(total), value });
-        }
-        const double quantity = sum(u"TH015"_s), packages = sum(u"TH050"_s);
-        Query1.close();
-        const lineUpdaters::Values master { { u"TG001"_s, xType }, { u"TG002"_s, xCode } };
-        if (differs) {
-            execOn(Query2,
-                { u"Update $$PURTG set TG017=:TG017,TG018=:TG018,TG019=:TG019,TG020=:TG020,TG028=:TG028, "_s
-                    + u"TG031=:TG031,TG032=:TG032,TG041=:TG041  "_s
-                    + u" WHERE TG001=:TG001 AND TG002=:TG002"_s },
-                values + master);
-            if (mode != u"2"_s && (quantity != header(u"TG026"_s) || packages != header(u"TG040"_s)))
-                execOn(Query2,
-                    { u"Update $$PURTG set TG026=:TG026,TG040=:TG040 "_s
-                        + u" WHERE TG001=:TG001 AND TG002=:TG002"_s },
-                    lineUpdaters::Values { { u"TG026"_s, quantity }, { u"TG040"_s, packages } } + master);
-            else if (mode == u"2"_s && quantity != header(u"TG026"_s))
-                execOn(Query2,
-                    { u"Update $$PURTG set TG026=:TG026 "_s + u" WHERE TG001=:TG001 AND TG002=:TG002"_s },
-                    lineUpdaters::Values { { u"TG026"_s, quantity } } + master);
-        }
-        transaction.commit();
-        return true;
-    } catch (const std::exception &) {
-        Query1.close();
-        Query2.close();
-        return false;
-    }
 }
 
 // ----- the line

@@ -29,7 +29,4 @@ protected:
 private:
     // The checks of one receipt; false after a refusal.
     bool checkReceipt();
-    // The header's amount totals (and then its quantities) rewritten from its
-    // lines where they differ, in a transaction of its own; false when it failed.
-    bool retotalHeader(const QString &xType, const QString &xCode);
 };

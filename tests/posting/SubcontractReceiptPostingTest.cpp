@@ -1,0 +1,645 @@
+// Subcontract receipts ("TXNMOCI06"), their inspected lines ("TXNMOCI11") and
+// subcontract returns ("TXNMOCI07") confirmed and un-confirmed through the
+// factory: stock at cost, the work orders, the supplier's date and the price
+// list, the checks that refuse them, the payable bill made and confirmed by a
+// real "TXNACPI02" run, and the tax rounding spread over the receipt's lines.
+#include "InventoryHooks.h"
+#include "posting/engines/TxnMOCI06.h"
+
+using namespace Qt::StringLiterals;
+
+namespace qntest {
+namespace {
+
+const QString kSubReceipt = u"TXNMOCI06"_s;
+const QString kSubLine = u"TXNMOCI11"_s;
+const QString kSubReturn = u"TXNMOCI07"_s;
+
+class SubcontractPostingTest : public StockEngineKit {
+protected:
+    QStringList erpTables() const override
+    {
+        return { u"MOCTA"_s, u"MOCTH"_s, u"MOCTI"_s, u"MOCTK"_s, u"MOCTL"_s, u"MOCTJ"_s, u"MOCMA"_s,
+            u"SFCTA"_s, u"INVMB"_s, u"INVMC"_s, u"INVMD"_s, u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s,
+            u"CMSMC"_s, u"CMSMF"_s, u"CMSNA"_s, u"PURMA"_s, u"ACPTA"_s, u"ACPTB"_s, u"ACPTD"_s, u"SFCTB"_s,
+            u"PURTG"_s, u"PURTH"_s, u"PURTI"_s, u"PURTJ"_s, u"EPSTH"_s, u"EPSTI"_s };
+    }
+
+    // Payables open from 2024-03 beside the stock parameters.
+    static QMap<QString, QString> common(const QMap<QString, QString> &xChanged = {})
+    {
+        QMap<QString, QString> values { { u"MA029"_s, u"202403"_s }, { u"MA030"_s, u"202402"_s } };
+        values.insert(xChanged);
+        return parameters(values);
+    }
+
+    void SetUp() override
+    {
+        PostingKit::SetUp();
+        setCMSMA(common());
+        // Receipts SR01 bill as 7300, returns SK01 as 7400; neither bill type confirms.
+        rows(u"CMSMQ"_s, u"MQ001,MQ003,MQ015,MQ018,MQ020,MQ021"_s,
+            { { u"SR01"_s, u"56"_s, u"N"_s, u"Y"_s, u"Y"_s, u"7300"_s },
+                { u"SK01"_s, u"57"_s, u"N"_s, u"N"_s, u"Y"_s, u"7400"_s },
+                { u"7300"_s, u"71"_s, u"N"_s, u"N"_s, u"N"_s, QString() },
+                { u"7400"_s, u"71"_s, u"N"_s, u"N"_s, u"N"_s, QString() },
+                { u"WO51"_s, u"51"_s, u"N"_s, u"N"_s, u"N"_s, QString() },
+                { u"WO52"_s, u"52"_s, u"N"_s, u"N"_s, u"N"_s, QString() } });
+        setNumberingRule(u"7300"_s, 3);
+        setNumberingRule(u"7400"_s, 3);
+        rows(
+            u"CMSMC"_s, u"MC001,MC004,MC006"_s, { { u"W1"_s, u"1"_s, u"N"_s }, { u"W2"_s, u"2"_s, u"N"_s } });
+        rows(u"INVMB"_s, u"MB001,MB002,MB004,MB019,MB022,MB057,MB058,MB059,MB060,MB064,MB065,MB089,FLAG"_s,
+            { { u"LOT"_s, u"批號品"_s, u"PCS"_s, u"Y"_s, u"T"_s, 10, 0, 0, 0, 100, 1000, 0, 1 },
+                { u"PLAIN"_s, u"一般品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 1, 1, 1, 1, 50, 600, 5, 1 },
+                { u"NS"_s, u"費用"_s, u"PCS"_s, u"N"_s, u"N"_s, 0, 0, 0, 0, 0, 0, 0, 1 } });
+        stockRows();
+        rows(
+            u"CMSMF"_s, u"MF001,MF003,MF004,MF005,MF006"_s, { { u"USD"_s, u"3"_s, u"2"_s, u"3"_s, u"2"_s } });
+        rows(u"PURMA"_s, u"MA001,MA002,MA023,MA034,MA035,FLAG"_s,
+            { { u"V001"_s, u"甲加工廠"_s, u"20240301"_s, 0, QString(), 1 } });
+        // A1 in production, 2 of 10 done; B1 of kind 52, 1 done.
+        rows(u"MOCTA"_s,
+            u"TA001,TA002,TA006,TA011,TA012,TA013,TA014,TA015,TA016,TA017,TA018,TA046,TA047,FLAG"_s,
+            { { u"WO51"_s, u"A1"_s, u"PLAIN"_s, u"3"_s, u"20240301"_s, u"Y"_s, u"20240320"_s, 10, 5, 2, 0.5,
+                  1, 0, 1 },
+                { u"WO52"_s, u"B1"_s, u"LOT"_s, u"3"_s, u"20240301"_s, u"Y"_s, u"20240320"_s, 10, 5, 1, 0, 0,
+                    0, 1 } });
+    }
+
+    struct Line {
+        QString seq, item, warehouse, unit;
+        double accepted, second, rejected; // TI019, TI021, TI022
+        double price, amount, tax; // TI024, TI044 (TI025, TI046), TI045 (TI047)
+        QString date; // TI018
+        QString lot = {};
+        QString order = u"A1"_s;
+        double packages = 0, secondPackages = 0; // TI017, TI050
+        QString inspection = u"2"_s; // TI035
+    };
+
+    // Receipt SR01-xCode of V001 in NTD, tax kind 2 at 5 %, its totals as
+    // its lines give them.
+    void receipt(const QString &xCode, const QString &xStatus, const QList<Line> &xLines)
+    {
+        double amount = 0, tax = 0, accepted = 0, packages = 0;
+        QList<QVariantList> values;
+        for (const Line &l : xLines) {
+            amount += l.amount;
+            tax += l.tax;
+            accepted += l.accepted;
+            packages += l.packages;
+            values << QVariantList { u"SR01"_s, xCode, l.seq, l.item, u"品名"_s, u"規格"_s,
+                l.accepted + l.second + l.rejected, l.unit, l.warehouse, l.lot, u"20240101"_s, u"20240601"_s,
+                l.order.isEmpty() ? QString() : (l.order == u"A1"_s ? u"WO51"_s : u"WO52"_s), l.order,
+                u"P1"_s, l.packages, l.date, l.accepted, l.second, l.rejected, l.unit, l.price, l.amount, 0,
+                0, u"N"_s, l.inspection, xStatus, u"N"_s, u"N"_s, u"N"_s, l.amount, l.tax, l.amount, l.tax,
+                l.secondPackages, 1 };
+        }
+        rows(u"MOCTH"_s,
+            u"TH001,TH002,TH003,TH005,TH007,TH008,TH015,TH018,TH019,TH020,TH021,TH022,TH023,TH027,TH029,"
+            "TH030,TH031,TH032,TH034,FLAG"_s,
+            { { u"SR01"_s, xCode, u"20240301"_s, u"V001"_s, u"NTD"_s, 1, u"2"_s, amount, 0, tax, 0, accepted,
+                xStatus, amount, u"20240301"_s, 0.05, amount, tax, packages, 1 } });
+        rows(u"MOCTI"_s,
+            u"TI001,TI002,TI003,TI004,TI005,TI006,TI007,TI008,TI009,TI010,TI011,TI012,TI013,TI014,TI015,"
+            "TI017,TI018,TI019,TI021,TI022,TI023,TI024,TI025,TI026,TI027,TI033,TI035,TI037,TI038,TI041,"
+            "TI042,TI044,TI045,TI046,TI047,TI050,FLAG"_s,
+            values);
+    }
+
+    // The receipt 0001: boxes of PLAIN at the monthly cost on A1, a new lot
+    // of LOT on B1 (kind 52), an item not in stock, and PLAIN into a
+    // warehouse without cost.
+    const QList<Line> kSubLines { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"BOX"_s, 1.25, 0.25, 0, 100.5, 125.63,
+                                      6.28, u"20240306"_s, QString(), u"A1"_s, 0.5, 0.25 },
+        { u"0002"_s, u"LOT"_s, u"W1"_s, u"PCS"_s, 2.5, 0, 0.5, 10.25, 25.63, 1.28, u"20240304"_s, u"L2"_s,
+            u"B1"_s },
+        { u"0003"_s, u"NS"_s, u"W1"_s, u"PCS"_s, 3, 0, 0, 7.5, 22.5, 1.13, u"20240305"_s },
+        { u"0004"_s, u"PLAIN"_s, u"W2"_s, u"BOX"_s, 0.75, 0, 0, 100.5, 75.38, 3.77, u"20240303"_s, QString(),
+            QString() } };
+
+    // Return SK01-0001 of V001 from the receipt SR01-0001: the work order's
+    // goods back out of W1, a lot of LOT, and the item not in stock.
+    void returnSlip(const QString &xStatus)
+    {
+        rows(u"MOCTK"_s,
+            u"TK001,TK002,TK003,TK004,TK006,TK007,TK010,TK014,TK017,TK019,TK021,TK024,TK025,TK027,TK029,"
+            u"TK030,"
+            "TK031,FLAG"_s,
+            { { u"SK01"_s, u"0001"_s, u"20240305"_s, u"V001"_s, u"NTD"_s, 1, u"1"_s, u"2"_s, 148.63, 7.43,
+                xStatus, u"N"_s, u"N"_s, u"20240305"_s, 0.05, 148.63, 7.43, 1 } });
+        rows(u"MOCTL"_s,
+            u"TL001,TL002,TL003,TL004,TL007,TL008,TL013,TL014,TL015,TL016,TL024,TL025,TL026,TL027,TL028,"
+            u"TL033,"
+            "FLAG"_s,
+            { { u"SK01"_s, u"0001"_s, u"0001"_s, u"PLAIN"_s, 0.75, u"BOX"_s, u"W1"_s, QString(), u"WO51"_s,
+                  u"A1"_s, xStatus, u"N"_s, u"SR01"_s, u"0001"_s, u"0001"_s, 0.25, 1 },
+                { u"SK01"_s, u"0001"_s, u"0002"_s, u"LOT"_s, 1.5, u"PCS"_s, u"W1"_s, u"L1"_s, u"WO52"_s,
+                    u"B1"_s, xStatus, u"N"_s, u"SR01"_s, u"0001"_s, u"0002"_s, 0, 1 },
+                { u"SK01"_s, u"0001"_s, u"0003"_s, u"NS"_s, 2, u"PCS"_s, u"W1"_s, QString(), u"WO51"_s,
+                    u"A1"_s, xStatus, u"N"_s, u"SR01"_s, u"0001"_s, u"0003"_s, 0, 1 } });
+    }
+
+    QStringList workOrders()
+    {
+        return rowList(u"SELECT TA002,TA011,TA017,TA018,TA046,TA047 FROM MOCTA ORDER BY TA002"_s);
+    }
+
+    QStringList bills()
+    {
+        return rowList(u"SELECT TA001,TA002,TA003,TA004,TA024,TA028,TA029,TA037,TA038,TB003,TB004,TB005,"
+                       "TB006,TB009,TB015,TB016 FROM ACPTA JOIN ACPTB ON TB001=TA001 AND TB002=TA002 "
+                       "ORDER BY TA001,TA002"_s);
+    }
+
+    const QStringList kSubTables { u"MOCTA"_s, u"MOCTH"_s, u"MOCTI"_s, u"MOCTK"_s, u"MOCTL"_s, u"MOCMA"_s,
+        u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVME"_s, u"INVMF"_s, u"PURMA"_s, u"ACPTA"_s, u"ACPTB"_s };
+};
+
+// ===== the receipt
+
+TEST_F(SubcontractPostingTest, AReceiptOfEveryKindOfLineRoundTrip)
+{
+    receipt(u"0001"_s, u"N"_s, kSubLines);
+    const QStringList left = roundTrip(
+        kSubReceipt, { u"SR01"_s, u"0001"_s }, kSubTables, { u"MOCTI.TI043"_s }, [&] {
+            EXPECT_EQ(row(u"SELECT TH003,TH023 FROM MOCTH"_s), u"20240305|Y"_s);
+            // The item master moves for the warehouse of kind 1 only.
+            EXPECT_EQ(rowList(u"SELECT MB001,MB064,MB065,MB089 FROM INVMB ORDER BY MB001"_s),
+                (QStringList { u"LOT|102.5|1025|0"_s, u"NS|0|0|0"_s, u"PLAIN|65|787.5|5.5"_s }));
+            EXPECT_EQ(
+                rowList(u"SELECT MC001,MC002,MC007,MC008,MC012,MC014 FROM INVMC ORDER BY MC001,MC002"_s),
+                (QStringList { u"LOT|W1|102.5|1025|20240304|0"_s, u"PLAIN|W1|45|547.5|20240306|4.5"_s,
+                    u"PLAIN|W2|29|0|20240303|0"_s }));
+            // Boxes at February's monthly cost, the lot at its standard cost, W2 without cost.
+            EXPECT_EQ(materialLedger(),
+                (QStringList { u"PLAIN|1|0001|W1|甲加工廠|15|12.5|187.5|1|Y||150|30|7.5|0|0.5"_s,
+                    u"LOT|1|0002|W1|甲加工廠|2.5|10|25|1|R|L2|25|0|0|0|0"_s,
+                    u"PLAIN|1|0004|W2|甲加工廠|9|0|0|1|Y||0|0|0|0|0"_s }));
+            EXPECT_EQ(rowList(u"SELECT ME001,ME002,ME003,ME008,ME009,ME010 FROM INVME ORDER BY ME002"_s),
+                (QStringList { u"LOT|L1|20240101|~|~|~"_s, u"LOT|L2|20240304|WO52B1|20240101|20240601"_s }));
+            EXPECT_EQ(
+                rowList(u"SELECT MF002,MF003,MF004,MF006,MF008,MF010,MF013 FROM INVMF WHERE MF004='SR01'"_s),
+                QStringList { u"L2|20240304|SR01|0002|1|2.5|WO52B1"_s });
+            // A1 completed by the boxes (in pieces, the second quantity too) and NS.
+            EXPECT_EQ(workOrders(), (QStringList { u"A1|Y|20|3.5|1.5|0.25"_s, u"B1|3|3.5|0|0|0"_s }));
+            EXPECT_EQ(value(u"SELECT MA023 FROM PURMA"_s), u"20240306"_s);
+            // A price row for each line, from its own acceptance date.
+            EXPECT_EQ(
+                rowList(u"SELECT MA001,MA004,MA005,MA007,MA011,MA012 FROM MOCMA ORDER BY MA001,MA012"_s),
+                (QStringList { u"LOT|PCS|10.25|20240304|N|20240304"_s, u"NS|PCS|7.5|20240305|N|20240305"_s,
+                    u"PLAIN|BOX|100.5|20240303|N|20240303"_s, u"PLAIN|BOX|100.5|20240306|N|20240306"_s }));
+            // The bill of the whole receipt, dated by its last line.
+            EXPECT_EQ(bills(),
+                QStringList {
+                    u"7300|0001|20240303|V001|N|249.14|12.46|249.14|12.46|0001|3|SR01|0001|249.14|249.14|12.46"_s });
+            // Without its bill the receipt can be taken back.
+            sql(u"DELETE FROM ACPTB"_s);
+            sql(u"DELETE FROM ACPTA"_s);
+        });
+    // The dates moved forward and the price rows stay; the rest is back.
+    EXPECT_EQ(left,
+        (QStringList { u"INVMC[LOT|W1].MC012: 20240101 -> 20240304"_s,
+            u"INVMC[PLAIN|W1].MC012: 20240101 -> 20240306"_s,
+            u"INVMC[PLAIN|W2].MC012: 20240101 -> 20240303"_s, u"INVME[LOT|L2]: added"_s,
+            u"PURMA[V001].MA023: 20240301 -> 20240306"_s, u"MOCMA[LOT|P1|V001|PCS|NTD|20240304]: added"_s,
+            u"MOCMA[NS|P1|V001|PCS|NTD|20240305]: added"_s, u"MOCMA[PLAIN|P1|V001|BOX|NTD|20240303]: added"_s,
+            u"MOCMA[PLAIN|P1|V001|BOX|NTD|20240306]: added"_s }));
+}
+
+TEST_F(SubcontractPostingTest, ThePriceListAndTheSuppliersDate)
+{
+    const QString price = u"PLAIN|P1|V001|BOX|NTD|20240101|"_s;
+    const struct Case {
+        const char *name;
+        QString mq018;
+        bool priced; // a row in force from 20240101
+        QString supplier; // MA023 before
+        QStringList prices; // MA001..MA004,MA010,MA012,MA005,MA007,MA008,MA009 after
+        QString date; // MA023 after
+    } cases[] = {
+        { "no row: one is made", u"Y"_s, false, u"20240301"_s,
+            { u"PLAIN|P1|V001|BOX|NTD|20240306|100.5|20240306|20240306|20240306"_s }, u"20240306"_s },
+        { "no row and MQ018 N: none", u"N"_s, false, u"20240301"_s, {}, u"20240306"_s },
+        { "a row in force takes the price", u"Y"_s, true, u"20240301"_s,
+            { price + u"100.5|20240306|20240306|20240306"_s }, u"20240306"_s },
+        { "a row in force keeps its price but for MQ018 Y", u"A"_s, true, u"20240310"_s,
+            { price + u"99|20240101|20240306|20240306"_s }, u"20240310"_s },
+    };
+    const QStringList tables = kSubTables + QStringList { u"CMSMQ"_s };
+    const Snapshot fixture = snapshot(tables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(tables, fixture);
+        sql(u"UPDATE CMSMQ SET MQ018='"_s + c.mq018 + u"' WHERE MQ001='SR01'"_s);
+        sql(u"UPDATE PURMA SET MA023='"_s + c.supplier + u'\'');
+        if (c.priced)
+            rows(u"MOCMA"_s, u"MA001,MA002,MA003,MA004,MA005,MA007,MA008,MA009,MA010,MA011,MA012,FLAG"_s,
+                { { u"PLAIN"_s, u"P1"_s, u"V001"_s, u"BOX"_s, 99, u"20240101"_s, QString(), u"20240201"_s,
+                    u"NTD"_s, u"N"_s, u"20240101"_s, 1 } });
+        receipt(u"0001"_s, u"N"_s, { kSubLines[0] });
+        EXPECT_TRUE(confirm(kSubReceipt, { u"SR01"_s, u"0001"_s }, true, 0).verdict);
+        EXPECT_EQ(rowList(u"SELECT MA001,MA002,MA003,MA004,MA010,MA012,MA005,MA007,MA008,MA009 FROM MOCMA"_s),
+            c.prices);
+        EXPECT_EQ(value(u"SELECT MA023 FROM PURMA"_s), c.date);
+    }
+}
+
+TEST_F(SubcontractPostingTest, WhichReceiptsGetABillAndWhichBillsAreConfirmed)
+{
+    const auto confirming = [&] { sql(u"UPDATE CMSMQ SET MQ015='Y' WHERE MQ001='7300'"_s); };
+    const struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        QStringList bills; // TA002|TA024
+        QString returned;
+    } cases[] = {
+        { "the bill type leaves it unconfirmed", [] {}, { u"0001|N"_s }, u"帳單號碼: 7300-0001\r"_s },
+        { "the bill type confirms it", confirming, { u"0001|Y"_s }, u"帳單號碼: 7300-0001\r"_s },
+        { "a receipt type without bills", [&] { sql(u"UPDATE CMSMQ SET MQ020='N' WHERE MQ001='SR01'"_s); },
+            {}, QString() },
+        { "a receipt type without bill type", [&] { sql(u"UPDATE CMSMQ SET MQ021='' WHERE MQ001='SR01'"_s); },
+            {}, QString() },
+        { "a held line", [&] { sql(u"UPDATE MOCTI SET TI033='Y' WHERE TI003='0003'"_s); }, {}, QString() },
+        { "a live bill line",
+            [&] {
+                rows(u"ACPTB"_s, u"TB001,TB002,TB003,TB004,TB005,TB006,TB012"_s,
+                    { { u"7300"_s, u"B0"_s, u"0001"_s, u"3"_s, u"SR01"_s, u"0001"_s, u"N"_s } });
+            },
+            {}, QString() },
+        { "the numbering fails",
+            [&] { numberingAnswersError(u"7300"_s, u"ACPTA"_s, u"TA001"_s, u"TA002"_s); }, { u"ZZZZ|N"_s },
+            u"取到的結帳單號為UnKnow 無法產生結帳單!!\r"_s },
+        { "its number taken meanwhile: stored and confirmed under the next",
+            [&] {
+                confirming();
+                failWrites(u"ACPTA"_s, u"INSERT"_s, u"NEW.TA002='0001'"_s, u"taken"_s);
+            },
+            { u"0002|Y"_s }, u"帳單號碼: 7300-0002\r"_s },
+        { "no number can be stored: nothing confirmed",
+            [&] {
+                confirming();
+                failWrites(u"ACPTA"_s, u"INSERT"_s, u"1=1"_s, u"taken"_s);
+            },
+            {}, u"taken\r"_s },
+    };
+    const QStringList tables = kSubTables + QStringList { u"CMSMQ"_s };
+    const Snapshot fixture = snapshot(tables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(tables, fixture);
+        receipt(u"0001"_s, u"N"_s, kSubLines);
+        c.arrange();
+        const EngineRun run = confirmBy<TxnMOCI06>(kSubReceipt, { u"SR01"_s, u"0001"_s });
+        EXPECT_TRUE(run.result) << run.errors.toStdString();
+        // A bill not made or not confirmed never undoes the receipt.
+        EXPECT_EQ(value(u"SELECT TH023 FROM MOCTH"_s), u"Y"_s);
+        EXPECT_EQ(run.returned, c.returned);
+        EXPECT_EQ(rowList(u"SELECT TA002,TA024 FROM ACPTA ORDER BY TA002"_s), c.bills);
+        // A confirmed bill takes the receipt's lines.
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM MOCTI WHERE TI038='Y'"_s),
+            c.bills.value(0).endsWith(u"|Y"_s) ? u"4"_s : u"0"_s);
+    }
+}
+
+TEST_F(SubcontractPostingTest, OnceALineKeepsItsReceiptFromABillNoLaterReceiptOfTheRunGetsOne)
+{
+    const struct Case {
+        const char *name;
+        QString held; // the receipt with a held line
+        QStringList bills; // TA002|the receipt billed
+    } cases[] = {
+        { "the first held: neither billed", u"0001"_s, {} },
+        { "the second held: the first billed", u"0002"_s, { u"0001|0001"_s } },
+    };
+    const Snapshot fixture = snapshot(kSubTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kSubTables, fixture);
+        receipt(u"0001"_s, u"N"_s, { kSubLines[2] });
+        receipt(u"0002"_s, u"N"_s, { kSubLines[2] });
+        sql(u"UPDATE MOCTI SET TI033='Y' WHERE TI002='"_s + c.held + u'\'');
+        const ConfirmOutcome out = confirmBatch(kSubReceipt, true, u"SR01"_s, range(u"0001"_s, u"0002"_s));
+        EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(rowList(u"SELECT TH023 FROM MOCTH ORDER BY TH002"_s), (QStringList { u"Y"_s, u"Y"_s }));
+        EXPECT_EQ(rowList(u"SELECT TB002,TB006 FROM ACPTB ORDER BY TB002"_s), c.bills);
+    }
+}
+
+TEST_F(SubcontractPostingTest, ChecksRefuseAReceipt)
+{
+    struct Case {
+        const char *name;
+        bool confirm;
+        std::function<void()> arrange;
+        QString message; // empty: passes
+        QString date = u"20240305"_s;
+        QMap<QString, QString> cmsma = {};
+    };
+    const QString bill = u"此來源單據已在結帳單 7300-B1-0001 中結帳!"_s;
+    const auto line = [&](const QString &xSet, const QString &xSeq) {
+        return
+            [this, xSet, xSeq] { sql(u"UPDATE MOCTI SET "_s + xSet + u" WHERE TI003='"_s + xSeq + u'\''); };
+    };
+    const auto completedIn = [&](const QString &xDay) {
+        return
+            [this, xDay] { sql(u"UPDATE MOCTA SET TA011='y',TA014='"_s + xDay + u"' WHERE TA002='A1'"_s); };
+    };
+    const auto billed = [&](const QString &xVoid) {
+        return [this, xVoid] {
+            rows(u"ACPTA"_s, u"TA001,TA002,TA024"_s, { { u"7300"_s, u"B1"_s, xVoid } });
+            rows(u"ACPTB"_s, u"TB001,TB002,TB003,TB004,TB005,TB006,TB012"_s,
+                { { u"7300"_s, u"B1"_s, u"0001"_s, u"3"_s, u"SR01"_s, u"0001"_s, u"N"_s } });
+        };
+    };
+    const QList<Case> cases {
+        { "the earliest line on Sys013", true, line(u"TI018='20240229'"_s, u"0004"_s),
+            u"驗收日期需大於等於庫存現行年月及大於帳務凍結日期!"_s },
+        { "the earliest line on the stock month's first day", true, line(u"TI018='20240301'"_s, u"0004"_s),
+            QString() },
+        { "a lot to be entered", true, line(u"TI010='********************'"_s, u"0002"_s),
+            u"單身仍有批號未輸入!"_s },
+        { "a work order completed in an earlier month", true, completedIn(u"20240229"_s),
+            u"入庫月份不可大於此製令之完工月份"_s },
+        { "completed in the receipt's month", true, completedIn(u"20240320"_s), QString() },
+        { "un-confirm of a journalised line", false, line(u"TI042='Y'"_s, u"0003"_s),
+            u"已有分錄,不可取消確認!"_s },
+        { "un-confirm of a billed receipt", false, billed(u"N"_s), bill },
+        { "un-confirm of a returned receipt", false,
+            [&] {
+                rows(u"MOCTL"_s, u"TL001,TL002,TL003,TL024,TL026,TL027"_s,
+                    { { u"SK01"_s, u"0009"_s, u"0001"_s, u"N"_s, u"SR01"_s, u"0001"_s } });
+            },
+            u"已執行託外退貨作業，不可取消確認 !"_s },
+        { "un-confirm with rejected goods sent back", false,
+            [&] {
+                rows(u"MOCTJ"_s, u"TJ001,TJ002,TJ003,TJ004"_s,
+                    { { u"RJ01"_s, u"SR01"_s, u"0001"_s, u"0002"_s } });
+            },
+            u"此單據有驗退件退回資料,不可取消確認!"_s },
+    };
+    runChecks<Case>(kSubTables + QStringList { u"MOCTJ"_s }, cases, kSubReceipt, u"SELECT TH023 FROM MOCTH"_s,
+        [&](const Case &c) {
+            receipt(u"0001"_s, c.confirm ? u"N"_s : u"Y"_s, kSubLines);
+            return u"SR01"_s;
+        });
+}
+
+// ===== inspected lines
+
+TEST_F(SubcontractPostingTest, InspectedLinesPostedOneAfterTheOther)
+{
+    Line first = kSubLines[0], second = kSubLines[2];
+    first.inspection = second.inspection = u"1"_s;
+    receipt(u"0001"_s, u"N"_s, { first, second });
+    sql(u"UPDATE CMSMQ SET MQ015='Y' WHERE MQ001='7300'"_s);
+    // Both wait for inspection: named, the receipt left open.
+    const EngineRun whole = confirmBy<TxnMOCI06>(kSubReceipt, { u"SR01"_s, u"0001"_s });
+    EXPECT_TRUE(whole.result) << whole.errors.toStdString();
+    EXPECT_EQ(whole.returned, u"單身有待驗品號[序號:0001;0003]!\r"_s);
+    EXPECT_EQ(row(u"SELECT TH003,TH023 FROM MOCTH"_s), u"20240305|N"_s);
+    sql(u"UPDATE MOCTH SET TH003='20240302'"_s);
+
+    // A line still waiting is not posted by its own run either.
+    EXPECT_TRUE(confirm(kSubLine, { u"SR01"_s, u"0001"_s, u"0003"_s }, true, 0, QString()).verdict);
+    EXPECT_EQ(rowList(u"SELECT TI037 FROM MOCTI ORDER BY TI003"_s), (QStringList { u"N"_s, u"N"_s }));
+
+    sql(u"UPDATE MOCTI SET TI035='2',TI019=TI019+1,TI044=TI044+7.5,TI045=TI045+0.38,TI046=TI046+7.5,"
+        "TI047=TI047+0.38 WHERE TI003='0003'"_s);
+    const ConfirmOutcome one = confirm(kSubLine, { u"SR01"_s, u"0001"_s, u"0003"_s }, true, 0, QString());
+    EXPECT_TRUE(one.verdict) << one.errMsg.toStdString();
+    // Open with its own date; the header's totals follow the line.
+    EXPECT_EQ(row(u"SELECT TH003,TH023,TH022,TH027,TH020 FROM MOCTH"_s), u"20240302|N|5.25|155.63|7.79"_s);
+    EXPECT_EQ(rowList(u"SELECT TI037 FROM MOCTI ORDER BY TI003"_s), (QStringList { u"N"_s, u"Y"_s }));
+    EXPECT_EQ(row(u"SELECT TA017 FROM MOCTA WHERE TA002='A1'"_s), u"6"_s);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM ACPTA"_s), u"0"_s);
+
+    sql(u"UPDATE MOCTI SET TI035='2' WHERE TI003='0001'"_s);
+    const ConfirmOutcome last = confirm(kSubLine, { u"SR01"_s, u"0001"_s, u"0001"_s }, true, 0, QString());
+    EXPECT_TRUE(last.verdict) << last.errMsg.toStdString();
+    // Confirmed, dated by the latest line, and billed that day by a confirmed bill.
+    EXPECT_EQ(row(u"SELECT TH003,TH023 FROM MOCTH"_s), u"20240306|Y"_s);
+    EXPECT_EQ(bills(),
+        QStringList {
+            u"7300|0001|20240306|V001|Y|155.63|7.79|155.63|7.79|0001|3|SR01|0001|155.63|155.63|7.79"_s });
+    EXPECT_EQ(
+        rowList(u"SELECT TI037,TI038 FROM MOCTI ORDER BY TI003"_s), (QStringList { u"Y|Y"_s, u"Y|Y"_s }));
+    EXPECT_EQ(value(u"SELECT LA004 FROM INVLA WHERE LA008='0001'"_s), u"20240306"_s);
+}
+
+TEST_F(SubcontractPostingTest, ChecksRefuseAnInspectedLine)
+{
+    struct Case {
+        const char *name;
+        bool confirm;
+        std::function<void()> arrange;
+        QString message; // empty: passes
+        QString date = QString();
+        QMap<QString, QString> cmsma = {};
+    };
+    const QList<Case> cases {
+        { "the line on Sys013", true, [&] { sql(u"UPDATE MOCTI SET TI018='20240229' WHERE TI003='0001'"_s); },
+            u"驗收日期需大於等於庫存現行年月及大於帳務凍結日期!"_s },
+        { "another line's date is not looked at", true,
+            [&] { sql(u"UPDATE MOCTI SET TI018='20240229' WHERE TI003='0003'"_s); }, QString() },
+        { "a work order completed before the line's month", true,
+            [&] { sql(u"UPDATE MOCTA SET TA011='Y',TA014='20240229' WHERE TA002='A1'"_s); },
+            u"進貨月份不可大於此製令之完工月份!"_s },
+        { "un-confirm of a held line", false,
+            [&] { sql(u"UPDATE MOCTI SET TI033='Y' WHERE TI003='0001'"_s); },
+            u"序號: 0001 已指定暫不付款!"_s },
+        { "another line held", false, [&] { sql(u"UPDATE MOCTI SET TI033='Y' WHERE TI003='0003'"_s); },
+            QString() },
+        { "un-confirm of a returned line", false,
+            [&] {
+                rows(u"MOCTL"_s, u"TL001,TL002,TL003,TL024,TL026,TL027,TL028"_s,
+                    { { u"SK01"_s, u"0009"_s, u"0001"_s, u"N"_s, u"SR01"_s, u"0001"_s, u"0001"_s } });
+            },
+            u"已執行託外進貨作業，不可取消確認 !"_s },
+    };
+    const QStringList tables = kSubTables + QStringList { u"MOCTJ"_s };
+    const Snapshot fixture = snapshot(tables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(tables, fixture);
+        receipt(u"0001"_s, u"N"_s, { kSubLines[0], kSubLines[2] });
+        if (!c.confirm)
+            sql(u"UPDATE MOCTI SET TI037='Y' WHERE TI003='0001'"_s);
+        c.arrange();
+        expectChecked(confirm(kSubLine, { u"SR01"_s, u"0001"_s, u"0001"_s }, c.confirm, 0, c.date), c.confirm,
+            c.message, u"SELECT TI037 FROM MOCTI WHERE TI003='0001'"_s);
+    }
+}
+
+TEST_F(SubcontractPostingTest, TheTaxRoundingDifferenceIsSpreadOverTheReceiptsLines)
+{
+    const struct Case {
+        const char *name;
+        QString currency;
+        double rate;
+        QVariantList first, second; // TI044-TI047 of the lines 0001 and 0003
+        QString fault; // a MOCTH update that fails (empty: none)
+        bool verdict;
+        QStringList lines; // TI044-TI047 after
+        QString header; // TH027,TH020,TH031,TH032,TH023 after
+    } cases[] = {
+        { "a foreign receipt one cent low", u"USD"_s, 30, { 100, 5.01, 3000, 150.3 }, { 20, 1, 600, 30 },
+            QString(), true, { u"100|5|3000|150"_s, u"20|1|600|30"_s }, u"120|6|3600|180|Y"_s },
+        { "the local currency copies the line's amounts", u"NTD"_s, 1, { 100, 5.01, 99, 4 }, { 20, 1, 20, 1 },
+            QString(), true, { u"100|5|100|5"_s, u"20|1|20|1"_s }, u"120|6|120|6|Y"_s },
+        { "a negative difference larger than the line", u"NTD"_s, 1, { 2, 0.6, 2, 0.6 }, { 2, 0.5, 2, 0.5 },
+            QString(), true, { u"2|0|2|0"_s, u"2|0.2|2|0.2"_s }, u"4|0.2|4|0.2|Y"_s },
+        { "an error rolls it back whole", u"USD"_s, 30, { 100, 5.01, 3000, 150.3 }, { 20, 1, 600, 30 },
+            u"NEW.TH020<6.005"_s, false, { u"100|5.01|3000|150.3"_s, u"20|1|600|30"_s },
+            u"120|6.01|3600|180.3|U"_s },
+        { "a currency without decimals keeps its amounts", u"JPY"_s, 1, { 100, 5.01, 3000, 150.3 },
+            { 20, 1, 600, 30 }, QString(), true, { u"100|5.01|3000|150.3"_s, u"20|1|600|30"_s },
+            u"120|6.01|3600|180.3|Y"_s },
+    };
+    const Snapshot fixture = snapshot(kSubTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kSubTables, fixture);
+        setCMSMA(common({ { u"MA006"_s, u"1"_s } }));
+        receipt(u"0001"_s, u"N"_s, { kSubLines[0], kSubLines[2] });
+        // The line 0003 posted already.
+        sql(u"UPDATE MOCTI SET TI037='Y' WHERE TI003='0003'"_s);
+        sql(u"UPDATE MOCTH SET TH007='"_s + c.currency + u"',TH008="_s + QString::number(c.rate));
+        for (const auto &[seq, values] :
+            { std::pair { u"0001"_s, c.first }, std::pair { u"0003"_s, c.second } })
+            sql(u"UPDATE MOCTI SET TI044=%1,TI045=%2,TI046=%3,TI047=%4 WHERE TI003='%5'"_s.arg(
+                values[0].toString(), values[1].toString(), values[2].toString(), values[3].toString(), seq));
+        if (!c.fault.isEmpty())
+            failWrites(u"MOCTH"_s, u"UPDATE"_s, c.fault);
+        const ConfirmOutcome out = confirm(kSubLine, { u"SR01"_s, u"0001"_s, u"0001"_s }, true, 0, QString());
+        EXPECT_EQ(out.verdict, c.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(rowList(u"SELECT TI044,TI045,TI046,TI047 FROM MOCTI ORDER BY TI003"_s), c.lines);
+        EXPECT_EQ(row(u"SELECT TH027,TH020,TH031,TH032,TH023 FROM MOCTH"_s), c.header);
+    }
+}
+
+// ===== the return
+
+TEST_F(SubcontractPostingTest, AReturnRoundTrip)
+{
+    // A1 completed with 12, 0.5; B1 with 3.
+    sql(u"UPDATE MOCTA SET TA011='Y',TA017=12 WHERE TA002='A1'"_s);
+    sql(u"UPDATE MOCTA SET TA017=3 WHERE TA002='B1'"_s);
+    returnSlip(u"N"_s);
+    const QStringList left = roundTrip(kSubReturn, { u"SK01"_s, u"0001"_s }, kSubTables, { u"MOCTK.TK028"_s }, [&] {
+        EXPECT_EQ(rowList(u"SELECT MB001,MB064,MB065,MB089 FROM INVMB ORDER BY MB001"_s),
+            (QStringList { u"LOT|98.5|985|0"_s, u"NS|0|0|0"_s, u"PLAIN|41|487.5|4.75"_s }));
+        EXPECT_EQ(rowList(u"SELECT MC001,MC002,MC007,MC008,MC014 FROM INVMC ORDER BY MC001,MC002"_s),
+            (QStringList { u"LOT|W1|98.5|985|0"_s, u"PLAIN|W1|21|247.5|3.75"_s, u"PLAIN|W2|20|0|0"_s }));
+        // Out at the monthly cost, the lot at its standard cost.
+        EXPECT_EQ(materialLedger(),
+            (QStringList { u"PLAIN|-1|0001|W1|甲加工廠|9|12.5|112.5|1|Y||90|18|4.5|0|0.25"_s,
+                u"LOT|-1|0002|W1|甲加工廠|1.5|10|15|1|R|L1|15|0|0|0|0"_s }));
+        EXPECT_EQ(rowList(u"SELECT MF002,MF004,MF006,MF008,MF010,MF013 FROM INVMF WHERE MF004='SK01'"_s),
+            QStringList { u"L1|SK01|0002|-1|1.5|WO52B1"_s });
+        // A1 falls back below its planned quantity.
+        EXPECT_EQ(workOrders(), (QStringList { u"A1|3|1|0.5|0.75|0"_s, u"B1|3|1.5|0|0|0"_s }));
+        // The bill of kind 4 with the return's amounts negated.
+        EXPECT_EQ(bills(),
+            QStringList {
+                u"7400|0001|20240305|V001|N|-148.63|-7.43|-148.63|-7.43|0001|4|SK01|0001|-148.63|-148.63|-7.43"_s });
+        sql(u"DELETE FROM ACPTB"_s);
+        sql(u"DELETE FROM ACPTA"_s);
+    });
+    EXPECT_EQ(left, QStringList {});
+}
+
+TEST_F(SubcontractPostingTest, WhichReturnsGetABill)
+{
+    const struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        bool verdict;
+        QString status; // TK021 after
+        QStringList bills; // TA002|TA024
+        QString billed; // TL025 of the lines
+    } cases[] = {
+        { "confirmed by the bill type", [&] { sql(u"UPDATE CMSMQ SET MQ015='Y' WHERE MQ001='7400'"_s); },
+            true, u"Y"_s, { u"0001|Y"_s }, u"Y"_s },
+        { "a live bill line",
+            [&] {
+                rows(u"ACPTB"_s, u"TB001,TB002,TB003,TB004,TB005,TB006,TB012"_s,
+                    { { u"7400"_s, u"B0"_s, u"0001"_s, u"4"_s, u"SK01"_s, u"0001"_s, u"N"_s } });
+            },
+            true, u"Y"_s, {}, u"N"_s },
+        { "no line to post", [&] { sql(u"UPDATE MOCTL SET TL025='Y'"_s); }, true, u"Y"_s, {}, u"Y"_s },
+        { "a line that fails leaves it in process",
+            [&] { failWrites(u"INVLA"_s, u"INSERT"_s, u"NEW.LA008='0002'"_s); }, false, u"U"_s, {}, u"N"_s },
+    };
+    const QStringList tables = kSubTables + QStringList { u"CMSMQ"_s };
+    const Snapshot fixture = snapshot(tables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(tables, fixture);
+        sql(u"UPDATE MOCTA SET TA011='Y',TA017=12 WHERE TA002='A1'"_s);
+        returnSlip(u"N"_s);
+        c.arrange();
+        const ConfirmOutcome out = confirm(kSubReturn, { u"SK01"_s, u"0001"_s }, true, 0);
+        EXPECT_EQ(out.verdict, c.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(value(u"SELECT TK021 FROM MOCTK"_s), c.status);
+        EXPECT_EQ(rowList(u"SELECT TA002,TA024 FROM ACPTA ORDER BY TA002"_s), c.bills);
+        EXPECT_EQ(rowList(u"SELECT DISTINCT TL025 FROM MOCTL"_s), QStringList { c.billed });
+    }
+}
+
+TEST_F(SubcontractPostingTest, ChecksRefuseAReturn)
+{
+    struct Case {
+        const char *name;
+        bool confirm;
+        std::function<void()> arrange;
+        QString message; // empty: passes
+        QString date = u"20240305"_s;
+        QMap<QString, QString> cmsma = {};
+    };
+    const auto slipLine = [&](const QString &xSet, const QString &xSeq) {
+        return
+            [this, xSet, xSeq] { sql(u"UPDATE MOCTL SET "_s + xSet + u" WHERE TL003='"_s + xSeq + u'\''); };
+    };
+    const auto completed = [&](const QString &xDay) {
+        return [this, xDay] { sql(u"UPDATE MOCTA SET TA011='Y',TA014="_s + xDay + u" WHERE TA002='A1'"_s); };
+    };
+    const QList<Case> cases {
+        { "on the stock month's first day", true, [] {}, QString(), u"20240301"_s },
+        { "on Sys013", true, [] {}, u"退貨日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, u"20240229"_s },
+        { "more than in stock", true, slipLine(u"TL007=2.75"_s, u"0001"_s),
+            kStockText.arg(u"[PLAIN/W1]"_s, QString()) },
+        { "more of a lot than it holds", true, slipLine(u"TL007=150"_s, u"0002"_s),
+            kStockText.arg(u"[LOT/W1]"_s, u"[LOT/W1/L1]"_s) },
+        { "packages short are looked at in mode 3 only", true, slipLine(u"TL033=4.5"_s, u"0001"_s),
+            QString() },
+        { "packages short in mode 3", true, slipLine(u"TL033=4.5"_s, u"0001"_s),
+            kPackText.arg(QString(), QString(), u"[PLAIN/W1]"_s, QString()), u"20240305"_s,
+            { { u"MA024"_s, u"3"_s } } },
+        { "a lot to be entered", true, slipLine(u"TL014='********************'"_s, u"0001"_s),
+            u"單身仍有批號未輸入!"_s },
+        { "a work order completed in an earlier month", true, completed(u"'20240229'"_s),
+            u"退貨月份不可大於此製令之完工月份"_s },
+        { "a work order completed without date", true, completed(u"''"_s),
+            u"退貨月份不可大於此製令之完工月份"_s },
+        { "a work order completed on no known date", true, completed(u"NULL"_s), QString() },
+        { "un-confirm of a journalised return", false, [&] { sql(u"UPDATE MOCTK SET TK025='Y'"_s); },
+            u"已有分錄,不可取消確認!"_s },
+        { "un-confirm of a billed return", false,
+            [&] {
+                rows(u"ACPTA"_s, u"TA001,TA002,TA024"_s, { { u"7400"_s, u"B1"_s, u"N"_s } });
+                rows(u"ACPTB"_s, u"TB001,TB002,TB003,TB004,TB005,TB006,TB012"_s,
+                    { { u"7400"_s, u"B1"_s, u"0001"_s, u"4"_s, u"SK01"_s, u"0001"_s, u"N"_s } });
+            },
+            u"此來源單據已在結帳單 7400-B1-0001 中結帳!"_s },
+    };
+    runChecks<Case>(kSubTables, cases, kSubReturn, u"SELECT TK021 FROM MOCTK"_s, [&](const Case &c) {
+        sql(u"UPDATE MOCTA SET TA011='Y',TA017=12 WHERE TA002='A1'"_s);
+        returnSlip(c.confirm ? u"N"_s : u"Y"_s);
+        return u"SK01"_s;
+    });
+}
+
+} // namespace
+} // namespace qntest
