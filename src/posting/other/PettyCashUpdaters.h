@@ -23,6 +23,10 @@ protected:
     static QString flagClause();
     // Holds the advance's row for the step's transaction (rewritten unchanged).
     void holdAdvance(const QString &xType, const QString &xCode);
+    // Whether the source settles an advance: a return slip ("TXNPCMI06") or an
+    // expense line of kind "5" ("TXNPCMI07"); Msg is started for xTable with
+    // the advance for either code.
+    bool settlesAdvance(plat::db::Query &xQrySource, const QString &xTable);
 };
 
 class QN_CORE_EXPORT TUpdatePCMMA : public TPettyCashUpdateUnit {

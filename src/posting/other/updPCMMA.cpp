@@ -23,6 +23,18 @@ void TPettyCashUpdateUnit::holdAdvance(const QString &xType, const QString &xCod
         { { u"TC001"_s, xType }, { u"TC002"_s, xCode } });
 }
 
+bool TPettyCashUpdateUnit::settlesAdvance(plat::db::Query &xQrySource, const QString &xTable)
+{
+    const bool expense = IsTxn(u"TXNPCMI07"_s);
+    if (!expense && !IsTxn(u"TXNPCMI06"_s))
+        return false;
+    StartMsg(xTable,
+        lineUpdaters::text(xQrySource, expense ? u"TG019"_s : u"TE010"_s) + u' '
+            + lineUpdaters::text(xQrySource, expense ? u"TG020"_s : u"TE011"_s));
+    // Only an expense line that offsets an advance settles it.
+    return !expense || lineUpdaters::text(xQrySource, u"TG004"_s).trimmed() == u"5"_s;
+}
+
 bool TUpdatePCMMA::post(plat::db::Query &xQrySource)
 {
     auto src = [&xQrySource](const char16_t *xColumn) {

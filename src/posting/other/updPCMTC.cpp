@@ -12,21 +12,13 @@ const QString kAdvanceKey = u" where TC001=:TC001 AND TC002=:TC002 "_s;
 
 bool TUpdatePCMTC::post(plat::db::Query &xQrySource)
 {
-    auto src = [&xQrySource](const char16_t *xColumn) {
-        return lineUpdaters::text(xQrySource, QString::fromUtf16(xColumn));
-    };
     try {
-        if (IsTxn(u"TXNPCMI06"_s)) {
-            StartMsg(u"PCMTC"_s, src(u"TE010") + u' ' + src(u"TE011"));
-            UpdateForPCMI06(xQrySource);
-        } else if (IsTxn(u"TXNPCMI07"_s)) {
-            StartMsg(u"PCMTC"_s, src(u"TG019") + u' ' + src(u"TG020"));
-            if (src(u"TG004").trimmed() != u"5"_s)
-                return true;
-            UpdateForPCMI07(xQrySource);
-        } else {
+        if (!settlesAdvance(xQrySource, u"PCMTC"_s))
             return true;
-        }
+        if (IsTxn(u"TXNPCMI06"_s))
+            UpdateForPCMI06(xQrySource);
+        else
+            UpdateForPCMI07(xQrySource);
     } catch (const std::exception &e) {
         return FailLine(u"PCMTC"_s, 76, e);
     }

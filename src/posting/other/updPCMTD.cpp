@@ -11,20 +11,14 @@ bool TUpdatePCMTD::post(plat::db::Query &xQrySource)
         return lineUpdaters::text(xQrySource, QString::fromUtf16(xColumn));
     };
     try {
-        if (IsTxn(u"TXNPCMI06"_s)) {
-            StartMsg(u"PCMTD"_s, src(u"TE010") + u' ' + src(u"TE011"));
+        if (!settlesAdvance(xQrySource, u"PCMTD"_s))
+            return true;
+        if (IsTxn(u"TXNPCMI06"_s))
             settle({ src(u"TE010"), src(u"TE011"), u"1"_s, src(u"TE003"), src(u"TE001"), src(u"TE002"),
                 lineUpdaters::number(xQrySource, u"TE012"_s), src(u"TE014") });
-        } else if (IsTxn(u"TXNPCMI07"_s)) {
-            StartMsg(u"PCMTD"_s, src(u"TG019") + u' ' + src(u"TG020"));
-            // Only a line that offsets an advance settles it.
-            if (src(u"TG004").trimmed() != u"5"_s)
-                return true;
+        else
             settle({ src(u"TG019"), src(u"TG020"), u"2"_s, FConfirmDate, src(u"TG001"), src(u"TG002"),
                 lineUpdaters::number(xQrySource, u"TG021"_s), src(u"TG024") });
-        } else {
-            return true;
-        }
     } catch (const std::exception &e) {
         return FailLine(u"PCMTD"_s, 76, e);
     }
