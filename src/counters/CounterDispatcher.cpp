@@ -137,6 +137,8 @@ const std::vector<Row> &counterTable()
                 return m.ActPeriod(
                     S(a[0]), S(a[1]), S(a[2]), S(a[3]), S(a[4]), S(a[5]), S(a[6]), S(a[7]), S(a[8]));
             } },
+        { u"BUDGET"_s, 4, -1, Ts(5) + QList<Elem> { R() },
+            [](TdmCounter &m, Args &a) { return m.Budget(S(a[0]), S(a[1]), S(a[2]), S(a[3]), a[5]); } },
         { u"CALENDAR"_s, 3, -1, { T(), T(), R(), T(), T() },
             [](TdmCounter &m, Args &a) { return m.Calendar(S(a[0]), S(a[1]), a[2], S(a[3]), S(a[4])); } },
         { u"MOCALLOCATED"_s, 1, -1, Ts(5),

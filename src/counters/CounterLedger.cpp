@@ -1,6 +1,7 @@
 // General-ledger and receivable/payable counters: the balance of an account at
-// a day "ACTREMAIN", its movement over a range of days "ACTPERIOD", and what a
-// customer owes or a supplier is owed before a day "ArpAsOndate".
+// a day "ACTREMAIN", its movement over a range of days "ACTPERIOD", what a
+// budget has left for an expense application "BUDGET", and what a customer owes
+// or a supplier is owed before a day "ArpAsOndate".
 //
 // Every value a caller passes (codes, dates, departments, levels, currencies)
 // and every tree code read from the books is bound as a statement parameter.
@@ -490,6 +491,61 @@ QVariant TdmCounter::ActPeriod(const QString &xCode, const QString &xBeginDate, 
         }
     }
     return result();
+}
+
+QVariant TdmCounter::Budget(const QString &xBudgetCode, const QString &xDate, const QString &xCode,
+    const QString &xDepart, const QVariant &xAmounts)
+{
+    QVariantList answer(13, QVariant(0));
+    answer[0] = answer[1] = answer[12] = u"N"_s;
+    const auto guard = qScopeGuard([this] { counters::closeQuietly(qryCounter); });
+    // The year of the period holding the date, and its first day.
+    openStatement(qryCounter,
+        Statement().add(
+            u" SELECT MH001 FROM $$ACTMH ACTMH WHERE MH003<=:DAY AND MH004>=:DAY "_s, u"DAY"_s, xDate));
+    if (qryCounter.isEmpty())
+        return answer;
+    const QString year = counters::fieldText(qryCounter, u"MH001"_s);
+    openStatement(qryCounter,
+        Statement().add(
+            u" SELECT MIN(MH003) AS FIRSTDAY FROM $$ACTMH ACTMH WHERE MH001=:MH001 "_s, u"MH001"_s, year));
+    const QString firstDay = counters::fieldText(qryCounter, u"FIRSTDAY"_s);
+    openStatement(qryCounter,
+        Statement()
+            .add(u" SELECT COUNT(*) AS BUDGETS FROM $$ACTMK ACTMK WHERE MK001=:MK001 "_s, u"MK001"_s,
+                xBudgetCode)
+            .add(u" AND MK002=:MK002 "_s, u"MK002"_s, year)
+            .add(u" AND MK003=:MK003 "_s, u"MK003"_s, xCode)
+            .add(u" AND MK004=:MK004 "_s, u"MK004"_s, xDepart));
+    const bool budgeted = counters::fieldNumber(qryCounter, u"BUDGETS"_s) > 0;
+    qryCounter.close();
+    if (!budgeted)
+        return answer;
+    answer[0] = u"Y"_s;
+    // The budget of the periods up to the date's, for the department alone.
+    const QVariantList period
+        = ActPeriod(xCode, firstDay, xDate, u"4"_s, xDepart, xDepart, xBudgetCode, QString(), QString())
+              .toList();
+    const double budget = period.value(0).toDouble() - period.value(1).toDouble();
+    // Less what the department's confirmed applications of the year took from it.
+    openStatement(qryCounter,
+        Statement()
+            .add(u" SELECT SUM(TG010) AS USED FROM $$PCMTG PCMTG "_s)
+            .add(u" INNER JOIN $$PCMTF PCMTF ON TG001=TF001 AND TG002=TF002 "_s)
+            .add(u" WHERE TF017='Y' AND TG026=:TG026 "_s, u"TG026"_s, xBudgetCode)
+            .add(u" AND TG027=:TG027 "_s, u"TG027"_s, xCode)
+            .add(u" AND TF022=:TF022 "_s, u"TF022"_s, xDepart)
+            .add(u" AND TF003>=:FIRSTDAY "_s, u"FIRSTDAY"_s, firstDay)
+            .add(u" AND TF003<=:LASTDAY "_s, u"LASTDAY"_s, xDate));
+    const double available = budget - counters::fieldNumber(qryCounter, u"USED"_s);
+    qryCounter.close();
+    double requested = 0;
+    for (const QVariant &entry : xAmounts.toList())
+        requested += entry.toList().value(1).toDouble();
+    answer[5] = available;
+    if (CompareFloat(requested, available) > 0)
+        answer[1] = answer[12] = u"Y"_s;
+    return answer;
 }
 
 QVariant TdmCounter::ArpAsOnDate(

@@ -163,6 +163,13 @@ public:
     QVariant ActPeriod(const QString &xCode, const QString &xBeginDate, const QString &xEndDate,
         const QString &xSource, const QString &xBeginDepart, const QString &xEndDepart,
         const QString &xBudgetCode, const QString &xDepartLevel, const QString &xCOIN);
+    // "BUDGET": what the budget xBudgetCode of account xCode and department
+    // xDepart has left at xDate against the amounts of the request xAmounts
+    // (entries [kind, amount, date, ...]); thirteen elements: [0] "N" without
+    // such a budget row in the date's year (or without a period holding the
+    // date), [5] the amount available, [1] and [12] "Y" when the amounts exceed it.
+    QVariant Budget(const QString &xBudgetCode, const QString &xDate, const QString &xCode,
+        const QString &xDepart, const QVariant &xAmounts);
     QVariant Calendar(const QString &xKind, const QString &xDate, const QVariant &xNum,
         const QString &xFactory, const QString &xRL);
     QVariant MocAllocated(const QString &xItemID, const QString &xDate, const QString &xFactory,

@@ -265,23 +265,39 @@ int BonusService::GetBonusLevel(const QString &xCNO, QString &xBonusLevel, QStri
     return balance;
 }
 
-QString BonusService::UpdatePOSMF003(const QString &xWhere)
+namespace {
+
+// The remaining points recomputed from the counting ledger rows, for the members
+// the condition xWhere (when given) selects.
+QString remainingPointsSql(const QString &xWhere)
 {
-    QElapsedTimer timer;
-    timer.start();
     QString sql = u" UPDATE POSMF SET MF013='N',MF003=ISNULL(LD015S,0) "_s + u'\r' + u" FROM POSMF "_s + u'\r'
         + u" LEFT JOIN ( SELECT SUM(LD015) LD015S,LD014 "_s + u'\r' + u" FROM POSLD "_s + u'\r'
         + u" WHERE  (LD010='N') "_s + u'\r' + u" GROUP BY LD014 ) AS S ON S.LD014=VIPNO "_s + u'\r'
         + u" WHERE MF005='N' AND ISNULL(MF003,0)<>ISNULL(LD015S,0) "_s;
-    // The caller's condition is the caller's own statement text.
     if (!xWhere.isEmpty())
         sql += u" AND "_s + xWhere;
+    return sql;
+}
+
+} // namespace
+
+QString BonusService::UpdatePOSMF003(const QString &xWhere)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // The caller's condition is the caller's own statement text.
     OwnQuery update = OwnQuery::company(FContext.Company, u"Update1"_s);
     qint64 count = 0;
-    if (run(update, sql, QVariant(), true, false))
+    if (run(update, remainingPointsSql(xWhere), QVariant(), true, false))
         count = update.rowsAffected();
     return QTime(0, 0).addMSecs(int(timer.elapsed())).toString(u"hh:mm:ss.zzz"_s)
         + u"  會員剩餘點數更新筆數:"_s + QString::number(count);
+}
+
+bool BonusService::UpdatePOSMF003(TADOQuery &xQuery, const QString &xVIPNO)
+{
+    return run(xQuery, remainingPointsSql(u" VIPNO=:VIPNO "_s), QVariantList { xVIPNO }, false, false);
 }
 
 bool BonusService::UpdatePOSMF012(const QString &xBeginDate, const QString &xEndDate)
@@ -319,43 +335,65 @@ QString BonusService::UpdateLD015TOMF003(const QString &xWhere, bool xIsClear)
 
 bool BonusService::DoInsertPOSLD(const QVariant &xInsertPOSLD)
 {
+    OwnQuery update = OwnQuery::company(FContext.Company, u"Update1"_s);
+    DoInsertPOSLD(update, xInsertPOSLD);
+    return true;
+}
+
+bool BonusService::DoInsertPOSLD(TADOQuery &xQuery, const QVariant &xInsertPOSLD)
+{
     QStringList columns, values;
     for (int i = 1; i <= 15; ++i) {
         columns.append(u"LD"_s + plat::formatZeroPad(i, 3));
         values.append(u":LD"_s + plat::formatZeroPad(i, 3));
     }
-    OwnQuery update = OwnQuery::company(FContext.Company, u"Update1"_s);
-    run(update,
+    return run(xQuery,
         u"INSERT INTO POSLD ( "_s + columns.join(u',') + u",LD016) VALUES ( "_s + values.join(u',')
             + u", 0 )"_s,
         xInsertPOSLD, false, true);
-    return true;
 }
 
 QString BonusService::GetPOSLD003(const QString &xLD014, const QString &xLD004)
 {
     OwnQuery query = OwnQuery::company(FContext.Company, u"qryUty"_s);
+    QString next;
+    GetPOSLD003(query, xLD014, xLD004, next);
+    return next;
+}
+
+bool BonusService::GetPOSLD003(
+    TADOQuery &xQuery, const QString &xLD014, const QString &xLD004, QString &xLD003)
+{
     int last = 0;
-    if (run(query,
-            u" SELECT ISNULL(MAX(LD003),'0000') AS LD003X FROM POSLD WHERE LD014=:LD014 AND LD004=:LD004  "_s,
-            QVariantList { xLD014, xLD004 }, false, false)
-        && !query.isEmpty())
-        last = plat::strToIntDef(plat::trim(query.fieldByName(u"LD003X"_s).asString()), 0);
-    return plat::formatZeroPad(last + 1, 4);
+    const bool done = run(xQuery,
+        u" SELECT ISNULL(MAX(LD003),'0000') AS LD003X FROM POSLD WHERE LD014=:LD014 AND LD004=:LD004  "_s,
+        QVariantList { xLD014, xLD004 }, false, false);
+    if (done && !xQuery.isEmpty())
+        last = plat::strToIntDef(plat::trim(xQuery.fieldByName(u"LD003X"_s).asString()), 0);
+    xLD003 = plat::formatZeroPad(last + 1, 4);
+    return done;
 }
 
 int BonusService::GetPOSLD012(const QString &xLD014, const QString &xLD004, const QString &xLD002)
 {
     OwnQuery query = OwnQuery::company(FContext.Company, u"qryUty"_s);
     int balance = 0;
-    if (run(query,
-            u" SELECT TOP 1 ISNULL(LD012,0) AS LD012 FROM POSLD  WHERE LD010='N' AND LD004<=:LD004 AND "
-            u"LD014=:LD014 "
-            u"AND LD002<:POSNO ORDER BY LD004 DESC,LD003 DESC "_s,
-            QVariantList { xLD004, xLD014, xLD002 }, false, false)
-        && !query.isEmpty())
-        balance = query.fieldByName(u"LD012"_s).asInteger();
+    GetPOSLD012(query, xLD014, xLD004, xLD002, balance);
     return balance;
+}
+
+bool BonusService::GetPOSLD012(
+    TADOQuery &xQuery, const QString &xLD014, const QString &xLD004, const QString &xLD002, int &xLD012)
+{
+    xLD012 = 0;
+    const bool done = run(xQuery,
+        u" SELECT TOP 1 ISNULL(LD012,0) AS LD012 FROM POSLD  WHERE LD010='N' AND LD004<=:LD004 AND "
+        u"LD014=:LD014 "
+        u"AND LD002<:POSNO ORDER BY LD004 DESC,LD003 DESC "_s,
+        QVariantList { xLD004, xLD014, xLD002 }, false, false);
+    if (done && !xQuery.isEmpty())
+        xLD012 = xQuery.fieldByName(u"LD012"_s).asInteger();
+    return done;
 }
 
 void BonusService::doSetPOSLD015(const QString &xNowDate)

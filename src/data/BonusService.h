@@ -40,6 +40,16 @@ public:
     int GetPOSLD012(const QString &xLD014, const QString &xLD004, const QString &xLD002);
     void doSetPOSLD015(const QString &xNowDate);
 
+    // The ledger services on a query of the caller's (a posting step's, inside
+    // its transaction): the answer in the last argument; false on a failure,
+    // which goes to the SQL runner's log without a box.
+    bool GetPOSLD003(TADOQuery &xQuery, const QString &xLD014, const QString &xLD004, QString &xLD003);
+    bool GetPOSLD012(
+        TADOQuery &xQuery, const QString &xLD014, const QString &xLD004, const QString &xLD002, int &xLD012);
+    bool DoInsertPOSLD(TADOQuery &xQuery, const QVariant &xInsertPOSLD);
+    // The remaining points of the one member xVIPNO, bound as a parameter.
+    bool UpdatePOSMF003(TADOQuery &xQuery, const QString &xVIPNO);
+
 private:
     bool run(
         TADOQuery &query, const QString &sql, const QVariant &terms, bool xShowMessage, bool xIsReBuildSQL);

@@ -68,6 +68,27 @@ int TdmBase::GetPOSLD012(const QString &xLD014, const QString &xLD004, const QSt
     return bonus().GetPOSLD012(xLD014, xLD004, xLD002);
 }
 
+bool TdmBase::GetPOSLD003(TADOQuery &xQuery, const QString &xLD014, const QString &xLD004, QString &xLD003)
+{
+    return bonus().GetPOSLD003(xQuery, xLD014, xLD004, xLD003);
+}
+
+bool TdmBase::GetPOSLD012(
+    TADOQuery &xQuery, const QString &xLD014, const QString &xLD004, const QString &xLD002, int &xLD012)
+{
+    return bonus().GetPOSLD012(xQuery, xLD014, xLD004, xLD002, xLD012);
+}
+
+bool TdmBase::DoInsertPOSLD(TADOQuery &xQuery, const QVariant &xInsertPOSLD)
+{
+    return bonus().DoInsertPOSLD(xQuery, xInsertPOSLD);
+}
+
+bool TdmBase::UpdatePOSMF003(TADOQuery &xQuery, const QString &xVIPNO)
+{
+    return bonus().UpdatePOSMF003(xQuery, xVIPNO);
+}
+
 void TdmBase::doSetPOSLD015(const QString &xNowDate)
 {
     bonus().doSetPOSLD015(xNowDate);

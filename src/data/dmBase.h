@@ -481,6 +481,15 @@ public:
     int GetPOSLD012(const QString &xLD014, const QString &xLD004, const QString &xLD002);
     void doSetPOSLD015(const QString &xNowDate);
     bool doCheckPOSLD(const QVariant &xInsertPOSLD);
+    // The posting form of the ledger services: on the caller's query, so inside
+    // the transaction of its step; the answer in the last argument, false on a
+    // failure (logged, no box).
+    bool GetPOSLD003(TADOQuery &xQuery, const QString &xLD014, const QString &xLD004, QString &xLD003);
+    bool GetPOSLD012(
+        TADOQuery &xQuery, const QString &xLD014, const QString &xLD004, const QString &xLD002, int &xLD012);
+    bool DoInsertPOSLD(TADOQuery &xQuery, const QVariant &xInsertPOSLD);
+    // The remaining points of the member xVIPNO alone.
+    bool UpdatePOSMF003(TADOQuery &xQuery, const QString &xVIPNO);
 
     // ----- cash, note and object balances
     double GetCashBegin(const QString &xBankID, const QString &xDepart, const QString &xDate,

@@ -292,6 +292,67 @@ void addReceivables(LedgerWorld &w)
 
 } // namespace
 
+// "BUDGET": an expense application's amounts against what a budget of the
+// department has left: its periods up to the date's own (ACTMK x ACTMJ, A3
+// "BUD": 40 for D1, 60 for D3, 150 a period for "******" in 2025) less the
+// confirmed applications of the department in the year up to the date.
+TEST(LedgerCounters, BudgetGivesWhatABudgetHasLeft)
+{
+    LedgerWorld w;
+    w.runScript(u"erp/PCMTF.SQL"_s);
+    w.runScript(u"erp/PCMTG.SQL"_s);
+    w.f.admin.execute(u"INSERT INTO PCMTF (TF001,TF002,TF003,TF017,TF022) VALUES "
+                      u"('PA','A1','20250110','Y','D1'),('PA','A2','20250110','N','D1'),"
+                      u"('PA','A3','20250120','Y','D1'),('PA','A4','20241231','Y','D1'),"
+                      u"('PA','A5','20250110','Y','D3')"_s);
+    w.f.admin.execute(u"INSERT INTO PCMTG (TG001,TG002,TG003,TG010,TG026,TG027) VALUES "
+                      u"('PA','A1','0001',15,'BUD','A3'),('PA','A1','0002',99,'BUD','A2'),"
+                      u"('PA','A1','0003',7,'OTH','A3'),('PA','A2','0001',5,'BUD','A3'),"
+                      u"('PA','A3','0001',3,'BUD','A3'),('PA','A4','0001',2,'BUD','A3'),"
+                      u"('PA','A5','0001',4,'BUD','A3')"_s);
+    const auto request = [](const QString &budget, const QString &date, const QString &depart,
+                             const QList<double> &amounts) {
+        QVariantList entries;
+        for (double amount : amounts)
+            entries.append(QVariant(QVariantList { u"7"_s, amount, date, QString(), QString(), QString() }));
+        return QVariantList { budget, date, u"A3"_s, depart, QString(), QVariant(entries) };
+    };
+    // [0] found, [1] and [12] exceeded, [5] available, the rest 0.
+    const auto answer = [](const QString &found, const QString &available, const QString &over) {
+        QStringList items { u"s:"_s + found, u"s:"_s + over };
+        for (int i = 2; i < 12; ++i)
+            items.append(i == 5 ? available : u"i:0"_s);
+        items.append(u"s:"_s + over);
+        return QString(u'[' + items.join(u',') + u']');
+    };
+    const QString none = answer(u"N"_s, u"i:0"_s, u"N"_s);
+    const struct {
+        const char *what;
+        QVariantList values;
+        QString expected;
+    } cases[] = {
+        { "less the confirmed A1", request(u"BUD"_s, u"20250115"_s, u"D1"_s, { 30 }),
+            answer(u"Y"_s, u"d:25"_s, u"Y"_s) },
+        { "all the amounts, equal", request(u"BUD"_s, u"20250115"_s, u"D1"_s, { 10, 15 }),
+            answer(u"Y"_s, u"d:25"_s, u"N"_s) },
+        { "A3 dated in the range, within 1e-8", request(u"BUD"_s, u"20250131"_s, u"D1"_s, { 22.000000001 }),
+            answer(u"Y"_s, u"d:22"_s, u"N"_s) },
+        { "another department", request(u"BUD"_s, u"20250115"_s, u"D3"_s, { 56 }),
+            answer(u"Y"_s, u"d:56"_s, u"N"_s) },
+        { "the date's own period", request(u"BUD"_s, u"20250131"_s, u"******"_s, { 150 }),
+            answer(u"Y"_s, u"d:150"_s, u"N"_s) },
+        { "two periods", request(u"BUD"_s, u"20250215"_s, u"******"_s, { 300.5 }),
+            answer(u"Y"_s, u"d:300"_s, u"Y"_s) },
+        { "no budget of the department", request(u"BUD"_s, u"20250115"_s, u"D2"_s, { 1 }), none },
+        { "no such budget", request(u"OTH"_s, u"20250115"_s, u"D1"_s, { 1 }), none },
+        { "no period holds the date", request(u"BUD"_s, u"20260115"_s, u"D1"_s, { 1 }), none },
+        { "no year of the budget", request(u"BUD"_s, u"20240615"_s, u"D1"_s, { 1 }), none },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(w.call(u"BUDGET"_s, c.values), c.expected) << c.what;
+    EXPECT_EQ(w.logged(), QStringList());
+}
+
 TEST(LedgerCounters, ArpAsOndateGivesTheBalancesBeforeADay)
 {
     LedgerWorld w;

@@ -5,6 +5,7 @@
 #include "posting/kit/PostingKit.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -489,6 +490,10 @@ TEST_F(PostingFrameworkTest, FactoryCodes)
 {
     EXPECT_EQ(TxnCodes().size(), 90);
     stockDocument(1);
+    // A code without an engine: one taken out of the factory for the test, so
+    // the case holds whichever engines are built.
+    const TxnEngineCreator built = SetTxnEngineCreator(u"TXNPCMI04"_s, nullptr);
+    const auto restore = qScopeGuard([&built] { SetTxnEngineCreator(u"TXNPCMI04"_s, built); });
     struct Case {
         QString code;
         bool verdict;

@@ -133,17 +133,18 @@ ScopedTestEngine::~ScopedTestEngine()
 
 ScopedCounters::ScopedCounters()
 {
-    m_previous
-        = SetCounterStandIn([this](const QString &xCounter, const QVariant &) -> std::optional<QVariant> {
-              const QString name = xCounter.toUpper();
-              asked << name;
-              const auto found = m_counters.constFind(name);
-              if (found == m_counters.cend())
-                  return std::nullopt;
-              if (!found->has_value())
-                  throw plat::Error(name + u": raised by the test"_s);
-              return *found;
-          });
+    m_previous = SetCounterStandIn(
+        [this](const QString &xCounter, const QVariant &xPara) -> std::optional<QVariant> {
+            const QString name = xCounter.toUpper();
+            asked << name;
+            requests << xPara;
+            const auto found = m_counters.constFind(name);
+            if (found == m_counters.cend())
+                return std::nullopt;
+            if (!found->has_value())
+                throw plat::Error(name + u": raised by the test"_s);
+            return *found;
+        });
 }
 
 ScopedCounters::~ScopedCounters()

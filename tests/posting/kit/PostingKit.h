@@ -112,6 +112,7 @@ public:
     ScopedCounters &answer(const QString &xCounter, const QVariant &xValue);
     ScopedCounters &raise(const QString &xCounter);
     QStringList asked; // the counters asked, in order, upper-cased
+    QVariantList requests; // the value arrays they were asked with, in the same order
 
 private:
     QMap<QString, std::optional<QVariant>> m_counters; // no value: raises

@@ -1,0 +1,130 @@
+// The petty-cash posting engines, confirmed within the petty-cash month (SYS033):
+//  - TxnPCMI04 ("TXNPCMI04"): transfer slips PCMTA, each line (PCMTB) into its fund;
+//  - TxnPCMI05 ("TXNPCMI05"): advances PCMTC, an advance paid out of a fund
+//    checked against its balance and taken out of it;
+//  - TxnPCMI06 ("TXNPCMI06"): return slips PCMTE, recorded against their
+//    advance and paid back into its fund;
+//  - TxnPCMI07 ("TXNPCMI07"): expense applications PCMTF with lines PCMTG,
+//    checked against the fund and the budget ("BUDGET"); lines of kind "5"
+//    settle an advance, the fund moves once all lines are posted.
+// And TxnPOSPI35 ("TXNPOSPI35"): bonus-points deduction slips POSTL, a
+// negative ledger row (POSLD) and the member's remaining points.
+#pragma once
+#include "qn_export.h"
+
+#include "posting/engines/CheckedTxn.h"
+#include "posting/other/PettyCashUpdaters.h"
+
+#include <memory>
+
+class QN_CORE_EXPORT TPettyCashTxnDM : public TCheckedTxnDM {
+protected:
+    // The table roles: master, its type, code, confirm status, trans date,
+    // slip date, user and easy status columns; detail, its type, code, line
+    // (none: empty) and status columns.
+    struct Roles {
+        QString master, type, code, status, transDate, slipDate, user, easy;
+        QString detail, dType, dCode, dSeq, dStatus;
+    };
+    TPettyCashTxnDM(const QString &xCode, const Roles &xRoles);
+
+    // A master column, trimmed.
+    QString master(const QString &xColumn);
+    // A confirm dated before the petty-cash month is refused; false then.
+    bool checkMonth();
+    // A fund with less than xAmount refuses the document (a missing fund
+    // passes); false then.
+    bool checkFund(const QString &xFund, double xAmount);
+    // The refusal of an un-confirm after the automatic journal entries.
+    void refuseJournal();
+
+    // No values for the message: one empty text.
+    static QVariant noValues() { return QVariantList { QString() }; }
+};
+
+class QN_CORE_EXPORT TxnPCMI04 : public TPettyCashTxnDM {
+public:
+    TxnPCMI04();
+    ~TxnPCMI04() override;
+
+    void CheckPayStatus() override;
+    void prepareDetailSQL() override;
+    bool updateOtherTables() override { return updatePCMMA(); }
+
+    bool updatePCMMA() { return callUpdater(*aUpdPCMMAObj, QrySourceD, QVariantList { confirmDate }); }
+
+    std::unique_ptr<TUpdatePCMMA> aUpdPCMMAObj;
+};
+
+class QN_CORE_EXPORT TxnPCMI05 : public TPettyCashTxnDM {
+public:
+    TxnPCMI05();
+    ~TxnPCMI05() override;
+
+    void CheckPayStatus() override;
+    void prepareDetailSQL() override;
+    bool updateOtherTables2() override { return updatePCMMA(); }
+
+    bool updatePCMMA() { return callUpdater(*aUpdPCMMAObj, QrySourceM, QVariantList { confirmDate }); }
+
+    std::unique_ptr<TUpdatePCMMA> aUpdPCMMAObj;
+};
+
+class QN_CORE_EXPORT TxnPCMI06 : public TPettyCashTxnDM {
+public:
+    TxnPCMI06();
+    ~TxnPCMI06() override;
+
+    void CheckPayStatus() override;
+    void prepareDetailSQL() override;
+    // The settlement record, the advance, then the fund; the first failure ends it.
+    bool updateOtherTables2() override { return updatePCMTD() && updatePCMTC() && updatePCMMA(); }
+
+    bool updatePCMMA() { return callUpdater(*aUpdPCMMAObj, QrySourceM, QVariantList { confirmDate }); }
+    bool updatePCMTC() { return callUpdater(*aUpdPCMTCObj, QrySourceM, QVariantList { confirmDate }); }
+    bool updatePCMTD() { return callUpdater(*aUpdPCMTDObj, QrySourceM, QVariantList { confirmDate }); }
+
+    std::unique_ptr<TUpdatePCMMA> aUpdPCMMAObj;
+    std::unique_ptr<TUpdatePCMTC> aUpdPCMTCObj;
+    std::unique_ptr<TUpdatePCMTD> aUpdPCMTDObj;
+};
+
+class QN_CORE_EXPORT TxnPCMI07 : public TPettyCashTxnDM {
+public:
+    TxnPCMI07();
+    ~TxnPCMI07() override;
+
+    void CheckPayStatus() override;
+    void prepareDetailSQL() override;
+    // The line's settlement record, then its advance.
+    bool updateOtherTables() override { return updatePCMTD() && updatePCMTC(); }
+    // The fund moves once, when every line is posted, in a step of its own: a
+    // re-run of an application left in process does not move it again.
+    bool AfterDetailDone(bool xAllDone) override;
+
+    bool updatePCMMA() { return callUpdater(*aUpdPCMMAObj, QrySourceM, QVariantList { confirmDate }); }
+    bool updatePCMTC() { return callUpdater(*aUpdPCMTCObj, QrySourceD, QVariantList { confirmDate }); }
+    bool updatePCMTD() { return callUpdater(*aUpdPCMTDObj, QrySourceD, QVariantList { confirmDate }); }
+
+    std::unique_ptr<TUpdatePCMMA> aUpdPCMMAObj;
+    std::unique_ptr<TUpdatePCMTC> aUpdPCMTCObj;
+    std::unique_ptr<TUpdatePCMTD> aUpdPCMTDObj;
+
+private:
+    // Each budget number and account of the lines against "BUDGET", once with
+    // all its amounts; false after the first refusal.
+    bool checkBudget();
+};
+
+class QN_CORE_EXPORT TxnPOSPI35 : public TbaseTxnDM {
+public:
+    TxnPOSPI35();
+    ~TxnPOSPI35() override;
+
+    void prepareDetailSQL() override;
+    bool updateOtherTables2() override { return updatePOSLD(); }
+
+    bool updatePOSLD() { return callUpdater(*aUpdPOSLDObj, QrySourceM, QVariantList { confirmDate }); }
+
+    std::unique_ptr<TUpdatePOSLD> aUpdPOSLDObj;
+};
