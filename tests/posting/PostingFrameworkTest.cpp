@@ -193,6 +193,11 @@ TEST_F(PostingFrameworkTest, VerdictOfDocumentsLeftUnconfirmed)
     EngineHooks refuseFirst;
     refuseFirst.checkPay
         = [](TbaseTxnDM &e) { e.FCanDo = e.QrySourceM.fieldByName(u"TA002"_s).asString() != u"0001"; };
+    EngineHooks raiseOnSecond;
+    raiseOnSecond.checkPay = [](TbaseTxnDM &e) {
+        if (e.QrySourceM.fieldByName(u"TA002"_s).asString() == u"0002")
+            throw plat::Error(u"counter down"_s);
+    };
     const QString hookFailed = u"單據 TA-0001 未完成: 單身完成後處理失敗 (AfterDetailDone)"_s;
     const QList<DocumentCase> cases {
         { "the after-lines hook fails", { u"0001"_s }, {}, afterLinesFailFor(u"0001"_s), false, false,
@@ -209,6 +214,8 @@ TEST_F(PostingFrameworkTest, VerdictOfDocumentsLeftUnconfirmed)
         { "a batch with a refusal and a posted document", { u"0001"_s, u"0002"_s }, {}, refuseFirst, true,
             true, {}, u"NY"_s },
         { "a batch of posted documents", { u"0001"_s, u"0002"_s }, {}, {}, true, true, {}, u"YY"_s },
+        { "a batch whose second check raises after a posted document", { u"0001"_s, u"0002"_s }, {},
+            raiseOnSecond, true, false, { u"單據 TA-0002 未完成: 確認中斷: counter down"_s }, u"YN"_s },
     };
     for (const DocumentCase &c : cases) {
         SCOPED_TRACE(c.name);

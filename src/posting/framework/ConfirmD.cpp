@@ -857,7 +857,7 @@ void TbaseTxnDM::DoIt(bool &xResult)
     FCommits = FRollbacks = FTotal = FBodyTotal = 0;
     FDocumentFailures.clear();
     FStart = plat::now();
-    bool masterOpen = false; // locked and not yet finished
+    bool reported = false; // the document the run ends on has its failure listed
     try {
         writeLog(u"Begin processing..."_s);
         prepareDetailSQL();
@@ -893,7 +893,6 @@ void TbaseTxnDM::DoIt(bool &xResult)
                 QrySourceM.next();
                 continue;
             }
-            masterOpen = true;
             FDetailStatusReady = false;
             prepareDetailSourceData();
             bool allOK = true;
@@ -952,15 +951,16 @@ void TbaseTxnDM::DoIt(bool &xResult)
                     AfterMasterDone();
                 } catch (const std::exception &e) {
                     DocumentFailed(u"單頭完成後處理失敗 (AfterMasterDone)"_s, plat::errorText(e));
-                    masterOpen = false;
+                    reported = true;
                     throw;
                 }
             }
-            masterOpen = false;
             QrySourceM.next();
         }
     } catch (const std::exception &e) {
-        if (masterOpen)
+        // The run ends on the document it was at, locked or still being checked:
+        // that document fails the run, whatever came before it.
+        if (!reported && QrySourceM.active() && !QrySourceM.eof())
             DocumentFailed(u"確認中斷"_s, plat::errorText(e));
         plat::showText(FTxnCode + u" 確認失敗. "_s + plat::errorText(e));
     }
