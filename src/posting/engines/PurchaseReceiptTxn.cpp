@@ -22,11 +22,7 @@ TPurchaseReceiptTxnDM::TPurchaseReceiptTxnDM(const QString &xTxnCode)
     sDFldSlipSeq = u"TH003"_s;
     sDFldConfirmStatus = u"TH030"_s;
     sDFldTransUserID = u"TH038"_s;
-    aUpdINVMBObj = std::make_unique<TUpdateINVMB>(FTxnCode, Database1);
-    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
-    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
-    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
-    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+    createStockUpdaters();
     aUpdPURTDObj = std::make_unique<TUpdatePURTD>(FTxnCode, Database1);
     aUpdPURMAObj = std::make_unique<TUpdatePURMA>(FTxnCode, Database1);
     aUpdPURMBObj = std::make_unique<TUpdatePURMB>(FTxnCode, Database1);

@@ -35,11 +35,6 @@ public:
     bool updateACPTA();
     bool updateINVTG();
 
-    std::unique_ptr<TUpdateINVMB> aUpdINVMBObj;
-    std::unique_ptr<TUpdateINVMC> aUpdINVMCObj;
-    std::unique_ptr<TUpdateINVLA> aUpdINVLAObj;
-    std::unique_ptr<TUpdateINVME> aUpdINVMEObj;
-    std::unique_ptr<TUpdateINVMF> aUpdINVMFObj;
     std::unique_ptr<TUpdatePURTD> aUpdPURTDObj;
     std::unique_ptr<TUpdatePURMA> aUpdPURMAObj;
     std::unique_ptr<TUpdatePURMB> aUpdPURMBObj;

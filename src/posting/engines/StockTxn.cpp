@@ -19,6 +19,16 @@ TStockTxnDM::TStockTxnDM()
         vSourceData << QString();
 }
 
+void TStockTxnDM::createStockUpdaters(bool xItemTotals)
+{
+    if (xItemTotals)
+        aUpdINVMBObj = std::make_unique<TUpdateINVMB>(FTxnCode, Database1);
+    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
+    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
+    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
+    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+}
+
 void TStockTxnDM::BeforeStartTransaction()
 {
     TbaseTxnDM::BeforeStartTransaction();

@@ -6,9 +6,11 @@
 
 #include "posting/engines/CheckedTxn.h"
 #include "posting/framework/StockChecks.h"
+#include "posting/inventory/Confirm_UPDATE.h"
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QN_CORE_EXPORT TStockTxnDM : public TCheckedTxnDM {
@@ -27,7 +29,17 @@ public:
     // line), leaving Query1 and Query2 closed.
     void BeforeStartTransaction() override;
 
+    // The line's stock updaters, on the run connection (createStockUpdaters).
+    std::unique_ptr<TUpdateINVMB> aUpdINVMBObj;
+    std::unique_ptr<TUpdateINVMC> aUpdINVMCObj;
+    std::unique_ptr<TUpdateINVLA> aUpdINVLAObj;
+    std::unique_ptr<TUpdateINVME> aUpdINVMEObj;
+    std::unique_ptr<TUpdateINVMF> aUpdINVMFObj;
+
 protected:
+    // Makes the stock updaters once the engine's code is set; xItemTotals
+    // false leaves out the item's totals (INVMB).
+    void createStockUpdaters(bool xItemTotals = true);
     // The line's values; false skips the line.
     virtual bool prepareLine() { return true; }
     // The date the stock updaters' array calls are made with: the confirm date.

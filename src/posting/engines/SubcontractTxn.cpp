@@ -7,11 +7,7 @@ using namespace Qt::StringLiterals;
 TSubcontractTxnDM::TSubcontractTxnDM(const QString &xTxnCode, const Columns &xColumns) : FColumns(xColumns)
 {
     FTxnCode = xTxnCode;
-    aUpdINVMBObj = std::make_unique<TUpdateINVMB>(FTxnCode, Database1);
-    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
-    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
-    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
-    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+    createStockUpdaters();
     aUpdMOCTAObj = std::make_unique<TUpdateMOCTA>(FTxnCode, Database1);
     aUpdACPTAObj = std::make_unique<TUpdateACPTA>(FTxnCode, Database1);
 }

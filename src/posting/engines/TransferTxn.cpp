@@ -5,10 +5,7 @@ using namespace Qt::StringLiterals;
 TTransferTxnDM::TTransferTxnDM(const QString &xTxnCode, const Columns &xColumns) : FColumns(xColumns)
 {
     FTxnCode = xTxnCode;
-    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
-    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
-    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
-    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+    createStockUpdaters(false);
 }
 
 TTransferTxnDM::~TTransferTxnDM() = default;

@@ -23,11 +23,6 @@ public:
     bool updateINVME();
     bool updateINVMF();
 
-    std::unique_ptr<TUpdateINVMC> aUpdINVMCObj;
-    std::unique_ptr<TUpdateINVLA> aUpdINVLAObj;
-    std::unique_ptr<TUpdateINVME> aUpdINVMEObj;
-    std::unique_ptr<TUpdateINVMF> aUpdINVMFObj;
-
     double FMC007_O = 0, FMC007_I = 0;
 
 protected:

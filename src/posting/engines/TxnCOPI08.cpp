@@ -47,11 +47,7 @@ TxnCOPI08::TxnCOPI08()
     sDFldSlipCode = u"TH002"_s;
     sDFldSlipSeq = u"TH003"_s;
     sDFldConfirmStatus = u"TH020"_s;
-    aUpdINVMBObj = std::make_unique<TUpdateINVMB>(FTxnCode, Database1);
-    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
-    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
-    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
-    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+    createStockUpdaters();
     aUpdCOPMAObj = std::make_unique<TUpdateCOPMA>(FTxnCode, Database1);
     aUpdCOPMBObj = std::make_unique<TUpdateCOPMB>(FTxnCode, Database1);
     aUpdCOPTDObj = std::make_unique<TUpdateCOPTD>(FTxnCode, Database1);

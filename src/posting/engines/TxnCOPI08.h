@@ -43,11 +43,6 @@ public:
     bool updateCOPTL(const QString &xBillNo);
     bool updateTAXMB();
 
-    std::unique_ptr<TUpdateINVMB> aUpdINVMBObj;
-    std::unique_ptr<TUpdateINVMC> aUpdINVMCObj;
-    std::unique_ptr<TUpdateINVLA> aUpdINVLAObj;
-    std::unique_ptr<TUpdateINVME> aUpdINVMEObj;
-    std::unique_ptr<TUpdateINVMF> aUpdINVMFObj;
     std::unique_ptr<TUpdateCOPMA> aUpdCOPMAObj;
     std::unique_ptr<TUpdateCOPMB> aUpdCOPMBObj;
     std::unique_ptr<TUpdateCOPTD> aUpdCOPTDObj;

@@ -31,11 +31,7 @@ TxnCOPI09::TxnCOPI09()
     sDFldSlipCode = u"TJ002"_s;
     sDFldSlipSeq = u"TJ003"_s;
     sDFldConfirmStatus = u"TJ021"_s;
-    aUpdINVMBObj = std::make_unique<TUpdateINVMB>(FTxnCode, Database1);
-    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
-    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
-    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
-    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+    createStockUpdaters();
     aUpdCOPTDObj = std::make_unique<TUpdateCOPTD>(FTxnCode, Database1);
     aUpdACRTAObj = std::make_unique<TUpdateACRTA>(FTxnCode, Database1);
     aUpdCOPTHObj = std::make_unique<TUpdateCOPTH>(FTxnCode, Database1);

@@ -34,11 +34,6 @@ public:
     bool updateCOPTH();
     bool updateACRTA();
 
-    std::unique_ptr<TUpdateINVMB> aUpdINVMBObj;
-    std::unique_ptr<TUpdateINVMC> aUpdINVMCObj;
-    std::unique_ptr<TUpdateINVLA> aUpdINVLAObj;
-    std::unique_ptr<TUpdateINVME> aUpdINVMEObj;
-    std::unique_ptr<TUpdateINVMF> aUpdINVMFObj;
     std::unique_ptr<TUpdateCOPTD> aUpdCOPTDObj;
     std::unique_ptr<TUpdateACRTA> aUpdACRTAObj;
     std::unique_ptr<TUpdateCOPTH> aUpdCOPTHObj;

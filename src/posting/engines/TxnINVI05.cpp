@@ -23,11 +23,7 @@ TxnINVI05::TxnINVI05()
 {
     FTxnCode = u"TXNINVI05"_s;
     useInventorySlipTables();
-    aUpdINVMBObj = std::make_unique<TUpdateINVMB>(FTxnCode, Database1);
-    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
-    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
-    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
-    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+    createStockUpdaters();
 }
 
 TxnINVI05::~TxnINVI05() = default;

@@ -25,12 +25,6 @@ public:
     bool updateINVME();
     bool updateINVMF();
 
-    std::unique_ptr<TUpdateINVMB> aUpdINVMBObj;
-    std::unique_ptr<TUpdateINVMC> aUpdINVMCObj;
-    std::unique_ptr<TUpdateINVLA> aUpdINVLAObj;
-    std::unique_ptr<TUpdateINVME> aUpdINVMEObj;
-    std::unique_ptr<TUpdateINVMF> aUpdINVMFObj;
-
     double FAQUANTY = 0, FMC007 = 0;
 
 private:

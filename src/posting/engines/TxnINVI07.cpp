@@ -35,11 +35,7 @@ TxnINVI07::TxnINVI07()
     sDFldSlipCode = u"TK002"_s;
     sDFldSlipSeq = u"TK003"_s;
     sDFldConfirmStatus = u"TK023"_s;
-    aUpdINVMBObj = std::make_unique<TUpdateINVMB>(FTxnCode, Database1);
-    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
-    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
-    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
-    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+    createStockUpdaters();
 }
 
 TxnINVI07::~TxnINVI07() = default;

@@ -42,11 +42,7 @@ TxnMOCI03::TxnMOCI03(const QString &xTxnCode)
     sDFldSlipCode = u"TE002"_s;
     sDFldSlipSeq = u"TE003"_s;
     sDFldConfirmStatus = u"TE019"_s;
-    aUpdINVMBObj = std::make_unique<TUpdateINVMB>(FTxnCode, Database1);
-    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
-    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
-    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
-    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+    createStockUpdaters();
     aUpdMOCTAObj = std::make_unique<TUpdateMOCTA>(FTxnCode, Database1);
     aUpdMOCTBObj = std::make_unique<TUpdateMOCTB>(FTxnCode, Database1);
 }

@@ -30,11 +30,6 @@ public:
     bool updateMOCTA();
     bool updateMOCTB();
 
-    std::unique_ptr<TUpdateINVMB> aUpdINVMBObj;
-    std::unique_ptr<TUpdateINVMC> aUpdINVMCObj;
-    std::unique_ptr<TUpdateINVLA> aUpdINVLAObj;
-    std::unique_ptr<TUpdateINVME> aUpdINVMEObj;
-    std::unique_ptr<TUpdateINVMF> aUpdINVMFObj;
     std::unique_ptr<TUpdateMOCTA> aUpdMOCTAObj;
     std::unique_ptr<TUpdateMOCTB> aUpdMOCTBObj;
 

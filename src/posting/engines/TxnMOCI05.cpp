@@ -29,11 +29,7 @@ TxnMOCI05::TxnMOCI05()
     sDFldSlipCode = u"TG002"_s;
     sDFldSlipSeq = u"TG003"_s;
     sDFldConfirmStatus = u"TG022"_s;
-    aUpdINVMBObj = std::make_unique<TUpdateINVMB>(FTxnCode, Database1);
-    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
-    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
-    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
-    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+    createStockUpdaters();
     aUpdMOCTAObj = std::make_unique<TUpdateMOCTA>(FTxnCode, Database1);
 }
 

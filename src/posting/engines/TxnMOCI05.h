@@ -27,11 +27,6 @@ public:
     bool updateINVMF();
     bool updateMOCTA();
 
-    std::unique_ptr<TUpdateINVMB> aUpdINVMBObj;
-    std::unique_ptr<TUpdateINVMC> aUpdINVMCObj;
-    std::unique_ptr<TUpdateINVLA> aUpdINVLAObj;
-    std::unique_ptr<TUpdateINVME> aUpdINVMEObj;
-    std::unique_ptr<TUpdateINVMF> aUpdINVMFObj;
     std::unique_ptr<TUpdateMOCTA> aUpdMOCTAObj;
 
     // TG012 in stock units; the accepted package quantity (on an un-confirm

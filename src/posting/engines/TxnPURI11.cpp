@@ -37,11 +37,7 @@ TxnPURI11::TxnPURI11()
     sDFldSlipCode = u"TJ002"_s;
     sDFldSlipSeq = u"TJ003"_s;
     sDFldConfirmStatus = u"TJ020"_s;
-    aUpdINVMBObj = std::make_unique<TUpdateINVMB>(FTxnCode, Database1);
-    aUpdINVMCObj = std::make_unique<TUpdateINVMC>(FTxnCode, Database1);
-    aUpdINVLAObj = std::make_unique<TUpdateINVLA>(FTxnCode, Database1);
-    aUpdINVMEObj = std::make_unique<TUpdateINVME>(FTxnCode, Database1);
-    aUpdINVMFObj = std::make_unique<TUpdateINVMF>(FTxnCode, Database1);
+    createStockUpdaters();
     aUpdPURTDObj = std::make_unique<TUpdatePURTD>(FTxnCode, Database1);
     aUpdACPTAObj = std::make_unique<TUpdateACPTA>(FTxnCode, Database1);
 }

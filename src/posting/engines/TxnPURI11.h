@@ -32,11 +32,6 @@ public:
     bool updatePURTD();
     bool updateACPTA();
 
-    std::unique_ptr<TUpdateINVMB> aUpdINVMBObj;
-    std::unique_ptr<TUpdateINVMC> aUpdINVMCObj;
-    std::unique_ptr<TUpdateINVLA> aUpdINVLAObj;
-    std::unique_ptr<TUpdateINVME> aUpdINVMEObj;
-    std::unique_ptr<TUpdateINVMF> aUpdINVMFObj;
     std::unique_ptr<TUpdatePURTD> aUpdPURTDObj;
     std::unique_ptr<TUpdateACPTA> aUpdACPTAObj;
 
