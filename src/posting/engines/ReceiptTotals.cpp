@@ -16,7 +16,7 @@ const Columns &purchaseReceipt()
 {
     static const Columns columns { u"PURTG"_s, u"TG001"_s, u"TG002"_s, u"TG007"_s, u"TG008"_s, u"TG010"_s,
         u"TG030"_s, u"TG028"_s, u"TG019"_s, u"TG031"_s, u"TG032"_s, u"PURTH"_s, u"TH001"_s, u"TH002"_s,
-        u"TH003"_s, u"TH030"_s, u"TH045"_s, u"TH046"_s, u"TH047"_s, u"TH048"_s };
+        u"TH003"_s, u"TH030"_s, u"TH045"_s, u"TH046"_s, u"TH047"_s, u"TH048"_s, u"TG005"_s };
     return columns;
 }
 
@@ -24,7 +24,7 @@ const Columns &subcontractReceipt()
 {
     static const Columns columns { u"MOCTH"_s, u"TH001"_s, u"TH002"_s, u"TH007"_s, u"TH008"_s, u"TH015"_s,
         u"TH030"_s, u"TH027"_s, u"TH020"_s, u"TH031"_s, u"TH032"_s, u"MOCTI"_s, u"TI001"_s, u"TI002"_s,
-        u"TI003"_s, QString(), u"TI044"_s, u"TI045"_s, u"TI046"_s, u"TI047"_s };
+        u"TI003"_s, QString(), u"TI044"_s, u"TI045"_s, u"TI046"_s, u"TI047"_s, u"TH005"_s };
     return columns;
 }
 
@@ -161,7 +161,8 @@ int digitsOf(const QString &xText)
 
 } // namespace
 
-bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xType, const QString &xCode)
+bool spreadTax(
+    TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xType, const QString &xCode, int xFlags)
 {
     const Columns &c = xColumns;
     plat::db::Query &q = xEngine.Query1;
@@ -169,15 +170,20 @@ bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xTyp
         // Rolled back by the scope unless all is written.
         plat::db::Transaction transaction(xEngine.Database1, plat::db::Transaction::JoinOuter);
         const QString local = xEngine.GetSystemValue(u"Sys003"_s);
+        const bool bySupplier = (xFlags & BySupplier) != 0;
         // The local currency is bound, not put into the statement's text.
         if (!xEngine.openOn(q,
-                { u"select "_s + c.master + u".*,A.MF004 AS MF004_TG,B.MF004 AS MF004_MA from $$"_s + c.master
-                        + u' ' + c.master + u"  "_s,
+                { u"select "_s + c.master + u".*,A.MF004 AS MF004_TG,B.MF004 AS MF004_MA"_s
+                        + (bySupplier ? u",MA053"_s : QString()) + u" from $$"_s + c.master + u' ' + c.master
+                        + u"  "_s,
                     u" left join $$CMSMF A on A.MF001="_s + c.currency + u' ',
                     u" left join $$CMSMF B on B.MF001=:LOCAL "_s,
+                    bySupplier ? u" left join $$PURMA PURMA ON MA001="_s + c.supplier + u' ' : QString(),
                     u" where "_s + c.type + u"=:MTYPE and "_s + c.code + u"=:MCODE "_s },
-                { { u"LOCAL"_s, local }, { u"MTYPE"_s, xType }, { u"MCODE"_s, xCode } })) {
+                { { u"LOCAL"_s, local }, { u"MTYPE"_s, xType }, { u"MCODE"_s, xCode } })
+            || (bySupplier && taxSetting(xEngine, q.fieldByName(u"MA053"_s).asString()) != u"1"_s)) {
             q.close();
+            transaction.commit();
             return true;
         }
         const auto number = [&q](const QString &xColumn) { return q.fieldByName(xColumn).asFloat(); };
@@ -186,8 +192,9 @@ bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xTyp
         const double totals[4] = { number(c.net), number(c.tax), number(c.localNet), number(c.localTax) };
         const QString digits = plat::trim(q.fieldByName(u"MF004_TG"_s).asString());
         const QString localDigits = plat::trim(q.fieldByName(u"MF004_MA"_s).asString());
-        if (digits.isEmpty() || localDigits.isEmpty()) {
+        if ((digits.isEmpty() || localDigits.isEmpty()) && (xFlags & ZeroDecimals) == 0) {
             q.close();
+            transaction.commit();
             return true;
         }
         QVariantList split;
@@ -267,6 +274,8 @@ bool spreadTax(TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xTyp
     } catch (const std::exception &) {
         q.close();
         xEngine.Query2.close();
+        if ((xFlags & RaiseErrors) != 0)
+            throw;
         return false;
     }
 }

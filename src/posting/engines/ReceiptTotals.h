@@ -20,6 +20,7 @@ struct Columns {
     // The lines, their key and confirm status (empty: every line takes its part).
     QString detail, lineType, lineCode, lineSeq, lineStatus;
     QString lineNet, lineTax, lineLocalNet, lineLocalTax; // the line amounts summed into the totals
+    QString supplier; // the header's supplier (PURMA)
 };
 
 // The purchase receipt: PURTG and its lines PURTH, spread over its open lines.
@@ -55,6 +56,16 @@ QN_CORE_EXPORT QString taxSetting(TbaseTxnDM &xEngine, const QString &xSetting);
 QN_CORE_EXPORT bool update(
     TbaseTxnDM &xEngine, const std::function<bool()> &xHeader, const std::function<bool()> &xSpread);
 
+// How spreadTax takes a receipt, beside its default.
+enum SpreadFlag {
+    // Only for a supplier who works tax out on the whole receipt (taxSetting "1").
+    BySupplier = 1,
+    // A currency without decimals (no CMSMF row) splits with 0 decimals.
+    ZeroDecimals = 2,
+    // An error is raised again once all is rolled back.
+    RaiseErrors = 4,
+};
+
 // The tax rounding spread of receipt xType-xCode: its header's amount split by
 // CalcTaxAmounts; when that differs from its totals (within 1e-8), each
 // difference goes, pass by pass, to the line (unconfirmed, where the columns
@@ -63,11 +74,12 @@ QN_CORE_EXPORT bool update(
 // meeting a value of 0 stops), with the local amounts kept equal to the others
 // in the local currency, and the totals are summed again from the lines. A
 // receipt whose currency or the local one has no decimals (no CMSMF row) is
-// left alone: the split would answer zeros. The lines and the totals are
-// written in one transaction on the engine's connection (within the run's when
-// one is open); a failed line update is passed over, anything else that fails
-// rolls it all back and answers false.
+// left alone, but with ZeroDecimals: the split would answer zeros. The lines
+// and the totals are written in one transaction on the engine's connection
+// (within the run's when one is open); a failed line update is passed over,
+// anything else that fails rolls it all back and answers false (raises with
+// RaiseErrors). xFlags: SpreadFlag values or'ed.
 QN_CORE_EXPORT bool spreadTax(
-    TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xType, const QString &xCode);
+    TbaseTxnDM &xEngine, const Columns &xColumns, const QString &xType, const QString &xCode, int xFlags = 0);
 
 } // namespace receiptTotals
