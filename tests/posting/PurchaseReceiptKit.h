@@ -7,6 +7,17 @@
 
 namespace qntest {
 
+// The company's parameters of the purchase documents' tests, xChanged over them.
+inline QMap<QString, QString> purchaseParameters(const QMap<QString, QString> &xChanged = {})
+{
+    QMap<QString, QString> values { { u"MA001"_s, u"1"_s }, { u"MA003"_s, u"NTD"_s },
+        { u"MA011"_s, u"202403"_s }, { u"MA013"_s, u"20240229"_s }, { u"MA014"_s, u"2"_s },
+        { u"MA024"_s, u"1"_s }, { u"MA026"_s, u"1"_s }, { u"MA029"_s, u"202403"_s },
+        { u"MA030"_s, u"202402"_s } };
+    values.insert(xChanged);
+    return values;
+}
+
 class PurchaseReceiptKit : public PostingKit {
 protected:
     QStringList erpTables() const override
@@ -19,12 +30,7 @@ protected:
 
     static QMap<QString, QString> parameters(const QMap<QString, QString> &xChanged = {})
     {
-        QMap<QString, QString> values { { u"MA001"_s, u"1"_s }, { u"MA003"_s, u"NTD"_s },
-            { u"MA011"_s, u"202403"_s }, { u"MA013"_s, u"20240229"_s }, { u"MA014"_s, u"2"_s },
-            { u"MA024"_s, u"1"_s }, { u"MA026"_s, u"1"_s }, { u"MA029"_s, u"202403"_s },
-            { u"MA030"_s, u"202402"_s } };
-        values.insert(xChanged);
-        return values;
+        return purchaseParameters(xChanged);
     }
 
     void SetUp() override

@@ -2,8 +2,8 @@
 // "TXNPURI11": a return of every kind of line posted and taken back, the
 // checks that refuse it (date, stock per quantity mode, journal, bill), its
 // payable bill, and a line changed after it was prepared.
+#include "posting/PurchaseReceiptKit.h"
 #include "posting/engines/TxnPURI11.h"
-#include "posting/kit/PostingKit.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,12 +25,7 @@ protected:
 
     static QMap<QString, QString> parameters(const QMap<QString, QString> &xChanged = {})
     {
-        QMap<QString, QString> values { { u"MA001"_s, u"1"_s }, { u"MA003"_s, u"NTD"_s },
-            { u"MA011"_s, u"202403"_s }, { u"MA013"_s, u"20240229"_s }, { u"MA014"_s, u"2"_s },
-            { u"MA024"_s, u"1"_s }, { u"MA026"_s, u"1"_s }, { u"MA029"_s, u"202403"_s },
-            { u"MA030"_s, u"202402"_s } };
-        values.insert(xChanged);
-        return values;
+        return purchaseParameters(xChanged);
     }
 
     void SetUp() override
