@@ -1,4 +1,5 @@
 #include "platform/net/Ftp.h"
+#include "platform/net/Curl.h"
 #include "platform/net/Http.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUrl>
-#include <curl/curl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -75,13 +75,12 @@ bool parseMlsdLine(const QString &line, FtpEntry &entry)
 
 FtpClient::FtpClient()
 {
-    ensureCurlGlobal();
-    m_curl = curl_easy_init();
+    m_curl = curl::easy_init();
 }
 
 FtpClient::~FtpClient()
 {
-    curl_easy_cleanup(handle(m_curl));
+    curl::easy_cleanup(handle(m_curl));
 }
 
 QByteArray FtpClient::url(const QString &path) const
@@ -107,46 +106,48 @@ QString FtpClient::resolve(const QString &folder) const
 QString FtpClient::perform(const QByteArray &address, const QByteArray &command)
 {
     CURL *curl = handle(m_curl);
+    if (!curl)
+        return curl::initError();
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const QByteArray userName = user.toUtf8();
     const QByteArray secret = password.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-    curl_easy_setopt(curl, CURLOPT_USERNAME, userName.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, secret.constData());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
-    curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 0L);
-    curl_easy_setopt(curl, CURLOPT_FTPPORT, passive ? nullptr : "-");
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, command.isEmpty() ? nullptr : command.constData());
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(curl, CURLOPT_USERNAME, "");
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, "");
+    curl::easy_setopt(curl, CURLOPT_URL, address.constData());
+    curl::easy_setopt(curl, CURLOPT_USERNAME, userName.constData());
+    curl::easy_setopt(curl, CURLOPT_PASSWORD, secret.constData());
+    curl::easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl::easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl::easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+    curl::easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+    curl::easy_setopt(curl, CURLOPT_FTP_USE_EPSV, 0L);
+    curl::easy_setopt(curl, CURLOPT_FTPPORT, passive ? nullptr : "-");
+    curl::easy_setopt(curl, CURLOPT_CUSTOMREQUEST, command.isEmpty() ? nullptr : command.constData());
+    const CURLcode code = curl::easy_perform(curl);
+    curl::easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl::easy_setopt(curl, CURLOPT_USERNAME, "");
+    curl::easy_setopt(curl, CURLOPT_PASSWORD, "");
     if (code == CURLE_OK)
         return QString();
     const QString text = QString::fromUtf8(errorBuffer);
-    return text.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : text;
+    return text.isEmpty() ? QString::fromUtf8(curl::easy_strerror(code)) : text;
 }
 
 // Settings of the last transfer that the next one must not keep.
 static void resetTransfer(CURL *curl)
 {
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 0L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, nullptr);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
-    curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
+    curl::easy_setopt(curl, CURLOPT_NOBODY, 0L);
+    curl::easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+    curl::easy_setopt(curl, CURLOPT_DIRLISTONLY, 0L);
+    curl::easy_setopt(curl, CURLOPT_WRITEFUNCTION, nullptr);
+    curl::easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    curl::easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
+    curl::easy_setopt(curl, CURLOPT_READDATA, nullptr);
 }
 
 QString FtpClient::connect()
 {
     CURL *curl = handle(m_curl);
     resetTransfer(curl);
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl::easy_setopt(curl, CURLOPT_NOBODY, 1L);
     m_dir = u"/"_s;
     const QString error = perform(url(u"/"_s) + '/', QByteArray());
     m_connected = error.isEmpty();
@@ -155,9 +156,9 @@ QString FtpClient::connect()
 
 void FtpClient::disconnect()
 {
-    curl_easy_reset(handle(m_curl));
-    curl_easy_cleanup(handle(m_curl));
-    m_curl = curl_easy_init();
+    curl::easy_reset(handle(m_curl));
+    curl::easy_cleanup(handle(m_curl));
+    m_curl = curl::easy_init();
     m_connected = false;
 }
 
@@ -166,7 +167,7 @@ QString FtpClient::changeDir(const QString &folder)
     const QString path = resolve(folder);
     CURL *curl = handle(m_curl);
     resetTransfer(curl);
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl::easy_setopt(curl, CURLOPT_NOBODY, 1L);
     const QString error = perform(url(path) + '/', QByteArray());
     if (error.isEmpty())
         m_dir = path;
@@ -179,8 +180,8 @@ QString FtpClient::list(const QString &mask, QList<FtpEntry> &entries)
     CURL *curl = handle(m_curl);
     resetTransfer(curl);
     QByteArray body;
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, toBuffer);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl::easy_setopt(curl, CURLOPT_WRITEFUNCTION, toBuffer);
+    curl::easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     const QString error = perform(url(m_dir) + '/', "MLSD");
     if (!error.isEmpty())
         return error;
@@ -202,10 +203,10 @@ QString FtpClient::upload(const QString &localPath, const QString &name)
         return file.errorString();
     CURL *curl = handle(m_curl);
     resetTransfer(curl);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, fromFile);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &file);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+    curl::easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl::easy_setopt(curl, CURLOPT_READFUNCTION, fromFile);
+    curl::easy_setopt(curl, CURLOPT_READDATA, &file);
+    curl::easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
     return perform(url(resolve(name)), QByteArray());
 }
 
@@ -217,8 +218,8 @@ QString FtpClient::download(const QString &name, const QString &localPath)
         return file.errorString();
     CURL *curl = handle(m_curl);
     resetTransfer(curl);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, toFile);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &file);
+    curl::easy_setopt(curl, CURLOPT_WRITEFUNCTION, toFile);
+    curl::easy_setopt(curl, CURLOPT_WRITEDATA, &file);
     return perform(url(resolve(name)), QByteArray());
 }
 

@@ -1,21 +1,12 @@
 #include "platform/net/Http.h"
+#include "platform/net/Curl.h"
 
 #include <QStringDecoder>
 #include <QUrl>
-#include <curl/curl.h>
 
 using namespace Qt::StringLiterals;
 
 namespace plat::net {
-
-void ensureCurlGlobal()
-{
-    struct CurlGlobal {
-        CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-    };
-    static CurlGlobal global;
-    (void)global;
-}
 
 namespace {
 
@@ -59,42 +50,41 @@ QString HttpReply::text() const
 
 HttpReply perform(const HttpRequest &request)
 {
-    ensureCurlGlobal();
     HttpReply reply;
-    CURL *curl = curl_easy_init();
+    CURL *curl = curl::easy_init();
     if (!curl) {
-        reply.error = u"curl_easy_init failed"_s;
+        reply.error = curl::initError();
         return reply;
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const QByteArray url = request.url.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
+    curl::easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl::easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl::easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl::easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    curl::easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    curl::easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
+    curl::easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
     if (request.connectTimeoutMs > 0)
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
+        curl::easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
     if (request.timeoutMs >= 0)
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
+        curl::easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
     if (request.readTimeoutSec > 0) {
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(request.readTimeoutSec));
+        curl::easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl::easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(request.readTimeoutSec));
     }
     if (request.followRedirects)
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl::easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     if (request.cookies)
-        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+        curl::easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     if (!request.userAgent.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.constData());
+        curl::easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.constData());
     if (request.method == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+        curl::easy_setopt(curl, CURLOPT_POST, 1L);
+        curl::easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(request.body.size()));
+        curl::easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
     } else if (request.method != "GET") {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        curl::easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
     }
     curl_slist *headers = nullptr;
     QList<QByteArray> headerLines;
@@ -103,31 +93,31 @@ HttpReply perform(const HttpRequest &request)
     if (request.method == "POST")
         headerLines.append("Expect:"); // no 100-continue round trip
     for (const QByteArray &line : headerLines)
-        headers = curl_slist_append(headers, line.constData());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        headers = curl::slist_append(headers, line.constData());
+    curl::easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = curl::easy_perform(curl);
     if (code == CURLE_OK) {
         reply.transportOk = true;
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl::easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         reply.status = int(status);
         char *type = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
+        curl::easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
         if (type)
             reply.contentType = type;
     } else {
         long connectCode = 0;
-        curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+        curl::easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
         curl_off_t connectTime = 0;
-        curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+        curl::easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
         reply.connectTimedOut = code == CURLE_OPERATION_TIMEDOUT && connectTime == 0;
         const QString detail
-            = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+            = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl::easy_strerror(code));
         reply.error = reply.connectTimedOut ? u"Connect timed out. "_s + detail : detail;
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    curl::slist_free_all(headers);
+    curl::easy_cleanup(curl);
     return reply;
 }
 

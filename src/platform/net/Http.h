@@ -42,9 +42,6 @@ struct QN_CORE_EXPORT HttpReply {
 
 QN_CORE_EXPORT HttpReply perform(const HttpRequest &request);
 
-// libcurl's global set-up, once per process, before the first handle of any client here.
-void ensureCurlGlobal();
-
 // Percent-escapes the characters that may not stand in an address.
 QN_CORE_EXPORT QString encodeUrl(const QString &url);
 // name=value lines as an application/x-www-form-urlencoded body.

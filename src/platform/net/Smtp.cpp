@@ -1,8 +1,8 @@
 #include "platform/net/Smtp.h"
+#include "platform/net/Curl.h"
 #include "platform/net/Http.h"
 
 #include <QRegularExpression>
-#include <curl/curl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -48,10 +48,9 @@ QStringList mailAddresses(const QString &text)
 
 QString sendMail(const SmtpEnvelope &envelope, const QByteArray &message)
 {
-    ensureCurlGlobal();
-    CURL *curl = curl_easy_init();
+    CURL *curl = curl::easy_init();
     if (!curl)
-        return u"curl_easy_init failed"_s;
+        return curl::initError();
     QString host = envelope.host.trimmed();
     if (!host.contains(u':'))
         host += u":25"_s;
@@ -63,23 +62,24 @@ QString sendMail(const SmtpEnvelope &envelope, const QByteArray &message)
     for (const QString &r : envelope.recipients)
         rcpt.append(bracketed(r));
     for (const QByteArray &r : rcpt)
-        recipients = curl_slist_append(recipients, r.constData());
+        recipients = curl::slist_append(recipients, r.constData());
     Upload upload { message, 0 };
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    const CURLcode code = curl_easy_perform(curl);
+    curl::easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl::easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl::easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl::easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl::easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
+    curl::easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    curl::easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
+    curl::easy_setopt(curl, CURLOPT_READDATA, &upload);
+    curl::easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    const CURLcode code = curl::easy_perform(curl);
     QString error;
     if (code != CURLE_OK)
-        error = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
-    curl_slist_free_all(recipients);
-    curl_easy_cleanup(curl);
+        error
+            = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl::easy_strerror(code));
+    curl::slist_free_all(recipients);
+    curl::easy_cleanup(curl);
     return error;
 }
 
