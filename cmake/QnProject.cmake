@@ -92,3 +92,14 @@ function(qn_add_test folder)
   endif()
   set_tests_properties(${folder} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
 endfunction()
+
+# qn_soname(<var> <library files>): the soname a link against the first file
+# would record, for a library the program opens on first use instead (dlopen).
+function(qn_soname var files)
+  list(GET files 0 file)
+  execute_process(COMMAND objdump -p "${file}" OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+  if(failed OR NOT dump MATCHES "SONAME +([^ \n]+)")
+    message(FATAL_ERROR "No soname in ${file}")
+  endif()
+  set(${var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()

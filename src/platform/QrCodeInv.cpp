@@ -1,6 +1,7 @@
 #include "platform/QrCodeInv.h"
 
-#include <openssl/crypto.h>
+#include "platform/OnDemandLibrary.h"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string.h>
 #include <string>
 
 namespace plat {
@@ -72,27 +74,58 @@ bool wholeAmount(double value, unsigned long &amount)
     return true;
 }
 
-// base64(AES-128-CBC(plain)) with PKCS#7 padding.
+// OpenSSL's cipher, loaded with the first QR code: most runs print none.
+struct Cipher {
+    decltype(&EVP_CIPHER_CTX_new) ctxNew = nullptr;
+    decltype(&EVP_CIPHER_CTX_free) ctxFree = nullptr;
+    decltype(&EVP_aes_128_cbc) aes128Cbc = nullptr;
+    decltype(&EVP_EncryptInit_ex) encryptInit = nullptr;
+    decltype(&EVP_EncryptUpdate) encryptUpdate = nullptr;
+    decltype(&EVP_EncryptFinal_ex) encryptFinal = nullptr;
+    decltype(&EVP_EncodeBlock) encodeBlock = nullptr;
+    bool ok = false;
+};
+
+const Cipher &cipherFunctions()
+{
+    static const Cipher functions = [] {
+        plat::OnDemandLibrary library(QN_CRYPTO_SONAME);
+        Cipher f;
+        f.ok = library.bind(f.ctxNew, "EVP_CIPHER_CTX_new") && library.bind(f.ctxFree, "EVP_CIPHER_CTX_free")
+            && library.bind(f.aes128Cbc, "EVP_aes_128_cbc")
+            && library.bind(f.encryptInit, "EVP_EncryptInit_ex")
+            && library.bind(f.encryptUpdate, "EVP_EncryptUpdate")
+            && library.bind(f.encryptFinal, "EVP_EncryptFinal_ex")
+            && library.bind(f.encodeBlock, "EVP_EncodeBlock");
+        return f;
+    }();
+    return functions;
+}
+
+// base64(AES-128-CBC(plain)) with PKCS#7 padding; false without the cipher.
 bool checkText(const std::string &plain, const std::array<unsigned char, 16> &key, std::string &text)
 {
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    const Cipher &evp = cipherFunctions();
+    if (!evp.ok)
+        return false;
+    EVP_CIPHER_CTX *ctx = evp.ctxNew();
     if (!ctx)
         return false;
     unsigned char cipher[64];
     int length = 0, last = 0;
     const bool ok = plain.size() <= 32
-        && EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key.data(), kIv.data()) == 1
-        && EVP_EncryptUpdate(ctx, cipher, &length, reinterpret_cast<const unsigned char *>(plain.data()),
+        && evp.encryptInit(ctx, evp.aes128Cbc(), nullptr, key.data(), kIv.data()) == 1
+        && evp.encryptUpdate(ctx, cipher, &length, reinterpret_cast<const unsigned char *>(plain.data()),
                static_cast<int>(plain.size()))
             == 1
-        && EVP_EncryptFinal_ex(ctx, cipher + length, &last) == 1;
-    EVP_CIPHER_CTX_free(ctx);
+        && evp.encryptFinal(ctx, cipher + length, &last) == 1;
+    evp.ctxFree(ctx);
     if (!ok)
         return false;
     unsigned char encoded[4 * sizeof cipher / 3 + 4];
-    const int encodedLength = EVP_EncodeBlock(encoded, cipher, length + last);
+    const int encodedLength = evp.encodeBlock(encoded, cipher, length + last);
     text.assign(reinterpret_cast<const char *>(encoded), static_cast<size_t>(encodedLength));
-    OPENSSL_cleanse(cipher, sizeof cipher);
+    explicit_bzero(cipher, sizeof cipher);
     return true;
 }
 
@@ -102,7 +135,7 @@ int computeHead(const char *invoiceNumber, const char *invoiceDate, const char *
 {
     std::array<unsigned char, 16> key {};
     if (!keyBytes(aesKey, key)) {
-        OPENSSL_cleanse(key.data(), key.size());
+        explicit_bzero(key.data(), key.size());
         return qrBadKey;
     }
     int code = qrOk;
@@ -120,7 +153,7 @@ int computeHead(const char *invoiceNumber, const char *invoiceDate, const char *
     std::string check;
     if (code == qrOk && !checkText(std::string(invoiceNumber) + randomNumber, key, check))
         code = qrCipherFailed;
-    OPENSSL_cleanse(key.data(), key.size());
+    explicit_bzero(key.data(), key.size());
     if (code != qrOk)
         return code;
     char amounts[17];

@@ -1,6 +1,7 @@
 #include "platform/barcode/Barcode.h"
 
 #include "platform/Errors.h"
+#include "platform/OnDemandLibrary.h"
 
 #include <qrencode.h>
 #include <zint.h>
@@ -30,12 +31,51 @@ QRecLevel qrLevel(QrErrorCorrection level)
     return QR_ECLEVEL_L;
 }
 
+// libqrencode and libzint, loaded with the first code drawn: most runs print none.
+struct QrEncode {
+    decltype(&QRcode_encodeData) encodeData = nullptr;
+    decltype(&QRcode_free) free = nullptr;
+    QString error;
+};
+
+const QrEncode &qrEncode()
+{
+    static const QrEncode functions = [] {
+        plat::OnDemandLibrary library(QN_QRENCODE_SONAME);
+        QrEncode f;
+        if (!(library.bind(f.encodeData, "QRcode_encodeData") && library.bind(f.free, "QRcode_free")))
+            f.error = library.error();
+        return f;
+    }();
+    return functions;
+}
+
+struct Zint {
+    decltype(&ZBarcode_Create) create = nullptr;
+    decltype(&ZBarcode_Encode) encode = nullptr;
+    decltype(&ZBarcode_Delete) remove = nullptr;
+    QString error;
+};
+
+const Zint &zint()
+{
+    static const Zint functions = [] {
+        plat::OnDemandLibrary library(QN_ZINT_SONAME);
+        Zint f;
+        if (!(library.bind(f.create, "ZBarcode_Create") && library.bind(f.encode, "ZBarcode_Encode")
+                && library.bind(f.remove, "ZBarcode_Delete")))
+            f.error = library.error();
+        return f;
+    }();
+    return functions;
+}
+
 struct QrFree {
-    void operator()(QRcode *code) const { QRcode_free(code); }
+    void operator()(QRcode *code) const { qrEncode().free(code); }
 };
 
 struct ZintFree {
-    void operator()(zint_symbol *symbol) const { ZBarcode_Delete(symbol); }
+    void operator()(zint_symbol *symbol) const { zint().remove(symbol); }
 };
 
 // zint packs the modules of a row as bits, the lowest bit first.
@@ -48,10 +88,13 @@ bool zintModule(const zint_symbol &symbol, int row, int column)
 
 ModuleMatrix qrCode(const QByteArray &data, QrErrorCorrection level, int minVersion)
 {
+    const QrEncode &qrencode = qrEncode();
+    if (!qrencode.error.isEmpty())
+        throw plat::Error(u"QR code: "_s + qrencode.error);
     errno = 0;
     // libqrencode takes the version as the least one and grows it to fit the data.
     const std::unique_ptr<QRcode, QrFree> code(
-        QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()),
+        qrencode.encodeData(int(data.size()), reinterpret_cast<const unsigned char *>(data.constData()),
             qBound(0, minVersion, 40), qrLevel(level)));
     if (!code) {
         const int error = errno;
@@ -68,12 +111,15 @@ ModuleMatrix qrCode(const QByteArray &data, QrErrorCorrection level, int minVers
 
 ModuleMatrix code39(const QString &text, int height)
 {
-    const std::unique_ptr<zint_symbol, ZintFree> symbol(ZBarcode_Create());
+    const Zint &library = zint();
+    if (!library.error.isEmpty())
+        throw plat::Error(u"Code 39: "_s + library.error);
+    const std::unique_ptr<zint_symbol, ZintFree> symbol(library.create());
     if (!symbol)
         throw plat::Error(u"Code 39: out of memory"_s);
     symbol->symbology = BARCODE_CODE39;
     const QByteArray data = text.toLatin1();
-    const int result = ZBarcode_Encode(
+    const int result = library.encode(
         symbol.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()));
     if (result >= ZINT_ERROR || symbol->rows < 1)
         throw plat::Error(u"Code 39 of \"%1\": %2"_s.arg(text, QString::fromLatin1(symbol->errtxt)));

@@ -1,6 +1,6 @@
 #include "platform/net/Curl.h"
 
-#include <dlfcn.h>
+#include "platform/OnDemandLibrary.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,33 +14,23 @@ struct Loaded {
 
     Loaded()
     {
-        // The soname the development package links against: the same ABI in every build of it.
-        void *library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            error = u"libcurl: "_s + QString::fromLocal8Bit(dlerror());
-            return;
-        }
-        bool all = true;
-        const auto bind = [&](auto &slot, const char *name) {
-            void *symbol = dlsym(library, name);
-            all = all && symbol;
-            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(symbol);
-        };
+        // The soname a link would record (the build finds it).
+        OnDemandLibrary library(QN_CURL_SONAME);
         Functions &f = functions;
-        bind(f.easy_init, "curl_easy_init");
-        bind(f.easy_setopt, "curl_easy_setopt");
-        bind(f.easy_perform, "curl_easy_perform");
-        bind(f.easy_getinfo, "curl_easy_getinfo");
-        bind(f.easy_reset, "curl_easy_reset");
-        bind(f.easy_cleanup, "curl_easy_cleanup");
-        bind(f.easy_strerror, "curl_easy_strerror");
-        bind(f.slist_append, "curl_slist_append");
-        bind(f.slist_free_all, "curl_slist_free_all");
         using GlobalInit = CURLcode (*)(long);
         GlobalInit globalInit = nullptr;
-        bind(globalInit, "curl_global_init");
+        const bool all = library.bind(f.easy_init, "curl_easy_init")
+            && library.bind(f.easy_setopt, "curl_easy_setopt")
+            && library.bind(f.easy_perform, "curl_easy_perform")
+            && library.bind(f.easy_getinfo, "curl_easy_getinfo")
+            && library.bind(f.easy_reset, "curl_easy_reset")
+            && library.bind(f.easy_cleanup, "curl_easy_cleanup")
+            && library.bind(f.easy_strerror, "curl_easy_strerror")
+            && library.bind(f.slist_append, "curl_slist_append")
+            && library.bind(f.slist_free_all, "curl_slist_free_all")
+            && library.bind(globalInit, "curl_global_init");
         if (!all) {
-            error = u"libcurl: a function is missing from libcurl.so.4"_s;
+            error = u"libcurl: "_s + library.error();
             return;
         }
         // Once per process, before the first handle.

@@ -4,6 +4,7 @@
 #include "platform/DelphiFormat.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
+#include "platform/OnDemandLibrary.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -115,38 +116,72 @@ int Workbook::maxCol() const
     return result;
 }
 
+namespace {
+
+// libxlsxwriter, loaded with the first workbook saved.
+struct XlsxWriter {
+    decltype(&workbook_new) newBook = nullptr;
+    decltype(&workbook_add_worksheet) addSheet = nullptr;
+    decltype(&worksheet_write_number) writeNumber = nullptr;
+    decltype(&worksheet_write_string) writeString = nullptr;
+    decltype(&workbook_close) close = nullptr;
+    decltype(&lxw_strerror) errorText = nullptr;
+    QString error;
+};
+
+const XlsxWriter &xlsxWriter()
+{
+    static const XlsxWriter functions = [] {
+        OnDemandLibrary library(QN_XLSXWRITER_SONAME);
+        XlsxWriter f;
+        if (!(library.bind(f.newBook, "workbook_new") && library.bind(f.addSheet, "workbook_add_worksheet")
+                && library.bind(f.writeNumber, "worksheet_write_number")
+                && library.bind(f.writeString, "worksheet_write_string")
+                && library.bind(f.close, "workbook_close") && library.bind(f.errorText, "lxw_strerror")))
+            f.error = library.error();
+        return f;
+    }();
+    return functions;
+}
+
+} // namespace
+
 void Workbook::saveXlsx(const QString &fileName) const
 {
+    const XlsxWriter &xlsx = xlsxWriter();
+    if (!xlsx.error.isEmpty())
+        throw Error(u"Cannot save workbook "_s + fileName + u": "_s + xlsx.error);
     // Written under a temporary name and placed when complete: an earlier
     // workbook of that name stays until then.
     const QString temporary = temporaryNameBeside(fileName);
     const auto removeTemporary = qScopeGuard([&] { QFile::remove(temporary); });
     const QByteArray path = QFile::encodeName(temporary);
-    lxw_workbook *book = workbook_new(path.constData());
+    lxw_workbook *book = xlsx.newBook(path.constData());
     if (!book)
         throw Error(u"Cannot create workbook "_s + fileName);
     const QList<Sheet> sheets = m_sheets.isEmpty() ? QList<Sheet> { Sheet { u"Sheet1"_s, {} } } : m_sheets;
     for (const Sheet &sheet : sheets) {
         const QByteArray name = sheet.name.toUtf8();
-        lxw_worksheet *page = workbook_add_worksheet(book, name.constData());
+        lxw_worksheet *page = xlsx.addSheet(book, name.constData());
         if (!page) {
-            workbook_close(book);
+            xlsx.close(book);
             throw Error(u"Invalid sheet name "_s + sheet.name);
         }
         for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
             const lxw_row_t row = lxw_row_t(it.key().first - 1);
             const lxw_col_t col = lxw_col_t(it.key().second - 1);
             if (it.value().typeId() == QMetaType::Double) {
-                worksheet_write_number(page, row, col, it.value().toDouble(), nullptr);
+                xlsx.writeNumber(page, row, col, it.value().toDouble(), nullptr);
             } else {
                 const QByteArray text = it.value().toString().toUtf8();
-                worksheet_write_string(page, row, col, text.constData(), nullptr);
+                xlsx.writeString(page, row, col, text.constData(), nullptr);
             }
         }
     }
-    const lxw_error error = workbook_close(book);
+    const lxw_error error = xlsx.close(book);
     if (error != LXW_NO_ERROR)
-        throw Error(u"Cannot save workbook "_s + fileName + u": "_s + QString::fromUtf8(lxw_strerror(error)));
+        throw Error(
+            u"Cannot save workbook "_s + fileName + u": "_s + QString::fromUtf8(xlsx.errorText(error)));
     QString reason;
     if (!syncFileDurably(temporary, reason) || !placeFileDurably(temporary, fileName, reason))
         throw Error(u"Cannot save workbook "_s + fileName + u": "_s + reason);
