@@ -2,6 +2,7 @@
 
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
+#include "platform/OnDemandLibrary.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -17,6 +18,39 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the ODBC wide character mus
 
 namespace plat::db {
 namespace {
+
+// unixODBC's driver manager, loaded with the first ODBC connection: the
+// embedded installation makes none.
+#define QN_ODBC_FUNCTIONS(X)                                                                                 \
+    X(SQLAllocHandle)                                                                                        \
+    X(SQLBindParameter)                                                                                      \
+    X(SQLColAttributeW) X(SQLDescribeColW) X(SQLDisconnect) X(SQLDriverConnectW) X(SQLEndTran) X(SQLExecute) \
+        X(SQLFetch) X(SQLFreeHandle) X(SQLGetConnectAttrW) X(SQLGetData) X(SQLGetDiagRecW) X(SQLMoreResults) \
+            X(SQLNumResultCols) X(SQLPrepareW) X(SQLRowCount) X(SQLSetConnectAttr) X(SQLSetEnvAttr)          \
+                X(SQLSetStmtAttr)
+
+struct DriverManager {
+#define QN_ODBC_SLOT(name) decltype(&::name) name = nullptr;
+    QN_ODBC_FUNCTIONS(QN_ODBC_SLOT)
+#undef QN_ODBC_SLOT
+    QString error;
+};
+
+const DriverManager &driverManager()
+{
+    static const DriverManager functions = [] {
+        OnDemandLibrary library(QN_ODBC_SONAME);
+        DriverManager f;
+        bool all = true;
+#define QN_ODBC_BIND(name) all = all && library.bind(f.name, #name);
+        QN_ODBC_FUNCTIONS(QN_ODBC_BIND)
+#undef QN_ODBC_BIND
+        if (!all)
+            f.error = library.error();
+        return f;
+    }();
+    return functions;
+}
 
 SQLWCHAR *wide(const QString &text)
 {
@@ -67,11 +101,11 @@ Diagnostics diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         SQLINTEGER native = 0;
         std::vector<SQLWCHAR> text(1024);
         SQLSMALLINT length = 0;
-        SQLRETURN rc = SQLGetDiagRecW(
+        SQLRETURN rc = driverManager().SQLGetDiagRecW(
             handleType, handle, record, state, &native, text.data(), SQLSMALLINT(text.size()), &length);
         if (rc == SQL_SUCCESS_WITH_INFO && length >= SQLSMALLINT(text.size())) {
             text.resize(size_t(length) + 1);
-            rc = SQLGetDiagRecW(
+            rc = driverManager().SQLGetDiagRecW(
                 handleType, handle, record, state, &native, text.data(), SQLSMALLINT(text.size()), &length);
         }
         if (!SQL_SUCCEEDED(rc))
@@ -117,10 +151,10 @@ class Statement {
 public:
     Statement(SQLHDBC dbc, const QString &secret) : m_secret(secret)
     {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_handle)))
+        if (!SQL_SUCCEEDED(driverManager().SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_handle)))
             raise({ SQL_HANDLE_DBC, dbc, secret }, u"Cannot allocate an ODBC statement"_s);
     }
-    ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, m_handle); }
+    ~Statement() { driverManager().SQLFreeHandle(SQL_HANDLE_STMT, m_handle); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
@@ -333,8 +367,8 @@ void bindParams(const Statement &st, const QList<BoundValue> &params, std::vecto
         if (buffer.data.isEmpty())
             buffer.data = QByteArray(8, '\0'); // a valid address for empty and null values
         const SQLLEN capacity = buffer.indicator == SQL_NULL_DATA ? 0 : SQLLEN(buffer.data.size());
-        st.check(SQLBindParameter(st.handle(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, t.cType, t.sqlType,
-                     t.columnSize, t.digits, buffer.data.data(), capacity, &buffer.indicator),
+        st.check(driverManager().SQLBindParameter(st.handle(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, t.cType,
+                     t.sqlType, t.columnSize, t.digits, buffer.data.data(), capacity, &buffer.indicator),
             u"Cannot bind parameter %1"_s.arg(i + 1));
     }
 }
@@ -352,7 +386,8 @@ QString columnText(const Statement &st, SQLUSMALLINT index, SQLUSMALLINT field)
 {
     SQLWCHAR buffer[512] = {};
     SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLColAttributeW(st.handle(), index, field, buffer, sizeof(buffer), &length, nullptr)))
+    if (!SQL_SUCCEEDED(driverManager().SQLColAttributeW(
+            st.handle(), index, field, buffer, sizeof(buffer), &length, nullptr)))
         return QString();
     const qsizetype chars = std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 511);
     return fromWide(buffer, chars);
@@ -412,7 +447,7 @@ QList<ColumnReader> describeColumns(const Statement &st, SQLSMALLINT count)
         SQLWCHAR name[512] = {};
         SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
         SQLULEN columnSize = 0;
-        st.check(SQLDescribeColW(
+        st.check(driverManager().SQLDescribeColW(
                      st.handle(), i, name, 512, &nameLength, &sqlType, &columnSize, &digits, &nullable),
             u"Cannot describe column %1"_s.arg(i));
         ColumnReader reader;
@@ -446,7 +481,7 @@ QVariant readChunked(const Statement &st, SQLUSMALLINT index, bool text)
     const SQLLEN terminator = text ? SQLLEN(sizeof(SQLWCHAR)) : 0;
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(
+        const SQLRETURN rc = driverManager().SQLGetData(
             st.handle(), index, text ? SQL_C_WCHAR : SQL_C_BINARY, buffer.data(), bufferBytes, &indicator);
         if (rc == SQL_NO_DATA)
             break;
@@ -468,7 +503,7 @@ QVariant readChunked(const Statement &st, SQLUSMALLINT index, bool text)
 template<typename T> bool readFixed(const Statement &st, SQLUSMALLINT index, SQLSMALLINT cType, T &value)
 {
     SQLLEN indicator = 0;
-    st.check(SQLGetData(st.handle(), index, cType, &value, sizeof(T), &indicator),
+    st.check(driverManager().SQLGetData(st.handle(), index, cType, &value, sizeof(T), &indicator),
         u"Cannot read column %1"_s.arg(index));
     return indicator != SQL_NULL_DATA;
 }
@@ -546,9 +581,9 @@ struct OdbcSession::Impl {
     void freeHandles()
     {
         if (dbc != SQL_NULL_HDBC)
-            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+            driverManager().SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         if (env != SQL_NULL_HENV)
-            SQLFreeHandle(SQL_HANDLE_ENV, env);
+            driverManager().SQLFreeHandle(SQL_HANDLE_ENV, env);
         dbc = SQL_NULL_HDBC;
         env = SQL_NULL_HENV;
     }
@@ -562,14 +597,15 @@ struct OdbcSession::Impl {
     void setAutocommit(bool on)
     {
         const SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
-        check(
-            SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), SQL_IS_UINTEGER),
+        check(driverManager().SQLSetConnectAttr(
+                  dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), SQL_IS_UINTEGER),
             dbcSource(), u"Cannot switch autocommit"_s);
     }
 
     void endTransaction(SQLSMALLINT completion)
     {
-        check(SQLEndTran(SQL_HANDLE_DBC, dbc, completion), dbcSource(), u"Cannot end the transaction"_s);
+        check(driverManager().SQLEndTran(SQL_HANDLE_DBC, dbc, completion), dbcSource(),
+            u"Cannot end the transaction"_s);
     }
 
     // Prepares and runs a statement; answers SQLExecute's result.
@@ -578,13 +614,13 @@ struct OdbcSession::Impl {
     {
         requireOpen();
         if (timeoutSeconds > 0) // a driver without query timeouts simply runs without one
-            SQLSetStmtAttr(st.handle(), SQL_ATTR_QUERY_TIMEOUT,
+            driverManager().SQLSetStmtAttr(st.handle(), SQL_ATTR_QUERY_TIMEOUT,
                 reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), SQL_IS_UINTEGER);
         const QString text = translator ? translator(sql) : sql;
-        st.check(
-            SQLPrepareW(st.handle(), wide(text), SQLINTEGER(text.size())), u"Cannot prepare the statement"_s);
+        st.check(driverManager().SQLPrepareW(st.handle(), wide(text), SQLINTEGER(text.size())),
+            u"Cannot prepare the statement"_s);
         bindParams(st, params, buffers);
-        const SQLRETURN rc = SQLExecute(st.handle());
+        const SQLRETURN rc = driverManager().SQLExecute(st.handle());
         st.check(rc, u"The statement failed"_s);
         return rc;
     }
@@ -614,19 +650,22 @@ void OdbcSession::open(const ConnectionString &cs, const QString &defaultDatabas
     d->secret = unbraced(ConnectionString(odbc).value(u"PWD"_s));
     if (d->secret.isEmpty())
         d->secret = cs.password();
+    if (!driverManager().error.isEmpty())
+        throw DbError(u"Cannot load the ODBC driver manager: "_s + driverManager().error);
     const ErrorSource none { SQL_HANDLE_ENV, SQL_NULL_HANDLE, d->secret };
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &d->env)))
+    if (!SQL_SUCCEEDED(driverManager().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &d->env)))
         raise(none, u"Cannot allocate the ODBC environment"_s);
     const ErrorSource envSource { SQL_HANDLE_ENV, d->env, d->secret };
     try {
-        check(SQLSetEnvAttr(d->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+        check(driverManager().SQLSetEnvAttr(
+                  d->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
             envSource, u"Cannot select ODBC 3"_s);
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, d->env, &d->dbc)))
+        if (!SQL_SUCCEEDED(driverManager().SQLAllocHandle(SQL_HANDLE_DBC, d->env, &d->dbc)))
             raise(envSource, u"Cannot allocate an ODBC connection"_s);
         if (timeoutSeconds > 0)
-            SQLSetConnectAttr(d->dbc, SQL_ATTR_LOGIN_TIMEOUT,
+            driverManager().SQLSetConnectAttr(d->dbc, SQL_ATTR_LOGIN_TIMEOUT,
                 reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), SQL_IS_UINTEGER);
-        const SQLRETURN rc = SQLDriverConnectW(
+        const SQLRETURN rc = driverManager().SQLDriverConnectW(
             d->dbc, nullptr, wide(odbc), SQLSMALLINT(odbc.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         check(rc, d->dbcSource(), u"Cannot connect to the database server"_s);
     } catch (...) {
@@ -654,8 +693,8 @@ void OdbcSession::close()
 {
     if (d->connected) {
         if (d->level > 0)
-            SQLEndTran(SQL_HANDLE_DBC, d->dbc, SQL_ROLLBACK);
-        SQLDisconnect(d->dbc);
+            driverManager().SQLEndTran(SQL_HANDLE_DBC, d->dbc, SQL_ROLLBACK);
+        driverManager().SQLDisconnect(d->dbc);
     }
     d->connected = false;
     d->level = 0;
@@ -676,10 +715,10 @@ Rows OdbcSession::select(const QString &sql, const QList<BoundValue> &params, in
     // The first result with columns (a batch may count rows before it).
     SQLSMALLINT count = 0;
     for (;;) {
-        st.check(SQLNumResultCols(st.handle(), &count), u"Cannot read the result"_s);
+        st.check(driverManager().SQLNumResultCols(st.handle(), &count), u"Cannot read the result"_s);
         if (count > 0)
             break;
-        const SQLRETURN rc = SQLMoreResults(st.handle());
+        const SQLRETURN rc = driverManager().SQLMoreResults(st.handle());
         if (rc == SQL_NO_DATA)
             break;
         st.check(rc, u"Cannot read the result"_s);
@@ -691,7 +730,7 @@ Rows OdbcSession::select(const QString &sql, const QList<BoundValue> &params, in
     for (const ColumnReader &reader : readers)
         rows.columns << reader.column;
     for (;;) {
-        const SQLRETURN rc = SQLFetch(st.handle());
+        const SQLRETURN rc = driverManager().SQLFetch(st.handle());
         if (rc == SQL_NO_DATA)
             break;
         st.check(rc, u"Cannot fetch a row"_s);
@@ -702,7 +741,8 @@ Rows OdbcSession::select(const QString &sql, const QList<BoundValue> &params, in
         rows.rows << row;
     }
     // Later results of the batch may still carry errors.
-    for (SQLRETURN rc = SQLMoreResults(st.handle()); rc != SQL_NO_DATA; rc = SQLMoreResults(st.handle()))
+    for (SQLRETURN rc = driverManager().SQLMoreResults(st.handle()); rc != SQL_NO_DATA;
+         rc = driverManager().SQLMoreResults(st.handle()))
         st.check(rc, u"Cannot read the result"_s);
     return rows;
 }
@@ -717,9 +757,9 @@ qint64 OdbcSession::execute(const QString &sql, const QList<BoundValue> &params,
     qint64 affected = executed == SQL_NO_DATA ? 0 : -1;
     for (;;) {
         SQLLEN n = -1;
-        if (SQL_SUCCEEDED(SQLRowCount(st.handle(), &n)) && n >= 0)
+        if (SQL_SUCCEEDED(driverManager().SQLRowCount(st.handle(), &n)) && n >= 0)
             affected = n;
-        const SQLRETURN rc = SQLMoreResults(st.handle());
+        const SQLRETURN rc = driverManager().SQLMoreResults(st.handle());
         if (rc == SQL_NO_DATA)
             break;
         st.check(rc, u"The statement failed"_s);
@@ -764,7 +804,7 @@ void OdbcSession::rollbackTransaction()
     try {
         d->endTransaction(SQL_ROLLBACK);
     } catch (...) {
-        SQLSetConnectAttr(
+        driverManager().SQLSetConnectAttr(
             d->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
         throw;
     }
@@ -777,7 +817,8 @@ QString OdbcSession::currentDatabase() const
         return d->lastUse;
     SQLWCHAR buffer[512] = {};
     SQLINTEGER length = 0;
-    if (SQL_SUCCEEDED(SQLGetConnectAttrW(d->dbc, SQL_ATTR_CURRENT_CATALOG, buffer, sizeof(buffer), &length))
+    if (SQL_SUCCEEDED(driverManager().SQLGetConnectAttrW(
+            d->dbc, SQL_ATTR_CURRENT_CATALOG, buffer, sizeof(buffer), &length))
         && length > 0) {
         const QString name = fromWide(buffer, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 511));
         if (!name.isEmpty())
