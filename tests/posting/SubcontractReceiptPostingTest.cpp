@@ -288,6 +288,25 @@ TEST_F(SubcontractPostingTest, InspectedLinesPostedOneAfterTheOther)
     EXPECT_EQ(value(u"SELECT LA004 FROM INVLA WHERE LA008='0001'"_s), u"20240306"_s);
 }
 
+TEST_F(SubcontractPostingTest, AnInspectedLineRoundTrip)
+{
+    receipt(u"0001"_s, u"N"_s, { kSubLines[0], kSubLines[2] });
+    sql(u"UPDATE MOCTI SET TI037='Y' WHERE TI003='0003'"_s);
+    const QStringList left
+        = roundTrip(kSubLine, { u"SR01"_s, u"0001"_s, u"0001"_s }, kSubTables, { u"MOCTI.TI043"_s }, [&] {
+              EXPECT_EQ(row(u"SELECT TH003,TH023 FROM MOCTH"_s), u"20240306|Y"_s);
+              // A1 completed by the boxes, their second quantity and both package quantities.
+              EXPECT_EQ(workOrders(), (QStringList { u"A1|Y|17|3.5|1.5|0.25"_s, u"B1|3|1|0|0|0"_s }));
+              sql(u"DELETE FROM ACPTB"_s);
+              sql(u"DELETE FROM ACPTA"_s);
+          });
+    // The work order is back whole; the dates moved forward and the price row stays.
+    EXPECT_EQ(left,
+        (QStringList { u"INVMC[PLAIN|W1].MC012: 20240101 -> 20240306"_s,
+            u"PURMA[V001].MA023: 20240301 -> 20240306"_s,
+            u"MOCMA[PLAIN|P1|V001|BOX|NTD|20240306]: added"_s }));
+}
+
 TEST_F(SubcontractPostingTest, ChecksRefuseAnInspectedLine)
 {
     struct Case {

@@ -100,14 +100,10 @@ bool TxnMOCI11::checkLine()
 
 bool TxnMOCI11::prepareLine()
 {
-    // The line's acceptance date dates all it posts.
+    // The line's acceptance date dates all it posts. An un-confirm gives the
+    // work order's second package quantity back as the whole receipt does.
     confirmDate = line(u"TI018"_s);
-    if (!TxnMOCI06::prepareLine())
-        return false;
-    // The work order's second package quantity is not given back.
-    if (FMB001NotNull && FAction == u"B"_s)
-        FQUANTY1PACK = 0;
-    return true;
+    return TxnMOCI06::prepareLine();
 }
 
 bool TxnMOCI11::updateOtherTables()
