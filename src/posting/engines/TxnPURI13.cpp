@@ -109,9 +109,10 @@ bool TxnPURI13::updatePURTG()
 
 bool TxnPURI13::updatePURTH()
 {
+    // A currency without a CMSMF row splits with 0 decimals, as the purchase receipt always did.
     return FMA053 != u"1"_s
-        || receiptTotals::spreadTax(
-            *this, receiptTotals::purchaseReceipt(), line(u"TH001"_s), line(u"TH002"_s));
+        || receiptTotals::spreadTax(*this, receiptTotals::purchaseReceipt(), line(u"TH001"_s),
+            line(u"TH002"_s), receiptTotals::ZeroDecimals);
 }
 
 // ----- the line
