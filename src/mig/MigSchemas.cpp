@@ -1,6 +1,7 @@
 #include "mig/MigSchemas.h"
 
 #include "core/Global.h"
+#include "platform/OnDemandLibrary.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -15,6 +16,38 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// libxml2, loaded with the first schema check: most runs check no file.
+#define QN_LIBXML_FUNCTIONS(X)                                                                               \
+    X(xmlInitParser)                                                                                         \
+    X(xmlSetStructuredErrorFunc) X(xmlSchemaFree) X(xmlSchemaNewParserCtxt)                                  \
+        X(xmlSchemaSetParserStructuredErrors) X(xmlSchemaParse) X(xmlSchemaFreeParserCtxt) X(xmlReadMemory)  \
+            X(xmlFreeDoc) X(xmlDocGetRootElement) X(xmlSchemaNewValidCtxt)                                   \
+                X(xmlSchemaSetValidStructuredErrors) X(xmlSchemaValidateDoc) X(xmlSchemaFreeValidCtxt)       \
+                    X(__xmlStructuredError) X(__xmlStructuredErrorContext)
+
+struct LibXml {
+#define QN_LIBXML_SLOT(name) decltype(&::name) name = nullptr;
+    QN_LIBXML_FUNCTIONS(QN_LIBXML_SLOT)
+#undef QN_LIBXML_SLOT
+    QString error;
+};
+
+const LibXml &libxml()
+{
+    static const LibXml functions = [] {
+        plat::OnDemandLibrary library(QN_LIBXML_SONAME);
+        LibXml f;
+        bool all = true;
+#define QN_LIBXML_BIND(name) all = all && library.bind(f.name, #name);
+        QN_LIBXML_FUNCTIONS(QN_LIBXML_BIND)
+#undef QN_LIBXML_BIND
+        if (!all)
+            f.error = library.error();
+        return f;
+    }();
+    return functions;
+}
 
 // Keeps the first fault libxml2 reports; drops the rest.
 void keepFirstSchemaFault(void *xContext, xmlErrorPtr xError)
@@ -40,11 +73,11 @@ void keepFirstSchemaFault(void *xContext, xmlErrorPtr xError)
 class SchemaErrorScope {
 public:
     explicit SchemaErrorScope(MigSchemaFault *xFault)
-        : m_handler(xmlStructuredError), m_context(xmlStructuredErrorContext)
+        : m_handler(*libxml().__xmlStructuredError()), m_context(*libxml().__xmlStructuredErrorContext())
     {
-        xmlSetStructuredErrorFunc(xFault, keepFirstSchemaFault);
+        libxml().xmlSetStructuredErrorFunc(xFault, keepFirstSchemaFault);
     }
-    ~SchemaErrorScope() { xmlSetStructuredErrorFunc(m_context, m_handler); }
+    ~SchemaErrorScope() { libxml().xmlSetStructuredErrorFunc(m_context, m_handler); }
     SchemaErrorScope(const SchemaErrorScope &) = delete;
     SchemaErrorScope &operator=(const SchemaErrorScope &) = delete;
 
@@ -73,13 +106,14 @@ struct MigSchemas::Loaded {
     ~Loaded()
     {
         if (schema != nullptr)
-            xmlSchemaFree(schema);
+            libxml().xmlSchemaFree(schema);
     }
 };
 
 MigSchemas::MigSchemas(const QString &xFolder) : m_folder(xFolder)
 {
-    xmlInitParser();
+    if (libxml().error.isEmpty())
+        libxml().xmlInitParser();
 }
 
 MigSchemas::~MigSchemas() = default;
@@ -135,11 +169,12 @@ MigSchemas::Loaded *MigSchemas::schemaOf(const QString &xNamespace, MigSchemaFau
         } else {
             MigSchemaFault fault;
             SchemaErrorScope scope(&fault);
-            xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(QFile::encodeName(file).constData());
+            xmlSchemaParserCtxtPtr parser
+                = libxml().xmlSchemaNewParserCtxt(QFile::encodeName(file).constData());
             if (parser != nullptr) {
-                xmlSchemaSetParserStructuredErrors(parser, keepFirstSchemaFault, &fault);
-                loaded->schema = xmlSchemaParse(parser);
-                xmlSchemaFreeParserCtxt(parser);
+                libxml().xmlSchemaSetParserStructuredErrors(parser, keepFirstSchemaFault, &fault);
+                loaded->schema = libxml().xmlSchemaParse(parser);
+                libxml().xmlSchemaFreeParserCtxt(parser);
             }
             if (loaded->schema == nullptr)
                 loaded->error = u"cannot read the schema "_s + file + u": "_s + fault.rule;
@@ -156,16 +191,20 @@ MigSchemas::Loaded *MigSchemas::schemaOf(const QString &xNamespace, MigSchemaFau
 bool MigSchemas::validate(const QByteArray &xBytes, MigSchemaFault &xFault)
 {
     xFault = MigSchemaFault();
+    if (!libxml().error.isEmpty()) {
+        xFault.rule = u"libxml2: "_s + libxml().error;
+        return false;
+    }
     SchemaErrorScope scope(&xFault);
-    xmlDocPtr doc = xmlReadMemory(xBytes.constData(), int(xBytes.size()), nullptr, nullptr,
+    xmlDocPtr doc = libxml().xmlReadMemory(xBytes.constData(), int(xBytes.size()), nullptr, nullptr,
         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (doc == nullptr) {
         if (xFault.rule.isEmpty())
             xFault.rule = u"not a well-formed XML document"_s;
         return false;
     }
-    const auto freeDoc = std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)>(doc, xmlFreeDoc);
-    const xmlNode *root = xmlDocGetRootElement(doc);
+    const auto freeDoc = std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)>(doc, libxml().xmlFreeDoc);
+    const xmlNode *root = libxml().xmlDocGetRootElement(doc);
     const QString target = root != nullptr && root->ns != nullptr && root->ns->href != nullptr
         ? QString::fromUtf8(reinterpret_cast<const char *>(root->ns->href))
         : QString();
@@ -175,14 +214,14 @@ bool MigSchemas::validate(const QByteArray &xBytes, MigSchemaFault &xFault)
             xFault.element = QString::fromUtf8(reinterpret_cast<const char *>(root->name));
         return false;
     }
-    xmlSchemaValidCtxtPtr check = xmlSchemaNewValidCtxt(loaded->schema);
+    xmlSchemaValidCtxtPtr check = libxml().xmlSchemaNewValidCtxt(loaded->schema);
     if (check == nullptr) {
         xFault.rule = u"out of memory"_s;
         return false;
     }
-    xmlSchemaSetValidStructuredErrors(check, keepFirstSchemaFault, &xFault);
-    const int result = xmlSchemaValidateDoc(check, doc);
-    xmlSchemaFreeValidCtxt(check);
+    libxml().xmlSchemaSetValidStructuredErrors(check, keepFirstSchemaFault, &xFault);
+    const int result = libxml().xmlSchemaValidateDoc(check, doc);
+    libxml().xmlSchemaFreeValidCtxt(check);
     if (result != 0 && xFault.rule.isEmpty())
         xFault.rule = u"refused"_s;
     return result == 0;
