@@ -2,11 +2,13 @@
 // only some features need (transfers, the invoice QR code's cipher, workbooks)
 // are not mapped, relocated and initialised at every start of the program.
 #pragma once
+#include "qn_export.h"
+
 #include <QString>
 
 namespace plat {
 
-class OnDemandLibrary {
+class QN_CORE_EXPORT OnDemandLibrary {
 public:
     // Opens xSoname (with its dependencies, kept to itself) and keeps it open.
     explicit OnDemandLibrary(const char *xSoname);
