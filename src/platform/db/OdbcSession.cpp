@@ -24,8 +24,9 @@ namespace {
 #define QN_ODBC_FUNCTIONS(X)                                                                                 \
     X(SQLAllocHandle)                                                                                        \
     X(SQLBindParameter)                                                                                      \
-    X(SQLColAttributeW) X(SQLDescribeColW) X(SQLDisconnect) X(SQLDriverConnectW) X(SQLEndTran) X(SQLExecute) \
-        X(SQLFetch) X(SQLFreeHandle) X(SQLGetConnectAttrW) X(SQLGetData) X(SQLGetDiagRecW) X(SQLMoreResults) \
+    X(SQLColAttributeW)                                                                                      \
+    X(SQLDescribeColW) X(SQLDisconnect) X(SQLDriverConnectW) X(SQLEndTran) X(SQLExecute) X(SQLFetch)         \
+        X(SQLFreeHandle) X(SQLGetConnectAttrW) X(SQLGetData) X(SQLGetDiagRecW) X(SQLMoreResults)             \
             X(SQLNumResultCols) X(SQLPrepareW) X(SQLRowCount) X(SQLSetConnectAttr) X(SQLSetEnvAttr)          \
                 X(SQLSetStmtAttr)
 
