@@ -18,13 +18,25 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // libxml2, loaded with the first schema check: most runs check no file.
-#define QN_LIBXML_FUNCTIONS(X)                                                                               \
-    X(xmlInitParser)                                                                                         \
-    X(xmlSetStructuredErrorFunc)                                                                             \
-    X(xmlSchemaFree) X(xmlSchemaNewParserCtxt) X(xmlSchemaSetParserStructuredErrors) X(xmlSchemaParse)       \
-        X(xmlSchemaFreeParserCtxt) X(xmlReadMemory) X(xmlFreeDoc) X(xmlDocGetRootElement)                    \
-            X(xmlSchemaNewValidCtxt) X(xmlSchemaSetValidStructuredErrors) X(xmlSchemaValidateDoc)            \
-                X(xmlSchemaFreeValidCtxt) X(__xmlStructuredError) X(__xmlStructuredErrorContext)
+// clang-format off
+#define QN_LIBXML_FUNCTIONS(X) \
+    X(xmlInitParser) \
+    X(xmlSetStructuredErrorFunc) \
+    X(xmlSchemaFree) \
+    X(xmlSchemaNewParserCtxt) \
+    X(xmlSchemaSetParserStructuredErrors) \
+    X(xmlSchemaParse) \
+    X(xmlSchemaFreeParserCtxt) \
+    X(xmlReadMemory) \
+    X(xmlFreeDoc) \
+    X(xmlDocGetRootElement) \
+    X(xmlSchemaNewValidCtxt) \
+    X(xmlSchemaSetValidStructuredErrors) \
+    X(xmlSchemaValidateDoc) \
+    X(xmlSchemaFreeValidCtxt) \
+    X(__xmlStructuredError) \
+    X(__xmlStructuredErrorContext)
+// clang-format on
 
 struct LibXml {
 #define QN_LIBXML_SLOT(name) decltype(&::name) name = nullptr;

@@ -21,14 +21,29 @@ namespace {
 
 // unixODBC's driver manager, loaded with the first ODBC connection: the
 // embedded installation makes none.
-#define QN_ODBC_FUNCTIONS(X)                                                                                 \
-    X(SQLAllocHandle)                                                                                        \
-    X(SQLBindParameter)                                                                                      \
-    X(SQLColAttributeW)                                                                                      \
-    X(SQLDescribeColW) X(SQLDisconnect) X(SQLDriverConnectW) X(SQLEndTran) X(SQLExecute) X(SQLFetch)         \
-        X(SQLFreeHandle) X(SQLGetConnectAttrW) X(SQLGetData) X(SQLGetDiagRecW) X(SQLMoreResults)             \
-            X(SQLNumResultCols) X(SQLPrepareW) X(SQLRowCount) X(SQLSetConnectAttr) X(SQLSetEnvAttr)          \
-                X(SQLSetStmtAttr)
+// clang-format off
+#define QN_ODBC_FUNCTIONS(X) \
+    X(SQLAllocHandle) \
+    X(SQLBindParameter) \
+    X(SQLColAttributeW) \
+    X(SQLDescribeColW) \
+    X(SQLDisconnect) \
+    X(SQLDriverConnectW) \
+    X(SQLEndTran) \
+    X(SQLExecute) \
+    X(SQLFetch) \
+    X(SQLFreeHandle) \
+    X(SQLGetConnectAttrW) \
+    X(SQLGetData) \
+    X(SQLGetDiagRecW) \
+    X(SQLMoreResults) \
+    X(SQLNumResultCols) \
+    X(SQLPrepareW) \
+    X(SQLRowCount) \
+    X(SQLSetConnectAttr) \
+    X(SQLSetEnvAttr) \
+    X(SQLSetStmtAttr)
+// clang-format on
 
 struct DriverManager {
 #define QN_ODBC_SLOT(name) decltype(&::name) name = nullptr;
