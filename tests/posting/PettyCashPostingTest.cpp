@@ -96,20 +96,27 @@ TEST_F(PettyCashPostingTest, FundRoundTrips)
     returnSlip(u"0001"_s, u"0002"_s, 20.25);
     application(u"0001"_s, u"3"_s, 30.3);
     expenseLine(u"0001"_s, u"0001"_s, u"1"_s, 30.3);
+    // Applications without lines, and with only a void line.
+    application(u"0002"_s, u"3"_s, 0.35);
+    application(u"0003"_s, u"3"_s, 12.5);
+    expenseLine(u"0003"_s, u"0001"_s, u"1"_s, 12.5);
+    rawSql(u"UPDATE PCMTG SET TG025='V' WHERE TG002='0003'"_s);
     const struct {
-        QString code, type;
+        QString code, type, number;
         QStringList tables;
         QString confirmed; // F1 between the calls
     } cases[] = {
-        { kTransfer, u"TR"_s, { u"PCMMA"_s, u"PCMTB"_s }, u"1100.375|999"_s },
-        { kAdvance, u"AD"_s, { u"PCMMA"_s }, u"799.75|999"_s },
-        { kReturn, u"RT"_s, { u"PCMMA"_s, u"PCMTC"_s, u"PCMTD"_s }, u"1020.5|999"_s },
-        { kExpense, u"EX"_s, { u"PCMMA"_s, u"PCMTG"_s }, u"969.95|999"_s },
+        { kTransfer, u"TR"_s, u"0001"_s, { u"PCMMA"_s, u"PCMTB"_s }, u"1100.375|999"_s },
+        { kAdvance, u"AD"_s, u"0001"_s, { u"PCMMA"_s }, u"799.75|999"_s },
+        { kReturn, u"RT"_s, u"0001"_s, { u"PCMMA"_s, u"PCMTC"_s, u"PCMTD"_s }, u"1020.5|999"_s },
+        { kExpense, u"EX"_s, u"0001"_s, { u"PCMMA"_s, u"PCMTG"_s }, u"969.95|999"_s },
+        { kExpense, u"EX"_s, u"0002"_s, { u"PCMMA"_s }, u"999.9|999"_s },
+        { kExpense, u"EX"_s, u"0003"_s, { u"PCMMA"_s, u"PCMTG"_s }, u"987.75|999"_s },
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.code.toStdString());
+        SCOPED_TRACE(QString(c.code + u' ' + c.number).toStdString());
         rawSql(u"UPDATE PCMMA SET FLAG=998 WHERE MA001='F1'"_s);
-        const QStringList left = roundTrip(c.code, { c.type, u"0001"_s }, c.tables, {}, [&] {
+        const QStringList left = roundTrip(c.code, { c.type, c.number }, c.tables, {}, [&] {
             EXPECT_EQ(fund(), c.confirmed);
             if (c.code == kTransfer) {
                 EXPECT_EQ(fund(u"F2"_s), u"500.5|2"_s);
@@ -409,9 +416,9 @@ TEST_F(PettyCashPostingTest, BudgetCheck)
     }
 }
 
-// A line that fails leaves the application in process and its fund alone;
-// the re-run posts the rest and moves the fund once. A fund that cannot be
-// moved after the lines fails the run and counts a failure.
+// The first line confirmed takes the application's amount out of its fund,
+// the last one un-confirmed gives it back: a line that fails leaves the
+// application in process, and the re-run moves the fund no more.
 TEST_F(PettyCashPostingTest, TheFundMovesOnceTheLinesArePosted)
 {
     advance(u"0001"_s, u"1"_s, 100, u"Y"_s);
@@ -425,27 +432,79 @@ TEST_F(PettyCashPostingTest, TheFundMovesOnceTheLinesArePosted)
     EXPECT_FALSE(out.verdict);
     EXPECT_EQ(row(u"SELECT TF017 FROM PCMTF"_s), u"U"_s);
     EXPECT_EQ(rowList(u"SELECT TG025 FROM PCMTG ORDER BY TG003"_s), (QStringList { u"Y"_s, u"N"_s }));
-    EXPECT_EQ(fund(), u"1000.25|998"_s);
+    EXPECT_EQ(fund(), u"959.85|999"_s);
     restore({}, clean);
     ASSERT_TRUE(run(kExpense, keys, true).verdict);
     EXPECT_EQ(row(u"SELECT TF017 FROM PCMTF"_s), u"Y"_s);
     EXPECT_EQ(fund(), u"959.85|999"_s);
     EXPECT_EQ(row(u"SELECT TC013 FROM PCMTC"_s), u"30.3"_s);
 
-    // Un-confirmed with the fund refusing: the lines are taken back, the
-    // application stays in process, the run fails; the re-run gives the fund back once.
+    // Un-confirmed with the fund refusing: the last line stays confirmed with
+    // the fund's money, the run fails; the re-run gives the fund back once.
     failWrites(u"PCMMA"_s, u"UPDATE"_s, u"1=1"_s);
     out = run(kExpense, keys, false);
     EXPECT_FALSE(out.verdict);
     EXPECT_TRUE(out.errMsg.contains(u"失敗  1筆"_s)) << out.errMsg.toStdString();
     EXPECT_EQ(row(u"SELECT TF017 FROM PCMTF"_s), u"U"_s);
-    EXPECT_EQ(rowList(u"SELECT TG025 FROM PCMTG ORDER BY TG003"_s), (QStringList { u"N"_s, u"N"_s }));
+    EXPECT_EQ(rowList(u"SELECT TG025 FROM PCMTG ORDER BY TG003"_s), (QStringList { u"N"_s, u"Y"_s }));
     EXPECT_EQ(fund(), u"959.85|999"_s);
+    EXPECT_EQ(row(u"SELECT TC013 FROM PCMTC"_s), u"30.3"_s);
     restore({}, clean);
     ASSERT_TRUE(run(kExpense, keys, false).verdict);
     EXPECT_EQ(row(u"SELECT TF017 FROM PCMTF"_s), u"N"_s);
     EXPECT_EQ(fund(), u"1000.25|0"_s);
     EXPECT_EQ(row(u"SELECT TC013,TC020 FROM PCMTC"_s), u"0|N"_s);
+}
+
+// A run that fails on the line of the advance, first or last, then a run the
+// other way: the application ends as after a single confirm (or none), the
+// fund too. Once a line is confirmed the fund's balance no longer has to hold
+// the amount (600.5 out of 1000.25).
+TEST_F(PettyCashPostingTest, AFailedLineThenARunTheOtherWay)
+{
+    const struct {
+        QString what;
+        bool confirmedFirst; // the failing run un-confirms
+        QString advanceLine, otherLine;
+        QString fundLeft, lines, status; // after the failing run
+        QString fundEnd; // after the run the other way
+    } cases[] = {
+        { u"un-confirm, advance last"_s, true, u"0002"_s, u"0001"_s, u"399.75|999"_s, u"N,Y"_s, u"Y"_s,
+            u"399.75|999"_s },
+        { u"un-confirm, advance first"_s, true, u"0001"_s, u"0002"_s, u"399.75|999"_s, u"Y,N"_s, u"Y"_s,
+            u"399.75|999"_s },
+        { u"confirm, advance last"_s, false, u"0002"_s, u"0001"_s, u"399.75|999"_s, u"Y,N"_s, u"N"_s,
+            u"1000.25|0"_s },
+        { u"confirm, advance first"_s, false, u"0001"_s, u"0002"_s, u"399.75|999"_s, u"N,Y"_s, u"N"_s,
+            u"1000.25|0"_s },
+    };
+    const QStringList tables { u"PCMMA"_s, u"PCMTC"_s, u"PCMTD"_s, u"PCMTF"_s, u"PCMTG"_s };
+    const QStringList keys { u"EX"_s, u"0001"_s };
+    const Snapshot start = snapshot(tables); // F1 as set up, no documents
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        restore(tables, start);
+        advance(u"0001"_s, u"1"_s, 1000, u"Y"_s);
+        application(u"0001"_s, u"3"_s, 600.5);
+        expenseLine(u"0001"_s, c.advanceLine, u"5"_s, 450.25, u"0001"_s);
+        expenseLine(u"0001"_s, c.otherLine, u"1"_s, 150.25);
+        if (c.confirmedFirst) {
+            ASSERT_TRUE(run(kExpense, keys, true).verdict);
+        }
+        failWrites(u"PCMTD"_s, c.confirmedFirst ? u"DELETE"_s : u"INSERT"_s, u"1=1"_s);
+        EXPECT_FALSE(run(kExpense, keys, !c.confirmedFirst).verdict);
+        EXPECT_EQ(row(u"SELECT TF017 FROM PCMTF"_s), u"U"_s);
+        EXPECT_EQ(rowList(u"SELECT TG025 FROM PCMTG ORDER BY TG003"_s).join(u','), c.lines);
+        EXPECT_EQ(fund(), c.fundLeft);
+        restore({}, start);
+        const ConfirmOutcome out = run(kExpense, keys, c.confirmedFirst);
+        EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(row(u"SELECT TF017 FROM PCMTF"_s), c.status);
+        EXPECT_EQ(rowList(u"SELECT TG025 FROM PCMTG ORDER BY TG003"_s).join(u','),
+            c.status == u"Y"_s ? u"Y,Y"_s : u"N,N"_s);
+        EXPECT_EQ(fund(), c.fundEnd);
+        EXPECT_EQ(row(u"SELECT TC013 FROM PCMTC"_s), c.status == u"Y"_s ? u"450.25"_s : u"0"_s);
+    }
 }
 
 // ===== bonus points

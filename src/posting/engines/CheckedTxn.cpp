@@ -4,7 +4,6 @@
 #include "core/NumberUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
-#include "platform/Errors.h"
 #include "platform/FormatText.h"
 
 #include <cmath>
@@ -302,29 +301,4 @@ bool TCheckedTxnDM::checkSettlement(const SettlementChecks &xChecks)
         return false;
     }
     return true;
-}
-
-bool TCheckedTxnDM::ownStep(const std::function<bool()> &xStep)
-{
-    writeLog(u"Start Transaction"_s);
-    plat::db::Transaction transaction(Database1);
-    try {
-        if (xStep()) {
-            transaction.commit();
-            writeLog(u"Commit OK."_s);
-            return true;
-        }
-        writeLog(u"  Failed: "_s + FTxnCode);
-    } catch (const std::exception &e) {
-        writeLog(u"  Failed: "_s + plat::errorText(e));
-        WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
-    }
-    try {
-        transaction.rollback();
-        writeLog(u"Rollback OK."_s);
-    } catch (const std::exception &e) {
-        writeLog(u"Rollback Failed: "_s + plat::errorText(e));
-    }
-    FRollbacks += 1;
-    return false;
 }

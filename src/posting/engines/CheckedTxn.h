@@ -6,8 +6,6 @@
 #include "posting/framework/ConfirmD.h"
 #include "posting/framework/LineUpdaterSupport.h"
 
-#include <functional>
-
 // A later document that refers to the current one: its statement (the
 // document's type and number bound to the two parameters, another value to
 // the third when it names one), the log text filled with the found columns, and the
@@ -106,11 +104,6 @@ protected:
     };
     void prepareLinePrice(const QStringList &xPriceRow, const QList<std::pair<QString, QVariant>> &xKeys,
         const LinePrice &xLine, double &xPrice, double &xQuantity);
-
-    // xStep in a transaction of its own on Database1 (a hook after the lines):
-    // committed when it answers true; otherwise, or when it raises, rolled
-    // back and counted as a rolled-back step. Its answer.
-    bool ownStep(const std::function<bool()> &xStep);
 
     // The open period: the confirm date from xStart + "01" on and after
     // xClosed + "01" (xClosed empty: no bound); false after the refusal.

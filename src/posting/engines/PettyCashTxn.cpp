@@ -237,7 +237,8 @@ void TxnPCMI07::CheckPayStatus()
     if (FAction == u"A"_s) {
         if (!checkMonth())
             return;
-        if (master(u"TF005"_s) == u"3"_s
+        // A confirmed line of an application in process has taken its amount already.
+        if (master(u"TF005"_s) == u"3"_s && !hasLine(u"TG025='Y' "_s)
             && !checkFund(
                 QrySourceM.fieldByName(u"TF006"_s).asString(), QrySourceM.fieldByName(u"TF009"_s).asFloat()))
             return;
@@ -310,12 +311,38 @@ void TxnPCMI07::prepareDetailSQL()
         u"TG025"_s);
 }
 
-bool TxnPCMI07::AfterDetailDone(bool xAllDone)
+bool TxnPCMI07::hasLine(const QString &xCondition, const QList<std::pair<QString, QVariant>> &xValues)
 {
-    // After a failed line the application stays in process and its fund as it was.
-    if (!xAllDone)
+    const auto key = [this](const QString &xColumn) { return QrySourceM.fieldByName(xColumn).asString(); };
+    QList<std::pair<QString, QVariant>> values { { u"TG001"_s, key(u"TF001"_s) },
+        { u"TG002"_s, key(u"TF002"_s) } };
+    values += xValues;
+    const bool found = openOn(Query1,
+        { u" SELECT TG003 FROM $$PCMTG PCMTG WHERE TG001=:TG001 AND TG002=:TG002 AND "_s + xCondition },
+        values);
+    Query1.close();
+    return found;
+}
+
+bool TxnPCMI07::updateOtherTables2()
+{
+    // Lines that are all void count as none.
+    if (master(u"TF005"_s) != u"3"_s || hasLine(u"TG025<>'V' "_s))
         return true;
-    return ownStep([this] { return updatePCMMA(); });
+    return updatePCMMA();
+}
+
+bool TxnPCMI07::updateOtherTables()
+{
+    if (!updatePCMTD() || !updatePCMTC())
+        return false;
+    if (master(u"TF005"_s) != u"3"_s)
+        return true;
+    // The line's own status is written already: only the other lines count.
+    if (hasLine(u"TG025='Y' AND TG003<>:TG003 "_s,
+            { { u"TG003"_s, QrySourceD.fieldByName(u"TG003"_s).asString() } }))
+        return true;
+    return updatePCMMA();
 }
 
 // ----- TxnPOSPI35

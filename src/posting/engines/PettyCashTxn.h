@@ -6,7 +6,8 @@
 //    advance and paid back into its fund;
 //  - TxnPCMI07 ("TXNPCMI07"): expense applications PCMTF with lines PCMTG,
 //    checked against the fund and the budget ("BUDGET"); lines of kind "5"
-//    settle an advance, the fund moves once all lines are posted.
+//    settle an advance, the fund moves with the first line confirmed and the
+//    last one un-confirmed.
 // And TxnPOSPI35 ("TXNPOSPI35"): bonus-points deduction slips POSTL, a
 // negative ledger row (POSLD) and the member's remaining points.
 #pragma once
@@ -96,11 +97,13 @@ public:
 
     void CheckPayStatus() override;
     void prepareDetailSQL() override;
-    // The line's settlement record, then its advance.
-    bool updateOtherTables() override { return updatePCMTD() && updatePCMTC(); }
-    // The fund moves once, when every line is posted, in a step of its own: a
-    // re-run of an application left in process does not move it again.
-    bool AfterDetailDone(bool xAllDone) override;
+    // The application's amount is out of its fund exactly while one of its
+    // lines is confirmed: the first line confirmed takes it out, the last one
+    // un-confirmed gives it back, each in the line's own step. An application
+    // without lines moves it in its master step.
+    bool updateOtherTables2() override;
+    // The line's settlement record, its advance, then the fund.
+    bool updateOtherTables() override;
 
     bool updatePCMMA() { return callUpdater(*aUpdPCMMAObj, QrySourceM, QVariantList { confirmDate }); }
     bool updatePCMTC() { return callUpdater(*aUpdPCMTCObj, QrySourceD, QVariantList { confirmDate }); }
@@ -114,6 +117,9 @@ private:
     // Each budget number and account of the lines against "BUDGET", once with
     // all its amounts; false after the first refusal.
     bool checkBudget();
+    // The application has a line that xCondition selects (xValues bound
+    // besides TG001 and TG002).
+    bool hasLine(const QString &xCondition, const QList<std::pair<QString, QVariant>> &xValues = {});
 };
 
 class QN_CORE_EXPORT TxnPOSPI35 : public TbaseTxnDM {
