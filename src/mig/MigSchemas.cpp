@@ -47,17 +47,14 @@ struct LibXml {
 
 const LibXml &libxml()
 {
-    static const LibXml functions = [] {
-        plat::OnDemandLibrary library(QN_LIBXML_SONAME);
-        LibXml f;
-        bool all = true;
+    static const LibXml functions
+        = plat::openFunctions<LibXml>(QN_LIBXML_SONAME, [](plat::OnDemandLibrary &library, LibXml &f) {
+              bool all = true;
 #define QN_LIBXML_BIND(name) all = all && library.bind(f.name, #name);
-        QN_LIBXML_FUNCTIONS(QN_LIBXML_BIND)
+              QN_LIBXML_FUNCTIONS(QN_LIBXML_BIND)
 #undef QN_LIBXML_BIND
-        if (!all)
-            f.error = library.error();
-        return f;
-    }();
+              return all;
+          });
     return functions;
 }
 

@@ -33,4 +33,16 @@ private:
     QString m_error;
 };
 
+// A table of xSoname's functions, filled by xBind(library, table) (true when
+// every bind succeeded); otherwise its `error` holds the loader's message.
+// Meant for a function-local static: loaded once, on first use.
+template<class Table, class Bind> Table openFunctions(const char *xSoname, Bind xBind)
+{
+    OnDemandLibrary library(xSoname);
+    Table table;
+    if (!xBind(library, table))
+        table.error = library.error();
+    return table;
+}
+
 } // namespace plat

@@ -83,22 +83,21 @@ struct Cipher {
     decltype(&EVP_EncryptUpdate) encryptUpdate = nullptr;
     decltype(&EVP_EncryptFinal_ex) encryptFinal = nullptr;
     decltype(&EVP_EncodeBlock) encodeBlock = nullptr;
-    bool ok = false;
+    QString error;
 };
 
 const Cipher &cipherFunctions()
 {
-    static const Cipher functions = [] {
-        plat::OnDemandLibrary library(QN_CRYPTO_SONAME);
-        Cipher f;
-        f.ok = library.bind(f.ctxNew, "EVP_CIPHER_CTX_new") && library.bind(f.ctxFree, "EVP_CIPHER_CTX_free")
-            && library.bind(f.aes128Cbc, "EVP_aes_128_cbc")
-            && library.bind(f.encryptInit, "EVP_EncryptInit_ex")
-            && library.bind(f.encryptUpdate, "EVP_EncryptUpdate")
-            && library.bind(f.encryptFinal, "EVP_EncryptFinal_ex")
-            && library.bind(f.encodeBlock, "EVP_EncodeBlock");
-        return f;
-    }();
+    static const Cipher functions
+        = plat::openFunctions<Cipher>(QN_CRYPTO_SONAME, [](plat::OnDemandLibrary &library, Cipher &f) {
+              return library.bind(f.ctxNew, "EVP_CIPHER_CTX_new")
+                  && library.bind(f.ctxFree, "EVP_CIPHER_CTX_free")
+                  && library.bind(f.aes128Cbc, "EVP_aes_128_cbc")
+                  && library.bind(f.encryptInit, "EVP_EncryptInit_ex")
+                  && library.bind(f.encryptUpdate, "EVP_EncryptUpdate")
+                  && library.bind(f.encryptFinal, "EVP_EncryptFinal_ex")
+                  && library.bind(f.encodeBlock, "EVP_EncodeBlock");
+          });
     return functions;
 }
 
@@ -106,7 +105,7 @@ const Cipher &cipherFunctions()
 bool checkText(const std::string &plain, const std::array<unsigned char, 16> &key, std::string &text)
 {
     const Cipher &evp = cipherFunctions();
-    if (!evp.ok)
+    if (!evp.error.isEmpty())
         return false;
     EVP_CIPHER_CTX *ctx = evp.ctxNew();
     if (!ctx)

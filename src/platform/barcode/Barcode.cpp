@@ -40,13 +40,10 @@ struct QrEncode {
 
 const QrEncode &qrEncode()
 {
-    static const QrEncode functions = [] {
-        plat::OnDemandLibrary library(QN_QRENCODE_SONAME);
-        QrEncode f;
-        if (!(library.bind(f.encodeData, "QRcode_encodeData") && library.bind(f.free, "QRcode_free")))
-            f.error = library.error();
-        return f;
-    }();
+    static const QrEncode functions
+        = plat::openFunctions<QrEncode>(QN_QRENCODE_SONAME, [](plat::OnDemandLibrary &library, QrEncode &f) {
+              return library.bind(f.encodeData, "QRcode_encodeData") && library.bind(f.free, "QRcode_free");
+          });
     return functions;
 }
 
@@ -59,14 +56,11 @@ struct Zint {
 
 const Zint &zint()
 {
-    static const Zint functions = [] {
-        plat::OnDemandLibrary library(QN_ZINT_SONAME);
-        Zint f;
-        if (!(library.bind(f.create, "ZBarcode_Create") && library.bind(f.encode, "ZBarcode_Encode")
-                && library.bind(f.remove, "ZBarcode_Delete")))
-            f.error = library.error();
-        return f;
-    }();
+    static const Zint functions
+        = plat::openFunctions<Zint>(QN_ZINT_SONAME, [](plat::OnDemandLibrary &library, Zint &f) {
+              return library.bind(f.create, "ZBarcode_Create") && library.bind(f.encode, "ZBarcode_Encode")
+                  && library.bind(f.remove, "ZBarcode_Delete");
+          });
     return functions;
 }
 

@@ -54,17 +54,14 @@ struct DriverManager {
 
 const DriverManager &driverManager()
 {
-    static const DriverManager functions = [] {
-        OnDemandLibrary library(QN_ODBC_SONAME);
-        DriverManager f;
-        bool all = true;
+    static const DriverManager functions = plat::openFunctions<DriverManager>(
+        QN_ODBC_SONAME, [](plat::OnDemandLibrary &library, DriverManager &f) {
+            bool all = true;
 #define QN_ODBC_BIND(name) all = all && library.bind(f.name, #name);
-        QN_ODBC_FUNCTIONS(QN_ODBC_BIND)
+            QN_ODBC_FUNCTIONS(QN_ODBC_BIND)
 #undef QN_ODBC_BIND
-        if (!all)
-            f.error = library.error();
-        return f;
-    }();
+            return all;
+        });
     return functions;
 }
 

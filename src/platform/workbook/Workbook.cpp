@@ -131,16 +131,14 @@ struct XlsxWriter {
 
 const XlsxWriter &xlsxWriter()
 {
-    static const XlsxWriter functions = [] {
-        OnDemandLibrary library(QN_XLSXWRITER_SONAME);
-        XlsxWriter f;
-        if (!(library.bind(f.newBook, "workbook_new") && library.bind(f.addSheet, "workbook_add_worksheet")
-                && library.bind(f.writeNumber, "worksheet_write_number")
-                && library.bind(f.writeString, "worksheet_write_string")
-                && library.bind(f.close, "workbook_close") && library.bind(f.errorText, "lxw_strerror")))
-            f.error = library.error();
-        return f;
-    }();
+    static const XlsxWriter functions
+        = openFunctions<XlsxWriter>(QN_XLSXWRITER_SONAME, [](OnDemandLibrary &library, XlsxWriter &f) {
+              return library.bind(f.newBook, "workbook_new")
+                  && library.bind(f.addSheet, "workbook_add_worksheet")
+                  && library.bind(f.writeNumber, "worksheet_write_number")
+                  && library.bind(f.writeString, "worksheet_write_string")
+                  && library.bind(f.close, "workbook_close") && library.bind(f.errorText, "lxw_strerror");
+          });
     return functions;
 }
 
