@@ -3,6 +3,8 @@
 
 #include "data/EInvoiceService.h"
 
+using namespace Qt::StringLiterals;
+
 EInvoiceService &TdmBase::eInvoice()
 {
     if (!FEInvoice)

@@ -2,6 +2,7 @@
 
 #include "controls/ChoiceControls.h"
 #include "core/CallWork.h"
+#include "core/Messages.h"
 #include "core/NowTexts.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"

@@ -3,6 +3,7 @@
 #include "core/NumberUtils.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
+#include "posting/framework/LineUpdaterSupport.h"
 
 #include <algorithm>
 #include <cmath>

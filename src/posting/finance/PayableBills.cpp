@@ -6,6 +6,7 @@
 // asset purchase that settles a prepayment adds the offset line "0002" and its
 // exchange difference "0003".
 #include "core/NumberUtils.h"
+#include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "posting/finance/BillCreation.h"
