@@ -24,7 +24,7 @@ const receiptTotals::Columns &inspectedReceipt()
 
 } // namespace
 
-TxnQMSI07::TxnQMSI07() : TInspectionTxnDM(u"TXNQMSI07"_s, u"QMSTA"_s, u"QMSTB"_s)
+TxnQMSI07::TxnQMSI07() : TQualityCheckTxnDM(u"TXNQMSI07"_s, u"QMSTA"_s, u"QMSTB"_s)
 {
     aUpdPURTHObj = std::make_unique<TUpdatePURTH>(FTxnCode, Database1);
     aUpdPURTGObj = std::make_unique<TUpdatePURTG>(FTxnCode, Database1);

@@ -7,12 +7,12 @@
 #pragma once
 #include "qn_export.h"
 
-#include "posting/engines/InspectionTxn.h"
+#include "posting/engines/QualityCheckTxn.h"
 #include "posting/purchase/PurchaseUpdaters.h"
 
 #include <memory>
 
-class QN_CORE_EXPORT TxnQMSI07 : public TInspectionTxnDM {
+class QN_CORE_EXPORT TxnQMSI07 : public TQualityCheckTxnDM {
 public:
     TxnQMSI07();
     ~TxnQMSI07() override;

@@ -13,7 +13,7 @@ const bool TxnQMSI08Registered = [] {
 
 } // namespace
 
-TxnQMSI08::TxnQMSI08() : TInspectionTxnDM(u"TXNQMSI08"_s, u"QMSTD"_s, u"QMSTE"_s)
+TxnQMSI08::TxnQMSI08() : TQualityCheckTxnDM(u"TXNQMSI08"_s, u"QMSTD"_s, u"QMSTE"_s)
 {
     aUpdMOCTIObj = std::make_unique<TUpdateMOCTI>(FTxnCode, Database1);
     aUpdMOCTHObj = std::make_unique<TUpdateMOCTH>(FTxnCode, Database1);

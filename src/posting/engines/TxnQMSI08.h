@@ -7,13 +7,13 @@
 #pragma once
 #include "qn_export.h"
 
-#include "posting/engines/InspectionTxn.h"
+#include "posting/engines/QualityCheckTxn.h"
 #include "posting/manufacturing/ManufacturingUpdaters.h"
 #include "posting/purchase/PurchaseUpdaters.h"
 
 #include <memory>
 
-class QN_CORE_EXPORT TxnQMSI08 : public TInspectionTxnDM {
+class QN_CORE_EXPORT TxnQMSI08 : public TQualityCheckTxnDM {
 public:
     TxnQMSI08();
     ~TxnQMSI08() override;

@@ -13,7 +13,7 @@ const bool TxnQMSI10Registered = [] {
 
 } // namespace
 
-TxnQMSI10::TxnQMSI10() : TInspectionTxnDM(u"TXNQMSI10"_s, u"QMSTJ"_s, u"QMSTK"_s)
+TxnQMSI10::TxnQMSI10() : TQualityCheckTxnDM(u"TXNQMSI10"_s, u"QMSTJ"_s, u"QMSTK"_s)
 {
     aUpdPURMDObj = std::make_unique<TUpdatePURMD>(FTxnCode, Database1);
 }

@@ -6,12 +6,12 @@
 #pragma once
 #include "qn_export.h"
 
-#include "posting/engines/InspectionTxn.h"
+#include "posting/engines/QualityCheckTxn.h"
 #include "posting/purchase/PurchaseUpdaters.h"
 
 #include <memory>
 
-class QN_CORE_EXPORT TxnQMSI10 : public TInspectionTxnDM {
+class QN_CORE_EXPORT TxnQMSI10 : public TQualityCheckTxnDM {
 public:
     TxnQMSI10();
     ~TxnQMSI10() override;

@@ -1,4 +1,4 @@
-// TInspectionTxnDM: what the inspections of receipt and transfer lines share.
+// TQualityCheckTxnDM: what the inspections of receipt and transfer lines share.
 // One inspection (QMSTA, QMSTD, QMSTJ) belongs to one line and is posted
 // without lines; its checks look at the inspected line, and after a confirm
 // the receipt is either posted by its own engine (when its type's MQ015 is
@@ -9,7 +9,7 @@
 #include "posting/engines/CheckedTxn.h"
 #include "posting/engines/ReceiptTotals.h"
 
-class QN_CORE_EXPORT TInspectionTxnDM : public TCheckedTxnDM {
+class QN_CORE_EXPORT TQualityCheckTxnDM : public TCheckedTxnDM {
 public:
     void prepareDetailSQL() override;
 
@@ -17,7 +17,7 @@ protected:
     // The inspection xMaster (columns T + its last letter: 001-003 the line,
     // 014 status, 004 confirm date, 019 slip date, 020 user) and its items
     // xDetail, which are never posted.
-    TInspectionTxnDM(const QString &xCode, const QString &xMaster, const QString &xDetail);
+    TQualityCheckTxnDM(const QString &xCode, const QString &xMaster, const QString &xDetail);
 
     // The inspected line: its statement (with its status and its slip date,
     // the three keys bound to params), the refusal of a confirmed line and of

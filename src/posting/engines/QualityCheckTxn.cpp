@@ -1,10 +1,10 @@
-#include "posting/engines/InspectionTxn.h"
+#include "posting/engines/QualityCheckTxn.h"
 
 #include "posting/framework/ConfirmM.h"
 
 using namespace Qt::StringLiterals;
 
-TInspectionTxnDM::TInspectionTxnDM(const QString &xCode, const QString &xMaster, const QString &xDetail)
+TQualityCheckTxnDM::TQualityCheckTxnDM(const QString &xCode, const QString &xMaster, const QString &xDetail)
     : FPrefix(u'T' + xMaster.right(1))
 {
     const QString detail = u'T' + xDetail.right(1);
@@ -26,12 +26,12 @@ TInspectionTxnDM::TInspectionTxnDM(const QString &xCode, const QString &xMaster,
     sDFldTransDate.clear();
 }
 
-QString TInspectionTxnDM::master(const QString &xNumber) const
+QString TQualityCheckTxnDM::master(const QString &xNumber) const
 {
     return FPrefix + xNumber;
 }
 
-void TInspectionTxnDM::prepareDetailSQL()
+void TQualityCheckTxnDM::prepareDetailSQL()
 {
     // No line ever: each inspection is posted as a document of its own.
     QrySourceD.close();
@@ -41,7 +41,7 @@ void TInspectionTxnDM::prepareDetailSQL()
                           .join(u"\r\n"_s));
 }
 
-void TInspectionTxnDM::checkInspection(const InspectedLine &xLine)
+void TQualityCheckTxnDM::checkInspection(const InspectedLine &xLine)
 {
     TbaseTxnDM::CheckPayStatus();
     if (!inOpenStockPeriod()) {
@@ -65,7 +65,7 @@ void TInspectionTxnDM::checkInspection(const InspectedLine &xLine)
         refuse(xLine.earlyLog, QVariantList { u"檢驗日期"_s, xLine.slipCaption }, u"100082"_s);
 }
 
-bool TInspectionTxnDM::followUp(const FollowUp &xFollowUp)
+bool TQualityCheckTxnDM::followUp(const FollowUp &xFollowUp)
 {
     ListPRID = xFollowUp.list;
     CreatePRID = xFollowUp.create;
@@ -100,7 +100,7 @@ bool TInspectionTxnDM::followUp(const FollowUp &xFollowUp)
     return true;
 }
 
-bool TInspectionTxnDM::rebalance(const receiptTotals::Columns &xReceipt, int xFlags)
+bool TQualityCheckTxnDM::rebalance(const receiptTotals::Columns &xReceipt, int xFlags)
 {
     return receiptTotals::spreadTax(*this, xReceipt, QrySourceM.fieldByName(sMFldSlipType).asString(),
         QrySourceM.fieldByName(sMFldSlipCode).asString(), xFlags | receiptTotals::BySupplier);
