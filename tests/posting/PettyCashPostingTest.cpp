@@ -573,6 +573,18 @@ TEST_F(BonusPostingTest, ADeductionEntersTheLedger)
     EXPECT_EQ(points(u"M1"_s), u"130"_s);
 }
 
+// Confirmed and un-confirmed, the slip leaves the ledger, the members and the
+// slip itself as they were (the points are whole numbers), but for the
+// member's changed mark, which every recompute sets, and the slip's posting date.
+TEST_F(BonusPostingTest, ARoundTripLeavesTheLedgerAndTheMembersAsTheyWere)
+{
+    slip(u"0001"_s, u"M1"_s, 30);
+    const QStringList left = roundTrip(u"TXNPOSPI35"_s, { u"PD"_s, u"0001"_s }, erpTables(),
+        { u"MF013"_s, u"TL011"_s }, [&] { EXPECT_EQ(points(u"M1"_s), u"120"_s); });
+    EXPECT_EQ(left, QStringList {});
+    EXPECT_EQ(points(u"M1"_s), u"150"_s);
+}
+
 // Which members are recomputed: a member without rows starts from 0, one not
 // kept by the ledger ("MF005" other than "N") keeps its points, a number with
 // a quote names its member alone.
