@@ -212,7 +212,7 @@ bool TdmCounter::ConnectDataBase(const QString &xDBName)
     if (!Glb->SysConnection)
         throw plat::Error(u"BaseCounter: the system connection is not set up."_s);
     SysConnection.setConnectionString(Glb->SysConnection->connectionString());
-    SysConnection.open();
+    // Opened by the first log row of a counter.
     if (Glb->SQLType == dtMSSQL)
         SysConnection.setDefaultDatabase(Glb->SYSDBName);
 

@@ -63,12 +63,8 @@ void MessagesService::openLogConnection()
     FSyskd.connection = &FLogConnection;
     sysmsg.setSQL(kSysmsgInsert);
     InitQueryParams(&sysmsg, Glb->IsUnicode);
-    try {
-        FLogConnection.open();
-    } catch (const std::exception &e) {
-        // Opened again by the first write; until then the log answers false.
-        FLogError = plat::errorText(e);
-    }
+    // Opened by the first write, with these settings: a session that logs
+    // nothing never pays for a connection of its own.
 }
 
 double MessagesService::nextMessageTime()

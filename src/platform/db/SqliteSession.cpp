@@ -58,6 +58,18 @@ quint64 &schemaGeneration()
     return generation;
 }
 
+// Before the first connection: SQLite's allocation statistics are not read by
+// this program, and keeping them takes a lock on every allocation (a company's
+// schema alone makes some thirty thousand at login).
+void configureLibrary()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return sqlite3_initialize() == SQLITE_OK;
+    }();
+    (void)configured;
+}
+
 // One prepared statement, kept for reuse.
 struct CachedStatement {
     sqlite3_stmt *stmt = nullptr;
@@ -76,6 +88,7 @@ class Physical {
 public:
     explicit Physical(const QString &folder, int busyTimeoutMs) : m_folder(folder)
     {
+        configureLibrary();
         if (sqlite3_open_v2(
                 ":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
             != SQLITE_OK) {
@@ -1011,6 +1024,7 @@ bool createSqliteDatabase(const QString &folder, const QString &database)
     const QString file = sqliteDatabaseFile(folder, database);
     if (QFileInfo::exists(file))
         return false;
+    configureLibrary();
     sqlite3 *db = nullptr;
     const bool ok
         = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
