@@ -13,18 +13,15 @@
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/UiServices.h"
+#include "platform/net/Http.h"
+#include "platform/net/Sockets.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkInterface>
-#include <QNetworkReply>
 #include <QSysInfo>
-#include <QTimer>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -262,38 +259,36 @@ bool VADGlb::doScreenCap(QObject *xForm, bool checkSleep, TRestReturn *ret)
 namespace {
 
 // One HTTP request: a GET, or a form POST when a body is given. The failure text
-// names the address only, never the body.
+// names the address only, never the body. seconds: no byte for that long ends
+// it (-1: no limit); redirects are followed.
 bool httpRequest(const QString &url, const QByteArray *body, QString &responseText, int seconds)
 {
     QElapsedTimer started;
     started.start();
-    QNetworkAccessManager manager;
-    QNetworkRequest request { QUrl(url) };
-    if (seconds != -1)
-        request.setTransferTimeout(seconds * 1000);
-    QNetworkReply *reply = nullptr;
+    plat::net::HttpRequest request;
+    request.url = url;
+    request.followRedirects = true;
+    if (seconds != -1) {
+        request.connectTimeoutMs = seconds * 1000;
+        request.readTimeoutSec = seconds;
+    } else {
+        request.connectTimeoutMs = 0;
+    }
     if (body) {
-        request.setHeader(
-            QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
-        reply = manager.post(request, *body);
-    } else {
-        reply = manager.get(request);
+        request.method = "POST";
+        request.body = *body;
+        request.header("Content-Type", "application/x-www-form-urlencoded");
     }
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    const bool ok = reply->error() == QNetworkReply::NoError;
-    if (ok) {
-        responseText = QString::fromUtf8(reply->readAll());
+    const plat::net::HttpReply reply = plat::net::perform(request);
+    if (reply.ok()) {
+        responseText = QString::fromUtf8(reply.body);
         responseText.replace(u"\\r\\n"_s, u"\r\n"_s);
-    } else {
-        responseText = u"XXX "_s + plat::now().toString(u"HH:mm:ss"_s)
-            + (body ? u" http Post  "_s : u" http Get  "_s) + url + u" 意外中斷 秒數:"_s
-            + QString::number(started.elapsed() / 1000) + u"  "_s + reply->errorString();
+        return true;
     }
-    reply->deleteLater();
-    return ok;
+    responseText = u"XXX "_s + plat::now().toString(u"HH:mm:ss"_s)
+        + (body ? u" http Post  "_s : u" http Get  "_s) + url + u" 意外中斷 秒數:"_s
+        + QString::number(started.elapsed() / 1000) + u"  "_s + reply.failureText();
+    return false;
 }
 
 } // namespace
@@ -434,10 +429,10 @@ bool LoadVCLStyle(const QString &name)
 int GetMACList(int, QStringList &list)
 {
     list.clear();
-    for (const QNetworkInterface &nic : QNetworkInterface::allInterfaces()) {
-        if (nic.flags().testFlag(QNetworkInterface::IsLoopBack))
+    for (const plat::net::NetworkInterface &nic : plat::net::networkInterfaces()) {
+        if (nic.loopback)
             continue;
-        QString address = nic.hardwareAddress().toUpper();
+        QString address = nic.hardwareAddress.toUpper();
         address.replace(u':', u'-');
         list.append(address.size() == 17 ? address : u"mac not found"_s);
     }

@@ -7,11 +7,11 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/net/Sockets.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkInterface>
 #include <QObject>
 #include <QSysInfo>
 #include <QTimeZone>
@@ -169,11 +169,8 @@ bool IsInternetConnected(unsigned &flags)
 {
     flags = 0;
     try {
-        const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-        for (const QNetworkInterface &i : interfaces) {
-            const auto f = i.flags();
-            if (f.testFlag(QNetworkInterface::IsUp) && f.testFlag(QNetworkInterface::IsRunning)
-                && !f.testFlag(QNetworkInterface::IsLoopBack) && !i.addressEntries().isEmpty()) {
+        for (const plat::net::NetworkInterface &i : plat::net::networkInterfaces()) {
+            if (i.up && i.running && !i.loopback && i.hasAddress) {
                 flags = 2;
                 return true;
             }

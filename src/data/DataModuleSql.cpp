@@ -15,8 +15,8 @@
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/db/ScriptBatches.h"
+#include "platform/net/Sockets.h"
 
-#include <QTcpSocket>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -290,15 +290,7 @@ bool TdmBase::GetTimeServer(const QString &xIP, double &mdt, int &mYear, int &mM
     int &mMinute, int &mSecond, int &mMillSecond)
 {
     mdt = 0;
-    QTcpSocket client;
-    client.connectToHost(xIP, 37);
-    QByteArray reply;
-    if (client.waitForConnected(500)) {
-        while (client.waitForReadyRead(500))
-            reply += client.readAll();
-        reply += client.readAll();
-    }
-    client.abort();
+    const QByteArray reply = plat::net::readTcp(xIP, 37, 500, 500);
     const QString line = QString::fromLatin1(reply).section(u'\r', 0, 0);
     const QStringList fields = line.split(u',');
     int *parts[] = { &mYear, &mMonth, &mDay, &mHour, &mMinute, &mSecond, &mMillSecond };

@@ -1,10 +1,10 @@
 #include "shell/SingleInstance.h"
 
+#include "platform/net/Sockets.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -14,6 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QByteArray kRestore = "RESTORE\n";
+constexpr int kWaitMs = 500;
 
 // The operating-system user: its numeric id where there is one (the login
 // name's variable may be empty or set to anything).
@@ -45,46 +46,21 @@ QString SingleInstance::InstallationKey(const QString &program, const QString &i
 
 bool SingleInstance::otherRunning() const
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_name);
-    const bool found = socket.waitForConnected(500);
-    socket.abort();
-    return found;
+    return plat::net::sendLocal(m_name, QByteArray(), kWaitMs);
 }
 
 bool SingleInstance::activateOther() const
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_name);
-    if (!socket.waitForConnected(500))
-        return false;
-    socket.write(kRestore);
-    const bool sent = socket.waitForBytesWritten(500);
-    socket.disconnectFromServer();
-    return sent;
+    return plat::net::sendLocal(m_name, kRestore, kWaitMs);
 }
 
 bool SingleInstance::listen(std::function<void()> onActivate)
 {
     m_onActivate = std::move(onActivate);
-    if (!m_server) {
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(m_server, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-                connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                    if (socket->readAll().contains(kRestore.trimmed()) && m_onActivate)
-                        m_onActivate();
-                });
-            }
+    if (!m_listener)
+        m_listener = std::make_unique<plat::net::LocalListener>([this](const QByteArray &data) {
+            if (data.contains(kRestore.trimmed()) && m_onActivate)
+                m_onActivate();
         });
-    }
-    if (m_server->isListening())
-        return true;
-    if (m_server->listen(m_name))
-        return true;
-    // A socket file left behind by an instance that ended without cleaning up.
-    QLocalServer::removeServer(m_name);
-    return m_server->listen(m_name);
+    return m_listener->listen(m_name);
 }

@@ -7,8 +7,11 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
-class QLocalServer;
+namespace plat::net {
+class LocalListener;
+}
 
 class QN_UI_EXPORT SingleInstance : public QObject {
     Q_OBJECT
@@ -31,6 +34,6 @@ public:
 
 private:
     QString m_name;
-    QLocalServer *m_server = nullptr;
+    std::unique_ptr<plat::net::LocalListener> m_listener;
     std::function<void()> m_onActivate;
 };

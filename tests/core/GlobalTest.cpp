@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/RecordingHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -227,15 +228,20 @@ TEST(NowTexts, FollowTheClock)
 TEST(Global, HttpGetAndTheConnectionStringFromTheApiServer)
 {
     plat::ScopedHeadlessMessages boxes;
-    qntest::LoopbackHttpServer server;
+    qntest::RecordingHttpServer server;
+    ASSERT_NE(server.port(), 0);
+    server.setAnswers({ { 200, "line1\\r\\nline2", "text/plain" },
+        { 200,
+            R"({"log":"","result":true,"message":"","data":"Data Source=S","rowsAffected":0,"errorLog":""})" },
+        { 200, "[1]" } });
     VADGlb glb { QString() };
     glb.ExeFile = u"VAZEDADAZOV2"_s;
     glb.ComputerName = u"PC1"_s;
 
-    server.answer({ 200, "line1\\r\\nline2", "text/plain" });
     QString text;
     EXPECT_TRUE(glb.httpGet(server.baseUrl() + u"/x"_s, u"?a=1"_s, text, 5));
     EXPECT_EQ(text, u"line1\r\nline2"_s);
+    ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().last().target, QByteArray("/x?a=1"));
 
     // No password is built in: until the site sets one the API server is not asked.
@@ -243,23 +249,22 @@ TEST(Global, HttpGetAndTheConnectionStringFromTheApiServer)
     plat::settings::setFile(settingsDir.path() + u"/registry.ini"_s);
     glb.useSysUdl = false;
     glb.qnApiStr = server.baseUrl();
-    const qsizetype asked = server.requests().size();
     EXPECT_EQ(glb.apiGetConnectionString(true), QString());
-    EXPECT_EQ(server.requests().size(), asked);
+    EXPECT_EQ(server.requests().size(), 1);
     ASSERT_EQ(boxes->recorded().size(), 1);
     EXPECT_TRUE(boxes->recorded()[0].request.text.contains(u"Secrets/QnApiPassword"_s));
 
     // The site's password goes in the request body, never in the address.
     QString error;
     ASSERT_TRUE(plat::settings::setSecret(u"QnApiPassword"_s, u"p&w d"_s, error));
-    server.answer({ 200,
-        R"({"log":"","result":true,"message":"","data":"Data Source=S","rowsAffected":0,"errorLog":""})" });
     EXPECT_EQ(glb.apiGetConnectionString(true), u"Data Source=S;Application Name=VAZEDADAZOV2-PC1;"_s);
+    ASSERT_EQ(server.requests().size(), 2);
     EXPECT_EQ(server.requests().last().method, QByteArray("POST"));
     EXPECT_EQ(server.requests().last().target, QByteArray("/connectionstring"));
+    EXPECT_EQ(server.requests().last().headers.value("content-type"),
+        QByteArray("application/x-www-form-urlencoded"));
     EXPECT_EQ(server.requests().last().body, QByteArray("pw=p%26w%20d"));
 
-    server.answer({ 200, "[1]" });
     EXPECT_EQ(glb.apiGetConnectionString(true), QString());
     ASSERT_EQ(boxes->recorded().size(), 2);
     EXPECT_TRUE(boxes->recorded()[1].request.text.startsWith(u"apiGetConnectionString 回傳有誤:"_s));
@@ -269,7 +274,7 @@ TEST(Global, HttpGetAndTheConnectionStringFromTheApiServer)
     EXPECT_EQ(glb.apiGetConnectionString(true), QString());
 }
 
-TEST(Global, HttpGetReportsARefusedConnection)
+TEST(Global, HttpGetReportsARefusedConnectionAndAnErrorStatus)
 {
     quint16 closedPort;
     {
@@ -281,6 +286,12 @@ TEST(Global, HttpGetReportsARefusedConnection)
     EXPECT_FALSE(glb.httpGet(u"http://127.0.0.1:"_s + QString::number(closedPort), QString(), text, -1));
     EXPECT_TRUE(text.startsWith(u"XXX "_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u" 意外中斷 秒數:"_s));
+
+    qntest::RecordingHttpServer server;
+    ASSERT_NE(server.port(), 0);
+    server.setAnswers({ { 500, "boom", "text/plain" } });
+    EXPECT_FALSE(glb.httpGet(server.baseUrl() + u"/x"_s, QString(), text, 5));
+    EXPECT_TRUE(text.contains(u"500"_s)) << text.toStdString();
 }
 
 TEST(Global, SetGlbWritesTheUsersSettings)
