@@ -266,7 +266,7 @@ bool httpRequest(const QString &url, const QByteArray *body, QString &responseTe
     QElapsedTimer started;
     started.start();
     plat::net::HttpRequest request;
-    request.url = url;
+    request.url = plat::net::encodeUrl(url); // as QUrl's tolerant parsing reads it
     request.followRedirects = true;
     if (seconds != -1) {
         request.connectTimeoutMs = seconds * 1000;

@@ -239,10 +239,10 @@ TEST(Global, HttpGetAndTheConnectionStringFromTheApiServer)
     glb.ComputerName = u"PC1"_s;
 
     QString text;
-    EXPECT_TRUE(glb.httpGet(server.baseUrl() + u"/x"_s, u"?a=1"_s, text, 5));
+    EXPECT_TRUE(glb.httpGet(server.baseUrl() + u"/x"_s, u"?a=1&b=發 票"_s, text, 5));
     EXPECT_EQ(text, u"line1\r\nline2"_s);
     ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.requests().last().target, QByteArray("/x?a=1"));
+    EXPECT_EQ(server.requests().last().target, QByteArray("/x?a=1&b=%E7%99%BC%20%E7%A5%A8"));
 
     // No password is built in: until the site sets one the API server is not asked.
     QTemporaryDir settingsDir;
