@@ -310,18 +310,65 @@ TEST_F(MaterialPostingTest, TheWorkOrdersMoveOncePerDocument)
     }
 }
 
-TEST_F(MaterialPostingTest, AFailedWorkOrderUpdateLeavesTheDocumentInProcess)
+TEST_F(MaterialPostingTest, TheWorkOrdersFollowTheDocumentAcrossRunsOfBothDirections)
+{
+    // A document left in process by a failed line, then run the other way:
+    // the work order moves only with the line that completes the document or
+    // first leaves it, never twice and never back without having moved.
+    for (const QString &code : { kIssue, kReturn }) {
+        SCOPED_TRACE(code.toStdString());
+        const QStringList tables = kTables + QStringList { u"MOCTD"_s };
+        const Snapshot fixture = snapshot(tables);
+        const QString type = code == kIssue ? u"MI01"_s : u"MR01"_s;
+        const QStringList key { type, u"0001"_s };
+        const QString moved = code == kIssue ? u"5"_s : u"3"_s;
+        const QString issued = u"SELECT TA016 FROM MOCTA WHERE TA002='B1'"_s;
+        auto dropFault = [&] { rawSql(u"DROP TRIGGER KIT_FAULT"_s + QString::number(triggers)); };
+        document(type, u"N"_s,
+            { { u"0001"_s, u"PROD"_s, u"W1"_s, 1, u"PCS"_s, QString(), 0, u"B1"_s },
+                { u"0002"_s, u"PLAIN"_s, u"W1"_s, 1, u"PCS"_s, QString() } },
+            { { u"B1"_s, 1 } });
+
+        // A confirm stops on the second line; the un-confirm takes the first back.
+        failWrites(u"INVLA"_s, u"INSERT"_s, u"NEW.LA001='PLAIN'"_s);
+        EXPECT_FALSE(confirm(code, key, true, 0).verdict);
+        dropFault();
+        EXPECT_TRUE(confirm(code, key, false, 0).verdict);
+        EXPECT_EQ(value(u"SELECT TC009 FROM MOCTC"_s), u"N"_s);
+        EXPECT_EQ(value(issued), u"4"_s);
+
+        // A confirmed document whose un-confirm stops on the second line: the
+        // work order went back with the first; the next confirm moves it once.
+        EXPECT_TRUE(confirm(code, key, true, 0).verdict);
+        EXPECT_EQ(value(issued), moved);
+        failWrites(u"INVLA"_s, u"DELETE"_s, u"OLD.LA001='PLAIN'"_s);
+        EXPECT_FALSE(confirm(code, key, false, 0).verdict);
+        EXPECT_EQ(value(u"SELECT TC009 FROM MOCTC"_s), u"U"_s);
+        EXPECT_EQ(value(issued), u"4"_s);
+        dropFault();
+        const ConfirmOutcome again = confirm(code, key, true, 0);
+        EXPECT_TRUE(again.verdict) << again.errMsg.toStdString();
+        EXPECT_EQ(value(u"SELECT TC009 FROM MOCTC"_s), u"Y"_s);
+        EXPECT_EQ(value(issued), moved);
+        EXPECT_TRUE(confirm(code, key, false, 0).verdict);
+        EXPECT_EQ(value(issued), u"4"_s);
+        restore(tables, fixture);
+    }
+}
+
+TEST_F(MaterialPostingTest, AFailedWorkOrderUpdateFailsTheLineThatWouldMoveIt)
 {
     document(u"MI01"_s, u"N"_s, { { u"0001"_s, u"PROD"_s, u"W1"_s, 1, u"PCS"_s, QString(), 0, u"B1"_s } },
         { { u"B1"_s, 1 } });
     failWrites(u"MOCTA"_s, u"UPDATE"_s, u"NEW.TA016<>OLD.TA016"_s);
     const ConfirmOutcome out = confirm(kIssue, { u"MI01"_s, u"0001"_s }, true, 0);
     EXPECT_FALSE(out.verdict);
-    // The line went through; the header step is counted as a failure.
+    // The line rolls back with the work order's move: nothing half posted.
     EXPECT_TRUE(out.errMsg.contains(u"失敗  1筆"_s)) << out.errMsg.toStdString();
     EXPECT_EQ(value(u"SELECT TC009 FROM MOCTC"_s), u"U"_s);
-    EXPECT_EQ(value(u"SELECT TE019 FROM MOCTE"_s), u"Y"_s);
+    EXPECT_EQ(value(u"SELECT TE019 FROM MOCTE"_s), u"N"_s);
     EXPECT_EQ(value(u"SELECT TA016 FROM MOCTA WHERE TA002='B1'"_s), u"4"_s);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVLA"_s), u"0"_s);
 }
 
 TEST_F(MaterialPostingTest, AQuantityThatCannotBeConvertedFailsTheLine)

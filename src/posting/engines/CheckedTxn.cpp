@@ -18,6 +18,21 @@ void TCheckedTxnDM::refuse(const QString &xLog, const QVariant &xSubResultDesc, 
     FResultDesc = QVariantList { u"E"_s, xNumber, FSubResultDesc };
 }
 
+bool TCheckedTxnDM::hasLine(const QString &xCondition, const QList<std::pair<QString, QVariant>> &xValues)
+{
+    QList<std::pair<QString, QVariant>> values { { sDFldSlipType,
+                                                     QrySourceM.fieldByName(sMFldSlipType).asString() },
+        { sDFldSlipCode, QrySourceM.fieldByName(sMFldSlipCode).asString() } };
+    values += xValues;
+    const bool found = openOn(Query1,
+        { u" SELECT "_s + sDFldSlipSeq + u" FROM $$"_s + sDTable + u' ' + sDTable + u" WHERE "_s
+            + sDFldSlipType + u"=:"_s + sDFldSlipType + u" AND "_s + sDFldSlipCode + u"=:"_s + sDFldSlipCode
+            + u" AND "_s + xCondition },
+        values);
+    Query1.close();
+    return found;
+}
+
 namespace {
 
 // A counter's number: the answer, or the first element of an array answer.

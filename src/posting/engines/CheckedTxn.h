@@ -77,6 +77,11 @@ protected:
     // The type's kind MQ003; empty when the type has no row.
     QString typeKind(const QString &xType);
 
+    // A line of the current document (sDTable, keyed by the master's type and
+    // number) meets xCondition (SQL over the line's columns, extra parameters in
+    // xValues).
+    bool hasLine(const QString &xCondition, const QList<std::pair<QString, QVariant>> &xValues = {});
+
     // The first reference that finds a row refuses the document; true then.
     bool refuseOnReference(const QList<DocumentReference> &xReferences, const QString &xType,
         const QString &xCode, const QString &xOther = {});

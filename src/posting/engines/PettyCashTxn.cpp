@@ -311,19 +311,6 @@ void TxnPCMI07::prepareDetailSQL()
         u"TG025"_s);
 }
 
-bool TxnPCMI07::hasLine(const QString &xCondition, const QList<std::pair<QString, QVariant>> &xValues)
-{
-    const auto key = [this](const QString &xColumn) { return QrySourceM.fieldByName(xColumn).asString(); };
-    QList<std::pair<QString, QVariant>> values { { u"TG001"_s, key(u"TF001"_s) },
-        { u"TG002"_s, key(u"TF002"_s) } };
-    values += xValues;
-    const bool found = openOn(Query1,
-        { u" SELECT TG003 FROM $$PCMTG PCMTG WHERE TG001=:TG001 AND TG002=:TG002 AND "_s + xCondition },
-        values);
-    Query1.close();
-    return found;
-}
-
 bool TxnPCMI07::updateOtherTables2()
 {
     // Lines that are all void count as none.

@@ -117,9 +117,6 @@ private:
     // Each budget number and account of the lines against "BUDGET", once with
     // all its amounts; false after the first refusal.
     bool checkBudget();
-    // The application has a line that xCondition selects (xValues bound
-    // besides TG001 and TG002).
-    bool hasLine(const QString &xCondition, const QList<std::pair<QString, QVariant>> &xValues = {});
 };
 
 class QN_CORE_EXPORT TxnPOSPI35 : public TbaseTxnDM {
