@@ -43,8 +43,6 @@ protected:
     virtual QString billFailureLog() const { return QStringLiteral(u" TXNACPI02 Transaction Error ! "); }
     // The select of the lines up to their selection.
     static QStringList linesSelect();
-    // xLog with the receipt's type and number for its "%1" and "%2".
-    QString withKey(const QString &xLog) const;
 
 private:
     // The checks of one receipt; false after a refusal.

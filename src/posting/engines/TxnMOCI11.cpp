@@ -74,18 +74,20 @@ bool TxnMOCI11::checkLine()
     Query1.close();
     if (FAction != u"B"_s)
         return true;
+    if (refuseOnReference(
+            {
+                { { u"select * from $$MOCTI WHERE TI001=:TI001 AND TI002=:TI002 AND TI003=:TI003 AND ((TI041='Y') OR (TI042='Y')) "_s },
+                    u"TI001"_s, u"TI002"_s, u"已執行過自動分錄,不可取消確認!"_s, {},
+                    DocumentReference::NoValues, u"100159"_s, u"TI003"_s },
+                { { u"select TI003 from $$MOCTI WHERE TI001=:TI001 AND TI002=:TI002 AND (TI033='Y') AND TI003=:TI003 "_s },
+                    u"TI001"_s, u"TI002"_s, u"序號: %S 已指定暫不付款!"_s, { u"TI003"_s },
+                    DocumentReference::EachValue, u"100072"_s, u"TI003"_s },
+            },
+            type, code, Other)
+        || refuseBilledReturn(u"ACPTB"_s, u"ACPTA"_s, u"TA024"_s, type, code, u"3"_s))
+        return false;
     return !refuseOnReference(
         {
-            { { u"select * from $$MOCTI WHERE TI001=:TI001 AND TI002=:TI002 AND TI003=:TI003 AND ((TI041='Y') OR (TI042='Y')) "_s },
-                u"TI001"_s, u"TI002"_s, u"已執行過自動分錄,不可取消確認!"_s, {}, DocumentReference::NoValues,
-                u"100159"_s, u"TI003"_s },
-            { { u"select TI003 from $$MOCTI WHERE TI001=:TI001 AND TI002=:TI002 AND (TI033='Y') AND TI003=:TI003 "_s },
-                u"TI001"_s, u"TI002"_s, u"序號: %S 已指定暫不付款!"_s, { u"TI003"_s },
-                DocumentReference::EachValue, u"100072"_s, u"TI003"_s },
-            { { u"select TB001,TB002,TB003 from $$ACPTB,$$ACPTA WHERE TA001=TB001 AND TA002=TB002 "_s,
-                  u"   AND TA024<>'V' AND TB004='3' AND TB005=:TB005 AND TB006=:TB006 "_s },
-                u"TB005"_s, u"TB006"_s, withKey(u"%1-%2 單身有已結帳資料[%s-%s-%s]!"_s),
-                { u"TB001"_s, u"TB002"_s, u"TB003"_s }, DocumentReference::EachValue, u"100045"_s },
             { { u"select TL001,TL002 from $$MOCTL WHERE TL026=:TL026 AND TL027=:TL027 AND TL028=:TL028 AND TL024<>'V' "_s },
                 u"TL026"_s, u"TL027"_s, u"已執行託外退貨作業，不可取消確認 !"_s, {},
                 DocumentReference::NoValues, u"100497"_s, u"TL028"_s },
