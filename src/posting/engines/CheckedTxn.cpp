@@ -120,9 +120,9 @@ void TCheckedTxnDM::setDetailSQL(const QStringList &xLines, const QString &xStat
     QrySourceD.paramByName(xStatus).setAsString(TargetConfirmStatus);
 }
 
-bool TCheckedTxnDM::inOpenStockPeriod() const
+bool TCheckedTxnDM::inOpenStockPeriod(const QString &xDate) const
 {
-    return confirmDate >= GetSystemValue(u"Sys011"_s) + u"01"_s && confirmDate > GetSystemValue(u"Sys013"_s);
+    return xDate >= GetSystemValue(u"Sys011"_s) + u"01"_s && xDate > GetSystemValue(u"Sys013"_s);
 }
 
 void TCheckedTxnDM::prepareLinePrice(const QStringList &xPriceRow,

@@ -30,7 +30,8 @@ protected:
     void setDetailSQL(const QStringList &xLines, const QString &xStatus, bool xDefaultDate = true);
     // The confirm date lies in the open stock month (from Sys011 + "01") and
     // after the frozen books (Sys013).
-    bool inOpenStockPeriod() const;
+    bool inOpenStockPeriod() const { return inOpenStockPeriod(confirmDate); }
+    bool inOpenStockPeriod(const QString &xDate) const;
     // The confirm date in the company's date kind ("Sys001"), without separator.
     QString confirmDateText() const;
 

@@ -143,6 +143,15 @@ bool TStockTxnDM::checkStockDate(const QString &xLog, const QString &xCaption)
     return false;
 }
 
+bool TStockTxnDM::checkAcceptanceDate(const QString &xDate)
+{
+    if (inOpenStockPeriod(xDate))
+        return true;
+    refuse(
+        u"驗收日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, QVariantList { u"驗收日期"_s }, u"100071"_s);
+    return false;
+}
+
 bool TStockTxnDM::checkAcceptance(const QString &xTable, const QString &xDate,
     const lineUpdaters::Values &xKeys, const QStringList &xWaiting, const QString &xSeq)
 {
@@ -154,12 +163,9 @@ bool TStockTxnDM::checkAcceptance(const QString &xTable, const QString &xDate,
             xKeys)
         && !Query1.fieldByName(xDate).isNull()) {
         const QString earliest = Query1.fieldByName(xDate).asString();
-        if (earliest < GetSystemValue(u"Sys011"_s) + u"01"_s || earliest <= GetSystemValue(u"Sys013"_s)) {
-            Query1.close();
-            refuse(u"驗收日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, QVariantList { u"驗收日期"_s },
-                u"100071"_s);
+        Query1.close();
+        if (!checkAcceptanceDate(earliest))
             return false;
-        }
     }
     // Lines waiting for inspection stay out of the run: named, not refused.
     if (openOn(Query1, xWaiting, xKeys)) {

@@ -58,6 +58,9 @@ protected:
     // The posting date within the open stock month and after the frozen books;
     // otherwise refused with 100071, xLog and xCaption.
     bool checkStockDate(const QString &xLog, const QString &xCaption);
+    // An acceptance date outside the open stock month or on the frozen books:
+    // refused (100071); false then.
+    bool checkAcceptanceDate(const QString &xDate);
     // A receipt's lines (xTable, keyed by the two columns and values of xKeys)
     // as the checks of both actions see them: the earliest acceptance date
     // xDate within the open stock month and after the frozen books (refused

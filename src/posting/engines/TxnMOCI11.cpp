@@ -60,11 +60,8 @@ bool TxnMOCI11::checkLine()
         const QString status = Query1.fieldByName(u"TA011"_s).asString();
         const QString completed = Query1.fieldByName(u"TA014"_s).asString();
         Query1.close();
-        if (accepted < GetSystemValue(u"Sys011"_s) + u"01"_s || accepted <= GetSystemValue(u"Sys013"_s)) {
-            refuse(u"驗收日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, QVariantList { u"驗收日期"_s },
-                u"100071"_s);
+        if (!checkAcceptanceDate(accepted))
             return false;
-        }
         if (FAction == u"A"_s && (status == u"Y"_s || status == u"y"_s)
             && completed.left(6) < accepted.left(6)) {
             refuse(u"進貨月份不可大於此製令之完工月份!"_s, QVariant(), u"100468"_s);

@@ -63,9 +63,8 @@ bool TxnPURI13::checkLine()
     if (openOn(Query1,
             { u"select TH014 from $$PURTH WHERE TH001=:TH001 AND TH002=:TH002 AND TH003=:TH003 "_s }, keys)) {
         const QString date = Query1.fieldByName(u"TH014"_s).asString();
-        if (date < GetSystemValue(u"Sys011"_s) + u"01"_s || date <= GetSystemValue(u"Sys013"_s)) {
-            refuse(u"驗收日期需大於等於庫存現行年月及大於帳務凍結日期!"_s, QVariantList { u"驗收日期"_s },
-                u"100071"_s);
+        if (!checkAcceptanceDate(date)) {
+            Query1.close();
             return false;
         }
     }
