@@ -68,6 +68,36 @@ TEST_F(SubcontractPostingTest, AReceiptOfEveryKindOfLineRoundTrip)
             u"MOCMA[PLAIN|P1|V001|BOX|NTD|20240306]: added"_s }));
 }
 
+TEST_F(SubcontractPostingTest, TheHeaderTotalsFollowTheLinesBeforeTheConfirm)
+{
+    const struct Case {
+        const char *name;
+        QString mode; // Sys024
+        QString header; // the header's totals set before
+        QString totals; // TH018,TH019,TH020,TH021,TH027,TH031,TH032,TH022,TH034 after
+    } cases[] = {
+        { "amounts agree: the quantities are left", u"1"_s, u"TH022=0,TH034=0"_s,
+            u"249.14|0|12.46|0|249.14|249.14|12.46|0|0"_s },
+        { "an amount differs: all of them and the quantities", u"1"_s, u"TH018=0,TH032=1,TH022=0,TH034=0"_s,
+            u"249.14|0|12.46|0|249.14|249.14|12.46|7.5|0.5"_s },
+        { "quantity mode 2: whole quantities, no packages", u"2"_s, u"TH021=1,TH022=0,TH034=9"_s,
+            u"249.14|0|12.46|0|249.14|249.14|12.46|6|9"_s },
+    };
+    const Snapshot fixture = snapshot(kSubTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kSubTables, fixture);
+        setCMSMA(common({ { u"MA024"_s, c.mode } }));
+        receipt(u"0001"_s, u"N"_s, kSubLines);
+        sql(u"UPDATE MOCTH SET "_s + c.header);
+        ScopedCounters counters; // a failing counter fails its line, not the header
+        counters.raise(u"UnitConvert"_s);
+        confirm(kSubReceipt, { u"SR01"_s, u"0001"_s }, true, 0);
+        EXPECT_EQ(
+            row(u"SELECT TH018,TH019,TH020,TH021,TH027,TH031,TH032,TH022,TH034 FROM MOCTH"_s), c.totals);
+    }
+}
+
 TEST_F(SubcontractPostingTest, ThePriceListAndTheSuppliersDate)
 {
     const QString price = u"PLAIN|P1|V001|BOX|NTD|20240101|"_s;
