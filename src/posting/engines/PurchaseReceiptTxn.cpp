@@ -404,9 +404,7 @@ void TPurchaseReceiptTxnDM::AfterMasterDone()
 
 void TPurchaseReceiptTxnDM::makeBill()
 {
-    FACPTASeqNo = !FIsNotNull && FMQ020 != u"N"_s && !FMQ021.isEmpty()
-        ? GetSeqNo(QVariantList { FMQ021 }, u"ACPTA"_s, u"TA001,TA002"_s, billDate())
-        : u"@@"_s;
+    FACPTASeqNo = billNumber(!FIsNotNull && FMQ020 != u"N"_s, FMQ021, u"ACPTA"_s, billDate());
     // Written under a later number when its own was taken.
     postBill({ FMQ021, FACPTASeqNo, u"TXNACPI02"_s, billDate(), u" TXNACPI02 Transaction Error ! "_s,
                  FMQ015 == u"Y"_s && confirmsBill() },

@@ -495,6 +495,12 @@ bool TStockTxnDM::masterConfirmed()
     return confirmed;
 }
 
+QString TStockTxnDM::billNumber(bool xMade, const QString &xType, const QString &xBills, const QString &xDate)
+{
+    return xMade && !xType.isEmpty() ? GetSeqNo(QVariantList { xType }, xBills, u"TA001,TA002"_s, xDate)
+                                     : u"@@"_s;
+}
+
 void TStockTxnDM::postBill(const Bill &xBill, const std::function<QString()> &xWrite)
 {
     if (xBill.number == u"ERROR"_s) {

@@ -220,6 +220,9 @@ protected:
         bool confirm = false;
     };
     void postBill(const Bill &xBill, const std::function<QString()> &xWrite);
+    // The number of a bill of type xType in xBills dated xDate: drawn when the
+    // bill is made (xMade) and the type is given, else "@@" (no bill).
+    QString billNumber(bool xMade, const QString &xType, const QString &xBills, const QString &xDate);
 
     QString FMode; // Sys024 as the checks and the arithmetic run it
 };

@@ -96,9 +96,7 @@ bool TSubcontractTxnDM::updateINVMF()
 
 void TSubcontractTxnDM::makeBill(const QString &xDate, const QString &xFailureLog)
 {
-    FACPTASeqNo = !FIsNotNull && FMQ020 != u"N"_s && !FMQ021.isEmpty()
-        ? GetSeqNo(QVariantList { FMQ021 }, u"ACPTA"_s, u"TA001,TA002"_s, xDate)
-        : u"@@"_s;
+    FACPTASeqNo = billNumber(!FIsNotNull && FMQ020 != u"N"_s, FMQ021, u"ACPTA"_s, xDate);
     // Reported and confirmed under the number the bill was stored with.
     postBill({ FMQ021, FACPTASeqNo, u"TXNACPI02"_s, xDate, xFailureLog, FMQ015 == u"Y"_s }, [this] {
         const QString written = updateACPTA() ? aUpdACPTAObj->WrittenBillNo() : QString();

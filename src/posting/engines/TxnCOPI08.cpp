@@ -615,9 +615,7 @@ void TxnCOPI08::AfterMasterDone()
 
 void TxnCOPI08::makeBill()
 {
-    FACRTASeqNo = !FIsNotNull && FMQ020 != u"N"_s && !FMQ021.isEmpty()
-        ? GetSeqNo(QVariantList { FMQ021 }, u"ACRTA"_s, u"TA001,TA002"_s, confirmDate)
-        : u"@@"_s;
+    FACRTASeqNo = billNumber(!FIsNotNull && FMQ020 != u"N"_s, FMQ021, u"ACRTA"_s, confirmDate);
     // Written under a later number when its own was taken, and linked to the invoice under it.
     postBill({ FMQ021, FACRTASeqNo, u"TXNACRI02"_s, confirmDate, QString(), FMQ015 == u"Y"_s }, [this] {
         const QString written = updateACRTA() ? aUpdACRTAObj->WrittenBillNo() : QString();

@@ -271,9 +271,7 @@ void TxnCOPI09::AfterMasterDone()
     // Only a return whose confirmed status was written gets its bill.
     if (!masterConfirmed())
         return;
-    FACRTASeqNo = !FIsNotNull && FMQ020 == u"Y"_s && !FMQ021.isEmpty()
-        ? GetSeqNo(QVariantList { FMQ021 }, u"ACRTA"_s, u"TA001,TA002"_s, confirmDate)
-        : u"@@"_s;
+    FACRTASeqNo = billNumber(!FIsNotNull && FMQ020 == u"Y"_s, FMQ021, u"ACRTA"_s, confirmDate);
     // Written under a later number when its own was taken.
     postBill({ FMQ021, FACRTASeqNo, u"TXNACRI02"_s, confirmDate, u" TXNACRI02 Transaction Error ! "_s,
                  FMQ015 == u"Y"_s },

@@ -252,9 +252,7 @@ void TxnPURI11::AfterMasterDone()
     // Only a return whose confirmed status was written gets its bill.
     if (!masterConfirmed())
         return;
-    FACPTASeqNo = !FIsNotNull && FMQ020 != u"N"_s && !FMQ021.isEmpty()
-        ? GetSeqNo(QVariantList { FMQ021 }, u"ACPTA"_s, u"TA001,TA002"_s, confirmDate)
-        : u"@@"_s;
+    FACPTASeqNo = billNumber(!FIsNotNull && FMQ020 != u"N"_s, FMQ021, u"ACPTA"_s, confirmDate);
     // Written under a later number when its own was taken.
     postBill({ FMQ021, FACPTASeqNo, u"TXNACPI02"_s, confirmDate, u" TXNACPI02 Transaction Error ! "_s,
                  FMQ015 == u"Y"_s },
