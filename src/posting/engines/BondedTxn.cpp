@@ -9,18 +9,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The factory creates the engines for their codes from the start of the program on.
-template<class Engine> void registerEngine(const QString &xCode)
-{
-    SetTxnEngineCreator(xCode, [] { return std::unique_ptr<TbaseTxnDM>(new Engine()); });
-}
-
 const bool BondedEnginesRegistered = [] {
-    registerEngine<TxnBCSI05>(u"TXNBCSI05"_s);
-    registerEngine<TxnBCSI17>(u"TXNBCSI17"_s);
-    registerEngine<TxnBCSI15>(u"TXNBCSI15"_s);
-    registerEngine<TxnBCSI16>(u"TXNBCSI16"_s);
-    registerEngine<TxnBCSI18>(u"TXNBCSI18"_s);
-    registerEngine<TxnBCSI12>(u"TXNBCSI12"_s);
+    RegisterTxnEngine<TxnBCSI05>(u"TXNBCSI05"_s);
+    RegisterTxnEngine<TxnBCSI17>(u"TXNBCSI17"_s);
+    RegisterTxnEngine<TxnBCSI15>(u"TXNBCSI15"_s);
+    RegisterTxnEngine<TxnBCSI16>(u"TXNBCSI16"_s);
+    RegisterTxnEngine<TxnBCSI18>(u"TXNBCSI18"_s);
+    RegisterTxnEngine<TxnBCSI12>(u"TXNBCSI12"_s);
     return true;
 }();
 
