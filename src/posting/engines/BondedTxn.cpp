@@ -39,17 +39,6 @@ void setTwoKeyRoles(TbaseTxnDM &xDm, const QString &xMaster, const QStringList &
     xDm.sDFldConfirmStatus = xDetailColumns[3];
 }
 
-// A transaction of the engine's own rolled back, as logged.
-void rollBack(TbaseTxnDM &xDm, plat::db::Transaction &xTransaction)
-{
-    try {
-        xTransaction.rollback();
-        xDm.writeLog(u"Rollback OK."_s);
-    } catch (const std::exception &e) {
-        xDm.writeLog(u"Rollback Failed: "_s + plat::errorText(e));
-    }
-}
-
 } // namespace
 
 // ===== the shared checks
@@ -238,7 +227,7 @@ bool TxnBCSI17::AfterDetailDone(bool xAllDone)
     } catch (const std::exception &e) {
         WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
     }
-    rollBack(*this, transaction);
+    rollbackLogged(transaction);
     FRollbacks += 1;
     return false;
 }
@@ -399,7 +388,7 @@ bool TxnBCSI18::AfterDetailDone(bool xAllDone)
         WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
     }
     // The master level goes back whole, so a later run applies it once.
-    rollBack(*this, transaction);
+    rollbackLogged(transaction);
     FRollbacks += 1;
     return false;
 }
