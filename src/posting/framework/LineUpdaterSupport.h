@@ -1,6 +1,7 @@
 // What the line updaters of the sales and purchase tables share: a source
 // column's text or number, a work query on a new statement with its values, and
-// the marking of the lines a bill line settles.
+// the marking of the lines a bill line settles; and the base of the updaters
+// that post a source row by its code.
 #pragma once
 #include "qn_export.h"
 
@@ -168,3 +169,15 @@ struct SettledLines {
 bool settleLines(TBaseUpdateUnit &xUnit, plat::db::Query &xSource, const SettledLines &xLines);
 
 } // namespace lineUpdaters
+
+// An updater whose update posts its source row by the code it comes from
+// (post); a code the table does not serve writes nothing.
+class QN_CORE_EXPORT TPostUpdateUnit : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+protected:
+    virtual bool post(plat::db::Query &xQrySource) = 0;
+};

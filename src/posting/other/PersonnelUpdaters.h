@@ -45,21 +45,9 @@ inline QString text(plat::db::Query &xQuery, const QString &xColumn)
 
 } // namespace personnel
 
-// A personnel updater: update posts the document row by its code (post); a
-// code the table does not serve writes nothing.
-class QN_CORE_EXPORT TPersonnelUpdateUnit : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdatePALTK : public TPostUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
-
-protected:
-    virtual bool post(plat::db::Query &xQrySource) = 0;
-};
-
-class QN_CORE_EXPORT TUpdatePALTK : public TPersonnelUpdateUnit {
-public:
-    using TPersonnelUpdateUnit::TPersonnelUpdateUnit;
+    using TPostUpdateUnit::TPostUpdateUnit;
 
 protected:
     bool post(plat::db::Query &xQrySource) override;
@@ -72,9 +60,9 @@ private:
     bool UpdateForPALI15(plat::db::Query &xQrySource);
 };
 
-class QN_CORE_EXPORT TUpdatePALTL : public TPersonnelUpdateUnit {
+class QN_CORE_EXPORT TUpdatePALTL : public TPostUpdateUnit {
 public:
-    using TPersonnelUpdateUnit::TPersonnelUpdateUnit;
+    using TPostUpdateUnit::TPostUpdateUnit;
 
 protected:
     bool post(plat::db::Query &xQrySource) override;
@@ -85,9 +73,9 @@ private:
     bool UpdateForPALI12(plat::db::Query &xQrySource);
 };
 
-class QN_CORE_EXPORT TUpdatePALTB : public TPersonnelUpdateUnit {
+class QN_CORE_EXPORT TUpdatePALTB : public TPostUpdateUnit {
 public:
-    using TPersonnelUpdateUnit::TPersonnelUpdateUnit;
+    using TPostUpdateUnit::TPostUpdateUnit;
 
 protected:
     bool post(plat::db::Query &xQrySource) override;
@@ -99,9 +87,9 @@ private:
     bool UpdateForPALI15(plat::db::Query &xQrySource);
 };
 
-class QN_CORE_EXPORT TUpdateCMSMV : public TPersonnelUpdateUnit {
+class QN_CORE_EXPORT TUpdateCMSMV : public TPostUpdateUnit {
 public:
-    using TPersonnelUpdateUnit::TPersonnelUpdateUnit;
+    using TPostUpdateUnit::TPostUpdateUnit;
 
 protected:
     bool post(plat::db::Query &xQrySource) override;

@@ -13,13 +13,6 @@ const QString kYearKey = u" where TK001=:TK001 AND TK002=:TK002 "_s;
 
 } // namespace
 
-bool TPersonnelUpdateUnit::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
-{
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
-    return lineUpdaters::finish(*this, post(xQrySource), xMsg);
-}
-
 QString personnel::balanceYear(const QString &xDate, const QString &xCutOff)
 {
     if (xCutOff > u"01"_s && xDate.mid(6, 2) >= xCutOff && xDate.mid(4, 2) == u"12"_s)
