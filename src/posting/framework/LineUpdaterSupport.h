@@ -87,6 +87,14 @@ inline void noteBillLine(
             { u"TB003"_s, lineUpdaters::text(xSource, u"TB003"_s) } });
 }
 
+// The audit columns of an inserted row, as the updater saved them.
+inline Values auditValues(const TBaseUpdateUnit &xUnit)
+{
+    using namespace Qt::StringLiterals;
+    return { { u"COMPANY"_s, xUnit.FCOMPANY }, { u"CREATOR"_s, xUnit.FCREATOR },
+        { u"USR_GROUP"_s, xUnit.FUSR_GROUP }, { u"CREATE_DATE"_s, xUnit.FCREATE_DATE } };
+}
+
 // An insert of a register row with the audit columns of the call added. A
 // database error on it does not fail the call: its text is shown to the user and
 // goes into the alert text (table, alert line), and the work goes on; false then.

@@ -10,14 +10,6 @@
 
 namespace personnel {
 
-// The audit columns of an inserted row, as the updater saved them.
-inline lineUpdaters::Values audit(const TBaseUpdateUnit &xUnit)
-{
-    using namespace Qt::StringLiterals;
-    return { { u"COMPANY"_s, xUnit.FCOMPANY }, { u"CREATOR"_s, xUnit.FCREATOR },
-        { u"USR_GROUP"_s, xUnit.FUSR_GROUP }, { u"CREATE_DATE"_s, xUnit.FCREATE_DATE } };
-}
-
 // The balance year of xDate: a date on or after the cut-off day xCutOff of
 // December counts for the next year.
 QN_CORE_EXPORT QString balanceYear(const QString &xDate, const QString &xCutOff);

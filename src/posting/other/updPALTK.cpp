@@ -72,7 +72,7 @@ bool TUpdatePALTK::UpdateForPALI12(plat::db::Query &xQrySource)
                     u" VALUES (:TK001 ,:TK002 ,0 ,:TK004 ,:TK006, "_s + personnel::auditParams() },
                 lineUpdaters::Values { { u"TK004"_s, type == counted ? days : 0.0 },
                     { u"TK006"_s, type == earned ? quantity : 0.0 } }
-                    + key + personnel::audit(*this));
+                    + key + lineUpdaters::auditValues(*this));
         }
     } catch (const std::exception &e) {
         return FailLine(u"PALTK"_s, 173, e);
@@ -118,7 +118,7 @@ bool TUpdatePALTK::UpdateForPALI15(plat::db::Query &xQrySource)
                     u" VALUES (:TK001 ,:TK002 ,0 ,:TK005, "_s + personnel::auditParams() },
                 lineUpdaters::Values {
                     { u"TK005"_s, unconverted ? overtime : RoundDec(2, overtime / hours) } }
-                    + key + personnel::audit(*this));
+                    + key + lineUpdaters::auditValues(*this));
         }
     } catch (const std::exception &e) {
         return FailLine(u"PALTK"_s, 321, e);
