@@ -6,6 +6,8 @@
 #include "posting/kit/PostingKit.h"
 #include "posting/other/BondedUpdaters.h"
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace qntest {
@@ -98,35 +100,68 @@ protected:
 
 // ===== transfers and returns
 
-// A return line of 4 units of F from W1 to W2 against a transfer line with
-// TH008 10 and TH010 6: both balances and two ledger rows on the sending
-// warehouse; the transfer line closes. Undone: balances 0 (rows kept), no
-// ledger row, the transfer line as before.
-TEST_F(BondedPostingTest, ReturnMovesBalancesLedgerAndTheTransferLine)
+// A transfer line of 10 units of F from W1 to W2 (kind "01"), and a return
+// line of 4 units against a transfer line with TH008 10 and TH010 6 (kind
+// "02"): both balances and two ledger rows on the sending warehouse; the
+// return closes the transfer line. Undone: balances 0 (rows kept), no ledger
+// row, the slips as before.
+TEST_F(BondedPostingTest, TransferAndReturnMoveBalancesAndLedger)
 {
+    slipType(u"TR01"_s, 1, u"NYN"_s);
     slipType(u"RT01"_s, 1, u"NYN"_s);
-    transfer(u"Y"_s, 6, u"N"_s);
-    rows(u"BCSTI"_s, u"TI002,TI003,TI004,TI011,FLAG"_s, { { u"RT01"_s, u"R1"_s, u"20240301"_s, u"N"_s, 1 } });
-    rows(u"BCSTJ"_s, u"TJ002,TJ003,TJ004,TJ005,TJ006,TJ007,TJ008,TJ009,TJ010,TJ011,TJ012,TJ013,FLAG"_s,
-        { { u"RT01"_s, u"R1"_s, u"0001"_s, u"F"_s, u"W1"_s, u"W2"_s, 4, u"TR01"_s, u"T1"_s, u"0001"_s, u"N"_s,
-            u"j13"_s, 1 } });
-    const QString line = u"SELECT TH010,TH011 FROM BCSTH"_s;
+    struct Case {
+        const char16_t *name;
+        std::function<void()> given;
+        QString code;
+        QStringList keys;
+        QString slip; // the slip's master and line status
+        QStringList balances, ledger;
+        QString line, lineUndone; // TH010|TH011|TH012 of the transfer line
+    };
+    const QList<Case> cases {
+        { u"transfer", [&] { transfer(u"N"_s, 0, u"N"_s); }, kTransfer, { u"TR01"_s, u"T1"_s },
+            u"SELECT TG011,TH012 FROM BCSTG,BCSTH"_s, { u"F|W1|-10|||20240305"_s, u"F|W2|10|||"_s },
+            { u"-1|01|TR01|T1|0001|F|20240305|W1|h13|10|1"_s, u"1|01|TR01|T1|0001|F|20240305|W1|h13|10|1"_s },
+            u"0|N|Y"_s, u"0|N|N"_s },
+        { u"return",
+            [&] {
+                transfer(u"Y"_s, 6, u"N"_s);
+                rows(u"BCSTI"_s, u"TI002,TI003,TI004,TI011,FLAG"_s,
+                    { { u"RT01"_s, u"R1"_s, u"20240301"_s, u"N"_s, 1 } });
+                rows(u"BCSTJ"_s,
+                    u"TJ002,TJ003,TJ004,TJ005,TJ006,TJ007,TJ008,TJ009,TJ010,TJ011,TJ012,TJ013,FLAG"_s,
+                    { { u"RT01"_s, u"R1"_s, u"0001"_s, u"F"_s, u"W1"_s, u"W2"_s, 4, u"TR01"_s, u"T1"_s,
+                        u"0001"_s, u"N"_s, u"j13"_s, 1 } });
+            },
+            kReturn, { u"RT01"_s, u"R1"_s }, u"SELECT TI011,TJ012 FROM BCSTI,BCSTJ"_s,
+            { u"F|W1|-4|||20240305"_s, u"F|W2|4|||"_s },
+            { u"-1|02|RT01|R1|0001|F|20240305|W1|j13|4|1"_s, u"1|02|RT01|R1|0001|F|20240305|W1|j13|4|1"_s },
+            u"10|Y|Y"_s, u"6|N|Y"_s },
+    };
+    const QString line = u"SELECT TH010,TH011,TH012 FROM BCSTH"_s;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
+        for (const QString &table :
+            { u"BCSTG"_s, u"BCSTH"_s, u"BCSTI"_s, u"BCSTJ"_s, u"BCSMK"_s, u"BCSLD"_s })
+            rawSql(u"DELETE FROM "_s + table);
+        c.given();
 
-    const ConfirmOutcome done = run(kReturn, { u"RT01"_s, u"R1"_s }, true);
-    ASSERT_TRUE(done.verdict) << done.errMsg.toStdString();
-    EXPECT_EQ(balances(), (QStringList { u"F|W1|-4|||20240305"_s, u"F|W2|4|||"_s }));
-    EXPECT_EQ(ledger(),
-        (QStringList {
-            u"-1|02|RT01|R1|0001|F|20240305|W1|j13|4|1"_s, u"1|02|RT01|R1|0001|F|20240305|W1|j13|4|1"_s }));
-    EXPECT_EQ(row(line), u"10|Y"_s);
-    EXPECT_EQ(value(u"SELECT MC015 FROM BCSMC WHERE MC001='F'"_s), u"0"_s);
+        const ConfirmOutcome done = run(c.code, c.keys, true);
+        ASSERT_TRUE(done.verdict) << done.errMsg.toStdString();
+        EXPECT_EQ(row(c.slip), u"Y|Y"_s);
+        EXPECT_EQ(balances(), c.balances);
+        EXPECT_EQ(ledger(), c.ledger);
+        EXPECT_EQ(row(line), c.line);
+        EXPECT_EQ(value(u"SELECT MC015 FROM BCSMC WHERE MC001='F'"_s), u"0"_s);
 
-    const ConfirmOutcome undone = run(kReturn, { u"RT01"_s, u"R1"_s }, false);
-    ASSERT_TRUE(undone.verdict) << undone.errMsg.toStdString() << undone.errLines.toStdString();
-    EXPECT_EQ(rowList(u"SELECT MK001,MK002,MK004 FROM BCSMK ORDER BY MK002"_s),
-        (QStringList { u"F|W1|0"_s, u"F|W2|0"_s }));
-    EXPECT_TRUE(ledger().isEmpty());
-    EXPECT_EQ(row(line), u"6|N"_s);
+        const ConfirmOutcome undone = run(c.code, c.keys, false);
+        ASSERT_TRUE(undone.verdict) << undone.errMsg.toStdString() << undone.errLines.toStdString();
+        EXPECT_EQ(row(c.slip), u"N|N"_s);
+        EXPECT_EQ(rowList(u"SELECT MK001,MK002,MK004 FROM BCSMK ORDER BY MK002"_s),
+            (QStringList { u"F|W1|0"_s, u"F|W2|0"_s }));
+        EXPECT_TRUE(ledger().isEmpty());
+        EXPECT_EQ(row(line), c.lineUndone);
+    }
 }
 
 // The ledger updater on its own: a second confirm of one line updates both

@@ -9,18 +9,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The factory creates the engines for their codes from the start of the program on.
-template<class Engine> void registerEngine(const QString &xCode)
-{
-    SetTxnEngineCreator(xCode, [] { return std::unique_ptr<TbaseTxnDM>(new Engine()); });
-}
-
 const bool BondedEnginesRegistered = [] {
-    registerEngine<TxnBCSI05>(u"TXNBCSI05"_s);
-    registerEngine<TxnBCSI17>(u"TXNBCSI17"_s);
-    registerEngine<TxnBCSI15>(u"TXNBCSI15"_s);
-    registerEngine<TxnBCSI16>(u"TXNBCSI16"_s);
-    registerEngine<TxnBCSI18>(u"TXNBCSI18"_s);
-    registerEngine<TxnBCSI12>(u"TXNBCSI12"_s);
+    RegisterTxnEngine<TxnBCSI05>(u"TXNBCSI05"_s);
+    RegisterTxnEngine<TxnBCSI17>(u"TXNBCSI17"_s);
+    RegisterTxnEngine<TxnBCSI15>(u"TXNBCSI15"_s);
+    RegisterTxnEngine<TxnBCSI16>(u"TXNBCSI16"_s);
+    RegisterTxnEngine<TxnBCSI18>(u"TXNBCSI18"_s);
+    RegisterTxnEngine<TxnBCSI12>(u"TXNBCSI12"_s);
     return true;
 }();
 
@@ -44,17 +39,6 @@ void setTwoKeyRoles(TbaseTxnDM &xDm, const QString &xMaster, const QStringList &
     xDm.sDFldConfirmStatus = xDetailColumns[3];
 }
 
-// A transaction of the engine's own rolled back, as logged.
-void rollBack(TbaseTxnDM &xDm, plat::db::Transaction &xTransaction)
-{
-    try {
-        xTransaction.rollback();
-        xDm.writeLog(u"Rollback OK."_s);
-    } catch (const std::exception &e) {
-        xDm.writeLog(u"Rollback Failed: "_s + plat::errorText(e));
-    }
-}
-
 } // namespace
 
 // ===== the shared checks
@@ -68,6 +52,27 @@ void TBondedTxnDM::CheckPayStatus()
 QString TBondedTxnDM::master(const QString &xColumn) const
 {
     return QrySourceM.fieldByName(xColumn).asString();
+}
+
+bool TBondedTxnDM::ownStep(const std::function<bool()> &xStep, const std::function<bool()> &xWaiting)
+{
+    plat::db::Transaction transaction(Database1);
+    try {
+        if (xWaiting && xWaiting()) {
+            transaction.rollback();
+            return false;
+        }
+        if (xStep()) {
+            transaction.commit();
+            writeLog(u"Commit OK."_s);
+            return true;
+        }
+    } catch (const std::exception &e) {
+        WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
+    }
+    rollbackLogged(transaction);
+    FRollbacks += 1;
+    return false;
 }
 
 bool TBondedTxnDM::checkBondedPeriod()
@@ -230,22 +235,10 @@ bool TxnBCSI17::AfterDetailDone(bool xAllDone)
     // After a failed line the document stays unconfirmed: a later run moves MP005.
     if (!xAllDone)
         return true;
-    plat::db::Transaction transaction(Database1);
-    bool done = false;
-    try {
-        done = arrayUpdate(
+    return ownStep([this] {
+        return arrayUpdate(
             *aUpdBCSMPObj, { Database1.defaultDatabase(), master(u"TK008"_s), master(u"TK007"_s) });
-        if (done) {
-            transaction.commit();
-            writeLog(u"Commit OK."_s);
-            return true;
-        }
-    } catch (const std::exception &e) {
-        WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
-    }
-    rollBack(*this, transaction);
-    FRollbacks += 1;
-    return false;
+    });
 }
 
 // ===== transfer and return slips
@@ -383,30 +376,17 @@ bool TxnBCSI18::updateOtherTables()
 bool TxnBCSI18::AfterDetailDone(bool xAllDone)
 {
     TbaseTxnDM::AfterDetailDone(xAllDone);
-    plat::db::Transaction transaction(Database1);
-    try {
-        // A line still in its old status: the master level waits for a later run.
-        const bool waiting = openOn(Query1,
+    // A line still in its old status: the master level waits for a later run.
+    const auto waiting = [this] {
+        const bool found = openOn(Query1,
             { u"select * from $$BCSTN WHERE TN002=:TN002 AND TN003=:TN003 AND TN013=:TN013 "_s },
             { { u"TN002"_s, master(u"TM002"_s) }, { u"TN003"_s, master(u"TM003"_s) },
                 { u"TN013"_s, FAction == u"A"_s ? u"N"_s : u"Y"_s } });
         Query1.close();
-        if (waiting) {
-            transaction.rollback();
-            return false;
-        }
-        if (postMaster()) {
-            transaction.commit();
-            writeLog(u"Commit OK."_s);
-            return true;
-        }
-    } catch (const std::exception &e) {
-        WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
-    }
+        return found;
+    };
     // The master level goes back whole, so a later run applies it once.
-    rollBack(*this, transaction);
-    FRollbacks += 1;
-    return false;
+    return ownStep([this] { return postMaster(); }, waiting);
 }
 
 bool TxnBCSI18::postMaster()

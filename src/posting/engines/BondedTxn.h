@@ -14,6 +14,7 @@
 #include "posting/engines/StockTxn.h"
 #include "posting/other/BondedUpdaters.h"
 
+#include <functional>
 #include <memory>
 
 class QN_CORE_EXPORT TBondedTxnDM : public TStockTxnDM {
@@ -35,6 +36,12 @@ protected:
     bool refuseShortage(const ShortageCheck &xCheck);
     // The master's column as text.
     QString master(const QString &xColumn) const;
+    // A master-level step in a transaction of its own: committed ("Commit OK.")
+    // when xStep answers true; else (or when it raises, alerted) rolled back as
+    // logged and counted as a rollback; its outcome. When xWaiting, checked first
+    // in the transaction, answers true, the step is left for a later run: rolled
+    // back unlogged and uncounted, false.
+    bool ownStep(const std::function<bool()> &xStep, const std::function<bool()> &xWaiting = {});
     // A query call of an updater with the confirm date as other values.
     template<class Updater> bool lineUpdate(Updater &xUpdater, plat::db::Query &xSource)
     {

@@ -8,16 +8,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template<class Engine> void registerPersonnelEngine(const QString &xCode)
-{
-    SetTxnEngineCreator(xCode, [] { return std::unique_ptr<TbaseTxnDM>(new Engine()); });
-}
-
 const bool PersonnelEnginesRegistered = [] {
-    registerPersonnelEngine<TxnPALI12>(u"TXNPALI12"_s);
-    registerPersonnelEngine<TxnPALI15>(u"TXNPALI15"_s);
-    registerPersonnelEngine<TxnPALI20>(u"TXNPALI20"_s);
-    registerPersonnelEngine<TxnPALI19>(u"TXNPALI19"_s);
+    RegisterTxnEngine<TxnPALI12>(u"TXNPALI12"_s);
+    RegisterTxnEngine<TxnPALI15>(u"TXNPALI15"_s);
+    RegisterTxnEngine<TxnPALI20>(u"TXNPALI20"_s);
+    RegisterTxnEngine<TxnPALI19>(u"TXNPALI19"_s);
     return true;
 }();
 

@@ -7,17 +7,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template<class Engine> void registerEngine(const QString &xCode)
-{
-    SetTxnEngineCreator(xCode, [] { return std::unique_ptr<TbaseTxnDM>(new Engine()); });
-}
-
 const bool PettyCashEnginesRegistered = [] {
-    registerEngine<TxnPCMI04>(u"TXNPCMI04"_s);
-    registerEngine<TxnPCMI05>(u"TXNPCMI05"_s);
-    registerEngine<TxnPCMI06>(u"TXNPCMI06"_s);
-    registerEngine<TxnPCMI07>(u"TXNPCMI07"_s);
-    registerEngine<TxnPOSPI35>(u"TXNPOSPI35"_s);
+    RegisterTxnEngine<TxnPCMI04>(u"TXNPCMI04"_s);
+    RegisterTxnEngine<TxnPCMI05>(u"TXNPCMI05"_s);
+    RegisterTxnEngine<TxnPCMI06>(u"TXNPCMI06"_s);
+    RegisterTxnEngine<TxnPCMI07>(u"TXNPCMI07"_s);
+    RegisterTxnEngine<TxnPOSPI35>(u"TXNPOSPI35"_s);
     return true;
 }();
 

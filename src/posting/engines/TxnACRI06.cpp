@@ -328,16 +328,6 @@ void TxnACRI06::AfterMasterDone()
         restoreOldDocuments();
 }
 
-void TxnACRI06::rollBack(plat::db::Transaction &xTransaction)
-{
-    try {
-        xTransaction.rollback();
-        writeLog(u"Rollback OK."_s);
-    } catch (const std::exception &e) {
-        writeLog(u"Rollback Failed: "_s + plat::errorText(e));
-    }
-}
-
 void TxnACRI06::failAfterMaster(const QString &xStep, const QString &xMessage)
 {
     // The correction keeps its status; the run answers the failure.
@@ -399,7 +389,7 @@ bool TxnACRI06::confirmFollowUps()
             transaction.commit();
         } catch (const std::exception &e) {
             Query1.close();
-            rollBack(transaction);
+            rollbackLogged(transaction);
             failAfterMaster(u"新結帳單連結"_s, plat::errorText(e));
             return false;
         }
@@ -441,7 +431,7 @@ bool TxnACRI06::restoreOldDocuments()
                     { u"TG002"_s, billCode } });
             transaction.commit();
         } catch (const std::exception &e) {
-            rollBack(transaction);
+            rollbackLogged(transaction);
             failAfterMaster(u"原銷貨單及結帳單還原"_s, plat::errorText(e));
             return false;
         }

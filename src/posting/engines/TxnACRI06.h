@@ -52,7 +52,6 @@ private:
     // error raises.
     bool unconfirmed(
         const QString &xTable, const QString &xStatus, const QString &xType, const QString &xNumber);
-    void rollBack(plat::db::Transaction &xTransaction);
     // A failure after the correction's status was written: the run fails with it.
     void failAfterMaster(const QString &xStep, const QString &xMessage);
     bool confirmFollowUps();

@@ -76,13 +76,11 @@ void TxnBOMI04::CheckPayStatus()
 
 void TxnBOMI04::prepareDetailSQL()
 {
-    QrySourceD.close();
-    QrySourceD.setSQL(QStringList { u"select BOMTB.*,MC001,MC009 "_s, u"from $$BOMTB BOMTB "_s,
-        FAction == u"A"_s ? u" left join $$BOMMC on MC001=TB104 "_s
-                          : u" left join $$BOMMC on MC001=TB004  "_s,
-        u"where TB012=:TB012 and TB001=:TB001 and TB002=:TB002 "_s, u"order by TB003"_s }
-                          .join(u"\r\n"_s));
-    QrySourceD.paramByName(u"TB012"_s).setAsString(TargetConfirmStatus);
+    setDetailSQL({ u"select BOMTB.*,MC001,MC009 "_s, u"from $$BOMTB BOMTB "_s,
+                     FAction == u"A"_s ? u" left join $$BOMMC on MC001=TB104 "_s
+                                       : u" left join $$BOMMC on MC001=TB004  "_s,
+                     u"where TB012=:TB012 and TB001=:TB001 and TB002=:TB002 "_s, u"order by TB003"_s },
+        u"TB012"_s, false);
 }
 
 void TxnBOMI04::BeforeStartTransaction()
@@ -97,13 +95,13 @@ void TxnBOMI04::BeforeStartTransaction()
     const QString reason = confirming ? u"上一版次之變更資料未確認"_s : u"下一版次之變更資料未取消確認"_s;
     writeLog(plat::format(u"%s-%s-%s "_s + reason + u'!',
         QVariantList { line(u"TB001"_s), line(u"TB002"_s), line(u"TB003"_s) }));
-    const int flag = QrySourceD.fieldByName(u"FLAG"_s).asInteger() + 1;
+    const int flag = nextFlag(QrySourceD.fieldByName(u"FLAG"_s).asInteger());
     try {
         // Kept outside the line's transaction: the refusal stays readable on the line.
         execOn(Query1,
             { u"UPDATE $$BOMTB SET TB011=:TB011,FLAG=:FLAG WHERE TB001=:TB001 AND TB002=:TB002 "
               u"AND TB003=:TB003 "_s },
-            { { u"TB011"_s, reason }, { u"FLAG"_s, flag > 999 ? 1 : flag }, { u"TB001"_s, line(u"TB001"_s) },
+            { { u"TB011"_s, reason }, { u"FLAG"_s, flag }, { u"TB001"_s, line(u"TB001"_s) },
                 { u"TB002"_s, line(u"TB002"_s) }, { u"TB003"_s, line(u"TB003"_s) } });
     } catch (const std::exception &) {
     }

@@ -38,12 +38,11 @@ TxnMOCI02::TxnMOCI02()
 
 void TxnMOCI02::prepareDetailSQL()
 {
-    QrySourceD.close();
-    QrySourceD.setSQL(QStringList { u"SELECT MOCTB.*,TA019 "_s, u"FROM $$MOCTB MOCTB "_s,
-        u" left join $$MOCTA on TA001=TB001 and TA002=TB002 "_s,
-        u" where TB018=:TB018 and TB001=:TB001 and TB002=:TB002 "_s, u" ORDER BY TB003,TB006 "_s }
-                          .join(u"\r\n"_s));
-    QrySourceD.paramByName(u"TB018"_s).setAsString(TargetConfirmStatus);
+    setDetailSQL(
+        { u"SELECT MOCTB.*,TA019 "_s, u"FROM $$MOCTB MOCTB "_s,
+            u" left join $$MOCTA on TA001=TB001 and TA002=TB002 "_s,
+            u" where TB018=:TB018 and TB001=:TB001 and TB002=:TB002 "_s, u" ORDER BY TB003,TB006 "_s },
+        u"TB018"_s, false);
 }
 
 void TxnMOCI02::CheckPayStatus()

@@ -42,13 +42,11 @@ TxnMOCI12::~TxnMOCI12()
 
 void TxnMOCI12::prepareDetailSQL()
 {
-    QrySourceD.close();
-    QrySourceD.setSQL(QStringList { u"SELECT MOCTP.*,TO021,TO121 "_s, u"From $$MOCTP MOCTP"_s,
-        u" left join $$MOCTO on TO001=TP001 and TO002=TP002 and TO003=TP003 "_s,
-        u" where TP001=:TP001 and TP002=:TP002 and TP003=:TP003 "_s, u"    and TP019=:TP019  "_s,
-        u" order by TP001,TP002,TP003,TP004,TP007 "_s }
-                          .join(u"\r\n"_s));
-    QrySourceD.paramByName(u"TP019"_s).setAsString(TargetConfirmStatus);
+    setDetailSQL({ u"SELECT MOCTP.*,TO021,TO121 "_s, u"From $$MOCTP MOCTP"_s,
+                     u" left join $$MOCTO on TO001=TP001 and TO002=TP002 and TO003=TP003 "_s,
+                     u" where TP001=:TP001 and TP002=:TP002 and TP003=:TP003 "_s, u"    and TP019=:TP019  "_s,
+                     u" order by TP001,TP002,TP003,TP004,TP007 "_s },
+        u"TP019"_s, false);
 }
 
 void TxnMOCI12::CheckPayStatus()

@@ -205,7 +205,7 @@ void differenceLine(TBaseUpdateUnit &xUnit, const Side &xSide, const BillKey &xB
         { u"TB003"_s, u"0003"_s }, { u"TB004"_s, u"9"_s }, { u"TB007"_s, QString() },
         { u"TB008"_s, lineUpdaters::text(q, u"TA003"_s) }, { u"TB011"_s, xSide.remark },
         { u"TB012"_s, u"N"_s }, { u"TB013"_s, account }, { xSide.lineNet, xNet }, { xSide.lineTax, xTax } };
-    line << finance::auditValues(xUnit);
+    line << lineUpdaters::auditValues(xUnit);
     q.close();
     const QString amounts = xSide.lineNet + u',' + xSide.lineTax;
     lineUpdaters::exec(xUnit, xUnit.Query2,

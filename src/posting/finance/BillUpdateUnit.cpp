@@ -86,7 +86,7 @@ bool TBillUpdateUnit::writeBill(plat::db::Query &xQrySource, const QString &xTyp
     const QStringList &xInsertHeader, lineUpdaters::Values xHeader, const QStringList &xInsertLine,
     const lineUpdaters::Values &xLineValues, int xLine)
 {
-    xHeader << finance::auditValues(*this);
+    xHeader << lineUpdaters::auditValues(*this);
     // A number taken meanwhile: the next one, 99 attempts in all.
     try {
         FWrittenBillNo = billCreation::insertHeader(*this, Query2, xInsertHeader, xHeader);
@@ -98,7 +98,7 @@ bool TBillUpdateUnit::writeBill(plat::db::Query &xQrySource, const QString &xTyp
         { u"TB005"_s, text(u"TB001"_s) }, { u"TB006"_s, text(u"TB002"_s) }, { u"TB007"_s, text(u"TB003"_s) },
         { u"TB008"_s, FConfirmDate }, { u"TB009"_s, lineUpdaters::number(xQrySource, u"TB009"_s) },
         { u"TB011"_s, text(u"TB011"_s) }, { u"TB013"_s, text(u"TB013"_s) } };
-    line << xLineValues << finance::auditValues(*this);
+    line << xLineValues << lineUpdaters::auditValues(*this);
     lineUpdaters::exec(*this, Query2, xInsertLine, line);
     lineUpdaters::exec(*this, Query2,
         { u"UPDATE $$"_s + FTables.lines + u" SET TB011=:TB011 "_s,
@@ -209,7 +209,7 @@ bool TBillUpdateUnit::postSettlingLine(plat::db::Query &xQrySource, const Settli
             const lineUpdaters::Values written { { u"FLAG"_s, 1 } };
             const lineUpdaters::Values header
                 = lineUpdaters::Values { { u"TA001"_s, type }, { u"TA002"_s, billNo } }
-                + overpaymentHeader(xQrySource) + finance::auditValues(*this) + written;
+                + overpaymentHeader(xQrySource) + lineUpdaters::auditValues(*this) + written;
             lineUpdaters::exec(*this, Query2, finance::insertOf(FTables.header, header), header);
             lineUpdaters::exec(*this, Query2,
                 { u"Update $$"_s + FTables.header + u" set "_s + FTables.status + u"='Y' "_s,
@@ -220,7 +220,7 @@ bool TBillUpdateUnit::postSettlingLine(plat::db::Query &xQrySource, const Settli
                 { u"TB005"_s, text(u"TD001"_s) }, { u"TB006"_s, text(u"TD002"_s) },
                 { u"TB007"_s, text(u"TD003"_s) }, { u"TB008"_s, text(u"TC003"_s) },
                 { u"TB009"_s, number(u"TD014"_s) }, { u"TB012"_s, u"N"_s }, { u"TB013"_s, text(u"TD008"_s) } }
-                + overpaymentLine(xQrySource) + finance::auditValues(*this) + written;
+                + overpaymentLine(xQrySource) + lineUpdaters::auditValues(*this) + written;
             lineUpdaters::exec(*this, Query2, finance::insertOf(FTables.lines, line), line);
             lineUpdaters::exec(*this, Query2,
                 { u"Update $$"_s + FTables.lines + u" set TB012='Y' "_s,

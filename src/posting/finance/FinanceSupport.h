@@ -32,14 +32,6 @@ inline bool paymentNoteApplies(TBaseUpdateUnit &xUnit, plat::db::Query &xSource)
         : lineUpdaters::text(xSource, u"TC026_NOT"_s) == lineUpdaters::text(xSource, u"TC004"_s);
 }
 
-// The audit columns of an inserted row.
-inline lineUpdaters::Values auditValues(const TBaseUpdateUnit &xUnit)
-{
-    using namespace Qt::StringLiterals;
-    return { { u"COMPANY"_s, xUnit.FCOMPANY }, { u"CREATOR"_s, xUnit.FCREATOR },
-        { u"USR_GROUP"_s, xUnit.FUSR_GROUP }, { u"CREATE_DATE"_s, xUnit.FCREATE_DATE } };
-}
-
 // "INSERT INTO $$table (columns) VALUES (:columns)" of the named values.
 inline QStringList insertOf(const QString &xTable, const lineUpdaters::Values &xValues)
 {

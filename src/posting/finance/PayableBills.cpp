@@ -63,7 +63,7 @@ Values payableHeader(const TBaseUpdateUnit &xUnit, const QString &xType, const Q
         { u"TA025"_s, no }, { u"TA026"_s, no }, { u"TA031"_s, no }, { u"TA033"_s, no },
         { u"TA034"_s, xUnit.FConfirmDate }, { u"TA040"_s, xDue.dates[2] }, { u"TA041"_s, xDue.dates[3] },
         { u"TA042"_s, xDue.discountRate }, { u"TA044"_s, xTA044 }, { u"TA046"_s, no } };
-    return values << finance::auditValues(xUnit) << Values { { u"FLAG"_s, 1 } };
+    return values << lineUpdaters::auditValues(xUnit) << Values { { u"FLAG"_s, 1 } };
 }
 
 // A line's amounts: TB009, then the net and tax in the document's currency
@@ -82,7 +82,7 @@ Values payableLine(const TBaseUpdateUnit &xUnit, const billCreation::BillKey &xB
         { u"TB007"_s, QString() }, { u"TB008"_s, xDate }, { u"TB009"_s, xAmounts.total }, { u"TB010"_s, 0 },
         { u"TB012"_s, u"N"_s }, { u"TB015"_s, xAmounts.net }, { u"TB016"_s, xAmounts.tax },
         { u"TB017"_s, xAmounts.localNet }, { u"TB018"_s, xAmounts.localTax } };
-    return values << finance::auditValues(xUnit) << Values { { u"FLAG"_s, 1 } };
+    return values << lineUpdaters::auditValues(xUnit) << Values { { u"FLAG"_s, 1 } };
 }
 
 // The columns a subcontract bill's header copies from a receipt (MOCTH, as

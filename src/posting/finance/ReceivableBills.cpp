@@ -45,7 +45,7 @@ Values lineValues(const TBaseUpdateUnit &xUnit, const QString &xType, const QStr
         { u"TB004"_s, xKind }, { u"TB005"_s, xDocType }, { u"TB006"_s, xDocNumber },
         { u"TB007"_s, QString() }, { u"TB008"_s, xDate }, { u"TB010"_s, 0 }, { u"TB012"_s, u"N"_s },
         { u"TB014"_s, 0 }, { u"TB015"_s, 1 }, { u"TB016"_s, QString() } };
-    return values << finance::auditValues(xUnit);
+    return values << lineUpdaters::auditValues(xUnit);
 }
 
 // The header columns every bill of this file writes alike; a branch's own
@@ -59,7 +59,7 @@ Values commonHeader(const TBaseUpdateUnit &xUnit, const QString &xType, const QS
         { u"TA035"_s, QString() }, { u"TA037"_s, 0 }, { u"TA038"_s, xUnit.FConfirmDate },
         { u"TA044"_s, xDue.dates[2] }, { u"TA045"_s, xDue.dates[3] }, { u"TA046"_s, xDue.discountRate },
         { u"TA048"_s, xSignOff }, { u"TA049"_s, u"N"_s }, { u"TA053"_s, u"N"_s } };
-    return values << finance::auditValues(xUnit);
+    return values << lineUpdaters::auditValues(xUnit);
 }
 
 // A customer billed through its head office: MA066 "Y" and a head office named.

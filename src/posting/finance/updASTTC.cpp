@@ -41,7 +41,7 @@ bool TUpdateASTTC::doASTI12(plat::db::Query &xQrySource)
                    << std::pair { u"TC014"_s, QVariant(lineUpdaters::text(xQrySource, u"TE005"_s)) }
                    << std::pair { u"TC027"_s, QVariant(lineUpdaters::text(xQrySource, u"TE003"_s)) }
                    << std::pair { u"TC028"_s, QVariant(FCREATOR) };
-            values << finance::auditValues(*this);
+            values << lineUpdaters::auditValues(*this);
             lineUpdaters::exec(*this, Query2,
                 { u"INSERT INTO $$ASTTC (TC001,TC002,TC003,TC004,TC005,TC006,TC007,TC008,TC009,TC010,"_s,
                     u" TC011,TC012,TC013,TC014,TC015,TC016,TC017,TC018,TC019,TC020,TC021,TC022,TC025,"_s,
@@ -99,7 +99,7 @@ bool TUpdateASTTC::doASTI02(plat::db::Query &xQrySource)
                 FValue = QStringList { recordType, number, QString() };
                 values << std::pair { u"TC001"_s, QVariant(recordType) }
                        << std::pair { u"TC002"_s, QVariant(number) };
-                values << finance::auditValues(*this);
+                values << lineUpdaters::auditValues(*this);
                 lineUpdaters::exec(*this, Query2,
                     { u"INSERT INTO $$ASTTC (TC001,TC002,TC003,TC004,TC005,TC006,TC007,TC008,TC009,TC010,"_s,
                         u" TC011,TC012,TC013,TC014,TC015,TC016,TC017,TC018,TC019,TC020,TC021,TC022,TC025,"_s,
@@ -172,7 +172,7 @@ void TUpdateASTTC::writePartRows(plat::db::Query &xQrySource)
                     u" COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG) "_s,
                     u" VALUES (:TD001,:TD002,:TD003,:TD004,:TD005,:TD006,:TD007,:TD008,:TD009,:TD010,"_s,
                     u" :COMPANY,:CREATOR,:USR_GROUP,:CREATE_DATE,1) "_s },
-                part + finance::auditValues(*this));
+                part + lineUpdaters::auditValues(*this));
         } else {
             lineUpdaters::exec(*this, Query2,
                 { u"UPDATE $$ASTTD SET TD005=:TD005,TD006=:TD006,TD007=:TD007,  TD008=:TD008,TD009=:TD009,  "_s,

@@ -55,7 +55,7 @@ bool TUpdateNOTMB::doNOTI02(plat::db::Query &xQrySource)
                     u"   VALUES (:MB001 ,:MB002 ,:MB003 ,:MB004, "_s,
                     u" :COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1) "_s },
                 key + lineUpdaters::Values { { u"MB003"_s, first }, { u"MB004"_s, second } }
-                    + finance::auditValues(*this));
+                    + lineUpdaters::auditValues(*this));
         }
         Msg[0].clear();
         return true;

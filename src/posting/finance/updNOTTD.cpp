@@ -63,7 +63,7 @@ bool TUpdateNOTTD::doNOTI09(plat::db::Query &xQrySource)
                     lineUpdaters::Values { { u"TD001"_s, note }, { u"TD002"_s, nextSequence() },
                         { u"TD003"_s, FConfirmDate }, { u"TD004"_s, u"4"_s },
                         { u"TD005"_s, lineUpdaters::number(xQrySource, u"TK009"_s) } }
-                        + finance::auditValues(*this));
+                        + lineUpdaters::auditValues(*this));
             else if (lineUpdaters::text(Query1, u"TD004"_s) == u"4"_s)
                 removeLatest(note);
         }
@@ -86,7 +86,7 @@ bool TUpdateNOTTD::doNOTI10(plat::db::Query &xQrySource)
                     lineUpdaters::Values { { u"TD001"_s, note }, { u"TD002"_s, nextSequence() },
                         { u"TD003"_s, FConfirmDate }, { u"TD004"_s, status },
                         { u"TD005"_s, lineUpdaters::number(xQrySource, u"TM005"_s) } }
-                        + finance::auditValues(*this));
+                        + lineUpdaters::auditValues(*this));
             else if (lineUpdaters::text(Query1, u"TD004"_s) == status)
                 removeLatest(note);
         }
@@ -113,7 +113,7 @@ bool TUpdateNOTTD::doACPI03(plat::db::Query &xQrySource)
                     lineUpdaters::Values { { u"TD001"_s, note }, { u"TD002"_s, nextSequence() },
                         { u"TD003"_s, lineUpdaters::text(xQrySource, u"TC003"_s) }, { u"TD004"_s, u"4"_s },
                         { u"TD005"_s, lineUpdaters::number(xQrySource, u"TD011"_s) } }
-                        + finance::auditValues(*this));
+                        + lineUpdaters::auditValues(*this));
             else if (lineUpdaters::text(Query1, u"TD004"_s) == u"4"_s)
                 removeLatest(note);
         }

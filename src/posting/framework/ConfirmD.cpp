@@ -787,25 +787,19 @@ void TbaseTxnDM::CheckPayStatus()
 
 // ----- the run
 
-namespace {
-
-// Rolls a failed step's transaction back and logs how it went. A step whose
-// commit went through has nothing left to roll back.
-void rollbackLogged(TbaseTxnDM &dm, plat::db::Transaction &transaction, bool committed)
+void TbaseTxnDM::rollbackLogged(plat::db::Transaction &xTransaction, bool xCommitted)
 {
-    if (committed) {
-        dm.writeLog(u"Rollback Failed: the transaction was committed."_s);
+    if (xCommitted) {
+        writeLog(u"Rollback Failed: the transaction was committed."_s);
         return;
     }
     try {
-        transaction.rollback();
-        dm.writeLog(u"Rollback OK."_s);
+        xTransaction.rollback();
+        writeLog(u"Rollback OK."_s);
     } catch (const std::exception &e) {
-        dm.writeLog(u"Rollback Failed: "_s + plat::errorText(e));
+        writeLog(u"Rollback Failed: "_s + plat::errorText(e));
     }
 }
-
-} // namespace
 
 void TbaseTxnDM::PostLine()
 {
@@ -837,7 +831,7 @@ void TbaseTxnDM::PostLine()
         AfterCommit(u"3"_s);
         writeLog(u"  Failed: "_s + plat::errorText(e));
         WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
-        rollbackLogged(*this, transaction, committed);
+        rollbackLogged(transaction, committed);
         throw std::logic_error("failed");
     }
 }
@@ -911,7 +905,7 @@ void TbaseTxnDM::DoIt(bool &xResult)
                     allOK = false;
                     writeLog(u"  Failed: "_s + plat::errorText(e));
                     WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
-                    rollbackLogged(*this, transaction, false);
+                    rollbackLogged(transaction);
                 }
             }
             if (allOK) {

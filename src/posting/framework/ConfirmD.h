@@ -166,6 +166,9 @@ protected:
     // xQuery on an engine's statement: the lines joined, "$$" expanded, the named parameters set.
     void prepareOn(plat::db::Query &xQuery, const QStringList &xLines,
         const QList<std::pair<QString, QVariant>> &xValues);
+    // Rolls a failed step's transaction back and logs how it went. A step whose
+    // commit went through has nothing left to roll back.
+    void rollbackLogged(plat::db::Transaction &xTransaction, bool xCommitted = false);
     // Records that the current master was left unconfirmed by xStep.
     void DocumentFailed(const QString &xStep, const QString &xMessage = QString());
     void OpenMasterSource();

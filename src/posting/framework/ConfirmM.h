@@ -24,6 +24,11 @@ QN_CORE_EXPORT const QStringList &TxnCodes();
 // The creator of a code's engine (empty when not built yet); a code not in the
 // list raises. Returns the creator it replaces.
 QN_CORE_EXPORT TxnEngineCreator SetTxnEngineCreator(const QString &xCode, TxnEngineCreator xCreator);
+// Registers Engine (a TbaseTxnDM) as the creator of a code's engine.
+template<class Engine> void RegisterTxnEngine(const QString &xCode)
+{
+    SetTxnEngineCreator(xCode, [] { return std::unique_ptr<TbaseTxnDM>(new Engine()); });
+}
 QN_CORE_EXPORT TxnEngineCreator TxnEngineCreatorOf(const QString &xCode);
 // "確認段 <code> 尚未提供!" (in the installation's language): the answer for a code
 // whose engine is not built.

@@ -163,3 +163,10 @@ bool settleLines(TBaseUpdateUnit &xUnit, plat::db::Query &xSource, const Settled
 }
 
 } // namespace lineUpdaters
+
+bool TPostUpdateUnit::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+    const QVariant &xOtherVar, const QVariant &xUserData)
+{
+    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
+    return lineUpdaters::finish(*this, post(xQrySource), xMsg);
+}

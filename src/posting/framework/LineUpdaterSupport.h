@@ -1,6 +1,7 @@
 // What the line updaters of the sales and purchase tables share: a source
 // column's text or number, a work query on a new statement with its values, and
-// the marking of the lines a bill line settles.
+// the marking of the lines a bill line settles; and the base of the updaters
+// that post a source row by its code.
 #pragma once
 #include "qn_export.h"
 
@@ -86,6 +87,14 @@ inline void noteBillLine(
             { u"TB003"_s, lineUpdaters::text(xSource, u"TB003"_s) } });
 }
 
+// The audit columns of an inserted row, as the updater saved them.
+inline Values auditValues(const TBaseUpdateUnit &xUnit)
+{
+    using namespace Qt::StringLiterals;
+    return { { u"COMPANY"_s, xUnit.FCOMPANY }, { u"CREATOR"_s, xUnit.FCREATOR },
+        { u"USR_GROUP"_s, xUnit.FUSR_GROUP }, { u"CREATE_DATE"_s, xUnit.FCREATE_DATE } };
+}
+
 // An insert of a register row with the audit columns of the call added. A
 // database error on it does not fail the call: its text is shown to the user and
 // goes into the alert text (table, alert line), and the work goes on; false then.
@@ -168,3 +177,15 @@ struct SettledLines {
 bool settleLines(TBaseUpdateUnit &xUnit, plat::db::Query &xSource, const SettledLines &xLines);
 
 } // namespace lineUpdaters
+
+// An updater whose update posts its source row by the code it comes from
+// (post); a code the table does not serve writes nothing.
+class QN_CORE_EXPORT TPostUpdateUnit : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+
+protected:
+    virtual bool post(plat::db::Query &xQrySource) = 0;
+};

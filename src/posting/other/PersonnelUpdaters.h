@@ -10,14 +10,6 @@
 
 namespace personnel {
 
-// The audit columns of an inserted row, as the updater saved them.
-inline lineUpdaters::Values audit(const TBaseUpdateUnit &xUnit)
-{
-    using namespace Qt::StringLiterals;
-    return { { u"COMPANY"_s, xUnit.FCOMPANY }, { u"CREATOR"_s, xUnit.FCREATOR },
-        { u"USR_GROUP"_s, xUnit.FUSR_GROUP }, { u"CREATE_DATE"_s, xUnit.FCREATE_DATE } };
-}
-
 // The balance year of xDate: a date on or after the cut-off day xCutOff of
 // December counts for the next year.
 QN_CORE_EXPORT QString balanceYear(const QString &xDate, const QString &xCutOff);
@@ -45,21 +37,9 @@ inline QString text(plat::db::Query &xQuery, const QString &xColumn)
 
 } // namespace personnel
 
-// A personnel updater: update posts the document row by its code (post); a
-// code the table does not serve writes nothing.
-class QN_CORE_EXPORT TPersonnelUpdateUnit : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdatePALTK : public TPostUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
-
-protected:
-    virtual bool post(plat::db::Query &xQrySource) = 0;
-};
-
-class QN_CORE_EXPORT TUpdatePALTK : public TPersonnelUpdateUnit {
-public:
-    using TPersonnelUpdateUnit::TPersonnelUpdateUnit;
+    using TPostUpdateUnit::TPostUpdateUnit;
 
 protected:
     bool post(plat::db::Query &xQrySource) override;
@@ -72,9 +52,9 @@ private:
     bool UpdateForPALI15(plat::db::Query &xQrySource);
 };
 
-class QN_CORE_EXPORT TUpdatePALTL : public TPersonnelUpdateUnit {
+class QN_CORE_EXPORT TUpdatePALTL : public TPostUpdateUnit {
 public:
-    using TPersonnelUpdateUnit::TPersonnelUpdateUnit;
+    using TPostUpdateUnit::TPostUpdateUnit;
 
 protected:
     bool post(plat::db::Query &xQrySource) override;
@@ -85,9 +65,9 @@ private:
     bool UpdateForPALI12(plat::db::Query &xQrySource);
 };
 
-class QN_CORE_EXPORT TUpdatePALTB : public TPersonnelUpdateUnit {
+class QN_CORE_EXPORT TUpdatePALTB : public TPostUpdateUnit {
 public:
-    using TPersonnelUpdateUnit::TPersonnelUpdateUnit;
+    using TPostUpdateUnit::TPostUpdateUnit;
 
 protected:
     bool post(plat::db::Query &xQrySource) override;
@@ -99,9 +79,9 @@ private:
     bool UpdateForPALI15(plat::db::Query &xQrySource);
 };
 
-class QN_CORE_EXPORT TUpdateCMSMV : public TPersonnelUpdateUnit {
+class QN_CORE_EXPORT TUpdateCMSMV : public TPostUpdateUnit {
 public:
-    using TPersonnelUpdateUnit::TPersonnelUpdateUnit;
+    using TPostUpdateUnit::TPostUpdateUnit;
 
 protected:
     bool post(plat::db::Query &xQrySource) override;

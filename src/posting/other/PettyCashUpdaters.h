@@ -7,18 +7,15 @@
 #pragma once
 #include "qn_export.h"
 
+#include "posting/framework/LineUpdaterSupport.h"
 #include "posting/framework/updBASE.h"
 
-// A petty-cash or bonus-points updater: update posts the source row by its
-// code (post); a code the table does not serve writes nothing.
-class QN_CORE_EXPORT TPettyCashUpdateUnit : public TBaseUpdateUnit {
+// A petty-cash or bonus-points updater (TPostUpdateUnit) with the tables' shared steps.
+class QN_CORE_EXPORT TPettyCashUpdateUnit : public TPostUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
+    using TPostUpdateUnit::TPostUpdateUnit;
 
 protected:
-    virtual bool post(plat::db::Query &xQrySource) = 0;
     // The version clause of the petty-cash tables: FLAG + 1, 999 followed by 0.
     static QString flagClause();
     // Holds the advance's row for the step's transaction (rewritten unchanged).

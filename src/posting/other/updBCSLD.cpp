@@ -47,8 +47,7 @@ void TUpdateBCSLD::writeRow(const QVariantList &xKey, const QVariantList &xValue
         { u"LD008"_s, xValues[1] }, { u"LD009"_s, xValues[2] }, { u"LD010"_s, xValues[3] } };
     values += key;
     if (!found) {
-        values += lineUpdaters::Values { { u"COMPANY"_s, FCOMPANY }, { u"CREATOR"_s, FCREATOR },
-            { u"USR_GROUP"_s, FUSR_GROUP }, { u"CREATE_DATE"_s, FCREATE_DATE } };
+        values += lineUpdaters::auditValues(*this);
         lineUpdaters::exec(*this, Query2,
             { u" INSERT INTO $$BCSLD "_s,
                 u" (LD001,LD002,LD003,LD004,LD005,LD006,LD007,LD008,LD009,LD010,COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE,FLAG  )"_s,

@@ -28,9 +28,8 @@ void moveBalance(TBaseUpdateUnit &xUnit, const QString &xItem, const QString &xW
         values.append({ column, date });
     }
     if (!found) {
-        values += lineUpdaters::Values { { u"MK003"_s, QString() }, { u"MK004"_s, xMovement },
-            { u"COMPANY"_s, xUnit.FCOMPANY }, { u"CREATOR"_s, xUnit.FCREATOR },
-            { u"USR_GROUP"_s, xUnit.FUSR_GROUP }, { u"CREATE_DATE"_s, xUnit.FCREATE_DATE } };
+        values += lineUpdaters::Values { { u"MK003"_s, QString() }, { u"MK004"_s, xMovement } }
+            + lineUpdaters::auditValues(xUnit);
         lineUpdaters::exec(xUnit, xUnit.Query2,
             { u" INSERT INTO $$BCSMK "_s,
                 u" (MK001,MK002,MK003,MK004,MK005,MK006,MK007,COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE,FLAG  )"_s,

@@ -85,7 +85,7 @@ bool TUpdateCMSMV::UpdateForPALI20(plat::db::Query &xQrySource)
                 lineUpdaters::exec(*this, Query2,
                     { u"INSERT INTO $$PALMF (MF001 ,MF002 ,MF003 , "_s + personnel::auditColumns(),
                         u" VALUES (:MF001 ,:MF002 ,:MF003 , "_s + personnel::auditParams() },
-                    lineUpdaters::Values { { u"MF003"_s, amount } } + key + personnel::audit(*this));
+                    lineUpdaters::Values { { u"MF003"_s, amount } } + key + lineUpdaters::auditValues(*this));
             }
         }
     } catch (const std::exception &e) {
@@ -207,7 +207,7 @@ void TUpdateCMSMV::closeHistories(const QString &xEmployee, const QString &xKind
                     + u"004, "_s + (paltO ? u" TO006,"_s : QString()) + insertAudit,
                 u" VALUES (:"_s + p + u"001 ,:"_s + p + u"002 ,:"_s + p + u"003 ,:"_s + p + u"004, "_s
                     + (paltO ? u" :TO006,"_s : QString()) + personnel::auditParams() },
-            values + personnel::audit(*this));
+            values + lineUpdaters::auditValues(*this));
     }
     // PALTQ: every sub-code of the employee.
     QStringList codes;
@@ -245,7 +245,7 @@ void TUpdateCMSMV::closeHistories(const QString &xEmployee, const QString &xKind
                     + insertAudit,
                 u" VALUES (:TQ001 ,:TQ002 ,:TQ003 ,:TQ004, :TQ006,:TQ005,:TQ007,:TQ009,:TQ010, "_s
                     + personnel::auditParams() },
-            values + personnel::audit(*this));
+            values + lineUpdaters::auditValues(*this));
     }
 }
 
@@ -277,6 +277,6 @@ void TUpdateCMSMV::adjustServiceTime(const QString &xEmployee, const QString &xS
             { u"INSERT INTO $$PALTA (TA001 ,TA002 ,TA003 ,TA004, "_s + personnel::auditColumns(),
                 u" VALUES (:TA001 ,:TA002 ,:TA003 ,:TA004, "_s + personnel::auditParams() },
             lineUpdaters::Values { { u"TA003"_s, xEnd }, { u"TA004"_s, -years } } + key
-                + personnel::audit(*this));
+                + lineUpdaters::auditValues(*this));
     }
 }

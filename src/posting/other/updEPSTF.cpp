@@ -110,8 +110,7 @@ bool TUpdateEPSTG::UpdateForEPSI11(plat::db::Query &xQrySource)
                             { u"TG004"_s, text(u"TK005"_s) },
                             { u"TG005"_s, lineUpdaters::number(xQrySource, u"TK006"_s) },
                             { u"TG006"_s, u"Y"_s }, { u"TG007"_s, text(u"TK009"_s) } }
-                        + lineUpdaters::Values { { u"COMPANY"_s, FCOMPANY }, { u"CREATOR"_s, FCREATOR },
-                            { u"USR_GROUP"_s, FUSR_GROUP }, { u"CREATE_DATE"_s, FCREATE_DATE } });
+                        + lineUpdaters::auditValues(*this));
         } else if (confirm || !text(u"TK104"_s).isEmpty()) {
             // Confirm writes the values after the change; un-confirm those before it.
             NewFlag = nextFlag(Query1.fieldByName(u"FLAG"_s).asInteger());

@@ -30,7 +30,7 @@ void insertDay(TBaseUpdateUnit &xUnit, const lineUpdaters::Values &xKey, const Q
         lineUpdaters::Values { { u"TB003"_s, xStaff }, { u"TB004"_s, xShift }, { u"TB009"_s, group },
             { u"TB010"_s, xHours[0] }, { u"TB011"_s, xHours[1] }, { u"TB012"_s, xHours[2] },
             { u"TB013"_s, xHours[3] } }
-            + xKey + personnel::audit(xUnit));
+            + xKey + lineUpdaters::auditValues(xUnit));
 }
 
 } // namespace

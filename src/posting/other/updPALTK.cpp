@@ -13,13 +13,6 @@ const QString kYearKey = u" where TK001=:TK001 AND TK002=:TK002 "_s;
 
 } // namespace
 
-bool TPersonnelUpdateUnit::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
-{
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
-    return lineUpdaters::finish(*this, post(xQrySource), xMsg);
-}
-
 QString personnel::balanceYear(const QString &xDate, const QString &xCutOff)
 {
     if (xCutOff > u"01"_s && xDate.mid(6, 2) >= xCutOff && xDate.mid(4, 2) == u"12"_s)
@@ -79,7 +72,7 @@ bool TUpdatePALTK::UpdateForPALI12(plat::db::Query &xQrySource)
                     u" VALUES (:TK001 ,:TK002 ,0 ,:TK004 ,:TK006, "_s + personnel::auditParams() },
                 lineUpdaters::Values { { u"TK004"_s, type == counted ? days : 0.0 },
                     { u"TK006"_s, type == earned ? quantity : 0.0 } }
-                    + key + personnel::audit(*this));
+                    + key + lineUpdaters::auditValues(*this));
         }
     } catch (const std::exception &e) {
         return FailLine(u"PALTK"_s, 173, e);
@@ -125,7 +118,7 @@ bool TUpdatePALTK::UpdateForPALI15(plat::db::Query &xQrySource)
                     u" VALUES (:TK001 ,:TK002 ,0 ,:TK005, "_s + personnel::auditParams() },
                 lineUpdaters::Values {
                     { u"TK005"_s, unconverted ? overtime : RoundDec(2, overtime / hours) } }
-                    + key + personnel::audit(*this));
+                    + key + lineUpdaters::auditValues(*this));
         }
     } catch (const std::exception &e) {
         return FailLine(u"PALTK"_s, 321, e);

@@ -78,7 +78,7 @@ bool TUpdatePALTL::UpdateForPALI12(plat::db::Query &xQrySource)
                         + u":COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1 ) "_s },
                 lineUpdaters::Values { { u"TL005"_s, name }, { u"TL006"_s, part == u"1"_s ? quantity : 0.0 },
                     { u"TL007"_s, part == u"2"_s ? quantity : 0.0 }, { u"TL008"_s, src(u"TF009") } }
-                    + key + personnel::audit(*this));
+                    + key + lineUpdaters::auditValues(*this));
         } else {
             part.clear();
         }

@@ -4,13 +4,6 @@
 
 using namespace Qt::StringLiterals;
 
-bool TPettyCashUpdateUnit::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
-{
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
-    return lineUpdaters::finish(*this, post(xQrySource), xMsg);
-}
-
 QString TPettyCashUpdateUnit::flagClause()
 {
     return u",FLAG=((convert(int,FLAG) + 1)%1000) "_s;

@@ -1,6 +1,5 @@
 #include "platform/DelphiFormat.h"
 #include "posting/framework/LineUpdaterSupport.h"
-#include "posting/other/PersonnelUpdaters.h"
 #include "posting/other/PettyCashUpdaters.h"
 
 using namespace Qt::StringLiterals;
@@ -53,7 +52,7 @@ void TUpdatePCMTD::settle(const Settlement &xSettlement)
                 + lineUpdaters::Values { { u"TD003"_s, line }, { u"TD004"_s, xSettlement.kind },
                     { u"TD005"_s, xSettlement.date }, { u"TD008"_s, xSettlement.amount },
                     { u"TD009"_s, xSettlement.note } }
-                + personnel::audit(*this));
+                + lineUpdaters::auditValues(*this));
     } else if (Action == u"B"_s) {
         lineUpdaters::exec(*this, Query2,
             { u"DELETE $$PCMTD"_s,
