@@ -264,8 +264,10 @@ TEST_F(BondedPostingTest, IssueSlipChecksStockUnlessTheWarehouseIsExempt)
         u"10|0|0"_s);
 }
 
-// A line that fails leaves MP005 alone and the slip unconfirmed, and so does
-// a failing MP005 after the lines passed; the re-run moves MP005 once.
+// A line that fails leaves MP005 alone and the slip unconfirmed; a failing
+// MP005 fails the line that completes the slip with it; the re-run moves MP005
+// once. MP005 goes back with the first line that leaves the confirmed slip, and
+// runs of the other direction over a slip left in process move it once.
 TEST_F(BondedPostingTest, IssueSlipMovesItsMasterQuantityOnce)
 {
     slipType(u"IS01"_s, -1);
@@ -279,12 +281,12 @@ TEST_F(BondedPostingTest, IssueSlipMovesItsMasterQuantityOnce)
     EXPECT_EQ(value(u"SELECT MP005 FROM BCSMP"_s), u"0"_s);
 
     dropFault();
-    // The lines pass, MP005 fails: counted as a failure, the slip stays unconfirmed.
+    // MP005 fails with the line that completes the slip: that line goes back too.
     failWrites(u"BCSMP"_s, u"UPDATE"_s, u"1"_s);
     const ConfirmOutcome masterFailed = run(kIssue, keys, true);
     EXPECT_FALSE(masterFailed.verdict);
     EXPECT_TRUE(masterFailed.errMsg.contains(u"失敗  1筆"_s)) << masterFailed.errMsg.toStdString();
-    EXPECT_EQ(rowList(u"SELECT TL015 FROM BCSTL ORDER BY TL004"_s), (QStringList { u"Y"_s, u"Y"_s }));
+    EXPECT_EQ(rowList(u"SELECT TL015 FROM BCSTL ORDER BY TL004"_s), (QStringList { u"Y"_s, u"N"_s }));
     EXPECT_EQ(value(u"SELECT MP005 FROM BCSMP"_s), u"0"_s);
 
     dropFault();
@@ -293,13 +295,34 @@ TEST_F(BondedPostingTest, IssueSlipMovesItsMasterQuantityOnce)
     EXPECT_EQ(value(u"SELECT TK011 FROM BCSTK"_s), u"Y"_s);
     EXPECT_EQ(value(u"SELECT MP005 FROM BCSMP"_s), u"10"_s);
     EXPECT_EQ(value(u"SELECT MK004 FROM BCSMK"_s), u"-5"_s);
+
+    // An un-confirm stops on the second line: MP005 went back with the first;
+    // the confirm run over the slip in process moves it once.
+    failWrites(u"BCSLD"_s, u"DELETE"_s, u"OLD.LD007='0002'"_s);
+    EXPECT_FALSE(run(kIssue, keys, false).verdict);
+    EXPECT_EQ(value(u"SELECT TK011 FROM BCSTK"_s), u"U"_s);
+    EXPECT_EQ(value(u"SELECT MP005 FROM BCSMP"_s), u"0"_s);
+    dropFault();
+    EXPECT_TRUE(run(kIssue, keys, true).verdict);
+    EXPECT_EQ(value(u"SELECT MP005 FROM BCSMP"_s), u"10"_s);
+    // A confirm stops on the second line; the un-confirm run takes the first back alone.
+    EXPECT_TRUE(run(kIssue, keys, false).verdict);
+    failWrites(u"BCSLD"_s, u"INSERT"_s, u"NEW.LD007='0002'"_s);
+    EXPECT_FALSE(run(kIssue, keys, true).verdict);
+    dropFault();
+    EXPECT_TRUE(run(kIssue, keys, false).verdict);
+    EXPECT_EQ(value(u"SELECT TK011 FROM BCSTK"_s), u"N"_s);
+    EXPECT_EQ(value(u"SELECT MP005 FROM BCSMP"_s), u"0"_s);
+    EXPECT_EQ(value(u"SELECT MK004 FROM BCSMK"_s), u"0"_s);
 }
 
 // ===== receipts against an issue slip
 
 // RC01/M1 records 4 and 6 against the issue slip's lines and 10 against its
-// master. The second line fails: the master level waits. The re-run posts it
-// once; balances add although MQ010 is -1, which the ledger rows carry.
+// master. The second line fails: the master level waits; when the master level
+// fails, it fails the line that completes the slip. The re-run posts it once;
+// balances add although MQ010 is -1, which the ledger rows carry. The master
+// level goes back with the first line that leaves the slip.
 TEST_F(BondedPostingTest, ReceiptPostsItsMasterLevelOnceEveryLineMoved)
 {
     slipType(u"RC01"_s, -1, u"YNN"_s);
@@ -321,12 +344,12 @@ TEST_F(BondedPostingTest, ReceiptPostsItsMasterLevelOnceEveryLineMoved)
     EXPECT_EQ(value(u"SELECT TM011 FROM BCSTM"_s), u"U"_s);
 
     dropFault();
-    // The master level rolls back whole when one of its steps fails.
+    // The master level rolls back whole when one of its steps fails, with the line.
     failWrites(u"BCSTK"_s, u"UPDATE"_s, u"1"_s);
     const ConfirmOutcome masterFailed = run(kReceipt, keys, true);
     EXPECT_FALSE(masterFailed.verdict);
     EXPECT_TRUE(masterFailed.errMsg.contains(u"失敗  1筆"_s)) << masterFailed.errMsg.toStdString();
-    EXPECT_EQ(row(issue), u"0|N|10"_s);
+    EXPECT_EQ(row(issue), u"0|N|4"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM BCSLD WHERE LD004='30'"_s), u"0"_s);
 
     dropFault();
@@ -342,10 +365,19 @@ TEST_F(BondedPostingTest, ReceiptPostsItsMasterLevelOnceEveryLineMoved)
         (QStringList { u"-1|15|0001|W1|n15|4"_s, u"-1|15|0002|W1|n15|6"_s, u"-1|16|0001|W2|n15|1"_s,
             u"-1|16|0002|W2|n15|0"_s, u"-1|30|0000|W3|m17|10"_s }));
 
+    // An un-confirm that stops on the second line takes the master level back
+    // with the first; finishing it moves nothing more.
+    failWrites(u"BCSLD"_s, u"DELETE"_s, u"OLD.LD007='0002'"_s);
+    EXPECT_FALSE(run(kReceipt, keys, false).verdict);
+    EXPECT_EQ(row(issue), u"0|N|6"_s);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM BCSLD WHERE LD004='30'"_s), u"0"_s);
+    dropFault();
     const ConfirmOutcome undone = run(kReceipt, keys, false);
     EXPECT_TRUE(undone.verdict) << undone.errMsg.toStdString();
     EXPECT_EQ(row(issue), u"0|N|0"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM BCSLD"_s), u"0"_s);
+    EXPECT_EQ(
+        balances(), (QStringList { u"A|W1|0||20240305|"_s, u"A|W2|0||20240305|"_s, u"A|W3|0||20240305|"_s }));
 }
 
 // ===== reference slips

@@ -54,14 +54,10 @@ QString TBondedTxnDM::master(const QString &xColumn) const
     return QrySourceM.fieldByName(xColumn).asString();
 }
 
-bool TBondedTxnDM::ownStep(const std::function<bool()> &xStep, const std::function<bool()> &xWaiting)
+bool TBondedTxnDM::ownStep(const std::function<bool()> &xStep)
 {
     plat::db::Transaction transaction(Database1);
     try {
-        if (xWaiting && xWaiting()) {
-            transaction.rollback();
-            return false;
-        }
         if (xStep()) {
             transaction.commit();
             writeLog(u"Commit OK."_s);
@@ -229,16 +225,24 @@ QString TxnBCSI17::ledgerKind() const
     return u"13"_s;
 }
 
+bool TxnBCSI17::updateOtherTables()
+{
+    // MP005 holds the document's quantity while all its lines are posted.
+    return TBondedArrayTxnDM::updateOtherTables() && (!soleOpenLine() || updateBCSMP());
+}
+
 bool TxnBCSI17::AfterDetailDone(bool xAllDone)
 {
     TbaseTxnDM::AfterDetailDone(xAllDone);
-    // After a failed line the document stays unconfirmed: a later run moves MP005.
-    if (!xAllDone)
+    if (!xAllDone || hasLiveLines())
         return true;
-    return ownStep([this] {
-        return arrayUpdate(
-            *aUpdBCSMPObj, { Database1.defaultDatabase(), master(u"TK008"_s), master(u"TK007"_s) });
-    });
+    return ownStep([this] { return updateBCSMP(); });
+}
+
+bool TxnBCSI17::updateBCSMP()
+{
+    return arrayUpdate(
+        *aUpdBCSMPObj, { Database1.defaultDatabase(), master(u"TK008"_s), master(u"TK007"_s) });
 }
 
 // ===== transfer and return slips
@@ -370,23 +374,17 @@ bool TxnBCSI18::updateOtherTables()
                 line(u"TN006"_s), line(u"TN015"_s), first })
         && arrayUpdate(*aUpdBCSLDObj,
             { db, mc006, FMQ010, line(u"TN002"_s), line(u"TN003"_s), line(u"TN004"_s), u"16"_s, item,
-                line(u"TN012"_s), line(u"TN015"_s), second });
+                line(u"TN012"_s), line(u"TN015"_s), second })
+        // The master level is held while all the lines are posted.
+        && (!soleOpenLine() || postMaster());
 }
 
 bool TxnBCSI18::AfterDetailDone(bool xAllDone)
 {
     TbaseTxnDM::AfterDetailDone(xAllDone);
-    // A line still in its old status: the master level waits for a later run.
-    const auto waiting = [this] {
-        const bool found = openOn(Query1,
-            { u"select * from $$BCSTN WHERE TN002=:TN002 AND TN003=:TN003 AND TN013=:TN013 "_s },
-            { { u"TN002"_s, master(u"TM002"_s) }, { u"TN003"_s, master(u"TM003"_s) },
-                { u"TN013"_s, FAction == u"A"_s ? u"N"_s : u"Y"_s } });
-        Query1.close();
-        return found;
-    };
-    // The master level goes back whole, so a later run applies it once.
-    return ownStep([this] { return postMaster(); }, waiting);
+    if (!xAllDone || hasLiveLines())
+        return true;
+    return ownStep([this] { return postMaster(); });
 }
 
 bool TxnBCSI18::postMaster()

@@ -38,10 +38,8 @@ protected:
     QString master(const QString &xColumn) const;
     // A master-level step in a transaction of its own: committed ("Commit OK.")
     // when xStep answers true; else (or when it raises, alerted) rolled back as
-    // logged and counted as a rollback; its outcome. When xWaiting, checked first
-    // in the transaction, answers true, the step is left for a later run: rolled
-    // back unlogged and uncounted, false.
-    bool ownStep(const std::function<bool()> &xStep, const std::function<bool()> &xWaiting = {});
+    // logged and counted as a rollback; its outcome.
+    bool ownStep(const std::function<bool()> &xStep);
     // A query call of an updater with the confirm date as other values.
     template<class Updater> bool lineUpdate(Updater &xUpdater, plat::db::Query &xSource)
     {
@@ -86,13 +84,16 @@ class QN_CORE_EXPORT TxnBCSI17 : public TBondedArrayTxnDM {
 public:
     TxnBCSI17();
     void CheckPayStatus() override;
-    // MP005 moves by the master's TK007 once every line has moved, in a
-    // transaction of its own; a failure counts as a rollback.
+    // MP005 moves by the master's TK007 with the line that completes the
+    // slip or is the first to leave it; for a slip without lines after them,
+    // in a transaction of its own (a failure counts as a rollback).
     bool AfterDetailDone(bool xAllDone) override;
     void prepareDetailSQL() override;
+    bool updateOtherTables() override;
 
 protected:
     QString ledgerKind() const override;
+    bool updateBCSMP();
     std::unique_ptr<TUpdateBCSMP> aUpdBCSMPObj;
 };
 
@@ -134,7 +135,9 @@ public:
     TxnBCSI18();
     // The period check and the slip type's MQ010, MQ012-MQ014.
     void CheckPayStatus() override;
-    // The master level, once no line is left in its old status.
+    // The master level moves with the line that completes the slip or is the
+    // first to leave it; for a slip without lines after them, in a transaction
+    // of its own.
     bool AfterDetailDone(bool xAllDone) override;
     void prepareDetailSQL() override;
     bool updateOtherTables() override;

@@ -33,6 +33,18 @@ bool TCheckedTxnDM::hasLine(const QString &xCondition, const QList<std::pair<QSt
     return found;
 }
 
+bool TCheckedTxnDM::soleOpenLine()
+{
+    const QString &status = sDFldConfirmStatus, &seq = sDFldSlipSeq;
+    return !hasLine(status + u"<>'Y' AND "_s + status + u"<>'V' AND "_s + seq + u"<>:"_s + seq + u' ',
+        { { seq, QrySourceD.fieldByName(seq).asString() } });
+}
+
+bool TCheckedTxnDM::hasLiveLines()
+{
+    return hasLine(sDFldConfirmStatus + u"<>'V' "_s);
+}
+
 namespace {
 
 // A counter's number: the answer, or the first element of an array answer.

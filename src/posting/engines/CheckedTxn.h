@@ -82,6 +82,17 @@ protected:
     // number) meets xCondition (SQL over the line's columns, extra parameters in
     // xValues).
     bool hasLine(const QString &xCondition, const QList<std::pair<QString, QVariant>> &xValues = {});
+    // A document level held while all the lines are posted moves with the line
+    // that completes the document or is the first to leave it, in that line's
+    // transaction (moved once after the lines, a document left in process by a
+    // failed line would move it twice, or back without having moved it, in a
+    // later run of either direction). True for such a line: no line of the
+    // document but the current one (its status written already) is open, that
+    // is neither posted "Y" nor void "V".
+    bool soleOpenLine();
+    // The current document has a line that is not void: else its document level
+    // moves after the lines.
+    bool hasLiveLines();
 
     // The first reference that finds a row refuses the document; true then.
     bool refuseOnReference(const QList<DocumentReference> &xReferences, const QString &xType,

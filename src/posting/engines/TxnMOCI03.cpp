@@ -164,24 +164,15 @@ bool TxnMOCI03::updateOtherTables()
         if (FMB022_Y && (!updateINVME() || !updateINVMF()))
             return false;
     }
-    if (!updateMOCTB())
-        return false;
-    // The work orders hold the document's quantities while all its lines are
-    // posted: they move with the line that completes the document, or with the
-    // first that leaves it, in that line's transaction. (Moved once after the
-    // lines, a document left in process by a failed line would move them again,
-    // or back without having moved them, in a later run of either direction.)
-    // The line's own status is written already: only the other lines count.
-    if (hasLine(u"TE019<>'Y' AND TE019<>'V' AND TE003<>:TE003 "_s, { { u"TE003"_s, line(u"TE003"_s) } }))
-        return true;
-    return updateMOCTA();
+    // The work orders hold the document's quantities while all its lines are posted.
+    return updateMOCTB() && (!soleOpenLine() || updateMOCTA());
 }
 
 bool TxnMOCI03::AfterDetailDone(bool xAllDone)
 {
     const bool result = TbaseTxnDM::AfterDetailDone(true);
     // A document without lines to post moves its work orders here.
-    if (!xAllDone || hasLine(u"TE019<>'V' "_s))
+    if (!xAllDone || hasLiveLines())
         return result;
     plat::db::Transaction transaction(Database1);
     try {
