@@ -181,8 +181,12 @@ public:
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
         if (rc != SQLITE_DONE)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), QString(), sqlite3_extended_errcode(m_db));
     }
+
+    // The database holds no transaction (after BEGIN, only an error that made
+    // SQLite roll the whole transaction back ends it: a full disk, an I/O error).
+    bool outsideTransaction() const { return sqlite3_get_autocommit(m_db) != 0; }
 
     void exec(const QString &sql)
     {
@@ -573,13 +577,24 @@ public:
         m_current = database;
     }
 
+    // Never throws: it runs from the destructor. Each rollback ends its level even
+    // when its statement fails, so the loop ends.
     void close() override
     {
         if (!m_physical)
             return;
-        while (m_ownSavepoints > 0)
-            rollbackTransaction();
-        setDurableCommits(false);
+        while (m_ownSavepoints > 0) {
+            try {
+                rollbackTransaction();
+            } catch (const DbError &) {
+                // The level is ended; the connection goes with the last session.
+            }
+        }
+        try {
+            setDurableCommits(false);
+        } catch (const DbError &) {
+            // A pragma on a failing file: the setting goes with the connection.
+        }
         m_physical.reset();
     }
 
@@ -655,6 +670,8 @@ public:
     void beginTransaction() override
     {
         Physical &p = physical();
+        if (p.savepointDepth == 0 && !p.outsideTransaction())
+            p.exec(u"ROLLBACK"_s); // left by a rollback that failed
         if (p.savepointDepth == 0)
             p.control(u"BEGIN IMMEDIATE"_s);
         else
@@ -670,6 +687,9 @@ public:
             throw DbError(u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."_s,
                 u"25000"_s, 3902);
         const int depth = p.savepointDepth - 1;
+        // A failed COMMIT (a full disk, an I/O error, busy past the timeout) leaves the
+        // level open: the caller's rollback ends it, a no-op where SQLite has already
+        // rolled the transaction back.
         p.control(depth == 0 ? u"COMMIT"_s : u"RELEASE qn_"_s + QString::number(depth));
         p.savepointDepth = depth;
         --m_ownSavepoints;
@@ -684,12 +704,17 @@ public:
         if (m_ownSavepoints == 0)
             throw DbError(u"The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."_s,
                 u"25000"_s, 3903);
-        --p.savepointDepth;
-        const QString name = u"qn_"_s + QString::number(p.savepointDepth);
-        p.exec(p.savepointDepth == 0 ? u"ROLLBACK"_s : u"ROLLBACK TO "_s + name + u"; RELEASE "_s + name);
+        // The level ends whatever the statement answers, so the bookkeeping never runs
+        // below the database's: a rollback that fails leaves a transaction that the
+        // next BEGIN rolls back.
+        const int depth = --p.savepointDepth;
         --m_ownSavepoints;
+        if (!p.outsideTransaction()) {
+            const QString name = u"qn_"_s + QString::number(depth);
+            p.exec(depth == 0 ? u"ROLLBACK"_s : u"ROLLBACK TO "_s + name + u"; RELEASE "_s + name);
+        }
         p.transactionClosed(true);
-        if (p.savepointDepth == 0)
+        if (depth == 0)
             p.transactionEnded();
     }
 

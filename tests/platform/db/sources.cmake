@@ -8,5 +8,6 @@ set(QN_DB_TEST_SOURCES
   db/OdbcTest.cpp
   db/QueryTest.cpp
   db/ScriptBatchesTest.cpp
+  db/FullDiskTest.cpp
 )
 list(APPEND QN_DB_TEST_SOURCES db/SchemaScriptsTest.cpp)
