@@ -3,6 +3,7 @@
 #include "posting/framework/Confirm_MT.h"
 #include "posting/framework/updBASE.h"
 #include "posting/kit/PostingKit.h"
+#include "support/SmallFileSystem.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -590,6 +591,47 @@ TEST_F(PostingFrameworkTest, Modi002CopiesAmountsAndUnconfirmEmptiesTheDate)
     EXPECT_EQ(value(u"SELECT TG018+'|'+ISNULL(TG019,'')+'|' FROM STKTG"_s), u"N||");
     EXPECT_EQ(value(u"SELECT TH024 FROM STKTH"_s), u"N");
     EXPECT_EQ(diff(confirmed, snapshot({ u"STKTB"_s })), QStringList {});
+}
+
+// ----- a full disk
+
+// The installation on a small file system of its own: a run on the full disk ends
+// with its verdict false, its lines rolled back and the document not posted; with
+// room again the next run posts it.
+class PostingOnAFullDiskTest : public PostingFrameworkTest {
+protected:
+    void SetUp() override
+    {
+        disk = std::make_unique<SmallFileSystem>(32 * 1024, root.path());
+        if (!disk->mounted())
+            GTEST_SKIP() << "mounting a small file system needs root";
+        PostingFrameworkTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PostingFrameworkTest::TearDown();
+        disk.reset();
+    }
+    std::unique_ptr<SmallFileSystem> disk;
+};
+
+TEST_F(PostingOnAFullDiskTest, ARunEndsFalseAndARunWithRoomPosts)
+{
+    stockDocument(3);
+    rawSql(u"PRAGMA wal_checkpoint(TRUNCATE)"_s); // commits must grow the files
+    disk->fill();
+    ScopedTestEngine engine(kCode, stockTableMap(), {});
+    const ConfirmOutcome full = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1);
+    EXPECT_FALSE(full.verdict);
+    EXPECT_FALSE(full.errMsg.isEmpty());
+    disk->makeRoom();
+    EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"N"_s);
+    EXPECT_EQ(lineStates(), u"NNN");
+    const ConfirmOutcome room
+        = confirm(kCode, { u"TA"_s, u"0001"_s }, true, masterFlag(kCode, { u"TA"_s, u"0001"_s }));
+    EXPECT_TRUE(room.verdict) << room.errMsg.toStdString();
+    EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"Y"_s);
+    EXPECT_EQ(lineStates(), u"YYY");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// A small file system of its own (tmpfs) for tests of a full disk; mounting needs
-// root (CI runs as root). `fill` takes the free space with a file, `makeRoom`
-// deletes it again.
+// A small file system (tmpfs) for tests of a full disk, in a folder of its own or
+// over a given one; mounting needs root (CI runs as root). `fill` takes the free
+// space with a file, `makeRoom` deletes it again.
 #pragma once
 #include <QDir>
 #include <QFile>
@@ -14,26 +14,26 @@ namespace qntest {
 
 class SmallFileSystem {
 public:
-    explicit SmallFileSystem(int kilobytes)
+    explicit SmallFileSystem(int kilobytes, const QString &over = QString())
+        : m_path(over.isEmpty() ? m_dir.path() : over)
     {
         if (geteuid() != 0)
             return;
-        m_mounted
-            = QProcess::execute(QStringLiteral("mount"),
-                  { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                      QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"), m_dir.path() })
+        m_mounted = QProcess::execute(QStringLiteral("mount"),
+                        { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                            QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"), m_path })
             == 0;
     }
     ~SmallFileSystem()
     {
         if (m_mounted)
-            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), m_dir.path() });
+            QProcess::execute(QStringLiteral("umount"), { QStringLiteral("-l"), m_path });
     }
     SmallFileSystem(const SmallFileSystem &) = delete;
     SmallFileSystem &operator=(const SmallFileSystem &) = delete;
 
     bool mounted() const { return m_mounted; }
-    QString path() const { return m_dir.path(); }
+    QString path() const { return m_path; }
 
     // Writes a filler file until the file system refuses more.
     void fill()
@@ -49,8 +49,9 @@ public:
     void makeRoom() { QFile::remove(fillerPath()); }
 
 private:
-    QString fillerPath() const { return m_dir.filePath(QStringLiteral("filler")); }
+    QString fillerPath() const { return m_path + QStringLiteral("/filler"); }
     QTemporaryDir m_dir;
+    QString m_path;
     bool m_mounted = false;
 };
 
