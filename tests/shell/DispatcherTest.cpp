@@ -21,6 +21,7 @@
 #include "shell/SYSAI85.h"
 #include "shell/SYSPQ80.h"
 #include "support/LoopbackSmtpServer.h"
+#include "support/SmallFileSystem.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -122,7 +123,31 @@ public:
     }
 };
 
+// Writes six megabytes in one committed step (more than the journal holds).
+class DJOBBIGJob : public BatchJob {
+public:
+    using BatchJob::BatchJob;
+    void MakeMainSQL() override
+    {
+        BatchJob::MakeMainSQL();
+        FHaveMainSQL = false;
+    }
+    void FreeBatch() override
+    {
+        DoOtherBatch();
+        if (afterWrite)
+            afterWrite();
+    }
+    void OtherBatch() override
+    {
+        JustDoSQL(&qryTemp, u"INSERT INTO JOBBIG (V) VALUES (:V)"_s,
+            QVariantList { QString(6 * 1024 * 1024, u'x') }, 0, true);
+    }
+    static inline std::function<void()> afterWrite;
+};
+
 QN_REGISTER_JOB(DJOBOKJob, "DJOBOK")
+QN_REGISTER_JOB(DJOBBIGJob, "DJOBBIG")
 QN_REGISTER_JOB(DJOBERRJob, "DJOBERR")
 QN_REGISTER_FORM(TfrmDJOBBAD)
 QN_REGISTER_JOB(DJOBRUNJob, "DJOBRUN")
@@ -139,9 +164,11 @@ void prepareInstallation(plat::db::Connection &system, plat::db::Connection &com
     system.execute(u"INSERT INTO SYSUser (UserID,UserName,EMAIL) VALUES ('U1','小明','u1@x.tw')"_s);
     system.execute(u"INSERT INTO SYSUser (UserID,UserName,EMAIL) VALUES ('U2','小華','')"_s);
     system.execute(u"INSERT INTO DSCMB (MB001,MB002) VALUES ('DEMO','示範公司')"_s);
-    for (const QString &code : { u"DJOBOK"_s, u"DJOBERR"_s, u"DJOBBAD"_s, u"DJOBRUN"_s })
+    for (const QString &code : { u"DJOBOK"_s, u"DJOBERR"_s, u"DJOBBAD"_s, u"DJOBRUN"_s, u"DJOBBIG"_s })
         system.execute(u"INSERT INTO ADMMB (MB001,MB002) VALUES ('"_s + code + u"','測試"_s + code + u"')"_s);
     company.execute(u"CREATE TABLE JOBLOG (ID varchar(30))"_s);
+    company.execute(u"CREATE TABLE JOBBIG (V text, COMPANY varchar(20), CREATOR varchar(10), "
+                    u"USR_GROUP varchar(10), CREATE_DATE varchar(8), FLAG int)"_s);
 }
 
 class Dispatcher : public DataModuleFixture {
@@ -436,6 +463,45 @@ TEST_F(Dispatcher, MailNoticeFollowsTheRowsMode)
 }
 
 // ----- two dispatchers on one queue
+
+// The installation on a nearly full disk: a job whose write does not fit fails
+// its row with the reason, and the dispatcher goes on to the next row (once the
+// disk is full, no row can be written: the test makes room after the job).
+class DispatcherOnAFullDisk : public Dispatcher {
+protected:
+    void SetUp() override
+    {
+        disk = std::make_unique<SmallFileSystem>(32 * 1024, root.path());
+        if (!disk->mounted())
+            GTEST_SKIP() << "mounting a small file system needs root";
+        Dispatcher::SetUp();
+    }
+    void TearDown() override
+    {
+        Dispatcher::TearDown();
+        disk.reset();
+    }
+    std::unique_ptr<SmallFileSystem> disk;
+};
+
+TEST_F(DispatcherOnAFullDisk, AWriteThatDoesNotFitFailsItsRowAndTheNextRowRuns)
+{
+    queue(u"20240305"_s, u"0900"_s, u"DJOBBIG"_s);
+    queue(u"20240305"_s, u"0910"_s, u"DJOBOK"_s);
+    auto form = dispatcher();
+    disk->fill(1024);
+    // The job's commit fails; then there is room again for the row's result.
+    DJOBBIGJob::afterWrite = [this] { disk->makeRoom(); };
+    const auto reset = qScopeGuard([] { DJOBBIGJob::afterWrite = nullptr; });
+    tick(*form);
+    tick(*form);
+    EXPECT_EQ(queueRows(), (QStringList { u"0900|DJOBBIG|9|1|0"_s, u"0910|DJOBOK|9|0|1"_s }));
+    const QStringList reason = column(u"SELECT KA011 FROM ##SYSKA WHERE KA004='DJOBBIG'"_s);
+    ASSERT_EQ(reason.size(), 1);
+    EXPECT_TRUE(reason[0].contains(u"XXX"_s)) << reason[0].left(300).toStdString();
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBBIG"_s), QStringList { u"0"_s });
+    EXPECT_EQ(column(u"SELECT ID FROM JOBLOG"_s), QStringList { u"X1"_s });
+}
 
 const char *const kTwoFolderVar = "QN_DISPATCH_FOLDER";
 

@@ -3,11 +3,13 @@
 // space with a file, `makeRoom` deletes it again.
 #pragma once
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/statvfs.h>
+#include <algorithm>
+
+#include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace qntest {
@@ -35,16 +37,22 @@ public:
     bool mounted() const { return m_mounted; }
     QString path() const { return m_path; }
 
-    // Writes a filler file until the file system refuses more.
-    void fill()
+    // Writes a filler file until the file system refuses more, then gives back
+    // `leaveKilobytes` of it (a nearly full disk).
+    void fill(int leaveKilobytes = 0)
     {
-        QFile filler(fillerPath());
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Append))
+        const int fd = ::open(fillerPath().toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (fd < 0)
             return;
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) { }
-        // tmpfs hands out whole pages: write what fits of the last one.
-        for (int i = 0; i < 4096 && filler.write("x", 1) == 1 && filler.flush(); ++i) { }
+        const std::string block(65536, 'x');
+        // tmpfs hands out whole pages: the smaller writes take what is left of the last one.
+        for (size_t size : { block.size(), size_t(4096), size_t(1) })
+            while (::write(fd, block.data(), size) == ssize_t(size)) { }
+        if (leaveKilobytes > 0) {
+            const off_t end = ::lseek(fd, 0, SEEK_END);
+            if (::ftruncate(fd, std::max<off_t>(0, end - off_t(leaveKilobytes) * 1024)) != 0) { }
+        }
+        ::close(fd);
     }
     void makeRoom() { QFile::remove(fillerPath()); }
 
