@@ -177,7 +177,7 @@ void ReceiveJob::SetReceivedValues(const QString &xWC057)
     v[WC(90)] = u"2"_s;
 }
 
-const MigElement &ReceiveJob::Root(const QString &xRoot)
+MigElement ReceiveJob::Root(const QString &xRoot)
 {
     try {
         return FMessage.root(xRoot);

@@ -92,7 +92,7 @@ protected:
     };
     // The root element of the loaded message; another root adds " XML Node 讀取失敗!"
     // and refuses the file.
-    const MigElement &Root(const QString &xRoot);
+    MigElement Root(const QString &xRoot);
     // The elements' texts into their columns of xValues, trimmed when xTrim.
     static void ReadFields(
         const MigElement &xParent, std::initializer_list<Field> xFields, bool xTrim, QVariantList &xValues);

@@ -96,8 +96,7 @@ void TAXPB81Job::importSummary(const QString &xDay, const MigElement &xRoot)
 {
     const QString wp002 = YmdAdd(xDay, u"D"_s, -1);
     const QString wp001 = xRoot.text(u"RoutingInfo/From/PartyId"_s);
-    for (const MigElement *each : xRoot.child(u"DetailList"_s).childrenFrom(u"Message"_s)) {
-        const MigElement &message = *each;
+    for (const MigElement &message : xRoot.child(u"DetailList"_s).childrenFrom(u"Message"_s)) {
         const QString wp003 = message.text(u"Info/Id"_s), wp004 = message.text(u"Info/MessageType"_s);
         const QVariantList key { wp001, wp002, wp003 };
         QString detail;
@@ -113,16 +112,15 @@ void TAXPB81Job::importSummary(const QString &xDay, const MigElement &xRoot)
                 0, true);
         };
         // A list's invoices: from its first "Invoice" on.
-        for (const MigElement *invoice :
+        for (const MigElement &invoice :
             message.at(u"ResultType/Good/ResultDetailType/Invoices"_s).childrenFrom(u"Invoice"_s))
-            insertInvoice(*invoice, u"N"_s);
-        for (const MigElement *invoice :
+            insertInvoice(invoice, u"N"_s);
+        for (const MigElement &invoice :
             message.at(u"ResultType/Failed/ResultDetailType/Invoices"_s).childrenFrom(u"Invoice"_s)) {
-            const QString number = invoice->text(u"ReferenceNumber"_s),
-                          date = invoice->text(u"InvoiceDate"_s);
+            const QString number = invoice.text(u"ReferenceNumber"_s), date = invoice.text(u"InvoiceDate"_s);
             if (number.isEmpty())
                 continue;
-            insertInvoice(*invoice, u"Y"_s);
+            insertInvoice(invoice, u"Y"_s);
             detail += number + u',' + date + u",錯誤!"_s + u'\r';
             addResultError(u" SummaryResult 錯誤:"_s + wp004 + u' ' + number + u" 發票日期:"_s + date);
         }

@@ -2,35 +2,45 @@
 // whatever namespace or prefix the sender wrote. The files come from trading
 // partners, so a document type declaration (and with it any entity of its own)
 // is refused, and nothing outside the file is ever read.
+//
+// A file of millions of elements is held in flat tables (a node of 20 bytes, the
+// texts in one pool): its memory stays within a few times the file's size.
+// An element is a handle into its message; it is valid while the message lives.
 #pragma once
 #include "qn_export.h"
 
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+class MigTree;
+class QXmlStreamReader;
+
 class QN_CORE_EXPORT MigElement {
 public:
+    MigElement() = default;
     // A null element: what a missing element reads as.
-    bool isNull() const { return m_name.isEmpty(); }
-    const QString &name() const { return m_name; }
+    bool isNull() const { return m_doc == nullptr; }
+    QString name() const;
     // The element's own text, as written (a value element's value).
-    const QString &text() const { return m_text; }
+    QString text() const;
     // The first child element of the local name; a null element when missing.
-    const MigElement &child(const QString &xName) const;
+    MigElement child(const QString &xName) const;
     // The element at a path of local names ("Main/Seller"); null when a step is missing.
-    const MigElement &at(const QString &xPath) const;
+    MigElement at(const QString &xPath) const;
     // The text at the path; empty text when an element of it is missing.
     QString text(const QString &xPath) const { return at(xPath).text(); }
-    const QList<MigElement> &children() const { return m_children; }
+    QList<MigElement> children() const;
     // The child elements from the first of the local name on, in document order
     // (whatever their names); none when no child has it.
-    QList<const MigElement *> childrenFrom(const QString &xName) const;
+    QList<MigElement> childrenFrom(const QString &xName) const;
 
 private:
     friend class MigMessage;
-    QString m_name;
-    QString m_text;
-    QList<MigElement> m_children;
+    MigElement(const MigTree *xDoc, int xNode) : m_doc(xDoc), m_node(xNode) { }
+    const MigTree *m_doc = nullptr;
+    int m_node = -1;
 };
 
 class QN_CORE_EXPORT MigMessage {
@@ -44,10 +54,11 @@ public:
     bool load(const QString &xLocalFile, QString &xError);
     bool parse(const QByteArray &xBytes, QString &xError);
     // The root element when its local name is xRoot; raises plat::Error otherwise.
-    const MigElement &root(const QString &xRoot) const;
+    MigElement root(const QString &xRoot) const;
     // The root element, whatever its name.
-    const MigElement &root() const { return m_root; }
+    MigElement root() const;
 
 private:
-    MigElement m_root;
+    bool read(QXmlStreamReader &xReader, QString &xError);
+    std::shared_ptr<const MigTree> m_doc;
 };

@@ -3,8 +3,11 @@
 #include "mig/MigReader.h"
 #include "platform/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -64,4 +67,72 @@ TEST(MigReader, DeepOrLargeFilesAreRefused)
     EXPECT_EQ(error, u"檔案大小 207 bytes 超過上限 100 bytes"_s);
     ASSERT_TRUE(plat::settings::write(u"Mig"_s, u"MaxFileBytes"_s, 1000));
     EXPECT_TRUE(message.load(file, error)) << error.toStdString();
+}
+
+namespace {
+
+const char *const kLargeFileVar = "QN_MIG_LARGE_FILE";
+
+// The process's peak resident size so far, in bytes.
+qint64 peakBytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+} // namespace
+
+// A received file of 40 MB and some four million elements is read within four
+// times its size in memory (measured in a process of its own, by its peak).
+TEST(MigReader, ALargeFileTakesMemoryOfTheOrderOfItsSize)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"large.XML"_s);
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<Root><Details>\n");
+        QByteArray block;
+        for (int i = 0; i < 1000; ++i)
+            block += "<P><A>" + QByteArray::number(i) + "</A><B>x</B></P>\n";
+        while (out.size() < 40 * 1024 * 1024)
+            out.write(block);
+        out.write("</Details></Root>\n");
+    }
+    const qint64 size = QFileInfo(file).size();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kLargeFileVar), file);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+        { u"--gtest_filter=MigReaderChild.DISABLED_ReadsTheLargeFile"_s,
+            u"--gtest_also_run_disabled_tests"_s });
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
+    const QString grown = out.section(u"grown="_s, 1).section(u'\n', 0, 0);
+    ASSERT_FALSE(grown.isEmpty()) << out.toStdString();
+    EXPECT_LE(grown.toLongLong(), 4 * size) << "file " << size << " bytes";
+}
+
+// The reading of the test above, in a process of its own.
+TEST(MigReaderChild, DISABLED_ReadsTheLargeFile)
+{
+    const QString file = qEnvironmentVariable(kLargeFileVar);
+    ASSERT_FALSE(file.isEmpty());
+    const qint64 before = peakBytes();
+    MigMessage message;
+    QString error;
+    ASSERT_TRUE(message.load(file, error)) << error.toStdString();
+    const qint64 after = peakBytes();
+    const QList<MigElement> lines = message.root().child(u"Details"_s).children();
+    ASSERT_GT(lines.size(), 1000000);
+    EXPECT_EQ(lines[1].text(u"A"_s), u"1"_s);
+    EXPECT_EQ(lines.last().text(u"B"_s), u"x"_s);
+    std::printf("grown=%lld\n", after - before);
 }
