@@ -104,6 +104,11 @@ bool ReceiveJob::DoImport(const QString &xFolder)
 {
     const bool writesBack = WritesBack();
     const QDir folder(plat::paths::toLocal(xFolder));
+    // An unmounted share reads as an empty folder: say so instead of a clean run.
+    if (!folder.exists() || !folder.isReadable()) {
+        addResultError(u"接收資料夾不存在或無法讀取: "_s + xFolder);
+        return false;
+    }
     QStringList names;
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name))
         if (name.endsWith(u".XML"_s, Qt::CaseInsensitive))

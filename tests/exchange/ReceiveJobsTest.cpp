@@ -525,6 +525,12 @@ TEST_F(ReceiveJobsTest, RunsHeadlessByProgramCode)
         EXPECT_EQ(run.commits, 0);
         EXPECT_EQ(run.errors, 0);
     }
+    // A folder that is not there (an unmounted share) is an error, not an empty run.
+    const HeadlessRun missing
+        = RunJobHeadless(u"TAXPB126"_s, dm.get(), u"edPathXML="_s + recv + u"/none||edSucessPath="_s + done);
+    EXPECT_EQ(missing.errors, 1);
+    EXPECT_TRUE(missing.result.contains(u"接收資料夾不存在或無法讀取: "_s + recv + u"/none"_s))
+        << missing.result.toStdString();
     // The rejections' workbook is written also when nothing was staged.
     EXPECT_EQ(files(done).filter(u".XLS"_s).size(), 1) << files(done).join(u'|').toStdString();
     const HeadlessRun refused = RunJobHeadless(u"TAXPB126"_s, dm.get(), u"edPathXML="_s + recv);
