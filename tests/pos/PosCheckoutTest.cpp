@@ -6,6 +6,7 @@
 #include "data/dmBase.h"
 #include "platform/Errors.h"
 #include "pos/PosPayment.h"
+#include "support/SmallFileSystem.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -266,6 +267,49 @@ TEST_F(PosCheckout, TheNumberAndItsBillAreKeptTogether)
     f->SetInputText(u"500"_s);
     EXPECT_TRUE(f->BillSum(true, false));
     EXPECT_EQ(posted(*f, u"TAXNO"_s), u"XY00000001"_s);
+    EXPECT_EQ(rows(u"SELECT MD009 FROM POSMD"_s), QStringList { u"00000001"_s });
+}
+
+// The total key on a nearly full disk: the bill's commit fails. The bill stays on
+// the screen, unsaved, with the reason; its number goes back; with room again the
+// next total saves it with the same number.
+class PosCheckoutOnAFullDisk : public PosCheckout {
+protected:
+    void SetUp() override
+    {
+        disk = std::make_unique<SmallFileSystem>(32 * 1024, root.path());
+        if (!disk->mounted())
+            GTEST_SKIP() << "mounting a small file system needs root";
+        PosCheckout::SetUp();
+    }
+    void TearDown() override
+    {
+        PosCheckout::TearDown();
+        disk.reset();
+    }
+    std::unique_ptr<SmallFileSystem> disk;
+};
+
+TEST_F(PosCheckoutOnAFullDisk, TheBillStaysUnsavedWithTheReasonAndItsNumberGoesBack)
+{
+    eInvoiceTerminal();
+    auto f = billOf200();
+    rawSql("PRAGMA wal_checkpoint(TRUNCATE)");
+    disk->fill();
+    f->SetInputText(u"500"_s);
+    EXPECT_FALSE(f->BillSum(true, false));
+    disk->makeRoom();
+    EXPECT_TRUE(f->lblTitle->text().startsWith(u"錯誤:存檔失敗:"_s)) << f->lblTitle->text().toStdString();
+    EXPECT_EQ(rows(u"SELECT MD009 FROM POSMD"_s), QStringList { QString() });
+    EXPECT_EQ(h(*f, u"TAXNO"_s), QString());
+    EXPECT_TRUE(rows(u"SELECT TAXNO FROM POSTA"_s).isEmpty());
+    EXPECT_EQ(f->qryHand1.recordCount(), 1); // two pieces of P1
+
+    f->SetInputText(u"500"_s);
+    EXPECT_TRUE(f->BillSum(true, false)) << f->lblTitle->text().toStdString();
+    EXPECT_EQ(posted(*f, u"TAXNO,CASH,TOTAL"_s), u"XY00000001|500|200"_s);
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM POSTB WHERE POSNO='"_s + h(*f, u"POSNO"_s) + u"'"_s),
+        QStringList { u"1"_s });
     EXPECT_EQ(rows(u"SELECT MD009 FROM POSMD"_s), QStringList { u"00000001"_s });
 }
 

@@ -124,6 +124,9 @@ public:
     int applyUpdates(); // writes every pending change; returns their number
     void cancelUpdates(); // forgets pending changes, restoring the fetched values
     void mergeChangeLog(); // keeps the current values as the fetched ones
+    // The current record is a pending insert again: the save that took it as
+    // written did not reach the database.
+    void markInserted();
     UpdateStatus updateStatus() const;
     int changeCount() const;
 

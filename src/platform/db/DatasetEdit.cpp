@@ -363,6 +363,18 @@ void Dataset::mergeChangeLog()
     d->syncViews(d->curId, d->cur);
 }
 
+void Dataset::markInserted()
+{
+    d->checkActive();
+    checkBrowseMode();
+    Record *rec = d->current();
+    if (!rec || rec->status == UpdateStatus::Inserted)
+        return;
+    rec->dropOriginal();
+    rec->status = UpdateStatus::Inserted;
+    rec->changeSeq = d->store->nextSeq++;
+}
+
 UpdateStatus Dataset::updateStatus() const
 {
     if (d->state == DataSetState::Insert)

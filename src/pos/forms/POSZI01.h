@@ -321,6 +321,8 @@ public:
     bool doReturnCANCEL_HandMake();
     // The member's point balance handed to the data module.
     virtual void UpdateBonus(const QString &xCNO, const QString &xDate, int xPoints);
+    // After a save whose commit failed: a new bill is unsaved again, another shown as stored.
+    void KeepUnsaved(bool xNewBill);
     // The coupon row of a serial through the application server: [count, values...];
     // [0] when not found. Raises when the server cannot answer.
     virtual QVariantList CouponRow(const QString &xSerial);

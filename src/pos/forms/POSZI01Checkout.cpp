@@ -347,6 +347,7 @@ bool TfrmPOSZI01::BillSum(bool xSave, bool xPrint)
         // The number drawn and the bill that carries it are kept together or not at
         // all: a number no bill took would be missing from every report.
         plat::db::Transaction transaction(connMaster ? *connMaster : dm->ADOConnection1);
+        const bool newBill = MyState == msInsert;
         bool drawn = false;
         auto forgetNumber = qScopeGuard([&] {
             if (!drawn)
@@ -369,7 +370,15 @@ bool TfrmPOSZI01::BillSum(bool xSave, bool xPrint)
         if (!DoMyOk())
             return false; // not saved: the number goes back to its range
         step(u"saved"_s);
-        transaction.commit();
+        try {
+            transaction.commit();
+        } catch (const plat::db::DbError &e) {
+            // Nothing of the bill reached the database (a full disk): it stays on
+            // the screen to be saved again; its number goes back with the rollback.
+            KeepUnsaved(newBill);
+            ErrorMsg(u"存檔失敗:"_s + e.message());
+            return false;
+        }
         forgetNumber.dismiss();
     }
     step(u"committed"_s);
@@ -396,6 +405,22 @@ bool TfrmPOSZI01::BillSum(bool xSave, bool xPrint)
         ShowRecentBills();
     }
     return true;
+}
+
+void TfrmPOSZI01::KeepUnsaved(bool xNewBill)
+{
+    if (xNewBill) {
+        // The save took the bill as written: it is a pending insert again.
+        qryMaster.markInserted();
+        if (qryHand1.active())
+            for (qryHand1.first(); !qryHand1.eof(); qryHand1.next())
+                qryHand1.markInserted();
+        MyState = msInsert;
+    } else {
+        // A bill stored before: shown again as stored.
+        ShowRecentBills();
+    }
+    SetToolBar();
 }
 
 void TfrmPOSZI01::UpdateBonus(const QString &xCNO, const QString &xDate, int xPoints)
