@@ -371,7 +371,7 @@ void TdmBase::connectSystemDatabase(const QString &connectionString)
         if (Glb->SQLType == dtACCESS)
             EndProgram(u"ACCESS 系統資料庫 啟動失敗! 請MIS人員檢查.connectstring:  "_s
                 + withoutPasswords(connectionString) + u" Error:"_s + reason);
-        StartSql();
+        StartSql(reason);
         // The starter may have brought the server up: one more attempt, so that
         // the system database's name and the later steps see an open connection.
         try {
@@ -447,13 +447,15 @@ void TdmBase::createCounters()
         MCounter = CreateModiCounter(SysConnection.connectionString(), Glb->SYSDBName, Glb->IsUnicode);
 }
 
-int TdmBase::StartSql()
+int TdmBase::StartSql(const QString &xReason)
 {
     if (Glb->SQLType == dtACCESS)
         return 0;
     const QString starter = Glb->ExePath + u"啟動SQL.EXE"_s;
+    // Without the starter, the reason the database did not open is what the user can act on.
     if (!QFileInfo::exists(plat::paths::toLocal(starter)))
-        EndProgram(u"XXX "_s + starter + u"  不存在.停止執行!"_s);
+        EndProgram(u"XXX "_s + starter + u"  不存在.停止執行!"_s
+            + (xReason.isEmpty() ? QString() : u" ("_s + xReason + u')'));
     QString error;
     RunAndWait(plat::paths::toLocal(starter), u"/S"_s, error, true);
     return 0;

@@ -173,7 +173,8 @@ public:
     void DataModuleDestroy();
     virtual bool DoSetDBName(const QString &xDBName);
     bool connectDB(const QString &xDBName);
-    int StartSql();
+    // Runs the site's server starter after the system database did not open for xReason.
+    int StartSql(const QString &xReason = QString());
     virtual void GetDBVersion();
     bool GetSQLVersion(QString &xProductversion, QString &xProductlevel, QString &xEdition);
     QString OlapConnectString(const QString &xOlapServer, const QString &xCatalog);

@@ -318,7 +318,11 @@ TEST_F(DataModuleStartupTest, MissingStarterEndsTheProgram)
     writeUdl(exePath + u"SYS.UDL"_s, connectionString(u"SYS"_s, root.path() + u"/down"_s));
 
     EXPECT_FALSE(startUp());
-    EXPECT_EQ(texts(), QStringList({ u"XXX "_s + exePath + u"啟動SQL.EXE  不存在.停止執行!"_s }));
+    // The message says why the database did not open (here: its folder is missing).
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_TRUE(texts()[0].startsWith(u"XXX "_s + exePath + u"啟動SQL.EXE  不存在.停止執行! ("_s))
+        << texts()[0].toStdString();
+    EXPECT_TRUE(texts()[0].contains(root.path() + u"/down"_s)) << texts()[0].toStdString();
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(dm->initSysDB, 0);
 }

@@ -4,6 +4,7 @@
 // code that tells failure from success; the second-instance key of an installation.
 #include "platform/db/Connection.h"
 #include "shell/SingleInstance.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -154,6 +155,45 @@ TEST_F(ProgramStart, UserOutsideTheAllowedListIsToldAndTheProgramEnds)
     expectEnds({ u"/A:DEMO,U01,pw1"_s }, 1, u"使用者代碼:U01 未授權進入!請系統管理員設定."_s);
     // A user on the list gets in.
     expectEnds({ u"/A:DEMO,U02,pw2"_s }, 2, u"no screen for the main window"_s);
+}
+
+// The installation on a small file system of its own: a full disk ends a run with
+// a non-zero exit code and the database's reason, never a crash.
+class ProgramStartOnAFullDisk : public ProgramStart {
+protected:
+    void SetUp() override
+    {
+        disk = std::make_unique<qntest::SmallFileSystem>(32 * 1024, root.path());
+        if (!disk->mounted())
+            GTEST_SKIP() << "mounting a small file system needs root";
+        ProgramStart::SetUp();
+    }
+    void TearDown() override { disk.reset(); }
+    std::unique_ptr<qntest::SmallFileSystem> disk;
+};
+
+TEST_F(ProgramStartOnAFullDisk, AJobEndsNonZeroWithTheReason)
+{
+    const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
+    const QStringList upload { u"/A:DEMO,ADMIN,"_s + kPassword,
+        u"/R:TAXPB88,EXECUTE,,sp01="_s + today + u"～"_s + today + u"||edPathXML="_s + root.path()
+            + u"/a0401"_s };
+    // Room for the login, not for what it and the job write.
+    disk->fill(128);
+    const ProgramRun nearlyFull = run(upload);
+    EXPECT_TRUE(nearlyFull.finished);
+    EXPECT_GT(nearlyFull.exitCode, 0) << nearlyFull.err.toStdString();
+    EXPECT_TRUE(nearlyFull.err.contains(u"database or disk is full"_s)) << nearlyFull.err.toStdString();
+    // No room at all: the database does not open, and the message says so.
+    disk->makeRoom();
+    disk->fill();
+    const ProgramRun full = run(upload);
+    EXPECT_TRUE(full.finished);
+    EXPECT_GT(full.exitCode, 0) << full.err.toStdString();
+    disk->makeRoom();
+    const ProgramRun room = run(upload);
+    EXPECT_EQ(room.exitCode, 0) << room.err.toStdString();
+    EXPECT_EQ(QDir(root.path() + u"/a0401"_s).entryList(QDir::Files).size(), 1);
 }
 
 TEST(SingleInstanceKey, OnePerUserAndInstallation)
