@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QShowEvent>
 
@@ -81,7 +82,12 @@ TfrmBase::TfrmBase(QWidget *parent, TdmBase *xDm) : QWidget(parent), dm(xDm ? xD
     connect(btnSysHelp, &QAction::triggered, this, [this] { btnSysHelpClick(); });
 }
 
-TfrmBase::~TfrmBase() = default;
+TfrmBase::~TfrmBase()
+{
+    // What the style drew for this form's controls is cached under keys of their
+    // palettes, which die with them: nothing could use it again.
+    QPixmapCache::clear();
+}
 
 // ----- creation and initialisation
 
