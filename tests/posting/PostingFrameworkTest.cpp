@@ -367,6 +367,22 @@ TEST_F(PostingFrameworkTest, AFailingUpdaterRollsBackWithItsLine)
     EXPECT_EQ(lineStates(), u"YN");
 }
 
+// A run dated on no calendar day posts nothing; the last day of a month passes.
+TEST_F(PostingFrameworkTest, AnImpossibleConfirmDateIsRefusedBeforeAnyLine)
+{
+    stockDocument(2);
+    ScopedTestEngine engine(kCode, stockTableMap(), {});
+    const ConfirmOutcome refused = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1, u"20240230"_s);
+    EXPECT_FALSE(refused.verdict);
+    EXPECT_TRUE(refused.errMsg.contains(u"確認日期 20240230 不是正確的日期"_s))
+        << refused.errMsg.toStdString();
+    EXPECT_EQ(value(u"SELECT TA006+'|'+CONVERT(varchar(10),FLAG) FROM STKTA"_s), u"N|1"_s);
+    EXPECT_EQ(lineStates(), u"NN");
+    const ConfirmOutcome leapDay = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1, u"20240229"_s);
+    EXPECT_TRUE(leapDay.verdict) << leapDay.errMsg.toStdString();
+    EXPECT_EQ(lineStates(), u"YY");
+}
+
 TEST_F(PostingFrameworkTest, AnEngineThatEndsAbruptlyIsReportedToTheCaller)
 {
     stockDocument(1);
@@ -448,6 +464,17 @@ TEST_F(PostingFrameworkTest, OptionsAndContext)
         QVariant(QVariantList { QString(), u"N"_s, u"DO"_s, u"TA"_s }) });
     EXPECT_FALSE(engine.ExtractOption());
     EXPECT_TRUE(engine.QrErrorDescript().startsWith(u"ExtractOption Error! "_s));
+
+    // A confirm date that is no calendar date is refused, before anything is read.
+    for (const QString &date :
+        { u"20261399"_s, u"20261232"_s, u"99999999"_s, u"2026121"_s, u"2026-12-1"_s }) {
+        TbaseTxnDM dated;
+        dated.setOption(opt(u"TXNMODI001"_s, u"S"_s, u"U1"_s,
+            { QString(), u"N"_s, u"DO"_s, u"TA"_s, u"0001"_s, 3, u"20240301"_s, date }));
+        EXPECT_FALSE(dated.ExtractOption()) << date.toStdString();
+        EXPECT_TRUE(dated.QrErrorDescript().contains(u"確認日期 "_s + date + u" 不是正確的日期"_s))
+            << dated.QrErrorDescript().toStdString();
+    }
 
     // "$$" becomes the company database; without one it goes, and the line is trimmed.
     plat::db::Query query;

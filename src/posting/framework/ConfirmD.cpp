@@ -16,6 +16,8 @@
 #include "platform/FormatText.h"
 #include "platform/MessageService.h"
 
+#include <QDate>
+
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -265,6 +267,11 @@ bool TbaseTxnDM::ExtractOption()
                 confirmDateNew = text(opt, 6);
             }
         }
+        // A confirm date that is no day of the calendar would be written into every
+        // table the run touches: refused before any line is.
+        if (!confirmDateNew.isEmpty()
+            && !(confirmDateNew.size() == 8 && QDate::fromString(confirmDateNew, u"yyyyMMdd"_s).isValid()))
+            throw plat::Error(u"確認日期 "_s + confirmDateNew + u" 不是正確的日期"_s);
         result = true;
     } catch (const plat::Abort &) {
         setQrErrorDescript(u"ExtractOption Error! Operation aborted"_s);
