@@ -105,6 +105,23 @@ TEST_F(CountPostingTest, AGroupOfLinesMakesOneCountResultAndRoundTrip)
     EXPECT_TRUE(out.errMsg.contains(counted(6, 6, 0))) << out.errMsg.toStdString();
 }
 
+// Groups are told apart column by column: item A1 of lot 23 and item A12 of lot 3
+// read the same when their texts are joined, and stay two count results.
+TEST_F(CountPostingTest, GroupsAreToldApartByTheirColumns)
+{
+    rows(u"INVMB"_s, u"MB001,MB004,MB019,MB022,MB064,MB065,FLAG"_s,
+        { { u"A1"_s, u"PCS"_s, u"Y"_s, u"T"_s, 10, 100, 1 },
+            { u"A12"_s, u"PCS"_s, u"Y"_s, u"T"_s, 10, 50, 1 } });
+    sheet(u"N"_s,
+        { { u"0001"_s, u"A1"_s, u"23"_s, 0.5, QString(), u"Y"_s },
+            { u"0002"_s, u"A12"_s, u"3"_s, 0.3, QString(), u"Y"_s } });
+    const ConfirmOutcome out = confirm(kCountCode, { u"C001"_s }, true, 1);
+    EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+    EXPECT_EQ(rowList(u"SELECT TD003,TD004,TD007,TD008 FROM INVTD ORDER BY TD003"_s),
+        (QStringList { u"A1|23|0.5|10"_s, u"A12|3|0.3|5"_s }));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVTC WHERE TC011='Y'"_s), u"2"_s);
+}
+
 TEST_F(CountPostingTest, ASecondConfirmUpdatesTheCountResult)
 {
     rows(u"INVTD"_s, u"TD001,TD002,TD003,TD004,TD005,TD006,TD007,TD008,TD009,TD010,FLAG"_s,

@@ -36,8 +36,8 @@ TxnINVI06::~TxnINVI06() = default;
 void TxnINVI06::prepareDetailSQL()
 {
     // The order keeps the lines of a group together.
-    setDetailSQL({ u"select INVTC.*,TC003+TC007+TC004 AS SUMFIELD"_s, u"from $$INVTC INVTC"_s,
-                     u"where TC011=:TC011 and TC001=:TC001"_s, u"order by TC001,TC003,TC007,TC004"_s },
+    setDetailSQL({ u"select INVTC.*"_s, u"from $$INVTC INVTC"_s, u"where TC011=:TC011 and TC001=:TC001"_s,
+                     u"order by TC001,TC003,TC007,TC004"_s },
         u"TC011"_s);
 }
 
@@ -84,7 +84,12 @@ void TxnINVI06::BeforeStartTransaction()
 
 bool TxnINVI06::collectGroup()
 {
-    const QString group = line(u"SUMFIELD"_s);
+    // A group is one item, warehouse and lot: compared column by column, as their
+    // concatenation would join item "A1" of lot "23" with item "A12" of lot "3".
+    const auto groupKey = [this] {
+        return QStringList { line(u"TC003"_s), line(u"TC007"_s), line(u"TC004"_s) };
+    };
+    const QStringList group = groupKey();
     bool counted = true;
     do {
         ++FRECCount;
@@ -105,7 +110,7 @@ bool TxnINVI06::collectGroup()
                 FSTACK += u';' + text;
         }
         QrySourceD.next();
-    } while (!QrySourceD.eof() && line(u"SUMFIELD"_s) == group);
+    } while (!QrySourceD.eof() && groupKey() == group);
     if (!QrySourceD.eof())
         QrySourceD.prior();
     return counted;
@@ -166,13 +171,13 @@ bool TxnINVI06::AfterCommit(const QString &xStep)
         // The group's other lines take the new status in the same transaction.
         try {
             Query1.close();
-            Query1.setSQL(u"update $$INVTC set TC011=:NEWSTATUS \r\n"
-                          "where TC001=:TC001 AND TC002<>:TC002 AND TC003+TC007+TC004=:SUMFIELD "_s);
+            Query1.setSQL(
+                u"update $$INVTC set TC011=:NEWSTATUS \r\n"
+                "where TC001=:TC001 AND TC002<>:TC002 AND TC003=:TC003 AND TC007=:TC007 AND TC004=:TC004 "_s);
             TransSqlCommand(Query1);
             Query1.paramByName(u"NEWSTATUS"_s).setAsString(FNewConfirmStatus);
-            Query1.paramByName(u"TC001"_s).setAsString(line(u"TC001"_s));
-            Query1.paramByName(u"TC002"_s).setAsString(line(u"TC002"_s));
-            Query1.paramByName(u"SUMFIELD"_s).setAsString(line(u"SUMFIELD"_s));
+            for (const QString &column : { u"TC001"_s, u"TC002"_s, u"TC003"_s, u"TC007"_s, u"TC004"_s })
+                Query1.paramByName(column).setAsString(line(column));
             Query1.execSQL();
         } catch (const std::exception &) {
             return false;
