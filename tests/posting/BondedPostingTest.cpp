@@ -102,8 +102,8 @@ protected:
 
 // A transfer line of 10 units of F from W1 to W2 (kind "01"), and a return
 // line of 4 units against a transfer line with TH008 10 and TH010 6 (kind
-// "02"): both balances and two ledger rows on the sending warehouse; the
-// return closes the transfer line. Undone: balances 0 (rows kept), no ledger
+// "02"): both balances and two ledger rows, out of the sending warehouse and
+// into the receiving one, as the balances move; the return closes the transfer line. Undone: balances 0 (rows kept), no ledger
 // row, the slips as before.
 TEST_F(BondedPostingTest, TransferAndReturnMoveBalancesAndLedger)
 {
@@ -121,7 +121,7 @@ TEST_F(BondedPostingTest, TransferAndReturnMoveBalancesAndLedger)
     const QList<Case> cases {
         { u"transfer", [&] { transfer(u"N"_s, 0, u"N"_s); }, kTransfer, { u"TR01"_s, u"T1"_s },
             u"SELECT TG011,TH012 FROM BCSTG,BCSTH"_s, { u"F|W1|-10|||20240305"_s, u"F|W2|10|||"_s },
-            { u"-1|01|TR01|T1|0001|F|20240305|W1|h13|10|1"_s, u"1|01|TR01|T1|0001|F|20240305|W1|h13|10|1"_s },
+            { u"-1|01|TR01|T1|0001|F|20240305|W1|h13|10|1"_s, u"1|01|TR01|T1|0001|F|20240305|W2|h13|10|1"_s },
             u"0|N|Y"_s, u"0|N|N"_s },
         { u"return",
             [&] {
@@ -135,7 +135,7 @@ TEST_F(BondedPostingTest, TransferAndReturnMoveBalancesAndLedger)
             },
             kReturn, { u"RT01"_s, u"R1"_s }, u"SELECT TI011,TJ012 FROM BCSTI,BCSTJ"_s,
             { u"F|W1|-4|||20240305"_s, u"F|W2|4|||"_s },
-            { u"-1|02|RT01|R1|0001|F|20240305|W1|j13|4|1"_s, u"1|02|RT01|R1|0001|F|20240305|W1|j13|4|1"_s },
+            { u"-1|02|RT01|R1|0001|F|20240305|W1|j13|4|1"_s, u"1|02|RT01|R1|0001|F|20240305|W2|j13|4|1"_s },
             u"10|Y|Y"_s, u"6|N|Y"_s },
     };
     const QString line = u"SELECT TH010,TH011,TH012 FROM BCSTH"_s;

@@ -84,10 +84,11 @@ bool TUpdateBCSLD::UpdateForTransfer(
         return true;
     Msg[2] = column(u"002") + u' ' + column(u"003") + u' ' + column(u"004");
     try {
+        // Out of the sending warehouse (-1), into the receiving one (+1).
         for (int pass = 1; pass <= 2; ++pass) {
             Sign = pass == 1 ? -1 : 1;
             writeRow({ Sign, xKind, column(u"002"), column(u"003"), column(u"004") },
-                { column(u"005"), column(u"006"), column(u"013"),
+                { column(u"005"), column(pass == 1 ? u"006" : u"007"), column(u"013"),
                     lineUpdaters::number(xQrySource, xPrefix + u"008"_s) },
                 u" DELETE FROM $$BCSLD "_s);
         }
