@@ -298,9 +298,11 @@ Expr Parser::multiplicative()
         // a zero divisor is an error, as on SQL Server (SQLite gives NULL)
         const bool safe = op == u"*" || (right.numberLiteral && !isZero(right.sql));
         const bool real = left.real || right.real;
-        if (safe)
-            left = Expr { operand(left) % u' ' % op % u' ' % operand(right), false,
-                left.numberLiteral && right.numberLiteral };
+        const bool literals = left.numberLiteral && right.numberLiteral;
+        if (op == u"*" && !literals)
+            left = Expr { u"qn_times("_s % left.sql % u", "_s % right.sql % u')', true };
+        else if (safe)
+            left = Expr { operand(left) % u' ' % op % u' ' % operand(right), false, literals };
         else
             left = Expr {
                 (op == u"/" ? u"qn_divide("_s : u"qn_modulo("_s) % left.sql % u", "_s % right.sql % u')', true
@@ -499,7 +501,11 @@ Expr Parser::aggregate(const QString &name)
     expectOp(")");
     if (isWord("OVER"))
         unsupported(u"OVER (window functions)"_s);
-    const QString sqlite = name == u"COUNT_BIG" ? u"COUNT"_s : name;
+    // SUM and AVG add decimals exactly (qn_sum, qn_avg)
+    const QString sqlite = name == u"COUNT_BIG" ? u"COUNT"_s
+        : name == u"SUM"                        ? u"qn_sum"_s
+        : name == u"AVG"                        ? u"qn_avg"_s
+                                                : name;
     return Expr { sqlite % u'(' % inner % u')' };
 }
 
