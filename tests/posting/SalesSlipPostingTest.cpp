@@ -388,6 +388,33 @@ TEST_F(SalesSlipPostingTest, ChecksRefuseASlipSingleAndInBatch)
 
 // ===== postings
 
+// A piece of the lot item at its average cost 1000 / 30 goes out at 33.3333
+// (rounded to the unit cost's digits): the un-confirm takes back what the
+// ledger row holds (not 33.33, the unit cost again at the amount's digits),
+// so five round trips in a row leave the item and the warehouse as they were.
+TEST_F(SalesSlipPostingTest, AnAverageCostComesBackExactly)
+{
+    sql(u"UPDATE INVMB SET MB064=30 WHERE MB001='LOT'"_s);
+    slip(u"0001"_s, u"N"_s);
+    lines(u"0001"_s, u"N"_s,
+        { { u"0001"_s, u"LOT"_s, u"W1"_s, 1, 0, u"PCS"_s, u"L1"_s, 10.25, QString(), u"2"_s, QString(),
+            QString() } });
+    const QStringList tables { u"INVMB"_s, u"INVMC"_s, u"INVLA"_s };
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        const QStringList left
+            = roundTrip(kCode, { u"SD01"_s, u"0001"_s }, tables, { u"INVMC.MC013"_s }, [&] {
+                  EXPECT_EQ(row(u"SELECT LA011,LA013 FROM INVLA"_s), u"1|33.3333"_s);
+                  EXPECT_EQ(row(u"SELECT MB064,MB065 FROM INVMB WHERE MB001='LOT'"_s), u"29|966.6667"_s);
+                  EXPECT_EQ(row(u"SELECT MC007,MC008 FROM INVMC WHERE MC001='LOT'"_s), u"99|966.6667"_s);
+                  sql(u"UPDATE ACRTA SET TA025='V'"_s);
+              });
+        EXPECT_EQ(left, QStringList {});
+    }
+    EXPECT_EQ(row(u"SELECT MB064,MB065 FROM INVMB WHERE MB001='LOT'"_s), u"30|1000"_s);
+    EXPECT_EQ(row(u"SELECT MC007,MC008 FROM INVMC WHERE MC001='LOT'"_s), u"100|1000"_s);
+}
+
 TEST_F(SalesSlipPostingTest, ASlipOfEveryKindOfLineRoundTrip)
 {
     fullSlip(u"N"_s);

@@ -310,6 +310,25 @@ TEST_F(SettlementPostingTest, PaymentRoundTrip)
         (QStringList { u"0051|V|2"_s, u"0052|V|2"_s }));
 }
 
+// A line "4" of a third at the factor 1.5 settles 0.4999995, posted as 0.5 in
+// each direction: five round trips in a row leave the bill as it was.
+TEST_F(SettlementPostingTest, AThirdAtAFactorComesBackExactly)
+{
+    const Side &s = kPaymentSide;
+    document(s, u"PY01"_s, u"P1"_s, u"N"_s);
+    bill(s, u"7100"_s, u"B1"_s, 1000, 50, 0);
+    line(s, u"PY01"_s, u"P1"_s, u"0001"_s, u"4"_s, 1.5, u"7100"_s, u"B1"_s, 1.0 / 3, 1.0 / 3, u"N"_s);
+    const QStringList tables { u"ACPTA"_s, u"ACPTB"_s, u"ACPTC"_s, u"ACPTD"_s };
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        const QStringList left
+            = roundTrip(kPayment, { u"PY01"_s, u"P1"_s }, tables, { u"ACPTC.TC003"_s, u"ACPTC.TC017"_s },
+                [&] { EXPECT_EQ(row(u"SELECT TA030,TA048 FROM ACPTA WHERE TA002='B1'"_s), u"0.5|0.5"_s); });
+        EXPECT_EQ(left, QStringList {});
+    }
+    EXPECT_EQ(row(u"SELECT TA026,TA030,TA048 FROM ACPTA WHERE TA002='B1'"_s), u"N|0|0"_s);
+}
+
 // ===== failures that fail the line
 
 TEST_F(SettlementPostingTest, AnOverpaymentBillThatCannotBeWrittenFailsItsLine)

@@ -356,9 +356,8 @@ bool TxnCOPI08::prepareStock(const QString &xMF005, const QString &xMF006)
     const int mb023 = Query1.fieldByName(u"MB023"_s).asInteger();
     const int mb024 = Query1.fieldByName(u"MB024"_s).asInteger();
     if (FAction == u"B"_s) {
-        // Back at the cost the confirm recorded.
-        costFromLedgerUnit(
-            line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s), quantity, unitDigits, costDigits);
+        // Back by the cost the confirm recorded.
+        costFromLedger(line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s), unitDigits);
         FCOST = FLA013;
     } else {
         if (!costOfDelivery(Query1, quantity, unitDigits, costDigits))

@@ -5,6 +5,7 @@
 #pragma once
 #include "qn_export.h"
 
+#include "platform/db/Numeric.h"
 #include "posting/framework/updBASE.h"
 
 #include <QStringList>
@@ -20,6 +21,14 @@ namespace lineUpdaters {
 QN_CORE_EXPORT QString sourceNumber(double xValue);
 
 using Values = QList<std::pair<QString, QVariant>>;
+
+// An amount computed here (a quantity at a rate, a factor applied) as the
+// numeric(20,6) column it is added to keeps it: rounded before it is added, so
+// that an un-confirm takes back exactly what its confirm added.
+inline double columnAmount(double xValue, int xScale = 6)
+{
+    return plat::db::roundDecimal(xValue, xScale);
+}
 
 inline QString text(plat::db::Query &xQuery, const QString &xColumn)
 {
