@@ -143,7 +143,8 @@ bool TxnCOPI08::creditExceeded()
         const double amount = credit.value(8).toDouble() + added;
         if (CompareFloat(amount, balance) != 1)
             return false;
-        const QString amountText = plat::floatToStr(amount), balanceText = plat::floatToStr(balance);
+        const QString amountText = lineUpdaters::amountText(amount),
+                      balanceText = lineUpdaters::amountText(balance);
         refuse(plat::format(u"金額 %S 不可大於信用餘額 %S!"_s, { amountText, balanceText }),
             QVariantList { amountText, balanceText }, u"100166"_s);
         return true;
