@@ -430,13 +430,16 @@ TEST_F(SettlementPostingTest, LetterOfCreditChangeSlip)
         "FLAG"_s,
         { { u"L1"_s, u"h4"_s, u"h7"_s, u"h8"_s, u"h9"_s, u"h10"_s, u"h11"_s, u"h12"_s, u"h13"_s, u"h14"_s,
             u"h16"_s, 1.5, 1000, 400, 2.5, u"N"_s, 3.5, 998 } });
-    // After the change TJ006-TJ020 (a), before it TJ106-TJ120 (b).
+    // After the change TJ006-TJ020 (a), before it TJ106-TJ120 (b); TJ019 goes
+    // to the one-character TF021 (A, B).
     QStringList columns, values;
     for (int n = 6; n <= 20; ++n) {
         const bool numeric = (n >= 15 && n <= 18) || n == 20;
-        columns << u"'%1' AS TJ0%2"_s.arg(numeric ? QString::number(n * 10) : u"a"_s + QString::number(n))
+        const auto text
+            = [n](const QString &xSide) { return n == 19 ? xSide.toUpper() : xSide + QString::number(n); };
+        columns << u"'%1' AS TJ0%2"_s.arg(numeric ? QString::number(n * 10) : text(u"a"_s))
                        .arg(n, 2, 10, QChar(u'0'));
-        columns << u"'%1' AS TJ1%2"_s.arg(numeric ? QString::number(n * 100) : u"b"_s + QString::number(n))
+        columns << u"'%1' AS TJ1%2"_s.arg(numeric ? QString::number(n * 100) : text(u"b"_s))
                        .arg(n, 2, 10, QChar(u'0'));
     }
     const QString slip = u"SELECT 'L1' AS TJ001, "_s + columns.join(u", "_s);
@@ -448,9 +451,9 @@ TEST_F(SettlementPostingTest, LetterOfCreditChangeSlip)
     QVariant msg;
     EXPECT_TRUE(updater.update(*source(slip), u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"EPSTF"_s, u"L1"_s }));
-    EXPECT_EQ(row(header), u"a6|a7|h8|a8|a9|a10|a11|a12|a13|a14|150|160|170|180|a19|200|999"_s);
+    EXPECT_EQ(row(header), u"a6|a7|h8|a8|a9|a10|a11|a12|a13|a14|150|160|170|180|A|200|999"_s);
     EXPECT_TRUE(updater.update(*source(slip), u"B"_s, msg, QVariantList { kToday }, userData()));
-    EXPECT_EQ(row(header), u"b6|b7|h8|b8|b9|b10|b11|b12|b13|b14|1500|1600|1700|1800|b19|2000|1"_s);
+    EXPECT_EQ(row(header), u"b6|b7|h8|b8|b9|b10|b11|b12|b13|b14|1500|1600|1700|1800|B|2000|1"_s);
     // A missing letter of credit is no error.
     rawSql(u"DELETE FROM EPSTF"_s);
     EXPECT_TRUE(updater.update(*source(slip), u"A"_s, msg, QVariantList { kToday }, userData()));

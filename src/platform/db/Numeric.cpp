@@ -296,4 +296,9 @@ const char *numericOverflowMessage()
     return "Arithmetic overflow error converting numeric to data type numeric.";
 }
 
+const char *textTruncatedMessage()
+{
+    return "String or binary data would be truncated.";
+}
+
 } // namespace plat::db

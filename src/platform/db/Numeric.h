@@ -49,4 +49,7 @@ QN_CORE_EXPORT double decimalProduct(double a, double b);
 // SQL Server's message of error 8115 for a value beyond a numeric column's precision.
 QN_CORE_EXPORT const char *numericOverflowMessage();
 
+// SQL Server's message of error 8152 for a text beyond a column's length.
+QN_CORE_EXPORT const char *textTruncatedMessage();
+
 } // namespace plat::db

@@ -1,6 +1,6 @@
 // What statements compute from decimal columns on the embedded database, as
 // SQL Server computes it in decimal: sums, averages, products, differences and
-// the comparisons of them.
+// the comparisons of them; and texts kept within their declared length.
 #include "platform/db/DbTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -37,6 +37,16 @@ QString shownFirst(const Rows &rows)
 }
 
 // Lines L and a stock row ST of one group G, as a document and its balance.
+int raisedNumber(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const DbError &e) {
+        return e.nativeCode();
+    }
+    return 0;
+}
+
 struct DocLine {
     double q;
     double q2 = 0;
@@ -152,4 +162,56 @@ TEST(NumericExpressions, SumsProductsAndComparisonsAnswerAsSqlServer)
             params << intValue(group);
         EXPECT_EQ(t.answer.toStdString(), shownFirst(c.select(sql, params)).toStdString()) << t.name;
     }
+}
+
+TEST(NumericExpressions, TextsBeyondTheirColumnLengthAreRefusedWithNothingWritten)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (K int NOT NULL, V varchar(5) NULL, N nvarchar(3) NULL, C char(2) NULL, "
+              u"M ntext NULL, CONSTRAINT PK_T PRIMARY KEY (K))"_s);
+    c.execute(u"CREATE TABLE S (K int NOT NULL, V varchar(20) NULL)"_s);
+    c.execute(u"INSERT INTO T (K, V, N, C) VALUES (1, 'abcde', N'中文字', 'ab')"_s);
+    c.execute(u"INSERT INTO S (K, V) VALUES (1, 'abcdef')"_s);
+    const auto table = [&c] {
+        QStringList out;
+        for (const QVariantList &r : c.select(u"SELECT K, V, N, RTRIM(C) FROM T ORDER BY K"_s).rows)
+            out << r[0].toString() + u'=' + r[1].toString() + u'/' + r[2].toString() + u'/' + r[3].toString();
+        return out.join(u' ');
+    };
+    const QString before = table();
+    const QString big(300, u'x');
+    const struct {
+        const char *statement;
+        QList<BoundValue> params;
+    } refused[] = {
+        { "INSERT INTO T (K, V) VALUES (2, 'abcdef')", {} },
+        { "INSERT INTO T (K, N) VALUES (2, N'中文字元')", {} },
+        { "INSERT INTO T (K, C) VALUES (2, 'abc')", {} },
+        { "INSERT INTO T (K, V) VALUES (2, 'a'), (3, 'abcdef')", {} },
+        { "INSERT INTO T (K, V) SELECT K + 1, V FROM S", {} },
+        { "INSERT INTO T VALUES (2, 'abcdef', NULL, NULL, NULL)", {} },
+        { "UPDATE T SET V = V + 'f'", {} },
+        { "UPDATE T SET N = ?", { BoundValue { FieldType::WideString, int(big.size()), big } } },
+        { "UPDATE T SET V = T.V + S.V FROM T, S WHERE T.K = S.K", {} },
+    };
+    for (const auto &r : refused) {
+        const QString sql = QString::fromUtf8(r.statement);
+        QString message;
+        try {
+            c.execute(sql, r.params);
+        } catch (const DbError &e) {
+            message = e.message();
+            EXPECT_EQ(8152, e.nativeCode()) << r.statement;
+        }
+        EXPECT_EQ(u"String or binary data would be truncated."_s, message) << r.statement;
+        EXPECT_EQ(before, table()) << r.statement;
+    }
+    // at the length, blanks beyond it (cut, as SQL Server cuts them), numbers, NULL and ntext go in
+    c.execute(u"INSERT INTO T (K, V, N, C, M) VALUES (2, 'vwxyz', N'一二三', 'c   ', ?)"_s,
+        { BoundValue { FieldType::WideMemo, 0, big } });
+    c.execute(u"INSERT INTO T (K, V, N, C) VALUES (3, 12345, NULL, NULL)"_s);
+    EXPECT_EQ(u"1=abcde/中文字/ab 2=vwxyz/一二三/c 3=12345//"_s, table());
+    EXPECT_EQ(0, raisedNumber([&] { c.execute(u"UPDATE T SET V = 'abc  ' + '   ' WHERE K = 1"_s); }));
+    EXPECT_EQ(u"abc  "_s, shownFirst(c.select(u"SELECT V + '|' FROM T WHERE K = 1"_s)).chopped(1));
 }

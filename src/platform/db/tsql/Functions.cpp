@@ -301,6 +301,38 @@ void avgFinal(sqlite3_context *c)
     sqlite3_result_double(c, average.toDouble());
 }
 
+// Characters of a UTF-8 text as the program counts them (UTF-16 units).
+qint64 textUnits(const unsigned char *p, qint64 bytes)
+{
+    qint64 n = 0;
+    for (qint64 i = 0; i < bytes; ++i) {
+        const unsigned char b = p[i];
+        if ((b & 0xC0) != 0x80)
+            n += b >= 0xF0 ? 2 : 1;
+    }
+    return n;
+}
+
+// qn_str(value, length): a text written to a char/varchar/nchar/nvarchar(length)
+// column; beyond its length the statement fails with SQL Server's error 8152,
+// unless only blanks are beyond it (those are cut, as SQL Server cuts them).
+void storedText(sqlite3_context *c, int, sqlite3_value **v)
+{
+    if (sqlite3_value_type(v[0]) != SQLITE_TEXT)
+        return sqlite3_result_value(c, v[0]);
+    const qint64 length = sqlite3_value_int64(v[1]);
+    const auto *p = sqlite3_value_text(v[0]);
+    const qint64 bytes = sqlite3_value_bytes(v[0]);
+    if (bytes <= length || textUnits(p, bytes) <= length)
+        return sqlite3_result_value(c, v[0]);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(p), bytes);
+    for (qsizetype i = length; i < text.size(); ++i) {
+        if (text.at(i) != u' ')
+            return sqlite3_result_error(c, textTruncatedMessage(), -1);
+    }
+    setText(c, text.left(length));
+}
+
 void divide(sqlite3_context *c, int, sqlite3_value **v)
 {
     divideOrModulo(c, v, false);
@@ -749,6 +781,7 @@ void registerFunctions(sqlite3 *db, const QString &databaseFolder)
     add(db, "qn_like", 3, &like);
     add(db, "qn_divide", 2, &divide);
     add(db, "qn_times", 2, &times);
+    add(db, "qn_str", 2, &storedText);
     for (const char *name : { "qn_sum", "qn_avg" }) {
         const bool sum = name[3] == 's';
         if (sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,

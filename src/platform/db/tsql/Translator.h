@@ -39,6 +39,11 @@
 // column through qn_num(value, p, s), which rounds it half away from zero to
 // the column's scale and fails the statement with SQL Server's error 8115
 // for a value beyond the precision; SQLite undoes the whole statement then.
+// Likewise a text written to a char, varchar, nchar or nvarchar column goes
+// through qn_str(value, length): longer than the column's length (in
+// characters) it fails the statement with SQL Server's error 8152, unless only
+// blanks are beyond the length (those are cut). A text literal that fits is
+// written as it stands.
 #pragma once
 #include "platform/db/Types.h"
 #include "qn_export.h"
