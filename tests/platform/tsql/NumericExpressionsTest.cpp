@@ -139,6 +139,14 @@ TEST(NumericExpressions, SumsProductsAndComparisonsAnswerAsSqlServer)
             u"SELECT CASE WHEN ST.S-L.Q-L.Q2=0 THEN 'zero' ELSE 'not zero' END FROM L, ST "
             u"WHERE L.G=:G AND ST.G=L.G"_s,
             u"zero"_s },
+        // a literal of seven decimals is numeric(7,7): 0.1 + 0.2000001 = 0.3000001 > 0.300000
+        { "0.1 + 0.2000001 against 0.3", { { 0.1 } }, 0.3,
+            u"SELECT CASE WHEN L.Q + 0.2000001 > ST.S THEN 'short' ELSE 'enough' END FROM L, ST "
+            u"WHERE L.G=:G AND ST.G=L.G"_s,
+            u"short"_s },
+        { "literals, 0.1 + 0.2 = 0.3", { { 0 } }, 0.3,
+            u"SELECT 'found' FROM ST WHERE ST.G=:G AND ST.S = 0.1 + 0.2"_s, u"found"_s },
+        { "literals, 1.1 x 3 = 3.3", { { 0 } }, 0, u"SELECT 1.1 * 3 - 0.3 FROM L WHERE G=:G"_s, u"3"_s },
         // integers stay integers
         { "int x int", { { 0 } }, 0, u"SELECT D*3 FROM L WHERE G=:G"_s, u"3"_s },
     };

@@ -154,6 +154,16 @@ bool isZero(const QString &literal)
     return !ok || v == 0;
 }
 
+// Two number literals without a point or an exponent: SQLite's integer
+// arithmetic answers as SQL Server's does.
+bool integerLiterals(const Expr &a, const Expr &b)
+{
+    const auto integer = [](const Expr &e) {
+        return e.numberLiteral && !e.sql.contains(u'.') && !e.sql.contains(u'e', Qt::CaseInsensitive);
+    };
+    return integer(a) && integer(b);
+}
+
 QString sqlOrNull(int value)
 {
     return value < 0 ? u"NULL"_s : QString::number(value);
@@ -262,8 +272,10 @@ Expr Parser::additive()
         if (acceptOp("+")) {
             const Expr right = multiplicative();
             const bool real = left.real || right.real;
-            if (left.numberLiteral && right.numberLiteral)
+            if (integerLiterals(left, right))
                 left = Expr { left.sql % u" + "_s % right.sql, false, true };
+            else if (left.numberLiteral && right.numberLiteral)
+                left = Expr { u"qn_plus("_s % left.sql % u", "_s % right.sql % u')', true, true };
             else
                 left = Expr { u"qn_plus("_s % left.sql % u", "_s % right.sql % u')', true };
             left.real = real;
@@ -272,8 +284,10 @@ Expr Parser::additive()
             take();
             const Expr right = multiplicative();
             const bool real = left.real || right.real;
-            if (left.numberLiteral && right.numberLiteral)
+            if (integerLiterals(left, right))
                 left = Expr { operand(left) % u" - "_s % operand(right), false, true };
+            else if (left.numberLiteral && right.numberLiteral)
+                left = Expr { u"qn_minus("_s % left.sql % u", "_s % right.sql % u')', true, true };
             else
                 left = Expr { u"qn_minus("_s % left.sql % u", "_s % right.sql % u')', true };
             left.real = real;
@@ -299,8 +313,8 @@ Expr Parser::multiplicative()
         const bool safe = op == u"*" || (right.numberLiteral && !isZero(right.sql));
         const bool real = left.real || right.real;
         const bool literals = left.numberLiteral && right.numberLiteral;
-        if (op == u"*" && !literals)
-            left = Expr { u"qn_times("_s % left.sql % u", "_s % right.sql % u')', true };
+        if (op == u"*" && !integerLiterals(left, right))
+            left = Expr { u"qn_times("_s % left.sql % u", "_s % right.sql % u')', true, literals };
         else if (safe)
             left = Expr { operand(left) % u' ' % op % u' ' % operand(right), false, literals };
         else
