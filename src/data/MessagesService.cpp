@@ -102,8 +102,8 @@ bool MessagesService::SetSysmsg(const QString &xProgID, const QString &xCompanyI
         setStamp(nextMessageTime());
         sysmsg.paramByName(u"PROGID"_s).setAsString(xProgID.left(20));
         sysmsg.paramByName(u"COMPANYID"_s).setAsString(xCompanyID.left(10));
-        sysmsg.paramByName(u"USERID"_s).setAsString(xUserID);
-        sysmsg.paramByName(u"COMPUTER"_s).setAsString(xComputer);
+        sysmsg.paramByName(u"USERID"_s).setAsString(xUserID.left(10));
+        sysmsg.paramByName(u"COMPUTER"_s).setAsString(xComputer.left(15));
         sysmsg.paramByName(u"MESSAGE"_s).setDataType(plat::db::FieldType::Memo);
         sysmsg.paramByName(u"MESSAGE"_s).setValue(xMessage);
         sysmsg.paramByName(u"KA001"_s).setAsString(NowYMD());

@@ -500,7 +500,7 @@ const QStringList inspectRows = {
     u","
     u"('G3','I4','IT5','S1','MA','P1'),('G3','I4','IT7','S1','XX','P2'),('G1','I5','IT8','S1','XX','P1')"_s,
     u"INSERT INTO QMSMD (MD001,MD004,MD005,MD006) VALUES ('G1','MC006','MC007','MC008'),"
-    u"('G3','MC006','MC005 AS AQLFIELD,MC005 FROM QMSMC --','MC008')"_s,
+    u"('G3','MC006','MC005 FROM','MC008')"_s,
     u"INSERT INTO QMSMC (MC001,MC002,MC003,MC004,MC005,MC006,MC007,MC008) VALUES "
     u"('S1','2',0,200,13,'0001','0102','0304'),('S1','2',201,1000,50,'0001','0102','0304'),"
     u"('S1','1',0,1000,150,'0506','0708','0910')"_s,

@@ -24,8 +24,10 @@ const char *const erpTables[] = { "install/CREATE_CMSMF.SQL", "install/CREATE_CM
 struct ErpWorld : qntest::CounterWorld {
     ErpWorld()
     {
+        // MF004 two characters wide here, so that it can hold a negative count
         for (const char *table : erpTables)
-            runScript(f.admin, QString::fromLatin1(table));
+            runScript(f.admin, QString::fromLatin1(table),
+                { u"[MF004] [varchar](1)"_s, u"[MF004] [varchar](2)"_s });
         plat::db::Connection second(f.server.connectionString(u"DEMO2"_s));
         for (const char *table : { "install/CREATE_CMSMF.SQL", "erp/INVMB.SQL", "erp/INVMD.SQL" })
             runScript(second, QString::fromLatin1(table));
@@ -93,11 +95,16 @@ struct ErpWorld : qntest::CounterWorld {
         EXPECT_TRUE(m.ConnectDataBase(u"DEMO"_s));
     }
 
-    static void runScript(plat::db::Connection &connection, const QString &relative)
+    // xChange: a text of the script replaced before it runs.
+    static void runScript(plat::db::Connection &connection, const QString &relative,
+        const std::pair<QString, QString> &xChange = {})
     {
         QFile file(qntest::sourcePath(u"sql/"_s + relative));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
+        QString text = QString::fromUtf8(file.readAll());
+        if (!xChange.first.isEmpty())
+            text.replace(xChange.first, xChange.second);
+        for (const QString &batch : plat::db::splitScriptBatches(text))
             connection.execute(batch);
     }
 };

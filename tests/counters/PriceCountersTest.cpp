@@ -29,7 +29,7 @@ struct PriceWorld : qntest::CounterWorld {
                 u"INSERT INTO CMSMG (MG001,MG002,MG003,MG004) VALUES ('USD','20250101',30,30),"
                 u"('RMB','20250101',0,0)"_s,
                 u"INSERT INTO CMSMC (MC001,MC003,MC004,MC005) VALUES ('W1','F1','1','Y'),('W2','F2','1','Y'),"
-                u"('W3','F1','2','N'),('W''4','F1','1''','Y')"_s,
+                u"('W3','F1','2','N'),('W''4','F1','''','Y')"_s,
                 // calendar 1: the weekends around 10 March 2025 are off
                 u"INSERT INTO CMSMP (MP001,MP002,MP004,MP006) VALUES ('1','2025','20250301',1),"
                 u"('1','2025','20250302',1),('1','2025','20250308',1),('1','2025','20250309',1),"
@@ -377,7 +377,7 @@ TEST(PriceCounters, StockQuantities)
             { "warehouse type 2", u"INVASONDATE"_s, { u"A1"_s, u"20250305"_s, u"1"_s, e, e, e, u"2"_s },
                 u"[d:45,d:450,d:5]"_s },
             { "warehouse type with a quote and a factory", u"INVASONDATE"_s,
-                { u"A1"_s, u"20250305"_s, u"1"_s, u"F1"_s, e, e, u"1'"_s }, u"[d:1,d:1,d:1]"_s },
+                { u"A1"_s, u"20250305"_s, u"1"_s, u"F1"_s, e, e, u"'"_s }, u"[d:1,d:1,d:1]"_s },
             { "no monthly closing", u"INVASONDATE"_s, { u"B1"_s, u"20250305"_s, u"1"_s },
                 u"[d:3,d:30,d:0]"_s },
             { "packed balance", u"INVASONDATE"_s, { u"PK1"_s, u"20250305"_s, u"1"_s }, u"[d:4.003,d:0,d:0]"_s,

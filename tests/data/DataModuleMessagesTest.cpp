@@ -186,8 +186,7 @@ TEST_F(DataModuleMessages, SysmsgRowColumns)
     ASSERT_EQ(CounterHost(), dm.get());
     EXPECT_TRUE(CounterHost()->SetSysmsg(u"Counters"_s, u"C01"_s, u"ADMIN"_s, u"PC"_s, u"counter"_s));
     EXPECT_EQ(rows(u"SELECT PROGID,COMPANYID,USERID,COMPUTER,MESSAGE FROM SYSMSG ORDER BY MSGTIME"_s),
-        QStringList(
-            { u"ALERT.TXT|SYS|ADMIN|PC-0123456789ABCDEF|alert"_s, u"Counters|C01|ADMIN|PC|counter"_s }));
+        QStringList({ u"ALERT.TXT|SYS|ADMIN|PC-0123456789AB|alert"_s, u"Counters|C01|ADMIN|PC|counter"_s }));
 
     // Any other failure answers false and raises nothing.
     system.execute(u"DROP TABLE SYSMSG"_s);
@@ -240,7 +239,7 @@ TEST_F(DataModuleMessages, SlowOperationsAreRecordedForOneCustomer)
         clock.clock().advanceMSecs(c.elapsedMs);
         dm->lagRecord(begin, 1, u"Q01"_s, u"open"_s);
         EXPECT_EQ(rows(u"SELECT PROGID,COMPUTER,MESSAGE FROM SYSMSG"_s),
-            c.recorded ? QStringList { u"*Q01|00-11-22-33-44-55|秒數:6 Q01 open"_s } : QStringList())
+            c.recorded ? QStringList { u"*Q01|00-11-22-33-44-|秒數:6 Q01 open"_s } : QStringList())
             << "lagRecord(" << c.customer.toStdString() << "," << c.elapsedMs << ")";
     }
 }

@@ -67,7 +67,7 @@ QString invoice(const QString &number, const QStringList &sequences)
     return u"<p:Invoice xmlns:p=\"urn:GEINV:eInvoiceMessage:A0101:3.1\"><p:Main>"
            "<p:InvoiceNumber>"_s
         + number
-        + u"</p:InvoiceNumber><p:InvoiceDate>20240315</p:InvoiceDate><p:InvoiceTime> 10:00:00</p:InvoiceTime>"
+        + u"</p:InvoiceNumber><p:InvoiceDate>20240315</p:InvoiceDate><p:InvoiceTime>10:00:00</p:InvoiceTime>"
           "<p:Seller><p:Identifier> 22099131 </p:Identifier><p:Name> 賣方 </p:Name></p:Seller>"
           "<p:Buyer><p:Identifier>12345675</p:Identifier><p:Name>買方</p:Name></p:Buyer></p:Main>"
           "<p:Details>"_s
@@ -312,8 +312,8 @@ TEST_F(ReceiveJobsTest, StagesReceivedInvoicesWithTheirLines)
     EXPECT_EQ(column(u"SELECT WC001,WC003,WC005,WC006,WC008,WC015,WC016,WC045,WC046,WC047,WC058,WC060,WC083,"
                      "WC085,WC090 FROM TAXWC ORDER BY WC001"_s),
         (QStringList {
-            u"AC00000071|202403|12345675|22099131|1|1|賣方|20240321|09:00:01|3| 10:00:00|300|N|N|2"_s,
-            u"AC00000073|202403|12345675|22099131|1|1|賣方|20240321|09:00:01|3| 10:00:00|300|N|N|2"_s }));
+            u"AC00000071|202403|12345675|22099131|1|1|賣方|20240321|09:00:01|3|10:00:00|300|N|N|2"_s,
+            u"AC00000073|202403|12345675|22099131|1|1|賣方|20240321|09:00:01|3|10:00:00|300|N|N|2"_s }));
     EXPECT_EQ(column(u"SELECT WD004,WD007,WD012 FROM TAXWD WHERE WD001='AC00000071' ORDER BY WD004"_s),
         (QStringList { u"1|品名1|PCS"_s, u"2|品名2|PCS"_s, u"3|品名3|PCS"_s }));
     const QStringList result = lines(*j);
@@ -343,7 +343,7 @@ TEST_F(ReceiveJobsTest, AncestorReadsTheMessagesOfTheOtherCodes)
     put(u"2.XML"_s,
         u"<InvoiceConfirm><InvoiceNumber>AC00000082</InvoiceNumber><InvoiceDate>20240316</InvoiceDate>"
         "<BuyerId> 12345675</BuyerId><ReceiveDate>20240317</ReceiveDate><ReceiveTime>12:00:00</ReceiveTime>"
-        "<BuyerRemark> 收到 </BuyerRemark></InvoiceConfirm>"_s);
+        "<BuyerRemark> 1 </BuyerRemark></InvoiceConfirm>"_s);
     receive(u"TAXPB83"_s);
     put(u"3.XML"_s,
         u"<RejectInvoice><RejectInvoiceNumber>AC00000083</RejectInvoiceNumber><InvoiceDate>20240316</"
@@ -356,7 +356,7 @@ TEST_F(ReceiveJobsTest, AncestorReadsTheMessagesOfTheOtherCodes)
         column(
             u"SELECT WC001,WC002,WC005,WC015,WC045,WC046,WC068,WC087,WC088 FROM TAXWC WHERE WC002<>'A0101' "
             "ORDER BY WC001"_s),
-        (QStringList { u"AC00000082|A0102|12345675|收到|20240317|12:00:00|||"_s,
+        (QStringList { u"AC00000082|A0102|12345675|1|20240317|12:00:00|||"_s,
             u"AC00000083|A0301|||||金額錯誤|20240318|13:00:00"_s }));
 }
 

@@ -85,8 +85,8 @@ protected:
         const QString &xSet = QString())
     {
         exec(u"INSERT INTO INVMB (MB001,MB002,MB004,MB005,MB013,MB080,MB047,MB050,MB097,MB201) VALUES ('"_s
-            + xItem + u"','"_s + xName + u"','PCS','K1','"_s + xBarcode + u"','"_s + xItem + u"-2',"_s
-            + QString::number(xPrice) + u",35,0,'1')"_s);
+            + xItem + u"','"_s + xName + u"','PCS','K1','"_s + xBarcode + u"','"_s
+            + QString(xItem + u"-2"_s).left(20) + u"',"_s + QString::number(xPrice) + u",35,0,'1')"_s);
         if (!xSet.isEmpty())
             exec(u"UPDATE INVMB SET "_s + xSet + u" WHERE MB001='"_s + xItem + u"'"_s);
     }

@@ -233,6 +233,28 @@ TEST_F(BondedPostingTest, StockSlipsPostByTheirSlipType)
 
 // ===== issue slips
 
+// Lines of 0.1 and 0.2 take exactly the 0.3 on hand; 0.000001 less is short.
+TEST_F(BondedPostingTest, IssueSlipTakesExactlyTheStockOnHand)
+{
+    slipType(u"IS01"_s, -1);
+    rows(u"BCSMJ"_s, u"MJ001,MJ005"_s, { { u"W1"_s, u"N"_s } });
+    const QStringList keys { u"IS01"_s, u"I1"_s };
+    for (const double stock : { 0.3, 0.299999 }) {
+        SCOPED_TRACE(stock);
+        rawSql(u"DELETE FROM BCSTK;DELETE FROM BCSTL;DELETE FROM BCSMK;DELETE FROM BCSMP"_s);
+        issueSlip({ 0.1, 0.2 });
+        rows(u"BCSMK"_s, u"MK001,MK002,MK004,FLAG"_s, { { u"A"_s, u"W1"_s, stock, 1 } });
+        const ConfirmOutcome out = run(kIssue, keys, true);
+        if (stock == 0.3) {
+            EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+            EXPECT_EQ(value(u"SELECT MK004 FROM BCSMK"_s), u"0"_s);
+        } else {
+            EXPECT_EQ(refusal(out), u"100619:A/W1;"_s);
+            EXPECT_EQ(value(u"SELECT TK011 FROM BCSTK"_s), u"N"_s);
+        }
+    }
+}
+
 // Two lines taking 6 and 5 of A from W1 holding 10 are refused; with W1
 // marked MJ005 "Y" they pass and leave -1 (MQ010 -1 subtracts); the master's
 // TK007 goes to MP005.

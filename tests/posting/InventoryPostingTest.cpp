@@ -140,6 +140,10 @@ TEST_F(InventoryPostingTest, ChecksRefuseASlip)
     const QList<Line> plainOut { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 2.5, u"BOX"_s, QString() } };
     const QList<Line> plainShort { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 2.75, u"BOX"_s, QString() } };
     const QList<Line> lotOut { { u"0001"_s, u"LOT"_s, u"W1"_s, 100.5, u"PCS"_s, u"L1"_s } };
+    const QList<Line> plainTenths { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 0.1, u"PCS"_s, QString() },
+        { u"0002"_s, u"PLAIN"_s, u"W1"_s, 0.2, u"PCS"_s, QString() } };
+    const QList<Line> lotTenths { { u"0001"_s, u"LOT"_s, u"W1"_s, 0.1, u"PCS"_s, u"L1"_s },
+        { u"0002"_s, u"LOT"_s, u"W1"_s, 0.2, u"PCS"_s, u"L1"_s } };
     const QList<Case> cases {
         { "confirm on Sys013", true, u"OUT1"_s, plainOut, [] {}, dateText, u"20240305"_s,
             { { u"MA013"_s, u"20240305"_s } } },
@@ -165,6 +169,16 @@ TEST_F(InventoryPostingTest, ChecksRefuseASlip)
         { "2.75 boxes of 12 short", true, u"OUT1"_s, plainShort, [] {},
             kStockText.arg(u"[PLAIN/W1]"_s, QString()) },
         { "2.5 boxes of 12 just enough", true, u"OUT1"_s, plainOut, [] {}, QString() },
+        // Two lines of 0.1 and 0.2 take exactly the 0.3 on hand; 0.000001 more is short.
+        { "0.1 + 0.2 of exactly 0.3 on hand", true, u"OUT1"_s, plainTenths,
+            [&] { sql(u"UPDATE INVMC SET MC007=0.3 WHERE MC001='PLAIN' AND MC002='W1'"_s); }, QString() },
+        { "0.1 + 0.2 of 0.299999 on hand", true, u"OUT1"_s, plainTenths,
+            [&] { sql(u"UPDATE INVMC SET MC007=0.299999 WHERE MC001='PLAIN' AND MC002='W1'"_s); },
+            kStockText.arg(u"[PLAIN/W1]"_s, QString()) },
+        { "0.1 + 0.2 of exactly 0.3 in the lot", true, u"OUT1"_s, lotTenths,
+            [&] { sql(u"UPDATE INVMF SET MF010=0.3"_s); }, QString() },
+        { "0.1 + 0.2 of 0.299999 in the lot", true, u"OUT1"_s, lotTenths,
+            [&] { sql(u"UPDATE INVMF SET MF010=0.299999"_s); }, kStockText.arg(QString(), u"[LOT/W1/L1]"_s) },
         { "a receipt never short", true, u"IN01"_s, plainOut, [] {}, QString() },
         { "a warehouse left out of the check", true, u"OUT1"_s,
             { { u"0001"_s, u"PLAIN"_s, u"WX"_s, 99, u"PCS"_s, QString() } }, [] {}, QString() },

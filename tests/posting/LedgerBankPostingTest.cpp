@@ -303,6 +303,30 @@ TEST_F(LedgerBankPostingTest, BankDocumentsRoundTrip)
     }
 }
 
+// A third at a rate of 30.5 with a fee of 0.1: each direction posts the
+// amount rounded to the balance's six decimals, so five round trips in a row
+// leave the balances as they were.
+TEST_F(LedgerBankPostingTest, AThirdAtARateComesBackExactly)
+{
+    rows(u"NOTMB"_s, u"MB001,MB002,MB003,MB004,FLAG"_s,
+        { { u"A1"_s, u"NTD"_s, 5000, 150000, 999 }, { u"A2"_s, u"NTD"_s, 800, 24000, 3 } });
+    bankDocument(u"BD"_s, u"N"_s);
+    rawSql(u"UPDATE NOTTF SET TF006=30.5"_s);
+    bankLine(u"BD"_s, u"0001"_s, u"2"_s, u"A2"_s, u"1"_s, 1.0 / 3, 0.1, u"2"_s, u"N"_s);
+    const QStringList tables { u"NOTTF"_s, u"NOTTG"_s, u"NOTMB"_s };
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        const QStringList left
+            = roundTrip(kBank, { u"BD"_s, u"0001"_s }, tables, { u"NOTTF.TF003"_s, u"NOTTF.TF012"_s }, [&] {
+                  // 0.333333 + 0.1 at 30.5: 13.2166565, posted as 13.216657
+                  EXPECT_EQ(value(u"SELECT MB004 FROM NOTMB WHERE MB001='A2'"_s), u"23986.783343"_s);
+              });
+        EXPECT_EQ(left, QStringList {});
+    }
+    EXPECT_EQ(rowList(u"SELECT MB001,MB003,MB004 FROM NOTMB ORDER BY MB001"_s),
+        (QStringList { u"A1|5000|150000"_s, u"A2|800|24000"_s }));
+}
+
 // The own account is posted once a run, by the first line that commits: a
 // failed line takes its posting with it, and a rerun finds it posted.
 TEST_F(LedgerBankPostingTest, TheOwnAccountOnceWhenALineFails)

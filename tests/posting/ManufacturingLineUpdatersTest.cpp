@@ -230,8 +230,8 @@ QString transferLine(const QString &xLine, const QString &xQuantity, const QStri
            "%2 AS TC014,%2 AS TC015,0 AS TC016,2 AS TC017,10 AS TC018,1 AS TC019,'Z' AS TC027,"
            "'c1' AS TC032,'c2' AS TC033,'c3' AS TC034,'c5' AS TC035,%2 AS TC036,0 AS TC037,"
            "'1' AS TC039,'N' AS TC040,%2 AS TC042,%2 AS TC043,%2 AS TC044,%2 AS TC045,'P1' AS TC047,"
-           "'n' AS TC048,'s' AS TC049,'BOX' AS TC050,'2' AS MA044_O,'m55' AS MA055_O,'m5' AS MA005_I,"
-           "'m30' AS MA030_I,'2' AS MA044_I,'m55' AS MA055_I"_s.arg(xLine, xQuantity, xKind, xTB004, xTB007);
+           "'n' AS TC048,'s' AS TC049,'BOX' AS TC050,'2' AS MA044_O,'m55' AS MA055_O,'m' AS MA005_I,"
+           "'k' AS MA030_I,'2' AS MA044_I,'m55' AS MA055_I"_s.arg(xLine, xQuantity, xKind, xTB004, xTB007);
 }
 
 TEST_F(ManufacturingLineUpdatersTest, TransferCreatesReceiptAndTakesItBack)
@@ -297,7 +297,7 @@ TEST_F(ManufacturingLineUpdatersTest, TransferCreatesReturnAndTakesItBack)
         // The update takes the subcontractor's values and the passed rate.
         EXPECT_EQ(row(u"SELECT TK003,TK010,TK011,TK012,TK014,TK015,TK016,TK017,TK019,TK020,TK026,TK029,TK032,"
                       "TK033,TK036,TK037,FLAG FROM MOCTK"_s),
-            u"20240305|m5|m30||2|1||30|2.1|1.133333|202403|0.07|m55|1.133333|N|0|3"_s);
+            u"20240305|m|k||2|1||30|2.1|1.133333|202403|0.07|m55|1.133333|N|0|3"_s);
         EXPECT_TRUE(run(updater, transferLine(u"0003"_s, u"1"_s, u"3"_s), u"B"_s, other).first);
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM MOCTL"_s) + value(u"SELECT COUNT(*) FROM MOCTK"_s), u"00"_s);
     });

@@ -339,6 +339,13 @@ TEST_F(ManufacturingUpdatersTest, WorkOrderMessagesAndSkippedLines)
 }
 
 // The change document's columns 006 to 051 (new) and 106 to 151 (old).
+// The text a change slip carries for its column n on side xSide ("n" after the
+// change, "o" before it): the side alone for a one-character column.
+QString changeText(const QString &xSide, int n)
+{
+    return n == 14 || n == 32 ? xSide : xSide + QString::number(n);
+}
+
 QString workOrderChange(bool xWithValues)
 {
     QStringList columns { u"'MO01' AS TO001"_s, u"'W3' AS TO002"_s };
@@ -352,7 +359,7 @@ QString workOrderChange(bool xWithValues)
             const QString name = u"TO%1"_s.arg(n + offset, 3, 10, QChar(u'0'));
             columns << (numbers.contains(n)
                     ? u"%1 AS %2"_s.arg(num(n + offset + 0.5), name)
-                    : u"'%1%2' AS %3"_s.arg(offset ? u"o"_s : u"n"_s).arg(n).arg(name));
+                    : u"'%1' AS %2"_s.arg(changeText(offset ? u"o"_s : u"n"_s, n), name));
         }
     }
     return u"SELECT "_s + columns.join(u',');
@@ -370,14 +377,14 @@ TEST_F(ManufacturingUpdatersTest, WorkOrderChangeCopiesItsColumns)
     auto expected = [](const QString &xSide, int xOffset, int xFlag) {
         QStringList values;
         for (int n : { 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 })
-            values << xSide + QString::number(n);
+            values << changeText(xSide, n);
         for (int n : { 17, 18, 19, 20 })
             values << num(n + xOffset + 0.5);
         for (int n : { 21, 22, 23 })
             values << xSide + QString::number(n);
         values << num(24 + xOffset + 0.5);
         for (int n = 25; n <= 40; ++n)
-            values << xSide + QString::number(n);
+            values << changeText(xSide, n);
         values << xSide + u"45"_s << num(46 + xOffset + 0.5) << xSide + u"47"_s;
         for (int n : { 48, 49, 50 })
             values << num(n + xOffset + 0.5);

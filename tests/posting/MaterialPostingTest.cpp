@@ -206,6 +206,10 @@ TEST_F(MaterialPostingTest, ChecksRefuseADocument)
     };
     const QList<Line> plain { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 2.5, u"BOX"_s, QString() } };
     const QList<Line> plainShort { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 2.75, u"BOX"_s, QString() } };
+    const QList<Line> plainTenths { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 0.1, u"PCS"_s, QString() },
+        { u"0002"_s, u"PLAIN"_s, u"W1"_s, 0.2, u"PCS"_s, QString() } };
+    const QList<Line> lotTenths { { u"0001"_s, u"LOT"_s, u"W1"_s, 0.1, u"PCS"_s, u"L1"_s },
+        { u"0002"_s, u"LOT"_s, u"W1"_s, 0.2, u"PCS"_s, u"L1"_s } };
     const QList<Line> packsShort { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1, u"PCS"_s, QString(), 5 } };
     const auto completed = [&] { sql(u"UPDATE MOCTA SET TA011='Y',TA014='20240229' WHERE TA002='A1'"_s); };
     const auto listed = [&] {
@@ -235,6 +239,16 @@ TEST_F(MaterialPostingTest, ChecksRefuseADocument)
             u"退料月份不可大於此製令之完工月份 !"_s },
         { "2.75 boxes of 12 short", kIssue, true, plainShort, [] {},
             kStockText.arg(u"[PLAIN/W1]"_s, QString()) },
+        // Lines of 0.1 and 0.2 take exactly the 0.3 on hand; 0.000001 less is short.
+        { "0.1 + 0.2 of exactly 0.3 on hand", kIssue, true, plainTenths,
+            [&] { sql(u"UPDATE INVMC SET MC007=0.3 WHERE MC001='PLAIN' AND MC002='W1'"_s); }, QString() },
+        { "0.1 + 0.2 of 0.299999 on hand", kIssue, true, plainTenths,
+            [&] { sql(u"UPDATE INVMC SET MC007=0.299999 WHERE MC001='PLAIN' AND MC002='W1'"_s); },
+            kStockText.arg(u"[PLAIN/W1]"_s, QString()) },
+        { "0.1 + 0.2 of exactly 0.3 in the lot", kIssue, true, lotTenths,
+            [&] { sql(u"UPDATE INVMF SET MF010=0.3"_s); }, QString() },
+        { "0.1 + 0.2 of 0.299999 in the lot", kIssue, true, lotTenths,
+            [&] { sql(u"UPDATE INVMF SET MF010=0.299999"_s); }, kStockText.arg(QString(), u"[LOT/W1/L1]"_s) },
         { "mode 2 checks nothing", kIssue, true, plainShort, [] {}, QString(), u"20240305"_s,
             { { u"MA024"_s, u"2"_s } } },
         { "mode 1 ignores packages", kIssue, true, packsShort, [] {}, QString() },

@@ -414,6 +414,18 @@ TEST_F(PettyCashPostingTest, BudgetCheck)
         }
         EXPECT_EQ(asked, c.asked);
     }
+    // What is left of a budget of 1000.333333 after 1000 used, shown at the
+    // amounts' scale.
+    rawSql(u"UPDATE ACTMK SET MK006=0 WHERE MK003='A2'"_s);
+    rawSql(u"UPDATE ACTMK SET MK006=1000.333333 WHERE MK003='A2' AND MK005='01'"_s);
+    rawSql(u"DELETE FROM PCMTF"_s);
+    rawSql(u"DELETE FROM PCMTG"_s);
+    expenseLine(u"0002"_s, u"0001"_s, u"1"_s, 1000, QString(), u"B1"_s, u"A2"_s);
+    application(u"0002"_s, u"1"_s, 1000);
+    rawSql(u"UPDATE PCMTF SET TF017='Y' WHERE TF002='0002'"_s);
+    expenseLine(u"0001"_s, u"0001"_s, u"1"_s, 1, QString(), u"B1"_s, u"A2"_s);
+    application(u"0001"_s, u"1"_s, 1);
+    EXPECT_EQ(refusal(run(kExpense, { u"EX"_s, u"0001"_s }, true)), u"100968:|0.333333"_s);
 }
 
 // The first line confirmed takes the application's amount out of its fund,

@@ -84,6 +84,19 @@ protected:
                     QString(), QString(), QString(), QString(), xStatus, 0, 5.25, 1 } });
     }
 
+    // The lot line 0002 returns 0.1 and a line 0004 0.2 more of L1; W2 holds
+    // xWarehouse, the lot xLot.
+    void tenthsOfTheLot(double xWarehouse, double xLot)
+    {
+        sql(u"UPDATE PURTJ SET TJ009=0.1 WHERE TJ003='0002'"_s);
+        rows(u"PURTJ"_s,
+            u"TJ001,TJ002,TJ003,TJ004,TJ005,TJ006,TJ007,TJ009,TJ011,TJ012,TJ016,TJ017,TJ018,TJ020,TJ024,TJ032,FLAG"_s,
+            { { u"RT01"_s, u"0001"_s, u"0004"_s, u"LOT"_s, u"品名"_s, u"規格"_s, u"PCS"_s, 0.2, u"W2"_s,
+                u"L1"_s, u"PO01"_s, u"O1"_s, u"0002"_s, u"N"_s, 0, 2.04, 1 } });
+        sql(u"UPDATE INVMC SET MC007="_s + QString::number(xWarehouse) + u" WHERE MC001='LOT'"_s);
+        sql(u"UPDATE INVMF SET MF010="_s + QString::number(xLot));
+    }
+
     EngineRun confirmReturn() { return confirmBy<TxnPURI11>(kReturnCode, kReturnKeys); }
 
     const QStringList kTables { u"PURTI"_s, u"PURTJ"_s, u"PURTD"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s,
@@ -183,6 +196,12 @@ TEST_F(PurchaseReturnPostingTest, ChecksRefuseAReturn)
         { "stock exactly covers the return", true, u"1"_s,
             [&] { sql(u"UPDATE INVMC SET MC007=3 WHERE MC001='A';UPDATE INVMF SET MF010=2.5"_s); },
             QString() },
+        // Lines of 0.1 and 0.2 of the lot take exactly the 0.3 on hand; 0.000001 less is short.
+        { "0.1 + 0.2 of exactly 0.3 on hand", true, u"1"_s, [&] { tenthsOfTheLot(0.3, 0.3); }, QString() },
+        { "0.1 + 0.2 of 0.299999 in the warehouse", true, u"1"_s, [&] { tenthsOfTheLot(0.299999, 0.3); },
+            short2(u"[LOT/W2]"_s, QString()) },
+        { "0.1 + 0.2 of 0.299999 in the lot", true, u"1"_s, [&] { tenthsOfTheLot(0.3, 0.299999); },
+            short2(QString(), u"[LOT/W2/L1]"_s) },
         { "mode 1: a warehouse and a lot short", true, u"1"_s,
             [&] { sql(u"UPDATE INVMC SET MC007=2.99 WHERE MC001='A';UPDATE INVMF SET MF010=2.4"_s); },
             short2(u"[A/W1]"_s, u"[LOT/W2/L1]"_s) },

@@ -174,6 +174,31 @@ TEST_F(SalesReturnPostingTest, AReturnComesBackAtCostAndGoesOutAtTheLedgersCost)
     }
 }
 
+// 333.333 pieces back at the monthly cost's parts: 4166.67 of stock value.
+// The un-confirm takes back what the ledger row holds (not its unit cost 12.5
+// times the quantity, 4166.66), so five round trips in a row leave the item
+// and the warehouse as they were.
+TEST_F(SalesReturnPostingTest, AReturnOfAFractionComesBackExactly)
+{
+    setCMSMA(parameters({ { u"MA014"_s, u"2"_s } }));
+    fullReturn(u"N"_s);
+    sql(u"DELETE FROM COPTJ WHERE TJ003<>'0001'"_s);
+    sql(u"UPDATE COPTJ SET TJ007=333.333,TJ008='PCS' WHERE TJ003='0001'"_s);
+    const QStringList tables { u"INVMB"_s, u"INVMC"_s, u"INVLA"_s };
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        const QStringList left = roundTrip(kReturnCode, kReturnKeys, tables, {}, [&] {
+            EXPECT_EQ(row(u"SELECT LA011,LA012,LA013 FROM INVLA"_s), u"333.333|12.5|4166.67"_s);
+            EXPECT_EQ(row(u"SELECT MB065 FROM INVMB WHERE MB001='PLAIN'"_s), u"4767.27"_s);
+            EXPECT_EQ(row(u"SELECT MC008 FROM INVMC WHERE MC001='PLAIN'"_s), u"4526.67"_s);
+            sql(u"UPDATE ACRTA SET TA025='V'"_s);
+        });
+        EXPECT_EQ(left, QStringList {});
+    }
+    EXPECT_EQ(row(u"SELECT MB064,MB065 FROM INVMB WHERE MB001='PLAIN'"_s), u"50|600.6"_s);
+    EXPECT_EQ(row(u"SELECT MC007,MC008 FROM INVMC WHERE MC001='PLAIN'"_s), u"30|360"_s);
+}
+
 TEST_F(SalesReturnPostingTest, ChecksRefuseAReturn)
 {
     const QString dateText = u"銷退日期需大於等於庫存現行年月及大於帳務凍結日期!"_s;

@@ -154,6 +154,17 @@ protected:
 
     void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
 
+    // The slip 0001 takes 0.1 and 0.2 pieces of PLAIN from W2, which holds xStock.
+    void exactStock(double xStock)
+    {
+        sql(u"UPDATE COPTH SET TH008=0.1 WHERE TH002='0001' AND TH003='0004'"_s);
+        lines(u"0001"_s, value(u"SELECT TH020 FROM COPTH WHERE TH002='0001' AND TH003='0004'"_s),
+            { { u"0005"_s, u"PLAIN"_s, u"W2"_s, 0.2, 0, u"PCS"_s, QString(), 8.75, QString(), u"2"_s,
+                QString(), QString() } });
+        sql(u"UPDATE INVMC SET MC007="_s + QString::number(xStock)
+            + u" WHERE MC001='PLAIN' AND MC002='W2'"_s);
+    }
+
     const QStringList kAllTables { u"COPTG"_s, u"COPTH"_s, u"COPTD"_s, u"COPMA"_s, u"COPMB"_s, u"COPMC"_s,
         u"COPMG"_s, u"COPMH"_s, u"COPTL"_s, u"COPTJ"_s, u"COPTO"_s, u"TAXMB"_s, u"INVMB"_s, u"INVMC"_s,
         u"INVLA"_s, u"INVME"_s, u"INVMF"_s, u"INVTG"_s, u"ACRTA"_s, u"ACRTB"_s, u"TISTA"_s, u"CMSMQ"_s };
@@ -191,6 +202,15 @@ TEST_F(SalesSlipPostingTest, ChecksRefuseASlipSingleAndInBatch)
             [&] { sql(u"UPDATE INVMC SET MC007=17 WHERE MC001='PLAIN' AND MC002='W1'"_s); },
             stockText.arg(u"[PLAIN/W1]"_s, QString()), u"20240305"_s, false, false,
             { { u"MA024"_s, u"9"_s } } },
+        // Two lines of 0.1 and 0.2 take exactly the 0.3 on hand; 0.000001 more is short.
+        { "0.1 + 0.2 of exactly 0.3 on hand", true, [&] { exactStock(0.3); }, QString() },
+        { "0.1 + 0.2 of 0.299999 on hand", true, [&] { exactStock(0.299999); },
+            stockText.arg(u"[PLAIN/W2]"_s, QString()) },
+        { "0.1 + 0.2 of exactly 0.3 on hand, mode 2", true, [&] { exactStock(0.3); }, QString(),
+            u"20240305"_s, false, false, { { u"MA024"_s, u"2"_s } } },
+        { "0.1 + 0.2 of 0.299999 on hand, mode 2", true, [&] { exactStock(0.299999); },
+            stockText.arg(u"[PLAIN/W2]"_s, QString()), u"20240305"_s, false, false,
+            { { u"MA024"_s, u"2"_s } } },
         { "a warehouse that is not checked", true,
             [&] { sql(u"UPDATE COPTH SET TH007='WX' WHERE TH003='0002'"_s); }, QString() },
         { "a warehouse without its row", true,
@@ -367,6 +387,33 @@ TEST_F(SalesSlipPostingTest, ChecksRefuseASlipSingleAndInBatch)
 }
 
 // ===== postings
+
+// A piece of the lot item at its average cost 1000 / 30 goes out at 33.3333
+// (rounded to the unit cost's digits): the un-confirm takes back what the
+// ledger row holds (not 33.33, the unit cost again at the amount's digits),
+// so five round trips in a row leave the item and the warehouse as they were.
+TEST_F(SalesSlipPostingTest, AnAverageCostComesBackExactly)
+{
+    sql(u"UPDATE INVMB SET MB064=30 WHERE MB001='LOT'"_s);
+    slip(u"0001"_s, u"N"_s);
+    lines(u"0001"_s, u"N"_s,
+        { { u"0001"_s, u"LOT"_s, u"W1"_s, 1, 0, u"PCS"_s, u"L1"_s, 10.25, QString(), u"2"_s, QString(),
+            QString() } });
+    const QStringList tables { u"INVMB"_s, u"INVMC"_s, u"INVLA"_s };
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        const QStringList left
+            = roundTrip(kCode, { u"SD01"_s, u"0001"_s }, tables, { u"INVMC.MC013"_s }, [&] {
+                  EXPECT_EQ(row(u"SELECT LA011,LA013 FROM INVLA"_s), u"1|33.3333"_s);
+                  EXPECT_EQ(row(u"SELECT MB064,MB065 FROM INVMB WHERE MB001='LOT'"_s), u"29|966.6667"_s);
+                  EXPECT_EQ(row(u"SELECT MC007,MC008 FROM INVMC WHERE MC001='LOT'"_s), u"99|966.6667"_s);
+                  sql(u"UPDATE ACRTA SET TA025='V'"_s);
+              });
+        EXPECT_EQ(left, QStringList {});
+    }
+    EXPECT_EQ(row(u"SELECT MB064,MB065 FROM INVMB WHERE MB001='LOT'"_s), u"30|1000"_s);
+    EXPECT_EQ(row(u"SELECT MC007,MC008 FROM INVMC WHERE MC001='LOT'"_s), u"100|1000"_s);
+}
 
 TEST_F(SalesSlipPostingTest, ASlipOfEveryKindOfLineRoundTrip)
 {

@@ -310,6 +310,25 @@ TEST_F(SettlementPostingTest, PaymentRoundTrip)
         (QStringList { u"0051|V|2"_s, u"0052|V|2"_s }));
 }
 
+// A line "4" of a third at the factor 1.5 settles 0.4999995, posted as 0.5 in
+// each direction: five round trips in a row leave the bill as it was.
+TEST_F(SettlementPostingTest, AThirdAtAFactorComesBackExactly)
+{
+    const Side &s = kPaymentSide;
+    document(s, u"PY01"_s, u"P1"_s, u"N"_s);
+    bill(s, u"7100"_s, u"B1"_s, 1000, 50, 0);
+    line(s, u"PY01"_s, u"P1"_s, u"0001"_s, u"4"_s, 1.5, u"7100"_s, u"B1"_s, 1.0 / 3, 1.0 / 3, u"N"_s);
+    const QStringList tables { u"ACPTA"_s, u"ACPTB"_s, u"ACPTC"_s, u"ACPTD"_s };
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        const QStringList left
+            = roundTrip(kPayment, { u"PY01"_s, u"P1"_s }, tables, { u"ACPTC.TC003"_s, u"ACPTC.TC017"_s },
+                [&] { EXPECT_EQ(row(u"SELECT TA030,TA048 FROM ACPTA WHERE TA002='B1'"_s), u"0.5|0.5"_s); });
+        EXPECT_EQ(left, QStringList {});
+    }
+    EXPECT_EQ(row(u"SELECT TA026,TA030,TA048 FROM ACPTA WHERE TA002='B1'"_s), u"N|0|0"_s);
+}
+
 // ===== failures that fail the line
 
 TEST_F(SettlementPostingTest, AnOverpaymentBillThatCannotBeWrittenFailsItsLine)
@@ -411,13 +430,16 @@ TEST_F(SettlementPostingTest, LetterOfCreditChangeSlip)
         "FLAG"_s,
         { { u"L1"_s, u"h4"_s, u"h7"_s, u"h8"_s, u"h9"_s, u"h10"_s, u"h11"_s, u"h12"_s, u"h13"_s, u"h14"_s,
             u"h16"_s, 1.5, 1000, 400, 2.5, u"N"_s, 3.5, 998 } });
-    // After the change TJ006-TJ020 (a), before it TJ106-TJ120 (b).
+    // After the change TJ006-TJ020 (a), before it TJ106-TJ120 (b); TJ019 goes
+    // to the one-character TF021 (A, B).
     QStringList columns, values;
     for (int n = 6; n <= 20; ++n) {
         const bool numeric = (n >= 15 && n <= 18) || n == 20;
-        columns << u"'%1' AS TJ0%2"_s.arg(numeric ? QString::number(n * 10) : u"a"_s + QString::number(n))
+        const auto text
+            = [n](const QString &xSide) { return n == 19 ? xSide.toUpper() : xSide + QString::number(n); };
+        columns << u"'%1' AS TJ0%2"_s.arg(numeric ? QString::number(n * 10) : text(u"a"_s))
                        .arg(n, 2, 10, QChar(u'0'));
-        columns << u"'%1' AS TJ1%2"_s.arg(numeric ? QString::number(n * 100) : u"b"_s + QString::number(n))
+        columns << u"'%1' AS TJ1%2"_s.arg(numeric ? QString::number(n * 100) : text(u"b"_s))
                        .arg(n, 2, 10, QChar(u'0'));
     }
     const QString slip = u"SELECT 'L1' AS TJ001, "_s + columns.join(u", "_s);
@@ -429,9 +451,9 @@ TEST_F(SettlementPostingTest, LetterOfCreditChangeSlip)
     QVariant msg;
     EXPECT_TRUE(updater.update(*source(slip), u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"EPSTF"_s, u"L1"_s }));
-    EXPECT_EQ(row(header), u"a6|a7|h8|a8|a9|a10|a11|a12|a13|a14|150|160|170|180|a19|200|999"_s);
+    EXPECT_EQ(row(header), u"a6|a7|h8|a8|a9|a10|a11|a12|a13|a14|150|160|170|180|A|200|999"_s);
     EXPECT_TRUE(updater.update(*source(slip), u"B"_s, msg, QVariantList { kToday }, userData()));
-    EXPECT_EQ(row(header), u"b6|b7|h8|b8|b9|b10|b11|b12|b13|b14|1500|1600|1700|1800|b19|2000|1"_s);
+    EXPECT_EQ(row(header), u"b6|b7|h8|b8|b9|b10|b11|b12|b13|b14|1500|1600|1700|1800|B|2000|1"_s);
     // A missing letter of credit is no error.
     rawSql(u"DELETE FROM EPSTF"_s);
     EXPECT_TRUE(updater.update(*source(slip), u"A"_s, msg, QVariantList { kToday }, userData()));

@@ -38,7 +38,7 @@ TEST_F(SubcontractPostingTest, AReceiptOfEveryKindOfLineRoundTrip)
                     u"LOT|1|0002|W1|甲加工廠|2.5|10|25|1|R|L2|25|0|0|0|0"_s,
                     u"PLAIN|1|0004|W2|甲加工廠|9|0|0|1|Y||0|0|0|0|0"_s }));
             EXPECT_EQ(rowList(u"SELECT ME001,ME002,ME003,ME008,ME009,ME010 FROM INVME ORDER BY ME002"_s),
-                (QStringList { u"LOT|L1|20240101|~|~|~"_s, u"LOT|L2|20240304|WO52B1|20240101|20240601"_s }));
+                (QStringList { u"LOT|L1|20240101|~|~|~"_s, u"LOT|L2|20240304|W|20240101|20240601"_s }));
             EXPECT_EQ(
                 rowList(u"SELECT MF002,MF003,MF004,MF006,MF008,MF010,MF013 FROM INVMF WHERE MF004='SR01'"_s),
                 QStringList { u"L2|20240304|SR01|0002|1|2.5|WO52B1"_s });

@@ -2,6 +2,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Paths.h"
+#include "platform/db/Numeric.h"
 #include "platform/db/tsql/Translator.h"
 
 #include <QDateTime>
@@ -207,6 +208,8 @@ public:
             return duplicateKeyError(message);
         if (message.startsWith(u"Arithmetic overflow error converting "_s))
             return DbError(message, u"22003"_s, 8115);
+        if (message == QLatin1StringView(textTruncatedMessage()))
+            return DbError(message, u"22001"_s, 8152);
         return DbError(message, QString(), code);
     }
 

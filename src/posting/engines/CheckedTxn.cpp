@@ -299,7 +299,7 @@ bool TCheckedTxnDM::checkSettlement(const SettlementChecks &xChecks)
                 auto n = [this](const QString &xColumn) { return lineUpdaters::number(Query1, xColumn); };
                 const double amount = lineUpdaters::text(Query1, u"TD005"_s) == u"3"_s
                     ? n(u"TD014"_s)
-                    : xChecks.kind4Sign * n(u"TD014"_s) * n(u"TD004"_s);
+                    : lineUpdaters::columnAmount(xChecks.kind4Sign * n(u"TD014"_s) * n(u"TD004"_s));
                 const int over
                     = CompareFloat(n(xChecks.settled) + amount, n(xChecks.total1) + n(xChecks.total2));
                 const int sign = CompareFloat(n(xChecks.total1), 0);

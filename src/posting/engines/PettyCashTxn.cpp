@@ -290,7 +290,7 @@ bool TxnPCMI07::checkBudget()
             return false;
         }
         if (answer.value(12).toString() == u"Y"_s && answer.value(1).toString() == u"Y"_s) {
-            const QString available = plat::floatToStr(answer.value(5).toDouble());
+            const QString available = lineUpdaters::amountText(answer.value(5).toDouble());
             refuse(u"不可超出當期可用預算["_s + available + u"]!"_s, QVariantList { QString(), available },
                 u"100968"_s);
             return false;

@@ -33,7 +33,7 @@ bool TSalesOrderTxnDM::refuseOverBalance(double xAmount, double xBalance)
 {
     if (CompareFloat(xAmount, xBalance) != 1)
         return false;
-    const QString amount = plat::floatToStr(xAmount), balance = plat::floatToStr(xBalance);
+    const QString amount = lineUpdaters::amountText(xAmount), balance = lineUpdaters::amountText(xBalance);
     refuse(plat::format(u"金額 %S 不可大於信用餘額 %S!"_s, { amount, balance }),
         QVariantList { amount, balance }, u"100166"_s);
     return true;

@@ -208,15 +208,16 @@ std::optional<double> TStockTxnDM::costedQuantity(
         u"QtyDToS"_s, { xItem, xQuantity, 0, xUnit, xUnit }, u" Call Counter error: QtyDToS ! "_s);
 }
 
-void TStockTxnDM::costFromLedgerUnit(const QString &xType, const QString &xCode, const QString &xSeq,
-    double xQuantity, int xUnitDigits, int xAmountDigits)
+void TStockTxnDM::costFromLedger(
+    const QString &xType, const QString &xCode, const QString &xSeq, int xUnitDigits)
 {
     FUNIT_COST = FLA013 = FLA017 = 0;
     if (openOn(Query2,
-            { u"select LA012 from $$INVLA "_s, u" where LA006=:LA006 and LA007=:LA007 and LA008=:LA008"_s },
+            { u"select LA012,LA013 from $$INVLA "_s,
+                u" where LA006=:LA006 and LA007=:LA007 and LA008=:LA008"_s },
             { { u"LA006"_s, xType }, { u"LA007"_s, xCode }, { u"LA008"_s, xSeq } })) {
         FUNIT_COST = RoundDec(xUnitDigits, Query2.fieldByName(u"LA012"_s).asFloat());
-        FLA013 = FLA017 = RoundDec(xAmountDigits, FUNIT_COST * xQuantity);
+        FLA013 = FLA017 = Query2.fieldByName(u"LA013"_s).asFloat();
     }
     Query2.close();
 }

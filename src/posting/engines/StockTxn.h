@@ -173,11 +173,10 @@ protected:
     // The balance as read goes to xRead (left alone without a row).
     std::optional<double> newBalance(
         const QString &xItem, const QString &xWarehouse, double xSigned, double *xRead = nullptr);
-    // An un-confirm at the unit cost the ledger row xType-xCode-xSeq recorded
-    // (rounded to xUnitDigits), times xQuantity: FUNIT_COST, FLA013 and FLA017;
-    // all 0 without such a row.
-    void costFromLedgerUnit(const QString &xType, const QString &xCode, const QString &xSeq, double xQuantity,
-        int xUnitDigits, int xAmountDigits);
+    // An un-confirm takes back what its confirm posted, as the ledger row
+    // xType-xCode-xSeq holds it: FLA013 and FLA017 its amount, FUNIT_COST its
+    // unit cost (rounded to xUnitDigits); all 0 without such a row.
+    void costFromLedger(const QString &xType, const QString &xCode, const QString &xSeq, int xUnitDigits);
     // The balances after xSigned stock units leave xOut for xIn (negative:
     // back); within one warehouse the balance stays (a missing row at 0).
     // False when a counter failed.

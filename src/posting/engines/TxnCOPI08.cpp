@@ -143,7 +143,8 @@ bool TxnCOPI08::creditExceeded()
         const double amount = credit.value(8).toDouble() + added;
         if (CompareFloat(amount, balance) != 1)
             return false;
-        const QString amountText = plat::floatToStr(amount), balanceText = plat::floatToStr(balance);
+        const QString amountText = lineUpdaters::amountText(amount),
+                      balanceText = lineUpdaters::amountText(balance);
         refuse(plat::format(u"金額 %S 不可大於信用餘額 %S!"_s, { amountText, balanceText }),
             QVariantList { amountText, balanceText }, u"100166"_s);
         return true;
@@ -356,9 +357,8 @@ bool TxnCOPI08::prepareStock(const QString &xMF005, const QString &xMF006)
     const int mb023 = Query1.fieldByName(u"MB023"_s).asInteger();
     const int mb024 = Query1.fieldByName(u"MB024"_s).asInteger();
     if (FAction == u"B"_s) {
-        // Back at the cost the confirm recorded.
-        costFromLedgerUnit(
-            line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s), quantity, unitDigits, costDigits);
+        // Back by the cost the confirm recorded.
+        costFromLedger(line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s), unitDigits);
         FCOST = FLA013;
     } else {
         if (!costOfDelivery(Query1, quantity, unitDigits, costDigits))

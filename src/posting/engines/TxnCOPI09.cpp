@@ -131,13 +131,8 @@ bool TxnCOPI09::prepareStock()
                 FQUANTY, std::nullopt, GetSystemValue(u"Sys014"_s) == u"1"_s }))
             return false;
     } else {
-        // Back at the unit cost the confirm recorded.
-        const std::optional<double> q = costedQuantity(item, FQUANTY, unit);
-        if (!q)
-            return false;
-        const CostDigits digits = costDigits();
-        costFromLedgerUnit(
-            line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s), *q, digits.unit, digits.amount);
+        // Back by the cost the confirm recorded.
+        costFromLedger(line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s), costDigits().unit);
     }
     FCOST = FLA013;
     const std::optional<double> total = addQuantity(item, FMB064, s * FQUANTY);

@@ -179,8 +179,10 @@ bool TBillUpdateUnit::postSettlingLine(plat::db::Query &xQrySource, const Settli
             if (exists) {
                 auto bill = [this](const QString &xColumn) { return lineUpdaters::number(Query1, xColumn); };
                 const double factor = kind == u"3"_s ? s : xColumns.kind4Sign * s * number(u"TD004"_s);
-                const double settled = bill(xColumns.settled) + factor * number(u"TD014"_s);
-                const double running = bill(xColumns.running) + factor * number(u"TD015"_s);
+                const double settled
+                    = bill(xColumns.settled) + lineUpdaters::columnAmount(factor * number(u"TD014"_s));
+                const double running
+                    = bill(xColumns.running) + lineUpdaters::columnAmount(factor * number(u"TD015"_s));
                 const double total = bill(xColumns.total1) + bill(xColumns.total2);
                 const int reached = CompareFloat(settled, total);
                 QString flag = lineUpdaters::text(Query1, xColumns.flag);

@@ -33,9 +33,10 @@ bool TUpdateNOTMB::doNOTI02(plat::db::Query &xQrySource)
     double fee = (deposit && feeSide == u"2"_s) || (!deposit && feeSide == u"1"_s) ? number(u"TG014"_s) : 0;
     if (Action == u"A"_s)
         fee = -fee;
-    const double first = own ? Sign * number(u"TF013"_s) : Sign * number(u"TG008"_s) + fee;
-    const double second
-        = own ? Sign * number(u"TF014"_s) : (Sign * number(u"TG008"_s) + fee) * number(u"TF006"_s);
+    const double first
+        = lineUpdaters::columnAmount(own ? Sign * number(u"TF013"_s) : Sign * number(u"TG008"_s) + fee);
+    const double second = lineUpdaters::columnAmount(
+        own ? Sign * number(u"TF014"_s) : (Sign * number(u"TG008"_s) + fee) * number(u"TF006"_s));
     const lineUpdaters::Values key { { u"MB001"_s, account }, { u"MB002"_s, text(u"TF005"_s) } };
     try {
         if (lineUpdaters::open(*this, Query1,

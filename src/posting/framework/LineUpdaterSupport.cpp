@@ -71,6 +71,11 @@ std::optional<TaxedAmount> orderTax(TBaseUpdateUnit &xUnit, bool xPerLine, const
     return total;
 }
 
+QString amountText(double xValue, int xScale)
+{
+    return plat::floatToStr(plat::db::roundDecimal(xValue, xScale));
+}
+
 QString sourceNumber(double xValue)
 {
     if (!std::isfinite(xValue))

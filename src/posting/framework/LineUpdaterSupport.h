@@ -5,6 +5,7 @@
 #pragma once
 #include "qn_export.h"
 
+#include "platform/db/Numeric.h"
 #include "posting/framework/updBASE.h"
 
 #include <QStringList>
@@ -20,6 +21,19 @@ namespace lineUpdaters {
 QN_CORE_EXPORT QString sourceNumber(double xValue);
 
 using Values = QList<std::pair<QString, QVariant>>;
+
+// An amount as a refusal shows it: at the scale of the numeric(20,6) columns
+// it comes from, without the noise of a computation ("0.333333", never
+// "0.333332999999982").
+QN_CORE_EXPORT QString amountText(double xValue, int xScale = 6);
+
+// An amount computed here (a quantity at a rate, a factor applied) as the
+// numeric(20,6) column it is added to keeps it: rounded before it is added, so
+// that an un-confirm takes back exactly what its confirm added.
+inline double columnAmount(double xValue, int xScale = 6)
+{
+    return plat::db::roundDecimal(xValue, xScale);
+}
 
 inline QString text(plat::db::Query &xQuery, const QString &xColumn)
 {

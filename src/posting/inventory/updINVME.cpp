@@ -72,8 +72,10 @@ bool TUpdateINVME::update(const QVariant &xSource, const QString &xAction, QVari
                 TransSqlCommand(Query1);
                 for (int n = 1; n <= 7; ++n)
                     Query1.paramByName(u"ME%1"_s.arg(n, 3, 10, QChar(u'0'))).setValue(element(n));
+                // ME008 is one character: the work order named there (type and
+                // number) is cut to it, so that the lot is still registered
                 if (path == Path::WorkOrder)
-                    Query1.paramByName(u"ME008"_s).setValue(element(9));
+                    Query1.paramByName(u"ME008"_s).setValue(element(9).toString().left(1));
                 const int first = path == Path::Default ? 9 : 10;
                 Query1.paramByName(u"ME009"_s).setValue(element(first));
                 Query1.paramByName(u"ME010"_s).setValue(element(first + 1));

@@ -3,6 +3,7 @@ set(QN_TSQL_TEST_SOURCES
   tsql/DriverTest.cpp
   tsql/FuzzInputsTest.cpp
   tsql/NumericColumnsTest.cpp
+  tsql/NumericExpressionsTest.cpp
   tsql/ScriptTest.cpp
   tsql/TranslatorTest.cpp
 )

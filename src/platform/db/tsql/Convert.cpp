@@ -533,7 +533,7 @@ void minus(sqlite3_context *c, int, sqlite3_value **v)
             u"Conversion failed when converting the varchar value '"_s % text % u"' to data type "_s
                 % ((ta == SQLITE_INTEGER || tb == SQLITE_INTEGER) ? u"int."_s : u"float."_s));
     }
-    sqlite3_result_double(c, *x - *y);
+    sqlite3_result_double(c, decimalSum(*x, -*y));
 }
 
 void getdate(sqlite3_context *c, int, sqlite3_value **)

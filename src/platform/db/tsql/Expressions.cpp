@@ -154,6 +154,16 @@ bool isZero(const QString &literal)
     return !ok || v == 0;
 }
 
+// Two number literals without a point or an exponent: SQLite's integer
+// arithmetic answers as SQL Server's does.
+bool integerLiterals(const Expr &a, const Expr &b)
+{
+    const auto integer = [](const Expr &e) {
+        return e.numberLiteral && !e.sql.contains(u'.') && !e.sql.contains(u'e', Qt::CaseInsensitive);
+    };
+    return integer(a) && integer(b);
+}
+
 QString sqlOrNull(int value)
 {
     return value < 0 ? u"NULL"_s : QString::number(value);
@@ -262,8 +272,10 @@ Expr Parser::additive()
         if (acceptOp("+")) {
             const Expr right = multiplicative();
             const bool real = left.real || right.real;
-            if (left.numberLiteral && right.numberLiteral)
+            if (integerLiterals(left, right))
                 left = Expr { left.sql % u" + "_s % right.sql, false, true };
+            else if (left.numberLiteral && right.numberLiteral)
+                left = Expr { u"qn_plus("_s % left.sql % u", "_s % right.sql % u')', true, true };
             else
                 left = Expr { u"qn_plus("_s % left.sql % u", "_s % right.sql % u')', true };
             left.real = real;
@@ -272,8 +284,10 @@ Expr Parser::additive()
             take();
             const Expr right = multiplicative();
             const bool real = left.real || right.real;
-            if (left.numberLiteral && right.numberLiteral)
+            if (integerLiterals(left, right))
                 left = Expr { operand(left) % u" - "_s % operand(right), false, true };
+            else if (left.numberLiteral && right.numberLiteral)
+                left = Expr { u"qn_minus("_s % left.sql % u", "_s % right.sql % u')', true, true };
             else
                 left = Expr { u"qn_minus("_s % left.sql % u", "_s % right.sql % u')', true };
             left.real = real;
@@ -298,9 +312,11 @@ Expr Parser::multiplicative()
         // a zero divisor is an error, as on SQL Server (SQLite gives NULL)
         const bool safe = op == u"*" || (right.numberLiteral && !isZero(right.sql));
         const bool real = left.real || right.real;
-        if (safe)
-            left = Expr { operand(left) % u' ' % op % u' ' % operand(right), false,
-                left.numberLiteral && right.numberLiteral };
+        const bool literals = left.numberLiteral && right.numberLiteral;
+        if (op == u"*" && !integerLiterals(left, right))
+            left = Expr { u"qn_times("_s % left.sql % u", "_s % right.sql % u')', true, literals };
+        else if (safe)
+            left = Expr { operand(left) % u' ' % op % u' ' % operand(right), false, literals };
         else
             left = Expr {
                 (op == u"/" ? u"qn_divide("_s : u"qn_modulo("_s) % left.sql % u", "_s % right.sql % u')', true
@@ -499,7 +515,11 @@ Expr Parser::aggregate(const QString &name)
     expectOp(")");
     if (isWord("OVER"))
         unsupported(u"OVER (window functions)"_s);
-    const QString sqlite = name == u"COUNT_BIG" ? u"COUNT"_s : name;
+    // SUM and AVG add decimals exactly (qn_sum, qn_avg)
+    const QString sqlite = name == u"COUNT_BIG" ? u"COUNT"_s
+        : name == u"SUM"                        ? u"qn_sum"_s
+        : name == u"AVG"                        ? u"qn_avg"_s
+                                                : name;
     return Expr { sqlite % u'(' % inner % u')' };
 }
 

@@ -79,7 +79,7 @@ void addNumbers(sqlite3_context *c, sqlite3_value *a, sqlite3_value *b)
 {
     const bool ints = sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER;
     if (!ints) {
-        sqlite3_result_double(c, sqlite3_value_double(a) + sqlite3_value_double(b));
+        sqlite3_result_double(c, decimalSum(sqlite3_value_double(a), sqlite3_value_double(b)));
         return;
     }
     qint64 sum = 0;
@@ -140,7 +140,7 @@ void plus(sqlite3_context *c, int, sqlite3_value **v)
         else
             sqlite3_result_int64(c, sum);
     } else {
-        sqlite3_result_double(c, sqlite3_value_double(number) + d);
+        sqlite3_result_double(c, decimalSum(sqlite3_value_double(number), d));
     }
 }
 
@@ -196,6 +196,141 @@ void divideOrModulo(sqlite3_context *c, sqlite3_value **v, bool modulo)
     const double x = ia ? double(a) : da;
     const double y = ib ? double(b) : db;
     sqlite3_result_double(c, modulo ? std::fmod(x, y) : x / y);
+}
+
+// a * b: integers stay integers, other numbers multiply as the decimals they stand for.
+void times(sqlite3_context *c, int, sqlite3_value **v)
+{
+    if (isNull(v[0]) || isNull(v[1]))
+        return sqlite3_result_null(c);
+    bool ia = false, ib = false;
+    qint64 a = 0, b = 0;
+    double da = 0, db = 0;
+    if (!operandNumber(c, v[0], &ia, &a, &da) || !operandNumber(c, v[1], &ib, &b, &db))
+        return;
+    if (ia && ib) {
+        qint64 product = 0;
+        if (qMulOverflow(a, b, &product))
+            return setError(c, u"Arithmetic overflow error converting expression to data type bigint."_s);
+        return sqlite3_result_int64(c, product);
+    }
+    sqlite3_result_double(c, decimalProduct(ia ? double(a) : da, ib ? double(b) : db));
+}
+
+// SUM and AVG: integers add as integers; once a number is no integer, the
+// values add as the decimals they stand for (0.1 ten times is 1).
+struct Total {
+    bool started;
+    bool real; // a value was no integer
+    bool inexact; // beyond 38 digits: the double sum is the answer
+    qint64 count;
+    qint64 integer;
+    ExactDecimal exact;
+    double approximate;
+    int scale; // the most decimals of a value
+};
+
+Total *totalOf(sqlite3_context *c, bool create)
+{
+    // SQLite's memory is aligned for 8 bytes; the exact sum wants 16
+    void *raw = sqlite3_aggregate_context(c, create ? int(sizeof(Total) + alignof(Total)) : 0);
+    if (!raw)
+        return nullptr;
+    const auto address = reinterpret_cast<quintptr>(raw);
+    auto *t = reinterpret_cast<Total *>((address + alignof(Total) - 1) & ~quintptr(alignof(Total) - 1));
+    if (!t->started) {
+        new (t) Total {};
+        t->started = true;
+    }
+    return t;
+}
+
+void totalStep(sqlite3_context *c, int, sqlite3_value **v)
+{
+    Total *t = totalOf(c, true);
+    if (!t)
+        return sqlite3_result_error_nomem(c);
+    const int type = sqlite3_value_numeric_type(v[0]);
+    if (type == SQLITE_NULL)
+        return;
+    ++t->count;
+    if (type == SQLITE_INTEGER && !t->real) {
+        if (qAddOverflow(t->integer, qint64(sqlite3_value_int64(v[0])), &t->integer))
+            setError(c, u"Arithmetic overflow error converting expression to data type bigint."_s);
+        return;
+    }
+    if (!t->real) {
+        t->real = true;
+        t->exact = ExactDecimal::ofInteger(t->integer);
+        t->approximate = double(t->integer);
+    }
+    ExactDecimal value;
+    bool ok = true;
+    if (type == SQLITE_INTEGER)
+        value = ExactDecimal::ofInteger(sqlite3_value_int64(v[0]));
+    else if (type == SQLITE_FLOAT)
+        ok = ExactDecimal::of(sqlite3_value_double(v[0]), value);
+    t->approximate += type == SQLITE_INTEGER || type == SQLITE_FLOAT ? sqlite3_value_double(v[0]) : 0.0;
+    t->scale = qMax(t->scale, value.scale());
+    if (!t->inexact && !(ok && t->exact.add(value)))
+        t->inexact = true;
+}
+
+void sumFinal(sqlite3_context *c)
+{
+    const Total *t = totalOf(c, false);
+    if (!t || t->count == 0)
+        return sqlite3_result_null(c);
+    if (!t->real)
+        return sqlite3_result_int64(c, t->integer);
+    sqlite3_result_double(c, t->inexact ? t->approximate : t->exact.toDouble());
+}
+
+// AVG: of integers an integer (truncated), of decimals truncated at six
+// decimals or the values' own scale when that is more.
+void avgFinal(sqlite3_context *c)
+{
+    const Total *t = totalOf(c, false);
+    if (!t || t->count == 0)
+        return sqlite3_result_null(c);
+    if (!t->real)
+        return sqlite3_result_int64(c, t->integer / t->count);
+    ExactDecimal average = t->exact;
+    if (t->inexact || !average.divideTruncated(t->count, qMax(6, t->scale)))
+        return sqlite3_result_double(c, t->approximate / double(t->count));
+    sqlite3_result_double(c, average.toDouble());
+}
+
+// Characters of a UTF-8 text as the program counts them (UTF-16 units).
+qint64 textUnits(const unsigned char *p, qint64 bytes)
+{
+    qint64 n = 0;
+    for (qint64 i = 0; i < bytes; ++i) {
+        const unsigned char b = p[i];
+        if ((b & 0xC0) != 0x80)
+            n += b >= 0xF0 ? 2 : 1;
+    }
+    return n;
+}
+
+// qn_str(value, length): a text written to a char/varchar/nchar/nvarchar(length)
+// column; beyond its length the statement fails with SQL Server's error 8152,
+// unless only blanks are beyond it (those are cut, as SQL Server cuts them).
+void storedText(sqlite3_context *c, int, sqlite3_value **v)
+{
+    if (sqlite3_value_type(v[0]) != SQLITE_TEXT)
+        return sqlite3_result_value(c, v[0]);
+    const qint64 length = sqlite3_value_int64(v[1]);
+    const auto *p = sqlite3_value_text(v[0]);
+    const qint64 bytes = sqlite3_value_bytes(v[0]);
+    if (bytes <= length || textUnits(p, bytes) <= length)
+        return sqlite3_result_value(c, v[0]);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(p), bytes);
+    for (qsizetype i = length; i < text.size(); ++i) {
+        if (text.at(i) != u' ')
+            return sqlite3_result_error(c, textTruncatedMessage(), -1);
+    }
+    setText(c, text.left(length));
 }
 
 void divide(sqlite3_context *c, int, sqlite3_value **v)
@@ -645,6 +780,15 @@ void registerFunctions(sqlite3 *db, const QString &databaseFolder)
     add(db, "qn_like", 2, &like);
     add(db, "qn_like", 3, &like);
     add(db, "qn_divide", 2, &divide);
+    add(db, "qn_times", 2, &times);
+    add(db, "qn_str", 2, &storedText);
+    for (const char *name : { "qn_sum", "qn_avg" }) {
+        const bool sum = name[3] == 's';
+        if (sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
+                nullptr, nullptr, &totalStep, sum ? &sumFinal : &avgFinal, nullptr)
+            != SQLITE_OK)
+            throw std::runtime_error(std::string("cannot register ") + name);
+    }
     add(db, "qn_modulo", 2, &modulo);
     sqlite3_create_function_v2(db, "qn_databases", 0, SQLITE_UTF8, new QString(databaseFolder), &databases,
         nullptr, nullptr, [](void *p) { delete static_cast<QString *>(p); });

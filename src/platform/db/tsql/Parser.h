@@ -142,11 +142,14 @@ private:
     // "FROM <sources> [WHERE ...]" of UPDATE/DELETE ... FROM: the sources read, the texts out.
     void fromAndWhere(std::vector<Source> &sources, QString &from, QString &where);
     QString updateFrom(const QStringList &target, const QStringList &columns, const QStringList &values);
-    // Columns that INSERT and UPDATE write: decimal ones store their values through qn_num.
+    // Columns that INSERT and UPDATE write: decimal ones store their values
+    // through qn_num, char/varchar/nchar/nvarchar ones through qn_str.
     struct WrittenColumn {
         QString name;
         int precision = 0;
         int scale = -1; // -1: no decimal column
+        int length = 0; // a text column's declared length; 0: none
+        bool stored() const { return scale >= 0 || length > 0; }
     };
     using WrittenColumns = QList<WrittenColumn>;
     WrittenColumns writtenColumns(const TableName &table); // empty: not known

@@ -126,9 +126,32 @@ QString columnType(const SqlType &t)
     throw DbError(u"T-SQL not supported yet: column type "_s % n);
 }
 
-// The value a column stores: a decimal column's rounded to its scale.
-QString stored(const QString &value, int precision, int scale)
+// Whether a value needs no check of its length: NULL, or a text literal within it.
+bool fitsAsWritten(const QString &value, int length)
 {
+    if (value == u"NULL")
+        return true;
+    if (value.size() < 2 || !value.startsWith(u'\'') || !value.endsWith(u'\''))
+        return false;
+    const QStringView inner = QStringView(value).mid(1, value.size() - 2);
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        if (inner.at(i) == u'\'') {
+            if (i + 1 >= inner.size() || inner.at(i + 1) != u'\'')
+                return false; // no single literal
+            ++i;
+        }
+        ++n;
+    }
+    return n <= length;
+}
+
+// The value a column stores: a decimal column's rounded to its scale, a
+// text column's within its length.
+QString stored(const QString &value, int precision, int scale, int length)
+{
+    if (length > 0 && !fitsAsWritten(value, length))
+        return u"qn_str("_s % value % u", "_s % QString::number(length) % u')';
     if (scale < 0)
         return value;
     return u"qn_num("_s % value % u", "_s % QString::number(precision) % u", "_s % QString::number(scale)
@@ -161,7 +184,10 @@ void Parser::rememberColumns(const TableName &table, const QList<DeclaredColumn>
         Column described;
         describeDeclaredType(c.type, described);
         const bool decimal = described.type == FieldType::BCD || described.type == FieldType::Currency;
-        written << WrittenColumn { c.name, described.precision, decimal ? described.scale : -1 };
+        const bool text = described.type == FieldType::String || described.type == FieldType::WideString
+            || described.type == FieldType::FixedChar;
+        written << WrittenColumn { c.name, described.precision, decimal ? described.scale : -1,
+            text ? qMax(described.size, 0) : 0 };
     }
     m_written.insert(table.schema.toUpper() % u'.' % table.table.toUpper(), written);
 }
@@ -175,7 +201,7 @@ QString Parser::assignments(const TableName &table, const QStringList &columns, 
         QString value = values[i];
         for (const WrittenColumn &c : written) {
             if (c.name.compare(columns[i], Qt::CaseInsensitive) == 0) {
-                value = stored(value, c.precision, c.scale);
+                value = stored(value, c.precision, c.scale, c.length);
                 break;
             }
         }
@@ -286,9 +312,10 @@ Statement Parser::insertStatement()
         targets = listed;
     }
     const bool rounds
-        = std::any_of(targets.cbegin(), targets.cend(), [](const WrittenColumn &c) { return c.scale >= 0; });
+        = std::any_of(targets.cbegin(), targets.cend(), [](const WrittenColumn &c) { return c.stored(); });
     const auto storedAt = [&targets](qsizetype i, const QString &value) {
-        return i < targets.size() ? stored(value, targets[i].precision, targets[i].scale) : value;
+        return i < targets.size() ? stored(value, targets[i].precision, targets[i].scale, targets[i].length)
+                                  : value;
     };
     if (acceptWord("VALUES")) {
         QStringList rows;

@@ -22,7 +22,12 @@
 // ('010' = 10); a parameter keeps SQLite's rule (the other side's affinity).
 // "-" and "/" and "%" go through functions: two date-times subtract to the
 // elapsed time counted from 1900-01-01, a date-time minus a number goes back
-// that many days, and a zero divisor is an error. UPDATE and DELETE with a
+// that many days, and a zero divisor is an error. Numbers that are no
+// integers add, subtract and multiply ("+", "-", "*" through qn_plus,
+// qn_minus, qn_times) and sum (SUM and AVG through qn_sum, qn_avg) as the
+// decimals they stand for, as SQL Server computes numeric values: 0.1 + 0.2
+// is 0.3 and compares equal to a stored 0.3; AVG of integers is an integer.
+// UPDATE and DELETE with a
 // FROM clause that names the target again become a join on the target's
 // rowid. Scalar user functions are kept in the database as views "fn:<name>"
 // and evaluated by qn_udf; the catalog views read sqlite_schema of the
@@ -34,6 +39,11 @@
 // column through qn_num(value, p, s), which rounds it half away from zero to
 // the column's scale and fails the statement with SQL Server's error 8115
 // for a value beyond the precision; SQLite undoes the whole statement then.
+// Likewise a text written to a char, varchar, nchar or nvarchar column goes
+// through qn_str(value, length): longer than the column's length (in
+// characters) it fails the statement with SQL Server's error 8152, unless only
+// blanks are beyond the length (those are cut). A text literal that fits is
+// written as it stands.
 #pragma once
 #include "platform/db/Types.h"
 #include "qn_export.h"
