@@ -683,18 +683,37 @@ TEST_F(SalesSlipPostingTest, AFailedLineLeavesNothingOfItsPostings)
 
 // ===== the invoice number and the bill
 
-TEST_F(SalesSlipPostingTest, AnExhaustedRangeConfirmsWithoutANumber)
+// A slip that needs an e-invoice number and finds none left (or no range of its
+// period) is not confirmed: the run fails with the numbered message, nothing of
+// the slip posted; the last free number of a range is still handed out.
+TEST_F(SalesSlipPostingTest, ASlipWithoutItsInvoiceNumberIsNotConfirmed)
 {
-    sql(u"UPDATE TAXMB SET MB008='AB00000050'"_s);
+    const Snapshot fixture = snapshot(kAllTables);
+    for (const QString &range : { u"UPDATE TAXMB SET MB008='AB00000050'"_s, u"DELETE FROM TAXMB"_s }) {
+        SCOPED_TRACE(range.toStdString());
+        restore(kAllTables, fixture);
+        sql(range);
+        fullSlip(u"N"_s);
+        const Snapshot before = snapshot(kAllTables);
+        const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+        EXPECT_FALSE(out.verdict);
+        EXPECT_TRUE(out.errMsg.contains(
+            u"發票號碼的截止編號=已用編號或不存在 ! [單號 期別]:[SD01-0001 "_s + kToday.left(6) + u']'))
+            << out.errMsg.toStdString();
+        // Only the lock of the run is left on the slip.
+        EXPECT_EQ(diff(before, snapshot(kAllTables),
+                      { u"FLAG"_s, u"COMPANY"_s, u"MODIFIER"_s, u"MODI_DATE"_s, u"TG023"_s, u"TG043"_s }),
+            QStringList {});
+        EXPECT_NE(value(u"SELECT TG023 FROM COPTG"_s), u"Y"_s);
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM COPTL"_s), u"0"_s);
+    }
+    // The range's last number is still free: the slip takes it.
+    restore(kAllTables, fixture);
+    sql(u"UPDATE TAXMB SET MB008='AB00000049'"_s);
     fullSlip(u"N"_s);
-    TxnCOPI08 engine;
-    engine.setOption(option(kCode, { u"SD01"_s, u"0001"_s }, true, 0, kToday));
-    bool result = false;
-    engine.DoIt(result);
-    EXPECT_TRUE(result) << engine.QrErrorDescript().toStdString();
-    EXPECT_EQ(row(u"SELECT TG014,TG023 FROM COPTG"_s), u"|Y"_s);
-    EXPECT_EQ(engine.ReturnSeq(), u"發票號碼的截止編號=已用編號或不存在 !\r帳單號碼: 6100-0001\r"_s);
-    EXPECT_EQ(value(u"SELECT COUNT(*) FROM COPTL"_s), u"0"_s);
+    const ConfirmOutcome last = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+    EXPECT_TRUE(last.verdict) << last.errMsg.toStdString();
+    EXPECT_EQ(row(u"SELECT TG014,TG023 FROM COPTG"_s), u"AB00000050|Y"_s);
 }
 
 TEST_F(SalesSlipPostingTest, ASlipEndsWithItsClosingBill)

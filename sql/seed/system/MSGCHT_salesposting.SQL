@@ -1,6 +1,8 @@
 /* 訊息: 銷貨單確認 */
 INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100071','%s需大於等於庫存現行年月及大於帳務凍結日期!','PKG',1)
 GO
+INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100015','發票號碼的截止編號=已用編號或不存在 ! [單號 期別]:[%s]','PKG',1)
+GO
 INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100335','庫存量不足[品號-庫別]:[%s]! 批號庫存量不足[品號-庫別-批號]:[%s]!','PKG',1)
 GO
 INSERT INTO MSGCHT (TYPE,ID,MSG,CREATOR,FLAG) VALUES ('E','100392','庫存量不足[品號-庫別]:[%s]! 批號庫存量不足[品號-庫別-批號]:[%s]! 庫存包裝量不足[品號-庫別]:[%s]! 批號包裝量不足[品號-庫別-批號]:[%s]!','PKG',1)

@@ -256,9 +256,14 @@ bool TxnCOPI08::updateOtherTables2()
         return true;
     const bool result = updateTAXMB();
     if (vMsg.toList().value(0).toString() == u"I+100015"_s) {
-        const QString text = u"發票號碼的截止編號=已用編號或不存在 !"_s;
-        setReturnSeq(text);
-        writeLog(text);
+        // A slip that needs an e-invoice number and finds none is not confirmed.
+        writeLog(u"發票號碼的截止編號=已用編號或不存在 !"_s);
+        const auto master
+            = [this](const QString &xColumn) { return QrySourceM.fieldByName(xColumn).asString(); };
+        FSubResultDesc = QVariantList { QString(
+            master(u"TG001"_s) + u'-' + master(u"TG002"_s) + u' ' + confirmDate.left(6)) };
+        FResultDesc = QVariantList { u"E"_s, u"100015"_s, FSubResultDesc };
+        return false;
     }
     return result;
 }
