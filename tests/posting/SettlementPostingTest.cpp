@@ -135,12 +135,25 @@ void SettlementPostingTest::refusals(const Side &s)
         { "a positive bill settled exactly", true, [&] { onBill(u"3"_s, 1, 950.13); }, QString() },
         { "a cent over", true, [&] { onBill(u"3"_s, 1, 950.14); }, over },
         { "a line 4 a cent over", true, [&] { onBill(u"4"_s, kind4 * 0.5, 1900.27); }, over },
-        { "two lines, each within what is left", true,
+        // The lines of one document settle the bill together.
+        { "two lines, each within what is left, together over", true,
             [&] {
                 onBill(u"3"_s, 1, 900);
                 onBill(u"3"_s, 1, 900, u"0002"_s);
             },
+            over },
+        { "two lines settling it exactly together", true,
+            [&] {
+                onBill(u"3"_s, 1, 450.06);
+                onBill(u"3"_s, 1, 500.07, u"0002"_s);
+            },
             QString() },
+        { "two lines together a cent over", true,
+            [&] {
+                onBill(u"3"_s, 1, 450.07);
+                onBill(u"3"_s, 1, 500.07, u"0002"_s);
+            },
+            over },
         { "a negative bill settled exactly", true,
             [&] {
                 rawSql(u"UPDATE "_s + s.bills + u" SET "_s + s.total1 + u"=-1000.125," + s.total2

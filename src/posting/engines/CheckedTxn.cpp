@@ -6,6 +6,8 @@
 #include "platform/DelphiText.h"
 #include "platform/FormatText.h"
 
+#include <QHash>
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -292,25 +294,30 @@ bool TCheckedTxnDM::checkSettlement(const SettlementChecks &xChecks)
                         + xChecks.settled + u" from $$"_s + xChecks.lines + u' ' + xChecks.lines + u' '
                         + xChecks.join + u" JOIN $$"_s + xChecks.bills + u' ' + xChecks.bills
                         + u" ON TD006=TA001 AND TD007=TA002 AND "_s + xChecks.billStatus + u"<>'V' "_s,
-                    u" WHERE TD001=:TD001 AND TD002=:TD002 AND (TD005='3' OR TD005='4')"_s },
-                { { u"TD001"_s, type }, { u"TD002"_s, code } }))
-            // Each line alone against the bill as stored.
+                    u" WHERE TD001=:TD001 AND TD002=:TD002 AND (TD005='3' OR TD005='4') ORDER BY TD003"_s },
+                { { u"TD001"_s, type }, { u"TD002"_s, code } })) {
+            // Each line against the bill as stored and what the lines before it in
+            // this document settle of the same bill.
+            QHash<QString, double> earlier;
             for (; !Query1.eof(); Query1.next()) {
                 auto n = [this](const QString &xColumn) { return lineUpdaters::number(Query1, xColumn); };
                 const double amount = lineUpdaters::text(Query1, u"TD005"_s) == u"3"_s
                     ? n(u"TD014"_s)
                     : lineUpdaters::columnAmount(xChecks.kind4Sign * n(u"TD014"_s) * n(u"TD004"_s));
+                const QString bill
+                    = lineUpdaters::text(Query1, u"TD006"_s) + u'-' + lineUpdaters::text(Query1, u"TD007"_s);
+                double &before = earlier[bill];
+                before = lineUpdaters::columnAmount(before + amount);
                 const int over
-                    = CompareFloat(n(xChecks.settled) + amount, n(xChecks.total1) + n(xChecks.total2));
+                    = CompareFloat(n(xChecks.settled) + before, n(xChecks.total1) + n(xChecks.total2));
                 const int sign = CompareFloat(n(xChecks.total1), 0);
                 if ((over == 1 && sign == 1) || (over == -1 && sign == -1)) {
-                    const QString bill = lineUpdaters::text(Query1, u"TD006"_s) + u'-'
-                        + lineUpdaters::text(Query1, u"TD007"_s);
                     refuse(u"該["_s + bill + u"]已收(付)金額已超過應收(付)金額!"_s, QVariantList { bill },
                         u"100442"_s);
                     return false;
                 }
             }
+        }
         return true;
     }
     if (QrySourceM.fieldByName(xChecks.journalColumn).asString() == u"Y"_s) {
