@@ -426,6 +426,8 @@ void BatchJob::clearResult()
 void BatchJob::addResult(const QString &xMsg)
 {
     m_lines.append(xMsg);
+    if (xMsg.contains(u"XXX"_s))
+        ++m_errorLines;
     if (OnResultLine)
         OnResultLine(xMsg);
 }

@@ -135,6 +135,8 @@ public:
     QString DateType, DateSign; // the user's date style and separator
     const QStringList &ResultLines() const { return m_lines; }
     QString resultText() const { return m_lines.join(u'\n'); }
+    // The result lines so far that report an error ("XXX").
+    int ErrorLineCount() const { return m_errorLines; }
     void clearResult();
     virtual void addResult(const QString &xMsg);
     void addResultError(const QString &xMsg);
@@ -197,6 +199,7 @@ protected:
 private:
     QList<JobCondition> m_conditions;
     QStringList m_lines;
+    int m_errorLines = 0;
     bool m_running = false;
     bool m_stopRequested = false;
     int m_progress = 0, m_progressMax = 0;

@@ -194,11 +194,16 @@ bool MigBatchJob::processDocument()
     Written written = Written::None;
     {
         plat::db::Transaction transaction(BatchConnect);
+        // A document refused (with its reason in an error line) or failed counts in the
+        // run's failures, beside the documents written.
+        const int errorsBefore = ErrorLineCount();
         try {
             CurrentKey(wc001, wc003);
             if (!StageDocument()) {
                 // Refused or without source rows: its earlier staging stays as it was.
                 transaction.rollback();
+                if (ErrorLineCount() > errorsBefore)
+                    ++FRollBacks;
                 return true;
             }
             if (OptionFlag(u"chkUPDATE"_s))
@@ -207,6 +212,7 @@ bool MigBatchJob::processDocument()
                 written = writeTemp(wc001, wc003, tempFile, finalFile, shownFile);
             if (written == Written::Failed || written == Written::Refused) {
                 transaction.rollback();
+                ++FRollBacks;
                 return written == Written::Refused;
             }
             transaction.commit();
@@ -214,6 +220,7 @@ bool MigBatchJob::processDocument()
             transaction.rollback();
             if (!tempFile.isEmpty())
                 QFile::remove(tempFile);
+            ++FRollBacks;
             return DocumentFailed(e);
         }
     }
@@ -221,6 +228,7 @@ bool MigBatchJob::processDocument()
         AfterCommit(tempFile);
     if (written != Written::Staged || placeFile(tempFile, finalFile, shownFile))
         return true;
+    ++FRollBacks;
     PlacementFailed();
     return false;
 }
@@ -321,12 +329,17 @@ bool MigBatchJob::DoGeneXML(const QString &xBatchNo, const QStringList &xNumbers
         QString tempFile, finalFile, shownFile;
         const Written written = writeTemp(qryTAXWC.fieldByName(u"WC001"_s).asString(),
             qryTAXWC.fieldByName(u"WC003"_s).asString(), tempFile, finalFile, shownFile);
-        if (written == Written::Failed)
+        // A document whose file is refused or cannot be written counts as failed.
+        if (written == Written::Failed) {
             ok = false;
-        else if (written == Written::Refused)
+            ++FRollBacks;
+        } else if (written == Written::Refused) {
             refused = true; // the next file is written all the same
-        else if (written == Written::Staged && !placeFile(tempFile, finalFile, shownFile))
+            ++FRollBacks;
+        } else if (written == Written::Staged && !placeFile(tempFile, finalFile, shownFile)) {
             ok = false;
+            ++FRollBacks;
+        }
     }
     qryTAXWC.close();
     return ok && !refused;

@@ -214,6 +214,9 @@ TEST_F(StorageUploads, F0401StagesMarksAndWritesTheGoldenFiles)
     EXPECT_TRUE(result.contains(u"F0401-AB00000003-202501 SalesAmount 不可小於0"_s)) << result.toStdString();
     EXPECT_TRUE(result.contains(u"XML檔不符格式,號碼:AB00000003 欄位:"_s)) << result.toStdString();
     EXPECT_EQ(first->FCommits, 2);
+    // The refused document is counted as failed in the run's summary.
+    EXPECT_EQ(first->FRollBacks, 1);
+    EXPECT_TRUE(result.contains(u"成功(Commits): 2 筆, 失敗(RollBacks): 1 筆"_s)) << result.toStdString();
     EXPECT_EQ(marks(), (QStringList { u"AB00000001|Y"_s, u"AB00000002|Y"_s, u"AB00000003|N"_s }));
 
     // Marked documents are taken again only when asked; their staging is replaced.
