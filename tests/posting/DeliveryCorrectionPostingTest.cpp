@@ -185,6 +185,26 @@ TEST_F(DeliveryCorrectionPostingTest, ChecksRefuseACorrection)
     }
 }
 
+// A correction whose lines name two deliveries is refused: only one delivery would
+// go back while the lines of both were copied, and the stock would go out twice.
+TEST_F(DeliveryCorrectionPostingTest, ACorrectionOfTwoDeliveriesIsRefused)
+{
+    delivery(u"0003"_s);
+    correction();
+    rows(u"ACRTH"_s, u"TH001,TH002,TH003,TH004,TH005,TH006,TH010,TH011,TH012,TH013,TH017,FLAG"_s,
+        { { u"6100"_s, u"0001"_s, u"0002"_s, u"SD01"_s, u"0003"_s, QString(), 90, 4.5, 90, 4.5, u"N"_s,
+            1 } });
+    const QStringList tables = kCorrectionTables + QStringList { u"INVMC"_s };
+    const Snapshot before = snapshot(tables);
+    const ConfirmOutcome out = confirm(kCorrectionCode, kCorrectionKeys, true, 0);
+    EXPECT_FALSE(out.verdict);
+    EXPECT_TRUE(
+        out.errMsg.startsWith(u"更正的結帳單含多張銷貨單[SD01-0001,SD01-0003],請逐張更正,不可確認!"_s))
+        << out.errMsg.toStdString();
+    EXPECT_EQ(diff(before, snapshot(tables), { u"FLAG"_s, u"COMPANY"_s, u"MODIFIER"_s, u"MODI_DATE"_s }),
+        QStringList {});
+}
+
 // ===== a correction and its way back
 
 TEST_F(DeliveryCorrectionPostingTest, ConfirmAndUnconfirmFollowTheDocuments)

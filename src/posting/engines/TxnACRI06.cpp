@@ -91,6 +91,23 @@ bool TxnACRI06::checkCorrection()
         refuse(wrongType, QVariant(), u"100007"_s);
         return false;
     }
+    // The correction takes back one delivery and copies the lines it names into a new
+    // one: lines of a second delivery would be copied while their own delivery stays
+    // confirmed, and their stock would go out twice.
+    if (confirm
+        && openOn(Query1,
+            { u"select TH004,TH005 from $$ACRTH ACRTH WHERE TH001=:TH001 AND TH002=:TH002 GROUP BY TH004,TH005 "_s },
+            { { u"TH001"_s, type }, { u"TH002"_s, code } })) {
+        QStringList deliveries;
+        for (; !Query1.eof(); Query1.next())
+            deliveries << plat::trim(Query1.fieldByName(u"TH004"_s).asString()) + u'-'
+                    + plat::trim(Query1.fieldByName(u"TH005"_s).asString());
+        if (deliveries.size() > 1) {
+            refuse(u"更正的結帳單含多張銷貨單,不可確認:"_s + deliveries.join(u','),
+                QVariantList { deliveries.join(u',') }, u"100417"_s);
+            return false;
+        }
+    }
     const QString billType = confirm ? type : master(u"TG010"_s);
     const QString billCode = confirm ? code : master(u"TG011"_s);
     if (!confirm && plat::trim(billType).isEmpty())
