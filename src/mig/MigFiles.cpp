@@ -217,9 +217,14 @@ MigDocument::MigDocument(const QString &xRoot, const QString &xType, const QStri
     const QString &xEncoding, bool xStandalone, bool xInstanceFirst)
     : m_root(xRoot)
 {
+    // The messages whose tax is a whole number: their header amounts are made whole
+    // alike (each part rounded, the total their sum), so that a header adds up and
+    // says what the 3.1 file, the proof and its QR code say.
     static const QStringList wholeAmountTypes { u"A0101"_s, u"A0401"_s, u"C0401"_s, u"B0101"_s, u"B0401"_s,
         u"D0401"_s };
-    m_wholeAmounts = xVersion == u"3.1"_s && wholeAmountTypes.contains(xType);
+    static const QStringList wholeAmountTypes41 { u"F0401"_s, u"G0401"_s };
+    m_wholeAmounts = (xVersion == u"3.1"_s && wholeAmountTypes.contains(xType))
+        || (xVersion == u"4.1"_s && wholeAmountTypes41.contains(xType));
     const QString ns = MigNamespace(xType, xVersion);
     line(u"<?xml version=\"1.0\" encoding=\""_s + xEncoding + u'"'
         + (xStandalone ? u" standalone=\"yes\""_s : QString()) + u"?>"_s);

@@ -3,6 +3,7 @@
 // cases of their own.
 #include "mig/MigFixture.h"
 
+#include "mig/MigSchemas.h"
 #include "upload/TAXPB140Job.h"
 #include "upload/TAXPB142Job.h"
 
@@ -121,6 +122,29 @@ TEST_F(F0401UploadsTest, TwoSlipsOfOneInvoiceAlternateByLineSequence)
         (QStringList {
             u"0001|咖啡豆|20240124001"_s, u"0002|馬克杯|20240124002"_s, u"0003|濾紙|20240124001"_s }));
     EXPECT_EQ(column(u"SELECT WC060,WC064 FROM TAXWC"_s), QStringList { u"315|210"_s });
+}
+
+// A business invoice whose tax has decimals (tax included: 95.23 + 4.76) is
+// uploaded in 4.1 as the 3.1 file carries it: each header part rounded half up,
+// the total their sum (95 + 5 = 100); the file validates against the official
+// schemas.
+TEST_F(F0401UploadsTest, AmountsWithDecimalsAddUpAsWholeNumbers)
+{
+    // The business buyer's slip of AC00000007, its one line at 95.23 + 4.76.
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG045=95.23,TG046=4.76 WHERE TG014='AC00000007'"_s);
+    dm->ADOConnection1.execute(
+        u"UPDATE COPTH SET TH035=95.23,TH037=95.23,TH038=4.76 WHERE TH002='20240121001' AND TH003='0001'"_s);
+    auto job = run<TAXPB140Job>(kSlips + u"||sp03=AC00000007"_s);
+    const QString file = outDir + u"/F0401-AC00000007-202401.XML"_s;
+    ASSERT_TRUE(QFile::exists(file)) << job->resultText().toStdString();
+    const QByteArray xml = bytes(file);
+    for (const char *element : { "<SalesAmount>95</SalesAmount>", "<TaxAmount>5</TaxAmount>",
+             "<TotalAmount>100</TotalAmount>", "<FreeTaxSalesAmount>0</FreeTaxSalesAmount>" })
+        EXPECT_TRUE(xml.contains(element)) << element << "\n" << xml.toStdString();
+    MigSchemas official(sourcePath(u"../shared/mig-xsd"_s));
+    MigSchemaFault fault;
+    EXPECT_TRUE(official.validateFile(file, fault))
+        << fault.element.toStdString() << " " << fault.rule.toStdString();
 }
 
 TEST_F(F0401UploadsTest, AnAnnulledInvoiceIsIssuedAgain)
