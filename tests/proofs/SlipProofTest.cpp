@@ -121,6 +121,35 @@ TEST_F(SlipProof, FormatsOneAndFourPrintTheirTextsAndCodes)
     }
 }
 
+// A slip whose amounts have decimals prints the whole amounts its QR code and its
+// upload carry: 95.23 + 4.76 print as 95, 5 and 100, and the left QR code holds
+// the same sales and total.
+TEST_F(SlipProof, AmountsWithDecimalsPrintAsTheQrCodeCarriesThem)
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty() || !zbarAvailable()
+        || QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
+        GTEST_SKIP() << "needs poppler-utils and zbar-tools";
+    addSlip(u"0001"_s, u"AB12345678"_s, u"24549210"_s);
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG045=95.23,TG046=4.76"_s);
+    auto form = slipForm();
+    form->cboReportType->setCurrentIndex(3);
+    QFile::remove(form->printFile);
+    form->btnPrintClick();
+    ASSERT_TRUE(QFile::exists(form->printFile)) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(field(*form, u"總計"_s).toDouble(), 100);
+    EXPECT_EQ(field(*form, u"金額"_s).toDouble(), 95);
+    EXPECT_EQ(field(*form, u"稅額"_s).toDouble(), 5);
+    const QString text = pdfText(form->printFile);
+    EXPECT_FALSE(text.contains(u"99.99"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"100"_s)) << text.toStdString();
+    // The left QR code: number (10), ROC date (7), random code (4), then the
+    // sales and the total as eight hexadecimal digits each.
+    const QByteArray left = field(*form, u"QRCODE"_s).toUtf8();
+    EXPECT_TRUE(pdfSymbols(form->printFile).join().contains(left));
+    EXPECT_EQ(left.mid(21, 8), QByteArray("0000005f"));
+    EXPECT_EQ(left.mid(29, 8), QByteArray("00000064"));
+}
+
 TEST_F(SlipProof, ThePrintCountRisesOnlyWithThePrintedProofPage)
 {
     addSlip(u"0001"_s, u"AB12345678"_s);
