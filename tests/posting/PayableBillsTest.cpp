@@ -137,6 +137,15 @@ TEST_F(PurchaseReceiptBills, Cases)
         { "the last line's TH044 Y: tax kind 1 split from TG017", recompute + u"TG010='1',TG017=105"_s, {},
             u"A"_s, kReceiptOther, true, QString(), QString(), none + u"100|5|100|5|100|5"_s,
             { u"0001|1|PR01|0001|20240305|105||100|5|100|5"_s } },
+        // A total that does not divide by 1 + rate: the tax is the rate times the net, rounded once.
+        { "tax kind 1 from a total that does not divide", recompute + u"TG010='1',TG017=100"_s, {}, u"A"_s,
+            kReceiptOther, true, QString(), QString(), none + u"95.24|4.76|95.24|4.76|95.24|4.76"_s,
+            { u"0001|1|PR01|0001|20240305|100||95.24|4.76|95.24|4.76"_s } },
+        // 10.605 / 1.05 x 0.05 = 0.505: half a cent rounds up; the local total is first
+        // rounded to the local currency's cents (10.61).
+        { "tax kind 1 with half a cent", recompute + u"TG010='1',TG017=10.605"_s, {}, u"A"_s, kReceiptOther,
+            true, QString(), QString(), none + u"10.1|0.51|10.095|0.51|10.1|0.51"_s,
+            { u"0001|1|PR01|0001|20240305|10.605||10.095|0.51|10.1|0.51"_s } },
         { "TH044 Y at rate 2", recompute + u"TG010='1',TG017=105,TG008=2"_s, {}, u"A"_s, kReceiptOther, true,
             QString(), QString(), none + u"200|10|100|5|200|10"_s,
             { u"0001|1|PR01|0001|20240305|105||100|5|200|10"_s } },

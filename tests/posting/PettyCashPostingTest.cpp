@@ -335,6 +335,26 @@ TEST_F(PettyCashPostingTest, ExpenseLinesSettleAdvances)
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM PCMTD"_s), u"1"_s);
 }
 
+// An expense line that brings the advance exactly to its amount settles it; a
+// cent less leaves it open.
+TEST_F(PettyCashPostingTest, AnExpenseLineSettlesTheAdvanceExactlyAtItsAmount)
+{
+    for (const auto &[amount, expected] :
+        { std::pair { 70.0, u"100|Y"_s }, std::pair { 69.99, u"99.99|N"_s } }) {
+        SCOPED_TRACE(expected.toStdString());
+        for (const QString &table :
+            { u"PCMTC"_s, u"PCMTD"_s, u"PCMTE"_s, u"PCMTF"_s, u"PCMTG"_s, u"PCMMA"_s })
+            rawSql(u"DELETE FROM "_s + table);
+        advance(u"0001"_s, u"1"_s, 100, u"Y"_s, 30);
+        rows(u"PCMTD"_s, u"TD001,TD002,TD003,TD004,TD006,TD007,TD008,FLAG"_s,
+            { { u"AD"_s, u"0001"_s, u"0001"_s, u"1"_s, u"RT"_s, u"0009"_s, 30, 1 } });
+        application(u"0001"_s, u"1"_s, amount);
+        expenseLine(u"0001"_s, u"0001"_s, u"5"_s, amount, u"0001"_s);
+        ASSERT_TRUE(run(kExpense, { u"EX"_s, u"0001"_s }, true, u"20240306"_s).verdict);
+        EXPECT_EQ(row(u"SELECT TC013,TC020 FROM PCMTC"_s), expected);
+    }
+}
+
 // The budget check: each budget number and account once, with all its
 // amounts, in account order; the first refusal ends it; a refusal of the
 // fund's balance comes before it. The budgets of 2024 (periods of ACTMH):
