@@ -5,6 +5,7 @@
 #include "posting/kit/PostingKit.h"
 #include "support/SmallFileSystem.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -520,6 +521,22 @@ TEST_F(PostingFrameworkTest, DefaultDateRaisesTheFirstAllowedDay)
 }
 
 // ----- factory codes
+
+// Every registered engine has its row in the engines' guide (code, file, base, test).
+TEST(PostingEngineGuide, EveryRegisteredCodeHasItsRow)
+{
+    QFile guide(sourcePath(u"docs/posting-engines.md"_s));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(guide.readAll());
+    int registered = 0;
+    for (const QString &code : TxnCodes()) {
+        if (!TxnEngineCreatorOf(code))
+            continue;
+        ++registered;
+        EXPECT_TRUE(text.contains(u"| `"_s + code + u"` |"_s)) << code.toStdString() << " has no row";
+    }
+    EXPECT_GT(registered, 0);
+}
 
 TEST_F(PostingFrameworkTest, FactoryCodes)
 {

@@ -9,7 +9,7 @@ namespace {
 
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnACPI02Registered = [] {
-    SetTxnEngineCreator(u"TXNACPI02"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnACPI02()); });
+    RegisterTxnEngine<TxnACPI02>(u"TXNACPI02"_s);
     return true;
 }();
 

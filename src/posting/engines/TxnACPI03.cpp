@@ -8,7 +8,7 @@ namespace {
 
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnACPI03Registered = [] {
-    SetTxnEngineCreator(u"TXNACPI03"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnACPI03()); });
+    RegisterTxnEngine<TxnACPI03>(u"TXNACPI03"_s);
     return true;
 }();
 

@@ -10,7 +10,7 @@ namespace {
 
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnACRI02Registered = [] {
-    SetTxnEngineCreator(u"TXNACRI02"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnACRI02()); });
+    RegisterTxnEngine<TxnACRI02>(u"TXNACRI02"_s);
     return true;
 }();
 

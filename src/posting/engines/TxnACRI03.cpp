@@ -8,7 +8,7 @@ namespace {
 
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnACRI03Registered = [] {
-    SetTxnEngineCreator(u"TXNACRI03"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnACRI03()); });
+    RegisterTxnEngine<TxnACRI03>(u"TXNACRI03"_s);
     return true;
 }();
 

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnACRI06Registered = [] {
-    SetTxnEngineCreator(u"TXNACRI06"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnACRI06()); });
+    RegisterTxnEngine<TxnACRI06>(u"TXNACRI06"_s);
     return true;
 }();
 

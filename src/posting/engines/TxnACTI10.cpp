@@ -10,8 +10,8 @@ namespace {
 
 // The factory creates the engines for their codes from the start of the program on.
 const bool TxnACTI10Registered = [] {
-    SetTxnEngineCreator(u"TXNACTI10"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnACTI10()); });
-    SetTxnEngineCreator(u"TXNACTI80"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnACTI80()); });
+    RegisterTxnEngine<TxnACTI10>(u"TXNACTI10"_s);
+    RegisterTxnEngine<TxnACTI80>(u"TXNACTI80"_s);
     return true;
 }();
 

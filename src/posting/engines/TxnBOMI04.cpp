@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnBOMI04Registered = [] {
-    SetTxnEngineCreator(u"TXNBOMI04"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnBOMI04()); });
+    RegisterTxnEngine<TxnBOMI04>(u"TXNBOMI04"_s);
     return true;
 }();
 

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnCOPI05Registered = [] {
-    SetTxnEngineCreator(u"TXNCOPI05"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnCOPI05()); });
+    RegisterTxnEngine<TxnCOPI05>(u"TXNCOPI05"_s);
     return true;
 }();
 

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnCOPI06Registered = [] {
-    SetTxnEngineCreator(u"TXNCOPI06"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnCOPI06()); });
+    RegisterTxnEngine<TxnCOPI06>(u"TXNCOPI06"_s);
     return true;
 }();
 

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnCOPI07Registered = [] {
-    SetTxnEngineCreator(u"TXNCOPI07"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnCOPI07()); });
+    RegisterTxnEngine<TxnCOPI07>(u"TXNCOPI07"_s);
     return true;
 }();
 

@@ -17,7 +17,7 @@ namespace {
 
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnCOPI08Registered = [] {
-    SetTxnEngineCreator(u"TXNCOPI08"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnCOPI08()); });
+    RegisterTxnEngine<TxnCOPI08>(u"TXNCOPI08"_s);
     return true;
 }();
 

@@ -10,7 +10,7 @@ namespace {
 
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnCOPI09Registered = [] {
-    SetTxnEngineCreator(u"TXNCOPI09"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnCOPI09()); });
+    RegisterTxnEngine<TxnCOPI09>(u"TXNCOPI09"_s);
     return true;
 }();
 

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnEPSI05Registered = [] {
-    SetTxnEngineCreator(u"TXNEPSI05"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnEPSI05()); });
+    RegisterTxnEngine<TxnEPSI05>(u"TXNEPSI05"_s);
     return true;
 }();
 

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnEPSI06Registered = [] {
-    SetTxnEngineCreator(u"TXNEPSI06"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnEPSI06()); });
+    RegisterTxnEngine<TxnEPSI06>(u"TXNEPSI06"_s);
     return true;
 }();
 

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnEPSI07Registered = [] {
-    SetTxnEngineCreator(u"TXNEPSI07"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnEPSI07()); });
+    RegisterTxnEngine<TxnEPSI07>(u"TXNEPSI07"_s);
     return true;
 }();
 

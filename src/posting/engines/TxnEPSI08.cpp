@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnEPSI08Registered = [] {
-    SetTxnEngineCreator(u"TXNEPSI08"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnEPSI08()); });
+    RegisterTxnEngine<TxnEPSI08>(u"TXNEPSI08"_s);
     return true;
 }();
 

@@ -8,7 +8,7 @@ namespace {
 
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnEPSI10Registered = [] {
-    SetTxnEngineCreator(u"TXNEPSI10"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnEPSI10()); });
+    RegisterTxnEngine<TxnEPSI10>(u"TXNEPSI10"_s);
     return true;
 }();
 

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnEPSI11Registered = [] {
-    SetTxnEngineCreator(u"TXNEPSI11"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnEPSI11()); });
+    RegisterTxnEngine<TxnEPSI11>(u"TXNEPSI11"_s);
     return true;
 }();
 

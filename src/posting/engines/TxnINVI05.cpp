@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnINVI05Registered = [] {
-    SetTxnEngineCreator(u"TXNINVI05"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnINVI05()); });
+    RegisterTxnEngine<TxnINVI05>(u"TXNINVI05"_s);
     return true;
 }();
 

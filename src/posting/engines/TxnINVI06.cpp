@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnINVI06Registered = [] {
-    SetTxnEngineCreator(u"TXNINVI06"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnINVI06()); });
+    RegisterTxnEngine<TxnINVI06>(u"TXNINVI06"_s);
     return true;
 }();
 

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnINVI07Registered = [] {
-    SetTxnEngineCreator(u"TXNINVI07"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnINVI07()); });
+    RegisterTxnEngine<TxnINVI07>(u"TXNINVI07"_s);
     return true;
 }();
 

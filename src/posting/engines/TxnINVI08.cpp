@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnINVI08Registered = [] {
-    SetTxnEngineCreator(u"TXNINVI08"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnINVI08()); });
+    RegisterTxnEngine<TxnINVI08>(u"TXNINVI08"_s);
     return true;
 }();
 

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnINVI11Registered = [] {
-    SetTxnEngineCreator(u"TXNINVI11"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnINVI11()); });
+    RegisterTxnEngine<TxnINVI11>(u"TXNINVI11"_s);
     return true;
 }();
 

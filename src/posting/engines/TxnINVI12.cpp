@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnINVI12Registered = [] {
-    SetTxnEngineCreator(u"TXNINVI12"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnINVI12()); });
+    RegisterTxnEngine<TxnINVI12>(u"TXNINVI12"_s);
     return true;
 }();
 

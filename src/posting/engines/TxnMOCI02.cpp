@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnMOCI02Registered = [] {
-    SetTxnEngineCreator(u"TXNMOCI02"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnMOCI02()); });
+    RegisterTxnEngine<TxnMOCI02>(u"TXNMOCI02"_s);
     return true;
 }();
 

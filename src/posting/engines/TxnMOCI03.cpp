@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnMOCI03Registered = [] {
-    SetTxnEngineCreator(u"TXNMOCI03"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnMOCI03()); });
+    RegisterTxnEngine<TxnMOCI03>(u"TXNMOCI03"_s);
     return true;
 }();
 

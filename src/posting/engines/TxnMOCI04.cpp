@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnMOCI04Registered = [] {
-    SetTxnEngineCreator(u"TXNMOCI04"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnMOCI04()); });
+    RegisterTxnEngine<TxnMOCI04>(u"TXNMOCI04"_s);
     return true;
 }();
 

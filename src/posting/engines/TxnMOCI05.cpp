@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnMOCI05Registered = [] {
-    SetTxnEngineCreator(u"TXNMOCI05"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnMOCI05()); });
+    RegisterTxnEngine<TxnMOCI05>(u"TXNMOCI05"_s);
     return true;
 }();
 

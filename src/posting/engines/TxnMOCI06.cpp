@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnMOCI06Registered = [] {
-    SetTxnEngineCreator(u"TXNMOCI06"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnMOCI06()); });
+    RegisterTxnEngine<TxnMOCI06>(u"TXNMOCI06"_s);
     return true;
 }();
 

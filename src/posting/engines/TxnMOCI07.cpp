@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnMOCI07Registered = [] {
-    SetTxnEngineCreator(u"TXNMOCI07"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnMOCI07()); });
+    RegisterTxnEngine<TxnMOCI07>(u"TXNMOCI07"_s);
     return true;
 }();
 

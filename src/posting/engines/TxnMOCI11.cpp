@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnMOCI11Registered = [] {
-    SetTxnEngineCreator(u"TXNMOCI11"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnMOCI11()); });
+    RegisterTxnEngine<TxnMOCI11>(u"TXNMOCI11"_s);
     return true;
 }();
 

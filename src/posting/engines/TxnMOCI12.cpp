@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnMOCI12Registered = [] {
-    SetTxnEngineCreator(u"TXNMOCI12"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnMOCI12()); });
+    RegisterTxnEngine<TxnMOCI12>(u"TXNMOCI12"_s);
     return true;
 }();
 

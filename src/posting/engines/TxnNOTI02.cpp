@@ -8,7 +8,7 @@ namespace {
 
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnNOTI02Registered = [] {
-    SetTxnEngineCreator(u"TXNNOTI02"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnNOTI02()); });
+    RegisterTxnEngine<TxnNOTI02>(u"TXNNOTI02"_s);
     return true;
 }();
 

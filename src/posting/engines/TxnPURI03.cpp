@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnPURI03Registered = [] {
-    SetTxnEngineCreator(u"TXNPURI03"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnPURI03()); });
+    RegisterTxnEngine<TxnPURI03>(u"TXNPURI03"_s);
     return true;
 }();
 

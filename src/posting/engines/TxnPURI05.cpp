@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnPURI05Registered = [] {
-    SetTxnEngineCreator(u"TXNPURI05"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnPURI05()); });
+    RegisterTxnEngine<TxnPURI05>(u"TXNPURI05"_s);
     return true;
 }();
 

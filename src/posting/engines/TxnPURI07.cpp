@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnPURI07Registered = [] {
-    SetTxnEngineCreator(u"TXNPURI07"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnPURI07()); });
+    RegisterTxnEngine<TxnPURI07>(u"TXNPURI07"_s);
     return true;
 }();
 

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnPURI08Registered = [] {
-    SetTxnEngineCreator(u"TXNPURI08"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnPURI08()); });
+    RegisterTxnEngine<TxnPURI08>(u"TXNPURI08"_s);
     return true;
 }();
 

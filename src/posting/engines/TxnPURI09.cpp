@@ -10,7 +10,7 @@ namespace {
 
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnPURI09Registered = [] {
-    SetTxnEngineCreator(u"TXNPURI09"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnPURI09()); });
+    RegisterTxnEngine<TxnPURI09>(u"TXNPURI09"_s);
     return true;
 }();
 

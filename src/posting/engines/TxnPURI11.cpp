@@ -11,7 +11,7 @@ namespace {
 
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnPURI11Registered = [] {
-    SetTxnEngineCreator(u"TXNPURI11"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnPURI11()); });
+    RegisterTxnEngine<TxnPURI11>(u"TXNPURI11"_s);
     return true;
 }();
 

@@ -10,7 +10,7 @@ namespace {
 
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnPURI13Registered = [] {
-    SetTxnEngineCreator(u"TXNPURI13"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnPURI13()); });
+    RegisterTxnEngine<TxnPURI13>(u"TXNPURI13"_s);
     return true;
 }();
 

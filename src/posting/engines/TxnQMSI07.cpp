@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnQMSI07Registered = [] {
-    SetTxnEngineCreator(u"TXNQMSI07"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnQMSI07()); });
+    RegisterTxnEngine<TxnQMSI07>(u"TXNQMSI07"_s);
     return true;
 }();
 

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnQMSI08Registered = [] {
-    SetTxnEngineCreator(u"TXNQMSI08"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnQMSI08()); });
+    RegisterTxnEngine<TxnQMSI08>(u"TXNQMSI08"_s);
     return true;
 }();
 

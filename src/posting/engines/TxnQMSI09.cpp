@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnQMSI09Registered = [] {
-    SetTxnEngineCreator(u"TXNQMSI09"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnQMSI09()); });
+    RegisterTxnEngine<TxnQMSI09>(u"TXNQMSI09"_s);
     return true;
 }();
 

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool TxnQMSI10Registered = [] {
-    SetTxnEngineCreator(u"TXNQMSI10"_s, [] { return std::unique_ptr<TbaseTxnDM>(new TxnQMSI10()); });
+    RegisterTxnEngine<TxnQMSI10>(u"TXNQMSI10"_s);
     return true;
 }();
 
