@@ -19,26 +19,6 @@ const bool BondedEnginesRegistered = [] {
     return true;
 }();
 
-// The roles of a two-key master and its lines: the master's slip type and code,
-// confirm status, transaction date, slip date and user; the lines' slip type,
-// code, sequence and confirm status.
-void setTwoKeyRoles(TbaseTxnDM &xDm, const QString &xMaster, const QStringList &xMasterColumns,
-    const QString &xDetail, const QStringList &xDetailColumns)
-{
-    xDm.sMTable = xMaster;
-    xDm.sMFldSlipType = xMasterColumns[0];
-    xDm.sMFldSlipCode = xMasterColumns[1];
-    xDm.sMFldConfirmStatus = xMasterColumns[2];
-    xDm.sMFldTransDate = xMasterColumns[3];
-    xDm.sMFldSlipDate = xMasterColumns[4];
-    xDm.sMFldTransUserID = xMasterColumns[5];
-    xDm.sDTable = xDetail;
-    xDm.sDFldSlipType = xDetailColumns[0];
-    xDm.sDFldSlipCode = xDetailColumns[1];
-    xDm.sDFldSlipSeq = xDetailColumns[2];
-    xDm.sDFldConfirmStatus = xDetailColumns[3];
-}
-
 } // namespace
 
 // ===== the shared checks
@@ -137,20 +117,20 @@ bool TBondedArrayTxnDM::updateOtherTables()
 TxnBCSI05::TxnBCSI05()
 {
     FTxnCode = u"TXNBCSI05"_s;
-    sMTable = u"BCSTA"_s;
-    sMFldSlipType = u"TA002"_s;
-    sMFldSlipCode = u"TA001"_s;
-    sMOtherField = u"TA003"_s;
-    sMFldConfirmStatus = u"TA014"_s;
-    sMFldTransDate = u"TA016"_s;
-    sMFldSlipDate = u"TA004"_s;
-    sMFldTransUserID = u"TA015"_s;
-    sDTable = u"BCSTB"_s;
-    sDFldSlipType = u"TB002"_s;
-    sDFldSlipCode = u"TB001"_s;
-    sDOtherField = u"TB003"_s;
-    sDFldSlipSeq = u"TB004"_s;
-    sDFldConfirmStatus = u"TB011"_s;
+    setTableRoles({ .master = u"BCSTA"_s,
+        .masterType = u"TA002"_s,
+        .masterCode = u"TA001"_s,
+        .masterStatus = u"TA014"_s,
+        .masterTransDate = u"TA016"_s,
+        .masterSlipDate = u"TA004"_s,
+        .masterTransUser = u"TA015"_s,
+        .masterOther = u"TA003"_s,
+        .detail = u"BCSTB"_s,
+        .detailType = u"TB002"_s,
+        .detailCode = u"TB001"_s,
+        .detailSeq = u"TB004"_s,
+        .detailStatus = u"TB011"_s,
+        .detailOther = u"TB003"_s });
     FLine = { u"TB002"_s, u"TB003"_s, u"TB004"_s, u"TB005"_s, u"TB006"_s, u"TB007"_s, u"TB008"_s };
     aUpdBCSMCObj = std::make_unique<TUpdateBCSMC>(FTxnCode, Database1);
     aUpdBCSMKObj = std::make_unique<TUpdateBCSMK>(FTxnCode, Database1);
@@ -194,9 +174,18 @@ QString TxnBCSI05::ledgerKind() const
 TxnBCSI17::TxnBCSI17()
 {
     FTxnCode = u"TXNBCSI17"_s;
-    setTwoKeyRoles(*this, u"BCSTK"_s,
-        { u"TK002"_s, u"TK003"_s, u"TK011"_s, u"TK010"_s, u"TK004"_s, u"TK012"_s }, u"BCSTL"_s,
-        { u"TL002"_s, u"TL003"_s, u"TL004"_s, u"TL015"_s });
+    setTableRoles({ .master = u"BCSTK"_s,
+        .masterType = u"TK002"_s,
+        .masterCode = u"TK003"_s,
+        .masterStatus = u"TK011"_s,
+        .masterTransDate = u"TK010"_s,
+        .masterSlipDate = u"TK004"_s,
+        .masterTransUser = u"TK012"_s,
+        .detail = u"BCSTL"_s,
+        .detailType = u"TL002"_s,
+        .detailCode = u"TL003"_s,
+        .detailSeq = u"TL004"_s,
+        .detailStatus = u"TL015"_s });
     FLine = { u"TL002"_s, u"TL003"_s, u"TL004"_s, u"TL005"_s, u"TL009"_s, u"TL010"_s, u"TL016"_s };
     aUpdBCSMCObj = std::make_unique<TUpdateBCSMC>(FTxnCode, Database1);
     aUpdBCSMKObj = std::make_unique<TUpdateBCSMK>(FTxnCode, Database1);
@@ -257,9 +246,18 @@ bool TBondedTransferTxnDM::updateOtherTables()
 TxnBCSI15::TxnBCSI15()
 {
     FTxnCode = u"TXNBCSI15"_s;
-    setTwoKeyRoles(*this, u"BCSTG"_s,
-        { u"TG002"_s, u"TG003"_s, u"TG011"_s, u"TG009"_s, u"TG004"_s, u"TG012"_s }, u"BCSTH"_s,
-        { u"TH002"_s, u"TH003"_s, u"TH004"_s, u"TH012"_s });
+    setTableRoles({ .master = u"BCSTG"_s,
+        .masterType = u"TG002"_s,
+        .masterCode = u"TG003"_s,
+        .masterStatus = u"TG011"_s,
+        .masterTransDate = u"TG009"_s,
+        .masterSlipDate = u"TG004"_s,
+        .masterTransUser = u"TG012"_s,
+        .detail = u"BCSTH"_s,
+        .detailType = u"TH002"_s,
+        .detailCode = u"TH003"_s,
+        .detailSeq = u"TH004"_s,
+        .detailStatus = u"TH012"_s });
     aUpdBCSMKObj = std::make_unique<TUpdateBCSMK>(FTxnCode, Database1);
     aUpdBCSLDObj = std::make_unique<TUpdateBCSLD>(FTxnCode, Database1);
 }
@@ -292,9 +290,18 @@ void TxnBCSI15::prepareDetailSQL()
 TxnBCSI16::TxnBCSI16()
 {
     FTxnCode = u"TXNBCSI16"_s;
-    setTwoKeyRoles(*this, u"BCSTI"_s,
-        { u"TI002"_s, u"TI003"_s, u"TI011"_s, u"TI009"_s, u"TI004"_s, u"TI012"_s }, u"BCSTJ"_s,
-        { u"TJ002"_s, u"TJ003"_s, u"TJ004"_s, u"TJ012"_s });
+    setTableRoles({ .master = u"BCSTI"_s,
+        .masterType = u"TI002"_s,
+        .masterCode = u"TI003"_s,
+        .masterStatus = u"TI011"_s,
+        .masterTransDate = u"TI009"_s,
+        .masterSlipDate = u"TI004"_s,
+        .masterTransUser = u"TI012"_s,
+        .detail = u"BCSTJ"_s,
+        .detailType = u"TJ002"_s,
+        .detailCode = u"TJ003"_s,
+        .detailSeq = u"TJ004"_s,
+        .detailStatus = u"TJ012"_s });
     aUpdBCSMKObj = std::make_unique<TUpdateBCSMK>(FTxnCode, Database1);
     aUpdBCSLDObj = std::make_unique<TUpdateBCSLD>(FTxnCode, Database1);
     aUpdBCSTHObj = std::make_unique<TUpdateBCSTH>(FTxnCode, Database1);
@@ -319,9 +326,18 @@ bool TxnBCSI16::updateOtherTables()
 TxnBCSI18::TxnBCSI18()
 {
     FTxnCode = u"TXNBCSI18"_s;
-    setTwoKeyRoles(*this, u"BCSTM"_s,
-        { u"TM002"_s, u"TM003"_s, u"TM011"_s, u"TM010"_s, u"TM004"_s, u"TM012"_s }, u"BCSTN"_s,
-        { u"TN002"_s, u"TN003"_s, u"TN004"_s, u"TN013"_s });
+    setTableRoles({ .master = u"BCSTM"_s,
+        .masterType = u"TM002"_s,
+        .masterCode = u"TM003"_s,
+        .masterStatus = u"TM011"_s,
+        .masterTransDate = u"TM010"_s,
+        .masterSlipDate = u"TM004"_s,
+        .masterTransUser = u"TM012"_s,
+        .detail = u"BCSTN"_s,
+        .detailType = u"TN002"_s,
+        .detailCode = u"TN003"_s,
+        .detailSeq = u"TN004"_s,
+        .detailStatus = u"TN013"_s });
     aUpdBCSMCObj = std::make_unique<TUpdateBCSMC>(FTxnCode, Database1);
     aUpdBCSMKObj = std::make_unique<TUpdateBCSMK>(FTxnCode, Database1);
     aUpdBCSLDObj = std::make_unique<TUpdateBCSLD>(FTxnCode, Database1);
@@ -411,9 +427,18 @@ bool TxnBCSI18::postMaster()
 TxnBCSI12::TxnBCSI12()
 {
     FTxnCode = u"TXNBCSI12"_s;
-    setTwoKeyRoles(*this, u"BCSTE"_s,
-        { u"TE001"_s, u"TE002"_s, u"TE014"_s, u"TE003"_s, u"TE015"_s, u"TE016"_s }, u"BCSTF"_s,
-        { u"TF001"_s, u"TF002"_s, u"TF003"_s, u"TF011"_s });
+    setTableRoles({ .master = u"BCSTE"_s,
+        .masterType = u"TE001"_s,
+        .masterCode = u"TE002"_s,
+        .masterStatus = u"TE014"_s,
+        .masterTransDate = u"TE003"_s,
+        .masterSlipDate = u"TE015"_s,
+        .masterTransUser = u"TE016"_s,
+        .detail = u"BCSTF"_s,
+        .detailType = u"TF001"_s,
+        .detailCode = u"TF002"_s,
+        .detailSeq = u"TF003"_s,
+        .detailStatus = u"TF011"_s });
     aUpdBCSTAObj = std::make_unique<TUpdateBCSTA>(FTxnCode, Database1);
     aUpdBCSTHObj = std::make_unique<TUpdateBCSTH>(FTxnCode, Database1);
     aUpdBCSTLObj = std::make_unique<TUpdateBCSTL>(FTxnCode, Database1);

@@ -23,22 +23,10 @@ const QString kFundTooSmall = u"原幣借支金額 不可大於 零用金餘額!
 
 // ----- TPettyCashTxnDM
 
-TPettyCashTxnDM::TPettyCashTxnDM(const QString &xCode, const Roles &xRoles)
+TPettyCashTxnDM::TPettyCashTxnDM(const QString &xCode, const TableRoles &xRoles)
 {
     FTxnCode = xCode;
-    sMTable = xRoles.master;
-    sMFldSlipType = xRoles.type;
-    sMFldSlipCode = xRoles.code;
-    sMFldConfirmStatus = xRoles.status;
-    sMFldTransDate = xRoles.transDate;
-    sMFldSlipDate = xRoles.slipDate;
-    sMFldTransUserID = xRoles.user;
-    sMFldEasyStatus = xRoles.easy;
-    sDTable = xRoles.detail;
-    sDFldSlipType = xRoles.dType;
-    sDFldSlipCode = xRoles.dCode;
-    sDFldSlipSeq = xRoles.dSeq;
-    sDFldConfirmStatus = xRoles.dStatus;
+    setTableRoles(xRoles);
 }
 
 QString TPettyCashTxnDM::master(const QString &xColumn)
@@ -76,8 +64,19 @@ void TPettyCashTxnDM::refuseJournal()
 
 TxnPCMI04::TxnPCMI04()
     : TPettyCashTxnDM(u"TXNPCMI04"_s,
-        { u"PCMTA"_s, u"TA001"_s, u"TA002"_s, u"TA012"_s, u"TA003"_s, u"TA004"_s, u"TA011"_s, u"TA013"_s,
-            u"PCMTB"_s, u"TB001"_s, u"TB002"_s, u"TB003"_s, u"TB007"_s })
+        { .master = u"PCMTA"_s,
+            .masterType = u"TA001"_s,
+            .masterCode = u"TA002"_s,
+            .masterStatus = u"TA012"_s,
+            .masterTransDate = u"TA003"_s,
+            .masterSlipDate = u"TA004"_s,
+            .masterTransUser = u"TA011"_s,
+            .masterEasyStatus = u"TA013"_s,
+            .detail = u"PCMTB"_s,
+            .detailType = u"TB001"_s,
+            .detailCode = u"TB002"_s,
+            .detailSeq = u"TB003"_s,
+            .detailStatus = u"TB007"_s })
 {
     aUpdPCMMAObj = std::make_unique<TUpdatePCMMA>(FTxnCode, Database1);
 }
@@ -108,8 +107,18 @@ void TxnPCMI04::prepareDetailSQL()
 
 TxnPCMI05::TxnPCMI05()
     : TPettyCashTxnDM(u"TXNPCMI05"_s,
-        { u"PCMTC"_s, u"TC001"_s, u"TC002"_s, u"TC023"_s, u"TC003"_s, u"TC004"_s, u"TC022"_s, u"TC024"_s,
-            u"PCMTC"_s, u"TC001"_s, u"TC002"_s, QString(), u"TC023"_s })
+        { .master = u"PCMTC"_s,
+            .masterType = u"TC001"_s,
+            .masterCode = u"TC002"_s,
+            .masterStatus = u"TC023"_s,
+            .masterTransDate = u"TC003"_s,
+            .masterSlipDate = u"TC004"_s,
+            .masterTransUser = u"TC022"_s,
+            .masterEasyStatus = u"TC024"_s,
+            .detail = u"PCMTC"_s,
+            .detailType = u"TC001"_s,
+            .detailCode = u"TC002"_s,
+            .detailStatus = u"TC023"_s })
 {
     aUpdPCMMAObj = std::make_unique<TUpdatePCMMA>(FTxnCode, Database1);
 }
@@ -186,8 +195,18 @@ void TxnPCMI05::prepareDetailSQL()
 
 TxnPCMI06::TxnPCMI06()
     : TPettyCashTxnDM(u"TXNPCMI06"_s,
-        { u"PCMTE"_s, u"TE001"_s, u"TE002"_s, u"TE015"_s, u"TE003"_s, u"TE004"_s, u"TE016"_s, u"TE017"_s,
-            u"PCMTE"_s, u"TE001"_s, u"TE002"_s, QString(), u"TE015"_s })
+        { .master = u"PCMTE"_s,
+            .masterType = u"TE001"_s,
+            .masterCode = u"TE002"_s,
+            .masterStatus = u"TE015"_s,
+            .masterTransDate = u"TE003"_s,
+            .masterSlipDate = u"TE004"_s,
+            .masterTransUser = u"TE016"_s,
+            .masterEasyStatus = u"TE017"_s,
+            .detail = u"PCMTE"_s,
+            .detailType = u"TE001"_s,
+            .detailCode = u"TE002"_s,
+            .detailStatus = u"TE015"_s })
 {
     aUpdPCMMAObj = std::make_unique<TUpdatePCMMA>(FTxnCode, Database1);
     aUpdPCMTCObj = std::make_unique<TUpdatePCMTC>(FTxnCode, Database1);
@@ -216,8 +235,19 @@ void TxnPCMI06::prepareDetailSQL()
 
 TxnPCMI07::TxnPCMI07()
     : TPettyCashTxnDM(u"TXNPCMI07"_s,
-        { u"PCMTF"_s, u"TF001"_s, u"TF002"_s, u"TF017"_s, u"TF003"_s, u"TF004"_s, u"TF018"_s, u"TF019"_s,
-            u"PCMTG"_s, u"TG001"_s, u"TG002"_s, u"TG003"_s, u"TG025"_s })
+        { .master = u"PCMTF"_s,
+            .masterType = u"TF001"_s,
+            .masterCode = u"TF002"_s,
+            .masterStatus = u"TF017"_s,
+            .masterTransDate = u"TF003"_s,
+            .masterSlipDate = u"TF004"_s,
+            .masterTransUser = u"TF018"_s,
+            .masterEasyStatus = u"TF019"_s,
+            .detail = u"PCMTG"_s,
+            .detailType = u"TG001"_s,
+            .detailCode = u"TG002"_s,
+            .detailSeq = u"TG003"_s,
+            .detailStatus = u"TG025"_s })
 {
     aUpdPCMMAObj = std::make_unique<TUpdatePCMMA>(FTxnCode, Database1);
     aUpdPCMTCObj = std::make_unique<TUpdatePCMTC>(FTxnCode, Database1);

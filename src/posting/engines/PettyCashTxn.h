@@ -20,14 +20,7 @@
 
 class QN_CORE_EXPORT TPettyCashTxnDM : public TCheckedTxnDM {
 protected:
-    // The table roles: master, its type, code, confirm status, trans date,
-    // slip date, user and easy status columns; detail, its type, code, line
-    // (none: empty) and status columns.
-    struct Roles {
-        QString master, type, code, status, transDate, slipDate, user, easy;
-        QString detail, dType, dCode, dSeq, dStatus;
-    };
-    TPettyCashTxnDM(const QString &xCode, const Roles &xRoles);
+    TPettyCashTxnDM(const QString &xCode, const TableRoles &xRoles);
 
     // A master column, trimmed.
     QString master(const QString &xColumn);

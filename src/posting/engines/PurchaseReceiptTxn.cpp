@@ -10,18 +10,18 @@ using namespace Qt::StringLiterals;
 TPurchaseReceiptTxnDM::TPurchaseReceiptTxnDM(const QString &xTxnCode)
 {
     FTxnCode = xTxnCode;
-    sMTable = u"PURTG"_s;
-    sMFldSlipType = u"TG001"_s;
-    sMFldSlipCode = u"TG002"_s;
-    sMFldConfirmStatus = u"TG013"_s;
-    sMFldTransDate = u"TG003"_s;
-    sMFldSlipDate = u"TG014"_s;
-    sDTable = u"PURTH"_s;
-    sDFldSlipType = u"TH001"_s;
-    sDFldSlipCode = u"TH002"_s;
-    sDFldSlipSeq = u"TH003"_s;
-    sDFldConfirmStatus = u"TH030"_s;
-    sDFldTransUserID = u"TH038"_s;
+    setTableRoles({ .master = u"PURTG"_s,
+        .masterType = u"TG001"_s,
+        .masterCode = u"TG002"_s,
+        .masterStatus = u"TG013"_s,
+        .masterTransDate = u"TG003"_s,
+        .masterSlipDate = u"TG014"_s,
+        .detail = u"PURTH"_s,
+        .detailType = u"TH001"_s,
+        .detailCode = u"TH002"_s,
+        .detailSeq = u"TH003"_s,
+        .detailStatus = u"TH030"_s,
+        .detailTransUser = u"TH038"_s });
     createStockUpdaters();
     aUpdPURTDObj = std::make_unique<TUpdatePURTD>(FTxnCode, Database1);
     aUpdPURMAObj = std::make_unique<TUpdatePURMA>(FTxnCode, Database1);

@@ -4,10 +4,10 @@ using namespace Qt::StringLiterals;
 
 TShippingNoticeTxnDM::TShippingNoticeTxnDM(const NoticeLines &xLines) : FLines(xLines)
 {
-    sMTable = u"EPSTA"_s;
-    sMFldSlipType = u"TA001"_s;
-    sMFldSlipCode = u"TA002"_s;
-    sMFldSlipDate = u"TA070"_s;
+    setTableRoles({ .master = u"EPSTA"_s,
+        .masterType = u"TA001"_s,
+        .masterCode = u"TA002"_s,
+        .masterSlipDate = u"TA070"_s });
     sDTable = xLines.stock.table;
     sDFldSlipType = xLines.stock.type;
     sDFldSlipCode = xLines.stock.code;

@@ -326,19 +326,19 @@ std::optional<double> TStockTxnDM::newBalance(
 
 void TStockTxnDM::useInventorySlipTables()
 {
-    sMTable = u"INVTA"_s;
-    sMFldSlipType = u"TA001"_s;
-    sMFldSlipCode = u"TA002"_s;
-    sMFldConfirmStatus = u"TA006"_s;
-    sMFldTransDate = u"TA003"_s;
-    sMFldSlipDate = u"TA014"_s;
-    sMFldTransUserID = u"TA015"_s;
-    sDTable = u"INVTB"_s;
-    sDFldSlipType = u"TB001"_s;
-    sDFldSlipCode = u"TB002"_s;
-    sDFldSlipSeq = u"TB003"_s;
-    sDFldConfirmStatus = u"TB018"_s;
-    sDFldTransDate = u"TB019"_s;
+    setTableRoles({ .master = u"INVTA"_s,
+        .masterType = u"TA001"_s,
+        .masterCode = u"TA002"_s,
+        .masterStatus = u"TA006"_s,
+        .masterTransDate = u"TA003"_s,
+        .masterSlipDate = u"TA014"_s,
+        .masterTransUser = u"TA015"_s,
+        .detail = u"INVTB"_s,
+        .detailType = u"TB001"_s,
+        .detailCode = u"TB002"_s,
+        .detailSeq = u"TB003"_s,
+        .detailStatus = u"TB018"_s,
+        .detailTransDate = u"TB019"_s });
 }
 
 bool TStockTxnDM::readStockItem(const QString &xItem, double xQuantity, const QString &xUnit)

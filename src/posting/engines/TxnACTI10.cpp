@@ -26,18 +26,18 @@ TxnACTI80::TxnACTI80() : TxnACTI10(u"TXNACTI80"_s, false) { }
 TxnACTI10::TxnACTI10(const QString &xTxnCode, bool xLineChecks) : FLineChecks(xLineChecks)
 {
     FTxnCode = xTxnCode;
-    sMTable = u"ACTTA"_s;
-    sMFldSlipType = u"TA001"_s;
-    sMFldSlipCode = u"TA002"_s;
-    sMFldConfirmStatus = u"TA010"_s;
-    sMFldTransDate = u"TA014"_s;
-    sMFldSlipDate = u"TA003"_s;
-    sMFldTransUserID = u"TA015"_s;
-    sDTable = u"ACTTB"_s;
-    sDFldSlipType = u"TB001"_s;
-    sDFldSlipCode = u"TB002"_s;
-    sDFldSlipSeq = u"TB003"_s;
-    sDFldConfirmStatus = u"TB016"_s;
+    setTableRoles({ .master = u"ACTTA"_s,
+        .masterType = u"TA001"_s,
+        .masterCode = u"TA002"_s,
+        .masterStatus = u"TA010"_s,
+        .masterTransDate = u"TA014"_s,
+        .masterSlipDate = u"TA003"_s,
+        .masterTransUser = u"TA015"_s,
+        .detail = u"ACTTB"_s,
+        .detailType = u"TB001"_s,
+        .detailCode = u"TB002"_s,
+        .detailSeq = u"TB003"_s,
+        .detailStatus = u"TB016"_s });
 }
 
 void TxnACTI10::CheckPayStatus()

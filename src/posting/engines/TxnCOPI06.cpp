@@ -66,18 +66,18 @@ const QList<OrderReference> &orderReferences()
 TxnCOPI06::TxnCOPI06()
 {
     FTxnCode = u"TXNCOPI06"_s;
-    sMTable = u"COPTC"_s;
-    sMFldSlipType = u"TC001"_s;
-    sMFldSlipCode = u"TC002"_s;
-    sMFldConfirmStatus = u"TC027"_s;
-    sMFldTransDate = u"TC003"_s;
-    sMFldSlipDate = u"TC039"_s;
-    sMFldTransUserID = u"TC040"_s;
-    sDTable = u"COPTD"_s;
-    sDFldSlipType = u"TD001"_s;
-    sDFldSlipCode = u"TD002"_s;
-    sDFldSlipSeq = u"TD003"_s;
-    sDFldConfirmStatus = u"TD021"_s;
+    setTableRoles({ .master = u"COPTC"_s,
+        .masterType = u"TC001"_s,
+        .masterCode = u"TC002"_s,
+        .masterStatus = u"TC027"_s,
+        .masterTransDate = u"TC003"_s,
+        .masterSlipDate = u"TC039"_s,
+        .masterTransUser = u"TC040"_s,
+        .detail = u"COPTD"_s,
+        .detailType = u"TD001"_s,
+        .detailCode = u"TD002"_s,
+        .detailSeq = u"TD003"_s,
+        .detailStatus = u"TD021"_s });
     aUpdCOPMBObj = std::make_unique<TUpdateCOPMB>(FTxnCode, Database1);
     aUpdCOPMFObj = std::make_unique<TUpdateCOPMF>(FTxnCode, Database1);
     aUpdCOPMGObj = std::make_unique<TUpdateCOPMG>(FTxnCode, Database1);

@@ -48,20 +48,20 @@ double numberOrZero(plat::db::Query &xQuery, const QString &xColumn)
 TxnCOPI07::TxnCOPI07()
 {
     FTxnCode = u"TXNCOPI07"_s;
-    sMTable = u"COPTE"_s;
-    sMFldSlipType = u"TE001"_s;
-    sMFldSlipCode = u"TE002"_s;
-    sMOtherField = u"TE003"_s;
-    sMFldConfirmStatus = u"TE029"_s;
-    sMFldTransDate = u"TE004"_s;
-    sMFldSlipDate = u"TE038"_s;
-    sMFldTransUserID = u"TE039"_s;
-    sDTable = u"COPTF"_s;
-    sDFldSlipType = u"TF001"_s;
-    sDFldSlipCode = u"TF002"_s;
-    sDOtherField = u"TF003"_s;
-    sDFldSlipSeq = u"TF004"_s;
-    sDFldConfirmStatus = u"TF019"_s;
+    setTableRoles({ .master = u"COPTE"_s,
+        .masterType = u"TE001"_s,
+        .masterCode = u"TE002"_s,
+        .masterStatus = u"TE029"_s,
+        .masterTransDate = u"TE004"_s,
+        .masterSlipDate = u"TE038"_s,
+        .masterTransUser = u"TE039"_s,
+        .masterOther = u"TE003"_s,
+        .detail = u"COPTF"_s,
+        .detailType = u"TF001"_s,
+        .detailCode = u"TF002"_s,
+        .detailSeq = u"TF004"_s,
+        .detailStatus = u"TF019"_s,
+        .detailOther = u"TF003"_s });
     aUpdCOPTDObj = std::make_unique<TUpdateCOPTD>(FTxnCode, Database1);
     aUpdCOPTCObj = std::make_unique<TUpdateCOPTC>(FTxnCode, Database1);
     aUpdCOPMBObj = std::make_unique<TUpdateCOPMB>(FTxnCode, Database1);

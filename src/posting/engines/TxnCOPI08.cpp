@@ -35,18 +35,18 @@ int digitsOf(const QString &xText)
 TxnCOPI08::TxnCOPI08()
 {
     FTxnCode = u"TXNCOPI08"_s;
-    sMTable = u"COPTG"_s;
-    sMFldSlipType = u"TG001"_s;
-    sMFldSlipCode = u"TG002"_s;
-    sMFldConfirmStatus = u"TG023"_s;
-    sMFldTransDate = u"TG003"_s;
-    sMFldSlipDate = u"TG042"_s;
-    sMFldTransUserID = u"TG043"_s;
-    sDTable = u"COPTH"_s;
-    sDFldSlipType = u"TH001"_s;
-    sDFldSlipCode = u"TH002"_s;
-    sDFldSlipSeq = u"TH003"_s;
-    sDFldConfirmStatus = u"TH020"_s;
+    setTableRoles({ .master = u"COPTG"_s,
+        .masterType = u"TG001"_s,
+        .masterCode = u"TG002"_s,
+        .masterStatus = u"TG023"_s,
+        .masterTransDate = u"TG003"_s,
+        .masterSlipDate = u"TG042"_s,
+        .masterTransUser = u"TG043"_s,
+        .detail = u"COPTH"_s,
+        .detailType = u"TH001"_s,
+        .detailCode = u"TH002"_s,
+        .detailSeq = u"TH003"_s,
+        .detailStatus = u"TH020"_s });
     createStockUpdaters();
     aUpdCOPMAObj = std::make_unique<TUpdateCOPMA>(FTxnCode, Database1);
     aUpdCOPMBObj = std::make_unique<TUpdateCOPMB>(FTxnCode, Database1);

@@ -19,18 +19,18 @@ const bool TxnCOPI09Registered = [] {
 TxnCOPI09::TxnCOPI09()
 {
     FTxnCode = u"TXNCOPI09"_s;
-    sMTable = u"COPTI"_s;
-    sMFldSlipType = u"TI001"_s;
-    sMFldSlipCode = u"TI002"_s;
-    sMFldConfirmStatus = u"TI019"_s;
-    sMFldTransDate = u"TI003"_s;
-    sMFldSlipDate = u"TI034"_s;
-    sMFldTransUserID = u"TI035"_s;
-    sDTable = u"COPTJ"_s;
-    sDFldSlipType = u"TJ001"_s;
-    sDFldSlipCode = u"TJ002"_s;
-    sDFldSlipSeq = u"TJ003"_s;
-    sDFldConfirmStatus = u"TJ021"_s;
+    setTableRoles({ .master = u"COPTI"_s,
+        .masterType = u"TI001"_s,
+        .masterCode = u"TI002"_s,
+        .masterStatus = u"TI019"_s,
+        .masterTransDate = u"TI003"_s,
+        .masterSlipDate = u"TI034"_s,
+        .masterTransUser = u"TI035"_s,
+        .detail = u"COPTJ"_s,
+        .detailType = u"TJ001"_s,
+        .detailCode = u"TJ002"_s,
+        .detailSeq = u"TJ003"_s,
+        .detailStatus = u"TJ021"_s });
     createStockUpdaters();
     aUpdCOPTDObj = std::make_unique<TUpdateCOPTD>(FTxnCode, Database1);
     aUpdACRTAObj = std::make_unique<TUpdateACRTA>(FTxnCode, Database1);

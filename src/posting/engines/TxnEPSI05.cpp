@@ -20,12 +20,12 @@ TxnEPSI05::TxnEPSI05()
         {}, { u"select MB011 from $$MTPMB MTPMB "_s, u"where MB001=:MB001 ORDER BY MB001,MB002 DESC "_s } })
 {
     FTxnCode = u"TXNEPSI05"_s;
-    sMFldConfirmStatus = u"TA034"_s;
-    sMFldTransDate = u"TA003"_s;
-    sMFldTransUserID = u"TA071"_s;
-    sMFldEasyStatus = u"TA075"_s;
-    sDFldSlipSeq = u"TB003"_s;
-    sDFldConfirmStatus = u"TB025"_s;
+    setTableRoles({ .masterStatus = u"TA034"_s,
+        .masterTransDate = u"TA003"_s,
+        .masterTransUser = u"TA071"_s,
+        .masterEasyStatus = u"TA075"_s,
+        .detailSeq = u"TB003"_s,
+        .detailStatus = u"TB025"_s });
 }
 
 void TxnEPSI05::prepareDetailSQL()

@@ -21,11 +21,11 @@ TxnEPSI06::TxnEPSI06()
         { u" SELECT MB011  FROM $$MTPMB WHERE MB001=:MB001 ORDER BY MB001,MB002 DESC "_s } })
 {
     FTxnCode = u"TXNEPSI06"_s;
-    sMFldConfirmStatus = u"TA033"_s;
-    sMFldTransDate = u"TA072"_s;
-    sMFldTransUserID = u"TA073"_s;
-    sDFldSlipSeq = u"TC003"_s;
-    sDFldConfirmStatus = u"TC023"_s;
+    setTableRoles({ .masterStatus = u"TA033"_s,
+        .masterTransDate = u"TA072"_s,
+        .masterTransUser = u"TA073"_s,
+        .detailSeq = u"TC003"_s,
+        .detailStatus = u"TC023"_s });
     aUpdEPSTAObj = std::make_unique<TUpdateEPSTA>(FTxnCode, Database1);
     aUpdEPSTBObj = std::make_unique<TUpdateEPSTB>(FTxnCode, Database1);
 }

@@ -16,18 +16,18 @@ const bool TxnEPSI07Registered = [] {
 TxnEPSI07::TxnEPSI07()
 {
     FTxnCode = u"TXNEPSI07"_s;
-    sMTable = u"EPSTD"_s;
-    sMFldSlipType = u"TD001"_s;
-    sMFldSlipCode = u"TD002"_s;
-    sMFldConfirmStatus = u"TD013"_s;
-    sMFldTransDate = u"TD004"_s;
-    sMFldSlipDate = u"TD016"_s;
-    sMFldTransUserID = u"TD017"_s;
-    sDTable = u"EPSTE"_s;
-    sDFldSlipType = u"TE001"_s;
-    sDFldSlipCode = u"TE002"_s;
-    sDFldSlipSeq = u"TE003"_s;
-    sDFldConfirmStatus = u"TE014"_s;
+    setTableRoles({ .master = u"EPSTD"_s,
+        .masterType = u"TD001"_s,
+        .masterCode = u"TD002"_s,
+        .masterStatus = u"TD013"_s,
+        .masterTransDate = u"TD004"_s,
+        .masterSlipDate = u"TD016"_s,
+        .masterTransUser = u"TD017"_s,
+        .detail = u"EPSTE"_s,
+        .detailType = u"TE001"_s,
+        .detailCode = u"TE002"_s,
+        .detailSeq = u"TE003"_s,
+        .detailStatus = u"TE014"_s });
     aUpdEPSTAObj = std::make_unique<TUpdateEPSTA>(FTxnCode, Database1);
 }
 

@@ -17,18 +17,18 @@ TxnEPSI08::TxnEPSI08()
 {
     FTxnCode = u"TXNEPSI08"_s;
     // The letter's number is its type and its code alike.
-    sMTable = u"EPSTF"_s;
-    sMFldSlipType = u"TF001"_s;
-    sMFldSlipCode = u"TF001"_s;
-    sMFldConfirmStatus = u"TF022"_s;
-    sMFldTransDate = u"TF025"_s;
-    sMFldSlipDate = u"TF008"_s;
-    sMFldTransUserID = u"TF026"_s;
-    sDTable = u"EPSTG"_s;
-    sDFldSlipType = u"TG001"_s;
-    sDFldSlipCode = u"TG001"_s;
-    sDFldSlipSeq = u"TG002"_s;
-    sDFldConfirmStatus = u"TG006"_s;
+    setTableRoles({ .master = u"EPSTF"_s,
+        .masterType = u"TF001"_s,
+        .masterCode = u"TF001"_s,
+        .masterStatus = u"TF022"_s,
+        .masterTransDate = u"TF025"_s,
+        .masterSlipDate = u"TF008"_s,
+        .masterTransUser = u"TF026"_s,
+        .detail = u"EPSTG"_s,
+        .detailType = u"TG001"_s,
+        .detailCode = u"TG001"_s,
+        .detailSeq = u"TG002"_s,
+        .detailStatus = u"TG006"_s });
     aUpdCOPTCObj = std::make_unique<TUpdateCOPTC>(FTxnCode, Database1);
 }
 

@@ -17,18 +17,18 @@ const bool TxnEPSI10Registered = [] {
 TxnEPSI10::TxnEPSI10()
 {
     FTxnCode = u"TXNEPSI10"_s;
-    sMTable = u"EPSTH"_s;
-    sMFldSlipType = u"TH001"_s;
-    sMFldSlipCode = u"TH002"_s;
-    sMFldConfirmStatus = u"TH014"_s;
-    sMFldTransDate = u"TH003"_s;
-    sMFldSlipDate = u"TH017"_s;
-    sMFldTransUserID = u"TH018"_s;
-    sDTable = u"EPSTI"_s;
-    sDFldSlipType = u"TI001"_s;
-    sDFldSlipCode = u"TI002"_s;
-    sDFldSlipSeq = u"TI003"_s;
-    sDFldConfirmStatus = u"TI014"_s;
+    setTableRoles({ .master = u"EPSTH"_s,
+        .masterType = u"TH001"_s,
+        .masterCode = u"TH002"_s,
+        .masterStatus = u"TH014"_s,
+        .masterTransDate = u"TH003"_s,
+        .masterSlipDate = u"TH017"_s,
+        .masterTransUser = u"TH018"_s,
+        .detail = u"EPSTI"_s,
+        .detailType = u"TI001"_s,
+        .detailCode = u"TI002"_s,
+        .detailSeq = u"TI003"_s,
+        .detailStatus = u"TI014"_s });
 }
 
 void TxnEPSI10::CheckPayStatus()

@@ -17,17 +17,17 @@ const bool TxnINVI06Registered = [] {
 TxnINVI06::TxnINVI06()
 {
     FTxnCode = u"TXNINVI06"_s;
-    sMTable = u"INVTE"_s;
-    sMFldSlipType = u"TE001"_s;
-    sMFldSlipCode = u"TE001"_s;
-    sMFldConfirmStatus = u"TE004"_s;
-    sMFldTransDate = u"TE002"_s;
-    sMFldSlipDate = u"TE002"_s;
-    sDTable = u"INVTC"_s;
-    sDFldSlipType = u"TC001"_s;
-    sDFldSlipCode = u"TC001"_s;
-    sDFldSlipSeq = u"TC002"_s;
-    sDFldConfirmStatus = u"TC011"_s;
+    setTableRoles({ .master = u"INVTE"_s,
+        .masterType = u"TE001"_s,
+        .masterCode = u"TE001"_s,
+        .masterStatus = u"TE004"_s,
+        .masterTransDate = u"TE002"_s,
+        .masterSlipDate = u"TE002"_s,
+        .detail = u"INVTC"_s,
+        .detailType = u"TC001"_s,
+        .detailCode = u"TC001"_s,
+        .detailSeq = u"TC002"_s,
+        .detailStatus = u"TC011"_s });
     aUpdINVTDObj = std::make_unique<TUpdateINVTD>(FTxnCode, Database1);
 }
 

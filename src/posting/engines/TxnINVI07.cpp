@@ -23,18 +23,18 @@ const stockChecks::Lines kAdjustmentLines { u"INVTK"_s, u"TK001"_s, u"TK002"_s, 
 TxnINVI07::TxnINVI07()
 {
     FTxnCode = u"TXNINVI07"_s;
-    sMTable = u"INVTJ"_s;
-    sMFldSlipType = u"TJ001"_s;
-    sMFldSlipCode = u"TJ002"_s;
-    sMFldConfirmStatus = u"TJ010"_s;
-    sMFldTransDate = u"TJ003"_s;
-    sMFldSlipDate = u"TJ012"_s;
-    sMFldTransUserID = u"TJ013"_s;
-    sDTable = u"INVTK"_s;
-    sDFldSlipType = u"TK001"_s;
-    sDFldSlipCode = u"TK002"_s;
-    sDFldSlipSeq = u"TK003"_s;
-    sDFldConfirmStatus = u"TK023"_s;
+    setTableRoles({ .master = u"INVTJ"_s,
+        .masterType = u"TJ001"_s,
+        .masterCode = u"TJ002"_s,
+        .masterStatus = u"TJ010"_s,
+        .masterTransDate = u"TJ003"_s,
+        .masterSlipDate = u"TJ012"_s,
+        .masterTransUser = u"TJ013"_s,
+        .detail = u"INVTK"_s,
+        .detailType = u"TK001"_s,
+        .detailCode = u"TK002"_s,
+        .detailSeq = u"TK003"_s,
+        .detailStatus = u"TK023"_s });
     createStockUpdaters();
 }
 

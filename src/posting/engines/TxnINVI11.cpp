@@ -42,19 +42,19 @@ TxnINVI11::TxnINVI11()
         { u"INVTG"_s, u"TG001"_s, u"TG002"_s, u"TG003"_s, u"TG004"_s, u"TG007"_s, u"TG008"_s, u"TG009"_s,
             u"TG010"_s, u"TG017"_s, u"TG025"_s, u"TG026"_s, u"TG028"_s })
 {
-    sMTable = u"INVTF"_s;
-    sMFldSlipType = u"TF001"_s;
-    sMFldSlipCode = u"TF002"_s;
-    sMFldConfirmStatus = u"TF020"_s;
-    sMFldTransDate = u"TF003"_s;
-    sMFldSlipDate = u"TF024"_s;
-    sMFldTransUserID = u"TF025"_s;
-    sMFldEasyStatus = u"TF029"_s;
-    sDTable = u"INVTG"_s;
-    sDFldSlipType = u"TG001"_s;
-    sDFldSlipCode = u"TG002"_s;
-    sDFldSlipSeq = u"TG003"_s;
-    sDFldConfirmStatus = u"TG022"_s;
+    setTableRoles({ .master = u"INVTF"_s,
+        .masterType = u"TF001"_s,
+        .masterCode = u"TF002"_s,
+        .masterStatus = u"TF020"_s,
+        .masterTransDate = u"TF003"_s,
+        .masterSlipDate = u"TF024"_s,
+        .masterTransUser = u"TF025"_s,
+        .masterEasyStatus = u"TF029"_s,
+        .detail = u"INVTG"_s,
+        .detailType = u"TG001"_s,
+        .detailCode = u"TG002"_s,
+        .detailSeq = u"TG003"_s,
+        .detailStatus = u"TG022"_s });
 }
 
 void TxnINVI11::prepareDetailSQL()

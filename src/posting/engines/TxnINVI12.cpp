@@ -18,19 +18,19 @@ TxnINVI12::TxnINVI12()
         { u"INVTI"_s, u"TI001"_s, u"TI002"_s, u"TI003"_s, u"TI004"_s, u"TI007"_s, u"TI008"_s, u"TI009"_s,
             u"TI010"_s, u"TI017"_s, u"TI018"_s, u"TI019"_s, u"TI023"_s })
 {
-    sMTable = u"INVTH"_s;
-    sMFldSlipType = u"TH001"_s;
-    sMFldSlipCode = u"TH002"_s;
-    sMFldConfirmStatus = u"TH020"_s;
-    sMFldTransDate = u"TH003"_s;
-    sMFldSlipDate = u"TH023"_s;
-    sMFldTransUserID = u"TH024"_s;
-    sMFldEasyStatus = u"TH028"_s;
-    sDTable = u"INVTI"_s;
-    sDFldSlipType = u"TI001"_s;
-    sDFldSlipCode = u"TI002"_s;
-    sDFldSlipSeq = u"TI003"_s;
-    sDFldConfirmStatus = u"TI022"_s;
+    setTableRoles({ .master = u"INVTH"_s,
+        .masterType = u"TH001"_s,
+        .masterCode = u"TH002"_s,
+        .masterStatus = u"TH020"_s,
+        .masterTransDate = u"TH003"_s,
+        .masterSlipDate = u"TH023"_s,
+        .masterTransUser = u"TH024"_s,
+        .masterEasyStatus = u"TH028"_s,
+        .detail = u"INVTI"_s,
+        .detailType = u"TI001"_s,
+        .detailCode = u"TI002"_s,
+        .detailSeq = u"TI003"_s,
+        .detailStatus = u"TI022"_s });
     aUpdINVTGObj = std::make_unique<TUpdateINVTG>(FTxnCode, Database1);
 }
 

@@ -22,18 +22,18 @@ DocumentReference movement(const QString &xSql, const QString &xType, const QStr
 TxnMOCI02::TxnMOCI02()
 {
     FTxnCode = u"TXNMOCI02"_s;
-    sMTable = u"MOCTA"_s;
-    sMFldSlipType = u"TA001"_s;
-    sMFldSlipCode = u"TA002"_s;
-    sMFldConfirmStatus = u"TA013"_s;
-    sMFldTransDate = u"TA040"_s;
-    sMFldSlipDate = u"TA003"_s;
-    sMFldTransUserID = u"TA041"_s;
-    sDTable = u"MOCTB"_s;
-    sDFldSlipType = u"TB001"_s;
-    sDFldSlipCode = u"TB002"_s;
-    sDFldSlipSeq = u"TB003"_s;
-    sDFldConfirmStatus = u"TB018"_s;
+    setTableRoles({ .master = u"MOCTA"_s,
+        .masterType = u"TA001"_s,
+        .masterCode = u"TA002"_s,
+        .masterStatus = u"TA013"_s,
+        .masterTransDate = u"TA040"_s,
+        .masterSlipDate = u"TA003"_s,
+        .masterTransUser = u"TA041"_s,
+        .detail = u"MOCTB"_s,
+        .detailType = u"TB001"_s,
+        .detailCode = u"TB002"_s,
+        .detailSeq = u"TB003"_s,
+        .detailStatus = u"TB018"_s });
 }
 
 void TxnMOCI02::prepareDetailSQL()

@@ -30,18 +30,18 @@ TxnMOCI03::TxnMOCI03() : TxnMOCI03(u"TXNMOCI03"_s) { }
 TxnMOCI03::TxnMOCI03(const QString &xTxnCode)
 {
     FTxnCode = xTxnCode;
-    sMTable = u"MOCTC"_s;
-    sMFldSlipType = u"TC001"_s;
-    sMFldSlipCode = u"TC002"_s;
-    sMFldConfirmStatus = u"TC009"_s;
-    sMFldTransDate = u"TC003"_s;
-    sMFldSlipDate = u"TC014"_s;
-    sMFldTransUserID = u"TC015"_s;
-    sDTable = u"MOCTE"_s;
-    sDFldSlipType = u"TE001"_s;
-    sDFldSlipCode = u"TE002"_s;
-    sDFldSlipSeq = u"TE003"_s;
-    sDFldConfirmStatus = u"TE019"_s;
+    setTableRoles({ .master = u"MOCTC"_s,
+        .masterType = u"TC001"_s,
+        .masterCode = u"TC002"_s,
+        .masterStatus = u"TC009"_s,
+        .masterTransDate = u"TC003"_s,
+        .masterSlipDate = u"TC014"_s,
+        .masterTransUser = u"TC015"_s,
+        .detail = u"MOCTE"_s,
+        .detailType = u"TE001"_s,
+        .detailCode = u"TE002"_s,
+        .detailSeq = u"TE003"_s,
+        .detailStatus = u"TE019"_s });
     createStockUpdaters();
     aUpdMOCTAObj = std::make_unique<TUpdateMOCTA>(FTxnCode, Database1);
     aUpdMOCTBObj = std::make_unique<TUpdateMOCTB>(FTxnCode, Database1);

@@ -17,18 +17,18 @@ const bool TxnMOCI05Registered = [] {
 TxnMOCI05::TxnMOCI05()
 {
     FTxnCode = u"TXNMOCI05"_s;
-    sMTable = u"MOCTF"_s;
-    sMFldSlipType = u"TF001"_s;
-    sMFldSlipCode = u"TF002"_s;
-    sMFldConfirmStatus = u"TF006"_s;
-    sMFldTransDate = u"TF003"_s;
-    sMFldSlipDate = u"TF012"_s;
-    sMFldTransUserID = u"TF013"_s;
-    sDTable = u"MOCTG"_s;
-    sDFldSlipType = u"TG001"_s;
-    sDFldSlipCode = u"TG002"_s;
-    sDFldSlipSeq = u"TG003"_s;
-    sDFldConfirmStatus = u"TG022"_s;
+    setTableRoles({ .master = u"MOCTF"_s,
+        .masterType = u"TF001"_s,
+        .masterCode = u"TF002"_s,
+        .masterStatus = u"TF006"_s,
+        .masterTransDate = u"TF003"_s,
+        .masterSlipDate = u"TF012"_s,
+        .masterTransUser = u"TF013"_s,
+        .detail = u"MOCTG"_s,
+        .detailType = u"TG001"_s,
+        .detailCode = u"TG002"_s,
+        .detailSeq = u"TG003"_s,
+        .detailStatus = u"TG022"_s });
     createStockUpdaters();
     aUpdMOCTAObj = std::make_unique<TUpdateMOCTA>(FTxnCode, Database1);
 }

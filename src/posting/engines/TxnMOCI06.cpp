@@ -24,18 +24,18 @@ TxnMOCI06::TxnMOCI06(const QString &xTxnCode)
         { u"TI001"_s, u"TI002"_s, u"TI003"_s, u"TI004"_s, u"TI005"_s, u"TI006"_s, u"TI008"_s, u"TI019"_s,
             u"TI009"_s, u"TI010"_s, u"TI013"_s, u"TI014"_s, u"TH005"_s, u"TI011"_s, u"TI012"_s, 1 })
 {
-    sMTable = u"MOCTH"_s;
-    sMFldSlipType = u"TH001"_s;
-    sMFldSlipCode = u"TH002"_s;
-    sMFldConfirmStatus = u"TH023"_s;
-    sMFldTransDate = u"TH003"_s;
-    sMFldSlipDate = u"TH029"_s;
-    sDTable = u"MOCTI"_s;
-    sDFldSlipType = u"TI001"_s;
-    sDFldSlipCode = u"TI002"_s;
-    sDFldSlipSeq = u"TI003"_s;
-    sDFldConfirmStatus = u"TI037"_s;
-    sDFldTransUserID = u"TI043"_s;
+    setTableRoles({ .master = u"MOCTH"_s,
+        .masterType = u"TH001"_s,
+        .masterCode = u"TH002"_s,
+        .masterStatus = u"TH023"_s,
+        .masterTransDate = u"TH003"_s,
+        .masterSlipDate = u"TH029"_s,
+        .detail = u"MOCTI"_s,
+        .detailType = u"TI001"_s,
+        .detailCode = u"TI002"_s,
+        .detailSeq = u"TI003"_s,
+        .detailStatus = u"TI037"_s,
+        .detailTransUser = u"TI043"_s });
     aUpdPURMAObj = std::make_unique<TUpdatePURMA>(FTxnCode, Database1);
     aUpdMOCMAObj = std::make_unique<TUpdateMOCMA>(FTxnCode, Database1);
 }

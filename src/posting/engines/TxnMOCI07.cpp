@@ -29,18 +29,18 @@ TxnMOCI07::TxnMOCI07()
         { u"TL001"_s, u"TL002"_s, u"TL003"_s, u"TL004"_s, u"TL005"_s, u"TL006"_s, u"TL008"_s, u"TL007"_s,
             u"TL013"_s, u"TL014"_s, u"TL015"_s, u"TL016"_s, u"TK004"_s, QString(), QString(), -1 })
 {
-    sMTable = u"MOCTK"_s;
-    sMFldSlipType = u"TK001"_s;
-    sMFldSlipCode = u"TK002"_s;
-    sMFldConfirmStatus = u"TK021"_s;
-    sMFldTransDate = u"TK003"_s;
-    sMFldSlipDate = u"TK027"_s;
-    sMFldTransUserID = u"TK028"_s;
-    sDTable = u"MOCTL"_s;
-    sDFldSlipType = u"TL001"_s;
-    sDFldSlipCode = u"TL002"_s;
-    sDFldSlipSeq = u"TL003"_s;
-    sDFldConfirmStatus = u"TL024"_s;
+    setTableRoles({ .master = u"MOCTK"_s,
+        .masterType = u"TK001"_s,
+        .masterCode = u"TK002"_s,
+        .masterStatus = u"TK021"_s,
+        .masterTransDate = u"TK003"_s,
+        .masterSlipDate = u"TK027"_s,
+        .masterTransUser = u"TK028"_s,
+        .detail = u"MOCTL"_s,
+        .detailType = u"TL001"_s,
+        .detailCode = u"TL002"_s,
+        .detailSeq = u"TL003"_s,
+        .detailStatus = u"TL024"_s });
 }
 
 TxnMOCI07::~TxnMOCI07() = default;

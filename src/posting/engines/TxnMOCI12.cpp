@@ -16,20 +16,20 @@ const bool TxnMOCI12Registered = [] {
 TxnMOCI12::TxnMOCI12()
 {
     FTxnCode = u"TXNMOCI12"_s;
-    sMTable = u"MOCTO"_s;
-    sMFldSlipType = u"TO001"_s;
-    sMFldSlipCode = u"TO002"_s;
-    sMOtherField = u"TO003"_s;
-    sMFldConfirmStatus = u"TO041"_s;
-    sMFldTransDate = u"TO043"_s;
-    sMFldSlipDate = u"TO004"_s;
-    sMFldTransUserID = u"TO044"_s;
-    sDTable = u"MOCTP"_s;
-    sDFldSlipType = u"TP001"_s;
-    sDFldSlipCode = u"TP002"_s;
-    sDOtherField = u"TP003"_s;
-    sDFldSlipSeq = u"TP004"_s;
-    sDFldConfirmStatus = u"TP019"_s;
+    setTableRoles({ .master = u"MOCTO"_s,
+        .masterType = u"TO001"_s,
+        .masterCode = u"TO002"_s,
+        .masterStatus = u"TO041"_s,
+        .masterTransDate = u"TO043"_s,
+        .masterSlipDate = u"TO004"_s,
+        .masterTransUser = u"TO044"_s,
+        .masterOther = u"TO003"_s,
+        .detail = u"MOCTP"_s,
+        .detailType = u"TP001"_s,
+        .detailCode = u"TP002"_s,
+        .detailSeq = u"TP004"_s,
+        .detailStatus = u"TP019"_s,
+        .detailOther = u"TP003"_s });
     aUpdMOCTAObj = std::make_unique<TUpdateMOCTA>(FTxnCode, Database1);
     aUpdMOCTBObj = std::make_unique<TUpdateMOCTB>(FTxnCode, Database1);
 }

@@ -17,18 +17,18 @@ const bool TxnNOTI02Registered = [] {
 TxnNOTI02::TxnNOTI02()
 {
     FTxnCode = u"TXNNOTI02"_s;
-    sMTable = u"NOTTF"_s;
-    sMFldSlipType = u"TF001"_s;
-    sMFldSlipCode = u"TF002"_s;
-    sMFldConfirmStatus = u"TF010"_s;
-    sMFldTransDate = u"TF003"_s;
-    sMFldSlipDate = u"TF011"_s;
-    sMFldTransUserID = u"TF012"_s;
-    sDTable = u"NOTTG"_s;
-    sDFldSlipType = u"TG001"_s;
-    sDFldSlipCode = u"TG002"_s;
-    sDFldSlipSeq = u"TG003"_s;
-    sDFldConfirmStatus = u"TG010"_s;
+    setTableRoles({ .master = u"NOTTF"_s,
+        .masterType = u"TF001"_s,
+        .masterCode = u"TF002"_s,
+        .masterStatus = u"TF010"_s,
+        .masterTransDate = u"TF003"_s,
+        .masterSlipDate = u"TF011"_s,
+        .masterTransUser = u"TF012"_s,
+        .detail = u"NOTTG"_s,
+        .detailType = u"TG001"_s,
+        .detailCode = u"TG002"_s,
+        .detailSeq = u"TG003"_s,
+        .detailStatus = u"TG010"_s });
     aUpdNOTMBObj = std::make_unique<TUpdateNOTMB>(FTxnCode, Database1);
 }
 

@@ -16,18 +16,18 @@ const bool TxnPURI03Registered = [] {
 TxnPURI03::TxnPURI03()
 {
     FTxnCode = u"TXNPURI03"_s;
-    sMTable = u"PURTL"_s;
-    sMFldSlipType = u"TL001"_s;
-    sMFldSlipCode = u"TL002"_s;
-    sMFldConfirmStatus = u"TL006"_s;
-    sMFldTransDate = u"TL003"_s;
-    sMFldSlipDate = u"TL010"_s;
-    sMFldTransUserID = u"TL011"_s;
-    sDTable = u"PURTM"_s;
-    sDFldSlipType = u"TM001"_s;
-    sDFldSlipCode = u"TM002"_s;
-    sDFldSlipSeq = u"TM003"_s;
-    sDFldConfirmStatus = u"TM011"_s;
+    setTableRoles({ .master = u"PURTL"_s,
+        .masterType = u"TL001"_s,
+        .masterCode = u"TL002"_s,
+        .masterStatus = u"TL006"_s,
+        .masterTransDate = u"TL003"_s,
+        .masterSlipDate = u"TL010"_s,
+        .masterTransUser = u"TL011"_s,
+        .detail = u"PURTM"_s,
+        .detailType = u"TM001"_s,
+        .detailCode = u"TM002"_s,
+        .detailSeq = u"TM003"_s,
+        .detailStatus = u"TM011"_s });
     aUpdPURMBObj = std::make_unique<TUpdatePURMB>(FTxnCode, Database1);
     aUpdPURMCObj = std::make_unique<TUpdatePURMC>(FTxnCode, Database1);
 }

@@ -17,19 +17,19 @@ const bool TxnPURI05Registered = [] {
 TxnPURI05::TxnPURI05()
 {
     FTxnCode = u"TXNPURI05"_s;
-    sMTable = u"PURTA"_s;
-    sMFldSlipType = u"TA001"_s;
-    sMFldSlipCode = u"TA002"_s;
-    sMFldConfirmStatus = u"TA007"_s;
-    sMFldTransDate = u"TA003"_s;
-    sMFldSlipDate = u"TA013"_s;
-    sMFldTransUserID = u"TA014"_s;
-    sMFldEasyStatus = u"TA016"_s;
-    sDTable = u"PURTB"_s;
-    sDFldSlipType = u"TB001"_s;
-    sDFldSlipCode = u"TB002"_s;
-    sDFldSlipSeq = u"TB003"_s;
-    sDFldConfirmStatus = u"TB025"_s;
+    setTableRoles({ .master = u"PURTA"_s,
+        .masterType = u"TA001"_s,
+        .masterCode = u"TA002"_s,
+        .masterStatus = u"TA007"_s,
+        .masterTransDate = u"TA003"_s,
+        .masterSlipDate = u"TA013"_s,
+        .masterTransUser = u"TA014"_s,
+        .masterEasyStatus = u"TA016"_s,
+        .detail = u"PURTB"_s,
+        .detailType = u"TB001"_s,
+        .detailCode = u"TB002"_s,
+        .detailSeq = u"TB003"_s,
+        .detailStatus = u"TB025"_s });
 }
 
 void TxnPURI05::CheckPayStatus()

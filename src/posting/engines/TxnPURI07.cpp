@@ -51,18 +51,18 @@ const QList<DocumentReference> &purchaseOrderReferences()
 TxnPURI07::TxnPURI07()
 {
     FTxnCode = u"TXNPURI07"_s;
-    sMTable = u"PURTC"_s;
-    sMFldSlipType = u"TC001"_s;
-    sMFldSlipCode = u"TC002"_s;
-    sMFldConfirmStatus = u"TC014"_s;
-    sMFldTransDate = u"TC003"_s;
-    sMFldSlipDate = u"TC024"_s;
-    sMFldTransUserID = u"TC025"_s;
-    sDTable = u"PURTD"_s;
-    sDFldSlipType = u"TD001"_s;
-    sDFldSlipCode = u"TD002"_s;
-    sDFldSlipSeq = u"TD003"_s;
-    sDFldConfirmStatus = u"TD018"_s;
+    setTableRoles({ .master = u"PURTC"_s,
+        .masterType = u"TC001"_s,
+        .masterCode = u"TC002"_s,
+        .masterStatus = u"TC014"_s,
+        .masterTransDate = u"TC003"_s,
+        .masterSlipDate = u"TC024"_s,
+        .masterTransUser = u"TC025"_s,
+        .detail = u"PURTD"_s,
+        .detailType = u"TD001"_s,
+        .detailCode = u"TD002"_s,
+        .detailSeq = u"TD003"_s,
+        .detailStatus = u"TD018"_s });
     aUpdPURMBObj = std::make_unique<TUpdatePURMB>(FTxnCode, Database1);
 }
 

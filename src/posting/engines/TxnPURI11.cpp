@@ -25,18 +25,18 @@ const stockChecks::Lines kReturnLines { u"PURTJ"_s, u"TJ001"_s, u"TJ002"_s, u"TJ
 TxnPURI11::TxnPURI11()
 {
     FTxnCode = u"TXNPURI11"_s;
-    sMTable = u"PURTI"_s;
-    sMFldSlipType = u"TI001"_s;
-    sMFldSlipCode = u"TI002"_s;
-    sMFldConfirmStatus = u"TI013"_s;
-    sMFldTransDate = u"TI003"_s;
-    sMFldSlipDate = u"TI014"_s;
-    sMFldTransUserID = u"TI026"_s;
-    sDTable = u"PURTJ"_s;
-    sDFldSlipType = u"TJ001"_s;
-    sDFldSlipCode = u"TJ002"_s;
-    sDFldSlipSeq = u"TJ003"_s;
-    sDFldConfirmStatus = u"TJ020"_s;
+    setTableRoles({ .master = u"PURTI"_s,
+        .masterType = u"TI001"_s,
+        .masterCode = u"TI002"_s,
+        .masterStatus = u"TI013"_s,
+        .masterTransDate = u"TI003"_s,
+        .masterSlipDate = u"TI014"_s,
+        .masterTransUser = u"TI026"_s,
+        .detail = u"PURTJ"_s,
+        .detailType = u"TJ001"_s,
+        .detailCode = u"TJ002"_s,
+        .detailSeq = u"TJ003"_s,
+        .detailStatus = u"TJ020"_s });
     createStockUpdaters();
     aUpdPURTDObj = std::make_unique<TUpdatePURTD>(FTxnCode, Database1);
     aUpdACPTAObj = std::make_unique<TUpdateACPTA>(FTxnCode, Database1);

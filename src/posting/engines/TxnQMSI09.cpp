@@ -16,18 +16,18 @@ const bool TxnQMSI09Registered = [] {
 TxnQMSI09::TxnQMSI09()
 {
     FTxnCode = u"TXNQMSI09"_s;
-    sMTable = u"QMSTG"_s;
-    sMFldSlipType = u"TG001"_s;
-    sMFldSlipCode = u"TG002"_s;
-    sMOtherField = u"TG003"_s;
-    sMFldConfirmStatus = u"TG014"_s;
-    sMFldTransDate = u"TG004"_s;
-    sMFldSlipDate = u"TG019"_s;
-    sMFldTransUserID = u"TG020"_s;
-    sDTable = u"QMSTH"_s;
-    sDFldSlipType = u"TH001"_s;
-    sDFldSlipCode = u"TH002"_s;
-    sDOtherField = u"TH003"_s;
+    setTableRoles({ .master = u"QMSTG"_s,
+        .masterType = u"TG001"_s,
+        .masterCode = u"TG002"_s,
+        .masterStatus = u"TG014"_s,
+        .masterTransDate = u"TG004"_s,
+        .masterSlipDate = u"TG019"_s,
+        .masterTransUser = u"TG020"_s,
+        .masterOther = u"TG003"_s,
+        .detail = u"QMSTH"_s,
+        .detailType = u"TH001"_s,
+        .detailCode = u"TH002"_s,
+        .detailOther = u"TH003"_s });
     sDFldSlipSeq.clear();
     sDFldConfirmStatus.clear();
     sDFldTransDate.clear();

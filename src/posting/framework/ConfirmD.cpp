@@ -282,6 +282,22 @@ bool TbaseTxnDM::ExtractOption()
     return result;
 }
 
+void TbaseTxnDM::setTableRoles(const TableRoles &xRoles)
+{
+    const std::pair<QString *, const QString *> roles[] = { { &sMTable, &xRoles.master },
+        { &sMFldSlipType, &xRoles.masterType }, { &sMFldSlipCode, &xRoles.masterCode },
+        { &sMFldConfirmStatus, &xRoles.masterStatus }, { &sMFldTransDate, &xRoles.masterTransDate },
+        { &sMFldSlipDate, &xRoles.masterSlipDate }, { &sMFldTransUserID, &xRoles.masterTransUser },
+        { &sMOtherField, &xRoles.masterOther }, { &sMFldEasyStatus, &xRoles.masterEasyStatus },
+        { &sDTable, &xRoles.detail }, { &sDFldSlipType, &xRoles.detailType },
+        { &sDFldSlipCode, &xRoles.detailCode }, { &sDFldSlipSeq, &xRoles.detailSeq },
+        { &sDFldConfirmStatus, &xRoles.detailStatus }, { &sDFldTransDate, &xRoles.detailTransDate },
+        { &sDFldTransUserID, &xRoles.detailTransUser }, { &sDOtherField, &xRoles.detailOther } };
+    for (const auto &[member, value] : roles)
+        if (!value->isNull())
+            *member = *value;
+}
+
 bool TbaseTxnDM::LoadSystemValues()
 {
     bool result = false;

@@ -139,6 +139,17 @@ public:
     QVariant FResultDesc, FSubResultDesc;
     QString FReturnSeq;
     TdmCounter *Counter = nullptr;
+    // The tables and columns an engine's documents use, by name: the master table,
+    // its slip type, code, confirm status, transaction date, slip date and
+    // confirming user (and the other columns some engines need); the same of the
+    // lines. A field left out keeps its member as it is.
+    struct TableRoles {
+        QString master, masterType, masterCode, masterStatus, masterTransDate, masterSlipDate,
+            masterTransUser, masterOther, masterEasyStatus;
+        QString detail, detailType, detailCode, detailSeq, detailStatus, detailTransDate, detailTransUser,
+            detailOther;
+    };
+    void setTableRoles(const TableRoles &xRoles);
     QString sMTable, sMFldSlipType, sMFldSlipCode, sMFldTransDate, sMFldSlipDate, sMFldTransUserID,
         sMFldConfirmStatus, sMOtherField, sMFldEasyStatus;
     QString sDTable, sDFldSlipType, sDFldSlipCode, sDFldSlipSeq, sDFldTransDate, sDFldTransUserID,
