@@ -584,6 +584,16 @@ QList<TFormDataSet *> TfrmSingle::SavedDataSets()
     return list;
 }
 
+bool TfrmSingle::IsEntryDataSet(const TDataSet *xDataSet) const
+{
+    return xDataSet == &qryHand1;
+}
+
+QStringList TfrmSingle::EntryColumns(const TDataSet *xDataSet) const
+{
+    return xDataSet ? RequiredFieldsOf(xDataSet->name) : QStringList();
+}
+
 bool TfrmSingle::ApplyInTransaction(const QList<TFormDataSet *> &xDataSets)
 {
     prepareMaster();

@@ -243,6 +243,8 @@ protected:
     // fields the data dictionary leaves without one; the save checks name the fields by these labels.
     static void TakeControlCaptions(QWidget *xPage, TDataSet &xData);
     TDataSet *FindDataSet(const QString &xName) override;
+    bool IsEntryDataSet(const TDataSet *xDataSet) const override;
+    QStringList EntryColumns(const TDataSet *xDataSet) const override;
     // A master change that cannot be written goes to qryMasterReconcileError.
     void ApplyError(TDataSet *xDataSet, const std::exception &xError) override;
     void keyPressEvent(QKeyEvent *event) override;

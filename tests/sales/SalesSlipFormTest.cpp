@@ -16,6 +16,8 @@
 #include "sales/forms/COPPI08DF.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 
 using namespace qntest;
 
@@ -286,6 +288,52 @@ TEST_F(SlipForm, PackedQuantityIsNormalisedWhenTheGridLeavesItsColumn)
     EXPECT_EQ(f->DetailFocusedField(), u"TH008"_s);
     f->grdDetail->setCurrentIndex(model->index(0, model->columnOf(u"TH009"_s)));
     EXPECT_DOUBLE_EQ(d.fieldByName(u"TH008"_s).asFloat(), 2.001);
+}
+
+TEST_F(SlipForm, KeysAtTheEndOfTheLineGridAddALine)
+{
+    struct Case {
+        const char *name;
+        Qt::Key key;
+        bool atLastCell; // the cursor on the line's last column
+    };
+    const Case cases[] = { { "Down", Qt::Key_Down, false }, { "Insert", Qt::Key_Insert, false },
+        { "Enter at the last cell", Qt::Key_Return, true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = openForm<TfrmCOPPI08>(dm.get(), texts());
+        ASSERT_TRUE(f->DoMyInsert());
+        TDataSet &m = f->qryMaster;
+        ASSERT_TRUE(set(m, u"TG042"_s, u"20240315"_s));
+        ASSERT_TRUE(put(m, u"TG001"_s, u"2300"_s));
+        ASSERT_TRUE(put(m, u"TG004"_s, u"K1"_s));
+        ASSERT_TRUE(put(m, u"TG010"_s, u"P1"_s));
+        TDataSet &d = f->qryDetail;
+        ASSERT_TRUE(f->grdDetailEnter());
+        ASSERT_EQ(d.state(), plat::db::DataSetState::Insert);
+        DatasetModel *model = f->grdDetail->datasetModel();
+        const auto press = [&] {
+            if (c.atLastCell)
+                f->grdDetail->setCurrentIndex(model->index(model->rowCount() - 1, model->columnCount() - 1));
+            QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier);
+            QApplication::sendEvent(f->grdDetail, &key);
+        };
+        // A blank new line is where the next one goes: no second blank line.
+        press();
+        EXPECT_EQ(d.recordCount(), 0);
+        for (const auto &[field, value] :
+            { std::pair { u"TH004"_s, u"ITEM1"_s }, std::pair { u"TH007"_s, u"W1"_s },
+                std::pair { u"TH008"_s, u"1"_s }, std::pair { u"TH009"_s, u"PCS"_s } })
+            ASSERT_TRUE(put(d, field, value));
+        press();
+        EXPECT_EQ(d.recordCount(), 1) << shown().join(u'|').toStdString();
+        EXPECT_EQ(d.state(), plat::db::DataSetState::Insert);
+        EXPECT_EQ(v(d, u"TH003"_s), u"0002"_s);
+        // The cursor waits in the new line's item column.
+        EXPECT_EQ(f->grdDetail->currentIndex().row(), 1);
+        EXPECT_EQ(f->DetailFocusedField(), u"TH004"_s);
+        f->DoMyCancel();
+    }
 }
 
 } // namespace
