@@ -336,4 +336,20 @@ TEST_F(SlipForm, KeysAtTheEndOfTheLineGridAddALine)
     }
 }
 
+TEST_F(SlipForm, LineProfitIsCalculatedOnTheRowTheGridReads)
+{
+    // The grid paints through a clone of the lines: its calculated profit is that of the clone's
+    // row, and computing it while the lines are browsed raises nothing.
+    auto f = savedSlip();
+    TDataSet &d = f->qryDetail;
+    ASSERT_EQ(d.state(), plat::db::DataSetState::Browse);
+    plat::db::Dataset reader;
+    reader.addField(u"INST"_s, plat::db::FieldType::Float, 0, plat::db::FieldKind::Calculated);
+    reader.onCalcFields = d.onCalcFields;
+    ASSERT_NO_THROW(reader.cloneCursor(d));
+    reader.first();
+    EXPECT_DOUBLE_EQ(reader.fieldByName(u"INST"_s).asFloat(),
+        reader.fieldByName(u"TH012"_s).asFloat() - reader.fieldByName(u"MB049"_s).asFloat());
+}
+
 } // namespace
