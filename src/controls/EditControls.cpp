@@ -44,8 +44,11 @@ void TztDBEdit::keyPressEvent(QKeyEvent *event)
 
 bool TztDBEdit::UpdateRecord()
 {
-    if (!m_modified || !m_link.field())
+    // A message box of the write takes the focus, which finishes the editing again:
+    // the value is written and checked once.
+    if (!m_modified || !m_link.field() || m_writing)
         return true;
+    const QScopedValueRollback<bool> writing(m_writing, true);
     try {
         m_link.writeText(QLineEdit::text());
     } catch (const plat::Abort &) {
@@ -74,6 +77,13 @@ void TztDBEdit::refreshFromField()
     plat::db::Field *field = m_link.field();
     setLocked(m_link.readOnly());
     m_modified = false;
+    // A text column takes no more than fits: a longer value would be cut short when stored
+    // (and "230230" stored as another slip type's code).
+    using plat::db::FieldType;
+    const bool plainText = field && !field->onSetText && field->size() > 0
+        && (field->dataType() == FieldType::String || field->dataType() == FieldType::WideString
+            || field->dataType() == FieldType::FixedChar);
+    setMaxLength(plainText ? field->size() : 32767);
     setText(field ? field->text() : QString());
 }
 

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QShowEvent>
 
 using namespace Qt::StringLiterals;
@@ -438,7 +439,7 @@ void TfrmBase::CallWorkBrowse(
     CallWork->prId = xPRID;
     CallWork->action = u"Browse"_s;
     CallWork->sqlWhere = xSQLWhere;
-    MyShowChild(xCaption.isEmpty() ? u'(' + xPRID + u')' : xCaption, xDialog);
+    showCalled(xPRID, xCaption, xDialog);
 }
 
 void TfrmBase::CallWorkInsert(
@@ -451,7 +452,18 @@ void TfrmBase::CallWorkInsert(
     CallWork->prId = xPRID;
     CallWork->action = u"Insert"_s;
     CallWork->defaultValue = xDefault;
-    MyShowChild(xCaption.isEmpty() ? u'(' + xPRID + u')' : xCaption, xDialog);
+    showCalled(xPRID, xCaption, xDialog);
+}
+
+void TfrmBase::showCalled(const QString &xPRID, const QString &xCaption, bool xDialog)
+{
+    // A program that did not open leaves no call behind for the next form to take as its own.
+    bool opened = false;
+    const auto forget = qScopeGuard([&opened] {
+        if (!opened)
+            ClearCallWork(CallWork);
+    });
+    opened = MyShowChild(xCaption.isEmpty() ? u'(' + xPRID + u')' : xCaption, xDialog);
 }
 
 // Opens the program of the filled call record as a dialog; its batch message in xMsg.

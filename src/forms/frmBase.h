@@ -291,6 +291,8 @@ protected:
     TADOQuery qryUty; // the form's utility query on the company connection
 
 private:
+    // Opens the program of the call record just filled; a failed open clears the record.
+    void showCalled(const QString &xPRID, const QString &xCaption, bool xDialog);
     bool m_shown = false;
     QStringList m_lines; // the result list of a form without memo
     bool callProgram(const QString &xPRID, const QString &xCaption, bool xDialog, QString &xMsg);

@@ -19,6 +19,7 @@
 #include "platform/Errors.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -232,7 +233,10 @@ void TfrmSingle::buildLayout()
     connect(btnInsert, &QAction::triggered, this, [this] { DoMyInsert(); });
     connect(btnEdit, &QAction::triggered, this, [this] { DoMyEdit(); });
     connect(btnDelete, &QAction::triggered, this, [this] { DoMyDel(); });
-    connect(btnOk, &QAction::triggered, this, [this] { DoMyOk(); });
+    connect(btnOk, &QAction::triggered, this, [this] {
+        if (FinishTyping())
+            DoMyOk();
+    });
     connect(btnCancel, &QAction::triggered, this, [this] { DoMyCancel(); });
     connect(btnQuery, &QAction::triggered, this, [this] { DoMyQuery(); });
     connect(btnPrint, &QAction::triggered, this, [this] { DoMyPrint(false); });
@@ -543,6 +547,13 @@ bool TfrmSingle::DoMyEdit()
 bool TfrmSingle::DoBeforeMyOk()
 {
     return CheckDataSet(&qryMaster);
+}
+
+bool TfrmSingle::FinishTyping()
+{
+    // The tool bar takes no focus, so the edit being typed into has not finished.
+    auto *edit = dynamic_cast<TztDBEdit *>(focusWidget());
+    return !edit || !isAncestorOf(edit) || edit->UpdateRecord();
 }
 
 bool TfrmSingle::DoMyOk()

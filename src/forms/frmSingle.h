@@ -130,6 +130,9 @@ public:
     virtual bool DoMyInsert();
     virtual bool DoMyEdit();
     virtual bool DoMyOk();
+    // Writes and checks what is still being typed into the form's focused edit; false
+    // when its field refused it (the message shown, the edit focused).
+    bool FinishTyping();
     virtual bool DoBeforeMyOk();
     virtual bool DoMyCancel();
     virtual bool DoMyDel();

@@ -5,6 +5,7 @@
 
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
+#include "controls/EditControls.h"
 #include "core/CallWork.h"
 #include "core/NowTexts.h"
 #include "forms/FormRegistry.h"
@@ -18,6 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopeGuard>
 
 using namespace qntest;
 
@@ -350,6 +353,67 @@ TEST_F(SlipForm, LineProfitIsCalculatedOnTheRowTheGridReads)
     reader.first();
     EXPECT_DOUBLE_EQ(reader.fieldByName(u"INST"_s).asFloat(),
         reader.fieldByName(u"TH012"_s).asFloat() - reader.fieldByName(u"MB049"_s).asFloat());
+}
+
+// A message box that takes the focus from the edit being typed into, as one on screen does.
+class FocusTakingMessages : public plat::HeadlessMessageService {
+public:
+    int show(const plat::MessageRequest &xRequest) override
+    {
+        const int answer = HeadlessMessageService::show(xRequest);
+        if (edit)
+            Q_EMIT edit->editingFinished();
+        return answer;
+    }
+    QLineEdit *edit = nullptr;
+};
+
+void typeInto(QWidget *xEdit, const QString &xText)
+{
+    for (const QChar c : xText) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(xEdit, &key);
+    }
+}
+
+TEST_F(SlipForm, TypedHeaderValuesAreCheckedOnceAndBeforeTheSave)
+{
+    auto boxes = std::make_shared<FocusTakingMessages>();
+    const auto previous = plat::installMessageService(boxes);
+    const auto restore = qScopeGuard([&previous] { plat::installMessageService(previous); });
+    auto f = openForm<TfrmCOPPI08>(dm.get(), texts());
+    f->show();
+    ASSERT_TRUE(f->DoMyInsert());
+    TDataSet &m = f->qryMaster;
+    ASSERT_TRUE(set(m, u"TG042"_s, u"20240315"_s));
+    ASSERT_TRUE(put(m, u"TG001"_s, u"2300"_s));
+    ASSERT_TRUE(put(m, u"TG010"_s, u"P1"_s));
+    // A customer that does not exist: warned once, though the box takes the focus; the code stays.
+    auto *customer = f->findChild<TztDBEdit *>(u"edTG004"_s);
+    ASSERT_NE(customer, nullptr);
+    boxes->edit = customer;
+    typeInto(customer, u"ZZZ9"_s);
+    Q_EMIT customer->editingFinished();
+    ASSERT_EQ(boxes->recorded().size(), 1);
+    EXPECT_EQ(boxes->recorded().first().request.type, plat::DialogType::Warning);
+    EXPECT_EQ(v(m, u"TG004"_s), u"ZZZ9"_s);
+    // A slip type typed and not left yet: checked by the save, which it stops.
+    auto *type = f->findChild<TztDBEdit *>(u"edTG001"_s);
+    ASSERT_NE(type, nullptr);
+    boxes->edit = nullptr;
+    boxes->clear();
+    f->activateWindow();
+    type->setFocus();
+    ASSERT_EQ(f->focusWidget(), type);
+    type->selectAll();
+    typeInto(type, u"999999"_s);
+    EXPECT_EQ(type->text(), u"9999"_s); // no more than the column holds
+    f->btnOk->trigger();
+    ASSERT_EQ(boxes->recorded().size(), 1) << boxes->recorded().last().request.text.toStdString();
+    EXPECT_EQ(boxes->recorded().first().request.text, u"100007"_s);
+    EXPECT_EQ(boxes->recorded().first().request.type, plat::DialogType::Error);
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM COPTG"_s), QStringList { u"0"_s });
+    f->DoMyCancel();
 }
 
 } // namespace
