@@ -636,6 +636,10 @@ void TfrmDouble::detailFocusChanged(QWidget *xOld, QWidget *xNow)
     const bool was = inGrid(xOld), is = inGrid(xNow);
     if (was == is)
         return;
+    // A message box or another window taking the focus does not leave the grid: the line
+    // is posted when the user moves on within the form.
+    if (was && (!xNow || xNow->window() != window()))
+        return;
     try {
         if (is)
             grdDetailEnter();

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -1150,6 +1151,25 @@ void TfrmSingle::qryMasterAfterCancel()
 }
 
 // ----- keys
+
+void TfrmSingle::closeEvent(QCloseEvent *event)
+{
+    if (isEditing()) {
+        // An edit asks too: closing gives up what was changed, which 取消 takes back at once.
+        if (MyState == msEdit
+            && MessageDlg(LangText(u"是否放棄正在修改的資料?"_s, u"Discard the changes?"_s),
+                   plat::DialogType::Confirmation, { plat::mrOk, plat::mrCancel }, 0)
+                != plat::mrOk) {
+            event->ignore();
+            return;
+        }
+        if (!DoMyCancel()) {
+            event->ignore();
+            return;
+        }
+    }
+    TfrmBase::closeEvent(event);
+}
 
 void TfrmSingle::keyPressEvent(QKeyEvent *event)
 {

@@ -251,6 +251,8 @@ protected:
     // A master change that cannot be written goes to qryMasterReconcileError.
     void ApplyError(TDataSet *xDataSet, const std::exception &xError) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Closing while adding or editing asks before the entry is given up, as 取消 does.
+    void closeEvent(QCloseEvent *event) override;
     // The dataset's name in the required-field lists and number slots.
     static QString dataSetName(const TDataSet *xDataSet);
     bool isEditing() const { return MyState == msEdit || MyState == msInsert; }

@@ -416,4 +416,36 @@ TEST_F(SlipForm, TypedHeaderValuesAreCheckedOnceAndBeforeTheSave)
     f->DoMyCancel();
 }
 
+TEST_F(SlipForm, ClosingAnEntryAsksBeforeGivingItUp)
+{
+    auto f = openForm<TfrmCOPPI08>(dm.get(), texts());
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    f->show();
+    ASSERT_TRUE(f->DoMyInsert());
+    ASSERT_TRUE(set(f->qryMaster, u"TG042"_s, u"20240315"_s));
+    ASSERT_TRUE(put(f->qryMaster, u"TG001"_s, u"2300"_s));
+    shown();
+    // 取消 in the box: the window stays with the entry.
+    messages->presetAnswers({ plat::mrCancel });
+    EXPECT_FALSE(f->close());
+    EXPECT_EQ(shown(), QStringList { u"是否放棄正在新增的資料?"_s });
+    EXPECT_EQ(v(f->qryMaster, u"TG001"_s), u"2300"_s);
+    // 確定: given up and closed, nothing saved.
+    messages->presetAnswers({ plat::mrOk });
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(shown(), QStringList { u"是否放棄正在新增的資料?"_s });
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM COPTG"_s), QStringList { u"0"_s });
+    // A stored slip being edited: asked too, and kept as stored.
+    auto g = savedSlip();
+    g->setAttribute(Qt::WA_DeleteOnClose, false);
+    g->show();
+    ASSERT_TRUE(g->DoMyEdit());
+    ASSERT_TRUE(put(g->qryMaster, u"TG020"_s, u"changed"_s));
+    shown();
+    messages->presetAnswers({ plat::mrOk });
+    EXPECT_TRUE(g->close());
+    EXPECT_EQ(shown(), QStringList { u"是否放棄正在修改的資料?"_s });
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM COPTG WHERE TG020='changed'"_s), QStringList { u"0"_s });
+}
+
 } // namespace
