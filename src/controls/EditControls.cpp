@@ -57,7 +57,7 @@ bool TztDBEdit::UpdateRecord()
     } catch (const std::exception &e) {
         plat::MessageRequest request;
         request.type = plat::DialogType::Error;
-        request.text = plat::errorText(e);
+        request.text = ZtTypedValueError(e, m_link.field()->label());
         plat::messages().show(request);
         setFocus();
         return false;

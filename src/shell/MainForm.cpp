@@ -1,5 +1,6 @@
 #include "shell/MainForm.h"
 
+#include "controls/WidgetServices.h"
 #include "core/CallWork.h"
 #include "core/Global.h"
 #include "core/Messages.h"
@@ -343,6 +344,9 @@ bool TMainForm::MyShowChild(const QString &xCaption, bool xDialog)
 
 void TMainForm::SetLanguage()
 {
+    // The login may have chosen another language than the installation's.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        InstallQtTranslations(Glb->LanguageID);
     if (Glb->LanguageID != 2)
         return;
     static const QList<std::pair<const char16_t *, const char16_t *>> captions {
