@@ -157,8 +157,17 @@ void TfrmDouble::DoHandOpen()
 
 bool TfrmDouble::DoMyInsert()
 {
-    if (!TfrmSingle::DoMyInsert())
+    if (isEditing())
         return false;
+    // The lines shown are those of the document left: a new header's defaults (and the
+    // totals they sum) must not see them.
+    Body1Clone.close();
+    qryDetail.close();
+    qryBody.close();
+    if (!TfrmSingle::DoMyInsert()) {
+        DoDetailOpen();
+        return false;
+    }
     grdDetail->setReadOnly(false);
     return true;
 }

@@ -112,6 +112,13 @@ TEST_F(SlipForm, InsertSaveRecordsTheTrackAfterTheCommit)
         QStringList { u"0001|N"_s });
     EXPECT_EQ(column(u"SELECT MB008 FROM TAXMB"_s), QStringList { u"AB00000007"_s });
     EXPECT_TRUE(f->Rules().G_Valid);
+    // The totals with tax are the slip's own, read again from the database; a new slip starts at 0.
+    EXPECT_EQ(f->qryMaster.fieldByName(u"TG013C"_s).text(), u"105"_s);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"TG045C"_s).text(), u"105"_s);
+    ASSERT_TRUE(f->DoMyInsert());
+    EXPECT_EQ(f->qryMaster.fieldByName(u"TG013C"_s).text(), u"0"_s);
+    EXPECT_EQ(v(f->qryMaster, u"TG013"_s), u"0"_s);
+    f->DoMyCancel();
 }
 
 TEST_F(SlipForm, ConfirmPassesTheOptionArrayToThePostingHost)
