@@ -578,7 +578,7 @@ void TfrmBase::QueueRun(const QString &xRoot, const QString &xKind)
     }
     if (dm->SYSKA_Insert(NowDate(), NowHM4(), FDBName, PRID, xKind, FUserID, options, QString(), QString(),
             QString(), Is3Tier))
-        ShowMessage(u"OK"_s);
+        ShowMessage(LangText(u"已加入派班(工作佇列)!"_s, u"OK"_s));
     else
         ShowMessage(u"新增派班失敗!"_s);
 }
