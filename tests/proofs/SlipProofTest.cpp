@@ -286,6 +286,24 @@ TEST_F(SlipProof, TheSlipsCallNamesTheSlipToPrint)
     ClearCallWork(CallWork);
 }
 
+TEST_F(SlipProof, ABusinessBuyersSlipPrintsOnTheShippedB2BFormat)
+{
+    // The slip's 印發票 asks for format 11 when the buyer has a business number: the installation
+    // ships its layout, the proof with its lines and totals on one A5 page.
+    addSlip(u"0001"_s, u"AB12345678"_s, u"24549210"_s);
+    auto form = slipForm();
+    form->cboReportType->setCurrentIndex(10);
+    ASSERT_TRUE(form->cboReportType->currentText().startsWith(u"(11)"_s));
+    QFile::remove(form->printFile);
+    form->btnPrintClick();
+    ASSERT_TRUE(QFile::exists(form->printFile)) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(pageNames(form->FPrepared), QStringList { u"Page1"_s });
+    const QStringList texts = itemTexts(form->FPrepared);
+    EXPECT_TRUE(texts.contains(u"電子發票證明聯"_s)) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(u"買方:24549210"_s)) << texts.join(u'|').toStdString();
+    EXPECT_EQ(slipValue(u"0001"_s, u"TG257"_s), u"Y"_s);
+}
+
 TEST_F(SlipProof, SwitchesAndStartDiffer)
 {
     dm->DoSetCMSKB(u"_QRCODE_XPMODE"_s, u"Y"_s, u"C"_s, QString());
