@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // ----- TztDBEdit
@@ -83,8 +85,10 @@ void TztDBEdit::refreshFromField()
     const bool plainText = field && !field->onSetText && field->size() > 0
         && (field->dataType() == FieldType::String || field->dataType() == FieldType::WideString
             || field->dataType() == FieldType::FixedChar);
-    setMaxLength(plainText ? field->size() : 32767);
-    setText(field ? field->text() : QString());
+    const QString text = field ? field->text() : QString();
+    // (A stored value longer than its column, which only the embedded database lets in, is shown whole.)
+    setMaxLength(plainText ? std::max(int(field->size()), int(text.size())) : 32767);
+    setText(text);
 }
 
 void TztDBEdit::putText(const QString &text)
