@@ -18,6 +18,8 @@
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -553,8 +555,24 @@ bool TfrmSingle::DoBeforeMyOk()
 bool TfrmSingle::FinishTyping()
 {
     // The tool bar takes no focus, so the edit being typed into has not finished.
-    auto *edit = dynamic_cast<TztDBEdit *>(focusWidget());
-    return !edit || !isAncestorOf(edit) || edit->UpdateRecord();
+    QWidget *focused = focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        return true;
+    if (auto *edit = dynamic_cast<TztDBEdit *>(focused))
+        return edit->UpdateRecord();
+    // A grid cell still being typed into: its value is written as leaving the cell would.
+    for (QWidget *editor = focused; editor && editor != this; editor = editor->parentWidget()) {
+        auto *view = editor->parentWidget()
+            ? qobject_cast<QAbstractItemView *>(editor->parentWidget()->parentWidget())
+            : nullptr;
+        if (!view || editor->parentWidget() != view->viewport())
+            continue;
+        QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
+        QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
+            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        break;
+    }
+    return true;
 }
 
 bool TfrmSingle::DoMyOk()

@@ -455,4 +455,35 @@ TEST_F(SlipForm, ClosingAnEntryAsksBeforeGivingItUp)
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM COPTG WHERE TG020='changed'"_s), QStringList { u"0"_s });
 }
 
+TEST_F(SlipForm, TheSaveTakesTheCellStillBeingTyped)
+{
+    // A quantity typed into its cell, and 確定 clicked before leaving the cell: saved as typed.
+    auto f = openForm<TfrmCOPPI08>(dm.get(), texts());
+    f->show();
+    ASSERT_TRUE(f->DoMyInsert());
+    TDataSet &m = f->qryMaster;
+    ASSERT_TRUE(set(m, u"TG042"_s, u"20240315"_s));
+    ASSERT_TRUE(put(m, u"TG001"_s, u"2300"_s));
+    ASSERT_TRUE(put(m, u"TG004"_s, u"K1"_s));
+    ASSERT_TRUE(put(m, u"TG010"_s, u"P1"_s));
+    TDataSet &d = f->qryDetail;
+    ASSERT_TRUE(f->grdDetailEnter());
+    for (const auto &[field, value] :
+        { std::pair { u"TH004"_s, u"ITEM1"_s }, std::pair { u"TH007"_s, u"W1"_s },
+            std::pair { u"TH008"_s, u"1"_s }, std::pair { u"TH009"_s, u"PCS"_s } })
+        ASSERT_TRUE(put(d, field, value));
+    DatasetModel *model = f->grdDetail->datasetModel();
+    const QModelIndex cell = model->index(0, model->columnOf(u"TH008"_s));
+    f->grdDetail->setCurrentIndex(cell);
+    f->grdDetail->edit(cell);
+    auto *editor = f->grdDetail->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(u"7"_s);
+    editor->setFocus();
+    ASSERT_EQ(f->focusWidget(), editor);
+    f->btnOk->trigger();
+    EXPECT_EQ(column(u"SELECT TH008 FROM COPTH"_s), QStringList { u"7"_s })
+        << shown().join(u'|').toStdString();
+}
+
 } // namespace
