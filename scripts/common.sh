@@ -6,7 +6,7 @@ BUILD_DIR="${QN_BUILD_DIR:-$ROOT/build}"
 
 QN_PACKAGES=(
   g++ cmake ninja-build mold pkg-config clang-format
-  qt6-base-dev qt6-serialport-dev libgl-dev
+  qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
   libgtest-dev libbenchmark-dev
   libsqlite3-dev unixodbc-dev libsqliteodbc
   libqrencode-dev libzint-dev libssl-dev zbar-tools

@@ -70,6 +70,7 @@ int run(const QString &started, bool screen)
                                        : QCoreApplication::applicationDirPath() + u'/' + started);
     Glb->CustomID = u"QN"_s;
     Glb->isTaxV2 = true;
+    InstallQtTranslations(Glb->LanguageID);
     QApplication::setApplicationName(u"vazedadazoV2"_s);
     // A fatal start-up message of the data module unwinds to the main window,
     // which then ends the program.

@@ -1,5 +1,6 @@
 #include "controls/DatasetModel.h"
 
+#include "controls/ZtControls.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 
@@ -310,6 +311,12 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
             m_dataSet->edit();
         field->setText(value.toString());
         return true;
+    } catch (const plat::ConvertError &e) {
+        plat::MessageRequest request;
+        request.type = plat::DialogType::Error;
+        request.text = ZtTypedValueError(e, field->label());
+        plat::messages().show(request);
+        return false;
     } catch (const std::exception &e) {
         showError(e);
         return false;

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // ----- TztDBEdit
@@ -44,8 +46,11 @@ void TztDBEdit::keyPressEvent(QKeyEvent *event)
 
 bool TztDBEdit::UpdateRecord()
 {
-    if (!m_modified || !m_link.field())
+    // A message box of the write takes the focus, which finishes the editing again:
+    // the value is written and checked once.
+    if (!m_modified || !m_link.field() || m_writing)
         return true;
+    const QScopedValueRollback<bool> writing(m_writing, true);
     try {
         m_link.writeText(QLineEdit::text());
     } catch (const plat::Abort &) {
@@ -54,7 +59,7 @@ bool TztDBEdit::UpdateRecord()
     } catch (const std::exception &e) {
         plat::MessageRequest request;
         request.type = plat::DialogType::Error;
-        request.text = plat::errorText(e);
+        request.text = ZtTypedValueError(e, m_link.field()->label());
         plat::messages().show(request);
         setFocus();
         return false;
@@ -74,7 +79,16 @@ void TztDBEdit::refreshFromField()
     plat::db::Field *field = m_link.field();
     setLocked(m_link.readOnly());
     m_modified = false;
-    setText(field ? field->text() : QString());
+    // A text column takes no more than fits: a longer value would be cut short when stored
+    // (and "230230" stored as another slip type's code).
+    using plat::db::FieldType;
+    const bool plainText = field && !field->onSetText && field->size() > 0
+        && (field->dataType() == FieldType::String || field->dataType() == FieldType::WideString
+            || field->dataType() == FieldType::FixedChar);
+    const QString text = field ? field->text() : QString();
+    // (A stored value longer than its column, which only the embedded database lets in, is shown whole.)
+    setMaxLength(plainText ? std::max(int(field->size()), int(text.size())) : 32767);
+    setText(text);
 }
 
 void TztDBEdit::putText(const QString &text)

@@ -70,6 +70,7 @@ private:
     TztDataLink m_link;
     bool m_refreshing = false;
     bool m_modified = false;
+    bool m_writing = false; // a write in progress (its message box takes the focus away)
 };
 
 // The lookup edit: its button and F2 run OnAOpenWinClick when assigned, else the

@@ -13,12 +13,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTranslator>
 #include <QUrl>
 #include <QWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -134,6 +137,25 @@ QString WidgetUiServices::chooseOpenFile(const QString &caption, const QString &
 QString WidgetUiServices::chooseSaveFile(const QString &caption, const QString &file, const QString &filter)
 {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, file, qtFileFilter(filter));
+}
+
+bool InstallQtTranslations(int xLanguageID)
+{
+    static QTranslator *installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    const QString locale = xLanguageID == 1 ? u"zh_TW"_s : xLanguageID == 3 ? u"zh_CN"_s : QString();
+    if (locale.isEmpty())
+        return true;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(u"qt_"_s + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
+    return true;
 }
 
 void InstallWidgetServices()

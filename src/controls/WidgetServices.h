@@ -37,3 +37,7 @@ public:
 
 // Installs the on-screen services; called by the program entry when it has a screen.
 QN_UI_EXPORT void InstallWidgetServices();
+// Qt's own texts (the print dialogs, the standard buttons, the input checks) in the
+// installation's language (LanguageID 1 Traditional, 3 Simplified Chinese; English else),
+// from Qt's translations folder; false when they are not installed there.
+QN_UI_EXPORT bool InstallQtTranslations(int xLanguageID);

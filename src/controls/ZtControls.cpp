@@ -4,6 +4,7 @@
 #include "controls/SelectDialogs.h"
 #include "core/DateKinds.h"
 #include "core/Global.h"
+#include "core/Messages.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
@@ -59,6 +60,13 @@ QString ZtStoredOrRefuse(TValueType type, const QString &text, const QString &ca
     if (!ZtStoredValue(type, text, stored))
         ZtRefuse(focus, ZtInvalidText(type, caption, text));
     return stored;
+}
+
+QString ZtTypedValueError(const std::exception &error, const QString &label)
+{
+    if (dynamic_cast<const plat::ConvertError *>(&error))
+        return LangText(u"%1 輸入的值不正確!"_s, u"%1: the value is not valid!"_s).arg(label);
+    return plat::errorText(error);
 }
 
 void ZtGuarded(const std::function<void()> &handler)

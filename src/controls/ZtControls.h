@@ -32,6 +32,10 @@ QN_UI_EXPORT QString ZtStoredOrRefuse(
 
 // Runs a handler called from an event: an abort ends it silently, another failure is shown.
 QN_UI_EXPORT void ZtGuarded(const std::function<void()> &handler);
+// The text shown for a value typed into a field that refused it: a number or date that is
+// none says so in the installation's language with the field's label; other failures
+// keep their own text.
+QN_UI_EXPORT QString ZtTypedValueError(const std::exception &error, const QString &label);
 
 // ----- colours and display-only
 

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPixmapCache>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QShowEvent>
 
 using namespace Qt::StringLiterals;
@@ -444,7 +445,7 @@ void TfrmBase::CallWorkBrowse(
     CallWork->prId = xPRID;
     CallWork->action = u"Browse"_s;
     CallWork->sqlWhere = xSQLWhere;
-    MyShowChild(xCaption.isEmpty() ? u'(' + xPRID + u')' : xCaption, xDialog);
+    showCalled(xPRID, xCaption, xDialog);
 }
 
 void TfrmBase::CallWorkInsert(
@@ -457,7 +458,18 @@ void TfrmBase::CallWorkInsert(
     CallWork->prId = xPRID;
     CallWork->action = u"Insert"_s;
     CallWork->defaultValue = xDefault;
-    MyShowChild(xCaption.isEmpty() ? u'(' + xPRID + u')' : xCaption, xDialog);
+    showCalled(xPRID, xCaption, xDialog);
+}
+
+void TfrmBase::showCalled(const QString &xPRID, const QString &xCaption, bool xDialog)
+{
+    // A program that did not open leaves no call behind for the next form to take as its own.
+    bool opened = false;
+    const auto forget = qScopeGuard([&opened] {
+        if (!opened)
+            ClearCallWork(CallWork);
+    });
+    opened = MyShowChild(xCaption.isEmpty() ? u'(' + xPRID + u')' : xCaption, xDialog);
 }
 
 // Opens the program of the filled call record as a dialog; its batch message in xMsg.
@@ -572,7 +584,7 @@ void TfrmBase::QueueRun(const QString &xRoot, const QString &xKind)
     }
     if (dm->SYSKA_Insert(NowDate(), NowHM4(), FDBName, PRID, xKind, FUserID, options, QString(), QString(),
             QString(), Is3Tier))
-        ShowMessage(u"OK"_s);
+        ShowMessage(LangText(u"已加入派班(工作佇列)!"_s, u"OK"_s));
     else
         ShowMessage(u"新增派班失敗!"_s);
 }

@@ -204,7 +204,13 @@ public:
     // Gives each field without a caption of its own the caption of the form's edit or choice bound to it,
     // the audit columns' captions or the data dictionary's caption; a column with none of them is left
     // out of the grids, so no grid shows a raw column name. True when it left a column out.
+    // A grid the user types lines into never loses a column the form requires
+    // (EntryColumns), nor all of its columns: those keep their own name.
     bool CaptionFields(TDataSet &xDataSet);
+    // Whether the user types lines into a grid over xDataSet (a line grid, not a list).
+    virtual bool IsEntryDataSet(const TDataSet *xDataSet) const;
+    // The columns of an entry dataset that the form requires to be filled.
+    virtual QStringList EntryColumns(const TDataSet *xDataSet) const;
     // Captions, handlers and widths of the fields from display lines (field,caption,width).
     void SetFieldLabel(TDataSet *xDataSet, const QString &SQLDisplay);
     // The base colour of the controls bound to the fields of xField (separated by xDot).
@@ -285,6 +291,8 @@ protected:
     TADOQuery qryUty; // the form's utility query on the company connection
 
 private:
+    // Opens the program of the call record just filled; a failed open clears the record.
+    void showCalled(const QString &xPRID, const QString &xCaption, bool xDialog);
     bool m_shown = false;
     QStringList m_lines; // the result list of a form without memo
     bool callProgram(const QString &xPRID, const QString &xCaption, bool xDialog, QString &xMsg);

@@ -225,8 +225,15 @@ void TfrmBaseReport::initReportType(const QString &xPRID)
 void TfrmBaseReport::FormShow()
 {
     TfrmBase::FormShow();
-    if (!CallWork || CallWork->action.isEmpty() || !sameText(CallWork->prId, PRID))
+    if (!CallWork || !sameText(CallWork->prId, PRID))
         return;
+    // A call without an action still hands its conditions over (the slip's 印發票 names
+    // the slip to print); the user prints from there.
+    if (CallWork->action.isEmpty()) {
+        if (!CallWork->defaultValue.isEmpty())
+            SetCallWork();
+        return;
+    }
     m_servingCall = true;
     SetCallWork();
 }
@@ -364,8 +371,10 @@ bool TfrmBaseReport::DoPrint(ReportOutput xOutput, const QString &xFileName)
     }
     if (!qryMain.active())
         return tell(u"無符合資料(not Active)!"_s);
-    if (qryMain.isEmpty())
-        return tell(u"無符合資料!"_s);
+    if (qryMain.isEmpty()) {
+        const QString hint = NoRowsHint();
+        return tell(hint.isEmpty() ? u"無符合資料!"_s : u"無符合資料!\n"_s + hint);
+    }
     bool done = true;
     if (CallWork && sameText(CallWork->action, u"POSPRINT"_s))
         DoPosPrint();

@@ -98,6 +98,8 @@ public:
     // ----- output
     // Opens qryMain and sends the report to xOutput (xFileName: the PDF or workbook file).
     virtual bool DoPrint(ReportOutput xOutput = ReportOutput::Printer, const QString &xFileName = QString());
+    // What the user can do when the conditions match no row (after "無符合資料!"); empty: nothing.
+    virtual QString NoRowsHint() const { return QString(); }
     virtual void DoPosPrint() { }
     // Told of every page sent to a printer, with its design page.
     virtual void DoUpdatePrintCount(plat::report::ReportPage *xPage) { (void)xPage; }

@@ -22,6 +22,7 @@
 #include <QPalette>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -226,7 +227,9 @@ void TfrmBase::SetDisplayLabel(TDataSet *ADesignedSet, bool xShowManagerField)
 bool TfrmBase::CaptionFields(TDataSet &xDataSet)
 {
     static const QRegularExpression rawName(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
-    bool hidden = false;
+    const bool entry = IsEntryDataSet(&xDataSet);
+    const QStringList required = entry ? EntryColumns(&xDataSet) : QStringList();
+    QList<TField *> left; // the columns it leaves out
     struct Audit {
         QString name, caption;
     };
@@ -267,16 +270,37 @@ bool TfrmBase::CaptionFields(TDataSet &xDataSet)
         }
         if (!caption.isEmpty())
             field->displayLabel = caption;
-        else if (field->visible && dm && rawName.match(field->fieldName()).hasMatch()
-            && dictionary.present()) {
+        else if (field->visible && dm && rawName.match(field->fieldName()).hasMatch() && dictionary.present()
+            && !required.contains(name, Qt::CaseInsensitive)) {
             // Nothing names the column for a user: the grids leave it out rather
             // than title it with its raw name. (An installation without a dictionary
             // has nothing better to show.)
             field->setVisible(false);
-            hidden = true;
+            left.append(field);
         }
     }
-    return hidden;
+    if (entry && !left.isEmpty()) {
+        bool shown = false;
+        for (const TField *field : xDataSet.fields())
+            shown = shown || field->visible;
+        // Lines cannot be typed into a grid without columns: its own names, rather than none.
+        if (!shown)
+            for (TField *field : std::as_const(left))
+                field->setVisible(true);
+    }
+    return std::any_of(left.cbegin(), left.cend(), [](const TField *xField) { return !xField->visible; });
+}
+
+bool TfrmBase::IsEntryDataSet(const TDataSet *xDataSet) const
+{
+    (void)xDataSet;
+    return false;
+}
+
+QStringList TfrmBase::EntryColumns(const TDataSet *xDataSet) const
+{
+    (void)xDataSet;
+    return {};
 }
 
 void TfrmBase::SetFieldLabel(TDataSet *xDataSet, const QString &SQLDisplay)

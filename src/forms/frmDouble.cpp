@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSet>
@@ -156,8 +157,17 @@ void TfrmDouble::DoHandOpen()
 
 bool TfrmDouble::DoMyInsert()
 {
-    if (!TfrmSingle::DoMyInsert())
+    if (isEditing())
         return false;
+    // The lines shown are those of the document left: a new header's defaults (and the
+    // totals they sum) must not see them.
+    Body1Clone.close();
+    qryDetail.close();
+    qryBody.close();
+    if (!TfrmSingle::DoMyInsert()) {
+        DoDetailOpen();
+        return false;
+    }
     grdDetail->setReadOnly(false);
     return true;
 }
@@ -202,6 +212,25 @@ void TfrmDouble::StampLineKeys()
                 qryDetail.post();
             }
         }
+}
+
+bool TfrmDouble::IsEntryDataSet(const TDataSet *xDataSet) const
+{
+    return xDataSet == &qryDetail || xDataSet == &qryBody || TfrmSingle::IsEntryDataSet(xDataSet);
+}
+
+QStringList TfrmDouble::EntryColumns(const TDataSet *xDataSet) const
+{
+    if (xDataSet != &qryDetail && xDataSet != &qryBody)
+        return TfrmSingle::EntryColumns(xDataSet);
+    // The line keys but the last come from the header; the last is the line's own serial.
+    const QStringList keys = SplitFields(xDataSet == &qryDetail ? DetailKeys : BodyKeys);
+    QStringList columns = SplitFields(xDataSet == &qryDetail ? DetailRequired : BodyRequired)
+        + RequiredFieldsOf(xDataSet->name);
+    if (!keys.isEmpty())
+        columns << keys.last();
+    columns.removeDuplicates();
+    return columns;
 }
 
 QList<TFormDataSet *> TfrmDouble::SavedDataSets()
@@ -553,7 +582,57 @@ void TfrmDouble::WriteCopiedLines()
 
 bool TfrmDouble::eventFilter(QObject *watched, QEvent *event)
 {
+    // Keys reach the grid itself only while no cell editor is open.
+    if (watched == grdDetail && event->type() == QEvent::KeyPress && isEditing()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex at = grdDetail->currentIndex();
+        const DatasetModel *model = grdDetail->datasetModel();
+        const bool lastRow = !at.isValid() || at.row() + 1 >= model->rowCount();
+        const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+        const bool enterAtEnd = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && lastRow
+            && at.isValid() && at.column() + 1 >= model->columnCount();
+        if (plain
+            && (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Down && lastRow) || enterAtEnd)) {
+            AppendDetailLine();
+            return true;
+        }
+    }
     return TfrmSingle::eventFilter(watched, event);
+}
+
+bool TfrmDouble::AppendDetailLine()
+{
+    if (!isEditing() || !qryDetail.active())
+        return false;
+    // A new line still blank is where the next one would go.
+    if (qryDetail.state() == DataSetState::Insert && !qryDetail.modified())
+        return false;
+    try {
+        if (!CheckDataSet(&qryMaster))
+            return false;
+        qryDetail.checkBrowseMode();
+        qryDetail.append();
+    } catch (const plat::Abort &) {
+        return false;
+    } catch (const std::exception &e) {
+        ShowMessage(plat::errorText(e));
+        return false;
+    }
+    // The new line's first column to be typed.
+    DatasetModel *model = grdDetail->datasetModel();
+    int column = 0;
+    for (const QString &name : EntryColumns(&qryDetail)) {
+        const int at = model->columnOf(name);
+        if (at >= 0 && !model->fieldOf(at)->readOnly) {
+            column = at;
+            break;
+        }
+    }
+    const int row = model->currentRow();
+    if (row >= 0 && model->columnCount() > 0)
+        grdDetail->setCurrentIndex(model->index(row, column));
+    grdDetail->setFocus();
+    return true;
 }
 
 // The grid is entered and left as a whole: its cell editor is part of it, so
@@ -565,6 +644,10 @@ void TfrmDouble::detailFocusChanged(QWidget *xOld, QWidget *xNow)
     };
     const bool was = inGrid(xOld), is = inGrid(xNow);
     if (was == is)
+        return;
+    // A message box or another window taking the focus does not leave the grid: the line
+    // is posted when the user moves on within the form.
+    if (was && (!xNow || xNow->window() != window()))
         return;
     try {
         if (is)

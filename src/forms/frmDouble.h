@@ -60,6 +60,10 @@ public:
     virtual bool grdDetailEnter();
     // Posts a line still in edit.
     void grdDetailExit();
+    // A new line after the last one, while editing (the grid's Insert, Down at
+    // the last line and Enter at its last cell); false when the current line
+    // cannot be posted or is itself a blank new line.
+    bool AppendDetailLine();
     // The line grid's cursor entered or left a column (the column's field).
     virtual void grdDetailColEnter(TField *xField) { (void)xField; }
     virtual void grdDetailColExit(TField *xField) { (void)xField; }
@@ -88,6 +92,8 @@ protected:
     void detailFocusChanged(QWidget *xOld, QWidget *xNow);
     bool eventFilter(QObject *watched, QEvent *event) override;
     TDataSet *FindDataSet(const QString &xName) override;
+    bool IsEntryDataSet(const TDataSet *xDataSet) const override;
+    QStringList EntryColumns(const TDataSet *xDataSet) const override;
     QList<TFormDataSet *> SavedDataSets() override;
     void StampLineKeys() override;
     void CarryConfirmState(const QString &xState) override;

@@ -18,7 +18,11 @@
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -232,7 +236,10 @@ void TfrmSingle::buildLayout()
     connect(btnInsert, &QAction::triggered, this, [this] { DoMyInsert(); });
     connect(btnEdit, &QAction::triggered, this, [this] { DoMyEdit(); });
     connect(btnDelete, &QAction::triggered, this, [this] { DoMyDel(); });
-    connect(btnOk, &QAction::triggered, this, [this] { DoMyOk(); });
+    connect(btnOk, &QAction::triggered, this, [this] {
+        if (FinishTyping())
+            DoMyOk();
+    });
     connect(btnCancel, &QAction::triggered, this, [this] { DoMyCancel(); });
     connect(btnQuery, &QAction::triggered, this, [this] { DoMyQuery(); });
     connect(btnPrint, &QAction::triggered, this, [this] { DoMyPrint(false); });
@@ -545,6 +552,29 @@ bool TfrmSingle::DoBeforeMyOk()
     return CheckDataSet(&qryMaster);
 }
 
+bool TfrmSingle::FinishTyping()
+{
+    // The tool bar takes no focus, so the edit being typed into has not finished.
+    QWidget *focused = focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        return true;
+    if (auto *edit = dynamic_cast<TztDBEdit *>(focused))
+        return edit->UpdateRecord();
+    // A grid cell still being typed into: its value is written as leaving the cell would.
+    for (QWidget *editor = focused; editor && editor != this; editor = editor->parentWidget()) {
+        auto *view = editor->parentWidget()
+            ? qobject_cast<QAbstractItemView *>(editor->parentWidget()->parentWidget())
+            : nullptr;
+        if (!view || editor->parentWidget() != view->viewport())
+            continue;
+        QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
+        QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
+            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        break;
+    }
+    return true;
+}
+
 bool TfrmSingle::DoMyOk()
 {
     if (!isEditing())
@@ -582,6 +612,16 @@ QList<TFormDataSet *> TfrmSingle::SavedDataSets()
     if (qryHand1.active())
         list << &qryHand1;
     return list;
+}
+
+bool TfrmSingle::IsEntryDataSet(const TDataSet *xDataSet) const
+{
+    return xDataSet == &qryHand1;
+}
+
+QStringList TfrmSingle::EntryColumns(const TDataSet *xDataSet) const
+{
+    return xDataSet ? RequiredFieldsOf(xDataSet->name) : QStringList();
 }
 
 bool TfrmSingle::ApplyInTransaction(const QList<TFormDataSet *> &xDataSets)
@@ -1129,6 +1169,25 @@ void TfrmSingle::qryMasterAfterCancel()
 }
 
 // ----- keys
+
+void TfrmSingle::closeEvent(QCloseEvent *event)
+{
+    if (isEditing()) {
+        // An edit asks too: closing gives up what was changed, which 取消 takes back at once.
+        if (MyState == msEdit
+            && MessageDlg(LangText(u"是否放棄正在修改的資料?"_s, u"Discard the changes?"_s),
+                   plat::DialogType::Confirmation, { plat::mrOk, plat::mrCancel }, 0)
+                != plat::mrOk) {
+            event->ignore();
+            return;
+        }
+        if (!DoMyCancel()) {
+            event->ignore();
+            return;
+        }
+    }
+    TfrmBase::closeEvent(event);
+}
 
 void TfrmSingle::keyPressEvent(QKeyEvent *event)
 {

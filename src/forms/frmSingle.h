@@ -130,6 +130,9 @@ public:
     virtual bool DoMyInsert();
     virtual bool DoMyEdit();
     virtual bool DoMyOk();
+    // Writes and checks what is still being typed into the form's focused edit; false
+    // when its field refused it (the message shown, the edit focused).
+    bool FinishTyping();
     virtual bool DoBeforeMyOk();
     virtual bool DoMyCancel();
     virtual bool DoMyDel();
@@ -243,9 +246,13 @@ protected:
     // fields the data dictionary leaves without one; the save checks name the fields by these labels.
     static void TakeControlCaptions(QWidget *xPage, TDataSet &xData);
     TDataSet *FindDataSet(const QString &xName) override;
+    bool IsEntryDataSet(const TDataSet *xDataSet) const override;
+    QStringList EntryColumns(const TDataSet *xDataSet) const override;
     // A master change that cannot be written goes to qryMasterReconcileError.
     void ApplyError(TDataSet *xDataSet, const std::exception &xError) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Closing while adding or editing asks before the entry is given up, as 取消 does.
+    void closeEvent(QCloseEvent *event) override;
     // The dataset's name in the required-field lists and number slots.
     static QString dataSetName(const TDataSet *xDataSet);
     bool isEditing() const { return MyState == msEdit || MyState == msInsert; }

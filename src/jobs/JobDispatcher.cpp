@@ -2,6 +2,7 @@
 
 #include "core/CallWork.h"
 #include "core/Global.h"
+#include "core/Messages.h"
 #include "data/OwnQuery.h"
 #include "jobs/BatchJob.h"
 #include "jobs/JobRegistry.h"
@@ -21,11 +22,26 @@ const QString kDispatcherSelectSYSKA
       u"AND KA004=:KA004 "_s;
 // The claim: a row changes from waiting to running only while it is still waiting.
 const QString kClaimSYSKA
-    = u" UPDATE ##SYSKA SET KA006=1,KA007=:KA007,KA009=:KA009 WHERE KA006=0 AND KA001=:KA001 "
+    = u" UPDATE ##SYSKA SET KA006=1,KA005=:KA005,KA007=:KA007,KA009=:KA009 WHERE KA006=0 AND KA001=:KA001 "
       u"AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
 const QString kWriteBackSYSKA
-    = u" UPDATE ##SYSKA SET KA006=:KA006,KA011=:KA011,KA012=:KA012,KA013=:KA013,KA017=:KA017,KA018=:KA018,"
-      u"KA010=:KA010  WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
+    = u" UPDATE ##SYSKA SET KA006=:KA006,KA005=:KA005,KA011=:KA011,KA012=:KA012,KA013=:KA013,KA017=:KA017,"
+      u"KA018=:KA018,KA010=:KA010  WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
+
+// The status text of a queue row beside its code (KA006): the lists show the text.
+QString statusText(int xStatus)
+{
+    switch (xStatus) {
+    case 1:
+        return LangText(u"進行中"_s, u"PROCESS"_s);
+    case 5:
+        return LangText(u"失敗"_s, u"FAIL"_s);
+    case 9:
+        return LangText(u"完成"_s, u"FINISH"_s);
+    default:
+        return LangText(u"等待中"_s, u"WAITING"_s);
+    }
+}
 
 QVariantList keyTerms(const JobDispatcher::Key &key)
 {
@@ -58,7 +74,7 @@ bool JobDispatcher::claim(const Key &xKey)
 {
     const bool done = dm->PrepareSQL(&qryClaim, kClaimSYSKA, true)
         && RunSQLWithErrorLine(*dm, &qryClaim,
-            QVariantList { Glb->ComputerName, plat::now() } + keyTerms(xKey), 0, true,
+            QVariantList { statusText(1), Glb->ComputerName, plat::now() } + keyTerms(xKey), 0, true,
             [this](const QString &line) { error(line); });
     return done && qryClaim.rowsAffected() == 1;
 }
@@ -151,8 +167,8 @@ bool JobDispatcher::writeBack(const Key &xKey, int xOutcome, const QString &xMsg
     const auto onError = [this](const QString &line) { error(line); };
     const bool done = dm->PrepareSQL(&qryClaim, kWriteBackSYSKA, true)
         && RunSQLWithErrorLine(*dm, &qryClaim,
-            QVariantList { xOutcome, xMsg, CallWork->errors, CallWork->warnings, CallWork->commits,
-                CallWork->rollbacks, plat::now() }
+            QVariantList { xOutcome, statusText(xOutcome), xMsg, CallWork->errors, CallWork->warnings,
+                CallWork->commits, CallWork->rollbacks, plat::now() }
                 + keyTerms(xKey),
             0, false, onError);
     return done && RunSQLWithErrorLine(*dm, &qrySYSKA, keyTerms(xKey), 0, false, onError)

@@ -222,7 +222,7 @@ void SalesSlipRules::BindDetail()
              u"MB064"_s, u"MC012"_s, u"MC013"_s, u"INST"_s })
         if (TField *field = qryDetail->findField(name))
             field->readOnly = true;
-    qryDetail->onCalcFields = [this](TDataSet &) { qryDetailCalcFields(); };
+    qryDetail->onCalcFields = [this](TDataSet &xLines) { qryDetailCalcFields(xLines); };
 }
 
 // ----- item, warehouse

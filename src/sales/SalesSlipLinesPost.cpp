@@ -112,10 +112,15 @@ void SalesSlipRules::qryDetailAfterEdit()
     GetBodyOldTH008();
 }
 
-void SalesSlipRules::qryDetailCalcFields()
+void SalesSlipRules::qryDetailCalcFields(TDataSet &xLines)
 {
-    if (TField *profit = qryDetail ? qryDetail->findField(u"INST"_s) : nullptr)
-        profit->setAsString(NumText(DF(u"TH012"_s) - DF(u"MB049"_s)));
+    // The row being calculated is xLines' own (the grid paints through a clone of the lines).
+    const auto number = [&xLines](const QString &xName) {
+        const TField *field = xLines.findField(xName);
+        return field ? salesslip::toNumber(field->value()) : 0.0;
+    };
+    if (TField *profit = xLines.findField(u"INST"_s))
+        profit->setAsString(NumText(number(u"TH012"_s) - number(u"MB049"_s)));
 }
 
 void SalesSlipRules::grdDetailColEnter(const QString &xField)

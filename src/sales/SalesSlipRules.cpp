@@ -1,4 +1,5 @@
 #include "sales/SalesSlipRules.h"
+
 #include "sales/SalesSlipSupport.h"
 
 #include "core/DataSetHelpers.h"
@@ -10,6 +11,9 @@
 #include "data/dmBase.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/db/DatasetValues.h"
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -133,6 +137,17 @@ void SalesSlipRules::Bind()
     for (const auto &[name, label] : kLabels)
         if (TField *field = qryMaster->findField(name))
             field->displayLabel = label;
+    // The totals with tax are those of the slip shown, whatever the query read for them
+    // ("0.0"): a stored, refreshed or new slip shows its own.
+    for (const auto &[total, amount, tax] : { std::tuple { u"TG013C"_s, u"TG013"_s, u"TG025"_s },
+             std::tuple { u"TG045C"_s, u"TG045"_s, u"TG046"_s } })
+        if (TField *field = qryMaster->findField(total))
+            field->onGetText = [this, amount, tax](TField &xField, QString &xText, bool xDisplay) {
+                const double sum = F(amount) + F(tax);
+                xText = xDisplay && !xField.displayFormat.isEmpty()
+                    ? plat::db::values::formatFloat(xField.displayFormat, sum)
+                    : numberText(sum);
+            };
 }
 
 // ----- helpers

@@ -188,7 +188,7 @@ public:
     virtual void qryDetailBeforePost();
     virtual void qryDetailAfterScroll();
     virtual void qryDetailAfterEdit();
-    virtual void qryDetailCalcFields();
+    virtual void qryDetailCalcFields(TDataSet &xLines);
     virtual void grdDetailColEnter(const QString &xField);
     virtual void grdDetailColExit(const QString &xField);
 

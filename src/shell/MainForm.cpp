@@ -1,5 +1,6 @@
 #include "shell/MainForm.h"
 
+#include "controls/WidgetServices.h"
 #include "core/CallWork.h"
 #include "core/Global.h"
 #include "core/Messages.h"
@@ -24,7 +25,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTimer>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -190,6 +193,38 @@ QString TMainForm::ExeBaseName()
     return Glb->ExeFile.section(u'.', 0, 0);
 }
 
+namespace {
+
+void printTo(FILE *xStream, const QString &xLine)
+{
+    std::fputs((xLine + u'\n').toLocal8Bit().constData(), xStream);
+    std::fflush(xStream);
+}
+
+} // namespace
+
+// What a job run from the command line did, for the script that ran it: its result lines
+// on standard output (its errors, "XXX", on standard error) and its counts last.
+void TMainForm::printRunSummary(const TCallWork &xCall)
+{
+    const QString code = xCall.prId.toUpper();
+    static const QRegularExpression lineBreak(u"\r\n|\r|\n"_s);
+    for (const QString &line : xCall.batchMessage.split(lineBreak, Qt::SkipEmptyParts))
+        printTo(plat::trim(line).startsWith(u"XXX"_s) ? stderr : stdout, code + u": "_s + line);
+    if (!xCall.result && xCall.batchMessage.isEmpty()) {
+        printTo(stderr, code + u": "_s + LangText(u"未執行"_s, u"not run"_s));
+        return;
+    }
+    printTo(stdout,
+        code + u": "_s
+            + LangText(u"成功 %1 筆, 失敗 %2 筆, 錯誤 %3 個, 警告 %4 個"_s,
+                u"%1 done, %2 failed, %3 errors, %4 warnings"_s)
+                  .arg(xCall.commits)
+                  .arg(xCall.rollbacks)
+                  .arg(xCall.errors)
+                  .arg(xCall.warnings));
+}
+
 bool TMainForm::MainLogin(bool xAuto)
 {
     if (!dm) {
@@ -217,6 +252,8 @@ bool TMainForm::MainLogin(bool xAuto)
         // program with exit code 4, so a script can tell.
         if (runsJob && !CallWork->result && !qApp->property("qnExitCode").isValid())
             qApp->setProperty("qnExitCode", 4);
+        if (runsJob)
+            printRunSummary(*CallWork);
         IsAskExit = false;
         TimerClose->start();
     }
@@ -307,6 +344,9 @@ bool TMainForm::MyShowChild(const QString &xCaption, bool xDialog)
 
 void TMainForm::SetLanguage()
 {
+    // The login may have chosen another language than the installation's.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        InstallQtTranslations(Glb->LanguageID);
     if (Glb->LanguageID != 2)
         return;
     static const QList<std::pair<const char16_t *, const char16_t *>> captions {

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class TCallWork;
+
 class QN_UI_EXPORT TMainForm : public TfrmMdiParient {
     Q_OBJECT
 public:
@@ -14,6 +16,9 @@ public:
 
     bool FormCreate() override;
     bool MainLogin(bool xAuto) override;
+    // The summary of a job run from the command line: result lines and counts on standard
+    // output, its errors ("XXX" lines, or that it did not run) on standard error.
+    static void printRunSummary(const TCallWork &xCall);
     void FormShow() override;
     bool MyShowChild(const QString &xCaption, bool xDialog) override;
 

@@ -651,18 +651,28 @@ void TfrmMdiParient::DoTeamViewerQS()
 }
 
 namespace {
-// The maker's customer-document address (settings value "QN/CustomerDocumentUrl").
+// The maker's customer-document address (settings value "QN/CustomerDocumentUrl"); empty
+// when it is not set: the program has no address of its own.
 QString customerDocument()
 {
-    const QString base
-        = plat::settings::read(u"QN"_s, u"CustomerDocumentUrl"_s, u"https://example.com/doc/"_s).toString();
-    return base + Glb->CustomID + u"/index.html"_s;
+    const QString base = plat::trim(plat::settings::read(u"QN"_s, u"CustomerDocumentUrl"_s).toString());
+    return base.isEmpty() ? QString() : base + Glb->CustomID + u"/index.html"_s;
 }
 
-void openAddress(const QString &address)
+// Opens the site parameter's address, else the maker's; with neither, says where to set one.
+void openHelpAddress(const QString &xParameter, const QString &xAddress)
 {
+    const QString address = xAddress.isEmpty() ? customerDocument() : xAddress;
+    if (address.isEmpty()) {
+        plat::showText(LangText(u"尚未設定說明網址: 請在 個案參數設定(CMSKI01) 設定 "_s + xParameter
+                + u",或設定值 QN/CustomerDocumentUrl。"_s,
+            u"No help address is set: set "_s + xParameter
+                + u" in the site parameters (CMSKI01), or the setting QN/CustomerDocumentUrl."_s));
+        return;
+    }
     QString error;
-    plat::shell().open(address, {}, error);
+    if (!plat::shell().open(address, {}, error) && !error.isEmpty())
+        plat::showText(error);
 }
 } // namespace
 
@@ -670,14 +680,14 @@ void TfrmMdiParient::mnuDocClick()
 {
     const QString uri = dm->DoGetCMSKB(
         u"_DOC_URI"_s, QString(), u"C"_s, u" 操作說明,例如: https://example.com/doc/QN/index.html"_s);
-    openAddress(uri.isEmpty() ? customerDocument() : uri);
+    openHelpAddress(u"_DOC_URI"_s, plat::trim(uri));
 }
 
 void TfrmMdiParient::mnuUpdateHelpClick()
 {
     const QString uri = dm->DoGetCMSKB(u"_SUPPORT_URI"_s, QString(), u"C"_s,
         u" 修改與維護記錄,例如: https://example.com/doc/QN/index.html"_s);
-    openAddress(uri.isEmpty() ? customerDocument() : uri);
+    openHelpAddress(u"_SUPPORT_URI"_s, plat::trim(uri));
 }
 
 void TfrmMdiParient::mnuFileDataClick()

@@ -1,11 +1,15 @@
 #include "controls/WidgetServices.h"
+#include "controls/DBGrid.h"
 #include "core/Global.h"
 #include "core/RestReturn.h"
+#include "platform/MessageService.h"
+#include "platform/db/Dataset.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -61,4 +65,30 @@ TEST(WidgetUiServices, ScreenCaptureOfAWindow)
     plat::installUiServices(nullptr);
     EXPECT_FALSE(glb.doScreenCap(&window, false, &ret));
     EXPECT_FALSE(ret.result);
+}
+
+TEST(QtTranslations, FollowTheInstallationsLanguage)
+{
+    const auto restore = qScopeGuard([] { InstallQtTranslations(2); });
+    // Traditional Chinese: Qt's own print preview and buttons; English: Qt's own texts.
+    ASSERT_TRUE(InstallQtTranslations(1)) << "qt6-translations-l10n not installed";
+    EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"), u"列印預覽"_s);
+    ASSERT_TRUE(InstallQtTranslations(2));
+    EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Print Preview"), u"Print Preview"_s);
+}
+
+TEST(TypedValues, ANumberColumnRefusesTextInTheInstallationsLanguage)
+{
+    plat::ScopedHeadlessMessages messages;
+    plat::db::Dataset data;
+    data.addField(u"TH008"_s, plat::db::FieldType::Float, 0).displayLabel = u"數量"_s;
+    data.createDataSet();
+    data.append();
+    data.post();
+    TztDBGrid grid;
+    grid.setDataSet(&data);
+    grid.setReadOnly(false);
+    EXPECT_FALSE(grid.model()->setData(grid.model()->index(0, 0), u"abc"_s, Qt::EditRole));
+    ASSERT_EQ(messages->recorded().size(), 1);
+    EXPECT_EQ(messages->recorded().first().request.text, u"數量 輸入的值不正確!"_s);
 }

@@ -126,11 +126,12 @@ TEST_F(FormBase, CallsFillTheCallRecordAndReachTheMainForm)
     CallWork->sqlWhere = u"old"_s;
     form->CallWorkInsert(u"SYSAI85"_s, QString(), u"PROGID=JOBT01"_s, true);
     EXPECT_EQ(main.captions, QStringList { u"(SYSAI85)"_s });
-    EXPECT_EQ(CallWork->action, u"Insert"_s);
-    EXPECT_TRUE(CallWork->sqlWhere.isEmpty());
     form->CallWorkBrowse(u"SYSAI80"_s, u"訊息(SYSAI80)"_s, u" 1=1 "_s, false);
     EXPECT_EQ(main.captions.last(), u"訊息(SYSAI80)"_s);
-    EXPECT_EQ(CallWork->sqlWhere, u" 1=1 "_s);
+    EXPECT_EQ(main.calls, (QStringList { u"Insert|"_s, u"Browse| 1=1 "_s }));
+    // Neither opened here: the record is left empty for the next form.
+    EXPECT_TRUE(CallWork->prId.isEmpty());
+    EXPECT_TRUE(CallWork->sqlWhere.isEmpty());
     EXPECT_FALSE(form->MyShowChild(u"(NOSUCH)"_s, true));
 }
 

@@ -94,6 +94,7 @@ public:
     bool MyShowChild(const QString &xCaption, bool) override
     {
         captions << xCaption;
+        calls << CallWork->action + u'|' + CallWork->sqlWhere;
         if (!xCaption.contains(u"(JOBT01)"_s))
             return false;
         TfrmJOBT01 *form = CreateForm<TfrmJOBT01>(nullptr, dm);
@@ -110,6 +111,7 @@ public:
     TdmBase *dm;
     bool onScreen = false;
     QStringList captions;
+    QStringList calls; // the call record's action and condition at each open
 };
 
 class FormFixture : public JobFixture {

@@ -189,6 +189,10 @@ TEST_F(JobForms, FormRunQueueRunAndJobRunAgree)
         auto f = form<TfrmTAXPB82>();
         FormOptions::apply(f.get(), january, u"BatchOption"_s);
         queued = FormOptions::toXml(*dm, f.get(), u"BatchOption"_s);
+        // Queued from the form: said in the installation's language.
+        texts();
+        f->QueueRun(u"BatchOption"_s, u"批次"_s);
+        EXPECT_EQ(texts(), QStringList { u"已加入派班(工作佇列)!"_s });
     }
     const QStringList byQueue
         = run([&] { return RunJobHeadless(u"TAXPB82"_s, dm.get(), queued, false).result; });

@@ -92,6 +92,8 @@ TEST_F(JobDispatcherTest, EveryRegisteredBatchCodeRunsWithoutAScreen)
     EXPECT_EQ(args.readAll(), QByteArray("-P +1\n"));
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM ##SYSKA WHERE KA006 NOT IN (5,9) OR KA010 IS NULL"_s),
         QStringList { u"0"_s });
+    // The status text the lists show follows: no finished row still reads 等待中.
+    EXPECT_EQ(column(u"SELECT DISTINCT KA005 FROM ##SYSKA"_s), QStringList { u"完成"_s });
 }
 
 TEST_F(JobDispatcherTest, RowsWithoutAJobAReportAndARowTakenElsewhere)

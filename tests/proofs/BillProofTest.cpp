@@ -8,6 +8,7 @@
 #include "controls/RangeControls.h"
 #include "proofs/forms/ACRPR80.h"
 #include "proofs/forms/POSPR01.h"
+#include "proofs/forms/ProofReport.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -163,7 +164,7 @@ TEST_F(BillProof, AClosingBillCountsOnItselfAndItsSlips)
     EXPECT_TRUE(form->qryDetail.active());
     // Printed once: found again only while "可重印" is checked, then with the reprint caption.
     form->btnPrintClick();
-    EXPECT_TRUE(shownTexts().contains(u"無符合資料!"_s));
+    EXPECT_TRUE(shownTexts().contains(u"無符合資料!\n"_s + proof::ReprintHint()));
     form->chkTA257->setChecked(true);
     form->btnPrintClick();
     EXPECT_EQ(column(u"SELECT TA037 FROM ACRTA"_s), QStringList { u"2"_s });

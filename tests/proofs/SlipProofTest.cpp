@@ -4,11 +4,14 @@
 // builder's refusals.
 #include "ProofFixture.h"
 
+#include "core/CallWork.h"
+
 #include "controls/ChoiceControls.h"
 #include "controls/EditControls.h"
 #include "controls/RangeControls.h"
 #include "proofs/forms/COPPR82.h"
 #include "proofs/forms/COPPR83.h"
+#include "proofs/forms/ProofReport.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -166,10 +169,10 @@ TEST_F(SlipProof, ThePrintCountRisesOnlyWithThePrintedProofPage)
     EXPECT_EQ(slipValue(u"0001"_s, u"TG257"_s), u"Y"_s);
     EXPECT_TRUE(itemTexts(form->FPrepared).contains(u"電子發票證明聯"_s));
     EXPECT_EQ(boxes->beeps, 0);
-    // A printed invoice is found again only while "可重印" is checked.
+    // A printed invoice is found again only while "可重印" is checked, as the message says.
     shownTexts();
     form->btnPrintClick();
-    EXPECT_EQ(shownTexts(), QStringList { u"無符合資料!"_s });
+    EXPECT_EQ(shownTexts(), QStringList { u"無符合資料!\n"_s + proof::ReprintHint() });
     EXPECT_EQ(count(), u"1"_s);
 
     form->chkTG257->click();
@@ -292,11 +295,42 @@ TEST_F(SlipProof, ARangePrintsEachInvoiceOnItsOwn)
 
     shownTexts();
     form->BitBtn2Click(); // all printed now: nothing matches
-    EXPECT_EQ(shownTexts(), QStringList { u"無符合資料!"_s });
+    EXPECT_EQ(shownTexts(), QStringList { u"無符合資料!\n"_s + proof::ReprintHint() });
     form->rgTG014->edA->clear();
     form->rgTG014->edB->clear();
     form->BitBtn2Click();
     EXPECT_TRUE(shownTexts().contains(u"SQL 組成有誤!"_s));
+}
+
+TEST_F(SlipProof, TheSlipsCallNamesTheSlipToPrint)
+{
+    // The sales slip's 印發票 opens the proof with the slip's number and no action: the user prints.
+    ClearCallWork(CallWork);
+    CallWork->prId = u"COPPR82"_s;
+    CallWork->defaultValue = u"edTG001C=S01-0001"_s;
+    auto form = proofForm<TfrmCOPPR82>();
+    form->show();
+    EXPECT_EQ(form->edTG001C->text(), u"S01-0001"_s);
+    EXPECT_TRUE(form->isVisible());
+    ClearCallWork(CallWork);
+}
+
+TEST_F(SlipProof, ABusinessBuyersSlipPrintsOnTheShippedB2BFormat)
+{
+    // The slip's 印發票 asks for format 11 when the buyer has a business number: the installation
+    // ships its layout, the proof with its lines and totals on one A5 page.
+    addSlip(u"0001"_s, u"AB12345678"_s, u"24549210"_s);
+    auto form = slipForm();
+    form->cboReportType->setCurrentIndex(10);
+    ASSERT_TRUE(form->cboReportType->currentText().startsWith(u"(11)"_s));
+    QFile::remove(form->printFile);
+    form->btnPrintClick();
+    ASSERT_TRUE(QFile::exists(form->printFile)) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(pageNames(form->FPrepared), QStringList { u"Page1"_s });
+    const QStringList texts = itemTexts(form->FPrepared);
+    EXPECT_TRUE(texts.contains(u"電子發票證明聯"_s)) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(u"買方:24549210"_s)) << texts.join(u'|').toStdString();
+    EXPECT_EQ(slipValue(u"0001"_s, u"TG257"_s), u"Y"_s);
 }
 
 TEST_F(SlipProof, SwitchesAndStartDiffer)

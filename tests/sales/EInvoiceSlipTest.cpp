@@ -12,6 +12,7 @@
 #include "core/CallWork.h"
 #include "core/NowTexts.h"
 #include "forms/FormRegistry.h"
+#include "forms/MainFormDispatch.h"
 #include "sales/forms/COPPI80.h"
 #include "sales/forms/COPPI80DF.h"
 #include "sales/forms/TAXPI85.h"
@@ -26,6 +27,18 @@
 using namespace qntest;
 
 namespace {
+
+// The main window as far as the jumps need it: the call record each program is opened with.
+class CallRecordingMain : public QObject, public MainFormDispatch {
+public:
+    bool MyShowChild(const QString &xCaption, bool) override
+    {
+        (void)xCaption;
+        calls << std::pair { CallWork->prId, CallWork->sqlWhere };
+        return true;
+    }
+    QList<std::pair<QString, QString>> calls;
+};
 
 class EInvoiceSlip : public SalesFixture {
 protected:
@@ -387,10 +400,12 @@ TEST_F(EInvoiceSlip, JumpsByInvoiceNumber)
     storeSlip(u"20240315001"_s);
     dm->ADOConnection1.execute(u"UPDATE COPTG SET TG014='AB''1'"_s);
     auto f = form();
-    ClearCallWork(CallWork);
+    CallRecordingMain main;
+    dm->MyMainForm = &main;
     f->mnuCOPPI09Click();
-    EXPECT_EQ(CallWork->prId, u"COPPI09"_s);
-    EXPECT_EQ(CallWork->sqlWhere, u" TI014='AB''1'"_s);
+    ASSERT_EQ(main.calls.size(), 1);
+    EXPECT_EQ(main.calls[0].first, u"COPPI09"_s);
+    EXPECT_EQ(main.calls[0].second, u" TI014='AB''1'"_s);
     // The sibling program is missing here: its call says so, with the value's quotes doubled.
     shown();
     f->mnuTAXPI80Click();

@@ -5,6 +5,7 @@
 
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
+#include "controls/EditControls.h"
 #include "core/CallWork.h"
 #include "core/NowTexts.h"
 #include "forms/FormRegistry.h"
@@ -16,6 +17,10 @@
 #include "sales/forms/COPPI08DF.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopeGuard>
 
 using namespace qntest;
 
@@ -107,6 +112,13 @@ TEST_F(SlipForm, InsertSaveRecordsTheTrackAfterTheCommit)
         QStringList { u"0001|N"_s });
     EXPECT_EQ(column(u"SELECT MB008 FROM TAXMB"_s), QStringList { u"AB00000007"_s });
     EXPECT_TRUE(f->Rules().G_Valid);
+    // The totals with tax are the slip's own, read again from the database; a new slip starts at 0.
+    EXPECT_EQ(f->qryMaster.fieldByName(u"TG013C"_s).text(), u"105"_s);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"TG045C"_s).text(), u"105"_s);
+    ASSERT_TRUE(f->DoMyInsert());
+    EXPECT_EQ(f->qryMaster.fieldByName(u"TG013C"_s).text(), u"0"_s);
+    EXPECT_EQ(v(f->qryMaster, u"TG013"_s), u"0"_s);
+    f->DoMyCancel();
 }
 
 TEST_F(SlipForm, ConfirmPassesTheOptionArrayToThePostingHost)
@@ -286,6 +298,192 @@ TEST_F(SlipForm, PackedQuantityIsNormalisedWhenTheGridLeavesItsColumn)
     EXPECT_EQ(f->DetailFocusedField(), u"TH008"_s);
     f->grdDetail->setCurrentIndex(model->index(0, model->columnOf(u"TH009"_s)));
     EXPECT_DOUBLE_EQ(d.fieldByName(u"TH008"_s).asFloat(), 2.001);
+}
+
+TEST_F(SlipForm, KeysAtTheEndOfTheLineGridAddALine)
+{
+    struct Case {
+        const char *name;
+        Qt::Key key;
+        bool atLastCell; // the cursor on the line's last column
+    };
+    const Case cases[] = { { "Down", Qt::Key_Down, false }, { "Insert", Qt::Key_Insert, false },
+        { "Enter at the last cell", Qt::Key_Return, true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = openForm<TfrmCOPPI08>(dm.get(), texts());
+        ASSERT_TRUE(f->DoMyInsert());
+        TDataSet &m = f->qryMaster;
+        ASSERT_TRUE(set(m, u"TG042"_s, u"20240315"_s));
+        ASSERT_TRUE(put(m, u"TG001"_s, u"2300"_s));
+        ASSERT_TRUE(put(m, u"TG004"_s, u"K1"_s));
+        ASSERT_TRUE(put(m, u"TG010"_s, u"P1"_s));
+        TDataSet &d = f->qryDetail;
+        ASSERT_TRUE(f->grdDetailEnter());
+        ASSERT_EQ(d.state(), plat::db::DataSetState::Insert);
+        DatasetModel *model = f->grdDetail->datasetModel();
+        const auto press = [&] {
+            if (c.atLastCell)
+                f->grdDetail->setCurrentIndex(model->index(model->rowCount() - 1, model->columnCount() - 1));
+            QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier);
+            QApplication::sendEvent(f->grdDetail, &key);
+        };
+        // A blank new line is where the next one goes: no second blank line.
+        press();
+        EXPECT_EQ(d.recordCount(), 0);
+        for (const auto &[field, value] :
+            { std::pair { u"TH004"_s, u"ITEM1"_s }, std::pair { u"TH007"_s, u"W1"_s },
+                std::pair { u"TH008"_s, u"1"_s }, std::pair { u"TH009"_s, u"PCS"_s } })
+            ASSERT_TRUE(put(d, field, value));
+        press();
+        EXPECT_EQ(d.recordCount(), 1) << shown().join(u'|').toStdString();
+        EXPECT_EQ(d.state(), plat::db::DataSetState::Insert);
+        EXPECT_EQ(v(d, u"TH003"_s), u"0002"_s);
+        // The cursor waits in the new line's item column.
+        EXPECT_EQ(f->grdDetail->currentIndex().row(), 1);
+        EXPECT_EQ(f->DetailFocusedField(), u"TH004"_s);
+        f->DoMyCancel();
+    }
+}
+
+TEST_F(SlipForm, LineProfitIsCalculatedOnTheRowTheGridReads)
+{
+    // The grid paints through a clone of the lines: its calculated profit is that of the clone's
+    // row, and computing it while the lines are browsed raises nothing.
+    auto f = savedSlip();
+    TDataSet &d = f->qryDetail;
+    ASSERT_EQ(d.state(), plat::db::DataSetState::Browse);
+    plat::db::Dataset reader;
+    reader.addField(u"INST"_s, plat::db::FieldType::Float, 0, plat::db::FieldKind::Calculated);
+    reader.onCalcFields = d.onCalcFields;
+    ASSERT_NO_THROW(reader.cloneCursor(d));
+    reader.first();
+    EXPECT_DOUBLE_EQ(reader.fieldByName(u"INST"_s).asFloat(),
+        reader.fieldByName(u"TH012"_s).asFloat() - reader.fieldByName(u"MB049"_s).asFloat());
+}
+
+// A message box that takes the focus from the edit being typed into, as one on screen does.
+class FocusTakingMessages : public plat::HeadlessMessageService {
+public:
+    int show(const plat::MessageRequest &xRequest) override
+    {
+        const int answer = HeadlessMessageService::show(xRequest);
+        if (edit)
+            Q_EMIT edit->editingFinished();
+        return answer;
+    }
+    QLineEdit *edit = nullptr;
+};
+
+void typeInto(QWidget *xEdit, const QString &xText)
+{
+    for (const QChar c : xText) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(xEdit, &key);
+    }
+}
+
+TEST_F(SlipForm, TypedHeaderValuesAreCheckedOnceAndBeforeTheSave)
+{
+    auto boxes = std::make_shared<FocusTakingMessages>();
+    const auto previous = plat::installMessageService(boxes);
+    const auto restore = qScopeGuard([&previous] { plat::installMessageService(previous); });
+    auto f = openForm<TfrmCOPPI08>(dm.get(), texts());
+    f->show();
+    ASSERT_TRUE(f->DoMyInsert());
+    TDataSet &m = f->qryMaster;
+    ASSERT_TRUE(set(m, u"TG042"_s, u"20240315"_s));
+    ASSERT_TRUE(put(m, u"TG001"_s, u"2300"_s));
+    ASSERT_TRUE(put(m, u"TG010"_s, u"P1"_s));
+    // A customer that does not exist: warned once, though the box takes the focus; the code stays.
+    auto *customer = f->findChild<TztDBEdit *>(u"edTG004"_s);
+    ASSERT_NE(customer, nullptr);
+    boxes->edit = customer;
+    typeInto(customer, u"ZZZ9"_s);
+    Q_EMIT customer->editingFinished();
+    ASSERT_EQ(boxes->recorded().size(), 1);
+    EXPECT_EQ(boxes->recorded().first().request.type, plat::DialogType::Warning);
+    EXPECT_EQ(v(m, u"TG004"_s), u"ZZZ9"_s);
+    // A slip type typed and not left yet: checked by the save, which it stops.
+    auto *type = f->findChild<TztDBEdit *>(u"edTG001"_s);
+    ASSERT_NE(type, nullptr);
+    boxes->edit = nullptr;
+    boxes->clear();
+    f->activateWindow();
+    type->setFocus();
+    ASSERT_EQ(f->focusWidget(), type);
+    type->selectAll();
+    typeInto(type, u"999999"_s);
+    EXPECT_EQ(type->text(), u"9999"_s); // no more than the column holds
+    f->btnOk->trigger();
+    ASSERT_EQ(boxes->recorded().size(), 1) << boxes->recorded().last().request.text.toStdString();
+    EXPECT_EQ(boxes->recorded().first().request.text, u"100007"_s);
+    EXPECT_EQ(boxes->recorded().first().request.type, plat::DialogType::Error);
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM COPTG"_s), QStringList { u"0"_s });
+    f->DoMyCancel();
+}
+
+TEST_F(SlipForm, ClosingAnEntryAsksBeforeGivingItUp)
+{
+    auto f = openForm<TfrmCOPPI08>(dm.get(), texts());
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    f->show();
+    ASSERT_TRUE(f->DoMyInsert());
+    ASSERT_TRUE(set(f->qryMaster, u"TG042"_s, u"20240315"_s));
+    ASSERT_TRUE(put(f->qryMaster, u"TG001"_s, u"2300"_s));
+    shown();
+    // 取消 in the box: the window stays with the entry.
+    messages->presetAnswers({ plat::mrCancel });
+    EXPECT_FALSE(f->close());
+    EXPECT_EQ(shown(), QStringList { u"是否放棄正在新增的資料?"_s });
+    EXPECT_EQ(v(f->qryMaster, u"TG001"_s), u"2300"_s);
+    // 確定: given up and closed, nothing saved.
+    messages->presetAnswers({ plat::mrOk });
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(shown(), QStringList { u"是否放棄正在新增的資料?"_s });
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM COPTG"_s), QStringList { u"0"_s });
+    // A stored slip being edited: asked too, and kept as stored.
+    auto g = savedSlip();
+    g->setAttribute(Qt::WA_DeleteOnClose, false);
+    g->show();
+    ASSERT_TRUE(g->DoMyEdit());
+    ASSERT_TRUE(put(g->qryMaster, u"TG020"_s, u"changed"_s));
+    shown();
+    messages->presetAnswers({ plat::mrOk });
+    EXPECT_TRUE(g->close());
+    EXPECT_EQ(shown(), QStringList { u"是否放棄正在修改的資料?"_s });
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM COPTG WHERE TG020='changed'"_s), QStringList { u"0"_s });
+}
+
+TEST_F(SlipForm, TheSaveTakesTheCellStillBeingTyped)
+{
+    // A quantity typed into its cell, and 確定 clicked before leaving the cell: saved as typed.
+    auto f = openForm<TfrmCOPPI08>(dm.get(), texts());
+    f->show();
+    ASSERT_TRUE(f->DoMyInsert());
+    TDataSet &m = f->qryMaster;
+    ASSERT_TRUE(set(m, u"TG042"_s, u"20240315"_s));
+    ASSERT_TRUE(put(m, u"TG001"_s, u"2300"_s));
+    ASSERT_TRUE(put(m, u"TG004"_s, u"K1"_s));
+    ASSERT_TRUE(put(m, u"TG010"_s, u"P1"_s));
+    TDataSet &d = f->qryDetail;
+    ASSERT_TRUE(f->grdDetailEnter());
+    for (const auto &[field, value] :
+        { std::pair { u"TH004"_s, u"ITEM1"_s }, std::pair { u"TH007"_s, u"W1"_s },
+            std::pair { u"TH008"_s, u"1"_s }, std::pair { u"TH009"_s, u"PCS"_s } })
+        ASSERT_TRUE(put(d, field, value));
+    DatasetModel *model = f->grdDetail->datasetModel();
+    const QModelIndex cell = model->index(0, model->columnOf(u"TH008"_s));
+    f->grdDetail->setCurrentIndex(cell);
+    f->grdDetail->edit(cell);
+    auto *editor = f->grdDetail->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(u"7"_s);
+    editor->setFocus();
+    ASSERT_EQ(f->focusWidget(), editor);
+    f->btnOk->trigger();
+    EXPECT_EQ(column(u"SELECT TH008 FROM COPTH"_s), QStringList { u"7"_s })
+        << shown().join(u'|').toStdString();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
+#include "posting/framework/ConfirmM.h"
 #include "support/TestSupport.h"
 #include "upload/TAXPB106Job.h"
 #include "upload/TAXPB107Job.h"
@@ -222,6 +223,8 @@ protected:
         savedProgramEnd = TdmBase::programEnd;
         TdmBase::programEnd = [] {};
         module = std::make_unique<TdmMIS>();
+        savedMIS = dmMIS;
+        dmMIS = module.get(); // the program's data module, as the posting engines reach it
         module->Arguments = {};
         module->DataModuleCreate();
         ASSERT_TRUE(module->DoSetDBName(u"DEMO"_s));
@@ -229,6 +232,7 @@ protected:
     }
     void TearDown() override
     {
+        dmMIS = savedMIS;
         module.reset();
         FreeModiCounter();
         TdmBase::programEnd = savedProgramEnd;
@@ -258,6 +262,7 @@ protected:
     VADGlb *savedGlb = nullptr;
     std::unique_ptr<VADGlb> glb;
     std::function<void()> savedProgramEnd;
+    TdmMIS *savedMIS = nullptr;
     std::unique_ptr<TdmMIS> module;
 };
 
@@ -290,6 +295,44 @@ TEST_F(DemoCompanyTest, BothTurnkeyJobsWriteAFileToTheDefaultFolder)
             << voids->resultText().toStdString() << cancels->resultText().toStdString();
     EXPECT_EQ(voids->FErrors + cancels->FErrors, 0);
     EXPECT_EQ(QDir(drives() + u"/D"_s).entryList(QDir::Files).size(), 6);
+}
+
+TEST_F(DemoCompanyTest, ConfirmingANewSlipDrawsItsInvoiceNumberAndMovesTheStock)
+{
+    // A new slip as the sales slip form saves it: type 230, five pens from W01.
+    module->ADOConnection1.execute(
+        u"INSERT INTO COPTG (TG001,TG002,TG003,TG004,TG005,TG010,TG011,TG012,TG013,TG014,TG016,TG017,TG023,TG025,"_s
+        u"TG042,TG044,TG045,TG046,TG034,TG036,TG037,TG056,TG059,COMPANY,CREATOR,CREATE_DATE,FLAG) VALUES ('230',"_s
+        u"'00000000004','20250314','C001','D01','01','NTD',1,500,'','7','2','N',25,'20250314',0.05,500,25,'N',"_s
+        u"'N','N','N','N','DEMO','ADMIN','20250314',1)"_s);
+    module->ADOConnection1.execute(
+        u"INSERT INTO COPTH (TH001,TH002,TH003,TH004,TH005,TH007,TH008,TH009,TH012,TH013,TH020,TH021,TH024,"_s
+        u"TH026,TH031,TH035,TH036,TH037,TH038,COMPANY,CREATOR,CREATE_DATE,FLAG) VALUES ('230','00000000004',"_s
+        u"'0001','A001','原子筆','W01',5,'支',100,500,'N','N',0,'N','1',500,25,500,25,'DEMO','ADMIN',"_s
+        u"'20250314',1)"_s);
+    const auto confirm = [this](bool xDo) {
+        const QVariantList inner { QString(), u"N"_s, xDo ? u"DO"_s : u"UNDO"_s, u"230"_s, u"00000000004"_s,
+            value(u"DEMO"_s, u"SELECT FLAG FROM COPTG WHERE TG002='00000000004'"_s).toInt(), u"20250314"_s,
+            u"20250314"_s, u"COPPI80"_s };
+        TPostingFactoryHost host;
+        QString error, description;
+        const bool done = host.ConfirmByTxnCode(
+            { u"TXNCOPI08"_s, u"DEMO"_s, u"S"_s, u"ADMIN"_s, u"COPPI80"_s, QVariant(inner) }, nullptr, error,
+            nullptr, description);
+        EXPECT_TRUE(done) << error.toStdString() << description.toStdString();
+    };
+    const QString slip = u"SELECT TG023,TG014 FROM COPTG WHERE TG002='00000000004'"_s;
+    const QString stock = u"SELECT MC007,MB064 FROM INVMC JOIN INVMB ON MB001=MC001 WHERE MC001='A001'"_s
+                          u" AND MC002='W01'"_s;
+    EXPECT_EQ(value(u"DEMO"_s, stock), u"100,100"_s);
+    confirm(true);
+    // The company's range of the period hands out its next number.
+    EXPECT_EQ(value(u"DEMO"_s, slip), u"Y,AB00000004"_s);
+    EXPECT_EQ(value(u"DEMO"_s, u"SELECT MB008 FROM TAXMB WHERE MB001='DEMO'"_s), u"AB00000004"_s);
+    EXPECT_EQ(value(u"DEMO"_s, stock), u"95,95"_s);
+    confirm(false);
+    EXPECT_EQ(value(u"DEMO"_s, slip).left(1), u"N"_s);
+    EXPECT_EQ(value(u"DEMO"_s, stock), u"100,100"_s);
 }
 
 TEST_F(DemoCompanyTest, BackupMakesItsDefaultFolder)

@@ -139,6 +139,26 @@ TEST_F(DemoMenusTest, TypedCodesOpenTheirFormOrSayItIsNotBuilt)
     }
 }
 
+TEST_F(DemoMenusTest, ARefusedJumpLeavesNothingForTheNextForm)
+{
+    // The slip's jump to the item master, a program of another executable: refused, and the
+    // closing bills opened next from the menu are those of every slip, without the jump's condition.
+    messages->presetInputs({ u"COPPI80"_s });
+    window->DoCallPRID();
+    ASSERT_EQ(lastForm(), u"TfrmCOPPI80"_s);
+    auto *slips = qobject_cast<TfrmBase *>(window->mdiArea->subWindowList().last()->widget());
+    ASSERT_NE(slips, nullptr);
+    messages->clear();
+    slips->CallWorkBrowse(u"INVPI02"_s, u"品號基本資料(INVPI02)"_s, u" INVMB.MB001= 'A001'"_s, true);
+    EXPECT_EQ(texts(), QStringList { u"程式 INVPI02 尚未提供!"_s });
+    messages->clear();
+    QAction *bills = item(u"結帳單電子發票作業(TAXPI86)"_s);
+    ASSERT_NE(bills, nullptr);
+    bills->trigger();
+    EXPECT_EQ(lastForm(), u"TfrmTAXPI86"_s);
+    EXPECT_EQ(texts(), QStringList());
+}
+
 TEST_F(DemoMenusTest, AdministrationItemsOpenTheirForms)
 {
     for (const QString &caption : { u"系統訊息查詢(SYSAI80)"_s, u"資料庫備份(UTYJB12)"_s,

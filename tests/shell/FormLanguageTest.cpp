@@ -1,12 +1,14 @@
 // Every form the program can open by name, created on the demo installation (a
 // Chinese one) and shown offscreen page by page, shows no English word of the
-// platform's, and no grid titles a column with its raw name.
+// platform's, no grid titles a column with its raw name, and every grid the user
+// types lines into shows its columns, those the form requires among them.
 #include "forms/LayoutFaults.h"
 
 #include "core/Global.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
 #include "forms/frmBase.h"
+#include "forms/frmSingle.h"
 #include "platform/AppServer.h"
 #include "support/DemoInstallation.h"
 
@@ -55,6 +57,33 @@ QHash<QString, QString> captionedColumns(QWidget *xWindow)
     for (const TztComboBox *combo : xWindow->findChildren<TztComboBox *>())
         add(combo->DataSource(), combo->DataField(), combo->GetCaption());
     return columns;
+}
+
+// An entry grid (one the user types lines into) that shows no column, or hides a
+// column the form requires to be filled; the lines opened as for a new document.
+QStringList entryGridFaults(TfrmBase *xForm)
+{
+    if (auto *single = dynamic_cast<TfrmSingle *>(xForm))
+        single->DoHandOpen();
+    layout::settle();
+    QStringList faults;
+    for (TztDBGrid *grid : xForm->findChildren<TztDBGrid *>()) {
+        if (!grid->dataSet() || !grid->isVisibleTo(xForm) || !xForm->IsEntryDataSet(grid->dataSet()))
+            continue;
+        const QString where = u"grid "_s + grid->objectName();
+        const DatasetModel *model = grid->datasetModel();
+        int shown = 0;
+        for (int column = 0; column < model->columnCount(); ++column)
+            shown += grid->isColumnHidden(column) ? 0 : 1;
+        if (shown == 0)
+            faults << where + u": no column"_s;
+        for (const QString &name : xForm->EntryColumns(grid->dataSet())) {
+            const int column = model->columnOf(name);
+            if (grid->dataSet()->findField(name) && (column < 0 || grid->isColumnHidden(column)))
+                faults << where + u": no column "_s + name;
+        }
+    }
+    return faults;
 }
 
 // What the window shows now: captions, buttons, tool buttons, tabs, group titles
@@ -111,7 +140,7 @@ QStringList languageFaults(QWidget *xWindow)
 
 class FormLanguageTest : public DemoProgramTest { };
 
-TEST_F(FormLanguageTest, EveryShownTextIsChineseAndNoGridShowsARawColumnName)
+TEST_F(FormLanguageTest, EveryShownTextIsChineseAndEveryGridShowsItsColumnsCaptioned)
 {
     ASSERT_EQ(Glb->LanguageID, 1);
     QStringList faults;
@@ -138,6 +167,7 @@ TEST_F(FormLanguageTest, EveryShownTextIsChineseAndNoGridShowsARawColumnName)
         for (const QString &text : texts())
             if (englishWord(text))
                 found << u"message \""_s + text + u'"';
+        found << entryGridFaults(form.get());
         found.removeDuplicates();
         for (const QString &fault : std::as_const(found))
             faults << className + u": "_s + fault;

@@ -7,6 +7,7 @@
 #include "data/Login.h"
 #include "forms/FormRegistry.h"
 #include "forms/frmBase.h"
+#include "platform/Process.h"
 #include "platform/SettingsStore.h"
 #include "shell/MainWindow.h"
 #include "shell/ShellHooks.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUuid>
 
@@ -386,6 +388,49 @@ TEST_F(MainWindowTest, EnglishCaptionsOnlyForLanguageTwo)
         EXPECT_EQ(window->findItem(u"mnuEnglish"_s)->isChecked(), language == 2);
         window.reset();
     }
+}
+
+// The addresses the help items hand to the desktop.
+class HelpAddressShell : public plat::ShellService {
+public:
+    bool open(const QString &target, const QStringList &, QString &) override
+    {
+        opened << target;
+        return true;
+    }
+    bool openAndWait(const QString &target, const QStringList &a, QString &e) override
+    {
+        return open(target, a, e);
+    }
+    bool showProperties(const QString &, QString &) override { return false; }
+    bool showOnScreenKeyboard(QString &) override { return false; }
+    QStringList opened;
+};
+
+TEST_F(MainWindowTest, HelpOpensOnlyAnAddressThatIsSet)
+{
+    auto shell = std::make_shared<HelpAddressShell>();
+    const auto previous = plat::installShellService(shell);
+    plat::settings::setFile(root.path() + u"/help-settings.ini"_s);
+    const auto restore = qScopeGuard([&previous] {
+        plat::installShellService(previous);
+        plat::settings::setFile(QString());
+    });
+    shownWindow();
+    // Nothing set: no address of the program's own, the item says where to set one.
+    messages->clear();
+    window->mnuDocClick();
+    EXPECT_EQ(shell->opened, QStringList());
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_TRUE(texts().first().contains(u"_DOC_URI"_s)) << texts().first().toStdString();
+    EXPECT_TRUE(texts().first().contains(u"CMSKI01"_s)) << texts().first().toStdString();
+    // The maker's setting, then the site parameter before it.
+    plat::settings::write(u"QN"_s, u"CustomerDocumentUrl"_s, u"https://docs.maker.test/"_s);
+    window->mnuDocClick();
+    setParam(u"_DOC_URI"_s, u"https://site.test/help.html"_s);
+    window->mnuDocClick();
+    EXPECT_EQ(shell->opened,
+        (QStringList { u"https://docs.maker.test/QN/index.html"_s, u"https://site.test/help.html"_s }));
 }
 
 TEST_F(MainWindowTest, RegistrationToolReplacesOnlyItsOwnRows)

@@ -122,13 +122,21 @@ TEST_F(ProgramStart, WithoutAScreenNothingWaitsForAnAnswer)
     // A called form that waits for its user is closed; given its action it runs and ends.
     expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:TAXPB82"_s }, 3,
         u"waits for a user and there is no screen"_s);
-    // A run refused for a missing option ends with exit code 4, so a script can tell.
-    expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:TAXPB82,EXECUTE"_s }, 4, u"選擇發票日期 不可空白"_s);
+    // A run refused for a missing option ends with exit code 4, so a script can tell: the
+    // refusal on standard error, the counts on standard output.
+    const ProgramRun refused = expectEnds({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:TAXPB82,EXECUTE"_s }, 4,
+        u"TAXPB82: XXX 選擇發票日期 不可空白"_s);
+    EXPECT_TRUE(refused.out.endsWith(u"TAXPB82: 成功 0 筆, 失敗 0 筆, 錯誤 1 個, 警告 0 個\n"_s))
+        << refused.out.toStdString();
+    // A run says what it did on standard output, its result lines and its counts last.
     const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
     const ProgramRun executed = expectEnds(
         { u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:TAXPB82,EXECUTE,,sp01="_s + today + u"～"_s + today }, 0,
         QString());
     EXPECT_FALSE(executed.err.contains(u"waits for a user"_s)) << executed.err.toStdString();
+    EXPECT_TRUE(executed.out.contains(u"TAXPB82: 條件:"_s)) << executed.out.toStdString();
+    EXPECT_TRUE(executed.out.endsWith(u"TAXPB82: 成功 1 筆, 失敗 0 筆, 錯誤 0 個, 警告 0 個\n"_s))
+        << executed.out.toStdString();
 }
 
 TEST_F(ProgramStart, CalledProgramThatIsNotBuiltEndsTheProgram)

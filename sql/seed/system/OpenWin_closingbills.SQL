@@ -335,7 +335,7 @@ INSERT INTO OpenWin (MainTable,ITEM,TYPE,Title,PS,SQLSelect,SQLWhere,Display,MAP
 VALUES ('TAXMB','W01','W','發票字軌','開窗:發票年月,發票聯數,(保留),(保留);回傳最後使用號碼、起號',
 'SELECT MB008,MB006,MB007,MB002,MB003,MB004 FROM $$TAXMB'+CHAR(13)+'/*WHERE*/ WHERE :YM BETWEEN MB002 AND MB003 AND MB004=:KIND AND LEN(:C)>=0 AND LEN(:D)>=0',
 '',
-'MB008,最後使用號碼,12,字串'+CHAR(13)+'MB006,起號,12,字串'+CHAR(13)+'MB007,迄號,12,字串'+CHAR(13)+'MB002,起始年月,8,字串'+CHAR(13)+'MB003,截止年月,8,字串',
+'MB008,最後使用號碼,12,字串'+CHAR(13)+'MB006,起號,12,字串'+CHAR(13)+'MB007,迄號,12,字串'+CHAR(13)+'MB002,起始年月,8,字串'+CHAR(13)+'MB003,截止年月,8,字串'+CHAR(13)+'MB004,發票聯數,4,字串',
 '',
 '',
 'MB008,MB006','PKG',1)

@@ -77,6 +77,11 @@ void TfrmACRPR80::buildControls()
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 }
 
+QString TfrmACRPR80::NoRowsHint() const
+{
+    return chkTA257 && !chkTA257->isChecked() ? proof::ReprintHint() : QString();
+}
+
 bool TfrmACRPR80::Init()
 {
     FFile1 = JoinPath(Glb->MyDataPath, u"QRCode1.BMP"_s);

@@ -31,6 +31,7 @@ public:
     int FPrintType = 0;
 
     bool Init() override;
+    QString NoRowsHint() const override;
     bool DoPrepare() override;
     void DoUpdatePrintCount(plat::report::ReportPage *xPage) override;
     bool LoadAllData(QStringList &xList);

@@ -136,6 +136,11 @@ void TfrmCOPPR82::buildControls()
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 }
 
+QString TfrmCOPPR82::NoRowsHint() const
+{
+    return chkTG257 && !chkTG257->isChecked() ? proof::ReprintHint() : QString();
+}
+
 bool TfrmCOPPR82::Init()
 {
     CheckPower = true;

@@ -41,6 +41,7 @@ public:
     int FPrintType = 0; // 1 while the range list is collected
 
     bool Init() override;
+    QString NoRowsHint() const override;
     bool DoPrepare() override;
     void DoUpdatePrintCount(plat::report::ReportPage *xPage) override;
     void DoPosPrint() override;

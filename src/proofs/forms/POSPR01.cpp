@@ -99,6 +99,11 @@ QString TfrmPOSPR01::ReprintUsers()
         u" 電子發票列印 前台可補印發票的使用者(逗號分隔) "_s);
 }
 
+QString TfrmPOSPR01::NoRowsHint() const
+{
+    return chkTG257 && !chkTG257->isChecked() ? proof::ReprintHint() : QString();
+}
+
 bool TfrmPOSPR01::Init()
 {
     FFile1 = JoinPath(Glb->MyDataPath, u"QRCode1.BMP"_s);

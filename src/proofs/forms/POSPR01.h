@@ -36,6 +36,7 @@ public:
     int FPrintType = 0;
 
     bool Init() override;
+    QString NoRowsHint() const override;
     bool DoPrepare() override;
     void DoUpdatePrintCount(plat::report::ReportPage *xPage) override;
     virtual void PrintCount();

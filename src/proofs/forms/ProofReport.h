@@ -32,6 +32,12 @@ namespace proof {
 // The three print modes of the "列印方式:" combo, by item index.
 enum PrintMode { ProofAndDetail = 0, ProofOnly = 1, DetailOnly = 2 };
 
+// The hint after "無符合資料!" while printed proofs are left out.
+inline QString ReprintHint()
+{
+    return QStringLiteral("已列印過的發票不在其中: 勾選「可重印」即可重印。");
+}
+
 inline QString CaptionNormal()
 {
     return QStringLiteral("電子發票證明聯");
