@@ -35,6 +35,9 @@ public:
     void MakeMainSQL() override;
     // The import.
     void OnBatchEnter() override;
+    // The main query only checks the company: the rows of the file are the work, and the
+    // summary counts them, not the company row.
+    bool BeforeOneBatch() override { return false; }
 
 private:
     QString FMC001, FMA003, FMA004;

@@ -62,9 +62,15 @@ TEST_F(InputVoucherImportTest, InputVoucherImport)
         EXPECT_TRUE(job->resultText().contains(u" 賣方統一編號不正確:1234567"_s))
             << job->resultText().toStdString();
         EXPECT_TRUE(job->resultText().contains(u" 張數:2"_s)) << job->resultText().toStdString();
+        // The summary counts the lines imported.
+        EXPECT_TRUE(job->resultText().contains(u"成功(Commits): 3 筆, 失敗(RollBacks): 0 筆"_s))
+            << job->resultText().toStdString();
         const auto again = run<TAXPB121Job>(options);
         EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMD"_s), QStringList { u"3"_s });
         EXPECT_EQ(again->FWarnings, 2) << again->resultText().toStdString();
+        // Nothing imported the second time: nothing counted as done.
+        EXPECT_TRUE(again->resultText().contains(u"成功(Commits): 0 筆"_s))
+            << again->resultText().toStdString();
         QFile in(file);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         EXPECT_EQ(in.readAll(), bytes);
