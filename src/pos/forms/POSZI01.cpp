@@ -184,11 +184,6 @@ QString TfrmPOSZI01::RecentBillsWhere() const
         + QuotedStr(PosSet.StoreNO);
 }
 
-[[noreturn]] void TfrmPOSZI01::notBuilt(const char *xName) const
-{
-    plat::notBuiltYet(u"TfrmPOSZI01."_s + QString::fromLatin1(xName));
-}
-
 // ----- texts of the store, terminal and bill
 
 QString TfrmPOSZI01::MA(const QString &xField) const

@@ -348,5 +348,4 @@ private:
     void bindItemHandlers();
     void bindBillHandlers();
     void bindCheckoutHandlers();
-    [[noreturn]] void notBuilt(const char *xName) const;
 };
