@@ -7,7 +7,6 @@
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
-#include "jobs/JobDispatcher.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/DelphiFormat.h"
@@ -99,6 +98,14 @@ TfrmDispatcher::TfrmDispatcher(QWidget *parent, TdmBase *xDm) : TfrmBaseQry(pare
     qryReport.name = u"qryReport"_s;
     qrySYSSE.name = u"qrySYSSE"_s;
     buildPages();
+    m_queue = std::make_unique<DispatcherQueue>(dm);
+    m_queue->OnResult = [this](const QString &line) { addResult(line); };
+    m_queue->OnError = [this](const QString &line) { addResultError(line); };
+    // A report is drawn by the report program, opened by its code.
+    m_queue->RunReport = [this](const QString &progID, const QString &caption, const QString &options,
+                             const QString &fileName, QString &msg) {
+        return CallWorkPrint(kDispatcherCode, QString(), progID, caption, options, msg, fileName);
+    };
     MyTimer->setInterval(10000);
     MyTimer->start();
     TimerSYSSE = new QTimer(this);
@@ -266,6 +273,7 @@ void TfrmDispatcher::prepareLists()
     PrepareSQL(&qryDue,
         dispatch::queueListSql(
             QueueList::Due, top, company + (filter.isEmpty() ? QString() : u" and "_s + filter), false));
+    m_queue->setDueList(FDBName, IsOnly(), mePRID->toPlainText().split(u'\n'), top);
     PrepareSQL(&qryWait, dispatch::queueListSql(QueueList::Wait, top, company + box, false));
     PrepareSQL(&qryMain, dispatch::queueListSql(QueueList::Run, top, company + box, false));
     PrepareSQL(&qryReport, dispatch::queueListSql(QueueList::Report, top, company + box, false));
@@ -336,10 +344,9 @@ void TfrmDispatcher::MyTimerTimer()
         return;
     UnattendedMessages unattended(true);
     try {
-        if (OpenList(&qryDue)) {
-            qryDue.first();
-            DoDispatcher(&qryDue);
-        }
+        // The queue's own poll; the list shows the rows still due.
+        if (!runInQueue([this] { return m_queue->tick(); }))
+            OpenList(&qryDue);
     } catch (const plat::Abort &) {
     } catch (const std::exception &e) {
         addResultError(plat::errorText(e));
@@ -400,23 +407,18 @@ bool TfrmDispatcher::DoDispatcher(TADOQuery *xList)
 {
     if (!xList || !xList->active() || xList->isEmpty() || m_inJob)
         return false;
-    const JobDispatcher::Key key { rowText(*xList, u"日期"_s), rowText(*xList, u"時間"_s),
-        rowText(*xList, u"公司代號"_s), rowText(*xList, u"程式代號"_s) };
-    JobDispatcher dispatcher(dm);
-    dispatcher.OnResult = [this](const QString &line) { addResult(line); };
-    dispatcher.OnError = [this](const QString &line) { addResultError(line); };
-    // A report is drawn by the report program, opened by its code.
-    dispatcher.RunReport = [this](const QString &progID, const QString &caption, const QString &options,
-                               const QString &fileName, QString &msg) {
-        return CallWorkPrint(kDispatcherCode, QString(), progID, caption, options, msg, fileName);
-    };
+    return runInQueue([this, xList] { return m_queue->runRow(*xList); });
+}
+
+bool TfrmDispatcher::runInQueue(const std::function<bool()> &xRun)
+{
     MyTimer->stop();
     m_inJob = true;
     const auto restart = qScopeGuard([this] {
         m_inJob = false;
         MyTimer->start();
     });
-    if (!dispatcher.run(key, rowText(*xList, u"程式名稱"_s)))
+    if (!xRun())
         return false;
     OpenList(&qryDue);
     return true;

@@ -3,11 +3,13 @@
 // per poll of MyTimer while "自動定時處理" is ticked (only an executable whose
 // name holds "_SCH" starts so), or from the "立即執行" buttons.
 //
-// A row is claimed, run and written back by the dispatcher's core
-// (jobs/JobDispatcher.h). A row left running (the program ended during a job)
-// stays so until it is set back by hand.
+// The queue's poll and the run of a row are the widget-free core's
+// (jobs/DispatcherQueue.h, jobs/JobDispatcher.h); the form polls it and shows
+// the lists. A row left running (the program ended during a job) stays so until
+// it is set back by hand.
 #pragma once
 #include "forms/frmBaseQry.h"
+#include "jobs/DispatcherQueue.h"
 
 #include <QString>
 
@@ -78,6 +80,10 @@ private:
     QWidget *listPage(const QString &xCaption, TADOQuery *xList, QTableWidget *&xGrid, QWidget *xButtons);
     void prepareLists();
     bool runGuarded(TADOQuery *xList);
+    // A run of the queue (a poll, or a row of a list) with the poll stopped meanwhile
+    // and the due list shown again after it; false when nothing ran.
+    bool runInQueue(const std::function<bool()> &xRun);
+    std::unique_ptr<DispatcherQueue> m_queue;
     QString rowKeyText(TDataSet &xRow) const;
     bool m_inJob = false;
 };

@@ -1,5 +1,6 @@
 #include "JobFixture.h"
 
+#include "jobs/DispatcherQueue.h"
 #include "jobs/JobDispatcher.h"
 #include "jobs/JobRegistry.h"
 #include "jobs/ShutdownJob.h"
@@ -132,6 +133,31 @@ TEST_F(JobDispatcherTest, RowsWithoutAJobAReportAndARowTakenElsewhere)
     EXPECT_EQ(lines, QStringList { u"20240305-0930-DEMO-JOBT01 已執行"_s });
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"0"_s });
     EXPECT_EQ(CallWork->ownerPrId, QString());
+}
+
+// The dispatcher's loop without a screen: each tick runs the oldest due row of the
+// company, a failing row is written back failed and the next tick goes on; a row
+// not due yet and a row of another company stay.
+TEST_F(JobDispatcherTest, TheQueueRunsItsDueRowsOnePerTick)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','JOBT01','Y')"_s);
+    queue(u"0920"_s, u"JOBT01"_s);
+    queue(u"0900"_s, u"JOBT01"_s);
+    queue(u"0910"_s, u"COPPI01"_s); // no batch job: fails
+    queue(u"1100"_s, u"JOBT01"_s); // not due yet
+    ASSERT_TRUE(dm->SYSKA_Insert(u"20240305"_s, u"0800"_s, u"OTHER"_s, u"JOBT01"_s, u"批次"_s, u"U1"_s,
+        QString(), QString(), QString(), QString(), false));
+    DispatcherQueue queueRunner(dm.get());
+    queueRunner.setDueList(u"DEMO"_s, 0, {}, 50);
+    QStringList lines;
+    queueRunner.OnResult = [&](const QString &line) { lines << line; };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(queueRunner.tick()) << i;
+    EXPECT_FALSE(queueRunner.tick());
+    EXPECT_EQ(column(u"SELECT KA002+'|'+CONVERT(varchar(2),KA006) FROM ##SYSKA ORDER BY KA009,KA002"_s),
+        (QStringList { u"0800|0"_s, u"1100|0"_s, u"0900|9"_s, u"0910|5"_s, u"0920|9"_s }));
+    EXPECT_EQ(row(u"0910"_s, u"COPPI01"_s), u"5|XXX 呼叫:(COPPI01) 錯誤!"_s);
 }
 
 TEST_F(JobDispatcherTest, AQueuedShutdownRunsOnlyTheOfferedCommands)
