@@ -111,6 +111,15 @@ QString MigBatchJob::outputFolder() const
     return plat::paths::toLocal(OutputPath());
 }
 
+QString MigBatchJob::shownFile(const QString &xName) const
+{
+    // One separator in a path shown: a local folder ("/srv/tk") takes its own.
+    const QString folder = OutputPath();
+    if (folder.contains(u'/') && !folder.contains(u'\\') && !folder.endsWith(u'/'))
+        return folder + u'/' + xName;
+    return JoinPath(folder, xName);
+}
+
 // ----- the run
 
 void MigBatchJob::MakeMainSQL()
@@ -243,7 +252,7 @@ MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString
     }
     qryTAXWD.first();
     const QString name = FileName(qryTAXWD, xWC001, xWC003);
-    xShownFile = JoinPath(OutputPath(), name);
+    xShownFile = shownFile(name);
     if (!MigPlainFileName(name)) {
         qryTAXWD.close();
         addResult(u"XXX-無法產生XML檔(檔名不合法):"_s + xShownFile);
@@ -378,7 +387,7 @@ void MigBatchJob::RecoverFiles()
         u"AND WC090='1' "_s);
     for (const MigTempEntry &entry : MigTempFiles(folder, MessageType())) {
         if (!batchIsFree(entry.batchNo)) {
-            addResultWarning(u"前次執行的XML檔待放置:"_s + JoinPath(OutputPath(), entry.name) + u" 批次號:"_s
+            addResultWarning(u"前次執行的XML檔待放置:"_s + shownFile(entry.name) + u" 批次號:"_s
                 + entry.batchNo + u" (該批次仍在執行中)"_s);
             continue;
         }
@@ -397,16 +406,15 @@ void MigBatchJob::RecoverFiles()
         MigSchemaFault fault;
         if (!MigSchemas::Shared().validateFile(entry.file, fault)) {
             QFile::remove(entry.file);
-            refuseInvalidFile(number, fault,
-                JoinPath(OutputPath(), entry.name) + u" 已暫存,請勾選[已上傳重新產生]重新執行"_s);
+            refuseInvalidFile(
+                number, fault, shownFile(entry.name) + u" 已暫存,請勾選[已上傳重新產生]重新執行"_s);
             continue;
         }
         QString error;
         if (PlaceMigFile(entry.file, QDir(folder).filePath(entry.name), error))
-            addResultWarning(
-                u"已補放XML檔:"_s + JoinPath(OutputPath(), entry.name) + u" 批次號:"_s + entry.batchNo);
+            addResultWarning(u"已補放XML檔:"_s + shownFile(entry.name) + u" 批次號:"_s + entry.batchNo);
         else
-            addResult(u"XXX-無法儲存XML檔"_s + JoinPath(OutputPath(), entry.name) + u" ("_s + error + u')');
+            addResult(u"XXX-無法儲存XML檔"_s + shownFile(entry.name) + u" ("_s + error + u')');
     }
 }
 

@@ -169,6 +169,8 @@ private:
     void refuseInvalidFile(const QString &xNumber, const MigSchemaFault &xFault, const QString &xShownFile);
     bool placeFile(const QString &xTempFile, const QString &xFinalFile, const QString &xShownFile);
     QString outputFolder() const;
+    // The file of the output folder as the run's lines show it.
+    QString shownFile(const QString &xName) const;
     // Holds the lock of batch xBatchNo until the returned guard ends.
     std::shared_ptr<QLockFile> holdBatch(const QString &xBatchNo);
 };

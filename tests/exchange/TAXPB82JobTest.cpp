@@ -145,7 +145,8 @@ TEST_F(TAXPB82JobTest, UnwritableFolderLeavesNoMarksNoStagingAndNoFile)
 
     auto form = run(kJanuaryDates);
     EXPECT_TRUE(
-        form->resultText().contains(u"XXX-無法儲存XML檔"_s + outDir + u"\\A0101-AB00000001-202401.XML"_s))
+        // One separator in the path shown: the local folder's own.
+        form->resultText().contains(u"XXX-無法儲存XML檔"_s + outDir + u"/A0101-AB00000001-202401.XML"_s))
         << form->resultText().toStdString();
     EXPECT_EQ(form->FCommits, 0);
     EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC"_s).isEmpty());
