@@ -219,21 +219,22 @@ TEST_F(ManufacturingUpdatersTest, WorkOrderQuantitiesStatusAndDates)
             u"3|20240301|20240305|4|6|1|0.5|0.5|9"_s },
         { "un-confirmed down to 3", receipt, u"W8"_s, productionReceipt(u"W8"_s),
             { { u"B"_s, { d, 0.1, 0, 0, 0 } } }, u"3|20240301|20240302|4|8.9|1|0|0|6"_s },
+        // Nothing completed any more: the completion date goes with it.
         { "un-confirmed to nothing done: 2 by TA016", receipt, u"W7"_s, productionReceipt(u"W7"_s),
-            { { u"B"_s, { d, 3, 0, 0, 0 } } }, u"2|20240301|20240302|4|0|0|0|0|6"_s },
+            { { u"B"_s, { d, 3, 0, 0, 0 } } }, u"2|20240301||4|0|0|0|0|6"_s },
         { "un-confirmed to nothing done or issued: 1", receipt, u"W6"_s, productionReceipt(u"W6"_s),
-            { { u"B"_s, { d, 3, 0, 0, 0 } } }, u"1|20240301|20240302|0|0|0|0|0|6"_s },
+            { { u"B"_s, { d, 3, 0, 0, 0 } } }, u"1|20240301||0|0|0|0|0|6"_s },
         { "D3 rebuild: another D2 line gives 3, y too", receipt, u"W4"_s, productionReceipt(u"W4"_s, u"D3"_s),
-            { { u"B"_s, { d, 6, 1, 0, 0 } } }, u"3|20240301|20240302|4|0|0|0.5|0.5|6"_s,
+            { { u"B"_s, { d, 6, 1, 0, 0 } } }, u"3|20240301||4|0|0|0.5|0.5|6"_s,
             [&] { transfer(u"SD2"_s, u"D2"_s, u"0001"_s, u"W4"_s); } },
         { "D3 rebuild: a D1 line only gives 2", receipt, u"W4"_s, productionReceipt(u"W4"_s, u"D3"_s),
-            { { u"B"_s, { d, 6, 1, 0, 0 } } }, u"2|20240301|20240302|4|0|0|0.5|0.5|6"_s,
+            { { u"B"_s, { d, 6, 1, 0, 0 } } }, u"2|20240301||4|0|0|0.5|0.5|6"_s,
             [&] {
                 transfer(u"SD1"_s, u"D1"_s, u"0001"_s, u"W4"_s);
                 transfer(u"SD2"_s, u"D2"_s, u"0002"_s, u"W4"_s, u"N"_s);
             } },
         { "D3 rebuild: only the receipt's own line: 1", receipt, u"W4"_s, productionReceipt(u"W4"_s, u"D3"_s),
-            { { u"B"_s, { d, 6, 1, 0, 0 } } }, u"1|20240301|20240302|4|0|0|0.5|0.5|6"_s,
+            { { u"B"_s, { d, 6, 1, 0, 0 } } }, u"1|20240301||4|0|0|0.5|0.5|6"_s,
             [&] {
                 transfer(u"RC01"_s, u"D3"_s, u"0001"_s, u"W4"_s);
                 transfer(u"SD1"_s, u"D1"_s, u"0001"_s, u"W3"_s);
@@ -245,7 +246,7 @@ TEST_F(ManufacturingUpdatersTest, WorkOrderQuantitiesStatusAndDates)
             { { u"A"_s, { u"20240304"_s, 2.9, 0.1, 0.7, 0.1 } } },
             u"Y|20240301|20240304|4|8.9|1.1|1.2|0.6|6"_s },
         { "a subcontract receipt's D3 rebuild", u"TXNMOCI11"_s, u"W4"_s, subcontractReceipt(u"W4"_s, u"D3"_s),
-            { { u"B"_s, { d, 6, 1, 0, 0 } } }, u"2|20240301|20240302|4|0|0|0.5|0.5|6"_s,
+            { { u"B"_s, { d, 6, 1, 0, 0 } } }, u"2|20240301||4|0|0|0.5|0.5|6"_s,
             [&] { transfer(u"SD1"_s, u"D1"_s, u"0001"_s, u"W4"_s); } },
         { "a return down to 3", subcontractReturned, u"W8"_s, subcontractReturn(u"W8"_s),
             { { u"A"_s, { d, 0.7, 0.1 } } }, u"3|20240301|20240302|4|8.3|1|-0.1|0|6"_s },

@@ -134,6 +134,19 @@ TEST_F(ProductionReceiptPostingTest, AnUnConfirmTakesStockByTheLedgerAndTheOrder
     EXPECT_EQ(workOrders().value(0), u"A1|3|20240301|20240320|2.25|0.5|1.25|0"_s);
 }
 
+// A work order completed by one receipt only: the receipt's round trip brings its
+// completion date back with its quantities.
+TEST_F(ProductionReceiptPostingTest, TheCompletionDateComesBackWithTheReceipt)
+{
+    sql(u"UPDATE MOCTA SET TA011='2',TA014='',TA017=0,TA018=0,TA046=0,TA047=0 WHERE TA002='A1'"_s);
+    receipt(u"N"_s, { kLines[0] });
+    const QString before = row(u"SELECT TA011,TA014,TA017,TA018 FROM MOCTA WHERE TA002='A1'"_s);
+    ASSERT_TRUE(confirm(kReceipt, { u"PR01"_s, u"0001"_s }, true, 0).verdict);
+    EXPECT_EQ(value(u"SELECT TA014 FROM MOCTA WHERE TA002='A1'"_s), u"20240305"_s);
+    ASSERT_TRUE(confirm(kReceipt, { u"PR01"_s, u"0001"_s }, false, 0).verdict);
+    EXPECT_EQ(row(u"SELECT TA011,TA014,TA017,TA018 FROM MOCTA WHERE TA002='A1'"_s), before);
+}
+
 TEST_F(ProductionReceiptPostingTest, TheWorkOrderMovesOnToItsStatus)
 {
     struct Case {

@@ -251,6 +251,9 @@ bool TUpdateMOCTA::postReceipt(plat::db::Query &xQrySource, const Receipt &xRece
             } else {
                 applyFallBack(order);
             }
+            // The completion date goes with the last completed quantity taken back.
+            if (Action != u"A"_s && CompareFloat(order.done(), 0) == 0)
+                order.finish.clear();
             lineUpdaters::exec(*this, Query1, { xReceipt.statement, kWorkOrderKey },
                 { { u"TA011"_s, order.status }, { u"TA012"_s, order.start }, { u"TA014"_s, order.finish },
                     { u"TA017"_s, order.done1 }, { u"TA018"_s, order.done2 }, { u"TA046"_s, order.packed1 },
