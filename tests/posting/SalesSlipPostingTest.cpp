@@ -327,6 +327,10 @@ TEST_F(SalesSlipPostingTest, ChecksRefuseASlipSingleAndInBatch)
             u"代送商不為空白不可取消確認或取消作廢!"_s, u"20240305"_s, true },
         { "transferred", false, [&] { sql(u"UPDATE COPTG SET TG059='Y' WHERE TG002='0001'"_s); },
             u"結帳單已拋轉,不可取消確認!"_s, u"20240305"_s, true },
+        // Only "N" says not transferred: an empty mark refuses too.
+        { "transferred: an empty mark", false,
+            [&] { sql(u"UPDATE COPTG SET TG059='' WHERE TG002='0001'"_s); }, u"結帳單已拋轉,不可取消確認!"_s,
+            u"20240305"_s, true },
         { "an agent and an invoice change", false,
             [&] { sql(u"UPDATE COPTG SET TG067='A1',TG056='Y' WHERE TG002='0001'"_s); },
             u"結帳單已更換發票,不可取消確認!"_s, u"20240305"_s, true },
