@@ -460,8 +460,7 @@ QStringList PostingKit::diff(const Snapshot &xBefore, const Snapshot &xAfter, co
 
 void PostingKit::restore(const QStringList &xTables, const Snapshot &xSaved)
 {
-    for (int i = 1; i <= triggers; ++i)
-        rawSql(u"DROP TRIGGER IF EXISTS KIT_FAULT"_s + QString::number(i));
+    dropFaults();
     for (const QString &table : xTables) {
         dm->ADOConnection1.execute(u"DELETE FROM "_s + table);
         for (const auto &columns : xSaved.value(table)) {
@@ -505,6 +504,12 @@ void PostingKit::failWrites(
     rawSql(u"CREATE TRIGGER KIT_FAULT%1 BEFORE %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT,'%5'); END"_s
                .arg(++triggers)
                .arg(xOp, xTable, xWhen, xMessage));
+}
+
+void PostingKit::dropFaults()
+{
+    for (int i = 1; i <= triggers; ++i)
+        rawSql(u"DROP TRIGGER IF EXISTS KIT_FAULT"_s + QString::number(i));
 }
 
 void PostingKit::affectNoRows(const QString &xTable, const QString &xWhen)

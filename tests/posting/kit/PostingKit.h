@@ -232,6 +232,8 @@ protected:
     void failWrites(const QString &xTable, const QString &xOp, const QString &xWhen,
         const QString &xMessage = u"locked"_s);
     void affectNoRows(const QString &xTable, const QString &xWhen);
+    // Drops every fault added so far.
+    void dropFaults();
     // Raises FLAG of the rows xWhere selects, as another writer would.
     void bumpFlag(const QString &xTable, const QString &xWhere);
     void rawSql(const QString &xSql);
