@@ -681,6 +681,34 @@ TEST_F(SalesSlipPostingTest, AFailedLineLeavesNothingOfItsPostings)
     EXPECT_EQ(row(u"SELECT LA011,LA013 FROM INVLA WHERE LA008='0002'"_s), u"18|225"_s);
 }
 
+// A slip left in process by lines that failed is finished on the stock that
+// is left: its posted lines count no more in the checks (10.1 of PLAIN in W2
+// and 100 of lot L1, 0.1 of each left to post).
+TEST_F(SalesSlipPostingTest, ASlipInProcessIsCheckedOnTheLinesLeftToPost)
+{
+    sql(u"UPDATE INVMC SET MC007=10.1 WHERE MC001='PLAIN' AND MC002='W2'"_s);
+    slip(u"0001"_s, u"N"_s);
+    lines(u"0001"_s, u"N"_s,
+        { { u"0001"_s, u"PLAIN"_s, u"W2"_s, 10, 0, u"PCS"_s, QString(), 1, QString(), u"2"_s, QString(),
+              QString() },
+            { u"0002"_s, u"PLAIN"_s, u"W2"_s, 0.1, 0, u"PCS"_s, QString(), 1, QString(), u"2"_s, QString(),
+                QString() },
+            { u"0003"_s, u"LOT"_s, u"W1"_s, 99.9, 0, u"PCS"_s, u"L1"_s, 1, QString(), u"2"_s, QString(),
+                QString() },
+            { u"0004"_s, u"LOT"_s, u"W1"_s, 0.1, 0, u"PCS"_s, u"L1"_s, 1, QString(), u"2"_s, QString(),
+                QString() } });
+    failWrites(u"COPTH"_s, u"UPDATE"_s, u"NEW.TH003 IN ('0002','0004') AND NEW.TH020='Y'"_s);
+    EXPECT_FALSE(confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0).verdict);
+    EXPECT_EQ(rowList(u"SELECT TH020 FROM COPTH ORDER BY TH003"_s),
+        (QStringList { u"Y"_s, u"N"_s, u"Y"_s, u"N"_s }));
+    dropFaults();
+    const ConfirmOutcome again = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+    EXPECT_TRUE(again.verdict) << again.errMsg.toStdString();
+    EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), u"Y"_s);
+    EXPECT_EQ(rowList(u"SELECT MC007 FROM INVMC WHERE MC001 IN ('LOT','PLAIN') ORDER BY MC001,MC002"_s),
+        (QStringList { u"0"_s, u"30"_s, u"0"_s }));
+}
+
 // ===== the invoice number and the bill
 
 TEST_F(SalesSlipPostingTest, AnExhaustedRangeConfirmsWithoutANumber)
