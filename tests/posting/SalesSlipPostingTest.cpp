@@ -6,12 +6,15 @@
 #include "posting/framework/LineUpdaterSupport.h"
 #include "posting/kit/PostingKit.h"
 
+#include <QElapsedTimer>
+
 using namespace Qt::StringLiterals;
 
 namespace qntest {
 namespace {
 
 const QString kCode = u"TXNCOPI08"_s;
+const int kTwiceAtOnceTries = 20;
 
 class SalesSlipPostingTest : public PostingKit {
 protected:
@@ -710,6 +713,80 @@ TEST_F(SalesSlipPostingTest, ASlipInProcessIsCheckedOnTheLinesLeftToPost)
 }
 
 // ===== the invoice number and the bill
+
+// Two processes confirm one slip at once (FLAG 0, as the jobs call it): one
+// number is drawn and registered for it, whichever run draws it; 20 tries. On
+// the odd tries the child's run waits after it read the slip until the
+// parent's run has confirmed it (the child takes the slip in process), on the
+// even ones the two start together.
+TEST_F(SalesSlipPostingTest, OneSlipConfirmedTwiceAtOnceDrawsOneNumber)
+{
+    const QString folder = childFolder();
+    const Snapshot fixture = snapshot(kAllTables);
+    const std::unique_ptr<QProcess> child = startChild(u"SalesSlipChild.DISABLED_ConfirmsWithTheParent"_s);
+    ASSERT_TRUE(child->waitForStarted());
+    ASSERT_TRUE(waitForFile(folder + u"ready"_s, 30000));
+    for (int i = 0; i < kTwiceAtOnceTries; ++i) {
+        SCOPED_TRACE(i);
+        restore(kAllTables, fixture);
+        otherSlip(u"N"_s);
+        const QString n = QString::number(i);
+        touchFile(folder + u"go"_s + n);
+        if (i % 2 == 1) {
+            ASSERT_TRUE(waitForFile(folder + u"paused"_s + n, 30000));
+            EXPECT_TRUE(confirm(kCode, { u"SD01"_s, u"0000"_s }, true, 0).verdict);
+            touchFile(folder + u"resume"_s + n);
+        } else {
+            confirm(kCode, { u"SD01"_s, u"0000"_s }, true, 0);
+        }
+        ASSERT_TRUE(waitForFile(folder + u"done"_s + n, 30000));
+        EXPECT_EQ(rowList(u"SELECT TL001,TL003,TL004 FROM COPTL WHERE TL002='23'"_s),
+            QStringList { u"AB00000008|SD01|0000"_s });
+        EXPECT_EQ(row(u"SELECT TG014,TG023 FROM COPTG"_s), u"AB00000008|Y"_s);
+        EXPECT_EQ(value(u"SELECT MB008 FROM TAXMB"_s), u"AB00000008"_s);
+    }
+    ASSERT_TRUE(child->waitForFinished(30000));
+    EXPECT_EQ(child->exitCode(), 0);
+}
+
+// The slip engine of the child: on odd tries it waits after it read the
+// slip's lines, before it draws.
+class SlipEngineThatWaits : public TxnCOPI08 {
+public:
+    SlipEngineThatWaits(const QString &xFolder, int xTry) : m_folder(xFolder), m_try(xTry) { }
+    void prepareDetailSourceData() override
+    {
+        TxnCOPI08::prepareDetailSourceData();
+        if (m_try % 2 == 0)
+            return;
+        const QString n = QString::number(m_try);
+        touchFile(m_folder + u"paused"_s + n);
+        EXPECT_TRUE(waitForFile(m_folder + u"resume"_s + n, 30000));
+    }
+
+private:
+    QString m_folder;
+    int m_try;
+};
+
+// The second process of the test above.
+TEST(SalesSlipChild, DISABLED_ConfirmsWithTheParent)
+{
+    PostingChild child;
+    int current = 0;
+    SetTxnEngineCreator(
+        kCode, [&] { return std::unique_ptr<TbaseTxnDM>(new SlipEngineThatWaits(child.folder, current)); });
+    touchFile(child.folder + u"ready"_s);
+    for (current = 0; current < kTwiceAtOnceTries; ++current) {
+        // Watched without a pause, so the two runs start together.
+        const QString go = child.folder + u"go"_s + QString::number(current);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(go) && waited.elapsed() < 30000) { }
+        child.call(PostingKit::option(kCode, { u"SD01"_s, u"0000"_s }, true, 0, kToday));
+        touchFile(child.folder + u"done"_s + QString::number(current));
+    }
+}
 
 TEST_F(SalesSlipPostingTest, AnExhaustedRangeConfirmsWithoutANumber)
 {

@@ -3,6 +3,7 @@
 #include "core/Global.h"
 #include "platform/db/SqliteSession.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <sqlite3.h>
 
@@ -504,6 +505,55 @@ void PostingKit::failWrites(
     rawSql(u"CREATE TRIGGER KIT_FAULT%1 BEFORE %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT,'%5'); END"_s
                .arg(++triggers)
                .arg(xOp, xTable, xWhen, xMessage));
+}
+
+namespace {
+
+// The installation a child process of a kit test works on.
+const char *const kPostingRootVar = "QN_POSTING_ROOT";
+
+} // namespace
+
+std::unique_ptr<QProcess> PostingKit::startChild(const QString &xTest)
+{
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kPostingRootVar), root.path());
+    child->setProcessEnvironment(env);
+    child->setProcessChannelMode(QProcess::ForwardedChannels);
+    child->start(QCoreApplication::applicationFilePath(),
+        { u"--gtest_filter="_s + xTest, u"--gtest_also_run_disabled_tests"_s });
+    return child;
+}
+
+PostingChild::PostingChild()
+    : folder(qEnvironmentVariable(kPostingRootVar) + u'/'),
+      m_clock(QDateTime(QDate(2024, 3, 5), QTime(9, 30))), m_module(qEnvironmentVariable(kPostingRootVar))
+{
+    dmMIS = &m_module.dm;
+    m_module.dm.FUserID = u"U1"_s;
+    m_module.dm.Counter = std::make_unique<TdmCounter>();
+    m_module.dm.Counter->ConnectDataBase(u"DEMO"_s);
+    m_module.dm.Counter->Connected(u"U1"_s, u"DEMO"_s);
+    m_module.dm.TdmBase::GetCMSMA();
+    Glb->ErrMsg.clear();
+}
+
+PostingChild::~PostingChild()
+{
+    m_module.dm.Counter.reset();
+    dmMIS = nullptr;
+    FreeModiCounter();
+}
+
+ConfirmOutcome PostingChild::call(const QVariantList &xOption)
+{
+    ConfirmOutcome outcome;
+    const QString errBefore = Glb->ErrMsg;
+    outcome.verdict
+        = ConfirmByTxnCode(QVariant(xOption), nullptr, outcome.errMsg, outcome.resultDesc, nullptr);
+    outcome.errLines = Glb->ErrMsg.mid(errBefore.size());
+    return outcome;
 }
 
 void PostingKit::dropFaults()

@@ -31,6 +31,7 @@
 #include "posting/framework/ConfirmM.h"
 
 #include <QMap>
+#include <QProcess>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -131,6 +132,26 @@ private:
     PostingHost *m_previous;
 };
 
+// A posting run in a second process over the installation of a kit: this
+// test binary started again with one disabled test (PostingKit::startChild),
+// which makes this object. The data module on DEMO with its counters and
+// common parameters, the user U1 and the kit's clock, as in the kit.
+class PostingChild {
+public:
+    PostingChild();
+    ~PostingChild();
+    PostingChild(const PostingChild &) = delete;
+    PostingChild &operator=(const PostingChild &) = delete;
+    // The installation's folder, for the hand-shake files (touchFile, waitForFile).
+    const QString folder;
+    // One factory call of a single-mode option array (PostingKit::option).
+    ConfirmOutcome call(const QVariantList &xOption);
+
+private:
+    plat::ScopedFixedClock m_clock;
+    ChildDataModule m_module;
+};
+
 class PostingKit : public DataModuleFixture {
 protected:
     // Company tables created in DEMO (from sql/install, sql/schema/company or sql/erp).
@@ -174,9 +195,12 @@ protected:
         return { done, msg.toStringList() };
     }
 
+public:
     // The option array of a single-mode call in the code's key layout.
     static QVariantList option(const QString &xCode, const QStringList &xKeys, bool xDo, int xFlag,
         const QString &xDate, const QString &xKeepLog = u"N"_s);
+
+protected:
     ConfirmOutcome confirm(const QString &xCode, const QStringList &xKeys, bool xDo, int xFlag,
         const QString &xDate = u"20240305"_s, TDataSet *xQryMaster = nullptr);
     ConfirmOutcome call(const QVariantList &xOption, TDataSet *xQryMaster = nullptr);
@@ -234,6 +258,11 @@ protected:
     void affectNoRows(const QString &xTable, const QString &xWhen);
     // Drops every fault added so far.
     void dropFaults();
+    // This test binary started again with the one disabled test xTest
+    // ("Suite.DISABLED_Name"), which makes a PostingChild over this kit's
+    // installation; its output goes to the parent's.
+    std::unique_ptr<QProcess> startChild(const QString &xTest);
+    QString childFolder() const { return root.path() + u'/'; }
     // Raises FLAG of the rows xWhere selects, as another writer would.
     void bumpFlag(const QString &xTable, const QString &xWhere);
     void rawSql(const QString &xSql);
