@@ -846,6 +846,91 @@ TEST_F(SalesSlipPostingTest, ASlipEndsWithItsClosingBill)
     }
 }
 
+// A confirm killed once its lines are committed, before or after the slip's
+// final status: the slip never ends confirmed without its closing bill, and
+// one left in process is finished by the confirm run again, with that bill.
+TEST_F(SalesSlipPostingTest, AConfirmKilledAfterItsLinesLeavesTheSlipWithItsBill)
+{
+    const struct Case {
+        const char *name;
+        QString point; // where the child stops to be killed
+        QString status; // of the slip after the kill
+    } cases[] = {
+        { "after the final status", u"status"_s, u"Y"_s },
+        { "before the final status", u"lines"_s, u"U"_s },
+    };
+    const QString folder = childFolder();
+    const Snapshot fixture = snapshot(kAllTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kAllTables, fixture);
+        fullSlip(u"N"_s);
+        QFile::remove(folder + u"stopped"_s);
+        QFile point(folder + u"point"_s);
+        ASSERT_TRUE(point.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        point.write(c.point.toUtf8());
+        point.close();
+        const std::unique_ptr<QProcess> child = startChild(u"SalesSlipChild.DISABLED_ConfirmsUntilKilled"_s);
+        ASSERT_TRUE(child->waitForStarted());
+        ASSERT_TRUE(waitForFile(folder + u"stopped"_s, 30000));
+        child->kill();
+        ASSERT_TRUE(child->waitForFinished(30000));
+        const QString bill = u"SELECT TA001,TA002 FROM ACRTA"_s;
+        EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), c.status);
+        EXPECT_EQ(rowList(bill), QStringList { u"6100|0001"_s });
+        if (c.status == u"U"_s) {
+            const ConfirmOutcome again = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+            EXPECT_TRUE(again.verdict) << again.errMsg.toStdString();
+            EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), u"Y"_s);
+            EXPECT_EQ(rowList(bill), QStringList { u"6100|0001"_s });
+        }
+        EXPECT_EQ(row(u"SELECT COUNT(*),MIN(TL004) FROM COPTL WHERE TL002='61'"_s), u"1|0001"_s);
+    }
+}
+
+// The slip engine of the child below: it stops for good at the point the
+// parent names, once the slip's lines are committed.
+class SlipEngineThatStops : public TxnCOPI08 {
+public:
+    explicit SlipEngineThatStops(const QString &xFolder) : m_folder(xFolder)
+    {
+        QFile point(xFolder + u"point"_s);
+        if (point.open(QIODevice::ReadOnly))
+            m_point = QString::fromUtf8(point.readAll());
+    }
+    bool AfterDetailDone(bool xAllDone) override
+    {
+        if (m_point == u"lines"_s)
+            stop();
+        return TxnCOPI08::AfterDetailDone(xAllDone);
+    }
+    void AfterMasterDone() override
+    {
+        if (m_point == u"status"_s)
+            stop();
+        TxnCOPI08::AfterMasterDone();
+    }
+
+private:
+    void stop()
+    {
+        touchFile(m_folder + u"stopped"_s);
+        for (;;)
+            QThread::sleep(1);
+    }
+    QString m_folder, m_point;
+};
+
+// The child of the test above: a confirm that is killed.
+TEST(SalesSlipChild, DISABLED_ConfirmsUntilKilled)
+{
+    PostingChild child;
+    SetTxnEngineCreator(
+        kCode, [&] { return std::unique_ptr<TbaseTxnDM>(new SlipEngineThatStops(child.folder)); });
+    child.call(PostingKit::option(kCode, { u"SD01"_s, u"0001"_s }, true, 0, kToday));
+    ADD_FAILURE() << "the run was not stopped";
+}
+
 TEST_F(SalesSlipPostingTest, WhichSlipsGetABill)
 {
     // A bill type whose numbering fails tells where a bill would be made.
@@ -867,12 +952,13 @@ TEST_F(SalesSlipPostingTest, WhichSlipsGetABill)
                     { { u"6100"_s, u"B1"_s, u"0001"_s, u"1"_s, u"SD01"_s, u"0001"_s, u"N"_s } });
             },
             QString() },
+        // The bill goes with the slip's last line, before the final status.
         { "the final status not written",
             [&] {
                 failWrites(
                     u"COPTG"_s, u"UPDATE"_s, u"NEW.TG023='Y' AND NEW.TG002='0001'"_s, u"header locked"_s);
             },
-            QString(), u"U"_s },
+            failed, u"U"_s },
     };
     const Snapshot fixture = snapshot(kAllTables);
     for (const Case &c : cases) {

@@ -504,33 +504,43 @@ QString TStockTxnDM::billNumber(bool xMade, const QString &xType, const QString 
 
 void TStockTxnDM::postBill(const Bill &xBill, const std::function<QString()> &xWrite)
 {
+    confirmBill(xBill, writeBill(xBill, xWrite));
+}
+
+QString TStockTxnDM::writeBill(const Bill &xBill, const std::function<QString()> &xWrite)
+{
     if (xBill.number == u"ERROR"_s) {
         setReturnSeq(u"取到的結帳單號為UnKnow 無法產生結帳單!!"_s);
-        return;
+        return QString();
     }
     if (xBill.number == u"@@"_s || plat::trim(xBill.number).isEmpty())
-        return;
+        return QString();
     QrySourceD.last();
     QString written;
     try {
         // Rolled back by the scope unless the bill is written.
         plat::db::Transaction transaction(Database1);
         if ((written = xWrite()).isEmpty())
-            return;
+            return QString();
         transaction.commit();
     } catch (const std::exception &e) {
         writeLog(u"  Failed: "_s + plat::errorText(e));
-        return;
+        return QString();
     }
     setReturnSeq(plat::format(u" 帳單號碼: %s-%s "_s, { xBill.type, written }));
-    if (!xBill.confirm)
+    return written;
+}
+
+void TStockTxnDM::confirmBill(const Bill &xBill, const QString &xWritten)
+{
+    if (xWritten.isEmpty() || !xBill.confirm)
         return;
     try {
         QString error;
         QVariant desc;
         ConfirmByTxnCode(
             QVariantList { xBill.engine, CompanyID(), u"S"_s, FUserID, QString(),
-                QVariantList { QString(), u"N"_s, u"DO"_s, xBill.type, written, 1, QString(), xBill.date } },
+                QVariantList { QString(), u"N"_s, u"DO"_s, xBill.type, xWritten, 1, QString(), xBill.date } },
             nullptr, error, desc, nullptr);
     } catch (const std::exception &) {
         // The bill stays unconfirmed.

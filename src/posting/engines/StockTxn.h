@@ -219,6 +219,12 @@ protected:
         bool confirm = false;
     };
     void postBill(const Bill &xBill, const std::function<QString()> &xWrite);
+    // The two halves of postBill: the bill written (inside the caller's
+    // transaction, when one is open, as a part of it that may fail alone),
+    // answering the number it was written under; and, after the commit, the
+    // bill written under xWritten confirmed when xBill asks for it.
+    QString writeBill(const Bill &xBill, const std::function<QString()> &xWrite);
+    void confirmBill(const Bill &xBill, const QString &xWritten);
     // The number of a bill of type xType in xBills dated xDate: drawn when the
     // bill is made (xMade) and the type is given, else "@@" (no bill).
     QString billNumber(bool xMade, const QString &xType, const QString &xBills, const QString &xDate);
