@@ -502,49 +502,60 @@ QString TStockTxnDM::billNumber(bool xMade, const QString &xType, const QString 
                                      : u"@@"_s;
 }
 
-void TStockTxnDM::postBill(const Bill &xBill, const std::function<QString()> &xWrite)
+void TStockTxnDM::prepareDetailSourceData()
 {
-    confirmBill(xBill, writeBill(xBill, xWrite));
+    FDocumentRollbacks = FRollbacks;
+    FPendingBillWritten.clear();
+    TCheckedTxnDM::prepareDetailSourceData();
 }
 
-QString TStockTxnDM::writeBill(const Bill &xBill, const std::function<QString()> &xWrite)
+bool TStockTxnDM::completesDocument() const
 {
+    return FRollbacks == FDocumentRollbacks && QrySourceD.recNo() == QrySourceD.recordCount();
+}
+
+void TStockTxnDM::postBill(const Bill &xBill, const std::function<QString()> &xWrite)
+{
+    FPendingBillWritten.clear();
     if (xBill.number == u"ERROR"_s) {
         setReturnSeq(u"取到的結帳單號為UnKnow 無法產生結帳單!!"_s);
-        return QString();
+        return;
     }
     if (xBill.number == u"@@"_s || plat::trim(xBill.number).isEmpty())
-        return QString();
+        return;
     QrySourceD.last();
     QString written;
     try {
-        // Rolled back by the scope unless the bill is written.
+        // Rolled back by the scope unless the bill is written; inside the
+        // line's transaction a part of it.
         plat::db::Transaction transaction(Database1);
         if ((written = xWrite()).isEmpty())
-            return QString();
+            return;
         transaction.commit();
     } catch (const std::exception &e) {
         writeLog(u"  Failed: "_s + plat::errorText(e));
-        return QString();
+        return;
     }
     setReturnSeq(plat::format(u" 帳單號碼: %s-%s "_s, { xBill.type, written }));
-    return written;
+    FPendingBill = xBill;
+    FPendingBillWritten = written;
 }
 
-void TStockTxnDM::confirmBill(const Bill &xBill, const QString &xWritten)
+void TStockTxnDM::confirmPendingBill()
 {
-    if (xWritten.isEmpty() || !xBill.confirm)
+    const QString written = std::exchange(FPendingBillWritten, QString());
+    if (written.isEmpty() || !FPendingBill.confirm)
         return;
     try {
         QString error;
         QVariant desc;
-        ConfirmByTxnCode(
-            QVariantList { xBill.engine, CompanyID(), u"S"_s, FUserID, QString(),
-                QVariantList { QString(), u"N"_s, u"DO"_s, xBill.type, xWritten, 1, QString(), xBill.date } },
+        ConfirmByTxnCode(QVariantList { FPendingBill.engine, CompanyID(), u"S"_s, FUserID, QString(),
+                             QVariantList { QString(), u"N"_s, u"DO"_s, FPendingBill.type, written, 1,
+                                 QString(), FPendingBill.date } },
             nullptr, error, desc, nullptr);
     } catch (const std::exception &) {
         // The bill stays unconfirmed.
-        if (!xBill.failureLog.isEmpty())
-            writeLog(xBill.failureLog);
+        if (!FPendingBill.failureLog.isEmpty())
+            writeLog(FPendingBill.failureLog);
     }
 }

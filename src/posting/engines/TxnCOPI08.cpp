@@ -91,7 +91,6 @@ void TxnCOPI08::CheckPayStatus()
     // The bill comes from this slip's own lines only: a slip without one gets none.
     FIsNotNull = false;
     FACRTASeqNo.clear();
-    FClosingBillWritten.clear();
     FMQ020.clear();
     FMQ021.clear();
     FMQ015.clear();
@@ -517,8 +516,8 @@ bool TxnCOPI08::updateOtherTables()
     // The closing bill goes with the line that completes the slip, so that a
     // slip whose lines are all confirmed never lacks it, whatever stops the run
     // after this commit.
-    if (FAction == u"A"_s && QrySourceM.fieldByName(u"TG034"_s).asString() != u"Y"_s && slipCompleted())
-        writeClosingBill();
+    if (FAction == u"A"_s && QrySourceM.fieldByName(u"TG034"_s).asString() != u"Y"_s && completesDocument())
+        makeBill();
     return true;
 }
 
@@ -614,28 +613,16 @@ bool TxnCOPI08::updateCOPTL(const QString &xBillNo)
 void TxnCOPI08::AfterMasterDone()
 {
     TbaseTxnDM::AfterMasterDone();
-    // The bill written with the slip's last line; only a slip whose confirmed
-    // status was written has it confirmed.
-    const QString written = std::exchange(FClosingBillWritten, QString());
-    if (FAction == u"A"_s && !written.isEmpty() && masterConfirmed())
-        confirmBill(FClosingBill, written);
+    // Only a slip whose confirmed status was written has its bill confirmed.
+    if (FAction == u"A"_s && masterConfirmed())
+        confirmPendingBill();
 }
 
-bool TxnCOPI08::slipCompleted()
-{
-    const bool open = openOn(Query2,
-        { u"select TH003 from $$COPTH WHERE TH001=:TH001 AND TH002=:TH002 AND TH020='N' "_s },
-        { { u"TH001"_s, line(u"TH001"_s) }, { u"TH002"_s, line(u"TH002"_s) } });
-    Query2.close();
-    return !open;
-}
-
-void TxnCOPI08::writeClosingBill()
+void TxnCOPI08::makeBill()
 {
     FACRTASeqNo = billNumber(!FIsNotNull && FMQ020 != u"N"_s, FMQ021, u"ACRTA"_s, confirmDate);
-    FClosingBill = { FMQ021, FACRTASeqNo, u"TXNACRI02"_s, confirmDate, QString(), FMQ015 == u"Y"_s };
     // Written under a later number when its own was taken, and linked to the invoice under it.
-    FClosingBillWritten = writeBill(FClosingBill, [this] {
+    postBill({ FMQ021, FACRTASeqNo, u"TXNACRI02"_s, confirmDate, QString(), FMQ015 == u"Y"_s }, [this] {
         const QString written = updateACRTA() ? aUpdACRTAObj->WrittenBillNo() : QString();
         return !written.isEmpty() && updateCOPTL(written) ? written : QString();
     });

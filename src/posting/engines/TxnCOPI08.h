@@ -77,11 +77,5 @@ private:
     bool costOfDelivery(plat::db::Query &xItem, double xQuantity, int xUnitDigits, int xCostDigits);
     bool prepareOrderLine();
     bool prepareLending();
-    // The closing bill, written with the line that completes the slip; confirmed
-    // after the run's commit of the slip.
-    void writeClosingBill();
-    // No line of the slip is left to confirm (read inside the line's transaction).
-    bool slipCompleted();
-    Bill FClosingBill;
-    QString FClosingBillWritten;
+    void makeBill();
 };

@@ -253,6 +253,10 @@ void TxnMOCI06::AfterMasterDone()
 {
     TbaseTxnDM::AfterMasterDone();
     // Only a receipt confirmed whole gets its bill.
-    if (FAction == u"A"_s && masterConfirmed())
+    // (Lines posted after inspection complete a receipt outside its run, so
+    // its bill waits for the status.)
+    if (FAction == u"A"_s && masterConfirmed()) {
         makeBill(stockDate(), billFailureLog());
+        confirmPendingBill();
+    }
 }
