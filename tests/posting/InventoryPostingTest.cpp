@@ -240,6 +240,17 @@ TEST_F(InventoryPostingTest, ASlipInProcessIsCheckedOnTheLinesLeftToPost)
         (QStringList { u"0"_s, u"30"_s, u"0"_s }));
 }
 
+TEST_F(InventoryPostingTest, APartlyPostedSlipEndsRight)
+{
+    slip(u"OUT1"_s, u"N"_s,
+        { { u"0001"_s, u"PLAIN"_s, u"W2"_s, 2, u"PCS"_s, QString() },
+            { u"0002"_s, u"LOT"_s, u"W1"_s, 0.1, u"PCS"_s, u"L1"_s },
+            { u"0003"_s, u"PLAIN"_s, u"W1"_s, 1.0 / 3, u"PCS"_s, QString() } });
+    expectPartlyPostedEndsRight({ kSlipCode, { u"OUT1"_s, u"0001"_s }, kTables, kAudit,
+        [this](bool) { failWrites(u"INVTB"_s, u"UPDATE"_s, u"NEW.TB003='0002' AND NEW.TB018<>OLD.TB018"_s); },
+        u"SELECT TA006 FROM INVTA"_s });
+}
+
 TEST_F(InventoryPostingTest, AnIssueOfEveryKindOfLineRoundTrip)
 {
     slip(u"OUT1"_s, u"N"_s,

@@ -401,5 +401,18 @@ TEST_F(LedgerBankPostingTest, TheOwnAccountFollowsTheLinesWhenTheDirectionChange
     }
 }
 
+TEST_F(LedgerBankPostingTest, APartlyPostedDocumentEndsRight)
+{
+    rows(u"NOTMB"_s, u"MB001,MB002,MB003,MB004,FLAG"_s, { { u"A1"_s, u"NTD"_s, 5000, 150000, 999 } });
+    bankDocument(u"BD"_s, u"N"_s);
+    bankLine(u"BD"_s, u"0001"_s, u"2"_s, u"A2"_s, u"1"_s, 400, 15, u"2"_s, u"N"_s);
+    bankLine(u"BD"_s, u"0002"_s, u"2"_s, u"A3"_s, u"1"_s, 100, 5, u"1"_s, u"N"_s);
+    bankLine(u"BD"_s, u"0003"_s, u"1"_s, QString(), u"N"_s, 500, 0, QString(), u"N"_s);
+    expectPartlyPostedEndsRight({ kBank, { u"BD"_s, u"0001"_s }, { u"NOTTF"_s, u"NOTTG"_s, u"NOTMB"_s },
+        { u"NOTTF.TF003"_s, u"NOTTF.TF012"_s },
+        [this](bool) { failWrites(u"NOTTG"_s, u"UPDATE"_s, u"NEW.TG003='0002' AND NEW.TG010<>OLD.TG010"_s); },
+        u"SELECT TF010 FROM NOTTF"_s });
+}
+
 } // namespace
 } // namespace qntest

@@ -931,6 +931,14 @@ TEST(SalesSlipChild, DISABLED_ConfirmsUntilKilled)
     ADD_FAILURE() << "the run was not stopped";
 }
 
+TEST_F(SalesSlipPostingTest, APartlyPostedSlipEndsRight)
+{
+    fullSlip(u"N"_s);
+    expectPartlyPostedEndsRight({ kCode, { u"SD01"_s, u"0001"_s }, kAllTables, {},
+        [this](bool) { failWrites(u"COPTH"_s, u"UPDATE"_s, u"NEW.TH003='0002' AND NEW.TH020<>OLD.TH020"_s); },
+        u"SELECT TG023 FROM COPTG"_s });
+}
+
 TEST_F(SalesSlipPostingTest, WhichSlipsGetABill)
 {
     // A bill type whose numbering fails tells where a bill would be made.

@@ -473,6 +473,98 @@ void PostingKit::restore(const QStringList &xTables, const Snapshot &xSaved)
     }
 }
 
+namespace {
+
+// The rows of the tables whose serial column xSerials names keyed by their
+// other columns outside xIgnored, so that two runs that numbered the same rows
+// otherwise compare equal.
+using KitSnapshot = QMap<QString, QMap<QString, QMap<QString, QString>>>;
+
+KitSnapshot rowsAsSets(const KitSnapshot &xSnapshot, const QStringList &xSerials, const QStringList &xIgnored)
+{
+    KitSnapshot out = xSnapshot;
+    for (const QString &serial : xSerials) {
+        const QString table = serial.section(u'.', 0, 0);
+        QMap<QString, QMap<QString, QString>> rows;
+        for (const auto &columns : xSnapshot.value(table)) {
+            QStringList key;
+            for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+                if (it.key() != serial.section(u'.', 1) && !xIgnored.contains(it.key())
+                    && !xIgnored.contains(table + u'.' + it.key()))
+                    key << it.key() + u'=' + it.value();
+            QString name = key.join(u'|');
+            for (int n = 2; rows.contains(name); ++n)
+                name = key.join(u'|') + u'#' + QString::number(n);
+            rows.insert(name, columns);
+        }
+        out.insert(table, rows);
+    }
+    return out;
+}
+
+} // namespace
+
+void PostingKit::expectPartlyPostedEndsRight(const PartlyPosted &xCase)
+{
+    const QStringList ignored = xCase.ignored + xCase.serials
+        + QStringList { u"FLAG"_s, u"COMPANY"_s, u"MODIFIER"_s, u"MODI_DATE"_s, u"CREATOR"_s,
+              u"CREATE_DATE"_s };
+    const auto snapshot = [&](const QStringList &xTables) {
+        return rowsAsSets(PostingKit::snapshot(xTables), xCase.serials, ignored);
+    };
+    const Snapshot start = snapshot(xCase.tables);
+    const ConfirmOutcome clean = confirm(xCase.code, xCase.keys, true, 0);
+    ASSERT_TRUE(clean.verdict) << clean.errMsg.toStdString();
+    const Snapshot confirmed = snapshot(xCase.tables);
+    const ConfirmOutcome cleanBack = confirm(xCase.code, xCase.keys, false, 0);
+    ASSERT_TRUE(cleanBack.verdict) << cleanBack.errMsg.toStdString();
+    const Snapshot unconfirmed = snapshot(xCase.tables);
+
+    const auto failAt = [&](const Snapshot &xFrom, bool xConfirm) {
+        restore(xCase.tables, xFrom);
+        xCase.failMiddleLine(xConfirm);
+        const ConfirmOutcome out = confirm(xCase.code, xCase.keys, xConfirm, 0);
+        EXPECT_FALSE(out.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(value(xCase.statusSql), u"U"_s);
+        dropFaults();
+    };
+    const auto endsAs = [&](bool xConfirm, const Snapshot &xExpected) {
+        const ConfirmOutcome out = confirm(xCase.code, xCase.keys, xConfirm, 0);
+        EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(value(xCase.statusSql), xConfirm ? u"Y"_s : u"N"_s);
+        EXPECT_EQ(diff(xExpected, snapshot(xCase.tables), ignored), QStringList {});
+    };
+    {
+        SCOPED_TRACE("a confirm fails, then runs again");
+        failAt(start, true);
+        endsAs(true, confirmed);
+    }
+    {
+        SCOPED_TRACE("a confirm fails, then an un-confirm");
+        failAt(start, true);
+        // The start, but for what a clean confirm and un-confirm leave too (a
+        // balance row they created).
+        const ConfirmOutcome out = confirm(xCase.code, xCase.keys, false, 0);
+        EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(value(xCase.statusSql), u"N"_s);
+        const QStringList roundTrip = diff(start, unconfirmed, ignored);
+        QStringList left = diff(start, snapshot(xCase.tables), ignored);
+        left.removeIf([&](const QString &xLine) { return roundTrip.contains(xLine); });
+        EXPECT_EQ(left, QStringList {});
+    }
+    {
+        SCOPED_TRACE("an un-confirm fails, then a confirm");
+        failAt(confirmed, false);
+        endsAs(true, confirmed);
+    }
+    {
+        SCOPED_TRACE("an un-confirm fails, then runs again");
+        failAt(confirmed, false);
+        endsAs(false, unconfirmed);
+    }
+    restore(xCase.tables, start);
+}
+
 QStringList PostingKit::roundTrip(const QString &xCode, const QStringList &xKeys, const QStringList &xTables,
     const QStringList &xIgnored, const std::function<void()> &xConfirmed)
 {

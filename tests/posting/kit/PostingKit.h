@@ -55,6 +55,20 @@ struct EngineRun {
     QString returned, errors;
 };
 
+// A document whose run fails at a middle line (PostingKit::expectPartlyPostedEndsRight).
+struct PartlyPosted {
+    QString code;
+    QStringList keys;
+    QStringList tables; // every table the engine touches
+    QStringList ignored = {}; // columns that may differ (beside FLAG and the audit columns)
+    // Adds the fault that fails a middle line of a run in the direction xConfirm.
+    std::function<void(bool xConfirm)> failMiddleLine;
+    QString statusSql; // reads the document's status
+    // Key columns ("TABLE.COLUMN") that number rows in the order they were
+    // posted: their tables are compared as sets of rows.
+    QStringList serials = {};
+};
+
 struct TableMap {
     QString master, type, code, status, transDate, slipDate, transUser, other;
     QString detail, dType, dCode, dSeq, dStatus, dTransDate, dTransUser, dOther;
@@ -248,6 +262,14 @@ protected:
     // left outside xIgnored (FLAG and the audit columns are always ignored). Both
     // calls must answer true.
     // xConfirmed, when given, looks at the tables between the two calls.
+    // The document of xCase, as the tables stand (unconfirmed), run with a
+    // middle line failing, then: the same direction again, the other direction
+    // next, and after a failed un-confirm a confirm. Each ends where a clean run
+    // from the same start ends (the other direction after a failed confirm: the
+    // start itself, but for what a clean confirm and un-confirm leave too); a run
+    // that leaves a line unposted answers false and leaves the document "U",
+    // the others answer true.
+    void expectPartlyPostedEndsRight(const PartlyPosted &xCase);
     QStringList roundTrip(const QString &xCode, const QStringList &xKeys, const QStringList &xTables,
         const QStringList &xIgnored = {}, const std::function<void()> &xConfirmed = {});
 
