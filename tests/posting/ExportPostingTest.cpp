@@ -124,6 +124,33 @@ TEST_F(ExportPostingTest, ANoticeWithoutLinesTakesNoOrderValuesOfAnother)
         (QStringList { u"N1|a38|a37|1|Y"_s, u"N2|||0|Y"_s }));
 }
 
+// A run that stops at line 0002 leaves the notice in process; the re-run
+// posts 0002 and keeps the shipment lines of 0001 and 0003, so the header
+// total is that of a clean run: 0.25 + 1.75 + 0.83.
+TEST_F(ExportPostingTest, ARerunKeepsTheShipmentLinesOfPostedOrderLines)
+{
+    notice(u"N"_s, u"N"_s);
+    rows(u"COPTC"_s, u"TC001,TC002,TC037,TC038,FLAG"_s, { { u"SO01"_s, u"O1"_s, u"a37"_s, u"a38"_s, 1 } });
+    rows(u"COPTD"_s, u"TD001,TD002,TD003,TD011,TD026,FLAG"_s,
+        { { u"SO01"_s, u"O1"_s, u"0001"_s, 2.5, 0, 1 }, { u"SO01"_s, u"O1"_s, u"0002"_s, 2.5, 0, 1 },
+            { u"SO01"_s, u"O1"_s, u"0003"_s, 2.5, 0, 1 } });
+    rows(u"EPSTC"_s, u"TC001,TC002,TC003,TC020,TC021,TC022,TC008,TC011,TC023,FLAG"_s,
+        { { u"EP01"_s, u"N1"_s, u"0001"_s, u"SO01"_s, u"O1"_s, u"0001"_s, u"A"_s, 0.1, u"N"_s, 1 },
+            { u"EP01"_s, u"N1"_s, u"0002"_s, u"SO01"_s, u"O1"_s, u"0002"_s, u"A"_s, 0.7, u"N"_s, 1 },
+            { u"EP01"_s, u"N1"_s, u"0003"_s, u"SO01"_s, u"O1"_s, u"0003"_s, u"A"_s, 1.0 / 3, u"N"_s, 1 } });
+    const QString shipped = u"SELECT TB006,TB009,TB013 FROM EPSTB ORDER BY TB006"_s;
+    failWrites(u"EPSTC"_s, u"UPDATE"_s, u"NEW.TC003='0002' AND NEW.TC023='Y'"_s);
+    EXPECT_FALSE(confirm(kNoticeOrders, { u"EP01"_s, u"N1"_s }, true, 0).verdict);
+    EXPECT_EQ(row(u"SELECT TA033 FROM EPSTA"_s), u"U"_s);
+    dropFaults();
+
+    const ConfirmOutcome rerun = confirm(kNoticeOrders, { u"EP01"_s, u"N1"_s }, true, 0);
+    EXPECT_TRUE(rerun.verdict) << rerun.errMsg.toStdString();
+    EXPECT_EQ(
+        rowList(shipped), (QStringList { u"0001|0.1|0.25"_s, u"0002|0.7|1.75"_s, u"0003|0.333333|0.83"_s }));
+    EXPECT_EQ(row(u"SELECT TA029,TA033,TA065,TA066 FROM EPSTA"_s), u"2.83|Y|a38|own"_s);
+}
+
 // An un-confirm whose order line finds no shipment line writes none.
 TEST_F(ExportPostingTest, AnUnconfirmWithoutShipmentLineWritesNone)
 {

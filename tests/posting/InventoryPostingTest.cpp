@@ -217,6 +217,40 @@ TEST_F(InventoryPostingTest, ChecksRefuseASlip)
     });
 }
 
+// A slip left in process by lines that failed is finished on the stock that
+// is left: its posted lines count no more in the checks (10.1 of PLAIN in W2
+// and 100 of lot L1, 0.1 of each left to post).
+TEST_F(InventoryPostingTest, ASlipInProcessIsCheckedOnTheLinesLeftToPost)
+{
+    rawSql(u"UPDATE INVMC SET MC007=10.1 WHERE MC001='PLAIN' AND MC002='W2'"_s);
+    slip(u"OUT1"_s, u"N"_s,
+        { { u"0001"_s, u"PLAIN"_s, u"W2"_s, 10, u"PCS"_s, QString() },
+            { u"0002"_s, u"PLAIN"_s, u"W2"_s, 0.1, u"PCS"_s, QString() },
+            { u"0003"_s, u"LOT"_s, u"W1"_s, 99.9, u"PCS"_s, u"L1"_s },
+            { u"0004"_s, u"LOT"_s, u"W1"_s, 0.1, u"PCS"_s, u"L1"_s } });
+    failWrites(u"INVTB"_s, u"UPDATE"_s, u"NEW.TB003 IN ('0002','0004') AND NEW.TB018='Y'"_s);
+    EXPECT_FALSE(confirm(kSlipCode, { u"OUT1"_s, u"0001"_s }, true, 0).verdict);
+    EXPECT_EQ(rowList(u"SELECT TB018 FROM INVTB ORDER BY TB003"_s),
+        (QStringList { u"Y"_s, u"N"_s, u"Y"_s, u"N"_s }));
+    dropFaults();
+    const ConfirmOutcome again = confirm(kSlipCode, { u"OUT1"_s, u"0001"_s }, true, 0);
+    EXPECT_TRUE(again.verdict) << again.errMsg.toStdString();
+    EXPECT_EQ(value(u"SELECT TA006 FROM INVTA"_s), u"Y"_s);
+    EXPECT_EQ(rowList(u"SELECT MC007 FROM INVMC WHERE MC001 IN ('LOT','PLAIN') ORDER BY MC001,MC002"_s),
+        (QStringList { u"0"_s, u"30"_s, u"0"_s }));
+}
+
+TEST_F(InventoryPostingTest, APartlyPostedSlipEndsRight)
+{
+    slip(u"OUT1"_s, u"N"_s,
+        { { u"0001"_s, u"PLAIN"_s, u"W2"_s, 2, u"PCS"_s, QString() },
+            { u"0002"_s, u"LOT"_s, u"W1"_s, 0.1, u"PCS"_s, u"L1"_s },
+            { u"0003"_s, u"PLAIN"_s, u"W1"_s, 1.0 / 3, u"PCS"_s, QString() } });
+    expectPartlyPostedEndsRight({ kSlipCode, { u"OUT1"_s, u"0001"_s }, kTables, kAudit,
+        [this](bool) { failWrites(u"INVTB"_s, u"UPDATE"_s, u"NEW.TB003='0002' AND NEW.TB018<>OLD.TB018"_s); },
+        u"SELECT TA006 FROM INVTA"_s });
+}
+
 TEST_F(InventoryPostingTest, AnIssueOfEveryKindOfLineRoundTrip)
 {
     slip(u"OUT1"_s, u"N"_s,

@@ -368,5 +368,51 @@ TEST_F(LedgerBankPostingTest, TheOwnAccountOnceWhenALineFails)
     }
 }
 
+// A run that fails at line 0002, then a run the other way: the own account
+// went with the first line that reached "Y" and comes back with the last one
+// that leaves, so the document ends as it started (or as confirmed once).
+TEST_F(LedgerBankPostingTest, TheOwnAccountFollowsTheLinesWhenTheDirectionChanges)
+{
+    bankDocument(u"BD"_s, u"N"_s);
+    bankLine(u"BD"_s, u"0001"_s, u"2"_s, u"A2"_s, u"1"_s, 400, 0, QString(), u"N"_s);
+    bankLine(u"BD"_s, u"0002"_s, u"2"_s, u"A3"_s, u"1"_s, 100, 0, QString(), u"N"_s);
+    bankLine(u"BD"_s, u"0003"_s, u"1"_s, QString(), u"N"_s, 500, 0, QString(), u"N"_s);
+    const QStringList tables { u"NOTTF"_s, u"NOTTG"_s, u"NOTMB"_s };
+    const QString amounts = u"SELECT MB001,MB003,MB004 FROM NOTMB ORDER BY MB001"_s;
+    const QStringList posted { u"A1|1000|30000"_s, u"A2|-400|-12000"_s, u"A3|-100|-3000"_s };
+    // Line 0002 never posted its account A3.
+    const QStringList none { u"A1|0|0"_s, u"A2|0|0"_s };
+    const Snapshot start = snapshot(tables);
+    for (const bool confirmFails : { true, false }) {
+        SCOPED_TRACE(
+            confirmFails ? "a confirm fails, then an un-confirm" : "an un-confirm fails, then a confirm");
+        restore(tables, start);
+        if (!confirmFails) {
+            ASSERT_TRUE(confirm(kBank, { u"BD"_s, u"0001"_s }, true, 0).verdict);
+        }
+        failWrites(u"NOTTG"_s, u"UPDATE"_s, u"NEW.TG003='0002' AND NEW.TG010<>OLD.TG010"_s);
+        EXPECT_FALSE(confirm(kBank, { u"BD"_s, u"0001"_s }, confirmFails, 0).verdict);
+        EXPECT_EQ(value(u"SELECT TF010 FROM NOTTF"_s), u"U"_s);
+        dropFaults();
+        const ConfirmOutcome back = confirm(kBank, { u"BD"_s, u"0001"_s }, !confirmFails, 0);
+        EXPECT_TRUE(back.verdict) << back.errMsg.toStdString();
+        EXPECT_EQ(value(u"SELECT TF010 FROM NOTTF"_s), confirmFails ? u"N"_s : u"Y"_s);
+        EXPECT_EQ(rowList(amounts), confirmFails ? none : posted);
+    }
+}
+
+TEST_F(LedgerBankPostingTest, APartlyPostedDocumentEndsRight)
+{
+    rows(u"NOTMB"_s, u"MB001,MB002,MB003,MB004,FLAG"_s, { { u"A1"_s, u"NTD"_s, 5000, 150000, 999 } });
+    bankDocument(u"BD"_s, u"N"_s);
+    bankLine(u"BD"_s, u"0001"_s, u"2"_s, u"A2"_s, u"1"_s, 400, 15, u"2"_s, u"N"_s);
+    bankLine(u"BD"_s, u"0002"_s, u"2"_s, u"A3"_s, u"1"_s, 100, 5, u"1"_s, u"N"_s);
+    bankLine(u"BD"_s, u"0003"_s, u"1"_s, QString(), u"N"_s, 500, 0, QString(), u"N"_s);
+    expectPartlyPostedEndsRight({ kBank, { u"BD"_s, u"0001"_s }, { u"NOTTF"_s, u"NOTTG"_s, u"NOTMB"_s },
+        { u"NOTTF.TF003"_s, u"NOTTF.TF012"_s },
+        [this](bool) { failWrites(u"NOTTG"_s, u"UPDATE"_s, u"NEW.TG003='0002' AND NEW.TG010<>OLD.TG010"_s); },
+        u"SELECT TF010 FROM NOTTF"_s });
+}
+
 } // namespace
 } // namespace qntest

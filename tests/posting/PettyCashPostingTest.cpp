@@ -355,6 +355,47 @@ TEST_F(PettyCashPostingTest, AnExpenseLineSettlesTheAdvanceExactlyAtItsAmount)
     }
 }
 
+// Two lines of one application settle one advance: an un-confirm that fails
+// on the second line takes back only the first line's record, so the confirm
+// after it settles the advance in full again.
+TEST_F(PettyCashPostingTest, AnUnconfirmedLineTakesBackOnlyItsOwnSettlement)
+{
+    advance(u"0001"_s, u"1"_s, 0.8, u"Y"_s);
+    application(u"0001"_s, u"1"_s, 0.8);
+    expenseLine(u"0001"_s, u"0001"_s, u"5"_s, 0.1, u"0001"_s);
+    expenseLine(u"0001"_s, u"0002"_s, u"5"_s, 0.7, u"0001"_s);
+    const QStringList keys { u"EX"_s, u"0001"_s };
+    ASSERT_TRUE(run(kExpense, keys, true).verdict);
+    EXPECT_EQ(row(u"SELECT TC013,TC020 FROM PCMTC"_s), u"0.8|Y"_s);
+
+    failWrites(u"PCMTG"_s, u"UPDATE"_s, u"NEW.TG003='0002' AND NEW.TG025='N'"_s);
+    EXPECT_FALSE(run(kExpense, keys, false).verdict);
+    EXPECT_EQ(rowList(u"SELECT TG025 FROM PCMTG ORDER BY TG003"_s), (QStringList { u"N"_s, u"Y"_s }));
+    EXPECT_EQ(rowList(u"SELECT TD008 FROM PCMTD ORDER BY TD003"_s), QStringList { u"0.7"_s });
+    EXPECT_EQ(row(u"SELECT TC013,TC020 FROM PCMTC"_s), u"0.7|N"_s);
+    dropFaults();
+
+    const ConfirmOutcome again = run(kExpense, keys, true);
+    EXPECT_TRUE(again.verdict) << again.errMsg.toStdString();
+    EXPECT_EQ(row(u"SELECT SUM(TD008),COUNT(*) FROM PCMTD"_s), u"0.8|2"_s);
+    EXPECT_EQ(row(u"SELECT TC013,TC020 FROM PCMTC"_s), u"0.8|Y"_s);
+}
+
+// A settlement record written again by a later run takes the next free
+// serial TD003: the records compare as a set.
+TEST_F(PettyCashPostingTest, APartlyPostedApplicationEndsRight)
+{
+    advance(u"0001"_s, u"1"_s, 0.8, u"Y"_s);
+    application(u"0001"_s, u"3"_s, 1.3);
+    expenseLine(u"0001"_s, u"0001"_s, u"5"_s, 0.1, u"0001"_s);
+    expenseLine(u"0001"_s, u"0002"_s, u"5"_s, 0.7, u"0001"_s);
+    expenseLine(u"0001"_s, u"0003"_s, u"1"_s, 0.5);
+    expectPartlyPostedEndsRight({ kExpense, { u"EX"_s, u"0001"_s },
+        { u"PCMMA"_s, u"PCMTC"_s, u"PCMTD"_s, u"PCMTF"_s, u"PCMTG"_s }, {},
+        [this](bool) { failWrites(u"PCMTG"_s, u"UPDATE"_s, u"NEW.TG003='0002' AND NEW.TG025<>OLD.TG025"_s); },
+        u"SELECT TF017 FROM PCMTF"_s, { u"PCMTD.TD003"_s } });
+}
+
 // The budget check: each budget number and account once, with all its
 // amounts, in account order; the first refusal ends it; a refusal of the
 // fund's balance comes before it. The budgets of 2024 (periods of ACTMH):

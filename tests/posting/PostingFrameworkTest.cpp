@@ -1,4 +1,5 @@
 // The posting run, its factory and the custom slots through the posting kit.
+#include "platform/Codepage.h"
 #include "platform/Errors.h"
 #include "posting/framework/Confirm_MT.h"
 #include "posting/framework/updBASE.h"
@@ -163,6 +164,52 @@ TEST_F(PostingFrameworkTest, CountingMatrix)
         EXPECT_TRUE(out.boxes.isEmpty()) << out.boxes.join(u'|').toStdString();
         if (triggers != before)
             rawSql(u"DROP TRIGGER KIT_FAULT%1"_s.arg(triggers));
+    }
+}
+
+// Each failed line adds a line naming its document, its line and why, before
+// the summary of the run's text and in the program log, in the installation's
+// language.
+TEST_F(PostingFrameworkTest, AFailedLineSaysWhy)
+{
+    const struct Case {
+        const char *name;
+        std::function<void()> fault;
+        EngineHooks hooks;
+        int language;
+        QString line;
+    } cases[] = {
+        { "refused before its transaction", {}, refuseLine(u"0002"_s), 1,
+            u"單據 TA-0001 第 0002 行失敗: 單身處理前檢查未通過"_s },
+        { "a step answers false", {}, failStep1(u"0002"_s), 1,
+            u"單據 TA-0001 第 0002 行失敗: 確認段: Update detail failed !"_s },
+        { "its status cannot be written",
+            [this] { failWrites(u"STKTB"_s, u"UPDATE"_s, u"OLD.TB003='0002'"_s); }, {}, 1,
+            u"單據 TA-0001 第 0002 行失敗: 確認段: Update myself failed !"_s },
+        { "in English", {}, refuseLine(u"0002"_s), 2,
+            u"Document TA-0001 line 0002 failed: refused before its transaction"_s },
+    };
+    const QString log = exePath + u"VAZEDADAZOV2_LOG.TXT"_s;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dropFaults();
+        QFile::remove(log);
+        dm->ADOConnection1.execute(u"DELETE FROM STKTA"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM STKTB"_s);
+        stockDocument(3);
+        if (c.fault)
+            c.fault();
+        Glb->LanguageID = c.language;
+        const auto language = qScopeGuard([] { Glb->LanguageID = 1; });
+        ScopedTestEngine engine(kCode, stockTableMap(), c.hooks);
+        const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1);
+        EXPECT_FALSE(out.verdict);
+        EXPECT_TRUE(out.errMsg.startsWith(c.line + u'\r')) << out.errMsg.toStdString();
+        EXPECT_TRUE(out.errMsg.endsWith(summary(3, 2, 1) + u'\r')) << out.errMsg.toStdString();
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString written = plat::codepage::fromAnsi(file.readAll());
+        EXPECT_TRUE(written.contains(u"==>"_s + kCode + u' ' + c.line + u"\r\n"_s)) << written.toStdString();
     }
 }
 
@@ -612,7 +659,7 @@ TEST_F(PostingFrameworkTest, Modi001FailingStatementFailsTheLine)
     failWrites(u"STKTB"_s, u"UPDATE"_s, u"NEW.TB001='TB'"_s, u"stock locked"_s);
     const ConfirmOutcome out = confirm(u"TXNMODI001"_s, { u"TA"_s, u"0001"_s }, true, 0);
     EXPECT_FALSE(out.verdict);
-    EXPECT_EQ(out.errMsg, summary(1, 0, 1) + u'\r');
+    EXPECT_EQ(out.errMsg, u"單據 TA-0001 第 0001 行失敗: STKTB: stock locked\r"_s + summary(1, 0, 1) + u'\r');
     EXPECT_EQ(value(u"SELECT TB018 FROM STKTB WHERE TB001='TA'"_s), u"N");
     EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"U");
 }

@@ -6,12 +6,15 @@
 #include "posting/framework/LineUpdaterSupport.h"
 #include "posting/kit/PostingKit.h"
 
+#include <QElapsedTimer>
+
 using namespace Qt::StringLiterals;
 
 namespace qntest {
 namespace {
 
 const QString kCode = u"TXNCOPI08"_s;
+const int kTwiceAtOnceTries = 20;
 
 class SalesSlipPostingTest : public PostingKit {
 protected:
@@ -685,7 +688,109 @@ TEST_F(SalesSlipPostingTest, AFailedLineLeavesNothingOfItsPostings)
     EXPECT_EQ(row(u"SELECT LA011,LA013 FROM INVLA WHERE LA008='0002'"_s), u"18|225"_s);
 }
 
+// A slip left in process by lines that failed is finished on the stock that
+// is left: its posted lines count no more in the checks (10.1 of PLAIN in W2
+// and 100 of lot L1, 0.1 of each left to post).
+TEST_F(SalesSlipPostingTest, ASlipInProcessIsCheckedOnTheLinesLeftToPost)
+{
+    sql(u"UPDATE INVMC SET MC007=10.1 WHERE MC001='PLAIN' AND MC002='W2'"_s);
+    slip(u"0001"_s, u"N"_s);
+    lines(u"0001"_s, u"N"_s,
+        { { u"0001"_s, u"PLAIN"_s, u"W2"_s, 10, 0, u"PCS"_s, QString(), 1, QString(), u"2"_s, QString(),
+              QString() },
+            { u"0002"_s, u"PLAIN"_s, u"W2"_s, 0.1, 0, u"PCS"_s, QString(), 1, QString(), u"2"_s, QString(),
+                QString() },
+            { u"0003"_s, u"LOT"_s, u"W1"_s, 99.9, 0, u"PCS"_s, u"L1"_s, 1, QString(), u"2"_s, QString(),
+                QString() },
+            { u"0004"_s, u"LOT"_s, u"W1"_s, 0.1, 0, u"PCS"_s, u"L1"_s, 1, QString(), u"2"_s, QString(),
+                QString() } });
+    failWrites(u"COPTH"_s, u"UPDATE"_s, u"NEW.TH003 IN ('0002','0004') AND NEW.TH020='Y'"_s);
+    EXPECT_FALSE(confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0).verdict);
+    EXPECT_EQ(rowList(u"SELECT TH020 FROM COPTH ORDER BY TH003"_s),
+        (QStringList { u"Y"_s, u"N"_s, u"Y"_s, u"N"_s }));
+    dropFaults();
+    const ConfirmOutcome again = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+    EXPECT_TRUE(again.verdict) << again.errMsg.toStdString();
+    EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), u"Y"_s);
+    EXPECT_EQ(rowList(u"SELECT MC007 FROM INVMC WHERE MC001 IN ('LOT','PLAIN') ORDER BY MC001,MC002"_s),
+        (QStringList { u"0"_s, u"30"_s, u"0"_s }));
+}
+
 // ===== the invoice number and the bill
+
+// Two processes confirm one slip at once (FLAG 0, as the jobs call it): one
+// number is drawn and registered for it, whichever run draws it; 20 tries. On
+// the odd tries the child's run waits after it read the slip until the
+// parent's run has confirmed it (the child takes the slip in process), on the
+// even ones the two start together.
+TEST_F(SalesSlipPostingTest, OneSlipConfirmedTwiceAtOnceDrawsOneNumber)
+{
+    const QString folder = childFolder();
+    const Snapshot fixture = snapshot(kAllTables);
+    const std::unique_ptr<QProcess> child = startChild(u"SalesSlipChild.DISABLED_ConfirmsWithTheParent"_s);
+    ASSERT_TRUE(child->waitForStarted());
+    ASSERT_TRUE(waitForFile(folder + u"ready"_s, 30000));
+    for (int i = 0; i < kTwiceAtOnceTries; ++i) {
+        SCOPED_TRACE(i);
+        restore(kAllTables, fixture);
+        otherSlip(u"N"_s);
+        const QString n = QString::number(i);
+        touchFile(folder + u"go"_s + n);
+        if (i % 2 == 1) {
+            ASSERT_TRUE(waitForFile(folder + u"paused"_s + n, 30000));
+            EXPECT_TRUE(confirm(kCode, { u"SD01"_s, u"0000"_s }, true, 0).verdict);
+            touchFile(folder + u"resume"_s + n);
+        } else {
+            confirm(kCode, { u"SD01"_s, u"0000"_s }, true, 0);
+        }
+        ASSERT_TRUE(waitForFile(folder + u"done"_s + n, 30000));
+        EXPECT_EQ(rowList(u"SELECT TL001,TL003,TL004 FROM COPTL WHERE TL002='23'"_s),
+            QStringList { u"AB00000008|SD01|0000"_s });
+        EXPECT_EQ(row(u"SELECT TG014,TG023 FROM COPTG"_s), u"AB00000008|Y"_s);
+        EXPECT_EQ(value(u"SELECT MB008 FROM TAXMB"_s), u"AB00000008"_s);
+    }
+    ASSERT_TRUE(child->waitForFinished(30000));
+    EXPECT_EQ(child->exitCode(), 0);
+}
+
+// The slip engine of the child: on odd tries it waits after it read the
+// slip's lines, before it draws.
+class SlipEngineThatWaits : public TxnCOPI08 {
+public:
+    SlipEngineThatWaits(const QString &xFolder, int xTry) : m_folder(xFolder), m_try(xTry) { }
+    void prepareDetailSourceData() override
+    {
+        TxnCOPI08::prepareDetailSourceData();
+        if (m_try % 2 == 0)
+            return;
+        const QString n = QString::number(m_try);
+        touchFile(m_folder + u"paused"_s + n);
+        EXPECT_TRUE(waitForFile(m_folder + u"resume"_s + n, 30000));
+    }
+
+private:
+    QString m_folder;
+    int m_try;
+};
+
+// The second process of the test above.
+TEST(SalesSlipChild, DISABLED_ConfirmsWithTheParent)
+{
+    PostingChild child;
+    int current = 0;
+    SetTxnEngineCreator(
+        kCode, [&] { return std::unique_ptr<TbaseTxnDM>(new SlipEngineThatWaits(child.folder, current)); });
+    touchFile(child.folder + u"ready"_s);
+    for (current = 0; current < kTwiceAtOnceTries; ++current) {
+        // Watched without a pause, so the two runs start together.
+        const QString go = child.folder + u"go"_s + QString::number(current);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(go) && waited.elapsed() < 30000) { }
+        child.call(PostingKit::option(kCode, { u"SD01"_s, u"0000"_s }, true, 0, kToday));
+        touchFile(child.folder + u"done"_s + QString::number(current));
+    }
+}
 
 // A slip that needs an e-invoice number and finds none left (or no range of its
 // period) is not confirmed: the run fails with the numbered message, nothing of
@@ -764,6 +869,99 @@ TEST_F(SalesSlipPostingTest, ASlipEndsWithItsClosingBill)
     }
 }
 
+// A confirm killed once its lines are committed, before or after the slip's
+// final status: the slip never ends confirmed without its closing bill, and
+// one left in process is finished by the confirm run again, with that bill.
+TEST_F(SalesSlipPostingTest, AConfirmKilledAfterItsLinesLeavesTheSlipWithItsBill)
+{
+    const struct Case {
+        const char *name;
+        QString point; // where the child stops to be killed
+        QString status; // of the slip after the kill
+    } cases[] = {
+        { "after the final status", u"status"_s, u"Y"_s },
+        { "before the final status", u"lines"_s, u"U"_s },
+    };
+    const QString folder = childFolder();
+    const Snapshot fixture = snapshot(kAllTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kAllTables, fixture);
+        fullSlip(u"N"_s);
+        QFile::remove(folder + u"stopped"_s);
+        QFile point(folder + u"point"_s);
+        ASSERT_TRUE(point.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        point.write(c.point.toUtf8());
+        point.close();
+        const std::unique_ptr<QProcess> child = startChild(u"SalesSlipChild.DISABLED_ConfirmsUntilKilled"_s);
+        ASSERT_TRUE(child->waitForStarted());
+        ASSERT_TRUE(waitForFile(folder + u"stopped"_s, 30000));
+        child->kill();
+        ASSERT_TRUE(child->waitForFinished(30000));
+        const QString bill = u"SELECT TA001,TA002 FROM ACRTA"_s;
+        EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), c.status);
+        EXPECT_EQ(rowList(bill), QStringList { u"6100|0001"_s });
+        if (c.status == u"U"_s) {
+            const ConfirmOutcome again = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+            EXPECT_TRUE(again.verdict) << again.errMsg.toStdString();
+            EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), u"Y"_s);
+            EXPECT_EQ(rowList(bill), QStringList { u"6100|0001"_s });
+        }
+        EXPECT_EQ(row(u"SELECT COUNT(*),MIN(TL004) FROM COPTL WHERE TL002='61'"_s), u"1|0001"_s);
+    }
+}
+
+// The slip engine of the child below: it stops for good at the point the
+// parent names, once the slip's lines are committed.
+class SlipEngineThatStops : public TxnCOPI08 {
+public:
+    explicit SlipEngineThatStops(const QString &xFolder) : m_folder(xFolder)
+    {
+        QFile point(xFolder + u"point"_s);
+        if (point.open(QIODevice::ReadOnly))
+            m_point = QString::fromUtf8(point.readAll());
+    }
+    bool AfterDetailDone(bool xAllDone) override
+    {
+        if (m_point == u"lines"_s)
+            stop();
+        return TxnCOPI08::AfterDetailDone(xAllDone);
+    }
+    void AfterMasterDone() override
+    {
+        if (m_point == u"status"_s)
+            stop();
+        TxnCOPI08::AfterMasterDone();
+    }
+
+private:
+    void stop()
+    {
+        touchFile(m_folder + u"stopped"_s);
+        for (;;)
+            QThread::sleep(1);
+    }
+    QString m_folder, m_point;
+};
+
+// The child of the test above: a confirm that is killed.
+TEST(SalesSlipChild, DISABLED_ConfirmsUntilKilled)
+{
+    PostingChild child;
+    SetTxnEngineCreator(
+        kCode, [&] { return std::unique_ptr<TbaseTxnDM>(new SlipEngineThatStops(child.folder)); });
+    child.call(PostingKit::option(kCode, { u"SD01"_s, u"0001"_s }, true, 0, kToday));
+    ADD_FAILURE() << "the run was not stopped";
+}
+
+TEST_F(SalesSlipPostingTest, APartlyPostedSlipEndsRight)
+{
+    fullSlip(u"N"_s);
+    expectPartlyPostedEndsRight({ kCode, { u"SD01"_s, u"0001"_s }, kAllTables, {},
+        [this](bool) { failWrites(u"COPTH"_s, u"UPDATE"_s, u"NEW.TH003='0002' AND NEW.TH020<>OLD.TH020"_s); },
+        u"SELECT TG023 FROM COPTG"_s });
+}
+
 TEST_F(SalesSlipPostingTest, WhichSlipsGetABill)
 {
     // A bill type whose numbering fails tells where a bill would be made.
@@ -785,12 +983,13 @@ TEST_F(SalesSlipPostingTest, WhichSlipsGetABill)
                     { { u"6100"_s, u"B1"_s, u"0001"_s, u"1"_s, u"SD01"_s, u"0001"_s, u"N"_s } });
             },
             QString() },
+        // The bill goes with the slip's last line, before the final status.
         { "the final status not written",
             [&] {
                 failWrites(
                     u"COPTG"_s, u"UPDATE"_s, u"NEW.TG023='Y' AND NEW.TG002='0001'"_s, u"header locked"_s);
             },
-            QString(), u"U"_s },
+            failed, u"U"_s },
     };
     const Snapshot fixture = snapshot(kAllTables);
     for (const Case &c : cases) {

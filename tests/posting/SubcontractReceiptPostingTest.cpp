@@ -193,14 +193,15 @@ TEST_F(SubcontractPostingTest, WhichReceiptsGetABillAndWhichBillsAreConfirmed)
     }
 }
 
-TEST_F(SubcontractPostingTest, OnceALineKeepsItsReceiptFromABillNoLaterReceiptOfTheRunGetsOne)
+// A held line keeps its own receipt from a bill, not the later receipts of the run.
+TEST_F(SubcontractPostingTest, AHeldLineKeepsOnlyItsOwnReceiptFromABill)
 {
     const struct Case {
         const char *name;
         QString held; // the receipt with a held line
         QStringList bills; // TA002|the receipt billed
     } cases[] = {
-        { "the first held: neither billed", u"0001"_s, {} },
+        { "the first held: the second billed", u"0001"_s, { u"0001|0002"_s } },
         { "the second held: the first billed", u"0002"_s, { u"0001|0001"_s } },
     };
     const Snapshot fixture = snapshot(kSubTables);

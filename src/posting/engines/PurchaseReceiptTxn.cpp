@@ -398,8 +398,12 @@ void TPurchaseReceiptTxnDM::AfterMasterDone()
     if (FAction != u"A"_s)
         return;
     // Only a receipt confirmed whole gets its bill.
-    if (masterConfirmed())
+    // (Lines posted after inspection complete a receipt outside its run, so
+    // its bill waits for the status.)
+    if (masterConfirmed()) {
         makeBill();
+        confirmPendingBill();
+    }
 }
 
 void TPurchaseReceiptTxnDM::makeBill()

@@ -502,8 +502,21 @@ QString TStockTxnDM::billNumber(bool xMade, const QString &xType, const QString 
                                      : u"@@"_s;
 }
 
+void TStockTxnDM::prepareDetailSourceData()
+{
+    FDocumentRollbacks = FRollbacks;
+    FPendingBillWritten.clear();
+    TCheckedTxnDM::prepareDetailSourceData();
+}
+
+bool TStockTxnDM::completesDocument() const
+{
+    return FRollbacks == FDocumentRollbacks && QrySourceD.recNo() == QrySourceD.recordCount();
+}
+
 void TStockTxnDM::postBill(const Bill &xBill, const std::function<QString()> &xWrite)
 {
+    FPendingBillWritten.clear();
     if (xBill.number == u"ERROR"_s) {
         setReturnSeq(u"取到的結帳單號為UnKnow 無法產生結帳單!!"_s);
         return;
@@ -513,7 +526,8 @@ void TStockTxnDM::postBill(const Bill &xBill, const std::function<QString()> &xW
     QrySourceD.last();
     QString written;
     try {
-        // Rolled back by the scope unless the bill is written.
+        // Rolled back by the scope unless the bill is written; inside the
+        // line's transaction a part of it.
         plat::db::Transaction transaction(Database1);
         if ((written = xWrite()).isEmpty())
             return;
@@ -523,18 +537,25 @@ void TStockTxnDM::postBill(const Bill &xBill, const std::function<QString()> &xW
         return;
     }
     setReturnSeq(plat::format(u" 帳單號碼: %s-%s "_s, { xBill.type, written }));
-    if (!xBill.confirm)
+    FPendingBill = xBill;
+    FPendingBillWritten = written;
+}
+
+void TStockTxnDM::confirmPendingBill()
+{
+    const QString written = std::exchange(FPendingBillWritten, QString());
+    if (written.isEmpty() || !FPendingBill.confirm)
         return;
     try {
         QString error;
         QVariant desc;
-        ConfirmByTxnCode(
-            QVariantList { xBill.engine, CompanyID(), u"S"_s, FUserID, QString(),
-                QVariantList { QString(), u"N"_s, u"DO"_s, xBill.type, written, 1, QString(), xBill.date } },
+        ConfirmByTxnCode(QVariantList { FPendingBill.engine, CompanyID(), u"S"_s, FUserID, QString(),
+                             QVariantList { QString(), u"N"_s, u"DO"_s, FPendingBill.type, written, 1,
+                                 QString(), FPendingBill.date } },
             nullptr, error, desc, nullptr);
     } catch (const std::exception &) {
         // The bill stays unconfirmed.
-        if (!xBill.failureLog.isEmpty())
-            writeLog(xBill.failureLog);
+        if (!FPendingBill.failureLog.isEmpty())
+            writeLog(FPendingBill.failureLog);
     }
 }

@@ -28,6 +28,8 @@ public:
     // Prepares the line before its transaction (prepareLine; false skips the
     // line), leaving Query1 and Query2 closed.
     void BeforeStartTransaction() override;
+    // Notes how many lines the run had rolled back when the document's lines start.
+    void prepareDetailSourceData() override;
 
     // The line's stock updaters, on the run connection (createStockUpdaters).
     std::unique_ptr<TUpdateINVMB> aUpdINVMBObj;
@@ -218,10 +220,26 @@ protected:
         QString type, number, engine, date, failureLog;
         bool confirm = false;
     };
+    //
+    // A document's bill goes with the line that completes it (completesDocument),
+    // inside that line's transaction, as a part of it that may fail alone: a
+    // document whose lines are all committed never lacks its bill, whatever
+    // stops the run after that commit. The bill written waits for
+    // confirmPendingBill, after the document's status.
     void postBill(const Bill &xBill, const std::function<QString()> &xWrite);
+    void confirmPendingBill();
+    // The current line is the document's last line of the run and no line of
+    // the document was rolled back before it: the run completes the document
+    // with it.
+    bool completesDocument() const;
     // The number of a bill of type xType in xBills dated xDate: drawn when the
     // bill is made (xMade) and the type is given, else "@@" (no bill).
     QString billNumber(bool xMade, const QString &xType, const QString &xBills, const QString &xDate);
 
     QString FMode; // Sys024 as the checks and the arithmetic run it
+
+private:
+    int FDocumentRollbacks = 0; // FRollbacks when the document's lines started
+    Bill FPendingBill;
+    QString FPendingBillWritten; // empty: no bill waits
 };

@@ -516,7 +516,14 @@ bool TxnCOPI08::updateOtherTables()
         if (FMB022_Y && (!updateINVME() || !updateINVMF()))
             return false;
     }
-    return updateCOPMA() && updateCOPMB() && updateCOPTD() && updateCOPTH() && updateINVTG() && updateCOPMG();
+    if (!(updateCOPMA() && updateCOPMB() && updateCOPTD() && updateCOPTH() && updateINVTG() && updateCOPMG()))
+        return false;
+    // The closing bill goes with the line that completes the slip, so that a
+    // slip whose lines are all confirmed never lacks it, whatever stops the run
+    // after this commit.
+    if (FAction == u"A"_s && QrySourceM.fieldByName(u"TG034"_s).asString() != u"Y"_s && completesDocument())
+        makeBill();
+    return true;
 }
 
 // ----- the updater calls
@@ -611,11 +618,9 @@ bool TxnCOPI08::updateCOPTL(const QString &xBillNo)
 void TxnCOPI08::AfterMasterDone()
 {
     TbaseTxnDM::AfterMasterDone();
-    if (FAction != u"A"_s || QrySourceM.fieldByName(u"TG034"_s).asString() == u"Y"_s)
-        return;
-    // Only a slip whose confirmed status was written gets its bill.
-    if (masterConfirmed())
-        makeBill();
+    // Only a slip whose confirmed status was written has its bill confirmed.
+    if (FAction == u"A"_s && masterConfirmed())
+        confirmPendingBill();
 }
 
 void TxnCOPI08::makeBill()

@@ -190,6 +190,15 @@ void TxnCOPI09::prepareBillLine()
 
 bool TxnCOPI09::updateOtherTables()
 {
+    if (!postLine())
+        return false;
+    if (FAction == u"A"_s && completesDocument())
+        makeBill();
+    return true;
+}
+
+bool TxnCOPI09::postLine()
+{
     if (!FMB001NotNull)
         return updateCOPTD();
     if (!updateINVMB() || !updateINVMC() || !updateINVLA())
@@ -261,11 +270,14 @@ bool TxnCOPI09::updateACRTA()
 void TxnCOPI09::AfterMasterDone()
 {
     TbaseTxnDM::AfterMasterDone();
-    if (FAction != u"A"_s)
-        return;
-    // Only a return whose confirmed status was written gets its bill.
-    if (!masterConfirmed())
-        return;
+    // Only a return whose confirmed status was written has its bill confirmed.
+    if (FAction == u"A"_s && masterConfirmed())
+        confirmPendingBill();
+}
+
+// The bill goes with the line that completes the return.
+void TxnCOPI09::makeBill()
+{
     FACRTASeqNo = billNumber(!FIsNotNull && FMQ020 == u"Y"_s, FMQ021, u"ACRTA"_s, confirmDate);
     // Written under a later number when its own was taken.
     postBill({ FMQ021, FACRTASeqNo, u"TXNACRI02"_s, confirmDate, u" TXNACRI02 Transaction Error ! "_s,

@@ -56,4 +56,8 @@ private:
     bool prepareOrderLine();
     bool prepareDeliveryLine();
     void prepareBillLine();
+    // The line's stock, order line and delivery line.
+    bool postLine();
+    // The return's bill, written with the line that completes it.
+    void makeBill();
 };

@@ -39,6 +39,22 @@ void TxnEPSI06::CheckPayStatus()
     FCOP_TC037.clear();
     FCOP_TC038.clear();
     FFirst = checkNotice();
+    // A notice left in process by a run that stopped keeps the shipment lines
+    // of its posted order lines: only a notice without one starts them afresh,
+    // and one with them takes the order values of its first posted line.
+    if (FFirst && FAction == u"A"_s
+        && openOn(Query1,
+            { u"select COPTC.TC037 AS COP_TC037 ,COPTC.TC038 AS COP_TC038 from $$EPSTC EPSTC "_s,
+                u" LEFT JOIN $$COPTD COPTD ON TD001=EPSTC.TC020 AND TD002=EPSTC.TC021 AND TD003=EPSTC.TC022 "_s,
+                u" LEFT JOIN $$COPTC COPTC ON TD001=COPTC.TC001 AND TD002=COPTC.TC002 "_s,
+                u"where EPSTC.TC023='Y' and EPSTC.TC001=:TC001 and EPSTC.TC002=:TC002 "_s,
+                u"order by EPSTC.TC020,EPSTC.TC021,EPSTC.TC022,EPSTC.TC008,EPSTC.TC027,EPSTC.TC013,EPSTC.TC014 "_s },
+            { { u"TC001"_s, QrySourceM.fieldByName(u"TA001"_s).value() },
+                { u"TC002"_s, QrySourceM.fieldByName(u"TA002"_s).value() } })) {
+        FFirst = false;
+        FCOP_TC037 = Query1.fieldByName(u"COP_TC037"_s).asString();
+        FCOP_TC038 = Query1.fieldByName(u"COP_TC038"_s).asString();
+    }
     Query1.close();
     Query2.close();
 }

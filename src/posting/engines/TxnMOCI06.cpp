@@ -66,6 +66,11 @@ void TxnMOCI06::prepareDetailSQL()
 void TxnMOCI06::CheckPayStatus()
 {
     TbaseTxnDM::CheckPayStatus();
+    // Each receipt of a run is billed on its own lines.
+    FIsNotNull = false;
+    FMQ020.clear();
+    FMQ021.clear();
+    FMQ015.clear();
     checkReceipt();
     Query1.close();
     Query2.close();
@@ -163,7 +168,7 @@ bool TxnMOCI06::prepareLine()
     }
     Query2.close();
 
-    // One held, vouchered or billed line keeps every later receipt of the run from its bill.
+    // One held, vouchered or billed line keeps its receipt from a bill.
     if (!FIsNotNull) {
         const bool billed = openOn(Query2,
             { u"select * from $$ACPTB WHERE TB005=:TI001 and TB006=:TI002 AND TB012<>'V' "_s },
@@ -248,6 +253,10 @@ void TxnMOCI06::AfterMasterDone()
 {
     TbaseTxnDM::AfterMasterDone();
     // Only a receipt confirmed whole gets its bill.
-    if (FAction == u"A"_s && masterConfirmed())
+    // (Lines posted after inspection complete a receipt outside its run, so
+    // its bill waits for the status.)
+    if (FAction == u"A"_s && masterConfirmed()) {
         makeBill(stockDate(), billFailureLog());
+        confirmPendingBill();
+    }
 }

@@ -63,7 +63,6 @@ void TxnMOCI07::prepareDetailSQL()
 void TxnMOCI07::CheckPayStatus()
 {
     TbaseTxnDM::CheckPayStatus();
-    FHasLines = false;
     checkReturn();
     Query1.close();
     Query2.close();
@@ -107,7 +106,6 @@ bool TxnMOCI07::checkReturn()
 
 bool TxnMOCI07::prepareLine()
 {
-    FHasLines = true;
     if (!prepareStock(lineNumber(u"TL033"_s)))
         return false;
     Query1.close();
@@ -129,7 +127,12 @@ bool TxnMOCI07::prepareLine()
 
 bool TxnMOCI07::updateOtherTables()
 {
-    return postStock() && updateMOCTA();
+    if (!(postStock() && updateMOCTA()))
+        return false;
+    // The bill goes with the line that completes the return.
+    if (FAction == u"A"_s && completesDocument())
+        makeBill(confirmDate, QString());
+    return true;
 }
 
 bool TxnMOCI07::updateMOCTA()
@@ -149,7 +152,7 @@ bool TxnMOCI07::updateACPTA()
 void TxnMOCI07::AfterMasterDone()
 {
     TbaseTxnDM::AfterMasterDone();
-    // Only a return confirmed whole, with a line of its own, gets its bill.
-    if (FAction == u"A"_s && FHasLines && masterConfirmed())
-        makeBill(confirmDate, QString());
+    // Only a return confirmed whole has its bill confirmed.
+    if (FAction == u"A"_s && masterConfirmed())
+        confirmPendingBill();
 }

@@ -31,6 +31,4 @@ protected:
 private:
     // The checks of one return; false after a refusal.
     bool checkReturn();
-    // A line of the current return was prepared.
-    bool FHasLines = false;
 };

@@ -38,7 +38,6 @@ TxnNOTI02::~TxnNOTI02() = default;
 void TxnNOTI02::CheckPayStatus()
 {
     TbaseTxnDM::CheckPayStatus();
-    FFirst = false;
     if (!checkPeriod(
             u"Sys021"_s, QString(), u"輸入之存提日期不可小於銀行存款現行年月!"_s, u"存提日期"_s, u"100058"_s))
         return;
@@ -46,14 +45,6 @@ void TxnNOTI02::CheckPayStatus()
         refuse(u"已執行過自動分錄,不可取消確認!"_s, FSubResultDesc, u"100159"_s);
         return;
     }
-    // A line that already carries the new status was posted with the own
-    // account by an earlier run of this document.
-    FFirst = !openOn(Query1,
-        { u"select TG003 from $$NOTTG WHERE TG001=:TG001 AND TG002=:TG002 AND TG010=:TG010 "_s },
-        { { u"TG001"_s, QrySourceM.fieldByName(u"TF001"_s).value() },
-            { u"TG002"_s, QrySourceM.fieldByName(u"TF002"_s).value() },
-            { u"TG010"_s, FAction == u"A"_s ? u"Y"_s : u"N"_s } });
-    Query1.close();
 }
 
 void TxnNOTI02::prepareDetailSQL()
@@ -73,18 +64,24 @@ bool TxnNOTI02::updateOtherTables()
     return updateNOTMB();
 }
 
-// The own account is posted by the first line that commits: a line rolled
-// back takes its posting with it, and the next line posts it again.
-bool TxnNOTI02::AfterCommit(const QString &xStep)
+// The own account goes with the first line that reaches "Y" and comes back
+// with the last "Y" line that leaves, whichever run moves them: the line's
+// status is already written, so no other line of the document at "Y" means
+// this line is that first or last one.
+bool TxnNOTI02::ownAccountGoesWithLine()
 {
-    if (xStep == u"2"_s)
-        FFirst = false;
-    return true;
+    const bool others = openOn(Query1,
+        { u"select TG003 from $$NOTTG WHERE TG001=:TG001 AND TG002=:TG002 AND TG010='Y' AND TG003<>:TG003 "_s },
+        { { u"TG001"_s, QrySourceD.fieldByName(u"TG001"_s).value() },
+            { u"TG002"_s, QrySourceD.fieldByName(u"TG002"_s).value() },
+            { u"TG003"_s, QrySourceD.fieldByName(u"TG003"_s).value() } });
+    Query1.close();
+    return !others;
 }
 
 bool TxnNOTI02::updateNOTMB()
 {
-    if (FFirst
+    if (ownAccountGoesWithLine()
         && !callUpdater(*aUpdNOTMBObj, QrySourceD,
             QVariantList { confirmDate, QrySourceD.fieldByName(u"TF004"_s).value(), u"1"_s }))
         return false;

@@ -18,11 +18,12 @@ public:
     void CheckPayStatus() override;
     void prepareDetailSQL() override;
     bool updateOtherTables() override;
-    bool AfterCommit(const QString &xStep) override;
 
     bool updateNOTMB();
 
     std::unique_ptr<TUpdateNOTMB> aUpdNOTMBObj;
-    // The document's own account is still to be posted.
-    bool FFirst = false;
+
+private:
+    // The current line is the first of the document at "Y" or the last to leave it.
+    bool ownAccountGoesWithLine();
 };

@@ -188,7 +188,11 @@ bool TxnPURI11::updateOtherTables()
         if (FMB022_Y && (!updateINVME() || !updateINVMF()))
             return false;
     }
-    return updatePURTD();
+    if (!updatePURTD())
+        return false;
+    if (FAction == u"A"_s && completesDocument())
+        makeBill();
+    return true;
 }
 
 // ----- the updater calls
@@ -247,11 +251,14 @@ bool TxnPURI11::updateACPTA()
 void TxnPURI11::AfterMasterDone()
 {
     TbaseTxnDM::AfterMasterDone();
-    if (FAction != u"A"_s)
-        return;
-    // Only a return whose confirmed status was written gets its bill.
-    if (!masterConfirmed())
-        return;
+    // Only a return whose confirmed status was written has its bill confirmed.
+    if (FAction == u"A"_s && masterConfirmed())
+        confirmPendingBill();
+}
+
+// The bill goes with the line that completes the return.
+void TxnPURI11::makeBill()
+{
     FACPTASeqNo = billNumber(!FIsNotNull && FMQ020 != u"N"_s, FMQ021, u"ACPTA"_s, confirmDate);
     // Written under a later number when its own was taken.
     postBill({ FMQ021, FACPTASeqNo, u"TXNACPI02"_s, confirmDate, u" TXNACPI02 Transaction Error ! "_s,

@@ -53,4 +53,6 @@ private:
     bool prepareStock();
     bool prepareOrderLine();
     void prepareBillLine();
+    // The return's bill, written with the line that completes it.
+    void makeBill();
 };

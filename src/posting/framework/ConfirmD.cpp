@@ -6,6 +6,7 @@
 #include "core/DateArith.h"
 #include "core/DateKinds.h"
 #include "core/Global.h"
+#include "core/Messages.h"
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "counters/CounterModule.h"
@@ -506,6 +507,21 @@ void TbaseTxnDM::DocumentFailed(const QString &xStep, const QString &xMessage)
     WriteToAlertFile(u"確認段:"_s + FTxnCode + u' ' + line);
 }
 
+void TbaseTxnDM::LineFailed(const QString &xReason)
+{
+    QString key = QrySourceM.fieldByName(sMFldSlipType).asString() + u'-'
+        + QrySourceM.fieldByName(sMFldSlipCode).asString();
+    if (!sMOtherField.isEmpty())
+        key += u'-' + QrySourceM.fieldByName(sMOtherField).asString();
+    const QString seq = !sDFldSlipSeq.isEmpty() && QrySourceD.findField(sDFldSlipSeq)
+        ? plat::trim(QrySourceD.fieldByName(sDFldSlipSeq).asString())
+        : QString::number(FBodyTotal);
+    const QString line = LangText(u"單據 %1 第 %2 行失敗: %3"_s, u"Document %1 line %2 failed: %3"_s)
+                             .arg(plat::trim(key), seq, xReason);
+    FLineFailures << line;
+    AppendProgramLog(FTxnCode + u' ' + line);
+}
+
 QString TbaseTxnDM::MasterKeyText() const
 {
     QString key = QrySourceM.fieldByName(sMFldSlipType).asString() + u' '
@@ -832,8 +848,10 @@ void TbaseTxnDM::PostLine()
     BeforeStartTransaction();
     if (!FDoContinue) {
         FRollbacks += 1;
+        LineFailed(LangText(u"單身處理前檢查未通過"_s, u"refused before its transaction"_s));
         throw std::logic_error("refused");
     }
+    vMsg = QVariant();
     writeLog(u"Start Transaction"_s);
     plat::db::Transaction transaction(Database1);
     bool committed = false;
@@ -851,6 +869,11 @@ void TbaseTxnDM::PostLine()
         AfterCommit(u"2"_s);
     } catch (const std::exception &e) {
         FRollbacks += 1;
+        // The updater that failed names its table and error; else the step that failed.
+        const QStringList msg = vMsg.toStringList();
+        const QString error = msg.value(0);
+        LineFailed(
+            !error.isEmpty() && error != u"skip"_s ? msg.value(1) + u": "_s + error : plat::errorText(e));
         AfterCommit(u"3"_s);
         writeLog(u"  Failed: "_s + plat::errorText(e));
         WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
@@ -873,6 +896,7 @@ void TbaseTxnDM::DoIt(bool &xResult)
         return;
     FCommits = FRollbacks = FTotal = FBodyTotal = 0;
     FDocumentFailures.clear();
+    FLineFailures.clear();
     FStart = plat::now();
     bool reported = false; // the document the run ends on has its failure listed
     try {
@@ -994,6 +1018,8 @@ void TbaseTxnDM::DoIt(bool &xResult)
             = MessageText(Database1, FResultDesc, FSubResultDesc, Glb ? Glb->SYSDBName : QString());
         if (!message.isNull())
             setQrErrorDescript(message + u"  "_s);
+        for (const QString &failure : std::as_const(FLineFailures))
+            setQrErrorDescript(failure);
         for (const QString &failure : std::as_const(FDocumentFailures))
             setQrErrorDescript(failure);
     }

@@ -66,6 +66,9 @@ public:
     // naming the document and the step that failed. The verdict reads it beside
     // the line counts.
     QStringList DocumentFailures() const { return FDocumentFailures; }
+    // The lines rolled back or refused: one line each, naming the document, the
+    // line and why.
+    QStringList LineFailures() const { return FLineFailures; }
 
     // ----- services for engines
     void writeLog(
@@ -172,6 +175,7 @@ public:
     QVariant FUserData;
     QStringList FLogStr;
     QStringList FDocumentFailures;
+    QStringList FLineFailures;
 
 protected:
     // xQuery on an engine's statement: the lines joined, "$$" expanded, the named parameters set.
@@ -182,6 +186,8 @@ protected:
     void rollbackLogged(plat::db::Transaction &xTransaction, bool xCommitted = false);
     // Records that the current master was left unconfirmed by xStep.
     void DocumentFailed(const QString &xStep, const QString &xMessage = QString());
+    // Records that the current line was rolled back or refused, and why.
+    void LineFailed(const QString &xReason);
     void OpenMasterSource();
     void LockMaster();
     bool UpdateDetailStatus();

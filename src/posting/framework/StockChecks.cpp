@@ -88,14 +88,16 @@ Statements statements(const Lines &xLines, const QString &xMode)
         = u" LEFT  JOIN $$INVMD ON MD001="_s + item + u" AND MD002="_s + xLines.unit + u' ';
     const QString lotLineRatio
         = u" LEFT JOIN $$INVMD ON MD001="_s + item + u" AND MD002="_s + xLines.unit + u' ';
-    const QString lotWhere
-        = where(xLines, QString(), QString()) + u"MB022='T' AND MB019='Y' "_s + xLines.lineFilter;
+    const QString unposted
+        = xLines.status.isEmpty() ? QString() : u" AND ISNULL("_s + xLines.status + u",'')<>'Y' "_s;
+    const QString lineFilter = xLines.lineFilter + unposted;
+    const QString lotWhere = where(xLines, QString(), QString()) + u"MB022='T' AND MB019='Y' "_s + lineFilter;
     Statements s;
     if (xMode == u"2"_s) {
         const QString demand = sumSecondUnit(xLines, QString());
         s.warehouse = { u" SELECT '1' AS MSTR ,"_s + item + u',' + warehouse + u",  "_s,
             demand + u" AS QTY "_s, from, items, u" LEFT  JOIN $$INVMD ON MD001=MB001 AND MD002=MB072 "_s,
-            kinds, stock, where(xLines, QString(), u"B."_s) + u"MB019='Y' "_s + xLines.lineFilter, group,
+            kinds, stock, where(xLines, QString(), u"B."_s) + u"MB019='Y' "_s + lineFilter, group,
             u" HAVING   "_s, demand + u"> "_s, u" ISNULL(MAX("_s + secondUnit(u"INV.MC007"_s) + u"),0) "_s };
         s.lot = { u" SELECT '1' AS MSTR,"_s + item + u',' + warehouse + u',' + lot + u", "_s,
             u"  "_s + demand + u"  AS QTY "_s, from, items + u' ',
@@ -111,7 +113,7 @@ Statements statements(const Lines &xLines, const QString &xMode)
     s.warehouse = { u" SELECT '1' AS MSTR,"_s + item + u',' + warehouse + u",  "_s, demand + u" AS QTY "_s,
         from, items, lineRatio, kinds, stock,
         where(xLines, xMode == u"1"_s ? QString() : xLines.quantityParams, u"B."_s) + u"MB019='Y' "_s
-            + xLines.lineFilter,
+            + lineFilter,
         group, u" HAVING   "_s, demand + u"> "_s, u" ISNULL(MAX(INV.MC007),0) "_s };
     const QStringList lotFrom = { from, items + u' ', lotLineRatio,
         u" LEFT JOIN $$CMSMC ON MC001="_s + warehouse + u' ', lotWhere, lotGroup };
@@ -127,8 +129,8 @@ Statements statements(const Lines &xLines, const QString &xMode)
     s.warehouse += { u" UNION ALL "_s,
         u" SELECT '2' AS MSTR,"_s + item + u',' + warehouse + u",sum("_s + packages(xLines) + u") "_s, from,
         items, kinds, stock,
-        where(xLines, xLines.packageParams, u"B."_s) + u"MB019='Y' "_s + xLines.packageFilter, group,
-        u" HAVING   "_s, u" SUM("_s + packages(xLines) + u") > "_s, u" ISNULL(MAX(INV.MC014),0) "_s };
+        where(xLines, xLines.packageParams, u"B."_s) + u"MB019='Y' "_s + xLines.packageFilter + unposted,
+        group, u" HAVING   "_s, u" SUM("_s + packages(xLines) + u") > "_s, u" ISNULL(MAX(INV.MC014),0) "_s };
     s.lot = QStringList { u" SELECT '2' AS MSTR, "_s + item + u',' + warehouse + u',' + lot + u", "_s,
         demand + u" AS QTY "_s, u",SUM("_s + packages(xLines) + u") AS QTYPACK "_s }
         + lotFrom;
@@ -142,7 +144,10 @@ Shortages find(TbaseTxnDM &xEngine, const Lines &xLines, const QString &xType, c
     const QString &xMode)
 {
     const QString mode = xMode.isEmpty() ? checkMode(xEngine.GetSystemValue(u"Sys024"_s)) : xMode;
-    const Statements s = statements(xLines, mode);
+    Lines lines = xLines;
+    if (lines.status.isEmpty() && xEngine.sDTable.compare(lines.table, Qt::CaseInsensitive) == 0)
+        lines.status = xEngine.sDFldConfirmStatus;
+    const Statements s = statements(lines, mode);
     Shortages found;
     plat::db::Query &demand = xEngine.Query1;
     plat::db::Query &stock = xEngine.Query2;

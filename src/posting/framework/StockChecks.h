@@ -29,6 +29,10 @@ struct Lines {
     // Mode "3": the suffixes of the key parameters of the quantity and the
     // package statement of the warehouse check.
     QString quantityParams = {}, packageParams = QStringLiteral(u"A");
+    // The line-status column: lines already at "Y" (posted by an earlier run of
+    // a document left in process) count no more. Empty: the engine's line
+    // status when its line table is this table.
+    QString status = {};
 };
 
 // The texts of the four shortage lists, each followed by the list and "]!".

@@ -47,7 +47,9 @@ protected:
 
 private:
     // The settlement of one document against an advance: a record added on
-    // confirm, the document's records removed on un-confirm.
+    // confirm, removed on un-confirm. A return slip takes every record of the
+    // slip; an expense line only one record of its own kind and amount, so the
+    // other lines of its application keep theirs.
     struct Settlement {
         QString advanceType, advanceCode, kind, date, type, code;
         double amount;

@@ -53,6 +53,15 @@ void TUpdatePCMTD::settle(const Settlement &xSettlement)
                     { u"TD005"_s, xSettlement.date }, { u"TD008"_s, xSettlement.amount },
                     { u"TD009"_s, xSettlement.note } }
                 + lineUpdaters::auditValues(*this));
+    } else if (Action == u"B"_s && xSettlement.kind == u"2"_s) {
+        lineUpdaters::exec(*this, Query2,
+            { u"DELETE $$PCMTD"_s,
+                u" where TD001=:TD001 and TD002=:TD002 and TD003=(SELECT MAX(TD003) FROM $$PCMTD "_s,
+                u" where TD001=:TD001 and TD002=:TD002 and TD006=:TD006 and TD007=:TD007 "_s,
+                u" and TD004=:TD004 and TD008=:TD008) "_s },
+            advance + document
+                + lineUpdaters::Values {
+                    { u"TD004"_s, xSettlement.kind }, { u"TD008"_s, xSettlement.amount } });
     } else if (Action == u"B"_s) {
         lineUpdaters::exec(*this, Query2,
             { u"DELETE $$PCMTD"_s,

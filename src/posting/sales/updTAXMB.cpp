@@ -45,6 +45,17 @@ bool TUpdateTAXMB::UpdateFromDelivery(plat::db::Query &xQrySource)
             return true;
         if (lineUpdaters::text(xQrySource, u"MQ017"_s) != u"Y"_s)
             return true;
+        // The slip as it stands inside this transaction: a run of the same slip
+        // that went first has drawn its number already.
+        const lineUpdaters::Values slip { { u"TG001"_s, lineUpdaters::text(xQrySource, u"TG001"_s) },
+            { u"TG002"_s, lineUpdaters::text(xQrySource, u"TG002"_s) } };
+        if (lineUpdaters::open(
+                *this, Query1, { u"SELECT TG014 FROM $$COPTG WHERE TG001=:TG001 AND TG002=:TG002 "_s }, slip)
+            && !lineUpdaters::text(Query1, u"TG014"_s).isEmpty()) {
+            Query1.close();
+            return true;
+        }
+        Query1.close();
         // The ranges in key order, so that every server takes the same one.
         if (!lineUpdaters::open(*this, Query1,
                 { u"SELECT *  "_s, u" FROM $$TAXMB TAXMB "_s,
@@ -102,12 +113,18 @@ bool TUpdateTAXMB::UpdateFromDelivery(plat::db::Query &xQrySource)
                 { u"MB002"_s, mb002 }, { u"MB004"_s, mb004 }, { u"MB005"_s, mb005 } });
         const QString documentDate = lineUpdaters::text(xQrySource, u"TG042"_s);
         const QString invoicePeriod = documentDate > FConfirmDate ? documentDate.left(6) : period;
-        lineUpdaters::exec(*this, Query1,
+        // Written only while the slip has no number: a run that drew one in the
+        // meantime leaves this draw to be rolled back.
+        lineUpdaters::prepare(*this, Query1,
             { u"update $$COPTG set TG014=:TG014,TG021=:TG021,TG038=:TG038 "_s,
-                u" where TG001=:TG001 and TG002=:TG002 "_s },
-            { { u"TG014"_s, candidate }, { u"TG021"_s, FConfirmDate }, { u"TG038"_s, invoicePeriod },
-                { u"TG001"_s, lineUpdaters::text(xQrySource, u"TG001"_s) },
-                { u"TG002"_s, lineUpdaters::text(xQrySource, u"TG002"_s) } });
+                u" where TG001=:TG001 and TG002=:TG002 AND (TG014='' OR TG014 IS NULL) "_s },
+            lineUpdaters::Values {
+                { u"TG014"_s, candidate }, { u"TG021"_s, FConfirmDate }, { u"TG038"_s, invoicePeriod } }
+                + slip);
+        if (Query1.execSQL() < 1)
+            throw plat::Error(u"發票號碼已由同一單據的另一確認取得: "_s + slip.at(0).second.toString() + u'-'
+                + slip.at(1).second.toString());
+        Query1.close();
         return true;
     } catch (const std::exception &e) {
         return FailLine(u"TAXMB"_s, 191, e);

@@ -3,6 +3,7 @@
 #include "core/Global.h"
 #include "platform/db/SqliteSession.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <sqlite3.h>
 
@@ -460,8 +461,7 @@ QStringList PostingKit::diff(const Snapshot &xBefore, const Snapshot &xAfter, co
 
 void PostingKit::restore(const QStringList &xTables, const Snapshot &xSaved)
 {
-    for (int i = 1; i <= triggers; ++i)
-        rawSql(u"DROP TRIGGER IF EXISTS KIT_FAULT"_s + QString::number(i));
+    dropFaults();
     for (const QString &table : xTables) {
         dm->ADOConnection1.execute(u"DELETE FROM "_s + table);
         for (const auto &columns : xSaved.value(table)) {
@@ -471,6 +471,98 @@ void PostingKit::restore(const QStringList &xTables, const Snapshot &xSaved)
             rows(table, columns.keys().join(u','), { values });
         }
     }
+}
+
+namespace {
+
+// The rows of the tables whose serial column xSerials names keyed by their
+// other columns outside xIgnored, so that two runs that numbered the same rows
+// otherwise compare equal.
+using KitSnapshot = QMap<QString, QMap<QString, QMap<QString, QString>>>;
+
+KitSnapshot rowsAsSets(const KitSnapshot &xSnapshot, const QStringList &xSerials, const QStringList &xIgnored)
+{
+    KitSnapshot out = xSnapshot;
+    for (const QString &serial : xSerials) {
+        const QString table = serial.section(u'.', 0, 0);
+        QMap<QString, QMap<QString, QString>> rows;
+        for (const auto &columns : xSnapshot.value(table)) {
+            QStringList key;
+            for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+                if (it.key() != serial.section(u'.', 1) && !xIgnored.contains(it.key())
+                    && !xIgnored.contains(table + u'.' + it.key()))
+                    key << it.key() + u'=' + it.value();
+            QString name = key.join(u'|');
+            for (int n = 2; rows.contains(name); ++n)
+                name = key.join(u'|') + u'#' + QString::number(n);
+            rows.insert(name, columns);
+        }
+        out.insert(table, rows);
+    }
+    return out;
+}
+
+} // namespace
+
+void PostingKit::expectPartlyPostedEndsRight(const PartlyPosted &xCase)
+{
+    const QStringList ignored = xCase.ignored + xCase.serials
+        + QStringList { u"FLAG"_s, u"COMPANY"_s, u"MODIFIER"_s, u"MODI_DATE"_s, u"CREATOR"_s,
+              u"CREATE_DATE"_s };
+    const auto snapshot = [&](const QStringList &xTables) {
+        return rowsAsSets(PostingKit::snapshot(xTables), xCase.serials, ignored);
+    };
+    const Snapshot start = snapshot(xCase.tables);
+    const ConfirmOutcome clean = confirm(xCase.code, xCase.keys, true, 0);
+    ASSERT_TRUE(clean.verdict) << clean.errMsg.toStdString();
+    const Snapshot confirmed = snapshot(xCase.tables);
+    const ConfirmOutcome cleanBack = confirm(xCase.code, xCase.keys, false, 0);
+    ASSERT_TRUE(cleanBack.verdict) << cleanBack.errMsg.toStdString();
+    const Snapshot unconfirmed = snapshot(xCase.tables);
+
+    const auto failAt = [&](const Snapshot &xFrom, bool xConfirm) {
+        restore(xCase.tables, xFrom);
+        xCase.failMiddleLine(xConfirm);
+        const ConfirmOutcome out = confirm(xCase.code, xCase.keys, xConfirm, 0);
+        EXPECT_FALSE(out.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(value(xCase.statusSql), u"U"_s);
+        dropFaults();
+    };
+    const auto endsAs = [&](bool xConfirm, const Snapshot &xExpected) {
+        const ConfirmOutcome out = confirm(xCase.code, xCase.keys, xConfirm, 0);
+        EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(value(xCase.statusSql), xConfirm ? u"Y"_s : u"N"_s);
+        EXPECT_EQ(diff(xExpected, snapshot(xCase.tables), ignored), QStringList {});
+    };
+    {
+        SCOPED_TRACE("a confirm fails, then runs again");
+        failAt(start, true);
+        endsAs(true, confirmed);
+    }
+    {
+        SCOPED_TRACE("a confirm fails, then an un-confirm");
+        failAt(start, true);
+        // The start, but for what a clean confirm and un-confirm leave too (a
+        // balance row they created).
+        const ConfirmOutcome out = confirm(xCase.code, xCase.keys, false, 0);
+        EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(value(xCase.statusSql), u"N"_s);
+        const QStringList roundTrip = diff(start, unconfirmed, ignored);
+        QStringList left = diff(start, snapshot(xCase.tables), ignored);
+        left.removeIf([&](const QString &xLine) { return roundTrip.contains(xLine); });
+        EXPECT_EQ(left, QStringList {});
+    }
+    {
+        SCOPED_TRACE("an un-confirm fails, then a confirm");
+        failAt(confirmed, false);
+        endsAs(true, confirmed);
+    }
+    {
+        SCOPED_TRACE("an un-confirm fails, then runs again");
+        failAt(confirmed, false);
+        endsAs(false, unconfirmed);
+    }
+    restore(xCase.tables, start);
 }
 
 QStringList PostingKit::roundTrip(const QString &xCode, const QStringList &xKeys, const QStringList &xTables,
@@ -505,6 +597,61 @@ void PostingKit::failWrites(
     rawSql(u"CREATE TRIGGER KIT_FAULT%1 BEFORE %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT,'%5'); END"_s
                .arg(++triggers)
                .arg(xOp, xTable, xWhen, xMessage));
+}
+
+namespace {
+
+// The installation a child process of a kit test works on.
+const char *const kPostingRootVar = "QN_POSTING_ROOT";
+
+} // namespace
+
+std::unique_ptr<QProcess> PostingKit::startChild(const QString &xTest)
+{
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kPostingRootVar), root.path());
+    child->setProcessEnvironment(env);
+    child->setProcessChannelMode(QProcess::ForwardedChannels);
+    child->start(QCoreApplication::applicationFilePath(),
+        { u"--gtest_filter="_s + xTest, u"--gtest_also_run_disabled_tests"_s });
+    return child;
+}
+
+PostingChild::PostingChild()
+    : folder(qEnvironmentVariable(kPostingRootVar) + u'/'),
+      m_clock(QDateTime(QDate(2024, 3, 5), QTime(9, 30))), m_module(qEnvironmentVariable(kPostingRootVar))
+{
+    dmMIS = &m_module.dm;
+    m_module.dm.FUserID = u"U1"_s;
+    m_module.dm.Counter = std::make_unique<TdmCounter>();
+    m_module.dm.Counter->ConnectDataBase(u"DEMO"_s);
+    m_module.dm.Counter->Connected(u"U1"_s, u"DEMO"_s);
+    m_module.dm.TdmBase::GetCMSMA();
+    Glb->ErrMsg.clear();
+}
+
+PostingChild::~PostingChild()
+{
+    m_module.dm.Counter.reset();
+    dmMIS = nullptr;
+    FreeModiCounter();
+}
+
+ConfirmOutcome PostingChild::call(const QVariantList &xOption)
+{
+    ConfirmOutcome outcome;
+    const QString errBefore = Glb->ErrMsg;
+    outcome.verdict
+        = ConfirmByTxnCode(QVariant(xOption), nullptr, outcome.errMsg, outcome.resultDesc, nullptr);
+    outcome.errLines = Glb->ErrMsg.mid(errBefore.size());
+    return outcome;
+}
+
+void PostingKit::dropFaults()
+{
+    for (int i = 1; i <= triggers; ++i)
+        rawSql(u"DROP TRIGGER IF EXISTS KIT_FAULT"_s + QString::number(i));
 }
 
 void PostingKit::affectNoRows(const QString &xTable, const QString &xWhen)

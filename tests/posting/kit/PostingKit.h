@@ -31,6 +31,7 @@
 #include "posting/framework/ConfirmM.h"
 
 #include <QMap>
+#include <QProcess>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +53,20 @@ struct ConfirmOutcome {
 struct EngineRun {
     bool result = false;
     QString returned, errors;
+};
+
+// A document whose run fails at a middle line (PostingKit::expectPartlyPostedEndsRight).
+struct PartlyPosted {
+    QString code;
+    QStringList keys;
+    QStringList tables; // every table the engine touches
+    QStringList ignored = {}; // columns that may differ (beside FLAG and the audit columns)
+    // Adds the fault that fails a middle line of a run in the direction xConfirm.
+    std::function<void(bool xConfirm)> failMiddleLine;
+    QString statusSql; // reads the document's status
+    // Key columns ("TABLE.COLUMN") that number rows in the order they were
+    // posted: their tables are compared as sets of rows.
+    QStringList serials = {};
 };
 
 struct TableMap {
@@ -131,6 +146,26 @@ private:
     PostingHost *m_previous;
 };
 
+// A posting run in a second process over the installation of a kit: this
+// test binary started again with one disabled test (PostingKit::startChild),
+// which makes this object. The data module on DEMO with its counters and
+// common parameters, the user U1 and the kit's clock, as in the kit.
+class PostingChild {
+public:
+    PostingChild();
+    ~PostingChild();
+    PostingChild(const PostingChild &) = delete;
+    PostingChild &operator=(const PostingChild &) = delete;
+    // The installation's folder, for the hand-shake files (touchFile, waitForFile).
+    const QString folder;
+    // One factory call of a single-mode option array (PostingKit::option).
+    ConfirmOutcome call(const QVariantList &xOption);
+
+private:
+    plat::ScopedFixedClock m_clock;
+    ChildDataModule m_module;
+};
+
 class PostingKit : public DataModuleFixture {
 protected:
     // Company tables created in DEMO (from sql/install, sql/schema/company or sql/erp).
@@ -174,9 +209,12 @@ protected:
         return { done, msg.toStringList() };
     }
 
+public:
     // The option array of a single-mode call in the code's key layout.
     static QVariantList option(const QString &xCode, const QStringList &xKeys, bool xDo, int xFlag,
         const QString &xDate, const QString &xKeepLog = u"N"_s);
+
+protected:
     ConfirmOutcome confirm(const QString &xCode, const QStringList &xKeys, bool xDo, int xFlag,
         const QString &xDate = u"20240305"_s, TDataSet *xQryMaster = nullptr);
     ConfirmOutcome call(const QVariantList &xOption, TDataSet *xQryMaster = nullptr);
@@ -224,6 +262,14 @@ protected:
     // left outside xIgnored (FLAG and the audit columns are always ignored). Both
     // calls must answer true.
     // xConfirmed, when given, looks at the tables between the two calls.
+    // The document of xCase, as the tables stand (unconfirmed), run with a
+    // middle line failing, then: the same direction again, the other direction
+    // next, and after a failed un-confirm a confirm. Each ends where a clean run
+    // from the same start ends (the other direction after a failed confirm: the
+    // start itself, but for what a clean confirm and un-confirm leave too); a run
+    // that leaves a line unposted answers false and leaves the document "U",
+    // the others answer true.
+    void expectPartlyPostedEndsRight(const PartlyPosted &xCase);
     QStringList roundTrip(const QString &xCode, const QStringList &xKeys, const QStringList &xTables,
         const QStringList &xIgnored = {}, const std::function<void()> &xConfirmed = {});
 
@@ -232,6 +278,13 @@ protected:
     void failWrites(const QString &xTable, const QString &xOp, const QString &xWhen,
         const QString &xMessage = u"locked"_s);
     void affectNoRows(const QString &xTable, const QString &xWhen);
+    // Drops every fault added so far.
+    void dropFaults();
+    // This test binary started again with the one disabled test xTest
+    // ("Suite.DISABLED_Name"), which makes a PostingChild over this kit's
+    // installation; its output goes to the parent's.
+    std::unique_ptr<QProcess> startChild(const QString &xTest);
+    QString childFolder() const { return root.path() + u'/'; }
     // Raises FLAG of the rows xWhere selects, as another writer would.
     void bumpFlag(const QString &xTable, const QString &xWhere);
     void rawSql(const QString &xSql);
