@@ -273,22 +273,7 @@ TEST_F(PosCheckout, TheNumberAndItsBillAreKeptTogether)
 // The total key on a nearly full disk: the bill's commit fails. The bill stays on
 // the screen, unsaved, with the reason; its number goes back; with room again the
 // next total saves it with the same number.
-class PosCheckoutOnAFullDisk : public PosCheckout {
-protected:
-    void SetUp() override
-    {
-        disk = std::make_unique<SmallFileSystem>(32 * 1024, root.path());
-        if (!disk->mounted())
-            GTEST_SKIP() << "mounting a small file system needs root";
-        PosCheckout::SetUp();
-    }
-    void TearDown() override
-    {
-        PosCheckout::TearDown();
-        disk.reset();
-    }
-    std::unique_ptr<SmallFileSystem> disk;
-};
+using PosCheckoutOnAFullDisk = OnSmallFileSystem<PosCheckout>;
 
 TEST_F(PosCheckoutOnAFullDisk, TheBillStaysUnsavedWithTheReasonAndItsNumberGoesBack)
 {

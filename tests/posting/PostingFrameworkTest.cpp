@@ -689,22 +689,7 @@ TEST_F(PostingFrameworkTest, Modi002CopiesAmountsAndUnconfirmEmptiesTheDate)
 // The installation on a small file system of its own: a run on the full disk ends
 // with its verdict false, its lines rolled back and the document not posted; with
 // room again the next run posts it.
-class PostingOnAFullDiskTest : public PostingFrameworkTest {
-protected:
-    void SetUp() override
-    {
-        disk = std::make_unique<SmallFileSystem>(32 * 1024, root.path());
-        if (!disk->mounted())
-            GTEST_SKIP() << "mounting a small file system needs root";
-        PostingFrameworkTest::SetUp();
-    }
-    void TearDown() override
-    {
-        PostingFrameworkTest::TearDown();
-        disk.reset();
-    }
-    std::unique_ptr<SmallFileSystem> disk;
-};
+using PostingOnAFullDiskTest = OnSmallFileSystem<PostingFrameworkTest>;
 
 TEST_F(PostingOnAFullDiskTest, ARunEndsFalseAndARunWithRoomPosts)
 {

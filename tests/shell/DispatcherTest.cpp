@@ -467,22 +467,7 @@ TEST_F(Dispatcher, MailNoticeFollowsTheRowsMode)
 // The installation on a nearly full disk: a job whose write does not fit fails
 // its row with the reason, and the dispatcher goes on to the next row (once the
 // disk is full, no row can be written: the test makes room after the job).
-class DispatcherOnAFullDisk : public Dispatcher {
-protected:
-    void SetUp() override
-    {
-        disk = std::make_unique<SmallFileSystem>(32 * 1024, root.path());
-        if (!disk->mounted())
-            GTEST_SKIP() << "mounting a small file system needs root";
-        Dispatcher::SetUp();
-    }
-    void TearDown() override
-    {
-        Dispatcher::TearDown();
-        disk.reset();
-    }
-    std::unique_ptr<SmallFileSystem> disk;
-};
+using DispatcherOnAFullDisk = OnSmallFileSystem<Dispatcher>;
 
 TEST_F(DispatcherOnAFullDisk, AWriteThatDoesNotFitFailsItsRowAndTheNextRowRuns)
 {

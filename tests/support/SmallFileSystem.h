@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <fcntl.h>
 #include <string>
@@ -61,6 +63,26 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
     bool m_mounted = false;
+};
+
+// A test fixture Base (with a folder `root`) whose folder lies on a small file
+// system of its own while the test runs.
+template<class Base> class OnSmallFileSystem : public Base {
+protected:
+    void SetUp() override
+    {
+        disk = std::make_unique<SmallFileSystem>(32 * 1024, this->root.path());
+        if (!disk->mounted())
+            GTEST_SKIP() << "mounting a small file system needs root";
+        Base::SetUp();
+    }
+    void TearDown() override
+    {
+        if (disk->mounted())
+            Base::TearDown();
+        disk.reset();
+    }
+    std::unique_ptr<SmallFileSystem> disk;
 };
 
 } // namespace qntest
