@@ -103,8 +103,8 @@ protected:
 // A transfer line of 10 units of F from W1 to W2 (kind "01"), and a return
 // line of 4 units against a transfer line with TH008 10 and TH010 6 (kind
 // "02"): both balances and two ledger rows, out of the sending warehouse and
-// into the receiving one, as the balances move; the return closes the transfer line. Undone: balances 0 (rows kept), no ledger
-// row, the slips as before.
+// into the receiving one, as the balances move; the return closes the transfer line. Undone: balances 0 (rows
+// kept), no ledger row, the slips as before.
 TEST_F(BondedPostingTest, TransferAndReturnMoveBalancesAndLedger)
 {
     slipType(u"TR01"_s, 1, u"NYN"_s);
