@@ -139,12 +139,18 @@ protected:
         process.waitForFinished(60000);
         return QString::fromUtf8(process.readAllStandardOutput());
     }
-    // Every symbol zbarimg finds on the PDF's pages rendered at 600 dpi.
-    QList<QByteArray> pdfSymbols(const QString &file)
+    // Every symbol zbarimg finds on the PDF's pages rendered at 600 dpi; with
+    // proofOnly on the top-left 110 mm square of the first page, where every
+    // shipped layout has its proof.
+    QList<QByteArray> pdfSymbols(const QString &file, bool proofOnly = false)
     {
         const QString prefix = root.path() + u"/page"_s;
+        QStringList arguments { u"-r"_s, u"600"_s, u"-png"_s };
+        if (proofOnly)
+            arguments << u"-f"_s << u"1"_s << u"-l"_s << u"1"_s << u"-x"_s << u"0"_s << u"-y"_s << u"0"_s
+                      << u"-W"_s << u"2598"_s << u"-H"_s << u"2598"_s;
         QProcess render;
-        render.start(u"pdftoppm"_s, { u"-r"_s, u"600"_s, u"-png"_s, file, prefix });
+        render.start(u"pdftoppm"_s, arguments + QStringList { file, prefix });
         render.waitForFinished(120000);
         QList<QByteArray> symbols;
         for (const QString &page : QDir(root.path()).entryList({ u"page*.png"_s }, QDir::Files, QDir::Name)) {

@@ -102,8 +102,9 @@ TEST_F(SlipProof, FormatsOneAndFourPrintTheirTextsAndCodes)
         ASSERT_TRUE(QFile::exists(form->printFile)) << shownTexts().join(u'|').toStdString();
         EXPECT_EQ(pageNames(form->FPrepared), c.pages);
         const QString text = pdfText(form->printFile);
-        for (const QString &expected : { u"電子發票證明聯"_s, field(*form, u"發票號碼F"_s), u"1050"_s,
-                 u"蘋果汁"_s, u"04595257"_s, u"一號商行"_s })
+        for (const QString &expected :
+            { u"電子發票證明聯"_s, proof::ProofNumber(field(*form, u"發票號碼F"_s)), u"1050"_s, u"蘋果汁"_s,
+                u"04595257"_s, u"一號商行"_s })
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in " << text.toStdString();
         // Every QR code is of version 6 (41 modules) or above.
         const QList<int> widths = qrWidths(form->FPrepared);

@@ -28,6 +28,7 @@ TfrmACRPR80::TfrmACRPR80(QWidget *parent, TdmBase *xDm) : TfrmBaseReport(parent,
         SelectCOPTJ.connection = &dm->ADOConnection1;
     }
     qryTemp.commandTimeout = 300;
+    proof::AddDisplayFields(qryMain);
     buildControls();
 }
 

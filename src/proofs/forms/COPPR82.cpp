@@ -56,6 +56,7 @@ TfrmCOPPR82::TfrmCOPPR82(QWidget *parent, TdmBase *xDm, bool xReceipt)
     if (dm)
         qryTemp.connection = &dm->ADOConnection1;
     qryTemp.commandTimeout = 300;
+    proof::AddDisplayFields(qryMain);
     buildControls();
 }
 

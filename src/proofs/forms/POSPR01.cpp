@@ -27,6 +27,7 @@ TfrmPOSPR01::TfrmPOSPR01(QWidget *parent, TdmBase *xDm) : TfrmBaseReport(parent,
     if (dm)
         qryTemp.connection = &dm->ADOConnection1;
     qryTemp.commandTimeout = 300;
+    proof::AddDisplayFields(qryMain);
     buildControls();
 }
 

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,87 @@ ReportPage *ProofPage(Report &xReport)
 ReportPage *DetailPage(Report &xReport)
 {
     return xReport.layout.page(2);
+}
+
+namespace {
+
+// The digits of a date text ("2026/12/14" and "20261214" alike).
+QString digitsOf(const QString &xText)
+{
+    QString digits;
+    for (const QChar c : xText)
+        if (c.isDigit())
+            digits += c;
+    return digits;
+}
+
+QString fieldText(const TDataSet &xData, const QString &xName)
+{
+    const TField *field = xData.findField(xName);
+    return field ? field->asString().trimmed() : QString();
+}
+
+} // namespace
+
+QString ProofPeriod(const QString &xDate, const QString &xYearMonth)
+{
+    QString ym = digitsOf(xDate);
+    ym = ym.size() == 8 ? ym.left(6) : digitsOf(xYearMonth);
+    if (ym.size() != 6)
+        return QString();
+    const int year = ym.left(4).toInt();
+    const int month = ym.mid(4, 2).toInt();
+    if (year <= 1911 || month < 1 || month > 12)
+        return QString();
+    const int last = month + month % 2;
+    return u"%1年%2-%3月"_s.arg(year - 1911).arg(last - 1, 2, 10, QChar(u'0')).arg(last, 2, 10, QChar(u'0'));
+}
+
+QString ProofNumber(const QString &xNumber)
+{
+    const QString number = xNumber.trimmed();
+    static const QRegularExpression kNumber(u"^[A-Za-z]{2}[0-9]{8}$"_s);
+    return kNumber.match(number).hasMatch() ? number.left(2) + u'-' + number.mid(2) : number;
+}
+
+QString ProofDateTime(const QString &xDate, const QString &xTime)
+{
+    const QString date = digitsOf(xDate);
+    if (date.size() != 8)
+        return xDate.trimmed();
+    QString text = date.left(4) + u'-' + date.mid(4, 2) + u'-' + date.mid(6, 2);
+    const QString time = digitsOf(xTime);
+    if (time.size() == 6)
+        text += u' ' + time.left(2) + u':' + time.mid(2, 2) + u':' + time.mid(4, 2);
+    else if (!xTime.trimmed().isEmpty())
+        text += u' ' + xTime.trimmed();
+    return text;
+}
+
+bool IsBusinessBuyer(const QString &xBuyer)
+{
+    const QString buyer = xBuyer.trimmed();
+    return !buyer.isEmpty() && buyer != u"00000000"_s;
+}
+
+void AddDisplayFields(TDataSet &xMain)
+{
+    for (const QString &name :
+        { u"證明聯期別"_s, u"證明聯號碼"_s, u"證明聯時間"_s, u"證明聯格式"_s, u"證明聯買方"_s })
+        xMain.addField(name, plat::db::FieldType::String, 40, plat::db::FieldKind::Calculated);
+    auto previous = xMain.onCalcFields;
+    xMain.onCalcFields = [previous](TDataSet &xData) {
+        if (previous)
+            previous(xData);
+        const QString date = fieldText(xData, u"發票日期F"_s);
+        const QString buyer = fieldText(xData, u"買方統一編號"_s);
+        const bool business = IsBusinessBuyer(buyer);
+        xData.fieldByName(u"證明聯期別"_s).setAsString(ProofPeriod(date, fieldText(xData, u"發票年月"_s)));
+        xData.fieldByName(u"證明聯號碼"_s).setAsString(ProofNumber(fieldText(xData, u"發票號碼F"_s)));
+        xData.fieldByName(u"證明聯時間"_s).setAsString(ProofDateTime(date, fieldText(xData, u"時間"_s)));
+        xData.fieldByName(u"證明聯格式"_s).setAsString(business ? u"格式:25"_s : QString());
+        xData.fieldByName(u"證明聯買方"_s).setAsString(business ? u"買方:"_s + buyer : QString());
+    };
 }
 
 void SetCaption(Report &xReport, const QString &xText, double xFontSize)

@@ -29,6 +29,23 @@ class ReportPage;
 
 namespace proof {
 
+// The proof's display fields, added to the print query as calculated fields
+// for the layouts (the query's own fields keep their meaning):
+//   "證明聯期別"  the period as the ROC year and its two months, "115年11-12月"
+//   "證明聯號碼"  the number with a hyphen after the track, "AB-00000010"
+//   "證明聯時間"  the date and time, "2026-12-14 10:20:30"
+//   "證明聯格式"  "格式:25" for a business buyer, else empty
+//   "證明聯買方"  "買方:" and the buyer's number for a business buyer, else empty
+// A query without the fields they are made of leaves them empty.
+QN_UI_EXPORT void AddDisplayFields(TDataSet &xMain);
+// The texts of these fields: the period from the date "YYYYMMDD" (or, when it
+// is not one, from the year-month "YYYYMM"); the time as "hh:mm:ss" or six digits.
+QN_UI_EXPORT QString ProofPeriod(const QString &xDate, const QString &xYearMonth);
+QN_UI_EXPORT QString ProofNumber(const QString &xNumber);
+QN_UI_EXPORT QString ProofDateTime(const QString &xDate, const QString &xTime);
+// A buyer number other than blank or "00000000".
+QN_UI_EXPORT bool IsBusinessBuyer(const QString &xBuyer);
+
 // The three print modes of the "列印方式:" combo, by item index.
 enum PrintMode { ProofAndDetail = 0, ProofOnly = 1, DetailOnly = 2 };
 

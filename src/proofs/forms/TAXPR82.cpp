@@ -40,6 +40,7 @@ TfrmTAXPR82::TfrmTAXPR82(QWidget *parent, TdmBase *xDm, bool xA4) : TfrmBaseRepo
     qryTemp.name = u"qryTemp"_s;
     if (dm)
         qryTemp.connection = &dm->ADOConnection1;
+    proof::AddDisplayFields(qryMain);
     buildControls();
 }
 
