@@ -167,18 +167,7 @@ TEST_F(ProgramStart, UserOutsideTheAllowedListIsToldAndTheProgramEnds)
 
 // The installation on a small file system of its own: a full disk ends a run with
 // a non-zero exit code and the database's reason, never a crash.
-class ProgramStartOnAFullDisk : public ProgramStart {
-protected:
-    void SetUp() override
-    {
-        disk = std::make_unique<qntest::SmallFileSystem>(32 * 1024, root.path());
-        if (!disk->mounted())
-            GTEST_SKIP() << "mounting a small file system needs root";
-        ProgramStart::SetUp();
-    }
-    void TearDown() override { disk.reset(); }
-    std::unique_ptr<qntest::SmallFileSystem> disk;
-};
+using ProgramStartOnAFullDisk = qntest::OnSmallFileSystem<ProgramStart>;
 
 TEST_F(ProgramStartOnAFullDisk, AJobEndsNonZeroWithTheReason)
 {
