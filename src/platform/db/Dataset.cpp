@@ -503,6 +503,16 @@ void Dataset::createDataSet()
 
 void Dataset::loadRows(const Rows &rows)
 {
+    load(rows, nullptr);
+}
+
+void Dataset::takeRows(Rows &rows)
+{
+    load(rows, &rows);
+}
+
+void Dataset::load(const Rows &rows, Rows *taken)
+{
     // The fields stay bound while the columns are those they were bound to.
     const bool fieldsBound
         = d->store && d->boundStore == d->store.get() && sameColumns(d->store->columns, rows.columns);
@@ -520,12 +530,16 @@ void Dataset::loadRows(const Rows &rows)
     store->columns = rows.columns;
     store->records.reserve(size_t(rows.rows.size()));
     const qsizetype width = rows.columns.size();
-    for (const QVariantList &row : rows.rows) {
+    for (qsizetype r = 0; r < rows.rows.size(); ++r) {
+        const QVariantList &row = rows.rows.at(r);
         bool stored = row.size() == width;
         for (qsizetype i = 0; stored && i < width; ++i)
             stored = values::isStored(row.at(i), rows.columns[i].type);
         if (stored) {
-            store->addFetched(row); // shares the row's values
+            if (taken)
+                store->swapFetched(taken->rows[r]);
+            else
+                store->addFetched(row); // shares the row's values
             continue;
         }
         QVariantList values;

@@ -166,10 +166,15 @@ protected:
     // Supplies the rows on open (queries run their statement here). The default
     // keeps the records already loaded.
     virtual void internalOpen();
+    // Loads rows as loadRows does, taking the rows' value lists: the lists left
+    // in `rows` are those of the records replaced, for the next run to refill.
+    void takeRows(Rows &rows);
     // Writes one change when live; the default writes through updateConnection.
     virtual void internalApply(UpdateStatus status);
 
 private:
+    void load(const Rows &rows, Rows *taken);
+
     friend class Field;
     struct Impl;
     std::unique_ptr<Impl> d;

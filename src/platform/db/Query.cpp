@@ -133,13 +133,13 @@ void Parameter::setAsString(const QString &s)
 void Parameter::setAsInteger(int v)
 {
     dataType = FieldType::Integer;
-    value = v;
+    value.setValue(v); // in place over a value of the type
 }
 
 void Parameter::setAsFloat(double v)
 {
     dataType = FieldType::Float;
-    value = v;
+    value.setValue(v);
 }
 
 void Parameter::setAsDateTime(const QDateTime &v)
@@ -151,7 +151,7 @@ void Parameter::setAsDateTime(const QDateTime &v)
 void Parameter::setAsBoolean(bool v)
 {
     dataType = FieldType::Boolean;
-    value = v;
+    value.setValue(v);
 }
 
 BoundValue Parameter::bound() const
@@ -394,7 +394,7 @@ qint64 Query::execSQL()
 void Query::internalOpen()
 {
     Connection &c = conn();
-    const auto releaseRows = qScopeGuard([this] { m_rows.rows.clear(); }); // the dataset holds them
+    auto releaseRows = qScopeGuard([this] { m_rows.rows.clear(); });
     {
         const int saved = c.commandTimeout;
         c.commandTimeout = commandTimeout;
@@ -406,7 +406,11 @@ void Query::internalOpen()
         throw DbError(u"CommandText does not return a result set."_s);
     if (!updateConnection)
         updateConnection = connection;
-    loadRows(m_rows);
+    takeRows(m_rows);
+    // The lists given back hold the replaced records' values: a few are kept for the
+    // next run to refill in place, more would hold on to a whole earlier result.
+    if (m_rows.rows.size() <= kRefilledRows)
+        releaseRows.dismiss();
 }
 
 void Query::setParamMaster(Dataset *master)

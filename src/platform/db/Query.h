@@ -140,7 +140,8 @@ private:
     std::unique_ptr<PreparedStatement> m_prepared;
     Connection *m_preparedOn = nullptr;
     QList<BoundValue> m_bound;
-    Rows m_rows; // the last run's rows (its list reused by the next run)
+    Rows m_rows; // the last run's rows (its lists reused by the next run)
+    static constexpr qsizetype kRefilledRows = 16;
     qint64 m_rowsAffected = 0;
     Dataset *m_paramMaster = nullptr;
     std::unique_ptr<DatasetObserver> m_masterObserver;

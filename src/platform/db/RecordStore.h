@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace plat::db {
@@ -104,6 +105,21 @@ struct RecordStore {
         *rec = Record();
         rec->id = newId();
         rec->values = std::move(values);
+        records.push_back(std::move(rec));
+        return records.back().get();
+    }
+    // The same, taking the row's list; the row gets the values the spare record held.
+    Record *swapFetched(QVariantList &row)
+    {
+        if (spare.empty())
+            return add(std::exchange(row, QVariantList()));
+        std::unique_ptr<Record> rec = std::move(spare.back());
+        spare.pop_back();
+        rec->id = newId();
+        rec->status = UpdateStatus::Unmodified;
+        rec->changeSeq = 0;
+        rec->dropOriginal();
+        rec->values.swap(row);
         records.push_back(std::move(rec));
         return records.back().get();
     }

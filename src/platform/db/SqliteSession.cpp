@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QVarLengthArray>
 #include <sqlite3.h>
@@ -488,6 +489,32 @@ QVariant readValue(sqlite3_stmt *stmt, int i, FieldType type)
     }
 }
 
+// readValue into a value kept from an earlier row: a whole number or a text of a
+// column read as such replaces the value of the same type in place.
+void readInto(QVariant &slot, sqlite3_stmt *stmt, int i, FieldType type)
+{
+    const bool plain = type != FieldType::Boolean && type != FieldType::DateTime && type != FieldType::Date
+        && type != FieldType::Time;
+    switch (plain ? sqlite3_column_type(stmt, i) : SQLITE_NULL) {
+    case SQLITE_INTEGER:
+        if (type != FieldType::LargeInt && type != FieldType::Float) {
+            const qint64 v = sqlite3_column_int64(stmt, i);
+            if (v >= INT_MIN && v <= INT_MAX) {
+                slot.setValue(int(v));
+                return;
+            }
+        }
+        break;
+    case SQLITE_TEXT:
+        slot.setValue(QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i)));
+        return;
+    default:
+        break;
+    }
+    slot = readValue(stmt, i, type);
+}
+
 void bindValue(sqlite3_stmt *stmt, int index, const BoundValue &p)
 {
     const QVariant &v = p.value;
@@ -813,7 +840,11 @@ private:
         auto *prepared = static_cast<SqlitePrepared *>(&statement);
         Physical &p = physical();
         const tsql::Translation &last = prepared->translation;
-        if (prepared->physical.lock() != m_physical || !sameText(prepared->database, m_current)
+        // The same control block: the same connection, alive (the weak pointer keeps the block of
+        // a connection gone, so no later one shares it).
+        const bool samePhysical
+            = !prepared->physical.owner_before(m_physical) && !m_physical.owner_before(prepared->physical);
+        if (!samePhysical || !sameText(prepared->database, m_current)
             || (last.readsSchema && (prepared->schema != schemaGeneration() || last.missingTable))) {
             prepared->release();
             prepared->translation = p.translation(prepared->sql(), m_current);
@@ -995,12 +1026,17 @@ private:
         if (out) {
             if (out->columns.constData() != described.constData() || out->columns.size() != columns)
                 out->columns = described; // a list kept from the last run is kept
-            out->rows.clear();
             if (cached.untyped) {
                 refined.append(cached.types.data(), qsizetype(cached.types.size()));
                 types = refined.data();
             }
         }
+        // Row lists left in `out` by the caller are refilled in place when no one else holds them.
+        qsizetype count = 0;
+        const auto dropUnfilled = qScopeGuard([out, &count] {
+            if (out)
+                out->rows.resize(count);
+        });
         int rc;
         bool typesFromFirstRow = cached.untyped;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -1015,11 +1051,25 @@ private:
                     }
                 typesFromFirstRow = false;
             }
+            if (count < out->rows.size()) {
+                QVariantList &row = out->rows[count];
+                if (row.size() == columns && row.isDetached()) {
+                    QVariant *values = row.data();
+                    for (int c = 0; c < columns; ++c)
+                        readInto(values[c], stmt, c, types[c]);
+                    ++count;
+                    continue;
+                }
+            }
             QVariantList row;
             row.reserve(columns);
             for (int c = 0; c < columns; ++c)
                 row.append(readValue(stmt, c, types[c]));
-            out->rows.append(std::move(row));
+            if (count < out->rows.size())
+                out->rows[count] = std::move(row);
+            else
+                out->rows.append(std::move(row));
+            ++count;
         }
         if (rc != SQLITE_DONE) {
             DbError e = p.error();
