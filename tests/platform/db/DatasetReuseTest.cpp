@@ -382,6 +382,59 @@ TEST(QueryPrepared, EachRunLoadsItsOwnRowsColumnsAndTypes)
     EXPECT_EQ(q.findField(u"V"_s), nullptr);
 }
 
+// A run refills the value lists of the last one in place: nothing read before
+// changes, whoever still holds it (a copied value, a clone, an edited record).
+TEST(QueryPrepared, ARunRefillingTheLastOnesRowsLeavesWhatWasReadBefore)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (K int NOT NULL PRIMARY KEY, N int, V varchar(10), D datetime)"_s);
+    c.execute(u"INSERT INTO T (K, N, V, D) VALUES (1, 10, 'a', '2024-01-02'), (2, NULL, NULL, NULL), "
+              "(3, 3000000000, 'c', '2024-03-04'), (4, 40, 'dd', '2024-05-06')"_s);
+
+    Query q(&c);
+    q.cachedUpdates = true;
+    q.setSQL(u"SELECT K, N, V, D FROM T WHERE K >= :A AND K <= :B ORDER BY K"_s);
+    const auto run = [&q](int from, int to) {
+        q.close();
+        q.parameters()[0].setAsInteger(from);
+        q.parameters()[1].setAsInteger(to);
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << q.fieldByName(u"N"_s).asString() + u'|' + q.fieldByName(u"V"_s).asString() + u'|'
+                    + q.fieldByName(u"D"_s).asDateTime().toString(u"MMdd"_s);
+        return out;
+    };
+    EXPECT_EQ(run(1, 1), QStringList { u"10|a|0102"_s });
+    q.first();
+    const QVariant n = q.fieldByName(u"N"_s).value();
+    const QVariant v = q.fieldByName(u"V"_s).value();
+    // Each column's value changes kind from one run to the next: null, a large number, back.
+    EXPECT_EQ(run(2, 2), QStringList { u"||"_s });
+    EXPECT_TRUE(q.fieldByName(u"V"_s).isNull());
+    EXPECT_EQ(run(3, 3), QStringList { u"3000000000|c|0304"_s });
+    EXPECT_EQ(q.fieldByName(u"N"_s).value(), QVariant(qint64(3000000000)));
+    EXPECT_EQ(run(1, 1), QStringList { u"10|a|0102"_s });
+    EXPECT_EQ(n, QVariant(10));
+    EXPECT_EQ(v, QVariant(u"a"_s));
+
+    // An edited record and a clone hold the rows while the next runs refill theirs.
+    EXPECT_EQ(run(1, 2), (QStringList { u"10|a|0102"_s, u"||"_s }));
+    q.first();
+    q.edit();
+    q.fieldByName(u"V"_s).setAsString(u"e"_s);
+    q.post();
+    Dataset clone;
+    clone.cloneCursor(q);
+    EXPECT_EQ(run(3, 4), (QStringList { u"3000000000|c|0304"_s, u"40|dd|0506"_s }));
+    EXPECT_EQ(column(clone, u"V"_s), (QStringList { u"e"_s, QString() }));
+    EXPECT_EQ(run(1, 4).size(), 4);
+    EXPECT_EQ(column(clone, u"N"_s), (QStringList { u"10"_s, QString() }));
+    EXPECT_EQ(run(4, 4), QStringList { u"40|dd|0506"_s });
+    EXPECT_EQ(q.recordCount(), 1);
+}
+
 TEST(DatasetReuse, AnIndexOrdersNumbersAsNumbersAndTextAsText)
 {
     Dataset ds;
