@@ -51,6 +51,18 @@ bool sameColumns(const QList<Column> &a, const QList<Column> &b)
     return true;
 }
 
+// values::isStored, answered here for a whole number or a text of a column of its kind.
+bool storedAsFetched(const QVariant &value, FieldType type)
+{
+    const int id = value.typeId();
+    if (id == QMetaType::Int && (type == FieldType::Integer || type == FieldType::SmallInt))
+        return true;
+    if (id == QMetaType::QString && (type == FieldType::String || type == FieldType::WideString)
+        && !static_cast<const QString *>(value.constData())->isNull())
+        return true;
+    return values::isStored(value, type);
+}
+
 QString originOf(const Column &column)
 {
     if (column.baseTable.isEmpty())
@@ -193,7 +205,8 @@ Field *Dataset::Impl::fieldNamed(const QString &name) const
         fieldsByNameValid = true;
         lastField = nullptr;
     }
-    if (lastField && name == lastName)
+    if (lastField && name.size() == lastName.size()
+        && (name.constData() == lastName.constData() || name == lastName))
         return lastField;
     const auto it = fieldsByName.find(name);
     if (it == fieldsByName.end())
@@ -231,7 +244,10 @@ void Dataset::Impl::activate()
     modified = false;
     linkApplied = master != nullptr;
     linkActive = master && master->active();
-    linkValues = masterValues();
+    if (master)
+        linkValues = masterValues();
+    else
+        linkValues.clear();
     buildView();
     setCur(view.empty() ? -1 : 0);
     bof = true;
@@ -306,7 +322,7 @@ template<class F> void Dataset::Impl::notify(F &&call)
             call(*o);
 }
 
-void Dataset::Impl::notifyActive()
+void Dataset::Impl::tellActive()
 {
     if (disableCount > 0)
         activeChangedWhileDisabled = true;
@@ -534,7 +550,7 @@ void Dataset::load(const Rows &rows, Rows *taken)
         const QVariantList &row = rows.rows.at(r);
         bool stored = row.size() == width;
         for (qsizetype i = 0; stored && i < width; ++i)
-            stored = values::isStored(row.at(i), rows.columns[i].type);
+            stored = storedAsFetched(row.at(i), rows.columns[i].type);
         if (stored) {
             if (taken)
                 store->swapFetched(taken->rows[r]);

@@ -83,7 +83,8 @@ QList<Field *> Dataset::Impl::resolveFields(const QString &names) const
 
 const std::vector<SortKey> &Dataset::Impl::sortKeys() const
 {
-    if (sortKeysValid && sortKeysFor == indexNames)
+    if (sortKeysValid && sortKeysFor.size() == indexNames.size()
+        && (sortKeysFor.constData() == indexNames.constData() || sortKeysFor == indexNames))
         return sortKeyCache;
     sortKeysValid = false;
     sortKeyCache.clear();
@@ -105,7 +106,7 @@ const std::vector<SortKey> &Dataset::Impl::sortKeys() const
 
 bool Dataset::Impl::visible(Record &rec)
 {
-    if (rec.status == UpdateStatus::Deleted || !matchesMaster(rec))
+    if (rec.status == UpdateStatus::Deleted || (master && !matchesMaster(rec)))
         return false;
     return !(q->m_filtered && q->onFilterRecord) || passesFilter(rec);
 }

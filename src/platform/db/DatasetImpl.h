@@ -112,7 +112,12 @@ struct Dataset::Impl {
     bool hasCalculatedFields() const;
     void clearCalculated();
     template<class F> void notify(F &&call);
-    void notifyActive();
+    void notifyActive()
+    {
+        if (disableCount > 0 || !observers.empty()) // else nothing to tell or to keep
+            tellActive();
+    }
+    void tellActive();
     void notifyState();
     void notifyScrolled();
     void notifyRecord(Field *field);

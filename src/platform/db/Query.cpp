@@ -282,10 +282,12 @@ void Parameters::setNames(const QStringList &names)
 
 void Parameters::bindInto(QList<BoundValue> &out) const
 {
-    out.resize(count());
+    if (out.size() != count())
+        out.resize(count());
+    BoundValue *bound = out.data();
     for (size_t i = 0; i < m_items.size(); ++i) {
         const Parameter &p = m_items[i];
-        BoundValue &b = out[qsizetype(i)];
+        BoundValue &b = bound[i];
         b.type = p.dataType == FieldType::Unknown ? typeOf(p.value) : p.dataType;
         b.size = p.size;
         if (p.value.isValid())

@@ -1076,9 +1076,9 @@ private:
             sqlite3_reset(stmt);
             throw e;
         }
-        const bool readOnly = sqlite3_stmt_readonly(stmt);
+        const bool readOnly = columns > 0 || sqlite3_stmt_readonly(stmt);
         sqlite3_reset(stmt);
-        if (columns > 0 || readOnly)
+        if (readOnly)
             return -1;
         return sqlite3_changes64(p.db());
     }
