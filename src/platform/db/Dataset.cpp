@@ -567,8 +567,9 @@ void Dataset::load(const Rows &rows, Rows *taken)
     store->spare.clear();
     if (!fieldsBound)
         d->bindFields(rows.columns);
-    d->attach(store);
-    d->boundStore = store.get();
+    if (d->store != store)
+        d->attach(std::move(store));
+    d->boundStore = d->store.get();
     if (!active())
         return;
     d->hasBuffer = false;
