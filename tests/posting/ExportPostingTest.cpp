@@ -151,6 +151,25 @@ TEST_F(ExportPostingTest, ARerunKeepsTheShipmentLinesOfPostedOrderLines)
     EXPECT_EQ(row(u"SELECT TA029,TA033,TA065,TA066 FROM EPSTA"_s), u"2.83|Y|a38|own"_s);
 }
 
+// A notice failing at a middle order line ends as a clean run; its shipment
+// lines are numbered in the order their order lines are posted, so they
+// compare as a set and the order lines' TC019 is left out.
+TEST_F(ExportPostingTest, APartlyPostedNoticeEndsRight)
+{
+    notice(u"N"_s, u"N"_s);
+    rows(u"COPTC"_s, u"TC001,TC002,TC037,TC038,FLAG"_s, { { u"SO01"_s, u"O1"_s, u"a37"_s, u"a38"_s, 1 } });
+    rows(u"COPTD"_s, u"TD001,TD002,TD003,TD011,TD026,FLAG"_s,
+        { { u"SO01"_s, u"O1"_s, u"0001"_s, 2.5, 0, 1 }, { u"SO01"_s, u"O1"_s, u"0002"_s, 2.5, 1.5, 1 } });
+    rows(u"EPSTC"_s, u"TC001,TC002,TC003,TC020,TC021,TC022,TC008,TC011,TC023,FLAG"_s,
+        { { u"EP01"_s, u"N1"_s, u"0001"_s, u"SO01"_s, u"O1"_s, u"0001"_s, u"A"_s, 0.1, u"N"_s, 1 },
+            { u"EP01"_s, u"N1"_s, u"0002"_s, u"SO01"_s, u"O1"_s, u"0002"_s, u"A"_s, 0.7, u"N"_s, 1 },
+            { u"EP01"_s, u"N1"_s, u"0003"_s, u"SO01"_s, u"O1"_s, u"0001"_s, u"A"_s, 1.0 / 3, u"N"_s, 1 } });
+    expectPartlyPostedEndsRight({ kNoticeOrders, { u"EP01"_s, u"N1"_s },
+        { u"EPSTA"_s, u"EPSTB"_s, u"EPSTC"_s }, { u"EPSTC.TC019"_s },
+        [this](bool) { failWrites(u"EPSTC"_s, u"UPDATE"_s, u"NEW.TC003='0002' AND NEW.TC023<>OLD.TC023"_s); },
+        u"SELECT TA033 FROM EPSTA"_s, { u"EPSTB.TB003"_s } });
+}
+
 // An un-confirm whose order line finds no shipment line writes none.
 TEST_F(ExportPostingTest, AnUnconfirmWithoutShipmentLineWritesNone)
 {
