@@ -286,6 +286,18 @@ TEST_F(BondedPostingTest, IssueSlipChecksStockUnlessTheWarehouseIsExempt)
         u"10|0|0"_s);
 }
 
+// An issue slip failing at a middle line ends as a clean run.
+TEST_F(BondedPostingTest, APartlyPostedIssueSlipEndsRight)
+{
+    slipType(u"IS01"_s, -1);
+    rows(u"BCSMJ"_s, u"MJ001,MJ005"_s, { { u"W1"_s, u"Y"_s } });
+    issueSlip({ 2, 0.1, 1.0 / 3 });
+    expectPartlyPostedEndsRight({ kIssue, { u"IS01"_s, u"I1"_s },
+        { u"BCSTK"_s, u"BCSTL"_s, u"BCSMK"_s, u"BCSMP"_s, u"BCSLD"_s, u"BCSMC"_s }, {},
+        [this](bool) { failWrites(u"BCSTL"_s, u"UPDATE"_s, u"NEW.TL004='0002' AND NEW.TL015<>OLD.TL015"_s); },
+        u"SELECT TK011 FROM BCSTK"_s });
+}
+
 // A line that fails leaves MP005 alone and the slip unconfirmed; a failing
 // MP005 fails the line that completes the slip with it; the re-run moves MP005
 // once. MP005 goes back with the first line that leaves the confirmed slip, and
