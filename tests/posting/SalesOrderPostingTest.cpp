@@ -300,6 +300,15 @@ TEST_F(SalesOrderPostingTest, OrderChecksRefuseInTheirOrder)
     }
 }
 
+TEST_F(SalesOrderPostingTest, APartlyPostedOrderEndsRight)
+{
+    order(u"SO01"_s, u"O1"_s, u"N"_s);
+    expectPartlyPostedEndsRight({ kOrder, { u"SO01"_s, u"O1"_s },
+        { u"COPTC"_s, u"COPTD"_s, u"COPMB"_s, u"COPMC"_s, u"COPMF"_s, u"COPMG"_s }, {},
+        [this](bool) { failWrites(u"COPTD"_s, u"UPDATE"_s, u"NEW.TD003='0002' AND NEW.TD021<>OLD.TD021"_s); },
+        u"SELECT TC027 FROM COPTC"_s });
+}
+
 TEST_F(SalesOrderPostingTest, OrderRoundTripKeepsPricesAndMovesReferenceQuantities)
 {
     order(u"SO01"_s, u"O1"_s, u"N"_s);
