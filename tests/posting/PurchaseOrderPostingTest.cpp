@@ -264,6 +264,14 @@ TEST_F(PurchaseOrderPostingTest, OrderUnconfirmRefusedByTheFirstLaterDocument)
     }
 }
 
+TEST_F(PurchaseOrderPostingTest, APartlyPostedOrderEndsRight)
+{
+    order(u"PO01"_s, u"O1"_s, u"N"_s);
+    expectPartlyPostedEndsRight({ kOrder, { u"PO01"_s, u"O1"_s }, { u"PURTC"_s, u"PURTD"_s, u"PURMB"_s }, {},
+        [this](bool) { failWrites(u"PURTD"_s, u"UPDATE"_s, u"NEW.TD003='0001' AND NEW.TD018<>OLD.TD018"_s); },
+        u"SELECT TC014 FROM PURTC"_s });
+}
+
 TEST_F(PurchaseOrderPostingTest, OrderConfirmRefreshesPricesOnlyForTypesThatPostThem)
 {
     order(u"PO01"_s, u"O1"_s, u"N"_s);
