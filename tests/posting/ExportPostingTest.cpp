@@ -170,6 +170,25 @@ TEST_F(ExportPostingTest, APartlyPostedNoticeEndsRight)
         u"SELECT TA033 FROM EPSTA"_s, { u"EPSTB.TB003"_s } });
 }
 
+// A notice confirmed over its shipment lines, failing at a middle line, ends
+// as a clean run.
+TEST_F(ExportPostingTest, APartlyPostedNoticeOverItsShipmentLinesEndsRight)
+{
+    notice(u"N"_s, u"N"_s);
+    rows(u"INVMB"_s, u"MB001,MB019,MB022"_s, { { u"A"_s, u"Y"_s, u"N"_s } });
+    rows(u"CMSMC"_s, u"MC001,MC006"_s, { { u"W1"_s, u"N"_s } });
+    rows(u"INVMC"_s, u"MC001,MC002,MC007,MC014"_s, { { u"A"_s, u"W1"_s, 10, 4 } });
+    rows(u"EPSTB"_s, u"TB001,TB002,TB003,TB007,TB028,TB018,TB019,TB009,TB011,TB038,TB039,TB025,FLAG"_s,
+        { { u"EP01"_s, u"N1"_s, u"0001"_s, u"A"_s, u"PCS"_s, u"W1"_s, QString(), 2, 0, 2, 0, u"N"_s, 1 },
+            { u"EP01"_s, u"N1"_s, u"0002"_s, u"A"_s, u"PCS"_s, u"W1"_s, QString(), 3, 0, 2, 0, u"N"_s, 1 },
+            { u"EP01"_s, u"N1"_s, u"0003"_s, u"A"_s, u"PCS"_s, u"W1"_s, QString(), 0.1, 0, 0, 0, u"N"_s,
+                1 } });
+    expectPartlyPostedEndsRight({ kNoticeShipments, { u"EP01"_s, u"N1"_s },
+        { u"EPSTA"_s, u"EPSTB"_s, u"EPSTC"_s, u"INVMC"_s, u"INVMB"_s }, {},
+        [this](bool) { failWrites(u"EPSTB"_s, u"UPDATE"_s, u"NEW.TB003='0002' AND NEW.TB025<>OLD.TB025"_s); },
+        u"SELECT TA034 FROM EPSTA"_s });
+}
+
 // An un-confirm whose order line finds no shipment line writes none.
 TEST_F(ExportPostingTest, AnUnconfirmWithoutShipmentLineWritesNone)
 {
