@@ -298,6 +298,25 @@ TEST_F(BondedPostingTest, APartlyPostedIssueSlipEndsRight)
         u"SELECT TK011 FROM BCSTK"_s });
 }
 
+// A receipt against an issue slip failing at a middle line ends as a clean run.
+TEST_F(BondedPostingTest, APartlyPostedReceiptEndsRight)
+{
+    slipType(u"RC01"_s, -1, u"YNN"_s);
+    issueSlip({ 4, 6 });
+    rows(u"BCSTM"_s, u"TM002,TM003,TM004,TM006,TM007,TM008,TM009,TM011,TM013,TM017,FLAG"_s,
+        { { u"RC01"_s, u"M1"_s, u"20240301"_s, u"IS01"_s, u"I1"_s, u"A"_s, 10, u"N"_s, u"W3"_s, u"m17"_s,
+            1 } });
+    rows(u"BCSTN"_s, u"TN002,TN003,TN004,TN005,TN006,TN010,TN011,TN012,TN013,TN015,FLAG"_s,
+        { { u"RC01"_s, u"M1"_s, u"0001"_s, u"A"_s, u"W1"_s, 1, 4, u"W2"_s, u"N"_s, u"n15"_s, 1 },
+            { u"RC01"_s, u"M1"_s, u"0002"_s, u"A"_s, u"W1"_s, 0, 5.9, u"W2"_s, u"N"_s, u"n15"_s, 1 },
+            { u"RC01"_s, u"M1"_s, u"0003"_s, u"A"_s, u"W1"_s, 0, 0.1, u"W2"_s, u"N"_s, u"n15"_s, 1 } });
+    expectPartlyPostedEndsRight({ kReceipt, { u"RC01"_s, u"M1"_s },
+        { u"BCSTM"_s, u"BCSTN"_s, u"BCSTK"_s, u"BCSTL"_s, u"BCSMK"_s, u"BCSMP"_s, u"BCSLD"_s, u"BCSMC"_s },
+        {},
+        [this](bool) { failWrites(u"BCSTN"_s, u"UPDATE"_s, u"NEW.TN004='0002' AND NEW.TN013<>OLD.TN013"_s); },
+        u"SELECT TM011 FROM BCSTM"_s });
+}
+
 // A line that fails leaves MP005 alone and the slip unconfirmed; a failing
 // MP005 fails the line that completes the slip with it; the re-run moves MP005
 // once. MP005 goes back with the first line that leaves the confirmed slip, and
