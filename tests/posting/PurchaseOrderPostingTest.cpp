@@ -277,6 +277,16 @@ TEST_F(PurchaseOrderPostingTest, OrderUnconfirmRefusedByTheFirstLaterDocument)
     }
 }
 
+TEST_F(PurchaseOrderPostingTest, APartlyPostedChangeEndsRight)
+{
+    order(u"PO01"_s, u"O1"_s, u"Y"_s);
+    change(u"2"_s, u"N"_s);
+    expectPartlyPostedEndsRight({ kChange, { u"PO01"_s, u"O1"_s, u"2"_s },
+        { u"PURTC"_s, u"PURTD"_s, u"PURTE"_s, u"PURTF"_s, u"PURTH"_s, u"CMSMQ"_s, u"PURMB"_s }, {},
+        [this](bool) { failWrites(u"PURTF"_s, u"UPDATE"_s, u"NEW.TF004='0001' AND NEW.TF016<>OLD.TF016"_s); },
+        u"SELECT TE017 FROM PURTE"_s });
+}
+
 TEST_F(PurchaseOrderPostingTest, APartlyPostedOrderEndsRight)
 {
     order(u"PO01"_s, u"O1"_s, u"N"_s);

@@ -314,6 +314,20 @@ TEST_F(SalesOrderPostingTest, OrderChecksRefuseInTheirOrder)
     }
 }
 
+TEST_F(SalesOrderPostingTest, APartlyPostedChangeEndsRight)
+{
+    ScopedCounters credit;
+    credit.answer(u"CreditCtrl"_s, QVariantList { 0, 0, 0, 0, 0, 0, 0, 1000000, 0 });
+    order(u"SO01"_s, u"O1"_s, u"Y"_s);
+    change(u"SO01"_s, u"2"_s, u"N"_s);
+    expectPartlyPostedEndsRight({ kChange, { u"SO01"_s, u"O1"_s, u"2"_s },
+        { u"COPTC"_s, u"COPTD"_s, u"COPTE"_s, u"COPTF"_s, u"COPTH"_s, u"MTPTD"_s, u"CMSMQ"_s, u"COPMA"_s,
+            u"COPMB"_s, u"COPMC"_s, u"COPMF"_s },
+        {},
+        [this](bool) { failWrites(u"COPTF"_s, u"UPDATE"_s, u"NEW.TF004='0001' AND NEW.TF019<>OLD.TF019"_s); },
+        u"SELECT TE029 FROM COPTE"_s });
+}
+
 TEST_F(SalesOrderPostingTest, APartlyPostedOrderEndsRight)
 {
     order(u"SO01"_s, u"O1"_s, u"N"_s);
