@@ -322,6 +322,24 @@ TEST_F(LendingPostingTest, AReturnSettlesTheLendingLineItNamesAndRoundTrip)
     }
 }
 
+// A return settling lending lines, failing at a middle line, ends as a clean run.
+TEST_F(LendingPostingTest, APartlyPostedReturnEndsRight)
+{
+    lending(u"Y"_s,
+        { { u"0001"_s, u"PLAIN"_s, u"W3"_s, u"W1"_s, 10, u"PCS"_s, QString() },
+            { u"0002"_s, u"PLAIN"_s, u"W3"_s, u"W1"_s, 5, u"PCS"_s, QString() } });
+    lendingReturn(u"N"_s,
+        { { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 1, u"PCS"_s, QString() }, u"0001"_s },
+            { { u"0002"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 0.1, u"PCS"_s, QString() }, u"0002"_s },
+            { { u"0003"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 2, u"PCS"_s, QString() }, u"0001"_s } });
+    expectPartlyPostedEndsRight({ kReturnCode, { u"RT01"_s, u"0001"_s },
+        { u"INVTF"_s, u"INVTG"_s, u"INVTH"_s, u"INVTI"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVME"_s,
+            u"INVMF"_s },
+        { u"INVTH.TH024"_s },
+        [this](bool) { failWrites(u"INVTI"_s, u"UPDATE"_s, u"NEW.TI003='0002' AND NEW.TI022<>OLD.TI022"_s); },
+        u"SELECT TH020 FROM INVTH"_s });
+}
+
 TEST_F(LendingPostingTest, OnlyADispatchOrderRefusesToUnConfirmAReturn)
 {
     struct Case {
