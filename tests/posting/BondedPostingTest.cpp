@@ -286,6 +286,21 @@ TEST_F(BondedPostingTest, IssueSlipChecksStockUnlessTheWarehouseIsExempt)
         u"10|0|0"_s);
 }
 
+// A transfer failing at a middle line ends as a clean run.
+TEST_F(BondedPostingTest, APartlyPostedTransferEndsRight)
+{
+    slipType(u"TR01"_s, 1, u"NYN"_s);
+    transfer(u"N"_s, 0, u"N"_s);
+    rows(u"BCSTH"_s, u"TH002,TH003,TH004,TH005,TH006,TH007,TH008,TH010,TH011,TH012,TH013,TH017,FLAG"_s,
+        { { u"TR01"_s, u"T1"_s, u"0002"_s, u"F"_s, u"W1"_s, u"W2"_s, 0.1, 0, u"N"_s, u"N"_s, u"h13"_s, 0, 1 },
+            { u"TR01"_s, u"T1"_s, u"0003"_s, u"F"_s, u"W2"_s, u"W1"_s, 1.0 / 3, 0, u"N"_s, u"N"_s, u"h13"_s,
+                0, 1 } });
+    expectPartlyPostedEndsRight({ kTransfer, { u"TR01"_s, u"T1"_s },
+        { u"BCSTG"_s, u"BCSTH"_s, u"BCSMK"_s, u"BCSLD"_s, u"BCSMC"_s }, {},
+        [this](bool) { failWrites(u"BCSTH"_s, u"UPDATE"_s, u"NEW.TH004='0002' AND NEW.TH012<>OLD.TH012"_s); },
+        u"SELECT TG011 FROM BCSTG"_s });
+}
+
 // An issue slip failing at a middle line ends as a clean run.
 TEST_F(BondedPostingTest, APartlyPostedIssueSlipEndsRight)
 {
