@@ -286,6 +286,22 @@ TEST_F(BondedPostingTest, IssueSlipChecksStockUnlessTheWarehouseIsExempt)
         u"10|0|0"_s);
 }
 
+// A stock slip failing at a middle line ends as a clean run.
+TEST_F(BondedPostingTest, APartlyPostedStockSlipEndsRight)
+{
+    slipType(u"ST01"_s, 1, u"YNY"_s);
+    rows(u"BCSTA"_s, u"TA001,TA002,TA003,TA004,TA012,TA014,FLAG"_s,
+        { { u"21"_s, u"ST01"_s, u"0001"_s, u"20240301"_s, u"1"_s, u"N"_s, 1 } });
+    rows(u"BCSTB"_s, u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB010,TB011,FLAG"_s,
+        { { u"21"_s, u"ST01"_s, u"0001"_s, u"0001"_s, u"A"_s, 5, u"W1"_s, u"b8"_s, 0, u"N"_s, 1 },
+            { u"21"_s, u"ST01"_s, u"0001"_s, u"0002"_s, u"A"_s, 0.1, u"W2"_s, u"b8"_s, 0, u"N"_s, 1 },
+            { u"21"_s, u"ST01"_s, u"0001"_s, u"0003"_s, u"A"_s, 1.0 / 3, u"W1"_s, u"b8"_s, 0, u"N"_s, 1 } });
+    expectPartlyPostedEndsRight({ kStock, { u"ST01"_s, u"21"_s, u"0001"_s },
+        { u"BCSTA"_s, u"BCSTB"_s, u"BCSMK"_s, u"BCSLD"_s, u"BCSMC"_s }, {},
+        [this](bool) { failWrites(u"BCSTB"_s, u"UPDATE"_s, u"NEW.TB004='0002' AND NEW.TB011<>OLD.TB011"_s); },
+        u"SELECT TA014 FROM BCSTA"_s });
+}
+
 // A transfer failing at a middle line ends as a clean run.
 TEST_F(BondedPostingTest, APartlyPostedTransferEndsRight)
 {
