@@ -286,6 +286,68 @@ TEST_F(BondedPostingTest, IssueSlipChecksStockUnlessTheWarehouseIsExempt)
         u"10|0|0"_s);
 }
 
+// A stock slip failing at a middle line ends as a clean run.
+TEST_F(BondedPostingTest, APartlyPostedStockSlipEndsRight)
+{
+    slipType(u"ST01"_s, 1, u"YNY"_s);
+    rows(u"BCSTA"_s, u"TA001,TA002,TA003,TA004,TA012,TA014,FLAG"_s,
+        { { u"21"_s, u"ST01"_s, u"0001"_s, u"20240301"_s, u"1"_s, u"N"_s, 1 } });
+    rows(u"BCSTB"_s, u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB010,TB011,FLAG"_s,
+        { { u"21"_s, u"ST01"_s, u"0001"_s, u"0001"_s, u"A"_s, 5, u"W1"_s, u"b8"_s, 0, u"N"_s, 1 },
+            { u"21"_s, u"ST01"_s, u"0001"_s, u"0002"_s, u"A"_s, 0.1, u"W2"_s, u"b8"_s, 0, u"N"_s, 1 },
+            { u"21"_s, u"ST01"_s, u"0001"_s, u"0003"_s, u"A"_s, 1.0 / 3, u"W1"_s, u"b8"_s, 0, u"N"_s, 1 } });
+    expectPartlyPostedEndsRight({ kStock, { u"ST01"_s, u"21"_s, u"0001"_s },
+        { u"BCSTA"_s, u"BCSTB"_s, u"BCSMK"_s, u"BCSLD"_s, u"BCSMC"_s }, {},
+        [this](bool) { failWrites(u"BCSTB"_s, u"UPDATE"_s, u"NEW.TB004='0002' AND NEW.TB011<>OLD.TB011"_s); },
+        u"SELECT TA014 FROM BCSTA"_s });
+}
+
+// A transfer failing at a middle line ends as a clean run.
+TEST_F(BondedPostingTest, APartlyPostedTransferEndsRight)
+{
+    slipType(u"TR01"_s, 1, u"NYN"_s);
+    transfer(u"N"_s, 0, u"N"_s);
+    rows(u"BCSTH"_s, u"TH002,TH003,TH004,TH005,TH006,TH007,TH008,TH010,TH011,TH012,TH013,TH017,FLAG"_s,
+        { { u"TR01"_s, u"T1"_s, u"0002"_s, u"F"_s, u"W1"_s, u"W2"_s, 0.1, 0, u"N"_s, u"N"_s, u"h13"_s, 0, 1 },
+            { u"TR01"_s, u"T1"_s, u"0003"_s, u"F"_s, u"W2"_s, u"W1"_s, 1.0 / 3, 0, u"N"_s, u"N"_s, u"h13"_s,
+                0, 1 } });
+    expectPartlyPostedEndsRight({ kTransfer, { u"TR01"_s, u"T1"_s },
+        { u"BCSTG"_s, u"BCSTH"_s, u"BCSMK"_s, u"BCSLD"_s, u"BCSMC"_s }, {},
+        [this](bool) { failWrites(u"BCSTH"_s, u"UPDATE"_s, u"NEW.TH004='0002' AND NEW.TH012<>OLD.TH012"_s); },
+        u"SELECT TG011 FROM BCSTG"_s });
+}
+
+// An issue slip failing at a middle line ends as a clean run.
+TEST_F(BondedPostingTest, APartlyPostedIssueSlipEndsRight)
+{
+    slipType(u"IS01"_s, -1);
+    rows(u"BCSMJ"_s, u"MJ001,MJ005"_s, { { u"W1"_s, u"Y"_s } });
+    issueSlip({ 2, 0.1, 1.0 / 3 });
+    expectPartlyPostedEndsRight({ kIssue, { u"IS01"_s, u"I1"_s },
+        { u"BCSTK"_s, u"BCSTL"_s, u"BCSMK"_s, u"BCSMP"_s, u"BCSLD"_s, u"BCSMC"_s }, {},
+        [this](bool) { failWrites(u"BCSTL"_s, u"UPDATE"_s, u"NEW.TL004='0002' AND NEW.TL015<>OLD.TL015"_s); },
+        u"SELECT TK011 FROM BCSTK"_s });
+}
+
+// A receipt against an issue slip failing at a middle line ends as a clean run.
+TEST_F(BondedPostingTest, APartlyPostedReceiptEndsRight)
+{
+    slipType(u"RC01"_s, -1, u"YNN"_s);
+    issueSlip({ 4, 6 });
+    rows(u"BCSTM"_s, u"TM002,TM003,TM004,TM006,TM007,TM008,TM009,TM011,TM013,TM017,FLAG"_s,
+        { { u"RC01"_s, u"M1"_s, u"20240301"_s, u"IS01"_s, u"I1"_s, u"A"_s, 10, u"N"_s, u"W3"_s, u"m17"_s,
+            1 } });
+    rows(u"BCSTN"_s, u"TN002,TN003,TN004,TN005,TN006,TN010,TN011,TN012,TN013,TN015,FLAG"_s,
+        { { u"RC01"_s, u"M1"_s, u"0001"_s, u"A"_s, u"W1"_s, 1, 4, u"W2"_s, u"N"_s, u"n15"_s, 1 },
+            { u"RC01"_s, u"M1"_s, u"0002"_s, u"A"_s, u"W1"_s, 0, 5.9, u"W2"_s, u"N"_s, u"n15"_s, 1 },
+            { u"RC01"_s, u"M1"_s, u"0003"_s, u"A"_s, u"W1"_s, 0, 0.1, u"W2"_s, u"N"_s, u"n15"_s, 1 } });
+    expectPartlyPostedEndsRight({ kReceipt, { u"RC01"_s, u"M1"_s },
+        { u"BCSTM"_s, u"BCSTN"_s, u"BCSTK"_s, u"BCSTL"_s, u"BCSMK"_s, u"BCSMP"_s, u"BCSLD"_s, u"BCSMC"_s },
+        {},
+        [this](bool) { failWrites(u"BCSTN"_s, u"UPDATE"_s, u"NEW.TN004='0002' AND NEW.TN013<>OLD.TN013"_s); },
+        u"SELECT TM011 FROM BCSTM"_s });
+}
+
 // A line that fails leaves MP005 alone and the slip unconfirmed; a failing
 // MP005 fails the line that completes the slip with it; the re-run moves MP005
 // once. MP005 goes back with the first line that leaves the confirmed slip, and

@@ -191,6 +191,26 @@ TEST_F(ClosingBillPostingTest, ChecksRefuseABillSingleAndInBatch)
 
 // ===== lines
 
+TEST_F(ClosingBillPostingTest, APartlyPostedBillEndsRight)
+{
+    const QString e;
+    rows(u"COPTH"_s, u"TH001,TH002,TH003,TH020,TH026,TH027,TH028,TH029,FLAG"_s,
+        { { u"SD01"_s, u"D1"_s, u"0001"_s, u"Y"_s, u"N"_s, e, e, e, 2 },
+            { u"SD01"_s, u"D1"_s, u"0002"_s, u"Y"_s, u"N"_s, e, e, e, 999 },
+            { u"SD01"_s, u"D2"_s, u"0001"_s, u"Y"_s, u"N"_s, e, e, e, 5 } });
+    rows(u"COPTJ"_s, u"TJ001,TJ002,TJ003,TJ021,TJ024,TJ025,TJ026,TJ027,FLAG"_s,
+        { { u"SR01"_s, u"R1"_s, u"0001"_s, u"Y"_s, u"N"_s, e, e, e, 4 } });
+    bill(u"6400"_s, u"B1"_s, u"N"_s);
+    line(u"6400"_s, u"B1"_s, u"0001"_s, u"1"_s, u"SD01"_s, u"D1"_s, QString(), 100.125, 5.005, u"N"_s);
+    line(u"6400"_s, u"B1"_s, u"0002"_s, u"1"_s, u"SD01"_s, u"D2"_s, u"0001"_s, 20.333, 1.017, u"N"_s);
+    line(u"6400"_s, u"B1"_s, u"0003"_s, u"2"_s, u"SR01"_s, u"R1"_s, u"0001"_s, -10.5, -0.525, u"N"_s);
+    expectPartlyPostedEndsRight({ kCode, { u"6400"_s, u"B1"_s },
+        { u"ACRTA"_s, u"ACRTB"_s, u"COPTH"_s, u"COPTJ"_s },
+        { u"ACRTA.TA003"_s, u"ACRTA.TA039"_s, u"ACRTB.TB011"_s },
+        [this](bool) { failWrites(u"ACRTB"_s, u"UPDATE"_s, u"NEW.TB003='0002' AND NEW.TB012<>OLD.TB012"_s); },
+        u"SELECT TA025 FROM ACRTA WHERE TA002='B1'"_s });
+}
+
 TEST_F(ClosingBillPostingTest, EveryLineKindRoundTrip)
 {
     // The bill links start empty, as the link updaters leave them.

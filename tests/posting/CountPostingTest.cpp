@@ -83,6 +83,14 @@ protected:
     }
 };
 
+TEST_F(CountPostingTest, APartlyPostedSheetEndsRight)
+{
+    sheet(u"N"_s, kLines);
+    expectPartlyPostedEndsRight({ kCountCode, { u"C001"_s }, { u"INVTE"_s, u"INVTC"_s, u"INVTD"_s }, {},
+        [this](bool) { failWrites(u"INVTC"_s, u"UPDATE"_s, u"NEW.TC002='0002' AND NEW.TC011<>OLD.TC011"_s); },
+        u"SELECT TE004 FROM INVTE"_s });
+}
+
 TEST_F(CountPostingTest, AGroupOfLinesMakesOneCountResultAndRoundTrip)
 {
     sheet(u"N"_s, kLines);

@@ -151,6 +151,44 @@ TEST_F(ExportPostingTest, ARerunKeepsTheShipmentLinesOfPostedOrderLines)
     EXPECT_EQ(row(u"SELECT TA029,TA033,TA065,TA066 FROM EPSTA"_s), u"2.83|Y|a38|own"_s);
 }
 
+// A notice failing at a middle order line ends as a clean run; its shipment
+// lines are numbered in the order their order lines are posted, so they
+// compare as a set and the order lines' TC019 is left out.
+TEST_F(ExportPostingTest, APartlyPostedNoticeEndsRight)
+{
+    notice(u"N"_s, u"N"_s);
+    rows(u"COPTC"_s, u"TC001,TC002,TC037,TC038,FLAG"_s, { { u"SO01"_s, u"O1"_s, u"a37"_s, u"a38"_s, 1 } });
+    rows(u"COPTD"_s, u"TD001,TD002,TD003,TD011,TD026,FLAG"_s,
+        { { u"SO01"_s, u"O1"_s, u"0001"_s, 2.5, 0, 1 }, { u"SO01"_s, u"O1"_s, u"0002"_s, 2.5, 1.5, 1 } });
+    rows(u"EPSTC"_s, u"TC001,TC002,TC003,TC020,TC021,TC022,TC008,TC011,TC023,FLAG"_s,
+        { { u"EP01"_s, u"N1"_s, u"0001"_s, u"SO01"_s, u"O1"_s, u"0001"_s, u"A"_s, 0.1, u"N"_s, 1 },
+            { u"EP01"_s, u"N1"_s, u"0002"_s, u"SO01"_s, u"O1"_s, u"0002"_s, u"A"_s, 0.7, u"N"_s, 1 },
+            { u"EP01"_s, u"N1"_s, u"0003"_s, u"SO01"_s, u"O1"_s, u"0001"_s, u"A"_s, 1.0 / 3, u"N"_s, 1 } });
+    expectPartlyPostedEndsRight({ kNoticeOrders, { u"EP01"_s, u"N1"_s },
+        { u"EPSTA"_s, u"EPSTB"_s, u"EPSTC"_s }, { u"EPSTC.TC019"_s },
+        [this](bool) { failWrites(u"EPSTC"_s, u"UPDATE"_s, u"NEW.TC003='0002' AND NEW.TC023<>OLD.TC023"_s); },
+        u"SELECT TA033 FROM EPSTA"_s, { u"EPSTB.TB003"_s } });
+}
+
+// A notice confirmed over its shipment lines, failing at a middle line, ends
+// as a clean run.
+TEST_F(ExportPostingTest, APartlyPostedNoticeOverItsShipmentLinesEndsRight)
+{
+    notice(u"N"_s, u"N"_s);
+    rows(u"INVMB"_s, u"MB001,MB019,MB022"_s, { { u"A"_s, u"Y"_s, u"N"_s } });
+    rows(u"CMSMC"_s, u"MC001,MC006"_s, { { u"W1"_s, u"N"_s } });
+    rows(u"INVMC"_s, u"MC001,MC002,MC007,MC014"_s, { { u"A"_s, u"W1"_s, 10, 4 } });
+    rows(u"EPSTB"_s, u"TB001,TB002,TB003,TB007,TB028,TB018,TB019,TB009,TB011,TB038,TB039,TB025,FLAG"_s,
+        { { u"EP01"_s, u"N1"_s, u"0001"_s, u"A"_s, u"PCS"_s, u"W1"_s, QString(), 2, 0, 2, 0, u"N"_s, 1 },
+            { u"EP01"_s, u"N1"_s, u"0002"_s, u"A"_s, u"PCS"_s, u"W1"_s, QString(), 3, 0, 2, 0, u"N"_s, 1 },
+            { u"EP01"_s, u"N1"_s, u"0003"_s, u"A"_s, u"PCS"_s, u"W1"_s, QString(), 0.1, 0, 0, 0, u"N"_s,
+                1 } });
+    expectPartlyPostedEndsRight({ kNoticeShipments, { u"EP01"_s, u"N1"_s },
+        { u"EPSTA"_s, u"EPSTB"_s, u"EPSTC"_s, u"INVMC"_s, u"INVMB"_s }, {},
+        [this](bool) { failWrites(u"EPSTB"_s, u"UPDATE"_s, u"NEW.TB003='0002' AND NEW.TB025<>OLD.TB025"_s); },
+        u"SELECT TA034 FROM EPSTA"_s });
+}
+
 // An un-confirm whose order line finds no shipment line writes none.
 TEST_F(ExportPostingTest, AnUnconfirmWithoutShipmentLineWritesNone)
 {
@@ -441,6 +479,56 @@ TEST_F(ExportPostingTest, ChangeSlipVersions)
 // A change slip gives the letter its values after the change and each line its
 // order's number and the letter's line; an un-confirm puts back the values
 // before it: the changed line goes back, the added line goes.
+// A letter of credit and a change slip of it failing at a middle line end as
+// clean runs.
+TEST_F(ExportPostingTest, APartlyPostedLetterOfCreditEndsRight)
+{
+    rows(u"COPTC"_s, u"TC001,TC002,TC017,FLAG"_s,
+        { { u"SO01"_s, u"O1"_s, QString(), 1 }, { u"SO01"_s, u"O2"_s, QString(), 1 },
+            { u"SO01"_s, u"O3"_s, QString(), 1 } });
+    const QStringList tables { u"EPSTF"_s, u"EPSTG"_s, u"EPSTJ"_s, u"EPSTK"_s, u"COPTC"_s };
+    const Snapshot fixture = snapshot(tables);
+    {
+        SCOPED_TRACE("a letter of credit");
+        rows(u"EPSTF"_s, u"TF001,TF008,TF022,FLAG"_s, { { u"L1"_s, u"20240301"_s, u"N"_s, 1 } });
+        rows(u"EPSTG"_s, u"TG001,TG002,TG003,TG004,TG006,FLAG"_s,
+            { { u"L1"_s, u"0001"_s, u"SO01"_s, u"O1"_s, u"N"_s, 1 },
+                { u"L1"_s, u"0002"_s, u"SO01"_s, u"O2"_s, u"N"_s, 1 },
+                { u"L1"_s, u"0003"_s, u"SO01"_s, u"O3"_s, u"N"_s, 1 } });
+        expectPartlyPostedEndsRight(
+            { kCreditLetter, { u"L1"_s }, tables, { u"EPSTF.TF025"_s, u"EPSTF.TF026"_s },
+                [this](bool) {
+                    failWrites(u"EPSTG"_s, u"UPDATE"_s, u"NEW.TG002='0002' AND NEW.TG006<>OLD.TG006"_s);
+                },
+                u"SELECT TF022 FROM EPSTF"_s });
+    }
+    restore(tables, fixture);
+    {
+        SCOPED_TRACE("a change slip");
+        rawSql(u"UPDATE COPTC SET TC017='L1' WHERE TC002='O1'"_s);
+        rows(u"EPSTF"_s, u"TF001,TF004,TF018,TF019,TF021,TF022,FLAG"_s,
+            { { u"L1"_s, u"old"_s, 1000, 400, u"N"_s, u"Y"_s, 1 } });
+        rows(u"EPSTG"_s, u"TG001,TG002,TG003,TG004,TG005,TG006,FLAG"_s,
+            { { u"L1"_s, u"0001"_s, u"SO01"_s, u"O1"_s, 100, u"Y"_s, 1 } });
+        rows(u"EPSTJ"_s,
+            u"TJ001,TJ002,TJ003,TJ006,TJ016,TJ017,TJ019,TJ106,TJ116,TJ117,TJ119,TJ021,TJ023,FLAG"_s,
+            { { u"L1"_s, u"1"_s, u"20240301"_s, u"new"_s, 1500, 450, u"N"_s, u"old"_s, 1000, 400, u"N"_s,
+                u"N"_s, u"20240301"_s, 1 } });
+        rows(u"EPSTK"_s, u"TK001,TK002,TK003,TK103,TK004,TK005,TK006,TK104,TK105,TK106,TK007,FLAG"_s,
+            { { u"L1"_s, u"1"_s, u"0001"_s, u"0001"_s, u"SO01"_s, u"O2"_s, 150, u"SO01"_s, u"O1"_s, 100,
+                  u"N"_s, 1 },
+                { u"L1"_s, u"1"_s, u"0002"_s, u"0002"_s, u"SO01"_s, u"O3"_s, 50, QString(), QString(), 0,
+                    u"N"_s, 1 },
+                { u"L1"_s, u"1"_s, u"0003"_s, u"0003"_s, u"SO01"_s, u"O3"_s, 25, QString(), QString(), 0,
+                    u"N"_s, 1 } });
+        expectPartlyPostedEndsRight({ kCreditChange, { u"L1"_s, u"1"_s }, tables, {},
+            [this](bool) {
+                failWrites(u"EPSTK"_s, u"UPDATE"_s, u"NEW.TK003='0002' AND NEW.TK007<>OLD.TK007"_s);
+            },
+            u"SELECT TJ021 FROM EPSTJ"_s });
+    }
+}
+
 TEST_F(ExportPostingTest, ChangeSlipRoundTrip)
 {
     rows(u"EPSTF"_s, u"TF001,TF004,TF018,TF019,TF021,TF022,FLAG"_s,

@@ -240,15 +240,65 @@ TEST_F(InventoryPostingTest, ASlipInProcessIsCheckedOnTheLinesLeftToPost)
         (QStringList { u"0"_s, u"30"_s, u"0"_s }));
 }
 
-TEST_F(InventoryPostingTest, APartlyPostedSlipEndsRight)
+// Each inventory document, failing at its middle line, ends as a clean run.
+TEST_F(InventoryPostingTest, APartlyPostedDocumentEndsRight)
 {
-    slip(u"OUT1"_s, u"N"_s,
-        { { u"0001"_s, u"PLAIN"_s, u"W2"_s, 2, u"PCS"_s, QString() },
-            { u"0002"_s, u"LOT"_s, u"W1"_s, 0.1, u"PCS"_s, u"L1"_s },
-            { u"0003"_s, u"PLAIN"_s, u"W1"_s, 1.0 / 3, u"PCS"_s, QString() } });
-    expectPartlyPostedEndsRight({ kSlipCode, { u"OUT1"_s, u"0001"_s }, kTables, kAudit,
-        [this](bool) { failWrites(u"INVTB"_s, u"UPDATE"_s, u"NEW.TB003='0002' AND NEW.TB018<>OLD.TB018"_s); },
-        u"SELECT TA006 FROM INVTA"_s });
+    rows(u"CMSMC"_s, u"MC001,MC004,MC006"_s, { { u"W3"_s, u"1"_s, u"N"_s } });
+    const struct Case {
+        const char *name;
+        std::function<void()> document;
+        PartlyPosted run;
+    } cases[] = {
+        { "an issue slip",
+            [&] {
+                slip(u"OUT1"_s, u"N"_s,
+                    { { u"0001"_s, u"PLAIN"_s, u"W2"_s, 2, u"PCS"_s, QString() },
+                        { u"0002"_s, u"LOT"_s, u"W1"_s, 0.1, u"PCS"_s, u"L1"_s },
+                        { u"0003"_s, u"PLAIN"_s, u"W1"_s, 1.0 / 3, u"PCS"_s, QString() } });
+            },
+            { kSlipCode, { u"OUT1"_s, u"0001"_s }, kTables, kAudit,
+                [this](bool) {
+                    failWrites(u"INVTB"_s, u"UPDATE"_s, u"NEW.TB003='0002' AND NEW.TB018<>OLD.TB018"_s);
+                },
+                u"SELECT TA006 FROM INVTA"_s } },
+        { "an adjustment",
+            [&] {
+                adjustment(u"AJ01"_s, u"N"_s,
+                    { { u"0001"_s, u"LOT"_s, u"W1"_s, -2.25, u"L1"_s, -22.5, -0.5 },
+                        { u"0002"_s, u"PLAIN"_s, u"W1"_s, 1.5, QString(), 18.75 },
+                        { u"0003"_s, u"PLAIN"_s, u"W2"_s, -2.5, QString(), -5 } });
+                // The fixture's amount lands in TK016 too, a column of one character.
+                rawSql(u"UPDATE INVTK SET TK016='0'"_s);
+            },
+            { kAdjustmentCode, { u"AJ01"_s, u"0001"_s },
+                { u"INVTJ"_s, u"INVTK"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVME"_s, u"INVMF"_s },
+                { u"INVTJ.TJ013"_s },
+                [this](bool) {
+                    failWrites(u"INVTK"_s, u"UPDATE"_s, u"NEW.TK003='0002' AND NEW.TK023<>OLD.TK023"_s);
+                },
+                u"SELECT TJ010 FROM INVTJ"_s } },
+        { "a transfer",
+            [&] {
+                transfer(u"N"_s,
+                    { { u"0001"_s, u"LOT"_s, u"W1"_s, u"W2"_s, 2.25, u"PCS"_s, u"L1"_s, 0.5 },
+                        { u"0002"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 1.5, u"BOX"_s, QString(), 1.25 },
+                        { u"0003"_s, u"PLAIN"_s, u"W2"_s, u"W1"_s, 2, u"PCS"_s, QString() } });
+            },
+            { kTransferCode, { u"TR01"_s, u"0001"_s }, kTables, kAudit,
+                [this](bool) {
+                    failWrites(u"INVTB"_s, u"UPDATE"_s, u"NEW.TB003='0002' AND NEW.TB018<>OLD.TB018"_s);
+                },
+                u"SELECT TA006 FROM INVTA"_s } },
+    };
+    const QStringList all { u"INVTA"_s, u"INVTB"_s, u"INVTJ"_s, u"INVTK"_s, u"INVMB"_s, u"INVMC"_s,
+        u"INVLA"_s, u"INVME"_s, u"INVMF"_s };
+    const Snapshot fixture = snapshot(all);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(all, fixture);
+        c.document();
+        expectPartlyPostedEndsRight(c.run);
+    }
 }
 
 TEST_F(InventoryPostingTest, AnIssueOfEveryKindOfLineRoundTrip)

@@ -629,12 +629,17 @@ TEST_F(InventoryUpdatersTest, StockCountRows)
     EXPECT_EQ(msg.toStringList().value(2), u"C001 I2 L1 W1"_s);
     EXPECT_TRUE(updater.AlertFile.startsWith(u"TRANSMANAGERS-TXNINVI06:INVTD LINE[213] "_s));
 
-    // Un-confirming any line deletes the whole count; a further line finds nothing.
+    // Un-confirming a line deletes the row of its group only: a run that stops
+    // on a later line leaves the rows of the groups still confirmed.
     rows(u"INVTD"_s, u"TD001,TD003,TD004,TD005,FLAG"_s, { { u"C002"_s, u"I1"_s, u"L1"_s, u"W1"_s, 1 } });
     ASSERT_TRUE(updater.update(count(u"I2"_s, 0), u"B"_s, msg, QVariantList { kToday }, userData()));
+    EXPECT_EQ(rowList(u"SELECT TD003 FROM INVTD WHERE TD001='C001' ORDER BY TD003"_s),
+        (QStringList { u"I1"_s, u"I3"_s }));
+    EXPECT_TRUE(updater.update(count(u"I2"_s, 0), u"B"_s, msg, QVariantList { kToday }, userData()));
+    for (const QString &item : { u"I1"_s, u"I3"_s })
+        ASSERT_TRUE(updater.update(count(item, 0), u"B"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVTD WHERE TD001='C001'"_s), u"0");
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVTD"_s), u"1");
-    EXPECT_TRUE(updater.update(count(u"I1"_s, 0), u"B"_s, msg, QVariantList { kToday }, userData()));
 
     // A run whose database kind is not SQL Server stores an empty TD004 as asterisks.
     QVariantList values = count(u"I4"_s, 1).toList();

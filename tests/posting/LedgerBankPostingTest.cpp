@@ -401,6 +401,18 @@ TEST_F(LedgerBankPostingTest, TheOwnAccountFollowsTheLinesWhenTheDirectionChange
     }
 }
 
+TEST_F(LedgerBankPostingTest, APartlyPostedVoucherEndsRight)
+{
+    voucher(u"N"_s);
+    voucherLine(u"0001"_s, u"N"_s);
+    voucherLine(u"0002"_s, u"N"_s);
+    voucherLine(u"0003"_s, u"N"_s);
+    expectPartlyPostedEndsRight({ kVoucher, { u"V1"_s, u"0001"_s }, { u"ACTTA"_s, u"ACTTB"_s, u"ACTMN"_s },
+        {},
+        [this](bool) { failWrites(u"ACTTB"_s, u"UPDATE"_s, u"NEW.TB003='0002' AND NEW.TB016<>OLD.TB016"_s); },
+        u"SELECT TA010 FROM ACTTA"_s });
+}
+
 TEST_F(LedgerBankPostingTest, APartlyPostedDocumentEndsRight)
 {
     rows(u"NOTMB"_s, u"MB001,MB002,MB003,MB004,FLAG"_s, { { u"A1"_s, u"NTD"_s, 5000, 150000, 999 } });

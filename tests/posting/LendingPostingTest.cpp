@@ -149,6 +149,19 @@ TEST_F(LendingPostingTest, ALendingSlipOfEveryKindOfLineRoundTrip)
         (QStringList { u"0|0|0"_s, u"0|0|0"_s }));
 }
 
+TEST_F(LendingPostingTest, APartlyPostedLendingSlipEndsRight)
+{
+    lending(u"N"_s,
+        { { u"0001"_s, u"LOT"_s, u"W1"_s, u"W3"_s, 2.25, u"PCS"_s, u"L1"_s, 0.5 },
+            { u"0002"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 1.5, u"BOX"_s, QString(), 1.25 },
+            { u"0003"_s, u"PLAIN"_s, u"W2"_s, u"W1"_s, 2, u"PCS"_s, QString() } });
+    expectPartlyPostedEndsRight({ kLendingCode, { u"LD01"_s, u"0001"_s },
+        { u"INVTF"_s, u"INVTG"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVME"_s, u"INVMF"_s },
+        { u"INVTF.TF025"_s },
+        [this](bool) { failWrites(u"INVTG"_s, u"UPDATE"_s, u"NEW.TG003='0002' AND NEW.TG022<>OLD.TG022"_s); },
+        u"SELECT TF020 FROM INVTF"_s });
+}
+
 TEST_F(LendingPostingTest, ALendingWithinOneWarehouseKeepsItsBalance)
 {
     lending(u"N"_s, { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W1"_s, 2.5, u"PCS"_s, QString() } });
@@ -307,6 +320,24 @@ TEST_F(LendingPostingTest, AReturnSettlesTheLendingLineItNamesAndRoundTrip)
         EXPECT_EQ(left.filter(u"INVTG"_s), QStringList {});
         EXPECT_EQ(left.filter(u"INVMC"_s).filter(u"MC007"_s), QStringList {});
     }
+}
+
+// A return settling lending lines, failing at a middle line, ends as a clean run.
+TEST_F(LendingPostingTest, APartlyPostedReturnEndsRight)
+{
+    lending(u"Y"_s,
+        { { u"0001"_s, u"PLAIN"_s, u"W3"_s, u"W1"_s, 10, u"PCS"_s, QString() },
+            { u"0002"_s, u"PLAIN"_s, u"W3"_s, u"W1"_s, 5, u"PCS"_s, QString() } });
+    lendingReturn(u"N"_s,
+        { { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 1, u"PCS"_s, QString() }, u"0001"_s },
+            { { u"0002"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 0.1, u"PCS"_s, QString() }, u"0002"_s },
+            { { u"0003"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 2, u"PCS"_s, QString() }, u"0001"_s } });
+    expectPartlyPostedEndsRight({ kReturnCode, { u"RT01"_s, u"0001"_s },
+        { u"INVTF"_s, u"INVTG"_s, u"INVTH"_s, u"INVTI"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVME"_s,
+            u"INVMF"_s },
+        { u"INVTH.TH024"_s },
+        [this](bool) { failWrites(u"INVTI"_s, u"UPDATE"_s, u"NEW.TI003='0002' AND NEW.TI022<>OLD.TI022"_s); },
+        u"SELECT TH020 FROM INVTH"_s });
 }
 
 TEST_F(LendingPostingTest, OnlyADispatchOrderRefusesToUnConfirmAReturn)

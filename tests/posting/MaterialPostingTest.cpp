@@ -104,6 +104,37 @@ protected:
         { u"0005"_s, u"PROD"_s, u"W1"_s, 1, u"PCS"_s, QString(), 0, u"B1"_s } };
 };
 
+// An issue and a return failing at a middle line end as clean runs.
+TEST_F(MaterialPostingTest, APartlyPostedDocumentEndsRight)
+{
+    const QStringList tables = kTables + QStringList { u"MOCTD"_s };
+    const Snapshot fixture = snapshot(tables);
+    const auto failMiddle = [this](bool) {
+        failWrites(u"MOCTE"_s, u"UPDATE"_s, u"NEW.TE003='0002' AND NEW.TE019<>OLD.TE019"_s);
+    };
+    {
+        SCOPED_TRACE("an issue");
+        // (Not the line of an item the work order lacks: the order line it
+        // inserts stays after an un-confirm, and the over-issue check refuses
+        // the next confirm of it, after a clean un-confirm too.)
+        document(u"MI01"_s, u"N"_s, { kIssueLines[0], kIssueLines[1], kIssueLines[3], kIssueLines[4] },
+            { { u"A1"_s, 3 }, { u"B1"_s, 1 } });
+        expectPartlyPostedEndsRight(
+            { kIssue, { u"MI01"_s, u"0001"_s }, tables, kAudit, failMiddle, u"SELECT TC009 FROM MOCTC"_s });
+    }
+    restore(tables, fixture);
+    {
+        SCOPED_TRACE("a return");
+        document(u"MR01"_s, u"N"_s,
+            { { u"0001"_s, u"PROD"_s, u"W1"_s, 2, u"PCS"_s, QString(), 0, u"B1"_s },
+                { u"0002"_s, u"PLAIN"_s, u"W1"_s, 0.1, u"PCS"_s, QString(), 0, u"B1"_s },
+                { u"0003"_s, u"PROD"_s, u"W1"_s, 1.0 / 3, u"PCS"_s, QString(), 0, u"B1"_s } },
+            { { u"B1"_s, 2 } });
+        expectPartlyPostedEndsRight(
+            { kReturn, { u"MR01"_s, u"0001"_s }, tables, kAudit, failMiddle, u"SELECT TC009 FROM MOCTC"_s });
+    }
+}
+
 TEST_F(MaterialPostingTest, AnIssueOfEveryKindOfLineRoundTrip)
 {
     document(u"MI01"_s, u"N"_s, kIssueLines, { { u"A1"_s, 3 }, { u"B1"_s, 1 } });

@@ -174,6 +174,26 @@ TEST_F(PayableBillPostingTest, ChecksRefuseABill)
 
 // ===== lines
 
+TEST_F(PayableBillPostingTest, APartlyPostedBillEndsRight)
+{
+    const QString e;
+    rows(u"PURTH"_s, u"TH001,TH002,TH003,TH007,TH030,TH031,TH039,TH040,TH041,FLAG"_s,
+        { { u"PR01"_s, u"R1"_s, u"0001"_s, 12.345, u"Y"_s, u"N"_s, e, e, e, 2 },
+            { u"PR01"_s, u"R1"_s, u"0002"_s, 0.5, u"Y"_s, u"N"_s, e, e, e, 999 } });
+    rows(u"PURTJ"_s, u"TJ001,TJ002,TJ003,TJ007,TJ020,TJ021,TJ025,TJ026,TJ027,FLAG"_s,
+        { { u"PT01"_s, u"T1"_s, u"0001"_s, 1.25, u"Y"_s, u"N"_s, e, e, e, 4 } });
+    rows(u"EPSTI"_s, u"TI001,TI002,TI003,TI014,TI013,TI010,TI011,TI012,FLAG"_s,
+        { { u"EP01"_s, u"E1"_s, u"0001"_s, u"Y"_s, u"N"_s, e, e, e, 7 } });
+    bill(u"7100"_s, u"P1"_s, u"N"_s);
+    line(u"7100"_s, u"P1"_s, u"0001"_s, u"1"_s, u"PR01"_s, u"R1"_s, e, 100.125, 5.005, u"N"_s);
+    line(u"7100"_s, u"P1"_s, u"0002"_s, u"2"_s, u"PT01"_s, u"T1"_s, u"0001"_s, -10.5, -0.525, u"N"_s);
+    line(u"7100"_s, u"P1"_s, u"0003"_s, u"6"_s, u"EP01"_s, u"E1"_s, e, 55.55, 2.778, u"N"_s);
+    expectPartlyPostedEndsRight({ kPayable, { u"7100"_s, u"P1"_s },
+        { u"ACPTA"_s, u"ACPTB"_s, u"PURTH"_s, u"PURTJ"_s, u"EPSTI"_s }, { u"ACPTA.TA035"_s },
+        [this](bool) { failWrites(u"ACPTB"_s, u"UPDATE"_s, u"NEW.TB003='0002' AND NEW.TB012<>OLD.TB012"_s); },
+        u"SELECT TA024 FROM ACPTA WHERE TA002='P1'"_s });
+}
+
 TEST_F(PayableBillPostingTest, EveryLineKindRoundTrip)
 {
     // The bill links start empty, as the link updaters leave them.

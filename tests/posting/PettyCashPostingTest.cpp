@@ -383,6 +383,19 @@ TEST_F(PettyCashPostingTest, AnUnconfirmedLineTakesBackOnlyItsOwnSettlement)
 
 // A settlement record written again by a later run takes the next free
 // serial TD003: the records compare as a set.
+TEST_F(PettyCashPostingTest, APartlyPostedFundTransferEndsRight)
+{
+    rows(u"PCMTA"_s, u"TA001,TA002,TA003,TA010,TA012,FLAG"_s,
+        { { u"TR"_s, u"0001"_s, u"20240305"_s, u"N"_s, u"N"_s, 1 } });
+    rows(u"PCMTB"_s, u"TB001,TB002,TB003,TB004,TB007,FLAG"_s,
+        { { u"TR"_s, u"0001"_s, u"F1"_s, 100.125, u"N"_s, 1 },
+            { u"TR"_s, u"0001"_s, u"F2"_s, 0.5, u"N"_s, 1 } });
+    expectPartlyPostedEndsRight({ u"TXNPCMI04"_s, { u"TR"_s, u"0001"_s },
+        { u"PCMMA"_s, u"PCMTA"_s, u"PCMTB"_s }, {},
+        [this](bool) { failWrites(u"PCMTB"_s, u"UPDATE"_s, u"NEW.TB003='F1' AND NEW.TB007<>OLD.TB007"_s); },
+        u"SELECT TA012 FROM PCMTA"_s });
+}
+
 TEST_F(PettyCashPostingTest, APartlyPostedApplicationEndsRight)
 {
     advance(u"0001"_s, u"1"_s, 0.8, u"Y"_s);

@@ -91,6 +91,14 @@ protected:
         { u"0004"_s, u"NS"_s, u"W1"_s, u"PCS"_s, 1, 1, 0, 0 } };
 };
 
+TEST_F(ProductionReceiptPostingTest, APartlyPostedReceiptEndsRight)
+{
+    receipt(u"N"_s, kLines);
+    expectPartlyPostedEndsRight({ kReceipt, { u"PR01"_s, u"0001"_s }, kTables, kAudit,
+        [this](bool) { failWrites(u"MOCTG"_s, u"UPDATE"_s, u"NEW.TG003='0002' AND NEW.TG022<>OLD.TG022"_s); },
+        u"SELECT TF006 FROM MOCTF"_s });
+}
+
 TEST_F(ProductionReceiptPostingTest, AReceiptOfEveryKindOfLineRoundTrip)
 {
     receipt(u"N"_s, kLines);

@@ -159,6 +159,19 @@ TEST_F(PurchaseOrderPostingTest, ApprovalRoundTripPutsBackThePreviousApproval)
 
 // ===== requisitions
 
+TEST_F(PurchaseOrderPostingTest, APartlyPostedRequisitionEndsRight)
+{
+    rows(u"PURTA"_s, u"TA001,TA002,TA003,TA007,TA013,TA014,TA016,FLAG"_s,
+        { { u"PR01"_s, u"R1"_s, u"20240305"_s, u"N"_s, u"20240305"_s, u"U1"_s, u"N"_s, 1 } });
+    rows(u"PURTB"_s, u"TB001,TB002,TB003,TB004,TB020,TB021,TB025,TB039,FLAG"_s,
+        { { u"PR01"_s, u"R1"_s, u"0001"_s, u"A"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, 1 },
+            { u"PR01"_s, u"R1"_s, u"0002"_s, u"B"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, 1 },
+            { u"PR01"_s, u"R1"_s, u"0003"_s, u"A"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, 1 } });
+    expectPartlyPostedEndsRight({ kRequisition, { u"PR01"_s, u"R1"_s }, { u"PURTA"_s, u"PURTB"_s }, {},
+        [this](bool) { failWrites(u"PURTB"_s, u"UPDATE"_s, u"NEW.TB003='0002' AND NEW.TB025<>OLD.TB025"_s); },
+        u"SELECT TA007 FROM PURTA"_s });
+}
+
 TEST_F(PurchaseOrderPostingTest, RequisitionUnconfirmRefusedForPurchasedLockedOrClosedLines)
 {
     rows(u"PURTA"_s, u"TA001,TA002,TA003,TA007,TA013,TA014,TA016,FLAG"_s,
@@ -262,6 +275,24 @@ TEST_F(PurchaseOrderPostingTest, OrderUnconfirmRefusedByTheFirstLaterDocument)
             EXPECT_EQ(diff(prices, snapshot({ u"PURMB"_s })), QStringList());
         }
     }
+}
+
+TEST_F(PurchaseOrderPostingTest, APartlyPostedChangeEndsRight)
+{
+    order(u"PO01"_s, u"O1"_s, u"Y"_s);
+    change(u"2"_s, u"N"_s);
+    expectPartlyPostedEndsRight({ kChange, { u"PO01"_s, u"O1"_s, u"2"_s },
+        { u"PURTC"_s, u"PURTD"_s, u"PURTE"_s, u"PURTF"_s, u"PURTH"_s, u"CMSMQ"_s, u"PURMB"_s }, {},
+        [this](bool) { failWrites(u"PURTF"_s, u"UPDATE"_s, u"NEW.TF004='0001' AND NEW.TF016<>OLD.TF016"_s); },
+        u"SELECT TE017 FROM PURTE"_s });
+}
+
+TEST_F(PurchaseOrderPostingTest, APartlyPostedOrderEndsRight)
+{
+    order(u"PO01"_s, u"O1"_s, u"N"_s);
+    expectPartlyPostedEndsRight({ kOrder, { u"PO01"_s, u"O1"_s }, { u"PURTC"_s, u"PURTD"_s, u"PURMB"_s }, {},
+        [this](bool) { failWrites(u"PURTD"_s, u"UPDATE"_s, u"NEW.TD003='0001' AND NEW.TD018<>OLD.TD018"_s); },
+        u"SELECT TC014 FROM PURTC"_s });
 }
 
 TEST_F(PurchaseOrderPostingTest, OrderConfirmRefreshesPricesOnlyForTypesThatPostThem)

@@ -34,6 +34,17 @@ protected:
 
 // ===== the whole receipt
 
+// A receipt failing at a middle line ends as a clean run (its type makes no
+// bill: a billed receipt is not un-confirmed).
+TEST_F(PurchaseReceiptPostingTest, APartlyPostedReceiptEndsRight)
+{
+    sql(u"UPDATE CMSMQ SET MQ021='' WHERE MQ001='PR01'"_s);
+    fullReceipt(u"N"_s);
+    expectPartlyPostedEndsRight({ kWhole, { u"PR01"_s, u"0001"_s }, kTables, {},
+        [this](bool) { failWrites(u"PURTH"_s, u"UPDATE"_s, u"NEW.TH003='0002' AND NEW.TH030<>OLD.TH030"_s); },
+        u"SELECT TG013 FROM PURTG"_s });
+}
+
 TEST_F(PurchaseReceiptPostingTest, AReceiptPostsEveryKindOfLineAndTakesItBack)
 {
     fullReceipt(u"N"_s);

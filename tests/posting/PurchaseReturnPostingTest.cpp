@@ -156,6 +156,16 @@ TEST_F(PurchaseReturnPostingTest, AReturnTakesEveryKindOfLineOutAndBack)
     }
 }
 
+TEST_F(PurchaseReturnPostingTest, APartlyPostedReturnEndsRight)
+{
+    fullReturn(u"N"_s);
+    // A billed return is not un-confirmed: this one makes no bill.
+    sql(u"UPDATE CMSMQ SET MQ021='' WHERE MQ001='RT01'"_s);
+    expectPartlyPostedEndsRight({ kReturnCode, kReturnKeys, kTables, {},
+        [this](bool) { failWrites(u"PURTJ"_s, u"UPDATE"_s, u"NEW.TJ003='0002' AND NEW.TJ020<>OLD.TJ020"_s); },
+        u"SELECT TI013 FROM PURTI"_s });
+}
+
 TEST_F(PurchaseReturnPostingTest, ChecksRefuseAReturn)
 {
     const QString dateText = u"退貨日期需大於等於庫存現行年月及大於帳務凍結日期!"_s;

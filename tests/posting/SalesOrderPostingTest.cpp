@@ -106,6 +106,20 @@ protected:
 
 // ===== quotations
 
+TEST_F(SalesOrderPostingTest, APartlyPostedQuotationEndsRight)
+{
+    rows(u"COPTA"_s, u"TA001,TA002,TA003,TA004,TA013,TA015,TA016,TA019,FLAG"_s,
+        { { u"QT01"_s, u"Q1"_s, u"20240305"_s, u"C001"_s, u"20240305"_s, u"U1"_s, u"N"_s, u"N"_s, 1 } });
+    rows(u"COPTB"_s, u"TB001,TB002,TB003,TB004,TB008,TB009,TB011,TB018,FLAG"_s,
+        { { u"QT01"_s, u"Q1"_s, u"0001"_s, u"A"_s, u"PCS"_s, 10.25, u"N"_s, u"CA-1"_s, 1 },
+            { u"QT01"_s, u"Q1"_s, u"0002"_s, u"B"_s, u"PCS"_s, 3.5, u"N"_s, QString(), 1 },
+            { u"QT01"_s, u"Q1"_s, u"0003"_s, u"B"_s, u"PCS"_s, 3.25, u"N"_s, u"CB-2"_s, 1 } });
+    expectPartlyPostedEndsRight({ kQuotation, { u"QT01"_s, u"Q1"_s },
+        { u"COPTA"_s, u"COPTB"_s, u"COPMB"_s, u"COPMC"_s, u"COPMG"_s }, {},
+        [this](bool) { failWrites(u"COPTB"_s, u"UPDATE"_s, u"NEW.TB003='0002' AND NEW.TB011<>OLD.TB011"_s); },
+        u"SELECT TA019 FROM COPTA"_s });
+}
+
 TEST_F(SalesOrderPostingTest, QuotationsRegisterItemCodesAndKeepCustomerConfirmedOnes)
 {
     rows(u"COPTA"_s, u"TA001,TA002,TA003,TA004,TA013,TA015,TA016,TA019,FLAG"_s,
@@ -298,6 +312,29 @@ TEST_F(SalesOrderPostingTest, OrderChecksRefuseInTheirOrder)
             = confirm(kOrder, { u"SO01"_s, u"O1"_s }, c.confirm, masterFlag(kOrder, { u"SO01"_s, u"O1"_s }));
         expectChecked(out, c.confirm, c.message, orderStatus());
     }
+}
+
+TEST_F(SalesOrderPostingTest, APartlyPostedChangeEndsRight)
+{
+    ScopedCounters credit;
+    credit.answer(u"CreditCtrl"_s, QVariantList { 0, 0, 0, 0, 0, 0, 0, 1000000, 0 });
+    order(u"SO01"_s, u"O1"_s, u"Y"_s);
+    change(u"SO01"_s, u"2"_s, u"N"_s);
+    expectPartlyPostedEndsRight({ kChange, { u"SO01"_s, u"O1"_s, u"2"_s },
+        { u"COPTC"_s, u"COPTD"_s, u"COPTE"_s, u"COPTF"_s, u"COPTH"_s, u"MTPTD"_s, u"CMSMQ"_s, u"COPMA"_s,
+            u"COPMB"_s, u"COPMC"_s, u"COPMF"_s },
+        {},
+        [this](bool) { failWrites(u"COPTF"_s, u"UPDATE"_s, u"NEW.TF004='0001' AND NEW.TF019<>OLD.TF019"_s); },
+        u"SELECT TE029 FROM COPTE"_s });
+}
+
+TEST_F(SalesOrderPostingTest, APartlyPostedOrderEndsRight)
+{
+    order(u"SO01"_s, u"O1"_s, u"N"_s);
+    expectPartlyPostedEndsRight({ kOrder, { u"SO01"_s, u"O1"_s },
+        { u"COPTC"_s, u"COPTD"_s, u"COPMB"_s, u"COPMC"_s, u"COPMF"_s, u"COPMG"_s }, {},
+        [this](bool) { failWrites(u"COPTD"_s, u"UPDATE"_s, u"NEW.TD003='0002' AND NEW.TD021<>OLD.TD021"_s); },
+        u"SELECT TC027 FROM COPTC"_s });
 }
 
 TEST_F(SalesOrderPostingTest, OrderRoundTripKeepsPricesAndMovesReferenceQuantities)

@@ -178,6 +178,17 @@ TEST_F(SalesReturnPostingTest, AReturnComesBackAtCostAndGoesOutAtTheLedgersCost)
 // The un-confirm takes back what the ledger row holds (not its unit cost 12.5
 // times the quantity, 4166.66), so five round trips in a row leave the item
 // and the warehouse as they were.
+TEST_F(SalesReturnPostingTest, APartlyPostedReturnEndsRight)
+{
+    fullReturn(u"N"_s);
+    // A billed return is not un-confirmed: this one makes no bill.
+    sql(u"UPDATE CMSMQ SET MQ021='' WHERE MQ001='SR01'"_s);
+    sql(u"DELETE FROM COPTJ WHERE TJ003='0005'"_s);
+    expectPartlyPostedEndsRight({ kReturnCode, kReturnKeys, kTables, {},
+        [this](bool) { failWrites(u"COPTJ"_s, u"UPDATE"_s, u"NEW.TJ003='0002' AND NEW.TJ021<>OLD.TJ021"_s); },
+        u"SELECT TI019 FROM COPTI"_s });
+}
+
 TEST_F(SalesReturnPostingTest, AReturnOfAFractionComesBackExactly)
 {
     setCMSMA(parameters({ { u"MA014"_s, u"2"_s } }));

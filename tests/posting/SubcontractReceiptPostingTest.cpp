@@ -218,6 +218,33 @@ TEST_F(SubcontractPostingTest, AHeldLineKeepsOnlyItsOwnReceiptFromABill)
     }
 }
 
+// A receipt and a return failing at a middle line end as clean runs (their
+// types make no bill: a billed document is not un-confirmed).
+TEST_F(SubcontractPostingTest, APartlyPostedDocumentEndsRight)
+{
+    sql(u"UPDATE CMSMQ SET MQ021='' WHERE MQ001 IN ('SR01','SK01')"_s);
+    const Snapshot fixture = snapshot(kSubTables);
+    {
+        SCOPED_TRACE("a receipt");
+        receipt(u"0001"_s, u"N"_s, { kSubLines[0], kSubLines[1], kSubLines[2] });
+        expectPartlyPostedEndsRight({ kSubReceipt, { u"SR01"_s, u"0001"_s }, kSubTables, {},
+            [this](bool) {
+                failWrites(u"MOCTI"_s, u"UPDATE"_s, u"NEW.TI003='0002' AND NEW.TI037<>OLD.TI037"_s);
+            },
+            u"SELECT TH023 FROM MOCTH"_s });
+    }
+    restore(kSubTables, fixture);
+    {
+        SCOPED_TRACE("a return");
+        returnSlip(u"N"_s);
+        expectPartlyPostedEndsRight({ kSubReturn, { u"SK01"_s, u"0001"_s }, kSubTables, {},
+            [this](bool) {
+                failWrites(u"MOCTL"_s, u"UPDATE"_s, u"NEW.TL003='0002' AND NEW.TL024<>OLD.TL024"_s);
+            },
+            u"SELECT TK021 FROM MOCTK"_s });
+    }
+}
+
 TEST_F(SubcontractPostingTest, ChecksRefuseAReceipt)
 {
     struct Case {

@@ -162,6 +162,34 @@ TEST_F(WorkOrderPostingTest, AChangeAddsChangesAndRemovesMaterialsAndPutsThemBac
     EXPECT_EQ(value(u"SELECT TO041 FROM MOCTO"_s), u"N"_s);
 }
 
+// A work order and a change of it failing at a middle line end as clean runs.
+TEST_F(WorkOrderPostingTest, APartlyPostedDocumentEndsRight)
+{
+    const QStringList tables { u"MOCTA"_s, u"MOCTB"_s, u"MOCTO"_s, u"MOCTP"_s };
+    {
+        SCOPED_TRACE("a change");
+        change(u"1"_s, u"N"_s);
+        expectPartlyPostedEndsRight({ kChange, { u"WO51"_s, u"A1"_s, u"1"_s }, tables, {},
+            [this](
+                bool) { failWrites(u"MOCTP"_s, u"UPDATE"_s, u"NEW.TP004='NEW' AND NEW.TP019<>OLD.TP019"_s); },
+            u"SELECT TO041 FROM MOCTO"_s });
+    }
+    {
+        SCOPED_TRACE("a work order");
+        sql(u"DELETE FROM MOCTO"_s);
+        sql(u"DELETE FROM MOCTP"_s);
+        sql(u"UPDATE MOCTA SET TA013='N'"_s);
+        sql(u"UPDATE MOCTB SET TB018='N'"_s);
+        rows(u"MOCTB"_s, u"TB001,TB002,TB003,TB004,TB005,TB006,TB018,FLAG"_s,
+            { { u"WO51"_s, u"A1"_s, u"ZED"_s, 1, 0, u"P1"_s, u"N"_s, 1 } });
+        expectPartlyPostedEndsRight({ kOrder, { u"WO51"_s, u"A1"_s }, tables, {},
+            [this](bool) {
+                failWrites(u"MOCTB"_s, u"UPDATE"_s, u"NEW.TB003='PLAIN' AND NEW.TB018<>OLD.TB018"_s);
+            },
+            u"SELECT TA013 FROM MOCTA"_s });
+    }
+}
+
 TEST_F(WorkOrderPostingTest, ChangeChecksAndVersionOrder)
 {
     struct Case {

@@ -127,7 +127,9 @@ void TxnMOCI03::CheckPayStatus()
             u"  ,$$CMSMQ CMSMQ "_s, u"  WHERE TE001=:TE001  AND TE002=:TE002 "_s,
             u"  AND TE011=TB001 AND TE012=TB002 AND TA001=TB001 AND TA002=TB002 "_s,
             u"  AND TB003=TE004 AND TB006=TE009 AND TA013<>'V' "_s,
-            u"  AND TE005>TB004-TB005 AND TA019=:TA019  "_s, u"  AND MQ001=TE001 AND MQ019='Y' "_s },
+            u"  AND TE005>TB004-TB005 AND TA019=:TA019  "_s, u"  AND MQ001=TE001 AND MQ019='Y' "_s,
+            // A line posted by an earlier run is in TB005 already.
+            u"  AND ISNULL(TE019,'')<>'Y' "_s },
         { { u"TE001"_s, type }, { u"TE002"_s, code },
             { u"TA019"_s, QrySourceM.fieldByName(u"TC004"_s).asString() } });
     Query1.close();

@@ -145,7 +145,8 @@ Shortages find(TbaseTxnDM &xEngine, const Lines &xLines, const QString &xType, c
 {
     const QString mode = xMode.isEmpty() ? checkMode(xEngine.GetSystemValue(u"Sys024"_s)) : xMode;
     Lines lines = xLines;
-    if (lines.status.isEmpty() && xEngine.sDTable.compare(lines.table, Qt::CaseInsensitive) == 0)
+    if (lines.status.isEmpty() && xEngine.FAction == u"A"_s
+        && xEngine.sDTable.compare(lines.table, Qt::CaseInsensitive) == 0)
         lines.status = xEngine.sDFldConfirmStatus;
     const Statements s = statements(lines, mode);
     Shortages found;

@@ -31,7 +31,7 @@ struct Lines {
     QString quantityParams = {}, packageParams = QStringLiteral(u"A");
     // The line-status column: lines already at "Y" (posted by an earlier run of
     // a document left in process) count no more. Empty: the engine's line
-    // status when its line table is this table.
+    // status when its line table is this table and it confirms.
     QString status = {};
 };
 

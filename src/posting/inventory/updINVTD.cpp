@@ -44,18 +44,15 @@ bool TUpdateINVTD::update(const QVariant &xSource, const QString &xAction, QVari
     try {
         Query1.close();
         if (Action != u"A"_s) {
-            // Un-confirm: every row of the count goes.
-            Query1.setSQL(u"select * from $$INVTD\r\n where TD001=:TD001 "_s);
+            // Un-confirm: the row of this line's group goes (the rows of groups
+            // still confirmed stay when a run stops on a later line).
+            Query1.setSQL(
+                u"DELETE $$INVTD\r\n WHERE TD001=:TD001 AND TD003=:TD003 AND TD004=:TD004 AND TD005=:TD005 "_s);
             TransSqlCommand(Query1);
-            Query1.paramByName(u"TD001"_s).setValue(element(1));
-            Query1.open();
-            if (!Query1.isEmpty()) {
-                Query1.close();
-                Query1.setSQL(u"DELETE $$INVTD\r\n WHERE TD001=:TD001 "_s);
-                TransSqlCommand(Query1);
-                Query1.paramByName(u"TD001"_s).setValue(element(1));
-                Query1.execSQL();
-            }
+            bindKeys();
+            if (SQLType != dtMSSQL && element(4).toString().isEmpty())
+                Query1.paramByName(u"TD004"_s).setAsString(QString(20, u'*'));
+            Query1.execSQL();
         } else {
             openRow();
             if (Query1.isEmpty()) {
