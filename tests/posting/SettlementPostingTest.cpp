@@ -213,6 +213,29 @@ TEST_F(SettlementPostingTest, PaymentChecks)
 
 // ===== round trips
 
+// A receipt and a payment that fail at a middle line end, whichever way they run
+// next, where clean runs end: the lines posted already count once against the bill.
+TEST_F(SettlementPostingTest, APartlyPostedDocumentEndsRight)
+{
+    for (const Side &side : { kReceiptSide, kPaymentSide }) {
+        SCOPED_TRACE(side.code.toStdString());
+        const QString t = side.code == kReceipt ? u"6200"_s : u"7100"_s;
+        for (const QString &table : { side.header, side.lines, side.bills })
+            rawSql(u"DELETE FROM "_s + table);
+        document(side, u"D1"_s, u"0001"_s, u"N"_s);
+        bill(side, t, u"B1"_s, 1000.125, 50.005, 100);
+        line(side, u"D1"_s, u"0001"_s, u"0001"_s, u"3"_s, 1, t, u"B1"_s, 300.1, 300.1, u"N"_s);
+        line(side, u"D1"_s, u"0001"_s, u"0002"_s, u"3"_s, 1, t, u"B1"_s, 300.2, 300.2, u"N"_s);
+        line(side, u"D1"_s, u"0001"_s, u"0003"_s, u"3"_s, 1, t, u"B1"_s, 349.83, 349.83, u"N"_s);
+        expectPartlyPostedEndsRight(
+            { side.code, { u"D1"_s, u"0001"_s }, { side.header, side.lines, side.bills }, {},
+                [this, &side](bool) {
+                    failWrites(side.lines, u"UPDATE"_s, u"NEW.TD003='0002' AND NEW.TD020<>OLD.TD020"_s);
+                },
+                u"SELECT TC008 FROM "_s + side.header });
+    }
+}
+
 TEST_F(SettlementPostingTest, ReceiptRoundTrip)
 {
     const Side &s = kReceiptSide;

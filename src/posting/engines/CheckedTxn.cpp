@@ -294,10 +294,12 @@ bool TCheckedTxnDM::checkSettlement(const SettlementChecks &xChecks)
                         + xChecks.settled + u" from $$"_s + xChecks.lines + u' ' + xChecks.lines + u' '
                         + xChecks.join + u" JOIN $$"_s + xChecks.bills + u' ' + xChecks.bills
                         + u" ON TD006=TA001 AND TD007=TA002 AND "_s + xChecks.billStatus + u"<>'V' "_s,
-                    u" WHERE TD001=:TD001 AND TD002=:TD002 AND (TD005='3' OR TD005='4') ORDER BY TD003"_s },
+                    u" WHERE TD001=:TD001 AND TD002=:TD002 AND (TD005='3' OR TD005='4') AND "_s
+                        + sDFldConfirmStatus + u"<>'Y' ORDER BY TD003"_s },
                 { { u"TD001"_s, type }, { u"TD002"_s, code } })) {
-            // Each line against the bill as stored and what the lines before it in
-            // this document settle of the same bill.
+            // Each line the run will post against the bill as stored (with the lines
+            // posted already) and what the lines before it in this document settle of
+            // the same bill.
             QHash<QString, double> earlier;
             for (; !Query1.eof(); Query1.next()) {
                 auto n = [this](const QString &xColumn) { return lineUpdaters::number(Query1, xColumn); };
