@@ -4,8 +4,10 @@
 #include "mig/MigFixture.h"
 
 #include "mig/MigSchemas.h"
+
 #include "upload/TAXPB140Job.h"
 #include "upload/TAXPB142Job.h"
+#include <QDir>
 
 using namespace qntest;
 
@@ -141,9 +143,11 @@ TEST_F(F0401UploadsTest, AmountsWithDecimalsAddUpAsWholeNumbers)
     for (const char *element : { "<SalesAmount>95</SalesAmount>", "<TaxAmount>5</TaxAmount>",
              "<TotalAmount>100</TotalAmount>", "<FreeTaxSalesAmount>0</FreeTaxSalesAmount>" })
         EXPECT_TRUE(xml.contains(element)) << element << "\n" << xml.toStdString();
-    MigSchemas official(sourcePath(u"../shared/mig-xsd"_s));
+    // The platform's schemas beside the checkout where they are, else the repository's copy.
+    const QString platform = sourcePath(u"../shared/mig-xsd"_s);
+    MigSchemas schemas(QDir(platform).exists() ? platform : MigSchemas::DefaultFolder());
     MigSchemaFault fault;
-    EXPECT_TRUE(official.validateFile(file, fault))
+    EXPECT_TRUE(schemas.validateFile(file, fault))
         << fault.element.toStdString() << " " << fault.rule.toStdString();
 }
 
