@@ -317,6 +317,27 @@ TEST_F(BondedPostingTest, APartlyPostedTransferEndsRight)
         u"SELECT TG011 FROM BCSTG"_s });
 }
 
+// A return slip failing at a middle line ends as a clean run: the transfer line's
+// returned quantity and the balances move once for each line posted.
+TEST_F(BondedPostingTest, APartlyPostedReturnSlipEndsRight)
+{
+    slipType(u"TR01"_s, 1, u"NYN"_s);
+    slipType(u"RT01"_s, 1, u"NYN"_s);
+    transfer(u"Y"_s, 0, u"N"_s);
+    rows(u"BCSTI"_s, u"TI002,TI003,TI004,TI011,FLAG"_s, { { u"RT01"_s, u"R1"_s, u"20240301"_s, u"N"_s, 1 } });
+    QList<QVariantList> lines;
+    int seq = 0;
+    for (const double quantity : { 2.0, 0.1, 1.0 / 3 })
+        lines << QVariantList { u"RT01"_s, u"R1"_s, QString::asprintf("%04d", ++seq), u"F"_s, u"W1"_s,
+            u"W2"_s, quantity, u"TR01"_s, u"T1"_s, u"0001"_s, u"N"_s, u"j13"_s, 1 };
+    rows(
+        u"BCSTJ"_s, u"TJ002,TJ003,TJ004,TJ005,TJ006,TJ007,TJ008,TJ009,TJ010,TJ011,TJ012,TJ013,FLAG"_s, lines);
+    expectPartlyPostedEndsRight({ kReturn, { u"RT01"_s, u"R1"_s },
+        { u"BCSTI"_s, u"BCSTJ"_s, u"BCSTH"_s, u"BCSMK"_s, u"BCSLD"_s, u"BCSMC"_s }, {},
+        [this](bool) { failWrites(u"BCSTJ"_s, u"UPDATE"_s, u"NEW.TJ004='0002' AND NEW.TJ012<>OLD.TJ012"_s); },
+        u"SELECT TI011 FROM BCSTI"_s });
+}
+
 // An issue slip failing at a middle line ends as a clean run.
 TEST_F(BondedPostingTest, APartlyPostedIssueSlipEndsRight)
 {

@@ -403,14 +403,22 @@ TEST_F(LedgerBankPostingTest, TheOwnAccountFollowsTheLinesWhenTheDirectionChange
 
 TEST_F(LedgerBankPostingTest, APartlyPostedVoucherEndsRight)
 {
-    voucher(u"N"_s);
-    voucherLine(u"0001"_s, u"N"_s);
-    voucherLine(u"0002"_s, u"N"_s);
-    voucherLine(u"0003"_s, u"N"_s);
-    expectPartlyPostedEndsRight({ kVoucher, { u"V1"_s, u"0001"_s }, { u"ACTTA"_s, u"ACTTB"_s, u"ACTMN"_s },
-        {},
-        [this](bool) { failWrites(u"ACTTB"_s, u"UPDATE"_s, u"NEW.TB003='0002' AND NEW.TB016<>OLD.TB016"_s); },
-        u"SELECT TA010 FROM ACTTA"_s });
+    // Both voucher codes post the same document.
+    for (const QString &code : { kVoucher, kVoucher80 }) {
+        SCOPED_TRACE(code.toStdString());
+        for (const QString &table : { u"ACTTA"_s, u"ACTTB"_s, u"ACTMN"_s })
+            rawSql(u"DELETE FROM "_s + table);
+        voucher(u"N"_s);
+        voucherLine(u"0001"_s, u"N"_s);
+        voucherLine(u"0002"_s, u"N"_s);
+        voucherLine(u"0003"_s, u"N"_s);
+        expectPartlyPostedEndsRight(
+            { code, { u"V1"_s, u"0001"_s }, { u"ACTTA"_s, u"ACTTB"_s, u"ACTMN"_s }, {},
+                [this](bool) {
+                    failWrites(u"ACTTB"_s, u"UPDATE"_s, u"NEW.TB003='0002' AND NEW.TB016<>OLD.TB016"_s);
+                },
+                u"SELECT TA010 FROM ACTTA"_s });
+    }
 }
 
 TEST_F(LedgerBankPostingTest, APartlyPostedDocumentEndsRight)
