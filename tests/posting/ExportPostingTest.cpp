@@ -401,6 +401,23 @@ TEST_F(ExportPostingTest, ReferenceSlipWritesItsNumberIntoTheNotices)
     EXPECT_EQ(row(u"SELECT TD013 FROM EPSTD"_s), u"N"_s);
 }
 
+// A reference slip failing at a middle line ends as a clean run: the notice it
+// names carries its number while a line of it is posted.
+TEST_F(ExportPostingTest, APartlyPostedReferenceSlipEndsRight)
+{
+    notice(u"Y"_s, u"Y"_s);
+    rows(u"EPSTD"_s, u"TD001,TD002,TD004,TD013,TD016,FLAG"_s,
+        { { u"RS01"_s, u"R1"_s, u"20240301"_s, u"N"_s, u"20240301"_s, 1 } });
+    rows(u"EPSTE"_s, u"TE001,TE002,TE003,TE004,TE005,TE014,FLAG"_s,
+        { { u"RS01"_s, u"R1"_s, u"0001"_s, u"EP01"_s, u"N1"_s, u"N"_s, 1 },
+            { u"RS01"_s, u"R1"_s, u"0002"_s, u"EP01"_s, u"N1"_s, u"N"_s, 1 },
+            { u"RS01"_s, u"R1"_s, u"0003"_s, u"EP01"_s, u"N1"_s, u"N"_s, 1 } });
+    expectPartlyPostedEndsRight({ kNoticeReference, { u"RS01"_s, u"R1"_s },
+        { u"EPSTA"_s, u"EPSTD"_s, u"EPSTE"_s }, {},
+        [this](bool) { failWrites(u"EPSTE"_s, u"UPDATE"_s, u"NEW.TE003='0002' AND NEW.TE014<>OLD.TE014"_s); },
+        u"SELECT TD013 FROM EPSTD"_s });
+}
+
 // ===== letters of credit
 
 TEST_F(ExportPostingTest, LetterOfCreditWritesItsNumberIntoTheOrders)
