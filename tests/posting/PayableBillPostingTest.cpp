@@ -395,6 +395,21 @@ TEST_F(PayableBillPostingTest, FollowUpBillNumbersAndCodes)
 
 // ===== export payable slips
 
+// An export payable slip failing at a middle line ends as a clean run.
+TEST_F(PayableBillPostingTest, APartlyPostedExportPayableSlipEndsRight)
+{
+    setCMSMA({ { u"MA011"_s, u"202403"_s }, { u"MA013"_s, u"20240229"_s } });
+    rows(u"EPSTH"_s, u"TH001,TH002,TH003,TH014,TH017,FLAG"_s,
+        { { u"EP01"_s, u"E1"_s, u"20240301"_s, u"N"_s, u"20240301"_s, 1 } });
+    rows(u"EPSTI"_s, u"TI001,TI002,TI003,TI013,TI014,FLAG"_s,
+        { { u"EP01"_s, u"E1"_s, u"0001"_s, u"N"_s, u"N"_s, 1 },
+            { u"EP01"_s, u"E1"_s, u"0002"_s, u"N"_s, u"N"_s, 1 },
+            { u"EP01"_s, u"E1"_s, u"0003"_s, u"N"_s, u"N"_s, 1 } });
+    expectPartlyPostedEndsRight({ u"TXNEPSI10"_s, { u"EP01"_s, u"E1"_s }, { u"EPSTH"_s, u"EPSTI"_s }, {},
+        [this](bool) { failWrites(u"EPSTI"_s, u"UPDATE"_s, u"NEW.TI003='0002' AND NEW.TI014<>OLD.TI014"_s); },
+        u"SELECT TH014 FROM EPSTH"_s });
+}
+
 TEST_F(PayableBillPostingTest, ExportPayableSlipChecks)
 {
     const QString code = u"TXNEPSI10"_s;
