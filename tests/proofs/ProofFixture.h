@@ -90,6 +90,12 @@ protected:
     }
     // A slip of one invoice with its lines (name, quantity, price); TG041 and
     // TG257 as given.
+    // The print-staging tables of the e-invoice register's proofs.
+    void createStagingTables()
+    {
+        for (const QString &table : { u"TAXWH"_s, u"TAXWI"_s })
+            runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
+    }
     void addSlip(const QString &xNumber, const QString &xInvoice, const QString &xBuyer = QString(),
         int xCount = 0, const QString &xRandom = u"1234"_s)
     {

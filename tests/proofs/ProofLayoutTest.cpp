@@ -28,8 +28,7 @@ protected:
         ProofFixture::SetUp();
         if (HasFatalFailure())
             return;
-        for (const QString &table : { u"TAXWH"_s, u"TAXWI"_s })
-            runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
+        createStagingTables();
         dm->ADOConnection1.execute(u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007) VALUES "
                                    u"('C01','202611','202612','7',1,'AB00000000','AB00000099')"_s);
     }

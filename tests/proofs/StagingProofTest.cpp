@@ -25,8 +25,7 @@ protected:
         ProofFixture::SetUp();
         if (HasFatalFailure())
             return;
-        for (const QString &table : { u"TAXWH"_s, u"TAXWI"_s })
-            runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
+        createStagingTables();
         savedDrives = plat::paths::drivesRoot();
         plat::paths::setDrivesRoot(root.path() + u"/drives"_s);
     }

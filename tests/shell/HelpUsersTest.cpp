@@ -1,5 +1,6 @@
 // Help entries and the help viewer; the users' maintenance, the own password
 // and mail, and the message log.
+#include "OpenedAddresses.h"
 #include "forms/FormFixture.h"
 
 #include "controls/DBGrid.h"
@@ -30,21 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class RecordingShell : public plat::ShellService {
-public:
-    bool open(const QString &target, const QStringList &, QString &) override
-    {
-        opened << target;
-        return true;
-    }
-    bool openAndWait(const QString &target, const QStringList &a, QString &e) override
-    {
-        return open(target, a, e);
-    }
-    bool showProperties(const QString &, QString &) override { return false; }
-    bool showOnScreenKeyboard(QString &) override { return false; }
-    QStringList opened;
-};
+using RecordingShell = qntest::OpenedAddresses;
 
 class ChosenFile : public plat::UiServices {
 public:

@@ -1,6 +1,7 @@
 // The main window over a data module on an embedded installation: menus,
 // program-code dispatch, the command line's called program, the exit question,
 // the personal menus, autorun and the administrator's registration tool.
+#include "OpenedAddresses.h"
 #include "data/DataModuleFixture.h"
 
 #include "core/CallWork.h"
@@ -390,22 +391,7 @@ TEST_F(MainWindowTest, EnglishCaptionsOnlyForLanguageTwo)
     }
 }
 
-// The addresses the help items hand to the desktop.
-class HelpAddressShell : public plat::ShellService {
-public:
-    bool open(const QString &target, const QStringList &, QString &) override
-    {
-        opened << target;
-        return true;
-    }
-    bool openAndWait(const QString &target, const QStringList &a, QString &e) override
-    {
-        return open(target, a, e);
-    }
-    bool showProperties(const QString &, QString &) override { return false; }
-    bool showOnScreenKeyboard(QString &) override { return false; }
-    QStringList opened;
-};
+using HelpAddressShell = qntest::OpenedAddresses;
 
 TEST_F(MainWindowTest, HelpOpensOnlyAnAddressThatIsSet)
 {

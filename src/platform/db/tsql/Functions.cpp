@@ -176,16 +176,30 @@ bool operandNumber(sqlite3_context *c, sqlite3_value *v, bool *integer, qint64 *
     return false;
 }
 
-// a / b and a % b: integers stay integers (truncated), a zero divisor is an error.
-void divideOrModulo(sqlite3_context *c, sqlite3_value **v, bool modulo)
-{
-    if (isNull(v[0]) || isNull(v[1]))
-        return sqlite3_result_null(c);
+// The two operands of an arithmetic function: whole numbers apart from the others.
+struct Operands {
     bool ia = false, ib = false;
     qint64 a = 0, b = 0;
     double da = 0, db = 0;
-    if (!operandNumber(c, v[0], &ia, &a, &da) || !operandNumber(c, v[1], &ib, &b, &db))
+};
+
+// False when the result is given already: null for a null operand, or an error.
+bool readOperands(sqlite3_context *c, sqlite3_value **v, Operands &o)
+{
+    if (isNull(v[0]) || isNull(v[1])) {
+        sqlite3_result_null(c);
+        return false;
+    }
+    return operandNumber(c, v[0], &o.ia, &o.a, &o.da) && operandNumber(c, v[1], &o.ib, &o.b, &o.db);
+}
+
+// a / b and a % b: integers stay integers (truncated), a zero divisor is an error.
+void divideOrModulo(sqlite3_context *c, sqlite3_value **v, bool modulo)
+{
+    Operands o;
+    if (!readOperands(c, v, o))
         return;
+    const auto &[ia, ib, a, b, da, db] = o;
     if ((ib && b == 0) || (!ib && db == 0))
         return setError(c, u"Divide by zero error encountered."_s);
     if (ia && ib) {
@@ -201,13 +215,10 @@ void divideOrModulo(sqlite3_context *c, sqlite3_value **v, bool modulo)
 // a * b: integers stay integers, other numbers multiply as the decimals they stand for.
 void times(sqlite3_context *c, int, sqlite3_value **v)
 {
-    if (isNull(v[0]) || isNull(v[1]))
-        return sqlite3_result_null(c);
-    bool ia = false, ib = false;
-    qint64 a = 0, b = 0;
-    double da = 0, db = 0;
-    if (!operandNumber(c, v[0], &ia, &a, &da) || !operandNumber(c, v[1], &ib, &b, &db))
+    Operands o;
+    if (!readOperands(c, v, o))
         return;
+    const auto &[ia, ib, a, b, da, db] = o;
     if (ia && ib) {
         qint64 product = 0;
         if (qMulOverflow(a, b, &product))
