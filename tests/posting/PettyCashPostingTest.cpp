@@ -396,6 +396,36 @@ TEST_F(PettyCashPostingTest, APartlyPostedFundTransferEndsRight)
         u"SELECT TA012 FROM PCMTA"_s });
 }
 
+// Advances and return slips post in one step: a run failing at the fund
+// leaves the document as it was, and the next run ends as a clean one.
+TEST_F(PettyCashPostingTest, AFailedAdvanceOrReturnEndsRight)
+{
+    advance(u"0001"_s, u"3"_s, 200.5, u"N"_s);
+    advance(u"0002"_s, u"3"_s, 0.8, u"Y"_s);
+    returnSlip(u"0001"_s, u"0002"_s, 0.1);
+    const auto failFund = [this](bool) { failWrites(u"PCMMA"_s, u"UPDATE"_s, u"NEW.MA001='F1'"_s); };
+    const QStringList tables { u"PCMMA"_s, u"PCMTC"_s, u"PCMTD"_s, u"PCMTE"_s };
+    {
+        SCOPED_TRACE("advance");
+        expectPartlyPostedEndsRight({ .code = kAdvance,
+            .keys = { u"AD"_s, u"0001"_s },
+            .tables = tables,
+            .failMiddleLine = failFund,
+            .statusSql = u"SELECT TC023 FROM PCMTC WHERE TC002='0001'"_s,
+            .oneStep = true });
+    }
+    {
+        SCOPED_TRACE("return slip");
+        expectPartlyPostedEndsRight({ .code = kReturn,
+            .keys = { u"RT"_s, u"0001"_s },
+            .tables = tables,
+            .failMiddleLine = failFund,
+            .statusSql = u"SELECT TE015 FROM PCMTE"_s,
+            .serials = { u"PCMTD.TD003"_s },
+            .oneStep = true });
+    }
+}
+
 TEST_F(PettyCashPostingTest, APartlyPostedApplicationEndsRight)
 {
     advance(u"0001"_s, u"1"_s, 0.8, u"Y"_s);
@@ -669,6 +699,20 @@ TEST_F(BonusPostingTest, ARoundTripLeavesTheLedgerAndTheMembersAsTheyWere)
         { u"MF013"_s, u"TL011"_s }, [&] { EXPECT_EQ(points(u"M1"_s), u"120"_s); });
     EXPECT_EQ(left, QStringList {});
     EXPECT_EQ(points(u"M1"_s), u"150"_s);
+}
+
+// A deduction slip posts in one step: a run failing at the member's points
+// leaves the ledger and the slip as they were.
+TEST_F(BonusPostingTest, AFailedDeductionEndsRight)
+{
+    slip(u"0001"_s, u"M1"_s, 30);
+    expectPartlyPostedEndsRight({ .code = u"TXNPOSPI35"_s,
+        .keys = { u"PD"_s, u"0001"_s },
+        .tables = erpTables(),
+        .ignored = { u"MF013"_s, u"TL011"_s },
+        .failMiddleLine = [this](bool) { failWrites(u"POSMF"_s, u"UPDATE"_s, u"NEW.VIPNO='M1'"_s); },
+        .statusSql = u"SELECT TL010 FROM POSTL"_s,
+        .oneStep = true });
 }
 
 // Which members are recomputed: a member without rows starts from 0, one not

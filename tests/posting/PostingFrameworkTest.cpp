@@ -133,7 +133,8 @@ TEST_F(PostingFrameworkTest, CountingMatrix)
             u"U"_s, u"NY"_s, false },
         { "hook 1 answers false", 2, {}, failStep1(u"0002"_s), false, summary(2, 1, 1), u"U"_s, u"YN"_s,
             false },
-        { "master-level step fails", 2, {}, failMasterStep(), false, summary(0, 0, 1), u"U"_s, u"NN"_s,
+        // Nothing of the run was written: the master is back as it was.
+        { "master-level step fails", 2, {}, failMasterStep(), false, summary(0, 0, 1), u"N"_s, u"NN"_s,
             false },
         { "a line's status affects no row", 2, [this] { affectNoRows(u"STKTB"_s, u"OLD.TB003='0002'"_s); },
             {}, false, summary(2, 1, 1), u"U"_s, u"YN"_s, false },

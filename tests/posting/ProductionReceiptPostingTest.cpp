@@ -334,7 +334,7 @@ TEST_F(ProductionInspectionTest, AFailedConversionWritesNothing)
         EXPECT_EQ(inspectedLine(), u"0|0|1|0|0|1"_s);
     });
     EXPECT_FALSE(confirm(kInspection, { u"PR01"_s, u"0001"_s, u"0001"_s }, true, 0).verdict);
-    EXPECT_EQ(value(u"SELECT TG014 FROM QMSTG"_s), u"U"_s);
+    EXPECT_EQ(value(u"SELECT TG014 FROM QMSTG"_s), u"N"_s);
 }
 
 TEST_F(ProductionInspectionTest, ChecksRefuseAnInspection)

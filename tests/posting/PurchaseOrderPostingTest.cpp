@@ -425,8 +425,8 @@ TEST_F(PurchaseOrderPostingTest, ASupplierWithoutTaxSettingTakesTheCompanys)
     sql(u"UPDATE PURMA SET MA053='1'"_s);
     out = confirm(kChange, keys, false, masterFlag(kChange, keys));
     EXPECT_FALSE(out.verdict);
-    // The version stays marked in process; the header as the confirm left it.
-    EXPECT_EQ(value(u"SELECT TE017 FROM PURTE"_s), u"U"_s);
+    // Nothing was written: the version stays confirmed, the header as the confirm left it.
+    EXPECT_EQ(value(u"SELECT TE017 FROM PURTE"_s), u"Y"_s);
     EXPECT_EQ(value(u"SELECT TC007 FROM PURTC"_s), u"新"_s);
 }
 

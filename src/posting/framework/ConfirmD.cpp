@@ -702,6 +702,48 @@ void TbaseTxnDM::LockMaster()
     }
 }
 
+void TbaseTxnDM::UnlockMaster()
+{
+    if (qryMaster)
+        return; // a form's master is not marked "U"
+    plat::db::Transaction transaction(Database1);
+    try {
+        QStringList sets { plat::format(u"%s=:OLDSTATUS"_s, { sMFldConfirmStatus }) };
+        if (!sMFldTransDate.isEmpty())
+            sets << plat::format(u"%s=:OLDDATE"_s, { sMFldTransDate });
+        if (!sMFldTransUserID.isEmpty())
+            sets << plat::format(u"%s=:OLDUSER"_s, { sMFldTransUserID });
+        QStringList lines { u"update $$"_s + sMTable + u" set "_s + sets.join(u',') + u", FLAG=:NEWFLAG"_s };
+        lines << plat::format(
+            u" where FLAG=:LOCKFLAG and %s=:SLIPTYPE and %s=:SLIPCODE"_s, { sMFldSlipType, sMFldSlipCode });
+        if (!sMOtherField.isEmpty())
+            lines << plat::format(u" and %s=:Other "_s, { sMOtherField });
+        Query2.close();
+        Query2.setSQL(lines.join(u"\r\n"_s));
+        TransSqlCommand(Query2);
+        Query2.paramByName(u"OLDSTATUS"_s).setValue(QrySourceM.fieldByName(sMFldConfirmStatus).value());
+        if (!sMFldTransDate.isEmpty())
+            Query2.paramByName(u"OLDDATE"_s).setValue(QrySourceM.fieldByName(sMFldTransDate).value());
+        if (!sMFldTransUserID.isEmpty())
+            Query2.paramByName(u"OLDUSER"_s).setValue(QrySourceM.fieldByName(sMFldTransUserID).value());
+        const int locked = nextFlag(QrySourceM.fieldByName(u"FLAG"_s).asInteger());
+        Query2.paramByName(u"LOCKFLAG"_s).setAsInteger(locked);
+        Query2.paramByName(u"NEWFLAG"_s).setAsInteger(nextFlag(locked));
+        Query2.paramByName(u"SLIPTYPE"_s).setValue(QrySourceM.fieldByName(sMFldSlipType).value());
+        Query2.paramByName(u"SLIPCODE"_s).setValue(QrySourceM.fieldByName(sMFldSlipCode).value());
+        if (!sMOtherField.isEmpty())
+            Query2.paramByName(u"Other"_s).setValue(QrySourceM.fieldByName(sMOtherField).value());
+        Query2.execSQL();
+        Query2.close();
+        transaction.commit();
+    } catch (const std::exception &e) {
+        // The master stays "U": a later run takes it as in process.
+        Query2.close();
+        writeLog(u"  Failed: "_s + plat::errorText(e), sMTable, MasterKeyText());
+        rollbackLogged(transaction);
+    }
+}
+
 bool TbaseTxnDM::UpdateDetailStatus()
 {
     bool result = false;
@@ -955,6 +997,8 @@ void TbaseTxnDM::DoIt(bool &xResult)
                     rollbackLogged(transaction);
                 }
             }
+            if (!allOK)
+                UnlockMaster();
             if (allOK) {
                 if (QrySourceD.isEmpty()) {
                     FTotal += 1;

@@ -190,6 +190,10 @@ protected:
     void LineFailed(const QString &xReason);
     void OpenMasterSource();
     void LockMaster();
+    // The master back as it was before LockMaster, when nothing else of the run
+    // was written: a failed run leaves no "U" that a later run would read as
+    // partly posted.
+    void UnlockMaster();
     bool UpdateDetailStatus();
     void UpdateMasterStatus();
     void BeginLog();

@@ -525,12 +525,19 @@ void PostingKit::expectPartlyPostedEndsRight(const PartlyPosted &xCase)
         xCase.failMiddleLine(xConfirm);
         const ConfirmOutcome out = confirm(xCase.code, xCase.keys, xConfirm, 0);
         EXPECT_FALSE(out.verdict) << out.errMsg.toStdString();
-        EXPECT_EQ(value(xCase.statusSql), u"U"_s);
+        if (xCase.oneStep) {
+            EXPECT_EQ(value(xCase.statusSql), xConfirm ? u"N"_s : u"Y"_s);
+            EXPECT_EQ(diff(xFrom, snapshot(xCase.tables), ignored), QStringList {});
+        } else {
+            EXPECT_EQ(value(xCase.statusSql), u"U"_s);
+        }
         dropFaults();
     };
-    const auto endsAs = [&](bool xConfirm, const Snapshot &xExpected) {
+    // (A one-step document left confirmed has nothing to confirm.)
+    const auto endsAs = [&](bool xConfirm, const Snapshot &xExpected, bool xHasWork = true) {
         const ConfirmOutcome out = confirm(xCase.code, xCase.keys, xConfirm, 0);
-        EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        if (xHasWork)
+            EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
         EXPECT_EQ(value(xCase.statusSql), xConfirm ? u"Y"_s : u"N"_s);
         EXPECT_EQ(diff(xExpected, snapshot(xCase.tables), ignored), QStringList {});
     };
@@ -544,8 +551,10 @@ void PostingKit::expectPartlyPostedEndsRight(const PartlyPosted &xCase)
         failAt(start, true);
         // The start, but for what a clean confirm and un-confirm leave too (a
         // balance row they created).
+        // (A document left as it was has nothing to take back.)
         const ConfirmOutcome out = confirm(xCase.code, xCase.keys, false, 0);
-        EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        if (!xCase.oneStep)
+            EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
         EXPECT_EQ(value(xCase.statusSql), u"N"_s);
         const QStringList roundTrip = diff(start, unconfirmed, ignored);
         QStringList left = diff(start, snapshot(xCase.tables), ignored);
@@ -555,7 +564,7 @@ void PostingKit::expectPartlyPostedEndsRight(const PartlyPosted &xCase)
     {
         SCOPED_TRACE("an un-confirm fails, then a confirm");
         failAt(confirmed, false);
-        endsAs(true, confirmed);
+        endsAs(true, confirmed, !xCase.oneStep);
     }
     {
         SCOPED_TRACE("an un-confirm fails, then runs again");

@@ -67,6 +67,9 @@ struct PartlyPosted {
     // Key columns ("TABLE.COLUMN") that number rows in the order they were
     // posted: their tables are compared as sets of rows.
     QStringList serials = {};
+    // The run posts the document in one step (a header-only document, or an
+    // engine that posts one line a run): a failed run leaves it as it was.
+    bool oneStep = false;
 };
 
 struct TableMap {
