@@ -325,8 +325,7 @@ TEST_F(PersonnelSlipTest, LeaveDoAndUndo)
     EXPECT_EQ(value(u"SELECT TF011 FROM PALTF"_s), u"N"_s);
 }
 
-// A failing updater rolls back what the others wrote for the slip (the
-// slip stays locked, as the framework leaves it).
+// A failing updater rolls back what the others wrote for the slip.
 TEST_F(PersonnelSlipTest, FailingUpdaterRollsTheSlipBack)
 {
     rows(u"PALTF"_s, u"TF001,TF002,TF003,TF004,TF008,TF009,TF011,TF014,TF015,FLAG"_s,
@@ -341,6 +340,41 @@ TEST_F(PersonnelSlipTest, FailingUpdaterRollsTheSlipBack)
         EXPECT_FALSE(run(u"TXNPALI12"_s, keys, true).verdict);
         EXPECT_EQ(diff(before, snapshot(tables)), QStringList());
         EXPECT_EQ(row(u"SELECT TF016,TF018,TF019 FROM PALTF"_s), u"~|~|~"_s);
+    }
+}
+
+// Leave and overtime slips post in one step: a run failing at a table it
+// writes both ways leaves the slip as it was, and the next run ends as a clean one.
+TEST_F(PersonnelSlipTest, AFailedLeaveOrOvertimeEndsRight)
+{
+    rows(u"PALTF"_s, u"TF001,TF002,TF003,TF004,TF005,TF008,TF009,TF011,TF014,TF015,FLAG"_s,
+        { { u"E1"_s, u"20240426"_s, u"0001"_s, u"L1"_s, u"0900"_s, 1, u"1"_s, u"N"_s, u"S1"_s, 1, 1 } });
+    rows(u"PALTG"_s, u"TG001,TG002,TG010,TG003,TG009,TG011,TG012,TG013,TG016,TG017,FLAG"_s,
+        { { u"E1"_s, u"20240501"_s, u"0001"_s, u"S1"_s, u"N"_s, 2, 0, 0, u"Y"_s, 4, 1 } });
+    const QStringList tables { u"PALTF"_s, u"PALTG"_s, u"PALTK"_s, u"PALTL"_s, u"PALTB"_s };
+    const auto failAt = [this](const QString &xTable) {
+        return [this, xTable](bool) {
+            failWrites(xTable, u"INSERT"_s, u"1"_s);
+            failWrites(xTable, u"UPDATE"_s, u"1"_s);
+        };
+    };
+    {
+        SCOPED_TRACE("leave");
+        expectPartlyPostedEndsRight({ .code = kLeave,
+            .keys = { u"E1"_s, u"20240426"_s, u"0001"_s },
+            .tables = tables,
+            .failMiddleLine = failAt(u"PALTL"_s),
+            .statusSql = u"SELECT TF011 FROM PALTF"_s,
+            .oneStep = true });
+    }
+    {
+        SCOPED_TRACE("overtime");
+        expectPartlyPostedEndsRight({ .code = kOvertime,
+            .keys = { u"E1"_s, u"20240501"_s, u"0001"_s },
+            .tables = tables,
+            .failMiddleLine = failAt(u"PALTB"_s),
+            .statusSql = u"SELECT TG009 FROM PALTG"_s,
+            .oneStep = true });
     }
 }
 
@@ -499,6 +533,36 @@ TEST_F(EmployeeChangeTest, ServiceTimeAndUnknownItem)
     EXPECT_EQ(refusedBy(u"TXNPALI19"_s, u"20240301"_s, u"0099"_s, true), QString());
     EXPECT_EQ(row(employee), unchanged);
     EXPECT_EQ(value(u"SELECT FLAG FROM CMSMV"_s), u"4"_s);
+}
+
+// Change slips post in one step: a run failing at the employee's row leaves
+// the slip and the histories as they were.
+TEST_F(EmployeeChangeTest, AFailedChangeEndsRight)
+{
+    rows(u"PALTP"_s, u"TP001,TP002,TP003,TP004"_s, { { u"E1"_s, u"20240101"_s, u"1"_s, 7 } });
+    amountChange(u"20240301"_s, u"0002"_s, 300, 320.5);
+    dataChange(u"0003"_s, u"D"_s, u"20240301"_s);
+    const QStringList tables { u"PALTD"_s, u"PALTE"_s, u"PALTP"_s, u"PALTO"_s, u"PALTQ"_s, u"PALMF"_s,
+        u"CMSMV"_s };
+    const auto failEmployee = [this](bool) { failWrites(u"CMSMV"_s, u"UPDATE"_s, u"1"_s); };
+    {
+        SCOPED_TRACE("amount change");
+        expectPartlyPostedEndsRight({ .code = u"TXNPALI20"_s,
+            .keys = { u"E1"_s, u"20240301"_s, u"0002"_s },
+            .tables = tables,
+            .failMiddleLine = failEmployee,
+            .statusSql = u"SELECT TD008 FROM PALTD"_s,
+            .oneStep = true });
+    }
+    {
+        SCOPED_TRACE("data change");
+        expectPartlyPostedEndsRight({ .code = u"TXNPALI19"_s,
+            .keys = { u"E1"_s, u"20240301"_s, u"0003"_s },
+            .tables = tables,
+            .failMiddleLine = failEmployee,
+            .statusSql = u"SELECT TE010 FROM PALTE"_s,
+            .oneStep = true });
+    }
 }
 
 // The third change row (no engine posts it): MV055 and MV056 after and before.
