@@ -301,8 +301,8 @@ TEST_F(DeliveryCorrectionPostingTest, ANumberThatCannotBeDrawnStopsTheCorrection
         const ConfirmOutcome out = confirm(kCorrectionCode, kCorrectionKeys, true, 0);
         EXPECT_FALSE(out.verdict);
         EXPECT_TRUE(out.errMsg.contains(u"取不到新銷貨單號 SD01"_s)) << out.errMsg.toStdString();
-        // Nothing was taken back, nothing written.
-        EXPECT_EQ(value(u"SELECT TG025 FROM ACRTG"_s), u"U"_s);
+        // Nothing was taken back, nothing written: the correction as it was.
+        EXPECT_EQ(value(u"SELECT TG025 FROM ACRTG"_s), u"N"_s);
         EXPECT_EQ(rowList(u"SELECT TG002,TG023 FROM COPTG WHERE TG002<>'ZZZZ' ORDER BY TG002"_s),
             QStringList { u"0001|Y"_s });
         EXPECT_EQ(rowList(u"SELECT TA002,TA025 FROM ACRTA"_s), QStringList { u"0001|Y"_s });

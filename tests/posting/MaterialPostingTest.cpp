@@ -408,9 +408,10 @@ TEST_F(MaterialPostingTest, AFailedWorkOrderUpdateFailsTheLineThatWouldMoveIt)
     failWrites(u"MOCTA"_s, u"UPDATE"_s, u"NEW.TA016<>OLD.TA016"_s);
     const ConfirmOutcome out = confirm(kIssue, { u"MI01"_s, u"0001"_s }, true, 0);
     EXPECT_FALSE(out.verdict);
-    // The line rolls back with the work order's move: nothing half posted.
+    // The line rolls back with the work order's move: nothing half posted,
+    // the document as it was.
     EXPECT_TRUE(out.errMsg.contains(u"失敗  1筆"_s)) << out.errMsg.toStdString();
-    EXPECT_EQ(value(u"SELECT TC009 FROM MOCTC"_s), u"U"_s);
+    EXPECT_EQ(value(u"SELECT TC009 FROM MOCTC"_s), u"N"_s);
     EXPECT_EQ(value(u"SELECT TE019 FROM MOCTE"_s), u"N"_s);
     EXPECT_EQ(value(u"SELECT TA016 FROM MOCTA WHERE TA002='B1'"_s), u"4"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVLA"_s), u"0"_s);
@@ -424,7 +425,7 @@ TEST_F(MaterialPostingTest, AQuantityThatCannotBeConvertedFailsTheLine)
     counters.raise(u"UnitConvert"_s);
     EXPECT_FALSE(confirm(kIssue, { u"MI01"_s, u"0001"_s }, true, 0).verdict);
     EXPECT_EQ(value(u"SELECT TE019 FROM MOCTE"_s), u"N"_s);
-    EXPECT_EQ(value(u"SELECT TC009 FROM MOCTC"_s), u"U"_s);
+    EXPECT_EQ(value(u"SELECT TC009 FROM MOCTC"_s), u"N"_s);
     EXPECT_EQ(row(u"SELECT MC007,MC008 FROM INVMC WHERE MC001='PLAIN' AND MC002='W1'"_s), u"30|360"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVLA"_s), u"0"_s);
 }

@@ -662,7 +662,8 @@ TEST_F(PostingFrameworkTest, Modi001FailingStatementFailsTheLine)
     EXPECT_FALSE(out.verdict);
     EXPECT_EQ(out.errMsg, u"單據 TA-0001 第 0001 行失敗: STKTB: stock locked\r"_s + summary(1, 0, 1) + u'\r');
     EXPECT_EQ(value(u"SELECT TB018 FROM STKTB WHERE TB001='TA'"_s), u"N");
-    EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"U");
+    // No line posted: the document as it was.
+    EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"N");
 }
 
 TEST_F(PostingFrameworkTest, Modi002CopiesAmountsAndUnconfirmEmptiesTheDate)

@@ -251,7 +251,7 @@ TEST_F(ProductionReceiptPostingTest, AQuantityThatCannotBeConvertedFailsTheLine)
     counters.raise(u"UnitConvert"_s);
     EXPECT_FALSE(confirm(kReceipt, { u"PR01"_s, u"0001"_s }, true, 0).verdict);
     EXPECT_EQ(value(u"SELECT TG022 FROM MOCTG"_s), u"N"_s);
-    EXPECT_EQ(value(u"SELECT TF006 FROM MOCTF"_s), u"U"_s);
+    EXPECT_EQ(value(u"SELECT TF006 FROM MOCTF"_s), u"N"_s);
     EXPECT_EQ(row(u"SELECT MC007,MC008 FROM INVMC WHERE MC001='PROD'"_s), u"5|10"_s);
     EXPECT_EQ(value(u"SELECT TA017 FROM MOCTA WHERE TA002='A1'"_s), u"2"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVLA"_s), u"0"_s);

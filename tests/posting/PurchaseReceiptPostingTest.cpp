@@ -377,6 +377,19 @@ TEST_F(InspectedReceiptLines, ALineRoundTrip)
             u"PURTH[PR01|0002|0001].TH038: <null> -> U1"_s }));
 }
 
+// An inspected line posts in one step: a run failing at the item's stock
+// leaves the receipt as it was.
+TEST_F(InspectedReceiptLines, AFailedLineEndsRight)
+{
+    inspectedReceipt(u"N"_s);
+    expectPartlyPostedEndsRight({ .code = kLine,
+        .keys = { u"PR01"_s, u"0002"_s, u"0001"_s },
+        .tables = kTables,
+        .failMiddleLine = [this](bool) { failWrites(u"INVMB"_s, u"UPDATE"_s, u"NEW.MB001='A'"_s); },
+        .statusSql = u"SELECT TH030 FROM PURTH WHERE TH003='0001'"_s,
+        .oneStep = true });
+}
+
 TEST_F(InspectedReceiptLines, TheLastOpenLineConfirmsTheReceiptAndMakesItsBill)
 {
     inspectedReceipt(u"N"_s);

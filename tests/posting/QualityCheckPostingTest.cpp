@@ -90,6 +90,18 @@ TEST_F(PurchaseInspectionTest, TheResultOnTheLineAndTheHistoryRoundTrip)
             u"PURTH[PR01|0002|0001].TH025: <null> -> Y"_s }));
 }
 
+// An inspection posts in one step: a run failing at the receipt's header
+// leaves the line, the history and the inspection as they were.
+TEST_F(PurchaseInspectionTest, AFailedInspectionEndsRight)
+{
+    expectPartlyPostedEndsRight({ .code = kPurchaseInspection,
+        .keys = { u"PR01"_s, u"0002"_s, u"0001"_s },
+        .tables = kInspected,
+        .failMiddleLine = [this](bool) { failWrites(u"PURTG"_s, u"UPDATE"_s, u"1"_s); },
+        .statusSql = u"SELECT TA014 FROM QMSTA"_s,
+        .oneStep = true });
+}
+
 TEST_F(PurchaseInspectionTest, TheReceiptIsConfirmedOrReBalancedButForJudgement3)
 {
     const struct Case {
@@ -268,6 +280,37 @@ TEST_F(SubcontractInspectionTest, TheResultOnTheLineRoundTrip)
         EXPECT_EQ(left,
             (QStringList { u"MOCTH[SR01|0001].TH019: 0 -> 0.5"_s, u"MOCTI[SR01|0001|0001].TI026: 0 -> 0.5"_s,
                 u"MOCTI[SR01|0001|0001].TI028: <null> -> Y"_s, u"PURMD[V001|PLAIN|****]: added"_s }));
+    }
+}
+
+// Subcontract and process inspections post in one step: a run failing at
+// the receipt or the history leaves everything as it was.
+TEST_F(SubcontractInspectionTest, AFailedInspectionEndsRight)
+{
+    const Snapshot fixture = snapshot(kInspected);
+    {
+        SCOPED_TRACE("subcontract receipt line");
+        expectPartlyPostedEndsRight({ .code = kSubInspection,
+            .keys = { u"SR01"_s, u"0001"_s, u"0001"_s },
+            .tables = kInspected,
+            .failMiddleLine = [this](bool) { failWrites(u"MOCTH"_s, u"UPDATE"_s, u"1"_s); },
+            .statusSql = u"SELECT TD014 FROM QMSTD"_s,
+            .oneStep = true });
+    }
+    restore(kInspected, fixture);
+    {
+        SCOPED_TRACE("process transfer line");
+        sql(u"UPDATE SFCTB SET TB004='2'"_s);
+        expectPartlyPostedEndsRight({ .code = kProcessInspection,
+            .keys = { u"SR01"_s, u"0001"_s, u"0001"_s },
+            .tables = kInspected,
+            .failMiddleLine =
+                [this](bool) {
+                    failWrites(u"PURMD"_s, u"INSERT"_s, u"1"_s);
+                    failWrites(u"PURMD"_s, u"UPDATE"_s, u"1"_s);
+                },
+            .statusSql = u"SELECT TJ014 FROM QMSTJ"_s,
+            .oneStep = true });
     }
 }
 

@@ -365,6 +365,19 @@ TEST_F(SubcontractPostingTest, AnInspectedLineRoundTrip)
             u"MOCMA[PLAIN|P1|V001|BOX|NTD|20240306]: added"_s }));
 }
 
+// An inspected line posts in one step: a run failing at its work order
+// leaves the receipt as it was.
+TEST_F(SubcontractPostingTest, AFailedInspectedLineEndsRight)
+{
+    receipt(u"0001"_s, u"N"_s, { kSubLines[0], kSubLines[2] });
+    expectPartlyPostedEndsRight({ .code = kSubLine,
+        .keys = { u"SR01"_s, u"0001"_s, u"0001"_s },
+        .tables = kSubTables,
+        .failMiddleLine = [this](bool) { failWrites(u"MOCTA"_s, u"UPDATE"_s, u"1"_s); },
+        .statusSql = u"SELECT TI037 FROM MOCTI WHERE TI003='0001'"_s,
+        .oneStep = true });
+}
+
 TEST_F(SubcontractPostingTest, ChecksRefuseAnInspectedLine)
 {
     struct Case {

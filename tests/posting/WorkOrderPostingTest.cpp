@@ -237,12 +237,12 @@ TEST_F(WorkOrderPostingTest, ABomChangeMovesTheBillVersionByVersion)
     bomChange(u"0001"_s, u"1"_s, u"2"_s, u"N"_s);
     bomChange(u"0002"_s, u"2"_s, u"3"_s, u"N"_s);
     // The later change first: its line is refused, says why (FLAG 999 going
-    // round to 1) and stays.
+    // round to 1) and stays; the change as it was.
     sql(u"UPDATE BOMTB SET FLAG=999 WHERE TB002='0002'"_s);
     EXPECT_FALSE(bomRun(u"0002"_s, true).verdict);
     EXPECT_EQ(
         row(u"SELECT TB011,TB012,FLAG FROM BOMTB WHERE TB002='0002'"_s), u"上一版次之變更資料未確認|N|1"_s);
-    EXPECT_EQ(value(u"SELECT TA007 FROM BOMTA WHERE TA002='0002'"_s), u"U"_s);
+    EXPECT_EQ(value(u"SELECT TA007 FROM BOMTA WHERE TA002='0002'"_s), u"N"_s);
     EXPECT_EQ(value(u"SELECT MC009 FROM BOMMC"_s), u"1"_s);
     // In order both go through; the bill names the last change.
     EXPECT_TRUE(bomRun(u"0001"_s, true).verdict);

@@ -96,6 +96,7 @@ bool TxnPURI13::checkLine()
 bool TxnPURI13::updateOtherTables2()
 {
     FMA053 = receiptTotals::taxSetting(*this, line(u"MA053"_s));
+    FMasterStepRepeatable = true; // the totals, summed again by every run
     return receiptTotals::update(
         *this, [this] { return updatePURTG(); }, [this] { return updatePURTH(); });
 }

@@ -27,6 +27,10 @@ namespace {
 
 const QString kAffectNoRows = u"確認段: Affect no rows."_s;
 
+// Runs started in this process: a run started inside another (a chained
+// confirm) commits on its own.
+int postingRunsStarted = 0;
+
 QVariant element(const QVariantList &list, int index)
 {
     if (index < 0 || index >= list.size())
@@ -937,6 +941,7 @@ void TbaseTxnDM::DoIt(bool &xResult)
     if (!LoadSystemValues())
         return;
     FCommits = FRollbacks = FTotal = FBodyTotal = 0;
+    ++postingRunsStarted;
     FDocumentFailures.clear();
     FLineFailures.clear();
     FStart = plat::now();
@@ -982,12 +987,19 @@ void TbaseTxnDM::DoIt(bool &xResult)
             QrySourceD.last();
             QrySourceD.first();
             writeLog(u"Start Transaction"_s);
+            // What the document's run commits: its master step, its lines, and
+            // chained runs of other engines.
+            const int committedBefore = FCommits;
+            const int runsBefore = postingRunsStarted;
+            bool masterStepCommitted = false;
             {
                 plat::db::Transaction transaction(Database1);
                 try {
+                    FMasterStepRepeatable = false;
                     if (!updateOtherTables2())
                         throw plat::Error(u"確認段: Update other tables failed !"_s);
                     transaction.commit();
+                    masterStepCommitted = !FMasterStepRepeatable;
                     writeLog(u"Commit OK."_s);
                 } catch (const std::exception &e) {
                     FRollbacks += 1;
@@ -997,8 +1009,6 @@ void TbaseTxnDM::DoIt(bool &xResult)
                     rollbackLogged(transaction);
                 }
             }
-            if (!allOK)
-                UnlockMaster();
             if (allOK) {
                 if (QrySourceD.isEmpty()) {
                     FTotal += 1;
@@ -1017,6 +1027,9 @@ void TbaseTxnDM::DoIt(bool &xResult)
                 if (!AfterDetailDone(allOK) && std::exchange(allOK, false))
                     DocumentFailed(u"單身完成後處理失敗 (AfterDetailDone)"_s);
             }
+            if (!allOK && !masterStepCommitted && FCommits == committedBefore
+                && postingRunsStarted == runsBefore)
+                UnlockMaster();
             if (allOK) {
                 plat::db::Transaction transaction(Database1);
                 try {

@@ -121,7 +121,11 @@ public:
         (void)xAllDone;
         return true;
     }
-    virtual bool updateOtherTables2() { return true; }
+    virtual bool updateOtherTables2()
+    {
+        FMasterStepRepeatable = true;
+        return true;
+    }
     virtual void prepareDetailSQL() { }
     virtual void prepareDetailSourceData();
     virtual bool ExtractOption();
@@ -190,9 +194,9 @@ protected:
     void LineFailed(const QString &xReason);
     void OpenMasterSource();
     void LockMaster();
-    // The master back as it was before LockMaster, when nothing else of the run
-    // was written: a failed run leaves no "U" that a later run would read as
-    // partly posted.
+    // The master back as it was before LockMaster, when the run committed no
+    // line of it: a failed run leaves no "U" (nor posting date) that a later run
+    // would read as partly posted.
     void UnlockMaster();
     bool UpdateDetailStatus();
     void UpdateMasterStatus();
@@ -209,6 +213,10 @@ protected:
     // its values change.
     plat::db::Query FDetailStatus;
     bool FDetailStatusReady = false;
+    // The document's master step (updateOtherTables2) wrote nothing that a
+    // later run would not write again (nothing, or totals re-summed): a run
+    // failing at every line leaves the document as it was.
+    bool FMasterStepRepeatable = false;
     QStringList FDetailStatusKeys; // further key columns of the statement
     std::vector<std::pair<plat::db::ParamRef, QString>> FDetailStatusBinds; // key parameter, its column
 };
