@@ -521,6 +521,27 @@ TEST_F(BondedPostingTest, ReferenceSlipAddsToTheLinesItNames)
     EXPECT_EQ(row(ta), u"1|"_s);
 }
 
+// A reference slip failing at its middle line (the issue line) ends as a clean run.
+TEST_F(BondedPostingTest, APartlyPostedReferenceSlipEndsRight)
+{
+    transfer(u"Y"_s, 0, u"N"_s);
+    issueSlip({ 5 });
+    rows(u"BCSTA"_s, u"TA001,TA002,TA003,TA006,TA014,FLAG"_s,
+        { { u"02"_s, u"ST01"_s, u"0001"_s, QString(), u"Y"_s, 1 } });
+    rows(u"BCSTB"_s, u"TB001,TB002,TB003,TB004,TB010,TB011,FLAG"_s,
+        { { u"02"_s, u"ST01"_s, u"0001"_s, u"0001"_s, 1, u"Y"_s, 1 } });
+    rows(u"BCSTE"_s, u"TE001,TE002,TE003,TE014,FLAG"_s, { { u"RF01"_s, u"F1"_s, u"20240301"_s, u"N"_s, 1 } });
+    rows(u"BCSTF"_s, u"TF001,TF002,TF003,TF004,TF005,TF006,TF007,TF009,TF011,FLAG"_s,
+        { { u"RF01"_s, u"F1"_s, u"0001"_s, u"01"_s, u"TR01"_s, u"T1"_s, u"0001"_s, 0.1, u"N"_s, 1 },
+            { u"RF01"_s, u"F1"_s, u"0002"_s, u"13"_s, u"IS01"_s, u"I1"_s, u"0001"_s, 1.0 / 3, u"N"_s, 1 },
+            { u"RF01"_s, u"F1"_s, u"0003"_s, u"02"_s, u"ST01"_s, u"0001"_s, u"0001"_s, 0.7, u"N"_s, 1 } });
+    expectPartlyPostedEndsRight({ .code = kReference,
+        .keys = { u"RF01"_s, u"F1"_s },
+        .tables = { u"BCSTA"_s, u"BCSTB"_s, u"BCSTE"_s, u"BCSTF"_s, u"BCSTH"_s, u"BCSTL"_s },
+        .failMiddleLine = [this](bool) { failWrites(u"BCSTL"_s, u"UPDATE"_s, u"1"_s); },
+        .statusSql = u"SELECT TE014 FROM BCSTE"_s });
+}
+
 // ===== the period check and the refusals
 
 // The open bonded period from the first BCSMI row, then the refusals of the

@@ -347,6 +347,24 @@ TEST_F(DeliveryCorrectionPostingTest, AFailureBeforeTheStatusLeavesWhatARerunCom
     }
 }
 
+// A correction failing at its line (the copy of the delivery's second line)
+// ends as a clean run whichever way it runs next.
+TEST_F(DeliveryCorrectionPostingTest, APartlyPostedCorrectionEndsRight)
+{
+    correction();
+    expectPartlyPostedEndsRight({ .code = kCorrectionCode,
+        .keys = kCorrectionKeys,
+        .tables = kCorrectionTables,
+        .failMiddleLine =
+            [this](bool xConfirm) {
+                if (xConfirm)
+                    failWrites(u"COPTH"_s, u"INSERT"_s, u"NEW.TH003='0002'"_s);
+                else
+                    failWrites(u"ACRTH"_s, u"UPDATE"_s, u"1"_s);
+            },
+        .statusSql = u"SELECT TG025 FROM ACRTG"_s });
+}
+
 TEST_F(DeliveryCorrectionPostingTest, EachCorrectionOfABatchNumbersAndTotalsItsOwnDelivery)
 {
     delivery(u"0002"_s);

@@ -275,6 +275,19 @@ protected:
     }
 };
 
+// An inspection posts in one step: a run failing at the receipt line leaves
+// the line and the inspection as they were.
+TEST_F(ProductionInspectionTest, AFailedInspectionEndsRight)
+{
+    inspected();
+    expectPartlyPostedEndsRight({ .code = kInspection,
+        .keys = { u"PR01"_s, u"0001"_s, u"0001"_s },
+        .tables = kTables + QStringList { u"QMSTG"_s },
+        .failMiddleLine = [this](bool) { failWrites(u"MOCTG"_s, u"UPDATE"_s, u"1"_s); },
+        .statusSql = u"SELECT TG014 FROM QMSTG"_s,
+        .oneStep = true });
+}
+
 TEST_F(ProductionInspectionTest, AnInspectedReceiptConfirms)
 {
     inspected();

@@ -285,6 +285,33 @@ TEST_F(WorkOrderPostingTest, ABomChangeRenamingTheMainItemRoundTrip)
     EXPECT_EQ(left, QStringList {}) << left.join(u'\n').toStdString();
 }
 
+// A change of three bills failing at its middle line ends as a clean run.
+TEST_F(WorkOrderPostingTest, APartlyPostedBomChangeEndsRight)
+{
+    bill(u"1"_s);
+    bomChange(u"0001"_s, u"1"_s, u"2"_s, u"N"_s);
+    const QString e;
+    for (const QString item : { u"Q"_s, u"R"_s }) {
+        rows(u"BOMMC"_s, u"MC001,MC002,MC003,MC004,MC005,MC006,MC007,MC008,MC009,FLAG"_s,
+            { { item, u"舊"_s, e, 1, e, e, e, e, u"1"_s, 1 } });
+        rows(u"BOMMD"_s, u"MD001,MD002,MD003,MD009,MD011,FLAG"_s,
+            { { item, u"0001"_s, u"C1"_s, u"S1"_s, u"20240101"_s, 1 } });
+        const QString line = item == u"Q"_s ? u"0002"_s : u"0003"_s;
+        rows(u"BOMTB"_s,
+            u"TB001,TB002,TB003,TB004,TB005,TB007,TB008,TB012,TB104,TB105,TB107,TB108,TB110,TB111,TB112,FLAG"_s,
+            { { u"BC01"_s, u"0001"_s, line, item, u"新"_s, u"2"_s, 2, u"N"_s, item, u"舊"_s, u"1"_s, 1, e, e,
+                e, 1 } });
+        rows(u"BOMTC"_s, u"TC001,TC002,TC003,TC004,TC005,TC011,TC013,FLAG"_s,
+            { { u"BC01"_s, u"0001"_s, line, u"0002"_s, u"C9"_s, u"S1"_s, u"20240101"_s, 1 } });
+    }
+    expectPartlyPostedEndsRight({ .code = kBom,
+        .keys = { u"BC01"_s, u"0001"_s },
+        .tables = { u"BOMMC"_s, u"BOMMD"_s, u"BOMTA"_s, u"BOMTB"_s, u"BOMTC"_s },
+        .ignored = { u"TA010"_s },
+        .failMiddleLine = [this](bool) { failWrites(u"BOMMC"_s, u"UPDATE"_s, u"NEW.MC001='Q'"_s); },
+        .statusSql = u"SELECT TA007 FROM BOMTA"_s });
+}
+
 TEST_F(WorkOrderPostingTest, ABomChangeNamingAComponentTwiceIsRefused)
 {
     bill(u"1"_s);

@@ -57,6 +57,7 @@ QString TxnACRI06::line(const QString &xColumn) const
 void TxnACRI06::CheckPayStatus()
 {
     TbaseTxnDM::CheckPayStatus();
+    FLinesRun = false;
     try {
         checkCorrection();
     } catch (const std::exception &e) {
@@ -178,6 +179,7 @@ void TxnACRI06::BeforeStartTransaction()
         return;
     }
     // Each correction numbers and totals its own new delivery.
+    FLinesRun = true;
     FTH003 = 0;
     FsumTG033 = 0;
     FsumTG054 = 0;
@@ -356,11 +358,28 @@ bool TxnACRI06::confirmFollowUps()
 {
     QString failure;
     try {
-        execOn(Query2,
-            { u"UPDATE $$COPTG SET TG033=:TG033 ,TG054=:TG054 "_s,
-                u" WHERE TG001=:TG001 AND TG002=:TG002 "_s },
-            { { u"TG033"_s, FsumTG033 }, { u"TG054"_s, FsumTG054 }, { u"TG001"_s, FTG001 },
-                { u"TG002"_s, FCOPTGSeqNo } });
+        if (!FLinesRun) {
+            // Lines posted by an earlier run (an un-confirm failed after it took
+            // the new delivery back): the delivery they made, its totals as written.
+            FTG001.clear();
+            FCOPTGSeqNo.clear();
+            if (openOn(Query1,
+                    { u"SELECT TH021,TH022 FROM $$ACRTH WHERE TH001=:TH001 AND TH002=:TH002 ORDER BY TH003"_s },
+                    { { u"TH001"_s, master(u"TG001"_s) }, { u"TH002"_s, master(u"TG002"_s) } })) {
+                FTG001 = lineUpdaters::text(Query1, u"TH021"_s);
+                FCOPTGSeqNo = lineUpdaters::text(Query1, u"TH022"_s);
+            }
+            Query1.close();
+            if (plat::trim(FCOPTGSeqNo).isEmpty()) {
+                failAfterMaster(u"新銷貨單確認"_s, u"no new delivery"_s);
+                return false;
+            }
+        } else
+            execOn(Query2,
+                { u"UPDATE $$COPTG SET TG033=:TG033 ,TG054=:TG054 "_s,
+                    u" WHERE TG001=:TG001 AND TG002=:TG002 "_s },
+                { { u"TG033"_s, FsumTG033 }, { u"TG054"_s, FsumTG054 }, { u"TG001"_s, FTG001 },
+                    { u"TG002"_s, FCOPTGSeqNo } });
     } catch (const std::exception &e) {
         failAfterMaster(u"新銷貨單數量合計"_s, plat::errorText(e));
         return false;
@@ -383,6 +402,12 @@ bool TxnACRI06::confirmFollowUps()
                 newCode = lineUpdaters::text(Query1, u"TH028"_s);
             }
             Query1.close();
+            // A bill taken back by a failed un-confirm no longer names its
+            // delivery's lines: the correction still names it.
+            if (newType.isEmpty() && !FLinesRun) {
+                newType = master(u"TG010"_s);
+                newCode = master(u"TG011"_s);
+            }
             if (!newType.isEmpty()) {
                 execOn(Query2,
                     { u"UPDATE $$ACRTA SET TA049='Y' "_s, u" WHERE TA001=:TA001 AND TA002=:TA002 "_s },
@@ -422,6 +447,21 @@ bool TxnACRI06::confirmFollowUps()
 bool TxnACRI06::restoreOldDocuments()
 {
     const QString billType = master(u"TG001"_s), billCode = master(u"TG002"_s);
+    // The old delivery, from the first line: also when no line was run (a
+    // confirm that failed at it took the old documents back all the same).
+    try {
+        if (openOn(Query1,
+                { u"SELECT TH004,TH005 FROM $$ACRTH WHERE TH001=:TH001 AND TH002=:TH002 ORDER BY TH003"_s },
+                { { u"TH001"_s, billType }, { u"TH002"_s, billCode } })) {
+            FTG001 = lineUpdaters::text(Query1, u"TH004"_s);
+            FCOPTGSeqNo = lineUpdaters::text(Query1, u"TH005"_s);
+        }
+        Query1.close();
+    } catch (const std::exception &e) {
+        Query1.close();
+        failAfterMaster(u"原銷貨單還原"_s, plat::errorText(e));
+        return false;
+    }
     {
         plat::db::Transaction transaction(Database1);
         try {

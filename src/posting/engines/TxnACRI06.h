@@ -38,6 +38,7 @@ public:
     int FTH003 = 0;
     double FsumTG033 = 0, FsumTG054 = 0;
     bool FDo = false;
+    bool FLinesRun = false; // the current correction's lines were run by this run
 
 private:
     bool checkCorrection();
