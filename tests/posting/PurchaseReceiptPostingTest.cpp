@@ -7,6 +7,10 @@
 #include "posting/engines/ReceiptTotals.h"
 #include "posting/engines/TxnPURI09.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
 using namespace Qt::StringLiterals;
 
 namespace qntest {
@@ -93,6 +97,49 @@ TEST_F(PurchaseReceiptPostingTest, AReceiptPostsEveryKindOfLineAndTakesItBack)
             u"PURTH[PR01|0001|0001].TH038: <null> -> U1"_s, u"PURTH[PR01|0001|0002].TH038: <null> -> U1"_s,
             u"PURTH[PR01|0001|0003].TH038: <null> -> U1"_s, u"ACPTA[7200|0001]: added"_s,
             u"ACPTB[7200|0001|0001]: added"_s, u"INVME[LOT|L1]: added"_s }));
+}
+
+// A confirm killed right after the receipt's final status: the receipt never
+// ends confirmed without its payable bill.
+TEST_F(PurchaseReceiptPostingTest, AConfirmKilledAfterItsStatusLeavesTheReceiptWithItsBill)
+{
+    fullReceipt(u"N"_s);
+    const QString folder = childFolder();
+    QFile::remove(folder + u"stopped"_s);
+    const std::unique_ptr<QProcess> child
+        = startChild(u"PurchaseReceiptChild.DISABLED_ConfirmsUntilKilled"_s);
+    ASSERT_TRUE(child->waitForStarted());
+    ASSERT_TRUE(waitForFile(folder + u"stopped"_s, 30000));
+    child->kill();
+    ASSERT_TRUE(child->waitForFinished(30000));
+    EXPECT_EQ(value(u"SELECT TG013 FROM PURTG"_s), u"Y"_s);
+    EXPECT_EQ(rowList(u"SELECT TA001,TA002,TA024 FROM ACPTA"_s), QStringList { u"7200|0001|N"_s });
+}
+
+// The receipt engine of the child below: it stops for good once the
+// receipt's final status is committed.
+class ReceiptEngineThatStops : public TxnPURI09 {
+public:
+    explicit ReceiptEngineThatStops(const QString &xFolder) : m_folder(xFolder) { }
+    void AfterMasterDone() override
+    {
+        touchFile(m_folder + u"stopped"_s);
+        for (;;)
+            QThread::sleep(1);
+    }
+
+private:
+    QString m_folder;
+};
+
+// The child of the test above: a confirm that is killed.
+TEST(PurchaseReceiptChild, DISABLED_ConfirmsUntilKilled)
+{
+    PostingChild child;
+    SetTxnEngineCreator(
+        kWhole, [&] { return std::unique_ptr<TbaseTxnDM>(new ReceiptEngineThatStops(child.folder)); });
+    child.call(PostingKit::option(kWhole, { u"PR01"_s, u"0001"_s }, true, 0, u"20240305"_s));
+    ADD_FAILURE() << "the run was not stopped";
 }
 
 TEST_F(PurchaseReceiptPostingTest, ChecksRefuseAReceipt)

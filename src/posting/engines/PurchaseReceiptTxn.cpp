@@ -392,18 +392,20 @@ bool TPurchaseReceiptTxnDM::updateACPTA()
 
 // ----- the payable bill
 
+void TPurchaseReceiptTxnDM::WithMasterStatus()
+{
+    // Only a receipt confirmed whole gets its bill, with its status: lines
+    // posted after inspection complete a receipt outside its run.
+    if (FAction == u"A"_s && masterConfirmed())
+        makeBill();
+}
+
 void TPurchaseReceiptTxnDM::AfterMasterDone()
 {
     TbaseTxnDM::AfterMasterDone();
-    if (FAction != u"A"_s)
-        return;
-    // Only a receipt confirmed whole gets its bill.
-    // (Lines posted after inspection complete a receipt outside its run, so
-    // its bill waits for the status.)
-    if (masterConfirmed()) {
-        makeBill();
+    // A bill written with a status that did not commit went with it.
+    if (FAction == u"A"_s && masterConfirmed())
         confirmPendingBill();
-    }
 }
 
 void TPurchaseReceiptTxnDM::makeBill()

@@ -21,6 +21,7 @@ public:
     ~TPurchaseReceiptTxnDM() override;
 
     void BeforeStartTransaction() override;
+    void WithMasterStatus() override;
     void AfterMasterDone() override;
     bool updateOtherTables() override;
 

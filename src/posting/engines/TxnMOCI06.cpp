@@ -249,14 +249,18 @@ bool TxnMOCI06::AfterDetailDone(bool xAllDone)
     }
 }
 
+void TxnMOCI06::WithMasterStatus()
+{
+    // Only a receipt confirmed whole gets its bill, with its status: lines
+    // posted after inspection complete a receipt outside its run.
+    if (FAction == u"A"_s && masterConfirmed())
+        makeBill(stockDate(), billFailureLog());
+}
+
 void TxnMOCI06::AfterMasterDone()
 {
     TbaseTxnDM::AfterMasterDone();
-    // Only a receipt confirmed whole gets its bill.
-    // (Lines posted after inspection complete a receipt outside its run, so
-    // its bill waits for the status.)
-    if (FAction == u"A"_s && masterConfirmed()) {
-        makeBill(stockDate(), billFailureLog());
+    // A bill written with a status that did not commit went with it.
+    if (FAction == u"A"_s && masterConfirmed())
         confirmPendingBill();
-    }
 }

@@ -18,6 +18,7 @@ public:
 
     void CheckPayStatus() override;
     bool AfterDetailDone(bool xAllDone) override;
+    void WithMasterStatus() override;
     void AfterMasterDone() override;
     void prepareDetailSQL() override;
     bool updateOtherTables() override;

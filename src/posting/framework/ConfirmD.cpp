@@ -1034,6 +1034,7 @@ void TbaseTxnDM::DoIt(bool &xResult)
                 plat::db::Transaction transaction(Database1);
                 try {
                     UpdateMasterStatus();
+                    WithMasterStatus();
                     transaction.commit();
                 } catch (const std::exception &e) {
                     // Counted as no line; the master stays "U" and the verdict reads the failure.

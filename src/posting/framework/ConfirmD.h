@@ -116,6 +116,9 @@ public:
     }
     virtual void CheckPayStatus();
     virtual void AfterMasterDone() { }
+    // Inside the transaction of the document's final status: what is written
+    // here (a follow-up document) commits with the status or not at all.
+    virtual void WithMasterStatus() { }
     virtual bool AfterDetailDone(bool xAllDone)
     {
         (void)xAllDone;
