@@ -581,7 +581,26 @@ TEST(PostingEngineGuide, EveryRegisteredCodeHasItsRow)
         if (!TxnEngineCreatorOf(code))
             continue;
         ++registered;
-        EXPECT_TRUE(text.contains(u"| `"_s + code + u"` |"_s)) << code.toStdString() << " has no row";
+        const qsizetype at = text.indexOf(u"| `"_s + code + u"` |"_s);
+        if (at < 0) {
+            ADD_FAILURE() << code.toStdString() << " has no row";
+            continue;
+        }
+        // The row's last cell names its partly posted case, Fixture.Name, in its test file.
+        const QString row = text.mid(at, text.indexOf(u'\n', at) - at);
+        const QStringList cells = row.split(u" | "_s);
+        if (code.startsWith(u"TXNMODI"_s))
+            continue; // the framework's own slots, tested with the framework
+        const QString file = cells.value(4).remove(u'`');
+        const QStringList test = cells.value(5).remove(u'`').remove(u" |"_s).split(u'.');
+        QFile source(sourcePath(file));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << code.toStdString() << ": " << file.toStdString();
+        const QString tests = QString::fromUtf8(source.readAll());
+        const qsizetype body = tests.indexOf(u"TEST_F("_s + test.value(0) + u", "_s + test.value(1) + u')');
+        const qsizetype next = tests.indexOf(u"\nTEST"_s, body + 1);
+        EXPECT_TRUE(test.size() == 2 && body >= 0
+            && tests.mid(body, next < 0 ? -1 : next - body).contains(u"expectPartlyPostedEndsRight"_s))
+            << code.toStdString() << " names no partly posted case in " << file.toStdString();
     }
     EXPECT_GT(registered, 0);
 }

@@ -157,6 +157,32 @@ TEST_F(PurchaseOrderPostingTest, ApprovalRoundTripPutsBackThePreviousApproval)
     EXPECT_EQ(value(u"SELECT TM011 FROM PURTM WHERE TM002='P2'"_s), u"N"_s);
 }
 
+// An approval of three items failing at its middle line ends as a clean run.
+TEST_F(PurchaseOrderPostingTest, APartlyPostedApprovalEndsRight)
+{
+    rows(u"PURTL"_s, u"TL001,TL002,TL003,TL004,TL005,TL006,TL008,TL010,FLAG"_s,
+        { { u"PA01"_s, u"P2"_s, u"20240301"_s, u"S1"_s, u"NTD"_s, u"N"_s, u"N"_s, u"20240301"_s, 1 } });
+    QList<QVariantList> lines, breaks;
+    int seq = 0;
+    for (const auto &[item, price] : { std::pair { u"C"_s, 0.1 }, { u"D"_s, 1.0 / 3 }, { u"E"_s, 0.7 } }) {
+        const QString line = QString::asprintf("%04d", ++seq);
+        lines << QVariantList { u"PA01"_s, u"P2"_s, line, item, QString(item + u"-2"_s), u"Y"_s, u"PCS"_s,
+            price, u"N"_s, u"M2"_s, u"20240101"_s, u"20241231"_s, u"R2"_s, 1 };
+        breaks << QVariantList { u"PA01"_s, u"P2"_s, line, u"0001"_s, 0.5, price, u"n"_s };
+    }
+    rows(u"PURTM"_s, u"TM001,TM002,TM003,TM004,TM007,TM008,TM009,TM010,TM011,TM012,TM014,TM015,TM016,FLAG"_s,
+        lines);
+    rows(u"PURTN"_s, u"TN001,TN002,TN003,TN004,TN007,TN008,TN009"_s, breaks);
+    expectPartlyPostedEndsRight({ .code = kApproval,
+        .keys = { u"PA01"_s, u"P2"_s },
+        .tables = { u"PURTL"_s, u"PURTM"_s, u"PURMB"_s, u"PURMC"_s },
+        .ignored = { u"CREATOR"_s, u"USR_GROUP"_s, u"CREATE_DATE"_s },
+        .failMiddleLine
+        = [this](
+              bool) { failWrites(u"PURTM"_s, u"UPDATE"_s, u"NEW.TM003='0002' AND NEW.TM011<>OLD.TM011"_s); },
+        .statusSql = u"SELECT TL006 FROM PURTL"_s });
+}
+
 // ===== requisitions
 
 TEST_F(PurchaseOrderPostingTest, APartlyPostedRequisitionEndsRight)
