@@ -83,6 +83,27 @@ protected:
     }
 
     // The issue slip IS01/I1 (TK007 10, BCSMP row P1) with lines of A from W1.
+    // Reference slip RF01-F1 (unconfirmed) adding xQuantities to transfer line
+    // T1-0001, issue line I1-0001 and stock slip line 0001 (confirmed, its
+    // master undated), in that order.
+    void referenceSlip(const QList<double> &xQuantities)
+    {
+        transfer(u"Y"_s, 0, u"N"_s);
+        issueSlip({ 5 });
+        rows(u"BCSTA"_s, u"TA001,TA002,TA003,TA006,TA014,FLAG"_s,
+            { { u"02"_s, u"ST01"_s, u"0001"_s, QString(), u"Y"_s, 1 } });
+        rows(u"BCSTB"_s, u"TB001,TB002,TB003,TB004,TB010,TB011,FLAG"_s,
+            { { u"02"_s, u"ST01"_s, u"0001"_s, u"0001"_s, 1, u"Y"_s, 1 } });
+        rows(u"BCSTE"_s, u"TE001,TE002,TE003,TE014,FLAG"_s,
+            { { u"RF01"_s, u"F1"_s, u"20240301"_s, u"N"_s, 1 } });
+        const QStringList targets[] = { { u"01"_s, u"TR01"_s, u"T1"_s }, { u"13"_s, u"IS01"_s, u"I1"_s },
+            { u"02"_s, u"ST01"_s, u"0001"_s } };
+        QList<QVariantList> lines;
+        for (int i = 0; i < xQuantities.size(); ++i)
+            lines << QVariantList { u"RF01"_s, u"F1"_s, QString::asprintf("%04d", i + 1), targets[i].at(0),
+                targets[i].at(1), targets[i].at(2), u"0001"_s, xQuantities.at(i), u"N"_s, 1 };
+        rows(u"BCSTF"_s, u"TF001,TF002,TF003,TF004,TF005,TF006,TF007,TF009,TF011,FLAG"_s, lines);
+    }
     void issueSlip(const QList<double> &xQuantities)
     {
         rows(u"BCSTK"_s, u"TK002,TK003,TK004,TK007,TK008,TK011,TK019,TK020,FLAG"_s,
@@ -491,18 +512,9 @@ TEST_F(BondedPostingTest, ReceiptPostsItsMasterLevelOnceEveryLineMoved)
 // a stock slip line and its master; a line without TF005 changes nothing.
 TEST_F(BondedPostingTest, ReferenceSlipAddsToTheLinesItNames)
 {
-    transfer(u"Y"_s, 0, u"N"_s);
-    issueSlip({ 5 });
-    rows(u"BCSTA"_s, u"TA001,TA002,TA003,TA006,TA014,FLAG"_s,
-        { { u"02"_s, u"ST01"_s, u"0001"_s, QString(), u"Y"_s, 1 } });
-    rows(u"BCSTB"_s, u"TB001,TB002,TB003,TB004,TB010,TB011,FLAG"_s,
-        { { u"02"_s, u"ST01"_s, u"0001"_s, u"0001"_s, 1, u"Y"_s, 1 } });
-    rows(u"BCSTE"_s, u"TE001,TE002,TE003,TE014,FLAG"_s, { { u"RF01"_s, u"F1"_s, u"20240301"_s, u"N"_s, 1 } });
+    referenceSlip({ 2, 3, 4 });
     rows(u"BCSTF"_s, u"TF001,TF002,TF003,TF004,TF005,TF006,TF007,TF009,TF011,FLAG"_s,
-        { { u"RF01"_s, u"F1"_s, u"0001"_s, u"01"_s, u"TR01"_s, u"T1"_s, u"0001"_s, 2, u"N"_s, 1 },
-            { u"RF01"_s, u"F1"_s, u"0002"_s, u"13"_s, u"IS01"_s, u"I1"_s, u"0001"_s, 3, u"N"_s, 1 },
-            { u"RF01"_s, u"F1"_s, u"0003"_s, u"02"_s, u"ST01"_s, u"0001"_s, u"0001"_s, 4, u"N"_s, 1 },
-            { u"RF01"_s, u"F1"_s, u"0004"_s, u"02"_s, QString(), u"0001"_s, u"0001"_s, 9, u"N"_s, 1 } });
+        { { u"RF01"_s, u"F1"_s, u"0004"_s, u"02"_s, QString(), u"0001"_s, u"0001"_s, 9, u"N"_s, 1 } });
     const QStringList keys { u"RF01"_s, u"F1"_s };
     const QString th = u"SELECT TH017,TH014,TH015,TH016 FROM BCSTH"_s;
     const QString tl = u"SELECT TL014,TL017,TL018,TL019 FROM BCSTL"_s;
@@ -524,17 +536,7 @@ TEST_F(BondedPostingTest, ReferenceSlipAddsToTheLinesItNames)
 // A reference slip failing at its middle line (the issue line) ends as a clean run.
 TEST_F(BondedPostingTest, APartlyPostedReferenceSlipEndsRight)
 {
-    transfer(u"Y"_s, 0, u"N"_s);
-    issueSlip({ 5 });
-    rows(u"BCSTA"_s, u"TA001,TA002,TA003,TA006,TA014,FLAG"_s,
-        { { u"02"_s, u"ST01"_s, u"0001"_s, QString(), u"Y"_s, 1 } });
-    rows(u"BCSTB"_s, u"TB001,TB002,TB003,TB004,TB010,TB011,FLAG"_s,
-        { { u"02"_s, u"ST01"_s, u"0001"_s, u"0001"_s, 1, u"Y"_s, 1 } });
-    rows(u"BCSTE"_s, u"TE001,TE002,TE003,TE014,FLAG"_s, { { u"RF01"_s, u"F1"_s, u"20240301"_s, u"N"_s, 1 } });
-    rows(u"BCSTF"_s, u"TF001,TF002,TF003,TF004,TF005,TF006,TF007,TF009,TF011,FLAG"_s,
-        { { u"RF01"_s, u"F1"_s, u"0001"_s, u"01"_s, u"TR01"_s, u"T1"_s, u"0001"_s, 0.1, u"N"_s, 1 },
-            { u"RF01"_s, u"F1"_s, u"0002"_s, u"13"_s, u"IS01"_s, u"I1"_s, u"0001"_s, 1.0 / 3, u"N"_s, 1 },
-            { u"RF01"_s, u"F1"_s, u"0003"_s, u"02"_s, u"ST01"_s, u"0001"_s, u"0001"_s, 0.7, u"N"_s, 1 } });
+    referenceSlip({ 0.1, 1.0 / 3, 0.7 });
     expectPartlyPostedEndsRight({ .code = kReference,
         .keys = { u"RF01"_s, u"F1"_s },
         .tables = { u"BCSTA"_s, u"BCSTB"_s, u"BCSTE"_s, u"BCSTF"_s, u"BCSTH"_s, u"BCSTL"_s },

@@ -671,10 +671,7 @@ void TbaseTxnDM::LockMaster()
         if (!sMFldTransUserID.isEmpty())
             lines << plat::format(u",%s=:TRANSUSERID "_s, { sMFldTransUserID });
         lines << u" ,COMPANY=:COMPANY,MODIFIER=:MODIFIER ,MODI_DATE=:MODI_DATE "_s;
-        lines << plat::format(
-            u" where FLAG=:OLDFLAG and %s=:SLIPTYPE and %s=:SLIPCODE"_s, { sMFldSlipType, sMFldSlipCode });
-        if (!sMOtherField.isEmpty())
-            lines << plat::format(u" and %s=:Other "_s, { sMOtherField });
+        lines << u" where FLAG=:OLDFLAG and "_s + masterKeyCondition();
         Query2.close();
         Query2.setSQL(lines.join(u"\r\n"_s));
         TransSqlCommand(Query2);
@@ -689,10 +686,7 @@ void TbaseTxnDM::LockMaster()
         Query2.paramByName(u"OLDFLAG"_s).setAsInteger(flag);
         Query2.paramByName(u"NEWFLAG"_s).setAsInteger(nextFlag(flag));
         Query2.paramByName(u"NEWSTATUS"_s).setAsString(u"U"_s);
-        Query2.paramByName(u"SLIPTYPE"_s).setValue(QrySourceM.fieldByName(sMFldSlipType).value());
-        Query2.paramByName(u"SLIPCODE"_s).setValue(QrySourceM.fieldByName(sMFldSlipCode).value());
-        if (!sMOtherField.isEmpty())
-            Query2.paramByName(u"Other"_s).setValue(QrySourceM.fieldByName(sMOtherField).value());
+        bindMasterKey(Query2);
         PrepareAndExec(Query2, true);
     } catch (const std::exception &e) {
         Query2.close();
@@ -704,6 +698,22 @@ void TbaseTxnDM::LockMaster()
         WriteToAlertFile(u"確認段:"_s + FTxnCode + message);
         throw;
     }
+}
+
+QString TbaseTxnDM::masterKeyCondition() const
+{
+    QString condition = plat::format(u"%s=:SLIPTYPE and %s=:SLIPCODE"_s, { sMFldSlipType, sMFldSlipCode });
+    if (!sMOtherField.isEmpty())
+        condition += plat::format(u" and %s=:Other "_s, { sMOtherField });
+    return condition;
+}
+
+void TbaseTxnDM::bindMasterKey(plat::db::Query &xQuery) const
+{
+    xQuery.paramByName(u"SLIPTYPE"_s).setValue(QrySourceM.fieldByName(sMFldSlipType).value());
+    xQuery.paramByName(u"SLIPCODE"_s).setValue(QrySourceM.fieldByName(sMFldSlipCode).value());
+    if (!sMOtherField.isEmpty())
+        xQuery.paramByName(u"Other"_s).setValue(QrySourceM.fieldByName(sMOtherField).value());
 }
 
 void TbaseTxnDM::UnlockMaster()
@@ -718,10 +728,7 @@ void TbaseTxnDM::UnlockMaster()
         if (!sMFldTransUserID.isEmpty())
             sets << plat::format(u"%s=:OLDUSER"_s, { sMFldTransUserID });
         QStringList lines { u"update $$"_s + sMTable + u" set "_s + sets.join(u',') + u", FLAG=:NEWFLAG"_s };
-        lines << plat::format(
-            u" where FLAG=:LOCKFLAG and %s=:SLIPTYPE and %s=:SLIPCODE"_s, { sMFldSlipType, sMFldSlipCode });
-        if (!sMOtherField.isEmpty())
-            lines << plat::format(u" and %s=:Other "_s, { sMOtherField });
+        lines << u" where FLAG=:LOCKFLAG and "_s + masterKeyCondition();
         Query2.close();
         Query2.setSQL(lines.join(u"\r\n"_s));
         TransSqlCommand(Query2);
@@ -733,10 +740,7 @@ void TbaseTxnDM::UnlockMaster()
         const int locked = nextFlag(QrySourceM.fieldByName(u"FLAG"_s).asInteger());
         Query2.paramByName(u"LOCKFLAG"_s).setAsInteger(locked);
         Query2.paramByName(u"NEWFLAG"_s).setAsInteger(nextFlag(locked));
-        Query2.paramByName(u"SLIPTYPE"_s).setValue(QrySourceM.fieldByName(sMFldSlipType).value());
-        Query2.paramByName(u"SLIPCODE"_s).setValue(QrySourceM.fieldByName(sMFldSlipCode).value());
-        if (!sMOtherField.isEmpty())
-            Query2.paramByName(u"Other"_s).setValue(QrySourceM.fieldByName(sMOtherField).value());
+        bindMasterKey(Query2);
         Query2.execSQL();
         Query2.close();
         transaction.commit();
@@ -842,19 +846,14 @@ void TbaseTxnDM::UpdateMasterStatus()
                 { sMTable, sMFldTransDate, sMFldConfirmStatus });
         else
             lines << plat::format(u"update $$%s set %s=:NEWSTATUS"_s, { sMTable, sMFldConfirmStatus });
-        lines << plat::format(u"where %s=:SLIPTYPE and %s=:SLIPCODE"_s, { sMFldSlipType, sMFldSlipCode });
-        if (!sMOtherField.isEmpty())
-            lines << plat::format(u" and %s=:Other "_s, { sMOtherField });
+        lines << u"where "_s + masterKeyCondition();
         Query2.close();
         Query2.setSQL(lines.join(u"\r\n"_s));
         TransSqlCommand(Query2);
         if (withDate)
             Query2.paramByName(u"NEWDATE"_s).setAsString(newDate);
         Query2.paramByName(u"NEWSTATUS"_s).setAsString(FNewConfirmStatus);
-        Query2.paramByName(u"SLIPTYPE"_s).setValue(QrySourceM.fieldByName(sMFldSlipType).value());
-        Query2.paramByName(u"SLIPCODE"_s).setValue(QrySourceM.fieldByName(sMFldSlipCode).value());
-        if (!sMOtherField.isEmpty())
-            Query2.paramByName(u"Other"_s).setValue(QrySourceM.fieldByName(sMOtherField).value());
+        bindMasterKey(Query2);
         PrepareAndExec(Query2, true);
     } catch (const std::exception &e) {
         Query2.close();

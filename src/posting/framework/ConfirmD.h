@@ -201,6 +201,9 @@ protected:
     // line of it: a failed run leaves no "U" (nor posting date) that a later run
     // would read as partly posted.
     void UnlockMaster();
+    // The current master's key as a condition (SLIPTYPE, SLIPCODE, Other) and its values.
+    QString masterKeyCondition() const;
+    void bindMasterKey(plat::db::Query &xQuery) const;
     bool UpdateDetailStatus();
     void UpdateMasterStatus();
     void BeginLog();
