@@ -123,6 +123,25 @@ ParsedSql parseParameters(const QString &sql)
     return out;
 }
 
+std::shared_ptr<const ParsedParameters> cachedParse(const QString &sql)
+{
+    // A posting run sets a few dozen texts again on every line; a text that is not
+    // set again leaves with the next clearing.
+    static constexpr qsizetype kKept = 512;
+    thread_local QHash<QString, std::shared_ptr<const ParsedParameters>> cache;
+    const auto found = cache.constFind(sql);
+    if (found != cache.cend())
+        return *found;
+    auto parsed = std::make_shared<ParsedParameters>();
+    parsed->sql = parseParameters(sql);
+    for (qsizetype i = 0; i < parsed->sql.names.size(); ++i)
+        parsed->byName[parsed->sql.names[i].toUpper()].push_back(int(i));
+    if (cache.size() >= kKept)
+        cache.clear();
+    cache.insert(sql, parsed);
+    return parsed;
+}
+
 void Parameter::setAsString(const QString &s)
 {
     if (dataType == FieldType::Unknown)
@@ -280,6 +299,29 @@ void Parameters::setNames(const QStringList &names)
     }
 }
 
+void Parameters::assign(const ParsedParameters &parsed, bool sameParse)
+{
+    const QStringList &names = parsed.sql.names;
+    if (!sameParse || m_items.size() != size_t(names.size())) {
+        m_items.clear();
+        m_items.reserve(size_t(names.size()));
+        for (const QString &name : names) {
+            Parameter p;
+            p.name = name;
+            m_items.push_back(std::move(p));
+        }
+    } else {
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            Parameter &p = m_items[i];
+            p.name = names[qsizetype(i)];
+            p.dataType = FieldType::Unknown;
+            p.size = 0;
+            p.value = QVariant();
+        }
+    }
+    m_byName = parsed.byName;
+}
+
 void Parameters::bindInto(QList<BoundValue> &out) const
 {
     if (out.size() != count())
@@ -325,44 +367,104 @@ Query::Query(Connection *c) : connection(c) { }
 
 Query::~Query() = default;
 
+namespace {
+// The text as its lines joined by CR LF: lines split at CR LF, else at LF.
+QString joinedLines(const QString &text)
+{
+    if (!text.contains(u'\n') || text.contains(u"\r\n"))
+        return text;
+    return text.split(u'\n').join(u"\r\n");
+}
+} // namespace
+
 void Query::changed()
 {
     close();
-    ParsedSql parsed = parseParameters(sqlText());
-    if (parsed.text != m_parsed.text) { // the same text set again keeps its prepared statement
-        m_prepared.reset();
-        m_preparedOn = nullptr;
+    m_parsePending = true;
+    if (paramCheck)
+        m_paramsPending = true;
+}
+
+void Query::parse()
+{
+    std::shared_ptr<const ParsedParameters> parsed = cachedParse(m_text);
+    if (m_paramsPending) {
+        m_params.assign(*parsed, parsed == m_paramsFrom);
+        m_paramsFrom = parsed;
+        m_paramsPending = false;
     }
     m_parsed = std::move(parsed);
-    if (paramCheck)
-        m_params.setNames(m_parsed.names);
+    m_parsePending = false;
+}
+
+QStringList Query::sqlLines() const
+{
+    return m_noLines ? QStringList() : m_text.split(u"\r\n"_s);
 }
 
 void Query::setSQL(const QString &text)
 {
-    m_lines = text.split(u"\r\n"_s);
-    if (m_lines.size() == 1 && m_lines.first().contains(u'\n'))
-        m_lines = text.split(u'\n');
+    m_text = joinedLines(text);
+    m_noLines = false;
     changed();
+}
+
+void Query::setSQLKeepingParams(const QString &text)
+{
+    if (m_paramsPending || !paramCheck || !m_paramsFrom) {
+        // Nothing bound yet: the values are cleared either way.
+        setSQL(text);
+        return;
+    }
+    const QString joined = joinedLines(text);
+    std::shared_ptr<const ParsedParameters> parsed = cachedParse(joined);
+    if (parsed->sql.names == m_paramsFrom->sql.names) {
+        // The same parameters: they stay as they are.
+        m_text = joined;
+        m_noLines = false;
+        close();
+        m_parsed = parsed;
+        m_paramsFrom = std::move(parsed);
+        m_parsePending = false;
+        return;
+    }
+    std::vector<Parameter> saved;
+    saved.reserve(size_t(m_params.count()));
+    for (int i = 0; i < m_params.count(); ++i)
+        saved.push_back(m_params[i]);
+    setSQL(joined);
+    Parameters &params = parameters();
+    if (params.count() == int(saved.size())) {
+        for (int i = 0; i < params.count(); ++i)
+            params[i] = saved[size_t(i)];
+        return;
+    }
+    for (const Parameter &param : saved)
+        if (params.findParam(param.name))
+            params.paramByName(param.name).setValue(param.value);
 }
 
 void Query::clearSQL()
 {
-    m_lines.clear();
+    m_text.clear();
+    m_noLines = true;
     changed();
 }
 
 void Query::addSQL(const QString &line)
 {
-    m_lines.append(line);
+    m_text = m_noLines ? line : m_text + u"\r\n"_s + line;
+    m_noLines = false;
     changed();
 }
 
 void Query::setSQLLine(int index, const QString &line)
 {
-    if (index < 0 || index >= m_lines.size())
+    QStringList lines = sqlLines();
+    if (index < 0 || index >= lines.size())
         throw plat::Error(u"List index out of bounds ("_s + QString::number(index) + u')');
-    m_lines[index] = line;
+    lines[index] = line;
+    m_text = lines.join(u"\r\n"_s);
     changed();
 }
 
@@ -375,9 +477,15 @@ Connection &Query::conn() const
 
 PreparedStatement &Query::statement(Connection &c)
 {
-    if (!m_prepared || m_preparedOn != &c) {
-        m_prepared = c.prepare(m_parsed.text);
+    resolve();
+    if (m_prepared && m_preparedOn == &c && m_preparedFrom != m_parsed
+        && m_preparedFrom->sql.text == m_parsed->sql.text)
+        m_preparedFrom = m_parsed; // the same text parsed again
+    if (!m_prepared || m_preparedOn != &c || m_preparedFrom != m_parsed) {
+        m_prepared.reset();
+        m_prepared = c.prepare(m_parsed->sql.text);
         m_preparedOn = &c;
+        m_preparedFrom = m_parsed;
     }
     return *m_prepared;
 }
@@ -388,6 +496,7 @@ qint64 Query::execSQL()
     const int saved = c.commandTimeout;
     c.commandTimeout = commandTimeout;
     const auto restoreTimeout = qScopeGuard([&] { c.commandTimeout = saved; });
+    resolve();
     m_params.bindInto(m_bound);
     m_rowsAffected = c.execute(statement(c), m_bound);
     return m_rowsAffected;
@@ -401,6 +510,7 @@ void Query::internalOpen()
         const int saved = c.commandTimeout;
         c.commandTimeout = commandTimeout;
         const auto restoreTimeout = qScopeGuard([&] { c.commandTimeout = saved; });
+        resolve();
         m_params.bindInto(m_bound);
         c.select(statement(c), m_bound, m_rows);
     }
@@ -437,6 +547,7 @@ void Query::fillFromMaster()
 {
     if (!m_paramMaster || !m_paramMaster->active())
         return;
+    resolve();
     for (int i = 0; i < m_params.count(); ++i)
         if (Field *f = m_paramMaster->findField(m_params[i].name)) {
             m_params[i].value = f->value();
