@@ -46,6 +46,18 @@ struct Dataset::Impl {
     mutable std::vector<SortKey> sortKeyCache;
     mutable QString sortKeysFor;
     mutable bool sortKeysValid = false;
+    // The fields of the last few other column lists, with their names: a query
+    // that runs statements of a few tables in turn takes them back instead of
+    // making them again each time (only fields as made from their columns, of a
+    // dataset no control or other dataset follows).
+    struct RetiredFields {
+        QList<Column> columns;
+        std::vector<std::unique_ptr<Field>> fields;
+        std::unordered_map<QString, Field *, FoldedHash, FoldedEqual> byName;
+        bool byNameValid = false;
+    };
+    std::vector<RetiredFields> retiredFields;
+    bool swapFields(const QList<Column> &bound, const QList<Column> &next);
     // The last name found and its field (a form reads the same field again and again).
     mutable QString lastName;
     mutable Field *lastField = nullptr;
