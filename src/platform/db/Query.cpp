@@ -5,6 +5,8 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace plat::db {
@@ -134,8 +136,10 @@ std::shared_ptr<const ParsedParameters> cachedParse(const QString &sql)
         return *found;
     auto parsed = std::make_shared<ParsedParameters>();
     parsed->sql = parseParameters(sql);
-    for (qsizetype i = 0; i < parsed->sql.names.size(); ++i)
+    for (qsizetype i = 0; i < parsed->sql.names.size(); ++i) {
         parsed->byName[parsed->sql.names[i].toUpper()].push_back(int(i));
+        parsed->bySpelling[parsed->sql.names[i]].push_back(int(i));
+    }
     if (cache.size() >= kKept)
         cache.clear();
     cache.insert(sql, parsed);
@@ -260,22 +264,27 @@ const Parameter &Parameters::operator[](int index) const
     return m_items[size_t(index)];
 }
 
+const std::vector<int> *Parameters::occurrences(const QString &name) const
+{
+    auto it = m_bySpelling.constFind(name);
+    if (it != m_bySpelling.cend())
+        return &*it;
+    it = m_byName.constFind(name.toUpper());
+    return it == m_byName.cend() ? nullptr : &*it;
+}
+
 Parameter *Parameters::findParam(const QString &name)
 {
-    const auto it = m_byName.constFind(name.toUpper());
-    return it == m_byName.cend() ? nullptr : &m_items[size_t(it->front())];
+    const std::vector<int> *found = occurrences(name);
+    return found ? &m_items[size_t(found->front())] : nullptr;
 }
 
 ParamRef Parameters::paramByName(const QString &name)
 {
-    const auto it = m_byName.constFind(name.toUpper());
-    if (it == m_byName.cend())
+    const std::vector<int> *found = occurrences(name);
+    if (!found)
         throw plat::Error(u"Parameter '"_s + name + u"' not found"_s);
-    std::vector<Parameter *> found;
-    found.reserve(it->size());
-    for (int index : *it)
-        found.push_back(&m_items[size_t(index)]);
-    return ParamRef(std::move(found));
+    return ParamRef(m_items.data(), *found);
 }
 
 QStringList Parameters::names() const
@@ -290,9 +299,11 @@ void Parameters::setNames(const QStringList &names)
 {
     m_items.clear();
     m_byName.clear();
+    m_bySpelling.clear();
     m_items.reserve(size_t(names.size()));
     for (const QString &name : names) {
         m_byName[name.toUpper()].push_back(int(m_items.size()));
+        m_bySpelling[name].push_back(int(m_items.size()));
         Parameter p;
         p.name = name;
         m_items.push_back(std::move(p));
@@ -320,6 +331,7 @@ void Parameters::assign(const ParsedParameters &parsed, bool sameParse)
         }
     }
     m_byName = parsed.byName;
+    m_bySpelling = parsed.bySpelling;
 }
 
 void Parameters::bindInto(QList<BoundValue> &out) const
@@ -371,7 +383,11 @@ namespace {
 // The text as its lines joined by CR LF: lines split at CR LF, else at LF.
 QString joinedLines(const QString &text)
 {
-    if (!text.contains(u'\n') || text.contains(u"\r\n"))
+    const QChar *chars = text.constData();
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1))
+        if (i > 0 && chars[i - 1] == u'\r')
+            return text; // split at CR LF
+    if (!text.contains(u'\n'))
         return text;
     return text.split(u'\n').join(u"\r\n");
 }
@@ -477,17 +493,20 @@ Connection &Query::conn() const
 
 PreparedStatement &Query::statement(Connection &c)
 {
+    static constexpr size_t kKept = 4;
     resolve();
-    if (m_prepared && m_preparedOn == &c && m_preparedFrom != m_parsed
-        && m_preparedFrom->sql.text == m_parsed->sql.text)
-        m_preparedFrom = m_parsed; // the same text parsed again
-    if (!m_prepared || m_preparedOn != &c || m_preparedFrom != m_parsed) {
-        m_prepared.reset();
-        m_prepared = c.prepare(m_parsed->sql.text);
-        m_preparedOn = &c;
-        m_preparedFrom = m_parsed;
+    auto found = std::find_if(m_prepared.begin(), m_prepared.end(), [&](const Prepared &p) {
+        return p.on == &c && (p.parsed == m_parsed || p.parsed->sql.text == m_parsed->sql.text);
+    });
+    if (found == m_prepared.end()) {
+        if (m_prepared.size() >= kKept)
+            m_prepared.pop_back();
+        m_prepared.insert(m_prepared.begin(), Prepared { m_parsed, &c, c.prepare(m_parsed->sql.text) });
+    } else if (found != m_prepared.begin()) {
+        std::rotate(m_prepared.begin(), found, found + 1);
     }
-    return *m_prepared;
+    m_prepared.front().parsed = m_parsed;
+    return *m_prepared.front().statement;
 }
 
 qint64 Query::execSQL()

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <memory>
 #include <vector>
 
@@ -45,7 +46,13 @@ public:
 // Sets every occurrence of one name.
 class QN_CORE_EXPORT ParamRef {
 public:
-    ParamRef(std::vector<Parameter *> occurrences) : m_items(std::move(occurrences)) { }
+    ParamRef(const std::vector<Parameter *> &occurrences)
+        : m_items(occurrences.begin(), occurrences.end()) { }
+    ParamRef(Parameter *items, const std::vector<int> &indexes)
+    {
+        for (int index : indexes)
+            m_items.append(items + index);
+    }
     void setValue(const QVariant &v);
     void setAsString(const QString &s);
     void setAsInteger(int v);
@@ -60,7 +67,7 @@ public:
     Parameter &first() const { return *m_items.front(); }
 
 private:
-    std::vector<Parameter *> m_items;
+    QVarLengthArray<Parameter *, 4> m_items;
 };
 
 struct ParsedParameters;
@@ -78,6 +85,7 @@ public:
     {
         m_items.clear();
         m_byName.clear();
+        m_bySpelling.clear();
     }
     void setNames(const QStringList &names);
     // The parameters of a parsed text; when they were made from the same parse,
@@ -88,8 +96,11 @@ public:
 
 private:
     std::vector<Parameter> m_items;
+    const std::vector<int> *occurrences(const QString &name) const;
     // Occurrences by upper-cased name: a lookup that costs the same for every statement.
     QHash<QString, std::vector<int>> m_byName;
+    // The same by the names as spelt in the statement (most callers spell them so).
+    QHash<QString, std::vector<int>> m_bySpelling;
 };
 
 struct QN_CORE_EXPORT ParsedSql {
@@ -102,6 +113,7 @@ QN_CORE_EXPORT ParsedSql parseParameters(const QString &sql);
 struct ParsedParameters {
     ParsedSql sql;
     QHash<QString, std::vector<int>> byName; // occurrences by upper-cased name
+    QHash<QString, std::vector<int>> bySpelling; // occurrences by the name as spelt
 };
 // The parse of a text from this thread's cache of recent texts.
 QN_CORE_EXPORT std::shared_ptr<const ParsedParameters> cachedParse(const QString &sql);
@@ -169,10 +181,14 @@ private:
     bool m_paramsPending = false; // the parameters are rebuilt with the parse
     std::shared_ptr<const ParsedParameters> m_paramsFrom; // the parse the parameters were made from
     Parameters m_params;
-    // The statement kept prepared across runs, for m_preparedOn and the parse m_preparedFrom.
-    std::unique_ptr<PreparedStatement> m_prepared;
-    Connection *m_preparedOn = nullptr;
-    std::shared_ptr<const ParsedParameters> m_preparedFrom;
+    // The statements kept prepared across runs, the last used first: a query that
+    // runs a few texts in turn keeps each one's.
+    struct Prepared {
+        std::shared_ptr<const ParsedParameters> parsed;
+        Connection *on = nullptr;
+        std::unique_ptr<PreparedStatement> statement;
+    };
+    std::vector<Prepared> m_prepared;
     QList<BoundValue> m_bound;
     Rows m_rows; // the last run's rows (its lists reused by the next run)
     static constexpr qsizetype kRefilledRows = 16;
