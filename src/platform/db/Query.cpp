@@ -493,7 +493,7 @@ Connection &Query::conn() const
 
 PreparedStatement &Query::statement(Connection &c)
 {
-    static constexpr size_t kKept = 4;
+    static constexpr size_t kKept = 16;
     resolve();
     auto found = std::find_if(m_prepared.begin(), m_prepared.end(), [&](const Prepared &p) {
         return p.on == &c && (p.parsed == m_parsed || p.parsed->sql.text == m_parsed->sql.text);

@@ -182,7 +182,7 @@ private:
     std::shared_ptr<const ParsedParameters> m_paramsFrom; // the parse the parameters were made from
     Parameters m_params;
     // The statements kept prepared across runs, the last used first: a query that
-    // runs a few texts in turn keeps each one's.
+    // runs several texts in turn (an engine's work query) keeps each one's.
     struct Prepared {
         std::shared_ptr<const ParsedParameters> parsed;
         Connection *on = nullptr;
