@@ -207,9 +207,11 @@ bool Dataset::Impl::swapFields(const QList<Column> &bound, const QList<Column> &
     };
     if (!plain(fields))
         return false;
-    RetiredFields current { bound, std::move(fields), std::move(fieldsByName), fieldsByNameValid };
+    RetiredFields current { bound, std::move(fields), std::move(fieldsByName), std::move(fieldsBySpelling),
+        fieldsByNameValid };
     fields.clear();
     fieldsByName.clear();
+    fieldsBySpelling.clear();
     const auto found = std::find_if(retiredFields.begin(), retiredFields.end(),
         [&next](const RetiredFields &r) { return sameColumns(r.columns, next); });
     bool swapped = false;
@@ -218,6 +220,7 @@ bool Dataset::Impl::swapFields(const QList<Column> &bound, const QList<Column> &
         if (plain(found->fields)) {
             fields = std::move(found->fields);
             fieldsByName = std::move(found->byName);
+            fieldsBySpelling = std::move(found->bySpelling);
             byNameValid = found->byNameValid;
             swapped = true;
         }
@@ -262,14 +265,22 @@ Field *Dataset::Impl::fieldNamed(const QString &name) const
     if (!fieldsByNameValid) {
         fieldsByName.clear();
         fieldsByName.reserve(fields.size());
+        fieldsBySpelling.clear();
+        fieldsBySpelling.reserve(qsizetype(fields.size()));
         for (const auto &f : fields)
-            fieldsByName.emplace(f->m_name, f.get()); // keeps the first of a repeated name
+            if (fieldsByName.emplace(f->m_name, f.get()).second) // keeps the first of a repeated name
+                fieldsBySpelling.insert(f->m_name, f.get());
         fieldsByNameValid = true;
         lastField = nullptr;
     }
     if (lastField && name.size() == lastName.size()
         && (name.constData() == lastName.constData() || name == lastName))
         return lastField;
+    if (Field *spelt = fieldsBySpelling.value(name)) {
+        lastName = name;
+        lastField = spelt;
+        return spelt;
+    }
     const auto it = fieldsByName.find(name);
     if (it == fieldsByName.end())
         return nullptr;

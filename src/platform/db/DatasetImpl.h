@@ -33,6 +33,8 @@ struct Dataset::Impl {
     };
     // Fields by name (the first of a repeated name); rebuilt after the fields change.
     mutable std::unordered_map<QString, Field *, FoldedHash, FoldedEqual> fieldsByName;
+    // The same by exact spelling (most names are asked as spelt), for the fields found so.
+    mutable QHash<QString, Field *> fieldsBySpelling;
     mutable bool fieldsByNameValid = false;
     mutable int calculatedKnown = -1; // whether a field is calculated or a lookup; -1: not known yet
     // The list of fields changed: names and kinds are looked at again.
@@ -54,6 +56,7 @@ struct Dataset::Impl {
         QList<Column> columns;
         std::vector<std::unique_ptr<Field>> fields;
         std::unordered_map<QString, Field *, FoldedHash, FoldedEqual> byName;
+        QHash<QString, Field *> bySpelling;
         bool byNameValid = false;
     };
     std::vector<RetiredFields> retiredFields;
