@@ -2,9 +2,10 @@
 // that does the same work straight on sqlite3: per invoice one transaction that
 // reads the invoice's slip lines by index, replaces the same staging rows
 // (TAXWC, TAXWD) and marks the slips, then the same XML file written under a
-// temporary name with one fsync and renamed into place.
+// temporary name with one fsync, renamed into place and the folder synced.
 //
-//   build/bench/bench_upload [invoices...]      (default: 1000 10000)
+//   build/bench/bench_upload [invoices...]      (default: 300 3000)
+//   build/bench/bench_upload <invoices> check   (the floor wrote the rows and files the job wrote)
 //
 // Prints, per size, the job's and the floor's seconds and their ratio.
 #include "core/CallWork.h"
@@ -274,6 +275,11 @@ double runFloor(const QString &folder, const QString &out)
             qFatal("cannot write %s", temp.constData());
         ::close(fd);
         ::rename(temp.constData(), (floorOut + u'/' + name).toUtf8().constData());
+        // As the job places a file: the folder synced, so the rename is on the disk.
+        const int folderFd = ::open(floorOut.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+        if (folderFd < 0 || ::fsync(folderFd) != 0)
+            qFatal("cannot sync %s", qPrintable(floorOut));
+        ::close(folderFd);
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
     for (sqlite3_stmt *s : { slip, deleteWC, deleteWD, insertWC, insertWD, mark, markBill })
@@ -282,16 +288,60 @@ double runFloor(const QString &folder, const QString &out)
     return seconds;
 }
 
+// The rows the job and the floor write (every column of the staging tables and
+// the marks of the sources), each table's rows sorted.
+QStringList writtenRows(const QString &folder)
+{
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(plat::db::sqliteDatabaseFile(folder, u"DEMO"_s).toUtf8().constData(), &db), db);
+    QStringList out;
+    for (const char *sql : { "SELECT * FROM TAXWC", "SELECT * FROM TAXWD",
+             "SELECT TG001,TG002,TG259 FROM COPTG", "SELECT * FROM ACRTA" }) {
+        sqlite3_stmt *s = nullptr;
+        check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db);
+        QStringList rows;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(s); ++c)
+                row << (sqlite3_column_type(s, c) == SQLITE_NULL
+                        ? u"~"_s
+                        : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c))));
+            rows << row.join(u'|');
+        }
+        sqlite3_finalize(s);
+        rows.sort();
+        out << QString::fromUtf8(sql) + u": "_s + QString::number(rows.size()) << rows;
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+QHash<QString, QByteArray> filesOf(const QString &folder)
+{
+    QHash<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+        QFile f(folder + u'/' + name);
+        if (f.open(QIODevice::ReadOnly))
+            files.insert(name, f.readAll());
+    }
+    return files;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    bool checkOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "check") == 0)
+            checkOnly = true;
+        else
+            sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    }
     if (sizes.isEmpty())
-        sizes = { 1000, 10000 };
+        sizes = { 300, 3000 };
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
     // Every file is checked against the platform's schemas before it is placed.
     if (qEnvironmentVariableIsEmpty("QN_MIG_XSD"))
@@ -306,7 +356,26 @@ int main(int argc, char **argv)
         generate(folder, invoices);
         std::printf("%d invoices\n", invoices);
         const double job = runJob(root.path(), folder, out, invoices);
+        const QStringList jobRows = checkOnly ? writtenRows(folder) : QStringList();
         const double floor = runFloor(folder, out);
+        if (checkOnly) {
+            const QStringList floorRows = writtenRows(folder);
+            const auto jobFiles = filesOf(out), floorFiles = filesOf(out + u"_floor"_s);
+            const bool same = jobRows == floorRows && jobFiles == floorFiles && jobFiles.size() == invoices;
+            std::printf("  %s: %lld rows, %lld files against %lld\n",
+                same ? "the floor wrote the rows and files the job wrote" : "DIFFERENT",
+                qlonglong(jobRows.size()), qlonglong(jobFiles.size()), qlonglong(floorFiles.size()));
+            for (qsizetype i = 0, shown = 0;
+                 !same && i < std::max(jobRows.size(), floorRows.size()) && shown < 5; ++i)
+                if (jobRows.value(i) != floorRows.value(i)) {
+                    std::printf("  job:   %s\n  floor: %s\n", qPrintable(jobRows.value(i)),
+                        qPrintable(floorRows.value(i)));
+                    ++shown;
+                }
+            if (!same)
+                return 1;
+            continue;
+        }
         std::printf(
             "  TAXPB88 %.2f s, floor %.2f s, ratio %.2f\n", job, floor, floor > 0 ? job / floor : 0.0);
         if (firstSize == 0) {

@@ -363,10 +363,15 @@ QString DBMacroPrefix(const QString &database)
     return macroPrefix(database);
 }
 
-bool ExpandQueryMacros(
-    TADOQuery &query, const QString &companyPrefix, const std::optional<QString> &systemPrefix)
+namespace {
+
+// The text with its macros expanded line by line; nothing when no line held one.
+std::optional<QString> expandedMacros(
+    const QString &text, const QString &companyPrefix, const std::optional<QString> &systemPrefix)
 {
-    QStringList lines = query.sqlLines();
+    if (!text.contains(u"$$") && !(systemPrefix && text.contains(u"##")))
+        return std::nullopt;
+    QStringList lines = text.split(u"\r\n"_s);
     bool changed = false;
     const auto expand = [&](QString &line, const QString &macro, const QString &prefix) {
         if (!line.contains(macro))
@@ -379,23 +384,44 @@ bool ExpandQueryMacros(
         if (systemPrefix)
             expand(line, u"##"_s, *systemPrefix);
     }
-    if (changed)
-        SetSqlKeepingParams(query, lines);
-    return changed;
+    if (!changed)
+        return std::nullopt;
+    return lines.join(u"\r\n"_s);
+}
+
+} // namespace
+
+bool ExpandQueryMacros(
+    TADOQuery &query, const QString &companyPrefix, const std::optional<QString> &systemPrefix)
+{
+    // A posting run expands the same few dozen statements on every line: the
+    // expansions of recent texts are kept, for the prefixes they were made with.
+    struct Expansions {
+        QString companyPrefix;
+        std::optional<QString> systemPrefix;
+        QHash<QString, std::optional<QString>> byText; // nothing: no macro in the text
+    };
+    static constexpr qsizetype kKept = 512;
+    thread_local Expansions kept;
+    if (kept.companyPrefix != companyPrefix || kept.systemPrefix != systemPrefix) {
+        kept.byText.clear();
+        kept.companyPrefix = companyPrefix;
+        kept.systemPrefix = systemPrefix;
+    }
+    const QString text = query.sqlText();
+    auto found = kept.byText.constFind(text);
+    if (found == kept.byText.cend()) {
+        if (kept.byText.size() >= kKept)
+            kept.byText.clear();
+        found = kept.byText.insert(text, expandedMacros(text, companyPrefix, systemPrefix));
+    }
+    if (!found->has_value())
+        return false;
+    query.setSQLKeepingParams(**found);
+    return true;
 }
 
 void SetSqlKeepingParams(TADOQuery &query, const QStringList &lines)
 {
-    std::vector<TParameter> saved;
-    for (int i = 0; i < query.parameters().count(); ++i)
-        saved.push_back(query.parameters()[i]);
-    query.setSQL(lines.join(u"\r\n"_s));
-    if (query.parameters().count() == int(saved.size())) {
-        for (int i = 0; i < query.parameters().count(); ++i)
-            query.parameters()[i] = saved[size_t(i)];
-        return;
-    }
-    for (const TParameter &param : saved)
-        if (query.parameters().findParam(param.name))
-            query.paramByName(param.name).setValue(param.value);
+    query.setSQLKeepingParams(lines.join(u"\r\n"_s));
 }

@@ -33,6 +33,8 @@ namespace {
     X(xmlSchemaNewValidCtxt) \
     X(xmlSchemaSetValidStructuredErrors) \
     X(xmlSchemaValidateDoc) \
+    X(xmlSchemaValidateStream) \
+    X(xmlParserInputBufferCreateMem) \
     X(xmlSchemaFreeValidCtxt) \
     X(__xmlStructuredError) \
     X(__xmlStructuredErrorContext)
@@ -74,8 +76,39 @@ void keepFirstSchemaFault(void *xContext, xmlErrorPtr xError)
     fault->rule = rule.isEmpty() ? u"refused"_s : rule;
     fault->line = xError->line;
     const auto *node = static_cast<const xmlNode *>(xError->node);
-    if (node != nullptr && node->name != nullptr)
+    if (node != nullptr && node->name != nullptr) {
         fault->element = QString::fromUtf8(reinterpret_cast<const char *>(node->name));
+    } else {
+        // A checked stream has no nodes: the element as the message names it,
+        // "Element '{namespace}Name': ...".
+        const QString message = QString::fromUtf8(xError->message ? xError->message : "");
+        if (message.startsWith(u"Element '"_s)) {
+            const qsizetype end = message.indexOf(u"': "_s);
+            if (end > 0) {
+                const QString name = message.mid(9, end - 9);
+                fault->element = name.mid(name.lastIndexOf(u'}') + 1);
+            }
+        }
+    }
+}
+
+// The namespace of a document's root element ("" when it has none or cannot be read).
+QString rootNamespace(const QByteArray &xBytes)
+{
+    QXmlStreamReader reader(xBytes);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            return reader.namespaceUri().toString();
+    return QString();
+}
+
+QString rootName(const QByteArray &xBytes)
+{
+    QXmlStreamReader reader(xBytes);
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            return reader.name().toString();
+    return QString();
 }
 
 // libxml2's own handlers are replaced while a schema is read or a document checked.
@@ -205,22 +238,19 @@ bool MigSchemas::validate(const QByteArray &xBytes, MigSchemaFault &xFault)
         return false;
     }
     SchemaErrorScope scope(&xFault);
-    xmlDocPtr doc = libxml().xmlReadMemory(xBytes.constData(), int(xBytes.size()), nullptr, nullptr,
-        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (doc == nullptr) {
-        if (xFault.rule.isEmpty())
-            xFault.rule = u"not a well-formed XML document"_s;
-        return false;
-    }
-    const auto freeDoc = std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)>(doc, libxml().xmlFreeDoc);
-    const xmlNode *root = libxml().xmlDocGetRootElement(doc);
-    const QString target = root != nullptr && root->ns != nullptr && root->ns->href != nullptr
-        ? QString::fromUtf8(reinterpret_cast<const char *>(root->ns->href))
-        : QString();
-    Loaded *loaded = schemaOf(target, xFault);
+    // The schema is the one of the root's namespace; the document is then read
+    // once, checked as it is read (no tree of it is built).
+    Loaded *loaded = schemaOf(rootNamespace(xBytes), xFault);
     if (loaded == nullptr) {
-        if (root != nullptr)
-            xFault.element = QString::fromUtf8(reinterpret_cast<const char *>(root->name));
+        // A document that is no XML says so, else the root without a schema.
+        xmlDocPtr doc = libxml().xmlReadMemory(xBytes.constData(), int(xBytes.size()), nullptr, nullptr,
+            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (doc == nullptr) {
+            xFault = MigSchemaFault { QString(), u"not a well-formed XML document"_s, 0 };
+            return false;
+        }
+        libxml().xmlFreeDoc(doc);
+        xFault.element = rootName(xBytes);
         return false;
     }
     xmlSchemaValidCtxtPtr check = libxml().xmlSchemaNewValidCtxt(loaded->schema);
@@ -229,10 +259,15 @@ bool MigSchemas::validate(const QByteArray &xBytes, MigSchemaFault &xFault)
         return false;
     }
     libxml().xmlSchemaSetValidStructuredErrors(check, keepFirstSchemaFault, &xFault);
-    const int result = libxml().xmlSchemaValidateDoc(check, doc);
+    // The buffer is the parser's from here on (freed with it).
+    xmlParserInputBufferPtr input = libxml().xmlParserInputBufferCreateMem(
+        xBytes.constData(), int(xBytes.size()), XML_CHAR_ENCODING_NONE);
+    const int result = input == nullptr
+        ? -1
+        : libxml().xmlSchemaValidateStream(check, input, XML_CHAR_ENCODING_NONE, nullptr, nullptr);
     libxml().xmlSchemaFreeValidCtxt(check);
     if (result != 0 && xFault.rule.isEmpty())
-        xFault.rule = u"refused"_s;
+        xFault.rule = input == nullptr ? u"out of memory"_s : u"refused"_s;
     return result == 0;
 }
 

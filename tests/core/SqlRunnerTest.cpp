@@ -89,7 +89,10 @@ TEST(SqlRunner, QueryMacrosExpandLineByLineAndKeepTheBoundValues)
         { u"SELECT * FROM $$COPTG, ##SYSKA"_s, u"DEMO."_s, std::nullopt,
             u"SELECT * FROM DEMO.COPTG, ##SYSKA"_s, true },
         { u"  SELECT * FROM ##SYSKA  "_s, QString(), std::nullopt, u"  SELECT * FROM ##SYSKA  "_s, false },
+        // Expansions are kept by text: the same text under other prefixes.
+        { u"SELECT * FROM $$COPTG"_s, u"DEMO.."_s, u"SYS.."_s, u"SELECT * FROM DEMO..COPTG"_s, true },
         { u"SELECT * FROM $$COPTG"_s, QString(), u"SYS.."_s, u"SELECT * FROM COPTG"_s, true },
+        { u"SELECT * FROM $$COPTG"_s, u"DEMO.."_s, std::nullopt, u"SELECT * FROM DEMO..COPTG"_s, true },
     };
     for (const auto &c : cases) {
         f.query.setSQL(c.sql);

@@ -46,6 +46,12 @@ QByteArray goldenWith(const QString &file, const QByteArray &from, const QByteAr
     return bytes.replace(from, to);
 }
 
+// The bytes before the first xMark.
+QByteArray cutAt(const QByteArray &xBytes, const char *xMark)
+{
+    return xBytes.left(xBytes.indexOf(xMark));
+}
+
 TEST(MigSchemas, FirstFaultAsElementAndRule)
 {
     const struct {
@@ -62,6 +68,12 @@ TEST(MigSchemas, FirstFaultAsElementAndRule)
             goldenWith(u"C0401-AC00000001-202401.XML"_s, "InvoiceDate>", "InvoiceDay>"), false,
             u"InvoiceDay"_s, u"Expected is"_s },
         { "not well-formed", QByteArray("<Invoice><a></Invoice>"), false, QString(), QString() },
+        // Read and checked in one pass: a fault of form after valid elements still refuses it.
+        { "not well-formed inside",
+            goldenWith(u"C0401-AC00000001-202401.XML"_s, "</InvoiceDate>", "</InvoiceDay>"), false, QString(),
+            QString() },
+        { "cut short", cutAt(fileBytes(sourcePath(u"tests/golden/A0401-AB00000011-202401.XML"_s)), "<Buyer>"),
+            false, QString(), QString() },
         { "namespace without a schema",
             QByteArray("<Invoice xmlns=\"urn:GEINV:eInvoiceMessage:Z0101:3.1\"/>"), false, u"Invoice"_s,
             u"no schema for urn:GEINV:eInvoiceMessage:Z0101:3.1"_s },

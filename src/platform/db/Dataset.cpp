@@ -98,10 +98,17 @@ void Dataset::Impl::bindFields(const QList<Column> &columns)
 {
     std::vector<bool> used(fields.size(), false);
     std::vector<int> fieldOf(columns.size(), -1);
+    // Names are compared only where their folded hashes agree (a statement of
+    // another table shares a few names at most).
+    const FoldedHash folded;
+    std::vector<size_t> fieldHash(fields.size());
+    for (size_t j = 0; j < fields.size(); ++j)
+        fieldHash[j] = folded(fields[j]->m_name);
     for (qsizetype i = 0; i < columns.size(); ++i) {
+        const size_t h = folded(columns[i].name);
         for (size_t j = 0; j < fields.size(); ++j) {
             const Field &f = *fields[j];
-            if (!used[j] && f.m_kind == FieldKind::Data
+            if (!used[j] && fieldHash[j] == h && f.m_kind == FieldKind::Data
                 && QString::compare(f.m_name, columns[i].name, Qt::CaseInsensitive) == 0) {
                 used[j] = true;
                 fieldOf[i] = int(j);
@@ -175,6 +182,64 @@ void Dataset::Impl::bindFields(const QList<Column> &columns)
     fieldNamed(QString());
 }
 
+namespace {
+// A data field as it was made from its column: nothing set on it since.
+bool untouchedDataField(const Field &f)
+{
+    return f.fieldKind() == FieldKind::Data && f.displayLabel.isEmpty() && f.displayWidth == 0 && f.visible
+        && !f.readOnly && f.editMask.isEmpty() && f.displayFormat.isEmpty() && f.precision == 0
+        && !f.lookupDataSet && f.lookupKeyFields.isEmpty() && f.lookupResultField.isEmpty()
+        && f.keyFields.isEmpty() && !f.onGetText && !f.onSetText && !f.onValidate && !f.onChange;
+}
+} // namespace
+
+// The fields go with the columns they were bound to, and those of the next
+// columns come back when they were bound before. False when the fields are to be
+// bound as usual.
+bool Dataset::Impl::swapFields(const QList<Column> &bound, const QList<Column> &next)
+{
+    static constexpr size_t kRetired = 6;
+    if (bound.isEmpty() || fields.empty() || !observers.empty() || master || !details.empty())
+        return false;
+    const auto plain = [](const std::vector<std::unique_ptr<Field>> &list) {
+        return std::all_of(list.begin(), list.end(),
+            [](const std::unique_ptr<Field> &f) { return !f->m_defined && untouchedDataField(*f); });
+    };
+    if (!plain(fields))
+        return false;
+    RetiredFields current { bound, std::move(fields), std::move(fieldsByName), std::move(fieldsBySpelling),
+        fieldsByNameValid };
+    fields.clear();
+    fieldsByName.clear();
+    fieldsBySpelling.clear();
+    const auto found = std::find_if(retiredFields.begin(), retiredFields.end(),
+        [&next](const RetiredFields &r) { return sameColumns(r.columns, next); });
+    bool swapped = false;
+    bool byNameValid = false;
+    if (found != retiredFields.end()) {
+        if (plain(found->fields)) {
+            fields = std::move(found->fields);
+            fieldsByName = std::move(found->byName);
+            fieldsBySpelling = std::move(found->bySpelling);
+            byNameValid = found->byNameValid;
+            swapped = true;
+        }
+        retiredFields.erase(found);
+    }
+    if (retiredFields.size() >= kRetired)
+        retiredFields.erase(retiredFields.begin());
+    retiredFields.push_back(std::move(current));
+    if (!swapped) {
+        fieldsChanged();
+        return false;
+    }
+    fieldsByNameValid = byNameValid;
+    calculatedKnown = -1;
+    sortKeysValid = false;
+    lastField = nullptr;
+    return true;
+}
+
 // Each code point folded, as the case-insensitive comparison folds them.
 size_t Dataset::Impl::FoldedHash::operator()(const QString &name) const noexcept
 {
@@ -200,14 +265,22 @@ Field *Dataset::Impl::fieldNamed(const QString &name) const
     if (!fieldsByNameValid) {
         fieldsByName.clear();
         fieldsByName.reserve(fields.size());
+        fieldsBySpelling.clear();
+        fieldsBySpelling.reserve(qsizetype(fields.size()));
         for (const auto &f : fields)
-            fieldsByName.emplace(f->m_name, f.get()); // keeps the first of a repeated name
+            if (fieldsByName.emplace(f->m_name, f.get()).second) // keeps the first of a repeated name
+                fieldsBySpelling.insert(f->m_name, f.get());
         fieldsByNameValid = true;
         lastField = nullptr;
     }
     if (lastField && name.size() == lastName.size()
         && (name.constData() == lastName.constData() || name == lastName))
         return lastField;
+    if (Field *spelt = fieldsBySpelling.value(name)) {
+        lastName = name;
+        lastField = spelt;
+        return spelt;
+    }
     const auto it = fieldsByName.find(name);
     if (it == fieldsByName.end())
         return nullptr;
@@ -530,8 +603,9 @@ void Dataset::takeRows(Rows &rows)
 void Dataset::load(const Rows &rows, Rows *taken)
 {
     // The fields stay bound while the columns are those they were bound to.
-    const bool fieldsBound
-        = d->store && d->boundStore == d->store.get() && sameColumns(d->store->columns, rows.columns);
+    const bool boundHere = d->store && d->boundStore == d->store.get();
+    const bool fieldsBound = boundHere && sameColumns(d->store->columns, rows.columns);
+    const QList<Column> boundColumns = boundHere && !fieldsBound ? d->store->columns : QList<Column>();
     // A store no clone shares is refilled in place.
     std::shared_ptr<RecordStore> store = d->store;
     if (store && store.use_count() == 2 && store->views.size() == 1 && store->views.front() == this) {
@@ -565,7 +639,7 @@ void Dataset::load(const Rows &rows, Rows *taken)
         store->addFetched(std::move(values));
     }
     store->spare.clear();
-    if (!fieldsBound)
+    if (!fieldsBound && !d->swapFields(boundColumns, rows.columns))
         d->bindFields(rows.columns);
     if (d->store != store)
         d->attach(std::move(store));

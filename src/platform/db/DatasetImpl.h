@@ -33,6 +33,8 @@ struct Dataset::Impl {
     };
     // Fields by name (the first of a repeated name); rebuilt after the fields change.
     mutable std::unordered_map<QString, Field *, FoldedHash, FoldedEqual> fieldsByName;
+    // The same by exact spelling (most names are asked as spelt), for the fields found so.
+    mutable QHash<QString, Field *> fieldsBySpelling;
     mutable bool fieldsByNameValid = false;
     mutable int calculatedKnown = -1; // whether a field is calculated or a lookup; -1: not known yet
     // The list of fields changed: names and kinds are looked at again.
@@ -46,6 +48,19 @@ struct Dataset::Impl {
     mutable std::vector<SortKey> sortKeyCache;
     mutable QString sortKeysFor;
     mutable bool sortKeysValid = false;
+    // The fields of the last few other column lists, with their names: a query
+    // that runs statements of a few tables in turn takes them back instead of
+    // making them again each time (only fields as made from their columns, of a
+    // dataset no control or other dataset follows).
+    struct RetiredFields {
+        QList<Column> columns;
+        std::vector<std::unique_ptr<Field>> fields;
+        std::unordered_map<QString, Field *, FoldedHash, FoldedEqual> byName;
+        QHash<QString, Field *> bySpelling;
+        bool byNameValid = false;
+    };
+    std::vector<RetiredFields> retiredFields;
+    bool swapFields(const QList<Column> &bound, const QList<Column> &next);
     // The last name found and its field (a form reads the same field again and again).
     mutable QString lastName;
     mutable Field *lastField = nullptr;

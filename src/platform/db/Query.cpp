@@ -5,6 +5,8 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace plat::db {
@@ -121,6 +123,27 @@ ParsedSql parseParameters(const QString &sql)
         i = next;
     }
     return out;
+}
+
+std::shared_ptr<const ParsedParameters> cachedParse(const QString &sql)
+{
+    // A posting run sets a few dozen texts again on every line; a text that is not
+    // set again leaves with the next clearing.
+    static constexpr qsizetype kKept = 512;
+    thread_local QHash<QString, std::shared_ptr<const ParsedParameters>> cache;
+    const auto found = cache.constFind(sql);
+    if (found != cache.cend())
+        return *found;
+    auto parsed = std::make_shared<ParsedParameters>();
+    parsed->sql = parseParameters(sql);
+    for (qsizetype i = 0; i < parsed->sql.names.size(); ++i) {
+        parsed->byName[parsed->sql.names[i].toUpper()].push_back(int(i));
+        parsed->bySpelling[parsed->sql.names[i]].push_back(int(i));
+    }
+    if (cache.size() >= kKept)
+        cache.clear();
+    cache.insert(sql, parsed);
+    return parsed;
 }
 
 void Parameter::setAsString(const QString &s)
@@ -241,22 +264,27 @@ const Parameter &Parameters::operator[](int index) const
     return m_items[size_t(index)];
 }
 
+const std::vector<int> *Parameters::occurrences(const QString &name) const
+{
+    auto it = m_bySpelling.constFind(name);
+    if (it != m_bySpelling.cend())
+        return &*it;
+    it = m_byName.constFind(name.toUpper());
+    return it == m_byName.cend() ? nullptr : &*it;
+}
+
 Parameter *Parameters::findParam(const QString &name)
 {
-    const auto it = m_byName.constFind(name.toUpper());
-    return it == m_byName.cend() ? nullptr : &m_items[size_t(it->front())];
+    const std::vector<int> *found = occurrences(name);
+    return found ? &m_items[size_t(found->front())] : nullptr;
 }
 
 ParamRef Parameters::paramByName(const QString &name)
 {
-    const auto it = m_byName.constFind(name.toUpper());
-    if (it == m_byName.cend())
+    const std::vector<int> *found = occurrences(name);
+    if (!found)
         throw plat::Error(u"Parameter '"_s + name + u"' not found"_s);
-    std::vector<Parameter *> found;
-    found.reserve(it->size());
-    for (int index : *it)
-        found.push_back(&m_items[size_t(index)]);
-    return ParamRef(std::move(found));
+    return ParamRef(m_items.data(), *found);
 }
 
 QStringList Parameters::names() const
@@ -271,13 +299,39 @@ void Parameters::setNames(const QStringList &names)
 {
     m_items.clear();
     m_byName.clear();
+    m_bySpelling.clear();
     m_items.reserve(size_t(names.size()));
     for (const QString &name : names) {
         m_byName[name.toUpper()].push_back(int(m_items.size()));
+        m_bySpelling[name].push_back(int(m_items.size()));
         Parameter p;
         p.name = name;
         m_items.push_back(std::move(p));
     }
+}
+
+void Parameters::assign(const ParsedParameters &parsed, bool sameParse)
+{
+    const QStringList &names = parsed.sql.names;
+    if (!sameParse || m_items.size() != size_t(names.size())) {
+        m_items.clear();
+        m_items.reserve(size_t(names.size()));
+        for (const QString &name : names) {
+            Parameter p;
+            p.name = name;
+            m_items.push_back(std::move(p));
+        }
+    } else {
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            Parameter &p = m_items[i];
+            p.name = names[qsizetype(i)];
+            p.dataType = FieldType::Unknown;
+            p.size = 0;
+            p.value = QVariant();
+        }
+    }
+    m_byName = parsed.byName;
+    m_bySpelling = parsed.bySpelling;
 }
 
 void Parameters::bindInto(QList<BoundValue> &out) const
@@ -325,44 +379,108 @@ Query::Query(Connection *c) : connection(c) { }
 
 Query::~Query() = default;
 
+namespace {
+// The text as its lines joined by CR LF: lines split at CR LF, else at LF.
+QString joinedLines(const QString &text)
+{
+    const QChar *chars = text.constData();
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1))
+        if (i > 0 && chars[i - 1] == u'\r')
+            return text; // split at CR LF
+    if (!text.contains(u'\n'))
+        return text;
+    return text.split(u'\n').join(u"\r\n");
+}
+} // namespace
+
 void Query::changed()
 {
     close();
-    ParsedSql parsed = parseParameters(sqlText());
-    if (parsed.text != m_parsed.text) { // the same text set again keeps its prepared statement
-        m_prepared.reset();
-        m_preparedOn = nullptr;
+    m_parsePending = true;
+    if (paramCheck)
+        m_paramsPending = true;
+}
+
+void Query::parse()
+{
+    std::shared_ptr<const ParsedParameters> parsed = cachedParse(m_text);
+    if (m_paramsPending) {
+        m_params.assign(*parsed, parsed == m_paramsFrom);
+        m_paramsFrom = parsed;
+        m_paramsPending = false;
     }
     m_parsed = std::move(parsed);
-    if (paramCheck)
-        m_params.setNames(m_parsed.names);
+    m_parsePending = false;
+}
+
+QStringList Query::sqlLines() const
+{
+    return m_noLines ? QStringList() : m_text.split(u"\r\n"_s);
 }
 
 void Query::setSQL(const QString &text)
 {
-    m_lines = text.split(u"\r\n"_s);
-    if (m_lines.size() == 1 && m_lines.first().contains(u'\n'))
-        m_lines = text.split(u'\n');
+    m_text = joinedLines(text);
+    m_noLines = false;
     changed();
+}
+
+void Query::setSQLKeepingParams(const QString &text)
+{
+    if (m_paramsPending || !paramCheck || !m_paramsFrom) {
+        // Nothing bound yet: the values are cleared either way.
+        setSQL(text);
+        return;
+    }
+    const QString joined = joinedLines(text);
+    std::shared_ptr<const ParsedParameters> parsed = cachedParse(joined);
+    if (parsed->sql.names == m_paramsFrom->sql.names) {
+        // The same parameters: they stay as they are.
+        m_text = joined;
+        m_noLines = false;
+        close();
+        m_parsed = parsed;
+        m_paramsFrom = std::move(parsed);
+        m_parsePending = false;
+        return;
+    }
+    std::vector<Parameter> saved;
+    saved.reserve(size_t(m_params.count()));
+    for (int i = 0; i < m_params.count(); ++i)
+        saved.push_back(m_params[i]);
+    setSQL(joined);
+    Parameters &params = parameters();
+    if (params.count() == int(saved.size())) {
+        for (int i = 0; i < params.count(); ++i)
+            params[i] = saved[size_t(i)];
+        return;
+    }
+    for (const Parameter &param : saved)
+        if (params.findParam(param.name))
+            params.paramByName(param.name).setValue(param.value);
 }
 
 void Query::clearSQL()
 {
-    m_lines.clear();
+    m_text.clear();
+    m_noLines = true;
     changed();
 }
 
 void Query::addSQL(const QString &line)
 {
-    m_lines.append(line);
+    m_text = m_noLines ? line : m_text + u"\r\n"_s + line;
+    m_noLines = false;
     changed();
 }
 
 void Query::setSQLLine(int index, const QString &line)
 {
-    if (index < 0 || index >= m_lines.size())
+    QStringList lines = sqlLines();
+    if (index < 0 || index >= lines.size())
         throw plat::Error(u"List index out of bounds ("_s + QString::number(index) + u')');
-    m_lines[index] = line;
+    lines[index] = line;
+    m_text = lines.join(u"\r\n"_s);
     changed();
 }
 
@@ -375,11 +493,20 @@ Connection &Query::conn() const
 
 PreparedStatement &Query::statement(Connection &c)
 {
-    if (!m_prepared || m_preparedOn != &c) {
-        m_prepared = c.prepare(m_parsed.text);
-        m_preparedOn = &c;
+    static constexpr size_t kKept = 16;
+    resolve();
+    auto found = std::find_if(m_prepared.begin(), m_prepared.end(), [&](const Prepared &p) {
+        return p.on == &c && (p.parsed == m_parsed || p.parsed->sql.text == m_parsed->sql.text);
+    });
+    if (found == m_prepared.end()) {
+        if (m_prepared.size() >= kKept)
+            m_prepared.pop_back();
+        m_prepared.insert(m_prepared.begin(), Prepared { m_parsed, &c, c.prepare(m_parsed->sql.text) });
+    } else if (found != m_prepared.begin()) {
+        std::rotate(m_prepared.begin(), found, found + 1);
     }
-    return *m_prepared;
+    m_prepared.front().parsed = m_parsed;
+    return *m_prepared.front().statement;
 }
 
 qint64 Query::execSQL()
@@ -388,6 +515,7 @@ qint64 Query::execSQL()
     const int saved = c.commandTimeout;
     c.commandTimeout = commandTimeout;
     const auto restoreTimeout = qScopeGuard([&] { c.commandTimeout = saved; });
+    resolve();
     m_params.bindInto(m_bound);
     m_rowsAffected = c.execute(statement(c), m_bound);
     return m_rowsAffected;
@@ -401,6 +529,7 @@ void Query::internalOpen()
         const int saved = c.commandTimeout;
         c.commandTimeout = commandTimeout;
         const auto restoreTimeout = qScopeGuard([&] { c.commandTimeout = saved; });
+        resolve();
         m_params.bindInto(m_bound);
         c.select(statement(c), m_bound, m_rows);
     }
@@ -437,6 +566,7 @@ void Query::fillFromMaster()
 {
     if (!m_paramMaster || !m_paramMaster->active())
         return;
+    resolve();
     for (int i = 0; i < m_params.count(); ++i)
         if (Field *f = m_paramMaster->findField(m_params[i].name)) {
             m_params[i].value = f->value();

@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
+#include <memory>
 #include <vector>
 
 namespace plat::db {
@@ -44,7 +46,13 @@ public:
 // Sets every occurrence of one name.
 class QN_CORE_EXPORT ParamRef {
 public:
-    ParamRef(std::vector<Parameter *> occurrences) : m_items(std::move(occurrences)) { }
+    ParamRef(const std::vector<Parameter *> &occurrences)
+        : m_items(occurrences.begin(), occurrences.end()) { }
+    ParamRef(Parameter *items, const std::vector<int> &indexes)
+    {
+        for (int index : indexes)
+            m_items.append(items + index);
+    }
     void setValue(const QVariant &v);
     void setAsString(const QString &s);
     void setAsInteger(int v);
@@ -59,8 +67,10 @@ public:
     Parameter &first() const { return *m_items.front(); }
 
 private:
-    std::vector<Parameter *> m_items;
+    QVarLengthArray<Parameter *, 4> m_items;
 };
+
+struct ParsedParameters;
 
 class QN_CORE_EXPORT Parameters {
 public:
@@ -75,15 +85,22 @@ public:
     {
         m_items.clear();
         m_byName.clear();
+        m_bySpelling.clear();
     }
     void setNames(const QStringList &names);
+    // The parameters of a parsed text; when they were made from the same parse,
+    // only their values, types and sizes are reset.
+    void assign(const ParsedParameters &parsed, bool sameParse);
     QList<BoundValue> bound() const;
     void bindInto(QList<BoundValue> &out) const; // the same, reusing the list
 
 private:
     std::vector<Parameter> m_items;
+    const std::vector<int> *occurrences(const QString &name) const;
     // Occurrences by upper-cased name: a lookup that costs the same for every statement.
     QHash<QString, std::vector<int>> m_byName;
+    // The same by the names as spelt in the statement (most callers spell them so).
+    QHash<QString, std::vector<int>> m_bySpelling;
 };
 
 struct QN_CORE_EXPORT ParsedSql {
@@ -91,6 +108,15 @@ struct QN_CORE_EXPORT ParsedSql {
     QStringList names; // parameter names in order of appearance
 };
 QN_CORE_EXPORT ParsedSql parseParameters(const QString &sql);
+
+// A parse kept for its text (the same statement text is set again and again).
+struct ParsedParameters {
+    ParsedSql sql;
+    QHash<QString, std::vector<int>> byName; // occurrences by upper-cased name
+    QHash<QString, std::vector<int>> bySpelling; // occurrences by the name as spelt
+};
+// The parse of a text from this thread's cache of recent texts.
+QN_CORE_EXPORT std::shared_ptr<const ParsedParameters> cachedParse(const QString &sql);
 
 class QN_CORE_EXPORT Query : public Dataset {
 public:
@@ -100,17 +126,26 @@ public:
 
     Connection *connection = nullptr;
 
-    // SQL lines: every change closes the query and (with paramCheck) rebuilds the parameters.
+    // SQL lines: every change closes the query and (with paramCheck) rebuilds the
+    // parameters, their values cleared. The text is parsed when the parameters or
+    // the statement are next needed.
     void setSQL(const QString &text);
-    QString sqlText() const { return m_lines.join(u"\r\n"); }
-    QStringList sqlLines() const { return m_lines; }
+    QString sqlText() const { return m_text; }
+    QStringList sqlLines() const;
     void clearSQL();
     void addSQL(const QString &line);
     void setSQLLine(int index, const QString &line);
     bool paramCheck = true;
 
-    Parameters &parameters() { return m_params; }
-    ParamRef paramByName(const QString &name) { return m_params.paramByName(name); }
+    Parameters &parameters()
+    {
+        resolve();
+        return m_params;
+    }
+    ParamRef paramByName(const QString &name) { return parameters().paramByName(name); }
+    // Sets the SQL and keeps the values already bound to the parameters (by
+    // position when the count stays, else by name).
+    void setSQLKeepingParams(const QString &text);
 
     // Executes a statement that returns no rows; the rows affected (-1 when none counted).
     qint64 execSQL();
@@ -129,16 +164,31 @@ protected:
 
 private:
     void changed();
+    void resolve()
+    {
+        if (m_parsePending)
+            parse();
+    }
+    void parse();
     void fillFromMaster();
     Connection &conn() const;
     PreparedStatement &statement(Connection &c);
 
-    QStringList m_lines;
-    ParsedSql m_parsed;
+    QString m_text; // the lines joined by CR LF
+    bool m_noLines = true; // no line at all (not one empty line)
+    std::shared_ptr<const ParsedParameters> m_parsed; // of m_text unless m_parsePending
+    bool m_parsePending = true;
+    bool m_paramsPending = false; // the parameters are rebuilt with the parse
+    std::shared_ptr<const ParsedParameters> m_paramsFrom; // the parse the parameters were made from
     Parameters m_params;
-    // The statement kept prepared across runs, for m_preparedOn; dropped when the SQL changes.
-    std::unique_ptr<PreparedStatement> m_prepared;
-    Connection *m_preparedOn = nullptr;
+    // The statements kept prepared across runs, the last used first: a query that
+    // runs several texts in turn (an engine's work query) keeps each one's.
+    struct Prepared {
+        std::shared_ptr<const ParsedParameters> parsed;
+        Connection *on = nullptr;
+        std::unique_ptr<PreparedStatement> statement;
+    };
+    std::vector<Prepared> m_prepared;
     QList<BoundValue> m_bound;
     Rows m_rows; // the last run's rows (its lists reused by the next run)
     static constexpr qsizetype kRefilledRows = 16;

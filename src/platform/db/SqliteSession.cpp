@@ -566,8 +566,24 @@ void bindValue(sqlite3_stmt *stmt, int index, const BoundValue &p)
         return;
     }
     case QMetaType::QString: {
-        // The value outlives the run of the statement, which rebinds before every run.
         const QString &s = *static_cast<const QString *>(v.constData());
+        // A short text of ASCII (codes, numbers, dates) goes as UTF-8, as the
+        // databases hold it: SQLite would convert UTF-16 on every comparison.
+        constexpr qsizetype kShort = 64;
+        if (s.size() <= kShort) {
+            char bytes[kShort];
+            const QChar *chars = s.constData();
+            qsizetype i = 0;
+            while (i < s.size() && chars[i].unicode() < 0x80) {
+                bytes[i] = char(chars[i].unicode());
+                ++i;
+            }
+            if (i == s.size()) {
+                sqlite3_bind_text(stmt, index, bytes, int(i), SQLITE_TRANSIENT);
+                return;
+            }
+        }
+        // The value outlives the run of the statement, which rebinds before every run.
         sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_STATIC);
         return;
     }

@@ -382,6 +382,80 @@ TEST(QueryPrepared, EachRunLoadsItsOwnRowsColumnsAndTypes)
     EXPECT_EQ(q.findField(u"V"_s), nullptr);
 }
 
+// A query running statements of a few tables in turn (as a posting engine's
+// work queries do) takes back the fields each column list had; every run shows
+// its own columns, types and values, and a field the caller set up is matched
+// by name as usual.
+TEST(QueryPrepared, StatementsOfTablesInTurnEachShowTheirOwnFields)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE A (K int NOT NULL PRIMARY KEY, X varchar(10))"_s);
+    c.execute(u"CREATE TABLE B (K int NOT NULL PRIMARY KEY, Y float, Z varchar(5))"_s);
+    c.execute(u"INSERT INTO A (K, X) VALUES (1, 'a1'), (2, 'a2')"_s);
+    c.execute(u"INSERT INTO B (K, Y, Z) VALUES (1, 1.5, 'b1'), (2, 2.5, 'b2')"_s);
+    struct Statement {
+        QString sql;
+        QStringList fields;
+        QList<FieldType> types;
+    };
+    const QList<Statement> statements {
+        { u"SELECT * FROM A WHERE K = :K"_s, { u"K"_s, u"X"_s }, { FieldType::Integer, FieldType::String } },
+        { u"SELECT * FROM B WHERE K = :K"_s, { u"K"_s, u"Y"_s, u"Z"_s },
+            { FieldType::Integer, FieldType::Float, FieldType::String } },
+        // The names of B over other columns.
+        { u"SELECT X AS K, K AS Y FROM A WHERE K = :K"_s, { u"K"_s, u"Y"_s },
+            { FieldType::String, FieldType::Integer } },
+    };
+    const QStringList expected[3][2] = { { { u"1"_s, u"a1"_s }, { u"2"_s, u"a2"_s } },
+        { { u"1"_s, u"1.5"_s, u"b1"_s }, { u"2"_s, u"2.5"_s, u"b2"_s } },
+        { { u"a1"_s, u"1"_s }, { u"a2"_s, u"2"_s } } };
+    Query q(&c);
+    QList<Field *> firstFields[3];
+    for (int round = 0; round < 4; ++round) {
+        for (int s = 0; s < statements.size(); ++s) {
+            const Statement &st = statements[s];
+            q.close();
+            q.setSQL(st.sql);
+            q.parameters()[0].setAsInteger(1 + round % 2);
+            q.open();
+            SCOPED_TRACE(st.sql.toStdString() + " round " + std::to_string(round));
+            ASSERT_EQ(q.fieldCount(), st.fields.size());
+            QStringList values;
+            QList<Field *> fields;
+            for (int i = 0; i < q.fieldCount(); ++i) {
+                Field &f = *q.field(i);
+                EXPECT_EQ(f.fieldName(), st.fields[i]);
+                EXPECT_EQ(f.dataType(), st.types[i]);
+                EXPECT_EQ(&q.fieldByName(st.fields[i]), &f);
+                values << f.asString();
+                fields << &f;
+            }
+            EXPECT_EQ(values, expected[s][round % 2]);
+            EXPECT_EQ(q.findField(s == 0 ? u"Y"_s : u"X"_s), nullptr);
+            if (round == 0)
+                firstFields[s] = fields;
+            else
+                EXPECT_EQ(fields, firstFields[s]) << "the fields of the column list were made again";
+        }
+    }
+
+    // A field set up by its caller stays matched by name: K follows into B's columns.
+    q.close();
+    q.setSQL(statements[0].sql);
+    q.parameters()[0].setAsInteger(1);
+    q.open();
+    Field *k = &q.fieldByName(u"K"_s);
+    k->displayLabel = u"Key"_s;
+    q.close();
+    q.setSQL(statements[1].sql);
+    q.parameters()[0].setAsInteger(2);
+    q.open();
+    EXPECT_EQ(&q.fieldByName(u"K"_s), k);
+    EXPECT_EQ(k->label(), u"Key"_s);
+    EXPECT_EQ(q.fieldByName(u"Z"_s).asString(), u"b2"_s);
+}
+
 // A run refills the value lists of the last one in place: nothing read before
 // changes, whoever still holds it (a copied value, a clone, an edited record).
 TEST(QueryPrepared, ARunRefillingTheLastOnesRowsLeavesWhatWasReadBefore)

@@ -45,3 +45,79 @@ TEST(QueryParameters, ByNameSetsEveryOccurrencePositionallyEachItsOwn)
     q.setSQLLine(0, u"SELECT :Z"_s);
     EXPECT_EQ(q.parameters().names(), QStringList { u"Z"_s });
 }
+
+// A text set again (as a posting run does on every line) keeps its parse but
+// not its values; a changed text is parsed again, also when it comes back.
+TEST(QueryParameters, ATextSetAgainStartsWithClearedValuesAndAChangedOneIsParsedAgain)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (K int NOT NULL PRIMARY KEY, V varchar(10))"_s);
+    c.execute(u"INSERT INTO T (K, V) VALUES (1, 'one'), (2, 'two')"_s);
+    const QString byKey = u"SELECT V FROM T\r\n WHERE K = :K"_s;
+    const QString byValue = u"SELECT K AS V FROM T\r\n WHERE V = :V OR V = :W"_s;
+    Query q(&c);
+    const auto run = [&q](const QString &sql, const QVariantList &values) {
+        q.setSQL(sql);
+        EXPECT_EQ(q.parameters().count(), values.size()) << sql.toStdString();
+        for (int i = 0; i < q.parameters().count(); ++i) {
+            EXPECT_FALSE(q.parameters()[i].value.isValid()) << "value kept from the last run";
+            EXPECT_EQ(q.parameters()[i].dataType, FieldType::Unknown);
+            q.parameters()[i].setValue(values.at(i));
+        }
+        q.open();
+        return q.fieldByName(u"V"_s).asString();
+    };
+    EXPECT_EQ(run(byKey, { 1 }), u"one"_s);
+    EXPECT_EQ(run(byKey, { 2 }), u"two"_s);
+    EXPECT_EQ(run(byValue, { u"x"_s, u"two"_s }), u"2"_s);
+    EXPECT_EQ(q.parameters().names(), (QStringList { u"V"_s, u"W"_s }));
+    EXPECT_EQ(run(byKey, { 1 }), u"one"_s);
+    EXPECT_EQ(q.parameters().names(), QStringList { u"K"_s });
+    // Lines split at LF alone are joined by CR LF; the text parsed is that one.
+    q.setSQL(u"SELECT V FROM T\nWHERE K = :K2"_s);
+    EXPECT_EQ(q.sqlText(), u"SELECT V FROM T\r\nWHERE K = :K2"_s);
+    EXPECT_EQ(q.sqlLines(), (QStringList { u"SELECT V FROM T"_s, u"WHERE K = :K2"_s }));
+    EXPECT_EQ(q.parameters().names(), QStringList { u"K2"_s });
+    q.clearSQL();
+    EXPECT_TRUE(q.sqlLines().isEmpty());
+    q.addSQL(u"SELECT V FROM T WHERE K = :K3"_s);
+    EXPECT_EQ(q.sqlLines(), QStringList { u"SELECT V FROM T WHERE K = :K3"_s });
+    EXPECT_EQ(q.parameters().names(), QStringList { u"K3"_s });
+}
+
+// The values bound stay over a new text: by position while the count stays,
+// else by name (and a name that is gone loses its value).
+TEST(QueryParameters, KeepingParamsOverANewTextByPositionElseByName)
+{
+    struct Case {
+        const char *name;
+        QString next;
+        QStringList names;
+        QVariantList values;
+    } cases[] = {
+        { "same names", u"SELECT 2 WHERE :A = :B"_s, { u"A"_s, u"B"_s }, { 1, u"b"_s } },
+        { "renamed, same count", u"SELECT :X, :Y"_s, { u"A"_s, u"B"_s }, { 1, u"b"_s } },
+        { "one more", u"SELECT :B, :C, :A"_s, { u"B"_s, u"C"_s, u"A"_s }, { u"b"_s, QVariant(), 1 } },
+        { "one gone", u"SELECT :B"_s, { u"B"_s }, { u"b"_s } },
+    };
+    for (const Case &c : cases) {
+        Query q;
+        q.setSQL(u"SELECT 1 WHERE :A = :B"_s);
+        q.paramByName(u"A"_s).setAsInteger(1);
+        q.paramByName(u"B"_s).setAsString(u"b"_s);
+        q.setSQLKeepingParams(c.next);
+        EXPECT_EQ(q.sqlText(), c.next) << c.name;
+        EXPECT_EQ(q.parameters().names(), c.names) << c.name;
+        QVariantList values;
+        for (int i = 0; i < q.parameters().count(); ++i)
+            values << q.parameters()[i].value;
+        EXPECT_EQ(values, c.values) << c.name;
+    }
+    // Nothing bound yet: the new text's parameters, cleared.
+    Query fresh;
+    fresh.setSQL(u"SELECT :A"_s);
+    fresh.setSQLKeepingParams(u"SELECT :Z"_s);
+    EXPECT_EQ(fresh.parameters().names(), QStringList { u"Z"_s });
+    EXPECT_FALSE(fresh.parameters()[0].value.isValid());
+}

@@ -1,0 +1,744 @@
+// The posting engines users run, the sales slip TXNCOPI08 and the purchase
+// receipt TXNPURI09, on one document of n lines each, against a floor that
+// replays the statements the engine ran straight on sqlite3.
+//
+// The floor's statements are recorded from a run of the engine through SQLite's
+// statement trace (each statement's text as prepared and its bound values, read
+// back from the expanded text). The floor then runs them on a copy of the
+// installation taken before that run, on as many connections as the program
+// used (each an in-memory database with the same files attached and the same
+// SQL functions registered): each distinct text prepared once, its values
+// bound, every row and every column read, in the order and the transactions
+// the program ran them.
+//
+//   build/bench/bench_engines [lines...]                 (default: 10 100 1000)
+//   build/bench/bench_engines <lines> sales|purchase run|floor
+//   build/bench/bench_engines <lines> check              (the floor wrote what the engine wrote)
+//
+// For instruction counts, one side at a time:
+//   valgrind --tool=callgrind --toggle-collect='*runEngine*' build/bench/bench_engines 1000 sales run
+//   valgrind --tool=callgrind --toggle-collect='*replayFloor*' build/bench/bench_engines 1000 sales floor
+#include "platform/db/SqliteSession.h"
+#include "platform/db/tsql/Translator.h"
+#include "posting/PurchaseReceiptKit.h"
+#include "posting/kit/PostingKit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// ----- the recording
+
+struct BoundParam {
+    int index = 0;
+    int type = SQLITE_NULL;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes; // text or blob
+};
+
+struct RecordedStatement {
+    int text = 0; // index into Recording::texts
+    std::vector<BoundParam> params;
+};
+
+struct Recording {
+    std::vector<sqlite3 *> connections;
+    std::vector<QMap<QString, QString>> attached; // per connection: database name to file
+    QList<QByteArray> texts;
+    std::vector<int> textConnection; // the connection of each text
+    QHash<QPair<int, QByteArray>, int> textIds;
+    std::vector<RecordedStatement> statements;
+    int skipped = 0; // statements run from within another (SQL functions)
+};
+
+Recording *recording = nullptr;
+const QStringList kDatabases { u"SYS"_s, u"DEMO"_s };
+
+// The value SQLite wrote into the expanded text at `at`; moves `at` past it.
+bool readLiteral(const char *&at, BoundParam &out)
+{
+    if (*at == '\'') {
+        out.type = SQLITE_TEXT;
+        for (++at; *at; ++at) {
+            if (*at == '\'') {
+                if (at[1] != '\'') {
+                    ++at;
+                    return true;
+                }
+                ++at;
+            }
+            out.bytes += *at;
+        }
+        return false;
+    }
+    if (std::strncmp(at, "NULL", 4) == 0) {
+        out.type = SQLITE_NULL;
+        at += 4;
+        return true;
+    }
+    if ((*at == 'x' || *at == 'X') && at[1] == '\'') {
+        out.type = SQLITE_BLOB;
+        const char *end = std::strchr(at + 2, '\'');
+        if (!end)
+            return false;
+        out.bytes = QByteArray::fromHex(QByteArray(at + 2, int(end - at - 2)));
+        at = end + 1;
+        return true;
+    }
+    const char *start = at;
+    bool real = false;
+    if (*at == '-' || *at == '+')
+        ++at;
+    while (std::isdigit(static_cast<unsigned char>(*at)) || *at == '.' || *at == 'e' || *at == 'E'
+        || ((*at == '-' || *at == '+') && (at[-1] == 'e' || at[-1] == 'E'))) {
+        real = real || *at == '.' || *at == 'e' || *at == 'E';
+        ++at;
+    }
+    if (at == start)
+        return false;
+    const std::string number(start, size_t(at - start));
+    if (real) {
+        out.type = SQLITE_FLOAT;
+        out.real = std::strtod(number.c_str(), nullptr);
+    } else {
+        out.type = SQLITE_INTEGER;
+        out.integer = std::strtoll(number.c_str(), nullptr, 10);
+    }
+    return true;
+}
+
+// The bound values: the statement's text against its expanded text, which
+// differs from it only where a parameter stands.
+bool readParams(const char *sql, const char *expanded, std::vector<BoundParam> &out)
+{
+    int next = 1;
+    while (*sql) {
+        if (*sql == '?' && *expanded != '?') {
+            ++sql;
+            int index = 0;
+            bool numbered = false;
+            while (std::isdigit(static_cast<unsigned char>(*sql))) {
+                index = index * 10 + (*sql++ - '0');
+                numbered = true;
+            }
+            if (!numbered)
+                index = next;
+            next = std::max(next, index + 1);
+            BoundParam param;
+            param.index = index;
+            if (!readLiteral(expanded, param))
+                return false;
+            out.push_back(std::move(param));
+            continue;
+        }
+        if (*sql++ != *expanded++)
+            return false;
+    }
+    return *expanded == 0;
+}
+
+int connectionIndex(sqlite3 *db)
+{
+    auto &list = recording->connections;
+    const auto found = std::find(list.begin(), list.end(), db);
+    if (found != list.end())
+        return int(found - list.begin());
+    list.push_back(db);
+    recording->attached.emplace_back();
+    return int(list.size() - 1);
+}
+
+int traced(unsigned type, void *, void *p, void *x)
+{
+    if (!recording || type != SQLITE_TRACE_STMT)
+        return 0;
+    auto *stmt = static_cast<sqlite3_stmt *>(p);
+    const char *sql = sqlite3_sql(stmt);
+    if (!sql || std::strncmp(static_cast<const char *>(x), "--", 2) == 0)
+        return 0; // a trigger's program: part of its statement
+    char *expanded = sqlite3_expanded_sql(stmt);
+    if (!expanded)
+        qFatal("no expanded text for %s", sql);
+    if (std::strncmp(expanded, "-- ", 3) == 0 && std::strncmp(sql, "-- ", 3) != 0) {
+        ++recording->skipped; // run by a function of another statement: replayed with it
+        sqlite3_free(expanded);
+        return 0;
+    }
+    sqlite3 *db = sqlite3_db_handle(stmt);
+    const int connection = connectionIndex(db);
+    for (const QString &name : kDatabases) {
+        const char *file = sqlite3_db_filename(db, name.toUtf8().constData());
+        if (file && *file)
+            recording->attached[size_t(connection)].insert(name, QString::fromUtf8(file));
+    }
+    RecordedStatement statement;
+    const QByteArray text(sql);
+    auto id = recording->textIds.constFind({ connection, text });
+    if (id == recording->textIds.cend()) {
+        id = recording->textIds.insert({ connection, text }, int(recording->texts.size()));
+        recording->texts.append(text);
+        recording->textConnection.push_back(connection);
+    }
+    statement.text = *id;
+    if (!readParams(sql, expanded, statement.params))
+        qFatal("cannot read the values of %s from %s", sql, expanded);
+    if (int(statement.params.size()) < sqlite3_bind_parameter_count(stmt)
+        && sqlite3_bind_parameter_count(stmt) > 0 && statement.params.empty())
+        qFatal("parameters not found in %s", sql);
+    sqlite3_free(expanded);
+    recording->statements.push_back(std::move(statement));
+    return 0;
+}
+
+int traceConnection(sqlite3 *db, char **, const void *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traced, nullptr);
+    return SQLITE_OK;
+}
+
+// ----- the floor
+
+struct Floor {
+    std::vector<sqlite3 *> connections;
+    std::vector<sqlite3_stmt *> statements; // per recorded text, prepared on first use
+    int failed = 0; // statements that failed, as they failed in the program
+};
+
+void check(int rc, sqlite3 *db, const char *what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        qFatal("%s: %s", what, sqlite3_errmsg(db));
+}
+
+Floor openFloor(const Recording &rec, const QString &folder)
+{
+    Floor floor;
+    for (size_t c = 0; c < rec.connections.size(); ++c) {
+        sqlite3 *db = nullptr;
+        check(sqlite3_open_v2(
+                  ":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr),
+            db, "open");
+        plat::db::tsql::registerFunctions(db, folder);
+        for (auto it = rec.attached[c].cbegin(); it != rec.attached[c].cend(); ++it) {
+            const QString file = folder + u'/' + QFileInfo(it.value()).fileName();
+            const QByteArray sql = ("ATTACH DATABASE '" + file + "' AS \"" + it.key() + "\"; PRAGMA \""
+                + it.key() + "\".journal_mode=WAL; PRAGMA \"" + it.key() + "\".synchronous=NORMAL; PRAGMA \""
+                + it.key() + "\".cache_size=-32768")
+                                       .toUtf8();
+            check(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), db, "attach");
+        }
+        floor.connections.push_back(db);
+    }
+    floor.statements.resize(size_t(rec.texts.size()), nullptr);
+    return floor;
+}
+
+void closeFloor(Floor &floor)
+{
+    for (sqlite3_stmt *s : floor.statements)
+        sqlite3_finalize(s);
+    for (sqlite3 *db : floor.connections)
+        sqlite3_close_v2(db);
+}
+
+Q_NEVER_INLINE qint64 replayFloor(const Recording &rec, Floor &floor)
+{
+    qint64 read = 0;
+    for (const RecordedStatement &s : rec.statements) {
+        sqlite3 *db = floor.connections[size_t(rec.textConnection[size_t(s.text)])];
+        sqlite3_stmt *&stmt = floor.statements[size_t(s.text)];
+        if (!stmt) {
+            const QByteArray &text = rec.texts[s.text];
+            check(sqlite3_prepare_v3(
+                      db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr),
+                db, text.constData());
+        } else {
+            sqlite3_reset(stmt);
+        }
+        for (const BoundParam &p : s.params) {
+            switch (p.type) {
+            case SQLITE_INTEGER:
+                sqlite3_bind_int64(stmt, p.index, p.integer);
+                break;
+            case SQLITE_FLOAT:
+                sqlite3_bind_double(stmt, p.index, p.real);
+                break;
+            case SQLITE_TEXT:
+                sqlite3_bind_text(stmt, p.index, p.bytes.constData(), int(p.bytes.size()), SQLITE_STATIC);
+                break;
+            case SQLITE_BLOB:
+                sqlite3_bind_blob(stmt, p.index, p.bytes.constData(), int(p.bytes.size()), SQLITE_STATIC);
+                break;
+            default:
+                sqlite3_bind_null(stmt, p.index);
+            }
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(stmt);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    read += sqlite3_column_int64(stmt, c) != 0;
+                    break;
+                case SQLITE_FLOAT:
+                    read += sqlite3_column_double(stmt, c) != 0;
+                    break;
+                case SQLITE_TEXT:
+                    read += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                        sqlite3_column_bytes(stmt, c))
+                                .size();
+                    break;
+                case SQLITE_BLOB:
+                    read += sqlite3_column_bytes(stmt, c) + (sqlite3_column_blob(stmt, c) != nullptr);
+                    break;
+                default:
+                    ++read;
+                }
+            }
+        }
+        if (rc != SQLITE_DONE)
+            ++floor.failed;
+    }
+    return read;
+}
+
+// ----- the documents
+
+// The engine's document of n lines in a kit's installation, and its run.
+class EngineKit : public qntest::PostingKit {
+public:
+    void TestBody() override { }
+    void start() { SetUp(); }
+    void stop() { TearDown(); }
+    virtual void document(int lines) = 0;
+    virtual QString code() const = 0;
+    virtual QStringList keys() const = 0;
+    virtual QString statusSql() const = 0;
+    QString folder() const { return dataFolder; }
+    QString status() { return value(statusSql()); }
+    qntest::ConfirmOutcome post() { return confirm(code(), keys(), true, 0); }
+};
+
+class SalesKit : public EngineKit {
+public:
+    QStringList erpTables() const override
+    {
+        return { u"COPTG"_s, u"COPTH"_s, u"COPTD"_s, u"COPMA"_s, u"COPMB"_s, u"COPMC"_s, u"COPMG"_s,
+            u"COPMH"_s, u"COPTL"_s, u"COPTJ"_s, u"COPTO"_s, u"TAXMB"_s, u"INVMB"_s, u"INVMC"_s, u"INVMD"_s,
+            u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s, u"INVTG"_s, u"CMSMC"_s, u"CMSMF"_s, u"ACRTA"_s,
+            u"ACRTB"_s, u"TISTA"_s, u"CMSNA"_s, u"ACRMA"_s, u"ACRTD"_s, u"COPTC"_s, u"ASTTC"_s };
+    }
+    QString code() const override { return u"TXNCOPI08"_s; }
+    QStringList keys() const override { return { u"SD01"_s, u"0001"_s }; }
+    QString statusSql() const override { return u"SELECT TG023 FROM COPTG"_s; }
+
+    // The sales slip tests' installation with stock, orders and lending enough
+    // for any number of lines.
+    void document(int lines) override
+    {
+        setCMSMA({ { u"MA001"_s, u"1"_s }, { u"MA003"_s, u"NTD"_s }, { u"MA011"_s, u"202403"_s },
+            { u"MA013"_s, u"20240229"_s }, { u"MA014"_s, u"2"_s }, { u"MA024"_s, u"1"_s },
+            { u"MA026"_s, u"1"_s } });
+        rows(
+            u"CMSMF"_s, u"MF001,MF003,MF004,MF005,MF006"_s, { { u"NTD"_s, u"2"_s, u"2"_s, u"4"_s, u"2"_s } });
+        rows(u"CMSMQ"_s, u"MQ001,MQ003,MQ007,MQ010,MQ017,MQ018,MQ020,MQ021,MQ023,MQ015,MQ036,MQ037"_s,
+            { { u"SD01"_s, u"23"_s, u"1"_s, u"-1"_s, u"Y"_s, u"Y"_s, u"Y"_s, u"6100"_s, u"T1"_s, u"N"_s,
+                  u"N"_s, 0 },
+                { u"6100"_s, u"61"_s, u"1"_s, u"1"_s, u"N"_s, u"N"_s, u"N"_s, QString(), QString(), u"N"_s,
+                    u"N"_s, 315 } });
+        setNumberingRule(u"6100"_s, 3);
+        rows(u"CMSMC"_s, u"MC001,MC004,MC006"_s,
+            { { u"W1"_s, u"1"_s, u"N"_s }, { u"W2"_s, u"2"_s, u"N"_s }, { u"WX"_s, u"1"_s, u"Y"_s } });
+        rows(u"INVMB"_s,
+            u"MB001,MB002,MB004,MB019,MB022,MB023,MB024,MB050,MB057,MB058,MB059,MB060,MB064,MB065,MB072,"
+            u"MB089,FLAG"_s,
+            { { u"LOT"_s, u"批號品"_s, u"PCS"_s, u"Y"_s, u"T"_s, 30, 60, 0, 0, 0, 0, 0, 1000000, 10000000,
+                  QString(), 0, 1 },
+                { u"PLAIN"_s, u"一般品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 0, 0, 9, 1, 1, 1, 1, 1000000, 12012000,
+                    QString(), 0, 1 },
+                { u"NS"_s, u"費用"_s, u"PCS"_s, u"N"_s, u"N"_s, 0, 0, 0, 0, 0, 0, 0, 0, 0, QString(), 0,
+                    1 } });
+        rows(u"INVMD"_s, u"MD001,MD002,MD003,MD004"_s, { { u"PLAIN"_s, u"BOX"_s, 1, 12 } });
+        rows(u"INVLB"_s, u"LB001,LB002,LB010,LB011,LB012,LB013,LB014"_s,
+            { { u"PLAIN"_s, u"202401"_s, 11, 9, 1, 1, 0 }, { u"PLAIN"_s, u"202402"_s, 12.5, 10, 2, 0.5, 0 },
+                { u"PLAIN"_s, u"202403"_s, 0, 0, 0, 0, 0 } });
+        rows(u"INVMC"_s, u"MC001,MC002,MC007,MC008,MC012,MC013,MC014,FLAG"_s,
+            { { u"LOT"_s, u"W1"_s, 1000000, 10000000, u"20240101"_s, u"20240101"_s, 0, 1 },
+                { u"PLAIN"_s, u"W1"_s, 1000000, 12000000, u"20240101"_s, u"20240101"_s, 0, 1 },
+                { u"PLAIN"_s, u"W2"_s, 1000000, 0, u"20240101"_s, u"20240101"_s, 0, 1 } });
+        rows(u"INVME"_s, u"ME001,ME002,ME003,ME004,FLAG"_s,
+            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"20240101"_s, 1 } });
+        rows(u"INVMF"_s, u"MF001,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,FLAG"_s,
+            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"IN01"_s, u"0001"_s, u"0001"_s, u"W1"_s, 1, u"1"_s,
+                1000000, 1 } });
+        rows(u"COPTD"_s,
+            u"TD001,TD002,TD003,TD004,TD008,TD009,TD010,TD016,TD024,TD025,TD032,TD033,TD034,TD035,FLAG"_s,
+            { { u"SO01"_s, u"O1"_s, u"0001"_s, u"LOT"_s, 1000000, 2, u"PCS"_s, u"N"_s, 5, 1, 0, 0, 0, 0, 1 },
+                { u"SO01"_s, u"O1"_s, u"0002"_s, u"PLAIN"_s, 1000000, 0, u"PCS"_s, u"N"_s, 0, 0, 0, 0, 0, 0,
+                    1 } });
+        rows(u"INVTG"_s, u"TG001,TG002,TG003,TG004,TG009,TG010,TG020,TG021,TG024,TG028,TG029,TG030,FLAG"_s,
+            { { u"IL01"_s, u"L1"_s, u"0001"_s, u"PLAIN"_s, 1000000, u"PCS"_s, 1, 1, u"N"_s, 0, 0, 0, 1 } });
+        rows(u"COPMA"_s, u"MA001,MA002,MA022,MA032,MA089,MA093,FLAG"_s,
+            { { u"C001"_s, u"甲客戶"_s, u"20240101"_s, u"N"_s, u"3"_s, 0, 1 } });
+        rows(u"COPMH"_s, u"MH001,MH002,MH006"_s, { { u"1"_s, u"3"_s, 0 } });
+        rows(u"COPMB"_s, u"MB001,MB002,MB003,MB004,MB008,MB013,MB017,FLAG"_s,
+            { { u"C001"_s, u"PLAIN"_s, u"BOX"_s, u"NTD"_s, 90, u"1"_s, u"20240101"_s, 1 },
+                { u"C001"_s, u"PLAIN"_s, u"BOX"_s, u"NTD"_s, 95, u"2"_s, u"20240401"_s, 1 } });
+        rows(u"TAXMB"_s, u"MB001,MB002,MB003,MB004,MB005,MB006,MB007,MB008,FLAG"_s,
+            { { u"T1"_s, u"202401"_s, u"202412"_s, u"2"_s, 1, u"AB00000001"_s, u"AB00000050"_s,
+                u"AB00000007"_s, 5 } });
+        rows(u"COPTG"_s,
+            u"TG001,TG002,TG003,TG004,TG011,TG012,TG013,TG014,TG016,TG017,TG023,TG025,TG034,TG036,TG037,"
+            u"TG042,TG044,TG045,TG046,TG056,TG059,TG067,FLAG"_s,
+            { { u"SD01"_s, u"0001"_s, u"20240305"_s, u"C001"_s, u"NTD"_s, 1, 300, QString(), u"2"_s, u"2"_s,
+                u"N"_s, 15, u"N"_s, u"N"_s, u"N"_s, u"20240305"_s, 0.05, 300, 15, u"N"_s, u"N"_s, QString(),
+                1 } });
+        // The slip's lines in turn: a lot line on an order line with its free
+        // quantity, a plain line in boxes on an order line and a lending line, a
+        // non-stock line and a line of a second warehouse.
+        QList<QVariantList> values;
+        for (int i = 0; i < lines; ++i) {
+            const QString seq = QString::number(i + 1).rightJustified(4, u'0');
+            const QString none;
+            switch (i % 4) {
+            case 0:
+                values << QVariantList { u"SD01"_s, u"0001"_s, seq, u"LOT"_s, u"名稱"_s, u"規格"_s, u"W1"_s,
+                    2.25, u"PCS"_s, 10.25, 23.06, u"SO01"_s, u"O1"_s, u"0001"_s, u"L1"_s, none, u"N"_s, 0.5,
+                    u"N"_s, u"1"_s, none, none, none, 0, 0, 1 };
+                break;
+            case 1:
+                values << QVariantList { u"SD01"_s, u"0001"_s, seq, u"PLAIN"_s, u"名稱"_s, u"規格"_s, u"W1"_s,
+                    1.5, u"BOX"_s, 100.5, 150.75, u"SO01"_s, u"O1"_s, u"0002"_s, none, u"CP-1"_s, u"N"_s, 0,
+                    u"N"_s, u"2"_s, u"IL01"_s, u"L1"_s, u"0001"_s, 0, 0, 1 };
+                break;
+            case 2:
+                values << QVariantList { u"SD01"_s, u"0001"_s, seq, u"NS"_s, u"名稱"_s, u"規格"_s, u"W1"_s, 3,
+                    u"PCS"_s, 7.5, 22.5, none, none, none, none, none, u"N"_s, 0, u"N"_s, u"2"_s, none, none,
+                    none, 0, 0, 1 };
+                break;
+            default:
+                values << QVariantList { u"SD01"_s, u"0001"_s, seq, u"PLAIN"_s, u"名稱"_s, u"規格"_s, u"W2"_s,
+                    2, u"PCS"_s, 8.75, 17.5, none, none, none, none, none, u"N"_s, 0, u"N"_s, u"2"_s, none,
+                    none, none, 0, 0, 1 };
+            }
+        }
+        rows(u"COPTH"_s,
+            u"TH001,TH002,TH003,TH004,TH005,TH006,TH007,TH008,TH009,TH012,TH013,TH014,TH015,TH016,TH017,"
+            u"TH019,TH020,TH024,TH026,TH031,TH032,TH033,TH034,TH039,TH040,FLAG"_s,
+            values);
+    }
+};
+
+class PurchaseKit : public EngineKit {
+public:
+    QStringList erpTables() const override
+    {
+        return { u"PURTG"_s, u"PURTH"_s, u"PURTD"_s, u"PURMA"_s, u"PURMB"_s, u"PURTJ"_s, u"PURTK"_s,
+            u"INVMB"_s, u"INVMC"_s, u"INVMD"_s, u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s, u"INVTG"_s,
+            u"CMSMC"_s, u"CMSMF"_s, u"CMSNA"_s, u"CMSMP"_s, u"ACPTA"_s, u"ACPTB"_s, u"ACPTD"_s, u"ACPMA"_s,
+            u"ADMMQ"_s, u"SFCTB"_s, u"PURTI"_s, u"MOCTI"_s, u"MOCTL"_s, u"EPSTH"_s, u"EPSTI"_s };
+    }
+    QString code() const override { return u"TXNPURI09"_s; }
+    QStringList keys() const override { return { u"PR01"_s, u"0001"_s }; }
+    QString statusSql() const override { return u"SELECT TG013 FROM PURTG"_s; }
+
+    // The purchase receipt tests' installation, the order and the lending line
+    // open for any number of lines.
+    void document(int lines) override
+    {
+        setCMSMA(qntest::purchaseParameters());
+        rows(u"CMSMF"_s, u"MF001,MF003,MF004,MF005,MF006"_s,
+            { { u"NTD"_s, u"2"_s, u"2"_s, u"4"_s, u"2"_s }, { u"USD"_s, u"3"_s, u"2"_s, u"3"_s, u"2"_s } });
+        rows(u"CMSMQ"_s, u"MQ001,MQ003,MQ015,MQ018,MQ020,MQ021"_s,
+            { { u"PR01"_s, u"34"_s, u"N"_s, u"Y"_s, u"Y"_s, u"7200"_s },
+                { u"7200"_s, u"71"_s, u"N"_s, u"N"_s, u"N"_s, QString() } });
+        setNumberingRule(u"7200"_s, 3);
+        rows(u"CMSMC"_s, u"MC001,MC004"_s, { { u"W1"_s, u"1"_s }, { u"W2"_s, u"2"_s } });
+        rows(u"INVMB"_s, u"MB001,MB002,MB004,MB019,MB022,MB057,MB058,MB059,MB060,MB064,MB065,MB089,FLAG"_s,
+            { { u"A"_s, u"甲品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 1.5, 2, 0.25, 0, 10, 100, 0, 1 },
+                { u"LOT"_s, u"批號品"_s, u"PCS"_s, u"Y"_s, u"T"_s, 0, 0, 0, 0, 0, 0, 0, 1 },
+                { u"NS"_s, u"費用"_s, u"PCS"_s, u"N"_s, u"N"_s, 0, 0, 0, 0, 0, 0, 0, 1 } });
+        rows(u"INVMD"_s, u"MD001,MD002,MD003,MD004"_s, { { u"A"_s, u"BOX"_s, 1, 12 } });
+        rows(u"INVMC"_s, u"MC001,MC002,MC007,MC008,MC012,MC013,MC014,FLAG"_s,
+            { { u"A"_s, u"W1"_s, 10, 100, u"20240101"_s, u"20240101"_s, 0, 1 } });
+        rows(u"PURMA"_s, u"MA001,MA002,MA023,MA045,MA053,FLAG"_s,
+            { { u"V001"_s, u"甲廠商"_s, u"20240101"_s, u"Y"_s, QString(), 1 } });
+        rows(u"PURMB"_s, u"MB001,MB002,MB003,MB004,MB005,MB008,MB009,MB010,MB011,MB013,MB014,FLAG"_s,
+            { { u"A"_s, u"V001"_s, u"NTD"_s, u"BOX"_s, u"20240101"_s, u"20240101"_s, u"20240101"_s, u"N"_s,
+                99, u"N"_s, u"20240101"_s, 1 } });
+        rows(u"PURTD"_s, u"TD001,TD002,TD003,TD004,TD008,TD009,TD015,TD016,TD030,TD031,FLAG"_s,
+            { { u"PO01"_s, u"O1"_s, u"0001"_s, u"A"_s, 1000000, u"BOX"_s, 1, u"N"_s, 0, 0, 1 } });
+        rows(u"INVTG"_s, u"TG001,TG002,TG003,TG004,TG009,TG010,TG020,TG021,TG024,TG028,TG029,TG030,FLAG"_s,
+            { { u"IL01"_s, u"L1"_s, u"0001"_s, u"LOT"_s, 1000000, u"PCS"_s, 2, 1, u"N"_s, 0, 0, 0, 1 } });
+        rows(u"PURTG"_s,
+            u"TG001,TG002,TG003,TG005,TG007,TG008,TG010,TG013,TG014,TG018,TG030,TG038,TG039,TG041,FLAG,"
+            "TG017,TG019,TG020,TG026,TG028,TG031,TG032,TG040"_s,
+            { { u"PR01"_s, u"0001"_s, u"20240301"_s, u"V001"_s, u"NTD"_s, 1, u"2"_s, u"N"_s, u"20240301"_s, 0,
+                0.05, 0, 0, 0, 1, 196.31, 9.82, 0.25, 6.75, 196.31, 196.31, 9.82, 0.5 } });
+        // In turn: boxes of A on the order line, a lot item into a warehouse
+        // without cost against the lending line, an item not in stock.
+        QList<QVariantList> values;
+        for (int i = 0; i < lines; ++i) {
+            const QString seq = QString::number(i + 1).rightJustified(4, u'0');
+            const QString none;
+            const int kind = i % 3;
+            const QString item = kind == 0 ? u"A"_s : kind == 1 ? u"LOT"_s : u"NS"_s;
+            const QString warehouse = kind == 1 ? u"W2"_s : u"W1"_s;
+            const QString unit = kind == 0 ? u"BOX"_s : u"PCS"_s;
+            const double quantity = kind == 0 ? 1.5 : kind == 1 ? 2.25 : 3;
+            const double price = kind == 0 ? 100.5 : kind == 1 ? 10.25 : 7.5;
+            const double amount = kind == 0 ? 150.75 : kind == 1 ? 23.06 : 22.5;
+            const double tax = kind == 0 ? 7.54 : kind == 1 ? 1.15 : 1.13;
+            values << QVariantList { u"PR01"_s, u"0001"_s, seq, item, u"品名"_s, u"規格"_s, 0, unit,
+                warehouse, kind == 1 ? u"L1"_s : none, kind == 0 ? u"PO01"_s : none,
+                kind == 0 ? u"O1"_s : none, kind == 0 ? u"0001"_s : none, u"20240305"_s, quantity, 0, price,
+                amount, 0, kind == 1 ? u"IL01"_s : none, kind == 1 ? u"L1"_s : none,
+                kind == 1 ? u"0001"_s : none, kind == 0 ? 0.25 : 0, u"N"_s, u"2"_s, u"N"_s, u"N"_s,
+                u"20240101"_s, u"20240601"_s, u"N"_s, u"N"_s, amount, tax, amount, tax, kind == 0 ? 0.5 : 0,
+                0, 0, unit, 1 };
+        }
+        rows(u"PURTH"_s,
+            u"TH001,TH002,TH003,TH004,TH005,TH006,TH007,TH008,TH009,TH010,TH011,TH012,TH013,TH014,TH015,"
+            "TH017,TH018,TH019,TH020,TH021,TH022,TH023,TH024,TH026,TH028,TH030,TH031,TH036,TH037,TH043,TH044,"
+            "TH045,TH046,TH047,TH048,TH050,TH052,TH055,TH056,FLAG"_s,
+            values);
+    }
+};
+
+std::unique_ptr<EngineKit> makeKit(const QString &engine)
+{
+    if (engine == u"sales")
+        return std::make_unique<SalesKit>();
+    return std::make_unique<PurchaseKit>();
+}
+
+// ----- the runs
+
+Q_NEVER_INLINE qntest::ConfirmOutcome runEngine(EngineKit &kit)
+{
+    return kit.post();
+}
+
+void expectPosted(EngineKit &kit, const qntest::ConfirmOutcome &out)
+{
+    if (!out.verdict || kit.status() != u"Y")
+        qFatal("%s was not posted (status %s): %s %s %s", qPrintable(kit.code()), qPrintable(kit.status()),
+            qPrintable(out.errMsg), qPrintable(out.errLines), qPrintable(out.boxes.join(u" / "_s)));
+}
+
+// Copies the installation's databases (a consistent copy of each, through the backup interface).
+void copyDatabases(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QString &name : kDatabases) {
+        sqlite3 *source = nullptr, *target = nullptr;
+        const QByteArray sourceFile = plat::db::sqliteDatabaseFile(from, name).toUtf8();
+        const QByteArray targetFile
+            = (to + u'/' + QFileInfo(QString::fromUtf8(sourceFile)).fileName()).toUtf8();
+        check(sqlite3_open(sourceFile.constData(), &source), source, "open");
+        check(sqlite3_open(targetFile.constData(), &target), target, "open");
+        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
+        if (!backup)
+            qFatal("backup: %s", sqlite3_errmsg(target));
+        sqlite3_backup_step(backup, -1);
+        check(sqlite3_backup_finish(backup), target, "backup");
+        check(sqlite3_exec(target, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), target, "wal");
+        sqlite3_close(source);
+        sqlite3_close(target);
+    }
+}
+
+// Every table of a database file as sorted rows ("a|b|c"; reals to 12 digits).
+QMap<QString, QStringList> tables(const QString &file)
+{
+    QMap<QString, QStringList> out;
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+    QStringList names;
+    sqlite3_stmt *list = nullptr;
+    check(sqlite3_prepare_v2(
+              db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &list, nullptr),
+        db, "tables");
+    while (sqlite3_step(list) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
+    sqlite3_finalize(list);
+    for (const QString &name : std::as_const(names)) {
+        sqlite3_stmt *s = nullptr;
+        check(
+            sqlite3_prepare_v2(db, ("SELECT * FROM \"" + name + "\"").toUtf8().constData(), -1, &s, nullptr),
+            db, "rows");
+        QStringList rows;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_NULL:
+                    row << u"~"_s;
+                    break;
+                case SQLITE_INTEGER:
+                    row << QString::number(sqlite3_column_int64(s, c));
+                    break;
+                case SQLITE_FLOAT:
+                    row << QString::number(sqlite3_column_double(s, c), 'g', 12);
+                    break;
+                default:
+                    row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)),
+                        sqlite3_column_bytes(s, c));
+                }
+            }
+            rows << row.join(u'|');
+        }
+        sqlite3_finalize(s);
+        rows.sort();
+        out.insert(name, rows);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// The differences between the program's and the floor's databases (at most a few per table).
+QStringList differences(const QString &program, const QString &floor)
+{
+    QStringList out;
+    for (const QString &name : kDatabases) {
+        const QString file = plat::db::sqliteDatabaseFile(program, name);
+        const auto a = tables(file);
+        const auto b = tables(floor + u'/' + QFileInfo(file).fileName());
+        for (auto it = a.cbegin(); it != a.cend(); ++it) {
+            const QStringList other = b.value(it.key());
+            if (other == it.value())
+                continue;
+            out << name + u'.' + it.key() + u": "_s + QString::number(it.value().size()) + u" rows against "_s
+                    + QString::number(other.size());
+            for (int i = 0, shown = 0; i < std::max(it.value().size(), other.size()) && shown < 3; ++i)
+                if (it.value().value(i) != other.value(i)) {
+                    out << u"  program: "_s + it.value().value(i) << u"  floor:   "_s + other.value(i);
+                    ++shown;
+                }
+        }
+    }
+    return out;
+}
+
+struct Figures {
+    double runSeconds = 0, floorSeconds = 0;
+    qsizetype statements = 0, texts = 0;
+    int failed = 0;
+    QStringList differences;
+};
+
+// The engine on a fresh installation (nothing traced): its seconds.
+double measureRun(const QString &engine, int lines)
+{
+    auto kit = makeKit(engine);
+    kit->start();
+    kit->document(lines);
+    QElapsedTimer timer;
+    timer.start();
+    const qntest::ConfirmOutcome out = runEngine(*kit);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    expectPosted(*kit, out);
+    kit->stop();
+    return seconds;
+}
+
+// The engine traced on a fresh installation, then its statements replayed on a copy taken before.
+Figures measureFloor(const QString &engine, int lines, bool compare)
+{
+    Figures figures;
+    auto kit = makeKit(engine);
+    kit->start();
+    kit->document(lines);
+    QTemporaryDir floorRoot;
+    const QString floorFolder = floorRoot.path() + u"/db"_s;
+    copyDatabases(kit->folder(), floorFolder);
+    Recording rec;
+    recording = &rec;
+    const qntest::ConfirmOutcome out = kit->post();
+    recording = nullptr;
+    expectPosted(*kit, out);
+    Floor floor = openFloor(rec, floorFolder);
+    QElapsedTimer timer;
+    timer.start();
+    replayFloor(rec, floor);
+    figures.floorSeconds = timer.nsecsElapsed() / 1e9;
+    figures.failed = floor.failed;
+    figures.statements = qsizetype(rec.statements.size());
+    figures.texts = rec.texts.size();
+    closeFloor(floor);
+    if (compare)
+        figures.differences = differences(kit->folder(), floorFolder);
+    kit->stop();
+    return figures;
+}
+
+} // namespace
+
+// The sizes, engines and side come from the command line (after the test
+// program's own options): a benchmark run as the tests' main program runs it.
+TEST(EngineBench, EnginesAgainstTheirReplayedStatements)
+{
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
+    QList<int> sizes;
+    QStringList engines;
+    QString side;
+    for (const QString &arg : QCoreApplication::arguments().mid(1)) {
+        if (arg == u"run" || arg == u"floor" || arg == u"check")
+            side = arg;
+        else if (arg == u"sales" || arg == u"purchase")
+            engines << arg;
+        else
+            sizes << arg.toInt();
+    }
+    if (sizes.isEmpty())
+        sizes = { 10, 100, 1000 };
+    if (engines.isEmpty())
+        engines = { u"sales"_s, u"purchase"_s };
+    int failures = 0;
+    for (const QString &engine : std::as_const(engines)) {
+        for (int lines : std::as_const(sizes)) {
+            if (side == u"run") {
+                std::printf(
+                    "%s %d lines: run %.3f ms\n", qPrintable(engine), lines, measureRun(engine, lines) * 1e3);
+                continue;
+            }
+            const Figures floor = measureFloor(engine, lines, side == u"check");
+            if (side == u"check") {
+                std::printf("%s %d lines: %lld statements (%lld texts), %d failed on the floor: %s\n",
+                    qPrintable(engine), lines, qlonglong(floor.statements), qlonglong(floor.texts),
+                    floor.failed,
+                    floor.differences.isEmpty() ? "the floor wrote what the engine wrote" : "DIFFERENT");
+                for (const QString &line : floor.differences)
+                    std::printf("%s\n", qPrintable(line));
+                failures += floor.differences.isEmpty() ? 0 : 1;
+                continue;
+            }
+            if (side == u"floor") {
+                std::printf("%s %d lines: floor %.3f ms (%lld statements)\n", qPrintable(engine), lines,
+                    floor.floorSeconds * 1e3, qlonglong(floor.statements));
+                continue;
+            }
+            const double run = measureRun(engine, lines);
+            std::printf(
+                "%-8s %5d lines: run %.4f ms/line, floor %.4f ms/line, %.2fx (%.1f statements a line)\n",
+                qPrintable(engine), lines, run * 1e3 / lines, floor.floorSeconds * 1e3 / lines,
+                run / floor.floorSeconds, double(floor.statements) / lines);
+        }
+    }
+    EXPECT_EQ(failures, 0) << "the floor wrote other rows than the engine";
+}
