@@ -60,11 +60,12 @@ function(qn_target_defaults target)
   endif()
 endfunction()
 
-# Test code is glue around the libraries: optimised lightly and without debug
-# information it compiles in about half the time (a Debug build keeps its flags).
+# Test code is glue around the libraries: unoptimised and without debug
+# information it compiles in about a quarter of the time of -O2 (a Debug build
+# keeps its flags); the tests' run time is the libraries'.
 function(qn_test_flags target)
   qn_target_defaults(${target})
-  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1;-g0>)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0;-g0>)
 endfunction()
 
 # qn_add_test(<folder> SOURCES <files...> [NEEDS_GUI])

@@ -291,7 +291,7 @@ TEST_F(WorkOrderPostingTest, APartlyPostedBomChangeEndsRight)
     bill(u"1"_s);
     bomChange(u"0001"_s, u"1"_s, u"2"_s, u"N"_s);
     const QString e;
-    for (const QString item : { u"Q"_s, u"R"_s }) {
+    for (const QString &item : { u"Q"_s, u"R"_s }) {
         rows(u"BOMMC"_s, u"MC001,MC002,MC003,MC004,MC005,MC006,MC007,MC008,MC009,FLAG"_s,
             { { item, u"舊"_s, e, 1, e, e, e, e, u"1"_s, 1 } });
         rows(u"BOMMD"_s, u"MD001,MD002,MD003,MD009,MD011,FLAG"_s,

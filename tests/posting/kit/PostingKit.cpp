@@ -536,8 +536,9 @@ void PostingKit::expectPartlyPostedEndsRight(const PartlyPosted &xCase)
     // (A one-step document left confirmed has nothing to confirm.)
     const auto endsAs = [&](bool xConfirm, const Snapshot &xExpected, bool xHasWork = true) {
         const ConfirmOutcome out = confirm(xCase.code, xCase.keys, xConfirm, 0);
-        if (xHasWork)
+        if (xHasWork) {
             EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        }
         EXPECT_EQ(value(xCase.statusSql), xConfirm ? u"Y"_s : u"N"_s);
         EXPECT_EQ(diff(xExpected, snapshot(xCase.tables), ignored), QStringList {});
     };
@@ -553,8 +554,9 @@ void PostingKit::expectPartlyPostedEndsRight(const PartlyPosted &xCase)
         // balance row they created).
         // (A document left as it was has nothing to take back.)
         const ConfirmOutcome out = confirm(xCase.code, xCase.keys, false, 0);
-        if (!xCase.oneStep)
+        if (!xCase.oneStep) {
             EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        }
         EXPECT_EQ(value(xCase.statusSql), u"N"_s);
         const QStringList roundTrip = diff(start, unconfirmed, ignored);
         QStringList left = diff(start, snapshot(xCase.tables), ignored);
