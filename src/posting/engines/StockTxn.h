@@ -100,6 +100,7 @@ protected:
     {
         for (std::size_t i = 0; i < N; ++i)
             setSource(int(i), xValues[i]);
+        xUpdater.DataModule = FDataModule;
         const bool result
             = xUpdater.update2(vSourceData, FAction, vMsg, QVariantList { stockDate() }, FUserData);
         writeLog2(result);

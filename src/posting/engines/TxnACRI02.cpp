@@ -126,6 +126,7 @@ bool TxnACRI02::updateCOPTJ()
 bool TxnACRI02::updateASTTC()
 {
     QVariant value;
+    aUpdASTTCObj->DataModule = FDataModule;
     const bool result
         = aUpdASTTCObj->update(QrySourceD, FAction, vMsg, value, QVariantList { confirmDate }, FUserData);
     writeLog2(result);

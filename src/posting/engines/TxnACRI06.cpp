@@ -147,7 +147,7 @@ bool TxnACRI06::chained(const QString &xCode, const QString &xAction, const QStr
     const bool done = ConfirmByTxnCode(
         QVariantList { xCode, ReadCompanyID(), u"S"_s, FUserID, QString(),
             QVariantList { QString(), u"N"_s, xAction, xType, xNumber, 0, QString(), confirmDate } },
-        nullptr, text, desc, nullptr);
+        nullptr, text, desc, nullptr, DataModule());
     if (!done) {
         xFailure = plat::format(u" %s %s %s-%s: %s"_s, { xCode, xAction, xType, xNumber, plat::trim(text) });
         writeLog(xFailure);

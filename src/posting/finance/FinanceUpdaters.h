@@ -26,7 +26,8 @@ public:
     struct BillTables {
         QString header, lines, status, user;
     };
-    TBillUpdateUnit(const QString &xTxnCode, plat::db::Connection &xConnection, BillTables xTables);
+    TBillUpdateUnit(const QString &xTxnCode, plat::db::Connection &xConnection, BillTables xTables,
+        TdmBase *xDataModule = nullptr);
     // The number the last call finally wrote a bill header with; empty when none.
     QString WrittenBillNo() const { return FWrittenBillNo; }
 
@@ -98,7 +99,7 @@ protected:
 
 class QN_CORE_EXPORT TUpdateACRTA : public TBillUpdateUnit {
 public:
-    TUpdateACRTA(const QString &xTxnCode, plat::db::Connection &xConnection);
+    TUpdateACRTA(const QString &xTxnCode, plat::db::Connection &xConnection, TdmBase *xDataModule = nullptr);
     // Closing bill (TXNACRI02): the engine's line (ACRTB, ACRTA, MQ021, MQ003),
     // xOtherVar [confirm date, database, confirm date in the company's date kind].
     // Receipt (TXNACRI03): the receipt line (ACRTD, ACRTC, MA003, MA010),
@@ -141,7 +142,7 @@ private:
 
 class QN_CORE_EXPORT TUpdateACPTA : public TBillUpdateUnit {
 public:
-    TUpdateACPTA(const QString &xTxnCode, plat::db::Connection &xConnection);
+    TUpdateACPTA(const QString &xTxnCode, plat::db::Connection &xConnection, TdmBase *xDataModule = nullptr);
     // Payable bill (TXNACPI02): the engine's line (ACPTB, ACPTA, SFCTB001, MQ021,
     // MQ003), xOtherVar [confirm date, database, confirm date in the company's
     // date kind]. Payment (TXNACPI03): the payment line (ACPTD, ACPTC, MA005),

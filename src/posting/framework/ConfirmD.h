@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class TdmBase;
 class TdmCounter;
 
 class QN_CORE_EXPORT TbaseTxnDM {
@@ -57,6 +58,11 @@ public:
     void setQrErrorDescript(const QString &value);
     QString ErrorSeq() const { return FErrorSeq; }
     void setErrorSeq(const QString &value);
+    // The run's data module: its database name, counters, document numbers and
+    // message log. The factory hands it over before the run; the engine hands it
+    // on to its updaters and to the runs it starts.
+    TdmBase *DataModule() const { return FDataModule; }
+    void setDataModule(TdmBase *xDataModule) { FDataModule = xDataModule; }
     QString ReturnSeq() const { return FReturnSeq; }
     void setReturnSeq(const QString &value);
     QVariant ResultDesc() const { return FResultDesc; }
@@ -93,6 +99,7 @@ public:
     template<class Updater, class Source>
     bool callUpdater(Updater &xUpdater, Source &xSource, const QVariant &xOtherVar)
     {
+        xUpdater.DataModule = FDataModule;
         const bool result = xUpdater.update(xSource, FAction, vMsg, xOtherVar, FUserData);
         writeLog2(result);
         return result;
@@ -142,6 +149,7 @@ public:
     QVariant FResultDesc, FSubResultDesc;
     QString FReturnSeq;
     TdmCounter *Counter = nullptr;
+    TdmBase *FDataModule = nullptr;
     // The tables and columns an engine's documents use, by name: the master table,
     // its slip type, code, confirm status, transaction date, slip date and
     // confirming user (and the other columns some engines need); the same of the

@@ -145,6 +145,7 @@ void TxnStockModi::prepareDetailSQL()
 
 bool TxnStockModi::updateSTKTB()
 {
+    aUpdSTKTBObj->DataModule = FDataModule;
     const bool result
         = aUpdSTKTBObj->update(QrySourceD, FAction, vMsg, QVariantList { confirmDate }, FUserData);
     writeLog2(result);

@@ -41,10 +41,10 @@ std::optional<TaxedAmount> orderTax(TBaseUpdateUnit &xUnit, bool xPerLine, const
     TaxedAmount total;
     if (!xPerLine) {
         try {
-            if (!dmMIS)
+            if (!xUnit.DataModule)
                 throw plat::Error(u"Counter module not available"_s);
             const QVariantList amounts
-                = dmMIS
+                = xUnit.DataModule
                       ->GetCounter(u"Tax"_s,
                           QVariantList { xTax.currency, xTotal, xCounterTaxKind, xTax.rate },
                           QVariantList { xUnit.FCOMPANY, xDatabase })

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QVariant>
 
+class TdmBase;
+
 // FLAG after a write: 999 is followed by 1.
 inline int nextFlag(int flag)
 {
@@ -21,8 +23,10 @@ inline int nextFlag(int flag)
 
 class QN_CORE_EXPORT TBaseUpdateUnit {
 public:
-    // xConnection: the engine's run connection (Database1).
-    TBaseUpdateUnit(const QString &xTxnCode, plat::db::Connection &xConnection);
+    // xConnection: the engine's run connection (Database1); xDataModule: the run's
+    // data module when it is known already (an engine hands it over with each call).
+    TBaseUpdateUnit(
+        const QString &xTxnCode, plat::db::Connection &xConnection, TdmBase *xDataModule = nullptr);
     virtual ~TBaseUpdateUnit();
     TBaseUpdateUnit(const TBaseUpdateUnit &) = delete;
     TBaseUpdateUnit &operator=(const TBaseUpdateUnit &) = delete;
@@ -61,6 +65,11 @@ public:
     int Sign = 1;
     int OldFlag = 0, NewFlag = 0;
     QVariant FOtherVar; // the engine's other values of the current call
+    // The run's data module (counters, document numbers, the server's date), handed
+    // over by the engine with each call.
+    TdmBase *DataModule = nullptr;
+    // DataModule; raises when the engine handed none.
+    TdmBase &dataModule() const;
     plat::db::Query Query1, Query2;
     QStringList Msg;
     QString SQLSelect;

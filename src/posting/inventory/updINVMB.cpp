@@ -56,7 +56,7 @@ bool TUpdateINVMB::openItem(const QString &xSelect, const QString &xItem)
 
 QString TUpdateINVMB::dated(const QString &xLiteral) const
 {
-    return xLiteral + QuotedStr(dmMIS->GetNowDate()) + u' ';
+    return xLiteral + QuotedStr(dataModule().GetNowDate()) + u' ';
 }
 
 void TUpdateINVMB::execUpdate(const QStringList &xLines, const QString &xItem, const Params &xParams)

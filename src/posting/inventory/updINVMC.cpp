@@ -84,7 +84,7 @@ void TUpdateINVMC::writeRow(const RowWrite &xRow)
     NewFlag = nextFlag(OldFlag);
     const Params values = xRow.updateValues();
     Query1.close();
-    Query1.setSQL(xRow.literal + QuotedStr(dmMIS->GetNowDate()) + xRow.tail
+    Query1.setSQL(xRow.literal + QuotedStr(dataModule().GetNowDate()) + xRow.tail
         + u"\r\n where MC001=:MC001 and MC002=:MC002 "_s);
     TransSqlCommand(Query1);
     for (const auto &[name, value] : values)
