@@ -383,8 +383,9 @@ bool TxnBCSI18::updateOtherTables()
             *aUpdBCSMKObj, { db, mc006, u"1"_s, FMQ012, FMQ013, FMQ014, item, line(u"TN006"_s), first })
         && arrayUpdate(
             *aUpdBCSMKObj, { db, mc006, u"1"_s, FMQ012, FMQ013, FMQ014, item, line(u"TN012"_s), second })
-        && callUpdater(
-            *aUpdBCSTLObj, QrySourceD, QVariantList { confirmDate, master(u"TM006"_s), master(u"TM007"_s) })
+        && callUpdater(*aUpdBCSTLObj, QrySourceD,
+            TUpdateBCSTL::ReceiptSlip {
+                .date = confirmDate, .issueType = master(u"TM006"_s), .issueCode = master(u"TM007"_s) })
         && arrayUpdate(*aUpdBCSLDObj,
             { db, mc006, FMQ010, line(u"TN002"_s), line(u"TN003"_s), line(u"TN004"_s), u"15"_s, item,
                 line(u"TN006"_s), line(u"TN015"_s), first })

@@ -43,7 +43,7 @@ protected:
     // A query call of an updater with the confirm date as other values.
     template<class Updater> bool lineUpdate(Updater &xUpdater, plat::db::Query &xSource)
     {
-        return callUpdater(xUpdater, xSource, QVariantList { confirmDate });
+        return callUpdater(xUpdater, xSource, UpdateOn { .date = confirmDate });
     }
 };
 

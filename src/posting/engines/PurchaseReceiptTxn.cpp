@@ -327,8 +327,17 @@ bool TPurchaseReceiptTxnDM::updateOtherTables()
 bool TPurchaseReceiptTxnDM::updateINVMB()
 {
     return callUpdater(*aUpdINVMBObj, QrySourceD,
-        QVariantList { FMAXDAY, FAQUANTY, FCOST, FUpdateMore, FAQUANTY2, FBitA, FBitB, MYCOST, FPACKQTY,
-            GetSystemValue(u"Sys003"_s), FMB064 });
+        TUpdateINVMB::Receipt { .date = FMAXDAY,
+            .quantity = FAQUANTY,
+            .cost = FCOST,
+            .lastPrice = FUpdateMore,
+            .quantity2 = FAQUANTY2,
+            .priceDigits = FBitA,
+            .amountDigits = FBitB,
+            .myCost = MYCOST,
+            .packs = FPACKQTY,
+            .localCurrency = GetSystemValue(u"Sys003"_s),
+            .mb064 = FMB064 });
 }
 
 bool TPurchaseReceiptTxnDM::updateINVMC()
@@ -366,28 +375,37 @@ bool TPurchaseReceiptTxnDM::updateINVMF()
 
 bool TPurchaseReceiptTxnDM::updatePURMA()
 {
-    return callUpdater(*aUpdPURMAObj, QrySourceD, QVariantList { FMAXDAY });
+    return callUpdater(*aUpdPURMAObj, QrySourceD, UpdateOn { .date = FMAXDAY });
 }
 
 bool TPurchaseReceiptTxnDM::updatePURMB()
 {
-    return callUpdater(*aUpdPURMBObj, QrySourceD, QVariantList { FMAXDAY, FPRICE, FQUANTY });
+    return callUpdater(*aUpdPURMBObj, QrySourceD,
+        TUpdatePURMB::PricedLine { .date = FMAXDAY, .price = FPRICE, .quantity = FQUANTY });
 }
 
 bool TPurchaseReceiptTxnDM::updatePURTD()
 {
-    return callUpdater(*aUpdPURTDObj, QrySourceD, QVariantList { FMAXDAY, FPUR_QUANTY, FPUR_PACKQUANTY });
+    return callUpdater(*aUpdPURTDObj, QrySourceD,
+        TUpdatePURTD::Receipt { .date = FMAXDAY, .td015 = FPUR_QUANTY, .td031 = FPUR_PACKQUANTY });
 }
 
 bool TPurchaseReceiptTxnDM::updateINVTG()
 {
-    return callUpdater(*aUpdINVTGObj, QrySourceD, QVariantList { FMAXDAY, FTG009, FTG020, FTG029 });
+    return callUpdater(*aUpdINVTGObj, QrySourceD,
+        TUpdateINVTG::Receipt { .date = FMAXDAY, .settled = FTG009, .tg020 = FTG020, .tg029 = FTG029 });
 }
 
 bool TPurchaseReceiptTxnDM::updateACPTA()
 {
     return callUpdater(*aUpdACPTAObj, QrySourceD,
-        QVariantList { billDate(), FACPTASeqNo, FMQ021, FBit, FDBName, GetSystemValue(u"Sys003"_s), FTA044 });
+        TUpdateACPTA::ReceiptBill { .date = billDate(),
+            .number = FACPTASeqNo,
+            .billType = FMQ021,
+            .digits = FBit,
+            .database = FDBName,
+            .currency = GetSystemValue(u"Sys003"_s),
+            .ta044 = FTA044 });
 }
 
 // ----- the payable bill

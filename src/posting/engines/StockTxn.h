@@ -93,7 +93,7 @@ protected:
     {
         for (int i = 0; i < xValues.size(); ++i)
             setSource(i, xValues[i]);
-        return callUpdater(xUpdater, vSourceData, QVariantList { stockDate() });
+        return callUpdater(xUpdater, vSourceData, UpdateOn { .date = stockDate() });
     }
     // An array call of a stock updater: the first elements of vSourceData from xValues.
     template<class Updater, std::size_t N> bool arrayUpdate(Updater &xUpdater, const QVariant (&xValues)[N])

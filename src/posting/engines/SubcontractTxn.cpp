@@ -45,13 +45,17 @@ bool TSubcontractTxnDM::postStock()
 bool TSubcontractTxnDM::updateINVMB()
 {
     return !hasWarehouse()
-        || callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { stockDate(), FQUANTY, FCOST, FQUANTYPACK });
+        || callUpdater(*aUpdINVMBObj, QrySourceD,
+            TUpdateINVMB::Made {
+                .date = stockDate(), .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
 }
 
 bool TSubcontractTxnDM::updateINVMC()
 {
     return !hasWarehouse()
-        || callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { stockDate(), FQUANTY, FCOST, FQUANTYPACK });
+        || callUpdater(*aUpdINVMCObj, QrySourceD,
+            TUpdateINVMC::Made {
+                .date = stockDate(), .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
 }
 
 bool TSubcontractTxnDM::updateINVLA()

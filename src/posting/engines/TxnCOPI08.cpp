@@ -530,7 +530,8 @@ bool TxnCOPI08::updateOtherTables()
 
 bool TxnCOPI08::updateINVMB()
 {
-    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FAQUANTY, FCOST, FMB064 });
+    return callUpdater(*aUpdINVMBObj, QrySourceD,
+        TUpdateINVMB::Move { .date = confirmDate, .quantity = FAQUANTY, .cost = FCOST, .mb064 = FMB064 });
 }
 
 bool TxnCOPI08::updateINVMC()
@@ -568,49 +569,60 @@ bool TxnCOPI08::updateINVMF()
 
 bool TxnCOPI08::updateCOPMA()
 {
-    return callUpdater(*aUpdCOPMAObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdCOPMAObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnCOPI08::updateCOPMB()
 {
-    return callUpdater(*aUpdCOPMBObj, QrySourceD, QVariantList { confirmDate, FPRICE, FSQUANTY_COP });
+    return callUpdater(*aUpdCOPMBObj, QrySourceD,
+        TUpdateCOPMB::PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_COP });
 }
 
 bool TxnCOPI08::updateCOPTD()
 {
-    return callUpdater(*aUpdCOPTDObj, QrySourceD, QVariantList { confirmDate, FTD009, FTD025 });
+    return callUpdater(*aUpdCOPTDObj, QrySourceD,
+        TUpdateCOPTD::Delivery { .date = confirmDate, .td009 = FTD009, .td025 = FTD025 });
 }
 
 bool TxnCOPI08::updateCOPTH()
 {
-    return callUpdater(*aUpdCOPTHObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdCOPTHObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnCOPI08::updateINVTG()
 {
-    return callUpdater(*aUpdINVTGObj, QrySourceD, QVariantList { confirmDate, FTG009, FTG020 });
+    return callUpdater(*aUpdINVTGObj, QrySourceD,
+        TUpdateINVTG::Settled { .date = confirmDate, .settled = FTG009, .moved = FTG020 });
 }
 
 bool TxnCOPI08::updateCOPMG()
 {
-    return callUpdater(*aUpdCOPMGObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdCOPMGObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnCOPI08::updateTAXMB()
 {
-    return callUpdater(*aUpdTAXMBObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdTAXMBObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnCOPI08::updateACRTA()
 {
     return callUpdater(*aUpdACRTAObj, QrySourceD,
-        QVariantList { confirmDate, FACRTASeqNo, FTA020, FTA021, FMQ021, FBit, GetSystemValue(u"Sys003"_s),
-            FDBName, FTA048 });
+        TUpdateACRTA::DeliveryBill { .date = confirmDate,
+            .number = FACRTASeqNo,
+            .ta020 = FTA020,
+            .ta021 = FTA021,
+            .billType = FMQ021,
+            .digits = FBit,
+            .currency = GetSystemValue(u"Sys003"_s),
+            .database = FDBName,
+            .signOff = FTA048 });
 }
 
 bool TxnCOPI08::updateCOPTL(const QString &xBillNo)
 {
-    return callUpdater(*aUpdCOPTLObj, QrySourceD, QVariantList { confirmDate, FMQ021, xBillNo });
+    return callUpdater(*aUpdCOPTLObj, QrySourceD,
+        TUpdateCOPTL::Bill { .date = confirmDate, .billType = FMQ021, .billNumber = xBillNo });
 }
 
 // ----- the closing bill

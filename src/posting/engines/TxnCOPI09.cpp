@@ -213,7 +213,8 @@ bool TxnCOPI09::postLine()
 
 bool TxnCOPI09::updateINVMB()
 {
-    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FAQUANTY, FCOST, FMB064 });
+    return callUpdater(*aUpdINVMBObj, QrySourceD,
+        TUpdateINVMB::Move { .date = confirmDate, .quantity = FAQUANTY, .cost = FCOST, .mb064 = FMB064 });
 }
 
 bool TxnCOPI09::updateINVMC()
@@ -251,18 +252,27 @@ bool TxnCOPI09::updateINVMF()
 
 bool TxnCOPI09::updateCOPTD()
 {
-    return callUpdater(*aUpdCOPTDObj, QrySourceD, QVariantList { confirmDate, FTD009 });
+    return callUpdater(
+        *aUpdCOPTDObj, QrySourceD, TUpdateCOPTD::Return { .date = confirmDate, .td009 = FTD009 });
 }
 
 bool TxnCOPI09::updateCOPTH()
 {
-    return callUpdater(*aUpdCOPTHObj, QrySourceD, QVariantList { confirmDate, FTH043, 0 });
+    return callUpdater(
+        *aUpdCOPTHObj, QrySourceD, TUpdateCOPTH::Return { .date = confirmDate, .th043 = FTH043 });
 }
 
 bool TxnCOPI09::updateACRTA()
 {
     return callUpdater(*aUpdACRTAObj, QrySourceD,
-        QVariantList { confirmDate, FACRTASeqNo, FTA020, FTA021, FMQ021, FBit, u"N"_s, FDBName });
+        TUpdateACRTA::ReturnBill { .date = confirmDate,
+            .number = FACRTASeqNo,
+            .ta020 = FTA020,
+            .ta021 = FTA021,
+            .billType = FMQ021,
+            .digits = FBit,
+            .signOff = u"N"_s,
+            .database = FDBName });
 }
 
 // ----- the receivable bill

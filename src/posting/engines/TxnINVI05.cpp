@@ -86,12 +86,15 @@ bool TxnINVI05::updateOtherTables()
 
 bool TxnINVI05::updateINVMB()
 {
-    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FAQUANTY, FMB064, FLA013 });
+    return callUpdater(*aUpdINVMBObj, QrySourceD,
+        TUpdateINVMB::StockLine {
+            .date = confirmDate, .quantity = FAQUANTY, .mb064 = FMB064, .amount = FLA013 });
 }
 
 bool TxnINVI05::updateINVMC()
 {
-    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate, FMC007, FLA013 });
+    return callUpdater(*aUpdINVMCObj, QrySourceD,
+        TUpdateINVMC::StockLine { .date = confirmDate, .mc007 = FMC007, .amount = FLA013 });
 }
 
 bool TxnINVI05::updateINVLA()

@@ -95,12 +95,12 @@ bool TxnINVI07::updateOtherTables()
 
 bool TxnINVI07::updateINVMB()
 {
-    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdINVMBObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnINVI07::updateINVMC()
 {
-    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdINVMCObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnINVI07::updateINVLA()

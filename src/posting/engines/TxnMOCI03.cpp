@@ -196,22 +196,25 @@ bool TxnMOCI03::AfterDetailDone(bool xAllDone)
 
 bool TxnMOCI03::updateINVMB()
 {
-    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FQUANTY, FCOST });
+    return callUpdater(*aUpdINVMBObj, QrySourceD,
+        TUpdateINVMB::Issue { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST });
 }
 
 bool TxnMOCI03::updateINVMC()
 {
-    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate, FQUANTY, FCOST });
+    return callUpdater(*aUpdINVMCObj, QrySourceD,
+        TUpdateINVMC::Issue { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST });
 }
 
 bool TxnMOCI03::updateMOCTA()
 {
-    return callUpdater(*aUpdMOCTAObj, QrySourceM, QVariantList { confirmDate });
+    return callUpdater(*aUpdMOCTAObj, QrySourceM, UpdateOn { .date = confirmDate });
 }
 
 bool TxnMOCI03::updateMOCTB()
 {
-    return callUpdater(*aUpdMOCTBObj, QrySourceD, QVariantList { confirmDate, FQUANTY });
+    return callUpdater(
+        *aUpdMOCTBObj, QrySourceD, TUpdateMOCTB::IssueLine { .date = confirmDate, .quantity = FQUANTY });
 }
 
 bool TxnMOCI03::updateINVLA()

@@ -143,18 +143,24 @@ bool TxnMOCI05::updateOtherTables()
 
 bool TxnMOCI05::updateINVMB()
 {
-    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FQUANTY, FCOST, FQUANTYPACK });
+    return callUpdater(*aUpdINVMBObj, QrySourceD,
+        TUpdateINVMB::Made { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
 }
 
 bool TxnMOCI05::updateINVMC()
 {
-    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate, FQUANTY, FCOST, FQUANTYPACK });
+    return callUpdater(*aUpdINVMCObj, QrySourceD,
+        TUpdateINVMC::Made { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
 }
 
 bool TxnMOCI05::updateMOCTA()
 {
     return callUpdater(*aUpdMOCTAObj, QrySourceD,
-        QVariantList { confirmDate, FQUANTY, FQUANTY1, FQUANTYPACK, FQUANTY1PACK });
+        TUpdateMOCTA::ReceiptLine { .date = confirmDate,
+            .quantity = FQUANTY,
+            .quantity1 = FQUANTY1,
+            .packs = FQUANTYPACK,
+            .packs1 = FQUANTY1PACK });
 }
 
 bool TxnMOCI05::updateINVLA()

@@ -112,8 +112,9 @@ bool TxnMOCI11::updateOtherTables()
 
 bool TxnMOCI11::updateMOCTH()
 {
-    return callUpdater(
-        *aUpdMOCTHObj, QrySourceD, QVariantList { confirmDate, FDBName, GetSystemValue(u"sys024"_s) });
+    return callUpdater(*aUpdMOCTHObj, QrySourceD,
+        TUpdateMOCTH::Master {
+            .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"sys024"_s) });
 }
 
 // ----- after the line

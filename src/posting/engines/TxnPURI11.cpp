@@ -199,7 +199,8 @@ bool TxnPURI11::updateOtherTables()
 
 bool TxnPURI11::updateINVMB()
 {
-    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FAQUANTY, FCOST, FMB064 });
+    return callUpdater(*aUpdINVMBObj, QrySourceD,
+        TUpdateINVMB::Move { .date = confirmDate, .quantity = FAQUANTY, .cost = FCOST, .mb064 = FMB064 });
 }
 
 bool TxnPURI11::updateINVMC()
@@ -237,13 +238,21 @@ bool TxnPURI11::updateINVMF()
 
 bool TxnPURI11::updatePURTD()
 {
-    return callUpdater(*aUpdPURTDObj, QrySourceD, QVariantList { confirmDate, FPUR_QUANTY });
+    return callUpdater(
+        *aUpdPURTDObj, QrySourceD, TUpdatePURTD::Return { .date = confirmDate, .td015 = FPUR_QUANTY });
 }
 
 bool TxnPURI11::updateACPTA()
 {
     return callUpdater(*aUpdACPTAObj, QrySourceD,
-        QVariantList { confirmDate, FACPTASeqNo, FTA019, FTA020, FMQ021, FBit, FTA044, FDBName });
+        TUpdateACPTA::ReturnBill { .date = confirmDate,
+            .number = FACPTASeqNo,
+            .ta019 = FTA019,
+            .ta020 = FTA020,
+            .billType = FMQ021,
+            .digits = FBit,
+            .ta044 = FTA044,
+            .database = FDBName });
 }
 
 // ----- the payable bill

@@ -11,6 +11,7 @@
 #include "core/Global.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "posting/framework/updBASE.h"
 
 #include <QDateTime>
 #include <QString>
@@ -95,12 +96,14 @@ public:
     void execOn(plat::db::Query &xQuery, const QStringList &xLines,
         const QList<std::pair<QString, QVariant>> &xValues);
     // An updater's update of a source with the run's action, message array and
-    // user data and the other values xOtherVar; its result.
-    template<class Updater, class Source>
-    bool callUpdater(Updater &xUpdater, Source &xSource, const QVariant &xOtherVar)
+    // user data and the other values xValues (UpdateOn or a struct of the
+    // updater's own); its result.
+    template<class Updater, class Source, class Values>
+    requires OtherValuesOf<Values, Updater>
+    bool callUpdater(Updater &xUpdater, Source &xSource, const Values &xValues)
     {
         xUpdater.DataModule = FDataModule;
-        const bool result = xUpdater.update(xSource, FAction, vMsg, xOtherVar, FUserData);
+        const bool result = xUpdater.update(xSource, FAction, vMsg, QVariant(xValues.values()), FUserData);
         writeLog2(result);
         return result;
     }

@@ -12,6 +12,8 @@
 
 #include <QString>
 #include <QVariant>
+#include <concepts>
+#include <type_traits>
 
 class TdmBase;
 
@@ -20,6 +22,25 @@ inline int nextFlag(int flag)
 {
     return flag + 1 > 999 ? 1 : flag + 1;
 }
+
+// The other values an engine hands an updater, by name: a struct whose values()
+// lists them in the order the updater reads them. A struct an updater declares
+// for itself names it as Updater and is refused by any other.
+template<class Values, class Updater>
+concept OtherValuesOf = requires(const Values &xValues)
+{
+    {
+        xValues.values()
+        } -> std::same_as<QVariantList>;
+}
+&&(!requires { typename Values::Updater; } || std::is_base_of_v<typename Values::Updater, Updater>);
+
+// The other values of a call that carries its date alone (the confirm date, or
+// the date the engine posts stock on).
+struct UpdateOn {
+    QString date;
+    QVariantList values() const { return { date }; }
+};
 
 class QN_CORE_EXPORT TBaseUpdateUnit {
 public:

@@ -13,6 +13,61 @@
 class QN_CORE_EXPORT TUpdateINVMB : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A stock document line (TXNINVI05).
+    struct StockLine {
+        using Updater = TUpdateINVMB;
+        QString date;
+        double quantity = 0;
+        double mb064 = 0; // MB064 as read
+        double amount = 0; // LA013
+        QVariantList values() const { return { date, quantity, mb064, amount }; }
+    };
+    // Material issue and return lines (TXNMOCI03, TXNMOCI04).
+    struct Issue {
+        using Updater = TUpdateINVMB;
+        QString date;
+        double quantity = 0;
+        double cost = 0;
+        QVariantList values() const { return { date, quantity, cost }; }
+    };
+    // Received material (TXNMOCI05, subcontract receipts): quantity, cost, packs.
+    struct Made {
+        using Updater = TUpdateINVMB;
+        QString date;
+        double quantity = 0;
+        double cost = 0;
+        double packs = 0;
+        QVariantList values() const { return { date, quantity, cost, packs }; }
+    };
+    // A line that moves stock with its cost: MB064 as read guards the row.
+    struct Move {
+        using Updater = TUpdateINVMB;
+        QString date;
+        double quantity = 0;
+        double cost = 0;
+        double mb064 = 0;
+        QVariantList values() const { return { date, quantity, cost, mb064 }; }
+    };
+    // A purchase receipt line (TXNPURI09, TXNPURI13).
+    struct Receipt {
+        using Updater = TUpdateINVMB;
+        QString date; // receipt date
+        double quantity = 0; // in stock units
+        double cost = 0;
+        bool lastPrice = false; // the item takes the line's price as its last
+        double quantity2 = 0;
+        QString priceDigits; // MF005 of the local currency
+        QString amountDigits; // of the receipt's currency
+        double myCost = 0;
+        double packs = 0;
+        QString localCurrency; // Sys003
+        double mb064 = 0; // MB064 as read
+        QVariantList values() const
+        {
+            return { date, quantity, cost, lastPrice, quantity2, priceDigits, amountDigits, myCost, packs,
+                localCurrency, mb064 };
+        }
+    };
     // xQrySource: the engine's detail query on the line; xOtherVar: [confirm
     // date, the numbers of the document kind].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
@@ -45,6 +100,40 @@ private:
 class QN_CORE_EXPORT TUpdateINVMC : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A transfer line: both warehouses' MC007 as read.
+    struct Transfer {
+        using Updater = TUpdateINVMC;
+        QString date;
+        double mc007Out = 0;
+        double mc007In = 0;
+        double amount = 0; // LA013
+        QVariantList values() const { return { date, mc007Out, mc007In, amount }; }
+    };
+    // A stock document line (TXNINVI05).
+    struct StockLine {
+        using Updater = TUpdateINVMC;
+        QString date;
+        double mc007 = 0; // MC007 as read
+        double amount = 0; // LA013
+        QVariantList values() const { return { date, mc007, amount }; }
+    };
+    // Material issue and return lines (TXNMOCI03, TXNMOCI04).
+    struct Issue {
+        using Updater = TUpdateINVMC;
+        QString date;
+        double quantity = 0;
+        double cost = 0;
+        QVariantList values() const { return { date, quantity, cost }; }
+    };
+    // Received material (TXNMOCI05, subcontract receipts): quantity, cost, packs.
+    struct Made {
+        using Updater = TUpdateINVMC;
+        QString date;
+        double quantity = 0;
+        double cost = 0;
+        double packs = 0;
+        QVariantList values() const { return { date, quantity, cost, packs }; }
+    };
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
     // The value array: [database, item, warehouse, new quantity, amount, MC007
@@ -94,6 +183,22 @@ public:
 class QN_CORE_EXPORT TUpdateINVLA : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A transfer line: quantity, unit cost, amount and four cost components.
+    struct TransferLine {
+        using Updater = TUpdateINVLA;
+        QString date;
+        double quantity = 0;
+        double unitCost = 0;
+        double amount = 0; // LA013
+        double la017 = 0;
+        double la018 = 0;
+        double la019 = 0;
+        double la020 = 0;
+        QVariantList values() const
+        {
+            return { date, quantity, unitCost, amount, la017, la018, la019, la020 };
+        }
+    };
     // Transfers: xOtherVar [confirm date, quantity, unit cost, amount, four cost
     // components]; the line carries MQ008, MQ011, MC004_1 and MC004_2.
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
@@ -134,6 +239,13 @@ private:
 class QN_CORE_EXPORT TUpdateINVMF : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A transfer line.
+    struct TransferLine {
+        using Updater = TUpdateINVMF;
+        QString date;
+        double quantity = 0;
+        QVariantList values() const { return { date, quantity }; }
+    };
     // Transfers: xOtherVar [confirm date, quantity]; the line carries MQ008.
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);

@@ -117,6 +117,14 @@ private:
 class QN_CORE_EXPORT TUpdateBCSTL : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A receipt slip's line (TXNBCSI18): the issue slip it receives against.
+    struct ReceiptSlip {
+        using Updater = TUpdateBCSTL;
+        QString date;
+        QString issueType; // TM006
+        QString issueCode; // TM007
+        QVariantList values() const { return { date, issueType, issueCode }; }
+    };
     // Reference slip (TXNBCSI12): TL014 and the referencing line TL017-TL019;
     // receipt slip (TXNBCSI18, a BCSTN line, xOtherVar [confirm date, issue
     // slip type, issue slip code]): TL011 and the closed flag TL012.

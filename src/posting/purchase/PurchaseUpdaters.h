@@ -16,6 +16,21 @@
 class QN_CORE_EXPORT TUpdatePURTD : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A return line: the order line's new TD015.
+    struct Return {
+        using Updater = TUpdatePURTD;
+        QString date;
+        double td015 = 0;
+        QVariantList values() const { return { date, td015 }; }
+    };
+    // A receipt line: the order line's new TD015 and TD031.
+    struct Receipt {
+        using Updater = TUpdatePURTD;
+        QString date;
+        double td015 = 0;
+        double td031 = 0;
+        QVariantList values() const { return { date, td015, td031 }; }
+    };
     // Order change (TXNPURI08): the change line, xOtherVar [confirm date].
     // Return (TXNPURI11): [confirm date, new TD015].
     // Receipt (TXNPURI09, TXNPURI13): [confirm date, new TD015, new TD031].
@@ -55,6 +70,14 @@ private:
 class QN_CORE_EXPORT TUpdatePURTG : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A receipt's or an inspection's master.
+    struct Master {
+        using Updater = TUpdatePURTG;
+        QString date;
+        QString database;
+        QString unitMode; // Sys024
+        QVariantList values() const { return { date, database, unitMode }; }
+    };
     // Receipt (TXNPURI13): the receipt master; inspection (TXNQMSI07): the
     // inspection master. xOtherVar [confirm date, database, Sys024].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
@@ -70,6 +93,15 @@ private:
 class QN_CORE_EXPORT TUpdatePURTH : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // An inspection's master.
+    struct Inspection {
+        using Updater = TUpdatePURTH;
+        QString date;
+        QString database;
+        QString unitMode; // Sys024
+        QString localCurrency; // Sys003
+        QVariantList values() const { return { date, database, unitMode, localCurrency }; }
+    };
     // Payable voucher (TXNACPI02): the voucher line, xOtherVar [confirm date].
     // Inspection (TXNQMSI07): the inspection master, [confirm date, database,
     // Sys024, Sys003].
@@ -115,6 +147,14 @@ struct PriceApproval; // where an approval line finds its columns
 class QN_CORE_EXPORT TUpdatePURMB : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // An order, order change or receipt line: its price and quantity.
+    struct PricedLine {
+        using Updater = TUpdatePURMB;
+        QString date;
+        double price = 0;
+        double quantity = 0;
+        QVariantList values() const { return { date, price, quantity }; }
+    };
     // Approvals (TXNPURI03, TXNPURI14): the approval line, xOtherVar [confirm
     // date]. Orders and order changes (TXNPURI07, TXNPURI08) and receipts
     // (TXNPURI09, TXNPURI13): the line, [confirm date, price, quantity].
@@ -145,6 +185,13 @@ private:
 class QN_CORE_EXPORT TUpdatePURMC : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // An approval line.
+    struct Approval {
+        using Updater = TUpdatePURMC;
+        QString date;
+        QString database;
+        QVariantList values() const { return { date, database }; }
+    };
     // Approvals (TXNPURI03, TXNPURI14): the approval line, xOtherVar [confirm
     // date, database].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
@@ -161,6 +208,15 @@ private:
 class QN_CORE_EXPORT TUpdatePURTC : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // An order change's master.
+    struct OrderChange {
+        using Updater = TUpdatePURTC;
+        QString date;
+        QString database;
+        QString unitMode; // Sys024
+        QString supplierTax; // MA053
+        QVariantList values() const { return { date, database, unitMode, supplierTax }; }
+    };
     // Order change (TXNPURI08): the change master, xOtherVar [confirm date,
     // database, Sys024, the supplier's tax setting].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,

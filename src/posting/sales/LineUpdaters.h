@@ -12,6 +12,21 @@
 class QN_CORE_EXPORT TUpdateCOPTD : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A return line: the order line's new TD009.
+    struct Return {
+        using Updater = TUpdateCOPTD;
+        QString date;
+        double td009 = 0;
+        QVariantList values() const { return { date, td009 }; }
+    };
+    // A delivery line: the order line's new TD009 and TD025.
+    struct Delivery {
+        using Updater = TUpdateCOPTD;
+        QString date;
+        double td009 = 0;
+        double td025 = 0;
+        QVariantList values() const { return { date, td009, td025 }; }
+    };
     // Order change (TXNCOPI07): the change line, xOtherVar [confirm date].
     // Delivery (TXNCOPI08): [confirm date, new TD009, new TD025].
     // Return (TXNCOPI09): [confirm date, new TD009].
@@ -33,6 +48,26 @@ private:
 class QN_CORE_EXPORT TUpdateCOPTH : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // The invoice-change copy of a delivery line: its new number and line number and
+    // the amounts TH035 to TH038.
+    struct InvoiceChange {
+        using Updater = TUpdateCOPTH;
+        QString date;
+        QString number; // TH002
+        int line = 0; // TH003
+        double th035 = 0;
+        double th036 = 0;
+        double th037 = 0;
+        double th038 = 0;
+        QVariantList values() const { return { date, number, line, th035, th036, th037, th038 }; }
+    };
+    // A return line: the delivery line's new TH043.
+    struct Return {
+        using Updater = TUpdateCOPTH;
+        QString date;
+        double th043 = 0;
+        QVariantList values() const { return { date, th043 }; }
+    };
     // Closing bill (TXNACRI02): the bill line. Delivery (TXNCOPI08): nothing is
     // written. Return (TXNCOPI09): [confirm date, new TH043]. Invoice change
     // (TXNACRI06): the delivery line, [confirm date, new TH002, new line number,
@@ -61,6 +96,15 @@ private:
 class QN_CORE_EXPORT TUpdateCOPTG : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // The invoice-change copy of a delivery header.
+    struct InvoiceChange {
+        using Updater = TUpdateCOPTG;
+        QString date;
+        QString deliveryType;
+        QString deliveryNumber;
+        QString newNumber;
+        QVariantList values() const { return { date, deliveryType, deliveryNumber, newNumber }; }
+    };
     // Invoice change (TXNACRI06): the slip, xOtherVar [confirm date, delivery
     // type, delivery number, new delivery number].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
