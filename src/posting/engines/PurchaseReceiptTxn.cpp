@@ -380,8 +380,8 @@ bool TPurchaseReceiptTxnDM::updatePURMA()
 
 bool TPurchaseReceiptTxnDM::updatePURMB()
 {
-    return callUpdater(*aUpdPURMBObj, QrySourceD,
-        TUpdatePURMB::PricedLine { .date = FMAXDAY, .price = FPRICE, .quantity = FQUANTY });
+    return callUpdater(
+        *aUpdPURMBObj, QrySourceD, PricedLine { .date = FMAXDAY, .price = FPRICE, .quantity = FQUANTY });
 }
 
 bool TPurchaseReceiptTxnDM::updatePURTD()

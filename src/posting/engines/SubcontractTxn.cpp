@@ -46,16 +46,14 @@ bool TSubcontractTxnDM::updateINVMB()
 {
     return !hasWarehouse()
         || callUpdater(*aUpdINVMBObj, QrySourceD,
-            TUpdateINVMB::Made {
-                .date = stockDate(), .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
+            StockReceipt { .date = stockDate(), .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
 }
 
 bool TSubcontractTxnDM::updateINVMC()
 {
     return !hasWarehouse()
         || callUpdater(*aUpdINVMCObj, QrySourceD,
-            TUpdateINVMC::Made {
-                .date = stockDate(), .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
+            StockReceipt { .date = stockDate(), .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
 }
 
 bool TSubcontractTxnDM::updateINVLA()

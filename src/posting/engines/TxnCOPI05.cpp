@@ -68,8 +68,7 @@ bool TxnCOPI05::updateCOPMB()
 bool TxnCOPI05::updateCOPMC()
 {
     return callUpdater(*aUpdCOPMCObj, QrySourceD,
-        TUpdateCOPMC::QuotationLine {
-            .date = confirmDate, .database = FDBName, .quantityMode = GetSystemValue(u"sys024"_s) });
+        UpdateInMode { .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"sys024"_s) });
 }
 
 bool TxnCOPI05::updateCOPMG()

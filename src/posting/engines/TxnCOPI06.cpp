@@ -161,13 +161,12 @@ bool TxnCOPI06::updateOtherTables()
 bool TxnCOPI06::updateCOPMB()
 {
     return callUpdater(*aUpdCOPMBObj, QrySourceD,
-        TUpdateCOPMB::PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_COP });
+        PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_COP });
 }
 
 bool TxnCOPI06::updateCOPMF()
 {
-    return callUpdater(
-        *aUpdCOPMFObj, QrySourceD, TUpdateCOPMF::OrderLine { .date = confirmDate, .database = FDBName });
+    return callUpdater(*aUpdCOPMFObj, QrySourceD, UpdateIn { .date = confirmDate, .database = FDBName });
 }
 
 bool TxnCOPI06::updateCOPMG()

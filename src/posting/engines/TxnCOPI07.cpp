@@ -289,18 +289,17 @@ bool TxnCOPI07::updateCOPTC()
     return callUpdater(*aUpdCOPTCObj, QrySourceM,
         TUpdateCOPTC::OrderChange { .date = confirmDate,
             .database = FDBName,
-            .quantityMode = GetSystemValue(u"sys024"_s),
+            .unitMode = GetSystemValue(u"sys024"_s),
             .taxMode = FMA087 });
 }
 
 bool TxnCOPI07::updateCOPMB()
 {
     return callUpdater(*aUpdCOPMBObj, QrySourceD,
-        TUpdateCOPMB::PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_COP });
+        PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_COP });
 }
 
 bool TxnCOPI07::updateCOPMF()
 {
-    return callUpdater(
-        *aUpdCOPMFObj, QrySourceD, TUpdateCOPMF::OrderLine { .date = confirmDate, .database = FDBName });
+    return callUpdater(*aUpdCOPMFObj, QrySourceD, UpdateIn { .date = confirmDate, .database = FDBName });
 }

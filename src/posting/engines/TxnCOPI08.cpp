@@ -575,7 +575,7 @@ bool TxnCOPI08::updateCOPMA()
 bool TxnCOPI08::updateCOPMB()
 {
     return callUpdater(*aUpdCOPMBObj, QrySourceD,
-        TUpdateCOPMB::PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_COP });
+        PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_COP });
 }
 
 bool TxnCOPI08::updateCOPTD()

@@ -196,14 +196,14 @@ bool TxnMOCI03::AfterDetailDone(bool xAllDone)
 
 bool TxnMOCI03::updateINVMB()
 {
-    return callUpdater(*aUpdINVMBObj, QrySourceD,
-        TUpdateINVMB::Issue { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST });
+    return callUpdater(
+        *aUpdINVMBObj, QrySourceD, StockIssue { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST });
 }
 
 bool TxnMOCI03::updateINVMC()
 {
-    return callUpdater(*aUpdINVMCObj, QrySourceD,
-        TUpdateINVMC::Issue { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST });
+    return callUpdater(
+        *aUpdINVMCObj, QrySourceD, StockIssue { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST });
 }
 
 bool TxnMOCI03::updateMOCTA()

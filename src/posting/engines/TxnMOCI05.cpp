@@ -144,13 +144,13 @@ bool TxnMOCI05::updateOtherTables()
 bool TxnMOCI05::updateINVMB()
 {
     return callUpdater(*aUpdINVMBObj, QrySourceD,
-        TUpdateINVMB::Made { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
+        StockReceipt { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
 }
 
 bool TxnMOCI05::updateINVMC()
 {
     return callUpdater(*aUpdINVMCObj, QrySourceD,
-        TUpdateINVMC::Made { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
+        StockReceipt { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
 }
 
 bool TxnMOCI05::updateMOCTA()

@@ -113,8 +113,7 @@ bool TxnMOCI11::updateOtherTables()
 bool TxnMOCI11::updateMOCTH()
 {
     return callUpdater(*aUpdMOCTHObj, QrySourceD,
-        TUpdateMOCTH::Master {
-            .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"sys024"_s) });
+        UpdateInMode { .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"sys024"_s) });
 }
 
 // ----- after the line

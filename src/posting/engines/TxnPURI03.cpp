@@ -60,6 +60,5 @@ bool TxnPURI03::updatePURMB()
 
 bool TxnPURI03::updatePURMC()
 {
-    return callUpdater(
-        *aUpdPURMCObj, QrySourceD, TUpdatePURMC::Approval { .date = confirmDate, .database = FDBName });
+    return callUpdater(*aUpdPURMCObj, QrySourceD, UpdateIn { .date = confirmDate, .database = FDBName });
 }

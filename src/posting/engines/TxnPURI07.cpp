@@ -108,5 +108,5 @@ bool TxnPURI07::updateOtherTables()
 bool TxnPURI07::updatePURMB()
 {
     return callUpdater(*aUpdPURMBObj, QrySourceD,
-        TUpdatePURMB::PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_PUR });
+        PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_PUR });
 }

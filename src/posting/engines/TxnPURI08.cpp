@@ -150,5 +150,5 @@ bool TxnPURI08::updatePURTC()
 bool TxnPURI08::updatePURMB()
 {
     return callUpdater(*aUpdPURMBObj, QrySourceD,
-        TUpdatePURMB::PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_PUR });
+        PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_PUR });
 }

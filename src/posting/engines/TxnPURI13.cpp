@@ -103,8 +103,7 @@ bool TxnPURI13::updateOtherTables2()
 bool TxnPURI13::updatePURTG()
 {
     return callUpdater(*aUpdPURTGObj, QrySourceM,
-        TUpdatePURTG::Master {
-            .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"Sys024"_s) });
+        UpdateInMode { .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"Sys024"_s) });
 }
 
 bool TxnPURI13::updatePURTH()

@@ -64,8 +64,7 @@ bool TxnQMSI07::updatePURTH()
 bool TxnQMSI07::updatePURTG()
 {
     return callUpdater(*aUpdPURTGObj, QrySourceM,
-        TUpdatePURTG::Master {
-            .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"sys024"_s) });
+        UpdateInMode { .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"sys024"_s) });
 }
 
 bool TxnQMSI07::updatePURMD()

@@ -53,8 +53,7 @@ bool TxnQMSI08::updateMOCTI()
 bool TxnQMSI08::updateMOCTH()
 {
     return callUpdater(*aUpdMOCTHObj, QrySourceM,
-        TUpdateMOCTH::Master {
-            .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"sys024"_s) });
+        UpdateInMode { .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"sys024"_s) });
 }
 
 bool TxnQMSI08::updatePURMD()

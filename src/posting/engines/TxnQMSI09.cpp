@@ -86,6 +86,5 @@ bool TxnQMSI09::updateOtherTables2()
 bool TxnQMSI09::updateMOCTG()
 {
     return callUpdater(*aUpdMOCTGObj, QrySourceM,
-        TUpdateMOCTG::Inspection {
-            .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"SYS024"_s) });
+        UpdateInMode { .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"SYS024"_s) });
 }

@@ -118,14 +118,7 @@ public:
     // A sales return's bill (TXNCOPI09).
     struct ReturnBill {
         using Updater = TUpdateACRTA;
-        QString date;
-        QString number;
-        QString ta020;
-        QString ta021;
-        QString billType;
-        QString digits;
-        QString signOff;
-        QString database;
+        QString date, number, ta020, ta021, billType, digits, signOff, database;
         QVariantList values() const
         {
             return { date, number, ta020, ta021, billType, digits, signOff, database };
@@ -134,15 +127,7 @@ public:
     // A delivery's bill (TXNCOPI08): its number, type (MQ021) and amount digits.
     struct DeliveryBill {
         using Updater = TUpdateACRTA;
-        QString date;
-        QString number;
-        QString ta020;
-        QString ta021;
-        QString billType;
-        QString digits;
-        QString currency;
-        QString database;
-        QString signOff; // TA048
+        QString date, number, ta020, ta021, billType, digits, currency, database, signOff; // signOff: TA048
         QVariantList values() const
         {
             return { date, number, ta020, ta021, billType, digits, currency, database, signOff };
@@ -194,36 +179,19 @@ public:
     // A subcontract return's bill (TXNMOCI07).
     struct SubcontractReturnBill {
         using Updater = TUpdateACPTA;
-        QString date;
-        QString number;
-        QString ta019;
-        QString ta020;
-        QString billType;
-        QString ta044;
-        QString database;
+        QString date, number, ta019, ta020, billType, ta044, database;
         QVariantList values() const { return { date, number, ta019, ta020, billType, ta044, database }; }
     };
     // A subcontract receipt's bill (TXNMOCI06, TXNMOCI11).
     struct SubcontractBill {
         using Updater = TUpdateACPTA;
-        QString date;
-        QString number;
-        QString billType;
-        QString ta044;
-        QString database;
+        QString date, number, billType, ta044, database;
         QVariantList values() const { return { date, number, billType, ta044, database }; }
     };
     // A purchase return's bill (TXNPURI11).
     struct ReturnBill {
         using Updater = TUpdateACPTA;
-        QString date;
-        QString number;
-        QString ta019;
-        QString ta020;
-        QString billType;
-        QString digits;
-        QString ta044;
-        QString database;
+        QString date, number, ta019, ta020, billType, digits, ta044, database;
         QVariantList values() const
         {
             return { date, number, ta019, ta020, billType, digits, ta044, database };
@@ -232,13 +200,7 @@ public:
     // A purchase receipt's bill (TXNPURI09, TXNPURI13).
     struct ReceiptBill {
         using Updater = TUpdateACPTA;
-        QString date;
-        QString number;
-        QString billType;
-        QString digits;
-        QString database;
-        QString currency;
-        QString ta044;
+        QString date, number, billType, digits, database, currency, ta044;
         QVariantList values() const { return { date, number, billType, digits, database, currency, ta044 }; }
     };
     // Payable bill (TXNACPI02): the engine's line (ACPTB, ACPTA, SFCTB001, MQ021,

@@ -41,6 +41,22 @@ struct UpdateOn {
     QString date;
     QVariantList values() const { return { date }; }
 };
+// The date and the company database.
+struct UpdateIn {
+    QString date, database;
+    QVariantList values() const { return { date, database }; }
+};
+// The date, the company database and its unit mode (Sys024).
+struct UpdateInMode {
+    QString date, database, unitMode;
+    QVariantList values() const { return { date, database, unitMode }; }
+};
+// A priced line of an order, an order change, a delivery or a receipt.
+struct PricedLine {
+    QString date;
+    double price = 0, quantity = 0;
+    QVariantList values() const { return { date, price, quantity }; }
+};
 
 class QN_CORE_EXPORT TBaseUpdateUnit {
 public:

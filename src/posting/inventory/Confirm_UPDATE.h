@@ -10,6 +10,20 @@
 
 #include <functional>
 
+// The other values of a material line, for the item and the warehouse updaters
+// alike: received (TXNMOCI05, subcontract receipts) with its packs, or issued
+// and returned (TXNMOCI03, TXNMOCI04).
+struct StockReceipt {
+    QString date;
+    double quantity = 0, cost = 0, packs = 0;
+    QVariantList values() const { return { date, quantity, cost, packs }; }
+};
+struct StockIssue {
+    QString date;
+    double quantity = 0, cost = 0;
+    QVariantList values() const { return { date, quantity, cost }; }
+};
+
 class QN_CORE_EXPORT TUpdateINVMB : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
@@ -17,35 +31,15 @@ public:
     struct StockLine {
         using Updater = TUpdateINVMB;
         QString date;
-        double quantity = 0;
-        double mb064 = 0; // MB064 as read
+        double quantity = 0, mb064 = 0; // mb064: MB064 as read
         double amount = 0; // LA013
         QVariantList values() const { return { date, quantity, mb064, amount }; }
-    };
-    // Material issue and return lines (TXNMOCI03, TXNMOCI04).
-    struct Issue {
-        using Updater = TUpdateINVMB;
-        QString date;
-        double quantity = 0;
-        double cost = 0;
-        QVariantList values() const { return { date, quantity, cost }; }
-    };
-    // Received material (TXNMOCI05, subcontract receipts): quantity, cost, packs.
-    struct Made {
-        using Updater = TUpdateINVMB;
-        QString date;
-        double quantity = 0;
-        double cost = 0;
-        double packs = 0;
-        QVariantList values() const { return { date, quantity, cost, packs }; }
     };
     // A line that moves stock with its cost: MB064 as read guards the row.
     struct Move {
         using Updater = TUpdateINVMB;
         QString date;
-        double quantity = 0;
-        double cost = 0;
-        double mb064 = 0;
+        double quantity = 0, cost = 0, mb064 = 0;
         QVariantList values() const { return { date, quantity, cost, mb064 }; }
     };
     // A purchase receipt line (TXNPURI09, TXNPURI13).
@@ -58,8 +52,7 @@ public:
         double quantity2 = 0;
         QString priceDigits; // MF005 of the local currency
         QString amountDigits; // of the receipt's currency
-        double myCost = 0;
-        double packs = 0;
+        double myCost = 0, packs = 0;
         QString localCurrency; // Sys003
         double mb064 = 0; // MB064 as read
         QVariantList values() const
@@ -104,9 +97,7 @@ public:
     struct Transfer {
         using Updater = TUpdateINVMC;
         QString date;
-        double mc007Out = 0;
-        double mc007In = 0;
-        double amount = 0; // LA013
+        double mc007Out = 0, mc007In = 0, amount = 0; // amount: LA013
         QVariantList values() const { return { date, mc007Out, mc007In, amount }; }
     };
     // A stock document line (TXNINVI05).
@@ -116,23 +107,6 @@ public:
         double mc007 = 0; // MC007 as read
         double amount = 0; // LA013
         QVariantList values() const { return { date, mc007, amount }; }
-    };
-    // Material issue and return lines (TXNMOCI03, TXNMOCI04).
-    struct Issue {
-        using Updater = TUpdateINVMC;
-        QString date;
-        double quantity = 0;
-        double cost = 0;
-        QVariantList values() const { return { date, quantity, cost }; }
-    };
-    // Received material (TXNMOCI05, subcontract receipts): quantity, cost, packs.
-    struct Made {
-        using Updater = TUpdateINVMC;
-        QString date;
-        double quantity = 0;
-        double cost = 0;
-        double packs = 0;
-        QVariantList values() const { return { date, quantity, cost, packs }; }
     };
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
@@ -187,13 +161,8 @@ public:
     struct TransferLine {
         using Updater = TUpdateINVLA;
         QString date;
-        double quantity = 0;
-        double unitCost = 0;
-        double amount = 0; // LA013
-        double la017 = 0;
-        double la018 = 0;
-        double la019 = 0;
-        double la020 = 0;
+        double quantity = 0, unitCost = 0, amount = 0; // amount: LA013
+        double la017 = 0, la018 = 0, la019 = 0, la020 = 0;
         QVariantList values() const
         {
             return { date, quantity, unitCost, amount, la017, la018, la019, la020 };

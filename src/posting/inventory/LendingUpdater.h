@@ -24,8 +24,7 @@ public:
         using Updater = TUpdateINVTG;
         QString date;
         double settled = 0; // TG009
-        double tg020 = 0;
-        double tg029 = 0;
+        double tg020 = 0, tg029 = 0;
         QVariantList values() const { return { date, settled, tg020, tg029 }; }
     };
     // xOtherVar: [confirm date, settled total after the line, new TG021 (returns)

@@ -26,10 +26,7 @@ public:
     struct ReceiptLine {
         using Updater = TUpdateMOCTA;
         QString date;
-        double quantity = 0;
-        double quantity1 = 0;
-        double packs = 0;
-        double packs1 = 0;
+        double quantity = 0, quantity1 = 0, packs = 0, packs1 = 0;
         QVariantList values() const { return { date, quantity, quantity1, packs, packs1 }; }
     };
     // Issue and return (TXNMOCI03, TXNMOCI04): the document's master (TC001,
@@ -122,14 +119,6 @@ private:
 class QN_CORE_EXPORT TUpdateMOCTH : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
-    // A subcontract receipt line or an inspection's master.
-    struct Master {
-        using Updater = TUpdateMOCTH;
-        QString date;
-        QString database;
-        QString unitMode; // Sys024
-        QVariantList values() const { return { date, database, unitMode }; }
-    };
     // Subcontract receipt (TXNMOCI11): the receipt line; inspection
     // (TXNQMSI08): the inspection master. xOtherVar [confirm date, database, Sys024].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
@@ -146,9 +135,7 @@ public:
     // An inspection's master.
     struct Inspection {
         using Updater = TUpdateMOCTI;
-        QString date;
-        QString database;
-        QString localCurrency; // Sys003
+        QString date, database, localCurrency; // localCurrency: Sys003
         QString unitMode; // Sys024
         QVariantList values() const { return { date, database, localCurrency, unitMode }; }
     };
@@ -186,14 +173,6 @@ private:
 class QN_CORE_EXPORT TUpdateMOCTG : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
-    // A production-receipt inspection's master.
-    struct Inspection {
-        using Updater = TUpdateMOCTG;
-        QString date;
-        QString database;
-        QString unitMode; // Sys024
-        QVariantList values() const { return { date, database, unitMode }; }
-    };
     // Production-receipt inspection (TXNQMSI09): the inspection master (TG001-
     // TG003, TG008, TG011), xOtherVar [confirm date, database, unit mode].
     // Shop-floor transfer (TXNSFCI05): the transfer line with its header

@@ -120,8 +120,7 @@ public:
     // A receipt slip's line (TXNBCSI18): the issue slip it receives against.
     struct ReceiptSlip {
         using Updater = TUpdateBCSTL;
-        QString date;
-        QString issueType; // TM006
+        QString date, issueType; // issueType: TM006
         QString issueCode; // TM007
         QVariantList values() const { return { date, issueType, issueCode }; }
     };

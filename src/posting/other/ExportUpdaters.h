@@ -13,9 +13,7 @@ public:
     // A shipping notice's header: TC037 and TC038 of its first posted order.
     struct Notice {
         using Updater = TUpdateEPSTA;
-        QString date;
-        QString tc037;
-        QString tc038;
+        QString date, tc037, tc038;
         QVariantList values() const { return { date, tc037, tc038 }; }
     };
     // Shipping notice (TXNEPSI06): the notice header, xOtherVar [confirm date,

@@ -27,8 +27,7 @@ public:
     struct Receipt {
         using Updater = TUpdatePURTD;
         QString date;
-        double td015 = 0;
-        double td031 = 0;
+        double td015 = 0, td031 = 0;
         QVariantList values() const { return { date, td015, td031 }; }
     };
     // Order change (TXNPURI08): the change line, xOtherVar [confirm date].
@@ -70,14 +69,6 @@ private:
 class QN_CORE_EXPORT TUpdatePURTG : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
-    // A receipt's or an inspection's master.
-    struct Master {
-        using Updater = TUpdatePURTG;
-        QString date;
-        QString database;
-        QString unitMode; // Sys024
-        QVariantList values() const { return { date, database, unitMode }; }
-    };
     // Receipt (TXNPURI13): the receipt master; inspection (TXNQMSI07): the
     // inspection master. xOtherVar [confirm date, database, Sys024].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
@@ -96,9 +87,7 @@ public:
     // An inspection's master.
     struct Inspection {
         using Updater = TUpdatePURTH;
-        QString date;
-        QString database;
-        QString unitMode; // Sys024
+        QString date, database, unitMode; // unitMode: Sys024
         QString localCurrency; // Sys003
         QVariantList values() const { return { date, database, unitMode, localCurrency }; }
     };
@@ -147,14 +136,6 @@ struct PriceApproval; // where an approval line finds its columns
 class QN_CORE_EXPORT TUpdatePURMB : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
-    // An order, order change or receipt line: its price and quantity.
-    struct PricedLine {
-        using Updater = TUpdatePURMB;
-        QString date;
-        double price = 0;
-        double quantity = 0;
-        QVariantList values() const { return { date, price, quantity }; }
-    };
     // Approvals (TXNPURI03, TXNPURI14): the approval line, xOtherVar [confirm
     // date]. Orders and order changes (TXNPURI07, TXNPURI08) and receipts
     // (TXNPURI09, TXNPURI13): the line, [confirm date, price, quantity].
@@ -185,13 +166,6 @@ private:
 class QN_CORE_EXPORT TUpdatePURMC : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
-    // An approval line.
-    struct Approval {
-        using Updater = TUpdatePURMC;
-        QString date;
-        QString database;
-        QVariantList values() const { return { date, database }; }
-    };
     // Approvals (TXNPURI03, TXNPURI14): the approval line, xOtherVar [confirm
     // date, database].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
@@ -211,9 +185,7 @@ public:
     // An order change's master.
     struct OrderChange {
         using Updater = TUpdatePURTC;
-        QString date;
-        QString database;
-        QString unitMode; // Sys024
+        QString date, database, unitMode; // unitMode: Sys024
         QString supplierTax; // MA053
         QVariantList values() const { return { date, database, unitMode, supplierTax }; }
     };

@@ -15,9 +15,7 @@ public:
     // A delivery line: its closing bill.
     struct Bill {
         using Updater = TUpdateCOPTL;
-        QString date;
-        QString billType;
-        QString billNumber;
+        QString date, billType, billNumber;
         QVariantList values() const { return { date, billType, billNumber }; }
     };
     // Delivery (TXNCOPI08): a line with TG001, TG002; xOtherVar [confirm date,
@@ -32,14 +30,6 @@ private:
 class QN_CORE_EXPORT TUpdateCOPMB : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
-    // An order, order change or delivery line: its price and quantity.
-    struct PricedLine {
-        using Updater = TUpdateCOPMB;
-        QString date;
-        double price = 0;
-        double quantity = 0;
-        QVariantList values() const { return { date, price, quantity }; }
-    };
     // Order (TXNCOPI06), order change (TXNCOPI07), delivery (TXNCOPI08): the
     // line with its master and its type's MQ018; xOtherVar [confirm date,
     // price, quantity]. Quotation (TXNCOPI05): nothing.
@@ -72,14 +62,6 @@ private:
 class QN_CORE_EXPORT TUpdateCOPMC : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
-    // A quotation line.
-    struct QuotationLine {
-        using Updater = TUpdateCOPMC;
-        QString date;
-        QString database;
-        QString quantityMode; // Sys024
-        QVariantList values() const { return { date, database, quantityMode }; }
-    };
     // Quotation (TXNCOPI05): nothing is written; the breaks change through TUpdateCOPMB.
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);

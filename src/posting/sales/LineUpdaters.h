@@ -23,8 +23,7 @@ public:
     struct Delivery {
         using Updater = TUpdateCOPTD;
         QString date;
-        double td009 = 0;
-        double td025 = 0;
+        double td009 = 0, td025 = 0;
         QVariantList values() const { return { date, td009, td025 }; }
     };
     // Order change (TXNCOPI07): the change line, xOtherVar [confirm date].
@@ -52,13 +51,9 @@ public:
     // the amounts TH035 to TH038.
     struct InvoiceChange {
         using Updater = TUpdateCOPTH;
-        QString date;
-        QString number; // TH002
+        QString date, number; // number: TH002
         int line = 0; // TH003
-        double th035 = 0;
-        double th036 = 0;
-        double th037 = 0;
-        double th038 = 0;
+        double th035 = 0, th036 = 0, th037 = 0, th038 = 0;
         QVariantList values() const { return { date, number, line, th035, th036, th037, th038 }; }
     };
     // A return line: the delivery line's new TH043.
@@ -99,10 +94,7 @@ public:
     // The invoice-change copy of a delivery header.
     struct InvoiceChange {
         using Updater = TUpdateCOPTG;
-        QString date;
-        QString deliveryType;
-        QString deliveryNumber;
-        QString newNumber;
+        QString date, deliveryType, deliveryNumber, newNumber;
         QVariantList values() const { return { date, deliveryType, deliveryNumber, newNumber }; }
     };
     // Invoice change (TXNACRI06): the slip, xOtherVar [confirm date, delivery

@@ -18,18 +18,16 @@ public:
     // A letter of credit's line (TXNEPSI08, TXNEPSI11).
     struct LetterLine {
         using Updater = TUpdateCOPTC;
-        QString date;
-        QString letterNumber;
+        QString date, letterNumber;
         QVariantList values() const { return { date, letterNumber }; }
     };
     // An order change's master.
     struct OrderChange {
         using Updater = TUpdateCOPTC;
-        QString date;
-        QString database; // the company database
-        QString quantityMode; // Sys024
+        QString date, database; // database: the company database
+        QString unitMode; // Sys024
         QString taxMode; // MA087
-        QVariantList values() const { return { date, database, quantityMode, taxMode }; }
+        QVariantList values() const { return { date, database, unitMode, taxMode }; }
     };
     // Order change (TXNCOPI07): the change master; xOtherVar [confirm date,
     // company database, quantity mode, tax computation mode]. Letter of credit
@@ -60,13 +58,6 @@ private:
 class QN_CORE_EXPORT TUpdateCOPMF : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
-    // An order or order change line.
-    struct OrderLine {
-        using Updater = TUpdateCOPMF;
-        QString date;
-        QString database; // the company database
-        QVariantList values() const { return { date, database }; }
-    };
     // Order (TXNCOPI06): the order line; order change (TXNCOPI07): the change
     // line with its order line's TD015, TD028 and TD021. xOtherVar [confirm
     // date, company database].
