@@ -110,3 +110,22 @@ void TBaseUpdateUnit::StartMsg(const QString &xTable, const QString &xKeys)
 {
     Msg = QStringList { u"skip"_s, xTable, xKeys };
 }
+
+bool TLineArrayUpdateUnit::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+    const QVariant &xOtherVar, const QVariant &xUserData)
+{
+    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
+    return endCall(postLine(xQrySource), xMsg);
+}
+
+bool TLineArrayUpdateUnit::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
+    const QVariant &xOtherVar, const QVariant &xUserData)
+{
+    const QVariantList source = BeginUpdate(xSource, xAction, xOtherVar, xUserData);
+    return endCall(postArray(source), xMsg);
+}
+
+bool TLineArrayUpdateUnit::endCall(bool xResult, QVariant &xMsg)
+{
+    return EndUpdate(xResult, xMsg);
+}

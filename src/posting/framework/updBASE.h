@@ -112,3 +112,21 @@ public:
     QString SQLSelect;
     QString AlertFile;
 };
+
+// An updater with both entries, each call framed by BeginUpdate and endCall:
+// update posts a line of the engine's source query (postLine), update2 one value
+// array (postArray).
+class QN_CORE_EXPORT TLineArrayUpdateUnit : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
+        const QVariant &xUserData);
+
+protected:
+    virtual bool postLine(plat::db::Query &xQrySource) = 0;
+    virtual bool postArray(const QVariantList &xSource) = 0;
+    // The end of a call: EndUpdate.
+    virtual bool endCall(bool xResult, QVariant &xMsg);
+};

@@ -24,9 +24,9 @@ struct StockIssue {
     QVariantList values() const { return { date, quantity, cost }; }
 };
 
-class QN_CORE_EXPORT TUpdateINVMB : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdateINVMB : public TLineArrayUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
+    using TLineArrayUpdateUnit::TLineArrayUpdateUnit;
     // A stock document line (TXNINVI05).
     struct StockLine {
         using Updater = TUpdateINVMB;
@@ -61,14 +61,14 @@ public:
                 localCurrency, mb064 };
         }
     };
+
+protected:
     // xQrySource: the engine's detail query on the line; xOtherVar: [confirm
     // date, the numbers of the document kind].
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
+    bool postLine(plat::db::Query &xQrySource) override;
     // Item creation (TXNBOMI13): [database, request key, item, MB030, MB031,
     // kind, BOMMN MN001, BOMMN MN002].
-    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
-        const QVariant &xUserData);
+    bool postArray(const QVariantList &xSource) override;
 
 private:
     struct Member;
@@ -90,9 +90,9 @@ private:
     bool fail(int xLine, const std::exception &xError);
 };
 
-class QN_CORE_EXPORT TUpdateINVMC : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdateINVMC : public TLineArrayUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
+    using TLineArrayUpdateUnit::TLineArrayUpdateUnit;
     // A transfer line: both warehouses' MC007 as read.
     struct Transfer {
         using Updater = TUpdateINVMC;
@@ -108,12 +108,6 @@ public:
         double amount = 0; // LA013
         QVariantList values() const { return { date, mc007, amount }; }
     };
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
-    // The value array: [database, item, warehouse, new quantity, amount, MC007
-    // as read, direction (1 in, -1 out), packing quantity, engine code].
-    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
-        const QVariant &xUserData);
 
     using Params = QList<std::pair<QString, QVariant>>;
     // One row's write: the insert values, and the update's values computed from
@@ -126,6 +120,12 @@ public:
         QString literal, tail; // update statement; empty literal: an existing row stays as it is
         std::function<Params()> updateValues;
     };
+
+protected:
+    bool postLine(plat::db::Query &xQrySource) override;
+    // The value array: [database, item, warehouse, new quantity, amount, MC007
+    // as read, direction (1 in, -1 out), packing quantity, engine code].
+    bool postArray(const QVariantList &xSource) override;
 
 private:
     double other(int xIndex) const;
@@ -154,9 +154,9 @@ public:
         const QVariant &xUserData);
 };
 
-class QN_CORE_EXPORT TUpdateINVLA : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdateINVLA : public TLineArrayUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
+    using TLineArrayUpdateUnit::TLineArrayUpdateUnit;
     // A transfer line: quantity, unit cost, amount and four cost components.
     struct TransferLine {
         using Updater = TUpdateINVLA;
@@ -168,15 +168,15 @@ public:
             return { date, quantity, unitCost, amount, la017, la018, la019, la020 };
         }
     };
-    // Transfers: xOtherVar [confirm date, quantity, unit cost, amount, four cost
-    // components]; the line carries MQ008, MQ011, MC004_1 and MC004_2.
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
-    // One row: [database, LA001, -, -, LA004, LA005 .. LA021].
-    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
-        const QVariant &xUserData);
 
     struct Transfer; // the columns of one transfer-like document
+
+protected:
+    // Transfers: xOtherVar [confirm date, quantity, unit cost, amount, four cost
+    // components]; the line carries MQ008, MQ011, MC004_1 and MC004_2.
+    bool postLine(plat::db::Query &xQrySource) override;
+    // One row: [database, LA001, -, -, LA004, LA005 .. LA021].
+    bool postArray(const QVariantList &xSource) override;
 
 private:
     struct Row; // one ledger row's values
@@ -205,9 +205,9 @@ private:
     bool fail(int xLine, const std::exception &xError);
 };
 
-class QN_CORE_EXPORT TUpdateINVMF : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdateINVMF : public TLineArrayUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
+    using TLineArrayUpdateUnit::TLineArrayUpdateUnit;
     // A transfer line.
     struct TransferLine {
         using Updater = TUpdateINVMF;
@@ -215,14 +215,14 @@ public:
         double quantity = 0;
         QVariantList values() const { return { date, quantity }; }
     };
-    // Transfers: xOtherVar [confirm date, quantity]; the line carries MQ008.
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
-    // One row: [database, MF001 .. MF014].
-    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
-        const QVariant &xUserData);
 
     struct Transfer;
+
+protected:
+    // Transfers: xOtherVar [confirm date, quantity]; the line carries MQ008.
+    bool postLine(plat::db::Query &xQrySource) override;
+    // One row: [database, MF001 .. MF014].
+    bool postArray(const QVariantList &xSource) override;
 
 private:
     bool updateTransfer(plat::db::Query &xQrySource, const Transfer &xTransfer);

@@ -12,21 +12,36 @@
 
 #include "posting/framework/updBASE.h"
 
-// The ledger and balance updaters of the moving documents: update dispatches
-// the transfer (TXNBCSI15) and return (TXNBCSI16) lines, update2 posts one
-// value array.
-class QN_CORE_EXPORT TBondedMoveUnit : public TBaseUpdateUnit {
+// The frame of the bonded updaters: a call ends with both work queries closed.
+class QN_CORE_EXPORT TBondedUnit : public TLineArrayUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
-    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
-        const QVariant &xUserData);
+    using TLineArrayUpdateUnit::TLineArrayUpdateUnit;
 
 protected:
+    bool endCall(bool xResult, QVariant &xMsg) override;
+};
+
+// The ledger and balance updaters of the moving documents: a line call
+// dispatches the transfer (TXNBCSI15) and return (TXNBCSI16) lines, an array
+// call posts one value array (postArray).
+class QN_CORE_EXPORT TBondedMoveUnit : public TBondedUnit {
+public:
+    using TBondedUnit::TBondedUnit;
+
+protected:
+    bool postLine(plat::db::Query &xQrySource) override;
     virtual bool UpdateForBCSI15(plat::db::Query &xQrySource) = 0;
     virtual bool UpdateForBCSI16(plat::db::Query &xQrySource) = 0;
-    virtual bool UpdateFromArray(const QVariantList &x) = 0;
+};
+
+// A balance updater only the array engines post through: a line call does no
+// work and answers true.
+class QN_CORE_EXPORT TBondedArrayUnit : public TBondedUnit {
+public:
+    using TBondedUnit::TBondedUnit;
+
+protected:
+    bool postLine(plat::db::Query &xQrySource) override;
 };
 
 class QN_CORE_EXPORT TUpdateBCSLD : public TBondedMoveUnit {
@@ -40,7 +55,7 @@ protected:
     bool UpdateForBCSI16(plat::db::Query &xQrySource) override;
     // One row from [db, skip flag, LD003, LD005, LD006, LD007, LD004, LD001,
     // LD008, LD009, LD010].
-    bool UpdateFromArray(const QVariantList &x) override;
+    bool postArray(const QVariantList &x) override;
 
 private:
     // Both rows of a transfer line (columns of xPrefix, ledger kind xKind).
@@ -61,32 +76,28 @@ protected:
     bool UpdateForBCSI16(plat::db::Query &xQrySource) override;
     // [db, skip flag, direction, receipt-date flag, issue-date flag,
     // movement-date flag, item, warehouse, quantity].
-    bool UpdateFromArray(const QVariantList &x) override;
+    bool postArray(const QVariantList &x) override;
 
 private:
     bool UpdateForTransfer(plat::db::Query &xQrySource, const QString &xPrefix, int xAlertLine);
 };
 
-class QN_CORE_EXPORT TUpdateBCSMC : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdateBCSMC : public TBondedArrayUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
-    // No work: True.
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
+    using TBondedArrayUnit::TBondedArrayUnit;
+
+protected:
     // [db, skip flag, direction, item, quantity] moves MC015.
-    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
-        const QVariant &xUserData);
+    bool postArray(const QVariantList &x) override;
 };
 
-class QN_CORE_EXPORT TUpdateBCSMP : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdateBCSMP : public TBondedArrayUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
-    // No work: True.
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
+    using TBondedArrayUnit::TBondedArrayUnit;
+
+protected:
     // [db, MP001, quantity] moves MP005, added on a confirm.
-    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
-        const QVariant &xUserData);
+    bool postArray(const QVariantList &x) override;
 };
 
 class QN_CORE_EXPORT TUpdateBCSTA : public TBaseUpdateUnit {
