@@ -11,11 +11,12 @@
 #include "qn_export.h"
 
 #include "posting/framework/LineUpdaterSupport.h"
+#include "posting/framework/OrderLineUpdater.h"
 #include "posting/framework/updBASE.h"
 
-class QN_CORE_EXPORT TUpdatePURTD : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdatePURTD : public TOrderLineUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
+    using TOrderLineUpdateUnit::TOrderLineUpdateUnit;
     // A return line: the order line's new TD015.
     struct Return {
         using Updater = TUpdatePURTD;
@@ -36,18 +37,20 @@ public:
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
 
+protected:
+    const OrderTables &orderTables() const override;
+    lineUpdaters::Values changedColumns(plat::db::Query &xChange, bool xOld) override;
+    // What was received reaches the change's new quantity or packages.
+    bool changeDone(plat::db::Query &xChange) override;
+    bool restoredDone(plat::db::Query &xChange) override;
+    // The change's line update, from the new or the old columns.
+    void writeChange(plat::db::Query &xQrySource, bool xOld, const QString &xTD016) override;
+
 private:
-    bool UpdateFromOrderChange(plat::db::Query &xQrySource);
     bool UpdateFromReturn(plat::db::Query &xQrySource);
     bool UpdateFromReceipt(plat::db::Query &xQrySource);
-    // Query1 on the order line; false when there is none.
-    bool openOrderLine(
-        const QStringList &xSelect, const QString &xType, const QString &xCode, const QString &xLine);
-    // The change's line update, from the new or the old columns.
-    void writeChange(plat::db::Query &xQrySource, bool xOld, const QString &xTD016);
     // Received quantity and package quantity reach the ordered ones.
     bool complete(double xReceived, double xPackages);
-    double other(int xIndex) const;
 };
 
 class QN_CORE_EXPORT TUpdatePURMA : public TBaseUpdateUnit {

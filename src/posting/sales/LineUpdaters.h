@@ -7,11 +7,12 @@
 #pragma once
 #include "qn_export.h"
 
+#include "posting/framework/OrderLineUpdater.h"
 #include "posting/framework/updBASE.h"
 
-class QN_CORE_EXPORT TUpdateCOPTD : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdateCOPTD : public TOrderLineUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
+    using TOrderLineUpdateUnit::TOrderLineUpdateUnit;
     // A return line: the order line's new TD009.
     struct Return {
         using Updater = TUpdateCOPTD;
@@ -32,16 +33,18 @@ public:
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
 
+protected:
+    const OrderTables &orderTables() const override;
+    lineUpdaters::Values changedColumns(plat::db::Query &xChange, bool xOld) override;
+    // The new ordered quantities (first or second pair) do not exceed what went out.
+    bool changeDone(plat::db::Query &xChange) override;
+    bool restoredDone(plat::db::Query &xChange) override;
+    // The change's full line update, from the new or the old columns.
+    void writeChange(plat::db::Query &xQrySource, bool xOld, const QString &xTD016) override;
+
 private:
-    bool UpdateFromOrderChange(plat::db::Query &xQrySource);
     bool UpdateFromDelivery(plat::db::Query &xQrySource);
     bool UpdateFromReturn(plat::db::Query &xQrySource);
-    // Query1 on the order line; false when there is none.
-    bool openOrderLine(
-        const QStringList &xSelect, const QVariant &xType, const QVariant &xCode, const QVariant &xLine);
-    // The change's full line update, from the new or the old columns.
-    void writeChange(plat::db::Query &xQrySource, bool xOld, const QString &xTD016);
-    double other(int xIndex) const;
 };
 
 class QN_CORE_EXPORT TUpdateCOPTH : public TBaseUpdateUnit {
