@@ -144,7 +144,7 @@ bool TxnPURI08::updatePURTC()
         TUpdatePURTC::OrderChange { .date = confirmDate,
             .database = FDBName,
             .unitMode = GetSystemValue(u"sys024"_s),
-            .supplierTax = FMA053 });
+            .taxMode = FMA053 });
 }
 
 bool TxnPURI08::updatePURMB()

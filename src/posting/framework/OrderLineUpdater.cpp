@@ -70,3 +70,54 @@ bool TOrderLineUpdateUnit::UpdateFromOrderChange(plat::db::Query &xChange)
         return FailLine(t.lines, t.changeAlertLine, e);
     }
 }
+
+QString TOrderHeaderUpdateUnit::other(int xIndex) const
+{
+    return FOtherVar.toList().value(xIndex).toString();
+}
+
+bool TOrderHeaderUpdateUnit::UpdateFromOrderChange(plat::db::Query &xChange)
+{
+    const HeaderTables &t = headerTables();
+    const QString type = lineUpdaters::text(xChange, u"TE001"_s);
+    const QString code = lineUpdaters::text(xChange, u"TE002"_s);
+    StartMsg(t.header, type + u' ' + code);
+    try {
+        const bool wholeOrder = lineUpdaters::text(xChange, t.wholeOrderColumn) == u"Y"_s;
+        const bool found
+            = lineUpdaters::open(*this, Query1, t.select, { { u"TC001"_s, type }, { u"TC002"_s, code } });
+        if (!found && t.missingSkips) {
+            Msg[0].clear();
+            return true;
+        }
+        QList<double> totals(t.totals.size(), 0.0);
+        if (found && !wholeOrder) {
+            const std::optional<QList<double>> computed = orderTotals(xChange);
+            if (!computed)
+                return false;
+            totals = *computed;
+        }
+        OldFlag = found ? Query1.fieldByName(u"FLAG"_s).asInteger() : 0;
+        NewFlag = nextFlag(OldFlag);
+        lineUpdaters::Values values = changedColumns(xChange, Action != u"A"_s);
+        values << std::pair { u"FLAG"_s, QVariant(NewFlag) } << std::pair { u"TC001"_s, QVariant(type) }
+               << std::pair { u"TC002"_s, QVariant(code) };
+        QStringList statement = t.update;
+        if (!wholeOrder) {
+            QStringList set;
+            for (qsizetype i = 0; i < t.totals.size(); ++i) {
+                set << t.totals[i] + u"=:"_s + t.totals[i];
+                values << std::pair { t.totals[i], QVariant(totals.value(i)) };
+            }
+            statement << u" ,"_s + set.join(u',') + u"   "_s;
+        }
+        statement << u" where TC001=:TC001 and TC002=:TC002 "_s;
+        lineUpdaters::exec(*this, Query1, statement, values);
+        if (wholeOrder)
+            closeWholeOrder(xChange);
+        Msg[0].clear();
+        return true;
+    } catch (const std::exception &e) {
+        return FailLine(t.header, t.changeAlertLine, e);
+    }
+}

@@ -1,13 +1,15 @@
-// What the order-line updaters of sales (COPTD) and purchase (PURTD) share: the
-// order line an engine's line points at, and an order change's line inserted,
-// rewritten or taken back. The tables and columns that differ are data; what
-// the two decide differently is left to them.
+// What the order updaters of sales and purchase share. The order lines (COPTD,
+// PURTD): the order line an engine's line points at, and an order change's line
+// inserted, rewritten or taken back. The order headers (COPTC, PURTC): an order
+// change's header values and the order's totals. The tables and columns that
+// differ are data; what the two decide differently is left to them.
 #pragma once
 #include "qn_export.h"
 
 #include "posting/framework/LineUpdaterSupport.h"
 
 #include <QStringList>
+#include <optional>
 
 class QN_CORE_EXPORT TOrderLineUpdateUnit : public TBaseUpdateUnit {
 public:
@@ -42,4 +44,44 @@ protected:
     bool openOrderLine(
         const QStringList &xSelect, const QVariant &xType, const QVariant &xCode, const QVariant &xLine);
     double other(int xIndex) const;
+};
+
+class QN_CORE_EXPORT TOrderHeaderUpdateUnit : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    // An order change's master (TXNCOPI07, TXNPURI08).
+    struct OrderChange {
+        using Updater = TOrderHeaderUpdateUnit;
+        QString date, database;
+        QString unitMode; // Sys024
+        QString taxMode; // the customer's or supplier's tax setting: "2" per line
+        QVariantList values() const { return { date, database, unitMode, taxMode }; }
+    };
+
+protected:
+    // The order headers, the change's whole-order flag, the statement that reads
+    // the header (with MF004 of its currency), the update's columns up to FLAG
+    // and the totals' columns, whether a missing header ends the call without a
+    // write, and the alert line of a failed change.
+    struct HeaderTables {
+        QString header, wholeOrderColumn;
+        QStringList select, update, totals;
+        bool missingSkips;
+        int changeAlertLine;
+    };
+    virtual const HeaderTables &headerTables() const = 0;
+    // The change's mapped columns, new or old, as the header's values.
+    virtual lineUpdaters::Values changedColumns(plat::db::Query &xChange, bool xOld) = 0;
+    // The totals (in the order of their columns) from the order's lines as they
+    // stand, the header read on Query1; none when the tax cannot be computed
+    // (nothing is written).
+    virtual std::optional<QList<double>> orderTotals(plat::db::Query &xChange) = 0;
+    // A whole-order change: the order's lines closed on confirm, reopened on un-confirm.
+    virtual void closeWholeOrder(plat::db::Query &xChange) = 0;
+
+    // An order change's master (TE001, TE002): the header takes the change's new
+    // values (the old ones on un-confirm) and, unless the change closes the whole
+    // order, the totals of the order's lines.
+    bool UpdateFromOrderChange(plat::db::Query &xChange);
+    QString other(int xIndex) const;
 };

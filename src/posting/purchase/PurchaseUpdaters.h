@@ -182,26 +182,20 @@ private:
     void insertBreaks(plat::db::Query &xLine, const PriceApproval &xApproval);
 };
 
-class QN_CORE_EXPORT TUpdatePURTC : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdatePURTC : public TOrderHeaderUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
-    // An order change's master.
-    struct OrderChange {
-        using Updater = TUpdatePURTC;
-        QString date, database, unitMode; // unitMode: Sys024
-        QString supplierTax; // MA053
-        QVariantList values() const { return { date, database, unitMode, supplierTax }; }
-    };
+    using TOrderHeaderUpdateUnit::TOrderHeaderUpdateUnit;
     // Order change (TXNPURI08): the change master, xOtherVar [confirm date,
     // database, Sys024, the supplier's tax setting].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
 
-private:
-    bool UpdateForOrderChange(plat::db::Query &xQrySource);
-    struct Totals;
-    // The order's totals from its lines as they stand; false when "Tax" fails.
-    bool orderTotals(plat::db::Query &xQrySource, Totals &xTotals);
-    void closeWholeOrder(plat::db::Query &xQrySource);
-    QString other(int xIndex) const;
+protected:
+    const HeaderTables &headerTables() const override;
+    lineUpdaters::Values changedColumns(plat::db::Query &xChange, bool xOld) override;
+    // TC019, TC020, TC023, TC029; none when "Tax" fails.
+    std::optional<QList<double>> orderTotals(plat::db::Query &xQrySource) override;
+    // Every order line closed and the change's line marked (confirm), or each
+    // reopened unless it has received its ordered quantity.
+    void closeWholeOrder(plat::db::Query &xQrySource) override;
 };
