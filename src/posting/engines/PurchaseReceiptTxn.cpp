@@ -387,7 +387,7 @@ bool TPurchaseReceiptTxnDM::updatePURMB()
 bool TPurchaseReceiptTxnDM::updatePURTD()
 {
     return callUpdater(*aUpdPURTDObj, QrySourceD,
-        TUpdatePURTD::Receipt { .date = FMAXDAY, .td015 = FPUR_QUANTY, .td031 = FPUR_PACKQUANTY });
+        TUpdatePURTD::Quantities { .date = FMAXDAY, .quantity = FPUR_QUANTY, .second = FPUR_PACKQUANTY });
 }
 
 bool TPurchaseReceiptTxnDM::updateINVTG()

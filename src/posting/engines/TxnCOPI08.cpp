@@ -581,7 +581,7 @@ bool TxnCOPI08::updateCOPMB()
 bool TxnCOPI08::updateCOPTD()
 {
     return callUpdater(*aUpdCOPTDObj, QrySourceD,
-        TUpdateCOPTD::Delivery { .date = confirmDate, .td009 = FTD009, .td025 = FTD025 });
+        TUpdateCOPTD::Quantities { .date = confirmDate, .quantity = FTD009, .second = FTD025 });
 }
 
 bool TxnCOPI08::updateCOPTH()

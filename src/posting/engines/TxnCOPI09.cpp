@@ -253,7 +253,7 @@ bool TxnCOPI09::updateINVMF()
 bool TxnCOPI09::updateCOPTD()
 {
     return callUpdater(
-        *aUpdCOPTDObj, QrySourceD, TUpdateCOPTD::Return { .date = confirmDate, .td009 = FTD009 });
+        *aUpdCOPTDObj, QrySourceD, TUpdateCOPTD::Quantity { .date = confirmDate, .quantity = FTD009 });
 }
 
 bool TxnCOPI09::updateCOPTH()

@@ -239,7 +239,7 @@ bool TxnPURI11::updateINVMF()
 bool TxnPURI11::updatePURTD()
 {
     return callUpdater(
-        *aUpdPURTDObj, QrySourceD, TUpdatePURTD::Return { .date = confirmDate, .td015 = FPUR_QUANTY });
+        *aUpdPURTDObj, QrySourceD, TUpdatePURTD::Quantity { .date = confirmDate, .quantity = FPUR_QUANTY });
 }
 
 bool TxnPURI11::updateACPTA()

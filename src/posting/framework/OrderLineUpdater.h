@@ -14,6 +14,21 @@
 class QN_CORE_EXPORT TOrderLineUpdateUnit : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A delivery, receipt or return line: the order line's new delivered or
+    // received quantity (TD009, TD015) and, where the line moves it, the second
+    // one (TD025 delivered, TD031 packages received).
+    struct Quantity {
+        using Updater = TOrderLineUpdateUnit;
+        QString date;
+        double quantity = 0;
+        QVariantList values() const { return { date, quantity }; }
+    };
+    struct Quantities {
+        using Updater = TOrderLineUpdateUnit;
+        QString date;
+        double quantity = 0, second = 0;
+        QVariantList values() const { return { date, quantity, second }; }
+    };
 
 protected:
     // The order lines and the change lines, the change line's closed flag, the

@@ -17,20 +17,6 @@
 class QN_CORE_EXPORT TUpdatePURTD : public TOrderLineUpdateUnit {
 public:
     using TOrderLineUpdateUnit::TOrderLineUpdateUnit;
-    // A return line: the order line's new TD015.
-    struct Return {
-        using Updater = TUpdatePURTD;
-        QString date;
-        double td015 = 0;
-        QVariantList values() const { return { date, td015 }; }
-    };
-    // A receipt line: the order line's new TD015 and TD031.
-    struct Receipt {
-        using Updater = TUpdatePURTD;
-        QString date;
-        double td015 = 0, td031 = 0;
-        QVariantList values() const { return { date, td015, td031 }; }
-    };
     // Order change (TXNPURI08): the change line, xOtherVar [confirm date].
     // Return (TXNPURI11): [confirm date, new TD015].
     // Receipt (TXNPURI09, TXNPURI13): [confirm date, new TD015, new TD031].

@@ -13,20 +13,6 @@
 class QN_CORE_EXPORT TUpdateCOPTD : public TOrderLineUpdateUnit {
 public:
     using TOrderLineUpdateUnit::TOrderLineUpdateUnit;
-    // A return line: the order line's new TD009.
-    struct Return {
-        using Updater = TUpdateCOPTD;
-        QString date;
-        double td009 = 0;
-        QVariantList values() const { return { date, td009 }; }
-    };
-    // A delivery line: the order line's new TD009 and TD025.
-    struct Delivery {
-        using Updater = TUpdateCOPTD;
-        QString date;
-        double td009 = 0, td025 = 0;
-        QVariantList values() const { return { date, td009, td025 }; }
-    };
     // Order change (TXNCOPI07): the change line, xOtherVar [confirm date].
     // Delivery (TXNCOPI08): [confirm date, new TD009, new TD025].
     // Return (TXNCOPI09): [confirm date, new TD009].
