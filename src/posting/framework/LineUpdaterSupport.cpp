@@ -167,6 +167,20 @@ bool settleLines(TBaseUpdateUnit &xUnit, plat::db::Query &xSource, const Settled
     return true;
 }
 
+std::optional<InspectedLine> openInspectedLine(TBaseUpdateUnit &xUnit, const QStringList &xSelect,
+    const Values &xKeys, const QString &xCurrencyColumn, const QString &xLocalCurrency)
+{
+    if (!open(xUnit, xUnit.Query1, xSelect, xKeys))
+        return std::nullopt;
+    InspectedLine line;
+    line.currency = text(xUnit.Query1, xCurrencyColumn);
+    line.digits = currencyDigits(xUnit, xUnit.Query2, line.currency);
+    line.localDigits = currencyDigits(xUnit, xUnit.Query2, xLocalCurrency);
+    xUnit.OldFlag = xUnit.Query1.fieldByName(u"FLAG"_s).asInteger();
+    xUnit.NewFlag = nextFlag(xUnit.OldFlag);
+    return line;
+}
+
 } // namespace lineUpdaters
 
 bool TPostUpdateUnit::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,

@@ -64,20 +64,17 @@ bool TUpdatePURTH::UpdateForInspection(plat::db::Query &xQrySource)
                       u"PURTG "
                       u"ON TH001=TG001 and TH002=TG002  LEFT JOIN $$INVMB INVMB ON MB001=TH004 "_s
                    << u" where TH001=:TH001 and TH002=:TH002 and TH003=:TH003 "_s;
-        if (!lineUpdaters::open(
-                *this, Query1, select, { { u"TH001"_s, type }, { u"TH002"_s, code }, { u"TH003"_s, seq } })) {
+        const std::optional<lineUpdaters::InspectedLine> receipt = lineUpdaters::openInspectedLine(*this,
+            select, { { u"TH001"_s, type }, { u"TH002"_s, code }, { u"TH003"_s, seq } }, u"TG007"_s,
+            localCurrency);
+        if (!receipt) {
             Msg[0].clear();
             return true;
         }
         auto line = [&](const QString &xColumn) { return lineUpdaters::number(Query1, xColumn); };
         auto lineText = [&](const QString &xColumn) { return lineUpdaters::text(Query1, xColumn); };
-        const QString currency = lineText(u"TG007"_s);
-        auto decimals = [&](const QString &xCurrency) {
-            return lineUpdaters::currencyDigits(*this, Query2, xCurrency);
-        };
-        const int receiptDigits = decimals(currency), localDigits = decimals(localCurrency);
-        OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
-        NewFlag = nextFlag(OldFlag);
+        const QString &currency = receipt->currency;
+        const int receiptDigits = receipt->digits, localDigits = receipt->localDigits;
 
         // An un-confirm puts the line back to awaiting inspection.
         QString th014;
