@@ -343,17 +343,42 @@ bool TPurchaseReceiptTxnDM::updateINVMB()
 bool TPurchaseReceiptTxnDM::updateINVMC()
 {
     return arrayUpdate(*aUpdINVMCObj,
-        { Database1.defaultDatabase(), line(u"TH004"_s), line(u"TH009"_s), FMC007, FCOST, FMC007_Old, 1,
-            lineNumber(u"TH050"_s), QString() });
+        TUpdateINVMC::StockRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TH004"_s),
+            .warehouse = line(u"TH009"_s),
+            .quantity = FMC007,
+            .amount = FCOST,
+            .mc007Read = FMC007_Old,
+            .direction = 1,
+            .packs = lineNumber(u"TH050"_s),
+            .engine = QString() });
 }
 
 bool TPurchaseReceiptTxnDM::updateINVLA()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TH004"_s), line(u"TH005"_s),
-        line(u"TH006"_s), FMAXDAY, 1, line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s), line(u"TH009"_s),
-        line(u"MA002"_s), FQUANTY, FUNIT_COST, FCOST, u"1"_s, u"Y"_s, line(u"TH010"_s), FLA017, FLA018,
-        FLA019, FLA020, FPACKQTY };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    const bool result = arrayUpdate(*aUpdINVLAObj,
+        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TH004"_s),
+            .name = line(u"TH005"_s),
+            .spec = line(u"TH006"_s),
+            .date = FMAXDAY,
+            .direction = 1,
+            .type = line(u"TH001"_s),
+            .code = line(u"TH002"_s),
+            .seq = line(u"TH003"_s),
+            .warehouse = line(u"TH009"_s),
+            .la010 = line(u"MA002"_s),
+            .quantity = FQUANTY,
+            .unitCost = FUNIT_COST,
+            .amount = FCOST,
+            .kind = u"1"_s,
+            .la015 = u"Y"_s,
+            .lot = line(u"TH010"_s),
+            .la017 = FLA017,
+            .la018 = FLA018,
+            .la019 = FLA019,
+            .la020 = FLA020,
+            .packs = FPACKQTY });
     reportLedger(line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s));
     return result;
 }
@@ -367,10 +392,22 @@ bool TPurchaseReceiptTxnDM::updateINVME()
 
 bool TPurchaseReceiptTxnDM::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TH004"_s), line(u"TH010"_s), FMAXDAY,
-        line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s), line(u"TH009"_s), 1, u"1"_s, FQUANTY, QString(),
-        QString(), QString(), FPACKQTY };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    return arrayUpdate(*aUpdINVMFObj,
+        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TH004"_s),
+            .lot = line(u"TH010"_s),
+            .date = FMAXDAY,
+            .type = line(u"TH001"_s),
+            .code = line(u"TH002"_s),
+            .seq = line(u"TH003"_s),
+            .warehouse = line(u"TH009"_s),
+            .direction = 1,
+            .kind = u"1"_s,
+            .quantity = FQUANTY,
+            .mf011 = QString(),
+            .mf012 = QString(),
+            .mf013 = QString(),
+            .packs = FPACKQTY });
 }
 
 bool TPurchaseReceiptTxnDM::updatePURMA()

@@ -95,14 +95,18 @@ protected:
             setSource(i, xValues[i]);
         return callUpdater(xUpdater, vSourceData, UpdateOn { .date = stockDate() });
     }
-    // An array call of a stock updater: the first elements of vSourceData from xValues.
-    template<class Updater, std::size_t N> bool arrayUpdate(Updater &xUpdater, const QVariant (&xValues)[N])
+    // An array call of a stock updater: the first elements of vSourceData from xRow
+    // (a row struct of the updater's own, or the bonded updaters' value array).
+    template<class Updater, class Row>
+    requires OtherValuesOf<Row, Updater>
+    bool arrayUpdate(Updater &xUpdater, const Row &xRow)
     {
-        for (std::size_t i = 0; i < N; ++i)
-            setSource(int(i), xValues[i]);
+        const QVariantList values = xRow.values();
+        for (qsizetype i = 0; i < values.size(); ++i)
+            setSource(int(i), values[i]);
         xUpdater.DataModule = FDataModule;
-        const bool result
-            = xUpdater.update2(vSourceData, FAction, vMsg, QVariantList { stockDate() }, FUserData);
+        const bool result = xUpdater.update2(
+            vSourceData, FAction, vMsg, UpdateOn { .date = stockDate() }.values(), FUserData);
         writeLog2(result);
         return result;
     }

@@ -62,12 +62,29 @@ bool TSubcontractTxnDM::updateINVLA()
         return true;
     const Columns &c = FColumns;
     const QString shortName = line(u"MA002"_s);
-    const QVariant values[] = { Database1.defaultDatabase(), line(c.item), line(c.name), line(c.spec),
-        stockDate(), c.direction, line(c.type), line(c.code), line(c.seq), line(c.warehouse),
-        shortName.isEmpty() ? line(c.supplier) : shortName, FQUANTY, FUNIT_COST, FCOST, u"1"_s,
-        line(u"MQ003_C"_s) == u"52"_s ? u"R"_s : u"Y"_s, line(c.lot), FLA017, FLA018, FLA019, FLA020,
-        FQUANTYPACK };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    const bool result = arrayUpdate(*aUpdINVLAObj,
+        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
+            .item = line(c.item),
+            .name = line(c.name),
+            .spec = line(c.spec),
+            .date = stockDate(),
+            .direction = c.direction,
+            .type = line(c.type),
+            .code = line(c.code),
+            .seq = line(c.seq),
+            .warehouse = line(c.warehouse),
+            .la010 = shortName.isEmpty() ? line(c.supplier) : shortName,
+            .quantity = FQUANTY,
+            .unitCost = FUNIT_COST,
+            .amount = FCOST,
+            .kind = u"1"_s,
+            .la015 = line(u"MQ003_C"_s) == u"52"_s ? u"R"_s : u"Y"_s,
+            .lot = line(c.lot),
+            .la017 = FLA017,
+            .la018 = FLA018,
+            .la019 = FLA019,
+            .la020 = FLA020,
+            .packs = FQUANTYPACK });
     reportLedger(line(c.type), line(c.code), line(c.seq));
     return result;
 }
@@ -90,10 +107,22 @@ bool TSubcontractTxnDM::updateINVMF()
     if (!hasWarehouse())
         return true;
     const Columns &c = FColumns;
-    const QVariant values[] = { Database1.defaultDatabase(), line(c.item), line(c.lot), stockDate(),
-        line(c.type), line(c.code), line(c.seq), line(c.warehouse), c.direction, u"1"_s, FQUANTY, QString(),
-        QString(), QString(line(c.orderType) + line(c.orderCode)), FQUANTYPACK };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    return arrayUpdate(*aUpdINVMFObj,
+        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
+            .item = line(c.item),
+            .lot = line(c.lot),
+            .date = stockDate(),
+            .type = line(c.type),
+            .code = line(c.code),
+            .seq = line(c.seq),
+            .warehouse = line(c.warehouse),
+            .direction = c.direction,
+            .kind = u"1"_s,
+            .quantity = FQUANTY,
+            .mf011 = QString(),
+            .mf012 = QString(),
+            .mf013 = QString(line(c.orderType) + line(c.orderCode)),
+            .packs = FQUANTYPACK });
 }
 
 void TSubcontractTxnDM::makeBill(const QString &xDate, const QString &xFailureLog)

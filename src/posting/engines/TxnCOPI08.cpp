@@ -537,17 +537,42 @@ bool TxnCOPI08::updateINVMB()
 bool TxnCOPI08::updateINVMC()
 {
     return arrayUpdate(*aUpdINVMCObj,
-        { Database1.defaultDatabase(), line(u"TH004"_s), line(u"TH007"_s), FMC007, FCOST, FMC007_Old, -1,
-            lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s), QString() });
+        TUpdateINVMC::StockRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TH004"_s),
+            .warehouse = line(u"TH007"_s),
+            .quantity = FMC007,
+            .amount = FCOST,
+            .mc007Read = FMC007_Old,
+            .direction = -1,
+            .packs = lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s),
+            .engine = QString() });
 }
 
 bool TxnCOPI08::updateINVLA()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TH004"_s), line(u"TH005"_s),
-        line(u"TH006"_s), confirmDate, -1, line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s),
-        line(u"TH007"_s), line(u"MA002"_s), FQUANTY, FUNIT_COST, FCOST, u"2"_s, u"N"_s, line(u"TH017"_s),
-        FLA017, FLA018, FLA019, FLA020, lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s) };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    const bool result = arrayUpdate(*aUpdINVLAObj,
+        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TH004"_s),
+            .name = line(u"TH005"_s),
+            .spec = line(u"TH006"_s),
+            .date = confirmDate,
+            .direction = -1,
+            .type = line(u"TH001"_s),
+            .code = line(u"TH002"_s),
+            .seq = line(u"TH003"_s),
+            .warehouse = line(u"TH007"_s),
+            .la010 = line(u"MA002"_s),
+            .quantity = FQUANTY,
+            .unitCost = FUNIT_COST,
+            .amount = FCOST,
+            .kind = u"2"_s,
+            .la015 = u"N"_s,
+            .lot = line(u"TH017"_s),
+            .la017 = FLA017,
+            .la018 = FLA018,
+            .la019 = FLA019,
+            .la020 = FLA020,
+            .packs = lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s) });
     reportLedger(line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s));
     return result;
 }
@@ -561,10 +586,22 @@ bool TxnCOPI08::updateINVME()
 
 bool TxnCOPI08::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TH004"_s), line(u"TH017"_s), confirmDate,
-        line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s), line(u"TH007"_s), -1, u"2"_s, FQUANTY,
-        QString(), QString(), QString(), lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s) };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    return arrayUpdate(*aUpdINVMFObj,
+        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TH004"_s),
+            .lot = line(u"TH017"_s),
+            .date = confirmDate,
+            .type = line(u"TH001"_s),
+            .code = line(u"TH002"_s),
+            .seq = line(u"TH003"_s),
+            .warehouse = line(u"TH007"_s),
+            .direction = -1,
+            .kind = u"2"_s,
+            .quantity = FQUANTY,
+            .mf011 = QString(),
+            .mf012 = QString(),
+            .mf013 = QString(),
+            .packs = lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s) });
 }
 
 bool TxnCOPI08::updateCOPMA()

@@ -220,17 +220,42 @@ bool TxnCOPI09::updateINVMB()
 bool TxnCOPI09::updateINVMC()
 {
     return arrayUpdate(*aUpdINVMCObj,
-        { Database1.defaultDatabase(), line(u"TJ004"_s), line(u"TJ013"_s), FMC007, FCOST, FMC007_Old, 1,
-            lineNumber(u"TJ035"_s), FTxnCode });
+        TUpdateINVMC::StockRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TJ004"_s),
+            .warehouse = line(u"TJ013"_s),
+            .quantity = FMC007,
+            .amount = FCOST,
+            .mc007Read = FMC007_Old,
+            .direction = 1,
+            .packs = lineNumber(u"TJ035"_s),
+            .engine = FTxnCode });
 }
 
 bool TxnCOPI09::updateINVLA()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TJ004"_s), line(u"TJ005"_s),
-        line(u"TJ006"_s), confirmDate, 1, line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s),
-        line(u"TJ013"_s), line(u"MA002"_s), FQUANTY, FUNIT_COST, FCOST, u"2"_s, u"N"_s, line(u"TJ014"_s),
-        FLA017, FLA018, FLA019, FLA020, lineNumber(u"TJ035"_s) };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    const bool result = arrayUpdate(*aUpdINVLAObj,
+        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TJ004"_s),
+            .name = line(u"TJ005"_s),
+            .spec = line(u"TJ006"_s),
+            .date = confirmDate,
+            .direction = 1,
+            .type = line(u"TJ001"_s),
+            .code = line(u"TJ002"_s),
+            .seq = line(u"TJ003"_s),
+            .warehouse = line(u"TJ013"_s),
+            .la010 = line(u"MA002"_s),
+            .quantity = FQUANTY,
+            .unitCost = FUNIT_COST,
+            .amount = FCOST,
+            .kind = u"2"_s,
+            .la015 = u"N"_s,
+            .lot = line(u"TJ014"_s),
+            .la017 = FLA017,
+            .la018 = FLA018,
+            .la019 = FLA019,
+            .la020 = FLA020,
+            .packs = lineNumber(u"TJ035"_s) });
     reportLedger(line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s));
     return result;
 }
@@ -244,10 +269,22 @@ bool TxnCOPI09::updateINVME()
 
 bool TxnCOPI09::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TJ004"_s), line(u"TJ014"_s), confirmDate,
-        line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s), line(u"TJ013"_s), 1, u"2"_s, FQUANTY, QString(),
-        QString(), QString(), lineNumber(u"TJ035"_s) };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    return arrayUpdate(*aUpdINVMFObj,
+        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TJ004"_s),
+            .lot = line(u"TJ014"_s),
+            .date = confirmDate,
+            .type = line(u"TJ001"_s),
+            .code = line(u"TJ002"_s),
+            .seq = line(u"TJ003"_s),
+            .warehouse = line(u"TJ013"_s),
+            .direction = 1,
+            .kind = u"2"_s,
+            .quantity = FQUANTY,
+            .mf011 = QString(),
+            .mf012 = QString(),
+            .mf013 = QString(),
+            .packs = lineNumber(u"TJ035"_s) });
 }
 
 bool TxnCOPI09::updateCOPTD()

@@ -99,11 +99,29 @@ bool TxnINVI05::updateINVMC()
 
 bool TxnINVI05::updateINVLA()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TB004"_s), line(u"TB005"_s),
-        line(u"TB006"_s), confirmDate, int(lineNumber(u"MQ010"_s)), line(u"TB001"_s), line(u"TB002"_s),
-        line(u"TB003"_s), line(u"TB012"_s), line(u"TB017"_s), FQUANTY, FUNIT_COST, FLA013, line(u"MQ008"_s),
-        line(u"MQ011"_s), line(u"TB014"_s), FLA017, FLA018, FLA019, FLA020, lineNumber(u"TB022"_s) };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    const bool result = arrayUpdate(*aUpdINVLAObj,
+        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TB004"_s),
+            .name = line(u"TB005"_s),
+            .spec = line(u"TB006"_s),
+            .date = confirmDate,
+            .direction = int(lineNumber(u"MQ010"_s)),
+            .type = line(u"TB001"_s),
+            .code = line(u"TB002"_s),
+            .seq = line(u"TB003"_s),
+            .warehouse = line(u"TB012"_s),
+            .la010 = line(u"TB017"_s),
+            .quantity = FQUANTY,
+            .unitCost = FUNIT_COST,
+            .amount = FLA013,
+            .kind = line(u"MQ008"_s),
+            .la015 = line(u"MQ011"_s),
+            .lot = line(u"TB014"_s),
+            .la017 = FLA017,
+            .la018 = FLA018,
+            .la019 = FLA019,
+            .la020 = FLA020,
+            .packs = lineNumber(u"TB022"_s) });
     reportLedger(line(u"TB001"_s), line(u"TB002"_s), line(u"TB003"_s));
     return result;
 }
@@ -118,8 +136,20 @@ bool TxnINVI05::updateINVME()
 
 bool TxnINVI05::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TB004"_s), line(u"TB014"_s), confirmDate,
-        line(u"TB001"_s), line(u"TB002"_s), line(u"TB003"_s), line(u"TB012"_s), int(lineNumber(u"MQ010"_s)),
-        line(u"MQ008"_s), FQUANTY, QString(), QString(), line(u"TB017"_s), lineNumber(u"TB022"_s) };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    return arrayUpdate(*aUpdINVMFObj,
+        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TB004"_s),
+            .lot = line(u"TB014"_s),
+            .date = confirmDate,
+            .type = line(u"TB001"_s),
+            .code = line(u"TB002"_s),
+            .seq = line(u"TB003"_s),
+            .warehouse = line(u"TB012"_s),
+            .direction = int(lineNumber(u"MQ010"_s)),
+            .kind = line(u"MQ008"_s),
+            .quantity = FQUANTY,
+            .mf011 = QString(),
+            .mf012 = QString(),
+            .mf013 = line(u"TB017"_s),
+            .packs = lineNumber(u"TB022"_s) });
 }

@@ -105,11 +105,29 @@ bool TxnINVI07::updateINVMC()
 
 bool TxnINVI07::updateINVLA()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TK004"_s), QString(), QString(),
-        confirmDate, 1, line(u"TK001"_s), line(u"TK002"_s), line(u"TK003"_s), line(u"TK017"_s),
-        line(u"TK022"_s), lineNumber(u"TK007"_s), FUNIT_COST, FLA013, u"5"_s, line(u"MQ011"_s),
-        line(u"TK018"_s), FLA017, FLA018, FLA019, FLA020, lineNumber(u"TK024"_s) };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    const bool result = arrayUpdate(*aUpdINVLAObj,
+        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TK004"_s),
+            .name = QString(),
+            .spec = QString(),
+            .date = confirmDate,
+            .direction = 1,
+            .type = line(u"TK001"_s),
+            .code = line(u"TK002"_s),
+            .seq = line(u"TK003"_s),
+            .warehouse = line(u"TK017"_s),
+            .la010 = line(u"TK022"_s),
+            .quantity = lineNumber(u"TK007"_s),
+            .unitCost = FUNIT_COST,
+            .amount = FLA013,
+            .kind = u"5"_s,
+            .la015 = line(u"MQ011"_s),
+            .lot = line(u"TK018"_s),
+            .la017 = FLA017,
+            .la018 = FLA018,
+            .la019 = FLA019,
+            .la020 = FLA020,
+            .packs = lineNumber(u"TK024"_s) });
     reportLedger(line(u"TK001"_s), line(u"TK002"_s), line(u"TK003"_s));
     return result;
 }
@@ -124,8 +142,20 @@ bool TxnINVI07::updateINVME()
 
 bool TxnINVI07::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TK004"_s), line(u"TK018"_s), confirmDate,
-        line(u"TK001"_s), line(u"TK002"_s), line(u"TK003"_s), line(u"TK017"_s), 1, u"5"_s,
-        lineNumber(u"TK007"_s), QString(), QString(), line(u"TK022"_s), lineNumber(u"TK024"_s) };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    return arrayUpdate(*aUpdINVMFObj,
+        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TK004"_s),
+            .lot = line(u"TK018"_s),
+            .date = confirmDate,
+            .type = line(u"TK001"_s),
+            .code = line(u"TK002"_s),
+            .seq = line(u"TK003"_s),
+            .warehouse = line(u"TK017"_s),
+            .direction = 1,
+            .kind = u"5"_s,
+            .quantity = lineNumber(u"TK007"_s),
+            .mf011 = QString(),
+            .mf012 = QString(),
+            .mf013 = line(u"TK022"_s),
+            .packs = lineNumber(u"TK024"_s) });
 }

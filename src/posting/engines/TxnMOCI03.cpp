@@ -220,12 +220,29 @@ bool TxnMOCI03::updateMOCTB()
 bool TxnMOCI03::updateINVLA()
 {
     const bool ownProduct = line(u"MQ003"_s) == u"52"_s && line(u"TE004"_s) == line(u"TA006"_s);
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TE004"_s), line(u"TE017"_s),
-        line(u"TE018"_s), confirmDate, direction(), line(u"TE001"_s), line(u"TE002"_s), line(u"TE003"_s),
-        line(u"TE008"_s), QString(line(u"TE011"_s) + u'-' + line(u"TE012"_s)), FQUANTY, FUNIT_COST, FCOST,
-        u"3"_s, ownProduct ? u"r"_s : u"N"_s, line(u"TE010"_s), FLA017, FLA018, FLA019, FLA020,
-        lineNumber(u"TE021"_s) };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    const bool result = arrayUpdate(*aUpdINVLAObj,
+        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TE004"_s),
+            .name = line(u"TE017"_s),
+            .spec = line(u"TE018"_s),
+            .date = confirmDate,
+            .direction = direction(),
+            .type = line(u"TE001"_s),
+            .code = line(u"TE002"_s),
+            .seq = line(u"TE003"_s),
+            .warehouse = line(u"TE008"_s),
+            .la010 = QString(line(u"TE011"_s) + u'-' + line(u"TE012"_s)),
+            .quantity = FQUANTY,
+            .unitCost = FUNIT_COST,
+            .amount = FCOST,
+            .kind = u"3"_s,
+            .la015 = ownProduct ? u"r"_s : u"N"_s,
+            .lot = line(u"TE010"_s),
+            .la017 = FLA017,
+            .la018 = FLA018,
+            .la019 = FLA019,
+            .la020 = FLA020,
+            .packs = lineNumber(u"TE021"_s) });
     reportLedger(line(u"TE001"_s), line(u"TE002"_s), line(u"TE003"_s));
     return result;
 }
@@ -239,8 +256,20 @@ bool TxnMOCI03::updateINVME()
 
 bool TxnMOCI03::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TE004"_s), line(u"TE010"_s), confirmDate,
-        line(u"TE001"_s), line(u"TE002"_s), line(u"TE003"_s), line(u"TE008"_s), direction(), u"3"_s, FQUANTY,
-        QString(), QString(), QString(), lineNumber(u"TE021"_s) };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    return arrayUpdate(*aUpdINVMFObj,
+        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TE004"_s),
+            .lot = line(u"TE010"_s),
+            .date = confirmDate,
+            .type = line(u"TE001"_s),
+            .code = line(u"TE002"_s),
+            .seq = line(u"TE003"_s),
+            .warehouse = line(u"TE008"_s),
+            .direction = direction(),
+            .kind = u"3"_s,
+            .quantity = FQUANTY,
+            .mf011 = QString(),
+            .mf012 = QString(),
+            .mf013 = QString(),
+            .packs = lineNumber(u"TE021"_s) });
 }

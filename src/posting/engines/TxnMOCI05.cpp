@@ -165,12 +165,29 @@ bool TxnMOCI05::updateMOCTA()
 
 bool TxnMOCI05::updateINVLA()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TG004"_s), line(u"TG005"_s),
-        line(u"TG006"_s), confirmDate, 1, line(u"TG001"_s), line(u"TG002"_s), line(u"TG003"_s),
-        line(u"TG010"_s), QString(line(u"TG014"_s) + u'-' + line(u"TG015"_s)), FQUANTY, FUNIT_COST, FCOST,
-        u"1"_s, line(u"MQ003"_s) == u"52"_s ? u"R"_s : u"Y"_s, line(u"TG017"_s), FLA017, FLA018, FLA019,
-        FLA020, FQUANTYPACK };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    const bool result = arrayUpdate(*aUpdINVLAObj,
+        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TG004"_s),
+            .name = line(u"TG005"_s),
+            .spec = line(u"TG006"_s),
+            .date = confirmDate,
+            .direction = 1,
+            .type = line(u"TG001"_s),
+            .code = line(u"TG002"_s),
+            .seq = line(u"TG003"_s),
+            .warehouse = line(u"TG010"_s),
+            .la010 = QString(line(u"TG014"_s) + u'-' + line(u"TG015"_s)),
+            .quantity = FQUANTY,
+            .unitCost = FUNIT_COST,
+            .amount = FCOST,
+            .kind = u"1"_s,
+            .la015 = line(u"MQ003"_s) == u"52"_s ? u"R"_s : u"Y"_s,
+            .lot = line(u"TG017"_s),
+            .la017 = FLA017,
+            .la018 = FLA018,
+            .la019 = FLA019,
+            .la020 = FLA020,
+            .packs = FQUANTYPACK });
     reportLedger(line(u"TG001"_s), line(u"TG002"_s), line(u"TG003"_s));
     return result;
 }
@@ -185,8 +202,20 @@ bool TxnMOCI05::updateINVME()
 
 bool TxnMOCI05::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TG004"_s), line(u"TG017"_s), confirmDate,
-        line(u"TG001"_s), line(u"TG002"_s), line(u"TG003"_s), line(u"TG010"_s), 1, u"1"_s, FQUANTY, QString(),
-        QString(), QString(line(u"TG014"_s) + line(u"TG015"_s)), FQUANTYPACK };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    return arrayUpdate(*aUpdINVMFObj,
+        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TG004"_s),
+            .lot = line(u"TG017"_s),
+            .date = confirmDate,
+            .type = line(u"TG001"_s),
+            .code = line(u"TG002"_s),
+            .seq = line(u"TG003"_s),
+            .warehouse = line(u"TG010"_s),
+            .direction = 1,
+            .kind = u"1"_s,
+            .quantity = FQUANTY,
+            .mf011 = QString(),
+            .mf012 = QString(),
+            .mf013 = QString(line(u"TG014"_s) + line(u"TG015"_s)),
+            .packs = FQUANTYPACK });
 }

@@ -206,17 +206,42 @@ bool TxnPURI11::updateINVMB()
 bool TxnPURI11::updateINVMC()
 {
     return arrayUpdate(*aUpdINVMCObj,
-        { Database1.defaultDatabase(), line(u"TJ004"_s), line(u"TJ011"_s), FMC007, FCOST, FMC007_Old, -1,
-            lineNumber(u"TJ024"_s), FTxnCode });
+        TUpdateINVMC::StockRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TJ004"_s),
+            .warehouse = line(u"TJ011"_s),
+            .quantity = FMC007,
+            .amount = FCOST,
+            .mc007Read = FMC007_Old,
+            .direction = -1,
+            .packs = lineNumber(u"TJ024"_s),
+            .engine = FTxnCode });
 }
 
 bool TxnPURI11::updateINVLA()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TJ004"_s), line(u"TJ005"_s),
-        line(u"TJ006"_s), confirmDate, -1, line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s),
-        line(u"TJ011"_s), line(u"MA002"_s), FQUANTY, FUNIT_COST, FCOST, u"1"_s, u"Y"_s, line(u"TJ012"_s),
-        FLA017, FLA018, FLA019, FLA020, lineNumber(u"TJ024"_s) };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    const bool result = arrayUpdate(*aUpdINVLAObj,
+        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TJ004"_s),
+            .name = line(u"TJ005"_s),
+            .spec = line(u"TJ006"_s),
+            .date = confirmDate,
+            .direction = -1,
+            .type = line(u"TJ001"_s),
+            .code = line(u"TJ002"_s),
+            .seq = line(u"TJ003"_s),
+            .warehouse = line(u"TJ011"_s),
+            .la010 = line(u"MA002"_s),
+            .quantity = FQUANTY,
+            .unitCost = FUNIT_COST,
+            .amount = FCOST,
+            .kind = u"1"_s,
+            .la015 = u"Y"_s,
+            .lot = line(u"TJ012"_s),
+            .la017 = FLA017,
+            .la018 = FLA018,
+            .la019 = FLA019,
+            .la020 = FLA020,
+            .packs = lineNumber(u"TJ024"_s) });
     reportLedger(line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s));
     return result;
 }
@@ -230,10 +255,22 @@ bool TxnPURI11::updateINVME()
 
 bool TxnPURI11::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TJ004"_s), line(u"TJ012"_s), confirmDate,
-        line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s), line(u"TJ011"_s), -1, u"1"_s, FQUANTY,
-        QString(), QString(), QString(), lineNumber(u"TJ024"_s) };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    return arrayUpdate(*aUpdINVMFObj,
+        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TJ004"_s),
+            .lot = line(u"TJ012"_s),
+            .date = confirmDate,
+            .type = line(u"TJ001"_s),
+            .code = line(u"TJ002"_s),
+            .seq = line(u"TJ003"_s),
+            .warehouse = line(u"TJ011"_s),
+            .direction = -1,
+            .kind = u"1"_s,
+            .quantity = FQUANTY,
+            .mf011 = QString(),
+            .mf012 = QString(),
+            .mf013 = QString(),
+            .packs = lineNumber(u"TJ024"_s) });
 }
 
 bool TxnPURI11::updatePURTD()

@@ -93,6 +93,20 @@ private:
 class QN_CORE_EXPORT TUpdateINVMC : public TLineArrayUpdateUnit {
 public:
     using TLineArrayUpdateUnit::TLineArrayUpdateUnit;
+    // One warehouse row (update2): the new quantity computed from MC007 as read, the amount,
+    // direction 1 in or -1 out, the packs and the engine's code.
+    struct StockRow {
+        using Updater = TUpdateINVMC;
+        QString database, item, warehouse;
+        double quantity = 0, amount = 0, mc007Read = 0;
+        int direction = 0;
+        double packs = 0;
+        QString engine;
+        QVariantList values() const
+        {
+            return { database, item, warehouse, quantity, amount, mc007Read, direction, packs, engine };
+        }
+    };
     // A transfer line: both warehouses' MC007 as read.
     struct Transfer {
         using Updater = TUpdateINVMC;
@@ -157,6 +171,21 @@ public:
 class QN_CORE_EXPORT TUpdateINVLA : public TLineArrayUpdateUnit {
 public:
     using TLineArrayUpdateUnit::TLineArrayUpdateUnit;
+    // One ledger row (update2): LA001, the item's name and spec, LA004 to LA021.
+    struct LedgerRow {
+        using Updater = TUpdateINVLA;
+        QString database, item, name, spec, date;
+        int direction = 0;
+        QString type, code, seq, warehouse, la010;
+        double quantity = 0, unitCost = 0, amount = 0;
+        QString kind, la015, lot;
+        double la017 = 0, la018 = 0, la019 = 0, la020 = 0, packs = 0;
+        QVariantList values() const
+        {
+            return { database, item, name, spec, date, direction, type, code, seq, warehouse, la010, quantity,
+                unitCost, amount, kind, la015, lot, la017, la018, la019, la020, packs };
+        }
+    };
     // A transfer line: quantity, unit cost, amount and four cost components.
     struct TransferLine {
         using Updater = TUpdateINVLA;
@@ -208,6 +237,21 @@ private:
 class QN_CORE_EXPORT TUpdateINVMF : public TLineArrayUpdateUnit {
 public:
     using TLineArrayUpdateUnit::TLineArrayUpdateUnit;
+    // One batch-number movement row (update2): MF001 to MF014.
+    struct MovementRow {
+        using Updater = TUpdateINVMF;
+        QString database, item, lot, date, type, code, seq, warehouse;
+        int direction = 0;
+        QString kind;
+        double quantity = 0;
+        QString mf011, mf012, mf013;
+        double packs = 0;
+        QVariantList values() const
+        {
+            return { database, item, lot, date, type, code, seq, warehouse, direction, kind, quantity, mf011,
+                mf012, mf013, packs };
+        }
+    };
     // A transfer line.
     struct TransferLine {
         using Updater = TUpdateINVMF;

@@ -47,6 +47,18 @@ protected:
 class QN_CORE_EXPORT TUpdateBCSLD : public TBondedMoveUnit {
 public:
     using TBondedMoveUnit::TBondedMoveUnit;
+    // One ledger row (update2): skipped when MC006 is "Y".
+    struct LedgerRow {
+        using Updater = TUpdateBCSLD;
+        QString database, skip;
+        int ld003 = 0;
+        QString ld005, ld006, ld007, ld004, ld001, ld008, ld009;
+        double ld010 = 0;
+        QVariantList values() const
+        {
+            return { database, skip, ld003, ld005, ld006, ld007, ld004, ld001, ld008, ld009, ld010 };
+        }
+    };
 
 protected:
     // Transfer (a BCSTH line) and return (a BCSTJ line) with MC006: two rows,
@@ -68,6 +80,17 @@ private:
 class QN_CORE_EXPORT TUpdateBCSMK : public TBondedMoveUnit {
 public:
     using TBondedMoveUnit::TBondedMoveUnit;
+    // A warehouse balance (update2): skipped when MC006 is "Y", direction "1" adds.
+    struct BalanceRow {
+        using Updater = TUpdateBCSMK;
+        QString database, skip, direction, receiptDateFlag, issueDateFlag, movementDateFlag, item, warehouse;
+        double quantity = 0;
+        QVariantList values() const
+        {
+            return { database, skip, direction, receiptDateFlag, issueDateFlag, movementDateFlag, item,
+                warehouse, quantity };
+        }
+    };
 
 protected:
     // Transfer and return lines with MQ012, MQ013 and MC006: the quantity out
@@ -85,6 +108,13 @@ private:
 class QN_CORE_EXPORT TUpdateBCSMC : public TBondedArrayUnit {
 public:
     using TBondedArrayUnit::TBondedArrayUnit;
+    // An item's balance (update2): skipped when MC006 is "Y", direction "1" adds.
+    struct BalanceRow {
+        using Updater = TUpdateBCSMC;
+        QString database, skip, direction, item;
+        double quantity = 0;
+        QVariantList values() const { return { database, skip, direction, item, quantity }; }
+    };
 
 protected:
     // [db, skip flag, direction, item, quantity] moves MC015.
@@ -94,6 +124,12 @@ protected:
 class QN_CORE_EXPORT TUpdateBCSMP : public TBondedArrayUnit {
 public:
     using TBondedArrayUnit::TBondedArrayUnit;
+    // One BCSMP row (update2).
+    struct Row {
+        using Updater = TUpdateBCSMP;
+        QString database, mp001, quantity;
+        QVariantList values() const { return { database, mp001, quantity }; }
+    };
 
 protected:
     // [db, MP001, quantity] moves MP005, added on a confirm.
