@@ -386,8 +386,17 @@ bool TPurchaseReceiptTxnDM::updateINVLA()
 bool TPurchaseReceiptTxnDM::updateINVME()
 {
     return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TH004"_s), line(u"TH010"_s), FMAXDAY, QString(), line(u"TH001"_s),
-            line(u"TH002"_s), u"N"_s, Database1.defaultDatabase(), line(u"TH036"_s), line(u"TH037"_s) });
+        TUpdateINVME::Batch { .registers = u"Y"_s,
+            .item = line(u"TH004"_s),
+            .lot = line(u"TH010"_s),
+            .me003 = FMAXDAY,
+            .me004 = QString(),
+            .me005 = line(u"TH001"_s),
+            .me006 = line(u"TH002"_s),
+            .me007 = u"N"_s,
+            .database = Database1.defaultDatabase(),
+            .me009 = line(u"TH036"_s),
+            .me010 = line(u"TH037"_s) });
 }
 
 bool TPurchaseReceiptTxnDM::updateINVMF()

@@ -89,10 +89,13 @@ protected:
     // False when the conversion failed (the line is skipped).
     bool readStockItem(const QString &xItem, double xQuantity, const QString &xUnit);
     // A query-free call of a stock updater on vSourceData, its first elements from xValues.
-    template<class Updater> bool sourceUpdate(Updater &xUpdater, const QVariantList &xValues)
+    template<class Updater, class Row>
+    requires OtherValuesOf<Row, Updater>
+    bool sourceUpdate(Updater &xUpdater, const Row &xRow)
     {
-        for (int i = 0; i < xValues.size(); ++i)
-            setSource(i, xValues[i]);
+        const QVariantList values = xRow.values();
+        for (qsizetype i = 0; i < values.size(); ++i)
+            setSource(int(i), values[i]);
         return callUpdater(xUpdater, vSourceData, UpdateOn { .date = stockDate() });
     }
     // An array call of a stock updater: the first elements of vSourceData from xRow

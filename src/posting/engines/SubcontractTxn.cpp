@@ -97,9 +97,18 @@ bool TSubcontractTxnDM::updateINVME()
     const auto optional
         = [this](const QString &xColumn) { return xColumn.isEmpty() ? QString() : line(xColumn); };
     return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(c.item), line(c.lot), stockDate(), QString(), line(c.type), line(c.code),
-            u"N"_s, Database1.defaultDatabase(), QString(line(c.orderType) + line(c.orderCode)),
-            optional(c.lotDate1), optional(c.lotDate2) });
+        TUpdateINVME::WorkBatch { .registers = u"Y"_s,
+            .item = line(c.item),
+            .lot = line(c.lot),
+            .me003 = stockDate(),
+            .me004 = QString(),
+            .me005 = line(c.type),
+            .me006 = line(c.code),
+            .me007 = u"N"_s,
+            .database = Database1.defaultDatabase(),
+            .source = QString(line(c.orderType) + line(c.orderCode)),
+            .me009 = optional(c.lotDate1),
+            .me010 = optional(c.lotDate2) });
 }
 
 bool TSubcontractTxnDM::updateINVMF()

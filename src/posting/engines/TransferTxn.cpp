@@ -86,9 +86,17 @@ bool TTransferTxnDM::updateINVLA()
 bool TTransferTxnDM::updateINVME()
 {
     return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, column(&Columns::item), column(&Columns::lot), confirmDate, QString(),
-            column(&Columns::type), column(&Columns::code), u"N"_s, lotDatabase(),
-            column(&Columns::attribute1), column(&Columns::attribute2) });
+        TUpdateINVME::Batch { .registers = u"Y"_s,
+            .item = column(&Columns::item),
+            .lot = column(&Columns::lot),
+            .me003 = confirmDate,
+            .me004 = QString(),
+            .me005 = column(&Columns::type),
+            .me006 = column(&Columns::code),
+            .me007 = u"N"_s,
+            .database = lotDatabase(),
+            .me009 = column(&Columns::attribute1),
+            .me010 = column(&Columns::attribute2) });
 }
 
 bool TTransferTxnDM::updateINVMF()

@@ -128,8 +128,8 @@ bool TxnACRI02::updateASTTC()
 {
     QVariant value;
     aUpdASTTCObj->DataModule = FDataModule;
-    const bool result
-        = aUpdASTTCObj->update(QrySourceD, FAction, vMsg, value, QVariantList { confirmDate }, FUserData);
+    const bool result = aUpdASTTCObj->update(
+        QrySourceD, FAction, vMsg, value, UpdateOn { .date = confirmDate }.values(), FUserData);
     writeLog2(result);
     return result;
 }

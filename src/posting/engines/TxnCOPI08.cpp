@@ -580,8 +580,17 @@ bool TxnCOPI08::updateINVLA()
 bool TxnCOPI08::updateINVME()
 {
     return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TH004"_s), line(u"TH017"_s), confirmDate, QString(), line(u"TH001"_s),
-            line(u"TH002"_s), u"N"_s, Database1.defaultDatabase(), FMF011, FMF012 });
+        TUpdateINVME::Batch { .registers = u"Y"_s,
+            .item = line(u"TH004"_s),
+            .lot = line(u"TH017"_s),
+            .me003 = confirmDate,
+            .me004 = QString(),
+            .me005 = line(u"TH001"_s),
+            .me006 = line(u"TH002"_s),
+            .me007 = u"N"_s,
+            .database = Database1.defaultDatabase(),
+            .me009 = FMF011,
+            .me010 = FMF012 });
 }
 
 bool TxnCOPI08::updateINVMF()

@@ -263,8 +263,17 @@ bool TxnCOPI09::updateINVLA()
 bool TxnCOPI09::updateINVME()
 {
     return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TJ004"_s), line(u"TJ014"_s), confirmDate, QString(), line(u"TJ001"_s),
-            line(u"TJ002"_s), u"N"_s, Database1.defaultDatabase(), FMF011, FMF012 });
+        TUpdateINVME::Batch { .registers = u"Y"_s,
+            .item = line(u"TJ004"_s),
+            .lot = line(u"TJ014"_s),
+            .me003 = confirmDate,
+            .me004 = QString(),
+            .me005 = line(u"TJ001"_s),
+            .me006 = line(u"TJ002"_s),
+            .me007 = u"N"_s,
+            .database = Database1.defaultDatabase(),
+            .me009 = FMF011,
+            .me010 = FMF012 });
 }
 
 bool TxnCOPI09::updateINVMF()

@@ -129,9 +129,18 @@ bool TxnINVI05::updateINVLA()
 bool TxnINVI05::updateINVME()
 {
     return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TB004"_s), line(u"TB014"_s), confirmDate, QString(), line(u"TB001"_s),
-            line(u"TB002"_s), u"N"_s, Database1.defaultDatabase(), line(u"MQ014"_s), line(u"TB015"_s),
-            line(u"TB016"_s) });
+        TUpdateINVME::WorkBatch { .registers = u"Y"_s,
+            .item = line(u"TB004"_s),
+            .lot = line(u"TB014"_s),
+            .me003 = confirmDate,
+            .me004 = QString(),
+            .me005 = line(u"TB001"_s),
+            .me006 = line(u"TB002"_s),
+            .me007 = u"N"_s,
+            .database = Database1.defaultDatabase(),
+            .source = line(u"MQ014"_s),
+            .me009 = line(u"TB015"_s),
+            .me010 = line(u"TB016"_s) });
 }
 
 bool TxnINVI05::updateINVMF()

@@ -135,9 +135,18 @@ bool TxnINVI07::updateINVLA()
 bool TxnINVI07::updateINVME()
 {
     return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TK004"_s), line(u"TK018"_s), confirmDate, QString(), line(u"TK001"_s),
-            line(u"TK002"_s), u"N"_s, Database1.defaultDatabase(), line(u"MQ014"_s), line(u"TK019"_s),
-            line(u"TK020"_s) });
+        TUpdateINVME::WorkBatch { .registers = u"Y"_s,
+            .item = line(u"TK004"_s),
+            .lot = line(u"TK018"_s),
+            .me003 = confirmDate,
+            .me004 = QString(),
+            .me005 = line(u"TK001"_s),
+            .me006 = line(u"TK002"_s),
+            .me007 = u"N"_s,
+            .database = Database1.defaultDatabase(),
+            .source = line(u"MQ014"_s),
+            .me009 = line(u"TK019"_s),
+            .me010 = line(u"TK020"_s) });
 }
 
 bool TxnINVI07::updateINVMF()

@@ -250,8 +250,17 @@ bool TxnMOCI03::updateINVLA()
 bool TxnMOCI03::updateINVME()
 {
     return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TE004"_s), line(u"TE010"_s), confirmDate, QString(), line(u"TE001"_s),
-            line(u"TE002"_s), u"N"_s, Database1.defaultDatabase(), QString(), QString() });
+        TUpdateINVME::Batch { .registers = u"Y"_s,
+            .item = line(u"TE004"_s),
+            .lot = line(u"TE010"_s),
+            .me003 = confirmDate,
+            .me004 = QString(),
+            .me005 = line(u"TE001"_s),
+            .me006 = line(u"TE002"_s),
+            .me007 = u"N"_s,
+            .database = Database1.defaultDatabase(),
+            .me009 = QString(),
+            .me010 = QString() });
 }
 
 bool TxnMOCI03::updateINVMF()

@@ -2,6 +2,7 @@
 
 #include "core/NumberUtils.h"
 #include "posting/framework/ConfirmM.h"
+#include "posting/framework/LineUpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
 
@@ -195,9 +196,19 @@ bool TxnMOCI05::updateINVLA()
 bool TxnMOCI05::updateINVME()
 {
     return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TG004"_s), line(u"TG017"_s), confirmDate, QString(), line(u"TG001"_s),
-            line(u"TG002"_s), u"N"_s, Database1.defaultDatabase(),
-            QString(line(u"TG014"_s) + line(u"TG015"_s)), lineNumber(u"TG018"_s), lineNumber(u"TG019"_s) });
+        TUpdateINVME::WorkBatch { .registers = u"Y"_s,
+            .item = line(u"TG004"_s),
+            .lot = line(u"TG017"_s),
+            .me003 = confirmDate,
+            .me004 = QString(),
+            .me005 = line(u"TG001"_s),
+            .me006 = line(u"TG002"_s),
+            .me007 = u"N"_s,
+            .database = Database1.defaultDatabase(),
+            .source = QString(line(u"TG014"_s) + line(u"TG015"_s)),
+            // TG018 and TG019 are numbers; the register keeps their text.
+            .me009 = lineUpdaters::sourceNumber(lineNumber(u"TG018"_s)),
+            .me010 = lineUpdaters::sourceNumber(lineNumber(u"TG019"_s)) });
 }
 
 bool TxnMOCI05::updateINVMF()

@@ -146,8 +146,8 @@ void TxnStockModi::prepareDetailSQL()
 bool TxnStockModi::updateSTKTB()
 {
     aUpdSTKTBObj->DataModule = FDataModule;
-    const bool result
-        = aUpdSTKTBObj->update(QrySourceD, FAction, vMsg, QVariantList { confirmDate }, FUserData);
+    const bool result = aUpdSTKTBObj->update(
+        QrySourceD, FAction, vMsg, UpdateOn { .date = confirmDate }.values(), FUserData);
     writeLog2(result);
     return result;
 }

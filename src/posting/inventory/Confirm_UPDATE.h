@@ -163,6 +163,19 @@ private:
 class QN_CORE_EXPORT TUpdateINVTD : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A stored count row: TD001 to TD015.
+    struct CountRow {
+        using Updater = TUpdateINVTD;
+        QString database, td001, td002, td003, td004, td005;
+        double td006 = 0, td007 = 0, td008 = 0;
+        QString td009, td010, td011, td012, td013;
+        double td014 = 0, td015 = 0;
+        QVariantList values() const
+        {
+            return { database, td001, td002, td003, td004, td005, td006, td007, td008, td009, td010, td011,
+                td012, td013, td014, td015 };
+        }
+    };
     // xSource: [database, TD001 .. TD015].
     bool update(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
         const QVariant &xUserData);
@@ -282,6 +295,27 @@ private:
 class QN_CORE_EXPORT TUpdateINVME : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // The same from a stock slip (TXNINVI05, TXNINVI07) or a work order's receipt or return: before
+    // ME009 its source (the slip kind's MQ014, or the work order, whose first character goes
+    // into ME008).
+    struct WorkBatch {
+        using Updater = TUpdateINVME;
+        QString registers, item, lot, me003, me004, me005, me006, me007, database, source, me009, me010;
+        QVariantList values() const
+        {
+            return { registers, item, lot, me003, me004, me005, me006, me007, database, source, me009,
+                me010 };
+        }
+    };
+    // A batch number to register ("Y"), and its ME003 to ME007, ME009 and ME010.
+    struct Batch {
+        using Updater = TUpdateINVME;
+        QString registers, item, lot, me003, me004, me005, me006, me007, database, me009, me010;
+        QVariantList values() const
+        {
+            return { registers, item, lot, me003, me004, me005, me006, me007, database, me009, me010 };
+        }
+    };
     // xSource: ["Y" to register, item, batch number, ME003, ME004, ME005, ME006,
     // ME007, database, ...]: see the paths for elements 9 to 11.
     bool update(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
