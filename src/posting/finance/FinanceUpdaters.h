@@ -127,7 +127,8 @@ public:
     // A delivery's bill (TXNCOPI08): its number, type (MQ021) and amount digits.
     struct DeliveryBill {
         using Updater = TUpdateACRTA;
-        QString date, number, ta020, ta021, billType, digits, currency, database, signOff; // signOff: TA048
+        QString date, number, ta020, ta021, billType, digits, currency, database;
+        QString signOff; // TA048
         QVariantList values() const
         {
             return { date, number, ta020, ta021, billType, digits, currency, database, signOff };

@@ -31,7 +31,8 @@ public:
     struct StockLine {
         using Updater = TUpdateINVMB;
         QString date;
-        double quantity = 0, mb064 = 0; // mb064: MB064 as read
+        double quantity = 0;
+        double mb064 = 0; // as read
         double amount = 0; // LA013
         QVariantList values() const { return { date, quantity, mb064, amount }; }
     };
@@ -50,15 +51,15 @@ public:
         double cost = 0;
         bool lastPrice = false; // the item takes the line's price as its last
         double quantity2 = 0;
-        QString priceDigits; // MF005 of the local currency
-        QString amountDigits; // of the receipt's currency
+        QString localPriceDigits; // MF005 of the local currency
+        QString receiptPriceDigits; // MF005 of the receipt's currency
         double myCost = 0, packs = 0;
         QString localCurrency; // Sys003
         double mb064 = 0; // MB064 as read
         QVariantList values() const
         {
-            return { date, quantity, cost, lastPrice, quantity2, priceDigits, amountDigits, myCost, packs,
-                localCurrency, mb064 };
+            return { date, quantity, cost, lastPrice, quantity2, localPriceDigits, receiptPriceDigits, myCost,
+                packs, localCurrency, mb064 };
         }
     };
 
@@ -111,7 +112,8 @@ public:
     struct Transfer {
         using Updater = TUpdateINVMC;
         QString date;
-        double mc007Out = 0, mc007In = 0, amount = 0; // amount: LA013
+        double mc007Out = 0, mc007In = 0; // as read
+        double amount = 0; // LA013
         QVariantList values() const { return { date, mc007Out, mc007In, amount }; }
     };
     // A stock document line (TXNINVI05).
@@ -203,7 +205,8 @@ public:
     struct TransferLine {
         using Updater = TUpdateINVLA;
         QString date;
-        double quantity = 0, unitCost = 0, amount = 0; // amount: LA013
+        double quantity = 0, unitCost = 0;
+        double amount = 0; // LA013
         double la017 = 0, la018 = 0, la019 = 0, la020 = 0;
         QVariantList values() const
         {

@@ -135,7 +135,8 @@ public:
     // An inspection's master.
     struct Inspection {
         using Updater = TUpdateMOCTI;
-        QString date, database, localCurrency; // localCurrency: Sys003
+        QString date, database;
+        QString localCurrency; // Sys003
         QString unitMode; // Sys024
         QVariantList values() const { return { date, database, localCurrency, unitMode }; }
     };

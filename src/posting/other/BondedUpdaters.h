@@ -167,8 +167,8 @@ public:
     // A receipt slip's line (TXNBCSI18): the issue slip it receives against.
     struct ReceiptSlip {
         using Updater = TUpdateBCSTL;
-        QString date, issueType; // issueType: TM006
-        QString issueCode; // TM007
+        QString date;
+        QString issueType, issueCode; // TM006, TM007
         QVariantList values() const { return { date, issueType, issueCode }; }
     };
     // Reference slip (TXNBCSI12): TL014 and the referencing line TL017-TL019;

@@ -76,7 +76,8 @@ public:
     // An inspection's master.
     struct Inspection {
         using Updater = TUpdatePURTH;
-        QString date, database, unitMode; // unitMode: Sys024
+        QString date, database;
+        QString unitMode; // Sys024
         QString localCurrency; // Sys003
         QVariantList values() const { return { date, database, unitMode, localCurrency }; }
     };

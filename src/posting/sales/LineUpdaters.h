@@ -40,7 +40,8 @@ public:
     // the amounts TH035 to TH038.
     struct InvoiceChange {
         using Updater = TUpdateCOPTH;
-        QString date, number; // number: TH002
+        QString date;
+        QString number; // TH002
         int line = 0; // TH003
         double th035 = 0, th036 = 0, th037 = 0, th038 = 0;
         QVariantList values() const { return { date, number, line, th035, th036, th037, th038 }; }
