@@ -492,8 +492,9 @@ TEST_F(PostingFrameworkTest, TheRunReachesOnlyTheDataModuleItIsHanded)
         engine.LoadSystemValues();
         EXPECT_EQ(engine.DBName(), c.database);
         EXPECT_EQ(engine.Counter, c.counter);
-        if (!c.module)
+        if (!c.module) {
             EXPECT_THROW(engine.GetCounter(u"QtyDTos"_s, QVariantList {}), plat::Error);
+        }
     }
 }
 

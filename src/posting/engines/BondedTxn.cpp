@@ -392,62 +392,50 @@ void TxnBCSI18::prepareDetailSQL()
         u"TN013"_s, false);
 }
 
+TUpdateBCSMK::BalanceRow TxnBCSI18::addedBalance(
+    const QString &xSkip, const QString &xItem, const QString &xWarehouse, double xQuantity) const
+{
+    return { .database = Database1.defaultDatabase(),
+        .skip = xSkip,
+        .direction = u"1"_s,
+        .receiptDateFlag = FMQ012,
+        .issueDateFlag = FMQ013,
+        .movementDateFlag = FMQ014,
+        .item = xItem,
+        .warehouse = xWarehouse,
+        .quantity = xQuantity };
+}
+
 bool TxnBCSI18::updateOtherTables()
 {
     // Every balance adds; the ledger rows carry the slip type's direction.
     const QString db = Database1.defaultDatabase();
     const QString mc006 = line(u"MC006"_s), item = line(u"TN005"_s);
     const double first = lineNumber(u"TN011"_s), second = lineNumber(u"TN010"_s);
+    // The line's ledger row of kind xKind in xWarehouse.
+    const auto ledgerRow = [&](const QString &xKind, const QString &xWarehouse, double xQuantity) {
+        return TUpdateBCSLD::LedgerRow { .database = db,
+            .skip = mc006,
+            .ld003 = FMQ010,
+            .ld005 = line(u"TN002"_s),
+            .ld006 = line(u"TN003"_s),
+            .ld007 = line(u"TN004"_s),
+            .ld004 = xKind,
+            .ld001 = item,
+            .ld008 = xWarehouse,
+            .ld009 = line(u"TN015"_s),
+            .ld010 = xQuantity };
+    };
     return arrayUpdate(*aUpdBCSMCObj,
                TUpdateBCSMC::BalanceRow {
                    .database = db, .skip = mc006, .direction = u"1"_s, .item = item, .quantity = first })
-        && arrayUpdate(*aUpdBCSMKObj,
-            TUpdateBCSMK::BalanceRow { .database = db,
-                .skip = mc006,
-                .direction = u"1"_s,
-                .receiptDateFlag = FMQ012,
-                .issueDateFlag = FMQ013,
-                .movementDateFlag = FMQ014,
-                .item = item,
-                .warehouse = line(u"TN006"_s),
-                .quantity = first })
-        && arrayUpdate(*aUpdBCSMKObj,
-            TUpdateBCSMK::BalanceRow { .database = db,
-                .skip = mc006,
-                .direction = u"1"_s,
-                .receiptDateFlag = FMQ012,
-                .issueDateFlag = FMQ013,
-                .movementDateFlag = FMQ014,
-                .item = item,
-                .warehouse = line(u"TN012"_s),
-                .quantity = second })
+        && arrayUpdate(*aUpdBCSMKObj, addedBalance(mc006, item, line(u"TN006"_s), first))
+        && arrayUpdate(*aUpdBCSMKObj, addedBalance(mc006, item, line(u"TN012"_s), second))
         && callUpdater(*aUpdBCSTLObj, QrySourceD,
             TUpdateBCSTL::ReceiptSlip {
                 .date = confirmDate, .issueType = master(u"TM006"_s), .issueCode = master(u"TM007"_s) })
-        && arrayUpdate(*aUpdBCSLDObj,
-            TUpdateBCSLD::LedgerRow { .database = db,
-                .skip = mc006,
-                .ld003 = FMQ010,
-                .ld005 = line(u"TN002"_s),
-                .ld006 = line(u"TN003"_s),
-                .ld007 = line(u"TN004"_s),
-                .ld004 = u"15"_s,
-                .ld001 = item,
-                .ld008 = line(u"TN006"_s),
-                .ld009 = line(u"TN015"_s),
-                .ld010 = first })
-        && arrayUpdate(*aUpdBCSLDObj,
-            TUpdateBCSLD::LedgerRow { .database = db,
-                .skip = mc006,
-                .ld003 = FMQ010,
-                .ld005 = line(u"TN002"_s),
-                .ld006 = line(u"TN003"_s),
-                .ld007 = line(u"TN004"_s),
-                .ld004 = u"16"_s,
-                .ld001 = item,
-                .ld008 = line(u"TN012"_s),
-                .ld009 = line(u"TN015"_s),
-                .ld010 = second })
+        && arrayUpdate(*aUpdBCSLDObj, ledgerRow(u"15"_s, line(u"TN006"_s), first))
+        && arrayUpdate(*aUpdBCSLDObj, ledgerRow(u"16"_s, line(u"TN012"_s), second))
         // The master level is held while all the lines are posted.
         && (!soleOpenLine() || postMaster());
 }
@@ -473,16 +461,7 @@ bool TxnBCSI18::postMaster()
     return arrayUpdate(*aUpdBCSMCObj,
                TUpdateBCSMC::BalanceRow {
                    .database = db, .skip = FMC006, .direction = u"1"_s, .item = item, .quantity = quantity })
-        && arrayUpdate(*aUpdBCSMKObj,
-            TUpdateBCSMK::BalanceRow { .database = db,
-                .skip = FMC006,
-                .direction = u"1"_s,
-                .receiptDateFlag = FMQ012,
-                .issueDateFlag = FMQ013,
-                .movementDateFlag = FMQ014,
-                .item = item,
-                .warehouse = warehouse,
-                .quantity = quantity })
+        && arrayUpdate(*aUpdBCSMKObj, addedBalance(FMC006, item, warehouse, quantity))
         && arrayUpdate(*aUpdBCSLDObj,
             TUpdateBCSLD::LedgerRow { .database = db,
                 .skip = FMC006,

@@ -7,6 +7,20 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kPurchaseReceiptRowColumns { .type = u"TH001"_s,
+    .code = u"TH002"_s,
+    .seq = u"TH003"_s,
+    .item = u"TH004"_s,
+    .name = u"TH005"_s,
+    .spec = u"TH006"_s,
+    .warehouse = u"TH009"_s,
+    .lot = u"TH010"_s };
+
+} // namespace
+
 TPurchaseReceiptTxnDM::TPurchaseReceiptTxnDM(const QString &xTxnCode)
 {
     FTxnCode = xTxnCode;
@@ -356,67 +370,33 @@ bool TPurchaseReceiptTxnDM::updateINVMC()
 
 bool TPurchaseReceiptTxnDM::updateINVLA()
 {
-    const bool result = arrayUpdate(*aUpdINVLAObj,
-        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TH004"_s),
-            .name = line(u"TH005"_s),
-            .spec = line(u"TH006"_s),
-            .date = FMAXDAY,
-            .direction = 1,
-            .type = line(u"TH001"_s),
-            .code = line(u"TH002"_s),
-            .seq = line(u"TH003"_s),
-            .warehouse = line(u"TH009"_s),
-            .la010 = line(u"MA002"_s),
-            .quantity = FQUANTY,
-            .unitCost = FUNIT_COST,
-            .amount = FCOST,
-            .kind = u"1"_s,
-            .la015 = u"Y"_s,
-            .lot = line(u"TH010"_s),
-            .la017 = FLA017,
-            .la018 = FLA018,
-            .la019 = FLA019,
-            .la020 = FLA020,
-            .packs = FPACKQTY });
+    TUpdateINVLA::LedgerRow row = ledgerRow(kPurchaseReceiptRowColumns);
+    row.direction = 1;
+    row.la010 = line(u"MA002"_s);
+    row.amount = FCOST;
+    row.kind = u"1"_s;
+    row.la015 = u"Y"_s;
+    row.packs = FPACKQTY;
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s));
     return result;
 }
 
 bool TPurchaseReceiptTxnDM::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        TUpdateINVME::Batch { .registers = u"Y"_s,
-            .item = line(u"TH004"_s),
-            .lot = line(u"TH010"_s),
-            .me003 = FMAXDAY,
-            .me004 = QString(),
-            .me005 = line(u"TH001"_s),
-            .me006 = line(u"TH002"_s),
-            .me007 = u"N"_s,
-            .database = Database1.defaultDatabase(),
-            .me009 = line(u"TH036"_s),
-            .me010 = line(u"TH037"_s) });
+    TUpdateINVME::Batch row = batchRow(kPurchaseReceiptRowColumns);
+    row.me009 = line(u"TH036"_s);
+    row.me010 = line(u"TH037"_s);
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TPurchaseReceiptTxnDM::updateINVMF()
 {
-    return arrayUpdate(*aUpdINVMFObj,
-        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TH004"_s),
-            .lot = line(u"TH010"_s),
-            .date = FMAXDAY,
-            .type = line(u"TH001"_s),
-            .code = line(u"TH002"_s),
-            .seq = line(u"TH003"_s),
-            .warehouse = line(u"TH009"_s),
-            .direction = 1,
-            .kind = u"1"_s,
-            .quantity = FQUANTY,
-            .mf011 = QString(),
-            .mf012 = QString(),
-            .mf013 = QString(),
-            .packs = FPACKQTY });
+    TUpdateINVMF::MovementRow row = movementRow(kPurchaseReceiptRowColumns);
+    row.direction = 1;
+    row.kind = u"1"_s;
+    row.packs = FPACKQTY;
+    return arrayUpdate(*aUpdINVMFObj, row);
 }
 
 bool TPurchaseReceiptTxnDM::updatePURMA()

@@ -38,6 +38,11 @@ public:
     std::unique_ptr<TUpdateINVME> aUpdINVMEObj;
     std::unique_ptr<TUpdateINVMF> aUpdINVMFObj;
 
+    // The line's columns its ledger, batch and movement rows name.
+    struct RowColumns {
+        QString type, code, seq, item, name = {}, spec = {}, warehouse, lot;
+    };
+
 protected:
     // Makes the stock updaters once the engine's code is set; xItemTotals
     // false leaves out the item's totals (INVMB).
@@ -98,6 +103,14 @@ protected:
             setSource(int(i), values[i]);
         return callUpdater(xUpdater, vSourceData, UpdateOn { .date = stockDate() });
     }
+    // The rows of the line: the run's database, the stock date and the line's
+    // columns xColumns names, the ledger's and the movement's with the line's
+    // quantity (the ledger's with its unit cost and cost components), a batch
+    // registered ("Y", ME007 "N"); the engine names the rest.
+    TUpdateINVLA::LedgerRow ledgerRow(const RowColumns &xColumns) const;
+    TUpdateINVMF::MovementRow movementRow(const RowColumns &xColumns) const;
+    TUpdateINVME::Batch batchRow(const RowColumns &xColumns) const;
+    TUpdateINVME::WorkBatch workBatchRow(const RowColumns &xColumns) const;
     // An array call of a stock updater: the first elements of vSourceData from xRow
     // (a row struct of the updater's own, or the bonded updaters' value array).
     template<class Updater, class Row>

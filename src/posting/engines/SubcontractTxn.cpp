@@ -56,35 +56,33 @@ bool TSubcontractTxnDM::updateINVMC()
             StockReceipt { .date = stockDate(), .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
 }
 
+TStockTxnDM::RowColumns TSubcontractTxnDM::rowColumns() const
+{
+    const Columns &c = FColumns;
+    return { .type = c.type,
+        .code = c.code,
+        .seq = c.seq,
+        .item = c.item,
+        .name = c.name,
+        .spec = c.spec,
+        .warehouse = c.warehouse,
+        .lot = c.lot };
+}
+
 bool TSubcontractTxnDM::updateINVLA()
 {
     if (!hasWarehouse())
         return true;
     const Columns &c = FColumns;
     const QString shortName = line(u"MA002"_s);
-    const bool result = arrayUpdate(*aUpdINVLAObj,
-        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
-            .item = line(c.item),
-            .name = line(c.name),
-            .spec = line(c.spec),
-            .date = stockDate(),
-            .direction = c.direction,
-            .type = line(c.type),
-            .code = line(c.code),
-            .seq = line(c.seq),
-            .warehouse = line(c.warehouse),
-            .la010 = shortName.isEmpty() ? line(c.supplier) : shortName,
-            .quantity = FQUANTY,
-            .unitCost = FUNIT_COST,
-            .amount = FCOST,
-            .kind = u"1"_s,
-            .la015 = line(u"MQ003_C"_s) == u"52"_s ? u"R"_s : u"Y"_s,
-            .lot = line(c.lot),
-            .la017 = FLA017,
-            .la018 = FLA018,
-            .la019 = FLA019,
-            .la020 = FLA020,
-            .packs = FQUANTYPACK });
+    TUpdateINVLA::LedgerRow row = ledgerRow(rowColumns());
+    row.direction = c.direction;
+    row.la010 = shortName.isEmpty() ? line(c.supplier) : shortName;
+    row.amount = FCOST;
+    row.kind = u"1"_s;
+    row.la015 = line(u"MQ003_C"_s) == u"52"_s ? u"R"_s : u"Y"_s;
+    row.packs = FQUANTYPACK;
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(c.type), line(c.code), line(c.seq));
     return result;
 }
@@ -96,19 +94,11 @@ bool TSubcontractTxnDM::updateINVME()
     const Columns &c = FColumns;
     const auto optional
         = [this](const QString &xColumn) { return xColumn.isEmpty() ? QString() : line(xColumn); };
-    return sourceUpdate(*aUpdINVMEObj,
-        TUpdateINVME::WorkBatch { .registers = u"Y"_s,
-            .item = line(c.item),
-            .lot = line(c.lot),
-            .me003 = stockDate(),
-            .me004 = QString(),
-            .me005 = line(c.type),
-            .me006 = line(c.code),
-            .me007 = u"N"_s,
-            .database = Database1.defaultDatabase(),
-            .source = QString(line(c.orderType) + line(c.orderCode)),
-            .me009 = optional(c.lotDate1),
-            .me010 = optional(c.lotDate2) });
+    TUpdateINVME::WorkBatch row = workBatchRow(rowColumns());
+    row.source = QString(line(c.orderType) + line(c.orderCode));
+    row.me009 = optional(c.lotDate1);
+    row.me010 = optional(c.lotDate2);
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TSubcontractTxnDM::updateINVMF()
@@ -116,22 +106,12 @@ bool TSubcontractTxnDM::updateINVMF()
     if (!hasWarehouse())
         return true;
     const Columns &c = FColumns;
-    return arrayUpdate(*aUpdINVMFObj,
-        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
-            .item = line(c.item),
-            .lot = line(c.lot),
-            .date = stockDate(),
-            .type = line(c.type),
-            .code = line(c.code),
-            .seq = line(c.seq),
-            .warehouse = line(c.warehouse),
-            .direction = c.direction,
-            .kind = u"1"_s,
-            .quantity = FQUANTY,
-            .mf011 = QString(),
-            .mf012 = QString(),
-            .mf013 = QString(line(c.orderType) + line(c.orderCode)),
-            .packs = FQUANTYPACK });
+    TUpdateINVMF::MovementRow row = movementRow(rowColumns());
+    row.direction = c.direction;
+    row.kind = u"1"_s;
+    row.mf013 = QString(line(c.orderType) + line(c.orderCode));
+    row.packs = FQUANTYPACK;
+    return arrayUpdate(*aUpdINVMFObj, row);
 }
 
 void TSubcontractTxnDM::makeBill(const QString &xDate, const QString &xFailureLog)

@@ -15,6 +15,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kCOPI08RowColumns { .type = u"TH001"_s,
+    .code = u"TH002"_s,
+    .seq = u"TH003"_s,
+    .item = u"TH004"_s,
+    .name = u"TH005"_s,
+    .spec = u"TH006"_s,
+    .warehouse = u"TH007"_s,
+    .lot = u"TH017"_s };
+
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnCOPI08Registered = [] {
     RegisterTxnEngine<TxnCOPI08>(u"TXNCOPI08"_s);
@@ -550,67 +560,33 @@ bool TxnCOPI08::updateINVMC()
 
 bool TxnCOPI08::updateINVLA()
 {
-    const bool result = arrayUpdate(*aUpdINVLAObj,
-        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TH004"_s),
-            .name = line(u"TH005"_s),
-            .spec = line(u"TH006"_s),
-            .date = confirmDate,
-            .direction = -1,
-            .type = line(u"TH001"_s),
-            .code = line(u"TH002"_s),
-            .seq = line(u"TH003"_s),
-            .warehouse = line(u"TH007"_s),
-            .la010 = line(u"MA002"_s),
-            .quantity = FQUANTY,
-            .unitCost = FUNIT_COST,
-            .amount = FCOST,
-            .kind = u"2"_s,
-            .la015 = u"N"_s,
-            .lot = line(u"TH017"_s),
-            .la017 = FLA017,
-            .la018 = FLA018,
-            .la019 = FLA019,
-            .la020 = FLA020,
-            .packs = lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s) });
+    TUpdateINVLA::LedgerRow row = ledgerRow(kCOPI08RowColumns);
+    row.direction = -1;
+    row.la010 = line(u"MA002"_s);
+    row.amount = FCOST;
+    row.kind = u"2"_s;
+    row.la015 = u"N"_s;
+    row.packs = lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s);
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s));
     return result;
 }
 
 bool TxnCOPI08::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        TUpdateINVME::Batch { .registers = u"Y"_s,
-            .item = line(u"TH004"_s),
-            .lot = line(u"TH017"_s),
-            .me003 = confirmDate,
-            .me004 = QString(),
-            .me005 = line(u"TH001"_s),
-            .me006 = line(u"TH002"_s),
-            .me007 = u"N"_s,
-            .database = Database1.defaultDatabase(),
-            .me009 = FMF011,
-            .me010 = FMF012 });
+    TUpdateINVME::Batch row = batchRow(kCOPI08RowColumns);
+    row.me009 = FMF011;
+    row.me010 = FMF012;
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TxnCOPI08::updateINVMF()
 {
-    return arrayUpdate(*aUpdINVMFObj,
-        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TH004"_s),
-            .lot = line(u"TH017"_s),
-            .date = confirmDate,
-            .type = line(u"TH001"_s),
-            .code = line(u"TH002"_s),
-            .seq = line(u"TH003"_s),
-            .warehouse = line(u"TH007"_s),
-            .direction = -1,
-            .kind = u"2"_s,
-            .quantity = FQUANTY,
-            .mf011 = QString(),
-            .mf012 = QString(),
-            .mf013 = QString(),
-            .packs = lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s) });
+    TUpdateINVMF::MovementRow row = movementRow(kCOPI08RowColumns);
+    row.direction = -1;
+    row.kind = u"2"_s;
+    row.packs = lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s);
+    return arrayUpdate(*aUpdINVMFObj, row);
 }
 
 bool TxnCOPI08::updateCOPMA()

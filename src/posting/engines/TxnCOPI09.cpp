@@ -8,6 +8,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kCOPI09RowColumns { .type = u"TJ001"_s,
+    .code = u"TJ002"_s,
+    .seq = u"TJ003"_s,
+    .item = u"TJ004"_s,
+    .name = u"TJ005"_s,
+    .spec = u"TJ006"_s,
+    .warehouse = u"TJ013"_s,
+    .lot = u"TJ014"_s };
+
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnCOPI09Registered = [] {
     RegisterTxnEngine<TxnCOPI09>(u"TXNCOPI09"_s);
@@ -233,67 +243,33 @@ bool TxnCOPI09::updateINVMC()
 
 bool TxnCOPI09::updateINVLA()
 {
-    const bool result = arrayUpdate(*aUpdINVLAObj,
-        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TJ004"_s),
-            .name = line(u"TJ005"_s),
-            .spec = line(u"TJ006"_s),
-            .date = confirmDate,
-            .direction = 1,
-            .type = line(u"TJ001"_s),
-            .code = line(u"TJ002"_s),
-            .seq = line(u"TJ003"_s),
-            .warehouse = line(u"TJ013"_s),
-            .la010 = line(u"MA002"_s),
-            .quantity = FQUANTY,
-            .unitCost = FUNIT_COST,
-            .amount = FCOST,
-            .kind = u"2"_s,
-            .la015 = u"N"_s,
-            .lot = line(u"TJ014"_s),
-            .la017 = FLA017,
-            .la018 = FLA018,
-            .la019 = FLA019,
-            .la020 = FLA020,
-            .packs = lineNumber(u"TJ035"_s) });
+    TUpdateINVLA::LedgerRow row = ledgerRow(kCOPI09RowColumns);
+    row.direction = 1;
+    row.la010 = line(u"MA002"_s);
+    row.amount = FCOST;
+    row.kind = u"2"_s;
+    row.la015 = u"N"_s;
+    row.packs = lineNumber(u"TJ035"_s);
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s));
     return result;
 }
 
 bool TxnCOPI09::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        TUpdateINVME::Batch { .registers = u"Y"_s,
-            .item = line(u"TJ004"_s),
-            .lot = line(u"TJ014"_s),
-            .me003 = confirmDate,
-            .me004 = QString(),
-            .me005 = line(u"TJ001"_s),
-            .me006 = line(u"TJ002"_s),
-            .me007 = u"N"_s,
-            .database = Database1.defaultDatabase(),
-            .me009 = FMF011,
-            .me010 = FMF012 });
+    TUpdateINVME::Batch row = batchRow(kCOPI09RowColumns);
+    row.me009 = FMF011;
+    row.me010 = FMF012;
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TxnCOPI09::updateINVMF()
 {
-    return arrayUpdate(*aUpdINVMFObj,
-        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TJ004"_s),
-            .lot = line(u"TJ014"_s),
-            .date = confirmDate,
-            .type = line(u"TJ001"_s),
-            .code = line(u"TJ002"_s),
-            .seq = line(u"TJ003"_s),
-            .warehouse = line(u"TJ013"_s),
-            .direction = 1,
-            .kind = u"2"_s,
-            .quantity = FQUANTY,
-            .mf011 = QString(),
-            .mf012 = QString(),
-            .mf013 = QString(),
-            .packs = lineNumber(u"TJ035"_s) });
+    TUpdateINVMF::MovementRow row = movementRow(kCOPI09RowColumns);
+    row.direction = 1;
+    row.kind = u"2"_s;
+    row.packs = lineNumber(u"TJ035"_s);
+    return arrayUpdate(*aUpdINVMFObj, row);
 }
 
 bool TxnCOPI09::updateCOPTD()

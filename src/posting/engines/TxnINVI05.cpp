@@ -7,6 +7,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kINVI05RowColumns { .type = u"TB001"_s,
+    .code = u"TB002"_s,
+    .seq = u"TB003"_s,
+    .item = u"TB004"_s,
+    .name = u"TB005"_s,
+    .spec = u"TB006"_s,
+    .warehouse = u"TB012"_s,
+    .lot = u"TB014"_s };
+
 const bool TxnINVI05Registered = [] {
     RegisterTxnEngine<TxnINVI05>(u"TXNINVI05"_s);
     return true;
@@ -99,66 +109,33 @@ bool TxnINVI05::updateINVMC()
 
 bool TxnINVI05::updateINVLA()
 {
-    const bool result = arrayUpdate(*aUpdINVLAObj,
-        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TB004"_s),
-            .name = line(u"TB005"_s),
-            .spec = line(u"TB006"_s),
-            .date = confirmDate,
-            .direction = int(lineNumber(u"MQ010"_s)),
-            .type = line(u"TB001"_s),
-            .code = line(u"TB002"_s),
-            .seq = line(u"TB003"_s),
-            .warehouse = line(u"TB012"_s),
-            .la010 = line(u"TB017"_s),
-            .quantity = FQUANTY,
-            .unitCost = FUNIT_COST,
-            .amount = FLA013,
-            .kind = line(u"MQ008"_s),
-            .la015 = line(u"MQ011"_s),
-            .lot = line(u"TB014"_s),
-            .la017 = FLA017,
-            .la018 = FLA018,
-            .la019 = FLA019,
-            .la020 = FLA020,
-            .packs = lineNumber(u"TB022"_s) });
+    TUpdateINVLA::LedgerRow row = ledgerRow(kINVI05RowColumns);
+    row.direction = int(lineNumber(u"MQ010"_s));
+    row.la010 = line(u"TB017"_s);
+    row.amount = FLA013;
+    row.kind = line(u"MQ008"_s);
+    row.la015 = line(u"MQ011"_s);
+    row.packs = lineNumber(u"TB022"_s);
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TB001"_s), line(u"TB002"_s), line(u"TB003"_s));
     return result;
 }
 
 bool TxnINVI05::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        TUpdateINVME::WorkBatch { .registers = u"Y"_s,
-            .item = line(u"TB004"_s),
-            .lot = line(u"TB014"_s),
-            .me003 = confirmDate,
-            .me004 = QString(),
-            .me005 = line(u"TB001"_s),
-            .me006 = line(u"TB002"_s),
-            .me007 = u"N"_s,
-            .database = Database1.defaultDatabase(),
-            .source = line(u"MQ014"_s),
-            .me009 = line(u"TB015"_s),
-            .me010 = line(u"TB016"_s) });
+    TUpdateINVME::WorkBatch row = workBatchRow(kINVI05RowColumns);
+    row.source = line(u"MQ014"_s);
+    row.me009 = line(u"TB015"_s);
+    row.me010 = line(u"TB016"_s);
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TxnINVI05::updateINVMF()
 {
-    return arrayUpdate(*aUpdINVMFObj,
-        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TB004"_s),
-            .lot = line(u"TB014"_s),
-            .date = confirmDate,
-            .type = line(u"TB001"_s),
-            .code = line(u"TB002"_s),
-            .seq = line(u"TB003"_s),
-            .warehouse = line(u"TB012"_s),
-            .direction = int(lineNumber(u"MQ010"_s)),
-            .kind = line(u"MQ008"_s),
-            .quantity = FQUANTY,
-            .mf011 = QString(),
-            .mf012 = QString(),
-            .mf013 = line(u"TB017"_s),
-            .packs = lineNumber(u"TB022"_s) });
+    TUpdateINVMF::MovementRow row = movementRow(kINVI05RowColumns);
+    row.direction = int(lineNumber(u"MQ010"_s));
+    row.kind = line(u"MQ008"_s);
+    row.mf013 = line(u"TB017"_s);
+    row.packs = lineNumber(u"TB022"_s);
+    return arrayUpdate(*aUpdINVMFObj, row);
 }

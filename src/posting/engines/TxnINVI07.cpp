@@ -7,6 +7,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kINVI07RowColumns { .type = u"TK001"_s,
+    .code = u"TK002"_s,
+    .seq = u"TK003"_s,
+    .item = u"TK004"_s,
+    .warehouse = u"TK017"_s,
+    .lot = u"TK018"_s };
+
 const bool TxnINVI07Registered = [] {
     RegisterTxnEngine<TxnINVI07>(u"TXNINVI07"_s);
     return true;
@@ -105,66 +113,35 @@ bool TxnINVI07::updateINVMC()
 
 bool TxnINVI07::updateINVLA()
 {
-    const bool result = arrayUpdate(*aUpdINVLAObj,
-        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TK004"_s),
-            .name = QString(),
-            .spec = QString(),
-            .date = confirmDate,
-            .direction = 1,
-            .type = line(u"TK001"_s),
-            .code = line(u"TK002"_s),
-            .seq = line(u"TK003"_s),
-            .warehouse = line(u"TK017"_s),
-            .la010 = line(u"TK022"_s),
-            .quantity = lineNumber(u"TK007"_s),
-            .unitCost = FUNIT_COST,
-            .amount = FLA013,
-            .kind = u"5"_s,
-            .la015 = line(u"MQ011"_s),
-            .lot = line(u"TK018"_s),
-            .la017 = FLA017,
-            .la018 = FLA018,
-            .la019 = FLA019,
-            .la020 = FLA020,
-            .packs = lineNumber(u"TK024"_s) });
+    TUpdateINVLA::LedgerRow row = ledgerRow(kINVI07RowColumns);
+    row.direction = 1;
+    row.la010 = line(u"TK022"_s);
+    row.quantity = lineNumber(u"TK007"_s);
+    row.amount = FLA013;
+    row.kind = u"5"_s;
+    row.la015 = line(u"MQ011"_s);
+    row.packs = lineNumber(u"TK024"_s);
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TK001"_s), line(u"TK002"_s), line(u"TK003"_s));
     return result;
 }
 
 bool TxnINVI07::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        TUpdateINVME::WorkBatch { .registers = u"Y"_s,
-            .item = line(u"TK004"_s),
-            .lot = line(u"TK018"_s),
-            .me003 = confirmDate,
-            .me004 = QString(),
-            .me005 = line(u"TK001"_s),
-            .me006 = line(u"TK002"_s),
-            .me007 = u"N"_s,
-            .database = Database1.defaultDatabase(),
-            .source = line(u"MQ014"_s),
-            .me009 = line(u"TK019"_s),
-            .me010 = line(u"TK020"_s) });
+    TUpdateINVME::WorkBatch row = workBatchRow(kINVI07RowColumns);
+    row.source = line(u"MQ014"_s);
+    row.me009 = line(u"TK019"_s);
+    row.me010 = line(u"TK020"_s);
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TxnINVI07::updateINVMF()
 {
-    return arrayUpdate(*aUpdINVMFObj,
-        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TK004"_s),
-            .lot = line(u"TK018"_s),
-            .date = confirmDate,
-            .type = line(u"TK001"_s),
-            .code = line(u"TK002"_s),
-            .seq = line(u"TK003"_s),
-            .warehouse = line(u"TK017"_s),
-            .direction = 1,
-            .kind = u"5"_s,
-            .quantity = lineNumber(u"TK007"_s),
-            .mf011 = QString(),
-            .mf012 = QString(),
-            .mf013 = line(u"TK022"_s),
-            .packs = lineNumber(u"TK024"_s) });
+    TUpdateINVMF::MovementRow row = movementRow(kINVI07RowColumns);
+    row.direction = 1;
+    row.kind = u"5"_s;
+    row.quantity = lineNumber(u"TK007"_s);
+    row.mf013 = line(u"TK022"_s);
+    row.packs = lineNumber(u"TK024"_s);
+    return arrayUpdate(*aUpdINVMFObj, row);
 }

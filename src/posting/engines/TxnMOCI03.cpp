@@ -8,6 +8,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kMOCI03RowColumns { .type = u"TE001"_s,
+    .code = u"TE002"_s,
+    .seq = u"TE003"_s,
+    .item = u"TE004"_s,
+    .name = u"TE017"_s,
+    .spec = u"TE018"_s,
+    .warehouse = u"TE008"_s,
+    .lot = u"TE010"_s };
+
 const bool TxnMOCI03Registered = [] {
     RegisterTxnEngine<TxnMOCI03>(u"TXNMOCI03"_s);
     return true;
@@ -220,65 +230,29 @@ bool TxnMOCI03::updateMOCTB()
 bool TxnMOCI03::updateINVLA()
 {
     const bool ownProduct = line(u"MQ003"_s) == u"52"_s && line(u"TE004"_s) == line(u"TA006"_s);
-    const bool result = arrayUpdate(*aUpdINVLAObj,
-        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TE004"_s),
-            .name = line(u"TE017"_s),
-            .spec = line(u"TE018"_s),
-            .date = confirmDate,
-            .direction = direction(),
-            .type = line(u"TE001"_s),
-            .code = line(u"TE002"_s),
-            .seq = line(u"TE003"_s),
-            .warehouse = line(u"TE008"_s),
-            .la010 = QString(line(u"TE011"_s) + u'-' + line(u"TE012"_s)),
-            .quantity = FQUANTY,
-            .unitCost = FUNIT_COST,
-            .amount = FCOST,
-            .kind = u"3"_s,
-            .la015 = ownProduct ? u"r"_s : u"N"_s,
-            .lot = line(u"TE010"_s),
-            .la017 = FLA017,
-            .la018 = FLA018,
-            .la019 = FLA019,
-            .la020 = FLA020,
-            .packs = lineNumber(u"TE021"_s) });
+    TUpdateINVLA::LedgerRow row = ledgerRow(kMOCI03RowColumns);
+    row.direction = direction();
+    row.la010 = QString(line(u"TE011"_s) + u'-' + line(u"TE012"_s));
+    row.amount = FCOST;
+    row.kind = u"3"_s;
+    row.la015 = ownProduct ? u"r"_s : u"N"_s;
+    row.packs = lineNumber(u"TE021"_s);
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TE001"_s), line(u"TE002"_s), line(u"TE003"_s));
     return result;
 }
 
 bool TxnMOCI03::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        TUpdateINVME::Batch { .registers = u"Y"_s,
-            .item = line(u"TE004"_s),
-            .lot = line(u"TE010"_s),
-            .me003 = confirmDate,
-            .me004 = QString(),
-            .me005 = line(u"TE001"_s),
-            .me006 = line(u"TE002"_s),
-            .me007 = u"N"_s,
-            .database = Database1.defaultDatabase(),
-            .me009 = QString(),
-            .me010 = QString() });
+    TUpdateINVME::Batch row = batchRow(kMOCI03RowColumns);
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TxnMOCI03::updateINVMF()
 {
-    return arrayUpdate(*aUpdINVMFObj,
-        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TE004"_s),
-            .lot = line(u"TE010"_s),
-            .date = confirmDate,
-            .type = line(u"TE001"_s),
-            .code = line(u"TE002"_s),
-            .seq = line(u"TE003"_s),
-            .warehouse = line(u"TE008"_s),
-            .direction = direction(),
-            .kind = u"3"_s,
-            .quantity = FQUANTY,
-            .mf011 = QString(),
-            .mf012 = QString(),
-            .mf013 = QString(),
-            .packs = lineNumber(u"TE021"_s) });
+    TUpdateINVMF::MovementRow row = movementRow(kMOCI03RowColumns);
+    row.direction = direction();
+    row.kind = u"3"_s;
+    row.packs = lineNumber(u"TE021"_s);
+    return arrayUpdate(*aUpdINVMFObj, row);
 }

@@ -8,6 +8,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kMOCI05RowColumns { .type = u"TG001"_s,
+    .code = u"TG002"_s,
+    .seq = u"TG003"_s,
+    .item = u"TG004"_s,
+    .name = u"TG005"_s,
+    .spec = u"TG006"_s,
+    .warehouse = u"TG010"_s,
+    .lot = u"TG017"_s };
+
 const bool TxnMOCI05Registered = [] {
     RegisterTxnEngine<TxnMOCI05>(u"TXNMOCI05"_s);
     return true;
@@ -166,67 +176,34 @@ bool TxnMOCI05::updateMOCTA()
 
 bool TxnMOCI05::updateINVLA()
 {
-    const bool result = arrayUpdate(*aUpdINVLAObj,
-        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TG004"_s),
-            .name = line(u"TG005"_s),
-            .spec = line(u"TG006"_s),
-            .date = confirmDate,
-            .direction = 1,
-            .type = line(u"TG001"_s),
-            .code = line(u"TG002"_s),
-            .seq = line(u"TG003"_s),
-            .warehouse = line(u"TG010"_s),
-            .la010 = QString(line(u"TG014"_s) + u'-' + line(u"TG015"_s)),
-            .quantity = FQUANTY,
-            .unitCost = FUNIT_COST,
-            .amount = FCOST,
-            .kind = u"1"_s,
-            .la015 = line(u"MQ003"_s) == u"52"_s ? u"R"_s : u"Y"_s,
-            .lot = line(u"TG017"_s),
-            .la017 = FLA017,
-            .la018 = FLA018,
-            .la019 = FLA019,
-            .la020 = FLA020,
-            .packs = FQUANTYPACK });
+    TUpdateINVLA::LedgerRow row = ledgerRow(kMOCI05RowColumns);
+    row.direction = 1;
+    row.la010 = QString(line(u"TG014"_s) + u'-' + line(u"TG015"_s));
+    row.amount = FCOST;
+    row.kind = u"1"_s;
+    row.la015 = line(u"MQ003"_s) == u"52"_s ? u"R"_s : u"Y"_s;
+    row.packs = FQUANTYPACK;
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TG001"_s), line(u"TG002"_s), line(u"TG003"_s));
     return result;
 }
 
 bool TxnMOCI05::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        TUpdateINVME::WorkBatch { .registers = u"Y"_s,
-            .item = line(u"TG004"_s),
-            .lot = line(u"TG017"_s),
-            .me003 = confirmDate,
-            .me004 = QString(),
-            .me005 = line(u"TG001"_s),
-            .me006 = line(u"TG002"_s),
-            .me007 = u"N"_s,
-            .database = Database1.defaultDatabase(),
-            .source = QString(line(u"TG014"_s) + line(u"TG015"_s)),
-            // TG018 and TG019 are numbers; the register keeps their text.
-            .me009 = lineUpdaters::sourceNumber(lineNumber(u"TG018"_s)),
-            .me010 = lineUpdaters::sourceNumber(lineNumber(u"TG019"_s)) });
+    TUpdateINVME::WorkBatch row = workBatchRow(kMOCI05RowColumns);
+    row.source = QString(line(u"TG014"_s) + line(u"TG015"_s));
+    // TG018 and TG019 are numbers; the register keeps their text.
+    row.me009 = lineUpdaters::sourceNumber(lineNumber(u"TG018"_s));
+    row.me010 = lineUpdaters::sourceNumber(lineNumber(u"TG019"_s));
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TxnMOCI05::updateINVMF()
 {
-    return arrayUpdate(*aUpdINVMFObj,
-        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TG004"_s),
-            .lot = line(u"TG017"_s),
-            .date = confirmDate,
-            .type = line(u"TG001"_s),
-            .code = line(u"TG002"_s),
-            .seq = line(u"TG003"_s),
-            .warehouse = line(u"TG010"_s),
-            .direction = 1,
-            .kind = u"1"_s,
-            .quantity = FQUANTY,
-            .mf011 = QString(),
-            .mf012 = QString(),
-            .mf013 = QString(line(u"TG014"_s) + line(u"TG015"_s)),
-            .packs = FQUANTYPACK });
+    TUpdateINVMF::MovementRow row = movementRow(kMOCI05RowColumns);
+    row.direction = 1;
+    row.kind = u"1"_s;
+    row.mf013 = QString(line(u"TG014"_s) + line(u"TG015"_s));
+    row.packs = FQUANTYPACK;
+    return arrayUpdate(*aUpdINVMFObj, row);
 }

@@ -9,6 +9,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kPURI11RowColumns { .type = u"TJ001"_s,
+    .code = u"TJ002"_s,
+    .seq = u"TJ003"_s,
+    .item = u"TJ004"_s,
+    .name = u"TJ005"_s,
+    .spec = u"TJ006"_s,
+    .warehouse = u"TJ011"_s,
+    .lot = u"TJ012"_s };
+
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnPURI11Registered = [] {
     RegisterTxnEngine<TxnPURI11>(u"TXNPURI11"_s);
@@ -219,67 +229,33 @@ bool TxnPURI11::updateINVMC()
 
 bool TxnPURI11::updateINVLA()
 {
-    const bool result = arrayUpdate(*aUpdINVLAObj,
-        TUpdateINVLA::LedgerRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TJ004"_s),
-            .name = line(u"TJ005"_s),
-            .spec = line(u"TJ006"_s),
-            .date = confirmDate,
-            .direction = -1,
-            .type = line(u"TJ001"_s),
-            .code = line(u"TJ002"_s),
-            .seq = line(u"TJ003"_s),
-            .warehouse = line(u"TJ011"_s),
-            .la010 = line(u"MA002"_s),
-            .quantity = FQUANTY,
-            .unitCost = FUNIT_COST,
-            .amount = FCOST,
-            .kind = u"1"_s,
-            .la015 = u"Y"_s,
-            .lot = line(u"TJ012"_s),
-            .la017 = FLA017,
-            .la018 = FLA018,
-            .la019 = FLA019,
-            .la020 = FLA020,
-            .packs = lineNumber(u"TJ024"_s) });
+    TUpdateINVLA::LedgerRow row = ledgerRow(kPURI11RowColumns);
+    row.direction = -1;
+    row.la010 = line(u"MA002"_s);
+    row.amount = FCOST;
+    row.kind = u"1"_s;
+    row.la015 = u"Y"_s;
+    row.packs = lineNumber(u"TJ024"_s);
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s));
     return result;
 }
 
 bool TxnPURI11::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        TUpdateINVME::Batch { .registers = u"Y"_s,
-            .item = line(u"TJ004"_s),
-            .lot = line(u"TJ012"_s),
-            .me003 = confirmDate,
-            .me004 = QString(),
-            .me005 = line(u"TJ001"_s),
-            .me006 = line(u"TJ002"_s),
-            .me007 = u"N"_s,
-            .database = Database1.defaultDatabase(),
-            .me009 = FMF011,
-            .me010 = FMF012 });
+    TUpdateINVME::Batch row = batchRow(kPURI11RowColumns);
+    row.me009 = FMF011;
+    row.me010 = FMF012;
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TxnPURI11::updateINVMF()
 {
-    return arrayUpdate(*aUpdINVMFObj,
-        TUpdateINVMF::MovementRow { .database = Database1.defaultDatabase(),
-            .item = line(u"TJ004"_s),
-            .lot = line(u"TJ012"_s),
-            .date = confirmDate,
-            .type = line(u"TJ001"_s),
-            .code = line(u"TJ002"_s),
-            .seq = line(u"TJ003"_s),
-            .warehouse = line(u"TJ011"_s),
-            .direction = -1,
-            .kind = u"1"_s,
-            .quantity = FQUANTY,
-            .mf011 = QString(),
-            .mf012 = QString(),
-            .mf013 = QString(),
-            .packs = lineNumber(u"TJ024"_s) });
+    TUpdateINVMF::MovementRow row = movementRow(kPURI11RowColumns);
+    row.direction = -1;
+    row.kind = u"1"_s;
+    row.packs = lineNumber(u"TJ024"_s);
+    return arrayUpdate(*aUpdINVMFObj, row);
 }
 
 bool TxnPURI11::updatePURTD()
