@@ -396,6 +396,18 @@ TEST_F(InventoryUpdatersTest, ItemTotalsOfStockLines)
     QVariant msg;
     EXPECT_TRUE(updater.update(*line, u"A"_s, msg, QVariantList { kToday, 14, 40, 10 }, userData()));
     EXPECT_EQ(item(u"NONE"_s), u"-"_s);
+
+    // Handed no data module (no server date to stamp the row with), the line
+    // fails with its alert and the row stays as it was.
+    rawSql(u"DELETE FROM INVMB"_s);
+    itemRow(u"B1"_s);
+    auto stockLine = source(u"SELECT 'B1' AS TB004, 2 AS TB022, '1' AS MQ010, '1' AS MC004"_s);
+    TUpdateINVMB unhanded(u"TXNINVI05"_s, dm->ADOConnection1);
+    EXPECT_FALSE(unhanded.update(*stockLine, u"A"_s, msg, QVariantList { kToday, 14, 10, 40 }, userData()));
+    EXPECT_EQ(item(u"B1"_s), u"10|100|3|5|~"_s);
+    EXPECT_TRUE(msg.toStringList().value(0).contains(u"No data module"_s))
+        << msg.toStringList().value(0).toStdString();
+    EXPECT_FALSE(unhanded.AlertFile.isEmpty());
 }
 
 TEST_F(InventoryUpdatersTest, ItemLastPurchasePrices)
