@@ -109,7 +109,7 @@ Q_NEVER_INLINE QString postDocument()
     QVariant desc;
     if (!ConfirmByTxnCode(
             QVariantList { u"TXNMODI005"_s, u"C01"_s, u"S"_s, u"U1"_s, QString(), QVariant(inner) }, nullptr,
-            error, desc, nullptr))
+            error, desc, nullptr, dmMIS))
         qFatal("the posting run failed: %s", qPrintable(error));
     return error;
 }

@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
     InstallErpConnectString();
     RegisterAttachManagerForm();
     // Forms and jobs confirm documents through the posting factory.
-    static TPostingFactoryHost postingFactory;
+    static TPostingFactoryHost postingFactory([] { return static_cast<TdmBase *>(dmMIS); });
     RegisterPostingHost(&postingFactory);
     // The name the program was started under: the dispatcher's link
     // "vazedadazoV2_SCH" points at this file, and the name decides its mode.

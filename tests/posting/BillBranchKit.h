@@ -53,7 +53,7 @@ protected:
         const QVariantList &xOther, const QString &xColumns, const QString &xLineColumns,
         const QVariant &xUserData = userData())
     {
-        Updater updater(xCode, dm->ADOConnection1);
+        Updater updater(xCode, dm->ADOConnection1, dm.get());
         auto src = source(xSource);
         QVariant msg;
         BillOutcome o;
@@ -74,7 +74,7 @@ protected:
     bool confirmAfter(
         const QString &xCode, const QString &xSource, const QVariantList &xOther, const QString &xChange)
     {
-        Updater updater(xCode, dm->ADOConnection1);
+        Updater updater(xCode, dm->ADOConnection1, dm.get());
         auto src = source(xSource);
         sql(xChange);
         QVariant msg;

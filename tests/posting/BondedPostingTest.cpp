@@ -193,7 +193,7 @@ TEST_F(BondedPostingTest, LedgerUpdaterRefreshesRowsAndWrapsFlag)
     rows(u"BCSTJ"_s, u"TJ002,TJ003,TJ004,TJ005,TJ006,TJ007,TJ008,TJ012,TJ013,FLAG"_s,
         { { u"RT01"_s, u"R1"_s, u"0001"_s, u"F"_s, u"W1"_s, u"W2"_s, 4, u"N"_s, u"j13"_s, 1 } });
     const QString source = u"SELECT BCSTJ.*,'Y' AS MC006 FROM BCSTJ"_s;
-    TUpdateBCSLD ledgerUpdater(kReturn, dm->ADOConnection1);
+    TUpdateBCSLD ledgerUpdater(kReturn, dm->ADOConnection1, dm.get());
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(updateOn(ledgerUpdater, source, u"A"_s, { kToday }).first);
     }
@@ -209,7 +209,7 @@ TEST_F(BondedPostingTest, LedgerUpdaterRefreshesRowsAndWrapsFlag)
         u"W1"_s, QString(), u"5"_s };
     EXPECT_TRUE(ledgerUpdater.update2(flagged, u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(msg.toStringList().value(0), u"skip"_s);
-    TUpdateBCSLD other(u"TXNBCSI05"_s, dm->ADOConnection1);
+    TUpdateBCSLD other(u"TXNBCSI05"_s, dm->ADOConnection1, dm.get());
     EXPECT_TRUE(updateOn(other, source, u"B"_s, { kToday }).first);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM BCSLD"_s), u"2"_s);
 }

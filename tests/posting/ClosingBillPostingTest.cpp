@@ -352,7 +352,7 @@ TEST_F(ClosingBillPostingTest, AdvanceBillNumbers)
     line(u"6400"_s, u"B1"_s, u"0001"_s, u"6"_s, u"SO01"_s, u"O1"_s, u"0001"_s, 200.5, 10.025, u"N"_s);
     failWrites(u"ACRTA"_s, u"INSERT"_s, u"NEW.TA002 IN ('0101','0102')"_s, u"Cannot insert duplicate key"_s);
     rolledBack({ u"ACRTA"_s, u"ACRTB"_s }, [&] {
-        TUpdateACRTA updater(kCode, dm->ADOConnection1);
+        TUpdateACRTA updater(kCode, dm->ADOConnection1, dm.get());
         auto source = this->source(u"SELECT ACRTB.*,ACRTA.*,MQ021,MQ003 FROM ACRTB "
                                    "LEFT JOIN ACRTA ON TA001=TB001 AND TA002=TB002 "
                                    "LEFT JOIN CMSMQ ON CMSMQ.MQ001=ACRTB.TB001"_s);
@@ -370,7 +370,7 @@ TEST_F(ClosingBillPostingTest, AdvanceBillNumbers)
     });
     // A delivery correction whose bill cannot be voided fails with its alert.
     failWrites(u"ACRTA"_s, u"UPDATE"_s, u"1=1"_s);
-    TUpdateACRTA correction(u"TXNACRI06"_s, dm->ADOConnection1);
+    TUpdateACRTA correction(u"TXNACRI06"_s, dm->ADOConnection1, dm.get());
     const auto [voided, voidMsg]
         = updateOn(correction, u"SELECT '6300' AS TG001, '0100' AS TG002"_s, u"A"_s, QVariantList { kToday });
     EXPECT_FALSE(voided);
@@ -379,7 +379,7 @@ TEST_F(ClosingBillPostingTest, AdvanceBillNumbers)
     // An unknown code writes nothing.
     QVariant msg;
     auto empty = source(u"SELECT 1 AS X"_s);
-    TUpdateACRTA other(u"TXNOTHER"_s, dm->ADOConnection1);
+    TUpdateACRTA other(u"TXNOTHER"_s, dm->ADOConnection1, dm.get());
     EXPECT_TRUE(other.update(*empty, u"A"_s, msg, QVariantList { kToday }, userData()));
 }
 

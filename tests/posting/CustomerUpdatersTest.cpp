@@ -184,7 +184,7 @@ TEST_F(CustomerUpdatersTest, CustomerPricesOfOrdersChangesAndDeliveries)
                   "'CODE-9' AS TH019,'%4' AS MQ018"_s.arg(c.tax, c.item, number(c.listed), c.mq018);
         }
         rolledBack({ u"COPMB"_s, u"COPMC"_s }, [&] {
-            TUpdateCOPMB updater(c.code, dm->ADOConnection1);
+            TUpdateCOPMB updater(c.code, dm->ADOConnection1, dm.get());
             const auto [done, msg] = call(updater, sql, c.action, { kToday, c.price, c.quantity });
             EXPECT_TRUE(done);
             EXPECT_EQ(msg, (QStringList { c.msg0, u"COPMB"_s, keys }));
@@ -232,7 +232,7 @@ TEST_F(CustomerUpdatersTest, ARefusedNewPriceIsShownAndTheLineGoesOn)
         rolledBack({ u"COPMB"_s, u"COPMC"_s }, [&] {
             // Written before in the same transaction: it must survive the refused insert.
             dm->ADOConnection1.execute(u"UPDATE COPMB SET MB011='KEPT' WHERE MB002='ITEM1'"_s);
-            TUpdateCOPMB updater(c.code, dm->ADOConnection1);
+            TUpdateCOPMB updater(c.code, dm->ADOConnection1, dm.get());
             const auto [done, msg] = call(updater, c.sql, u"A"_s, { kToday, 12, 3 });
             EXPECT_TRUE(done);
             EXPECT_EQ(msg.value(0), QString());
@@ -261,8 +261,8 @@ TEST_F(CustomerUpdatersTest, QuotationsLeaveThePriceListAlone)
         for (const QString &code : { u"TXNCOPI05"_s, u"TXNCOPI09"_s, u"TXNACRI02"_s }) {
             SCOPED_TRACE(QString(action + u' ' + code).toStdString());
             const Snapshot before = snapshot({ u"COPMB"_s, u"COPMC"_s });
-            TUpdateCOPMB prices(code, dm->ADOConnection1);
-            TUpdateCOPMC breaks(code, dm->ADOConnection1);
+            TUpdateCOPMB prices(code, dm->ADOConnection1, dm.get());
+            TUpdateCOPMC breaks(code, dm->ADOConnection1, dm.get());
             EXPECT_TRUE(call(prices, line, action, { kToday, 12, 10 }).first);
             EXPECT_TRUE(call(breaks, line, action, { kToday, u"DEMO"_s, u"1"_s }).first);
             EXPECT_EQ(diff(before, snapshot({ u"COPMB"_s, u"COPMC"_s })), QStringList {});
@@ -301,7 +301,7 @@ TEST_F(CustomerUpdatersTest, LastSaleDateOfADelivery)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"COPMA"_s }, [&] {
-            TUpdateCOPMA updater(c.code, dm->ADOConnection1);
+            TUpdateCOPMA updater(c.code, dm->ADOConnection1, dm.get());
             for (int i = 0; i < c.calls; ++i) {
                 const auto [done, msg]
                     = call(updater, u"SELECT 'SD01' AS TG001,'0001' AS TG002,'%1' AS TG004"_s.arg(c.customer),
@@ -347,7 +347,7 @@ TEST_F(CustomerUpdatersTest, ItemCodesOfQuotationsOrdersAndDeliveries)
                             "'%2' AS TD014,'C1' AS TG004,'%1' AS TH004,'%2' AS TH019,'C1' AS TI004,"
                             "'%1' AS TJ004,'%2' AS TJ012"_s.arg(c.item, c.itemCode);
         rolledBack({ u"COPMG"_s }, [&] {
-            TUpdateCOPMG updater(c.code, dm->ADOConnection1);
+            TUpdateCOPMG updater(c.code, dm->ADOConnection1, dm.get());
             const auto [done, msg] = call(updater, sql, c.action, { kToday });
             EXPECT_TRUE(done);
             if (c.code != u"TXNCOPI07"_s) {
@@ -408,11 +408,11 @@ TEST_F(CustomerUpdatersTest, FailuresAnswerFalse)
             alert = updater.AlertFile;
         };
         if (c.table == u"COPMB")
-            run(TUpdateCOPMB(c.code, dm->ADOConnection1));
+            run(TUpdateCOPMB(c.code, dm->ADOConnection1, dm.get()));
         else if (c.table == u"COPMA")
-            run(TUpdateCOPMA(c.code, dm->ADOConnection1));
+            run(TUpdateCOPMA(c.code, dm->ADOConnection1, dm.get()));
         else
-            run(TUpdateCOPMG(c.code, dm->ADOConnection1));
+            run(TUpdateCOPMG(c.code, dm->ADOConnection1, dm.get()));
         EXPECT_FALSE(done);
         EXPECT_EQ(msg.toStringList().value(0), u"row locked"_s);
         EXPECT_EQ(alert, c.alert);

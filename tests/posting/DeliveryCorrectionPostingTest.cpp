@@ -413,7 +413,7 @@ protected:
 
 TEST_F(RejectedInvoiceTest, ARejectionTakesTheBillAndTheSlipBack)
 {
-    ScopedPostingHost host;
+    ScopedPostingHost host(dm.get());
     // The slip and its bill uploaded under the invoice of seller 12345675 to buyer 22099131.
     const QString invoice = value(u"SELECT TG014 FROM COPTG"_s);
     ASSERT_FALSE(invoice.isEmpty());

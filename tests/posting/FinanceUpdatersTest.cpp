@@ -58,7 +58,7 @@ TEST_F(FinanceUpdatersTest, ChangeRecordOfTheAssetMasterIsCreatedRefreshedAndReo
 
     // Created with a new number, its parts with it.
     rolledBack(tables, [&] {
-        TUpdateASTTC updater(u"TXNASTI02"_s, dm->ADOConnection1);
+        TUpdateASTTC updater(u"TXNASTI02"_s, dm->ADOConnection1, dm.get());
         QStringList key;
         const auto [done, msg] = callASTTC(updater, kAsset, u"A"_s, key, other);
         EXPECT_TRUE(done);
@@ -81,7 +81,7 @@ TEST_F(FinanceUpdatersTest, ChangeRecordOfTheAssetMasterIsCreatedRefreshedAndReo
     rows(u"ASTTD"_s, u"TD001,TD002,TD003,TD004,TD010,TD005,TD009,FLAG"_s,
         { { u"AC01"_s, u"0007"_s, u"P1"_s, u"01"_s, u"A1"_s, 1, u"N"_s, 999 } });
     rolledBack(tables, [&] {
-        TUpdateASTTC updater(u"TXNASTI02"_s, dm->ADOConnection1);
+        TUpdateASTTC updater(u"TXNASTI02"_s, dm->ADOConnection1, dm.get());
         QStringList key;
         EXPECT_TRUE(callASTTC(updater, kAsset, u"A"_s, key, other).first);
         EXPECT_EQ(key, (QStringList { u"AC01"_s, u"0007"_s, QString() }));
@@ -129,7 +129,7 @@ TEST_F(FinanceUpdatersTest, ChangeRecordWithoutARecordTypeOrANumberIsNotWritten)
         rolledBack({ u"ASTME"_s, u"ASTTC"_s, u"ASTTD"_s, u"CMSMQ"_s }, [&] {
             c.arrange();
             const int records = value(u"SELECT COUNT(*) FROM ASTTC"_s).toInt();
-            TUpdateASTTC updater(u"TXNASTI02"_s, dm->ADOConnection1);
+            TUpdateASTTC updater(u"TXNASTI02"_s, dm->ADOConnection1, dm.get());
             QStringList key;
             const auto [done, msg] = callASTTC(updater, kAsset, u"A"_s, key, other);
             EXPECT_FALSE(done);
@@ -145,7 +145,7 @@ TEST_F(FinanceUpdatersTest, ChangeRecordOfAnAssetDocumentIsInsertedAndDeleted)
     const QString line = u"SELECT 'AD01' AS TF001, '0001' AS TF002, 'A1' AS TF003, 'K-2' AS TF008, "
                          "'20240301' AS TE003, 'C3' AS TE005"_s;
     rolledBack({ u"ASTTC"_s }, [&] {
-        TUpdateASTTC updater(u"TXNASTI12"_s, dm->ADOConnection1);
+        TUpdateASTTC updater(u"TXNASTI12"_s, dm->ADOConnection1, dm.get());
         QStringList key;
         const auto [done, msg] = callASTTC(updater, line, u"A"_s, key);
         EXPECT_TRUE(done);
@@ -192,7 +192,7 @@ TEST_F(FinanceUpdatersTest, BillLinesLinkTheChangeRecordsOfTheirVoucher)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"ASTTC"_s, u"ACRTB"_s, u"ACPTB"_s }, [&] {
-            TUpdateASTTC updater(c.code, dm->ADOConnection1);
+            TUpdateASTTC updater(c.code, dm->ADOConnection1, dm.get());
             const bool payable = c.code == u"TXNACPI02"_s;
             const QString line
                 = u"SELECT '%1' AS TB001, '%2' AS TB002, '%3' AS TB003, 'AS01' AS TB005, '%4' AS TB006"_s.arg(
@@ -261,7 +261,7 @@ TEST_F(FinanceUpdatersTest, NoteHistoryGrowsAndShrinksByTheStatusOfItsDocument)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"NOTTD"_s }, [&] {
-            TUpdateNOTTD updater(c.code, dm->ADOConnection1);
+            TUpdateNOTTD updater(c.code, dm->ADOConnection1, dm.get());
             const auto [done, msg] = call(updater, c.sql, c.action);
             EXPECT_TRUE(done);
             EXPECT_EQ(msg.value(1), u"NOTTD"_s);
@@ -319,7 +319,7 @@ TEST_F(FinanceUpdatersTest, NoteStatusFollowsItsHistoryAndLinks)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"NOTTC"_s }, [&] {
-            TUpdateNOTTC updater(c.code, dm->ADOConnection1);
+            TUpdateNOTTC updater(c.code, dm->ADOConnection1, dm.get());
             const auto [done, msg] = call(updater, c.sql, c.action);
             EXPECT_TRUE(done);
             EXPECT_EQ(row(note.arg(c.note)), c.expected);
@@ -334,7 +334,7 @@ TEST_F(FinanceUpdatersTest, NoteStatusFollowsItsHistoryAndLinks)
             std::tuple { u"A"_s, payment.arg(u"8"_s, u"N1"_s), u"~|~|~|7"_s },
             std::tuple { u"A"_s, payment.arg(u"2"_s, u"N9"_s), u"~|~|~|7"_s } }) {
         rolledBack({ u"NOTTA"_s }, [&] {
-            TUpdateNOTTA updater(u"TXNACPI03"_s, dm->ADOConnection1);
+            TUpdateNOTTA updater(u"TXNACPI03"_s, dm->ADOConnection1, dm.get());
             EXPECT_TRUE(call(updater, sql, action).first);
             EXPECT_EQ(row(u"SELECT TA011,TA012,TA013,FLAG FROM NOTTA"_s), expected) << sql.toStdString();
         });
@@ -347,14 +347,14 @@ TEST_F(FinanceUpdatersTest, AFailingStatementFailsTheLineWithItsAlert)
     rows(u"NOTTC"_s, u"TC001,TC012,FLAG"_s, { { u"N1"_s, u"1"_s, 1 } });
     failWrites(u"NOTTD"_s, u"INSERT"_s, u"1"_s, u"disk full"_s);
     failWrites(u"NOTTC"_s, u"UPDATE"_s, u"1"_s, u"locked"_s);
-    TUpdateNOTTD history(u"TXNNOTI10"_s, dm->ADOConnection1);
+    TUpdateNOTTD history(u"TXNNOTI10"_s, dm->ADOConnection1, dm.get());
     const auto [done, msg] = call(history,
         u"SELECT 'NR01' AS TN001, '0001' AS TN002, '0002' AS TN003, '1' AS TN004, 'N1' AS TN005, 1 AS TM005"_s,
         u"A"_s);
     EXPECT_FALSE(done);
     EXPECT_TRUE(msg.value(0).contains(u"disk full"_s));
     EXPECT_EQ(history.AlertFile, u"TRANSMANAGERS-TXNNOTI10:NOTTD LINE[230] "_s + msg.value(0) + u'\r');
-    TUpdateNOTTC status(u"TXNACRI03"_s, dm->ADOConnection1);
+    TUpdateNOTTC status(u"TXNACRI03"_s, dm->ADOConnection1, dm.get());
     EXPECT_FALSE(call(
         status, u"SELECT 'RC01' AS TD001, '1' AS TD002, '1' AS TD003, '2' AS TD005, 'N1' AS TD016"_s, u"A"_s)
                      .first);
@@ -412,7 +412,7 @@ TEST_F(FinanceUpdatersTest, AssetMasterBranchesConfirmAndComeBack)
         SCOPED_TRACE(c.name);
         rolledBack({ u"ASTMB"_s, u"ASTTC"_s }, [&] {
             const QString before = row(asset.arg(c.asset));
-            TUpdateASTMB updater(c.code, dm->ADOConnection1);
+            TUpdateASTMB updater(c.code, dm->ADOConnection1, dm.get());
             const auto [done, msg] = call(updater, record.arg(c.asset), u"A"_s, c.other);
             EXPECT_TRUE(done) << msg.value(0).toStdString();
             EXPECT_EQ(msg, (QStringList { QString(), u"ASTMB"_s, u"AD01 0001"_s }));
@@ -459,7 +459,7 @@ TEST_F(FinanceUpdatersTest, PeriodPostingOfEachMethod)
             rows(u"ASTMB"_s, columns, { QVariantList { u"A1"_s } + c.asset });
             rows(u"ASTTC"_s, u"TC001,TC002,TC004,TC008,TC025,TC029,TC030,TC033"_s,
                 { { u"AD11"_s, u"0001"_s, u"A1"_s, 15, c.tc025, 0, 0, 0 } });
-            TUpdateASTMB updater(u"TXNASTI11"_s, dm->ADOConnection1);
+            TUpdateASTMB updater(u"TXNASTI11"_s, dm->ADOConnection1, dm.get());
             EXPECT_TRUE(call(updater, u"SELECT * FROM ASTTC"_s, u"A"_s, { c.date, 2 }).first);
             EXPECT_EQ(row(read), c.confirmed);
             EXPECT_EQ(row(saved), c.record);
@@ -479,7 +479,7 @@ TEST_F(FinanceUpdatersTest, AssetMasterLinks)
     // after the last one's.
     const QString links = u"SELECT MB001,MB042,MB043,MB044,MB045,MB046,FLAG FROM ASTMB ORDER BY MB001"_s;
     rolledBack({ u"ASTMB"_s, u"ACPTB"_s }, [&] {
-        TUpdateASTMB updater(u"TXNACPI02"_s, dm->ADOConnection1);
+        TUpdateASTMB updater(u"TXNACPI02"_s, dm->ADOConnection1, dm.get());
         EXPECT_TRUE(call(updater, line.arg(u"0001"_s), u"A"_s).first);
         EXPECT_EQ(rowList(links).mid(0, 2),
             (QStringList { u"A1|AS01|0001|7100|P1|0001|1"_s, u"A2|AS01|0001|7100|P1|0001|1"_s }));
@@ -491,7 +491,7 @@ TEST_F(FinanceUpdatersTest, AssetMasterLinks)
         EXPECT_EQ(value(u"SELECT TB011 FROM ACPTB"_s), u"無此憑證"_s);
     });
     rolledBack({ u"ASTMB"_s }, [&] {
-        TUpdateASTMB updater(u"TXNASTI02"_s, dm->ADOConnection1);
+        TUpdateASTMB updater(u"TXNASTI02"_s, dm->ADOConnection1, dm.get());
         const QVariantList other { kToday, QVariantList { u"AC01"_s, u"0003"_s, QString() } };
         EXPECT_TRUE(call(updater, u"SELECT 'A4' AS MB001"_s, u"A"_s, other).first);
         EXPECT_EQ(rowList(links).value(3), u"A4|AC01|0003|~|~|~|1"_s);

@@ -114,8 +114,8 @@ struct StockUpdaters {
     {
         if (engine != &e) {
             engine = &e;
-            mb = std::make_unique<TUpdateINVMB>(e.TxnCode(), e.Database1);
-            mc = std::make_unique<TUpdateINVMC>(e.TxnCode(), e.Database1);
+            mb = std::make_unique<TUpdateINVMB>(e.TxnCode(), e.Database1, e.DataModule());
+            mc = std::make_unique<TUpdateINVMC>(e.TxnCode(), e.Database1, e.DataModule());
         }
         plat::db::Query line(&e.Database1);
         line.setSQL(xLineSql + u" WHERE TB001=:TB001 AND TB002=:TB002 AND TB003=:TB003"_s);
@@ -175,8 +175,8 @@ struct TransferUpdaters {
     {
         if (engine != &e) {
             engine = &e;
-            la = std::make_unique<TUpdateINVLA>(e.TxnCode(), e.Database1);
-            mf = std::make_unique<TUpdateINVMF>(e.TxnCode(), e.Database1);
+            la = std::make_unique<TUpdateINVLA>(e.TxnCode(), e.Database1, e.DataModule());
+            mf = std::make_unique<TUpdateINVMF>(e.TxnCode(), e.Database1, e.DataModule());
         }
         plat::db::Query line(&e.Database1);
         line.setSQL(u"SELECT INVTB.*, Q.MQ008, Q.MQ011, C1.MC004 AS MC004_1, C2.MC004 AS MC004_2 FROM INVTB "

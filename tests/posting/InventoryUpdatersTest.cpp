@@ -109,7 +109,7 @@ TEST_F(InventoryUpdatersTest, WarehouseStockOfAStockDocumentLine)
         if (c.existing)
             stockRow(itemCode, c.warehouse, c.flag);
         auto line = stockLine(c.type, code, itemCode, c.warehouse, 2);
-        TUpdateINVMC updater(u"TXNINVI05"_s, dm->ADOConnection1);
+        TUpdateINVMC updater(u"TXNINVI05"_s, dm->ADOConnection1, dm.get());
         QVariant msg;
         ASSERT_TRUE(updater.update(
             *line, c.confirm ? u"A"_s : u"B"_s, msg, QVariantList { c.date, 4, 40 }, userData()));
@@ -181,7 +181,7 @@ TEST_F(InventoryUpdatersTest, WarehouseStockOfOtherDocumentKinds)
         stockRow(u"M1"_s, u"W2"_s);
         stockRow(u"M9"_s, u"W1"_s, 999);
         auto line = source(c.sql);
-        TUpdateINVMC updater(c.code, dm->ADOConnection1);
+        TUpdateINVMC updater(c.code, dm->ADOConnection1, dm.get());
         QVariant msg;
         ASSERT_TRUE(updater.update(*line, c.confirm ? u"A"_s : u"B"_s, msg, c.other, userData()));
         EXPECT_TRUE(msg.toStringList().value(0).isEmpty());
@@ -227,7 +227,7 @@ TEST_F(InventoryUpdatersTest, WarehouseStockOfAssemblyHalves)
                                   : u"SELECT 'C1' AS TG004, 'W1' AS TG007, 'A1' AS TF004, 'W3' AS TF008, "
                                     "'Y' AS MQ012, 'Y' AS MQ013, "_s
                     + c.flags);
-        TUpdateINVMC updater(c.code, dm->ADOConnection1);
+        TUpdateINVMC updater(c.code, dm->ADOConnection1, dm.get());
         QVariant msg;
         const QVariantList other = bomi05 ? QVariantList { kToday, c.firstLine, 6, 8, 10 }
                                           : QVariantList { kToday, c.firstLine, 6, 8, 10, 7 };
@@ -240,7 +240,7 @@ TEST_F(InventoryUpdatersTest, WarehouseStockOfAssemblyHalves)
     rawSql(u"DELETE FROM INVMC"_s);
     auto line = source(u"SELECT 'C1' AS TE004, 'W1' AS TE007, 'A1' AS TD004, 'W3' AS TD010, 3 AS TD008, "
                        "'Y' AS MQ012, 'Y' AS MQ013, 'Y' AS D_MB019, 'Y' AS M_MB019"_s);
-    TUpdateINVMC updater(u"TXNBOMI05"_s, dm->ADOConnection1);
+    TUpdateINVMC updater(u"TXNBOMI05"_s, dm->ADOConnection1, dm.get());
     QVariant msg;
     ASSERT_TRUE(updater.update(*line, u"A"_s, msg, QVariantList { kToday, false, 6, 8, 10 }, userData()));
     EXPECT_EQ(stock(u"C1"_s, u"W1"_s), u"6|-10|||20240305|~|1"_s);
@@ -283,7 +283,7 @@ TEST_F(InventoryUpdatersTest, WarehouseStockFromTheValueArray)
         rawSql(u"DELETE FROM INVMC"_s);
         if (c.existing)
             stockRow(u"V1"_s, u"W1"_s);
-        TUpdateINVMC updater(u"TXNPURI09"_s, dm->ADOConnection1);
+        TUpdateINVMC updater(u"TXNPURI09"_s, dm->ADOConnection1, dm.get());
         QVariant msg;
         EXPECT_EQ(updater.update2(QVariantList { u"DEMO"_s } + c.source, c.confirm ? u"A"_s : u"B"_s, msg,
                       QVariantList { kToday }, userData()),
@@ -302,7 +302,7 @@ TEST_F(InventoryUpdatersTest, WarehouseStockFailuresAndUnhandledCodes)
     auto line = stockLine(u"OUT"_s, u"0001"_s, u"T1"_s, u"W1"_s, 2);
     Glb->ErrMsg.clear();
     {
-        TUpdateINVMC updater(u"TXNINVI08"_s, dm->ADOConnection1);
+        TUpdateINVMC updater(u"TXNINVI08"_s, dm->ADOConnection1, dm.get());
         QVariant msg;
         EXPECT_FALSE(updater.update(*line, u"A"_s, msg, QVariantList { kToday, 6, 4, 40 }, userData()));
         const QStringList failed = msg.toStringList();
@@ -315,7 +315,7 @@ TEST_F(InventoryUpdatersTest, WarehouseStockFailuresAndUnhandledCodes)
         << Glb->ErrMsg.toStdString();
 
     // An unhandled code writes nothing and hands back the previous message.
-    TUpdateINVMC other(u"TXNPURI09"_s, dm->ADOConnection1);
+    TUpdateINVMC other(u"TXNPURI09"_s, dm->ADOConnection1, dm.get());
     QVariant kept;
     other.Msg = QStringList { u"x"_s, u"INVMC"_s, u"before"_s };
     EXPECT_TRUE(other.update(*line, u"A"_s, kept, QVariantList { kToday, 1, 1, 1 }, userData()));
@@ -383,7 +383,7 @@ TEST_F(InventoryUpdatersTest, ItemTotalsOfStockLines)
         itemRow(u"B9"_s, 999);
         auto line = source(c.sql);
         const QString itemCode = line->field(0)->asString();
-        TUpdateINVMB updater(c.code, dm->ADOConnection1);
+        TUpdateINVMB updater(c.code, dm->ADOConnection1, dm.get());
         QVariant msg;
         EXPECT_EQ(updater.update(*line, c.confirm ? u"A"_s : u"B"_s, msg, c.other, userData()), c.result);
         EXPECT_EQ(msg.toStringList(), (QStringList { c.msg0, u"INVMB"_s, itemCode }));
@@ -392,10 +392,22 @@ TEST_F(InventoryUpdatersTest, ItemTotalsOfStockLines)
     }
     // A missing item row: COPI09 writes nothing and answers true.
     auto line = source(u"SELECT 'NONE' AS TJ004, 2 AS TJ035, '1' AS MC004"_s);
-    TUpdateINVMB updater(u"TXNCOPI09"_s, dm->ADOConnection1);
+    TUpdateINVMB updater(u"TXNCOPI09"_s, dm->ADOConnection1, dm.get());
     QVariant msg;
     EXPECT_TRUE(updater.update(*line, u"A"_s, msg, QVariantList { kToday, 14, 40, 10 }, userData()));
     EXPECT_EQ(item(u"NONE"_s), u"-"_s);
+
+    // Handed no data module (no server date to stamp the row with), the line
+    // fails with its alert and the row stays as it was.
+    rawSql(u"DELETE FROM INVMB"_s);
+    itemRow(u"B1"_s);
+    auto stockLine = source(u"SELECT 'B1' AS TB004, 2 AS TB022, '1' AS MQ010, '1' AS MC004"_s);
+    TUpdateINVMB unhanded(u"TXNINVI05"_s, dm->ADOConnection1);
+    EXPECT_FALSE(unhanded.update(*stockLine, u"A"_s, msg, QVariantList { kToday, 14, 10, 40 }, userData()));
+    EXPECT_EQ(item(u"B1"_s), u"10|100|3|5|~"_s);
+    EXPECT_TRUE(msg.toStringList().value(0).contains(u"No data module"_s))
+        << msg.toStringList().value(0).toStdString();
+    EXPECT_FALSE(unhanded.AlertFile.isEmpty());
 }
 
 TEST_F(InventoryUpdatersTest, ItemLastPurchasePrices)
@@ -422,7 +434,7 @@ TEST_F(InventoryUpdatersTest, ItemLastPurchasePrices)
         auto line
             = source(u"SELECT 'P1' AS TH004, 2.5 AS TH018, '"_s + c.unit + u"' AS TH056, '"_s + c.currency
                 + u"' AS TG007, 31.25 AS TG008, '"_s + c.tg010 + u"' AS TG010, 'N' AS TG024, '1' AS MC004"_s);
-        TUpdateINVMB updater(u"TXNPURI09"_s, dm->ADOConnection1);
+        TUpdateINVMB updater(u"TXNPURI09"_s, dm->ADOConnection1, dm.get());
         QVariant msg;
         // [5] local decimals, [6] document decimals, [8] packing, [9] local currency, [10] read quantity.
         ASSERT_TRUE(updater.update(*line, u"A"_s, msg,
@@ -466,7 +478,7 @@ TEST_F(InventoryUpdatersTest, ItemTotalsOfAssemblyHalves)
         const bool bomi05 = c.code == u"TXNBOMI05";
         auto line = source(bomi05 ? u"SELECT 'C1' AS TE004, 'A1' AS TD004, 3 AS TD008, "_s + c.flags
                                   : u"SELECT 'C1' AS TG004, 'A1' AS TF004, "_s + c.flags);
-        TUpdateINVMB updater(c.code, dm->ADOConnection1);
+        TUpdateINVMB updater(c.code, dm->ADOConnection1, dm.get());
         QVariant msg;
         EXPECT_EQ(updater.update(*line, u"A"_s, msg, c.other, userData()), c.result);
         EXPECT_EQ(
@@ -497,7 +509,7 @@ TEST_F(InventoryUpdatersTest, ItemChangeCopiesAfterOrBeforeValues)
         = u"SELECT MB047,MB051,MB053,MB054,MB055,MB056,MB069,MB070,MB052,MB097,MB098,MB101,MB103,MB104,MB105,"
           "MB106,MB107,MB108,FLAG,MODI_DATE FROM INVMB WHERE MB001='K1'"_s;
     auto line = source(sql);
-    TUpdateINVMB updater(u"TXNWSCI10"_s, dm->ADOConnection1);
+    TUpdateINVMB updater(u"TXNWSCI10"_s, dm->ADOConnection1, dm.get());
     QVariant msg;
     ASSERT_TRUE(updater.update(*line, u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVMB"_s, u"K1"_s }));
@@ -526,7 +538,7 @@ TEST_F(InventoryUpdatersTest, ItemCreationFromARequest)
     rows(u"BOMMM"_s, u"MM001,MM002,MM005"_s,
         { { u"R1"_s, QString(), u"1"_s }, { u"R2"_s, QString(), u"1"_s } });
     rows(u"INVMB"_s, u"MB001,MB030,MB031,FLAG"_s, { { u"EX1"_s, u"20240101"_s, u"20241231"_s, 1 } });
-    TUpdateINVMB updater(u"TXNBOMI13"_s, dm->ADOConnection1);
+    TUpdateINVMB updater(u"TXNBOMI13"_s, dm->ADOConnection1, dm.get());
     QVariant msg;
     auto request = [](const QString &key, const QString &itemCode, const QString &kind) {
         return QVariantList { u"DEMO"_s, key, itemCode, u"20240301"_s, u"20240331"_s, kind, u"P1"_s,
@@ -576,7 +588,7 @@ TEST_F(InventoryUpdatersTest, ItemCreationFromARequest)
     // A missing request, and any other code: false.
     EXPECT_FALSE(updater.update2(
         request(u"R9"_s, u"NEW9"_s, u"D"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
-    TUpdateINVMB otherCode(u"TXNBOMI05"_s, dm->ADOConnection1);
+    TUpdateINVMB otherCode(u"TXNBOMI05"_s, dm->ADOConnection1, dm.get());
     EXPECT_FALSE(otherCode.update2(
         request(u"R1"_s, u"NEW9"_s, u"D"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(item(u"NEW9"_s), u"-"_s);
@@ -586,7 +598,7 @@ TEST_F(InventoryUpdatersTest, ItemCreationFromARequest)
 
 TEST_F(InventoryUpdatersTest, StockCountRows)
 {
-    TUpdateINVTD updater(u"TXNINVI06"_s, dm->ADOConnection1);
+    TUpdateINVTD updater(u"TXNINVI06"_s, dm->ADOConnection1, dm.get());
     auto count = [](const QString &td003, double td006) {
         QVariantList values { u"DEMO"_s, u"C001"_s, kToday, td003, u"L1"_s, u"W1"_s, td006, 2, 3, u"note"_s,
             u"Y"_s, u"2024"_s, u"x"_s, u"y"_s, 4, 5 };
@@ -784,7 +796,7 @@ TEST_F(InventoryUpdatersTest, RHModeMarksTheReceiptLineInItsTransaction)
     hooks.updateOtherTables = [&updater, &owner](TbaseTxnDM &e) {
         if (owner != &e) {
             owner = &e;
-            updater = std::make_unique<TUpdateINVMB>(e.TxnCode(), e.Database1);
+            updater = std::make_unique<TUpdateINVMB>(e.TxnCode(), e.Database1, e.DataModule());
         }
         QVariant msg;
         return updater->update(e.QrySourceD, e.Action(), msg,
@@ -836,15 +848,15 @@ TEST_F(InventoryUpdaterPlans, NoStatementPerLineReadsAWholeTable)
     QVariant msg;
     recorder.start();
     for (const QString &action : { u"A"_s, u"B"_s }) {
-        TUpdateINVMC stock(u"TXNINVI05"_s, dm->ADOConnection1);
+        TUpdateINVMC stock(u"TXNINVI05"_s, dm->ADOConnection1, dm.get());
         EXPECT_TRUE(stock.update(*stockDocument, action, msg, QVariantList { kToday, 4, 40 }, userData()));
-        TUpdateINVMB item(u"TXNINVI05"_s, dm->ADOConnection1);
+        TUpdateINVMB item(u"TXNINVI05"_s, dm->ADOConnection1, dm.get());
         EXPECT_TRUE(item.update(*itemLine, action, msg, QVariantList { kToday, 14, 10, 40 }, userData()));
         itemLine = source(u"SELECT 'B2' AS TB004, 2 AS TB022, '1' AS MQ010, '1' AS MC004"_s);
-        TUpdateINVTD count(u"TXNINVI06"_s, dm->ADOConnection1);
+        TUpdateINVTD count(u"TXNINVI06"_s, dm->ADOConnection1, dm.get());
         EXPECT_TRUE(count.update(countLine, action, msg, QVariantList { kToday }, userData()));
     }
-    TUpdateINVMB request(u"TXNBOMI13"_s, dm->ADOConnection1);
+    TUpdateINVMB request(u"TXNBOMI13"_s, dm->ADOConnection1, dm.get());
     EXPECT_TRUE(request.update2(QVariantList { u"DEMO"_s, u"R1"_s, u"NEW1"_s, u"20240301"_s, u"20240331"_s,
                                     u"D"_s, u"P1"_s, u"0001"_s },
         u"A"_s, msg, QVariantList { kToday }, userData()));

@@ -142,7 +142,7 @@ TEST_F(InvoiceNumbersTest, NumbersFromTheRanges)
             for (const QString &number : c.registered)
                 rows(u"COPTL"_s, u"TL001,TL002,TL003,TL004"_s, { { number, u"23"_s, u"SD09"_s, u"0009"_s } });
             dm->ADOConnection1.execute(u"UPDATE COPTG SET TG042='%1'"_s.arg(c.documentDate));
-            TUpdateTAXMB updater(u"TXNCOPI08"_s, dm->ADOConnection1);
+            TUpdateTAXMB updater(u"TXNCOPI08"_s, dm->ADOConnection1, dm.get());
             const auto [done, msg] = call(updater, delivery(c.code, c.mq017), u"A"_s, { c.confirmDate });
             EXPECT_TRUE(done);
             const QString held = c.code == u"0002"_s ? u"XY12345678"_s : QString();
@@ -173,7 +173,7 @@ TEST_F(InvoiceNumbersTest, ARegisteredNumberLeavesTheTransactionOpen)
     rows(u"COPTL"_s, u"TL001,TL002,TL003,TL004"_s, { { u"AB00000008"_s, u"23"_s, u"SD09"_s, u"0009"_s } });
     {
         plat::db::Transaction transaction(dm->ADOConnection1);
-        TUpdateTAXMB updater(u"TXNCOPI08"_s, dm->ADOConnection1);
+        TUpdateTAXMB updater(u"TXNCOPI08"_s, dm->ADOConnection1, dm.get());
         EXPECT_TRUE(call(updater, delivery(u"0001"_s), u"A"_s, { kToday }).first);
         EXPECT_EQ(dm->ADOConnection1.transactionLevel(), 1);
         transaction.commit();
@@ -209,7 +209,7 @@ TEST_F(InvoiceNumbersTest, FailuresAnswerFalse)
         rolledBack({ u"TAXMB"_s, u"COPTL"_s, u"COPTG"_s }, [&] {
             rows(u"TAXMB"_s, kRangeColumns,
                 { taxRange(u"T1"_s, u"202401"_s, u"202412"_s, u"AB00000001"_s, u"AB00000050"_s, c.used) });
-            TUpdateTAXMB updater(u"TXNCOPI08"_s, dm->ADOConnection1);
+            TUpdateTAXMB updater(u"TXNCOPI08"_s, dm->ADOConnection1, dm.get());
             const auto [done, msg] = call(updater, delivery(u"0001"_s), u"A"_s, { kToday });
             EXPECT_FALSE(done);
             EXPECT_EQ(updater.AlertFile, c.alert);
@@ -255,7 +255,7 @@ TEST_F(InvoiceNumbersTest, TheNumberIsLinkedToItsBillOnce)
                     { { c.number, u"23"_s, u"SD01"_s, u"0001"_s } });
             // The number is read from the delivery as it is now, not from the line.
             dm->ADOConnection1.execute(u"UPDATE COPTG SET TG014='%1' WHERE TG002='0001'"_s.arg(c.number));
-            TUpdateCOPTL updater(c.code, dm->ADOConnection1);
+            TUpdateCOPTL updater(c.code, dm->ADOConnection1, dm.get());
             const auto [done, msg]
                 = call(updater, u"SELECT TG001,TG002,'' AS TG014 FROM COPTG WHERE TG002='0001'"_s, c.action,
                     { kToday, u"AR01"_s, u"0000000001"_s });
@@ -269,8 +269,8 @@ TEST_F(InvoiceNumbersTest, TheNumberIsLinkedToItsBillOnce)
     rolledBack({ u"TAXMB"_s, u"COPTL"_s, u"COPTG"_s }, [&] {
         rows(u"TAXMB"_s, kRangeColumns,
             { taxRange(u"T1"_s, u"202401"_s, u"202412"_s, u"AB00000001"_s, u"AB00000050"_s, QVariant()) });
-        TUpdateTAXMB numbers(u"TXNCOPI08"_s, dm->ADOConnection1);
-        TUpdateCOPTL links(u"TXNCOPI08"_s, dm->ADOConnection1);
+        TUpdateTAXMB numbers(u"TXNCOPI08"_s, dm->ADOConnection1, dm.get());
+        TUpdateCOPTL links(u"TXNCOPI08"_s, dm->ADOConnection1, dm.get());
         EXPECT_TRUE(call(numbers, delivery(u"0001"_s), u"A"_s, { kToday }).first);
         EXPECT_TRUE(call(links, delivery(u"0001"_s), u"A"_s, { kToday, u"AR01"_s, u"0000000001"_s }).first);
         EXPECT_EQ(
@@ -282,14 +282,14 @@ TEST_F(InvoiceNumbersTest, TheNumberIsLinkedToItsBillOnce)
     rawSql(u"UPDATE COPTG SET TG014='AB00000001' WHERE TG002='0001'"_s);
     rolledBack({ u"COPTL"_s }, [&] {
         for (const QString &code : { u"TXNCOPI06"_s, u"TXNACRI02"_s }) {
-            TUpdateCOPTL updater(code, dm->ADOConnection1);
+            TUpdateCOPTL updater(code, dm->ADOConnection1, dm.get());
             EXPECT_TRUE(call(updater, delivery(u"0001"_s), u"A"_s, { kToday, u"AR01"_s, u"1"_s }).first);
         }
         EXPECT_EQ(rowList(links), QStringList { kept });
     });
     failWrites(u"COPTL"_s, u"INSERT"_s, u"1=1"_s, u"register locked"_s);
     rolledBack({ u"COPTL"_s }, [&] {
-        TUpdateCOPTL updater(u"txncopi08"_s, dm->ADOConnection1);
+        TUpdateCOPTL updater(u"txncopi08"_s, dm->ADOConnection1, dm.get());
         const auto [done, msg] = call(updater, delivery(u"0001"_s), u"A"_s, { kToday, u"AR01"_s, u"1"_s });
         EXPECT_FALSE(done);
         EXPECT_EQ(msg.value(0), u"register locked"_s);

@@ -125,7 +125,7 @@ TEST_F(LedgerUpdatersTest, LedgerRowsOfATransferLine)
         for (const auto &[sign, flag] : c.existing)
             ledgerRow(sign, flag);
         auto line = transferLine(c.columns, c.kindOut, c.kindIn);
-        TUpdateINVLA updater(c.columns.code, dm->ADOConnection1);
+        TUpdateINVLA updater(c.columns.code, dm->ADOConnection1, dm.get());
         QVariant msg;
         ASSERT_TRUE(updater.update(*line, c.confirm ? u"A"_s : u"B"_s, msg, transferCosts(), userData()));
         EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVLA"_s, u"I1 20240305 T1 0001 0001"_s }));
@@ -136,7 +136,7 @@ TEST_F(LedgerUpdatersTest, LedgerRowsOfATransferLine)
     // The audit columns of an insert.
     rawSql(u"DELETE FROM INVLA"_s);
     auto line = transferLine(kInvi08);
-    TUpdateINVLA updater(u"TXNINVI08"_s, dm->ADOConnection1);
+    TUpdateINVLA updater(u"TXNINVI08"_s, dm->ADOConnection1, dm.get());
     QVariant msg;
     ASSERT_TRUE(updater.update(*line, u"A"_s, msg, transferCosts(), userData()));
     EXPECT_EQ(row(u"SELECT COMPANY,CREATOR,USR_GROUP,CREATE_DATE,LA002,LA003 FROM INVLA WHERE LA005=1"_s),
@@ -154,7 +154,7 @@ TEST_F(LedgerUpdatersTest, LedgerTransferFailures)
     {
         SCOPED_TRACE("the receiving row's insert adds no row");
         ignoreInserts(u"INVLA"_s, u"NEW.LA005=1"_s);
-        TUpdateINVLA updater(u"TXNINVI08"_s, dm->ADOConnection1);
+        TUpdateINVLA updater(u"TXNINVI08"_s, dm->ADOConnection1, dm.get());
         EXPECT_FALSE(post(u"A"_s, msg, updater));
         EXPECT_EQ(msg.toStringList(), noRow);
         EXPECT_EQ(ledger(1), u"-"_s);
@@ -166,7 +166,7 @@ TEST_F(LedgerUpdatersTest, LedgerTransferFailures)
     {
         SCOPED_TRACE("the issuing row's insert adds no row: no receiving row");
         ignoreInserts(u"INVLA"_s, u"NEW.LA005=-1"_s);
-        TUpdateINVLA updater(u"TXNINVI08"_s, dm->ADOConnection1);
+        TUpdateINVLA updater(u"TXNINVI08"_s, dm->ADOConnection1, dm.get());
         EXPECT_FALSE(post(u"A"_s, msg, updater));
         EXPECT_EQ(msg.toStringList(), noRow);
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVLA"_s), u"0");
@@ -176,7 +176,7 @@ TEST_F(LedgerUpdatersTest, LedgerTransferFailures)
         SCOPED_TRACE("a failed insert rewrites the row another writer made");
         otherWriter(u"INVLA"_s, u"NEW.LA005=1"_s, u"LA005,LA006,LA007,LA008,LA009,FLAG"_s,
             u"1,NEW.LA006,NEW.LA007,NEW.LA008,'X',7"_s);
-        TUpdateINVLA updater(u"TXNINVI08"_s, dm->ADOConnection1);
+        TUpdateINVLA updater(u"TXNINVI08"_s, dm->ADOConnection1, dm.get());
         EXPECT_TRUE(post(u"A"_s, msg, updater));
         EXPECT_EQ(msg.toStringList().value(0), QString());
         EXPECT_EQ(ledger(1), u"I1|20240305|W2|memo|5|10|50|11|Y|L1|6|2|1|1|2|8"_s);
@@ -186,7 +186,7 @@ TEST_F(LedgerUpdatersTest, LedgerTransferFailures)
     {
         SCOPED_TRACE("a rewrite that changes no row");
         affectNoRows(u"INVLA"_s, u"OLD.LA005=-1"_s);
-        TUpdateINVLA updater(u"TXNINVI08"_s, dm->ADOConnection1);
+        TUpdateINVLA updater(u"TXNINVI08"_s, dm->ADOConnection1, dm.get());
         EXPECT_FALSE(post(u"A"_s, msg, updater));
         EXPECT_EQ(msg.toStringList(), noRow);
         EXPECT_EQ(row(u"SELECT FLAG FROM INVLA WHERE LA005=1"_s), u"8"_s); // the second pass did not run
@@ -195,7 +195,7 @@ TEST_F(LedgerUpdatersTest, LedgerTransferFailures)
     {
         SCOPED_TRACE("a delete that changes no row");
         rawSql(u"CREATE TRIGGER KEEP BEFORE DELETE ON INVLA BEGIN SELECT RAISE(IGNORE); END"_s);
-        TUpdateINVLA updater(u"TXNINVI08"_s, dm->ADOConnection1);
+        TUpdateINVLA updater(u"TXNINVI08"_s, dm->ADOConnection1, dm.get());
         EXPECT_FALSE(post(u"B"_s, msg, updater));
         EXPECT_EQ(msg.toStringList(), noRow);
         rawSql(u"DROP TRIGGER KEEP"_s);
@@ -204,7 +204,7 @@ TEST_F(LedgerUpdatersTest, LedgerTransferFailures)
     {
         SCOPED_TRACE("a failing statement");
         failWrites(u"INVLA"_s, u"UPDATE"_s, u"OLD.LA005=-1"_s, u"ledger locked"_s);
-        TUpdateINVLA updater(u"TXNINVI08"_s, dm->ADOConnection1);
+        TUpdateINVLA updater(u"TXNINVI08"_s, dm->ADOConnection1, dm.get());
         EXPECT_FALSE(post(u"A"_s, msg, updater));
         EXPECT_TRUE(msg.toStringList().value(0).contains(u"ledger locked"_s));
         EXPECT_EQ(msg.toStringList().mid(1), noRow.mid(1));
@@ -220,7 +220,7 @@ TEST_F(LedgerUpdatersTest, LedgerTransferFailures)
             rawSql(u"DELETE FROM INVLA"_s);
             ledgerRow(-1, 1);
             auto line = transferLine(columns);
-            TUpdateINVLA updater(columns.code, dm->ADOConnection1);
+            TUpdateINVLA updater(columns.code, dm->ADOConnection1, dm.get());
             EXPECT_FALSE(updater.update(*line, u"A"_s, msg, transferCosts(), userData()));
             EXPECT_TRUE(updater.AlertFile.startsWith(u"TRANSMANAGERS-"_s + columns.code + u':' + prefix));
         }
@@ -228,7 +228,7 @@ TEST_F(LedgerUpdatersTest, LedgerTransferFailures)
     {
         SCOPED_TRACE("a code without a routine");
         rawSql(u"DELETE FROM INVLA"_s);
-        TUpdateINVLA updater(u"TXNPURI09"_s, dm->ADOConnection1);
+        TUpdateINVLA updater(u"TXNPURI09"_s, dm->ADOConnection1, dm.get());
         updater.Msg = QStringList { u"x"_s, u"INVLA"_s, u"before"_s };
         EXPECT_TRUE(post(u"A"_s, msg, updater));
         EXPECT_EQ(msg.toStringList(), (QStringList { u"x"_s, u"INVLA"_s, u"before"_s }));
@@ -249,7 +249,7 @@ TEST_F(LedgerUpdatersTest, LedgerRowsFromTheValueArray)
     auto post = [&](TUpdateINVLA &updater, int sign, double quantity, const QString &action, QVariant &msg) {
         return updater.update2(values(sign, quantity), action, msg, QVariantList { kToday }, userData());
     };
-    TUpdateINVLA updater(u"TXNCOPI08"_s, dm->ADOConnection1);
+    TUpdateINVLA updater(u"TXNCOPI08"_s, dm->ADOConnection1, dm.get());
     QVariant msg;
     // -1 and +1 for one line: two rows.
     ASSERT_TRUE(post(updater, -1, 4, u"A"_s, msg));
@@ -348,7 +348,7 @@ TEST_F(LedgerUpdatersTest, AssemblyMasterRowCosts)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rawSql(u"DELETE FROM INVLA"_s);
-        TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1);
+        TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1, dm.get());
         int n = 0;
         for (const QList<double> &components : c.lines) {
             auto line = source(assemblyLine(++n, u"'Y' AS D_MB019, 'Y' AS M_MB019"_s, c.masterKind));
@@ -378,7 +378,7 @@ TEST_F(LedgerUpdatersTest, AssemblyAndDismantlingRows)
                               "LA019,LA020,FLAG FROM INVLA WHERE LA008='0000'"_s;
     {
         SCOPED_TRACE("D_MB019 off: the master row still");
-        TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1);
+        TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1, dm.get());
         auto line = source(assemblyLine(1, u"'N' AS D_MB019, 'Y' AS M_MB019"_s));
         ASSERT_TRUE(updater.update(*line, u"A"_s, msg, assemblyValues({ 10, 2, 1, 0 }), userData()));
         EXPECT_EQ(row(lineRow), u"-"_s);
@@ -388,7 +388,7 @@ TEST_F(LedgerUpdatersTest, AssemblyAndDismantlingRows)
         SCOPED_TRACE("re-confirm rewrites the line row");
         rawSql(u"DELETE FROM INVLA"_s);
         ledgerRow(1, 999, u"A1"_s, u"0001"_s);
-        TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1);
+        TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1, dm.get());
         auto line = source(assemblyLine(1, u"'Y' AS D_MB019, 'N' AS M_MB019"_s));
         ASSERT_TRUE(updater.update(*line, u"A"_s, msg, assemblyValues({ 10, 2, 1, 0 }), userData()));
         EXPECT_EQ(row(lineRow), u"C1|-1|W1|4|2.5|10|3|N|B1|10|2|1|0|1"_s);
@@ -398,7 +398,7 @@ TEST_F(LedgerUpdatersTest, AssemblyAndDismantlingRows)
         SCOPED_TRACE("un-confirm without a line row deletes the master row");
         rawSql(u"DELETE FROM INVLA"_s);
         ledgerRow(1, 1, u"A1"_s, u"0000"_s);
-        TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1);
+        TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1, dm.get());
         auto line = source(assemblyLine(1));
         ASSERT_TRUE(updater.update(*line, u"B"_s, msg, assemblyValues({ 10, 2, 1, 0 }), userData()));
         EXPECT_EQ(msg.toStringList().value(0), QString());
@@ -408,7 +408,7 @@ TEST_F(LedgerUpdatersTest, AssemblyAndDismantlingRows)
         SCOPED_TRACE("a failed line insert rewrites the row another writer made");
         otherWriter(u"INVLA"_s, u"NEW.LA008='0001'"_s, u"LA005,LA006,LA007,LA008,FLAG"_s,
             u"0,NEW.LA006,NEW.LA007,NEW.LA008,4"_s);
-        TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1);
+        TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1, dm.get());
         auto line = source(assemblyLine(1, u"'Y' AS D_MB019, 'N' AS M_MB019"_s));
         ASSERT_TRUE(updater.update(*line, u"A"_s, msg, assemblyValues({ 10, 2, 1, 0 }), userData()));
         EXPECT_EQ(row(lineRow), u"C1|-1|W1|4|2.5|10|3|N|B1|10|2|1|0|5"_s);
@@ -417,7 +417,7 @@ TEST_F(LedgerUpdatersTest, AssemblyAndDismantlingRows)
     {
         SCOPED_TRACE("the line row's insert adds no row: no master row");
         ignoreInserts(u"INVLA"_s, u"NEW.LA008='0001'"_s);
-        TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1);
+        TUpdateINVLA updater(u"TXNBOMI05"_s, dm->ADOConnection1, dm.get());
         auto line = source(assemblyLine(1));
         EXPECT_FALSE(updater.update(*line, u"A"_s, msg, assemblyValues({ 10, 2, 1, 0 }), userData()));
         EXPECT_EQ(msg.toStringList(), (QStringList { u"I+100021"_s, u"INVLA"_s, u"A1 0001 0001"_s }));
@@ -430,7 +430,7 @@ TEST_F(LedgerUpdatersTest, AssemblyAndDismantlingRows)
         for (const auto &[code, prefix] : { std::pair { u"TXNBOMI05"_s, u"INVLA LINE[1576] "_s },
                  std::pair { u"TXNBOMI06"_s, u"INVLA LINE[1916] "_s } }) {
             rawSql(u"DELETE FROM INVLA"_s);
-            TUpdateINVLA updater(code, dm->ADOConnection1);
+            TUpdateINVLA updater(code, dm->ADOConnection1, dm.get());
             auto line
                 = source(code == u"TXNBOMI05" ? assemblyLine(1)
                                               : u"SELECT 'D1' AS TG001, '0001' AS TG002, '0001' AS TG003, "
@@ -455,7 +455,7 @@ TEST_F(LedgerUpdatersTest, AssemblyAndDismantlingRows)
         // master quantity, -, four components, -, the master's components]
         const QVariantList values { kToday, 4, 10, 2.5, 30, 15, 2, QVariant(), 5, 3, 1, 1, QVariant(), 20, 6,
             2, 2 };
-        TUpdateINVLA updater(u"TXNBOMI06"_s, dm->ADOConnection1);
+        TUpdateINVLA updater(u"TXNBOMI06"_s, dm->ADOConnection1, dm.get());
         ASSERT_TRUE(updater.update(*line, u"A"_s, msg, values, userData()));
         EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVLA"_s, u"D1 0001 0001"_s }));
         EXPECT_EQ(row(lineRow), u"C1|1|W1|4|2.5|10|1|N|B1|5|3|1|1|1"_s);
@@ -478,7 +478,7 @@ TEST_F(LedgerUpdatersTest, BatchRowsOfATransferLine)
     {
         SCOPED_TRACE("4 units of L1 from W1 to W2");
         auto line = transferLine(kInvi08);
-        TUpdateINVMF updater(u"TXNINVI08"_s, dm->ADOConnection1);
+        TUpdateINVMF updater(u"TXNINVI08"_s, dm->ADOConnection1, dm.get());
         ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, userData()));
         EXPECT_EQ(
             msg.toStringList(), (QStringList { QString(), u"INVMF"_s, u"I1 L1 20240305 T1 0001 0001 W1"_s }));
@@ -503,7 +503,7 @@ TEST_F(LedgerUpdatersTest, BatchRowsOfATransferLine)
         for (const TransferColumns &columns : { kInvi11, kInvi12 }) {
             rawSql(u"DELETE FROM INVMF"_s);
             auto line = transferLine(columns);
-            TUpdateINVMF updater(columns.code, dm->ADOConnection1);
+            TUpdateINVMF updater(columns.code, dm->ADOConnection1, dm.get());
             ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, userData()));
             EXPECT_EQ(msg.toStringList().value(2), u"I1 L1 20240305 T1 0001 0001"_s);
             EXPECT_EQ(batchRow(-1), u"I1|L1|20240305|W1|11|4|||memo|2|1"_s);
@@ -514,7 +514,7 @@ TEST_F(LedgerUpdatersTest, BatchRowsOfATransferLine)
     {
         SCOPED_TRACE("no batch number");
         auto line = transferLine(kInvi08, u"1"_s, u"1"_s, QString());
-        TUpdateINVMF updater(u"TXNINVI08"_s, dm->ADOConnection1);
+        TUpdateINVMF updater(u"TXNINVI08"_s, dm->ADOConnection1, dm.get());
         ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, userData()));
         EXPECT_EQ(msg.toStringList().value(0), u"skip"_s);
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVMF"_s), u"0");
@@ -524,7 +524,7 @@ TEST_F(LedgerUpdatersTest, BatchRowsOfATransferLine)
         otherWriter(u"INVMF"_s, u"NEW.MF008=1"_s, u"MF001,MF002,MF003,MF004,MF005,MF006,MF007,MF008,FLAG"_s,
             u"NEW.MF001,NEW.MF002,NEW.MF003,NEW.MF004,NEW.MF005,NEW.MF006,NEW.MF007,1,999"_s);
         auto line = transferLine(kInvi08);
-        TUpdateINVMF updater(u"TXNINVI08"_s, dm->ADOConnection1);
+        TUpdateINVMF updater(u"TXNINVI08"_s, dm->ADOConnection1, dm.get());
         ASSERT_TRUE(updater.update(*line, u"A"_s, msg, other, userData()));
         EXPECT_EQ(batchRow(1), u"I1|L1|20240305|W2|11|4|||memo|2|1"_s);
         EXPECT_EQ(row(u"SELECT COMPANY FROM INVMF WHERE MF008=1"_s), u"~"_s); // the other writer's row
@@ -534,7 +534,7 @@ TEST_F(LedgerUpdatersTest, BatchRowsOfATransferLine)
         SCOPED_TRACE("a failing statement skips the second pass");
         failWrites(u"INVMF"_s, u"DELETE"_s, u"OLD.MF008=-1"_s, u"batch locked"_s);
         auto line = transferLine(kInvi08);
-        TUpdateINVMF updater(u"TXNINVI08"_s, dm->ADOConnection1);
+        TUpdateINVMF updater(u"TXNINVI08"_s, dm->ADOConnection1, dm.get());
         EXPECT_FALSE(updater.update(*line, u"B"_s, msg, other, userData()));
         EXPECT_TRUE(msg.toStringList().value(0).contains(u"batch locked"_s));
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVMF"_s), u"2");
@@ -544,7 +544,7 @@ TEST_F(LedgerUpdatersTest, BatchRowsOfATransferLine)
     {
         SCOPED_TRACE("a code without a routine");
         auto line = transferLine(kInvi08);
-        TUpdateINVMF updater(u"TXNINVI05"_s, dm->ADOConnection1);
+        TUpdateINVMF updater(u"TXNINVI05"_s, dm->ADOConnection1, dm.get());
         updater.Msg = QStringList { u"x"_s, u"INVMF"_s, u"before"_s };
         EXPECT_TRUE(updater.update(*line, u"B"_s, msg, other, userData()));
         EXPECT_EQ(msg.toStringList(), (QStringList { u"x"_s, u"INVMF"_s, u"before"_s }));
@@ -559,7 +559,7 @@ TEST_F(LedgerUpdatersTest, BatchRowsFromTheValueArray)
         return QVariantList { u"DEMO"_s, u"I1"_s, batch, kToday, u"T1"_s, u"0001"_s, u"0001"_s, u"W1"_s, sign,
             u"11"_s, quantity, u"a"_s, u"b"_s, u"memo"_s, 1.5 };
     };
-    TUpdateINVMF updater(u"TXNCOPI08"_s, dm->ADOConnection1);
+    TUpdateINVMF updater(u"TXNCOPI08"_s, dm->ADOConnection1, dm.get());
     auto post = [&](const QVariantList &source, const QString &action, QVariant &msg) {
         return updater.update2(source, action, msg, QVariantList { kToday }, userData());
     };
@@ -642,7 +642,7 @@ TEST_F(LedgerUpdatersTest, BatchNumberRegister)
         rawSql(u"DELETE FROM INVME"_s);
         if (c.existing != u"-")
             rows(u"INVME"_s, u"ME001,ME002,ME004,FLAG"_s, { { u"I1"_s, u"L1"_s, c.existing, 5 } });
-        TUpdateINVME updater(c.code, dm->ADOConnection1);
+        TUpdateINVME updater(c.code, dm->ADOConnection1, dm.get());
         QVariant msg;
         ASSERT_TRUE(updater.update(c.source, c.action, msg, QVariantList { kToday }, userData()));
         EXPECT_EQ(msg.toStringList(),
@@ -651,7 +651,7 @@ TEST_F(LedgerUpdatersTest, BatchNumberRegister)
     }
     // The audit columns of an insert.
     rawSql(u"DELETE FROM INVME"_s);
-    TUpdateINVME updater(u"TXNCOPI08"_s, dm->ADOConnection1);
+    TUpdateINVME updater(u"TXNCOPI08"_s, dm->ADOConnection1, dm.get());
     QVariant msg;
     ASSERT_TRUE(updater.update(values(u"L1"_s, u"x9"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(row(u"SELECT COMPANY,CREATOR,USR_GROUP,CREATE_DATE FROM INVME"_s), u"COMP|U1|G1|20240305"_s);
@@ -668,7 +668,7 @@ TEST_F(LedgerUpdatersTest, BatchNumberRegisterInsertFallbacks)
     otherWriter(u"INVME"_s, u"1"_s, u"ME001,ME002,ME004,FLAG"_s, u"NEW.ME001,NEW.ME002,'20240101',6"_s);
     {
         SCOPED_TRACE("default path: another writer's row is success");
-        TUpdateINVME updater(u"TXNCOPI08"_s, dm->ADOConnection1);
+        TUpdateINVME updater(u"TXNCOPI08"_s, dm->ADOConnection1, dm.get());
         EXPECT_TRUE(updater.update(values(u"x9"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
         EXPECT_EQ(msg.toStringList().value(0), QString());
         EXPECT_EQ(batchNumber(u"L1"_s), u"~|20240101|~|~|~|~|~|~|6"_s);
@@ -677,7 +677,7 @@ TEST_F(LedgerUpdatersTest, BatchNumberRegisterInsertFallbacks)
     {
         SCOPED_TRACE("stock document: the row's ME004 moves whatever element 9");
         rawSql(u"DELETE FROM INVME"_s);
-        TUpdateINVME updater(u"TXNINVI05"_s, dm->ADOConnection1);
+        TUpdateINVME updater(u"TXNINVI05"_s, dm->ADOConnection1, dm.get());
         EXPECT_TRUE(updater.update(values(u"N"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
         EXPECT_EQ(batchNumber(u"L1"_s), u"~|20240305|~|~|~|~|~|~|7"_s);
     }
@@ -685,7 +685,7 @@ TEST_F(LedgerUpdatersTest, BatchNumberRegisterInsertFallbacks)
     {
         SCOPED_TRACE("default path: no row after the failure");
         failWrites(u"INVME"_s, u"INSERT"_s, u"1"_s, u"register locked"_s);
-        TUpdateINVME updater(u"TXNCOPI08"_s, dm->ADOConnection1);
+        TUpdateINVME updater(u"TXNCOPI08"_s, dm->ADOConnection1, dm.get());
         EXPECT_FALSE(updater.update(values(u"x9"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
         EXPECT_TRUE(msg.toStringList().value(0).contains(u"register locked"_s));
         EXPECT_TRUE(
@@ -699,7 +699,7 @@ TEST_F(LedgerUpdatersTest, BatchNumberRegisterInsertFallbacks)
         failWrites(u"INVME"_s, u"UPDATE"_s, u"1"_s, u"register locked"_s);
         for (const auto &[code, prefix] : { std::pair { u"TXNINVI05"_s, u"INVME LINE[228] "_s },
                  std::pair { u"TXNMOCI07"_s, u"INVME LINE[345] "_s } }) {
-            TUpdateINVME updater(code, dm->ADOConnection1);
+            TUpdateINVME updater(code, dm->ADOConnection1, dm.get());
             EXPECT_FALSE(updater.update(values(u"Y"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
             EXPECT_TRUE(updater.AlertFile.startsWith(u"TRANSMANAGERS-"_s + code + u':' + prefix));
         }
@@ -762,7 +762,7 @@ TEST_F(LedgerKitTest, AFailingAssemblyMasterRowTakesTheLineRowBack)
     EngineHooks hooks;
     hooks.updateOtherTables = [&updater](TbaseTxnDM &e) {
         if (!updater)
-            updater = std::make_unique<TUpdateINVLA>(u"TXNBOMI05"_s, e.Database1);
+            updater = std::make_unique<TUpdateINVLA>(u"TXNBOMI05"_s, e.Database1, e.DataModule());
         plat::db::Query line(&e.Database1);
         line.setSQL(assemblyLine(1));
         line.open();

@@ -105,7 +105,7 @@ TEST_F(LendingUpdaterTest, SettlingLinesOfEachKind)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"INVTG"_s }, [&] {
-            TUpdateINVTG updater(c.code, dm->ADOConnection1);
+            TUpdateINVTG updater(c.code, dm->ADOConnection1, dm.get());
             for (const Call &step : c.calls) {
                 const auto [done, msg]
                     = call(updater, settlingLine(c.code, c.key, c.packages), step.action, step.other);
@@ -124,7 +124,7 @@ TEST_F(LendingUpdaterTest, SettlingLinesOfEachKind)
 TEST_F(LendingUpdaterTest, AFailedWriteAndACodeNotServed)
 {
     const Snapshot before = snapshot({ u"INVTG"_s });
-    TUpdateINVTG other(u"TXNCOPI09"_s, dm->ADOConnection1);
+    TUpdateINVTG other(u"TXNCOPI09"_s, dm->ADOConnection1, dm.get());
     EXPECT_TRUE(call(other, settlingLine(u"TXNCOPI08"_s, u"0001"_s, 1), u"A"_s, { kToday, 10, 6 }).first);
     EXPECT_EQ(diff(before, snapshot({ u"INVTG"_s })), QStringList {});
 
@@ -133,7 +133,7 @@ TEST_F(LendingUpdaterTest, AFailedWriteAndACodeNotServed)
         { u"TXNCOPI08"_s, u"INVTG LINE[210] "_s }, { u"TXNPURI09"_s, u"INVTG LINE[296] "_s } };
     for (const auto &[code, prefix] : codes) {
         SCOPED_TRACE(code.toStdString());
-        TUpdateINVTG updater(code, dm->ADOConnection1);
+        TUpdateINVTG updater(code, dm->ADOConnection1, dm.get());
         const auto [done, msg]
             = call(updater, settlingLine(code, u"0001"_s, 1), u"A"_s, { kToday, 10, 6, 1 });
         EXPECT_FALSE(done);

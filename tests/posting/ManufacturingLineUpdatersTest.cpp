@@ -83,7 +83,7 @@ TEST_F(ManufacturingLineUpdatersTest, ReceiptLinesSettledByABillLine)
     for (const SettleCase &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"MOCTI"_s, u"ACPTB"_s }, [&] {
-            TUpdateMOCTI updater(u"TXNACPI02"_s, dm->ADOConnection1);
+            TUpdateMOCTI updater(u"TXNACPI02"_s, dm->ADOConnection1, dm.get());
             const auto [done, msg] = run(updater, settleSource(c), c.action, { kToday });
             EXPECT_TRUE(done);
             EXPECT_EQ(msg, (QStringList { QString(), u"MOCTI"_s, u"AP01 B1 0001"_s }));
@@ -125,7 +125,7 @@ TEST_F(ManufacturingLineUpdatersTest, ReturnLinesSettledByABillLine)
     for (const SettleCase &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"MOCTL"_s, u"ACPTB"_s }, [&] {
-            TUpdateMOCTL updater(u"TXNACPI02"_s, dm->ADOConnection1);
+            TUpdateMOCTL updater(u"TXNACPI02"_s, dm->ADOConnection1, dm.get());
             const auto [done, msg] = run(updater, settleSource(c), c.action, { kToday });
             EXPECT_TRUE(done);
             EXPECT_EQ(msg, (QStringList { QString(), u"MOCTL"_s, u"AP01 B1 0001"_s }));
@@ -180,7 +180,7 @@ TEST_F(ManufacturingLineUpdatersTest, InspectionOfAReceiptLine)
         rolledBack({ u"MOCTI"_s }, [&] {
             ScopedCounters counters;
             counters.answer(u"UnitConvert"_s, QVariantList { 46.0, u"KG"_s });
-            TUpdateMOCTI updater(u"TXNQMSI08"_s, dm->ADOConnection1);
+            TUpdateMOCTI updater(u"TXNQMSI08"_s, dm->ADOConnection1, dm.get());
             const auto [done, msg] = run(updater, sql.arg(c.receipt, c.line, c.inspected), c.action,
                 { kToday, u"DEMO"_s, u"NTD"_s, c.mode });
             EXPECT_TRUE(done);
@@ -198,7 +198,7 @@ TEST_F(ManufacturingLineUpdatersTest, InspectionOfAReceiptLine)
                 counters.raise(u"UnitConvert"_s);
             else
                 counters.answer(u"UnitConvert"_s, u"Counter parameter error !!"_s);
-            TUpdateMOCTI updater(u"TXNQMSI08"_s, dm->ADOConnection1);
+            TUpdateMOCTI updater(u"TXNQMSI08"_s, dm->ADOConnection1, dm.get());
             const auto [done, msg] = run(updater, sql.arg(u"R1"_s, u"0001"_s, u"5"_s), u"A"_s,
                 { kToday, u"DEMO"_s, u"NTD"_s, u"1"_s });
             EXPECT_FALSE(done);
@@ -210,7 +210,7 @@ TEST_F(ManufacturingLineUpdatersTest, InspectionOfAReceiptLine)
     }
     // A missing receipt line is no failure.
     rolledBack({ u"MOCTI"_s }, [&] {
-        TUpdateMOCTI updater(u"TXNQMSI08"_s, dm->ADOConnection1);
+        TUpdateMOCTI updater(u"TXNQMSI08"_s, dm->ADOConnection1, dm.get());
         const auto [done, msg] = run(
             updater, sql.arg(u"R9"_s, u"0001"_s, u"5"_s), u"A"_s, { kToday, u"DEMO"_s, u"NTD"_s, u"1"_s });
         EXPECT_TRUE(done);
@@ -239,7 +239,7 @@ TEST_F(ManufacturingLineUpdatersTest, TransferCreatesReceiptAndTakesItBack)
     rows(u"CMSMF"_s, u"MF001,MF004"_s, { { u"USD"_s, 2 } });
     const QVariantList other { kToday, QVariant(), u"USD"_s, 0.05, u"3"_s };
     rolledBack({ u"MOCTH"_s, u"MOCTI"_s }, [&] {
-        TUpdateMOCTI updater(u"TXNSFCI05"_s, dm->ADOConnection1);
+        TUpdateMOCTI updater(u"TXNSFCI05"_s, dm->ADOConnection1, dm.get());
         // Three lines of 0.1, 0.7 and 1/3: created with the header, then into it.
         for (const auto &[line, quantity] :
             { std::pair { u"0001"_s, u"0.1"_s }, { u"0002"_s, u"0.7"_s }, { u"0003"_s, u"(1.0/3)"_s } }) {
@@ -266,7 +266,7 @@ TEST_F(ManufacturingLineUpdatersTest, TransferCreatesReceiptAndTakesItBack)
     for (const auto &[tb004, kind, quantity] :
         { std::tuple { u"1"_s, u"1"_s, u"1"_s }, { u"2"_s, u"3"_s, u"1"_s }, { u"2"_s, u"1"_s, u"0"_s } }) {
         rolledBack({ u"MOCTH"_s, u"MOCTI"_s }, [&] {
-            TUpdateMOCTI updater(u"TXNSFCI05"_s, dm->ADOConnection1);
+            TUpdateMOCTI updater(u"TXNSFCI05"_s, dm->ADOConnection1, dm.get());
             EXPECT_TRUE(run(updater, transferLine(u"0001"_s, quantity, kind, tb004), u"A"_s, other).first);
             EXPECT_EQ(value(u"SELECT COUNT(*) FROM MOCTI"_s), u"0"_s);
         });
@@ -278,7 +278,7 @@ TEST_F(ManufacturingLineUpdatersTest, TransferCreatesReturnAndTakesItBack)
     rows(u"CMSMF"_s, u"MF001,MF004"_s, { { u"USD"_s, 2 } });
     const QVariantList other { kToday, QVariant(), u"USD"_s, 0.07, u"3"_s };
     rolledBack({ u"MOCTK"_s, u"MOCTL"_s }, [&] {
-        TUpdateMOCTL updater(u"TXNSFCI05"_s, dm->ADOConnection1);
+        TUpdateMOCTL updater(u"TXNSFCI05"_s, dm->ADOConnection1, dm.get());
         for (const auto &[line, quantity] :
             { std::pair { u"0001"_s, u"0.1"_s }, { u"0002"_s, u"0.7"_s }, { u"0003"_s, u"(1.0/3)"_s } }) {
             const auto [done, msg] = run(updater, transferLine(line, quantity, u"3"_s), u"A"_s, other);
@@ -304,13 +304,13 @@ TEST_F(ManufacturingLineUpdatersTest, TransferCreatesReturnAndTakesItBack)
     // Without the header, an un-confirm deletes nothing.
     rows(u"MOCTL"_s, u"TL001,TL002,TL003"_s, { { u"SR01"_s, u"X1"_s, u"0001"_s } });
     rolledBack({ u"MOCTK"_s, u"MOCTL"_s }, [&] {
-        TUpdateMOCTL updater(u"TXNSFCI05"_s, dm->ADOConnection1);
+        TUpdateMOCTL updater(u"TXNSFCI05"_s, dm->ADOConnection1, dm.get());
         EXPECT_TRUE(run(updater, transferLine(u"0001"_s, u"1"_s, u"3"_s), u"B"_s, other).first);
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM MOCTL"_s), u"1"_s);
     });
     // Header TB007 other than "2" writes nothing.
     rolledBack({ u"MOCTK"_s, u"MOCTL"_s }, [&] {
-        TUpdateMOCTL updater(u"TXNSFCI05"_s, dm->ADOConnection1);
+        TUpdateMOCTL updater(u"TXNSFCI05"_s, dm->ADOConnection1, dm.get());
         EXPECT_TRUE(
             run(updater, transferLine(u"0002"_s, u"1"_s, u"3"_s, u"2"_s, u"3"_s), u"A"_s, other).first);
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM MOCTK"_s), u"0"_s);

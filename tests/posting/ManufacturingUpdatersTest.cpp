@@ -281,7 +281,7 @@ TEST_F(ManufacturingUpdatersTest, WorkOrderQuantitiesStatusAndDates)
         rolledBack(kWorkOrderTables, [&] {
             if (c.setup)
                 c.setup();
-            TUpdateMOCTA updater(c.code, dm->ADOConnection1);
+            TUpdateMOCTA updater(c.code, dm->ADOConnection1, dm.get());
             for (const WorkOrderStep &step : c.steps) {
                 const auto [done, msg]
                     = call(updater, step.sql.isEmpty() ? c.sql : step.sql, step.action, step.other);
@@ -324,7 +324,7 @@ TEST_F(ManufacturingUpdatersTest, WorkOrderMessagesAndSkippedLines)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack(kWorkOrderTables, [&] {
-            TUpdateMOCTA updater(c.code, dm->ADOConnection1);
+            TUpdateMOCTA updater(c.code, dm->ADOConnection1, dm.get());
             const auto [done, msg] = call(updater, c.sql, u"A"_s, { kToday, 1, 1, 1, 1 });
             EXPECT_TRUE(done);
             EXPECT_EQ(msg, c.msg);
@@ -332,7 +332,7 @@ TEST_F(ManufacturingUpdatersTest, WorkOrderMessagesAndSkippedLines)
     }
     // A code the updater does not serve writes nothing and leaves Msg.
     rolledBack(kWorkOrderTables, [&] {
-        TUpdateMOCTA updater(u"TXNMOCI10"_s, dm->ADOConnection1);
+        TUpdateMOCTA updater(u"TXNMOCI10"_s, dm->ADOConnection1, dm.get());
         const auto [done, msg] = call(updater, productionReceipt(u"W3"_s), u"A"_s, { kToday, 1, 1, 1, 1 });
         EXPECT_TRUE(done);
         EXPECT_EQ(msg, (QStringList { QString(), QString(), QString() }));
@@ -393,7 +393,7 @@ TEST_F(ManufacturingUpdatersTest, WorkOrderChangeCopiesItsColumns)
         return values.join(u'|');
     };
     rolledBack(kWorkOrderTables, [&] {
-        TUpdateMOCTA updater(u"TXNMOCI12"_s, dm->ADOConnection1);
+        TUpdateMOCTA updater(u"TXNMOCI12"_s, dm->ADOConnection1, dm.get());
         auto [done, msg] = call(updater, workOrderChange(true), u"A"_s, { kToday });
         EXPECT_TRUE(done);
         EXPECT_EQ(msg, (QStringList { QString(), u"MOCTA"_s, u"MO01 W3"_s }));
@@ -468,7 +468,7 @@ TEST_F(ManufacturingUpdatersTest, MaterialLinesOfIssuesAndReturns)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack(kWorkOrderTables, [&] {
-            TUpdateMOCTB updater(c.code, dm->ADOConnection1);
+            TUpdateMOCTB updater(c.code, dm->ADOConnection1, dm.get());
             for (const Step &step : c.steps) {
                 const auto [done, msg] = call(updater, materialLine(c.order, c.item, c.status), step.action,
                     { step.date, step.quantity });
@@ -483,7 +483,7 @@ TEST_F(ManufacturingUpdatersTest, MaterialLinesOfIssuesAndReturns)
     }
     // A line of no work order writes nothing; a missing work order only skips its step.
     rolledBack(kWorkOrderTables, [&] {
-        TUpdateMOCTB updater(issue, dm->ADOConnection1);
+        TUpdateMOCTB updater(issue, dm->ADOConnection1, dm.get());
         auto [done, msg] = call(updater, materialLine(u""_s, u"ITEM9"_s), u"A"_s, { kToday, 1 });
         EXPECT_TRUE(done);
         EXPECT_EQ(msg.value(0), QString());
@@ -498,7 +498,7 @@ TEST_F(ManufacturingUpdatersTest, MaterialLinesOfIssuesAndReturns)
            "(NEW.TB001,NEW.TB002,NEW.TB003,NEW.TB006,3,1,0,8); "
            "SELECT RAISE(FAIL,'Violation of PRIMARY KEY constraint ''PK_MOCTB''.'); END"_s);
     rolledBack(kWorkOrderTables, [&] {
-        TUpdateMOCTB updater(issue, dm->ADOConnection1);
+        TUpdateMOCTB updater(issue, dm->ADOConnection1, dm.get());
         const auto [done, msg] = call(updater, materialLine(u"W1"_s, u"ITEM9"_s), u"A"_s, { kToday, 0.7 });
         EXPECT_TRUE(done) << msg.value(0).toStdString();
         EXPECT_EQ(row(u"SELECT TB004,TB005,TB016,TB020,FLAG FROM MOCTB WHERE TB003='ITEM9'"_s),
@@ -559,7 +559,7 @@ TEST_F(ManufacturingUpdatersTest, MaterialLinesOfAWorkOrderChange)
         SCOPED_TRACE(c.name);
         rolledBack(kWorkOrderTables + QStringList { u"MOCTP"_s }, [&] {
             changeLine(u"0001"_s, c.newItem, c.oldItem);
-            TUpdateMOCTB updater(u"TXNMOCI12"_s, dm->ADOConnection1);
+            TUpdateMOCTB updater(u"TXNMOCI12"_s, dm->ADOConnection1, dm.get());
             for (const QString &action : c.actions) {
                 const auto [done, msg] = call(
                     updater, u"SELECT MOCTP.*,'c' AS TO021,'d' AS TO121 FROM MOCTP"_s, action, { kToday });
@@ -628,7 +628,7 @@ TEST_F(ManufacturingUpdatersTest, SubcontractPricesFromReceipts)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"MOCMA"_s }, [&] {
-            TUpdateMOCMA updater(u"TXNMOCI11"_s, dm->ADOConnection1);
+            TUpdateMOCMA updater(u"TXNMOCI11"_s, dm->ADOConnection1, dm.get());
             const auto [done, msg] = call(updater, c.sql, c.action, { c.date, c.price });
             EXPECT_TRUE(done);
             EXPECT_EQ(msg.value(0), c.msg.value(0));
@@ -644,7 +644,7 @@ TEST_F(ManufacturingUpdatersTest, SubcontractPricesFromReceipts)
     rolledBack({ u"MOCMA"_s }, [&] {
         dm->ADOConnection1.execute(u"UPDATE MOCMA SET MA014='KEPT' WHERE MA012='20240101'"_s);
         shownBoxes();
-        TUpdateMOCMA updater(u"TXNMOCI06"_s, dm->ADOConnection1);
+        TUpdateMOCMA updater(u"TXNMOCI06"_s, dm->ADOConnection1, dm.get());
         const auto [done, msg] = call(updater, priceReceipt(u"ITEM2"_s, u"Y"_s), u"A"_s, { kToday, 12 });
         EXPECT_TRUE(done);
         EXPECT_EQ(msg.value(0), QString());
@@ -696,7 +696,7 @@ TEST_F(ManufacturingUpdatersTest, SubcontractPricesFromPriceDocuments)
                 rows(u"MOCMA"_s, u"MA001,MA002,MA003,MA004,MA010,MA012,MA005,MA006,MA007,FLAG"_s,
                     { { u"ITEM1"_s, u"A"_s, u"S1"_s, u"B"_s, u"NTD"_s, u"20240301"_s, 1, 1, c.existing,
                         5 } });
-            TUpdateMOCMA updater(u"TXNMOCI10"_s, dm->ADOConnection1);
+            TUpdateMOCMA updater(u"TXNMOCI10"_s, dm->ADOConnection1, dm.get());
             for (const QString &action : c.actions) {
                 const auto [done, msg] = call(updater, document, action, { kToday });
                 EXPECT_TRUE(done);
@@ -708,7 +708,7 @@ TEST_F(ManufacturingUpdatersTest, SubcontractPricesFromPriceDocuments)
     // Without another confirmed document the un-confirm only deletes.
     rolledBack({ u"MOCMA"_s, u"MOCTN"_s }, [&] {
         dm->ADOConnection1.execute(u"UPDATE MOCTN SET TN014='N'"_s);
-        TUpdateMOCMA updater(u"TXNMOCI10"_s, dm->ADOConnection1);
+        TUpdateMOCMA updater(u"TXNMOCI10"_s, dm->ADOConnection1, dm.get());
         EXPECT_TRUE(call(updater, document, u"A"_s, { kToday }).first);
         EXPECT_TRUE(call(updater, document, u"B"_s, { kToday }).first);
         EXPECT_EQ(rowList(prices), QStringList {});
@@ -748,7 +748,7 @@ TEST_F(ManufacturingUpdatersTest, SubcontractReceiptTotals)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"MOCTH"_s }, [&] {
-            TUpdateMOCTH updater(c.code, dm->ADOConnection1);
+            TUpdateMOCTH updater(c.code, dm->ADOConnection1, dm.get());
             const QString currency = value(u"SELECT TH007 FROM MOCTH WHERE TH002='"_s + c.receipt + u"'"_s);
             const QString sql
                 = u"SELECT 'SR01' AS TH001,'%1' AS TH002,'%2' AS TH007,'SR01' AS TI001,'%1' AS TI002,"
@@ -761,7 +761,7 @@ TEST_F(ManufacturingUpdatersTest, SubcontractReceiptTotals)
     }
     // A missing header is no failure.
     rolledBack({ u"MOCTH"_s }, [&] {
-        TUpdateMOCTH updater(u"TXNMOCI11"_s, dm->ADOConnection1);
+        TUpdateMOCTH updater(u"TXNMOCI11"_s, dm->ADOConnection1, dm.get());
         const auto [done, msg] = call(updater,
             u"SELECT 'SR01' AS TH001,'0009' AS TH002,'NTD' AS TH007,'SR01' AS TI001,'0009' AS TI002"_s,
             u"A"_s, { kToday });
@@ -847,8 +847,8 @@ protected:
     // The change line's header then components, as its engine calls them.
     bool changeBom(const QString &xAction, QStringList *xMessages = nullptr)
     {
-        TUpdateBOMMC header(u"TXNBOMI04"_s, dm->ADOConnection1);
-        TUpdateBOMMD components(u"TXNBOMI04"_s, dm->ADOConnection1);
+        TUpdateBOMMC header(u"TXNBOMI04"_s, dm->ADOConnection1, dm.get());
+        TUpdateBOMMD components(u"TXNBOMI04"_s, dm->ADOConnection1, dm.get());
         QVariant msg;
         const bool confirm = xAction == u"A"_s;
         if (!header.update(
@@ -904,7 +904,7 @@ TEST_F(BomUpdatersTest, ARenameOntoAnExistingBomFailsTheLine)
     rows(u"BOMMC"_s, u"MC001,FLAG"_s, { { u"Q"_s, 1 } });
     rolledBack({ u"BOMMC"_s, u"BOMMD"_s }, [&] {
         shownBoxes();
-        TUpdateBOMMC header(u"TXNBOMI04"_s, dm->ADOConnection1);
+        TUpdateBOMMC header(u"TXNBOMI04"_s, dm->ADOConnection1, dm.get());
         QVariant msg;
         EXPECT_FALSE(
             header.update(QVariant(bomHeaderSource(true)), u"A"_s, msg, QVariantList { kToday }, userData()));
@@ -915,7 +915,7 @@ TEST_F(BomUpdatersTest, ARenameOntoAnExistingBomFailsTheLine)
     });
     // A header that is missing is passed over.
     rolledBack({ u"BOMMC"_s }, [&] {
-        TUpdateBOMMC header(u"TXNBOMI04"_s, dm->ADOConnection1);
+        TUpdateBOMMC header(u"TXNBOMI04"_s, dm->ADOConnection1, dm.get());
         QVariant msg;
         EXPECT_TRUE(header.update(
             QVariant(bomHeaderSource(true, u"Z"_s)), u"A"_s, msg, QVariantList { kToday }, userData()));
@@ -941,7 +941,7 @@ TEST_F(BomUpdatersTest, ANewBomFromItsSourceRows)
     rows(u"BOMMK"_s, mk.join(u','), { part(u"0002"_s, u"K2"_s, u"1"_s), part(u"0001"_s, u"K1"_s, u"0"_s) });
     const QString jSource = u"SELECT * FROM BOMMJ"_s;
     rolledBack({ u"BOMMC"_s, u"BOMMD"_s, u"BOMMJ"_s }, [&] {
-        TUpdateBOMMC header(u"TXNBOMI13"_s, dm->ADOConnection1);
+        TUpdateBOMMC header(u"TXNBOMI13"_s, dm->ADOConnection1, dm.get());
         auto line = source(jSource);
         QVariant msg;
         ASSERT_TRUE(header.update2(*line, u"A"_s, msg, QVariantList { kToday, u"N1"_s, u"Y"_s }, userData()));
@@ -950,7 +950,7 @@ TEST_F(BomUpdatersTest, ANewBomFromItsSourceRows)
             row(u"SELECT MC001,MC002,MC004,MC005,MC006,MC009,MC010,CREATOR,FLAG FROM BOMMC WHERE MC001='N1'"_s),
             u"N1||4.5|j5||0000|j10|U1|1"_s);
         EXPECT_EQ(value(u"SELECT MJ011 FROM BOMMJ"_s), u"Y"_s);
-        TUpdateBOMMD parts(u"TXNBOMI13"_s, dm->ADOConnection1);
+        TUpdateBOMMD parts(u"TXNBOMI13"_s, dm->ADOConnection1, dm.get());
         ASSERT_TRUE(parts.update(*line, u"A"_s, msg, QVariantList { kToday, u"N1"_s }, userData()));
         EXPECT_EQ(
             rowList(u"SELECT MD001,MD002,MD003,MD004,MD006,MD008,MD009,MD014,MD015,MD016,MD017,MD018,MD019,"
@@ -960,14 +960,14 @@ TEST_F(BomUpdatersTest, ANewBomFromItsSourceRows)
     });
     // The refusals: the header exists; a component to replace has no BOMMI row.
     rolledBack({ u"BOMMC"_s, u"BOMMD"_s, u"BOMMJ"_s, u"BOMMI"_s }, [&] {
-        TUpdateBOMMC header(u"TXNBOMI13"_s, dm->ADOConnection1);
+        TUpdateBOMMC header(u"TXNBOMI13"_s, dm->ADOConnection1, dm.get());
         auto line = source(jSource);
         QVariant msg;
         EXPECT_FALSE(header.update2(*line, u"A"_s, msg, QVariantList { kToday, u"P"_s, u"N"_s }, userData()));
         EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"BOMMC"_s, u"J1"_s }));
         EXPECT_EQ(value(u"SELECT MJ011 FROM BOMMJ"_s), u"N"_s);
         dm->ADOConnection1.execute(u"DELETE FROM BOMMI"_s);
-        TUpdateBOMMD parts(u"TXNBOMI13"_s, dm->ADOConnection1);
+        TUpdateBOMMD parts(u"TXNBOMI13"_s, dm->ADOConnection1, dm.get());
         EXPECT_FALSE(parts.update(*line, u"A"_s, msg, QVariantList { kToday, u"N2"_s }, userData()));
         EXPECT_EQ(msg.toStringList(), (QStringList { u"skip"_s, u"BOMMD"_s, u"J1"_s }));
         EXPECT_TRUE(parts.AlertFile.isEmpty());
@@ -992,7 +992,7 @@ TEST_F(BomUpdatersTest, AFailedWriteFailsTheLineWithItsAlert)
     };
     auto mocta = [this](const QString &xCode, const QString &xSql, const QVariantList &xOther) {
         return [=, this](QString &xAlert) {
-            TUpdateMOCTA updater(xCode, dm->ADOConnection1);
+            TUpdateMOCTA updater(xCode, dm->ADOConnection1, dm.get());
             auto result = call(updater, xSql, u"A"_s, xOther);
             xAlert = updater.AlertFile;
             return result;
@@ -1015,7 +1015,7 @@ TEST_F(BomUpdatersTest, AFailedWriteFailsTheLineWithItsAlert)
             mocta(u"TXNSFCI05"_s, transferLine(u"W3"_s, u"D2"_s, 1, 1), { kToday }), u"MOCTA LINE[1002] "_s },
         { "material issue", u"MOCTB"_s, u"INSERT"_s,
             [this](QString &xAlert) {
-                TUpdateMOCTB updater(u"TXNMOCI03"_s, dm->ADOConnection1);
+                TUpdateMOCTB updater(u"TXNMOCI03"_s, dm->ADOConnection1, dm.get());
                 auto result = call(updater, materialLine(u"W1"_s, u"ITEM9"_s), u"A"_s, { kToday, 1 });
                 xAlert = updater.AlertFile;
                 return result;
@@ -1023,7 +1023,7 @@ TEST_F(BomUpdatersTest, AFailedWriteFailsTheLineWithItsAlert)
             u"MOCTB LINE[290] "_s },
         { "material return", u"MOCTA"_s, u"UPDATE"_s,
             [this](QString &xAlert) {
-                TUpdateMOCTB updater(u"TXNMOCI04"_s, dm->ADOConnection1);
+                TUpdateMOCTB updater(u"TXNMOCI04"_s, dm->ADOConnection1, dm.get());
                 auto result = call(updater, materialLine(u"W1"_s, u"ITEM9"_s), u"A"_s, { kToday, 1 });
                 xAlert = updater.AlertFile;
                 return result;
@@ -1031,7 +1031,7 @@ TEST_F(BomUpdatersTest, AFailedWriteFailsTheLineWithItsAlert)
             u"MOCTB LINE[513] "_s },
         { "subcontract price", u"MOCMA"_s, u"UPDATE"_s,
             [this](QString &xAlert) {
-                TUpdateMOCMA updater(u"TXNMOCI11"_s, dm->ADOConnection1);
+                TUpdateMOCMA updater(u"TXNMOCI11"_s, dm->ADOConnection1, dm.get());
                 auto result = call(updater, priceReceipt(u"ITEM1"_s, u"Y"_s), u"A"_s, { kToday, 1 });
                 xAlert = updater.AlertFile;
                 return result;
@@ -1039,7 +1039,7 @@ TEST_F(BomUpdatersTest, AFailedWriteFailsTheLineWithItsAlert)
             u"MOCMA LINE[428] "_s },
         { "receipt totals", u"MOCTH"_s, u"UPDATE"_s,
             [this](QString &xAlert) {
-                TUpdateMOCTH updater(u"TXNMOCI11"_s, dm->ADOConnection1);
+                TUpdateMOCTH updater(u"TXNMOCI11"_s, dm->ADOConnection1, dm.get());
                 auto result = call(updater,
                     u"SELECT 'SR01' AS TH001,'0001' AS TH002,'NTD' AS TH007,'SR01' AS TI001,'0001' AS TI002"_s,
                     u"A"_s, { kToday });
@@ -1049,7 +1049,7 @@ TEST_F(BomUpdatersTest, AFailedWriteFailsTheLineWithItsAlert)
             u"MOCTH LINE[143] "_s },
         { "inspection totals", u"MOCTH"_s, u"UPDATE"_s,
             [this](QString &xAlert) {
-                TUpdateMOCTH updater(u"TXNQMSI08"_s, dm->ADOConnection1);
+                TUpdateMOCTH updater(u"TXNQMSI08"_s, dm->ADOConnection1, dm.get());
                 auto result = call(updater, u"SELECT 'SR01' AS TD001,'0001' AS TD002"_s, u"A"_s, { kToday });
                 xAlert = updater.AlertFile;
                 return result;
@@ -1057,7 +1057,7 @@ TEST_F(BomUpdatersTest, AFailedWriteFailsTheLineWithItsAlert)
             u"MOCTH LINE[249] "_s },
         { "BOM components", u"BOMMD"_s, u"UPDATE"_s,
             [this](QString &xAlert) {
-                TUpdateBOMMD updater(u"TXNBOMI04"_s, dm->ADOConnection1);
+                TUpdateBOMMD updater(u"TXNBOMI04"_s, dm->ADOConnection1, dm.get());
                 auto result = call(updater, u"SELECT TB001,TB002,TB003 FROM BOMTB"_s, u"A"_s, { kToday });
                 xAlert = updater.AlertFile;
                 return result;

@@ -371,7 +371,7 @@ TEST_F(PayableBillPostingTest, FollowUpBillNumbersAndCodes)
     // A number taken meanwhile: the next one is written, and reported.
     failWrites(u"ACPTA"_s, u"INSERT"_s, u"NEW.TA002 IN ('0101','0102')"_s, u"Cannot insert duplicate key"_s);
     rolledBack({ u"ACPTA"_s, u"ACPTB"_s }, [&] {
-        TUpdateACPTA updater(kPayable, dm->ADOConnection1);
+        TUpdateACPTA updater(kPayable, dm->ADOConnection1, dm.get());
         QVariant msg;
         EXPECT_TRUE(updater.update(*source(sql), u"A"_s, msg, other, userData()));
         EXPECT_EQ(updater.WrittenBillNo(), u"0103"_s);
@@ -388,7 +388,7 @@ TEST_F(PayableBillPostingTest, FollowUpBillNumbersAndCodes)
     // An unknown code writes nothing.
     QVariant msg;
     auto empty = source(u"SELECT 1 AS X"_s);
-    TUpdateACPTA other_(u"TXNOTHER"_s, dm->ADOConnection1);
+    TUpdateACPTA other_(u"TXNOTHER"_s, dm->ADOConnection1, dm.get());
     msg = QStringList { u"kept"_s };
     EXPECT_TRUE(other_.update(*empty, u"A"_s, msg, QVariantList { kToday }, userData()));
 }
@@ -497,7 +497,7 @@ TEST_F(PayableBillPostingTest, SlipLinesSettledByABillLine)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"EPSTI"_s, u"ACPTB"_s }, [&] {
-            TUpdateEPSTI updater(kPayable, dm->ADOConnection1);
+            TUpdateEPSTI updater(kPayable, dm->ADOConnection1, dm.get());
             auto billLine = source(
                 u"SELECT 'AP01' AS TB001,'B1' AS TB002,'0001' AS TB003,'EP01' AS TB005,'%1' AS TB006,'%2' AS TB007"_s
                     .arg(c.slip, c.line));
@@ -511,7 +511,7 @@ TEST_F(PayableBillPostingTest, SlipLinesSettledByABillLine)
         });
     }
     // Another code writes nothing.
-    TUpdateEPSTI other(u"TXNOTHER"_s, dm->ADOConnection1);
+    TUpdateEPSTI other(u"TXNOTHER"_s, dm->ADOConnection1, dm.get());
     QVariant msg;
     EXPECT_TRUE(other.update(*source(u"SELECT 1 AS X"_s), u"A"_s, msg, QVariantList { kToday }, userData()));
 }

@@ -568,7 +568,7 @@ TEST_F(EmployeeChangeTest, AFailedChangeEndsRight)
 // The third change row (no engine posts it): MV055 and MV056 after and before.
 TEST_F(EmployeeChangeTest, ThirdChangeRowThroughTheUpdater)
 {
-    TUpdateCMSMV updater(u"TXNPALI37"_s, dm->ADOConnection1);
+    TUpdateCMSMV updater(u"TXNPALI37"_s, dm->ADOConnection1, dm.get());
     const QString source = u"SELECT 'E1' AS TT001,'K' AS TT002,1 AS TT003,2 AS TT004,3 AS TT005,4 AS TT006"_s;
     EXPECT_TRUE(updateOn(updater, source, u"A"_s, { kToday }).first);
     EXPECT_EQ(row(u"SELECT MV055,MV056,FLAG FROM CMSMV"_s), u"2|4|2"_s);

@@ -6,6 +6,7 @@
 #include "posting/kit/PostingKit.h"
 #include "support/SmallFileSystem.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -346,7 +347,7 @@ TEST_F(PostingFrameworkTest, RefusalShowsItsMessageWithArguments)
     EXPECT_EQ(out.resultDesc, QVariant(QVariantList { u"E"_s, u"000123"_s }));
 
     // Through the host the description is the formatted message.
-    TPostingFactoryHost host;
+    TPostingFactoryHost host([this] { return static_cast<TdmBase *>(dm.get()); });
     QString error, description;
     EXPECT_FALSE(host.ConfirmByTxnCode(
         option(kCode, { u"TA"_s, u"0001"_s }, true, 0, u"20240305"_s), nullptr, error, nullptr, description));
@@ -449,11 +450,11 @@ TEST_F(PostingFrameworkTest, NestedFactoryCall)
     stockDocument(1, u"N"_s, u"0002"_s);
     QString nested;
     EngineHooks hooks;
-    hooks.afterMasterDone = [&nested](TbaseTxnDM &) {
+    hooks.afterMasterDone = [&nested](TbaseTxnDM &xEngine) {
         QVariant desc;
         ConfirmByTxnCode(
             QVariant(PostingKit::option(u"TXNMODI001"_s, { u"TA"_s, u"0002"_s }, true, 1, u"20240305"_s)),
-            nullptr, nested, desc, nullptr);
+            nullptr, nested, desc, nullptr, xEngine.DataModule());
     };
     ScopedTestEngine engine(kCode, stockTableMap(), hooks);
     ASSERT_TRUE(confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1).verdict);
@@ -463,6 +464,60 @@ TEST_F(PostingFrameworkTest, NestedFactoryCall)
 }
 
 // ----- options and run context
+
+TEST_F(PostingFrameworkTest, TheRunReachesOnlyTheDataModuleItIsHanded)
+{
+    // A second company's module: its own database name and counters.
+    TdmMIS other;
+    other.DBName = u"OTHER"_s;
+    other.Counter = std::make_unique<TdmCounter>();
+    ASSERT_EQ(dmMIS, dm.get());
+    const QVariantList options = option(u"TXNMODI001"_s, { u"TA"_s, u"0001"_s }, true, 0, u"20240305"_s);
+    const struct Case {
+        const char *name;
+        TdmBase *module;
+        QString database; // the run's database name
+        TdmCounter *counter;
+    } cases[] = {
+        { "the program's", dm.get(), u"DEMO"_s, dm->Counter.get() },
+        { "a second company's", &other, u"OTHER"_s, other.Counter.get() },
+        // Nothing handed: the program's module is not reached either.
+        { "none", nullptr, QString(), nullptr },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TbaseTxnDM engine;
+        engine.setOption(QVariant(options));
+        engine.setDataModule(c.module);
+        ASSERT_TRUE(engine.ExtractOption());
+        engine.LoadSystemValues();
+        EXPECT_EQ(engine.DBName(), c.database);
+        EXPECT_EQ(engine.Counter, c.counter);
+        if (!c.module) {
+            EXPECT_THROW(engine.GetCounter(u"QtyDTos"_s, QVariantList {}), plat::Error);
+        }
+    }
+}
+
+// Posting code takes its data module from the run that calls it, never from the
+// program's global one.
+TEST_F(PostingFrameworkTest, PostingCodeNamesNoGlobalDataModule)
+{
+    const QRegularExpression global(u"\\bdmMIS\\b"_s);
+    QStringList naming;
+    QDirIterator files(
+        sourcePath(u"src/posting"_s), { u"*.h"_s, u"*.cpp"_s }, QDir::Files, QDirIterator::Subdirectories);
+    int read = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        ++read;
+        if (global.match(QString::fromUtf8(file.readAll())).hasMatch())
+            naming << file.fileName();
+    }
+    EXPECT_GT(read, 100);
+    EXPECT_EQ(naming, QStringList {});
+}
 
 TEST_F(PostingFrameworkTest, OptionsAndContext)
 {
@@ -499,6 +554,7 @@ TEST_F(PostingFrameworkTest, OptionsAndContext)
         SCOPED_TRACE(c.name);
         TbaseTxnDM engine;
         engine.setOption(QVariant(c.option));
+        engine.setDataModule(dm.get());
         ASSERT_TRUE(engine.ExtractOption()) << engine.QrErrorDescript().toStdString();
         const QStringList got { engine.Style(), engine.FUserID, engine.FUserGroup, engine.Action(),
             engine.slipType, engine.slipCode, engine.Other, QString::number(engine.FFlag), engine.confirmDate,
@@ -633,7 +689,7 @@ TEST_F(PostingFrameworkTest, FactoryCodes)
         QVariant desc;
         out.verdict
             = ConfirmByTxnCode(QVariant(option(c.code, { u"TA"_s, u"0001"_s }, true, 0, u"20240305"_s)),
-                nullptr, out.errMsg, desc, nullptr);
+                nullptr, out.errMsg, desc, nullptr, dm.get());
         EXPECT_EQ(out.verdict, c.verdict);
         EXPECT_EQ(out.errMsg, c.errMsg == u"=keep" ? u"keep"_s : c.errMsg);
         const QStringList shown = texts().mid(before);

@@ -128,7 +128,7 @@ TEST_F(PostingKitTest, BatchRunsAndTheFactoryAsHost)
 
     ASSERT_EQ(postingHost(), nullptr);
     {
-        ScopedPostingHost host;
+        ScopedPostingHost host(dm.get());
         ASSERT_NE(postingHost(), nullptr);
         QString error, description;
         EXPECT_TRUE(

@@ -337,7 +337,7 @@ TEST_F(ProductionInspectionTest, AFailedConversionWritesNothing)
     ScopedCounters counters;
     counters.raise(u"UnitConvert"_s);
     rolledBack({ u"MOCTG"_s }, [&] {
-        TUpdateMOCTG updater(kInspection, dm->ADOConnection1);
+        TUpdateMOCTG updater(kInspection, dm->ADOConnection1, dm.get());
         const auto [done, msg]
             = updateOn(updater, u"SELECT * FROM QMSTG"_s, u"A"_s, { kToday, u"DEMO"_s, u"3"_s });
         EXPECT_FALSE(done);
@@ -410,7 +410,7 @@ TEST_F(ProductionReceiptPostingTest, ATransferLineMakesAReceiptAndTakesItBack)
 {
     const QVariantList other { kToday, u"DEMO"_s, u"3"_s };
     rolledBack({ u"MOCTF"_s, u"MOCTG"_s }, [&] {
-        TUpdateMOCTG updater(u"TXNSFCI05"_s, dm->ADOConnection1);
+        TUpdateMOCTG updater(u"TXNSFCI05"_s, dm->ADOConnection1, dm.get());
         // The first line makes line and header, the second rewrites the header.
         const auto [done, msg]
             = updateOn(updater, productionTransfer(u"0001"_s, u"0.1"_s, u"1"_s), u"A"_s, other);
@@ -435,7 +435,7 @@ TEST_F(ProductionReceiptPostingTest, ATransferLineMakesAReceiptAndTakesItBack)
     // A line of nothing received or of kind "3" writes nothing.
     for (const auto &[quantity, kind] : { std::pair { u"-0.25"_s, u"1"_s }, { u"1"_s, u"3"_s } }) {
         rolledBack({ u"MOCTF"_s, u"MOCTG"_s }, [&] {
-            TUpdateMOCTG updater(u"TXNSFCI05"_s, dm->ADOConnection1);
+            TUpdateMOCTG updater(u"TXNSFCI05"_s, dm->ADOConnection1, dm.get());
             EXPECT_TRUE(
                 updateOn(updater, productionTransfer(u"0001"_s, quantity, kind), u"A"_s, other).first);
             EXPECT_EQ(value(u"SELECT COUNT(*) FROM MOCTG"_s), u"0"_s);

@@ -89,7 +89,7 @@ TEST_F(PurchasePriceUpdatersTest, ReceiptsRefreshThePriceValidOnTheirDate)
         { "an un-confirm", u"A"_s, u"Y"_s, u"B"_s, 12.5, 1, {}, u"skip"_s },
     };
     const QStringList prices { u"PURMB"_s, u"PURMC"_s };
-    TUpdatePURMB updater(u"TXNPURI09"_s, dm->ADOConnection1);
+    TUpdatePURMB updater(u"TXNPURI09"_s, dm->ADOConnection1, dm.get());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack(prices, [&] {
@@ -154,7 +154,7 @@ TEST_F(PurchasePriceUpdatersTest, OrdersAndChangesRefreshOnlyPastTheirGates)
     const QStringList prices { u"PURMB"_s, u"PURMC"_s };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TUpdatePURMB updater(c.code, dm->ADOConnection1);
+        TUpdatePURMB updater(c.code, dm->ADOConnection1, dm.get());
         rolledBack(prices, [&] {
             const Snapshot before = snapshot(prices);
             EXPECT_TRUE(updateOn(updater, line(c.columns), u"A"_s, { u"20240305"_s, c.price, 0.5 }).first);
@@ -170,7 +170,7 @@ TEST_F(PurchasePriceUpdatersTest, OrdersAndChangesRefreshOnlyPastTheirGates)
     }
     // A new row from an order takes its tax flag and MB016; one from a change its own price.
     rolledBack(prices, [&] {
-        TUpdatePURMB orders(order, dm->ADOConnection1), changes(change, dm->ADOConnection1);
+        TUpdatePURMB orders(order, dm->ADOConnection1, dm.get()), changes(change, dm->ADOConnection1);
         updateOn(orders, line(orderLine(u"D"_s, u"Y"_s)), u"A"_s, { u"20240305"_s, 12.5, 1 });
         updateOn(changes, line(changeLine(u"E"_s, 4.25, 3)), u"A"_s, { u"20240305"_s, 4.46, 1 });
         EXPECT_EQ(rowList(u"SELECT MB001,MB008,MB010,MB011,MB013,MB014,MB016 FROM PURMB WHERE MB001 IN "
@@ -223,8 +223,8 @@ protected:
     // The price updater and then the break updater on a line, as the engine calls them.
     std::pair<bool, bool> post(const QString &xCode, const QString &xAction)
     {
-        TUpdatePURMB prices(u"TXNPURI03"_s, dm->ADOConnection1);
-        TUpdatePURMC breaks(u"TXNPURI03"_s, dm->ADOConnection1);
+        TUpdatePURMB prices(u"TXNPURI03"_s, dm->ADOConnection1, dm.get());
+        TUpdatePURMC breaks(u"TXNPURI03"_s, dm->ADOConnection1, dm.get());
         const bool priced = updateOn(prices, approvalLine(xCode), xAction, { u"20240305"_s }).first;
         return { priced, updateOn(breaks, approvalLine(xCode), xAction, { u"20240305"_s, u"DEMO"_s }).first };
     }
@@ -277,7 +277,7 @@ TEST_F(PriceApprovalFixture, BreakInsertErrorsAreReportedAndTheWorkGoesOn)
         rows(u"PURTN"_s, u"TN001,TN002,TN003,TN004,TN007,TN008"_s,
             { { u"PA01"_s, u"P2"_s, u"0001"_s, u"0002"_s, 0, 1 } });
         plat::ScopedHeadlessMessages shown;
-        TUpdatePURMC breaks(u"TXNPURI03"_s, dm->ADOConnection1);
+        TUpdatePURMC breaks(u"TXNPURI03"_s, dm->ADOConnection1, dm.get());
         sql(u"UPDATE PURMB SET MB008='20240301'"_s);
         const auto [done, msg]
             = updateOn(breaks, approvalLine(u"P2"_s), u"A"_s, { u"20240305"_s, u"DEMO"_s });
@@ -293,7 +293,7 @@ TEST_F(PriceApprovalFixture, BreakInsertErrorsAreReportedAndTheWorkGoesOn)
     rawSql(u"UPDATE PURTM SET TM008='Y' WHERE TM002='P2'"_s);
     rawSql(u"ALTER TABLE PURTN RENAME TO PURTN_GONE"_s);
     rolledBack(prices, [&] {
-        TUpdatePURMC breaks(u"TXNPURI03"_s, dm->ADOConnection1);
+        TUpdatePURMC breaks(u"TXNPURI03"_s, dm->ADOConnection1, dm.get());
         const auto [done, msg]
             = updateOn(breaks, approvalLine(u"P2"_s), u"A"_s, { u"20240305"_s, u"DEMO"_s });
         EXPECT_FALSE(done);
@@ -335,7 +335,7 @@ TEST_F(PurchasePriceUpdatersTest, OrderHeaderTakesTheVersionAndTheTotalsOfItsLin
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack(tables, [&] {
-            TUpdatePURTC updater(u"TXNPURI08"_s, dm->ADOConnection1);
+            TUpdatePURTC updater(u"TXNPURI08"_s, dm->ADOConnection1, dm.get());
             const auto [done, msg]
                 = updateOn(updater, change, u"A"_s, { u"20240305"_s, u"DEMO"_s, c.mode, c.setting });
             EXPECT_TRUE(done);
@@ -351,7 +351,7 @@ TEST_F(PurchasePriceUpdatersTest, OrderHeaderTakesTheVersionAndTheTotalsOfItsLin
         // A failing Tax counter: false, nothing written, Msg kept.
         ScopedCounters counters;
         counters.raise(u"Tax"_s);
-        TUpdatePURTC updater(u"TXNPURI08"_s, dm->ADOConnection1);
+        TUpdatePURTC updater(u"TXNPURI08"_s, dm->ADOConnection1, dm.get());
         const Snapshot before = snapshot(tables);
         const auto [done, msg]
             = updateOn(updater, change, u"A"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s });
@@ -362,7 +362,8 @@ TEST_F(PurchasePriceUpdatersTest, OrderHeaderTakesTheVersionAndTheTotalsOfItsLin
     rolledBack(tables, [&] {
         // No order, or another code: nothing.
         const Snapshot before = snapshot(tables);
-        TUpdatePURTC updater(u"TXNPURI08"_s, dm->ADOConnection1), other(u"TXNPURI07"_s, dm->ADOConnection1);
+        TUpdatePURTC updater(u"TXNPURI08"_s, dm->ADOConnection1, dm.get()),
+            other(u"TXNPURI07"_s, dm->ADOConnection1);
         EXPECT_TRUE(updateOn(other, change, u"A"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s }).first);
         sql(u"UPDATE PURTE SET TE002='O9'"_s);
         EXPECT_TRUE(updateOn(updater, change, u"A"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s }).first);
@@ -372,7 +373,7 @@ TEST_F(PurchasePriceUpdatersTest, OrderHeaderTakesTheVersionAndTheTotalsOfItsLin
         // Closing the whole order: no totals; every line closed, FLAG wrapping; the
         // version's lines marked. Taken back: reopened below the ordered quantity.
         sql(u"UPDATE PURTE SET TE012='Y'"_s);
-        TUpdatePURTC updater(u"TXNPURI08"_s, dm->ADOConnection1);
+        TUpdatePURTC updater(u"TXNPURI08"_s, dm->ADOConnection1, dm.get());
         EXPECT_TRUE(updateOn(updater, change, u"A"_s, { u"20240305"_s, u"DEMO"_s, u"1"_s, u"1"_s }).first);
         EXPECT_EQ(row(u"SELECT TC007,TC019,TC023,FLAG FROM PURTC"_s), u"新|0|0|1"_s);
         EXPECT_EQ(

@@ -78,7 +78,7 @@ TEST_F(PurchaseUpdatersTest, OrderLineOfAReceiptOrReturn)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"PURTD"_s }, [&] {
-            TUpdatePURTD updater(c.code, dm->ADOConnection1);
+            TUpdatePURTD updater(c.code, dm->ADOConnection1, dm.get());
             for (const Step &step : c.steps) {
                 const bool isReturn = c.code == purchaseReturn;
                 const QString sql = isReturn
@@ -100,7 +100,7 @@ TEST_F(PurchaseUpdatersTest, OrderLineOfAReceiptOrReturn)
     // A line naming no order line changes nothing.
     for (const QString &code : { receipt, purchaseReturn }) {
         rolledBack({ u"PURTD"_s }, [&] {
-            TUpdatePURTD updater(code, dm->ADOConnection1);
+            TUpdatePURTD updater(code, dm->ADOConnection1, dm.get());
             const auto [done, msg] = updateOn(updater,
                 u"SELECT 'PO01' AS TH011, '0001' AS TH012, '0009' AS TH013, 'N' AS MA045, "
                 "'PO01' AS TJ016, '0001' AS TJ017, '0009' AS TJ018, 1 AS TJ024"_s,
@@ -191,7 +191,7 @@ TEST_F(PurchaseUpdatersTest, OrderLineOfAnOrderChange)
         SCOPED_TRACE(c.name);
         rolledBack({ u"PURTD"_s, u"PURTF"_s }, [&] {
             const QString where = u" WHERE TF003='%1' AND TF004='%2'"_s.arg(c.version, c.changeLine);
-            TUpdatePURTD updater(u"TXNPURI08"_s, dm->ADOConnection1);
+            TUpdatePURTD updater(u"TXNPURI08"_s, dm->ADOConnection1, dm.get());
             for (const QString &action : c.actions) {
                 const auto [done, msg]
                     = updateOn(updater, u"SELECT * FROM PURTF"_s + where, action, { kToday });
@@ -208,7 +208,7 @@ TEST_F(PurchaseUpdatersTest, OrderLineOfAnOrderChange)
     }
     // The inserted line carries the user's audit columns.
     rolledBack({ u"PURTD"_s }, [&] {
-        TUpdatePURTD updater(u"TXNPURI08"_s, dm->ADOConnection1);
+        TUpdatePURTD updater(u"TXNPURI08"_s, dm->ADOConnection1, dm.get());
         updateOn(updater, u"SELECT * FROM PURTF WHERE TF004='0006'"_s, u"A"_s, { kToday });
         EXPECT_EQ(row(u"SELECT COMPANY,CREATOR,USR_GROUP,CREATE_DATE FROM PURTD WHERE TD003='0009'"_s),
             u"COMP|U1|G1|20240305"_s);
@@ -246,7 +246,7 @@ TEST_F(PurchaseUpdatersTest, SupplierLastReceiptDate)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"PURMA"_s }, [&] {
-            TUpdatePURMA updater(c.code, dm->ADOConnection1);
+            TUpdatePURMA updater(c.code, dm->ADOConnection1, dm.get());
             const auto [done, msg]
                 = updateOn(updater, u"SELECT '%1' AS %2"_s.arg(c.supplier, c.column), c.action, { kToday });
             EXPECT_TRUE(done);
@@ -305,7 +305,7 @@ TEST_F(PurchaseUpdatersTest, ReceiptHeaderTotals)
         SCOPED_TRACE(c.name);
         for (const QString &action : { u"A"_s, u"B"_s }) {
             rolledBack({ u"PURTG"_s }, [&] {
-                TUpdatePURTG updater(c.code, dm->ADOConnection1);
+                TUpdatePURTG updater(c.code, dm->ADOConnection1, dm.get());
                 const QString sql = c.code == byReceipt
                     ? u"SELECT * FROM PURTG WHERE TG002='"_s + c.receipt + u"'"_s
                     : u"SELECT 'PR01' AS TA001, '"_s + c.receipt + u"' AS TA002, '0001' AS TA003"_s;
@@ -374,14 +374,14 @@ TEST_F(PurchaseUpdatersTest, ReceiptLinesOfAPayableVoucher)
                 std::pair<bool, QStringList> result;
                 QString lines, alert;
                 if (returns) {
-                    TUpdatePURTJ updater(u"TXNACPI02"_s, dm->ADOConnection1);
+                    TUpdatePURTJ updater(u"TXNACPI02"_s, dm->ADOConnection1, dm.get());
                     result = updateOn(updater, u"SELECT * FROM ACPTB"_s, c.action, { kToday });
                     alert = updater.AlertFile;
                     lines = rowList(u"SELECT TJ021,TJ025,TJ026,TJ027,FLAG FROM PURTJ WHERE TJ002='"_s
                         + c.document + u"' ORDER BY TJ003"_s)
                                 .join(u';');
                 } else {
-                    TUpdatePURTH updater(u"txnacpi02"_s, dm->ADOConnection1);
+                    TUpdatePURTH updater(u"txnacpi02"_s, dm->ADOConnection1, dm.get());
                     result = updateOn(updater, u"SELECT * FROM ACPTB"_s, c.action, { kToday });
                     alert = updater.AlertFile;
                     lines = rowList(u"SELECT TH031,TH039,TH040,TH041,FLAG FROM PURTH WHERE TH002='"_s
@@ -413,8 +413,8 @@ TEST_F(PurchaseUpdatersTest, UnconfirmingTheDuplicateVoucherClearsTheFirstVouche
             { u"AP01"_s, u"0001"_s, u"0002"_s, u"2"_s, u"PT01"_s, u"0001"_s, u""_s },
             { u"AP02"_s, u"0001"_s, u"0001"_s, u"1"_s, u"PR01"_s, u"0001"_s, u""_s },
             { u"AP02"_s, u"0001"_s, u"0002"_s, u"2"_s, u"PT01"_s, u"0001"_s, u""_s } });
-    TUpdatePURTH receipts(u"TXNACPI02"_s, dm->ADOConnection1);
-    TUpdatePURTJ returns(u"TXNACPI02"_s, dm->ADOConnection1);
+    TUpdatePURTH receipts(u"TXNACPI02"_s, dm->ADOConnection1, dm.get());
+    TUpdatePURTJ returns(u"TXNACPI02"_s, dm->ADOConnection1, dm.get());
     auto post = [&](const QString &voucher, const QString &action) {
         const QString where = u" WHERE TB001='"_s + voucher + u"' AND TB003="_s;
         EXPECT_TRUE(
@@ -478,7 +478,7 @@ TEST_F(PurchaseUpdatersTest, ReceiptLineOfAnInspection)
         rolledBack({ u"PURTH"_s }, [&] {
             ScopedCounters counters;
             counters.answer(u"QtyAdd"_s, 20.006).answer(u"QtyDToS"_s, 246);
-            TUpdatePURTH updater(u"TXNQMSI07"_s, dm->ADOConnection1);
+            TUpdatePURTH updater(u"TXNQMSI07"_s, dm->ADOConnection1, dm.get());
             for (const QString &action : c.actions) {
                 const auto [done, msg] = updateOn(updater,
                     u"SELECT 'PR01' AS TA001, '0005' AS TA002, '%1' AS TA003, 3.5 AS TA008, 1.3 AS TA009, "
@@ -505,7 +505,7 @@ TEST_F(PurchaseUpdatersTest, ReceiptLineOfAnInspection)
             const Snapshot before = snapshot({ u"PURTH"_s });
             ScopedCounters counters;
             counters.answer(u"QtyAdd"_s, 20.006).raise(f.counter);
-            TUpdatePURTH updater(u"TXNQMSI07"_s, dm->ADOConnection1);
+            TUpdatePURTH updater(u"TXNQMSI07"_s, dm->ADOConnection1, dm.get());
             const auto [done, msg] = updateOn(updater,
                 u"SELECT 'PR01' AS TA001, '0005' AS TA002, '0001' AS TA003, 3.5 AS TA008, 1.3 AS TA009, "
                 "'Y' AS TA010, '2' AS TA011"_s,
@@ -519,7 +519,7 @@ TEST_F(PurchaseUpdatersTest, ReceiptLineOfAnInspection)
     }
     // A line that is not there: nothing to write.
     rolledBack({ u"PURTH"_s }, [&] {
-        TUpdatePURTH updater(u"TXNQMSI07"_s, dm->ADOConnection1);
+        TUpdatePURTH updater(u"TXNQMSI07"_s, dm->ADOConnection1, dm.get());
         const auto [done, msg] = updateOn(updater,
             u"SELECT 'PR01' AS TA001, '0005' AS TA002, '0009' AS TA003, 3.5 AS TA008, 1.3 AS TA009, "
             "'Y' AS TA010, '2' AS TA011"_s,
@@ -605,7 +605,7 @@ TEST_F(PurchaseUpdatersTest, InspectionLevels)
             rows(u"PURMD"_s, u"MD001,MD002,MD006,MD003,MD004,MD007,FLAG"_s, c.before);
             const QString prefix = c.code == qc ? u"TA"_s : c.code == u"TXNQMSI08"_s ? u"TD"_s : u"TJ"_s;
             const QString type = c.code == qc ? u"PR01"_s : c.code == u"TXNQMSI08"_s ? u"MO01"_s : u"SC01"_s;
-            TUpdatePURMD updater(c.code, dm->ADOConnection1);
+            TUpdatePURMD updater(c.code, dm->ADOConnection1, dm.get());
             const auto [done, msg] = updateOn(updater,
                 u"SELECT '%1' AS P001, '%2' AS P002, '0001' AS P003, '%3' AS P011, '%4' AS P012"_s
                     .arg(type, c.document, c.result, c.level)
@@ -623,7 +623,7 @@ TEST_F(PurchaseUpdatersTest, InspectionLevels)
     }
     // With MA011 not "Y" nothing is kept.
     rawSql(u"UPDATE QMSMA SET MA011='N'"_s);
-    TUpdatePURMD updater(qc, dm->ADOConnection1);
+    TUpdatePURMD updater(qc, dm->ADOConnection1, dm.get());
     const auto [done, msg] = updateOn(updater,
         u"SELECT 'PR01' AS TA001, '0001' AS TA002, '0001' AS TA003, '3' AS TA011, '1' AS TA012"_s, u"A"_s,
         { kToday });
@@ -734,7 +734,7 @@ TEST_F(PurchaseUpdatersTest, FailuresAndCodesNotServed)
             bool done = false;
             QString alert;
             auto run = [&]<class Updater>() {
-                Updater updater(c.code, dm->ADOConnection1);
+                Updater updater(c.code, dm->ADOConnection1, dm.get());
                 done = updater.update(*line, c.action, msg, QVariant(c.other), userData());
                 alert = updater.AlertFile;
             };

@@ -393,7 +393,7 @@ TEST_F(ReceivableBillsTest, RepairBills)
     runCases(u"TXNRMAI13"_s, source, { u"RMATC"_s, u"CMSMG"_s }, cases, u"TA004,TA005,TA010,"_s);
 
     // Fewer than ten other values: the call raises.
-    TUpdateACRTA updater(u"TXNRMAI13"_s, dm->ADOConnection1);
+    TUpdateACRTA updater(u"TXNRMAI13"_s, dm->ADOConnection1, dm.get());
     auto src = this->source(source);
     QVariant msg;
     EXPECT_THROW(updater.update(*src, u"A"_s, msg, QVariant(other.mid(0, 9)), userData()), std::exception);

@@ -100,7 +100,7 @@ TEST_F(SalesLineUpdatersTest, OrderLineOfADeliveryOrReturn)
             : u"SELECT 'SO01' AS TJ018, '0001' AS TJ019, '%1' AS TJ020, %2 AS TJ035"_s.arg(c.line).arg(
                 c.packages, 0, 'g', 17);
         rolledBack({ u"COPTD"_s }, [&] {
-            TUpdateCOPTD updater(c.code, dm->ADOConnection1);
+            TUpdateCOPTD updater(c.code, dm->ADOConnection1, dm.get());
             for (const Call &step : c.calls) {
                 const auto [done, msg] = call(updater, sql, step.action, step.other);
                 EXPECT_TRUE(done);
@@ -114,7 +114,7 @@ TEST_F(SalesLineUpdatersTest, OrderLineOfADeliveryOrReturn)
     }
     // A line naming no order line changes nothing.
     rolledBack({ u"COPTD"_s }, [&] {
-        TUpdateCOPTD updater(delivery, dm->ADOConnection1);
+        TUpdateCOPTD updater(delivery, dm->ADOConnection1, dm.get());
         const auto [done, msg] = call(updater,
             u"SELECT 'SO01' AS TH014, '0001' AS TH015, '0009' AS TH016, 1 AS TH039, 1 AS TH040, '1' AS TH031"_s,
             u"A"_s, { d, 1, 1 });
@@ -213,7 +213,7 @@ TEST_F(SalesLineUpdatersTest, OrderLineOfAnOrderChange)
                 c.version, c.changeLine);
             // The run has just written the change line's status in this transaction.
             dm->ADOConnection1.execute(u"UPDATE COPTF SET TF019='Y', FLAG=FLAG+1"_s + where);
-            TUpdateCOPTD updater(u"txncopi07"_s, dm->ADOConnection1);
+            TUpdateCOPTD updater(u"txncopi07"_s, dm->ADOConnection1, dm.get());
             for (const QString &action : c.actions) {
                 const auto [done, msg] = call(updater, u"SELECT * FROM COPTF"_s + where, action, { kToday });
                 EXPECT_TRUE(done);
@@ -234,7 +234,7 @@ TEST_F(SalesLineUpdatersTest, OrderLineOfAnOrderChange)
     }
     // The inserted line: confirmed, with the user's audit columns.
     rolledBack({ u"COPTD"_s }, [&] {
-        TUpdateCOPTD updater(u"TXNCOPI07"_s, dm->ADOConnection1);
+        TUpdateCOPTD updater(u"TXNCOPI07"_s, dm->ADOConnection1, dm.get());
         call(updater, u"SELECT * FROM COPTF WHERE TF004='0006'"_s, u"A"_s, { kToday });
         EXPECT_EQ(row(u"SELECT TD021,COMPANY,CREATOR,USR_GROUP,CREATE_DATE FROM COPTD WHERE TD003='0009'"_s),
             u"Y|COMP|U1|G1|20240305"_s);
@@ -291,7 +291,7 @@ TEST_F(SalesLineUpdatersTest, DeliveryLinesOfAClosingBill)
             messages->clear();
             rows(u"ACRTB"_s, u"TB001,TB002,TB003,TB004,TB005,TB006,TB007"_s,
                 { { u"AR01"_s, u"0001"_s, u"0001"_s, u"1"_s, u"SD01"_s, c.document, c.line } });
-            TUpdateCOPTH updater(u"TXNACRI02"_s, dm->ADOConnection1);
+            TUpdateCOPTH updater(u"TXNACRI02"_s, dm->ADOConnection1, dm.get());
             const auto [done, msg] = call(updater, u"SELECT * FROM ACRTB"_s, c.action, { kToday });
             EXPECT_TRUE(done);
             EXPECT_EQ(msg, (QStringList { QString(), u"COPTH"_s, u"AR01 0001 0001"_s }));
@@ -332,7 +332,7 @@ TEST_F(SalesLineUpdatersTest, DeliveryLineOfAReturnAndTheInvoiceChangeCopy)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"COPTH"_s }, [&] {
-            TUpdateCOPTH updater(u"TXNCOPI09"_s, dm->ADOConnection1);
+            TUpdateCOPTH updater(u"TXNCOPI09"_s, dm->ADOConnection1, dm.get());
             for (const auto &[action, returned] : c.calls) {
                 const auto [done, msg] = call(updater,
                     u"SELECT 'SD01' AS TJ015, '0001' AS TJ016, '%1' AS TJ017, %2 AS TJ035, %3 AS TJ031, "
@@ -353,7 +353,7 @@ TEST_F(SalesLineUpdatersTest, DeliveryLineOfAReturnAndTheInvoiceChangeCopy)
     for (const QString &action : { u"A"_s, u"B"_s }) {
         SCOPED_TRACE(action.toStdString());
         rolledBack({ u"COPTH"_s }, [&] {
-            TUpdateCOPTH updater(u"TXNACRI06"_s, dm->ADOConnection1);
+            TUpdateCOPTH updater(u"TXNACRI06"_s, dm->ADOConnection1, dm.get());
             const auto [done, msg] = call(updater, u"SELECT * FROM COPTH WHERE TH003='1'"_s, action,
                 { kToday, u"0009"_s, 7, 1.5, 2.5, 3.5, 4.5 });
             EXPECT_TRUE(done);
@@ -369,7 +369,7 @@ TEST_F(SalesLineUpdatersTest, DeliveryLineOfAReturnAndTheInvoiceChangeCopy)
 
     // The delivery's own call writes nothing.
     rolledBack({ u"COPTH"_s }, [&] {
-        TUpdateCOPTH updater(u"TXNCOPI08"_s, dm->ADOConnection1);
+        TUpdateCOPTH updater(u"TXNCOPI08"_s, dm->ADOConnection1, dm.get());
         const auto [done, msg] = call(updater, u"SELECT * FROM COPTH"_s, u"A"_s, { kToday });
         EXPECT_TRUE(done);
         EXPECT_EQ(msg, (QStringList { u"skip"_s, u"COPTH"_s, u"SD01 0001 1"_s }));
@@ -417,7 +417,7 @@ TEST_F(SalesLineUpdatersTest, ReturnLinesOfAReceivableBill)
         rolledBack({ u"COPTJ"_s, u"ACRTB"_s }, [&] {
             rows(u"ACRTB"_s, u"TB001,TB002,TB003,TB004,TB005,TB006,TB007"_s,
                 { { u"AR01"_s, u"0001"_s, u"0001"_s, u"2"_s, u"SR01"_s, c.document, c.line } });
-            TUpdateCOPTJ updater(u"TXNACRI02"_s, dm->ADOConnection1);
+            TUpdateCOPTJ updater(u"TXNACRI02"_s, dm->ADOConnection1, dm.get());
             const auto [done, msg] = call(updater, u"SELECT * FROM ACRTB"_s, c.action, { kToday });
             EXPECT_TRUE(done);
             EXPECT_EQ(msg, (QStringList { QString(), u"COPTJ"_s, u"AR01 0001 0001"_s }));
@@ -444,8 +444,8 @@ TEST_F(SalesLineUpdatersTest, UnconfirmingTheDuplicateBillClearsTheFirstBillsMar
             { u"AR01"_s, u"0001"_s, u"0002"_s, u"2"_s, u"SR01"_s, u"0001"_s, u""_s },
             { u"AR02"_s, u"0001"_s, u"0001"_s, u"1"_s, u"SD01"_s, u"0001"_s, u""_s },
             { u"AR02"_s, u"0001"_s, u"0002"_s, u"2"_s, u"SR01"_s, u"0001"_s, u""_s } });
-    TUpdateCOPTH deliveries(u"TXNACRI02"_s, dm->ADOConnection1);
-    TUpdateCOPTJ returns(u"TXNACRI02"_s, dm->ADOConnection1);
+    TUpdateCOPTH deliveries(u"TXNACRI02"_s, dm->ADOConnection1, dm.get());
+    TUpdateCOPTJ returns(u"TXNACRI02"_s, dm->ADOConnection1, dm.get());
     auto post = [&](const QString &bill, const QString &action) {
         const QString where = u" WHERE TB001='"_s + bill + u"' AND TB003="_s;
         EXPECT_TRUE(
@@ -482,7 +482,7 @@ TEST_F(SalesLineUpdatersTest, DeliveryHeaderOfAnInvoiceChange)
 
     // A confirm copies the header under the new number and voids the old one.
     rolledBack({ u"COPTG"_s, u"COPTH"_s }, [&] {
-        TUpdateCOPTG updater(u"TXNACRI06"_s, dm->ADOConnection1);
+        TUpdateCOPTG updater(u"TXNACRI06"_s, dm->ADOConnection1, dm.get());
         const auto [done, msg] = call(updater, slip, u"A"_s, other);
         EXPECT_TRUE(done);
         EXPECT_EQ(msg, (QStringList { QString(), u"COPTG"_s, u"IC01 0001"_s }));
@@ -496,7 +496,7 @@ TEST_F(SalesLineUpdatersTest, DeliveryHeaderOfAnInvoiceChange)
 
     // An un-confirm deletes the named delivery and all its lines, whatever their status.
     rolledBack({ u"COPTG"_s, u"COPTH"_s }, [&] {
-        TUpdateCOPTG updater(u"TXNACRI06"_s, dm->ADOConnection1);
+        TUpdateCOPTG updater(u"TXNACRI06"_s, dm->ADOConnection1, dm.get());
         EXPECT_TRUE(call(updater, slip, u"A"_s, other).first);
         const auto [done, msg] = call(updater, slip, u"B"_s, { kToday, u"SD01"_s, u"0009"_s });
         EXPECT_TRUE(done);
@@ -507,7 +507,7 @@ TEST_F(SalesLineUpdatersTest, DeliveryHeaderOfAnInvoiceChange)
 
     // A delivery that is not there is not copied: the line fails.
     rolledBack({ u"COPTG"_s, u"COPTH"_s }, [&] {
-        TUpdateCOPTG updater(u"TXNACRI06"_s, dm->ADOConnection1);
+        TUpdateCOPTG updater(u"TXNACRI06"_s, dm->ADOConnection1, dm.get());
         const auto [done, msg] = call(updater, slip, u"A"_s, { kToday, u"SD01"_s, u"0008"_s, u"0009"_s });
         EXPECT_FALSE(done);
         EXPECT_EQ(msg.value(0), u"找不到銷貨單: SD01 0008"_s);
@@ -597,22 +597,22 @@ TEST_F(SalesLineUpdatersTest, FailuresAndCodesNotServed)
             QString alert;
             if (c.table == u"COPTD")
                 alert = [&] {
-                    TUpdateCOPTD u(c.code, dm->ADOConnection1);
+                    TUpdateCOPTD u(c.code, dm->ADOConnection1, dm.get());
                     return run(u);
                 }();
             else if (c.table == u"COPTH")
                 alert = [&] {
-                    TUpdateCOPTH u(c.code, dm->ADOConnection1);
+                    TUpdateCOPTH u(c.code, dm->ADOConnection1, dm.get());
                     return run(u);
                 }();
             else if (c.table == u"COPTJ")
                 alert = [&] {
-                    TUpdateCOPTJ u(c.code, dm->ADOConnection1);
+                    TUpdateCOPTJ u(c.code, dm->ADOConnection1, dm.get());
                     return run(u);
                 }();
             else
                 alert = [&] {
-                    TUpdateCOPTG u(c.code, dm->ADOConnection1);
+                    TUpdateCOPTG u(c.code, dm->ADOConnection1, dm.get());
                     return run(u);
                 }();
             if (c.alert.isEmpty()) {

@@ -532,7 +532,7 @@ TEST_F(SalesOrderPostingTest, HeaderTotalsByQuantityAndTaxMode)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"COPTC"_s }, [&] {
-            TUpdateCOPTC updater(kChange, dm->ADOConnection1);
+            TUpdateCOPTC updater(kChange, dm->ADOConnection1, dm.get());
             auto source = this->source(u"SELECT * FROM COPTE"_s);
             QVariant msg;
             ASSERT_TRUE(updater.update(*source, u"A"_s, msg,
@@ -546,7 +546,7 @@ TEST_F(SalesOrderPostingTest, HeaderTotalsByQuantityAndTaxMode)
     counters.raise(u"Tax"_s);
     const Snapshot before = snapshot({ u"COPTC"_s });
     {
-        TUpdateCOPTC updater(kChange, dm->ADOConnection1);
+        TUpdateCOPTC updater(kChange, dm->ADOConnection1, dm.get());
         auto source = this->source(u"SELECT * FROM COPTE"_s);
         QVariant msg;
         EXPECT_FALSE(updater.update(
@@ -651,7 +651,7 @@ TEST_F(SalesOrderPostingTest, HeaderTakesTheLetterOfCreditNumber)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"COPTC"_s }, [&] {
-            TUpdateCOPTC updater(c.code, dm->ADOConnection1);
+            TUpdateCOPTC updater(c.code, dm->ADOConnection1, dm.get());
             auto source = this->source(c.sourceSql);
             QVariant msg;
             ASSERT_TRUE(updater.update(

@@ -851,6 +851,7 @@ TEST_F(SalesSlipPostingTest, ASlipEndsWithItsClosingBill)
             failWrites(u"ACRTA"_s, u"INSERT"_s, c.refused, u"Cannot insert duplicate key"_s);
         TxnCOPI08 engine;
         engine.setOption(option(kCode, { u"SD01"_s, u"0001"_s }, true, 0, kToday));
+        engine.setDataModule(dm.get());
         bool result = false;
         engine.DoIt(result);
         EXPECT_TRUE(result) << engine.QrErrorDescript().toStdString();
@@ -1000,6 +1001,7 @@ TEST_F(SalesSlipPostingTest, WhichSlipsGetABill)
         c.arrange();
         TxnCOPI08 engine;
         engine.setOption(batchOption(kCode, true, u"SD01"_s, range(u"0001"_s, u"0002"_s)));
+        engine.setDataModule(dm.get());
         bool result = false;
         engine.DoIt(result);
         EXPECT_EQ(engine.ReturnSeq(), c.returned);

@@ -448,7 +448,7 @@ TEST_F(SettlementPostingTest, LetterOfCreditHeaderOfAReceiptLine)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"EPSTF"_s }, [&] {
-            TUpdateEPSTF updater(kReceipt, dm->ADOConnection1);
+            TUpdateEPSTF updater(kReceipt, dm->ADOConnection1, dm.get());
             QVariant msg;
             EXPECT_TRUE(updater.update(*source(c.sql), c.action, msg, QVariantList { kToday }, userData()));
             EXPECT_EQ(msg.toStringList().value(2), u"RC01 R1 0001"_s);
@@ -483,7 +483,7 @@ TEST_F(SettlementPostingTest, LetterOfCreditChangeSlip)
                            "TF019,TF020,TF021,TF024,FLAG FROM EPSTF"_s;
     // From TF009 on each column takes the slip's column one number lower, TF019
     // whatever the receipts brought it to; TF008 is not the slip's.
-    TUpdateEPSTF updater(u"txnEPSI11"_s, dm->ADOConnection1);
+    TUpdateEPSTF updater(u"txnEPSI11"_s, dm->ADOConnection1, dm.get());
     QVariant msg;
     EXPECT_TRUE(updater.update(*source(slip), u"A"_s, msg, QVariantList { kToday }, userData()));
     EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"EPSTF"_s, u"L1"_s }));
@@ -507,7 +507,7 @@ TEST_F(SettlementPostingTest, LetterOfCreditLinesOfAChangeSlip)
     const QString added = slipLine.arg(u"0003"_s, u"NULL"_s);
     const QString lines
         = u"SELECT TG002,TG003,TG004,TG005,TG006,TG007,FLAG,CREATOR FROM EPSTG ORDER BY TG002"_s;
-    TUpdateEPSTG updater(u"TXNEPSI11"_s, dm->ADOConnection1);
+    TUpdateEPSTG updater(u"TXNEPSI11"_s, dm->ADOConnection1, dm.get());
     QVariant msg;
     auto run = [&](const QString &xSql, const QString &xAction) {
         EXPECT_TRUE(updater.update(*source(xSql), xAction, msg, QVariantList { kToday }, userData()));

@@ -284,7 +284,7 @@ TEST_F(ClosingBillSave, ABillWithASlipLineConfirmsThroughTheEngine)
     // The track of the slip's invoice, which the bill takes.
     dm->ADOConnection1.execute(u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007,MB008) VALUES "
                                u"('C01','202403','202404','2',0,'AB87654300','AB87654399','')"_s);
-    TPostingFactoryHost host;
+    TPostingFactoryHost host([this] { return static_cast<TdmBase *>(dm.get()); });
     RegisterPostingHost(&host);
 
     auto f = newBill<TfrmACRPI80>();

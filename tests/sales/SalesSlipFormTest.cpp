@@ -157,7 +157,7 @@ TEST_F(SlipForm, ConfirmPassesTheOptionArrayToThePostingHost)
 TEST_F(SlipForm, RefusedConfirmStaysOnTheSlipItRefused)
 {
     // The slip's engine refuses it: a line's lot is still to be filled in.
-    TPostingFactoryHost factory;
+    TPostingFactoryHost factory([this] { return static_cast<TdmBase *>(dm.get()); });
     RegisterPostingHost(&factory);
     auto f = savedSlip();
     const QString number = v(f->qryMaster, u"TG002"_s);

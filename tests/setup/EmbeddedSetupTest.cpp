@@ -314,7 +314,7 @@ TEST_F(DemoCompanyTest, ConfirmingANewSlipDrawsItsInvoiceNumberAndMovesTheStock)
         const QVariantList inner { QString(), u"N"_s, xDo ? u"DO"_s : u"UNDO"_s, u"230"_s, u"00000000004"_s,
             value(u"DEMO"_s, u"SELECT FLAG FROM COPTG WHERE TG002='00000000004'"_s).toInt(), u"20250314"_s,
             u"20250314"_s, u"COPPI80"_s };
-        TPostingFactoryHost host;
+        TPostingFactoryHost host([this] { return static_cast<TdmBase *>(module.get()); });
         QString error, description;
         const bool done = host.ConfirmByTxnCode(
             { u"TXNCOPI08"_s, u"DEMO"_s, u"S"_s, u"ADMIN"_s, u"COPPI80"_s, QVariant(inner) }, nullptr, error,

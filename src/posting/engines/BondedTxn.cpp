@@ -105,13 +105,31 @@ bool TBondedArrayTxnDM::updateOtherTables()
     const QString mc006 = line(u"MC006"_s), mq010 = line(u"MQ010"_s);
     const QString item = line(FLine.item), warehouse = line(FLine.warehouse);
     const double quantity = lineNumber(FLine.quantity);
-    return arrayUpdate(*aUpdBCSMCObj, { db, mc006, mq010, item, quantity })
+    return arrayUpdate(*aUpdBCSMCObj,
+               TUpdateBCSMC::BalanceRow {
+                   .database = db, .skip = mc006, .direction = mq010, .item = item, .quantity = quantity })
         && arrayUpdate(*aUpdBCSMKObj,
-            { db, mc006, mq010, line(u"MQ012"_s), line(u"MQ013"_s), line(u"MQ014"_s), item, warehouse,
-                quantity })
+            TUpdateBCSMK::BalanceRow { .database = db,
+                .skip = mc006,
+                .direction = mq010,
+                .receiptDateFlag = line(u"MQ012"_s),
+                .issueDateFlag = line(u"MQ013"_s),
+                .movementDateFlag = line(u"MQ014"_s),
+                .item = item,
+                .warehouse = warehouse,
+                .quantity = quantity })
         && arrayUpdate(*aUpdBCSLDObj,
-            { db, mc006, QrySourceD.fieldByName(u"MQ010"_s).asInteger(), line(FLine.type), line(FLine.code),
-                line(FLine.seq), ledgerKind(), item, warehouse, line(FLine.carried), quantity });
+            TUpdateBCSLD::LedgerRow { .database = db,
+                .skip = mc006,
+                .ld003 = QrySourceD.fieldByName(u"MQ010"_s).asInteger(),
+                .ld005 = line(FLine.type),
+                .ld006 = line(FLine.code),
+                .ld007 = line(FLine.seq),
+                .ld004 = ledgerKind(),
+                .ld001 = item,
+                .ld008 = warehouse,
+                .ld009 = line(FLine.carried),
+                .ld010 = quantity });
 }
 
 TxnBCSI05::TxnBCSI05()
@@ -230,8 +248,10 @@ bool TxnBCSI17::AfterDetailDone(bool xAllDone)
 
 bool TxnBCSI17::updateBCSMP()
 {
-    return arrayUpdate(
-        *aUpdBCSMPObj, { Database1.defaultDatabase(), master(u"TK008"_s), master(u"TK007"_s) });
+    return arrayUpdate(*aUpdBCSMPObj,
+        TUpdateBCSMP::Row { .database = Database1.defaultDatabase(),
+            .mp001 = master(u"TK008"_s),
+            .quantity = master(u"TK007"_s) });
 }
 
 // ===== transfer and return slips
@@ -372,25 +392,50 @@ void TxnBCSI18::prepareDetailSQL()
         u"TN013"_s, false);
 }
 
+TUpdateBCSMK::BalanceRow TxnBCSI18::addedBalance(
+    const QString &xSkip, const QString &xItem, const QString &xWarehouse, double xQuantity) const
+{
+    return { .database = Database1.defaultDatabase(),
+        .skip = xSkip,
+        .direction = u"1"_s,
+        .receiptDateFlag = FMQ012,
+        .issueDateFlag = FMQ013,
+        .movementDateFlag = FMQ014,
+        .item = xItem,
+        .warehouse = xWarehouse,
+        .quantity = xQuantity };
+}
+
 bool TxnBCSI18::updateOtherTables()
 {
     // Every balance adds; the ledger rows carry the slip type's direction.
     const QString db = Database1.defaultDatabase();
     const QString mc006 = line(u"MC006"_s), item = line(u"TN005"_s);
     const double first = lineNumber(u"TN011"_s), second = lineNumber(u"TN010"_s);
-    return arrayUpdate(*aUpdBCSMCObj, { db, mc006, u"1"_s, item, first })
-        && arrayUpdate(
-            *aUpdBCSMKObj, { db, mc006, u"1"_s, FMQ012, FMQ013, FMQ014, item, line(u"TN006"_s), first })
-        && arrayUpdate(
-            *aUpdBCSMKObj, { db, mc006, u"1"_s, FMQ012, FMQ013, FMQ014, item, line(u"TN012"_s), second })
-        && callUpdater(
-            *aUpdBCSTLObj, QrySourceD, QVariantList { confirmDate, master(u"TM006"_s), master(u"TM007"_s) })
-        && arrayUpdate(*aUpdBCSLDObj,
-            { db, mc006, FMQ010, line(u"TN002"_s), line(u"TN003"_s), line(u"TN004"_s), u"15"_s, item,
-                line(u"TN006"_s), line(u"TN015"_s), first })
-        && arrayUpdate(*aUpdBCSLDObj,
-            { db, mc006, FMQ010, line(u"TN002"_s), line(u"TN003"_s), line(u"TN004"_s), u"16"_s, item,
-                line(u"TN012"_s), line(u"TN015"_s), second })
+    // The line's ledger row of kind xKind in xWarehouse.
+    const auto ledgerRow = [&](const QString &xKind, const QString &xWarehouse, double xQuantity) {
+        return TUpdateBCSLD::LedgerRow { .database = db,
+            .skip = mc006,
+            .ld003 = FMQ010,
+            .ld005 = line(u"TN002"_s),
+            .ld006 = line(u"TN003"_s),
+            .ld007 = line(u"TN004"_s),
+            .ld004 = xKind,
+            .ld001 = item,
+            .ld008 = xWarehouse,
+            .ld009 = line(u"TN015"_s),
+            .ld010 = xQuantity };
+    };
+    return arrayUpdate(*aUpdBCSMCObj,
+               TUpdateBCSMC::BalanceRow {
+                   .database = db, .skip = mc006, .direction = u"1"_s, .item = item, .quantity = first })
+        && arrayUpdate(*aUpdBCSMKObj, addedBalance(mc006, item, line(u"TN006"_s), first))
+        && arrayUpdate(*aUpdBCSMKObj, addedBalance(mc006, item, line(u"TN012"_s), second))
+        && callUpdater(*aUpdBCSTLObj, QrySourceD,
+            TUpdateBCSTL::ReceiptSlip {
+                .date = confirmDate, .issueType = master(u"TM006"_s), .issueCode = master(u"TM007"_s) })
+        && arrayUpdate(*aUpdBCSLDObj, ledgerRow(u"15"_s, line(u"TN006"_s), first))
+        && arrayUpdate(*aUpdBCSLDObj, ledgerRow(u"16"_s, line(u"TN012"_s), second))
         // The master level is held while all the lines are posted.
         && (!soleOpenLine() || postMaster());
 }
@@ -413,12 +458,22 @@ bool TxnBCSI18::postMaster()
     const QString db = Database1.defaultDatabase();
     const QString item = master(u"TM008"_s), warehouse = master(u"TM013"_s);
     const double quantity = QrySourceM.fieldByName(u"TM009"_s).asFloat();
-    return arrayUpdate(*aUpdBCSMCObj, { db, FMC006, u"1"_s, item, quantity })
-        && arrayUpdate(
-            *aUpdBCSMKObj, { db, FMC006, u"1"_s, FMQ012, FMQ013, FMQ014, item, warehouse, quantity })
+    return arrayUpdate(*aUpdBCSMCObj,
+               TUpdateBCSMC::BalanceRow {
+                   .database = db, .skip = FMC006, .direction = u"1"_s, .item = item, .quantity = quantity })
+        && arrayUpdate(*aUpdBCSMKObj, addedBalance(FMC006, item, warehouse, quantity))
         && arrayUpdate(*aUpdBCSLDObj,
-            { db, FMC006, FMQ010, master(u"TM002"_s), master(u"TM003"_s), u"0000"_s, u"30"_s, item, warehouse,
-                master(u"TM017"_s), quantity })
+            TUpdateBCSLD::LedgerRow { .database = db,
+                .skip = FMC006,
+                .ld003 = FMQ010,
+                .ld005 = master(u"TM002"_s),
+                .ld006 = master(u"TM003"_s),
+                .ld007 = u"0000"_s,
+                .ld004 = u"30"_s,
+                .ld001 = item,
+                .ld008 = warehouse,
+                .ld009 = master(u"TM017"_s),
+                .ld010 = quantity })
         && lineUpdate(*aUpdBCSTKObj, QrySourceM);
 }
 

@@ -43,7 +43,7 @@ protected:
     // A query call of an updater with the confirm date as other values.
     template<class Updater> bool lineUpdate(Updater &xUpdater, plat::db::Query &xSource)
     {
-        return callUpdater(xUpdater, xSource, QVariantList { confirmDate });
+        return callUpdater(xUpdater, xSource, UpdateOn { .date = confirmDate });
     }
 };
 
@@ -144,6 +144,9 @@ public:
 
 private:
     bool postMaster();
+    // A warehouse balance the slip adds to, with the slip kind's date flags.
+    TUpdateBCSMK::BalanceRow addedBalance(
+        const QString &xSkip, const QString &xItem, const QString &xWarehouse, double xQuantity) const;
     int FMQ010 = 0;
     QString FMQ012, FMQ013, FMQ014, FMC006;
     std::unique_ptr<TUpdateBCSMC> aUpdBCSMCObj;

@@ -30,7 +30,7 @@ protected:
     QString master(const QString &xColumn);
     template<class Updater> bool documentUpdate(Updater &xUpdater)
     {
-        return callUpdater(xUpdater, QrySourceM, QVariantList { confirmDate });
+        return callUpdater(xUpdater, QrySourceM, UpdateOn { .date = confirmDate });
     }
 
 private:

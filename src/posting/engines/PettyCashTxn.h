@@ -45,7 +45,7 @@ public:
     void prepareDetailSQL() override;
     bool updateOtherTables() override { return updatePCMMA(); }
 
-    bool updatePCMMA() { return callUpdater(*aUpdPCMMAObj, QrySourceD, QVariantList { confirmDate }); }
+    bool updatePCMMA() { return callUpdater(*aUpdPCMMAObj, QrySourceD, UpdateOn { .date = confirmDate }); }
 
     std::unique_ptr<TUpdatePCMMA> aUpdPCMMAObj;
 };
@@ -59,7 +59,7 @@ public:
     void prepareDetailSQL() override;
     bool updateOtherTables2() override { return updatePCMMA(); }
 
-    bool updatePCMMA() { return callUpdater(*aUpdPCMMAObj, QrySourceM, QVariantList { confirmDate }); }
+    bool updatePCMMA() { return callUpdater(*aUpdPCMMAObj, QrySourceM, UpdateOn { .date = confirmDate }); }
 
     std::unique_ptr<TUpdatePCMMA> aUpdPCMMAObj;
 };
@@ -74,9 +74,9 @@ public:
     // The settlement record, the advance, then the fund; the first failure ends it.
     bool updateOtherTables2() override { return updatePCMTD() && updatePCMTC() && updatePCMMA(); }
 
-    bool updatePCMMA() { return callUpdater(*aUpdPCMMAObj, QrySourceM, QVariantList { confirmDate }); }
-    bool updatePCMTC() { return callUpdater(*aUpdPCMTCObj, QrySourceM, QVariantList { confirmDate }); }
-    bool updatePCMTD() { return callUpdater(*aUpdPCMTDObj, QrySourceM, QVariantList { confirmDate }); }
+    bool updatePCMMA() { return callUpdater(*aUpdPCMMAObj, QrySourceM, UpdateOn { .date = confirmDate }); }
+    bool updatePCMTC() { return callUpdater(*aUpdPCMTCObj, QrySourceM, UpdateOn { .date = confirmDate }); }
+    bool updatePCMTD() { return callUpdater(*aUpdPCMTDObj, QrySourceM, UpdateOn { .date = confirmDate }); }
 
     std::unique_ptr<TUpdatePCMMA> aUpdPCMMAObj;
     std::unique_ptr<TUpdatePCMTC> aUpdPCMTCObj;
@@ -98,9 +98,9 @@ public:
     // The line's settlement record, its advance, then the fund.
     bool updateOtherTables() override;
 
-    bool updatePCMMA() { return callUpdater(*aUpdPCMMAObj, QrySourceM, QVariantList { confirmDate }); }
-    bool updatePCMTC() { return callUpdater(*aUpdPCMTCObj, QrySourceD, QVariantList { confirmDate }); }
-    bool updatePCMTD() { return callUpdater(*aUpdPCMTDObj, QrySourceD, QVariantList { confirmDate }); }
+    bool updatePCMMA() { return callUpdater(*aUpdPCMMAObj, QrySourceM, UpdateOn { .date = confirmDate }); }
+    bool updatePCMTC() { return callUpdater(*aUpdPCMTCObj, QrySourceD, UpdateOn { .date = confirmDate }); }
+    bool updatePCMTD() { return callUpdater(*aUpdPCMTDObj, QrySourceD, UpdateOn { .date = confirmDate }); }
 
     std::unique_ptr<TUpdatePCMMA> aUpdPCMMAObj;
     std::unique_ptr<TUpdatePCMTC> aUpdPCMTCObj;
@@ -120,7 +120,7 @@ public:
     void prepareDetailSQL() override;
     bool updateOtherTables2() override { return updatePOSLD(); }
 
-    bool updatePOSLD() { return callUpdater(*aUpdPOSLDObj, QrySourceM, QVariantList { confirmDate }); }
+    bool updatePOSLD() { return callUpdater(*aUpdPOSLDObj, QrySourceM, UpdateOn { .date = confirmDate }); }
 
     std::unique_ptr<TUpdatePOSLD> aUpdPOSLDObj;
 };

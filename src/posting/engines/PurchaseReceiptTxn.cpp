@@ -7,6 +7,20 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kPurchaseReceiptRowColumns { .type = u"TH001"_s,
+    .code = u"TH002"_s,
+    .seq = u"TH003"_s,
+    .item = u"TH004"_s,
+    .name = u"TH005"_s,
+    .spec = u"TH006"_s,
+    .warehouse = u"TH009"_s,
+    .lot = u"TH010"_s };
+
+} // namespace
+
 TPurchaseReceiptTxnDM::TPurchaseReceiptTxnDM(const QString &xTxnCode)
 {
     FTxnCode = xTxnCode;
@@ -327,67 +341,97 @@ bool TPurchaseReceiptTxnDM::updateOtherTables()
 bool TPurchaseReceiptTxnDM::updateINVMB()
 {
     return callUpdater(*aUpdINVMBObj, QrySourceD,
-        QVariantList { FMAXDAY, FAQUANTY, FCOST, FUpdateMore, FAQUANTY2, FBitA, FBitB, MYCOST, FPACKQTY,
-            GetSystemValue(u"Sys003"_s), FMB064 });
+        TUpdateINVMB::Receipt { .date = FMAXDAY,
+            .quantity = FAQUANTY,
+            .cost = FCOST,
+            .lastPrice = FUpdateMore,
+            .quantity2 = FAQUANTY2,
+            .localPriceDigits = FBitA,
+            .receiptPriceDigits = FBitB,
+            .myCost = MYCOST,
+            .packs = FPACKQTY,
+            .localCurrency = GetSystemValue(u"Sys003"_s),
+            .mb064 = FMB064 });
 }
 
 bool TPurchaseReceiptTxnDM::updateINVMC()
 {
     return arrayUpdate(*aUpdINVMCObj,
-        { Database1.defaultDatabase(), line(u"TH004"_s), line(u"TH009"_s), FMC007, FCOST, FMC007_Old, 1,
-            lineNumber(u"TH050"_s), QString() });
+        TUpdateINVMC::StockRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TH004"_s),
+            .warehouse = line(u"TH009"_s),
+            .quantity = FMC007,
+            .amount = FCOST,
+            .mc007Read = FMC007_Old,
+            .direction = 1,
+            .packs = lineNumber(u"TH050"_s),
+            .engine = QString() });
 }
 
 bool TPurchaseReceiptTxnDM::updateINVLA()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TH004"_s), line(u"TH005"_s),
-        line(u"TH006"_s), FMAXDAY, 1, line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s), line(u"TH009"_s),
-        line(u"MA002"_s), FQUANTY, FUNIT_COST, FCOST, u"1"_s, u"Y"_s, line(u"TH010"_s), FLA017, FLA018,
-        FLA019, FLA020, FPACKQTY };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    TUpdateINVLA::LedgerRow row = ledgerRow(kPurchaseReceiptRowColumns);
+    row.direction = 1;
+    row.la010 = line(u"MA002"_s);
+    row.amount = FCOST;
+    row.kind = u"1"_s;
+    row.la015 = u"Y"_s;
+    row.packs = FPACKQTY;
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s));
     return result;
 }
 
 bool TPurchaseReceiptTxnDM::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TH004"_s), line(u"TH010"_s), FMAXDAY, QString(), line(u"TH001"_s),
-            line(u"TH002"_s), u"N"_s, Database1.defaultDatabase(), line(u"TH036"_s), line(u"TH037"_s) });
+    TUpdateINVME::Batch row = batchRow(kPurchaseReceiptRowColumns);
+    row.me009 = line(u"TH036"_s);
+    row.me010 = line(u"TH037"_s);
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TPurchaseReceiptTxnDM::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TH004"_s), line(u"TH010"_s), FMAXDAY,
-        line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s), line(u"TH009"_s), 1, u"1"_s, FQUANTY, QString(),
-        QString(), QString(), FPACKQTY };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    TUpdateINVMF::MovementRow row = movementRow(kPurchaseReceiptRowColumns);
+    row.direction = 1;
+    row.kind = u"1"_s;
+    row.packs = FPACKQTY;
+    return arrayUpdate(*aUpdINVMFObj, row);
 }
 
 bool TPurchaseReceiptTxnDM::updatePURMA()
 {
-    return callUpdater(*aUpdPURMAObj, QrySourceD, QVariantList { FMAXDAY });
+    return callUpdater(*aUpdPURMAObj, QrySourceD, UpdateOn { .date = FMAXDAY });
 }
 
 bool TPurchaseReceiptTxnDM::updatePURMB()
 {
-    return callUpdater(*aUpdPURMBObj, QrySourceD, QVariantList { FMAXDAY, FPRICE, FQUANTY });
+    return callUpdater(
+        *aUpdPURMBObj, QrySourceD, PricedLine { .date = FMAXDAY, .price = FPRICE, .quantity = FQUANTY });
 }
 
 bool TPurchaseReceiptTxnDM::updatePURTD()
 {
-    return callUpdater(*aUpdPURTDObj, QrySourceD, QVariantList { FMAXDAY, FPUR_QUANTY, FPUR_PACKQUANTY });
+    return callUpdater(*aUpdPURTDObj, QrySourceD,
+        TUpdatePURTD::Quantities { .date = FMAXDAY, .quantity = FPUR_QUANTY, .second = FPUR_PACKQUANTY });
 }
 
 bool TPurchaseReceiptTxnDM::updateINVTG()
 {
-    return callUpdater(*aUpdINVTGObj, QrySourceD, QVariantList { FMAXDAY, FTG009, FTG020, FTG029 });
+    return callUpdater(*aUpdINVTGObj, QrySourceD,
+        TUpdateINVTG::Receipt { .date = FMAXDAY, .settled = FTG009, .tg020 = FTG020, .tg029 = FTG029 });
 }
 
 bool TPurchaseReceiptTxnDM::updateACPTA()
 {
     return callUpdater(*aUpdACPTAObj, QrySourceD,
-        QVariantList { billDate(), FACPTASeqNo, FMQ021, FBit, FDBName, GetSystemValue(u"Sys003"_s), FTA044 });
+        TUpdateACPTA::ReceiptBill { .date = billDate(),
+            .number = FACPTASeqNo,
+            .billType = FMQ021,
+            .digits = FBit,
+            .database = FDBName,
+            .currency = GetSystemValue(u"Sys003"_s),
+            .ta044 = FTA044 });
 }
 
 // ----- the payable bill

@@ -38,6 +38,80 @@ void TStockTxnDM::BeforeStartTransaction()
     Query2.close();
 }
 
+TUpdateINVLA::LedgerRow TStockTxnDM::ledgerRow(const RowColumns &xColumns) const
+{
+    const auto optional
+        = [this](const QString &xColumn) { return xColumn.isEmpty() ? QString() : line(xColumn); };
+    return { .database = Database1.defaultDatabase(),
+        .item = line(xColumns.item),
+        .name = optional(xColumns.name),
+        .spec = optional(xColumns.spec),
+        .date = stockDate(),
+        .type = line(xColumns.type),
+        .code = line(xColumns.code),
+        .seq = line(xColumns.seq),
+        .warehouse = line(xColumns.warehouse),
+        .la010 = QString(),
+        .quantity = FQUANTY,
+        .unitCost = FUNIT_COST,
+        .kind = QString(),
+        .la015 = QString(),
+        .lot = line(xColumns.lot),
+        .la017 = FLA017,
+        .la018 = FLA018,
+        .la019 = FLA019,
+        .la020 = FLA020 };
+}
+
+TUpdateINVMF::MovementRow TStockTxnDM::movementRow(const RowColumns &xColumns) const
+{
+    return { .database = Database1.defaultDatabase(),
+        .item = line(xColumns.item),
+        .lot = line(xColumns.lot),
+        .date = stockDate(),
+        .type = line(xColumns.type),
+        .code = line(xColumns.code),
+        .seq = line(xColumns.seq),
+        .warehouse = line(xColumns.warehouse),
+        .kind = QString(),
+        .quantity = FQUANTY,
+        .mf011 = QString(),
+        .mf012 = QString(),
+        .mf013 = QString() };
+}
+
+TUpdateINVME::Batch TStockTxnDM::batchRow(const RowColumns &xColumns) const
+{
+    return { .registers = u"Y"_s,
+        .item = line(xColumns.item),
+        .lot = line(xColumns.lot),
+        .me003 = stockDate(),
+        .me004 = QString(),
+        .me005 = line(xColumns.type),
+        .me006 = line(xColumns.code),
+        .me007 = u"N"_s,
+        .database = Database1.defaultDatabase(),
+        .me009 = QString(),
+        .me010 = QString() };
+}
+
+TUpdateINVME::WorkBatch TStockTxnDM::workBatchRow(const RowColumns &xColumns) const
+{
+    const TUpdateINVME::Batch batch = batchRow(xColumns);
+    return { .registers = batch.registers,
+        .item = batch.item,
+        .lot = batch.lot,
+        .me003 = batch.me003,
+        .me004 = batch.me004,
+        .me005 = batch.me005,
+        .me006 = batch.me006,
+        .me007 = batch.me007,
+        .database = batch.database,
+        .source = QString(),
+        .me009 = QString(),
+        .me010 = QString() };
+}
+
 QString TStockTxnDM::line(const QString &xColumn) const
 {
     return QrySourceD.fieldByName(xColumn).asString();
@@ -552,7 +626,7 @@ void TStockTxnDM::confirmPendingBill()
         ConfirmByTxnCode(QVariantList { FPendingBill.engine, CompanyID(), u"S"_s, FUserID, QString(),
                              QVariantList { QString(), u"N"_s, u"DO"_s, FPendingBill.type, written, 1,
                                  QString(), FPendingBill.date } },
-            nullptr, error, desc, nullptr);
+            nullptr, error, desc, nullptr, DataModule());
     } catch (const std::exception &) {
         // The bill stays unconfirmed.
         if (!FPendingBill.failureLog.isEmpty())

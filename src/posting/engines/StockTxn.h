@@ -38,6 +38,11 @@ public:
     std::unique_ptr<TUpdateINVME> aUpdINVMEObj;
     std::unique_ptr<TUpdateINVMF> aUpdINVMFObj;
 
+    // The line's columns its ledger, batch and movement rows name.
+    struct RowColumns {
+        QString type, code, seq, item, name = {}, spec = {}, warehouse, lot;
+    };
+
 protected:
     // Makes the stock updaters once the engine's code is set; xItemTotals
     // false leaves out the item's totals (INVMB).
@@ -89,19 +94,35 @@ protected:
     // False when the conversion failed (the line is skipped).
     bool readStockItem(const QString &xItem, double xQuantity, const QString &xUnit);
     // A query-free call of a stock updater on vSourceData, its first elements from xValues.
-    template<class Updater> bool sourceUpdate(Updater &xUpdater, const QVariantList &xValues)
+    template<class Updater, class Row>
+    requires OtherValuesOf<Row, Updater>
+    bool sourceUpdate(Updater &xUpdater, const Row &xRow)
     {
-        for (int i = 0; i < xValues.size(); ++i)
-            setSource(i, xValues[i]);
-        return callUpdater(xUpdater, vSourceData, QVariantList { stockDate() });
+        const QVariantList values = xRow.values();
+        for (qsizetype i = 0; i < values.size(); ++i)
+            setSource(int(i), values[i]);
+        return callUpdater(xUpdater, vSourceData, UpdateOn { .date = stockDate() });
     }
-    // An array call of a stock updater: the first elements of vSourceData from xValues.
-    template<class Updater, std::size_t N> bool arrayUpdate(Updater &xUpdater, const QVariant (&xValues)[N])
+    // The rows of the line: the run's database, the stock date and the line's
+    // columns xColumns names, the ledger's and the movement's with the line's
+    // quantity (the ledger's with its unit cost and cost components), a batch
+    // registered ("Y", ME007 "N"); the engine names the rest.
+    TUpdateINVLA::LedgerRow ledgerRow(const RowColumns &xColumns) const;
+    TUpdateINVMF::MovementRow movementRow(const RowColumns &xColumns) const;
+    TUpdateINVME::Batch batchRow(const RowColumns &xColumns) const;
+    TUpdateINVME::WorkBatch workBatchRow(const RowColumns &xColumns) const;
+    // An array call of a stock updater: the first elements of vSourceData from xRow
+    // (a row struct of the updater's own, or the bonded updaters' value array).
+    template<class Updater, class Row>
+    requires OtherValuesOf<Row, Updater>
+    bool arrayUpdate(Updater &xUpdater, const Row &xRow)
     {
-        for (std::size_t i = 0; i < N; ++i)
-            setSource(int(i), xValues[i]);
-        const bool result
-            = xUpdater.update2(vSourceData, FAction, vMsg, QVariantList { stockDate() }, FUserData);
+        const QVariantList values = xRow.values();
+        for (qsizetype i = 0; i < values.size(); ++i)
+            setSource(int(i), values[i]);
+        xUpdater.DataModule = FDataModule;
+        const bool result = xUpdater.update2(
+            vSourceData, FAction, vMsg, UpdateOn { .date = stockDate() }.values(), FUserData);
         writeLog2(result);
         return result;
     }

@@ -45,13 +45,28 @@ bool TSubcontractTxnDM::postStock()
 bool TSubcontractTxnDM::updateINVMB()
 {
     return !hasWarehouse()
-        || callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { stockDate(), FQUANTY, FCOST, FQUANTYPACK });
+        || callUpdater(*aUpdINVMBObj, QrySourceD,
+            StockReceipt { .date = stockDate(), .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
 }
 
 bool TSubcontractTxnDM::updateINVMC()
 {
     return !hasWarehouse()
-        || callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { stockDate(), FQUANTY, FCOST, FQUANTYPACK });
+        || callUpdater(*aUpdINVMCObj, QrySourceD,
+            StockReceipt { .date = stockDate(), .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
+}
+
+TStockTxnDM::RowColumns TSubcontractTxnDM::rowColumns() const
+{
+    const Columns &c = FColumns;
+    return { .type = c.type,
+        .code = c.code,
+        .seq = c.seq,
+        .item = c.item,
+        .name = c.name,
+        .spec = c.spec,
+        .warehouse = c.warehouse,
+        .lot = c.lot };
 }
 
 bool TSubcontractTxnDM::updateINVLA()
@@ -60,12 +75,14 @@ bool TSubcontractTxnDM::updateINVLA()
         return true;
     const Columns &c = FColumns;
     const QString shortName = line(u"MA002"_s);
-    const QVariant values[] = { Database1.defaultDatabase(), line(c.item), line(c.name), line(c.spec),
-        stockDate(), c.direction, line(c.type), line(c.code), line(c.seq), line(c.warehouse),
-        shortName.isEmpty() ? line(c.supplier) : shortName, FQUANTY, FUNIT_COST, FCOST, u"1"_s,
-        line(u"MQ003_C"_s) == u"52"_s ? u"R"_s : u"Y"_s, line(c.lot), FLA017, FLA018, FLA019, FLA020,
-        FQUANTYPACK };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    TUpdateINVLA::LedgerRow row = ledgerRow(rowColumns());
+    row.direction = c.direction;
+    row.la010 = shortName.isEmpty() ? line(c.supplier) : shortName;
+    row.amount = FCOST;
+    row.kind = u"1"_s;
+    row.la015 = line(u"MQ003_C"_s) == u"52"_s ? u"R"_s : u"Y"_s;
+    row.packs = FQUANTYPACK;
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(c.type), line(c.code), line(c.seq));
     return result;
 }
@@ -77,10 +94,11 @@ bool TSubcontractTxnDM::updateINVME()
     const Columns &c = FColumns;
     const auto optional
         = [this](const QString &xColumn) { return xColumn.isEmpty() ? QString() : line(xColumn); };
-    return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(c.item), line(c.lot), stockDate(), QString(), line(c.type), line(c.code),
-            u"N"_s, Database1.defaultDatabase(), QString(line(c.orderType) + line(c.orderCode)),
-            optional(c.lotDate1), optional(c.lotDate2) });
+    TUpdateINVME::WorkBatch row = workBatchRow(rowColumns());
+    row.source = QString(line(c.orderType) + line(c.orderCode));
+    row.me009 = optional(c.lotDate1);
+    row.me010 = optional(c.lotDate2);
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TSubcontractTxnDM::updateINVMF()
@@ -88,10 +106,12 @@ bool TSubcontractTxnDM::updateINVMF()
     if (!hasWarehouse())
         return true;
     const Columns &c = FColumns;
-    const QVariant values[] = { Database1.defaultDatabase(), line(c.item), line(c.lot), stockDate(),
-        line(c.type), line(c.code), line(c.seq), line(c.warehouse), c.direction, u"1"_s, FQUANTY, QString(),
-        QString(), QString(line(c.orderType) + line(c.orderCode)), FQUANTYPACK };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    TUpdateINVMF::MovementRow row = movementRow(rowColumns());
+    row.direction = c.direction;
+    row.kind = u"1"_s;
+    row.mf013 = QString(line(c.orderType) + line(c.orderCode));
+    row.packs = FQUANTYPACK;
+    return arrayUpdate(*aUpdINVMFObj, row);
 }
 
 void TSubcontractTxnDM::makeBill(const QString &xDate, const QString &xFailureLog)

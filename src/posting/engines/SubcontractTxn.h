@@ -51,6 +51,8 @@ protected:
     // INVMB, INVMC, INVLA and, for a lot-managed item, INVME and INVMF; true
     // without a stock item. Stops at the first that fails.
     bool postStock();
+    // The line's columns its ledger, batch and movement rows name.
+    RowColumns rowColumns() const;
     // The bill of the confirmed document dated xDate (FMQ021, numbered unless
     // FIsNotNull, MQ020 "N" or no bill type), written by updateACPTA; a bill
     // that cannot be stored leaves the updater's error in ReturnSeq.

@@ -63,13 +63,22 @@ bool TTransferTxnDM::updateOtherTables()
 
 bool TTransferTxnDM::updateINVMC()
 {
-    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate, FMC007_O, FMC007_I, FLA013 });
+    return callUpdater(*aUpdINVMCObj, QrySourceD,
+        TUpdateINVMC::Transfer {
+            .date = confirmDate, .mc007Out = FMC007_O, .mc007In = FMC007_I, .amount = FLA013 });
 }
 
 bool TTransferTxnDM::updateINVLA()
 {
     const bool result = callUpdater(*aUpdINVLAObj, QrySourceD,
-        QVariantList { confirmDate, FQUANTY, FUNIT_COST, FLA013, FLA017, FLA018, FLA019, FLA020 });
+        TUpdateINVLA::TransferLine { .date = confirmDate,
+            .quantity = FQUANTY,
+            .unitCost = FUNIT_COST,
+            .amount = FLA013,
+            .la017 = FLA017,
+            .la018 = FLA018,
+            .la019 = FLA019,
+            .la020 = FLA020 });
     reportLedger(column(&Columns::type), column(&Columns::code), column(&Columns::seq));
     return result;
 }
@@ -77,12 +86,21 @@ bool TTransferTxnDM::updateINVLA()
 bool TTransferTxnDM::updateINVME()
 {
     return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, column(&Columns::item), column(&Columns::lot), confirmDate, QString(),
-            column(&Columns::type), column(&Columns::code), u"N"_s, lotDatabase(),
-            column(&Columns::attribute1), column(&Columns::attribute2) });
+        TUpdateINVME::Batch { .registers = u"Y"_s,
+            .item = column(&Columns::item),
+            .lot = column(&Columns::lot),
+            .me003 = confirmDate,
+            .me004 = QString(),
+            .me005 = column(&Columns::type),
+            .me006 = column(&Columns::code),
+            .me007 = u"N"_s,
+            .database = lotDatabase(),
+            .me009 = column(&Columns::attribute1),
+            .me010 = column(&Columns::attribute2) });
 }
 
 bool TTransferTxnDM::updateINVMF()
 {
-    return callUpdater(*aUpdINVMFObj, QrySourceD, QVariantList { confirmDate, FQUANTY });
+    return callUpdater(
+        *aUpdINVMFObj, QrySourceD, TUpdateINVMF::TransferLine { .date = confirmDate, .quantity = FQUANTY });
 }

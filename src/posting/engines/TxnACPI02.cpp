@@ -98,30 +98,31 @@ bool TxnACPI02::updateOtherTables()
 
 bool TxnACPI02::updateACPTA()
 {
-    return callUpdater(*aUpdACPTAObj, QrySourceD, QVariantList { confirmDate, FDBName, confirmDateText() });
+    return callUpdater(*aUpdACPTAObj, QrySourceD,
+        TUpdateACPTA::BillLine { .date = confirmDate, .database = FDBName, .dateText = confirmDateText() });
 }
 
 bool TxnACPI02::updatePURTH()
 {
-    return callUpdater(*aUpdPURTHObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdPURTHObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnACPI02::updatePURTJ()
 {
-    return callUpdater(*aUpdPURTJObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdPURTJObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnACPI02::updateMOCTI()
 {
-    return callUpdater(*aUpdMOCTIObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdMOCTIObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnACPI02::updateMOCTL()
 {
-    return callUpdater(*aUpdMOCTLObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdMOCTLObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnACPI02::updateEPSTI()
 {
-    return callUpdater(*aUpdEPSTIObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdEPSTIObj, QrySourceD, UpdateOn { .date = confirmDate });
 }

@@ -69,21 +69,24 @@ bool TxnACPI03::updateOtherTables()
 bool TxnACPI03::updateACPTA()
 {
     return callUpdater(*aUpdACPTAObj, QrySourceD,
-        QVariantList { confirmDate, FDBName, confirmDateText(), GetSystemValue(u"Sys003"_s),
-            GetSystemValue(u"Sys004"_s) });
+        TUpdateACPTA::SettlementLine { .date = confirmDate,
+            .database = FDBName,
+            .dateText = confirmDateText(),
+            .localCurrency = GetSystemValue(u"Sys003"_s),
+            .sys004 = GetSystemValue(u"Sys004"_s) });
 }
 
 bool TxnACPI03::updateNOTTA()
 {
-    return callUpdater(*aUpdNOTTAObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdNOTTAObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnACPI03::updateNOTTD()
 {
-    return callUpdater(*aUpdNOTTDObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdNOTTDObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnACPI03::updateNOTTC()
 {
-    return callUpdater(*aUpdNOTTCObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdNOTTCObj, QrySourceD, UpdateOn { .date = confirmDate });
 }

@@ -110,24 +110,26 @@ bool TxnACRI02::updateOtherTables()
 
 bool TxnACRI02::updateACRTA()
 {
-    return callUpdater(*aUpdACRTAObj, QrySourceD, QVariantList { confirmDate, FDBName, confirmDateText() });
+    return callUpdater(*aUpdACRTAObj, QrySourceD,
+        TUpdateACRTA::BillLine { .date = confirmDate, .database = FDBName, .dateText = confirmDateText() });
 }
 
 bool TxnACRI02::updateCOPTH()
 {
-    return callUpdater(*aUpdCOPTHObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdCOPTHObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnACRI02::updateCOPTJ()
 {
-    return callUpdater(*aUpdCOPTJObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdCOPTJObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnACRI02::updateASTTC()
 {
     QVariant value;
-    const bool result
-        = aUpdASTTCObj->update(QrySourceD, FAction, vMsg, value, QVariantList { confirmDate }, FUserData);
+    aUpdASTTCObj->DataModule = FDataModule;
+    const bool result = aUpdASTTCObj->update(
+        QrySourceD, FAction, vMsg, value, UpdateOn { .date = confirmDate }.values(), FUserData);
     writeLog2(result);
     return result;
 }

@@ -65,16 +65,19 @@ bool TxnACRI03::updateOtherTables()
 bool TxnACRI03::updateACRTA()
 {
     return callUpdater(*aUpdACRTAObj, QrySourceD,
-        QVariantList { confirmDate, FDBName, confirmDateText(), GetSystemValue(u"Sys003"_s),
-            GetSystemValue(u"Sys004"_s) });
+        TUpdateACRTA::SettlementLine { .date = confirmDate,
+            .database = FDBName,
+            .dateText = confirmDateText(),
+            .localCurrency = GetSystemValue(u"Sys003"_s),
+            .sys004 = GetSystemValue(u"Sys004"_s) });
 }
 
 bool TxnACRI03::updateNOTTC()
 {
-    return callUpdater(*aUpdNOTTCObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdNOTTCObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnACRI03::updateEPSTF()
 {
-    return callUpdater(*aUpdEPSTFObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdEPSTFObj, QrySourceD, UpdateOn { .date = confirmDate });
 }

@@ -148,7 +148,7 @@ bool TxnACRI06::chained(const QString &xCode, const QString &xAction, const QStr
     const bool done = ConfirmByTxnCode(
         QVariantList { xCode, ReadCompanyID(), u"S"_s, FUserID, QString(),
             QVariantList { QString(), u"N"_s, xAction, xType, xNumber, 0, QString(), confirmDate } },
-        nullptr, text, desc, nullptr);
+        nullptr, text, desc, nullptr, DataModule());
     if (!done) {
         xFailure = plat::format(u" %s %s %s-%s: %s"_s, { xCode, xAction, xType, xNumber, plat::trim(text) });
         writeLog(xFailure);
@@ -308,24 +308,30 @@ bool TxnACRI06::updateOtherTables()
 
 bool TxnACRI06::updateACRTA()
 {
-    return callUpdater(*aUpdACRTAObj, QrySourceM, QVariantList { confirmDate });
+    return callUpdater(*aUpdACRTAObj, QrySourceM, UpdateOn { .date = confirmDate });
 }
 
 bool TxnACRI06::updateCOPTG()
 {
-    const QVariantList other = FAction == u"A"_s
-        ? QVariantList { confirmDate, line(u"TH004"_s), line(u"TH005"_s), FCOPTGSeqNo, QString(), QString() }
-        : QVariantList { confirmDate, line(u"TH021"_s), line(u"TH022"_s), FCOPTGSeqNo };
-    return callUpdater(*aUpdCOPTGObj, QrySourceM, other);
+    const bool confirming = FAction == u"A"_s;
+    return callUpdater(*aUpdCOPTGObj, QrySourceM,
+        TUpdateCOPTG::InvoiceChange { .date = confirmDate,
+            .deliveryType = line(confirming ? u"TH004"_s : u"TH021"_s),
+            .deliveryNumber = line(confirming ? u"TH005"_s : u"TH022"_s),
+            .newNumber = FCOPTGSeqNo });
 }
 
 bool TxnACRI06::updateCOPTH()
 {
     FTH003 += 1;
     return callUpdater(*aUpdCOPTHObj, Query1,
-        QVariantList { confirmDate, FCOPTGSeqNo, FTH003, QrySourceD.fieldByName(u"TH010"_s).asFloat(),
-            QrySourceD.fieldByName(u"TH011"_s).asFloat(), QrySourceD.fieldByName(u"TH012"_s).asFloat(),
-            QrySourceD.fieldByName(u"TH013"_s).asFloat() });
+        TUpdateCOPTH::InvoiceChange { .date = confirmDate,
+            .number = FCOPTGSeqNo,
+            .line = FTH003,
+            .th035 = QrySourceD.fieldByName(u"TH010"_s).asFloat(),
+            .th036 = QrySourceD.fieldByName(u"TH011"_s).asFloat(),
+            .th037 = QrySourceD.fieldByName(u"TH012"_s).asFloat(),
+            .th038 = QrySourceD.fieldByName(u"TH013"_s).asFloat() });
 }
 
 // ----- after the correction's status

@@ -135,10 +135,10 @@ bool TxnBOMI04::updateBOMMC()
         vSourceData[10] = line(u"TB112"_s);
     }
     vSourceData[11] = line(column(7));
-    return callUpdater(*aUpdBOMMCObj, vSourceData, QVariantList { confirmDate });
+    return callUpdater(*aUpdBOMMCObj, vSourceData, UpdateOn { .date = confirmDate });
 }
 
 bool TxnBOMI04::updateBOMMD()
 {
-    return callUpdater(*aUpdBOMMDObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdBOMMDObj, QrySourceD, UpdateOn { .date = confirmDate });
 }

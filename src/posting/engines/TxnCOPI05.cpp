@@ -62,16 +62,16 @@ bool TxnCOPI05::updateOtherTables()
 
 bool TxnCOPI05::updateCOPMB()
 {
-    return callUpdater(*aUpdCOPMBObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdCOPMBObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnCOPI05::updateCOPMC()
 {
-    return callUpdater(
-        *aUpdCOPMCObj, QrySourceD, QVariantList { confirmDate, FDBName, GetSystemValue(u"sys024"_s) });
+    return callUpdater(*aUpdCOPMCObj, QrySourceD,
+        UpdateInMode { .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"sys024"_s) });
 }
 
 bool TxnCOPI05::updateCOPMG()
 {
-    return callUpdater(*aUpdCOPMGObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdCOPMGObj, QrySourceD, UpdateOn { .date = confirmDate });
 }

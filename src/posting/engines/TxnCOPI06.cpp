@@ -160,15 +160,16 @@ bool TxnCOPI06::updateOtherTables()
 
 bool TxnCOPI06::updateCOPMB()
 {
-    return callUpdater(*aUpdCOPMBObj, QrySourceD, QVariantList { confirmDate, FPRICE, FSQUANTY_COP });
+    return callUpdater(*aUpdCOPMBObj, QrySourceD,
+        PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_COP });
 }
 
 bool TxnCOPI06::updateCOPMF()
 {
-    return callUpdater(*aUpdCOPMFObj, QrySourceD, QVariantList { confirmDate, FDBName });
+    return callUpdater(*aUpdCOPMFObj, QrySourceD, UpdateIn { .date = confirmDate, .database = FDBName });
 }
 
 bool TxnCOPI06::updateCOPMG()
 {
-    return callUpdater(*aUpdCOPMGObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdCOPMGObj, QrySourceD, UpdateOn { .date = confirmDate });
 }

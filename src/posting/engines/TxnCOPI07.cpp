@@ -281,21 +281,25 @@ bool TxnCOPI07::AfterDetailDone(bool xAllDone)
 
 bool TxnCOPI07::updateCOPTD()
 {
-    return callUpdater(*aUpdCOPTDObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdCOPTDObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnCOPI07::updateCOPTC()
 {
     return callUpdater(*aUpdCOPTCObj, QrySourceM,
-        QVariantList { confirmDate, FDBName, GetSystemValue(u"sys024"_s), FMA087 });
+        TUpdateCOPTC::OrderChange { .date = confirmDate,
+            .database = FDBName,
+            .unitMode = GetSystemValue(u"sys024"_s),
+            .taxMode = FMA087 });
 }
 
 bool TxnCOPI07::updateCOPMB()
 {
-    return callUpdater(*aUpdCOPMBObj, QrySourceD, QVariantList { confirmDate, FPRICE, FSQUANTY_COP });
+    return callUpdater(*aUpdCOPMBObj, QrySourceD,
+        PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_COP });
 }
 
 bool TxnCOPI07::updateCOPMF()
 {
-    return callUpdater(*aUpdCOPMFObj, QrySourceD, QVariantList { confirmDate, FDBName });
+    return callUpdater(*aUpdCOPMFObj, QrySourceD, UpdateIn { .date = confirmDate, .database = FDBName });
 }

@@ -15,6 +15,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kCOPI08RowColumns { .type = u"TH001"_s,
+    .code = u"TH002"_s,
+    .seq = u"TH003"_s,
+    .item = u"TH004"_s,
+    .name = u"TH005"_s,
+    .spec = u"TH006"_s,
+    .warehouse = u"TH007"_s,
+    .lot = u"TH017"_s };
+
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnCOPI08Registered = [] {
     RegisterTxnEngine<TxnCOPI08>(u"TXNCOPI08"_s);
@@ -530,87 +540,111 @@ bool TxnCOPI08::updateOtherTables()
 
 bool TxnCOPI08::updateINVMB()
 {
-    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FAQUANTY, FCOST, FMB064 });
+    return callUpdater(*aUpdINVMBObj, QrySourceD,
+        TUpdateINVMB::Move { .date = confirmDate, .quantity = FAQUANTY, .cost = FCOST, .mb064 = FMB064 });
 }
 
 bool TxnCOPI08::updateINVMC()
 {
     return arrayUpdate(*aUpdINVMCObj,
-        { Database1.defaultDatabase(), line(u"TH004"_s), line(u"TH007"_s), FMC007, FCOST, FMC007_Old, -1,
-            lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s), QString() });
+        TUpdateINVMC::StockRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TH004"_s),
+            .warehouse = line(u"TH007"_s),
+            .quantity = FMC007,
+            .amount = FCOST,
+            .mc007Read = FMC007_Old,
+            .direction = -1,
+            .packs = lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s),
+            .engine = QString() });
 }
 
 bool TxnCOPI08::updateINVLA()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TH004"_s), line(u"TH005"_s),
-        line(u"TH006"_s), confirmDate, -1, line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s),
-        line(u"TH007"_s), line(u"MA002"_s), FQUANTY, FUNIT_COST, FCOST, u"2"_s, u"N"_s, line(u"TH017"_s),
-        FLA017, FLA018, FLA019, FLA020, lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s) };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    TUpdateINVLA::LedgerRow row = ledgerRow(kCOPI08RowColumns);
+    row.direction = -1;
+    row.la010 = line(u"MA002"_s);
+    row.amount = FCOST;
+    row.kind = u"2"_s;
+    row.la015 = u"N"_s;
+    row.packs = lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s);
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s));
     return result;
 }
 
 bool TxnCOPI08::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TH004"_s), line(u"TH017"_s), confirmDate, QString(), line(u"TH001"_s),
-            line(u"TH002"_s), u"N"_s, Database1.defaultDatabase(), FMF011, FMF012 });
+    TUpdateINVME::Batch row = batchRow(kCOPI08RowColumns);
+    row.me009 = FMF011;
+    row.me010 = FMF012;
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TxnCOPI08::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TH004"_s), line(u"TH017"_s), confirmDate,
-        line(u"TH001"_s), line(u"TH002"_s), line(u"TH003"_s), line(u"TH007"_s), -1, u"2"_s, FQUANTY,
-        QString(), QString(), QString(), lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s) };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    TUpdateINVMF::MovementRow row = movementRow(kCOPI08RowColumns);
+    row.direction = -1;
+    row.kind = u"2"_s;
+    row.packs = lineNumber(u"TH039"_s) + lineNumber(u"TH040"_s);
+    return arrayUpdate(*aUpdINVMFObj, row);
 }
 
 bool TxnCOPI08::updateCOPMA()
 {
-    return callUpdater(*aUpdCOPMAObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdCOPMAObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnCOPI08::updateCOPMB()
 {
-    return callUpdater(*aUpdCOPMBObj, QrySourceD, QVariantList { confirmDate, FPRICE, FSQUANTY_COP });
+    return callUpdater(*aUpdCOPMBObj, QrySourceD,
+        PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_COP });
 }
 
 bool TxnCOPI08::updateCOPTD()
 {
-    return callUpdater(*aUpdCOPTDObj, QrySourceD, QVariantList { confirmDate, FTD009, FTD025 });
+    return callUpdater(*aUpdCOPTDObj, QrySourceD,
+        TUpdateCOPTD::Quantities { .date = confirmDate, .quantity = FTD009, .second = FTD025 });
 }
 
 bool TxnCOPI08::updateCOPTH()
 {
-    return callUpdater(*aUpdCOPTHObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdCOPTHObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnCOPI08::updateINVTG()
 {
-    return callUpdater(*aUpdINVTGObj, QrySourceD, QVariantList { confirmDate, FTG009, FTG020 });
+    return callUpdater(*aUpdINVTGObj, QrySourceD,
+        TUpdateINVTG::Settled { .date = confirmDate, .settled = FTG009, .moved = FTG020 });
 }
 
 bool TxnCOPI08::updateCOPMG()
 {
-    return callUpdater(*aUpdCOPMGObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdCOPMGObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnCOPI08::updateTAXMB()
 {
-    return callUpdater(*aUpdTAXMBObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdTAXMBObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnCOPI08::updateACRTA()
 {
     return callUpdater(*aUpdACRTAObj, QrySourceD,
-        QVariantList { confirmDate, FACRTASeqNo, FTA020, FTA021, FMQ021, FBit, GetSystemValue(u"Sys003"_s),
-            FDBName, FTA048 });
+        TUpdateACRTA::DeliveryBill { .date = confirmDate,
+            .number = FACRTASeqNo,
+            .ta020 = FTA020,
+            .ta021 = FTA021,
+            .billType = FMQ021,
+            .digits = FBit,
+            .currency = GetSystemValue(u"Sys003"_s),
+            .database = FDBName,
+            .signOff = FTA048 });
 }
 
 bool TxnCOPI08::updateCOPTL(const QString &xBillNo)
 {
-    return callUpdater(*aUpdCOPTLObj, QrySourceD, QVariantList { confirmDate, FMQ021, xBillNo });
+    return callUpdater(*aUpdCOPTLObj, QrySourceD,
+        TUpdateCOPTL::Bill { .date = confirmDate, .billType = FMQ021, .billNumber = xBillNo });
 }
 
 // ----- the closing bill

@@ -8,6 +8,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kCOPI09RowColumns { .type = u"TJ001"_s,
+    .code = u"TJ002"_s,
+    .seq = u"TJ003"_s,
+    .item = u"TJ004"_s,
+    .name = u"TJ005"_s,
+    .spec = u"TJ006"_s,
+    .warehouse = u"TJ013"_s,
+    .lot = u"TJ014"_s };
+
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnCOPI09Registered = [] {
     RegisterTxnEngine<TxnCOPI09>(u"TXNCOPI09"_s);
@@ -213,56 +223,78 @@ bool TxnCOPI09::postLine()
 
 bool TxnCOPI09::updateINVMB()
 {
-    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FAQUANTY, FCOST, FMB064 });
+    return callUpdater(*aUpdINVMBObj, QrySourceD,
+        TUpdateINVMB::Move { .date = confirmDate, .quantity = FAQUANTY, .cost = FCOST, .mb064 = FMB064 });
 }
 
 bool TxnCOPI09::updateINVMC()
 {
     return arrayUpdate(*aUpdINVMCObj,
-        { Database1.defaultDatabase(), line(u"TJ004"_s), line(u"TJ013"_s), FMC007, FCOST, FMC007_Old, 1,
-            lineNumber(u"TJ035"_s), FTxnCode });
+        TUpdateINVMC::StockRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TJ004"_s),
+            .warehouse = line(u"TJ013"_s),
+            .quantity = FMC007,
+            .amount = FCOST,
+            .mc007Read = FMC007_Old,
+            .direction = 1,
+            .packs = lineNumber(u"TJ035"_s),
+            .engine = FTxnCode });
 }
 
 bool TxnCOPI09::updateINVLA()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TJ004"_s), line(u"TJ005"_s),
-        line(u"TJ006"_s), confirmDate, 1, line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s),
-        line(u"TJ013"_s), line(u"MA002"_s), FQUANTY, FUNIT_COST, FCOST, u"2"_s, u"N"_s, line(u"TJ014"_s),
-        FLA017, FLA018, FLA019, FLA020, lineNumber(u"TJ035"_s) };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    TUpdateINVLA::LedgerRow row = ledgerRow(kCOPI09RowColumns);
+    row.direction = 1;
+    row.la010 = line(u"MA002"_s);
+    row.amount = FCOST;
+    row.kind = u"2"_s;
+    row.la015 = u"N"_s;
+    row.packs = lineNumber(u"TJ035"_s);
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s));
     return result;
 }
 
 bool TxnCOPI09::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TJ004"_s), line(u"TJ014"_s), confirmDate, QString(), line(u"TJ001"_s),
-            line(u"TJ002"_s), u"N"_s, Database1.defaultDatabase(), FMF011, FMF012 });
+    TUpdateINVME::Batch row = batchRow(kCOPI09RowColumns);
+    row.me009 = FMF011;
+    row.me010 = FMF012;
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TxnCOPI09::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TJ004"_s), line(u"TJ014"_s), confirmDate,
-        line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s), line(u"TJ013"_s), 1, u"2"_s, FQUANTY, QString(),
-        QString(), QString(), lineNumber(u"TJ035"_s) };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    TUpdateINVMF::MovementRow row = movementRow(kCOPI09RowColumns);
+    row.direction = 1;
+    row.kind = u"2"_s;
+    row.packs = lineNumber(u"TJ035"_s);
+    return arrayUpdate(*aUpdINVMFObj, row);
 }
 
 bool TxnCOPI09::updateCOPTD()
 {
-    return callUpdater(*aUpdCOPTDObj, QrySourceD, QVariantList { confirmDate, FTD009 });
+    return callUpdater(
+        *aUpdCOPTDObj, QrySourceD, TUpdateCOPTD::Quantity { .date = confirmDate, .quantity = FTD009 });
 }
 
 bool TxnCOPI09::updateCOPTH()
 {
-    return callUpdater(*aUpdCOPTHObj, QrySourceD, QVariantList { confirmDate, FTH043, 0 });
+    return callUpdater(
+        *aUpdCOPTHObj, QrySourceD, TUpdateCOPTH::Return { .date = confirmDate, .th043 = FTH043 });
 }
 
 bool TxnCOPI09::updateACRTA()
 {
     return callUpdater(*aUpdACRTAObj, QrySourceD,
-        QVariantList { confirmDate, FACRTASeqNo, FTA020, FTA021, FMQ021, FBit, u"N"_s, FDBName });
+        TUpdateACRTA::ReturnBill { .date = confirmDate,
+            .number = FACRTASeqNo,
+            .ta020 = FTA020,
+            .ta021 = FTA021,
+            .billType = FMQ021,
+            .digits = FBit,
+            .signOff = u"N"_s,
+            .database = FDBName });
 }
 
 // ----- the receivable bill

@@ -95,10 +95,12 @@ bool TxnEPSI06::AfterDetailDone(bool xAllDone)
 
 bool TxnEPSI06::updateEPSTB()
 {
-    return callUpdater(*aUpdEPSTBObj, QrySourceD, QVariantList { confirmDate, FFirst });
+    return callUpdater(
+        *aUpdEPSTBObj, QrySourceD, TUpdateEPSTB::OrderLine { .date = confirmDate, .first = FFirst });
 }
 
 bool TxnEPSI06::updateEPSTA()
 {
-    return callUpdater(*aUpdEPSTAObj, QrySourceM, QVariantList { confirmDate, FCOP_TC037, FCOP_TC038 });
+    return callUpdater(*aUpdEPSTAObj, QrySourceM,
+        TUpdateEPSTA::Notice { .date = confirmDate, .tc037 = FCOP_TC037, .tc038 = FCOP_TC038 });
 }

@@ -48,5 +48,5 @@ bool TxnEPSI07::updateOtherTables()
 
 bool TxnEPSI07::updateEPSTA()
 {
-    return callUpdater(*aUpdEPSTAObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdEPSTAObj, QrySourceD, UpdateOn { .date = confirmDate });
 }

@@ -62,5 +62,6 @@ bool TxnEPSI08::updateOtherTables()
 bool TxnEPSI08::updateCOPTC()
 {
     return callUpdater(*aUpdCOPTCObj, QrySourceD,
-        QVariantList { confirmDate, QrySourceM.fieldByName(u"TF001"_s).asString() });
+        TUpdateCOPTC::LetterLine {
+            .date = confirmDate, .letterNumber = QrySourceM.fieldByName(u"TF001"_s).asString() });
 }

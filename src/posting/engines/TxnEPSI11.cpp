@@ -85,16 +85,17 @@ bool TxnEPSI11::updateOtherTables()
 
 bool TxnEPSI11::updateEPSTF()
 {
-    return callUpdater(*aUpdEPSTFObj, QrySourceM, QVariantList { confirmDate });
+    return callUpdater(*aUpdEPSTFObj, QrySourceM, UpdateOn { .date = confirmDate });
 }
 
 bool TxnEPSI11::updateCOPTC()
 {
     return callUpdater(*aUpdCOPTCObj, QrySourceD,
-        QVariantList { confirmDate, QrySourceM.fieldByName(u"TJ001"_s).asString() });
+        TUpdateCOPTC::LetterLine {
+            .date = confirmDate, .letterNumber = QrySourceM.fieldByName(u"TJ001"_s).asString() });
 }
 
 bool TxnEPSI11::updateEPSTG()
 {
-    return callUpdater(*aUpdEPSTGObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdEPSTGObj, QrySourceD, UpdateOn { .date = confirmDate });
 }

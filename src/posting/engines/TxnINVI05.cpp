@@ -7,6 +7,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kINVI05RowColumns { .type = u"TB001"_s,
+    .code = u"TB002"_s,
+    .seq = u"TB003"_s,
+    .item = u"TB004"_s,
+    .name = u"TB005"_s,
+    .spec = u"TB006"_s,
+    .warehouse = u"TB012"_s,
+    .lot = u"TB014"_s };
+
 const bool TxnINVI05Registered = [] {
     RegisterTxnEngine<TxnINVI05>(u"TXNINVI05"_s);
     return true;
@@ -86,37 +96,46 @@ bool TxnINVI05::updateOtherTables()
 
 bool TxnINVI05::updateINVMB()
 {
-    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FAQUANTY, FMB064, FLA013 });
+    return callUpdater(*aUpdINVMBObj, QrySourceD,
+        TUpdateINVMB::StockLine {
+            .date = confirmDate, .quantity = FAQUANTY, .mb064 = FMB064, .amount = FLA013 });
 }
 
 bool TxnINVI05::updateINVMC()
 {
-    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate, FMC007, FLA013 });
+    return callUpdater(*aUpdINVMCObj, QrySourceD,
+        TUpdateINVMC::StockLine { .date = confirmDate, .mc007 = FMC007, .amount = FLA013 });
 }
 
 bool TxnINVI05::updateINVLA()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TB004"_s), line(u"TB005"_s),
-        line(u"TB006"_s), confirmDate, int(lineNumber(u"MQ010"_s)), line(u"TB001"_s), line(u"TB002"_s),
-        line(u"TB003"_s), line(u"TB012"_s), line(u"TB017"_s), FQUANTY, FUNIT_COST, FLA013, line(u"MQ008"_s),
-        line(u"MQ011"_s), line(u"TB014"_s), FLA017, FLA018, FLA019, FLA020, lineNumber(u"TB022"_s) };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    TUpdateINVLA::LedgerRow row = ledgerRow(kINVI05RowColumns);
+    row.direction = int(lineNumber(u"MQ010"_s));
+    row.la010 = line(u"TB017"_s);
+    row.amount = FLA013;
+    row.kind = line(u"MQ008"_s);
+    row.la015 = line(u"MQ011"_s);
+    row.packs = lineNumber(u"TB022"_s);
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TB001"_s), line(u"TB002"_s), line(u"TB003"_s));
     return result;
 }
 
 bool TxnINVI05::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TB004"_s), line(u"TB014"_s), confirmDate, QString(), line(u"TB001"_s),
-            line(u"TB002"_s), u"N"_s, Database1.defaultDatabase(), line(u"MQ014"_s), line(u"TB015"_s),
-            line(u"TB016"_s) });
+    TUpdateINVME::WorkBatch row = workBatchRow(kINVI05RowColumns);
+    row.source = line(u"MQ014"_s);
+    row.me009 = line(u"TB015"_s);
+    row.me010 = line(u"TB016"_s);
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TxnINVI05::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TB004"_s), line(u"TB014"_s), confirmDate,
-        line(u"TB001"_s), line(u"TB002"_s), line(u"TB003"_s), line(u"TB012"_s), int(lineNumber(u"MQ010"_s)),
-        line(u"MQ008"_s), FQUANTY, QString(), QString(), line(u"TB017"_s), lineNumber(u"TB022"_s) };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    TUpdateINVMF::MovementRow row = movementRow(kINVI05RowColumns);
+    row.direction = int(lineNumber(u"MQ010"_s));
+    row.kind = line(u"MQ008"_s);
+    row.mf013 = line(u"TB017"_s);
+    row.packs = lineNumber(u"TB022"_s);
+    return arrayUpdate(*aUpdINVMFObj, row);
 }

@@ -197,7 +197,20 @@ bool TxnINVI06::updateOtherTables()
 bool TxnINVI06::updateINVTD()
 {
     return sourceUpdate(*aUpdINVTDObj,
-        QVariantList { Database1.defaultDatabase(), QrySourceM.fieldByName(u"TE001"_s).asString(),
-            confirmDate, line(u"TC003"_s), line(u"TC007"_s), line(u"TC004"_s), FQTY2, FQTY1, FCOST, FSTACK,
-            u"N"_s, QString(), QString(), QString(), FQTY4, FQTY3 });
+        TUpdateINVTD::CountRow { .database = Database1.defaultDatabase(),
+            .td001 = QrySourceM.fieldByName(u"TE001"_s).asString(),
+            .td002 = confirmDate,
+            .td003 = line(u"TC003"_s),
+            .td004 = line(u"TC007"_s),
+            .td005 = line(u"TC004"_s),
+            .td006 = FQTY2,
+            .td007 = FQTY1,
+            .td008 = FCOST,
+            .td009 = FSTACK,
+            .td010 = u"N"_s,
+            .td011 = QString(),
+            .td012 = QString(),
+            .td013 = QString(),
+            .td014 = FQTY4,
+            .td015 = FQTY3 });
 }

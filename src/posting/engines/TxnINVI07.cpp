@@ -7,6 +7,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kINVI07RowColumns { .type = u"TK001"_s,
+    .code = u"TK002"_s,
+    .seq = u"TK003"_s,
+    .item = u"TK004"_s,
+    .warehouse = u"TK017"_s,
+    .lot = u"TK018"_s };
+
 const bool TxnINVI07Registered = [] {
     RegisterTxnEngine<TxnINVI07>(u"TXNINVI07"_s);
     return true;
@@ -95,37 +103,45 @@ bool TxnINVI07::updateOtherTables()
 
 bool TxnINVI07::updateINVMB()
 {
-    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdINVMBObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnINVI07::updateINVMC()
 {
-    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdINVMCObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnINVI07::updateINVLA()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TK004"_s), QString(), QString(),
-        confirmDate, 1, line(u"TK001"_s), line(u"TK002"_s), line(u"TK003"_s), line(u"TK017"_s),
-        line(u"TK022"_s), lineNumber(u"TK007"_s), FUNIT_COST, FLA013, u"5"_s, line(u"MQ011"_s),
-        line(u"TK018"_s), FLA017, FLA018, FLA019, FLA020, lineNumber(u"TK024"_s) };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    TUpdateINVLA::LedgerRow row = ledgerRow(kINVI07RowColumns);
+    row.direction = 1;
+    row.la010 = line(u"TK022"_s);
+    row.quantity = lineNumber(u"TK007"_s);
+    row.amount = FLA013;
+    row.kind = u"5"_s;
+    row.la015 = line(u"MQ011"_s);
+    row.packs = lineNumber(u"TK024"_s);
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TK001"_s), line(u"TK002"_s), line(u"TK003"_s));
     return result;
 }
 
 bool TxnINVI07::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TK004"_s), line(u"TK018"_s), confirmDate, QString(), line(u"TK001"_s),
-            line(u"TK002"_s), u"N"_s, Database1.defaultDatabase(), line(u"MQ014"_s), line(u"TK019"_s),
-            line(u"TK020"_s) });
+    TUpdateINVME::WorkBatch row = workBatchRow(kINVI07RowColumns);
+    row.source = line(u"MQ014"_s);
+    row.me009 = line(u"TK019"_s);
+    row.me010 = line(u"TK020"_s);
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TxnINVI07::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TK004"_s), line(u"TK018"_s), confirmDate,
-        line(u"TK001"_s), line(u"TK002"_s), line(u"TK003"_s), line(u"TK017"_s), 1, u"5"_s,
-        lineNumber(u"TK007"_s), QString(), QString(), line(u"TK022"_s), lineNumber(u"TK024"_s) };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    TUpdateINVMF::MovementRow row = movementRow(kINVI07RowColumns);
+    row.direction = 1;
+    row.kind = u"5"_s;
+    row.quantity = lineNumber(u"TK007"_s);
+    row.mf013 = line(u"TK022"_s);
+    row.packs = lineNumber(u"TK024"_s);
+    return arrayUpdate(*aUpdINVMFObj, row);
 }

@@ -84,5 +84,6 @@ bool TxnINVI12::updateOtherTables()
 
 bool TxnINVI12::updateINVTG()
 {
-    return callUpdater(*aUpdINVTGObj, QrySourceD, QVariantList { confirmDate, FTG009, FTG021 });
+    return callUpdater(*aUpdINVTGObj, QrySourceD,
+        TUpdateINVTG::Settled { .date = confirmDate, .settled = FTG009, .moved = FTG021 });
 }

@@ -8,6 +8,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kMOCI03RowColumns { .type = u"TE001"_s,
+    .code = u"TE002"_s,
+    .seq = u"TE003"_s,
+    .item = u"TE004"_s,
+    .name = u"TE017"_s,
+    .spec = u"TE018"_s,
+    .warehouse = u"TE008"_s,
+    .lot = u"TE010"_s };
+
 const bool TxnMOCI03Registered = [] {
     RegisterTxnEngine<TxnMOCI03>(u"TXNMOCI03"_s);
     return true;
@@ -196,48 +206,53 @@ bool TxnMOCI03::AfterDetailDone(bool xAllDone)
 
 bool TxnMOCI03::updateINVMB()
 {
-    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FQUANTY, FCOST });
+    return callUpdater(
+        *aUpdINVMBObj, QrySourceD, StockIssue { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST });
 }
 
 bool TxnMOCI03::updateINVMC()
 {
-    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate, FQUANTY, FCOST });
+    return callUpdater(
+        *aUpdINVMCObj, QrySourceD, StockIssue { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST });
 }
 
 bool TxnMOCI03::updateMOCTA()
 {
-    return callUpdater(*aUpdMOCTAObj, QrySourceM, QVariantList { confirmDate });
+    return callUpdater(*aUpdMOCTAObj, QrySourceM, UpdateOn { .date = confirmDate });
 }
 
 bool TxnMOCI03::updateMOCTB()
 {
-    return callUpdater(*aUpdMOCTBObj, QrySourceD, QVariantList { confirmDate, FQUANTY });
+    return callUpdater(
+        *aUpdMOCTBObj, QrySourceD, TUpdateMOCTB::IssueLine { .date = confirmDate, .quantity = FQUANTY });
 }
 
 bool TxnMOCI03::updateINVLA()
 {
     const bool ownProduct = line(u"MQ003"_s) == u"52"_s && line(u"TE004"_s) == line(u"TA006"_s);
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TE004"_s), line(u"TE017"_s),
-        line(u"TE018"_s), confirmDate, direction(), line(u"TE001"_s), line(u"TE002"_s), line(u"TE003"_s),
-        line(u"TE008"_s), QString(line(u"TE011"_s) + u'-' + line(u"TE012"_s)), FQUANTY, FUNIT_COST, FCOST,
-        u"3"_s, ownProduct ? u"r"_s : u"N"_s, line(u"TE010"_s), FLA017, FLA018, FLA019, FLA020,
-        lineNumber(u"TE021"_s) };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    TUpdateINVLA::LedgerRow row = ledgerRow(kMOCI03RowColumns);
+    row.direction = direction();
+    row.la010 = QString(line(u"TE011"_s) + u'-' + line(u"TE012"_s));
+    row.amount = FCOST;
+    row.kind = u"3"_s;
+    row.la015 = ownProduct ? u"r"_s : u"N"_s;
+    row.packs = lineNumber(u"TE021"_s);
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TE001"_s), line(u"TE002"_s), line(u"TE003"_s));
     return result;
 }
 
 bool TxnMOCI03::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TE004"_s), line(u"TE010"_s), confirmDate, QString(), line(u"TE001"_s),
-            line(u"TE002"_s), u"N"_s, Database1.defaultDatabase(), QString(), QString() });
+    TUpdateINVME::Batch row = batchRow(kMOCI03RowColumns);
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TxnMOCI03::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TE004"_s), line(u"TE010"_s), confirmDate,
-        line(u"TE001"_s), line(u"TE002"_s), line(u"TE003"_s), line(u"TE008"_s), direction(), u"3"_s, FQUANTY,
-        QString(), QString(), QString(), lineNumber(u"TE021"_s) };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    TUpdateINVMF::MovementRow row = movementRow(kMOCI03RowColumns);
+    row.direction = direction();
+    row.kind = u"3"_s;
+    row.packs = lineNumber(u"TE021"_s);
+    return arrayUpdate(*aUpdINVMFObj, row);
 }

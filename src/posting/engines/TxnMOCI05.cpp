@@ -2,10 +2,21 @@
 
 #include "core/NumberUtils.h"
 #include "posting/framework/ConfirmM.h"
+#include "posting/framework/LineUpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kMOCI05RowColumns { .type = u"TG001"_s,
+    .code = u"TG002"_s,
+    .seq = u"TG003"_s,
+    .item = u"TG004"_s,
+    .name = u"TG005"_s,
+    .spec = u"TG006"_s,
+    .warehouse = u"TG010"_s,
+    .lot = u"TG017"_s };
 
 const bool TxnMOCI05Registered = [] {
     RegisterTxnEngine<TxnMOCI05>(u"TXNMOCI05"_s);
@@ -143,44 +154,56 @@ bool TxnMOCI05::updateOtherTables()
 
 bool TxnMOCI05::updateINVMB()
 {
-    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FQUANTY, FCOST, FQUANTYPACK });
+    return callUpdater(*aUpdINVMBObj, QrySourceD,
+        StockReceipt { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
 }
 
 bool TxnMOCI05::updateINVMC()
 {
-    return callUpdater(*aUpdINVMCObj, QrySourceD, QVariantList { confirmDate, FQUANTY, FCOST, FQUANTYPACK });
+    return callUpdater(*aUpdINVMCObj, QrySourceD,
+        StockReceipt { .date = confirmDate, .quantity = FQUANTY, .cost = FCOST, .packs = FQUANTYPACK });
 }
 
 bool TxnMOCI05::updateMOCTA()
 {
     return callUpdater(*aUpdMOCTAObj, QrySourceD,
-        QVariantList { confirmDate, FQUANTY, FQUANTY1, FQUANTYPACK, FQUANTY1PACK });
+        TUpdateMOCTA::ReceiptLine { .date = confirmDate,
+            .quantity = FQUANTY,
+            .quantity1 = FQUANTY1,
+            .packs = FQUANTYPACK,
+            .packs1 = FQUANTY1PACK });
 }
 
 bool TxnMOCI05::updateINVLA()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TG004"_s), line(u"TG005"_s),
-        line(u"TG006"_s), confirmDate, 1, line(u"TG001"_s), line(u"TG002"_s), line(u"TG003"_s),
-        line(u"TG010"_s), QString(line(u"TG014"_s) + u'-' + line(u"TG015"_s)), FQUANTY, FUNIT_COST, FCOST,
-        u"1"_s, line(u"MQ003"_s) == u"52"_s ? u"R"_s : u"Y"_s, line(u"TG017"_s), FLA017, FLA018, FLA019,
-        FLA020, FQUANTYPACK };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    TUpdateINVLA::LedgerRow row = ledgerRow(kMOCI05RowColumns);
+    row.direction = 1;
+    row.la010 = QString(line(u"TG014"_s) + u'-' + line(u"TG015"_s));
+    row.amount = FCOST;
+    row.kind = u"1"_s;
+    row.la015 = line(u"MQ003"_s) == u"52"_s ? u"R"_s : u"Y"_s;
+    row.packs = FQUANTYPACK;
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TG001"_s), line(u"TG002"_s), line(u"TG003"_s));
     return result;
 }
 
 bool TxnMOCI05::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TG004"_s), line(u"TG017"_s), confirmDate, QString(), line(u"TG001"_s),
-            line(u"TG002"_s), u"N"_s, Database1.defaultDatabase(),
-            QString(line(u"TG014"_s) + line(u"TG015"_s)), lineNumber(u"TG018"_s), lineNumber(u"TG019"_s) });
+    TUpdateINVME::WorkBatch row = workBatchRow(kMOCI05RowColumns);
+    row.source = QString(line(u"TG014"_s) + line(u"TG015"_s));
+    // TG018 and TG019 are numbers; the register keeps their text.
+    row.me009 = lineUpdaters::sourceNumber(lineNumber(u"TG018"_s));
+    row.me010 = lineUpdaters::sourceNumber(lineNumber(u"TG019"_s));
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TxnMOCI05::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TG004"_s), line(u"TG017"_s), confirmDate,
-        line(u"TG001"_s), line(u"TG002"_s), line(u"TG003"_s), line(u"TG010"_s), 1, u"1"_s, FQUANTY, QString(),
-        QString(), QString(line(u"TG014"_s) + line(u"TG015"_s)), FQUANTYPACK };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    TUpdateINVMF::MovementRow row = movementRow(kMOCI05RowColumns);
+    row.direction = 1;
+    row.kind = u"1"_s;
+    row.mf013 = QString(line(u"TG014"_s) + line(u"TG015"_s));
+    row.packs = FQUANTYPACK;
+    return arrayUpdate(*aUpdINVMFObj, row);
 }

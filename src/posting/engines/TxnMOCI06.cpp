@@ -199,23 +199,32 @@ bool TxnMOCI06::updateMOCTA()
 {
     return !hasWarehouse()
         || callUpdater(*aUpdMOCTAObj, QrySourceD,
-            QVariantList { stockDate(), FQUANTY, FQUANTY1, FQUANTYPACK, FQUANTY1PACK });
+            TUpdateMOCTA::ReceiptLine { .date = stockDate(),
+                .quantity = FQUANTY,
+                .quantity1 = FQUANTY1,
+                .packs = FQUANTYPACK,
+                .packs1 = FQUANTY1PACK });
 }
 
 bool TxnMOCI06::updatePURMA()
 {
-    return callUpdater(*aUpdPURMAObj, QrySourceD, QVariantList { stockDate() });
+    return callUpdater(*aUpdPURMAObj, QrySourceD, UpdateOn { .date = stockDate() });
 }
 
 bool TxnMOCI06::updateMOCMA()
 {
-    return callUpdater(*aUpdMOCMAObj, QrySourceD, QVariantList { stockDate(), FPRICE });
+    return callUpdater(
+        *aUpdMOCMAObj, QrySourceD, TUpdateMOCMA::SubcontractPrice { .date = stockDate(), .price = FPRICE });
 }
 
 bool TxnMOCI06::updateACPTA()
 {
-    return callUpdater(
-        *aUpdACPTAObj, QrySourceD, QVariantList { stockDate(), FACPTASeqNo, FMQ021, FTA044, FDBName });
+    return callUpdater(*aUpdACPTAObj, QrySourceD,
+        TUpdateACPTA::SubcontractBill { .date = stockDate(),
+            .number = FACPTASeqNo,
+            .billType = FMQ021,
+            .ta044 = FTA044,
+            .database = FDBName });
 }
 
 // ----- after the lines

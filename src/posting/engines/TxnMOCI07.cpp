@@ -138,13 +138,20 @@ bool TxnMOCI07::updateOtherTables()
 bool TxnMOCI07::updateMOCTA()
 {
     return !hasWarehouse()
-        || callUpdater(*aUpdMOCTAObj, QrySourceD, QVariantList { confirmDate, FQUANTY, FQUANTYPACK });
+        || callUpdater(*aUpdMOCTAObj, QrySourceD,
+            TUpdateMOCTA::Return { .date = confirmDate, .quantity = FQUANTY, .packs = FQUANTYPACK });
 }
 
 bool TxnMOCI07::updateACPTA()
 {
     return callUpdater(*aUpdACPTAObj, QrySourceD,
-        QVariantList { confirmDate, FACPTASeqNo, FTA019, FTA020, FMQ021, FTA044, FDBName });
+        TUpdateACPTA::SubcontractReturnBill { .date = confirmDate,
+            .number = FACPTASeqNo,
+            .ta019 = FTA019,
+            .ta020 = FTA020,
+            .billType = FMQ021,
+            .ta044 = FTA044,
+            .database = FDBName });
 }
 
 // ----- the payable bill

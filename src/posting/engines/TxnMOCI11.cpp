@@ -112,8 +112,8 @@ bool TxnMOCI11::updateOtherTables()
 
 bool TxnMOCI11::updateMOCTH()
 {
-    return callUpdater(
-        *aUpdMOCTHObj, QrySourceD, QVariantList { confirmDate, FDBName, GetSystemValue(u"sys024"_s) });
+    return callUpdater(*aUpdMOCTHObj, QrySourceD,
+        UpdateInMode { .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"sys024"_s) });
 }
 
 // ----- after the line

@@ -79,10 +79,10 @@ void TxnMOCI12::CheckPayStatus()
 
 bool TxnMOCI12::updateMOCTA()
 {
-    return callUpdater(*aUpdMOCTAObj, QrySourceM, QVariantList { confirmDate });
+    return callUpdater(*aUpdMOCTAObj, QrySourceM, UpdateOn { .date = confirmDate });
 }
 
 bool TxnMOCI12::updateMOCTB()
 {
-    return callUpdater(*aUpdMOCTBObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdMOCTBObj, QrySourceD, UpdateOn { .date = confirmDate });
 }

@@ -83,11 +83,13 @@ bool TxnNOTI02::updateNOTMB()
 {
     if (ownAccountGoesWithLine()
         && !callUpdater(*aUpdNOTMBObj, QrySourceD,
-            QVariantList { confirmDate, QrySourceD.fieldByName(u"TF004"_s).value(), u"1"_s }))
+            TUpdateNOTMB::BankLine {
+                .date = confirmDate, .account = QrySourceD.fieldByName(u"TF004"_s).value(), .side = u"1"_s }))
         return false;
     if (QrySourceD.fieldByName(u"TG004"_s).asString() == u"2"_s
         && QrySourceD.fieldByName(u"TG011"_s).asString() == u"1"_s)
         return callUpdater(*aUpdNOTMBObj, QrySourceD,
-            QVariantList { confirmDate, QrySourceD.fieldByName(u"TG005"_s).value(), u"2"_s });
+            TUpdateNOTMB::BankLine {
+                .date = confirmDate, .account = QrySourceD.fieldByName(u"TG005"_s).value(), .side = u"2"_s });
     return true;
 }

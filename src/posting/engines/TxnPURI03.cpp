@@ -55,10 +55,10 @@ bool TxnPURI03::updateOtherTables()
 
 bool TxnPURI03::updatePURMB()
 {
-    return callUpdater(*aUpdPURMBObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdPURMBObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnPURI03::updatePURMC()
 {
-    return callUpdater(*aUpdPURMCObj, QrySourceD, QVariantList { confirmDate, FDBName });
+    return callUpdater(*aUpdPURMCObj, QrySourceD, UpdateIn { .date = confirmDate, .database = FDBName });
 }

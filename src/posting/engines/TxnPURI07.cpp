@@ -107,5 +107,6 @@ bool TxnPURI07::updateOtherTables()
 
 bool TxnPURI07::updatePURMB()
 {
-    return callUpdater(*aUpdPURMBObj, QrySourceD, QVariantList { confirmDate, FPRICE, FSQUANTY_PUR });
+    return callUpdater(*aUpdPURMBObj, QrySourceD,
+        PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_PUR });
 }

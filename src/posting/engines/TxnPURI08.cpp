@@ -135,16 +135,20 @@ bool TxnPURI08::updateOtherTables()
 
 bool TxnPURI08::updatePURTD()
 {
-    return callUpdater(*aUpdPURTDObj, QrySourceD, QVariantList { confirmDate });
+    return callUpdater(*aUpdPURTDObj, QrySourceD, UpdateOn { .date = confirmDate });
 }
 
 bool TxnPURI08::updatePURTC()
 {
     return callUpdater(*aUpdPURTCObj, QrySourceM,
-        QVariantList { confirmDate, FDBName, GetSystemValue(u"sys024"_s), FMA053 });
+        TUpdatePURTC::OrderChange { .date = confirmDate,
+            .database = FDBName,
+            .unitMode = GetSystemValue(u"sys024"_s),
+            .taxMode = FMA053 });
 }
 
 bool TxnPURI08::updatePURMB()
 {
-    return callUpdater(*aUpdPURMBObj, QrySourceD, QVariantList { confirmDate, FPRICE, FSQUANTY_PUR });
+    return callUpdater(*aUpdPURMBObj, QrySourceD,
+        PricedLine { .date = confirmDate, .price = FPRICE, .quantity = FSQUANTY_PUR });
 }

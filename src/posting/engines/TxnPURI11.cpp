@@ -9,6 +9,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The line columns its ledger, batch and movement rows name.
+const TStockTxnDM::RowColumns kPURI11RowColumns { .type = u"TJ001"_s,
+    .code = u"TJ002"_s,
+    .seq = u"TJ003"_s,
+    .item = u"TJ004"_s,
+    .name = u"TJ005"_s,
+    .spec = u"TJ006"_s,
+    .warehouse = u"TJ011"_s,
+    .lot = u"TJ012"_s };
+
 // The factory creates the engine for its code from the start of the program on.
 const bool TxnPURI11Registered = [] {
     RegisterTxnEngine<TxnPURI11>(u"TXNPURI11"_s);
@@ -199,51 +209,72 @@ bool TxnPURI11::updateOtherTables()
 
 bool TxnPURI11::updateINVMB()
 {
-    return callUpdater(*aUpdINVMBObj, QrySourceD, QVariantList { confirmDate, FAQUANTY, FCOST, FMB064 });
+    return callUpdater(*aUpdINVMBObj, QrySourceD,
+        TUpdateINVMB::Move { .date = confirmDate, .quantity = FAQUANTY, .cost = FCOST, .mb064 = FMB064 });
 }
 
 bool TxnPURI11::updateINVMC()
 {
     return arrayUpdate(*aUpdINVMCObj,
-        { Database1.defaultDatabase(), line(u"TJ004"_s), line(u"TJ011"_s), FMC007, FCOST, FMC007_Old, -1,
-            lineNumber(u"TJ024"_s), FTxnCode });
+        TUpdateINVMC::StockRow { .database = Database1.defaultDatabase(),
+            .item = line(u"TJ004"_s),
+            .warehouse = line(u"TJ011"_s),
+            .quantity = FMC007,
+            .amount = FCOST,
+            .mc007Read = FMC007_Old,
+            .direction = -1,
+            .packs = lineNumber(u"TJ024"_s),
+            .engine = FTxnCode });
 }
 
 bool TxnPURI11::updateINVLA()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TJ004"_s), line(u"TJ005"_s),
-        line(u"TJ006"_s), confirmDate, -1, line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s),
-        line(u"TJ011"_s), line(u"MA002"_s), FQUANTY, FUNIT_COST, FCOST, u"1"_s, u"Y"_s, line(u"TJ012"_s),
-        FLA017, FLA018, FLA019, FLA020, lineNumber(u"TJ024"_s) };
-    const bool result = arrayUpdate(*aUpdINVLAObj, values);
+    TUpdateINVLA::LedgerRow row = ledgerRow(kPURI11RowColumns);
+    row.direction = -1;
+    row.la010 = line(u"MA002"_s);
+    row.amount = FCOST;
+    row.kind = u"1"_s;
+    row.la015 = u"Y"_s;
+    row.packs = lineNumber(u"TJ024"_s);
+    const bool result = arrayUpdate(*aUpdINVLAObj, row);
     reportLedger(line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s));
     return result;
 }
 
 bool TxnPURI11::updateINVME()
 {
-    return sourceUpdate(*aUpdINVMEObj,
-        QVariantList { u"Y"_s, line(u"TJ004"_s), line(u"TJ012"_s), confirmDate, QString(), line(u"TJ001"_s),
-            line(u"TJ002"_s), u"N"_s, Database1.defaultDatabase(), FMF011, FMF012 });
+    TUpdateINVME::Batch row = batchRow(kPURI11RowColumns);
+    row.me009 = FMF011;
+    row.me010 = FMF012;
+    return sourceUpdate(*aUpdINVMEObj, row);
 }
 
 bool TxnPURI11::updateINVMF()
 {
-    const QVariant values[] = { Database1.defaultDatabase(), line(u"TJ004"_s), line(u"TJ012"_s), confirmDate,
-        line(u"TJ001"_s), line(u"TJ002"_s), line(u"TJ003"_s), line(u"TJ011"_s), -1, u"1"_s, FQUANTY,
-        QString(), QString(), QString(), lineNumber(u"TJ024"_s) };
-    return arrayUpdate(*aUpdINVMFObj, values);
+    TUpdateINVMF::MovementRow row = movementRow(kPURI11RowColumns);
+    row.direction = -1;
+    row.kind = u"1"_s;
+    row.packs = lineNumber(u"TJ024"_s);
+    return arrayUpdate(*aUpdINVMFObj, row);
 }
 
 bool TxnPURI11::updatePURTD()
 {
-    return callUpdater(*aUpdPURTDObj, QrySourceD, QVariantList { confirmDate, FPUR_QUANTY });
+    return callUpdater(
+        *aUpdPURTDObj, QrySourceD, TUpdatePURTD::Quantity { .date = confirmDate, .quantity = FPUR_QUANTY });
 }
 
 bool TxnPURI11::updateACPTA()
 {
     return callUpdater(*aUpdACPTAObj, QrySourceD,
-        QVariantList { confirmDate, FACPTASeqNo, FTA019, FTA020, FMQ021, FBit, FTA044, FDBName });
+        TUpdateACPTA::ReturnBill { .date = confirmDate,
+            .number = FACPTASeqNo,
+            .ta019 = FTA019,
+            .ta020 = FTA020,
+            .billType = FMQ021,
+            .digits = FBit,
+            .ta044 = FTA044,
+            .database = FDBName });
 }
 
 // ----- the payable bill

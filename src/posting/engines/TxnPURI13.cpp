@@ -103,8 +103,8 @@ bool TxnPURI13::updateOtherTables2()
 
 bool TxnPURI13::updatePURTG()
 {
-    return callUpdater(
-        *aUpdPURTGObj, QrySourceM, QVariantList { confirmDate, FDBName, GetSystemValue(u"Sys024"_s) });
+    return callUpdater(*aUpdPURTGObj, QrySourceM,
+        UpdateInMode { .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"Sys024"_s) });
 }
 
 bool TxnPURI13::updatePURTH()

@@ -55,18 +55,21 @@ bool TxnQMSI07::updateOtherTables2()
 bool TxnQMSI07::updatePURTH()
 {
     return callUpdater(*aUpdPURTHObj, QrySourceM,
-        QVariantList { confirmDate, FDBName, GetSystemValue(u"sys024"_s), GetSystemValue(u"sys003"_s) });
+        TUpdatePURTH::Inspection { .date = confirmDate,
+            .database = FDBName,
+            .unitMode = GetSystemValue(u"sys024"_s),
+            .localCurrency = GetSystemValue(u"sys003"_s) });
 }
 
 bool TxnQMSI07::updatePURTG()
 {
-    return callUpdater(
-        *aUpdPURTGObj, QrySourceM, QVariantList { confirmDate, FDBName, GetSystemValue(u"sys024"_s) });
+    return callUpdater(*aUpdPURTGObj, QrySourceM,
+        UpdateInMode { .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"sys024"_s) });
 }
 
 bool TxnQMSI07::updatePURMD()
 {
-    return callUpdater(*aUpdPURMDObj, QrySourceM, QVariantList { confirmDate });
+    return callUpdater(*aUpdPURMDObj, QrySourceM, UpdateOn { .date = confirmDate });
 }
 
 bool TxnQMSI07::AfterDetailDone(bool xAllDone)

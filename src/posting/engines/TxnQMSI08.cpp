@@ -44,18 +44,21 @@ bool TxnQMSI08::updateOtherTables2()
 bool TxnQMSI08::updateMOCTI()
 {
     return callUpdater(*aUpdMOCTIObj, QrySourceM,
-        QVariantList { confirmDate, FDBName, GetSystemValue(u"sys003"_s), GetSystemValue(u"sys024"_s) });
+        TUpdateMOCTI::Inspection { .date = confirmDate,
+            .database = FDBName,
+            .localCurrency = GetSystemValue(u"sys003"_s),
+            .unitMode = GetSystemValue(u"sys024"_s) });
 }
 
 bool TxnQMSI08::updateMOCTH()
 {
-    return callUpdater(
-        *aUpdMOCTHObj, QrySourceM, QVariantList { confirmDate, FDBName, GetSystemValue(u"sys024"_s) });
+    return callUpdater(*aUpdMOCTHObj, QrySourceM,
+        UpdateInMode { .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"sys024"_s) });
 }
 
 bool TxnQMSI08::updatePURMD()
 {
-    return callUpdater(*aUpdPURMDObj, QrySourceM, QVariantList { confirmDate });
+    return callUpdater(*aUpdPURMDObj, QrySourceM, UpdateOn { .date = confirmDate });
 }
 
 bool TxnQMSI08::AfterDetailDone(bool xAllDone)

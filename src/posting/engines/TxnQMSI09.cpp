@@ -85,6 +85,6 @@ bool TxnQMSI09::updateOtherTables2()
 
 bool TxnQMSI09::updateMOCTG()
 {
-    return callUpdater(
-        *aUpdMOCTGObj, QrySourceM, QVariantList { confirmDate, FDBName, GetSystemValue(u"SYS024"_s) });
+    return callUpdater(*aUpdMOCTGObj, QrySourceM,
+        UpdateInMode { .date = confirmDate, .database = FDBName, .unitMode = GetSystemValue(u"SYS024"_s) });
 }

@@ -36,7 +36,7 @@ bool TxnQMSI10::updateOtherTables2()
 
 bool TxnQMSI10::updatePURMD()
 {
-    return callUpdater(*aUpdPURMDObj, QrySourceM, QVariantList { confirmDate });
+    return callUpdater(*aUpdPURMDObj, QrySourceM, UpdateOn { .date = confirmDate });
 }
 
 bool TxnQMSI10::AfterDetailDone(bool xAllDone)

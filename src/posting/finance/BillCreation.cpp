@@ -93,9 +93,10 @@ QVariant counter(TBaseUpdateUnit &xUnit, const QString &xName, const QVariantLis
     const QString &xDatabase, const Alert &xAlert)
 {
     try {
-        if (!dmMIS)
+        if (!xUnit.DataModule)
             throw plat::Error(u"Counter module not available"_s);
-        return dmMIS->GetCounter(xName, QVariant(xParameters), QVariantList { xUnit.FCOMPANY, xDatabase });
+        return xUnit.DataModule->GetCounter(
+            xName, QVariant(xParameters), QVariantList { xUnit.FCOMPANY, xDatabase });
     } catch (const std::exception &e) {
         if (xAlert.line != 0)
             xUnit.AlertLine(xAlert.table, xAlert.line, plat::errorText(e));

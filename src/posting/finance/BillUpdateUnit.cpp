@@ -25,8 +25,8 @@ QString IncDocNo(const QString &xDocNo)
 }
 
 TBillUpdateUnit::TBillUpdateUnit(
-    const QString &xTxnCode, plat::db::Connection &xConnection, BillTables xTables)
-    : TBaseUpdateUnit(xTxnCode, xConnection), FTables(std::move(xTables))
+    const QString &xTxnCode, plat::db::Connection &xConnection, BillTables xTables, TdmBase *xDataModule)
+    : TBaseUpdateUnit(xTxnCode, xConnection, xDataModule), FTables(std::move(xTables))
 {
 }
 
@@ -67,10 +67,11 @@ bool TBillUpdateUnit::drawNumber(
     const QVariantList keys { xType };
     try {
         // A number that cannot be drawn writes no bill.
-        if (!dmMIS
-            || !(xMaxSeq ? dmMIS->QueryMaxSeq(
-                     FTables.header, u"TA001,TA002"_s, keys, date, QString(), database, xNumber)
-                         : dmMIS->GetAutoNo(FTables.header, u"TA001,TA002"_s, keys, date, database, xNumber))
+        if (!DataModule
+            || !(xMaxSeq
+                    ? DataModule->QueryMaxSeq(
+                        FTables.header, u"TA001,TA002"_s, keys, date, QString(), database, xNumber)
+                    : DataModule->GetAutoNo(FTables.header, u"TA001,TA002"_s, keys, date, database, xNumber))
             || plat::trim(xNumber).isEmpty()) {
             Msg[0] = FTables.header + u' ' + xType + u": no document number"_s;
             AlertLine(xAlertTable, xLine, Msg[0]);

@@ -26,7 +26,23 @@ public:
     struct BillTables {
         QString header, lines, status, user;
     };
-    TBillUpdateUnit(const QString &xTxnCode, plat::db::Connection &xConnection, BillTables xTables);
+    TBillUpdateUnit(const QString &xTxnCode, plat::db::Connection &xConnection, BillTables xTables,
+        TdmBase *xDataModule = nullptr);
+    // A bill's line (TXNACRI02, TXNACPI02): the confirm date as a date and as the
+    // company's date text.
+    struct BillLine {
+        using Updater = TBillUpdateUnit;
+        QString date, database, dateText;
+        QVariantList values() const { return { date, database, dateText }; }
+    };
+    // A receipt's or payment's line (TXNACRI03, TXNACPI03).
+    struct SettlementLine {
+        using Updater = TBillUpdateUnit;
+        QString date, database, dateText;
+        QString localCurrency; // Sys003
+        QString sys004;
+        QVariantList values() const { return { date, database, dateText, localCurrency, sys004 }; }
+    };
     // The number the last call finally wrote a bill header with; empty when none.
     QString WrittenBillNo() const { return FWrittenBillNo; }
 
@@ -98,7 +114,26 @@ protected:
 
 class QN_CORE_EXPORT TUpdateACRTA : public TBillUpdateUnit {
 public:
-    TUpdateACRTA(const QString &xTxnCode, plat::db::Connection &xConnection);
+    TUpdateACRTA(const QString &xTxnCode, plat::db::Connection &xConnection, TdmBase *xDataModule = nullptr);
+    // A sales return's bill (TXNCOPI09).
+    struct ReturnBill {
+        using Updater = TUpdateACRTA;
+        QString date, number, ta020, ta021, billType, digits, signOff, database;
+        QVariantList values() const
+        {
+            return { date, number, ta020, ta021, billType, digits, signOff, database };
+        }
+    };
+    // A delivery's bill (TXNCOPI08): its number, type (MQ021) and amount digits.
+    struct DeliveryBill {
+        using Updater = TUpdateACRTA;
+        QString date, number, ta020, ta021, billType, digits, currency, database;
+        QString signOff; // TA048
+        QVariantList values() const
+        {
+            return { date, number, ta020, ta021, billType, digits, currency, database, signOff };
+        }
+    };
     // Closing bill (TXNACRI02): the engine's line (ACRTB, ACRTA, MQ021, MQ003),
     // xOtherVar [confirm date, database, confirm date in the company's date kind].
     // Receipt (TXNACRI03): the receipt line (ACRTD, ACRTC, MA003, MA010),
@@ -141,7 +176,34 @@ private:
 
 class QN_CORE_EXPORT TUpdateACPTA : public TBillUpdateUnit {
 public:
-    TUpdateACPTA(const QString &xTxnCode, plat::db::Connection &xConnection);
+    TUpdateACPTA(const QString &xTxnCode, plat::db::Connection &xConnection, TdmBase *xDataModule = nullptr);
+    // A subcontract return's bill (TXNMOCI07).
+    struct SubcontractReturnBill {
+        using Updater = TUpdateACPTA;
+        QString date, number, ta019, ta020, billType, ta044, database;
+        QVariantList values() const { return { date, number, ta019, ta020, billType, ta044, database }; }
+    };
+    // A subcontract receipt's bill (TXNMOCI06, TXNMOCI11).
+    struct SubcontractBill {
+        using Updater = TUpdateACPTA;
+        QString date, number, billType, ta044, database;
+        QVariantList values() const { return { date, number, billType, ta044, database }; }
+    };
+    // A purchase return's bill (TXNPURI11).
+    struct ReturnBill {
+        using Updater = TUpdateACPTA;
+        QString date, number, ta019, ta020, billType, digits, ta044, database;
+        QVariantList values() const
+        {
+            return { date, number, ta019, ta020, billType, digits, ta044, database };
+        }
+    };
+    // A purchase receipt's bill (TXNPURI09, TXNPURI13).
+    struct ReceiptBill {
+        using Updater = TUpdateACPTA;
+        QString date, number, billType, digits, database, currency, ta044;
+        QVariantList values() const { return { date, number, billType, digits, database, currency, ta044 }; }
+    };
     // Payable bill (TXNACPI02): the engine's line (ACPTB, ACPTA, SFCTB001, MQ021,
     // MQ003), xOtherVar [confirm date, database, confirm date in the company's
     // date kind]. Payment (TXNACPI03): the payment line (ACPTD, ACPTC, MA005),
@@ -279,6 +341,15 @@ private:
 class QN_CORE_EXPORT TUpdateNOTMB : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A bank document's line: the account it moves, "1" the document's own or "2"
+    // a transfer line's.
+    struct BankLine {
+        using Updater = TUpdateNOTMB;
+        QString date;
+        QVariant account;
+        QString side;
+        QVariantList values() const { return { date, account, side }; }
+    };
     // Bank documents (TXNNOTI02): the document line (NOTTG, TF004-TF006, TF013,
     // TF014, MQ003), xOtherVar [confirm date, account, "1" the document's own
     // account or "2" a transfer line's]. Any other code writes nothing.

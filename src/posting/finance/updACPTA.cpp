@@ -3,8 +3,8 @@
 
 using namespace Qt::StringLiterals;
 
-TUpdateACPTA::TUpdateACPTA(const QString &xTxnCode, plat::db::Connection &xConnection)
-    : TBillUpdateUnit(xTxnCode, xConnection, { u"ACPTA"_s, u"ACPTB"_s, u"TA024"_s, u"TA035"_s })
+TUpdateACPTA::TUpdateACPTA(const QString &xTxnCode, plat::db::Connection &xConnection, TdmBase *xDataModule)
+    : TBillUpdateUnit(xTxnCode, xConnection, { u"ACPTA"_s, u"ACPTB"_s, u"TA024"_s, u"TA035"_s }, xDataModule)
 {
 }
 

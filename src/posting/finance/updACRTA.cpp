@@ -8,8 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
-TUpdateACRTA::TUpdateACRTA(const QString &xTxnCode, plat::db::Connection &xConnection)
-    : TBillUpdateUnit(xTxnCode, xConnection, { u"ACRTA"_s, u"ACRTB"_s, u"TA025"_s, u"TA039"_s })
+TUpdateACRTA::TUpdateACRTA(const QString &xTxnCode, plat::db::Connection &xConnection, TdmBase *xDataModule)
+    : TBillUpdateUnit(xTxnCode, xConnection, { u"ACRTA"_s, u"ACRTB"_s, u"TA025"_s, u"TA039"_s }, xDataModule)
 {
 }
 

@@ -91,8 +91,8 @@ bool TUpdateASTTC::doASTI02(plat::db::Query &xQrySource)
                 // A number that cannot be drawn writes no record.
                 QString number;
                 const QVariantList other = FOtherVar.toList();
-                if (!dmMIS
-                    || !dmMIS->QueryMaxSeq(u"ASTTC"_s, u"TC001,TC002"_s, QVariantList { recordType },
+                if (!DataModule
+                    || !DataModule->QueryMaxSeq(u"ASTTC"_s, u"TC001,TC002"_s, QVariantList { recordType },
                         other.value(2).toString(), QString(), other.value(1).toString(), number)
                     || plat::trim(number).isEmpty())
                     return false;

@@ -208,8 +208,8 @@ bool TbaseTxnDM::ExtractOption()
         const QVariantList option = FOption.toList();
         FTxnCode = text(option, 0).toUpper();
         FCompanyID = text(option, 1);
-        if (dmMIS)
-            setDBName(dmMIS->DBName);
+        if (FDataModule)
+            setDBName(FDataModule->DBName);
         FStyle = text(option, 2);
         try {
             if (Database1.isOpen())
@@ -325,7 +325,7 @@ bool TbaseTxnDM::LoadSystemValues()
         setQrErrorDescript(u"無法取得公用參數值"_s);
         WriteToAlertFile(u"確認段:"_s + FTxnCode + u" 無法取得公用參數值-"_s + plat::errorText(e));
     }
-    Counter = dmMIS ? dmMIS->Counter.get() : nullptr;
+    Counter = FDataModule ? FDataModule->Counter.get() : nullptr;
     return result;
 }
 
@@ -397,7 +397,7 @@ QString TbaseTxnDM::GetSeqNo(
             throw plat::ConvertError(u"'%1' is not a valid integer value"_s.arg(GetSystemValue(u"Sys001"_s)));
         const QString date = DateToStrByKind(kind, QString(), YmdToDate(xDate));
         QString number;
-        if (dmMIS && dmMIS->GetAutoNo(xName, keys, xValue, date, FDBName, number))
+        if (FDataModule && FDataModule->GetAutoNo(xName, keys, xValue, date, FDBName, number))
             return number;
         return u"ERROR"_s;
     } catch (const std::exception &e) {
@@ -488,9 +488,9 @@ bool TbaseTxnDM::WriteToAlertFile(const QString &xStr)
 
 bool TbaseTxnDM::FlushLog()
 {
-    if (FKeepLog != u"Y"_s || !dmMIS)
+    if (FKeepLog != u"Y"_s || !FDataModule)
         return false;
-    const bool stored = dmMIS->SetSysmsg(FTxnCode, dmMIS->CompanyID, dmMIS->UserID(),
+    const bool stored = FDataModule->SetSysmsg(FTxnCode, FDataModule->CompanyID, FDataModule->UserID(),
         Glb ? Glb->ComputerName : QString(), FLogStr.join(u"\r\n"_s));
     FLogStr.clear();
     return stored;

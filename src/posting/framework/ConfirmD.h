@@ -11,6 +11,7 @@
 #include "core/Global.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "posting/framework/updBASE.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class TdmBase;
 class TdmCounter;
 
 class QN_CORE_EXPORT TbaseTxnDM {
@@ -57,6 +59,11 @@ public:
     void setQrErrorDescript(const QString &value);
     QString ErrorSeq() const { return FErrorSeq; }
     void setErrorSeq(const QString &value);
+    // The run's data module: its database name, counters, document numbers and
+    // message log. The factory hands it over before the run; the engine hands it
+    // on to its updaters and to the runs it starts.
+    TdmBase *DataModule() const { return FDataModule; }
+    void setDataModule(TdmBase *xDataModule) { FDataModule = xDataModule; }
     QString ReturnSeq() const { return FReturnSeq; }
     void setReturnSeq(const QString &value);
     QVariant ResultDesc() const { return FResultDesc; }
@@ -89,11 +96,14 @@ public:
     void execOn(plat::db::Query &xQuery, const QStringList &xLines,
         const QList<std::pair<QString, QVariant>> &xValues);
     // An updater's update of a source with the run's action, message array and
-    // user data and the other values xOtherVar; its result.
-    template<class Updater, class Source>
-    bool callUpdater(Updater &xUpdater, Source &xSource, const QVariant &xOtherVar)
+    // user data and the other values xValues (UpdateOn or a struct of the
+    // updater's own); its result.
+    template<class Updater, class Source, class Values>
+    requires OtherValuesOf<Values, Updater>
+    bool callUpdater(Updater &xUpdater, Source &xSource, const Values &xValues)
     {
-        const bool result = xUpdater.update(xSource, FAction, vMsg, xOtherVar, FUserData);
+        xUpdater.DataModule = FDataModule;
+        const bool result = xUpdater.update(xSource, FAction, vMsg, QVariant(xValues.values()), FUserData);
         writeLog2(result);
         return result;
     }
@@ -149,6 +159,7 @@ public:
     QVariant FResultDesc, FSubResultDesc;
     QString FReturnSeq;
     TdmCounter *Counter = nullptr;
+    TdmBase *FDataModule = nullptr;
     // The tables and columns an engine's documents use, by name: the master table,
     // its slip type, code, confirm status, transaction date, slip date and
     // confirming user (and the other columns some engines need); the same of the

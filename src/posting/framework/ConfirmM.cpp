@@ -74,8 +74,8 @@ QString TxnNotBuiltText(const QString &xCode)
     return LangText(u"確認段 "_s + xCode + u" 尚未提供!"_s, u"Posting "_s + xCode + u" is not built yet!"_s);
 }
 
-bool ConfirmByTxnCode(
-    const QVariant &xOption, QObject *AOwner, QString &xErrMsg, QVariant &xResultDesc, TDataSet *qryMaster)
+bool ConfirmByTxnCode(const QVariant &xOption, QObject *AOwner, QString &xErrMsg, QVariant &xResultDesc,
+    TDataSet *qryMaster, TdmBase *xDataModule)
 {
     (void)AOwner;
     xResultDesc = QVariant();
@@ -96,6 +96,7 @@ bool ConfirmByTxnCode(
         option[0] = engine->TxnCode().toUpper();
         engine->setOption(QVariant(option));
         engine->qryMaster = qryMaster;
+        engine->setDataModule(xDataModule);
         struct CopyBack {
             TbaseTxnDM &engine;
             QString &errMsg;
@@ -117,11 +118,17 @@ bool ConfirmByTxnCode(
     return result;
 }
 
+TPostingFactoryHost::TPostingFactoryHost(std::function<TdmBase *()> xDataModule)
+    : FDataModule(std::move(xDataModule))
+{
+}
+
 bool TPostingFactoryHost::ConfirmByTxnCode(
     const QVariantList &xOption, QObject *AOwner, QString &xErrMsg, TDataSet *qryMaster, QString &xResultDesc)
 {
     QVariant desc;
-    const bool done = ::ConfirmByTxnCode(QVariant(xOption), AOwner, xErrMsg, desc, qryMaster);
+    const bool done = ::ConfirmByTxnCode(
+        QVariant(xOption), AOwner, xErrMsg, desc, qryMaster, FDataModule ? FDataModule() : nullptr);
     xResultDesc.clear();
     if (!desc.isNull() && desc.isValid() && Glb && Glb->MainConnection) {
         const QString text

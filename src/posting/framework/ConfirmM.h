@@ -16,6 +16,7 @@
 
 class QObject;
 class TbaseTxnDM;
+class TdmBase;
 
 using TxnEngineCreator = std::function<std::unique_ptr<TbaseTxnDM>()>;
 
@@ -37,14 +38,21 @@ QN_CORE_EXPORT QString TxnNotBuiltText(const QString &xCode);
 // True when the run rolled back no line, counted at least one and left no
 // document unconfirmed after its lines (TbaseTxnDM::DocumentFailures). xErrMsg gets
 // the engine's result text; xResultDesc its message reference. A code not in the
-// list shows "找不到確認段:" + code and leaves xErrMsg as it was.
-QN_CORE_EXPORT bool ConfirmByTxnCode(
-    const QVariant &xOption, QObject *AOwner, QString &xErrMsg, QVariant &xResultDesc, TDataSet *qryMaster);
+// list shows "找不到確認段:" + code and leaves xErrMsg as it was. xDataModule is
+// the run's data module (its database name, counters, document numbers and
+// message log); the engine reaches no other.
+QN_CORE_EXPORT bool ConfirmByTxnCode(const QVariant &xOption, QObject *AOwner, QString &xErrMsg,
+    QVariant &xResultDesc, TDataSet *qryMaster, TdmBase *xDataModule);
 
 // The factory as the forms' and jobs' PostingHost: the result description is the
-// formatted MSGCHT message of the engine's ResultDesc, or empty.
+// formatted MSGCHT message of the engine's ResultDesc, or empty. xDataModule
+// answers the data module of each run (the program's, once it is logged in).
 class QN_CORE_EXPORT TPostingFactoryHost : public PostingHost {
 public:
+    explicit TPostingFactoryHost(std::function<TdmBase *()> xDataModule);
     bool ConfirmByTxnCode(const QVariantList &xOption, QObject *AOwner, QString &xErrMsg, TDataSet *qryMaster,
         QString &xResultDesc) override;
+
+private:
+    std::function<TdmBase *()> FDataModule;
 };

@@ -145,8 +145,9 @@ void TxnStockModi::prepareDetailSQL()
 
 bool TxnStockModi::updateSTKTB()
 {
-    const bool result
-        = aUpdSTKTBObj->update(QrySourceD, FAction, vMsg, QVariantList { confirmDate }, FUserData);
+    aUpdSTKTBObj->DataModule = FDataModule;
+    const bool result = aUpdSTKTBObj->update(
+        QrySourceD, FAction, vMsg, UpdateOn { .date = confirmDate }.values(), FUserData);
     writeLog2(result);
     return result;
 }

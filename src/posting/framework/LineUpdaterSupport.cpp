@@ -41,10 +41,10 @@ std::optional<TaxedAmount> orderTax(TBaseUpdateUnit &xUnit, bool xPerLine, const
     TaxedAmount total;
     if (!xPerLine) {
         try {
-            if (!dmMIS)
+            if (!xUnit.DataModule)
                 throw plat::Error(u"Counter module not available"_s);
             const QVariantList amounts
-                = dmMIS
+                = xUnit.DataModule
                       ->GetCounter(u"Tax"_s,
                           QVariantList { xTax.currency, xTotal, xCounterTaxKind, xTax.rate },
                           QVariantList { xUnit.FCOMPANY, xDatabase })
@@ -165,6 +165,20 @@ bool settleLines(TBaseUpdateUnit &xUnit, plat::db::Query &xSource, const Settled
     }
     xUnit.Msg[0].clear();
     return true;
+}
+
+std::optional<InspectedLine> openInspectedLine(TBaseUpdateUnit &xUnit, const QStringList &xSelect,
+    const Values &xKeys, const QString &xCurrencyColumn, const QString &xLocalCurrency)
+{
+    if (!open(xUnit, xUnit.Query1, xSelect, xKeys))
+        return std::nullopt;
+    InspectedLine line;
+    line.currency = text(xUnit.Query1, xCurrencyColumn);
+    line.digits = currencyDigits(xUnit, xUnit.Query2, line.currency);
+    line.localDigits = currencyDigits(xUnit, xUnit.Query2, xLocalCurrency);
+    xUnit.OldFlag = xUnit.Query1.fieldByName(u"FLAG"_s).asInteger();
+    xUnit.NewFlag = nextFlag(xUnit.OldFlag);
+    return line;
 }
 
 } // namespace lineUpdaters

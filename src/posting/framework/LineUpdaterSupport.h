@@ -190,6 +190,18 @@ struct SettledLines {
 // errors are thrown.
 bool settleLines(TBaseUpdateUnit &xUnit, plat::db::Query &xSource, const SettledLines &xLines);
 
+// The receipt line an inspection settles (a purchase or a subcontract receipt's),
+// read with its header on xUnit's Query1 by xSelect and xKeys: its currency
+// (xCurrencyColumn) and the decimals of that and of the local currency, FLAG
+// raised; none when the line is gone.
+struct InspectedLine {
+    QString currency;
+    int digits = 0, localDigits = 0;
+};
+QN_CORE_EXPORT std::optional<InspectedLine> openInspectedLine(TBaseUpdateUnit &xUnit,
+    const QStringList &xSelect, const Values &xKeys, const QString &xCurrencyColumn,
+    const QString &xLocalCurrency);
+
 } // namespace lineUpdaters
 
 // An updater whose update posts its source row by the code it comes from

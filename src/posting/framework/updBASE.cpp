@@ -8,8 +8,9 @@
 
 using namespace Qt::StringLiterals;
 
-TBaseUpdateUnit::TBaseUpdateUnit(const QString &xTxnCode, plat::db::Connection &xConnection)
-    : SourceTxnCode(xTxnCode), Query1(&xConnection),
+TBaseUpdateUnit::TBaseUpdateUnit(
+    const QString &xTxnCode, plat::db::Connection &xConnection, TdmBase *xDataModule)
+    : SourceTxnCode(xTxnCode), DataModule(xDataModule), Query1(&xConnection),
       Query2(&xConnection), Msg { QString(), QString(), QString() }
 {
     for (plat::db::Query *query : { &Query1, &Query2 }) {
@@ -24,6 +25,13 @@ TBaseUpdateUnit::~TBaseUpdateUnit()
     Query2.close();
     if (!AlertFile.isEmpty() && Glb)
         Glb->ErrMsg += u'\r' + u" 確認問題:"_s + AlertFile;
+}
+
+TdmBase &TBaseUpdateUnit::dataModule() const
+{
+    if (!DataModule)
+        throw plat::Error(u"No data module handed to "_s + SourceTxnCode);
+    return *DataModule;
 }
 
 void TBaseUpdateUnit::saveVar(const QString &xAction, const QVariant &xOtherVar, const QVariant &xUserData)
@@ -101,4 +109,23 @@ bool TBaseUpdateUnit::FailLine(const QString &xTable, int xLine, const std::exce
 void TBaseUpdateUnit::StartMsg(const QString &xTable, const QString &xKeys)
 {
     Msg = QStringList { u"skip"_s, xTable, xKeys };
+}
+
+bool TLineArrayUpdateUnit::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+    const QVariant &xOtherVar, const QVariant &xUserData)
+{
+    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
+    return endCall(postLine(xQrySource), xMsg);
+}
+
+bool TLineArrayUpdateUnit::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
+    const QVariant &xOtherVar, const QVariant &xUserData)
+{
+    const QVariantList source = BeginUpdate(xSource, xAction, xOtherVar, xUserData);
+    return endCall(postArray(source), xMsg);
+}
+
+bool TLineArrayUpdateUnit::endCall(bool xResult, QVariant &xMsg)
+{
+    return EndUpdate(xResult, xMsg);
 }

@@ -12,6 +12,10 @@
 
 #include <QString>
 #include <QVariant>
+#include <concepts>
+#include <type_traits>
+
+class TdmBase;
 
 // FLAG after a write: 999 is followed by 1.
 inline int nextFlag(int flag)
@@ -19,10 +23,47 @@ inline int nextFlag(int flag)
     return flag + 1 > 999 ? 1 : flag + 1;
 }
 
+// The other values an engine hands an updater, by name: a struct whose values()
+// lists them in the order the updater reads them. A struct an updater declares
+// for itself names it as Updater and is refused by any other.
+template<class Values, class Updater>
+concept OtherValuesOf = requires(const Values &xValues)
+{
+    {
+        xValues.values()
+        } -> std::same_as<QVariantList>;
+}
+&&(!requires { typename Values::Updater; } || std::is_base_of_v<typename Values::Updater, Updater>);
+
+// The other values of a call that carries its date alone (the confirm date, or
+// the date the engine posts stock on).
+struct UpdateOn {
+    QString date;
+    QVariantList values() const { return { date }; }
+};
+// The date and the company database.
+struct UpdateIn {
+    QString date, database;
+    QVariantList values() const { return { date, database }; }
+};
+// The date, the company database and its unit mode (Sys024).
+struct UpdateInMode {
+    QString date, database, unitMode;
+    QVariantList values() const { return { date, database, unitMode }; }
+};
+// A priced line of an order, an order change, a delivery or a receipt.
+struct PricedLine {
+    QString date;
+    double price = 0, quantity = 0;
+    QVariantList values() const { return { date, price, quantity }; }
+};
+
 class QN_CORE_EXPORT TBaseUpdateUnit {
 public:
-    // xConnection: the engine's run connection (Database1).
-    TBaseUpdateUnit(const QString &xTxnCode, plat::db::Connection &xConnection);
+    // xConnection: the engine's run connection (Database1); xDataModule: the run's
+    // data module when it is known already (an engine hands it over with each call).
+    TBaseUpdateUnit(
+        const QString &xTxnCode, plat::db::Connection &xConnection, TdmBase *xDataModule = nullptr);
     virtual ~TBaseUpdateUnit();
     TBaseUpdateUnit(const TBaseUpdateUnit &) = delete;
     TBaseUpdateUnit &operator=(const TBaseUpdateUnit &) = delete;
@@ -61,8 +102,31 @@ public:
     int Sign = 1;
     int OldFlag = 0, NewFlag = 0;
     QVariant FOtherVar; // the engine's other values of the current call
+    // The run's data module (counters, document numbers, the server's date), handed
+    // over by the engine with each call.
+    TdmBase *DataModule = nullptr;
+    // DataModule; raises when the engine handed none.
+    TdmBase &dataModule() const;
     plat::db::Query Query1, Query2;
     QStringList Msg;
     QString SQLSelect;
     QString AlertFile;
+};
+
+// An updater with both entries, each call framed by BeginUpdate and endCall:
+// update posts a line of the engine's source query (postLine), update2 one value
+// array (postArray).
+class QN_CORE_EXPORT TLineArrayUpdateUnit : public TBaseUpdateUnit {
+public:
+    using TBaseUpdateUnit::TBaseUpdateUnit;
+    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
+        const QVariant &xOtherVar, const QVariant &xUserData);
+    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
+        const QVariant &xUserData);
+
+protected:
+    virtual bool postLine(plat::db::Query &xQrySource) = 0;
+    virtual bool postArray(const QVariantList &xSource) = 0;
+    // The end of a call: EndUpdate.
+    virtual bool endCall(bool xResult, QVariant &xMsg);
 };

@@ -10,17 +10,66 @@
 
 #include <functional>
 
-class QN_CORE_EXPORT TUpdateINVMB : public TBaseUpdateUnit {
+// The other values of a material line, for the item and the warehouse updaters
+// alike: received (TXNMOCI05, subcontract receipts) with its packs, or issued
+// and returned (TXNMOCI03, TXNMOCI04).
+struct StockReceipt {
+    QString date;
+    double quantity = 0, cost = 0, packs = 0;
+    QVariantList values() const { return { date, quantity, cost, packs }; }
+};
+struct StockIssue {
+    QString date;
+    double quantity = 0, cost = 0;
+    QVariantList values() const { return { date, quantity, cost }; }
+};
+
+class QN_CORE_EXPORT TUpdateINVMB : public TLineArrayUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
+    using TLineArrayUpdateUnit::TLineArrayUpdateUnit;
+    // A stock document line (TXNINVI05).
+    struct StockLine {
+        using Updater = TUpdateINVMB;
+        QString date;
+        double quantity = 0;
+        double mb064 = 0; // as read
+        double amount = 0; // LA013
+        QVariantList values() const { return { date, quantity, mb064, amount }; }
+    };
+    // A line that moves stock with its cost: MB064 as read guards the row.
+    struct Move {
+        using Updater = TUpdateINVMB;
+        QString date;
+        double quantity = 0, cost = 0, mb064 = 0;
+        QVariantList values() const { return { date, quantity, cost, mb064 }; }
+    };
+    // A purchase receipt line (TXNPURI09, TXNPURI13).
+    struct Receipt {
+        using Updater = TUpdateINVMB;
+        QString date; // receipt date
+        double quantity = 0; // in stock units
+        double cost = 0;
+        bool lastPrice = false; // the item takes the line's price as its last
+        double quantity2 = 0;
+        QString localPriceDigits; // MF005 of the local currency
+        QString receiptPriceDigits; // MF005 of the receipt's currency
+        double myCost = 0, packs = 0;
+        QString localCurrency; // Sys003
+        double mb064 = 0; // MB064 as read
+        QVariantList values() const
+        {
+            return { date, quantity, cost, lastPrice, quantity2, localPriceDigits, receiptPriceDigits, myCost,
+                packs, localCurrency, mb064 };
+        }
+    };
+
+protected:
     // xQrySource: the engine's detail query on the line; xOtherVar: [confirm
     // date, the numbers of the document kind].
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
+    bool postLine(plat::db::Query &xQrySource) override;
     // Item creation (TXNBOMI13): [database, request key, item, MB030, MB031,
     // kind, BOMMN MN001, BOMMN MN002].
-    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
-        const QVariant &xUserData);
+    bool postArray(const QVariantList &xSource) override;
 
 private:
     struct Member;
@@ -42,15 +91,39 @@ private:
     bool fail(int xLine, const std::exception &xError);
 };
 
-class QN_CORE_EXPORT TUpdateINVMC : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdateINVMC : public TLineArrayUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
-    // The value array: [database, item, warehouse, new quantity, amount, MC007
-    // as read, direction (1 in, -1 out), packing quantity, engine code].
-    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
-        const QVariant &xUserData);
+    using TLineArrayUpdateUnit::TLineArrayUpdateUnit;
+    // One warehouse row (update2): the new quantity computed from MC007 as read, the amount,
+    // direction 1 in or -1 out, the packs and the engine's code.
+    struct StockRow {
+        using Updater = TUpdateINVMC;
+        QString database, item, warehouse;
+        double quantity = 0, amount = 0, mc007Read = 0;
+        int direction = 0;
+        double packs = 0;
+        QString engine;
+        QVariantList values() const
+        {
+            return { database, item, warehouse, quantity, amount, mc007Read, direction, packs, engine };
+        }
+    };
+    // A transfer line: both warehouses' MC007 as read.
+    struct Transfer {
+        using Updater = TUpdateINVMC;
+        QString date;
+        double mc007Out = 0, mc007In = 0; // as read
+        double amount = 0; // LA013
+        QVariantList values() const { return { date, mc007Out, mc007In, amount }; }
+    };
+    // A stock document line (TXNINVI05).
+    struct StockLine {
+        using Updater = TUpdateINVMC;
+        QString date;
+        double mc007 = 0; // MC007 as read
+        double amount = 0; // LA013
+        QVariantList values() const { return { date, mc007, amount }; }
+    };
 
     using Params = QList<std::pair<QString, QVariant>>;
     // One row's write: the insert values, and the update's values computed from
@@ -63,6 +136,12 @@ public:
         QString literal, tail; // update statement; empty literal: an existing row stays as it is
         std::function<Params()> updateValues;
     };
+
+protected:
+    bool postLine(plat::db::Query &xQrySource) override;
+    // The value array: [database, item, warehouse, new quantity, amount, MC007
+    // as read, direction (1 in, -1 out), packing quantity, engine code].
+    bool postArray(const QVariantList &xSource) override;
 
 private:
     double other(int xIndex) const;
@@ -86,23 +165,63 @@ private:
 class QN_CORE_EXPORT TUpdateINVTD : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A stored count row: TD001 to TD015.
+    struct CountRow {
+        using Updater = TUpdateINVTD;
+        QString database, td001, td002, td003, td004, td005;
+        double td006 = 0, td007 = 0, td008 = 0;
+        QString td009, td010, td011, td012, td013;
+        double td014 = 0, td015 = 0;
+        QVariantList values() const
+        {
+            return { database, td001, td002, td003, td004, td005, td006, td007, td008, td009, td010, td011,
+                td012, td013, td014, td015 };
+        }
+    };
     // xSource: [database, TD001 .. TD015].
     bool update(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
         const QVariant &xUserData);
 };
 
-class QN_CORE_EXPORT TUpdateINVLA : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdateINVLA : public TLineArrayUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
-    // Transfers: xOtherVar [confirm date, quantity, unit cost, amount, four cost
-    // components]; the line carries MQ008, MQ011, MC004_1 and MC004_2.
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
-    // One row: [database, LA001, -, -, LA004, LA005 .. LA021].
-    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
-        const QVariant &xUserData);
+    using TLineArrayUpdateUnit::TLineArrayUpdateUnit;
+    // One ledger row (update2): LA001, the item's name and spec, LA004 to LA021.
+    struct LedgerRow {
+        using Updater = TUpdateINVLA;
+        QString database, item, name, spec, date;
+        int direction = 0;
+        QString type, code, seq, warehouse, la010;
+        double quantity = 0, unitCost = 0, amount = 0;
+        QString kind, la015, lot;
+        double la017 = 0, la018 = 0, la019 = 0, la020 = 0, packs = 0;
+        QVariantList values() const
+        {
+            return { database, item, name, spec, date, direction, type, code, seq, warehouse, la010, quantity,
+                unitCost, amount, kind, la015, lot, la017, la018, la019, la020, packs };
+        }
+    };
+    // A transfer line: quantity, unit cost, amount and four cost components.
+    struct TransferLine {
+        using Updater = TUpdateINVLA;
+        QString date;
+        double quantity = 0, unitCost = 0;
+        double amount = 0; // LA013
+        double la017 = 0, la018 = 0, la019 = 0, la020 = 0;
+        QVariantList values() const
+        {
+            return { date, quantity, unitCost, amount, la017, la018, la019, la020 };
+        }
+    };
 
     struct Transfer; // the columns of one transfer-like document
+
+protected:
+    // Transfers: xOtherVar [confirm date, quantity, unit cost, amount, four cost
+    // components]; the line carries MQ008, MQ011, MC004_1 and MC004_2.
+    bool postLine(plat::db::Query &xQrySource) override;
+    // One row: [database, LA001, -, -, LA004, LA005 .. LA021].
+    bool postArray(const QVariantList &xSource) override;
 
 private:
     struct Row; // one ledger row's values
@@ -131,17 +250,39 @@ private:
     bool fail(int xLine, const std::exception &xError);
 };
 
-class QN_CORE_EXPORT TUpdateINVMF : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdateINVMF : public TLineArrayUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
-    // Transfers: xOtherVar [confirm date, quantity]; the line carries MQ008.
-    bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-        const QVariant &xOtherVar, const QVariant &xUserData);
-    // One row: [database, MF001 .. MF014].
-    bool update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,
-        const QVariant &xUserData);
+    using TLineArrayUpdateUnit::TLineArrayUpdateUnit;
+    // One batch-number movement row (update2): MF001 to MF014.
+    struct MovementRow {
+        using Updater = TUpdateINVMF;
+        QString database, item, lot, date, type, code, seq, warehouse;
+        int direction = 0;
+        QString kind;
+        double quantity = 0;
+        QString mf011, mf012, mf013;
+        double packs = 0;
+        QVariantList values() const
+        {
+            return { database, item, lot, date, type, code, seq, warehouse, direction, kind, quantity, mf011,
+                mf012, mf013, packs };
+        }
+    };
+    // A transfer line.
+    struct TransferLine {
+        using Updater = TUpdateINVMF;
+        QString date;
+        double quantity = 0;
+        QVariantList values() const { return { date, quantity }; }
+    };
 
     struct Transfer;
+
+protected:
+    // Transfers: xOtherVar [confirm date, quantity]; the line carries MQ008.
+    bool postLine(plat::db::Query &xQrySource) override;
+    // One row: [database, MF001 .. MF014].
+    bool postArray(const QVariantList &xSource) override;
 
 private:
     bool updateTransfer(plat::db::Query &xQrySource, const Transfer &xTransfer);
@@ -157,6 +298,27 @@ private:
 class QN_CORE_EXPORT TUpdateINVME : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // The same from a stock slip (TXNINVI05, TXNINVI07) or a work order's receipt or return: before
+    // ME009 its source (the slip kind's MQ014, or the work order, whose first character goes
+    // into ME008).
+    struct WorkBatch {
+        using Updater = TUpdateINVME;
+        QString registers, item, lot, me003, me004, me005, me006, me007, database, source, me009, me010;
+        QVariantList values() const
+        {
+            return { registers, item, lot, me003, me004, me005, me006, me007, database, source, me009,
+                me010 };
+        }
+    };
+    // A batch number to register ("Y"), and its ME003 to ME007, ME009 and ME010.
+    struct Batch {
+        using Updater = TUpdateINVME;
+        QString registers, item, lot, me003, me004, me005, me006, me007, database, me009, me010;
+        QVariantList values() const
+        {
+            return { registers, item, lot, me003, me004, me005, me006, me007, database, me009, me010 };
+        }
+    };
     // xSource: ["Y" to register, item, batch number, ME003, ME004, ME005, ME006,
     // ME007, database, ...]: see the paths for elements 9 to 11.
     bool update(const QVariant &xSource, const QString &xAction, QVariant &xMsg, const QVariant &xOtherVar,

@@ -11,6 +11,22 @@
 class QN_CORE_EXPORT TUpdateINVTG : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A return or another settling line: the settled total after it.
+    struct Settled {
+        using Updater = TUpdateINVTG;
+        QString date;
+        double settled = 0; // TG009
+        double moved = 0; // new TG021 (returns) or TG020
+        QVariantList values() const { return { date, settled, moved }; }
+    };
+    // A receipt line: the settled total after it, new TG020 and TG029.
+    struct Receipt {
+        using Updater = TUpdateINVTG;
+        QString date;
+        double settled = 0; // TG009
+        double tg020 = 0, tg029 = 0;
+        QVariantList values() const { return { date, settled, tg020, tg029 }; }
+    };
     // xOtherVar: [confirm date, settled total after the line, new TG021 (returns)
     // or TG020, new TG029 (receipts)].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,

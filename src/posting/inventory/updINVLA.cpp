@@ -104,10 +104,8 @@ bool TUpdateINVLA::fail(int xLine, const std::exception &xError)
     return FailLine(u"INVLA"_s, xLine, xError);
 }
 
-bool TUpdateINVLA::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TUpdateINVLA::postLine(plat::db::Query &xQrySource)
 {
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
     bool result = true;
     if (IsTxn(u"TXNINVI08"_s))
         result = updateINVI08(xQrySource);
@@ -119,15 +117,12 @@ bool TUpdateINVLA::update(plat::db::Query &xQrySource, const QString &xAction, Q
         result = updateBOMI05(xQrySource);
     else if (IsTxn(u"TXNBOMI06"_s))
         result = updateBOMI06(xQrySource);
-    return EndUpdate(result, xMsg);
+    return result;
 }
 
-bool TUpdateINVLA::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TUpdateINVLA::postArray(const QVariantList &xSource)
 {
-    const QVariantList source = BeginUpdate(xSource, xAction, xOtherVar, xUserData);
-    const bool result = updateFromArray(source);
-    return EndUpdate(result, xMsg);
+    return updateFromArray(xSource);
 }
 
 bool TUpdateINVLA::updateINVI08(plat::db::Query &xQrySource)

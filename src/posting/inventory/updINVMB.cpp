@@ -56,7 +56,7 @@ bool TUpdateINVMB::openItem(const QString &xSelect, const QString &xItem)
 
 QString TUpdateINVMB::dated(const QString &xLiteral) const
 {
-    return xLiteral + QuotedStr(dmMIS->GetNowDate()) + u' ';
+    return xLiteral + QuotedStr(dataModule().GetNowDate()) + u' ';
 }
 
 void TUpdateINVMB::execUpdate(const QStringList &xLines, const QString &xItem, const Params &xParams)
@@ -77,10 +77,8 @@ bool TUpdateINVMB::fail(int xLine, const std::exception &xError)
     return FailLine(u"INVMB"_s, xLine, xError);
 }
 
-bool TUpdateINVMB::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TUpdateINVMB::postLine(plat::db::Query &xQrySource)
 {
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
     const QString addSelect = u"select MB064,MB065,FLAG ,MB089 from $$INVMB where MB001=:MB001"_s;
     const QString addLiteral
         = u"update $$INVMB set MB064=MB064+:MB064,MB065=MB065+:MB065,MB089=MB089+:MB089,FLAG=:NEWFLAG,MODI_DATE="_s;
@@ -151,7 +149,7 @@ bool TUpdateINVMB::update(plat::db::Query &xQrySource, const QString &xAction, Q
         else if (IsTxn(u"TXNINVI07"_s))
             result = updateINVI07(xQrySource);
     }
-    return EndUpdate(result, xMsg);
+    return result;
 }
 
 bool TUpdateINVMB::updateMember(plat::db::Query &xQrySource, const Member &xMember)
@@ -434,14 +432,12 @@ bool TUpdateINVMB::updateWSCI10(plat::db::Query &xQrySource)
     }
 }
 
-bool TUpdateINVMB::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TUpdateINVMB::postArray(const QVariantList &source)
 {
-    const QVariantList source = BeginUpdate(xSource, xAction, xOtherVar, xUserData);
     bool result = false;
     if (SourceTxnCode.compare(u"TXNBOMI13"_s, Qt::CaseInsensitive) == 0)
         result = updateBOMI13(source);
-    return EndUpdate(result, xMsg);
+    return result;
 }
 
 // Item creation from a request row of BOMMI, then the item into the request's

@@ -84,7 +84,7 @@ void TUpdateINVMC::writeRow(const RowWrite &xRow)
     NewFlag = nextFlag(OldFlag);
     const Params values = xRow.updateValues();
     Query1.close();
-    Query1.setSQL(xRow.literal + QuotedStr(dmMIS->GetNowDate()) + xRow.tail
+    Query1.setSQL(xRow.literal + QuotedStr(dataModule().GetNowDate()) + xRow.tail
         + u"\r\n where MC001=:MC001 and MC002=:MC002 "_s);
     TransSqlCommand(Query1);
     for (const auto &[name, value] : values)
@@ -101,10 +101,8 @@ bool TUpdateINVMC::fail(int xLine, const std::exception &xError)
     return FailLine(u"INVMC"_s, xLine, xError);
 }
 
-bool TUpdateINVMC::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TUpdateINVMC::postLine(plat::db::Query &xQrySource)
 {
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
     static const QList<WorkOrderMember> workOrders {
         { u"TE004"_s, u"TE008"_s, -1, u"TE021"_s, false, 13,
             u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC013=:MC013,MC014=:MC014,FLAG=:FLAG,MODI_DATE="_s,
@@ -146,7 +144,7 @@ bool TUpdateINVMC::update(plat::db::Query &xQrySource, const QString &xAction, Q
     else if (IsTxn(u"TXNBOMI06"_s))
         result = updateBOMI06(xQrySource);
     Query2.close();
-    return EndUpdate(result, xMsg);
+    return result;
 }
 
 bool TUpdateINVMC::updateINVI05(plat::db::Query &xQrySource)
@@ -441,10 +439,8 @@ bool TUpdateINVMC::updateBOMI06(plat::db::Query &xQrySource)
     }
 }
 
-bool TUpdateINVMC::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TUpdateINVMC::postArray(const QVariantList &source)
 {
-    const QVariantList source = BeginUpdate(xSource, xAction, xOtherVar, xUserData);
     bool result = true;
     try {
         const QString item = source.value(1).toString();
@@ -489,5 +485,5 @@ bool TUpdateINVMC::update2(const QVariant &xSource, const QString &xAction, QVar
     } catch (const std::exception &e) {
         result = fail(1018, e);
     }
-    return EndUpdate(result, xMsg);
+    return result;
 }

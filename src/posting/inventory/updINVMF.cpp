@@ -19,10 +19,8 @@ bool TUpdateINVMF::fail(int xLine, const std::exception &xError)
     return FailLine(u"INVMF"_s, xLine, xError);
 }
 
-bool TUpdateINVMF::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TUpdateINVMF::postLine(plat::db::Query &xQrySource)
 {
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
     bool result = true;
     if (IsTxn(u"TXNINVI08"_s))
         result = updateINVI08(xQrySource);
@@ -30,15 +28,12 @@ bool TUpdateINVMF::update(plat::db::Query &xQrySource, const QString &xAction, Q
         result = updateINVI11(xQrySource);
     else if (IsTxn(u"TXNINVI12"_s))
         result = updateINVI12(xQrySource);
-    return EndUpdate(result, xMsg);
+    return result;
 }
 
-bool TUpdateINVMF::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TUpdateINVMF::postArray(const QVariantList &xSource)
 {
-    const QVariantList source = BeginUpdate(xSource, xAction, xOtherVar, xUserData);
-    const bool result = updateFromArray(source);
-    return EndUpdate(result, xMsg);
+    return updateFromArray(xSource);
 }
 
 bool TUpdateINVMF::updateINVI08(plat::db::Query &xQrySource)

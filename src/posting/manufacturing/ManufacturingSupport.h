@@ -49,15 +49,16 @@ inline QStringList insertLines(const QString &xTable, const QStringList &xColumn
     return lines;
 }
 
-// Element 0 of the data module's counter xName on xValues for xCompany and
+// Element 0 of the run's counter xName on xValues for xUnit's company and
 // xDatabase; any other answer throws.
 inline double counterFirst(
-    const QString &xName, const QVariantList &xValues, const QString &xCompany, const QString &xDatabase)
+    const TBaseUpdateUnit &xUnit, const QString &xName, const QVariantList &xValues, const QString &xDatabase)
 {
     using namespace Qt::StringLiterals;
-    if (!dmMIS)
+    if (!xUnit.DataModule)
         throw plat::Error(u"Counter module not available"_s);
-    const QVariant answer = dmMIS->GetCounter(xName, QVariant(xValues), QVariantList { xCompany, xDatabase });
+    const QVariant answer
+        = xUnit.DataModule->GetCounter(xName, QVariant(xValues), QVariantList { xUnit.FCOMPANY, xDatabase });
     if (answer.typeId() != QMetaType::QVariantList || answer.toList().isEmpty())
         throw plat::Error(xName + u": "_s + answer.toString());
     return answer.toList().at(0).toDouble();
@@ -76,7 +77,7 @@ inline double convertUnit(
 {
     using namespace Qt::StringLiterals;
     try {
-        return counterFirst(u"UnitConvert"_s, xValues, xUnit.FCOMPANY, xDatabase);
+        return counterFirst(xUnit, u"UnitConvert"_s, xValues, xDatabase);
     } catch (const std::exception &e) {
         throw CounterFailed { xLine, plat::errorText(e) };
     }

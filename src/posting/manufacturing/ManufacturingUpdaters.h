@@ -14,6 +14,21 @@
 class QN_CORE_EXPORT TUpdateMOCTA : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A subcontract return line.
+    struct Return {
+        using Updater = TUpdateMOCTA;
+        QString date;
+        double quantity = 0; // TL007
+        double packs = 0; // TL033
+        QVariantList values() const { return { date, quantity, packs }; }
+    };
+    // A production or subcontract receipt line: the figures to add.
+    struct ReceiptLine {
+        using Updater = TUpdateMOCTA;
+        QString date;
+        double quantity = 0, quantity1 = 0, packs = 0, packs1 = 0;
+        QVariantList values() const { return { date, quantity, quantity1, packs, packs1 }; }
+    };
     // Issue and return (TXNMOCI03, TXNMOCI04): the document's master (TC001,
     // TC002), xOtherVar [confirm date].
     // Production receipt (TXNMOCI05): the receipt line with MQ003C, [date,
@@ -54,6 +69,13 @@ private:
 class QN_CORE_EXPORT TUpdateMOCTB : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // An issue or return line: the quantity in stock units.
+    struct IssueLine {
+        using Updater = TUpdateMOCTB;
+        QString date;
+        double quantity = 0;
+        QVariantList values() const { return { date, quantity }; }
+    };
     // Issue and return lines (TXNMOCI03, TXNMOCI04): the line with MB004, MB090,
     // TA006 and TA013, xOtherVar [confirm date, quantity in stock units].
     // Work-order change lines (TXNMOCI12): the change line, [confirm date].
@@ -74,6 +96,13 @@ private:
 class QN_CORE_EXPORT TUpdateMOCMA : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A subcontract receipt line: its price.
+    struct SubcontractPrice {
+        using Updater = TUpdateMOCMA;
+        QString date;
+        double price = 0;
+        QVariantList values() const { return { date, price }; }
+    };
     // Subcontract receipt (TXNMOCI06, TXNMOCI11): the receipt line with the
     // supplier's MA001 and MQ018, xOtherVar [date, price].
     // Price document (TXNMOCI10): the document line with its header, [confirm date].
@@ -103,6 +132,14 @@ private:
 class QN_CORE_EXPORT TUpdateMOCTI : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // An inspection's master.
+    struct Inspection {
+        using Updater = TUpdateMOCTI;
+        QString date, database;
+        QString localCurrency; // Sys003
+        QString unitMode; // Sys024
+        QVariantList values() const { return { date, database, localCurrency, unitMode }; }
+    };
     // Payable bill (TXNACPI02): the bill line (TB001-TB003, TB005-TB007),
     // xOtherVar [confirm date].
     // Inspection (TXNQMSI08): the inspection master (TD001-TD003, TD008-TD011),

@@ -46,20 +46,17 @@ bool TUpdateMOCTI::doQMSI08(plat::db::Query &xQrySource)
                       u"TI001=TH001 "
                       u"and TI002=TH002  LEFT JOIN $$INVMB INVMB ON TI004=MB001 "_s
                    << u" where TI001=:TI001 and TI002=:TI002 and TI003=:TI003 "_s;
-        if (!lineUpdaters::open(
-                *this, Query1, select, { { u"TI001"_s, type }, { u"TI002"_s, code }, { u"TI003"_s, seq } })) {
+        const std::optional<lineUpdaters::InspectedLine> receipt = lineUpdaters::openInspectedLine(*this,
+            select, { { u"TI001"_s, type }, { u"TI002"_s, code }, { u"TI003"_s, seq } }, u"TH007"_s,
+            localCurrency);
+        if (!receipt) {
             Msg[0].clear();
             return true;
         }
         auto line = [&](const QString &xColumn) { return lineUpdaters::number(Query1, xColumn); };
         auto lineText = [&](const QString &xColumn) { return lineUpdaters::text(Query1, xColumn); };
-        const QString currency = lineText(u"TH007"_s);
-        auto decimals = [&](const QString &xCurrency) {
-            return lineUpdaters::currencyDigits(*this, Query2, xCurrency);
-        };
-        const int digits = decimals(currency), localDigits = decimals(localCurrency);
-        OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
-        NewFlag = nextFlag(OldFlag);
+        const QString &currency = receipt->currency;
+        const int digits = receipt->digits, localDigits = receipt->localDigits;
 
         // An un-confirm writes these starting values back.
         QString ti018, ti035 = u"1"_s;

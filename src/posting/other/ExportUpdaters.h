@@ -10,6 +10,12 @@
 class QN_CORE_EXPORT TUpdateEPSTA : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A shipping notice's header: TC037 and TC038 of its first posted order.
+    struct Notice {
+        using Updater = TUpdateEPSTA;
+        QString date, tc037, tc038;
+        QVariantList values() const { return { date, tc037, tc038 }; }
+    };
     // Shipping notice (TXNEPSI06): the notice header, xOtherVar [confirm date,
     // TC037 and TC038 of the notice's first posted order]. Reference slip
     // (TXNEPSI07): the slip line (TE001, TE002, the notice TE004, TE005),
@@ -25,6 +31,13 @@ private:
 class QN_CORE_EXPORT TUpdateEPSTB : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A shipping notice's order line.
+    struct OrderLine {
+        using Updater = TUpdateEPSTB;
+        QString date;
+        bool first = false; // the notice's first line
+        QVariantList values() const { return { date, first }; }
+    };
     // Shipping notice (TXNEPSI06): the order line (EPSTC with MF004, TD026 and
     // TD011 of its order line), xOtherVar [confirm date, first line of the
     // notice]. Any other code writes nothing.

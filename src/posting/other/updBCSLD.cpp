@@ -16,23 +16,24 @@ lineUpdaters::Values keyValues(const QVariantList &xKey)
 
 } // namespace
 
-bool TBondedMoveUnit::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TBondedUnit::endCall(bool xResult, QVariant &xMsg)
 {
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
-    bool result = true;
-    if (IsTxn(u"TXNBCSI16"_s))
-        result = UpdateForBCSI16(xQrySource);
-    else if (IsTxn(u"TXNBCSI15"_s))
-        result = UpdateForBCSI15(xQrySource);
-    return lineUpdaters::finish(*this, result, xMsg);
+    return lineUpdaters::finish(*this, xResult, xMsg);
 }
 
-bool TBondedMoveUnit::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TBondedMoveUnit::postLine(plat::db::Query &xQrySource)
 {
-    const QVariantList source = BeginUpdate(xSource, xAction, xOtherVar, xUserData);
-    return lineUpdaters::finish(*this, UpdateFromArray(source), xMsg);
+    if (IsTxn(u"TXNBCSI16"_s))
+        return UpdateForBCSI16(xQrySource);
+    if (IsTxn(u"TXNBCSI15"_s))
+        return UpdateForBCSI15(xQrySource);
+    return true;
+}
+
+bool TBondedArrayUnit::postLine(plat::db::Query &xQrySource)
+{
+    (void)xQrySource;
+    return true;
 }
 
 void TUpdateBCSLD::writeRow(const QVariantList &xKey, const QVariantList &xValues, const QString &xDelete)
@@ -99,7 +100,7 @@ bool TUpdateBCSLD::UpdateForTransfer(
     return true;
 }
 
-bool TUpdateBCSLD::UpdateFromArray(const QVariantList &x)
+bool TUpdateBCSLD::postArray(const QVariantList &x)
 {
     auto at = [&x](int i) { return x.value(i).toString(); };
     StartMsg(u"BCSLD"_s, at(2) + u' ' + at(6) + u' ' + at(3) + u' ' + at(4) + u' ' + at(5));

@@ -95,7 +95,7 @@ bool TUpdateBCSMK::UpdateForTransfer(plat::db::Query &xQrySource, const QString 
     return true;
 }
 
-bool TUpdateBCSMK::UpdateFromArray(const QVariantList &x)
+bool TUpdateBCSMK::postArray(const QVariantList &x)
 {
     auto at = [&x](int i) { return x.value(i).toString(); };
     StartMsg(u"BCSMK"_s, at(6) + u' ' + at(7));
@@ -122,21 +122,12 @@ bool TUpdateBCSMK::UpdateFromArray(const QVariantList &x)
 
 // ----- TUpdateBCSMC
 
-bool TUpdateBCSMC::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TUpdateBCSMC::postArray(const QVariantList &x)
 {
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
-    return lineUpdaters::finish(*this, true, xMsg);
-}
-
-bool TUpdateBCSMC::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
-{
-    const QVariantList x = BeginUpdate(xSource, xAction, xOtherVar, xUserData);
     auto at = [&x](int i) { return x.value(i).toString(); };
     StartMsg(u"BCSMC"_s, at(3));
     if (at(1) == u"Y"_s)
-        return lineUpdaters::finish(*this, true, xMsg);
+        return true;
     Sign = at(2) == u"1"_s ? 1 : -1;
     if (Action == u"B"_s)
         Sign = -Sign;
@@ -146,25 +137,16 @@ bool TUpdateBCSMC::update2(const QVariant &xSource, const QString &xAction, QVar
                 + u" where MC001=:MC001  "_s },
             { { u"MC015"_s, at(4).trimmed().toDouble() * Sign }, { u"MC001"_s, at(3) } });
     } catch (const std::exception &e) {
-        return lineUpdaters::finish(*this, FailLine(u"BCSMC"_s, 99, e), xMsg);
+        return FailLine(u"BCSMC"_s, 99, e);
     }
     Msg[0].clear();
-    return lineUpdaters::finish(*this, true, xMsg);
+    return true;
 }
 
 // ----- TUpdateBCSMP
 
-bool TUpdateBCSMP::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
+bool TUpdateBCSMP::postArray(const QVariantList &x)
 {
-    BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
-    return lineUpdaters::finish(*this, true, xMsg);
-}
-
-bool TUpdateBCSMP::update2(const QVariant &xSource, const QString &xAction, QVariant &xMsg,
-    const QVariant &xOtherVar, const QVariant &xUserData)
-{
-    const QVariantList x = BeginUpdate(xSource, xAction, xOtherVar, xUserData);
     const QString key = x.value(1).toString();
     StartMsg(u"BCSMP"_s, key);
     Sign = Action == u"B"_s ? -1 : 1;
@@ -177,8 +159,8 @@ bool TUpdateBCSMP::update2(const QVariant &xSource, const QString &xAction, QVar
         Msg[0] = plat::errorText(e);
         // This alert's title has a leading blank.
         WriteToAlertFile(u" TRANSMANAGERS-"_s + SourceTxnCode, u"BCSMP LINE[92] "_s + Msg[0]);
-        return lineUpdaters::finish(*this, false, xMsg);
+        return false;
     }
     Msg[0].clear();
-    return lineUpdaters::finish(*this, true, xMsg);
+    return true;
 }

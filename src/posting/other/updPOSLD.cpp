@@ -26,26 +26,26 @@ bool TUpdatePOSLD::UpdateForPOSPI35(plat::db::Query &xQrySource)
     try {
         const QString type = src(u"TL001"), code = src(u"TL002");
         StartMsg(u"POSTL"_s, type + u' ' + code);
-        if (!dmMIS)
-            throw plat::Error(u"TdmMIS not available"_s);
+        if (!DataModule)
+            throw plat::Error(u"No data module handed to the ledger"_s);
         const QString member = src(u"TL004"), date = src(u"TL003");
         // The member's balance and next line are read with the member held.
         lineUpdaters::exec(*this, Query2, { u"UPDATE $$POSMF SET VIPNO=VIPNO WHERE VIPNO=:VIPNO "_s },
             { { u"VIPNO"_s, member } });
         SQLSelect = u" DELETE POSLD WHERE LD001=:LD001 AND LD002=:LD002 "_s;
-        check(dmMIS->PrepareSQL(&Query1, SQLSelect, false)
-            && dmMIS->RunSQL(&Query1, QVariantList { type, code }, 0, false));
+        check(DataModule->PrepareSQL(&Query1, SQLSelect, false)
+            && DataModule->RunSQL(&Query1, QVariantList { type, code }, 0, false));
         if (Action == u"A"_s) {
             int balance = 0;
-            check(dmMIS->GetPOSLD012(Query1, member, date, u"ZZ"_s, balance));
+            check(DataModule->GetPOSLD012(Query1, member, date, u"ZZ"_s, balance));
             QString line;
-            check(dmMIS->GetPOSLD003(Query1, member, date, line));
+            check(DataModule->GetPOSLD003(Query1, member, date, line));
             const int points = -xQrySource.fieldByName(u"TL008"_s).asInteger();
-            check(dmMIS->DoInsertPOSLD(Query1,
+            check(DataModule->DoInsertPOSLD(Query1,
                 QVariantList { type, code, line, date, -2, points, u" 扣抵紅利點數 "_s, src(u"TL013"), date,
                     u"N"_s, balance, balance + points, QString(), member, points }));
         }
-        check(dmMIS->UpdatePOSMF003(Query1, member));
+        check(DataModule->UpdatePOSMF003(Query1, member));
     } catch (const std::exception &e) {
         return FailLine(u"POSLD"_s, 35652, e);
     }

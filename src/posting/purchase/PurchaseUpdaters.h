@@ -11,29 +11,32 @@
 #include "qn_export.h"
 
 #include "posting/framework/LineUpdaterSupport.h"
+#include "posting/framework/OrderLineUpdater.h"
 #include "posting/framework/updBASE.h"
 
-class QN_CORE_EXPORT TUpdatePURTD : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdatePURTD : public TOrderLineUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
+    using TOrderLineUpdateUnit::TOrderLineUpdateUnit;
     // Order change (TXNPURI08): the change line, xOtherVar [confirm date].
     // Return (TXNPURI11): [confirm date, new TD015].
     // Receipt (TXNPURI09, TXNPURI13): [confirm date, new TD015, new TD031].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
 
+protected:
+    const OrderTables &orderTables() const override;
+    lineUpdaters::Values changedColumns(plat::db::Query &xChange, bool xOld) override;
+    // What was received reaches the change's new quantity or packages.
+    bool changeDone(plat::db::Query &xChange) override;
+    bool restoredDone(plat::db::Query &xChange) override;
+    // The change's line update, from the new or the old columns.
+    void writeChange(plat::db::Query &xQrySource, bool xOld, const QString &xTD016) override;
+
 private:
-    bool UpdateFromOrderChange(plat::db::Query &xQrySource);
     bool UpdateFromReturn(plat::db::Query &xQrySource);
     bool UpdateFromReceipt(plat::db::Query &xQrySource);
-    // Query1 on the order line; false when there is none.
-    bool openOrderLine(
-        const QStringList &xSelect, const QString &xType, const QString &xCode, const QString &xLine);
-    // The change's line update, from the new or the old columns.
-    void writeChange(plat::db::Query &xQrySource, bool xOld, const QString &xTD016);
     // Received quantity and package quantity reach the ordered ones.
     bool complete(double xReceived, double xPackages);
-    double other(int xIndex) const;
 };
 
 class QN_CORE_EXPORT TUpdatePURMA : public TBaseUpdateUnit {
@@ -70,6 +73,14 @@ private:
 class QN_CORE_EXPORT TUpdatePURTH : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // An inspection's master.
+    struct Inspection {
+        using Updater = TUpdatePURTH;
+        QString date, database;
+        QString unitMode; // Sys024
+        QString localCurrency; // Sys003
+        QVariantList values() const { return { date, database, unitMode, localCurrency }; }
+    };
     // Payable voucher (TXNACPI02): the voucher line, xOtherVar [confirm date].
     // Inspection (TXNQMSI07): the inspection master, [confirm date, database,
     // Sys024, Sys003].
@@ -158,19 +169,20 @@ private:
     void insertBreaks(plat::db::Query &xLine, const PriceApproval &xApproval);
 };
 
-class QN_CORE_EXPORT TUpdatePURTC : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdatePURTC : public TOrderHeaderUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
+    using TOrderHeaderUpdateUnit::TOrderHeaderUpdateUnit;
     // Order change (TXNPURI08): the change master, xOtherVar [confirm date,
     // database, Sys024, the supplier's tax setting].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
 
-private:
-    bool UpdateForOrderChange(plat::db::Query &xQrySource);
-    struct Totals;
-    // The order's totals from its lines as they stand; false when "Tax" fails.
-    bool orderTotals(plat::db::Query &xQrySource, Totals &xTotals);
-    void closeWholeOrder(plat::db::Query &xQrySource);
-    QString other(int xIndex) const;
+protected:
+    const HeaderTables &headerTables() const override;
+    lineUpdaters::Values changedColumns(plat::db::Query &xChange, bool xOld) override;
+    // TC019, TC020, TC023, TC029; none when "Tax" fails.
+    std::optional<QList<double>> orderTotals(plat::db::Query &xQrySource) override;
+    // Every order line closed and the change's line marked (confirm), or each
+    // reopened unless it has received its ordered quantity.
+    void closeWholeOrder(plat::db::Query &xQrySource) override;
 };

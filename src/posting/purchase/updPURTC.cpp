@@ -24,26 +24,35 @@ constexpr lineUpdaters::ChangeColumn kOrderHeaderColumns[] = {
 
 } // namespace
 
-struct TUpdatePURTC::Totals {
-    double amount = 0, tax = 0, quantity = 0, packages = 0;
-};
-
-QString TUpdatePURTC::other(int xIndex) const
-{
-    return FOtherVar.toList().value(xIndex).toString();
-}
-
 bool TUpdatePURTC::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
     BeginUpdate(xQrySource, xAction, xOtherVar, xUserData);
     bool result = true;
     if (IsTxn(u"TXNPURI08"_s))
-        result = UpdateForOrderChange(xQrySource);
+        result = UpdateFromOrderChange(xQrySource);
     return lineUpdaters::finish(*this, result, xMsg);
 }
 
-bool TUpdatePURTC::orderTotals(plat::db::Query &xQrySource, Totals &xTotals)
+const TOrderHeaderUpdateUnit::HeaderTables &TUpdatePURTC::headerTables() const
+{
+    static const HeaderTables tables { u"PURTC"_s, u"TE012"_s,
+        { u"select PURTC.*,MF004 from $$PURTC PURTC  LEFT JOIN $$CMSMF CMSMF ON TC005=MF001"_s,
+            u" where TC001=:TC001 and TC002=:TC002 "_s },
+        { u"UPDATE $$PURTC SET TC005=:TC005,TC006=:TC006,TC007=:TC007, "_s,
+            u"  TC008=:TC008,TC015=:TC015,TC016=:TC016,TC017=:TC017,TC018=:TC018,TC021=:TC021,TC022=:TC022,"
+            u"TC026=:TC026,TC027=:TC027,TC028=:TC028, "_s,
+            u"  FLAG=:FLAG "_s },
+        { u"TC019"_s, u"TC020"_s, u"TC023"_s, u"TC029"_s }, true, 386 };
+    return tables;
+}
+
+lineUpdaters::Values TUpdatePURTC::changedColumns(plat::db::Query &xChange, bool xOld)
+{
+    return lineUpdaters::changeValues(xChange, kOrderHeaderColumns, xOld);
+}
+
+std::optional<QList<double>> TUpdatePURTC::orderTotals(plat::db::Query &xQrySource)
 {
     const lineUpdaters::Values keys { { u"TD001"_s, lineUpdaters::text(xQrySource, u"TE001"_s) },
         { u"TD002"_s, lineUpdaters::text(xQrySource, u"TE002"_s) } };
@@ -56,9 +65,9 @@ bool TUpdatePURTC::orderTotals(plat::db::Query &xQrySource, Totals &xTotals)
                 : u"select SUM(TD008) AS TOTALNUM,SUM(TD011) AS TOTALCOST ,sum(TD030) as SUMTD030 from "
                   u"$$PURTD where TD001=:TD001 and TD002=:TD002 "_s },
         keys);
-    xTotals.quantity = lineUpdaters::number(Query2, u"TOTALNUM"_s);
+    const double quantity = lineUpdaters::number(Query2, u"TOTALNUM"_s);
     const double cost = lineUpdaters::number(Query2, u"TOTALCOST"_s);
-    xTotals.packages = mode == u"3"_s ? lineUpdaters::number(Query2, u"SUMTD030"_s) : 0;
+    const double packages = mode == u"3"_s ? lineUpdaters::number(Query2, u"SUMTD030"_s) : 0;
     Query2.close();
     const QString currency = lineUpdaters::text(Query1, u"TC005"_s);
     // The supplier's setting "2": tax per line with the order's own tax kind.
@@ -71,11 +80,9 @@ bool TUpdatePURTC::orderTotals(plat::db::Query &xQrySource, Totals &xTotals)
         error);
     if (!amounts) {
         // Nothing written; Msg keeps "skip".
-        return false;
+        return std::nullopt;
     }
-    xTotals.amount = amounts->untaxed;
-    xTotals.tax = amounts->tax;
-    return true;
+    return QList<double> { amounts->untaxed, amounts->tax, quantity, packages };
 }
 
 void TUpdatePURTC::closeWholeOrder(plat::db::Query &xQrySource)
@@ -111,49 +118,4 @@ void TUpdatePURTC::closeWholeOrder(plat::db::Query &xQrySource)
                         ? u"Y"_s
                         : u"N"_s) } << std::pair { u"TD003"_s, Query2.fieldByName(u"TD003"_s).value() });
     Query2.close();
-}
-
-bool TUpdatePURTC::UpdateForOrderChange(plat::db::Query &xQrySource)
-{
-    const QString type = lineUpdaters::text(xQrySource, u"TE001"_s);
-    const QString code = lineUpdaters::text(xQrySource, u"TE002"_s);
-    StartMsg(u"PURTC"_s, type + u' ' + code);
-    try {
-        if (!lineUpdaters::open(*this, Query1,
-                { u"select PURTC.*,MF004 from $$PURTC PURTC  LEFT JOIN $$CMSMF CMSMF ON TC005=MF001"_s,
-                    u" where TC001=:TC001 and TC002=:TC002 "_s },
-                { { u"TC001"_s, type }, { u"TC002"_s, code } })) {
-            Msg[0].clear();
-            return true;
-        }
-        const bool wholeOrder = lineUpdaters::text(xQrySource, u"TE012"_s) == u"Y"_s;
-        Totals totals;
-        if (!wholeOrder && !orderTotals(xQrySource, totals))
-            return false;
-        OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
-        NewFlag = nextFlag(OldFlag);
-        lineUpdaters::Values values
-            = lineUpdaters::changeValues(xQrySource, kOrderHeaderColumns, Action != u"A"_s);
-        values << std::pair { u"FLAG"_s, QVariant(NewFlag) } << std::pair { u"TC001"_s, QVariant(type) }
-               << std::pair { u"TC002"_s, QVariant(code) };
-        QStringList statement { u"UPDATE $$PURTC SET TC005=:TC005,TC006=:TC006,TC007=:TC007, "_s,
-            u"  TC008=:TC008,TC015=:TC015,TC016=:TC016,TC017=:TC017,TC018=:TC018,TC021=:TC021,TC022=:TC022,"
-            u"TC026=:TC026,TC027=:TC027,TC028=:TC028, "_s,
-            u"  FLAG=:FLAG "_s };
-        if (!wholeOrder) {
-            statement << u" ,TC019=:TC019,TC020=:TC020,TC023=:TC023,TC029=:TC029   "_s;
-            values << std::pair { u"TC019"_s, QVariant(totals.amount) }
-                   << std::pair { u"TC020"_s, QVariant(totals.tax) }
-                   << std::pair { u"TC023"_s, QVariant(totals.quantity) }
-                   << std::pair { u"TC029"_s, QVariant(totals.packages) };
-        }
-        statement << u" where TC001=:TC001 and TC002=:TC002 "_s;
-        lineUpdaters::exec(*this, Query1, statement, values);
-        if (wholeOrder)
-            closeWholeOrder(xQrySource);
-        Msg[0].clear();
-        return true;
-    } catch (const std::exception &e) {
-        return FailLine(u"PURTC"_s, 386, e);
-    }
 }

@@ -34,11 +34,6 @@ const QStringList kPurchaseOrderLineSelect { u"select * from $$PURTD"_s,
 
 } // namespace
 
-double TUpdatePURTD::other(int xIndex) const
-{
-    return FOtherVar.toList().value(xIndex).toDouble();
-}
-
 bool TUpdatePURTD::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
@@ -51,17 +46,6 @@ bool TUpdatePURTD::update(plat::db::Query &xQrySource, const QString &xAction, Q
     else if (IsTxn(u"TXNPURI09"_s) || IsTxn(u"TXNPURI13"_s))
         result = UpdateFromReceipt(xQrySource);
     return lineUpdaters::finish(*this, result, xMsg);
-}
-
-bool TUpdatePURTD::openOrderLine(
-    const QStringList &xSelect, const QString &xType, const QString &xCode, const QString &xLine)
-{
-    if (!lineUpdaters::open(
-            *this, Query1, xSelect, { { u"TD001"_s, xType }, { u"TD002"_s, xCode }, { u"TD003"_s, xLine } }))
-        return false;
-    OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
-    NewFlag = nextFlag(OldFlag);
-    return true;
 }
 
 bool TUpdatePURTD::complete(double xReceived, double xPackages)
@@ -92,77 +76,41 @@ void TUpdatePURTD::writeChange(plat::db::Query &xQrySource, bool xOld, const QSt
     lineUpdaters::exec(*this, Query1, statement, values);
 }
 
-bool TUpdatePURTD::UpdateFromOrderChange(plat::db::Query &xQrySource)
+const TOrderLineUpdateUnit::OrderTables &TUpdatePURTD::orderTables() const
 {
-    try {
-        const QString type = lineUpdaters::text(xQrySource, u"TF001"_s);
-        const QString code = lineUpdaters::text(xQrySource, u"TF002"_s);
-        const QString line = lineUpdaters::text(xQrySource, u"TF104"_s);
-        StartMsg(u"PURTD"_s, type + u' ' + code + u' ' + line);
-        const QString closedByChange = lineUpdaters::text(xQrySource, u"TF014"_s) == u"Y"_s ? u"y"_s : u"N"_s;
-        const bool found = openOrderLine(
-            { u"SELECT * FROM $$PURTD "_s, u" WHERE TD001=:TD001 and TD002=:TD002 and TD003=:TD003 "_s },
-            type, code, line);
-        if (Action == u"A"_s) {
-            if (!found) {
-                lineUpdaters::Values values
-                    = lineUpdaters::changeValues(xQrySource, kOrderChangeColumns, false);
-                values << std::pair { u"TD001"_s, QVariant(type) } << std::pair { u"TD002"_s, QVariant(code) }
-                       << std::pair { u"TD003"_s, QVariant(line) }
-                       << std::pair { u"TD016"_s, QVariant(closedByChange) }
-                       << std::pair { u"TD018"_s, QVariant(u"Y"_s) }
-                       << std::pair { u"COMPANY"_s, QVariant(FCOMPANY) }
-                       << std::pair { u"CREATOR"_s, QVariant(FCREATOR) }
-                       << std::pair { u"USR_GROUP"_s, QVariant(FUSR_GROUP) }
-                       << std::pair { u"CREATE_DATE"_s, QVariant(FCREATE_DATE) };
-                lineUpdaters::exec(*this, Query1,
-                    { u"INSERT INTO $$PURTD (TD001 ,TD002 ,TD003 ,TD004 ,TD005,TD006,TD007,TD008 ,TD009 ,TD010 , "_s,
-                        u" TD011,TD012,TD016 ,TD018 ,TD019 ,TD020,TD025,TD022,TD017,TD029,COMPANY ,CREATOR ,"
-                        u"USR_GROUP ,CREATE_DATE ,FLAG,TD030  "_s,
-                        u"  ,TD032 )"_s,
-                        u"     VALUES (:TD001 ,:TD002 ,:TD003 ,:TD004 ,:TD005,:TD006,:TD007,:TD008 ,:TD009 ,:TD010 , "_s,
-                        u" :TD011,:TD012,:TD016 ,:TD018 ,:TD019 ,:TD020,:TD025,:TD022,:TD017,:TD029,:COMPANY "
-                        u","
-                        u":CREATOR ,:USR_GROUP ,:CREATE_DATE ,1,:TD030  "_s,
-                        u"  ,:TD032 )"_s },
-                    values);
-            } else {
-                const double td015 = lineUpdaters::number(Query1, u"TD015"_s);
-                const double td031 = lineUpdaters::number(Query1, u"TD031"_s);
-                QString td016 = closedByChange;
-                // The order line has already received what the change asks for.
-                if ((CompareFloat(lineUpdaters::number(xQrySource, u"TF009"_s), td015) <= 0 && td015 != 0)
-                    || (CompareFloat(lineUpdaters::number(xQrySource, u"TF024"_s), td031) <= 0
-                        && td031 != 0)) {
-                    // Every change that names this order line.
-                    lineUpdaters::exec(*this, Query2,
-                        { u"Update $$PURTF SET TF014='Y' where TF001=:TD001 and TF002=:TD002 and TF104=:TD003 "_s },
-                        { { u"TD001"_s, Query1.fieldByName(u"TD001"_s).value() },
-                            { u"TD002"_s, Query1.fieldByName(u"TD002"_s).value() },
-                            { u"TD003"_s, Query1.fieldByName(u"TD003"_s).value() } });
-                    td016 = u"y"_s;
-                }
-                writeChange(xQrySource, false, td016);
-            }
-        } else if (found) {
-            if (plat::trim(lineUpdaters::text(xQrySource, u"TF105"_s)).isEmpty()) {
-                // The change had added the line.
-                lineUpdaters::exec(*this, Query1,
-                    { u"DELETE $$PURTD "_s, u" where TD001=:TD001 and TD002=:TD002 and TD003=:TD003 "_s },
-                    { { u"TD001"_s, type }, { u"TD002"_s, code }, { u"TD003"_s, line } });
-            } else {
-                const bool received
-                    = lineUpdaters::number(Query1, u"TD015"_s) >= lineUpdaters::number(xQrySource, u"TF109"_s)
-                    && lineUpdaters::number(Query1, u"TD031"_s)
-                        >= lineUpdaters::number(xQrySource, u"TF124"_s);
-                writeChange(xQrySource, true, received ? u"Y"_s : u"N"_s);
-            }
-        }
-        Msg[0].clear();
-        return true;
-    } catch (const std::exception &e) {
-        return FailLine(u"PURTD"_s, 249, e);
-    }
+    static const OrderTables tables { u"PURTD"_s, u"PURTF"_s, u"TF014"_s, u"TF104"_s, u"TD018"_s,
+        { u"SELECT * FROM $$PURTD "_s, u" WHERE TD001=:TD001 and TD002=:TD002 and TD003=:TD003 "_s },
+        { u"INSERT INTO $$PURTD (TD001 ,TD002 ,TD003 ,TD004 ,TD005,TD006,TD007,TD008 ,TD009 ,TD010 , "_s,
+            u" TD011,TD012,TD016 ,TD018 ,TD019 ,TD020,TD025,TD022,TD017,TD029,COMPANY ,CREATOR ,"
+            u"USR_GROUP ,CREATE_DATE ,FLAG,TD030  "_s,
+            u"  ,TD032 )"_s,
+            u"     VALUES (:TD001 ,:TD002 ,:TD003 ,:TD004 ,:TD005,:TD006,:TD007,:TD008 ,:TD009 ,:TD010 , "_s,
+            u" :TD011,:TD012,:TD016 ,:TD018 ,:TD019 ,:TD020,:TD025,:TD022,:TD017,:TD029,:COMPANY "
+            u","
+            u":CREATOR ,:USR_GROUP ,:CREATE_DATE ,1,:TD030  "_s,
+            u"  ,:TD032 )"_s },
+        249 };
+    return tables;
+}
+
+lineUpdaters::Values TUpdatePURTD::changedColumns(plat::db::Query &xChange, bool xOld)
+{
+    return lineUpdaters::changeValues(xChange, kOrderChangeColumns, xOld);
+}
+
+bool TUpdatePURTD::changeDone(plat::db::Query &xChange)
+{
+    // The order line has already received what the change asks for.
+    const double td015 = lineUpdaters::number(Query1, u"TD015"_s);
+    const double td031 = lineUpdaters::number(Query1, u"TD031"_s);
+    return (CompareFloat(lineUpdaters::number(xChange, u"TF009"_s), td015) <= 0 && td015 != 0)
+        || (CompareFloat(lineUpdaters::number(xChange, u"TF024"_s), td031) <= 0 && td031 != 0);
+}
+
+bool TUpdatePURTD::restoredDone(plat::db::Query &xChange)
+{
+    return lineUpdaters::number(Query1, u"TD015"_s) >= lineUpdaters::number(xChange, u"TF109"_s)
+        && lineUpdaters::number(Query1, u"TD031"_s) >= lineUpdaters::number(xChange, u"TF124"_s);
 }
 
 bool TUpdatePURTD::UpdateFromReturn(plat::db::Query &xQrySource)

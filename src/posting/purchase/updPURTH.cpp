@@ -11,11 +11,12 @@ namespace {
 
 // A counter of the data module for [company, database]; element 0 of an array.
 double receiptLineCounter(
-    const QString &xName, const QVariantList &xValues, const QString &xCompany, const QString &xDatabase)
+    const TBaseUpdateUnit &xUnit, const QString &xName, const QVariantList &xValues, const QString &xDatabase)
 {
-    if (!dmMIS)
+    if (!xUnit.DataModule)
         throw plat::Error(u"Counter module not available"_s);
-    const QVariant answer = dmMIS->GetCounter(xName, QVariant(xValues), QVariantList { xCompany, xDatabase });
+    const QVariant answer
+        = xUnit.DataModule->GetCounter(xName, QVariant(xValues), QVariantList { xUnit.FCOMPANY, xDatabase });
     return answer.typeId() == QMetaType::QVariantList ? answer.toList().value(0).toDouble()
                                                       : answer.toDouble();
 }
@@ -63,20 +64,17 @@ bool TUpdatePURTH::UpdateForInspection(plat::db::Query &xQrySource)
                       u"PURTG "
                       u"ON TH001=TG001 and TH002=TG002  LEFT JOIN $$INVMB INVMB ON MB001=TH004 "_s
                    << u" where TH001=:TH001 and TH002=:TH002 and TH003=:TH003 "_s;
-        if (!lineUpdaters::open(
-                *this, Query1, select, { { u"TH001"_s, type }, { u"TH002"_s, code }, { u"TH003"_s, seq } })) {
+        const std::optional<lineUpdaters::InspectedLine> receipt = lineUpdaters::openInspectedLine(*this,
+            select, { { u"TH001"_s, type }, { u"TH002"_s, code }, { u"TH003"_s, seq } }, u"TG007"_s,
+            localCurrency);
+        if (!receipt) {
             Msg[0].clear();
             return true;
         }
         auto line = [&](const QString &xColumn) { return lineUpdaters::number(Query1, xColumn); };
         auto lineText = [&](const QString &xColumn) { return lineUpdaters::text(Query1, xColumn); };
-        const QString currency = lineText(u"TG007"_s);
-        auto decimals = [&](const QString &xCurrency) {
-            return lineUpdaters::currencyDigits(*this, Query2, xCurrency);
-        };
-        const int receiptDigits = decimals(currency), localDigits = decimals(localCurrency);
-        OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
-        NewFlag = nextFlag(OldFlag);
+        const QString &currency = receipt->currency;
+        const int receiptDigits = receipt->digits, localDigits = receipt->localDigits;
 
         // An un-confirm puts the line back to awaiting inspection.
         QString th014;
@@ -93,7 +91,7 @@ bool TUpdatePURTH::UpdateForInspection(plat::db::Query &xQrySource)
             if (mode == u"2"_s) {
                 failLine = 320;
                 quantity = receiptLineCounter(
-                    u"QtyAdd"_s, { item, line(u"TH007"_s), -inspected, QString() }, FCOMPANY, database);
+                    *this, u"QtyAdd"_s, { item, line(u"TH007"_s), -inspected, QString() }, database);
             }
             takenOff = inspected;
             takenOffAmount = lineUpdaters::number(xQrySource, u"TA009"_s);
@@ -103,7 +101,7 @@ bool TUpdatePURTH::UpdateForInspection(plat::db::Query &xQrySource)
             if (mode == u"2"_s) {
                 failLine = 345;
                 priced = receiptLineCounter(
-                    u"QtyDToS"_s, { item, quantity, 0, unit, lineText(u"TH035"_s) }, FCOMPANY, database);
+                    *this, u"QtyDToS"_s, { item, quantity, 0, unit, lineText(u"TH035"_s) }, database);
             }
             failLine = 436;
             amount = RoundDec(receiptDigits, priced * line(u"TH018"_s));
@@ -114,9 +112,9 @@ bool TUpdatePURTH::UpdateForInspection(plat::db::Query &xQrySource)
                 failLine = 398;
                 const QString packageUnit = lineText(u"TH053"_s);
                 packages = receiptLineCounter(
-                    u"UnitConvert"_s, { item, quantity, unit, packageUnit }, FCOMPANY, database);
+                    *this, u"UnitConvert"_s, { item, quantity, unit, packageUnit }, database);
                 takenOffPackages = receiptLineCounter(
-                    u"UnitConvert"_s, { item, inspected, unit, packageUnit }, FCOMPANY, database);
+                    *this, u"UnitConvert"_s, { item, inspected, unit, packageUnit }, database);
             }
             failLine = 436;
         }

@@ -12,6 +12,12 @@
 class QN_CORE_EXPORT TUpdateCOPTL : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // A delivery line: its closing bill.
+    struct Bill {
+        using Updater = TUpdateCOPTL;
+        QString date, billType, billNumber;
+        QVariantList values() const { return { date, billType, billNumber }; }
+    };
     // Delivery (TXNCOPI08): a line with TG001, TG002; xOtherVar [confirm date,
     // bill type, bill number].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,

@@ -7,32 +7,52 @@
 #pragma once
 #include "qn_export.h"
 
+#include "posting/framework/OrderLineUpdater.h"
 #include "posting/framework/updBASE.h"
 
-class QN_CORE_EXPORT TUpdateCOPTD : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdateCOPTD : public TOrderLineUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
+    using TOrderLineUpdateUnit::TOrderLineUpdateUnit;
     // Order change (TXNCOPI07): the change line, xOtherVar [confirm date].
     // Delivery (TXNCOPI08): [confirm date, new TD009, new TD025].
     // Return (TXNCOPI09): [confirm date, new TD009].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
 
+protected:
+    const OrderTables &orderTables() const override;
+    lineUpdaters::Values changedColumns(plat::db::Query &xChange, bool xOld) override;
+    // The new ordered quantities (first or second pair) do not exceed what went out.
+    bool changeDone(plat::db::Query &xChange) override;
+    bool restoredDone(plat::db::Query &xChange) override;
+    // The change's full line update, from the new or the old columns.
+    void writeChange(plat::db::Query &xQrySource, bool xOld, const QString &xTD016) override;
+
 private:
-    bool UpdateFromOrderChange(plat::db::Query &xQrySource);
     bool UpdateFromDelivery(plat::db::Query &xQrySource);
     bool UpdateFromReturn(plat::db::Query &xQrySource);
-    // Query1 on the order line; false when there is none.
-    bool openOrderLine(
-        const QStringList &xSelect, const QVariant &xType, const QVariant &xCode, const QVariant &xLine);
-    // The change's full line update, from the new or the old columns.
-    void writeChange(plat::db::Query &xQrySource, bool xOld, const QString &xTD016);
-    double other(int xIndex) const;
 };
 
 class QN_CORE_EXPORT TUpdateCOPTH : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // The invoice-change copy of a delivery line: its new number and line number and
+    // the amounts TH035 to TH038.
+    struct InvoiceChange {
+        using Updater = TUpdateCOPTH;
+        QString date;
+        QString number; // TH002
+        int line = 0; // TH003
+        double th035 = 0, th036 = 0, th037 = 0, th038 = 0;
+        QVariantList values() const { return { date, number, line, th035, th036, th037, th038 }; }
+    };
+    // A return line: the delivery line's new TH043.
+    struct Return {
+        using Updater = TUpdateCOPTH;
+        QString date;
+        double th043 = 0;
+        QVariantList values() const { return { date, th043 }; }
+    };
     // Closing bill (TXNACRI02): the bill line. Delivery (TXNCOPI08): nothing is
     // written. Return (TXNCOPI09): [confirm date, new TH043]. Invoice change
     // (TXNACRI06): the delivery line, [confirm date, new TH002, new line number,
@@ -61,6 +81,12 @@ private:
 class QN_CORE_EXPORT TUpdateCOPTG : public TBaseUpdateUnit {
 public:
     using TBaseUpdateUnit::TBaseUpdateUnit;
+    // The invoice-change copy of a delivery header.
+    struct InvoiceChange {
+        using Updater = TUpdateCOPTG;
+        QString date, deliveryType, deliveryNumber, newNumber;
+        QVariantList values() const { return { date, deliveryType, deliveryNumber, newNumber }; }
+    };
     // Invoice change (TXNACRI06): the slip, xOtherVar [confirm date, delivery
     // type, delivery number, new delivery number].
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,

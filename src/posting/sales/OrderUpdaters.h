@@ -8,13 +8,20 @@
 #pragma once
 #include "qn_export.h"
 
+#include "posting/framework/OrderLineUpdater.h"
 #include "posting/framework/updBASE.h"
 
 #include <functional>
 
-class QN_CORE_EXPORT TUpdateCOPTC : public TBaseUpdateUnit {
+class QN_CORE_EXPORT TUpdateCOPTC : public TOrderHeaderUpdateUnit {
 public:
-    using TBaseUpdateUnit::TBaseUpdateUnit;
+    using TOrderHeaderUpdateUnit::TOrderHeaderUpdateUnit;
+    // A letter of credit's line (TXNEPSI08, TXNEPSI11).
+    struct LetterLine {
+        using Updater = TUpdateCOPTC;
+        QString date, letterNumber;
+        QVariantList values() const { return { date, letterNumber }; }
+    };
     // Order change (TXNCOPI07): the change master; xOtherVar [confirm date,
     // company database, quantity mode, tax computation mode]. Letter of credit
     // (TXNEPSI08) and its change (TXNEPSI11): the letter's line; xOtherVar
@@ -22,23 +29,23 @@ public:
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
 
+protected:
+    const HeaderTables &headerTables() const override;
+    lineUpdaters::Values changedColumns(plat::db::Query &xChange, bool xOld) override;
+    // TC029 to TC031, TC043, TC044, TC046; a failed tax counter is alerted.
+    std::optional<QList<double>> orderTotals(plat::db::Query &xQrySource) override;
+    // Every order line closed (confirm), or each reopened by its deliveries and
+    // the change's lines back to "N".
+    void closeWholeOrder(plat::db::Query &xQrySource) override;
+
 private:
-    bool UpdateFromOrderChange(plat::db::Query &xQrySource);
     bool UpdateFromCreditLetter(plat::db::Query &xQrySource);
     bool UpdateFromCreditLetterChange(plat::db::Query &xQrySource);
-    // The header's totals from the order's lines as they stand; false after a
-    // failed tax counter (alerted, nothing written).
-    struct Totals;
-    bool orderTotals(plat::db::Query &xQrySource, Totals &xTotals);
-    // A whole-order change: every order line closed (confirm), or each reopened
-    // by its deliveries and the change's lines back to "N".
-    void closeWholeOrder(plat::db::Query &xQrySource);
     // The letter-of-credit number xNumber gives (the header read on Query1 by
     // xSelect) into TC017 of the order xTypeColumn, xCodeColumn name; alert line xLine.
     bool writeCreditLetter(plat::db::Query &xQrySource, const QString &xTypeColumn,
         const QString &xCodeColumn, const QString &xSelect, int xLine,
         const std::function<QString()> &xNumber);
-    QString other(int xIndex) const;
 };
 
 class QN_CORE_EXPORT TUpdateCOPMF : public TBaseUpdateUnit {

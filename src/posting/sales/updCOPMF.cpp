@@ -27,9 +27,9 @@ bool TUpdateCOPMF::addQuantity(
         return true;
     QVariant total;
     try {
-        if (!dmMIS)
+        if (!DataModule)
             throw plat::Error(u"Counter module not available"_s);
-        total = dmMIS->GetCounter(u"QtyDTos"_s,
+        total = DataModule->GetCounter(u"QtyDTos"_s,
             QVariantList { xItem, xQuantity, lineUpdaters::number(Query1, u"MF009"_s), xUnit,
                 lineUpdaters::text(Query1, u"MF010"_s) },
             QVariantList { FCOMPANY, FOtherVar.toList().value(1) });

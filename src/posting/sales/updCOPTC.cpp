@@ -47,15 +47,6 @@ constexpr lineUpdaters::ChangeColumn kHeaderColumns[] = {
 
 } // namespace
 
-struct TUpdateCOPTC::Totals {
-    double untaxed = 0, tax = 0, quantity = 0, tc043 = 0, tc044 = 0, tc046 = 0;
-};
-
-QString TUpdateCOPTC::other(int xIndex) const
-{
-    return FOtherVar.toList().value(xIndex).toString();
-}
-
 bool TUpdateCOPTC::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
@@ -70,7 +61,28 @@ bool TUpdateCOPTC::update(plat::db::Query &xQrySource, const QString &xAction, Q
     return lineUpdaters::finish(*this, result, xMsg);
 }
 
-bool TUpdateCOPTC::orderTotals(plat::db::Query &xQrySource, Totals &xTotals)
+const TOrderHeaderUpdateUnit::HeaderTables &TUpdateCOPTC::headerTables() const
+{
+    static const HeaderTables tables { u"COPTC"_s, u"TE005"_s,
+        // The same statements on every server: the embedded database reads them too.
+        { u"select COPTC.*,MF004  from $$COPTC COPTC   left join $$CMSMF CMSMF ON MF001=TC008 "_s,
+            u" where TC001=:TC001 and TC002=:TC002 "_s },
+        { u"UPDATE $$COPTC SET TC004=:TC004,TC005=:TC005,TC006=:TC006,TC007=:TC007, "_s,
+            u"  TC008=:TC008,TC009=:TC009,TC010=:TC010,TC011=:TC011,TC012=:TC012,TC013=:TC013, "_s,
+            u"  TC014=:TC014,TC016=:TC016,TC017=:TC017,TC018=:TC018,TC019=:TC019,TC020=:TC020, "_s,
+            u"  TC021=:TC021,TC022=:TC022,TC023=:TC023,TC024=:TC024,TC025=:TC025,TC026=:TC026, "_s,
+            u"  TC032=:TC032,TC033=:TC033,TC034=:TC034,TC035=:TC035,TC036=:TC036,TC037=:TC037,  "
+            u"TC038=:TC038,TC041=:TC041,TC042=:TC042,TC045=:TC045,TC047=:TC047,FLAG=:FLAG "_s },
+        { u"TC029"_s, u"TC030"_s, u"TC031"_s, u"TC043"_s, u"TC044"_s, u"TC046"_s }, false, 460 };
+    return tables;
+}
+
+lineUpdaters::Values TUpdateCOPTC::changedColumns(plat::db::Query &xChange, bool xOld)
+{
+    return lineUpdaters::changeValues(xChange, kHeaderColumns, xOld);
+}
+
+std::optional<QList<double>> TUpdateCOPTC::orderTotals(plat::db::Query &xQrySource)
 {
     const lineUpdaters::Values keys { { u"TD001"_s, lineUpdaters::text(xQrySource, u"TE001"_s) },
         { u"TD002"_s, lineUpdaters::text(xQrySource, u"TE002"_s) } };
@@ -84,11 +96,11 @@ bool TUpdateCOPTC::orderTotals(plat::db::Query &xQrySource, Totals &xTotals)
                   u"SUM(TD030) AS FTC043,SUM(TD031) AS FTC044,SUM(TD032+TD034) AS FTC046 from $$COPTD where "
                   u"TD001=:TD001 and TD002=:TD002 "_s },
         keys);
-    xTotals.quantity = lineUpdaters::number(Query2, u"TOTALNUM"_s);
+    const double quantity = lineUpdaters::number(Query2, u"TOTALNUM"_s);
     const double cost = lineUpdaters::number(Query2, u"TOTALCOST"_s);
-    xTotals.tc043 = lineUpdaters::number(Query2, u"FTC043"_s);
-    xTotals.tc044 = lineUpdaters::number(Query2, u"FTC044"_s);
-    xTotals.tc046 = lineUpdaters::number(Query2, u"FTC046"_s);
+    const double tc043 = lineUpdaters::number(Query2, u"FTC043"_s);
+    const double tc044 = lineUpdaters::number(Query2, u"FTC044"_s);
+    const double tc046 = lineUpdaters::number(Query2, u"FTC046"_s);
     Query2.close();
     const QString currency = lineUpdaters::text(Query1, u"TC008"_s);
     // The customer's setting "2": tax per line with the order's own tax kind.
@@ -101,11 +113,9 @@ bool TUpdateCOPTC::orderTotals(plat::db::Query &xQrySource, Totals &xTotals)
         error);
     if (!amounts) {
         AlertLine(u"COPTF"_s, 212, error);
-        return false;
+        return std::nullopt;
     }
-    xTotals.untaxed = amounts->untaxed;
-    xTotals.tax = amounts->tax;
-    return true;
+    return QList<double> { amounts->untaxed, amounts->tax, quantity, tc043, tc044, tc046 };
 }
 
 void TUpdateCOPTC::closeWholeOrder(plat::db::Query &xQrySource)
@@ -144,54 +154,6 @@ void TUpdateCOPTC::closeWholeOrder(plat::db::Query &xQrySource)
             { u"UPDATE $$COPTF SET "_s + lineUpdaters::raisedFlag() + u" ,TF019='N' "_s,
                 u" where TF001=:TF001 and TF002=:TF002 and TF003=:TF003 "_s },
             lines);
-}
-
-bool TUpdateCOPTC::UpdateFromOrderChange(plat::db::Query &xQrySource)
-{
-    const QString type = lineUpdaters::text(xQrySource, u"TE001"_s);
-    const QString code = lineUpdaters::text(xQrySource, u"TE002"_s);
-    StartMsg(u"COPTC"_s, type + u' ' + code);
-    try {
-        const bool wholeOrder = lineUpdaters::text(xQrySource, u"TE005"_s) == u"Y"_s;
-        // The same statements on every server: the embedded database reads them too.
-        const bool found = lineUpdaters::open(*this, Query1,
-            { u"select COPTC.*,MF004  from $$COPTC COPTC   left join $$CMSMF CMSMF ON MF001=TC008 "_s,
-                u" where TC001=:TC001 and TC002=:TC002 "_s },
-            { { u"TC001"_s, type }, { u"TC002"_s, code } });
-        Totals totals;
-        if (found && !wholeOrder && !orderTotals(xQrySource, totals))
-            return false;
-        OldFlag = found ? Query1.fieldByName(u"FLAG"_s).asInteger() : 0;
-        NewFlag = nextFlag(OldFlag);
-        lineUpdaters::Values values
-            = lineUpdaters::changeValues(xQrySource, kHeaderColumns, Action != u"A"_s);
-        values << std::pair { u"FLAG"_s, QVariant(NewFlag) } << std::pair { u"TC001"_s, QVariant(type) }
-               << std::pair { u"TC002"_s, QVariant(code) };
-        QStringList statement { u"UPDATE $$COPTC SET TC004=:TC004,TC005=:TC005,TC006=:TC006,TC007=:TC007, "_s,
-            u"  TC008=:TC008,TC009=:TC009,TC010=:TC010,TC011=:TC011,TC012=:TC012,TC013=:TC013, "_s,
-            u"  TC014=:TC014,TC016=:TC016,TC017=:TC017,TC018=:TC018,TC019=:TC019,TC020=:TC020, "_s,
-            u"  TC021=:TC021,TC022=:TC022,TC023=:TC023,TC024=:TC024,TC025=:TC025,TC026=:TC026, "_s,
-            u"  TC032=:TC032,TC033=:TC033,TC034=:TC034,TC035=:TC035,TC036=:TC036,TC037=:TC037,  "
-            u"TC038=:TC038,TC041=:TC041,TC042=:TC042,TC045=:TC045,TC047=:TC047,FLAG=:FLAG "_s };
-        if (!wholeOrder) {
-            statement
-                << u" ,TC029=:TC029,TC030=:TC030,TC031=:TC031,TC043=:TC043,TC044=:TC044,TC046=:TC046   "_s;
-            values << std::pair { u"TC029"_s, QVariant(totals.untaxed) }
-                   << std::pair { u"TC030"_s, QVariant(totals.tax) }
-                   << std::pair { u"TC031"_s, QVariant(totals.quantity) }
-                   << std::pair { u"TC043"_s, QVariant(totals.tc043) }
-                   << std::pair { u"TC044"_s, QVariant(totals.tc044) }
-                   << std::pair { u"TC046"_s, QVariant(totals.tc046) };
-        }
-        statement << u" where TC001=:TC001 and TC002=:TC002 "_s;
-        lineUpdaters::exec(*this, Query1, statement, values);
-        if (wholeOrder)
-            closeWholeOrder(xQrySource);
-        Msg[0].clear();
-        return true;
-    } catch (const std::exception &e) {
-        return FailLine(u"COPTC"_s, 460, e);
-    }
 }
 
 bool TUpdateCOPTC::writeCreditLetter(plat::db::Query &xQrySource, const QString &xTypeColumn,

@@ -37,11 +37,6 @@ const QStringList kOrderLineSelect { u"select * from $$COPTD"_s,
 
 } // namespace
 
-double TUpdateCOPTD::other(int xIndex) const
-{
-    return FOtherVar.toList().value(xIndex).toDouble();
-}
-
 bool TUpdateCOPTD::update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
     const QVariant &xOtherVar, const QVariant &xUserData)
 {
@@ -54,17 +49,6 @@ bool TUpdateCOPTD::update(plat::db::Query &xQrySource, const QString &xAction, Q
     else if (IsTxn(u"TXNCOPI09"_s))
         result = UpdateFromReturn(xQrySource);
     return lineUpdaters::finish(*this, result, xMsg);
-}
-
-bool TUpdateCOPTD::openOrderLine(
-    const QStringList &xSelect, const QVariant &xType, const QVariant &xCode, const QVariant &xLine)
-{
-    if (!lineUpdaters::open(
-            *this, Query1, xSelect, { { u"TD001"_s, xType }, { u"TD002"_s, xCode }, { u"TD003"_s, xLine } }))
-        return false;
-    OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
-    NewFlag = nextFlag(OldFlag);
-    return true;
 }
 
 void TUpdateCOPTD::writeChange(plat::db::Query &xQrySource, bool xOld, const QString &xTD016)
@@ -83,91 +67,49 @@ void TUpdateCOPTD::writeChange(plat::db::Query &xQrySource, bool xOld, const QSt
         values);
 }
 
-bool TUpdateCOPTD::UpdateFromOrderChange(plat::db::Query &xQrySource)
+const TOrderLineUpdateUnit::OrderTables &TUpdateCOPTD::orderTables() const
 {
-    StartMsg(u"COPTD"_s,
-        lineUpdaters::text(xQrySource, u"TF001"_s) + u' ' + lineUpdaters::text(xQrySource, u"TF002"_s) + u' '
-            + lineUpdaters::text(xQrySource, u"TF004"_s));
-    try {
-        const QString type = lineUpdaters::text(xQrySource, u"TF001"_s);
-        const QString code = lineUpdaters::text(xQrySource, u"TF002"_s);
-        const QString line = lineUpdaters::text(xQrySource, u"TF104"_s);
-        const QString closedByChange = lineUpdaters::text(xQrySource, u"TF017"_s) == u"Y"_s ? u"y"_s : u"N"_s;
-        const bool found = openOrderLine(
-            { u"SELECT * from $$COPTD"_s, u" where TD001=:TD001 and TD002=:TD002 and TD003=:TD003 "_s }, type,
-            code, line);
-        if (Action == u"A"_s) {
-            if (!found) {
-                lineUpdaters::Values values = lineUpdaters::changeValues(xQrySource, kChangeColumns, false);
-                values << std::pair { u"TD001"_s, QVariant(type) } << std::pair { u"TD002"_s, QVariant(code) }
-                       << std::pair { u"TD003"_s, QVariant(line) }
-                       << std::pair { u"TD016"_s, QVariant(closedByChange) }
-                       << std::pair { u"TD021"_s, QVariant(u"Y"_s) }
-                       << std::pair { u"COMPANY"_s, QVariant(FCOMPANY) }
-                       << std::pair { u"CREATOR"_s, QVariant(FCREATOR) }
-                       << std::pair { u"USR_GROUP"_s, QVariant(FUSR_GROUP) }
-                       << std::pair { u"CREATE_DATE"_s, QVariant(FCREATE_DATE) };
-                lineUpdaters::exec(*this, Query1,
-                    { u" INSERT INTO $$COPTD (TD001 ,TD002 ,TD003 ,TD004 ,TD005,TD006,TD007,TD008 ,TD024 ,TD010 , "_s,
-                        u" TD023,TD011,TD026 ,TD012 ,TD013 ,TD014 "
-                        u",TD016,TD021,TD027,TD029,TD030,TD031,TD032,TD034,"
-                        u"COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE ,FLAG  "_s,
-                        u" ,TD036 ) "_s,
-                        u"     VALUES (:TD001 ,:TD002 ,:TD003 ,:TD004 ,:TD005,:TD006,:TD007,:TD008 ,:TD024 ,:TD010 , "_s,
-                        u" :TD023,:TD011,:TD026 ,:TD012 ,:TD013 ,:TD014 "
-                        u",:TD016,:TD021,:TD027,:TD029,:TD030,:TD031,"
-                        u":TD032,:TD034,:COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1 "_s,
-                        u" ,:TD036 )"_s },
-                    values);
-            } else {
-                const double td009 = lineUpdaters::number(Query1, u"TD009"_s),
-                             td025 = lineUpdaters::number(Query1, u"TD025"_s);
-                const double td033 = lineUpdaters::number(Query1, u"TD033"_s),
-                             td035 = lineUpdaters::number(Query1, u"TD035"_s);
-                // Fully delivered: the new ordered quantities do not exceed what went out.
-                const bool pairsA = CompareFloat(lineUpdaters::number(xQrySource, u"TF009"_s), td009) <= 0
-                    && CompareFloat(lineUpdaters::number(xQrySource, u"TF020"_s), td025) <= 0
-                    && (td009 != 0 || td025 != 0);
-                const bool pairsB = !pairsA
-                    && CompareFloat(lineUpdaters::number(xQrySource, u"TF026"_s), td033) <= 0
-                    && CompareFloat(lineUpdaters::number(xQrySource, u"TF027"_s), td035) <= 0
-                    && (td033 != 0 || td035 != 0);
-                QString td016 = closedByChange;
-                if (pairsA || pairsB) {
-                    // Every change line of every version that names this order line.
-                    lineUpdaters::exec(*this, Query2,
-                        { u"Update $$COPTF SET TF017='Y' where TF001=:TD001 and TF002=:TD002 and TF104=:TD003 "_s },
-                        { { u"TD001"_s, Query1.fieldByName(u"TD001"_s).value() },
-                            { u"TD002"_s, Query1.fieldByName(u"TD002"_s).value() },
-                            { u"TD003"_s, Query1.fieldByName(u"TD003"_s).value() } });
-                    td016 = u"y"_s;
-                }
-                writeChange(xQrySource, false, td016);
-            }
-        } else if (found) {
-            if (!plat::trim(lineUpdaters::text(xQrySource, u"TF105"_s)).isEmpty()) {
-                // The line was there before the change: its old values come back.
-                const bool delivered
-                    = lineUpdaters::number(Query1, u"TD009"_s) >= lineUpdaters::number(xQrySource, u"TF109"_s)
-                    && lineUpdaters::number(Query1, u"TD025"_s)
-                        >= lineUpdaters::number(xQrySource, u"TF120"_s)
-                    && lineUpdaters::number(Query1, u"TD033"_s)
-                        >= lineUpdaters::number(xQrySource, u"TF128"_s)
-                    && lineUpdaters::number(Query1, u"TD035"_s)
-                        >= lineUpdaters::number(xQrySource, u"TF129"_s);
-                writeChange(xQrySource, true, delivered ? u"Y"_s : u"N"_s);
-            } else {
-                // The change had added the line.
-                lineUpdaters::exec(*this, Query1,
-                    { u"DELETE $$COPTD "_s, u" where TD001=:TD001 and TD002=:TD002 and TD003=:TD003 "_s },
-                    { { u"TD001"_s, type }, { u"TD002"_s, code }, { u"TD003"_s, line } });
-            }
-        }
-        Msg[0].clear();
-        return true;
-    } catch (const std::exception &e) {
-        return FailLine(u"COPTD"_s, 272, e);
-    }
+    static const OrderTables tables { u"COPTD"_s, u"COPTF"_s, u"TF017"_s, u"TF004"_s, u"TD021"_s,
+        { u"SELECT * from $$COPTD"_s, u" where TD001=:TD001 and TD002=:TD002 and TD003=:TD003 "_s },
+        { u" INSERT INTO $$COPTD (TD001 ,TD002 ,TD003 ,TD004 ,TD005,TD006,TD007,TD008 ,TD024 ,TD010 , "_s,
+            u" TD023,TD011,TD026 ,TD012 ,TD013 ,TD014 "
+            u",TD016,TD021,TD027,TD029,TD030,TD031,TD032,TD034,"
+            u"COMPANY ,CREATOR ,USR_GROUP ,CREATE_DATE ,FLAG  "_s,
+            u" ,TD036 ) "_s,
+            u"     VALUES (:TD001 ,:TD002 ,:TD003 ,:TD004 ,:TD005,:TD006,:TD007,:TD008 ,:TD024 ,:TD010 , "_s,
+            u" :TD023,:TD011,:TD026 ,:TD012 ,:TD013 ,:TD014 "
+            u",:TD016,:TD021,:TD027,:TD029,:TD030,:TD031,"
+            u":TD032,:TD034,:COMPANY ,:CREATOR ,:USR_GROUP ,:CREATE_DATE ,1 "_s,
+            u" ,:TD036 )"_s },
+        272 };
+    return tables;
+}
+
+lineUpdaters::Values TUpdateCOPTD::changedColumns(plat::db::Query &xChange, bool xOld)
+{
+    return lineUpdaters::changeValues(xChange, kChangeColumns, xOld);
+}
+
+bool TUpdateCOPTD::changeDone(plat::db::Query &xChange)
+{
+    const double td009 = lineUpdaters::number(Query1, u"TD009"_s),
+                 td025 = lineUpdaters::number(Query1, u"TD025"_s);
+    const double td033 = lineUpdaters::number(Query1, u"TD033"_s),
+                 td035 = lineUpdaters::number(Query1, u"TD035"_s);
+    // Fully delivered: the new ordered quantities do not exceed what went out.
+    const bool pairsA = CompareFloat(lineUpdaters::number(xChange, u"TF009"_s), td009) <= 0
+        && CompareFloat(lineUpdaters::number(xChange, u"TF020"_s), td025) <= 0 && (td009 != 0 || td025 != 0);
+    const bool pairsB = !pairsA && CompareFloat(lineUpdaters::number(xChange, u"TF026"_s), td033) <= 0
+        && CompareFloat(lineUpdaters::number(xChange, u"TF027"_s), td035) <= 0 && (td033 != 0 || td035 != 0);
+    return pairsA || pairsB;
+}
+
+bool TUpdateCOPTD::restoredDone(plat::db::Query &xChange)
+{
+    return lineUpdaters::number(Query1, u"TD009"_s) >= lineUpdaters::number(xChange, u"TF109"_s)
+        && lineUpdaters::number(Query1, u"TD025"_s) >= lineUpdaters::number(xChange, u"TF120"_s)
+        && lineUpdaters::number(Query1, u"TD033"_s) >= lineUpdaters::number(xChange, u"TF128"_s)
+        && lineUpdaters::number(Query1, u"TD035"_s) >= lineUpdaters::number(xChange, u"TF129"_s);
 }
 
 bool TUpdateCOPTD::UpdateFromDelivery(plat::db::Query &xQrySource)

@@ -23,7 +23,7 @@ void PostingFormKit::SetUp()
     glb.glb.IniFile = root.path() + u"/install/BIN/VAZEDADAZOV2.INI"_s;
     ClearCallWork(CallWork);
     CallWork->isCallOtherWork = false;
-    host = std::make_unique<ScopedPostingHost>();
+    host = std::make_unique<ScopedPostingHost>(dm.get());
     messages->clear();
 }
 

@@ -165,7 +165,8 @@ ScopedCounters &ScopedCounters::raise(const QString &xCounter)
     return *this;
 }
 
-ScopedPostingHost::ScopedPostingHost() : m_previous(postingHost())
+ScopedPostingHost::ScopedPostingHost(TdmBase *xDataModule)
+    : m_host([xDataModule] { return xDataModule; }), m_previous(postingHost())
 {
     RegisterPostingHost(&m_host);
 }
@@ -346,8 +347,8 @@ ConfirmOutcome PostingKit::call(const QVariantList &xOption, TDataSet *xQryMaste
     ConfirmOutcome outcome;
     const QString errBefore = Glb->ErrMsg;
     const qsizetype boxesBefore = messages->recorded().size();
-    outcome.verdict
-        = ConfirmByTxnCode(QVariant(xOption), nullptr, outcome.errMsg, outcome.resultDesc, xQryMaster);
+    outcome.verdict = ConfirmByTxnCode(
+        QVariant(xOption), nullptr, outcome.errMsg, outcome.resultDesc, xQryMaster, dm.get());
     outcome.errLines = Glb->ErrMsg.mid(errBefore.size());
     const QList<plat::RecordedMessage> &recorded = messages->recorded();
     for (qsizetype i = boxesBefore; i < recorded.size(); ++i)
@@ -653,8 +654,8 @@ ConfirmOutcome PostingChild::call(const QVariantList &xOption)
 {
     ConfirmOutcome outcome;
     const QString errBefore = Glb->ErrMsg;
-    outcome.verdict
-        = ConfirmByTxnCode(QVariant(xOption), nullptr, outcome.errMsg, outcome.resultDesc, nullptr);
+    outcome.verdict = ConfirmByTxnCode(
+        QVariant(xOption), nullptr, outcome.errMsg, outcome.resultDesc, nullptr, &m_module.dm);
     outcome.errLines = Glb->ErrMsg.mid(errBefore.size());
     return outcome;
 }

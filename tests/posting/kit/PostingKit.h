@@ -141,7 +141,7 @@ private:
 // as at start-up of the program (forms and jobs confirm through it).
 class ScopedPostingHost {
 public:
-    ScopedPostingHost();
+    explicit ScopedPostingHost(TdmBase *xDataModule);
     ~ScopedPostingHost();
 
 private:
@@ -226,6 +226,7 @@ protected:
     {
         Engine engine;
         engine.setOption(option(xCode, xKeys, true, 0, kToday));
+        engine.setDataModule(dm.get());
         EngineRun run;
         engine.DoIt(run.result);
         run.returned = engine.ReturnSeq();
