@@ -47,7 +47,8 @@ endfunction()
 
 function(qn_target_defaults target)
   target_compile_definitions(${target} PRIVATE ${QN_STRICT_DEFINES})
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Winvalid-pch)
+  # Named arguments (designated initialisers) leave the fields they do not name at their defaults.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Winvalid-pch -Wno-missing-field-initializers)
   if(QN_UNITY_BUILD)
     # A batch includes its sources, so GCC takes their anonymous namespaces for a header's.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
