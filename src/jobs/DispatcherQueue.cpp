@@ -6,9 +6,11 @@
 #include "core/TextUtils.h"
 #include "jobs/BatchJob.h"
 #include "platform/DelphiText.h"
+#include "platform/MessageService.h"
 #include "platform/Paths.h"
 
 #include <QScopeGuard>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -176,6 +178,61 @@ bool DispatcherQueue::runRow(TDataSet &xRow)
     dispatcher.OnError = OnError;
     dispatcher.RunReport = RunReport;
     return dispatcher.run(key, text(u"程式名稱"_s));
+}
+
+DispatcherQueue::~DispatcherQueue() = default;
+
+void DispatcherQueue::startPolling(int xIntervalMs, std::function<bool()> xEnabled)
+{
+    m_enabled = std::move(xEnabled);
+    if (!m_timer) {
+        m_timer = std::make_unique<QTimer>();
+        m_timer->callOnTimeout([this] { poll(); });
+    }
+    m_timer->setInterval(xIntervalMs);
+    m_timer->start();
+}
+
+void DispatcherQueue::stopPolling()
+{
+    if (m_timer)
+        m_timer->stop();
+}
+
+bool DispatcherQueue::polling() const
+{
+    return m_timer && m_timer->isActive();
+}
+
+void DispatcherQueue::poll()
+{
+    if (m_busy || (m_enabled && !m_enabled()))
+        return;
+    const bool timed = polling();
+    if (timed)
+        m_timer->stop();
+    bool ran = false;
+    {
+        // Nobody waits at an unattended dispatcher: every box is answered.
+        std::shared_ptr<plat::MessageService> saved;
+        if (plat::messages().interactive())
+            saved = plat::installMessageService(std::make_shared<plat::HeadlessMessageService>());
+        const auto restore = qScopeGuard([&saved] {
+            if (saved)
+                plat::installMessageService(saved);
+        });
+        try {
+            ran = tick();
+        } catch (const plat::Abort &) {
+        } catch (const std::exception &e) {
+            if (OnError)
+                OnError(plat::errorText(e));
+        }
+    }
+    if (timed)
+        m_timer->start();
+    if (OnTicked)
+        OnTicked(ran);
 }
 
 bool DispatcherQueue::tick()

@@ -1,8 +1,9 @@
 // The dispatcher's queue without a screen: the statements of the queue lists
 // (SYSKA) and the schedule list (SYSSE), and the loop the unattended dispatcher
 // runs: each tick reads the company's rows due now (the program filter applied,
-// the oldest first) and runs the first one through JobDispatcher. The dispatcher
-// form polls it and shows the lists.
+// the oldest first) and runs the first one through JobDispatcher; its timer
+// ticks on its own while polling. The dispatcher form starts the polling and
+// shows the lists.
 #pragma once
 #include "qn_export.h"
 
@@ -12,6 +13,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QTimer;
 
 namespace dispatch {
 
@@ -52,14 +56,31 @@ public:
     bool tick();
     bool busy() const { return m_busy; }
 
+    // The loop: a tick every xIntervalMs while xEnabled (when given) answers
+    // true and no row runs, every box of the run answered unattended; OnTicked
+    // after each tick, OnError with what a tick raised. The next tick counts
+    // from the end of a long run.
+    void startPolling(int xIntervalMs, std::function<bool()> xEnabled = {});
+    void stopPolling();
+    bool polling() const;
+    // One tick of the loop, as its timer runs it.
+    void poll();
+    std::function<void(bool xRan)> OnTicked;
+
     std::function<void(const QString &)> OnResult, OnError;
     std::function<bool(const QString &xProgID, const QString &xCaption, const QString &xOptions,
         const QString &xFileName, QString &xMsg)>
         RunReport;
+
+    DispatcherQueue(const DispatcherQueue &) = delete;
+    DispatcherQueue &operator=(const DispatcherQueue &) = delete;
+    ~DispatcherQueue();
 
 private:
     TdmBase *dm;
     OwnQuery m_due;
     QString m_dueSql;
     bool m_busy = false;
+    std::unique_ptr<QTimer> m_timer;
+    std::function<bool()> m_enabled;
 };

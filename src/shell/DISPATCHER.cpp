@@ -53,26 +53,6 @@ QString rowText(const TDataSet &xRow, const QString &xName)
     return field ? field->asString() : QString();
 }
 
-// Answers every box while an unattended job runs, so that nothing waits for a user.
-class UnattendedMessages {
-public:
-    explicit UnattendedMessages(bool xOn)
-    {
-        if (xOn && plat::messages().interactive())
-            m_saved = plat::installMessageService(std::make_shared<plat::HeadlessMessageService>());
-    }
-    ~UnattendedMessages()
-    {
-        if (m_saved)
-            plat::installMessageService(m_saved);
-    }
-    UnattendedMessages(const UnattendedMessages &) = delete;
-    UnattendedMessages &operator=(const UnattendedMessages &) = delete;
-
-private:
-    std::shared_ptr<plat::MessageService> m_saved;
-};
-
 // A command-line argument as a command file reads it: quoted when it holds blanks or special characters.
 QString commandArgument(const QString &xArgument)
 {
@@ -106,8 +86,9 @@ TfrmDispatcher::TfrmDispatcher(QWidget *parent, TdmBase *xDm) : TfrmBaseQry(pare
                              const QString &fileName, QString &msg) {
         return CallWorkPrint(kDispatcherCode, QString(), progID, caption, options, msg, fileName);
     };
-    MyTimer->setInterval(10000);
-    MyTimer->start();
+    // The queue polls on its own while "自動定時處理" is ticked and no job of this form runs.
+    m_queue->OnTicked = [this](bool) { refreshDue(); };
+    m_queue->startPolling(10000, [this] { return chkAuto->isChecked() && !m_inJob; });
     TimerSYSSE = new QTimer(this);
     TimerSYSSE->setInterval(1800000);
     connect(TimerSYSSE, &QTimer::timeout, this, [this] { TimerSYSSETimer(); });
@@ -338,21 +319,15 @@ void TfrmDispatcher::TimerSYSSETimer()
     }
 }
 
-void TfrmDispatcher::MyTimerTimer()
+void TfrmDispatcher::refreshDue()
 {
-    if (!chkAuto->isChecked() || m_inJob)
-        return;
-    UnattendedMessages unattended(true);
+    // The list shows the rows still due.
     try {
-        // The queue's own poll; the list shows the rows still due.
-        if (!runInQueue([this] { return m_queue->tick(); }))
-            OpenList(&qryDue);
+        OpenList(&qryDue);
     } catch (const plat::Abort &) {
     } catch (const std::exception &e) {
         addResultError(plat::errorText(e));
     }
-    if (!MyTimer->isActive())
-        MyTimer->start();
 }
 
 bool TfrmDispatcher::runGuarded(TADOQuery *xList)
@@ -412,12 +387,8 @@ bool TfrmDispatcher::DoDispatcher(TADOQuery *xList)
 
 bool TfrmDispatcher::runInQueue(const std::function<bool()> &xRun)
 {
-    MyTimer->stop();
     m_inJob = true;
-    const auto restart = qScopeGuard([this] {
-        m_inJob = false;
-        MyTimer->start();
-    });
+    const auto restart = qScopeGuard([this] { m_inJob = false; });
     if (!xRun())
         return false;
     OpenList(&qryDue);

@@ -1,11 +1,11 @@
 // TfrmDispatcher, the job dispatcher: the job queue (SYSKA) and the active
 // schedules (SYSSE) of the logged-in company, and the run of queued jobs, one
-// per poll of MyTimer while "自動定時處理" is ticked (only an executable whose
+// per poll of the queue while "自動定時處理" is ticked (only an executable whose
 // name holds "_SCH" starts so), or from the "立即執行" buttons.
 //
-// The queue's poll and the run of a row are the widget-free core's
-// (jobs/DispatcherQueue.h, jobs/JobDispatcher.h); the form polls it and shows
-// the lists. A row left running (the program ended during a job) stays so until
+// The queue's polling loop and the run of a row are the widget-free core's
+// (jobs/DispatcherQueue.h, jobs/JobDispatcher.h); the form starts the polling
+// and shows the lists. A row left running (the program ended during a job) stays so until
 // it is set back by hand.
 #pragma once
 #include "forms/frmBaseQry.h"
@@ -50,7 +50,8 @@ public:
     void SetIsOnly(int xIndex);
     // Runs the job of the list's current row; True when a job program was called.
     bool DoDispatcher(TADOQuery *xList);
-    void MyTimerTimer() override;
+    void refreshDue();
+    DispatcherQueue &queue() { return *m_queue; }
     void TimerSYSSETimer();
     void PageControl1Change();
     void DoSYSSE_ReCheck();

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
@@ -158,6 +159,44 @@ TEST_F(JobDispatcherTest, TheQueueRunsItsDueRowsOnePerTick)
     EXPECT_EQ(column(u"SELECT KA002+'|'+CONVERT(varchar(2),KA006) FROM ##SYSKA ORDER BY KA009,KA002"_s),
         (QStringList { u"0800|0"_s, u"1100|0"_s, u"0900|9"_s, u"0910|5"_s, u"0920|9"_s }));
     EXPECT_EQ(row(u"0910"_s, u"COPPI01"_s), u"5|XXX 呼叫:(COPPI01) 錯誤!"_s);
+}
+
+// The loop on its own timer, without a screen: the due rows run one a tick
+// while it is enabled, none while it is not.
+TEST_F(JobDispatcherTest, TheQueuePollsOnItsOwnTimer)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','JOBT01','Y')"_s);
+    queue(u"0900"_s, u"JOBT01"_s);
+    queue(u"0910"_s, u"COPPI01"_s); // no batch job: fails
+    queue(u"0920"_s, u"JOBT01"_s);
+    DispatcherQueue queueRunner(dm.get());
+    queueRunner.setDueList(u"DEMO"_s, 0, {}, 50);
+    bool enabled = false;
+    int ticks = 0, ran = 0;
+    queueRunner.OnTicked = [&](bool xRan) {
+        ++ticks;
+        ran += xRan;
+    };
+    // The event loop runs while xDone answers false, for at most xMs.
+    const auto runEvents = [](const std::function<bool()> &xDone, int xMs) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!xDone() && waited.elapsed() < xMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        return xDone();
+    };
+    queueRunner.startPolling(5, [&] { return enabled; });
+    EXPECT_TRUE(queueRunner.polling());
+    runEvents([] { return false; }, 50);
+    EXPECT_EQ(ticks, 0);
+    enabled = true;
+    EXPECT_TRUE(runEvents([&] { return ticks >= 4; }, 10000));
+    queueRunner.stopPolling();
+    EXPECT_FALSE(queueRunner.polling());
+    EXPECT_EQ(ran, 3);
+    EXPECT_EQ(column(u"SELECT KA002+'|'+CONVERT(varchar(2),KA006) FROM ##SYSKA ORDER BY KA002"_s),
+        (QStringList { u"0900|9"_s, u"0910|5"_s, u"0920|9"_s }));
 }
 
 TEST_F(JobDispatcherTest, AQueuedShutdownRunsOnlyTheOfferedCommands)

@@ -241,7 +241,7 @@ protected:
     void tick(TfrmDispatcher &form)
     {
         clock->clock().advanceMSecs(10000);
-        form.MyTimerTimer();
+        form.queue().poll();
     }
     std::unique_ptr<plat::ScopedFixedClock> clock;
 };
@@ -282,7 +282,7 @@ TEST_F(Dispatcher, WorksOffTheDueQueueOneJobPerTickInOrder)
     // The batch jobs logged their results.
     EXPECT_EQ(column(u"SELECT PROGID FROM ##SYSMSG ORDER BY PROGID"_s),
         (QStringList { u"DJOBERR"_s, u"DJOBOK"_s }));
-    EXPECT_TRUE(form->MyTimer->isActive());
+    EXPECT_TRUE(form->queue().polling());
     EXPECT_EQ(CallWork->ownerPrId, QString());
     // The job classes ran without a form.
     EXPECT_EQ(gFormsSeenByJobs, 0);
@@ -553,7 +553,7 @@ TEST(DispatcherChild, DISABLED_WorksTheQueue)
         ASSERT_TRUE(waitForFile(folder + u"go"_s, 30000));
         for (int i = 0; i < 100 && form->qryDue.recordCount() > 0; ++i) {
             clock.clock().advanceMSecs(10000);
-            form->MyTimerTimer();
+            form->queue().poll();
         }
         form.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
