@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -171,6 +172,9 @@ public:
     QVariant vMsg;
     QString TargetConfirmStatus;
     QStringList FSystemValue;
+    // Values found by each spelling asked, for the list they were found in.
+    mutable QStringList FSystemValueSeen;
+    mutable QHash<QString, QString> FSystemValueFound;
     QString SourcePRID;
     int KeyFieldCount = 2;
     TDataSet *qryMaster = nullptr;
