@@ -2,8 +2,9 @@
 
 #include "platform/Errors.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -23,14 +24,18 @@ Decimal toDecimal(double value, int precision)
     d.negative = std::signbit(value) && value != 0.0;
     if (value == 0.0)
         return d;
+    // As "%.*e" writes it: the digits of the exact value, rounded half to even.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(value));
-    const QByteArray text(buf);
-    const int e = text.indexOf('e');
-    for (int i = 0; i < e; ++i)
-        if (text[i] != '.')
-            d.digits.append(text[i]);
-    d.exponent = text.mid(e + 1).toInt() + 1;
+    const auto written = std::to_chars(
+        buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision - 1);
+    const char *e = std::find(buf, written.ptr, 'e');
+    d.digits.reserve(precision);
+    for (const char *c = buf; c != e; ++c)
+        if (*c != '.')
+            d.digits.append(*c);
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, exponent);
+    d.exponent = exponent + 1;
     while (d.digits.endsWith('0'))
         d.digits.chop(1);
     return d;

@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
 using namespace plat;
 
 TEST(DelphiFormat, FormatFixedRoundsTheDecimalFormHalfAwayFromZero)
@@ -30,10 +37,38 @@ TEST(DelphiFormat, FormatFixedRoundsTheDecimalFormHalfAwayFromZero)
         { 1e-20, 2, "0.00" },
         { 5.25 + 1e-9, 0, "5" },
         { 99.5, 0, "100" },
+        // Exactly halfway at the 18th digit: that digit is rounded to even first.
+        { 123456789012345.5625, 3, "123456789012345.562" },
+        { 123456789012345.6875, 3, "123456789012345.688" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(formatFixed(c.value, c.decimals), QString::fromLatin1(c.expected))
             << "formatFixed(" << c.value << ", " << c.decimals << ")";
+}
+
+// The decimal form is taken from std::to_chars: the same digits as "%.*e" of printf.
+TEST(DelphiFormat, DecimalDigitsAsPrintfWritesThem)
+{
+    std::mt19937_64 random(18);
+    for (int i = 0; i < 20000; ++i) {
+        double value;
+        if (i % 2 == 0) {
+            const std::uint64_t bits = random() & 0x7fffffffffffffffULL;
+            std::memcpy(&value, &bits, sizeof value);
+            if (!std::isfinite(value))
+                continue;
+        } else {
+            // Values of few binary digits below the point end in 5 and meet ties.
+            value = std::ldexp(double(random() % 100000000000000000ULL), -int(random() % 70));
+        }
+        for (const int digits : { 15, 18 }) {
+            char expected[64], actual[64];
+            std::snprintf(expected, sizeof expected, "%.*e", digits - 1, value);
+            const auto written = std::to_chars(
+                actual, actual + sizeof actual, value, std::chars_format::scientific, digits - 1);
+            ASSERT_EQ(std::string(actual, written.ptr), std::string(expected)) << digits;
+        }
+    }
 }
 
 TEST(DelphiFormat, FloatToStrKeepsFifteenDigits)
