@@ -2,6 +2,8 @@
 
 #include "platform/Errors.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -30,9 +32,9 @@ Decimal toDecimal(double value, int precision)
         buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision - 1);
     const char *e = std::find(buf, written.ptr, 'e');
     d.digits.reserve(precision);
-    for (const char *c = buf; c != e; ++c)
-        if (*c != '.')
-            d.digits.append(*c);
+    d.digits.append(buf[0]);
+    if (e - buf > 2)
+        d.digits.append(buf + 2, e - buf - 2); // the digits after the point
     int exponent = 0;
     std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, exponent);
     d.exponent = exponent + 1;
@@ -82,27 +84,30 @@ QString formatFixed(double value, int decimals)
     if (d.digits.isEmpty())
         d.negative = false;
 
-    QByteArray intPart;
-    QByteArray fracPart;
+    // The whole part (at least "0"), then the decimals, cut or filled with zeros.
+    QVarLengthArray<char, 64> out;
+    if (d.negative)
+        out.append('-');
+    const qsizetype count = d.digits.size();
+    const char *digits = d.digits.constData();
     if (d.exponent > 0) {
-        intPart = d.digits.left(d.exponent);
-        while (intPart.size() < d.exponent)
-            intPart.append('0');
-        fracPart = d.digits.mid(d.exponent);
+        out.append(digits, std::min<qsizetype>(d.exponent, count));
+        for (qsizetype i = count; i < d.exponent; ++i)
+            out.append('0');
     } else {
-        intPart = "0";
-        fracPart = QByteArray(-d.exponent, '0') + d.digits;
+        out.append('0');
     }
-    if (intPart.isEmpty())
-        intPart = "0";
-    fracPart = fracPart.left(decimals);
-    while (fracPart.size() < decimals)
-        fracPart.append('0');
-    QByteArray out = d.negative ? QByteArray("-") : QByteArray();
-    out += intPart;
-    if (decimals > 0)
-        out += '.' + fracPart;
-    return QString::fromLatin1(out);
+    if (decimals > 0) {
+        out.append('.');
+        int written = 0;
+        for (int zero = d.exponent; zero < 0 && written < decimals; ++zero, ++written)
+            out.append('0');
+        for (qsizetype i = std::max(d.exponent, 0); i < count && written < decimals; ++i, ++written)
+            out.append(digits[i]);
+        for (; written < decimals; ++written)
+            out.append('0');
+    }
+    return QString::fromLatin1(out.constData(), out.size());
 }
 
 QString floatToStr(double value)
