@@ -45,12 +45,11 @@ Decimal toDecimal(double value, int precision)
 
 } // namespace
 
-QString formatFixed(double value, int decimals)
+namespace {
+
+// The fixed text of a finite value, as formatFixed writes it.
+void writeFixed(double value, int decimals, QVarLengthArray<char, 64> &out)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (decimals < 0)
         decimals = 0;
     if (decimals > 18)
@@ -85,7 +84,6 @@ QString formatFixed(double value, int decimals)
         d.negative = false;
 
     // The whole part (at least "0"), then the decimals, cut or filled with zeros.
-    QVarLengthArray<char, 64> out;
     if (d.negative)
         out.append('-');
     const qsizetype count = d.digits.size();
@@ -107,7 +105,34 @@ QString formatFixed(double value, int decimals)
         for (; written < decimals; ++written)
             out.append('0');
     }
+}
+
+} // namespace
+
+QString formatFixed(double value, int decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    QVarLengthArray<char, 64> out;
+    writeFixed(value, decimals, out);
     return QString::fromLatin1(out.constData(), out.size());
+}
+
+double fixedValue(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return strToFloat(formatFixed(value, decimals));
+    QVarLengthArray<char, 64> out;
+    writeFixed(value, decimals, out);
+    const char *begin = out.constData(), *end = begin + out.size();
+    double result = 0;
+    // from_chars takes no plus sign and reads "-0.00" as minus zero, as strtod does.
+    const auto read = std::from_chars(begin, end, result);
+    if (read.ec != std::errc() || read.ptr != end || !std::isfinite(result))
+        return strToFloat(formatFixed(value, decimals));
+    return result;
 }
 
 QString floatToStr(double value)

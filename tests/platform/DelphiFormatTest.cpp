@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace plat;
 
@@ -69,6 +70,30 @@ TEST(DelphiFormat, DecimalDigitsAsPrintfWritesThem)
             ASSERT_EQ(std::string(actual, written.ptr), std::string(expected)) << digits;
         }
     }
+}
+
+// The rounded value without its text is the text read back, to the last bit.
+TEST(DelphiFormat, FixedValueIsTheFixedTextReadBack)
+{
+    std::mt19937_64 random(7);
+    std::vector<double> values { 0.0, -0.0, 0.5, -0.5, 2.675, 9.995, 1e-20, -1e-20, 1e300,
+        -1.7976931348623157e308, 5e-324 };
+    for (int i = 0; i < 5000; ++i) {
+        const double cents = double(std::int64_t(random() % 2000000001) - 1000000000);
+        values.push_back(cents / 1000);
+        values.push_back(std::ldexp(cents, -int(random() % 40)));
+        double any;
+        const std::uint64_t bits = random();
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any))
+            values.push_back(any);
+    }
+    for (const double value : values)
+        for (const int decimals : { -1, 0, 2, 3, 6, 18, 25 })
+            ASSERT_EQ(fixedValue(value, decimals), strToFloat(formatFixed(value, decimals)))
+                << value << " " << decimals;
+    EXPECT_THROW(fixedValue(std::nan(""), 2), ConvertError);
+    EXPECT_THROW(fixedValue(-INFINITY, 2), ConvertError);
 }
 
 TEST(DelphiFormat, FloatToStrKeepsFifteenDigits)
