@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // ----- staging tables
@@ -166,6 +168,15 @@ QString TurnkeyUpCastFolder(const QString &xRoot, const QString &xArea, const QS
 
 bool MigEscape(const QString &xText, QString &xEscaped)
 {
+    // A text of no character to escape or refuse is kept as it is.
+    const auto plain = [](char16_t u) {
+        return u >= 0x20 && u != u'&' && u != u'<' && u != u'>' && u != u'"' && (u < 0xD800 || u > 0xDFFF)
+            && u < 0xFFFE;
+    };
+    if (std::all_of(xText.cbegin(), xText.cend(), [&plain](QChar c) { return plain(c.unicode()); })) {
+        xEscaped = xText;
+        return true;
+    }
     xEscaped.clear();
     xEscaped.reserve(xText.size());
     for (qsizetype i = 0; i < xText.size(); ++i) {
@@ -239,7 +250,10 @@ MigDocument::MigDocument(const QString &xRoot, const QString &xType, const QStri
 
 void MigDocument::line(const QString &xText)
 {
-    m_text += QString(2 * (m_open.size()), u' ') + xText + u"\r\n"_s;
+    // Appended piece by piece, so that the text grows by more than the line each time it grows.
+    m_text.resize(m_text.size() + 2 * m_open.size(), u' ');
+    m_text.append(xText);
+    m_text.append(u"\r\n"_s);
 }
 
 void MigDocument::open(const QString &xName)

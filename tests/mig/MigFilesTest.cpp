@@ -62,6 +62,10 @@ TEST(MigText, EscapingAndRefusal)
         { u"bell\u0007"_s, false, QString() },
         { QString(QChar(0xD800)) + u"x"_s, false, QString() },
         { QString(QChar(0xFFFF)), false, QString() },
+        { QString(QChar(0xFFFE)), false, QString() },
+        { u"x"_s + QChar(0xD83D), false, QString() },
+        { u"甲乙 公司 A-1/2"_s, true, u"甲乙 公司 A-1/2"_s },
+        { QString(), true, QString() },
     };
     for (const auto &c : cases) {
         QString escaped;
