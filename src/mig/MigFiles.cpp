@@ -70,20 +70,27 @@ bool IsTaxwdNumber(int column)
     return column == 8 || column == 9 || column == 10 || column == 14 || column == 16;
 }
 
+// Made once; each caller writes into its own copy.
 QVariantList EmptyTaxwcValues()
 {
-    QVariantList values;
-    for (int column = 1; column <= TaxwcColumnCount; ++column)
-        values << (IsTaxwcNumber(column) ? QVariant(0.0) : QVariant(QString()));
-    return values;
+    static const QVariantList empty = [] {
+        QVariantList values;
+        for (int column = 1; column <= TaxwcColumnCount; ++column)
+            values << (IsTaxwcNumber(column) ? QVariant(0.0) : QVariant(QString()));
+        return values;
+    }();
+    return empty;
 }
 
 QVariantList EmptyTaxwdValues()
 {
-    QVariantList values;
-    for (int column : taxwdColumns())
-        values << (IsTaxwdNumber(column) ? QVariant(0.0) : QVariant(QString()));
-    return values;
+    static const QVariantList empty = [] {
+        QVariantList values;
+        for (int column : taxwdColumns())
+            values << (IsTaxwdNumber(column) ? QVariant(0.0) : QVariant(QString()));
+        return values;
+    }();
+    return empty;
 }
 
 void SetTaxwcDefaults(QVariantList &Values, const QString &WC001, const QString &WC002, const QString &WC047,

@@ -30,6 +30,22 @@ TEST(TaxwcStatements, InsertTextsByTableAndAction)
             << "GetTaxwcInsertSQL(" << c.table.toStdString() << "," << c.action.toStdString() << ")";
 }
 
+// The empty rows are made once: what one caller writes into its own is not seen by the next.
+TEST(TaxwcStatements, EmptyRowsAreFreshForEachCaller)
+{
+    QVariantList header = EmptyTaxwcValues(), line = EmptyTaxwdValues();
+    header[WC(5)] = u"X"_s;
+    header[WC(32)] = 0.05;
+    line[WD(8)] = 3.0;
+    line[WD(90)] = u"1"_s;
+    EXPECT_EQ(EmptyTaxwcValues()[WC(5)], QVariant(QString()));
+    EXPECT_EQ(EmptyTaxwcValues()[WC(32)], QVariant(0.0));
+    EXPECT_EQ(EmptyTaxwdValues()[WD(8)], QVariant(0.0));
+    EXPECT_EQ(EmptyTaxwdValues()[WD(90)], QVariant(QString()));
+    EXPECT_EQ(EmptyTaxwcValues().size(), TaxwcColumnCount);
+    EXPECT_EQ(EmptyTaxwdValues().size(), 21);
+}
+
 TEST(TaxwcStatements, DefaultsOverwriteEveryEntry)
 {
     QVariantList values(3, u"stale"_s);
