@@ -285,10 +285,20 @@ void MigDocument::add(const QString &xName, const QString &xText)
             m_refused = xName;
         escaped.clear();
     }
-    if (escaped.isEmpty())
-        line(u'<' + xName + u"/>"_s);
-    else
-        line(u'<' + xName + u'>' + escaped + u"</"_s + xName + u'>');
+    // As line() writes it, straight into the text.
+    m_text.resize(m_text.size() + 2 * m_open.size(), u' ');
+    m_text.append(u'<');
+    m_text.append(xName);
+    if (escaped.isEmpty()) {
+        m_text.append(u"/>"_s);
+    } else {
+        m_text.append(u'>');
+        m_text.append(escaped);
+        m_text.append(u"</"_s);
+        m_text.append(xName);
+        m_text.append(u'>');
+    }
+    m_text.append(u"\r\n"_s);
 }
 
 void MigDocument::addIfNotEmpty(const QString &xName, const QString &xText)
