@@ -65,7 +65,7 @@ int varToInt(const QVariant &v)
 // The value nudged away from zero, formatted with n decimals and read back.
 double roundTo(double x, int n)
 {
-    return plat::strToFloat(plat::formatFixed(NudgeAwayFromZero(x), n));
+    return plat::fixedValue(NudgeAwayFromZero(x), n);
 }
 
 } // namespace
@@ -79,7 +79,7 @@ double RoundDec(int digits, double value)
 {
     const double d = std::pow(0.1, digits + 3);
     value = value > 0 ? value + d : value - d;
-    return plat::strToFloat(plat::formatFixed(value, digits));
+    return plat::fixedValue(value, digits);
 }
 
 int CompareFloat(double a, double b)

@@ -92,8 +92,9 @@ void SetAdoParam(bool isUnicode, TParameter &param, const QVariant &value)
             param.size = int(text.size());
             param.value = text;
         } else {
-            param.size = plat::codepage::byteLength(text);
-            param.value = plat::codepage::throughCodePage(text);
+            int bytes = 0;
+            param.value = plat::codepage::throughCodePage(text, bytes);
+            param.size = bytes;
         }
         return;
     }
@@ -104,8 +105,10 @@ void SetAdoParam(bool isUnicode, TParameter &param, const QVariant &value)
             ? plat::codepage::fromAnsi(value.toByteArray())
             : value.toString();
         param.dataType = isUnicode ? FieldType::WideString : FieldType::String;
-        param.size = plat::codepage::byteLength(text);
-        param.value = text.isEmpty() ? u" "_s : plat::codepage::throughCodePage(text);
+        int bytes = 0;
+        const QString carried = plat::codepage::throughCodePage(text, bytes);
+        param.size = bytes;
+        param.value = text.isEmpty() ? u" "_s : carried;
         return;
     }
     }

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // ----- staging tables
@@ -68,20 +70,27 @@ bool IsTaxwdNumber(int column)
     return column == 8 || column == 9 || column == 10 || column == 14 || column == 16;
 }
 
+// Made once; each caller writes into its own copy.
 QVariantList EmptyTaxwcValues()
 {
-    QVariantList values;
-    for (int column = 1; column <= TaxwcColumnCount; ++column)
-        values << (IsTaxwcNumber(column) ? QVariant(0.0) : QVariant(QString()));
-    return values;
+    static const QVariantList empty = [] {
+        QVariantList values;
+        for (int column = 1; column <= TaxwcColumnCount; ++column)
+            values << (IsTaxwcNumber(column) ? QVariant(0.0) : QVariant(QString()));
+        return values;
+    }();
+    return empty;
 }
 
 QVariantList EmptyTaxwdValues()
 {
-    QVariantList values;
-    for (int column : taxwdColumns())
-        values << (IsTaxwdNumber(column) ? QVariant(0.0) : QVariant(QString()));
-    return values;
+    static const QVariantList empty = [] {
+        QVariantList values;
+        for (int column : taxwdColumns())
+            values << (IsTaxwdNumber(column) ? QVariant(0.0) : QVariant(QString()));
+        return values;
+    }();
+    return empty;
 }
 
 void SetTaxwcDefaults(QVariantList &Values, const QString &WC001, const QString &WC002, const QString &WC047,
@@ -166,6 +175,15 @@ QString TurnkeyUpCastFolder(const QString &xRoot, const QString &xArea, const QS
 
 bool MigEscape(const QString &xText, QString &xEscaped)
 {
+    // A text of no character to escape or refuse is kept as it is.
+    const auto plain = [](char16_t u) {
+        return u >= 0x20 && u != u'&' && u != u'<' && u != u'>' && u != u'"' && (u < 0xD800 || u > 0xDFFF)
+            && u < 0xFFFE;
+    };
+    if (std::all_of(xText.cbegin(), xText.cend(), [&plain](QChar c) { return plain(c.unicode()); })) {
+        xEscaped = xText;
+        return true;
+    }
     xEscaped.clear();
     xEscaped.reserve(xText.size());
     for (qsizetype i = 0; i < xText.size(); ++i) {
@@ -239,7 +257,10 @@ MigDocument::MigDocument(const QString &xRoot, const QString &xType, const QStri
 
 void MigDocument::line(const QString &xText)
 {
-    m_text += QString(2 * (m_open.size()), u' ') + xText + u"\r\n"_s;
+    // Appended piece by piece, so that the text grows by more than the line each time it grows.
+    m_text.resize(m_text.size() + 2 * m_open.size(), u' ');
+    m_text.append(xText);
+    m_text.append(u"\r\n"_s);
 }
 
 void MigDocument::open(const QString &xName)
@@ -264,10 +285,20 @@ void MigDocument::add(const QString &xName, const QString &xText)
             m_refused = xName;
         escaped.clear();
     }
-    if (escaped.isEmpty())
-        line(u'<' + xName + u"/>"_s);
-    else
-        line(u'<' + xName + u'>' + escaped + u"</"_s + xName + u'>');
+    // As line() writes it, straight into the text.
+    m_text.resize(m_text.size() + 2 * m_open.size(), u' ');
+    m_text.append(u'<');
+    m_text.append(xName);
+    if (escaped.isEmpty()) {
+        m_text.append(u"/>"_s);
+    } else {
+        m_text.append(u'>');
+        m_text.append(escaped);
+        m_text.append(u"</"_s);
+        m_text.append(xName);
+        m_text.append(u'>');
+    }
+    m_text.append(u"\r\n"_s);
 }
 
 void MigDocument::addIfNotEmpty(const QString &xName, const QString &xText)

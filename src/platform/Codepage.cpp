@@ -123,6 +123,17 @@ int byteLength(const QString &text)
     return isAscii(text) ? int(text.size()) : int(toAnsi(text).size());
 }
 
+QString throughCodePage(const QString &text, int &xByteLength)
+{
+    if (isAscii(text)) {
+        xByteLength = int(text.size());
+        return text;
+    }
+    const QByteArray bytes = toAnsi(text);
+    xByteLength = int(bytes.size());
+    return fromAnsi(bytes);
+}
+
 QString padLeft(const QString &text, int width, QChar fill)
 {
     const int len = byteLength(text);

@@ -16,6 +16,8 @@ QN_CORE_EXPORT QString fromAnsi(const QByteArray &bytes);
 QN_CORE_EXPORT QString throughCodePage(const QString &text);
 // Length of the CP950 form in bytes.
 QN_CORE_EXPORT int byteLength(const QString &text);
+// throughCodePage(text), with byteLength(text) in xByteLength: the text converted once.
+QN_CORE_EXPORT QString throughCodePage(const QString &text, int &xByteLength);
 // The text padded with fill until its CP950 form is width bytes; never cut.
 QN_CORE_EXPORT QString padLeft(const QString &text, int width, QChar fill = u' ');
 QN_CORE_EXPORT QString padRight(const QString &text, int width, QChar fill = u' ');

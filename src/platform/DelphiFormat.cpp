@@ -2,8 +2,11 @@
 
 #include "platform/Errors.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -23,14 +26,18 @@ Decimal toDecimal(double value, int precision)
     d.negative = std::signbit(value) && value != 0.0;
     if (value == 0.0)
         return d;
+    // As "%.*e" writes it: the digits of the exact value, rounded half to even.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(value));
-    const QByteArray text(buf);
-    const int e = text.indexOf('e');
-    for (int i = 0; i < e; ++i)
-        if (text[i] != '.')
-            d.digits.append(text[i]);
-    d.exponent = text.mid(e + 1).toInt() + 1;
+    const auto written = std::to_chars(
+        buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision - 1);
+    const char *e = std::find(buf, written.ptr, 'e');
+    d.digits.reserve(precision);
+    d.digits.append(buf[0]);
+    if (e - buf > 2)
+        d.digits.append(buf + 2, e - buf - 2); // the digits after the point
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, exponent);
+    d.exponent = exponent + 1;
     while (d.digits.endsWith('0'))
         d.digits.chop(1);
     return d;
@@ -38,12 +45,11 @@ Decimal toDecimal(double value, int precision)
 
 } // namespace
 
-QString formatFixed(double value, int decimals)
+namespace {
+
+// The fixed text of a finite value, as formatFixed writes it.
+void writeFixed(double value, int decimals, QVarLengthArray<char, 64> &out)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (decimals < 0)
         decimals = 0;
     if (decimals > 18)
@@ -77,27 +83,56 @@ QString formatFixed(double value, int decimals)
     if (d.digits.isEmpty())
         d.negative = false;
 
-    QByteArray intPart;
-    QByteArray fracPart;
+    // The whole part (at least "0"), then the decimals, cut or filled with zeros.
+    if (d.negative)
+        out.append('-');
+    const qsizetype count = d.digits.size();
+    const char *digits = d.digits.constData();
     if (d.exponent > 0) {
-        intPart = d.digits.left(d.exponent);
-        while (intPart.size() < d.exponent)
-            intPart.append('0');
-        fracPart = d.digits.mid(d.exponent);
+        out.append(digits, std::min<qsizetype>(d.exponent, count));
+        for (qsizetype i = count; i < d.exponent; ++i)
+            out.append('0');
     } else {
-        intPart = "0";
-        fracPart = QByteArray(-d.exponent, '0') + d.digits;
+        out.append('0');
     }
-    if (intPart.isEmpty())
-        intPart = "0";
-    fracPart = fracPart.left(decimals);
-    while (fracPart.size() < decimals)
-        fracPart.append('0');
-    QByteArray out = d.negative ? QByteArray("-") : QByteArray();
-    out += intPart;
-    if (decimals > 0)
-        out += '.' + fracPart;
-    return QString::fromLatin1(out);
+    if (decimals > 0) {
+        out.append('.');
+        int written = 0;
+        for (int zero = d.exponent; zero < 0 && written < decimals; ++zero, ++written)
+            out.append('0');
+        for (qsizetype i = std::max(d.exponent, 0); i < count && written < decimals; ++i, ++written)
+            out.append(digits[i]);
+        for (; written < decimals; ++written)
+            out.append('0');
+    }
+}
+
+} // namespace
+
+QString formatFixed(double value, int decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    QVarLengthArray<char, 64> out;
+    writeFixed(value, decimals, out);
+    return QString::fromLatin1(out.constData(), out.size());
+}
+
+double fixedValue(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return strToFloat(formatFixed(value, decimals));
+    QVarLengthArray<char, 64> out;
+    writeFixed(value, decimals, out);
+    const char *begin = out.constData(), *end = begin + out.size();
+    double result = 0;
+    // from_chars takes no plus sign and reads "-0.00" as minus zero, as strtod does.
+    const auto read = std::from_chars(begin, end, result);
+    if (read.ec != std::errc() || read.ptr != end || !std::isfinite(result))
+        return strToFloat(formatFixed(value, decimals));
+    return result;
 }
 
 QString floatToStr(double value)

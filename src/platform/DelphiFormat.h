@@ -10,6 +10,8 @@ namespace plat {
 
 // "%.*f": fixed notation with the given number of decimals.
 QN_CORE_EXPORT QString formatFixed(double value, int decimals);
+// The value of formatFixed(value, decimals) read back, without the text.
+QN_CORE_EXPORT double fixedValue(double value, int decimals);
 // General float text (FloatToStr): shortest form up to 15 significant digits,
 // scientific ("1E-6", "1.5E20") outside the fixed range.
 QN_CORE_EXPORT QString floatToStr(double value);

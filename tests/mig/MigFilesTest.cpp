@@ -30,6 +30,22 @@ TEST(TaxwcStatements, InsertTextsByTableAndAction)
             << "GetTaxwcInsertSQL(" << c.table.toStdString() << "," << c.action.toStdString() << ")";
 }
 
+// The empty rows are made once: what one caller writes into its own is not seen by the next.
+TEST(TaxwcStatements, EmptyRowsAreFreshForEachCaller)
+{
+    QVariantList header = EmptyTaxwcValues(), line = EmptyTaxwdValues();
+    header[WC(5)] = u"X"_s;
+    header[WC(32)] = 0.05;
+    line[WD(8)] = 3.0;
+    line[WD(90)] = u"1"_s;
+    EXPECT_EQ(EmptyTaxwcValues()[WC(5)], QVariant(QString()));
+    EXPECT_EQ(EmptyTaxwcValues()[WC(32)], QVariant(0.0));
+    EXPECT_EQ(EmptyTaxwdValues()[WD(8)], QVariant(0.0));
+    EXPECT_EQ(EmptyTaxwdValues()[WD(90)], QVariant(QString()));
+    EXPECT_EQ(EmptyTaxwcValues().size(), TaxwcColumnCount);
+    EXPECT_EQ(EmptyTaxwdValues().size(), 21);
+}
+
 TEST(TaxwcStatements, DefaultsOverwriteEveryEntry)
 {
     QVariantList values(3, u"stale"_s);
@@ -62,6 +78,10 @@ TEST(MigText, EscapingAndRefusal)
         { u"bell\u0007"_s, false, QString() },
         { QString(QChar(0xD800)) + u"x"_s, false, QString() },
         { QString(QChar(0xFFFF)), false, QString() },
+        { QString(QChar(0xFFFE)), false, QString() },
+        { u"x"_s + QChar(0xD83D), false, QString() },
+        { u"甲乙 公司 A-1/2"_s, true, u"甲乙 公司 A-1/2"_s },
+        { QString(), true, QString() },
     };
     for (const auto &c : cases) {
         QString escaped;

@@ -21,6 +21,15 @@ TEST(Codepage, CharactersOutsideTheCodePageBecomeQuestionMarks)
     EXPECT_EQ(byteLength(u"😀"_s), 1);
 }
 
+TEST(Codepage, TextThroughTheCodePageWithItsByteLength)
+{
+    for (const QString &text : { QString(), u"ABC 123"_s, u"發票 A1"_s, u"😀甲"_s, u"é"_s }) {
+        int bytes = -1;
+        EXPECT_EQ(throughCodePage(text, bytes), throughCodePage(text)) << text.toStdString();
+        EXPECT_EQ(bytes, byteLength(text)) << text.toStdString();
+    }
+}
+
 TEST(Codepage, PaddingCountsBytesAndNeverCuts)
 {
     EXPECT_EQ(padLeft(u"中文"_s, 6), u"  中文"_s);

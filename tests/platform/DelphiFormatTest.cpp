@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
 using namespace plat;
 
 TEST(DelphiFormat, FormatFixedRoundsTheDecimalFormHalfAwayFromZero)
@@ -30,10 +38,62 @@ TEST(DelphiFormat, FormatFixedRoundsTheDecimalFormHalfAwayFromZero)
         { 1e-20, 2, "0.00" },
         { 5.25 + 1e-9, 0, "5" },
         { 99.5, 0, "100" },
+        // Exactly halfway at the 18th digit: that digit is rounded to even first.
+        { 123456789012345.5625, 3, "123456789012345.562" },
+        { 123456789012345.6875, 3, "123456789012345.688" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(formatFixed(c.value, c.decimals), QString::fromLatin1(c.expected))
             << "formatFixed(" << c.value << ", " << c.decimals << ")";
+}
+
+// The decimal form is taken from std::to_chars: the same digits as "%.*e" of printf.
+TEST(DelphiFormat, DecimalDigitsAsPrintfWritesThem)
+{
+    std::mt19937_64 random(18);
+    for (int i = 0; i < 20000; ++i) {
+        double value;
+        if (i % 2 == 0) {
+            const std::uint64_t bits = random() & 0x7fffffffffffffffULL;
+            std::memcpy(&value, &bits, sizeof value);
+            if (!std::isfinite(value))
+                continue;
+        } else {
+            // Values of few binary digits below the point end in 5 and meet ties.
+            value = std::ldexp(double(random() % 100000000000000000ULL), -int(random() % 70));
+        }
+        for (const int digits : { 15, 18 }) {
+            char expected[64], actual[64];
+            std::snprintf(expected, sizeof expected, "%.*e", digits - 1, value);
+            const auto written = std::to_chars(
+                actual, actual + sizeof actual, value, std::chars_format::scientific, digits - 1);
+            ASSERT_EQ(std::string(actual, written.ptr), std::string(expected)) << digits;
+        }
+    }
+}
+
+// The rounded value without its text is the text read back, to the last bit.
+TEST(DelphiFormat, FixedValueIsTheFixedTextReadBack)
+{
+    std::mt19937_64 random(7);
+    std::vector<double> values { 0.0, -0.0, 0.5, -0.5, 2.675, 9.995, 1e-20, -1e-20, 1e300,
+        -1.7976931348623157e308, 5e-324 };
+    for (int i = 0; i < 5000; ++i) {
+        const double cents = double(std::int64_t(random() % 2000000001) - 1000000000);
+        values.push_back(cents / 1000);
+        values.push_back(std::ldexp(cents, -int(random() % 40)));
+        double any;
+        const std::uint64_t bits = random();
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any))
+            values.push_back(any);
+    }
+    for (const double value : values)
+        for (const int decimals : { -1, 0, 2, 3, 6, 18, 25 })
+            ASSERT_EQ(fixedValue(value, decimals), strToFloat(formatFixed(value, decimals)))
+                << value << " " << decimals;
+    EXPECT_THROW(fixedValue(std::nan(""), 2), ConvertError);
+    EXPECT_THROW(fixedValue(-INFINITY, 2), ConvertError);
 }
 
 TEST(DelphiFormat, FloatToStrKeepsFifteenDigits)

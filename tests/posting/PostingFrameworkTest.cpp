@@ -624,6 +624,34 @@ TEST_F(PostingFrameworkTest, DefaultDateRaisesTheFirstAllowedDay)
     EXPECT_EQ(single.TransDate, u"20240311"_s);
 }
 
+// Common parameters in any letter case; parameters loaded again, or changed in the list, are read afresh.
+TEST_F(PostingFrameworkTest, SystemValuesFollowTheirLoadedList)
+{
+    setCMSMA({ { u"MA011"_s, u"202403"_s }, { u"MA013"_s, u"20240310"_s } });
+    TbaseTxnDM engine;
+    engine.setOption(option(u"TXNMODI001"_s, { u"TA"_s, u"0001"_s }, true, 1, u"20240305"_s));
+    ASSERT_TRUE(engine.ExtractOption());
+    ASSERT_TRUE(engine.LoadSystemValues());
+    for (const QString &name : { u"SYS011"_s, u"sys011"_s, u"Sys011"_s })
+        EXPECT_EQ(engine.GetSystemValue(name), u"202403"_s) << name.toStdString();
+    EXPECT_EQ(engine.GetSystemValue(u"Sys013"_s), u"20240310"_s);
+    EXPECT_EQ(engine.GetSystemValue(u"Sys999"_s), QString());
+
+    setCMSMA({ { u"MA011"_s, u"202404"_s } });
+    ASSERT_TRUE(engine.LoadSystemValues());
+    EXPECT_EQ(engine.GetSystemValue(u"sys011"_s), u"202404"_s);
+    EXPECT_EQ(engine.GetSystemValue(u"Sys013"_s), QString());
+
+    // Changed in place: the first line of a name holds.
+    engine.FSystemValue.prepend(u"SYS999=X"_s);
+    engine.FSystemValue.append(u"sys999=Y"_s);
+    EXPECT_EQ(engine.GetSystemValue(u"Sys999"_s), u"X"_s);
+    engine.FSystemValue[0] = u"SYS999=Z"_s;
+    EXPECT_EQ(engine.GetSystemValue(u"Sys999"_s), u"Z"_s);
+    engine.FSystemValue.clear();
+    EXPECT_EQ(engine.GetSystemValue(u"sys011"_s), QString());
+}
+
 // ----- factory codes
 
 // Every registered engine has its row in the engines' guide (code, file, base, test).

@@ -8,6 +8,11 @@
 
 #include <QElapsedTimer>
 
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace qntest {
@@ -621,6 +626,53 @@ TEST(SalesSlipSourceNumbers, ShortestTextThatReadsBack)
         { 100.125, u"100.125"_s }, { -0.000123, u"-0.000123"_s } };
     for (const auto &n : numbers)
         EXPECT_EQ(lineUpdaters::sourceNumber(n.value), n.text) << n.value;
+}
+
+// The fewest digits found by trying each precision from one up, as a plain reference.
+static QString sourceNumberByTrial(double xValue)
+{
+    int precision = 1;
+    while (precision < 15 && QString::number(xValue, 'e', precision - 1).toDouble() != xValue)
+        ++precision;
+    const QString scientific = QString::number(std::fabs(xValue), 'e', precision - 1);
+    const qsizetype at = scientific.indexOf(u'e');
+    QString digits = scientific.left(at).remove(u'.');
+    const int exponent = scientific.mid(at + 1).toInt();
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
+    QString text;
+    if (exponent < 0)
+        text = u"0."_s + QString(-exponent - 1, u'0') + digits;
+    else if (digits.size() <= exponent + 1)
+        text = digits + QString(exponent + 1 - digits.size(), u'0');
+    else
+        text = digits.left(exponent + 1) + u'.' + digits.mid(exponent + 1);
+    return xValue < 0 ? u'-' + text : text;
+}
+
+TEST(SalesSlipSourceNumbers, SameTextAsTryingEachPrecision)
+{
+    // Quantities and amounts of a few decimals, their sums and quotients, powers of two (where
+    // the neighbours of a double are not evenly spaced), and doubles of any bits.
+    std::mt19937_64 random(121);
+    std::vector<double> values;
+    for (int i = 0; i < 2000; ++i) {
+        const double cents = double(std::int64_t(random() % 200000001) - 100000000);
+        values.push_back(cents / 100);
+        values.push_back(cents / 1000 * 3.7);
+        values.push_back(cents / 7);
+        values.push_back(std::ldexp(1.0, int(random() % 200) - 100));
+        values.push_back(std::nextafter(std::ldexp(1.0, int(random() % 200) - 100), 0.0));
+        double any;
+        const std::uint64_t bits = random();
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any) && std::fabs(any) > 1e-300 && std::fabs(any) < 1e300)
+            values.push_back(any);
+    }
+    for (const double value : { 1e15, 999999999999999.9, 0.1, 1e-5, 5e-324, 1.7976931348623157e308 })
+        values.push_back(value);
+    for (const double value : values)
+        ASSERT_EQ(lineUpdaters::sourceNumber(value), sourceNumberByTrial(value)) << value;
 }
 
 // ===== failures

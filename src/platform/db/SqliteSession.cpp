@@ -515,7 +515,10 @@ void readInto(QVariant &slot, sqlite3_stmt *stmt, int i, FieldType type)
     slot = readValue(stmt, i, type);
 }
 
-void bindValue(sqlite3_stmt *stmt, int index, const BoundValue &p)
+// Room for a short text of one parameter, held by the caller until the statement was reset.
+constexpr qsizetype kShortText = 64;
+
+void bindValue(sqlite3_stmt *stmt, int index, const BoundValue &p, char *shortText)
 {
     const QVariant &v = p.value;
     switch (v.typeId()) {
@@ -569,17 +572,15 @@ void bindValue(sqlite3_stmt *stmt, int index, const BoundValue &p)
         const QString &s = *static_cast<const QString *>(v.constData());
         // A short text of ASCII (codes, numbers, dates) goes as UTF-8, as the
         // databases hold it: SQLite would convert UTF-16 on every comparison.
-        constexpr qsizetype kShort = 64;
-        if (s.size() <= kShort) {
-            char bytes[kShort];
+        if (s.size() <= kShortText) {
             const QChar *chars = s.constData();
             qsizetype i = 0;
             while (i < s.size() && chars[i].unicode() < 0x80) {
-                bytes[i] = char(chars[i].unicode());
+                shortText[i] = char(chars[i].unicode());
                 ++i;
             }
             if (i == s.size()) {
-                sqlite3_bind_text(stmt, index, bytes, int(i), SQLITE_TRANSIENT);
+                sqlite3_bind_text(stmt, index, shortText, int(i), SQLITE_STATIC);
                 return;
             }
         }
@@ -1029,10 +1030,12 @@ private:
         sqlite3_stmt *stmt = cached.stmt;
         const QList<int> &slots = cached.slots;
         const QList<Column> &described = cached.columns; // shared with earlier results: read only
+        // Short texts are bound from here without a copy: every slot is bound again before a step.
+        QVarLengthArray<char, 16 * kShortText> shortTexts(slots.size() * kShortText);
         for (qsizetype i = 0; i < slots.size(); ++i) {
             const int index = slots[i];
             if (index >= 1 && index <= params.size())
-                bindValue(stmt, int(i + 1), params[index - 1]);
+                bindValue(stmt, int(i + 1), params[index - 1], shortTexts.data() + i * kShortText);
             else
                 sqlite3_bind_null(stmt, int(i + 1));
         }

@@ -331,12 +331,24 @@ bool TbaseTxnDM::LoadSystemValues()
 
 QString TbaseTxnDM::GetSystemValue(const QString &xValue) const
 {
+    // A list changed or loaded again since is a list of its own: what was found in the old one goes.
+    if (FSystemValueSeen.constData() != FSystemValue.constData()
+        || FSystemValueSeen.size() != FSystemValue.size()) {
+        FSystemValueFound.clear();
+        FSystemValueSeen = FSystemValue;
+    }
+    if (const auto found = FSystemValueFound.constFind(xValue); found != FSystemValueFound.cend())
+        return *found;
+    QString value;
     for (const QString &line : FSystemValue) {
         const qsizetype at = line.indexOf(u'=');
-        if (line.left(at).compare(xValue, Qt::CaseInsensitive) == 0)
-            return line.mid(at + 1);
+        if (QStringView(line).left(at).compare(xValue, Qt::CaseInsensitive) == 0) {
+            value = line.mid(at + 1);
+            break;
+        }
     }
-    return QString();
+    FSystemValueFound.insert(xValue, value);
+    return value;
 }
 
 void TbaseTxnDM::DefaultDate()

@@ -14,6 +14,7 @@
 #include "posting/framework/updBASE.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -182,6 +183,9 @@ public:
     QVariant vMsg;
     QString TargetConfirmStatus;
     QStringList FSystemValue;
+    // Values found by each spelling asked, for the list they were found in.
+    mutable QStringList FSystemValueSeen;
+    mutable QHash<QString, QString> FSystemValueFound;
     QString SourcePRID;
     int KeyFieldCount = 2;
     TDataSet *qryMaster = nullptr;

@@ -8,7 +8,10 @@
 #include "platform/MessageService.h"
 #include "platform/db/Types.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -82,14 +85,31 @@ QString sourceNumber(double xValue)
         return plat::floatToStr(xValue);
     if (xValue == 0)
         return u"0"_s;
-    int precision = 1;
-    while (precision < 15 && QString::number(xValue, 'e', precision - 1).toDouble() != xValue)
-        ++precision;
+    // The fewest significant digits (at most 15) whose rounded text reads back. No text shorter
+    // than the shortest one that reads back does, so the search starts at its length; a text of
+    // that length is known to read back when it has the same digits.
+    const double magnitude = std::fabs(xValue);
+    char buffer[64];
+    const auto written
+        = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    const std::string_view shortest(buffer, written.ptr);
+    const std::size_t mark = shortest.find('e');
+    const QLatin1StringView shortestDigits(shortest.substr(0, mark));
+    int exponent = 0;
+    std::from_chars(shortest.data() + mark + (shortest[mark + 1] == '+' ? 2 : 1), written.ptr, exponent);
+    int precision = std::min(15, int(mark > 1 ? mark - 1 : mark));
     // "d.ddde[+-]x": its digits and exponent, written out in fixed notation.
-    const QString scientific = QString::number(std::fabs(xValue), 'e', precision - 1);
-    const qsizetype at = scientific.indexOf(u'e');
+    QString scientific = QString::number(magnitude, 'e', precision - 1);
+    qsizetype at = scientific.indexOf(u'e');
+    const bool sameAsShortest = QStringView(scientific).left(at) == shortestDigits
+        && QStringView(scientific).mid(at + 1).toInt() == exponent;
+    if (!sameAsShortest) {
+        while (precision < 15 && scientific.toDouble() != magnitude)
+            scientific = QString::number(magnitude, 'e', ++precision - 1);
+        at = scientific.indexOf(u'e');
+        exponent = QStringView(scientific).mid(at + 1).toInt();
+    }
     QString digits = scientific.left(at).remove(u'.');
-    const int exponent = scientific.mid(at + 1).toInt();
     while (digits.size() > 1 && digits.endsWith(u'0'))
         digits.chop(1);
     QString text;

@@ -121,3 +121,50 @@ TEST(QueryParameters, KeepingParamsOverANewTextByPositionElseByName)
     EXPECT_EQ(fresh.parameters().names(), QStringList { u"Z"_s });
     EXPECT_FALSE(fresh.parameters()[0].value.isValid());
 }
+
+// Short ASCII texts are bound without a copy: each keeps its own value, past sixteen of them, at
+// the 64-character limit and beyond it, and again on the next run of the same statement.
+TEST(QueryParameters, EveryTextArrivesAsBoundAlsoOnTheNextRun)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    QStringList columns, marks;
+    for (int i = 0; i < 20; ++i) {
+        columns << u"C%1"_s.arg(i);
+        marks << u":C%1"_s.arg(i);
+    }
+    c.execute(u"CREATE TABLE T (K int NOT NULL PRIMARY KEY, "_s + columns.join(u" varchar(80), "_s)
+        + u" varchar(80))"_s);
+    Query insert(&c);
+    insert.setSQL(
+        u"INSERT INTO T (K, "_s + columns.join(u", "_s) + u") VALUES (:K, "_s + marks.join(u", "_s) + u')');
+    const auto texts = [](int k) {
+        QStringList t;
+        for (int i = 0; i < 20; ++i)
+            t << u"%1-%2"_s.arg(k).arg(i);
+        t[1] = QString(64, QChar(u'a' + k));
+        t[2] = QString(65, QChar(u'b' + k));
+        t[3] = u"發票%1"_s.arg(k);
+        t[4] = QString();
+        return t;
+    };
+    for (int k = 1; k <= 2; ++k) {
+        insert.paramByName(u"K"_s).setValue(k);
+        const QStringList t = texts(k);
+        for (int i = 0; i < 20; ++i)
+            insert.paramByName(columns[i]).setValue(t[i]);
+        insert.execSQL();
+    }
+    Query select(&c);
+    select.setSQL(u"SELECT "_s + columns.join(u", "_s) + u" FROM T WHERE K = :K AND C0 = :C0 AND C1 = :C1"_s);
+    for (int k = 1; k <= 2; ++k) {
+        select.close();
+        select.paramByName(u"K"_s).setValue(k);
+        select.paramByName(u"C0"_s).setValue(texts(k)[0]);
+        select.paramByName(u"C1"_s).setValue(texts(k)[1]);
+        select.open();
+        ASSERT_EQ(select.recordCount(), 1) << k;
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(select.fieldByName(columns[i]).asString(), texts(k)[i]) << k << " " << i;
+    }
+}
