@@ -35,7 +35,7 @@ option(QN_LIGHT_OPTIMISATION "Libraries optimised with -O1 instead of the build 
 # names must then be unique across a library or test executable, as a batch
 # shares one anonymous namespace.
 option(QN_UNITY_BUILD "Compile the libraries' and tests' sources in batches" OFF)
-set(QN_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per batch of a batched build")
+set(QN_UNITY_BATCH_SIZE 24 CACHE STRING "Sources per batch of a batched build")
 set(QN_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources per batch of a batched build")
 
 # Test sources in batches when QN_UNITY_BUILD is on.

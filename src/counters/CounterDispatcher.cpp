@@ -5,6 +5,8 @@
 
 #include "counters/CounterSupport.h"
 
+#include <QHash>
+
 #include <utility>
 #include <vector>
 
@@ -232,10 +234,17 @@ const std::vector<Row> &counterTable()
 
 const Row *findRow(const QString &name)
 {
-    for (const Row &row : counterTable())
-        if (row.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &row;
-    return nullptr;
+    // The table by its names in capitals (the first row of a name), built once.
+    static const QHash<QString, const Row *> byName = [] {
+        QHash<QString, const Row *> rows;
+        for (const Row &row : counterTable()) {
+            const QString key = row.name.toUpper();
+            if (!rows.contains(key))
+                rows.insert(key, &row);
+        }
+        return rows;
+    }();
+    return byName.value(name.toUpper(), nullptr);
 }
 
 // The worker's arguments: the values as the row converts them, then the
@@ -247,6 +256,7 @@ Args rowArguments(const Row &row, QVariantList &values)
     if (row.unchecked && values.size() < row.elems.size())
         throw plat::Error(u"Variant or safe array index out of bounds"_s);
     Args args;
+    args.reserve(row.elems.size());
     for (qsizetype i = 0; i < row.elems.size(); ++i) {
         const Elem &elem = row.elems.at(i);
         if (i >= values.size()) {

@@ -157,7 +157,9 @@ void TdmCounter::TransSqlCommand(const QString &xQueryName)
     const bool all = xQueryName.compare(u"All"_s, Qt::CaseInsensitive) == 0;
     const QString replacement = plat::trim(FDBName).isEmpty() ? QString() : FDBName + u".."_s;
     for (TADOQuery *query : m_queries) {
-        if (!all && query->name.compare(xQueryName, Qt::CaseInsensitive) != 0)
+        if (!all
+            && (query->name.size() != xQueryName.size()
+                || query->name.compare(xQueryName, Qt::CaseInsensitive) != 0))
             continue;
         ExpandQueryMacros(*query, replacement, std::nullopt);
         if (!all)

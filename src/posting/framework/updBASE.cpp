@@ -6,6 +6,8 @@
 #include "platform/DelphiText.h"
 #include "posting/framework/ConfirmD.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 TBaseUpdateUnit::TBaseUpdateUnit(
@@ -96,7 +98,17 @@ bool TBaseUpdateUnit::EndUpdate(bool xResult, QVariant &xMsg)
 
 bool TBaseUpdateUnit::IsTxn(const QString &xCode) const
 {
-    return SourceTxnCode.compare(xCode, Qt::CaseInsensitive) == 0;
+    if (SourceTxnCode.size() != xCode.size())
+        return false;
+    if (SourceTxnCode == xCode)
+        return true;
+    // Codes are written in capitals: two that differ are compared without case
+    // only when one is spelt otherwise.
+    const auto capitals = [](const QString &xText) {
+        return std::none_of(xText.cbegin(), xText.cend(), [](QChar c) { return c.isLower(); });
+    };
+    return !(capitals(SourceTxnCode) && capitals(xCode))
+        && SourceTxnCode.compare(xCode, Qt::CaseInsensitive) == 0;
 }
 
 bool TBaseUpdateUnit::FailLine(const QString &xTable, int xLine, const std::exception &xError)

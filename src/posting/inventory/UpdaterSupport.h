@@ -30,10 +30,10 @@ inline void prepare(TBaseUpdateUnit &xUnit, const QStringList &xLines, const QVa
     xUnit.TransSqlCommand(query);
     const QStringList names = query.parameters().names();
     for (const QString &name : names) {
-        if (name.compare(u"FLAG"_s, Qt::CaseInsensitive) == 0)
+        if (name.size() == 4 && name.compare(u"FLAG"_s, Qt::CaseInsensitive) == 0)
             query.paramByName(name).setAsInteger(xUnit.NewFlag);
-        else if (xRow.contains(name))
-            query.paramByName(name).setValue(xRow.value(name));
+        else if (const auto value = xRow.constFind(name); value != xRow.cend())
+            query.paramByName(name).setValue(*value);
     }
 }
 
