@@ -28,12 +28,14 @@ inline void prepare(TBaseUpdateUnit &xUnit, const QStringList &xLines, const QVa
     query.requestLive = false;
     query.setSQL(xLines.join(u"\r\n"_s));
     xUnit.TransSqlCommand(query);
-    const QStringList names = query.parameters().names();
-    for (const QString &name : names) {
+    plat::db::Parameters &parameters = query.parameters();
+    for (int i = 0; i < parameters.count(); ++i) {
+        plat::db::Parameter &parameter = parameters[i];
+        const QString &name = parameter.name;
         if (name.size() == 4 && name.compare(u"FLAG"_s, Qt::CaseInsensitive) == 0)
-            query.paramByName(name).setAsInteger(xUnit.NewFlag);
+            parameter.setAsInteger(xUnit.NewFlag);
         else if (const auto value = xRow.constFind(name); value != xRow.cend())
-            query.paramByName(name).setValue(*value);
+            parameter.setValue(*value);
     }
 }
 
