@@ -21,6 +21,7 @@
 #include "platform/db/SqliteSession.h"
 #include "platform/db/tsql/Translator.h"
 #include "posting/PurchaseReceiptKit.h"
+#include "posting/SalesSlipKit.h"
 #include "posting/kit/PostingKit.h"
 
 #include <QCoreApplication>
@@ -320,29 +321,34 @@ Q_NEVER_INLINE qint64 replayFloor(const Recording &rec, Floor &floor)
 // ----- the documents
 
 // The engine's document of n lines in a kit's installation, and its run.
-class EngineKit : public qntest::PostingKit {
+class EngineDocument {
 public:
-    void TestBody() override { }
-    void start() { SetUp(); }
-    void stop() { TearDown(); }
+    virtual ~EngineDocument() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
     virtual void document(int lines) = 0;
     virtual QString code() const = 0;
     virtual QStringList keys() const = 0;
     virtual QString statusSql() const = 0;
-    QString folder() const { return dataFolder; }
-    QString status() { return value(statusSql()); }
-    qntest::ConfirmOutcome post() { return confirm(code(), keys(), true, 0); }
+    virtual QString folder() const = 0;
+    virtual QString status() = 0;
+    virtual qntest::ConfirmOutcome post() = 0;
 };
 
-class SalesKit : public EngineKit {
+// A test kit's fixture as an engine's document: its installation made by the
+// document, not by the set-up.
+template<class Kit> class EngineKit : public Kit, public EngineDocument {
 public:
-    QStringList erpTables() const override
-    {
-        return { u"COPTG"_s, u"COPTH"_s, u"COPTD"_s, u"COPMA"_s, u"COPMB"_s, u"COPMC"_s, u"COPMG"_s,
-            u"COPMH"_s, u"COPTL"_s, u"COPTJ"_s, u"COPTO"_s, u"TAXMB"_s, u"INVMB"_s, u"INVMC"_s, u"INVMD"_s,
-            u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s, u"INVTG"_s, u"CMSMC"_s, u"CMSMF"_s, u"ACRTA"_s,
-            u"ACRTB"_s, u"TISTA"_s, u"CMSNA"_s, u"ACRMA"_s, u"ACRTD"_s, u"COPTC"_s, u"ASTTC"_s };
-    }
+    void TestBody() override { }
+    void start() override { qntest::PostingKit::SetUp(); }
+    void stop() override { this->TearDown(); }
+    QString folder() const override { return this->dataFolder; }
+    QString status() override { return this->value(statusSql()); }
+    qntest::ConfirmOutcome post() override { return this->confirm(code(), keys(), true, 0); }
+};
+
+class SalesKit : public EngineKit<qntest::SalesSlipKit> {
+public:
     QString code() const override { return u"TXNCOPI08"_s; }
     QStringList keys() const override { return { u"SD01"_s, u"0001"_s }; }
     QString statusSql() const override { return u"SELECT TG023 FROM COPTG"_s; }
@@ -351,63 +357,8 @@ public:
     // for any number of lines.
     void document(int lines) override
     {
-        setCMSMA({ { u"MA001"_s, u"1"_s }, { u"MA003"_s, u"NTD"_s }, { u"MA011"_s, u"202403"_s },
-            { u"MA013"_s, u"20240229"_s }, { u"MA014"_s, u"2"_s }, { u"MA024"_s, u"1"_s },
-            { u"MA026"_s, u"1"_s } });
-        rows(
-            u"CMSMF"_s, u"MF001,MF003,MF004,MF005,MF006"_s, { { u"NTD"_s, u"2"_s, u"2"_s, u"4"_s, u"2"_s } });
-        rows(u"CMSMQ"_s, u"MQ001,MQ003,MQ007,MQ010,MQ017,MQ018,MQ020,MQ021,MQ023,MQ015,MQ036,MQ037"_s,
-            { { u"SD01"_s, u"23"_s, u"1"_s, u"-1"_s, u"Y"_s, u"Y"_s, u"Y"_s, u"6100"_s, u"T1"_s, u"N"_s,
-                  u"N"_s, 0 },
-                { u"6100"_s, u"61"_s, u"1"_s, u"1"_s, u"N"_s, u"N"_s, u"N"_s, QString(), QString(), u"N"_s,
-                    u"N"_s, 315 } });
-        setNumberingRule(u"6100"_s, 3);
-        rows(u"CMSMC"_s, u"MC001,MC004,MC006"_s,
-            { { u"W1"_s, u"1"_s, u"N"_s }, { u"W2"_s, u"2"_s, u"N"_s }, { u"WX"_s, u"1"_s, u"Y"_s } });
-        rows(u"INVMB"_s,
-            u"MB001,MB002,MB004,MB019,MB022,MB023,MB024,MB050,MB057,MB058,MB059,MB060,MB064,MB065,MB072,"
-            u"MB089,FLAG"_s,
-            { { u"LOT"_s, u"批號品"_s, u"PCS"_s, u"Y"_s, u"T"_s, 30, 60, 0, 0, 0, 0, 0, 1000000, 10000000,
-                  QString(), 0, 1 },
-                { u"PLAIN"_s, u"一般品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 0, 0, 9, 1, 1, 1, 1, 1000000, 12012000,
-                    QString(), 0, 1 },
-                { u"NS"_s, u"費用"_s, u"PCS"_s, u"N"_s, u"N"_s, 0, 0, 0, 0, 0, 0, 0, 0, 0, QString(), 0,
-                    1 } });
-        rows(u"INVMD"_s, u"MD001,MD002,MD003,MD004"_s, { { u"PLAIN"_s, u"BOX"_s, 1, 12 } });
-        rows(u"INVLB"_s, u"LB001,LB002,LB010,LB011,LB012,LB013,LB014"_s,
-            { { u"PLAIN"_s, u"202401"_s, 11, 9, 1, 1, 0 }, { u"PLAIN"_s, u"202402"_s, 12.5, 10, 2, 0.5, 0 },
-                { u"PLAIN"_s, u"202403"_s, 0, 0, 0, 0, 0 } });
-        rows(u"INVMC"_s, u"MC001,MC002,MC007,MC008,MC012,MC013,MC014,FLAG"_s,
-            { { u"LOT"_s, u"W1"_s, 1000000, 10000000, u"20240101"_s, u"20240101"_s, 0, 1 },
-                { u"PLAIN"_s, u"W1"_s, 1000000, 12000000, u"20240101"_s, u"20240101"_s, 0, 1 },
-                { u"PLAIN"_s, u"W2"_s, 1000000, 0, u"20240101"_s, u"20240101"_s, 0, 1 } });
-        rows(u"INVME"_s, u"ME001,ME002,ME003,ME004,FLAG"_s,
-            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"20240101"_s, 1 } });
-        rows(u"INVMF"_s, u"MF001,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,FLAG"_s,
-            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"IN01"_s, u"0001"_s, u"0001"_s, u"W1"_s, 1, u"1"_s,
-                1000000, 1 } });
-        rows(u"COPTD"_s,
-            u"TD001,TD002,TD003,TD004,TD008,TD009,TD010,TD016,TD024,TD025,TD032,TD033,TD034,TD035,FLAG"_s,
-            { { u"SO01"_s, u"O1"_s, u"0001"_s, u"LOT"_s, 1000000, 2, u"PCS"_s, u"N"_s, 5, 1, 0, 0, 0, 0, 1 },
-                { u"SO01"_s, u"O1"_s, u"0002"_s, u"PLAIN"_s, 1000000, 0, u"PCS"_s, u"N"_s, 0, 0, 0, 0, 0, 0,
-                    1 } });
-        rows(u"INVTG"_s, u"TG001,TG002,TG003,TG004,TG009,TG010,TG020,TG021,TG024,TG028,TG029,TG030,FLAG"_s,
-            { { u"IL01"_s, u"L1"_s, u"0001"_s, u"PLAIN"_s, 1000000, u"PCS"_s, 1, 1, u"N"_s, 0, 0, 0, 1 } });
-        rows(u"COPMA"_s, u"MA001,MA002,MA022,MA032,MA089,MA093,FLAG"_s,
-            { { u"C001"_s, u"甲客戶"_s, u"20240101"_s, u"N"_s, u"3"_s, 0, 1 } });
-        rows(u"COPMH"_s, u"MH001,MH002,MH006"_s, { { u"1"_s, u"3"_s, 0 } });
-        rows(u"COPMB"_s, u"MB001,MB002,MB003,MB004,MB008,MB013,MB017,FLAG"_s,
-            { { u"C001"_s, u"PLAIN"_s, u"BOX"_s, u"NTD"_s, 90, u"1"_s, u"20240101"_s, 1 },
-                { u"C001"_s, u"PLAIN"_s, u"BOX"_s, u"NTD"_s, 95, u"2"_s, u"20240401"_s, 1 } });
-        rows(u"TAXMB"_s, u"MB001,MB002,MB003,MB004,MB005,MB006,MB007,MB008,FLAG"_s,
-            { { u"T1"_s, u"202401"_s, u"202412"_s, u"2"_s, 1, u"AB00000001"_s, u"AB00000050"_s,
-                u"AB00000007"_s, 5 } });
-        rows(u"COPTG"_s,
-            u"TG001,TG002,TG003,TG004,TG011,TG012,TG013,TG014,TG016,TG017,TG023,TG025,TG034,TG036,TG037,"
-            u"TG042,TG044,TG045,TG046,TG056,TG059,TG067,FLAG"_s,
-            { { u"SD01"_s, u"0001"_s, u"20240305"_s, u"C001"_s, u"NTD"_s, 1, 300, QString(), u"2"_s, u"2"_s,
-                u"N"_s, 15, u"N"_s, u"N"_s, u"N"_s, u"20240305"_s, 0.05, 300, 15, u"N"_s, u"N"_s, QString(),
-                1 } });
+        installation(1000000);
+        slip(u"0001"_s, u"N"_s);
         // The slip's lines in turn: a lot line on an order line with its free
         // quantity, a plain line in boxes on an order line and a lending line, a
         // non-stock line and a line of a second warehouse.
@@ -444,83 +395,41 @@ public:
     }
 };
 
-class PurchaseKit : public EngineKit {
+class PurchaseKit : public EngineKit<qntest::PurchaseReceiptKit> {
 public:
-    QStringList erpTables() const override
-    {
-        return { u"PURTG"_s, u"PURTH"_s, u"PURTD"_s, u"PURMA"_s, u"PURMB"_s, u"PURTJ"_s, u"PURTK"_s,
-            u"INVMB"_s, u"INVMC"_s, u"INVMD"_s, u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s, u"INVTG"_s,
-            u"CMSMC"_s, u"CMSMF"_s, u"CMSNA"_s, u"CMSMP"_s, u"ACPTA"_s, u"ACPTB"_s, u"ACPTD"_s, u"ACPMA"_s,
-            u"ADMMQ"_s, u"SFCTB"_s, u"PURTI"_s, u"MOCTI"_s, u"MOCTL"_s, u"EPSTH"_s, u"EPSTI"_s };
-    }
     QString code() const override { return u"TXNPURI09"_s; }
     QStringList keys() const override { return { u"PR01"_s, u"0001"_s }; }
     QString statusSql() const override { return u"SELECT TG013 FROM PURTG"_s; }
 
     // The purchase receipt tests' installation, the order and the lending line
     // open for any number of lines.
-    void document(int lines) override
+    void document(int count) override
     {
-        setCMSMA(qntest::purchaseParameters());
-        rows(u"CMSMF"_s, u"MF001,MF003,MF004,MF005,MF006"_s,
-            { { u"NTD"_s, u"2"_s, u"2"_s, u"4"_s, u"2"_s }, { u"USD"_s, u"3"_s, u"2"_s, u"3"_s, u"2"_s } });
-        rows(u"CMSMQ"_s, u"MQ001,MQ003,MQ015,MQ018,MQ020,MQ021"_s,
-            { { u"PR01"_s, u"34"_s, u"N"_s, u"Y"_s, u"Y"_s, u"7200"_s },
-                { u"7200"_s, u"71"_s, u"N"_s, u"N"_s, u"N"_s, QString() } });
-        setNumberingRule(u"7200"_s, 3);
-        rows(u"CMSMC"_s, u"MC001,MC004"_s, { { u"W1"_s, u"1"_s }, { u"W2"_s, u"2"_s } });
-        rows(u"INVMB"_s, u"MB001,MB002,MB004,MB019,MB022,MB057,MB058,MB059,MB060,MB064,MB065,MB089,FLAG"_s,
-            { { u"A"_s, u"甲品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 1.5, 2, 0.25, 0, 10, 100, 0, 1 },
-                { u"LOT"_s, u"批號品"_s, u"PCS"_s, u"Y"_s, u"T"_s, 0, 0, 0, 0, 0, 0, 0, 1 },
-                { u"NS"_s, u"費用"_s, u"PCS"_s, u"N"_s, u"N"_s, 0, 0, 0, 0, 0, 0, 0, 1 } });
-        rows(u"INVMD"_s, u"MD001,MD002,MD003,MD004"_s, { { u"A"_s, u"BOX"_s, 1, 12 } });
-        rows(u"INVMC"_s, u"MC001,MC002,MC007,MC008,MC012,MC013,MC014,FLAG"_s,
-            { { u"A"_s, u"W1"_s, 10, 100, u"20240101"_s, u"20240101"_s, 0, 1 } });
-        rows(u"PURMA"_s, u"MA001,MA002,MA023,MA045,MA053,FLAG"_s,
-            { { u"V001"_s, u"甲廠商"_s, u"20240101"_s, u"Y"_s, QString(), 1 } });
-        rows(u"PURMB"_s, u"MB001,MB002,MB003,MB004,MB005,MB008,MB009,MB010,MB011,MB013,MB014,FLAG"_s,
-            { { u"A"_s, u"V001"_s, u"NTD"_s, u"BOX"_s, u"20240101"_s, u"20240101"_s, u"20240101"_s, u"N"_s,
-                99, u"N"_s, u"20240101"_s, 1 } });
-        rows(u"PURTD"_s, u"TD001,TD002,TD003,TD004,TD008,TD009,TD015,TD016,TD030,TD031,FLAG"_s,
-            { { u"PO01"_s, u"O1"_s, u"0001"_s, u"A"_s, 1000000, u"BOX"_s, 1, u"N"_s, 0, 0, 1 } });
-        rows(u"INVTG"_s, u"TG001,TG002,TG003,TG004,TG009,TG010,TG020,TG021,TG024,TG028,TG029,TG030,FLAG"_s,
-            { { u"IL01"_s, u"L1"_s, u"0001"_s, u"LOT"_s, 1000000, u"PCS"_s, 2, 1, u"N"_s, 0, 0, 0, 1 } });
-        rows(u"PURTG"_s,
-            u"TG001,TG002,TG003,TG005,TG007,TG008,TG010,TG013,TG014,TG018,TG030,TG038,TG039,TG041,FLAG,"
-            "TG017,TG019,TG020,TG026,TG028,TG031,TG032,TG040"_s,
-            { { u"PR01"_s, u"0001"_s, u"20240301"_s, u"V001"_s, u"NTD"_s, 1, u"2"_s, u"N"_s, u"20240301"_s, 0,
-                0.05, 0, 0, 0, 1, 196.31, 9.82, 0.25, 6.75, 196.31, 196.31, 9.82, 0.5 } });
+        installation(1000000);
+        receipt(u"0001"_s, u"N"_s);
         // In turn: boxes of A on the order line, a lot item into a warehouse
         // without cost against the lending line, an item not in stock.
-        QList<QVariantList> values;
-        for (int i = 0; i < lines; ++i) {
+        QList<Line> values;
+        for (int i = 0; i < count; ++i) {
             const QString seq = QString::number(i + 1).rightJustified(4, u'0');
-            const QString none;
-            const int kind = i % 3;
-            const QString item = kind == 0 ? u"A"_s : kind == 1 ? u"LOT"_s : u"NS"_s;
-            const QString warehouse = kind == 1 ? u"W2"_s : u"W1"_s;
-            const QString unit = kind == 0 ? u"BOX"_s : u"PCS"_s;
-            const double quantity = kind == 0 ? 1.5 : kind == 1 ? 2.25 : 3;
-            const double price = kind == 0 ? 100.5 : kind == 1 ? 10.25 : 7.5;
-            const double amount = kind == 0 ? 150.75 : kind == 1 ? 23.06 : 22.5;
-            const double tax = kind == 0 ? 7.54 : kind == 1 ? 1.15 : 1.13;
-            values << QVariantList { u"PR01"_s, u"0001"_s, seq, item, u"品名"_s, u"規格"_s, 0, unit,
-                warehouse, kind == 1 ? u"L1"_s : none, kind == 0 ? u"PO01"_s : none,
-                kind == 0 ? u"O1"_s : none, kind == 0 ? u"0001"_s : none, u"20240305"_s, quantity, 0, price,
-                amount, 0, kind == 1 ? u"IL01"_s : none, kind == 1 ? u"L1"_s : none,
-                kind == 1 ? u"0001"_s : none, kind == 0 ? 0.25 : 0, u"N"_s, u"2"_s, u"N"_s, u"N"_s,
-                u"20240101"_s, u"20240601"_s, u"N"_s, u"N"_s, amount, tax, amount, tax, kind == 0 ? 0.5 : 0,
-                0, 0, unit, 1 };
+            switch (i % 3) {
+            case 0:
+                values << Line { seq, u"A"_s, u"W1"_s, u"BOX"_s, 1.5, 100.5, 150.75, 7.54, u"20240305"_s,
+                    u"0001"_s, QString(), QString(), 0.25, 0.5 };
+                break;
+            case 1:
+                values << Line { seq, u"LOT"_s, u"W2"_s, u"PCS"_s, 2.25, 10.25, 23.06, 1.15, u"20240305"_s,
+                    QString(), u"0001"_s, u"L1"_s };
+                break;
+            default:
+                values << Line { seq, u"NS"_s, u"W1"_s, u"PCS"_s, 3, 7.5, 22.5, 1.13, u"20240305"_s };
+            }
         }
-        rows(u"PURTH"_s,
-            u"TH001,TH002,TH003,TH004,TH005,TH006,TH007,TH008,TH009,TH010,TH011,TH012,TH013,TH014,TH015,"
-            "TH017,TH018,TH019,TH020,TH021,TH022,TH023,TH024,TH026,TH028,TH030,TH031,TH036,TH037,TH043,TH044,"
-            "TH045,TH046,TH047,TH048,TH050,TH052,TH055,TH056,FLAG"_s,
-            values);
+        lines(u"0001"_s, u"N"_s, values);
     }
 };
 
-std::unique_ptr<EngineKit> makeKit(const QString &engine)
+std::unique_ptr<EngineDocument> makeKit(const QString &engine)
 {
     if (engine == u"sales")
         return std::make_unique<SalesKit>();
@@ -529,12 +438,12 @@ std::unique_ptr<EngineKit> makeKit(const QString &engine)
 
 // ----- the runs
 
-Q_NEVER_INLINE qntest::ConfirmOutcome runEngine(EngineKit &kit)
+Q_NEVER_INLINE qntest::ConfirmOutcome runEngine(EngineDocument &kit)
 {
     return kit.post();
 }
 
-void expectPosted(EngineKit &kit, const qntest::ConfirmOutcome &out)
+void expectPosted(EngineDocument &kit, const qntest::ConfirmOutcome &out)
 {
     if (!out.verdict || kit.status() != u"Y")
         qFatal("%s was not posted (status %s): %s %s %s", qPrintable(kit.code()), qPrintable(kit.status()),

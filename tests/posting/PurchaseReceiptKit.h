@@ -36,6 +36,14 @@ protected:
     void SetUp() override
     {
         PostingKit::SetUp();
+        installation();
+    }
+
+    // xOpen, when given, leaves the order line and the lending line open for
+    // xOpen units: enough for a receipt of any number of lines.
+    void installation(double xOpen = 0)
+    {
+        const auto open = [xOpen](double xUnits) { return xOpen > 0 ? xOpen : xUnits; };
         setCMSMA(parameters());
         rows(u"CMSMF"_s, u"MF001,MF003,MF004,MF005,MF006"_s,
             { { u"NTD"_s, u"2"_s, u"2"_s, u"4"_s, u"2"_s }, { u"USD"_s, u"3"_s, u"2"_s, u"3"_s, u"2"_s } });
@@ -59,9 +67,9 @@ protected:
             { { u"A"_s, u"V001"_s, u"NTD"_s, u"BOX"_s, u"20240101"_s, u"20240101"_s, u"20240101"_s, u"N"_s,
                 99, u"N"_s, u"20240101"_s, 1 } });
         rows(u"PURTD"_s, u"TD001,TD002,TD003,TD004,TD008,TD009,TD015,TD016,TD030,TD031,FLAG"_s,
-            { { u"PO01"_s, u"O1"_s, u"0001"_s, u"A"_s, 5, u"BOX"_s, 1, u"N"_s, 0, 0, 1 } });
+            { { u"PO01"_s, u"O1"_s, u"0001"_s, u"A"_s, open(5), u"BOX"_s, 1, u"N"_s, 0, 0, 1 } });
         rows(u"INVTG"_s, u"TG001,TG002,TG003,TG004,TG009,TG010,TG020,TG021,TG024,TG028,TG029,TG030,FLAG"_s,
-            { { u"IL01"_s, u"L1"_s, u"0001"_s, u"LOT"_s, 20, u"PCS"_s, 2, 1, u"N"_s, 0, 0, 0, 1 } });
+            { { u"IL01"_s, u"L1"_s, u"0001"_s, u"LOT"_s, open(20), u"PCS"_s, 2, 1, u"N"_s, 0, 0, 0, 1 } });
     }
 
     void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
