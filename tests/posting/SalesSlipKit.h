@@ -58,10 +58,10 @@ protected:
             u"MB001,MB002,MB004,MB019,MB022,MB023,MB024,MB050,MB057,MB058,MB059,MB060,MB064,MB065,MB072,"
             u"MB089,"
             u"FLAG"_s,
-            { { u"LOT"_s, u"批號品"_s, u"PCS"_s, u"Y"_s, u"T"_s, 30, 60, 0, 0, 0, 0, 0, units(100), worth(100, 1000), QString(),
-                  0, 1 },
-                { u"PLAIN"_s, u"一般品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 0, 0, 9, 1, 1, 1, 1, units(50), worth(50, 600.6),
-                    QString(), 0, 1 },
+            { { u"LOT"_s, u"批號品"_s, u"PCS"_s, u"Y"_s, u"T"_s, 30, 60, 0, 0, 0, 0, 0, units(100),
+                  worth(100, 1000), QString(), 0, 1 },
+                { u"PLAIN"_s, u"一般品"_s, u"PCS"_s, u"Y"_s, u"N"_s, 0, 0, 9, 1, 1, 1, 1, units(50),
+                    worth(50, 600.6), QString(), 0, 1 },
                 { u"NS"_s, u"費用"_s, u"PCS"_s, u"N"_s, u"N"_s, 0, 0, 0, 0, 0, 0, 0, 0, 0, QString(), 0,
                     1 } });
         rows(u"INVMD"_s, u"MD001,MD002,MD003,MD004"_s, { { u"PLAIN"_s, u"BOX"_s, 1, 12 } });
@@ -75,11 +75,12 @@ protected:
         rows(u"INVME"_s, u"ME001,ME002,ME003,ME004,FLAG"_s,
             { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"20240101"_s, 1 } });
         rows(u"INVMF"_s, u"MF001,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,FLAG"_s,
-            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"IN01"_s, u"0001"_s, u"0001"_s, u"W1"_s, 1, u"1"_s, units(100),
-                1 } });
+            { { u"LOT"_s, u"L1"_s, u"20240101"_s, u"IN01"_s, u"0001"_s, u"0001"_s, u"W1"_s, 1, u"1"_s,
+                units(100), 1 } });
         rows(u"COPTD"_s,
             u"TD001,TD002,TD003,TD004,TD008,TD009,TD010,TD016,TD024,TD025,TD032,TD033,TD034,TD035,FLAG"_s,
-            { { u"SO01"_s, u"O1"_s, u"0001"_s, u"LOT"_s, units(10), 2, u"PCS"_s, u"N"_s, 5, 1, 0, 0, 0, 0, 1 },
+            { { u"SO01"_s, u"O1"_s, u"0001"_s, u"LOT"_s, units(10), 2, u"PCS"_s, u"N"_s, 5, 1, 0, 0, 0, 0,
+                  1 },
                 { u"SO01"_s, u"O1"_s, u"0002"_s, u"PLAIN"_s, units(18), 0, u"PCS"_s, u"N"_s, 0, 0, 0, 0, 0, 0,
                     1 } });
         rows(u"INVTG"_s, u"TG001,TG002,TG003,TG004,TG009,TG010,TG020,TG021,TG024,TG028,TG029,TG030,FLAG"_s,
