@@ -4,10 +4,11 @@
 // (TAXWC, TAXWD) and marks the slips, then the same XML file written under a
 // temporary name with one fsync, renamed into place and the folder synced.
 //
-//   build/bench/bench_upload [invoices...]      (default: 300 3000)
+//   build/bench/bench_upload [invoices...] [rounds=N]   (default: 300 3000, 5 rounds)
 //   build/bench/bench_upload <invoices> check   (the floor wrote the rows and files the job wrote)
 //
-// Prints, per size, the job's and the floor's seconds and their ratio.
+// Prints, per size, the job's and the floor's seconds and their ratio, and the CPU
+// seconds each spent in the program and in the system.
 #include "core/CallWork.h"
 #include "core/Global.h"
 #include "core/JobOptions.h"
@@ -24,16 +25,31 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The process's user and system seconds so far.
+struct CpuTime {
+    double user = 0, system = 0;
+    static CpuTime now()
+    {
+        rusage r {};
+        getrusage(RUSAGE_SELF, &r);
+        return { r.ru_utime.tv_sec + r.ru_utime.tv_usec / 1e6, r.ru_stime.tv_sec + r.ru_stime.tv_usec / 1e6 };
+    }
+    CpuTime since(const CpuTime &xStart) const { return { user - xStart.user, system - xStart.system }; }
+};
+CpuTime lastCpu;
 
 class BenchModule : public TdmMIS {
 public:
@@ -128,10 +144,12 @@ double runJob(const QString &root, const QString &folder, const QString &out, in
             qFatal("TAXPB88 cannot be prepared");
         job.Options = JobOptions::parse(u"edPathXML="_s + out + u"||sp01=2024/01/01,2024/01/31"_s);
         ::sync(); // both sides start with no writes of the set-up still going to the disk
+        const CpuTime cpu = CpuTime::now();
         QElapsedTimer timer;
         timer.start();
         job.Execute();
         seconds = timer.nsecsElapsed() / 1e9;
+        lastCpu = CpuTime::now().since(cpu);
         std::printf("  job: %d files committed\n", job.FCommits);
         if (job.FCommits != xInvoices)
             qFatal(
@@ -147,13 +165,13 @@ void check(int rc, sqlite3 *db)
         qFatal("sqlite: %s", sqlite3_errmsg(db));
 }
 
-// The job's staged rows and files, replayed by hand: the least the work costs.
-double runFloor(const QString &folder, const QString &out)
+// The job's staged rows and files (read from the job's database and folder),
+// replayed by hand on a copy of the database as it was before the job ran: the
+// least the work costs.
+double runFloor(const QString &jobFolder, const QString &folder, const QString &out)
 {
     sqlite3 *db = nullptr;
-    check(sqlite3_open(plat::db::sqliteDatabaseFile(folder, u"DEMO"_s).toUtf8().constData(), &db), db);
-    check(
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db);
+    check(sqlite3_open(plat::db::sqliteDatabaseFile(jobFolder, u"DEMO"_s).toUtf8().constData(), &db), db);
 
     // What to write: every staged row and file of the job's run.
     struct Row {
@@ -195,9 +213,10 @@ double runFloor(const QString &folder, const QString &out)
         f.open(QIODevice::ReadOnly);
         files.insert(name, f.readAll());
     }
-    check(sqlite3_exec(db, "DELETE FROM TAXWC; DELETE FROM TAXWD; UPDATE COPTG SET TG259='N'", nullptr,
-              nullptr, nullptr),
-        db);
+    sqlite3_close(db);
+    check(sqlite3_open(plat::db::sqliteDatabaseFile(folder, u"DEMO"_s).toUtf8().constData(), &db), db);
+    check(
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db);
     const QString floorOut = out + u"_floor"_s;
     QDir().mkpath(floorOut);
 
@@ -243,6 +262,7 @@ double runFloor(const QString &folder, const QString &out)
     };
 
     ::sync();
+    const CpuTime cpu = CpuTime::now();
     QElapsedTimer timer;
     timer.start();
     qsizetype line = 0;
@@ -282,6 +302,7 @@ double runFloor(const QString &folder, const QString &out)
         ::close(folderFd);
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
+    lastCpu = CpuTime::now().since(cpu);
     for (sqlite3_stmt *s : { slip, deleteWC, deleteWD, insertWC, insertWD, mark, markBill })
         sqlite3_finalize(s);
     sqlite3_close(db);
@@ -327,6 +348,15 @@ QHash<QString, QByteArray> filesOf(const QString &folder)
     return files;
 }
 
+// Copies every file of a database folder.
+void copyFolder(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QString &name : QDir(from).entryList(QDir::Files))
+        if (!QFile::copy(from + u'/' + name, to + u'/' + name))
+            qFatal("cannot copy %s", qPrintable(name));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -334,14 +364,19 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QList<int> sizes;
     bool checkOnly = false;
+    int rounds = 5;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "check") == 0)
             checkOnly = true;
+        else if (qstrncmp(argv[i], "rounds=", 7) == 0)
+            rounds = std::max(1, QByteArray(argv[i] + 7).toInt());
         else
             sizes << QString::fromLocal8Bit(argv[i]).toInt();
     }
     if (sizes.isEmpty())
         sizes = { 300, 3000 };
+    if (checkOnly)
+        rounds = 1;
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
     // Every file is checked against the platform's schemas before it is placed.
     if (qEnvironmentVariableIsEmpty("QN_MIG_XSD"))
@@ -350,34 +385,63 @@ int main(int argc, char **argv)
     int firstSize = 0;
     for (const int invoices : sizes) {
         QTemporaryDir root;
-        const QString folder = root.path() + u"/MyData/db"_s, out = root.path() + u"/turnkey/SRC"_s;
-        QDir().mkpath(folder);
+        const QString base = root.path() + u"/base"_s;
+        QDir().mkpath(base);
         plat::settings::setFile(root.path() + u"/registry.ini"_s);
-        generate(folder, invoices);
+        generate(base, invoices);
         std::printf("%d invoices\n", invoices);
-        const double job = runJob(root.path(), folder, out, invoices);
-        const QStringList jobRows = checkOnly ? writtenRows(folder) : QStringList();
-        const double floor = runFloor(folder, out);
-        if (checkOnly) {
-            const QStringList floorRows = writtenRows(folder);
-            const auto jobFiles = filesOf(out), floorFiles = filesOf(out + u"_floor"_s);
-            const bool same = jobRows == floorRows && jobFiles == floorFiles && jobFiles.size() == invoices;
-            std::printf("  %s: %lld rows, %lld files against %lld\n",
-                same ? "the floor wrote the rows and files the job wrote" : "DIFFERENT",
-                qlonglong(jobRows.size()), qlonglong(jobFiles.size()), qlonglong(floorFiles.size()));
-            for (qsizetype i = 0, shown = 0;
-                 !same && i < std::max(jobRows.size(), floorRows.size()) && shown < 5; ++i)
-                if (jobRows.value(i) != floorRows.value(i)) {
-                    std::printf("  job:   %s\n  floor: %s\n", qPrintable(jobRows.value(i)),
-                        qPrintable(floorRows.value(i)));
-                    ++shown;
-                }
-            if (!same)
-                return 1;
-            continue;
+        // Job and floor in turn, each on its own copy of the same database and
+        // its own new folders; the disk's noise shows in the spread of the rounds.
+        QList<double> jobs, floors, ratios;
+        for (int round = 0; round < rounds; ++round) {
+            const QString run = root.path() + u"/r"_s + QString::number(round);
+            const QString folder = run + u"/MyData/db"_s, floorFolder = run + u"/floor/db"_s,
+                          out = run + u"/turnkey/SRC"_s;
+            copyFolder(base, folder);
+            copyFolder(base, floorFolder);
+            const double job = runJob(run, folder, out, invoices);
+            const CpuTime jobCpu = lastCpu;
+            const double floor = runFloor(folder, floorFolder, out);
+            const CpuTime floorCpu = lastCpu;
+            if (checkOnly) {
+                const QStringList jobRows = writtenRows(folder), floorRows = writtenRows(floorFolder);
+                const auto jobFiles = filesOf(out), floorFiles = filesOf(out + u"_floor"_s);
+                const bool same
+                    = jobRows == floorRows && jobFiles == floorFiles && jobFiles.size() == invoices;
+                std::printf("  %s: %lld rows, %lld files against %lld\n",
+                    same ? "the floor wrote the rows and files the job wrote" : "DIFFERENT",
+                    qlonglong(jobRows.size()), qlonglong(jobFiles.size()), qlonglong(floorFiles.size()));
+                for (qsizetype i = 0, shown = 0;
+                     !same && i < std::max(jobRows.size(), floorRows.size()) && shown < 5; ++i)
+                    if (jobRows.value(i) != floorRows.value(i)) {
+                        std::printf("  job:   %s\n  floor: %s\n", qPrintable(jobRows.value(i)),
+                            qPrintable(floorRows.value(i)));
+                        ++shown;
+                    }
+                if (!same)
+                    return 1;
+                continue;
+            }
+            std::printf("  round %d: TAXPB88 %.2f s, floor %.2f s, ratio %.2f (CPU: TAXPB88 %.2f s user "
+                        "%.2f s system, floor %.2f s user %.2f s system)\n",
+                round + 1, job, floor, floor > 0 ? job / floor : 0.0, jobCpu.user, jobCpu.system,
+                floorCpu.user, floorCpu.system);
+            std::fflush(stdout);
+            jobs << job;
+            floors << floor;
+            ratios << (floor > 0 ? job / floor : 0.0);
+            QDir(run).removeRecursively();
         }
-        std::printf(
-            "  TAXPB88 %.2f s, floor %.2f s, ratio %.2f\n", job, floor, floor > 0 ? job / floor : 0.0);
+        if (checkOnly)
+            continue;
+        const auto median = [](QList<double> values) {
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        const double job = median(jobs);
+        std::printf("  median: TAXPB88 %.2f s, floor %.2f s, ratio %.2f (rounds %.2f to %.2f)\n", job,
+            median(floors), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+            *std::max_element(ratios.begin(), ratios.end()));
         if (firstSize == 0) {
             first = job;
             firstSize = invoices;

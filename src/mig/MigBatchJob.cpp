@@ -273,7 +273,7 @@ MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString
     }
     const QByteArray bytes = doc.bytes();
     MigSchemaFault fault;
-    if (!MigSchemas::Shared().validate(bytes, fault)) {
+    if (!MigSchemas::Shared().validate(doc.outline(), fault)) {
         refuseInvalidFile(xWC001, fault, xShownFile);
         return Written::Refused;
     }

@@ -253,6 +253,9 @@ MigDocument::MigDocument(const QString &xRoot, const QString &xType, const QStri
         + (xInstanceFirst ? instance + u' ' + names + u' ' + schema : schema + u' ' + names + u' ' + instance)
         + u'>');
     m_open << xRoot;
+    m_outline.root = xRoot;
+    m_outline.namespaceUri = ns;
+    m_outline.schemaLocation = ns + u' ' + xType + u".xsd"_s;
 }
 
 void MigDocument::line(const QString &xText)
@@ -267,6 +270,7 @@ void MigDocument::open(const QString &xName)
 {
     line(u'<' + xName + u'>');
     m_open << xName;
+    m_outline.steps.append({ MigOutline::Step::Open, xName });
 }
 
 void MigDocument::close()
@@ -275,6 +279,7 @@ void MigDocument::close()
         return;
     const QString name = m_open.takeLast();
     line(u"</"_s + name + u'>');
+    m_outline.steps.append({ MigOutline::Step::Close, QString() });
 }
 
 void MigDocument::add(const QString &xName, const QString &xText)
@@ -299,6 +304,10 @@ void MigDocument::add(const QString &xName, const QString &xText)
         m_text.append(u'>');
     }
     m_text.append(u"\r\n"_s);
+    m_outline.steps.append({ MigOutline::Step::Open, xName });
+    if (!escaped.isEmpty())
+        m_outline.steps.append({ MigOutline::Step::Text, xText });
+    m_outline.steps.append({ MigOutline::Step::Close, QString() });
 }
 
 void MigDocument::addIfNotEmpty(const QString &xName, const QString &xText)

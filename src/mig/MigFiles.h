@@ -7,6 +7,7 @@
 // place only after the staging is committed, so Turnkey never sees half a
 // file nor a file whose staging was rolled back.
 #pragma once
+#include "mig/MigSchemas.h"
 #include "qn_export.h"
 
 #include <QByteArray>
@@ -107,6 +108,8 @@ public:
     QString refusedElement() const { return m_refused; }
     // The whole file (every opened element must be closed).
     QByteArray bytes() const;
+    // The document as its schema check reads it.
+    const MigOutline &outline() const { return m_outline; }
 
 private:
     void line(const QString &xText);
@@ -115,6 +118,7 @@ private:
     QString m_text;
     QString m_refused;
     bool m_wholeAmounts = false;
+    MigOutline m_outline;
 };
 
 // The escaped element text, or false when the text holds a character XML cannot carry.

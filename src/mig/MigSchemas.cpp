@@ -36,6 +36,9 @@ namespace {
     X(xmlSchemaValidateStream) \
     X(xmlParserInputBufferCreateMem) \
     X(xmlSchemaFreeValidCtxt) \
+    X(xmlSchemaSAXPlug) \
+    X(xmlSchemaSAXUnplug) \
+    X(xmlSchemaIsValid) \
     X(__xmlStructuredError) \
     X(__xmlStructuredErrorContext)
 // clang-format on
@@ -269,6 +272,81 @@ bool MigSchemas::validate(const QByteArray &xBytes, MigSchemaFault &xFault)
     if (result != 0 && xFault.rule.isEmpty())
         xFault.rule = input == nullptr ? u"out of memory"_s : u"refused"_s;
     return result == 0;
+}
+
+bool MigSchemas::validate(const MigOutline &xDocument, MigSchemaFault &xFault)
+{
+    xFault = MigSchemaFault();
+    if (!libxml().error.isEmpty()) {
+        xFault.rule = u"libxml2: "_s + libxml().error;
+        return false;
+    }
+    SchemaErrorScope scope(&xFault);
+    Loaded *loaded = schemaOf(xDocument.namespaceUri, xFault);
+    if (loaded == nullptr) {
+        xFault.element = xDocument.root;
+        return false;
+    }
+    xmlSchemaValidCtxtPtr check = libxml().xmlSchemaNewValidCtxt(loaded->schema);
+    if (check == nullptr) {
+        xFault.rule = u"out of memory"_s;
+        return false;
+    }
+    libxml().xmlSchemaSetValidStructuredErrors(check, keepFirstSchemaFault, &xFault);
+    // The checker takes the events a reader of the bytes would hand it.
+    xmlSAXHandlerPtr events = nullptr;
+    void *context = nullptr;
+    xmlSchemaSAXPlugPtr plug = libxml().xmlSchemaSAXPlug(check, &events, &context);
+    if (plug == nullptr) {
+        libxml().xmlSchemaFreeValidCtxt(check);
+        xFault.rule = u"out of memory"_s;
+        return false;
+    }
+    const auto utf8 = [](const QByteArray &x) { return reinterpret_cast<const xmlChar *>(x.constData()); };
+    const QByteArray uri = xDocument.namespaceUri.toUtf8(), root = xDocument.root.toUtf8(),
+                     location = xDocument.schemaLocation.toUtf8();
+    static const QByteArray instance("http://www.w3.org/2001/XMLSchema-instance"), xsi("xsi"),
+        schemaLocation("schemaLocation");
+    {
+        const xmlChar *namespaces[] = { nullptr, utf8(uri), utf8(xsi), utf8(instance) };
+        // localname, prefix, URI, value, end of value
+        const xmlChar *attributes[] = { utf8(schemaLocation), utf8(xsi), utf8(instance), utf8(location),
+            utf8(location) + location.size() };
+        events->startElementNs(context, utf8(root), nullptr, utf8(uri), 2, namespaces,
+            location.isEmpty() ? 0 : 1, 0, attributes);
+    }
+    // The names of the open elements, as the checker keeps pointers to them.
+    QList<QByteArray> open;
+    for (const auto &[step, value] : xDocument.steps) {
+        switch (step) {
+        case MigOutline::Step::Open:
+            open.append(value.toUtf8());
+            events->startElementNs(context, utf8(open.last()), nullptr, utf8(uri), 0, nullptr, 0, 0, nullptr);
+            break;
+        case MigOutline::Step::Text: {
+            const QByteArray text = value.toUtf8();
+            events->characters(context, utf8(text), int(text.size()));
+            break;
+        }
+        case MigOutline::Step::Close:
+            if (!open.isEmpty()) {
+                events->endElementNs(context, utf8(open.last()), nullptr, utf8(uri));
+                open.removeLast();
+            }
+            break;
+        }
+    }
+    while (!open.isEmpty()) {
+        events->endElementNs(context, utf8(open.last()), nullptr, utf8(uri));
+        open.removeLast();
+    }
+    events->endElementNs(context, utf8(root), nullptr, utf8(uri));
+    libxml().xmlSchemaSAXUnplug(plug);
+    const bool valid = libxml().xmlSchemaIsValid(check) == 1;
+    libxml().xmlSchemaFreeValidCtxt(check);
+    if (!valid && xFault.rule.isEmpty())
+        xFault.rule = u"refused"_s;
+    return valid;
 }
 
 bool MigSchemas::validateFile(const QString &xFile, MigSchemaFault &xFault)

@@ -9,9 +9,11 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 // The first fault of a document: the element it is in (empty when the document
 // itself cannot be read) and the rule it breaks.
@@ -19,6 +21,17 @@ struct QN_CORE_EXPORT MigSchemaFault {
     QString element;
     QString rule;
     int line = 0;
+};
+
+// A document as a reader of its bytes meets it: the root (its name, namespace
+// and xsi:schemaLocation), then each element below it opened, its text and the
+// element closed (the whitespace between elements left out).
+struct QN_CORE_EXPORT MigOutline {
+    enum class Step : quint8 { Open, Text, Close };
+    QString root;
+    QString namespaceUri;
+    QString schemaLocation;
+    QList<std::pair<Step, QString>> steps; // an element's name, or a text
 };
 
 class QN_CORE_EXPORT MigSchemas {
@@ -42,6 +55,9 @@ public:
     // True when the document validates; otherwise xFault holds its first fault
     // (a document without a schema for its namespace does not validate).
     bool validate(const QByteArray &xBytes, MigSchemaFault &xFault);
+    // The same check of a document as it is built, without reading its bytes
+    // again: the verdict and fault its bytes would get.
+    bool validate(const MigOutline &xDocument, MigSchemaFault &xFault);
     bool validateFile(const QString &xFile, MigSchemaFault &xFault);
 
 private:

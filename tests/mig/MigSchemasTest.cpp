@@ -1,5 +1,6 @@
 #include "MigFixture.h"
 
+#include "mig/MigFiles.h"
 #include "mig/MigSchemas.h"
 
 #include <QDir>
@@ -85,6 +86,89 @@ TEST(MigSchemas, FirstFaultAsElementAndRule)
         EXPECT_EQ(fault.element, c.element) << c.name << ": " << fault.rule.toStdString();
         EXPECT_EQ(fault.rule.isEmpty(), c.valid) << c.name;
         EXPECT_TRUE(fault.rule.contains(c.ruleHolds)) << c.name << ": " << fault.rule.toStdString();
+    }
+}
+
+// An A0401 invoice as the upload builds it; xChange alters an element's text
+// (or leaves the element out when the text is null).
+MigDocument builtInvoice(const QHash<QString, QString> &xChange = {})
+{
+    MigDocument d(u"Invoice"_s, u"A0401"_s, u"3.1"_s);
+    const auto add = [&](const QString &name, const QString &text) {
+        const auto changed = xChange.constFind(name);
+        if (changed == xChange.cend())
+            d.add(name, text);
+        else if (!changed->isNull())
+            d.add(name, *changed);
+    };
+    const auto party = [&](const QString &role, const QString &id) {
+        d.open(role);
+        add(u"Identifier"_s, id);
+        add(u"Name"_s, u"測試股份有限公司"_s);
+        for (const QString &empty : { u"Address"_s, u"PersonInCharge"_s, u"TelephoneNumber"_s,
+                 u"FacsimileNumber"_s, u"EmailAddress"_s, u"CustomerNumber"_s, u"RoleRemark"_s })
+            d.add(empty, QString());
+        d.close();
+    };
+    d.open(u"Main"_s);
+    add(u"InvoiceNumber"_s, u"AB00000001"_s);
+    add(u"InvoiceDate"_s, u"20240101"_s);
+    add(u"InvoiceTime"_s, u"10:15:00"_s);
+    party(u"Seller"_s, u"12345675"_s);
+    party(u"Buyer"_s, u"22099131"_s);
+    add(u"MainRemark"_s, QString());
+    add(u"InvoiceType"_s, u"07"_s);
+    add(u"DonateMark"_s, u"0"_s);
+    d.close();
+    d.open(u"Details"_s);
+    d.open(u"ProductItem"_s);
+    add(u"Description"_s, u"貨品1"_s);
+    add(u"Quantity"_s, u"5"_s);
+    add(u"Unit"_s, u"PCS"_s);
+    add(u"UnitPrice"_s, u"105"_s);
+    add(u"Amount"_s, u"525"_s);
+    add(u"SequenceNumber"_s, u"001"_s);
+    d.close();
+    d.close();
+    d.open(u"Amount"_s);
+    add(u"SalesAmount"_s, u"500"_s);
+    add(u"TaxType"_s, u"1"_s);
+    add(u"TaxRate"_s, u"0.05"_s);
+    add(u"TaxAmount"_s, u"25"_s);
+    add(u"TotalAmount"_s, u"525"_s);
+    return d;
+}
+
+// The upload checks a file as it builds it: each document gets the verdict and
+// the fault its written bytes get.
+TEST(MigSchemas, ADocumentAsBuiltGetsTheVerdictOfItsBytes)
+{
+    const struct {
+        const char *name;
+        QHash<QString, QString> change;
+        bool valid;
+    } cases[] = {
+        { "valid", {}, true },
+        { "texts to escape", { { u"Description"_s, u"A&B <C> \"D\"\tE\r\nF"_s } }, true },
+        { "longest description", { { u"Description"_s, QString(256, u'品') } }, true },
+        { "description too long", { { u"Description"_s, QString(257, u'品') } }, false },
+        { "pattern", { { u"InvoiceNumber"_s, u"ab00000001"_s } }, false },
+        { "enumeration", { { u"TaxType"_s, u"0"_s } }, false },
+        { "empty required text", { { u"InvoiceDate"_s, QString(u""_s) } }, false },
+        { "required element left out", { { u"InvoiceTime"_s, QString() } }, false },
+        { "decimal", { { u"Quantity"_s, u"1.5e3"_s } }, false },
+    };
+    MigSchemas schemas(schemaFolder());
+    for (const auto &c : cases) {
+        const MigDocument document = builtInvoice(c.change);
+        ASSERT_TRUE(document.isValid()) << c.name;
+        MigSchemaFault fromBytes, asBuilt;
+        EXPECT_EQ(schemas.validate(document.bytes(), fromBytes), c.valid) << c.name;
+        EXPECT_EQ(schemas.validate(document.outline(), asBuilt), c.valid)
+            << c.name << ": " << asBuilt.element.toStdString() << " " << asBuilt.rule.toStdString();
+        EXPECT_EQ(asBuilt.element.isEmpty(), c.valid) << c.name;
+        EXPECT_EQ(asBuilt.element, fromBytes.element) << c.name;
+        EXPECT_EQ(asBuilt.rule, fromBytes.rule) << c.name;
     }
 }
 
