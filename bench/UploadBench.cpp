@@ -1,14 +1,15 @@
-// The A0401 upload (TAXPB88) over generated invoices against a floor program
-// that does the same work straight on sqlite3: per invoice one transaction that
-// reads the invoice's slip lines by index, replaces the same staging rows
-// (TAXWC, TAXWD) and marks the slips, then the same XML file written under a
-// temporary name with one fsync, renamed into place and the folder synced.
+// The A0401 upload (TAXPB88) over generated invoices against a floor that does
+// the same work straight on sqlite3: the job's statements, recorded from a run
+// of it through SQLite's statement trace and replayed, and each invoice's XML
+// file written in the folder beside the output folder with one fsync before the
+// invoice's commit, moved into the output folder and that folder synced after it.
+// Job and floor run in turn, each round on its own copy of the same database.
 //
 //   build/bench/bench_upload [invoices...] [rounds=N]   (default: 300 3000, 5 rounds)
 //   build/bench/bench_upload <invoices> check   (the floor wrote the rows and files the job wrote)
 //
-// Prints, per size, the job's and the floor's seconds and their ratio, and the CPU
-// seconds each spent in the program and in the system.
+// Prints, per size and round, the job's and the floor's seconds, their ratio and
+// the CPU seconds each spent in the program and in the system; then the medians.
 #include "core/CallWork.h"
 #include "core/Global.h"
 #include "core/JobOptions.h"
@@ -20,6 +21,8 @@
 #include "platform/db/ScriptBatches.h"
 #include "platform/db/SqliteSession.h"
 #include "upload/TAXPB88Job.h"
+
+#include "StatementReplay.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,7 +118,8 @@ void generate(const QString &folder, int invoices)
     load.commit();
 }
 
-double runJob(const QString &root, const QString &folder, const QString &out, int xInvoices)
+double runJob(const QString &root, const QString &folder, const QString &out, int xInvoices,
+    replay::Recording *xRecording = nullptr)
 {
     VADGlb glb { QString() };
     VADGlb *saved = Glb;
@@ -147,7 +151,9 @@ double runJob(const QString &root, const QString &folder, const QString &out, in
         const CpuTime cpu = CpuTime::now();
         QElapsedTimer timer;
         timer.start();
+        replay::setRecording(xRecording);
         job.Execute();
+        replay::setRecording(nullptr);
         seconds = timer.nsecsElapsed() / 1e9;
         lastCpu = CpuTime::now().since(cpu);
         std::printf("  job: %d files committed\n", job.FCommits);
@@ -165,147 +171,81 @@ void check(int rc, sqlite3 *db)
         qFatal("sqlite: %s", sqlite3_errmsg(db));
 }
 
-// The job's staged rows and files (read from the job's database and folder),
-// replayed by hand on a copy of the database as it was before the job ran: the
-// least the work costs.
-double runFloor(const QString &jobFolder, const QString &folder, const QString &out)
+QHash<QString, QByteArray> filesOf(const QString &folder)
 {
-    sqlite3 *db = nullptr;
-    check(sqlite3_open(plat::db::sqliteDatabaseFile(jobFolder, u"DEMO"_s).toUtf8().constData(), &db), db);
-
-    // What to write: every staged row and file of the job's run.
-    struct Row {
-        QList<QVariant> values;
-    };
-    auto readRows = [&](const char *sql, int &columns) {
-        QList<Row> rows;
-        sqlite3_stmt *s = nullptr;
-        check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), db);
-        columns = sqlite3_column_count(s);
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            Row row;
-            for (int c = 0; c < columns; ++c)
-                switch (sqlite3_column_type(s, c)) {
-                case SQLITE_INTEGER:
-                    row.values << QVariant(qint64(sqlite3_column_int64(s, c)));
-                    break;
-                case SQLITE_FLOAT:
-                    row.values << QVariant(sqlite3_column_double(s, c));
-                    break;
-                case SQLITE_NULL:
-                    row.values << QVariant();
-                    break;
-                default:
-                    row.values << QVariant(
-                        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c))));
-                }
-            rows << row;
-        }
-        sqlite3_finalize(s);
-        return rows;
-    };
-    int wcColumns = 0, wdColumns = 0;
-    const QList<Row> headers = readRows("SELECT * FROM TAXWC ORDER BY WC001", wcColumns);
-    const QList<Row> lines = readRows("SELECT * FROM TAXWD ORDER BY WD001,WD004", wdColumns);
     QHash<QString, QByteArray> files;
-    for (const QString &name : QDir(out).entryList(QDir::Files)) {
-        QFile f(out + u'/' + name);
-        f.open(QIODevice::ReadOnly);
-        files.insert(name, f.readAll());
+    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+        QFile f(folder + u'/' + name);
+        if (f.open(QIODevice::ReadOnly))
+            files.insert(name, f.readAll());
     }
-    sqlite3_close(db);
-    check(sqlite3_open(plat::db::sqliteDatabaseFile(folder, u"DEMO"_s).toUtf8().constData(), &db), db);
-    check(
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), db);
-    const QString floorOut = out + u"_floor"_s;
-    QDir().mkpath(floorOut);
+    return files;
+}
 
-    auto prepare = [&](const QString &sql) {
-        sqlite3_stmt *s = nullptr;
-        check(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr), db);
-        return s;
-    };
-    auto markers = [](int n) {
-        QStringList m;
-        for (int i = 0; i < n; ++i)
-            m << u"?"_s;
-        return m.join(u',');
-    };
-    sqlite3_stmt *slip = prepare(u"SELECT * FROM COPTG LEFT JOIN COPTH ON TH001=TG001 AND TH002=TG002 "
-                                 u"WHERE TG014=? AND TG038=? ORDER BY TH003"_s);
-    sqlite3_stmt *deleteWC
-        = prepare(u"DELETE FROM TAXWC WHERE WC001=? AND WC002='A0401' AND WC003=? AND WC090='1'"_s);
-    sqlite3_stmt *deleteWD
-        = prepare(u"DELETE FROM TAXWD WHERE WD001=? AND WD002='A0401' AND WD003=? AND WD090='1'"_s);
-    sqlite3_stmt *insertWC = prepare(u"INSERT INTO TAXWC VALUES ("_s + markers(wcColumns) + u')');
-    sqlite3_stmt *insertWD = prepare(u"INSERT INTO TAXWD VALUES ("_s + markers(wdColumns) + u')');
-    sqlite3_stmt *mark = prepare(u"UPDATE COPTG SET TG259='Y' WHERE TG014=? AND TG038=?"_s);
-    sqlite3_stmt *markBill = prepare(u"UPDATE ACRTA SET TA259='Y' WHERE TA025='Y' AND TA015=? AND TA032=?"_s);
-    auto bindRow = [](sqlite3_stmt *s, const Row &row) {
-        for (int c = 0; c < row.values.size(); ++c) {
-            const QVariant &v = row.values[c];
-            if (!v.isValid())
-                sqlite3_bind_null(s, c + 1);
-            else if (v.typeId() == QMetaType::LongLong)
-                sqlite3_bind_int64(s, c + 1, v.toLongLong());
-            else if (v.typeId() == QMetaType::Double)
-                sqlite3_bind_double(s, c + 1, v.toDouble());
-            else
-                sqlite3_bind_text(s, c + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+// The job's statements, replayed on a copy of the database as it was before the
+// job ran, each invoice's file written as the job writes it: in the folder beside
+// the output folder with one fsync before the invoice's commit, moved into the
+// output folder and that folder synced after it. The least the work costs.
+double runFloor(
+    const replay::Recording &xRecording, const QString &xFolder, const QString &xJobOut, const QString &xOut)
+{
+    // The statement that commits each invoice, and the invoice's file.
+    std::vector<std::pair<size_t, QString>> commits;
+    QString staged;
+    for (size_t n = 0; n < xRecording.statements.size(); ++n) {
+        const replay::RecordedStatement &statement = xRecording.statements[n];
+        const QByteArray &text = xRecording.texts[statement.text];
+        if (text.startsWith("INSERT INTO DEMO.TAXWC ")) {
+            QString number, period;
+            for (const replay::BoundParam &p : statement.params)
+                if (p.index == 1)
+                    number = QString::fromUtf8(p.bytes).trimmed();
+                else if (p.index == 3)
+                    period = QString::fromUtf8(p.bytes).trimmed();
+            staged = u"A0401-"_s + number + u'-' + period + u".XML"_s;
+        } else if (text.trimmed().toUpper() == "COMMIT" && !staged.isEmpty()) {
+            commits.emplace_back(n, staged);
+            staged.clear();
         }
-    };
-    auto runKey = [&](sqlite3_stmt *s, const QByteArray &a, const QByteArray &b) {
-        sqlite3_bind_text(s, 1, a.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(s, 2, b.constData(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(s) == SQLITE_ROW) { }
-        sqlite3_reset(s);
-    };
-
+    }
+    const QHash<QString, QByteArray> files = filesOf(xJobOut);
+    if (qsizetype(commits.size()) != files.size())
+        qFatal("%lld invoices committed in the recording, %lld files written", qlonglong(commits.size()),
+            qlonglong(files.size()));
+    // As the job writes them: in a folder beside the one Turnkey reads, moved into it.
+    const QString tempFolder = xOut + u".tmp"_s;
+    QDir().mkpath(xOut);
+    QDir().mkpath(tempFolder);
+    replay::Floor floor = replay::openFloor(xRecording, xFolder);
     ::sync();
     const CpuTime cpu = CpuTime::now();
     QElapsedTimer timer;
     timer.start();
-    qsizetype line = 0;
-    for (const Row &header : headers) {
-        const QByteArray number = header.values[0].toString().toUtf8(),
-                         period = header.values[2].toString().toUtf8();
-        check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
-        runKey(slip, number, period);
-        runKey(deleteWC, number, period);
-        runKey(deleteWD, number, period);
-        bindRow(insertWC, header);
-        check(sqlite3_step(insertWC), db);
-        sqlite3_reset(insertWC);
-        for (; line < lines.size() && lines[line].values[0].toString() == header.values[0].toString();
-             ++line) {
-            bindRow(insertWD, lines[line]);
-            check(sqlite3_step(insertWD), db);
-            sqlite3_reset(insertWD);
-        }
-        runKey(mark, number, period);
-        runKey(markBill, number, period);
-        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-        const QString name
-            = u"A0401-"_s + header.values[0].toString() + u'-' + header.values[2].toString() + u".XML"_s;
+    size_t next = 0;
+    for (const auto &[commit, name] : commits) {
+        replay::replay(xRecording, floor, next, commit);
         const QByteArray bytes = files.value(name);
-        const QByteArray temp = (floorOut + u'/' + name + u".tmp"_s).toUtf8();
+        const QByteArray temp = (tempFolder + u'/' + name).toUtf8();
         const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()
             || ::fsync(fd) != 0)
             qFatal("cannot write %s", temp.constData());
         ::close(fd);
-        ::rename(temp.constData(), (floorOut + u'/' + name).toUtf8().constData());
-        // As the job places a file: the folder synced, so the rename is on the disk.
-        const int folderFd = ::open(floorOut.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+        replay::replay(xRecording, floor, commit, commit + 1);
+        ::rename(temp.constData(), (xOut + u'/' + name).toUtf8().constData());
+        const int folderFd = ::open(xOut.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
         if (folderFd < 0 || ::fsync(folderFd) != 0)
-            qFatal("cannot sync %s", qPrintable(floorOut));
+            qFatal("cannot sync %s", qPrintable(xOut));
         ::close(folderFd);
+        next = commit + 1;
     }
+    replay::replay(xRecording, floor, next, xRecording.statements.size());
     const double seconds = timer.nsecsElapsed() / 1e9;
     lastCpu = CpuTime::now().since(cpu);
-    for (sqlite3_stmt *s : { slip, deleteWC, deleteWD, insertWC, insertWD, mark, markBill })
-        sqlite3_finalize(s);
-    sqlite3_close(db);
+    if (floor.failed != 0)
+        qFatal("%d statements failed on the floor, the first %s", floor.failed,
+            qPrintable(floor.firstFailure.left(300)));
+    replay::closeFloor(floor);
     return seconds;
 }
 
@@ -337,17 +277,6 @@ QStringList writtenRows(const QString &folder)
     return out;
 }
 
-QHash<QString, QByteArray> filesOf(const QString &folder)
-{
-    QHash<QString, QByteArray> files;
-    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
-        QFile f(folder + u'/' + name);
-        if (f.open(QIODevice::ReadOnly))
-            files.insert(name, f.readAll());
-    }
-    return files;
-}
-
 // Copies every file of a database folder.
 void copyFolder(const QString &from, const QString &to)
 {
@@ -362,6 +291,7 @@ void copyFolder(const QString &from, const QString &to)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    replay::traceConnections({ u"SYS"_s, u"DEMO"_s });
     QList<int> sizes;
     bool checkOnly = false;
     int rounds = 5;
@@ -390,6 +320,13 @@ int main(int argc, char **argv)
         plat::settings::setFile(root.path() + u"/registry.ini"_s);
         generate(base, invoices);
         std::printf("%d invoices\n", invoices);
+        // The job's statements, recorded from a run of its own on another copy.
+        replay::Recording recording;
+        {
+            const QString run = root.path() + u"/recorded"_s;
+            copyFolder(base, run + u"/MyData/db"_s);
+            runJob(run, run + u"/MyData/db"_s, run + u"/turnkey/SRC"_s, invoices, &recording);
+        }
         // Job and floor in turn, each on its own copy of the same database and
         // its own new folders; the disk's noise shows in the spread of the rounds.
         QList<double> jobs, floors, ratios;
@@ -401,7 +338,7 @@ int main(int argc, char **argv)
             copyFolder(base, floorFolder);
             const double job = runJob(run, folder, out, invoices);
             const CpuTime jobCpu = lastCpu;
-            const double floor = runFloor(folder, floorFolder, out);
+            const double floor = runFloor(recording, floorFolder, out, out + u"_floor"_s);
             const CpuTime floorCpu = lastCpu;
             if (checkOnly) {
                 const QStringList jobRows = writtenRows(folder), floorRows = writtenRows(floorFolder);

@@ -131,6 +131,27 @@ private:
     void *m_context;
 };
 
+// False, with the reason, when libxml2 cannot be used.
+bool libxmlReady(MigSchemaFault &xFault)
+{
+    xFault = MigSchemaFault();
+    if (libxml().error.isEmpty())
+        return true;
+    xFault.rule = u"libxml2: "_s + libxml().error;
+    return false;
+}
+
+// A check against the schema that keeps its first fault; null when out of memory.
+xmlSchemaValidCtxtPtr newCheck(xmlSchemaPtr xSchema, MigSchemaFault &xFault)
+{
+    xmlSchemaValidCtxtPtr check = libxml().xmlSchemaNewValidCtxt(xSchema);
+    if (check == nullptr)
+        xFault.rule = u"out of memory"_s;
+    else
+        libxml().xmlSchemaSetValidStructuredErrors(check, keepFirstSchemaFault, &xFault);
+    return check;
+}
+
 QString targetNamespaceOf(const QString &xFile)
 {
     QFile file(xFile);
@@ -235,11 +256,8 @@ MigSchemas::Loaded *MigSchemas::schemaOf(const QString &xNamespace, MigSchemaFau
 
 bool MigSchemas::validate(const QByteArray &xBytes, MigSchemaFault &xFault)
 {
-    xFault = MigSchemaFault();
-    if (!libxml().error.isEmpty()) {
-        xFault.rule = u"libxml2: "_s + libxml().error;
+    if (!libxmlReady(xFault))
         return false;
-    }
     SchemaErrorScope scope(&xFault);
     // The schema is the one of the root's namespace; the document is then read
     // once, checked as it is read (no tree of it is built).
@@ -256,12 +274,9 @@ bool MigSchemas::validate(const QByteArray &xBytes, MigSchemaFault &xFault)
         xFault.element = rootName(xBytes);
         return false;
     }
-    xmlSchemaValidCtxtPtr check = libxml().xmlSchemaNewValidCtxt(loaded->schema);
-    if (check == nullptr) {
-        xFault.rule = u"out of memory"_s;
+    xmlSchemaValidCtxtPtr check = newCheck(loaded->schema, xFault);
+    if (check == nullptr)
         return false;
-    }
-    libxml().xmlSchemaSetValidStructuredErrors(check, keepFirstSchemaFault, &xFault);
     // The buffer is the parser's from here on (freed with it).
     xmlParserInputBufferPtr input = libxml().xmlParserInputBufferCreateMem(
         xBytes.constData(), int(xBytes.size()), XML_CHAR_ENCODING_NONE);
@@ -276,23 +291,17 @@ bool MigSchemas::validate(const QByteArray &xBytes, MigSchemaFault &xFault)
 
 bool MigSchemas::validate(const MigOutline &xDocument, MigSchemaFault &xFault)
 {
-    xFault = MigSchemaFault();
-    if (!libxml().error.isEmpty()) {
-        xFault.rule = u"libxml2: "_s + libxml().error;
+    if (!libxmlReady(xFault))
         return false;
-    }
     SchemaErrorScope scope(&xFault);
     Loaded *loaded = schemaOf(xDocument.namespaceUri, xFault);
     if (loaded == nullptr) {
         xFault.element = xDocument.root;
         return false;
     }
-    xmlSchemaValidCtxtPtr check = libxml().xmlSchemaNewValidCtxt(loaded->schema);
-    if (check == nullptr) {
-        xFault.rule = u"out of memory"_s;
+    xmlSchemaValidCtxtPtr check = newCheck(loaded->schema, xFault);
+    if (check == nullptr)
         return false;
-    }
-    libxml().xmlSchemaSetValidStructuredErrors(check, keepFirstSchemaFault, &xFault);
     // The checker takes the events a reader of the bytes would hand it.
     xmlSAXHandlerPtr events = nullptr;
     void *context = nullptr;
