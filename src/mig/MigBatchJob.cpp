@@ -271,12 +271,12 @@ MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString
         FFileFailed = true;
         return Written::Refused;
     }
-    const QByteArray bytes = doc.bytes();
     MigSchemaFault fault;
     if (!MigSchemas::Shared().validate(doc.outline(), fault)) {
         refuseInvalidFile(xWC001, fault, xShownFile);
         return Written::Refused;
     }
+    const QByteArray bytes = doc.bytes();
     const QString folder = outputFolder();
     xFinalFile = QDir(folder).filePath(name);
     QString error;

@@ -246,16 +246,16 @@ MigDocument::MigDocument(const QString &xRoot, const QString &xType, const QStri
     const QString ns = MigNamespace(xType, xVersion);
     line(u"<?xml version=\"1.0\" encoding=\""_s + xEncoding + u'"'
         + (xStandalone ? u" standalone=\"yes\""_s : QString()) + u"?>"_s);
-    const QString schema = u"xsi:schemaLocation=\""_s + ns + u' ' + xType + u".xsd\""_s;
+    m_outline.root = xRoot;
+    m_outline.namespaceUri = ns;
+    m_outline.schemaLocation = ns + u' ' + xType + u".xsd"_s;
+    const QString schema = u"xsi:schemaLocation=\""_s + m_outline.schemaLocation + u'"';
     const QString instance = u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""_s;
     const QString names = u"xmlns=\""_s + ns + u'"';
     line(u'<' + xRoot + u' '
         + (xInstanceFirst ? instance + u' ' + names + u' ' + schema : schema + u' ' + names + u' ' + instance)
         + u'>');
     m_open << xRoot;
-    m_outline.root = xRoot;
-    m_outline.namespaceUri = ns;
-    m_outline.schemaLocation = ns + u' ' + xType + u".xsd"_s;
 }
 
 void MigDocument::line(const QString &xText)
