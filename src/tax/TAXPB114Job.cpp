@@ -1,6 +1,7 @@
 #include "tax/TAXPB114Job.h"
 
 #include "core/Global.h"
+#include "core/NumberUtils.h"
 #include "data/dmBase.h"
 #include "jobs/JobRegistry.h"
 #include "platform/DelphiText.h"
@@ -107,14 +108,16 @@ bool TAXPB114Job::BeforeOneBatch()
     const QString serial = TaxVoucher::NextSerialOf(*this, MaxMC006, text(u"TAXMA001"_s), text(u"YM"_s));
     if (++FRec % 500 == 0)
         addResult(u"處理筆數:"_s + QString::number(FRec));
+    // Whole amounts, as the upload and the buyer's proof carry them: each part
+    // rounded half up, the total their sum.
     const double total = qryMain.fieldByName(u"TAXTOTAL"_s).asFloat();
-    double amount = total, tax = 0;
+    double amount = RoundDec(0, total), tax = 0;
     QString kind = u"0"_s;
     const QString buyer = plat::trim(text(u"CONO"_s));
     if (!buyer.isEmpty()) {
         kind = u"1"_s;
-        tax = qryMain.fieldByName(u"TAX"_s).asFloat();
-        amount = total - tax;
+        tax = RoundDec(0, qryMain.fieldByName(u"TAX"_s).asFloat());
+        amount = RoundDec(0, total - tax);
     }
     if (plat::trim(text(u"TG263"_s)) == u"Y") {
         amount = 0;

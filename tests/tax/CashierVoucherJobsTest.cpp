@@ -109,3 +109,20 @@ TEST_F(CashierVoucherJobsTest, CashierExchangeAllowances)
     EXPECT_EQ(rows(u"SELECT MC006,MC021,MC211 FROM TAXMC ORDER BY MC006"_s),
         (QStringList { u"0000002|004|0459525724010002"_s, u"0000003|001|0459525724010003"_s }));
 }
+
+// A bill whose tax has decimals gets whole amounts: the tax rounded half up and
+// the amount the rest of the whole invoice total, as its upload carries them.
+TEST_F(CashierVoucherJobsTest, CashierBillVouchersAreWhole)
+{
+    cashierBill(u"001"_s, u"AB10000001"_s,
+        { { u"CONO"_s, u"12345678"_s }, { u"TAXTOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.76"_s } });
+    cashierBill(u"002"_s, u"AB10000002"_s,
+        { { u"CONO"_s, u"12345678"_s }, { u"TAXTOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.5"_s } });
+    cashierBill(u"003"_s, u"AB10000003"_s,
+        { { u"CONO"_s, u"12345678"_s }, { u"TAXTOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.49"_s } });
+    cashierBill(u"004"_s, u"AB10000004"_s, { { u"TAXTOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.76"_s } });
+    run<TAXPB114Job>(u"rgMonth=2024/01,2024/01"_s);
+    EXPECT_EQ(rows(u"SELECT MC010,MC012,MC011,MC013 FROM TAXMC ORDER BY MC010"_s),
+        (QStringList { u"AB10000001|1|95|5"_s, u"AB10000002|1|95|5"_s, u"AB10000003|1|96|4"_s,
+            u"AB10000004|0|100|0"_s }));
+}

@@ -246,3 +246,27 @@ TEST_F(OutputVoucherJobsTest, EInvoiceFormTakesItsOwnDocuments)
     EXPECT_EQ(rows(u"SELECT MC010,MC012,MC011,MC013,MC260,MC262 FROM TAXMC ORDER BY MC010"_s),
         (QStringList { u"AB00000001|0|1050|0||"_s, u"AB00000003|F|0|0|20240111|打錯"_s }));
 }
+
+// A slip with decimals gets the whole amounts its upload and its proof carry:
+// amount and tax each rounded half up, the total their sum.
+TEST_F(OutputVoucherJobsTest, EInvoiceVouchersOfSlipsWithDecimalsAreWhole)
+{
+    struct Case {
+        QString invoice, buyer, amount, tax, voucher;
+    } cases[] = {
+        { u"AB00000001"_s, u"12345678"_s, u"95.23"_s, u"4.76"_s, u"35|1|95|5"_s },
+        { u"AB00000002"_s, QString(), u"95.23"_s, u"4.76"_s, u"35|0|100|0"_s },
+        { u"AB00000003"_s, u"12345678"_s, u"95.5"_s, u"4.5"_s, u"35|1|96|5"_s },
+        { u"AB00000004"_s, u"12345678"_s, u"95.49"_s, u"4.49"_s, u"35|1|95|4"_s },
+        { u"AB00000005"_s, QString(), u"95.5"_s, u"4.5"_s, u"35|0|101|0"_s },
+    };
+    int n = 0;
+    for (const Case &c : cases)
+        slip(QString::number(++n), c.invoice,
+            { { u"TG015"_s, c.buyer }, { u"TG013"_s, c.amount }, { u"TG045"_s, c.amount },
+                { u"TG046"_s, c.tax } });
+    const auto job = run<TAXPB117Job>(kJanuary);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    for (const Case &c : cases)
+        EXPECT_EQ(voucherOf(c.invoice), c.voucher) << c.invoice.toStdString();
+}
