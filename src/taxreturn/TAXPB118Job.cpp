@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -123,11 +124,21 @@ void TAXPB118Job::pass(const QVariant &xCompanies, const QString &xType, bool xW
     // An empty selection is summed too: the row holds zeros, the return data and the carried credit.
     DoClear();
     DoSUM_TAXMC();
+    // The stored return and its write-back stand only with their record in the file.
+    plat::db::Transaction transaction(BatchConnect);
+    auto uncount = qScopeGuard([this, commits = FCommits] { FCommits = commits; });
     if (!Do7(Fed04, xType))
         return;
     if (xWriteBack)
         Do8();
-    WriteToTextFile(Fed04, xType);
+    if (!WriteToTextFile(Fed04, xType)) {
+        transaction.rollback();
+        ++FRollBacks;
+        addResultError(u"申報公司:"_s + Fed04 + u" 申報書未寫入媒體檔,不保存申報資料"_s);
+        return;
+    }
+    transaction.commit();
+    uncount.dismiss();
 }
 
 void TAXPB118Job::FreeBatch()
@@ -244,14 +255,14 @@ QString TAXPB118Job::ConvertLastChar(const QString &xData)
 
 // ----- the media file
 
-void TAXPB118Job::WriteToTextFile(const QString &xCompany, const QString &xType)
+bool TAXPB118Job::WriteToTextFile(const QString &xCompany, const QString &xType)
 {
     JustDoSQL(&qryTemp,
         u"SELECT * FROM $$TAXMG WHERE MG001="_s + QuotedStr(xCompany) + u"  AND MG002="_s + QuotedStr(Fme02)
             + u"  AND MG091="_s + QuotedStr(xType) + u' ',
         FqryTemp, 0, true);
     if (qryTemp.isEmpty())
-        return;
+        return false;
     ReturnRecordData data;
     data.Company = xCompany;
     data.Kind = u"1"_s;
@@ -267,10 +278,13 @@ void TAXPB118Job::WriteToTextFile(const QString &xCompany, const QString &xType)
         addResultWarning(warning);
     for (const QString &error : record.Errors)
         addResultError(error);
-    if (record.Usable()) {
-        FTextFile.append(record.Bytes);
-        saveLines();
-    }
+    if (!record.Usable())
+        return false;
+    FTextFile.append(record.Bytes);
+    if (saveLines())
+        return true;
+    FTextFile.removeLast();
+    return false;
 }
 
 QN_REGISTER_JOB(TAXPB118Job, "TAXPB118")

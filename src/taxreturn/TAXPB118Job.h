@@ -45,7 +45,8 @@ public:
     void Do6_3() override;
     virtual bool Do7(const QString &xCompany, const QString &xType);
     virtual void Do8();
-    virtual void WriteToTextFile(const QString &xCompany, const QString &xType);
+    // Appends the return's record and saves the file; false when nothing was written.
+    virtual bool WriteToTextFile(const QString &xCompany, const QString &xType);
     virtual QString ConvertLastChar(const QString &xData);
     virtual void DoSel_TAXME(const QVariant &xCompany);
     virtual void DoSel_TAXMC(const QVariant &xCompany);

@@ -629,6 +629,8 @@ void TAXPB03Job::addLine(const MediaRecord &xRecord)
         addResultError(error);
     if (xRecord.Usable())
         FTextFile.append(xRecord.Bytes);
+    else
+        ++FRollBacks; // a line the file should hold and does not: a failure of the run
 }
 
 void TAXPB03Job::OnBatchExit()

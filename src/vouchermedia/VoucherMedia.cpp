@@ -5,7 +5,6 @@
 #include "platform/db/Types.h"
 
 #include <QFileInfo>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -86,24 +85,6 @@ QString VoucherYearMonth(const QString &xDate, bool xWide)
     return roc.rightJustified(width, xWide ? u'0' : u' ');
 }
 
-QString VoucherAmountText(const QVariant &xAmount)
-{
-    if (!xAmount.isValid() || plat::db::isNull(xAmount))
-        return QString();
-    bool number = false;
-    const double value = xAmount.toDouble(&number);
-    if (!number)
-        return plat::trim(xAmount.toString());
-    if (std::abs(value - std::round(value)) < 1e-9 && std::abs(value) < 9.0e17)
-        return QString::number(qint64(std::round(value)));
-    QString decimals = QString::number(value, 'f', 6);
-    while (decimals.endsWith(u'0'))
-        decimals.chop(1);
-    if (decimals.endsWith(u'.'))
-        decimals.chop(1);
-    return decimals;
-}
-
 MediaRecord VoucherLine(const VoucherLineSource &x, bool xWide)
 {
     MediaRecord r(x.Company + u" 流水號:"_s + x.Serial);
@@ -125,10 +106,17 @@ MediaRecord VoucherLine(const VoucherLineSource &x, bool xWide)
     else
         r.Left(6, x.Seller, sellerWidth);
     r.Left(7, customs ? x.Number : x.Number.left(10), customs ? 14 : 10);
-    r.Right(8, x.Kind == u"D"_s ? u"0"_s : VoucherAmountText(x.Amount), 12, u'0');
+    // A numeric field holds digits only: an amount with a fraction makes the line unusable.
+    if (x.Kind == u"D"_s)
+        r.Zeros(12);
+    else
+        r.Whole(8, x.Amount, 12);
     r.Left(9, written, 1);
     const bool noTax = x.Kind == u"0"_s || x.Kind == u"2"_s || x.Kind == u"3"_s || x.Kind == u"D"_s;
-    r.Right(10, noTax ? u"0"_s : VoucherAmountText(x.Tax), 10, u'0');
+    if (noTax)
+        r.Zeros(10);
+    else
+        r.Whole(10, x.Tax, 10);
     r.Left(11, x.Kind != u"D"_s && x.Format.startsWith(u'2') ? x.Deduction : QString(), 1);
     r.Left(12, x.Blank, 6);
     const bool mark = x.Summary == u"Y"_s && (seller.size() < 8 || isSummarySales(x.Format));

@@ -2,7 +2,8 @@
 // (81 bytes from the filing period 200907 on, 80 before), the lines of unused
 // invoice numbers, and the reading of a declared file of the same layout back
 // into the columns of TAXWJ. Lines are CP950 bytes; a value never is cut (the
-// invoice number apart): a value wider than its field makes the line unusable.
+// invoice number apart): a value wider than its field, or an amount with a
+// fraction, makes the line unusable.
 #pragma once
 #include "qn_export.h"
 
@@ -32,9 +33,6 @@ QN_CORE_EXPORT bool WideVoucherLayout(const QString &xFromMonth);
 // The year-month field of a date "YYYYMM..": ROC year and month, zero-filled to
 // 5 (wide) or blank-filled to 4; blanks for a date shorter than six characters.
 QN_CORE_EXPORT QString VoucherYearMonth(const QString &xDate, bool xWide);
-
-// The plain decimal text of an amount: no separators, no decimals when whole.
-QN_CORE_EXPORT QString VoucherAmountText(const QVariant &xAmount);
 
 // One voucher line.
 QN_CORE_EXPORT MediaRecord VoucherLine(const VoucherLineSource &xSource, bool xWide);

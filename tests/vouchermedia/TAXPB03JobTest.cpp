@@ -172,13 +172,13 @@ TEST_F(TAXPB03JobTest, SummariesOfSmallVouchers)
         { "a single 21 stays a voucher",
             [this] { voucher(u"C1"_s, u"202509"_s, u"21"_s, u"AA00000001"_s, 10000, 500, u"1"_s, u"1"_s); },
             u"chk04=Y"_s, { u"21|60707504|12345675|AA00000001|10000|500|N"_s } },
-        { "tax of 500.01 is not small",
+        { "tax of 501 is not small",
             [this] {
-                voucher(u"C1"_s, u"202509"_s, u"21"_s, u"AA00000001"_s, 10000, 500.01, u"1"_s, u"1"_s);
+                voucher(u"C1"_s, u"202509"_s, u"21"_s, u"AA00000001"_s, 10000, 501, u"1"_s, u"1"_s);
                 voucher(u"C1"_s, u"202509"_s, u"21"_s, u"AA00000002"_s, 2000, 100, u"1"_s, u"1"_s);
             },
             u"chk04=Y"_s,
-            { u"21|60707504|12345675|AA00000001|10000|500.01|N"_s,
+            { u"21|60707504|12345675|AA00000001|10000|501|N"_s,
                 u"21|60707504|12345675|AA00000002|2000|100|N"_s } },
         { "a 25 of 500 or less with chk11 is a summary of its own",
             [this] { voucher(u"C1"_s, u"202509"_s, u"25"_s, u"AA00000001"_s, 2000, 100, u"1"_s, u"1"_s); },
@@ -263,4 +263,27 @@ TEST_F(TAXPB03JobTest, OldPeriodsWriteEightyBytes)
     ASSERT_EQ(file.size(), 1);
     EXPECT_EQ(file[0].size(), 80);
     EXPECT_EQ(file[0].mid(18, 4), "9706");
+}
+
+// A voucher keyed with decimals cannot stand in the file: its line is refused
+// with the reason and the run counts a failure; the other vouchers are written
+// with digits only, through the staging as well.
+TEST_F(TAXPB03JobTest, AVoucherWithDecimalsIsRefusedAndCountedAFailure)
+{
+    voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB00000001"_s, 1000, 50);
+    voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB00000002"_s, 95.23, 4.76);
+    for (const QString &options : { QString(), u"chk04=Y"_s }) {
+        SCOPED_TRACE(options.toStdString());
+        auto job = media(options);
+        const QString result = job->resultText();
+        EXPECT_TRUE(result.contains(u"申報公司:C1 流水號:0000002 欄位8 值:95.23 不是整數金額"_s))
+            << result.toStdString();
+        EXPECT_GE(job->FErrors, 1) << result.toStdString();
+        EXPECT_EQ(job->FRollBacks, 1) << result.toStdString();
+        const QList<QByteArray> file = lines(u"202509"_s);
+        ASSERT_EQ(file.size(), 1);
+        EXPECT_EQ(file[0].mid(39, 10), "AB00000001");
+        EXPECT_EQ(file[0].mid(49, 12), "000000001000");
+        EXPECT_FALSE(file[0].contains('.'));
+    }
 }

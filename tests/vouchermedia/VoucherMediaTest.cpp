@@ -179,6 +179,38 @@ TEST(VoucherMediaLine, LinesMatchTheLayout)
     }
 }
 
+// A numeric field holds digits only: an amount or a tax with a fraction makes
+// the line unusable and names the voucher, the field and the value; a whole
+// amount stored as a double, and a void voucher's amounts, are written.
+TEST(VoucherMediaLine, AmountsWithAFractionAreRefused)
+{
+    struct Case {
+        const char *name;
+        QVariant amount, tax;
+        QString kind, error; // empty: usable
+    } cases[] = {
+        { "fractional amount", 95.23, 5.0, u"1"_s,
+            u"申報公司:C1 流水號:0000001 欄位8 值:95.23 不是整數金額"_s },
+        { "fractional tax", 95.0, 4.76, u"1"_s, u"申報公司:C1 流水號:0000001 欄位10 值:4.76 不是整數金額"_s },
+        { "tax not written for kind 0", 100.0, 4.76, u"0"_s, QString() },
+        { "void voucher", 95.23, 4.76, u"D"_s, QString() },
+        { "whole within a float's error", 95.23 + 4.77, 0.0, u"0"_s, QString() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        VoucherLineSource s = sale();
+        s.Amount = c.amount;
+        s.Tax = c.tax;
+        s.Kind = c.kind;
+        const MediaRecord record = VoucherLine(s, true);
+        EXPECT_EQ(record.Errors, c.error.isEmpty() ? QStringList() : QStringList { c.error });
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(record.Bytes.size(), 81);
+            EXPECT_FALSE(record.Bytes.contains('.')) << record.Bytes.toStdString();
+        }
+    }
+}
+
 TEST(VoucherMediaLine, DeclaredLinesReadBack)
 {
     const DeclaredLine e = ReadDeclaredLine(

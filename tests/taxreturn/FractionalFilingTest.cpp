@@ -1,0 +1,147 @@
+// The filing of documents whose amounts have decimals: their vouchers
+// (TAXPB117Job, TAXPB114Job) carry the whole amounts of their uploads, so the
+// voucher media file (TAXPB03Job) and the 401 return (TAXPB118Job) are written
+// with digits only; a voucher keyed with decimals is refused and the run that
+// could not write what it should counts a failure.
+#include "tax/VoucherJobsFixture.h"
+
+#include "core/Global.h"
+#include "tax/TAXPB114Job.h"
+#include "tax/TAXPB117Job.h"
+#include "taxreturn/TAXPB118Job.h"
+#include "vouchermedia/TAXPB03Job.h"
+
+#include <QFile>
+
+using namespace qntest;
+
+namespace {
+
+const QString kFilingMedia = u"ed13=C01||sp02=202401,202401"_s;
+const QString kFilingReturn = u"me02=202401||ed04=C01||ed08=04595257.TET"_s;
+
+class FractionalFilingTest : public VoucherJobsFixture {
+protected:
+    void SetUp() override
+    {
+        VoucherJobsFixture::SetUp();
+        for (const QString &table : { u"TAXME"_s, u"TAXMG"_s, u"TAXMF"_s })
+            runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
+        runScript(dm->SysConnection, u"seed/system/OpenWin_taxreturn.SQL"_s);
+        for (const QString &program : { u"TAXPB03"_s, u"TAXPB118"_s })
+            dm->ADOConnection1.execute(
+                u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
+                + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+        dm->ADOConnection1.execute(
+            u"INSERT INTO TAXME (ME001,ME002,ME003,ME131) VALUES ('C01','202401','202402','N')"_s);
+    }
+    static QByteArray fileBytes(const QString &xFile)
+    {
+        QFile f(xFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The media file's lines without their line ends.
+    static QList<QByteArray> fileLines(const QString &xFile)
+    {
+        QByteArray all = fileBytes(xFile);
+        if (all.isEmpty())
+            return {};
+        EXPECT_TRUE(all.endsWith("\r\n"));
+        all.chop(2);
+        return all.replace("\r\n", "\n").split('\n');
+    }
+    QString voucherFile() const { return Glb->MyDataPath + u"202401/04595257.TXT"_s; }
+    QString returnFile() const { return Glb->MyDataPath + u"04595257.TET"_s; }
+    // A signed amount of the return record: the last digit overpunched ("10{" is 100).
+    static qint64 overpunched(const QByteArray &xField)
+    {
+        const char last = xField.back();
+        static const QByteArray positive = "{ABCDEFGHI", negative = "}JKLMNOPQR";
+        const bool minus = negative.contains(last);
+        const qint64 digit = minus ? negative.indexOf(last) : positive.indexOf(last);
+        const qint64 value = xField.chopped(1).toLongLong() * 10 + digit;
+        return minus ? -value : value;
+    }
+};
+
+} // namespace
+
+TEST_F(FractionalFilingTest, DocumentsWithDecimalsAreFiledWhole)
+{
+    // 95.23 + 4.76: the uploads carry 95 + 5 = 100 for the business buyers, 100 for the consumers.
+    slip(u"1"_s, u"AB00000001"_s,
+        { { u"TG015"_s, u"12345678"_s }, { u"TG013"_s, u"95.23"_s }, { u"TG045"_s, u"95.23"_s },
+            { u"TG046"_s, u"4.76"_s } });
+    slip(u"2"_s, u"AB00000002"_s,
+        { { u"TG013"_s, u"95.23"_s }, { u"TG045"_s, u"95.23"_s }, { u"TG046"_s, u"4.76"_s } });
+    cashierBill(u"001"_s, u"AB10000001"_s,
+        { { u"CONO"_s, u"12345678"_s }, { u"TAXTOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.76"_s } });
+    cashierBill(u"002"_s, u"AB10000002"_s, { { u"TAXTOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.76"_s } });
+    const auto slips = run<TAXPB117Job>(kJanuary);
+    const auto bills = run<TAXPB114Job>(u"rgMonth=2024/01,2024/01"_s);
+    EXPECT_EQ(slips->FErrors + bills->FErrors, 0) << slips->resultText().toStdString();
+
+    // The voucher media file, field by field: number, amount, tax kind, tax.
+    const auto media = run<TAXPB03Job>(kFilingMedia);
+    EXPECT_EQ(media->FErrors, 0) << media->resultText().toStdString();
+    EXPECT_EQ(media->FRollBacks, 0);
+    QStringList fields;
+    for (const QByteArray &line : fileLines(voucherFile())) {
+        EXPECT_EQ(line.size(), 81);
+        EXPECT_FALSE(line.contains('.')) << line.toStdString();
+        fields << QString::fromLatin1(line.left(2) + '|' + line.mid(39, 10) + '|' + line.mid(49, 12) + '|'
+            + line.mid(61, 1) + '|' + line.mid(62, 10));
+    }
+    fields.sort();
+    EXPECT_EQ(fields,
+        (QStringList { u"35|AB00000001|000000000095|1|0000000005"_s,
+            u"35|AB00000002|000000000100|1|0000000000"_s, u"35|AB10000001|000000000095|1|0000000005"_s,
+            u"35|AB10000002|000000000100|1|0000000000"_s }));
+
+    // The 401 return: one record of digits, its sales of format 35 and their tax as stored.
+    const auto filing = run<TAXPB118Job>(kFilingReturn);
+    EXPECT_EQ(filing->FErrors, 0) << filing->resultText().toStdString();
+    EXPECT_EQ(filing->FCommits, 1);
+    const QByteArray tet = fileBytes(returnFile());
+    ASSERT_EQ(tet.size(), 1268) << filing->resultText().toStdString();
+    const QByteArray record = tet.left(1266);
+    EXPECT_FALSE(record.contains('.'));
+    const QStringList stored = rows(u"SELECT MG005,MG009,MG011,MG015 FROM TAXMG WHERE MG001='C01'"_s);
+    ASSERT_EQ(stored.size(), 1);
+    const qint64 sales35 = overpunched(record.mid(68, 12)), sales = overpunched(record.mid(116, 12));
+    const qint64 tax35 = overpunched(record.mid(138, 10)), tax = overpunched(record.mid(178, 10));
+    EXPECT_EQ(stored.first(), u"%1|%2|%3|%4"_s.arg(sales35).arg(sales).arg(tax35).arg(tax));
+    EXPECT_EQ(sales35 + tax35, 400); // the four invoices' totals
+}
+
+TEST_F(FractionalFilingTest, AVoucherKeyedWithDecimalsIsRefusedAndNothingIsFiled)
+{
+    cashierBill(u"001"_s, u"AB10000001"_s, { { u"CONO"_s, u"12345678"_s } });
+    run<TAXPB114Job>(u"rgMonth=2024/01,2024/01"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO TAXMC (MC001,MC002,MC004,MC005,MC006,MC007,MC008,MC009,MC010,"
+        u"MC011,MC012,MC013,MC016,MC019) VALUES ('C01','202401','31','123456789',"
+        u"'0000009','20240120','12345678','04595257','AB00000009',1000.5,'1',50.25,'N','2')"_s);
+    dm->ADOConnection1.execute(u"UPDATE TAXME SET ME019=777"_s);
+
+    const auto media = run<TAXPB03Job>(kFilingMedia);
+    EXPECT_TRUE(media->resultText().contains(u"欄位8 值:1000.5 不是整數金額"_s))
+        << media->resultText().toStdString();
+    EXPECT_GE(media->FErrors, 1);
+    EXPECT_EQ(media->FRollBacks, 1);
+    const QList<QByteArray> lines = fileLines(voucherFile());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].mid(39, 10), "AB10000001");
+
+    // The return cannot hold the sums: neither the return row, nor the carried credit, nor a record.
+    const auto filing = run<TAXPB118Job>(kFilingReturn);
+    const QString result = filing->resultText();
+    EXPECT_TRUE(result.contains(u"不是整數金額"_s)) << result.toStdString();
+    EXPECT_TRUE(result.contains(u"申報公司:C01 申報書未寫入媒體檔,不保存申報資料"_s)) << result.toStdString();
+    EXPECT_GE(filing->FErrors, 2);
+    EXPECT_EQ(filing->FCommits, 0);
+    EXPECT_EQ(filing->FRollBacks, 1);
+    EXPECT_TRUE(rows(u"SELECT MG001 FROM TAXMG"_s).isEmpty());
+    EXPECT_EQ(rows(u"SELECT ME019 FROM TAXME WHERE ME001='C01'"_s), QStringList { u"777"_s });
+    EXPECT_TRUE(fileBytes(returnFile()).isEmpty());
+}
