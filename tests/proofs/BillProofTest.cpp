@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 
 using namespace qntest;
 
@@ -102,6 +103,59 @@ TEST_F(BillProof, TheCounterRefusesOrPrints)
             EXPECT_FALSE(QFile::exists(form->printFile));
             EXPECT_EQ(billValue(number, u"TG041"_s), QString::number(c.count));
         }
+    }
+}
+
+// The cashier proof's left code carries the untaxed sales and the whole total,
+// as the slip proofs do, and the proof prints the total its codes carry: 1000 of
+// 1000 + 50 for a business buyer; 95 and 100 of a bill of 99.99 with a tax of
+// 4.76, for a business buyer and for a consumer.
+TEST_F(BillProof, TheCodesCarryTheUntaxedSalesAndTheProofTheirTotal)
+{
+    if (!proofReadersAvailable())
+        GTEST_SKIP() << "needs poppler-utils and zbar-tools";
+    struct Case {
+        const char *name;
+        QString buyer, total, tax;
+        int format;
+        QByteArray sales, sum; // the left code's hexadecimal fields
+        QString printed;
+    } cases[] = {
+        { "business buyer", u"24549210"_s, u"1050"_s, u"50"_s, 3, "000003e8", "0000041a", u"1050"_s },
+        { "business buyer, decimals", u"24549210"_s, u"99.99"_s, u"4.76"_s, 3, "0000005f", "00000064",
+            u"100"_s },
+        { "consumer, decimals", QString(), u"99.99"_s, u"4.76"_s, 0, "0000005f", "00000064", u"100"_s },
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString number = u"P%1"_s.arg(++n, 4, 10, QChar(u'0'));
+        addBill(number, u"AB123456%1"_s.arg(n + 10), 0, {}, c.buyer, u"0"_s, c.total);
+        dm->ADOConnection1.execute(
+            u"UPDATE POSTA SET TAX="_s + c.tax + u" WHERE POSNO='"_s + number + u"'"_s);
+        auto form = proofForm<TfrmPOSPR01>();
+        form->edPOSNO->setText(u"001-"_s + number);
+        form->cboReportType->setCurrentIndex(c.format);
+        form->cboKind->setCurrentIndex(0);
+        QFile::remove(form->printFile);
+        form->btnPrintClick();
+        ASSERT_TRUE(QFile::exists(form->printFile)) << shownTexts().join(u'|').toStdString();
+        form->qryMain.first();
+        const QByteArray left = form->qryMain.fieldByName(u"QRCODE"_s).asString().toUtf8();
+        const QByteArray right = form->qryMain.fieldByName(u"QRCODE2"_s).asString().toUtf8();
+        const QByteArray decoded = pdfSymbols(form->printFile).join();
+        EXPECT_TRUE(decoded.contains(left)) << left.toStdString();
+        EXPECT_TRUE(decoded.contains(right)) << right.toStdString();
+        // Number (10), ROC date (7), random code (4), then the sales and the total in hexadecimal.
+        EXPECT_EQ(left.mid(21, 8), c.sales);
+        EXPECT_EQ(left.mid(29, 8), c.sum);
+        EXPECT_EQ(left.mid(37, 8), c.buyer.isEmpty() ? QByteArray("00000000") : c.buyer.toLatin1());
+        // The printed total is the code's.
+        const QRegularExpressionMatch printed
+            = QRegularExpression(u"總計:\\s*(\\S+)"_s).match(pdfText(form->printFile));
+        ASSERT_TRUE(printed.hasMatch());
+        EXPECT_EQ(printed.captured(1), c.printed);
+        EXPECT_EQ(QString::number(c.sum.toLongLong(nullptr, 16)), c.printed);
     }
 }
 

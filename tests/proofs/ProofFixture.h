@@ -42,6 +42,49 @@ protected:
     }
 };
 
+// The text of a printed PDF as pdftotext lays it out.
+inline QString proofPdfText(const QString &file)
+{
+    QProcess process;
+    process.start(u"pdftotext"_s, { u"-layout"_s, file, u"-"_s });
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Every symbol zbarimg finds on the PDF's pages rendered at 600 dpi into the
+// folder; with proofOnly on the top-left 110 mm square of the first page,
+// where every shipped layout has its proof.
+inline QList<QByteArray> proofPdfSymbols(const QString &folder, const QString &file, bool proofOnly = false)
+{
+    const QString prefix = folder + u"/page"_s;
+    QStringList arguments { u"-r"_s, u"600"_s, u"-png"_s };
+    if (proofOnly)
+        arguments << u"-f"_s << u"1"_s << u"-l"_s << u"1"_s << u"-x"_s << u"0"_s << u"-y"_s << u"0"_s
+                  << u"-W"_s << u"2598"_s << u"-H"_s << u"2598"_s;
+    QProcess render;
+    render.start(u"pdftoppm"_s, arguments + QStringList { file, prefix });
+    render.waitForFinished(120000);
+    QList<QByteArray> symbols;
+    for (const QString &page : QDir(folder).entryList({ u"page*.png"_s }, QDir::Files, QDir::Name)) {
+        QProcess zbar;
+        zbar.start(u"zbarimg"_s,
+            { u"--quiet"_s, u"--nodbus"_s, u"--raw"_s, u"-Sbinary"_s, QDir(folder).filePath(page) });
+        zbar.waitForFinished(120000);
+        for (const QByteArray &line : zbar.readAllStandardOutput().split('\n'))
+            if (!line.isEmpty())
+                symbols << line;
+        QFile::remove(QDir(folder).filePath(page));
+    }
+    return symbols;
+}
+
+// pdftotext, pdftoppm and zbarimg, which the printed proofs are read back with.
+inline bool proofReadersAvailable()
+{
+    return !QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty() && zbarAvailable()
+        && !QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty();
+}
+
 class ProofFixture : public JobFixture {
 protected:
     QStringList companyTables() const override
@@ -138,38 +181,10 @@ protected:
         boxes->clear();
         return result;
     }
-    static QString pdfText(const QString &file)
-    {
-        QProcess process;
-        process.start(u"pdftotext"_s, { u"-layout"_s, file, u"-"_s });
-        process.waitForFinished(60000);
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
-    // Every symbol zbarimg finds on the PDF's pages rendered at 600 dpi; with
-    // proofOnly on the top-left 110 mm square of the first page, where every
-    // shipped layout has its proof.
+    static QString pdfText(const QString &file) { return proofPdfText(file); }
     QList<QByteArray> pdfSymbols(const QString &file, bool proofOnly = false)
     {
-        const QString prefix = root.path() + u"/page"_s;
-        QStringList arguments { u"-r"_s, u"600"_s, u"-png"_s };
-        if (proofOnly)
-            arguments << u"-f"_s << u"1"_s << u"-l"_s << u"1"_s << u"-x"_s << u"0"_s << u"-y"_s << u"0"_s
-                      << u"-W"_s << u"2598"_s << u"-H"_s << u"2598"_s;
-        QProcess render;
-        render.start(u"pdftoppm"_s, arguments + QStringList { file, prefix });
-        render.waitForFinished(120000);
-        QList<QByteArray> symbols;
-        for (const QString &page : QDir(root.path()).entryList({ u"page*.png"_s }, QDir::Files, QDir::Name)) {
-            QProcess zbar;
-            zbar.start(u"zbarimg"_s,
-                { u"--quiet"_s, u"--nodbus"_s, u"--raw"_s, u"-Sbinary"_s, QDir(root.path()).filePath(page) });
-            zbar.waitForFinished(120000);
-            for (const QByteArray &line : zbar.readAllStandardOutput().split('\n'))
-                if (!line.isEmpty())
-                    symbols << line;
-            QFile::remove(QDir(root.path()).filePath(page));
-        }
-        return symbols;
+        return proofPdfSymbols(root.path(), file, proofOnly);
     }
 
     std::shared_ptr<BeepingMessages> boxes = std::make_shared<BeepingMessages>();
