@@ -75,7 +75,7 @@ protected:
 const QStringList demoTables = { u"CMSMA"_s, u"CMSML"_s, u"CMSMF"_s, u"TAXMA"_s, u"TAXWA"_s, u"TAXMB"_s,
     u"POSMC"_s, u"POSMD"_s, u"COPMA"_s, u"INVMB"_s, u"COPTG"_s, u"COPTH"_s, u"CMSKB"_s };
 const QStringList demoCounts
-    = { u"CMSMA=1"_s, u"CMSML=1"_s, u"CMSMF=2"_s, u"TAXMA=2"_s, u"TAXWA=4"_s, u"TAXMB=1"_s, u"POSMC=1"_s,
+    = { u"CMSMA=1"_s, u"CMSML=1"_s, u"CMSMF=2"_s, u"TAXMA=2"_s, u"TAXWA=4"_s, u"TAXMB=2"_s, u"POSMC=1"_s,
           u"POSMD=1"_s, u"COPMA=3"_s, u"INVMB=3"_s, u"COPTG=3"_s, u"COPTH=4"_s, u"CMSKB=2"_s };
 
 } // namespace
@@ -377,9 +377,9 @@ TEST_F(EmbeddedSetupTest, AddsOnlyTheRowsThatAreMissing)
     const QStringList added = runSetup();
     EXPECT_EQ(added,
         (QStringList {
-            u"added DEMO..POSMD: 1 row"_s, u"added DEMO..TAXMB: 1 row"_s, u"added DEMO..TAXWA: 4 rows"_s }));
+            u"added DEMO..POSMD: 1 row"_s, u"added DEMO..TAXMB: 2 rows"_s, u"added DEMO..TAXWA: 4 rows"_s }));
     EXPECT_EQ(counts(u"DEMO"_s, { u"TAXWA"_s, u"TAXMB"_s, u"COPTG"_s }),
-        QStringList({ u"TAXWA=8"_s, u"TAXMB=2"_s, u"COPTG=3"_s }));
+        QStringList({ u"TAXWA=8"_s, u"TAXMB=4"_s, u"COPTG=3"_s }));
 }
 
 TEST_F(EmbeddedSetupTest, KeptFilesAreNotRewritten)
