@@ -59,7 +59,8 @@ TCommandLineResult ReadCommandLine(const QStringList &args, TCallWork &callWork,
             login.menuId = field(fields, 3);
         }
         if (hasSwitch(arg, u"/R:")) {
-            const QStringList fields = value.split(u',');
+            // The whole value: a folder among the options is never cut short.
+            const QStringList fields = plat::trim(arg.mid(3)).split(u',');
             callWork.prId = field(fields, 0);
             callWork.action = field(fields, 1);
             callWork.subAction = field(fields, 2);

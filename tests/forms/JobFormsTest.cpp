@@ -237,6 +237,29 @@ TEST_F(JobForms, UploadFormAndRegenerationPage)
     EXPECT_EQ(files(outDir).size(), 4);
 }
 
+// A folder of 264 characters given on the form, and queued from it: the files
+// land in the whole folder.
+TEST_F(JobForms, ALongFolderFromTheFormIsUsedWhole)
+{
+    QString folder = root.path() + u"/long"_s;
+    while (folder.size() < 264)
+        folder += u'/' + QString(std::min<qsizetype>(60, 263 - folder.size()), u'd');
+    ASSERT_EQ(folder.size(), 264);
+    auto f = form<TfrmTAXPB88>();
+    f->edPathXML->setText(folder);
+    FormOptions::apply(f.get(), u"sp01=2024/01/01,2024/01/31"_s, u"BatchOption"_s);
+    const QString queued = FormOptions::toXml(*dm, f.get(), u"BatchOption"_s);
+    ASSERT_TRUE(f->DoExecuteBatch(true, false));
+    EXPECT_EQ(files(root.path() + u"/long"_s).size(), 3) << f->resultText().toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+
+    QDir(root.path() + u"/long"_s).removeRecursively();
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N'"_s);
+    const auto queue = RunJobHeadless(u"TAXPB88"_s, dm.get(), queued, false);
+    EXPECT_EQ(files(root.path() + u"/long"_s).size(), 3) << queue.result.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+}
+
 TEST_F(JobForms, AllowanceFormsShowTheirPartsOfTheFrame)
 {
     for (const QString &program : { u"TAXPB95"_s, u"TAXPB100"_s, u"TAXPB101"_s })

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -163,6 +164,28 @@ TEST_F(ProgramStart, UserOutsideTheAllowedListIsToldAndTheProgramEnds)
     expectEnds({ u"/A:DEMO,U01,pw1"_s }, 1, u"使用者代碼:U01 未授權進入!請系統管理員設定."_s);
     // A user on the list gets in.
     expectEnds({ u"/A:DEMO,U02,pw2"_s }, 2, u"no screen for the main window"_s);
+}
+
+// A job run from the command line writes into the whole folder of its options,
+// however long (264 characters), and counts what it wrote.
+TEST_F(ProgramStart, AJobFromTheCommandLineWritesIntoTheWholeFolder)
+{
+    QString folder = root.path() + u"/a0401"_s;
+    while (folder.size() < 264)
+        folder += u'/' + QString(std::min<qsizetype>(60, 263 - folder.size()), u'd');
+    ASSERT_EQ(folder.size(), 264);
+    const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
+    const ProgramRun upload = run({ u"/A:DEMO,ADMIN,"_s + kPassword,
+        u"/R:TAXPB88,EXECUTE,,sp01="_s + today + u"～"_s + today + u"||edPathXML="_s + folder });
+    EXPECT_EQ(upload.exitCode, 0) << upload.err.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1) << upload.err.toStdString();
+    // Nothing in a folder cut short on the way.
+    QStringList all;
+    QDirIterator it(root.path() + u"/a0401"_s, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        all << it.next();
+    EXPECT_EQ(all.size(), 1);
+    EXPECT_TRUE(all.value(0).startsWith(folder + u'/')) << all.value(0).toStdString();
 }
 
 // The installation on a small file system of its own: a full disk ends a run with

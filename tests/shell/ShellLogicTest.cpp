@@ -77,6 +77,21 @@ TEST(CommandLine, SwitchesFillCallWorkAndLogin)
     EXPECT_EQ(work.prId, u"FILEAGE"_s);
 }
 
+// The options of "/R:" are kept whole, however long (a folder of 264 characters).
+TEST(CommandLine, RunOptionsAreNeverCut)
+{
+    const QString folder = u"/srv/"_s + QString(259, u'x');
+    ASSERT_EQ(folder.size(), 264);
+    for (const QString &options :
+        { u"sp01=20240101～20240131||edPathXML="_s + folder, u"edPathXML="_s + folder }) {
+        TCallWork work;
+        TLoginValues login;
+        ReadCommandLine({ u"/R:TAXPB88,EXECUTE,,"_s + options + u",\"A.B='1'\""_s }, work, login);
+        EXPECT_EQ(work.defaultValue, options);
+        EXPECT_EQ(work.sqlWhere, u" A.B='1' "_s);
+    }
+}
+
 TEST(CommandLine, BatchSwitchAndHelp)
 {
     TCallWork work;
