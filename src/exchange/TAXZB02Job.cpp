@@ -4,6 +4,8 @@
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 
+#include <QFile>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -246,9 +248,10 @@ bool TAXZB02Job::DocumentFailed(const std::exception &xError)
     return true;
 }
 
-void TAXZB02Job::PlacementFailed()
+void TAXZB02Job::PlacementFailed(const QString &xTempFile)
 {
-    // Not sent: the row waits for the next run.
+    // Not sent: the row waits for the next run, which writes its file again.
+    QFile::remove(xTempFile);
     RunSQL(&ResetTAXWC, sourceKey(), 0, true);
 }
 

@@ -51,7 +51,7 @@ protected:
     // The answer is built from the source row (qryMain).
     void BuildXml(TDataSet &xRows, MigDocument &xDoc) override;
     bool DocumentFailed(const std::exception &xError) override;
-    void PlacementFailed() override;
+    void PlacementFailed(const QString &xTempFile) override;
 
 private:
     // The source row's key (WC001, source type, WC003, WC090).

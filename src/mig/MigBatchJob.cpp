@@ -238,7 +238,7 @@ bool MigBatchJob::processDocument()
     if (written != Written::Staged || placeFile(tempFile, finalFile, shownFile))
         return true;
     ++FRollBacks;
-    PlacementFailed();
+    PlacementFailed(tempFile);
     return false;
 }
 
@@ -280,7 +280,12 @@ MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString
     const QString folder = outputFolder();
     xFinalFile = QDir(folder).filePath(name);
     QString error;
-    if (!MigFolderWritable(folder) || !WriteMigTemp(folder, name, FBatchNo, bytes, xTempFile, error)) {
+    // What would make the rename after the commit fail is found before it.
+    const QFileInfo target(xFinalFile);
+    if (target.exists() && !target.isFile())
+        error = xFinalFile + u" is not a file"_s;
+    if (!error.isEmpty() || !MigFolderWritable(folder)
+        || !WriteMigTemp(folder, name, FBatchNo, bytes, xTempFile, error)) {
         xTempFile.clear();
         FFileFailed = true;
         addResult(
@@ -306,9 +311,9 @@ bool MigBatchJob::placeFile(const QString &xTempFile, const QString &xFinalFile,
         FilePlaced();
         return true;
     }
-    QFile::remove(xTempFile);
     FFileFailed = true;
-    // The document is staged and marked: written again from the staging, or by a run that takes it again.
+    // The document is staged and marked: its file stays in the temporary folder for the next
+    // run to place; or it is written again from the staging, or by a run that takes it again.
     addResult(u"XXX-無法儲存XML檔"_s + xShownFile + u" ("_s + error
         + (HasRegenerationPage() ? u") 已暫存,請以[由暫存產生XML]重新產生,批次號:"_s + FBatchNo
                                  : u") 已暫存,請勾選[已上傳重新產生]重新執行"_s));
@@ -369,16 +374,17 @@ void MigBatchJob::RecoverFiles()
 {
     const QString folder = outputFolder();
     const QString temp = MigTempFolder(folder);
-    // Per batch: no living run holds its lock.
+    // Per temporary folder and batch: no living run holds its lock.
     QHash<QString, bool> free;
-    const auto batchIsFree = [&](const QString &xBatchNo) {
-        const auto known = free.constFind(xBatchNo);
+    const auto batchIsFree = [&](const MigTempEntry &xEntry) {
+        const QString lockFile = xEntry.folder + u'/' + xEntry.batchNo + u".lock"_s;
+        const auto known = free.constFind(lockFile);
         if (known != free.constEnd())
             return *known;
-        QLockFile lock(temp + u'/' + xBatchNo + u".lock"_s);
+        QLockFile lock(lockFile);
         lock.setStaleLockTime(std::chrono::seconds(RecoveryAge));
         const bool isFree = lock.tryLock(0);
-        free.insert(xBatchNo, isFree);
+        free.insert(lockFile, isFree);
         return isFree;
     };
     TADOQuery staged(&BatchConnect);
@@ -386,7 +392,7 @@ void MigBatchJob::RecoverFiles()
         u" SELECT COUNT(*) FROM TAXWC WHERE WC001=:WC001 AND WC002=:WC002 AND WC003=:WC003 AND WC067=:WC067 "
         u"AND WC090='1' "_s);
     for (const MigTempEntry &entry : MigTempFiles(folder, MessageType())) {
-        if (!batchIsFree(entry.batchNo)) {
+        if (!batchIsFree(entry)) {
             addResultWarning(u"前次執行的XML檔待放置:"_s + shownFile(entry.name) + u" 批次號:"_s
                 + entry.batchNo + u" (該批次仍在執行中)"_s);
             continue;
@@ -410,8 +416,21 @@ void MigBatchJob::RecoverFiles()
                 number, fault, shownFile(entry.name) + u" 已暫存,請勾選[已上傳重新產生]重新執行"_s);
             continue;
         }
-        QString error;
-        if (PlaceMigFile(entry.file, QDir(folder).filePath(entry.name), error))
+        QString error, file = entry.file;
+        // A file left beside the folder by an earlier version may lie on another file
+        // system: it is written into the folder's own temporary folder first.
+        if (entry.folder != temp) {
+            QFile left(entry.file);
+            const QByteArray bytes = left.open(QIODevice::ReadOnly) ? left.readAll() : QByteArray();
+            left.close();
+            if (bytes.isEmpty() || !WriteMigTemp(folder, entry.name, entry.batchNo, bytes, file, error)) {
+                addResult(u"XXX-無法儲存XML檔"_s + shownFile(entry.name) + u" ("_s
+                    + (error.isEmpty() ? u"cannot read "_s + entry.file : error) + u')');
+                continue;
+            }
+            QFile::remove(entry.file);
+        }
+        if (PlaceMigFile(file, QDir(folder).filePath(entry.name), error))
             addResultWarning(u"已補放XML檔:"_s + shownFile(entry.name) + u" 批次號:"_s + entry.batchNo);
         else
             addResult(u"XXX-無法儲存XML檔"_s + shownFile(entry.name) + u" ("_s + error + u')');

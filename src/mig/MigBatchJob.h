@@ -4,11 +4,13 @@
 // number ("yyyymmddhhmmss_" + user), selects the documents (qryMain) and, per
 // document, in one transaction on BatchConnect: replaces its staged TAXWC/TAXWD
 // rows, marks its sources, reads the staged rows back and writes the file under
-// a temporary name beside the output folder; after the commit the file is
-// renamed into the folder. A file that does not validate against the
-// platform's schema (MigSchemas) refuses its document: an "XXX" line, no marks,
-// no file, and the run goes on. A document that fails leaves neither marks nor a
-// file. DoGeneXML writes the files of a staged batch again.
+// a temporary name in the hidden temporary folder inside the output folder (on
+// its file system, so nothing found before the commit keeps the file from its
+// place); after the commit the file is renamed into the folder. A file that
+// does not validate against the platform's schema (MigSchemas) refuses its
+// document: an "XXX" line, no marks, no file, and the run goes on. A document
+// that fails leaves neither marks nor a file. DoGeneXML writes the files of a
+// staged batch again.
 //
 // Options: edPathXML (the output folder), btnReload (documents already sent are
 // taken again), chkUPDATE (mark the sources, default ticked).
@@ -122,8 +124,10 @@ protected:
     // The file of the document last built (BuildXml) is in its folder.
     virtual void FilePlaced() { }
     // The current document was committed but its file could not be placed
-    // (the failure is reported; the run stops after this).
-    virtual void PlacementFailed() { }
+    // (the failure is reported; the run stops after this). The file waits in
+    // xTempFile for the next run to place it; a job that takes the document
+    // back removes it.
+    virtual void PlacementFailed(const QString &xTempFile) { (void)xTempFile; }
 
     // The conditions the frame checks before a run: a date range, and, when
     // documents already sent are taken again, a number list or range instead.

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 // ----- staging tables
@@ -336,8 +338,20 @@ QByteArray MigDocument::bytes() const
 
 QString MigTempFolder(const QString &xFolder)
 {
-    QString folder = QDir::cleanPath(xFolder);
-    return folder + u".tmp"_s;
+    return QDir::cleanPath(xFolder) + u"/.tmp"_s;
+}
+
+QString MigFormerTempFolder(const QString &xFolder)
+{
+    return QDir::cleanPath(xFolder) + u".tmp"_s;
+}
+
+bool MigSameFileSystem(const QString &xPath, const QString &xFolder)
+{
+    struct stat a = {};
+    struct stat b = {};
+    return ::stat(QFile::encodeName(xPath).constData(), &a) == 0
+        && ::stat(QFile::encodeName(xFolder).constData(), &b) == 0 && a.st_dev == b.st_dev;
 }
 
 void MigCheckDigit(const QString &xValue, QString &xResult)
@@ -369,7 +383,15 @@ bool WriteMigTemp(const QString &xFolder, const QString &xFileName, const QStrin
         xError = u"cannot create "_s + temp;
         return false;
     }
-    return plat::writeFileDurably(xTempFile, xBytes, xError);
+    if (!plat::writeFileDurably(xTempFile, xBytes, xError))
+        return false;
+    // The rename after the commit must not cross a file system (a share mounted inside the folder).
+    if (!MigSameFileSystem(xTempFile, xFolder)) {
+        QFile::remove(xTempFile);
+        xError = u"cannot write "_s + temp + u" on the file system of "_s + xFolder;
+        return false;
+    }
+    return true;
 }
 
 bool MigFolderWritable(const QString &xFolder)
@@ -386,10 +408,12 @@ bool PlaceMigFile(const QString &xTempFile, const QString &xFinalFile, QString &
 QList<MigTempEntry> MigTempFiles(const QString &xFolder, const QString &xType)
 {
     QList<MigTempEntry> entries;
-    const QDir temp(MigTempFolder(xFolder));
-    for (const QString &file : temp.entryList({ xType + u"-*.XML@*"_s }, QDir::Files, QDir::Name)) {
-        const qsizetype at = file.lastIndexOf(u'@');
-        entries.append({ temp.filePath(file), file.left(at), file.mid(at + 1) });
+    for (const QString &folder : { MigTempFolder(xFolder), MigFormerTempFolder(xFolder) }) {
+        const QDir temp(folder);
+        for (const QString &file : temp.entryList({ xType + u"-*.XML@*"_s }, QDir::Files, QDir::Name)) {
+            const qsizetype at = file.lastIndexOf(u'@');
+            entries.append({ temp.filePath(file), file.left(at), file.mid(at + 1), folder });
+        }
     }
     return entries;
 }

@@ -3,9 +3,10 @@
 // A send or upload job stages every message as one TAXWC header (97 columns)
 // and its TAXWD lines (21 columns), then writes one MIG XML file per header
 // into the folder Turnkey sends from. The file is written under a temporary
-// name in a sibling folder of the target (same file system) and renamed into
-// place only after the staging is committed, so Turnkey never sees half a
-// file nor a file whose staging was rolled back.
+// name in a hidden folder inside the target (on its file system, and not among
+// the *.XML files Turnkey takes) and renamed into place only after the staging
+// is committed, so Turnkey never sees half a file nor a file whose staging was
+// rolled back.
 #pragma once
 #include "mig/MigSchemas.h"
 #include "qn_export.h"
@@ -126,14 +127,21 @@ QN_CORE_EXPORT bool MigEscape(const QString &xText, QString &xEscaped);
 
 // ----- placing files where Turnkey reads them
 
-// The folder beside the local folder xFolder that holds files being written.
+// The hidden folder inside the local folder xFolder that holds files being
+// written ("<folder>/.tmp"): the rename into the folder stays on its file system.
 QN_CORE_EXPORT QString MigTempFolder(const QString &xFolder);
+// The folder beside xFolder where earlier versions wrote ("<folder>.tmp"); only
+// files left there are still looked for.
+QN_CORE_EXPORT QString MigFormerTempFolder(const QString &xFolder);
+// True when the file or folder xPath lies on the file system of the folder xFolder.
+QN_CORE_EXPORT bool MigSameFileSystem(const QString &xPath, const QString &xFolder);
 // True when a file name is one plain name (no folder part, no "." or "..", no
 // character a file system refuses), so it stays in its folder.
 QN_CORE_EXPORT bool MigPlainFileName(const QString &xFileName);
-// Writes the bytes durably to the temporary folder beside the local folder
-// xFolder (created when missing), under the file's name and the batch
-// ("<name>@<batch>"); xTempFile is the written file.
+// Writes the bytes durably to the temporary folder of the local folder xFolder
+// (created when missing), under the file's name and the batch ("<name>@<batch>");
+// xTempFile is the written file. False (nothing left) also when the written file
+// does not lie on the folder's file system, so its rename could not succeed.
 QN_CORE_EXPORT bool WriteMigTemp(const QString &xFolder, const QString &xFileName, const QString &xBatchNo,
     const QByteArray &xBytes, QString &xTempFile, QString &xError);
 // True when the local folder exists as a folder that can be written.
@@ -146,6 +154,8 @@ struct QN_CORE_EXPORT MigTempEntry {
     QString file; // the written file
     QString name; // the name in the scanned folder
     QString batchNo;
+    QString folder; // the temporary folder holding it
 };
-// The files of the message type left in the temporary folder beside xFolder.
+// The files of the message type left in the temporary folder of xFolder, then
+// those left in the former one beside it.
 QN_CORE_EXPORT QList<MigTempEntry> MigTempFiles(const QString &xFolder, const QString &xType);

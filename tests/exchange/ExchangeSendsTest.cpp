@@ -153,8 +153,11 @@ TEST_F(ExchangeSendsTest, B0101FailureInTheMiddleKeepsWhatCameBeforeAndSaysToRun
 
     // No page "測試區": a file that cannot be placed after the commit says to run again.
     rawSql("DROP TRIGGER BLOCK32");
-    QDir().mkpath(outDir + u'/' + kB0101Blanks);
-    auto placed = runB0101(u"TAXPB91"_s, kMarchAllowances);
+    auto placed = std::make_unique<TAXPB91Job>(dm.get(), u"TAXPB91"_s);
+    EXPECT_TRUE(placed->Prepare());
+    placed->Options = JobOptions::parse(u"edPathXML="_s + outDir + u"||"_s + kMarchAllowances);
+    placed->AfterCommit = blockPlacing({ kB0101Blanks });
+    placed->Execute();
     EXPECT_TRUE(placed->resultText().contains(u") 已暫存,請勾選[已上傳重新產生]重新執行"_s))
         << placed->resultText().toStdString();
 }

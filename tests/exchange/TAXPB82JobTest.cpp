@@ -30,7 +30,7 @@ TEST_F(TAXPB82JobTest, StagesMarksAndWritesTheGoldenFiles)
     EXPECT_EQ(files(outDir), kA0101Files) << result.toStdString();
     for (const QString &name : kA0101Files)
         expectGolden(outDir + u'/' + name);
-    EXPECT_TRUE(files(outDir + u".tmp"_s).isEmpty());
+    EXPECT_TRUE(files(MigTempFolder(outDir)).isEmpty());
     EXPECT_EQ(form->FCommits, 4);
     EXPECT_EQ(form->FErrors, 0) << result.toStdString();
 
@@ -152,7 +152,7 @@ TEST_F(TAXPB82JobTest, UnwritableFolderLeavesNoMarksNoStagingAndNoFile)
     EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC"_s).isEmpty());
     EXPECT_TRUE(column(u"SELECT WD001 FROM TAXWD"_s).isEmpty());
     EXPECT_EQ(marks().filter(u"|Y"_s), QStringList {});
-    EXPECT_TRUE(files(outDir + u".tmp"_s).isEmpty());
+    EXPECT_TRUE(files(MigTempFolder(outDir)).isEmpty());
 }
 
 TEST_F(TAXPB82JobTest, StatementFailureStopsTheRunAfterRollingBackItsInvoice)
@@ -180,23 +180,49 @@ TEST_F(TAXPB82JobTest, TextXmlCannotCarryRefusesOnlyThatInvoice)
     EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC WHERE WC001='AB00000002'"_s).isEmpty());
 }
 
-TEST_F(TAXPB82JobTest, FailedPlacingAfterCommitIsReportedAndTheRegenerationPageWritesTheFile)
+// A folder where the first file should go: found before the commit, the document
+// is refused with the reason and left unmarked, and the run stops.
+TEST_F(TAXPB82JobTest, AFolderInTheFilesPlaceRefusesTheDocumentBeforeItsCommit)
 {
-    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
-    // A folder where the first file should go makes its rename fail.
     QDir().mkpath(outDir + u"/A0101-AB00000001-202401.XML"_s);
     auto form = run(kJanuaryDates);
+    const QString result = form->resultText();
+    EXPECT_TRUE(result.contains(u"XXX-無法儲存XML檔"_s) && result.contains(u"is not a file"_s))
+        << result.toStdString();
+    EXPECT_GE(form->FErrors, 1);
+    EXPECT_EQ(form->FCommits, 0);
+    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC"_s).isEmpty());
+    EXPECT_EQ(marks().filter(u"|Y"_s), QStringList {});
+    EXPECT_TRUE(files(MigTempFolder(outDir)).isEmpty());
+}
+
+// A rename that fails after the commit (the folder changed under the run): the
+// failure is reported, the file waits in the temporary folder and the next run
+// places it; the regeneration page writes it too.
+TEST_F(TAXPB82JobTest, FailedPlacingAfterCommitIsReportedAndTheNextRunPlacesTheFile)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+    auto form = job<TAXPB82Job>(kJanuaryDates);
+    form->AfterCommit = blockPlacing({ kA0101Files[0] });
+    form->Execute();
     EXPECT_TRUE(form->resultText().contains(u"XXX-無法儲存XML檔"_s)) << form->resultText().toStdString();
     EXPECT_TRUE(form->resultText().contains(u"20240201093015_U1"_s));
+    EXPECT_GE(form->FErrors, 1);
     // The staging and the marks of that invoice stay; the run wrote nothing more.
     EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC"_s), QStringList { u"AB00000001"_s });
     EXPECT_EQ(column(u"SELECT TG259 FROM COPTG WHERE TG002='20240105001'"_s), QStringList { u"Y"_s });
-    EXPECT_TRUE(files(outDir + u".tmp"_s).isEmpty());
+    EXPECT_EQ(files(MigTempFolder(outDir)).filter(u".XML@"_s).size(), 1);
 
-    QDir(outDir + u"/A0101-AB00000001-202401.XML"_s).removeRecursively();
-    form->DoGeneXML(u"20240201093015_U1"_s);
+    QDir(outDir + u'/' + kA0101Files[0]).removeRecursively();
+    auto next = job<TAXPB82Job>(u"sp01=2030/01/01,2030/01/31"_s); // no document of its own
+    next->Execute();
+    EXPECT_TRUE(next->resultText().contains(u"已補放XML檔:"_s)) << next->resultText().toStdString();
     EXPECT_EQ(files(outDir), QStringList { kA0101Files[0] });
     expectGolden(outDir + u'/' + kA0101Files[0]);
+
+    QFile::remove(outDir + u'/' + kA0101Files[0]);
+    EXPECT_TRUE(form->DoGeneXML(u"20240201093015_U1"_s));
+    EXPECT_EQ(files(outDir), QStringList { kA0101Files[0] });
 }
 
 TEST_F(TAXPB82JobTest, RegenerationWritesTheBatchAgainWithoutStagingOrMarking)
@@ -300,20 +326,20 @@ TEST_F(TAXPB82Durability, AKillBetweenCommitAndRenameIsRecoveredByTheNextRun)
     ASSERT_TRUE(child.waitForFinished(60000));
     ASSERT_EQ(child.exitCode(), 9);
     EXPECT_EQ(files(outDir), kA0101Files.mid(0, 1));
-    EXPECT_EQ(files(outDir + u".tmp"_s).filter(u".XML@"_s).size(), 1);
+    EXPECT_EQ(files(MigTempFolder(outDir)).filter(u".XML@"_s).size(), 1);
     EXPECT_EQ(column(u"SELECT DISTINCT TG014 FROM COPTG WHERE TG259='Y' ORDER BY TG014"_s),
         (QStringList { u"AB00000001"_s, u"AB00000002"_s }));
 
     // While a living run holds the batch, its file waits, and the run says so.
     {
-        QLockFile living(outDir + u".tmp/20240202080000_U1.lock"_s);
+        QLockFile living(MigTempFolder(outDir) + u"/20240202080000_U1.lock"_s);
         ASSERT_TRUE(living.tryLock(0));
         auto waiting = job<TAXPB82Job>(u"sp01=2030/01/01,2030/01/31"_s); // no document of its own
         waiting->Execute();
         EXPECT_TRUE(waiting->resultText().contains(u"前次執行的XML檔待放置:"_s))
             << waiting->resultText().toStdString();
         EXPECT_EQ(files(outDir), kA0101Files.mid(0, 1));
-        EXPECT_EQ(files(outDir + u".tmp"_s).filter(u".XML@"_s).size(), 1);
+        EXPECT_EQ(files(MigTempFolder(outDir)).filter(u".XML@"_s).size(), 1);
     }
 
     // The killed run's lock is free at once: the next run places the committed file before its own work.
@@ -323,7 +349,7 @@ TEST_F(TAXPB82Durability, AKillBetweenCommitAndRenameIsRecoveredByTheNextRun)
     EXPECT_EQ(files(outDir), kA0101Files);
     for (const QString &name : kA0101Files)
         expectGolden(outDir + u'/' + name);
-    EXPECT_TRUE(files(outDir + u".tmp"_s).isEmpty());
+    EXPECT_TRUE(files(MigTempFolder(outDir)).isEmpty());
 }
 
 // The child of the test above.

@@ -92,6 +92,18 @@ protected:
 
     QStringList column(const QString &sql) { return rows(sql); }
 
+    // An AfterCommit that puts a folder where the named files should go: their
+    // rename after the commit fails (as when the folder changes under the run).
+    static std::function<void(const QString &)> blockPlacing(const QStringList &names)
+    {
+        return [names](const QString &temp) {
+            const QFileInfo info(temp);
+            const QString name = info.fileName().section(u'@', 0, 0);
+            if (names.contains(name))
+                QDir().mkpath(info.dir().absolutePath() + u"/../"_s + name);
+        };
+    }
+
     // The file names below a folder, sorted (sub-folders included).
     static QStringList files(const QString &folder)
     {

@@ -78,9 +78,11 @@ TEST_F(AllowanceJobsTest, D0401StagesMarksAndWritesTheGoldenFiles)
 
 TEST_F(AllowanceJobsTest, AFileThatCannotBePlacedSaysToRunAgainWithoutATestPage)
 {
-    // A folder holds the first file's name: the voucher stays staged and marked, its file unplaced.
-    QDir().mkpath(outDir + u"/D0401-"_s + kV1 + u"-202403.XML"_s);
-    auto job = run<TAXPB100Job>(kMarchAllowances);
+    // A folder takes the first file's name after the commit: the voucher stays staged and
+    // marked, its file waits in the temporary folder.
+    auto job = this->job<TAXPB100Job>(kMarchAllowances);
+    job->AfterCommit = blockPlacing({ u"D0401-"_s + kV1 + u"-202403.XML"_s });
+    job->Execute();
     EXPECT_TRUE(job->resultText().contains(u") 已暫存,請勾選[已上傳重新產生]重新執行"_s))
         << job->resultText().toStdString();
     EXPECT_FALSE(job->resultText().contains(u"由暫存產生XML"_s));

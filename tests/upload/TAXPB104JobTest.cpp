@@ -157,10 +157,10 @@ TEST_F(TAXPB104JobTest, AVoucherWhoseIssueDidNotGoThroughIsNotVoided)
 
 TEST_F(TAXPB104JobTest, AFileThatCannotBePlacedTellsHowToWriteItAgain)
 {
-    // Folders hold the names of the first issue and of the first void.
-    QDir().mkpath(issueDir + u"/C0401-AE00000102-202402.XML"_s);
-    QDir().mkpath(outDir + u"/C0501-AE00000102-202402.XML"_s);
-    auto job = run(kFebruary);
+    // Folders take the names of the first issue and of the first void after their commits.
+    auto job = prepared(kFebruary);
+    job->AfterCommit = blockPlacing({ u"C0401-AE00000102-202402.XML"_s, u"C0501-AE00000102-202402.XML"_s });
+    job->Execute();
     const QString result = job->resultText();
     // The test page writes voids only: an issue is written again by a run that takes it again.
     EXPECT_TRUE(result.contains(u"C0401-AE00000102-202402.XML ("_s)) << result.toStdString();

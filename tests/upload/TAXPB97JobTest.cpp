@@ -60,8 +60,9 @@ TEST_F(TAXPB97JobTest, StagesMarksAndWritesTheGoldenFiles)
 TEST_F(TAXPB97JobTest, AFileThatCannotBePlacedNamesTheBatchToWriteAgain)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
-    QDir().mkpath(outDir + u'/' + kC0401Files[0]);
-    auto form = run(kJanuaryDates);
+    auto form = job<TAXPB97Job>(kJanuaryDates);
+    form->AfterCommit = blockPlacing({ kC0401Files[0] });
+    form->Execute();
     EXPECT_TRUE(
         form->resultText().contains(u") 已暫存,請以[由暫存產生XML]重新產生,批次號:20240201093015_U1"_s))
         << form->resultText().toStdString();

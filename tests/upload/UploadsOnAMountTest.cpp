@@ -1,0 +1,173 @@
+// The placing jobs with their output folder on a file system of its own (a
+// share mounted at the Turnkey folder, here a small tmpfs): every file is
+// written and renamed on that file system, every marked document has its file
+// there, and a file left beside the folder by an earlier version is still placed.
+#include "mig/MigFixture.h"
+
+#include "exchange/TAXPB82Job.h"
+#include "mig/MigSchemas.h"
+#include "support/SmallFileSystem.h"
+#include "upload/TAXPB140Job.h"
+#include "upload/TAXPB88Job.h"
+
+#include <functional>
+
+using namespace qntest;
+
+namespace {
+
+class UploadsOnAMount : public MigFixture {
+protected:
+    void SetUp() override
+    {
+        MigFixture::SetUp();
+        grant({ u"TAXPB140"_s, u"TAXPB141"_s });
+        loadFixture(u"tests/upload/C0401Sales.SQL"_s);
+        loadFixture(u"tests/upload/F0401Sales.SQL"_s);
+        loadCashierBills();
+        loadFixture(u"tests/upload/F0401Bills.SQL"_s);
+        ASSERT_TRUE(QDir().mkpath(outDir));
+    }
+    void TearDown() override
+    {
+        disk.reset();
+        MigFixture::TearDown();
+    }
+    // A small file system mounted over the folder; false (the test skips) where mounting is refused.
+    bool mount(const QString &folder)
+    {
+        QDir().mkpath(folder);
+        disk = std::make_unique<SmallFileSystem>(4096, folder);
+        return disk->mounted();
+    }
+    // The files of the folder itself, without the hidden temporary folder.
+    static QStringList placed(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::Files, QDir::Name);
+    }
+    void clearFolder()
+    {
+        for (const QString &name : placed(outDir))
+            QFile::remove(outDir + u'/' + name);
+    }
+    // Every file validates against the platform's schemas.
+    void expectValid(const QStringList &names)
+    {
+        const QString platform = sourcePath(u"../shared/mig-xsd"_s);
+        MigSchemas schemas(QDir(platform).exists() ? platform : MigSchemas::DefaultFolder());
+        for (const QString &name : names) {
+            MigSchemaFault fault;
+            EXPECT_TRUE(schemas.validateFile(outDir + u'/' + name, fault))
+                << name.toStdString() << ": " << fault.element.toStdString() << " "
+                << fault.rule.toStdString();
+        }
+    }
+    std::unique_ptr<SmallFileSystem> disk;
+};
+
+struct PlacingCase {
+    const char *name;
+    std::function<std::unique_ptr<MigBatchJob>()> run;
+    QString type;
+    QString marked; // the numbers of the run's kind of document marked uploaded
+};
+
+} // namespace
+
+TEST_F(UploadsOnAMount, EveryPlacingJobPutsItsFilesIntoTheMountedFolder)
+{
+    if (!mount(outDir))
+        GTEST_SKIP() << "mounting a small file system over the output folder needs root";
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+    const QString slips = u"SELECT DISTINCT TG014 FROM COPTG WHERE TG259='Y' AND TG014 LIKE "_s;
+    const PlacingCase cases[] = {
+        { "A0401 storage upload (3.1)",
+            [this] { return std::unique_ptr<MigBatchJob>(run<TAXPB88Job>(kJanuaryDates)); }, u"A0401"_s,
+            slips + u"'AB0000001%'"_s },
+        { "A0101 business send",
+            [this] { return std::unique_ptr<MigBatchJob>(run<TAXPB82Job>(kJanuaryDates)); }, u"A0101"_s,
+            slips + u"'AB0000000%'"_s },
+        { "F0401 storage upload of slips (4.1)",
+            [this] {
+                return std::unique_ptr<MigBatchJob>(
+                    run<TAXPB140Job>(kJanuaryDates + u"||sp04=AC00000000,AC00000099"_s));
+            },
+            u"F0401"_s, slips + u"'AC%'"_s },
+        { "F0401 cashier upload",
+            [this] { return std::unique_ptr<MigBatchJob>(run<TAXPB141Job>(kJanuaryDates)); }, u"F0401"_s,
+            u"SELECT DISTINCT TAXNO FROM POSTA WHERE TG259='Y'"_s },
+    };
+    for (const PlacingCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearFolder();
+        dm->ADOConnection1.execute(u"DELETE FROM TAXWC"_s);
+        const QStringList markedBefore = column(c.marked);
+        auto job = c.run();
+        const QString result = job->resultText();
+        EXPECT_FALSE(result.contains(u"無法儲存XML檔"_s)) << result.toStdString();
+        const QStringList names = placed(outDir);
+        EXPECT_EQ(names.size(), job->FCommits) << result.toStdString();
+        // Every staged and every marked document has its file in the mounted folder.
+        const QStringList staged
+            = column(u"SELECT WC001 FROM TAXWC WHERE WC002='"_s + c.type + u"' ORDER BY WC001"_s);
+        ASSERT_FALSE(staged.isEmpty()) << result.toStdString();
+        EXPECT_EQ(names.size(), staged.size());
+        for (const QString &number : column(c.marked)) {
+            if (!markedBefore.contains(number)) {
+                EXPECT_EQ(names.filter(u'-' + number + u'-').size(), 1) << number.toStdString();
+            }
+        }
+        expectValid(names);
+        // Nothing written beside the folder, nothing left in its temporary folder.
+        EXPECT_FALSE(QFileInfo::exists(outDir + u".tmp"_s));
+        EXPECT_TRUE(files(MigTempFolder(outDir)).filter(u".XML@"_s).isEmpty());
+        EXPECT_TRUE(MigSameFileSystem(MigTempFolder(outDir), outDir));
+    }
+
+    // The cashier batch written again from its staging onto the mount.
+    clearFolder();
+    auto again = job<TAXPB141Job>(QString());
+    EXPECT_TRUE(again->DoGeneXML(u"20240201093015_U1"_s)) << again->resultText().toStdString();
+    EXPECT_EQ(placed(outDir).size(), column(u"SELECT WC001 FROM TAXWC WHERE WC002='F0401'"_s).size());
+}
+
+// A file that an earlier version left committed but unplaced beside the folder
+// (on the other file system) is placed by the next run.
+TEST_F(UploadsOnAMount, AFileLeftBesideTheFolderIsPlacedByTheNextRun)
+{
+    if (!mount(outDir))
+        GTEST_SKIP() << "mounting a small file system over the output folder needs root";
+    {
+        plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+        run<TAXPB141Job>(kJanuaryDates + u"||sp03=AD00000001"_s);
+    }
+    const QString name = u"F0401-AD00000001-202401.XML"_s;
+    const QString former = outDir + u".tmp/"_s + name + u"@20240201093015_U1"_s;
+    ASSERT_TRUE(QDir().mkpath(outDir + u".tmp"_s));
+    ASSERT_TRUE(QFile::copy(outDir + u'/' + name, former));
+    ASSERT_TRUE(QFile::remove(outDir + u'/' + name));
+    ASSERT_FALSE(MigSameFileSystem(former, outDir));
+
+    auto next = run<TAXPB141Job>(kJanuaryDates + u"||sp03=AD00000001"_s);
+    EXPECT_TRUE(next->resultText().contains(u"已補放XML檔:"_s)) << next->resultText().toStdString();
+    EXPECT_EQ(placed(outDir), QStringList { name });
+    EXPECT_FALSE(QFile::exists(former));
+    expectValid({ name });
+}
+
+// A temporary folder that lies on another file system than the folder (a mount
+// inside it) refuses the document before its commit: no file, no mark.
+TEST_F(UploadsOnAMount, ATemporaryFolderOnAnotherFileSystemMarksNothing)
+{
+    if (!mount(MigTempFolder(outDir)))
+        GTEST_SKIP() << "mounting a small file system over the temporary folder needs root";
+    auto job = run<TAXPB141Job>(kJanuaryDates);
+    const QString result = job->resultText();
+    EXPECT_TRUE(result.contains(u"XXX-無法儲存XML檔"_s)) << result.toStdString();
+    EXPECT_GE(job->FErrors, 1);
+    EXPECT_EQ(job->FCommits, 0);
+    EXPECT_TRUE(placed(outDir).isEmpty());
+    EXPECT_TRUE(column(u"SELECT TAXNO FROM POSTA WHERE TG259='Y'"_s).isEmpty());
+    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC"_s).isEmpty());
+    EXPECT_TRUE(placed(MigTempFolder(outDir)).filter(u".XML@"_s).isEmpty());
+}
