@@ -105,6 +105,11 @@ void TAXPB81Job::MakeMainSQL()
 {
     BatchJob::MakeMainSQL();
     FHaveMainSQL = false;
+    if (!TurnkeyPathIsWhole(turnkeyRoot())) {
+        const QString refusal = TurnkeyPathRefusal(u"turnkey根 資料夾(_TURNKEY_PATH)"_s, turnkeyRoot());
+        addResult(u"XXX "_s + refusal);
+        RefuseCondition(refusal);
+    }
     QString where = u" /*WHERE*/ WHERE  STATUS<>'Agree' "_s;
     AddWhere(where, u"rgMessageDate"_s, u"SUBSTRING(MESSAGE_DTS,1,8)"_s, u" AND "_s);
     AddWhere(where, u"rgMessageTime"_s, u"SUBSTRING(MESSAGE_DTS,9,4)"_s, u" AND "_s);

@@ -164,7 +164,7 @@ void MigBatchJob::FreeBatch()
 {
     BatchJob::FreeBatch();
     FFileFailed = false;
-    if (!checkConditions())
+    if (!checkConditions() || !CheckOutputFolder())
         return;
     QDir().mkpath(outputFolder());
     RecoverFiles();
@@ -179,6 +179,26 @@ void MigBatchJob::FreeBatch()
     BatchConnect.setDurableCommits(true);
     const auto normal = qScopeGuard([this] { BatchConnect.setDurableCommits(false); });
     DoOneBatch();
+}
+
+QString MigBatchJob::OutputFolderName() const
+{
+    if (!XmlPathKey().isEmpty())
+        return u"匯出XML路徑("_s + XmlPathKey() + u')';
+    if (!TurnkeyFolder().isEmpty())
+        return u"匯出XML路徑(_TURNKEY_PATH)"_s;
+    return u"匯出XML路徑"_s;
+}
+
+bool MigBatchJob::CheckOutputFolder()
+{
+    if (TurnkeyPathIsWhole(OutputPath()))
+        return true;
+    FFileFailed = true;
+    const QString refusal = TurnkeyPathRefusal(OutputFolderName(), OutputPath());
+    addResult(u"XXX "_s + refusal);
+    ShowMessage(refusal);
+    return false;
 }
 
 void MigBatchJob::DoOneBatch()
@@ -322,6 +342,11 @@ bool MigBatchJob::placeFile(const QString &xTempFile, const QString &xFinalFile,
 
 bool MigBatchJob::DoGeneXML(const QString &xBatchNo, const QStringList &xNumbers)
 {
+    FFileFailed = false;
+    if (!CheckOutputFolder()) {
+        ++FRollBacks;
+        return false;
+    }
     RecoverFiles();
     FBatchNo = xBatchNo;
     const auto batchLock = holdBatch(FBatchNo);
@@ -373,6 +398,8 @@ std::shared_ptr<QLockFile> MigBatchJob::holdBatch(const QString &xBatchNo)
 void MigBatchJob::RecoverFiles()
 {
     const QString folder = outputFolder();
+    if (!TurnkeyPathIsWhole(OutputPath()))
+        return;
     const QString temp = MigTempFolder(folder);
     // Per temporary folder and batch: no living run holds its lock.
     QHash<QString, bool> free;

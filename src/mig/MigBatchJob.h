@@ -157,6 +157,12 @@ protected:
     static double Num(TDataSet &xData, const QString &xField);
     // The output folder as the user gave it (OutputOption(), trimmed).
     QString OutputPath() const;
+    // The output folder as a refusal names it: with its site parameter (the Turnkey
+    // root "_TURNKEY_PATH" for a folder of the Turnkey tree).
+    virtual QString OutputFolderName() const;
+    // False, with its "XXX" line and message, for an empty or relative output
+    // folder: the run writes and marks nothing.
+    bool CheckOutputFolder();
     // Adds "XXX <file> <element> 不可小於0" for every amount of the read-back row
     // below zero (taken as a whole number); the file is written all the same.
     // xAmounts: pairs of column and element name.

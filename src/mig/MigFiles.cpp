@@ -6,6 +6,7 @@
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,6 +174,21 @@ QString MigNumberText(double xValue)
 QString TurnkeyUpCastFolder(const QString &xRoot, const QString &xArea, const QString &xType)
 {
     return JoinPath(JoinPath(JoinPath(JoinPath(xRoot, u"UpCast"_s), xArea), xType), u"SRC"_s);
+}
+
+bool TurnkeyPathIsWhole(const QString &xFolder)
+{
+    const QString folder = xFolder.trimmed();
+    if (plat::paths::isUncPath(folder))
+        return folder.size() > 2;
+    if (plat::paths::isDrivePath(folder))
+        return folder.size() == 2 || folder[2] == u'\\' || folder[2] == u'/';
+    return folder.startsWith(u'/');
+}
+
+QString TurnkeyPathRefusal(const QString &xName, const QString &xFolder)
+{
+    return xName + u" 須為完整路徑(如 D:\\EINVTurnkey),不可空白或為相對路徑:"_s + xFolder;
 }
 
 bool MigEscape(const QString &xText, QString &xEscaped)

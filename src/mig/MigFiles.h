@@ -76,6 +76,13 @@ QN_CORE_EXPORT QString MigTaxType(const QString &TG017);
 // (area "B2BEXCHANGE", "B2SSTORAGE" or "B2CSTORAGE").
 QN_CORE_EXPORT QString TurnkeyUpCastFolder(const QString &xRoot, const QString &xArea, const QString &xType);
 
+// True when a folder of the Turnkey tree (or of a job's output) is a whole path:
+// a drive ("D:\..." or "D:"), a share ("\\host\...") or a local folder from the
+// root ("/..."). An empty or relative folder would lie wherever the program was started.
+QN_CORE_EXPORT bool TurnkeyPathIsWhole(const QString &xFolder);
+// The refusal of a folder that is not whole, naming the parameter or option it comes from.
+QN_CORE_EXPORT QString TurnkeyPathRefusal(const QString &xName, const QString &xFolder);
+
 // One MIG document, written as its final bytes: UTF-8 byte-order mark, the
 // declaration as given, CR LF line ends, two blanks of indentation per level.
 // Texts are escaped; a text holding a character that XML 1.0 cannot carry

@@ -9,6 +9,7 @@
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "jobs/JobRegistry.h"
+#include "mig/MigBatchJob.h"
 #include "platform/Clock.h"
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
@@ -60,8 +61,8 @@ QString TAXPB122Job::Title()
 
 void TAXPB122Job::InitDefaults()
 {
-    const QString root = dm->DoGetCMSKB(
-        u"_TURNKEY_PATH"_s, QString(), u"C"_s, u" TURNKEY 資料路徑 EX:\\\\192.168.1.1\\EINVTurnkey"_s);
+    // The Turnkey root as the other jobs create it (with its default folder).
+    const QString root = MigBatchJob::TurnkeyRoot(*dm);
     SetDefault(u"edFile"_s, JoinPath(plat::trim(root), u"Unpack\\BAK\\E0501"_s));
     SetDefault(u"edMonth"_s, YmToDisplay(plat::today().toString(u"yyyyMM"_s)));
     SetDefault(u"edApi"_s,
@@ -113,6 +114,11 @@ void TAXPB122Job::MakeMainSQL()
     PrepareSQL(&qryMain, u"SELECT * FROM CMSMA "_s);
     AddWhere(dummy, u"edFile"_s, u"TEST"_s, u"="_s);
     FFileName = plat::trim(Option(u"edFile"_s));
+    if (!TurnkeyPathIsWhole(FFileName)) {
+        const QString refusal = TurnkeyPathRefusal(u"平台配號資料夾(_TURNKEY_PATH)"_s, FFileName);
+        addResult(u"XXX "_s + refusal);
+        RefuseCondition(refusal);
+    }
     PrepareSQL(&SelectTAXWE,
         u"SELECT * FROM TAXWE WHERE WE001=:WE001 AND WE003=:WE003 AND WE004=:WE004 AND WE005=:WE005 "_s);
     PrepareSQL(&checkTAXWE, u"SELECT * FROM TAXWE WHERE WE001=:WE001 AND WE003=:WE003 AND WE004=:WE004 "_s);

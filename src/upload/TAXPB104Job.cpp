@@ -116,6 +116,11 @@ QString TAXPB104Job::OutputOption() const
     return FStage == Stage::C0401 ? u"edPathC0401"_s : u"edPathXML"_s;
 }
 
+QString TAXPB104Job::OutputFolderName() const
+{
+    return FStage == Stage::C0401 ? u"C0401匯出XML路徑(TAXPB97_XML_PATH)"_s : MigBatchJob::OutputFolderName();
+}
+
 bool TAXPB104Job::WritesFiles() const
 {
     return OptionFlag(FStage == Stage::C0401 ? u"chkC0401XML"_s : u"chkC0501XML"_s);
@@ -352,7 +357,10 @@ void TAXPB104Job::FreeBatch()
     const auto voids = qScopeGuard([this] { SetStage(Stage::C0501); });
     for (Stage stage : { Stage::C0401, Stage::C0501 }) {
         SetStage(stage);
-        QDir().mkpath(plat::paths::toLocal(OutputPath()));
+        if (WritesFiles() && !CheckOutputFolder())
+            return;
+        if (TurnkeyPathIsWhole(OutputPath()))
+            QDir().mkpath(plat::paths::toLocal(OutputPath()));
         RecoverFiles();
     }
     RunSQL(&qryCMSML, FqryTemp, 0, true);

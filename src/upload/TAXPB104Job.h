@@ -32,6 +32,7 @@ public:
     QString MessageType() const override;
     QString RootElement() const override;
     QString OutputOption() const override;
+    QString OutputFolderName() const override;
     bool WritesFiles() const override;
     QString XmlPathKey() const override { return QStringLiteral("TAXPB104_XML_PATH"); }
     QString XmlPathDescription() const override;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -159,6 +160,35 @@ TEST_F(TAXPB122, BadFilesAndMonthsAreReported)
         m->Execute();
         EXPECT_FALSE(m->resultText().contains(u"E0501+Date"_s)) << m->resultText().toStdString();
         EXPECT_TRUE(m->resultText().contains(u"XXX "_s)) << m->resultText().toStdString();
+    }
+}
+
+// The Turnkey root is created with the default of the other jobs; a relative
+// folder is refused naming the parameter, and nothing below the folder the
+// program was started from is read.
+TEST_F(TAXPB122, TheTurnkeyRootHasItsDefaultAndARelativeFolderIsRefused)
+{
+    exec(u"DELETE FROM CMSKB WHERE KB001='_TURNKEY_PATH'"_s);
+    auto fresh = std::make_unique<TAXPB122Job>(dm.get());
+    ASSERT_TRUE(fresh->Prepare());
+    EXPECT_EQ(column(u"SELECT KB002 FROM CMSKB WHERE KB001='_TURNKEY_PATH'"_s),
+        QStringList { u"D:\\EINVTurnkey"_s });
+    EXPECT_EQ(fresh->Option(u"edFile"_s), u"D:\\EINVTurnkey\\Unpack\\BAK\\E0501"_s);
+
+    // A file that a relative folder would find below the folder the program was started from.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tree.path()));
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+    place(u"20250105"_s, u"A1"_s, u"X.E0501"_s, envelope(u"1"_s, { entry(u"AB"_s) }));
+    for (const QString &folder : { u"Unpack\\BAK\\E0501"_s, u".\\Unpack\\BAK\\E0501"_s }) {
+        auto j = std::make_unique<TAXPB122Job>(dm.get());
+        ASSERT_TRUE(j->Prepare());
+        j->Options = JobOptions::parse(u"edFile="_s + folder + u"||edMonth=2025/01"_s);
+        j->Execute();
+        EXPECT_TRUE(j->resultText().contains(u"XXX 平台配號資料夾(_TURNKEY_PATH) 須為完整路徑"_s))
+            << j->resultText().toStdString();
+        EXPECT_FALSE(j->resultText().contains(u"E0501+Date"_s));
+        EXPECT_TRUE(ranges().isEmpty());
     }
 }
 

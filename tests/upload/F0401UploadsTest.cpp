@@ -7,7 +7,9 @@
 
 #include "upload/TAXPB140Job.h"
 #include "upload/TAXPB142Job.h"
+
 #include <QDir>
+#include <QScopeGuard>
 
 using namespace qntest;
 
@@ -149,6 +151,65 @@ TEST_F(F0401UploadsTest, AmountsWithDecimalsAddUpAsWholeNumbers)
     MigSchemaFault fault;
     EXPECT_TRUE(schemas.validateFile(file, fault))
         << fault.element.toStdString() << " " << fault.rule.toStdString();
+}
+
+// A Turnkey root that is empty or relative refuses the runs of the folders built
+// from it, naming the parameter: nothing staged, marked or written, in particular
+// nothing below the folder the program was started from.
+TEST_F(F0401UploadsTest, AnEmptyOrRelativeTurnkeyRootIsRefused)
+{
+    const QString started = root.path() + u"/started"_s;
+    ASSERT_TRUE(QDir().mkpath(started));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(started);
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+    const QString tree = root.path() + u"/EINVTurnkey"_s;
+    const QString slipMarks
+        = u"SELECT TG014 FROM COPTG WHERE TG259='Y' AND TG014 LIKE 'AC%' ORDER BY TG014"_s;
+    const QStringList slipsMarked = column(slipMarks);
+    const QString billMarks = u"SELECT TAXNO FROM POSTA WHERE TG259='Y' ORDER BY TAXNO"_s;
+    const QStringList billsMarked = column(billMarks);
+    const struct {
+        QString root;
+        bool refused;
+    } cases[] = {
+        { QString(), true },
+        { u"EINVTurnkey"_s, true },
+        { u".\\EINVTurnkey"_s, true },
+        { u"\\EINVTurnkey"_s, true },
+        { tree, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.root.toStdString());
+        dm->ADOConnection1.execute(u"DELETE FROM CMSKB WHERE KB001='_TURNKEY_PATH'"_s);
+        dm->ADOConnection1.execute(u"INSERT INTO CMSKB (KB001,KB002,KB003,KB004) VALUES ('_TURNKEY_PATH','"_s
+            + c.root + u"','C','')"_s);
+        for (const bool bills : { true, false }) {
+            std::unique_ptr<MigBatchJob> job;
+            if (bills)
+                job = std::make_unique<TAXPB141Job>(dm.get());
+            else
+                job = std::make_unique<TAXPB140Job>(dm.get());
+            ASSERT_TRUE(job->Prepare());
+            job->Options = JobOptions::parse(bills ? kJanuaryDates : kSlips);
+            job->Execute();
+            const QString result = job->resultText();
+            if (c.refused) {
+                EXPECT_TRUE(result.contains(u"XXX 匯出XML路徑(_TURNKEY_PATH) 須為完整路徑"_s))
+                    << result.toStdString();
+                EXPECT_GE(job->FErrors, 1);
+                EXPECT_EQ(job->FCommits, 0);
+                EXPECT_TRUE(staged().isEmpty());
+                EXPECT_EQ(column(billMarks), billsMarked);
+                EXPECT_EQ(column(slipMarks), slipsMarked);
+            } else {
+                EXPECT_GT(job->FCommits, 0) << result.toStdString();
+                EXPECT_EQ(files(tree + u"/UpCast/B2SSTORAGE/F0401/SRC"_s).size(), staged().size());
+            }
+        }
+        EXPECT_TRUE(
+            QDir(started).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    }
 }
 
 TEST_F(F0401UploadsTest, AnAnnulledInvoiceIsIssuedAgain)
