@@ -578,6 +578,12 @@ void MigBatchJob::AddProductItem(TDataSet &r, MigDocument &d, const std::optiona
     d.close();
 }
 
+bool MigBatchJob::PricedLineWithoutName(const QVariantList &xLine)
+{
+    return xLine[WD(7)].toString().trimmed().isEmpty()
+        && (xLine[WD(10)].toDouble() != 0 || xLine[WD(14)].toDouble() != 0);
+}
+
 void MigBatchJob::InvoiceStateValues(TDataSet &s, QVariantList &v)
 {
     v[WC(37)] = Str(s, u"TG258"_s);

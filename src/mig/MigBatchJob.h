@@ -121,6 +121,17 @@ protected:
     // A failure while staging the current document (already rolled back):
     // true goes on with the next document.
     virtual bool DocumentFailed(const std::exception &xError) = 0;
+    // A staged line (TAXWD values) of the current document from its source row;
+    // false refuses the document (the job lists the reason).
+    virtual bool LineAccepted(TDataSet &xSource, const QVariantList &xLine)
+    {
+        (void)xSource;
+        (void)xLine;
+        return true;
+    }
+    // A line with an amount or a tax (WD010, WD014) but without an item name (WD007):
+    // left out, the header would say less than the buyer was charged.
+    static bool PricedLineWithoutName(const QVariantList &xLine);
     // The file of the document last built (BuildXml) is in its folder.
     virtual void FilePlaced() { }
     // The current document was committed but its file could not be placed

@@ -78,6 +78,10 @@ bool SlipInvoiceJob::StageDocument()
     while (!qryCOPTG.eof()) {
         const QVariantList line = LineValues(wc001, wc003, ++counter);
         CheckLine(qryCOPTG, line);
+        if (!LineAccepted(qryCOPTG, line)) {
+            qryCOPTG.close();
+            return false;
+        }
         InsertLine(line);
         addLine(qryCOPTG, totals);
         const QString slipType = Str(qryCOPTG, u"TG001"_s), slipNo = Str(qryCOPTG, u"TG002"_s);

@@ -193,6 +193,10 @@ bool CashierInvoiceJob::StageDocument()
         line[WD(17)] = s.fieldByName(u"STORENO"_s).asString();
         line[WD(18)] = s.fieldByName(u"POSNO"_s).asString();
         line[WD(90)] = u"1"_s;
+        if (!LineAccepted(s, line)) {
+            s.close();
+            return false;
+        }
         InsertLine(line);
     }
     s.close();

@@ -76,6 +76,10 @@ bool SlipStorageJob::StageDocument()
         QVariantList line = LineValues(wc001, wc003, ++counter, LineDigits());
         line[WD(17)] = qryCOPTG.fieldByName(u"TG001"_s).asString(); // the slip keys untrimmed
         line[WD(18)] = qryCOPTG.fieldByName(u"TG002"_s).asString();
+        if (!LineAccepted(qryCOPTG, line)) {
+            qryCOPTG.close();
+            return false;
+        }
         InsertLine(line);
         const double amount = line[WD(10)].toDouble();
         const QString kind = Str(qryCOPTG, u"TG017"_s);

@@ -31,10 +31,11 @@ void TAXPB140Job::MakeMainSQL()
         u" SELECT DISTINCT TG014,TG038  FROM COPTG "_s + Joins()
             + u" WHERE (TG016='7' OR TG016='8') AND TG023='Y' and TG014<>''   "_s + conditions
             + u" ORDER BY TG014 "_s);
+    // A line without a name and without an amount is left out; a priced one refuses the invoice.
     PrepareSQL(&qryCOPTG,
         SourceSQL(u"MA003"_s)
             + u" WHERE (TG016='7' OR TG016='8') AND TG014=:TG014 AND TG038=:TG038 AND  TG023='Y' and "
-              u"TG014<>''   AND TH005<>''  "_s
+              u"TG014<>''   AND (TH005<>'' OR TH037<>0 OR TH038<>0)  "_s
             + conditions + u" ORDER BY TH003 "_s);
     PrepareSQL(
         &UpdateCOPTG, IssueMarkSQL(u"COPTG"_s, u" WHERE TG023='Y' AND TG014=:TG014 AND TG038=:TG038    "_s));

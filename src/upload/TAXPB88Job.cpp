@@ -82,8 +82,10 @@ void TAXPB88Job::MakeMainSQL()
             + u" LEFT JOIN TAXMA AS TAXMA ON TAXMA.MA001=MB001  WHERE  (TG016='7' OR TG016='8') and "
               u"TG014=:TG014 AND "
               u"TG038=:TG038 AND TG015<>'' AND TG257='Y' AND TG007<>'' "_s
-            + (voided ? u"  AND ((TG023='Y') OR (TG023='V' ))  "_s : u" AND (TG023='Y')   "_s) + reload
-            + u" AND ( NOT (TH005='' AND TH009='' AND TH013=0)) "_s + conditions
+            + (voided ? u"  AND ((TG023='Y') OR (TG023='V' ))  "_s : u" AND (TG023='Y')   "_s)
+            + reload
+            // A line of no name, unit and price is left out unless it carries an amount.
+            + u" AND ( NOT (TH005='' AND TH009='' AND TH013=0 AND TH037=0 AND TH038=0)) "_s + conditions
             + u" ORDER BY TH003,TG001,TG002 "_s);
     PrepareSQL(&UpdateCOPTG, u" UPDATE COPTG SET TG259='Y' WHERE TG014=:TG014 AND TG038=:TG038  "_s);
     PrepareSQL(
@@ -113,6 +115,11 @@ void TAXPB88Job::CheckLine(TDataSet &s, const QVariantList &xLine)
 {
     if (xLine[WD(7)].toString().isEmpty())
         addResultError(u" 品名不可空白.單號:"_s + Str(s, u"TH001"_s) + u'-' + Str(s, u"TH002"_s));
+}
+
+bool TAXPB88Job::LineAccepted(TDataSet &, const QVariantList &xLine)
+{
+    return !PricedLineWithoutName(xLine);
 }
 
 double TAXPB88Job::InvoiceTotal(const Totals &xTotals)

@@ -21,6 +21,8 @@ protected:
     QString Currency(TDataSet &s) override;
     void LineAmounts(TDataSet &s, int xRule, double xQuantity, QVariantList &xLine) override;
     void CheckLine(TDataSet &s, const QVariantList &xLine) override;
+    // A priced line without a name (listed by CheckLine) refuses the invoice.
+    bool LineAccepted(TDataSet &s, const QVariantList &xLine) override;
     double ForeignTotal(const Totals &xTotals) override { return xTotals.zeroRate; }
     double InvoiceTotal(const Totals &xTotals) override;
     bool CarriesBondedAreaConfirm() const override { return true; }

@@ -42,6 +42,18 @@ protected:
     }
 
     QString ReadBackSQL() const override { return LinesReadBackSQL(this->MessageType()); }
+    // A priced line without an item name refuses the invoice: left out, the header
+    // would say less than the buyer was charged.
+    bool LineAccepted(TDataSet &xSource, const QVariantList &xLine) override
+    {
+        (void)xSource;
+        if (!this->PricedLineWithoutName(xLine))
+            return true;
+        this->addResultError(QStringLiteral(" 品名不可空白.單號:") + xLine[WD(17)].toString().trimmed()
+            + QLatin1Char('-') + xLine[WD(18)].toString().trimmed() + QStringLiteral(" 發票號碼:")
+            + xLine[WD(1)].toString());
+        return false;
+    }
     void BuildXml(TDataSet &xRows, MigDocument &xDoc) override
     {
         BuildC0401Xml(xRows, xDoc, InvoiceTree::F0401);

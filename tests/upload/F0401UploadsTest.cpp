@@ -7,6 +7,7 @@
 
 #include "upload/TAXPB140Job.h"
 #include "upload/TAXPB142Job.h"
+#include "upload/TAXPB88Job.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -151,6 +152,98 @@ TEST_F(F0401UploadsTest, AmountsWithDecimalsAddUpAsWholeNumbers)
     MigSchemaFault fault;
     EXPECT_TRUE(schemas.validateFile(file, fault))
         << fault.element.toStdString() << " " << fault.rule.toStdString();
+}
+
+// A line without an item name on AC00000007 (a business buyer's slip of 100 + 5
+// whose second line "運費" has no amount): priced, it refuses the invoice with
+// its reason in F0401 as in the 3.1 A0401 upload (nothing staged, marked or
+// written); without an amount it is left out and the header carries the slip's
+// amounts. Every written file validates against the platform's schemas.
+TEST_F(F0401UploadsTest, ANamelessLineIsRefusedWhenPricedAndLeftOutWhenNot)
+{
+    const struct {
+        const char *name;
+        QString first, second; // the two lines' columns
+        bool a0401 = false;
+        bool refused = true;
+    } cases[] = {
+        { "priced, the header would say 67 + 3", u"TH035=67,TH037=67,TH038=3"_s,
+            u"TH005='',TH008=1,TH035=33,TH037=33,TH038=2"_s },
+        { "blanks for a name", u"TH035=67,TH037=67,TH038=3"_s,
+            u"TH005='  ',TH008=1,TH035=33,TH037=33,TH038=2"_s },
+        { "its tax only", u"TH038=0"_s, u"TH005='',TH038=5"_s },
+        { "the A0401 upload", u"TH035=67,TH037=67,TH038=3"_s, u"TH005='',TH008=1,TH035=33,TH037=33,TH038=2"_s,
+            true },
+        { "no amount", QString(), u"TH005=''"_s, false, false },
+    };
+    const QString slip = u" WHERE TH002='20240121001' AND TH003="_s;
+    // A buyer's name the A0401 message takes.
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG007='零售客' WHERE TG002='20240121001'"_s);
+    const QString platform = sourcePath(u"../shared/mig-xsd"_s);
+    MigSchemas schemas(QDir(platform).exists() ? platform : MigSchemas::DefaultFolder());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(outDir).removeRecursively();
+        dm->ADOConnection1.execute(u"DELETE FROM TAXWC"_s);
+        dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N' WHERE TG014='AC00000007'"_s);
+        dm->ADOConnection1.execute(
+            u"UPDATE COPTH SET TH005='螺絲',TH035=100,TH037=100,TH038=5"_s + slip + u"'0001'"_s);
+        dm->ADOConnection1.execute(
+            u"UPDATE COPTH SET TH005='運費',TH008=0,TH035=0,TH037=0,TH038=0"_s + slip + u"'0002'"_s);
+        if (!c.first.isEmpty())
+            dm->ADOConnection1.execute(u"UPDATE COPTH SET "_s + c.first + slip + u"'0001'"_s);
+        dm->ADOConnection1.execute(u"UPDATE COPTH SET "_s + c.second + slip + u"'0002'"_s);
+        const QString options = kSlips + u"||sp03=AC00000007"_s;
+        std::unique_ptr<MigBatchJob> job;
+        if (c.a0401)
+            job = run<TAXPB88Job>(options);
+        else
+            job = run<TAXPB140Job>(options);
+        const QString result = job->resultText();
+        const QString type = c.a0401 ? u"A0401"_s : u"F0401"_s;
+        const QString file = outDir + u'/' + type + u"-AC00000007-202401.XML"_s;
+        const QStringList mark = column(u"SELECT TG259 FROM COPTG WHERE TG014='AC00000007'"_s);
+        if (c.refused) {
+            EXPECT_TRUE(
+                result.contains(u"XXX"_s) && result.contains(u" 品名不可空白.單號:2302-20240121001"_s))
+                << result.toStdString();
+            EXPECT_GE(job->FErrors, 1);
+            EXPECT_EQ(job->FCommits, 0);
+            EXPECT_FALSE(QFile::exists(file));
+            EXPECT_EQ(mark, QStringList { u"N"_s });
+            EXPECT_TRUE(staged().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(QFile::exists(file)) << result.toStdString();
+        EXPECT_EQ(mark, QStringList { u"Y"_s });
+        const QByteArray xml = bytes(file);
+        EXPECT_EQ(xml.count("<ProductItem>"), 1) << xml.toStdString();
+        for (const char *element : { "<SalesAmount>100</SalesAmount>", "<TaxAmount>5</TaxAmount>",
+                 "<TotalAmount>105</TotalAmount>" })
+            EXPECT_TRUE(xml.contains(element)) << element << "\n" << xml.toStdString();
+        MigSchemaFault fault;
+        EXPECT_TRUE(schemas.validateFile(file, fault))
+            << fault.element.toStdString() << " " << fault.rule.toStdString();
+    }
+}
+
+// A cashier bill's priced line whose item has no name refuses the bill; a line of
+// no amount without a name is kept as it was.
+TEST_F(F0401UploadsTest, ACashierBillsPricedNamelessLineRefusesTheBill)
+{
+    dm->ADOConnection1.execute(u"UPDATE POSTB SET TOTAL=1000 WHERE STORENO='S01' AND POSNO='0004'"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO POSTB (STORENO,POSNO,ITEM,INVMB001,QTY,PRICE,TOTAL) VALUES "
+        u"('S01','0004','0002','NONAME',1,50,50),('S01','0005','0002','NONAME',1,0,0)"_s);
+    auto job = run<TAXPB141Job>(kJanuaryDates + u"||sp03=AD00000006,AD00000007"_s);
+    const QString result = job->resultText();
+    EXPECT_TRUE(result.contains(u" 品名不可空白.單號:S01-0004 發票號碼:AD00000006"_s))
+        << result.toStdString();
+    EXPECT_EQ(files(outDir), QStringList { u"F0401-AD00000007-202401.XML"_s });
+    EXPECT_EQ(
+        column(u"SELECT TAXNO,TG259 FROM POSTA WHERE TAXNO IN ('AD00000006','AD00000007') ORDER BY TAXNO"_s),
+        (QStringList { u"AD00000006|N"_s, u"AD00000007|Y"_s }));
+    EXPECT_EQ(staged(), QStringList { u"AD00000007"_s });
 }
 
 // A Turnkey root that is empty or relative refuses the runs of the folders built
