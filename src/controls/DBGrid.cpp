@@ -1,15 +1,41 @@
 #include "controls/DBGrid.h"
 
 #include "controls/DatasetModel.h"
+#include "controls/ZtControls.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 
 using plat::db::DataSetState;
+
+namespace {
+
+// A cell's editor takes its field's edit mask.
+class MaskedCellDelegate : public QStyledItemDelegate {
+public:
+    MaskedCellDelegate(DatasetModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) { }
+    QWidget *createEditor(
+        QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            if (const plat::db::Field *field = m_model->fieldOf(index.column()))
+                line->setInputMask(ZtInputMask(field->editMask));
+        return editor;
+    }
+
+private:
+    DatasetModel *m_model;
+};
+
+} // namespace
 
 TztDBGrid::TztDBGrid(QWidget *parent) : QTableView(parent), m_model(new DatasetModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new MaskedCellDelegate(m_model, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -38,6 +64,21 @@ void TztDBGrid::setReadOnly(bool readOnly)
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                              : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                 | QAbstractItemView::AnyKeyPressed);
+}
+
+bool TztDBGrid::commitEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return true;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return true;
+    const int refusals = m_model->refusals();
+    commitData(editor);
+    if (m_model->refusals() != refusals)
+        return false;
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void TztDBGrid::GridTitleColor()

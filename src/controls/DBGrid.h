@@ -26,6 +26,11 @@ public:
     void GridTitleColor();
     // Sorts the grid's dataset ascending by the field.
     void DoSort(const QString &xFieldName);
+    // Writes an open cell editor's text to its field and closes the editor; false when the
+    // field refused the text (the editor stays open).
+    bool commitEditor();
+    // Whether a cell editor is open.
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
     // The lookup of a field's cells, given the field's name and the key (Qt::Key_F2 or Qt::Key_F3).
     std::function<void(const QString &xFieldName, int xKey)> OnAOpenWinClick;
 

@@ -305,19 +305,23 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     Field *field = m_columns[index.column()];
     try {
-        if (!moveTo(index.row()))
+        if (!moveTo(index.row())) {
+            ++m_refusals;
             return false;
+        }
         if (m_dataSet->state() == DataSetState::Browse)
             m_dataSet->edit();
         field->setText(value.toString());
         return true;
     } catch (const plat::ConvertError &e) {
+        ++m_refusals;
         plat::MessageRequest request;
         request.type = plat::DialogType::Error;
         request.text = ZtTypedValueError(e, field->label());
         plat::messages().show(request);
         return false;
     } catch (const std::exception &e) {
+        ++m_refusals;
         showError(e);
         return false;
     }

@@ -51,6 +51,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // How many written values the dataset refused so far.
+    int refusals() const { return m_refusals; }
 
 Q_SIGNALS:
     void currentRowChanged(int row);
@@ -77,6 +79,7 @@ private:
     int m_lastRow = -1; // the cursor's row when last in browse or edit
     int m_insertRow = -1; // where the new row shows while inserting
     bool m_readOnly = false;
+    int m_refusals = 0;
     bool m_titleColors = false;
     CellColors m_cellColors;
     mutable std::unique_ptr<plat::db::Dataset> m_reader;

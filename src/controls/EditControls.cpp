@@ -88,6 +88,10 @@ void TztDBEdit::refreshFromField()
     const QString text = field ? field->text() : QString();
     // (A stored value longer than its column, which only the embedded database lets in, is shown whole.)
     setMaxLength(plainText ? std::max(int(field->size()), int(text.size())) : 32767);
+    // A field's edit mask takes only what it can hold (a date no letter).
+    const QString mask = field ? ZtInputMask(field->editMask) : QString();
+    if (inputMask() != mask)
+        setInputMask(mask);
     setText(text);
 }
 

@@ -1,6 +1,7 @@
 #include "controls/QbeDialog.h"
 
 #include "controls/ZtControls.h"
+#include "core/DateFields.h"
 #include "core/DateKinds.h"
 #include "core/Global.h"
 #include "platform/DelphiFormat.h"
@@ -32,6 +33,15 @@ QString takeOperator(QString &answer, TValueType type)
     return u"="_s;
 }
 
+// A field masked or shown as a date: its condition is typed as the form shows it.
+bool isDateField(const TField &field)
+{
+    using DateText = void (*)(plat::db::Field &, QString &, bool);
+    const DateText *shown = field.onGetText.target<DateText>();
+    return (!field.editMask.isEmpty() && field.editMask == DateEditMask())
+        || (shown && *shown == &GetDateFieldText);
+}
+
 } // namespace
 
 QList<TQBEField> QBEFieldsOf(const TDataSet &dataset, const QString &names)
@@ -56,7 +66,7 @@ QList<TQBEField> QBEFieldsOf(const TDataSet &dataset, const QString &names)
             qbe.ValueType = vt_Number;
             break;
         default:
-            if (!field->editMask.isEmpty() && field->editMask == DateEditMask())
+            if (isDateField(*field))
                 qbe.ValueType = vt_Date;
             else if (!field->editMask.isEmpty() && field->editMask == YearMonthEditMask())
                 qbe.ValueType = vt_YYMM;

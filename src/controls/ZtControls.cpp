@@ -82,6 +82,32 @@ void ZtGuarded(const std::function<void()> &handler)
     }
 }
 
+QString ZtInputMask(const QString &xEditMask)
+{
+    const QStringList parts = xEditMask.split(u';');
+    if (parts.value(0).isEmpty())
+        return QString();
+    QString mask;
+    const QString source = parts[0];
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const QChar c = source[i];
+        if (c == u'9')
+            mask += u'0';
+        else if (c == u'0')
+            mask += u'9';
+        else if (c == u'#')
+            mask += u'#';
+        else if (c == u'\\' && i + 1 < source.size())
+            mask.append(u'\\').append(source[++i]);
+        else if (u"AaNnXxDdHhBb><!{}[]\\"_s.contains(c))
+            mask.append(u'\\').append(c);
+        else
+            mask += c;
+    }
+    const QString blank = parts.value(2);
+    return mask + u';' + (blank.isEmpty() ? u"_"_s : blank.left(1));
+}
+
 // ----- colours and display-only
 
 void ZtApplyColors(QWidget *widget, bool required, bool displayOnly)

@@ -37,6 +37,11 @@ QN_UI_EXPORT void ZtGuarded(const std::function<void()> &handler);
 // keep their own text.
 QN_UI_EXPORT QString ZtTypedValueError(const std::exception &error, const QString &label);
 
+// The input mask of an edit for a field's edit mask ("999/99/99;1; ": "9" an optional digit,
+// "0" a required one, "#" a digit or sign, others literals; after ";" whether literals are
+// kept and the blank shown for an empty position); empty for an empty mask.
+QN_UI_EXPORT QString ZtInputMask(const QString &xEditMask);
+
 // ----- colours and display-only
 
 // Base colour of an edit: button face when display-only, else the required colour or the window colour.

@@ -4,7 +4,9 @@
 #include "core/Global.h"
 #include "platform/DateTime.h"
 #include "platform/DelphiFormat.h"
+#include "platform/Errors.h"
 
+using namespace Qt::StringLiterals;
 using plat::db::FieldType;
 
 namespace {
@@ -32,16 +34,37 @@ void GetDateFieldText(plat::db::Field &field, QString &text, bool)
 
 void SetDateFieldText(plat::db::Field &field, const QString &text)
 {
+    // Only the separators and blanks of an emptied mask clear the date; a text that
+    // reads as no date is refused, not stored blank.
+    QString typed = text;
+    if (!Glb->DateSymbol.isEmpty())
+        typed.remove(Glb->DateSymbol.at(0));
+    const bool blank = typed.trimmed().isEmpty();
     if (isDateType(field.dataType())) {
-        const double date = StrToDateByKind(text, Glb->DateKind, Glb->DateSymbol);
+        const double date = blank ? 0 : StrToDateByKind(text, Glb->DateKind, Glb->DateSymbol);
+        if (date <= 0 && !blank)
+            throw plat::ConvertError(u"'"_s + text + u"' is not a valid date"_s);
         if (date <= 0)
             field.clear();
         else
             field.setValue(plat::fromTDateTime(date));
         return;
     }
-    const QString ymd = DisplayToYmdByKind(text, Glb->DateKind, Glb->DateSymbol);
-    field.setValue(ymd.isEmpty() || ymd == u"0" ? QStringLiteral(" ") : ymd);
+    const QString ymd = blank ? QString() : DisplayToYmdByKind(text, Glb->DateKind, Glb->DateSymbol);
+    if (!blank && (ymd == u"0"_s || !IsValidYmd(ymd)))
+        throw plat::ConvertError(u"'"_s + text + u"' is not a valid date"_s);
+    field.setValue(blank ? u" "_s : ymd);
+}
+
+void BindDateField(plat::db::Field *field)
+{
+    if (!field)
+        return;
+    field->onGetText = GetDateFieldText;
+    field->onSetText = SetDateFieldText;
+    // A date kind outside 1-5 has no year in its mask: no mask then.
+    if (Glb->DateKind >= 1 && Glb->DateKind <= 5)
+        field->editMask = DateEditMask();
 }
 
 void GetMonthDayFieldText(plat::db::Field &field, QString &text, bool)

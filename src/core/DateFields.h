@@ -5,6 +5,9 @@
 #include "qn_export.h"
 
 QN_CORE_EXPORT void GetDateFieldText(plat::db::Field &field, QString &text, bool displayText);
+// A text that reads as no date raises plat::ConvertError; separators and blanks alone clear it.
 QN_CORE_EXPORT void SetDateFieldText(plat::db::Field &field, const QString &text);
+// A "YYYYMMDD" field shown, typed and masked as a date of the user's date kind.
+QN_CORE_EXPORT void BindDateField(plat::db::Field *field);
 QN_CORE_EXPORT void GetMonthDayFieldText(plat::db::Field &field, QString &text, bool displayText);
 QN_CORE_EXPORT void GetYearMonthFieldText(plat::db::Field &field, QString &text, bool displayText);

@@ -582,18 +582,25 @@ void TfrmDouble::WriteCopiedLines()
 
 bool TfrmDouble::eventFilter(QObject *watched, QEvent *event)
 {
-    // Keys reach the grid itself only while no cell editor is open.
+    // The keys an open cell editor leaves alone come on to the grid.
     if (watched == grdDetail && event->type() == QEvent::KeyPress && isEditing()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QModelIndex at = grdDetail->currentIndex();
         const DatasetModel *model = grdDetail->datasetModel();
         const bool lastRow = !at.isValid() || at.row() + 1 >= model->rowCount();
         const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
-        const bool enterAtEnd = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && lastRow
-            && at.isValid() && at.column() + 1 >= model->columnCount();
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool enterAtEnd = enter && lastRow && at.isValid() && at.column() + 1 >= model->columnCount();
         if (plain
             && (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Down && lastRow) || enterAtEnd)) {
-            AppendDetailLine();
+            if (grdDetail->editing() && enter) {
+                // The editor's delegate has queued writing and closing it: the line follows.
+                QMetaObject::invokeMethod(
+                    this, [this] { AppendDetailLine(); }, Qt::QueuedConnection);
+                return true;
+            }
+            if (grdDetail->commitEditor())
+                AppendDetailLine();
             return true;
         }
     }

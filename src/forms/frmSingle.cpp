@@ -1072,7 +1072,11 @@ void TfrmSingle::YearMonthFieldGetText(TField &Sender, QString &Text, bool Displ
 
 void TfrmSingle::YearMonthFieldSetText(TField &Sender, const QString &Text)
 {
-    if (plat::trim(Text).isEmpty()) {
+    // The separator alone is an emptied mask.
+    QString typed = Text;
+    if (Glb && !Glb->DateSymbol.isEmpty())
+        typed.remove(Glb->DateSymbol.at(0));
+    if (plat::trim(typed).isEmpty()) {
         Sender.setAsString(QString());
         return;
     }

@@ -1,6 +1,7 @@
 #include "shell/SYSAI85.h"
 
 #include "controls/EditControls.h"
+#include "core/DateFields.h"
 #include "core/Global.h"
 #include "core/NowTexts.h"
 #include "core/SqlBuilders.h"
@@ -151,6 +152,8 @@ void TfrmSYSAI85::bindFields()
     check(u"COMPANYID"_s, u"DSCMB"_s, u"DSCMB002"_s, u"E"_s);
     check(u"USERID"_s, u"SYSUser"_s, u"UNAME"_s, u"E"_s);
     check(u"PROGID"_s, u"ADMMB"_s, u"PROGRAM"_s, u"W"_s);
+    for (const QString &date : { u"SE106"_s, u"SE107"_s, u"SE109"_s })
+        BindDateField(qryMaster.findField(date));
     if (TField *field = qryMaster.findField(u"SE101"_s))
         field->onChange = [this](TField &f) { qryMasterSE101Validate(f); };
     if (TField *field = qryMaster.findField(u"SE108"_s))

@@ -1,4 +1,5 @@
 #include "core/DateFields.h"
+#include "platform/Errors.h"
 #include "platform/db/Dataset.h"
 #include "support/TestSupport.h"
 
@@ -36,13 +37,23 @@ TEST(DateFields, ShowAndStoreByTheDateKind)
     SetDateFieldText(t.ds.fieldByName(u"D"_s), u"114/1/31"_s);
     EXPECT_EQ(t.ds.fieldByName(u"D"_s).asString(), u"20250131"_s);
     EXPECT_EQ(t.get(u"D"_s, GetDateFieldText), u"114/01/31"_s);
-    SetDateFieldText(t.ds.fieldByName(u"D"_s), u"abc"_s);
+    // A text that reads as no date is refused and the date kept; the emptied mask clears it.
+    for (const QString &bad : { u"abc"_s, u"115/12/15C003"_s, u"114/13/01"_s, u"114/02/30"_s, u"0/1/1"_s }) {
+        EXPECT_THROW(SetDateFieldText(t.ds.fieldByName(u"D"_s), bad), plat::ConvertError)
+            << bad.toStdString();
+        EXPECT_EQ(t.ds.fieldByName(u"D"_s).asString(), u"20250131"_s);
+    }
+    SetDateFieldText(t.ds.fieldByName(u"D"_s), u"114/02/28"_s);
+    EXPECT_EQ(t.ds.fieldByName(u"D"_s).asString(), u"20250228"_s);
+    SetDateFieldText(t.ds.fieldByName(u"D"_s), u"  /  /  "_s);
     EXPECT_EQ(t.ds.fieldByName(u"D"_s).asString(), u" "_s);
     EXPECT_EQ(t.get(u"D"_s, GetDateFieldText), QString());
 
     SetDateFieldText(t.ds.fieldByName(u"T"_s), u"114/02/03"_s);
     EXPECT_EQ(t.ds.fieldByName(u"T"_s).asDateTime().date(), QDate(2025, 2, 3));
-    SetDateFieldText(t.ds.fieldByName(u"T"_s), u"xx"_s);
+    EXPECT_THROW(SetDateFieldText(t.ds.fieldByName(u"T"_s), u"xx"_s), plat::ConvertError);
+    EXPECT_EQ(t.ds.fieldByName(u"T"_s).asDateTime().date(), QDate(2025, 2, 3));
+    SetDateFieldText(t.ds.fieldByName(u"T"_s), u"//"_s);
     EXPECT_TRUE(t.ds.fieldByName(u"T"_s).isNull());
 
     t.ds.fieldByName(u"MD"_s).setValue(u"1231"_s);

@@ -4,11 +4,15 @@
 #include "FormFixture.h"
 
 #include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
 #include "forms/frmDouble.h"
 #include "platform/Clock.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +179,92 @@ TEST_F(DoubleFormTest, TheGridIsLeftOnlyWhenFocusLeavesItAndItsCellEditor)
     // Leaving from the editor to another control leaves the grid: the line is checked.
     f->detailFocusChanged(editor, outside);
     EXPECT_EQ(texts().value(0), u"OB003 不可空白"_s);
+}
+
+TEST_F(DoubleFormTest, KeysThatAddALineCommitTheOpenCellEditorFirst)
+{
+    // The usual case: a value typed into a cell, then Down, Insert or Enter on the last
+    // cell while its editor is still open, in a new document and in one being edited.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+              // (the offscreen platform's own notes aside)
+              if (type != QtDebugMsg && !text.contains(u"propagateSizeHints"_s))
+                  warnings << text;
+          });
+    const auto restoreHandler = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    struct Case {
+        const char *name;
+        Qt::Key key;
+        bool newDocument;
+    };
+    const Case cases[] = { { "Down, new", Qt::Key_Down, true }, { "Insert, new", Qt::Key_Insert, true },
+        { "Enter, new", Qt::Key_Return, true }, { "Down, edit", Qt::Key_Down, false },
+        { "Insert, edit", Qt::Key_Insert, false }, { "Enter, edit", Qt::Key_Return, false } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages->clear();
+        auto f = form();
+        f->show();
+        const QString order = c.newDocument ? u"N1"_s : u"O9"_s;
+        if (c.newDocument) {
+            newOrder(*f, order);
+            ASSERT_TRUE(f->grdDetailEnter());
+            f->qryDetail.fieldByName(u"OB003"_s).setAsString(u"X"_s);
+        } else {
+            ASSERT_TRUE(f->DoMyEdit());
+            f->qryDetail.last();
+        }
+        const int before = f->qryDetail.recordCount();
+        DatasetModel *model = f->grdDetail->datasetModel();
+        // Enter adds a line only on the line's last cell.
+        const QString typed = c.key == Qt::Key_Return ? u"FLAG"_s : u"OB005"_s;
+        const QModelIndex cell = model->index(model->rowCount() - 1, model->columnOf(typed));
+        f->grdDetail->setCurrentIndex(cell);
+        f->grdDetail->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(f->grdDetail->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(u"7"_s);
+        QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(editor, &key);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'|').toStdString();
+        // The typed line is posted with the value typed; the new line follows it.
+        EXPECT_EQ(f->qryDetail.state(), plat::db::DataSetState::Insert);
+        const int posted = before + (c.newDocument ? 1 : 0);
+        EXPECT_EQ(f->qryDetail.recordCount(), posted);
+        EXPECT_EQ(f->Body1Clone.recordCount(), posted);
+        f->Body1Clone.last();
+        EXPECT_EQ(f->Body1Clone.fieldByName(typed).asInteger(), 7);
+        EXPECT_EQ(f->grdDetail->currentIndex().row(), posted);
+        f->DoMyCancel();
+        warnings.clear();
+    }
+}
+
+TEST_F(DoubleFormTest, AValueTheLineRefusesKeepsTheEditorAndAddsNoLine)
+{
+    auto f = form();
+    f->show();
+    ASSERT_TRUE(f->DoMyEdit());
+    f->qryDetail.last();
+    DatasetModel *model = f->grdDetail->datasetModel();
+    const QModelIndex cell = model->index(model->rowCount() - 1, model->columnOf(u"OB004"_s));
+    f->grdDetail->setCurrentIndex(cell);
+    f->grdDetail->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(f->grdDetail->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(u"x1"_s);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(editor, &key);
+    EXPECT_EQ(texts().value(0), u"OB004 輸入的值不正確!"_s);
+    EXPECT_EQ(f->qryDetail.recordCount(), 2);
+    EXPECT_TRUE(f->grdDetail->editing());
+    f->DoMyCancel();
 }
 
 TEST_F(DoubleFormTest, NothingIsSavedWhenOneLineFails)

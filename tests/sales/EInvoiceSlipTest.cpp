@@ -133,7 +133,7 @@ TEST_F(EInvoiceSlip, NewSlipIsSavedWithItsStampAndDefaults)
     auto f = openForm<TfrmCOPPI80>(dm.get(), texts());
     ASSERT_TRUE(f->DoMyInsert());
     TDataSet &m = f->qryMaster;
-    ASSERT_TRUE(put(m, u"TG042"_s, u"20240315"_s));
+    ASSERT_TRUE(put(m, u"TG042"_s, u"2024/03/15"_s));
     ASSERT_TRUE(put(m, u"TG001"_s, u"2300"_s));
     ASSERT_TRUE(put(m, u"TG004"_s, u"K1"_s));
     ASSERT_TRUE(put(m, u"TG016"_s, u"7"_s));

@@ -300,6 +300,65 @@ TEST_F(SlipForm, PackedQuantityIsNormalisedWhenTheGridLeavesItsColumn)
     EXPECT_DOUBLE_EQ(d.fieldByName(u"TH008"_s).asFloat(), 2.001);
 }
 
+TEST_F(SlipForm, DatesAreTypedAndQueriedAsTheFormShowsThem)
+{
+    Glb->DateKind = 5;
+    Glb->DateSymbol = u"/"_s;
+    auto f = savedSlip();
+    TDataSet &m = f->qryMaster;
+    const QString stored = v(m, u"TG021"_s);
+    ASSERT_EQ(stored, u"20240315"_s);
+    TztDBEdit *edit = nullptr;
+    for (TztDBEdit *candidate : f->findChildren<TztDBEdit *>())
+        if (candidate->DataSource() == &m && candidate->DataField() == u"TG021"_s)
+            edit = candidate;
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), u"113/03/15"_s);
+
+    // The date mask takes digits only; a date that does not read is refused, not stored blank.
+    ASSERT_TRUE(f->DoMyEdit());
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, u"C"_s);
+    QApplication::sendEvent(edit, &letter);
+    EXPECT_EQ(edit->text(), u"113/03/15"_s);
+    shown();
+    // Typed over the whole text, then Enter.
+    const auto type = [edit](const QString &xDigits) {
+        edit->selectAll();
+        for (const QChar c : xDigits) {
+            QKeyEvent digit(
+                QEvent::KeyPress, Qt::Key(Qt::Key_0 + c.digitValue()), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &digit);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+    };
+    type(u"1130230"_s);
+    EXPECT_EQ(edit->text(), u"113/02/30"_s);
+    EXPECT_EQ(shown(), QStringList { m.fieldByName(u"TG021"_s).label() + u" 輸入的值不正確!"_s });
+    EXPECT_EQ(v(m, u"TG021"_s), stored);
+    type(u"1130229"_s);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(v(m, u"TG021"_s), u"20240229"_s);
+    f->DoMyCancel();
+
+    // 查詢 takes the date as the form shows it (TG003, the first condition).
+    const QString day = v(m, u"TG003"_s);
+    const QString shownDay = m.fieldByName(u"TG003"_s).text();
+    const QDate next = QDate::fromString(day, u"yyyyMMdd"_s).addDays(1);
+    ASSERT_TRUE(next.isValid()) << day.toStdString();
+    const QString nextShown
+        = QString::number(next.year() - 1911).rightJustified(3, u'0') + next.toString(u"/MM/dd"_s);
+    for (const auto &[answer, found] :
+        { std::pair { shownDay, 1 }, std::pair { day, 1 }, std::pair { nextShown, 0 } }) {
+        SCOPED_TRACE(answer.toStdString());
+        messages->presetInputs({ answer, QString(), QString(), QString() });
+        ASSERT_TRUE(f->DoMyQuery());
+        EXPECT_EQ(m.recordCount(), found);
+    }
+}
+
 TEST_F(SlipForm, KeysAtTheEndOfTheLineGridAddALine)
 {
     struct Case {

@@ -162,10 +162,7 @@ void TfrmTAXZI01::qryMasterAfterOpen()
         period->onSetText = [this](TField &f, const QString &t) { YearMonthFieldSetText(f, t); };
     }
     for (const QString &name : { u"WC045"_s, u"WC087"_s })
-        if (TField *date = qryMaster.findField(name)) {
-            date->onGetText = GetDateFieldText;
-            date->onSetText = SetDateFieldText;
-        }
+        BindDateField(qryMaster.findField(name));
     // The grid shows the receive confirmation and the direction by their texts.
     for (const auto &[name, items] : { std::pair { u"WC083"_s, kWC083 }, std::pair { u"WC090"_s, kWC090 } })
         if (TField *field = qryMaster.findField(name))

@@ -3,6 +3,7 @@
 #include "controls/ZtControls.h"
 #include "core/CallWork.h"
 #include "core/DateArith.h"
+#include "core/DateFields.h"
 #include "core/DateKinds.h"
 #include "core/Global.h"
 #include "core/Messages.h"
@@ -144,6 +145,9 @@ void TfrmPOSZI01::bindFieldHandlers()
             const QString v = f.asString();
             t = v.size() >= 4 ? v.left(2) + u':' + v.mid(2, 2) : v;
         });
+        // The bill and void dates shown, typed and masked in the user's date style.
+        for (const QString &date : { u"DATE1"_s, u"TG260"_s })
+            BindDateField(qryMaster.findField(date));
         if (TField *clerk = qryMaster.findField(u"CLERKNO"_s))
             clerk->onValidate = [this](TField &f) {
                 if (!AdvCheck(&f, u"ADMMF"_s, u"V01"_s, u"MF002C"_s, QVariantList { f.asString() }, QString(),

@@ -5,6 +5,7 @@
 #include "controls/EditControls.h"
 #include "core/DataSetHelpers.h"
 #include "core/DateFields.h"
+#include "core/DateKinds.h"
 #include "core/Global.h"
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
@@ -365,11 +366,9 @@ void TfrmACRPI02::qryMasterAfterOpen()
             field->displayLabel = caption;
     for (const QString &date :
         { u"TA003"_s, u"TA038"_s, u"TA020"_s, u"TA021"_s, u"TA016"_s, u"TA044"_s, u"TA045"_s })
-        if (TField *field = qryMaster.findField(date)) {
-            field->onGetText = GetDateFieldText;
-            field->onSetText = SetDateFieldText;
-        }
+        BindDateField(qryMaster.findField(date));
     if (TField *month = qryMaster.findField(u"TA032"_s)) {
+        month->editMask = YearMonthEditMask();
         month->onGetText = [this](TField &f, QString &t, bool d) { YearMonthFieldGetText(f, t, d); };
         month->onSetText = [this](TField &f, const QString &t) { YearMonthFieldSetText(f, t); };
     }
@@ -393,10 +392,7 @@ void TfrmACRPI02::DoDetailOpen()
     for (const auto &[name, caption] : kLineCaptions)
         if (TField *field = qryDetail.findField(name))
             field->displayLabel = caption;
-    if (TField *date = qryDetail.findField(u"TB008"_s)) {
-        date->onGetText = GetDateFieldText;
-        date->onSetText = SetDateFieldText;
-    }
+    BindDateField(qryDetail.findField(u"TB008"_s));
     if (TField *rate = qryDetail.findField(u"TB015"_s)) {
         rate->onGetText = [this](TField &f, QString &t, bool d) { PercentFieldGetText(f, t, d); };
         rate->onSetText = [this](TField &f, const QString &t) { PercentFieldSetText(f, t); };

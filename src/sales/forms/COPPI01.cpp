@@ -277,10 +277,7 @@ void TfrmCOPPI01::qryMasterAfterOpen()
     TfrmDouble::qryMasterAfterOpen();
     m_rules->Bind();
     for (const QString &name : kDateFields)
-        if (TField *field = qryMaster.findField(name)) {
-            field->onGetText = GetDateFieldText;
-            field->onSetText = SetDateFieldText;
-        }
+        BindDateField(qryMaster.findField(name));
     for (const QString &name : kPercentFields)
         if (TField *field = qryMaster.findField(name)) {
             field->onGetText = [this](TField &f, QString &t, bool d) { PercentFieldGetText(f, t, d); };

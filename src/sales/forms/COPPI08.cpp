@@ -5,6 +5,7 @@
 #include "controls/EditControls.h"
 #include "core/CallWork.h"
 #include "core/DateFields.h"
+#include "core/DateKinds.h"
 #include "core/Global.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
@@ -273,11 +274,9 @@ void TfrmCOPPI08::qryMasterAfterOpen()
     TfrmDouble::qryMasterAfterOpen();
     m_rules->Bind();
     for (const QString &name : { u"TG003"_s, u"TG042"_s, u"TG021"_s })
-        if (TField *field = qryMaster.findField(name)) {
-            field->onGetText = GetDateFieldText;
-            field->onSetText = SetDateFieldText;
-        }
+        BindDateField(qryMaster.findField(name));
     if (TField *month = qryMaster.findField(u"TG038"_s)) {
+        month->editMask = YearMonthEditMask();
         month->onGetText = [this](TField &f, QString &t, bool d) { YearMonthFieldGetText(f, t, d); };
         month->onSetText = [this](TField &f, const QString &t) { YearMonthFieldSetText(f, t); };
     }

@@ -150,10 +150,7 @@ void TfrmCOPPI80::qryMasterAfterOpen()
 {
     TfrmCOPPI08::qryMasterAfterOpen();
     for (const QString &name : { u"TG260"_s, u"TG265"_s, u"TG268"_s })
-        if (TField *field = qryMaster.findField(name)) {
-            field->onGetText = GetDateFieldText;
-            field->onSetText = SetDateFieldText;
-        }
+        BindDateField(qryMaster.findField(name));
 }
 
 void TfrmCOPPI80::SetToolBar()

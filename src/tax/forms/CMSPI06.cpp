@@ -84,8 +84,7 @@ void TfrmCMSPI06::DoDetailOpen()
     if (TField *currency = qryDetail.findField(u"MG001"_s))
         currency->setVisible(false);
     if (TField *date = qryDetail.findField(u"MG002"_s)) {
-        date->onGetText = GetDateFieldText;
-        date->onSetText = SetDateFieldText;
+        BindDateField(date);
         date->onValidate = [this](TField &f) { qryDetailMG002Validate(f); };
     }
     if (TField *rate = qryDetail.findField(u"MG003"_s))

@@ -5,6 +5,7 @@
 #include "controls/EditControls.h"
 #include "core/DataSetHelpers.h"
 #include "core/DateFields.h"
+#include "core/DateKinds.h"
 #include "core/Global.h"
 #include "core/IdChecks.h"
 #include "core/NumberUtils.h"
@@ -251,14 +252,12 @@ void TfrmTAXPI03::qryMasterAfterOpen()
     if (TField *serial = qryMaster.findField(u"MC006"_s))
         serial->onSetText = [this](TField &f, const QString &t) { qryMasterMC006SetText(f, t); };
     if (TField *month = qryMaster.findField(u"MC002"_s)) {
+        month->editMask = YearMonthEditMask();
         month->onGetText = [this](TField &f, QString &t, bool d) { YearMonthFieldGetText(f, t, d); };
         month->onSetText = [this](TField &f, const QString &t) { YearMonthFieldSetText(f, t); };
     }
     for (const QString &date : { u"MC007"_s, u"MC031"_s })
-        if (TField *field = qryMaster.findField(date)) {
-            field->onGetText = GetDateFieldText;
-            field->onSetText = SetDateFieldText;
-        }
+        BindDateField(qryMaster.findField(date));
 }
 
 void TfrmTAXPI03::DoDetailOpen()

@@ -5,6 +5,7 @@
 #include "controls/EditControls.h"
 #include "core/DataSetHelpers.h"
 #include "core/DateFields.h"
+#include "core/DateKinds.h"
 #include "core/NumberUtils.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
@@ -191,6 +192,8 @@ void TfrmTAXPI80::qryMasterAfterOpen()
             field->onGetText = GetDateFieldText;
             field->onSetText = SetDateFieldText;
         }
+    if (TField *voided = qryMaster.findField(u"MC260"_s))
+        voided->editMask = DateEditMask();
     if (TField *journal = qryMaster.findField(u"MC215"_s))
         journal->readOnly = true;
 }
