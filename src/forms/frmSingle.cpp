@@ -852,10 +852,14 @@ void TfrmSingle::SetToolBar()
         for (const QString &name : SplitFields(CallWork->offButtons))
             if (QAction *off = findChild<QAction *>(name))
                 off->setEnabled(false);
+    const QStringList stateTexts { LangText(u"已確認"_s, u"Confirmed"_s), LangText(u"作廢"_s, u"Void"_s),
+        LangText(u"未確認"_s, u"Not confirmed"_s) };
     if (!MasterConfirmField.isEmpty() && hasRecord)
-        StatusBar1->showMessage(state == u"Y" ? LangText(u"已確認"_s, u"Confirmed"_s)
-                : state == u"V"               ? LangText(u"作廢"_s, u"Void"_s)
-                                              : LangText(u"未確認"_s, u"Not confirmed"_s));
+        StatusBar1->showMessage(state == u"Y" ? stateTexts[0]
+                : state == u"V"               ? stateTexts[1]
+                                              : stateTexts[2]);
+    else if (stateTexts.contains(StatusBar1->currentMessage()))
+        StatusBar1->clearMessage(); // a new document has no state of the one left yet
 }
 
 void TfrmSingle::DoMyPrint(bool xDirect)

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,18 @@ TEST_F(DoubleFormTest, AValueTheLineRefusesKeepsTheEditorAndAddsNoLine)
     EXPECT_EQ(f->qryDetail.recordCount(), 2);
     EXPECT_TRUE(f->grdDetail->editing());
     f->DoMyCancel();
+}
+
+TEST_F(DoubleFormTest, ANewDocumentShowsNoStateOfTheOneLeft)
+{
+    dm->ADOConnection1.execute(u"UPDATE ORD SET CFM='Y'"_s);
+    auto f = form();
+    f->SetToolBar();
+    EXPECT_EQ(f->StatusBar1->currentMessage(), u"已確認"_s);
+    newOrder(*f, u"N2"_s);
+    EXPECT_EQ(f->StatusBar1->currentMessage(), QString());
+    f->DoMyCancel();
+    EXPECT_EQ(f->StatusBar1->currentMessage(), u"已確認"_s);
 }
 
 TEST_F(DoubleFormTest, NothingIsSavedWhenOneLineFails)
