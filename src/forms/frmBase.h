@@ -203,7 +203,8 @@ public:
     void SetDisplayLabel(TDataSet *ADesignedSet, bool xShowManagerField);
     // Gives each field without a caption of its own the caption of the form's edit or choice bound to it,
     // the audit columns' captions or the data dictionary's caption; a column with none of them is left
-    // out of the grids, so no grid shows a raw column name. True when it left a column out.
+    // out of the grids, so no grid shows a raw column name. An entry dataset's audit columns
+    // move after its own. True when it left a column out or moved one.
     // A grid the user types lines into never loses a column the form requires
     // (EntryColumns), nor all of its columns: those keep their own name.
     bool CaptionFields(TDataSet &xDataSet);

@@ -288,7 +288,27 @@ bool TfrmBase::CaptionFields(TDataSet &xDataSet)
             for (TField *field : std::as_const(left))
                 field->setVisible(true);
     }
-    return std::any_of(left.cbegin(), left.cend(), [](const TField *xField) { return !xField->visible; });
+    // The lines' own columns first, the audit columns after them.
+    bool moved = false;
+    if (entry) {
+        const QList<TField *> fields = xDataSet.fields();
+        qsizetype firstAudit = -1;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const bool audit = std::any_of(std::begin(audits), std::end(audits),
+                [&](const Audit &xAudit) { return xAudit.name == fields[i]->fieldName().toUpper(); });
+            if (audit && firstAudit < 0)
+                firstAudit = i;
+            else if (!audit && firstAudit >= 0)
+                moved = true;
+        }
+        if (moved)
+            for (TField *field : fields)
+                for (const Audit &audit : audits)
+                    if (audit.name == field->fieldName().toUpper())
+                        field->setIndex(int(fields.size()) - 1);
+    }
+    return moved
+        || std::any_of(left.cbegin(), left.cend(), [](const TField *xField) { return !xField->visible; });
 }
 
 bool TfrmBase::IsEntryDataSet(const TDataSet *xDataSet) const

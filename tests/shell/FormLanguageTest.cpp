@@ -1,9 +1,11 @@
 // Every form the program can open by name, created on the demo installation (a
 // Chinese one) and shown offscreen page by page, shows no English word of the
 // platform's, no grid titles a column with its raw name, and every grid the user
-// types lines into shows its columns, those the form requires among them.
+// types lines into shows its columns captioned, those the form requires or lists
+// among them, the audit columns after them.
 #include "forms/LayoutFaults.h"
 
+#include "core/ClientDataSet.h"
 #include "core/Global.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
@@ -59,10 +61,28 @@ QHash<QString, QString> captionedColumns(QWidget *xWindow)
     return columns;
 }
 
-// An entry grid (one the user types lines into) that shows no column, or hides a
-// column the form requires to be filled; the lines opened as for a new document.
-QStringList entryGridFaults(TfrmBase *xForm)
+// The columns the grids a user fills must show, by form and grid.
+const QHash<QString, QStringList> kEntryColumns {
+    { u"TfrmCOPPI01|grdDetail"_s,
+        { u"MD001"_s, u"MD002"_s, u"MD003"_s, u"MD004"_s, u"MD005"_s, u"MD006"_s, u"MD007"_s, u"MD008"_s,
+            u"MD009"_s, u"MD010"_s } },
+};
+
+bool isAuditColumn(const QString &xName)
 {
+    static const QStringList audits { u"COMPANY"_s, u"CREATOR"_s, u"USR_GROUP"_s, u"CREATE_DATE"_s,
+        u"CREATE_TIME"_s, u"CREATE_AP"_s, u"CREATE_PRID"_s, u"MODIFIER"_s, u"MODI_DATE"_s, u"MODI_TIME"_s,
+        u"MODI_AP"_s, u"MODI_PRID"_s, u"FLAG"_s };
+    return audits.contains(xName.toUpper());
+}
+
+// An entry grid (one the user types lines into) that shows no column, hides a column the
+// form requires or lists, shows no column to type beyond its keys and the audit columns,
+// titles a column with its raw name, or shows an audit column before one of its own; the
+// lines opened as for a new document.
+QStringList entryGridFaults(const QString &xClassName, TfrmBase *xForm)
+{
+    static const QRegularExpression columnName(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
     if (auto *single = dynamic_cast<TfrmSingle *>(xForm))
         single->DoHandOpen();
     layout::settle();
@@ -72,12 +92,36 @@ QStringList entryGridFaults(TfrmBase *xForm)
             continue;
         const QString where = u"grid "_s + grid->objectName();
         const DatasetModel *model = grid->datasetModel();
-        int shown = 0;
-        for (int column = 0; column < model->columnCount(); ++column)
-            shown += grid->isColumnHidden(column) ? 0 : 1;
+        QStringList keys = xForm->EntryColumns(grid->dataSet());
+        if (auto *client = dynamic_cast<const TztClientDataSet *>(grid->dataSet()))
+            keys += client->AUniqueKeys().split(u',', Qt::SkipEmptyParts);
+        int shown = 0, typed = 0;
+        bool auditSeen = false;
+        for (int visual = 0; visual < model->columnCount(); ++visual) {
+            const int column = grid->horizontalHeader()->logicalIndex(visual);
+            const TField *field = model->fieldOf(column);
+            if (grid->isColumnHidden(column) || !field)
+                continue;
+            ++shown;
+            const QString name = field->fieldName();
+            const QString caption = model->headerData(column, Qt::Horizontal).toString().trimmed();
+            if (caption.isEmpty()
+                || (caption.compare(name, Qt::CaseInsensitive) == 0 && columnName.match(caption).hasMatch()))
+                faults << where + u": column "_s + name + u" not captioned"_s;
+            if (isAuditColumn(name))
+                auditSeen = true;
+            else if (auditSeen)
+                faults << where + u": column "_s + name + u" after the audit columns"_s;
+            if (!isAuditColumn(name) && !keys.contains(name, Qt::CaseInsensitive) && !field->readOnly)
+                ++typed;
+        }
         if (shown == 0)
             faults << where + u": no column"_s;
-        for (const QString &name : xForm->EntryColumns(grid->dataSet())) {
+        else if (typed == 0)
+            faults << where + u": no column to type"_s;
+        const QStringList wanted = xForm->EntryColumns(grid->dataSet())
+            + kEntryColumns.value(xClassName + u'|' + grid->objectName());
+        for (const QString &name : wanted) {
             const int column = model->columnOf(name);
             if (grid->dataSet()->findField(name) && (column < 0 || grid->isColumnHidden(column)))
                 faults << where + u": no column "_s + name;
@@ -167,7 +211,7 @@ TEST_F(FormLanguageTest, EveryShownTextIsChineseAndEveryGridShowsItsColumnsCapti
         for (const QString &text : texts())
             if (englishWord(text))
                 found << u"message \""_s + text + u'"';
-        found << entryGridFaults(form.get());
+        found << entryGridFaults(className, form.get());
         found.removeDuplicates();
         for (const QString &fault : std::as_const(found))
             faults << className + u": "_s + fault;
