@@ -11,6 +11,10 @@
 #include "pos/forms/POSPI32.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -325,6 +329,43 @@ public:
 };
 
 } // namespace
+
+TEST_F(PosBillForms, TheInputLineIsNoCashiersLineAndTheTitleShowsWhole)
+{
+    for (const QString &program : { u"POSPI30"_s, u"POSPI32"_s }) {
+        SCOPED_TRACE(program.toStdString());
+        std::unique_ptr<TfrmPOSPI12> f;
+        if (program == u"POSPI30"_s)
+            f = open<TfrmPOSPI30>(program);
+        else
+            f = open<TfrmPOSPI32>(program);
+        f->resize(1024, 700);
+        f->show();
+        f->PageControl1->setCurrentWidget(f->tsData);
+        f->pcBill->setCurrentWidget(f->tsCashier);
+        QCoreApplication::processEvents();
+        // Typed and entered, the text stays as typed: no barcode look-up, no letter taken off.
+        QLineEdit *input = f->EditInputUI;
+        for (const auto &[key, text] : { std::pair { Qt::Key_A, u"A"_s }, std::pair { Qt::Key_0, u"0"_s },
+                 std::pair { Qt::Key_0, u"0"_s }, std::pair { Qt::Key_1, u"1"_s },
+                 std::pair { Qt::Key_Return, u"\r"_s } }) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(input, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(input, &release);
+        }
+        EXPECT_EQ(input->text(), u"A001"_s);
+        EXPECT_EQ(f->lblTitleUI->text(), QString());
+        // The longest refusal of the title line is read whole.
+        const QString refusal = u"發票已列印!不可再輸入.請\"新增\"或\"作廢\"本帳單."_s;
+        f->ErrorMsg(refusal);
+        QCoreApplication::processEvents();
+        QLabel *title = f->lblTitleUI;
+        EXPECT_EQ(title->text(), u"錯誤:"_s + refusal);
+        EXPECT_GE(title->contentsRect().width(), title->fontMetrics().horizontalAdvance(title->text()));
+        EXPECT_GE(title->height(), title->fontMetrics().height());
+    }
+}
 
 TEST_F(PosBillForms, LookupsOfTheBillItemsPointsAndInvoiceLog)
 {

@@ -251,12 +251,15 @@ void TfrmPOSPI12::buildLayout()
 
 void TfrmPOSPI12::buildHead(QWidget *xParent)
 {
-    auto *row = new QHBoxLayout(xParent);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The title line on a row of its own, the whole width: an error is read whole.
+    auto *head = new QVBoxLayout(xParent);
+    head->setContentsMargins(0, 0, 0, 0);
     lblTitleUI = new QLabel(xParent);
     lblTitleUI->setObjectName(u"lblTitleUI"_s);
-    lblTitleUI->setMinimumWidth(200);
-    row->addWidget(lblTitleUI, 1);
+    lblTitleUI->setWordWrap(true);
+    head->addWidget(lblTitleUI);
+    auto *row = new QHBoxLayout;
+    head->addLayout(row);
     auto *form = new QFormLayout;
     auto *kind = new TztDBEdit(xParent);
     ZtAddFieldRow(form, kind, &qryMaster, u"RET_NEW"_s, u"退貨別"_s, u"RET_NEW"_s);
@@ -275,6 +278,7 @@ void TfrmPOSPI12::buildHead(QWidget *xParent)
     ZtAddFieldRow(form2, state, &qryMaster, u"TG266"_s, u"發票狀態"_s, u"TG266"_s);
     m_controls.insert(u"TG266"_s, state);
     row->addLayout(form2);
+    row->addStretch();
 }
 
 void TfrmPOSPI12::buildCashierPage()
@@ -446,7 +450,7 @@ bool TfrmPOSPI12::Init()
     edTime = edTimeUI;
     wwDBGrid1 = wwDBGrid1UI;
     btnMarkPay = btnMarkPayUI;
-    BindInputLine();
+    // The input line takes no key handlers here: it is no cashier's line.
     if (!TfrmPOSZI01::Init())
         return false;
     MasterOrder = u"DATE1 DESC,POSTA.STORENO,POSTA.POSNO DESC"_s;
