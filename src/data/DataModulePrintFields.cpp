@@ -9,7 +9,7 @@
 using namespace Qt::StringLiterals;
 
 void PrepareEInvoicePrintFields(const QString &xLeftFile, const QString &xRightFile, TDataSet *xQuery,
-    bool xItemsInLeft, int xItemLimit, QString &xLeftQR)
+    bool xItemsInLeft, int xItemLimit, QString &xLeftQR, bool xCodes)
 {
     PrintFieldsService service(
         [](const QString &xID, const QString &xValue, const QString &xType, const QString &xPS) {
@@ -17,7 +17,8 @@ void PrepareEInvoicePrintFields(const QString &xLeftFile, const QString &xRightF
                 throw plat::Error(u"The QR key needs the data module's site parameters"_s);
             return dmMIS->DoGetCMSKB(xID, xValue, xType, xPS);
         });
-    service.PrepareEInvoicePrintFields(xLeftFile, xRightFile, xQuery, xItemsInLeft, xItemLimit, xLeftQR);
+    service.PrepareEInvoicePrintFields(
+        xLeftFile, xRightFile, xQuery, xItemsInLeft, xItemLimit, xLeftQR, xCodes);
 }
 
 int CallQRCodeINV(const QByteArray &xInvoiceNo, const QByteArray &xDate, const QByteArray &xTime,

@@ -133,7 +133,7 @@ QString PrintFieldsService::qrKey(TDataSet *query)
 }
 
 void PrintFieldsService::PrepareEInvoicePrintFields(const QString &xLeftFile, const QString &xRightFile,
-    TDataSet *xQuery, bool xItemsInLeft, int xItemLimit, QString &xLeftQR)
+    TDataSet *xQuery, bool xItemsInLeft, int xItemLimit, QString &xLeftQR, bool xCodes)
 {
     const double total = invoiceTotal(xQuery);
     if (total == 0) {
@@ -166,43 +166,49 @@ void PrintFieldsService::PrepareEInvoicePrintFields(const QString &xLeftFile, co
     if (seller.size() != 8 || !CheckBusinessNo(seller))
         plat::showText(
             u"賣方統一編號["_s + seller + u" 不正確或者 每月發票基本資料建立 或 門市基本資料建立 缺資料."_s);
+    // A format that prints no codes prints without the key.
     const QString key = qrKey(xQuery);
-    if (key.size() != 32) {
+    if (key.size() != 32 && xCodes) {
         plat::showText(u"錯誤:金鑰長度應是32碼(_QRCODE_KEY)"_s);
         throw plat::Abort();
     }
 
     const QString rocDate = YmdToRoc(text(xQuery, u"發票日期F"_s), QString());
     const QString barcode = invoicePeriod(rocDate) + number + random;
-    const QString time = invoiceTime(text(xQuery, u"時間"_s));
-    const double sales = MoneyTextToFloat(salesText);
-    const double tax = MoneyTextToFloat(text(xQuery, u"稅額"_s));
+    QString left, right;
+    xLeftQR.clear();
+    if (key.size() == 32) {
+        const QString time = invoiceTime(text(xQuery, u"時間"_s));
+        const double sales = MoneyTextToFloat(salesText);
+        const double tax = MoneyTextToFloat(text(xQuery, u"稅額"_s));
 
-    using plat::codepage::toAnsi;
-    QByteArray head;
-    const int errorCode = CallQRCodeINV(toAnsi(number), toAnsi(rocDate), toAnsi(time), toAnsi(random), sales,
-        tax, total, toAnsi(buyer), toAnsi(seller), toAnsi(seller), toAnsi(seller), toAnsi(key), head);
-    if (errorCode != 0)
-        plat::showText(u"ErrorCode:"_s + QString::number(errorCode));
-    xLeftQR = plat::codepage::fromAnsi(head);
-    if (xLeftQR.size() != 77)
-        plat::showText(u"二維條碼77碼長度錯誤:"_s + xLeftQR);
+        using plat::codepage::toAnsi;
+        QByteArray head;
+        const int errorCode
+            = CallQRCodeINV(toAnsi(number), toAnsi(rocDate), toAnsi(time), toAnsi(random), sales, tax, total,
+                toAnsi(buyer), toAnsi(seller), toAnsi(seller), toAnsi(seller), toAnsi(key), head);
+        if (errorCode != 0)
+            plat::showText(u"ErrorCode:"_s + QString::number(errorCode));
+        xLeftQR = plat::codepage::fromAnsi(head);
+        if (xLeftQR.size() != 77)
+            plat::showText(u"二維條碼77碼長度錯誤:"_s + xLeftQR);
 
-    const QString rows = QString::number(xQuery->recordCount());
-    QString left = xLeftQR + u":**********:"_s + rows + u':' + rows + u":1"_s;
-    if (xItemsInLeft && left.size() + AnsiByteLength(items) < kLeftTextMax) {
-        left += u':' + items;
-        items = u"**"_s;
+        const QString rows = QString::number(xQuery->recordCount());
+        left = xLeftQR + u":**********:"_s + rows + u':' + rows + u":1"_s;
+        if (xItemsInLeft && left.size() + AnsiByteLength(items) < kLeftTextMax) {
+            left += u':' + items;
+            items = u"**"_s;
+        }
+        right = items.startsWith(u"**"_s) ? items : u"**"_s + items;
+        const int leftBytes = AnsiByteLength(left), rightBytes = AnsiByteLength(right);
+        if (leftBytes < rightBytes)
+            left = PadRightAnsi(left, { rightBytes });
+        else if (rightBytes < leftBytes)
+            right = PadRightAnsi(right, { leftBytes });
+
+        SaveQRCodeBitmap(xRightFile, right, 2, kEncodingUtf8);
+        SaveQRCodeBitmap(xLeftFile, left, 2, kEncodingUtf8);
     }
-    QString right = items.startsWith(u"**"_s) ? items : u"**"_s + items;
-    const int leftBytes = AnsiByteLength(left), rightBytes = AnsiByteLength(right);
-    if (leftBytes < rightBytes)
-        left = PadRightAnsi(left, { rightBytes });
-    else if (rightBytes < leftBytes)
-        right = PadRightAnsi(right, { leftBytes });
-
-    SaveQRCodeBitmap(xRightFile, right, 2, kEncodingUtf8);
-    SaveQRCodeBitmap(xLeftFile, left, 2, kEncodingUtf8);
 
     xQuery->first();
     xQuery->edit();

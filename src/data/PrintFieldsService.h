@@ -17,8 +17,10 @@ public:
 
     explicit PrintFieldsService(SiteParameter siteParameter);
 
+    // xCodes false: the format prints no barcode or QR code, so a missing key leaves the QR texts
+    // and bitmaps out instead of stopping the print.
     void PrepareEInvoicePrintFields(const QString &xLeftFile, const QString &xRightFile, TDataSet *xQuery,
-        bool xItemsInLeft, int xItemLimit, QString &xLeftQR);
+        bool xItemsInLeft, int xItemLimit, QString &xLeftQR, bool xCodes = true);
     static int CallQRCodeINV(const QByteArray &xInvoiceNo, const QByteArray &xDate, const QByteArray &xTime,
         const QByteArray &xRandom, double xSales, double xTax, double xTotal, const QByteArray &xBuyer,
         const QByteArray &xSeller1, const QByteArray &xSeller2, const QByteArray &xSeller3,

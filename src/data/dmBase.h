@@ -718,7 +718,7 @@ extern QN_CORE_EXPORT TdmMIS *dmMIS;
 
 // E-invoice print fields and QR codes (routines of the data module's unit).
 QN_CORE_EXPORT void PrepareEInvoicePrintFields(const QString &xLeftFile, const QString &xRightFile,
-    TDataSet *xQuery, bool xItemsInLeft, int xItemLimit, QString &xLeftQR);
+    TDataSet *xQuery, bool xItemsInLeft, int xItemLimit, QString &xLeftQR, bool xCodes = true);
 QN_CORE_EXPORT int CallQRCodeINV(const QByteArray &xInvoiceNo, const QByteArray &xDate,
     const QByteArray &xTime, const QByteArray &xRandom, double xSales, double xTax, double xTotal,
     const QByteArray &xBuyer, const QByteArray &xSeller1, const QByteArray &xSeller2,

@@ -423,9 +423,9 @@ bool TfrmBaseReport::outputReport(ReportOutput xOutput, const QString &xFileName
         }
         return true;
     } catch (const plat::Abort &) {
-        // A refusal (a missing QR code key, ...) has shown its own message; the
-        // result lines take no text of the abort itself.
-        ShowMessage(u"報表列印(或格式檔)錯誤."_s);
+        // A refusal (a missing QR code key, ...) has shown its own message: no second
+        // box; the result lines say that nothing was printed.
+        addResultError(u"報表列印(或格式檔)錯誤."_s);
         return false;
     } catch (const std::exception &e) {
         return outputError(plat::errorText(e));

@@ -1,11 +1,14 @@
 #include "shell/CMSKI01.h"
 
 #include "controls/ChoiceControls.h"
+#include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
 #include "controls/EditControls.h"
 #include "forms/FormRegistry.h"
 
 #include <QFormLayout>
 #include <QLabel>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +17,15 @@ TfrmCMSKI01::TfrmCMSKI01(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm
     setWindowTitle(u"個案參數設定(CMSKI01)"_s);
     qryMaster.setSQL({ u"SELECT * FROM CMSKB"_s, u"/*WHERE*/"_s, u"/*ORDER*/ ORDER BY KB001"_s });
     buildControls();
+    // The keys are read whole, however long: the key column takes the width of its longest key.
+    // (once the grid and its headers have taken the new rows)
+    connect(grdMaster->datasetModel(), &QAbstractItemModel::modelReset, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            const int column = grdMaster->datasetModel()->columnOf(u"KB001"_s);
+            if (column >= 0)
+                grdMaster->resizeColumnToContents(column);
+        });
+    });
 }
 
 TfrmCMSKI01::~TfrmCMSKI01() = default;

@@ -239,9 +239,8 @@ TEST_F(BillProof, WithoutTheQrCodeKeyOnlyTheKeyIsNamed)
     auto form = proofForm<TfrmACRPR80>();
     form->edTA001C->setText(u"A01-0001"_s);
     form->btnPrintClick();
-    // The refusal names the key; no English line is left and nothing is counted as printed.
-    EXPECT_EQ(shownTexts(),
-        (QStringList { u"錯誤:金鑰長度應是32碼(_QRCODE_KEY)"_s, u"報表列印(或格式檔)錯誤."_s }));
+    // One box names the key; no English line is left and nothing is counted as printed.
+    EXPECT_EQ(shownTexts(), QStringList { u"錯誤:金鑰長度應是32碼(_QRCODE_KEY)"_s });
     EXPECT_FALSE(form->resultText().contains(u"Operation aborted"_s)) << form->resultText().toStdString();
     EXPECT_EQ(column(u"SELECT TA257 FROM ACRTA"_s), QStringList { u"N"_s });
 }

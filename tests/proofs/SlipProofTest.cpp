@@ -231,9 +231,31 @@ TEST_F(SlipProof, ABuilderFailurePrintsAndCountsNothing)
     form->btnPrintClick();
     EXPECT_FALSE(QFile::exists(form->printFile));
     EXPECT_EQ(slipValue(u"0001"_s, u"TG041"_s), u"0"_s);
-    const QStringList shown = shownTexts();
-    EXPECT_TRUE(shown.contains(u"隨機碼空白!"_s)) << shown.join(u'|').toStdString();
-    EXPECT_TRUE(shown.contains(u"報表列印(或格式檔)錯誤."_s)) << shown.join(u'|').toStdString();
+    // The refusal is the one box; the result lines say nothing was printed.
+    EXPECT_EQ(shownTexts(), QStringList { u"隨機碼空白!"_s });
+    EXPECT_TRUE(form->resultText().contains(u"報表列印(或格式檔)錯誤."_s))
+        << form->resultText().toStdString();
+}
+
+TEST_F(SlipProof, WithoutTheQrKeyOnlyAFormatWithoutCodesPrints)
+{
+    dm->DoSetCMSKB(u"_QRCODE_KEY"_s, QString(), u"C"_s, QString());
+    addSlip(u"0001"_s, u"AB12345678"_s, u"24549210"_s);
+    struct Case {
+        int format; // the item of 報表格式
+        bool prints;
+    };
+    for (const Case c : { Case { 0, false }, Case { 10, true } }) {
+        SCOPED_TRACE(c.format);
+        auto form = slipForm();
+        form->cboReportType->setCurrentIndex(c.format);
+        QFile::remove(form->printFile);
+        form->btnPrintClick();
+        EXPECT_EQ(QFile::exists(form->printFile), c.prints);
+        EXPECT_EQ(
+            shownTexts(), c.prints ? QStringList() : QStringList { u"錯誤:金鑰長度應是32碼(_QRCODE_KEY)"_s });
+        EXPECT_EQ(slipValue(u"0001"_s, u"TG257"_s), c.prints ? u"Y"_s : u"N"_s);
+    }
 }
 
 // A B2B invoice's random code of four blanks passes into the QR head.

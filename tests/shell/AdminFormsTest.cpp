@@ -3,6 +3,8 @@
 #include "data/DataModuleFixture.h"
 
 #include "controls/ChoiceControls.h"
+#include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
 #include "controls/EditControls.h"
 #include "core/CallWork.h"
 #include "forms/FormRegistry.h"
@@ -293,6 +295,23 @@ TEST_F(AdminForms, SiteParametersEditedHereAreWhatProgramsRead)
     EXPECT_TRUE(column(u"SELECT KB002 FROM CMSKB WHERE KB001='_EDITED'"_s).isEmpty());
     EXPECT_EQ(dm->DoGetCMSKB(u"_EDITED"_s, u"old"_s, u"C"_s, u"edited here"_s), u"old"_s);
     EXPECT_EQ(column(u"SELECT KB002 FROM CMSKB WHERE KB001='_EDITED'"_s), QStringList { u"old"_s });
+}
+
+TEST_F(AdminForms, SiteParameterKeysShowWhole)
+{
+    const QString longest = u"VAZEDADAZOV2_SCH.EXE_DATE_0001"_s; // 30 characters, the most a key holds
+    dm->DoGetCMSKB(longest, u"20250301"_s, u"C"_s, QString());
+    dm->DoGetCMSKB(u"_A"_s, QString(), u"C"_s, QString());
+    auto f = form<TfrmCMSKI01>();
+    f->DoDirectQuery(QString());
+    for (const bool maximised : { false, true }) {
+        SCOPED_TRACE(maximised);
+        maximised ? f->showMaximized() : f->showNormal();
+        QCoreApplication::processEvents();
+        const int column = f->grdMaster->datasetModel()->columnOf(u"KB001"_s);
+        ASSERT_EQ(column, 0);
+        EXPECT_GT(f->grdMaster->columnWidth(column), f->grdMaster->fontMetrics().horizontalAdvance(longest));
+    }
 }
 
 // The backup folder "C:\QN_BACKUP" of the server's host, mapped below a temporary root.

@@ -169,7 +169,7 @@ void TfrmACRPR80::frReport1BeginDoc()
 {
     TfrmBaseReport::frReport1BeginDoc();
     QString left;
-    PrepareEInvoicePrintFields(FFile1, FFile2, &qryMain, false, 100, left);
+    PrepareEInvoicePrintFields(FFile1, FFile2, &qryMain, false, 100, left, proof::PrintsCodes(frReport1));
     addResult(left);
     const int count = plat::strToIntDef(plat::trim(qryMain.fieldByName(u"發票列印次數"_s).asString()), 0);
     if (count != 0)

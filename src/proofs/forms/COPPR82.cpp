@@ -194,7 +194,7 @@ void TfrmCOPPR82::frReport1BeginDoc()
     if (m_receipt)
         CheckB2BExchange();
     QString left;
-    PrepareEInvoicePrintFields(FFile1, FFile2, &qryMain, false, 100, left);
+    PrepareEInvoicePrintFields(FFile1, FFile2, &qryMain, false, 100, left, proof::PrintsCodes(frReport1));
     addResult(left);
     if (frReport1.findObject(u"meCaption"_s)) {
         const int count = plat::strToIntDef(plat::trim(qryMain.fieldByName(u"發票列印次數"_s).asString()), 0);

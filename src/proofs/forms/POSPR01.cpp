@@ -182,7 +182,7 @@ void TfrmPOSPR01::frReport1BeginDoc()
     TfrmBaseReport::frReport1BeginDoc();
     if (!detailsOnly()) {
         QString left;
-        PrepareEInvoicePrintFields(FFile1, FFile2, &qryMain, false, 100, left);
+        PrepareEInvoicePrintFields(FFile1, FFile2, &qryMain, false, 100, left, proof::PrintsCodes(frReport1));
         addResult(left);
     }
     const int count = plat::strToIntDef(plat::trim(qryMain.fieldByName(u"發票列印次數"_s).asString()), 0);

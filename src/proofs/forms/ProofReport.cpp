@@ -159,6 +159,25 @@ void SetQRMode(Report &xReport, bool xPictures, const QString &xFile1, const QSt
         LoadQRPictures(xReport, xFile1, xFile2);
 }
 
+bool PrintsCodes(const Report &xReport)
+{
+    using plat::report::ObjectType;
+    for (const auto &page : xReport.layout.pages)
+        for (const auto &band : page->bands)
+            for (const auto &object : band->objects) {
+                if (object->type == ObjectType::Barcode39 || object->type == ObjectType::QrCode)
+                    return true;
+                if (object->name.compare(u"picQR1"_s, Qt::CaseInsensitive) == 0
+                    || object->name.compare(u"picQR2"_s, Qt::CaseInsensitive) == 0)
+                    return true;
+                for (const QString &code : { u"BARCODE"_s, u"QRCODE"_s })
+                    if (object->text.contains(code, Qt::CaseInsensitive)
+                        || object->field.contains(code, Qt::CaseInsensitive))
+                        return true;
+            }
+    return false;
+}
+
 void SetPageHeights(Report &xReport, int xRows, bool xProofWithDetails)
 {
     if (xProofWithDetails) {

@@ -78,6 +78,9 @@ QN_UI_EXPORT void SetLogo(plat::report::Report &xReport, const QString &xFolder,
 // two bitmap files; otherwise the 2D-barcode objects "Barcode2D1", "Barcode2D2".
 QN_UI_EXPORT void SetQRMode(
     plat::report::Report &xReport, bool xPictures, const QString &xFile1, const QString &xFile2);
+// Whether the layout prints a barcode or a QR code (a code object, the QR pictures or a text of
+// the code fields); a format without codes needs no QR key.
+QN_UI_EXPORT bool PrintsCodes(const plat::report::Report &xReport);
 // The pictures "picQR1" and "picQR2", when present, load the two bitmap files.
 QN_UI_EXPORT void LoadQRPictures(plat::report::Report &xReport, const QString &xFile1, const QString &xFile2);
 // Paper heights for n rows: the proof page of a proof-with-details layout

@@ -192,7 +192,8 @@ void TfrmTAXPR82::frReport1BeginDoc()
     if (m_a4) {
         if (plat::strToFloatDef(plat::trim(qryMain.fieldByName(u"總計"_s).asString()), 0) != 0) {
             QString left;
-            PrepareEInvoicePrintFields(FFile1, FFile2, &qryMain, false, 100, left);
+            PrepareEInvoicePrintFields(
+                FFile1, FFile2, &qryMain, false, 100, left, proof::PrintsCodes(frReport1));
             addResult(left);
         }
         if (Glb->CustomID == u"UQ"_s) {
@@ -208,7 +209,8 @@ void TfrmTAXPR82::frReport1BeginDoc()
     } else {
         if (printMode() != proof::DetailOnly) {
             QString left;
-            PrepareEInvoicePrintFields(FFile1, FFile2, &qryMain, false, 100, left);
+            PrepareEInvoicePrintFields(
+                FFile1, FFile2, &qryMain, false, 100, left, proof::PrintsCodes(frReport1));
             addResult(left);
         }
         if (count != 0)
