@@ -127,8 +127,11 @@ bool ReceiveJob::DoImport(const QString &xFolder)
                         FInsertTAXWC[WC(90)]) });
             else
                 MoveFile(xFolder, name);
-        } else
+        } else {
+            // A refused file stays for the next run and counts in the run's failures.
+            ++FRollBacks;
             addResultError((FBlankBeforeFailure ? u" "_s : QString()) + name + u" 匯入失敗"_s);
+        }
         StatusProcess();
         if (OnIdle)
             OnIdle();
@@ -300,8 +303,10 @@ void ReceiveJob::ForEachStagedRow(const std::function<void()> &xWork)
                 AfterCommit(Str(u"WC001"_s));
         } catch (const plat::Abort &) {
             transaction.rollback();
+            ++FRollBacks;
         } catch (const std::exception &e) {
             transaction.rollback();
+            ++FRollBacks;
             addResultError(plat::errorText(e));
         }
         if (OnIdle)

@@ -8,8 +8,8 @@
 // message updates; the staged rows of the same key are replaced. Only after the
 // commit is the file moved to the success folder (a file of that name there is
 // replaced). A file that cannot be read or written is rolled back whole,
-// reported with " 匯入失敗", stays for the next run, and the run goes on with
-// the next file. Afterwards a job may work over the rows the run staged
+// reported with " 匯入失敗", counts as a failure (FRollBacks), stays for the next
+// run, and the run goes on with the next file. Afterwards a job may work over the rows the run staged
 // (DoOneBatch over qryMain). A job that writes the staged rows back moves a
 // file only once its row is written back: a file whose row was not (a kill, a
 // failed statement, a stop) stays and the next run stages and writes it again.
@@ -115,7 +115,7 @@ protected:
     // ----- services of the write-back over the staged rows
     // Runs xWork over every row of qryMain, each in a transaction of its own; a
     // row whose statements fail is rolled back with its error line and the run
-    // goes on. A row done counts one commit.
+    // goes on. A row done counts one commit, a row rolled back one failure.
     void ForEachStagedRow(const std::function<void()> &xWork);
     // The invoice's closing bills and sales slips as selected before the
     // updates, then the updates: the lines are 54 dashes, xInvoiceLine,

@@ -6,6 +6,7 @@
 #include "exchange/TAXPB86Job.h"
 #include "exchange/TAXPB92Job.h"
 #include "exchange/TAXZB01Job.h"
+#include "jobs/JobDispatcher.h"
 #include "jobs/JobRegistry.h"
 #include "jobs/PostingHost.h"
 #include "platform/workbook/Workbook.h"
@@ -108,6 +109,10 @@ QString reject(const QString &number, const QString &seller = u"12345675"_s)
 
 class ReceiveJobsTest : public MigFixture {
 protected:
+    QStringList systemTables() const override
+    {
+        return MigFixture::systemTables() + QStringList { u"SYSUser"_s };
+    }
     void SetUp() override
     {
         MigFixture::SetUp();
@@ -235,6 +240,11 @@ TEST_F(ReceiveJobsTest, TakesTheFolderFileByFile)
     EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC"_s), QStringList { u"AC00000009"_s });
     EXPECT_EQ(j->FCommits, 1);
     EXPECT_EQ(j->FErrors, 6);
+    // Each refused file counts as a failure of the run.
+    EXPECT_EQ(j->FRollBacks, 3);
+    EXPECT_TRUE(j->ResultLines().last().startsWith(u"========["_s));
+    EXPECT_TRUE(result.filter(u"處理結果 成功(Commits): 1 筆, 失敗(RollBacks): 3 筆"_s).size() == 1)
+        << j->resultText().toStdString();
 
     // A failed file is taken again by the next run; a trailing separator changes nothing.
     auto again = run(std::make_unique<TAXZB01Job>(dm.get(), u"TAXPB126"_s), u"edPathXML="_s + recv + u"/"_s);
@@ -510,6 +520,21 @@ TEST_F(ReceiveJobsTest, DefaultFoldersOnTheTurnkeyShare)
             u"TAXPB125_XML_SPATH|A0302 B2B交換退回發票確認[買方]接收作業(TAXPB125) 下載XML資料成功匯入搬移路徑"_s }));
 }
 
+// A queued run: its refused files are the row's failures (KA018), beside the files taken.
+TEST_F(ReceiveJobsTest, RefusedFilesAreTheQueueRowsFailures)
+{
+    put(u"a.XML"_s, kA0201Message);
+    put(u"b.XML"_s, u"<Invoice><Main/></Invoice>"_s);
+    put(u"c.XML"_s,
+        u"<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><CancelInvoice>&e;</CancelInvoice>"_s);
+    ASSERT_TRUE(dm->SYSKA_Insert(u"20240305"_s, u"0900"_s, u"DEMO"_s, u"TAXPB126"_s, u"批次"_s, u"U1"_s,
+        u"edPathXML="_s + recv + u"||edSucessPath="_s + done, QString(), QString(), QString(), false));
+    JobDispatcher dispatcher(dm.get());
+    EXPECT_TRUE(dispatcher.run({ u"20240305"_s, u"0900"_s, u"DEMO"_s, u"TAXPB126"_s }, u"TAXPB126"_s));
+    EXPECT_EQ(column(u"SELECT KA006,KA017,KA018,KA012 FROM ##SYSKA"_s), QStringList { u"9|1|2|4"_s });
+    EXPECT_EQ(files(recv), (QStringList { u"b.XML"_s, u"c.XML"_s }));
+}
+
 // Every code runs without a screen; an empty folder gives the batch line only.
 TEST_F(ReceiveJobsTest, RunsHeadlessByProgramCode)
 {
@@ -747,6 +772,7 @@ TEST_F(ReceiveJobsTest, AFileWhoseRowIsNotWrittenBackStays)
            "END");
     auto j = run(std::make_unique<TAXPB85Job>(dm.get()));
     EXPECT_EQ(j->FErrors, 1) << j->resultText().toStdString();
+    EXPECT_EQ(j->FRollBacks, 1);
     EXPECT_EQ(files(recv), QStringList { u"1.XML"_s });
     EXPECT_EQ(files(done), QStringList { u"2.XML"_s });
 
