@@ -177,6 +177,8 @@ bool DispatcherQueue::runRow(TDataSet &xRow)
     dispatcher.OnResult = OnResult;
     dispatcher.OnError = OnError;
     dispatcher.RunReport = RunReport;
+    m_held.clear();
+    const auto held = qScopeGuard([this, &dispatcher] { m_held = dispatcher.lastHeld(); });
     return dispatcher.run(key, text(u"程式名稱"_s));
 }
 

@@ -68,6 +68,9 @@ public:
     std::function<void(bool xRan)> OnTicked;
 
     std::function<void(const QString &)> OnResult, OnError;
+    // Why the last row run could not start and stays waiting for the next poll
+    // (JobDispatcher::lastHeld); empty once a row was claimed.
+    const QString &held() const { return m_held; }
     std::function<bool(const QString &xProgID, const QString &xCaption, const QString &xOptions,
         const QString &xFileName, QString &xMsg)>
         RunReport;
@@ -81,6 +84,7 @@ private:
     OwnQuery m_due;
     QString m_dueSql;
     bool m_busy = false;
+    QString m_held;
     std::unique_ptr<QTimer> m_timer;
     std::function<bool()> m_enabled;
 };

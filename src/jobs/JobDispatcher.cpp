@@ -24,6 +24,10 @@ const QString kDispatcherSelectSYSKA
 const QString kClaimSYSKA
     = u" UPDATE ##SYSKA SET KA006=1,KA005=:KA005,KA007=:KA007,KA009=:KA009 WHERE KA006=0 AND KA001=:KA001 "
       u"AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
+// The reason a waiting row could not be started, kept on the row.
+const QString kHoldSYSKA
+    = u" UPDATE ##SYSKA SET KA011=:KA011 WHERE KA006=0 AND KA001=:KA001 AND KA002=:KA002 "
+      u"AND KA003=:KA003 AND KA004=:KA004 "_s;
 const QString kWriteBackSYSKA
     = u" UPDATE ##SYSKA SET KA006=:KA006,KA005=:KA005,KA011=:KA011,KA012=:KA012,KA013=:KA013,KA017=:KA017,"
       u"KA018=:KA018,KA010=:KA010  WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
@@ -72,17 +76,39 @@ void JobDispatcher::error(const QString &xLine)
 
 bool JobDispatcher::claim(const Key &xKey)
 {
-    const bool done = dm->PrepareSQL(&qryClaim, kClaimSYSKA, true)
-        && RunSQLWithErrorLine(*dm, &qryClaim,
-            QVariantList { statusText(1), Glb->ComputerName, plat::now() } + keyTerms(xKey), 0, true,
-            [this](const QString &line) { error(line); });
-    return done && qryClaim.rowsAffected() == 1;
+    QString failure;
+    try {
+        if (dm->PrepareSQL(&qryClaim, kClaimSYSKA, true)
+            && RunSQLWithErrorLine(*dm, &qryClaim,
+                QVariantList { statusText(1), Glb->ComputerName, plat::now() } + keyTerms(xKey), 0, true,
+                [&failure](const QString &line) { failure = line; }))
+            return qryClaim.rowsAffected() == 1;
+    } catch (const plat::Abort &) {
+        // the statement's box was shown; the run of this row ends below
+    }
+    hold(xKey, failure);
+    throw plat::Abort();
+}
+
+void JobDispatcher::hold(const Key &xKey, const QString &xReason)
+{
+    // The server's reason without the statement and its values.
+    const qsizetype statement = xReason.indexOf(u" SQL:"_s);
+    const QString reason = plat::trim(statement > 0 ? xReason.left(statement) : xReason);
+    m_held = xKey.date + u'-' + xKey.time + u'-' + xKey.company + u'-' + xKey.progID
+        + u" 無法開始,保留等待中,下次重試: "_s + reason;
+    error(m_held);
+    // Shown on the row too where the database takes the write (it may not: the line above stays).
+    TADOQuery note(&dm->ADOConnection1);
+    dm->JustDoSQL(
+        &note, kHoldSYSKA, QVariantList { QString(u"XXX "_s + m_held) } + keyTerms(xKey), 0, false, false);
 }
 
 bool JobDispatcher::run(const Key &xKey, const QString &xProgramName)
 {
     m_ran = false;
     m_message.clear();
+    m_held.clear();
     // Only one dispatcher turns the row from waiting to running.
     if (!claim(xKey)) {
         result(xKey.date + u'-' + xKey.time + u'-' + xKey.company + u'-' + xKey.progID + u" 已執行"_s);

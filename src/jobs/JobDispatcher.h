@@ -34,14 +34,20 @@ public:
     std::function<void(const QString &)> OnError;
 
     // Claims the row and runs it. False when another dispatcher had claimed it
-    // (the line "<key> 已執行" tells it). An exception of the job is raised again
+    // (the line "<key> 已執行" tells it); a claim statement that fails holds the
+    // row (lastHeld) and ends with a silent abort. An exception of the job is raised again
     // once the row is written back and the next run queued.
     bool run(const Key &xKey, const QString &xProgramName);
     // The row's program ran (its outcome 9).
     bool lastRan() const { return m_ran; }
+    // Why the last row could not be claimed (its claim statement failed, a full
+    // database): the row stays waiting for the next poll, the reason in its KA011
+    // where it can be written. Empty when it was claimed or taken elsewhere.
+    const QString &lastHeld() const { return m_held; }
 
 private:
     bool claim(const Key &xKey);
+    void hold(const Key &xKey, const QString &xReason);
     bool runJob(const QString &xKind, const Key &xKey, const QString &xOptions, QString &xMsg);
     bool writeBack(const Key &xKey, int xOutcome, const QString &xMsg);
     void mailNotice(const QString &xProgramName);
@@ -52,4 +58,5 @@ private:
     OwnQuery qrySYSKA, qryClaim;
     bool m_ran = false;
     QString m_message;
+    QString m_held;
 };

@@ -87,7 +87,10 @@ TfrmDispatcher::TfrmDispatcher(QWidget *parent, TdmBase *xDm) : TfrmBaseQry(pare
         return CallWorkPrint(kDispatcherCode, QString(), progID, caption, options, msg, fileName);
     };
     // The queue polls on its own while "自動定時處理" is ticked and no job of this form runs.
-    m_queue->OnTicked = [this](bool) { refreshDue(); };
+    m_queue->OnTicked = [this](bool) {
+        showHeld();
+        refreshDue();
+    };
     m_queue->startPolling(10000, [this] { return chkAuto->isChecked() && !m_inJob; });
     TimerSYSSE = new QTimer(this);
     TimerSYSSE->setInterval(1800000);
@@ -184,6 +187,12 @@ void TfrmDispatcher::buildPages()
             button(this, u"重新整理"_s, [this] { OpenList(&qryDue); }),
             button(this, u".BAT"_s, [this] { btnMakeBatClick(); }),
             button(this, u"存設定"_s, [this] { btnSavePridClick(); }) }));
+    lblHeld = new QLabel(tsResult);
+    lblHeld->setObjectName(u"lblHeld"_s);
+    lblHeld->setStyleSheet(u"color: red;"_s);
+    lblHeld->setWordWrap(true);
+    lblHeld->hide();
+    duePage->insertWidget(1, lblHeld);
     sgResult = new QTableWidget(tsResult);
     duePage->addWidget(sgResult);
     qryDue.afterScroll = [this](TDataSet &) { dispatch::showRowOptions(*dm, sgResult, qryDue); };
@@ -389,10 +398,19 @@ bool TfrmDispatcher::runInQueue(const std::function<bool()> &xRun)
 {
     m_inJob = true;
     const auto restart = qScopeGuard([this] { m_inJob = false; });
-    if (!xRun())
+    const bool ran = xRun();
+    showHeld();
+    if (!ran)
         return false;
     OpenList(&qryDue);
     return true;
+}
+
+void TfrmDispatcher::showHeld()
+{
+    const QString &held = m_queue->held();
+    lblHeld->setText(held.isEmpty() ? QString() : u"XXX "_s + held);
+    lblHeld->setVisible(!held.isEmpty());
 }
 
 bool TfrmDispatcher::MyShowChild(const QString &xForm, bool xDialog)
@@ -543,3 +561,5 @@ void TfrmDispatcher::BitBtn1Click()
 }
 
 QN_REGISTER_FORM(TfrmDispatcher)
+
+#include "moc_DISPATCHER.cpp"

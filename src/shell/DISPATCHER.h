@@ -16,6 +16,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QTableWidget;
 class TZTBtnEdit;
@@ -39,6 +40,8 @@ public:
     QTableWidget *sgResult = nullptr, *sgWait = nullptr, *sgMain = nullptr, *sgSYSSE = nullptr,
                  *sgReport = nullptr;
     QLineEdit *edSendMail = nullptr, *edAdminMail = nullptr, *edTo = nullptr;
+    // Over the due list: why a row could not start and waits for the next poll.
+    QLabel *lblHeld = nullptr;
 
     // ----- life cycle and lists
     bool Init() override;
@@ -84,6 +87,7 @@ private:
     // A run of the queue (a poll, or a row of a list) with the poll stopped meanwhile
     // and the due list shown again after it; false when nothing ran.
     bool runInQueue(const std::function<bool()> &xRun);
+    void showHeld();
     std::unique_ptr<DispatcherQueue> m_queue;
     QString rowKeyText(TDataSet &xRow) const;
     bool m_inJob = false;

@@ -488,6 +488,66 @@ TEST_F(DispatcherOnAFullDisk, AWriteThatDoesNotFitFailsItsRowAndTheNextRowRuns)
     EXPECT_EQ(column(u"SELECT ID FROM JOBLOG"_s), QStringList { u"X1"_s });
 }
 
+// The queue's database refuses the claim: the row stays waiting and the next poll
+// tries it again; the reason is shown over the due list and kept on the row (where
+// the database takes that write), never taken for a row run elsewhere.
+TEST_F(Dispatcher, ARowThatCannotStartStaysWaitingWithItsReason)
+{
+    queue(u"20240305"_s, u"0900"_s, u"DJOBOK"_s);
+    auto form = dispatcher();
+    const auto systemSql = [this](const char *sql) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"SYS"_s).toUtf8().constData(), &db),
+            SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    systemSql("CREATE TRIGGER refuse_claim BEFORE UPDATE OF KA006 ON SYSKA BEGIN "
+              "SELECT RAISE(ABORT,'database or disk is full'); END");
+    tick(*form);
+    tick(*form);
+    EXPECT_EQ(queueRows(), QStringList { u"0900|DJOBOK|0|0|0"_s });
+    const QString held = u"XXX 20240305-0900-DEMO-DJOBOK 無法開始,保留等待中,下次重試: "_s;
+    EXPECT_FALSE(form->lblHeld->isHidden());
+    EXPECT_TRUE(form->lblHeld->text().startsWith(held)) << form->lblHeld->text().toStdString();
+    EXPECT_TRUE(form->lblHeld->text().contains(u"database or disk is full"_s));
+    EXPECT_FALSE(form->lblHeld->text().contains(u"UPDATE"_s)) << form->lblHeld->text().toStdString();
+    const QStringList reason = column(u"SELECT KA011 FROM ##SYSKA"_s);
+    EXPECT_TRUE(reason.value(0).startsWith(held)) << reason.value(0).toStdString();
+    EXPECT_FALSE(form->resultText().contains(u"已執行"_s)) << form->resultText().toStdString();
+    EXPECT_EQ(column(u"SELECT ID FROM JOBLOG"_s), QStringList());
+
+    // Room again: the next poll runs the row, and the notice goes.
+    systemSql("DROP TRIGGER refuse_claim");
+    tick(*form);
+    EXPECT_EQ(queueRows(), QStringList { u"0900|DJOBOK|9|0|1"_s });
+    EXPECT_TRUE(form->lblHeld->isHidden());
+    EXPECT_EQ(column(u"SELECT ID FROM JOBLOG"_s), QStringList { u"X1"_s });
+}
+
+// The queue's own database full: the row cannot be claimed. It stays waiting, the
+// reason over the due list (not only in the program's log), and the next poll
+// after room was made runs it.
+TEST_F(DispatcherOnAFullDisk, ARowThatCannotBeClaimedIsRetriedAndItsReasonShown)
+{
+    queue(u"20240305"_s, u"0900"_s, u"DJOBOK"_s);
+    auto form = dispatcher();
+    disk->fill();
+    tick(*form);
+    tick(*form);
+    EXPECT_EQ(queueRows(), QStringList { u"0900|DJOBOK|0|0|0"_s });
+    EXPECT_FALSE(form->lblHeld->isHidden());
+    EXPECT_TRUE(form->lblHeld->text().contains(u"20240305-0900-DEMO-DJOBOK 無法開始,保留等待中,下次重試: "_s))
+        << form->lblHeld->text().toStdString();
+    EXPECT_TRUE(form->lblHeld->text().contains(u"database or disk is full"_s));
+    EXPECT_TRUE(form->resultText().contains(u"database or disk is full"_s))
+        << form->resultText().toStdString();
+    disk->makeRoom();
+    tick(*form);
+    EXPECT_EQ(queueRows(), QStringList { u"0900|DJOBOK|9|0|1"_s });
+    EXPECT_TRUE(form->lblHeld->isHidden());
+}
+
 const char *const kTwoFolderVar = "QN_DISPATCH_FOLDER";
 
 TEST_F(Dispatcher, TwoProcessesRunEachRowOnce)
