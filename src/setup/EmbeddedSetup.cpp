@@ -10,6 +10,7 @@
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/Ini.h"
+#include "platform/Paths.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/ScriptBatches.h"
@@ -144,6 +145,7 @@ void EmbeddedSetup::run()
         createTables(company, scriptFiles(m_sql + u"/erp"_s), false, &companyCreation);
         loadRows(company, m_sql + u"/seed/company"_s);
         loadRows(company, m_sql + u"/demo/company"_s);
+        createReceiveFolders(company);
     }
     writeUpgradeScript(companyCreation, upgradeScriptFile());
     writeUpgradeScript(systemCreation, systemUpgradeScriptFile());
@@ -171,6 +173,21 @@ void EmbeddedSetup::createAdmin(plat::db::Connection &system)
         throw plat::Error(u"Cannot create the user ADMIN: "_s + error);
     m_adminLine = generated ? u"user ADMIN created; its password (shown once): "_s + password
                             : u"user ADMIN created"_s;
+}
+
+void EmbeddedSetup::createReceiveFolders(plat::db::Connection &company)
+{
+    const plat::db::Rows folders = company.select(
+        u"SELECT KB002 FROM CMSKB WHERE (KB001 LIKE '%_XML_PATH' OR KB001 LIKE '%_XML_SPATH') "
+        u"AND KB002 LIKE '%\\RecvTarget\\%'"_s);
+    for (const QList<QVariant> &row : folders.rows) {
+        const QString folder = plat::paths::toLocal(row.value(0).toString().trimmed());
+        if (QFileInfo(folder).isDir())
+            continue;
+        if (!QDir().mkpath(folder))
+            throw plat::Error(u"Cannot create "_s + folder);
+        m_changes.append(u"created folder "_s + folder);
+    }
 }
 
 void EmbeddedSetup::copyInstallScripts()

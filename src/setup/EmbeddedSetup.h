@@ -84,6 +84,9 @@ private:
     // BIN/vazedadazoV2_SCH (and its INI file) linked to the program.
     void linkDispatcher();
     void createAdmin(plat::db::Connection &system);
+    // The Turnkey receive folders (RecvTarget and its BAK) the company's site
+    // parameters name, as the Turnkey program lays out its tree; missing ones are made.
+    void createReceiveFolders(plat::db::Connection &company);
 
     QString m_install, m_sql, m_reports, m_schemas;
     QString m_scratchFolder;

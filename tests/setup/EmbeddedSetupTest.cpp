@@ -6,6 +6,7 @@
 #include "counters/ModiCounter.h"
 #include "data/dmBase.h"
 #include "exchange/TAXPB82Job.h"
+#include "jobs/JobRegistry.h"
 #include "jobs/UTYJB12Job.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
@@ -76,7 +77,7 @@ const QStringList demoTables = { u"CMSMA"_s, u"CMSML"_s, u"CMSMF"_s, u"TAXMA"_s,
     u"POSMC"_s, u"POSMD"_s, u"COPMA"_s, u"INVMB"_s, u"COPTG"_s, u"COPTH"_s, u"CMSKB"_s };
 const QStringList demoCounts
     = { u"CMSMA=1"_s, u"CMSML=1"_s, u"CMSMF=2"_s, u"TAXMA=2"_s, u"TAXWA=4"_s, u"TAXMB=2"_s, u"POSMC=1"_s,
-          u"POSMD=1"_s, u"COPMA=3"_s, u"INVMB=3"_s, u"COPTG=3"_s, u"COPTH=4"_s, u"CMSKB=2"_s };
+          u"POSMD=1"_s, u"COPMA=3"_s, u"INVMB=3"_s, u"COPTG=3"_s, u"COPTH=4"_s, u"CMSKB=27"_s };
 
 } // namespace
 
@@ -214,9 +215,10 @@ protected:
     void SetUp() override
     {
         EmbeddedSetupTest::SetUp();
+        // The setup makes the Turnkey receive folders below the drives root.
+        plat::paths::setDrivesRoot(drives());
         runSetup();
         plat::settings::setFile(root.path() + u"/registry.ini"_s);
-        plat::paths::setDrivesRoot(drives());
         savedGlb = Glb;
         glb = std::make_unique<VADGlb>(install() + u"/BIN/vazedadazoV2"_s);
         Glb = glb.get();
@@ -295,6 +297,34 @@ TEST_F(DemoCompanyTest, BothTurnkeyJobsWriteAFileToTheDefaultFolder)
             << voids->resultText().toStdString() << cancels->resultText().toStdString();
     EXPECT_EQ(voids->FErrors + cancels->FErrors, 0);
     EXPECT_EQ(QDir(drives() + u"/D"_s).entryList(QDir::Files).size(), 6);
+}
+
+// The B2B receive jobs read the Turnkey tree's receive folders, which the setup made,
+// not the folder the send and upload jobs write: on the fresh demo a run finds
+// nothing and ends without an error; a file the send wrote stays where it is.
+TEST_F(DemoCompanyTest, ReceiveJobsReadTheirOwnTurnkeyFolders)
+{
+    auto exchange = run<TAXPB82Job>(u"sp01=20250314,20250314"_s);
+    ASSERT_TRUE(QFile::exists(drives() + u"/D/A0101-AB00000001-202503.XML"_s))
+        << exchange->resultText().toStdString();
+    const struct {
+        const char16_t *code, *type;
+    } jobs[] = { { u"TAXPB83", u"A0102" }, { u"TAXPB85", u"A0202" }, { u"TAXPB86", u"A0301" },
+        { u"TAXPB92", u"B0102" }, { u"TAXPB119", u"A0101" }, { u"TAXPB125", u"A0302" },
+        { u"TAXPB126", u"A0201" }, { u"TAXPB127", u"B0101" }, { u"TAXPB128", u"B0101" },
+        { u"TAXPB129", u"B0201" }, { u"TAXPB130", u"B0202" }, { u"TAXPB134", u"B0102" } };
+    for (const auto &job : jobs) {
+        const QString code = QString::fromUtf16(job.code), type = QString::fromUtf16(job.type);
+        SCOPED_TRACE(code.toStdString());
+        const HeadlessRun receive = RunJobHeadless(code, module.get(), QString());
+        EXPECT_TRUE(receive.ran && receive.ok) << receive.result.toStdString();
+        EXPECT_EQ(receive.errors, 0) << receive.result.toStdString();
+        EXPECT_TRUE(receive.result.contains(u"D:\\EINVTurnkey\\RecvTarget\\"_s + type))
+            << receive.result.toStdString();
+        EXPECT_TRUE(QFileInfo(drives() + u"/D/EINVTurnkey/RecvTarget/BAK/"_s + type).isDir());
+    }
+    EXPECT_TRUE(QFile::exists(drives() + u"/D/A0101-AB00000001-202503.XML"_s));
+    EXPECT_EQ(shown(), QStringList());
 }
 
 TEST_F(DemoCompanyTest, ConfirmingANewSlipDrawsItsInvoiceNumberAndMovesTheStock)
