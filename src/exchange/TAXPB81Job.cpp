@@ -15,6 +15,7 @@
 #include "platform/Errors.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -376,6 +377,13 @@ void TAXPB81Job::doLineBot(const QString &xDate)
     FApiUrl = plat::trim(Option(u"edHost"_s));
     const QString caption = u"CALL 傳到lineBot "_s + FApiUrl;
     const QString time = plat::now().toString(u"HH:mm:ss"_s);
+    // Without the node service's host (a site that has none) the address has no server to call.
+    const QUrl url(FApiUrl);
+    if (!url.isValid() || url.host().isEmpty()) {
+        addResult(time + u"XXX "_s + caption
+            + u" 錯誤: taxpb135 api 未指定主機,請設定個案參數 _NODE_APP(節點服務主機)及 _NODE_PORT"_s);
+        return;
+    }
     try {
         QString reply;
         QStringList lines;

@@ -328,6 +328,22 @@ TEST_F(TAXPB81Test, EventDigestMailAndNotification)
         << refused.toStdString();
 }
 
+// A site without a node service: the default address has no host, and the line
+// names the site parameters to set instead of the HTTP client's words.
+TEST_F(TAXPB81Test, ANodeServiceNotSetNamesItsParameters)
+{
+    auto job = runJob(
+        u"chkSummaryResult=N||chkTAXWR=N||chkError=N||chkLineBot=Y||rgMessageDate=20250110,20250110"_s);
+    EXPECT_EQ(job->Option(u"edHost"_s), u":0/tax/taxpb135"_s);
+    const QStringList lines = job->ResultLines().filter(u"CALL 傳到lineBot"_s);
+    ASSERT_EQ(lines.size(), 1) << job->resultText().toStdString();
+    EXPECT_TRUE(lines[0].contains(u"XXX CALL 傳到lineBot :0/tax/taxpb135 錯誤: "_s))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(u"_NODE_APP"_s)) << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains(u"URL"_s)) << lines[0].toStdString();
+    EXPECT_EQ(job->FErrors, 1) << job->resultText().toStdString();
+}
+
 // A service that takes the call and never answers is given up after three seconds.
 TEST_F(TAXPB81Test, ANodeServiceWithoutReplyIsAnError)
 {
