@@ -338,13 +338,16 @@ bool TfrmBase::isDispatcherRun()
     return CallWork && CallWork->ownerPrId == kDispatcher;
 }
 
-bool TfrmBase::CheckRequiredControls(const QString &xNames)
+bool TfrmBase::CheckRequiredControls(const QString &xNames, QString *xFault)
 {
     for (const QString &name : xNames.split(u',', Qt::SkipEmptyParts)) {
         ConditionControl *control = FormOptions::findControl(this, plat::trim(name));
         if (!control || control->hasValue())
             continue;
-        addResult(u"XXX "_s + control->caption() + u" 不可空白"_s);
+        const QString fault = control->caption() + u" 不可空白"_s;
+        if (xFault)
+            *xFault = fault;
+        addResult(u"XXX "_s + fault);
         if (auto *widget = dynamic_cast<QWidget *>(control))
             widget->setFocus();
         return false;
@@ -611,3 +614,5 @@ bool TfrmBase::LoadConditions()
     }
     return restored;
 }
+
+#include "moc_frmBase.cpp"

@@ -125,7 +125,8 @@ public:
     virtual void addResult(const QString &xMsg);
     // The condition controls named in xNames (comma-separated) must hold values: the
     // first empty one adds "XXX <caption> 不可空白", takes the focus and gives false.
-    bool CheckRequiredControls(const QString &xNames);
+    // xFault: the caption of the empty control and " 不可空白".
+    bool CheckRequiredControls(const QString &xNames, QString *xFault = nullptr);
     virtual void addResultError(const QString &xMsg);
     virtual void addResultWarning(const QString &xMsg, bool isSYSKD = false);
     virtual void addResultInfo(const QString &xMsg, bool isSYSKD = false);

@@ -287,7 +287,7 @@ bool TfrmBaseReport::LoadFmt()
 bool TfrmBaseReport::ExtractOption()
 {
     FReportTypeCaption = cboReportType->currentText();
-    return CheckRequiredControls(RequiredFields);
+    return CheckRequiredControls(RequiredFields, &FConditionFault);
 }
 
 bool TfrmBaseReport::DoPrepare()
@@ -297,9 +297,13 @@ bool TfrmBaseReport::DoPrepare()
     ReportRange3.clear();
     ReportRange4.clear();
     clearResult();
+    FConditionFault.clear();
     if (!ExtractOption()) {
-        addResult(u"條件解析錯誤!"_s);
-        ShowMessage(u"條件解析錯誤!"_s);
+        // The message names the condition that failed.
+        const QString refusal
+            = u"條件解析錯誤!"_s + (FConditionFault.isEmpty() ? QString() : u' ' + FConditionFault);
+        addResult(refusal);
+        ShowMessage(refusal);
         return false;
     }
     qryMain.close();
@@ -645,3 +649,5 @@ void TfrmBaseReport::btnSaveSettingClick()
     dm->DoSetCMSKB(printerSettingKey(), FDefaultPrinter, u"C"_s, windowTitle());
     ShowMessage(u"OK"_s);
 }
+
+#include "moc_frmBaseReport.cpp"

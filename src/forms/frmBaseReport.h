@@ -63,6 +63,7 @@ public:
     QString ReportRange, ReportRange2, ReportRange3, ReportRange4; // FRANGE .. FRANGE4
     QString FNote, FSign; // FNote, FSign
     QString FReportTypeCaption; // the chosen report type's text (ExtractOption)
+    QString FConditionFault; // the condition that refused the data step, named after "條件解析錯誤!"
     int MaxCountField = 0; // number of summed fields
     bool AutoSubTotal = false;
     bool PreviewPrint = true; // the preview window offers its print button

@@ -242,9 +242,13 @@ bool BatchJob::Execute(bool xClearResult)
         copyToCallWork();
         return false;
     }
+    FConditionFault.clear();
     if (!ExtractOption()) {
-        ShowMessage(u"條件解析錯誤!"_s);
-        addResult(u"XXX 條件解析錯誤!"_s);
+        // The message names the condition that failed.
+        const QString refusal
+            = u"條件解析錯誤!"_s + (FConditionFault.isEmpty() ? QString() : u' ' + FConditionFault);
+        ShowMessage(refusal);
+        addResult(u"XXX "_s + refusal);
         copyToCallWork();
         return false;
     }
@@ -478,10 +482,21 @@ bool BatchJob::ExtractOption()
             : plat::trim(Option(c->name));
         if (!value.isEmpty())
             continue;
-        addResult(u"XXX "_s + c->caption + u" 不可空白"_s);
+        FConditionFault = c->caption + u" 不可空白"_s;
+        addResult(u"XXX "_s + FConditionFault);
         return false;
     }
     return true;
+}
+
+bool BatchJob::ConditionRefused(const QString &xName, const QString &xReason)
+{
+    const JobCondition *c = Condition(xName);
+    const QString caption = c && !c->caption.isEmpty() ? c->caption : xName;
+    FConditionFault = caption + u':' + plat::trim(Option(xName));
+    if (!xReason.isEmpty())
+        FConditionFault += u' ' + xReason;
+    return false;
 }
 
 void BatchJob::MakeMainSQL()

@@ -192,6 +192,11 @@ protected:
         TValueType xType = vt_String, const QString &xDefault = QString());
     // The declared condition of the name, to change, or null.
     JobCondition *condition(const QString &xName);
+    // Refuses the condition of the name whose value does not read (its caption and
+    // value follow the refusal's message); false.
+    bool ConditionRefused(const QString &xName, const QString &xReason = QString());
+    // The condition that refused the run and why, named after "條件解析錯誤!".
+    QString FConditionFault;
     // Marks the current row's work as affecting data (a commit is counted then).
     bool FIsAffected = false;
     bool StopRequested() const { return m_stopRequested; }

@@ -112,7 +112,8 @@ bool TAXPB02Job::ExtractOption()
         Fchk07 = flag(u"chk07"_s);
         Fchk08 = flag(u"chk08"_s);
     } catch (const std::exception &e) {
-        addResultError(plat::errorText(e));
+        FConditionFault = plat::errorText(e);
+        addResultError(FConditionFault);
         return false;
     }
     FMA003 = GetSystemValue(u"SYS003"_s);

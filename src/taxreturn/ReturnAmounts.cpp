@@ -70,7 +70,7 @@ bool ReturnAmountsJob::ExtractOption()
         Fcbo01 = ChoiceNumber(u"cbo01"_s);
         Fcbo03 = ChoiceNumber(u"cbo03"_s);
         if (!ZtStoredValue(vt_YYMM, plat::trim(Option(u"me02"_s)), Fme02))
-            return false;
+            return ConditionRefused(u"me02"_s);
         Fed04 = plat::trim(Option(u"ed04"_s));
         Fed08 = plat::trim(Option(u"ed08"_s));
         Fchk07 = OptionFlag(u"chk07"_s) ? u"Y"_s : u"N"_s;
@@ -86,7 +86,8 @@ bool ReturnAmountsJob::ExtractOption()
             FCompany << Fed04;
         }
     } catch (const std::exception &e) {
-        addResultError(plat::errorText(e));
+        FConditionFault = plat::errorText(e);
+        addResultError(FConditionFault);
         return false;
     }
     return true;

@@ -70,14 +70,15 @@ bool TAXPB06Job::ExtractOption()
         Fed11.clear();
         const QString opened = plat::trim(Option(u"ed11"_s));
         if (!opened.isEmpty() && !ZtStoredValue(vt_Date, opened, Fed11))
-            return false;
+            return ConditionRefused(u"ed11"_s);
         Fed14 = plat::trim(Option(u"ed14"_s));
         const auto flag = [this](const QString &name) { return OptionFlag(name) ? u"Y"_s : u"N"_s; };
         Fchk09 = flag(u"chk09"_s);
         Fchk10 = flag(u"chk10"_s);
         Fchk12 = flag(u"chk12"_s);
     } catch (const std::exception &e) {
-        addResultError(plat::errorText(e));
+        FConditionFault = plat::errorText(e);
+        addResultError(FConditionFault);
         return false;
     }
     return true;

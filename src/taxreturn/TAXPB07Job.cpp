@@ -39,11 +39,12 @@ bool TAXPB07Job::ExtractOption()
     try {
         FCompany = plat::trim(Option(u"ed01"_s));
         if (!ZtStoredValue(vt_YYMM, plat::trim(Option(u"me02"_s)), FStartMonth))
-            return false;
+            return ConditionRefused(u"me02"_s);
         FChk03 = OptionFlag(u"chk03"_s) ? u"Y"_s : u"N"_s;
         FileName = plat::trim(Option(u"ed04"_s));
     } catch (const std::exception &e) {
-        addResultError(plat::errorText(e));
+        FConditionFault = plat::errorText(e);
+        addResultError(FConditionFault);
         return false;
     }
     return true;

@@ -70,7 +70,8 @@ bool TAXPB105Job::ExtractOption()
     const QString check = CheckInvoiceNo(Option(u"ed02"_s));
     if (check != u"Y") {
         const QString code = check == u"E" ? u"100044"_s : u"100068"_s;
-        addResultError(dm->MsgStr(u"E"_s, code, code));
+        FConditionFault = dm->MsgStr(u"E"_s, code, code);
+        addResultError(FConditionFault);
         return false;
     }
     return BatchJob::ExtractOption();

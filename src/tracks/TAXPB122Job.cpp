@@ -80,7 +80,8 @@ bool TAXPB122Job::ExtractOption()
     } catch (const plat::Abort &) {
         throw;
     } catch (const std::exception &e) {
-        addResultError(plat::errorText(e));
+        FConditionFault = plat::errorText(e);
+        addResultError(FConditionFault);
         return false;
     }
 }

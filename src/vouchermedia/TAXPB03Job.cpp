@@ -132,9 +132,9 @@ bool TAXPB03Job::ExtractOption()
     FFromMonth.clear();
     FToMonth.clear();
     if (!plat::trim(from).isEmpty() && !ZtStoredValue(vt_YYMM, plat::trim(from), FFromMonth))
-        return false;
+        return ConditionRefused(u"sp02"_s);
     if (!plat::trim(to).isEmpty() && !ZtStoredValue(vt_YYMM, plat::trim(to), FToMonth))
-        return false;
+        return ConditionRefused(u"sp02"_s);
     Fchk04 = flag(u"chk04"_s);
     Fchk11 = Fchk04 == u"Y"_s ? flag(u"chk11"_s) : u"N"_s;
     Fchk09 = flag(u"chk09"_s);

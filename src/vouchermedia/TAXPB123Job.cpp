@@ -62,10 +62,10 @@ bool TAXPB123Job::ExtractOption()
     if (!BatchJob::ExtractOption())
         return false;
     if (!ZtStoredValue(vt_YYMM, plat::trim(Option(u"WF004"_s)), FWF004) || FWF004.size() != 6)
-        return false;
+        return ConditionRefused(u"WF004"_s);
     FWF004_1 = previousMonth(FWF004);
     FWF018 = FWF004_1;
-    return !FWF004_1.isEmpty();
+    return !FWF004_1.isEmpty() || ConditionRefused(u"WF004"_s);
 }
 
 QList<std::pair<QString, QString>> TAXPB123Job::Preliminaries() const

@@ -346,7 +346,8 @@ TEST_F(ReportForm, FaultsOfDataLayoutAndConditionsAreToldAndNothingIsPrinted)
             { u"報表來源資料錯誤."_s } },
         { u"no statement"_s, QString(), QString(), QString(), 1, { u"無符合資料(not Active)!"_s } },
         { u"unknown field"_s, good, QString(), QString(), 0, { u"報表列印(或格式檔)錯誤."_s } },
-        { u"required empty"_s, good, QString(), u"sp01"_s, 1, { u"條件解析錯誤!"_s, u"SQL 組成有誤!"_s } },
+        { u"required empty"_s, good, QString(), u"sp01"_s, 1,
+            { u"條件解析錯誤! 代號 不可空白"_s, u"SQL 組成有誤!"_s } },
     };
     savePrinter(u"PDF"_s);
     for (const Case &c : cases) {

@@ -117,8 +117,10 @@ TEST_F(BatchJobTest, MissingMainSqlAndEmptyRequiredConditionStopTheRun)
     required->RequiredFields = u"sp01"_s;
     EXPECT_FALSE(required->Execute());
     EXPECT_TRUE(required->calls.isEmpty()) << required->calls.join(u',').toStdString();
-    EXPECT_TRUE(texts().contains(u"條件解析錯誤!"_s)) << texts().join(u'|').toStdString();
-    EXPECT_EQ(required->ResultLines(), (QStringList { u"XXX 代號 不可空白"_s, u"XXX 條件解析錯誤!"_s }));
+    // The message names the condition that refused the run.
+    EXPECT_TRUE(texts().contains(u"條件解析錯誤! 代號 不可空白"_s)) << texts().join(u'|').toStdString();
+    EXPECT_EQ(required->ResultLines(),
+        (QStringList { u"XXX 代號 不可空白"_s, u"XXX 條件解析錯誤! 代號 不可空白"_s }));
     EXPECT_EQ(CallWork->errors, 2);
 }
 

@@ -143,3 +143,15 @@ TEST_F(TAXPB07Test, NoVoucherLeavesAnEmptyFileAndABadFolderIsAnError)
     EXPECT_TRUE(job->resultText().contains(u"ERROR MSG : CAN NOT OPEN TEXT FILE!"_s));
     EXPECT_TRUE(job->resultText().contains(u"ERROR MSG:無法開啟寫入媒體檔案!! "_s));
 }
+
+// A month that does not read refuses the run: the box and the line name the condition after the message.
+TEST_F(TAXPB07Test, AMonthThatDoesNotReadIsNamedInTheRefusal)
+{
+    countyCompany(u"Z"_s, u"台北市"_s, QString());
+    auto job = runJob<TAXPB07Job>(u"ed01=Z||me02=202413||ed04="_s + file());
+    EXPECT_EQ(job->ResultLines().value(0), u"XXX 條件解析錯誤! 選擇所屬起始年月:202413"_s)
+        << job->resultText().toStdString();
+    EXPECT_TRUE(texts().contains(u"條件解析錯誤! 選擇所屬起始年月:202413"_s))
+        << texts().join(u'|').toStdString();
+    EXPECT_FALSE(QFile::exists(file()));
+}
