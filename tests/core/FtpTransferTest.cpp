@@ -34,10 +34,9 @@ protected:
         QDir().mkpath(remote());
         server.start(u"/usr/bin/python3"_s,
             QStringList { qntest::sourcePath(u"tests/support/ftp_server.py"_s), remote() } + options);
-        ASSERT_TRUE(server.waitForStarted(10000));
-        ASSERT_TRUE(server.waitForReadyRead(10000)) << server.readAllStandardError().toStdString();
-        port = server.readLine().trimmed().toInt();
-        ASSERT_GT(port, 0);
+        QString error;
+        port = qntest::helperFirstLine(server, &error).toInt();
+        ASSERT_GT(port, 0) << error.toStdString();
     }
     bool open(bool passive, bool nas, QString &error, const QString &folder = u"*.*"_s)
     {

@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 
 using namespace qntest;
@@ -455,15 +454,8 @@ protected:
         smtp.start(QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s,
             { u"-m"_s, u"aiosmtpd"_s, u"-n"_s, u"-l"_s, u"127.0.0.1:"_s + QString::number(port), u"-c"_s,
                 u"aiosmtpd.handlers.Mailbox"_s, box.path() + u"/box"_s });
-        ASSERT_TRUE(smtp.waitForStarted(10000));
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port);
-            if (socket.waitForConnected(100))
-                return;
-            QThread::msleep(50);
-        }
-        FAIL() << "aiosmtpd did not start";
+        QString error;
+        ASSERT_TRUE(qntest::helperListens(smtp, port, &error)) << "aiosmtpd: " << error.toStdString();
     }
     void TearDown() override
     {

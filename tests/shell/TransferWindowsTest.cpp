@@ -107,10 +107,9 @@ protected:
         QDir().mkpath(remote());
         server.start(u"/usr/bin/python3"_s,
             QStringList { qntest::sourcePath(u"tests/support/ftp_server.py"_s), remote() });
-        ASSERT_TRUE(server.waitForStarted(10000));
-        ASSERT_TRUE(server.waitForReadyRead(10000)) << server.readAllStandardError().toStdString();
-        port = server.readLine().trimmed().toInt();
-        ASSERT_GT(port, 0);
+        QString error;
+        port = qntest::helperFirstLine(server, &error).toInt();
+        ASSERT_GT(port, 0) << error.toStdString();
         QDir().mkpath(remote() + u"/BIN"_s);
         QFile file(remote() + u"/BIN/ZUZuri_V3.EXE"_s);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

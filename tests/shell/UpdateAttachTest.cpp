@@ -168,10 +168,9 @@ runpy.run_path(sys.argv[0], run_name="__main__")
         const QStringList arguments { u"-c"_s, code, cut ? u"cut"_s : u"whole"_s,
             qntest::sourcePath(u"tests/support/ftp_server.py"_s), remote() };
         server.start(u"/usr/bin/python3"_s, arguments);
-        ASSERT_TRUE(server.waitForStarted(10000));
-        ASSERT_TRUE(server.waitForReadyRead(10000)) << server.readAllStandardError().toStdString();
-        port = server.readLine().trimmed().toInt();
-        ASSERT_GT(port, 0);
+        QString error;
+        port = qntest::helperFirstLine(server, &error).toInt();
+        ASSERT_GT(port, 0) << error.toStdString();
     }
     void fill(TfrmQNUpdateV3 &form, const QString &password = u"s3cret"_s)
     {

@@ -1,10 +1,10 @@
 #include "support/LoopbackSmtpServer.h"
 
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -20,20 +20,11 @@ bool LoopbackSmtpServer::start(QString *error)
     m_process.start(QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s,
         { u"-m"_s, u"aiosmtpd"_s, u"-n"_s, u"-l"_s, host(), u"-c"_s, u"aiosmtpd.handlers.Mailbox"_s,
             m_box.path() + u"/box"_s });
-    if (!m_process.waitForStarted(10000)) {
-        if (error)
-            *error = u"aiosmtpd did not start: "_s + m_process.errorString();
-        return false;
-    }
-    for (int i = 0; i < 100; ++i) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, m_port);
-        if (socket.waitForConnected(100))
-            return true;
-        QThread::msleep(50);
-    }
+    QString reason;
+    if (helperListens(m_process, m_port, &reason))
+        return true;
     if (error)
-        *error = u"aiosmtpd does not accept connections"_s;
+        *error = u"aiosmtpd: "_s + reason;
     return false;
 }
 

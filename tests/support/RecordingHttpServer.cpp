@@ -14,8 +14,7 @@ namespace qntest {
 RecordingHttpServer::RecordingHttpServer()
 {
     m_process.start(u"python3"_s, { sourcePath(u"tests/support/http_recorder.py"_s), m_dir.path() });
-    if (m_process.waitForStarted(10000) && m_process.waitForReadyRead(10000))
-        m_port = quint16(m_process.readLine().trimmed().toUInt());
+    m_port = quint16(helperFirstLine(m_process).toUInt());
 }
 
 RecordingHttpServer::~RecordingHttpServer()

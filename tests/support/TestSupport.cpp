@@ -4,8 +4,14 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <algorithm>
 
 QT_BEGIN_NAMESPACE
 void PrintTo(const QString &value, std::ostream *os)
@@ -56,6 +62,63 @@ bool putText(TDataSet &xData, const QString &xField, const QString &xValue)
     } catch (const plat::Abort &) {
         return false;
     }
+}
+
+namespace {
+
+// False with the reason when the helper did not start or has ended.
+bool helperAlive(QProcess &xProcess, QString *xError, int xLimitMs)
+{
+    if (xProcess.state() == QProcess::Starting && !xProcess.waitForStarted(xLimitMs)) {
+        if (xError)
+            *xError = u"the helper did not start: "_s + xProcess.errorString();
+        return false;
+    }
+    if (xProcess.state() != QProcess::NotRunning)
+        return true;
+    if (xError)
+        *xError = u"the helper ended: "_s + QString::fromLocal8Bit(xProcess.readAllStandardError());
+    return false;
+}
+
+} // namespace
+
+QByteArray helperFirstLine(QProcess &xProcess, QString *xError, int xLimitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!xProcess.canReadLine()) {
+        if (!helperAlive(xProcess, xError, xLimitMs))
+            return xProcess.canReadLine() ? xProcess.readLine().trimmed() : QByteArray();
+        const qint64 left = xLimitMs - timer.elapsed();
+        if (left <= 0) {
+            if (xError)
+                *xError = u"the helper printed no line within "_s + QString::number(xLimitMs) + u" ms"_s;
+            return QByteArray();
+        }
+        xProcess.waitForReadyRead(int(std::min<qint64>(left, 1000)));
+    }
+    return xProcess.readLine().trimmed();
+}
+
+bool helperListens(QProcess &xProcess, quint16 xPort, QString *xError, int xLimitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (helperAlive(xProcess, xError, xLimitMs)) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, xPort);
+        if (socket.waitForConnected(200))
+            return true;
+        if (timer.elapsed() >= xLimitMs) {
+            if (xError)
+                *xError
+                    = u"the helper accepts no connection within "_s + QString::number(xLimitMs) + u" ms"_s;
+            return false;
+        }
+        QThread::msleep(50);
+    }
+    return false;
 }
 
 } // namespace qntest

@@ -7,6 +7,10 @@
 #include <QVariant>
 #include <ostream>
 
+QT_BEGIN_NAMESPACE
+class QProcess;
+QT_END_NAMESPACE
+
 using namespace Qt::StringLiterals;
 
 // Print Qt values in GoogleTest failure messages.
@@ -34,6 +38,16 @@ inline QString utf8Text(const char *utf8)
 QByteArray fileBytes(const QString &path);
 // The text of a UTF-8 file; empty when it cannot be read.
 QString fileText(const QString &path);
+
+// Helper servers (SMTP, FTP, HTTP peers) run as child processes and start slowly on a
+// loaded machine: they are waited for as long as they live, up to a generous limit;
+// one that ended fails at once, with its standard error in xError.
+inline constexpr int kHelperStartMs = 60000;
+// The first line the started helper prints (its port); empty when none came.
+QByteArray helperFirstLine(QProcess &xProcess, QString *xError = nullptr, int xLimitMs = kHelperStartMs);
+// True once the started helper accepts connections on the loopback port.
+bool helperListens(
+    QProcess &xProcess, quint16 xPort, QString *xError = nullptr, int xLimitMs = kHelperStartMs);
 
 // Writes a field as a user types it; false when a validator refused it.
 bool putText(TDataSet &xData, const QString &xField, const QString &xValue);
