@@ -407,3 +407,5 @@ void SetControlEditable(QWidget *xControl, bool xOn, const QColor &xOnColour)
             : xControl->style()->standardPalette().color(xOn ? QPalette::Base : QPalette::Button));
     xControl->setPalette(palette);
 }
+
+#include "moc_ChoiceControls.cpp"

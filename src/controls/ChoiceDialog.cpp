@@ -149,3 +149,5 @@ int AskChoiceCountdown(const QString &caption, const QString &items, int seconds
 {
     return ask(caption, items, seconds, true, choice);
 }
+
+#include "moc_ChoiceDialog.cpp"

@@ -148,3 +148,5 @@ void TztDBGrid::keyPressEvent(QKeyEvent *event)
     }
     QTableView::keyPressEvent(event);
 }
+
+#include "moc_DBGrid.cpp"

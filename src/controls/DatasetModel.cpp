@@ -356,3 +356,5 @@ void DatasetModel::showError(const std::exception &e)
     request.text = plat::errorText(e);
     plat::messages().show(request);
 }
+
+#include "moc_DatasetModel.cpp"

@@ -167,3 +167,5 @@ void ConnectExit(QLineEdit *xEdit, QObject *xContext, std::function<void()> xHan
             handler();
     });
 }
+
+#include "moc_EditControls.cpp"

@@ -671,3 +671,5 @@ bool ShowTierWin(const QString &xMain, const QString &xID, const QVariant &xOpt,
         return false;
     return showWindow(xMain, xID, xOpt, true, xList, true, xMulti, xReturn);
 }
+
+#include "moc_OpenWin.cpp"

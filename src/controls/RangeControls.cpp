@@ -193,3 +193,5 @@ bool TZTMultiSelect::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_RangeControls.cpp"

@@ -342,3 +342,5 @@ void TztEditBase::updateLook()
     ZtApplyColors(this, m_required, displayOnly);
     ZtApplyTabStop(this, displayOnly);
 }
+
+#include "moc_ZtControls.cpp"

@@ -345,3 +345,5 @@ void RegisterLoginDialogs()
     };
     TLoginData::askAdminPassword = [](QString &password) { return AskNewAdminPassword(password); };
 }
+
+#include "moc_LoginForm.cpp"

@@ -107,3 +107,5 @@ bool AskNewAdminPassword(QString &xPassword)
     xPassword = dialog.edPassword->text();
     return true;
 }
+
+#include "moc_PasswordDlg.cpp"

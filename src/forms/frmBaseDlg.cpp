@@ -84,3 +84,5 @@ int TfrmBaseDlg::ShowModal()
     m_loop = nullptr;
     return m_modalResult;
 }
+
+#include "moc_frmBaseDlg.cpp"

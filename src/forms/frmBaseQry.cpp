@@ -456,3 +456,5 @@ void TfrmBaseQry::btnSaveResultClick()
     if (const QString error = saveResultRows(qryResult); !error.isEmpty())
         addResultError(error);
 }
+
+#include "moc_frmBaseQry.cpp"

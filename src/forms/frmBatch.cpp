@@ -334,3 +334,5 @@ void TfrmBatch::btnScheduleJobClick()
     }
     CallWorkInsert(u"SYSAI85"_s, QString(), u"PROGID="_s + PRID + u"||PARAM1="_s + options, true);
 }
+
+#include "moc_frmBatch.cpp"

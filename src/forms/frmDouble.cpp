@@ -675,3 +675,5 @@ TDataSet *TfrmDouble::FindDataSet(const QString &xName)
         return &qryBody;
     return TfrmSingle::FindDataSet(xName);
 }
+
+#include "moc_frmDouble.cpp"

@@ -1245,3 +1245,5 @@ void TfrmSingle::keyPressEvent(QKeyEvent *event)
         event->accept();
     }
 }
+
+#include "moc_frmSingle.cpp"

@@ -299,3 +299,5 @@ bool TfrmSingle::DoRecordCopy()
     }
     return true;
 }
+
+#include "moc_frmSingleCopy.cpp"

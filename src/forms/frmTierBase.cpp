@@ -186,3 +186,5 @@ void TfrmTierQuery::btnSaveResultClick()
     if (const QString error = saveResultRows(qryResult); !error.isEmpty())
         addResultError(error);
 }
+
+#include "moc_frmTierBase.cpp"

@@ -343,3 +343,5 @@ void TfrmADMI02::btnSaveAsClick()
 }
 
 QN_REGISTER_FORM(TfrmADMI02)
+
+#include "moc_ADMI02.cpp"

@@ -332,3 +332,5 @@ bool TfrmADMI10::btnExportClick()
 }
 
 QN_REGISTER_FORM(TfrmADMI10)
+
+#include "moc_ADMI10.cpp"

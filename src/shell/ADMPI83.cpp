@@ -96,3 +96,5 @@ void TfrmADMPI83::ClearPasswordBoxes()
 }
 
 QN_REGISTER_FORM(TfrmADMPI83)
+
+#include "moc_ADMPI83.cpp"

@@ -77,3 +77,5 @@ void TfrmCMSKI01::DefaultMaster()
 }
 
 QN_REGISTER_FORM(TfrmCMSKI01)
+
+#include "moc_CMSKI01.cpp"

@@ -466,3 +466,5 @@ void TMainForm::OpenWin1Click()
     }
     showFormClass(u"TfrmUtyOpenWin"_s, false, u"開窗(UTYOPENWIN)"_s);
 }
+
+#include "moc_MainForm.cpp"

@@ -57,3 +57,5 @@ bool TfrmEINVMain::MyShowChild(const QString &xCaption, bool xDialog)
     }
     return showFormClass(className, xDialog, xCaption);
 }
+
+#include "moc_MainWindow.cpp"

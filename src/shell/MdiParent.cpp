@@ -748,3 +748,5 @@ void TfrmMdiParient::keyPressEvent(QKeyEvent *event)
     }
     QMainWindow::keyPressEvent(event);
 }
+
+#include "moc_MdiParent.cpp"

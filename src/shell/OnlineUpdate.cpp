@@ -294,3 +294,5 @@ bool ShowRemoteHelp()
     form.btnVNCClick();
     return true;
 }
+
+#include "moc_OnlineUpdate.cpp"

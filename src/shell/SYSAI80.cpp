@@ -116,3 +116,5 @@ void TfrmSYSAI80::CountXXX()
 }
 
 QN_REGISTER_FORM(TfrmSYSAI80)
+
+#include "moc_SYSAI80.cpp"

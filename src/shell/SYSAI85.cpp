@@ -333,3 +333,5 @@ void TfrmSYSAI85::btnTestClick()
 }
 
 QN_REGISTER_FORM(TfrmSYSAI85)
+
+#include "moc_SYSAI85.cpp"

@@ -309,3 +309,5 @@ bool OpenHelpDocuments(TfrmBase &xForm, const QString &xProgramCode)
 }
 
 QN_REGISTER_FORM(TfrmSYSPI84)
+
+#include "moc_SYSPI84.cpp"

@@ -168,3 +168,5 @@ void TfrmSYSPQ80::btnOpenReportClick()
 }
 
 QN_REGISTER_FORM(TfrmSYSPQ80)
+
+#include "moc_SYSPQ80.cpp"

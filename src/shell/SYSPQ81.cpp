@@ -171,3 +171,5 @@ void TfrmSYSPQ81::btnExport1Click()
 }
 
 QN_REGISTER_FORM(TfrmSYSPQ81)
+
+#include "moc_SYSPQ81.cpp"

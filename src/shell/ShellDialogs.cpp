@@ -292,3 +292,5 @@ void TfrmFavority::btnOkClick()
         LoadVCLStyle(Glb->VCLStyle);
     Glb->SetGlb();
 }
+
+#include "moc_ShellDialogs.cpp"

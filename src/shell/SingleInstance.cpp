@@ -64,3 +64,5 @@ bool SingleInstance::listen(std::function<void()> onActivate)
         });
     return m_listener->listen(m_name);
 }
+
+#include "moc_SingleInstance.cpp"

@@ -257,3 +257,5 @@ void InstallTransferWindows()
 {
     installTransferObserver(std::make_shared<TransferWindows>());
 }
+
+#include "moc_TransferWindows.cpp"

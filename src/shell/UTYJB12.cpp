@@ -52,3 +52,5 @@ bool TfrmUTYJB12::Init()
 }
 
 QN_REGISTER_FORM(TfrmUTYJB12)
+
+#include "moc_UTYJB12.cpp"

@@ -581,3 +581,5 @@ void TfrmUtyOpenWin::EmptyMap()
 }
 
 QN_REGISTER_FORM(TfrmUtyOpenWin)
+
+#include "moc_UTYOPENWIN.cpp"

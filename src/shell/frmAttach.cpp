@@ -497,3 +497,5 @@ void RegisterAttachManagerForm()
 {
     RegisterAttachManager(&ShowAttachManager);
 }
+
+#include "moc_frmAttach.cpp"

@@ -61,3 +61,5 @@ void TfrmReceiveBatch::SetInformation(TztCheckBox *xBox, const QString &xCaption
     xBox->setEnabled(false);
     xBox->Tag = 1; // not a condition of the run
 }
+
+#include "moc_ReceiveBatch.cpp"

@@ -19,3 +19,5 @@ TfrmTAXPB119::TfrmTAXPB119(QWidget *parent, TdmBase *xDm) : TfrmReceiveBatch(par
 }
 
 QN_REGISTER_FORM(TfrmTAXPB119)
+
+#include "moc_TAXPB119.cpp"

@@ -157,3 +157,5 @@ void TfrmTAXPB81::btnLineBotClick()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB81)
+
+#include "moc_TAXPB81.cpp"

@@ -13,3 +13,5 @@ TfrmTAXPB82::TfrmTAXPB82(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
 }
 
 QN_REGISTER_FORM(TfrmTAXPB82)
+
+#include "moc_TAXPB82.cpp"

@@ -16,3 +16,5 @@ TfrmTAXPB83::TfrmTAXPB83(QWidget *parent, TdmBase *xDm) : TfrmReceiveBatch(paren
 }
 
 QN_REGISTER_FORM(TfrmTAXPB83)
+
+#include "moc_TAXPB83.cpp"

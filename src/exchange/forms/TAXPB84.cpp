@@ -19,3 +19,5 @@ TfrmTAXPB84::TfrmTAXPB84(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
 }
 
 QN_REGISTER_FORM(TfrmTAXPB84)
+
+#include "moc_TAXPB84.cpp"

@@ -16,3 +16,5 @@ TfrmTAXPB85::TfrmTAXPB85(QWidget *parent, TdmBase *xDm) : TfrmReceiveBatch(paren
 }
 
 QN_REGISTER_FORM(TfrmTAXPB85)
+
+#include "moc_TAXPB85.cpp"

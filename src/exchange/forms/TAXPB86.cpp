@@ -44,3 +44,5 @@ void TfrmTAXPB86::btnTAXAQ300Click()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB86)
+
+#include "moc_TAXPB86.cpp"

@@ -23,3 +23,5 @@ TfrmTAXPB87::TfrmTAXPB87(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
 }
 
 QN_REGISTER_FORM(TfrmTAXPB87)
+
+#include "moc_TAXPB87.cpp"

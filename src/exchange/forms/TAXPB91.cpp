@@ -29,3 +29,5 @@ TfrmTAXPB132::TfrmTAXPB132(QWidget *parent, TdmBase *xDm)
 
 QN_REGISTER_FORM(TfrmTAXPB91)
 QN_REGISTER_FORM(TfrmTAXPB132)
+
+#include "moc_TAXPB91.cpp"

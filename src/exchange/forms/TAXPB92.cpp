@@ -16,3 +16,5 @@ TfrmTAXPB92::TfrmTAXPB92(QWidget *parent, TdmBase *xDm) : TfrmReceiveBatch(paren
 }
 
 QN_REGISTER_FORM(TfrmTAXPB92)
+
+#include "moc_TAXPB92.cpp"

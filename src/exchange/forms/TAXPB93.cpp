@@ -20,3 +20,5 @@ TfrmTAXPB93::TfrmTAXPB93(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
 }
 
 QN_REGISTER_FORM(TfrmTAXPB93)
+
+#include "moc_TAXPB93.cpp"

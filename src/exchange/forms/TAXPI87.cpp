@@ -64,3 +64,5 @@ void TfrmTAXPI87::qryMasterAfterOpen()
 }
 
 QN_REGISTER_FORM(TfrmTAXPI87)
+
+#include "moc_TAXPI87.cpp"

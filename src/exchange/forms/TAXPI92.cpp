@@ -82,3 +82,5 @@ void TfrmTAXPI92::DoDetailOpen()
 }
 
 QN_REGISTER_FORM(TfrmTAXPI92)
+
+#include "moc_TAXPI92.cpp"

@@ -126,3 +126,5 @@ void TfrmTAXPQ80::qryResultAfterOpen()
 }
 
 QN_REGISTER_FORM(TfrmTAXPQ80)
+
+#include "moc_TAXPQ80.cpp"

@@ -170,3 +170,5 @@ void TfrmTAXPQ81::qryResultAfterScroll()
 }
 
 QN_REGISTER_FORM(TfrmTAXPQ81)
+
+#include "moc_TAXPQ81.cpp"

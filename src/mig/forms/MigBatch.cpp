@@ -265,3 +265,5 @@ void TfrmMigBatch::SetFrameParts(bool xTestPage, bool xQueueButton, bool xSchedu
     FQueueButton = xQueueButton;
     FScheduleButton = xScheduleButton;
 }
+
+#include "moc_MigBatch.cpp"

@@ -178,3 +178,5 @@ void ShowCalculator(const QString &Digits, QString *Result)
     if (Result)
         *Result = result == QDialog::Accepted ? dialog.GetPanel() : Digits;
 }
+
+#include "moc_CalcDlg.cpp"

@@ -605,3 +605,5 @@ void TfrmPOSPI12::btnPOSPI16Click()
     const QString program = Glb->CustomID == u"OXAR"_s ? u"POSMI16"_s : u"POSPI16"_s;
     CallWorkBrowse(program, u"("_s + program + u")"_s, u" VIPNO= "_s + QuotedStr(M(u"CNO"_s)), true);
 }
+
+#include "moc_POSPI12.cpp"

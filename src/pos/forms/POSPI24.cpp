@@ -343,3 +343,5 @@ void TfrmPOSPI24::ADDRESS1AOpenWinClick()
 }
 
 QN_REGISTER_FORM(TfrmPOSPI24)
+
+#include "moc_POSPI24.cpp"

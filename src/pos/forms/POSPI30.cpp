@@ -89,3 +89,5 @@ void TfrmPOSPI30::btnA4Click()
 }
 
 QN_REGISTER_FORM(TfrmPOSPI30)
+
+#include "moc_POSPI30.cpp"

@@ -20,3 +20,5 @@ TfrmPOSPI32::TfrmPOSPI32(QWidget *parent, TdmBase *xDm) : TfrmPOSPI12(parent, xD
 TfrmPOSPI32::~TfrmPOSPI32() = default;
 
 QN_REGISTER_FORM(TfrmPOSPI32)
+
+#include "moc_POSPI32.cpp"

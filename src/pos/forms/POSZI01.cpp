@@ -757,3 +757,5 @@ QString TfrmPOSZI01::getPromoDate1() const
 {
     return bill.getPromoDate1();
 }
+
+#include "moc_POSZI01.cpp"

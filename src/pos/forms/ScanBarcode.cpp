@@ -88,3 +88,5 @@ QString ShowScanBarcode(const QString &, const QString &, const QString &)
         return QString();
     return dialog.FData;
 }
+
+#include "moc_ScanBarcode.cpp"

@@ -92,3 +92,5 @@ bool TUserDefKeyDlg::eventFilter(QObject *xObject, QEvent *xEvent)
             }
     return QDialog::eventFilter(xObject, xEvent);
 }
+
+#include "moc_UserDefKeyDlg.cpp"

@@ -200,3 +200,5 @@ void TfrmACRPR80::PrintCount()
 }
 
 QN_REGISTER_FORM(TfrmACRPR80)
+
+#include "moc_ACRPR80.cpp"

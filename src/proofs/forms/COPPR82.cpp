@@ -361,3 +361,5 @@ void TfrmCOPPR82::closeEvent(QCloseEvent *event)
 }
 
 QN_REGISTER_FORM(TfrmCOPPR82)
+
+#include "moc_COPPR82.cpp"

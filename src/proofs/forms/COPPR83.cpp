@@ -10,3 +10,5 @@ TfrmCOPPR83::TfrmCOPPR83(QWidget *parent, TdmBase *xDm) : TfrmCOPPR82(parent, xD
 }
 
 QN_REGISTER_FORM(TfrmCOPPR83)
+
+#include "moc_COPPR83.cpp"

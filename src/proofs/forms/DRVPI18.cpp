@@ -52,3 +52,5 @@ bool TfrmDRVPI18::Init()
 }
 
 QN_REGISTER_FORM(TfrmDRVPI18)
+
+#include "moc_DRVPI18.cpp"

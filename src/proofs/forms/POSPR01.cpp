@@ -285,3 +285,5 @@ void TfrmPOSPR01::edPOSNOAOpenWinClick()
 }
 
 QN_REGISTER_FORM(TfrmPOSPR01)
+
+#include "moc_POSPR01.cpp"

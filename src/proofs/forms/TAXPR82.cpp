@@ -386,3 +386,5 @@ TfrmTAXPR84::TfrmTAXPR84(QWidget *parent, TdmBase *xDm) : TfrmTAXPR82(parent, xD
 
 QN_REGISTER_FORM(TfrmTAXPR82)
 QN_REGISTER_FORM(TfrmTAXPR84)
+
+#include "moc_TAXPR82.cpp"

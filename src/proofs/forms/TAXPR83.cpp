@@ -123,3 +123,5 @@ bool TfrmPOSPR08::DoPrepare()
 
 QN_REGISTER_FORM(TfrmTAXPR83)
 QN_REGISTER_FORM(TfrmPOSPR08)
+
+#include "moc_TAXPR83.cpp"

@@ -726,3 +726,5 @@ bool TfrmACRPI02::eventFilter(QObject *watched, QEvent *event)
     }
     return result;
 }
+
+#include "moc_ACRPI02.cpp"

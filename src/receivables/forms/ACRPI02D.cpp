@@ -332,3 +332,5 @@ bool ShowACRPI02D(TfrmACRPI02 *xOwner, int xKind, QVariant &xReturn, int xHeight
     TfrmACRPI02D dialog(xOwner);
     return RunInvoiceDialog(dialog, xKind, xReturn, xHeight, xWidth);
 }
+
+#include "moc_ACRPI02D.cpp"

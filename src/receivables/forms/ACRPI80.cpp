@@ -316,3 +316,5 @@ void TfrmACRPI80::DoTAXMB008(TADOConnection *xConnection)
         && xConnection)
         throw plat::Error(resultText().section(u'\n', -1));
 }
+
+#include "moc_ACRPI80.cpp"

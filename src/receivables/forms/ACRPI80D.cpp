@@ -170,3 +170,5 @@ bool ShowACRPI80D(TfrmACRPI80 *xOwner, int xKind, QVariant &xReturn, int xHeight
     TfrmACRPI80D dialog(xOwner);
     return RunInvoiceDialog(dialog, xKind, xReturn, xHeight, xWidth);
 }
+
+#include "moc_ACRPI80D.cpp"

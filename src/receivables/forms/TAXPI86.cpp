@@ -24,3 +24,5 @@ void TfrmTAXPI86::SetToolBar()
 }
 
 QN_REGISTER_FORM(TfrmTAXPI86)
+
+#include "moc_TAXPI86.cpp"

@@ -29,3 +29,5 @@ TfrmTAXPB116::TfrmTAXPB116(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xD
 }
 
 QN_REGISTER_FORM(TfrmTAXPB116)
+
+#include "moc_TAXPB116.cpp"

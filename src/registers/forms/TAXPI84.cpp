@@ -263,3 +263,5 @@ void TfrmTAXPI84::btnExecuteTAXClick()
 }
 
 QN_REGISTER_FORM(TfrmTAXPI84)
+
+#include "moc_TAXPI84.cpp"

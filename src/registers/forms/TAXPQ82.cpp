@@ -164,3 +164,5 @@ bool TfrmTAXPQ82::DoMyQuery()
 }
 
 QN_REGISTER_FORM(TfrmTAXPQ82)
+
+#include "moc_TAXPQ82.cpp"

@@ -93,3 +93,5 @@ bool TfrmTAXPQ83::DoMyQuery()
 }
 
 QN_REGISTER_FORM(TfrmTAXPQ83)
+
+#include "moc_TAXPQ83.cpp"

@@ -57,3 +57,5 @@ bool TfrmTAXPQ85::DoMyQuery()
 }
 
 QN_REGISTER_FORM(TfrmTAXPQ85)
+
+#include "moc_TAXPQ85.cpp"

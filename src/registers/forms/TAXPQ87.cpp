@@ -60,3 +60,5 @@ bool TfrmTAXPQ87::DoMyQuery()
 }
 
 QN_REGISTER_FORM(TfrmTAXPQ87)
+
+#include "moc_TAXPQ87.cpp"

@@ -86,3 +86,5 @@ void TfrmTAXPR01::qryMainAfterScroll()
 }
 
 QN_REGISTER_FORM(TfrmTAXPR01)
+
+#include "moc_TAXPR01.cpp"

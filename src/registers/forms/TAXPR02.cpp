@@ -54,3 +54,5 @@ bool TfrmTAXPR02::DoPrepare()
 }
 
 QN_REGISTER_FORM(TfrmTAXPR02)
+
+#include "moc_TAXPR02.cpp"

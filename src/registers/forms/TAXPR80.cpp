@@ -117,3 +117,5 @@ bool TfrmTAXPR80::DoPrepare()
 }
 
 QN_REGISTER_FORM(TfrmTAXPR80)
+
+#include "moc_TAXPR80.cpp"

@@ -160,3 +160,5 @@ bool TfrmTAXPR81::DoPrepare()
 }
 
 QN_REGISTER_FORM(TfrmTAXPR81)
+
+#include "moc_TAXPR81.cpp"

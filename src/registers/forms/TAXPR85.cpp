@@ -58,3 +58,5 @@ bool TfrmTAXPR85::DoPrepare()
 }
 
 QN_REGISTER_FORM(TfrmTAXPR85)
+
+#include "moc_TAXPR85.cpp"

@@ -98,3 +98,5 @@ void TfrmTAXPR87::qryMainAfterOpen()
 }
 
 QN_REGISTER_FORM(TfrmTAXPR87)
+
+#include "moc_TAXPR87.cpp"

@@ -332,3 +332,5 @@ void TfrmCOPPI01::AddressOpenWinClick(const QString &xField, const QString &xZip
 }
 
 QN_REGISTER_FORM(TfrmCOPPI01)
+
+#include "moc_COPPI01.cpp"

@@ -575,3 +575,5 @@ QString TfrmCOPPI08::DetailFocusedField()
     TField *field = DetailSelectedField();
     return field ? field->fieldName() : QString();
 }
+
+#include "moc_COPPI08.cpp"

@@ -202,3 +202,5 @@ bool ShowCOPPI08DF(TfrmCOPPI08 *xOwner, int xKind, QVariant &xReturn)
     xReturn = dialog->Return;
     return true;
 }
+
+#include "moc_COPPI08DF.cpp"

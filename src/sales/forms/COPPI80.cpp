@@ -247,3 +247,5 @@ void TfrmCOPPI80::ShowEInvoicePage()
 }
 
 QN_REGISTER_FORM(TfrmCOPPI80)
+
+#include "moc_COPPI80.cpp"

@@ -305,3 +305,5 @@ bool ShowCOPPI80DF(TfrmCOPPI80 *xOwner, int xKind, QVariant &xReturn)
     xReturn = dialog->Return;
     return true;
 }
+
+#include "moc_COPPI80DF.cpp"

@@ -47,3 +47,5 @@ void TfrmTAXPI85::qryMasterAfterOpen()
 }
 
 QN_REGISTER_FORM(TfrmTAXPI85)
+
+#include "moc_TAXPI85.cpp"

@@ -15,3 +15,5 @@ TfrmTAXPI88::TfrmTAXPI88(QWidget *parent, TdmBase *xDm) : TfrmCOPPI80(parent, xD
 TfrmTAXPI88::~TfrmTAXPI88() = default;
 
 QN_REGISTER_FORM(TfrmTAXPI88)
+
+#include "moc_TAXPI88.cpp"

@@ -30,3 +30,5 @@ bool TfrmTAXPI90::Init()
 }
 
 QN_REGISTER_FORM(TfrmTAXPI90)
+
+#include "moc_TAXPI90.cpp"

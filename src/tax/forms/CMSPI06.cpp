@@ -113,3 +113,5 @@ void TfrmCMSPI06::qryDetailMG003SetText(TField &Sender, const QString &Text)
 }
 
 QN_REGISTER_FORM(TfrmCMSPI06)
+
+#include "moc_CMSPI06.cpp"

@@ -137,3 +137,5 @@ void TfrmCMSPI14::qryMasterMA003Validate(TField &Sender)
 }
 
 QN_REGISTER_FORM(TfrmCMSPI14)
+
+#include "moc_CMSPI14.cpp"

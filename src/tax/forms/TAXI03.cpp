@@ -33,3 +33,5 @@ void TfrmTAXI03::qryMasterMC010Validate(TField &Sender)
 }
 
 QN_REGISTER_FORM(TfrmTAXI03)
+
+#include "moc_TAXI03.cpp"

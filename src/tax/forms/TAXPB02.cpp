@@ -85,3 +85,5 @@ bool TfrmTAXPB02::ed03Exit()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB02)
+
+#include "moc_TAXPB02.cpp"

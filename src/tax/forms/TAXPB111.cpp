@@ -36,3 +36,5 @@ bool TfrmTAXPB111::Init()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB111)
+
+#include "moc_TAXPB111.cpp"

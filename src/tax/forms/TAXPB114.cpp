@@ -32,3 +32,5 @@ TfrmTAXPB114::TfrmTAXPB114(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xD
 }
 
 QN_REGISTER_FORM(TfrmTAXPB114)
+
+#include "moc_TAXPB114.cpp"

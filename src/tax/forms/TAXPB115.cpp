@@ -43,3 +43,5 @@ bool TfrmTAXPB115::Init()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB115)
+
+#include "moc_TAXPB115.cpp"

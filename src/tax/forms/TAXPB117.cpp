@@ -22,3 +22,5 @@ TfrmTAXPB117::TfrmTAXPB117(QWidget *parent, TdmBase *xDm) : TfrmTAXPB02(parent, 
 }
 
 QN_REGISTER_FORM(TfrmTAXPB117)
+
+#include "moc_TAXPB117.cpp"

@@ -47,3 +47,5 @@ void TfrmTAXPB121::edFileAOpenWinClick()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB121)
+
+#include "moc_TAXPB121.cpp"

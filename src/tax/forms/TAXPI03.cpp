@@ -771,3 +771,5 @@ void TfrmTAXPI03::qryDetailMD008Validate(TField &Sender)
 }
 
 QN_REGISTER_FORM(TfrmTAXPI03)
+
+#include "moc_TAXPI03.cpp"

@@ -94,3 +94,5 @@ void TfrmTAXPI101::btnMC263Click()
 }
 
 QN_REGISTER_FORM(TfrmTAXPI101)
+
+#include "moc_TAXPI101.cpp"

@@ -551,3 +551,5 @@ void TfrmTAXPI80::MD200AOpenWinClick()
 }
 
 QN_REGISTER_FORM(TfrmTAXPI80)
+
+#include "moc_TAXPI80.cpp"

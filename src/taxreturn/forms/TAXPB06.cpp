@@ -171,3 +171,5 @@ void TfrmTAXPB06::ed04Exit()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB06)
+
+#include "moc_TAXPB06.cpp"

@@ -87,3 +87,5 @@ void TfrmTAXPB07::BitBtn1Click()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB07)
+
+#include "moc_TAXPB07.cpp"

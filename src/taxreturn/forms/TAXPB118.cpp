@@ -111,3 +111,5 @@ void TfrmTAXPB118::ed04Exit()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB118)
+
+#include "moc_TAXPB118.cpp"

@@ -169,3 +169,5 @@ bool TfrmTAXPI04::CheckDataSet(TDataSet *xDataSet)
 }
 
 QN_REGISTER_FORM(TfrmTAXPI04)
+
+#include "moc_TAXPI04.cpp"

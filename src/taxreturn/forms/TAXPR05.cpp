@@ -360,3 +360,5 @@ void TfrmTAXPR05::frReport1BeginDoc()
 }
 
 QN_REGISTER_FORM(TfrmTAXPR05)
+
+#include "moc_TAXPR05.cpp"

@@ -133,3 +133,5 @@ void TfrmTAXPR06::frReport1BeginDoc()
 }
 
 QN_REGISTER_FORM(TfrmTAXPR06)
+
+#include "moc_TAXPR06.cpp"

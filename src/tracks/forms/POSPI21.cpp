@@ -177,3 +177,5 @@ bool TfrmPOSPI21::CheckDataSet(TDataSet *xDataSet)
 }
 
 QN_REGISTER_FORM(TfrmPOSPI21)
+
+#include "moc_POSPI21.cpp"

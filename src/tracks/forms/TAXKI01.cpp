@@ -66,3 +66,5 @@ void TfrmTAXKI01::qryMasterWA002Validate(TField &Sender)
 }
 
 QN_REGISTER_FORM(TfrmTAXKI01)
+
+#include "moc_TAXKI01.cpp"

@@ -176,3 +176,5 @@ void TfrmTAXPB105::chk12Click()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB105)
+
+#include "moc_TAXPB105.cpp"

@@ -50,3 +50,5 @@ bool TfrmTAXPB110::Init()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB110)
+
+#include "moc_TAXPB110.cpp"

@@ -76,3 +76,5 @@ void TfrmTAXPB112::btnUpdateClick()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB112)
+
+#include "moc_TAXPB112.cpp"

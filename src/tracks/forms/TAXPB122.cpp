@@ -91,3 +91,5 @@ void TfrmTAXPB122::btnImportXMLClick()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB122)
+
+#include "moc_TAXPB122.cpp"

@@ -153,3 +153,5 @@ bool TfrmTAXPI02::CheckDataSet(TDataSet *xDataSet)
 }
 
 QN_REGISTER_FORM(TfrmTAXPI02)
+
+#include "moc_TAXPI02.cpp"

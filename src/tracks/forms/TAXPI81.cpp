@@ -671,3 +671,5 @@ void TfrmTAXPI81::btnExportCSVClick()
 }
 
 QN_REGISTER_FORM(TfrmTAXPI81)
+
+#include "moc_TAXPI81.cpp"

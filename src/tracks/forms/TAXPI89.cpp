@@ -229,3 +229,5 @@ bool TfrmTAXPI89::CheckDataSet(TDataSet *xDataSet)
 }
 
 QN_REGISTER_FORM(TfrmTAXPI89)
+
+#include "moc_TAXPI89.cpp"

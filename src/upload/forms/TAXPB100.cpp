@@ -15,3 +15,5 @@ TfrmTAXPB100::TfrmTAXPB100(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent,
 }
 
 QN_REGISTER_FORM(TfrmTAXPB100)
+
+#include "moc_TAXPB100.cpp"

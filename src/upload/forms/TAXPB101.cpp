@@ -11,3 +11,5 @@ TfrmTAXPB101::TfrmTAXPB101(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent,
 }
 
 QN_REGISTER_FORM(TfrmTAXPB101)
+
+#include "moc_TAXPB101.cpp"

@@ -38,3 +38,5 @@ TfrmTAXPB102::TfrmTAXPB102(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent,
 }
 
 QN_REGISTER_FORM(TfrmTAXPB102)
+
+#include "moc_TAXPB102.cpp"

@@ -49,3 +49,5 @@ TfrmTAXPB103::TfrmTAXPB103(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent,
 }
 
 QN_REGISTER_FORM(TfrmTAXPB103)
+
+#include "moc_TAXPB103.cpp"

@@ -56,3 +56,5 @@ void TfrmTAXPB104::edPathC0401AOpenWinClick()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB104)
+
+#include "moc_TAXPB104.cpp"

@@ -19,3 +19,5 @@ TfrmTAXPB106::TfrmTAXPB106(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent,
 }
 
 QN_REGISTER_FORM(TfrmTAXPB106)
+
+#include "moc_TAXPB106.cpp"

@@ -33,3 +33,5 @@ TfrmTAXPB107::TfrmTAXPB107(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent,
 }
 
 QN_REGISTER_FORM(TfrmTAXPB107)
+
+#include "moc_TAXPB107.cpp"

@@ -130,3 +130,5 @@ bool TfrmTAXPB108::SaveExcel(const QString &xFile)
 }
 
 QN_REGISTER_FORM(TfrmTAXPB108)
+
+#include "moc_TAXPB108.cpp"

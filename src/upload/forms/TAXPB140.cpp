@@ -24,3 +24,5 @@ TfrmTAXPB141::TfrmTAXPB141(QWidget *parent, TdmBase *xDm) : TfrmTAXZB03(parent, 
 
 QN_REGISTER_FORM(TfrmTAXPB140)
 QN_REGISTER_FORM(TfrmTAXPB141)
+
+#include "moc_TAXPB140.cpp"

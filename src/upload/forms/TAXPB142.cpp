@@ -28,3 +28,5 @@ TfrmTAXPB143::TfrmTAXPB143(QWidget *parent, TdmBase *xDm) : TfrmTAXZB04(parent, 
 
 QN_REGISTER_FORM(TfrmTAXPB142)
 QN_REGISTER_FORM(TfrmTAXPB143)
+
+#include "moc_TAXPB142.cpp"

@@ -21,3 +21,5 @@ TfrmTAXPB145::TfrmTAXPB145(QWidget *parent, TdmBase *xDm) : TfrmTAXZB05(parent, 
 
 QN_REGISTER_FORM(TfrmTAXPB144)
 QN_REGISTER_FORM(TfrmTAXPB145)
+
+#include "moc_TAXPB144.cpp"

@@ -15,3 +15,5 @@ TfrmTAXPB146::TfrmTAXPB146(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent,
 }
 
 QN_REGISTER_FORM(TfrmTAXPB146)
+
+#include "moc_TAXPB146.cpp"

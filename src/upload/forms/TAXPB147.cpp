@@ -11,3 +11,5 @@ TfrmTAXPB147::TfrmTAXPB147(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent,
 }
 
 QN_REGISTER_FORM(TfrmTAXPB147)
+
+#include "moc_TAXPB147.cpp"

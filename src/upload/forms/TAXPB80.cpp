@@ -55,3 +55,5 @@ void TfrmTAXPB80::btnCancelCorrectClick()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB80)
+
+#include "moc_TAXPB80.cpp"

@@ -19,3 +19,5 @@ TfrmTAXPB88::TfrmTAXPB88(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
 }
 
 QN_REGISTER_FORM(TfrmTAXPB88)
+
+#include "moc_TAXPB88.cpp"

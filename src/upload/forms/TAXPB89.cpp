@@ -20,3 +20,5 @@ TfrmTAXPB89::TfrmTAXPB89(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
 }
 
 QN_REGISTER_FORM(TfrmTAXPB89)
+
+#include "moc_TAXPB89.cpp"

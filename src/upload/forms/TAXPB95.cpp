@@ -15,3 +15,5 @@ TfrmTAXPB95::TfrmTAXPB95(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
 }
 
 QN_REGISTER_FORM(TfrmTAXPB95)
+
+#include "moc_TAXPB95.cpp"

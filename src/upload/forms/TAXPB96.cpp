@@ -14,3 +14,5 @@ TfrmTAXPB96::TfrmTAXPB96(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
 }
 
 QN_REGISTER_FORM(TfrmTAXPB96)
+
+#include "moc_TAXPB96.cpp"

@@ -21,3 +21,5 @@ TfrmTAXPB97::TfrmTAXPB97(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
 }
 
 QN_REGISTER_FORM(TfrmTAXPB97)
+
+#include "moc_TAXPB97.cpp"

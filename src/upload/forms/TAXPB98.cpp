@@ -20,3 +20,5 @@ TfrmTAXPB98::TfrmTAXPB98(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
 }
 
 QN_REGISTER_FORM(TfrmTAXPB98)
+
+#include "moc_TAXPB98.cpp"

@@ -25,3 +25,5 @@ TfrmTAXPB99::TfrmTAXPB99(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
 }
 
 QN_REGISTER_FORM(TfrmTAXPB99)
+
+#include "moc_TAXPB99.cpp"

@@ -24,3 +24,5 @@ TfrmTAXZB03::TfrmTAXZB03(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
     }
     Memo2->setPlainText(TAXZB03Job<>::Notes());
 }
+
+#include "moc_TAXZB03.cpp"

@@ -25,3 +25,5 @@ TfrmTAXZB04::TfrmTAXZB04(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
     Memo2->setPlainText(TAXZB04Job<>::Notes());
     SetFrameParts(true, false, false);
 }
+
+#include "moc_TAXZB04.cpp"

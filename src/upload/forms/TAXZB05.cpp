@@ -14,3 +14,5 @@ TfrmTAXZB05::TfrmTAXZB05(QWidget *parent, TdmBase *xDm) : TfrmMigBatch(parent, x
     conditionLayout()->insertWidget(conditionLayout()->indexOf(rgTG260) + 1, sp01);
     Memo2->setPlainText(TAXZB05Job<>::Notes());
 }
+
+#include "moc_TAXZB05.cpp"

@@ -206,3 +206,5 @@ void TfrmTAXPB03::ed13Click()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB03)
+
+#include "moc_TAXPB03.cpp"

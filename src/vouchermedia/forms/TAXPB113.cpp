@@ -62,3 +62,5 @@ void TfrmTAXPB113::edPathAOpenWinClick()
 }
 
 QN_REGISTER_FORM(TfrmTAXPB113)
+
+#include "moc_TAXPB113.cpp"

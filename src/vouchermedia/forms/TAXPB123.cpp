@@ -190,3 +190,5 @@ TfrmTAXPB148::TfrmTAXPB148(QWidget *parent, TdmBase *xDm) : TfrmTAXPB123(parent,
 
 QN_REGISTER_FORM(TfrmTAXPB123)
 QN_REGISTER_FORM(TfrmTAXPB148)
+
+#include "moc_TAXPB123.cpp"

@@ -109,3 +109,5 @@ void TfrmTAXPQ86::qryResultAfterOpen()
 }
 
 QN_REGISTER_FORM(TfrmTAXPQ86)
+
+#include "moc_TAXPQ86.cpp"
