@@ -35,6 +35,21 @@ QByteArray fileBytes(const QString &path);
 // The text of a UTF-8 file; empty when it cannot be read.
 QString fileText(const QString &path);
 
+// The permission bits of a file or folder (0644, 0700, ...); -1 when it is missing.
+int fileMode(const QString &path);
+// The process's file-creation mask for the object's lifetime (so a test of the
+// modes the program sets does not pass on a strict mask alone).
+class ScopedUmask {
+public:
+    explicit ScopedUmask(int mask);
+    ~ScopedUmask();
+    ScopedUmask(const ScopedUmask &) = delete;
+    ScopedUmask &operator=(const ScopedUmask &) = delete;
+
+private:
+    int m_saved;
+};
+
 // Writes a field as a user types it; false when a validator refused it.
 bool putText(TDataSet &xData, const QString &xField, const QString &xValue);
 
