@@ -6,6 +6,7 @@
 #include "dialogs/LoginForm.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/Process.h"
 #include "posting/framework/ConfirmM.h"
 #include "shell/CommandLine.h"
 #include "shell/MainWindow.h"
@@ -104,6 +105,10 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     QApplication app(argc, argv);
+    // The password of "/A:" leaves the process's own argument list, which every
+    // local account can read, as soon as the arguments are kept.
+    plat::keepProgramArguments(QCoreApplication::arguments());
+    plat::maskArgumentField(argc, argv, "/A:", 2);
     const bool screen = hasScreen();
     installServices(screen);
     InstallErpConnectString();
@@ -115,7 +120,7 @@ int main(int argc, char *argv[])
     // "vazedadazoV2_SCH" points at this file, and the name decides its mode.
     const QString started = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QString();
     // "/?" needs no database.
-    if (CommandLineAsksForHelp(QCoreApplication::arguments().mid(1))) {
+    if (CommandLineAsksForHelp(plat::programArguments().mid(1))) {
         ShowCommandLineHelp();
         return 0;
     }

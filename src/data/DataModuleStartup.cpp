@@ -36,6 +36,7 @@
 #include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/SettingsStore.h"
 #include "platform/UiServices.h"
 #include "platform/db/ConnectionString.h"
@@ -173,8 +174,7 @@ QString resolveFolder(const QString &base, const QString &relative)
 TdmBase::TdmBase()
 {
     setupComponents();
-    if (QCoreApplication::instance())
-        Arguments = QCoreApplication::arguments().mid(1);
+    Arguments = plat::programArguments().mid(1);
     SetCounterHost(this);
 }
 

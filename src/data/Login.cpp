@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/SystemServices.h"
 #include "data/dmBase.h"
+#include "platform/Clock.h"
 #include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <exception>
 
 #ifdef Q_OS_UNIX
@@ -61,7 +63,8 @@ TLoginData::TLoginData()
     for (TADOQuery *query : { &tblUser, &tblCompany, &DRVSC })
         query->connection = &SysConnection;
     tblUser.name = u"tblUser"_s;
-    tblUser.setSQL(u"SELECT UserID,UserName,Password\r\nFROM SYSUser\r\nWHERE 1=1\r\nORDER BY UserID"_s);
+    tblUser.setSQL(
+        u"SELECT UserID,UserName,Password,WA012\r\nFROM SYSUser\r\nWHERE 1=1\r\nORDER BY UserID"_s);
     tblCompany.name = u"tblCompany"_s;
     tblCompany.setSQL(u"SELECT MB001,MB002,MB003 \r\nFROM DSCMB\r\nWHERE 1=1 \r\nORDER BY MB001"_s);
     DRVSC.name = u"DRVSC"_s;
@@ -244,6 +247,15 @@ TLoginData::Answer TLoginData::confirm(const QString &xUser, const QString &xPas
         message(u"無法登入系統,可能是密碼或帳號錯誤!"_s,
             u"Can't Login system,maybe password or account error!"_s);
         return Answer::Cancelled;
+    }
+    // WA012: the date ("YYYYMMDD") from which the user may no longer log in.
+    const QString disabled = trimmedField(tblUser, u"WA012"_s);
+    const bool isDate = disabled.size() == 8
+        && std::all_of(disabled.begin(), disabled.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (isDate && disabled <= plat::today().toString(u"yyyyMMdd"_s)) {
+        message(u"此帳號已停用(停用日期:"_s + disabled + u"),無法登入!"_s,
+            u"This account is disabled from "_s + disabled + u": cannot log in!"_s);
+        return automatic ? Answer::Cancelled : Answer::Retry;
     }
     FUserID = plat::trim(xUser);
     FCompanyID = currentCompanyID();

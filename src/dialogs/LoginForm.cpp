@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -326,7 +327,7 @@ void TfrmLogin::formShow()
     }
 
     // "/ORB" logs in with the second menu; the password is checked as for any login.
-    const QStringList arguments = dmMIS ? dmMIS->Arguments : QCoreApplication::arguments().mid(1);
+    const QStringList arguments = dmMIS ? dmMIS->Arguments : plat::programArguments().mid(1);
     for (const QString &argument : arguments) {
         if (argument.compare(u"/ORB", Qt::CaseInsensitive) == 0) {
             if (cboMenu->count() > 1)

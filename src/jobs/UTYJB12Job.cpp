@@ -6,6 +6,7 @@
 #include "data/dmBase.h"
 #include "jobs/JobRegistry.h"
 #include "platform/DelphiText.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
@@ -20,6 +21,8 @@ UTYJB12Job::UTYJB12Job(TdmBase *xDm) : BatchJob(xDm)
 {
     PRID = u"UTYJB12"_s;
     Caption = Title();
+    // The copies hold every user's password: only a user with the right may make them.
+    CheckPower = true;
     DeclareCondition(u"edPath"_s, u"備份路徑:(SQL主機上的路徑)"_s, ConditionKind::Text);
     DeclareCondition(u"chkSYSDB"_s, u"備份系統資料庫"_s, ConditionKind::Flag, vt_String, u"Y"_s);
     DeclareCondition(u"chkDB"_s, u"備份公司別資料庫"_s, ConditionKind::Flag, vt_String, u"Y"_s);
@@ -83,13 +86,32 @@ void UTYJB12Job::MakeMainSQL()
     qryMain.setSQL(u" SELECT * from CMSMA "_s);
 }
 
+namespace {
+// "X:\" of a drive path, "\\server\share\" of a share; empty for any other path.
+QString backupDriveRoot(const QString &xPath)
+{
+    if (plat::paths::isDrivePath(xPath))
+        return xPath.left(2) + u'\\';
+    if (!plat::paths::isUncPath(xPath))
+        return QString();
+    const QStringList parts = QString(xPath).replace(u'/', u'\\').mid(2).split(u'\\');
+    return u"\\\\"_s + parts.value(0) + u'\\' + parts.value(1) + u'\\';
+}
+} // namespace
+
 void UTYJB12Job::backupDatabase(const QString &xDBName, const QString &xFileName)
 {
     const QString file = JoinPath(plat::trim(Option(u"edPath"_s)), plat::trim(xFileName));
     // The embedded database writes the file on this machine, below the mapped
-    // folder, which is made on first use; SQL Server gets the path of its host as it is.
-    if (BatchConnect.serverKind() == plat::db::ServerKind::SQLite)
-        QDir().mkpath(QFileInfo(plat::paths::toLocal(file)).path());
+    // folder, which is made on first use; SQL Server gets the path of its host as
+    // it is. The folders made below the drive's (or share's) root are their
+    // owner's only, as the files are; the root stays as other programs find it.
+    if (BatchConnect.serverKind() == plat::db::ServerKind::SQLite) {
+        const QString root = backupDriveRoot(file);
+        if (!root.isEmpty())
+            QDir().mkpath(plat::paths::toLocal(root));
+        plat::makeOwnerOnlyFolder(QFileInfo(plat::paths::toLocal(file)).path());
+    }
     Glb->runSqlError.clear();
     if (dm->RunSQL(&qryTemp, QVariantList { xDBName, file }, 0, false)) {
         addResultInfo(u"備份完成:"_s + file);

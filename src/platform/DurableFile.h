@@ -34,6 +34,15 @@ QN_CORE_EXPORT bool syncFileDurably(const QString &path, QString &error);
 // then renamed), keeping the source's modification time and permissions.
 QN_CORE_EXPORT bool copyFileDurably(const QString &source, const QString &target, QString &error);
 
+// Creates the folder and its missing parents, each new one open to its owner
+// only (0700); folders that exist keep their mode. False when one cannot be made.
+QN_CORE_EXPORT bool makeOwnerOnlyFolder(const QString &path);
+// Creates an empty file open to its owner only (0600) from its first byte;
+// false when it exists or cannot be made.
+QN_CORE_EXPORT bool createOwnerOnlyFile(const QString &path);
+// Sets a file's mode to its owner only (0600); false when it cannot be set.
+QN_CORE_EXPORT bool makeOwnerOnly(const QString &path);
+
 // Removes the temporary files of a folder (named as temporaryNameBeside names
 // them) whose writing process is gone: what a killed writer left half-made.
 QN_CORE_EXPORT void removeStaleTemporaries(const QString &folder);

@@ -62,6 +62,38 @@ bool isUncPath(const QString &path)
     return path.startsWith(u"\\\\") || path.startsWith(u"//");
 }
 
+namespace {
+// Resolves "." and ".." as Windows does: never above the first keep names (the
+// share's server and name; none for a drive). A ".." or "." that would be one
+// of those names is dropped. A trailing "/" stays.
+QString resolveDots(const QString &path, qsizetype keep)
+{
+    const QStringList parts = path.split(u'/');
+    if (!parts.contains(u"..") && !parts.contains(u"."))
+        return path;
+    QStringList kept;
+    for (const QString &part : parts) {
+        if (part == u".")
+            continue;
+        if (part == u"..") {
+            if (kept.size() > keep)
+                kept.removeLast();
+            continue;
+        }
+        if (part.isEmpty() && kept.size() >= keep)
+            continue;
+        kept.append(part);
+    }
+    QString result = kept.join(u'/');
+    if (path.startsWith(u'/'))
+        result.prepend(u'/');
+    const bool folder = path.endsWith(u'/') || parts.last() == u".." || parts.last() == u".";
+    if (folder && !result.isEmpty() && !result.endsWith(u'/'))
+        result += u'/';
+    return result;
+}
+} // namespace
+
 QString toLocal(const QString &windowsPath)
 {
     QString p = windowsPath;
@@ -70,10 +102,10 @@ QString toLocal(const QString &windowsPath)
         QString rest = p.mid(2);
         if (!rest.startsWith(u'/'))
             rest.prepend(u'/');
-        return drivesRoot() + u'/' + windowsPath[0].toUpper() + rest;
+        return drivesRoot() + u'/' + windowsPath[0].toUpper() + resolveDots(rest, 0);
     }
     if (isUncPath(windowsPath))
-        return drivesRoot() + u"/UNC/" + p.mid(2);
+        return drivesRoot() + u"/UNC/" + resolveDots(p.mid(2), 2);
     return p;
 }
 

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cctype>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -202,6 +204,52 @@ QString unquoteProgram(const QString &program)
     if (t.size() >= 2 && t.startsWith(u'"') && t.endsWith(u'"'))
         return t.mid(1, t.size() - 2);
     return t;
+}
+
+namespace {
+QStringList &keptArguments()
+{
+    static QStringList arguments;
+    return arguments;
+}
+} // namespace
+
+QStringList programArguments()
+{
+    if (!keptArguments().isEmpty())
+        return keptArguments();
+    return QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
+}
+
+void keepProgramArguments(const QStringList &arguments)
+{
+    keptArguments() = arguments;
+}
+
+int maskArgumentField(int argc, char **argv, const char *switchText, int field)
+{
+    const size_t length = std::strlen(switchText);
+    int masked = 0;
+    for (int i = 1; i < argc; ++i) {
+        char *p = argv[i];
+        if (!p || std::strlen(p) < length)
+            continue;
+        bool matches = true;
+        for (size_t k = 0; k < length && matches; ++k)
+            matches = std::tolower(static_cast<unsigned char>(p[k]))
+                == std::tolower(static_cast<unsigned char>(switchText[k]));
+        if (!matches)
+            continue;
+        p += length;
+        for (int f = 0; f < field && p; ++f) {
+            p = std::strchr(p, ',');
+            if (p)
+                ++p;
+        }
+        for (; p && *p && *p != ','; ++p, ++masked)
+            *p = '*';
+    }
+    return masked;
 }
 
 bool startDetached(const QString &program, const QStringList &arguments, QString &error)

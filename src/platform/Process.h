@@ -36,6 +36,16 @@ QN_CORE_EXPORT QString unquoteProgram(const QString &program);
 // Starts program with arguments and does not wait; false with the system's text.
 QN_CORE_EXPORT bool startDetached(const QString &program, const QStringList &arguments, QString &error);
 
+// The program's arguments (the program first) as kept at its start, before any
+// was masked; QCoreApplication's arguments while none were kept.
+QN_CORE_EXPORT QStringList programArguments();
+QN_CORE_EXPORT void keepProgramArguments(const QStringList &arguments);
+// Overwrites with '*', in place in the process's own argument vector (what ps and
+// /proc/<pid>/cmdline show to every local account), field n (from 0) of the
+// comma-separated value of each argument from argv[1] on that begins with the
+// switch (any case). Returns the number of bytes overwritten.
+QN_CORE_EXPORT int maskArgumentField(int argc, char **argv, const char *switchText, int field);
+
 // The shell: documents, folders and web addresses open with their associated
 // program; an executable file is started with the arguments.
 class QN_CORE_EXPORT ShellService {

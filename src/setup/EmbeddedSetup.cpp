@@ -108,9 +108,12 @@ void EmbeddedSetup::run()
     m_problems.clear();
     m_newDatabases.clear();
     m_adminLine.clear();
-    for (const QString &folder : { u"/BIN"_s, u"/Install"_s, u"/MyData/db"_s, u"/REPORT"_s })
+    for (const QString &folder : { u"/BIN"_s, u"/Install"_s, u"/REPORT"_s })
         if (!QDir().mkpath(m_install + folder))
             throw plat::Error(u"Cannot create "_s + m_install + folder);
+    // The databases hold the users' passwords: their folders are the owner's only.
+    if (!plat::makeOwnerOnlyFolder(dataFolder()))
+        throw plat::Error(u"Cannot create "_s + dataFolder());
     copyInstallScripts();
     copySchemas();
     copyReports();

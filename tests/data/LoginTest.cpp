@@ -4,6 +4,7 @@
 #include "core/CallWork.h"
 #include "data/Login.h"
 #include "data/TableObjects.h"
+#include "platform/Clock.h"
 #include "platform/Ini.h"
 
 #include <QFile>
@@ -206,6 +207,54 @@ TEST_F(Login, AutomaticLoginChecksThePassword)
     QString db, user = u"U01"_s, company;
     EXPECT_TRUE(ShowLoginForm(db, user, company, false, true, nullptr, u"abc"_s));
     EXPECT_EQ(user, u"U01"_s);
+}
+
+// WA012 is the first day a user may no longer log in: that day and later are
+// refused, with the password right or not, by the dialog and without it.
+TEST_F(Login, DisabledFromTheDateOfWA012)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2026, 12, 15), QTime(0, 0, 1)));
+    struct Case {
+        QString wa012;
+        bool refused;
+    };
+    const QList<Case> cases = {
+        { u"20261214"_s, true }, { u"20261215"_s, true }, { u"20261216"_s, false }, { QString(), false },
+        { u"        "_s, false }, { u"2026/12/"_s, false }, // not a date
+    };
+    WriteProgramIni(u"Client"_s, u"DBName"_s, u"DEMO"_s);
+    WriteProgramIni(u"Client"_s, u"CompanyID"_s, u"C01"_s);
+    const QString refusal = u"此帳號已停用(停用日期:%1),無法登入!"_s;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.wa012.toStdString());
+        dm->SysConnection.execute(u"UPDATE SYSUser SET WA012=? WHERE UserID='U01'"_s,
+            { BoundValue { FieldType::String, 8, c.wa012 } });
+        for (const bool automatic : { false, true }) {
+            messages->clear();
+            TLoginData data;
+            if (automatic)
+                data.prepare(u"DEMO"_s, u"U01"_s, u"C01"_s, false);
+            else
+                data.prepare(QString(), QString(), QString(), false);
+            const TLoginData::Answer answer = data.confirm(u"u01"_s, u"ABC"_s);
+            if (!c.refused) {
+                EXPECT_EQ(answer, TLoginData::Answer::Accepted) << texts().join(u'|').toStdString();
+                continue;
+            }
+            // The dialog stays for another user; the automatic login ends.
+            EXPECT_EQ(answer, automatic ? TLoginData::Answer::Cancelled : TLoginData::Answer::Retry);
+            EXPECT_EQ(texts(), QStringList { refusal.arg(c.wa012) });
+            EXPECT_EQ(data.FTry, 0);
+            // A wrong password says only that.
+            messages->clear();
+            data.confirm(u"U01"_s, u"abd"_s);
+            EXPECT_FALSE(texts().join(u'|').contains(u"停用"_s)) << texts().join(u'|').toStdString();
+        }
+    }
+    // The start-up login without a dialog refuses it too.
+    dm->SysConnection.execute(u"UPDATE SYSUser SET WA012='20261215' WHERE UserID='U01'"_s);
+    QString db = u"DEMO"_s, user = u"U01"_s, company = u"C01"_s;
+    EXPECT_FALSE(ShowLoginForm(db, user, company, false, true, nullptr, u"abc"_s));
 }
 
 TEST_F(Login, DialogLoginGoesThroughTheRegisteredDialog)

@@ -4,6 +4,7 @@
 #include "data/Login.h"
 #include "dialogs/LoginForm.h"
 #include "dialogs/PasswordDlg.h"
+#include "platform/Clock.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -153,6 +154,26 @@ TEST_F(LoginDialogs, OkAndQuickLogin)
             EXPECT_EQ(texts().value(texts().size() - 1), c.message) << label;
         }
     }
+}
+
+TEST_F(LoginDialogs, DisabledUserIsToldAndTheDialogStays)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59)));
+    dm->SysConnection.execute(u"UPDATE SYSUser SET WA012='20261215' WHERE UserID='U01'"_s);
+    dm->SysConnection.execute(u"UPDATE SYSUser SET WA012='20261216' WHERE UserID='ADMIN'"_s);
+    TLoginData data;
+    data.prepare(QString(), QString(), QString(), false);
+    TfrmLogin form(data);
+    form.edUser->setText(u"U01"_s);
+    form.edPassword->setText(u"abc"_s);
+    form.btnOK->click();
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_EQ(texts().last(), u"此帳號已停用(停用日期:20261215),無法登入!"_s);
+    // Another user logs in from the same dialog.
+    form.edUser->setText(u"ADMIN"_s);
+    form.edPassword->setText(u"Secret"_s);
+    form.btnOK->click();
+    EXPECT_EQ(form.result(), int(QDialog::Accepted));
 }
 
 TEST_F(LoginDialogs, EnterAfterThePasswordLogsIn)

@@ -23,6 +23,24 @@ TEST(Paths, WindowsPathsMapBelowTheDrivesRoot)
     };
     for (const Case &c : cases)
         EXPECT_EQ(paths::toLocal(c.in), c.out) << "toLocal(" << c.in.toStdString() << ")";
+    // ".." stops at the drive's root and at the share, as on Windows.
+    const Case dots[] = {
+        { u"D:\\..\\..\\..\\escape1"_s, u"/srv/qn/D/escape1"_s },
+        { u"C:\\..\\..\\..\\escape4\\"_s, u"/srv/qn/C/escape4/"_s },
+        { u"C:..\\x"_s, u"/srv/qn/C/x"_s },
+        { u"C:\\a\\b\\..\\c"_s, u"/srv/qn/C/a/c"_s },
+        { u"C:\\a\\.\\b\\..\\..\\.."_s, u"/srv/qn/C/"_s },
+        { u"C:\\a\\b\\.."_s, u"/srv/qn/C/a/"_s },
+        { u"c:/a/../../b/./c.txt"_s, u"/srv/qn/C/b/c.txt"_s },
+        { u"D:\\a..b\\...\\x"_s, u"/srv/qn/D/a..b/.../x"_s },
+        { u"\\\\server\\share\\..\\.."_s, u"/srv/qn/UNC/server/share/"_s },
+        { u"\\\\server\\share\\a\\..\\..\\..\\b"_s, u"/srv/qn/UNC/server/share/b"_s },
+        { u"\\\\server\\..\\other\\x"_s, u"/srv/qn/UNC/server/other/x"_s },
+        { u"\\\\..\\..\\etc"_s, u"/srv/qn/UNC/etc"_s },
+        { u"//server/share/a/../b"_s, u"/srv/qn/UNC/server/share/b"_s },
+    };
+    for (const Case &c : dots)
+        EXPECT_EQ(paths::toLocal(c.in), c.out) << "toLocal(" << c.in.toStdString() << ")";
     EXPECT_TRUE(paths::isDrivePath(u"C:\\X"_s));
     EXPECT_FALSE(paths::isDrivePath(u"/C:"_s));
     paths::setDrivesRoot(QString());

@@ -149,3 +149,29 @@ TEST(Process, WriteDesktopEntryWritesALauncher)
     EXPECT_FALSE(writeDesktopEntry(dir.filePath(u"missing"_s), u"/opt/x"_s, u"T"_s, error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST(Process, MaskArgumentFieldOverwritesOnlyThatFieldInPlace)
+{
+    struct Case {
+        QByteArray in, out;
+    } cases[] = {
+        { "/A:DEMO,ADMIN,Secret", "/A:DEMO,ADMIN,******" },
+        { "/a:DEMO,ADMIN,Pw,M1", "/a:DEMO,ADMIN,**,M1" },
+        { "/A:DEMO,ADMIN,密", "/A:DEMO,ADMIN,***" }, // every byte of a UTF-8 character
+        { "/A:DEMO,ADMIN,", "/A:DEMO,ADMIN," },
+        { "/A:DEMO,ADMIN", "/A:DEMO,ADMIN" },
+        { "/R:TAXPB88,EXECUTE,Secret", "/R:TAXPB88,EXECUTE,Secret" },
+        { "/ADMIN,x,Secret", "/ADMIN,x,Secret" },
+    };
+    for (const Case &c : cases) {
+        QByteArray program("vazedadazoV2"), argument(c.in);
+        char *argv[] = { program.data(), argument.data(), nullptr };
+        maskArgumentField(2, argv, "/A:", 2);
+        EXPECT_EQ(QByteArray(argv[1]), c.out) << c.in.constData();
+        EXPECT_EQ(argv[1], argument.data()); // the same bytes, not a copy
+    }
+    // The program's own name is never an argument to mask.
+    QByteArray program("/A:x,y,z");
+    char *argv[] = { program.data(), nullptr };
+    EXPECT_EQ(maskArgumentField(1, argv, "/A:", 2), 0);
+}

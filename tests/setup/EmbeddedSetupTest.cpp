@@ -373,6 +373,32 @@ TEST_F(DemoCompanyTest, BackupMakesItsDefaultFolder)
         (QStringList { u"DEMO_20250314_0930.BAK"_s, u"DSCSYS_SYS_20250314_0930.BAK"_s }));
 }
 
+// A backup holds the users' passwords: its files and the folders it makes are
+// the owner's only, and ".." in its folder stays on the drive.
+TEST_F(DemoCompanyTest, BackupsAreTheOwnersOnly)
+{
+    qntest::ScopedUmask mask(022);
+    ASSERT_TRUE(QDir().mkpath(drives() + u"/C/old"_s));
+    QFile stale(drives() + u"/C/old/DEMO_20250314_0930.BAK"_s);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    ASSERT_EQ(qntest::fileMode(stale.fileName()), 0644);
+    for (const QString &folder : { u"C:\\old"_s, u"C:\\..\\..\\..\\escape4\\new"_s }) {
+        SCOPED_TRACE(folder.toStdString());
+        auto backup = run<UTYJB12Job>(u"edPath="_s + folder);
+        EXPECT_EQ(backup->FErrors, 0)
+            << backup->resultText().toStdString() << shown().join(u'|').toStdString();
+    }
+    // A file the backup writes over becomes the owner's only as well.
+    for (const QString &file : { u"/C/old/DEMO_20250314_0930.BAK"_s, u"/C/old/DSCSYS_SYS_20250314_0930.BAK"_s,
+             u"/C/escape4/new/DEMO_20250314_0930.BAK"_s, u"/C/escape4/new/DSCSYS_SYS_20250314_0930.BAK"_s })
+        EXPECT_EQ(qntest::fileMode(drives() + file), 0600) << file.toStdString();
+    EXPECT_EQ(qntest::fileMode(drives() + u"/C/escape4"_s), 0700);
+    EXPECT_EQ(qntest::fileMode(drives() + u"/C/escape4/new"_s), 0700);
+    EXPECT_EQ(qntest::fileMode(drives() + u"/C"_s), 0755); // the drive as other programs find it
+    EXPECT_FALSE(QFileInfo::exists(root.path() + u"/escape4"_s));
+}
+
 TEST_F(DemoCompanyTest, RefusedBackupShowsTheReasonWithoutTheStatement)
 {
     // A file where the folder should be: the folder cannot be made.
@@ -388,6 +414,25 @@ TEST_F(DemoCompanyTest, RefusedBackupShowsTheReasonWithoutTheStatement)
         << texts.first().toStdString();
     EXPECT_FALSE(texts.first().contains(u"TO DISK"_s)) << texts.first().toStdString();
     EXPECT_FALSE(texts.first().contains(u"SQL:"_s)) << texts.first().toStdString();
+}
+
+// The databases hold the users' passwords: they, the journals SQLite gives their
+// mode and their folders are the owner's only, whatever the creation mask.
+TEST_F(EmbeddedSetupTest, DatabasesAndTheirJournalsAreTheOwnersOnly)
+{
+    qntest::ScopedUmask mask(022);
+    runSetup();
+    EXPECT_EQ(qntest::fileMode(install() + u"/MyData"_s), 0700);
+    EXPECT_EQ(qntest::fileMode(install() + u"/MyData/db"_s), 0700);
+    EXPECT_EQ(qntest::fileMode(install() + u"/BIN"_s), 0755);
+    plat::db::Connection company(setup::EmbeddedSetup(install(), QString()).connectionString(u"DEMO"_s));
+    company.execute(u"CREATE DATABASE NEWCO"_s);
+    plat::db::Transaction open(company);
+    company.execute(u"UPDATE CMSMA SET MA001=MA001"_s);
+    const QString folder = install() + u"/MyData/db/"_s;
+    for (const QString &file :
+        { u"DSCSYS.db"_s, u"DEMO.db"_s, u"DEMO.db-wal"_s, u"DEMO.db-shm"_s, u"NEWCO.db"_s })
+        EXPECT_EQ(qntest::fileMode(folder + file), 0600) << file.toStdString();
 }
 
 TEST_F(EmbeddedSetupTest, AddsOnlyTheRowsThatAreMissing)

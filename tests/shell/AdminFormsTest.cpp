@@ -47,7 +47,7 @@ protected:
         dm->FUserID = u"U1"_s;
         clock = std::make_unique<plat::ScopedFixedClock>(QDateTime(QDate(2025, 3, 1), QTime(9, 5)));
         ClearCallWork(CallWork);
-        for (const QString &code : { u"ADMI02"_s, u"CMSKI01"_s })
+        for (const QString &code : { u"ADMI02"_s, u"CMSKI01"_s, u"UTYJB12"_s })
             dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008) "
                                        "VALUES ('U1','"_s
                 + code + u"','Y','Y','Y','Y','Y','Y')"_s);

@@ -8,6 +8,7 @@
 #include "data/Login.h"
 #include "forms/FormRegistry.h"
 #include "forms/frmBase.h"
+#include "platform/Clock.h"
 #include "platform/Process.h"
 #include "platform/SettingsStore.h"
 #include "shell/MainWindow.h"
@@ -278,6 +279,54 @@ TEST_F(MainWindowTest, WrongPasswordOnTheCommandLineEndsTheProgram)
     makeWindow();
     EXPECT_FALSE(window->FormCreate());
     EXPECT_FALSE(window->Running);
+}
+
+// A user disabled from WA012 on is refused by every start-up login: "/A:", a
+// dispatcher call ("/B:", with the dispatcher's login) and the dispatcher's own login.
+TEST_F(MainWindowTest, DisabledUserGetsInByNoLoginPath)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+    dm->SysConnection.execute(
+        u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES ('U01','一號','pw1')"_s);
+    WriteProgramIni(u"Client"_s, u"DBName"_s, u"DEMO"_s);
+    WriteProgramIni(u"Client"_s, u"CompanyID"_s, u"DEMO"_s);
+    QString error;
+    ASSERT_TRUE(SaveDispatcherCredential(u"U01"_s, u"pw1"_s, error)) << error.toStdString();
+    struct Path {
+        const char *name;
+        QStringList arguments;
+        bool dispatcherAutoLogin;
+    };
+    const Path paths[] = {
+        { "/A:", { u"/A:DEMO,U01,pw1"_s }, false },
+        { "/B:", { u"/A:DEMO,U01,"_s, u"/R:TAXPR87,EXECUTE"_s, u"/B:DISPATCHER,KA001=20261215,KA002=0930"_s },
+            false },
+        { "dispatcher", {}, true },
+    };
+    for (const Path &path : paths) {
+        for (const auto &[wa012, refused] :
+            { std::pair { u"20261214"_s, true }, { u"20261215"_s, true }, { u"20261216"_s, false } }) {
+            SCOPED_TRACE(std::string(path.name) + ' ' + wa012.toStdString());
+            dm->SysConnection.execute(u"UPDATE SYSUser SET WA012='"_s + wa012 + u"' WHERE UserID='U01'"_s);
+            messages->clear();
+            TestJobForm::opened.clear();
+            TestJobForm::closeOnShow = true;
+            Glb->DispatcherAutoLogin = path.dispatcherAutoLogin;
+            dm->Arguments = path.arguments;
+            dm->FUserID.clear();
+            makeWindow();
+            EXPECT_EQ(window->FormCreate(), !refused);
+            EXPECT_EQ(window->Running, !refused);
+            if (refused) {
+                EXPECT_EQ(texts(), QStringList { u"此帳號已停用(停用日期:"_s + wa012 + u"),無法登入!"_s });
+                EXPECT_TRUE(TestJobForm::opened.isEmpty());
+            } else {
+                EXPECT_EQ(dm->UserID(), u"U01"_s) << texts().join(u'|').toStdString();
+            }
+            window.reset();
+        }
+    }
+    Glb->DispatcherAutoLogin = false;
 }
 
 TEST_F(MainWindowTest, BatchCallReadsItsQueueRow)

@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -186,6 +188,64 @@ TEST_F(ProgramStart, AJobFromTheCommandLineWritesIntoTheWholeFolder)
         all << it.next();
     EXPECT_EQ(all.size(), 1);
     EXPECT_TRUE(all.value(0).startsWith(folder + u'/')) << all.value(0).toStdString();
+}
+
+// A user disabled from WA012 on ends the run at its "/A:" login with the reason.
+TEST_F(ProgramStart, DisabledUserIsRefusedFromItsDateOn)
+{
+    execute(u"DSCSYS"_s, u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES ('U01','一號','pw1')"_s);
+    const QDate today = QDate::currentDate();
+    for (const auto &[day, refused] :
+        { std::pair { today.addDays(-1), true }, { today, true }, { today.addDays(1), false } }) {
+        const QString wa012 = day.toString(u"yyyyMMdd"_s);
+        execute(u"DSCSYS"_s, u"UPDATE SYSUser SET WA012='"_s + wa012 + u"' WHERE UserID='U01'"_s);
+        if (refused)
+            expectEnds({ u"/A:DEMO,U01,pw1"_s }, 1, u"此帳號已停用(停用日期:"_s + wa012 + u"),無法登入!"_s);
+        else
+            expectEnds({ u"/A:DEMO,U01,pw1"_s }, 2, u"no screen for the main window"_s);
+    }
+}
+
+// The backup copies every user's password: a user without the right to it is
+// refused, also from the command line; the administrator's copy is made.
+TEST_F(ProgramStart, BackupNeedsItsRight)
+{
+    execute(u"DSCSYS"_s, u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES ('U01','一號','pw1')"_s);
+    const QString folder = root.path() + u"/copies"_s;
+    const QString job = u"/R:UTYJB12,EXECUTE,,edPath="_s + folder;
+    expectEnds({ u"/A:DEMO,U01,pw1"_s, job }, 4, u"無此程式權限:UTYJB12"_s);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    const ProgramRun admin = run({ u"/A:DEMO,ADMIN,"_s + kPassword, job });
+    EXPECT_EQ(admin.exitCode, 0) << admin.err.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+}
+
+// The password of "/A:" is gone from the process's own argument list, which
+// every local account reads, while the program runs on after its login.
+TEST_F(ProgramStart, PasswordLeavesTheProcessList)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(
+        install() + u"/BIN/vazedadazoV2_SCH"_s, { u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:VARIVOVAZODE"_s });
+    ASSERT_TRUE(process.waitForStarted(10000));
+    // Logged in: the after-login step has registered the site parameters.
+    plat::db::Connection company(
+        u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog=DEMO"_s);
+    bool loggedIn = false;
+    for (int waited = 0; waited < 60000 && !loggedIn && process.state() == QProcess::Running; waited += 100) {
+        QThread::msleep(100);
+        loggedIn
+            = company.select(u"SELECT COUNT(*) FROM CMSKB WHERE KB001='_QNSTK'"_s).rows[0][0].toInt() > 0;
+    }
+    ASSERT_TRUE(loggedIn) << process.readAllStandardError().constData();
+    ASSERT_EQ(process.state(), QProcess::Running);
+    const QByteArray commandLine
+        = qntest::fileBytes(u"/proc/"_s + QString::number(process.processId()) + u"/cmdline"_s);
+    process.kill();
+    process.waitForFinished(5000);
+    EXPECT_TRUE(commandLine.contains("/A:DEMO,ADMIN,")) << commandLine.constData();
+    EXPECT_FALSE(commandLine.contains(kPassword.toUtf8())) << commandLine.constData();
 }
 
 // The installation on a small file system of its own: a full disk ends a run with

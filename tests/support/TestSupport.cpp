@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 QT_BEGIN_NAMESPACE
 void PrintTo(const QString &value, std::ostream *os)
 {
@@ -53,6 +55,18 @@ QByteArray fileBytes(const QString &path)
 QString fileText(const QString &path)
 {
     return QString::fromUtf8(fileBytes(path));
+}
+int fileMode(const QString &path)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+ScopedUmask::ScopedUmask(int mask) : m_saved(int(::umask(mode_t(mask)))) { }
+ScopedUmask::~ScopedUmask()
+{
+    ::umask(mode_t(m_saved));
 }
 bool putText(TDataSet &xData, const QString &xField, const QString &xValue)
 {

@@ -49,6 +49,21 @@ QByteArray helperFirstLine(QProcess &xProcess, QString *xError = nullptr, int xL
 bool helperListens(
     QProcess &xProcess, quint16 xPort, QString *xError = nullptr, int xLimitMs = kHelperStartMs);
 
+// The permission bits of a file or folder (0644, 0700, ...); -1 when it is missing.
+int fileMode(const QString &path);
+// The process's file-creation mask for the object's lifetime (so a test of the
+// modes the program sets does not pass on a strict mask alone).
+class ScopedUmask {
+public:
+    explicit ScopedUmask(int mask);
+    ~ScopedUmask();
+    ScopedUmask(const ScopedUmask &) = delete;
+    ScopedUmask &operator=(const ScopedUmask &) = delete;
+
+private:
+    int m_saved;
+};
+
 // Writes a field as a user types it; false when a validator refused it.
 bool putText(TDataSet &xData, const QString &xField, const QString &xValue);
 

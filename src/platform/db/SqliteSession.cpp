@@ -1,6 +1,7 @@
 #include "platform/db/SqliteSession.h"
 
 #include "platform/DateTime.h"
+#include "platform/DurableFile.h"
 #include "platform/Paths.h"
 #include "platform/db/Numeric.h"
 #include "platform/db/tsql/Translator.h"
@@ -969,6 +970,9 @@ private:
         const QString database = value(t.databaseParameter, t.database).trimmed();
         const QString file = plat::paths::toLocal(value(t.fileParameter, t.file));
         p.attach(database);
+        // The copy holds what the database holds: its owner's only, like the database.
+        if (!plat::createOwnerOnlyFile(file) && QFileInfo::exists(file))
+            plat::makeOwnerOnly(file);
         sqlite3 *target = nullptr;
         if (sqlite3_open_v2(
                 file.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
@@ -1122,6 +1126,10 @@ bool createSqliteDatabase(const QString &folder, const QString &database)
     if (QFileInfo::exists(file))
         return false;
     configureLibrary();
+    // Owner-only from its first byte: SQLite gives its journals (-wal, -shm,
+    // -journal) the database file's mode.
+    if (!plat::createOwnerOnlyFile(file))
+        return false;
     sqlite3 *db = nullptr;
     const bool ok
         = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
