@@ -827,9 +827,10 @@ TEST_F(SalesSlipPostingTest, ASlipEndsWithItsClosingBill)
         engine.DoIt(result);
         EXPECT_EQ(result, c.slip == u"Y"_s) << engine.QrErrorDescript().toStdString();
         EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), c.slip);
-        if (c.slip == u"U"_s)
+        if (c.slip == u"U"_s) {
             EXPECT_TRUE(engine.QrErrorDescript().contains(u"Cannot insert duplicate key"_s))
                 << engine.QrErrorDescript().toStdString();
+        }
         // Everything names the number written.
         const bool billed = !c.bill.isEmpty();
         EXPECT_EQ(engine.ReturnSeq(), billed ? u"帳單號碼: 6100-"_s + c.bill + u"\r"_s : QString());
@@ -1021,6 +1022,36 @@ TEST_F(SalesSlipPostingTest, AConfirmThatCannotMarkTheSlipSaysWhy)
         out.errMsg.contains(u"單據 SD01-0001 未完成: 單頭鎖定失敗 (LockMaster): database or disk is full"_s))
         << out.errMsg.toStdString();
     EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), u"N"_s);
+}
+
+// A run that commits no line of a slip puts it back as it was, status,
+// posting date and user: an un-confirm whose every line fails, and a confirm
+// of a slip that carries its invoice number already (its number step writes
+// nothing) whose only line fails.
+TEST_F(SalesSlipPostingTest, ARunThatCommitsNoLinePutsTheSlipBack)
+{
+    const struct Case {
+        const char *name;
+        bool confirm;
+        QString status; // of the slip and its line before and after
+    } cases[] = {
+        { "an un-confirm", false, u"Y"_s },
+        { "a confirm of a slip with its number", true, u"N"_s },
+    };
+    const Snapshot fixture = snapshot(kAllTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kAllTables, fixture);
+        otherSlip(c.status);
+        sql(u"UPDATE COPTG SET TG014='AB00000001',TG043='U0'"_s);
+        const QString before = row(u"SELECT TG003,TG014,TG023,TG043 FROM COPTG"_s);
+        failWrites(u"COPTH"_s, u"UPDATE"_s, u"NEW.TH020<>OLD.TH020"_s);
+        const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0000"_s }, c.confirm, 0);
+        EXPECT_FALSE(out.verdict);
+        EXPECT_EQ(row(u"SELECT TG003,TG014,TG023,TG043 FROM COPTG"_s), before);
+        EXPECT_EQ(value(u"SELECT TH020 FROM COPTH"_s), c.status);
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM COPTL"_s), u"0"_s);
+    }
 }
 
 TEST_F(SalesSlipPostingTest, APartlyPostedSlipEndsRight)
