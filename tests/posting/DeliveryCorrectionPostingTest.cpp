@@ -393,11 +393,11 @@ TEST_F(DeliveryCorrectionPostingTest, AFailedConfirmOfTheNewDeliveryFailsTheRun)
     EXPECT_FALSE(out.verdict);
     EXPECT_TRUE(out.errMsg.contains(u"新銷貨單確認"_s)) << out.errMsg.toStdString();
     EXPECT_TRUE(out.errMsg.contains(u"失敗  1筆"_s)) << out.errMsg.toStdString();
-    // The correction keeps its status; the new delivery waits in process with
-    // the unconfirmed bill its last line wrote.
+    // The correction keeps its status; the new delivery waits in process, its
+    // bill to be written with its status.
     EXPECT_EQ(value(u"SELECT TG025 FROM ACRTG"_s), u"Y"_s);
     EXPECT_EQ(row(u"SELECT TG023,TG033 FROM COPTG WHERE TG002='0002'"_s), u"U|3"_s);
-    EXPECT_EQ(rowList(u"SELECT TA002,TA025 FROM ACRTA"_s), (QStringList { u"0001|V"_s, u"0002|N"_s }));
+    EXPECT_EQ(rowList(u"SELECT TA002,TA025 FROM ACRTA"_s), QStringList { u"0001|V"_s });
 }
 
 // ===== the A0301 receive job against the engines

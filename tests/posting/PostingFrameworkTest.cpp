@@ -4,6 +4,7 @@
 #include "posting/framework/Confirm_MT.h"
 #include "posting/framework/updBASE.h"
 #include "posting/kit/PostingKit.h"
+#include "posting/sales/InvoiceNumbers.h"
 #include "support/SmallFileSystem.h"
 
 #include <QDirIterator>
@@ -653,6 +654,29 @@ TEST_F(PostingFrameworkTest, SystemValuesFollowTheirLoadedList)
 }
 
 // ----- factory codes
+
+// A new engine that calls an updater branching on the engine's code, with a
+// code it has no branch for, posts nothing there and answers true: the kit
+// names the call when the test ends (as it does for every engine's tests),
+// unless the engines' guide lists it as meant to do nothing.
+TEST_F(PostingFrameworkTest, AnUpdaterCallWithoutABranchForItsEngineIsNamed)
+{
+    stockDocument(1);
+    std::unique_ptr<TUpdateTAXMB> numbers;
+    EngineHooks hooks;
+    hooks.updateOtherTables = [&numbers](TbaseTxnDM &e) {
+        if (!numbers)
+            numbers = std::make_unique<TUpdateTAXMB>(e.FTxnCode, e.Database1);
+        return e.callUpdater(*numbers, e.QrySourceD, UpdateOn { .date = e.confirmDate });
+    };
+    hooks.released = [&numbers](TbaseTxnDM &) { numbers.reset(); };
+    ScopedTestEngine engine(u"TXNMODI017"_s, stockTableMap(), hooks);
+    const ConfirmOutcome out = confirm(u"TXNMODI017"_s, { u"TA"_s, u"0001"_s }, true, 0);
+    EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+    EXPECT_EQ(lineStates(), u"Y"_s);
+    EXPECT_EQ(unmeantSilentCalls(), QStringList { u"TXNMODI017 TUpdateTAXMB"_s });
+    silentCalls.clear(); // named here: the test itself passes
+}
 
 // Every registered engine has its row in the engines' guide (code, file, base, test).
 TEST(PostingEngineGuide, EveryRegisteredCodeHasItsRow)

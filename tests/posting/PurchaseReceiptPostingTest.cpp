@@ -6,6 +6,7 @@
 #include "PurchaseReceiptKit.h"
 #include "posting/engines/ReceiptTotals.h"
 #include "posting/engines/TxnPURI09.h"
+#include "posting/engines/TxnPURI13.h"
 
 #include <QFile>
 #include <QProcess>
@@ -140,6 +141,22 @@ TEST(PurchaseReceiptChild, DISABLED_ConfirmsUntilKilled)
         kWhole, [&] { return std::unique_ptr<TbaseTxnDM>(new ReceiptEngineThatStops(child.folder)); });
     child.call(PostingKit::option(kWhole, { u"PR01"_s, u"0001"_s }, true, 0, u"20240305"_s));
     ADD_FAILURE() << "the run was not stopped";
+}
+
+// Whichever run brings the receipt to "Y" writes its payable bill, once,
+// though it posts no line: after a failed final status, a run killed inside
+// it, or two processes at once.
+TEST_F(PurchaseReceiptPostingTest, TheRunThatConfirmsTheReceiptBillsItOnce)
+{
+    fullReceipt(u"N"_s);
+    expectBilledOnce({ kWhole, { u"PR01"_s, u"0001"_s }, kTables, u"PURTG"_s, u"TG013"_s,
+        u"SELECT TA001,TA002,TA003,TA024,TA037 FROM ACPTA"_s,
+        u"PurchaseReceiptChild.DISABLED_ConfirmsForTheBill"_s });
+}
+
+TEST(PurchaseReceiptChild, DISABLED_ConfirmsForTheBill)
+{
+    childConfirms<TxnPURI09>(kWhole, { u"PR01"_s, u"0001"_s });
 }
 
 TEST_F(PurchaseReceiptPostingTest, ChecksRefuseAReceipt)
@@ -435,6 +452,23 @@ TEST_F(InspectedReceiptLines, AFailedLineEndsRight)
         .failMiddleLine = [this](bool) { failWrites(u"INVMB"_s, u"UPDATE"_s, u"NEW.MB001='A'"_s); },
         .statusSql = u"SELECT TH030 FROM PURTH WHERE TH003='0001'"_s,
         .oneStep = true });
+}
+
+// The receipt's last open line: whichever run of it brings the receipt to
+// "Y" writes the bill, once.
+TEST_F(InspectedReceiptLines, TheRunThatConfirmsTheReceiptBillsItOnce)
+{
+    inspectedReceipt(u"N"_s);
+    const ConfirmOutcome first = inspect(u"0002"_s, true);
+    ASSERT_TRUE(first.verdict) << first.errMsg.toStdString();
+    expectBilledOnce({ kLine, { u"PR01"_s, u"0002"_s, u"0001"_s }, kTables, u"PURTG"_s, u"TG013"_s,
+        u"SELECT TA001,TA002,TA003,TA024,TA037 FROM ACPTA"_s,
+        u"InspectedReceiptChild.DISABLED_ConfirmsForTheBill"_s });
+}
+
+TEST(InspectedReceiptChild, DISABLED_ConfirmsForTheBill)
+{
+    childConfirms<TxnPURI13>(kLine, { u"PR01"_s, u"0002"_s, u"0001"_s });
 }
 
 TEST_F(InspectedReceiptLines, TheLastOpenLineConfirmsTheReceiptAndMakesItsBill)

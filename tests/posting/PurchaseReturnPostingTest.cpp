@@ -156,6 +156,22 @@ TEST_F(PurchaseReturnPostingTest, AReturnTakesEveryKindOfLineOutAndBack)
     }
 }
 
+// Whichever run brings the return to "Y" writes its bill, once, though it
+// posts no line: after a failed final status, a run killed inside it, or two
+// processes at once.
+TEST_F(PurchaseReturnPostingTest, TheRunThatConfirmsTheReturnBillsItOnce)
+{
+    fullReturn(u"N"_s);
+    expectBilledOnce({ kReturnCode, kReturnKeys, kTables, u"PURTI"_s, u"TI013"_s,
+        u"SELECT TA001,TA002,TA003,TA024 FROM ACPTA"_s,
+        u"PurchaseReturnChild.DISABLED_ConfirmsForTheBill"_s });
+}
+
+TEST(PurchaseReturnChild, DISABLED_ConfirmsForTheBill)
+{
+    childConfirms<TxnPURI11>(kReturnCode, kReturnKeys);
+}
+
 TEST_F(PurchaseReturnPostingTest, APartlyPostedReturnEndsRight)
 {
     fullReturn(u"N"_s);

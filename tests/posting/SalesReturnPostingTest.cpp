@@ -178,6 +178,21 @@ TEST_F(SalesReturnPostingTest, AReturnComesBackAtCostAndGoesOutAtTheLedgersCost)
 // The un-confirm takes back what the ledger row holds (not its unit cost 12.5
 // times the quantity, 4166.66), so five round trips in a row leave the item
 // and the warehouse as they were.
+// Whichever run brings the return to "Y" writes its bill, once, though it
+// posts no line: after a failed final status, a run killed inside it, or two
+// processes at once.
+TEST_F(SalesReturnPostingTest, TheRunThatConfirmsTheReturnBillsItOnce)
+{
+    fullReturn(u"N"_s);
+    expectBilledOnce({ kReturnCode, kReturnKeys, kTables, u"COPTI"_s, u"TI019"_s,
+        u"SELECT TA001,TA002,TA003,TA025 FROM ACRTA"_s, u"SalesReturnChild.DISABLED_ConfirmsForTheBill"_s });
+}
+
+TEST(SalesReturnChild, DISABLED_ConfirmsForTheBill)
+{
+    childConfirms<TxnCOPI09>(kReturnCode, kReturnKeys);
+}
+
 TEST_F(SalesReturnPostingTest, APartlyPostedReturnEndsRight)
 {
     fullReturn(u"N"_s);

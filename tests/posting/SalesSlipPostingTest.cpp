@@ -20,6 +20,7 @@ namespace {
 
 const QString kCode = u"TXNCOPI08"_s;
 const int kTwiceAtOnceTries = 20;
+const int kDifferentSlips = 60;
 
 class SalesSlipPostingTest : public SalesSlipKit {
 protected:
@@ -801,12 +802,14 @@ TEST_F(SalesSlipPostingTest, ASlipEndsWithItsClosingBill)
         QString refused; // the bill numbers refused when the header is written (a condition on NEW)
         QString bill; // the number written, empty: none
         QString status; // of the bill's header and line
+        QString slip = u"Y"_s; // the slip's status after
     } cases[] = {
         { "left unconfirmed", false, QString(), u"0001"_s, u"N|N"_s },
         { "confirmed by the bill type", true, QString(), u"0001"_s, u"Y|Y"_s },
         { "its drawn number taken", true, u"NEW.TA002='0001'"_s, u"0002"_s, u"Y|Y"_s },
-        // The bill updater answers false: no bill, no link, no confirmation.
-        { "every number refused", true, u"1=1"_s, QString(), u"-"_s },
+        // The bill updater answers false: no bill, no link, no confirmation, and
+        // the slip, which would be confirmed without its bill, stays in process.
+        { "every number refused", true, u"1=1"_s, QString(), u"-"_s, u"U"_s },
     };
     const Snapshot fixture = snapshot(kAllTables);
     for (const Case &c : cases) {
@@ -822,8 +825,12 @@ TEST_F(SalesSlipPostingTest, ASlipEndsWithItsClosingBill)
         engine.setDataModule(dm.get());
         bool result = false;
         engine.DoIt(result);
-        EXPECT_TRUE(result) << engine.QrErrorDescript().toStdString();
-        EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), u"Y"_s);
+        EXPECT_EQ(result, c.slip == u"Y"_s) << engine.QrErrorDescript().toStdString();
+        EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), c.slip);
+        if (c.slip == u"U"_s) {
+            EXPECT_TRUE(engine.QrErrorDescript().contains(u"Cannot insert duplicate key"_s))
+                << engine.QrErrorDescript().toStdString();
+        }
         // Everything names the number written.
         const bool billed = !c.bill.isEmpty();
         EXPECT_EQ(engine.ReturnSeq(), billed ? u"帳單號碼: 6100-"_s + c.bill + u"\r"_s : QString());
@@ -840,7 +847,8 @@ TEST_F(SalesSlipPostingTest, ASlipEndsWithItsClosingBill)
 
 // A confirm killed once its lines are committed, before or after the slip's
 // final status: the slip never ends confirmed without its closing bill, and
-// one left in process is finished by the confirm run again, with that bill.
+// one left in process (without it) is finished by the confirm run again, with
+// that bill.
 TEST_F(SalesSlipPostingTest, AConfirmKilledAfterItsLinesLeavesTheSlipWithItsBill)
 {
     const struct Case {
@@ -869,7 +877,7 @@ TEST_F(SalesSlipPostingTest, AConfirmKilledAfterItsLinesLeavesTheSlipWithItsBill
         ASSERT_TRUE(child->waitForFinished(30000));
         const QString bill = u"SELECT TA001,TA002 FROM ACRTA"_s;
         EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), c.status);
-        EXPECT_EQ(rowList(bill), QStringList { u"6100|0001"_s });
+        EXPECT_EQ(rowList(bill), c.status == u"Y"_s ? QStringList { u"6100|0001"_s } : QStringList {});
         if (c.status == u"U"_s) {
             const ConfirmOutcome again = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
             EXPECT_TRUE(again.verdict) << again.errMsg.toStdString();
@@ -923,6 +931,129 @@ TEST(SalesSlipChild, DISABLED_ConfirmsUntilKilled)
     ADD_FAILURE() << "the run was not stopped";
 }
 
+// Whichever run brings the slip to "Y" writes its closing bill, once: after a
+// failed final status, a run killed inside it, or two processes at once.
+TEST_F(SalesSlipPostingTest, TheRunThatConfirmsTheSlipBillsItOnce)
+{
+    fullSlip(u"N"_s);
+    expectBilledOnce({ kCode, { u"SD01"_s, u"0001"_s }, kAllTables, u"COPTG"_s, u"TG023"_s,
+        u"SELECT TA001,TA002,TA003,TA025 FROM ACRTA"_s, u"SalesSlipChild.DISABLED_ConfirmsForTheBill"_s });
+}
+
+TEST(SalesSlipChild, DISABLED_ConfirmsForTheBill)
+{
+    childConfirms<TxnCOPI08>(kCode, { u"SD01"_s, u"0001"_s });
+}
+
+// Two processes confirm different two-line slips at once, each its half: a
+// run waits for the other's writes as for a held lock, so every slip ends
+// confirmed with its number and its bill, none left in process.
+TEST_F(SalesSlipPostingTest, TwoProcessesConfirmingDifferentSlipsLeaveNoneInProcess)
+{
+    sql(u"UPDATE TAXMB SET MB007='AB00000500'"_s);
+    for (int i = 1; i <= kDifferentSlips; ++i) {
+        const QString code = QString::number(i).rightJustified(4, u'0');
+        slip(code, u"N"_s);
+        lines(code, u"N"_s,
+            { { u"0001"_s, u"NS"_s, u"W1"_s, 1, 0, u"PCS"_s, QString(), 1, QString(), u"2"_s, QString(),
+                  QString() },
+                { u"0002"_s, u"PLAIN"_s, u"W1"_s, 0.25, 0, u"PCS"_s, QString(), 8.75, QString(), u"2"_s,
+                    QString(), QString() } });
+    }
+    const QString folder = childFolder();
+    const std::unique_ptr<QProcess> child = startChild(u"SalesSlipChild.DISABLED_ConfirmsTheOddSlips"_s);
+    ASSERT_TRUE(child->waitForStarted());
+    ASSERT_TRUE(waitForFile(folder + u"ready"_s, 60000));
+    touchFile(folder + u"go"_s);
+    QStringList failed;
+    for (int i = 2; i <= kDifferentSlips; i += 2) {
+        const QString code = QString::number(i).rightJustified(4, u'0');
+        const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, code }, true, 0);
+        if (!out.verdict)
+            failed << code + u": "_s + out.errMsg;
+    }
+    ASSERT_TRUE(waitForFile(folder + u"done"_s, 120000));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    EXPECT_EQ(failed, QStringList {});
+    QFile childFailed(folder + u"failed"_s);
+    ASSERT_TRUE(childFailed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(childFailed.readAll()), QString());
+    const QString n = QString::number(kDifferentSlips);
+    EXPECT_EQ(row(u"SELECT COUNT(*),COUNT(DISTINCT TG014) FROM COPTG WHERE TG023='Y'"_s), n + u'|' + n);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM COPTH WHERE TH020='Y'"_s), QString::number(2 * kDifferentSlips));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM ACRTA"_s), n);
+    EXPECT_EQ(value(u"SELECT MC007 FROM INVMC WHERE MC001='PLAIN' AND MC002='W1'"_s),
+        QString::number(30 - 0.25 * kDifferentSlips));
+}
+
+// The second process of the test above: it confirms the odd slips and lists
+// the ones it failed in the file "failed".
+TEST(SalesSlipChild, DISABLED_ConfirmsTheOddSlips)
+{
+    PostingChild child;
+    touchFile(child.folder + u"ready"_s);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(child.folder + u"go"_s) && waited.elapsed() < 60000) { }
+    QStringList failed;
+    for (int i = 1; i <= kDifferentSlips; i += 2) {
+        const QString code = QString::number(i).rightJustified(4, u'0');
+        const ConfirmOutcome out
+            = child.call(PostingKit::option(kCode, { u"SD01"_s, code }, true, 0, kToday));
+        if (!out.verdict)
+            failed << code + u": "_s + out.errMsg;
+    }
+    QFile file(child.folder + u"failed"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(failed.join(u'\n').toUtf8());
+    file.close();
+    touchFile(child.folder + u"done"_s);
+}
+
+// A confirm that cannot even mark the slip in process (its disk full) says
+// why, and leaves the slip as it was.
+TEST_F(SalesSlipPostingTest, AConfirmThatCannotMarkTheSlipSaysWhy)
+{
+    fullSlip(u"N"_s);
+    failWrites(u"COPTG"_s, u"UPDATE"_s, u"NEW.TG023='U'"_s, u"database or disk is full"_s);
+    const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+    EXPECT_FALSE(out.verdict);
+    EXPECT_TRUE(
+        out.errMsg.contains(u"單據 SD01-0001 未完成: 單頭鎖定失敗 (LockMaster): database or disk is full"_s))
+        << out.errMsg.toStdString();
+    EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), u"N"_s);
+}
+
+// A run that commits no line of a slip puts it back as it was, status,
+// posting date and user: an un-confirm whose every line fails, and a confirm
+// of a slip that carries its invoice number already (its number step writes
+// nothing) whose only line fails.
+TEST_F(SalesSlipPostingTest, ARunThatCommitsNoLinePutsTheSlipBack)
+{
+    const struct Case {
+        const char *name;
+        bool confirm;
+        QString status; // of the slip and its line before and after
+    } cases[] = {
+        { "an un-confirm", false, u"Y"_s },
+        { "a confirm of a slip with its number", true, u"N"_s },
+    };
+    const Snapshot fixture = snapshot(kAllTables);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kAllTables, fixture);
+        otherSlip(c.status);
+        sql(u"UPDATE COPTG SET TG014='AB00000001',TG043='U0'"_s);
+        const QString before = row(u"SELECT TG003,TG014,TG023,TG043 FROM COPTG"_s);
+        failWrites(u"COPTH"_s, u"UPDATE"_s, u"NEW.TH020<>OLD.TH020"_s);
+        const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0000"_s }, c.confirm, 0);
+        EXPECT_FALSE(out.verdict);
+        EXPECT_EQ(row(u"SELECT TG003,TG014,TG023,TG043 FROM COPTG"_s), before);
+        EXPECT_EQ(value(u"SELECT TH020 FROM COPTH"_s), c.status);
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM COPTL"_s), u"0"_s);
+    }
+}
+
 TEST_F(SalesSlipPostingTest, APartlyPostedSlipEndsRight)
 {
     fullSlip(u"N"_s);
@@ -952,13 +1083,13 @@ TEST_F(SalesSlipPostingTest, WhichSlipsGetABill)
                     { { u"6100"_s, u"B1"_s, u"0001"_s, u"1"_s, u"SD01"_s, u"0001"_s, u"N"_s } });
             },
             QString() },
-        // The bill goes with the slip's last line, before the final status.
+        // The bill goes with the slip's final status: none without it.
         { "the final status not written",
             [&] {
                 failWrites(
                     u"COPTG"_s, u"UPDATE"_s, u"NEW.TG023='Y' AND NEW.TG002='0001'"_s, u"header locked"_s);
             },
-            failed, u"U"_s },
+            QString(), u"U"_s },
     };
     const Snapshot fixture = snapshot(kAllTables);
     for (const Case &c : cases) {

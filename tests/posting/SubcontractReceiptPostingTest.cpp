@@ -5,6 +5,8 @@
 // real "TXNACPI02" run, and the tax rounding spread over the receipt's lines.
 #include "SubcontractReceiptKit.h"
 #include "posting/engines/TxnMOCI06.h"
+#include "posting/engines/TxnMOCI07.h"
+#include "posting/engines/TxnMOCI11.h"
 
 using namespace Qt::StringLiterals;
 
@@ -144,6 +146,7 @@ TEST_F(SubcontractPostingTest, WhichReceiptsGetABillAndWhichBillsAreConfirmed)
         std::function<void()> arrange;
         QStringList bills; // TA002|TA024
         QString returned;
+        QString status = u"Y"_s; // of the receipt after
     } cases[] = {
         { "the bill type leaves it unconfirmed", [] {}, { u"0001|N"_s }, u"帳單號碼: 7300-0001\r"_s },
         { "the bill type confirms it", confirming, { u"0001|Y"_s }, u"帳單號碼: 7300-0001\r"_s },
@@ -167,12 +170,13 @@ TEST_F(SubcontractPostingTest, WhichReceiptsGetABillAndWhichBillsAreConfirmed)
                 failWrites(u"ACPTA"_s, u"INSERT"_s, u"NEW.TA002='0001'"_s, u"taken"_s);
             },
             { u"0002|Y"_s }, u"帳單號碼: 7300-0002\r"_s },
-        { "no number can be stored: nothing confirmed",
+        // A confirmed receipt has its bill: without it the receipt stays in process.
+        { "no number can be stored: the receipt not confirmed",
             [&] {
                 confirming();
                 failWrites(u"ACPTA"_s, u"INSERT"_s, u"1=1"_s, u"taken"_s);
             },
-            {}, u"taken\r"_s },
+            {}, u"taken\r"_s, u"U"_s },
     };
     const QStringList tables = kSubTables + QStringList { u"CMSMQ"_s };
     const Snapshot fixture = snapshot(tables);
@@ -182,15 +186,61 @@ TEST_F(SubcontractPostingTest, WhichReceiptsGetABillAndWhichBillsAreConfirmed)
         receipt(u"0001"_s, u"N"_s, kSubLines);
         c.arrange();
         const EngineRun run = confirmBy<TxnMOCI06>(kSubReceipt, { u"SR01"_s, u"0001"_s });
-        EXPECT_TRUE(run.result) << run.errors.toStdString();
-        // A bill not made or not confirmed never undoes the receipt.
-        EXPECT_EQ(value(u"SELECT TH023 FROM MOCTH"_s), u"Y"_s);
+        EXPECT_EQ(run.result, c.status == u"Y"_s) << run.errors.toStdString();
+        // A bill not made (by its settings) or not confirmed never undoes the receipt.
+        EXPECT_EQ(value(u"SELECT TH023 FROM MOCTH"_s), c.status);
         EXPECT_EQ(run.returned, c.returned);
         EXPECT_EQ(rowList(u"SELECT TA002,TA024 FROM ACPTA ORDER BY TA002"_s), c.bills);
         // A confirmed bill takes the receipt's lines.
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM MOCTI WHERE TI038='Y'"_s),
             c.bills.value(0).endsWith(u"|Y"_s) ? u"4"_s : u"0"_s);
     }
+}
+
+// Whichever run brings a receipt, its last inspected line or a return to "Y"
+// writes its payable bill, once, though it posts no line: after a failed
+// final status, a run killed inside it, or two processes at once.
+TEST_F(SubcontractPostingTest, TheRunThatConfirmsADocumentBillsItOnce)
+{
+    const QString bill = u"SELECT TA001,TA002,TA003,TA024,TA037 FROM ACPTA"_s;
+    const Snapshot fixture = snapshot(kSubTables);
+    {
+        SCOPED_TRACE("a receipt");
+        receipt(u"0001"_s, u"N"_s, kSubLines);
+        expectBilledOnce({ kSubReceipt, { u"SR01"_s, u"0001"_s }, kSubTables, u"MOCTH"_s, u"TH023"_s, bill,
+            u"SubcontractChild.DISABLED_ConfirmsTheReceipt"_s });
+    }
+    restore(kSubTables, fixture);
+    {
+        SCOPED_TRACE("the last inspected line");
+        receipt(u"0001"_s, u"N"_s, { kSubLines[0], kSubLines[2] });
+        sql(u"UPDATE MOCTI SET TI037='Y' WHERE TI003='0003'"_s);
+        expectBilledOnce({ kSubLine, { u"SR01"_s, u"0001"_s, u"0001"_s }, kSubTables, u"MOCTH"_s, u"TH023"_s,
+            bill, u"SubcontractChild.DISABLED_ConfirmsTheLastLine"_s });
+    }
+    restore(kSubTables, fixture);
+    {
+        SCOPED_TRACE("a return");
+        sql(u"UPDATE MOCTA SET TA011='Y',TA017=12 WHERE TA002='A1'"_s);
+        returnSlip(u"N"_s);
+        expectBilledOnce({ kSubReturn, { u"SK01"_s, u"0001"_s }, kSubTables, u"MOCTK"_s, u"TK021"_s, bill,
+            u"SubcontractChild.DISABLED_ConfirmsTheReturn"_s });
+    }
+}
+
+TEST(SubcontractChild, DISABLED_ConfirmsTheReceipt)
+{
+    childConfirms<TxnMOCI06>(kSubReceipt, { u"SR01"_s, u"0001"_s });
+}
+
+TEST(SubcontractChild, DISABLED_ConfirmsTheLastLine)
+{
+    childConfirms<TxnMOCI11>(kSubLine, { u"SR01"_s, u"0001"_s, u"0001"_s });
+}
+
+TEST(SubcontractChild, DISABLED_ConfirmsTheReturn)
+{
+    childConfirms<TxnMOCI07>(kSubReturn, { u"SK01"_s, u"0001"_s });
 }
 
 // A held line keeps its own receipt from a bill, not the later receipts of the run.

@@ -2,6 +2,8 @@
 
 #include "platform/db/Session.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace plat::db {
@@ -102,7 +104,9 @@ Rows Connection::select(const QString &sql, const QList<BoundValue> &params)
 
 qint64 Connection::execute(const QString &sql, const QList<BoundValue> &params)
 {
-    return session().execute(sql, params, commandTimeout);
+    const qint64 affected = session().execute(sql, params, commandTimeout);
+    m_rowsWritten += std::max<qint64>(affected, 0);
+    return affected;
 }
 
 std::unique_ptr<PreparedStatement> Connection::prepare(const QString &sql)
@@ -117,7 +121,14 @@ void Connection::select(PreparedStatement &statement, const QList<BoundValue> &p
 
 qint64 Connection::execute(PreparedStatement &statement, const QList<BoundValue> &params)
 {
-    return session().executePrepared(statement, params, commandTimeout);
+    const qint64 affected = session().executePrepared(statement, params, commandTimeout);
+    m_rowsWritten += std::max<qint64>(affected, 0);
+    return affected;
+}
+
+qint64 Connection::dataVersion()
+{
+    return session().dataVersion();
 }
 
 void Connection::setDurableCommits(bool on)

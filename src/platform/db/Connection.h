@@ -63,6 +63,13 @@ public:
     // outside effect (a file placed for another program after the mark's commit).
     void setDurableCommits(bool on);
 
+    // Rows the statements run through this connection have written so far
+    // (inserted, updated or deleted), rolled back or not: whether a step wrote.
+    qint64 rowsWritten() const { return m_rowsWritten; }
+    // Changes whenever another connection (another process) has committed to
+    // the current database since; -1 where the server tells none.
+    qint64 dataVersion();
+
     // Key columns of a table (in key order), read from the server's catalog.
     QStringList primaryKey(const QString &table);
     // Column names of a table, in table order.
@@ -76,6 +83,7 @@ private:
     QString m_defaultDatabase;
     bool m_isolated = false;
     int m_transactionLevel = 0;
+    qint64 m_rowsWritten = 0;
     std::unique_ptr<Session> m_session;
 };
 

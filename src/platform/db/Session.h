@@ -56,6 +56,9 @@ public:
     virtual void rollbackTransaction() = 0;
     // Commits synced to the disk before they return (for work an outside effect follows).
     virtual void setDurableCommits(bool on) { (void)on; }
+    // A number that changes whenever another connection has committed to the
+    // current database since it was last asked; -1 where the server tells none.
+    virtual qint64 dataVersion() { return -1; }
     virtual QString currentDatabase() const = 0;
     virtual ServerKind serverKind() const = 0;
     // Catalog: key columns (in key order) and columns (in table order) of a table

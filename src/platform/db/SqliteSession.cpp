@@ -766,6 +766,20 @@ public:
             p.transactionEnded();
     }
 
+    qint64 dataVersion() override
+    {
+        Physical &p = physical();
+        if (m_current.isEmpty())
+            return -1;
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = (u"PRAGMA "_s + quoteIdentifier(m_current) + u".data_version"_s).toUtf8();
+        if (sqlite3_prepare_v2(p.db(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            return -1;
+        const qint64 version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        return version;
+    }
+
     void setDurableCommits(bool on) override
     {
         if (on != m_durable) {

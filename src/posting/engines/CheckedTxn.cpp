@@ -132,6 +132,7 @@ void TCheckedTxnDM::setDetailSQL(const QStringList &xLines, const QString &xStat
     QrySourceD.close();
     QrySourceD.setSQL(xLines.join(u"\r\n"_s));
     QrySourceD.paramByName(xStatus).setAsString(TargetConfirmStatus);
+    FDetailStatusParam = xStatus;
 }
 
 bool TCheckedTxnDM::inOpenStockPeriod(const QString &xDate) const

@@ -28,6 +28,8 @@ protected:
     // The detail query: xLines (after DefaultDate, with xDefaultDate) with the
     // line status parameter xStatus bound to the target status.
     void setDetailSQL(const QStringList &xLines, const QString &xStatus, bool xDefaultDate = true);
+    // The parameter of the line statement that selects the lines by their status.
+    QString FDetailStatusParam;
     // The confirm date lies in the open stock month (from Sys011 + "01") and
     // after the frozen books (Sys013).
     bool inOpenStockPeriod() const { return inOpenStockPeriod(confirmDate); }

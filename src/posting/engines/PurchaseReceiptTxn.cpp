@@ -438,10 +438,27 @@ bool TPurchaseReceiptTxnDM::updateACPTA()
 
 void TPurchaseReceiptTxnDM::WithMasterStatus()
 {
-    // Only a receipt confirmed whole gets its bill, with its status: lines
-    // posted after inspection complete a receipt outside its run.
-    if (FAction == u"A"_s && masterConfirmed())
-        makeBill();
+    // Only a receipt confirmed whole gets its bill, with its status, from its
+    // lines as they stand: a run that posts no line bills it as well.
+    billWithStatus(
+        [this] {
+            startReceipt();
+            FBit = u"2"_s;
+            try {
+                FBit = openOn(Query1, { u"select MF004 from $$CMSMF WHERE MF001=:MF001"_s },
+                           { { u"MF001"_s, GetSystemValue(u"Sys003"_s) } })
+                    ? Query1.fieldByName(u"MF004"_s).asString()
+                    : QString();
+            } catch (const std::exception &) {
+                // The line's default, as prepareLine keeps it.
+            }
+            Query1.close();
+        },
+        [this] {
+            FMAXDAY = line(u"TH014"_s);
+            prepareBillLine();
+        },
+        [this] { makeBill(); });
 }
 
 void TPurchaseReceiptTxnDM::AfterMasterDone()

@@ -9,6 +9,7 @@
 #include "posting/framework/ConfirmM.h"
 #include "posting/framework/LineUpdaterSupport.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -578,14 +579,8 @@ QString TStockTxnDM::billNumber(bool xMade, const QString &xType, const QString 
 
 void TStockTxnDM::prepareDetailSourceData()
 {
-    FDocumentRollbacks = FRollbacks;
     FPendingBillWritten.clear();
     TCheckedTxnDM::prepareDetailSourceData();
-}
-
-bool TStockTxnDM::completesDocument() const
-{
-    return FRollbacks == FDocumentRollbacks && QrySourceD.recNo() == QrySourceD.recordCount();
 }
 
 void TStockTxnDM::postBill(const Bill &xBill, const std::function<QString()> &xWrite)
@@ -603,16 +598,46 @@ void TStockTxnDM::postBill(const Bill &xBill, const std::function<QString()> &xW
         // Rolled back by the scope unless the bill is written; inside the
         // line's transaction a part of it.
         plat::db::Transaction transaction(Database1);
-        if ((written = xWrite()).isEmpty())
-            return;
+        if ((written = xWrite()).isEmpty()) {
+            if (!FBillWithStatus)
+                return;
+            const QStringList msg = vMsg.toStringList();
+            throw plat::Error(u"結帳單寫入失敗 "_s + xBill.type + u' ' + msg.value(1) + u' ' + msg.value(0));
+        }
         transaction.commit();
     } catch (const std::exception &e) {
         writeLog(u"  Failed: "_s + plat::errorText(e));
+        if (FBillWithStatus)
+            throw;
         return;
     }
     setReturnSeq(plat::format(u" 帳單號碼: %s-%s "_s, { xBill.type, written }));
     FPendingBill = xBill;
     FPendingBillWritten = written;
+}
+
+void TStockTxnDM::billWithStatus(const std::function<void()> &xStart, const std::function<void()> &xEachLine,
+    const std::function<void()> &xMake)
+{
+    if (FAction != u"A"_s || FDetailStatusParam.isEmpty() || !masterConfirmed())
+        return;
+    const auto restore = qScopeGuard([this] {
+        QrySourceD.close();
+        QrySourceD.paramByName(FDetailStatusParam).setAsString(TargetConfirmStatus);
+        FBillWithStatus = false;
+    });
+    QrySourceD.close();
+    QrySourceD.paramByName(FDetailStatusParam).setAsString(u"Y"_s);
+    QrySourceD.open();
+    if (QrySourceD.isEmpty())
+        return;
+    xStart();
+    for (QrySourceD.first(); !QrySourceD.eof(); QrySourceD.next())
+        xEachLine();
+    Query1.close();
+    Query2.close();
+    FBillWithStatus = true;
+    xMake();
 }
 
 void TStockTxnDM::confirmPendingBill()

@@ -28,7 +28,7 @@ public:
     // Prepares the line before its transaction (prepareLine; false skips the
     // line), leaving Query1 and Query2 closed.
     void BeforeStartTransaction() override;
-    // Notes how many lines the run had rolled back when the document's lines start.
+    // Forgets a bill the document before left waiting.
     void prepareDetailSourceData() override;
 
     // The line's stock updaters, on the run connection (createStockUpdaters).
@@ -121,8 +121,10 @@ protected:
         for (qsizetype i = 0; i < values.size(); ++i)
             setSource(int(i), values[i]);
         xUpdater.DataModule = FDataModule;
+        const qint64 written = startUpdaterCall(xUpdater);
         const bool result = xUpdater.update2(
             vSourceData, FAction, vMsg, UpdateOn { .date = stockDate() }.values(), FUserData);
+        endUpdaterCall(xUpdater, written, result, typeid(xUpdater).name());
         writeLog2(result);
         return result;
     }
@@ -242,17 +244,20 @@ protected:
         bool confirm = false;
     };
     //
-    // A document's bill goes with the line that completes it (completesDocument),
-    // inside that line's transaction, as a part of it that may fail alone: a
-    // document whose lines are all committed never lacks its bill, whatever
-    // stops the run after that commit. The bill written waits for
-    // confirmPendingBill, after the document's status.
+    // A document's bill goes with its final status (billWithStatus), inside
+    // that transaction: the bill written waits for confirmPendingBill, after
+    // the status is committed.
     void postBill(const Bill &xBill, const std::function<QString()> &xWrite);
     void confirmPendingBill();
-    // The current line is the document's last line of the run and no line of
-    // the document was rolled back before it: the run completes the document
+    // Whichever run brings the document to "Y" bills it, in that transaction
+    // (from WithMasterStatus), whether its lines were posted by this run or
+    // others: the document's lines read again as they now stand (the line
+    // statement with status "Y"), xStart clears the bill's settings, xEachLine
+    // takes each line's (a live bill of the document makes none), xMake writes
+    // the bill on the last one. A bill that cannot be written fails the status
     // with it.
-    bool completesDocument() const;
+    void billWithStatus(const std::function<void()> &xStart, const std::function<void()> &xEachLine,
+        const std::function<void()> &xMake);
     // The number of a bill of type xType in xBills dated xDate: drawn when the
     // bill is made (xMade) and the type is given, else "@@" (no bill).
     QString billNumber(bool xMade, const QString &xType, const QString &xBills, const QString &xDate);
@@ -260,7 +265,7 @@ protected:
     QString FMode; // Sys024 as the checks and the arithmetic run it
 
 private:
-    int FDocumentRollbacks = 0; // FRollbacks when the document's lines started
     Bill FPendingBill;
     QString FPendingBillWritten; // empty: no bill waits
+    bool FBillWithStatus = false; // the bill is written with the status: a failure fails it
 };

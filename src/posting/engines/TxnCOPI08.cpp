@@ -93,6 +93,7 @@ void TxnCOPI08::prepareDetailSQL()
         u"order by TH003"_s }
                           .join(u"\r\n"_s));
     QrySourceD.paramByName(u"TH020"_s).setAsString(TargetConfirmStatus);
+    FDetailStatusParam = u"TH020"_s;
 }
 
 void TxnCOPI08::CheckPayStatus()
@@ -335,6 +336,13 @@ bool TxnCOPI08::prepareLine()
         FSQUANTY_COP = *delivered;
     }
 
+    prepareBillLine();
+    FTA048 = u"N"_s;
+    return prepareLending();
+}
+
+void TxnCOPI08::prepareBillLine()
+{
     if (openOn(Query2, { u"select * from $$ACRTB WHERE TB005=:TH001 and TB006=:TH002 AND TB012<>'V' "_s },
             { { u"TH001"_s, line(u"TH001"_s) }, { u"TH002"_s, line(u"TH002"_s) } })) {
         FIsNotNull = true;
@@ -345,8 +353,7 @@ bool TxnCOPI08::prepareLine()
         FMQ015 = line(u"MQ015"_s);
         FTA020 = FTA021 = confirmDate;
     }
-    FTA048 = u"N"_s;
-    return prepareLending();
+    Query2.close();
 }
 
 bool TxnCOPI08::prepareStock(const QString &xMF005, const QString &xMF006)
@@ -526,14 +533,8 @@ bool TxnCOPI08::updateOtherTables()
         if (FMB022_Y && (!updateINVME() || !updateINVMF()))
             return false;
     }
-    if (!(updateCOPMA() && updateCOPMB() && updateCOPTD() && updateCOPTH() && updateINVTG() && updateCOPMG()))
-        return false;
-    // The closing bill goes with the line that completes the slip, so that a
-    // slip whose lines are all confirmed never lacks it, whatever stops the run
-    // after this commit.
-    if (FAction == u"A"_s && QrySourceM.fieldByName(u"TG034"_s).asString() != u"Y"_s && completesDocument())
-        makeBill();
-    return true;
+    // The closing bill goes with the slip's final status (WithMasterStatus).
+    return updateCOPMA() && updateCOPMB() && updateCOPTD() && updateCOPTH() && updateINVTG() && updateCOPMG();
 }
 
 // ----- the updater calls
@@ -648,6 +649,26 @@ bool TxnCOPI08::updateCOPTL(const QString &xBillNo)
 }
 
 // ----- the closing bill
+
+void TxnCOPI08::WithMasterStatus()
+{
+    // The bill is written with the status, from the slip's lines as they
+    // stand: whichever run confirms the slip bills it, once.
+    if (QrySourceM.fieldByName(u"TG034"_s).asString() == u"Y"_s)
+        return;
+    billWithStatus(
+        [this] {
+            FIsNotNull = false;
+            FMQ020.clear();
+            FMQ021.clear();
+            FMQ015.clear();
+            FTA020.clear();
+            FTA021.clear();
+            FTA048 = u"N"_s;
+            FBit = localAmountDigits();
+        },
+        [this] { prepareBillLine(); }, [this] { makeBill(); });
+}
 
 void TxnCOPI08::AfterMasterDone()
 {

@@ -23,6 +23,7 @@ public:
     ~TxnCOPI08() override;
 
     void CheckPayStatus() override;
+    void WithMasterStatus() override;
     void AfterMasterDone() override;
     bool updateOtherTables2() override;
     void prepareDetailSQL() override;
@@ -78,4 +79,7 @@ private:
     bool prepareOrderLine();
     bool prepareLending();
     void makeBill();
+    // The line's part in the slip's bill: a live bill line of the slip makes
+    // none; else the bill settings of its document type.
+    void prepareBillLine();
 };

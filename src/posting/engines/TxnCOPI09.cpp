@@ -200,11 +200,8 @@ void TxnCOPI09::prepareBillLine()
 
 bool TxnCOPI09::updateOtherTables()
 {
-    if (!postLine())
-        return false;
-    if (FAction == u"A"_s && completesDocument())
-        makeBill();
-    return true;
+    // The bill goes with the return's final status (WithMasterStatus).
+    return postLine();
 }
 
 bool TxnCOPI09::postLine()
@@ -299,6 +296,23 @@ bool TxnCOPI09::updateACRTA()
 
 // ----- the receivable bill
 
+void TxnCOPI09::WithMasterStatus()
+{
+    // The bill is written with the status, from the return's lines as they
+    // stand: whichever run confirms the return bills it, once.
+    billWithStatus(
+        [this] {
+            FIsNotNull = false;
+            FMQ020.clear();
+            FMQ021.clear();
+            FMQ015.clear();
+            FTA020.clear();
+            FTA021.clear();
+            FBit = localAmountDigits();
+        },
+        [this] { prepareBillLine(); }, [this] { makeBill(); });
+}
+
 void TxnCOPI09::AfterMasterDone()
 {
     TbaseTxnDM::AfterMasterDone();
@@ -307,7 +321,6 @@ void TxnCOPI09::AfterMasterDone()
         confirmPendingBill();
 }
 
-// The bill goes with the line that completes the return.
 void TxnCOPI09::makeBill()
 {
     FACRTASeqNo = billNumber(!FIsNotNull && FMQ020 == u"Y"_s, FMQ021, u"ACRTA"_s, confirmDate);

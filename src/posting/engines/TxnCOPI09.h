@@ -21,6 +21,7 @@ public:
     ~TxnCOPI09() override;
 
     void CheckPayStatus() override;
+    void WithMasterStatus() override;
     void AfterMasterDone() override;
     void prepareDetailSQL() override;
     bool updateOtherTables() override;

@@ -168,6 +168,13 @@ bool TxnMOCI06::prepareLine()
     }
     Query2.close();
 
+    prepareBillLine();
+    FTA044 = u"N"_s;
+    return true;
+}
+
+void TxnMOCI06::prepareBillLine()
+{
     // One held, vouchered or billed line keeps its receipt from a bill.
     if (!FIsNotNull) {
         const bool billed = openOn(Query2,
@@ -182,8 +189,6 @@ bool TxnMOCI06::prepareLine()
             FMQ015 = line(u"MQ015"_s);
         }
     }
-    FTA044 = u"N"_s;
-    return true;
 }
 
 bool TxnMOCI06::updateOtherTables()
@@ -260,10 +265,21 @@ bool TxnMOCI06::AfterDetailDone(bool xAllDone)
 
 void TxnMOCI06::WithMasterStatus()
 {
-    // Only a receipt confirmed whole gets its bill, with its status: lines
-    // posted after inspection complete a receipt outside its run.
-    if (FAction == u"A"_s && masterConfirmed())
-        makeBill(stockDate(), billFailureLog());
+    // Only a receipt confirmed whole gets its bill, with its status, from its
+    // lines as they stand: a run that posts no line bills it as well.
+    billWithStatus(
+        [this] {
+            FIsNotNull = false;
+            FMQ020.clear();
+            FMQ021.clear();
+            FMQ015.clear();
+            FTA044 = u"N"_s;
+        },
+        [this] {
+            FMAXDAY = line(u"TI018"_s);
+            prepareBillLine();
+        },
+        [this] { makeBill(stockDate(), billFailureLog()); });
 }
 
 void TxnMOCI06::AfterMasterDone()

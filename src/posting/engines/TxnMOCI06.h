@@ -44,6 +44,9 @@ protected:
     virtual QString billFailureLog() const { return QStringLiteral(u" TXNACPI02 Transaction Error ! "); }
     // The select of the lines up to their selection.
     static QStringList linesSelect();
+    // The line's part in the receipt's bill: held, vouchered or billed lines
+    // keep it from one; else the bill settings of its document type.
+    void prepareBillLine();
 
 private:
     // The checks of one receipt; false after a refusal.

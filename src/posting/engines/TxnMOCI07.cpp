@@ -109,6 +109,13 @@ bool TxnMOCI07::prepareLine()
     if (!prepareStock(lineNumber(u"TL033"_s)))
         return false;
     Query1.close();
+    prepareBillLine();
+    FTA044 = u"N"_s;
+    return true;
+}
+
+void TxnMOCI07::prepareBillLine()
+{
     // Every line decides the bill: a live bill line for the return makes none.
     const bool billed
         = openOn(Query2, { u"select * from $$ACPTB WHERE TB005=:TL001 and TB006=:TL002 AND TB012<>'V' "_s },
@@ -121,18 +128,12 @@ bool TxnMOCI07::prepareLine()
         FMQ015 = line(u"MQ015"_s);
         FTA019 = FTA020 = confirmDate;
     }
-    FTA044 = u"N"_s;
-    return true;
 }
 
 bool TxnMOCI07::updateOtherTables()
 {
-    if (!(postStock() && updateMOCTA()))
-        return false;
-    // The bill goes with the line that completes the return.
-    if (FAction == u"A"_s && completesDocument())
-        makeBill(confirmDate, QString());
-    return true;
+    // The bill goes with the return's final status (WithMasterStatus).
+    return postStock() && updateMOCTA();
 }
 
 bool TxnMOCI07::updateMOCTA()
@@ -155,6 +156,23 @@ bool TxnMOCI07::updateACPTA()
 }
 
 // ----- the payable bill
+
+void TxnMOCI07::WithMasterStatus()
+{
+    // The bill is written with the status, from the return's lines as they
+    // stand: whichever run confirms the return bills it, once.
+    billWithStatus(
+        [this] {
+            FIsNotNull = false;
+            FMQ020.clear();
+            FMQ021.clear();
+            FMQ015.clear();
+            FTA019.clear();
+            FTA020.clear();
+            FTA044 = u"N"_s;
+        },
+        [this] { prepareBillLine(); }, [this] { makeBill(confirmDate, QString()); });
+}
 
 void TxnMOCI07::AfterMasterDone()
 {

@@ -15,6 +15,7 @@ public:
     ~TxnMOCI07() override;
 
     void CheckPayStatus() override;
+    void WithMasterStatus() override;
     void AfterMasterDone() override;
     void prepareDetailSQL() override;
     bool updateOtherTables() override;
@@ -31,4 +32,7 @@ protected:
 private:
     // The checks of one return; false after a refusal.
     bool checkReturn();
+    // The line's part in the return's bill: a live bill line for the return
+    // makes none; else the bill settings of its document type.
+    void prepareBillLine();
 };

@@ -198,11 +198,8 @@ bool TxnPURI11::updateOtherTables()
         if (FMB022_Y && (!updateINVME() || !updateINVMF()))
             return false;
     }
-    if (!updatePURTD())
-        return false;
-    if (FAction == u"A"_s && completesDocument())
-        makeBill();
-    return true;
+    // The bill goes with the return's final status (WithMasterStatus).
+    return updatePURTD();
 }
 
 // ----- the updater calls
@@ -279,6 +276,24 @@ bool TxnPURI11::updateACPTA()
 
 // ----- the payable bill
 
+void TxnPURI11::WithMasterStatus()
+{
+    // The bill is written with the status, from the return's lines as they
+    // stand: whichever run confirms the return bills it, once.
+    billWithStatus(
+        [this] {
+            FIsNotNull = false;
+            FMQ020.clear();
+            FMQ021.clear();
+            FMQ015.clear();
+            FTA019.clear();
+            FTA020.clear();
+            FTA044 = u"N"_s;
+            FBit = localAmountDigits();
+        },
+        [this] { prepareBillLine(); }, [this] { makeBill(); });
+}
+
 void TxnPURI11::AfterMasterDone()
 {
     TbaseTxnDM::AfterMasterDone();
@@ -287,7 +302,6 @@ void TxnPURI11::AfterMasterDone()
         confirmPendingBill();
 }
 
-// The bill goes with the line that completes the return.
 void TxnPURI11::makeBill()
 {
     FACPTASeqNo = billNumber(!FIsNotNull && FMQ020 != u"N"_s, FMQ021, u"ACPTA"_s, confirmDate);

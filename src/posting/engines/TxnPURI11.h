@@ -20,6 +20,7 @@ public:
     ~TxnPURI11() override;
 
     void CheckPayStatus() override;
+    void WithMasterStatus() override;
     void AfterMasterDone() override;
     void prepareDetailSQL() override;
     bool updateOtherTables() override;

@@ -18,6 +18,9 @@
 #include "platform/MessageService.h"
 
 #include <QDate>
+#include <QThread>
+#include <cstdlib>
+#include <cxxabi.h>
 
 #include <utility>
 
@@ -398,6 +401,33 @@ void TbaseTxnDM::DefaultDate()
     }
 }
 
+SilentUpdaterHook &SilentUpdaterCalls()
+{
+    static SilentUpdaterHook hook;
+    return hook;
+}
+
+qint64 TbaseTxnDM::startUpdaterCall(TBaseUpdateUnit &xUpdater)
+{
+    xUpdater.FCodesCompared = 0;
+    xUpdater.FCodeMatched = false;
+    return Database1.rowsWritten();
+}
+
+void TbaseTxnDM::endUpdaterCall(
+    const TBaseUpdateUnit &xUpdater, qint64 xWritten, bool xResult, const char *xType)
+{
+    const SilentUpdaterHook &hook = SilentUpdaterCalls();
+    if (!hook || !xResult || xUpdater.FCodesCompared == 0 || xUpdater.FCodeMatched
+        || Database1.rowsWritten() != xWritten)
+        return;
+    int status = 0;
+    char *name = abi::__cxa_demangle(xType, nullptr, nullptr, &status);
+    const QString updater = QString::fromLatin1(status == 0 && name ? name : xType);
+    std::free(name);
+    hook(FTxnCode, updater);
+}
+
 QString TbaseTxnDM::GetSeqNo(
     const QVariant &xValue, const QString &xName, const QString &xKeyFields, const QString &xDate)
 {
@@ -683,10 +713,17 @@ void TbaseTxnDM::LockMaster()
         if (!sMFldTransUserID.isEmpty())
             lines << plat::format(u",%s=:TRANSUSERID "_s, { sMFldTransUserID });
         lines << u" ,COMPANY=:COMPANY,MODIFIER=:MODIFIER ,MODI_DATE=:MODI_DATE "_s;
+        // The status as read too: a run that confirmed the document meanwhile
+        // leaves FLAG as it was.
+        const plat::db::Field &status = QrySourceM.fieldByName(sMFldConfirmStatus);
         lines << u" where FLAG=:OLDFLAG and "_s + masterKeyCondition();
+        if (!status.isNull())
+            lines << plat::format(u" and %s=:OLDSTATUS "_s, { sMFldConfirmStatus });
         Query2.close();
         Query2.setSQL(lines.join(u"\r\n"_s));
         TransSqlCommand(Query2);
+        if (!status.isNull())
+            Query2.paramByName(u"OLDSTATUS"_s).setValue(status.value());
         if (!sMFldTransDate.isEmpty())
             Query2.paramByName(u"NEWDATE"_s).setAsString(FAction == u"A"_s ? confirmDate : SlipDateValue());
         if (!sMFldTransUserID.isEmpty())
@@ -740,7 +777,9 @@ void TbaseTxnDM::UnlockMaster()
         if (!sMFldTransUserID.isEmpty())
             sets << plat::format(u"%s=:OLDUSER"_s, { sMFldTransUserID });
         QStringList lines { u"update $$"_s + sMTable + u" set "_s + sets.join(u',') + u", FLAG=:NEWFLAG"_s };
-        lines << u" where FLAG=:LOCKFLAG and "_s + masterKeyCondition();
+        // Only while the document is still as this run marked it: a run that
+        // confirmed it meanwhile keeps its status.
+        lines << u" where FLAG=:LOCKFLAG and "_s + sMFldConfirmStatus + u"='U' and "_s + masterKeyCondition();
         Query2.close();
         Query2.setSQL(lines.join(u"\r\n"_s));
         TransSqlCommand(Query2);
@@ -901,41 +940,60 @@ void TbaseTxnDM::PostLine()
 {
     FBodyTotal += 1;
     FTotal += 1;
-    FDoContinue = true;
-    BeforeStartTransaction();
-    if (!FDoContinue) {
-        FRollbacks += 1;
-        LineFailed(LangText(u"單身處理前檢查未通過"_s, u"refused before its transaction"_s));
-        throw std::logic_error("refused");
-    }
-    vMsg = QVariant();
-    writeLog(u"Start Transaction"_s);
-    plat::db::Transaction transaction(Database1);
-    bool committed = false;
-    try {
-        if (!AfterCommit(u"1"_s))
-            throw plat::Error(u"確認段: Update detail failed !"_s);
-        if (!UpdateDetailStatus())
-            throw plat::Error(u"確認段: Update myself failed !"_s);
-        if (!updateOtherTables())
-            throw plat::Error(u"確認段: Update other tables failed !"_s);
-        transaction.commit();
-        committed = true;
-        writeLog(u"Commit OK."_s);
-        FCommits += 1;
-        AfterCommit(u"2"_s);
-    } catch (const std::exception &e) {
-        FRollbacks += 1;
-        // The updater that failed names its table and error; else the step that failed.
-        const QStringList msg = vMsg.toStringList();
-        const QString error = msg.value(0);
-        LineFailed(
-            !error.isEmpty() && error != u"skip"_s ? msg.value(1) + u": "_s + error : plat::errorText(e));
-        AfterCommit(u"3"_s);
-        writeLog(u"  Failed: "_s + plat::errorText(e));
-        WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
-        rollbackLogged(transaction, committed);
-        throw std::logic_error("failed");
+    // A line's values are read before its transaction: when it fails and another
+    // process committed meanwhile, its updaters may have refused values gone
+    // stale, so it is read and posted again, as a held lock is waited out.
+    constexpr int kStaleLineRetries = 20;
+    for (int attempt = 0;; ++attempt) {
+        const qint64 version = Database1.dataVersion();
+        FDoContinue = true;
+        BeforeStartTransaction();
+        if (!FDoContinue) {
+            FRollbacks += 1;
+            LineFailed(LangText(u"單身處理前檢查未通過"_s, u"refused before its transaction"_s));
+            throw std::logic_error("refused");
+        }
+        vMsg = QVariant();
+        writeLog(u"Start Transaction"_s);
+        plat::db::Transaction transaction(Database1);
+        bool committed = false;
+        try {
+            if (!AfterCommit(u"1"_s))
+                throw plat::Error(u"確認段: Update detail failed !"_s);
+            if (!UpdateDetailStatus())
+                throw plat::Error(u"確認段: Update myself failed !"_s);
+            if (!updateOtherTables())
+                throw plat::Error(u"確認段: Update other tables failed !"_s);
+            transaction.commit();
+            committed = true;
+            writeLog(u"Commit OK."_s);
+            FCommits += 1;
+            AfterCommit(u"2"_s);
+            return;
+        } catch (const std::exception &e) {
+            AfterCommit(u"3"_s);
+            writeLog(u"  Failed: "_s + plat::errorText(e));
+            rollbackLogged(transaction, committed);
+            const bool changedMeanwhile = !committed && version >= 0 && Database1.dataVersion() != version;
+            if (changedMeanwhile && attempt < kStaleLineRetries) {
+                writeLog(u"Retry: changed by another run meanwhile."_s);
+                QThread::msleep(unsigned(5 * (attempt + 1)));
+                continue;
+            }
+            FRollbacks += 1;
+            // The updater that failed names its table and error; else the step that failed.
+            const QStringList msg = vMsg.toStringList();
+            const QString error = msg.value(0);
+            QString reason = !error.isEmpty() && error != u"skip"_s ? msg.value(1) + u": "_s + error
+                                                                    : plat::errorText(e);
+            if (changedMeanwhile)
+                reason += u" ("_s
+                    + LangText(u"其間資料已被其他作業異動"_s, u"its data changed by another run meanwhile"_s)
+                    + u')';
+            LineFailed(reason);
+            WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
+            throw std::logic_error("failed");
+        }
     }
 }
 
@@ -988,7 +1046,12 @@ void TbaseTxnDM::DoIt(bool &xResult)
                 LockMaster();
                 lock.commit();
             } catch (const std::exception &e) {
-                WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
+                // Taken by another run meanwhile: skipped. Any other failure (a
+                // full disk) leaves the document as it was, and says why.
+                if (plat::errorText(e) != kAffectNoRows)
+                    DocumentFailed(u"單頭鎖定失敗 (LockMaster)"_s, plat::errorText(e));
+                else
+                    WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
                 QrySourceM.next();
                 continue;
             }
@@ -1005,18 +1068,30 @@ void TbaseTxnDM::DoIt(bool &xResult)
             bool masterStepCommitted = false;
             {
                 plat::db::Transaction transaction(Database1);
+                const qint64 writtenBefore = Database1.rowsWritten();
                 try {
                     FMasterStepRepeatable = false;
+                    vMsg = QVariant();
                     if (!updateOtherTables2())
                         throw plat::Error(u"確認段: Update other tables failed !"_s);
                     transaction.commit();
-                    masterStepCommitted = !FMasterStepRepeatable;
+                    // Kept as in process only when the step wrote what a later
+                    // run would not write again.
+                    masterStepCommitted = Database1.rowsWritten() != writtenBefore && !FMasterStepRepeatable;
                     writeLog(u"Commit OK."_s);
                 } catch (const std::exception &e) {
                     FRollbacks += 1;
                     allOK = false;
                     writeLog(u"  Failed: "_s + plat::errorText(e));
                     WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
+                    // The updater that failed names its table and error; else the step.
+                    const QStringList msg = vMsg.toStringList();
+                    const QString error = msg.value(0);
+                    if (!error.isEmpty() && error != u"skip"_s && !error.startsWith(u"I+"_s))
+                        DocumentFailed(
+                            u"單頭處理失敗 (updateOtherTables2)"_s, msg.value(1) + u": "_s + error);
+                    else if (FResultDesc.isNull() || !FResultDesc.isValid())
+                        DocumentFailed(u"單頭處理失敗 (updateOtherTables2)"_s, plat::errorText(e));
                     rollbackLogged(transaction);
                 }
             }

@@ -18,11 +18,19 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 class TdmBase;
 class TdmCounter;
+
+// Told of an updater call of an engine that took no branch for the engine's
+// code: the updater compared the code with its own, matched none, wrote
+// nothing and answered true. Unset in the program; the tests record them.
+using SilentUpdaterHook = std::function<void(const QString &xTxnCode, const QString &xUpdater)>;
+QN_CORE_EXPORT SilentUpdaterHook &SilentUpdaterCalls();
 
 class QN_CORE_EXPORT TbaseTxnDM {
 public:
@@ -104,10 +112,16 @@ public:
     bool callUpdater(Updater &xUpdater, Source &xSource, const Values &xValues)
     {
         xUpdater.DataModule = FDataModule;
+        const qint64 written = startUpdaterCall(xUpdater);
         const bool result = xUpdater.update(xSource, FAction, vMsg, QVariant(xValues.values()), FUserData);
+        endUpdaterCall(xUpdater, written, result, typeid(xUpdater).name());
         writeLog2(result);
         return result;
     }
+    // Around an updater call: what it compared the engine's code with is reset,
+    // and a call that took no branch for the code is told (SilentUpdaterCalls).
+    qint64 startUpdaterCall(TBaseUpdateUnit &xUpdater);
+    void endUpdaterCall(const TBaseUpdateUnit &xUpdater, qint64 xWritten, bool xResult, const char *xType);
     QString ReadCompanyID() const;
     // Every "$$" of a line replaced (the line trimmed), keeping bound parameter values.
     static void ExpandDollars(plat::db::Query &xQuery, const QString &xReplacement);

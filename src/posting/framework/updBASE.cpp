@@ -98,17 +98,20 @@ bool TBaseUpdateUnit::EndUpdate(bool xResult, QVariant &xMsg)
 
 bool TBaseUpdateUnit::IsTxn(const QString &xCode) const
 {
+    ++FCodesCompared;
     if (SourceTxnCode.size() != xCode.size())
         return false;
     if (SourceTxnCode == xCode)
-        return true;
+        return FCodeMatched = true;
     // Codes are written in capitals: two that differ are compared without case
     // only when one is spelt otherwise.
     const auto capitals = [](const QString &xText) {
         return std::none_of(xText.cbegin(), xText.cend(), [](QChar c) { return c.isLower(); });
     };
-    return !(capitals(SourceTxnCode) && capitals(xCode))
+    const bool same = !(capitals(SourceTxnCode) && capitals(xCode))
         && SourceTxnCode.compare(xCode, Qt::CaseInsensitive) == 0;
+    FCodeMatched = FCodeMatched || same;
+    return same;
 }
 
 bool TBaseUpdateUnit::FailLine(const QString &xTable, int xLine, const std::exception &xError)

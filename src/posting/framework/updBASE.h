@@ -88,6 +88,11 @@ public:
     bool EndUpdate(bool xResult, QVariant &xMsg);
     // The source's transaction code is xCode, in any letter case.
     bool IsTxn(const QString &xCode) const;
+    // The codes the current call compared its engine's code with (IsTxn), and
+    // whether one was its own: a call that compared codes, matched none and
+    // wrote nothing took no branch for its engine (reset by the engine's call).
+    mutable int FCodesCompared = 0;
+    mutable bool FCodeMatched = false;
     // A failed statement: Msg[0] := its text and an alert line of the table; false.
     bool FailLine(const QString &xTable, int xLine, const std::exception &xError);
 

@@ -48,6 +48,7 @@ bool TUpdateINVME::update(const QVariant &xSource, const QString &xAction, QVari
         path = Path::Inventory;
     else if (IsTxn(u"TXNMOCI05"_s) || IsTxn(u"TXNMOCI06"_s) || IsTxn(u"TXNMOCI07"_s) || IsTxn(u"TXNMOCI11"_s))
         path = Path::WorkOrder;
+    FCodeMatched = true; // every other code takes the default path: no call is left without one
     const int alertLine = path == Path::Default ? 112 : path == Path::Inventory ? 228 : 345;
     auto element = [&source](int index) { return source.value(index); };
     Msg = QStringList { u"skip"_s, u"INVME"_s, element(1).toString() + u' ' + element(2).toString() };

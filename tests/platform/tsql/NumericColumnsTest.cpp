@@ -246,6 +246,9 @@ TEST(NumericColumns, RoundingReadsTheDoubleAsItsDecimal)
         { 0.5, 0, 1 },
         { 0.49999999999999994, 0, 1 }, // beyond 15 digits a difference is float noise
         { 0.4999999999999, 0, 0 },
+        // Exponent + scale = 15: the 16th digit is noise too (the double lies
+        // below ...455), where 16 would keep the value as it is.
+        { 0.1234567890123455, 15, 0.123456789012345 },
         { 9.9999995, 6, 10 },
         { 0.0000004, 6, 0 },
         { 0.0000005, 6, 0.000001 },

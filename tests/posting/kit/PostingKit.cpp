@@ -200,6 +200,9 @@ void PostingKit::SetUp()
     const QDir seeds(sourcePath(u"sql/seed/system"_s));
     for (const QString &file : seeds.entryList({ u"MSGCHT_*.SQL"_s }, QDir::Files, QDir::Name))
         runScript(dm->SysConnection, u"seed/system/"_s + file);
+    silentCalls.clear();
+    SilentUpdaterCalls()
+        = [this](const QString &xCode, const QString &xUpdater) { silentCalls << xCode + u' ' + xUpdater; };
     dmMIS = dm.get(); // the posting run reads the company database and counters there
     dm->FUserID = u"U1"_s;
     dm->Counter = std::make_unique<TdmCounter>();
@@ -209,8 +212,32 @@ void PostingKit::SetUp()
     Glb->ComputerName = u"PC-POSTING"_s; // SYSMSG keeps 15 characters
 }
 
+QStringList PostingKit::unmeantSilentCalls() const
+{
+    QFile guide(sourcePath(u"docs/posting-engines.md"_s));
+    QString text;
+    if (guide.open(QIODevice::ReadOnly))
+        text = QString::fromUtf8(guide.readAll());
+    const qsizetype table = text.indexOf(u"## Updater calls meant to do nothing"_s);
+    const QString meant = table < 0 ? QString() : text.mid(table);
+    QStringList unmeant;
+    for (const QString &call : silentCalls) {
+        const QStringList parts = call.split(u' ');
+        if (!meant.contains(u"| `"_s + parts.value(0) + u"` | `"_s + parts.value(1) + u"` |"_s)
+            && !unmeant.contains(call))
+            unmeant << call;
+    }
+    return unmeant;
+}
+
 void PostingKit::TearDown()
 {
+    SilentUpdaterCalls() = nullptr;
+    // An engine's call of an updater that has no branch for its code posts
+    // nothing: allowed only where the engines' guide says it is meant to.
+    for (const QString &call : unmeantSilentCalls())
+        ADD_FAILURE() << "an updater call takes no branch for its engine (docs/posting-engines.md): "
+                      << call.toStdString();
     if (dm)
         dm->Counter.reset();
     dmMIS = nullptr;
@@ -524,11 +551,17 @@ void PostingKit::expectPartlyPostedEndsRight(const PartlyPosted &xCase)
     const auto failAt = [&](const Snapshot &xFrom, bool xConfirm) {
         restore(xCase.tables, xFrom);
         xCase.failMiddleLine(xConfirm);
+        const int flag = masterFlag(xCase.code, xCase.keys);
         const ConfirmOutcome out = confirm(xCase.code, xCase.keys, xConfirm, 0);
         EXPECT_FALSE(out.verdict) << out.errMsg.toStdString();
         if (xCase.oneStep) {
             EXPECT_EQ(value(xCase.statusSql), xConfirm ? u"N"_s : u"Y"_s);
             EXPECT_EQ(diff(xFrom, snapshot(xCase.tables), ignored), QStringList {});
+            // The status put back is a write of its own: FLAG moves past the
+            // run's mark, so a writer holding the FLAG it read while the
+            // document was in process cannot write over it. (Elsewhere FLAG
+            // counts the writes, which a rerun repeats: not compared.)
+            EXPECT_EQ(masterFlag(xCase.code, xCase.keys), nextFlag(nextFlag(flag)));
         } else {
             EXPECT_EQ(value(xCase.statusSql), u"U"_s);
         }
@@ -543,6 +576,49 @@ void PostingKit::expectPartlyPostedEndsRight(const PartlyPosted &xCase)
         EXPECT_EQ(value(xCase.statusSql), xConfirm ? u"Y"_s : u"N"_s);
         EXPECT_EQ(diff(xExpected, snapshot(xCase.tables), ignored), QStringList {});
     };
+    // Every line failing: a run that commits no line puts the document back
+    // as it was, status included, unless its master step wrote something.
+    const auto everyLineFails = [&](const Snapshot &xFrom, bool xConfirm) {
+        const TxnEngineCreator create = TxnEngineCreatorOf(xCase.code);
+        if (xCase.oneStep || !create)
+            return;
+        const std::unique_ptr<TbaseTxnDM> engine = create();
+        if (engine->sDTable.isEmpty() || engine->sDFldConfirmStatus.isEmpty())
+            return;
+        restore(xCase.tables, xFrom);
+        failWrites(engine->sDTable, u"UPDATE"_s, u"NEW.%1 IS NOT OLD.%1"_s.arg(engine->sDFldConfirmStatus),
+            u"every line fails"_s);
+        const ConfirmOutcome out = confirm(xCase.code, xCase.keys, xConfirm, 0);
+        dropFaults();
+        if (out.verdict)
+            return; // no line to fail
+        // The master's mark (status, posting date and user) apart from the rest.
+        QStringList written = diff(xFrom, snapshot(xCase.tables), ignored), mark;
+        const QString master = engine->sMTable + u'[';
+        written.removeIf([&](const QString &xLine) {
+            if (!xLine.startsWith(master))
+                return false;
+            for (const QString &column :
+                { engine->sMFldConfirmStatus, engine->sMFldTransDate, engine->sMFldTransUserID })
+                if (!column.isEmpty() && xLine.contains(u"]."_s + column + u':')) {
+                    mark << xLine;
+                    return true;
+                }
+            return false;
+        });
+        if (value(xCase.statusSql) == u"U"_s)
+            EXPECT_NE(written, QStringList {}) << "left in process by a run that wrote nothing";
+        else
+            EXPECT_EQ(mark, QStringList {});
+    };
+    {
+        SCOPED_TRACE("every line of a confirm fails");
+        everyLineFails(start, true);
+    }
+    {
+        SCOPED_TRACE("every line of an un-confirm fails");
+        everyLineFails(confirmed, false);
+    }
     {
         SCOPED_TRACE("a confirm fails, then runs again");
         failAt(start, true);
@@ -573,6 +649,84 @@ void PostingKit::expectPartlyPostedEndsRight(const PartlyPosted &xCase)
         SCOPED_TRACE("an un-confirm fails, then runs again");
         failAt(confirmed, false);
         endsAs(false, unconfirmed);
+    }
+    restore(xCase.tables, start);
+}
+
+void PostingKit::expectBilledOnce(const BilledDocument &xCase)
+{
+    const QStringList ignored = xCase.ignored + xCase.serials
+        + QStringList { u"FLAG"_s, u"COMPANY"_s, u"MODIFIER"_s, u"MODI_DATE"_s, u"CREATOR"_s,
+              u"CREATE_DATE"_s };
+    const auto snapshot
+        = [&] { return rowsAsSets(PostingKit::snapshot(xCase.tables), xCase.serials, ignored); };
+    const QString statusSql = u"SELECT "_s + xCase.status + u" FROM "_s + xCase.master;
+    const Snapshot start = PostingKit::snapshot(xCase.tables);
+    const ConfirmOutcome clean = confirm(xCase.code, xCase.keys, true, 0);
+    ASSERT_TRUE(clean.verdict) << clean.errMsg.toStdString();
+    const QStringList bill = rowList(xCase.billSql);
+    ASSERT_FALSE(bill.isEmpty()) << "a clean confirm writes no bill";
+    const Snapshot confirmed = snapshot();
+    const auto endsAsClean = [&] {
+        EXPECT_EQ(value(statusSql), u"Y"_s);
+        EXPECT_EQ(rowList(xCase.billSql), bill);
+        EXPECT_EQ(diff(confirmed, snapshot(), ignored), QStringList {});
+    };
+    const auto confirmAgain = [&] {
+        const ConfirmOutcome again = confirm(xCase.code, xCase.keys, true, 0);
+        EXPECT_TRUE(again.verdict) << again.errMsg.toStdString();
+        endsAsClean();
+    };
+    const QString folder = childFolder();
+    const auto startChildIn = [&](const QByteArray &xMode) {
+        for (const QString &file : { u"ready"_s, u"go"_s, u"done"_s, u"stopped"_s })
+            QFile::remove(folder + file);
+        QFile mode(folder + u"mode"_s);
+        EXPECT_TRUE(mode.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        mode.write(xMode);
+        mode.close();
+        std::unique_ptr<QProcess> child = startChild(xCase.child);
+        EXPECT_TRUE(child->waitForStarted());
+        EXPECT_TRUE(waitForFile(folder + u"ready"_s, 60000));
+        return child;
+    };
+    {
+        SCOPED_TRACE("the final status fails, then a confirm");
+        restore(xCase.tables, start);
+        failWrites(xCase.master, u"UPDATE"_s, u"NEW."_s + xCase.status + u"='Y'"_s);
+        const ConfirmOutcome failed = confirm(xCase.code, xCase.keys, true, 0);
+        EXPECT_FALSE(failed.verdict);
+        EXPECT_EQ(value(statusSql), u"U"_s);
+        EXPECT_EQ(rowList(xCase.billSql), QStringList {});
+        dropFaults();
+        confirmAgain();
+    }
+    {
+        SCOPED_TRACE("a confirm killed inside its status transaction, then a confirm");
+        restore(xCase.tables, start);
+        const std::unique_ptr<QProcess> child = startChildIn("kill");
+        ASSERT_TRUE(waitForFile(folder + u"stopped"_s, 60000));
+        child->kill();
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(value(statusSql), u"U"_s);
+        EXPECT_EQ(rowList(xCase.billSql), QStringList {});
+        confirmAgain();
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(QStringLiteral("two processes confirm at once, try %1").arg(i).toStdString());
+        restore(xCase.tables, start);
+        const std::unique_ptr<QProcess> child = startChildIn("twice");
+        touchFile(folder + u"go"_s);
+        confirm(xCase.code, xCase.keys, true, 0);
+        ASSERT_TRUE(waitForFile(folder + u"done"_s, 60000));
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(child->exitCode(), 0);
+        if (value(statusSql) == u"U"_s) {
+            EXPECT_EQ(rowList(xCase.billSql), QStringList {});
+            confirmAgain();
+        } else {
+            endsAsClean();
+        }
     }
     restore(xCase.tables, start);
 }

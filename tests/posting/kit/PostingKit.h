@@ -30,8 +30,11 @@
 #include "posting/framework/ConfirmD.h"
 #include "posting/framework/ConfirmM.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QThread>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,6 +73,18 @@ struct PartlyPosted {
     // The run posts the document in one step (a header-only document, or an
     // engine that posts one line a run): a failed run leaves it as it was.
     bool oneStep = false;
+};
+
+// A document whose confirm writes a bill (PostingKit::expectBilledOnce).
+struct BilledDocument {
+    QString code;
+    QStringList keys;
+    QStringList tables; // every table the engine touches, the bill's among them
+    QString master, status; // the master table and its status column
+    QString billSql; // reads the document's bill rows
+    QString child; // "Suite.DISABLED_Name" of the test that runs childConfirms<Engine>
+    QStringList ignored = {};
+    QStringList serials = {};
 };
 
 struct TableMap {
@@ -167,6 +182,23 @@ public:
 private:
     plat::ScopedFixedClock m_clock;
     ChildDataModule m_module;
+};
+
+// The engine Engine, stopped for good inside the transaction of the
+// document's final status, its bill written (the parent then kills it).
+template<class Engine> class StopsWithStatus : public Engine {
+public:
+    explicit StopsWithStatus(const QString &xFolder) : m_folder(xFolder) { }
+    void WithMasterStatus() override
+    {
+        Engine::WithMasterStatus();
+        touchFile(m_folder + u"stopped"_s);
+        for (;;)
+            QThread::sleep(1);
+    }
+
+private:
+    QString m_folder;
 };
 
 class PostingKit : public DataModuleFixture {
@@ -274,6 +306,13 @@ protected:
     // that leaves a line unposted answers false and leaves the document "U",
     // the others answer true.
     void expectPartlyPostedEndsRight(const PartlyPosted &xCase);
+    // The document of xCase, as the tables stand (unconfirmed), confirmed so
+    // that the run that brings it to "Y" is not the first: after a run whose
+    // final status fails, after one killed inside its status transaction
+    // (xCase.child), and by two processes at once (then once more when both
+    // left it "U"). Each ends where a clean confirm ends, with the same bill,
+    // once; a document left "U" has no bill.
+    void expectBilledOnce(const BilledDocument &xCase);
     QStringList roundTrip(const QString &xCode, const QStringList &xKeys, const QStringList &xTables,
         const QStringList &xIgnored = {}, const std::function<void()> &xConfirmed = {});
 
@@ -304,6 +343,33 @@ protected:
 
     std::unique_ptr<plat::ScopedFixedClock> clock;
     int triggers = 0;
+    // The updater calls that took no branch for their engine's code in this
+    // test ("TXNCODE TUpdateXXX"), and those of them the engines' guide does
+    // not list as meant to do nothing (checked when the test ends).
+    QStringList silentCalls;
+    QStringList unmeantSilentCalls() const;
 };
+
+// The child of PostingKit::expectBilledOnce: its file "mode" says "kill" (a
+// confirm stopped inside its status transaction) or "twice" (a confirm started
+// with the parent's: "ready", then "go", then "done").
+template<class Engine> void childConfirms(const QString &xCode, const QStringList &xKeys)
+{
+    PostingChild child;
+    QFile mode(child.folder + u"mode"_s);
+    const bool kill = mode.open(QIODevice::ReadOnly) && mode.readAll() == "kill";
+    if (kill)
+        SetTxnEngineCreator(
+            xCode, [&] { return std::unique_ptr<TbaseTxnDM>(new StopsWithStatus<Engine>(child.folder)); });
+    touchFile(child.folder + u"ready"_s);
+    // Watched without a pause, so the two runs start together.
+    QElapsedTimer waited;
+    waited.start();
+    while (!kill && !QFile::exists(child.folder + u"go"_s) && waited.elapsed() < 60000) { }
+    child.call(PostingKit::option(xCode, xKeys, true, 0, kToday));
+    if (kill)
+        ADD_FAILURE() << "the run was not stopped";
+    touchFile(child.folder + u"done"_s);
+}
 
 } // namespace qntest
