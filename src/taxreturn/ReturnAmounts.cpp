@@ -390,3 +390,8 @@ void ReturnAmountsJob::AddMediaFileError(const QString &xDetail)
     addResultError(
         u"ERROR MSG:"_s + MsgStr(u"B"_s, u"100050"_s, u"無法開啟寫入媒體檔案"_s) + u"!! "_s + xDetail);
 }
+
+void ReturnAmountsJob::AddReturnNotKept(const QString &xCompany)
+{
+    addResultError(u"申報公司:"_s + xCompany + u" 申報書未寫入媒體檔,不保存申報資料"_s);
+}

@@ -95,4 +95,6 @@ protected:
     bool SaveMediaLines(const QString &xFile, const QList<QByteArray> &xLines);
     // The error line of a media file that cannot be made.
     void AddMediaFileError(const QString &xDetail = QString());
+    // The error line of a return rolled back because its record was not written.
+    void AddReturnNotKept(const QString &xCompany);
 };

@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -132,12 +133,23 @@ void TAXPB06Job::pass(const QVariant &xCompanies, const QString &xType)
     DoSel_TAXMC(xCompanies);
     DoClear();
     DoSUM_TAXMC();
+    // The stored return, its write-backs and its records stand together or not at all.
+    plat::db::Transaction transaction(BatchConnect);
+    auto uncount = qScopeGuard([this, commits = FCommits] { FCommits = commits; });
+    m_writeBackFailed = false;
     if (!Do7(Fed04, xType))
         return;
     Do8();
     if (Fchk12 == u"Y"_s)
         DoUPD_TAXME();
-    WriteToTextFile(Fed04, xType);
+    if (m_writeBackFailed || !WriteToTextFile(Fed04, xType)) {
+        transaction.rollback();
+        ++FRollBacks;
+        AddReturnNotKept(Fed04);
+        return;
+    }
+    transaction.commit();
+    uncount.dismiss();
 }
 
 void TAXPB06Job::FreeBatch()
@@ -170,9 +182,11 @@ void TAXPB06Job::FreeBatch()
 void TAXPB06Job::runQuietly(TADOQuery &xQuery, const QVariantList &xValues)
 {
     try {
-        RunSQL(&xQuery, xValues, 0, false);
-    } catch (const std::exception &) {
-        // the error line is kept; the run goes on
+        if (!RunSQL(&xQuery, xValues, 0, false))
+            m_writeBackFailed = true;
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
+        m_writeBackFailed = true;
     }
 }
 
@@ -345,7 +359,8 @@ void TAXPB06Job::DoUPD_TAXME()
         const QString where = units.isEmpty()
             ? QString(u"(MG001 ="_s + QuotedStr(Fed04) + u")"_s)
             : QString(u"("_s + units + u" or MG001  ="_s + QuotedStr(Fed04) + u")"_s);
-        const QString sql = u"select MG001 from "_s + database + u"TAXMG TAXMG Where "_s + where
+        // Read past the lock of the return stored in this pass but not yet committed.
+        const QString sql = u"select MG001 from "_s + database + u"TAXMG TAXMG WITH (NOLOCK) Where "_s + where
             + u"and SubString(MG002,1,4)="_s + QuotedStr(xYear) + u" AND MG091="_s + QuotedStr(T) + u' ';
         const QVariant rows = dm->GetCounter(
             u"SimpleSql"_s, QVariantList { sql, u"MG001"_s }, QVariantList { FCompanyID, FDBName });
@@ -452,6 +467,7 @@ void TAXPB06Job::DoUPD_TAXME()
                     QVariantList { amount, amount, X, C, L, F, A, F0, ma001, Fme02, T }, 0, false);
             } catch (const std::exception &e) {
                 addResultError(plat::errorText(e));
+                m_writeBackFailed = true;
             }
             if (FME_131 == u"N"_s && FxType != u"1"_s) {
                 runQuietly(UPDATETAXME, { A, Fed04, Fme02 });
@@ -464,16 +480,14 @@ void TAXPB06Job::DoUPD_TAXME()
 
 // ----- the media files
 
-void TAXPB06Job::WriteToTextFile(const QString &xCompany, const QString &xType)
+bool TAXPB06Job::WriteToTextFile(const QString &xCompany, const QString &xType)
 {
     JustDoSQL(&qryTemp,
         u"SELECT * FROM $$TAXMG WHERE MG001="_s + QuotedStr(xCompany) + u"  AND MG002="_s + QuotedStr(Fme02)
             + u"  AND MG091="_s + QuotedStr(xType) + u' ',
         FqryTemp, 0, true);
     if (qryTemp.isEmpty())
-        return;
-    const MediaColumns mg = [this](const QString &column) { return qryTemp.fieldByName(column).value(); };
-    const MediaColumns ma = [this](const QString &column) { return qryMain.fieldByName(column).value(); };
+        return false;
     ReturnRecordData data;
     data.Company = xCompany;
     data.Kind = Is403() ? u"3"_s : u"1"_s;
@@ -481,24 +495,34 @@ void TAXPB06Job::WriteToTextFile(const QString &xCompany, const QString &xType)
     data.ME004 = ME(u"ME004"_s);
     data.ME002 = FME_002;
     data.ME003 = FME_003;
-    data.MG = mg;
-    data.MA = ma;
+    data.MG = [this](const QString &column) { return qryTemp.fieldByName(column).value(); };
+    data.MA = [this](const QString &column) { return qryMain.fieldByName(column).value(); };
     const MediaRecord record = ReturnRecord(data);
     for (const QString &warning : record.Warnings)
         addResultWarning(warning);
     for (const QString &error : record.Errors)
         addResultError(error);
-    if (record.Usable()) {
-        FTextFile.append(record.Bytes);
-        SaveMediaLines(FileName, FTextFile);
+    if (!record.Usable())
+        return false;
+    FTextFile.append(record.Bytes);
+    if (!SaveMediaLines(FileName, FTextFile)) {
+        FTextFile.removeLast();
+        return false;
     }
-    if (!IsDirectDeduction())
-        return;
+    if (!IsDirectDeduction() || writeDeductionRecord(xCompany, xType))
+        return true;
+    // The return's record goes with its direct-deduction record.
+    FTextFile.removeLast();
+    SaveMediaLines(FileName, FTextFile);
+    return false;
+}
 
+bool TAXPB06Job::writeDeductionRecord(const QString &xCompany, const QString &xType)
+{
     const QString key = u"WHERE ME001="_s + QuotedStr(xCompany) + u"  AND ME002="_s + QuotedStr(Fme02) + u' ';
     JustDoSQL(&SelectTAXME, u"SELECT * FROM $$TAXME "_s + key, FqryTemp, 0, true);
     if (SelectTAXME.isEmpty())
-        return;
+        return true;
     const auto whole = [&](int column) {
         return RoundDec(0, qryTemp.fieldByName(u"MG0"_s + QString::number(column)).asFloat());
     };
@@ -513,18 +537,22 @@ void TAXPB06Job::WriteToTextFile(const QString &xCompany, const QString &xType)
         0, true);
     RunSQL(&SelectTAXME, FqryTemp, 0, true);
     if (CheckChange())
-        return;
+        return true;
     const MediaColumns me = [this](const QString &column) { return SelectTAXME.fieldByName(column).value(); };
+    const MediaColumns ma = [this](const QString &column) { return qryMain.fieldByName(column).value(); };
     const MediaRecord deduction
         = DeductionRecord(xCompany, Fme02, qryTemp.fieldByName(u"MG003"_s).asString(), xType, me, ma);
     for (const QString &warning : deduction.Warnings)
         addResultWarning(warning);
     for (const QString &error : deduction.Errors)
         addResultError(error);
-    if (deduction.Usable()) {
-        FTextFile1.append(deduction.Bytes);
-        SaveMediaLines(FileName1, FTextFile1);
-    }
+    if (!deduction.Usable())
+        return false;
+    FTextFile1.append(deduction.Bytes);
+    if (SaveMediaLines(FileName1, FTextFile1))
+        return true;
+    FTextFile1.removeLast();
+    return false;
 }
 
 bool TAXPB06Job::CheckChange()

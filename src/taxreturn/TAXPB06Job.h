@@ -60,7 +60,9 @@ public:
     void DoUnitWriteBack(const QString &xUnit);
 
     // ----- the media files
-    void WriteToTextFile(const QString &xCompany, const QString &xType);
+    // Appends the return's record (and, with direct deduction, its .T01 record) and
+    // saves the files; false when a record that should stand was not written.
+    bool WriteToTextFile(const QString &xCompany, const QString &xType);
     // True when a row of the direct-deduction matrix does not add up (its warning added).
     bool CheckChange();
     void AddTax403ChangeWarning(const QString &xRow);
@@ -74,6 +76,11 @@ protected:
 
 private:
     void pass(const QVariant &xCompanies, const QString &xType);
-    // Runs a prepared statement with its values; a failure keeps its error line and is passed over.
+    // The direct-deduction record of the TAXMG row in qryTemp; true when written or
+    // when there is none to write (no return data, a matrix that does not add up).
+    bool writeDeductionRecord(const QString &xCompany, const QString &xType);
+    // Runs a prepared statement with its values; a failure keeps its error line,
+    // marks the pass's write-back failed and is passed over.
     void runQuietly(TADOQuery &xQuery, const QVariantList &xValues);
+    bool m_writeBackFailed = false;
 };

@@ -134,7 +134,7 @@ void TAXPB118Job::pass(const QVariant &xCompanies, const QString &xType, bool xW
     if (!WriteToTextFile(Fed04, xType)) {
         transaction.rollback();
         ++FRollBacks;
-        addResultError(u"申報公司:"_s + Fed04 + u" 申報書未寫入媒體檔,不保存申報資料"_s);
+        AddReturnNotKept(Fed04);
         return;
     }
     transaction.commit();

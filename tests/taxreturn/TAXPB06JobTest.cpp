@@ -41,6 +41,8 @@ TEST_F(TAXPB06JobTest, Return401StoresWritesBackAndMatchesTheGolden)
     auto job = run(k401);
     const QString result = job->resultText();
     EXPECT_EQ(job->FErrors, 0) << result.toStdString();
+    EXPECT_EQ(job->FCommits, 1);
+    EXPECT_EQ(job->FRollBacks, 0);
     // Sales 108,000 and tax 5,400; input 3,000 and the credit 300 carried: 2,100 to pay.
     EXPECT_EQ(
         stored(u"H"_s, u"0"_s,
@@ -78,6 +80,7 @@ TEST_F(TAXPB06JobTest, DirectDeductionWritesTheSecondFileOnlyForAConsistentMatri
     const QString options = k401 + u"||cbo01=2||rg13=2||ed14=12345678.T01"_s;
     auto job = run(options);
     EXPECT_EQ(job->FErrors + job->FWarnings, 0) << job->resultText().toStdString();
+    EXPECT_EQ(job->FCommits, 1);
     EXPECT_EQ(meRow(u"H"_s, u"ME045,ME063,ME069,ME093,ME105,ME111,ME118,ME119"_s),
         u"2000|1000|50|50|2000|1000|5|1000"_s);
     expectGolden(mediaFile(u"12345678.TET"_s), u"TAXPB06-403D.TET"_s);
@@ -141,16 +144,61 @@ TEST_F(TAXPB06JobTest, SixChineseCharactersFillTheDeclarantName)
     EXPECT_EQ(file.mid(1072, 1), "2"); // a one-month return
 }
 
-TEST_F(TAXPB06JobTest, ValuesThatDoNotFitGiveAnErrorLineAndNoRecord)
+// The stored return, its write-backs and its records stand together: a record
+// that cannot be written (an amount keyed with decimals, in a voucher or in the
+// direct-deduction matrix) or a write-back that fails leaves no return row, no
+// write-back and no record, and the run counts a failure, never a commit.
+TEST_F(TAXPB06JobTest, AReturnWhoseRecordsCannotBeWrittenIsNotKept)
 {
-    voucher(u"H"_s, u"202411"_s, u"31"_s, u"1"_s, 1000.5, 50);
-    returnData(u"H"_s, u"202411"_s, u"202412"_s);
-    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC011=1000.5"_s);
-    auto job = run(k401);
-    EXPECT_GE(job->FErrors, 1);
-    EXPECT_TRUE(job->resultText().contains(u"申報公司:H 欄位12 值:1000.5 不是整數金額"_s))
-        << job->resultText().toStdString();
-    EXPECT_EQ(bytes(mediaFile(u"12345678.TET"_s)).size(), 0);
+    struct Case {
+        const char *name;
+        std::function<void()> data;
+        QString options, reason;
+    };
+    const QString direct = u"||cbo01=2||rg13=2||ed14=12345678.T01"_s;
+    const Case cases[] = {
+        { "a voucher keyed with decimals",
+            [this] {
+                dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC011=1000.5 WHERE MC010='AB10000001'"_s);
+            },
+            QString(), u"申報公司:H 欄位12 值:1000.5 不是整數金額"_s },
+        { "a direct-deduction figure keyed with decimals",
+            [this] {
+                consistentMatrix();
+                dm->ADOConnection1.execute(
+                    u"UPDATE TAXME SET ME084=0.5 WHERE ME001='H' AND ME002='202411'"_s);
+            },
+            direct, u"欄位69 值:0.5 不是整數金額"_s },
+        { "a write-back that fails",
+            [this] {
+                rawSql("CREATE TRIGGER nowriteback BEFORE UPDATE OF ME019 ON TAXME "
+                       "BEGIN SELECT RAISE(ABORT,'ME019 locked'); END");
+            },
+            QString(), u"ME019 locked"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *table : { "TAXMC", "TAXME", "TAXMG" })
+            dm->ADOConnection1.execute(u"DELETE FROM "_s + QString::fromLatin1(table));
+        rawSql("DROP TRIGGER IF EXISTS nowriteback");
+        loadPeriod();
+        c.data();
+        const QString before = meRow(u"H"_s, u"ME019,ME014,ME045,ME126"_s);
+        auto job = run(k401 + c.options);
+        const QString result = job->resultText();
+        EXPECT_TRUE(result.contains(c.reason)) << result.toStdString();
+        EXPECT_TRUE(result.contains(u"申報公司:H 申報書未寫入媒體檔,不保存申報資料"_s))
+            << result.toStdString();
+        EXPECT_GE(job->FErrors, 2);
+        EXPECT_EQ(job->FCommits, 0);
+        EXPECT_EQ(job->FRollBacks, 1);
+        EXPECT_TRUE(rows(u"SELECT MG001 FROM TAXMG"_s).isEmpty());
+        EXPECT_EQ(meRow(u"H"_s, u"ME019,ME014,ME045,ME126"_s), before);
+        EXPECT_TRUE(QFile::exists(mediaFile(u"12345678.TET"_s)));
+        EXPECT_EQ(bytes(mediaFile(u"12345678.TET"_s)).size(), 0);
+        EXPECT_EQ(bytes(mediaFile(u"12345678.T01"_s)).size(), 0);
+        QFile::remove(mediaFile(u"12345678.T01"_s));
+    }
 }
 
 TEST_F(TAXPB06JobTest, AFileThatCannotBeMadeIsAnError)
