@@ -354,13 +354,18 @@ void TAXPB02Job::AmountAndTax(double &xAmount, double &xTax, QString &xKind) con
         xAmount = std::abs(RoundDec(0, qryMain.fieldByName(u"TA017"_s).asFloat()));
         xTax = std::abs(RoundDec(0, qryMain.fieldByName(u"TA018"_s).asFloat()));
     } else {
-        xAmount = qryMain.fieldByName(u"TG045"_s).asFloat();
-        xTax = qryMain.fieldByName(u"TG046"_s).asFloat();
+        WholeSlipAmounts(xAmount, xTax);
     }
     if (xKind == u"0" || xKind == u"2" || xKind == u"3")
         xAmount += xTax;
     if (xKind == u"2" || xKind == u"3")
         xTax = 0;
+}
+
+void TAXPB02Job::WholeSlipAmounts(double &xAmount, double &xTax) const
+{
+    xAmount = RoundDec(0, qryMain.fieldByName(u"TG045"_s).asFloat());
+    xTax = RoundDec(0, qryMain.fieldByName(u"TG046"_s).asFloat());
 }
 
 QString TAXPB02Job::nextSerial(const QString &xCompany, const QString &xMonth)

@@ -72,10 +72,8 @@ void TAXPB117Job::AmountAndTax(double &xAmount, double &xTax, QString &xKind) co
         xTax = std::abs(RoundDec(0, qryMain.fieldByName(u"TA018"_s).asFloat()));
         return;
     }
-    // Whole amounts, as the upload and the buyer's proof carry them: each part
-    // rounded half up, the total their sum (95.23 + 4.76 give 95 + 5).
-    xAmount = RoundDec(0, qryMain.fieldByName(u"TG045"_s).asFloat());
-    xTax = RoundDec(0, qryMain.fieldByName(u"TG046"_s).asFloat());
+    // Whole amounts, as the upload and the buyer's proof carry them.
+    WholeSlipAmounts(xAmount, xTax);
     if (plat::trim(field(u"TA007"_s)).isEmpty()) {
         xAmount += xTax;
         xTax = 0;

@@ -270,3 +270,29 @@ TEST_F(OutputVoucherJobsTest, EInvoiceVouchersOfSlipsWithDecimalsAreWhole)
     for (const Case &c : cases)
         EXPECT_EQ(voucherOf(c.invoice), c.voucher) << c.invoice.toStdString();
 }
+
+// The closing-bill job takes a slip's amounts whole too: each part rounded half
+// up, the total their sum, whatever the voucher's tax kind.
+TEST_F(OutputVoucherJobsTest, VouchersOfSlipsWithDecimalsAreWhole)
+{
+    struct Case {
+        QString invoice, buyer, erpTax, amount, tax, voucher;
+    } cases[] = {
+        { u"AB00000001"_s, u"12345678"_s, u"1"_s, u"95.23"_s, u"4.76"_s, u"31|1|95|5"_s },
+        { u"AB00000002"_s, QString(), u"1"_s, u"95.23"_s, u"4.76"_s, u"31|0|100|5"_s },
+        { u"AB00000003"_s, u"12345678"_s, u"1"_s, u"95.5"_s, u"4.5"_s, u"31|1|96|5"_s },
+        { u"AB00000004"_s, u"12345678"_s, u"1"_s, u"95.49"_s, u"4.49"_s, u"31|1|95|4"_s },
+        { u"AB00000005"_s, QString(), u"1"_s, u"95.5"_s, u"4.5"_s, u"31|0|101|5"_s },
+        { u"AB00000006"_s, QString(), u"1"_s, u"95.49"_s, u"4.49"_s, u"31|0|99|4"_s },
+        { u"AB00000007"_s, QString(), u"3"_s, u"95.5"_s, u"4.49"_s, u"31|2|100|0"_s },
+    };
+    int n = 0;
+    for (const Case &c : cases)
+        slip(QString::number(++n), c.invoice,
+            { { u"TG015"_s, c.buyer }, { u"TG017"_s, c.erpTax }, { u"TG013"_s, c.amount },
+                { u"TG045"_s, c.amount }, { u"TG046"_s, c.tax } });
+    const auto job = run<TAXPB02Job>(kJanuary);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    for (const Case &c : cases)
+        EXPECT_EQ(voucherOf(c.invoice), c.voucher) << c.invoice.toStdString();
+}

@@ -6,6 +6,7 @@
 #include "tax/VoucherJobsFixture.h"
 
 #include "core/Global.h"
+#include "tax/TAXPB02Job.h"
 #include "tax/TAXPB114Job.h"
 #include "tax/TAXPB117Job.h"
 #include "taxreturn/TAXPB118Job.h"
@@ -112,6 +113,36 @@ TEST_F(FractionalFilingTest, DocumentsWithDecimalsAreFiledWhole)
     const qint64 tax35 = overpunched(record.mid(138, 10)), tax = overpunched(record.mid(178, 10));
     EXPECT_EQ(stored.first(), u"%1|%2|%3|%4"_s.arg(sales35).arg(sales).arg(tax35).arg(tax));
     EXPECT_EQ(sales35 + tax35, 400); // the four invoices' totals
+}
+
+// The closing-bill job's vouchers of sales slips with decimals are whole as well:
+// the voucher media file takes them with digits only.
+TEST_F(FractionalFilingTest, SlipVouchersOfTheClosingBillJobAreFiledWhole)
+{
+    slip(u"1"_s, u"AB00000001"_s,
+        { { u"TG015"_s, u"12345678"_s }, { u"TG013"_s, u"95.23"_s }, { u"TG045"_s, u"95.23"_s },
+            { u"TG046"_s, u"4.76"_s } });
+    slip(u"2"_s, u"AB00000002"_s,
+        { { u"TG013"_s, u"95.23"_s }, { u"TG045"_s, u"95.23"_s }, { u"TG046"_s, u"4.76"_s } });
+    slip(u"3"_s, u"AB00000003"_s,
+        { { u"TG013"_s, u"95.5"_s }, { u"TG045"_s, u"95.5"_s }, { u"TG046"_s, u"4.5"_s } });
+    const auto slips = run<TAXPB02Job>(kJanuary);
+    EXPECT_EQ(slips->FErrors, 0) << slips->resultText().toStdString();
+
+    const auto media = run<TAXPB03Job>(kFilingMedia);
+    EXPECT_EQ(media->FErrors, 0) << media->resultText().toStdString();
+    EXPECT_EQ(media->FRollBacks, 0);
+    QStringList fields;
+    for (const QByteArray &line : fileLines(voucherFile())) {
+        EXPECT_EQ(line.size(), 81);
+        EXPECT_FALSE(line.contains('.')) << line.toStdString();
+        fields << QString::fromLatin1(line.left(2) + '|' + line.mid(39, 10) + '|' + line.mid(49, 12) + '|'
+            + line.mid(61, 1) + '|' + line.mid(62, 10));
+    }
+    fields.sort();
+    EXPECT_EQ(fields,
+        (QStringList { u"31|AB00000001|000000000095|1|0000000005"_s,
+            u"31|AB00000002|000000000100|1|0000000000"_s, u"31|AB00000003|000000000101|1|0000000000"_s }));
 }
 
 TEST_F(FractionalFilingTest, AVoucherKeyedWithDecimalsIsRefusedAndNothingIsFiled)
