@@ -584,6 +584,15 @@ bool MigBatchJob::PricedLineWithoutName(const QVariantList &xLine)
         && (xLine[WD(10)].toDouble() != 0 || xLine[WD(14)].toDouble() != 0);
 }
 
+bool MigBatchJob::NamedOrUnpricedLine(const QVariantList &xLine)
+{
+    if (!PricedLineWithoutName(xLine))
+        return true;
+    addResultError(u" 品名不可空白.單號:"_s + xLine[WD(17)].toString().trimmed() + u'-'
+        + xLine[WD(18)].toString().trimmed() + u" 發票號碼:"_s + xLine[WD(1)].toString());
+    return false;
+}
+
 void MigBatchJob::InvoiceStateValues(TDataSet &s, QVariantList &v)
 {
     v[WC(37)] = Str(s, u"TG258"_s);

@@ -132,6 +132,9 @@ protected:
     // A line with an amount or a tax (WD010, WD014) but without an item name (WD007):
     // left out, the header would say less than the buyer was charged.
     static bool PricedLineWithoutName(const QVariantList &xLine);
+    // LineAccepted of the storage issues: false, with its "XXX" line
+    // " 品名不可空白.單號:<WD017>-<WD018> 發票號碼:<WD001>", for a priced line without a name.
+    bool NamedOrUnpricedLine(const QVariantList &xLine);
     // The file of the document last built (BuildXml) is in its folder.
     virtual void FilePlaced() { }
     // The current document was committed but its file could not be placed

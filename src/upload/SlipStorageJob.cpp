@@ -49,6 +49,11 @@ void SlipStorageJob::LineAmounts(TDataSet &s, int, double xQuantity, QVariantLis
     v[WD(16)] = Num(s, u"TH035"_s);
 }
 
+bool SlipStorageJob::LineAccepted(TDataSet &, const QVariantList &xLine)
+{
+    return NamedOrUnpricedLine(xLine);
+}
+
 bool SlipStorageJob::StageDocument()
 {
     if (!OpenInvoiceSource())

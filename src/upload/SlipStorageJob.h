@@ -1,9 +1,9 @@
 // The platform storage issue of the e-invoices of sales slips (C0401, F0401):
 // one message per invoice (TG014, TG038) with the lines of all its slips in
 // TH003 order, a consumer's lines tax included and a buyer number's before
-// tax; the sums by tax kind, the total TG045 + TG046 of the last row. The
-// slips get the issue upload mark; a failing invoice is listed and the run
-// goes on with the next.
+// tax; the sums by tax kind, the total TG045 + TG046 of the last row. A priced
+// line without an item name refuses its invoice. The slips get the issue
+// upload mark; a failing invoice is listed and the run goes on with the next.
 #pragma once
 #include "mig/SlipInvoiceJob.h"
 
@@ -31,6 +31,9 @@ protected:
     void MarkSources() override;
     QString ReadBackSQL() const override;
     bool DocumentFailed(const std::exception &xError) override;
+    // A priced line without an item name refuses the invoice: left out, the header
+    // would say less than the buyer was charged.
+    bool LineAccepted(TDataSet &s, const QVariantList &xLine) override;
     // Tax included for a consumer, before tax (and the tax) for a buyer number.
     void LineAmounts(TDataSet &s, int xRule, double xQuantity, QVariantList &xLine) override;
 };

@@ -56,12 +56,13 @@ void TAXPB97Job::MakeMainSQL()
             + (OptionFlag(u"chkTG263ABC"_s) ? u"  AND ((TG023='V') or (TG023='Y'))  "_s
                                             : u"  AND TG023='Y'  "_s)
             + reload + conditions + u" ORDER BY TG014 "_s);
-    // Every slip of the number and period takes part, confirmed or not.
+    // Every slip of the number and period takes part, confirmed or not. A line of no
+    // name, unit and price is left out unless it carries an amount.
     PrepareSQL(&qryCOPTG,
         SourceSQL(u"MA002"_s)
             + u" WHERE (TG016='7' OR TG016='8') AND TG014=:TG014 AND TG038=:TG038 AND TG014<>'' "_s + kBuyers
-            + reload + u" AND ( NOT (TH005='' AND TH009='' AND TH013=0)) "_s + conditions
-            + u" ORDER BY TH003 "_s);
+            + reload + u" AND ( NOT (TH005='' AND TH009='' AND TH013=0 AND TH037=0 AND TH038=0)) "_s
+            + conditions + u" ORDER BY TH003 "_s);
     PrepareSQL(&UpdateCOPTG, IssueMarkSQL(u"COPTG"_s, u" WHERE TG014=:TG014 AND TG038=:TG038 "_s));
     PrepareStaging();
 }

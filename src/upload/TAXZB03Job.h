@@ -47,12 +47,7 @@ protected:
     bool LineAccepted(TDataSet &xSource, const QVariantList &xLine) override
     {
         (void)xSource;
-        if (!this->PricedLineWithoutName(xLine))
-            return true;
-        this->addResultError(QStringLiteral(" 品名不可空白.單號:") + xLine[WD(17)].toString().trimmed()
-            + QLatin1Char('-') + xLine[WD(18)].toString().trimmed() + QStringLiteral(" 發票號碼:")
-            + xLine[WD(1)].toString());
-        return false;
+        return this->NamedOrUnpricedLine(xLine);
     }
     void BuildXml(TDataSet &xRows, MigDocument &xDoc) override
     {

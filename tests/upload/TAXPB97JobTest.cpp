@@ -1,6 +1,9 @@
 #include "mig/MigFixture.h"
 
+#include "mig/MigSchemas.h"
 #include "upload/TAXPB97Job.h"
+
+#include <QDir>
 
 using namespace qntest;
 
@@ -102,6 +105,77 @@ TEST_F(TAXPB97JobTest, AnUploadedInvoiceComesAgainOnlyWhenAnnulledOrAsked)
     run(kJanuaryDates);
     EXPECT_EQ(files(outDir), QStringList { kC0401Files[0] });
     EXPECT_EQ(column(u"SELECT TG272 FROM COPTG WHERE TG014='AC00000001'"_s), QStringList { u"Y"_s });
+}
+
+// A line without an item name on AC00000001 (lines 咖啡豆 100 + 5 and 濾紙 200 + 10)
+// or on its B2C2B twin AC00000002: with an amount or a tax it refuses the invoice
+// with its reason, whatever its unit (nothing staged, marked or written); without
+// either it is left out, and the header carries the slip's amounts. Every written
+// file validates against the platform's schemas.
+TEST_F(TAXPB97JobTest, ANamelessLineIsRefusedWhenPricedAndLeftOutWhenNot)
+{
+    const struct {
+        const char *name;
+        QString number, second; // the invoice and its second line's columns
+        bool refused = true;
+    } cases[] = {
+        { "no unit nor price, the header would say 105", u"AC00000001"_s, u"TH005='',TH009='',TH013=0"_s },
+        { "blanks for a name", u"AC00000001"_s, u"TH005='   ',TH009='',TH013=0"_s },
+        { "a unit and a price", u"AC00000001"_s, u"TH005=''"_s },
+        { "a discount", u"AC00000001"_s, u"TH005='',TH009='',TH008=0,TH013=0,TH035=-10,TH037=-10,TH038=0"_s },
+        { "a buyer number's tax only", u"AC00000002"_s,
+            u"TH005='',TH009='',TH008=0,TH013=0,TH035=0,TH037=0,TH038=10"_s },
+        { "no amount", u"AC00000001"_s, u"TH005='',TH009='',TH008=0,TH013=0,TH035=0,TH037=0,TH038=0"_s,
+            false },
+    };
+    const QString platform = sourcePath(u"../shared/mig-xsd"_s);
+    MigSchemas schemas(QDir(platform).exists() ? platform : MigSchemas::DefaultFolder());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(outDir).removeRecursively();
+        dm->ADOConnection1.execute(u"DELETE FROM TAXWC"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXWD"_s);
+        dm->ADOConnection1.execute(
+            u"UPDATE COPTG SET TG259='N' WHERE TG014 IN ('AC00000001','AC00000002')"_s);
+        dm->ADOConnection1.execute(
+            u"UPDATE COPTH SET TH005='濾紙 <大>',TH008=4,TH009='盒',TH013=200,TH035=200,TH037=200,TH038=10 "
+            u"WHERE TH002 IN ('20240115001','20240116001') AND TH003='0002'"_s);
+        dm->ADOConnection1.execute(u"UPDATE COPTH SET "_s + c.second
+            + u" WHERE TH003='0002' AND TH002=(SELECT TG002 FROM COPTG WHERE TG014='"_s + c.number + u"')"_s);
+        // The slip's own amounts are those of its first line when the second has none.
+        dm->ADOConnection1.execute(u"UPDATE COPTG SET TG045="_s + (c.refused ? u"300"_s : u"100"_s)
+            + u",TG046="_s + (c.refused ? u"15"_s : u"5"_s) + u" WHERE TG014='AC00000001'"_s);
+        auto job = run(kJanuaryDates + u"||sp03="_s + c.number);
+        const QString result = job->resultText();
+        const QString file = outDir + u"/C0401-"_s + c.number + u"-202401.XML"_s;
+        const QStringList mark = column(u"SELECT TG259 FROM COPTG WHERE TG014='"_s + c.number + u"'"_s);
+        if (c.refused) {
+            const QString slip = c.number == u"AC00000001"_s ? u"20240115001"_s : u"20240116001"_s;
+            EXPECT_TRUE(result.contains(u"XXX"_s)
+                && result.contains(u" 品名不可空白.單號:2302-"_s + slip + u" 發票號碼:"_s + c.number))
+                << result.toStdString();
+            EXPECT_GE(job->FErrors, 1);
+            EXPECT_EQ(job->FCommits, 0);
+            EXPECT_TRUE(files(outDir).isEmpty());
+            EXPECT_EQ(mark, QStringList { u"N"_s });
+            EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC"_s).isEmpty());
+            EXPECT_TRUE(column(u"SELECT WD001 FROM TAXWD"_s).isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(QFile::exists(file)) << result.toStdString();
+        EXPECT_EQ(job->FCommits, 1);
+        EXPECT_EQ(mark, QStringList { u"Y"_s });
+        EXPECT_EQ(column(u"SELECT WC060,WC063,WC064 FROM TAXWC"_s), QStringList { u"105|0|105"_s });
+        EXPECT_EQ(column(u"SELECT WD004,WD007,WD010 FROM TAXWD"_s), QStringList { u"001|咖啡豆|105"_s });
+        const QByteArray xml = bytes(file);
+        EXPECT_EQ(xml.count("<ProductItem>"), 1) << xml.toStdString();
+        for (const char *element : { "<SalesAmount>105</SalesAmount>", "<TaxAmount>0</TaxAmount>",
+                 "<TotalAmount>105</TotalAmount>" })
+            EXPECT_TRUE(xml.contains(element)) << element << "\n" << xml.toStdString();
+        MigSchemaFault fault;
+        EXPECT_TRUE(schemas.validateFile(file, fault))
+            << fault.element.toStdString() << " " << fault.rule.toStdString();
+    }
 }
 
 } // namespace
