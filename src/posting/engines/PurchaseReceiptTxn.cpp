@@ -49,10 +49,7 @@ TPurchaseReceiptTxnDM::~TPurchaseReceiptTxnDM() = default;
 
 void TPurchaseReceiptTxnDM::startReceipt()
 {
-    FIsNotNull = false;
-    FMQ020.clear();
-    FMQ021.clear();
-    FMQ015.clear();
+    clearBillSettings();
     FACPTASeqNo.clear();
     FTA044.clear();
     FMAXDAY.clear();

@@ -48,8 +48,6 @@ public:
     double FMC007 = 0, FMC007_Old = 0;
     double FPUR_QUANTY = 0, FPUR_PACKQUANTY = 0, FPRICE = 0;
     bool FUpdateMore = false;
-    QString FMQ020, FMQ021, FMQ015;
-    bool FIsNotNull = false;
     QString FACPTASeqNo, FTA044;
     // The current line's acceptance date TH014: every updater of the line is dated by it.
     QString FMAXDAY;

@@ -616,6 +616,14 @@ void TStockTxnDM::postBill(const Bill &xBill, const std::function<QString()> &xW
     FPendingBillWritten = written;
 }
 
+void TStockTxnDM::clearBillSettings()
+{
+    FIsNotNull = false;
+    FMQ020.clear();
+    FMQ021.clear();
+    FMQ015.clear();
+}
+
 void TStockTxnDM::billWithStatus(const std::function<void()> &xStart, const std::function<void()> &xEachLine,
     const std::function<void()> &xMake)
 {

@@ -262,6 +262,12 @@ protected:
     // bill is made (xMade) and the type is given, else "@@" (no bill).
     QString billNumber(bool xMade, const QString &xType, const QString &xBills, const QString &xDate);
 
+    // The settings of a document's bill: made unless FIsNotNull; the document
+    // type's MQ020 and MQ021, the bill type's MQ015.
+    bool FIsNotNull = false;
+    QString FMQ020, FMQ021, FMQ015;
+    void clearBillSettings();
+
     QString FMode; // Sys024 as the checks and the arithmetic run it
 
 private:

@@ -28,10 +28,8 @@ public:
 
     // The line's package quantity (on an un-confirm of a stock item the ledger's).
     double FQUANTYPACK = 0;
-    // The bill: made unless FIsNotNull; the document type's MQ020 and MQ021, the
-    // bill type's MQ015; its number ("@@": none) and TA044.
-    bool FIsNotNull = false;
-    QString FMQ020, FMQ021, FMQ015, FACPTASeqNo, FTA044;
+    // The bill's number ("@@": none) and TA044 (its settings: TStockTxnDM's).
+    QString FACPTASeqNo, FTA044;
 
 protected:
     // The line columns the stock postings read, and the direction of the movement.

@@ -100,11 +100,8 @@ void TxnCOPI08::CheckPayStatus()
 {
     TbaseTxnDM::CheckPayStatus();
     // The bill comes from this slip's own lines only: a slip without one gets none.
-    FIsNotNull = false;
+    clearBillSettings();
     FACRTASeqNo.clear();
-    FMQ020.clear();
-    FMQ021.clear();
-    FMQ015.clear();
     FTA020.clear();
     FTA021.clear();
     const QString sys024 = GetSystemValue(u"Sys024"_s);
@@ -658,10 +655,7 @@ void TxnCOPI08::WithMasterStatus()
         return;
     billWithStatus(
         [this] {
-            FIsNotNull = false;
-            FMQ020.clear();
-            FMQ021.clear();
-            FMQ015.clear();
+            clearBillSettings();
             FTA020.clear();
             FTA021.clear();
             FTA048 = u"N"_s;

@@ -62,8 +62,6 @@ public:
     double FTD009 = 0, FTD025 = 0;
     double FSQUANTY_COP = 0, FPRICE = 0;
     QString FACRTASeqNo, FTA020, FTA021;
-    bool FIsNotNull = false;
-    QString FMQ021, FMQ020, FMQ015;
     QString FTA048;
 
 private:

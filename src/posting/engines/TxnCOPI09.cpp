@@ -72,11 +72,8 @@ void TxnCOPI09::CheckPayStatus()
 {
     TbaseTxnDM::CheckPayStatus();
     // The bill comes from this return's own lines only: a return without one gets none.
-    FIsNotNull = false;
+    clearBillSettings();
     FACRTASeqNo.clear();
-    FMQ020.clear();
-    FMQ021.clear();
-    FMQ015.clear();
     FTA020.clear();
     FTA021.clear();
     FMode = GetSystemValue(u"Sys024"_s);
@@ -302,10 +299,7 @@ void TxnCOPI09::WithMasterStatus()
     // stand: whichever run confirms the return bills it, once.
     billWithStatus(
         [this] {
-            FIsNotNull = false;
-            FMQ020.clear();
-            FMQ021.clear();
-            FMQ015.clear();
+            clearBillSettings();
             FTA020.clear();
             FTA021.clear();
             FBit = localAmountDigits();

@@ -44,8 +44,6 @@ public:
     double FTD009 = 0;
     QString FMF011, FMF012;
     QString FACRTASeqNo, FTA020, FTA021;
-    bool FIsNotNull = false;
-    QString FMQ021, FMQ020, FMQ015;
     double FTH043 = 0;
 
 private:

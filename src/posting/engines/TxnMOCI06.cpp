@@ -67,10 +67,7 @@ void TxnMOCI06::CheckPayStatus()
 {
     TbaseTxnDM::CheckPayStatus();
     // Each receipt of a run is billed on its own lines.
-    FIsNotNull = false;
-    FMQ020.clear();
-    FMQ021.clear();
-    FMQ015.clear();
+    clearBillSettings();
     checkReceipt();
     Query1.close();
     Query2.close();
@@ -269,10 +266,7 @@ void TxnMOCI06::WithMasterStatus()
     // lines as they stand: a run that posts no line bills it as well.
     billWithStatus(
         [this] {
-            FIsNotNull = false;
-            FMQ020.clear();
-            FMQ021.clear();
-            FMQ015.clear();
+            clearBillSettings();
             FTA044 = u"N"_s;
         },
         [this] {

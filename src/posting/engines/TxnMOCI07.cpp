@@ -163,10 +163,7 @@ void TxnMOCI07::WithMasterStatus()
     // stand: whichever run confirms the return bills it, once.
     billWithStatus(
         [this] {
-            FIsNotNull = false;
-            FMQ020.clear();
-            FMQ021.clear();
-            FMQ015.clear();
+            clearBillSettings();
             FTA019.clear();
             FTA020.clear();
             FTA044 = u"N"_s;

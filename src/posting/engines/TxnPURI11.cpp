@@ -73,11 +73,8 @@ void TxnPURI11::CheckPayStatus()
 {
     TbaseTxnDM::CheckPayStatus();
     // The bill comes from this return's own lines only: a return without one gets none.
-    FIsNotNull = false;
+    clearBillSettings();
     FACPTASeqNo.clear();
-    FMQ020.clear();
-    FMQ021.clear();
-    FMQ015.clear();
     FTA019.clear();
     FTA020.clear();
     // Modes other than "1" and "2" compare packages as well.
@@ -282,10 +279,7 @@ void TxnPURI11::WithMasterStatus()
     // stand: whichever run confirms the return bills it, once.
     billWithStatus(
         [this] {
-            FIsNotNull = false;
-            FMQ020.clear();
-            FMQ021.clear();
-            FMQ015.clear();
+            clearBillSettings();
             FTA019.clear();
             FTA020.clear();
             FTA044 = u"N"_s;

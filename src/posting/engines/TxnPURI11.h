@@ -40,9 +40,7 @@ public:
     double FCOST = 0, FAQUANTY = 0, FMC007 = 0, FMC007_Old = 0;
     QString FMF011, FMF012;
     double FPUR_QUANTY = 0;
-    QString FMQ020, FMQ021, FMQ015;
     QString FTA019, FTA020;
-    bool FIsNotNull = false;
     QString FACPTASeqNo;
     QString FTA044;
 
