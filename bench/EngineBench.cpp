@@ -1,6 +1,7 @@
-// The posting engines users run, the sales slip TXNCOPI08 and the purchase
-// receipt TXNPURI09, on one document of n lines each, against a floor that
-// replays the statements the engine ran straight on sqlite3.
+// The posting engines users run, the sales slip TXNCOPI08, the purchase receipt
+// TXNPURI09, the inventory slip TXNINVI05 and the closing bill TXNACRI02, on one
+// document of n lines each (every line an item or a document line of its own),
+// against a floor that replays the statements the engine ran straight on sqlite3.
 //
 // The floor's statements are recorded from a run of the engine through SQLite's
 // statement trace (each statement's text as prepared and its bound values, read
@@ -12,7 +13,7 @@
 // the program ran them.
 //
 //   build/bench/bench_engines [lines...]                 (default: 10 100 1000)
-//   build/bench/bench_engines <lines> sales|purchase run|floor
+//   build/bench/bench_engines <lines> sales|purchase|inventory|closing run|floor
 //   build/bench/bench_engines <lines> check              (the floor wrote what the engine wrote)
 //
 // For instruction counts, one side at a time:
@@ -21,6 +22,7 @@
 #include "StatementReplay.h"
 #include "platform/db/SqliteSession.h"
 #include "platform/db/tsql/Translator.h"
+#include "posting/InventoryHooks.h"
 #include "posting/PurchaseReceiptKit.h"
 #include "posting/SalesSlipKit.h"
 #include "posting/kit/PostingKit.h"
@@ -48,6 +50,19 @@ const QStringList kDatabases { u"SYS"_s, u"DEMO"_s };
 
 // ----- the documents
 
+const double kPlenty = 1000000;
+
+// Line i's sequence ("0001") and its own item ("I00001").
+QString seqOf(int i)
+{
+    return QString::number(i + 1).rightJustified(4, u'0');
+}
+
+QString itemOf(int i)
+{
+    return u"I"_s + QString::number(i + 1).rightJustified(5, u'0');
+}
+
 // The engine's document of n lines in a kit's installation, and its run.
 class EngineDocument {
 public:
@@ -73,6 +88,50 @@ public:
     QString folder() const override { return this->dataFolder; }
     QString status() override { return this->value(statusSql()); }
     qntest::ConfirmOutcome post() override { return this->confirm(code(), keys(), true, 0); }
+
+protected:
+    // Items of their own, each in stock in its warehouse at kPlenty units
+    // worth 10 a unit: rows of INVMB (xKinds: MB022 lot kind, "T" or "N") and INVMC.
+    void items(const QStringList &xItems, const QStringList &xLotKinds, const QStringList &xWarehouses)
+    {
+        QList<QVariantList> master, stock;
+        for (qsizetype i = 0; i < xItems.size(); ++i) {
+            master << QVariantList { xItems[i], u"品名"_s, u"PCS"_s, u"Y"_s, xLotKinds[i], 1.5, 2, 0.25, 0,
+                kPlenty, kPlenty * 10, 1 };
+            stock << QVariantList { xItems[i], xWarehouses[i], kPlenty, kPlenty * 10, u"20240101"_s,
+                u"20240101"_s, 0, 1 };
+        }
+        this->rows(
+            u"INVMB"_s, u"MB001,MB002,MB004,MB019,MB022,MB057,MB058,MB059,MB060,MB064,MB065,FLAG"_s, master);
+        this->rows(u"INVMC"_s, u"MC001,MC002,MC007,MC008,MC012,MC013,MC014,FLAG"_s, stock);
+    }
+
+    // Lot L1 of each item received into W1 with kPlenty units.
+    void lots(const QStringList &xItems)
+    {
+        QList<QVariantList> lots, moves;
+        for (const QString &item : xItems) {
+            lots << QVariantList { item, u"L1"_s, u"20240101"_s, u"20240101"_s, 1 };
+            moves << QVariantList { item, u"L1"_s, u"20240101"_s, u"IN00"_s, u"0001"_s, u"0001"_s, u"W1"_s, 1,
+                u"1"_s, kPlenty, 1 };
+        }
+        this->rows(u"INVME"_s, u"ME001,ME002,ME003,ME004,FLAG"_s, lots);
+        this->rows(u"INVMF"_s, u"MF001,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,FLAG"_s, moves);
+    }
+
+    // A box of 12 pieces and the monthly costs (February's 12.5 the latest) of each item.
+    void boxesAndCosts(const QStringList &xItems)
+    {
+        QList<QVariantList> boxes, costs;
+        for (const QString &item : xItems) {
+            boxes << QVariantList { item, u"BOX"_s, 1, 12 };
+            costs << QVariantList { item, u"202401"_s, 11, 9, 1, 1, 0 }
+                  << QVariantList { item, u"202402"_s, 12.5, 10, 2, 0.5, 0 }
+                  << QVariantList { item, u"202403"_s, 0, 0, 0, 0, 0 };
+        }
+        this->rows(u"INVMD"_s, u"MD001,MD002,MD003,MD004"_s, boxes);
+        this->rows(u"INVLB"_s, u"LB001,LB002,LB010,LB011,LB012,LB013,LB014"_s, costs);
+    }
 };
 
 class SalesKit : public EngineKit<qntest::SalesSlipKit> {
@@ -81,41 +140,60 @@ public:
     QStringList keys() const override { return { u"SD01"_s, u"0001"_s }; }
     QString statusSql() const override { return u"SELECT TG023 FROM COPTG"_s; }
 
-    // The sales slip tests' installation with stock, orders and lending enough
-    // for any number of lines.
+    // The sales slip tests' installation; every line an item of its own. The
+    // lines in turn: a lot item on its order line with a free quantity, boxes
+    // on an order line and a lending line with the customer's prices, a line
+    // of a plain item and a line of a second warehouse.
     void document(int lines) override
     {
-        installation(1000000);
+        installation(kPlenty);
+        dm->ADOConnection1.execute(u"DELETE FROM COPTD"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM INVTG"_s);
         slip(u"0001"_s, u"N"_s);
-        // The slip's lines in turn: a lot line on an order line with its free
-        // quantity, a plain line in boxes on an order line and a lending line, a
-        // non-stock line and a line of a second warehouse.
-        QList<QVariantList> values;
+        QStringList all, lotKinds, warehouses, lotItems, boxItems;
+        QList<QVariantList> values, orders, lendings, prices;
+        const QString none;
         for (int i = 0; i < lines; ++i) {
-            const QString seq = QString::number(i + 1).rightJustified(4, u'0');
-            const QString none;
+            const QString seq = seqOf(i), item = itemOf(i);
+            all << item;
+            lotKinds << (i % 4 == 0 ? u"T"_s : u"N"_s);
+            warehouses << (i % 4 == 3 ? u"W2"_s : u"W1"_s);
             switch (i % 4) {
             case 0:
-                values << QVariantList { u"SD01"_s, u"0001"_s, seq, u"LOT"_s, u"名稱"_s, u"規格"_s, u"W1"_s,
-                    2.25, u"PCS"_s, 10.25, 23.06, u"SO01"_s, u"O1"_s, u"0001"_s, u"L1"_s, none, u"N"_s, 0.5,
-                    u"N"_s, u"1"_s, none, none, none, 0, 0, 1 };
+                lotItems << item;
+                orders << QVariantList { u"SO01"_s, u"O1"_s, seq, item, kPlenty, 2, u"PCS"_s, u"N"_s, 5, 1, 0,
+                    0, 0, 0, 1 };
+                values << QVariantList { u"SD01"_s, u"0001"_s, seq, item, u"名稱"_s, u"規格"_s, u"W1"_s, 2.25,
+                    u"PCS"_s, 10.25, 23.06, u"SO01"_s, u"O1"_s, seq, u"L1"_s, none, u"N"_s, 0.5, u"N"_s,
+                    u"1"_s, none, none, none, 0, 0, 1 };
                 break;
             case 1:
-                values << QVariantList { u"SD01"_s, u"0001"_s, seq, u"PLAIN"_s, u"名稱"_s, u"規格"_s, u"W1"_s,
-                    1.5, u"BOX"_s, 100.5, 150.75, u"SO01"_s, u"O1"_s, u"0002"_s, none, u"CP-1"_s, u"N"_s, 0,
-                    u"N"_s, u"2"_s, u"IL01"_s, u"L1"_s, u"0001"_s, 0, 0, 1 };
-                break;
-            case 2:
-                values << QVariantList { u"SD01"_s, u"0001"_s, seq, u"NS"_s, u"名稱"_s, u"規格"_s, u"W1"_s, 3,
-                    u"PCS"_s, 7.5, 22.5, none, none, none, none, none, u"N"_s, 0, u"N"_s, u"2"_s, none, none,
-                    none, 0, 0, 1 };
+                boxItems << item;
+                orders << QVariantList { u"SO01"_s, u"O1"_s, seq, item, kPlenty, 0, u"PCS"_s, u"N"_s, 0, 0, 0,
+                    0, 0, 0, 1 };
+                lendings << QVariantList { u"IL01"_s, u"L1"_s, seq, item, kPlenty, u"PCS"_s, 1, 1, u"N"_s, 0,
+                    0, 0, 1 };
+                prices << QVariantList { u"C001"_s, item, u"BOX"_s, u"NTD"_s, 90, u"1"_s, u"20240101"_s, 1 }
+                       << QVariantList { u"C001"_s, item, u"BOX"_s, u"NTD"_s, 95, u"2"_s, u"20240401"_s, 1 };
+                values << QVariantList { u"SD01"_s, u"0001"_s, seq, item, u"名稱"_s, u"規格"_s, u"W1"_s, 1.5,
+                    u"BOX"_s, 100.5, 150.75, u"SO01"_s, u"O1"_s, seq, none, u"CP-1"_s, u"N"_s, 0, u"N"_s,
+                    u"2"_s, u"IL01"_s, u"L1"_s, seq, 0, 0, 1 };
                 break;
             default:
-                values << QVariantList { u"SD01"_s, u"0001"_s, seq, u"PLAIN"_s, u"名稱"_s, u"規格"_s, u"W2"_s,
-                    2, u"PCS"_s, 8.75, 17.5, none, none, none, none, none, u"N"_s, 0, u"N"_s, u"2"_s, none,
-                    none, none, 0, 0, 1 };
+                values << QVariantList { u"SD01"_s, u"0001"_s, seq, item, u"名稱"_s, u"規格"_s,
+                    warehouses.last(), i % 4 == 2 ? 3.0 : 2.0, u"PCS"_s, 7.5, i % 4 == 2 ? 22.5 : 15.0, none,
+                    none, none, none, none, u"N"_s, 0, u"N"_s, u"2"_s, none, none, none, 0, 0, 1 };
             }
         }
+        items(all, lotKinds, warehouses);
+        lots(lotItems);
+        boxesAndCosts(boxItems);
+        rows(u"COPTD"_s,
+            u"TD001,TD002,TD003,TD004,TD008,TD009,TD010,TD016,TD024,TD025,TD032,TD033,TD034,TD035,FLAG"_s,
+            orders);
+        rows(u"INVTG"_s, u"TG001,TG002,TG003,TG004,TG009,TG010,TG020,TG021,TG024,TG028,TG029,TG030,FLAG"_s,
+            lendings);
+        rows(u"COPMB"_s, u"MB001,MB002,MB003,MB004,MB008,MB013,MB017,FLAG"_s, prices);
         rows(u"COPTH"_s,
             u"TH001,TH002,TH003,TH004,TH005,TH006,TH007,TH008,TH009,TH012,TH013,TH014,TH015,TH016,TH017,"
             u"TH019,TH020,TH024,TH026,TH031,TH032,TH033,TH034,TH039,TH040,FLAG"_s,
@@ -129,39 +207,199 @@ public:
     QStringList keys() const override { return { u"PR01"_s, u"0001"_s }; }
     QString statusSql() const override { return u"SELECT TG013 FROM PURTG"_s; }
 
-    // The purchase receipt tests' installation, the order and the lending line
-    // open for any number of lines.
+    // The purchase receipt tests' installation; every line an item of its
+    // own. In turn: boxes on the item's order line at the supplier's price, a
+    // lot item into a warehouse without cost against its lending line, a plain
+    // item received without an order.
     void document(int count) override
     {
-        installation(1000000);
+        installation(kPlenty);
+        sql(u"DELETE FROM PURTD"_s);
+        sql(u"DELETE FROM INVTG"_s);
         receipt(u"0001"_s, u"N"_s);
-        // In turn: boxes of A on the order line, a lot item into a warehouse
-        // without cost against the lending line, an item not in stock.
+        QStringList all, lotKinds, warehouses, boxItems;
         QList<Line> values;
+        QList<QVariantList> orders, lendings, prices;
         for (int i = 0; i < count; ++i) {
-            const QString seq = QString::number(i + 1).rightJustified(4, u'0');
+            const QString seq = seqOf(i), item = itemOf(i);
+            all << item;
+            lotKinds << (i % 3 == 1 ? u"T"_s : u"N"_s);
+            warehouses << (i % 3 == 1 ? u"W2"_s : u"W1"_s);
             switch (i % 3) {
             case 0:
-                values << Line { seq, u"A"_s, u"W1"_s, u"BOX"_s, 1.5, 100.5, 150.75, 7.54, u"20240305"_s,
-                    u"0001"_s, QString(), QString(), 0.25, 0.5 };
+                boxItems << item;
+                prices << QVariantList { item, u"V001"_s, u"NTD"_s, u"BOX"_s, u"20240101"_s, u"20240101"_s,
+                    u"20240101"_s, u"N"_s, 99, u"N"_s, u"20240101"_s, 1 };
+                orders << QVariantList { u"PO01"_s, u"O1"_s, seq, item, kPlenty, u"BOX"_s, 1, u"N"_s, 0, 0,
+                    1 };
+                values << Line { seq, item, u"W1"_s, u"BOX"_s, 1.5, 100.5, 150.75, 7.54, u"20240305"_s, seq,
+                    QString(), QString(), 0.25, 0.5 };
                 break;
             case 1:
-                values << Line { seq, u"LOT"_s, u"W2"_s, u"PCS"_s, 2.25, 10.25, 23.06, 1.15, u"20240305"_s,
-                    QString(), u"0001"_s, u"L1"_s };
+                lendings << QVariantList { u"IL01"_s, u"L1"_s, seq, item, kPlenty, u"PCS"_s, 2, 1, u"N"_s, 0,
+                    0, 0, 1 };
+                values << Line { seq, item, u"W2"_s, u"PCS"_s, 2.25, 10.25, 23.06, 1.15, u"20240305"_s,
+                    QString(), seq, u"L1"_s };
                 break;
             default:
-                values << Line { seq, u"NS"_s, u"W1"_s, u"PCS"_s, 3, 7.5, 22.5, 1.13, u"20240305"_s };
+                values << Line { seq, item, u"W1"_s, u"PCS"_s, 3, 7.5, 22.5, 1.13, u"20240305"_s };
             }
         }
+        items(all, lotKinds, warehouses);
+        boxesAndCosts(boxItems);
+        rows(u"PURMB"_s, u"MB001,MB002,MB003,MB004,MB005,MB008,MB009,MB010,MB011,MB013,MB014,FLAG"_s, prices);
+        rows(u"PURTD"_s, u"TD001,TD002,TD003,TD004,TD008,TD009,TD015,TD016,TD030,TD031,FLAG"_s, orders);
+        rows(u"INVTG"_s, u"TG001,TG002,TG003,TG004,TG009,TG010,TG020,TG021,TG024,TG028,TG029,TG030,FLAG"_s,
+            lendings);
         lines(u"0001"_s, u"N"_s, values);
     }
 };
+
+// An issue slip of the inventory engine's tests, every line an item of its own.
+class InventoryBase : public qntest::StockEngineKit {
+protected:
+    QStringList erpTables() const override
+    {
+        return { u"INVTA"_s, u"INVTB"_s, u"INVTJ"_s, u"INVTK"_s, u"INVMB"_s, u"INVMC"_s, u"INVMD"_s,
+            u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s, u"CMSMC"_s, u"CMSMF"_s, u"COPTO"_s };
+    }
+};
+
+class InventoryKit : public EngineKit<InventoryBase> {
+public:
+    QString code() const override { return u"TXNINVI05"_s; }
+    QStringList keys() const override { return { u"OUT1"_s, u"0001"_s }; }
+    QString statusSql() const override { return u"SELECT TA006 FROM INVTA"_s; }
+
+    // The lines in turn: a lot item with packages, boxes of an item with
+    // monthly costs, a plain item at its standard cost, a plain item of a
+    // second warehouse.
+    void document(int lines) override
+    {
+        setCMSMA(parameters());
+        // Issues costed by the company's rule, the stock checked.
+        rows(u"CMSMQ"_s, u"MQ001,MQ003,MQ008,MQ010,MQ011,MQ012,MQ013,MQ014"_s,
+            { { u"OUT1"_s, u"11"_s, u"3"_s, u"-1"_s, u"N"_s, u"Y"_s, u"Y"_s, u"N"_s } });
+        rows(
+            u"CMSMC"_s, u"MC001,MC004,MC006"_s, { { u"W1"_s, u"1"_s, u"N"_s }, { u"W2"_s, u"2"_s, u"N"_s } });
+        rows(
+            u"CMSMF"_s, u"MF001,MF003,MF004,MF005,MF006"_s, { { u"NTD"_s, u"2"_s, u"2"_s, u"4"_s, u"2"_s } });
+        rows(u"INVTA"_s, u"TA001,TA002,TA003,TA006,TA009,TA013,TA014,FLAG"_s,
+            { { u"OUT1"_s, u"0001"_s, u"20240305"_s, u"N"_s, u"11"_s, u"N"_s, u"20240305"_s, 1 } });
+        QStringList all, lotKinds, warehouses, lotItems, boxItems;
+        QList<QVariantList> values;
+        for (int i = 0; i < lines; ++i) {
+            const QString item = itemOf(i);
+            all << item;
+            lotKinds << (i % 4 == 0 ? u"T"_s : u"N"_s);
+            warehouses << (i % 4 == 3 ? u"W2"_s : u"W1"_s);
+            if (i % 4 == 0)
+                lotItems << item;
+            if (i % 4 == 1)
+                boxItems << item;
+            const double quantity = i % 4 == 1 ? 1.5 : 2.25;
+            values << QVariantList { u"OUT1"_s, u"0001"_s, seqOf(i), item, u"名稱"_s, u"規格"_s, quantity,
+                i % 4 == 1 ? u"BOX"_s : u"PCS"_s, 0, warehouses.last(), i % 4 == 0 ? u"L1"_s : QString(),
+                u"A1"_s, u"B1"_s, u"備註"_s, u"N"_s, i % 4 < 2 ? 0.5 : 0.0, 1 };
+        }
+        items(all, lotKinds, warehouses);
+        lots(lotItems);
+        boxesAndCosts(boxItems);
+        rows(u"INVTB"_s,
+            u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB008,TB011,TB012,TB014,TB015,TB016,TB017,TB018,"
+            u"TB022,FLAG"_s,
+            values);
+    }
+};
+
+// A closing bill of the receivable engine's tests, every line a document line of its own.
+class ClosingBillBase : public qntest::PostingKit {
+protected:
+    QStringList erpTables() const override
+    {
+        return { u"ACRTA"_s, u"ACRTB"_s, u"ACRTD"_s, u"TISTA"_s, u"COPTC"_s, u"COPTH"_s, u"COPTJ"_s,
+            u"ASTTC"_s };
+    }
+};
+
+class ClosingBillKit : public EngineKit<ClosingBillBase> {
+public:
+    QString code() const override { return u"TXNACRI02"_s; }
+    QStringList keys() const override { return { u"6100"_s, u"B1"_s }; }
+    QString statusSql() const override { return u"SELECT TA025 FROM ACRTA WHERE TA002='B1'"_s; }
+
+    // The lines in turn: a sales slip line, a sales return line, a whole
+    // slip, an asset sale, a line without a document; each slip, return and
+    // asset sale its own, of an item of its own.
+    void document(int lines) override
+    {
+        setCMSMA({ { u"MA001"_s, u"1"_s }, { u"MA026"_s, u"1"_s }, { u"MA027"_s, u"202403"_s },
+            { u"MA028"_s, u"202402"_s } });
+        rows(u"CMSMQ"_s, u"MQ001,MQ003,MQ021"_s, { { u"6100"_s, u"61"_s, u"6300"_s } });
+        double total = 0, tax = 0;
+        QList<QVariantList> values, slips, returns, assets;
+        const QString e;
+        for (int i = 0; i < lines; ++i) {
+            const QString seq = seqOf(i), document = u"D"_s + QString::number(i + 1);
+            const double amount = 100.125 + i % 7, lineTax = 5.005;
+            QString kind, type, number = document, line = u"0001"_s;
+            switch (i % 5) {
+            case 0:
+                kind = u"1"_s, type = u"SD01"_s;
+                slips << QVariantList { u"SD01"_s, document, u"0001"_s, itemOf(i), u"Y"_s, u"N"_s, e, e, e,
+                    2 };
+                break;
+            case 1:
+                kind = u"2"_s, type = u"SR01"_s;
+                returns << QVariantList { u"SR01"_s, document, u"0001"_s, itemOf(i), u"Y"_s, u"N"_s, e, e, e,
+                    4 };
+                break;
+            case 2:
+                kind = u"1"_s, type = u"SD01"_s, line.clear();
+                slips << QVariantList {
+                    u"SD01"_s, document, u"0001"_s, itemOf(i), u"Y"_s, u"N"_s, e, e, e, 2
+                } << QVariantList { u"SD01"_s, document, u"0002"_s, itemOf(i), u"Y"_s, u"N"_s, e, e, e, 2 };
+                break;
+            case 3:
+                kind = u"4"_s, type = u"AS01"_s, line.clear();
+                assets << QVariantList { u"AS01"_s, document, itemOf(i), u"Y"_s, e, e, e, 1 };
+                break;
+            default:
+                kind = u"3"_s, type.clear(), number.clear(), line.clear();
+            }
+            const double sign = kind == u"2"_s ? -1 : 1;
+            total += sign * amount;
+            tax += sign * lineTax;
+            values << QVariantList { u"6100"_s, u"B1"_s, seq, kind, type, number, line,
+                sign * (amount + lineTax), QString(u"r"_s + seq), u"N"_s, u"1123"_s, sign * amount,
+                sign * lineTax, sign * amount, sign * lineTax, 40 };
+        }
+        rows(u"COPTH"_s, u"TH001,TH002,TH003,TH004,TH020,TH026,TH027,TH028,TH029,FLAG"_s, slips);
+        rows(u"COPTJ"_s, u"TJ001,TJ002,TJ003,TJ004,TJ021,TJ024,TJ025,TJ026,TJ027,FLAG"_s, returns);
+        rows(u"ASTTC"_s, u"TC001,TC002,TC004,TC015,TC011,TC012,TC026,FLAG"_s, assets);
+        rows(u"ACRTA"_s,
+            u"TA001,TA002,TA003,TA004,TA005,TA006,TA007,TA008,TA009,TA010,TA011,TA012,TA013,TA025,TA029,"
+            u"TA030,TA031,TA032,TA038,TA040,TA047,FLAG"_s,
+            { { u"6100"_s, u"B1"_s, u"20240301"_s, u"C001"_s, u"S01"_s, u"F1"_s, u"12345678"_s, u"甲客戶"_s,
+                u"NTD"_s, 1.0, u"2"_s, u"1"_s, u"N"_s, u"N"_s, total, tax, 0, u"202403"_s, u"20240301"_s,
+                0.05, 0, 7 } });
+        rows(u"ACRTB"_s,
+            u"TB001,TB002,TB003,TB004,TB005,TB006,TB007,TB009,TB011,TB012,TB013,TB017,TB018,TB019,TB020,FLAG"_s,
+            values);
+    }
+};
+
+const QStringList kEngines { u"sales"_s, u"purchase"_s, u"inventory"_s, u"closing"_s };
 
 std::unique_ptr<EngineDocument> makeKit(const QString &engine)
 {
     if (engine == u"sales")
         return std::make_unique<SalesKit>();
-    return std::make_unique<PurchaseKit>();
+    if (engine == u"purchase")
+        return std::make_unique<PurchaseKit>();
+    if (engine == u"inventory")
+        return std::make_unique<InventoryKit>();
+    return std::make_unique<ClosingBillKit>();
 }
 
 // ----- the runs
@@ -337,7 +575,7 @@ TEST(EngineBench, EnginesAgainstTheirReplayedStatements)
     for (const QString &arg : QCoreApplication::arguments().mid(1)) {
         if (arg == u"run" || arg == u"floor" || arg == u"check")
             side = arg;
-        else if (arg == u"sales" || arg == u"purchase")
+        else if (kEngines.contains(arg))
             engines << arg;
         else
             sizes << arg.toInt();
@@ -345,7 +583,7 @@ TEST(EngineBench, EnginesAgainstTheirReplayedStatements)
     if (sizes.isEmpty())
         sizes = { 10, 100, 1000 };
     if (engines.isEmpty())
-        engines = { u"sales"_s, u"purchase"_s };
+        engines = kEngines;
     int failures = 0;
     for (const QString &engine : std::as_const(engines)) {
         for (int lines : std::as_const(sizes)) {

@@ -236,7 +236,6 @@ bool Dataset::Impl::swapFields(const QList<Column> &bound, const QList<Column> &
     fieldsByNameValid = byNameValid;
     calculatedKnown = -1;
     sortKeysValid = false;
-    lastField = nullptr;
     return true;
 }
 
@@ -271,22 +270,18 @@ Field *Dataset::Impl::fieldNamed(const QString &name) const
             if (fieldsByName.emplace(f->m_name, f.get()).second) // keeps the first of a repeated name
                 fieldsBySpelling.insert(f->m_name, f.get());
         fieldsByNameValid = true;
-        lastField = nullptr;
     }
-    if (lastField && name.size() == lastName.size()
-        && (name.constData() == lastName.constData() || name == lastName))
-        return lastField;
-    if (Field *spelt = fieldsBySpelling.value(name)) {
-        lastName = name;
-        lastField = spelt;
-        return spelt;
+    if (Field *const *known = fieldsBySpelling.byAddress.find(name))
+        return *known;
+    Field *field = fieldsBySpelling.byText.value(name);
+    if (!field) {
+        const auto it = fieldsByName.find(name);
+        if (it == fieldsByName.end())
+            return nullptr;
+        field = it->second;
     }
-    const auto it = fieldsByName.find(name);
-    if (it == fieldsByName.end())
-        return nullptr;
-    lastName = name;
-    lastField = it->second;
-    return lastField;
+    fieldsBySpelling.byAddress.put(name, field);
+    return field;
 }
 
 void Dataset::Impl::attach(std::shared_ptr<RecordStore> newStore)

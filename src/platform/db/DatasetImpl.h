@@ -1,5 +1,6 @@
 // The inside of a dataset (shared by its source files).
 #pragma once
+#include "platform/AddressCache.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/RecordStore.h"
 
@@ -33,8 +34,22 @@ struct Dataset::Impl {
     };
     // Fields by name (the first of a repeated name); rebuilt after the fields change.
     mutable std::unordered_map<QString, Field *, FoldedHash, FoldedEqual> fieldsByName;
-    // The same by exact spelling (most names are asked as spelt), for the fields found so.
-    mutable QHash<QString, Field *> fieldsBySpelling;
+    // The same by exact spelling (most names are asked as spelt), for the fields
+    // found so; a name asked again by the same text object (a literal, mostly)
+    // is found by its address.
+    struct SpeltNames {
+        QHash<QString, Field *> byText;
+        plat::AddressCache<QString, Field *> byAddress;
+
+        void insert(const QString &name, Field *field) { byText.insert(name, field); }
+        void clear()
+        {
+            byText.clear();
+            byAddress.clear();
+        }
+        void reserve(qsizetype size) { byText.reserve(size); }
+    };
+    mutable SpeltNames fieldsBySpelling;
     mutable bool fieldsByNameValid = false;
     mutable int calculatedKnown = -1; // whether a field is calculated or a lookup; -1: not known yet
     // The list of fields changed: names and kinds are looked at again.
@@ -56,14 +71,11 @@ struct Dataset::Impl {
         QList<Column> columns;
         std::vector<std::unique_ptr<Field>> fields;
         std::unordered_map<QString, Field *, FoldedHash, FoldedEqual> byName;
-        QHash<QString, Field *> bySpelling;
+        SpeltNames bySpelling;
         bool byNameValid = false;
     };
     std::vector<RetiredFields> retiredFields;
     bool swapFields(const QList<Column> &bound, const QList<Column> &next);
-    // The last name found and its field (a form reads the same field again and again).
-    mutable QString lastName;
-    mutable Field *lastField = nullptr;
     std::shared_ptr<RecordStore> store;
     const RecordStore *boundStore = nullptr; // the store the data fields are bound to
     std::vector<Record *> view; // visible records in cursor order

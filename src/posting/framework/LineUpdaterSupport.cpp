@@ -87,40 +87,56 @@ QString sourceNumber(double xValue)
         return u"0"_s;
     // The fewest significant digits (at most 15) whose rounded text reads back. No text shorter
     // than the shortest one that reads back does, so the search starts at its length; a text of
-    // that length is known to read back when it has the same digits.
+    // that length is known to read back when it has the same digits. Otherwise (more than 15
+    // digits, or rounded otherwise) each precision is tried, rounded as the program's texts are.
     const double magnitude = std::fabs(xValue);
-    char buffer[64];
+    char shortest[64], rounded[64];
     const auto written
-        = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
-    const std::string_view shortest(buffer, written.ptr);
-    const std::size_t mark = shortest.find('e');
-    const QLatin1StringView shortestDigits(shortest.substr(0, mark));
-    int exponent = 0;
-    std::from_chars(shortest.data() + mark + (shortest[mark + 1] == '+' ? 2 : 1), written.ptr, exponent);
+        = std::to_chars(shortest, shortest + sizeof shortest, magnitude, std::chars_format::scientific);
+    const std::string_view shortestText(shortest, written.ptr);
+    const std::size_t mark = shortestText.find('e');
     int precision = std::min(15, int(mark > 1 ? mark - 1 : mark));
+    const auto sameDigits = std::to_chars(
+        rounded, rounded + sizeof rounded, magnitude, std::chars_format::scientific, precision - 1);
+    std::string_view scientific(rounded, sameDigits.ptr);
+    QByteArray tried;
+    if (scientific != shortestText) {
+        QString text = QString::number(magnitude, 'e', precision - 1);
+        while (precision < 15 && text.toDouble() != magnitude)
+            text = QString::number(magnitude, 'e', ++precision - 1);
+        tried = text.toLatin1();
+        scientific = std::string_view(tried.constData(), std::size_t(tried.size()));
+    }
     // "d.ddde[+-]x": its digits and exponent, written out in fixed notation.
-    QString scientific = QString::number(magnitude, 'e', precision - 1);
-    qsizetype at = scientific.indexOf(u'e');
-    const bool sameAsShortest = QStringView(scientific).left(at) == shortestDigits
-        && QStringView(scientific).mid(at + 1).toInt() == exponent;
-    if (!sameAsShortest) {
-        while (precision < 15 && scientific.toDouble() != magnitude)
-            scientific = QString::number(magnitude, 'e', ++precision - 1);
-        at = scientific.indexOf(u'e');
-        exponent = QStringView(scientific).mid(at + 1).toInt();
-    }
-    QString digits = scientific.left(at).remove(u'.');
-    while (digits.size() > 1 && digits.endsWith(u'0'))
-        digits.chop(1);
+    const std::size_t at = scientific.find('e');
+    int exponent = 0;
+    std::from_chars(scientific.data() + at + (scientific[at + 1] == '+' ? 2 : 1),
+        scientific.data() + scientific.size(), exponent);
+    char digits[32];
+    int count = 0;
+    for (std::size_t i = 0; i < at; ++i)
+        if (scientific[i] != '.')
+            digits[count++] = scientific[i];
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
     QString text;
+    text.reserve(count + std::abs(exponent) + 3);
+    if (xValue < 0)
+        text += u'-';
+    const auto append = [&text](const char *xFrom, int xCount) { text += QLatin1StringView(xFrom, xCount); };
     if (exponent < 0) {
-        text = u"0."_s + QString(-exponent - 1, u'0') + digits;
-    } else if (digits.size() <= exponent + 1) {
-        text = digits + QString(exponent + 1 - digits.size(), u'0');
+        text += u"0."_s;
+        text.append(QString(-exponent - 1, u'0'));
+        append(digits, count);
+    } else if (count <= exponent + 1) {
+        append(digits, count);
+        text.append(QString(exponent + 1 - count, u'0'));
     } else {
-        text = digits.left(exponent + 1) + u'.' + digits.mid(exponent + 1);
+        append(digits, exponent + 1);
+        text += u'.';
+        append(digits + exponent + 1, count - exponent - 1);
     }
-    return xValue < 0 ? u'-' + text : text;
+    return text;
 }
 
 bool settleLines(TBaseUpdateUnit &xUnit, plat::db::Query &xSource, const SettledLines &xLines)

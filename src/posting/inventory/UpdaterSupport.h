@@ -18,6 +18,16 @@ inline double number(plat::db::Query &query, const QString &column)
     return query.fieldByName(column).asFloat();
 }
 
+// The names of numbered columns: [n] is xPrefix and n in three digits ("LA005"), n up to xLast.
+inline QStringList numberedColumns(const QString &xPrefix, int xLast)
+{
+    using namespace Qt::StringLiterals;
+    QStringList names;
+    for (int n = 0; n <= xLast; ++n)
+        names << xPrefix + QString::number(n).rightJustified(3, u'0');
+    return names;
+}
+
 // Query1 on a new statement; every parameter named in xRow takes its value,
 // FLAG takes NewFlag.
 inline void prepare(TBaseUpdateUnit &xUnit, const QStringList &xLines, const QVariantMap &xRow)

@@ -11,6 +11,8 @@ using updaters::text;
 
 namespace {
 
+const QStringList kLedgerColumns = updaters::numberedColumns(u"LA"_s, 21);
+
 // A whole number, 0 for any other text.
 int whole(const QVariant &value)
 {
@@ -197,7 +199,7 @@ bool TUpdateINVLA::updateTransfer(plat::db::Query &xQrySource, const Transfer &x
             row[u"LA012"_s] = costs[0];
             row[u"LA013"_s] = costs[1];
             for (int k = 0; k < 4; ++k)
-                row[u"LA%1"_s.arg(17 + k, 3, 10, QChar(u'0'))] = costs[2 + k];
+                row[kLedgerColumns[17 + k]] = costs[2 + k];
             if (!writeRow(select, rewrite, rewrite, u"DELETE $$INVLA"_s, row))
                 return false;
         }
@@ -220,7 +222,7 @@ bool TUpdateINVLA::updateFromArray(const QVariantList &xSource)
         Row row { { u"LA001"_s, element(1) }, { u"LA004"_s, element(4) }, { u"COMPANY"_s, FCOMPANY },
             { u"CREATOR"_s, FCREATOR }, { u"USR_GROUP"_s, FUSR_GROUP }, { u"CREATE_DATE"_s, FCREATE_DATE } };
         for (int n = 5; n <= 21; ++n)
-            row[u"LA%1"_s.arg(n, 3, 10, QChar(u'0'))] = element(n);
+            row[kLedgerColumns[n]] = element(n);
         static const QStringList raced {
             u"UPDATE $$INVLA SET LA001=:LA001,LA004=:LA004,LA009=:LA009,LA010=:LA010, "_s,
             u" LA011=:LA011,LA012=:LA012,LA013=:LA013,LA014=:LA014,LA015=:LA015,LA016=:LA016,FLAG=:FLAG,  "_s,

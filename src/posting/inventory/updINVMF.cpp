@@ -7,6 +7,10 @@ using namespace Qt::StringLiterals;
 using updaters::prepare;
 using updaters::text;
 
+namespace {
+const QStringList kLotColumns = updaters::numberedColumns(u"MF"_s, 14);
+} // namespace
+
 // The source columns of one transfer-like document.
 struct TUpdateINVMF::Transfer {
     QString item, batch, type, number, line, out, in, text, packing;
@@ -156,7 +160,7 @@ bool TUpdateINVMF::updateFromArray(const QVariantList &xSource)
         QVariantMap row { { u"COMPANY"_s, FCOMPANY }, { u"CREATOR"_s, FCREATOR },
             { u"USR_GROUP"_s, FUSR_GROUP }, { u"CREATE_DATE"_s, FCREATE_DATE } };
         for (int n = 1; n <= 14; ++n)
-            row[u"MF%1"_s.arg(n, 3, 10, QChar(u'0'))] = xSource.value(n);
+            row[kLotColumns[n]] = xSource.value(n);
         prepare(*this, QStringList { u"select * from $$INVMF"_s } + where, row);
         Query1.open();
         Query1.first();

@@ -158,17 +158,22 @@ TEST(DatasetReuse, FindFieldFoldsCaseLikeCompareAndTheFirstOfARepeatedNameWins)
               u"STRAẞE"_s, u"i̇d"_s, u"id"_s, u"ǆ"_s, u"Ǆ"_s, u"X"_s, u"calc"_s, u"none"_s, QString() };
     for (const QString &probe : probes)
         EXPECT_EQ(ds.findField(probe), scan(probe)) << probe.toStdString();
-    EXPECT_EQ(ds.findField(u"TG001"_s), ds.field(1)); // the first of the repeated name
-    EXPECT_EQ(ds.findField(u"x"_s), ds.field(0));
+    // One name object asked again, as a literal is, across changes of the fields.
+    const QString tg001 = u"TG001"_s, x = u"x"_s;
+    EXPECT_EQ(ds.findField(tg001), ds.field(1)); // the first of the repeated name
+    EXPECT_EQ(ds.findField(x), ds.field(0));
 
     // Moving the second of a repeated name before the first makes it the one found.
     ds.field(2)->setIndex(1);
-    EXPECT_EQ(ds.findField(u"TG001"_s)->fieldName(), u"tg001"_s);
+    EXPECT_EQ(ds.findField(tg001)->fieldName(), u"tg001"_s);
     ds.close();
     ds.clearFields();
-    EXPECT_EQ(ds.findField(u"x"_s), nullptr);
+    EXPECT_EQ(ds.findField(x), nullptr);
+    EXPECT_EQ(ds.findField(tg001), nullptr);
     ds.addField(u"Y"_s, FieldType::Integer);
+    ds.addField(u"X"_s, FieldType::Integer);
     EXPECT_EQ(ds.findField(u"y"_s), ds.field(0));
+    EXPECT_EQ(ds.findField(x), ds.field(1));
 }
 
 TEST(DatasetReuse, PostedRecordsTakeThePlaceAFullSortWouldGiveThem)

@@ -1,0 +1,44 @@
+// Values kept by the address of a text's (or a list's) data: a caller that
+// passes the same object again (a literal, or a text or list it keeps) finds its
+// value without hashing or comparing the text. The keys are held, so data found
+// at a kept address is the kept data.
+#pragma once
+#include <QtGlobal>
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+namespace plat {
+
+template<class Key, class Value, std::size_t N = 32> class AddressCache {
+public:
+    const Value *find(const Key &key) const
+    {
+        const Slot &slot = m_slots[slotIndex(key)];
+        return slot.used && slot.key.constData() == key.constData() && slot.key.size() == key.size()
+            ? &slot.value
+            : nullptr;
+    }
+    void put(const Key &key, Value value)
+    {
+        if (!key.isEmpty())
+            m_slots[slotIndex(key)] = Slot { key, std::move(value), true };
+    }
+    void clear() { m_slots = {}; }
+
+private:
+    struct Slot {
+        Key key;
+        Value value {};
+        bool used = false;
+    };
+    static std::size_t slotIndex(const Key &key)
+    {
+        const auto address = quintptr(key.constData());
+        return ((address >> 3) ^ (address >> 9)) % N;
+    }
+    std::array<Slot, N> m_slots;
+};
+
+} // namespace plat
