@@ -85,9 +85,12 @@ void BM_SqliteSelect(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         sqlite3_bind_int(stmt, 1, i++ % kRows);
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            benchmark::DoNotOptimize(
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            // Every column as sqlite3 gives it, nothing built from it.
+            benchmark::DoNotOptimize(sqlite3_column_int64(stmt, 0));
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, 1));
+            benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, 1));
+        }
         sqlite3_reset(stmt);
     }
     sqlite3_finalize(stmt);
