@@ -490,6 +490,22 @@ QVariant readValue(sqlite3_stmt *stmt, int i, FieldType type)
     }
 }
 
+// An ASCII text written over a string no one else holds, in its own buffer
+// when it fits; false (the string unchanged) for any other text.
+bool asciiInto(QString &held, const char *text, qsizetype bytes)
+{
+    if (bytes > held.capacity())
+        return false;
+    for (qsizetype i = 0; i < bytes; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    held.resize(bytes);
+    char16_t *out = reinterpret_cast<char16_t *>(held.data());
+    for (qsizetype i = 0; i < bytes; ++i)
+        out[i] = char16_t(static_cast<unsigned char>(text[i]));
+    return true;
+}
+
 // readValue into a value kept from an earlier row: a whole number or a text of a
 // column read as such replaces the value of the same type in place.
 void readInto(QVariant &slot, sqlite3_stmt *stmt, int i, FieldType type)
@@ -506,10 +522,17 @@ void readInto(QVariant &slot, sqlite3_stmt *stmt, int i, FieldType type)
             }
         }
         break;
-    case SQLITE_TEXT:
-        slot.setValue(QString::fromUtf8(
-            reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i)));
+    case SQLITE_TEXT: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        const qsizetype bytes = sqlite3_column_bytes(stmt, i);
+        if (slot.typeId() == QMetaType::QString) {
+            QString &held = *static_cast<QString *>(slot.data());
+            if (held.isDetached() && asciiInto(held, text, bytes))
+                return;
+        }
+        slot.setValue(QString::fromUtf8(text, bytes));
         return;
+    }
     default:
         break;
     }

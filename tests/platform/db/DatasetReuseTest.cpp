@@ -509,6 +509,42 @@ TEST(QueryPrepared, ARunRefillingTheLastOnesRowsLeavesWhatWasReadBefore)
     EXPECT_EQ(q.recordCount(), 1);
 }
 
+// Texts read where earlier runs' texts stood: each run shows its own (same
+// length, shorter, longer, empty, NULL, not ASCII), and a text read before
+// keeps its value while someone holds it.
+TEST(QueryPrepared, TextsReadOverEarlierOnesShowTheirOwnAndLeaveTheHeldOnes)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (K int NOT NULL PRIMARY KEY, V varchar(20))"_s);
+    const QList<QVariant> texts = { u"abc"_s, u"xyz"_s, u"a"_s, u"abcdefghij"_s, u""_s, QVariant(), u"品號"_s,
+        u"xy"_s, u"uvw"_s, u"品"_s, u"k"_s, u"abcdefghijklmnopqrst"_s, u"mn"_s };
+    for (int k = 0; k < texts.size(); ++k)
+        c.execute(u"INSERT INTO T (K, V) VALUES (?, ?)"_s,
+            { BoundValue { FieldType::Integer, 0, k },
+                BoundValue { FieldType::WideString, 0, texts[k].isValid() ? texts[k] : nullValue() } });
+
+    Query q(&c);
+    q.setSQL(u"SELECT K, V FROM T WHERE K = :K"_s);
+    QList<std::pair<QString, QString>> held; // a text read, and the text it was
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < texts.size(); ++k) {
+            q.close();
+            q.parameters()[0].setAsInteger(k);
+            q.open();
+            const Field &v = q.fieldByName(u"V"_s);
+            SCOPED_TRACE("round " + std::to_string(round) + " K=" + std::to_string(k));
+            EXPECT_EQ(v.isNull(), !texts[k].isValid());
+            EXPECT_EQ(v.asString(), texts[k].toString());
+            EXPECT_EQ(q.fieldByName(u"K"_s).asInteger(), k);
+            if ((k + round) % 3 == 0) // the others are read over in place
+                held.append({ v.asString(), texts[k].toString() });
+        }
+    }
+    for (const auto &[text, was] : held)
+        EXPECT_EQ(text, was);
+}
+
 TEST(DatasetReuse, AnIndexOrdersNumbersAsNumbersAndTextAsText)
 {
     Dataset ds;
