@@ -42,8 +42,9 @@ struct Fixture {
             connection.execute(QStringLiteral("INSERT INTO T (K, V) VALUES (?, 'value')"),
                 { BoundValue { FieldType::Integer, 0, i } });
         load.commit();
+        // Without the connection's mutex, as the program opens its own connections.
         sqlite3_open_v2(sqliteDatabaseFile(dir.path(), QStringLiteral("DEMO")).toUtf8().constData(), &raw,
-            SQLITE_OPEN_READWRITE, nullptr);
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_busy_timeout(raw, 5000);
     }
