@@ -42,8 +42,9 @@ struct Fixture {
             connection.execute(QStringLiteral("INSERT INTO T (K, V) VALUES (?, 'value')"),
                 { BoundValue { FieldType::Integer, 0, i } });
         load.commit();
+        // Without the connection's mutex, as the program opens its own connections.
         sqlite3_open_v2(sqliteDatabaseFile(dir.path(), QStringLiteral("DEMO")).toUtf8().constData(), &raw,
-            SQLITE_OPEN_READWRITE, nullptr);
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_busy_timeout(raw, 5000);
     }
@@ -85,9 +86,12 @@ void BM_SqliteSelect(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         sqlite3_bind_int(stmt, 1, i++ % kRows);
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            benchmark::DoNotOptimize(
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            // Every column as sqlite3 gives it, nothing built from it.
+            benchmark::DoNotOptimize(sqlite3_column_int64(stmt, 0));
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, 1));
+            benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, 1));
+        }
         sqlite3_reset(stmt);
     }
     sqlite3_finalize(stmt);

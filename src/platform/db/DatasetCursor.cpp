@@ -55,20 +55,9 @@ int compareKeys(const std::vector<SortKey> &keys, const Record &a, const Record 
 
 // ----- Impl: the view
 
-Record *Dataset::Impl::current() const
-{
-    return cur >= 0 && cur < int(view.size()) ? view[cur] : nullptr;
-}
-
 Bookmark Dataset::Impl::currentId() const
 {
     return curId;
-}
-
-void Dataset::Impl::setCur(int index)
-{
-    cur = index >= 0 && index < int(view.size()) ? index : -1;
-    curId = cur >= 0 ? view[cur]->id : 0;
 }
 
 QList<Field *> Dataset::Impl::resolveFields(const QString &names) const

@@ -151,9 +151,13 @@ struct Dataset::Impl {
     void notifyData();
 
     // ----- DatasetCursor.cpp
-    Record *current() const;
+    Record *current() const { return cur >= 0 && cur < int(view.size()) ? view[cur] : nullptr; }
     Bookmark currentId() const;
-    void setCur(int index);
+    void setCur(int index)
+    {
+        cur = index >= 0 && index < int(view.size()) ? index : -1;
+        curId = cur >= 0 ? view[cur]->id : 0;
+    }
     const std::vector<SortKey> &sortKeys() const;
     void buildView();
     bool visible(Record &rec);

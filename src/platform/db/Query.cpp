@@ -344,10 +344,12 @@ void Parameters::bindInto(QList<BoundValue> &out) const
         BoundValue &b = bound[i];
         b.type = p.dataType == FieldType::Unknown ? typeOf(p.value) : p.dataType;
         b.size = p.size;
-        if (p.value.isValid())
-            b.value = p.value;
-        else
+        if (!p.value.isValid())
             b.value = nullValue();
+        else if (p.value.typeId() == QMetaType::Int && b.value.typeId() == QMetaType::Int)
+            b.value.setValue(*static_cast<const int *>(p.value.constData())); // in place, as set
+        else
+            b.value = p.value;
     }
 }
 
@@ -505,7 +507,8 @@ PreparedStatement &Query::statement(Connection &c)
     } else if (found != m_prepared.begin()) {
         std::rotate(m_prepared.begin(), found, found + 1);
     }
-    m_prepared.front().parsed = m_parsed;
+    if (m_prepared.front().parsed != m_parsed)
+        m_prepared.front().parsed = m_parsed;
     return *m_prepared.front().statement;
 }
 

@@ -490,26 +490,55 @@ QVariant readValue(sqlite3_stmt *stmt, int i, FieldType type)
     }
 }
 
+// An ASCII text written over a string no one else holds, in its own buffer
+// when it fits; false for any other text (the string is then to be replaced).
+bool asciiInto(QString &held, const unsigned char *text, qsizetype bytes)
+{
+    if (bytes > held.capacity())
+        return false;
+    if (held.size() != bytes)
+        held.resize(bytes);
+    char16_t *out = reinterpret_cast<char16_t *>(held.data());
+    for (qsizetype i = 0; i < bytes; ++i) {
+        if (text[i] >= 0x80)
+            return false;
+        out[i] = text[i];
+    }
+    return true;
+}
+
 // readValue into a value kept from an earlier row: a whole number or a text of a
-// column read as such replaces the value of the same type in place.
+// column read as such replaces the value of the same type in place. The column is
+// read through its value (one look-up of the column instead of one per call).
 void readInto(QVariant &slot, sqlite3_stmt *stmt, int i, FieldType type)
 {
     const bool plain = type != FieldType::Boolean && type != FieldType::DateTime && type != FieldType::Date
         && type != FieldType::Time;
-    switch (plain ? sqlite3_column_type(stmt, i) : SQLITE_NULL) {
+    sqlite3_value *value = plain ? sqlite3_column_value(stmt, i) : nullptr;
+    switch (value ? sqlite3_value_type(value) : SQLITE_NULL) {
     case SQLITE_INTEGER:
         if (type != FieldType::LargeInt && type != FieldType::Float) {
-            const qint64 v = sqlite3_column_int64(stmt, i);
+            const qint64 v = sqlite3_value_int64(value);
             if (v >= INT_MIN && v <= INT_MAX) {
                 slot.setValue(int(v));
                 return;
             }
         }
         break;
-    case SQLITE_TEXT:
-        slot.setValue(QString::fromUtf8(
-            reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i)));
+    case SQLITE_TEXT: {
+        const unsigned char *text = sqlite3_value_text(value);
+        if (!text) // out of memory: read as before, which reports it
+            break;
+        const qsizetype bytes = sqlite3_value_bytes(value);
+        // A string held by this value alone is written over where it stands (as setValue does).
+        if (slot.typeId() == QMetaType::QString && slot.isDetached()) {
+            QString &held = *static_cast<QString *>(const_cast<void *>(slot.constData()));
+            if (held.isDetached() && asciiInto(held, text, bytes))
+                return;
+        }
+        slot.setValue(QString::fromUtf8(reinterpret_cast<const char *>(text), bytes));
         return;
+    }
     default:
         break;
     }

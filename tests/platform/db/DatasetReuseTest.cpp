@@ -514,6 +514,59 @@ TEST(QueryPrepared, ARunRefillingTheLastOnesRowsLeavesWhatWasReadBefore)
     EXPECT_EQ(q.recordCount(), 1);
 }
 
+// Values read where earlier runs' values stood are those a first read gives:
+// texts of each length and kind, and NULL or a value of another type in the same
+// column; a text read before keeps its value while someone holds it.
+TEST(QueryPrepared, ValuesReadOverEarlierOnesAreThoseOfAFirstRead)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (K int NOT NULL PRIMARY KEY, V varchar(20), N int)"_s);
+    const QList<std::pair<QVariant, QVariant>> rows = { { u"abc"_s, 1 }, { u"xyz"_s, u"x"_s },
+        { u"a"_s, QVariant() }, { u"abcdefghij"_s, qint64(3000000000) }, { u""_s, 2.5 }, { QVariant(), 4 },
+        { u"品號"_s, u"品"_s }, { u"xy"_s, 5 }, { u"uvw"_s, u""_s }, { u"品"_s, 6 }, { u"k"_s, QVariant() },
+        { u"abcdefghijklmnopqrst"_s, 7 }, { u"mn"_s, u"nn"_s } };
+    const auto bound = [](const QVariant &v) {
+        return BoundValue { FieldType::Unknown, 0, v.isValid() ? v : nullValue() };
+    };
+    for (int k = 0; k < rows.size(); ++k)
+        c.execute(u"INSERT INTO T (K, V, N) VALUES (?, ?, ?)"_s,
+            { BoundValue { FieldType::Integer, 0, k }, bound(rows[k].first), bound(rows[k].second) });
+
+    const QString sql = u"SELECT K, V, N FROM T WHERE K = :K"_s;
+    const auto firstRead = [&](int k) {
+        Query fresh(&c);
+        fresh.setSQL(sql);
+        fresh.parameters()[0].setAsInteger(k);
+        fresh.open();
+        return QVariantList { fresh.field(1)->value(), fresh.field(2)->value() };
+    };
+    Query q(&c);
+    q.setSQL(sql);
+    QList<std::pair<QString, QString>> held; // a text read, and the text it was
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < rows.size(); ++k) {
+            q.close();
+            q.parameters()[0].setAsInteger(k);
+            q.open();
+            SCOPED_TRACE("round " + std::to_string(round) + " K=" + std::to_string(k));
+            const Field &v = q.fieldByName(u"V"_s);
+            EXPECT_EQ(v.isNull(), !rows[k].first.isValid());
+            EXPECT_EQ(v.asString(), rows[k].first.toString());
+            const QVariantList want = firstRead(k);
+            for (int i = 0; i < 2; ++i) {
+                const QVariant got = q.field(i + 1)->value();
+                EXPECT_EQ(got.typeId(), want[i].typeId()) << i;
+                EXPECT_EQ(got, want[i]) << i;
+            }
+            if ((k + round) % 3 == 0) // the others are read over in place
+                held.append({ v.asString(), rows[k].first.toString() });
+        }
+    }
+    for (const auto &[text, was] : held)
+        EXPECT_EQ(text, was);
+}
+
 TEST(DatasetReuse, AnIndexOrdersNumbersAsNumbersAndTextAsText)
 {
     Dataset ds;
