@@ -124,14 +124,12 @@ void TAXPB118Job::pass(const QVariant &xCompanies, const QString &xType, bool xW
     // An empty selection is summed too: the row holds zeros, the return data and the carried credit.
     DoClear();
     DoSUM_TAXMC();
-    // The stored return and its write-back stand only with their record in the file.
+    // The stored return, its write-back and its record in the file stand together or not at all.
     plat::db::Transaction transaction(BatchConnect);
     auto uncount = qScopeGuard([this, commits = FCommits] { FCommits = commits; });
     if (!Do7(Fed04, xType))
         return;
-    if (xWriteBack)
-        Do8();
-    if (!WriteToTextFile(Fed04, xType)) {
+    if ((xWriteBack && !Do8()) || !WriteToTextFile(Fed04, xType)) {
         transaction.rollback();
         ++FRollBacks;
         AddReturnNotKept(Fed04);
@@ -228,7 +226,7 @@ bool TAXPB118Job::Do7(const QString &xCompany, const QString &xType)
     return StoreReturn(InsertTAXMG, v);
 }
 
-void TAXPB118Job::Do8()
+bool TAXPB118Job::Do8()
 {
     const QString line = u"本期累積留底稅額(ME019)="_s + plat::floatToStr(FFD115);
     bool done = false;
@@ -246,6 +244,7 @@ void TAXPB118Job::Do8()
     }
     if (!done)
         addResultError(u"UPDATE TAXME FAILUE!!"_s);
+    return done;
 }
 
 QString TAXPB118Job::ConvertLastChar(const QString &xData)

@@ -44,7 +44,8 @@ public:
     void DoSum2() override;
     void Do6_3() override;
     virtual bool Do7(const QString &xCompany, const QString &xType);
-    virtual void Do8();
+    // Writes the carried credit back to the return data; false when it could not.
+    virtual bool Do8();
     // Appends the return's record and saves the file; false when nothing was written.
     virtual bool WriteToTextFile(const QString &xCompany, const QString &xType);
     virtual QString ConvertLastChar(const QString &xData);

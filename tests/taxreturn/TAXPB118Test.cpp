@@ -187,6 +187,37 @@ TEST_F(TAXPB118Test, DeclarantWiderThanItsFieldIsWrittenWholeWithAWarning)
     EXPECT_EQ(plat::codepage::fromAnsi(file.mid(1092, 14)), u"歐陽春花秋月明"_s);
 }
 
+// The carried credit written back to the return data stands with the stored
+// return and its record: a write-back that fails keeps neither, and the run
+// counts a failure, never a commit.
+TEST_F(TAXPB118Test, AReturnWhoseCreditCannotBeWrittenBackIsNotKept)
+{
+    returnData(u"H"_s, u"202411"_s, u"202411"_s, { u"ME019=7"_s });
+    voucher(u"H"_s, u"202411"_s, u"31"_s, u"1"_s, 10000, 500);
+    voucher(u"H"_s, u"202411"_s, u"21"_s, u"1"_s, 12000, 600, u"1"_s);
+    rawSql("CREATE TRIGGER nowriteback BEFORE UPDATE OF ME019 ON TAXME "
+           "BEGIN SELECT RAISE(ABORT,'ME019 locked'); END");
+    auto job = run118(k118);
+    const QString result = job->resultText();
+    EXPECT_TRUE(result.contains(u"ME019 locked"_s)) << result.toStdString();
+    EXPECT_TRUE(result.contains(u"UPDATE TAXME FAILUE!!"_s)) << result.toStdString();
+    EXPECT_TRUE(result.contains(u"申報公司:H 申報書未寫入媒體檔,不保存申報資料"_s)) << result.toStdString();
+    EXPECT_GE(job->FErrors, 2);
+    EXPECT_EQ(job->FCommits, 0);
+    EXPECT_EQ(job->FRollBacks, 1);
+    EXPECT_TRUE(rows(u"SELECT MG001 FROM TAXMG"_s).isEmpty());
+    EXPECT_EQ(meRow(u"H"_s, u"ME019"_s), u"7"_s);
+    EXPECT_EQ(bytes(dataFile(u"12345678.TET"_s)).size(), 0);
+
+    // Without the lock the same run keeps all three.
+    rawSql("DROP TRIGGER nowriteback");
+    auto again = run118(k118);
+    EXPECT_EQ(again->FErrors, 0) << again->resultText().toStdString();
+    EXPECT_EQ(rows(u"SELECT MG001 FROM TAXMG"_s), QStringList { u"H"_s });
+    EXPECT_EQ(meRow(u"H"_s, u"ME019"_s), u"100"_s);
+    EXPECT_EQ(bytes(dataFile(u"12345678.TET"_s)).size(), 1268);
+}
+
 TEST_F(TAXPB118Test, FileThatCannotBeMadeIsAnError)
 {
     loadPeriod();
