@@ -271,8 +271,8 @@ Field *Dataset::Impl::fieldNamed(const QString &name) const
                 fieldsBySpelling.insert(f->m_name, f.get());
         fieldsByNameValid = true;
     }
-    if (Field *const *known = fieldsBySpelling.byAddress.find(name))
-        return *known;
+    if (Field *known = fieldsBySpelling.byItsAddress(name))
+        return known;
     Field *field = fieldsBySpelling.byText.value(name);
     if (!field) {
         const auto it = fieldsByName.find(name);
@@ -280,7 +280,7 @@ Field *Dataset::Impl::fieldNamed(const QString &name) const
             return nullptr;
         field = it->second;
     }
-    fieldsBySpelling.byAddress.put(name, field);
+    fieldsBySpelling.remember(name, field);
     return field;
 }
 

@@ -39,13 +39,26 @@ struct Dataset::Impl {
     // is found by its address.
     struct SpeltNames {
         QHash<QString, Field *> byText;
-        plat::AddressCache<QString, Field *> byAddress;
+        // Made on first use, apart: the lists of fields a query takes back are moved about.
+        std::unique_ptr<plat::AddressCache<QString, Field *>> byAddress;
 
+        Field *byItsAddress(const QString &name) const
+        {
+            Field *const *known = byAddress ? byAddress->find(name) : nullptr;
+            return known ? *known : nullptr;
+        }
+        void remember(const QString &name, Field *field)
+        {
+            if (!byAddress)
+                byAddress = std::make_unique<plat::AddressCache<QString, Field *>>();
+            byAddress->put(name, field);
+        }
         void insert(const QString &name, Field *field) { byText.insert(name, field); }
         void clear()
         {
             byText.clear();
-            byAddress.clear();
+            if (byAddress)
+                byAddress->clear();
         }
         void reserve(qsizetype size) { byText.reserve(size); }
     };

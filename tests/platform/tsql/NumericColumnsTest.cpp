@@ -6,9 +6,11 @@
 #include "platform/db/Query.h"
 #include "support/TestSupport.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
 
 using namespace plat::db;
 
@@ -266,4 +268,68 @@ TEST(NumericColumns, RoundingReadsTheDoubleAsItsDecimal)
     EXPECT_EQ(2.67, roundDecimal(2.679, 2, true));
     EXPECT_EQ(0.8, roundDecimal(0.7999999999999999, 1, true));
     EXPECT_EQ(-2.67, roundDecimal(-2.679, 2, true));
+}
+
+// A number written as its text (as the stock updaters write their source
+// values) is stored as the text reads: plain decimals and every other form
+// alike, rounded to the scale; a text that is no number is kept as it is.
+TEST(NumericColumns, ANumberWrittenAsTextIsStoredAsItReads)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(
+        u"CREATE TABLE T (K varchar(10) NOT NULL, C numeric(20,6) NULL, CONSTRAINT PK_T PRIMARY KEY (K))"_s);
+    int row = 0;
+    const auto write = [&](const QString &text) {
+        const QString k = QString::number(++row);
+        c.execute(u"INSERT INTO T (K, C) VALUES (?, ?)"_s,
+            { keyValue(k), BoundValue { FieldType::WideString, int(text.size()), text } });
+        return c.select(u"SELECT C FROM T WHERE K = ?"_s, { keyValue(k) }).rows[0].value(0);
+    };
+    const struct {
+        QString text;
+        QVariant stored; // a double, or the text kept
+    } cases[] = {
+        { u"12.5"_s, 12.5 },
+        { u"-0.25"_s, -0.25 },
+        { u"007"_s, 7.0 },
+        { u".5"_s, 0.5 },
+        { u"5."_s, 5.0 },
+        { u"0.0000005"_s, 0.000001 },
+        { u"-0.0000005"_s, -0.000001 },
+        { u"2.6749999"_s, 2.675 },
+        { u"12345678901234.5"_s, 12345678901234.5 },
+        { u"1e3"_s, 1000.0 },
+        { u"+3"_s, 3.0 },
+        { u" 12 "_s, 12.0 },
+        { u"1.2.3"_s, u"1.2.3"_s },
+        { u"-"_s, u"-"_s },
+        { u"."_s, u"."_s },
+        { u"--1"_s, u"--1"_s },
+        { u"1-"_s, u"1-"_s },
+        { u"12a"_s, u"12a"_s },
+        { u"１２"_s, u"１２"_s },
+    };
+    for (const auto &t : cases) {
+        const QVariant stored = write(t.text);
+        if (t.stored.typeId() == QMetaType::Double)
+            EXPECT_EQ(stored.toDouble(), t.stored.toDouble()) << t.text.toStdString();
+        else
+            EXPECT_EQ(stored.toString(), t.stored.toString()) << t.text.toStdString();
+    }
+    // Plain decimals of up to 17 digits read as Qt reads them.
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 500; ++i) {
+        const int digits = 1 + int(random() % 17), point = int(random() % (digits + 1));
+        QString text = random() % 2 ? u"-"_s : QString();
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0)
+                text += u'.';
+            text += QChar(u'0' + int(random() % 10));
+        }
+        const double expected = roundDecimal(text.toDouble(), 6);
+        if (std::fabs(expected) >= 1e14)
+            continue; // beyond numeric(20,6)
+        EXPECT_EQ(write(text).toDouble(), expected) << text.toStdString();
+    }
 }

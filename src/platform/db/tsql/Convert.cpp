@@ -314,12 +314,17 @@ void storedNumeric(sqlite3_context *c, int, sqlite3_value **v)
     case SQLITE_FLOAT:
         value = sqlite3_value_double(v[0]);
         break;
-    case SQLITE_TEXT:
-        if (const auto number = parseNumber(textOf(v[0])))
+    case SQLITE_TEXT: {
+        // Numbers written as their text (the source values of the stock updaters) mostly are plain.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v[0]));
+        if (const auto plain = text ? plainDecimal(text, sqlite3_value_bytes(v[0])) : std::nullopt)
+            value = *plain;
+        else if (const auto number = parseNumber(textOf(v[0])))
             value = *number;
         else
             return sqlite3_result_value(c, v[0]);
         break;
+    }
     default:
         return sqlite3_result_value(c, v[0]);
     }

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -332,9 +333,12 @@ void storedText(sqlite3_context *c, int, sqlite3_value **v)
     if (sqlite3_value_type(v[0]) != SQLITE_TEXT)
         return sqlite3_result_value(c, v[0]);
     const qint64 length = sqlite3_value_int64(v[1]);
-    const auto *p = sqlite3_value_text(v[0]);
+    // Its length in UTF-8 bytes first: a text no longer than the column is taken as it is.
     const qint64 bytes = sqlite3_value_bytes(v[0]);
-    if (bytes <= length || textUnits(p, bytes) <= length)
+    if (bytes <= length)
+        return sqlite3_result_value(c, v[0]);
+    const auto *p = sqlite3_value_text(v[0]);
+    if (textUnits(p, bytes) <= length)
         return sqlite3_result_value(c, v[0]);
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(p), bytes);
     for (qsizetype i = length; i < text.size(); ++i) {
@@ -741,6 +745,30 @@ std::optional<double> parseNumber(const QString &text)
     bool ok = false;
     const double value = t.toDouble(&ok);
     return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+std::optional<double> plainDecimal(const char *text, qsizetype bytes)
+{
+    if (bytes <= 0 || bytes > 64)
+        return std::nullopt;
+    const char *end = text + bytes;
+    const char *p = text + (*text == '-' ? 1 : 0);
+    bool digit = false, point = false;
+    for (const char *q = p; q < end; ++q) {
+        if (*q >= '0' && *q <= '9')
+            digit = true;
+        else if (*q == '.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (!digit)
+        return std::nullopt;
+    double value = 0;
+    const auto read = std::from_chars(text, end, value);
+    if (read.ec != std::errc() || read.ptr != end)
+        return std::nullopt;
+    return value;
 }
 
 void setText(sqlite3_context *c, const QString &s)
