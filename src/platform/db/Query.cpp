@@ -153,11 +153,14 @@ void Parameter::setAsString(const QString &s)
     value = s;
 }
 
+// A variant holds an int inside itself, never shared: it is written over where it stands.
+static_assert(QVariant::Private::CanUseInternalSpace<int>);
+
 void Parameter::setAsInteger(int v)
 {
     dataType = FieldType::Integer;
-    if (value.typeId() == QMetaType::Int && value.isDetached())
-        *static_cast<int *>(const_cast<void *>(value.constData())) = v; // in place, as setValue does
+    if (value.typeId() == QMetaType::Int) // held inside the variant, never shared
+        *static_cast<int *>(const_cast<void *>(value.constData())) = v;
     else
         value = QVariant(v);
 }
@@ -343,9 +346,9 @@ void Parameters::bindInto(QList<BoundValue> &out) const
         b.size = p.size;
         if (id == QMetaType::UnknownType)
             b.value = nullValue();
-        else if (id == QMetaType::Int && b.value.typeId() == QMetaType::Int && b.value.isDetached())
+        else if (id == QMetaType::Int && b.value.typeId() == QMetaType::Int) // in place, as set
             *static_cast<int *>(const_cast<void *>(b.value.constData()))
-                = *static_cast<const int *>(p.value.constData()); // in place, as set
+                = *static_cast<const int *>(p.value.constData());
         else
             b.value = p.value;
     }

@@ -521,8 +521,9 @@ void readInto(QVariant &slot, sqlite3_stmt *stmt, int i, FieldType type)
         if (type != FieldType::LargeInt && type != FieldType::Float) {
             const qint64 v = sqlite3_value_int64(value);
             if (v >= INT_MIN && v <= INT_MAX) {
-                if (slot.typeId() == QMetaType::Int && slot.isDetached())
-                    *static_cast<int *>(const_cast<void *>(slot.constData())) = int(v); // as setValue does
+                static_assert(QVariant::Private::CanUseInternalSpace<int>); // held inside, never shared
+                if (slot.typeId() == QMetaType::Int)
+                    *static_cast<int *>(const_cast<void *>(slot.constData())) = int(v);
                 else
                     slot = QVariant(int(v));
                 return;
