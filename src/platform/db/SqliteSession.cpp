@@ -1077,8 +1077,6 @@ private:
         if (!cached.described)
             describe(p, cached);
         sqlite3_stmt *stmt = cached.stmt;
-        // Reset however the run ends: a statement kept prepared is never left busy.
-        const auto reset = qScopeGuard([stmt] { sqlite3_reset(stmt); });
         const QList<int> &slots = cached.slots;
         const QList<Column> &described = cached.columns; // shared with earlier results: read only
         // Short texts are bound from here without a copy: every slot is bound again before a step.
@@ -1089,6 +1087,8 @@ private:
             moreText = std::make_unique<char[]>(size_t(slots.size() * kShortText));
             texts = moreText.get();
         }
+        // Reset however the run ends (before the texts go): a statement kept prepared is never left busy.
+        const auto reset = qScopeGuard([stmt] { sqlite3_reset(stmt); });
         for (qsizetype i = 0; i < slots.size(); ++i) {
             const int index = slots[i];
             if (index >= 1 && index <= params.size())
