@@ -92,7 +92,7 @@ QString Connection::currentDatabase() const
 
 Session &Connection::session()
 {
-    if (!isOpen())
+    if (!m_session || !m_session->isOpen())
         open();
     return *m_session;
 }

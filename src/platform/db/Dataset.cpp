@@ -308,13 +308,14 @@ void Dataset::Impl::activate()
 {
     state = DataSetState::Browse;
     hasBuffer = false;
-    buffer.clear();
+    if (!buffer.isEmpty())
+        buffer.clear();
     modified = false;
     linkApplied = master != nullptr;
     linkActive = master && master->active();
     if (master)
         linkValues = masterValues();
-    else
+    else if (!linkValues.isEmpty())
         linkValues.clear();
     buildView();
     setCur(view.empty() ? -1 : 0);
@@ -330,29 +331,24 @@ void Dataset::Impl::activate()
 
 // ----- Impl: calculated and lookup fields
 
-bool Dataset::Impl::hasCalculatedFields() const
+bool Dataset::Impl::findCalculated() const
 {
-    if (calculatedKnown < 0)
-        calculatedKnown = std::any_of(
-            fields.begin(), fields.end(), [](const auto &f) { return f->m_kind != FieldKind::Data; });
+    calculatedKnown = std::any_of(
+        fields.begin(), fields.end(), [](const auto &f) { return f->m_kind != FieldKind::Data; });
     return calculatedKnown > 0;
 }
 
-void Dataset::Impl::clearCalculated()
+void Dataset::Impl::clearCalculatedFields()
 {
-    if (!hasCalculatedFields())
-        return;
     for (const auto &f : fields)
         if (f->m_kind != FieldKind::Data)
             f->m_calc = values::null();
 }
 
 // Lookup fields first, then onCalcFields, in the CalcFields state.
-void Dataset::Impl::calculate()
+void Dataset::Impl::calculateFields()
 {
-    if (!hasCalculatedFields())
-        return;
-    clearCalculated();
+    clearCalculatedFields();
     if (state == DataSetState::Inactive || (!hasBuffer && !current()))
         return;
     const DataSetState saved = state;
@@ -470,7 +466,7 @@ Field *Dataset::findField(const QString &name) const
 
 Field &Dataset::fieldByName(const QString &name) const
 {
-    Field *f = findField(name);
+    Field *f = d->fieldNamed(name);
     if (!f)
         d->raise(u"Field '"_s + name + u"' not found"_s);
     return *f;
@@ -521,7 +517,7 @@ QVariant Dataset::fieldValues(const QString &names) const
 
 void Dataset::open()
 {
-    if (active())
+    if (d->state != DataSetState::Inactive)
         return;
     if (beforeOpen)
         beforeOpen(*this);
@@ -537,13 +533,14 @@ void Dataset::open()
 
 void Dataset::close()
 {
-    if (!active())
+    if (d->state == DataSetState::Inactive)
         return;
     if (beforeClose)
         beforeClose(*this);
     d->state = DataSetState::Inactive;
     d->hasBuffer = false;
-    d->buffer.clear();
+    if (!d->buffer.isEmpty())
+        d->buffer.clear();
     d->modified = false;
     d->view.clear();
     d->setCur(-1);
@@ -599,21 +596,30 @@ void Dataset::load(const Rows &rows, Rows *taken)
 {
     // The fields stay bound while the columns are those they were bound to.
     const bool boundHere = d->store && d->boundStore == d->store.get();
-    const bool fieldsBound = boundHere && sameColumns(d->store->columns, rows.columns);
-    const QList<Column> boundColumns = boundHere && !fieldsBound ? d->store->columns : QList<Column>();
+    const bool fieldsBound = boundHere
+        && ((d->store->columns.constData() == rows.columns.constData()
+                && d->store->columns.size() == rows.columns.size())
+            || sameColumns(d->store->columns, rows.columns));
+    QList<Column> boundColumns;
+    if (boundHere && !fieldsBound)
+        boundColumns = d->store->columns;
     // A store no clone shares is refilled in place.
-    std::shared_ptr<RecordStore> store = d->store;
-    if (store && store.use_count() == 2 && store->views.size() == 1 && store->views.front() == this) {
+    RecordStore *store = d->store.get();
+    std::shared_ptr<RecordStore> made;
+    if (store && d->store.use_count() == 1 && store->views.size() == 1 && store->views.front() == this) {
         d->view.clear();
         d->setCur(-1);
         d->context = nullptr;
-        store->retireRecords();
         store->nextSeq = 1;
     } else {
-        store = std::make_shared<RecordStore>();
+        made = std::make_shared<RecordStore>();
+        store = made.get();
     }
-    store->columns = rows.columns;
+    if (store->columns.constData() != rows.columns.constData()
+        || store->columns.size() != rows.columns.size())
+        store->columns = rows.columns;
     store->records.reserve(size_t(rows.rows.size()));
+    store->beginRefill();
     const qsizetype width = rows.columns.size();
     for (qsizetype r = 0; r < rows.rows.size(); ++r) {
         const QVariantList &row = rows.rows.at(r);
@@ -621,25 +627,26 @@ void Dataset::load(const Rows &rows, Rows *taken)
         for (qsizetype i = 0; stored && i < width; ++i)
             stored = storedAsFetched(row.at(i), rows.columns[i].type);
         if (stored) {
+            Record *rec = store->nextRefilled();
             if (taken)
-                store->swapFetched(taken->rows[r]);
+                rec->values.swap(taken->rows[r]); // the row takes the values the record held
             else
-                store->addFetched(row); // shares the row's values
+                rec->values = row; // shares the row's values
             continue;
         }
         QVariantList values;
         values.reserve(width);
         for (qsizetype i = 0; i < width; ++i)
             values.append(values::normalize(row.value(i), rows.columns[i].type));
-        store->addFetched(std::move(values));
+        store->nextRefilled()->values = std::move(values);
     }
-    store->spare.clear();
+    store->endRefill();
     if (!fieldsBound && !d->swapFields(boundColumns, rows.columns))
         d->bindFields(rows.columns);
-    if (d->store != store)
-        d->attach(std::move(store));
+    if (made)
+        d->attach(std::move(made));
     d->boundStore = d->store.get();
-    if (!active())
+    if (d->state == DataSetState::Inactive)
         return;
     d->hasBuffer = false;
     d->buffer.clear();

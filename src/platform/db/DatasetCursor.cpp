@@ -102,17 +102,23 @@ bool Dataset::Impl::visible(Record &rec)
 
 void Dataset::Impl::buildView()
 {
-    const std::vector<SortKey> &keys = sortKeys();
+    const std::vector<SortKey> *keys = indexNames.isEmpty() ? nullptr : &sortKeys();
     view.clear();
     if (!store || state == DataSetState::Inactive)
         return;
-    for (const auto &rec : store->records)
-        if (visible(*rec))
-            view.push_back(rec.get());
-    if (keys.empty())
+    if (!master && !(q->m_filtered && q->onFilterRecord)) {
+        for (const auto &rec : store->records) // as visible() answers without a master or filter
+            if (rec->status != UpdateStatus::Deleted)
+                view.push_back(rec.get());
+    } else {
+        for (const auto &rec : store->records)
+            if (visible(*rec))
+                view.push_back(rec.get());
+    }
+    if (!keys || keys->empty())
         return;
     std::stable_sort(view.begin(), view.end(),
-        [&keys](const Record *a, const Record *b) { return compareKeys(keys, *a, *b) < 0; });
+        [keys](const Record *a, const Record *b) { return compareKeys(*keys, *a, *b) < 0; });
 }
 
 // Puts one changed or added record where a rebuild of the view would put it (among

@@ -148,9 +148,21 @@ struct Dataset::Impl {
     void attach(std::shared_ptr<RecordStore> newStore);
     void detach();
     void activate();
-    void calculate();
-    bool hasCalculatedFields() const;
-    void clearCalculated();
+    // Calculated and lookup fields (most datasets have none).
+    void calculate()
+    {
+        if (hasCalculatedFields())
+            calculateFields();
+    }
+    bool hasCalculatedFields() const { return calculatedKnown >= 0 ? calculatedKnown > 0 : findCalculated(); }
+    void clearCalculated()
+    {
+        if (hasCalculatedFields())
+            clearCalculatedFields();
+    }
+    bool findCalculated() const;
+    void calculateFields();
+    void clearCalculatedFields();
     template<class F> void notify(F &&call);
     void notifyActive()
     {

@@ -150,6 +150,8 @@ bool Field::isNull() const
 QString Field::asString() const
 {
     const QVariant *v = currentValue();
+    if (v && v->typeId() == QMetaType::QString) // every type shows a string as it is
+        return *static_cast<const QString *>(v->constData());
     return v ? values::text(*v, m_type) : QString();
 }
 

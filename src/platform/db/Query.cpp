@@ -153,10 +153,16 @@ void Parameter::setAsString(const QString &s)
     value = s;
 }
 
+// A variant holds an int inside itself, never shared: it is written over where it stands.
+static_assert(QVariant::Private::CanUseInternalSpace<int>);
+
 void Parameter::setAsInteger(int v)
 {
     dataType = FieldType::Integer;
-    value.setValue(v); // in place over a value of the type
+    if (value.typeId() == QMetaType::Int) // held inside the variant, never shared
+        *static_cast<int *>(const_cast<void *>(value.constData())) = v;
+    else
+        value = QVariant(v);
 }
 
 void Parameter::setAsFloat(double v)
@@ -250,18 +256,9 @@ FieldType ParamRef::dataType() const
     return m_items.front()->dataType;
 }
 
-Parameter &Parameters::operator[](int index)
+void Parameters::outOfRange(int index)
 {
-    if (index < 0 || index >= count())
-        throw plat::Error(u"Parameter index out of range: "_s + QString::number(index));
-    return m_items[size_t(index)];
-}
-
-const Parameter &Parameters::operator[](int index) const
-{
-    if (index < 0 || index >= count())
-        throw plat::Error(u"Parameter index out of range: "_s + QString::number(index));
-    return m_items[size_t(index)];
+    throw plat::Error(u"Parameter index out of range: "_s + QString::number(index));
 }
 
 const std::vector<int> *Parameters::occurrences(const QString &name) const
@@ -342,12 +339,16 @@ void Parameters::bindInto(QList<BoundValue> &out) const
     for (size_t i = 0; i < m_items.size(); ++i) {
         const Parameter &p = m_items[i];
         BoundValue &b = bound[i];
-        b.type = p.dataType == FieldType::Unknown ? typeOf(p.value) : p.dataType;
+        const int id = p.value.typeId();
+        b.type = p.dataType != FieldType::Unknown ? p.dataType
+            : id == QMetaType::Int                ? FieldType::Integer
+                                                  : typeOf(p.value);
         b.size = p.size;
-        if (!p.value.isValid())
+        if (id == QMetaType::UnknownType)
             b.value = nullValue();
-        else if (p.value.typeId() == QMetaType::Int && b.value.typeId() == QMetaType::Int)
-            b.value.setValue(*static_cast<const int *>(p.value.constData())); // in place, as set
+        else if (id == QMetaType::Int && b.value.typeId() == QMetaType::Int) // in place, as set
+            *static_cast<int *>(const_cast<void *>(b.value.constData()))
+                = *static_cast<const int *>(p.value.constData());
         else
             b.value = p.value;
     }
@@ -486,17 +487,14 @@ void Query::setSQLLine(int index, const QString &line)
     changed();
 }
 
-Connection &Query::conn() const
+void Query::noConnection() const
 {
-    if (!connection)
-        throw plat::Error(name + u": Missing Connection or ConnectionString"_s);
-    return *connection;
+    throw plat::Error(name + u": Missing Connection or ConnectionString"_s);
 }
 
-PreparedStatement &Query::statement(Connection &c)
+PreparedStatement &Query::otherStatement(Connection &c)
 {
     static constexpr size_t kKept = 16;
-    resolve();
     auto found = std::find_if(m_prepared.begin(), m_prepared.end(), [&](const Prepared &p) {
         return p.on == &c && (p.parsed == m_parsed || p.parsed->sql.text == m_parsed->sql.text);
     });

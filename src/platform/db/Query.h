@@ -75,8 +75,18 @@ struct ParsedParameters;
 class QN_CORE_EXPORT Parameters {
 public:
     int count() const { return int(m_items.size()); }
-    Parameter &operator[](int index);
-    const Parameter &operator[](int index) const;
+    Parameter &operator[](int index)
+    {
+        if (index < 0 || index >= count())
+            outOfRange(index);
+        return m_items[size_t(index)];
+    }
+    const Parameter &operator[](int index) const
+    {
+        if (index < 0 || index >= count())
+            outOfRange(index);
+        return m_items[size_t(index)];
+    }
     Parameter *findParam(const QString &name); // first occurrence, case-insensitive
     // Every occurrence of the name; raises plat::Error "Parameter 'X' not found".
     ParamRef paramByName(const QString &name);
@@ -95,6 +105,7 @@ public:
     void bindInto(QList<BoundValue> &out) const; // the same, reusing the list
 
 private:
+    [[noreturn]] static void outOfRange(int index);
     std::vector<Parameter> m_items;
     const std::vector<int> *occurrences(const QString &name) const;
     // Occurrences by upper-cased name: a lookup that costs the same for every statement.
@@ -171,8 +182,22 @@ private:
     }
     void parse();
     void fillFromMaster();
-    Connection &conn() const;
-    PreparedStatement &statement(Connection &c);
+    Connection &conn() const
+    {
+        if (!connection)
+            noConnection();
+        return *connection;
+    }
+    [[noreturn]] void noConnection() const;
+    // The statement prepared for the text on the connection (the last one run, mostly).
+    PreparedStatement &statement(Connection &c)
+    {
+        resolve();
+        if (!m_prepared.empty() && m_prepared.front().on == &c && m_prepared.front().parsed == m_parsed)
+            return *m_prepared.front().statement;
+        return otherStatement(c);
+    }
+    PreparedStatement &otherStatement(Connection &c);
 
     QString m_text; // the lines joined by CR LF
     bool m_noLines = true; // no line at all (not one empty line)

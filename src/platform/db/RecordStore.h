@@ -30,8 +30,10 @@ struct Record {
     // The current values are the original ones from now on.
     void dropOriginal()
     {
-        m_original.clear();
-        m_hasOriginal = false;
+        if (m_hasOriginal) {
+            m_original.clear();
+            m_hasOriginal = false;
+        }
     }
     // Back to the original values.
     void revert()
@@ -87,41 +89,26 @@ struct RecordStore {
             records.insert(records.begin() + position, std::move(rec));
         return raw;
     }
-    // Records of the last load, kept to hold the rows of the next one (no allocation each).
-    std::vector<std::unique_ptr<Record>> spare;
-    void retireRecords()
+    // A load refills the records of the last one in turn (no allocation each),
+    // adds records past them and drops those left over (endRefill).
+    size_t refilled = 0;
+    void beginRefill() { refilled = 0; }
+    // The next record for a fetched row, as a new record: a new bookmark, unmodified.
+    Record *nextRefilled()
     {
-        for (auto &rec : records)
-            spare.push_back(std::move(rec));
-        records.clear();
-    }
-    // Appends a record for a fetched row (one of `spare` when there is one).
-    Record *addFetched(QVariantList values)
-    {
-        if (spare.empty())
-            return add(std::move(values));
-        std::unique_ptr<Record> rec = std::move(spare.back());
-        spare.pop_back();
-        *rec = Record();
-        rec->id = newId();
-        rec->values = std::move(values);
-        records.push_back(std::move(rec));
-        return records.back().get();
-    }
-    // The same, taking the row's list; the row gets the values the spare record held.
-    Record *swapFetched(QVariantList &row)
-    {
-        if (spare.empty())
-            return add(std::exchange(row, QVariantList()));
-        std::unique_ptr<Record> rec = std::move(spare.back());
-        spare.pop_back();
+        if (refilled == records.size())
+            records.push_back(std::make_unique<Record>());
+        Record *rec = records[refilled++].get();
         rec->id = newId();
         rec->status = UpdateStatus::Unmodified;
         rec->changeSeq = 0;
         rec->dropOriginal();
-        rec->values.swap(row);
-        records.push_back(std::move(rec));
-        return records.back().get();
+        return rec;
+    }
+    void endRefill()
+    {
+        if (refilled < records.size())
+            records.erase(records.begin() + qsizetype(refilled), records.end());
     }
     void remove(Bookmark id)
     {

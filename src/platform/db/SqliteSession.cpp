@@ -499,12 +499,12 @@ bool asciiInto(QString &held, const unsigned char *text, qsizetype bytes)
     if (held.size() != bytes)
         held.resize(bytes);
     char16_t *out = reinterpret_cast<char16_t *>(held.data());
+    unsigned char high = 0; // the bits of every byte: 0x80 set when one is not ASCII
     for (qsizetype i = 0; i < bytes; ++i) {
-        if (text[i] >= 0x80)
-            return false;
         out[i] = text[i];
+        high |= text[i];
     }
-    return true;
+    return high < 0x80;
 }
 
 // readValue into a value kept from an earlier row: a whole number or a text of a
@@ -512,15 +512,20 @@ bool asciiInto(QString &held, const unsigned char *text, qsizetype bytes)
 // read through its value (one look-up of the column instead of one per call).
 void readInto(QVariant &slot, sqlite3_stmt *stmt, int i, FieldType type)
 {
-    const bool plain = type != FieldType::Boolean && type != FieldType::DateTime && type != FieldType::Date
-        && type != FieldType::Time;
+    static_assert(int(FieldType::Time) == int(FieldType::Date) + 1
+        && int(FieldType::DateTime) == int(FieldType::Time) + 1); // the dates and times, in a row
+    const bool plain = type != FieldType::Boolean && (type < FieldType::Date || type > FieldType::DateTime);
     sqlite3_value *value = plain ? sqlite3_column_value(stmt, i) : nullptr;
     switch (value ? sqlite3_value_type(value) : SQLITE_NULL) {
     case SQLITE_INTEGER:
         if (type != FieldType::LargeInt && type != FieldType::Float) {
             const qint64 v = sqlite3_value_int64(value);
             if (v >= INT_MIN && v <= INT_MAX) {
-                slot.setValue(int(v));
+                static_assert(QVariant::Private::CanUseInternalSpace<int>); // held inside, never shared
+                if (slot.typeId() == QMetaType::Int)
+                    *static_cast<int *>(const_cast<void *>(slot.constData())) = int(v);
+                else
+                    slot = QVariant(int(v));
                 return;
             }
         }
@@ -983,10 +988,7 @@ private:
             const bool last = n == t.statements.size() - 1;
             CachedStatement *cached = nullptr;
             if (pinned) {
-                cached = (*pinned)[size_t(n)];
-                if (cached
-                    && sqlite3_stmt_busy(cached->stmt)) // every run resets it; every slot is bound anew
-                    sqlite3_reset(cached->stmt);
+                cached = (*pinned)[size_t(n)]; // reset by its last run; every slot is bound anew
             } else {
                 cached = p.prepare(t.statements[n]);
             }
@@ -1078,11 +1080,19 @@ private:
         const QList<int> &slots = cached.slots;
         const QList<Column> &described = cached.columns; // shared with earlier results: read only
         // Short texts are bound from here without a copy: every slot is bound again before a step.
-        QVarLengthArray<char, 16 * kShortText> shortTexts(slots.size() * kShortText);
+        char shortText[8 * kShortText];
+        std::unique_ptr<char[]> moreText;
+        char *texts = shortText;
+        if (slots.size() > 8) {
+            moreText = std::make_unique<char[]>(size_t(slots.size() * kShortText));
+            texts = moreText.get();
+        }
+        // Reset however the run ends (before the texts go): a statement kept prepared is never left busy.
+        const auto reset = qScopeGuard([stmt] { sqlite3_reset(stmt); });
         for (qsizetype i = 0; i < slots.size(); ++i) {
             const int index = slots[i];
             if (index >= 1 && index <= params.size())
-                bindValue(stmt, int(i + 1), params[index - 1], shortTexts.data() + i * kShortText);
+                bindValue(stmt, int(i + 1), params[index - 1], texts + i * kShortText);
             else
                 sqlite3_bind_null(stmt, int(i + 1));
         }
@@ -1137,13 +1147,9 @@ private:
                 out->rows.append(std::move(row));
             ++count;
         }
-        if (rc != SQLITE_DONE) {
-            DbError e = p.error();
-            sqlite3_reset(stmt);
-            throw e;
-        }
+        if (rc != SQLITE_DONE)
+            throw p.error();
         const bool readOnly = columns > 0 || sqlite3_stmt_readonly(stmt);
-        sqlite3_reset(stmt);
         if (readOnly)
             return -1;
         return sqlite3_changes64(p.db());

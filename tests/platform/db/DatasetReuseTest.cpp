@@ -581,3 +581,134 @@ TEST(DatasetReuse, AnIndexOrdersNumbersAsNumbersAndTextAsText)
     ds.setIndexFieldNames(u"S"_s);
     EXPECT_EQ(column(ds, u"N"_s), (QStringList { u"7"_s, u"8"_s, u"10"_s, u"9"_s, u"7"_s, u"-1"_s, u""_s }));
 }
+
+namespace {
+
+// What a dataset's observer hears, in order.
+class OpenWatcher : public DatasetObserver {
+public:
+    QStringList seen;
+    void activeChanged(Dataset &ds) override { seen.append(ds.active() ? u"open"_s : u"closed"_s); }
+    void scrolled(Dataset &) override { seen.append(u"scrolled"_s); }
+    void dataChanged(Dataset &) override { seen.append(u"data"_s); }
+};
+
+} // namespace
+
+// Each re-open of one statement shows its own rows, records, state and events:
+// results of 0, 1 and 2 rows, an observer, a filter and an index set between
+// runs, and edits, deletes and a clone of the last run.
+TEST(QueryPrepared, EachReopenShowsItsOwnRowsRecordsAndEvents)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (K int NOT NULL PRIMARY KEY, V varchar(10))"_s);
+    c.execute(u"INSERT INTO T (K, V) VALUES (1, 'a'), (2, 'b'), (3, 'c')"_s);
+
+    Query q(&c);
+    q.cachedUpdates = true;
+    q.setSQL(u"SELECT K, V FROM T WHERE K >= :A AND K <= :B ORDER BY K"_s);
+    QStringList events;
+    q.afterOpen = [&events](Dataset &ds) { events << u"afterOpen %1"_s.arg(ds.recordCount()); };
+    q.afterScroll
+        = [&events](Dataset &ds) { events << u"afterScroll "_s + ds.fieldByName(u"V"_s).asString(); };
+    QStringList opened; // the events of the last open
+    QList<Bookmark> marks; // every record's bookmark of every run
+    const auto run = [&](int from, int to) {
+        q.close();
+        q.parameters()[0].setAsInteger(from);
+        q.parameters()[1].setAsInteger(to);
+        events.clear();
+        q.open();
+        opened = events;
+        EXPECT_TRUE(q.bof());
+        EXPECT_EQ(q.eof(), q.recordCount() == 0);
+        EXPECT_EQ(q.state(), DataSetState::Browse);
+        EXPECT_EQ(q.changeCount(), 0);
+        const QString current = q.fieldByName(u"V"_s).asString(); // the first record's, before moving
+        QStringList out;
+        for (q.first(); !q.eof(); q.next()) {
+            EXPECT_EQ(q.updateStatus(), UpdateStatus::Unmodified);
+            EXPECT_EQ(q.fieldByName(u"V"_s).oldValue(), q.fieldByName(u"V"_s).value());
+            for (Bookmark before : std::as_const(marks))
+                EXPECT_NE(q.bookmark(), before);
+            marks << q.bookmark();
+            out << q.fieldByName(u"V"_s).asString();
+        }
+        q.first();
+        EXPECT_EQ(current, out.value(0));
+        return out;
+    };
+
+    EXPECT_EQ(run(1, 0), QStringList());
+    EXPECT_EQ(opened, QStringList { u"afterOpen 0"_s });
+    EXPECT_EQ(run(1, 1), QStringList { u"a"_s });
+    EXPECT_EQ(opened, (QStringList { u"afterOpen 1"_s, u"afterScroll a"_s }));
+    EXPECT_EQ(run(1, 2), (QStringList { u"a"_s, u"b"_s }));
+    EXPECT_EQ(opened, (QStringList { u"afterOpen 2"_s, u"afterScroll a"_s }));
+    const Bookmark kept = q.bookmark();
+    EXPECT_EQ(run(1, 2), (QStringList { u"a"_s, u"b"_s }));
+    EXPECT_FALSE(q.bookmarkValid(kept));
+    q.afterOpen = nullptr;
+    q.afterScroll = nullptr;
+
+    OpenWatcher watcher;
+    q.addObserver(&watcher);
+    EXPECT_EQ(run(2, 3), (QStringList { u"b"_s, u"c"_s }));
+    EXPECT_EQ(watcher.seen.mid(0, 2), (QStringList { u"closed"_s, u"open"_s }));
+    q.removeObserver(&watcher);
+
+    q.onFilterRecord = [](Dataset &ds) { return ds.fieldByName(u"V"_s).asString() != u"b"_s; };
+    q.setFiltered(true);
+    EXPECT_EQ(run(1, 3), (QStringList { u"a"_s, u"c"_s }));
+    q.setIndexFieldNames(u"V:D"_s);
+    EXPECT_EQ(run(1, 3), (QStringList { u"c"_s, u"a"_s }));
+    q.setFiltered(false);
+    EXPECT_EQ(run(1, 3), (QStringList { u"c"_s, u"b"_s, u"a"_s }));
+    q.setIndexFieldNames(QString());
+    EXPECT_EQ(run(1, 3), (QStringList { u"a"_s, u"b"_s, u"c"_s }));
+
+    // Pending changes: a clone still shows them, the next run has the rows as read.
+    q.first();
+    q.edit();
+    q.fieldByName(u"V"_s).setAsString(u"x"_s);
+    q.post();
+    q.last();
+    q.deleteRecord();
+    EXPECT_EQ(q.changeCount(), 2);
+    Dataset clone;
+    clone.cloneCursor(q);
+    EXPECT_EQ(column(clone, u"V"_s), (QStringList { u"x"_s, u"b"_s }));
+    EXPECT_EQ(run(1, 3), (QStringList { u"a"_s, u"b"_s, u"c"_s }));
+    q.first();
+    q.edit();
+    q.fieldByName(u"V"_s).setAsString(u"y"_s);
+    q.post();
+    EXPECT_EQ(q.fieldByName(u"V"_s).oldValue(), QVariant(u"a"_s));
+    clone.close();
+    EXPECT_EQ(run(2, 2), QStringList { u"b"_s });
+    EXPECT_EQ(run(1, 3), (QStringList { u"a"_s, u"b"_s, u"c"_s }));
+}
+
+// A run that fails midway leaves its statement ready for the next run.
+TEST(QueryPrepared, ARunFailingMidwayLeavesTheStatementReady)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (K int NOT NULL PRIMARY KEY, N bigint)"_s);
+    c.execute(u"INSERT INTO T (K, N) VALUES (1, -5), (2, -9223372036854775807 - 1), (3, 7)"_s);
+    Query q(&c);
+    q.setSQL(u"SELECT K, ABS(N) AS A FROM T WHERE K <= :K ORDER BY K"_s);
+    for (const int last : { 1, 3, 1, 3, 1 }) {
+        q.close();
+        q.parameters()[0].setAsInteger(last);
+        if (last == 3) {
+            EXPECT_THROW(q.open(), DbError); // the second row overflows
+            EXPECT_FALSE(q.active());
+            continue;
+        }
+        q.open();
+        EXPECT_EQ(q.recordCount(), 1);
+        EXPECT_EQ(q.fieldByName(u"A"_s).asString(), u"5"_s);
+    }
+}

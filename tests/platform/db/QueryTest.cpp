@@ -168,3 +168,27 @@ TEST(QueryParameters, EveryTextArrivesAsBoundAlsoOnTheNextRun)
             EXPECT_EQ(select.fieldByName(columns[i]).asString(), texts(k)[i]) << k << " " << i;
     }
 }
+
+// A parameter whose kind changes between runs is bound as it is now: a whole number
+// written over the last one, a text, NULL, a whole number again.
+TEST(QueryParameters, AValueChangingKindBetweenRunsIsBoundAsItIsNow)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    Query q(&c);
+    q.setSQL(u"SELECT ISNULL(CONVERT(varchar(20), :P), 'null') AS V"_s);
+    const QList<std::pair<QVariant, QString>> cases = { { 7, u"7"_s }, { 8, u"8"_s }, { u"abc"_s, u"abc"_s },
+        { QVariant(), u"null"_s }, { 9, u"9"_s }, { qint64(3000000000), u"3000000000"_s }, { 10, u"10"_s } };
+    for (const auto &[value, want] : cases) {
+        q.close();
+        Parameter &p = q.parameters()[0];
+        if (value.typeId() == QMetaType::Int)
+            p.setAsInteger(value.toInt());
+        else if (value.isValid())
+            p.setValue(value);
+        else
+            p.clear();
+        q.open();
+        EXPECT_EQ(q.fieldByName(u"V"_s).asString(), want) << value.toString().toStdString();
+    }
+}
