@@ -364,8 +364,8 @@ void TAXPB02Job::AmountAndTax(double &xAmount, double &xTax, QString &xKind) con
 
 void TAXPB02Job::WholeSlipAmounts(double &xAmount, double &xTax) const
 {
-    xAmount = RoundDec(0, qryMain.fieldByName(u"TG045"_s).asFloat());
-    xTax = RoundDec(0, qryMain.fieldByName(u"TG046"_s).asFloat());
+    xAmount = std::abs(RoundDec(0, qryMain.fieldByName(u"TG045"_s).asFloat()));
+    xTax = std::abs(RoundDec(0, qryMain.fieldByName(u"TG046"_s).asFloat()));
 }
 
 QString TAXPB02Job::nextSerial(const QString &xCompany, const QString &xMonth)
@@ -511,9 +511,11 @@ void TAXPB02Job::DoOneBatch()
             const double net = qryTemp2.fieldByName(u"MC012"_s).asString() == u"0"
                 ? number(u"MC011"_s) - number(u"MC013"_s)
                 : number(u"MC011"_s);
-            const double returned = field(u"FSOURCE"_s) == u"ACRTA"
-                ? std::abs(RoundDec(0, qryMain.fieldByName(u"TA017"_s).asFloat()))
-                : qryMain.fieldByName(u"TG045"_s).asFloat();
+            double returned = 0, returnedTax = 0;
+            if (field(u"FSOURCE"_s) == u"ACRTA")
+                returned = std::abs(RoundDec(0, qryMain.fieldByName(u"TA017"_s).asFloat()));
+            else
+                WholeSlipAmounts(returned, returnedTax);
             if (CompareFloat(net, returned) == 0) {
                 const QVariantList terms { 0, u"D"_s, 0, QString(field(u"TA001"_s) + field(u"TA002"_s)),
                     qryTemp2.fieldByName(u"MC001"_s).asString(), qryTemp2.fieldByName(u"MC002"_s).asString(),

@@ -56,7 +56,8 @@ protected:
     // Amount, tax and tax kind of the current row (rules of the job).
     virtual void AmountAndTax(double &xAmount, double &xTax, QString &xKind) const;
     // A sales slip's amount and tax (TG045, TG046) as its voucher carries them: each
-    // rounded half up to a whole number, so the total is their sum (95.23 + 4.76 give 95 + 5).
+    // rounded half up to a whole number, so the total is their sum (95.23 + 4.76 give 95 + 5),
+    // and positive (a negative slip, a return, makes a return voucher).
     void WholeSlipAmounts(double &xAmount, double &xTax) const;
     virtual QString FormatCode() const;
     // Fills the remaining values of the prepared voucher (the e-invoice columns).

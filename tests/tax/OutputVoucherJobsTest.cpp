@@ -181,6 +181,27 @@ TEST_F(OutputVoucherJobsTest, FullReturnVoidsTheSalesVoucher)
         (QStringList { u"31|1"_s, u"33|1"_s }));
 }
 
+// A return entered as a negative sales slip is a return voucher of whole,
+// positive amounts (the return's subtraction takes it away from the sales); a
+// full one voids the invoice's voucher, as a closing bill's does.
+TEST_F(OutputVoucherJobsTest, NegativeSlipsAreReturnsOfPositiveAmounts)
+{
+    const auto negative = [](const QString &amount, const QString &tax) {
+        return Values { { u"TG003"_s, u"20240120"_s }, { u"TG015"_s, u"12345678"_s }, { u"TG013"_s, amount },
+            { u"TG045"_s, amount }, { u"TG046"_s, tax } };
+    };
+    slip(u"1"_s, u"AB00000011"_s, { { u"TG015"_s, u"12345678"_s } });
+    slip(u"2"_s, u"AB00000011"_s, negative(u"-1000"_s, u"-50"_s));
+    slip(u"3"_s, u"AB00000012"_s, { { u"TG015"_s, u"12345678"_s } });
+    slip(u"4"_s, u"AB00000012"_s, negative(u"-400.4"_s, u"-19.6"_s));
+    const auto job = run<TAXPB02Job>(kJanuary);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_EQ(rows(u"SELECT MC004,MC012,MC011,MC013 FROM TAXMC WHERE MC010='AB00000011'"_s),
+        QStringList { u"31|D|0|0"_s });
+    EXPECT_EQ(rows(u"SELECT MC004,MC011,MC013 FROM TAXMC WHERE MC010='AB00000012' ORDER BY MC006"_s),
+        (QStringList { u"31|1000|50"_s, u"33|400|20"_s }));
+}
+
 // The fields kept by hand survive a rerun: they come from the snapshot taken
 // before the deletion, by source type and number.
 TEST_F(OutputVoucherJobsTest, RerunKeepsTypedExportProof)
