@@ -1,7 +1,7 @@
-// Values kept by the address of a text's (or a list's) data: a caller that
-// passes the same object again (a literal, or a text or list it keeps) finds its
-// value without hashing or comparing the text. The keys are held, so data found
-// at a kept address is the kept data.
+// Values kept by the address of a text's characters: a caller that passes the
+// same text object again (a literal, or a text it keeps) finds its value without
+// hashing or comparing the text. The keys are held, so characters found at a
+// kept address are the kept ones.
 #pragma once
 #include <QtGlobal>
 
