@@ -2,6 +2,7 @@
 // dispatcher's stored credential.
 #include "data/Login.h"
 
+#include "core/DateKinds.h"
 #include "core/Global.h"
 #include "core/Messages.h"
 #include "core/SystemServices.h"
@@ -73,6 +74,67 @@ TLoginData::TLoginData()
 }
 
 TLoginData::~TLoginData() = default;
+
+namespace {
+
+// A "YYYYMMDD" of the disable date as stored or as an earlier version showed it;
+// empty when it reads as none.
+QString disableDateYmd(const QString &xStored)
+{
+    const auto digits = [](const QString &text) {
+        return !text.isEmpty()
+            && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (xStored.size() == 8 && digits(xStored))
+        return IsValidYmd(xStored) ? xStored : QString();
+    QStringList parts;
+    if (xStored.size() == 7 && digits(xStored)) { // an ROC "YYYMMDD"
+        parts = { xStored.left(3), xStored.mid(3, 2), xStored.mid(5, 2) };
+    } else {
+        // A shown date: three numbers split by one separator.
+        const auto cut = std::find_if(xStored.begin(), xStored.end(), [](QChar c) { return !c.isDigit(); });
+        if (cut == xStored.end())
+            return QString();
+        parts = xStored.split(*cut);
+    }
+    if (parts.size() != 3 || !std::all_of(parts.begin(), parts.end(), digits))
+        return QString();
+    // The year stands first (four digits, or an ROC year of up to three) or
+    // last (four digits, after month and day in the order of the date kind).
+    int year = 0, month = 0, day = 0;
+    if (parts[2].size() == 4 && parts[0].size() <= 2 && parts[1].size() <= 2) {
+        const bool dayFirst = Glb && Glb->DateKind == 3;
+        year = parts[2].toInt();
+        month = parts[dayFirst ? 1 : 0].toInt();
+        day = parts[dayFirst ? 0 : 1].toInt();
+    } else if (parts[0].size() <= 4 && parts[1].size() <= 2 && parts[2].size() <= 2) {
+        year = parts[0].toInt() + (parts[0].size() <= 3 ? 1911 : 0);
+        month = parts[1].toInt();
+        day = parts[2].toInt();
+    } else {
+        return QString();
+    }
+    const QString ymd = QString::number(year).rightJustified(4, u'0')
+        + QString::number(month).rightJustified(2, u'0') + QString::number(day).rightJustified(2, u'0');
+    return ymd.size() == 8 && IsValidYmd(ymd) ? ymd : QString();
+}
+
+} // namespace
+
+QString UserDisabledReason(const QString &xWA012, const QString &xToday)
+{
+    const QString stored = plat::trim(xWA012);
+    if (stored.isEmpty())
+        return QString();
+    const QString ymd = disableDateYmd(stored);
+    if (ymd.isEmpty())
+        return LangText(u"此帳號停用日期無法辨識(停用日期:"_s + stored + u"),無法登入!"_s,
+            u"The disable date "_s + stored + u" of this account cannot be read: cannot log in!"_s);
+    if (ymd > xToday)
+        return QString();
+    return LangText(u"此帳號已停用(停用日期:"_s + ymd + u"),無法登入!"_s,
+        u"This account is disabled from "_s + ymd + u": cannot log in!"_s);
+}
 
 void TLoginData::message(const QString &xChinese, const QString &xEnglish) const
 {
@@ -248,13 +310,10 @@ TLoginData::Answer TLoginData::confirm(const QString &xUser, const QString &xPas
             u"Can't Login system,maybe password or account error!"_s);
         return Answer::Cancelled;
     }
-    // WA012: the date ("YYYYMMDD") from which the user may no longer log in.
-    const QString disabled = trimmedField(tblUser, u"WA012"_s);
-    const bool isDate = disabled.size() == 8
-        && std::all_of(disabled.begin(), disabled.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (isDate && disabled <= plat::today().toString(u"yyyyMMdd"_s)) {
-        message(u"此帳號已停用(停用日期:"_s + disabled + u"),無法登入!"_s,
-            u"This account is disabled from "_s + disabled + u": cannot log in!"_s);
+    const QString disabled
+        = UserDisabledReason(trimmedField(tblUser, u"WA012"_s), plat::today().toString(u"yyyyMMdd"_s));
+    if (!disabled.isEmpty()) {
+        plat::showText(disabled);
         return automatic ? Answer::Cancelled : Answer::Retry;
     }
     FUserID = plat::trim(xUser);

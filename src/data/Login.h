@@ -77,6 +77,12 @@ QN_CORE_EXPORT bool ChangeUserLogin(QString &xDBName, QString &xUserID, QString 
 // false with the reason when the password is not usable or ADMIN exists.
 QN_CORE_EXPORT bool CreateAdminUser(TADOConnection &xConnection, const QString &xPassword, QString &xError);
 
+// Why a user with the disable date xWA012 (SYSUser.WA012, "YYYYMMDD") may not
+// log in on xToday ("YYYYMMDD"); empty when the user may. A date kept in a shown
+// form by earlier versions ("115/12/14", "2026/12/14", "1151214") is read; any
+// other non-blank value refuses, naming it: the administrator meant to disable.
+QN_CORE_EXPORT QString UserDisabledReason(const QString &xWA012, const QString &xToday);
+
 // The unattended dispatcher's login: a user id and password kept in a file
 // only the program's own operating-system user may read or write.
 QN_CORE_EXPORT QString DispatcherCredentialFile();

@@ -3,6 +3,7 @@
 #include "controls/DBGrid.h"
 #include "controls/EditControls.h"
 #include "core/DataSetHelpers.h"
+#include "core/DateFields.h"
 #include "core/DateKinds.h"
 #include "core/Global.h"
 #include "core/Messages.h"
@@ -137,8 +138,8 @@ void TfrmADMI10::bindFieldEvents()
         field->setVisible(false);
         field->onGetText = [](TField &, QString &text, bool) { text.clear(); };
     }
-    if (TField *field = qryMaster.findField(u"WA012"_s))
-        field->editMask = DateEditMask();
+    // Stored "YYYYMMDD", shown and typed in the user's date kind.
+    BindDateField(qryMaster.findField(u"WA012"_s));
     const struct {
         QString field, table, target;
     } checks[] = {

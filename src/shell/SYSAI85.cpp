@@ -152,7 +152,7 @@ void TfrmSYSAI85::bindFields()
     check(u"COMPANYID"_s, u"DSCMB"_s, u"DSCMB002"_s, u"E"_s);
     check(u"USERID"_s, u"SYSUser"_s, u"UNAME"_s, u"E"_s);
     check(u"PROGID"_s, u"ADMMB"_s, u"PROGRAM"_s, u"W"_s);
-    for (const QString &date : { u"SE106"_s, u"SE107"_s, u"SE109"_s })
+    for (const QString &date : { u"SE106"_s, u"SE107"_s, u"SE109"_s, u"SE111"_s })
         BindDateField(qryMaster.findField(date));
     if (TField *field = qryMaster.findField(u"SE101"_s))
         field->onChange = [this](TField &f) { qryMasterSE101Validate(f); };

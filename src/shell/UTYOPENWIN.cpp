@@ -3,6 +3,7 @@
 #include "controls/ChoiceControls.h"
 #include "controls/DBGrid.h"
 #include "controls/EditControls.h"
+#include "core/DateFields.h"
 #include "core/DateKinds.h"
 #include "core/Global.h"
 #include "core/TextUtils.h"
@@ -352,8 +353,7 @@ bool TfrmUtyOpenWin::Init()
 void TfrmUtyOpenWin::qryMasterAfterOpen()
 {
     TfrmSingle::qryMasterAfterOpen();
-    if (TField *modiDate = qryMaster.findField(u"MODI_DATE"_s))
-        modiDate->editMask = DateEditMask();
+    BindDateField(qryMaster.findField(u"MODI_DATE"_s));
     if (TField *created = qryMaster.findField(u"CREATE_DATE"_s))
         created->onChange = [this](TField &field) {
             if (TField *modified = qryMaster.findField(u"MODI_DATE"_s))

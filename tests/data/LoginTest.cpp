@@ -216,15 +216,29 @@ TEST_F(Login, DisabledFromTheDateOfWA012)
     plat::ScopedFixedClock clock(QDateTime(QDate(2026, 12, 15), QTime(0, 0, 1)));
     struct Case {
         QString wa012;
-        bool refused;
+        QString refusedFrom; // the date the refusal names; "?" an unreadable value; empty: accepted
     };
     const QList<Case> cases = {
-        { u"20261214"_s, true }, { u"20261215"_s, true }, { u"20261216"_s, false }, { QString(), false },
-        { u"        "_s, false }, { u"2026/12/"_s, false }, // not a date
+        { u"20261214"_s, u"20261214"_s },
+        { u"20261215"_s, u"20261215"_s },
+        { u"20261216"_s, QString() },
+        { QString(), QString() },
+        { u"        "_s, QString() },
+        // Shown forms kept (cut to the column's 8 characters) by earlier versions.
+        { u"1151215"_s, u"20261215"_s },
+        { u"1151216"_s, QString() },
+        { u"115/12/1"_s, u"20261201"_s },
+        { u"115/1/5"_s, u"20260105"_s },
+        { u"99/12/31"_s, u"20101231"_s },
+        { u"116/1/1"_s, QString() },
+        // Values that read as no date: the administrator meant to disable the user.
+        { u"2026/12/"_s, u"?"_s },
+        { u"20261232"_s, u"?"_s },
+        { u"停用"_s, u"?"_s },
+        { u"115/13/1"_s, u"?"_s },
     };
     WriteProgramIni(u"Client"_s, u"DBName"_s, u"DEMO"_s);
     WriteProgramIni(u"Client"_s, u"CompanyID"_s, u"C01"_s);
-    const QString refusal = u"此帳號已停用(停用日期:%1),無法登入!"_s;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.wa012.toStdString());
         dm->SysConnection.execute(u"UPDATE SYSUser SET WA012=? WHERE UserID='U01'"_s,
@@ -237,13 +251,16 @@ TEST_F(Login, DisabledFromTheDateOfWA012)
             else
                 data.prepare(QString(), QString(), QString(), false);
             const TLoginData::Answer answer = data.confirm(u"u01"_s, u"ABC"_s);
-            if (!c.refused) {
+            if (c.refusedFrom.isEmpty()) {
                 EXPECT_EQ(answer, TLoginData::Answer::Accepted) << texts().join(u'|').toStdString();
                 continue;
             }
             // The dialog stays for another user; the automatic login ends.
             EXPECT_EQ(answer, automatic ? TLoginData::Answer::Cancelled : TLoginData::Answer::Retry);
-            EXPECT_EQ(texts(), QStringList { refusal.arg(c.wa012) });
+            EXPECT_EQ(texts(),
+                QStringList { c.refusedFrom == u"?"
+                        ? u"此帳號停用日期無法辨識(停用日期:"_s + c.wa012 + u"),無法登入!"_s
+                        : u"此帳號已停用(停用日期:"_s + c.refusedFrom + u"),無法登入!"_s });
             EXPECT_EQ(data.FTry, 0);
             // A wrong password says only that.
             messages->clear();

@@ -5,9 +5,11 @@
 
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
+#include "controls/EditControls.h"
 #include "controls/RangeControls.h"
 #include "controls/RtfText.h"
 #include "core/DataSetHelpers.h"
+#include "data/Login.h"
 #include "forms/FormRegistry.h"
 #include "platform/AppServer.h"
 #include "platform/Clock.h"
@@ -20,9 +22,12 @@
 #include "shell/SYSPQ81.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -357,6 +362,62 @@ TEST_F(UsersTest, SavingAUserKeepsTheErpUserInStepAndNeverShowsPasswords)
             EXPECT_FALSE(shown.contains(secret)) << secret.toStdString();
     }
     EXPECT_EQ(f->mnuTools->actions().size(), 1); // no tool shows them
+}
+
+// The disable date is typed and shown in the user's date kind and stored
+// "YYYYMMDD", as the login reads it.
+TEST_F(UsersTest, TheDisableDateIsTypedAsShownAndStoredAsTheLoginReadsIt)
+{
+    const QString savedSymbol = Glb->DateSymbol;
+    const int savedKind = Glb->DateKind;
+    const auto restore = qScopeGuard([&] {
+        Glb->DateKind = savedKind;
+        Glb->DateSymbol = savedSymbol;
+    });
+    Glb->DateSymbol = u"/"_s;
+    const auto stored
+        = [this] { return sysColumn(u"SELECT WA012 FROM SYSUser WHERE UserID='U1'"_s).value(0); };
+    const struct {
+        int kind;
+        QString typed, shown, stored;
+    } cases[] = {
+        { 4, u"991231"_s, u"99/12/31"_s, u"20101231"_s },
+        { 5, u"1151214"_s, u"115/12/14"_s, u"20261214"_s },
+        { 1, u"20261216"_s, u"2026/12/16"_s, u"20261216"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        Glb->DateKind = c.kind;
+        auto f = form<TfrmADMI10>();
+        TDataSet &m = f->qryMaster;
+        ASSERT_TRUE(m.locate(u"UserID"_s, u"U1"_s));
+        TztDBEdit *edit = nullptr;
+        for (TztDBEdit *candidate : f->findChildren<TztDBEdit *>())
+            if (candidate->DataSource() == &m && candidate->DataField() == u"WA012"_s)
+                edit = candidate;
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(f->DoMyEdit());
+        edit->setFocus();
+        edit->selectAll();
+        for (const QChar ch : c.typed) {
+            QKeyEvent digit(
+                QEvent::KeyPress, Qt::Key(Qt::Key_0 + ch.digitValue()), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &digit);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        ASSERT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+        EXPECT_EQ(stored(), c.stored);
+        EXPECT_EQ(edit->text(), c.shown);
+        // Shown again equal when the form reads it anew.
+        f.reset();
+        auto again = form<TfrmADMI10>();
+        ASSERT_TRUE(again->qryMaster.locate(u"UserID"_s, u"U1"_s));
+        EXPECT_EQ(again->qryMaster.fieldByName(u"WA012"_s).text(), c.shown);
+    }
+    // The date typed in the form disables the user from that day on.
+    EXPECT_EQ(UserDisabledReason(stored(), u"20261215"_s), QString());
+    EXPECT_EQ(UserDisabledReason(stored(), u"20261216"_s), u"此帳號已停用(停用日期:20261216),無法登入!"_s);
 }
 
 TEST_F(UsersTest, AFailingErpWriteDoesNotStopTheSave)
