@@ -17,13 +17,20 @@
 #include "shell/CMSKI01.h"
 #include "shell/UTYJB12.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <functional>
+#include <iostream>
 
 using namespace Qt::StringLiterals;
 
@@ -435,6 +442,84 @@ TEST_F(DatabaseBackup, ARefusedSystemBackupStopsTheRun)
     EXPECT_FALSE(QFile::exists(backupFile(u"DEMO_20250301_0905.BAK"_s)));
     EXPECT_TRUE(texts().join(u'|').contains(u"BACKUP DATABASE"_s)) << texts().join(u'|').toStdString();
     EXPECT_GE(CallWork->errors, 1);
+}
+
+// The backup's name is known ahead, and its folder may be open to every account:
+// what another account planted under it is refused and left as it was; a file of
+// our own (an earlier run of the same minute) is replaced by an owner-only copy.
+TEST_F(DatabaseBackup, WhatAnotherAccountPlantedUnderTheNameIsRefusedAndLeftAlone)
+{
+    const QString folder = drives.path() + u"/C/QN_BACKUP"_s;
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    const QString theirs = drives.path() + u"/theirs"_s;
+    const auto write = [](const QString &path, const QByteArray &bytes, QFileDevice::Permissions mode) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+        file.close();
+        file.setPermissions(mode);
+    };
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    write(theirs, "their bytes", open);
+    const QString name = backupFile(u"DEMO_20250301_0905.BAK"_s);
+    const QString missing = drives.path() + u"/missing"_s;
+    // Run as root, a file handed to another account ("nobody") stands for one it made.
+    const bool otherAccount = ::geteuid() == 0;
+    struct Plant {
+        const char *what;
+        std::function<void()> plant;
+    };
+    const QList<Plant> plants = {
+        { "a link to their file", [&] { ASSERT_TRUE(QFile::link(theirs, name)); } },
+        { "a link to a missing file", [&] { ASSERT_TRUE(QFile::link(missing, name)); } },
+        { "their own file",
+            [&] {
+                write(name, "their bytes", open);
+                if (otherAccount)
+                    ASSERT_EQ(::chown(QFile::encodeName(name).constData(), 65534, 65534), 0);
+            } },
+    };
+    for (const Plant &p : plants) {
+        if (QByteArray(p.what) == "their own file" && !otherAccount) {
+            std::cout << "note: no file of another account planted: the test runs without root\n";
+            continue;
+        }
+        SCOPED_TRACE(p.what);
+        clock->clock().advanceMSecs(1000); // a log line of its own for each run
+        QFile::remove(name);
+        p.plant();
+        auto f = form<TfrmUTYJB12>();
+        f->chkSYSDB->setChecked(false);
+        EXPECT_FALSE(f->DoExecuteBatch(true, false));
+        EXPECT_TRUE(resultLines(*f, u"備份完成:"_s).isEmpty()) << f->resultText().toStdString();
+        EXPECT_TRUE(f->resultText().contains(u"備份失敗:C:\\QN_BACKUP\\DEMO_20250301_0905.BAK"_s))
+            << f->resultText().toStdString();
+        EXPECT_TRUE(f->resultText().contains(u"link or another user's file"_s))
+            << f->resultText().toStdString();
+        // Nothing of theirs changed, nothing made where their link points.
+        QFile file(theirs);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "their bytes");
+        EXPECT_EQ(QFileInfo(theirs).permissions() & open, open);
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        // No copy left behind in the open folder.
+        EXPECT_EQ(
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+            QStringList { u"DEMO_20250301_0905.BAK"_s });
+    }
+
+    // Our own earlier copy, open to others as earlier versions left it, is replaced by an owner-only one.
+    QFile::remove(name);
+    clock->clock().advanceMSecs(1000);
+    write(name, "an earlier copy", open);
+    auto f = form<TfrmUTYJB12>();
+    f->chkSYSDB->setChecked(false);
+    ASSERT_TRUE(f->DoExecuteBatch(true, false)) << f->resultText().toStdString();
+    EXPECT_EQ(QFileInfo(name).permissions() & open, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile copy(name);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.read(16).startsWith("SQLite format 3"));
 }
 
 TEST_F(DatabaseBackup, ADispatcherRunTakesTheTimeItRunsAt)

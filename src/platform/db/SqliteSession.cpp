@@ -8,12 +8,19 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
 #include <QSet>
 #include <QVarLengthArray>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <functional>
 #include <list>
@@ -1015,27 +1022,52 @@ private:
         const QString database = value(t.databaseParameter, t.database).trimmed();
         const QString file = plat::paths::toLocal(value(t.fileParameter, t.file));
         p.attach(database);
-        // The copy holds what the database holds: its owner's only, like the database.
-        if (!plat::createOwnerOnlyFile(file) && QFileInfo::exists(file))
-            plat::makeOwnerOnly(file);
-        sqlite3 *target = nullptr;
-        if (sqlite3_open_v2(
-                file.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        // The copy holds what the database holds: its owner's only, like the
+        // database. The name is predictable and its folder may be open to others:
+        // a link or another account's file planted under it is refused, and the
+        // copy is made in a folder of our own beside it, then renamed over it.
+        const QByteArray target = QFile::encodeName(file);
+        struct stat planted { };
+        if (::lstat(target.constData(), &planted) == 0
+            && (S_ISLNK(planted.st_mode) || !S_ISREG(planted.st_mode) || planted.st_uid != ::geteuid()))
+            throw DbError(u"Cannot open backup device '"_s + file
+                    + u"': it is a link or another user's file. BACKUP DATABASE is terminating abnormally."_s,
+                u"42000"_s, 3201);
+        QByteArray privateFolder = QFile::encodeName(QFileInfo(file).absolutePath()) + "/.backup-XXXXXX";
+        if (!::mkdtemp(privateFolder.data()))
+            throw DbError(
+                u"Cannot open backup device '"_s + file + u"'. BACKUP DATABASE is terminating abnormally."_s,
+                u"42000"_s, 3201);
+        const QByteArray copy = privateFolder + '/' + QFileInfo(file).fileName().toUtf8();
+        const auto cleanUp = qScopeGuard([&] { QDir(QFile::decodeName(privateFolder)).removeRecursively(); });
+        if (!plat::createOwnerOnlyFile(QFile::decodeName(copy)))
+            throw DbError(
+                u"Cannot open backup device '"_s + file + u"'. BACKUP DATABASE is terminating abnormally."_s,
+                u"42000"_s, 3201);
+        sqlite3 *targetDb = nullptr;
+        if (sqlite3_open_v2(copy.constData(), &targetDb,
+                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr)
             != SQLITE_OK) {
-            sqlite3_close(target);
+            sqlite3_close(targetDb);
             throw DbError(
                 u"Cannot open backup device '"_s + file + u"'. BACKUP DATABASE is terminating abnormally."_s,
                 u"42000"_s, 3201);
         }
-        sqlite3_backup *job = sqlite3_backup_init(target, "main", p.db(), database.toUtf8().constData());
-        int rc = job ? sqlite3_backup_step(job, -1) : sqlite3_errcode(target);
+        sqlite3_backup *job = sqlite3_backup_init(targetDb, "main", p.db(), database.toUtf8().constData());
+        int rc = job ? sqlite3_backup_step(job, -1) : sqlite3_errcode(targetDb);
         if (job)
             rc = sqlite3_backup_finish(job) == SQLITE_OK && rc == SQLITE_DONE ? SQLITE_OK : rc;
-        const QString message = QString::fromUtf8(sqlite3_errmsg(target));
-        sqlite3_close(target);
+        const QString message = QString::fromUtf8(sqlite3_errmsg(targetDb));
+        sqlite3_close(targetDb);
         if (rc != SQLITE_OK)
             throw DbError(
                 u"BACKUP DATABASE is terminating abnormally. ("_s + message + u')', u"42000"_s, 3013);
+        // The rename replaces a name, never what a link planted since points at.
+        if (::rename(copy.constData(), target.constData()) != 0)
+            throw DbError(u"Cannot open backup device '"_s + file + u"' ("_s
+                    + QString::fromLocal8Bit(std::strerror(errno))
+                    + u"). BACKUP DATABASE is terminating abnormally."_s,
+                u"42000"_s, 3201);
     }
 
     // Columns of a statement as declared: name, type, size, base table and column.
