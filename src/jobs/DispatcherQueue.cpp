@@ -4,6 +4,7 @@
 #include "core/NowTexts.h"
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
+#include "data/dmBase.h"
 #include "jobs/BatchJob.h"
 #include "platform/DelphiText.h"
 #include "platform/MessageService.h"
@@ -171,6 +172,14 @@ bool DispatcherQueue::runRow(TDataSet &xRow)
     };
     const JobDispatcher::Key key { text(u"日期"_s), text(u"時間"_s), text(u"公司代號"_s),
         text(u"程式代號"_s) };
+    // A dispatcher whose own user was disabled since it started runs no more rows.
+    if (const QString disabled = DispatchUserDisabled(*dm, dm->FUserID); !disabled.isEmpty()) {
+        stopPolling();
+        m_stopped = u"XXX 派班停止: 使用者代號:"_s + dm->FUserID + u' ' + disabled;
+        if (OnError)
+            OnError(m_stopped);
+        return false;
+    }
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });
     JobDispatcher dispatcher(dm);
@@ -186,6 +195,7 @@ DispatcherQueue::~DispatcherQueue() = default;
 
 void DispatcherQueue::startPolling(int xIntervalMs, std::function<bool()> xEnabled)
 {
+    m_stopped.clear();
     m_enabled = std::move(xEnabled);
     if (!m_timer) {
         m_timer = std::make_unique<QTimer>();

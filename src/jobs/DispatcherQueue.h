@@ -71,6 +71,8 @@ public:
     // Why the last row run could not start and stays waiting for the next poll
     // (JobDispatcher::lastHeld); empty once a row was claimed.
     const QString &held() const { return m_held; }
+    // Why the queue stopped by itself (its user disabled since it started); empty while it may run.
+    const QString &stopped() const { return m_stopped; }
     std::function<bool(const QString &xProgID, const QString &xCaption, const QString &xOptions,
         const QString &xFileName, QString &xMsg)>
         RunReport;
@@ -85,6 +87,7 @@ private:
     QString m_dueSql;
     bool m_busy = false;
     QString m_held;
+    QString m_stopped;
     std::unique_ptr<QTimer> m_timer;
     std::function<bool()> m_enabled;
 };

@@ -3,7 +3,10 @@
 #include "core/CallWork.h"
 #include "core/Global.h"
 #include "core/Messages.h"
+#include "core/NowTexts.h"
+#include "data/Login.h"
 #include "data/OwnQuery.h"
+#include "data/dmBase.h"
 #include "jobs/BatchJob.h"
 #include "jobs/JobRegistry.h"
 #include "platform/Clock.h"
@@ -47,6 +50,11 @@ QString statusText(int xStatus)
     }
 }
 
+QString keyText(const JobDispatcher::Key &key)
+{
+    return key.date + u'-' + key.time + u'-' + key.company + u'-' + key.progID;
+}
+
 QVariantList keyTerms(const JobDispatcher::Key &key)
 {
     return { key.date, key.time, key.company, key.progID };
@@ -72,6 +80,14 @@ void JobDispatcher::error(const QString &xLine)
         OnError(xLine);
     else
         dm->addResultError(nullptr, xLine, kDispatcherCode, true);
+}
+
+QString DispatchUserDisabled(TdmBase &xDm, const QString &xUserID)
+{
+    const plat::db::Rows rows = xDm.SysConnection.select(u"SELECT WA012 FROM SYSUser WHERE UserID=?"_s,
+        { plat::db::BoundValue { plat::db::FieldType::String, 10, plat::trim(xUserID) } });
+    return rows.rows.isEmpty() ? QString()
+                               : UserDisabledReason(rows.rows.first().value(0).toString(), NowYMD());
 }
 
 bool JobDispatcher::claim(const Key &xKey)
@@ -120,6 +136,22 @@ bool JobDispatcher::run(const Key &xKey, const QString &xProgramName)
     const QString kind = qrySYSKA.fieldByName(u"KA008"_s).asString();
     const QString options = qrySYSKA.fieldByName(u"KA014"_s).asString();
     const QString jobID = plat::trim(qrySYSKA.fieldByName(u"KA016"_s).asString());
+    // A row queued in the name of a user disabled since is not run: the reason stands on the row.
+    const QString queuedBy = plat::trim(qrySYSKA.fieldByName(u"KA015"_s).asString());
+    if (!queuedBy.isEmpty()) {
+        const QString disabled = DispatchUserDisabled(*dm, queuedBy);
+        if (!disabled.isEmpty()) {
+            m_message = u"XXX "_s + keyText(xKey) + u" 使用者代號:"_s + queuedBy + u' ' + disabled;
+            error(m_message);
+            if (!CallWork)
+                CallWork = new TCallWork;
+            CallWork->errors = 1;
+            CallWork->warnings = CallWork->commits = CallWork->rollbacks = 0;
+            writeBack(xKey, 5, m_message);
+            ClearCallWork(CallWork);
+            return true;
+        }
+    }
 
     int outcome = 5;
     std::exception_ptr failure;

@@ -15,6 +15,9 @@
 #include <QString>
 #include <functional>
 
+// Why xUserID may no longer have rows run (disabled since); empty when it may.
+QN_CORE_EXPORT QString DispatchUserDisabled(TdmBase &xDm, const QString &xUserID);
+
 class QN_CORE_EXPORT JobDispatcher {
 public:
     // The key of a queue row.

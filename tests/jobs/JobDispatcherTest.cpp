@@ -136,6 +136,54 @@ TEST_F(JobDispatcherTest, RowsWithoutAJobAReportAndARowTakenElsewhere)
     EXPECT_EQ(CallWork->ownerPrId, QString());
 }
 
+// A row queued in the name of a user disabled since is not run, its reason on
+// the row; a dispatcher whose own user is disabled after it started claims no
+// further row and stops, saying why.
+TEST_F(JobDispatcherTest, ADisabledUserStopsItsDispatcherAndItsRowsAreRefused)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    for (const QString user : { u"U1"_s, u"U2"_s }) {
+        dm->ADOConnection1.execute(
+            u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('"_s + user + u"','JOBT01','Y')"_s);
+        dm->SysConnection.execute(u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES ('"_s + user
+            + u"','"_s + user + u"','pw')"_s);
+    }
+    const auto queueAs = [this](const QString &time, const QString &user) {
+        ASSERT_TRUE(dm->SYSKA_Insert(u"20240305"_s, time, u"DEMO"_s, u"JOBT01"_s, u"批次"_s, user, QString(),
+            QString(), QString(), QString(), false));
+    };
+    queueAs(u"0900"_s, u"U2"_s);
+    queueAs(u"0910"_s, u"U1"_s);
+    dm->SysConnection.execute(u"UPDATE SYSUser SET WA012='20240305' WHERE UserID='U2'"_s);
+    DispatcherQueue queueRunner(dm.get());
+    queueRunner.setDueList(u"DEMO"_s, 0, {}, 50);
+    QStringList errors;
+    queueRunner.OnError = [&](const QString &line) { errors << line; };
+    queueRunner.startPolling(3600000);
+
+    EXPECT_TRUE(queueRunner.tick());
+    EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s),
+        u"5|XXX 20240305-0900-DEMO-JOBT01 使用者代號:U2 此帳號已停用(停用日期:20240305),無法登入!"_s);
+    EXPECT_EQ(column(u"SELECT KA012 FROM ##SYSKA WHERE KA002='0900'"_s), QStringList { u"1"_s });
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"0"_s });
+    EXPECT_TRUE(queueRunner.tick());
+    EXPECT_EQ(row(u"0910"_s, u"JOBT01"_s).left(2), u"9|"_s);
+    const QStringList done = column(u"SELECT COUNT(*) FROM JOBDONE"_s);
+    EXPECT_NE(done, QStringList { u"0"_s });
+
+    // Its own user disabled from today: the next due row stays waiting and the loop ends.
+    queueAs(u"0920"_s, u"U1"_s);
+    dm->SysConnection.execute(u"UPDATE SYSUser SET WA012='20240305' WHERE UserID='U1'"_s);
+    errors.clear();
+    EXPECT_FALSE(queueRunner.tick());
+    EXPECT_EQ(row(u"0920"_s, u"JOBT01"_s), u"0|"_s);
+    EXPECT_FALSE(queueRunner.polling());
+    const QString stopped = u"XXX 派班停止: 使用者代號:U1 此帳號已停用(停用日期:20240305),無法登入!"_s;
+    EXPECT_EQ(queueRunner.stopped(), stopped);
+    EXPECT_EQ(errors, QStringList { stopped });
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), done);
+}
+
 // The dispatcher's loop without a screen: each tick runs the oldest due row of the
 // company, a failing row is written back failed and the next tick goes on; a row
 // not due yet and a row of another company stay.
