@@ -16,7 +16,11 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +101,18 @@ int run(const QString &started, bool screen)
 
 int main(int argc, char *argv[])
 {
+    // The password of "/A:" stands in the process's own argument list, which
+    // every local account can read: the program keeps its own copy of the
+    // arguments and blanks it there before anything else.
+    std::vector<std::pair<std::string, std::string>> unmasked;
+    for (int i = 1; i < argc; ++i)
+        unmasked.emplace_back(argv[i], std::string());
+    plat::maskArgumentField(argc, argv, "/A:", 2);
+    for (int i = 1; i < argc; ++i)
+        unmasked[size_t(i - 1)].second = argv[i];
+    // A test stops the program here to read its argument list as others see it.
+    if (qEnvironmentVariableIsSet("QN_STOP_AFTER_ARGUMENTS"))
+        std::raise(SIGSTOP);
 #ifdef Q_OS_LINUX
     // No display to connect to: run as without a screen rather than fail in the
     // platform plugin.
@@ -105,10 +121,13 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     QApplication app(argc, argv);
-    // The password of "/A:" leaves the process's own argument list, which every
-    // local account can read, as soon as the arguments are kept.
-    plat::keepProgramArguments(QCoreApplication::arguments());
-    plat::maskArgumentField(argc, argv, "/A:", 2);
+    // The program's own arguments, as typed (Qt has taken out its own options).
+    QStringList arguments = QCoreApplication::arguments();
+    for (QString &argument : arguments)
+        for (const auto &[typed, shown] : unmasked)
+            if (typed != shown && argument == QString::fromLocal8Bit(shown))
+                argument = QString::fromLocal8Bit(typed);
+    plat::keepProgramArguments(arguments);
     const bool screen = hasScreen();
     installServices(screen);
     InstallErpConnectString();

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -246,6 +247,45 @@ TEST_F(ProgramStart, PasswordLeavesTheProcessList)
     process.waitForFinished(5000);
     EXPECT_TRUE(commandLine.contains("/A:DEMO,ADMIN,")) << commandLine.constData();
     EXPECT_FALSE(commandLine.contains(kPassword.toUtf8())) << commandLine.constData();
+}
+
+// Nor is it readable at the start: stopped at its first step, the program's
+// argument list shows no password, and the login still takes it.
+TEST_F(ProgramStart, PasswordIsBlankedFirstThing)
+{
+    QProcess process;
+    QProcessEnvironment env = environment();
+    env.insert(u"QN_STOP_AFTER_ARGUMENTS"_s, u"1"_s);
+    process.setProcessEnvironment(env);
+    process.start(
+        install() + u"/BIN/vazedadazoV2_SCH"_s, { u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:VARIVOVAZODE"_s });
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const QString proc = u"/proc/"_s + QString::number(process.processId());
+    // "T": stopped by its own signal.
+    bool stopped = false;
+    for (int waited = 0; waited < 30000 && !stopped; waited += 10) {
+        const QByteArray stat = qntest::fileBytes(proc + u"/stat"_s);
+        stopped = stat.mid(stat.lastIndexOf(')') + 2, 1) == "T";
+        if (!stopped)
+            QThread::msleep(10);
+    }
+    ASSERT_TRUE(stopped);
+    const QByteArray commandLine = qntest::fileBytes(proc + u"/cmdline"_s);
+    ::kill(pid_t(process.processId()), SIGCONT);
+    EXPECT_TRUE(commandLine.contains("/A:DEMO,ADMIN,*")) << commandLine.constData();
+    EXPECT_FALSE(commandLine.contains(kPassword.toUtf8())) << commandLine.constData();
+    // The program's own copy logs in.
+    plat::db::Connection company(
+        u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog=DEMO"_s);
+    bool loggedIn = false;
+    for (int waited = 0; waited < 60000 && !loggedIn && process.state() == QProcess::Running; waited += 100) {
+        QThread::msleep(100);
+        loggedIn
+            = company.select(u"SELECT COUNT(*) FROM CMSKB WHERE KB001='_QNSTK'"_s).rows[0][0].toInt() > 0;
+    }
+    process.kill();
+    process.waitForFinished(5000);
+    EXPECT_TRUE(loggedIn) << process.readAllStandardError().constData();
 }
 
 // The installation on a small file system of its own: a full disk ends a run with
