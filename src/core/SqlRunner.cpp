@@ -15,6 +15,8 @@ using plat::db::FieldType;
 
 namespace {
 
+constexpr qsizetype kTracedValueChars = 200;
+
 QString codePageText(const QVariant &v)
 {
     return plat::db::isNull(v) ? QString() : plat::codepage::throughCodePage(v.toString());
@@ -199,11 +201,12 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
     query->close();
     for (int i = 0; i < n; ++i)
         SetAdoParam(isUnicode, query->parameters()[i], values[start + i]);
-    // The values as sent, for the error line.
+    // The values as sent, for the error line: each quoted up to a bound, so that
+    // a huge value neither floods the log nor stalls the window that shows it.
     const auto trace = [&] {
         QString text;
         for (int i = 0; i < n; ++i)
-            text += u',' + codePageText(values[start + i]);
+            text += u',' + BoundedText(codePageText(values[start + i]), kTracedValueChars);
         return text;
     };
 

@@ -54,6 +54,13 @@ QString ReplaceAll(const QString &text, const QString &oldText, const QString &n
     return doTrim ? plat::trim(s) : s;
 }
 
+QString BoundedText(const QString &text, qsizetype xMax)
+{
+    if (text.size() <= xMax)
+        return text;
+    return text.left(xMax) + u"…(共 "_s + QString::number(text.size()) + u" 字)"_s;
+}
+
 QString ReplaceFirst(const QString &text, const QString &oldText, const QString &newText)
 {
     QString s = text;

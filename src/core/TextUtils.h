@@ -19,6 +19,9 @@ inline const QString CR = QStringLiteral("\r");
 QN_CORE_EXPORT QString ReplaceAll(
     const QString &text, const QString &oldText, const QString &newText, bool doTrim);
 // The first occurrence replaced (none when the two are equal ignoring case); always trimmed.
+// The text, or its first xMax characters and "…(共 n 字)" when it is longer: a
+// value quoted in a message line or a log stays short whatever it holds.
+QN_CORE_EXPORT QString BoundedText(const QString &text, qsizetype xMax);
 QN_CORE_EXPORT QString ReplaceFirst(const QString &text, const QString &oldText, const QString &newText);
 // "$$" + name + "$$" replaced by value, trimmed.
 QN_CORE_EXPORT QString ReplaceMacro(const QString &text, const QString &name, const QString &value);

@@ -195,12 +195,36 @@ MigElement ReceiveJob::Root(const QString &xRoot)
     }
 }
 
+int ReceiveJob::ColumnChars(bool xHeader, int xColumn)
+{
+    if (FColumnChars.isEmpty()) {
+        for (const QString &table : { u"TAXWC"_s, u"TAXWD"_s })
+            for (const plat::db::Column &column :
+                BatchConnect.select(u"SELECT * FROM "_s + table + u" WHERE 1=0"_s).columns) {
+                const bool text = column.type == plat::db::FieldType::String
+                    || column.type == plat::db::FieldType::WideString;
+                FColumnChars.insert(column.name.toUpper(), text ? column.size : 0);
+            }
+    }
+    return FColumnChars.value(
+        (xHeader ? u"WC"_s : u"WD"_s) + QString::number(xColumn).rightJustified(3, u'0'), 0);
+}
+
 void ReceiveJob::ReadFields(
     const MigElement &xParent, std::initializer_list<Field> xFields, bool xTrim, QVariantList &xValues)
 {
+    const bool header = &xValues == &FInsertTAXWC;
     for (const Field &field : xFields) {
         const QString text = xParent.text(QString::fromUtf16(field.path));
-        xValues[field.column - 1] = xTrim ? plat::trim(text) : text;
+        const QString value = xTrim ? plat::trim(text) : text;
+        const int chars = ColumnChars(header, field.column);
+        if (chars > 0 && value.size() > chars) {
+            addResultError(u" XML 欄位 "_s + QString::fromUtf16(field.path) + u" 長度 "_s
+                + QString::number(value.size()) + u" 超過上限 "_s + QString::number(chars) + u": "_s
+                + BoundedText(value, 40));
+            throw plat::Abort();
+        }
+        xValues[field.column - 1] = value;
     }
 }
 

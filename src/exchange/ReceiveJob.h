@@ -24,6 +24,7 @@
 
 #include "mig/MigReader.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <functional>
@@ -93,8 +94,10 @@ protected:
     // The root element of the loaded message; another root adds " XML Node 讀取失敗!"
     // and refuses the file.
     MigElement Root(const QString &xRoot);
-    // The elements' texts into their columns of xValues, trimmed when xTrim.
-    static void ReadFields(
+    // The elements' texts into their columns of xValues (FInsertTAXWC: TAXWC,
+    // else TAXWD), trimmed when xTrim. A text longer than its column takes
+    // refuses the file with the element's name and the text's length.
+    void ReadFields(
         const MigElement &xParent, std::initializer_list<Field> xFields, bool xTrim, QVariantList &xValues);
     // WC003: the first six characters of WC004.
     void SetPeriod();
@@ -141,4 +144,7 @@ private:
     // The key of a staged row: WC001, WC002, WC003, WC090.
     static QString RowKey(const QVariant &x1, const QVariant &x2, const QVariant &x3, const QVariant &x90);
     void MoveFile(const QString &xFolder, const QString &xName);
+    // The characters a text column of TAXWC (xHeader) or TAXWD takes; 0 when not bounded.
+    int ColumnChars(bool xHeader, int xColumn);
+    QHash<QString, int> FColumnChars; // "WC016": 100, read once per job
 };

@@ -429,6 +429,13 @@ void BatchJob::clearResult()
 
 void BatchJob::addResult(const QString &xMsg)
 {
+    // A result line is laid out whole by the result window: a line holding a
+    // huge value (a received file's, a statement's) is cut to a bound.
+    constexpr qsizetype kResultLineChars = 2000;
+    if (xMsg.size() > kResultLineChars) {
+        addResult(BoundedText(xMsg, kResultLineChars));
+        return;
+    }
     m_lines.append(xMsg);
     if (xMsg.contains(u"XXX"_s))
         ++m_errorLines;

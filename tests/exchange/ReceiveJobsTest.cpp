@@ -12,6 +12,7 @@
 #include "platform/workbook/Workbook.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <unistd.h>
@@ -338,6 +339,31 @@ TEST_F(ReceiveJobsTest, StagesReceivedInvoicesWithTheirLines)
     run(std::make_unique<TAXPB119Job>(dm.get()));
     EXPECT_EQ(column(u"SELECT WD004 FROM TAXWD WHERE WD001='AC00000071'"_s), QStringList { u"5"_s });
     EXPECT_EQ(column(u"SELECT WC045 FROM TAXWC WHERE WC001='AC00000071'"_s), QStringList { u"20240322"_s });
+}
+
+// A partner's value longer than its column takes is refused, named with its
+// length, in a moment: no statement is tried with it, no line quotes it whole,
+// and the next file is still taken.
+TEST_F(ReceiveJobsTest, AValueLongerThanItsColumnRefusesItsFileAtOnce)
+{
+    const QString huge(1024 * 1024, u'備');
+    put(u"1.XML"_s,
+        invoice(u"AC00000081"_s, { u"1"_s })
+            .replace(u"<p:Unit>"_s, u"<p:Remark>"_s + huge + u"</p:Remark><p:Unit>"_s));
+    put(u"2.XML"_s, invoice(u"AC00000082"_s, { u"1"_s }));
+    QElapsedTimer timer;
+    timer.start();
+    auto j = run(std::make_unique<TAXPB119Job>(dm.get()));
+    EXPECT_LT(timer.elapsed(), 10000);
+    const QStringList result = lines(*j);
+    EXPECT_EQ(result.filter(u"XML 欄位 Remark 長度 1048576 超過上限 255"_s).size(), 1)
+        << j->resultText().left(3000).toStdString();
+    EXPECT_TRUE(result.contains(u"XXX 1.XML 匯入失敗"_s));
+    for (const QString &line : result)
+        EXPECT_LT(line.size(), 2100);
+    EXPECT_EQ(column(u"SELECT WC001 FROM TAXWC"_s), QStringList { u"AC00000082"_s });
+    EXPECT_EQ(files(recv), QStringList { u"1.XML"_s });
+    EXPECT_EQ(j->FRollBacks, 1);
 }
 
 // The ancestor's readers of the codes with jobs of their own, through a job of
