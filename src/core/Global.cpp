@@ -7,6 +7,7 @@
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
 #include "platform/DelphiFormat.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/Ini.h"
 #include "platform/MessageService.h"
@@ -447,9 +448,7 @@ void AppendProgramLog(const QString &message)
     const int dot = int(base.lastIndexOf(u'.'));
     if (dot > 0)
         base.truncate(dot);
-    QFile file(Glb->ExePath + base + u"_LOG.TXT");
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
+    // The log holds failed statements with their values: its owner's only.
     const QString line = plat::defaultDateTimeText(plat::now()) + u"==>" + message + u"\r\n";
-    file.write(plat::codepage::toAnsi(line));
+    plat::appendOwnerOnly(Glb->ExePath + base + u"_LOG.TXT", plat::codepage::toAnsi(line));
 }

@@ -4,12 +4,15 @@
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
 #include "platform/MessageService.h"
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -18,12 +21,10 @@ void WriteErrorLog(const QString &message)
     const QString folder = Glb->MyDataPath;
     if (!folder.isEmpty() && !QDir().mkpath(folder))
         throw plat::Error(u"無法建立資料夾:"_s + folder);
-    QFile file(folder + u"ERROR.TXT"_s);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw plat::Error(u"無法寫入 "_s + file.fileName() + u": "_s + file.errorString());
+    const QString file = folder + u"ERROR.TXT"_s;
     const QString line = u" 在: "_s + plat::defaultDateTimeText(plat::now()) + u"==>"_s + message + u"\r\n"_s;
-    if (file.write(plat::codepage::toAnsi(line)) < 0)
-        throw plat::Error(u"無法寫入 "_s + file.fileName() + u": "_s + file.errorString());
+    if (!plat::appendOwnerOnly(file, plat::codepage::toAnsi(line)))
+        throw plat::Error(u"無法寫入 "_s + file + u": "_s + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 void ShowErrorBox(const QString &message)

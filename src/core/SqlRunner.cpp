@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/DelphiText.h"
+#include "platform/DurableFile.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 
@@ -149,12 +150,10 @@ bool WriteLog(const QString &prefix, const QString &message, const QString &fold
     QString name = prefix + u'_' + stamp;
     if (!prefix.contains(u'.'))
         name += u".LOG"_s;
-    QFile file(QDir(local).filePath(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
     const QString line
         = u'[' + plat::now().toString(u"yyyy/MM/dd HH:mm:ss:zzz"_s) + u"] "_s + message + u"\r\n"_s;
-    return file.write(plat::codepage::toAnsi(line)) >= 0;
+    // The day logs hold failed statements with their values: their owner's only.
+    return plat::appendOwnerOnly(QDir(local).filePath(name), plat::codepage::toAnsi(line));
 }
 
 bool InitQueryParams(TADOQuery *query, bool isUnicode)

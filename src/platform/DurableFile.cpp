@@ -181,6 +181,32 @@ bool createOwnerOnlyFile(const QString &path)
     return true;
 }
 
+bool appendOwnerOnly(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(
+        QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    // A log an earlier version left open to others is closed to them.
+    struct stat info { };
+    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+        ::fchmod(fd, info.st_mode & 0700);
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            ::close(fd);
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return ::close(fd) == 0;
+}
+
 bool makeOwnerOnly(const QString &path)
 {
     return ::chmod(QFile::encodeName(path).constData(), 0600) == 0;

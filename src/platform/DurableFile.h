@@ -40,6 +40,10 @@ QN_CORE_EXPORT bool makeOwnerOnlyFolder(const QString &path);
 // Creates an empty file open to its owner only (0600) from its first byte;
 // false when it exists or cannot be made.
 QN_CORE_EXPORT bool createOwnerOnlyFile(const QString &path);
+// Appends to a log or like file, made open to its owner only (0600) when new
+// and closed to others when an earlier version left it open; a link under the
+// name is not followed. False when it cannot be written.
+QN_CORE_EXPORT bool appendOwnerOnly(const QString &path, const QByteArray &bytes);
 // Sets a file's mode to its owner only (0600); false when it cannot be set.
 QN_CORE_EXPORT bool makeOwnerOnly(const QString &path);
 

@@ -65,8 +65,9 @@ bool save(const QString &file, const IniText &t)
     // A file that is a link (the dispatcher's INI is one to the program's) is written through
     // to its target: renaming over the link would replace it with a file of its own.
     const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : file;
-    if (saveFileAtomically(
-            target, t.utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : codepage::toAnsi(text), error))
+    // The settings name servers, users and folders: their owner's only.
+    if (saveFileAtomically(target,
+            t.utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : codepage::toAnsi(text), error, 0600))
         return true;
     lastFailure = error;
     return false;

@@ -1,8 +1,11 @@
 #include "core/Global.h"
 #include "core/CallWork.h"
+#include "core/Messages.h"
 #include "core/NowTexts.h"
+#include "core/SqlRunner.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
+#include "platform/DurableFile.h"
 #include "platform/Ini.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
@@ -13,8 +16,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -386,4 +392,51 @@ TEST(Global, AppendProgramLogWritesCodePageLines)
         AppendProgramLog(u"x"_s);
         EXPECT_EQ(program.read(u"VAZEDADAZOV2_LOG.TXT"_s), QByteArray("2025/03/07 14:05:10==>x\r\n"));
     }
+}
+
+// The logs hold failed statements with their values, the settings the servers
+// and users: each is made open to its owner only whatever the umask, a log an
+// earlier version left open is closed, and a link under a log's name is not followed.
+TEST(Global, LogsAndSettingsAreTheirOwnersOnly)
+{
+    const mode_t savedMask = ::umask(022);
+    const auto restore = qScopeGuard([savedMask] { ::umask(savedMask); });
+    const auto mode = [](const QString &path) {
+        struct stat info { };
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    ScopedProgramPath program(u"VAZEDADAZOV2.EXE"_s);
+    AppendProgramLog(u"failed"_s);
+    EXPECT_EQ(mode(Glb->ExePath + u"VAZEDADAZOV2_LOG.TXT"_s), 0600);
+    ASSERT_TRUE(WriteLog(u"RunSQL"_s, u"failed"_s, folder + u"QN_LOG"_s, u"D"_s));
+    const QStringList logs = QDir(folder + u"QN_LOG"_s).entryList(QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(mode(folder + u"QN_LOG/"_s + logs[0]), 0600);
+    const QString savedData = Glb->MyDataPath;
+    Glb->MyDataPath = folder;
+    WriteErrorLog(u"failed"_s);
+    Glb->MyDataPath = savedData;
+    EXPECT_EQ(mode(folder + u"ERROR.TXT"_s), 0600);
+    ASSERT_TRUE(plat::ini::writeString(folder + u"X.INI"_s, u"Client"_s, u"UserID"_s, u"U1"_s));
+    EXPECT_EQ(mode(folder + u"X.INI"_s), 0600);
+
+    // An earlier version's log, open to others: closed by the next line.
+    QFile old(folder + u"QN_LOG/RunSQL_20200101.LOG"_s);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    ::chmod(QFile::encodeName(old.fileName()).constData(), 0644);
+    ASSERT_TRUE(plat::appendOwnerOnly(old.fileName(), "x"));
+    EXPECT_EQ(mode(old.fileName()), 0600);
+    // A link planted under a log's name: refused, its target untouched.
+    const QString target = folder + u"theirs"_s;
+    QFile theirs(target);
+    ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+    theirs.close();
+    ::chmod(QFile::encodeName(target).constData(), 0666);
+    ASSERT_TRUE(QFile::link(target, folder + u"ERROR.TXT.link"_s));
+    EXPECT_FALSE(plat::appendOwnerOnly(folder + u"ERROR.TXT.link"_s, "x"));
+    EXPECT_EQ(QFileInfo(target).size(), 0);
+    EXPECT_EQ(mode(target), 0666);
 }
