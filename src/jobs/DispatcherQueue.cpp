@@ -148,6 +148,7 @@ DispatcherQueue::DispatcherQueue(TdmBase *xDm) : dm(xDm), m_due(OwnQuery::compan
 void DispatcherQueue::setDueList(const QString &xDBName, int xIsOnly, const QStringList &xPrograms, int xTopN)
 {
     const QString filter = dispatch::programFilter(xIsOnly, xPrograms);
+    m_company = xDBName;
     m_dueSql = dispatch::queueListSql(dispatch::QueueList::Due, xTopN,
         dispatch::companyCondition(xDBName) + (filter.isEmpty() ? QString() : u" and "_s + filter), false);
 }
@@ -249,7 +250,20 @@ void DispatcherQueue::poll()
 
 bool DispatcherQueue::tick()
 {
-    if (m_busy || !readDue(m_due))
+    if (m_busy)
+        return false;
+    // Rows a dispatcher of this workstation left running when it ended are due again.
+    if (!m_company.isEmpty()) {
+        JobDispatcher recovery(dm);
+        recovery.OnResult = OnResult;
+        recovery.OnError = OnError;
+        // A dispatcher of another workstation silent this long is taken as gone (0: never).
+        const int silentMinutes = plat::trim(dm->DoGetCMSKB(u"_DISPATCHER_SILENT_MIN"_s, QString(), u"N"_s,
+                                                 u"派班程式無回應幾分鐘後改回等待中(空白:不改)"_s))
+                                      .toInt();
+        recovery.recoverAbandoned(m_company, silentMinutes, &m_silent);
+    }
+    if (!readDue(m_due))
         return false;
     m_due.first();
     const bool ran = !m_due.isEmpty() && runRow(m_due);

@@ -85,6 +85,8 @@ private:
     TdmBase *dm;
     OwnQuery m_due;
     QString m_dueSql;
+    QString m_company;
+    JobDispatcher::SilentRows m_silent;
     bool m_busy = false;
     QString m_held;
     QString m_stopped;

@@ -11,7 +11,15 @@
 #include "jobs/JobRegistry.h"
 #include "platform/Clock.h"
 #include "platform/DelphiText.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
+#include "platform/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -55,12 +63,164 @@ QString keyText(const JobDispatcher::Key &key)
     return key.date + u'-' + key.time + u'-' + key.company + u'-' + key.progID;
 }
 
+// A row back to waiting when the dispatcher that claimed it is gone.
+const QString kAbandonedSYSKA = u" UPDATE ##SYSKA SET KA006=0,KA005=:KA005,KA011=:KA011 WHERE KA006=1 AND "
+                                u"KA007=:KA007 AND KA001=:KA001 "
+                                u"AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
+// A running row's sign of life: its version counter moved on.
+const QString kBeatSYSKA
+    = u" UPDATE SYSKA SET FLAG=(CASE WHEN FLAG IS NULL OR FLAG>=999 THEN 1 ELSE FLAG+1 END) "
+      u"WHERE KA006=1 AND KA007=? AND KA001=? AND KA002=? AND KA003=? AND KA004=? "_s;
+// A row of another workstation back to waiting when it gave no sign of life.
+const QString kSilentSYSKA
+    = u" UPDATE ##SYSKA SET KA006=0,KA005=:KA005,KA011=:KA011 WHERE KA006=1 AND KA007=:KA007 "
+      u"AND ISNULL(FLAG,0)=:FLAG AND KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
+const QString kRunningElsewhereSYSKA
+    = u" SELECT KA001,KA002,KA003,KA004,KA007,ISNULL(FLAG,0) AS BEAT FROM ##SYSKA WHERE KA006=1 "
+      u"AND KA007<>:KA007 AND KA003=:KA003 "_s;
+const QString kRunningHereSYSKA
+    = u" SELECT KA001,KA002,KA003,KA004 FROM ##SYSKA WHERE KA006=1 AND KA007=:KA007 AND KA003=:KA003 "_s;
+
 QVariantList keyTerms(const JobDispatcher::Key &key)
 {
     return { key.date, key.time, key.company, key.progID };
 }
 
 } // namespace
+
+// The row's lock of this workstation: a file of the data folder locked by the
+// process that runs the row, from before its claim to after its write-back.
+// The system releases it when the process ends, however it ends.
+class JobDispatcher::RowLock {
+public:
+    explicit RowLock(const Key &xKey)
+    {
+        const QString folder
+            = (Glb->MyDataPath.isEmpty() ? QDir::tempPath() + u'/' : Glb->MyDataPath) + u"DISPATCH"_s;
+        plat::makeOwnerOnlyFolder(folder);
+        QString name = keyText(xKey);
+        for (QChar &c : name)
+            if (!c.isLetterOrNumber() && c != u'-' && c != u'_')
+                c = u'_';
+        m_fd = ::open(QFile::encodeName(folder + u'/' + name + u".LCK"_s).constData(),
+            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~RowLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RowLock(const RowLock &) = delete;
+    RowLock &operator=(const RowLock &) = delete;
+    // False when another process of this workstation holds the row.
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+JobDispatcher::~JobDispatcher() = default;
+
+int JobDispatcher::recoverAbandoned(const QString &xCompany, int xSilentMinutes, SilentRows *xSeen)
+{
+    if (xSeen && xSilentMinutes <= 0)
+        xSeen->clear(); // counted anew once the site sets a time
+    int recovered = xSilentMinutes > 0 && xSeen ? recoverSilent(xCompany, xSilentMinutes, *xSeen) : 0;
+    OwnQuery running = OwnQuery::company(*dm, u"qryRunningHere"_s);
+    const auto onError = [this](const QString &line) { error(line); };
+    if (!dm->PrepareSQL(&running, kRunningHereSYSKA, true)
+        || !RunSQLWithErrorLine(
+            *dm, &running, QVariantList { Glb->ComputerName, xCompany }, 0, false, onError))
+        return 0;
+    QList<Key> keys;
+    for (running.first(); !running.eof(); running.next())
+        keys.append({ running.field(0)->asString(), running.field(1)->asString(),
+            running.field(2)->asString(), running.field(3)->asString() });
+    running.close();
+    for (const Key &key : std::as_const(keys)) {
+        // A live dispatcher of this workstation holds its row's lock.
+        const RowLock lock(key);
+        if (!lock.held())
+            continue;
+        const QString line = u"XXX "_s + keyText(key) + u" 執行中的派班程式已結束(工作電腦:"_s
+            + Glb->ComputerName + u"),改回等待中,由下次派班重新執行"_s;
+        if (dm->PrepareSQL(&qryClaim, kAbandonedSYSKA, true)
+            && RunSQLWithErrorLine(*dm, &qryClaim,
+                QVariantList { statusText(0), line, Glb->ComputerName } + keyTerms(key), 0, false, onError)
+            && qryClaim.rowsAffected() == 1) {
+            result(line);
+            ++recovered;
+        }
+    }
+    return recovered;
+}
+
+int JobDispatcher::recoverSilent(const QString &xCompany, int xSilentMinutes, SilentRows &xSeen)
+{
+    OwnQuery running = OwnQuery::company(*dm, u"qryRunningElsewhere"_s);
+    const auto onError = [this](const QString &line) { error(line); };
+    if (!dm->PrepareSQL(&running, kRunningElsewhereSYSKA, true)
+        || !RunSQLWithErrorLine(
+            *dm, &running, QVariantList { Glb->ComputerName, xCompany }, 0, false, onError))
+        return 0;
+    struct Silent {
+        Key key;
+        QString computer;
+        int beat;
+    };
+    QList<Silent> silent;
+    SilentRows seen;
+    const QDateTime now = plat::now();
+    for (running.first(); !running.eof(); running.next()) {
+        const Key key { running.field(0)->asString(), running.field(1)->asString(),
+            running.field(2)->asString(), running.field(3)->asString() };
+        const int beat = running.field(5)->asInteger();
+        const auto earlier = xSeen.constFind(keyText(key));
+        // Seen unchanged since: silent that long.
+        const bool unchanged = earlier != xSeen.constEnd() && earlier->beat == beat;
+        seen.insert(keyText(key), { beat, unchanged ? earlier->since : now });
+        if (unchanged && earlier->since.secsTo(now) >= qint64(xSilentMinutes) * 60)
+            silent.append({ key, plat::trim(running.field(4)->asString()), beat });
+    }
+    running.close();
+    xSeen = seen;
+    int recovered = 0;
+    for (const Silent &row : std::as_const(silent)) {
+        const QString line = u"XXX "_s + keyText(row.key) + u" 執行中的派班程式(工作電腦:"_s + row.computer
+            + u")已 "_s + QString::number(xSilentMinutes) + u" 分鐘無回應,改回等待中,由下次派班重新執行"_s;
+        if (dm->PrepareSQL(&qryClaim, kSilentSYSKA, true)
+            && RunSQLWithErrorLine(*dm, &qryClaim,
+                QVariantList { statusText(0), line, row.computer, row.beat } + keyTerms(row.key), 0, false,
+                onError)
+            && qryClaim.rowsAffected() == 1) {
+            result(line);
+            xSeen.remove(keyText(row.key));
+            ++recovered;
+        }
+    }
+    return recovered;
+}
+
+void JobDispatcher::beat(const Key &xKey)
+{
+    static const int interval = plat::settings::read(u"Dispatcher"_s, u"BeatMilliseconds"_s, 10000).toInt();
+    if (m_lastBeat.isValid() && m_lastBeat.elapsed() < interval)
+        return;
+    m_lastBeat.start();
+    // On the system database's own connection: the job's transaction must not hold it back.
+    try {
+        QList<plat::db::BoundValue> terms;
+        for (const QVariant &term : QVariantList { Glb->ComputerName } + keyTerms(xKey))
+            terms.append({ plat::db::FieldType::String, 30, term });
+        dm->SysConnection.execute(kBeatSYSKA, terms);
+    } catch (const std::exception &) {
+        // A sign of life that cannot be written is a silence: the run goes on.
+    }
+}
 
 JobDispatcher::JobDispatcher(TdmBase *xDm)
     : dm(xDm), qrySYSKA(OwnQuery::company(*xDm, u"SelectSYSKA"_s)),
@@ -125,8 +285,10 @@ bool JobDispatcher::run(const Key &xKey, const QString &xProgramName)
     m_ran = false;
     m_message.clear();
     m_held.clear();
-    // Only one dispatcher turns the row from waiting to running.
-    if (!claim(xKey)) {
+    // Only one dispatcher turns the row from waiting to running; the row's lock is
+    // taken first, so a row running here is never taken for abandoned.
+    auto lock = std::make_unique<RowLock>(xKey);
+    if (!lock->held() || !claim(xKey)) {
         result(xKey.date + u'-' + xKey.time + u'-' + xKey.company + u'-' + xKey.progID + u" 已執行"_s);
         return false;
     }
@@ -214,8 +376,10 @@ bool JobDispatcher::runJob(const QString &xKind, const Key &xKey, const QString 
             xKey.date + u'-' + xKey.time + u'-' + xKey.progID + u".PDF"_s, xMsg);
     }
     // A batch row runs its job class; a code without one has nothing to run.
-    const HeadlessRun run
-        = JobRegistry::contains(xKey.progID) ? RunJobHeadless(xKey.progID, dm, xOptions) : HeadlessRun();
+    // Each step of the job is a sign of life for the dispatchers of other workstations.
+    const HeadlessRun run = JobRegistry::contains(xKey.progID)
+        ? RunJobHeadless(xKey.progID, dm, xOptions, true, [this, &xKey] { beat(xKey); })
+        : HeadlessRun();
     xMsg = run.ran ? run.result : u"XXX 呼叫:"_s + caption + u" 錯誤!"_s;
     return run.ran;
 }

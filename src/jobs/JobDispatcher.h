@@ -12,8 +12,12 @@
 
 #include "data/OwnQuery.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // Why xUserID may no longer have rows run (disabled since); empty when it may.
 QN_CORE_EXPORT QString DispatchUserDisabled(TdmBase &xDm, const QString &xUserID);
@@ -25,6 +29,24 @@ public:
         QString date, time, company, progID;
     };
     explicit JobDispatcher(TdmBase *xDm);
+    ~JobDispatcher();
+    JobDispatcher(const JobDispatcher &) = delete;
+    JobDispatcher &operator=(const JobDispatcher &) = delete;
+
+    // What a dispatcher saw of the rows other workstations run: each row's sign
+    // of life (FLAG, moved on by each step of its job) and since when unchanged.
+    struct Beat {
+        int beat = 0;
+        QDateTime since;
+    };
+    using SilentRows = QHash<QString, Beat>;
+    // Rows of the company left running by a dispatcher that is gone: on this
+    // workstation, one whose process ended (killed, crashed); on another, with
+    // xSilentMinutes > 0, one that gave no sign of life that long while this
+    // dispatcher looked (xSeen keeps what it saw from tick to tick). Each goes
+    // back to waiting, the line saying why on the row and in the results. A
+    // row a live dispatcher of this workstation runs is left alone.
+    int recoverAbandoned(const QString &xCompany, int xSilentMinutes = 0, SilentRows *xSeen = nullptr);
 
     // Runs a report row: the program code, its caption "(code)", the options and the PDF file
     // name; without it a report row is an error.
@@ -49,6 +71,9 @@ public:
     const QString &lastHeld() const { return m_held; }
 
 private:
+    class RowLock;
+    int recoverSilent(const QString &xCompany, int xSilentMinutes, SilentRows &xSeen);
+    void beat(const Key &xKey);
     bool claim(const Key &xKey);
     void hold(const Key &xKey, const QString &xReason);
     bool runJob(const QString &xKind, const Key &xKey, const QString &xOptions, QString &xMsg);
@@ -62,4 +87,5 @@ private:
     bool m_ran = false;
     QString m_message;
     QString m_held;
+    QElapsedTimer m_lastBeat;
 };

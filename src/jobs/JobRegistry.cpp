@@ -41,7 +41,8 @@ QStringList JobRegistry::codes()
     return factories().keys();
 }
 
-HeadlessRun RunJobHeadless(const QString &code, TdmBase *dm, const QString &options, bool dispatcherRun)
+HeadlessRun RunJobHeadless(const QString &code, TdmBase *dm, const QString &options, bool dispatcherRun,
+    const std::function<void()> &onStep)
 {
     HeadlessRun run;
     std::unique_ptr<BatchJob> job = JobRegistry::create(code, dm);
@@ -49,6 +50,8 @@ HeadlessRun RunJobHeadless(const QString &code, TdmBase *dm, const QString &opti
         return run;
     job->DispatcherRun = dispatcherRun;
     job->SetOptionText(options);
+    if (onStep)
+        job->OnProgress = [onStep](int, int) { onStep(); };
     if (!job->Prepare())
         return run;
     run.ran = true;

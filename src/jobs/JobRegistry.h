@@ -35,8 +35,9 @@ struct QN_CORE_EXPORT HeadlessRun {
 
 // Runs the job of the code with the option text (XML, JSON or presets) on the
 // data module, as the dispatcher does: the user's rights checked, no widget.
-QN_CORE_EXPORT HeadlessRun RunJobHeadless(
-    const QString &code, TdmBase *dm, const QString &options, bool dispatcherRun = true);
+// onStep, when given, is called at each step of the job's progress.
+QN_CORE_EXPORT HeadlessRun RunJobHeadless(const QString &code, TdmBase *dm, const QString &options,
+    bool dispatcherRun = true, const std::function<void()> &onStep = {});
 
 // In a job's .cpp file: QN_REGISTER_JOB(TAXPB82Job, "TAXPB82")
 #define QN_REGISTER_JOB(Class, Code)                                                                         \

@@ -5,15 +5,57 @@
 #include "jobs/JobRegistry.h"
 #include "jobs/ShutdownJob.h"
 #include "platform/Clock.h"
+#include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QScopeGuard>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace qntest;
+
+namespace {
+
+// Each row of JOBSRC done once, each in a statement of its own; in a process
+// told to (QN_HANG_AT), it stops for good before that row after signalling it,
+// stepping on (alive) outside any transaction.
+class JOBHANGJob : public BatchJob {
+public:
+    explicit JOBHANGJob(TdmBase *xDm) : BatchJob(xDm)
+    {
+        PRID = u"JOBHANG"_s;
+        IsReBuildSQL = false;
+    }
+    void MakeMainSQL() override
+    {
+        BatchJob::MakeMainSQL();
+        FHaveMainSQL = false;
+    }
+    void FreeBatch() override
+    {
+        for (const QString id : { u"A"_s, u"B"_s, u"C"_s }) {
+            if (id == qEnvironmentVariable("QN_HANG_AT")) {
+                touchFile(qEnvironmentVariable("QN_DISPATCH_ROOT") + u"/hanging"_s);
+                for (;;) {
+                    QThread::msleep(20);
+                    StatusProcess();
+                }
+            }
+            JustDoSQL(&qryTemp,
+                u"INSERT INTO JOBDONE (ID) SELECT :ID WHERE NOT EXISTS (SELECT 1 FROM JOBDONE WHERE ID=:ID2)"_s,
+                QVariantList { id, id }, 0, true);
+        }
+    }
+};
+
+} // namespace
+
+QN_REGISTER_JOB(JOBHANGJob, "JOBHANG")
 
 namespace {
 
@@ -42,6 +84,22 @@ protected:
     JobDispatcher::Key key(const QString &time, const QString &prog)
     {
         return { u"20240305"_s, time, u"DEMO"_s, prog };
+    }
+    // A second dispatcher process on workstation xComputer, its job stopped for
+    // good at row B (A done).
+    void startHangingDispatcher(QProcess &xChild, const QString &xComputer)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QN_DISPATCH_ROOT"_s, root.path());
+        env.insert(u"QN_HANG_AT"_s, u"B"_s);
+        env.insert(u"QN_COMPUTER"_s, xComputer);
+        xChild.setProcessEnvironment(env);
+        xChild.setProcessChannelMode(QProcess::ForwardedChannels);
+        xChild.start(QCoreApplication::applicationFilePath(),
+            { u"--gtest_filter=DispatcherChild.DISABLED_RunsTheQueueOnce"_s,
+                u"--gtest_also_run_disabled_tests"_s });
+        ASSERT_TRUE(xChild.waitForStarted());
+        ASSERT_TRUE(waitForFile(root.path() + u"/hanging"_s, 60000));
     }
 };
 
@@ -182,6 +240,98 @@ TEST_F(JobDispatcherTest, ADisabledUserStopsItsDispatcherAndItsRowsAreRefused)
     EXPECT_EQ(queueRunner.stopped(), stopped);
     EXPECT_EQ(errors, QStringList { stopped });
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), done);
+}
+
+// A dispatcher killed in the middle of a row: while it lives its row is left
+// alone; once it is gone the next tick of this workstation puts the row back to
+// waiting, saying why, and runs it to its end, each document once.
+TEST_F(JobDispatcherTest, ARowOfAKilledDispatcherIsFinishedByTheNext)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    Glb->ComputerName = u"PC1"_s;
+    dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','JOBHANG','Y')"_s);
+    queue(u"0900"_s, u"JOBHANG"_s);
+    QProcess child;
+    startHangingDispatcher(child, u"PC1"_s);
+
+    DispatcherQueue queueRunner(dm.get());
+    queueRunner.setDueList(u"DEMO"_s, 0, {}, 50);
+    QStringList lines;
+    queueRunner.OnResult = [&](const QString &line) { lines << line; };
+    EXPECT_FALSE(queueRunner.tick()); // the live dispatcher's row
+    EXPECT_EQ(row(u"0900"_s, u"JOBHANG"_s), u"1|"_s);
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), QStringList { u"A"_s });
+
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_TRUE(queueRunner.tick());
+    EXPECT_TRUE(lines.contains(
+        u"XXX 20240305-0900-DEMO-JOBHANG 執行中的派班程式已結束(工作電腦:PC1),改回等待中,由下次派班重新執行"_s))
+        << lines.join(u'\n').toStdString();
+    EXPECT_EQ(row(u"0900"_s, u"JOBHANG"_s).left(2), u"9|"_s);
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
+}
+
+// A dispatcher of another workstation is taken as gone only when its row gave
+// no sign of life for the site's minutes; without the setting, never.
+TEST_F(JobDispatcherTest, ARowOfASilentDispatcherElsewhereIsFinishedAfterTheSitesTime)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    Glb->ComputerName = u"PC1"_s;
+    plat::settings::write(u"Dispatcher"_s, u"BeatMilliseconds"_s, 10);
+    dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','JOBHANG','Y')"_s);
+    queue(u"0900"_s, u"JOBHANG"_s);
+    // (The hanging job holds the company database: the setting is made before.)
+    dm->DoSetCMSKB(u"_DISPATCHER_SILENT_MIN"_s, u"5"_s, u"N"_s, QString());
+    QProcess child;
+    startHangingDispatcher(child, u"PC2"_s);
+
+    DispatcherQueue queueRunner(dm.get());
+    queueRunner.setDueList(u"DEMO"_s, 0, {}, 50);
+    QStringList lines;
+    queueRunner.OnResult = [&](const QString &line) { lines << line; };
+    const auto waitTicks = [&](int minutes) {
+        QThread::msleep(300); // the live one steps on meanwhile
+        clock.clock().advanceMSecs(qint64(minutes) * 60000);
+        return queueRunner.tick();
+    };
+    // Alive and stepping: left alone however long it runs.
+    EXPECT_FALSE(queueRunner.tick());
+    EXPECT_FALSE(waitTicks(10));
+    EXPECT_FALSE(waitTicks(10));
+    EXPECT_EQ(row(u"0900"_s, u"JOBHANG"_s), u"1|"_s);
+
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    // No time set: a row of another workstation is never taken.
+    dm->DoSetCMSKB(u"_DISPATCHER_SILENT_MIN"_s, QString(), u"N"_s, QString());
+    EXPECT_FALSE(waitTicks(30));
+    dm->DoSetCMSKB(u"_DISPATCHER_SILENT_MIN"_s, u"5"_s, u"N"_s, QString());
+    EXPECT_FALSE(waitTicks(1)); // seen from here on
+    EXPECT_FALSE(waitTicks(4));
+    EXPECT_EQ(row(u"0900"_s, u"JOBHANG"_s), u"1|"_s); // silent four minutes
+    EXPECT_TRUE(waitTicks(1)); // five: the site's time
+    EXPECT_TRUE(lines.contains(u"XXX 20240305-0900-DEMO-JOBHANG 執行中的派班程式(工作電腦:PC2)已 5 "
+                               u"分鐘無回應,改回等待中,由下次派班重新執行"_s))
+        << lines.join(u'\n').toStdString();
+    EXPECT_EQ(row(u"0900"_s, u"JOBHANG"_s).left(2), u"9|"_s);
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
+}
+
+// The dispatcher of the test above that is killed.
+TEST(DispatcherChild, DISABLED_RunsTheQueueOnce)
+{
+    const QString root = qEnvironmentVariable("QN_DISPATCH_ROOT");
+    ASSERT_FALSE(root.isEmpty());
+    plat::settings::setFile(root + u"/registry.ini"_s);
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    ChildDataModule child(root);
+    Glb->ComputerName = qEnvironmentVariable("QN_COMPUTER");
+    Glb->IniFile = root + u"/install/BIN/CHILD.INI"_s;
+    child.dm.FUserID = u"U1"_s;
+    DispatcherQueue queueRunner(&child.dm);
+    queueRunner.setDueList(u"DEMO"_s, 0, {}, 50);
+    queueRunner.tick(); // never ends: the job stops at its row
 }
 
 // The dispatcher's loop without a screen: each tick runs the oldest due row of the
