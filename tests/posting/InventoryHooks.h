@@ -132,25 +132,33 @@ struct StockUpdaters {
         const double quantity = line.fieldByName(u"TB007"_s).asFloat();
         const double amount = line.fieldByName(u"TB011"_s).asFloat();
         const int action = e.Action() == u"A" ? 1 : -1;
+        // MC007 as read: null without a row.
         auto stockOf = [&](const QString &warehouse) {
-            return read(u"SELECT MC007 FROM INVMC WHERE MC001='"_s + itemCode + u"' AND MC002='"_s + warehouse
+            plat::db::Query q(&e.Database1);
+            q.setSQL(u"SELECT MC007 FROM INVMC WHERE MC001='"_s + itemCode + u"' AND MC002='"_s + warehouse
                 + u"'"_s);
+            q.open();
+            return q.isEmpty() ? QVariant() : QVariant(q.fields().first()->asFloat());
         };
         QVariant msg;
         if (e.TxnCode() == u"TXNINVI08") {
-            const double out = stockOf(line.fieldByName(u"TB012"_s).asString()) - action * quantity;
-            const double in = stockOf(line.fieldByName(u"TB013"_s).asString()) + action * quantity;
-            return mc->update(
-                line, e.Action(), msg, QVariantList { e.confirmDate, out, in, amount }, e.FUserData);
+            const QVariant outRead = stockOf(line.fieldByName(u"TB012"_s).asString());
+            const QVariant inRead = stockOf(line.fieldByName(u"TB013"_s).asString());
+            return mc->update(line, e.Action(), msg,
+                QVariantList { e.confirmDate, outRead.toDouble() - action * quantity,
+                    inRead.toDouble() + action * quantity, amount, outRead, inRead },
+                e.FUserData);
         }
         const int sign = (line.fieldByName(u"MQ010"_s).asString() == u"1" ? 1 : -1) * action;
         const double itemStock = read(u"SELECT MB064 FROM INVMB WHERE MB001='"_s + itemCode + u"'"_s);
         if (!mb->update(line, e.Action(), msg,
                 QVariantList { e.confirmDate, itemStock + sign * quantity, itemStock, amount }, e.FUserData))
             return false;
-        const double warehouseStock = stockOf(line.fieldByName(u"TB012"_s).asString());
+        const QVariant warehouseStock = stockOf(line.fieldByName(u"TB012"_s).asString());
         return mc->update(line, e.Action(), msg,
-            QVariantList { e.confirmDate, warehouseStock + sign * quantity, amount }, e.FUserData);
+            QVariantList {
+                e.confirmDate, warehouseStock.toDouble() + sign * quantity, amount, warehouseStock },
+            e.FUserData);
     }
 };
 

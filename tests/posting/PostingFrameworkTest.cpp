@@ -312,10 +312,11 @@ TEST_F(PostingFrameworkTest, LockRaisesFlagAndWrapsAfter999AndUnconfirmRestores)
     EXPECT_EQ(value(u"SELECT FLAG FROM STKTA"_s), u"1");
     EXPECT_EQ(value(u"SELECT FLAG FROM STKTB"_s), u"1");
     EXPECT_EQ(value(u"SELECT MODIFIER+'|'+MODI_DATE+'|'+COMPANY FROM STKTA"_s), u"U1|20240305|C01");
-    // A stale FLAG selects nothing.
+    // A stale FLAG selects nothing, and says why.
     const ConfirmOutcome stale = confirm(kCode, { u"TA"_s, u"0001"_s }, false, 5);
     EXPECT_FALSE(stale.verdict);
-    EXPECT_EQ(stale.errMsg, summary(0, 0, 0) + u'\r');
+    EXPECT_EQ(stale.errMsg,
+        u"單據 TA-0001 未處理: 在讀取後已被其他作業異動, 請重新查詢\r"_s + summary(0, 0, 0) + u'\r');
     EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"Y");
     EXPECT_TRUE(confirm(kCode, { u"TA"_s, u"0001"_s }, false, 1).verdict);
     EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s) + lineStates(), u"NN");
@@ -327,7 +328,7 @@ TEST_F(PostingFrameworkTest, KeysAreBoundNotQuoted)
     ScopedTestEngine engine(kCode, stockTableMap());
     const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001' OR '1'='1"_s }, true, 0);
     EXPECT_FALSE(out.verdict);
-    EXPECT_EQ(out.errMsg, summary(0, 0, 0) + u'\r');
+    EXPECT_EQ(out.errMsg, u"單據 TA-0001' OR '1'='1 未處理: 單據不存在\r"_s + summary(0, 0, 0) + u'\r');
     EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"N");
 }
 

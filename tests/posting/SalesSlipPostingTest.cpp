@@ -689,9 +689,8 @@ TEST_F(SalesSlipPostingTest, ASlipInProcessIsCheckedOnTheLinesLeftToPost)
 
 // Two processes confirm one slip at once (FLAG 0, as the jobs call it): one
 // number is drawn and registered for it, whichever run draws it; 20 tries. On
-// the odd tries the child's run waits after it read the slip until the
-// parent's run has confirmed it (the child takes the slip in process), on the
-// even ones the two start together.
+// the odd tries the child's run waits, holding the slip, while the parent's
+// run is refused; on the even ones the two start together.
 TEST_F(SalesSlipPostingTest, OneSlipConfirmedTwiceAtOnceDrawsOneNumber)
 {
     const QString folder = childFolder();
@@ -706,8 +705,12 @@ TEST_F(SalesSlipPostingTest, OneSlipConfirmedTwiceAtOnceDrawsOneNumber)
         const QString n = QString::number(i);
         touchFile(folder + u"go"_s + n);
         if (i % 2 == 1) {
+            // The child holds the slip: this run is refused at once and says why.
             ASSERT_TRUE(waitForFile(folder + u"paused"_s + n, 30000));
-            EXPECT_TRUE(confirm(kCode, { u"SD01"_s, u"0000"_s }, true, 0).verdict);
+            const ConfirmOutcome refused = confirm(kCode, { u"SD01"_s, u"0000"_s }, true, 0);
+            EXPECT_FALSE(refused.verdict);
+            EXPECT_TRUE(refused.errMsg.startsWith(u"單據 SD01-0000 未完成: 正由其他作業確認或取消確認中\r"_s))
+                << refused.errMsg.toStdString();
             touchFile(folder + u"resume"_s + n);
         } else {
             confirm(kCode, { u"SD01"_s, u"0000"_s }, true, 0);

@@ -174,7 +174,7 @@ bool TUpdateINVMB::updateMember(plat::db::Query &xQrySource, const Member &xMemb
         }
         const double quantity = exists ? number(Query1, u"MB064"_s) : 0;
         if (xMember.stale && CompareFloat(quantity, other(xMember.stale)) != 0)
-            return false;
+            return StaleRow(u"INVMB"_s, xMember.line);
         NewFlag = nextFlag(OldFlag);
         double packing = xMember.packingIndex ? other(xMember.packingIndex) : 0;
         for (const QString &column : xMember.packingColumns)
@@ -250,7 +250,7 @@ bool TUpdateINVMB::updatePURI09(plat::db::Query &xQrySource)
         const bool exists
             = openItem(u"select FLAG,MB065,MB004,MB064 from $$INVMB where MB001=:MB001"_s, item);
         if (CompareFloat(exists ? number(Query1, u"MB064"_s) : 0, other(10)) != 0)
-            return false;
+            return StaleRow(u"INVMB"_s, 576);
         const double oldAmount = exists ? number(Query1, u"MB065"_s) : 0;
         const QString stockUnit = exists ? text(Query1, u"MB004"_s) : QString();
         const QString lineUnit = text(xQrySource, u"TH056"_s);
@@ -324,7 +324,7 @@ bool TUpdateINVMB::updateBOMHalf(
 {
     const bool exists = openItem(u"select MB064,MB065,FLAG from $$INVMB where MB001=:MB001"_s, xItem);
     if (xStale && CompareFloat(exists ? number(Query1, u"MB064"_s) : 0, other(xStale)) != 0)
-        return false;
+        return StaleRow(u"INVMB"_s, 1115);
     NewFlag = nextFlag(OldFlag);
     const double amount = (exists ? number(Query1, u"MB065"_s) : 0) + Sign * xAmount;
     if (xAmountOnly)

@@ -45,6 +45,9 @@ void TUpdateINVMC::writeRow(const RowWrite &xRow)
     Query1.paramByName(u"MC002"_s).setAsString(xRow.warehouse);
     Query1.open();
     Query1.first();
+    // The engine worked the new quantity out from the row as it read it.
+    if (xRow.guarded && Query1.isEmpty() != xRow.mc007Read.isNull())
+        throw StaleRowError(StaleRowText());
     if (Query1.isEmpty()) {
         Query1.close();
         const QStringList lines {
@@ -85,15 +88,19 @@ void TUpdateINVMC::writeRow(const RowWrite &xRow)
     const Params values = xRow.updateValues();
     Query1.close();
     Query1.setSQL(xRow.literal + QuotedStr(dataModule().GetNowDate()) + xRow.tail
-        + u"\r\n where MC001=:MC001 and MC002=:MC002 "_s);
+        + u"\r\n where MC001=:MC001 and MC002=:MC002 "_s
+        + (xRow.guarded ? u"and MC007=:MC007READ "_s : QString()));
     TransSqlCommand(Query1);
+    if (xRow.guarded)
+        Query1.paramByName(u"MC007READ"_s).setAsFloat(xRow.mc007Read.toDouble());
     for (const auto &[name, value] : values)
         Query1.paramByName(name).setValue(value);
     if (Query1.parameters().findParam(u"FLAG"_s))
         Query1.paramByName(u"FLAG"_s).setAsInteger(NewFlag);
     Query1.paramByName(u"MC001"_s).setAsString(xRow.item);
     Query1.paramByName(u"MC002"_s).setAsString(xRow.warehouse);
-    Query1.execSQL();
+    if (Query1.execSQL() < 1 && xRow.guarded)
+        throw StaleRowError(StaleRowText());
 }
 
 bool TUpdateINVMC::fail(int xLine, const std::exception &xError)
@@ -105,18 +112,20 @@ bool TUpdateINVMC::postLine(plat::db::Query &xQrySource)
 {
     static const QList<WorkOrderMember> workOrders {
         { u"TE004"_s, u"TE008"_s, -1, u"TE021"_s, false, 13,
-            u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC013=:MC013,MC014=:MC014,FLAG=:FLAG,MODI_DATE="_s,
+            u"update $$INVMC set MC008=MC008+:MC008,MC007=MC007+:MC007,MC013=:MC013,MC014=MC014+:MC014,FLAG=:FLAG,MODI_DATE="_s,
             1140 },
         { u"TE004"_s, u"TE008"_s, 1, u"TE021"_s, false, 0,
-            u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC014=:MC014,FLAG=:FLAG,MODI_DATE="_s, 1269 },
+            u"update $$INVMC set MC008=MC008+:MC008,MC007=MC007+:MC007,MC014=MC014+:MC014,FLAG=:FLAG,MODI_DATE="_s,
+            1269 },
         { u"TG004"_s, u"TG010"_s, 1, QString(), false, 12,
-            u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,MC014=:MC014,FLAG=:FLAG,MODI_DATE="_s,
+            u"update $$INVMC set MC008=MC008+:MC008,MC007=MC007+:MC007,MC012=:MC012,MC014=MC014+:MC014,FLAG=:FLAG,MODI_DATE="_s,
             1390 },
         { u"TI004"_s, u"TI009"_s, 1, QString(), true, 12,
-            u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,MC014=:MC014,FLAG=:FLAG,MODI_DATE="_s,
+            u"update $$INVMC set MC008=MC008+:MC008,MC007=MC007+:MC007,MC012=:MC012,MC014=MC014+:MC014,FLAG=:FLAG,MODI_DATE="_s,
             1516 },
         { u"TL004"_s, u"TL013"_s, -1, QString(), true, 0,
-            u"update $$INVMC set MC008=:MC008,MC007=:MC007,FLAG=:FLAG,MC014=:MC014,MODI_DATE="_s, 1633 },
+            u"update $$INVMC set MC008=MC008+:MC008,MC007=MC007+:MC007,FLAG=:FLAG,MC014=MC014+:MC014,MODI_DATE="_s,
+            1633 },
     };
     bool result = true;
     if (IsTxn(u"TXNINVI05"_s))
@@ -170,17 +179,17 @@ bool TUpdateINVMC::updateINVI05(plat::db::Query &xQrySource)
         row.mc012 = in ? FConfirmDate : QString();
         row.mc013 = in ? QString() : FConfirmDate;
         row.mc014 = Sign * packing;
+        // The amount and packs move on the row as it stands; the quantity is the
+        // engine's, on the quantity it read.
         row.literal
-            = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC011=:MC011,MC012=:MC012,MC013=:MC013,FLAG=:FLAG ,MODI_DATE="_s;
-        row.tail = u",MC014=:MC014 "_s;
+            = u"update $$INVMC set MC008=MC008+:MC008,MC007=:MC007,MC011=:MC011,MC012=:MC012,MC013=:MC013,FLAG=:FLAG ,MODI_DATE="_s;
+        row.tail = u",MC014=MC014+:MC014 "_s;
+        row.guarded = true;
+        row.mc007Read = FOtherVar.toList().value(3);
         row.updateValues = [&] {
-            return Params { { u"MC008"_s,
-                                keepAmount ? Query1.fieldByName(u"MC008"_s).value()
-                                           : QVariant(number(Query1, u"MC008"_s) + Sign * other(2)) },
-                { u"MC007"_s, other(1) }, { u"MC011"_s, moved(u"MC011"_s, moveAny) },
-                { u"MC012"_s, moved(u"MC012"_s, in && moveIn) },
-                { u"MC013"_s, moved(u"MC013"_s, !in && moveOut) },
-                { u"MC014"_s, number(Query1, u"MC014"_s) + Sign * packing } };
+            return Params { { u"MC008"_s, keepAmount ? 0.0 : Sign * other(2) }, { u"MC007"_s, other(1) },
+                { u"MC011"_s, moved(u"MC011"_s, moveAny) }, { u"MC012"_s, moved(u"MC012"_s, in && moveIn) },
+                { u"MC013"_s, moved(u"MC013"_s, !in && moveOut) }, { u"MC014"_s, Sign * packing } };
         };
         writeRow(row);
         Msg[0].clear();
@@ -262,22 +271,25 @@ bool TUpdateINVMC::updateTransfer(plat::db::Query &xQrySource, const QString &xI
             row.mc012 = in && confirm && moveIn ? FConfirmDate : QString();
             row.mc013 = !in && confirm && moveOut ? FConfirmDate : QString();
             row.mc014 = Sign * packing;
+            // The amount and packs move on the row as it stands; the quantity
+            // is the engine's, on the quantity it read.
             if (inventory) {
                 row.literal
-                    = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,MC013=:MC013,FLAG=:FLAG,MODI_DATE="_s;
-                row.tail = u",MC014=:MC014 "_s;
+                    = u"update $$INVMC set MC008=MC008+:MC008,MC007=:MC007,MC012=:MC012,MC013=:MC013,FLAG=:FLAG,MODI_DATE="_s;
+                row.tail = u",MC014=MC014+:MC014 "_s;
             } else {
                 row.literal
-                    = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,MC013=:MC013,FLAG=:FLAG,MC014=:MC014,MODI_DATE="_s;
+                    = u"update $$INVMC set MC008=MC008+:MC008,MC007=:MC007,MC012=:MC012,MC013=:MC013,FLAG=:FLAG,MC014=MC014+:MC014,MODI_DATE="_s;
                 row.tail = u" "_s;
             }
+            row.guarded = true;
+            // Within one warehouse the in-row holds what the out-row's write left.
+            row.mc007Read = in && inWarehouse == outWarehouse ? QVariant(other(1))
+                                                              : FOtherVar.toList().value(in ? 5 : 4);
             row.updateValues = [&] {
-                return Params { { u"MC008"_s,
-                                    keepAmount ? Query1.fieldByName(u"MC008"_s).value()
-                                               : QVariant(number(Query1, u"MC008"_s) + Sign * other(3)) },
-                    { u"MC007"_s, quantity }, { u"MC012"_s, moved(u"MC012"_s, in && moveIn) },
-                    { u"MC013"_s, moved(u"MC013"_s, !in && moveOut) },
-                    { u"MC014"_s, number(Query1, u"MC014"_s) + Sign * packing } };
+                return Params { { u"MC008"_s, keepAmount ? 0.0 : Sign * other(3) }, { u"MC007"_s, quantity },
+                    { u"MC012"_s, moved(u"MC012"_s, in && moveIn) },
+                    { u"MC013"_s, moved(u"MC013"_s, !in && moveOut) }, { u"MC014"_s, Sign * packing } };
             };
             writeRow(row);
         }
@@ -314,9 +326,7 @@ bool TUpdateINVMC::updateWorkOrder(plat::db::Query &xQrySource, const WorkOrderM
         row.literal = xMember.literal;
         row.tail = u" "_s;
         row.updateValues = [&] {
-            Params values { { u"MC008"_s, number(Query1, u"MC008"_s) + amount },
-                { u"MC007"_s, number(Query1, u"MC007"_s) + quantity },
-                { u"MC014"_s, number(Query1, u"MC014"_s) + packing } };
+            Params values { { u"MC008"_s, amount }, { u"MC007"_s, quantity }, { u"MC014"_s, packing } };
             if (xMember.dateColumn == 12)
                 values.append({ u"MC012"_s, moved(u"MC012"_s, true) });
             else if (xMember.dateColumn == 13)
@@ -462,7 +472,7 @@ bool TUpdateINVMC::postArray(const QVariantList &source)
         Query1.open();
         // The engine computed the new quantity from MC007 as it read it.
         if (!Query1.isEmpty() && CompareFloat(number(Query1, u"MC007"_s), source.value(5).toDouble()) != 0)
-            result = false;
+            result = StaleRow(u"INVMC"_s, 1018);
         else {
             RowWrite row;
             row.item = item;
@@ -473,12 +483,17 @@ bool TUpdateINVMC::postArray(const QVariantList &source)
             row.mc012 = moveIn ? FConfirmDate : QString();
             row.mc013 = moveOut ? FConfirmDate : QString();
             row.literal
-                = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,MC013=:MC013,MC014=:MC014, FLAG=:FLAG ,MODI_DATE="_s;
+                = u"update $$INVMC set MC008=MC008+:MC008,MC007=:MC007,MC012=:MC012,MC013=:MC013,MC014=MC014+:MC014, FLAG=:FLAG ,MODI_DATE="_s;
             row.tail = u" "_s;
+            // A row that is there holds MC007 as read; the statement checks it again.
+            if (!Query1.isEmpty()) {
+                row.guarded = true;
+                row.mc007Read = number(Query1, u"MC007"_s);
+            }
             row.updateValues = [&] {
-                return Params { { u"MC008"_s, number(Query1, u"MC008"_s) + amount }, { u"MC007"_s, quantity },
+                return Params { { u"MC008"_s, amount }, { u"MC007"_s, quantity },
                     { u"MC012"_s, moved(u"MC012"_s, moveIn) }, { u"MC013"_s, moved(u"MC013"_s, moveOut) },
-                    { u"MC014"_s, number(Query1, u"MC014"_s) + packing } };
+                    { u"MC014"_s, packing } };
             };
             writeRow(row);
         }
