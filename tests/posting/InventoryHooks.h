@@ -7,6 +7,10 @@
 #include "posting/inventory/Confirm_UPDATE.h"
 #include "posting/kit/PostingKit.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
 namespace qntest {
 
 class StockEngineKit : public PostingKit {
@@ -23,6 +27,38 @@ protected:
     }
 
     void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
+
+    // The worker process beside the test's runs (InventoryChild.DISABLED_WorksBesideTheParent).
+    std::unique_ptr<QProcess> startWorker()
+    {
+        for (const QString &file :
+            QDir(childFolder()).entryList({ u"task*"_s, u"done*"_s, u"result*"_s, u"ready"_s, u"stopped"_s }))
+            QFile::remove(childFolder() + file);
+        m_task = 0;
+        std::unique_ptr<QProcess> child = startChild(u"InventoryChild.DISABLED_WorksBesideTheParent"_s);
+        EXPECT_TRUE(child->waitForStarted());
+        EXPECT_TRUE(waitForFile(childFolder() + u"ready"_s, 60000));
+        return child;
+    }
+    // Hands the worker its next task; its number.
+    int give(const QString &xTask)
+    {
+        const QString name = childFolder() + u"task"_s + QString::number(m_task);
+        QFile file(name + u".part"_s);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xTask.toUtf8());
+        file.close();
+        EXPECT_TRUE(QFile::rename(name + u".part"_s, name));
+        return m_task++;
+    }
+    // The worker's verdict of task xTask, once it is done.
+    bool verdictOf(int xTask)
+    {
+        EXPECT_TRUE(waitForFile(childFolder() + u"done"_s + QString::number(xTask), 60000));
+        QFile file(childFolder() + u"result"_s + QString::number(xTask));
+        return file.open(QIODevice::ReadOnly) && file.read(1) == "1";
+    }
+    int m_task = 0;
 
     // The company currency's decimals (4 for unit costs, 2 for amounts), the
     // stock of LOT and PLAIN in W1 (PLAIN also in W2), PLAIN's box of 12 and

@@ -775,35 +775,6 @@ protected:
                 QString() };
         transfer(u"N"_s, lines);
     }
-    std::unique_ptr<QProcess> startWorker()
-    {
-        for (const QString &file :
-            QDir(childFolder()).entryList({ u"task*"_s, u"done*"_s, u"result*"_s, u"ready"_s, u"stopped"_s }))
-            QFile::remove(childFolder() + file);
-        m_task = 0;
-        std::unique_ptr<QProcess> child = startChild(u"InventoryChild.DISABLED_WorksBesideTheParent"_s);
-        EXPECT_TRUE(child->waitForStarted());
-        EXPECT_TRUE(waitForFile(childFolder() + u"ready"_s, 60000));
-        return child;
-    }
-    // Hands the worker its next task; its number.
-    int give(const QString &xTask)
-    {
-        const QString name = childFolder() + u"task"_s + QString::number(m_task);
-        QFile file(name + u".part"_s);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(xTask.toUtf8());
-        file.close();
-        EXPECT_TRUE(QFile::rename(name + u".part"_s, name));
-        return m_task++;
-    }
-    // The worker's verdict of task xTask, once it is done.
-    bool verdictOf(int xTask)
-    {
-        EXPECT_TRUE(waitForFile(childFolder() + u"done"_s + QString::number(xTask), 60000));
-        QFile file(childFolder() + u"result"_s + QString::number(xTask));
-        return file.open(QIODevice::ReadOnly) && file.read(1) == "1";
-    }
     // The slip and its lines agree: "Y" with every line posted or "N" with
     // none; the status.
     QString agreedStatus()
@@ -817,7 +788,6 @@ protected:
     const QStringList kStock { u"INVMC"_s, u"INVLA"_s };
     // Dates a round trip leaves moved, and the audit columns.
     const QStringList kMoved { u"MC012"_s, u"MC013"_s, u"FLAG"_s, u"MODI_DATE"_s, u"MODIFIER"_s };
-    int m_task = 0;
 };
 
 // A transfer confirmed, and confirmed and un-confirmed, while another process
