@@ -75,7 +75,10 @@ private:
     struct Member;
     double other(int xIndex) const;
     bool openItem(const QString &xSelect, const QString &xItem);
-    // The statement's first line, after it the date line(s) and " where MB001=:MB001".
+    bool FItemRead = false;
+    // The statement's first line, after it the date line(s) and " where MB001=:MB001";
+    // after openItem found the row, " and FLAG=" its FLAG then: a row changed
+    // since is refused as stale (StaleRowError).
     void execUpdate(
         const QStringList &xLines, const QString &xItem, const QList<std::pair<QString, QVariant>> &xParams);
     QString dated(const QString &xLiteral) const;

@@ -8,6 +8,7 @@
 #include "posting/inventory/UpdaterSupport.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using updaters::number;
@@ -50,8 +51,9 @@ bool TUpdateINVMB::openItem(const QString &xSelect, const QString &xItem)
     Query1.paramByName(u"MB001"_s).setAsString(xItem);
     Query1.open();
     Query1.first();
-    OldFlag = Query1.isEmpty() ? 0 : Query1.fieldByName(u"FLAG"_s).asInteger();
-    return !Query1.isEmpty();
+    FItemRead = !Query1.isEmpty();
+    OldFlag = FItemRead ? Query1.fieldByName(u"FLAG"_s).asInteger() : 0;
+    return FItemRead;
 }
 
 QString TUpdateINVMB::dated(const QString &xLiteral) const
@@ -61,15 +63,22 @@ QString TUpdateINVMB::dated(const QString &xLiteral) const
 
 void TUpdateINVMB::execUpdate(const QStringList &xLines, const QString &xItem, const Params &xParams)
 {
+    // The row as it was read: what the values were worked out from.
+    const bool guarded = std::exchange(FItemRead, false);
     Query1.close();
-    Query1.setSQL((xLines + QStringList { u" where MB001=:MB001"_s }).join(u"\r\n"_s));
+    Query1.setSQL(
+        (xLines + QStringList { u" where MB001=:MB001"_s + (guarded ? u" and FLAG=:OLDFLAG"_s : QString()) })
+            .join(u"\r\n"_s));
     TransSqlCommand(Query1);
     for (const auto &[name, value] : xParams)
         Query1.paramByName(name).setValue(value);
     if (Query1.parameters().findParam(u"NEWFLAG"_s))
         Query1.paramByName(u"NEWFLAG"_s).setAsInteger(NewFlag);
+    if (guarded)
+        Query1.paramByName(u"OLDFLAG"_s).setAsInteger(OldFlag);
     Query1.paramByName(u"MB001"_s).setAsString(xItem);
-    Query1.execSQL();
+    if (Query1.execSQL() < 1 && guarded)
+        throw StaleRowError(StaleRowText());
 }
 
 bool TUpdateINVMB::fail(int xLine, const std::exception &xError)
@@ -125,6 +134,7 @@ bool TUpdateINVMB::postLine(plat::db::Query &xQrySource)
             { u"TL004"_s, -1, 0, addSelect, addLiteral, u"MB064"_s, u"MB065"_s, 2, {}, 3, 920, false,
                 u"TL013"_s } },
     };
+    FItemRead = false;
     bool result = true;
     bool handled = false;
     if (IsTxn(u"TXNWSCI10"_s)) {
@@ -434,6 +444,7 @@ bool TUpdateINVMB::updateWSCI10(plat::db::Query &xQrySource)
 
 bool TUpdateINVMB::postArray(const QVariantList &source)
 {
+    FItemRead = false;
     bool result = false;
     if (SourceTxnCode.compare(u"TXNBOMI13"_s, Qt::CaseInsensitive) == 0)
         result = updateBOMI13(source);
