@@ -6,8 +6,8 @@
 #include "posting/inventory/UpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
-using updaters::number;
-using updaters::text;
+using updaters::sourceNumber;
+using updaters::sourceText;
 
 // A work-order document: its key columns, sign on confirm, where the packing
 // quantity comes from and which date column an addition moves.
@@ -159,18 +159,18 @@ bool TUpdateINVMC::postLine(plat::db::Query &xQrySource)
 bool TUpdateINVMC::updateINVI05(plat::db::Query &xQrySource)
 {
     try {
-        const QString item = text(xQrySource, u"TB004"_s);
-        const QString warehouse = text(xQrySource, u"TB012"_s);
+        const QString item = sourceText(xQrySource, u"TB004"_s);
+        const QString warehouse = sourceText(xQrySource, u"TB012"_s);
         Msg = QStringList { QString(), u"INVMC"_s, item + u' ' + warehouse };
-        const bool in = text(xQrySource, u"MQ010"_s) == u"1"_s;
+        const bool in = sourceText(xQrySource, u"MQ010"_s) == u"1"_s;
         Sign = in ? 1 : -1;
         if (Action != u"A"_s)
             Sign = -Sign;
-        const bool keepAmount = text(xQrySource, u"MC004"_s) == u"2"_s;
-        const double packing = number(xQrySource, u"TB022"_s);
-        const bool moveIn = text(xQrySource, u"MQ012"_s) == u"Y"_s;
-        const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
-        const bool moveAny = text(xQrySource, u"MQ014"_s) == u"Y"_s;
+        const bool keepAmount = sourceText(xQrySource, u"MC004"_s) == u"2"_s;
+        const double packing = sourceNumber(xQrySource, u"TB022"_s);
+        const bool moveIn = sourceText(xQrySource, u"MQ012"_s) == u"Y"_s;
+        const bool moveOut = sourceText(xQrySource, u"MQ013"_s) == u"Y"_s;
+        const bool moveAny = sourceText(xQrySource, u"MQ014"_s) == u"Y"_s;
         RowWrite row;
         row.item = item;
         row.warehouse = warehouse;
@@ -202,18 +202,18 @@ bool TUpdateINVMC::updateINVI05(plat::db::Query &xQrySource)
 bool TUpdateINVMC::updateINVI07(plat::db::Query &xQrySource)
 {
     try {
-        const QString item = text(xQrySource, u"TK004"_s);
-        const QString warehouse = text(xQrySource, u"TK017"_s);
+        const QString item = sourceText(xQrySource, u"TK004"_s);
+        const QString warehouse = sourceText(xQrySource, u"TK017"_s);
         Msg = QStringList { QString(), u"INVMC"_s, item + u' ' + warehouse };
         Sign = Action == u"A"_s ? 1 : -1;
-        const bool keepAmount = text(xQrySource, u"MC004"_s) == u"2"_s;
-        const double quantity = number(xQrySource, u"TK007"_s);
+        const bool keepAmount = sourceText(xQrySource, u"MC004"_s) == u"2"_s;
+        const double quantity = sourceNumber(xQrySource, u"TK007"_s);
         const bool out = CompareFloat(quantity, 0) < 0;
-        const double amount = keepAmount ? 0 : Sign * number(xQrySource, u"TK016"_s);
-        const double packing = Sign * number(xQrySource, u"TK024"_s);
-        const bool moveIn = text(xQrySource, u"MQ012"_s) == u"Y"_s;
-        const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
-        const bool moveAny = text(xQrySource, u"MQ014"_s) == u"Y"_s;
+        const double amount = keepAmount ? 0 : Sign * sourceNumber(xQrySource, u"TK016"_s);
+        const double packing = Sign * sourceNumber(xQrySource, u"TK024"_s);
+        const bool moveIn = sourceText(xQrySource, u"MQ012"_s) == u"Y"_s;
+        const bool moveOut = sourceText(xQrySource, u"MQ013"_s) == u"Y"_s;
+        const bool moveAny = sourceText(xQrySource, u"MQ014"_s) == u"Y"_s;
         RowWrite row;
         row.item = item;
         row.warehouse = warehouse;
@@ -250,18 +250,18 @@ bool TUpdateINVMC::updateTransfer(plat::db::Query &xQrySource, const QString &xI
         : SourceTxnCode.compare(u"TXNINVI11"_s, Qt::CaseInsensitive) == 0 ? 717
                                                                           : 869;
     try {
-        const QString item = text(xQrySource, xItem);
-        const QString outWarehouse = text(xQrySource, xOut);
-        const QString inWarehouse = text(xQrySource, xIn);
+        const QString item = sourceText(xQrySource, xItem);
+        const QString outWarehouse = sourceText(xQrySource, xOut);
+        const QString inWarehouse = sourceText(xQrySource, xIn);
         Msg = QStringList { QString(), u"INVMC"_s, item + u' ' + outWarehouse + u' ' + inWarehouse };
         const bool confirm = Action == u"A"_s;
-        const double packing = number(xQrySource, xPacking);
-        const bool moveIn = text(xQrySource, u"MQ012"_s) == u"Y"_s;
-        const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
+        const double packing = sourceNumber(xQrySource, xPacking);
+        const bool moveIn = sourceText(xQrySource, u"MQ012"_s) == u"Y"_s;
+        const bool moveOut = sourceText(xQrySource, u"MQ013"_s) == u"Y"_s;
         for (const bool in : { false, true }) {
             Sign = (in ? 1 : -1) * (confirm ? 1 : -1);
             const bool keepAmount
-                = xKindKeeps && text(xQrySource, in ? u"MC004_2"_s : u"MC004_1"_s) == u"2"_s;
+                = xKindKeeps && sourceText(xQrySource, in ? u"MC004_2"_s : u"MC004_1"_s) == u"2"_s;
             const double quantity = other(in ? 2 : 1);
             RowWrite row;
             row.item = item;
@@ -303,16 +303,16 @@ bool TUpdateINVMC::updateTransfer(plat::db::Query &xQrySource, const QString &xI
 bool TUpdateINVMC::updateWorkOrder(plat::db::Query &xQrySource, const WorkOrderMember &xMember)
 {
     try {
-        const QString item = text(xQrySource, xMember.item);
-        const QString warehouse = text(xQrySource, xMember.warehouse);
+        const QString item = sourceText(xQrySource, xMember.item);
+        const QString warehouse = sourceText(xQrySource, xMember.warehouse);
         Msg = QStringList { QString(), u"INVMC"_s, item + u' ' + warehouse };
         if (xMember.skipWithoutWarehouse && warehouse.trimmed().isEmpty())
             return true;
         Sign = Action == u"A"_s ? xMember.sign : -xMember.sign;
         const double quantity = Sign * other(1);
         const double amount = Sign * other(2);
-        const double packing
-            = Sign * (xMember.packingColumn.isEmpty() ? other(3) : number(xQrySource, xMember.packingColumn));
+        const double packing = Sign
+            * (xMember.packingColumn.isEmpty() ? other(3) : sourceNumber(xQrySource, xMember.packingColumn));
         RowWrite row;
         row.item = item;
         row.warehouse = warehouse;
@@ -355,7 +355,7 @@ void TUpdateINVMC::writeComponentRow(
         + u",FLAG=:FLAG,MODI_DATE="_s;
     row.tail = u" "_s;
     row.updateValues = [&] {
-        return Params { { u"MC008"_s, number(Query1, u"MC008"_s) + Sign * other(4) },
+        return Params { { u"MC008"_s, sourceNumber(Query1, u"MC008"_s) + Sign * other(4) },
             { u"MC007"_s, other(2) }, { xDate, moved(xDate, xMove) } };
     };
     writeRow(row);
@@ -365,33 +365,33 @@ void TUpdateINVMC::writeComponentRow(
 bool TUpdateINVMC::updateBOMI05(plat::db::Query &xQrySource)
 {
     try {
-        const QString component = text(xQrySource, u"TE004"_s);
-        const QString componentWarehouse = text(xQrySource, u"TE007"_s);
+        const QString component = sourceText(xQrySource, u"TE004"_s);
+        const QString componentWarehouse = sourceText(xQrySource, u"TE007"_s);
         Msg = QStringList { QString(), u"INVMC"_s, component + u' ' + componentWarehouse };
         const bool confirm = Action == u"A"_s;
         const bool firstLine = FOtherVar.toList().value(1).toBool();
-        const bool moveIn = text(xQrySource, u"MQ012"_s) == u"Y"_s;
-        const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
-        if (text(xQrySource, u"D_MB019"_s) == u"Y"_s) {
+        const bool moveIn = sourceText(xQrySource, u"MQ012"_s) == u"Y"_s;
+        const bool moveOut = sourceText(xQrySource, u"MQ013"_s) == u"Y"_s;
+        if (sourceText(xQrySource, u"D_MB019"_s) == u"Y"_s) {
             Sign = confirm ? -1 : 1;
             writeComponentRow(component, componentWarehouse, u"MC013"_s, moveOut);
         }
-        if (text(xQrySource, u"M_MB019"_s) == u"Y"_s) {
+        if (sourceText(xQrySource, u"M_MB019"_s) == u"Y"_s) {
             Sign = confirm ? 1 : -1;
-            const double added = firstLine ? number(xQrySource, u"TD008"_s) + other(4) : other(4);
+            const double added = firstLine ? sourceNumber(xQrySource, u"TD008"_s) + other(4) : other(4);
             RowWrite row;
-            row.item = text(xQrySource, u"TD004"_s);
-            row.warehouse = text(xQrySource, u"TD010"_s);
+            row.item = sourceText(xQrySource, u"TD004"_s);
+            row.warehouse = sourceText(xQrySource, u"TD010"_s);
             row.withMC014 = false;
             row.mc007 = other(3);
-            row.mc008 = Sign * (number(xQrySource, u"TD008"_s) + other(4));
+            row.mc008 = Sign * (sourceNumber(xQrySource, u"TD008"_s) + other(4));
             row.mc012 = FConfirmDate;
             row.literal = firstLine
                 ? u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,FLAG=:FLAG,MODI_DATE="_s
                 : u"update $$INVMC set MC008=:MC008,MC012=:MC012,FLAG=:FLAG,MODI_DATE="_s;
             row.tail = u" "_s;
             row.updateValues = [&] {
-                Params values { { u"MC008"_s, number(Query1, u"MC008"_s) + Sign * added },
+                Params values { { u"MC008"_s, sourceNumber(Query1, u"MC008"_s) + Sign * added },
                     { u"MC012"_s, moved(u"MC012"_s, moveIn) } };
                 if (firstLine)
                     values.append({ u"MC007"_s, other(3) });
@@ -410,22 +410,22 @@ bool TUpdateINVMC::updateBOMI05(plat::db::Query &xQrySource)
 bool TUpdateINVMC::updateBOMI06(plat::db::Query &xQrySource)
 {
     try {
-        const QString component = text(xQrySource, u"TG004"_s);
-        const QString componentWarehouse = text(xQrySource, u"TG007"_s);
+        const QString component = sourceText(xQrySource, u"TG004"_s);
+        const QString componentWarehouse = sourceText(xQrySource, u"TG007"_s);
         Msg = QStringList { QString(), u"INVMC"_s, component + u' ' + componentWarehouse };
         const bool confirm = Action == u"A"_s;
         const bool firstLine = FOtherVar.toList().value(1).toBool();
-        const bool moveIn = text(xQrySource, u"MQ012"_s) == u"Y"_s;
-        const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
-        if (text(xQrySource, u"D_MB019"_s) == u"Y"_s) {
+        const bool moveIn = sourceText(xQrySource, u"MQ012"_s) == u"Y"_s;
+        const bool moveOut = sourceText(xQrySource, u"MQ013"_s) == u"Y"_s;
+        if (sourceText(xQrySource, u"D_MB019"_s) == u"Y"_s) {
             Sign = confirm ? 1 : -1;
             writeComponentRow(component, componentWarehouse, u"MC012"_s, moveIn);
         }
-        if (text(xQrySource, u"M_MB019"_s) == u"Y"_s) {
+        if (sourceText(xQrySource, u"M_MB019"_s) == u"Y"_s) {
             Sign = confirm ? -1 : 1;
             RowWrite row;
-            row.item = text(xQrySource, u"TF004"_s);
-            row.warehouse = text(xQrySource, u"TF008"_s);
+            row.item = sourceText(xQrySource, u"TF004"_s);
+            row.warehouse = sourceText(xQrySource, u"TF008"_s);
             row.withMC014 = false;
             row.mc007 = other(3);
             row.mc008 = Sign * other(5);
@@ -437,7 +437,7 @@ bool TUpdateINVMC::updateBOMI06(plat::db::Query &xQrySource)
                 row.tail = u" "_s;
             }
             row.updateValues = [&] {
-                return Params { { u"MC008"_s, number(Query1, u"MC008"_s) + Sign * other(5) },
+                return Params { { u"MC008"_s, sourceNumber(Query1, u"MC008"_s) + Sign * other(5) },
                     { u"MC007"_s, other(3) }, { u"MC013"_s, moved(u"MC013"_s, moveOut) } };
             };
             writeRow(row);
@@ -471,7 +471,8 @@ bool TUpdateINVMC::postArray(const QVariantList &source)
         Query1.paramByName(u"MC002"_s).setAsString(warehouse);
         Query1.open();
         // The engine computed the new quantity from MC007 as it read it.
-        if (!Query1.isEmpty() && CompareFloat(number(Query1, u"MC007"_s), source.value(5).toDouble()) != 0)
+        if (!Query1.isEmpty()
+            && CompareFloat(sourceNumber(Query1, u"MC007"_s), source.value(5).toDouble()) != 0)
             result = StaleRow(u"INVMC"_s, 1018);
         else {
             RowWrite row;
@@ -488,7 +489,7 @@ bool TUpdateINVMC::postArray(const QVariantList &source)
             // A row that is there holds MC007 as read; the statement checks it again.
             if (!Query1.isEmpty()) {
                 row.guarded = true;
-                row.mc007Read = number(Query1, u"MC007"_s);
+                row.mc007Read = sourceNumber(Query1, u"MC007"_s);
             }
             row.updateValues = [&] {
                 return Params { { u"MC008"_s, amount }, { u"MC007"_s, quantity },

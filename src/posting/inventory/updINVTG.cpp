@@ -53,12 +53,12 @@ bool TUpdateINVTG::updateFromReceipt(plat::db::Query &xQrySource)
 
 bool TUpdateINVTG::settle(plat::db::Query &xQrySource, const Source &xSource)
 {
-    using updaters::text;
-    const QString type = text(xQrySource, xSource.type);
-    const QString code = text(xQrySource, xSource.code);
-    const QString line = text(xQrySource, xSource.line);
-    StartMsg(
-        u"INVTG"_s, u"%1 %2 %3 %4 %5"_s.arg(text(xQrySource, xSource.item), FConfirmDate, type, code, line));
+    using updaters::sourceText;
+    const QString type = sourceText(xQrySource, xSource.type);
+    const QString code = sourceText(xQrySource, xSource.code);
+    const QString line = sourceText(xQrySource, xSource.line);
+    StartMsg(u"INVTG"_s,
+        u"%1 %2 %3 %4 %5"_s.arg(sourceText(xQrySource, xSource.item), FConfirmDate, type, code, line));
     const QVariantList other = FOtherVar.toList();
     const double settled = other.value(1).toDouble();
     const double total = other.value(2).toDouble();
@@ -75,13 +75,14 @@ bool TUpdateINVTG::settle(plat::db::Query &xQrySource, const Source &xSource)
         if (!Query1.isEmpty()) {
             OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
             NewFlag = nextFlag(OldFlag);
-            const double package = xSource.linePackage.isEmpty() ? other.value(3).toDouble()
-                                                                 : updaters::number(Query1, xSource.package)
-                    + Sign * updaters::number(xQrySource, xSource.linePackage);
+            const double package = xSource.linePackage.isEmpty()
+                ? other.value(3).toDouble()
+                : updaters::sourceNumber(Query1, xSource.package)
+                    + Sign * updaters::sourceNumber(xQrySource, xSource.linePackage);
             const double tested
-                = package + (xSource.testedWithReturned ? updaters::number(Query1, u"TG030"_s) : 0.0);
-            const bool open = CompareFloat(updaters::number(Query1, u"TG009"_s), settled) == 1
-                || CompareFloat(updaters::number(Query1, u"TG028"_s), tested) == 1;
+                = package + (xSource.testedWithReturned ? updaters::sourceNumber(Query1, u"TG030"_s) : 0.0);
+            const bool open = CompareFloat(updaters::sourceNumber(Query1, u"TG009"_s), settled) == 1
+                || CompareFloat(updaters::sourceNumber(Query1, u"TG028"_s), tested) == 1;
             QVariantMap values = key;
             values.insert(xSource.total, total);
             values.insert(xSource.package, package);
