@@ -393,6 +393,14 @@ TEST_F(PostingFrameworkTest, LockRaisesFlagAndWrapsAfter999AndUnconfirmRestores)
     EXPECT_EQ(value(u"SELECT FLAG FROM STKTA"_s), u"1");
     EXPECT_EQ(value(u"SELECT FLAG FROM STKTB"_s), u"1");
     EXPECT_EQ(value(u"SELECT MODIFIER+'|'+MODI_DATE+'|'+COMPANY FROM STKTA"_s), u"U1|20240305|C01");
+    // A document confirmed already has nothing to confirm, and says so; with
+    // the FLAG the form read it with moved on, it advises to query it again.
+    const ConfirmOutcome again = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 0);
+    EXPECT_FALSE(again.verdict);
+    EXPECT_EQ(again.errMsg, u"單據 TA-0001 未處理: 已確認\r"_s + summary(0, 0, 0) + u'\r');
+    EXPECT_TRUE(
+        confirm(kCode, { u"TA"_s, u"0001"_s }, true, 999)
+            .errMsg.startsWith(u"單據 TA-0001 未處理: 已確認; 在讀取後已被其他作業異動, 請重新查詢\r"_s));
     // A stale FLAG selects nothing, and says why.
     const ConfirmOutcome stale = confirm(kCode, { u"TA"_s, u"0001"_s }, false, 5);
     EXPECT_FALSE(stale.verdict);
