@@ -319,6 +319,7 @@ bool TPurchaseReceiptTxnDM::prepareLending()
     FTG020 = lending->settled;
     FTG009 = lending->total;
     FTG029 = lending->packages;
+    FTGFlag = lending->flag;
     return true;
 }
 
@@ -416,7 +417,8 @@ bool TPurchaseReceiptTxnDM::updatePURTD()
 bool TPurchaseReceiptTxnDM::updateINVTG()
 {
     return callUpdater(*aUpdINVTGObj, QrySourceD,
-        TUpdateINVTG::Receipt { .date = FMAXDAY, .settled = FTG009, .tg020 = FTG020, .tg029 = FTG029 });
+        TUpdateINVTG::Receipt {
+            .date = FMAXDAY, .settled = FTG009, .tg020 = FTG020, .tg029 = FTG029, .readFlag = FTGFlag });
 }
 
 bool TPurchaseReceiptTxnDM::updateACPTA()

@@ -517,6 +517,7 @@ std::optional<TStockTxnDM::Lending> TStockTxnDM::settleLending(const QStringList
         return lending;
     }
     lending.found = true;
+    lending.flag = Query2.fieldByName(u"FLAG"_s).asInteger();
     lending.settled = Query2.fieldByName(u"TG020"_s).asFloat();
     lending.returned = Query2.fieldByName(u"TG021"_s).asFloat();
     const double packages = Query2.fieldByName(u"TG029"_s).asFloat();

@@ -221,6 +221,7 @@ protected:
     struct Lending {
         bool found = false;
         double settled = 0, returned = 0, total = 0, packages = 0;
+        QVariant flag; // the line's FLAG as read (null without a line): the updater checks it still stands
     };
     std::optional<Lending> settleLending(const QStringList &xKey, const QString &xItem, double xQuantity,
         const QString &xUnit, double xSign, double xPackages, LendingMove xMove = LendingMove::Settled);

@@ -519,6 +519,7 @@ bool TxnCOPI08::prepareLending()
         return false;
     FTG020 = lending->settled;
     FTG009 = lending->total;
+    FTGFlag = lending->flag;
     return true;
 }
 
@@ -612,7 +613,8 @@ bool TxnCOPI08::updateCOPTH()
 bool TxnCOPI08::updateINVTG()
 {
     return callUpdater(*aUpdINVTGObj, QrySourceD,
-        TUpdateINVTG::Settled { .date = confirmDate, .settled = FTG009, .moved = FTG020 });
+        TUpdateINVTG::Settled {
+            .date = confirmDate, .settled = FTG009, .moved = FTG020, .readFlag = FTGFlag });
 }
 
 bool TxnCOPI08::updateCOPMG()

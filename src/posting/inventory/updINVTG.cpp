@@ -72,8 +72,13 @@ bool TUpdateINVTG::settle(plat::db::Query &xQrySource, const Source &xSource)
         updaters::prepare(*this, QStringList { u"select * from $$INVTG "_s } + where, key);
         Query1.open();
         Query1.first();
+        // The engine worked the totals out from the line with the FLAG it read.
+        const QVariant readFlag = other.value(xSource.linePackage.isEmpty() ? 4 : 3);
+        const bool guarded = readFlag.isValid() && !readFlag.isNull();
         if (!Query1.isEmpty()) {
             OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
+            if (guarded && OldFlag != readFlag.toInt())
+                return StaleRow(u"INVTG"_s, xSource.alertLine);
             NewFlag = nextFlag(OldFlag);
             const double package = xSource.linePackage.isEmpty()
                 ? other.value(3).toDouble()
@@ -87,9 +92,12 @@ bool TUpdateINVTG::settle(plat::db::Query &xQrySource, const Source &xSource)
             values.insert(xSource.total, total);
             values.insert(xSource.package, package);
             values.insert(u"TG024"_s, open ? u"N"_s : u"Y"_s);
-            // By the key alone: the engine computed the totals before the line's transaction.
-            updaters::prepare(*this, QStringList { xSource.statement } + where, values);
-            Query1.execSQL();
+            // By the key and the FLAG read: the engine computed the totals before the line's transaction.
+            values.insert(u"OLDFLAG"_s, OldFlag);
+            updaters::prepare(*this,
+                QStringList { xSource.statement } + where + QStringList { u" and FLAG=:OLDFLAG"_s }, values);
+            if (Query1.execSQL() < 1)
+                throw StaleRowError(StaleRowText());
         }
         Msg[0].clear();
         return true;
