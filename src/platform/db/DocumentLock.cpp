@@ -5,6 +5,7 @@
 #include "platform/db/SqliteSession.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QtEndian>
@@ -127,7 +128,8 @@ std::unique_ptr<DocumentLock> DocumentLock::tryAcquire(
 {
     const bool embedded = connection.serverKind() == ServerKind::SQLite;
     const QString where = embedded
-        ? sqliteDatabaseFile(connection.parsedConnectionString().dataSource(), database) + u"-locks"_s
+        ? sqliteDatabaseFile(QDir(connection.parsedConnectionString().dataSource()).absolutePath(), database)
+            + u"-locks"_s
         : connection.connectionString();
     const QString id = where + u'\n' + database.toUpper() + u'\n' + key;
     auto &held = heldHere();
