@@ -3,7 +3,10 @@
 // of the count date and the unit cost, a group that fails as a whole, and the
 // checks that refuse a sheet.
 #include "posting/engines/TxnINVI06.h"
+#include "posting/framework/ConfirmM.h"
 #include "posting/kit/PostingKit.h"
+
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -115,6 +118,43 @@ TEST_F(CountPostingTest, AGroupOfLinesMakesOneCountResultAndRoundTrip)
 
 // Groups are told apart column by column: item A1 of lot 23 and item A12 of lot 3
 // read the same when their texts are joined, and stay two count results.
+// The count engine with each group refused as stale at its first attempt,
+// after its work: the group is posted again.
+class CountEngineStaleOnce : public TxnINVI06 {
+public:
+    bool updateOtherTables() override
+    {
+        const QString seq = QrySourceD.fieldByName(u"TC002"_s).asString();
+        if (m_refused.contains(seq))
+            return TxnINVI06::updateOtherTables();
+        m_refused << seq;
+        TxnINVI06::updateOtherTables();
+        return StaleLine();
+    }
+
+private:
+    QStringList m_refused;
+};
+
+// A group posted again counts its lines once: the summary, the verdict and
+// the count results are a clean run's.
+TEST_F(CountPostingTest, AGroupPostedAgainCountsItsLinesOnce)
+{
+    sheet(u"N"_s, kLines);
+    const TxnEngineCreator previous = SetTxnEngineCreator(
+        kCountCode, [] { return std::unique_ptr<TbaseTxnDM>(new CountEngineStaleOnce()); });
+    const auto restoreEngine = qScopeGuard([&] { SetTxnEngineCreator(kCountCode, previous); });
+    const ConfirmOutcome out = confirm(kCountCode, { u"C001"_s }, true, 1);
+    EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+    EXPECT_EQ(out.errMsg, counted(6, 6, 0) + u'\r');
+    EXPECT_EQ(rowList(kResults),
+        (QStringList { u"LOT||W1|20240305|0|2|10|X;Y|N|0|0"_s,
+            u"LOT|L1|W1|20240305|99.25|4.5|10|X|N|1.5|0.5"_s, u"LOT|L2|W1|20240305|0|1|10||N|0|0"_s,
+            u"PLAIN||W1|20240305|30.5|6.875|12.012|A1;B2;C3|N|1.25|0.75"_s }));
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVTC WHERE TC011='Y'"_s), u"6"_s);
+    EXPECT_EQ(value(u"SELECT TE004 FROM INVTE"_s), u"Y"_s);
+}
+
 TEST_F(CountPostingTest, GroupsAreToldApartByTheirColumns)
 {
     rows(u"INVMB"_s, u"MB001,MB004,MB019,MB022,MB064,MB065,FLAG"_s,

@@ -8,10 +8,14 @@
 #include "posting/engines/TxnACRI02.h"
 #include "posting/engines/TxnACRI06.h"
 #include "posting/engines/TxnCOPI08.h"
+#include "posting/framework/ConfirmM.h"
 #include "posting/kit/PostingKit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -344,6 +348,55 @@ TEST_F(DeliveryCorrectionPostingTest, AFailureBeforeTheStatusLeavesWhatARerunCom
         EXPECT_EQ(states(),
             (QStringList { u"V|Y|N|6100|0002"_s, u"V"_s, u"V|Y|SD01|0002"_s, u"V,V"_s, u"Y|Y"_s, u"Y|3|2"_s,
                 u"Y|6100|0002"_s }));
+    }
+}
+
+// The correction engine with one line refused as stale at its first attempt,
+// after its work: the line is posted again.
+class CorrectionStaleOnce : public TxnACRI06 {
+public:
+    explicit CorrectionStaleOnce(QString xSeq) : m_seq(std::move(xSeq)) { }
+    bool updateOtherTables() override
+    {
+        const bool done = TxnACRI06::updateOtherTables();
+        if (QrySourceD.fieldByName(u"TH003"_s).asString() != m_seq || std::exchange(m_refused, true))
+            return done;
+        return StaleLine();
+    }
+
+private:
+    QString m_seq;
+    bool m_refused = false;
+};
+
+// A line of a correction posted again adds its quantities to the new
+// delivery's totals once, and numbers its lines as a clean run does.
+TEST_F(DeliveryCorrectionPostingTest, ALinePostedAgainCountsOnceInTheNewDelivery)
+{
+    const Snapshot fixture = snapshot(kCorrectionTables);
+    const QString newDelivery
+        = u"SELECT TH003,TH008,TH024,TH039,TH040 FROM COPTH WHERE TH002='0002' ORDER BY TH003"_s;
+    const QStringList lines { u"0001"_s, u"0002"_s };
+    correction(u"0001"_s, lines);
+    ASSERT_TRUE(confirm(kCorrectionCode, kCorrectionKeys, true, 0).verdict);
+    const QStringList clean = states();
+    const QStringList cleanLines
+        = rowList(newDelivery) + rowList(u"SELECT TH003,TH021,TH022,TH023 FROM ACRTH ORDER BY TH003"_s);
+    EXPECT_EQ(clean.value(5), u"Y|3|2"_s);
+    const TxnEngineCreator previous = TxnEngineCreatorOf(kCorrectionCode);
+    const auto restoreEngine = qScopeGuard([&] { SetTxnEngineCreator(kCorrectionCode, previous); });
+    for (const QString &seq : lines) {
+        SCOPED_TRACE(seq.toStdString());
+        restore(kCorrectionTables, fixture);
+        correction(u"0001"_s, lines);
+        SetTxnEngineCreator(
+            kCorrectionCode, [seq] { return std::unique_ptr<TbaseTxnDM>(new CorrectionStaleOnce(seq)); });
+        const ConfirmOutcome out = confirm(kCorrectionCode, kCorrectionKeys, true, 0);
+        EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(states(), clean);
+        EXPECT_EQ(
+            rowList(newDelivery) + rowList(u"SELECT TH003,TH021,TH022,TH023 FROM ACRTH ORDER BY TH003"_s),
+            cleanLines);
     }
 }
 

@@ -7,6 +7,10 @@
 #include "posting/inventory/Confirm_UPDATE.h"
 #include "posting/kit/PostingKit.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
 namespace qntest {
 
 class StockEngineKit : public PostingKit {
@@ -23,6 +27,38 @@ protected:
     }
 
     void sql(const QString &xSql) { dm->ADOConnection1.execute(xSql); }
+
+    // The worker process beside the test's runs (InventoryChild.DISABLED_WorksBesideTheParent).
+    std::unique_ptr<QProcess> startWorker()
+    {
+        for (const QString &file :
+            QDir(childFolder()).entryList({ u"task*"_s, u"done*"_s, u"result*"_s, u"ready"_s, u"stopped"_s }))
+            QFile::remove(childFolder() + file);
+        m_task = 0;
+        std::unique_ptr<QProcess> child = startChild(u"InventoryChild.DISABLED_WorksBesideTheParent"_s);
+        EXPECT_TRUE(child->waitForStarted());
+        EXPECT_TRUE(waitForFile(childFolder() + u"ready"_s, 60000));
+        return child;
+    }
+    // Hands the worker its next task; its number.
+    int give(const QString &xTask)
+    {
+        const QString name = childFolder() + u"task"_s + QString::number(m_task);
+        QFile file(name + u".part"_s);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xTask.toUtf8());
+        file.close();
+        EXPECT_TRUE(QFile::rename(name + u".part"_s, name));
+        return m_task++;
+    }
+    // The worker's verdict of task xTask, once it is done.
+    bool verdictOf(int xTask)
+    {
+        EXPECT_TRUE(waitForFile(childFolder() + u"done"_s + QString::number(xTask), 60000));
+        QFile file(childFolder() + u"result"_s + QString::number(xTask));
+        return file.open(QIODevice::ReadOnly) && file.read(1) == "1";
+    }
+    int m_task = 0;
 
     // The company currency's decimals (4 for unit costs, 2 for amounts), the
     // stock of LOT and PLAIN in W1 (PLAIN also in W2), PLAIN's box of 12 and
@@ -132,25 +168,33 @@ struct StockUpdaters {
         const double quantity = line.fieldByName(u"TB007"_s).asFloat();
         const double amount = line.fieldByName(u"TB011"_s).asFloat();
         const int action = e.Action() == u"A" ? 1 : -1;
+        // MC007 as read: null without a row.
         auto stockOf = [&](const QString &warehouse) {
-            return read(u"SELECT MC007 FROM INVMC WHERE MC001='"_s + itemCode + u"' AND MC002='"_s + warehouse
+            plat::db::Query q(&e.Database1);
+            q.setSQL(u"SELECT MC007 FROM INVMC WHERE MC001='"_s + itemCode + u"' AND MC002='"_s + warehouse
                 + u"'"_s);
+            q.open();
+            return q.isEmpty() ? QVariant() : QVariant(q.fields().first()->asFloat());
         };
         QVariant msg;
         if (e.TxnCode() == u"TXNINVI08") {
-            const double out = stockOf(line.fieldByName(u"TB012"_s).asString()) - action * quantity;
-            const double in = stockOf(line.fieldByName(u"TB013"_s).asString()) + action * quantity;
-            return mc->update(
-                line, e.Action(), msg, QVariantList { e.confirmDate, out, in, amount }, e.FUserData);
+            const QVariant outRead = stockOf(line.fieldByName(u"TB012"_s).asString());
+            const QVariant inRead = stockOf(line.fieldByName(u"TB013"_s).asString());
+            return mc->update(line, e.Action(), msg,
+                QVariantList { e.confirmDate, outRead.toDouble() - action * quantity,
+                    inRead.toDouble() + action * quantity, amount, outRead, inRead },
+                e.FUserData);
         }
         const int sign = (line.fieldByName(u"MQ010"_s).asString() == u"1" ? 1 : -1) * action;
         const double itemStock = read(u"SELECT MB064 FROM INVMB WHERE MB001='"_s + itemCode + u"'"_s);
         if (!mb->update(line, e.Action(), msg,
                 QVariantList { e.confirmDate, itemStock + sign * quantity, itemStock, amount }, e.FUserData))
             return false;
-        const double warehouseStock = stockOf(line.fieldByName(u"TB012"_s).asString());
+        const QVariant warehouseStock = stockOf(line.fieldByName(u"TB012"_s).asString());
         return mc->update(line, e.Action(), msg,
-            QVariantList { e.confirmDate, warehouseStock + sign * quantity, amount }, e.FUserData);
+            QVariantList {
+                e.confirmDate, warehouseStock.toDouble() + sign * quantity, amount, warehouseStock },
+            e.FUserData);
     }
 };
 

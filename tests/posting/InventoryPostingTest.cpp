@@ -6,8 +6,15 @@
 #include "posting/engines/TxnINVI05.h"
 #include "posting/engines/TxnINVI07.h"
 #include "posting/engines/TxnINVI08.h"
+#include "posting/framework/ConfirmM.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -672,6 +679,225 @@ TEST_F(InventoryPostingTest, ATransferInBoxesMovesStockUnitsInEveryMode)
             (QStringList { u"LOT|W1|100"_s, u"LOT|WX|0"_s, u"PLAIN|W1|12"_s, u"PLAIN|W3|18"_s }));
         EXPECT_EQ(value(u"SELECT SUM(LA011) FROM INVLA WHERE LA008='0001'"_s), u"36"_s);
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVLA WHERE LA008='0002' AND LA009='WX'"_s), u"2"_s);
+    }
+}
+
+// ===== two processes at once
+
+// The child process of the tests below: it waits for "task<n>" and does it,
+// then touches "done<n>"; "stop" ends it. "move <item> <w1> <w2> <count>":
+// another user's stock moves, each its own transaction adding 5 pieces worth
+// 60 to both rows; "post <code> <type> <number> DO|UNDO <delay ms>": a run of
+// the document after the delay, its verdict into "result<n>"; "kill <code>
+// <type> <number> <lines>": a confirm that stops for good once it committed
+// that many lines (the parent kills it).
+template<class Engine> class StopsAfterLines : public Engine {
+public:
+    StopsAfterLines(QString xFolder, int xLines) : m_folder(std::move(xFolder)), m_lines(xLines) { }
+    bool AfterCommit(const QString &xStep) override
+    {
+        const bool result = Engine::AfterCommit(xStep);
+        if (xStep == u"2" && ++m_committed == m_lines) {
+            touchFile(m_folder + u"stopped"_s);
+            for (;;)
+                QThread::sleep(1);
+        }
+        return result;
+    }
+
+private:
+    QString m_folder;
+    int m_lines, m_committed = 0;
+};
+
+TEST(InventoryChild, DISABLED_WorksBesideTheParent)
+{
+    PostingChild child;
+    plat::db::Connection moves(Glb->MainConnection->connectionString());
+    moves.setDefaultDatabase(u"DEMO"_s);
+    moves.open();
+    touchFile(child.folder + u"ready"_s);
+    for (int n = 0;; ++n) {
+        // Watched without a pause, so the task starts beside the parent's run.
+        const QString name = child.folder + u"task"_s + QString::number(n);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(name) && waited.elapsed() < 60000)
+            QThread::usleep(50);
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            break;
+        const QStringList task = QString::fromUtf8(file.readAll()).split(u' ');
+        if (task.value(0) == u"move") {
+            for (int i = 0; i < task.value(4).toInt(); ++i) {
+                plat::db::Transaction transaction(moves);
+                moves.execute(
+                    u"UPDATE INVMC SET MC007=MC007+5, MC008=MC008+60 WHERE MC001=? AND MC002 IN (?,?)"_s,
+                    { { plat::db::FieldType::String, 20, task.value(1) },
+                        { plat::db::FieldType::String, 10, task.value(2) },
+                        { plat::db::FieldType::String, 10, task.value(3) } });
+                transaction.commit();
+                QThread::usleep(500);
+            }
+        } else if (task.value(0) == u"post") {
+            QThread::msleep(task.value(5).toUInt());
+            const ConfirmOutcome out = child.call(PostingKit::option(
+                task.value(1), { task.value(2), task.value(3) }, task.value(4) == u"DO", 0, kToday));
+            QFile result(child.folder + u"result"_s + QString::number(n));
+            if (result.open(QIODevice::WriteOnly))
+                result.write((out.verdict ? u"1 "_s : u"0 "_s).toUtf8() + out.errMsg.toUtf8());
+        } else if (task.value(0) == u"kill") {
+            const QString folder = child.folder;
+            const int lines = task.value(4).toInt();
+            SetTxnEngineCreator(task.value(1), [folder, lines] {
+                return std::unique_ptr<TbaseTxnDM>(new StopsAfterLines<TxnINVI08>(folder, lines));
+            });
+            child.call(PostingKit::option(task.value(1), { task.value(2), task.value(3) }, true, 0, kToday));
+            ADD_FAILURE() << "the run was not stopped";
+        } else {
+            break;
+        }
+        touchFile(child.folder + u"done"_s + QString::number(n));
+    }
+}
+
+class InventoryTwoProcessTest : public InventoryPostingTest {
+protected:
+    void SetUp() override
+    {
+        InventoryPostingTest::SetUp();
+        rows(u"CMSMC"_s, u"MC001,MC004,MC006"_s, { { u"W3"_s, u"1"_s, u"N"_s } });
+        rows(u"INVMC"_s, u"MC001,MC002,MC007,MC008,MC012,MC013,MC014,FLAG"_s,
+            { { u"PLAIN"_s, u"W3"_s, 2, 24, u"20240101"_s, u"20240101"_s, 0, 1 } });
+        QList<Transfer> lines;
+        for (int i = 1; i <= kLines; ++i)
+            lines << Transfer { QString::asprintf("%04d", i), u"PLAIN"_s, u"W1"_s, u"W3"_s, 0.7, u"PCS"_s,
+                QString() };
+        transfer(u"N"_s, lines);
+    }
+    // The slip and its lines agree: "Y" with every line posted or "N" with
+    // none; the status.
+    QString agreedStatus()
+    {
+        const QString status = value(u"SELECT TA006 FROM INVTA"_s);
+        EXPECT_TRUE(status == u"Y" || status == u"N") << status.toStdString();
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVTB WHERE TB018<>'"_s + status + u"'"_s), u"0"_s);
+        return status;
+    }
+    static constexpr int kLines = 8;
+    const QStringList kStock { u"INVMC"_s, u"INVLA"_s };
+    // Dates a round trip leaves moved, and the audit columns.
+    const QStringList kMoved { u"MC012"_s, u"MC013"_s, u"FLAG"_s, u"MODI_DATE"_s, u"MODIFIER"_s };
+};
+
+// A transfer confirmed, and confirmed and un-confirmed, while another process
+// moves the same two rows: each warehouse ends with the transfer's and the
+// other process's quantities and values, exactly, and the transfer's ledger
+// at a clean run's cost.
+TEST_F(InventoryTwoProcessTest, ATransferKeepsTheOtherProcesssStockMoves)
+{
+    const QStringList tables { u"INVTA"_s, u"INVTB"_s, u"INVMC"_s, u"INVLA"_s, u"INVMF"_s, u"INVME"_s };
+    const Snapshot start = snapshot(tables);
+    ASSERT_TRUE(confirm(kTransferCode, { u"TR01"_s, u"0001"_s }, true, 0).verdict);
+    const QString rowsSql
+        = u"SELECT MC002,MC007,MC008 FROM INVMC WHERE MC001='PLAIN' AND MC002 IN ('W1','W3') ORDER BY MC002"_s;
+    const QStringList confirmed = rowList(rowsSql);
+    EXPECT_EQ(confirmed, (QStringList { u"W1|24.4|290"_s, u"W3|7.6|94"_s }));
+    const QStringList ledger
+        = rowList(u"SELECT LA005,LA008,LA009,LA011,LA012,LA013 FROM INVLA ORDER BY LA008,LA005"_s);
+    const std::unique_ptr<QProcess> child = startWorker();
+    constexpr int kMoves = 40;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        restore(tables, start);
+        const bool back = i % 2 == 1;
+        const int task = give(u"move PLAIN W1 W3 %1"_s.arg(kMoves));
+        const ConfirmOutcome done = confirm(kTransferCode, { u"TR01"_s, u"0001"_s }, true, 0);
+        EXPECT_TRUE(done.verdict) << done.errMsg.toStdString();
+        if (back) {
+            const ConfirmOutcome undone = confirm(kTransferCode, { u"TR01"_s, u"0001"_s }, false, 0);
+            EXPECT_TRUE(undone.verdict) << undone.errMsg.toStdString();
+        }
+        verdictOf(task);
+        EXPECT_EQ(agreedStatus(), back ? u"N"_s : u"Y"_s);
+        const double w1 = back ? 30 : 24.4, w3 = back ? 2 : 7.6, v1 = back ? 360 : 290, v3 = back ? 24 : 94;
+        EXPECT_EQ(rowList(rowsSql),
+            (QStringList { u"W1|%1|%2"_s.arg(w1 + 5 * kMoves).arg(v1 + 60 * kMoves),
+                u"W3|%1|%2"_s.arg(w3 + 5 * kMoves).arg(v3 + 60 * kMoves) }));
+        if (!back)
+            EXPECT_EQ(
+                rowList(u"SELECT LA005,LA008,LA009,LA011,LA012,LA013 FROM INVLA ORDER BY LA008,LA005"_s),
+                ledger);
+    }
+    give(u"stop"_s);
+    EXPECT_TRUE(child->waitForFinished(60000));
+}
+
+// A confirm and an un-confirm of one transfer at once, each way, the other
+// run started after a spread of pauses: the slip and its lines agree, a run
+// answers true only for work it did, and stock and ledger are a clean run's
+// for the status the slip ends in. Then a confirm killed halfway, and two runs
+// of the slip it left at once.
+TEST_F(InventoryTwoProcessTest, AConfirmAndAnUnconfirmAtOnceLeaveTheSlipWhole)
+{
+    const QStringList tables { u"INVTA"_s, u"INVTB"_s, u"INVMC"_s, u"INVLA"_s, u"INVMF"_s, u"INVME"_s };
+    const Snapshot start = snapshot(tables);
+    ASSERT_TRUE(confirm(kTransferCode, { u"TR01"_s, u"0001"_s }, true, 0).verdict);
+    const Snapshot confirmedStart = snapshot(tables);
+    const Snapshot stockConfirmed = snapshot(kStock);
+    restore(tables, start);
+    const Snapshot stockStart = snapshot(kStock);
+    const auto expectWhole = [&](int xTrue, const QString &xFrom) {
+        const QString status = agreedStatus();
+        EXPECT_EQ(
+            diff(status == u"Y" ? stockConfirmed : stockStart, snapshot(kStock), kMoved), QStringList {});
+        // Both ran, one after the other, or one did the work and the other was refused.
+        EXPECT_EQ(xTrue, status == xFrom ? 2 : 1) << status.toStdString();
+    };
+    std::unique_ptr<QProcess> child = startWorker();
+    const QList<int> pauses { 0, 1, 3, 6, 10, 20 };
+    for (const bool parentConfirms : { true, false }) {
+        for (int pause : pauses) {
+            SCOPED_TRACE(QStringLiteral("parent %1, pause %2")
+                             .arg(parentConfirms ? u"DO"_s : u"UNDO"_s)
+                             .arg(pause)
+                             .toStdString());
+            restore(tables, parentConfirms ? start : confirmedStart);
+            const int task = give(
+                u"post TXNINVI08 TR01 0001 %1 %2"_s.arg(parentConfirms ? u"UNDO"_s : u"DO"_s).arg(pause));
+            const bool mine = confirm(kTransferCode, { u"TR01"_s, u"0001"_s }, parentConfirms, 0).verdict;
+            const bool theirs = verdictOf(task);
+            expectWhole(int(mine) + int(theirs), parentConfirms ? u"N"_s : u"Y"_s);
+        }
+    }
+    give(u"stop"_s);
+    EXPECT_TRUE(child->waitForFinished(60000));
+
+    // A confirm killed after three lines leaves the slip in process; two runs of it at once end it whole.
+    for (const bool parentConfirms : { true, false }) {
+        SCOPED_TRACE(
+            parentConfirms ? "killed, then a confirm and an un-confirm" : "killed, then two un-confirms");
+        restore(tables, start);
+        child = startWorker();
+        give(u"kill TXNINVI08 TR01 0001 3"_s);
+        ASSERT_TRUE(waitForFile(childFolder() + u"stopped"_s, 60000));
+        child->kill();
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(value(u"SELECT TA006 FROM INVTA"_s), u"U"_s);
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM INVTB WHERE TB018='Y'"_s), u"3"_s);
+        child = startWorker();
+        const int task = give(u"post TXNINVI08 TR01 0001 UNDO 0"_s);
+        const bool mine = confirm(kTransferCode, { u"TR01"_s, u"0001"_s }, parentConfirms, 0).verdict;
+        const bool theirs = verdictOf(task);
+        const QString status = agreedStatus();
+        EXPECT_EQ(
+            diff(status == u"Y" ? stockConfirmed : stockStart, snapshot(kStock), kMoved), QStringList {});
+        // Two un-confirms: one finishes the slip; a confirm and an un-confirm may both run.
+        EXPECT_GE(int(mine) + int(theirs), 1);
+        if (!parentConfirms)
+            EXPECT_EQ(int(mine) + int(theirs), 1);
+        give(u"stop"_s);
+        EXPECT_TRUE(child->waitForFinished(60000));
     }
 }
 

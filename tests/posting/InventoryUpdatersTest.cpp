@@ -111,8 +111,8 @@ TEST_F(InventoryUpdatersTest, WarehouseStockOfAStockDocumentLine)
         auto line = stockLine(c.type, code, itemCode, c.warehouse, 2);
         TUpdateINVMC updater(u"TXNINVI05"_s, dm->ADOConnection1, dm.get());
         QVariant msg;
-        ASSERT_TRUE(updater.update(
-            *line, c.confirm ? u"A"_s : u"B"_s, msg, QVariantList { c.date, 4, 40 }, userData()));
+        ASSERT_TRUE(updater.update(*line, c.confirm ? u"A"_s : u"B"_s, msg,
+            QVariantList { c.date, 4, 40, c.existing ? QVariant(10) : QVariant() }, userData()));
         EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVMC"_s, itemCode + u' ' + c.warehouse }));
         EXPECT_EQ(stock(itemCode, c.warehouse), c.expected);
         EXPECT_EQ(row(u"SELECT MODI_DATE FROM INVMC WHERE MC001='"_s + itemCode + u"'"_s),
@@ -153,12 +153,12 @@ TEST_F(InventoryUpdatersTest, WarehouseStockOfOtherDocumentKinds)
             { kToday, 4, 40, 2 }, true, u"6|60|20240101|20240101|20240101|1|6"_s, { u"M1,W1"_s } },
         { "INVI11 moves the amount in a kind 2 warehouse", u"TXNINVI11"_s,
             u"SELECT 'M1' AS TG004, 'W1' AS TG007, 'W2' AS TG008, 2 AS TG028, 'Y' AS MQ012, 'Y' AS MQ013"_s,
-            { kToday, 6, 4, 40 }, true,
+            { kToday, 6, 4, 40, 10, 10 }, true,
             u"6|60|20240101|20240101|20240305|1|6;4|140|20240101|20240305|20240101|5|6"_s,
             { u"M1,W1"_s, u"M1,W2"_s } },
         { "INVI12 un-confirm", u"TXNINVI12"_s,
             u"SELECT 'M1' AS TI004, 'W1' AS TI007, 'W2' AS TI008, 2 AS TI023, 'Y' AS MQ012, 'Y' AS MQ013"_s,
-            { kToday, 14, -4, 40 }, false,
+            { kToday, 14, -4, 40, 10, 10 }, false,
             u"14|140|20240101|20240101|20240101|5|6;-4|60|20240101|20240101|20240101|1|6"_s,
             { u"M1,W1"_s, u"M1,W2"_s } },
         { "INVI07 adds in the statement; FLAG 999 becomes 0", u"TXNINVI07"_s,
@@ -288,7 +288,10 @@ TEST_F(InventoryUpdatersTest, WarehouseStockFromTheValueArray)
         EXPECT_EQ(updater.update2(QVariantList { u"DEMO"_s } + c.source, c.confirm ? u"A"_s : u"B"_s, msg,
                       QVariantList { kToday }, userData()),
             c.result);
-        EXPECT_EQ(msg.toStringList(), (QStringList { QString(), u"INVMC"_s, u"V1 W1"_s }));
+        // A stale row is refused as such: the line is posted again.
+        EXPECT_EQ(msg.toStringList(),
+            (QStringList { c.result ? QString() : StaleRowText(), u"INVMC"_s, u"V1 W1"_s }));
+        EXPECT_EQ(updater.FStaleRow, !c.result);
         EXPECT_EQ(stock(u"V1"_s, u"W1"_s), c.expected);
     }
 }
@@ -304,7 +307,8 @@ TEST_F(InventoryUpdatersTest, WarehouseStockFailuresAndUnhandledCodes)
     {
         TUpdateINVMC updater(u"TXNINVI08"_s, dm->ADOConnection1, dm.get());
         QVariant msg;
-        EXPECT_FALSE(updater.update(*line, u"A"_s, msg, QVariantList { kToday, 6, 4, 40 }, userData()));
+        EXPECT_FALSE(updater.update(
+            *line, u"A"_s, msg, QVariantList { kToday, 6, 4, 40, 10, QVariant() }, userData()));
         const QStringList failed = msg.toStringList();
         EXPECT_TRUE(failed.value(0).contains(u"stock locked"_s)) << failed.value(0).toStdString();
         EXPECT_EQ(failed.mid(1), (QStringList { u"INVMC"_s, u"T1 W1 W3"_s }));
@@ -346,7 +350,7 @@ TEST_F(InventoryUpdatersTest, ItemTotalsOfStockLines)
             u"SELECT 'B1' AS TB004, 2 AS TB022, '1' AS MQ010, '2' AS MC004"_s, { kToday, 14, 10, 40 }, true,
             true, u"10|100|3|5|~"_s, u"skip"_s },
         { "stale by 1e-8", u"TXNINVI05"_s, invi05, { kToday, 14, 10.00000001, 40 }, true, false,
-            u"10|100|3|5|~"_s, u"skip"_s },
+            u"10|100|3|5|~"_s, StaleRowText() },
         { "less than 1e-8", u"TXNINVI05"_s, invi05, { kToday, 14, 9.999999999, 40 }, true, true,
             u"14|140|5|6|20240305"_s },
         { "FLAG 999", u"TXNCOPI08"_s, u"SELECT 'B9' AS TH004, 1 AS TH039, 1 AS TH040, '1' AS MC004"_s,
@@ -482,7 +486,8 @@ TEST_F(InventoryUpdatersTest, ItemTotalsOfAssemblyHalves)
         QVariant msg;
         EXPECT_EQ(updater.update(*line, u"A"_s, msg, c.other, userData()), c.result);
         EXPECT_EQ(
-            msg.toStringList(), (QStringList { c.result ? QString() : u"skip"_s, u"INVMB"_s, u"C1"_s }));
+            msg.toStringList(), (QStringList { c.result ? QString() : StaleRowText(), u"INVMB"_s, u"C1"_s }));
+        EXPECT_EQ(updater.FStaleRow, !c.result);
         EXPECT_EQ(item(u"C1"_s), c.component);
         EXPECT_EQ(item(u"A1"_s), c.other2);
     }
@@ -849,7 +854,8 @@ TEST_F(InventoryUpdaterPlans, NoStatementPerLineReadsAWholeTable)
     recorder.start();
     for (const QString &action : { u"A"_s, u"B"_s }) {
         TUpdateINVMC stock(u"TXNINVI05"_s, dm->ADOConnection1, dm.get());
-        EXPECT_TRUE(stock.update(*stockDocument, action, msg, QVariantList { kToday, 4, 40 }, userData()));
+        EXPECT_TRUE(stock.update(*stockDocument, action, msg,
+            QVariantList { kToday, 4, 40, action == u"A" ? 10 : 4 }, userData()));
         TUpdateINVMB item(u"TXNINVI05"_s, dm->ADOConnection1, dm.get());
         EXPECT_TRUE(item.update(*itemLine, action, msg, QVariantList { kToday, 14, 10, 40 }, userData()));
         itemLine = source(u"SELECT 'B2' AS TB004, 2 AS TB022, '1' AS MQ010, '1' AS MC004"_s);

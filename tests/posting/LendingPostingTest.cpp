@@ -391,5 +391,79 @@ TEST_F(LendingPostingTest, OnlyADispatchOrderRefusesToUnConfirmAReturn)
     }
 }
 
+// A lending and a return of lending, confirmed and un-confirmed while another
+// process moves the same two rows: each warehouse ends with the documents' and
+// the other process's quantities and values, exactly.
+TEST_F(LendingPostingTest, LendingAndReturnsKeepTheOtherProcesssStockMoves)
+{
+    rows(u"INVMC"_s, u"MC001,MC002,MC007,MC008,MC012,MC013,MC014,FLAG"_s,
+        { { u"PLAIN"_s, u"W3"_s, 2, 24, u"20240101"_s, u"20240101"_s, 0, 1 } });
+    QList<Line> lent;
+    for (int i = 1; i <= 6; ++i)
+        lent << Line { QString::asprintf("%04d", i), u"PLAIN"_s, u"W1"_s, u"W3"_s, 0.7, u"PCS"_s, QString() };
+    lending(u"N"_s, lent);
+    const QStringList tables { u"INVTF"_s, u"INVTG"_s, u"INVTH"_s, u"INVTI"_s, u"INVMC"_s, u"INVLA"_s,
+        u"INVME"_s, u"INVMF"_s };
+    const Snapshot start = snapshot(tables);
+    const QStringList lendingKeys { u"LD01"_s, u"0001"_s }, returnKeys { u"RT01"_s, u"0001"_s };
+    struct Step {
+        QString code;
+        QStringList keys;
+        bool confirm;
+    };
+    const struct Case {
+        const char *name;
+        QList<Step> before, steps;
+    } cases[] = {
+        { "a lending", {}, { { kLendingCode, lendingKeys, true } } },
+        { "a lending and back", {},
+            { { kLendingCode, lendingKeys, true }, { kLendingCode, lendingKeys, false } } },
+        { "a return", { { kLendingCode, lendingKeys, true } }, { { kReturnCode, returnKeys, true } } },
+        { "a return and back", { { kLendingCode, lendingKeys, true } },
+            { { kReturnCode, returnKeys, true }, { kReturnCode, returnKeys, false } } },
+    };
+    const auto run = [this](const QList<Step> &xSteps) {
+        for (const Step &step : xSteps) {
+            const ConfirmOutcome out = confirm(step.code, step.keys, step.confirm, 0);
+            EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        }
+    };
+    const auto balances = [this] {
+        QList<double> values;
+        for (const QString &warehouse : { u"W1"_s, u"W3"_s })
+            for (const QString &column : { u"MC007"_s, u"MC008"_s })
+                values << value(u"SELECT "_s + column + u" FROM INVMC WHERE MC001='PLAIN' AND MC002='"_s
+                    + warehouse + u"'"_s)
+                              .toDouble();
+        return values;
+    };
+    const std::unique_ptr<QProcess> child = startWorker();
+    constexpr int kMoves = 40;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(tables, start);
+        run(c.before);
+        // The return slip, once the lending is confirmed (it refuses the lending's un-confirm).
+        if (c.steps.first().code == kReturnCode)
+            lendingReturn(u"N"_s,
+                { { { u"0001"_s, u"PLAIN"_s, u"W3"_s, u"W1"_s, 0.5, u"PCS"_s, QString() }, u"0001"_s },
+                    { { u"0002"_s, u"PLAIN"_s, u"W3"_s, u"W1"_s, 0.25, u"PCS"_s, QString() }, u"0002"_s },
+                    { { u"0003"_s, u"PLAIN"_s, u"W3"_s, u"W1"_s, 0.7, u"PCS"_s, QString() }, u"0003"_s } });
+        const Snapshot before = snapshot(tables);
+        run(c.steps);
+        const QList<double> clean = balances();
+        restore(tables, before);
+        const int task = give(u"move PLAIN W1 W3 %1"_s.arg(kMoves));
+        run(c.steps);
+        verdictOf(task);
+        const QList<double> moved = balances();
+        ASSERT_EQ(moved.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(moved[i], clean[i] + (i % 2 == 0 ? 5 : 60) * kMoves, 1e-9) << i;
+    }
+    give(u"stop"_s);
+    EXPECT_TRUE(child->waitForFinished(60000));
+}
+
 } // namespace
 } // namespace qntest

@@ -134,11 +134,26 @@ TEST_F(LendingUpdaterTest, AFailedWriteAndACodeNotServed)
     for (const auto &[code, prefix] : codes) {
         SCOPED_TRACE(code.toStdString());
         TUpdateINVTG updater(code, dm->ADOConnection1, dm.get());
-        const auto [done, msg]
-            = call(updater, settlingLine(code, u"0001"_s, 1), u"A"_s, { kToday, 10, 6, 1 });
+        const auto [done, msg] = call(updater, settlingLine(code, u"0001"_s, 1), u"A"_s,
+            code == u"TXNPURI09" ? QVariantList { kToday, 10, 6, 1, 5 } : QVariantList { kToday, 10, 6, 5 });
         EXPECT_FALSE(done);
         EXPECT_TRUE(msg.value(0).startsWith(u"lending locked"_s)) << msg.value(0).toStdString();
         EXPECT_EQ(updater.AlertFile, u"TRANSMANAGERS-"_s + code + u":"_s + prefix + msg.value(0) + u"\r"_s);
+        EXPECT_FALSE(updater.FStaleRow);
+    }
+    dropFaults();
+    // A line changed since the engine read it (its FLAG moved on) is refused as
+    // stale, with no alert line, and keeps the other writer's totals.
+    for (const auto &[code, prefix] : codes) {
+        SCOPED_TRACE(code.toStdString());
+        TUpdateINVTG updater(code, dm->ADOConnection1, dm.get());
+        const auto [done, msg] = call(updater, settlingLine(code, u"0001"_s, 1), u"A"_s,
+            code == u"TXNPURI09" ? QVariantList { kToday, 10, 6, 1, 4 } : QVariantList { kToday, 10, 6, 4 });
+        EXPECT_FALSE(done);
+        EXPECT_EQ(msg.value(0), StaleRowText());
+        EXPECT_TRUE(updater.FStaleRow);
+        EXPECT_EQ(updater.AlertFile, QString());
+        EXPECT_EQ(diff(before, snapshot({ u"INVTG"_s })), QStringList {});
     }
 }
 

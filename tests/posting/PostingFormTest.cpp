@@ -54,10 +54,13 @@ TEST_F(PostingFormTest, ConfirmsThroughTheRegisteredFactory)
     EXPECT_EQ(value(u"SELECT TB017 FROM STKTB WHERE TB001='TB'"_s).toDouble(), 15);
     EXPECT_EQ(f->qryMaster.fieldByName(u"TA006"_s).asString(), u"Y");
 
-    // A failure shows the run's text: the document changed behind the form.
+    // A failure shows the run's text: the document changed behind the form,
+    // to be queried again.
     dm->ADOConnection1.execute(u"UPDATE STKTA SET FLAG=FLAG+1"_s);
     EXPECT_FALSE(f->Confirm(daCancelConfirm));
-    EXPECT_EQ(shownTexts(), QStringList { u"確認或取消確認資料單身共  0筆;成功  0筆;失敗  0筆;\r"_s });
+    EXPECT_EQ(shownTexts(),
+        QStringList { u"單據 TA-0001 未處理: 在讀取後已被其他作業異動, 請重新查詢\r"
+                      "確認或取消確認資料單身共  0筆;成功  0筆;失敗  0筆;\r"_s });
     EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"Y");
 }
 

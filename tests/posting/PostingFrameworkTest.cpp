@@ -300,6 +300,87 @@ TEST_F(PostingFrameworkTest, VerdictOfDocumentsLeftUnconfirmed)
     }
 }
 
+// A line is posted again only when it was refused as stale (a row its values
+// were worked out from changed since they were read), whatever the server
+// tells of other commits: here the attempts' writes are this process's own, so
+// the embedded database's data version does not move, as on a server that
+// tells none. Each attempt's writes go with its rollback; the bound is exact;
+// a line that fails for its own reason fails at once with it.
+TEST_F(PostingFrameworkTest, OnlyAStaleLineIsPostedAgainAndWithinItsBound)
+{
+    struct Case {
+        const char *name;
+        std::function<bool(TbaseTxnDM &, int)> line2; // the attempt at line 0002; false fails it
+        int attempts; // at line 0002
+        bool verdict;
+        QString summary, lineStatus, tb017; // TB017 of line 0002: its committed attempts
+        QString reason; // in the run's text
+    };
+    const QList<Case> cases {
+        { "stale once", [](TbaseTxnDM &e, int n) { return n > 1 || e.StaleLine(); }, 2, true,
+            summary(3, 3, 0), u"YYY"_s, u"1"_s, QString() },
+        { "a stale-row error once",
+            [](TbaseTxnDM &, int n) {
+                if (n == 1)
+                    throw StaleRowError(u"moved"_s);
+                return true;
+            },
+            2, true, summary(3, 3, 0), u"YYY"_s, u"1"_s, QString() },
+        { "stale every time", [](TbaseTxnDM &e, int) { return e.StaleLine(); },
+            TbaseTxnDM::kStaleLineAttempts, false, summary(3, 2, 1), u"YNY"_s, u"0"_s,
+            u"單據 TA-0001 第 0002 行失敗: 確認段: Update other tables failed ! (其間資料已被其他作業異動)"_s },
+        { "its own reason", [](TbaseTxnDM &, int) { return false; }, 1, false, summary(3, 2, 1), u"YNY"_s,
+            u"0"_s, u"單據 TA-0001 第 0002 行失敗: 確認段: Update other tables failed !\r"_s },
+        { "stale, then its own reason", [](TbaseTxnDM &e, int n) { return n == 1 ? e.StaleLine() : false; },
+            2, false, summary(3, 2, 1), u"YNY"_s, u"0"_s,
+            u"單據 TA-0001 第 0002 行失敗: 確認段: Update other tables failed !\r"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rawSql(u"DELETE FROM STKTA; DELETE FROM STKTB"_s);
+        stockDocument(3);
+        int attempts = 0;
+        EngineHooks hooks;
+        hooks.updateOtherTables = [&](TbaseTxnDM &e) {
+            const QString seq = e.QrySourceD.fieldByName(u"TB003"_s).asString();
+            e.execOn(e.Query1, { u"UPDATE $$STKTB SET TB017=TB017+1 WHERE TB003=:TB003"_s },
+                { { u"TB003"_s, seq } });
+            return seq != u"0002" || c.line2(e, ++attempts);
+        };
+        ScopedTestEngine engine(kCode, stockTableMap(), hooks);
+        const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 0);
+        EXPECT_EQ(attempts, c.attempts);
+        EXPECT_EQ(out.verdict, c.verdict) << out.errMsg.toStdString();
+        EXPECT_TRUE(out.errMsg.endsWith(c.summary + u'\r')) << out.errMsg.toStdString();
+        EXPECT_EQ(lineStates(), c.lineStatus);
+        EXPECT_EQ(value(u"SELECT TB017 FROM STKTB WHERE TB003='0002'"_s), c.tb017);
+        EXPECT_TRUE(c.reason.isEmpty() ? !out.errMsg.contains(u"行失敗"_s) : out.errMsg.startsWith(c.reason))
+            << out.errMsg.toStdString();
+        if (c.verdict)
+            EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"Y");
+    }
+}
+
+// The lock requires the status the run read: a document another user confirmed
+// between the run's read and its lock (its FLAG left as it was) is not posted
+// again, and the run says why.
+TEST_F(PostingFrameworkTest, ADocumentConfirmedAfterTheRunReadItIsNotLocked)
+{
+    stockDocument(2);
+    EngineHooks hooks;
+    hooks.checkPay = [this](TbaseTxnDM &) {
+        dm->ADOConnection1.execute(u"UPDATE STKTA SET TA006='Y'; UPDATE STKTB SET TB018='Y'"_s);
+    };
+    int posted = 0;
+    hooks.updateOtherTables = [&](TbaseTxnDM &) { return ++posted > 0; };
+    ScopedTestEngine engine(kCode, stockTableMap(), hooks);
+    const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 0);
+    EXPECT_FALSE(out.verdict);
+    EXPECT_EQ(out.errMsg, u"單據 TA-0001 未完成: 已確認\r"_s + summary(0, 0, 0) + u'\r');
+    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(row(u"SELECT TA006,FLAG FROM STKTA"_s), u"Y|1");
+}
+
 TEST_F(PostingFrameworkTest, LockRaisesFlagAndWrapsAfter999AndUnconfirmRestores)
 {
     stockDocument(1);
@@ -312,10 +393,19 @@ TEST_F(PostingFrameworkTest, LockRaisesFlagAndWrapsAfter999AndUnconfirmRestores)
     EXPECT_EQ(value(u"SELECT FLAG FROM STKTA"_s), u"1");
     EXPECT_EQ(value(u"SELECT FLAG FROM STKTB"_s), u"1");
     EXPECT_EQ(value(u"SELECT MODIFIER+'|'+MODI_DATE+'|'+COMPANY FROM STKTA"_s), u"U1|20240305|C01");
-    // A stale FLAG selects nothing.
+    // A document confirmed already has nothing to confirm, and says so; with
+    // the FLAG the form read it with moved on, it advises to query it again.
+    const ConfirmOutcome again = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 0);
+    EXPECT_FALSE(again.verdict);
+    EXPECT_EQ(again.errMsg, u"單據 TA-0001 未處理: 已確認\r"_s + summary(0, 0, 0) + u'\r');
+    EXPECT_TRUE(
+        confirm(kCode, { u"TA"_s, u"0001"_s }, true, 999)
+            .errMsg.startsWith(u"單據 TA-0001 未處理: 已確認; 在讀取後已被其他作業異動, 請重新查詢\r"_s));
+    // A stale FLAG selects nothing, and says why.
     const ConfirmOutcome stale = confirm(kCode, { u"TA"_s, u"0001"_s }, false, 5);
     EXPECT_FALSE(stale.verdict);
-    EXPECT_EQ(stale.errMsg, summary(0, 0, 0) + u'\r');
+    EXPECT_EQ(stale.errMsg,
+        u"單據 TA-0001 未處理: 在讀取後已被其他作業異動, 請重新查詢\r"_s + summary(0, 0, 0) + u'\r');
     EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"Y");
     EXPECT_TRUE(confirm(kCode, { u"TA"_s, u"0001"_s }, false, 1).verdict);
     EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s) + lineStates(), u"NN");
@@ -327,7 +417,7 @@ TEST_F(PostingFrameworkTest, KeysAreBoundNotQuoted)
     ScopedTestEngine engine(kCode, stockTableMap());
     const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001' OR '1'='1"_s }, true, 0);
     EXPECT_FALSE(out.verdict);
-    EXPECT_EQ(out.errMsg, summary(0, 0, 0) + u'\r');
+    EXPECT_EQ(out.errMsg, u"單據 TA-0001' OR '1'='1 未處理: 單據不存在\r"_s + summary(0, 0, 0) + u'\r');
     EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"N");
 }
 

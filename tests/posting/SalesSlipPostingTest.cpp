@@ -4,13 +4,17 @@
 // preparation; the invoice number step and the closing bill.
 #include "SalesSlipKit.h"
 #include "posting/engines/TxnCOPI08.h"
+#include "posting/framework/ConfirmM.h"
 #include "posting/framework/LineUpdaterSupport.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -660,6 +664,70 @@ TEST_F(SalesSlipPostingTest, AFailedLineLeavesNothingOfItsPostings)
 // A slip left in process by lines that failed is finished on the stock that
 // is left: its posted lines count no more in the checks (10.1 of PLAIN in W2
 // and 100 of lot L1, 0.1 of each left to post).
+// The slip engine with another user's write between a line's reads and its
+// transaction, on the first attempt at the line xSeq.
+class SlipEngineWithAWriteBetween : public TxnCOPI08 {
+public:
+    SlipEngineWithAWriteBetween(QString xSeq, std::function<void()> xWrite)
+        : m_seq(std::move(xSeq)), m_write(std::move(xWrite))
+    {
+    }
+    void BeforeStartTransaction() override
+    {
+        TxnCOPI08::BeforeStartTransaction();
+        if (QrySourceD.fieldByName(u"TH003"_s).asString() == m_seq && !std::exchange(m_written, true))
+            m_write();
+    }
+
+private:
+    QString m_seq;
+    std::function<void()> m_write;
+    bool m_written = false;
+};
+
+// An order line or a lending line another slip moved between a line's reads
+// and its transaction: the line is refused as stale and posted again on the
+// line as it stands (this process's own write: the data version stays, as on a
+// server that tells none). The slip ends as a clean run, the other write kept.
+TEST_F(SalesSlipPostingTest, AnOrderOrLendingLineMovedMeanwhileKeepsTheOtherMove)
+{
+    const Snapshot fixture = snapshot(kAllTables);
+    fullSlip(u"N"_s);
+    const QString moved = u"SELECT TD003,TD009,TD025 FROM COPTD ORDER BY TD003"_s;
+    const QString lent = u"SELECT TG020,TG024 FROM INVTG"_s;
+    ASSERT_TRUE(confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0).verdict);
+    const QStringList cleanOrders = rowList(moved);
+    const QString cleanLending = row(lent);
+    EXPECT_EQ(cleanOrders, (QStringList { u"0001|4.25|1.5"_s, u"0002|18|0"_s }));
+    const struct Case {
+        const char *name;
+        QString seq, write;
+        QStringList orders;
+        QString lending;
+    } cases[] = {
+        { "the order line", u"0001"_s, u"UPDATE COPTD SET TD009=TD009+1, FLAG=FLAG+1 WHERE TD003='0001'"_s,
+            { u"0001|5.25|1.5"_s, cleanOrders.value(1) }, cleanLending },
+        { "the lending line", u"0002"_s, u"UPDATE INVTG SET TG020=TG020+1, FLAG=FLAG+1"_s, cleanOrders,
+            QString::number(cleanLending.section(u'|', 0, 0).toDouble() + 1) + u'|'
+                + cleanLending.section(u'|', 1) },
+    };
+    const TxnEngineCreator previous = TxnEngineCreatorOf(kCode);
+    const auto restoreEngine = qScopeGuard([&] { SetTxnEngineCreator(kCode, previous); });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(kAllTables, fixture);
+        fullSlip(u"N"_s);
+        SetTxnEngineCreator(kCode, [this, &c] {
+            return std::unique_ptr<TbaseTxnDM>(
+                new SlipEngineWithAWriteBetween(c.seq, [this, &c] { dm->ADOConnection1.execute(c.write); }));
+        });
+        const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+        EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        EXPECT_EQ(rowList(moved), c.orders);
+        EXPECT_EQ(row(lent), c.lending);
+    }
+}
+
 TEST_F(SalesSlipPostingTest, ASlipInProcessIsCheckedOnTheLinesLeftToPost)
 {
     sql(u"UPDATE INVMC SET MC007=10.1 WHERE MC001='PLAIN' AND MC002='W2'"_s);
@@ -689,9 +757,8 @@ TEST_F(SalesSlipPostingTest, ASlipInProcessIsCheckedOnTheLinesLeftToPost)
 
 // Two processes confirm one slip at once (FLAG 0, as the jobs call it): one
 // number is drawn and registered for it, whichever run draws it; 20 tries. On
-// the odd tries the child's run waits after it read the slip until the
-// parent's run has confirmed it (the child takes the slip in process), on the
-// even ones the two start together.
+// the odd tries the child's run waits, holding the slip, while the parent's
+// run is refused; on the even ones the two start together.
 TEST_F(SalesSlipPostingTest, OneSlipConfirmedTwiceAtOnceDrawsOneNumber)
 {
     const QString folder = childFolder();
@@ -706,8 +773,12 @@ TEST_F(SalesSlipPostingTest, OneSlipConfirmedTwiceAtOnceDrawsOneNumber)
         const QString n = QString::number(i);
         touchFile(folder + u"go"_s + n);
         if (i % 2 == 1) {
+            // The child holds the slip: this run is refused at once and says why.
             ASSERT_TRUE(waitForFile(folder + u"paused"_s + n, 30000));
-            EXPECT_TRUE(confirm(kCode, { u"SD01"_s, u"0000"_s }, true, 0).verdict);
+            const ConfirmOutcome refused = confirm(kCode, { u"SD01"_s, u"0000"_s }, true, 0);
+            EXPECT_FALSE(refused.verdict);
+            EXPECT_TRUE(refused.errMsg.startsWith(u"單據 SD01-0000 未完成: 正由其他作業確認或取消確認中\r"_s))
+                << refused.errMsg.toStdString();
             touchFile(folder + u"resume"_s + n);
         } else {
             confirm(kCode, { u"SD01"_s, u"0000"_s }, true, 0);

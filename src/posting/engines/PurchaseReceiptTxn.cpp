@@ -265,8 +265,9 @@ bool TPurchaseReceiptTxnDM::preparePrice()
 bool TPurchaseReceiptTxnDM::prepareOrderLine()
 {
     FPUR_QUANTY = FPUR_PACKQUANTY = 0;
+    FTDFlag = QVariant();
     if (!openOn(Query2,
-            { u"select TD009,TD015,TD031 from $$PURTD WHERE TD001=:TH011 and TD002=:TH012 and TD003=:TH013 "_s },
+            { u"select TD009,TD015,TD031,FLAG from $$PURTD WHERE TD001=:TH011 and TD002=:TH012 and TD003=:TH013 "_s },
             { { u"TH011"_s, line(u"TH011"_s) }, { u"TH012"_s, line(u"TH012"_s) },
                 { u"TH013"_s, line(u"TH013"_s) } })) {
         Query2.close();
@@ -275,6 +276,7 @@ bool TPurchaseReceiptTxnDM::prepareOrderLine()
     const QString unit = Query2.fieldByName(u"TD009"_s).asString();
     const double received = Query2.fieldByName(u"TD015"_s).asFloat();
     const double packages = Query2.fieldByName(u"TD031"_s).asFloat();
+    FTDFlag = Query2.fieldByName(u"FLAG"_s).asInteger();
     Query2.close();
     const double s = FAction == u"A"_s ? 1 : -1;
     const QString item = line(u"TH004"_s);
@@ -319,6 +321,7 @@ bool TPurchaseReceiptTxnDM::prepareLending()
     FTG020 = lending->settled;
     FTG009 = lending->total;
     FTG029 = lending->packages;
+    FTGFlag = lending->flag;
     return true;
 }
 
@@ -410,13 +413,15 @@ bool TPurchaseReceiptTxnDM::updatePURMB()
 bool TPurchaseReceiptTxnDM::updatePURTD()
 {
     return callUpdater(*aUpdPURTDObj, QrySourceD,
-        TUpdatePURTD::Quantities { .date = FMAXDAY, .quantity = FPUR_QUANTY, .second = FPUR_PACKQUANTY });
+        TUpdatePURTD::Quantities {
+            .date = FMAXDAY, .quantity = FPUR_QUANTY, .second = FPUR_PACKQUANTY, .readFlag = FTDFlag });
 }
 
 bool TPurchaseReceiptTxnDM::updateINVTG()
 {
     return callUpdater(*aUpdINVTGObj, QrySourceD,
-        TUpdateINVTG::Receipt { .date = FMAXDAY, .settled = FTG009, .tg020 = FTG020, .tg029 = FTG029 });
+        TUpdateINVTG::Receipt {
+            .date = FMAXDAY, .settled = FTG009, .tg020 = FTG020, .tg029 = FTG029, .readFlag = FTGFlag });
 }
 
 bool TPurchaseReceiptTxnDM::updateACPTA()

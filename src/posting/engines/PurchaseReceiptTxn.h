@@ -43,6 +43,8 @@ public:
     std::unique_ptr<TUpdateINVTG> aUpdINVTGObj;
 
     double FTG020 = 0, FTG009 = 0, FTG029 = 0;
+    QVariant FTGFlag; // the lending line's FLAG as read
+    QVariant FTDFlag; // the order line's FLAG as read
     QString FBit, FBitA, FBitB;
     double FAQUANTY = 0, FAQUANTY2 = 0, FCOST = 0, MYCOST = 0, FPACKQTY = 0;
     double FMC007 = 0, FMC007_Old = 0;

@@ -387,8 +387,10 @@ std::optional<TStockTxnDM::LineCost> TStockTxnDM::lineCost(const CostLine &xLine
 }
 
 std::optional<double> TStockTxnDM::newBalance(
-    const QString &xItem, const QString &xWarehouse, double xSigned, double *xRead)
+    const QString &xItem, const QString &xWarehouse, double xSigned, double *xRead, QVariant *xReadRow)
 {
+    if (xReadRow)
+        *xReadRow = QVariant();
     if (!openOn(Query2, { u"select MC007 from $$INVMC WHERE MC001=:TB004 and MC002=:TB012 "_s },
             { { u"TB004"_s, xItem }, { u"TB012"_s, xWarehouse } }))
         return xSigned;
@@ -396,6 +398,8 @@ std::optional<double> TStockTxnDM::newBalance(
     Query2.close();
     if (xRead)
         *xRead = balance;
+    if (xReadRow)
+        *xReadRow = balance;
     return addQuantity(xItem, balance, xSigned);
 }
 
@@ -476,21 +480,21 @@ bool TStockTxnDM::moveLine(const MovedLine &xLine, const QString &xItem, double 
 }
 
 bool TStockTxnDM::moveBalances(const QString &xItem, const QString &xOut, const QString &xIn, double xSigned,
-    double &xOutBalance, double &xInBalance)
+    double &xOutBalance, double &xInBalance, QVariant &xOutRead, QVariant &xInRead)
 {
     if (xOut == xIn) {
-        xOutBalance = xInBalance
+        const bool found
             = openOn(Query2, { u"select MC007 from $$INVMC WHERE MC001=:TB004 and MC002=:TB012 "_s },
-                  { { u"TB004"_s, xItem }, { u"TB012"_s, xOut } })
-            ? Query2.fieldByName(u"MC007"_s).asFloat()
-            : 0;
+                { { u"TB004"_s, xItem }, { u"TB012"_s, xOut } });
+        xOutBalance = xInBalance = found ? Query2.fieldByName(u"MC007"_s).asFloat() : 0;
+        xOutRead = xInRead = found ? QVariant(xOutBalance) : QVariant();
         Query2.close();
         return true;
     }
-    const std::optional<double> issuing = newBalance(xItem, xOut, -xSigned);
+    const std::optional<double> issuing = newBalance(xItem, xOut, -xSigned, nullptr, &xOutRead);
     if (!issuing)
         return false;
-    const std::optional<double> receiving = newBalance(xItem, xIn, xSigned);
+    const std::optional<double> receiving = newBalance(xItem, xIn, xSigned, nullptr, &xInRead);
     if (!receiving)
         return false;
     xOutBalance = *issuing;
@@ -513,6 +517,7 @@ std::optional<TStockTxnDM::Lending> TStockTxnDM::settleLending(const QStringList
         return lending;
     }
     lending.found = true;
+    lending.flag = Query2.fieldByName(u"FLAG"_s).asInteger();
     lending.settled = Query2.fieldByName(u"TG020"_s).asFloat();
     lending.returned = Query2.fieldByName(u"TG021"_s).asFloat();
     const double packages = Query2.fieldByName(u"TG029"_s).asFloat();

@@ -195,9 +195,10 @@ protected:
         double xSign, double &xMoved);
     // The warehouse balance of xItem in xWarehouse moved by xSigned (xSigned
     // alone when there is no balance row); nothing when a counter failed.
-    // The balance as read goes to xRead (left alone without a row).
-    std::optional<double> newBalance(
-        const QString &xItem, const QString &xWarehouse, double xSigned, double *xRead = nullptr);
+    // The balance as read goes to xRead (left alone without a row) and to
+    // xReadRow (null without a row), for the updater to check it still stands.
+    std::optional<double> newBalance(const QString &xItem, const QString &xWarehouse, double xSigned,
+        double *xRead = nullptr, QVariant *xReadRow = nullptr);
     // An un-confirm takes back what its confirm posted, as the ledger row
     // xType-xCode-xSeq holds it: FLA013 and FLA017 its amount, FUNIT_COST its
     // unit cost (rounded to xUnitDigits); all 0 without such a row.
@@ -205,8 +206,9 @@ protected:
     // The balances after xSigned stock units leave xOut for xIn (negative:
     // back); within one warehouse the balance stays (a missing row at 0).
     // False when a counter failed.
+    // The balances as read go to xOutRead and xInRead (null: no row).
     bool moveBalances(const QString &xItem, const QString &xOut, const QString &xIn, double xSigned,
-        double &xOutBalance, double &xInBalance);
+        double &xOutBalance, double &xInBalance, QVariant &xOutRead, QVariant &xInRead);
 
     // A lending line (xKey: type, number, line; a blank part names none)
     // settled by xQuantity of xItem in xUnit (converted into the line's unit
@@ -219,6 +221,7 @@ protected:
     struct Lending {
         bool found = false;
         double settled = 0, returned = 0, total = 0, packages = 0;
+        QVariant flag; // the line's FLAG as read (null without a line): the updater checks it still stands
     };
     std::optional<Lending> settleLending(const QStringList &xKey, const QString &xItem, double xQuantity,
         const QString &xUnit, double xSign, double xPackages, LendingMove xMove = LendingMove::Settled);

@@ -41,8 +41,8 @@ bool TTransferTxnDM::prepareStock()
         return true;
     if (!costLine(costOf(item)))
         return false;
-    return moveBalances(
-        item, column(&Columns::out), column(&Columns::in), sign * FQUANTY, FMC007_O, FMC007_I);
+    return moveBalances(item, column(&Columns::out), column(&Columns::in), sign * FQUANTY, FMC007_O, FMC007_I,
+        FMC007_ORead, FMC007_IRead);
 }
 
 TStockTxnDM::CostLine TTransferTxnDM::costOf(const QString &xItem)
@@ -64,8 +64,12 @@ bool TTransferTxnDM::updateOtherTables()
 bool TTransferTxnDM::updateINVMC()
 {
     return callUpdater(*aUpdINVMCObj, QrySourceD,
-        TUpdateINVMC::Transfer {
-            .date = confirmDate, .mc007Out = FMC007_O, .mc007In = FMC007_I, .amount = FLA013 });
+        TUpdateINVMC::Transfer { .date = confirmDate,
+            .mc007Out = FMC007_O,
+            .mc007In = FMC007_I,
+            .amount = FLA013,
+            .readOut = FMC007_ORead,
+            .readIn = FMC007_IRead });
 }
 
 bool TTransferTxnDM::updateINVLA()

@@ -24,6 +24,7 @@ public:
     bool updateINVMF();
 
     double FMC007_O = 0, FMC007_I = 0;
+    QVariant FMC007_ORead, FMC007_IRead; // as read; null: no row
 
 protected:
     // The columns of the document's lines.

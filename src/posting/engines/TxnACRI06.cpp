@@ -237,6 +237,16 @@ bool TxnACRI06::prepareCorrection(QString &xFailure)
 
 bool TxnACRI06::AfterCommit(const QString &xStep)
 {
+    if (xStep == u"1"_s) {
+        // Each attempt at the line starts from the totals committed so far.
+        FLineTG033 = FLineTG054 = 0;
+        FLineTH003 = FTH003;
+    } else if (xStep == u"2"_s) {
+        // The line's quantities and numbers stand once it committed.
+        FsumTG033 += FLineTG033;
+        FsumTG054 += FLineTG054;
+        FTH003 = FLineTH003;
+    }
     // A first line rolled back leaves nothing for the later ones.
     if (xStep == u"3"_s && QrySourceD.recNo() <= 1)
         FDo = false;
@@ -278,8 +288,8 @@ bool TxnACRI06::updateOtherTables()
         for (; !Query1.eof(); Query1.next()) {
             const double quantity
                 = lineUpdaters::number(Query1, u"TH008"_s) + lineUpdaters::number(Query1, u"TH024"_s);
-            FsumTG033 += fractions ? quantity : std::trunc(quantity);
-            FsumTG054 += std::trunc(
+            FLineTG033 += fractions ? quantity : std::trunc(quantity);
+            FLineTG054 += std::trunc(
                 lineUpdaters::number(Query1, u"TH039"_s) + lineUpdaters::number(Query1, u"TH040"_s));
             if (!updateCOPTH()) {
                 Query1.close();
@@ -292,7 +302,7 @@ bool TxnACRI06::updateOtherTables()
             { u"TH022"_s, FCOPTGSeqNo } };
         if (oneLine) {
             update << u" ,TH023=:TH023"_s;
-            values << std::pair { u"TH023"_s, QVariant(plat::format(u"%.4D"_s, { FTH003 })) };
+            values << std::pair { u"TH023"_s, QVariant(plat::format(u"%.4D"_s, { FLineTH003 })) };
         }
         update << u" WHERE TH001=:TH001 AND TH002=:TH002 AND TH003=:TH003 "_s;
         values << std::pair { u"TH001"_s, QVariant(type) } << std::pair { u"TH002"_s, QVariant(code) }
@@ -323,11 +333,11 @@ bool TxnACRI06::updateCOPTG()
 
 bool TxnACRI06::updateCOPTH()
 {
-    FTH003 += 1;
+    FLineTH003 += 1;
     return callUpdater(*aUpdCOPTHObj, Query1,
         TUpdateCOPTH::InvoiceChange { .date = confirmDate,
             .number = FCOPTGSeqNo,
-            .line = FTH003,
+            .line = FLineTH003,
             .th035 = QrySourceD.fieldByName(u"TH010"_s).asFloat(),
             .th036 = QrySourceD.fieldByName(u"TH011"_s).asFloat(),
             .th037 = QrySourceD.fieldByName(u"TH012"_s).asFloat(),

@@ -37,6 +37,9 @@ public:
     QString FCOPTGSeqNo, FTG001;
     int FTH003 = 0;
     double FsumTG033 = 0, FsumTG054 = 0;
+    // What the line's current attempt adds: taken into the totals when it commits.
+    int FLineTH003 = 0;
+    double FLineTG033 = 0, FLineTG054 = 0;
     bool FDo = false;
     bool FLinesRun = false; // the current correction's lines were run by this run
 

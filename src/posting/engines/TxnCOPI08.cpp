@@ -477,8 +477,9 @@ bool TxnCOPI08::costOfDelivery(plat::db::Query &xItem, double xQuantity, int xUn
 
 bool TxnCOPI08::prepareOrderLine()
 {
+    FTDFlag = QVariant();
     if (!openOn(Query2,
-            { u"select TD009,TD010,TD025 from $$COPTD WHERE TD001=:TH014 and TD002=:TH015 and TD003=:TH016 "_s },
+            { u"select TD009,TD010,TD025,FLAG from $$COPTD WHERE TD001=:TH014 and TD002=:TH015 and TD003=:TH016 "_s },
             { { u"TH014"_s, line(u"TH014"_s) }, { u"TH015"_s, line(u"TH015"_s) },
                 { u"TH016"_s, line(u"TH016"_s) } }))
         return true;
@@ -487,6 +488,7 @@ bool TxnCOPI08::prepareOrderLine()
     const QString orderUnit = Query2.fieldByName(u"TD010"_s).asString();
     const double td009 = Query2.fieldByName(u"TD009"_s).asFloat();
     const double td025 = Query2.fieldByName(u"TD025"_s).asFloat();
+    FTDFlag = Query2.fieldByName(u"FLAG"_s).asInteger();
     const std::optional<double> delivered = counterNumber(u"UnitConvert"_s,
         { item, lineNumber(u"TH008"_s), unit, orderUnit }, u"Call Counter error: UnitConvert ! "_s);
     if (!delivered)
@@ -519,6 +521,7 @@ bool TxnCOPI08::prepareLending()
         return false;
     FTG020 = lending->settled;
     FTG009 = lending->total;
+    FTGFlag = lending->flag;
     return true;
 }
 
@@ -601,7 +604,8 @@ bool TxnCOPI08::updateCOPMB()
 bool TxnCOPI08::updateCOPTD()
 {
     return callUpdater(*aUpdCOPTDObj, QrySourceD,
-        TUpdateCOPTD::Quantities { .date = confirmDate, .quantity = FTD009, .second = FTD025 });
+        TUpdateCOPTD::Quantities {
+            .date = confirmDate, .quantity = FTD009, .second = FTD025, .readFlag = FTDFlag });
 }
 
 bool TxnCOPI08::updateCOPTH()
@@ -612,7 +616,8 @@ bool TxnCOPI08::updateCOPTH()
 bool TxnCOPI08::updateINVTG()
 {
     return callUpdater(*aUpdINVTGObj, QrySourceD,
-        TUpdateINVTG::Settled { .date = confirmDate, .settled = FTG009, .moved = FTG020 });
+        TUpdateINVTG::Settled {
+            .date = confirmDate, .settled = FTG009, .moved = FTG020, .readFlag = FTGFlag });
 }
 
 bool TxnCOPI08::updateCOPMG()

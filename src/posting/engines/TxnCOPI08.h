@@ -55,6 +55,8 @@ public:
     std::unique_ptr<TUpdateTAXMB> aUpdTAXMBObj;
 
     double FTG020 = 0, FTG009 = 0;
+    QVariant FTGFlag; // the lending line's FLAG as read
+    QVariant FTDFlag; // the order line's FLAG as read
     QString FBit;
     QString FMF011, FMF012;
     double FAQUANTY = 0, FCOST = 0;

@@ -78,7 +78,8 @@ bool TxnINVI05::prepareLine()
     if (!total)
         return false;
     FAQUANTY = *total;
-    const std::optional<double> balance = newBalance(item, line(u"TB012"_s), sign * FQUANTY);
+    const std::optional<double> balance
+        = newBalance(item, line(u"TB012"_s), sign * FQUANTY, nullptr, &FMC007Read);
     if (!balance)
         return false;
     FMC007 = *balance;
@@ -104,7 +105,8 @@ bool TxnINVI05::updateINVMB()
 bool TxnINVI05::updateINVMC()
 {
     return callUpdater(*aUpdINVMCObj, QrySourceD,
-        TUpdateINVMC::StockLine { .date = confirmDate, .mc007 = FMC007, .amount = FLA013 });
+        TUpdateINVMC::StockLine {
+            .date = confirmDate, .mc007 = FMC007, .amount = FLA013, .read = FMC007Read });
 }
 
 bool TxnINVI05::updateINVLA()

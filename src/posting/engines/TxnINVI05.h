@@ -26,6 +26,7 @@ public:
     bool updateINVMF();
 
     double FAQUANTY = 0, FMC007 = 0;
+    QVariant FMC007Read; // as read; null: no row
 
 private:
     // The line's values; false skips the line.

@@ -71,6 +71,7 @@ bool TxnINVI12::prepareLending()
         FTG021 = lending->returned;
         FTG009 = lending->total;
     }
+    FTGFlag = lending->flag;
     return true;
 }
 
@@ -85,5 +86,6 @@ bool TxnINVI12::updateOtherTables()
 bool TxnINVI12::updateINVTG()
 {
     return callUpdater(*aUpdINVTGObj, QrySourceD,
-        TUpdateINVTG::Settled { .date = confirmDate, .settled = FTG009, .moved = FTG021 });
+        TUpdateINVTG::Settled {
+            .date = confirmDate, .settled = FTG009, .moved = FTG021, .readFlag = FTGFlag });
 }

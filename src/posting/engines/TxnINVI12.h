@@ -24,6 +24,7 @@ public:
     // The lending line's returned quantity and settled total after this line;
     // kept from the last line that named an existing lending line.
     double FTG021 = 0, FTG009 = 0;
+    QVariant FTGFlag; // the lending line's FLAG as read
 
 protected:
     bool prepareLine() override;

@@ -18,6 +18,7 @@
 #include "platform/MessageService.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QThread>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -411,12 +412,15 @@ qint64 TbaseTxnDM::startUpdaterCall(TBaseUpdateUnit &xUpdater)
 {
     xUpdater.FCodesCompared = 0;
     xUpdater.FCodeMatched = false;
+    xUpdater.FStaleRow = false;
     return Database1.rowsWritten();
 }
 
 void TbaseTxnDM::endUpdaterCall(
     const TBaseUpdateUnit &xUpdater, qint64 xWritten, bool xResult, const char *xType)
 {
+    if (!xResult && xUpdater.FStaleRow)
+        FLineStale = true;
     const SilentUpdaterHook &hook = SilentUpdaterCalls();
     if (!hook || !xResult || xUpdater.FCodesCompared == 0 || xUpdater.FCodeMatched
         || Database1.rowsWritten() != xWritten)
@@ -940,12 +944,22 @@ void TbaseTxnDM::PostLine()
 {
     FBodyTotal += 1;
     FTotal += 1;
-    // A line's values are read before its transaction: when it fails and another
-    // process committed meanwhile, its updaters may have refused values gone
-    // stale, so it is read and posted again, as a held lock is waited out.
-    constexpr int kStaleLineRetries = 20;
-    for (int attempt = 0;; ++attempt) {
+    // A line's values are read before its transaction: when a row they were
+    // worked out from changed meanwhile (a stale-row refusal), it is read and
+    // posted again, from the counts and the source row it started from.
+    const int bodyTotal = FBodyTotal, total = FTotal, rollbacks = FRollbacks, commits = FCommits;
+    const int recNo = QrySourceD.recNo();
+    for (int attempt = 1;; ++attempt) {
+        if (attempt > 1) {
+            FBodyTotal = bodyTotal;
+            FTotal = total;
+            FRollbacks = rollbacks;
+            FCommits = commits;
+            QrySourceD.setRecNo(recNo);
+        }
+        // Where the server tells it: whether another connection committed since.
         const qint64 version = Database1.dataVersion();
+        FLineStale = false;
         FDoContinue = true;
         BeforeStartTransaction();
         if (!FDoContinue) {
@@ -958,6 +972,9 @@ void TbaseTxnDM::PostLine()
         plat::db::Transaction transaction(Database1);
         bool committed = false;
         try {
+            if (FDocumentLock && !FDocumentLock->held())
+                throw plat::Error(LangText(
+                    u"確認段: 單據已不在本作業鎖定中"_s, u"the document is no longer held by this run"_s));
             if (!AfterCommit(u"1"_s))
                 throw plat::Error(u"確認段: Update detail failed !"_s);
             if (!UpdateDetailStatus())
@@ -974,10 +991,12 @@ void TbaseTxnDM::PostLine()
             AfterCommit(u"3"_s);
             writeLog(u"  Failed: "_s + plat::errorText(e));
             rollbackLogged(transaction, committed);
-            const bool changedMeanwhile = !committed && version >= 0 && Database1.dataVersion() != version;
-            if (changedMeanwhile && attempt < kStaleLineRetries) {
+            const bool stale = !committed && (FLineStale || dynamic_cast<const StaleRowError *>(&e));
+            if (stale && attempt < kStaleLineAttempts) {
                 writeLog(u"Retry: changed by another run meanwhile."_s);
-                QThread::msleep(unsigned(5 * (attempt + 1)));
+                // A change the server has not shown yet is given a moment.
+                if (version < 0 || Database1.dataVersion() == version)
+                    QThread::msleep(unsigned(std::min(2 * attempt, 20)));
                 continue;
             }
             FRollbacks += 1;
@@ -986,15 +1005,79 @@ void TbaseTxnDM::PostLine()
             const QString error = msg.value(0);
             QString reason = !error.isEmpty() && error != u"skip"_s ? msg.value(1) + u": "_s + error
                                                                     : plat::errorText(e);
-            if (changedMeanwhile)
-                reason += u" ("_s
-                    + LangText(u"其間資料已被其他作業異動"_s, u"its data changed by another run meanwhile"_s)
-                    + u')';
+            if (stale && !reason.contains(StaleRowText()))
+                reason += u" ("_s + StaleRowText() + u')';
             LineFailed(reason);
             WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
             throw std::logic_error("failed");
         }
     }
+}
+
+bool TbaseTxnDM::TakeDocument()
+{
+    QStringList keys { QrySourceM.fieldByName(sMFldSlipType).asString(),
+        QrySourceM.fieldByName(sMFldSlipCode).asString() };
+    if (!sMOtherField.isEmpty())
+        keys << QrySourceM.fieldByName(sMOtherField).asString();
+    QStringList key { sMTable.toUpper() };
+    for (const QString &value : std::as_const(keys))
+        key << plat::trimRight(value);
+    try {
+        const QString database = plat::trim(FDBName).isEmpty() ? Database1.currentDatabase() : FDBName;
+        FDocumentLock = plat::db::DocumentLock::tryAcquire(Database1, database, key.join(u'\x1f'));
+    } catch (const std::exception &e) {
+        DocumentFailed(LangText(u"單據鎖定失敗"_s, u"the document cannot be locked"_s), plat::errorText(e));
+        return false;
+    }
+    if (FDocumentLock)
+        return true;
+    writeLog(u"Skipped.(held by another run): "_s, sMTable, MasterKeyText());
+    DocumentFailed(LangText(u"正由其他作業確認或取消確認中"_s, u"another run is posting it"_s));
+    return false;
+}
+
+QString TbaseTxnDM::WhyNotPosted(const QStringList &xKeys, int xReadFlag)
+{
+    QStringList lines { u"select "_s + sMFldConfirmStatus + u" as STATUS, FLAG from $$"_s + sMTable };
+    QList<std::pair<QString, QVariant>> values;
+    const QStringList columns { sMFldSlipType, sMFldSlipCode, sMOtherField };
+    QStringList terms;
+    for (qsizetype i = 0; i < xKeys.size() && i < columns.size(); ++i) {
+        if (columns[i].isEmpty() || (i == 0 && xKeys[i].isEmpty()))
+            continue;
+        terms << columns[i] + u"=:K"_s + QString::number(i);
+        values << std::pair { u"K"_s + QString::number(i), QVariant(xKeys[i]) };
+    }
+    lines << u" where "_s + terms.join(u" and "_s);
+    QString status;
+    int flag = 0;
+    bool found = false;
+    try {
+        found = openOn(Query2, lines, values);
+        if (found) {
+            status = plat::trim(Query2.fieldByName(u"STATUS"_s).asString());
+            flag = Query2.fieldByName(u"FLAG"_s).asInteger();
+        }
+        Query2.close();
+    } catch (const std::exception &e) {
+        Query2.close();
+        return plat::errorText(e);
+    }
+    const QString again = LangText(u"在讀取後已被其他作業異動, 請重新查詢"_s,
+        u"changed by another user since it was read; query it again"_s);
+    if (!found)
+        return LangText(u"單據不存在"_s, u"no such document"_s);
+    if (status == FNewConfirmStatusOld) {
+        QString why = FAction == u"A"_s ? LangText(u"已確認"_s, u"confirmed already"_s)
+                                        : LangText(u"未確認"_s, u"not confirmed"_s);
+        if (xReadFlag != 0 && flag != xReadFlag)
+            why += u"; "_s + again;
+        return why;
+    }
+    if (status == u"U"_s || status == TargetConfirmStatus)
+        return again;
+    return LangText(u"狀態為 %1"_s, u"its status is %1"_s).arg(status);
 }
 
 void TbaseTxnDM::DoIt(bool &xResult)
@@ -1022,12 +1105,25 @@ void TbaseTxnDM::DoIt(bool &xResult)
         OpenMasterSource();
         QrySourceM.last();
         QrySourceM.first();
+        // One document asked for and none found: why.
+        if (!FBatch && QrySourceM.isEmpty())
+            FDocumentFailures << u"單據 "_s
+                    + plat::trim(
+                        slipType + u'-' + slipCode + (sMOtherField.isEmpty() ? QString() : u'-' + Other))
+                    + u" 未處理: "_s + WhyNotPosted({ slipType, slipCode, Other }, FFlag);
         while (!QrySourceM.eof()) {
             writeLog(QString(73, u'-'));
             FNewConfirmStatus = FNewConfirmStatusOld;
             FResultDesc = QVariant();
             FSubResultDesc = QVariant();
             confirmDate = confirmDateNew;
+            // Held for this run until the next master: another run of the
+            // document (either way) is refused at once.
+            auto release = qScopeGuard([this] { FDocumentLock.reset(); });
+            if (!TakeDocument()) {
+                QrySourceM.next();
+                continue;
+            }
             FCanDo = true;
             CheckPayStatus();
             if (!FCanDo) {
@@ -1046,12 +1142,18 @@ void TbaseTxnDM::DoIt(bool &xResult)
                 LockMaster();
                 lock.commit();
             } catch (const std::exception &e) {
-                // Taken by another run meanwhile: skipped. Any other failure (a
-                // full disk) leaves the document as it was, and says why.
-                if (plat::errorText(e) != kAffectNoRows)
+                // Changed since it was read (posted by another run meanwhile):
+                // skipped, and says why. Any other failure (a full disk) leaves
+                // the document as it was, and says why too.
+                if (plat::errorText(e) != kAffectNoRows) {
                     DocumentFailed(u"單頭鎖定失敗 (LockMaster)"_s, plat::errorText(e));
-                else
-                    WriteToAlertFile(u"確認段:"_s + FTxnCode + plat::errorText(e));
+                } else {
+                    QStringList keys { QrySourceM.fieldByName(sMFldSlipType).asString(),
+                        QrySourceM.fieldByName(sMFldSlipCode).asString() };
+                    if (!sMOtherField.isEmpty())
+                        keys << QrySourceM.fieldByName(sMOtherField).asString();
+                    DocumentFailed(WhyNotPosted(keys, QrySourceM.fieldByName(u"FLAG"_s).asInteger()));
+                }
                 QrySourceM.next();
                 continue;
             }

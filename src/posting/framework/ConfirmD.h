@@ -10,6 +10,7 @@
 #include "core/DbTypes.h"
 #include "core/Global.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DocumentLock.h"
 #include "platform/db/Query.h"
 #include "posting/framework/updBASE.h"
 
@@ -123,6 +124,16 @@ public:
     qint64 startUpdaterCall(TBaseUpdateUnit &xUpdater);
     void endUpdaterCall(const TBaseUpdateUnit &xUpdater, qint64 xWritten, bool xResult, const char *xType);
     QString ReadCompanyID() const;
+    // A refusal of the current line because a row its values were worked out
+    // from changed since they were read: the line is read and posted again
+    // (as an updater's StaleRow is). False, for the hook to answer.
+    bool StaleLine()
+    {
+        FLineStale = true;
+        return false;
+    }
+    // Attempts a line is posted in at most when each is refused as stale.
+    static constexpr int kStaleLineAttempts = 21;
     // Every "$$" of a line replaced (the line trimmed), keeping bound parameter values.
     static void ExpandDollars(plat::db::Query &xQuery, const QString &xReplacement);
     // The formatted text of a message reference [kind, code] with up to ten
@@ -131,6 +142,10 @@ public:
         const QVariant &xSubResultDesc, const QString &xSysDBName);
 
     // ----- virtual operations, in the order engines override them
+    // BeforeStartTransaction, AfterCommit and updateOtherTables run once for each
+    // attempt at a line: what they add to the engine's totals stands only when
+    // the line commits (AfterCommit("2")); an attempt that rolls back starts the
+    // next from the counts and the line source's row as they were before it.
     virtual bool ReservedCheck() { return true; }
     virtual bool LoadSystemValues();
     virtual void BeforeStartTransaction() { }
@@ -243,6 +258,15 @@ protected:
     // The master's document-date value; empty when the map names no column.
     QString SlipDateValue() const;
     void PostLine();
+    // The current master held for this run (a lock that ends with the process):
+    // false, the document listed with the reason, when another run holds it.
+    bool TakeDocument();
+    // Why the document xKeys (type, code, other) was not posted although asked
+    // for: gone, already in the status asked for, or changed since it was read
+    // (xReadFlag: the FLAG it was read with; 0 none).
+    QString WhyNotPosted(const QStringList &xKeys, int xReadFlag);
+    std::unique_ptr<plat::db::DocumentLock> FDocumentLock;
+    bool FLineStale = false;
     QDateTime FStart, FEnd;
     // The line-status statement, built and prepared once a master: per line only
     // its values change.

@@ -23,14 +23,24 @@ public:
         double quantity = 0;
         QVariantList values() const { return { date, quantity }; }
     };
+    // The new totals worked out from the order line with the FLAG the engine
+    // read it with (null: none): a line changed since is refused as stale.
     struct Quantities {
         using Updater = TOrderLineUpdateUnit;
         QString date;
         double quantity = 0, second = 0;
-        QVariantList values() const { return { date, quantity, second }; }
+        QVariant readFlag = {};
+        QVariantList values() const { return { date, quantity, second, readFlag }; }
     };
 
 protected:
+    // After openOrderLine: the line is no longer as the engine read it
+    // (Quantities::readFlag, other-values element 3).
+    bool changedSinceRead() const
+    {
+        const QVariant read = FOtherVar.toList().value(3);
+        return read.isValid() && !read.isNull() && read.toInt() != OldFlag;
+    }
     // The order lines and the change lines, the change line's closed flag, the
     // change column that ends the skip message, the flag a line the change adds
     // is marked with, the statements that find and insert the order line, and

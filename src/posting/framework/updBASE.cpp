@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 
 #include "core/Global.h"
+#include "core/Messages.h"
 #include "platform/DelphiText.h"
 #include "posting/framework/ConfirmD.h"
 
@@ -114,9 +115,26 @@ bool TBaseUpdateUnit::IsTxn(const QString &xCode) const
     return same;
 }
 
+QString StaleRowText()
+{
+    return LangText(u"其間資料已被其他作業異動"_s, u"its data changed by another run meanwhile"_s);
+}
+
+bool TBaseUpdateUnit::StaleRow(const QString &xTable, int xLine)
+{
+    return FailLine(xTable, xLine, StaleRowError(StaleRowText()));
+}
+
 bool TBaseUpdateUnit::FailLine(const QString &xTable, int xLine, const std::exception &xError)
 {
+    if (Msg.isEmpty())
+        Msg = QStringList { QString(), xTable, QString() };
     Msg[0] = plat::errorText(xError);
+    // A stale row is no fault to report: the line is posted again.
+    if (dynamic_cast<const StaleRowError *>(&xError)) {
+        FStaleRow = true;
+        return false;
+    }
     AlertLine(xTable, xLine, Msg[0]);
     return false;
 }

@@ -7,6 +7,7 @@
 
 #include "core/DbTypes.h"
 #include "core/Global.h"
+#include "platform/Errors.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 
@@ -58,6 +59,15 @@ struct PricedLine {
     QVariantList values() const { return { date, price, quantity }; }
 };
 
+// A row a line's values were worked out from has changed since they were read
+// (another run moved it): the line is read and posted again.
+class QN_CORE_EXPORT StaleRowError : public plat::Error {
+public:
+    using plat::Error::Error;
+};
+// What a stale-row refusal says.
+QN_CORE_EXPORT QString StaleRowText();
+
 class QN_CORE_EXPORT TBaseUpdateUnit {
 public:
     // xConnection: the engine's run connection (Database1); xDataModule: the run's
@@ -94,7 +104,12 @@ public:
     mutable int FCodesCompared = 0;
     mutable bool FCodeMatched = false;
     // A failed statement: Msg[0] := its text and an alert line of the table; false.
+    // A StaleRowError sets FStaleRow instead of an alert line.
     bool FailLine(const QString &xTable, int xLine, const std::exception &xError);
+    // The row changed since the engine read what it hands over: Msg[0] says so
+    // and FStaleRow is set (reset by the engine's call); false.
+    bool StaleRow(const QString &xTable, int xLine);
+    bool FStaleRow = false;
 
     bool FVarSaved = false;
     QString SourceTxnCode;

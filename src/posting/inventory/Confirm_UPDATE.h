@@ -75,7 +75,10 @@ private:
     struct Member;
     double other(int xIndex) const;
     bool openItem(const QString &xSelect, const QString &xItem);
-    // The statement's first line, after it the date line(s) and " where MB001=:MB001".
+    bool FItemRead = false;
+    // The statement's first line, after it the date line(s) and " where MB001=:MB001";
+    // after openItem found the row, " and FLAG=" its FLAG then: a row changed
+    // since is refused as stale (StaleRowError).
     void execUpdate(
         const QStringList &xLines, const QString &xItem, const QList<std::pair<QString, QVariant>> &xParams);
     QString dated(const QString &xLiteral) const;
@@ -108,21 +111,24 @@ public:
             return { database, item, warehouse, quantity, amount, mc007Read, direction, packs, engine };
         }
     };
-    // A transfer line: both warehouses' MC007 as read.
+    // A transfer line: both warehouses' new MC007, worked out from MC007 as
+    // read (null: no row then), which the rows must still hold.
     struct Transfer {
         using Updater = TUpdateINVMC;
         QString date;
-        double mc007Out = 0, mc007In = 0; // as read
+        double mc007Out = 0, mc007In = 0;
         double amount = 0; // LA013
-        QVariantList values() const { return { date, mc007Out, mc007In, amount }; }
+        QVariant readOut = {}, readIn = {};
+        QVariantList values() const { return { date, mc007Out, mc007In, amount, readOut, readIn }; }
     };
     // A stock document line (TXNINVI05).
     struct StockLine {
         using Updater = TUpdateINVMC;
         QString date;
-        double mc007 = 0; // MC007 as read
+        double mc007 = 0; // the new MC007, worked out from read
         double amount = 0; // LA013
-        QVariantList values() const { return { date, mc007, amount }; }
+        QVariant read = {}; // MC007 as read (null: no row then), which the row must still hold
+        QVariantList values() const { return { date, mc007, amount, read }; }
     };
 
     using Params = QList<std::pair<QString, QVariant>>;
@@ -135,6 +141,10 @@ public:
         QString mc012, mc013; // insert dates (MC011 starts empty)
         QString literal, tail; // update statement; empty literal: an existing row stays as it is
         std::function<Params()> updateValues;
+        // MC007 as the engine read it (null: no row), which the row must still
+        // hold: else the write is refused as stale (StaleRowError).
+        bool guarded = false;
+        QVariant mc007Read;
     };
 
 protected:

@@ -17,7 +17,8 @@ public:
         QString date;
         double settled = 0; // TG009
         double moved = 0; // new TG021 (returns) or TG020
-        QVariantList values() const { return { date, settled, moved }; }
+        QVariant readFlag = {}; // the line's FLAG the engine read it with (null: none)
+        QVariantList values() const { return { date, settled, moved, readFlag }; }
     };
     // A receipt line: the settled total after it, new TG020 and TG029.
     struct Receipt {
@@ -25,10 +26,12 @@ public:
         QString date;
         double settled = 0; // TG009
         double tg020 = 0, tg029 = 0;
-        QVariantList values() const { return { date, settled, tg020, tg029 }; }
+        QVariant readFlag = {}; // the line's FLAG the engine read it with (null: none)
+        QVariantList values() const { return { date, settled, tg020, tg029, readFlag }; }
     };
     // xOtherVar: [confirm date, settled total after the line, new TG021 (returns)
-    // or TG020, new TG029 (receipts)].
+    // or TG020, new TG029 (receipts), the line's FLAG as the engine read it]: a
+    // line changed since is refused as stale.
     bool update(plat::db::Query &xQrySource, const QString &xAction, QVariant &xMsg,
         const QVariant &xOtherVar, const QVariant &xUserData);
 

@@ -8,12 +8,12 @@
 
 namespace updaters {
 
-inline QString text(plat::db::Query &query, const QString &column)
+inline QString sourceText(plat::db::Query &query, const QString &column)
 {
     return query.fieldByName(column).asString();
 }
 
-inline double number(plat::db::Query &query, const QString &column)
+inline double sourceNumber(plat::db::Query &query, const QString &column)
 {
     return query.fieldByName(column).asFloat();
 }

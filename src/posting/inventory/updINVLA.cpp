@@ -5,9 +5,9 @@
 #include "posting/inventory/UpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
-using updaters::number;
 using updaters::prepare;
-using updaters::text;
+using updaters::sourceNumber;
+using updaters::sourceText;
 
 namespace {
 
@@ -161,19 +161,19 @@ bool TUpdateINVLA::updateTransfer(plat::db::Query &xQrySource, const Transfer &x
         u"    LA006=:LA006 AND LA007=:LA007 AND LA008=:LA008"_s,
     };
     try {
-        const QString item = text(xQrySource, xTransfer.item);
+        const QString item = sourceText(xQrySource, xTransfer.item);
         Row row {
             { u"LA001"_s, item },
             { u"LA004"_s, FConfirmDate },
-            { u"LA006"_s, text(xQrySource, xTransfer.type) },
-            { u"LA007"_s, text(xQrySource, xTransfer.number) },
-            { u"LA008"_s, text(xQrySource, xTransfer.line) },
-            { u"LA010"_s, text(xQrySource, xTransfer.text) },
+            { u"LA006"_s, sourceText(xQrySource, xTransfer.type) },
+            { u"LA007"_s, sourceText(xQrySource, xTransfer.number) },
+            { u"LA008"_s, sourceText(xQrySource, xTransfer.line) },
+            { u"LA010"_s, sourceText(xQrySource, xTransfer.text) },
             { u"LA011"_s, other(1) },
-            { u"LA014"_s, text(xQrySource, u"MQ008"_s) },
-            { u"LA015"_s, text(xQrySource, u"MQ011"_s) },
-            { u"LA016"_s, text(xQrySource, xTransfer.batch) },
-            { u"LA021"_s, number(xQrySource, xTransfer.packing) },
+            { u"LA014"_s, sourceText(xQrySource, u"MQ008"_s) },
+            { u"LA015"_s, sourceText(xQrySource, u"MQ011"_s) },
+            { u"LA016"_s, sourceText(xQrySource, xTransfer.batch) },
+            { u"LA021"_s, sourceNumber(xQrySource, xTransfer.packing) },
             { u"COMPANY"_s, FCOMPANY },
             { u"CREATOR"_s, FCREATOR },
             { u"USR_GROUP"_s, FUSR_GROUP },
@@ -187,8 +187,8 @@ bool TUpdateINVLA::updateTransfer(plat::db::Query &xQrySource, const Transfer &x
             int sign;
             QString warehouse, kind;
         } passes[] = {
-            { -1, text(xQrySource, xTransfer.out), text(xQrySource, u"MC004_1"_s) },
-            { 1, text(xQrySource, xTransfer.in), text(xQrySource, u"MC004_2"_s) },
+            { -1, sourceText(xQrySource, xTransfer.out), sourceText(xQrySource, u"MC004_1"_s) },
+            { 1, sourceText(xQrySource, xTransfer.in), sourceText(xQrySource, u"MC004_2"_s) },
         };
         for (const auto &pass : passes) {
             // A warehouse without cost clears the costs for the rest of the line.
@@ -315,9 +315,9 @@ bool TUpdateINVLA::updateBOMI05(plat::db::Query &xQrySource)
 {
     try {
         Row line {
-            { u"LA006"_s, text(xQrySource, u"TE001"_s) },
-            { u"LA007"_s, text(xQrySource, u"TE002"_s) },
-            { u"LA008"_s, text(xQrySource, u"TE003"_s) },
+            { u"LA006"_s, sourceText(xQrySource, u"TE001"_s) },
+            { u"LA007"_s, sourceText(xQrySource, u"TE002"_s) },
+            { u"LA008"_s, sourceText(xQrySource, u"TE003"_s) },
         };
         Msg = QStringList { u"skip"_s, u"INVLA"_s,
             u"%1 %2 %3"_s.arg(
@@ -333,36 +333,36 @@ bool TUpdateINVLA::updateBOMI05(plat::db::Query &xQrySource)
         for (int k = 0; k < 4; ++k)
             c[k] = other(9 + k);
 
-        if (text(xQrySource, u"D_MB019"_s) == u"Y"_s) {
+        if (sourceText(xQrySource, u"D_MB019"_s) == u"Y"_s) {
             line.insert(audit);
-            line.insert(u"LA001"_s, text(xQrySource, u"TE004"_s));
+            line.insert(u"LA001"_s, sourceText(xQrySource, u"TE004"_s));
             line.insert(u"LA005"_s, -1);
-            line.insert(u"LA009"_s, text(xQrySource, u"TE007"_s));
+            line.insert(u"LA009"_s, sourceText(xQrySource, u"TE007"_s));
             line.insert(u"LA011"_s, other(1));
             line.insert(u"LA012"_s, other(3));
             line.insert(u"LA013"_s, other(2));
             line.insert(u"LA014"_s, u"3"_s);
             line.insert(u"LA015"_s, u"N"_s);
-            line.insert(u"LA016"_s, text(xQrySource, u"TE013"_s));
+            line.insert(u"LA016"_s, sourceText(xQrySource, u"TE013"_s));
             for (int k = 0; k < 4; ++k)
                 line.insert(u"LA%1"_s.arg(17 + k, 3, 10, QChar(u'0')), c[k]);
             if (!writeBOMLine(line))
                 return false;
         }
 
-        if (text(xQrySource, u"M_MB019"_s) == u"Y"_s) {
-            Row master { { u"LA006"_s, text(xQrySource, u"TE001"_s) },
-                { u"LA007"_s, text(xQrySource, u"TE002"_s) }, { u"LA008"_s, u"0000"_s } };
+        if (sourceText(xQrySource, u"M_MB019"_s) == u"Y"_s) {
+            Row master { { u"LA006"_s, sourceText(xQrySource, u"TE001"_s) },
+                { u"LA007"_s, sourceText(xQrySource, u"TE002"_s) }, { u"LA008"_s, u"0000"_s } };
             const bool found = openRow(master, false);
             master.insert(audit);
-            master.insert(u"LA006"_s, text(xQrySource, u"TD001"_s));
-            master.insert(u"LA007"_s, text(xQrySource, u"TD002"_s));
-            master.insert(u"LA001"_s, text(xQrySource, u"TD004"_s));
+            master.insert(u"LA006"_s, sourceText(xQrySource, u"TD001"_s));
+            master.insert(u"LA007"_s, sourceText(xQrySource, u"TD002"_s));
+            master.insert(u"LA001"_s, sourceText(xQrySource, u"TD004"_s));
             master.insert(u"LA005"_s, 1);
-            master.insert(u"LA009"_s, text(xQrySource, u"TD010"_s));
+            master.insert(u"LA009"_s, sourceText(xQrySource, u"TD010"_s));
             master.insert(u"LA014"_s, u"1"_s);
             master.insert(u"LA015"_s, u"Y"_s);
-            master.insert(u"LA016"_s, text(xQrySource, u"TD017"_s));
+            master.insert(u"LA016"_s, sourceText(xQrySource, u"TD017"_s));
             // The master's components, amount and unit cost.
             double m[4] = { c[0], c[1], c[2], c[3] };
             double amount = 0, unitCost = 0;
@@ -375,7 +375,7 @@ bool TUpdateINVLA::updateBOMI05(plat::db::Query &xQrySource)
                     return;
                 }
                 if (addTD008)
-                    m[1] += number(xQrySource, u"TD008"_s);
+                    m[1] += sourceNumber(xQrySource, u"TD008"_s);
                 if (stored)
                     for (int k = 0; k < 4; ++k)
                         m[k] += stored[k];
@@ -383,7 +383,7 @@ bool TUpdateINVLA::updateBOMI05(plat::db::Query &xQrySource)
                 unitCost = CompareFloat(n, 0) != 0 ? RoundDec(d5, amount / n) : RoundDec(d5, 0);
             };
             if (!found && Action == u"A"_s) {
-                if (text(xQrySource, u"M_MC004"_s) == u"2"_s)
+                if (sourceText(xQrySource, u"M_MC004"_s) == u"2"_s)
                     std::fill(std::begin(m), std::end(m), 0.0);
                 else
                     costs(true, nullptr);
@@ -400,8 +400,8 @@ bool TUpdateINVLA::updateBOMI05(plat::db::Query &xQrySource)
                 NewFlag = nextFlag(OldFlag);
                 double stored[4];
                 for (int k = 0; k < 4; ++k)
-                    stored[k] = number(Query1, u"LA%1"_s.arg(17 + k, 3, 10, QChar(u'0')));
-                master.insert(u"LA011"_s, number(Query1, u"LA011"_s));
+                    stored[k] = sourceNumber(Query1, u"LA%1"_s.arg(17 + k, 3, 10, QChar(u'0')));
+                master.insert(u"LA011"_s, sourceNumber(Query1, u"LA011"_s));
                 costs(false, stored);
                 master.insert(u"LA012"_s, unitCost);
                 master.insert(u"LA013"_s, amount);
@@ -425,9 +425,9 @@ bool TUpdateINVLA::updateBOMI06(plat::db::Query &xQrySource)
 {
     try {
         Row line {
-            { u"LA006"_s, text(xQrySource, u"TG001"_s) },
-            { u"LA007"_s, text(xQrySource, u"TG002"_s) },
-            { u"LA008"_s, text(xQrySource, u"TG003"_s) },
+            { u"LA006"_s, sourceText(xQrySource, u"TG001"_s) },
+            { u"LA007"_s, sourceText(xQrySource, u"TG002"_s) },
+            { u"LA008"_s, sourceText(xQrySource, u"TG003"_s) },
         };
         Msg = QStringList { u"skip"_s, u"INVLA"_s,
             u"%1 %2 %3"_s.arg(
@@ -435,38 +435,38 @@ bool TUpdateINVLA::updateBOMI06(plat::db::Query &xQrySource)
         const Row audit { { u"LA004"_s, FConfirmDate }, { u"LA010"_s, QString() }, { u"COMPANY"_s, FCOMPANY },
             { u"CREATOR"_s, FCREATOR }, { u"USR_GROUP"_s, FUSR_GROUP }, { u"CREATE_DATE"_s, FCREATE_DATE } };
 
-        if (text(xQrySource, u"D_MB019"_s) == u"Y"_s) {
+        if (sourceText(xQrySource, u"D_MB019"_s) == u"Y"_s) {
             line.insert(audit);
-            line.insert(u"LA001"_s, text(xQrySource, u"TG004"_s));
+            line.insert(u"LA001"_s, sourceText(xQrySource, u"TG004"_s));
             line.insert(u"LA005"_s, 1);
-            line.insert(u"LA009"_s, text(xQrySource, u"TG007"_s));
+            line.insert(u"LA009"_s, sourceText(xQrySource, u"TG007"_s));
             line.insert(u"LA011"_s, other(1));
             line.insert(u"LA012"_s, other(3));
             line.insert(u"LA013"_s, other(2));
             line.insert(u"LA014"_s, u"1"_s);
             line.insert(u"LA015"_s, u"N"_s);
-            line.insert(u"LA016"_s, text(xQrySource, u"TG011"_s));
+            line.insert(u"LA016"_s, sourceText(xQrySource, u"TG011"_s));
             for (int k = 0; k < 4; ++k)
                 line.insert(u"LA%1"_s.arg(17 + k, 3, 10, QChar(u'0')), other(8 + k));
             if (!writeBOMLine(line))
                 return false;
         }
 
-        if (text(xQrySource, u"M_MB019"_s) == u"Y"_s) {
-            Row master { { u"LA006"_s, text(xQrySource, u"TF001"_s) },
-                { u"LA007"_s, text(xQrySource, u"TF002"_s) }, { u"LA008"_s, u"0000"_s } };
+        if (sourceText(xQrySource, u"M_MB019"_s) == u"Y"_s) {
+            Row master { { u"LA006"_s, sourceText(xQrySource, u"TF001"_s) },
+                { u"LA007"_s, sourceText(xQrySource, u"TF002"_s) }, { u"LA008"_s, u"0000"_s } };
             const bool found = openRow(master, false);
             if (!found && Action == u"A"_s) {
                 master.insert(audit);
-                master.insert(u"LA001"_s, text(xQrySource, u"TF004"_s));
+                master.insert(u"LA001"_s, sourceText(xQrySource, u"TF004"_s));
                 master.insert(u"LA005"_s, -1);
-                master.insert(u"LA009"_s, text(xQrySource, u"TF008"_s));
+                master.insert(u"LA009"_s, sourceText(xQrySource, u"TF008"_s));
                 master.insert(u"LA011"_s, other(6));
                 master.insert(u"LA012"_s, other(5));
                 master.insert(u"LA013"_s, other(4));
                 master.insert(u"LA014"_s, u"3"_s);
                 master.insert(u"LA015"_s, u"N"_s);
-                master.insert(u"LA016"_s, text(xQrySource, u"TF015"_s));
+                master.insert(u"LA016"_s, sourceText(xQrySource, u"TF015"_s));
                 for (int k = 0; k < 4; ++k)
                     master.insert(u"LA%1"_s.arg(17 + k, 3, 10, QChar(u'0')), other(13 + k));
                 prepare(*this, kInsertBOM, master);

@@ -8,10 +8,11 @@
 #include "posting/inventory/UpdaterSupport.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
-using updaters::number;
-using updaters::text;
+using updaters::sourceNumber;
+using updaters::sourceText;
 
 namespace {
 
@@ -50,8 +51,9 @@ bool TUpdateINVMB::openItem(const QString &xSelect, const QString &xItem)
     Query1.paramByName(u"MB001"_s).setAsString(xItem);
     Query1.open();
     Query1.first();
-    OldFlag = Query1.isEmpty() ? 0 : Query1.fieldByName(u"FLAG"_s).asInteger();
-    return !Query1.isEmpty();
+    FItemRead = !Query1.isEmpty();
+    OldFlag = FItemRead ? Query1.fieldByName(u"FLAG"_s).asInteger() : 0;
+    return FItemRead;
 }
 
 QString TUpdateINVMB::dated(const QString &xLiteral) const
@@ -61,15 +63,22 @@ QString TUpdateINVMB::dated(const QString &xLiteral) const
 
 void TUpdateINVMB::execUpdate(const QStringList &xLines, const QString &xItem, const Params &xParams)
 {
+    // The row as it was read: what the values were worked out from.
+    const bool guarded = std::exchange(FItemRead, false);
     Query1.close();
-    Query1.setSQL((xLines + QStringList { u" where MB001=:MB001"_s }).join(u"\r\n"_s));
+    Query1.setSQL(
+        (xLines + QStringList { u" where MB001=:MB001"_s + (guarded ? u" and FLAG=:OLDFLAG"_s : QString()) })
+            .join(u"\r\n"_s));
     TransSqlCommand(Query1);
     for (const auto &[name, value] : xParams)
         Query1.paramByName(name).setValue(value);
     if (Query1.parameters().findParam(u"NEWFLAG"_s))
         Query1.paramByName(u"NEWFLAG"_s).setAsInteger(NewFlag);
+    if (guarded)
+        Query1.paramByName(u"OLDFLAG"_s).setAsInteger(OldFlag);
     Query1.paramByName(u"MB001"_s).setAsString(xItem);
-    Query1.execSQL();
+    if (Query1.execSQL() < 1 && guarded)
+        throw StaleRowError(StaleRowText());
 }
 
 bool TUpdateINVMB::fail(int xLine, const std::exception &xError)
@@ -125,6 +134,7 @@ bool TUpdateINVMB::postLine(plat::db::Query &xQrySource)
             { u"TL004"_s, -1, 0, addSelect, addLiteral, u"MB064"_s, u"MB065"_s, 2, {}, 3, 920, false,
                 u"TL013"_s } },
     };
+    FItemRead = false;
     bool result = true;
     bool handled = false;
     if (IsTxn(u"TXNWSCI10"_s)) {
@@ -155,15 +165,15 @@ bool TUpdateINVMB::postLine(plat::db::Query &xQrySource)
 bool TUpdateINVMB::updateMember(plat::db::Query &xQrySource, const Member &xMember)
 {
     try {
-        const QString item = text(xQrySource, xMember.item);
+        const QString item = sourceText(xQrySource, xMember.item);
         StartMsg(u"INVMB"_s, item);
-        if (text(xQrySource, u"MC004"_s) != u"1"_s)
+        if (sourceText(xQrySource, u"MC004"_s) != u"1"_s)
             return true;
-        if (!xMember.warehouse.isEmpty() && text(xQrySource, xMember.warehouse).trimmed().isEmpty())
+        if (!xMember.warehouse.isEmpty() && sourceText(xQrySource, xMember.warehouse).trimmed().isEmpty())
             return true;
         Sign = xMember.sign;
         if (SourceTxnCode.compare(u"TXNINVI05"_s, Qt::CaseInsensitive) == 0
-            && text(xQrySource, u"MQ010"_s) != u"1"_s)
+            && sourceText(xQrySource, u"MQ010"_s) != u"1"_s)
             Sign = -1;
         if (Action != u"A"_s)
             Sign = -Sign;
@@ -172,21 +182,22 @@ bool TUpdateINVMB::updateMember(plat::db::Query &xQrySource, const Member &xMemb
             Msg[0].clear();
             return true;
         }
-        const double quantity = exists ? number(Query1, u"MB064"_s) : 0;
+        const double quantity = exists ? sourceNumber(Query1, u"MB064"_s) : 0;
         if (xMember.stale && CompareFloat(quantity, other(xMember.stale)) != 0)
-            return false;
+            return StaleRow(u"INVMB"_s, xMember.line);
         NewFlag = nextFlag(OldFlag);
         double packing = xMember.packingIndex ? other(xMember.packingIndex) : 0;
         for (const QString &column : xMember.packingColumns)
-            packing += number(xQrySource, column);
+            packing += sourceNumber(xQrySource, column);
         const bool withPacking = xMember.packingIndex || !xMember.packingColumns.isEmpty();
         Params params;
         if (xMember.set) {
-            const double amount = exists ? number(Query1, u"MB065"_s) : 0;
+            const double amount = exists ? sourceNumber(Query1, u"MB065"_s) : 0;
             params = { { xMember.quantityParam, other(1) },
                 { xMember.amountParam, amount + Sign * other(xMember.amountIndex) } };
             if (withPacking)
-                params.append({ u"MB089"_s, (exists ? number(Query1, u"MB089"_s) : 0) + Sign * packing });
+                params.append(
+                    { u"MB089"_s, (exists ? sourceNumber(Query1, u"MB089"_s) : 0) + Sign * packing });
         } else {
             params = { { u"MB064"_s, Sign * other(1) }, { u"MB065"_s, Sign * other(xMember.amountIndex) },
                 { u"MB089"_s, Sign * packing } };
@@ -202,18 +213,18 @@ bool TUpdateINVMB::updateMember(plat::db::Query &xQrySource, const Member &xMemb
 bool TUpdateINVMB::updateINVI07(plat::db::Query &xQrySource)
 {
     try {
-        const QString item = text(xQrySource, u"TK004"_s);
+        const QString item = sourceText(xQrySource, u"TK004"_s);
         StartMsg(u"INVMB"_s, item);
-        if (text(xQrySource, u"MC004"_s) != u"1"_s || text(xQrySource, u"MB019"_s) != u"Y"_s)
+        if (sourceText(xQrySource, u"MC004"_s) != u"1"_s || sourceText(xQrySource, u"MB019"_s) != u"Y"_s)
             return true;
         Sign = Action == u"A"_s ? 1 : -1;
         // The statement adds and raises FLAG itself (999 becomes 0).
         execUpdate({ dated(u"update $$INVMB set MB064=(MB064+:MB064),MB065=(MB065+:MB065), "
                            "FLAG=((convert(int,FLAG) + 1)%1000),MB089=(MB089+:MB089),MODI_DATE="_s) },
             item,
-            { { u"MB064"_s, Sign * number(xQrySource, u"TK007"_s) },
-                { u"MB065"_s, Sign * number(xQrySource, u"TK016"_s) },
-                { u"MB089"_s, Sign * number(xQrySource, u"TK024"_s) } });
+            { { u"MB064"_s, Sign * sourceNumber(xQrySource, u"TK007"_s) },
+                { u"MB065"_s, Sign * sourceNumber(xQrySource, u"TK016"_s) },
+                { u"MB089"_s, Sign * sourceNumber(xQrySource, u"TK024"_s) } });
         Msg[0].clear();
         return true;
     } catch (const std::exception &e) {
@@ -226,15 +237,15 @@ bool TUpdateINVMB::updateINVI07(plat::db::Query &xQrySource)
 bool TUpdateINVMB::updatePURI09(plat::db::Query &xQrySource)
 {
     try {
-        const QString item = text(xQrySource, u"TH004"_s);
+        const QString item = sourceText(xQrySource, u"TH004"_s);
         StartMsg(u"INVMB"_s, item);
-        if (Glb && Glb->IsRHMode && text(xQrySource, u"TG024"_s) == u"Y"_s) {
+        if (Glb && Glb->IsRHMode && sourceText(xQrySource, u"TG024"_s) == u"Y"_s) {
             // Written back to the receipt line by its key, in the line's transaction.
             const QString previous = xQrySource.updateTable;
             xQrySource.updateTable = u"PURTH"_s;
             try {
                 SetField(&xQrySource.fieldByName(u"TH031"_s),
-                    Action == u"A"_s ? text(xQrySource, u"TG024"_s) : u"N"_s, true);
+                    Action == u"A"_s ? sourceText(xQrySource, u"TG024"_s) : u"N"_s, true);
                 xQrySource.post();
             } catch (...) {
                 xQrySource.updateTable = previous;
@@ -244,16 +255,16 @@ bool TUpdateINVMB::updatePURI09(plat::db::Query &xQrySource)
             }
             xQrySource.updateTable = previous;
         }
-        if (text(xQrySource, u"MC004"_s) != u"1"_s)
+        if (sourceText(xQrySource, u"MC004"_s) != u"1"_s)
             return true;
         Sign = Action == u"A"_s ? 1 : -1;
         const bool exists
             = openItem(u"select FLAG,MB065,MB004,MB064 from $$INVMB where MB001=:MB001"_s, item);
-        if (CompareFloat(exists ? number(Query1, u"MB064"_s) : 0, other(10)) != 0)
-            return false;
-        const double oldAmount = exists ? number(Query1, u"MB065"_s) : 0;
-        const QString stockUnit = exists ? text(Query1, u"MB004"_s) : QString();
-        const QString lineUnit = text(xQrySource, u"TH056"_s);
+        if (CompareFloat(exists ? sourceNumber(Query1, u"MB064"_s) : 0, other(10)) != 0)
+            return StaleRow(u"INVMB"_s, 576);
+        const double oldAmount = exists ? sourceNumber(Query1, u"MB065"_s) : 0;
+        const QString stockUnit = exists ? sourceText(Query1, u"MB004"_s) : QString();
+        const QString lineUnit = sourceText(xQrySource, u"TH056"_s);
         double md003 = 0, md004 = 0;
         if (lineUnit != stockUnit) {
             Query1.close();
@@ -263,8 +274,8 @@ bool TUpdateINVMB::updatePURI09(plat::db::Query &xQrySource)
             Query1.paramByName(u"MD002"_s).setAsString(lineUnit);
             Query1.open();
             if (!Query1.isEmpty()) {
-                md003 = number(Query1, u"MD003"_s);
-                md004 = number(Query1, u"MD004"_s);
+                md003 = sourceNumber(Query1, u"MD003"_s);
+                md004 = sourceNumber(Query1, u"MD004"_s);
             }
         }
         NewFlag = nextFlag(OldFlag);
@@ -282,12 +293,12 @@ bool TUpdateINVMB::updatePURI09(plat::db::Query &xQrySource)
                 const int n = values.value(index).toString().trimmed().toInt(&ok);
                 return ok ? n : 0;
             };
-            const QString currency = text(xQrySource, u"TG007"_s);
-            const double price = number(xQrySource, u"TH018"_s);
+            const QString currency = sourceText(xQrySource, u"TG007"_s);
+            const double price = sourceNumber(xQrySource, u"TH018"_s);
             double p = price;
             double q = price;
             if (currency != values.value(9).toString())
-                q = RoundDec(decimals(5), number(xQrySource, u"TG008"_s) * price);
+                q = RoundDec(decimals(5), sourceNumber(xQrySource, u"TG008"_s) * price);
             if (lineUnit != stockUnit) {
                 if (md004 == 0) {
                     p = 0;
@@ -304,7 +315,7 @@ bool TUpdateINVMB::updatePURI09(plat::db::Query &xQrySource)
             p = RoundDec(decimals(6), p);
             q = RoundDec(decimals(5), q);
             params += Params { { u"MB048"_s, currency }, { u"MB049"_s, p }, { u"MB050"_s, q },
-                { u"MB102"_s, text(xQrySource, u"TG010"_s) == u"1"_s ? u"Y"_s : u"N"_s } };
+                { u"MB102"_s, sourceText(xQrySource, u"TG010"_s) == u"1"_s ? u"Y"_s : u"N"_s } };
             execUpdate({ dated(u"update $$INVMB set MB048=:MB048,MB049=:MB049,MB050=:MB050,MB064=:MB064, "
                                "MB065=:MB065,MB089=MB089+:MB089, FLAG=:NEWFLAG,MODI_DATE="_s),
                            u",MB102=:MB102 "_s },
@@ -323,10 +334,10 @@ bool TUpdateINVMB::updateBOMHalf(
     const QString &xItem, int xStale, double xQuantity, double xAmount, bool xAmountOnly)
 {
     const bool exists = openItem(u"select MB064,MB065,FLAG from $$INVMB where MB001=:MB001"_s, xItem);
-    if (xStale && CompareFloat(exists ? number(Query1, u"MB064"_s) : 0, other(xStale)) != 0)
-        return false;
+    if (xStale && CompareFloat(exists ? sourceNumber(Query1, u"MB064"_s) : 0, other(xStale)) != 0)
+        return StaleRow(u"INVMB"_s, 1115);
     NewFlag = nextFlag(OldFlag);
-    const double amount = (exists ? number(Query1, u"MB065"_s) : 0) + Sign * xAmount;
+    const double amount = (exists ? sourceNumber(Query1, u"MB065"_s) : 0) + Sign * xAmount;
     if (xAmountOnly)
         execUpdate(
             { u"update $$INVMB set MB065=:MB065,FLAG=:NEWFLAG "_s }, xItem, { { u"MB065"_s, amount } });
@@ -340,18 +351,20 @@ bool TUpdateINVMB::updateBOMHalf(
 bool TUpdateINVMB::updateBOMI05(plat::db::Query &xQrySource)
 {
     try {
-        StartMsg(u"INVMB"_s, text(xQrySource, u"TE004"_s));
+        StartMsg(u"INVMB"_s, sourceText(xQrySource, u"TE004"_s));
         const bool confirm = Action == u"A"_s;
-        if (text(xQrySource, u"D_MB019"_s) == u"Y"_s && text(xQrySource, u"D_MC004"_s) == u"1"_s) {
+        if (sourceText(xQrySource, u"D_MB019"_s) == u"Y"_s
+            && sourceText(xQrySource, u"D_MC004"_s) == u"1"_s) {
             Sign = confirm ? -1 : 1;
-            if (!updateBOMHalf(text(xQrySource, u"TE004"_s), 2, other(3), other(6), false))
+            if (!updateBOMHalf(sourceText(xQrySource, u"TE004"_s), 2, other(3), other(6), false))
                 return false;
         }
-        if (text(xQrySource, u"M_MB019"_s) == u"Y"_s && text(xQrySource, u"M_MC004"_s) == u"1"_s) {
+        if (sourceText(xQrySource, u"M_MB019"_s) == u"Y"_s
+            && sourceText(xQrySource, u"M_MC004"_s) == u"1"_s) {
             Sign = confirm ? 1 : -1;
-            const QString item = text(xQrySource, u"TD004"_s);
+            const QString item = sourceText(xQrySource, u"TD004"_s);
             const bool ok = FOtherVar.toList().value(1).toBool()
-                ? updateBOMHalf(item, 4, other(5), number(xQrySource, u"TD008"_s) + other(6), false)
+                ? updateBOMHalf(item, 4, other(5), sourceNumber(xQrySource, u"TD008"_s) + other(6), false)
                 : updateBOMHalf(item, 0, 0, other(6), true);
             if (!ok)
                 return false;
@@ -367,17 +380,18 @@ bool TUpdateINVMB::updateBOMI05(plat::db::Query &xQrySource)
 bool TUpdateINVMB::updateBOMI06(plat::db::Query &xQrySource)
 {
     try {
-        StartMsg(u"INVMB"_s, text(xQrySource, u"TG004"_s));
+        StartMsg(u"INVMB"_s, sourceText(xQrySource, u"TG004"_s));
         const bool confirm = Action == u"A"_s;
-        if (text(xQrySource, u"D_MB019"_s) == u"Y"_s && text(xQrySource, u"D_MC004"_s) == u"1"_s) {
+        if (sourceText(xQrySource, u"D_MB019"_s) == u"Y"_s
+            && sourceText(xQrySource, u"D_MC004"_s) == u"1"_s) {
             Sign = confirm ? 1 : -1;
-            if (!updateBOMHalf(text(xQrySource, u"TG004"_s), 2, other(3), other(6), false))
+            if (!updateBOMHalf(sourceText(xQrySource, u"TG004"_s), 2, other(3), other(6), false))
                 return false;
         }
-        if (text(xQrySource, u"M_MB019"_s) == u"Y"_s && text(xQrySource, u"M_MC004"_s) == u"1"_s
+        if (sourceText(xQrySource, u"M_MB019"_s) == u"Y"_s && sourceText(xQrySource, u"M_MC004"_s) == u"1"_s
             && FOtherVar.toList().value(1).toBool()) {
             Sign = confirm ? -1 : 1;
-            if (!updateBOMHalf(text(xQrySource, u"TF004"_s), 4, other(5), other(7), false))
+            if (!updateBOMHalf(sourceText(xQrySource, u"TF004"_s), 4, other(5), other(7), false))
                 return false;
         }
         Msg[0].clear();
@@ -391,7 +405,7 @@ bool TUpdateINVMB::updateBOMI06(plat::db::Query &xQrySource)
 bool TUpdateINVMB::updateWSCI10(plat::db::Query &xQrySource)
 {
     try {
-        const QString item = text(xQrySource, u"MJ001"_s);
+        const QString item = sourceText(xQrySource, u"MJ001"_s);
         StartMsg(u"INVMB"_s, item);
         if (!openItem(u"select MB001,FLAG from $$INVMB where MB001=:MB001"_s, item)) {
             Msg[0].clear();
@@ -415,9 +429,9 @@ bool TUpdateINVMB::updateWSCI10(plat::db::Query &xQrySource)
         const bool confirm = Action == u"A"_s;
         Params params;
         for (const auto &[column, after, before] : numbers)
-            params.append({ column, number(xQrySource, confirm ? after : before) });
+            params.append({ column, sourceNumber(xQrySource, confirm ? after : before) });
         for (const auto &[column, after, before] : texts)
-            params.append({ column, text(xQrySource, confirm ? after : before) });
+            params.append({ column, sourceText(xQrySource, confirm ? after : before) });
         execUpdate(
             { dated(u" update $$INVMB set "
                     "MB047=:MB047,MB051=:MB051,MB053=:MB053,MB054=:MB054,MB055=:MB055,MB056=:MB056,MB069=:"
@@ -434,6 +448,7 @@ bool TUpdateINVMB::updateWSCI10(plat::db::Query &xQrySource)
 
 bool TUpdateINVMB::postArray(const QVariantList &source)
 {
+    FItemRead = false;
     bool result = false;
     if (SourceTxnCode.compare(u"TXNBOMI13"_s, Qt::CaseInsensitive) == 0)
         result = updateBOMI13(source);
@@ -465,8 +480,8 @@ bool TUpdateINVMB::updateBOMI13(const QVariantList &xSource)
         QMap<QString, QString> request;
         for (const QString &column : { u"MI002"_s, u"MI003"_s, u"MI004"_s, u"MI005"_s, u"MI007"_s, u"MI008"_s,
                  u"MI011"_s, u"MI009"_s, u"MI012"_s, u"MI006"_s })
-            request[column] = text(Query1, column);
-        const double mi010 = number(Query1, u"MI010"_s);
+            request[column] = sourceText(Query1, column);
+        const double mi010 = sourceNumber(Query1, u"MI010"_s);
         NewFlag = nextFlag(Query1.fieldByName(u"FLAG"_s).asInteger());
         const QString item = xSource.value(2).toString();
         const QVariant mb030 = xSource.value(3);

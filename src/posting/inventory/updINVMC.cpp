@@ -6,8 +6,8 @@
 #include "posting/inventory/UpdaterSupport.h"
 
 using namespace Qt::StringLiterals;
-using updaters::number;
-using updaters::text;
+using updaters::sourceNumber;
+using updaters::sourceText;
 
 // A work-order document: its key columns, sign on confirm, where the packing
 // quantity comes from and which date column an addition moves.
@@ -45,6 +45,9 @@ void TUpdateINVMC::writeRow(const RowWrite &xRow)
     Query1.paramByName(u"MC002"_s).setAsString(xRow.warehouse);
     Query1.open();
     Query1.first();
+    // The engine worked the new quantity out from the row as it read it.
+    if (xRow.guarded && Query1.isEmpty() != xRow.mc007Read.isNull())
+        throw StaleRowError(StaleRowText());
     if (Query1.isEmpty()) {
         Query1.close();
         const QStringList lines {
@@ -85,15 +88,19 @@ void TUpdateINVMC::writeRow(const RowWrite &xRow)
     const Params values = xRow.updateValues();
     Query1.close();
     Query1.setSQL(xRow.literal + QuotedStr(dataModule().GetNowDate()) + xRow.tail
-        + u"\r\n where MC001=:MC001 and MC002=:MC002 "_s);
+        + u"\r\n where MC001=:MC001 and MC002=:MC002 "_s
+        + (xRow.guarded ? u"and MC007=:MC007READ "_s : QString()));
     TransSqlCommand(Query1);
+    if (xRow.guarded)
+        Query1.paramByName(u"MC007READ"_s).setAsFloat(xRow.mc007Read.toDouble());
     for (const auto &[name, value] : values)
         Query1.paramByName(name).setValue(value);
     if (Query1.parameters().findParam(u"FLAG"_s))
         Query1.paramByName(u"FLAG"_s).setAsInteger(NewFlag);
     Query1.paramByName(u"MC001"_s).setAsString(xRow.item);
     Query1.paramByName(u"MC002"_s).setAsString(xRow.warehouse);
-    Query1.execSQL();
+    if (Query1.execSQL() < 1 && xRow.guarded)
+        throw StaleRowError(StaleRowText());
 }
 
 bool TUpdateINVMC::fail(int xLine, const std::exception &xError)
@@ -105,18 +112,20 @@ bool TUpdateINVMC::postLine(plat::db::Query &xQrySource)
 {
     static const QList<WorkOrderMember> workOrders {
         { u"TE004"_s, u"TE008"_s, -1, u"TE021"_s, false, 13,
-            u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC013=:MC013,MC014=:MC014,FLAG=:FLAG,MODI_DATE="_s,
+            u"update $$INVMC set MC008=MC008+:MC008,MC007=MC007+:MC007,MC013=:MC013,MC014=MC014+:MC014,FLAG=:FLAG,MODI_DATE="_s,
             1140 },
         { u"TE004"_s, u"TE008"_s, 1, u"TE021"_s, false, 0,
-            u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC014=:MC014,FLAG=:FLAG,MODI_DATE="_s, 1269 },
+            u"update $$INVMC set MC008=MC008+:MC008,MC007=MC007+:MC007,MC014=MC014+:MC014,FLAG=:FLAG,MODI_DATE="_s,
+            1269 },
         { u"TG004"_s, u"TG010"_s, 1, QString(), false, 12,
-            u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,MC014=:MC014,FLAG=:FLAG,MODI_DATE="_s,
+            u"update $$INVMC set MC008=MC008+:MC008,MC007=MC007+:MC007,MC012=:MC012,MC014=MC014+:MC014,FLAG=:FLAG,MODI_DATE="_s,
             1390 },
         { u"TI004"_s, u"TI009"_s, 1, QString(), true, 12,
-            u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,MC014=:MC014,FLAG=:FLAG,MODI_DATE="_s,
+            u"update $$INVMC set MC008=MC008+:MC008,MC007=MC007+:MC007,MC012=:MC012,MC014=MC014+:MC014,FLAG=:FLAG,MODI_DATE="_s,
             1516 },
         { u"TL004"_s, u"TL013"_s, -1, QString(), true, 0,
-            u"update $$INVMC set MC008=:MC008,MC007=:MC007,FLAG=:FLAG,MC014=:MC014,MODI_DATE="_s, 1633 },
+            u"update $$INVMC set MC008=MC008+:MC008,MC007=MC007+:MC007,FLAG=:FLAG,MC014=MC014+:MC014,MODI_DATE="_s,
+            1633 },
     };
     bool result = true;
     if (IsTxn(u"TXNINVI05"_s))
@@ -150,18 +159,18 @@ bool TUpdateINVMC::postLine(plat::db::Query &xQrySource)
 bool TUpdateINVMC::updateINVI05(plat::db::Query &xQrySource)
 {
     try {
-        const QString item = text(xQrySource, u"TB004"_s);
-        const QString warehouse = text(xQrySource, u"TB012"_s);
+        const QString item = sourceText(xQrySource, u"TB004"_s);
+        const QString warehouse = sourceText(xQrySource, u"TB012"_s);
         Msg = QStringList { QString(), u"INVMC"_s, item + u' ' + warehouse };
-        const bool in = text(xQrySource, u"MQ010"_s) == u"1"_s;
+        const bool in = sourceText(xQrySource, u"MQ010"_s) == u"1"_s;
         Sign = in ? 1 : -1;
         if (Action != u"A"_s)
             Sign = -Sign;
-        const bool keepAmount = text(xQrySource, u"MC004"_s) == u"2"_s;
-        const double packing = number(xQrySource, u"TB022"_s);
-        const bool moveIn = text(xQrySource, u"MQ012"_s) == u"Y"_s;
-        const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
-        const bool moveAny = text(xQrySource, u"MQ014"_s) == u"Y"_s;
+        const bool keepAmount = sourceText(xQrySource, u"MC004"_s) == u"2"_s;
+        const double packing = sourceNumber(xQrySource, u"TB022"_s);
+        const bool moveIn = sourceText(xQrySource, u"MQ012"_s) == u"Y"_s;
+        const bool moveOut = sourceText(xQrySource, u"MQ013"_s) == u"Y"_s;
+        const bool moveAny = sourceText(xQrySource, u"MQ014"_s) == u"Y"_s;
         RowWrite row;
         row.item = item;
         row.warehouse = warehouse;
@@ -170,17 +179,17 @@ bool TUpdateINVMC::updateINVI05(plat::db::Query &xQrySource)
         row.mc012 = in ? FConfirmDate : QString();
         row.mc013 = in ? QString() : FConfirmDate;
         row.mc014 = Sign * packing;
+        // The amount and packs move on the row as it stands; the quantity is the
+        // engine's, on the quantity it read.
         row.literal
-            = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC011=:MC011,MC012=:MC012,MC013=:MC013,FLAG=:FLAG ,MODI_DATE="_s;
-        row.tail = u",MC014=:MC014 "_s;
+            = u"update $$INVMC set MC008=MC008+:MC008,MC007=:MC007,MC011=:MC011,MC012=:MC012,MC013=:MC013,FLAG=:FLAG ,MODI_DATE="_s;
+        row.tail = u",MC014=MC014+:MC014 "_s;
+        row.guarded = true;
+        row.mc007Read = FOtherVar.toList().value(3);
         row.updateValues = [&] {
-            return Params { { u"MC008"_s,
-                                keepAmount ? Query1.fieldByName(u"MC008"_s).value()
-                                           : QVariant(number(Query1, u"MC008"_s) + Sign * other(2)) },
-                { u"MC007"_s, other(1) }, { u"MC011"_s, moved(u"MC011"_s, moveAny) },
-                { u"MC012"_s, moved(u"MC012"_s, in && moveIn) },
-                { u"MC013"_s, moved(u"MC013"_s, !in && moveOut) },
-                { u"MC014"_s, number(Query1, u"MC014"_s) + Sign * packing } };
+            return Params { { u"MC008"_s, keepAmount ? 0.0 : Sign * other(2) }, { u"MC007"_s, other(1) },
+                { u"MC011"_s, moved(u"MC011"_s, moveAny) }, { u"MC012"_s, moved(u"MC012"_s, in && moveIn) },
+                { u"MC013"_s, moved(u"MC013"_s, !in && moveOut) }, { u"MC014"_s, Sign * packing } };
         };
         writeRow(row);
         Msg[0].clear();
@@ -193,18 +202,18 @@ bool TUpdateINVMC::updateINVI05(plat::db::Query &xQrySource)
 bool TUpdateINVMC::updateINVI07(plat::db::Query &xQrySource)
 {
     try {
-        const QString item = text(xQrySource, u"TK004"_s);
-        const QString warehouse = text(xQrySource, u"TK017"_s);
+        const QString item = sourceText(xQrySource, u"TK004"_s);
+        const QString warehouse = sourceText(xQrySource, u"TK017"_s);
         Msg = QStringList { QString(), u"INVMC"_s, item + u' ' + warehouse };
         Sign = Action == u"A"_s ? 1 : -1;
-        const bool keepAmount = text(xQrySource, u"MC004"_s) == u"2"_s;
-        const double quantity = number(xQrySource, u"TK007"_s);
+        const bool keepAmount = sourceText(xQrySource, u"MC004"_s) == u"2"_s;
+        const double quantity = sourceNumber(xQrySource, u"TK007"_s);
         const bool out = CompareFloat(quantity, 0) < 0;
-        const double amount = keepAmount ? 0 : Sign * number(xQrySource, u"TK016"_s);
-        const double packing = Sign * number(xQrySource, u"TK024"_s);
-        const bool moveIn = text(xQrySource, u"MQ012"_s) == u"Y"_s;
-        const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
-        const bool moveAny = text(xQrySource, u"MQ014"_s) == u"Y"_s;
+        const double amount = keepAmount ? 0 : Sign * sourceNumber(xQrySource, u"TK016"_s);
+        const double packing = Sign * sourceNumber(xQrySource, u"TK024"_s);
+        const bool moveIn = sourceText(xQrySource, u"MQ012"_s) == u"Y"_s;
+        const bool moveOut = sourceText(xQrySource, u"MQ013"_s) == u"Y"_s;
+        const bool moveAny = sourceText(xQrySource, u"MQ014"_s) == u"Y"_s;
         RowWrite row;
         row.item = item;
         row.warehouse = warehouse;
@@ -241,18 +250,18 @@ bool TUpdateINVMC::updateTransfer(plat::db::Query &xQrySource, const QString &xI
         : SourceTxnCode.compare(u"TXNINVI11"_s, Qt::CaseInsensitive) == 0 ? 717
                                                                           : 869;
     try {
-        const QString item = text(xQrySource, xItem);
-        const QString outWarehouse = text(xQrySource, xOut);
-        const QString inWarehouse = text(xQrySource, xIn);
+        const QString item = sourceText(xQrySource, xItem);
+        const QString outWarehouse = sourceText(xQrySource, xOut);
+        const QString inWarehouse = sourceText(xQrySource, xIn);
         Msg = QStringList { QString(), u"INVMC"_s, item + u' ' + outWarehouse + u' ' + inWarehouse };
         const bool confirm = Action == u"A"_s;
-        const double packing = number(xQrySource, xPacking);
-        const bool moveIn = text(xQrySource, u"MQ012"_s) == u"Y"_s;
-        const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
+        const double packing = sourceNumber(xQrySource, xPacking);
+        const bool moveIn = sourceText(xQrySource, u"MQ012"_s) == u"Y"_s;
+        const bool moveOut = sourceText(xQrySource, u"MQ013"_s) == u"Y"_s;
         for (const bool in : { false, true }) {
             Sign = (in ? 1 : -1) * (confirm ? 1 : -1);
             const bool keepAmount
-                = xKindKeeps && text(xQrySource, in ? u"MC004_2"_s : u"MC004_1"_s) == u"2"_s;
+                = xKindKeeps && sourceText(xQrySource, in ? u"MC004_2"_s : u"MC004_1"_s) == u"2"_s;
             const double quantity = other(in ? 2 : 1);
             RowWrite row;
             row.item = item;
@@ -262,22 +271,25 @@ bool TUpdateINVMC::updateTransfer(plat::db::Query &xQrySource, const QString &xI
             row.mc012 = in && confirm && moveIn ? FConfirmDate : QString();
             row.mc013 = !in && confirm && moveOut ? FConfirmDate : QString();
             row.mc014 = Sign * packing;
+            // The amount and packs move on the row as it stands; the quantity
+            // is the engine's, on the quantity it read.
             if (inventory) {
                 row.literal
-                    = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,MC013=:MC013,FLAG=:FLAG,MODI_DATE="_s;
-                row.tail = u",MC014=:MC014 "_s;
+                    = u"update $$INVMC set MC008=MC008+:MC008,MC007=:MC007,MC012=:MC012,MC013=:MC013,FLAG=:FLAG,MODI_DATE="_s;
+                row.tail = u",MC014=MC014+:MC014 "_s;
             } else {
                 row.literal
-                    = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,MC013=:MC013,FLAG=:FLAG,MC014=:MC014,MODI_DATE="_s;
+                    = u"update $$INVMC set MC008=MC008+:MC008,MC007=:MC007,MC012=:MC012,MC013=:MC013,FLAG=:FLAG,MC014=MC014+:MC014,MODI_DATE="_s;
                 row.tail = u" "_s;
             }
+            row.guarded = true;
+            // Within one warehouse the in-row holds what the out-row's write left.
+            row.mc007Read = in && inWarehouse == outWarehouse ? QVariant(other(1))
+                                                              : FOtherVar.toList().value(in ? 5 : 4);
             row.updateValues = [&] {
-                return Params { { u"MC008"_s,
-                                    keepAmount ? Query1.fieldByName(u"MC008"_s).value()
-                                               : QVariant(number(Query1, u"MC008"_s) + Sign * other(3)) },
-                    { u"MC007"_s, quantity }, { u"MC012"_s, moved(u"MC012"_s, in && moveIn) },
-                    { u"MC013"_s, moved(u"MC013"_s, !in && moveOut) },
-                    { u"MC014"_s, number(Query1, u"MC014"_s) + Sign * packing } };
+                return Params { { u"MC008"_s, keepAmount ? 0.0 : Sign * other(3) }, { u"MC007"_s, quantity },
+                    { u"MC012"_s, moved(u"MC012"_s, in && moveIn) },
+                    { u"MC013"_s, moved(u"MC013"_s, !in && moveOut) }, { u"MC014"_s, Sign * packing } };
             };
             writeRow(row);
         }
@@ -291,16 +303,16 @@ bool TUpdateINVMC::updateTransfer(plat::db::Query &xQrySource, const QString &xI
 bool TUpdateINVMC::updateWorkOrder(plat::db::Query &xQrySource, const WorkOrderMember &xMember)
 {
     try {
-        const QString item = text(xQrySource, xMember.item);
-        const QString warehouse = text(xQrySource, xMember.warehouse);
+        const QString item = sourceText(xQrySource, xMember.item);
+        const QString warehouse = sourceText(xQrySource, xMember.warehouse);
         Msg = QStringList { QString(), u"INVMC"_s, item + u' ' + warehouse };
         if (xMember.skipWithoutWarehouse && warehouse.trimmed().isEmpty())
             return true;
         Sign = Action == u"A"_s ? xMember.sign : -xMember.sign;
         const double quantity = Sign * other(1);
         const double amount = Sign * other(2);
-        const double packing
-            = Sign * (xMember.packingColumn.isEmpty() ? other(3) : number(xQrySource, xMember.packingColumn));
+        const double packing = Sign
+            * (xMember.packingColumn.isEmpty() ? other(3) : sourceNumber(xQrySource, xMember.packingColumn));
         RowWrite row;
         row.item = item;
         row.warehouse = warehouse;
@@ -314,9 +326,7 @@ bool TUpdateINVMC::updateWorkOrder(plat::db::Query &xQrySource, const WorkOrderM
         row.literal = xMember.literal;
         row.tail = u" "_s;
         row.updateValues = [&] {
-            Params values { { u"MC008"_s, number(Query1, u"MC008"_s) + amount },
-                { u"MC007"_s, number(Query1, u"MC007"_s) + quantity },
-                { u"MC014"_s, number(Query1, u"MC014"_s) + packing } };
+            Params values { { u"MC008"_s, amount }, { u"MC007"_s, quantity }, { u"MC014"_s, packing } };
             if (xMember.dateColumn == 12)
                 values.append({ u"MC012"_s, moved(u"MC012"_s, true) });
             else if (xMember.dateColumn == 13)
@@ -345,7 +355,7 @@ void TUpdateINVMC::writeComponentRow(
         + u",FLAG=:FLAG,MODI_DATE="_s;
     row.tail = u" "_s;
     row.updateValues = [&] {
-        return Params { { u"MC008"_s, number(Query1, u"MC008"_s) + Sign * other(4) },
+        return Params { { u"MC008"_s, sourceNumber(Query1, u"MC008"_s) + Sign * other(4) },
             { u"MC007"_s, other(2) }, { xDate, moved(xDate, xMove) } };
     };
     writeRow(row);
@@ -355,33 +365,33 @@ void TUpdateINVMC::writeComponentRow(
 bool TUpdateINVMC::updateBOMI05(plat::db::Query &xQrySource)
 {
     try {
-        const QString component = text(xQrySource, u"TE004"_s);
-        const QString componentWarehouse = text(xQrySource, u"TE007"_s);
+        const QString component = sourceText(xQrySource, u"TE004"_s);
+        const QString componentWarehouse = sourceText(xQrySource, u"TE007"_s);
         Msg = QStringList { QString(), u"INVMC"_s, component + u' ' + componentWarehouse };
         const bool confirm = Action == u"A"_s;
         const bool firstLine = FOtherVar.toList().value(1).toBool();
-        const bool moveIn = text(xQrySource, u"MQ012"_s) == u"Y"_s;
-        const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
-        if (text(xQrySource, u"D_MB019"_s) == u"Y"_s) {
+        const bool moveIn = sourceText(xQrySource, u"MQ012"_s) == u"Y"_s;
+        const bool moveOut = sourceText(xQrySource, u"MQ013"_s) == u"Y"_s;
+        if (sourceText(xQrySource, u"D_MB019"_s) == u"Y"_s) {
             Sign = confirm ? -1 : 1;
             writeComponentRow(component, componentWarehouse, u"MC013"_s, moveOut);
         }
-        if (text(xQrySource, u"M_MB019"_s) == u"Y"_s) {
+        if (sourceText(xQrySource, u"M_MB019"_s) == u"Y"_s) {
             Sign = confirm ? 1 : -1;
-            const double added = firstLine ? number(xQrySource, u"TD008"_s) + other(4) : other(4);
+            const double added = firstLine ? sourceNumber(xQrySource, u"TD008"_s) + other(4) : other(4);
             RowWrite row;
-            row.item = text(xQrySource, u"TD004"_s);
-            row.warehouse = text(xQrySource, u"TD010"_s);
+            row.item = sourceText(xQrySource, u"TD004"_s);
+            row.warehouse = sourceText(xQrySource, u"TD010"_s);
             row.withMC014 = false;
             row.mc007 = other(3);
-            row.mc008 = Sign * (number(xQrySource, u"TD008"_s) + other(4));
+            row.mc008 = Sign * (sourceNumber(xQrySource, u"TD008"_s) + other(4));
             row.mc012 = FConfirmDate;
             row.literal = firstLine
                 ? u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,FLAG=:FLAG,MODI_DATE="_s
                 : u"update $$INVMC set MC008=:MC008,MC012=:MC012,FLAG=:FLAG,MODI_DATE="_s;
             row.tail = u" "_s;
             row.updateValues = [&] {
-                Params values { { u"MC008"_s, number(Query1, u"MC008"_s) + Sign * added },
+                Params values { { u"MC008"_s, sourceNumber(Query1, u"MC008"_s) + Sign * added },
                     { u"MC012"_s, moved(u"MC012"_s, moveIn) } };
                 if (firstLine)
                     values.append({ u"MC007"_s, other(3) });
@@ -400,22 +410,22 @@ bool TUpdateINVMC::updateBOMI05(plat::db::Query &xQrySource)
 bool TUpdateINVMC::updateBOMI06(plat::db::Query &xQrySource)
 {
     try {
-        const QString component = text(xQrySource, u"TG004"_s);
-        const QString componentWarehouse = text(xQrySource, u"TG007"_s);
+        const QString component = sourceText(xQrySource, u"TG004"_s);
+        const QString componentWarehouse = sourceText(xQrySource, u"TG007"_s);
         Msg = QStringList { QString(), u"INVMC"_s, component + u' ' + componentWarehouse };
         const bool confirm = Action == u"A"_s;
         const bool firstLine = FOtherVar.toList().value(1).toBool();
-        const bool moveIn = text(xQrySource, u"MQ012"_s) == u"Y"_s;
-        const bool moveOut = text(xQrySource, u"MQ013"_s) == u"Y"_s;
-        if (text(xQrySource, u"D_MB019"_s) == u"Y"_s) {
+        const bool moveIn = sourceText(xQrySource, u"MQ012"_s) == u"Y"_s;
+        const bool moveOut = sourceText(xQrySource, u"MQ013"_s) == u"Y"_s;
+        if (sourceText(xQrySource, u"D_MB019"_s) == u"Y"_s) {
             Sign = confirm ? 1 : -1;
             writeComponentRow(component, componentWarehouse, u"MC012"_s, moveIn);
         }
-        if (text(xQrySource, u"M_MB019"_s) == u"Y"_s) {
+        if (sourceText(xQrySource, u"M_MB019"_s) == u"Y"_s) {
             Sign = confirm ? -1 : 1;
             RowWrite row;
-            row.item = text(xQrySource, u"TF004"_s);
-            row.warehouse = text(xQrySource, u"TF008"_s);
+            row.item = sourceText(xQrySource, u"TF004"_s);
+            row.warehouse = sourceText(xQrySource, u"TF008"_s);
             row.withMC014 = false;
             row.mc007 = other(3);
             row.mc008 = Sign * other(5);
@@ -427,7 +437,7 @@ bool TUpdateINVMC::updateBOMI06(plat::db::Query &xQrySource)
                 row.tail = u" "_s;
             }
             row.updateValues = [&] {
-                return Params { { u"MC008"_s, number(Query1, u"MC008"_s) + Sign * other(5) },
+                return Params { { u"MC008"_s, sourceNumber(Query1, u"MC008"_s) + Sign * other(5) },
                     { u"MC007"_s, other(3) }, { u"MC013"_s, moved(u"MC013"_s, moveOut) } };
             };
             writeRow(row);
@@ -461,8 +471,9 @@ bool TUpdateINVMC::postArray(const QVariantList &source)
         Query1.paramByName(u"MC002"_s).setAsString(warehouse);
         Query1.open();
         // The engine computed the new quantity from MC007 as it read it.
-        if (!Query1.isEmpty() && CompareFloat(number(Query1, u"MC007"_s), source.value(5).toDouble()) != 0)
-            result = false;
+        if (!Query1.isEmpty()
+            && CompareFloat(sourceNumber(Query1, u"MC007"_s), source.value(5).toDouble()) != 0)
+            result = StaleRow(u"INVMC"_s, 1018);
         else {
             RowWrite row;
             row.item = item;
@@ -473,12 +484,17 @@ bool TUpdateINVMC::postArray(const QVariantList &source)
             row.mc012 = moveIn ? FConfirmDate : QString();
             row.mc013 = moveOut ? FConfirmDate : QString();
             row.literal
-                = u"update $$INVMC set MC008=:MC008,MC007=:MC007,MC012=:MC012,MC013=:MC013,MC014=:MC014, FLAG=:FLAG ,MODI_DATE="_s;
+                = u"update $$INVMC set MC008=MC008+:MC008,MC007=:MC007,MC012=:MC012,MC013=:MC013,MC014=MC014+:MC014, FLAG=:FLAG ,MODI_DATE="_s;
             row.tail = u" "_s;
+            // A row that is there holds MC007 as read; the statement checks it again.
+            if (!Query1.isEmpty()) {
+                row.guarded = true;
+                row.mc007Read = sourceNumber(Query1, u"MC007"_s);
+            }
             row.updateValues = [&] {
-                return Params { { u"MC008"_s, number(Query1, u"MC008"_s) + amount }, { u"MC007"_s, quantity },
+                return Params { { u"MC008"_s, amount }, { u"MC007"_s, quantity },
                     { u"MC012"_s, moved(u"MC012"_s, moveIn) }, { u"MC013"_s, moved(u"MC013"_s, moveOut) },
-                    { u"MC014"_s, number(Query1, u"MC014"_s) + packing } };
+                    { u"MC014"_s, packing } };
             };
             writeRow(row);
         }

@@ -5,7 +5,7 @@
 
 using namespace Qt::StringLiterals;
 using updaters::prepare;
-using updaters::text;
+using updaters::sourceText;
 
 namespace {
 const QStringList kLotColumns = updaters::numberedColumns(u"MF"_s, 14);
@@ -100,24 +100,24 @@ bool TUpdateINVMF::updateTransfer(plat::db::Query &xQrySource, const Transfer &x
         u"  and MF006=:MF006 and MF008=:MF008 "_s };
     try {
         QVariantMap row {
-            { u"MF001"_s, text(xQrySource, xTransfer.item) },
-            { u"MF002"_s, text(xQrySource, xTransfer.batch) },
+            { u"MF001"_s, sourceText(xQrySource, xTransfer.item) },
+            { u"MF002"_s, sourceText(xQrySource, xTransfer.batch) },
             { u"MF003"_s, FConfirmDate },
-            { u"MF004"_s, text(xQrySource, xTransfer.type) },
-            { u"MF005"_s, text(xQrySource, xTransfer.number) },
-            { u"MF006"_s, text(xQrySource, xTransfer.line) },
-            { u"MF009"_s, text(xQrySource, u"MQ008"_s) },
+            { u"MF004"_s, sourceText(xQrySource, xTransfer.type) },
+            { u"MF005"_s, sourceText(xQrySource, xTransfer.number) },
+            { u"MF006"_s, sourceText(xQrySource, xTransfer.line) },
+            { u"MF009"_s, sourceText(xQrySource, u"MQ008"_s) },
             { u"MF010"_s, FOtherVar.toList().value(1).toDouble() },
             { u"MF011"_s, QString() },
             { u"MF012"_s, QString() },
-            { u"MF013"_s, text(xQrySource, xTransfer.text) },
+            { u"MF013"_s, sourceText(xQrySource, xTransfer.text) },
             { u"MF014"_s, xQrySource.fieldByName(xTransfer.packing).asFloat() },
             { u"COMPANY"_s, FCOMPANY },
             { u"CREATOR"_s, FCREATOR },
             { u"USR_GROUP"_s, FUSR_GROUP },
             { u"CREATE_DATE"_s, FCREATE_DATE },
         };
-        const QString out = text(xQrySource, xTransfer.out);
+        const QString out = sourceText(xQrySource, xTransfer.out);
         QString keys = QStringList { row[u"MF001"_s].toString(), row[u"MF002"_s].toString(), FConfirmDate,
             row[u"MF004"_s].toString(), row[u"MF005"_s].toString(), row[u"MF006"_s].toString() }
                            .join(u' ');
@@ -126,7 +126,7 @@ bool TUpdateINVMF::updateTransfer(plat::db::Query &xQrySource, const Transfer &x
         Msg = QStringList { u"skip"_s, u"INVMF"_s, keys };
         if (row[u"MF002"_s].toString().isEmpty())
             return true;
-        const std::pair<int, QString> passes[] = { { -1, out }, { 1, text(xQrySource, xTransfer.in) } };
+        const std::pair<int, QString> passes[] = { { -1, out }, { 1, sourceText(xQrySource, xTransfer.in) } };
         for (const auto &[sign, warehouse] : passes) {
             row[u"MF007"_s] = warehouse;
             row[u"MF008"_s] = sign;

@@ -53,12 +53,12 @@ bool TUpdateINVTG::updateFromReceipt(plat::db::Query &xQrySource)
 
 bool TUpdateINVTG::settle(plat::db::Query &xQrySource, const Source &xSource)
 {
-    using updaters::text;
-    const QString type = text(xQrySource, xSource.type);
-    const QString code = text(xQrySource, xSource.code);
-    const QString line = text(xQrySource, xSource.line);
-    StartMsg(
-        u"INVTG"_s, u"%1 %2 %3 %4 %5"_s.arg(text(xQrySource, xSource.item), FConfirmDate, type, code, line));
+    using updaters::sourceText;
+    const QString type = sourceText(xQrySource, xSource.type);
+    const QString code = sourceText(xQrySource, xSource.code);
+    const QString line = sourceText(xQrySource, xSource.line);
+    StartMsg(u"INVTG"_s,
+        u"%1 %2 %3 %4 %5"_s.arg(sourceText(xQrySource, xSource.item), FConfirmDate, type, code, line));
     const QVariantList other = FOtherVar.toList();
     const double settled = other.value(1).toDouble();
     const double total = other.value(2).toDouble();
@@ -72,23 +72,32 @@ bool TUpdateINVTG::settle(plat::db::Query &xQrySource, const Source &xSource)
         updaters::prepare(*this, QStringList { u"select * from $$INVTG "_s } + where, key);
         Query1.open();
         Query1.first();
+        // The engine worked the totals out from the line with the FLAG it read.
+        const QVariant readFlag = other.value(xSource.linePackage.isEmpty() ? 4 : 3);
+        const bool guarded = readFlag.isValid() && !readFlag.isNull();
         if (!Query1.isEmpty()) {
             OldFlag = Query1.fieldByName(u"FLAG"_s).asInteger();
+            if (guarded && OldFlag != readFlag.toInt())
+                return StaleRow(u"INVTG"_s, xSource.alertLine);
             NewFlag = nextFlag(OldFlag);
-            const double package = xSource.linePackage.isEmpty() ? other.value(3).toDouble()
-                                                                 : updaters::number(Query1, xSource.package)
-                    + Sign * updaters::number(xQrySource, xSource.linePackage);
+            const double package = xSource.linePackage.isEmpty()
+                ? other.value(3).toDouble()
+                : updaters::sourceNumber(Query1, xSource.package)
+                    + Sign * updaters::sourceNumber(xQrySource, xSource.linePackage);
             const double tested
-                = package + (xSource.testedWithReturned ? updaters::number(Query1, u"TG030"_s) : 0.0);
-            const bool open = CompareFloat(updaters::number(Query1, u"TG009"_s), settled) == 1
-                || CompareFloat(updaters::number(Query1, u"TG028"_s), tested) == 1;
+                = package + (xSource.testedWithReturned ? updaters::sourceNumber(Query1, u"TG030"_s) : 0.0);
+            const bool open = CompareFloat(updaters::sourceNumber(Query1, u"TG009"_s), settled) == 1
+                || CompareFloat(updaters::sourceNumber(Query1, u"TG028"_s), tested) == 1;
             QVariantMap values = key;
             values.insert(xSource.total, total);
             values.insert(xSource.package, package);
             values.insert(u"TG024"_s, open ? u"N"_s : u"Y"_s);
-            // By the key alone: the engine computed the totals before the line's transaction.
-            updaters::prepare(*this, QStringList { xSource.statement } + where, values);
-            Query1.execSQL();
+            // By the key and the FLAG read: the engine computed the totals before the line's transaction.
+            values.insert(u"OLDFLAG"_s, OldFlag);
+            updaters::prepare(*this,
+                QStringList { xSource.statement } + where + QStringList { u" and FLAG=:OLDFLAG"_s }, values);
+            if (Query1.execSQL() < 1)
+                throw StaleRowError(StaleRowText());
         }
         Msg[0].clear();
         return true;

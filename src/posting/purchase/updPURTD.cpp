@@ -151,6 +151,8 @@ bool TUpdatePURTD::UpdateFromReceipt(plat::db::Query &xQrySource)
         const QString line = lineUpdaters::text(xQrySource, u"TH013"_s);
         StartMsg(u"PURTD"_s, type + u' ' + code + u' ' + line);
         if (openOrderLine(kPurchaseOrderLineSelect, type, code, line)) {
+            if (changedSinceRead())
+                return StaleRow(u"PURTD"_s, 428);
             const double td015 = other(1), td031 = other(2);
             QString td016 = lineUpdaters::text(Query1, u"TD016"_s);
             if (Action == u"A"_s) {

@@ -120,6 +120,8 @@ bool TUpdateCOPTD::UpdateFromDelivery(plat::db::Query &xQrySource)
     try {
         if (openOrderLine(kOrderLineSelect, lineUpdaters::text(xQrySource, u"TH014"_s),
                 lineUpdaters::text(xQrySource, u"TH015"_s), lineUpdaters::text(xQrySource, u"TH016"_s))) {
+            if (changedSinceRead())
+                return StaleRow(u"COPTD"_s, 377);
             Sign = Action == u"A"_s ? 1 : -1;
             const double td009 = other(1), td025 = other(2);
             const double td033 = lineUpdaters::number(xQrySource, u"TH039"_s) * Sign

@@ -590,8 +590,22 @@ void PostingKit::expectPartlyPostedEndsRight(const PartlyPosted &xCase)
             u"every line fails"_s);
         const ConfirmOutcome out = confirm(xCase.code, xCase.keys, xConfirm, 0);
         dropFaults();
-        if (out.verdict)
-            return; // no line to fail
+        if (out.verdict) {
+            // Only a document without a line has none to fail.
+            const QStringList columns = xCase.keys.size() == 1
+                ? QStringList { engine->sDFldSlipCode.isEmpty() ? engine->sDFldSlipType
+                                                                : engine->sDFldSlipCode }
+                : QStringList { engine->sDFldSlipType, engine->sDFldSlipCode, engine->sDOtherField };
+            QStringList terms;
+            for (qsizetype i = 0; i < columns.size() && i < xCase.keys.size(); ++i)
+                if (!columns[i].isEmpty())
+                    terms << columns[i] + u"='"_s + QString(xCase.keys[i]).replace(u'\'', u"''"_s) + u'\'';
+            EXPECT_EQ(
+                value(u"SELECT COUNT(*) FROM "_s + engine->sDTable + u" WHERE "_s + terms.join(u" AND "_s)),
+                u"0"_s)
+                << "every line failing, the run answered true: " << out.errMsg.toStdString();
+            return;
+        }
         // The master's mark (status, posting date and user) apart from the rest.
         QStringList written = diff(xFrom, snapshot(xCase.tables), ignored), mark;
         const QString master = engine->sMTable + u'[';

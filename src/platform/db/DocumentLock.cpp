@@ -1,0 +1,153 @@
+#include "platform/db/DocumentLock.h"
+
+#include "platform/Errors.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqliteSession.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace plat::db {
+
+class DocumentLock::Holder {
+public:
+    virtual ~Holder() = default;
+    virtual bool held() const = 0;
+};
+
+namespace {
+
+QByteArray keyHash(const QString &key)
+{
+    return QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
+}
+
+// One byte of "<database file>-locks" per key, locked through an open file
+// description of its own: released when it is closed, by the process or by
+// its end, and refused to any other description (of this process or another).
+class FileByteLock final : public DocumentLock::Holder {
+public:
+    explicit FileByteLock(int fd) : m_fd(fd) { }
+    ~FileByteLock() override { ::close(m_fd); }
+    bool held() const override { return m_fd >= 0; }
+
+    static std::shared_ptr<Holder> acquire(const QString &file, const QString &key)
+    {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw plat::Error(u"Cannot open the lock file %1: %2"_s.arg(
+                file, QString::fromLocal8Bit(std::strerror(errno))));
+        struct flock lock { };
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        // A byte well inside the range a file offset takes.
+        lock.l_start = off_t(qFromBigEndian<quint64>(keyHash(key).constData()) >> 2);
+        lock.l_len = 1;
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+            return std::make_shared<FileByteLock>(fd);
+        const int error = errno;
+        ::close(fd);
+        if (error == EAGAIN || error == EACCES)
+            return nullptr;
+        throw plat::Error(u"Cannot lock %1: %2"_s.arg(file, QString::fromLocal8Bit(std::strerror(error))));
+    }
+
+private:
+    int m_fd;
+};
+
+// An exclusive application lock of the connection's session, not waited for.
+class SessionAppLock final : public DocumentLock::Holder {
+public:
+    SessionAppLock(Connection &connection, QString resource)
+        : m_connection(connection), m_resource(std::move(resource))
+    {
+    }
+    ~SessionAppLock() override
+    {
+        // A session that is gone took its lock with it: nothing is left to release.
+        try {
+            m_connection.execute(
+                u"EXEC sp_releaseapplock @Resource = ?, @LockOwner = 'Session'"_s, { text(m_resource) });
+        } catch (...) {
+        }
+    }
+    bool held() const override
+    {
+        const Rows rows = m_connection.select(
+            u"SELECT APPLOCK_MODE('public', ?, 'Session') AS M"_s, { text(m_resource) });
+        return !rows.rows.isEmpty() && rows.rows.first().value(0).toString() == u"Exclusive"_s;
+    }
+
+    static std::shared_ptr<Holder> acquire(Connection &connection, const QString &key)
+    {
+        const QString resource = u"qn.posting."_s + QString::fromLatin1(keyHash(key).toHex());
+        const Rows rows = connection.select(u"SET NOCOUNT ON; DECLARE @r int; EXEC @r = sp_getapplock "
+                                            u"@Resource = ?, @LockMode = 'Exclusive', "
+                                            "@LockOwner = 'Session', @LockTimeout = 0; SELECT @r AS R"_s,
+            { text(resource) });
+        const int answer = rows.rows.isEmpty() ? -999 : rows.rows.first().value(0).toInt();
+        if (answer >= 0)
+            return std::make_shared<SessionAppLock>(connection, resource);
+        if (answer == -1)
+            return nullptr; // held by another session
+        throw plat::Error(u"sp_getapplock answered %1"_s.arg(answer));
+    }
+
+private:
+    static BoundValue text(const QString &value) { return { FieldType::WideString, 255, value }; }
+    Connection &m_connection;
+    QString m_resource;
+};
+
+// The locks this process holds, by where and what they lock.
+QHash<QString, std::weak_ptr<DocumentLock::Holder>> &heldHere()
+{
+    static QHash<QString, std::weak_ptr<DocumentLock::Holder>> held;
+    return held;
+}
+
+} // namespace
+
+DocumentLock::DocumentLock(std::shared_ptr<Holder> holder) : m_holder(std::move(holder)) { }
+
+DocumentLock::~DocumentLock() = default;
+
+std::unique_ptr<DocumentLock> DocumentLock::tryAcquire(
+    Connection &connection, const QString &database, const QString &key)
+{
+    const bool embedded = connection.serverKind() == ServerKind::SQLite;
+    const QString where = embedded
+        ? sqliteDatabaseFile(QDir(connection.parsedConnectionString().dataSource()).absolutePath(), database)
+            + u"-locks"_s
+        : connection.connectionString();
+    const QString id = where + u'\n' + database.toUpper() + u'\n' + key;
+    auto &held = heldHere();
+    if (std::shared_ptr<Holder> holder = held.value(id).lock())
+        return std::make_unique<DocumentLock>(std::move(holder));
+    std::shared_ptr<Holder> holder = embedded
+        ? FileByteLock::acquire(where, key)
+        : SessionAppLock::acquire(connection, database.toUpper() + u'\n' + key);
+    if (!holder)
+        return nullptr;
+    held.removeIf([](const auto &entry) { return entry.value().expired(); });
+    held.insert(id, holder);
+    return std::make_unique<DocumentLock>(std::move(holder));
+}
+
+bool DocumentLock::held() const
+{
+    return m_holder && m_holder->held();
+}
+
+} // namespace plat::db
