@@ -76,8 +76,10 @@ TEST_F(FractionalFilingTest, DocumentsWithDecimalsAreFiledWhole)
     slip(u"2"_s, u"AB00000002"_s,
         { { u"TG013"_s, u"95.23"_s }, { u"TG045"_s, u"95.23"_s }, { u"TG046"_s, u"4.76"_s } });
     cashierBill(u"001"_s, u"AB10000001"_s,
-        { { u"CONO"_s, u"12345678"_s }, { u"TAXTOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.76"_s } });
-    cashierBill(u"002"_s, u"AB10000002"_s, { { u"TAXTOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.76"_s } });
+        { { u"CONO"_s, u"12345678"_s }, { u"TAXTOTAL"_s, u"100"_s }, { u"TOTAL"_s, u"100"_s },
+            { u"TAX"_s, u"4.76"_s } });
+    cashierBill(u"002"_s, u"AB10000002"_s,
+        { { u"TAXTOTAL"_s, u"100"_s }, { u"TOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.76"_s } });
     const auto slips = run<TAXPB117Job>(kJanuary);
     const auto bills = run<TAXPB114Job>(u"rgMonth=2024/01,2024/01"_s);
     EXPECT_EQ(slips->FErrors + bills->FErrors, 0) << slips->resultText().toStdString();
