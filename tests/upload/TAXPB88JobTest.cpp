@@ -66,6 +66,20 @@ TEST_F(TAXPB88JobTest, ASaleAndItsReturnUnderOneNumberAreRefused)
     EXPECT_EQ(column(u"SELECT TA259 FROM ACRTA WHERE TA015='AB00000011'"_s), QStringList { u"N"_s });
 }
 
+// A priced line without a name refuses its invoice before anything is staged:
+// no file is attempted (the schema is never asked), nothing staged or marked.
+TEST_F(TAXPB88JobTest, APricedLineWithoutANameRefusesItsInvoice)
+{
+    dm->ADOConnection1.execute(u"UPDATE COPTH SET TH005='' WHERE TH002='20240112001'"_s);
+    auto form = run(kJanuaryDates);
+    const QString result = form->resultText();
+    EXPECT_TRUE(result.contains(u" 品名不可空白.單號:2301-20240112001"_s)) << result.toStdString();
+    EXPECT_FALSE(result.contains(u"XML檔不符格式"_s)) << result.toStdString();
+    EXPECT_EQ(files(outDir), QStringList { kA0401Files[0] });
+    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC WHERE WC001='AB00000013'"_s).isEmpty());
+    EXPECT_EQ(column(u"SELECT TG259 FROM COPTG WHERE TG014='AB00000013'"_s), QStringList { u"N"_s });
+}
+
 TEST_F(TAXPB88JobTest, VoidConfirmCodeIsTakenOnlyWhenAsked)
 {
     auto plain = run(u"btnReload=Y||sp03=AB00000014"_s);
