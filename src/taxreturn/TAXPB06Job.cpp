@@ -117,11 +117,11 @@ void TAXPB06Job::OnBatchEnter()
     FileName1 = JoinPath(folder, Fed14);
     FGO = QDir().mkpath(plat::paths::toLocal(folder)) && !Fed08.isEmpty()
         && (!IsDirectDeduction() || !Fed14.isEmpty());
-    // The files of an earlier run stay until a record replaces them.
     if (!FGO) {
         AddMediaFileError();
         return;
     }
+    // The files of an earlier run stay until a record replaces them.
     m_fileBefore.reset();
     QFile before(plat::paths::toLocal(FileName));
     if (before.open(QIODevice::ReadOnly))
@@ -513,9 +513,9 @@ bool TAXPB06Job::WriteToTextFile(const QString &xCompany, const QString &xType)
         FTextFile.removeLast();
         return false;
     }
-    const qsizetype deductions = FTextFile1.size();
     if (!IsDirectDeduction())
         return true;
+    const qsizetype deductions = FTextFile1.size();
     // A return without its deduction record (a changed matrix) has a file without it.
     if (writeDeductionRecord(xCompany, xType)
         && (FTextFile1.size() > deductions || SaveMediaLines(FileName1, FTextFile1)))
