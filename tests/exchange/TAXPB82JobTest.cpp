@@ -128,6 +128,22 @@ TEST_F(TAXPB82JobTest, AnotherLiveSlipWithTheNumberRefusesTheInvoice)
     EXPECT_EQ(column(u"SELECT TG259 FROM COPTG WHERE TG002='20240105001'"_s), QStringList { u"N"_s });
 }
 
+// A sale and its return entered as a negative slip of the same buyer under one
+// number: refused as a duplicate number, neither slip staged, marked or written.
+TEST_F(TAXPB82JobTest, ASaleAndItsReturnUnderOneNumberAreRefused)
+{
+    dm->ADOConnection1.execute(
+        u"INSERT INTO COPTG (TG001,TG002,TG014,TG015,TG016,TG021,TG023,TG038,TG045,TG046,TG257,TG263) VALUES "
+        u"('2301','20240131001','AB00000001','22099131','7','20240131','Y','202401',-1000,-50,'N','N')"_s);
+    auto form = run(kJanuaryDates);
+    EXPECT_TRUE(form->resultText().contains(u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:AB00000001 銷貨單號: "
+                                            u"2301-20240105001,2301-20240131001"_s))
+        << form->resultText().toStdString();
+    EXPECT_FALSE(files(outDir).contains(kA0101Files[0]));
+    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC WHERE WC001='AB00000001'"_s).isEmpty());
+    EXPECT_EQ(column(u"SELECT DISTINCT TG259 FROM COPTG WHERE TG014='AB00000001'"_s), QStringList { u"N"_s });
+}
+
 TEST_F(TAXPB82JobTest, UnwritableFolderLeavesNoMarksNoStagingAndNoFile)
 {
     // The folder Turnkey scans is a file here: nothing can be placed in it.
