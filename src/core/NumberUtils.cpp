@@ -82,6 +82,16 @@ double RoundDec(int digits, double value)
     return plat::fixedValue(value, digits);
 }
 
+double WholeAmount(double value)
+{
+    return RoundDec(0, value);
+}
+
+double TaxWithin(double total)
+{
+    return WholeAmount(total * 0.047619047619047619);
+}
+
 int CompareFloat(double a, double b)
 {
     if (std::fabs(a - b) < 1e-8)

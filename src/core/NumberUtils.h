@@ -11,6 +11,12 @@
 QN_CORE_EXPORT QVariant IfThenVar(bool flag, const QVariant &trueValue, const QVariant &falseValue);
 // value rounded to digits decimals, halves away from zero. Note the order: digits first.
 QN_CORE_EXPORT double RoundDec(int digits, double value);
+// An amount as a voucher, an upload or a printed proof carries it: a whole number, halves
+// away from zero (10.5 gives 11, -0.5 gives -1). A total carried beside its parts is
+// the sum of the parts so rounded.
+QN_CORE_EXPORT double WholeAmount(double value);
+// The 5 % tax within a tax-included total, as a cashier invoice carries it: WholeAmount(total / 21).
+QN_CORE_EXPORT double TaxWithin(double total);
 // 0 when |a - b| < 1e-8, 1 when a > b, else -1.
 QN_CORE_EXPORT int CompareFloat(double a, double b);
 // a against b as a numeric column of that scale keeps them (both rounded half away from zero to

@@ -50,7 +50,7 @@ AllowanceSplit SplitTaxIncluded(const QString &xCurrency, double xRate, double x
 {
     QVariantList result;
     CalcTaxAmounts(
-        QVariantList { xCurrency, xCurrency, xRate, u"1"_s, 1.0, 0, 0, RoundDec(0, xAmount) }, result);
+        QVariantList { xCurrency, xCurrency, xRate, u"1"_s, 1.0, 0, 0, WholeAmount(xAmount) }, result);
     return { result.value(2).toDouble(), result.value(3).toDouble() };
 }
 

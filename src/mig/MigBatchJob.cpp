@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QScopeGuard>
+#include <QSet>
+#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 
@@ -395,6 +397,45 @@ std::shared_ptr<QLockFile> MigBatchJob::holdBatch(const QString &xBatchNo)
     return lock;
 }
 
+namespace {
+
+// The bytes of a file, empty when it cannot be read.
+QByteArray fileBytes(const QString &xFile)
+{
+    QFile file(xFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// True when both files exist with the same bytes.
+bool sameFile(const QString &xFile, const QString &xOther)
+{
+    if (!QFileInfo(xOther).isFile())
+        return false;
+    const QByteArray bytes = fileBytes(xFile);
+    return !bytes.isEmpty() && bytes == fileBytes(xOther);
+}
+
+// False when the message file xFile carries another document number than xNumber:
+// the first element named "...Number" with a text (the messages open with their
+// document's number). A message without one (a track allocation) is not judged.
+bool carriesNumber(const QString &xFile, const QString &xNumber)
+{
+    QFile file(xFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || !reader.name().endsWith(u"Number"))
+            continue;
+        const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
+        if (!text.isEmpty())
+            return text.trimmed() == xNumber;
+    }
+    return !reader.hasError();
+}
+
+} // namespace
+
 void MigBatchJob::RecoverFiles()
 {
     const QString folder = outputFolder();
@@ -416,8 +457,9 @@ void MigBatchJob::RecoverFiles()
     };
     TADOQuery staged(&BatchConnect);
     PrepareSQL(&staged,
-        u" SELECT COUNT(*) FROM TAXWC WHERE WC001=:WC001 AND WC002=:WC002 AND WC003=:WC003 AND WC067=:WC067 "
-        u"AND WC090='1' "_s);
+        u" SELECT ISNULL(WC084,'') AS WC084 FROM TAXWC WHERE WC001=:WC001 AND WC002=:WC002 AND WC003=:WC003 "
+        u"AND WC067=:WC067 AND WC090='1' "_s);
+    QSet<QString> placedNow;
     for (const MigTempEntry &entry : MigTempFiles(folder, MessageType())) {
         if (!batchIsFree(entry)) {
             addResultWarning(u"前次執行的XML檔待放置:"_s + shownFile(entry.name) + u" 批次號:"_s
@@ -425,13 +467,28 @@ void MigBatchJob::RecoverFiles()
             continue;
         }
         QString number, period;
-        if (!FileKey(entry.name, number, period))
+        if (!MigPlainFileName(entry.name) || !FileKey(entry.name, number, period))
             continue;
         RunSQL(&staged, QVariantList { number, MessageType(), period, entry.batchNo }, 0, true);
-        const bool committed = staged.fieldCount() > 0 && staged.field(0)->asInteger() > 0;
+        const bool committed = !staged.isEmpty();
+        const QString status = committed ? plat::trim(staged.fieldByName(u"WC084"_s).asString()) : QString();
         staged.close();
         if (!committed) {
             QFile::remove(entry.file);
+            continue;
+        }
+        // Only the document's own file, not sent yet and not in the folder already, is placed:
+        // anything else is removed and named, and never placed a second time.
+        const QString leftover = shownFile(entry.name) + u" 批次號:"_s + entry.batchNo;
+        if (!status.isEmpty() || placedNow.contains(entry.name)
+            || sameFile(entry.file, QDir(folder).filePath(entry.name))) {
+            QFile::remove(entry.file);
+            addResultWarning(u"前次執行的XML檔已放置或已上傳,不再放置,已移除:"_s + leftover);
+            continue;
+        }
+        if (!carriesNumber(entry.file, number)) {
+            QFile::remove(entry.file);
+            addResultError(u"前次執行的XML檔內容與檔名的號碼不符,不放置,已移除:"_s + leftover);
             continue;
         }
         // A file of an earlier run is placed only when it validates; its document stays
@@ -457,9 +514,10 @@ void MigBatchJob::RecoverFiles()
             }
             QFile::remove(entry.file);
         }
-        if (PlaceMigFile(file, QDir(folder).filePath(entry.name), error))
+        if (PlaceMigFile(file, QDir(folder).filePath(entry.name), error)) {
+            placedNow.insert(entry.name);
             addResultWarning(u"已補放XML檔:"_s + shownFile(entry.name) + u" 批次號:"_s + entry.batchNo);
-        else
+        } else
             addResult(u"XXX-無法儲存XML檔"_s + shownFile(entry.name) + u" ("_s + error + u')');
     }
 }

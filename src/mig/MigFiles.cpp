@@ -336,7 +336,7 @@ void MigDocument::addIfNotEmpty(const QString &xName, const QString &xText)
 
 double MigDocument::amount(double xValue) const
 {
-    return m_wholeAmounts ? RoundDec(0, xValue) : xValue;
+    return m_wholeAmounts ? WholeAmount(xValue) : xValue;
 }
 
 QByteArray MigDocument::bytes() const

@@ -161,35 +161,8 @@ void SlipInvoiceJob::MarkSources()
 bool SlipInvoiceJob::CheckInvoiceSlips(TDataSet &xSource, QString &xMsg)
 {
     xSource.first();
-    const QString key1 = Str(xSource, u"TG001"_s), key2 = Str(xSource, u"TG002"_s);
-    const QString number = Str(xSource, u"TG014"_s), period = Str(xSource, u"TG038"_s);
-    const QString buyer = Str(xSource, u"TG015"_s);
-    if (dm->CheckEINV0401(u"COPTG"_s, period, key1, key2, number, xMsg))
-        return true;
-    // The number stands on other slips too: they are this invoice's own when
-    // they are among its source slips with the same buyer.
-    QSet<QString> own;
-    for (xSource.first(); !xSource.eof(); xSource.next())
-        if (Str(xSource, u"TG015"_s) == buyer)
-            own.insert(Str(xSource, u"TG001"_s) + u'-' + Str(xSource, u"TG002"_s));
-    xSource.first();
-    JustDoSQL(&qryTemp,
-        u" SELECT TG001,TG002 FROM COPTG WHERE (TG263<>'Y') AND TG038=:YM AND TG014=:TG014 "_s,
-        QVariantList { period, number }, 0, true);
-    QString other;
-    for (qryTemp.first(); !qryTemp.eof() && other.isEmpty(); qryTemp.next()) {
-        const QString slip = Str(qryTemp, u"TG001"_s) + u'-' + Str(qryTemp, u"TG002"_s);
-        if (!own.contains(slip))
-            other = slip;
-    }
-    qryTemp.close();
-    if (other.isEmpty()) {
-        xMsg.clear();
-        return true;
-    }
-    xMsg = u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:"_s + number + u" 銷貨單號: "_s + key1 + u'-' + key2
-        + u',' + other;
-    return false;
+    return dm->CheckEINV0401(u"COPTG"_s, Str(xSource, u"TG038"_s), Str(xSource, u"TG001"_s),
+        Str(xSource, u"TG002"_s), Str(xSource, u"TG014"_s), xMsg);
 }
 
 void SlipInvoiceJob::BuildXml(TDataSet &xRows, MigDocument &xDoc)

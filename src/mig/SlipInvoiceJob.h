@@ -80,9 +80,9 @@ protected:
     bool OpenInvoiceSource();
     // The invoice conditions of the slips: sp01..sp04 on TG021 and TG014, into xWhere.
     void AddInvoiceConditions(QString &xWhere);
-    // The duplicate-number check of an invoice over the source rows (TG001,
-    // TG002, TG014, TG015, TG038): another live slip with the number in the
-    // period refuses it, unless it is one of the invoice's own slips.
+    // The duplicate-number check of an invoice on its first source row (TG001,
+    // TG002, TG014, TG038): any other live slip with the number in the period
+    // refuses it, a sale and its return under one number as well.
     bool CheckInvoiceSlips(TDataSet &xSource, QString &xMsg);
     // The staging header of the invoice on the slip row s: every value the send and
     // the upload take alike.

@@ -350,22 +350,23 @@ QString TAXPB02Job::FormatCode() const
 
 void TAXPB02Job::AmountAndTax(double &xAmount, double &xTax, QString &xKind) const
 {
-    if (field(u"FSOURCE"_s) == u"ACRTA") {
-        xAmount = std::abs(RoundDec(0, qryMain.fieldByName(u"TA017"_s).asFloat()));
-        xTax = std::abs(RoundDec(0, qryMain.fieldByName(u"TA018"_s).asFloat()));
-    } else {
-        WholeSlipAmounts(xAmount, xTax);
-    }
-    if (xKind == u"0" || xKind == u"2" || xKind == u"3")
-        xAmount += xTax;
-    if (xKind == u"2" || xKind == u"3")
-        xTax = 0;
+    double amount = 0, tax = 0;
+    RowAmounts(amount, tax);
+    // Kinds 0, 2 and 3 carry the tax within the amount; 2 and 3 drop it.
+    xAmount = xKind == u"0" || xKind == u"2" || xKind == u"3" ? WholeTotal(amount, tax) : WholeAmount(amount);
+    xTax = xKind == u"2" || xKind == u"3" ? 0 : WholeAmount(tax);
 }
 
-void TAXPB02Job::WholeSlipAmounts(double &xAmount, double &xTax) const
+void TAXPB02Job::RowAmounts(double &xAmount, double &xTax) const
 {
-    xAmount = std::abs(RoundDec(0, qryMain.fieldByName(u"TG045"_s).asFloat()));
-    xTax = std::abs(RoundDec(0, qryMain.fieldByName(u"TG046"_s).asFloat()));
+    const bool bill = field(u"FSOURCE"_s) == u"ACRTA";
+    xAmount = std::abs(qryMain.fieldByName(bill ? u"TA017"_s : u"TG045"_s).asFloat());
+    xTax = std::abs(qryMain.fieldByName(bill ? u"TA018"_s : u"TG046"_s).asFloat());
+}
+
+double TAXPB02Job::WholeTotal(double xAmount, double xTax)
+{
+    return WholeAmount(xAmount) + WholeAmount(xTax);
 }
 
 QString TAXPB02Job::nextSerial(const QString &xCompany, const QString &xMonth)
@@ -508,15 +509,14 @@ void TAXPB02Job::DoOneBatch()
         if (!qryTemp2.isEmpty()) {
             qryTemp2.first();
             const auto number = [this](const QString &name) { return qryTemp2.fieldByName(name).asFloat(); };
-            const double net = qryTemp2.fieldByName(u"MC012"_s).asString() == u"0"
-                ? number(u"MC011"_s) - number(u"MC013"_s)
+            // Totals with their tax, each as the sale's voucher carries it: kind "1" the tax
+            // beside the amount, the others within it (a consumer's e-invoice voucher has MC013 0).
+            const double sold = qryTemp2.fieldByName(u"MC012"_s).asString() == u"1"
+                ? number(u"MC011"_s) + number(u"MC013"_s)
                 : number(u"MC011"_s);
             double returned = 0, returnedTax = 0;
-            if (field(u"FSOURCE"_s) == u"ACRTA")
-                returned = std::abs(RoundDec(0, qryMain.fieldByName(u"TA017"_s).asFloat()));
-            else
-                WholeSlipAmounts(returned, returnedTax);
-            if (CompareFloat(net, returned) == 0) {
+            RowAmounts(returned, returnedTax);
+            if (CompareFloat(sold, WholeTotal(returned, returnedTax)) == 0) {
                 const QVariantList terms { 0, u"D"_s, 0, QString(field(u"TA001"_s) + field(u"TA002"_s)),
                     qryTemp2.fieldByName(u"MC001"_s).asString(), qryTemp2.fieldByName(u"MC002"_s).asString(),
                     qryTemp2.fieldByName(u"MC006"_s).asString() };
@@ -557,14 +557,14 @@ void TAXPB02Job::dailyReports()
                                 - qryWSCTB.fieldByName(u"TB011"_s).asFloat(),
                             u"Y"_s },
                         QVariantList { FCompanyID, FDBName });
-                    tax = std::abs(RoundDec(0, tax + answer.toList().value(0).toDouble()));
+                    tax = std::abs(WholeAmount(tax + answer.toList().value(0).toDouble()));
                 } catch (const std::exception &) {
                     addResult(u"TA001-TA002="_s + FTA001 + u'-' + FTA002 + u":Call Counter Tax Error !!"_s);
                 }
             }
             qryWSCTB.close();
-            const double amount = SelectWSCTA.fieldByName(u"TA029"_s).asFloat()
-                - SelectWSCTA.fieldByName(u"TA030"_s).asFloat();
+            const double amount = WholeAmount(SelectWSCTA.fieldByName(u"TA029"_s).asFloat()
+                - SelectWSCTA.fieldByName(u"TA030"_s).asFloat());
             const QString format = amount < 0 ? u"34"_s : u"32"_s;
             const QString date = text(u"TA033"_s);
             const QString month = date.left(6);

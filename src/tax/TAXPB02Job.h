@@ -55,10 +55,12 @@ protected:
     virtual QString SlipExtra() const { return QString(); }
     // Amount, tax and tax kind of the current row (rules of the job).
     virtual void AmountAndTax(double &xAmount, double &xTax, QString &xKind) const;
-    // A sales slip's amount and tax (TG045, TG046) as its voucher carries them: each
-    // rounded half up to a whole number, so the total is their sum (95.23 + 4.76 give 95 + 5),
-    // and positive (a negative slip, a return, makes a return voucher).
-    void WholeSlipAmounts(double &xAmount, double &xTax) const;
+    // The amount and tax of the current row as entered (TA017, TA018 of a closing bill,
+    // TG045, TG046 of a sales slip), positive: a negative one, a return, makes a return voucher.
+    void RowAmounts(double &xAmount, double &xTax) const;
+    // The whole total of an amount and its tax as a voucher, its upload and its proof carry
+    // it: the sum of the whole parts (10.5 and 0.5 give 11 + 1).
+    static double WholeTotal(double xAmount, double xTax);
     virtual QString FormatCode() const;
     // Fills the remaining values of the prepared voucher (the e-invoice columns).
     virtual void FillExtra() { }

@@ -68,7 +68,7 @@ void TAXPB114Job::MakeMainSQL()
         u"YM,A.STORENO,"
         u"A.POSNO,A.DATE1,A.TAXNO,A.CONO,TAXMA.MA001 AS TAXMA001,TAXMA.MA003 AS TAXMA003,TAXMA.MA004 AS "
         u"TAXMA004,"
-        u"A.TAXTOTAL"_s
+        u"(CASE WHEN ISNULL(A.PRICE_O,0)<>0 THEN A.TAXTOTAL ELSE A.TOTAL-ISNULL(A.PAYBILL,0) END) AS TAXTOTAL"_s
             + einvoice
             + u" FROM POSTA AS A LEFT JOIN POSMF AS C ON A.CNO=C.VIPNO LEFT JOIN TAXMA ON "
               u"TAXMA.MA003=A.TG265 "
@@ -108,16 +108,17 @@ bool TAXPB114Job::BeforeOneBatch()
     const QString serial = TaxVoucher::NextSerialOf(*this, MaxMC006, text(u"TAXMA001"_s), text(u"YM"_s));
     if (++FRec % 500 == 0)
         addResult(u"處理筆數:"_s + QString::number(FRec));
-    // Whole amounts, as the upload and the buyer's proof carry them: each part
-    // rounded half up, the total their sum.
+    // The figures of the upload, which the platform holds: the invoice amount (the bill's
+    // total less its vouchers, read from the bill's own columns as the upload reads it; the
+    // stored TAXTOTAL of a re-issued bill) in whole units and, for a buyer, the tax within it.
     const double total = qryMain.fieldByName(u"TAXTOTAL"_s).asFloat();
-    double amount = RoundDec(0, total), tax = 0;
+    double amount = WholeAmount(total), tax = 0;
     QString kind = u"0"_s;
     const QString buyer = plat::trim(text(u"CONO"_s));
     if (!buyer.isEmpty()) {
         kind = u"1"_s;
-        tax = RoundDec(0, qryMain.fieldByName(u"TAX"_s).asFloat());
-        amount = RoundDec(0, total - tax);
+        tax = TaxWithin(total);
+        amount = WholeAmount(total - tax);
     }
     if (plat::trim(text(u"TG263"_s)) == u"Y") {
         amount = 0;

@@ -1,6 +1,7 @@
 #include "tax/TAXPB115Job.h"
 
 #include "core/Global.h"
+#include "core/NumberUtils.h"
 #include "data/dmBase.h"
 #include "jobs/JobRegistry.h"
 #include "platform/DelphiText.h"
@@ -136,9 +137,13 @@ void TAXPB115Job::DoOneBatch()
     set(8, plat::trim(text(u"TI015"_s)));
     set(9, plat::trim(text(u"MA003"_s)));
     set(10, plat::trim(text(u"TI014"_s)));
-    set(11, business ? value(u"TI037"_s) : value(u"TI037"_s) + value(u"TI038"_s));
+    // Whole amounts, as the allowance's upload carries them (halves away from zero); a
+    // consumer's tax included: the whole of the total (33.33 gives 33, uploaded as 31 + 2).
+    const double amount = WholeAmount(business ? value(u"TI037"_s) : value(u"TI037"_s) + value(u"TI038"_s));
+    const double tax = business ? WholeAmount(value(u"TI038"_s)) : 0.0;
+    set(11, amount);
     set(12, kind);
-    set(13, business ? value(u"TI038"_s) : 0.0);
+    set(13, tax);
     set(19, u"1"_s);
     set(20, type);
     set(21, number);
@@ -165,6 +170,10 @@ void TAXPB115Job::DoOneBatch()
     if (allowance.size() != 16)
         addResultError(u" 發票:"_s + FInsertTAXMC[MC(10)].toString() + u"+折讓單號 長度不是16碼!"_s);
     run(InsertTAXMC, FInsertTAXMC);
+    // The lines' net amounts and taxes whole too, summing to the header's: the last line
+    // takes what the rounding of each line leaves.
+    QList<QVariantList> lines;
+    double amounts = 0, taxes = 0;
     for (; !qryCOPTJ.eof(); qryCOPTJ.next()) {
         FInsertTAXMD = QVariantList(TaxVoucher::MdColumns().size(), QString(u""_s));
         const auto line = [this](int column, const QVariant &v) { FInsertTAXMD[MD(column)] = v; };
@@ -182,11 +191,20 @@ void TAXPB115Job::DoOneBatch()
         line(203, plat::trim(text(u"TJ004"_s)));
         line(204, plat::trim(text(u"TJ006"_s)));
         line(205, plat::trim(text(u"TJ008"_s)));
-        line(206, business ? value(u"TJ033"_s) : value(u"TJ033"_s) + value(u"TJ034"_s));
-        line(207, business ? value(u"TJ034"_s) : 0.0);
-        run(InsertTAXMD, FInsertTAXMD);
+        const double lineAmount
+            = WholeAmount(business ? value(u"TJ033"_s) : value(u"TJ033"_s) + value(u"TJ034"_s));
+        const double lineTax = business ? WholeAmount(value(u"TJ034"_s)) : 0.0;
+        line(206, lineAmount);
+        line(207, lineTax);
+        amounts += lineAmount;
+        taxes += lineTax;
+        lines << FInsertTAXMD;
     }
     qryCOPTJ.close();
+    lines.last()[MD(206)] = lines.last()[MD(206)].toDouble() + amount - amounts;
+    lines.last()[MD(207)] = lines.last()[MD(207)].toDouble() + tax - taxes;
+    for (const QVariantList &values : lines)
+        run(InsertTAXMD, values);
     addResult(u"銷退單"_s + type + u'-' + number);
 }
 

@@ -67,16 +67,16 @@ QString TAXPB117Job::FormatCode() const
 
 void TAXPB117Job::AmountAndTax(double &xAmount, double &xTax, QString &xKind) const
 {
-    if (field(u"FSOURCE"_s) == u"ACRTA") {
-        xAmount = std::abs(RoundDec(0, qryMain.fieldByName(u"TA017"_s).asFloat()));
-        xTax = std::abs(RoundDec(0, qryMain.fieldByName(u"TA018"_s).asFloat()));
-        return;
-    }
-    // Whole amounts, as the upload and the buyer's proof carry them.
-    WholeSlipAmounts(xAmount, xTax);
-    if (plat::trim(field(u"TA007"_s)).isEmpty()) {
-        xAmount += xTax;
+    double amount = 0, tax = 0;
+    RowAmounts(amount, tax);
+    // Whole amounts, as the upload and the proof carry them: a consumer's slip (no buyer)
+    // the whole of its total, tax included.
+    if (field(u"FSOURCE"_s) != u"ACRTA" && plat::trim(field(u"TA007"_s)).isEmpty()) {
+        xAmount = WholeTotal(amount, tax);
         xTax = 0;
+    } else {
+        xAmount = WholeAmount(amount);
+        xTax = WholeAmount(tax);
     }
     (void)xKind;
 }

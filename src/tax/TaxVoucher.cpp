@@ -87,12 +87,12 @@ double TaxOf(const QString &xMC012, double xAmount, double xRate)
 {
     if (xMC012 == u"0" || xMC012 == u"2" || xMC012 == u"3" || xMC012 == u"D")
         return 0;
-    return RoundDec(0, xAmount * xRate);
+    return WholeAmount(xAmount * xRate);
 }
 
 double SalesOfLines(const QString &xMC012, double xSum, double xRate)
 {
-    return xMC012 == u"1" ? RoundDec(0, xSum / (1 + xRate)) : xSum;
+    return xMC012 == u"1" ? WholeAmount(xSum / (1 + xRate)) : xSum;
 }
 
 QStringList FormatItems(bool xEInvoice)

@@ -349,28 +349,31 @@ void ReturnAmountsJob::AppendSeries(QVariantList &xValues, const QHash<QString, 
 
 bool ReturnAmountsJob::StoreReturn(TADOQuery &xInsert, const QVariantList &xValues)
 {
+    const QString row = u"MG001="_s + QuotedStr(xValues.value(0).toString()) + u" AND MG091="_s
+        + QuotedStr(xValues.last().toString());
     try {
         plat::db::Transaction transaction(BatchConnect);
+        TADOQuery remove;
+        remove.connection = &BatchConnect;
+        QString keep;
+        for (const QString &stored : m_stored)
+            keep += u" AND NOT ("_s + stored + u')';
+        JustDoSQL(&remove,
+            u"DELETE $$TAXMG WHERE MG002="_s + QuotedStr(Fme02) + u" "_s + companyWhere(u"MG001"_s, FCompany)
+                + keep,
+            FqryTemp, 0, true);
         if (!RunSQL(&xInsert, xValues, 0, false)) {
             transaction.rollback();
             return false;
         }
         transaction.commit();
+        m_stored << row;
         ++FCommits;
         return true;
     } catch (const std::exception &e) {
         addResultError(plat::errorText(e));
         return false;
     }
-}
-
-void ReturnAmountsJob::DeleteStoredReturns()
-{
-    TADOQuery remove;
-    remove.connection = &BatchConnect;
-    JustDoSQL(&remove,
-        u"DELETE $$TAXMG WHERE MG002="_s + QuotedStr(Fme02) + u" "_s + companyWhere(u"MG001"_s, FCompany),
-        FqryTemp, 0, true);
 }
 
 bool ReturnAmountsJob::SaveMediaLines(const QString &xFile, const QList<QByteArray> &xLines)

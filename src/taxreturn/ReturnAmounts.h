@@ -86,15 +86,20 @@ protected:
     // ----- storing and the media file
     // The values of the series 2126A to 2324B: the sums, or the taxes (MG045-MG052, MG055-MG062).
     void AppendSeries(QVariantList &xValues, const QHash<QString, double> &xAmounts) const;
-    // Runs the prepared insert of the return row in a transaction of its own; a commit
-    // is counted. False, with the failure as an error line, when the row is not stored.
+    // Replaces the period's stored returns of the run's companies (but the rows this run
+    // stored already) by the return row of the prepared insert, in one transaction: a run
+    // that stores no new return leaves the stored one as it was. A commit is counted;
+    // false, with the failure as an error line, when the row is not stored.
     bool StoreReturn(TADOQuery &xInsert, const QVariantList &xValues);
-    // Removes the period's stored returns of the run's companies.
-    void DeleteStoredReturns();
+    // Forgets the rows stored by an earlier run of the job object.
+    void StartStoring() { m_stored.clear(); }
     // The media file's lines written whole ("\r\n" after each); false with the error line.
     bool SaveMediaLines(const QString &xFile, const QList<QByteArray> &xLines);
     // The error line of a media file that cannot be made.
     void AddMediaFileError(const QString &xDetail = QString());
     // The error line of a return rolled back because its record was not written.
     void AddReturnNotKept(const QString &xCompany);
+
+private:
+    QStringList m_stored; // "MG001 = 'x' AND MG091 = 'y'" of the rows this run stored
 };

@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QScopeGuard>
 #include <cmath>
 
@@ -120,8 +121,11 @@ void TAXPB06Job::OnBatchEnter()
         AddMediaFileError();
         return;
     }
-    FGO = SaveMediaLines(FileName, FTextFile)
-        && (!IsDirectDeduction() || SaveMediaLines(FileName1, FTextFile1));
+    // The files of an earlier run stay until a record replaces them.
+    m_fileBefore.reset();
+    QFile before(plat::paths::toLocal(FileName));
+    if (before.open(QIODevice::ReadOnly))
+        m_fileBefore = before.readAll();
 }
 
 // ----- the run
@@ -159,7 +163,7 @@ void TAXPB06Job::FreeBatch()
         return;
     RunSQL(&qryMain, FqryTemp, 0, true);
     if (!qryMain.isEmpty()) {
-        DeleteStoredReturns();
+        StartStoring();
         if (Fcbo03 == 2)
             pass(Fed04, u"2"_s);
         pass(FCompany, DeclarationType());
@@ -509,11 +513,23 @@ bool TAXPB06Job::WriteToTextFile(const QString &xCompany, const QString &xType)
         FTextFile.removeLast();
         return false;
     }
-    if (!IsDirectDeduction() || writeDeductionRecord(xCompany, xType))
+    if (!IsDirectDeduction())
         return true;
-    // The return's record goes with its direct-deduction record.
+    const qsizetype deductions = FTextFile1.size();
+    // A return without its deduction record (a changed matrix) has a file without it.
+    if (writeDeductionRecord(xCompany, xType)
+        && (FTextFile1.size() > deductions || SaveMediaLines(FileName1, FTextFile1)))
+        return true;
+    // The return's record goes with its direct-deduction record: the file is as before.
     FTextFile.removeLast();
-    SaveMediaLines(FileName, FTextFile);
+    if (!FTextFile.isEmpty()) {
+        SaveMediaLines(FileName, FTextFile);
+    } else if (m_fileBefore) {
+        QString error;
+        plat::saveFileAtomically(plat::paths::toLocal(FileName), *m_fileBefore, error);
+    } else {
+        QFile::remove(plat::paths::toLocal(FileName));
+    }
     return false;
 }
 

@@ -15,6 +15,8 @@
 #pragma once
 #include "taxreturn/ReturnAmounts.h"
 
+#include <optional>
+
 class QN_CORE_EXPORT TAXPB06Job : public ReturnAmountsJob {
 public:
     explicit TAXPB06Job(TdmBase *xDm);
@@ -83,4 +85,5 @@ private:
     // marks the pass's write-back failed and is passed over.
     void runQuietly(TADOQuery &xQuery, const QVariantList &xValues);
     bool m_writeBackFailed = false;
+    std::optional<QByteArray> m_fileBefore; // the return file as the run found it
 };

@@ -84,12 +84,10 @@ void TAXPB118Job::OnBatchEnter()
     BatchJob::OnBatchEnter();
     FileName = JoinPath(Glb->MyDataPath, Fed08);
     FTextFile.clear();
+    // The file of an earlier run stays until a record replaces it.
     FGO = !Fed08.isEmpty() && QDir().mkpath(QFileInfo(plat::paths::toLocal(FileName)).absolutePath());
-    if (!FGO) {
+    if (!FGO)
         AddMediaFileError();
-        return;
-    }
-    FGO = saveLines();
 }
 
 // ----- the run
@@ -149,7 +147,7 @@ void TAXPB118Job::FreeBatch()
         return;
     findStartMonth();
     const QString type = DeclarationType();
-    DeleteStoredReturns();
+    StartStoring();
     if (Fcbo03 == 2)
         pass(Fed04, u"2"_s, true);
     pass(FCompany, type, Fcbo03 != 2);

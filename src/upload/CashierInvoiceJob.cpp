@@ -200,7 +200,7 @@ bool CashierInvoiceJob::StageDocument()
         InsertLine(line);
     }
     s.close();
-    const double tax = buyer.isEmpty() ? 0 : RoundDec(0, base * 0.047619047619047619);
+    const double tax = buyer.isEmpty() ? 0 : TaxWithin(base);
     UpdateTotals(number, period, base - tax, 0, 0, tax, 0, base);
     return true;
 }

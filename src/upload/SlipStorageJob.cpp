@@ -93,7 +93,7 @@ bool SlipStorageJob::StageDocument()
         total = Num(qryCOPTG, u"TG045"_s) + Num(qryCOPTG, u"TG046"_s);
     }
     qryCOPTG.close();
-    UpdateTotals(wc001, wc003, taxable, exempt, zeroRate, tax, 0, RoundDec(0, total));
+    UpdateTotals(wc001, wc003, taxable, exempt, zeroRate, tax, 0, WholeAmount(total));
     return true;
 }
 

@@ -125,7 +125,7 @@ bool TAXPB88Job::LineAccepted(TDataSet &, const QVariantList &xLine)
 double TAXPB88Job::InvoiceTotal(const Totals &xTotals)
 {
     // The total comes from the slips' own totals, once per slip of the invoice.
-    return RoundDec(0, xTotals.slipTotals);
+    return WholeAmount(xTotals.slipTotals);
 }
 
 bool TAXPB88Job::DocumentFailed(const std::exception &xError)

@@ -273,12 +273,10 @@ void TAXPB03Job::OnBatchEnter()
     BatchJob::OnBatchEnter();
     FTextFile.clear();
     const QString folder = QFileInfo(plat::paths::toLocal(Filename)).absolutePath();
-    QString error;
-    FGO = !Filename.isEmpty() && QDir().mkpath(folder)
-        && plat::saveFileAtomically(plat::paths::toLocal(Filename), QByteArray(), error);
+    // The file of an earlier run stays until the run writes its successor.
+    FGO = !Filename.isEmpty() && QDir().mkpath(folder);
     if (!FGO)
-        addResultError(
-            u"ERROR MSG:"_s + MsgStr(u"B"_s, u"100050"_s, u"無法開啟寫入媒體檔案"_s) + u"!! "_s + error);
+        addResultError(u"ERROR MSG:"_s + MsgStr(u"B"_s, u"100050"_s, u"無法開啟寫入媒體檔案"_s) + u"!! "_s);
 }
 
 void TAXPB03Job::FreeBatch()
@@ -638,6 +636,8 @@ void TAXPB03Job::OnBatchExit()
     if (!FGO)
         return;
     writeVoucherLines();
+    if (!FGO)
+        return;
     saveFile();
     if (Fchk07 == u"Y"_s && Fcbo03 != u"1"_s) {
         writeUnusedNumbers();

@@ -13,7 +13,7 @@ using namespace qntest;
 namespace {
 
 const QStringList kA0101Files { u"A0101-AB00000001-202401.XML"_s, u"A0101-AB00000002-202401.XML"_s,
-    u"A0101-AB00000003-202401.XML"_s, u"A0101-AB00000004-202401.XML"_s };
+    u"A0101-AB00000003-202401.XML"_s };
 
 class TAXPB82JobTest : public MigFixture {
 protected:
@@ -31,39 +31,32 @@ TEST_F(TAXPB82JobTest, StagesMarksAndWritesTheGoldenFiles)
     for (const QString &name : kA0101Files)
         expectGolden(outDir + u'/' + name);
     EXPECT_TRUE(files(MigTempFolder(outDir)).isEmpty());
-    EXPECT_EQ(form->FCommits, 4);
-    EXPECT_EQ(form->FErrors, 0) << result.toStdString();
+    EXPECT_EQ(form->FCommits, 3);
+    EXPECT_EQ(form->FErrors, 1) << result.toStdString();
 
-    // Batch line, and one line per change of slip of the invoice over two slips (B, A, B).
+    // Batch line; the invoice over two live slips is refused as a duplicate number.
     const QStringList lines = result.split(u'\n');
     EXPECT_EQ(lines.value(0), u"批次號:20240201093015_U1"_s);
-    EXPECT_EQ(lines.mid(1, 3),
-        (QStringList { u"發票號碼:AB00000004 銷貨單:2302-20240108002"_s,
-            u"發票號碼:AB00000004 銷貨單:2301-20240108001"_s,
-            u"發票號碼:AB00000004 銷貨單:2302-20240108002"_s }));
+    EXPECT_EQ(lines.value(1),
+        u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:AB00000004 銷貨單號: 2301-20240108001,2302-20240108002"_s);
 
     EXPECT_EQ(column(u"SELECT WC001,WC007,WC030,WC035,WC036,WC060,WC061,WC062,WC063,WC034,WC064,WC091,WC067,"
                      u"WC085,WC055 FROM TAXWC ORDER BY WC001"_s),
         (QStringList { u"AB00000001|1|07|0||1000|0|0|50|0|1050||20240201093015_U1|N|N"_s,
             u"AB00000002|2|07|30.5|USD|0|0|3050|0|100|3050|1|20240201093015_U1|N|N"_s,
-            u"AB00000003|3|07|0||0|2000.0005|0|0|0|2000.0005||20240201093015_U1|N|N"_s,
-            u"AB00000004|1|07|0||1000|0|0|50|0|1050||20240201093015_U1|N|N"_s }));
+            u"AB00000003|3|07|0||0|2000.0005|0|0|0|2000.0005||20240201093015_U1|N|N"_s }));
     EXPECT_EQ(column(u"SELECT DISTINCT CREATE_DATE FROM TAXWC"_s), QStringList { u"20240201"_s });
-    // Quantity, unit price and unit by the first rule that applies; lines numbered over both slips.
+    // Quantity, unit price and unit by the first rule that applies.
     EXPECT_EQ(
         column(u"SELECT WD001,WD004,WD008,WD009,WD012,WD010,WD017,WD018 FROM TAXWD ORDER BY WD001,WD004"_s),
         (QStringList { u"AB00000001|001|10|100|PCS|1050|2301|20240105001"_s,
             u"AB00000001|002|2|0|PCS|0|2301|20240105001"_s,
             u"AB00000002|001|100|30.5|PCS|3050|2301|20240106001"_s,
             u"AB00000003|001|10|100|箱|1000|2301|20240107001"_s,
-            u"AB00000003|002|3|333.334|包|1000.0005|2301|20240107001"_s,
-            u"AB00000004|001|1|100|PCS|105|2301|20240108001"_s,
-            u"AB00000004|002|1|300|PCS|315|2302|20240108002"_s,
-            u"AB00000004|003|1|200|PCS|210|2301|20240108001"_s,
-            u"AB00000004|004|1|400|PCS|420|2302|20240108002"_s }));
+            u"AB00000003|002|3|333.334|包|1000.0005|2301|20240107001"_s }));
     EXPECT_EQ(marks(),
-        (QStringList { u"20240105001|Y"_s, u"20240106001|Y"_s, u"20240107001|Y"_s, u"20240108001|Y"_s,
-            u"20240108002|Y"_s }));
+        (QStringList { u"20240105001|Y"_s, u"20240106001|Y"_s, u"20240107001|Y"_s, u"20240108001|N"_s,
+            u"20240108002|N"_s }));
     EXPECT_EQ(column(u"SELECT TA015,TA259 FROM ACRTA ORDER BY TA015"_s),
         (QStringList { u"AB00000001|Y"_s, u"AB00000011|N"_s }));
 }
@@ -87,14 +80,14 @@ TEST_F(TAXPB82JobTest, RerunReplacesTheStagingAndRewritesTheSameFiles)
     EXPECT_EQ(again->FCommits, 0);
     // ...and come back with btnReload and a number list alone.
     auto reload = run(u"btnReload=Y||sp03=AB00000001,AB00000004"_s);
-    EXPECT_EQ(reload->FCommits, 2) << reload->resultText().toStdString();
+    EXPECT_EQ(reload->FCommits, 1) << reload->resultText().toStdString();
     for (const QString &name : kA0101Files)
         EXPECT_EQ(bytes(outDir + u'/' + name), first[name]) << name.toStdString();
     EXPECT_EQ(column(u"SELECT WD004 FROM TAXWD WHERE WD001='AB00000001' ORDER BY WD004"_s),
         (QStringList { u"001"_s, u"002"_s }));
     EXPECT_EQ(column(u"SELECT WC001,WC067 FROM TAXWC ORDER BY WC001"_s),
         (QStringList { u"AB00000001|20240202080000_U1"_s, u"AB00000002|20240201093015_U1"_s,
-            u"AB00000003|20240201093015_U1"_s, u"AB00000004|20240202080000_U1"_s }));
+            u"AB00000003|20240201093015_U1"_s }));
 }
 
 TEST_F(TAXPB82JobTest, ConditionsAndAnEmptySelection)
@@ -130,9 +123,25 @@ TEST_F(TAXPB82JobTest, AnotherLiveSlipWithTheNumberRefusesTheInvoice)
                                             u"2301-20240105001,2309-20240109001"_s))
         << form->resultText().toStdString();
     EXPECT_FALSE(files(outDir).contains(u"A0101-AB00000001-202401.XML"_s));
-    EXPECT_TRUE(files(outDir).contains(u"A0101-AB00000004-202401.XML"_s));
+    EXPECT_TRUE(files(outDir).contains(u"A0101-AB00000003-202401.XML"_s));
     EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC WHERE WC001='AB00000001'"_s).isEmpty());
     EXPECT_EQ(column(u"SELECT TG259 FROM COPTG WHERE TG002='20240105001'"_s), QStringList { u"N"_s });
+}
+
+// A sale and its return entered as a negative slip of the same buyer under one
+// number: refused as a duplicate number, neither slip staged, marked or written.
+TEST_F(TAXPB82JobTest, ASaleAndItsReturnUnderOneNumberAreRefused)
+{
+    dm->ADOConnection1.execute(
+        u"INSERT INTO COPTG (TG001,TG002,TG014,TG015,TG016,TG021,TG023,TG038,TG045,TG046,TG257,TG263) VALUES "
+        u"('2301','20240131001','AB00000001','22099131','7','20240131','Y','202401',-1000,-50,'N','N')"_s);
+    auto form = run(kJanuaryDates);
+    EXPECT_TRUE(form->resultText().contains(u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:AB00000001 銷貨單號: "
+                                            u"2301-20240105001,2301-20240131001"_s))
+        << form->resultText().toStdString();
+    EXPECT_FALSE(files(outDir).contains(kA0101Files[0]));
+    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC WHERE WC001='AB00000001'"_s).isEmpty());
+    EXPECT_EQ(column(u"SELECT DISTINCT TG259 FROM COPTG WHERE TG014='AB00000001'"_s), QStringList { u"N"_s });
 }
 
 TEST_F(TAXPB82JobTest, UnwritableFolderLeavesNoMarksNoStagingAndNoFile)
@@ -175,7 +184,7 @@ TEST_F(TAXPB82JobTest, TextXmlCannotCarryRefusesOnlyThatInvoice)
     auto form = run(kJanuaryDates);
     EXPECT_TRUE(form->resultText().contains(u"XXX-無法產生XML檔(含XML不允許的字元,欄位:Description)"_s))
         << form->resultText().toStdString();
-    EXPECT_EQ(files(outDir), (QStringList { kA0101Files[0], kA0101Files[2], kA0101Files[3] }));
+    EXPECT_EQ(files(outDir), (QStringList { kA0101Files[0], kA0101Files[2] }));
     EXPECT_EQ(column(u"SELECT TG259 FROM COPTG WHERE TG002='20240106001'"_s), QStringList { u"N"_s });
     EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC WHERE WC001='AB00000002'"_s).isEmpty());
 }

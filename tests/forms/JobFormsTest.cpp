@@ -201,7 +201,7 @@ TEST_F(JobForms, FormRunQueueRunAndJobRunAgree)
         j->Execute();
         return j->resultText();
     });
-    EXPECT_TRUE(byForm.join(u'\n').contains(u"A0101-AB00000004-202401.XML"_s))
+    EXPECT_TRUE(byForm.join(u'\n').contains(u"A0101-AB00000003-202401.XML"_s))
         << byForm.join(u'\n').toStdString();
     EXPECT_EQ(byQueue, byForm);
     EXPECT_EQ(byJob, byForm);
@@ -218,7 +218,7 @@ TEST_F(JobForms, UploadFormAndRegenerationPage)
         plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
         ASSERT_TRUE(f->DoExecuteBatch(true, false));
     }
-    EXPECT_EQ(f->Job()->FCommits, 4) << f->resultText().toStdString();
+    EXPECT_EQ(f->Job()->FCommits, 3) << f->resultText().toStdString();
 
     // "由暫存產生XML" writes the staged batch again; an empty batch number is refused.
     QDir(outDir).removeRecursively();
@@ -228,13 +228,13 @@ TEST_F(JobForms, UploadFormAndRegenerationPage)
     EXPECT_TRUE(files(outDir).isEmpty());
     f->edWC067->setText(u"20240201093015_U1"_s);
     // Single invoices of the batch, or all of them.
-    f->edWC001->setText(u"AB00000012, AB00000014"_s);
+    f->edWC001->setText(u"AB00000011, AB00000014"_s);
     f->btnGene->click();
     EXPECT_EQ(
-        files(outDir), (QStringList { u"A0401-AB00000012-202401.XML"_s, u"A0401-AB00000014-202401.XML"_s }));
+        files(outDir), (QStringList { u"A0401-AB00000011-202401.XML"_s, u"A0401-AB00000014-202401.XML"_s }));
     f->edWC001->clear();
     f->btnGene->click();
-    EXPECT_EQ(files(outDir).size(), 4);
+    EXPECT_EQ(files(outDir).size(), 3);
 }
 
 // A folder of 264 characters given on the form, and queued from it: the files
@@ -250,14 +250,14 @@ TEST_F(JobForms, ALongFolderFromTheFormIsUsedWhole)
     FormOptions::apply(f.get(), u"sp01=2024/01/01,2024/01/31"_s, u"BatchOption"_s);
     const QString queued = FormOptions::toXml(*dm, f.get(), u"BatchOption"_s);
     ASSERT_TRUE(f->DoExecuteBatch(true, false));
-    EXPECT_EQ(files(root.path() + u"/long"_s).size(), 3) << f->resultText().toStdString();
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(files(root.path() + u"/long"_s).size(), 2) << f->resultText().toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
 
     QDir(root.path() + u"/long"_s).removeRecursively();
     dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N'"_s);
     const auto queue = RunJobHeadless(u"TAXPB88"_s, dm.get(), queued, false);
-    EXPECT_EQ(files(root.path() + u"/long"_s).size(), 3) << queue.result.toStdString();
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(files(root.path() + u"/long"_s).size(), 2) << queue.result.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(JobForms, AllowanceFormsShowTheirPartsOfTheFrame)
@@ -604,7 +604,7 @@ TEST_F(JobForms, OptionsComeBackInEveryDateStyleThroughFormQueueAndCall)
             f->sp01->edA->setText(style.from);
             f->sp01->edB->setText(style.to);
             ASSERT_TRUE(f->DoExecuteBatch(true, false)) << name << f->resultText().toStdString();
-            EXPECT_EQ(f->Job()->FCommits, 4) << name << f->resultText().toStdString();
+            EXPECT_EQ(f->Job()->FCommits, 3) << name << f->resultText().toStdString();
             queued = FormOptions::toXml(*dm, f.get(), u"BatchOption"_s);
         }
         // The next form shows them as the user typed them, and runs on them.
@@ -613,13 +613,13 @@ TEST_F(JobForms, OptionsComeBackInEveryDateStyleThroughFormQueueAndCall)
         EXPECT_EQ(again->sp01->edB->text(), style.to) << name;
         dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N'"_s);
         ASSERT_TRUE(again->DoExecuteBatch(true, false)) << name;
-        EXPECT_EQ(again->Job()->FCommits, 4) << name << again->resultText().toStdString();
+        EXPECT_EQ(again->Job()->FCommits, 3) << name << again->resultText().toStdString();
 
         // The queued XML holds stored dates; the dispatcher's run reads them in any style.
         dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N'"_s);
         const HeadlessRun run = RunJobHeadless(u"TAXPB82"_s, dm.get(), queued);
-        EXPECT_EQ(run.commits, 4) << name << run.result.toStdString();
-        EXPECT_EQ(run.errors, 0) << name;
+        EXPECT_EQ(run.commits, 3) << name << run.result.toStdString();
+        EXPECT_EQ(run.errors, 1) << name; // the invoice over two live slips, refused
     }
     Glb->DateKind = savedKind;
     Glb->DateSymbol = savedSymbol;
@@ -648,7 +648,7 @@ TEST_F(JobForms, ACalledFormTakesOnlyItsOptionsAndRefusalsAreErrors)
     };
     auto dates = call(u"sp01=2024/01/01,2024/01/31||edPathXML="_s + outDir);
     EXPECT_FALSE(dates->btnReload->isChecked());
-    EXPECT_EQ(dates->Job()->FCommits, 3) << dates->resultText().toStdString();
+    EXPECT_EQ(dates->Job()->FCommits, 2) << dates->resultText().toStdString();
     EXPECT_FALSE(files(outDir).contains(u"A0101-AB00000001-202401.XML"_s));
 
     // Refused runs count as errors in the call record; so does an unreadable option text.

@@ -107,32 +107,39 @@ TEST_F(BillProof, TheCounterRefusesOrPrints)
 }
 
 // The cashier proof's left code carries the untaxed sales and the whole total,
-// as the slip proofs do, and the proof prints the total its codes carry: 1000 of
-// 1000 + 50 for a business buyer; 95 and 100 of a bill of 99.99 with a tax of
-// 4.76, for a business buyer and for a consumer.
+// as the slip proofs and the uploads do, and the proof prints the total its codes
+// carry: 1000 of 1000 + 50 for a business buyer; 95 and 100 of a bill of 99.99
+// with a tax of 4.76, for a business buyer and for a consumer; the invoice's
+// amount is the bill's total less the vouchers redeemed (952 and 1000 of 1050
+// with 50 paid by vouchers, as the upload carries them); halves away from zero.
 TEST_F(BillProof, TheCodesCarryTheUntaxedSalesAndTheProofTheirTotal)
 {
     if (!proofReadersAvailable())
         GTEST_SKIP() << "needs poppler-utils and zbar-tools";
     struct Case {
         const char *name;
-        QString buyer, total, tax;
+        QString buyer, total, tax, vouchers;
         int format;
         QByteArray sales, sum; // the left code's hexadecimal fields
         QString printed;
     } cases[] = {
-        { "business buyer", u"24549210"_s, u"1050"_s, u"50"_s, 3, "000003e8", "0000041a", u"1050"_s },
-        { "business buyer, decimals", u"24549210"_s, u"99.99"_s, u"4.76"_s, 3, "0000005f", "00000064",
+        { "business buyer", u"24549210"_s, u"1050"_s, u"50"_s, u"0"_s, 3, "000003e8", "0000041a", u"1050"_s },
+        { "business buyer, decimals", u"24549210"_s, u"99.99"_s, u"4.76"_s, u"0"_s, 3, "0000005f", "00000064",
             u"100"_s },
-        { "consumer, decimals", QString(), u"99.99"_s, u"4.76"_s, 0, "0000005f", "00000064", u"100"_s },
+        { "consumer, decimals", QString(), u"99.99"_s, u"4.76"_s, u"0"_s, 0, "0000005f", "00000064",
+            u"100"_s },
+        { "business buyer, vouchers", u"24549210"_s, u"1050"_s, u"50"_s, u"50"_s, 3, "000003b8", "000003e8",
+            u"1000"_s },
+        { "business buyer, half units", u"24549210"_s, u"10.5"_s, u"0.5"_s, u"0"_s, 3, "0000000a", "0000000b",
+            u"11"_s },
     };
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString number = u"P%1"_s.arg(++n, 4, 10, QChar(u'0'));
         addBill(number, u"AB123456%1"_s.arg(n + 10), 0, {}, c.buyer, u"0"_s, c.total);
-        dm->ADOConnection1.execute(
-            u"UPDATE POSTA SET TAX="_s + c.tax + u" WHERE POSNO='"_s + number + u"'"_s);
+        dm->ADOConnection1.execute(u"UPDATE POSTA SET TAX="_s + c.tax + u",PAYBILL="_s + c.vouchers
+            + u" WHERE POSNO='"_s + number + u"'"_s);
         auto form = proofForm<TfrmPOSPR01>();
         form->edPOSNO->setText(u"001-"_s + number);
         form->cboReportType->setCurrentIndex(c.format);
@@ -180,7 +187,9 @@ TEST_F(BillProof, TheReprintUsersAreASiteParameter)
 TEST_F(BillProof, AZeroInvoicePrintsItsDetailsAndCountsThemWhenAsked)
 {
     addBill(u"P0001"_s, u"AB12345611"_s, 0, {}, {}, u"0"_s, u"0"_s);
-    addBill(u"P0002"_s, u"AB12345612"_s, 0, {}, {}, u"0"_s, u"0"_s);
+    // Paid wholly with vouchers: an invoice of 0.
+    addBill(u"P0002"_s, u"AB12345612"_s, 0, {}, {}, u"0"_s, u"525"_s);
+    dm->ADOConnection1.execute(u"UPDATE POSTA SET PAYBILL=525 WHERE POSNO='P0002'"_s);
     auto form = proofForm<TfrmPOSPR01>();
     form->cboReportType->setCurrentIndex(3);
     form->edPOSNO->setText(u"001-P0001"_s);

@@ -110,19 +110,33 @@ TEST_F(CashierVoucherJobsTest, CashierExchangeAllowances)
         (QStringList { u"0000002|004|0459525724010002"_s, u"0000003|001|0459525724010003"_s }));
 }
 
-// A bill whose tax has decimals gets whole amounts: the tax rounded half up and
-// the amount the rest of the whole invoice total, as its upload carries them.
-TEST_F(CashierVoucherJobsTest, CashierBillVouchersAreWhole)
+// A bill's voucher carries its upload's figures, which the platform holds: the
+// invoice amount (the total less the vouchers redeemed) whole, halves away from
+// zero, and for a buyer the tax within it as the upload works it out, whatever
+// tax the bill itself holds.
+TEST_F(CashierVoucherJobsTest, CashierBillVouchersCarryTheUploadsFigures)
 {
-    cashierBill(u"001"_s, u"AB10000001"_s,
-        { { u"CONO"_s, u"12345678"_s }, { u"TAXTOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.76"_s } });
-    cashierBill(u"002"_s, u"AB10000002"_s,
-        { { u"CONO"_s, u"12345678"_s }, { u"TAXTOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.5"_s } });
-    cashierBill(u"003"_s, u"AB10000003"_s,
-        { { u"CONO"_s, u"12345678"_s }, { u"TAXTOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.49"_s } });
-    cashierBill(u"004"_s, u"AB10000004"_s, { { u"TAXTOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.76"_s } });
+    struct Case {
+        QString invoice, buyer, total, vouchers, tax, voucher;
+    } cases[] = {
+        { u"AB10000001"_s, u"12345678"_s, u"100"_s, u"0"_s, u"4.76"_s, u"1|95|5"_s },
+        { u"AB10000002"_s, u"12345678"_s, u"100"_s, u"0"_s, u"4.49"_s, u"1|95|5"_s },
+        // 50 of 1050 paid with vouchers; 525 paid wholly with vouchers
+        { u"AB10000003"_s, u"12345678"_s, u"1050"_s, u"50"_s, u"50"_s, u"1|952|48"_s },
+        { u"AB10000004"_s, u"12345678"_s, u"525"_s, u"525"_s, u"25"_s, u"1|0|0"_s },
+        // half units: 10.5 holds a tax of 0.5
+        { u"AB10000005"_s, u"12345678"_s, u"10.5"_s, u"0"_s, u"0.5"_s, u"1|10|1"_s },
+        { u"AB10000006"_s, QString(), u"105.5"_s, u"0"_s, u"5.02"_s, u"0|106|0"_s },
+        { u"AB10000007"_s, QString(), u"1050"_s, u"50"_s, u"50"_s, u"0|1000|0"_s },
+    };
+    int n = 0;
+    for (const Case &c : cases)
+        cashierBill(QString::number(++n).rightJustified(3, u'0'), c.invoice,
+            { { u"CONO"_s, c.buyer }, { u"TOTAL"_s, c.total }, { u"PAYBILL"_s, c.vouchers },
+                { u"TAXTOTAL"_s, u"0"_s }, { u"TAX"_s, c.tax } });
     run<TAXPB114Job>(u"rgMonth=2024/01,2024/01"_s);
-    EXPECT_EQ(rows(u"SELECT MC010,MC012,MC011,MC013 FROM TAXMC ORDER BY MC010"_s),
-        (QStringList { u"AB10000001|1|95|5"_s, u"AB10000002|1|95|5"_s, u"AB10000003|1|96|4"_s,
-            u"AB10000004|0|100|0"_s }));
+    for (const Case &c : cases)
+        EXPECT_EQ(rows(u"SELECT MC012,MC011,MC013 FROM TAXMC WHERE MC010='"_s + c.invoice + u'\''),
+            QStringList { c.voucher })
+            << c.invoice.toStdString();
 }

@@ -66,7 +66,8 @@ TEST_F(OutputVoucherJobsTest, FormatAndTaxKindByDocument)
 }
 
 // The daily reports of the stores (營業日報, chk05): one voucher of format 32 per number of a
-// report's range, the report's amount and tax on its last number; not without chk05.
+// report's range, the report's amount (whole, halves away from zero) and tax on its last
+// number; not without chk05.
 TEST_F(OutputVoucherJobsTest, DailyReportsGiveOneVoucherPerNumber)
 {
     for (const QString &table : { u"WSCMA"_s, u"WSCTA"_s, u"WSCTB"_s })
@@ -75,7 +76,7 @@ TEST_F(OutputVoucherJobsTest, DailyReportsGiveOneVoucherPerNumber)
              u"INSERT INTO WSCMA (MA001,MA034) VALUES ('W1','Y')"_s,
              u"INSERT INTO WSCMA (MA001,MA034) VALUES ('W2','N')"_s,
              u"INSERT INTO WSCTA (TA001,TA002,TA004,TA029,TA030,TA031,TA033,TA050,TA058,TA059,TA060) VALUES "
-             u"('DR','001','W1',315,0,'Y','20240115','','AB','00000100','00000102')"_s,
+             u"('DR','001','W1',315.5,0,'Y','20240115','','AB','00000100','00000102')"_s,
              // a store that does not report, a report not confirmed
              u"INSERT INTO WSCTA (TA001,TA002,TA004,TA029,TA030,TA031,TA033,TA050,TA058,TA059,TA060) VALUES "
              u"('DR','002','W2',100,0,'Y','20240115','','AB','00000200','00000200')"_s,
@@ -93,7 +94,7 @@ TEST_F(OutputVoucherJobsTest, DailyReportsGiveOneVoucherPerNumber)
     const auto job = run<TAXPB02Job>(kJanuary + u"||chk05=Y"_s);
     EXPECT_EQ(reportVouchers(),
         (QStringList {
-            u"AB00000100|32|0|DR|001"_s, u"AB00000101|32|0|DR|001"_s, u"AB00000102|32|315|DR|001"_s }))
+            u"AB00000100|32|0|DR|001"_s, u"AB00000101|32|0|DR|001"_s, u"AB00000102|32|316|DR|001"_s }))
         << job->resultText().toStdString();
     // Again: the numbers already there are not added twice.
     run<TAXPB02Job>(kJanuary + u"||chk05=Y"_s);
@@ -316,4 +317,63 @@ TEST_F(OutputVoucherJobsTest, VouchersOfSlipsWithDecimalsAreWhole)
     EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
     for (const Case &c : cases)
         EXPECT_EQ(voucherOf(c.invoice), c.voucher) << c.invoice.toStdString();
+}
+
+// Half units through both jobs: each whole amount rounded halves away from zero,
+// as the uploads and the proofs round them, and the total the sum of its parts.
+TEST_F(OutputVoucherJobsTest, HalfUnitsRoundAwayFromZeroInBothJobs)
+{
+    const Values business { { u"TG015"_s, u"12345678"_s }, { u"TG016"_s, u"2"_s } };
+    const auto withAmounts = [](Values xValues, const QString &total, const QString &amount,
+                                 const QString &tax, const QString &date = u"20240110"_s) {
+        xValues.insert(u"TG003"_s, date);
+        xValues.insert(u"TG013"_s, total);
+        xValues.insert(u"TG045"_s, amount);
+        xValues.insert(u"TG046"_s, tax);
+        return xValues;
+    };
+    // Returns of part of two invoices, a consumer's cash sale, a closing bill.
+    slip(u"1"_s, u"AB00000054"_s, business);
+    slip(u"2"_s, u"AB00000054"_s, withAmounts(business, u"-11"_s, u"-10.5"_s, u"-0.5"_s, u"20240120"_s));
+    slip(u"3"_s, u"AB00000055"_s, business);
+    slip(u"4"_s, u"AB00000055"_s, withAmounts(business, u"-421"_s, u"-400.5"_s, u"-20.5"_s, u"20240120"_s));
+    slip(u"5"_s, u"AB00000056"_s, withAmounts({}, u"11"_s, u"10.5"_s, u"0.5"_s));
+    bill(u"1"_s, u"AB00000057"_s,
+        { { u"TA007"_s, u"12345678"_s }, { u"TA017"_s, u"10.5"_s }, { u"TA018"_s, u"0.5"_s } });
+    struct Case {
+        QString invoice, tb02, tb117; // format|kind|MC011|MC013 of the return or the sale
+    } cases[] = {
+        { u"AB00000054"_s, u"33|1|11|1"_s, u"33|1|11|1"_s },
+        { u"AB00000055"_s, u"33|1|401|21"_s, u"33|1|401|21"_s },
+        { u"AB00000056"_s, u"31|0|12|1"_s, u"35|0|12|0"_s },
+        { u"AB00000057"_s, u"31|1|11|1"_s, u"31|1|11|1"_s },
+    };
+    const auto last = [this](const QString &invoice) {
+        return rows(u"SELECT MC004,MC012,MC011,MC013 FROM TAXMC WHERE MC010='"_s + invoice
+            + u"' ORDER BY MC004 DESC"_s)
+            .value(0);
+    };
+    run<TAXPB02Job>(kJanuary);
+    for (const Case &c : cases)
+        EXPECT_EQ(last(c.invoice), c.tb02) << c.invoice.toStdString();
+    dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
+    run<TAXPB117Job>(kJanuary);
+    for (const Case &c : cases)
+        EXPECT_EQ(last(c.invoice), c.tb117) << c.invoice.toStdString();
+}
+
+// A consumer's whole invoice returned by a negative slip voids its voucher in the
+// e-invoice job too: its voucher carries the tax within the amount (MC013 0), and
+// the return is compared with it tax included.
+TEST_F(OutputVoucherJobsTest, AConsumersFullReturnVoidsItsEInvoiceVoucher)
+{
+    slip(u"1"_s, u"AB00000060"_s,
+        { { u"TG013"_s, u"99.99"_s }, { u"TG045"_s, u"95.23"_s }, { u"TG046"_s, u"4.76"_s } });
+    slip(u"2"_s, u"AB00000060"_s,
+        { { u"TG003"_s, u"20240120"_s }, { u"TG013"_s, u"-99.99"_s }, { u"TG045"_s, u"-95.23"_s },
+            { u"TG046"_s, u"-4.76"_s } });
+    const auto job = run<TAXPB117Job>(kJanuary + u"||chk08=Y"_s);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_EQ(rows(u"SELECT MC004,MC012,MC011,MC013 FROM TAXMC WHERE MC010='AB00000060'"_s),
+        QStringList { u"35|D|0|0"_s });
 }

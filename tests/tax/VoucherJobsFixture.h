@@ -85,10 +85,10 @@ protected:
         dm->ADOConnection1.execute(insertOf(u"POSTA"_s,
             { { u"STORENO"_s, u"S01"_s }, { u"POSNO"_s, xNumber }, { u"DATE1"_s, u"20240115"_s },
                 { u"TAXNO"_s, xInvoice }, { u"CONO"_s, QString() }, { u"CNO"_s, QString() },
-                { u"TAX"_s, u"50"_s }, { u"TAXTOTAL"_s, u"1050"_s }, { u"CANCEL"_s, u"N"_s },
-                { u"INVKIND"_s, u"4"_s }, { u"TG259"_s, u"Y"_s }, { u"TG263"_s, u"N"_s },
-                { u"TG265"_s, u"04595257"_s } },
-            xOver, { u"TAX"_s, u"TAXTOTAL"_s }));
+                { u"TAX"_s, u"50"_s }, { u"TAXTOTAL"_s, u"1050"_s }, { u"TOTAL"_s, u"1050"_s },
+                { u"PAYBILL"_s, u"0"_s }, { u"CANCEL"_s, u"N"_s }, { u"INVKIND"_s, u"4"_s },
+                { u"TG259"_s, u"Y"_s }, { u"TG263"_s, u"N"_s }, { u"TG265"_s, u"04595257"_s } },
+            xOver, { u"TAX"_s, u"TAXTOTAL"_s, u"TOTAL"_s, u"PAYBILL"_s }));
     }
     // A confirmed return of January of an e-invoice of kind "7" with two lines
     // (the second 300 + 15), and the one line with TJ012 0 that is left out.

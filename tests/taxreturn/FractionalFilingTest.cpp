@@ -6,8 +6,10 @@
 #include "tax/VoucherJobsFixture.h"
 
 #include "core/Global.h"
+#include "mig/AllowanceMessage.h"
 #include "tax/TAXPB02Job.h"
 #include "tax/TAXPB114Job.h"
+#include "tax/TAXPB115Job.h"
 #include "tax/TAXPB117Job.h"
 #include "taxreturn/TAXPB118Job.h"
 #include "vouchermedia/TAXPB03Job.h"
@@ -76,8 +78,10 @@ TEST_F(FractionalFilingTest, DocumentsWithDecimalsAreFiledWhole)
     slip(u"2"_s, u"AB00000002"_s,
         { { u"TG013"_s, u"95.23"_s }, { u"TG045"_s, u"95.23"_s }, { u"TG046"_s, u"4.76"_s } });
     cashierBill(u"001"_s, u"AB10000001"_s,
-        { { u"CONO"_s, u"12345678"_s }, { u"TAXTOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.76"_s } });
-    cashierBill(u"002"_s, u"AB10000002"_s, { { u"TAXTOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.76"_s } });
+        { { u"CONO"_s, u"12345678"_s }, { u"TAXTOTAL"_s, u"100"_s }, { u"TOTAL"_s, u"100"_s },
+            { u"TAX"_s, u"4.76"_s } });
+    cashierBill(u"002"_s, u"AB10000002"_s,
+        { { u"TAXTOTAL"_s, u"100"_s }, { u"TOTAL"_s, u"100"_s }, { u"TAX"_s, u"4.76"_s } });
     const auto slips = run<TAXPB117Job>(kJanuary);
     const auto bills = run<TAXPB114Job>(u"rgMonth=2024/01,2024/01"_s);
     EXPECT_EQ(slips->FErrors + bills->FErrors, 0) << slips->resultText().toStdString();
@@ -143,6 +147,63 @@ TEST_F(FractionalFilingTest, SlipVouchersOfTheClosingBillJobAreFiledWhole)
     EXPECT_EQ(fields,
         (QStringList { u"31|AB00000001|000000000095|1|0000000005"_s,
             u"31|AB00000002|000000000100|1|0000000000"_s, u"31|AB00000003|000000000101|1|0000000000"_s }));
+}
+
+// Consumers' allowances with cents (33.33 and 66.66 with the tax in them) give
+// vouchers of the whole amounts their uploads carry (33 as 31 + 2, 67 as 64 + 3),
+// with lines summing to them: the voucher media file and the 401 return take them
+// with digits only.
+TEST_F(FractionalFilingTest, AllowancesWithCentsAreFiledWhole)
+{
+    dm->ADOConnection1.execute(u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007) VALUES "
+                               u"('C01','202401','202402','7',1,'AB00000000','AB99999999')"_s);
+    struct Allowance {
+        QString number, invoice, amount, tax, line1, tax1, line2, tax2;
+        double whole;
+    } allowances[] = {
+        { u"1"_s, u"AB00000001"_s, u"31.74"_s, u"1.59"_s, u"12.7"_s, u"0.63"_s, u"19.04"_s, u"0.96"_s, 33 },
+        { u"2"_s, u"AB00000002"_s, u"63.49"_s, u"3.17"_s, u"25.4"_s, u"1.27"_s, u"38.09"_s, u"1.9"_s, 67 },
+    };
+    for (const Allowance &a : allowances) {
+        salesReturn(a.number, a.invoice, { { u"TI037"_s, a.amount }, { u"TI038"_s, a.tax } });
+        for (const auto &[seq, amount, tax] :
+            { std::tuple { u"0001"_s, a.line1, a.tax1 }, { u"0002"_s, a.line2, a.tax2 } })
+            dm->ADOConnection1.execute(u"UPDATE COPTJ SET TJ033="_s + amount + u",TJ034="_s + tax
+                + u" WHERE TJ002='"_s + a.number + u"' AND TJ003='"_s + seq + u'\'');
+    }
+    const auto vouchers = run<TAXPB115Job>(u"sp01=2024/01/01,2024/01/31"_s);
+    EXPECT_EQ(vouchers->FErrors, 0) << vouchers->resultText().toStdString();
+    for (const Allowance &a : allowances) {
+        const QStringList header
+            = rows(u"SELECT MC011,MC013,MC006 FROM TAXMC WHERE MC010='"_s + a.invoice + u'\'');
+        ASSERT_EQ(header.size(), 1);
+        EXPECT_EQ(header[0].section(u'|', 0, 1), u"%1|0"_s.arg(a.whole));
+        EXPECT_EQ(rows(u"SELECT SUM(MD206),SUM(MD207) FROM TAXMD WHERE MD004='"_s + header[0].section(u'|', 2)
+                      + u'\''),
+            QStringList { u"%1|0"_s.arg(a.whole) });
+        // The upload's split of the voucher's amount adds up to it.
+        const AllowanceSplit split = SplitTaxIncluded(u"NTD"_s, 0.05, a.whole);
+        EXPECT_EQ(split.untaxed + split.tax, a.whole);
+        EXPECT_EQ(split.untaxed, a.whole == 33 ? 31 : 64);
+    }
+
+    const auto media = run<TAXPB03Job>(kFilingMedia);
+    EXPECT_EQ(media->FErrors, 0) << media->resultText().toStdString();
+    EXPECT_EQ(media->FRollBacks, 0);
+    QStringList fields;
+    for (const QByteArray &line : fileLines(voucherFile())) {
+        EXPECT_FALSE(line.contains('.')) << line.toStdString();
+        fields << QString::fromLatin1(line.left(2) + '|' + line.mid(39, 10) + '|' + line.mid(49, 12));
+    }
+    fields.sort();
+    EXPECT_EQ(fields, (QStringList { u"33|AB00000001|000000000033"_s, u"33|AB00000002|000000000067"_s }));
+
+    const auto filing = run<TAXPB118Job>(kFilingReturn);
+    EXPECT_EQ(filing->FErrors, 0) << filing->resultText().toStdString();
+    EXPECT_EQ(filing->FCommits, 1);
+    const QByteArray tet = fileBytes(returnFile());
+    ASSERT_EQ(tet.size(), 1268) << filing->resultText().toStdString();
+    EXPECT_FALSE(tet.left(1266).contains('.'));
 }
 
 TEST_F(FractionalFilingTest, AVoucherKeyedWithDecimalsIsRefusedAndNothingIsFiled)

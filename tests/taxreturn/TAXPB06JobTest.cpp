@@ -4,6 +4,8 @@
 #include "platform/Codepage.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace qntest;
 
@@ -146,8 +148,9 @@ TEST_F(TAXPB06JobTest, SixChineseCharactersFillTheDeclarantName)
 
 // The stored return, its write-backs and its records stand together: a record
 // that cannot be written (an amount keyed with decimals, in a voucher or in the
-// direct-deduction matrix) or a write-back that fails leaves no return row, no
-// write-back and no record, and the run counts a failure, never a commit.
+// direct-deduction matrix) or a write-back that fails leaves the return row and
+// the files of the run before as they were, no write-back, and the run counts a
+// failure, never a commit.
 TEST_F(TAXPB06JobTest, AReturnWhoseRecordsCannotBeWrittenIsNotKept)
 {
     struct Case {
@@ -183,6 +186,14 @@ TEST_F(TAXPB06JobTest, AReturnWhoseRecordsCannotBeWrittenIsNotKept)
         rawSql("DROP TRIGGER IF EXISTS nowriteback");
         loadPeriod();
         c.data();
+        dm->ADOConnection1.execute(
+            u"INSERT INTO TAXMG (MG001,MG002,MG003,MG004,MG091) VALUES ('H','202411','202412',777,'0')"_s);
+        QDir().mkpath(QFileInfo(mediaFile(u"12345678.TET"_s)).absolutePath());
+        for (const QString &name : { u"12345678.TET"_s, u"12345678.T01"_s }) {
+            QFile earlier(mediaFile(name));
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("the return filed before " + name.toLatin1());
+        }
         const QString before = meRow(u"H"_s, u"ME019,ME014,ME045,ME126"_s);
         auto job = run(k401 + c.options);
         const QString result = job->resultText();
@@ -192,12 +203,10 @@ TEST_F(TAXPB06JobTest, AReturnWhoseRecordsCannotBeWrittenIsNotKept)
         EXPECT_GE(job->FErrors, 2);
         EXPECT_EQ(job->FCommits, 0);
         EXPECT_EQ(job->FRollBacks, 1);
-        EXPECT_TRUE(rows(u"SELECT MG001 FROM TAXMG"_s).isEmpty());
+        EXPECT_EQ(rows(u"SELECT MG001,MG003,MG004,MG091 FROM TAXMG"_s), QStringList { u"H|202412|777|0"_s });
         EXPECT_EQ(meRow(u"H"_s, u"ME019,ME014,ME045,ME126"_s), before);
-        EXPECT_TRUE(QFile::exists(mediaFile(u"12345678.TET"_s)));
-        EXPECT_EQ(bytes(mediaFile(u"12345678.TET"_s)).size(), 0);
-        EXPECT_EQ(bytes(mediaFile(u"12345678.T01"_s)).size(), 0);
-        QFile::remove(mediaFile(u"12345678.T01"_s));
+        EXPECT_EQ(bytes(mediaFile(u"12345678.TET"_s)), QByteArray("the return filed before 12345678.TET"));
+        EXPECT_EQ(bytes(mediaFile(u"12345678.T01"_s)), QByteArray("the return filed before 12345678.T01"));
     }
 }
 

@@ -218,6 +218,29 @@ TEST_F(TAXPB118Test, AReturnWhoseCreditCannotBeWrittenBackIsNotKept)
     EXPECT_EQ(bytes(dataFile(u"12345678.TET"_s)).size(), 1268);
 }
 
+// A re-run that cannot make its return (a voucher keyed with decimals) leaves the
+// return stored and filed by the run before byte for byte: nothing is emptied or
+// deleted before its successor is written.
+TEST_F(TAXPB118Test, ARefusedRerunKeepsTheStoredReturnAndItsFile)
+{
+    returnData(u"H"_s, u"202411"_s, u"202411"_s, { u"ME019=7"_s });
+    voucher(u"H"_s, u"202411"_s, u"31"_s, u"1"_s, 10000, 500);
+    voucher(u"H"_s, u"202411"_s, u"21"_s, u"1"_s, 12000, 600, u"1"_s);
+    auto first = run118(k118);
+    ASSERT_EQ(first->FErrors, 0) << first->resultText().toStdString();
+    const QStringList stored = rows(u"SELECT * FROM TAXMG"_s);
+    const QByteArray filed = bytes(dataFile(u"12345678.TET"_s));
+    ASSERT_EQ(filed.size(), 1268);
+    ASSERT_EQ(stored.size(), 1);
+
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC011=10000.5 WHERE MC004='31'"_s);
+    auto again = run118(k118);
+    EXPECT_TRUE(again->resultText().contains(u"不是整數金額"_s)) << again->resultText().toStdString();
+    EXPECT_EQ(again->FCommits, 0);
+    EXPECT_EQ(rows(u"SELECT * FROM TAXMG"_s), stored);
+    EXPECT_EQ(bytes(dataFile(u"12345678.TET"_s)), filed);
+}
+
 TEST_F(TAXPB118Test, FileThatCannotBeMadeIsAnError)
 {
     loadPeriod();

@@ -129,29 +129,45 @@ TEST_F(F0401UploadsTest, TwoSlipsOfOneInvoiceAlternateByLineSequence)
     EXPECT_EQ(column(u"SELECT WC060,WC064 FROM TAXWC"_s), QStringList { u"315|210"_s });
 }
 
-// A business invoice whose tax has decimals (tax included: 95.23 + 4.76) is
-// uploaded in 4.1 as the 3.1 file carries it: each header part rounded half up,
-// the total their sum (95 + 5 = 100); the file validates against the official
-// schemas.
+// A business invoice whose amounts have decimals is uploaded in 4.1 as the 3.1
+// file, the voucher and the proof carry it: each header part whole, halves away
+// from zero, the total their sum (95.23 + 4.76 give 95 + 5 = 100, 10.5 + 0.5 give
+// 11 + 1 = 12); every file validates against the official schemas.
 TEST_F(F0401UploadsTest, AmountsWithDecimalsAddUpAsWholeNumbers)
 {
-    // The business buyer's slip of AC00000007, its one line at 95.23 + 4.76.
-    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG045=95.23,TG046=4.76 WHERE TG014='AC00000007'"_s);
-    dm->ADOConnection1.execute(
-        u"UPDATE COPTH SET TH035=95.23,TH037=95.23,TH038=4.76 WHERE TH002='20240121001' AND TH003='0001'"_s);
-    auto job = run<TAXPB140Job>(kSlips + u"||sp03=AC00000007"_s);
-    const QString file = outDir + u"/F0401-AC00000007-202401.XML"_s;
-    ASSERT_TRUE(QFile::exists(file)) << job->resultText().toStdString();
-    const QByteArray xml = bytes(file);
-    for (const char *element : { "<SalesAmount>95</SalesAmount>", "<TaxAmount>5</TaxAmount>",
-             "<TotalAmount>100</TotalAmount>", "<FreeTaxSalesAmount>0</FreeTaxSalesAmount>" })
-        EXPECT_TRUE(xml.contains(element)) << element << "\n" << xml.toStdString();
+    struct Case {
+        const char *amount, *tax, *sales, *taxes, *total;
+    } cases[] = {
+        { "95.23", "4.76", "95", "5", "100" },
+        { "10.5", "0.5", "11", "1", "12" },
+        { "400.5", "20.5", "401", "21", "422" },
+    };
     // The platform's schemas beside the checkout where they are, else the repository's copy.
     const QString platform = sourcePath(u"../shared/mig-xsd"_s);
     MigSchemas schemas(QDir(platform).exists() ? platform : MigSchemas::DefaultFolder());
-    MigSchemaFault fault;
-    EXPECT_TRUE(schemas.validateFile(file, fault))
-        << fault.element.toStdString() << " " << fault.rule.toStdString();
+    const QString file = outDir + u"/F0401-AC00000007-202401.XML"_s;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.amount);
+        const QString amount = QString::fromLatin1(c.amount), tax = QString::fromLatin1(c.tax);
+        // The business buyer's slip of AC00000007, its one line at the case's amounts.
+        dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N',TG045="_s + amount + u",TG046="_s + tax
+            + u" WHERE TG014='AC00000007'"_s);
+        dm->ADOConnection1.execute(u"UPDATE COPTH SET TH035="_s + amount + u",TH037="_s + amount
+            + u",TH038="_s + tax + u" WHERE TH002='20240121001' AND TH003='0001'"_s);
+        QFile::remove(file);
+        auto job = run<TAXPB140Job>(kSlips + u"||sp03=AC00000007"_s);
+        ASSERT_TRUE(QFile::exists(file)) << job->resultText().toStdString();
+        const QByteArray xml = bytes(file);
+        const QList<QByteArray> elements { QByteArray("<SalesAmount>") + c.sales + "</SalesAmount>",
+            QByteArray("<TaxAmount>") + c.taxes + "</TaxAmount>",
+            QByteArray("<TotalAmount>") + c.total + "</TotalAmount>",
+            "<FreeTaxSalesAmount>0</FreeTaxSalesAmount>" };
+        for (const QByteArray &element : elements)
+            EXPECT_TRUE(xml.contains(element)) << element.toStdString() << "\n" << xml.toStdString();
+        MigSchemaFault fault;
+        EXPECT_TRUE(schemas.validateFile(file, fault))
+            << fault.element.toStdString() << " " << fault.rule.toStdString();
+    }
 }
 
 // A line without an item name on AC00000007 (a business buyer's slip of 100 + 5

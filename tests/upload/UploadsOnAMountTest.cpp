@@ -171,3 +171,138 @@ TEST_F(UploadsOnAMount, ATemporaryFolderOnAnotherFileSystemMarksNothing)
     EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC"_s).isEmpty());
     EXPECT_TRUE(placed(MigTempFolder(outDir)).filter(u".XML@"_s).isEmpty());
 }
+
+// The same without a mount: a link to a folder of /dev/shm (another file system
+// here) stands for the share.
+class UploadsBesideAShare : public UploadsOnAMount {
+protected:
+    void TearDown() override
+    {
+        if (!shared.isEmpty())
+            QDir(shared).removeRecursively();
+        UploadsOnAMount::TearDown();
+    }
+    // A new folder on another file system than the output folder.
+    QString otherFileSystem()
+    {
+        shared = u"/dev/shm/"_s + QFileInfo(outDir).dir().dirName() + u"-share"_s;
+        QDir(shared).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(shared));
+        EXPECT_FALSE(MigSameFileSystem(shared, outDir)) << "/dev/shm lies on the output folder's file system";
+        return shared;
+    }
+    // Places the bills' files with the batch below, then takes back what the cases put aside.
+    void placeFirst(const QString &xNumbers)
+    {
+        plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+        auto first = run<TAXPB141Job>(kJanuaryDates + u"||sp03="_s + xNumbers);
+        ASSERT_EQ(first->FErrors, 0) << first->resultText().toStdString();
+    }
+    static QByteArray fileBytes(const QString &xFile)
+    {
+        QFile file(xFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void writeBytes(const QString &xFile, const QByteArray &xBytes)
+    {
+        QFile file(xFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xBytes);
+    }
+    const QString kBatch = u"@20240201093015_U1"_s;
+    QString shared;
+};
+
+// A committed file an earlier version left unplaced in "<folder>.tmp", on the
+// folder's file system or on another one, is placed by the next run.
+TEST_F(UploadsBesideAShare, AFileLeftInTheFormerFolderIsPlacedOnEitherFileSystem)
+{
+    const QString name = u"F0401-AD00000001-202401.XML"_s;
+    const QString former = outDir + u".tmp"_s;
+    placeFirst(u"AD00000001"_s);
+    const QByteArray bytes = fileBytes(outDir + u'/' + name);
+    ASSERT_FALSE(bytes.isEmpty());
+    for (const bool elsewhere : { false, true }) {
+        SCOPED_TRACE(elsewhere ? "another file system" : "the same file system");
+        QFile::remove(former);
+        QDir(former).removeRecursively();
+        if (elsewhere)
+            ASSERT_TRUE(QFile::link(otherFileSystem(), former));
+        else
+            ASSERT_TRUE(QDir().mkpath(former));
+        writeBytes(former + u'/' + name + kBatch, bytes);
+        ASSERT_TRUE(QFile::remove(outDir + u'/' + name));
+        EXPECT_EQ(MigSameFileSystem(former + u'/' + name + kBatch, outDir), !elsewhere);
+
+        auto next = run<TAXPB141Job>(kJanuaryDates + u"||sp03=AD00000001"_s);
+        EXPECT_TRUE(next->resultText().contains(u"已補放XML檔:"_s)) << next->resultText().toStdString();
+        EXPECT_EQ(placed(outDir), QStringList { name });
+        EXPECT_EQ(fileBytes(outDir + u'/' + name), bytes);
+        EXPECT_FALSE(QFile::exists(former + u'/' + name + kBatch));
+        expectValid({ name });
+    }
+    QFile::remove(former);
+}
+
+// A temporary folder on another file system than the folder refuses the document
+// before its commit: no file, no mark, no staging.
+TEST_F(UploadsBesideAShare, ATemporaryFolderOnAnotherFileSystemMarksNothing)
+{
+    ASSERT_TRUE(QFile::link(otherFileSystem(), MigTempFolder(outDir)));
+    auto job = run<TAXPB141Job>(kJanuaryDates);
+    const QString result = job->resultText();
+    EXPECT_TRUE(result.contains(u"XXX-無法儲存XML檔"_s)) << result.toStdString();
+    EXPECT_GE(job->FErrors, 1);
+    EXPECT_EQ(job->FCommits, 0);
+    EXPECT_TRUE(placed(outDir).isEmpty());
+    EXPECT_TRUE(column(u"SELECT TAXNO FROM POSTA WHERE TG259='Y'"_s).isEmpty());
+    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC"_s).isEmpty());
+    EXPECT_TRUE(placed(MigTempFolder(outDir)).filter(u".XML@"_s).isEmpty());
+}
+
+// Only a document's own file, not sent and not in the folder yet, is placed: a
+// file carrying another invoice than its name, a copy of a file already placed
+// and a file of an invoice Turnkey has taken are removed with a line naming them,
+// and the advice never asks to send again what was sent.
+TEST_F(UploadsBesideAShare, ForeignAndDuplicateLeftoversAreNeverPlaced)
+{
+    const QString one = u"F0401-AD00000001-202401.XML"_s, two = u"F0401-AD00000002-202401.XML"_s;
+    placeFirst(u"AD00000001,AD00000002"_s);
+    const QByteArray first = fileBytes(outDir + u'/' + one), second = fileBytes(outDir + u'/' + two);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    struct Case {
+        const char *name;
+        QString folder, file; // where the leftover lies, under which name
+        QByteArray bytes;
+        bool keepPlaced; // the placed file is still in the folder
+        QString status; // the Turnkey status of the staged invoice
+        QString line;
+    } cases[] = {
+        { "another invoice under this one's name", MigTempFolder(outDir), two, first, false, QString(),
+            u"前次執行的XML檔內容與檔名的號碼不符,不放置,已移除:"_s },
+        { "a copy of a placed file", outDir + u".tmp"_s, one, first, true, QString(),
+            u"前次執行的XML檔已放置或已上傳,不再放置,已移除:"_s },
+        { "a file of an invoice sent", outDir + u".tmp"_s, one, first, false, u"C"_s,
+            u"前次執行的XML檔已放置或已上傳,不再放置,已移除:"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearFolder();
+        if (c.keepPlaced)
+            writeBytes(outDir + u'/' + c.file, c.bytes);
+        dm->ADOConnection1.execute(u"UPDATE TAXWC SET WC084='"_s + c.status + u"' WHERE WC002='F0401'"_s);
+        ASSERT_TRUE(QDir().mkpath(c.folder));
+        writeBytes(c.folder + u'/' + c.file + kBatch, c.bytes);
+
+        auto next = run<TAXPB141Job>(kJanuaryDates + u"||sp03=AD00000001,AD00000002"_s);
+        const QString result = next->resultText();
+        EXPECT_TRUE(result.contains(c.line + outDir + u'/' + c.file + u" 批次號:20240201093015_U1"_s))
+            << result.toStdString();
+        EXPECT_FALSE(result.contains(u"已補放XML檔:"_s)) << result.toStdString();
+        EXPECT_FALSE(result.contains(u"重新執行"_s)) << result.toStdString();
+        EXPECT_FALSE(QFile::exists(c.folder + u'/' + c.file + kBatch));
+        EXPECT_EQ(placed(outDir), c.keepPlaced ? QStringList { c.file } : QStringList());
+    }
+    QDir(outDir + u".tmp"_s).removeRecursively();
+}

@@ -2,6 +2,10 @@
 
 #include "vouchermedia/TAXPB03Job.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 using namespace qntest;
 
 namespace {
@@ -237,9 +241,16 @@ TEST_F(TAXPB03JobTest, TheDeclaringCompanyIsCheckedBeforeTheRun)
     }
 }
 
-// A serial left temporary: said, and no line is written.
+// A serial left temporary: said, and no line is written; the file of the run
+// before stays as it was.
 TEST_F(TAXPB03JobTest, ATemporarySerialLeftInTheSelectionWritesNoLines)
 {
+    QDir().mkpath(QFileInfo(mediaFile(u"202509"_s)).absolutePath());
+    {
+        QFile earlier(mediaFile(u"202509"_s));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the file written before\r\n");
+    }
     voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB00000001"_s, 100, 5);
     voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB00000002"_s, 100, 5);
     dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC006='AAAAAAB' WHERE MC010='AB00000002'"_s);
@@ -250,7 +261,7 @@ TEST_F(TAXPB03JobTest, ATemporarySerialLeftInTheSelectionWritesNoLines)
     EXPECT_GE(run->FErrors, 1) << run->resultText().toStdString();
     EXPECT_TRUE(run->resultText().contains(u"流水號尚未重編完成,不產生媒體資料:C1/202509/AAAAAAB"_s))
         << run->resultText().toStdString();
-    EXPECT_TRUE(lines(u"202509"_s).isEmpty());
+    EXPECT_EQ(lines(u"202509"_s), QList<QByteArray> { "the file written before" });
 }
 
 // Lines before 200907: 80 bytes.
