@@ -9,7 +9,7 @@ QN_PACKAGES=(
   qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
   libgtest-dev libbenchmark-dev
   libsqlite3-dev unixodbc-dev libsqliteodbc
-  libqrencode-dev libzint-dev libssl-dev zbar-tools
+  libqrencode-dev libzint-dev libssl-dev openssl zbar-tools
   libcurl4-openssl-dev
   libxlsxwriter-dev zlib1g-dev
   libxml2-dev

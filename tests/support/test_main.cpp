@@ -1,11 +1,15 @@
 // Test entry: a Qt application object around the GoogleTest run. Home, data and
 // configuration folders point into a temporary folder, so no test touches the
 // real ones. The MIG schemas are the source tree's.
+#include "support/SmallFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #ifdef QN_TEST_GUI
 #include <QApplication>
@@ -15,9 +19,54 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+namespace {
+
+// The cases that skipped, with their reasons.
+class SkipRecorder : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestPartResult(const ::testing::TestPartResult &result) override
+    {
+        if (result.skipped())
+            m_reason = result.message() ? result.message() : "";
+    }
+    void OnTestEnd(const ::testing::TestInfo &info) override
+    {
+        if (info.result() && info.result()->Skipped())
+            skipped.push_back(std::string(info.test_suite_name()) + "." + info.name() + ": " + m_reason);
+        m_reason.clear();
+    }
+    std::vector<std::string> skipped;
+
+private:
+    std::string m_reason;
+};
+
+// Where the run must run every case it can (CI sets QN_FAIL_ON_SKIP), a skip
+// fails the run, unless the case needs a mount and this machine cannot mount.
+int skipsThatCouldRun(const std::vector<std::string> &skipped)
+{
+    if (qEnvironmentVariableIsEmpty("QN_FAIL_ON_SKIP") || skipped.empty())
+        return 0;
+    const bool canMount = qntest::SmallFileSystem(64).mounted();
+    int failures = 0;
+    for (const std::string &skip : skipped) {
+        if (!canMount && skip.find("mount") != std::string::npos) {
+            std::fprintf(stderr, "skipped, as this machine cannot mount: %s\n", skip.c_str());
+            continue;
+        }
+        std::fprintf(stderr, "FAILED: skipped where it could run: %s\n", skip.c_str());
+        ++failures;
+    }
+    return failures;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    auto *skips = new SkipRecorder; // owned by the listener list
+    ::testing::UnitTest::GetInstance()->listeners().Append(skips);
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
@@ -33,5 +82,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QN_MIG_XSD"))
         qputenv("QN_MIG_XSD", qntest::sourcePath(u"src/mig/xsd"_s).toUtf8());
     TestApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    return skipsThatCouldRun(skips->skipped) > 0 ? 1 : result;
 }
