@@ -2,6 +2,10 @@
 // same text object again (a literal, or a text it keeps) finds its value without
 // hashing or comparing the text. The keys are held, so characters found at a
 // kept address are the kept ones.
+//
+// A key must own its characters (a QString made from them, never one over a
+// caller's buffer by QString::fromRawData): a key over a buffer the caller
+// writes again would be found at the same address with other characters.
 #pragma once
 #include <QtGlobal>
 

@@ -2,7 +2,9 @@
 #include "platform/db/DbTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace plat::db;
 
@@ -223,4 +225,45 @@ TEST(Connection, AnIsolatedConnectionKeepsItsWritesThroughAnotherRollback)
     ASSERT_EQ(rows.rows.size(), 2);
     EXPECT_EQ(rows.rows[0][0], QVariant(u"log"_s));
     EXPECT_EQ(rows.rows[1][0], QVariant(u"log2"_s));
+}
+
+// rowsWritten counts every row a statement of this connection wrote, plain or
+// prepared, rolled back or not, and nothing a read or another connection did;
+// dataVersion moves when another process commits, not for this one's own.
+TEST(Connection, RowsWrittenAndDataVersionOnEveryPath)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (K varchar(10) NOT NULL, V int, CONSTRAINT PK_T PRIMARY KEY (K))"_s);
+    const qint64 start = c.rowsWritten();
+    c.execute(u"INSERT INTO T (K, V) VALUES ('A', 1), ('B', 2), ('C', 3)"_s);
+    EXPECT_EQ(c.rowsWritten() - start, 3);
+    const auto update = c.prepare(u"UPDATE T SET V = V + 1 WHERE K <> ?"_s);
+    c.execute(*update, { wideText(u"A"_s) });
+    EXPECT_EQ(c.rowsWritten() - start, 5);
+    c.execute(*update, { wideText(u"A"_s) }); // the prepared statement again
+    EXPECT_EQ(c.rowsWritten() - start, 7);
+    c.execute(u"DELETE FROM T WHERE K = 'none'"_s);
+    c.select(u"SELECT * FROM T"_s);
+    EXPECT_EQ(c.rowsWritten() - start, 7);
+    c.beginTrans();
+    c.execute(u"DELETE FROM T WHERE K = 'C'"_s);
+    c.rollbackTrans();
+    EXPECT_EQ(c.rowsWritten() - start, 8); // written, then rolled back: it still wrote
+
+    const qint64 version = c.dataVersion();
+    ASSERT_GE(version, 0);
+    c.execute(u"UPDATE T SET V = 0"_s);
+    EXPECT_EQ(c.dataVersion(), version); // its own commit
+    // Another process's commit, through a connection of its own to the file.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(
+        sqlite3_open(QFile::encodeName(sqliteDatabaseFile(server.dir.path(), u"DEMO"_s)).constData(), &other),
+        SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "UPDATE T SET V = 9 WHERE K = 'A'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    const qint64 moved = c.dataVersion();
+    EXPECT_NE(moved, version);
+    EXPECT_EQ(c.dataVersion(), moved); // nothing since
+    EXPECT_EQ(c.rowsWritten() - start, 11); // the other's row is not counted here
 }

@@ -4,9 +4,13 @@
 #include "platform/db/DbTestSupport.h"
 #include "platform/db/Numeric.h"
 #include "platform/db/Query.h"
+#include "platform/db/tsql/FunctionValues.h"
 #include "support/TestSupport.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -332,4 +336,38 @@ TEST(NumericColumns, ANumberWrittenAsTextIsStoredAsItReads)
             continue; // beyond numeric(20,6)
         EXPECT_EQ(write(text).toDouble(), expected) << text.toStdString();
     }
+}
+
+// The plain-decimal reading, without a string, gives the very double Qt's
+// reading of the text gives, bit for bit, before any rounding to a scale; any
+// other text is left to the general reading.
+TEST(NumericColumns, APlainDecimalReadsBitForBitAsQtReadsIt)
+{
+    QStringList texts { u"0"_s, u"-0"_s, u"-0.0"_s, u"0."_s, u".5"_s, u"007"_s, u"0.1"_s, u"0.3"_s,
+        u"2.675"_s, u"12345678901234567"_s, u"9007199254740993"_s, u"0.000000000000000000001"_s,
+        u"-99999999999999.999999"_s, u"1.7976931348623157"_s, u"4.9406564584124654"_s };
+    std::mt19937_64 random(29);
+    for (int i = 0; i < 2000; ++i) {
+        const int digits = 1 + int(random() % 20), point = int(random() % (digits + 1));
+        QString text = random() % 2 ? u"-"_s : QString();
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0)
+                text += u'.';
+            text += QChar(u'0' + int(random() % 10));
+        }
+        texts << text;
+    }
+    for (const QString &text : std::as_const(texts)) {
+        const QByteArray utf8 = text.toUtf8();
+        const std::optional<double> fast = plat::db::tsql::fn::plainDecimal(utf8.constData(), utf8.size());
+        bool ok = false;
+        const double qt = text.toDouble(&ok);
+        ASSERT_TRUE(ok) << text.toStdString();
+        ASSERT_TRUE(fast.has_value()) << text.toStdString();
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*fast), std::bit_cast<std::uint64_t>(qt))
+            << text.toStdString() << " " << *fast << " " << qt;
+    }
+    for (const char *other : { "1e3", "+3", " 12", "1.2.3", "-", ".", "--1", "12a", "" })
+        EXPECT_FALSE(plat::db::tsql::fn::plainDecimal(other, qsizetype(std::strlen(other))).has_value())
+            << other;
 }

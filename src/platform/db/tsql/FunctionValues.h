@@ -22,7 +22,7 @@ std::optional<double> parseNumber(const QString &text);
 // A plain decimal text ("-12.5": a minus, digits with at most one point, no
 // blanks) as parseNumber reads it, without making a string; nothing for any
 // other text, which parseNumber reads.
-std::optional<double> plainDecimal(const char *text, qsizetype bytes);
+QN_CORE_EXPORT std::optional<double> plainDecimal(const char *text, qsizetype bytes);
 
 void setText(sqlite3_context *c, const QString &s);
 void setError(sqlite3_context *c, const QString &message);
