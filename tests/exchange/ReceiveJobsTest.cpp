@@ -789,6 +789,33 @@ TEST_F(ReceiveJobsTest, AVoidConfirmationRunKilledAtAStepIsFinishedByTheNextRun)
     }
 }
 
+// The write-back of one staged row raising an error of the program (not a
+// refused statement): that row is rolled back and counted a failure, its file
+// stays, the other rows go on.
+class ThrowingWriteBack : public TAXPB85Job {
+public:
+    using TAXPB85Job::TAXPB85Job;
+    void DoOneBatch() override
+    {
+        ForEachStagedRow([this] {
+            if (Str(u"WC001"_s) == u"AC00000099")
+                throw plat::Error(u"write-back failed"_s);
+        });
+    }
+};
+
+TEST_F(ReceiveJobsTest, AWriteBackThatRaisesCountsItsRowAFailure)
+{
+    put(u"1.XML"_s, kVoidConfirmation);
+    put(u"2.XML"_s, QString(kVoidConfirmation).replace(u"AC00000001"_s, u"AC00000099"_s));
+    auto j = run(std::make_unique<ThrowingWriteBack>(dm.get()));
+    EXPECT_EQ(j->FRollBacks, 1) << j->resultText().toStdString();
+    EXPECT_TRUE(j->resultText().contains(u"write-back failed"_s)) << j->resultText().toStdString();
+    EXPECT_GE(j->FErrors, 1);
+    EXPECT_EQ(files(recv), QStringList { u"2.XML"_s });
+    EXPECT_EQ(files(done), QStringList { u"1.XML"_s });
+}
+
 // A row whose write-back fails keeps its file for the next run; the others move.
 TEST_F(ReceiveJobsTest, AFileWhoseRowIsNotWrittenBackStays)
 {
