@@ -120,7 +120,7 @@ bool DesktopShellService::open(const QString &target, const QStringList &argumen
 
 namespace {
 
-// The filter "UDL|*.UDL" of the original dialogs: a description, "|", the patterns.
+// A file filter as the forms give it ("UDL|*.UDL"): a description, "|", the patterns.
 QString qtFileFilter(const QString &filter)
 {
     const QStringList parts = filter.split(u'|');

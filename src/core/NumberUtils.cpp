@@ -22,8 +22,9 @@ namespace {
         + u") into type (" + QString::fromLatin1(target) + u')');
 }
 
-// Variant conversions as the original's variants did them: Empty gives 0 or an
-// empty text, Null and other kinds raise.
+// Variant conversions of the values the data sets and parameters carry: Empty
+// gives 0 or an empty text, Null and other kinds raise, so that a missing value
+// is never taken for a number.
 QString varToText(const QVariant &v)
 {
     if (!v.isValid())

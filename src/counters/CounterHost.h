@@ -2,7 +2,8 @@
 // (TdmBase) implements this interface and registers itself with SetCounterHost
 // when it is created (and unregisters with SetCounterHost(nullptr) when it is
 // destroyed); the customised counter module (TztCounterClass) reaches it
-// through CounterHost(), as the original reached the global data module.
+// through CounterHost(), so that no counter names the program's global data
+// module.
 #pragma once
 #include "core/DbTypes.h"
 #include "qn_export.h"

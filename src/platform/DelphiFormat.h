@@ -1,4 +1,4 @@
-// Number text as the original platform wrote and read it: "%.*f" rounds the
+// Number texts as the stored data and the files carry them: "%.*f" rounds the
 // 18-digit decimal form half away from zero, general float text keeps 15
 // significant digits, and the text-to-number conversions raise on bad input.
 #pragma once

@@ -1,4 +1,6 @@
-// Text routines with the original platform's exact meaning.
+// Trimming as the stored texts need it: blanks and control characters (code 32
+// and below) are cut, not only Unicode white space, since fixed-width columns
+// and received files pad with them.
 #pragma once
 #include "qn_export.h"
 

@@ -117,7 +117,7 @@ bool TfrmPOSPR01::Init()
     ReportID = PRID;
     FPrintType = 0;
     chkPrinterDialog->setChecked(false);
-    // The Windows-version test of the original never holds here.
+    // The picture mode is the site's choice (_QRCODE_XPMODE); no operating-system version forces it here.
     if (dm->DoGetCMSKB(u"_QRCODE_XPMODE"_s, u"N"_s, u"C"_s, u" 電子發票列印 Y:圖片模式 N:報表元件 "_s)
         == u"Y"_s)
         chkXP->setChecked(true);
