@@ -71,6 +71,11 @@ bool SlipStorageJob::StageDocument()
     InsertHeader(header);
 
     double taxable = 0, exempt = 0, zeroRate = 0, tax = 0, total = 0;
+    // A consumer's taxable lines carry their tax within: their untaxed amounts and
+    // taxes apart, so that the sales amount is the sum of the whole parts, as the
+    // voucher and the proof carry it.
+    const bool consumer = Str(qryCOPTG, u"TG015"_s).isEmpty();
+    double consumerSales = 0, consumerTax = 0;
     QString slip;
     int counter = 0;
     for (; !qryCOPTG.eof(); qryCOPTG.next()) {
@@ -89,11 +94,17 @@ bool SlipStorageJob::StageDocument()
         const double amount = line[WD(10)].toDouble();
         const QString kind = Str(qryCOPTG, u"TG017"_s);
         (kind == u"3"_s ? zeroRate : kind == u"4"_s ? exempt : taxable) += amount;
+        if (consumer && kind != u"3"_s && kind != u"4"_s) {
+            consumerSales += Num(qryCOPTG, u"TH037"_s);
+            consumerTax += Num(qryCOPTG, u"TH038"_s);
+        }
         tax += line[WD(14)].toDouble();
-        total = Num(qryCOPTG, u"TG045"_s) + Num(qryCOPTG, u"TG046"_s);
+        total = WholeAmount(Num(qryCOPTG, u"TG045"_s)) + WholeAmount(Num(qryCOPTG, u"TG046"_s));
     }
     qryCOPTG.close();
-    UpdateTotals(wc001, wc003, taxable, exempt, zeroRate, tax, 0, WholeAmount(total));
+    if (consumer)
+        taxable = WholeAmount(consumerSales) + WholeAmount(consumerTax);
+    UpdateTotals(wc001, wc003, taxable, exempt, zeroRate, tax, 0, total);
     return true;
 }
 

@@ -137,21 +137,26 @@ TEST_F(F0401UploadsTest, AmountsWithDecimalsAddUpAsWholeNumbers)
 {
     struct Case {
         const char *amount, *tax, *sales, *taxes, *total;
+        bool consumer = false; // no buyer: the tax within the sales amount
     } cases[] = {
         { "95.23", "4.76", "95", "5", "100" },
         { "10.5", "0.5", "11", "1", "12" },
         { "400.5", "20.5", "401", "21", "422" },
+        // A consumer's invoice carries the sum of the whole parts, as its voucher and proof do.
+        { "10.5", "0.5", "12", "0", "12", true },
+        { "95.5", "4.5", "101", "0", "101", true },
+        { "95.23", "4.76", "100", "0", "100", true },
     };
     // The platform's schemas beside the checkout where they are, else the repository's copy.
     const QString platform = sourcePath(u"../shared/mig-xsd"_s);
     MigSchemas schemas(QDir(platform).exists() ? platform : MigSchemas::DefaultFolder());
     const QString file = outDir + u"/F0401-AC00000007-202401.XML"_s;
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.amount);
+        SCOPED_TRACE(std::string(c.amount) + (c.consumer ? " consumer" : ""));
         const QString amount = QString::fromLatin1(c.amount), tax = QString::fromLatin1(c.tax);
         // The business buyer's slip of AC00000007, its one line at the case's amounts.
         dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N',TG045="_s + amount + u",TG046="_s + tax
-            + u" WHERE TG014='AC00000007'"_s);
+            + (c.consumer ? u",TG015='',TG007='王小明'"_s : QString()) + u" WHERE TG014='AC00000007'"_s);
         dm->ADOConnection1.execute(u"UPDATE COPTH SET TH035="_s + amount + u",TH037="_s + amount
             + u",TH038="_s + tax + u" WHERE TH002='20240121001' AND TH003='0001'"_s);
         QFile::remove(file);
