@@ -5,6 +5,7 @@
 #include "platform/DateTime.h"
 #include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/db/Dataset.h"
 
 using namespace Qt::StringLiterals;
 using plat::db::FieldType;
@@ -65,6 +66,9 @@ void BindDateField(plat::db::Field *field)
     // A date kind outside 1-5 has no year in its mask: no mask then.
     if (Glb->DateKind >= 1 && Glb->DateKind <= 5)
         field->editMask = DateEditMask();
+    // Bound once the records are there: the controls show the value again, as a date.
+    if (field->dataSet() && field->dataSet()->active())
+        field->dataSet()->notifyFieldShownAnew(field);
 }
 
 void GetMonthDayFieldText(plat::db::Field &field, QString &text, bool)

@@ -375,6 +375,13 @@ TEST_F(UsersTest, TheDisableDateIsTypedAsShownAndStoredAsTheLoginReadsIt)
         Glb->DateSymbol = savedSymbol;
     });
     Glb->DateSymbol = u"/"_s;
+    const auto wa012Edit = [](TfrmADMI10 &form) {
+        TztDBEdit *edit = nullptr;
+        for (TztDBEdit *candidate : form.findChildren<TztDBEdit *>())
+            if (candidate->DataSource() == &form.qryMaster && candidate->DataField() == u"WA012"_s)
+                edit = candidate;
+        return edit;
+    };
     const auto stored
         = [this] { return sysColumn(u"SELECT WA012 FROM SYSUser WHERE UserID='U1'"_s).value(0); };
     const struct {
@@ -391,10 +398,7 @@ TEST_F(UsersTest, TheDisableDateIsTypedAsShownAndStoredAsTheLoginReadsIt)
         auto f = form<TfrmADMI10>();
         TDataSet &m = f->qryMaster;
         ASSERT_TRUE(m.locate(u"UserID"_s, u"U1"_s));
-        TztDBEdit *edit = nullptr;
-        for (TztDBEdit *candidate : f->findChildren<TztDBEdit *>())
-            if (candidate->DataSource() == &m && candidate->DataField() == u"WA012"_s)
-                edit = candidate;
+        TztDBEdit *edit = wa012Edit(*f);
         ASSERT_NE(edit, nullptr);
         ASSERT_TRUE(f->DoMyEdit());
         edit->setFocus();
@@ -412,8 +416,11 @@ TEST_F(UsersTest, TheDisableDateIsTypedAsShownAndStoredAsTheLoginReadsIt)
         // Shown again equal when the form reads it anew.
         f.reset();
         auto again = form<TfrmADMI10>();
+        // U1 comes first: its date as the form opens, then after moving to it.
+        EXPECT_EQ(wa012Edit(*again)->text(), c.shown);
         ASSERT_TRUE(again->qryMaster.locate(u"UserID"_s, u"U1"_s));
         EXPECT_EQ(again->qryMaster.fieldByName(u"WA012"_s).text(), c.shown);
+        EXPECT_EQ(wa012Edit(*again)->text(), c.shown);
     }
     // The date typed in the form disables the user from that day on.
     EXPECT_EQ(UserDisabledReason(stored(), u"20261215"_s), QString());

@@ -413,6 +413,11 @@ void Dataset::notifyLayoutChanged()
     d->notify([this](DatasetObserver &o) { o.layoutChanged(*this); });
 }
 
+void Dataset::notifyFieldShownAnew(Field *field)
+{
+    d->notifyRecord(field);
+}
+
 void Dataset::Impl::notifyData()
 {
     notify([this](DatasetObserver &o) { o.dataChanged(*q); });

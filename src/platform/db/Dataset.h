@@ -152,6 +152,9 @@ public:
     void addObserver(DatasetObserver *observer);
     // Tells the observers that fields were shown or hidden.
     void notifyLayoutChanged();
+    // Tells the observers of a field that it shows its value another way (a
+    // display handler bound after the records came): they show it again.
+    void notifyFieldShownAnew(Field *field);
     void removeObserver(DatasetObserver *observer);
 
     // ----- events
