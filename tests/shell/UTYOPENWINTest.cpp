@@ -6,7 +6,9 @@
 #include "shell/UTYOPENWIN.h"
 
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +90,31 @@ TEST_F(UtyOpenWin, NewRowStartsFromTheTemplateAndEditingStampsTheDate)
     EXPECT_EQ(
         f->qryMaster.fieldByName(u"ModiDate"_s).asDateTime(), QDateTime(QDate(2024, 4, 1), QTime(8, 0)));
     f->DoMyCancel();
+}
+
+// 修改日期 (MODI_DATE, "YYYYMMDD") is typed and shown in the user's date kind.
+TEST_F(UtyOpenWin, TheChangeDateIsTypedAsShownAndStoredYmd)
+{
+    const int savedKind = Glb->DateKind;
+    const QString savedSymbol = Glb->DateSymbol;
+    const auto restore = qScopeGuard([&] {
+        Glb->DateKind = savedKind;
+        Glb->DateSymbol = savedSymbol;
+    });
+    Glb->DateSymbol = u"/"_s;
+    for (const auto &[kind, typed, stored] : { std::tuple { 5, u"115/12/14"_s, u"20261214"_s },
+             std::tuple { 1, u"2026/12/15"_s, u"20261215"_s } }) {
+        SCOPED_TRACE(kind);
+        Glb->DateKind = kind;
+        auto f = onRow();
+        TField &date = f->qryMaster.fieldByName(u"MODI_DATE"_s);
+        date.setText(typed);
+        EXPECT_EQ(date.asString(), stored);
+        EXPECT_EQ(date.text(), typed);
+        EXPECT_THROW(date.setText(u"115/02/30"_s), plat::Error);
+        EXPECT_EQ(date.asString(), stored);
+        f->DoMyCancel();
+    }
 }
 
 TEST_F(UtyOpenWin, GenerateDisplayAddsEachColumnOnce)
