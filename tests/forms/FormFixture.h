@@ -114,6 +114,28 @@ public:
     QStringList calls; // the call record's action and condition at each open
 };
 
+// The user's date kind and separator for one test, set back at its end.
+class ScopedDateKind {
+public:
+    ScopedDateKind(int kind, const QString &symbol = QStringLiteral("/"))
+        : m_kind(Glb->DateKind), m_symbol(Glb->DateSymbol)
+    {
+        set(kind, symbol);
+    }
+    ~ScopedDateKind() { set(m_kind, m_symbol); }
+    ScopedDateKind(const ScopedDateKind &) = delete;
+    ScopedDateKind &operator=(const ScopedDateKind &) = delete;
+    static void set(int kind, const QString &symbol = QStringLiteral("/"))
+    {
+        Glb->DateKind = kind;
+        Glb->DateSymbol = symbol;
+    }
+
+private:
+    int m_kind;
+    QString m_symbol;
+};
+
 class FormFixture : public JobFixture {
 protected:
     void TearDown() override

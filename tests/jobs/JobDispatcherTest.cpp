@@ -85,6 +85,19 @@ protected:
     {
         return { u"20240305"_s, time, u"DEMO"_s, prog };
     }
+    // This dispatcher on workstation PC1, the row 0900 of JOBHANG queued.
+    void queueHangingRow()
+    {
+        Glb->ComputerName = u"PC1"_s;
+        dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','JOBHANG','Y')"_s);
+        queue(u"0900"_s, u"JOBHANG"_s);
+    }
+    // The company's due rows, the result lines into xLines.
+    void listen(DispatcherQueue &xQueue, QStringList &xLines)
+    {
+        xQueue.setDueList(u"DEMO"_s, 0, {}, 50);
+        xQueue.OnResult = [&xLines](const QString &line) { xLines << line; };
+    }
     // A second dispatcher process on workstation xComputer, its job stopped for
     // good at row B (A done).
     void startHangingDispatcher(QProcess &xChild, const QString &xComputer)
@@ -248,16 +261,12 @@ TEST_F(JobDispatcherTest, ADisabledUserStopsItsDispatcherAndItsRowsAreRefused)
 TEST_F(JobDispatcherTest, ARowOfAKilledDispatcherIsFinishedByTheNext)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-    Glb->ComputerName = u"PC1"_s;
-    dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','JOBHANG','Y')"_s);
-    queue(u"0900"_s, u"JOBHANG"_s);
+    queueHangingRow();
     QProcess child;
     startHangingDispatcher(child, u"PC1"_s);
-
     DispatcherQueue queueRunner(dm.get());
-    queueRunner.setDueList(u"DEMO"_s, 0, {}, 50);
     QStringList lines;
-    queueRunner.OnResult = [&](const QString &line) { lines << line; };
+    listen(queueRunner, lines);
     EXPECT_FALSE(queueRunner.tick()); // the live dispatcher's row
     EXPECT_EQ(row(u"0900"_s, u"JOBHANG"_s), u"1|"_s);
     EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), QStringList { u"A"_s });
@@ -277,19 +286,15 @@ TEST_F(JobDispatcherTest, ARowOfAKilledDispatcherIsFinishedByTheNext)
 TEST_F(JobDispatcherTest, ARowOfASilentDispatcherElsewhereIsFinishedAfterTheSitesTime)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-    Glb->ComputerName = u"PC1"_s;
     plat::settings::write(u"Dispatcher"_s, u"BeatMilliseconds"_s, 10);
-    dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','JOBHANG','Y')"_s);
-    queue(u"0900"_s, u"JOBHANG"_s);
+    queueHangingRow();
     // (The hanging job holds the company database: the setting is made before.)
     dm->DoSetCMSKB(u"_DISPATCHER_SILENT_MIN"_s, u"5"_s, u"N"_s, QString());
     QProcess child;
     startHangingDispatcher(child, u"PC2"_s);
-
     DispatcherQueue queueRunner(dm.get());
-    queueRunner.setDueList(u"DEMO"_s, 0, {}, 50);
     QStringList lines;
-    queueRunner.OnResult = [&](const QString &line) { lines << line; };
+    listen(queueRunner, lines);
     const auto waitTicks = [&](int minutes) {
         QThread::msleep(300); // the live one steps on meanwhile
         clock.clock().advanceMSecs(qint64(minutes) * 60000);

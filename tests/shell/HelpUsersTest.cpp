@@ -368,13 +368,7 @@ TEST_F(UsersTest, SavingAUserKeepsTheErpUserInStepAndNeverShowsPasswords)
 // "YYYYMMDD", as the login reads it.
 TEST_F(UsersTest, TheDisableDateIsTypedAsShownAndStoredAsTheLoginReadsIt)
 {
-    const QString savedSymbol = Glb->DateSymbol;
-    const int savedKind = Glb->DateKind;
-    const auto restore = qScopeGuard([&] {
-        Glb->DateKind = savedKind;
-        Glb->DateSymbol = savedSymbol;
-    });
-    Glb->DateSymbol = u"/"_s;
+    const ScopedDateKind dates(5);
     const auto wa012Edit = [](TfrmADMI10 &form) {
         TztDBEdit *edit = nullptr;
         for (TztDBEdit *candidate : form.findChildren<TztDBEdit *>())
@@ -394,7 +388,7 @@ TEST_F(UsersTest, TheDisableDateIsTypedAsShownAndStoredAsTheLoginReadsIt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        Glb->DateKind = c.kind;
+        ScopedDateKind::set(c.kind);
         auto f = form<TfrmADMI10>();
         TDataSet &m = f->qryMaster;
         ASSERT_TRUE(m.locate(u"UserID"_s, u"U1"_s));

@@ -57,6 +57,19 @@ protected:
     }
 
     QString install() const { return root.path() + u"/install"_s; }
+    // Waits (up to a minute) for a started program to be logged in: the after-login
+    // step has registered the site parameters. False when it ended first.
+    bool waitLoggedIn(const QProcess &process) const
+    {
+        plat::db::Connection company(
+            u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog=DEMO"_s);
+        for (int waited = 0; waited < 60000 && process.state() == QProcess::Running; waited += 100) {
+            QThread::msleep(100);
+            if (company.select(u"SELECT COUNT(*) FROM CMSKB WHERE KB001='_QNSTK'"_s).rows[0][0].toInt() > 0)
+                return true;
+        }
+        return false;
+    }
     QString databaseFile(const QString &name) const { return install() + u"/MyData/db/"_s + name + u".db"_s; }
     void execute(const QString &database, const QString &sql)
     {
@@ -230,15 +243,7 @@ TEST_F(ProgramStart, PasswordLeavesTheProcessList)
     process.start(
         install() + u"/BIN/vazedadazoV2_SCH"_s, { u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:VARIVOVAZODE"_s });
     ASSERT_TRUE(process.waitForStarted(10000));
-    // Logged in: the after-login step has registered the site parameters.
-    plat::db::Connection company(
-        u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog=DEMO"_s);
-    bool loggedIn = false;
-    for (int waited = 0; waited < 60000 && !loggedIn && process.state() == QProcess::Running; waited += 100) {
-        QThread::msleep(100);
-        loggedIn
-            = company.select(u"SELECT COUNT(*) FROM CMSKB WHERE KB001='_QNSTK'"_s).rows[0][0].toInt() > 0;
-    }
+    const bool loggedIn = waitLoggedIn(process);
     ASSERT_TRUE(loggedIn) << process.readAllStandardError().constData();
     ASSERT_EQ(process.state(), QProcess::Running);
     const QByteArray commandLine
@@ -275,14 +280,7 @@ TEST_F(ProgramStart, PasswordIsBlankedFirstThing)
     EXPECT_TRUE(commandLine.contains("/A:DEMO,ADMIN,*")) << commandLine.constData();
     EXPECT_FALSE(commandLine.contains(kPassword.toUtf8())) << commandLine.constData();
     // The program's own copy logs in.
-    plat::db::Connection company(
-        u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog=DEMO"_s);
-    bool loggedIn = false;
-    for (int waited = 0; waited < 60000 && !loggedIn && process.state() == QProcess::Running; waited += 100) {
-        QThread::msleep(100);
-        loggedIn
-            = company.select(u"SELECT COUNT(*) FROM CMSKB WHERE KB001='_QNSTK'"_s).rows[0][0].toInt() > 0;
-    }
+    const bool loggedIn = waitLoggedIn(process);
     process.kill();
     process.waitForFinished(5000);
     EXPECT_TRUE(loggedIn) << process.readAllStandardError().constData();

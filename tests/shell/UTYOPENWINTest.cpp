@@ -6,7 +6,6 @@
 #include "shell/UTYOPENWIN.h"
 
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -95,17 +94,11 @@ TEST_F(UtyOpenWin, NewRowStartsFromTheTemplateAndEditingStampsTheDate)
 // 修改日期 (MODI_DATE, "YYYYMMDD") is typed and shown in the user's date kind.
 TEST_F(UtyOpenWin, TheChangeDateIsTypedAsShownAndStoredYmd)
 {
-    const int savedKind = Glb->DateKind;
-    const QString savedSymbol = Glb->DateSymbol;
-    const auto restore = qScopeGuard([&] {
-        Glb->DateKind = savedKind;
-        Glb->DateSymbol = savedSymbol;
-    });
-    Glb->DateSymbol = u"/"_s;
+    const ScopedDateKind dates(5);
     for (const auto &[kind, typed, stored] : { std::tuple { 5, u"115/12/14"_s, u"20261214"_s },
              std::tuple { 1, u"2026/12/15"_s, u"20261215"_s } }) {
         SCOPED_TRACE(kind);
-        Glb->DateKind = kind;
+        ScopedDateKind::set(kind);
         auto f = onRow();
         TField &date = f->qryMaster.fieldByName(u"MODI_DATE"_s);
         date.setText(typed);
