@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 using plat::db::DataSetState;
@@ -24,6 +25,32 @@ public:
             if (const plat::db::Field *field = m_model->fieldOf(index.column()))
                 line->setInputMask(ZtInputMask(field->editMask));
         return editor;
+    }
+    // Enter writes the cell's value at once: a value its field refuses keeps the editor
+    // open (its text with it), and the key goes no further.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QLineEdit *>(object);
+        if (!editor || event->type() != QEvent::KeyPress)
+            return QStyledItemDelegate::eventFilter(object, event);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return QStyledItemDelegate::eventFilter(object, event);
+        if (!editor->hasAcceptableInput())
+            return true;
+        const int refusals = m_model->refusals();
+        Q_EMIT commitData(editor);
+        if (m_model->refusals() != refusals)
+            return true;
+        // Closed once the key has reached the grid, which may add a line after it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, open = QPointer<QWidget>(editor)] {
+                if (open)
+                    Q_EMIT closeEditor(open, QAbstractItemDelegate::SubmitModelCache);
+            },
+            Qt::QueuedConnection);
+        return false;
     }
 
 private:

@@ -34,8 +34,40 @@ TztDBEdit::~TztDBEdit()
     disconnect(this, &QLineEdit::editingFinished, this, nullptr);
 }
 
+namespace {
+
+// Whether some editable position of a line edit's input mask takes the character.
+bool maskTakes(const QString &xMask, QChar xChar)
+{
+    const QString positions = xMask.section(u';', 0, 0);
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        const QChar m = positions[i];
+        if (m == u'\\') {
+            ++i;
+            continue;
+        }
+        const bool takes = (u"Aa"_s.contains(m) && xChar.isLetter())
+            || (u"Nn"_s.contains(m) && xChar.isLetterOrNumber()) || u"Xx"_s.contains(m)
+            || (u"90Dd"_s.contains(m) && xChar.isDigit())
+            || (m == u'#' && (xChar.isDigit() || xChar == u'+' || xChar == u'-'))
+            || (u"Hh"_s.contains(m) && QStringLiteral("0123456789abcdefABCDEF").contains(xChar))
+            || (u"Bb"_s.contains(m) && (xChar == u'0' || xChar == u'1'));
+        if (takes)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void TztDBEdit::keyPressEvent(QKeyEvent *event)
 {
+    // A character the mask takes nowhere (a letter in a date) leaves the typed value unreadable,
+    // even where it only erased the selection.
+    const QString typed = event->text();
+    if (!inputMask().isEmpty() && typed.size() == 1 && typed[0].isPrint() && typed[0] != u' '
+        && !maskTakes(inputMask(), typed[0]))
+        m_unreadable = true;
     // A refused value keeps the focus instead of moving on.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !UpdateRecord()) {
         event->accept();
@@ -51,10 +83,17 @@ bool TztDBEdit::UpdateRecord()
     if (!m_modified || !m_link.field() || m_writing)
         return true;
     const QScopedValueRollback<bool> writing(m_writing, true);
+    if (m_unreadable) {
+        refuseUnreadable(plat::ConvertError(u"'"_s + QLineEdit::text() + u"' does not read"_s));
+        return false;
+    }
     try {
         m_link.writeText(QLineEdit::text());
     } catch (const plat::Abort &) {
         setFocus();
+        return false;
+    } catch (const plat::ConvertError &e) {
+        refuseUnreadable(e);
         return false;
     } catch (const std::exception &e) {
         plat::MessageRequest request;
@@ -69,8 +108,20 @@ bool TztDBEdit::UpdateRecord()
     return true;
 }
 
+// A typed value that does not read: the message, and the stored value shown again.
+void TztDBEdit::refuseUnreadable(const std::exception &xError)
+{
+    plat::MessageRequest request;
+    request.type = plat::DialogType::Error;
+    request.text = ZtTypedValueError(xError, m_link.field()->label());
+    plat::messages().show(request);
+    refreshFromField();
+    setFocus();
+}
+
 void TztDBEdit::refreshFromField()
 {
+    m_unreadable = false;
     if (!m_link.bound()) {
         setLocked(false);
         return;

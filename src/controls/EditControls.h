@@ -66,10 +66,12 @@ protected:
 
 private:
     void refreshFromField();
+    void refuseUnreadable(const std::exception &xError);
     TztCaptionLink m_caption;
     TztDataLink m_link;
     bool m_refreshing = false;
     bool m_modified = false;
+    bool m_unreadable = false; // a character typed that the mask takes nowhere
     bool m_writing = false; // a write in progress (its message box takes the focus away)
 };
 

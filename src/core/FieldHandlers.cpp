@@ -4,6 +4,7 @@
 #include "core/DateKinds.h"
 #include "platform/DelphiFormat.h"
 #include "platform/DelphiText.h"
+#include "platform/Errors.h"
 #include "platform/FormatText.h"
 
 #include <cmath>
@@ -37,8 +38,11 @@ void SetTimeFieldText(TField &Sender, const QString &Text)
     const qsizetype colon = Text.indexOf(u':');
     const QString hourText = colon < 0 ? Text : Text.left(colon);
     const QString minuteText = colon < 0 ? QString() : Text.mid(colon + 1);
-    const int hour = plat::strToIntDef(plat::trim(hourText), 0);
-    const int minute = plat::strToIntDef(plat::trim(minuteText), 0);
+    // A time that does not read (25:00, 12:60) is refused, not stored.
+    const int hour = plat::strToIntDef(plat::trim(hourText), plat::trim(hourText).isEmpty() ? 0 : -1);
+    const int minute = plat::strToIntDef(plat::trim(minuteText), plat::trim(minuteText).isEmpty() ? 0 : -1);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
+        throw plat::ConvertError(u"'"_s + Text + u"' is not a valid time"_s);
     Sender.setAsString(plat::formatZeroPad(hour, 2) + plat::formatZeroPad(minute, 2));
 }
 

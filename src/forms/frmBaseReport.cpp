@@ -2,6 +2,7 @@
 
 #include "controls/ChoiceControls.h"
 #include "core/CallWork.h"
+#include "core/DateKinds.h"
 #include "core/Messages.h"
 #include "core/NowTexts.h"
 #include "core/TextUtils.h"
@@ -31,6 +32,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -175,7 +177,8 @@ bool TfrmBaseReport::Init()
     const QStringList printers = InstalledPrinters();
     cboPrinterSelect->addItems(printers);
     cboPrinterSelect->setCurrentIndex(qMax(0, printers.indexOf(QPrinterInfo::defaultPrinterName())));
-    edReportDate->setText(Glb->NowDate10());
+    // The day as the company writes its dates.
+    edReportDate->setText(YmdToDisplay(NowYMD()));
     ReportID = PRID;
     if (!TfrmBase::Init())
         return false;
@@ -225,6 +228,7 @@ void TfrmBaseReport::initReportType(const QString &xPRID)
 void TfrmBaseReport::FormShow()
 {
     TfrmBase::FormShow();
+    MarkMissingLayouts();
     if (!CallWork || !sameText(CallWork->prId, PRID))
         return;
     // A call without an action still hands its conditions over (the slip's 印發票 names
@@ -248,29 +252,72 @@ TDataSet *TfrmBaseReport::FindDataSet(const QString &xName)
 
 // ----- the data and the layout
 
+namespace {
+
+// What a list item whose layout is in none of the report folders carries after its own text.
+const QString kMissingLayout = u"  [找不到報表格式檔:"_s;
+
+QString withoutMissingMark(const QString &xItem)
+{
+    const qsizetype at = xItem.indexOf(kMissingLayout);
+    return at < 0 ? xItem : xItem.left(at);
+}
+
+} // namespace
+
+QString TfrmBaseReport::LayoutName(const QString &xItem) const
+{
+    const qsizetype open = xItem.indexOf(u'(');
+    const qsizetype shut = open < 0 ? -1 : xItem.indexOf(u')', open + 1);
+    const QString type = shut < 0 ? QString() : xItem.mid(open + 1, shut - open - 1).trimmed().toUpper();
+    return type.isEmpty() ? QString(ReportID + u".FR3"_s) : QString(ReportID + u'_' + type + u".FR3"_s);
+}
+
+QString TfrmBaseReport::FindLayout(const QString &xName)
+{
+    // A name that is not a plain file name never leaves the report folders.
+    if (xName.contains(u'/') || xName.contains(u'\\'))
+        return QString();
+    QString shared;
+    if (dm
+        && dm->JustDoSQL(&qryUty, u"SELECT KB002 FROM CMSKB WHERE KB001=:KB001 "_s,
+            QVariantList { u"_REPORT_PATH"_s }, 0, false, false)) {
+        if (!qryUty.isEmpty())
+            shared = plat::trim(qryUty.field(0)->asString());
+        qryUty.close();
+    }
+    for (const QString &folder : { Glb->Report_modi, Glb->FR_Path, shared })
+        if (const QString file = findFile(folder, xName); !file.isEmpty())
+            return file;
+    return QString();
+}
+
+void TfrmBaseReport::MarkMissingLayouts()
+{
+    auto *items = qobject_cast<QStandardItemModel *>(cboReportType->model());
+    if (!items || ReportID.isEmpty())
+        return;
+    for (int i = 0; i < items->rowCount(); ++i) {
+        QStandardItem *item = items->item(i);
+        const QString text = withoutMissingMark(item->text());
+        const QString name = LayoutName(text);
+        const bool found = !FindLayout(name).isEmpty();
+        item->setText(found ? text : text + kMissingLayout + name + u']');
+        item->setEnabled(found);
+    }
+    // The first format that prints is the one offered.
+    if (cboReportType->currentIndex() >= 0 && !items->item(cboReportType->currentIndex())->isEnabled())
+        for (int i = 0; i < items->rowCount(); ++i)
+            if (items->item(i)->isEnabled()) {
+                cboReportType->setCurrentIndex(i);
+                break;
+            }
+}
+
 bool TfrmBaseReport::LoadFmt()
 {
-    const QString item = cboReportType->currentText();
-    const qsizetype open = item.indexOf(u'(');
-    const qsizetype shut = open < 0 ? -1 : item.indexOf(u')', open + 1);
-    const QString type = shut < 0 ? QString() : item.mid(open + 1, shut - open - 1).trimmed().toUpper();
-    const QString name
-        = type.isEmpty() ? QString(ReportID + u".FR3"_s) : QString(ReportID + u'_' + type + u".FR3"_s);
-    QString file;
-    // A name that is not a plain file name never leaves the report folders.
-    if (!name.contains(u'/') && !name.contains(u'\\')) {
-        QString shared;
-        if (dm
-            && dm->JustDoSQL(&qryUty, u"SELECT KB002 FROM CMSKB WHERE KB001=:KB001 "_s,
-                QVariantList { u"_REPORT_PATH"_s }, 0, false, false)) {
-            if (!qryUty.isEmpty())
-                shared = plat::trim(qryUty.field(0)->asString());
-            qryUty.close();
-        }
-        for (const QString &folder : { Glb->Report_modi, Glb->FR_Path, shared })
-            if (file.isEmpty())
-                file = findFile(folder, name);
-    }
+    const QString name = LayoutName(withoutMissingMark(cboReportType->currentText()));
+    const QString file = FindLayout(name);
     if (file.isEmpty()) {
         addResult(u"找不到報表格式檔:"_s + name);
         ShowMessage(u"找不到報表格式檔:"_s + name);
@@ -286,7 +333,7 @@ bool TfrmBaseReport::LoadFmt()
 
 bool TfrmBaseReport::ExtractOption()
 {
-    FReportTypeCaption = cboReportType->currentText();
+    FReportTypeCaption = withoutMissingMark(cboReportType->currentText());
     return CheckRequiredControls(RequiredFields, &FConditionFault);
 }
 

@@ -84,6 +84,13 @@ public:
     // ----- the data and the layout
     // Loads the layout of ReportID and the chosen report type; false with "找不到報表格式檔:".
     virtual bool LoadFmt();
+    // The layout file of a format list item: ReportID, then "_" and the type in brackets, ".FR3".
+    QString LayoutName(const QString &xItem) const;
+    // The layout in the site's folder (Report_modi), the program's (FR_Path) or the share
+    // (_REPORT_PATH); empty when in none.
+    QString FindLayout(const QString &xName);
+    // Formats whose layout is in no report folder are shown unavailable, naming the file.
+    void MarkMissingLayouts();
     // The data step; descendants call it first, then load qryMain's SQL.
     virtual bool DoPrepare();
     // Reads the conditions: the required controls and the report type's caption.

@@ -114,8 +114,11 @@ void TfrmBatch::SetJob(std::unique_ptr<BatchJob> xJob)
     if (!m_job)
         return;
     BatchJob &job = *m_job;
-    if (!job.Caption.isEmpty())
+    if (!job.Caption.isEmpty()) {
         setWindowTitle(job.Caption);
+        // Wide enough for its whole title beside the title bar's buttons.
+        setMinimumWidth(std::max(minimumWidth(), fontMetrics().horizontalAdvance(job.Caption) + 160));
+    }
     if (!job.PRID.isEmpty())
         PRID = job.PRID;
     CheckPower = CheckPower || job.CheckPower;

@@ -184,10 +184,10 @@ bool TfrmDouble::DoBeforeMyOk()
 {
     if (!TfrmSingle::DoBeforeMyOk())
         return false;
-    if (IsEditing(qryDetail))
-        qryDetail.post();
-    if (IsEditing(qryBody))
-        qryBody.post();
+    // A line added and never typed into is dropped, as a grid drops it; any other is posted.
+    for (TFormDataSet *lines : { &qryDetail, &qryBody })
+        if (lines->active())
+            lines->checkBrowseMode();
     StampLineKeys();
     return true;
 }
@@ -399,8 +399,8 @@ TField *TfrmDouble::DetailSelectedField() const
 
 void TfrmDouble::grdDetailExit()
 {
-    if (IsEditing(qryDetail))
-        qryDetail.post();
+    if (qryDetail.active())
+        qryDetail.checkBrowseMode();
 }
 
 // ----- totals and checks
@@ -594,7 +594,8 @@ bool TfrmDouble::eventFilter(QObject *watched, QEvent *event)
         if (plain
             && (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Down && lastRow) || enterAtEnd)) {
             if (grdDetail->editing() && enter) {
-                // The editor's delegate has queued writing and closing it: the line follows.
+                // The editor's delegate has written the value and queued closing the editor: the line
+                // follows.
                 QMetaObject::invokeMethod(
                     this, [this] { AppendDetailLine(); }, Qt::QueuedConnection);
                 return true;

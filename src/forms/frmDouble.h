@@ -58,7 +58,7 @@ public:
     // Entering the line grid while editing: the header's required values first,
     // and a first line in an empty grid.
     virtual bool grdDetailEnter();
-    // Posts a line still in edit.
+    // Posts a line still in edit; drops a new line never typed into.
     void grdDetailExit();
     // A new line after the last one, while editing (the grid's Insert, Down at
     // the last line and Enter at its last cell); false when the current line

@@ -1084,11 +1084,11 @@ void TfrmSingle::YearMonthFieldSetText(TField &Sender, const QString &Text)
         Sender.setAsString(QString());
         return;
     }
+    // A year-month that does not read (a month past 12 too) is refused as a typed date is.
     const QString ym = DisplayToYm(plat::trim(Text));
-    if (ym.size() != 6) {
-        ShowMessage(LangText(u"日期格式輸入錯誤"_s, u"Date Format Input Error."_s));
-        throw plat::Abort();
-    }
+    const int month = ym.size() == 6 ? plat::strToIntDef(ym.mid(4, 2), 0) : 0;
+    if (month < 1 || month > 12)
+        throw plat::ConvertError(u"'"_s + Text + u"' is not a valid year and month"_s);
     Sender.setAsString(ym);
 }
 

@@ -1,6 +1,8 @@
 #include "core/FieldHandlers.h"
 #include "support/TestSupport.h"
 
+#include "platform/Errors.h"
+
 #include <gtest/gtest.h>
 
 using plat::db::FieldType;
@@ -83,12 +85,19 @@ TEST(FieldHandlers, EntryHandlers)
     } times[] = {
         { u"7:5"_s, u"0705"_s },
         { u"12:30"_s, u"1230"_s },
-        { u"ab:cd"_s, u"0000"_s },
+        { u"23:59"_s, u"2359"_s },
         { u"  :  "_s, QVariant::fromValue(nullptr) },
+        // What does not read is refused and the stored time kept.
+        { u"ab:cd"_s, u"1111"_s },
+        { u"24:00"_s, u"1111"_s },
+        { u"12:60"_s, u"1111"_s },
     };
     for (const Case &c : times) {
         r.t().setAsString(u"1111"_s);
-        SetTimeFieldText(r.t(), c.text);
+        if (c.stored == u"1111"_s)
+            EXPECT_THROW(SetTimeFieldText(r.t(), c.text), plat::ConvertError) << c.text.toStdString();
+        else
+            SetTimeFieldText(r.t(), c.text);
         EXPECT_EQ(r.t().isNull(), plat::db::isNull(c.stored))
             << "SetTimeFieldText(" << c.text.toStdString() << ")";
         if (!plat::db::isNull(c.stored)) {

@@ -171,6 +171,7 @@ TEST_F(DoubleFormTest, TheGridIsLeftOnlyWhenFocusLeavesItAndItsCellEditor)
     // Focus going into the cell editor (a child of the grid) and back is no leave:
     // posting the half-typed line there showed a refusal and closed the editor
     // under the grid, which then crashed.
+    f->qryDetail.fieldByName(u"OB005"_s).setAsFloat(1); // a line typed into is checked
     auto *editor = new QLineEdit(f->grdDetail->viewport());
     auto *outside = new QLineEdit(f.get());
     f->detailFocusChanged(f->grdDetail, editor);
@@ -249,23 +250,74 @@ TEST_F(DoubleFormTest, KeysThatAddALineCommitTheOpenCellEditorFirst)
 
 TEST_F(DoubleFormTest, AValueTheLineRefusesKeepsTheEditorAndAddsNoLine)
 {
+    // Down on the last line, and Enter on its last cell (FLAG), the same.
+    for (const auto &[key, name] :
+        { std::pair { Qt::Key_Down, u"OB004"_s }, std::pair { Qt::Key_Return, u"FLAG"_s } }) {
+        SCOPED_TRACE(name.toStdString());
+        messages->clear();
+        auto f = form();
+        f->show();
+        ASSERT_TRUE(f->DoMyEdit());
+        f->qryDetail.last();
+        DatasetModel *model = f->grdDetail->datasetModel();
+        const QModelIndex cell = model->index(model->rowCount() - 1, model->columnOf(name));
+        f->grdDetail->setCurrentIndex(cell);
+        f->grdDetail->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(f->grdDetail->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(u"x1"_s);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(editor, &press);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(texts(), QStringList { f->qryDetail.fieldByName(name).label() + u" 輸入的值不正確!"_s });
+        EXPECT_EQ(f->qryDetail.recordCount(), 2);
+        EXPECT_EQ(f->grdDetail->indexWidget(cell), editor);
+        EXPECT_NE(f->qryDetail.state(), plat::db::DataSetState::Insert);
+        ASSERT_TRUE(f->grdDetail->editing());
+        f->DoMyCancel();
+    }
+}
+
+TEST_F(DoubleFormTest, ASlipFinishedWithEnterSavesItsLinesOnly)
+{
+    // Enter on the last cell adds a line; the line never typed into is dropped at the save,
+    // whether the focus left the grid first (確定 clicked) or not (its key).
+    for (const bool leaveGrid : { false, true }) {
+        SCOPED_TRACE(leaveGrid ? "focus left the grid" : "saved from the grid");
+        messages->clear();
+        dm->ADOConnection1.execute(u"DELETE FROM ORDL WHERE OB001='N3'"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM ORD WHERE OA001='N3'"_s);
+        auto f = form();
+        f->show();
+        newOrder(*f, u"N3"_s);
+        ASSERT_TRUE(f->grdDetailEnter());
+        f->qryDetail.fieldByName(u"OB003"_s).setAsString(u"X"_s);
+        DatasetModel *model = f->grdDetail->datasetModel();
+        const QModelIndex cell = model->index(model->rowCount() - 1, model->columnOf(u"FLAG"_s));
+        f->grdDetail->setCurrentIndex(cell);
+        f->grdDetail->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(f->grdDetail->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(u"3"_s);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f->qryDetail.state(), plat::db::DataSetState::Insert);
+        ASSERT_EQ(f->qryDetail.recordCount(), 1);
+        if (leaveGrid)
+            f->detailFocusChanged(f->grdDetail, new QLineEdit(f.get()));
+        ASSERT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+        EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+        EXPECT_EQ(lines(u"N3"_s), QStringList { u"0001:X:0:N"_s });
+    }
+    // A new line with anything typed is checked as before.
     auto f = form();
-    f->show();
     ASSERT_TRUE(f->DoMyEdit());
-    f->qryDetail.last();
-    DatasetModel *model = f->grdDetail->datasetModel();
-    const QModelIndex cell = model->index(model->rowCount() - 1, model->columnOf(u"OB004"_s));
-    f->grdDetail->setCurrentIndex(cell);
-    f->grdDetail->edit(cell);
-    auto *editor = qobject_cast<QLineEdit *>(f->grdDetail->indexWidget(cell));
-    ASSERT_NE(editor, nullptr);
-    editor->setText(u"x1"_s);
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    QApplication::sendEvent(editor, &key);
-    EXPECT_EQ(texts().value(0), u"OB004 輸入的值不正確!"_s);
-    EXPECT_EQ(f->qryDetail.recordCount(), 2);
-    EXPECT_TRUE(f->grdDetail->editing());
-    f->DoMyCancel();
+    f->qryDetail.append();
+    f->qryDetail.fieldByName(u"OB005"_s).setAsFloat(2);
+    EXPECT_FALSE(f->DoMyOk());
+    EXPECT_EQ(texts().value(0), u"OB003 不可空白"_s);
+    EXPECT_EQ(lines(u"O9"_s).size(), 2);
 }
 
 TEST_F(DoubleFormTest, ANewDocumentShowsNoStateOfTheOneLeft)

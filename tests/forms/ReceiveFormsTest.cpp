@@ -106,6 +106,9 @@ TEST_F(ReceiveForms, EachFormShowsItsPartsOfTheFrame)
         EXPECT_EQ(shown(*f), expected);
         EXPECT_TRUE(f->edPathXML->ARequired());
         EXPECT_TRUE(f->edSucessPath->ARequired());
+        // The window is wide enough for its whole title.
+        EXPECT_GT(f->minimumWidth(), f->fontMetrics().horizontalAdvance(f->windowTitle()))
+            << expected.toStdString();
     }
     auto allowance = form<TfrmTAXPB134>();
     EXPECT_TRUE(allowance->chkUpdateTAXMC->isChecked());

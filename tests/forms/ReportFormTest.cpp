@@ -13,6 +13,9 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
@@ -270,6 +273,37 @@ TEST_F(ReportForm, ReportTypesComeFromDRVMBAndNameTheLayoutFile)
     // Without a type the layout is the report identifier alone.
     EXPECT_FALSE(none->LoadFmt());
     EXPECT_TRUE(boxTexts().contains(u"找不到報表格式檔:RPTT01.FR3"_s)) << boxTexts().join(u'|').toStdString();
+}
+
+TEST_F(ReportForm, AFormatWithoutItsLayoutIsShownUnavailableNamingTheFile)
+{
+    auto f = form();
+    f->cboReportType->setCurrentIndex(0);
+    f->FormShow();
+    const auto *items = qobject_cast<QStandardItemModel *>(f->cboReportType->model());
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->item(0)->text(), u"明細格式    (b)   [找不到報表格式檔:RPTT01_B.FR3]"_s);
+    EXPECT_FALSE(items->item(0)->isEnabled());
+    EXPECT_EQ(items->item(1)->text(), u"標準格式    (A) PDF"_s);
+    EXPECT_TRUE(items->item(1)->isEnabled());
+    EXPECT_EQ(f->cboReportType->currentIndex(), 1) << "a format that prints is offered";
+
+    // Once the layout is there, the format is offered under its own text, and prints.
+    writeFile(reportDir + u"RPTT01_B.FR3"_s, layoutText(u"B"_s));
+    f->FormShow();
+    EXPECT_EQ(items->item(0)->text(), u"明細格式    (b) "_s);
+    EXPECT_TRUE(items->item(0)->isEnabled());
+    f->cboReportType->setCurrentIndex(0);
+    EXPECT_TRUE(f->LoadFmt());
+}
+
+TEST_F(ReportForm, TheReportDateIsWrittenAsTheCompanyWritesDates)
+{
+    const auto restore = qScopeGuard([kind = Glb->DateKind] { Glb->DateKind = kind; });
+    Glb->DateKind = 5;
+    auto f = form();
+    EXPECT_TRUE(QRegularExpression(u"^1\\d\\d/\\d\\d/\\d\\d$"_s).match(f->edReportDate->text()).hasMatch())
+        << f->edReportDate->text().toStdString();
 }
 
 TEST_F(ReportForm, LayoutFromTheModifiedReportFolderThenTheReportFolderThenTheShare)

@@ -4,10 +4,17 @@
 
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
+#include "controls/EditControls.h"
+#include "core/DateKinds.h"
+#include "core/Global.h"
 #include "forms/frmSingle.h"
 #include "forms/frmSingleCopy.h"
 #include "jobs/PostingHost.h"
 #include "platform/Clock.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +141,51 @@ TEST_F(SingleFormTest, OpensOnTheMarkersAndReopensOnACondition)
     EXPECT_EQ(f->qryMaster.recordCount(), 0);
     f->DoQuickQuery(u"pp"_s);
     EXPECT_EQ(f->qryMaster.recordCount(), 1);
+}
+
+TEST_F(SingleFormTest, AYearMonthThatDoesNotReadIsRefusedAndTheStoredOneShownAgain)
+{
+    const auto restore = qScopeGuard(
+        [kind = Glb->DateKind, symbol = Glb->DateSymbol] { Glb->DateKind = kind, Glb->DateSymbol = symbol; });
+    Glb->DateKind = 5;
+    Glb->DateSymbol = u"/"_s;
+    auto f = form();
+    TField &month = f->qryMaster.fieldByName(u"NAME"_s);
+    month.editMask = YearMonthEditMask();
+    month.onGetText = [&f](TField &xField, QString &xText, bool xShown) {
+        f->YearMonthFieldGetText(xField, xText, xShown);
+    };
+    month.onSetText = [&f](TField &xField, const QString &xText) { f->YearMonthFieldSetText(xField, xText); };
+    ASSERT_TRUE(f->DoMyEdit());
+    month.setAsString(u"202402"_s);
+    auto *edit = new TztDBEdit(f.get());
+    edit->SetDataSource(&f->qryMaster);
+    edit->SetDataField(u"NAME"_s);
+    ASSERT_EQ(edit->text(), u"113/02"_s);
+    const auto type = [edit](const QString &xKeys) {
+        edit->selectAll();
+        for (const QChar c : xKeys) {
+            const Qt::Key key = c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue())
+                                            : Qt::Key(Qt::Key_A + (c.unicode() - u'a'));
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        Q_EMIT edit->editingFinished();
+    };
+    const QString refused = month.label() + u" 輸入的值不正確!"_s;
+    for (const QString &typed : { u"11313"_s, u"11300"_s, u"ab"_s }) {
+        SCOPED_TRACE(typed.toStdString());
+        messages->clear();
+        type(typed);
+        EXPECT_EQ(texts(), QStringList { refused });
+        EXPECT_EQ(month.asString(), u"202402"_s);
+        EXPECT_EQ(edit->text(), u"113/02"_s);
+    }
+    messages->clear();
+    type(u"11312"_s);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(month.asString(), u"202412"_s);
+    f->DoMyCancel();
 }
 
 TEST_F(SingleFormTest, InsertStampsDefaultsAndRequiresFields)

@@ -107,6 +107,9 @@ TEST_F(PosBillForms, AdminAndHistoryOpenByProgramCodeEmptyNewestFirst)
         ASSERT_NE(base->Tag, -1) << texts().join(u'|').toStdString();
         auto &f = dynamic_cast<TfrmPOSPI12 &>(*base);
         EXPECT_EQ(f.windowTitle(), c.caption);
+        // Away from a register the caption names no register.
+        f.ShowCaption();
+        EXPECT_FALSE(f.windowTitle().contains(u"台號"_s)) << f.windowTitle().toStdString();
         EXPECT_TRUE(f.qryMaster.active());
         EXPECT_TRUE(f.qryMaster.isEmpty()) << c.className.toStdString();
         EXPECT_EQ(f.lblTitle, f.lblTitleUI);

@@ -8,11 +8,13 @@
 #include "controls/EditControls.h"
 #include "proofs/forms/ACRPR80.h"
 #include "proofs/forms/COPPR82.h"
+#include "proofs/forms/COPPR83.h"
 #include "proofs/forms/POSPR01.h"
 #include "proofs/forms/ProofReport.h"
 #include "proofs/forms/TAXPR82.h"
 
 #include <QFile>
+#include <QStandardItemModel>
 
 using namespace qntest;
 
@@ -221,4 +223,70 @@ TEST_F(ProofLayout, EverySourcePrintsThePublishedLayout)
         EXPECT_TRUE(text.contains(u"總計:"_s + QString::number(qrTotal))) << text.toStdString();
         expectQrCodesSideBySide(owner->FPrepared);
     }
+}
+
+// Every format a proof form lists prints from the layouts the installation ships, but the
+// site's own (客製), which are shown unavailable, naming the file they need, until the site
+// adds them.
+TEST_F(ProofLayout, EveryProgramFormatOfEveryListPrints)
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        GTEST_SKIP() << "needs poppler-utils";
+    addDecemberSlip(QString(), u"1000"_s, u"50"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO ACRTA (TA001,TA002,TA003,TA007,TA015,TA016,TA017,TA018,TA037,TA251,TA257,TA258) "
+        u"VALUES ('A01','0001','20261214','','AB00000010','20261214',1000,50,0,'102030','N','1234')"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO POSTA (STORENO,POSNO,DATE1,TAXNO,CONO,TOTAL,PRICE,TAX,TG041,TG251,TG252,TG254,"
+        u"TG257,TG258) VALUES ('001','P0001','20261214','AB00000010','',1050,1050,0,0,'102030','0','',"
+        u"'N','1234')"_s);
+    dm->ADOConnection1.execute(u"INSERT INTO POSTB (STORENO,POSNO,ITEM,INVMB001,TB209,QTY,PRICE,TOTAL) "
+                               u"VALUES ('001','P0001','0001','A01','咖啡',1,1050,1050)"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO TAXWH (WH001,WH002,WH003,WH004,WH005,WH006,WH007,WH008,WH009,WH010,WH011,WH012,"
+        u"WH018) VALUES ('AB00000010','20261214','102030','1234','04595257','一號商行','',0,'1000','50',"
+        u"'1050','11512','N')"_s);
+    dm->ADOConnection1.execute(u"INSERT INTO TAXWI (WI001,WI002,WI003,WI004,WI005,WI006) VALUES "
+                               u"('AB00000010','0001','蘋果汁','1','1050','1050')"_s);
+    int printed = 0;
+    const auto everyFormat = [&](auto form, const char *xName, auto choose) {
+        SCOPED_TRACE(xName);
+        choose(*form);
+        form->chkPrinterDialog->setChecked(false);
+        form->MarkMissingLayouts();
+        TztComboBox *list = form->cboReportType;
+        const auto *items = qobject_cast<QStandardItemModel *>(list->model());
+        ASSERT_NE(items, nullptr);
+        for (int i = 0; i < list->count(); ++i) {
+            const QString item = list->itemText(i);
+            SCOPED_TRACE(item.toStdString());
+            const bool own = item.contains(u"客製"_s);
+            EXPECT_EQ(items->item(i)->isEnabled(), !own);
+            if (own) {
+                EXPECT_TRUE(item.contains(u"[找不到報表格式檔:"_s + form->LayoutName(item) + u']'));
+                continue;
+            }
+            for (const QString &sql : { u"UPDATE COPTG SET TG257='N'"_s, u"UPDATE ACRTA SET TA257='N'"_s,
+                     u"UPDATE POSTA SET TG257='N'"_s, u"UPDATE TAXWH SET WH018='N'"_s })
+                dm->ADOConnection1.execute(sql);
+            list->setCurrentIndex(i);
+            QFile::remove(form->printFile);
+            form->btnPrintClick();
+            ASSERT_TRUE(QFile::exists(form->printFile)) << shownTexts().join(u'|').toStdString();
+            const QString text = pdfText(form->printFile);
+            EXPECT_TRUE(text.contains(u"AB-00000010"_s)) << text.toStdString();
+            ++printed;
+        }
+    };
+    const auto slip = [](TfrmCOPPR82 &f) { f.edTG001C->setText(u"S01-0001"_s); };
+    everyFormat(proofForm<TfrmCOPPR82>(), "COPPR82", slip);
+    everyFormat(proofForm<TfrmCOPPR83>(), "COPPR83", slip);
+    everyFormat(
+        proofForm<TfrmACRPR80>(), "ACRPR80", [](TfrmACRPR80 &f) { f.edTA001C->setText(u"A01-0001"_s); });
+    everyFormat(
+        proofForm<TfrmPOSPR01>(), "POSPR01", [](TfrmPOSPR01 &f) { f.edPOSNO->setText(u"001-P0001"_s); });
+    const auto staged = [](TfrmTAXPR82 &f) { f.edWH001->setText(u"AB00000010"_s); };
+    everyFormat(proofForm<TfrmTAXPR82>(), "TAXPR82", staged);
+    everyFormat(proofForm<TfrmTAXPR84>(), "TAXPR84", staged);
+    EXPECT_EQ(printed, 9 + 8 + 2 + 2 + 2 + 1);
 }

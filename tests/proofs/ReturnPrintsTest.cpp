@@ -103,6 +103,20 @@ TEST_F(ReturnPrints, TheAllowanceProofNeedsItsDates)
     ASSERT_TRUE(QFile::exists(form->printFile)) << shownTexts().join(u'|').toStdString();
     EXPECT_EQ(form->qryMain.recordCount(), 1);
     EXPECT_EQ(form->qryMain.fieldByName(u"原發票開立日期"_s).asString(), u"20250115"_s);
+
+    // Every format of the list but the site's own (客製) prints the allowance.
+    form->MarkMissingLayouts();
+    for (int i = 0; i < form->cboReportType->count(); ++i) {
+        const QString item = form->cboReportType->itemText(i);
+        SCOPED_TRACE(item.toStdString());
+        if (item.contains(u"客製"_s))
+            continue;
+        form->cboReportType->setCurrentIndex(i);
+        QFile::remove(form->printFile);
+        form->btnPrintClick();
+        ASSERT_TRUE(QFile::exists(form->printFile)) << shownTexts().join(u'|').toStdString();
+        EXPECT_TRUE(pdfText(form->printFile).contains(u"AB12345611"_s));
+    }
 }
 
 TEST_F(ReturnPrints, TheFormatMaintenanceListsThePrinters)

@@ -20,7 +20,10 @@
 #include "sales/forms/TAXPI90.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
 
@@ -155,6 +158,41 @@ TEST_F(EInvoiceSlip, NewSlipIsSavedWithItsStampAndDefaults)
     ASSERT_EQ(row.size(), 1);
     EXPECT_TRUE(row[0].startsWith(u"7|"_s + NowYMD() + u"|0NNNNNN|"_s)) << row[0].toStdString();
     EXPECT_EQ(row[0].section(u'|', 3).size(), 4);
+}
+
+TEST_F(EInvoiceSlip, ASlipFinishedWithEnterSavesItsLinesOnly)
+{
+    auto f = openForm<TfrmCOPPI80>(dm.get(), texts());
+    f->show();
+    ASSERT_TRUE(f->DoMyInsert());
+    TDataSet &m = f->qryMaster;
+    ASSERT_TRUE(put(m, u"TG042"_s, u"2024/03/15"_s));
+    ASSERT_TRUE(put(m, u"TG001"_s, u"2300"_s));
+    ASSERT_TRUE(put(m, u"TG004"_s, u"K1"_s));
+    ASSERT_TRUE(put(m, u"TG016"_s, u"7"_s));
+    TDataSet &d = f->qryDetail;
+    if (!f->grdDetailEnter() || d.state() != plat::db::DataSetState::Insert)
+        d.append();
+    for (const auto &[field, value] :
+        { std::pair { u"TH004"_s, u"ITEM1"_s }, std::pair { u"TH007"_s, u"W1"_s },
+            std::pair { u"TH008"_s, u"1"_s }, std::pair { u"TH009"_s, u"PCS"_s } })
+        d.fieldByName(field).setAsString(value);
+    d.fieldByName(u"TH013"_s).setAsFloat(105);
+    f->Rules().DoMyTax();
+    shown();
+    // Enter on the line's last cell: the line is posted and an empty one follows.
+    DatasetModel *model = f->grdDetail->datasetModel();
+    f->grdDetail->setCurrentIndex(model->index(model->rowCount() - 1, model->columnCount() - 1));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(f->grdDetail, &enter);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(d.state(), plat::db::DataSetState::Insert) << shown().join(u'|').toStdString();
+    ASSERT_EQ(d.recordCount(), 1);
+    // 確定 clicked: the focus leaves the grid first.
+    f->grdDetailExit();
+    ASSERT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(u'|').toStdString();
+    EXPECT_EQ(column(u"SELECT TH004 FROM COPTH"_s), QStringList { u"ITEM1"_s });
 }
 
 TEST_F(EInvoiceSlip, IssueStampFillsOnlyWhatIsEmpty)

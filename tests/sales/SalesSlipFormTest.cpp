@@ -334,10 +334,29 @@ TEST_F(SlipForm, DatesAreTypedAndQueriedAsTheFormShowsThem)
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(edit, &enter);
     };
+    const QString refused = m.fieldByName(u"TG021"_s).label() + u" 輸入的值不正確!"_s;
     type(u"1130230"_s);
-    EXPECT_EQ(edit->text(), u"113/02/30"_s);
-    EXPECT_EQ(shown(), QStringList { m.fieldByName(u"TG021"_s).label() + u" 輸入的值不正確!"_s });
+    EXPECT_EQ(shown(), QStringList { refused });
     EXPECT_EQ(v(m, u"TG021"_s), stored);
+    EXPECT_EQ(edit->text(), u"113/03/15"_s) << "the stored date is shown again";
+    // Letters over the selected date erase it on the screen: leaving the edit refuses that too.
+    edit->selectAll();
+    for (const QChar c : u"abc"_s) {
+        QKeyEvent letter(
+            QEvent::KeyPress, Qt::Key(Qt::Key_A + (c.unicode() - u'a')), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &letter);
+    }
+    Q_EMIT edit->editingFinished();
+    EXPECT_EQ(shown(), QStringList { refused });
+    EXPECT_EQ(v(m, u"TG021"_s), stored);
+    EXPECT_EQ(edit->text(), u"113/03/15"_s);
+    // Emptied by hand, the date is cleared as before.
+    edit->selectAll();
+    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(edit, &erase);
+    Q_EMIT edit->editingFinished();
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(v(m, u"TG021"_s).trimmed(), QString());
     type(u"1130229"_s);
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_EQ(v(m, u"TG021"_s), u"20240229"_s);

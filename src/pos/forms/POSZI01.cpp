@@ -467,8 +467,10 @@ void TfrmPOSZI01::ShowCaption()
 {
     const TDateTime today = plat::toTDateTime(plat::clock().now());
     const QString roc = DateToRocStr(today);
-    setWindowTitle(u"[收銀作業]-["_s + Glb->Company + u"]門市:"_s + PosSet.StoreNO + u"-[台號:"_s
-        + PosSet.PosID + u"]-[日期:"_s + roc + u" ("_s + WeekdayText(roc) + u")"_s + u"]"_s);
+    // A form opened away from a register (the maintenance forms) names none.
+    const QString register_ = PosSet.PosID.isEmpty() ? QString() : u"-[台號:"_s + PosSet.PosID + u']';
+    setWindowTitle(u"[收銀作業]-["_s + Glb->Company + u"]門市:"_s + PosSet.StoreNO + register_ + u"-[日期:"_s
+        + roc + u" ("_s + WeekdayText(roc) + u")"_s + u"]"_s);
 }
 
 void TfrmPOSZI01::ShowPnlUser()
