@@ -214,6 +214,16 @@ private:
         std::unique_ptr<PreparedStatement> statement;
     };
     std::vector<Prepared> m_prepared;
+    // A plain query (of this class itself, no master) leaves its state to the next
+    // query of its text on its connection, which takes it at its first open: forms
+    // and jobs make a query object for each lookup.
+    struct Kept;
+    struct KeptStates;
+    void keepState();
+    void takeKeptState(Connection &c);
+    bool m_firstOpen = true;
+    bool m_plainType = false; // of this class itself (told at the first open)
+    std::weak_ptr<int> m_connectionAlive; // of the connection it was first opened on
     QList<BoundValue> m_bound;
     Rows m_rows; // the last run's rows (its lists reused by the next run)
     static constexpr qsizetype kRefilledRows = 16;
