@@ -135,8 +135,8 @@ std::shared_ptr<const ParsedParameters> cachedParse(const QString &sql)
     static constexpr qsizetype kKept = 512;
     struct Parses {
         QHash<QString, std::shared_ptr<const ParsedParameters>> cache;
-        // The text asked for last (a copy of its own), mostly asked again by the
-        // next query object: compared without hashing it.
+        // The text asked for last (as the cache holds it), mostly asked again by
+        // the next query object: compared without hashing it.
         QString lastText;
         std::shared_ptr<const ParsedParameters> last;
     };
@@ -146,7 +146,7 @@ std::shared_ptr<const ParsedParameters> cachedParse(const QString &sql)
         return last;
     const auto found = cache.constFind(sql);
     if (found != cache.cend()) {
-        lastText = QString(sql.constData(), sql.size());
+        lastText = found.key();
         last = *found;
         return *found;
     }
