@@ -289,7 +289,7 @@ const std::vector<int> *Parameters::occurrences(const QString &name) const
 Parameter *Parameters::findParam(const QString &name)
 {
     const std::vector<int> *found = occurrences(name);
-    return found ? &m_items[size_t(found->front())] : nullptr;
+    return found ? &m_items[found->front()] : nullptr;
 }
 
 ParamRef Parameters::paramByName(const QString &name)
@@ -313,7 +313,7 @@ void Parameters::setNames(const QStringList &names)
     m_items.clear();
     m_byName.clear();
     m_bySpelling.clear();
-    m_items.reserve(size_t(names.size()));
+    m_items.reserve(names.size());
     for (const QString &name : names) {
         m_byName[name.toUpper()].push_back(int(m_items.size()));
         m_bySpelling[name].push_back(int(m_items.size()));
@@ -326,18 +326,18 @@ void Parameters::setNames(const QStringList &names)
 void Parameters::assign(const ParsedParameters &parsed, bool sameParse)
 {
     const QStringList &names = parsed.sql.names;
-    if (!sameParse || m_items.size() != size_t(names.size())) {
+    if (!sameParse || m_items.size() != names.size()) {
         m_items.clear();
-        m_items.reserve(size_t(names.size()));
+        m_items.reserve(names.size());
         for (const QString &name : names) {
             Parameter p;
             p.name = name;
             m_items.push_back(std::move(p));
         }
     } else {
-        for (size_t i = 0; i < m_items.size(); ++i) {
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
             Parameter &p = m_items[i];
-            p.name = names[qsizetype(i)];
+            p.name = names[i];
             p.dataType = FieldType::Unknown;
             p.size = 0;
             p.value = QVariant();
@@ -352,7 +352,7 @@ void Parameters::bindInto(QList<BoundValue> &out) const
     if (out.size() != count())
         out.resize(count());
     BoundValue *bound = out.data();
-    for (size_t i = 0; i < m_items.size(); ++i) {
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
         const Parameter &p = m_items[i];
         BoundValue &b = bound[i];
         const int id = p.value.typeId();
@@ -443,7 +443,7 @@ void Query::keepState()
     }
     d->closeForKeeping();
     std::swap(d, state->impl);
-    state->parsed = m_parsed;
+    state->parsed = std::move(m_parsed);
     state->prepared = std::move(m_prepared);
     state->bound = std::move(m_bound);
     state->rows = std::move(m_rows);
@@ -473,7 +473,6 @@ void Query::takeKeptState(Connection &c)
     m_prepared = std::move(state->prepared);
     m_bound = std::move(state->bound);
     m_rows = std::move(state->rows);
-    state->parsed.reset();
     if (kept.spares.size() < kKeptStates)
         kept.spares.push_back(std::move(state));
 }
@@ -482,11 +481,21 @@ namespace {
 // The text as its lines joined by CR LF: lines split at CR LF, else at LF.
 QString joinedLines(const QString &text)
 {
+    // The text of one line set last, mostly set again by the next query object:
+    // known by its characters' address. It holds a share of them, so they stay
+    // as they are (a counted text is copied before it changes, a literal never
+    // does; a text over characters it does not own, which this program never
+    // makes, would have to keep them).
+    thread_local QString lastLine;
+    if (text.constData() == lastLine.constData() && text.size() == lastLine.size() && !lastLine.isNull())
+        return text;
     const QChar *chars = text.constData();
     const QChar *end = chars + text.size();
     const QChar *newline = std::find(chars, end, QChar(u'\n'));
-    if (newline == end)
+    if (newline == end) {
+        lastLine = text;
         return text; // one line
+    }
     for (qsizetype i = newline - chars; i >= 0; i = text.indexOf(u'\n', i + 1))
         if (i > 0 && chars[i - 1] == u'\r')
             return text; // split at CR LF

@@ -79,13 +79,13 @@ public:
     {
         if (index < 0 || index >= count())
             outOfRange(index);
-        return m_items[size_t(index)];
+        return m_items[index];
     }
     const Parameter &operator[](int index) const
     {
         if (index < 0 || index >= count())
             outOfRange(index);
-        return m_items[size_t(index)];
+        return m_items[index];
     }
     Parameter *findParam(const QString &name); // first occurrence, case-insensitive
     // Every occurrence of the name; raises plat::Error "Parameter 'X' not found".
@@ -106,7 +106,8 @@ public:
 
 private:
     [[noreturn]] static void outOfRange(int index);
-    std::vector<Parameter> m_items;
+    // Most statements have a few parameters: held in place, without an allocation.
+    QVarLengthArray<Parameter, 4> m_items;
     const std::vector<int> *occurrences(const QString &name) const;
     // Occurrences by upper-cased name: a lookup that costs the same for every statement.
     QHash<QString, std::vector<int>> m_byName;
