@@ -494,15 +494,23 @@ QStringList differences(const QString &program, const QString &floor)
         const QString file = plat::db::sqliteDatabaseFile(program, name);
         const auto a = tables(file);
         const auto b = tables(floor + u'/' + QFileInfo(file).fileName());
-        for (auto it = a.cbegin(); it != a.cend(); ++it) {
-            const QStringList other = b.value(it.key());
-            if (other == it.value())
+        QStringList names = a.keys() + b.keys();
+        names.removeDuplicates();
+        names.sort();
+        for (const QString &table : std::as_const(names)) {
+            const QStringList mine = a.value(table), other = b.value(table);
+            if (a.contains(table) != b.contains(table)) {
+                out << name + u'.' + table
+                        + (a.contains(table) ? u": only the program's"_s : u": only the floor's"_s);
                 continue;
-            out << name + u'.' + it.key() + u": "_s + QString::number(it.value().size()) + u" rows against "_s
+            }
+            if (other == mine)
+                continue;
+            out << name + u'.' + table + u": "_s + QString::number(mine.size()) + u" rows against "_s
                     + QString::number(other.size());
-            for (int i = 0, shown = 0; i < std::max(it.value().size(), other.size()) && shown < 3; ++i)
-                if (it.value().value(i) != other.value(i)) {
-                    out << u"  program: "_s + it.value().value(i) << u"  floor:   "_s + other.value(i);
+            for (int i = 0, shown = 0; i < std::max(mine.size(), other.size()) && shown < 3; ++i)
+                if (mine.value(i) != other.value(i)) {
+                    out << u"  program: "_s + mine.value(i) << u"  floor:   "_s + other.value(i);
                     ++shown;
                 }
         }
@@ -514,6 +522,7 @@ struct Figures {
     double runSeconds = 0, floorSeconds = 0;
     qsizetype statements = 0, texts = 0;
     int failed = 0;
+    QString firstFailure;
     QStringList differences;
 };
 
@@ -553,6 +562,7 @@ Figures measureFloor(const QString &engine, int lines, bool compare)
     replayFloor(rec, floor);
     figures.floorSeconds = timer.nsecsElapsed() / 1e9;
     figures.failed = floor.failed;
+    figures.firstFailure = floor.firstFailure;
     figures.statements = qsizetype(rec.statements.size());
     figures.texts = rec.texts.size();
     closeFloor(floor);
@@ -564,8 +574,20 @@ Figures measureFloor(const QString &engine, int lines, bool compare)
 
 } // namespace
 
+// The best of a few runs of a side (the first runs warm the caches).
+template<class Measure> double best(int xRounds, Measure measure)
+{
+    double out = measure();
+    for (int round = 1; round < xRounds; ++round)
+        out = std::min(out, measure());
+    return out;
+}
+
 // The sizes, engines and side come from the command line (after the test
 // program's own options): a benchmark run as the tests' main program runs it.
+// By default each document's run and floor (the best of three) and their ratio,
+// then a line's cost: the difference between the two largest documents over
+// their lines, where a document's fixed cost drops out.
 TEST(EngineBench, EnginesAgainstTheirReplayedStatements)
 {
     traceConnections(kDatabases);
@@ -582,38 +604,59 @@ TEST(EngineBench, EnginesAgainstTheirReplayedStatements)
     }
     if (sizes.isEmpty())
         sizes = { 10, 100, 1000 };
+    std::sort(sizes.begin(), sizes.end());
     if (engines.isEmpty())
         engines = kEngines;
     int failures = 0;
     for (const QString &engine : std::as_const(engines)) {
+        QList<double> runs, floors;
         for (int lines : std::as_const(sizes)) {
             if (side == u"run") {
                 std::printf(
                     "%s %d lines: run %.3f ms\n", qPrintable(engine), lines, measureRun(engine, lines) * 1e3);
                 continue;
             }
-            const Figures floor = measureFloor(engine, lines, side == u"check");
             if (side == u"check") {
+                const Figures floor = measureFloor(engine, lines, true);
                 std::printf("%s %d lines: %lld statements (%lld texts), %d failed on the floor: %s\n",
                     qPrintable(engine), lines, qlonglong(floor.statements), qlonglong(floor.texts),
                     floor.failed,
                     floor.differences.isEmpty() ? "the floor wrote what the engine wrote" : "DIFFERENT");
+                if (floor.failed > 0)
+                    std::printf("  the first: %s\n", qPrintable(floor.firstFailure));
                 for (const QString &line : floor.differences)
                     std::printf("%s\n", qPrintable(line));
-                failures += floor.differences.isEmpty() ? 0 : 1;
+                failures += floor.differences.isEmpty() && floor.failed == 0 ? 0 : 1;
                 continue;
             }
             if (side == u"floor") {
+                const Figures floor = measureFloor(engine, lines, false);
                 std::printf("%s %d lines: floor %.3f ms (%lld statements)\n", qPrintable(engine), lines,
                     floor.floorSeconds * 1e3, qlonglong(floor.statements));
                 continue;
             }
-            const double run = measureRun(engine, lines);
+            qsizetype statements = 0;
+            const double floor = best(3, [&] {
+                const Figures figures = measureFloor(engine, lines, false);
+                statements = figures.statements;
+                return figures.floorSeconds;
+            });
+            const double run = best(3, [&] { return measureRun(engine, lines); });
+            runs << run;
+            floors << floor;
             std::printf(
-                "%-8s %5d lines: run %.4f ms/line, floor %.4f ms/line, %.2fx (%.1f statements a line)\n",
-                qPrintable(engine), lines, run * 1e3 / lines, floor.floorSeconds * 1e3 / lines,
-                run / floor.floorSeconds, double(floor.statements) / lines);
+                "%-9s %5d lines: run %8.3f ms, floor %8.3f ms, document %.2fx (%.1f statements a line)\n",
+                qPrintable(engine), lines, run * 1e3, floor * 1e3, run / floor, double(statements) / lines);
         }
+        if (runs.size() >= 2) {
+            const int more = sizes.last() - sizes[sizes.size() - 2];
+            const double run = (runs.last() - runs[runs.size() - 2]) / more,
+                         floor = (floors.last() - floors[floors.size() - 2]) / more;
+            std::printf("%-9s a line (%d to %d lines): run %.4f ms, floor %.4f ms, %.2fx\n",
+                qPrintable(engine), sizes[sizes.size() - 2], sizes.last(), run * 1e3, floor * 1e3,
+                run / floor);
+        }
+        std::fflush(stdout);
     }
-    EXPECT_EQ(failures, 0) << "the floor wrote other rows than the engine";
+    EXPECT_EQ(failures, 0) << "the floor failed statements or wrote other rows than the engine";
 }

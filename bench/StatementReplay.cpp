@@ -259,9 +259,8 @@ qint64 replay(const Recording &rec, Floor &floor, size_t xFrom, size_t xTo)
                     read += sqlite3_column_double(stmt, c) != 0;
                     break;
                 case SQLITE_TEXT:
-                    read += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                        sqlite3_column_bytes(stmt, c))
-                                .size();
+                    // The text as sqlite3 gives it, nothing built from it.
+                    read += sqlite3_column_bytes(stmt, c) + (sqlite3_column_text(stmt, c) != nullptr);
                     break;
                 case SQLITE_BLOB:
                     read += sqlite3_column_bytes(stmt, c) + (sqlite3_column_blob(stmt, c) != nullptr);

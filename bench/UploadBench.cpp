@@ -8,6 +8,10 @@
 //   build/bench/bench_upload [invoices...] [rounds=N]   (default: 300 3000, 5 rounds)
 //   build/bench/bench_upload <invoices> check   (the floor wrote the rows and files the job wrote)
 //
+// For instruction counts, the measured runs alone (rounds=1: one of each side):
+//   valgrind --tool=callgrind --toggle-collect='*measuredJob*' build/bench/bench_upload 300 rounds=1
+//   valgrind --tool=callgrind --toggle-collect='*measuredFloor*' build/bench/bench_upload 300 rounds=1
+//
 // Prints, per size and round, the job's and the floor's seconds, their ratio and
 // the CPU seconds each spent in the program and in the system; then the medians.
 #include "core/CallWork.h"
@@ -118,6 +122,20 @@ void generate(const QString &folder, int invoices)
     load.commit();
 }
 
+// The job's run that is measured; a recorded run goes through recordJob (callgrind's
+// --toggle-collect='*measuredJob*' counts the measured runs alone).
+Q_NEVER_INLINE void measuredJob(TAXPB88Job &job)
+{
+    job.Execute();
+}
+
+Q_NEVER_INLINE void recordJob(TAXPB88Job &job, replay::Recording *xRecording)
+{
+    replay::setRecording(xRecording);
+    job.Execute();
+    replay::setRecording(nullptr);
+}
+
 double runJob(const QString &root, const QString &folder, const QString &out, int xInvoices,
     replay::Recording *xRecording = nullptr)
 {
@@ -151,9 +169,10 @@ double runJob(const QString &root, const QString &folder, const QString &out, in
         const CpuTime cpu = CpuTime::now();
         QElapsedTimer timer;
         timer.start();
-        replay::setRecording(xRecording);
-        job.Execute();
-        replay::setRecording(nullptr);
+        if (xRecording)
+            recordJob(job, xRecording);
+        else
+            measuredJob(job);
         seconds = timer.nsecsElapsed() / 1e9;
         lastCpu = CpuTime::now().since(cpu);
         std::printf("  job: %d files committed\n", job.FCommits);
@@ -180,6 +199,32 @@ QHash<QString, QByteArray> filesOf(const QString &folder)
             files.insert(name, f.readAll());
     }
     return files;
+}
+
+// The floor's measured work: the statements, and each invoice's file placed at its commit.
+Q_NEVER_INLINE void measuredFloor(const replay::Recording &xRecording, replay::Floor &floor,
+    const std::vector<std::pair<size_t, QString>> &commits, const QHash<QString, QByteArray> &files,
+    const QString &tempFolder, const QString &xOut)
+{
+    size_t next = 0;
+    for (const auto &[commit, name] : commits) {
+        replay::replay(xRecording, floor, next, commit);
+        const QByteArray bytes = files.value(name);
+        const QByteArray temp = (tempFolder + u'/' + name).toUtf8();
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()
+            || ::fsync(fd) != 0)
+            qFatal("cannot write %s", temp.constData());
+        ::close(fd);
+        replay::replay(xRecording, floor, commit, commit + 1);
+        ::rename(temp.constData(), (xOut + u'/' + name).toUtf8().constData());
+        const int folderFd = ::open(xOut.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+        if (folderFd < 0 || ::fsync(folderFd) != 0)
+            qFatal("cannot sync %s", qPrintable(xOut));
+        ::close(folderFd);
+        next = commit + 1;
+    }
+    replay::replay(xRecording, floor, next, xRecording.statements.size());
 }
 
 // The job's statements, replayed on a copy of the database as it was before the
@@ -221,25 +266,7 @@ double runFloor(
     const CpuTime cpu = CpuTime::now();
     QElapsedTimer timer;
     timer.start();
-    size_t next = 0;
-    for (const auto &[commit, name] : commits) {
-        replay::replay(xRecording, floor, next, commit);
-        const QByteArray bytes = files.value(name);
-        const QByteArray temp = (tempFolder + u'/' + name).toUtf8();
-        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()
-            || ::fsync(fd) != 0)
-            qFatal("cannot write %s", temp.constData());
-        ::close(fd);
-        replay::replay(xRecording, floor, commit, commit + 1);
-        ::rename(temp.constData(), (xOut + u'/' + name).toUtf8().constData());
-        const int folderFd = ::open(xOut.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
-        if (folderFd < 0 || ::fsync(folderFd) != 0)
-            qFatal("cannot sync %s", qPrintable(xOut));
-        ::close(folderFd);
-        next = commit + 1;
-    }
-    replay::replay(xRecording, floor, next, xRecording.statements.size());
+    measuredFloor(xRecording, floor, commits, files, tempFolder, xOut);
     const double seconds = timer.nsecsElapsed() / 1e9;
     lastCpu = CpuTime::now().since(cpu);
     if (floor.failed != 0)

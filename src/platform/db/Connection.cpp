@@ -14,6 +14,8 @@ Connection::Connection(const QString &connectionString) : m_connectionString(con
 
 Connection::~Connection()
 {
+    m_alive.reset();
+    m_keptQueries.reset();
     try {
         close();
     } catch (...) {
@@ -71,6 +73,7 @@ void Connection::close()
     if (!m_session)
         return;
     std::unique_ptr<Session> session = std::move(m_session);
+    m_keptQueries.reset();
     m_transactionLevel = 0;
     session->close();
 }

@@ -78,7 +78,11 @@ public:
     QStringList tableIndexes(const QString &table);
 
 private:
+    friend class Query;
     Session &session();
+    // Lives as long as the connection: a query tells by it that its connection is still there.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    std::shared_ptr<void> m_keptQueries; // the states plain queries left (Query's own)
     QString m_connectionString;
     QString m_defaultDatabase;
     bool m_isolated = false;

@@ -239,6 +239,54 @@ bool Dataset::Impl::swapFields(const QList<Column> &bound, const QList<Column> &
     return true;
 }
 
+bool Dataset::Impl::keepable() const
+{
+    if ((state != DataSetState::Browse && state != DataSetState::Inactive) || hasBuffer || modified
+        || fields.empty() || !observers.empty() || master || link || !details.empty() || !indexNames.isEmpty()
+        || disableCount > 0 || q->cachedUpdates || q->m_filtered || !store || store.use_count() != 1
+        || store->views.size() != 1 || store->views.front() != q || boundStore != store.get())
+        return false;
+    return std::all_of(fields.begin(), fields.end(),
+        [](const std::unique_ptr<Field> &f) { return !f->m_defined && untouchedDataField(*f); });
+}
+
+void Dataset::Impl::closeForKeeping()
+{
+    state = DataSetState::Inactive;
+    hasBuffer = false;
+    buffer.clear();
+    modified = false;
+    view.clear();
+    setCur(-1);
+    bof = eof = true;
+    context = nullptr;
+    store->views.clear();
+}
+
+void Dataset::Impl::adoptedBy(Dataset *owner)
+{
+    q = owner;
+    for (const std::unique_ptr<Field> &f : fields)
+        f->m_dataset = owner;
+    for (RetiredFields &retired : retiredFields)
+        for (const std::unique_ptr<Field> &f : retired.fields)
+            f->m_dataset = owner;
+    store->views.push_back(owner);
+}
+
+bool Dataset::Impl::unused() const
+{
+    return fields.empty() && fieldsByName.empty() && fieldsBySpelling.byText.isEmpty()
+        && !fieldsBySpelling.byAddress && !fieldsByNameValid && calculatedKnown == -1 && sortKeyCache.empty()
+        && sortKeysFor.isNull() && !sortKeysValid && retiredFields.empty() && !store && !boundStore
+        && view.empty() && cur == -1 && curId == 0 && bof && eof && state == DataSetState::Inactive
+        && buffer.isEmpty() && !hasBuffer && editId == 0 && insertBefore == 0 && !modified && !context
+        && indexNames.isNull() && !master && masterFields.isEmpty() && detailFields.isEmpty() && !link
+        && !linkApplied && !linkActive && linkValues.isEmpty() && details.empty() && !catalogConnection
+        && catalogTable.isNull() && catalogColumns.isEmpty() && catalogKeys.isEmpty() && observers.empty()
+        && disableCount == 0 && !activeChangedWhileDisabled;
+}
+
 // Each code point folded, as the case-insensitive comparison folds them.
 size_t Dataset::Impl::FoldedHash::operator()(const QString &name) const noexcept
 {
@@ -425,7 +473,25 @@ void Dataset::Impl::notifyData()
 
 // ----- Dataset: construction and fields
 
-Dataset::Dataset() : d(std::make_unique<Impl>(this))
+std::vector<std::unique_ptr<Dataset::Impl>> &Dataset::spareInsides()
+{
+    thread_local std::vector<std::unique_ptr<Impl>> spares;
+    return spares;
+}
+
+std::unique_ptr<Dataset::Impl> Dataset::newInside(Dataset *owner)
+{
+    auto &spares = spareInsides();
+    if (spares.empty())
+        return std::make_unique<Impl>(owner);
+    std::unique_ptr<Impl> inside = std::move(spares.back());
+    spares.pop_back();
+    inside->q = owner;
+    inside->spare = false;
+    return inside;
+}
+
+Dataset::Dataset() : d(newInside(this))
 {
     liveDatasets().push_back(this);
 }
@@ -450,6 +516,9 @@ Dataset::~Dataset()
     }
     d->details.clear();
     d->detach();
+    // A query that left its state to the next one has the inside of one that went unused.
+    if (auto &spares = spareInsides(); spares.size() < 8 && (d->spare || d->unused()))
+        spares.push_back(std::move(d));
 }
 
 int Dataset::fieldCount() const

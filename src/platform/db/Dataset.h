@@ -179,7 +179,11 @@ private:
     void load(const Rows &rows, Rows *taken);
 
     friend class Field;
+    friend class Query; // a plain query's state goes to the next query of its text
     struct Impl;
+    // The insides of datasets that went without using them, taken by the next ones made.
+    static std::vector<std::unique_ptr<Impl>> &spareInsides();
+    static std::unique_ptr<Impl> newInside(Dataset *owner);
     std::unique_ptr<Impl> d;
     bool m_filtered = false;
 };

@@ -139,6 +139,14 @@ struct Dataset::Impl {
     bool activeChangedWhileDisabled = false;
 
     // ----- Dataset.cpp
+    // A query's records and fields as it leaves them, for the next query of the
+    // same text: only of a dataset nothing else follows or shares and whose
+    // fields are as made from their columns.
+    bool keepable() const;
+    void closeForKeeping(); // closed without events (its dataset is going)
+    void adoptedBy(Dataset *owner);
+    bool unused() const; // as made: no member changed
+    bool spare = false; // a new query's unused inside, handed on without being used
     [[noreturn]] void raise(
         const QString &message, std::source_location where = std::source_location::current()) const;
     void checkActive(std::source_location where = std::source_location::current()) const;

@@ -1,11 +1,14 @@
 #include "platform/db/Query.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DatasetImpl.h"
 #include "platform/db/Session.h"
 
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -130,10 +133,23 @@ std::shared_ptr<const ParsedParameters> cachedParse(const QString &sql)
     // A posting run sets a few dozen texts again on every line; a text that is not
     // set again leaves with the next clearing.
     static constexpr qsizetype kKept = 512;
-    thread_local QHash<QString, std::shared_ptr<const ParsedParameters>> cache;
+    struct Parses {
+        QHash<QString, std::shared_ptr<const ParsedParameters>> cache;
+        // The text asked for last (as the cache holds it), mostly asked again by
+        // the next query object: compared without hashing it.
+        QString lastText;
+        std::shared_ptr<const ParsedParameters> last;
+    };
+    thread_local Parses parses;
+    auto &[cache, lastText, last] = parses;
+    if (last && sql.size() == lastText.size() && sql == lastText)
+        return last;
     const auto found = cache.constFind(sql);
-    if (found != cache.cend())
+    if (found != cache.cend()) {
+        lastText = found.key();
+        last = *found;
         return *found;
+    }
     auto parsed = std::make_shared<ParsedParameters>();
     parsed->sql = parseParameters(sql);
     for (qsizetype i = 0; i < parsed->sql.names.size(); ++i) {
@@ -273,7 +289,7 @@ const std::vector<int> *Parameters::occurrences(const QString &name) const
 Parameter *Parameters::findParam(const QString &name)
 {
     const std::vector<int> *found = occurrences(name);
-    return found ? &m_items[size_t(found->front())] : nullptr;
+    return found ? &m_items[found->front()] : nullptr;
 }
 
 ParamRef Parameters::paramByName(const QString &name)
@@ -297,7 +313,7 @@ void Parameters::setNames(const QStringList &names)
     m_items.clear();
     m_byName.clear();
     m_bySpelling.clear();
-    m_items.reserve(size_t(names.size()));
+    m_items.reserve(names.size());
     for (const QString &name : names) {
         m_byName[name.toUpper()].push_back(int(m_items.size()));
         m_bySpelling[name].push_back(int(m_items.size()));
@@ -310,18 +326,18 @@ void Parameters::setNames(const QStringList &names)
 void Parameters::assign(const ParsedParameters &parsed, bool sameParse)
 {
     const QStringList &names = parsed.sql.names;
-    if (!sameParse || m_items.size() != size_t(names.size())) {
+    if (!sameParse || m_items.size() != names.size()) {
         m_items.clear();
-        m_items.reserve(size_t(names.size()));
+        m_items.reserve(names.size());
         for (const QString &name : names) {
             Parameter p;
             p.name = name;
             m_items.push_back(std::move(p));
         }
     } else {
-        for (size_t i = 0; i < m_items.size(); ++i) {
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
             Parameter &p = m_items[i];
-            p.name = names[qsizetype(i)];
+            p.name = names[i];
             p.dataType = FieldType::Unknown;
             p.size = 0;
             p.value = QVariant();
@@ -336,7 +352,7 @@ void Parameters::bindInto(QList<BoundValue> &out) const
     if (out.size() != count())
         out.resize(count());
     BoundValue *bound = out.data();
-    for (size_t i = 0; i < m_items.size(); ++i) {
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
         const Parameter &p = m_items[i];
         BoundValue &b = bound[i];
         const int id = p.value.typeId();
@@ -380,18 +396,109 @@ Query::Query() = default;
 
 Query::Query(Connection *c) : connection(c) { }
 
-Query::~Query() = default;
+// A query's state as it left it: its records, fields and prepared statements.
+struct Query::Kept {
+    std::shared_ptr<const ParsedParameters> parsed;
+    std::unique_ptr<Dataset::Impl> impl;
+    std::vector<Prepared> prepared;
+    QList<BoundValue> bound;
+    Rows rows;
+};
+
+// A connection's kept states, the last kept first, and spare ones holding a new
+// query's unused state (which the next query that keeps its own leaves behind).
+struct Query::KeptStates {
+    std::vector<std::unique_ptr<Kept>> states, spares;
+};
+
+namespace {
+constexpr size_t kKeptStates = 8;
+} // namespace
+
+Query::~Query()
+{
+    if (m_plainType && connection && !m_paramMaster && !m_prepared.empty())
+        keepState();
+}
+
+void Query::keepState()
+{
+    if (!m_parsed || m_parsePending || !d->keepable() || m_connectionAlive.expired()
+        || m_connectionAlive.owner_before(connection->m_alive)
+        || connection->m_alive.owner_before(m_connectionAlive))
+        return;
+    std::shared_ptr<void> &slot = connection->m_keptQueries;
+    if (!slot)
+        slot = std::make_shared<KeptStates>();
+    auto &kept = *static_cast<KeptStates *>(slot.get());
+    std::unique_ptr<Kept> state;
+    if (!kept.spares.empty()) {
+        state = std::move(kept.spares.back());
+        kept.spares.pop_back();
+        state->impl->q = this;
+        state->impl->spare = true;
+    } else {
+        state = std::make_unique<Kept>();
+        state->impl = std::make_unique<Impl>(this);
+    }
+    d->closeForKeeping();
+    std::swap(d, state->impl);
+    state->parsed = std::move(m_parsed);
+    state->prepared = std::move(m_prepared);
+    state->bound = std::move(m_bound);
+    state->rows = std::move(m_rows);
+    if (kept.states.size() >= kKeptStates)
+        kept.states.pop_back();
+    kept.states.insert(kept.states.begin(), std::move(state));
+}
+
+void Query::takeKeptState(Connection &c)
+{
+    m_firstOpen = false;
+    m_plainType = typeid(*this) == typeid(Query);
+    m_connectionAlive = c.m_alive;
+    if (!m_plainType || !c.m_keptQueries || m_paramMaster || !m_prepared.empty() || !d->unused())
+        return;
+    auto &kept = *static_cast<KeptStates *>(c.m_keptQueries.get());
+    const auto found
+        = std::find_if(kept.states.begin(), kept.states.end(), [this](const std::unique_ptr<Kept> &k) {
+              return k->parsed == m_parsed || k->parsed->sql.text == m_parsed->sql.text;
+          });
+    if (found == kept.states.end())
+        return;
+    std::unique_ptr<Kept> state = std::move(*found);
+    kept.states.erase(found);
+    std::swap(d, state->impl);
+    d->adoptedBy(this);
+    m_prepared = std::move(state->prepared);
+    m_bound = std::move(state->bound);
+    m_rows = std::move(state->rows);
+    if (kept.spares.size() < kKeptStates)
+        kept.spares.push_back(std::move(state));
+}
 
 namespace {
 // The text as its lines joined by CR LF: lines split at CR LF, else at LF.
 QString joinedLines(const QString &text)
 {
+    // The text of one line set last, mostly set again by the next query object:
+    // known by its characters' address. It holds a share of them, so they stay
+    // as they are (a counted text is copied before it changes, a literal never
+    // does; a text over characters it does not own, which this program never
+    // makes, would have to keep them).
+    thread_local QString lastLine;
+    if (text.constData() == lastLine.constData() && text.size() == lastLine.size() && !lastLine.isNull())
+        return text;
     const QChar *chars = text.constData();
-    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1))
+    const QChar *end = chars + text.size();
+    const QChar *newline = std::find(chars, end, QChar(u'\n'));
+    if (newline == end) {
+        lastLine = text;
+        return text; // one line
+    }
+    for (qsizetype i = newline - chars; i >= 0; i = text.indexOf(u'\n', i + 1))
         if (i > 0 && chars[i - 1] == u'\r')
             return text; // split at CR LF
-    if (!text.contains(u'\n'))
-        return text;
     return text.split(u'\n').join(u"\r\n");
 }
 } // namespace
@@ -531,6 +638,8 @@ void Query::internalOpen()
         c.commandTimeout = commandTimeout;
         const auto restoreTimeout = qScopeGuard([&] { c.commandTimeout = saved; });
         resolve();
+        if (m_firstOpen)
+            takeKeptState(c);
         m_params.bindInto(m_bound);
         c.select(statement(c), m_bound, m_rows);
     }

@@ -79,13 +79,13 @@ public:
     {
         if (index < 0 || index >= count())
             outOfRange(index);
-        return m_items[size_t(index)];
+        return m_items[index];
     }
     const Parameter &operator[](int index) const
     {
         if (index < 0 || index >= count())
             outOfRange(index);
-        return m_items[size_t(index)];
+        return m_items[index];
     }
     Parameter *findParam(const QString &name); // first occurrence, case-insensitive
     // Every occurrence of the name; raises plat::Error "Parameter 'X' not found".
@@ -106,7 +106,8 @@ public:
 
 private:
     [[noreturn]] static void outOfRange(int index);
-    std::vector<Parameter> m_items;
+    // Most statements have a few parameters: held in place, without an allocation.
+    QVarLengthArray<Parameter, 4> m_items;
     const std::vector<int> *occurrences(const QString &name) const;
     // Occurrences by upper-cased name: a lookup that costs the same for every statement.
     QHash<QString, std::vector<int>> m_byName;
@@ -214,6 +215,16 @@ private:
         std::unique_ptr<PreparedStatement> statement;
     };
     std::vector<Prepared> m_prepared;
+    // A plain query (of this class itself, no master) leaves its state to the next
+    // query of its text on its connection, which takes it at its first open: forms
+    // and jobs make a query object for each lookup.
+    struct Kept;
+    struct KeptStates;
+    void keepState();
+    void takeKeptState(Connection &c);
+    bool m_firstOpen = true;
+    bool m_plainType = false; // of this class itself (told at the first open)
+    std::weak_ptr<int> m_connectionAlive; // of the connection it was first opened on
     QList<BoundValue> m_bound;
     Rows m_rows; // the last run's rows (its lists reused by the next run)
     static constexpr qsizetype kRefilledRows = 16;

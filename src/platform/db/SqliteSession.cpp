@@ -117,6 +117,8 @@ public:
             sqlite3_finalize(cached.stmt);
         for (sqlite3_stmt *control : std::as_const(m_controls))
             sqlite3_finalize(control);
+        for (sqlite3_stmt *version : std::as_const(m_schemaVersions))
+            sqlite3_finalize(version);
         sqlite3_close_v2(m_db);
     }
 
@@ -251,7 +253,38 @@ public:
                 attach(database);
             }
         }
-        return tsql::declaredColumns(m_db, database, table);
+        if (database.isEmpty() || database.compare(u"temp"_s, Qt::CaseInsensitive) == 0)
+            return tsql::declaredColumns(m_db, database, table);
+        // A posting run writes the same few wide tables in many statements: their
+        // columns are read again only after the database's schema changed.
+        const int version = schemaVersion(database);
+        const QString key = database.toUpper() % u'.' % table.toUpper();
+        const auto known = m_declared.constFind(key);
+        if (known != m_declared.cend() && known->schemaVersion == version)
+            return known->columns;
+        QList<tsql::DeclaredColumn> columns = tsql::declaredColumns(m_db, database, table);
+        if (!columns.isEmpty() && version >= 0)
+            m_declared.insert(key, DeclaredTable { version, columns });
+        return columns;
+    }
+
+    // The schema version of an attached database (SQLite's schema cookie); -1 when unknown.
+    int schemaVersion(const QString &database)
+    {
+        sqlite3_stmt *&stmt = m_schemaVersions[database.toUpper()];
+        if (!stmt) {
+            const QByteArray sql = (u"PRAGMA "_s + quoteIdentifier(database) + u".schema_version"_s).toUtf8();
+            if (sqlite3_prepare_v3(
+                    m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+                != SQLITE_OK) {
+                sqlite3_finalize(stmt);
+                stmt = nullptr;
+                return -1;
+            }
+        }
+        const int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+        sqlite3_reset(stmt);
+        return version;
     }
 
     // A CREATE or DROP TABLE is about to run; inside a transaction, its
@@ -371,6 +404,12 @@ private:
     std::list<QString> m_lru;
     QHash<QString, QHash<QString, tsql::Translation>> m_translations; // by current database, then text
     quint64 m_schemaSeen = 0; // the schema generation the translations were made in
+    struct DeclaredTable {
+        int schemaVersion = -1;
+        QList<tsql::DeclaredColumn> columns;
+    };
+    QHash<QString, DeclaredTable> m_declared; // by "DATABASE.TABLE" in upper case
+    QHash<QString, sqlite3_stmt *> m_schemaVersions; // by database in upper case
 
     void dropSchemaTranslations()
     {

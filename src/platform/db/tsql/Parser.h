@@ -154,6 +154,7 @@ private:
     using WrittenColumns = QList<WrittenColumn>;
     WrittenColumns writtenColumns(const TableName &table); // empty: not known
     void rememberColumns(const TableName &table, const QList<DeclaredColumn> &columns);
+    static WrittenColumns describeColumns(const QList<DeclaredColumn> &columns);
     QString assignments(const TableName &table, const QStringList &columns, const QStringList &values);
     const Source *findTarget(const QStringList &target, const std::vector<Source> &sources) const;
     Statement useStatement();

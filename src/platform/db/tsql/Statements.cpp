@@ -179,6 +179,30 @@ Parser::WrittenColumns Parser::writtenColumns(const TableName &table)
 
 void Parser::rememberColumns(const TableName &table, const QList<DeclaredColumn> &columns)
 {
+    // A connection hands out the same list for a table until its schema changes:
+    // the list's columns are described once. Each entry holds its list, so no
+    // other list can take its address while it is kept.
+    struct Described {
+        QList<DeclaredColumn> declared;
+        WrittenColumns written;
+    };
+    thread_local QHash<const DeclaredColumn *, Described> described;
+    const QString key = table.schema.toUpper() % u'.' % table.table.toUpper();
+    if (columns.isDetached() || columns.isEmpty()) {
+        m_written.insert(key, describeColumns(columns));
+        return;
+    }
+    auto found = described.constFind(columns.constData());
+    if (found == described.cend() || found->declared.size() != columns.size()) {
+        if (described.size() >= 256)
+            described.clear();
+        found = described.insert(columns.constData(), Described { columns, describeColumns(columns) });
+    }
+    m_written.insert(key, found->written);
+}
+
+Parser::WrittenColumns Parser::describeColumns(const QList<DeclaredColumn> &columns)
+{
     WrittenColumns written;
     for (const DeclaredColumn &c : columns) {
         Column described;
@@ -189,7 +213,7 @@ void Parser::rememberColumns(const TableName &table, const QList<DeclaredColumn>
         written << WrittenColumn { c.name, described.precision, decimal ? described.scale : -1,
             text ? qMax(described.size, 0) : 0 };
     }
-    m_written.insert(table.schema.toUpper() % u'.' % table.table.toUpper(), written);
+    return written;
 }
 
 // "c1 = v1, c2 = v2" of UPDATE, each value as its column stores it.

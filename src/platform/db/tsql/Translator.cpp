@@ -80,7 +80,37 @@ ScriptObjects scriptObjects(const QString &tsql)
     return parser.scriptObjects();
 }
 
+namespace {
+
+void readDeclaredType(const QString &declaredType, Column &column);
+
+} // namespace
+
 void describeDeclaredType(const QString &declaredType, Column &column)
+{
+    // A schema declares a few dozen types over thousands of columns: each text is read once.
+    struct Described {
+        FieldType type;
+        int size, precision, scale;
+    };
+    thread_local QHash<QString, Described> known;
+    const auto found = known.constFind(declaredType);
+    if (found != known.cend()) {
+        column.type = found->type;
+        column.size = found->size;
+        column.precision = found->precision;
+        column.scale = found->scale;
+        return;
+    }
+    readDeclaredType(declaredType, column);
+    if (known.size() >= 1024)
+        known.clear();
+    known.insert(declaredType, Described { column.type, column.size, column.precision, column.scale });
+}
+
+namespace {
+
+void readDeclaredType(const QString &declaredType, Column &column)
 {
     QString name = declaredType.trimmed().toUpper();
     int first = -1;
@@ -147,5 +177,7 @@ void describeDeclaredType(const QString &declaredType, Column &column)
     }
     column.size = qMax(column.size, 0);
 }
+
+} // namespace
 
 } // namespace plat::db::tsql
