@@ -3,7 +3,7 @@
 #include "controls/EditControls.h"
 #include "core/JobOptions.h"
 
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

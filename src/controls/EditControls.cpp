@@ -1,8 +1,8 @@
 #include "controls/EditControls.h"
 
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/TrimText.h"
 
 #include <QApplication>
 #include <QFileDialog>

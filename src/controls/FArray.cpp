@@ -2,8 +2,8 @@
 
 #include "controls/ZtControls.h"
 #include "core/Global.h"
-#include "platform/DelphiFormat.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -7,10 +7,10 @@
 #include "core/Messages.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
 #include "platform/Ini.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,9 +4,9 @@
 #include "core/DateFields.h"
 #include "core/DateKinds.h"
 #include "core/Global.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "controls/RangeControls.h"
 
 #include "core/JobOptions.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -4,8 +4,8 @@
 #include "core/DateKinds.h"
 #include "core/Global.h"
 #include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 

@@ -5,9 +5,9 @@
 #include "core/DateKinds.h"
 #include "core/Global.h"
 #include "core/Messages.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/TrimText.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "core/NowTexts.h"
 #include "core/SystemServices.h"
 
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/Process.h"
 
 #include <QFileInfo>

@@ -2,11 +2,11 @@
 
 #include "core/ClientDataSet.h"
 #include "core/Global.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Ini.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QDir>
 #include <QMetaProperty>

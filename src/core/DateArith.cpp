@@ -2,8 +2,8 @@
 
 #include "core/DateKinds.h"
 #include "platform/DateTime.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <QDate>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "core/DateKinds.h"
 #include "core/Global.h"
 #include "platform/DateTime.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/db/Dataset.h"
 
 using namespace Qt::StringLiterals;

@@ -6,9 +6,9 @@
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -2,10 +2,10 @@
 
 #include "core/DataSetHelpers.h"
 #include "core/DateKinds.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "core/IdChecks.h"
 
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

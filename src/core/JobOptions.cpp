@@ -1,7 +1,7 @@
 #include "core/JobOptions.h"
 
 #include "core/JobJson.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 #include <QDomDocument>
 #include <QDomElement>

@@ -1,6 +1,6 @@
 #include "core/Json.h"
 
-#include "platform/DelphiFormat.h"
+#include "platform/NumberText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

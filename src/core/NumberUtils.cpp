@@ -4,9 +4,9 @@
 
 #include "core/Global.h"
 #include "core/TextUtils.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "platform/db/Numeric.h"
 
 #include <QMetaType>

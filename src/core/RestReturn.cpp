@@ -3,9 +3,9 @@
 #include "core/Json.h"
 #include "core/NowTexts.h"
 #include "core/TextUtils.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "platform/db/Dataset.h"
 
 #include <QJsonDocument>

@@ -3,10 +3,10 @@
 
 #include "core/DateKinds.h"
 #include "core/Global.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "platform/db/Query.h"
 
 #include <QObject>

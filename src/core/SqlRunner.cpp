@@ -3,10 +3,10 @@
 #include "core/TextUtils.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
-#include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QDir>
 #include <QFile>

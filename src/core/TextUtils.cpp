@@ -1,10 +1,10 @@
 #include "core/TextUtils.h"
 
 #include "platform/Codepage.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/FormatText.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <QRegularExpression>
 

@@ -6,8 +6,8 @@
 #include "core/NumberUtils.h"
 #include "counters/CounterSupport.h"
 #include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>

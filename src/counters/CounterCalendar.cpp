@@ -7,8 +7,8 @@
 #include "core/NumberUtils.h"
 #include "core/TextUtils.h"
 #include "counters/CounterSupport.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <cmath>
 

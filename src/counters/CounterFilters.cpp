@@ -1,7 +1,7 @@
 #include "counters/CounterFilters.h"
 
 #include "core/TextUtils.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

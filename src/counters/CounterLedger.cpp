@@ -11,8 +11,8 @@
 #include "core/DateKinds.h"
 #include "core/NumberUtils.h"
 #include "counters/CounterSupport.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <QScopeGuard>
 #include <utility>

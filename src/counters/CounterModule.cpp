@@ -5,9 +5,9 @@
 #include "core/SqlRunner.h"
 #include "counters/CounterSupport.h"
 #include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 using plat::db::FieldType;

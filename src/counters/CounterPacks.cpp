@@ -5,7 +5,7 @@
 
 #include "counters/CounterFilters.h"
 #include "counters/CounterSupport.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 
 #include "core/NumberUtils.h"
 #include "counters/CounterSupport.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,8 +4,8 @@
 #include "core/SqlRunner.h"
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/db/Types.h"
 
 #include <vector>

@@ -7,8 +7,8 @@
 #include "counters/CounterFilters.h"
 #include "counters/CounterSupport.h"
 #include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <cmath>
 

@@ -5,10 +5,10 @@
 #include "core/TransferProgress.h"
 #include "data/dmBase.h"
 #include "platform/AppServer.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QDir>
 #include <QFile>

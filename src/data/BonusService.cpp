@@ -5,9 +5,9 @@
 #include "core/Global.h"
 #include "data/DataContext.h"
 #include "data/OwnQuery.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <QElapsedTimer>
 #include <QTime>

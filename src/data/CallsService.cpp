@@ -7,11 +7,11 @@
 #include "data/DataContext.h"
 #include "data/OwnQuery.h"
 #include "data/ScreenInterfaces.h"
-#include "platform/DelphiText.h"
 #include "platform/ErpClient.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/TrimText.h"
 
 #include <QFileInfo>
 #include <exception>

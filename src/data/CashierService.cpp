@@ -9,10 +9,10 @@
 #include "data/OwnQuery.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,9 +4,9 @@
 
 #include "core/DataSetHelpers.h"
 #include "core/Messages.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

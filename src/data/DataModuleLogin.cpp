@@ -8,12 +8,12 @@
 #include "counters/ModiCounter.h"
 #include "data/TableObjects.h"
 #include "platform/DateTime.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/Ini.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
+#include "platform/TrimText.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

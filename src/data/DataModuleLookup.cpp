@@ -5,7 +5,7 @@
 
 #include "core/RestReturn.h"
 #include "data/LookupService.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 #include <optional>
 

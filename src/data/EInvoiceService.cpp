@@ -9,11 +9,11 @@
 #include "data/DataContext.h"
 #include "data/OwnQuery.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QFile>
 

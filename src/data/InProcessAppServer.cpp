@@ -4,8 +4,8 @@
 #include "core/SqlRunner.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
 
 #include <QDir>

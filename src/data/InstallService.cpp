@@ -8,9 +8,9 @@
 #include "core/TextUtils.h"
 #include "data/DataContext.h"
 #include "data/OwnQuery.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QFile>
 #include <QFileInfo>

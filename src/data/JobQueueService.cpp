@@ -9,9 +9,9 @@
 #include "data/OwnQuery.h"
 #include "data/dmBase.h"
 #include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <QDate>
 #include <QDomDocument>

@@ -8,12 +8,12 @@
 #include "core/SystemServices.h"
 #include "data/dmBase.h"
 #include "platform/Clock.h"
-#include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/Ini.h"
 #include "platform/MessageService.h"
 #include "platform/SettingsStore.h"
+#include "platform/TrimText.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,8 +8,8 @@
 #include "core/TextUtils.h"
 #include "data/DataContext.h"
 #include "data/OwnQuery.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,9 +11,9 @@
 #include "data/OwnQuery.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "platform/db/SqliteSession.h"
 
 #include <QThread>

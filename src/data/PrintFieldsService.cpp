@@ -8,12 +8,12 @@
 #include "core/SystemServices.h"
 #include "core/TextUtils.h"
 #include "platform/Codepage.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
 #include "platform/QrCodeInv.h"
+#include "platform/TrimText.h"
 #include "platform/barcode/Barcode.h"
 
 #include <cmath>

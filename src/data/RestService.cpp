@@ -9,9 +9,9 @@
 #include "data/DataContext.h"
 #include "data/OwnQuery.h"
 #include "data/TableObjects.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 

@@ -10,9 +10,9 @@
 #include "core/TextUtils.h"
 #include "data/DataContext.h"
 #include "data/OwnQuery.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

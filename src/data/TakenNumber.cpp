@@ -1,7 +1,7 @@
 #include "data/TakenNumber.h"
 
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,10 +2,10 @@
 
 #include "core/Global.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
 #include "platform/ErpClient.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 #include "platform/db/ConnectionString.h"
 
 #include <QGridLayout>

@@ -3,8 +3,8 @@
 #include "core/Global.h"
 #include "data/dmBase.h"
 #include "platform/Clock.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

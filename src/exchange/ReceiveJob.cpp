@@ -7,10 +7,10 @@
 #include "mig/MigBatchJob.h"
 #include "mig/MigFiles.h"
 #include "platform/Clock.h"
-#include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QDir>
 #include <QFileInfo>

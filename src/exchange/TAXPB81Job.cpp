@@ -11,8 +11,8 @@
 #include "jobs/JobRegistry.h"
 #include "mig/MigBatchJob.h"
 #include "platform/Clock.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -6,9 +6,9 @@
 #include "core/DateArith.h"
 #include "core/TextUtils.h"
 #include "mig/MigReader.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,10 +9,10 @@
 #include "jobs/PostingHost.h"
 #include "mig/MigFiles.h"
 #include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "exchange/TAXPB87Job.h"
 
 #include "jobs/JobRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,9 +5,9 @@
 #include "mig/MigBatchJob.h"
 #include "mig/MigFiles.h"
 #include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

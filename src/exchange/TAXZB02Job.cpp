@@ -1,8 +1,8 @@
 #include "exchange/TAXZB02Job.h"
 
 #include "jobs/JobRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 #include <QFile>
 

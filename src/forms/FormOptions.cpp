@@ -1,7 +1,7 @@
 #include "forms/FormOptions.h"
 
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 #include <QDomDocument>
 #include <QDomElement>

@@ -13,10 +13,10 @@
 #include "forms/MainFormDispatch.h"
 #include "jobs/BatchJob.h"
 #include "jobs/ProgramRights.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <QAction>
 #include <QCloseEvent>

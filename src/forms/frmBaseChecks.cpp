@@ -9,9 +9,9 @@
 #include "core/FieldHandlers.h"
 #include "core/Messages.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

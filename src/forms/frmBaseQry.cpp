@@ -5,10 +5,10 @@
 #include "core/Messages.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <QAction>
 #include <QHBoxLayout>

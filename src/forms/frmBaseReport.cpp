@@ -9,11 +9,11 @@
 #include "data/dmBase.h"
 #include "forms/FormOptions.h"
 #include "jobs/BatchJob.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 #include "report/ReportOutput.h"
 
 #include <QCheckBox>

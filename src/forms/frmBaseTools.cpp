@@ -9,8 +9,8 @@
 #include "core/Messages.h"
 #include "core/SqlBuilders.h"
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -5,9 +5,9 @@
 #include "core/Messages.h"
 #include "core/NumberUtils.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,9 +6,9 @@
 #include "core/SqlBuilders.h"
 #include "data/dmBase.h"
 #include "jobs/PostingHost.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/TrimText.h"
 
 #include <QAction>
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "core/Messages.h"
 #include "data/ScreenInterfaces.h"
 #include "forms/frmSingle.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/TrimText.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

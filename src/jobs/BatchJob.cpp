@@ -9,10 +9,10 @@
 #include "data/dmBase.h"
 #include "jobs/ProgramRights.h"
 #include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <QScopeGuard>
 

@@ -6,9 +6,9 @@
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "jobs/BatchJob.h"
-#include "platform/DelphiText.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QScopeGuard>
 #include <QTimer>

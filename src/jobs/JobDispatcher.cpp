@@ -10,10 +10,10 @@
 #include "jobs/BatchJob.h"
 #include "jobs/JobRegistry.h"
 #include "platform/Clock.h"
-#include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/SettingsStore.h"
+#include "platform/TrimText.h"
 
 #include <QDir>
 #include <QFile>

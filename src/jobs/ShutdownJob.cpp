@@ -1,7 +1,7 @@
 #include "jobs/ShutdownJob.h"
 
 #include "jobs/JobRegistry.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,8 +3,8 @@
 #include "core/Global.h"
 
 #include "mig/AllowanceMessage.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

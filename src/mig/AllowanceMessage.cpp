@@ -2,7 +2,7 @@
 #include "core/DataSetHelpers.h"
 
 #include "core/NumberUtils.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,10 +7,10 @@
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "platform/Clock.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QDateTime>
 #include <QDir>

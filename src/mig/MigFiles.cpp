@@ -3,10 +3,10 @@
 #include "core/Global.h"
 #include "core/NumberUtils.h"
 #include "core/TextUtils.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QDir>
 #include <QFile>

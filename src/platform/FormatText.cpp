@@ -3,8 +3,8 @@
 #include "platform/Variants.h"
 
 #include "platform/Codepage.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 
 #include <QMetaType>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "platform/Ini.h"
 
 #include "platform/Codepage.h"
-#include "platform/DelphiFormat.h"
 #include "platform/DurableFile.h"
+#include "platform/NumberText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "pos/CalcEngine.h"
 
 #include "core/Messages.h"
-#include "platform/DelphiFormat.h"
+#include "platform/NumberText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,8 +6,8 @@
 #include "core/NumberUtils.h"
 #include "data/OwnQuery.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 #include "pos/ItemLookup.h"
 
 #include <QScopeGuard>

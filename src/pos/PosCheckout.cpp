@@ -9,9 +9,9 @@
 #include "data/dmBase.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 #include "pos/PosBill.h"
 #include "pos/PosPayment.h"
 

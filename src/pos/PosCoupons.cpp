@@ -2,8 +2,8 @@
 
 #include "core/Global.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "pos/PosBill.h"
 #include "pos/PosPayment.h"
 

@@ -1,6 +1,6 @@
 #include "pos/PosPayment.h"
 
-#include "platform/DelphiFormat.h"
+#include "platform/NumberText.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 #include "data/OwnQuery.h"
 #include "data/dmBase.h"
 #include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "pos/PosBill.h"
 #include "pos/PosPayment.h"
 

@@ -4,8 +4,8 @@
 #include "core/SqlBuilders.h"
 #include "data/OwnQuery.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 
 #include <cmath>
 

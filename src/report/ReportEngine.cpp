@@ -1,9 +1,9 @@
 #include "report/ReportEngine.h"
 
 #include "platform/DateTime.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
+#include "platform/NumberText.h"
 #include "platform/Variants.h"
 #include "platform/db/Dataset.h"
 #include "report/ReportRender.h"

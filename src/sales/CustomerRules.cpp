@@ -3,8 +3,8 @@
 #include "core/DataSetHelpers.h"
 #include "core/IdChecks.h"
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,9 +4,9 @@
 #include "core/DataSetHelpers.h"
 #include "core/NowTexts.h"
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/TrimText.h"
 
 #include <QRandomGenerator>
 

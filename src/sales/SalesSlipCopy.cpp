@@ -6,8 +6,8 @@
 #include "core/DataSetHelpers.h"
 #include "core/NowTexts.h"
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 #include <QScopeGuard>
 #include <cmath>

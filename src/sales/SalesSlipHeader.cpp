@@ -9,8 +9,8 @@
 #include "core/Messages.h"
 #include "core/NowTexts.h"
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 #include <QScopeGuard>
 #include <utility>

@@ -4,8 +4,8 @@
 #include "sales/SalesSlipSupport.h"
 
 #include "core/DataSetHelpers.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 #include <QScopeGuard>
 

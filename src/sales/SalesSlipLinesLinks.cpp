@@ -5,8 +5,8 @@
 
 #include "core/DataSetHelpers.h"
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 #include <QScopeGuard>
 

@@ -8,8 +8,8 @@
 #include "core/Global.h"
 #include "core/NumberUtils.h"
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 #include <QScopeGuard>
 

@@ -3,8 +3,8 @@
 // price and credit dialogs.
 #include "sales/SalesSlipRules.h"
 
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,8 +9,8 @@
 #include "core/NowTexts.h"
 #include "core/NumberUtils.h"
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "platform/db/DatasetValues.h"
 
 #include <tuple>

@@ -1,9 +1,9 @@
 // Small helpers shared by the sales slip's rule files.
 #pragma once
 #include "core/DbTypes.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <QVariant>
 #include <cmath>

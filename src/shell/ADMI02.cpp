@@ -7,11 +7,11 @@
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
 #include "platform/Codepage.h"
-#include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QAction>
 #include <QCoreApplication>

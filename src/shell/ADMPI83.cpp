@@ -4,7 +4,7 @@
 #include "core/SqlBuilders.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 #include <QAction>
 #include <QFormLayout>

@@ -1,8 +1,8 @@
 #include "shell/CommandLine.h"
 
 #include "core/CallWork.h"
-#include "platform/DelphiText.h"
 #include "platform/MessageService.h"
+#include "platform/TrimText.h"
 
 #include <QTextStream>
 

@@ -4,8 +4,8 @@
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include "controls/DBGrid.h"
 

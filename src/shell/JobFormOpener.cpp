@@ -2,7 +2,7 @@
 
 #include "forms/FormRegistry.h"
 #include "forms/frmBase.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "shell/ProgramCodes.h"
 
 using namespace Qt::StringLiterals;

@@ -8,9 +8,9 @@
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
 #include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "shell/DispatcherLists.h"
 
 #include <QColor>

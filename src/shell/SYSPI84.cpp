@@ -6,9 +6,9 @@
 #include "core/Global.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/Process.h"
+#include "platform/TrimText.h"
 #include "platform/UiServices.h"
 
 #include <QBuffer>

@@ -6,10 +6,10 @@
 #include "core/SqlBuilders.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/Process.h"
+#include "platform/TrimText.h"
 #include "shell/DispatcherLists.h"
 
 #include <QCheckBox>

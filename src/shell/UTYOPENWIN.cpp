@@ -11,8 +11,8 @@
 #include "forms/FormRegistry.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

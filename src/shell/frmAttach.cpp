@@ -8,12 +8,12 @@
 #include "data/dmBase.h"
 #include "forms/frmSingle.h"
 #include "platform/AppServer.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/TrimText.h"
 #include "platform/UiServices.h"
 
 #include <QAction>

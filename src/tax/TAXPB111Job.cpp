@@ -3,8 +3,8 @@
 #include "core/Global.h"
 #include "data/dmBase.h"
 #include "jobs/JobRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "tax/VoucherInsert.h"
 
 using namespace Qt::StringLiterals;

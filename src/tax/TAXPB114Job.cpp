@@ -4,7 +4,7 @@
 #include "core/NumberUtils.h"
 #include "data/dmBase.h"
 #include "jobs/JobRegistry.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "tax/VoucherInsert.h"
 
 using namespace Qt::StringLiterals;

@@ -4,8 +4,8 @@
 #include "core/NumberUtils.h"
 #include "data/dmBase.h"
 #include "jobs/JobRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "tax/VoucherInsert.h"
 
 using namespace Qt::StringLiterals;

@@ -3,7 +3,7 @@
 #include "core/Global.h"
 #include "core/NumberUtils.h"
 #include "jobs/JobRegistry.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 #include <cmath>
 

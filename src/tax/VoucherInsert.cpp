@@ -3,8 +3,8 @@
 #include "core/Global.h"
 #include "data/dmBase.h"
 #include "jobs/BatchJob.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/db/Connection.h"
 #include "tax/TaxVoucher.h"
 

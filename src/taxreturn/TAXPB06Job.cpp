@@ -7,10 +7,10 @@
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "jobs/JobRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 #include "platform/db/Connection.h"
 
 #include <QDir>

@@ -5,11 +5,11 @@
 #include "data/dmBase.h"
 #include "jobs/JobRegistry.h"
 #include "platform/Codepage.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,8 +8,8 @@
 #include "data/dmBase.h"
 #include "jobs/JobRegistry.h"
 #include "platform/Clock.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "tracks/InvoiceTracks.h"
 
 using namespace Qt::StringLiterals;

@@ -6,8 +6,8 @@
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "jobs/JobRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "tracks/InvoiceTracks.h"
 
 #include <QScopeGuard>

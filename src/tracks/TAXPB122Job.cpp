@@ -11,9 +11,9 @@
 #include "jobs/JobRegistry.h"
 #include "mig/MigBatchJob.h"
 #include "platform/Clock.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QDir>
 #include <QDomDocument>

@@ -3,9 +3,9 @@
 #include "core/Global.h"
 #include "core/TextUtils.h"
 #include "mig/InvoiceMessages.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QDir>
 

@@ -3,8 +3,8 @@
 #include "core/SqlBuilders.h"
 #include "mig/InvoiceMessages.h"
 #include "platform/Clock.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "upload/UserCondition.h"
 
 using namespace Qt::StringLiterals;

@@ -2,8 +2,8 @@
 
 #include "core/TextUtils.h"
 #include "jobs/JobRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

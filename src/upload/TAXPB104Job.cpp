@@ -8,10 +8,10 @@
 #include "jobs/JobRegistry.h"
 #include "mig/InvoiceMessages.h"
 #include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QDir>
 #include <QScopeGuard>

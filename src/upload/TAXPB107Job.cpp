@@ -4,7 +4,7 @@
 #include "jobs/JobRegistry.h"
 #include "mig/InvoiceMessages.h"
 #include "platform/Clock.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "upload/UserCondition.h"
 
 using namespace Qt::StringLiterals;

@@ -2,7 +2,7 @@
 
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,9 +6,9 @@
 #include "jobs/JobRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 #include "platform/db/Connection.h"
 #include "vouchermedia/VoucherMedia.h"
 

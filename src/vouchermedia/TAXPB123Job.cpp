@@ -7,8 +7,8 @@
 #include "data/dmBase.h"
 #include "jobs/JobRegistry.h"
 #include "platform/Clock.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "platform/db/Connection.h"
 
 #include <QDate>

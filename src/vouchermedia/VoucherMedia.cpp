@@ -1,7 +1,7 @@
 #include "vouchermedia/VoucherMedia.h"
 
 #include "platform/Codepage.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "platform/db/Types.h"
 
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 #include "core/ClientDataSet.h"
 #include "core/RestReturn.h"
 #include "core/SqlBuilders.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Ini.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 #include "platform/db/DbTestSupport.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "core/RestReturn.h"
 #include "platform/Clock.h"
-#include "platform/DelphiText.h"
 #include "platform/MessageService.h"
+#include "platform/TrimText.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 #include "counters/CounterModule.h"
 
 #include "counters/CounterFixture.h"
-#include "platform/DelphiFormat.h"
+#include "platform/NumberText.h"
 #include "platform/db/ScriptBatches.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "data/DataModuleFixture.h"
 
 #include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Ini.h"
+#include "platform/NumberText.h"
 
 #include <QCoreApplication>
 #include <QProcess>

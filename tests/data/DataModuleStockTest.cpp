@@ -5,7 +5,7 @@
 #include "core/DateKinds.h"
 #include "core/Global.h"
 #include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
+#include "platform/NumberText.h"
 
 #include <functional>
 

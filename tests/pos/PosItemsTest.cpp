@@ -4,7 +4,7 @@
 #include "PosCashier.h"
 
 #include "core/Global.h"
-#include "platform/DelphiFormat.h"
+#include "platform/NumberText.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -6,8 +6,8 @@
 #include "forms/FormOptions.h"
 #include "mig/AllowanceMessage.h"
 #include "mig/MigBatchJob.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 #include <QFormLayout>
 #include <QPlainTextEdit>

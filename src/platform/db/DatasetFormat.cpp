@@ -2,7 +2,7 @@
 #include "platform/db/DatasetValues.h"
 
 #include "platform/DateTime.h"
-#include "platform/DelphiFormat.h"
+#include "platform/NumberText.h"
 
 #include <QStringList>
 #include <cmath>

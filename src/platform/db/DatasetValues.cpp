@@ -1,8 +1,8 @@
 #include "platform/db/DatasetValues.h"
 
 #include "platform/DateTime.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 
 #include <QRegularExpression>
 #include <cmath>

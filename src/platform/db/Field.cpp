@@ -1,7 +1,7 @@
 #include "platform/db/Field.h"
 
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DatasetImpl.h"
 #include "platform/db/DatasetValues.h"

@@ -2,9 +2,9 @@
 
 #include "platform/workbook/TemplateReport.h"
 
-#include "platform/DelphiFormat.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/Variants.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"

@@ -1,9 +1,9 @@
 // In-memory workbook and its .xlsx writer (libxlsxwriter).
 #include "platform/workbook/Workbook.h"
 
-#include "platform/DelphiFormat.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/OnDemandLibrary.h"
 
 #include <QFile>

@@ -16,11 +16,11 @@
 #include "dialogs/PasswordDlg.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -10,10 +10,10 @@
 #include "core/Messages.h"
 #include "core/SqlBuilders.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 #include "platform/db/Connection.h"
 #include "pos/PosPayment.h"
 

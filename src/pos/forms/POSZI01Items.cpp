@@ -12,10 +12,10 @@
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 #include "pos/ItemLookup.h"
 
 #include <QLabel>

@@ -11,9 +11,9 @@
 #include "data/OwnQuery.h"
 #include "data/dmBase.h"
 #include "platform/Clock.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 #include "pos/PosPayment.h"
 
 #include <QScopeGuard>

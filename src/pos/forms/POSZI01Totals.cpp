@@ -9,9 +9,9 @@
 #include "core/NumberUtils.h"
 #include "data/OwnQuery.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
 
 #include <QLabel>
 #include <QScopeGuard>

@@ -1,7 +1,7 @@
 #include "posting/engines/BondedTxn.h"
 
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "posting/framework/ConfirmM.h"
 
 using namespace Qt::StringLiterals;

@@ -2,9 +2,9 @@
 
 #include "core/DateKinds.h"
 #include "core/NumberUtils.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/FormatText.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 #include <QHash>
 

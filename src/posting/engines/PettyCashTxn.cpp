@@ -1,6 +1,6 @@
 #include "posting/engines/PettyCashTxn.h"
 
-#include "platform/DelphiFormat.h"
+#include "platform/NumberText.h"
 #include "posting/framework/ConfirmM.h"
 
 using namespace Qt::StringLiterals;

@@ -1,9 +1,9 @@
 #include "posting/engines/PurchaseReceiptTxn.h"
 
 #include "core/NumberUtils.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/FormatText.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include "posting/engines/ReceiptTotals.h"
 
 #include "core/NumberUtils.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "posting/framework/LineUpdaterSupport.h"
 
 #include <algorithm>

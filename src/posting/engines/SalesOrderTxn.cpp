@@ -1,9 +1,9 @@
 #include "posting/engines/SalesOrderTxn.h"
 
 #include "core/NumberUtils.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
+#include "platform/NumberText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,10 +2,10 @@
 
 #include "core/DateArith.h"
 #include "core/NumberUtils.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "posting/framework/ConfirmM.h"
 #include "posting/framework/LineUpdaterSupport.h"
 

@@ -1,6 +1,6 @@
 #include "posting/engines/SubcontractTxn.h"
 
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "posting/engines/TxnACPI02.h"
 
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "posting/framework/ConfirmM.h"
 
 using namespace Qt::StringLiterals;

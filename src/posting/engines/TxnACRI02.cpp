@@ -1,6 +1,6 @@
 #include "posting/engines/TxnACRI02.h"
 
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "posting/framework/ConfirmM.h"
 #include "posting/framework/LineUpdaterSupport.h"
 

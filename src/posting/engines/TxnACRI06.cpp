@@ -1,9 +1,9 @@
 #include "posting/engines/TxnACRI06.h"
 
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "posting/framework/ConfirmM.h"
 #include "posting/framework/LineUpdaterSupport.h"
 

@@ -1,7 +1,7 @@
 #include "posting/engines/TxnACTI10.h"
 
 #include "core/NumberUtils.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "posting/framework/ConfirmM.h"
 
 using namespace Qt::StringLiterals;

@@ -1,10 +1,10 @@
 #include "posting/engines/TxnCOPI07.h"
 
 #include "core/NumberUtils.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "posting/framework/ConfirmM.h"
 
 using namespace Qt::StringLiterals;

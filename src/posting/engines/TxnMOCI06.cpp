@@ -1,7 +1,7 @@
 #include "posting/engines/TxnMOCI06.h"
 
 #include "core/NumberUtils.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "posting/engines/ReceiptTotals.h"
 #include "posting/framework/ConfirmM.h"
 #include "posting/framework/StockChecks.h"

@@ -1,7 +1,7 @@
 #include "posting/engines/TxnPURI11.h"
 
 #include "core/NumberUtils.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "posting/framework/ConfirmM.h"
 #include "posting/framework/StockChecks.h"
 

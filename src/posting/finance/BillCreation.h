@@ -7,7 +7,7 @@
 #pragma once
 #include "qn_export.h"
 
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "posting/framework/LineUpdaterSupport.h"
 #include "posting/framework/updBASE.h"
 

@@ -1,7 +1,7 @@
 // What the finance updaters share beside the line updaters' statement helpers:
 // a message key of source columns and the test of a payment line on its note.
 #pragma once
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "posting/framework/LineUpdaterSupport.h"
 
 #include <initializer_list>

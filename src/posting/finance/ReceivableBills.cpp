@@ -4,9 +4,9 @@
 // (ACRTA) with its line "0001" (ACRTB); a delivery that offsets an advance bill
 // adds the offset line "0002" and its exchange difference "0003".
 #include "core/NumberUtils.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "posting/finance/BillCreation.h"
 #include "posting/finance/FinanceSupport.h"
 #include "posting/finance/FinanceUpdaters.h"

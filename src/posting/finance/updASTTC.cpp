@@ -1,5 +1,5 @@
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "posting/finance/FinanceSupport.h"
 #include "posting/finance/FinanceUpdaters.h"
 

@@ -1,4 +1,4 @@
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "posting/finance/FinanceSupport.h"
 #include "posting/finance/FinanceUpdaters.h"
 

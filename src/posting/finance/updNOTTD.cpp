@@ -1,6 +1,6 @@
 #include "core/TextUtils.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "posting/finance/FinanceSupport.h"
 #include "posting/finance/FinanceUpdaters.h"
 

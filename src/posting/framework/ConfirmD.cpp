@@ -12,10 +12,10 @@
 #include "counters/CounterModule.h"
 #include "data/dmBase.h"
 #include "platform/Clock.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/FormatText.h"
 #include "platform/MessageService.h"
+#include "platform/TrimText.h"
 
 #include <QDate>
 #include <QScopeGuard>

@@ -2,10 +2,10 @@
 
 #include "core/NumberUtils.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "platform/db/Types.h"
 
 #include <algorithm>

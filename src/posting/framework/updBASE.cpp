@@ -4,7 +4,7 @@
 
 #include "core/Global.h"
 #include "core/Messages.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "posting/framework/ConfirmD.h"
 
 #include <algorithm>

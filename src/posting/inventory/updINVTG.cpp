@@ -1,5 +1,5 @@
 #include "core/NumberUtils.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "posting/inventory/LendingUpdater.h"
 #include "posting/inventory/UpdaterSupport.h"
 

@@ -2,8 +2,8 @@
 // of a source column, an insert statement and a counter's first number.
 #pragma once
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "posting/framework/LineUpdaterSupport.h"
 
 #include <QRegularExpression>

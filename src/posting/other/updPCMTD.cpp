@@ -1,4 +1,4 @@
-#include "platform/DelphiFormat.h"
+#include "platform/NumberText.h"
 #include "posting/framework/LineUpdaterSupport.h"
 #include "posting/other/PettyCashUpdaters.h"
 

@@ -1,7 +1,7 @@
 #include "core/NumberUtils.h"
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "posting/framework/LineUpdaterSupport.h"
 #include "posting/purchase/PurchaseUpdaters.h"
 

@@ -1,6 +1,6 @@
 #include "core/NumberUtils.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "posting/framework/LineUpdaterSupport.h"
 #include "posting/sales/CustomerUpdaters.h"
 

@@ -1,5 +1,5 @@
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "posting/framework/LineUpdaterSupport.h"
 #include "posting/sales/CustomerUpdaters.h"
 

@@ -1,5 +1,5 @@
 #include "core/NumberUtils.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "posting/framework/LineUpdaterSupport.h"
 #include "posting/sales/LineUpdaters.h"
 

@@ -1,6 +1,6 @@
 #include "core/Global.h"
-#include "platform/DelphiText.h"
 #include "platform/MessageService.h"
+#include "platform/TrimText.h"
 #include "posting/framework/LineUpdaterSupport.h"
 #include "posting/sales/LineUpdaters.h"
 

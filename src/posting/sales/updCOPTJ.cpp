@@ -1,4 +1,4 @@
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "posting/framework/LineUpdaterSupport.h"
 #include "posting/sales/LineUpdaters.h"
 

@@ -1,6 +1,6 @@
 #include "core/TextUtils.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "platform/db/Types.h"
 #include "posting/framework/LineUpdaterSupport.h"
 #include "posting/sales/InvoiceNumbers.h"

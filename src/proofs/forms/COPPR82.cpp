@@ -7,10 +7,10 @@
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "proofs/ReceiptPrint.h"
 #include "proofs/forms/ProofReport.h"
 

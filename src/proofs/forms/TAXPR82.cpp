@@ -8,11 +8,11 @@
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
 #include "platform/Codepage.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
+#include "platform/TrimText.h"
 #include "proofs/forms/ProofReport.h"
 
 #include <QFile>

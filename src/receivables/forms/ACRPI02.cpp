@@ -10,9 +10,9 @@
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "receivables/ClosingBill.h"
 
 #include <QAction>

@@ -10,8 +10,8 @@
 #include "core/Global.h"
 #include "core/IdChecks.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "receivables/ClosingBill.h"
 
 #include <QScopeGuard>

@@ -9,8 +9,8 @@
 #include "core/Global.h"
 #include "core/NumberUtils.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "receivables/ClosingBill.h"
 
 #include <QHash>

@@ -6,7 +6,7 @@
 #include "core/DataSetHelpers.h"
 #include "core/NumberUtils.h"
 #include "data/dmBase.h"
-#include "platform/DelphiFormat.h"
+#include "platform/NumberText.h"
 
 #include <QScopeGuard>
 

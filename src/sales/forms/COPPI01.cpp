@@ -9,8 +9,8 @@
 #include "core/Global.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "sales/CustomerRules.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 #include "controls/DBGrid.h"
 #include "controls/EditControls.h"
 #include "core/DataSetHelpers.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 #include <functional>
 

@@ -4,8 +4,8 @@
 #include "controls/EditControls.h"
 #include "core/Global.h"
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "sales/forms/COPPI08.h"
 
 #include <QFormLayout>

@@ -6,8 +6,8 @@
 #include "controls/DBGrid.h"
 #include "controls/EditControls.h"
 #include "core/DataSetHelpers.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 #include <QAction>
 #include <QScopeGuard>

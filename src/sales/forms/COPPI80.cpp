@@ -7,10 +7,10 @@
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
+#include "platform/TrimText.h"
 #include "sales/forms/COPPI80DF.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 #include "core/DataSetHelpers.h"
 #include "core/NowTexts.h"
 #include "data/dmBase.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "sales/forms/COPPI80.h"
 
 #include <QEvent>

@@ -5,7 +5,7 @@
 #include "core/DataSetHelpers.h"
 #include "core/IdChecks.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 #include <QFormLayout>
 #include <QLabel>

@@ -12,8 +12,8 @@
 #include "core/SqlBuilders.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "tax/TaxVoucher.h"
 
 #include <QAction>

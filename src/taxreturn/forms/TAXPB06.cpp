@@ -7,7 +7,7 @@
 #include "controls/RangeControls.h"
 #include "core/Global.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "taxreturn/TAXPB06Job.h"
 
 #include <QFormLayout>

@@ -6,7 +6,7 @@
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "taxreturn/TAXPB07Job.h"
 
 #include <QDir>

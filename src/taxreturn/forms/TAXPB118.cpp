@@ -9,7 +9,7 @@
 #include "core/TextUtils.h"
 #include "forms/FormRegistry.h"
 #include "platform/Codepage.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "taxreturn/TAXPB118Job.h"
 
 #include <QFormLayout>

@@ -5,8 +5,8 @@
 #include "core/DataSetHelpers.h"
 #include "core/DateKinds.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

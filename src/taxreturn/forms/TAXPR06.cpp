@@ -7,8 +7,8 @@
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/FormatText.h"
+#include "platform/TrimText.h"
 
 #include <QFormLayout>
 #include <QVBoxLayout>

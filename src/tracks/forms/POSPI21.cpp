@@ -4,8 +4,8 @@
 #include "controls/EditControls.h"
 #include "core/IdChecks.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

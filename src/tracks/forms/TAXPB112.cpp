@@ -5,8 +5,8 @@
 #include "controls/RangeControls.h"
 #include "forms/FormOptions.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "tracks/TAXPB112Job.h"
 
 #include <QFormLayout>

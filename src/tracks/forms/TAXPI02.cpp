@@ -3,8 +3,8 @@
 #include "controls/ChoiceControls.h"
 #include "controls/EditControls.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "tracks/InvoiceTracks.h"
 
 #include <QFormLayout>

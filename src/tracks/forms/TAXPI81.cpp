@@ -10,10 +10,10 @@
 #include "core/SqlBuilders.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiText.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/TrimText.h"
 #include "platform/UiServices.h"
 #include "tracks/InvoiceTracks.h"
 

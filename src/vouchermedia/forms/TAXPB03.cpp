@@ -9,7 +9,7 @@
 #include "forms/FormOptions.h"
 #include "forms/FormRegistry.h"
 #include "platform/Codepage.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "vouchermedia/TAXPB03Job.h"
 
 #include <QFormLayout>

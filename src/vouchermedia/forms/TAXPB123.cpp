@@ -7,7 +7,7 @@
 #include "core/SystemServices.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 #include "vouchermedia/TAXPB123Job.h"
 
 #include <QDate>

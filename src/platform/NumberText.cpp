@@ -1,4 +1,4 @@
-#include "platform/DelphiFormat.h"
+#include "platform/NumberText.h"
 
 #include "platform/Errors.h"
 

@@ -1,6 +1,6 @@
-#include "platform/DelphiFormat.h"
-#include "platform/DelphiText.h"
+#include "platform/NumberText.h"
 #include "platform/Errors.h"
+#include "platform/TrimText.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 
 using namespace plat;
 
-TEST(DelphiFormat, FormatFixedRoundsTheDecimalFormHalfAwayFromZero)
+TEST(NumberText, FormatFixedRoundsTheDecimalFormHalfAwayFromZero)
 {
     struct Case {
         double value;
@@ -48,7 +48,7 @@ TEST(DelphiFormat, FormatFixedRoundsTheDecimalFormHalfAwayFromZero)
 }
 
 // The decimal form is taken from std::to_chars: the same digits as "%.*e" of printf.
-TEST(DelphiFormat, DecimalDigitsAsPrintfWritesThem)
+TEST(NumberText, DecimalDigitsAsPrintfWritesThem)
 {
     std::mt19937_64 random(18);
     for (int i = 0; i < 20000; ++i) {
@@ -73,7 +73,7 @@ TEST(DelphiFormat, DecimalDigitsAsPrintfWritesThem)
 }
 
 // The rounded value without its text is the text read back, to the last bit.
-TEST(DelphiFormat, FixedValueIsTheFixedTextReadBack)
+TEST(NumberText, FixedValueIsTheFixedTextReadBack)
 {
     std::mt19937_64 random(7);
     std::vector<double> values { 0.0, -0.0, 0.5, -0.5, 2.675, 9.995, 1e-20, -1e-20, 1e300,
@@ -96,7 +96,7 @@ TEST(DelphiFormat, FixedValueIsTheFixedTextReadBack)
     EXPECT_THROW(fixedValue(-INFINITY, 2), ConvertError);
 }
 
-TEST(DelphiFormat, FloatToStrKeepsFifteenDigits)
+TEST(NumberText, FloatToStrKeepsFifteenDigits)
 {
     struct Case {
         double value;
@@ -119,14 +119,14 @@ TEST(DelphiFormat, FloatToStrKeepsFifteenDigits)
         EXPECT_EQ(floatToStr(c.value), QString::fromLatin1(c.expected)) << "floatToStr(" << c.value << ")";
 }
 
-TEST(DelphiFormat, ZeroPad)
+TEST(NumberText, ZeroPad)
 {
     EXPECT_EQ(formatZeroPad(5, 4), u"0005"_s);
     EXPECT_EQ(formatZeroPad(-5, 4), u"-0005"_s);
     EXPECT_EQ(formatZeroPad(12345, 2), u"12345"_s);
 }
 
-TEST(DelphiFormat, TextToNumber)
+TEST(NumberText, TextToNumber)
 {
     double d = 0;
     EXPECT_TRUE(tryStrToFloat(u" 1.5 "_s, d));
@@ -154,7 +154,7 @@ TEST(DelphiFormat, TextToNumber)
     }
 }
 
-TEST(DelphiText, TrimRemovesBlanksAndControlCharacters)
+TEST(TrimText, TrimRemovesBlanksAndControlCharacters)
 {
     EXPECT_EQ(plat::trim(u"\t a b \r\n"_s), u"a b"_s);
     EXPECT_EQ(plat::trimLeft(u"\x01 x "_s), u"x "_s);

@@ -1,4 +1,4 @@
-#include "platform/DelphiText.h"
+#include "platform/TrimText.h"
 
 namespace plat {
 namespace {
