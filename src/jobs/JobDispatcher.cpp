@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
+#include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/TrimText.h"
 
@@ -95,8 +96,9 @@ class JobDispatcher::RowLock {
 public:
     explicit RowLock(const Key &xKey)
     {
-        const QString folder
-            = (Glb->MyDataPath.isEmpty() ? QDir::tempPath() + u'/' : Glb->MyDataPath) + u"DISPATCH"_s;
+        const QString folder = plat::paths::toLocal(plat::paths::withSlash(
+                                   Glb->MyDataPath.isEmpty() ? QDir::tempPath() : Glb->MyDataPath))
+            + u"DISPATCH"_s;
         plat::makeOwnerOnlyFolder(folder);
         QString name = keyText(xKey);
         for (QChar &c : name)
