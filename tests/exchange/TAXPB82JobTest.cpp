@@ -119,12 +119,9 @@ TEST_F(TAXPB82JobTest, AnotherLiveSlipWithTheNumberRefusesTheInvoice)
         u"INSERT INTO COPTG (TG001,TG002,TG014,TG015,TG038,TG263,TG023,TG257,TG016) VALUES "
         u"('2309','20240109001','AB00000001','53212539','202401','N','N','N','7')"_s);
     auto form = run(kJanuaryDates);
-    EXPECT_TRUE(form->resultText().contains(u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:AB00000001 銷貨單號: "
-                                            u"2301-20240105001,2309-20240109001"_s))
-        << form->resultText().toStdString();
-    EXPECT_FALSE(files(outDir).contains(u"A0101-AB00000001-202401.XML"_s));
+    expectRefusedAsDuplicate(form->resultText(), u"AB00000001"_s, u"2301-20240105001,2309-20240109001"_s,
+        u"A0101-AB00000001-202401.XML"_s);
     EXPECT_TRUE(files(outDir).contains(u"A0101-AB00000003-202401.XML"_s));
-    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC WHERE WC001='AB00000001'"_s).isEmpty());
     EXPECT_EQ(column(u"SELECT TG259 FROM COPTG WHERE TG002='20240105001'"_s), QStringList { u"N"_s });
 }
 
@@ -136,11 +133,8 @@ TEST_F(TAXPB82JobTest, ASaleAndItsReturnUnderOneNumberAreRefused)
         u"INSERT INTO COPTG (TG001,TG002,TG014,TG015,TG016,TG021,TG023,TG038,TG045,TG046,TG257,TG263) VALUES "
         u"('2301','20240131001','AB00000001','22099131','7','20240131','Y','202401',-1000,-50,'N','N')"_s);
     auto form = run(kJanuaryDates);
-    EXPECT_TRUE(form->resultText().contains(u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:AB00000001 銷貨單號: "
-                                            u"2301-20240105001,2301-20240131001"_s))
-        << form->resultText().toStdString();
-    EXPECT_FALSE(files(outDir).contains(kA0101Files[0]));
-    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC WHERE WC001='AB00000001'"_s).isEmpty());
+    expectRefusedAsDuplicate(
+        form->resultText(), u"AB00000001"_s, u"2301-20240105001,2301-20240131001"_s, kA0101Files[0]);
     EXPECT_EQ(column(u"SELECT DISTINCT TG259 FROM COPTG WHERE TG014='AB00000001'"_s), QStringList { u"N"_s });
 }
 

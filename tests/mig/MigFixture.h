@@ -135,6 +135,19 @@ protected:
         EXPECT_EQ(bytes(file), bytes(golden)) << name.toStdString();
     }
 
+    // A run that refused the invoice xNumber because another live slip carries
+    // its number (xSlips, as the line lists them): the reason said, no file of
+    // it written, nothing of it staged.
+    void expectRefusedAsDuplicate(
+        const QString &xResult, const QString &xNumber, const QString &xSlips, const QString &xFile)
+    {
+        EXPECT_TRUE(xResult.contains(
+            u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:"_s + xNumber + u" 銷貨單號: "_s + xSlips))
+            << xResult.toStdString();
+        EXPECT_FALSE(files(outDir).contains(xFile));
+        EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC WHERE WC001='"_s + xNumber + u"'"_s).isEmpty());
+    }
+
     QString outDir;
 };
 

@@ -82,6 +82,25 @@ protected:
         field.setAsString(xValue);
         field.onValidate = handler;
     }
+    // A new e-invoice slip of customer K1 (kind 7) with one line of 105 being typed, not yet posted.
+    static void startSlipOfOneLine(TfrmCOPPI80 &f)
+    {
+        ASSERT_TRUE(f.DoMyInsert());
+        TDataSet &m = f.qryMaster;
+        ASSERT_TRUE(put(m, u"TG042"_s, u"2024/03/15"_s));
+        ASSERT_TRUE(put(m, u"TG001"_s, u"2300"_s));
+        ASSERT_TRUE(put(m, u"TG004"_s, u"K1"_s));
+        ASSERT_TRUE(put(m, u"TG016"_s, u"7"_s));
+        TDataSet &d = f.qryDetail;
+        if (!f.grdDetailEnter() || d.state() != plat::db::DataSetState::Insert)
+            d.append();
+        for (const auto &[field, value] :
+            { std::pair { u"TH004"_s, u"ITEM1"_s }, std::pair { u"TH007"_s, u"W1"_s },
+                std::pair { u"TH008"_s, u"1"_s }, std::pair { u"TH009"_s, u"PCS"_s } })
+            d.fieldByName(field).setAsString(value);
+        d.fieldByName(u"TH013"_s).setAsFloat(105);
+        f.Rules().DoMyTax();
+    }
     static bool enabled(TfrmCOPPI80 &f, const QString &xField)
     {
         QWidget *control = f.tsEInvoice->findChild<QWidget *>(u"ed"_s + xField);
@@ -134,21 +153,8 @@ TEST_F(EInvoiceSlip, CarrierCheckAndCopy)
 TEST_F(EInvoiceSlip, NewSlipIsSavedWithItsStampAndDefaults)
 {
     auto f = openForm<TfrmCOPPI80>(dm.get(), texts());
-    ASSERT_TRUE(f->DoMyInsert());
-    TDataSet &m = f->qryMaster;
-    ASSERT_TRUE(put(m, u"TG042"_s, u"2024/03/15"_s));
-    ASSERT_TRUE(put(m, u"TG001"_s, u"2300"_s));
-    ASSERT_TRUE(put(m, u"TG004"_s, u"K1"_s));
-    ASSERT_TRUE(put(m, u"TG016"_s, u"7"_s));
+    ASSERT_NO_FATAL_FAILURE(startSlipOfOneLine(*f));
     TDataSet &d = f->qryDetail;
-    if (!f->grdDetailEnter() || d.state() != plat::db::DataSetState::Insert)
-        d.append();
-    for (const auto &[field, value] :
-        { std::pair { u"TH004"_s, u"ITEM1"_s }, std::pair { u"TH007"_s, u"W1"_s },
-            std::pair { u"TH008"_s, u"1"_s }, std::pair { u"TH009"_s, u"PCS"_s } })
-        d.fieldByName(field).setAsString(value);
-    d.fieldByName(u"TH013"_s).setAsFloat(105);
-    f->Rules().DoMyTax();
     d.post();
     shown();
     ASSERT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
@@ -164,21 +170,8 @@ TEST_F(EInvoiceSlip, ASlipFinishedWithEnterSavesItsLinesOnly)
 {
     auto f = openForm<TfrmCOPPI80>(dm.get(), texts());
     f->show();
-    ASSERT_TRUE(f->DoMyInsert());
-    TDataSet &m = f->qryMaster;
-    ASSERT_TRUE(put(m, u"TG042"_s, u"2024/03/15"_s));
-    ASSERT_TRUE(put(m, u"TG001"_s, u"2300"_s));
-    ASSERT_TRUE(put(m, u"TG004"_s, u"K1"_s));
-    ASSERT_TRUE(put(m, u"TG016"_s, u"7"_s));
+    ASSERT_NO_FATAL_FAILURE(startSlipOfOneLine(*f));
     TDataSet &d = f->qryDetail;
-    if (!f->grdDetailEnter() || d.state() != plat::db::DataSetState::Insert)
-        d.append();
-    for (const auto &[field, value] :
-        { std::pair { u"TH004"_s, u"ITEM1"_s }, std::pair { u"TH007"_s, u"W1"_s },
-            std::pair { u"TH008"_s, u"1"_s }, std::pair { u"TH009"_s, u"PCS"_s } })
-        d.fieldByName(field).setAsString(value);
-    d.fieldByName(u"TH013"_s).setAsFloat(105);
-    f->Rules().DoMyTax();
     shown();
     // Enter on the line's last cell: the line is posted and an empty one follows.
     DatasetModel *model = f->grdDetail->datasetModel();

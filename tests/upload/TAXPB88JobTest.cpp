@@ -57,11 +57,8 @@ TEST_F(TAXPB88JobTest, ASaleAndItsReturnUnderOneNumberAreRefused)
         u"INSERT INTO COPTG (TG001,TG002,TG014,TG015,TG016,TG021,TG023,TG038,TG045,TG046,TG257,TG263) VALUES "
         u"('2301','20240131001','AB00000011','22099131','7','20240131','Y','202401',-1000,-50,'Y','N')"_s);
     auto form = run(kJanuaryDates);
-    EXPECT_TRUE(form->resultText().contains(u"XXX 銷貨單 發生同店重號.放棄上傳.發票號碼:AB00000011 銷貨單號: "
-                                            u"2301-20240110001,2301-20240131001"_s))
-        << form->resultText().toStdString();
-    EXPECT_FALSE(files(outDir).contains(kA0401Files[0]));
-    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC WHERE WC001='AB00000011'"_s).isEmpty());
+    expectRefusedAsDuplicate(
+        form->resultText(), u"AB00000011"_s, u"2301-20240110001,2301-20240131001"_s, kA0401Files[0]);
     EXPECT_EQ(column(u"SELECT DISTINCT TG259 FROM COPTG WHERE TG014='AB00000011'"_s), QStringList { u"N"_s });
     EXPECT_EQ(column(u"SELECT TA259 FROM ACRTA WHERE TA015='AB00000011'"_s), QStringList { u"N"_s });
 }

@@ -62,6 +62,20 @@ protected:
                 << fault.rule.toStdString();
         }
     }
+    // The cashier bills' upload refuses each document before its commit (its
+    // temporary folder on another file system): no file, no mark, no staging.
+    void expectRefusedBeforeItsCommit()
+    {
+        auto job = run<TAXPB141Job>(kJanuaryDates);
+        const QString result = job->resultText();
+        EXPECT_TRUE(result.contains(u"XXX-無法儲存XML檔"_s)) << result.toStdString();
+        EXPECT_GE(job->FErrors, 1);
+        EXPECT_EQ(job->FCommits, 0);
+        EXPECT_TRUE(placed(outDir).isEmpty());
+        EXPECT_TRUE(column(u"SELECT TAXNO FROM POSTA WHERE TG259='Y'"_s).isEmpty());
+        EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC"_s).isEmpty());
+        EXPECT_TRUE(placed(MigTempFolder(outDir)).filter(u".XML@"_s).isEmpty());
+    }
     std::unique_ptr<SmallFileSystem> disk;
 };
 
@@ -161,15 +175,7 @@ TEST_F(UploadsOnAMount, ATemporaryFolderOnAnotherFileSystemMarksNothing)
 {
     if (!mount(MigTempFolder(outDir)))
         GTEST_SKIP() << "mounting a small file system over the temporary folder needs root";
-    auto job = run<TAXPB141Job>(kJanuaryDates);
-    const QString result = job->resultText();
-    EXPECT_TRUE(result.contains(u"XXX-無法儲存XML檔"_s)) << result.toStdString();
-    EXPECT_GE(job->FErrors, 1);
-    EXPECT_EQ(job->FCommits, 0);
-    EXPECT_TRUE(placed(outDir).isEmpty());
-    EXPECT_TRUE(column(u"SELECT TAXNO FROM POSTA WHERE TG259='Y'"_s).isEmpty());
-    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC"_s).isEmpty());
-    EXPECT_TRUE(placed(MigTempFolder(outDir)).filter(u".XML@"_s).isEmpty());
+    expectRefusedBeforeItsCommit();
 }
 
 // The same without a mount: a link to a folder of /dev/shm (another file system
@@ -249,15 +255,7 @@ TEST_F(UploadsBesideAShare, AFileLeftInTheFormerFolderIsPlacedOnEitherFileSystem
 TEST_F(UploadsBesideAShare, ATemporaryFolderOnAnotherFileSystemMarksNothing)
 {
     ASSERT_TRUE(QFile::link(otherFileSystem(), MigTempFolder(outDir)));
-    auto job = run<TAXPB141Job>(kJanuaryDates);
-    const QString result = job->resultText();
-    EXPECT_TRUE(result.contains(u"XXX-無法儲存XML檔"_s)) << result.toStdString();
-    EXPECT_GE(job->FErrors, 1);
-    EXPECT_EQ(job->FCommits, 0);
-    EXPECT_TRUE(placed(outDir).isEmpty());
-    EXPECT_TRUE(column(u"SELECT TAXNO FROM POSTA WHERE TG259='Y'"_s).isEmpty());
-    EXPECT_TRUE(column(u"SELECT WC001 FROM TAXWC"_s).isEmpty());
-    EXPECT_TRUE(placed(MigTempFolder(outDir)).filter(u".XML@"_s).isEmpty());
+    expectRefusedBeforeItsCommit();
 }
 
 // Only a document's own file, not sent and not in the folder yet, is placed: a
