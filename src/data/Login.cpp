@@ -87,35 +87,24 @@ QString disableDateYmd(const QString &xStored)
     };
     if (xStored.size() == 8 && digits(xStored))
         return IsValidYmd(xStored) ? xStored : QString();
-    QStringList parts;
-    if (xStored.size() == 7 && digits(xStored)) { // an ROC "YYYMMDD"
-        parts = { xStored.left(3), xStored.mid(3, 2), xStored.mid(5, 2) };
-    } else {
-        // A shown date: three numbers split by one separator.
-        const auto cut = std::find_if(xStored.begin(), xStored.end(), [](QChar c) { return !c.isDigit(); });
-        if (cut == xStored.end())
-            return QString();
-        parts = xStored.split(*cut);
-    }
-    if (parts.size() != 3 || !std::all_of(parts.begin(), parts.end(), digits))
+    // An ROC "YYYMMDD", or a shown date: three numbers split by one separator.
+    const QString text = xStored.size() == 7 && digits(xStored)
+        ? xStored.left(3) + u'/' + xStored.mid(3, 2) + u'/' + xStored.mid(5, 2)
+        : xStored;
+    const auto cut = std::find_if(text.begin(), text.end(), [](QChar c) { return !c.isDigit(); });
+    if (cut == text.end())
         return QString();
-    // The year stands first (four digits, or an ROC year of up to three) or
-    // last (four digits, after month and day in the order of the date kind).
-    int year = 0, month = 0, day = 0;
-    if (parts[2].size() == 4 && parts[0].size() <= 2 && parts[1].size() <= 2) {
-        const bool dayFirst = Glb && Glb->DateKind == 3;
-        year = parts[2].toInt();
-        month = parts[dayFirst ? 1 : 0].toInt();
-        day = parts[dayFirst ? 0 : 1].toInt();
-    } else if (parts[0].size() <= 4 && parts[1].size() <= 2 && parts[2].size() <= 2) {
-        year = parts[0].toInt() + (parts[0].size() <= 3 ? 1911 : 0);
-        month = parts[1].toInt();
-        day = parts[2].toInt();
-    } else {
+    const QString separator(*cut);
+    const QStringList parts = text.split(separator);
+    if (parts.size() != 3 || !std::all_of(parts.begin(), parts.end(), digits)
+        || !std::all_of(parts.begin(), parts.end(), [](const QString &part) { return part.size() <= 4; }))
         return QString();
-    }
-    const QString ymd = QString::number(year).rightJustified(4, u'0')
-        + QString::number(month).rightJustified(2, u'0') + QString::number(day).rightJustified(2, u'0');
+    // The year stands last (four digits, month and day before it as the date kind
+    // orders them), or first: four digits, or an ROC year of up to three.
+    const int kind = parts[2].size() == 4 ? (Glb && Glb->DateKind == 3 ? 3 : 2)
+        : parts[0].size() == 4            ? 1
+                                          : 5;
+    const QString ymd = DisplayToYmdByKind(text, kind, separator);
     return ymd.size() == 8 && IsValidYmd(ymd) ? ymd : QString();
 }
 

@@ -64,23 +64,18 @@ QString keyText(const JobDispatcher::Key &key)
     return key.date + u'-' + key.time + u'-' + key.company + u'-' + key.progID;
 }
 
-// A row back to waiting when the dispatcher that claimed it is gone.
-const QString kAbandonedSYSKA = u" UPDATE ##SYSKA SET KA006=0,KA005=:KA005,KA011=:KA011 WHERE KA006=1 AND "
-                                u"KA007=:KA007 AND KA001=:KA001 "
-                                u"AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
 // A running row's sign of life: its version counter moved on.
 const QString kBeatSYSKA
     = u" UPDATE SYSKA SET FLAG=(CASE WHEN FLAG IS NULL OR FLAG>=999 THEN 1 ELSE FLAG+1 END) "
       u"WHERE KA006=1 AND KA007=? AND KA001=? AND KA002=? AND KA003=? AND KA004=? "_s;
-// A row of another workstation back to waiting when it gave no sign of life.
-const QString kSilentSYSKA
+// The running rows of a company, with the workstation and the sign of life of each.
+const QString kRunningSYSKA
+    = u" SELECT KA001,KA002,KA003,KA004,KA007,ISNULL(FLAG,0) AS BEAT FROM ##SYSKA WHERE KA006=1 "
+      u"AND KA003=:KA003 "_s;
+// A running row back to waiting, only as it was seen (workstation and sign of life).
+const QString kPutBackSYSKA
     = u" UPDATE ##SYSKA SET KA006=0,KA005=:KA005,KA011=:KA011 WHERE KA006=1 AND KA007=:KA007 "
       u"AND ISNULL(FLAG,0)=:FLAG AND KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
-const QString kRunningElsewhereSYSKA
-    = u" SELECT KA001,KA002,KA003,KA004,KA007,ISNULL(FLAG,0) AS BEAT FROM ##SYSKA WHERE KA006=1 "
-      u"AND KA007<>:KA007 AND KA003=:KA003 "_s;
-const QString kRunningHereSYSKA
-    = u" SELECT KA001,KA002,KA003,KA004 FROM ##SYSKA WHERE KA006=1 AND KA007=:KA007 AND KA003=:KA003 "_s;
 
 QVariantList keyTerms(const JobDispatcher::Key &key)
 {
@@ -129,78 +124,58 @@ JobDispatcher::~JobDispatcher() = default;
 
 int JobDispatcher::recoverAbandoned(const QString &xCompany, int xSilentMinutes, SilentRows *xSeen)
 {
-    if (xSeen && xSilentMinutes <= 0)
-        xSeen->clear(); // counted anew once the site sets a time
-    int recovered = xSilentMinutes > 0 && xSeen ? recoverSilent(xCompany, xSilentMinutes, *xSeen) : 0;
-    OwnQuery running = OwnQuery::company(*dm, u"qryRunningHere"_s);
+    OwnQuery running = OwnQuery::company(*dm, u"qryRunning"_s);
     const auto onError = [this](const QString &line) { error(line); };
-    if (!dm->PrepareSQL(&running, kRunningHereSYSKA, true)
-        || !RunSQLWithErrorLine(
-            *dm, &running, QVariantList { Glb->ComputerName, xCompany }, 0, false, onError))
+    if (!dm->PrepareSQL(&running, kRunningSYSKA, true)
+        || !RunSQLWithErrorLine(*dm, &running, QVariantList { xCompany }, 0, false, onError))
         return 0;
-    QList<Key> keys;
-    for (running.first(); !running.eof(); running.next())
-        keys.append({ running.field(0)->asString(), running.field(1)->asString(),
-            running.field(2)->asString(), running.field(3)->asString() });
-    running.close();
-    for (const Key &key : std::as_const(keys)) {
-        // A live dispatcher of this workstation holds its row's lock.
-        const RowLock lock(key);
-        if (!lock.held())
-            continue;
-        const QString line = u"XXX "_s + keyText(key) + u" 執行中的派班程式已結束(工作電腦:"_s
-            + Glb->ComputerName + u"),改回等待中,由下次派班重新執行"_s;
-        if (dm->PrepareSQL(&qryClaim, kAbandonedSYSKA, true)
-            && RunSQLWithErrorLine(*dm, &qryClaim,
-                QVariantList { statusText(0), line, Glb->ComputerName } + keyTerms(key), 0, false, onError)
-            && qryClaim.rowsAffected() == 1) {
-            result(line);
-            ++recovered;
-        }
-    }
-    return recovered;
-}
-
-int JobDispatcher::recoverSilent(const QString &xCompany, int xSilentMinutes, SilentRows &xSeen)
-{
-    OwnQuery running = OwnQuery::company(*dm, u"qryRunningElsewhere"_s);
-    const auto onError = [this](const QString &line) { error(line); };
-    if (!dm->PrepareSQL(&running, kRunningElsewhereSYSKA, true)
-        || !RunSQLWithErrorLine(
-            *dm, &running, QVariantList { Glb->ComputerName, xCompany }, 0, false, onError))
-        return 0;
-    struct Silent {
+    struct Gone {
         Key key;
         QString computer;
         int beat;
+        QString line;
     };
-    QList<Silent> silent;
+    QList<Gone> gone;
     SilentRows seen;
     const QDateTime now = plat::now();
     for (running.first(); !running.eof(); running.next()) {
         const Key key { running.field(0)->asString(), running.field(1)->asString(),
             running.field(2)->asString(), running.field(3)->asString() };
+        const QString computer = plat::trim(running.field(4)->asString());
         const int beat = running.field(5)->asInteger();
-        const auto earlier = xSeen.constFind(keyText(key));
+        if (computer == Glb->ComputerName) {
+            // A live dispatcher of this workstation holds its row's lock.
+            if (RowLock(key).held())
+                gone.append({ key, computer, beat,
+                    u"XXX "_s + keyText(key) + u" 執行中的派班程式已結束(工作電腦:"_s + computer
+                        + u"),改回等待中,由下次派班重新執行"_s });
+            continue;
+        }
+        if (xSilentMinutes <= 0 || !xSeen)
+            continue;
         // Seen unchanged since: silent that long.
-        const bool unchanged = earlier != xSeen.constEnd() && earlier->beat == beat;
+        const auto earlier = xSeen->constFind(keyText(key));
+        const bool unchanged = earlier != xSeen->constEnd() && earlier->beat == beat;
         seen.insert(keyText(key), { beat, unchanged ? earlier->since : now });
         if (unchanged && earlier->since.secsTo(now) >= qint64(xSilentMinutes) * 60)
-            silent.append({ key, plat::trim(running.field(4)->asString()), beat });
+            gone.append({ key, computer, beat,
+                u"XXX "_s + keyText(key) + u" 執行中的派班程式(工作電腦:"_s + computer + u")已 "_s
+                    + QString::number(xSilentMinutes) + u" 分鐘無回應,改回等待中,由下次派班重新執行"_s });
     }
     running.close();
-    xSeen = seen;
+    // Without a time set, silence is counted anew once the site sets one.
+    if (xSeen)
+        *xSeen = seen;
     int recovered = 0;
-    for (const Silent &row : std::as_const(silent)) {
-        const QString line = u"XXX "_s + keyText(row.key) + u" 執行中的派班程式(工作電腦:"_s + row.computer
-            + u")已 "_s + QString::number(xSilentMinutes) + u" 分鐘無回應,改回等待中,由下次派班重新執行"_s;
-        if (dm->PrepareSQL(&qryClaim, kSilentSYSKA, true)
+    for (const Gone &row : std::as_const(gone)) {
+        if (dm->PrepareSQL(&qryClaim, kPutBackSYSKA, true)
             && RunSQLWithErrorLine(*dm, &qryClaim,
-                QVariantList { statusText(0), line, row.computer, row.beat } + keyTerms(row.key), 0, false,
-                onError)
+                QVariantList { statusText(0), row.line, row.computer, row.beat } + keyTerms(row.key), 0,
+                false, onError)
             && qryClaim.rowsAffected() == 1) {
-            result(line);
-            xSeen.remove(keyText(row.key));
+            result(row.line);
+            if (xSeen)
+                xSeen->remove(keyText(row.key));
             ++recovered;
         }
     }

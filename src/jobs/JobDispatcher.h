@@ -72,7 +72,6 @@ public:
 
 private:
     class RowLock;
-    int recoverSilent(const QString &xCompany, int xSilentMinutes, SilentRows &xSeen);
     void beat(const Key &xKey);
     bool claim(const Key &xKey);
     void hold(const Key &xKey, const QString &xReason);
