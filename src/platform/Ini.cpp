@@ -4,12 +4,16 @@
 #include "platform/DurableFile.h"
 #include "platform/NumberText.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 #include <atomic>
+#include <mutex>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +27,7 @@ struct IniText {
     bool exists = false;
 };
 
-IniText load(const QString &file)
+IniText loadFile(const QString &file)
 {
     IniText t;
     QFile f(file);
@@ -42,6 +46,53 @@ IniText load(const QString &file)
             line.chop(1);
     if (!t.lines.isEmpty() && t.lines.last().isEmpty())
         t.lines.removeLast();
+    return t;
+}
+
+// The program reads its settings file some forty times while it starts: a file
+// read before is taken from memory while the file stands as it was then (the
+// same file, size and change times). A file changed within the last seconds
+// when it was read is read again each time, as its times may not tell a change
+// made within the file system's time step.
+struct Cached {
+    IniText text;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modified = 0;
+    qint64 changed = 0;
+    bool settled = false;
+};
+
+std::mutex cacheMutex;
+QHash<QString, Cached> cache;
+
+qint64 nanoseconds(const struct timespec &t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+IniText load(const QString &file)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return loadFile(file);
+    const qint64 modified = nanoseconds(st.st_mtim);
+    const qint64 changed = nanoseconds(st.st_ctim);
+    {
+        const std::lock_guard lock(cacheMutex);
+        const auto at = cache.constFind(file);
+        if (at != cache.cend() && at->settled && at->device == st.st_dev && at->inode == st.st_ino
+            && at->size == st.st_size && at->modified == modified && at->changed == changed)
+            return at->text;
+    }
+    IniText t = loadFile(file);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    const bool settled = t.exists && now - std::max(modified, changed) > qint64(2) * 1000000000;
+    const std::lock_guard lock(cacheMutex);
+    if (cache.size() >= 32)
+        cache.clear();
+    cache.insert(file, Cached { t, st.st_dev, st.st_ino, st.st_size, modified, changed, settled });
     return t;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/Codepage.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -98,4 +99,34 @@ TEST(Ini, BatchSavesEachFileOnceAndAlsoOnAnError)
     }
     EXPECT_EQ(ini::readString(file, u"Client"_s, u"UserID"_s, QString()), u"DS"_s);
     EXPECT_EQ(ini::saveCount() - before, 2u);
+}
+
+// A file read before is taken from memory only while it stands as it was read: a
+// change in place that keeps its size is read, whether the file was settled
+// (changed long before it was read) or changed just before.
+TEST(Ini, AFileChangedInPlaceIsReadAgain)
+{
+    QTemporaryDir dir;
+    for (const bool settled : { true, false }) {
+        const QString file = dir.path() + (settled ? u"/OLD.INI"_s : u"/NEW.INI"_s);
+        const auto rewrite = [&](const QByteArray &bytes) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite)); // in place: the same file, no truncation
+            f.write(bytes);
+        };
+        rewrite("[A]\r\nK=1\r\n");
+        if (settled) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(
+                QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        EXPECT_EQ(ini::readString(file, u"A"_s, u"K"_s, QString()), u"1"_s);
+        EXPECT_EQ(ini::readString(file, u"A"_s, u"K"_s, QString()), u"1"_s);
+        rewrite("[A]\r\nK=2\r\n");
+        EXPECT_EQ(ini::readString(file, u"A"_s, u"K"_s, QString()), u"2"_s)
+            << (settled ? "settled" : "recent");
+        ASSERT_TRUE(QFile::remove(file));
+        EXPECT_EQ(ini::readString(file, u"A"_s, u"K"_s, u"gone"_s), u"gone"_s);
+    }
 }
