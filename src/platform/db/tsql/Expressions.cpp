@@ -15,9 +15,22 @@ namespace {
 
 bool isComparison(const Token &t)
 {
-    static const QSet<QString> ops { u"="_s, u"<>"_s, u"!="_s, u"<"_s, u">"_s, u"<="_s, u">="_s, u"!<"_s,
-        u"!>"_s };
-    return t.kind == Token::Op && ops.contains(t.text);
+    if (t.kind != Token::Op)
+        return false;
+    switch (t.op) {
+    case opCode("="):
+    case opCode("<>"):
+    case opCode("!="):
+    case opCode("<"):
+    case opCode(">"):
+    case opCode("<="):
+    case opCode(">="):
+    case opCode("!<"):
+    case opCode("!>"):
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString sqliteComparison(const QString &op)
@@ -359,7 +372,7 @@ Expr Parser::primary()
         return Expr { u"X'"_s % t.text % u'\'' };
     case Token::Param:
         take();
-        return Expr { u'?' % QString::number(t.param) };
+        return Expr { parameterText(t.param) };
     case Token::Op:
         if (isOp("(")) {
             if (isWord("SELECT", 1) || isWord("WITH", 1))
@@ -392,14 +405,19 @@ Expr Parser::nameOrCall()
 {
     const Token &t = peek();
     if (t.kind == Token::Word) {
-        const QString upper = t.text.toUpper();
-        if (upper == u"NULL") {
+        // other letters than ASCII ones are upper-cased as Qt does
+        const bool ascii = isAscii(t.text);
+        const QString upper = ascii ? QString() : t.text.toUpper();
+        const auto is = [&](const char *word) {
+            return ascii ? sameWord(t.text, word) : upper == QLatin1StringView(word);
+        };
+        if (is("NULL")) {
             take();
             return Expr { u"NULL"_s };
         }
-        if (upper == u"CASE")
+        if (is("CASE"))
             return caseExpr();
-        if (upper == u"CURRENT_TIMESTAMP") {
+        if (is("CURRENT_TIMESTAMP")) {
             take();
             return Expr { u"qn_getdate()"_s };
         }
@@ -409,10 +427,15 @@ Expr Parser::nameOrCall()
         }
         if (isOp("(", 1)) {
             take();
-            return functionCall(upper);
+            return functionCall(ascii ? t.text.toUpper() : upper);
         }
-        if (isReserved(upper))
+        if (ascii ? t.reserved : isReserved(upper))
             syntaxError();
+    }
+    if (!isOp(".", 1) && !isOp("(", 1)) {
+        // a name of one part: a column
+        const QString &name = take().text;
+        return Expr { name == u"*" ? u"*"_s : quoteName(name) };
     }
     QStringList parts { take().text };
     while (acceptOp(".")) {
