@@ -92,7 +92,7 @@ public:
             skipBlanksAndComments();
             if (m_i >= m_n)
                 break;
-            out.push_back(next());
+            next(out.emplace_back());
         }
         Token end;
         end.pos = m_n;
@@ -148,9 +148,8 @@ private:
         fail(u"Missing end comment mark '*/'"_s, start);
     }
 
-    Token next()
+    void next(Token &t)
     {
-        Token t;
         t.pos = m_i;
         const QChar c = m_s.at(m_i);
         if ((c == u'N' || c == u'n') && at(m_i + 1) == u'\'') {
@@ -173,19 +172,19 @@ private:
             t.kind = Token::Word;
             t.text = view(t.pos, m_i - t.pos);
             t.reserved = isReserved(t.text);
-            return t;
+            return;
         }
         if (c == u'?') {
             ++m_i;
             t.kind = Token::Param;
             t.param = ++m_params;
             t.text = u"?"_s;
-            return t;
+            return;
         }
         return op(t);
     }
 
-    Token quoted(Token &t, Token::Kind kind, QChar open, QChar close, const QString &error)
+    void quoted(Token &t, Token::Kind kind, QChar open, QChar close, const QString &error)
     {
         Q_ASSERT(m_s.at(m_i) == open);
         Q_UNUSED(open);
@@ -221,10 +220,10 @@ private:
         }
         t.kind = kind;
         t.text = value;
-        return t;
+        return;
     }
 
-    Token binary(Token &t)
+    void binary(Token &t)
     {
         m_i += 2;
         const int digits = m_i;
@@ -234,10 +233,10 @@ private:
         t.text = view(digits, m_i - digits);
         if (t.text.size() % 2)
             t.text.prepend(u'0');
-        return t;
+        return;
     }
 
-    Token number(Token &t)
+    void number(Token &t)
     {
         while (m_i < m_n && isDigit(m_s.at(m_i)))
             ++m_i;
@@ -262,10 +261,10 @@ private:
             t.text += u'0';
         if (t.text.startsWith(u'.'))
             t.text.prepend(u'0');
-        return t;
+        return;
     }
 
-    Token op(Token &t)
+    void op(Token &t)
     {
         static const struct {
             const char *op;
@@ -280,7 +279,7 @@ private:
                 t.kind = Token::Op;
                 t.text = two.text;
                 t.op = opCode(two.op);
-                return t;
+                return;
             }
         }
         QString text = opText(c.unicode());
@@ -290,7 +289,7 @@ private:
         t.kind = Token::Op;
         t.text = std::move(text);
         t.op = c.unicode();
-        return t;
+        return;
     }
 
     const QString &m_s;

@@ -302,6 +302,9 @@ QString Parser::collated(const Expr &e) const
 
 bool isReserved(const QString &word)
 {
+    // no keyword is as long (upper-casing makes no text shorter)
+    if (word.size() >= qsizetype(ReservedWords::longest))
+        return false;
     // other letters than ASCII ones are upper-cased as Qt does
     if (!isAscii(word)) {
         const QString upper = word.toUpper();
