@@ -33,6 +33,41 @@ bool isComparison(const Token &t)
     }
 }
 
+// An operator that continues an operand of "+" or "-" (or COLLATE after it).
+bool continuesTerm(const Token &t)
+{
+    if (t.kind == Token::Op) {
+        switch (t.op) {
+        case opCode("*"):
+        case opCode("/"):
+        case opCode("%"):
+        case opCode("+"):
+        case opCode("-"):
+        case opCode("&"):
+        case opCode("|"):
+        case opCode("^"):
+            return true;
+        default:
+            return false;
+        }
+    }
+    return t.kind == Token::Word && sameWord(t.text, "COLLATE");
+}
+
+// An operator that continues an expression.
+bool continuesExpression(const Token &t)
+{
+    if (continuesTerm(t) || isComparison(t))
+        return true;
+    if (t.kind != Token::Word)
+        return false;
+    for (const char *word : { "NOT", "IN", "BETWEEN", "LIKE", "IS", "AND", "OR" }) {
+        if (sameWord(t.text, word))
+            return true;
+    }
+    return false;
+}
+
 QString sqliteComparison(const QString &op)
 {
     if (op == u"!=")
@@ -184,9 +219,33 @@ QString sqlOrNull(int value)
 
 } // namespace
 
+// One token that primary() reads as it stands: a literal, a parameter or an
+// unreserved name of one part. Alone, it is the whole operand or expression.
+bool Parser::loneOperand() const
+{
+    const Token &t = peek();
+    switch (t.kind) {
+    case Token::Number:
+    case Token::String:
+    case Token::Binary:
+    case Token::Param:
+        return true;
+    case Token::Word:
+        if (t.reserved || t.text.startsWith(u'@') || !isAscii(t.text))
+            return false;
+        [[fallthrough]];
+    case Token::Quoted:
+        return !isOp(".", 1) && !isOp("(", 1);
+    default:
+        return false;
+    }
+}
+
 Expr Parser::expression()
 {
     DepthGuard guard(*this);
+    if (loneOperand() && !continuesExpression(peek(1)))
+        return primary();
     Expr left = andExpr();
     while (acceptWord("OR")) {
         const Expr right = andExpr();
@@ -280,6 +339,8 @@ QString Parser::inList()
 
 Expr Parser::additive()
 {
+    if (loneOperand() && !continuesTerm(peek(1)))
+        return primary();
     Expr left = multiplicative();
     for (;;) {
         if (acceptOp("+")) {

@@ -233,6 +233,7 @@ private:
     void useDatabase(const QString &name);
 
     // Expressions (Expressions.cpp)
+    bool loneOperand() const;
     Expr expression();
     Expr andExpr();
     Expr notExpr();

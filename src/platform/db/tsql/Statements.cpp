@@ -376,7 +376,14 @@ Statement Parser::insertStatement()
     QString out = u"INSERT INTO "_s % table.sql();
     QStringList names;
     if (acceptOp("(")) {
+        // as many names as commas before the closing parenthesis, and one
+        qsizetype listed = 1;
+        for (size_t k = m_i;
+             k < m_tokens.size() && !(m_tokens[k].kind == Token::Op && m_tokens[k].op == opCode(")")); ++k)
+            listed += m_tokens[k].kind == Token::Op && m_tokens[k].op == opCode(",") ? 1 : 0;
+        names.reserve(listed);
         QStringList columns;
+        columns.reserve(listed);
         do {
             names << lastNamePart();
             columns << quoteName(names.last());
@@ -409,6 +416,7 @@ Statement Parser::insertStatement()
         do {
             expectOp("(");
             QStringList values;
+            values.reserve(targets.size());
             do {
                 if (isWord("DEFAULT"))
                     unsupported(u"DEFAULT in VALUES"_s);
