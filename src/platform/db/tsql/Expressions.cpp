@@ -6,6 +6,7 @@
 #include "platform/db/tsql/Parser.h"
 
 #include <QHash>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -13,45 +14,22 @@ namespace plat::db::tsql {
 
 namespace {
 
+// An operator of one character among the given ones.
+bool isOneOf(const Token &t, const char *ops)
+{
+    return t.kind == Token::Op && t.op < 0x80 && std::strchr(ops, int(t.op)) != nullptr;
+}
+
+// Every operator of two characters compares ("<>", "!=", "<=", ">=", "!<", "!>").
 bool isComparison(const Token &t)
 {
-    if (t.kind != Token::Op)
-        return false;
-    switch (t.op) {
-    case opCode("="):
-    case opCode("<>"):
-    case opCode("!="):
-    case opCode("<"):
-    case opCode(">"):
-    case opCode("<="):
-    case opCode(">="):
-    case opCode("!<"):
-    case opCode("!>"):
-        return true;
-    default:
-        return false;
-    }
+    return isOneOf(t, "=<>") || (t.kind == Token::Op && t.op > 0xff);
 }
 
 // An operator that continues an operand of "+" or "-" (or COLLATE after it).
 bool continuesTerm(const Token &t)
 {
-    if (t.kind == Token::Op) {
-        switch (t.op) {
-        case opCode("*"):
-        case opCode("/"):
-        case opCode("%"):
-        case opCode("+"):
-        case opCode("-"):
-        case opCode("&"):
-        case opCode("|"):
-        case opCode("^"):
-            return true;
-        default:
-            return false;
-        }
-    }
-    return t.kind == Token::Word && sameWord(t.text, "COLLATE");
+    return isOneOf(t, "*/%+-&|^") || (t.kind == Token::Word && sameWord(t.text, "COLLATE"));
 }
 
 // An operator that continues an expression.
