@@ -244,12 +244,16 @@ bool isPlainName(const QString &name)
 {
     if (name.isEmpty() || name.at(0).isDigit())
         return false;
+    bool digit = false;
     for (QChar c : name) {
         const ushort u = c.unicode();
+        digit = digit || (u >= '0' && u <= '9');
         if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_'))
             return false;
     }
-    // SQLite's keywords are shorter than this
+    // SQLite's keywords have no digits and are shorter than this
+    if (digit)
+        return true;
     char ascii[32];
     if (name.size() > qsizetype(sizeof ascii))
         return true;
@@ -305,10 +309,14 @@ bool isReserved(const QString &word)
     // no keyword is as long (upper-casing makes no text shorter)
     if (word.size() >= qsizetype(ReservedWords::longest))
         return false;
-    // other letters than ASCII ones are upper-cased as Qt does
-    if (!isAscii(word)) {
-        const QString upper = word.toUpper();
-        return isAscii(upper) && isReservedAscii(upper);
+    for (const QChar c : word) {
+        if (c.unicode() >= u'0' && c.unicode() <= u'9')
+            return false; // no keyword has a digit
+        if (c.unicode() >= 0x80) {
+            // other letters than ASCII ones are upper-cased as Qt does
+            const QString upper = word.toUpper();
+            return isAscii(upper) && isReservedAscii(upper);
+        }
     }
     return isReservedAscii(word);
 }
