@@ -263,3 +263,86 @@ TEST(TsqlTranslator, ScriptObjectsAreTheTablesAndIndexesAsWritten)
         u"IX_T1_A|T1|CREATE INDEX [IX_T1_A] ON [dbo].[T1] ([A], [B] DESC)"_s);
     EXPECT_THROW(scriptObjects(u"CREATE TABLE T2 (K uniqueidentifier NULL)"_s), DbError);
 }
+
+// INSERT and UPDATE find the columns they write without regard to case, in
+// narrow and wide tables, with names of ASCII letters and of others.
+TEST(TsqlTranslator, WrittenColumnsAreFoundWithoutRegardToCase)
+{
+    const auto wide = [](const QString &last) {
+        QList<DeclaredColumn> columns { { u"K"_s, u"VARCHAR(4)"_s } };
+        for (int i = 1; i <= 8; ++i)
+            columns << DeclaredColumn { u"Q"_s + QString::number(i), u"NUMERIC_REAL(10,2)"_s };
+        columns << DeclaredColumn { last, u"NUMERIC_REAL(12,3)"_s };
+        return columns;
+    };
+    Context context { u"DEMO"_s };
+    context.columns = [&](const QString &, const QString &table) -> QList<DeclaredColumn> {
+        if (table.compare(u"W"_s, Qt::CaseInsensitive) == 0)
+            return wide(u"AMOUNT"_s);
+        if (table.compare(u"U"_s, Qt::CaseInsensitive) == 0)
+            return wide(u"MÄNGD"_s);
+        if (table.compare(u"N"_s, Qt::CaseInsensitive) == 0)
+            return { { u"K"_s, u"VARCHAR(4)"_s }, { u"Amount"_s, u"NUMERIC_REAL(12,3)"_s } };
+        return {};
+    };
+    const struct {
+        QString sql;
+        QString sqlite;
+    } cases[] = {
+        { u"INSERT INTO w (k, amount, q8, x) VALUES (?, ?, ?, ?)"_s,
+            u"INSERT INTO DEMO.w (k, amount, q8, x) VALUES (qn_str(?1, 4), qn_num(?2, 12, 3), qn_num(?3, 10, 2), ?4)"_s },
+        { u"UPDATE w SET Amount = ?, Q1 = ? WHERE K = ?"_s,
+            u"UPDATE DEMO.w SET Amount = qn_num(?1, 12, 3), Q1 = qn_num(?2, 10, 2) WHERE K COLLATE RTRIM = ?3"_s },
+        { u"INSERT INTO u (mängd, Q2) VALUES (?, ?)"_s,
+            u"INSERT INTO DEMO.u (\"mängd\", Q2) VALUES (qn_num(?1, 12, 3), qn_num(?2, 10, 2))"_s },
+        { u"UPDATE n SET AMOUNT = ? WHERE k = ?"_s,
+            u"UPDATE DEMO.n SET AMOUNT = qn_num(?1, 12, 3) WHERE k COLLATE RTRIM = ?2"_s },
+    };
+    for (const auto &c : cases) {
+        const Translation t = translate(c.sql, context);
+        EXPECT_EQ(QStringList { c.sqlite }, t.statements) << c.sql.toStdString();
+        EXPECT_FALSE(t.missingTable) << c.sql.toStdString();
+    }
+}
+
+// A translation and the objects of a script keep their texts after the text
+// they were read from changed.
+TEST(TsqlTranslator, TextsOutliveTheInput)
+{
+    const QString texts[] = {
+        u"USE [SYS]"_s,
+        u"BACKUP DATABASE [SYS] TO DISK = 'D:\\B\\SYS.BAK'"_s,
+        u"SELECT A, 1, 'x' FROM SYS..T1 JOIN OTHER.dbo.T2 ON B = C"_s,
+        u"SELECT X"_s,
+        u"CREATE TABLE [T3] ([K] NTEXT NULL, [V] [varchar](10) NOT NULL DEFAULT ('N'))\nCREATE INDEX [I] ON [T3] ([V])"_s,
+    };
+    for (const QString &text : texts) {
+        const Translation expected = tr(text);
+        const ScriptObjects expectedObjects = scriptObjects(text);
+        QString input(text.constData(), text.size());
+        const Translation t = tr(input);
+        const ScriptObjects objects = scriptObjects(input);
+        input.fill(u'#');
+        EXPECT_EQ(expected.statements, t.statements) << text.toStdString();
+        EXPECT_EQ(expected.database, t.database) << text.toStdString();
+        EXPECT_EQ(expected.file, t.file) << text.toStdString();
+        EXPECT_EQ(expected.databases, t.databases) << text.toStdString();
+        ASSERT_EQ(expectedObjects.tables.size(), objects.tables.size()) << text.toStdString();
+        for (qsizetype i = 0; i < objects.tables.size(); ++i) {
+            EXPECT_EQ(expectedObjects.tables[i].name, objects.tables[i].name);
+            EXPECT_EQ(expectedObjects.tables[i].statement, objects.tables[i].statement);
+            ASSERT_EQ(expectedObjects.tables[i].columns.size(), objects.tables[i].columns.size());
+            for (qsizetype j = 0; j < objects.tables[i].columns.size(); ++j) {
+                EXPECT_EQ(expectedObjects.tables[i].columns[j].name, objects.tables[i].columns[j].name);
+                EXPECT_EQ(
+                    expectedObjects.tables[i].columns[j].definition, objects.tables[i].columns[j].definition);
+            }
+        }
+        ASSERT_EQ(expectedObjects.indexes.size(), objects.indexes.size()) << text.toStdString();
+        for (qsizetype i = 0; i < objects.indexes.size(); ++i) {
+            EXPECT_EQ(expectedObjects.indexes[i].name, objects.indexes[i].name);
+            EXPECT_EQ(expectedObjects.indexes[i].table, objects.indexes[i].table);
+            EXPECT_EQ(expectedObjects.indexes[i].statement, objects.indexes[i].statement);
+        }
+    }
+}

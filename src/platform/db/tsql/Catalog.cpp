@@ -247,20 +247,25 @@ QString functionObjectName(const QString &function)
 
 QList<DeclaredColumn> declaredColumns(sqlite3 *db, const QString &database, const QString &table)
 {
-    const char *sql = database.isEmpty() ? "SELECT name, type FROM pragma_table_info(?1)"
-                                         : "SELECT name, type FROM pragma_table_info(?1, ?2)";
+    // the PRAGMA that pragma_table_info(table, database) runs, without the table-valued layer
+    const QByteArray tableName = table.toUtf8();
+    const QByteArray databaseName = database.toUtf8();
+    char *sql = database.isEmpty()
+        ? sqlite3_mprintf("PRAGMA table_info=%Q", tableName.constData())
+        : sqlite3_mprintf("PRAGMA %Q.table_info=%Q", databaseName.constData(), tableName.constData());
     sqlite3_stmt *stmt = nullptr;
     QList<DeclaredColumn> columns;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text16(stmt, 1, table.utf16(), int(table.size() * 2), SQLITE_STATIC);
-        if (!database.isEmpty())
-            sqlite3_bind_text16(stmt, 2, database.utf16(), int(database.size() * 2), SQLITE_STATIC);
+    if (sql && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
         while (sqlite3_step(stmt) == SQLITE_ROW)
-            columns << DeclaredColumn { QString::fromUtf8(
-                                            reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))) };
+            columns << DeclaredColumn {
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)),
+                    sqlite3_column_bytes(stmt, 1)),
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)),
+                    sqlite3_column_bytes(stmt, 2)),
+            };
     }
     sqlite3_finalize(stmt);
+    sqlite3_free(sql);
     return columns;
 }
 

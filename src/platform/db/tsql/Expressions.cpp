@@ -6,6 +6,7 @@
 #include "platform/db/tsql/Parser.h"
 
 #include <QHash>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -13,11 +14,36 @@ namespace plat::db::tsql {
 
 namespace {
 
+// An operator of one character among the given ones.
+bool isOneOf(const Token &t, const char *ops)
+{
+    return t.kind == Token::Op && t.op < 0x80 && std::strchr(ops, int(t.op)) != nullptr;
+}
+
+// Every operator of two characters compares ("<>", "!=", "<=", ">=", "!<", "!>").
 bool isComparison(const Token &t)
 {
-    static const QSet<QString> ops { u"="_s, u"<>"_s, u"!="_s, u"<"_s, u">"_s, u"<="_s, u">="_s, u"!<"_s,
-        u"!>"_s };
-    return t.kind == Token::Op && ops.contains(t.text);
+    return isOneOf(t, "=<>") || (t.kind == Token::Op && t.op > 0xff);
+}
+
+// An operator that continues an operand of "+" or "-" (or COLLATE after it).
+bool continuesTerm(const Token &t)
+{
+    return isOneOf(t, "*/%+-&|^") || (t.kind == Token::Word && sameWord(t.text, "COLLATE"));
+}
+
+// An operator that continues an expression.
+bool continuesExpression(const Token &t)
+{
+    if (continuesTerm(t) || isComparison(t))
+        return true;
+    if (t.kind != Token::Word)
+        return false;
+    for (const char *word : { "NOT", "IN", "BETWEEN", "LIKE", "IS", "AND", "OR" }) {
+        if (sameWord(t.text, word))
+            return true;
+    }
+    return false;
 }
 
 QString sqliteComparison(const QString &op)
@@ -171,9 +197,33 @@ QString sqlOrNull(int value)
 
 } // namespace
 
+// One token that primary() reads as it stands: a literal, a parameter or an
+// unreserved name of one part. Alone, it is the whole operand or expression.
+bool Parser::loneOperand() const
+{
+    const Token &t = peek();
+    switch (t.kind) {
+    case Token::Number:
+    case Token::String:
+    case Token::Binary:
+    case Token::Param:
+        return true;
+    case Token::Word:
+        if (t.reserved || t.text.startsWith(u'@') || !isAscii(t.text))
+            return false;
+        [[fallthrough]];
+    case Token::Quoted:
+        return !isOp(".", 1) && !isOp("(", 1);
+    default:
+        return false;
+    }
+}
+
 Expr Parser::expression()
 {
     DepthGuard guard(*this);
+    if (loneOperand() && !continuesExpression(peek(1)))
+        return primary();
     Expr left = andExpr();
     while (acceptWord("OR")) {
         const Expr right = andExpr();
@@ -267,6 +317,8 @@ QString Parser::inList()
 
 Expr Parser::additive()
 {
+    if (loneOperand() && !continuesTerm(peek(1)))
+        return primary();
     Expr left = multiplicative();
     for (;;) {
         if (acceptOp("+")) {
@@ -359,7 +411,7 @@ Expr Parser::primary()
         return Expr { u"X'"_s % t.text % u'\'' };
     case Token::Param:
         take();
-        return Expr { u'?' % QString::number(t.param) };
+        return Expr { parameterText(t.param) };
     case Token::Op:
         if (isOp("(")) {
             if (isWord("SELECT", 1) || isWord("WITH", 1))
@@ -392,14 +444,19 @@ Expr Parser::nameOrCall()
 {
     const Token &t = peek();
     if (t.kind == Token::Word) {
-        const QString upper = t.text.toUpper();
-        if (upper == u"NULL") {
+        // other letters than ASCII ones are upper-cased as Qt does
+        const bool ascii = isAscii(t.text);
+        const QString upper = ascii ? QString() : t.text.toUpper();
+        const auto is = [&](const char *word) {
+            return ascii ? sameWord(t.text, word) : upper == QLatin1StringView(word);
+        };
+        if (is("NULL")) {
             take();
             return Expr { u"NULL"_s };
         }
-        if (upper == u"CASE")
+        if (is("CASE"))
             return caseExpr();
-        if (upper == u"CURRENT_TIMESTAMP") {
+        if (is("CURRENT_TIMESTAMP")) {
             take();
             return Expr { u"qn_getdate()"_s };
         }
@@ -409,10 +466,15 @@ Expr Parser::nameOrCall()
         }
         if (isOp("(", 1)) {
             take();
-            return functionCall(upper);
+            return functionCall(ascii ? t.text.toUpper() : upper);
         }
-        if (isReserved(upper))
+        if (ascii ? t.reserved : isReserved(upper))
             syntaxError();
+    }
+    if (!isOp(".", 1) && !isOp("(", 1)) {
+        // a name of one part: a column
+        const QString &name = take().text;
+        return Expr { name == u"*" ? u"*"_s : quoteName(name) };
     }
     QStringList parts { take().text };
     while (acceptOp(".")) {

@@ -1,5 +1,6 @@
 #include "platform/db/tsql/Lexer.h"
 #include "platform/db/Types.h"
+#include "platform/db/tsql/Parser.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,12 +10,19 @@ namespace {
 
 bool isNameStart(QChar c)
 {
-    return c.isLetter() || c == u'_' || c == u'@' || c == u'#' || c.isSurrogate();
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_' || u == u'@' || u == u'#';
+    return c.isLetter() || c.isSurrogate();
 }
 
 bool isNamePart(QChar c)
 {
-    return isNameStart(c) || c.isDigit() || c == u'$';
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
+            || u == u'@' || u == u'#' || u == u'$';
+    return isNameStart(c) || c.isDigit();
 }
 
 bool isDigit(QChar c)
@@ -25,6 +33,51 @@ bool isDigit(QChar c)
 bool isHex(QChar c)
 {
     return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// The text of an operator token: shared literals, no allocation per token.
+QString opText(char16_t c)
+{
+    switch (c) {
+    case u'=':
+        return u"="_s;
+    case u'<':
+        return u"<"_s;
+    case u'>':
+        return u">"_s;
+    case u'+':
+        return u"+"_s;
+    case u'-':
+        return u"-"_s;
+    case u'*':
+        return u"*"_s;
+    case u'/':
+        return u"/"_s;
+    case u'%':
+        return u"%"_s;
+    case u'(':
+        return u"("_s;
+    case u')':
+        return u")"_s;
+    case u',':
+        return u","_s;
+    case u'.':
+        return u"."_s;
+    case u';':
+        return u";"_s;
+    case u'&':
+        return u"&"_s;
+    case u'|':
+        return u"|"_s;
+    case u'^':
+        return u"^"_s;
+    case u'~':
+        return u"~"_s;
+    case u':':
+        return u":"_s;
+    default:
+        return QString();
+    }
 }
 
 class Lexer {
@@ -39,7 +92,7 @@ public:
             skipBlanksAndComments();
             if (m_i >= m_n)
                 break;
-            out.push_back(next());
+            next(out.emplace_back());
         }
         Token end;
         end.pos = m_n;
@@ -54,6 +107,9 @@ private:
     }
 
     QChar at(int i) const { return i < m_n ? m_s.at(i) : QChar(); }
+
+    // A part of the input without a copy (see Token::text).
+    QString view(int from, int n) const { return QString::fromRawData(m_s.constData() + from, n); }
 
     void skipBlanksAndComments()
     {
@@ -92,9 +148,8 @@ private:
         fail(u"Missing end comment mark '*/'"_s, start);
     }
 
-    Token next()
+    void next(Token &t)
     {
-        Token t;
         t.pos = m_i;
         const QChar c = m_s.at(m_i);
         if ((c == u'N' || c == u'n') && at(m_i + 1) == u'\'') {
@@ -115,59 +170,73 @@ private:
             while (m_i < m_n && isNamePart(m_s.at(m_i)))
                 ++m_i;
             t.kind = Token::Word;
-            t.text = m_s.mid(t.pos, m_i - t.pos);
-            return t;
+            t.text = view(t.pos, m_i - t.pos);
+            t.reserved = isReserved(t.text);
+            return;
         }
         if (c == u'?') {
             ++m_i;
             t.kind = Token::Param;
             t.param = ++m_params;
             t.text = u"?"_s;
-            return t;
+            return;
         }
         return op(t);
     }
 
-    Token quoted(Token &t, Token::Kind kind, QChar open, QChar close, const QString &error)
+    void quoted(Token &t, Token::Kind kind, QChar open, QChar close, const QString &error)
     {
         Q_ASSERT(m_s.at(m_i) == open);
         Q_UNUSED(open);
         const int start = t.pos;
         ++m_i;
+        // the value as it stands unless a doubled closing mark stands for one
+        const int first = m_i;
+        while (m_i < m_n && m_s.at(m_i) != close)
+            ++m_i;
+        if (m_i >= m_n)
+            fail(error, start);
         QString value;
-        for (;;) {
-            if (m_i >= m_n)
-                fail(error, start);
-            const QChar c = m_s.at(m_i++);
-            if (c == close) {
-                if (at(m_i) == close) {
-                    value += close;
-                    ++m_i;
-                    continue;
+        if (at(m_i + 1) != close) {
+            if (m_i > first)
+                value = view(first, m_i - first);
+            ++m_i;
+        } else {
+            value.append(QStringView(m_s).mid(first, m_i - first));
+            for (;;) {
+                if (m_i >= m_n)
+                    fail(error, start);
+                const QChar c = m_s.at(m_i++);
+                if (c == close) {
+                    if (at(m_i) == close) {
+                        value += close;
+                        ++m_i;
+                        continue;
+                    }
+                    break;
                 }
-                break;
+                value += c;
             }
-            value += c;
         }
         t.kind = kind;
         t.text = value;
-        return t;
+        return;
     }
 
-    Token binary(Token &t)
+    void binary(Token &t)
     {
         m_i += 2;
         const int digits = m_i;
         while (m_i < m_n && isHex(m_s.at(m_i)))
             ++m_i;
         t.kind = Token::Binary;
-        t.text = m_s.mid(digits, m_i - digits);
+        t.text = view(digits, m_i - digits);
         if (t.text.size() % 2)
             t.text.prepend(u'0');
-        return t;
+        return;
     }
 
-    Token number(Token &t)
+    void number(Token &t)
     {
         while (m_i < m_n && isDigit(m_s.at(m_i)))
             ++m_i;
@@ -187,34 +256,40 @@ private:
             }
         }
         t.kind = Token::Number;
-        t.text = m_s.mid(t.pos, m_i - t.pos);
+        t.text = view(t.pos, m_i - t.pos);
         if (t.text.endsWith(u'.'))
             t.text += u'0';
         if (t.text.startsWith(u'.'))
             t.text.prepend(u'0');
-        return t;
+        return;
     }
 
-    Token op(Token &t)
+    void op(Token &t)
     {
-        static const char *const twoChar[] = { "<>", "!=", "<=", ">=", "!<", "!>" };
+        static const struct {
+            const char *op;
+            QString text;
+        } twoChar[] = { { "<>", u"<>"_s }, { "!=", u"!="_s }, { "<=", u"<="_s }, { ">=", u">="_s },
+            { "!<", u"!<"_s }, { "!>", u"!>"_s } };
         const QChar c = m_s.at(m_i);
         const QChar d = at(m_i + 1);
-        for (const char *two : twoChar) {
-            if (c == QLatin1Char(two[0]) && d == QLatin1Char(two[1])) {
+        for (const auto &two : twoChar) {
+            if (c == QLatin1Char(two.op[0]) && d == QLatin1Char(two.op[1])) {
                 m_i += 2;
                 t.kind = Token::Op;
-                t.text = QString::fromLatin1(two, 2);
-                return t;
+                t.text = two.text;
+                t.op = opCode(two.op);
+                return;
             }
         }
-        static const QString single = u"=<>+-*/%(),.;&|^~:"_s;
-        if (!single.contains(c))
+        QString text = opText(c.unicode());
+        if (text.isEmpty())
             fail(u"Incorrect syntax: unexpected character '"_s % QString(c) % u'\'', m_i);
         ++m_i;
         t.kind = Token::Op;
-        t.text = QString(c);
-        return t;
+        t.text = std::move(text);
+        t.op = c.unicode();
+        return;
     }
 
     const QString &m_s;
@@ -224,6 +299,28 @@ private:
 };
 
 } // namespace
+
+void ownText(QString &text)
+{
+    if (!text.data_ptr().isMutable())
+        text = QString(text.constData(), text.size());
+}
+
+bool sameWord(const QString &text, const char *word)
+{
+    const QChar *p = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = p[i].unicode();
+        if (c >= 0x80) // other letters fold as Qt folds them
+            return text.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0;
+        if (c >= u'a' && c <= u'z')
+            c -= 0x20;
+        if (word[i] == 0 || c != char16_t(word[i]))
+            return false;
+    }
+    return word[n] == 0;
+}
 
 std::vector<Token> lex(const QString &sql)
 {

@@ -19,10 +19,35 @@ struct Token {
         Op, // operator or punctuation
     };
     Kind kind = End;
+    bool reserved = false; // Word: a T-SQL reserved keyword
+    // Words, numbers and names view the input without a copy while it lives:
+    // whatever keeps a text longer (a result, a cache) keeps it through ownText.
     QString text;
     int pos = 0; // offset of the token in the input
     int param = 0; // for Param
+    char32_t op = 0; // Op: its characters, opCode("<=")
 };
+
+// An operator's characters as one number (one or two ASCII characters).
+constexpr char32_t opCode(const char *op)
+{
+    return op[0] == 0 ? 0 : char32_t(op[0]) | (op[1] == 0 ? 0 : char32_t(op[1]) << 8);
+}
+
+inline bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Whether a word is the keyword given in upper case, without regard to case.
+bool sameWord(const QString &text, const char *word);
+
+// Makes a text that may view the input (Token::text) hold its own characters.
+void ownText(QString &text);
 
 // Splits the text into tokens ending with one End token. Raises DbError for an
 // unterminated literal, name or comment and for a character T-SQL does not use.

@@ -3,6 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace plat::db::tsql {
@@ -12,10 +15,16 @@ namespace {
 // Deeper nesting than this is refused rather than risking the stack.
 constexpr int maxDepth = 200;
 
-// Reserved keywords of T-SQL: never a name unless bracketed or quoted.
-const QSet<QString> &reservedWords()
+// Reserved keywords of T-SQL: never a name unless bracketed or quoted. By
+// their first letter.
+struct ReservedWords {
+    static constexpr size_t longest = 18;
+    std::vector<std::string_view> byFirst[26][longest]; // by first letter and length
+};
+
+const ReservedWords &reservedWords()
 {
-    static const QSet<QString> words = [] {
+    static const ReservedWords words = [] {
         const char *const list[] = {
             "ADD",
             "ALL",
@@ -198,25 +207,59 @@ const QSet<QString> &reservedWords()
             "WITH",
             "WRITETEXT",
         };
-        QSet<QString> set;
-        for (const char *w : list)
-            set.insert(QString::fromLatin1(w));
-        return set;
+        ReservedWords out;
+        for (const std::string_view w : list) {
+            Q_ASSERT(w.size() < ReservedWords::longest);
+            out.byFirst[w[0] - 'A'][w.size()].push_back(w);
+        }
+        return out;
     }();
     return words;
+}
+
+// An ASCII word, compared without regard to case.
+bool isReservedAscii(QStringView word)
+{
+    if (word.isEmpty() || word.size() >= qsizetype(ReservedWords::longest))
+        return false;
+    const char16_t first = word.at(0).unicode() & ~0x20;
+    if (first < u'A' || first > u'Z')
+        return false;
+    for (const std::string_view w : reservedWords().byFirst[first - u'A'][size_t(word.size())]) {
+        qsizetype i = 1;
+        for (; i < word.size(); ++i) {
+            char16_t c = word.at(i).unicode();
+            if (c >= u'a' && c <= u'z')
+                c -= 0x20;
+            if (c != char16_t(w[size_t(i)]))
+                break;
+        }
+        if (i == word.size())
+            return true;
+    }
+    return false;
 }
 
 bool isPlainName(const QString &name)
 {
     if (name.isEmpty() || name.at(0).isDigit())
         return false;
+    bool digit = false;
     for (QChar c : name) {
         const ushort u = c.unicode();
+        digit = digit || (u >= '0' && u <= '9');
         if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_'))
             return false;
     }
-    const QByteArray utf8 = name.toUtf8();
-    return !sqlite3_keyword_check(utf8.constData(), int(utf8.size()));
+    // SQLite's keywords have no digits and are shorter than this
+    if (digit)
+        return true;
+    char ascii[32];
+    if (name.size() > qsizetype(sizeof ascii))
+        return true;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        ascii[i] = char(name.at(i).unicode());
+    return !sqlite3_keyword_check(ascii, int(name.size()));
 }
 
 } // namespace
@@ -228,6 +271,20 @@ QString quoteName(const QString &name)
     QString out = name;
     out.replace(u'"', u"\"\""_s);
     return u'"' % out % u'"';
+}
+
+QString parameterText(int number)
+{
+    // the usual numbers are written once and shared
+    static const std::vector<QString> usual = [] {
+        std::vector<QString> texts;
+        for (int i = 0; i < 64; ++i)
+            texts.push_back(u'?' % QString::number(i));
+        return texts;
+    }();
+    if (number >= 0 && number < int(usual.size()))
+        return usual[size_t(number)];
+    return u'?' % QString::number(number);
 }
 
 QString quoteString(const QString &text)
@@ -249,7 +306,19 @@ QString Parser::collated(const Expr &e) const
 
 bool isReserved(const QString &word)
 {
-    return reservedWords().contains(word.toUpper());
+    // no keyword is as long (upper-casing makes no text shorter)
+    if (word.size() >= qsizetype(ReservedWords::longest))
+        return false;
+    for (const QChar c : word) {
+        if (c.unicode() >= u'0' && c.unicode() <= u'9')
+            return false; // no keyword has a digit
+        if (c.unicode() >= 0x80) {
+            // other letters than ASCII ones are upper-cased as Qt does
+            const QString upper = word.toUpper();
+            return isAscii(upper) && isReservedAscii(upper);
+        }
+    }
+    return isReservedAscii(word);
 }
 
 QString TableName::sql() const
@@ -270,64 +339,16 @@ Parser::DepthGuard::DepthGuard(Parser &p) : m_p(p)
     }
 }
 
-const Token &Parser::peek(int ahead) const
-{
-    const size_t i = m_i + size_t(ahead);
-    return i < m_tokens.size() ? m_tokens[i] : m_tokens.back();
-}
-
-const Token &Parser::take()
-{
-    const Token &t = peek();
-    if (m_i + 1 < m_tokens.size())
-        ++m_i;
-    return t;
-}
-
-bool Parser::isWord(const char *word, int ahead) const
-{
-    const Token &t = peek(ahead);
-    return t.kind == Token::Word && t.text.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0;
-}
-
-bool Parser::acceptWord(const char *word)
-{
-    if (!isWord(word))
-        return false;
-    take();
-    return true;
-}
-
 void Parser::expectWord(const char *word)
 {
     if (!acceptWord(word))
         syntaxError();
 }
 
-bool Parser::isOp(const char *op, int ahead) const
-{
-    const Token &t = peek(ahead);
-    return t.kind == Token::Op && t.text == QLatin1StringView(op);
-}
-
-bool Parser::acceptOp(const char *op)
-{
-    if (!isOp(op))
-        return false;
-    take();
-    return true;
-}
-
 void Parser::expectOp(const char *op)
 {
     if (!acceptOp(op))
         syntaxError();
-}
-
-bool Parser::isName(int ahead) const
-{
-    const Token &t = peek(ahead);
-    return t.kind == Token::Quoted || (t.kind == Token::Word && !isReserved(t.text));
 }
 
 QString Parser::name()
@@ -352,6 +373,14 @@ QStringList Parser::multipartName()
     return parts;
 }
 
+QString Parser::lastNamePart()
+{
+    QString part = name();
+    while (acceptOp("."))
+        part = isOp(".") ? QString() : name();
+    return part;
+}
+
 void Parser::skipParenthesized()
 {
     expectOp("(");
@@ -360,9 +389,9 @@ void Parser::skipParenthesized()
         const Token &t = take();
         if (t.kind == Token::End)
             syntaxError();
-        if (t.kind == Token::Op && t.text == u"(")
+        if (t.kind == Token::Op && t.op == opCode("("))
             ++depth;
-        else if (t.kind == Token::Op && t.text == u")")
+        else if (t.kind == Token::Op && t.op == opCode(")"))
             --depth;
     }
 }

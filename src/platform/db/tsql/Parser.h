@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace plat::db::tsql {
@@ -91,17 +93,53 @@ public:
 
 private:
     // Tokens
-    const Token &peek(int ahead = 0) const;
-    const Token &take();
-    bool isWord(const char *word, int ahead = 0) const;
-    bool acceptWord(const char *word);
+    Q_ALWAYS_INLINE const Token &peek(int ahead = 0) const
+    {
+        const size_t i = m_i + size_t(ahead);
+        return i < m_tokens.size() ? m_tokens[i] : m_tokens.back();
+    }
+    Q_ALWAYS_INLINE const Token &take()
+    {
+        const Token &t = peek();
+        if (m_i + 1 < m_tokens.size())
+            ++m_i;
+        return t;
+    }
+    Q_ALWAYS_INLINE bool isWord(const char *word, int ahead = 0) const
+    {
+        const Token &t = peek(ahead);
+        return t.kind == Token::Word && t.text.size() == qsizetype(std::char_traits<char>::length(word))
+            && sameWord(t.text, word);
+    }
+    Q_ALWAYS_INLINE bool acceptWord(const char *word)
+    {
+        if (!isWord(word))
+            return false;
+        take();
+        return true;
+    }
     void expectWord(const char *word);
-    bool isOp(const char *op, int ahead = 0) const;
-    bool acceptOp(const char *op);
+    Q_ALWAYS_INLINE bool isOp(const char *op, int ahead = 0) const
+    {
+        const Token &t = peek(ahead);
+        return t.kind == Token::Op && t.op == opCode(op);
+    }
+    Q_ALWAYS_INLINE bool acceptOp(const char *op)
+    {
+        if (!isOp(op))
+            return false;
+        take();
+        return true;
+    }
     void expectOp(const char *op);
-    bool isName(int ahead = 0) const; // a name usable without AS: unreserved word or quoted
+    Q_ALWAYS_INLINE bool isName(int ahead = 0) const // a name usable without AS: unreserved word or quoted
+    {
+        const Token &t = peek(ahead);
+        return t.kind == Token::Quoted || (t.kind == Token::Word && !t.reserved);
+    }
     QString name(); // a name or syntax error
     QStringList multipartName(); // a.b, a..b, [a].b.c; empty parts kept
+    QString lastNamePart(); // the last part of a multipart name
     void skipParenthesized(); // ( ... ) with nested parentheses
     bool startsQuery(int ahead = 0) const; // SELECT or WITH (or a parenthesized query)
     [[noreturn]] void syntaxError() const;
@@ -152,9 +190,16 @@ private:
         bool stored() const { return scale >= 0 || length > 0; }
     };
     using WrittenColumns = QList<WrittenColumn>;
-    WrittenColumns writtenColumns(const TableName &table); // empty: not known
+    struct ColumnIndex; // names to positions, without regard to case (Statements.cpp)
+    // The columns of a table, found by name without regard to case.
+    struct TableColumns {
+        WrittenColumns columns;
+        std::shared_ptr<const ColumnIndex> index; // null: names are compared one by one
+        const WrittenColumn *find(const QString &name) const; // the first of that name; null: none
+    };
+    TableColumns writtenColumns(const TableName &table); // empty: not known
     void rememberColumns(const TableName &table, const QList<DeclaredColumn> &columns);
-    static WrittenColumns describeColumns(const QList<DeclaredColumn> &columns);
+    static TableColumns describeColumns(const QList<DeclaredColumn> &columns);
     QString assignments(const TableName &table, const QStringList &columns, const QStringList &values);
     const Source *findTarget(const QStringList &target, const std::vector<Source> &sources) const;
     Statement useStatement();
@@ -188,6 +233,7 @@ private:
     void useDatabase(const QString &name);
 
     // Expressions (Expressions.cpp)
+    bool loneOperand() const;
     Expr expression();
     Expr andExpr();
     Expr notExpr();
@@ -245,7 +291,7 @@ private:
     const Variables *m_variables = nullptr; // inside a function body
     bool m_scanning = false; // reading a function body before running it
     int m_bodySteps = 0; // statements run while compiling a function body
-    QHash<QString, WrittenColumns> m_written; // the tables written, by "SCHEMA.TABLE" in upper case
+    QHash<QString, TableColumns> m_written; // the tables written, by "SCHEMA.TABLE" in upper case
     bool m_readsSchema = false;
     bool m_missingTable = false;
     bool m_changesSchema = false;
@@ -255,6 +301,7 @@ private:
 // Helpers shared by the parser files.
 QString quoteName(const QString &name); // bare when plain, else "name"
 QString quoteString(const QString &text); // 'text'
+QString parameterText(int number); // ?N
 QString operand(const Expr &e); // e, parenthesized unless primary
 bool isReserved(const QString &word); // a T-SQL reserved keyword
 // Catalog.cpp: the SELECT of an INFORMATION_SCHEMA view ("TABLES", ...) or of

@@ -201,7 +201,7 @@ QString Parser::topClause()
     } else if (peek().kind == Token::Number) {
         limit = take().text;
     } else if (peek().kind == Token::Param) {
-        limit = u'?' % QString::number(take().param);
+        limit = parameterText(take().param);
     } else {
         syntaxError();
     }

@@ -369,7 +369,13 @@ const CompiledFunction &compiled(const QString &definition, const QString &datab
         cache.clear();
     const std::vector<Token> tokens = lex(definition);
     Parser parser(tokens, Context { database }, definition);
-    return *cache.insert(key, parser.compileFunction());
+    CompiledFunction f = parser.compileFunction();
+    // the texts outlive the definition's tokens
+    ownText(f.name);
+    ownText(f.expression);
+    for (QString &parameter : f.parameters)
+        ownText(parameter);
+    return *cache.insert(key, std::move(f));
 }
 
 struct Prepared {

@@ -160,9 +160,61 @@ QString stored(const QString &value, int precision, int scale, int length)
 
 } // namespace
 
+namespace {
+
+// ASCII letters without regard to case (names of other letters are not indexed).
+struct AsciiName {
+    QStringView name;
+    friend bool operator==(const AsciiName &a, const AsciiName &b)
+    {
+        if (a.name.size() != b.name.size())
+            return false;
+        for (qsizetype i = 0; i < a.name.size(); ++i) {
+            char16_t x = a.name.at(i).unicode();
+            char16_t y = b.name.at(i).unicode();
+            if (x != y) {
+                x = x >= u'a' && x <= u'z' ? char16_t(x - 0x20) : x;
+                y = y >= u'a' && y <= u'z' ? char16_t(y - 0x20) : y;
+                if (x != y)
+                    return false;
+            }
+        }
+        return true;
+    }
+    friend size_t qHash(const AsciiName &key, size_t seed = 0)
+    {
+        size_t h = seed ^ size_t(key.name.size());
+        for (const QChar c : key.name) {
+            const char16_t u = c.unicode();
+            h = h * 31 + (u >= u'a' && u <= u'z' ? char16_t(u - 0x20) : u);
+        }
+        return h;
+    }
+};
+
+} // namespace
+
+struct Parser::ColumnIndex {
+    WrittenColumns columns; // the names the keys view
+    QHash<AsciiName, qsizetype> positions; // the first column of each name
+};
+
+const Parser::WrittenColumn *Parser::TableColumns::find(const QString &name) const
+{
+    if (index && isAscii(name)) {
+        const auto it = index->positions.constFind(AsciiName { name });
+        return it == index->positions.cend() ? nullptr : index->columns.constData() + *it;
+    }
+    for (const WrittenColumn &c : columns) {
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
 // The columns of a table that INSERT or UPDATE writes, from the tables
 // created earlier in the text or else the connection's schema.
-Parser::WrittenColumns Parser::writtenColumns(const TableName &table)
+Parser::TableColumns Parser::writtenColumns(const TableName &table)
 {
     if (!m_columns)
         return {};
@@ -171,7 +223,12 @@ Parser::WrittenColumns Parser::writtenColumns(const TableName &table)
     const auto it = m_written.constFind(key);
     if (it != m_written.constEnd())
         return *it;
-    const QList<DeclaredColumn> declared = m_columns(table.schema, table.table);
+    // the connection may keep the names
+    QString schema = table.schema;
+    QString name = table.table;
+    ownText(schema);
+    ownText(name);
+    const QList<DeclaredColumn> declared = m_columns(schema, name);
     m_missingTable = m_missingTable || declared.isEmpty();
     rememberColumns(table, declared);
     return m_written.value(key);
@@ -180,11 +237,11 @@ Parser::WrittenColumns Parser::writtenColumns(const TableName &table)
 void Parser::rememberColumns(const TableName &table, const QList<DeclaredColumn> &columns)
 {
     // A connection hands out the same list for a table until its schema changes:
-    // the list's columns are described once. Each entry holds its list, so no
-    // other list can take its address while it is kept.
+    // the list's columns are described and indexed once. Each entry holds its
+    // list, so no other list can take its address while it is kept.
     struct Described {
         QList<DeclaredColumn> declared;
-        WrittenColumns written;
+        TableColumns written;
     };
     thread_local QHash<const DeclaredColumn *, Described> described;
     const QString key = table.schema.toUpper() % u'.' % table.table.toUpper();
@@ -201,34 +258,45 @@ void Parser::rememberColumns(const TableName &table, const QList<DeclaredColumn>
     m_written.insert(key, found->written);
 }
 
-Parser::WrittenColumns Parser::describeColumns(const QList<DeclaredColumn> &columns)
+Parser::TableColumns Parser::describeColumns(const QList<DeclaredColumn> &columns)
 {
-    WrittenColumns written;
+    TableColumns out;
+    out.columns.reserve(columns.size());
+    bool ascii = true;
     for (const DeclaredColumn &c : columns) {
         Column described;
         describeDeclaredType(c.type, described);
         const bool decimal = described.type == FieldType::BCD || described.type == FieldType::Currency;
         const bool text = described.type == FieldType::String || described.type == FieldType::WideString
             || described.type == FieldType::FixedChar;
-        written << WrittenColumn { c.name, described.precision, decimal ? described.scale : -1,
+        out.columns << WrittenColumn { c.name, described.precision, decimal ? described.scale : -1,
             text ? qMax(described.size, 0) : 0 };
+        ascii = ascii && isAscii(c.name);
     }
-    return written;
+    // a table of a few columns is searched as fast one by one
+    if (ascii && out.columns.size() > 8) {
+        auto index = std::make_shared<ColumnIndex>();
+        index->columns = out.columns;
+        index->positions.reserve(index->columns.size());
+        for (qsizetype i = 0; i < index->columns.size(); ++i) {
+            const AsciiName name { index->columns.at(i).name };
+            if (!index->positions.contains(name))
+                index->positions.insert(name, i);
+        }
+        out.index = std::move(index);
+    }
+    return out;
 }
 
 // "c1 = v1, c2 = v2" of UPDATE, each value as its column stores it.
 QString Parser::assignments(const TableName &table, const QStringList &columns, const QStringList &values)
 {
-    const WrittenColumns written = writtenColumns(table);
+    const TableColumns written = writtenColumns(table);
     QStringList out;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         QString value = values[i];
-        for (const WrittenColumn &c : written) {
-            if (c.name.compare(columns[i], Qt::CaseInsensitive) == 0) {
-                value = stored(value, c.precision, c.scale, c.length);
-                break;
-            }
-        }
+        if (const WrittenColumn *c = written.find(columns[i]))
+            value = stored(value, c->precision, c->scale, c->length);
         out << quoteName(columns[i]) % u" = "_s % value;
     }
     return out.join(u", "_s);
@@ -248,7 +316,7 @@ std::vector<Statement> Parser::statements()
 Statement Parser::statement()
 {
     const Token &t = peek();
-    if (t.kind == Token::Op && t.text == u"(" && startsQuery())
+    if (t.kind == Token::Op && t.op == opCode("(") && startsQuery())
         return selectStatement();
     if (t.kind != Token::Word)
         syntaxError();
@@ -308,9 +376,16 @@ Statement Parser::insertStatement()
     QString out = u"INSERT INTO "_s % table.sql();
     QStringList names;
     if (acceptOp("(")) {
+        // as many names as commas before the closing parenthesis, and one
+        qsizetype listed = 1;
+        for (size_t k = m_i;
+             k < m_tokens.size() && !(m_tokens[k].kind == Token::Op && m_tokens[k].op == opCode(")")); ++k)
+            listed += m_tokens[k].kind == Token::Op && m_tokens[k].op == opCode(",") ? 1 : 0;
+        names.reserve(listed);
         QStringList columns;
+        columns.reserve(listed);
         do {
-            names << multipartName().last();
+            names << lastNamePart();
             columns << quoteName(names.last());
         } while (acceptOp(","));
         expectOp(")");
@@ -319,19 +394,14 @@ Statement Parser::insertStatement()
     if (isWord("OUTPUT"))
         unsupported(u"INSERT ... OUTPUT"_s);
     // the columns the values go to, in order: as listed, else all of them
-    WrittenColumns targets = writtenColumns(table);
+    const TableColumns written = writtenColumns(table);
+    WrittenColumns targets = written.columns;
     if (!names.isEmpty() && !targets.isEmpty()) {
         WrittenColumns listed;
+        listed.reserve(names.size());
         for (const QString &name : std::as_const(names)) {
-            WrittenColumn found;
-            found.name = name;
-            for (const WrittenColumn &c : std::as_const(targets)) {
-                if (c.name.compare(name, Qt::CaseInsensitive) == 0) {
-                    found = c;
-                    break;
-                }
-            }
-            listed << found;
+            const WrittenColumn *c = written.find(name);
+            listed << (c ? *c : WrittenColumn { name });
         }
         targets = listed;
     }
@@ -346,6 +416,7 @@ Statement Parser::insertStatement()
         do {
             expectOp("(");
             QStringList values;
+            values.reserve(targets.size());
             do {
                 if (isWord("DEFAULT"))
                     unsupported(u"DEFAULT in VALUES"_s);
@@ -394,7 +465,7 @@ Statement Parser::updateStatement()
     do {
         if (peek().kind == Token::Word && peek().text.startsWith(u'@'))
             unsupported(u"variable assignment "_s % peek().text);
-        columns << multipartName().last();
+        columns << lastNamePart();
         expectOp("=");
         if (isWord("DEFAULT"))
             unsupported(u"SET column = DEFAULT"_s);

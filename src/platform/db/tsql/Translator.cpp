@@ -66,6 +66,13 @@ Translation translate(const QString &tsql, const Context &context)
         out.fileParameter = last.fileParameter;
     }
     out.databases = parser.databases();
+    // the texts outlive the input
+    for (QString &text : out.statements)
+        ownText(text);
+    for (QString &text : out.databases)
+        ownText(text);
+    ownText(out.database);
+    ownText(out.file);
     out.readsSchema = parser.readsSchema();
     out.missingTable = parser.missingTable();
     out.changesSchema = parser.changesSchema();
@@ -77,7 +84,22 @@ ScriptObjects scriptObjects(const QString &tsql)
     const std::vector<Token> tokens = lex(tsql);
     Parser parser(tokens, Context {}, tsql);
     parser.statements();
-    return parser.scriptObjects();
+    ScriptObjects objects = parser.scriptObjects();
+    // the texts outlive the input
+    for (ScriptTable &table : objects.tables) {
+        ownText(table.name);
+        ownText(table.statement);
+        for (ScriptColumn &column : table.columns) {
+            ownText(column.name);
+            ownText(column.definition);
+        }
+    }
+    for (ScriptIndex &index : objects.indexes) {
+        ownText(index.name);
+        ownText(index.table);
+        ownText(index.statement);
+    }
+    return objects;
 }
 
 namespace {
@@ -105,7 +127,9 @@ void describeDeclaredType(const QString &declaredType, Column &column)
     readDeclaredType(declaredType, column);
     if (known.size() >= 1024)
         known.clear();
-    known.insert(declaredType, Described { column.type, column.size, column.precision, column.scale });
+    QString key = declaredType;
+    ownText(key); // a type the text being translated declares
+    known.insert(key, Described { column.type, column.size, column.precision, column.scale });
 }
 
 namespace {
