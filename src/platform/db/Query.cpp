@@ -89,42 +89,65 @@ FieldType typeOf(const QVariant &v)
 ParsedSql parseParameters(const QString &sql)
 {
     ParsedSql out;
-    out.text.reserve(sql.size());
-    qsizetype i = 0;
     const qsizetype n = sql.size();
+    const QChar *chars = sql.constData();
+    // The text between markers is copied in runs; a text without a marker is shared as it is.
+    qsizetype copiedTo = 0;
+    const auto copyUpTo = [&](qsizetype end) {
+        if (out.text.isNull())
+            out.text.reserve(n);
+        out.text.append(chars + copiedTo, end - copiedTo);
+    };
+    qsizetype i = 0;
     while (i < n) {
-        const QChar c = sql[i];
-        qsizetype next = i + 1;
-        if (c == u'\'') {
-            next = skipQuoted(sql, i, u'\'');
-        } else if (c == u'"') {
-            next = skipQuoted(sql, i, u'"');
-        } else if (c == u'[') {
-            next = skipQuoted(sql, i, u']');
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            next = sql.indexOf(u'\n', i);
-            next = next < 0 ? n : next;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            next = skipBlockComment(sql, i);
-        } else if (c == u':') {
-            if (i + 1 < n && sql[i + 1] == u':') {
-                out.text += u':';
+        switch (chars[i].unicode()) {
+        case u'\'':
+            i = skipQuoted(sql, i, u'\'');
+            break;
+        case u'"':
+            i = skipQuoted(sql, i, u'"');
+            break;
+        case u'[':
+            i = skipQuoted(sql, i, u']');
+            break;
+        case u'-':
+            if (i + 1 < n && chars[i + 1] == u'-') {
+                i = sql.indexOf(u'\n', i);
+                i = i < 0 ? n : i;
+            } else {
+                ++i;
+            }
+            break;
+        case u'/':
+            i = i + 1 < n && chars[i + 1] == u'*' ? skipBlockComment(sql, i) : i + 1;
+            break;
+        case u':': {
+            if (i + 1 < n && chars[i + 1] == u':') {
+                copyUpTo(i + 1); // "::" stands for one colon
                 i += 2;
-                continue;
+                copiedTo = i;
+                break;
             }
             qsizetype end = i + 1;
-            while (end < n && isNameChar(sql[end]))
+            while (end < n && isNameChar(chars[end]))
                 ++end;
             if (end > i + 1) {
+                copyUpTo(i);
                 out.names.append(sql.mid(i + 1, end - i - 1));
                 out.text += u'?';
-                i = end;
-                continue;
+                copiedTo = end;
             }
+            i = end;
+            break;
         }
-        out.text += QStringView(sql).mid(i, next - i);
-        i = next;
+        default:
+            ++i;
+        }
     }
+    if (copiedTo == 0)
+        out.text = sql;
+    else
+        copyUpTo(n);
     return out;
 }
 
