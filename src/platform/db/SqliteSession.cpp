@@ -368,8 +368,15 @@ public:
         Column &described = found->second;
         if (!added)
             return described;
-        if (const char *decl = sqlite3_column_decltype(stmt, c))
-            tsql::describeDeclaredType(QString::fromUtf8(decl), described);
+        if (const char *decl = sqlite3_column_decltype(stmt, c)) {
+            const auto [type, newType] = m_declaredTypes.try_emplace(decl);
+            if (newType)
+                tsql::describeDeclaredType(QString::fromUtf8(decl), type->second);
+            described.type = type->second.type;
+            described.size = type->second.size;
+            described.precision = type->second.precision;
+            described.scale = type->second.scale;
+        }
         if (known.lastTable != table) {
             known.lastTable = table;
             known.lastTableName = QString::fromUtf8(table);
@@ -388,6 +395,7 @@ public:
 
 private:
     std::unordered_map<std::string, TableColumns> m_tableColumns; // by database as SQLite names it
+    std::unordered_map<std::string, Column> m_declaredTypes; // a declared type's text described
 
     static QString quoteLiteral(const QString &text)
     {
