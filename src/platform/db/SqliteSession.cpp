@@ -316,6 +316,7 @@ public:
 
     // Savepoints shared by the logical connections of this folder.
     int savepointDepth = 0;
+    quint64 transactions = 0; // outermost transactions begun so far
     bool schemaChangedInTransaction = false;
     // Writes of isolated connections that met this connection's write lock; they
     // run when its outermost transaction ends, committed or rolled back.
@@ -335,6 +336,7 @@ public:
     struct TableColumns {
         int version = -1; // the database's schema version they were read in
         quint64 generation = 0; // and the schema generation
+        quint64 checkedIn = 0; // the transaction the version was last read in (0: none)
         std::unordered_map<std::string, Column> byName; // by "TABLE\0COLUMN", named as the column
         std::string lastTable; // the table of the column described last, and its name
         QString lastTableName;
@@ -344,15 +346,23 @@ public:
     // changed since; null when its schema version is not known.
     TableColumns *tableColumns(const char *database)
     {
+        TableColumns &known = m_tableColumns[database];
+        // A transaction of this connection holds the write lock (BEGIN IMMEDIATE):
+        // while it lasts, only this process's statements change a schema, and the
+        // generation counts those.
+        const bool inTransaction = savepointDepth > 0 && !outsideTransaction();
+        if (inTransaction && known.checkedIn == transactions && known.version >= 0
+            && known.generation == schemaGeneration())
+            return &known;
         const int version = schemaVersion(QString::fromUtf8(database));
         if (version < 0)
             return nullptr;
-        TableColumns &known = m_tableColumns[database];
         if (known.version != version || known.generation != schemaGeneration()) {
             known.byName.clear();
             known.version = version;
             known.generation = schemaGeneration();
         }
+        known.checkedIn = inTransaction ? transactions : 0;
         return &known;
     }
 
@@ -875,10 +885,12 @@ public:
         Physical &p = physical();
         if (p.savepointDepth == 0 && !p.outsideTransaction())
             p.exec(u"ROLLBACK"_s); // left by a rollback that failed
-        if (p.savepointDepth == 0)
+        if (p.savepointDepth == 0) {
             p.control(u"BEGIN IMMEDIATE"_s);
-        else
+            ++p.transactions;
+        } else {
             p.control(u"SAVEPOINT qn_"_s + QString::number(p.savepointDepth));
+        }
         ++p.savepointDepth;
         ++m_ownSavepoints;
     }
