@@ -160,18 +160,16 @@ public:
             sqlite3_clear_bindings(it->second.stmt);
             return &it->second;
         }
+        auto unprepared = qScopeGuard([this, entry = it] { m_statements.erase(entry); }); // until prepared
         sqlite3_stmt *stmt = nullptr;
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_prepare_v3(
                 m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
-            != SQLITE_OK) {
-            m_statements.erase(it);
+            != SQLITE_OK)
             throw error();
-        }
-        if (!stmt) { // only comments or blanks
-            m_statements.erase(it);
+        if (!stmt) // only comments or blanks
             return nullptr;
-        }
+        unprepared.dismiss();
         // Up to 256 kept, the new one among them (it is not in the list of uses yet).
         for (auto victim = m_lru.end(); m_statements.size() > 256 && victim != m_lru.begin();) {
             --victim;

@@ -69,11 +69,13 @@ TEST(Connection, ErrorsCarryTheServerTextAndNameTheKey)
         EXPECT_TRUE(e.message().contains(u"PK_SYSMSG"_s)) << e.message().toStdString();
         EXPECT_EQ(e.nativeCode(), 2627);
     }
-    try {
-        c.select(u"SELECT NOPE FROM SYSMSG"_s);
-        FAIL() << "no error";
-    } catch (const DbError &e) {
-        EXPECT_TRUE(e.message().contains(u"NOPE"_s)) << e.message().toStdString();
+    for (int attempt = 0; attempt < 2; ++attempt) { // a statement that failed to prepare fails again
+        try {
+            c.select(u"SELECT NOPE FROM SYSMSG"_s);
+            FAIL() << "no error";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(u"NOPE"_s)) << e.message().toStdString();
+        }
     }
     Connection missing(server.connectionString(u"NODB"_s));
     EXPECT_THROW(missing.open(), DbError);
