@@ -302,7 +302,7 @@ size_t Dataset::Impl::FoldedHash::operator()(const QString &name) const noexcept
 
 namespace {
 // The first slot of a hash in a table of 2^bits slots (the hash's bits spread over all of them).
-size_t firstSlot(size_t hash, size_t slots)
+size_t firstFieldSlot(size_t hash, size_t slots)
 {
     return size_t((quint64(hash) * 0x9E3779B97F4A7C15ULL) >> 32) & (slots - 1);
 }
@@ -318,7 +318,7 @@ void Dataset::Impl::FieldNames::build(const std::vector<std::unique_ptr<Field>> 
     const FoldedEqual equal;
     for (const auto &f : fields) {
         const size_t hash = folded(f->m_name);
-        for (size_t i = firstSlot(hash, size);; i = (i + 1) & (size - 1)) {
+        for (size_t i = firstFieldSlot(hash, size);; i = (i + 1) & (size - 1)) {
             Slot &slot = slots[i];
             if (!slot.field) {
                 slot = Slot { hash, f.get() };
@@ -338,7 +338,7 @@ Field *Dataset::Impl::FieldNames::find(const QString &name) const
     const size_t hash = FoldedHash()(name);
     const FoldedEqual equal;
     const size_t size = slots.size();
-    for (size_t i = firstSlot(hash, size);; i = (i + 1) & (size - 1)) {
+    for (size_t i = firstFieldSlot(hash, size);; i = (i + 1) & (size - 1)) {
         const Slot &slot = slots[i];
         if (!slot.field)
             return nullptr;

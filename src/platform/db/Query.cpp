@@ -153,7 +153,7 @@ ParsedSql parseParameters(const QString &sql)
 
 namespace {
 // The name upper-cased, as it is when it holds no lower-case letter (mostly).
-QString upperName(const QString &name)
+QString upperCased(const QString &name)
 {
     for (const QChar c : name)
         if (c.unicode() >= 0x80 || (c >= u'a' && c <= u'z'))
@@ -164,7 +164,7 @@ QString upperName(const QString &name)
 // Where a name stands in a table of names (`names` by occurrence, `slots` the
 // first occurrence of each name, -1 where free), else the free slot where it
 // would go.
-size_t nameSlot(const std::vector<int> &slots, const QStringList &names, const QString &name)
+size_t parameterSlot(const std::vector<int> &slots, const QStringList &names, const QString &name)
 {
     size_t hash = 0; // names are short: a plain hash of their characters
     for (const QChar c : name)
@@ -176,10 +176,10 @@ size_t nameSlot(const std::vector<int> &slots, const QStringList &names, const Q
 }
 
 // Links an occurrence to the last one of its name (or makes it the first).
-void addOccurrence(std::vector<int> &slots, std::vector<int> &next, std::vector<int> &last,
+void addParameterOccurrence(std::vector<int> &slots, std::vector<int> &next, std::vector<int> &last,
     const QStringList &names, int occurrence)
 {
-    int &first = slots[nameSlot(slots, names, names[occurrence])];
+    int &first = slots[parameterSlot(slots, names, names[occurrence])];
     if (first < 0)
         first = occurrence;
     else
@@ -200,22 +200,22 @@ void ParsedParameters::indexNames()
     nextBySpelling.assign(count, -1);
     upperNames.reserve(sql.names.size());
     for (const QString &name : std::as_const(sql.names))
-        upperNames.append(upperName(name));
+        upperNames.append(upperCased(name));
     std::vector<int> lastByName(count), lastBySpelling(count); // by each name's first occurrence
     for (size_t i = 0; i < count; ++i) {
-        addOccurrence(byName, nextByName, lastByName, upperNames, int(i));
-        addOccurrence(bySpelling, nextBySpelling, lastBySpelling, sql.names, int(i));
+        addParameterOccurrence(byName, nextByName, lastByName, upperNames, int(i));
+        addParameterOccurrence(bySpelling, nextBySpelling, lastBySpelling, sql.names, int(i));
     }
 }
 
 int ParsedParameters::firstByName(const QString &upper) const
 {
-    return byName.empty() ? -1 : byName[nameSlot(byName, upperNames, upper)];
+    return byName.empty() ? -1 : byName[parameterSlot(byName, upperNames, upper)];
 }
 
 int ParsedParameters::firstBySpelling(const QString &name) const
 {
-    return bySpelling.empty() ? -1 : bySpelling[nameSlot(bySpelling, sql.names, name)];
+    return bySpelling.empty() ? -1 : bySpelling[parameterSlot(bySpelling, sql.names, name)];
 }
 
 std::shared_ptr<const ParsedParameters> cachedParse(const QString &sql)
@@ -370,7 +370,7 @@ std::pair<int, const std::vector<int> *> Parameters::occurrences(const QString &
         return { -1, nullptr };
     if (const int first = m_names->firstBySpelling(name); first >= 0)
         return { first, &m_names->nextBySpelling };
-    if (const int first = m_names->firstByName(upperName(name)); first >= 0)
+    if (const int first = m_names->firstByName(upperCased(name)); first >= 0)
         return { first, &m_names->nextByName };
     return { -1, nullptr };
 }
