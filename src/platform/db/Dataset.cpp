@@ -104,7 +104,7 @@ void Dataset::Impl::bindFields(const QList<Column> &columns)
     std::vector<size_t> fieldHash(fields.size());
     for (size_t j = 0; j < fields.size(); ++j)
         fieldHash[j] = folded(fields[j]->m_name);
-    for (qsizetype i = 0; i < columns.size(); ++i) {
+    for (qsizetype i = 0; !fields.empty() && i < columns.size(); ++i) {
         const size_t h = folded(columns[i].name);
         for (size_t j = 0; j < fields.size(); ++j) {
             const Field &f = *fields[j];
@@ -141,9 +141,10 @@ void Dataset::Impl::bindFields(const QList<Column> &columns)
             f->required = !c.nullable;
         }
         f->m_slot = int(i);
-        const QString origin = originOf(c);
-        if (!origin.isEmpty())
-            f->origin = origin;
+        if (!c.origin.isEmpty())
+            f->origin = c.origin;
+        else if (!c.baseTable.isEmpty())
+            f->origin = originOf(c);
     }
 
     std::vector<std::unique_ptr<Field>> result;
@@ -179,7 +180,6 @@ void Dataset::Impl::bindFields(const QList<Column> &columns)
     }
     fields = std::move(result);
     fieldsChanged();
-    fieldNamed(QString());
 }
 
 namespace {
@@ -207,21 +207,16 @@ bool Dataset::Impl::swapFields(const QList<Column> &bound, const QList<Column> &
     };
     if (!plain(fields))
         return false;
-    RetiredFields current { bound, std::move(fields), std::move(fieldsByName), std::move(fieldsBySpelling),
-        fieldsByNameValid };
+    RetiredFields current { bound, std::move(fields), std::move(fieldNames) };
     fields.clear();
-    fieldsByName.clear();
-    fieldsBySpelling.clear();
+    fieldNames = FieldNames();
     const auto found = std::find_if(retiredFields.begin(), retiredFields.end(),
         [&next](const RetiredFields &r) { return sameColumns(r.columns, next); });
     bool swapped = false;
-    bool byNameValid = false;
     if (found != retiredFields.end()) {
         if (plain(found->fields)) {
             fields = std::move(found->fields);
-            fieldsByName = std::move(found->byName);
-            fieldsBySpelling = std::move(found->bySpelling);
-            byNameValid = found->byNameValid;
+            fieldNames = std::move(found->names);
             swapped = true;
         }
         retiredFields.erase(found);
@@ -233,7 +228,6 @@ bool Dataset::Impl::swapFields(const QList<Column> &bound, const QList<Column> &
         fieldsChanged();
         return false;
     }
-    fieldsByNameValid = byNameValid;
     calculatedKnown = -1;
     sortKeysValid = false;
     return true;
@@ -276,8 +270,7 @@ void Dataset::Impl::adoptedBy(Dataset *owner)
 
 bool Dataset::Impl::unused() const
 {
-    return fields.empty() && fieldsByName.empty() && fieldsBySpelling.byText.isEmpty()
-        && !fieldsBySpelling.byAddress && !fieldsByNameValid && calculatedKnown == -1 && sortKeyCache.empty()
+    return fields.empty() && fieldNames.unused() && calculatedKnown == -1 && sortKeyCache.empty()
         && sortKeysFor.isNull() && !sortKeysValid && retiredFields.empty() && !store && !boundStore
         && view.empty() && cur == -1 && curId == 0 && bof && eof && state == DataSetState::Inactive
         && buffer.isEmpty() && !hasBuffer && editId == 0 && insertBefore == 0 && !modified && !context
@@ -307,28 +300,62 @@ size_t Dataset::Impl::FoldedHash::operator()(const QString &name) const noexcept
     return h;
 }
 
+namespace {
+// The first slot of a hash in a table of 2^bits slots (the hash's bits spread over all of them).
+size_t firstFieldSlot(size_t hash, size_t slots)
+{
+    return size_t((quint64(hash) * 0x9E3779B97F4A7C15ULL) >> 32) & (slots - 1);
+}
+} // namespace
+
+void Dataset::Impl::FieldNames::build(const std::vector<std::unique_ptr<Field>> &fields)
+{
+    size_t size = 16;
+    while (size < fields.size() * 2)
+        size *= 2;
+    slots.assign(size, Slot());
+    const FoldedHash folded;
+    const FoldedEqual equal;
+    for (const auto &f : fields) {
+        const size_t hash = folded(f->m_name);
+        for (size_t i = firstFieldSlot(hash, size);; i = (i + 1) & (size - 1)) {
+            Slot &slot = slots[i];
+            if (!slot.field) {
+                slot = Slot { hash, f.get() };
+                break;
+            }
+            if (slot.hash == hash && equal(slot.field->m_name, f->m_name))
+                break; // keeps the first of a repeated name
+        }
+    }
+    if (byAddress)
+        byAddress->clear();
+    valid = true;
+}
+
+Field *Dataset::Impl::FieldNames::find(const QString &name) const
+{
+    const size_t hash = FoldedHash()(name);
+    const FoldedEqual equal;
+    const size_t size = slots.size();
+    for (size_t i = firstFieldSlot(hash, size);; i = (i + 1) & (size - 1)) {
+        const Slot &slot = slots[i];
+        if (!slot.field)
+            return nullptr;
+        if (slot.hash == hash && equal(slot.field->m_name, name))
+            return slot.field;
+    }
+}
+
 Field *Dataset::Impl::fieldNamed(const QString &name) const
 {
-    if (!fieldsByNameValid) {
-        fieldsByName.clear();
-        fieldsByName.reserve(fields.size());
-        fieldsBySpelling.clear();
-        fieldsBySpelling.reserve(qsizetype(fields.size()));
-        for (const auto &f : fields)
-            if (fieldsByName.emplace(f->m_name, f.get()).second) // keeps the first of a repeated name
-                fieldsBySpelling.insert(f->m_name, f.get());
-        fieldsByNameValid = true;
-    }
-    if (Field *known = fieldsBySpelling.byItsAddress(name))
+    if (!fieldNames.valid)
+        fieldNames.build(fields);
+    if (Field *known = fieldNames.byItsAddress(name))
         return known;
-    Field *field = fieldsBySpelling.byText.value(name);
-    if (!field) {
-        const auto it = fieldsByName.find(name);
-        if (it == fieldsByName.end())
-            return nullptr;
-        field = it->second;
-    }
-    fieldsBySpelling.remember(name, field);
+    Field *field = fieldNames.find(name);
+    if (field)
+        fieldNames.remember(name, field);
     return field;
 }
 

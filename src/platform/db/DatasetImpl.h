@@ -5,7 +5,6 @@
 #include "platform/db/RecordStore.h"
 
 #include <source_location>
-#include <unordered_map>
 
 namespace plat::db {
 
@@ -32,16 +31,21 @@ struct Dataset::Impl {
             return a == b || QString::compare(a, b, Qt::CaseInsensitive) == 0; // mostly asked as spelt
         }
     };
-    // Fields by name (the first of a repeated name); rebuilt after the fields change.
-    mutable std::unordered_map<QString, Field *, FoldedHash, FoldedEqual> fieldsByName;
-    // The same by exact spelling (most names are asked as spelt), for the fields
-    // found so; a name asked again by the same text object (a literal, mostly)
-    // is found by its address.
-    struct SpeltNames {
-        QHash<QString, Field *> byText;
+    // Fields by name, the first of a repeated name: a table over their folded
+    // hashes, made at the first look-up after the fields changed. A name asked
+    // again by the same text object (a literal, mostly) is found by its address.
+    struct FieldNames {
+        struct Slot {
+            size_t hash = 0;
+            Field *field = nullptr; // null: a free slot
+        };
+        std::vector<Slot> slots; // a power of two in number, at most half of them used
+        bool valid = false;
         // Made on first use, apart: the lists of fields a query takes back are moved about.
         std::unique_ptr<plat::AddressCache<QString, Field *>> byAddress;
 
+        void build(const std::vector<std::unique_ptr<Field>> &fields);
+        Field *find(const QString &name) const;
         Field *byItsAddress(const QString &name) const
         {
             Field *const *known = byAddress ? byAddress->find(name) : nullptr;
@@ -53,22 +57,14 @@ struct Dataset::Impl {
                 byAddress = std::make_unique<plat::AddressCache<QString, Field *>>();
             byAddress->put(name, field);
         }
-        void insert(const QString &name, Field *field) { byText.insert(name, field); }
-        void clear()
-        {
-            byText.clear();
-            if (byAddress)
-                byAddress->clear();
-        }
-        void reserve(qsizetype size) { byText.reserve(size); }
+        bool unused() const { return slots.empty() && !valid && !byAddress; }
     };
-    mutable SpeltNames fieldsBySpelling;
-    mutable bool fieldsByNameValid = false;
+    mutable FieldNames fieldNames;
     mutable int calculatedKnown = -1; // whether a field is calculated or a lookup; -1: not known yet
     // The list of fields changed: names and kinds are looked at again.
     void fieldsChanged()
     {
-        fieldsByNameValid = false;
+        fieldNames.valid = false;
         calculatedKnown = -1;
         sortKeysValid = false;
     }
@@ -83,9 +79,7 @@ struct Dataset::Impl {
     struct RetiredFields {
         QList<Column> columns;
         std::vector<std::unique_ptr<Field>> fields;
-        std::unordered_map<QString, Field *, FoldedHash, FoldedEqual> byName;
-        SpeltNames bySpelling;
-        bool byNameValid = false;
+        FieldNames names;
     };
     std::vector<RetiredFields> retiredFields;
     bool swapFields(const QList<Column> &bound, const QList<Column> &next);

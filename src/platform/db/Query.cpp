@@ -89,43 +89,133 @@ FieldType typeOf(const QVariant &v)
 ParsedSql parseParameters(const QString &sql)
 {
     ParsedSql out;
-    out.text.reserve(sql.size());
-    qsizetype i = 0;
     const qsizetype n = sql.size();
+    const QChar *chars = sql.constData();
+    // The text between markers is copied in runs; a text without a marker is shared as it is.
+    qsizetype copiedTo = 0;
+    const auto copyUpTo = [&](qsizetype end) {
+        if (out.text.isNull())
+            out.text.reserve(n);
+        out.text.append(chars + copiedTo, end - copiedTo);
+    };
+    qsizetype i = 0;
     while (i < n) {
-        const QChar c = sql[i];
-        qsizetype next = i + 1;
-        if (c == u'\'') {
-            next = skipQuoted(sql, i, u'\'');
-        } else if (c == u'"') {
-            next = skipQuoted(sql, i, u'"');
-        } else if (c == u'[') {
-            next = skipQuoted(sql, i, u']');
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            next = sql.indexOf(u'\n', i);
-            next = next < 0 ? n : next;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            next = skipBlockComment(sql, i);
-        } else if (c == u':') {
-            if (i + 1 < n && sql[i + 1] == u':') {
-                out.text += u':';
+        switch (chars[i].unicode()) {
+        case u'\'':
+            i = skipQuoted(sql, i, u'\'');
+            break;
+        case u'"':
+            i = skipQuoted(sql, i, u'"');
+            break;
+        case u'[':
+            i = skipQuoted(sql, i, u']');
+            break;
+        case u'-':
+            if (i + 1 < n && chars[i + 1] == u'-') {
+                i = sql.indexOf(u'\n', i);
+                i = i < 0 ? n : i;
+            } else {
+                ++i;
+            }
+            break;
+        case u'/':
+            i = i + 1 < n && chars[i + 1] == u'*' ? skipBlockComment(sql, i) : i + 1;
+            break;
+        case u':': {
+            if (i + 1 < n && chars[i + 1] == u':') {
+                copyUpTo(i + 1); // "::" stands for one colon
                 i += 2;
-                continue;
+                copiedTo = i;
+                break;
             }
             qsizetype end = i + 1;
-            while (end < n && isNameChar(sql[end]))
+            while (end < n && isNameChar(chars[end]))
                 ++end;
             if (end > i + 1) {
+                copyUpTo(i);
                 out.names.append(sql.mid(i + 1, end - i - 1));
                 out.text += u'?';
-                i = end;
-                continue;
+                copiedTo = end;
             }
+            i = end;
+            break;
         }
-        out.text += QStringView(sql).mid(i, next - i);
-        i = next;
+        default:
+            ++i;
+        }
     }
+    if (copiedTo == 0)
+        out.text = sql;
+    else
+        copyUpTo(n);
     return out;
+}
+
+namespace {
+// The name upper-cased, as it is when it holds no lower-case letter (mostly).
+QString upperCased(const QString &name)
+{
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80 || (c >= u'a' && c <= u'z'))
+            return name.toUpper();
+    return name;
+}
+
+// Where a name stands in a table of names (`names` by occurrence, `slots` the
+// first occurrence of each name, -1 where free), else the free slot where it
+// would go.
+size_t parameterSlot(const std::vector<int> &slots, const QStringList &names, const QString &name)
+{
+    size_t hash = 0; // names are short: a plain hash of their characters
+    for (const QChar c : name)
+        hash = hash * 31 + c.unicode();
+    const size_t mask = slots.size() - 1;
+    for (size_t i = (hash ^ (hash >> 7)) & mask;; i = (i + 1) & mask)
+        if (slots[i] < 0 || names[slots[i]] == name)
+            return i;
+}
+
+// Links an occurrence to the last one of its name (or makes it the first).
+void addParameterOccurrence(std::vector<int> &slots, std::vector<int> &next, std::vector<int> &last,
+    const QStringList &names, int occurrence)
+{
+    int &first = slots[parameterSlot(slots, names, names[occurrence])];
+    if (first < 0)
+        first = occurrence;
+    else
+        next[size_t(last[size_t(first)])] = occurrence;
+    last[size_t(first)] = occurrence;
+}
+} // namespace
+
+void ParsedParameters::indexNames()
+{
+    const size_t count = size_t(sql.names.size());
+    size_t size = 8;
+    while (size < count * 2)
+        size *= 2;
+    byName.assign(size, -1);
+    bySpelling.assign(size, -1);
+    nextByName.assign(count, -1);
+    nextBySpelling.assign(count, -1);
+    upperNames.reserve(sql.names.size());
+    for (const QString &name : std::as_const(sql.names))
+        upperNames.append(upperCased(name));
+    std::vector<int> lastByName(count), lastBySpelling(count); // by each name's first occurrence
+    for (size_t i = 0; i < count; ++i) {
+        addParameterOccurrence(byName, nextByName, lastByName, upperNames, int(i));
+        addParameterOccurrence(bySpelling, nextBySpelling, lastBySpelling, sql.names, int(i));
+    }
+}
+
+int ParsedParameters::firstByName(const QString &upper) const
+{
+    return byName.empty() ? -1 : byName[parameterSlot(byName, upperNames, upper)];
+}
+
+int ParsedParameters::firstBySpelling(const QString &name) const
+{
+    return bySpelling.empty() ? -1 : bySpelling[parameterSlot(bySpelling, sql.names, name)];
 }
 
 std::shared_ptr<const ParsedParameters> cachedParse(const QString &sql)
@@ -152,10 +242,7 @@ std::shared_ptr<const ParsedParameters> cachedParse(const QString &sql)
     }
     auto parsed = std::make_shared<ParsedParameters>();
     parsed->sql = parseParameters(sql);
-    for (qsizetype i = 0; i < parsed->sql.names.size(); ++i) {
-        parsed->byName[parsed->sql.names[i].toUpper()].push_back(int(i));
-        parsed->bySpelling[parsed->sql.names[i]].push_back(int(i));
-    }
+    parsed->indexNames();
     if (cache.size() >= kKept)
         cache.clear();
     cache.insert(sql, parsed);
@@ -277,27 +364,29 @@ void Parameters::outOfRange(int index)
     throw plat::Error(u"Parameter index out of range: "_s + QString::number(index));
 }
 
-const std::vector<int> *Parameters::occurrences(const QString &name) const
+std::pair<int, const std::vector<int> *> Parameters::occurrences(const QString &name) const
 {
-    auto it = m_bySpelling.constFind(name);
-    if (it != m_bySpelling.cend())
-        return &*it;
-    it = m_byName.constFind(name.toUpper());
-    return it == m_byName.cend() ? nullptr : &*it;
+    if (!m_names)
+        return { -1, nullptr };
+    if (const int first = m_names->firstBySpelling(name); first >= 0)
+        return { first, &m_names->nextBySpelling };
+    if (const int first = m_names->firstByName(upperCased(name)); first >= 0)
+        return { first, &m_names->nextByName };
+    return { -1, nullptr };
 }
 
 Parameter *Parameters::findParam(const QString &name)
 {
-    const std::vector<int> *found = occurrences(name);
-    return found ? &m_items[found->front()] : nullptr;
+    const int first = occurrences(name).first;
+    return first >= 0 ? &m_items[first] : nullptr;
 }
 
 ParamRef Parameters::paramByName(const QString &name)
 {
-    const std::vector<int> *found = occurrences(name);
-    if (!found)
+    const auto [first, next] = occurrences(name);
+    if (first < 0)
         throw plat::Error(u"Parameter '"_s + name + u"' not found"_s);
-    return ParamRef(m_items.data(), *found);
+    return ParamRef(m_items.data(), first, *next);
 }
 
 QStringList Parameters::names() const
@@ -310,22 +399,15 @@ QStringList Parameters::names() const
 
 void Parameters::setNames(const QStringList &names)
 {
-    m_items.clear();
-    m_byName.clear();
-    m_bySpelling.clear();
-    m_items.reserve(names.size());
-    for (const QString &name : names) {
-        m_byName[name.toUpper()].push_back(int(m_items.size()));
-        m_bySpelling[name].push_back(int(m_items.size()));
-        Parameter p;
-        p.name = name;
-        m_items.push_back(std::move(p));
-    }
+    auto named = std::make_shared<ParsedParameters>();
+    named->sql.names = names;
+    named->indexNames();
+    assign(named, false);
 }
 
-void Parameters::assign(const ParsedParameters &parsed, bool sameParse)
+void Parameters::assign(const std::shared_ptr<const ParsedParameters> &parsed, bool sameParse)
 {
-    const QStringList &names = parsed.sql.names;
+    const QStringList &names = parsed->sql.names;
     if (!sameParse || m_items.size() != names.size()) {
         m_items.clear();
         m_items.reserve(names.size());
@@ -343,8 +425,7 @@ void Parameters::assign(const ParsedParameters &parsed, bool sameParse)
             p.value = QVariant();
         }
     }
-    m_byName = parsed.byName;
-    m_bySpelling = parsed.bySpelling;
+    m_names = parsed;
 }
 
 void Parameters::bindInto(QList<BoundValue> &out) const
@@ -515,7 +596,7 @@ void Query::parse()
 {
     std::shared_ptr<const ParsedParameters> parsed = cachedParse(m_text);
     if (m_paramsPending) {
-        m_params.assign(*parsed, parsed == m_paramsFrom);
+        m_params.assign(parsed, parsed == m_paramsFrom);
         m_paramsFrom = parsed;
         m_paramsPending = false;
     }

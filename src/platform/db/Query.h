@@ -48,9 +48,10 @@ class QN_CORE_EXPORT ParamRef {
 public:
     ParamRef(const std::vector<Parameter *> &occurrences)
         : m_items(occurrences.begin(), occurrences.end()) { }
-    ParamRef(Parameter *items, const std::vector<int> &indexes)
+    // The occurrences from `first` on, each followed by next[it] (-1: the last).
+    ParamRef(Parameter *items, int first, const std::vector<int> &next)
     {
-        for (int index : indexes)
+        for (int index = first; index >= 0; index = next[size_t(index)])
             m_items.append(items + index);
     }
     void setValue(const QVariant &v);
@@ -94,13 +95,12 @@ public:
     void clear()
     {
         m_items.clear();
-        m_byName.clear();
-        m_bySpelling.clear();
+        m_names.reset();
     }
     void setNames(const QStringList &names);
     // The parameters of a parsed text; when they were made from the same parse,
     // only their values, types and sizes are reset.
-    void assign(const ParsedParameters &parsed, bool sameParse);
+    void assign(const std::shared_ptr<const ParsedParameters> &parsed, bool sameParse);
     QList<BoundValue> bound() const;
     void bindInto(QList<BoundValue> &out) const; // the same, reusing the list
 
@@ -108,11 +108,9 @@ private:
     [[noreturn]] static void outOfRange(int index);
     // Most statements have a few parameters: held in place, without an allocation.
     QVarLengthArray<Parameter, 4> m_items;
-    const std::vector<int> *occurrences(const QString &name) const;
-    // Occurrences by upper-cased name: a lookup that costs the same for every statement.
-    QHash<QString, std::vector<int>> m_byName;
-    // The same by the names as spelt in the statement (most callers spell them so).
-    QHash<QString, std::vector<int>> m_bySpelling;
+    // The first occurrence of a name and the list of the next ones it heads ({-1, null}: none).
+    std::pair<int, const std::vector<int> *> occurrences(const QString &name) const;
+    std::shared_ptr<const ParsedParameters> m_names; // the occurrences of each name
 };
 
 struct QN_CORE_EXPORT ParsedSql {
@@ -124,8 +122,16 @@ QN_CORE_EXPORT ParsedSql parseParameters(const QString &sql);
 // A parse kept for its text (the same statement text is set again and again).
 struct ParsedParameters {
     ParsedSql sql;
-    QHash<QString, std::vector<int>> byName; // occurrences by upper-cased name
-    QHash<QString, std::vector<int>> bySpelling; // occurrences by the name as spelt
+    QStringList upperNames; // each occurrence's name upper-cased
+    // Each name's first occurrence by its upper-cased name (a look-up that costs
+    // the same for every statement) and as spelt (most callers spell it so):
+    // tables of 2^n slots over the names' hashes (-1: a free slot); each
+    // occurrence's next one of the same name either way (-1: the last).
+    std::vector<int> byName, bySpelling;
+    std::vector<int> nextByName, nextBySpelling;
+    void indexNames(); // fills the above from sql.names
+    int firstByName(const QString &upperName) const;
+    int firstBySpelling(const QString &name) const;
 };
 // The parse of a text from this thread's cache of recent texts.
 QN_CORE_EXPORT std::shared_ptr<const ParsedParameters> cachedParse(const QString &sql);

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <string>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -84,7 +86,9 @@ void configureLibrary()
 struct CachedStatement {
     sqlite3_stmt *stmt = nullptr;
     std::list<QString>::iterator lru;
-    // Declared columns, read once per statement; parameter slots in "?N" order.
+    // Parameter slots in "?N" order, read once; declared columns, read once per
+    // statement after its first step (so from the schema it ran on).
+    bool slotsKnown = false;
     bool described = false;
     QList<Column> columns;
     std::vector<FieldType> types; // the columns' declared types
@@ -149,13 +153,14 @@ public:
     // A prepared statement for the text (cached); null for a text without a statement.
     CachedStatement *prepare(const QString &sql)
     {
-        auto it = m_statements.find(sql);
-        if (it != m_statements.end()) {
+        const auto [it, added] = m_statements.try_emplace(sql); // one look-up, hit or not
+        if (!added) {
             m_lru.splice(m_lru.begin(), m_lru, it->second.lru);
             sqlite3_reset(it->second.stmt);
             sqlite3_clear_bindings(it->second.stmt);
             return &it->second;
         }
+        auto unprepared = qScopeGuard([this, entry = it] { m_statements.erase(entry); }); // until prepared
         sqlite3_stmt *stmt = nullptr;
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_prepare_v3(
@@ -164,7 +169,9 @@ public:
             throw error();
         if (!stmt) // only comments or blanks
             return nullptr;
-        for (auto victim = m_lru.end(); m_statements.size() >= 256 && victim != m_lru.begin();) {
+        unprepared.dismiss();
+        // Up to 256 kept, the new one among them (it is not in the list of uses yet).
+        for (auto victim = m_lru.end(); m_statements.size() > 256 && victim != m_lru.begin();) {
             --victim;
             auto last = m_statements.find(*victim);
             if (last->second.pins > 0)
@@ -174,10 +181,9 @@ public:
             victim = m_lru.erase(victim);
         }
         m_lru.push_front(sql);
-        CachedStatement cached;
-        cached.stmt = stmt;
-        cached.lru = m_lru.begin();
-        return &m_statements.emplace(sql, cached).first->second;
+        it->second.stmt = stmt;
+        it->second.lru = m_lru.begin();
+        return &it->second;
     }
 
     // A transaction statement (BEGIN, COMMIT, SAVEPOINT ...), prepared once: a
@@ -308,6 +314,7 @@ public:
 
     // Savepoints shared by the logical connections of this folder.
     int savepointDepth = 0;
+    quint64 transactions = 0; // outermost transactions begun so far
     bool schemaChangedInTransaction = false;
     // Writes of isolated connections that met this connection's write lock; they
     // run when its outermost transaction ends, committed or rolled back.
@@ -321,7 +328,83 @@ public:
             write();
     }
 
+    // The columns read straight from the tables of a database, as described for
+    // statements: the same columns are read by many statements (a posting run
+    // reads a few wide tables in dozens of them).
+    struct TableColumns {
+        int version = -1; // the database's schema version they were read in
+        quint64 generation = 0; // and the schema generation
+        quint64 checkedIn = 0; // the transaction the version was last read in (0: none)
+        std::unordered_map<std::string, Column> byName; // by "TABLE\0COLUMN", named as the column
+        std::string lastTable; // the table of the column described last, and its name
+        QString lastTableName;
+    };
+
+    // The columns described so far of a database, dropped when its schema has
+    // changed since; null when its schema version is not known.
+    TableColumns *tableColumns(const char *database)
+    {
+        TableColumns &known = m_tableColumns[database];
+        // A transaction of this connection holds the write lock (BEGIN IMMEDIATE):
+        // while it lasts, only this process's statements change a schema, and the
+        // generation counts those.
+        const bool inTransaction = savepointDepth > 0 && !outsideTransaction();
+        if (inTransaction && known.checkedIn == transactions && known.version >= 0
+            && known.generation == schemaGeneration())
+            return &known;
+        const int version = schemaVersion(QString::fromUtf8(database));
+        if (version < 0)
+            return nullptr;
+        if (known.version != version || known.generation != schemaGeneration()) {
+            known.byName.clear();
+            known.version = version;
+            known.generation = schemaGeneration();
+        }
+        known.checkedIn = inTransaction ? transactions : 0;
+        return &known;
+    }
+
+    // Column c of the statement, read from the table named by its database,
+    // table and column (described the first time it is met).
+    const Column &tableColumn(TableColumns &known, sqlite3_stmt *stmt, int c, const char *database,
+        const char *table, const char *column)
+    {
+        std::string key(table);
+        key.push_back('\0');
+        key.append(column);
+        const auto [found, added] = known.byName.try_emplace(std::move(key));
+        Column &described = found->second;
+        if (!added)
+            return described;
+        if (const char *decl = sqlite3_column_decltype(stmt, c)) {
+            const auto [type, newType] = m_declaredTypes.try_emplace(decl);
+            if (newType)
+                tsql::describeDeclaredType(QString::fromUtf8(decl), type->second);
+            described.type = type->second.type;
+            described.size = type->second.size;
+            described.precision = type->second.precision;
+            described.scale = type->second.scale;
+        }
+        if (known.lastTable != table) {
+            known.lastTable = table;
+            known.lastTableName = QString::fromUtf8(table);
+        }
+        described.baseTable = known.lastTableName;
+        described.baseColumn = QString::fromUtf8(column);
+        described.name = described.baseColumn;
+        described.origin = described.baseTable % u'.' % described.baseColumn;
+        int notNull = 0;
+        if (sqlite3_table_column_metadata(
+                m_db, database, table, column, nullptr, nullptr, &notNull, nullptr, nullptr)
+            == SQLITE_OK)
+            described.nullable = notNull == 0;
+        return described;
+    }
+
 private:
+    std::unordered_map<std::string, TableColumns> m_tableColumns; // by database as SQLite names it
+    std::unordered_map<std::string, Column> m_declaredTypes; // a declared type's text described
+
     static QString quoteLiteral(const QString &text)
     {
         QString q = text;
@@ -800,10 +883,12 @@ public:
         Physical &p = physical();
         if (p.savepointDepth == 0 && !p.outsideTransaction())
             p.exec(u"ROLLBACK"_s); // left by a rollback that failed
-        if (p.savepointDepth == 0)
+        if (p.savepointDepth == 0) {
             p.control(u"BEGIN IMMEDIATE"_s);
-        else
+            ++p.transactions;
+        } else {
             p.control(u"SAVEPOINT qn_"_s + QString::number(p.savepointDepth));
+        }
         ++p.savepointDepth;
         ++m_ownSavepoints;
     }
@@ -1109,47 +1194,97 @@ private:
                 u"42000"_s, 3201);
     }
 
-    // Columns of a statement as declared: name, type, size, base table and column.
-    static void describe(Physical &p, CachedStatement &cached)
+    // The parameter each slot of a statement takes ("?N": the Nth).
+    static void describeSlots(CachedStatement &cached)
     {
         sqlite3_stmt *stmt = cached.stmt;
         const int count = sqlite3_bind_parameter_count(stmt);
+        cached.slots.reserve(count);
         for (int i = 1; i <= count; ++i) {
             const char *name = sqlite3_bind_parameter_name(stmt, i);
-            cached.slots.append(name && name[0] == '?' ? QByteArray(name + 1).toInt() : i);
+            int slot = name && name[0] == '?' ? 0 : i;
+            if (name && name[0] == '?')
+                for (const char *digit = name + 1; *digit >= '0' && *digit <= '9'; ++digit)
+                    slot = slot * 10 + (*digit - '0');
+            cached.slots.append(slot);
         }
+        cached.slotsKnown = true;
+    }
+
+    // The databases whose columns a statement reads, with the columns described
+    // so far of each (checked against its schema version: mostly one database).
+    using DescribedDatabases = QVarLengthArray<std::pair<const char *, Physical::TableColumns *>, 4>;
+
+    static Physical::TableColumns *describedColumns(
+        Physical &p, DescribedDatabases &databases, const char *database)
+    {
+        const auto checked = std::find_if(databases.begin(), databases.end(),
+            [database](const auto &d) { return std::strcmp(d.first, database) == 0; });
+        if (checked != databases.end())
+            return checked->second;
+        Physical::TableColumns *known = p.tableColumns(database);
+        databases.append({ database, known });
+        return known;
+    }
+
+    // The described columns of the databases a statement reads, before its first step.
+    static DescribedDatabases describedDatabases(Physical &p, sqlite3_stmt *stmt)
+    {
+        DescribedDatabases databases;
         const int columns = sqlite3_column_count(stmt);
+        for (int c = 0; c < columns; ++c)
+            if (const char *database = sqlite3_column_database_name(stmt, c))
+                describedColumns(p, databases, database);
+        return databases;
+    }
+
+    // Columns of a statement as declared: name, type, size, base table and column.
+    static void describe(Physical &p, CachedStatement &cached, DescribedDatabases &databases)
+    {
+        sqlite3_stmt *stmt = cached.stmt;
+        const int columns = sqlite3_column_count(stmt);
+        cached.columns.reserve(columns);
+        cached.types.reserve(size_t(columns));
         for (int c = 0; c < columns; ++c) {
             Column col;
-            col.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
-            const char *decl = sqlite3_column_decltype(stmt, c);
-            if (decl)
-                tsql::describeDeclaredType(QString::fromUtf8(decl), col);
-            if (const char *table = sqlite3_column_table_name(stmt, c))
-                col.baseTable = QString::fromUtf8(table);
-            if (const char *origin = sqlite3_column_origin_name(stmt, c)) {
-                col.baseColumn = QString::fromUtf8(origin);
-                int notNull = 0;
-                if (sqlite3_table_column_metadata(p.db(), sqlite3_column_database_name(stmt, c),
-                        sqlite3_column_table_name(stmt, c), origin, nullptr, nullptr, &notNull, nullptr,
-                        nullptr)
-                    == SQLITE_OK)
-                    col.nullable = notNull == 0;
+            const char *name = sqlite3_column_name(stmt, c);
+            const char *origin = sqlite3_column_origin_name(stmt, c);
+            const char *table = sqlite3_column_table_name(stmt, c);
+            const char *database = origin && table ? sqlite3_column_database_name(stmt, c) : nullptr;
+            Physical::TableColumns *known = database ? describedColumns(p, databases, database) : nullptr;
+            if (known) {
+                col = p.tableColumn(*known, stmt, c, database, table, origin);
+                if (std::strcmp(name, origin) != 0)
+                    col.name = QString::fromUtf8(name);
+            } else {
+                col.name = QString::fromUtf8(name);
+                const char *decl = sqlite3_column_decltype(stmt, c);
+                if (decl)
+                    tsql::describeDeclaredType(QString::fromUtf8(decl), col);
+                if (table)
+                    col.baseTable = QString::fromUtf8(table);
+                if (origin) {
+                    col.baseColumn = QString::fromUtf8(origin);
+                    int notNull = 0;
+                    if (sqlite3_table_column_metadata(p.db(), sqlite3_column_database_name(stmt, c), table,
+                            origin, nullptr, nullptr, &notNull, nullptr, nullptr)
+                        == SQLITE_OK)
+                        col.nullable = notNull == 0;
+                }
             }
-            cached.columns.append(col);
             cached.types.push_back(col.type);
             cached.untyped = cached.untyped || col.type == FieldType::Unknown;
+            cached.columns.append(std::move(col));
         }
         cached.described = true;
     }
 
     qint64 step(Physical &p, CachedStatement &cached, const QList<BoundValue> &params, Rows *out)
     {
-        if (!cached.described)
-            describe(p, cached);
+        if (!cached.slotsKnown)
+            describeSlots(cached);
         sqlite3_stmt *stmt = cached.stmt;
         const QList<int> &slots = cached.slots;
-        const QList<Column> &described = cached.columns; // shared with earlier results: read only
         // Short texts are bound from here without a copy: every slot is bound again before a step.
         char shortText[8 * kShortText];
         std::unique_ptr<char[]> moreText;
@@ -1167,6 +1302,16 @@ private:
             else
                 sqlite3_bind_null(stmt, int(i + 1));
         }
+        // The columns are described as the statement ran (its first step reads the
+        // schema again when another process changed it), from the columns described
+        // before of schema versions read before that step.
+        DescribedDatabases databases;
+        if (!cached.described)
+            databases = describedDatabases(p, stmt);
+        int rc = sqlite3_step(stmt);
+        if (!cached.described && (rc == SQLITE_ROW || rc == SQLITE_DONE))
+            describe(p, cached, databases);
+        const QList<Column> &described = cached.columns; // shared with earlier results: read only
         const int columns = int(described.size());
         const FieldType *types = cached.types.data();
         QVarLengthArray<FieldType, 64> refined; // the types of untyped columns, from the first row
@@ -1184,9 +1329,8 @@ private:
             if (out)
                 out->rows.resize(count);
         });
-        int rc;
         bool typesFromFirstRow = cached.untyped;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
             if (!out || columns == 0)
                 continue;
             if (typesFromFirstRow) {

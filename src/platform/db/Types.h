@@ -23,6 +23,8 @@ struct QN_CORE_EXPORT Column {
     QString baseTable; // table the column comes from, empty for an expression
     QString baseColumn; // its name there
     bool nullable = true;
+    // "TABLE.COLUMN" where the driver tells it (else made from the base table and column).
+    QString origin;
 };
 
 // A value bound to one "?" of a statement, with the declared type and size of

@@ -69,11 +69,13 @@ TEST(Connection, ErrorsCarryTheServerTextAndNameTheKey)
         EXPECT_TRUE(e.message().contains(u"PK_SYSMSG"_s)) << e.message().toStdString();
         EXPECT_EQ(e.nativeCode(), 2627);
     }
-    try {
-        c.select(u"SELECT NOPE FROM SYSMSG"_s);
-        FAIL() << "no error";
-    } catch (const DbError &e) {
-        EXPECT_TRUE(e.message().contains(u"NOPE"_s)) << e.message().toStdString();
+    for (int attempt = 0; attempt < 2; ++attempt) { // a statement that failed to prepare fails again
+        try {
+            c.select(u"SELECT NOPE FROM SYSMSG"_s);
+            FAIL() << "no error";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(u"NOPE"_s)) << e.message().toStdString();
+        }
     }
     Connection missing(server.connectionString(u"NODB"_s));
     EXPECT_THROW(missing.open(), DbError);
@@ -266,4 +268,60 @@ TEST(Connection, RowsWrittenAndDataVersionOnEveryPath)
     EXPECT_NE(moved, version);
     EXPECT_EQ(c.dataVersion(), moved); // nothing since
     EXPECT_EQ(c.rowsWritten() - start, 11); // the other's row is not counted here
+}
+
+// A statement's columns are described as their table is declared when it first
+// runs, also after the table was made again through the connection or by
+// another process (the columns of a table are described once for all statements).
+TEST(Connection, ColumnsAreDescribedAsTheirTableIsDeclaredNow)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (K varchar(10) NOT NULL, V int, CONSTRAINT PK_T PRIMARY KEY (K))"_s);
+    struct Described {
+        QString name;
+        FieldType type;
+        int size;
+        bool nullable;
+        QString baseColumn;
+    };
+    const auto expectColumns = [&c](const QString &sql, const QList<Described> &expected) {
+        const QList<Column> columns = c.select(sql).columns;
+        ASSERT_EQ(columns.size(), expected.size()) << sql.toStdString();
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const Column &got = columns[i];
+            const Described &want = expected[i];
+            EXPECT_EQ(got.name, want.name) << sql.toStdString();
+            EXPECT_EQ(got.type, want.type) << sql.toStdString() << " " << want.name.toStdString();
+            EXPECT_EQ(got.size, want.size) << sql.toStdString() << " " << want.name.toStdString();
+            EXPECT_EQ(got.nullable, want.nullable) << sql.toStdString() << " " << want.name.toStdString();
+            EXPECT_EQ(got.baseTable, u"T"_s);
+            EXPECT_EQ(got.baseColumn, want.baseColumn);
+            EXPECT_EQ(got.origin, u"T."_s + want.baseColumn);
+        }
+    };
+    expectColumns(u"SELECT K, V AS W FROM T"_s,
+        { { u"K"_s, FieldType::String, 10, false, u"K"_s },
+            { u"W"_s, FieldType::Integer, 0, true, u"V"_s } });
+    expectColumns(u"SELECT V, K FROM T WHERE K <> 'x'"_s,
+        { { u"V"_s, FieldType::Integer, 0, true, u"V"_s },
+            { u"K"_s, FieldType::String, 10, false, u"K"_s } });
+
+    c.execute(u"DROP TABLE T"_s);
+    c.execute(u"CREATE TABLE T (K int, V nvarchar(4) NOT NULL)"_s);
+    expectColumns(u"SELECT V, K FROM T"_s,
+        { { u"V"_s, FieldType::WideString, 4, false, u"V"_s },
+            { u"K"_s, FieldType::Integer, 0, true, u"K"_s } });
+
+    // Another process makes it again, through a connection of its own to the file.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(
+        sqlite3_open(QFile::encodeName(sqliteDatabaseFile(server.dir.path(), u"DEMO"_s)).constData(), &other),
+        SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "DROP TABLE T; CREATE TABLE T (K varchar(3) NOT NULL, V int)", nullptr,
+                  nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(other);
+    expectColumns(u"SELECT T.K, T.V FROM T"_s,
+        { { u"K"_s, FieldType::String, 3, false, u"K"_s }, { u"V"_s, FieldType::Integer, 0, true, u"V"_s } });
 }

@@ -176,6 +176,32 @@ TEST(DatasetReuse, FindFieldFoldsCaseLikeCompareAndTheFirstOfARepeatedNameWins)
     EXPECT_EQ(ds.findField(x), ds.field(1));
 }
 
+// A wide dataset (a table's whole row): every name is found as a scan finds it.
+TEST(DatasetReuse, FindFieldAmongHundredsOfFieldsAsAScanDoes)
+{
+    QList<Column> columns;
+    for (int i = 0; i < 300; ++i)
+        columns.append(col(u"TG%1"_s.arg(i, 3, 10, QChar(u'0')), FieldType::String, 5));
+    for (int i = 0; i < 300; i += 7) // repeated names, in another case: the first wins
+        columns.append(col(u"tg%1"_s.arg(i, 3, 10, QChar(u'0')), FieldType::String, 5));
+    Dataset ds;
+    ds.loadRows(rowsOf(columns, {}));
+    ds.open();
+    const auto scan = [&ds](const QString &name) -> Field * {
+        for (Field *f : ds.fields())
+            if (QString::compare(f->fieldName(), name, Qt::CaseInsensitive) == 0)
+                return f;
+        return nullptr;
+    };
+    for (int i = 0; i < 310; ++i) {
+        const QString number = QString::number(i).rightJustified(3, u'0');
+        for (const QString &probe : { u"TG"_s + number, u"tg"_s + number, u"Tg"_s + number })
+            ASSERT_EQ(ds.findField(probe), scan(probe)) << probe.toStdString();
+    }
+    EXPECT_EQ(ds.findField(u"tg007"_s), ds.field(7));
+    EXPECT_EQ(ds.findField(u"TG310"_s), nullptr);
+}
+
 TEST(DatasetReuse, PostedRecordsTakeThePlaceAFullSortWouldGiveThem)
 {
     std::mt19937 random(7);

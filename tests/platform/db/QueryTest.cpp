@@ -46,6 +46,51 @@ TEST(QueryParameters, ByNameSetsEveryOccurrencePositionallyEachItsOwn)
     EXPECT_EQ(q.parameters().names(), QStringList { u"Z"_s });
 }
 
+// A statement of many parameters (a wide INSERT), names repeated in other cases:
+// by name as spelt the occurrences of that spelling, else every occurrence of
+// the name in any case, as a scan of the occurrences finds them.
+TEST(QueryParameters, ManyNamesFindTheirOccurrencesAsAScanDoes)
+{
+    QStringList names;
+    for (int i = 0; i < 120; ++i)
+        names << u"P%1"_s.arg(i);
+    for (int i = 0; i < 120; i += 9)
+        names << u"p%1"_s.arg(i) << u"P%1"_s.arg(i);
+    Query q;
+    q.setSQL(u"SELECT :"_s + names.join(u", :"_s));
+    ASSERT_EQ(q.parameters().names(), names);
+    for (int i = 0; i < q.parameters().count(); ++i)
+        q.parameters()[i].setAsInteger(i);
+    const auto occurrences = [&q](const QString &name) {
+        QList<int> spelt, any;
+        for (int i = 0; i < q.parameters().count(); ++i) {
+            if (q.parameters()[i].name == name)
+                spelt << i;
+            if (q.parameters()[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                any << i;
+        }
+        return spelt.isEmpty() ? any : spelt;
+    };
+    for (int i = 0; i < 125; ++i) {
+        for (const QString &name : { u"P%1"_s.arg(i), u"p%1"_s.arg(i) }) {
+            const QList<int> expected = occurrences(name);
+            if (expected.isEmpty()) {
+                EXPECT_EQ(q.parameters().findParam(name), nullptr) << name.toStdString();
+                EXPECT_THROW(q.paramByName(name), plat::Error) << name.toStdString();
+                continue;
+            }
+            EXPECT_EQ(q.parameters().findParam(name), &q.parameters()[expected.first()])
+                << name.toStdString();
+            q.paramByName(name).setAsInteger(-1);
+            for (int k = 0; k < q.parameters().count(); ++k)
+                EXPECT_EQ(q.parameters()[k].value.toInt(), expected.contains(k) ? -1 : k)
+                    << name.toStdString();
+            for (int k : expected)
+                q.parameters()[k].setAsInteger(k);
+        }
+    }
+}
+
 // A text set again (as a posting run does on every line) keeps its parse but
 // not its values; a changed text is parsed again, also when it comes back.
 TEST(QueryParameters, ATextSetAgainStartsWithClearedValuesAndAChangedOneIsParsedAgain)
