@@ -167,6 +167,9 @@ int traceConnection(sqlite3 *db, char **, const void *)
 void traceConnections(const QStringList &xDatabases)
 {
     tracedDatabases = xDatabases;
+    // Registering the extension starts SQLite: configured first as the program
+    // configures it before its first connection (no allocation statistics).
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
 }
 

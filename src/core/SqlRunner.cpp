@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/TrimText.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 
@@ -370,28 +371,41 @@ QString DBMacroPrefix(const QString &database)
 
 namespace {
 
-// The text with its macros expanded line by line; nothing when no line held one.
+// The text with its macros expanded line by line (each line that held one is
+// trimmed); nothing when no line held one. Only the lines that hold a macro are
+// taken apart: the rest is copied as it stands.
 std::optional<QString> expandedMacros(
     const QString &text, const QString &companyPrefix, const std::optional<QString> &systemPrefix)
 {
-    if (!text.contains(u"$$") && !(systemPrefix && text.contains(u"##")))
-        return std::nullopt;
-    QStringList lines = text.split(u"\r\n"_s);
-    bool changed = false;
-    const auto expand = [&](QString &line, const QString &macro, const QString &prefix) {
-        if (!line.contains(macro))
-            return;
-        line = ReplaceAll(line, macro, prefix, true);
-        changed = true;
+    const auto nextMacro = [&](qsizetype from) {
+        const qsizetype company = text.indexOf(u"$$", from);
+        const qsizetype system = systemPrefix ? text.indexOf(u"##", from) : -1;
+        return company < 0 ? system : system < 0 ? company : std::min(company, system);
     };
-    for (QString &line : lines) {
-        expand(line, u"$$"_s, companyPrefix);
-        if (systemPrefix)
-            expand(line, u"##"_s, *systemPrefix);
-    }
-    if (!changed)
+    qsizetype at = nextMacro(0);
+    if (at < 0)
         return std::nullopt;
-    return lines.join(u"\r\n"_s);
+    QString out;
+    out.reserve(text.size() + 64);
+    qsizetype copied = 0;
+    while (at >= 0) {
+        const qsizetype lineBreak = text.lastIndexOf(u"\r\n", at);
+        const qsizetype lineStart = lineBreak < 0 ? 0 : lineBreak + 2;
+        qsizetype lineEnd = text.indexOf(u"\r\n", at);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        out.append(QStringView(text).sliced(copied, lineStart - copied));
+        QString line = text.sliced(lineStart, lineEnd - lineStart);
+        if (line.contains(u"$$"))
+            line = ReplaceAll(line, u"$$"_s, companyPrefix, true);
+        if (systemPrefix && line.contains(u"##"))
+            line = ReplaceAll(line, u"##"_s, *systemPrefix, true);
+        out.append(line);
+        copied = lineEnd;
+        at = nextMacro(lineEnd);
+    }
+    out.append(QStringView(text).sliced(copied));
+    return out;
 }
 
 } // namespace

@@ -90,6 +90,7 @@ struct CachedStatement {
     // statement after its first step (so from the schema it ran on).
     bool slotsKnown = false;
     bool described = false;
+    int reprepared = 0; // SQLite's count of its new preparations when the columns were described
     QList<Column> columns;
     std::vector<FieldType> types; // the columns' declared types
     bool untyped = false; // a column has no declared type: its type comes from the first row
@@ -331,11 +332,17 @@ public:
     // The columns read straight from the tables of a database, as described for
     // statements: the same columns are read by many statements (a posting run
     // reads a few wide tables in dozens of them).
+    struct DeclaredColumns {
+        QList<tsql::DeclaredColumn> columns;
+        qsizetype next = 0;
+    };
     struct TableColumns {
         int version = -1; // the database's schema version they were read in
         quint64 generation = 0; // and the schema generation
         quint64 checkedIn = 0; // the transaction the version was last read in (0: none)
         std::unordered_map<std::string, Column> byName; // by "TABLE\0COLUMN", named as the column
+        // by table as SQLite names it: its declared columns, and where the last look-up found one
+        std::unordered_map<std::string, DeclaredColumns> declared;
         std::string lastTable; // the table of the column described last, and its name
         QString lastTableName;
     };
@@ -357,6 +364,7 @@ public:
             return nullptr;
         if (known.version != version || known.generation != schemaGeneration()) {
             known.byName.clear();
+            known.declared.clear();
             known.version = version;
             known.generation = schemaGeneration();
         }
@@ -367,7 +375,7 @@ public:
     // Column c of the statement, read from the table named by its database,
     // table and column (described the first time it is met).
     const Column &tableColumn(TableColumns &known, sqlite3_stmt *stmt, int c, const char *database,
-        const char *table, const char *column)
+        const char *table, const char *column, bool wide)
     {
         std::string key(table);
         key.push_back('\0');
@@ -393,12 +401,73 @@ public:
         described.baseColumn = QString::fromUtf8(column);
         described.name = described.baseColumn;
         described.origin = described.baseTable % u'.' % described.baseColumn;
-        int notNull = 0;
-        if (sqlite3_table_column_metadata(
-                m_db, database, table, column, nullptr, nullptr, &notNull, nullptr, nullptr)
-            == SQLITE_OK)
-            described.nullable = notNull == 0;
+        described.nullable = takesNull(known, database, table, column, wide);
         return described;
+    }
+
+    // Whether a table's column takes NULL. A statement that reads many columns
+    // (SELECT * of a wide table) has its tables' declarations read once for all
+    // their columns, as the translator reads the tables it writes; a column of
+    // another table is looked up by itself, a scan of its table's columns.
+    bool takesNull(
+        TableColumns &known, const char *database, const char *table, const char *column, bool wide)
+    {
+        auto declared = known.declared.find(table);
+        if (declared == known.declared.end()) {
+            const QString databaseName = QString::fromUtf8(database);
+            QList<tsql::DeclaredColumn> columns;
+            if (m_attached.contains(databaseName.toUpper())) {
+                const QString key = databaseName.toUpper() % u'.' % QString::fromUtf8(table).toUpper();
+                const auto read = m_declared.constFind(key);
+                if (read != m_declared.cend() && read->schemaVersion == known.version)
+                    columns = read->columns;
+                else if (wide)
+                    columns = declaredColumns(databaseName, QString::fromUtf8(table));
+            }
+            if (!columns.isEmpty())
+                declared = known.declared.try_emplace(table, DeclaredColumns { columns, 0 }).first;
+        }
+        if (declared != known.declared.end()) {
+            // Columns are mostly read in their declared order: the search starts after the last found.
+            DeclaredColumns &d = declared->second;
+            const qsizetype count = d.columns.size();
+            for (qsizetype i = 0; i < count; ++i) {
+                const qsizetype at = (d.next + i) % count;
+                if (sameAsciiName(d.columns[at].name, column)) {
+                    d.next = at + 1;
+                    return !d.columns[at].notNull;
+                }
+            }
+        }
+        int notNull = 0;
+        return sqlite3_table_column_metadata(
+                   m_db, database, table, column, nullptr, nullptr, &notNull, nullptr, nullptr)
+            != SQLITE_OK
+            || notNull == 0;
+    }
+
+    // The same column name, as SQLite matches them: its UTF-8 bytes alike but for
+    // the case of ASCII letters.
+    static bool sameAsciiName(const QString &name, const char *column)
+    {
+        const auto upper = [](unsigned ch) { return ch >= 'a' && ch <= 'z' ? ch - 32 : ch; };
+        const qsizetype size = name.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            const unsigned a = name.at(i).unicode();
+            if (a >= 0x80) { // a name beyond ASCII: compared as the bytes SQLite holds
+                const QByteArray bytes = name.toUtf8();
+                if (std::strlen(column) != size_t(bytes.size()))
+                    return false;
+                for (qsizetype k = 0; k < bytes.size(); ++k)
+                    if (upper(static_cast<unsigned char>(bytes[k]))
+                        != upper(static_cast<unsigned char>(column[k])))
+                        return false;
+                return true;
+            }
+            if (column[i] == 0 || upper(a) != upper(static_cast<unsigned char>(column[i])))
+                return false;
+        }
+        return column[size] == 0;
     }
 
 private:
@@ -1245,6 +1314,8 @@ private:
         const int columns = sqlite3_column_count(stmt);
         cached.columns.reserve(columns);
         cached.types.reserve(size_t(columns));
+        // Reading a table's declaration costs as much as looking up some sixteen of its columns.
+        const bool wide = columns >= 16;
         for (int c = 0; c < columns; ++c) {
             Column col;
             const char *name = sqlite3_column_name(stmt, c);
@@ -1253,7 +1324,7 @@ private:
             const char *database = origin && table ? sqlite3_column_database_name(stmt, c) : nullptr;
             Physical::TableColumns *known = database ? describedColumns(p, databases, database) : nullptr;
             if (known) {
-                col = p.tableColumn(*known, stmt, c, database, table, origin);
+                col = p.tableColumn(*known, stmt, c, database, table, origin, wide);
                 if (std::strcmp(name, origin) != 0)
                     col.name = QString::fromUtf8(name);
             } else {
@@ -1309,8 +1380,20 @@ private:
         if (!cached.described)
             databases = describedDatabases(p, stmt);
         int rc = sqlite3_step(stmt);
-        if (!cached.described && (rc == SQLITE_ROW || rc == SQLITE_DONE))
+        if (cached.described
+            && sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != cached.reprepared) {
+            // Another process changed the schema and SQLite prepared the statement again:
+            // its columns are described again (they may be others, or in another order).
+            cached.columns.clear();
+            cached.types.clear();
+            cached.untyped = false;
+            cached.described = false;
+            databases = describedDatabases(p, stmt);
+        }
+        if (!cached.described && (rc == SQLITE_ROW || rc == SQLITE_DONE)) {
             describe(p, cached, databases);
+            cached.reprepared = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+        }
         const QList<Column> &described = cached.columns; // shared with earlier results: read only
         const int columns = int(described.size());
         const FieldType *types = cached.types.data();

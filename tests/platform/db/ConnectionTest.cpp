@@ -325,3 +325,61 @@ TEST(Connection, ColumnsAreDescribedAsTheirTableIsDeclaredNow)
     expectColumns(u"SELECT T.K, T.V FROM T"_s,
         { { u"K"_s, FieldType::String, 3, false, u"K"_s }, { u"V"_s, FieldType::Integer, 0, true, u"V"_s } });
 }
+
+// Whether a column takes NULL, for a statement reading many columns of a table
+// (its declaration read once), in or out of their declared order, for a few
+// columns of a table the connection has written, and after another process
+// declared the table again in another order with the opposite columns NOT NULL.
+TEST(Connection, NullableColumnsAsDeclaredForWideAndNarrowReads)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    const auto declare = [](int notNullParity) -> QString {
+        QStringList columns;
+        for (int i = 0; i < 20; ++i)
+            columns << u"C%1 int%2"_s.arg(i, 2, 10, QChar(u'0'))
+                           .arg(i % 2 == notNullParity ? u" NOT NULL"_s : QString());
+        const QString name = u"品名 nvarchar(10)%1"_s.arg(notNullParity == 0 ? u" NOT NULL"_s : QString());
+        if (notNullParity == 0)
+            columns.append(name);
+        else
+            columns.prepend(name);
+        return u"CREATE TABLE W ("_s + columns.join(u", "_s) + u')';
+    };
+    const auto expectNullable = [&c](const QString &sql, int notNullParity) {
+        for (const Column &column : c.select(sql).columns) {
+            const bool notNull = column.baseColumn == u"品名"
+                ? notNullParity == 0
+                : column.baseColumn.mid(1).toInt() % 2 == notNullParity;
+            EXPECT_EQ(column.nullable, !notNull)
+                << sql.toStdString() << " " << column.baseColumn.toStdString();
+        }
+    };
+    QStringList reversed;
+    for (int i = 19; i >= 0; --i)
+        reversed << u"C%1"_s.arg(i, 2, 10, QChar(u'0'));
+    c.execute(declare(0));
+    expectNullable(u"SELECT * FROM W"_s, 0);
+    expectNullable(u"SELECT 品名, "_s + reversed.join(u", "_s) + u" FROM W"_s, 0);
+    EXPECT_EQ(c.select(u"SELECT * FROM W"_s).columns.size(), 21);
+
+    c.execute(u"CREATE TABLE N (C00 int NOT NULL, C01 int)"_s);
+    c.execute(u"INSERT INTO N (C00, C01) VALUES (1, 2)"_s);
+    expectNullable(u"SELECT C01, C00 FROM N"_s, 0);
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(
+        sqlite3_open(QFile::encodeName(sqliteDatabaseFile(server.dir.path(), u"DEMO"_s)).constData(), &other),
+        SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, QByteArray("DROP TABLE W; " + declare(1).toUtf8()).constData(), nullptr,
+                  nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(other);
+    // The same text as before: SQLite prepares it again and its columns are described again.
+    const QList<Column> columns = c.select(u"SELECT * FROM W"_s).columns;
+    ASSERT_EQ(columns.size(), 21);
+    EXPECT_EQ(columns.first().name, u"品名"_s);
+    EXPECT_EQ(columns.last().name, u"C19"_s);
+    expectNullable(u"SELECT * FROM W"_s, 1);
+    expectNullable(u"SELECT C03, C02 FROM W"_s, 1);
+}

@@ -262,6 +262,7 @@ QList<DeclaredColumn> declaredColumns(sqlite3 *db, const QString &database, cons
                     sqlite3_column_bytes(stmt, 1)),
                 QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)),
                     sqlite3_column_bytes(stmt, 2)),
+                sqlite3_column_int(stmt, 3) != 0,
             };
     }
     sqlite3_finalize(stmt);

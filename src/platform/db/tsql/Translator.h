@@ -60,6 +60,7 @@ namespace plat::db::tsql {
 struct QN_CORE_EXPORT DeclaredColumn {
     QString name;
     QString type; // as the translated CREATE TABLE wrote it ("NUMERIC_REAL(20,6)")
+    bool notNull = false;
 };
 
 struct QN_CORE_EXPORT Context {
