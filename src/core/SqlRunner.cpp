@@ -8,9 +8,9 @@
 #include "platform/Paths.h"
 #include "platform/TrimText.h"
 
-#include <algorithm>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using plat::db::FieldType;

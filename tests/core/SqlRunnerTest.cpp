@@ -95,7 +95,8 @@ TEST(SqlRunner, QueryMacrosExpandLineByLineAndKeepTheBoundValues)
         { u"SELECT * FROM $$COPTG"_s, u"DEMO.."_s, std::nullopt, u"SELECT * FROM DEMO..COPTG"_s, true },
         // Only the lines that held a macro are trimmed; a lone line feed splits no line.
         { u"  SELECT *\r\n  FROM $$A a\r\n\r\n  JOIN $$B b ON 1=1 \r\n  WHERE x = '\n##'\r\n$$$C"_s, u"D.."_s,
-            u"S.."_s, u"  SELECT *\r\nFROM D..A a\r\n\r\nJOIN D..B b ON 1=1\r\nWHERE x = '\nS..'\r\nD..$C"_s, true },
+            u"S.."_s, u"  SELECT *\r\nFROM D..A a\r\n\r\nJOIN D..B b ON 1=1\r\nWHERE x = '\nS..'\r\nD..$C"_s,
+            true },
         { u"$$A\r\n  B  \r\n"_s, u"D.."_s, std::nullopt, u"D..A\r\n  B  \r\n"_s, true },
     };
     for (const auto &c : cases) {
