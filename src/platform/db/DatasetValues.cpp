@@ -110,6 +110,14 @@ QDateTime parseDateTime(const QString &text, bool timeOnly)
 QVariant toInteger(const QVariant &v, FieldType type)
 {
     const bool large = type == FieldType::LargeInt;
+    // The common cases read straight from the variant (a null one holds 0, as its conversion gives).
+    const int id = v.metaType().id();
+    if (id == QMetaType::Int) {
+        const int n = *static_cast<const int *>(v.constData());
+        return large ? QVariant(qint64(n)) : QVariant(n);
+    }
+    if (id == QMetaType::LongLong && large)
+        return QVariant(*static_cast<const qlonglong *>(v.constData()));
     if (v.metaType().id() == QMetaType::QString) {
         const QString s = v.toString();
         if (s.isEmpty())

@@ -117,6 +117,7 @@ TEST(DatasetFields, SetValueConvertsByFieldType)
     Dataset ds;
     ds.addField(u"S"_s, FieldType::String, 4);
     ds.addField(u"I"_s, FieldType::Integer);
+    ds.addField(u"L"_s, FieldType::LargeInt);
     ds.addField(u"F"_s, FieldType::Float);
     ds.addField(u"B"_s, FieldType::Boolean);
     ds.addField(u"DT"_s, FieldType::DateTime);
@@ -135,6 +136,12 @@ TEST(DatasetFields, SetValueConvertsByFieldType)
         { "I", u"1.5"_s, u"!"_s },
         { "I", 2.5, u"2"_s },
         { "I", 3.5, u"4"_s },
+        { "I", -7, u"-7"_s },
+        { "I", qlonglong(-12), u"-12"_s },
+        { "I", qlonglong(1) << 40, u"!"_s },
+        { "L", 7, u"7"_s },
+        { "L", qlonglong(1) << 40, u"1099511627776"_s },
+        { "L", u"-5"_s, u"-5"_s },
         { "F", u"1.25"_s, u"1.25"_s },
         { "F", u"x"_s, u"!"_s },
         { "F", 0.1 + 0.2, u"0.3"_s },
