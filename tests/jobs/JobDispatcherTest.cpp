@@ -38,7 +38,7 @@ public:
     }
     void FreeBatch() override
     {
-        for (const QString id : { u"A"_s, u"B"_s, u"C"_s }) {
+        for (const QString &id : QStringList { u"A"_s, u"B"_s, u"C"_s }) {
             if (id == qEnvironmentVariable("QN_HANG_AT")) {
                 touchFile(qEnvironmentVariable("QN_DISPATCH_ROOT") + u"/hanging"_s);
                 for (;;) {
@@ -213,7 +213,7 @@ TEST_F(JobDispatcherTest, RowsWithoutAJobAReportAndARowTakenElsewhere)
 TEST_F(JobDispatcherTest, ADisabledUserStopsItsDispatcherAndItsRowsAreRefused)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-    for (const QString user : { u"U1"_s, u"U2"_s }) {
+    for (const QString &user : QStringList { u"U1"_s, u"U2"_s }) {
         dm->ADOConnection1.execute(
             u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('"_s + user + u"','JOBT01','Y')"_s);
         dm->SysConnection.execute(u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES ('"_s + user

@@ -824,10 +824,11 @@ TEST_F(InventoryTwoProcessTest, ATransferKeepsTheOtherProcesssStockMoves)
         EXPECT_EQ(rowList(rowsSql),
             (QStringList { u"W1|%1|%2"_s.arg(w1 + 5 * kMoves).arg(v1 + 60 * kMoves),
                 u"W3|%1|%2"_s.arg(w3 + 5 * kMoves).arg(v3 + 60 * kMoves) }));
-        if (!back)
+        if (!back) {
             EXPECT_EQ(
                 rowList(u"SELECT LA005,LA008,LA009,LA011,LA012,LA013 FROM INVLA ORDER BY LA008,LA005"_s),
                 ledger);
+        }
     }
     give(u"stop"_s);
     EXPECT_TRUE(child->waitForFinished(60000));
@@ -894,8 +895,9 @@ TEST_F(InventoryTwoProcessTest, AConfirmAndAnUnconfirmAtOnceLeaveTheSlipWhole)
             diff(status == u"Y" ? stockConfirmed : stockStart, snapshot(kStock), kMoved), QStringList {});
         // Two un-confirms: one finishes the slip; a confirm and an un-confirm may both run.
         EXPECT_GE(int(mine) + int(theirs), 1);
-        if (!parentConfirms)
+        if (!parentConfirms) {
             EXPECT_EQ(int(mine) + int(theirs), 1);
+        }
         give(u"stop"_s);
         EXPECT_TRUE(child->waitForFinished(60000));
     }

@@ -356,8 +356,9 @@ TEST_F(PostingFrameworkTest, OnlyAStaleLineIsPostedAgainAndWithinItsBound)
         EXPECT_EQ(value(u"SELECT TB017 FROM STKTB WHERE TB003='0002'"_s), c.tb017);
         EXPECT_TRUE(c.reason.isEmpty() ? !out.errMsg.contains(u"行失敗"_s) : out.errMsg.startsWith(c.reason))
             << out.errMsg.toStdString();
-        if (c.verdict)
+        if (c.verdict) {
             EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"Y");
+        }
     }
 }
 

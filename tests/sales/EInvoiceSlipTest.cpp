@@ -91,15 +91,7 @@ protected:
         ASSERT_TRUE(put(m, u"TG001"_s, u"2300"_s));
         ASSERT_TRUE(put(m, u"TG004"_s, u"K1"_s));
         ASSERT_TRUE(put(m, u"TG016"_s, u"7"_s));
-        TDataSet &d = f.qryDetail;
-        if (!f.grdDetailEnter() || d.state() != plat::db::DataSetState::Insert)
-            d.append();
-        for (const auto &[field, value] :
-            { std::pair { u"TH004"_s, u"ITEM1"_s }, std::pair { u"TH007"_s, u"W1"_s },
-                std::pair { u"TH008"_s, u"1"_s }, std::pair { u"TH009"_s, u"PCS"_s } })
-            d.fieldByName(field).setAsString(value);
-        d.fieldByName(u"TH013"_s).setAsFloat(105);
-        f.Rules().DoMyTax();
+        qntest::typeLineOfItem1(f);
     }
     static bool enabled(TfrmCOPPI80 &f, const QString &xField)
     {

@@ -69,16 +69,8 @@ protected:
         if (!xInvoice.isEmpty()) {
             EXPECT_TRUE(put(m, u"TG014"_s, xInvoice));
         }
-        TDataSet &d = f->qryDetail;
-        if (!f->grdDetailEnter() || d.state() != plat::db::DataSetState::Insert)
-            d.append();
-        for (const auto &[field, value] :
-            { std::pair { u"TH004"_s, u"ITEM1"_s }, std::pair { u"TH007"_s, u"W1"_s },
-                std::pair { u"TH008"_s, u"1"_s }, std::pair { u"TH009"_s, u"PCS"_s } })
-            d.fieldByName(field).setAsString(value);
-        d.fieldByName(u"TH013"_s).setAsFloat(105);
-        f->Rules().DoMyTax();
-        d.post();
+        qntest::typeLineOfItem1(*f);
+        f->qryDetail.post();
         shown();
         EXPECT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
         reload(*f);

@@ -476,8 +476,9 @@ TEST_F(DatabaseBackup, WhatAnotherAccountPlantedUnderTheNameIsRefusedAndLeftAlon
         { "their own file",
             [&] {
                 write(name, "their bytes", open);
-                if (otherAccount)
+                if (otherAccount) {
                     ASSERT_EQ(::chown(QFile::encodeName(name).constData(), 65534, 65534), 0);
+                }
             } },
     };
     for (const Plant &p : plants) {

@@ -83,7 +83,7 @@ TEST(CommandLine, RunOptionsAreNeverCut)
     const QString folder = u"/srv/"_s + QString(259, u'x');
     ASSERT_EQ(folder.size(), 264);
     for (const QString &options :
-        { u"sp01=20240101～20240131||edPathXML="_s + folder, u"edPathXML="_s + folder }) {
+        QStringList { u"sp01=20240101～20240131||edPathXML="_s + folder, u"edPathXML="_s + folder }) {
         TCallWork work;
         TLoginValues login;
         ReadCommandLine({ u"/R:TAXPB88,EXECUTE,,"_s + options + u",\"A.B='1'\""_s }, work, login);

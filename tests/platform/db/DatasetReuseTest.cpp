@@ -195,7 +195,7 @@ TEST(DatasetReuse, FindFieldAmongHundredsOfFieldsAsAScanDoes)
     };
     for (int i = 0; i < 310; ++i) {
         const QString number = QString::number(i).rightJustified(3, u'0');
-        for (const QString &probe : { u"TG"_s + number, u"tg"_s + number, u"Tg"_s + number })
+        for (const QString &probe : QStringList { u"TG"_s + number, u"tg"_s + number, u"Tg"_s + number })
             ASSERT_EQ(ds.findField(probe), scan(probe)) << probe.toStdString();
     }
     EXPECT_EQ(ds.findField(u"tg007"_s), ds.field(7));
