@@ -317,7 +317,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         ++m_refusals;
         plat::MessageRequest request;
         request.type = plat::DialogType::Error;
-        request.text = ZtTypedValueError(e, field->label());
+        request.text = ZtTypedValueError(e, *field);
         plat::messages().show(request);
         return false;
     } catch (const std::exception &e) {

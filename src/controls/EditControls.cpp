@@ -98,7 +98,7 @@ bool TztDBEdit::UpdateRecord()
     } catch (const std::exception &e) {
         plat::MessageRequest request;
         request.type = plat::DialogType::Error;
-        request.text = ZtTypedValueError(e, m_link.field()->label());
+        request.text = ZtTypedValueError(e, *m_link.field());
         plat::messages().show(request);
         setFocus();
         return false;
@@ -113,7 +113,7 @@ void TztDBEdit::refuseUnreadable(const std::exception &xError)
 {
     plat::MessageRequest request;
     request.type = plat::DialogType::Error;
-    request.text = ZtTypedValueError(xError, m_link.field()->label());
+    request.text = ZtTypedValueError(xError, *m_link.field());
     plat::messages().show(request);
     refreshFromField();
     setFocus();

@@ -15,19 +15,63 @@
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 #include <QWidget>
-#include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+int openBoxes = 0;
+QList<QPointer<QWidget>> closeAfterBoxes;
+
+// Counts a box while it waits; the windows closed meanwhile close once the last
+// one is answered, after the code that asked has returned to the event loop.
+class OpenBox {
+public:
+    OpenBox() { ++openBoxes; }
+    ~OpenBox()
+    {
+        if (--openBoxes > 0)
+            return;
+        for (const QPointer<QWidget> &window : std::exchange(closeAfterBoxes, {}))
+            if (window)
+                QTimer::singleShot(0, window.data(), [window] {
+                    if (window)
+                        window->close();
+                });
+    }
+    OpenBox(const OpenBox &) = delete;
+    OpenBox &operator=(const OpenBox &) = delete;
+};
+
+} // namespace
+
+bool MessageBoxOpen()
+{
+    return openBoxes > 0;
+}
+
+void CloseAfterMessageBox(QWidget *xWindow)
+{
+    if (xWindow && !closeAfterBoxes.contains(xWindow))
+        closeAfterBoxes.append(xWindow);
+}
+
 int DialogMessageService::show(const plat::MessageRequest &request)
 {
-    std::unique_ptr<TMessageForm> form(CreateMessageForm(request));
+    // The box is a child of the active window: a guarded pointer, so that a parent
+    // freed meanwhile is not followed by a second delete.
+    const QPointer<TMessageForm> form(CreateMessageForm(request));
+    const auto release = qScopeGuard([&form] { delete form.data(); });
     // No border icons: the buttons (or Esc) answer.
     form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     if (request.left >= 0 || request.top >= 0) {
@@ -38,8 +82,11 @@ int DialogMessageService::show(const plat::MessageRequest &request)
         form->move(request.left >= 0 ? request.left : at.x(), request.top >= 0 ? request.top : at.y());
     }
     form->StartCountdown(request.closeAfterSeconds);
-    form->exec();
-    return form->ModalResult();
+    {
+        const OpenBox open;
+        form->exec();
+    }
+    return form ? form->ModalResult() : plat::mrCancel;
 }
 
 bool DialogMessageService::input(const QString &caption, const QString &prompt, QString &value)
@@ -51,6 +98,7 @@ bool DialogMessageService::input(const QString &caption, const QString &prompt, 
     dialog.setTextValue(value);
     dialog.setOkButtonText(LangText(u"確定"_s, u"OK"_s));
     dialog.setCancelButtonText(LangText(u"取消"_s, u"Cancel"_s));
+    const OpenBox open;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     value = dialog.textValue();
@@ -62,6 +110,7 @@ bool DialogMessageService::editRichText(const QString &subject, QString &text)
     TfrmDBRichEdit form(QApplication::activeWindow());
     form.setWindowTitle(form.windowTitle() + u"--"_s + subject);
     form.setRtf(text);
+    const OpenBox open;
     if (form.exec() != QDialog::Accepted)
         return false;
     // An unchanged text keeps its stored form (plain text stays plain).

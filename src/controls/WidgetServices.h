@@ -5,6 +5,8 @@
 #include "platform/UiServices.h"
 #include "qn_export.h"
 
+class QWidget;
+
 class QN_UI_EXPORT DialogMessageService : public plat::MessageService {
 public:
     int show(const plat::MessageRequest &request) override;
@@ -34,6 +36,12 @@ class QN_UI_EXPORT DesktopShellService : public plat::XdgShellService {
 public:
     bool open(const QString &target, const QStringList &arguments, QString &error) override;
 };
+
+// While a box, input box or text editor of the message service waits for its
+// answer, a window must not go away under it (the code that asked is still
+// running in it): such a window asks to be closed once the last box is answered.
+QN_UI_EXPORT bool MessageBoxOpen();
+QN_UI_EXPORT void CloseAfterMessageBox(QWidget *xWindow);
 
 // Installs the on-screen services; called by the program entry when it has a screen.
 QN_UI_EXPORT void InstallWidgetServices();

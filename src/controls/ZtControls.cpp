@@ -2,6 +2,7 @@
 
 #include "controls/OpenWin.h"
 #include "controls/SelectDialogs.h"
+#include "core/DateFields.h"
 #include "core/DateKinds.h"
 #include "core/Global.h"
 #include "core/Messages.h"
@@ -62,11 +63,13 @@ QString ZtStoredOrRefuse(TValueType type, const QString &text, const QString &ca
     return stored;
 }
 
-QString ZtTypedValueError(const std::exception &error, const QString &label)
+QString ZtTypedValueError(const std::exception &error, const plat::db::Field &field)
 {
-    if (dynamic_cast<const plat::ConvertError *>(&error))
-        return LangText(u"%1 輸入的值不正確!"_s, u"%1: the value is not valid!"_s).arg(label);
-    return plat::errorText(error);
+    if (!dynamic_cast<const plat::ConvertError *>(&error))
+        return plat::errorText(error);
+    if (IsDateEntryField(field))
+        return LangText(u"日期格式輸入錯誤"_s, u"Date Format Input Error."_s);
+    return LangText(u"%1 輸入的值不正確!"_s, u"%1: the value is not valid!"_s).arg(field.label());
 }
 
 void ZtGuarded(const std::function<void()> &handler)

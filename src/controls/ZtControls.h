@@ -32,10 +32,10 @@ QN_UI_EXPORT QString ZtStoredOrRefuse(
 
 // Runs a handler called from an event: an abort ends it silently, another failure is shown.
 QN_UI_EXPORT void ZtGuarded(const std::function<void()> &handler);
-// The text shown for a value typed into a field that refused it: a number or date that is
-// none says so in the installation's language with the field's label; other failures
-// keep their own text.
-QN_UI_EXPORT QString ZtTypedValueError(const std::exception &error, const QString &label);
+// The text shown for a value typed into a field that refused it: a date that is none
+// says "日期格式輸入錯誤", a number that is none says so with the field's label, in the
+// installation's language; other failures keep their own text.
+QN_UI_EXPORT QString ZtTypedValueError(const std::exception &error, const plat::db::Field &field);
 
 // The input mask of an edit for a field's edit mask ("999/99/99;1; ": "9" an optional digit,
 // "0" a required one, "#" a digit or sign, others literals; after ";" whether literals are

@@ -17,6 +17,15 @@ bool isDateType(FieldType type)
 }
 } // namespace
 
+bool IsDateEntryField(const plat::db::Field &field)
+{
+    if (isDateType(field.dataType()))
+        return true;
+    const QString &mask = field.editMask;
+    return !mask.isEmpty()
+        && (mask == DateEditMask() || mask == YearMonthEditMask() || mask == YearMonthEditMask2());
+}
+
 void GetDateFieldText(plat::db::Field &field, QString &text, bool)
 {
     if (field.isNull()) {

@@ -9,5 +9,7 @@ QN_CORE_EXPORT void GetDateFieldText(plat::db::Field &field, QString &text, bool
 QN_CORE_EXPORT void SetDateFieldText(plat::db::Field &field, const QString &text);
 // A "YYYYMMDD" field shown, typed and masked as a date of the user's date kind.
 QN_CORE_EXPORT void BindDateField(plat::db::Field *field);
+// A field typed as a date or a year and month (its type or its mask).
+QN_CORE_EXPORT bool IsDateEntryField(const plat::db::Field &field);
 QN_CORE_EXPORT void GetMonthDayFieldText(plat::db::Field &field, QString &text, bool displayText);
 QN_CORE_EXPORT void GetYearMonthFieldText(plat::db::Field &field, QString &text, bool displayText);

@@ -450,5 +450,5 @@ void AppendProgramLog(const QString &message)
         base.truncate(dot);
     // The log holds failed statements with their values: its owner's only.
     const QString line = plat::defaultDateTimeText(plat::now()) + u"==>" + message + u"\r\n";
-    plat::appendOwnerOnly(Glb->ExePath + base + u"_LOG.TXT", plat::codepage::toAnsi(line));
+    plat::appendLogLine(Glb->ExePath + base + u"_LOG.TXT", plat::codepage::toAnsi(line));
 }

@@ -23,7 +23,7 @@ void WriteErrorLog(const QString &message)
         throw plat::Error(u"無法建立資料夾:"_s + folder);
     const QString file = folder + u"ERROR.TXT"_s;
     const QString line = u" 在: "_s + plat::defaultDateTimeText(plat::now()) + u"==>"_s + message + u"\r\n"_s;
-    if (!plat::appendOwnerOnly(file, plat::codepage::toAnsi(line)))
+    if (plat::appendLogLine(file, plat::codepage::toAnsi(line)).isEmpty())
         throw plat::Error(u"無法寫入 "_s + file + u": "_s + QString::fromLocal8Bit(std::strerror(errno)));
 }
 

@@ -139,8 +139,8 @@ bool ReconnectConnection(TADOConnection *connection)
 bool WriteLog(const QString &prefix, const QString &message, const QString &folder, const QString &period)
 {
     const QString local = plat::paths::toLocal(folder);
-    if (!QDir().mkpath(local))
-        return false;
+    // Without its folder the line still goes somewhere (the standard error).
+    QDir().mkpath(local);
     QString stamp;
     if (period == u"M")
         stamp = plat::now().toString(u"yyyyMM"_s);
@@ -154,7 +154,7 @@ bool WriteLog(const QString &prefix, const QString &message, const QString &fold
     const QString line
         = u'[' + plat::now().toString(u"yyyy/MM/dd HH:mm:ss:zzz"_s) + u"] "_s + message + u"\r\n"_s;
     // The day logs hold failed statements with their values: their owner's only.
-    return plat::appendOwnerOnly(QDir(local).filePath(name), plat::codepage::toAnsi(line));
+    return !plat::appendLogLine(QDir(local).filePath(name), plat::codepage::toAnsi(line)).isEmpty();
 }
 
 bool InitQueryParams(TADOQuery *query, bool isUnicode)

@@ -2,6 +2,7 @@
 
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
+#include "controls/WidgetServices.h"
 #include "core/CallWork.h"
 #include "core/ClientDataSet.h"
 #include "core/Messages.h"
@@ -186,6 +187,17 @@ void TfrmBase::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_shown && !event->spontaneous())
         FormShow();
+}
+
+bool TfrmBase::event(QEvent *event)
+{
+    // The form does not go away under a box it may have asked: it closes once the box is answered.
+    if (event->type() == QEvent::Close && MessageBoxOpen()) {
+        event->ignore();
+        CloseAfterMessageBox(this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TfrmBase::closeEvent(QCloseEvent *event)

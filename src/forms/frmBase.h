@@ -270,6 +270,7 @@ public:
     QAction *mnuAdmin = nullptr; // "管理員模式"
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

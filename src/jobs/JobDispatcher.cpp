@@ -14,10 +14,13 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
+#include "platform/SharedFolder.h"
 #include "platform/TrimText.h"
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -40,9 +43,12 @@ const QString kClaimSYSKA
 const QString kHoldSYSKA
     = u" UPDATE ##SYSKA SET KA011=:KA011 WHERE KA006=0 AND KA001=:KA001 AND KA002=:KA002 "
       u"AND KA003=:KA003 AND KA004=:KA004 "_s;
+// The outcome, only on a row still this run's: running, on this workstation, with
+// the sign of life this run last wrote (another workstation may have taken it back).
 const QString kWriteBackSYSKA
     = u" UPDATE ##SYSKA SET KA006=:KA006,KA005=:KA005,KA011=:KA011,KA012=:KA012,KA013=:KA013,KA017=:KA017,"
-      u"KA018=:KA018,KA010=:KA010  WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
+      u"KA018=:KA018,KA010=:KA010  WHERE KA006=1 AND KA007=:KA007 AND ISNULL(FLAG,0)=:FLAG "
+      u"AND KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
 
 // The status text of a queue row beside its code (KA006): the lists show the text.
 QString statusText(int xStatus)
@@ -91,17 +97,20 @@ class JobDispatcher::RowLock {
 public:
     explicit RowLock(const Key &xKey)
     {
-        const QString folder = plat::paths::toLocal(plat::paths::withSlash(
-                                   Glb->MyDataPath.isEmpty() ? QDir::tempPath() : Glb->MyDataPath))
-            + u"DISPATCH"_s;
-        plat::makeOwnerOnlyFolder(folder);
+        const QString data = QDir::cleanPath(plat::paths::toLocal(
+            plat::paths::withSlash(Glb->MyDataPath.isEmpty() ? QDir::tempPath() : Glb->MyDataPath)));
+        const QString folder = data + u"/DISPATCH"_s;
+        if (!plat::ownSubfolder(folder, data, m_error))
+            return;
         QString name = keyText(xKey);
         for (QChar &c : name)
             if (!c.isLetterOrNumber() && c != u'-' && c != u'_')
                 c = u'_';
-        m_fd = ::open(QFile::encodeName(folder + u'/' + name + u".LCK"_s).constData(),
-            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        m_fd = plat::openOwnLockFile(folder + u'/' + name + u".LCK"_s, folder, m_error);
         if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            // Held by another process is no error; any other failure is.
+            if (errno != EWOULDBLOCK)
+                m_error = folder + u'/' + name + u".LCK: "_s + QString::fromLocal8Bit(std::strerror(errno));
             ::close(m_fd);
             m_fd = -1;
         }
@@ -113,11 +122,14 @@ public:
     }
     RowLock(const RowLock &) = delete;
     RowLock &operator=(const RowLock &) = delete;
-    // False when another process of this workstation holds the row.
+    // False when another process of this workstation holds the row, or the lock failed (error).
     bool held() const { return m_fd >= 0; }
+    // Why the lock could not be taken, naming its file; empty when another process holds it.
+    const QString &error() const { return m_error; }
 
 private:
     int m_fd = -1;
+    QString m_error;
 };
 
 JobDispatcher::~JobDispatcher() = default;
@@ -144,7 +156,8 @@ int JobDispatcher::recoverAbandoned(const QString &xCompany, int xSilentMinutes,
         const QString computer = plat::trim(running.field(4)->asString());
         const int beat = running.field(5)->asInteger();
         if (computer == Glb->ComputerName) {
-            // A live dispatcher of this workstation holds its row's lock.
+            // A live dispatcher of this workstation holds its row's lock; a lock
+            // that cannot be taken at all tells nothing of the row.
             if (RowLock(key).held())
                 gone.append({ key, computer, beat,
                     u"XXX "_s + keyText(key) + u" 執行中的派班程式已結束(工作電腦:"_s + computer
@@ -193,7 +206,9 @@ void JobDispatcher::beat(const Key &xKey)
         QList<plat::db::BoundValue> terms;
         for (const QVariant &term : QVariantList { Glb->ComputerName } + keyTerms(xKey))
             terms.append({ plat::db::FieldType::String, 30, term });
-        dm->SysConnection.execute(kBeatSYSKA, terms);
+        // The sign of life as the statement moved it on; a row no longer running here keeps its own.
+        if (dm->SysConnection.execute(kBeatSYSKA, terms) == 1)
+            m_beat = m_beat >= 999 ? 1 : m_beat + 1;
     } catch (const std::exception &) {
         // A sign of life that cannot be written is a silence: the run goes on.
     }
@@ -219,12 +234,37 @@ void JobDispatcher::error(const QString &xLine)
         dm->addResultError(nullptr, xLine, kDispatcherCode, true);
 }
 
+namespace {
+
+// The user's disable date, the user found as the login finds it (trimmed, without
+// regard to case); false when there is no such user.
+bool disableDateOf(TdmBase &xDm, const QString &xUserID, QString &xWA012)
+{
+    const QString user = plat::trim(xUserID);
+    const plat::db::Rows rows
+        = xDm.SysConnection.select(u"SELECT UserID,WA012 FROM SYSUser ORDER BY UserID"_s);
+    for (const QVariantList &row : rows.rows)
+        if (plat::trim(row.value(0).toString()).compare(user, Qt::CaseInsensitive) == 0) {
+            xWA012 = row.value(1).toString();
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
 QString DispatchUserDisabled(TdmBase &xDm, const QString &xUserID)
 {
-    const plat::db::Rows rows = xDm.SysConnection.select(u"SELECT WA012 FROM SYSUser WHERE UserID=?"_s,
-        { plat::db::BoundValue { plat::db::FieldType::String, 10, plat::trim(xUserID) } });
-    return rows.rows.isEmpty() ? QString()
-                               : UserDisabledReason(rows.rows.first().value(0).toString(), NowYMD());
+    QString disabledFrom;
+    return disableDateOf(xDm, xUserID, disabledFrom) ? UserDisabledReason(disabledFrom, NowYMD()) : QString();
+}
+
+QString DispatchUserRefused(TdmBase &xDm, const QString &xUserID)
+{
+    QString disabledFrom;
+    if (!disableDateOf(xDm, xUserID, disabledFrom))
+        return LangText(u"此使用者代號不存在,不可執行!"_s, u"There is no such user: not run!"_s);
+    return UserDisabledReason(disabledFrom, NowYMD());
 }
 
 bool JobDispatcher::claim(const Key &xKey)
@@ -265,6 +305,11 @@ bool JobDispatcher::run(const Key &xKey, const QString &xProgramName)
     // Only one dispatcher turns the row from waiting to running; the row's lock is
     // taken first, so a row running here is never taken for abandoned.
     auto lock = std::make_unique<RowLock>(xKey);
+    if (!lock->held() && !lock->error().isEmpty()) {
+        // Not run, and not another's: the row stays waiting with the reason.
+        hold(xKey, lock->error());
+        return false;
+    }
     if (!lock->held() || !claim(xKey)) {
         result(xKey.date + u'-' + xKey.time + u'-' + xKey.company + u'-' + xKey.progID + u" 已執行"_s);
         return false;
@@ -272,13 +317,16 @@ bool JobDispatcher::run(const Key &xKey, const QString &xProgramName)
     const auto onError = [this](const QString &line) { error(line); };
     dm->PrepareSQL(&qrySYSKA, kDispatcherSelectSYSKA, true);
     RunSQLWithErrorLine(*dm, &qrySYSKA, keyTerms(xKey), 0, true, onError);
+    m_beat = qrySYSKA.fieldByName(u"FLAG"_s).asInteger();
+    m_taken = false;
     const QString kind = qrySYSKA.fieldByName(u"KA008"_s).asString();
     const QString options = qrySYSKA.fieldByName(u"KA014"_s).asString();
     const QString jobID = plat::trim(qrySYSKA.fieldByName(u"KA016"_s).asString());
-    // A row queued in the name of a user disabled since is not run: the reason stands on the row.
+    // A row queued in the name of a user disabled since, or of no user the login
+    // knows, is not run: the reason stands on the row.
     const QString queuedBy = plat::trim(qrySYSKA.fieldByName(u"KA015"_s).asString());
     if (!queuedBy.isEmpty()) {
-        const QString disabled = DispatchUserDisabled(*dm, queuedBy);
+        const QString disabled = DispatchUserRefused(*dm, queuedBy);
         if (!disabled.isEmpty()) {
             m_message = u"XXX "_s + keyText(xKey) + u" 使用者代號:"_s + queuedBy + u' ' + disabled;
             error(m_message);
@@ -328,7 +376,8 @@ bool JobDispatcher::run(const Key &xKey, const QString &xProgramName)
     } catch (const std::exception &e) {
         error(plat::errorText(e));
     }
-    if (!jobID.isEmpty()) {
+    // A row taken over is queued again by the run that finished it.
+    if (!jobID.isEmpty() && !m_taken) {
         QString nextDate = xKey.date, nextTime = xKey.time;
         try {
             dm->DoNext_SYSSE(jobID, true, nextDate, nextTime);
@@ -367,9 +416,14 @@ bool JobDispatcher::writeBack(const Key &xKey, int xOutcome, const QString &xMsg
     const bool done = dm->PrepareSQL(&qryClaim, kWriteBackSYSKA, true)
         && RunSQLWithErrorLine(*dm, &qryClaim,
             QVariantList { xOutcome, statusText(xOutcome), xMsg, CallWork->errors, CallWork->warnings,
-                CallWork->commits, CallWork->rollbacks, plat::now() }
+                CallWork->commits, CallWork->rollbacks, plat::now(), Glb->ComputerName, m_beat }
                 + keyTerms(xKey),
             0, false, onError);
+    if (done && qryClaim.rowsAffected() != 1) {
+        m_taken = true;
+        error(u"XXX "_s + keyText(xKey) + u" 已由其他派班程式改回等待中或接手執行,本次結果未寫回: "_s + xMsg);
+        return false;
+    }
     return done && RunSQLWithErrorLine(*dm, &qrySYSKA, keyTerms(xKey), 0, false, onError)
         && qrySYSKA.recordCount() == 1;
 }

@@ -19,8 +19,11 @@
 #include <functional>
 #include <memory>
 
+// Users are found as the login finds them: trimmed, without regard to case.
 // Why xUserID may no longer have rows run (disabled since); empty when it may.
 QN_CORE_EXPORT QString DispatchUserDisabled(TdmBase &xDm, const QString &xUserID);
+// Why a row queued in the name of xUserID is not run: no such user, or disabled since.
+QN_CORE_EXPORT QString DispatchUserRefused(TdmBase &xDm, const QString &xUserID);
 
 class QN_CORE_EXPORT JobDispatcher {
 public:
@@ -87,4 +90,8 @@ private:
     QString m_message;
     QString m_held;
     QElapsedTimer m_lastBeat;
+    // The row's sign of life as this run last wrote it (FLAG), and whether
+    // another dispatcher took the row meanwhile.
+    int m_beat = 0;
+    bool m_taken = false;
 };

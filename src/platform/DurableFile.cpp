@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,9 +188,15 @@ bool appendOwnerOnly(const QString &path, const QByteArray &bytes)
         QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    // A log an earlier version left open to others is closed to them.
+    // Never into a file another account made under the name (a folder others may write).
     struct stat info { };
-    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EPERM;
+        return false;
+    }
+    // A log an earlier version left open to others is closed to them.
+    if ((info.st_mode & 077) != 0)
         ::fchmod(fd, info.st_mode & 0700);
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -205,6 +212,30 @@ bool appendOwnerOnly(const QString &path, const QByteArray &bytes)
         left -= written;
     }
     return ::close(fd) == 0;
+}
+
+QString ownLogName(const QString &path)
+{
+    const QFileInfo info(path);
+    const struct passwd *account = ::getpwuid(::geteuid());
+    const QString user = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(::geteuid());
+    const QString suffix = info.suffix();
+    return info.path() + u'/' + (suffix.isEmpty() ? info.fileName() : info.completeBaseName()) + u'.' + user
+        + (suffix.isEmpty() ? QString() : u'.' + suffix);
+}
+
+QString appendLogLine(const QString &path, const QByteArray &bytes)
+{
+    if (appendOwnerOnly(path, bytes))
+        return path;
+    const int refused = errno;
+    const QString own = ownLogName(path);
+    if (appendOwnerOnly(own, bytes))
+        return own;
+    const QByteArray note = QFile::encodeName(path) + ": " + std::strerror(refused) + ": " + bytes;
+    (void)!::write(STDERR_FILENO, note.constData(), size_t(note.size()));
+    errno = refused;
+    return QString();
 }
 
 bool makeOwnerOnly(const QString &path)

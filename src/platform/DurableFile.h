@@ -42,8 +42,15 @@ QN_CORE_EXPORT bool makeOwnerOnlyFolder(const QString &path);
 QN_CORE_EXPORT bool createOwnerOnlyFile(const QString &path);
 // Appends to a log or like file, made open to its owner only (0600) when new
 // and closed to others when an earlier version left it open; a link under the
-// name is not followed. False when it cannot be written.
+// name is not followed, and a file of another account is never written into.
+// False when it cannot be written.
 QN_CORE_EXPORT bool appendOwnerOnly(const QString &path, const QByteArray &bytes);
+// A line of a log, never lost: appended to path as above, else to a file of this
+// account's own beside it (ownLogName), else to the standard error. The file that
+// took it; empty when only the standard error did.
+QN_CORE_EXPORT QString appendLogLine(const QString &path, const QByteArray &bytes);
+// "RunSQL_20240305.LOG" -> "RunSQL_20240305.<account>.LOG".
+QN_CORE_EXPORT QString ownLogName(const QString &path);
 // Sets a file's mode to its owner only (0600); false when it cannot be set.
 QN_CORE_EXPORT bool makeOwnerOnly(const QString &path);
 

@@ -27,8 +27,11 @@ struct IniText {
     bool exists = false;
 };
 
+std::atomic<quint64> loads = 0;
+
 IniText loadFile(const QString &file)
 {
+    ++loads;
     IniText t;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -370,6 +373,11 @@ QString lastError()
 quint64 saveCount()
 {
     return saves;
+}
+
+quint64 loadCount()
+{
+    return loads;
 }
 
 } // namespace plat::ini

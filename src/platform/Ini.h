@@ -49,5 +49,7 @@ QN_CORE_EXPORT QString lastError();
 
 // How many times this process has saved an INI file.
 QN_CORE_EXPORT quint64 saveCount();
+// How many times this process has read an INI file from the disk (not from memory).
+QN_CORE_EXPORT quint64 loadCount();
 
 } // namespace plat::ini

@@ -1,5 +1,6 @@
 #include "shell/MdiParent.h"
 
+#include "controls/WidgetServices.h"
 #include "core/CallWork.h"
 #include "core/Global.h"
 #include "core/Messages.h"
@@ -728,6 +729,12 @@ void TfrmMdiParient::closeChildren()
 
 void TfrmMdiParient::closeEvent(QCloseEvent *event)
 {
+    // Not under a box still waiting for its answer: once it is answered.
+    if (MessageBoxOpen()) {
+        event->ignore();
+        CloseAfterMessageBox(this);
+        return;
+    }
     if (IsAskExit) {
         int choice = 0;
         if (ShellAskChoiceCountdown(u"倒數10秒自動離開"_s, u"是否離開系統?按[取消]不離開"_s, 10, choice)

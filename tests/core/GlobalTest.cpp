@@ -440,3 +440,53 @@ TEST(Global, LogsAndSettingsAreTheirOwnersOnly)
     EXPECT_EQ(QFileInfo(target).size(), 0);
     EXPECT_EQ(mode(target), 0666);
 }
+
+// A day log in a folder every account may write (C:\QN_LOG shared at 1777),
+// made beforehand by another account or linked to its file: nothing is written
+// into theirs, and the line is kept in a file of this account's own beside it.
+TEST(Global, ALogOfAnotherAccountIsNeverWrittenIntoAndTheLineIsKept)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another account needs root to be made";
+    plat::ScopedFixedClock clock(QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9)));
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u"/QN_LOG"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    const QString log = folder + u"/RunSQL_20250307.LOG"_s;
+    const QString theirs = dir.path() + u"/theirs"_s;
+    const auto plantTheirs = [](const QString &path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    };
+    const QString own = plat::ownLogName(log);
+    EXPECT_EQ(QFileInfo(own).fileName(), u"RunSQL_20250307.root.LOG"_s);
+    for (const bool link : { false, true }) {
+        SCOPED_TRACE(link ? "a link to their file" : "their file");
+        QFile::remove(log);
+        QFile::remove(own);
+        plantTheirs(link ? theirs : log);
+        if (link)
+            ASSERT_TRUE(QFile::link(theirs, log));
+        EXPECT_TRUE(WriteLog(u"RunSQL"_s, u"UPDATE COPTG SET TG014='AB12345678'"_s, folder, u"D"_s));
+        EXPECT_EQ(QFileInfo(link ? theirs : log).size(), 0);
+        QFile kept(own);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept.readAll().contains("TG014='AB12345678'"));
+        struct stat info { };
+        ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &info), 0);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    // Both names theirs: the line goes to the standard error, neither file is written.
+    QFile::remove(log);
+    QFile::remove(own);
+    plantTheirs(log);
+    plantTheirs(own);
+    EXPECT_FALSE(WriteLog(u"RunSQL"_s, u"x"_s, folder, u"D"_s));
+    EXPECT_EQ(QFileInfo(log).size(), 0);
+    EXPECT_EQ(QFileInfo(own).size(), 0);
+}

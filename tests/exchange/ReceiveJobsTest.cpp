@@ -553,6 +553,7 @@ TEST_F(ReceiveJobsTest, RefusedFilesAreTheQueueRowsFailures)
     put(u"b.XML"_s, u"<Invoice><Main/></Invoice>"_s);
     put(u"c.XML"_s,
         u"<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><CancelInvoice>&e;</CancelInvoice>"_s);
+    dm->SysConnection.execute(u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES ('U1','U1','pw')"_s);
     ASSERT_TRUE(dm->SYSKA_Insert(u"20240305"_s, u"0900"_s, u"DEMO"_s, u"TAXPB126"_s, u"批次"_s, u"U1"_s,
         u"edPathXML="_s + recv + u"||edSucessPath="_s + done, QString(), QString(), QString(), false));
     JobDispatcher dispatcher(dm.get());

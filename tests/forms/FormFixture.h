@@ -3,17 +3,22 @@
 #pragma once
 #include "jobs/JobFixture.h"
 
+#include "controls/MessageForms.h"
 #include "core/CallWork.h"
 #include "core/JobOptions.h"
 #include "forms/MainFormDispatch.h"
 #include "forms/frmBatch.h"
 #include "platform/Errors.h"
+#include "support/OnScreenDialogs.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qntest {
@@ -151,6 +156,36 @@ protected:
         return form;
     }
     QStringList resultLines(const TfrmBase &form) { return form.resultText().split(u'\n'); }
+    // A form that frees itself on close, closed by code (a program timer, a logout)
+    // while a box it asked waits on screen: it stays while its code runs on, and
+    // closes once the box is answered.
+    static void expectClosesOnceItsBoxIsAnswered(TfrmBase *xForm)
+    {
+        const ScopedDialogService service;
+        const QPointer<TfrmBase> form(xForm);
+        form->setAttribute(Qt::WA_DeleteOnClose, true);
+        form->show();
+        bool freedUnderTheBox = true;
+        whenShown<TMessageForm>([&](TMessageForm *box) {
+            form->close();
+            // The box's own loop runs on a while before it is answered.
+            QTimer::singleShot(100, box, [&, box] {
+                freedUnderTheBox = form.isNull();
+                box->Buttons.first()->click();
+            });
+        });
+        form->ShowMessage(QStringLiteral("x"));
+        EXPECT_FALSE(freedUnderTheBox);
+        ASSERT_FALSE(form.isNull()) << "freed while the code that asked runs on";
+        EXPECT_TRUE(form->isVisible());
+        QElapsedTimer waited;
+        waited.start();
+        while (form && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(form.isNull()) << "not closed once the box was answered";
+    }
 };
 
 } // namespace qntest

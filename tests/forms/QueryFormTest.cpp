@@ -150,6 +150,11 @@ TEST_F(QueryForm, RunBuildsTheStatementFromTheConditionsAndShowsRowsWithFooterSu
     EXPECT_EQ(form->resultText(), QString()) << "nothing logged for a good run";
 }
 
+TEST_F(QueryForm, ClosedByCodeUnderItsOwnBoxItClosesOnceTheBoxIsAnswered)
+{
+    expectClosesOnceItsBoxIsAnswered(CreateForm<TfrmQRYT01>(nullptr, dm.get()));
+}
+
 TEST_F(QueryForm, FooterSumsReadEveryRowWithoutMovingTheCursor)
 {
     auto form = create<TfrmQRYT01>();

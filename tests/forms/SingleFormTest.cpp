@@ -143,6 +143,11 @@ TEST_F(SingleFormTest, OpensOnTheMarkersAndReopensOnACondition)
     EXPECT_EQ(f->qryMaster.recordCount(), 1);
 }
 
+TEST_F(SingleFormTest, ClosedByCodeUnderItsOwnBoxItClosesOnceTheBoxIsAnswered)
+{
+    expectClosesOnceItsBoxIsAnswered(CreateForm<TfrmITMT01>(nullptr, dm.get()));
+}
+
 TEST_F(SingleFormTest, AYearMonthThatDoesNotReadIsRefusedAndTheStoredOneShownAgain)
 {
     const auto restore = qScopeGuard(
@@ -172,7 +177,7 @@ TEST_F(SingleFormTest, AYearMonthThatDoesNotReadIsRefusedAndTheStoredOneShownAga
         }
         Q_EMIT edit->editingFinished();
     };
-    const QString refused = month.label() + u" 輸入的值不正確!"_s;
+    const QString refused = u"日期格式輸入錯誤"_s;
     for (const QString &typed : { u"11313"_s, u"11300"_s, u"ab"_s }) {
         SCOPED_TRACE(typed.toStdString());
         messages->clear();

@@ -11,11 +11,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qntest;
 
@@ -39,6 +42,13 @@ public:
     void FreeBatch() override
     {
         for (const QString &id : QStringList { u"A"_s, u"B"_s, u"C"_s }) {
+            // Silent (no step, no sign of life) until told to go on.
+            if (id == qEnvironmentVariable("QN_SILENT_AT")) {
+                const QString root = qEnvironmentVariable("QN_DISPATCH_ROOT");
+                touchFile(root + u"/hanging"_s);
+                while (!QFile::exists(root + u"/resume"_s))
+                    QThread::msleep(20);
+            }
             if (id == qEnvironmentVariable("QN_HANG_AT")) {
                 touchFile(qEnvironmentVariable("QN_DISPATCH_ROOT") + u"/hanging"_s);
                 for (;;) {
@@ -64,6 +74,13 @@ protected:
     QStringList systemTables() const override
     {
         return JobFixture::systemTables() + QStringList { u"SYSUser"_s };
+    }
+    // The rows are queued in the name of U1, a user of the system.
+    void SetUp() override
+    {
+        JobFixture::SetUp();
+        dm->SysConnection.execute(
+            u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES ('U1','U1','pw')"_s);
     }
     void queue(const QString &time, const QString &prog, const QString &kind = u"批次"_s,
         const QString &options = QString())
@@ -100,11 +117,11 @@ protected:
     }
     // A second dispatcher process on workstation xComputer, its job stopped for
     // good at row B (A done).
-    void startHangingDispatcher(QProcess &xChild, const QString &xComputer)
+    void startHangingDispatcher(QProcess &xChild, const QString &xComputer, bool xSilent = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QN_DISPATCH_ROOT"_s, root.path());
-        env.insert(u"QN_HANG_AT"_s, u"B"_s);
+        env.insert(xSilent ? u"QN_SILENT_AT"_s : u"QN_HANG_AT"_s, u"B"_s);
         env.insert(u"QN_COMPUTER"_s, xComputer);
         xChild.setProcessEnvironment(env);
         xChild.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -207,36 +224,49 @@ TEST_F(JobDispatcherTest, RowsWithoutAJobAReportAndARowTakenElsewhere)
     EXPECT_EQ(CallWork->ownerPrId, QString());
 }
 
-// A row queued in the name of a user disabled since is not run, its reason on
-// the row; a dispatcher whose own user is disabled after it started claims no
-// further row and stops, saying why.
+// A row queued in the name of a user disabled since, or of no user, is not run,
+// its reason on the row; users are found as the login finds them (trimmed,
+// without regard to case), and a row of no user runs. A dispatcher whose own
+// user is disabled after it started claims no further row and stops, saying why.
 TEST_F(JobDispatcherTest, ADisabledUserStopsItsDispatcherAndItsRowsAreRefused)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-    for (const QString &user : QStringList { u"U1"_s, u"U2"_s }) {
+    for (const QString &user : QStringList { u"U1"_s, u"USER2"_s, u""_s })
         dm->ADOConnection1.execute(
             u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('"_s + user + u"','JOBT01','Y')"_s);
-        dm->SysConnection.execute(u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES ('"_s + user
-            + u"','"_s + user + u"','pw')"_s);
-    }
+    dm->SysConnection.execute(u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES ('USER2','U2','pw')"_s);
     const auto queueAs = [this](const QString &time, const QString &user) {
         ASSERT_TRUE(dm->SYSKA_Insert(u"20240305"_s, time, u"DEMO"_s, u"JOBT01"_s, u"批次"_s, user, QString(),
             QString(), QString(), QString(), false));
     };
-    queueAs(u"0900"_s, u"U2"_s);
+    const QString disabled = u"此帳號已停用(停用日期:20240305),無法登入!"_s;
+    const struct {
+        QString time, user, outcome;
+    } refused[] = { { u"0900"_s, u"USER2"_s, disabled }, { u"0901"_s, u"user2"_s, disabled },
+        { u"0902"_s, u"USER2 "_s, disabled }, { u"0903"_s, u"GHOST"_s, u"此使用者代號不存在,不可執行!"_s } };
+    for (const auto &r : refused)
+        queueAs(r.time, r.user);
+    queueAs(u"0905"_s, QString());
     queueAs(u"0910"_s, u"U1"_s);
-    dm->SysConnection.execute(u"UPDATE SYSUser SET WA012='20240305' WHERE UserID='U2'"_s);
+    dm->SysConnection.execute(u"UPDATE SYSUser SET WA012='20240305' WHERE UserID='USER2'"_s);
     DispatcherQueue queueRunner(dm.get());
     queueRunner.setDueList(u"DEMO"_s, 0, {}, 50);
     QStringList errors;
     queueRunner.OnError = [&](const QString &line) { errors << line; };
     queueRunner.startPolling(3600000);
 
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.user.toStdString());
+        EXPECT_TRUE(queueRunner.tick());
+        EXPECT_EQ(row(r.time, u"JOBT01"_s),
+            u"5|XXX 20240305-"_s + r.time + u"-DEMO-JOBT01 使用者代號:"_s + r.user.trimmed() + u' '
+                + r.outcome);
+        EXPECT_EQ(
+            column(u"SELECT KA012 FROM ##SYSKA WHERE KA002='"_s + r.time + u"'"_s), QStringList { u"1"_s });
+        EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"0"_s });
+    }
     EXPECT_TRUE(queueRunner.tick());
-    EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s),
-        u"5|XXX 20240305-0900-DEMO-JOBT01 使用者代號:U2 此帳號已停用(停用日期:20240305),無法登入!"_s);
-    EXPECT_EQ(column(u"SELECT KA012 FROM ##SYSKA WHERE KA002='0900'"_s), QStringList { u"1"_s });
-    EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"0"_s });
+    EXPECT_EQ(row(u"0905"_s, u"JOBT01"_s).left(2), u"9|"_s);
     EXPECT_TRUE(queueRunner.tick());
     EXPECT_EQ(row(u"0910"_s, u"JOBT01"_s).left(2), u"9|"_s);
     const QStringList done = column(u"SELECT COUNT(*) FROM JOBDONE"_s);
@@ -323,7 +353,159 @@ TEST_F(JobDispatcherTest, ARowOfASilentDispatcherElsewhereIsFinishedAfterTheSite
     EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
 }
 
-// The dispatcher of the test above that is killed.
+// A run silent longer than the site's time is taken back and finished by another
+// workstation; when it wakes and ends, it writes nothing over the finished row and
+// says so in its own log.
+TEST_F(JobDispatcherTest, ARunTakenOverWritesNothingBackOnTheRowFinishedElsewhere)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    plat::settings::write(u"Dispatcher"_s, u"BeatMilliseconds"_s, 10);
+    queueHangingRow();
+    dm->DoSetCMSKB(u"_DISPATCHER_SILENT_MIN"_s, u"5"_s, u"N"_s, QString());
+    QProcess child;
+    startHangingDispatcher(child, u"PC2"_s, true);
+    // Each workstation locks its rows in a data folder of its own.
+    ASSERT_TRUE(QDir().mkpath(root.path() + u"/PC1"_s));
+    Glb->MyDataPath = root.path() + u"/PC1/"_s;
+    DispatcherQueue queueRunner(dm.get());
+    QStringList lines;
+    listen(queueRunner, lines);
+    EXPECT_FALSE(queueRunner.tick());
+    clock.clock().advanceMSecs(5 * 60000);
+    EXPECT_TRUE(queueRunner.tick());
+    const QString finished = u"SELECT CONVERT(varchar(2),KA006)+'|'+KA007+'|'+ISNULL(KA011,'')+'|'"
+                             u"+CONVERT(varchar(5),ISNULL(FLAG,0)) FROM ##SYSKA WHERE KA002='0900'"_s;
+    const QStringList byThisOne = column(finished);
+    ASSERT_EQ(byThisOne.value(0).left(6), u"9|PC1|"_s);
+
+    touchFile(root.path() + u"/resume"_s);
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(column(finished), byThisOne);
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
+    QFile log(root.path() + u"/child.log"_s);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        QString::fromUtf8(log.readAll())
+            .contains(
+                u"XXX 20240305-0900-DEMO-JOBHANG 已由其他派班程式改回等待中或接手執行,本次結果未寫回"_s));
+}
+
+// A row whose lock cannot be taken (not another process's hold) is not reported
+// run: the reason, naming the file, stands on the row and in the errors, the row
+// stays waiting, and the queue goes on once the cause is gone. Nothing is made
+// where a planted link points.
+TEST_F(JobDispatcherTest, ARowWhoseLockCannotBeTakenStaysWaitingWithItsReason)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','JOBT01','Y')"_s);
+    const QString data = root.path() + u"/MyData"_s;
+    ASSERT_TRUE(QDir().mkpath(data));
+    Glb->MyDataPath = data + u'/';
+    const QString folder = data + u"/DISPATCH"_s;
+    QString lock;
+    const QString elsewhere = root.path() + u"/elsewhere"_s;
+    struct Case {
+        const char *what;
+        std::function<void()> plant, clear;
+        QString reason;
+    };
+    const QList<Case> cases = {
+        { "a file in the folder's place",
+            [&] {
+                QFile file(folder);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            },
+            [&] { QFile::remove(folder); }, folder + u": not a folder"_s },
+        { "a link under the row's lock name",
+            [&] {
+                ASSERT_TRUE(QDir().mkpath(folder));
+                ASSERT_TRUE(QFile::link(elsewhere, lock));
+            },
+            [&] { QFile::remove(lock); }, u"LOCK: a link stands under the name"_s },
+        { "a folder that is a link", [&] { ASSERT_TRUE(QFile::link(root.path(), folder)); },
+            [&] { QFile::remove(folder); }, folder + u": a link stands under the name"_s },
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString time = u"09%1"_s.arg(n++, 2, 10, QLatin1Char('0'));
+        lock = folder + u"/20240305-"_s + time + u"-DEMO-JOBT01.LCK"_s;
+        queue(time, u"JOBT01"_s);
+        QDir(folder).removeRecursively();
+        QFile::remove(folder);
+        c.plant();
+        DispatcherQueue queueRunner(dm.get());
+        QStringList lines, errors;
+        listen(queueRunner, lines);
+        queueRunner.OnError = [&](const QString &line) { errors << line; };
+        EXPECT_FALSE(queueRunner.tick());
+        const QString reason = QString(c.reason).replace(u"LOCK"_s, lock);
+        const QString held
+            = u"20240305-"_s + time + u"-DEMO-JOBT01 無法開始,保留等待中,下次重試: "_s + reason;
+        EXPECT_EQ(lines, QStringList {});
+        EXPECT_EQ(errors, QStringList { held });
+        EXPECT_EQ(queueRunner.held(), held);
+        EXPECT_EQ(row(time, u"JOBT01"_s), u"0|XXX "_s + held);
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
+        EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"0"_s });
+        c.clear();
+        EXPECT_TRUE(queueRunner.tick());
+        EXPECT_EQ(row(time, u"JOBT01"_s).left(2), u"9|"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+    }
+}
+
+// The lock's folder or file of another account, open to others, is refused: one
+// link or file under the next row's name must not stop the queue silently.
+TEST_F(JobDispatcherTest, ALockFolderOrFileOfAnotherAccountIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another account needs root to be made";
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','JOBT01','Y')"_s);
+    const QString data = root.path() + u"/MyData"_s;
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0770), 0);
+    Glb->MyDataPath = data + u'/';
+    const QString folder = data + u"/DISPATCH"_s;
+    const QString lock = folder + u"/20240305-0900-DEMO-JOBT01.LCK"_s;
+    const auto theirs = [](const QString &path, mode_t mode) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    queue(u"0900"_s, u"JOBT01"_s);
+    for (const bool file : { false, true }) {
+        SCOPED_TRACE(file ? "their lock file" : "their folder");
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (file) {
+            QFile planted(lock);
+            ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+            planted.close();
+            theirs(lock, 0666);
+        } else {
+            theirs(folder, 0777);
+        }
+        DispatcherQueue queueRunner(dm.get());
+        QStringList lines;
+        listen(queueRunner, lines);
+        EXPECT_FALSE(queueRunner.tick());
+        EXPECT_EQ(lines, QStringList {});
+        EXPECT_TRUE(
+            queueRunner.held().contains((file ? lock : folder) + u": another account's (owner 65534"_s))
+            << queueRunner.held().toStdString();
+        EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s).left(4), u"0|XX"_s);
+    }
+    QDir(folder).removeRecursively();
+    DispatcherQueue queueRunner(dm.get());
+    queueRunner.setDueList(u"DEMO"_s, 0, {}, 50);
+    EXPECT_TRUE(queueRunner.tick());
+    EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s).left(2), u"9|"_s);
+    // Made again as the data folder is shared: its mode, this account's.
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x0777, QFileInfo(data).permissions() & 0x0777);
+}
+
+// The dispatcher of the tests above that is killed or silent.
 TEST(DispatcherChild, DISABLED_RunsTheQueueOnce)
 {
     const QString root = qEnvironmentVariable("QN_DISPATCH_ROOT");
@@ -336,7 +518,13 @@ TEST(DispatcherChild, DISABLED_RunsTheQueueOnce)
     child.dm.FUserID = u"U1"_s;
     DispatcherQueue queueRunner(&child.dm);
     queueRunner.setDueList(u"DEMO"_s, 0, {}, 50);
-    queueRunner.tick(); // never ends: the job stops at its row
+    // Its own log, for the parent to read.
+    queueRunner.OnError = [&root](const QString &line) {
+        QFile log(root + u"/child.log"_s);
+        if (log.open(QIODevice::Append))
+            log.write(line.toUtf8() + '\n');
+    };
+    queueRunner.tick(); // hanging: never ends; silent: ends once told to go on
 }
 
 // The dispatcher's loop without a screen: each tick runs the oldest due row of the

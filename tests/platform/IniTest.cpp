@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace plat;
@@ -107,26 +108,28 @@ TEST(Ini, BatchSavesEachFileOnceAndAlsoOnAnError)
 TEST(Ini, AFileChangedInPlaceIsReadAgain)
 {
     QTemporaryDir dir;
-    for (const bool settled : { true, false }) {
-        const QString file = dir.path() + (settled ? u"/OLD.INI"_s : u"/NEW.INI"_s);
-        const auto rewrite = [&](const QByteArray &bytes) {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite)); // in place: the same file, no truncation
-            f.write(bytes);
-        };
-        rewrite("[A]\r\nK=1\r\n");
-        if (settled) {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(f.setFileTime(
-                QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
-        }
-        EXPECT_EQ(ini::readString(file, u"A"_s, u"K"_s, QString()), u"1"_s);
-        EXPECT_EQ(ini::readString(file, u"A"_s, u"K"_s, QString()), u"1"_s);
-        rewrite("[A]\r\nK=2\r\n");
-        EXPECT_EQ(ini::readString(file, u"A"_s, u"K"_s, QString()), u"2"_s)
-            << (settled ? "settled" : "recent");
-        ASSERT_TRUE(QFile::remove(file));
-        EXPECT_EQ(ini::readString(file, u"A"_s, u"K"_s, u"gone"_s), u"gone"_s);
-    }
+    const QString file = dir.path() + u"/SITE.INI"_s;
+    const auto rewrite = [&](const QByteArray &bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite)); // in place: the same file, no truncation
+        f.write(bytes);
+    };
+    const auto read = [&] { return ini::readString(file, u"A"_s, u"K"_s, u"gone"_s); };
+    rewrite("[A]\r\nK=1\r\n");
+    // Just written: read from the disk each time, its times may not show a change yet.
+    quint64 loads = ini::loadCount();
+    EXPECT_EQ(read(), u"1"_s);
+    EXPECT_EQ(read(), u"1"_s);
+    EXPECT_EQ(ini::loadCount() - loads, 2u) << "a file just written was taken from memory";
+    // Settled (changed more than the file system's time step ago): read once, then from memory.
+    QThread::msleep(2100);
+    loads = ini::loadCount();
+    EXPECT_EQ(read(), u"1"_s);
+    EXPECT_EQ(read(), u"1"_s);
+    EXPECT_EQ(ini::loadCount() - loads, 1u) << "a settled file was not kept";
+    // The same size edited in place: read again.
+    rewrite("[A]\r\nK=2\r\n");
+    EXPECT_EQ(read(), u"2"_s);
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(read(), u"gone"_s);
 }

@@ -326,7 +326,7 @@ TEST_F(SlipForm, DatesAreTypedAndQueriedAsTheFormShowsThem)
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(edit, &enter);
     };
-    const QString refused = m.fieldByName(u"TG021"_s).label() + u" 輸入的值不正確!"_s;
+    const QString refused = u"日期格式輸入錯誤"_s;
     type(u"1130230"_s);
     EXPECT_EQ(shown(), QStringList { refused });
     EXPECT_EQ(v(m, u"TG021"_s), stored);

@@ -30,7 +30,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <functional>
-#include <iostream>
 
 using namespace Qt::StringLiterals;
 
@@ -464,8 +463,9 @@ TEST_F(DatabaseBackup, WhatAnotherAccountPlantedUnderTheNameIsRefusedAndLeftAlon
     write(theirs, "their bytes", open);
     const QString name = backupFile(u"DEMO_20250301_0905.BAK"_s);
     const QString missing = drives.path() + u"/missing"_s;
-    // Run as root, a file handed to another account ("nobody") stands for one it made.
-    const bool otherAccount = ::geteuid() == 0;
+    // A file handed to another account ("nobody") stands for one it made: that needs root.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another account needs root to be made";
     struct Plant {
         const char *what;
         std::function<void()> plant;
@@ -476,16 +476,10 @@ TEST_F(DatabaseBackup, WhatAnotherAccountPlantedUnderTheNameIsRefusedAndLeftAlon
         { "their own file",
             [&] {
                 write(name, "their bytes", open);
-                if (otherAccount) {
-                    ASSERT_EQ(::chown(QFile::encodeName(name).constData(), 65534, 65534), 0);
-                }
+                ASSERT_EQ(::chown(QFile::encodeName(name).constData(), 65534, 65534), 0);
             } },
     };
     for (const Plant &p : plants) {
-        if (QByteArray(p.what) == "their own file" && !otherAccount) {
-            std::cout << "note: no file of another account planted: the test runs without root\n";
-            continue;
-        }
         SCOPED_TRACE(p.what);
         clock->clock().advanceMSecs(1000); // a log line of its own for each run
         QFile::remove(name);
