@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 
 #include <utility>
@@ -790,10 +792,30 @@ protected:
     const QStringList kMoved { u"MC012"_s, u"MC013"_s, u"FLAG"_s, u"MODI_DATE"_s, u"MODIFIER"_s };
 };
 
+// The transfer engine with another process's moves of the same stock rows
+// between each line's reads and its transaction, at the line's first attempt.
+class TransferWithMovesBetween : public TxnINVI08 {
+public:
+    explicit TransferWithMovesBetween(std::function<void()> xMoves) : m_moves(std::move(xMoves)) { }
+    void BeforeStartTransaction() override
+    {
+        TxnINVI08::BeforeStartTransaction();
+        const int line = QrySourceD.recNo();
+        if (m_attempted.contains(line))
+            return;
+        m_attempted.insert(line);
+        m_moves();
+    }
+
+private:
+    std::function<void()> m_moves;
+    QSet<int> m_attempted;
+};
+
 // A transfer confirmed, and confirmed and un-confirmed, while another process
-// moves the same two rows: each warehouse ends with the transfer's and the
-// other process's quantities and values, exactly, and the transfer's ledger
-// at a clean run's cost.
+// moves the same two rows between each line's reads and its transaction: each
+// warehouse ends with the transfer's and the other process's quantities and
+// values, exactly, and the transfer's ledger at a clean run's cost.
 TEST_F(InventoryTwoProcessTest, ATransferKeepsTheOtherProcesssStockMoves)
 {
     const QStringList tables { u"INVTA"_s, u"INVTB"_s, u"INVMC"_s, u"INVLA"_s, u"INVMF"_s, u"INVME"_s };
@@ -806,24 +828,36 @@ TEST_F(InventoryTwoProcessTest, ATransferKeepsTheOtherProcesssStockMoves)
     const QStringList ledger
         = rowList(u"SELECT LA005,LA008,LA009,LA011,LA012,LA013 FROM INVLA ORDER BY LA008,LA005"_s);
     const std::unique_ptr<QProcess> child = startWorker();
-    constexpr int kMoves = 40;
-    for (int i = 0; i < 6; ++i) {
+    constexpr int kMoves = 3;
+    int interleaved = 0;
+    const TxnEngineCreator previous = TxnEngineCreatorOf(kTransferCode);
+    const auto restoreEngine = qScopeGuard([&] { SetTxnEngineCreator(kTransferCode, previous); });
+    SetTxnEngineCreator(kTransferCode, [this, &interleaved] {
+        return std::unique_ptr<TbaseTxnDM>(new TransferWithMovesBetween([this, &interleaved] {
+            const int task = give(u"move PLAIN W1 W3 %1"_s.arg(kMoves));
+            ASSERT_TRUE(waitForFile(childFolder() + u"done"_s + QString::number(task), 60000));
+            ++interleaved;
+        }));
+    });
+    for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         restore(tables, start);
+        interleaved = 0;
         const bool back = i % 2 == 1;
-        const int task = give(u"move PLAIN W1 W3 %1"_s.arg(kMoves));
         const ConfirmOutcome done = confirm(kTransferCode, { u"TR01"_s, u"0001"_s }, true, 0);
         EXPECT_TRUE(done.verdict) << done.errMsg.toStdString();
         if (back) {
             const ConfirmOutcome undone = confirm(kTransferCode, { u"TR01"_s, u"0001"_s }, false, 0);
             EXPECT_TRUE(undone.verdict) << undone.errMsg.toStdString();
         }
-        verdictOf(task);
+        // Every line of every run met the other process's moves.
+        EXPECT_EQ(interleaved, back ? 2 * kLines : kLines);
         EXPECT_EQ(agreedStatus(), back ? u"N"_s : u"Y"_s);
+        const int moves = kMoves * interleaved;
         const double w1 = back ? 30 : 24.4, w3 = back ? 2 : 7.6, v1 = back ? 360 : 290, v3 = back ? 24 : 94;
         EXPECT_EQ(rowList(rowsSql),
-            (QStringList { u"W1|%1|%2"_s.arg(w1 + 5 * kMoves).arg(v1 + 60 * kMoves),
-                u"W3|%1|%2"_s.arg(w3 + 5 * kMoves).arg(v3 + 60 * kMoves) }));
+            (QStringList { u"W1|%1|%2"_s.arg(w1 + 5 * moves).arg(v1 + 60 * moves),
+                u"W3|%1|%2"_s.arg(w3 + 5 * moves).arg(v3 + 60 * moves) }));
         if (!back) {
             EXPECT_EQ(
                 rowList(u"SELECT LA005,LA008,LA009,LA011,LA012,LA013 FROM INVLA ORDER BY LA008,LA005"_s),
