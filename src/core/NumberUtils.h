@@ -12,8 +12,8 @@ QN_CORE_EXPORT QVariant IfThenVar(bool flag, const QVariant &trueValue, const QV
 // value rounded to digits decimals, halves away from zero. Note the order: digits first.
 QN_CORE_EXPORT double RoundDec(int digits, double value);
 // An amount as a voucher, an upload or a printed proof carries it: a whole number, halves
-// away from zero (10.5 gives 11, -0.5 gives -1). A total carried beside its parts is
-// the sum of the parts so rounded.
+// away from zero (10.5 gives 11, -0.5 gives -1). A document's total and its parts are
+// made whole together by WholeDocument.
 QN_CORE_EXPORT double WholeAmount(double value);
 // The whole figures of a document, one rule for every output that carries them: the
 // total is the charged total (every kind of sales and the tax) rounded once, the tax
