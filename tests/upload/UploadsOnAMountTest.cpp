@@ -302,8 +302,9 @@ TEST_F(UploadsBesideAShare, LeftoversAreCheckedByWhatTheySay)
         EXPECT_TRUE(result.contains(c.line)) << result.toStdString();
         EXPECT_FALSE(QFile::exists(temp + u'/' + c.file));
         EXPECT_EQ(placed(outDir), c.placed ? QStringList { one } : QStringList());
-        if (c.placed)
+        if (c.placed) {
             EXPECT_EQ(fileBytes(outDir + u'/' + one), first);
+        }
         EXPECT_EQ(fileBytes(temp + u"/notes.txt"_s), QByteArray("kept"));
     }
 }
