@@ -88,6 +88,17 @@ double WholeAmount(double value)
     return RoundDec(0, value);
 }
 
+WholeFigures WholeDocument(double charged, double tax, double zeroRate, double exempt)
+{
+    WholeFigures f;
+    f.total = WholeAmount(charged);
+    f.tax = WholeAmount(tax);
+    f.zeroRate = WholeAmount(zeroRate);
+    f.exempt = WholeAmount(exempt);
+    f.taxable = f.total - f.tax - f.zeroRate - f.exempt;
+    return f;
+}
+
 double TaxWithin(double total)
 {
     return WholeAmount(total * 0.047619047619047619);

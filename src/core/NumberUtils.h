@@ -12,9 +12,24 @@ QN_CORE_EXPORT QVariant IfThenVar(bool flag, const QVariant &trueValue, const QV
 // value rounded to digits decimals, halves away from zero. Note the order: digits first.
 QN_CORE_EXPORT double RoundDec(int digits, double value);
 // An amount as a voucher, an upload or a printed proof carries it: a whole number, halves
-// away from zero (10.5 gives 11, -0.5 gives -1). A total carried beside its parts is
-// the sum of the parts so rounded.
+// away from zero (10.5 gives 11, -0.5 gives -1). A document's total and its parts are
+// made whole together by WholeDocument.
 QN_CORE_EXPORT double WholeAmount(double value);
+// The whole figures of a document, one rule for every output that carries them: the
+// total is the charged total (every kind of sales and the tax) rounded once, the tax
+// rounded on its own, zero-rate and exempt sales each rounded on their own, and the
+// taxable sales what is left; so sales + tax = total whatever the fractions (charged
+// 30.75 + 1.54 gives 30 + 2 = 32, not 31 + 2). Halves go away from zero (-10.5 gives -11).
+struct WholeFigures {
+    double taxable = 0;
+    double zeroRate = 0;
+    double exempt = 0;
+    double tax = 0;
+    double total = 0;
+    // The sales of every kind: total - tax.
+    double sales() const { return taxable + zeroRate + exempt; }
+};
+QN_CORE_EXPORT WholeFigures WholeDocument(double charged, double tax, double zeroRate = 0, double exempt = 0);
 // The 5 % tax within a tax-included total, as a cashier invoice carries it: WholeAmount(total / 21).
 QN_CORE_EXPORT double TaxWithin(double total);
 // 0 when |a - b| < 1e-8, 1 when a > b, else -1.

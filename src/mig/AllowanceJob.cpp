@@ -83,13 +83,15 @@ bool AllowanceJob::StageAllowance()
     AdjustHeader(header);
     InsertHeader(header);
     addResult(u"折讓證明單號碼:"_s + number);
+    QList<QVariantList> lines;
     for (int counter = 1; !SelectTAXMD.eof(); SelectTAXMD.next(), ++counter) {
-        QVariantList line
-            = AllowanceLineValues(SelectTAXMD, header, LineDescription(SelectTAXMD), currency, rate);
-        AdjustLine(line, counter);
-        InsertLine(line);
+        lines << AllowanceLineValues(SelectTAXMD, header, LineDescription(SelectTAXMD), currency, rate);
+        AdjustLine(lines.last(), counter);
     }
     SelectTAXMD.close();
+    FitAllowanceLines(lines, header);
+    for (const QVariantList &line : lines)
+        InsertLine(line);
     return true;
 }
 

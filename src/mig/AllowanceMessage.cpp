@@ -110,13 +110,18 @@ QVariantList AllowanceLineValues(TDataSet &s, const QVariantList &xHeader, const
     const QString &xCurrency, double xRate)
 {
     QVariantList v = EmptyTaxwdValues();
-    const AllowanceSplit split = SplitTaxIncluded(xCurrency, xRate, s.fieldByName(u"MD010"_s).asFloat());
+    // A line of a kind without tax (zero rate, exempt) carries its whole amount and no tax.
+    const QString taxType = AllowanceTaxType(TrimmedFieldText(s, u"MC012"_s));
+    const double lineAmount = s.fieldByName(u"MD010"_s).asFloat();
+    const AllowanceSplit split = taxType == u"2"_s || taxType == u"3"_s
+        ? AllowanceSplit { WholeAmount(lineAmount), 0 }
+        : SplitTaxIncluded(xCurrency, xRate, lineAmount);
     v[WD(1)] = xHeader[WC(1)];
     v[WD(2)] = xHeader[WC(2)];
     v[WD(3)] = xHeader[WC(3)];
     v[WD(4)] = TrimmedFieldText(s, u"MD006"_s).mid(1, 3);
     v[WD(5)] = TrimmedFieldText(s, u"MC250"_s);
-    v[WD(6)] = AllowanceTaxType(TrimmedFieldText(s, u"MC012"_s));
+    v[WD(6)] = taxType;
     v[WD(7)] = xDescription;
     v[WD(8)] = s.fieldByName(u"MD008"_s).asFloat();
     v[WD(9)] = s.fieldByName(u"MD009"_s).asFloat();
@@ -127,6 +132,20 @@ QVariantList AllowanceLineValues(TDataSet &s, const QVariantList &xHeader, const
     v[WD(16)] = 0.0;
     v[WD(90)] = xHeader[WC(90)];
     return v;
+}
+
+void FitAllowanceLines(QList<QVariantList> &xLines, const QVariantList &xHeader)
+{
+    if (xLines.isEmpty())
+        return;
+    double amounts = 0, taxes = 0;
+    for (const QVariantList &line : xLines) {
+        amounts += line[WD(10)].toDouble();
+        taxes += line[WD(14)].toDouble();
+    }
+    QVariantList &last = xLines.last();
+    last[WD(10)] = last[WD(10)].toDouble() + xHeader[WC(64)].toDouble() - amounts;
+    last[WD(14)] = last[WD(14)].toDouble() + xHeader[WC(63)].toDouble() - taxes;
 }
 
 void BuildAllowanceXml(TDataSet &r, MigDocument &d, AllowanceTree xTree)

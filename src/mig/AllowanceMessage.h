@@ -33,9 +33,13 @@ QN_CORE_EXPORT AllowanceSplit SplitTaxIncluded(const QString &xCurrency, double 
 // the batch. Its tax and total follow the voucher's tax kind (MC012).
 QN_CORE_EXPORT QVariantList AllowanceHeaderValues(TDataSet &s, const QString &xWC001, const QString &xType,
     const QString &xBuyer, const QString &xBatchNo, const QString &xCurrency, double xRate);
-// The line of the row s under the header; its amount is always split as tax included.
+// The line of the row s under the header: its amount split as tax included, or whole with
+// no tax for a kind without tax (zero rate, exempt).
 QN_CORE_EXPORT QVariantList AllowanceLineValues(TDataSet &s, const QVariantList &xHeader,
     const QString &xDescription, const QString &xCurrency, double xRate);
+// The lines of an allowance summing to its header (untaxed WC064, tax WC063): the last
+// line takes what the rounding of each line leaves.
+QN_CORE_EXPORT void FitAllowanceLines(QList<QVariantList> &xLines, const QVariantList &xHeader);
 
 // The layouts of the allowance document: the storage messages (B0401, G0401; D0401
 // with an empty "Attachment" after the type) name the allowance type before the

@@ -45,16 +45,15 @@ void BuildC0401Xml(TDataSet &r, MigDocument &d, InvoiceTree xTree)
     r.first();
     const QString type = t(u"WC007"_s);
     d.open(u"Amount"_s);
-    // Whole amounts (3.1) still add up: the total is the sum of the rounded parts.
-    const double sales = d.amount(n(u"WC060"_s)), free = d.amount(n(u"WC061"_s)),
-                 zero = d.amount(n(u"WC062"_s)), tax = d.amount(n(u"WC063"_s));
-    d.add(u"SalesAmount"_s, sales);
-    d.add(u"FreeTaxSalesAmount"_s, free);
-    d.add(u"ZeroTaxSalesAmount"_s, zero);
+    const WholeFigures f
+        = d.figures(n(u"WC064"_s), n(u"WC060"_s), n(u"WC063"_s), n(u"WC062"_s), n(u"WC061"_s));
+    d.add(u"SalesAmount"_s, f.taxable);
+    d.add(u"FreeTaxSalesAmount"_s, f.exempt);
+    d.add(u"ZeroTaxSalesAmount"_s, f.zeroRate);
     d.add(u"TaxType"_s, type);
     d.add(u"TaxRate"_s, n(u"WC032"_s));
-    d.add(u"TaxAmount"_s, tax);
-    d.add(u"TotalAmount"_s, d.wholeAmounts() ? sales + free + zero + tax : n(u"WC064"_s));
+    d.add(u"TaxAmount"_s, f.tax);
+    d.add(u"TotalAmount"_s, f.total);
     MigBatchJob::AddForeignAmounts(r, d);
     d.close();
 }

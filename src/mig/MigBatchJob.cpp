@@ -264,29 +264,43 @@ bool MigBatchJob::processDocument()
     return false;
 }
 
+std::unique_ptr<MigDocument> MigBatchJob::stagedDocument(
+    const QString &xBatchNo, const QString &xWC001, const QString &xWC003, QString &xName)
+{
+    xName.clear();
+    JustDoSQL(&qryTAXWD, ReadBackSQL(), QVariantList { xBatchNo, xWC001, xWC003 }, 0, true);
+    if (qryTAXWD.isEmpty()) {
+        qryTAXWD.close();
+        return nullptr;
+    }
+    qryTAXWD.first();
+    xName = FileName(qryTAXWD, xWC001, xWC003);
+    std::unique_ptr<MigDocument> doc;
+    if (MigPlainFileName(xName)) {
+        const Declaration declaration = XmlDeclaration();
+        doc = std::make_unique<MigDocument>(RootElement(), MessageType(), MigVersion(MessageType()),
+            declaration.encoding, declaration.standalone, declaration.instanceFirst);
+        qryTAXWD.first();
+        BuildXml(qryTAXWD, *doc);
+    }
+    qryTAXWD.close();
+    return doc;
+}
+
 MigBatchJob::Written MigBatchJob::writeTemp(const QString &xWC001, const QString &xWC003, QString &xTempFile,
     QString &xFinalFile, QString &xShownFile)
 {
-    JustDoSQL(&qryTAXWD, ReadBackSQL(), QVariantList { FBatchNo, xWC001, xWC003 }, 0, true);
-    if (qryTAXWD.isEmpty()) {
-        qryTAXWD.close();
+    QString name;
+    const std::unique_ptr<MigDocument> built = stagedDocument(FBatchNo, xWC001, xWC003, name);
+    if (name.isEmpty())
         return Written::None;
-    }
-    qryTAXWD.first();
-    const QString name = FileName(qryTAXWD, xWC001, xWC003);
     xShownFile = shownFile(name);
-    if (!MigPlainFileName(name)) {
-        qryTAXWD.close();
+    if (!built) {
         addResult(u"XXX-無法產生XML檔(檔名不合法):"_s + xShownFile);
         FFileFailed = true;
         return Written::Refused;
     }
-    const Declaration declaration = XmlDeclaration();
-    MigDocument doc(RootElement(), MessageType(), MigVersion(MessageType()), declaration.encoding,
-        declaration.standalone, declaration.instanceFirst);
-    qryTAXWD.first();
-    BuildXml(qryTAXWD, doc);
-    qryTAXWD.close();
+    const MigDocument &doc = *built;
     if (!doc.isValid()) {
         addResult(
             u"XXX-無法產生XML檔(含XML不允許的字元,欄位:"_s + doc.refusedElement() + u"):"_s + xShownFile);
@@ -434,6 +448,37 @@ bool carriesNumber(const QString &xFile, const QString &xNumber)
     return !reader.hasError();
 }
 
+// Each text of a message with the elements that lead to it, in order.
+QStringList messageTexts(const QByteArray &xBytes)
+{
+    QStringList texts, path;
+    QXmlStreamReader reader(xBytes);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            path << reader.name().toString();
+            break;
+        case QXmlStreamReader::EndElement:
+            path.removeLast();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!reader.isWhitespace())
+                texts << path.join(u'/') + u'=' + reader.text();
+            break;
+        default:
+            break;
+        }
+    }
+    return reader.hasError() ? QStringList() : texts;
+}
+
+// True when two messages hold the same texts in the same elements, however written.
+bool sameContent(const QByteArray &xBytes, const QByteArray &xOther)
+{
+    const QStringList texts = messageTexts(xBytes);
+    return !texts.isEmpty() && texts == messageTexts(xOther);
+}
+
 } // namespace
 
 void MigBatchJob::RecoverFiles()
@@ -466,20 +511,24 @@ void MigBatchJob::RecoverFiles()
                 + entry.batchNo + u" (該批次仍在執行中)"_s);
             continue;
         }
+        const QString leftover = shownFile(entry.name) + u" 批次號:"_s + entry.batchNo;
         QString number, period;
-        if (!MigPlainFileName(entry.name) || !FileKey(entry.name, number, period))
+        if (!MigPlainFileName(entry.name) || !FileKey(entry.name, number, period)) {
+            QFile::remove(entry.file);
+            addResultWarning(u"前次執行的XML檔名稱不合規則,不放置,已移除:"_s + QDir::cleanPath(entry.file));
             continue;
+        }
         RunSQL(&staged, QVariantList { number, MessageType(), period, entry.batchNo }, 0, true);
         const bool committed = !staged.isEmpty();
         const QString status = committed ? plat::trim(staged.fieldByName(u"WC084"_s).asString()) : QString();
         staged.close();
         if (!committed) {
             QFile::remove(entry.file);
+            addResultWarning(u"前次執行的XML檔查無此批次的暫存資料,不放置,已移除:"_s + leftover);
             continue;
         }
         // Only the document's own file, not sent yet and not in the folder already, is placed:
         // anything else is removed and named, and never placed a second time.
-        const QString leftover = shownFile(entry.name) + u" 批次號:"_s + entry.batchNo;
         if (!status.isEmpty() || placedNow.contains(entry.name)
             || sameFile(entry.file, QDir(folder).filePath(entry.name))) {
             QFile::remove(entry.file);
@@ -498,6 +547,16 @@ void MigBatchJob::RecoverFiles()
             QFile::remove(entry.file);
             refuseInvalidFile(
                 number, fault, shownFile(entry.name) + u" 已暫存,請勾選[已上傳重新產生]重新執行"_s);
+            continue;
+        }
+        // Placed only when it says what its batch staged (number, date, parties, lines and
+        // amounts): a file changed since is removed and named.
+        QString stagedName;
+        const std::unique_ptr<MigDocument> fresh = stagedDocument(entry.batchNo, number, period, stagedName);
+        if (!fresh || !sameContent(fileBytes(entry.file), fresh->bytes())) {
+            QFile::remove(entry.file);
+            addResultError(u"前次執行的XML檔內容與暫存不符,不放置,已移除:"_s + leftover
+                + u" 已暫存,請勾選[已上傳重新產生]重新執行"_s);
             continue;
         }
         QString error, file = entry.file;

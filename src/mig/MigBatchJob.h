@@ -189,6 +189,10 @@ private:
     bool processDocument();
     Written writeTemp(const QString &xWC001, const QString &xWC003, QString &xTempFile, QString &xFinalFile,
         QString &xShownFile);
+    // The document of a batch's staged rows and its file name xName; xName empty when
+    // nothing is staged, no document when the name is not a plain file name.
+    std::unique_ptr<MigDocument> stagedDocument(
+        const QString &xBatchNo, const QString &xWC001, const QString &xWC003, QString &xName);
     // "XXX" line of a document whose file does not validate against its schema.
     void refuseInvalidFile(const QString &xNumber, const MigSchemaFault &xFault, const QString &xShownFile);
     bool placeFile(const QString &xTempFile, const QString &xFinalFile, const QString &xShownFile);

@@ -254,8 +254,8 @@ MigDocument::MigDocument(const QString &xRoot, const QString &xType, const QStri
     : m_root(xRoot)
 {
     // The messages whose tax is a whole number: their header amounts are made whole
-    // alike (each part rounded, the total their sum), so that a header adds up and
-    // says what the 3.1 file, the proof and its QR code say.
+    // by the one rule (figures()), so that a header adds up and says what the proof,
+    // its QR code and the voucher say.
     static const QStringList wholeAmountTypes { u"A0101"_s, u"A0401"_s, u"C0401"_s, u"B0101"_s, u"B0401"_s,
         u"D0401"_s };
     static const QStringList wholeAmountTypes41 { u"F0401"_s, u"G0401"_s };
@@ -337,6 +337,14 @@ void MigDocument::addIfNotEmpty(const QString &xName, const QString &xText)
 double MigDocument::amount(double xValue) const
 {
     return m_wholeAmounts ? WholeAmount(xValue) : xValue;
+}
+
+WholeFigures MigDocument::figures(
+    double xTotal, double xTaxable, double xTax, double xZeroRate, double xExempt) const
+{
+    if (m_wholeAmounts)
+        return WholeDocument(xTotal, xTax, xZeroRate, xExempt);
+    return { xTaxable, xZeroRate, xExempt, xTax, xTotal };
 }
 
 QByteArray MigDocument::bytes() const

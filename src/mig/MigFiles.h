@@ -8,6 +8,7 @@
 // is committed, so Turnkey never sees half a file nor a file whose staging was
 // rolled back.
 #pragma once
+#include "core/NumberUtils.h"
 #include "mig/MigSchemas.h"
 #include "qn_export.h"
 
@@ -110,6 +111,9 @@ public:
     bool wholeAmounts() const { return m_wholeAmounts; }
     // The amount as the schema takes it: rounded half up when wholeAmounts().
     double amount(double xValue) const;
+    // An invoice header's figures from its staged total and parts: when wholeAmounts(),
+    // whole by the one rule of WholeDocument; otherwise as staged.
+    WholeFigures figures(double xTotal, double xTaxable, double xTax, double xZeroRate, double xExempt) const;
 
     // False when a text was refused; refusedElement() names the first one.
     bool isValid() const { return m_refused.isEmpty(); }

@@ -196,14 +196,13 @@ void SlipInvoiceJob::buildInvoiceXml(TDataSet &r, MigDocument &d)
     r.first();
     const QString type = t(u"WC007"_s);
     d.open(u"Amount"_s);
-    // Whole amounts (3.1) still add up: the total is the rounded sales amount and tax.
-    const double sales = d.amount(n(u"WC060"_s) + n(u"WC061"_s) + n(u"WC062"_s)),
-                 tax = d.amount(n(u"WC063"_s));
-    d.add(u"SalesAmount"_s, sales);
+    const WholeFigures f
+        = d.figures(n(u"WC064"_s), n(u"WC060"_s), n(u"WC063"_s), n(u"WC062"_s), n(u"WC061"_s));
+    d.add(u"SalesAmount"_s, f.sales());
     d.add(u"TaxType"_s, type);
     d.add(u"TaxRate"_s, n(u"WC032"_s));
-    d.add(u"TaxAmount"_s, tax);
-    d.add(u"TotalAmount"_s, d.wholeAmounts() ? sales + tax : n(u"WC064"_s));
+    d.add(u"TaxAmount"_s, f.tax);
+    d.add(u"TotalAmount"_s, f.total);
     AddForeignAmounts(r, d);
     if (CarriesBondedAreaConfirm())
         d.addIfNotEmpty(u"BondedAreaConfirm"_s, t(u"WC054"_s));

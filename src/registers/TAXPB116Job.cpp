@@ -128,7 +128,9 @@ void TAXPB116Job::runPass(Pass xPass)
               u"TAX,COUNT(*) AS CNT FROM POSTA "
               u" WHERE INVKIND='4' AND TAXNO<>'' AND (CANCEL='N') AND TG263='N'  "_s
                 + conditions(u"TG265"_s, u"DATE1"_s) + u" GROUP BY TG265,DATE1 ORDER BY TG265,DATE1 "_s
-            : u" SELECT MA003 AS WK001,TG021 AS WK002,SUM(TG045+TG046) AS TAXTOTAL,SUM(TG046) AS TAX,"
+            // Each invoice's whole figures, as its upload, proof and voucher carry them.
+            : u" SELECT MA003 AS WK001,TG021 AS WK002,SUM(ROUND(TG045+TG046,0)) AS TAXTOTAL,"
+              u"SUM(ROUND(TG046,0)) AS TAX,"
               u"COUNT(*) AS CNT FROM COPTG  LEFT JOIN TAXMB ON MB006<=TG014 AND MB007>=TG014 LEFT "
               u"JOIN TAXMA ON MB001=MA001 "
               u" WHERE (TG014<>'') AND (TG023='Y') AND (TG263='N')  "_s

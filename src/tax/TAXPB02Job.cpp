@@ -352,9 +352,8 @@ void TAXPB02Job::AmountAndTax(double &xAmount, double &xTax, QString &xKind) con
 {
     double amount = 0, tax = 0;
     RowAmounts(amount, tax);
-    // Kinds 0, 2 and 3 carry the tax within the amount; 2 and 3 drop it.
-    xAmount = xKind == u"0" || xKind == u"2" || xKind == u"3" ? WholeTotal(amount, tax) : WholeAmount(amount);
-    xTax = xKind == u"2" || xKind == u"3" ? 0 : WholeAmount(tax);
+    // The whole figures of the upload and the proof.
+    TaxVoucher::VoucherAmounts(xKind, amount, tax, xAmount, xTax);
 }
 
 void TAXPB02Job::RowAmounts(double &xAmount, double &xTax) const
@@ -362,11 +361,6 @@ void TAXPB02Job::RowAmounts(double &xAmount, double &xTax) const
     const bool bill = field(u"FSOURCE"_s) == u"ACRTA";
     xAmount = std::abs(qryMain.fieldByName(bill ? u"TA017"_s : u"TG045"_s).asFloat());
     xTax = std::abs(qryMain.fieldByName(bill ? u"TA018"_s : u"TG046"_s).asFloat());
-}
-
-double TAXPB02Job::WholeTotal(double xAmount, double xTax)
-{
-    return WholeAmount(xAmount) + WholeAmount(xTax);
 }
 
 QString TAXPB02Job::nextSerial(const QString &xCompany, const QString &xMonth)
@@ -516,7 +510,7 @@ void TAXPB02Job::DoOneBatch()
                 : number(u"MC011"_s);
             double returned = 0, returnedTax = 0;
             RowAmounts(returned, returnedTax);
-            if (CompareFloat(sold, WholeTotal(returned, returnedTax)) == 0) {
+            if (CompareFloat(sold, WholeDocument(returned + returnedTax, returnedTax).total) == 0) {
                 const QVariantList terms { 0, u"D"_s, 0, QString(field(u"TA001"_s) + field(u"TA002"_s)),
                     qryTemp2.fieldByName(u"MC001"_s).asString(), qryTemp2.fieldByName(u"MC002"_s).asString(),
                     qryTemp2.fieldByName(u"MC006"_s).asString() };

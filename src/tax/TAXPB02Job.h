@@ -58,9 +58,6 @@ protected:
     // The amount and tax of the current row as entered (TA017, TA018 of a closing bill,
     // TG045, TG046 of a sales slip), positive: a negative one, a return, makes a return voucher.
     void RowAmounts(double &xAmount, double &xTax) const;
-    // The whole total of an amount and its tax as a voucher, its upload and its proof carry
-    // it: the sum of the whole parts (10.5 and 0.5 give 11 + 1).
-    static double WholeTotal(double xAmount, double xTax);
     virtual QString FormatCode() const;
     // Fills the remaining values of the prepared voucher (the e-invoice columns).
     virtual void FillExtra() { }

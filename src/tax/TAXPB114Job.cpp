@@ -112,14 +112,10 @@ bool TAXPB114Job::BeforeOneBatch()
     // total less its vouchers, read from the bill's own columns as the upload reads it; the
     // stored TAXTOTAL of a re-issued bill) in whole units and, for a buyer, the tax within it.
     const double total = qryMain.fieldByName(u"TAXTOTAL"_s).asFloat();
-    double amount = WholeAmount(total), tax = 0;
-    QString kind = u"0"_s;
     const QString buyer = plat::trim(text(u"CONO"_s));
-    if (!buyer.isEmpty()) {
-        kind = u"1"_s;
-        tax = TaxWithin(total);
-        amount = WholeAmount(total - tax);
-    }
+    QString kind = buyer.isEmpty() ? u"0"_s : u"1"_s;
+    const WholeFigures f = WholeDocument(total, buyer.isEmpty() ? 0.0 : TaxWithin(total));
+    double amount = f.taxable, tax = f.tax;
     if (plat::trim(text(u"TG263"_s)) == u"Y") {
         amount = 0;
         kind = u"F"_s;

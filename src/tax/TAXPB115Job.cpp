@@ -6,6 +6,7 @@
 #include "jobs/JobRegistry.h"
 #include "platform/Errors.h"
 #include "platform/TrimText.h"
+#include "tax/TaxVoucher.h"
 #include "tax/VoucherInsert.h"
 
 using namespace Qt::StringLiterals;
@@ -137,10 +138,19 @@ void TAXPB115Job::DoOneBatch()
     set(8, plat::trim(text(u"TI015"_s)));
     set(9, plat::trim(text(u"MA003"_s)));
     set(10, plat::trim(text(u"TI014"_s)));
-    // Whole amounts, as the allowance's upload carries them (halves away from zero); a
-    // consumer's tax included: the whole of the total (33.33 gives 33, uploaded as 31 + 2).
-    const double amount = WholeAmount(business ? value(u"TI037"_s) : value(u"TI037"_s) + value(u"TI038"_s));
-    const double tax = business ? WholeAmount(value(u"TI038"_s)) : 0.0;
+    // Whole amounts by the one rule, in the voucher's convention of its tax kind (a
+    // business's tax-included return carries its total with the tax within); a
+    // consumer's return carries its total, tax included, and no tax.
+    const auto figures = [&](double xAmount, double xTax, double &xMC011, double &xMC013) {
+        if (business) {
+            TaxVoucher::VoucherAmounts(kind, xAmount, xTax, xMC011, xMC013);
+        } else {
+            xMC011 = WholeAmount(xAmount + xTax);
+            xMC013 = 0;
+        }
+    };
+    double amount = 0, tax = 0;
+    figures(value(u"TI037"_s), value(u"TI038"_s), amount, tax);
     set(11, amount);
     set(12, kind);
     set(13, tax);
@@ -191,9 +201,8 @@ void TAXPB115Job::DoOneBatch()
         line(203, plat::trim(text(u"TJ004"_s)));
         line(204, plat::trim(text(u"TJ006"_s)));
         line(205, plat::trim(text(u"TJ008"_s)));
-        const double lineAmount
-            = WholeAmount(business ? value(u"TJ033"_s) : value(u"TJ033"_s) + value(u"TJ034"_s));
-        const double lineTax = business ? WholeAmount(value(u"TJ034"_s)) : 0.0;
+        double lineAmount = 0, lineTax = 0;
+        figures(value(u"TJ033"_s), value(u"TJ034"_s), lineAmount, lineTax);
         line(206, lineAmount);
         line(207, lineTax);
         amounts += lineAmount;

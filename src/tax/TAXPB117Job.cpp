@@ -4,6 +4,7 @@
 #include "core/NumberUtils.h"
 #include "jobs/JobRegistry.h"
 #include "platform/TrimText.h"
+#include "tax/TaxVoucher.h"
 
 #include <cmath>
 
@@ -69,16 +70,14 @@ void TAXPB117Job::AmountAndTax(double &xAmount, double &xTax, QString &xKind) co
 {
     double amount = 0, tax = 0;
     RowAmounts(amount, tax);
-    // Whole amounts, as the upload and the proof carry them: a consumer's slip (no buyer)
-    // the whole of its total, tax included.
+    // The whole figures of the upload and the proof: a consumer's slip (no buyer) its
+    // total, tax included, and no tax; the others in the convention of their tax kind.
     if (field(u"FSOURCE"_s) != u"ACRTA" && plat::trim(field(u"TA007"_s)).isEmpty()) {
-        xAmount = WholeTotal(amount, tax);
+        xAmount = WholeDocument(amount + tax, 0).total;
         xTax = 0;
     } else {
-        xAmount = WholeAmount(amount);
-        xTax = WholeAmount(tax);
+        TaxVoucher::VoucherAmounts(xKind, amount, tax, xAmount, xTax);
     }
-    (void)xKind;
 }
 
 void TAXPB117Job::FillExtra()

@@ -95,6 +95,14 @@ double SalesOfLines(const QString &xMC012, double xSum, double xRate)
     return xMC012 == u"1" ? WholeAmount(xSum / (1 + xRate)) : xSum;
 }
 
+void VoucherAmounts(const QString &xMC012, double xAmount, double xTax, double &xMC011, double &xMC013)
+{
+    const WholeFigures f = WholeDocument(xAmount + xTax, xTax);
+    const bool within = xMC012 == u"0" || xMC012 == u"2" || xMC012 == u"3";
+    xMC011 = within ? f.total : f.taxable;
+    xMC013 = xMC012 == u"2" || xMC012 == u"3" ? 0 : f.tax;
+}
+
 QStringList FormatItems(bool xEInvoice)
 {
     QStringList items { u"21:進項三聯式、電子計算機統一發票\t21"_s,

@@ -33,6 +33,11 @@ QN_CORE_EXPORT double TaxOf(const QString &xMC012, double xAmount, double xRate)
 // The sales amount of lines summing to xSum: tax kind "1" takes the tax out
 // (divided by 1 + rate, whole number), other kinds the sum itself.
 QN_CORE_EXPORT double SalesOfLines(const QString &xMC012, double xSum, double xRate);
+// MC011 and MC013 of a voucher of tax kind xMC012 for an amount and its tax, whole by
+// the one rule of WholeDocument: kinds "0", "2" and "3" the total in MC011 (with the tax
+// within it in MC013 for "0", 0 for "2" and "3"), the other kinds the sales beside the tax.
+QN_CORE_EXPORT void VoucherAmounts(
+    const QString &xMC012, double xAmount, double xTax, double &xMC011, double &xMC013);
 
 // Combo items "caption<TAB>code" of the code tables.
 QN_CORE_EXPORT QStringList FormatItems(bool xEInvoice);

@@ -5,6 +5,8 @@
 #include "mig/InvoiceMessages.h"
 #include "platform/Errors.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 QString SlipStorageJob::Joins()
@@ -70,18 +72,20 @@ bool SlipStorageJob::StageDocument()
     const QString wc001 = header[WC(1)].toString(), wc003 = header[WC(3)].toString();
     InsertHeader(header);
 
-    double taxable = 0, exempt = 0, zeroRate = 0, tax = 0, total = 0;
-    // A consumer's taxable lines carry their tax within: their untaxed amounts and
-    // taxes apart, so that the sales amount is the sum of the whole parts, as the
-    // voucher and the proof carry it.
-    const bool consumer = Str(qryCOPTG, u"TG015"_s).isEmpty();
-    double consumerSales = 0, consumerTax = 0;
+    // The lines' sums by kind (a consumer's tax included, its tax 0) and the charged
+    // total, each slip of the invoice once; the file's header makes them whole.
+    double taxable = 0, exempt = 0, zeroRate = 0, tax = 0, charged = 0;
     QString slip;
+    QSet<QString> slips;
     int counter = 0;
     for (; !qryCOPTG.eof(); qryCOPTG.next()) {
         const QString thisSlip = Str(qryCOPTG, u"TG001"_s) + u'-' + Str(qryCOPTG, u"TG002"_s);
         if (thisSlip != slip)
             addResult(u"發票號碼:"_s + wc001 + u" 銷貨單:"_s + thisSlip);
+        if (!slips.contains(thisSlip)) {
+            slips.insert(thisSlip);
+            charged += Num(qryCOPTG, u"TG045"_s) + Num(qryCOPTG, u"TG046"_s);
+        }
         slip = thisSlip;
         QVariantList line = LineValues(wc001, wc003, ++counter, LineDigits());
         line[WD(17)] = qryCOPTG.fieldByName(u"TG001"_s).asString(); // the slip keys untrimmed
@@ -94,16 +98,10 @@ bool SlipStorageJob::StageDocument()
         const double amount = line[WD(10)].toDouble();
         const QString kind = Str(qryCOPTG, u"TG017"_s);
         (kind == u"3"_s ? zeroRate : kind == u"4"_s ? exempt : taxable) += amount;
-        if (consumer && kind != u"3"_s && kind != u"4"_s) {
-            consumerSales += Num(qryCOPTG, u"TH037"_s);
-            consumerTax += Num(qryCOPTG, u"TH038"_s);
-        }
         tax += line[WD(14)].toDouble();
-        total = WholeAmount(Num(qryCOPTG, u"TG045"_s)) + WholeAmount(Num(qryCOPTG, u"TG046"_s));
     }
     qryCOPTG.close();
-    if (consumer)
-        taxable = WholeAmount(consumerSales) + WholeAmount(consumerTax);
+    const double total = WholeAmount(charged);
     UpdateTotals(wc001, wc003, taxable, exempt, zeroRate, tax, 0, total);
     return true;
 }

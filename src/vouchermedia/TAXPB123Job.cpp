@@ -168,6 +168,8 @@ bool TAXPB123Job::BeforeOneBatch()
     plat::db::Transaction transaction(BatchConnect);
     try {
         if (workRow(error)) {
+            // The header sums its rows: both change together.
+            refreshHeader(track);
             transaction.commit();
             ++FCommits;
         } else {
@@ -306,7 +308,7 @@ void TAXPB123Job::refreshHeader(const QStringList &xKey)
         values << qrySums.field(i)->value();
     qrySums.close();
     values << xKey[0] << xKey[1] << xKey[2] << xKey[3];
-    plat::db::Transaction transaction(BatchConnect);
+    plat::db::Transaction transaction(BatchConnect, plat::db::Transaction::JoinOuter);
     RunSQL(&UpdateTAXWE, values, 0, true);
     transaction.commit();
 }

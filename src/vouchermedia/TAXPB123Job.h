@@ -3,7 +3,7 @@
 // allocated, left blank and skipped, and the issued, void and allowance
 // documents of the declared side (TAXMC) and of the platform (TAXWJ); the
 // figures go into the row, their sums into the header of each track met
-// (TAXWE), and every shortfall and difference is an error line. The chosen
+// (TAXWE) in the row's own transaction, and every shortfall and difference is an error line. The chosen
 // preliminary programs (TAXPB117, TAXPB114, TAXPB110, TAXPB104) run first.
 //
 // Options: WF004 the period's second month, chkTAXPB117, chkTAXPB114,

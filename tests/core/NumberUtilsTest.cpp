@@ -31,6 +31,38 @@ TEST(NumberUtils, RoundDecRoundsHalvesAwayFromZero)
             << "RoundDec(" << c.digits << ", " << c.value << ")";
 }
 
+// The charged total rounded once: sales + tax = total however the parts' fractions fall.
+TEST(NumberUtils, WholeDocumentRoundsTheChargedTotalOnce)
+{
+    struct Case {
+        double taxable, tax, zeroRate, exempt;
+        WholeFigures expected;
+    } cases[] = {
+        { 30.75, 1.54, 0, 0, { 30, 0, 0, 2, 32 } }, // both parts round up: 31 + 2 would be 33
+        { 95.67, 4.78, 0, 0, { 95, 0, 0, 5, 100 } },
+        { 10.5, 0.5, 0, 0, { 10, 0, 0, 1, 11 } },
+        { 11, 0, 0, 0, { 11, 0, 0, 0, 11 } }, // a consumer's tax-included 10.5 + 0.5
+        { 0, 0, 100.5, 0, { 0, 101, 0, 0, 101 } },
+        { 0, 0, 0, 499.5, { 0, 0, 500, 0, 500 } },
+        { -10.5, -0.5, 0, 0, { -10, 0, 0, -1, -11 } }, // negative halves away from zero
+        { -10.5, 0, 0, 0, { -11, 0, 0, 0, -11 } },
+        { 20.4, 1.02, 10.4, 5.4, { 21, 10, 5, 1, 37 } }, // several kinds: the taxable takes the rest
+        { 0, 0, 0, 0, { 0, 0, 0, 0, 0 } },
+    };
+    for (const Case &c : cases) {
+        const WholeFigures f
+            = WholeDocument(c.taxable + c.tax + c.zeroRate + c.exempt, c.tax, c.zeroRate, c.exempt);
+        const auto where = testing::Message()
+            << c.taxable << " + " << c.tax << ", zero rate " << c.zeroRate << ", exempt " << c.exempt;
+        EXPECT_EQ(f.taxable, c.expected.taxable) << where;
+        EXPECT_EQ(f.zeroRate, c.expected.zeroRate) << where;
+        EXPECT_EQ(f.exempt, c.expected.exempt) << where;
+        EXPECT_EQ(f.tax, c.expected.tax) << where;
+        EXPECT_EQ(f.total, c.expected.total) << where;
+        EXPECT_EQ(f.sales() + f.tax, f.total) << where;
+    }
+}
+
 TEST(NumberUtils, CompareMoneyTextNudgeAndChoice)
 {
     EXPECT_EQ(CompareFloat(0.1 + 0.2, 0.3), 0);

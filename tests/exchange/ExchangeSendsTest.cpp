@@ -120,7 +120,9 @@ TEST_F(ExchangeSendsTest, B0101FromBothSidesStagesSplitsMarksAndWritesTheGoldenF
     expectGolden(outDir + u'/' + kB0101Buyer);
 
     // Header totals by MC012 (0: 1050 split; 1: the voucher's own), every line split as tax
-    // included; the sequence from MD006, the running number from the line's position.
+    // included and the last one taking what makes the lines sum to the header (one line of
+    // 105 under a voucher of 1000 + 50 carries 1000 + 50); the sequence from MD006, the
+    // running number from the line's position.
     EXPECT_EQ(column(u"SELECT RTRIM(WC001),WC007,WC059,WC063,WC064 FROM TAXWC ORDER BY WC001"_s),
         (QStringList { u"1232024030000031|1|2|50|1000"_s, u"1232024030000032|1|2|50|1000"_s,
             u"1232024030000033|1|1|0|100"_s }));
@@ -128,8 +130,8 @@ TEST_F(ExchangeSendsTest, B0101FromBothSidesStagesSplitsMarksAndWritesTheGoldenF
                      u"WD001,WD004"_s),
         (QStringList { u"1232024030000031|001|1|20240105|1|100|5|AB00000001"_s,
             u"1232024030000031|003|2|20240105|1|900|45|AB00000001"_s,
-            u"1232024030000032|001|1|20240108|1|100|5|AB00000004"_s,
-            u"1232024030000033|002|1|20240111|1|95|5|AB00000012"_s }));
+            u"1232024030000032|001|1|20240108|1|1000|50|AB00000004"_s,
+            u"1232024030000033|002|1|20240111|1|100|0|AB00000012"_s }));
 
     // The later run's allowance kind wins.
     runB0101(u"TAXPB132"_s, u"cboMC004=2||btnReload=Y||msMC010=AB00000001"_s);

@@ -128,30 +128,48 @@ TEST_F(SlipProof, FormatsOneAndFourPrintTheirTextsAndCodes)
 // A slip whose amounts have decimals prints the whole amounts its QR code and its
 // upload carry: 95.23 + 4.76 print as 95, 5 and 100, and the left QR code holds
 // the same sales and total.
+// A proof of fractional amounts prints what its upload and its voucher carry: the
+// charged total rounded once, the tax whole on its own, the sales what is left
+// (30.75 + 1.54 prints 30 + 2 = 32, not 31 + 2 = 33), and its left QR code, read
+// back from the PDF, carries the same sales and total.
 TEST_F(SlipProof, AmountsWithDecimalsPrintAsTheQrCodeCarriesThem)
 {
     if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty() || !zbarAvailable()
         || QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty())
         GTEST_SKIP() << "needs poppler-utils and zbar-tools";
-    addSlip(u"0001"_s, u"AB12345678"_s, u"24549210"_s);
-    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG045=95.23,TG046=4.76"_s);
-    auto form = slipForm();
-    form->cboReportType->setCurrentIndex(3);
-    QFile::remove(form->printFile);
-    form->btnPrintClick();
-    ASSERT_TRUE(QFile::exists(form->printFile)) << shownTexts().join(u'|').toStdString();
-    EXPECT_EQ(field(*form, u"總計"_s).toDouble(), 100);
-    EXPECT_EQ(field(*form, u"金額"_s).toDouble(), 95);
-    EXPECT_EQ(field(*form, u"稅額"_s).toDouble(), 5);
-    const QString text = pdfText(form->printFile);
-    EXPECT_FALSE(text.contains(u"99.99"_s)) << text.toStdString();
-    EXPECT_TRUE(text.contains(u"100"_s)) << text.toStdString();
-    // The left QR code: number (10), ROC date (7), random code (4), then the
-    // sales and the total as eight hexadecimal digits each.
-    const QByteArray left = field(*form, u"QRCODE"_s).toUtf8();
-    EXPECT_TRUE(pdfSymbols(form->printFile).join().contains(left));
-    EXPECT_EQ(left.mid(21, 8), QByteArray("0000005f"));
-    EXPECT_EQ(left.mid(29, 8), QByteArray("00000064"));
+    const struct {
+        const char *name;
+        QString buyer, untaxed, tax;
+        int total, sales, taxes;
+    } cases[] = {
+        { "99.99", u"24549210"_s, u"95.23"_s, u"4.76"_s, 100, 95, 5 },
+        { "both parts round up", u"24549210"_s, u"30.75"_s, u"1.54"_s, 32, 30, 2 },
+        { "a consumer's half units", QString(), u"10.5"_s, u"0.5"_s, 11, 10, 1 },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString slip = u"000"_s + QString::number(++n);
+        addSlip(slip, u"AB1234567"_s + QString::number(n), c.buyer);
+        dm->ADOConnection1.execute(u"UPDATE COPTG SET TG045="_s + c.untaxed + u",TG046="_s + c.tax
+            + u" WHERE TG002='"_s + slip + u"'"_s);
+        auto form = slipForm(u"S01-"_s + slip);
+        form->cboReportType->setCurrentIndex(3);
+        QFile::remove(form->printFile);
+        form->btnPrintClick();
+        ASSERT_TRUE(QFile::exists(form->printFile)) << shownTexts().join(u'|').toStdString();
+        EXPECT_EQ(field(*form, u"總計"_s).toDouble(), c.total);
+        EXPECT_EQ(field(*form, u"金額"_s).toDouble(), c.sales);
+        EXPECT_EQ(field(*form, u"稅額"_s).toDouble(), c.taxes);
+        const QString text = pdfText(form->printFile);
+        EXPECT_TRUE(text.contains(QString::number(c.total))) << text.toStdString();
+        // The left QR code: number (10), ROC date (7), random code (4), then the
+        // sales and the total as eight hexadecimal digits each.
+        const QByteArray left = field(*form, u"QRCODE"_s).toUtf8();
+        EXPECT_TRUE(pdfSymbols(form->printFile).join().contains(left));
+        EXPECT_EQ(left.mid(21, 8), QByteArray::number(c.sales, 16).rightJustified(8, '0'));
+        EXPECT_EQ(left.mid(29, 8), QByteArray::number(c.total, 16).rightJustified(8, '0'));
+    }
 }
 
 TEST_F(SlipProof, ThePrintCountRisesOnlyWithThePrintedProofPage)

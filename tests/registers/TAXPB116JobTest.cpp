@@ -108,3 +108,14 @@ TEST_F(DailySummary, NeedsBothDatesAndKeepsToTheChosenNumbers)
     EXPECT_EQ(summary(), QStringList { u"22099131 20250111 1 0/0/0/0/0 0/0/0 315/15/2/1"_s });
     EXPECT_TRUE(errorLines(*j).isEmpty()) << errorLines(*j).join(u'\n').toStdString();
 }
+
+// Sales-slip invoices with cents are summed as their uploads and vouchers carry them:
+// each one's charged total rounded once and its tax whole (two of 30.75 + 1.54 give
+// 32 + 32 with tax 2 + 2, not 65 with tax 3).
+TEST_F(DailySummary, SlipInvoicesWithCentsAddUpWhole)
+{
+    slip(u"0003"_s, u"20250112"_s, u"AB00000101"_s, 30.75, 1.54);
+    slip(u"0004"_s, u"20250112"_s, u"AB00000102"_s, 30.75, 1.54);
+    run(u"rgWK002=20250112～20250112||msWK001=04595257"_s);
+    EXPECT_EQ(summary(), QStringList { u"04595257 20250112 1 0/0/0/0/0 64/4/2 0/0/0/0"_s });
+}

@@ -101,8 +101,9 @@ TEST_F(OutputVoucherJobsTest, DailyReportsGiveOneVoucherPerNumber)
     EXPECT_EQ(reportVouchers().size(), 3);
 }
 
-// Amount and tax by voucher tax kind: the closing-bill job adds the tax into the
-// amount for kinds 0, 2 and 3 and drops it for 2 and 3; the e-invoice job never does.
+// Amount and tax by voucher tax kind: both jobs add the tax into the amount for
+// kinds 0, 2 and 3 and drop it for 2 and 3; the e-invoice job gives a consumer's
+// slip its total and no tax whatever its kind.
 TEST_F(OutputVoucherJobsTest, AmountAndTaxByTaxKind)
 {
     // ERP tax kinds 1 (no buyer: voucher kind 0), 2 (1), 3 (2), 4 (3).
@@ -119,9 +120,9 @@ TEST_F(OutputVoucherJobsTest, AmountAndTaxByTaxKind)
     EXPECT_EQ(voucherOf(u"AB00000005"_s), u"31|0|1050|50"_s);
     dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
     run<TAXPB117Job>(kJanuary);
-    for (const QString &invoice : { u"AB00000001"_s, u"AB00000002"_s })
-        EXPECT_EQ(voucherOf(invoice).section(u'|', 2), u"1000|50"_s) << invoice.toStdString();
-    EXPECT_EQ(voucherOf(u"AB00000003"_s), u"31|2|1000|50"_s);
+    EXPECT_EQ(voucherOf(u"AB00000001"_s).section(u'|', 2), u"1050|50"_s);
+    EXPECT_EQ(voucherOf(u"AB00000002"_s).section(u'|', 2), u"1000|50"_s);
+    EXPECT_EQ(voucherOf(u"AB00000003"_s), u"31|2|1050|0"_s);
     // A B2C e-invoice slip: the tax goes into the amount, for the consumer "匿名".
     EXPECT_EQ(voucherOf(u"AB00000005"_s), u"35|0|1050|0"_s);
     EXPECT_EQ(rows(u"SELECT MC003,MC201,MC204,MC209 FROM TAXMC WHERE MC010='AB00000005'"_s),
@@ -269,8 +270,9 @@ TEST_F(OutputVoucherJobsTest, EInvoiceFormTakesItsOwnDocuments)
         (QStringList { u"AB00000001|0|1050|0||"_s, u"AB00000003|F|0|0|20240111|打錯"_s }));
 }
 
-// A slip with decimals gets the whole amounts its upload and its proof carry:
-// amount and tax each rounded half up, the total their sum.
+// A slip with decimals gets the whole amounts its upload and its proof carry: the
+// charged total rounded once, the tax on its own, the amount what is left (95.49 +
+// 4.49 gives 96 + 4 = 100, not 95 + 4).
 TEST_F(OutputVoucherJobsTest, EInvoiceVouchersOfSlipsWithDecimalsAreWhole)
 {
     struct Case {
@@ -278,9 +280,9 @@ TEST_F(OutputVoucherJobsTest, EInvoiceVouchersOfSlipsWithDecimalsAreWhole)
     } cases[] = {
         { u"AB00000001"_s, u"12345678"_s, u"95.23"_s, u"4.76"_s, u"35|1|95|5"_s },
         { u"AB00000002"_s, QString(), u"95.23"_s, u"4.76"_s, u"35|0|100|0"_s },
-        { u"AB00000003"_s, u"12345678"_s, u"95.5"_s, u"4.5"_s, u"35|1|96|5"_s },
-        { u"AB00000004"_s, u"12345678"_s, u"95.49"_s, u"4.49"_s, u"35|1|95|4"_s },
-        { u"AB00000005"_s, QString(), u"95.5"_s, u"4.5"_s, u"35|0|101|0"_s },
+        { u"AB00000003"_s, u"12345678"_s, u"95.5"_s, u"4.5"_s, u"35|1|95|5"_s },
+        { u"AB00000004"_s, u"12345678"_s, u"95.49"_s, u"4.49"_s, u"35|1|96|4"_s },
+        { u"AB00000005"_s, QString(), u"95.5"_s, u"4.5"_s, u"35|0|100|0"_s },
     };
     int n = 0;
     for (const Case &c : cases)
@@ -293,8 +295,8 @@ TEST_F(OutputVoucherJobsTest, EInvoiceVouchersOfSlipsWithDecimalsAreWhole)
         EXPECT_EQ(voucherOf(c.invoice), c.voucher) << c.invoice.toStdString();
 }
 
-// The closing-bill job takes a slip's amounts whole too: each part rounded half
-// up, the total their sum, whatever the voucher's tax kind.
+// The closing-bill job takes a slip's amounts whole by the same rule, whatever the
+// voucher's tax kind.
 TEST_F(OutputVoucherJobsTest, VouchersOfSlipsWithDecimalsAreWhole)
 {
     struct Case {
@@ -302,10 +304,10 @@ TEST_F(OutputVoucherJobsTest, VouchersOfSlipsWithDecimalsAreWhole)
     } cases[] = {
         { u"AB00000001"_s, u"12345678"_s, u"1"_s, u"95.23"_s, u"4.76"_s, u"31|1|95|5"_s },
         { u"AB00000002"_s, QString(), u"1"_s, u"95.23"_s, u"4.76"_s, u"31|0|100|5"_s },
-        { u"AB00000003"_s, u"12345678"_s, u"1"_s, u"95.5"_s, u"4.5"_s, u"31|1|96|5"_s },
-        { u"AB00000004"_s, u"12345678"_s, u"1"_s, u"95.49"_s, u"4.49"_s, u"31|1|95|4"_s },
-        { u"AB00000005"_s, QString(), u"1"_s, u"95.5"_s, u"4.5"_s, u"31|0|101|5"_s },
-        { u"AB00000006"_s, QString(), u"1"_s, u"95.49"_s, u"4.49"_s, u"31|0|99|4"_s },
+        { u"AB00000003"_s, u"12345678"_s, u"1"_s, u"95.5"_s, u"4.5"_s, u"31|1|95|5"_s },
+        { u"AB00000004"_s, u"12345678"_s, u"1"_s, u"95.49"_s, u"4.49"_s, u"31|1|96|4"_s },
+        { u"AB00000005"_s, QString(), u"1"_s, u"95.5"_s, u"4.5"_s, u"31|0|100|5"_s },
+        { u"AB00000006"_s, QString(), u"1"_s, u"95.49"_s, u"4.49"_s, u"31|0|100|4"_s },
         { u"AB00000007"_s, QString(), u"3"_s, u"95.5"_s, u"4.49"_s, u"31|2|100|0"_s },
     };
     int n = 0;
@@ -319,8 +321,9 @@ TEST_F(OutputVoucherJobsTest, VouchersOfSlipsWithDecimalsAreWhole)
         EXPECT_EQ(voucherOf(c.invoice), c.voucher) << c.invoice.toStdString();
 }
 
-// Half units through both jobs: each whole amount rounded halves away from zero,
-// as the uploads and the proofs round them, and the total the sum of its parts.
+// Half units through both jobs: the charged total and the tax rounded halves away
+// from zero, as the uploads and the proofs round them, the amount what is left
+// (a return of 10.5 + 0.5 is 10 + 1, not 11 + 1).
 TEST_F(OutputVoucherJobsTest, HalfUnitsRoundAwayFromZeroInBothJobs)
 {
     const Values business { { u"TG015"_s, u"12345678"_s }, { u"TG016"_s, u"2"_s } };
@@ -343,10 +346,10 @@ TEST_F(OutputVoucherJobsTest, HalfUnitsRoundAwayFromZeroInBothJobs)
     struct Case {
         QString invoice, tb02, tb117; // format|kind|MC011|MC013 of the return or the sale
     } cases[] = {
-        { u"AB00000054"_s, u"33|1|11|1"_s, u"33|1|11|1"_s },
-        { u"AB00000055"_s, u"33|1|401|21"_s, u"33|1|401|21"_s },
-        { u"AB00000056"_s, u"31|0|12|1"_s, u"35|0|12|0"_s },
-        { u"AB00000057"_s, u"31|1|11|1"_s, u"31|1|11|1"_s },
+        { u"AB00000054"_s, u"33|1|10|1"_s, u"33|1|10|1"_s },
+        { u"AB00000055"_s, u"33|1|400|21"_s, u"33|1|400|21"_s },
+        { u"AB00000056"_s, u"31|0|11|1"_s, u"35|0|11|0"_s },
+        { u"AB00000057"_s, u"31|1|10|1"_s, u"31|1|10|1"_s },
     };
     const auto last = [this](const QString &invoice) {
         return rows(u"SELECT MC004,MC012,MC011,MC013 FROM TAXMC WHERE MC010='"_s + invoice

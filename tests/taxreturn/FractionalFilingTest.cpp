@@ -119,8 +119,82 @@ TEST_F(FractionalFilingTest, DocumentsWithDecimalsAreFiledWhole)
     EXPECT_EQ(sales35 + tax35, 400); // the four invoices' totals
 }
 
-// The closing-bill job's vouchers of sales slips with decimals are whole as well:
-// the voucher media file takes them with digits only.
+// Fractional sales slips of every kind, business and consumer, and a business's
+// return: both voucher jobs, the voucher media file and the 401 return carry the
+// charged total rounded once (sales + tax = total), the tax whole on its own.
+TEST_F(FractionalFilingTest, EveryOutputCarriesTheChargedTotalRoundedOnce)
+{
+    const QString business = u"12345678"_s;
+    struct Document {
+        const char *name;
+        QString buyer, kind, untaxed, tax;
+        qint64 total, wholeTax; // the tax of a business's invoice that carries tax
+    } documents[] = {
+        { "both parts round up", business, u"2"_s, u"30.75"_s, u"1.54"_s, 32, 2 },
+        { "95.67 + 4.78", business, u"2"_s, u"95.67"_s, u"4.78"_s, 100, 5 },
+        { "tax included", business, u"1"_s, u"10.5"_s, u"0.5"_s, 11, 1 },
+        { "zero rate", business, u"3"_s, u"100.5"_s, u"0"_s, 101, 0 },
+        { "exempt", business, u"4"_s, u"499.5"_s, u"0"_s, 500, 0 },
+        { "a consumer's, tax excluded", QString(), u"2"_s, u"30.75"_s, u"1.54"_s, 32, 2 },
+        { "a consumer's, tax included", QString(), u"1"_s, u"10.5"_s, u"0.5"_s, 11, 1 },
+        { "a consumer's at zero rate", QString(), u"3"_s, u"100.5"_s, u"0"_s, 101, 0 },
+        { "a consumer's, exempt", QString(), u"4"_s, u"499.5"_s, u"0"_s, 500, 0 },
+        { "a business's return", business, u"2"_s, u"-10.5"_s, u"-0.5"_s, 11, 1 },
+    };
+    int n = 0;
+    for (const Document &d : documents) {
+        ++n;
+        slip(QString::number(n), u"AB000000"_s + QString::number(n).rightJustified(2, u'0'),
+            { { u"TG015"_s, d.buyer }, { u"TG017"_s, d.kind }, { u"TG013"_s, d.untaxed },
+                { u"TG045"_s, d.untaxed }, { u"TG046"_s, d.tax } });
+    }
+    const auto document = [&](const QString &xInvoice) -> const Document & {
+        return documents[xInvoice.right(2).toInt() - 1];
+    };
+    const auto fileAll = [&](bool xConsumersWithoutTax) {
+        SCOPED_TRACE(xConsumersWithoutTax ? "e-invoice vouchers" : "vouchers of the closing-bill job");
+        const QStringList vouchers = rows(u"SELECT MC010,MC011,MC012,MC013 FROM TAXMC ORDER BY MC010"_s);
+        EXPECT_EQ(vouchers.size(), std::size(documents));
+        for (const QString &row : vouchers) {
+            const QStringList v = row.split(u'|');
+            const Document &d = document(v[0]);
+            SCOPED_TRACE(d.name);
+            const qint64 amount = v[1].toLongLong(), tax = v[3].toLongLong();
+            // Kind "1" carries the sales beside the tax, the others the total.
+            EXPECT_EQ(v[2] == u"1"_s ? amount + tax : amount, d.total) << row.toStdString();
+            const bool noTax
+                = v[2] == u"2"_s || v[2] == u"3"_s || (xConsumersWithoutTax && d.buyer.isEmpty());
+            EXPECT_EQ(tax, noTax ? 0 : d.wholeTax) << row.toStdString();
+        }
+        const auto media = run<TAXPB03Job>(kFilingMedia);
+        EXPECT_EQ(media->FErrors, 0) << media->resultText().toStdString();
+        const QList<QByteArray> lines = fileLines(voucherFile());
+        EXPECT_EQ(lines.size(), std::size(documents));
+        for (const QByteArray &line : lines) {
+            EXPECT_EQ(line.size(), 81);
+            const Document &d = document(QString::fromLatin1(line.mid(39, 10)));
+            EXPECT_EQ(line.mid(49, 12).toLongLong() + line.mid(62, 10).toLongLong(), d.total)
+                << d.name << ": " << line.toStdString();
+        }
+        const auto filing = run<TAXPB118Job>(kFilingReturn);
+        EXPECT_EQ(filing->FErrors, 0) << filing->resultText().toStdString();
+        const QByteArray tet = fileBytes(returnFile());
+        ASSERT_EQ(tet.size(), 1268) << filing->resultText().toStdString();
+        EXPECT_FALSE(tet.left(1266).contains('.'));
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMG"_s);
+    };
+    const auto slips = run<TAXPB117Job>(kJanuary);
+    EXPECT_EQ(slips->FErrors, 0) << slips->resultText().toStdString();
+    fileAll(true);
+    const auto closing = run<TAXPB02Job>(kJanuary);
+    EXPECT_EQ(closing->FErrors, 0) << closing->resultText().toStdString();
+    fileAll(false);
+}
+
+// The closing-bill job's vouchers of sales slips with decimals are whole as well
+// (95.5 + 4.5 is filed as 100, not 96 + 5): the voucher media file takes them with
+// digits only.
 TEST_F(FractionalFilingTest, SlipVouchersOfTheClosingBillJobAreFiledWhole)
 {
     slip(u"1"_s, u"AB00000001"_s,
@@ -146,7 +220,7 @@ TEST_F(FractionalFilingTest, SlipVouchersOfTheClosingBillJobAreFiledWhole)
     fields.sort();
     EXPECT_EQ(fields,
         (QStringList { u"31|AB00000001|000000000095|1|0000000005"_s,
-            u"31|AB00000002|000000000100|1|0000000000"_s, u"31|AB00000003|000000000101|1|0000000000"_s }));
+            u"31|AB00000002|000000000100|1|0000000000"_s, u"31|AB00000003|000000000100|1|0000000000"_s }));
 }
 
 // Consumers' allowances with cents (33.33 and 66.66 with the tax in them) give

@@ -1,8 +1,10 @@
 #include "mig/MigFixture.h"
 
 #include "core/Global.h"
+#include "mig/MigSchemas.h"
 #include "upload/TAXPB100Job.h"
 #include "upload/TAXPB101Job.h"
+#include "upload/TAXPB146Job.h"
 #include "upload/TAXPB95Job.h"
 
 using namespace qntest;
@@ -74,6 +76,77 @@ TEST_F(AllowanceJobsTest, D0401StagesMarksAndWritesTheGoldenFiles)
     run<TAXPB100Job>(u"btnReload=Y||msMC010=AC00000001"_s);
     EXPECT_EQ(files(outDir), QStringList { names[0] });
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXWD WHERE WD001='"_s + kV1 + u"'"_s), QStringList { u"2"_s });
+}
+
+// Allowances of every tax kind in D0401 and G0401: a line of zero-rate or exempt
+// sales carries its whole amount and no tax, a tax-included one is split, and the
+// lines sum to the header, the last taking what each line's rounding leaves (three
+// lines of 33.33 under 100 = 95 + 5 go up as 31 + 31 + 33 with tax 2 + 2 + 1).
+// Every file validates against the platform's schemas.
+TEST_F(AllowanceJobsTest, LinesOfEveryTaxKindSumToTheHeader)
+{
+    dm->ADOConnection1.execute(
+        u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) "
+        u"VALUES ('U1','TAXPB146','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+    const struct {
+        const char *name;
+        QString serial, kind, amount, tax;
+        QStringList lines; // MD010
+        QString header; // WC063|WC064
+        QStringList expected; // WD010|WD014
+    } cases[] = {
+        { "zero rate", u"61"_s, u"2"_s, u"50"_s, u"0"_s, { u"50"_s }, u"0|50"_s, { u"50|0"_s } },
+        { "exempt", u"62"_s, u"3"_s, u"500"_s, u"0"_s, { u"300.4"_s, u"199.6"_s }, u"0|500"_s,
+            { u"300|0"_s, u"200|0"_s } },
+        { "three thirds, tax included", u"63"_s, u"0"_s, u"100"_s, u"5"_s,
+            { u"33.33"_s, u"33.33"_s, u"33.33"_s }, u"5|95"_s, { u"31|2"_s, u"31|2"_s, u"33|1"_s } },
+    };
+    QStringList invoices;
+    for (const auto &c : cases) {
+        invoices << u"AC000000"_s + c.serial;
+        dm->ADOConnection1.execute(
+            u"INSERT INTO TAXMC "
+            u"(MC001,MC002,MC004,MC005,MC006,MC007,MC008,MC010,MC011,MC012,MC013,MC020,MC021,"
+            u"MC201,MC202,MC203,MC204,MC208,MC211,MC250,MC252,MC253,MC257,MC258,MC259,MC260,MC261,MC262,"
+            u"MC263,"
+            u"MC264,MC272) VALUES ('C01','202403','33','123456789','00000"_s
+            + c.serial + u"','20240305','','AC000000"_s + c.serial + u"',"_s + c.amount + u",'"_s + c.kind
+            + u"',"_s + c.tax
+            + u",'2401','20240305001','7','台北市大安區1號','K001','甲乙商行','N','12320240300000"_s
+            + c.serial + u"','20240115','0','','N','0101','Y','','','','N','N','N')"_s);
+        int sequence = 0;
+        for (const QString &line : c.lines)
+            dm->ADOConnection1.execute(
+                u"INSERT INTO TAXMD (MD001,MD002,MD004,MD006,MD007,MD008,MD009,MD010,MD205) "
+                u"VALUES ('C01','202403','00000"_s
+                + c.serial + u"','000"_s + QString::number(++sequence) + u"','咖啡豆',1,"_s + line + u','
+                + line + u",'包')"_s);
+    }
+    const QString platform = sourcePath(u"../shared/mig-xsd"_s);
+    MigSchemas schemas(QDir(platform).exists() ? platform : MigSchemas::DefaultFolder());
+    const QString options = u"btnReload=Y||msMC010="_s + invoices.join(u',');
+    for (const QString &type : { u"D0401"_s, u"G0401"_s }) {
+        SCOPED_TRACE(type.toStdString());
+        QDir(outDir).removeRecursively();
+        auto job = type == u"D0401"_s ? std::unique_ptr<BatchJob>(run<TAXPB100Job>(options))
+                                      : std::unique_ptr<BatchJob>(run<TAXPB146Job>(options));
+        EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString number = u"12320240300000"_s + c.serial;
+            EXPECT_EQ(column(u"SELECT WC063,WC064 FROM TAXWC WHERE WC002='"_s + type + u"' AND WC001='"_s
+                          + number + u"'"_s),
+                QStringList { c.header });
+            EXPECT_EQ(column(u"SELECT WD010,WD014 FROM TAXWD WHERE WD002='"_s + type + u"' AND WD001='"_s
+                          + number + u"' ORDER BY WD004"_s),
+                c.expected);
+            const QString file = outDir + u'/' + type + u'-' + number + u"-202403.XML"_s;
+            ASSERT_TRUE(QFile::exists(file)) << job->resultText().toStdString();
+            MigSchemaFault fault;
+            EXPECT_TRUE(schemas.validateFile(file, fault))
+                << fault.element.toStdString() << " " << fault.rule.toStdString();
+        }
+    }
 }
 
 TEST_F(AllowanceJobsTest, AFileThatCannotBePlacedSaysToRunAgainWithoutATestPage)

@@ -126,13 +126,15 @@ TEST_F(F0401UploadsTest, TwoSlipsOfOneInvoiceAlternateByLineSequence)
     EXPECT_EQ(column(u"SELECT WD004,WD007,WD018 FROM TAXWD ORDER BY WD004"_s),
         (QStringList {
             u"0001|咖啡豆|20240124001"_s, u"0002|馬克杯|20240124002"_s, u"0003|濾紙|20240124001"_s }));
-    EXPECT_EQ(column(u"SELECT WC060,WC064 FROM TAXWC"_s), QStringList { u"315|210"_s });
+    // The total charged on both slips (210.42 + 105.42), rounded once; the lines keep their own sum.
+    EXPECT_EQ(column(u"SELECT WC060,WC064 FROM TAXWC"_s), QStringList { u"315|316"_s });
 }
 
-// A business invoice whose amounts have decimals is uploaded in 4.1 as the 3.1
-// file, the voucher and the proof carry it: each header part whole, halves away
-// from zero, the total their sum (95.23 + 4.76 give 95 + 5 = 100, 10.5 + 0.5 give
-// 11 + 1 = 12); every file validates against the official schemas.
+// An invoice whose amounts have decimals is uploaded in 4.1 as the 3.1 file, the
+// voucher and the proof carry it: the charged total rounded once (halves away from
+// zero), the tax whole on its own, the sales what is left (30.75 + 1.54 give 30 + 2
+// = 32, not 31 + 2; a consumer's 10.5 + 0.5 gives 11 with no tax, not 12); every
+// file validates against the official schemas.
 TEST_F(F0401UploadsTest, AmountsWithDecimalsAddUpAsWholeNumbers)
 {
     struct Case {
@@ -140,11 +142,13 @@ TEST_F(F0401UploadsTest, AmountsWithDecimalsAddUpAsWholeNumbers)
         bool consumer = false; // no buyer: the tax within the sales amount
     } cases[] = {
         { "95.23", "4.76", "95", "5", "100" },
-        { "10.5", "0.5", "11", "1", "12" },
-        { "400.5", "20.5", "401", "21", "422" },
-        // A consumer's invoice carries the sum of the whole parts, as its voucher and proof do.
-        { "10.5", "0.5", "12", "0", "12", true },
-        { "95.5", "4.5", "101", "0", "101", true },
+        { "10.5", "0.5", "10", "1", "11" },
+        { "400.5", "20.5", "400", "21", "421" },
+        { "30.75", "1.54", "30", "2", "32" },
+        { "95.67", "4.78", "95", "5", "100" },
+        // A consumer's invoice carries its charged total rounded once, as its voucher does.
+        { "10.5", "0.5", "11", "0", "11", true },
+        { "95.5", "4.5", "100", "0", "100", true },
         { "95.23", "4.76", "100", "0", "100", true },
     };
     // The platform's schemas beside the checkout where they are, else the repository's copy.

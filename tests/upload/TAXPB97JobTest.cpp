@@ -178,4 +178,57 @@ TEST_F(TAXPB97JobTest, ANamelessLineIsRefusedWhenPricedAndLeftOutWhenNot)
     }
 }
 
+// Fractional invoices of every kind: the header carries the charged total rounded
+// once, the tax whole on its own (none for a consumer), zero-rate and exempt sales
+// whole on their own and the taxable sales what is left; the lines keep their
+// decimals. Every file validates against the platform's schemas.
+TEST_F(TAXPB97JobTest, TheHeaderCarriesTheChargedTotalRoundedOnce)
+{
+    const struct {
+        const char *name;
+        QString number, slip, header, line1, line2;
+        QString amounts; // SalesAmount|FreeTaxSalesAmount|ZeroTaxSalesAmount|TaxAmount|TotalAmount
+    } cases[] = {
+        { "a consumer's 10.5 + 0.5 (not 11 + 1)", u"AC00000001"_s, u"20240115001"_s,
+            u"TG045=10.5,TG046=0.5"_s, u"TH037=5.25,TH038=0.25"_s, u"TH037=5.25,TH038=0.25"_s,
+            u"11|0|0|0|11"_s },
+        { "a business's 30.75 + 1.54 (not 31 + 2)", u"AC00000002"_s, u"20240116001"_s,
+            u"TG045=30.75,TG046=1.54"_s, u"TH037=20.5,TH038=1.03"_s, u"TH037=10.25,TH038=0.51"_s,
+            u"30|0|0|2|32"_s },
+        { "zero rate", u"AC00000003"_s, u"20240117001"_s, u"TG045=100.5,TG046=0"_s, u"TH037=100.5,TH038=0"_s,
+            u"TH037=0,TH038=0"_s, u"0|0|101|0|101"_s },
+        { "exempt", u"AC00000005"_s, u"20240119001"_s, u"TG017='4',TG045=499.5,TG046=0"_s,
+            u"TH037=499.5,TH038=0"_s, u"TH037=0,TH038=0"_s, u"0|500|0|0|500"_s },
+    };
+    QStringList numbers;
+    for (const auto &c : cases) {
+        numbers << c.number;
+        dm->ADOConnection1.execute(u"UPDATE COPTG SET "_s + c.header + u" WHERE TG002='"_s + c.slip + u"'"_s);
+        for (const auto &[sequence, line] :
+            { std::pair { u"0001"_s, c.line1 }, std::pair { u"0002"_s, c.line2 } })
+            dm->ADOConnection1.execute(u"UPDATE COPTH SET "_s + line + u" WHERE TH002='"_s + c.slip
+                + u"' AND TH003='"_s + sequence + u"'"_s);
+    }
+    auto job = run(kJanuaryDates + u"||sp03="_s + numbers.join(u','));
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    const QString platform = sourcePath(u"../shared/mig-xsd"_s);
+    MigSchemas schemas(QDir(platform).exists() ? platform : MigSchemas::DefaultFolder());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = outDir + u"/C0401-"_s + c.number + u"-202401.XML"_s;
+        const QString xml = QString::fromUtf8(bytes(file));
+        QStringList amounts;
+        for (const char16_t *element :
+            { u"SalesAmount", u"FreeTaxSalesAmount", u"ZeroTaxSalesAmount", u"TaxAmount", u"TotalAmount" }) {
+            const QString name = QString::fromUtf16(element);
+            const qsizetype from = xml.indexOf(u'<' + name + u'>') + name.size() + 2;
+            amounts << xml.mid(from, xml.indexOf(u"</"_s + name, from) - from);
+        }
+        EXPECT_EQ(amounts.join(u'|'), c.amounts) << xml.toStdString();
+        MigSchemaFault fault;
+        EXPECT_TRUE(schemas.validateFile(file, fault))
+            << fault.element.toStdString() << " " << fault.rule.toStdString();
+    }
+}
+
 } // namespace

@@ -258,6 +258,57 @@ TEST_F(UploadsBesideAShare, ATemporaryFolderOnAnotherFileSystemMarksNothing)
     expectRefusedBeforeItsCommit();
 }
 
+// A leftover is placed only when it says what its batch staged: one whose total
+// was changed (still valid against the schema) is removed and named, with the advice
+// to run again; one of a batch that staged nothing and one whose name the rule does
+// not know (a second "@") are removed with a line naming them. Nothing else in the
+// temporary folder is touched.
+TEST_F(UploadsBesideAShare, LeftoversAreCheckedByWhatTheySay)
+{
+    const QString one = u"F0401-AD00000001-202401.XML"_s, temp = MigTempFolder(outDir);
+    placeFirst(u"AD00000001"_s);
+    const QByteArray first = fileBytes(outDir + u'/' + one);
+    ASSERT_TRUE(first.contains("<TotalAmount>"));
+    QByteArray changed = first;
+    const qsizetype from = changed.indexOf("<TotalAmount>") + 13;
+    changed.replace(from, changed.indexOf("</TotalAmount>") - from, "999999");
+    const QString shown = outDir + u'/' + one;
+    const struct {
+        const char *name;
+        QString file; // the leftover's name in the temporary folder
+        QByteArray bytes;
+        QString line;
+        bool placed;
+    } cases[] = {
+        { "its total changed", one + kBatch, changed,
+            u"前次執行的XML檔內容與暫存不符,不放置,已移除:"_s + shown
+                + u" 批次號:20240201093015_U1 已暫存,請勾選[已上傳重新產生]重新執行"_s,
+            false },
+        { "as staged", one + kBatch, first, u"已補放XML檔:"_s + shown + u" 批次號:20240201093015_U1"_s,
+            true },
+        { "a batch that staged nothing", one + u"@20240201093016_U1"_s, first,
+            u"前次執行的XML檔查無此批次的暫存資料,不放置,已移除:"_s + shown + u" 批次號:20240201093016_U1"_s,
+            false },
+        { "a second @", one + u"@x"_s + kBatch, first,
+            u"前次執行的XML檔名稱不合規則,不放置,已移除:"_s + temp + u'/' + one + u"@x"_s + kBatch, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearFolder();
+        writeBytes(temp + u'/' + c.file, c.bytes);
+        writeBytes(temp + u"/notes.txt"_s, "kept");
+        auto next = run<TAXPB141Job>(kJanuaryDates + u"||sp03=AD00000001"_s);
+        const QString result = next->resultText();
+        EXPECT_TRUE(result.contains(c.line)) << result.toStdString();
+        EXPECT_FALSE(QFile::exists(temp + u'/' + c.file));
+        EXPECT_EQ(placed(outDir), c.placed ? QStringList { one } : QStringList());
+        if (c.placed) {
+            EXPECT_EQ(fileBytes(outDir + u'/' + one), first);
+        }
+        EXPECT_EQ(fileBytes(temp + u"/notes.txt"_s), QByteArray("kept"));
+    }
+}
+
 // Only a document's own file, not sent and not in the folder yet, is placed: a
 // file carrying another invoice than its name, a copy of a file already placed
 // and a file of an invoice Turnkey has taken are removed with a line naming them,

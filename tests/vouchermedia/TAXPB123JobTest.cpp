@@ -2,6 +2,8 @@
 
 #include "vouchermedia/TAXPB123Job.h"
 
+#include <functional>
+
 using namespace qntest;
 
 namespace {
@@ -37,9 +39,11 @@ protected:
     {
         voucher(u"C1"_s, u"202510"_s, xFormat, xNumber, 100, 5, xKind, QString(), QString(), u"MC201='7'"_s);
     }
-    std::unique_ptr<TAXPB123Job> settle(const QString &xOptions = QString())
+    std::unique_ptr<TAXPB123Job> settle(
+        const QString &xOptions = QString(), const std::function<void()> &xBetweenRows = {})
     {
         auto job = std::make_unique<TAXPB123Job>(dm.get());
+        job->OnIdle = xBetweenRows;
         EXPECT_TRUE(job->Prepare()) << texts().join(u'|').toStdString();
         job->Options = JobOptions::parse(u"WF004=202510||"_s + xOptions);
         job->CallProgram = [this](const QString &xPRID, const QString &xPreset, QString &xMessage) {
@@ -88,6 +92,31 @@ TEST_F(TAXPB123JobTest, HeadersOfEveryTrack)
     allocation(u"AC"_s, u"0001"_s, 1, u"00000000"_s, u"00000049"_s);
     auto job = settle(u"chkTAXPB117=N||chkTAXPB114=N||chkTAXPB110=N"_s);
     EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(rows(u"SELECT WE005,WE019,WE021,WE022 FROM TAXWE ORDER BY WE005"_s),
+        (QStringList { u"AB|90|150|60"_s, u"AC|50|50|0"_s }));
+}
+
+// Wherever the run stops between its rows (killed, say), each track's header sums
+// its rows as they stand: a row and its header are committed together.
+TEST_F(TAXPB123JobTest, TheHeaderChangesWithItsRows)
+{
+    allocation(u"AB"_s, u"0001"_s, 2, u"00000050"_s, u"00000099"_s);
+    allocation(u"AB"_s, u"0002"_s, 1, u"00000010"_s, u"00000049"_s);
+    allocation(u"AC"_s, u"0001"_s, 1, u"00000000"_s, u"00000049"_s);
+    const QString headerAndRows = u"SELECT WE005,ISNULL(WE019,0),ISNULL(WE021,0),"
+                                  u"(SELECT ISNULL(SUM(WF019),0) FROM TAXWF WHERE WF005=WE005),"
+                                  u"(SELECT ISNULL(SUM(WF021),0) FROM TAXWF WHERE WF005=WE005) "
+                                  u"FROM TAXWE ORDER BY WE005"_s;
+    QStringList seen;
+    auto job = settle(
+        u"chkTAXPB117=N||chkTAXPB114=N||chkTAXPB110=N"_s, [&] { seen << rows(headerAndRows).join(u' '); });
+    ASSERT_GE(seen.size(), 2);
+    EXPECT_TRUE(seen.contains(u"AB|50|100|50|100 AC|0|0|0|0"_s)) << seen.join(u',').toStdString();
+    for (const QString &state : seen)
+        for (const QString &track : state.split(u' ')) {
+            const QStringList v = track.split(u'|');
+            EXPECT_EQ(v.mid(1, 2), v.mid(3, 2)) << state.toStdString();
+        }
     EXPECT_EQ(rows(u"SELECT WE005,WE019,WE021,WE022 FROM TAXWE ORDER BY WE005"_s),
         (QStringList { u"AB|90|150|60"_s, u"AC|50|50|0"_s }));
 }
