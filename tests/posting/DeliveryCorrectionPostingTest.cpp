@@ -124,6 +124,11 @@ protected:
             row(u"SELECT TG025,TG010,TG011 FROM ACRTG"_s) };
     }
 
+    // What a confirm and un-confirm leave changed: the links cleared to empty
+    // texts, and the old delivery costed again at the stock's cost of then.
+    const QStringList kRoundTripMoved { u"TA050"_s, u"TA051"_s, u"TG010"_s, u"TG011"_s, u"TH021"_s,
+        u"TH022"_s, u"TH023"_s, u"TG057"_s, u"TG058"_s, u"TG027"_s, u"LA012"_s, u"LA013"_s, u"MB065"_s,
+        u"MC008"_s };
     const QStringList kCorrectionTables { u"ACRTA"_s, u"ACRTB"_s, u"ACRTG"_s, u"ACRTH"_s, u"COPTG"_s,
         u"COPTH"_s, u"COPTD"_s, u"COPTL"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"TAXMB"_s, u"COPMA"_s };
 };
@@ -235,13 +240,10 @@ TEST_F(DeliveryCorrectionPostingTest, ConfirmAndUnconfirmFollowTheDocuments)
         restore(kCorrectionTables, fixture);
         parameters(c.sys024);
         correction(u"0001"_s, { c.line });
-        // Links cleared to empty texts (states() shows them), the invoice's bill
-        // record, and the old delivery costed again at the stock's cost of then.
-        const QStringList ignored { u"TA050"_s, u"TA051"_s, u"TG010"_s, u"TG011"_s, u"TH021"_s, u"TH022"_s,
-            u"TH023"_s, u"TG057"_s, u"TG058"_s, u"TG027"_s, u"LA012"_s, u"LA013"_s, u"MB065"_s, u"MC008"_s };
+        // Beside kRoundTripMoved (states() shows the links), the invoice's bill record.
         QStringList tables = kCorrectionTables;
         tables.removeAll(u"COPTL"_s);
-        const QStringList left = roundTrip(kCorrectionCode, kCorrectionKeys, tables, ignored, [&] {
+        const QStringList left = roundTrip(kCorrectionCode, kCorrectionKeys, tables, kRoundTripMoved, [&] {
             // The old bill and delivery void and linked to the new ones, which are confirmed.
             EXPECT_EQ(states(),
                 (QStringList { u"V|Y|N|6100|0002"_s, u"V"_s, u"V|Y|SD01|0002"_s,
@@ -472,10 +474,7 @@ TEST_F(DeliveryCorrectionPostingTest, ACorrectionWhoseSecondLineFailedEndsEither
             const ConfirmOutcome next = confirm(kCorrectionCode, kCorrectionKeys, confirmNext, 0);
             EXPECT_TRUE(next.verdict) << next.errMsg.toStdString();
             EXPECT_EQ(diff(confirmNext ? clean : start, snapshot(kCorrectionTables),
-                          audit
-                              + QStringList { u"TA050"_s, u"TA051"_s, u"TG010"_s, u"TG011"_s, u"TH021"_s,
-                                  u"TH022"_s, u"TH023"_s, u"TG057"_s, u"TG058"_s, u"TG027"_s, u"LA012"_s,
-                                  u"LA013"_s, u"MB065"_s, u"MC008"_s }),
+                          confirmNext ? audit : audit + kRoundTripMoved),
                 QStringList {});
             if (confirmNext) {
                 EXPECT_EQ(states(), cleanStates);

@@ -841,26 +841,6 @@ TEST_F(InventoryTwoProcessTest, ATransferKeepsTheOtherProcesssStockMoves)
     EXPECT_TRUE(child->waitForFinished(60000));
 }
 
-// The stock slip engine with another process's move of the item's totals
-// between the first attempt's reading of line xSeq and its transaction.
-class SlipWithAMoveBetween : public TxnINVI05 {
-public:
-    SlipWithAMoveBetween(QString xSeq, std::function<void()> xMove)
-        : m_seq(std::move(xSeq)), m_move(std::move(xMove))
-    {
-    }
-    void BeforeStartTransaction() override
-    {
-        TxnINVI05::BeforeStartTransaction();
-        if (QrySourceD.fieldByName(u"TB003"_s).asString() == m_seq && m_move)
-            std::exchange(m_move, nullptr)();
-    }
-
-private:
-    QString m_seq;
-    std::function<void()> m_move;
-};
-
 // A receipt confirmed, and un-confirmed, while another process moves the
 // item master's totals (INVMB MB064, MB065) of its item after a line read
 // them: the line is posted again from what the row holds then, and the item
@@ -890,7 +870,7 @@ TEST_F(InventoryTwoProcessTest, AReceiptKeepsTheOtherProcesssItemTotals)
         if (!back)
             restore(kTables, start);
         SetTxnEngineCreator(kSlipCode, [this] {
-            return std::unique_ptr<TbaseTxnDM>(new SlipWithAMoveBetween(u"0002"_s, [this] {
+            return std::unique_ptr<TbaseTxnDM>(new WriteBeforeLine<TxnINVI05>(u"TB003"_s, u"0002"_s, [this] {
                 const int task = give(u"moveitem PLAIN"_s);
                 EXPECT_TRUE(waitForFile(childFolder() + u"done"_s + QString::number(task), 60000));
             }));

@@ -49,8 +49,8 @@ public:
     ~FileByteLock() override { ::close(m_fd); }
     bool held() const override
     {
-        struct stat open {
-        }, named {};
+        struct stat open { };
+        struct stat named { };
         return ::fstat(m_fd, &open) == 0 && ::lstat(QFile::encodeName(m_file).constData(), &named) == 0
             && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
     }
