@@ -481,6 +481,23 @@ TEST_F(DeliveryCorrectionPostingTest, ACorrectionWhoseSecondLineFailedEndsEither
             }
         }
     }
+    // An un-confirm whose second line fails took the new bill and delivery
+    // away with its first: the next un-confirm does not ask for them again.
+    SCOPED_TRACE("an un-confirm whose second line failed, then un-confirmed");
+    restore(kCorrectionTables, clean);
+    failWrites(u"ACRTH"_s, u"UPDATE"_s, u"NEW.TH003='0002' AND NEW.TH017='N'"_s);
+    EXPECT_FALSE(confirm(kCorrectionCode, kCorrectionKeys, false, 0).verdict);
+    EXPECT_EQ(rowList(u"SELECT TH017 FROM ACRTH ORDER BY TH003"_s), (QStringList { u"N"_s, u"Y"_s }));
+    EXPECT_EQ(rowList(u"SELECT TG002 FROM COPTG WHERE TG002='0002'"_s), QStringList {});
+    dropFaults();
+    const ConfirmOutcome back = confirm(kCorrectionCode, kCorrectionKeys, false, 0);
+    EXPECT_TRUE(back.verdict) << back.errMsg.toStdString();
+    // As after a clean round trip, where the new invoice's bill record (COPTL) stays.
+    Snapshot expected = start;
+    expected.remove(u"COPTL"_s);
+    QStringList tables = kCorrectionTables;
+    tables.removeAll(u"COPTL"_s);
+    EXPECT_EQ(diff(expected, snapshot(tables), audit + kRoundTripMoved), QStringList {});
 }
 
 TEST_F(DeliveryCorrectionPostingTest, EachCorrectionOfABatchNumbersAndTotalsItsOwnDelivery)
