@@ -106,9 +106,8 @@ protected:
         DocumentLockTest::SetUp();
         if (::geteuid() != 0)
             GTEST_SKIP() << "a second account can be made only as root";
-        const QString useradd = QStandardPaths::findExecutable(u"useradd"_s, { u"/usr/sbin"_s, u"/sbin"_s });
-        const QString groupadd
-            = QStandardPaths::findExecutable(u"groupadd"_s, { u"/usr/sbin"_s, u"/sbin"_s });
+        const QString useradd = administration(u"useradd"_s);
+        const QString groupadd = administration(u"groupadd"_s);
         m_setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
         if (useradd.isEmpty() || groupadd.isEmpty() || m_setpriv.isEmpty())
             GTEST_SKIP() << "useradd, groupadd or setpriv is missing";
@@ -134,9 +133,13 @@ protected:
     void TearDown() override
     {
         if (m_madeAccount)
-            QProcess::execute(u"userdel"_s, { QString::fromLatin1(kAccount) });
+            QProcess::execute(administration(u"userdel"_s), { QString::fromLatin1(kAccount) });
         if (m_madeGroup)
-            QProcess::execute(u"groupdel"_s, { QString::fromLatin1(kGroup) });
+            QProcess::execute(administration(u"groupdel"_s), { QString::fromLatin1(kGroup) });
+    }
+    static QString administration(const QString &xTool)
+    {
+        return QStandardPaths::findExecutable(xTool, { u"/usr/sbin"_s, u"/sbin"_s });
     }
     // A command run as the second account.
     int asOther(const QStringList &xCommand)
