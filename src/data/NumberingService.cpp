@@ -126,13 +126,15 @@ bool NumberingService::GetAutoNo(const QString &table, const QString &headKeys, 
         QStringList lines;
         QVariantList params;
         QString prefix;
+        // The greatest number, as a number: a number that outgrew its width is
+        // longer, and greater, than any before it ("24100000" after "2499999").
         if (rule.kind == 3) {
-            lines << u" select max("_s + number + u")  MAXSEQ from "_s + source + u"  "_s + table;
+            lines << u" select top 1 "_s + number + u"  MAXSEQ from "_s + source + u"  "_s + table;
             for (qsizetype i = 0; i < keys.size(); ++i)
                 lines << (i == 0 ? u" where "_s : u"  and  "_s) + keys[i] + u"=:"_s + keys[i];
         } else {
             prefix = datePrefix(rule, date);
-            lines << u" select max("_s + number + u")  MAXSEQ from "_s + source + u" "_s + table;
+            lines << u" select top 1 "_s + number + u"  MAXSEQ from "_s + source + u" "_s + table;
             lines << u" where "_s + number + u" like :SEQ"_s;
             params << QVariant(prefix + u'%');
             for (const QString &key : std::as_const(keys))
@@ -144,6 +146,7 @@ bool NumberingService::GetAutoNo(const QString &table, const QString &headKeys, 
             lines << u" AND LEN("_s + number + u")=:L "_s;
             params << QVariant(rule.widthOrZero + int(prefix.size()));
         }
+        lines << u" order by LEN("_s + number + u") desc, "_s + number + u" desc"_s;
         FContext.PrepareSQL(&query, lines.join(u"\r\n"_s), false);
         if (!FContext.RunSQL(&query, params, 0, false))
             throw plat::Error(Glb->runSqlError);

@@ -105,8 +105,14 @@ TEST_F(Numbering, GetAutoNoPerNumberingKind)
         { u"A3"_s, 3, 2, 6, u"1"_s, {}, u"20250101"_s, u"000001"_s },
         // NULL year digits and width: 2 and 5
         { u"AN"_s, 1, Null, Null, u"1"_s, {}, u"20240115"_s, u"24011500001"_s },
-        // the running number outgrows its width: never cut
+        // the running number outgrows its width: never cut, and the longer
+        // number counts as the greater one after it
+        { u"AW"_s, 5, 2, 5, u"1"_s, { u"2499998"_s }, u"20240301"_s, u"2499999"_s },
         { u"AW"_s, 5, 2, 5, u"1"_s, { u"2499999"_s }, u"20240301"_s, u"24100000"_s },
+        { u"AW"_s, 5, 2, 5, u"1"_s, { u"2499999"_s, u"24100000"_s }, u"20240301"_s, u"24100001"_s },
+        { u"AW"_s, 5, 2, 5, u"1"_s, { u"24099999"_s, u"2499999"_s, u"24100000"_s }, u"20240301"_s,
+            u"24100001"_s },
+        { u"A3"_s, 3, 2, 5, u"1"_s, { u"99999"_s, u"100000"_s }, u"20250101"_s, u"100001"_s },
         // ROC year 113 padded to four digits
         { u"AR"_s, 1, 4, 3, u"4"_s, {}, u"1130115"_s, u"01130115001"_s },
         // date kinds 2 (MMDDYYYY) and 3 (DDMMYYYY)
@@ -180,6 +186,12 @@ TEST_F(Numbering, GetAutoNoLengthTestOfCustomerPLV)
     EXPECT_TRUE(dm->QueryMaxSeq(u"COPTC"_s, u"TC001,TC002"_s, QVariantList { u"A1"_s }, u"20240115"_s,
         u"unused"_s, QString(), viaQuery));
     EXPECT_EQ(viaQuery, u"2401150006"_s);
+    // the database form takes the longer number as the greater one too
+    storeOrder(u"A1"_s, u"2401159999"_s);
+    storeOrder(u"A1"_s, u"24011510000"_s);
+    EXPECT_TRUE(dm->GetAutoNo_DB(
+        u"COPTC"_s, u"TC001,TC002"_s, QVariantList { u"A1"_s }, u"20240115"_s, u"DEMO"_s, number));
+    EXPECT_EQ(number, u"24011510001"_s);
 }
 
 TEST_F(Numbering, Serials)

@@ -68,10 +68,11 @@ protected:
                 u"(RTRIM(STORENO)+POSNO<>:K2) AND SUBSTRING(DATE1,1,6)=:YM AND TAXNO=:TG014 "_s },
             { u"numbering: rule"_s, u"select MQ004,MQ005,MQ006,MQ007,FLAG from CMSMQ where MQ001=:MQ001"_s },
             { u"numbering: by date"_s,
-                u" select max(TG002)  MAXSEQ from COPTG\r\n where TG002 like :SEQ\r\n and TG001=:TG001"_s },
+                u" select top 1 TG002  MAXSEQ from COPTG\r\n where TG002 like :SEQ\r\n and TG001=:TG001\r\n"
+                u" order by LEN(TG002) desc, TG002 desc"_s },
             { u"numbering: serial"_s,
-                u" select max(TH003)  MAXSEQ from COPTH  COPTH\r\n where TH001=:TH001\r\n  and  "
-                u"TH002=:TH002"_s },
+                u" select top 1 TH003  MAXSEQ from COPTH  COPTH\r\n where TH001=:TH001\r\n  and  "
+                u"TH002=:TH002\r\n order by LEN(TH003) desc, TH003 desc"_s },
             { u"numbering: counter"_s,
                 u"UPDATE CMSKB SET KB002=CASE WHEN LTRIM(RTRIM(KB002)) NOT LIKE '%[^0-9]%' THEN "
                 u"CAST(CAST(LTRIM(RTRIM(KB002)) AS bigint)+1 AS varchar(20)) ELSE '1' END WHERE KB001=:KB001 "_s },

@@ -124,6 +124,11 @@ protected:
             row(u"SELECT TG025,TG010,TG011 FROM ACRTG"_s) };
     }
 
+    // What a confirm and un-confirm leave changed: the links cleared to empty
+    // texts, and the old delivery costed again at the stock's cost of then.
+    const QStringList kRoundTripMoved { u"TA050"_s, u"TA051"_s, u"TG010"_s, u"TG011"_s, u"TH021"_s,
+        u"TH022"_s, u"TH023"_s, u"TG057"_s, u"TG058"_s, u"TG027"_s, u"LA012"_s, u"LA013"_s, u"MB065"_s,
+        u"MC008"_s };
     const QStringList kCorrectionTables { u"ACRTA"_s, u"ACRTB"_s, u"ACRTG"_s, u"ACRTH"_s, u"COPTG"_s,
         u"COPTH"_s, u"COPTD"_s, u"COPTL"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"TAXMB"_s, u"COPMA"_s };
 };
@@ -235,13 +240,10 @@ TEST_F(DeliveryCorrectionPostingTest, ConfirmAndUnconfirmFollowTheDocuments)
         restore(kCorrectionTables, fixture);
         parameters(c.sys024);
         correction(u"0001"_s, { c.line });
-        // Links cleared to empty texts (states() shows them), the invoice's bill
-        // record, and the old delivery costed again at the stock's cost of then.
-        const QStringList ignored { u"TA050"_s, u"TA051"_s, u"TG010"_s, u"TG011"_s, u"TH021"_s, u"TH022"_s,
-            u"TH023"_s, u"TG057"_s, u"TG058"_s, u"TG027"_s, u"LA012"_s, u"LA013"_s, u"MB065"_s, u"MC008"_s };
+        // Beside kRoundTripMoved (states() shows the links), the invoice's bill record.
         QStringList tables = kCorrectionTables;
         tables.removeAll(u"COPTL"_s);
-        const QStringList left = roundTrip(kCorrectionCode, kCorrectionKeys, tables, ignored, [&] {
+        const QStringList left = roundTrip(kCorrectionCode, kCorrectionKeys, tables, kRoundTripMoved, [&] {
             // The old bill and delivery void and linked to the new ones, which are confirmed.
             EXPECT_EQ(states(),
                 (QStringList { u"V|Y|N|6100|0002"_s, u"V"_s, u"V|Y|SD01|0002"_s,
@@ -416,6 +418,86 @@ TEST_F(DeliveryCorrectionPostingTest, APartlyPostedCorrectionEndsRight)
                     failWrites(u"ACRTH"_s, u"UPDATE"_s, u"1"_s);
             },
         .statusSql = u"SELECT TG025 FROM ACRTG"_s });
+}
+
+// The correction engine with the line xSeq refused as stale at every attempt.
+class CorrectionAlwaysStale : public TxnACRI06 {
+public:
+    explicit CorrectionAlwaysStale(QString xSeq) : m_seq(std::move(xSeq)) { }
+    bool updateOtherTables() override
+    {
+        const bool done = TxnACRI06::updateOtherTables();
+        return QrySourceD.fieldByName(u"TH003"_s).asString() != m_seq ? done : StaleLine();
+    }
+
+private:
+    QString m_seq;
+};
+
+// A correction of two lines whose second fails (for its own reason, or stale
+// at every attempt) is left with the old documents void and the first line in
+// the new delivery. Once the cause is gone a confirm ends as a clean run does
+// (the same new delivery, its lines and totals), and an un-confirm puts the
+// old bill and delivery back as they were.
+TEST_F(DeliveryCorrectionPostingTest, ACorrectionWhoseSecondLineFailedEndsEitherWay)
+{
+    const QStringList lines { u"0001"_s, u"0002"_s };
+    correction(u"0001"_s, lines);
+    const Snapshot start = snapshot(kCorrectionTables);
+    ASSERT_TRUE(confirm(kCorrectionCode, kCorrectionKeys, true, 0).verdict);
+    const Snapshot clean = snapshot(kCorrectionTables);
+    const QStringList cleanStates = states();
+    EXPECT_EQ(cleanStates.value(5), u"Y|3|2"_s);
+    const QStringList audit { u"FLAG"_s, u"COMPANY"_s, u"MODIFIER"_s, u"MODI_DATE"_s, u"CREATOR"_s,
+        u"CREATE_DATE"_s };
+    const TxnEngineCreator previous = TxnEngineCreatorOf(kCorrectionCode);
+    const auto restoreEngine = qScopeGuard([&] { SetTxnEngineCreator(kCorrectionCode, previous); });
+    for (const bool stale : { false, true }) {
+        for (const bool confirmNext : { true, false }) {
+            SCOPED_TRACE(std::string(stale ? "stale every time" : "its own reason")
+                + (confirmNext ? ", then confirmed" : ", then un-confirmed"));
+            restore(kCorrectionTables, start);
+            if (stale)
+                SetTxnEngineCreator(kCorrectionCode,
+                    [] { return std::unique_ptr<TbaseTxnDM>(new CorrectionAlwaysStale(u"0002"_s)); });
+            else
+                failWrites(u"COPTH"_s, u"INSERT"_s, u"NEW.TH003='0002'"_s);
+            const ConfirmOutcome failed = confirm(kCorrectionCode, kCorrectionKeys, true, 0);
+            EXPECT_FALSE(failed.verdict);
+            EXPECT_EQ(states(),
+                (QStringList {
+                    u"V|Y|N|~|~"_s, u"V"_s, u"V|Y|SD01|0002"_s, u"V,N"_s, u"-"_s, u"N|0|0"_s, u"U|~|~"_s }));
+            EXPECT_EQ(rowList(u"SELECT TH017,TH022,TH023 FROM ACRTH ORDER BY TH003"_s),
+                (QStringList { u"Y|0002|0001"_s, u"N|~|~"_s }));
+            dropFaults();
+            SetTxnEngineCreator(kCorrectionCode, previous);
+            const ConfirmOutcome next = confirm(kCorrectionCode, kCorrectionKeys, confirmNext, 0);
+            EXPECT_TRUE(next.verdict) << next.errMsg.toStdString();
+            EXPECT_EQ(diff(confirmNext ? clean : start, snapshot(kCorrectionTables),
+                          confirmNext ? audit : audit + kRoundTripMoved),
+                QStringList {});
+            if (confirmNext) {
+                EXPECT_EQ(states(), cleanStates);
+            }
+        }
+    }
+    // An un-confirm whose second line fails took the new bill and delivery
+    // away with its first: the next un-confirm does not ask for them again.
+    SCOPED_TRACE("an un-confirm whose second line failed, then un-confirmed");
+    restore(kCorrectionTables, clean);
+    failWrites(u"ACRTH"_s, u"UPDATE"_s, u"NEW.TH003='0002' AND NEW.TH017='N'"_s);
+    EXPECT_FALSE(confirm(kCorrectionCode, kCorrectionKeys, false, 0).verdict);
+    EXPECT_EQ(rowList(u"SELECT TH017 FROM ACRTH ORDER BY TH003"_s), (QStringList { u"N"_s, u"Y"_s }));
+    EXPECT_EQ(rowList(u"SELECT TG002 FROM COPTG WHERE TG002='0002'"_s), QStringList {});
+    dropFaults();
+    const ConfirmOutcome back = confirm(kCorrectionCode, kCorrectionKeys, false, 0);
+    EXPECT_TRUE(back.verdict) << back.errMsg.toStdString();
+    // As after a clean round trip, where the new invoice's bill record (COPTL) stays.
+    Snapshot expected = start;
+    expected.remove(u"COPTL"_s);
+    QStringList tables = kCorrectionTables;
+    tables.removeAll(u"COPTL"_s);
+    EXPECT_EQ(diff(expected, snapshot(tables), audit + kRoundTripMoved), QStringList {});
 }
 
 TEST_F(DeliveryCorrectionPostingTest, EachCorrectionOfABatchNumbersAndTotalsItsOwnDelivery)

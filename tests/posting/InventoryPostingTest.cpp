@@ -689,7 +689,8 @@ TEST_F(InventoryPostingTest, ATransferInBoxesMovesStockUnitsInEveryMode)
 // The child process of the tests below: it waits for "task<n>" and does it,
 // then touches "done<n>"; "stop" ends it. "move <item> <w1> <w2> <count>":
 // another user's stock moves, each its own transaction adding 5 pieces worth
-// 60 to both rows; "post <code> <type> <number> DO|UNDO <delay ms>": a run of
+// 60 to both rows; "moveitem <item>": one such move of the item's totals
+// (INVMB MB064, MB065); "post <code> <type> <number> DO|UNDO <delay ms>": a run of
 // the document after the delay, its verdict into "result<n>"; "kill <code>
 // <type> <number> <lines>": a confirm that stops for good once it committed
 // that many lines (the parent kills it).
@@ -741,6 +742,11 @@ TEST(InventoryChild, DISABLED_WorksBesideTheParent)
                 transaction.commit();
                 QThread::usleep(500);
             }
+        } else if (task.value(0) == u"moveitem") {
+            plat::db::Transaction transaction(moves);
+            moves.execute(u"UPDATE INVMB SET MB064=MB064+5, MB065=MB065+60, FLAG=FLAG+1 WHERE MB001=?"_s,
+                { { plat::db::FieldType::String, 20, task.value(1) } });
+            transaction.commit();
         } else if (task.value(0) == u"post") {
             QThread::msleep(task.value(5).toUInt());
             const ConfirmOutcome out = child.call(PostingKit::option(
@@ -863,6 +869,49 @@ TEST_F(InventoryTwoProcessTest, ATransferKeepsTheOtherProcesssStockMoves)
                 rowList(u"SELECT LA005,LA008,LA009,LA011,LA012,LA013 FROM INVLA ORDER BY LA008,LA005"_s),
                 ledger);
         }
+    }
+    give(u"stop"_s);
+    EXPECT_TRUE(child->waitForFinished(60000));
+}
+
+// A receipt confirmed, and un-confirmed, while another process moves the
+// item master's totals (INVMB MB064, MB065) of its item after a line read
+// them: the line is posted again from what the row holds then, and the item
+// ends with both moves, exactly.
+TEST_F(InventoryTwoProcessTest, AReceiptKeepsTheOtherProcesssItemTotals)
+{
+    QList<Line> lines;
+    for (int i = 1; i <= 3; ++i)
+        lines << Line { QString::asprintf("%04d", i), u"PLAIN"_s, u"W1"_s, 2, u"PCS"_s, QString(), 24 };
+    slip(u"IN01"_s, u"N"_s, lines);
+    const QStringList keys { u"IN01"_s, u"0001"_s };
+    const QString totals = u"SELECT MB064,MB065 FROM INVMB WHERE MB001='PLAIN'"_s;
+    const QString before = row(totals);
+    const Snapshot start = snapshot(kTables);
+    ASSERT_TRUE(confirm(kSlipCode, keys, true, 0).verdict);
+    const QString confirmed = row(totals);
+    EXPECT_EQ(confirmed, u"56|675.6"_s);
+    const auto moved = [](const QString &xTotals) -> QString {
+        return QString::number(xTotals.section(u'|', 0, 0).toDouble() + 5) + u'|'
+            + QString::number(xTotals.section(u'|', 1, 1).toDouble() + 60);
+    };
+    const std::unique_ptr<QProcess> child = startWorker();
+    const TxnEngineCreator previous = TxnEngineCreatorOf(kSlipCode);
+    const auto restoreEngine = qScopeGuard([&] { SetTxnEngineCreator(kSlipCode, previous); });
+    for (const bool back : { false, true }) {
+        SCOPED_TRACE(back ? "un-confirmed" : "confirmed");
+        if (!back)
+            restore(kTables, start);
+        SetTxnEngineCreator(kSlipCode, [this] {
+            return std::unique_ptr<TbaseTxnDM>(new WriteBeforeLine<TxnINVI05>(u"TB003"_s, u"0002"_s, [this] {
+                const int task = give(u"moveitem PLAIN"_s);
+                EXPECT_TRUE(waitForFile(childFolder() + u"done"_s + QString::number(task), 60000));
+            }));
+        });
+        const ConfirmOutcome out = confirm(kSlipCode, keys, !back, 0);
+        EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
+        // Confirmed: the slip's receipt and one move; then un-confirmed: the moves alone.
+        EXPECT_EQ(row(totals), back ? moved(moved(before)) : moved(confirmed));
     }
     give(u"stop"_s);
     EXPECT_TRUE(child->waitForFinished(60000));

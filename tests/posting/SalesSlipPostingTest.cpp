@@ -664,27 +664,6 @@ TEST_F(SalesSlipPostingTest, AFailedLineLeavesNothingOfItsPostings)
 // A slip left in process by lines that failed is finished on the stock that
 // is left: its posted lines count no more in the checks (10.1 of PLAIN in W2
 // and 100 of lot L1, 0.1 of each left to post).
-// The slip engine with another user's write between a line's reads and its
-// transaction, on the first attempt at the line xSeq.
-class SlipEngineWithAWriteBetween : public TxnCOPI08 {
-public:
-    SlipEngineWithAWriteBetween(QString xSeq, std::function<void()> xWrite)
-        : m_seq(std::move(xSeq)), m_write(std::move(xWrite))
-    {
-    }
-    void BeforeStartTransaction() override
-    {
-        TxnCOPI08::BeforeStartTransaction();
-        if (QrySourceD.fieldByName(u"TH003"_s).asString() == m_seq && !std::exchange(m_written, true))
-            m_write();
-    }
-
-private:
-    QString m_seq;
-    std::function<void()> m_write;
-    bool m_written = false;
-};
-
 // An order line or a lending line another slip moved between a line's reads
 // and its transaction: the line is refused as stale and posted again on the
 // line as it stands (this process's own write: the data version stays, as on a
@@ -718,8 +697,8 @@ TEST_F(SalesSlipPostingTest, AnOrderOrLendingLineMovedMeanwhileKeepsTheOtherMove
         restore(kAllTables, fixture);
         fullSlip(u"N"_s);
         SetTxnEngineCreator(kCode, [this, &c] {
-            return std::unique_ptr<TbaseTxnDM>(
-                new SlipEngineWithAWriteBetween(c.seq, [this, &c] { dm->ADOConnection1.execute(c.write); }));
+            return std::unique_ptr<TbaseTxnDM>(new WriteBeforeLine<TxnCOPI08>(
+                u"TH003"_s, c.seq, [this, &c] { dm->ADOConnection1.execute(c.write); }));
         });
         const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
         EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -32,21 +33,34 @@ QByteArray keyHash(const QString &key)
     return QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
 }
 
+QString lockFileError(int xError)
+{
+    return QString::fromLocal8Bit(std::strerror(xError));
+}
+
 // One byte of "<database file>-locks" per key, locked through an open file
 // description of its own: released when it is closed, by the process or by
 // its end, and refused to any other description (of this process or another).
+// Held only while the file it locks is the one at its path: a file removed or
+// replaced locks nothing for anyone who opens the path after.
 class FileByteLock final : public DocumentLock::Holder {
 public:
-    explicit FileByteLock(int fd) : m_fd(fd) { }
+    FileByteLock(int fd, QString file) : m_fd(fd), m_file(std::move(file)) { }
     ~FileByteLock() override { ::close(m_fd); }
-    bool held() const override { return m_fd >= 0; }
-
-    static std::shared_ptr<Holder> acquire(const QString &file, const QString &key)
+    bool held() const override
     {
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0)
-            throw plat::Error(u"Cannot open the lock file %1: %2"_s.arg(
-                file, QString::fromLocal8Bit(std::strerror(errno))));
+        struct stat open { };
+        struct stat named { };
+        return ::fstat(m_fd, &open) == 0 && ::lstat(QFile::encodeName(m_file).constData(), &named) == 0
+            && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    }
+
+    // xDatabaseFile: the file the locks stand beside; its owner, group and mode
+    // are the lock file's.
+    static std::shared_ptr<Holder> acquire(
+        const QString &file, const QString &xDatabaseFile, const QString &key)
+    {
+        const int fd = openLockFile(file, xDatabaseFile);
         struct flock lock { };
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
@@ -54,16 +68,63 @@ public:
         lock.l_start = off_t(qFromBigEndian<quint64>(keyHash(key).constData()) >> 2);
         lock.l_len = 1;
         if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
-            return std::make_shared<FileByteLock>(fd);
+            return std::make_shared<FileByteLock>(fd, file);
         const int error = errno;
         ::close(fd);
         if (error == EAGAIN || error == EACCES)
             return nullptr;
-        throw plat::Error(u"Cannot lock %1: %2"_s.arg(file, QString::fromLocal8Bit(std::strerror(error))));
+        throw plat::Error(u"Cannot lock %1: %2"_s.arg(file, lockFileError(error)));
     }
 
 private:
+    // The lock file opened, never through a link: made beside the database
+    // file with its group and mode, or taken as it stands when its owner is
+    // this account or the database file's and its mode no wider than the
+    // database file's. Anything else under its name is refused, naming it.
+    static int openLockFile(const QString &file, const QString &xDatabaseFile)
+    {
+        const QByteArray path = QFile::encodeName(file);
+        struct stat database { };
+        const bool databaseKnown = ::stat(QFile::encodeName(xDatabaseFile).constData(), &database) == 0;
+        const mode_t mode = databaseKnown ? (database.st_mode & 0666) : 0600;
+        const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+        bool created = true;
+        int fd = ::open(path.constData(), flags | O_CREAT | O_EXCL, mode);
+        if (fd < 0 && errno == EEXIST) {
+            created = false;
+            fd = ::open(path.constData(), flags);
+        }
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ELOOP)
+                throw plat::Error(u"The lock file %1 is a link: refused"_s.arg(file));
+            throw plat::Error(u"Cannot open the lock file %1: %2"_s.arg(file, lockFileError(error)));
+        }
+        auto refuse = [fd, &file](const QString &xWhy) {
+            ::close(fd);
+            throw plat::Error(u"The lock file %1 %2: refused"_s.arg(file, xWhy));
+        };
+        if (created && databaseKnown) {
+            // The group may not be this account's to give: the file keeps its own then.
+            [[maybe_unused]] const int grouped = ::fchown(fd, uid_t(-1), database.st_gid);
+            if (::fchmod(fd, mode) != 0)
+                refuse(u"cannot take the mode of the database file (%1)"_s.arg(lockFileError(errno)));
+        }
+        struct stat opened { };
+        if (::fstat(fd, &opened) != 0)
+            refuse(lockFileError(errno));
+        if (!S_ISREG(opened.st_mode))
+            refuse(u"is not a regular file"_s);
+        if (opened.st_uid != ::geteuid() && !(databaseKnown && opened.st_uid == database.st_uid))
+            refuse(u"belongs to another account (uid %1)"_s.arg(opened.st_uid));
+        if (databaseKnown && (opened.st_mode & 0777 & ~database.st_mode) != 0)
+            refuse(u"has a mode wider than the database file's (%1)"_s.arg(
+                opened.st_mode & 0777, 4, 8, QLatin1Char('0')));
+        return fd;
+    }
+
     int m_fd;
+    QString m_file;
 };
 
 // An exclusive application lock of the connection's session, not waited for.
@@ -110,10 +171,16 @@ private:
     QString m_resource;
 };
 
-// The locks this process holds, by where and what they lock.
-QHash<QString, std::weak_ptr<DocumentLock::Holder>> &heldHere()
+// The locks this process holds, by where and what they lock, each with the
+// run that took it.
+struct HeldLock {
+    std::weak_ptr<DocumentLock::Holder> holder;
+    const void *run = nullptr;
+};
+
+QHash<QString, HeldLock> &heldHere()
 {
-    static QHash<QString, std::weak_ptr<DocumentLock::Holder>> held;
+    static QHash<QString, HeldLock> held;
     return held;
 }
 
@@ -124,24 +191,29 @@ DocumentLock::DocumentLock(std::shared_ptr<Holder> holder) : m_holder(std::move(
 DocumentLock::~DocumentLock() = default;
 
 std::unique_ptr<DocumentLock> DocumentLock::tryAcquire(
-    Connection &connection, const QString &database, const QString &key)
+    Connection &connection, const QString &database, const QString &key, const QList<const void *> &xRuns)
 {
     const bool embedded = connection.serverKind() == ServerKind::SQLite;
-    const QString where = embedded
+    const QString databaseFile = embedded
         ? sqliteDatabaseFile(QDir(connection.parsedConnectionString().dataSource()).absolutePath(), database)
-            + u"-locks"_s
-        : connection.connectionString();
+        : QString();
+    const QString where = embedded ? databaseFile + u"-locks"_s : connection.connectionString();
     const QString id = where + u'\n' + database.toUpper() + u'\n' + key;
     auto &held = heldHere();
-    if (std::shared_ptr<Holder> holder = held.value(id).lock())
+    const HeldLock here = held.value(id);
+    if (std::shared_ptr<Holder> holder = here.holder.lock(); holder && holder->held()) {
+        // Only a run called from within the holder's shares it.
+        if (!xRuns.contains(here.run))
+            return nullptr;
         return std::make_unique<DocumentLock>(std::move(holder));
+    }
     std::shared_ptr<Holder> holder = embedded
-        ? FileByteLock::acquire(where, key)
+        ? FileByteLock::acquire(where, databaseFile, key)
         : SessionAppLock::acquire(connection, database.toUpper() + u'\n' + key);
     if (!holder)
         return nullptr;
-    held.removeIf([](const auto &entry) { return entry.value().expired(); });
-    held.insert(id, holder);
+    held.removeIf([](const auto &entry) { return entry.value().holder.expired(); });
+    held.insert(id, { holder, xRuns.value(0) });
     return std::make_unique<DocumentLock>(std::move(holder));
 }
 

@@ -2,11 +2,13 @@
 // or its process ends (a killed process leaves no lock behind). On the embedded
 // database it is an OS lock on one byte of a lock file beside the database
 // file (the byte chosen by the key's hash); on SQL Server an application lock
-// owned by the connection's session. Runs nested in the holder's process (a
-// run started by the run that holds the document) share the lock.
+// owned by the connection's session. A run called from within the holding run
+// (a chained run) shares the lock; any other run of the process is refused it
+// as another process's run is.
 #pragma once
 #include "qn_export.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -23,11 +25,15 @@ public:
     DocumentLock &operator=(const DocumentLock &) = delete;
 
     // The lock on key in database through connection (beside the database's
-    // file, or in the server's session), or null when another process holds
-    // it. Fails only when the lock cannot be asked for at all.
-    static std::unique_ptr<DocumentLock> tryAcquire(
-        Connection &connection, const QString &database, const QString &key);
-    // Still held: a session's lock ends with the session.
+    // file, or in the server's session), or null when another run holds it.
+    // xRuns: the asking run, then the runs it was called from; the lock is
+    // shared when one of them holds it. Fails, with the reason, when the lock
+    // cannot be asked for at all (a lock file that is a link, or another
+    // account's).
+    static std::unique_ptr<DocumentLock> tryAcquire(Connection &connection, const QString &database,
+        const QString &key, const QList<const void *> &xRuns = {});
+    // Still held: a session's lock ends with the session; a lock file's when
+    // the file is removed or replaced.
     bool held() const;
 
 private:

@@ -92,7 +92,7 @@ bool TQualityCheckTxnDM::followUp(const FollowUp &xFollowUp)
                              QVariantList { QString(), u"N"_s, u"DO"_s, type,
                                  QrySourceM.fieldByName(sMFldSlipCode).asString(),
                                  QrySourceM.fieldByName(sMOtherField).asString(), 0, QString(), QString() } },
-            nullptr, error, desc, nullptr, DataModule());
+            nullptr, error, desc, nullptr, DataModule(), this);
     } catch (const std::exception &) {
         if (!xFollowUp.failureLog.isEmpty())
             writeLog(xFollowUp.failureLog);

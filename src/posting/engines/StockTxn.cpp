@@ -664,7 +664,7 @@ void TStockTxnDM::confirmPendingBill()
         ConfirmByTxnCode(QVariantList { FPendingBill.engine, CompanyID(), u"S"_s, FUserID, QString(),
                              QVariantList { QString(), u"N"_s, u"DO"_s, FPendingBill.type, written, 1,
                                  QString(), FPendingBill.date } },
-            nullptr, error, desc, nullptr, DataModule());
+            nullptr, error, desc, nullptr, DataModule(), this);
     } catch (const std::exception &) {
         // The bill stays unconfirmed.
         if (!FPendingBill.failureLog.isEmpty())

@@ -7,6 +7,7 @@
 #include "posting/framework/ConfirmM.h"
 #include "posting/framework/LineUpdaterSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -148,7 +149,7 @@ bool TxnACRI06::chained(const QString &xCode, const QString &xAction, const QStr
     const bool done = ConfirmByTxnCode(
         QVariantList { xCode, ReadCompanyID(), u"S"_s, FUserID, QString(),
             QVariantList { QString(), u"N"_s, xAction, xType, xNumber, 0, QString(), confirmDate } },
-        nullptr, text, desc, nullptr, DataModule());
+        nullptr, text, desc, nullptr, DataModule(), this);
     if (!done) {
         xFailure = plat::format(u" %s %s %s-%s: %s"_s, { xCode, xAction, xType, xNumber, plat::trim(text) });
         writeLog(xFailure);
@@ -173,6 +174,7 @@ bool TxnACRI06::unconfirmed(
 
 void TxnACRI06::BeforeStartTransaction()
 {
+    FPrepareLine = false;
     if (QrySourceD.recNo() > 1) {
         if (!FDo)
             FDoContinue = false;
@@ -186,12 +188,83 @@ void TxnACRI06::BeforeStartTransaction()
     FDo = true;
     FDoContinue = true;
     QString failure;
+    try {
+        if (preparedBefore())
+            return;
+    } catch (const std::exception &e) {
+        Query1.close();
+        FDo = false;
+        FDoContinue = false;
+        DocumentFailed(u"更正準備"_s, plat::errorText(e));
+        return;
+    }
+    FPrepareLine = true;
     if (!prepareCorrection(failure)) {
         FDo = false;
         FDoContinue = false;
         if (!failure.isEmpty())
             DocumentFailed(u"更正準備"_s, failure);
     }
+}
+
+bool TxnACRI06::preparedBefore()
+{
+    const QString type = master(u"TG001"_s), code = master(u"TG002"_s);
+    if (FAction == u"A"_s) {
+        // A line posted by an earlier run, into a new delivery that stands.
+        const bool posted = openOn(Query1,
+            { u"SELECT TH021,TH022 FROM $$ACRTH ACRTH ,$$COPTG COPTG "_s,
+                u" WHERE TH001=:TH001 AND TH002=:TH002 AND TH017='Y' AND TG001=TH021 AND TG002=TH022 "_s,
+                u" ORDER BY TH003 "_s },
+            { { u"TH001"_s, type }, { u"TH002"_s, code } });
+        if (posted) {
+            FTG001 = lineUpdaters::text(Query1, u"TH021"_s);
+            FCOPTGSeqNo = lineUpdaters::text(Query1, u"TH022"_s);
+        }
+        Query1.close();
+        if (posted)
+            newDeliverySoFar();
+        return posted;
+    }
+    // A line taken back by an earlier run, which removed the new delivery.
+    const bool taken = openOn(Query1,
+        { u"SELECT TH003 FROM $$ACRTH WHERE TH001=:TH001 AND TH002=:TH002 AND TH017='N' "_s },
+        { { u"TH001"_s, type }, { u"TH002"_s, code } });
+    Query1.close();
+    if (!taken || (!plat::trim(line(u"TH022"_s)).isEmpty() && !newDeliveryGone()))
+        return false;
+    FTG001 = line(u"TH004"_s);
+    FCOPTGSeqNo = line(u"TH005"_s);
+    return true;
+}
+
+bool TxnACRI06::newDeliveryGone()
+{
+    const bool found = openOn(Query1, { u"SELECT TG001 FROM $$COPTG WHERE TG001=:TG001 AND TG002=:TG002 "_s },
+        { { u"TG001"_s, line(u"TH021"_s) }, { u"TG002"_s, line(u"TH022"_s) } });
+    Query1.close();
+    return !found;
+}
+
+void TxnACRI06::newDeliverySoFar()
+{
+    FTH003 = 0;
+    FsumTG033 = FsumTG054 = 0;
+    openOn(Query1, { u"SELECT * FROM $$COPTH WHERE TH001=:TH001 AND TH002=:TH002 "_s },
+        { { u"TH001"_s, FTG001 }, { u"TH002"_s, FCOPTGSeqNo } });
+    for (; !Query1.eof(); Query1.next()) {
+        FTH003 = std::max(FTH003, plat::trim(lineUpdaters::text(Query1, u"TH003"_s)).toInt());
+        addTotals(Query1, FsumTG033, FsumTG054);
+    }
+    Query1.close();
+}
+
+void TxnACRI06::addTotals(plat::db::Query &xLine, double &xTG033, double &xTG054)
+{
+    const QString sys024 = GetSystemValue(u"sys024"_s);
+    const double quantity = lineUpdaters::number(xLine, u"TH008"_s) + lineUpdaters::number(xLine, u"TH024"_s);
+    xTG033 += sys024 == u"1"_s || sys024 == u"3"_s ? quantity : std::trunc(quantity);
+    xTG054 += std::trunc(lineUpdaters::number(xLine, u"TH039"_s) + lineUpdaters::number(xLine, u"TH040"_s));
 }
 
 bool TxnACRI06::prepareCorrection(QString &xFailure)
@@ -247,8 +320,8 @@ bool TxnACRI06::AfterCommit(const QString &xStep)
         FsumTG054 += FLineTG054;
         FTH003 = FLineTH003;
     }
-    // A first line rolled back leaves nothing for the later ones.
-    if (xStep == u"3"_s && QrySourceD.recNo() <= 1)
+    // A first line rolled back with its preparation leaves nothing for the later ones.
+    if (xStep == u"3"_s && FPrepareLine)
         FDo = false;
     return true;
 }
@@ -258,7 +331,7 @@ bool TxnACRI06::updateOtherTables()
     // The first line voids the old bill and delivery (or deletes the new
     // ones): with its own work, in its transaction, so that a failed line
     // leaves them as a rerun finds them.
-    if (QrySourceD.recNo() <= 1 && !(updateACRTA() && updateCOPTG()))
+    if (FPrepareLine && !(updateACRTA() && updateCOPTG()))
         return false;
     try {
         const QString type = line(u"TH001"_s), code = line(u"TH002"_s), seq = line(u"TH003"_s);
@@ -283,14 +356,8 @@ bool TxnACRI06::updateOtherTables()
             Query1.close();
             return false;
         }
-        const QString sys024 = GetSystemValue(u"sys024"_s);
-        const bool fractions = sys024 == u"1"_s || sys024 == u"3"_s;
         for (; !Query1.eof(); Query1.next()) {
-            const double quantity
-                = lineUpdaters::number(Query1, u"TH008"_s) + lineUpdaters::number(Query1, u"TH024"_s);
-            FLineTG033 += fractions ? quantity : std::trunc(quantity);
-            FLineTG054 += std::trunc(
-                lineUpdaters::number(Query1, u"TH039"_s) + lineUpdaters::number(Query1, u"TH040"_s));
+            addTotals(Query1, FLineTG033, FLineTG054);
             if (!updateCOPTH()) {
                 Query1.close();
                 return false;
@@ -376,7 +443,7 @@ bool TxnACRI06::confirmFollowUps()
     try {
         if (!FLinesRun) {
             // Lines posted by an earlier run (an un-confirm failed after it took
-            // the new delivery back): the delivery they made, its totals as written.
+            // the new delivery back, or the status failed): the delivery they made.
             FTG001.clear();
             FCOPTGSeqNo.clear();
             if (openOn(Query1,
@@ -390,12 +457,14 @@ bool TxnACRI06::confirmFollowUps()
                 failAfterMaster(u"新銷貨單確認"_s, u"no new delivery"_s);
                 return false;
             }
-        } else
-            execOn(Query2,
-                { u"UPDATE $$COPTG SET TG033=:TG033 ,TG054=:TG054 "_s,
-                    u" WHERE TG001=:TG001 AND TG002=:TG002 "_s },
-                { { u"TG033"_s, FsumTG033 }, { u"TG054"_s, FsumTG054 }, { u"TG001"_s, FTG001 },
-                    { u"TG002"_s, FCOPTGSeqNo } });
+            // Its totals from its lines: a run whose status failed wrote none.
+            newDeliverySoFar();
+        }
+        execOn(Query2,
+            { u"UPDATE $$COPTG SET TG033=:TG033 ,TG054=:TG054 "_s,
+                u" WHERE TG001=:TG001 AND TG002=:TG002 "_s },
+            { { u"TG033"_s, FsumTG033 }, { u"TG054"_s, FsumTG054 }, { u"TG001"_s, FTG001 },
+                { u"TG002"_s, FCOPTGSeqNo } });
     } catch (const std::exception &e) {
         failAfterMaster(u"新銷貨單數量合計"_s, plat::errorText(e));
         return false;

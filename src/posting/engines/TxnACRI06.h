@@ -42,12 +42,26 @@ public:
     double FLineTG033 = 0, FLineTG054 = 0;
     bool FDo = false;
     bool FLinesRun = false; // the current correction's lines were run by this run
+    // The current line carries the preparation: the old bill and delivery
+    // voided (or the new ones removed) with its own work.
+    bool FPrepareLine = false;
 
 private:
     bool checkCorrection();
     // The first line's preparation: the new delivery's number and the chained
     // un-confirms of the bill, then of the delivery.
     bool prepareCorrection(QString &xFailure);
+    // An earlier run of this correction in the same direction prepared it and
+    // posted a line (confirm: into the new delivery that stands, whose number,
+    // line numbers and totals go on; un-confirm: the new delivery removed):
+    // its preparation is not done again. A database error raises.
+    bool preparedBefore();
+    // The current line's new delivery (TH021, TH022) is no longer there.
+    bool newDeliveryGone();
+    // FTH003 and the totals of the lines the new delivery holds.
+    void newDeliverySoFar();
+    // The quantities of a delivery line added to the totals of its new delivery.
+    void addTotals(plat::db::Query &xLine, double &xTG033, double &xTG054);
     // A run of the factory for one document; false when it failed, with the
     // reason in xFailure. Never called inside a transaction of this engine.
     bool chained(const QString &xCode, const QString &xAction, const QString &xType, const QString &xNumber,

@@ -972,15 +972,15 @@ void TbaseTxnDM::PostLine()
         plat::db::Transaction transaction(Database1);
         bool committed = false;
         try {
-            if (FDocumentLock && !FDocumentLock->held())
-                throw plat::Error(LangText(
-                    u"確認段: 單據已不在本作業鎖定中"_s, u"the document is no longer held by this run"_s));
+            CheckDocumentHeld();
             if (!AfterCommit(u"1"_s))
                 throw plat::Error(u"確認段: Update detail failed !"_s);
             if (!UpdateDetailStatus())
                 throw plat::Error(u"確認段: Update myself failed !"_s);
             if (!updateOtherTables())
                 throw plat::Error(u"確認段: Update other tables failed !"_s);
+            // Still this run's document when the line's work is done.
+            CheckDocumentHeld();
             transaction.commit();
             committed = true;
             writeLog(u"Commit OK."_s);
@@ -991,7 +991,7 @@ void TbaseTxnDM::PostLine()
             AfterCommit(u"3"_s);
             writeLog(u"  Failed: "_s + plat::errorText(e));
             rollbackLogged(transaction, committed);
-            const bool stale = !committed && (FLineStale || dynamic_cast<const StaleRowError *>(&e));
+            const bool stale = !committed && !FDocumentLost && (FLineStale || IsStaleRefusal(e));
             if (stale && attempt < kStaleLineAttempts) {
                 writeLog(u"Retry: changed by another run meanwhile."_s);
                 // A change the server has not shown yet is given a moment.
@@ -1014,6 +1014,15 @@ void TbaseTxnDM::PostLine()
     }
 }
 
+void TbaseTxnDM::CheckDocumentHeld()
+{
+    if (!FDocumentLock || FDocumentLock->held())
+        return;
+    FDocumentLost = true;
+    throw plat::Error(LangText(u"確認段: 單據已不在本作業鎖定中 (鎖定檔已被移除或取代), 作業停止"_s,
+        u"the document is no longer held by this run (its lock file was removed or replaced): the run stops"_s));
+}
+
 bool TbaseTxnDM::TakeDocument()
 {
     QStringList keys { QrySourceM.fieldByName(sMFldSlipType).asString(),
@@ -1025,7 +1034,11 @@ bool TbaseTxnDM::TakeDocument()
         key << plat::trimRight(value);
     try {
         const QString database = plat::trim(FDBName).isEmpty() ? Database1.currentDatabase() : FDBName;
-        FDocumentLock = plat::db::DocumentLock::tryAcquire(Database1, database, key.join(u'\x1f'));
+        // This run, then the runs it was started from: those share their documents with it.
+        QList<const void *> runs;
+        for (const TbaseTxnDM *run = this; run && !runs.contains(run); run = run->FCaller)
+            runs << run;
+        FDocumentLock = plat::db::DocumentLock::tryAcquire(Database1, database, key.join(u'\x1f'), runs);
     } catch (const std::exception &e) {
         DocumentFailed(LangText(u"單據鎖定失敗"_s, u"the document cannot be locked"_s), plat::errorText(e));
         return false;
@@ -1120,6 +1133,7 @@ void TbaseTxnDM::DoIt(bool &xResult)
             // Held for this run until the next master: another run of the
             // document (either way) is refused at once.
             auto release = qScopeGuard([this] { FDocumentLock.reset(); });
+            FDocumentLost = false;
             if (!TakeDocument()) {
                 QrySourceM.next();
                 continue;
@@ -1209,6 +1223,9 @@ void TbaseTxnDM::DoIt(bool &xResult)
                         } catch (const std::logic_error &) {
                             allOK = false;
                         }
+                        // Another run may hold the document now: this one goes no further.
+                        if (FDocumentLost)
+                            break;
                     }
                 }
                 // Lines that all committed, and the hook refuses: the document stays "U".
@@ -1216,13 +1233,14 @@ void TbaseTxnDM::DoIt(bool &xResult)
                     DocumentFailed(u"單身完成後處理失敗 (AfterDetailDone)"_s);
             }
             if (!allOK && !masterStepCommitted && FCommits == committedBefore
-                && postingRunsStarted == runsBefore)
+                && postingRunsStarted == runsBefore && !FDocumentLost)
                 UnlockMaster();
             if (allOK) {
                 plat::db::Transaction transaction(Database1);
                 try {
                     UpdateMasterStatus();
                     WithMasterStatus();
+                    CheckDocumentHeld();
                     transaction.commit();
                 } catch (const std::exception &e) {
                     // Counted as no line; the master stays "U" and the verdict reads the failure.

@@ -190,6 +190,9 @@ public:
     QString FReturnSeq;
     TdmCounter *Counter = nullptr;
     TdmBase *FDataModule = nullptr;
+    // The run that started this one (a chained run), which shares its
+    // documents' locks with it; null for a run started by a form or a job.
+    TbaseTxnDM *FCaller = nullptr;
     // The tables and columns an engine's documents use, by name: the master table,
     // its slip type, code, confirm status, transaction date, slip date and
     // confirming user (and the other columns some engines need); the same of the
@@ -261,6 +264,10 @@ protected:
     // The current master held for this run (a lock that ends with the process):
     // false, the document listed with the reason, when another run holds it.
     bool TakeDocument();
+    // Raises, marking the document lost, when its lock no longer holds (its
+    // lock file removed or replaced): another run may be posting it.
+    void CheckDocumentHeld();
+    bool FDocumentLost = false;
     // Why the document xKeys (type, code, other) was not posted although asked
     // for: gone, already in the status asked for, or changed since it was read
     // (xReadFlag: the FLAG it was read with; 0 none).

@@ -75,7 +75,7 @@ QString TxnNotBuiltText(const QString &xCode)
 }
 
 bool ConfirmByTxnCode(const QVariant &xOption, QObject *AOwner, QString &xErrMsg, QVariant &xResultDesc,
-    TDataSet *qryMaster, TdmBase *xDataModule)
+    TDataSet *qryMaster, TdmBase *xDataModule, TbaseTxnDM *xCaller)
 {
     (void)AOwner;
     xResultDesc = QVariant();
@@ -97,6 +97,7 @@ bool ConfirmByTxnCode(const QVariant &xOption, QObject *AOwner, QString &xErrMsg
         engine->setOption(QVariant(option));
         engine->qryMaster = qryMaster;
         engine->setDataModule(xDataModule);
+        engine->FCaller = xCaller;
         struct CopyBack {
             TbaseTxnDM &engine;
             QString &errMsg;

@@ -40,9 +40,10 @@ QN_CORE_EXPORT QString TxnNotBuiltText(const QString &xCode);
 // the engine's result text; xResultDesc its message reference. A code not in the
 // list shows "找不到確認段:" + code and leaves xErrMsg as it was. xDataModule is
 // the run's data module (its database name, counters, document numbers and
-// message log); the engine reaches no other.
+// message log); the engine reaches no other. xCaller: the run that starts this
+// one (a chained run), which shares the locks of its documents with it.
 QN_CORE_EXPORT bool ConfirmByTxnCode(const QVariant &xOption, QObject *AOwner, QString &xErrMsg,
-    QVariant &xResultDesc, TDataSet *qryMaster, TdmBase *xDataModule);
+    QVariant &xResultDesc, TDataSet *qryMaster, TdmBase *xDataModule, TbaseTxnDM *xCaller = nullptr);
 
 // The factory as the forms' and jobs' PostingHost: the result description is the
 // formatted MSGCHT message of the engine's ResultDesc, or empty. xDataModule

@@ -120,6 +120,16 @@ QString StaleRowText()
     return LangText(u"其間資料已被其他作業異動"_s, u"its data changed by another run meanwhile"_s);
 }
 
+bool IsStaleRefusal(const std::exception &xError)
+{
+    if (dynamic_cast<const StaleRowError *>(&xError))
+        return true;
+    // Never the embedded database's: its extended codes keep their primary
+    // code (below 30) in the low byte.
+    const auto *server = dynamic_cast<const plat::db::DbError *>(&xError);
+    return server && (server->nativeCode() == 1205 || server->nativeCode() == 3960);
+}
+
 bool TBaseUpdateUnit::StaleRow(const QString &xTable, int xLine)
 {
     return FailLine(xTable, xLine, StaleRowError(StaleRowText()));
@@ -131,7 +141,7 @@ bool TBaseUpdateUnit::FailLine(const QString &xTable, int xLine, const std::exce
         Msg = QStringList { QString(), xTable, QString() };
     Msg[0] = plat::errorText(xError);
     // A stale row is no fault to report: the line is posted again.
-    if (dynamic_cast<const StaleRowError *>(&xError)) {
+    if (IsStaleRefusal(xError)) {
         FStaleRow = true;
         return false;
     }

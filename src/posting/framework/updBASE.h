@@ -67,6 +67,11 @@ public:
 };
 // What a stale-row refusal says.
 QN_CORE_EXPORT QString StaleRowText();
+// A refusal that says a row changed since it was read, so that the work is
+// read and done again: a stale-row error, or SQL Server's deadlock victim
+// (1205) and update conflict under snapshot isolation (3960), which roll the
+// transaction back.
+QN_CORE_EXPORT bool IsStaleRefusal(const std::exception &xError);
 
 class QN_CORE_EXPORT TBaseUpdateUnit {
 public:

@@ -5,6 +5,7 @@ set(QN_DB_TEST_SOURCES
   db/DatasetReuseTest.cpp
   db/DatasetTest.cpp
   db/DatasetWriteBackTest.cpp
+  db/DocumentLockTest.cpp
   db/OdbcTest.cpp
   db/QueryTest.cpp
   db/ScriptBatchesTest.cpp

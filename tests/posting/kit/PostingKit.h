@@ -38,6 +38,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace qntest {
 
@@ -182,6 +183,26 @@ public:
 private:
     plat::ScopedFixedClock m_clock;
     ChildDataModule m_module;
+};
+
+// The engine Engine with another user's write between the reads of its line
+// whose xColumn is xSeq and the line's transaction, on the first attempt at it.
+template<class Engine> class WriteBeforeLine : public Engine {
+public:
+    WriteBeforeLine(QString xColumn, QString xSeq, std::function<void()> xWrite)
+        : m_column(std::move(xColumn)), m_seq(std::move(xSeq)), m_write(std::move(xWrite))
+    {
+    }
+    void BeforeStartTransaction() override
+    {
+        Engine::BeforeStartTransaction();
+        if (this->QrySourceD.fieldByName(m_column).asString() == m_seq && m_write)
+            std::exchange(m_write, nullptr)();
+    }
+
+private:
+    QString m_column, m_seq;
+    std::function<void()> m_write;
 };
 
 // The engine Engine, stopped for good inside the transaction of the

@@ -1,0 +1,239 @@
+// The document lock of the embedded database: a byte of the lock file beside
+// the database file, shared only with the runs called from the holder's, held
+// only while its file stands, and never taken through a file another account
+// put under its name.
+#include "platform/db/DocumentLock.h"
+#include "platform/db/DbTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace plat::db;
+
+namespace {
+
+const QString kKey = u"STKTA|TA|0001"_s;
+
+struct FileState {
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+};
+
+FileState stateOf(const QString &file)
+{
+    struct stat st { };
+    if (::lstat(QFile::encodeName(file).constData(), &st) != 0)
+        return {};
+    return { st.st_uid, st.st_gid, mode_t(st.st_mode & 07777) };
+}
+
+class DocumentLockTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        connection.setConnectionString(server.connectionString());
+        connection.open();
+    }
+    QString databaseFile() const { return sqliteDatabaseFile(server.dir.path(), u"DEMO"_s); }
+    QString lockFile() const { return databaseFile() + u"-locks"_s; }
+    std::unique_ptr<DocumentLock> take(const QList<const void *> &xRuns)
+    {
+        return DocumentLock::tryAcquire(connection, u"DEMO"_s, kKey, xRuns);
+    }
+    qntest::SqliteServer server;
+    Connection connection;
+};
+
+TEST_F(DocumentLockTest, SharedOnlyWithARunCalledFromTheHolder)
+{
+    const int first = 0, chained = 0, other = 0;
+    std::unique_ptr<DocumentLock> held = take({ &first });
+    ASSERT_TRUE(held);
+    std::unique_ptr<DocumentLock> shared = take({ &chained, &first });
+    EXPECT_TRUE(shared);
+    EXPECT_FALSE(take({ &other }));
+    EXPECT_FALSE(take({}));
+    held.reset();
+    EXPECT_FALSE(take({ &other })); // the chained run holds it still
+    shared.reset();
+    EXPECT_TRUE(take({ &other }));
+}
+
+// The lock holds while its file is the one at its path: removed, or replaced
+// by another file, the lock of the file at the path is free for the next run,
+// and the holder learns it no longer holds.
+TEST_F(DocumentLockTest, HeldOnlyWhileItsFileStands)
+{
+    const int first = 0, second = 0;
+    for (const bool replace : { false, true }) {
+        SCOPED_TRACE(replace ? "replaced" : "removed");
+        std::unique_ptr<DocumentLock> held = take({ &first });
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(held->held());
+        if (replace) {
+            ASSERT_TRUE(QFile::copy(lockFile(), lockFile() + u".new"_s));
+            ASSERT_EQ(std::rename(QFile::encodeName(lockFile() + u".new"_s).constData(),
+                          QFile::encodeName(lockFile()).constData()),
+                0);
+        } else {
+            ASSERT_TRUE(QFile::remove(lockFile()));
+        }
+        EXPECT_FALSE(held->held());
+        const std::unique_ptr<DocumentLock> next = take({ &second });
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(next->held());
+    }
+}
+
+// A second account of the group that shares the database folder, made for
+// the test (root only): what it puts under the lock's name is refused, naming
+// the file, and nothing is made where a link points.
+class SharedFolderLockTest : public DocumentLockTest {
+protected:
+    void SetUp() override
+    {
+        DocumentLockTest::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "a second account can be made only as root";
+        const QString useradd = administration(u"useradd"_s);
+        const QString groupadd = administration(u"groupadd"_s);
+        m_setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+        if (useradd.isEmpty() || groupadd.isEmpty() || m_setpriv.isEmpty())
+            GTEST_SKIP() << "useradd, groupadd or setpriv is missing";
+        if (!::getgrnam(kGroup))
+            m_madeGroup = QProcess::execute(groupadd, { QString::fromLatin1(kGroup) }) == 0;
+        if (!::getpwnam(kAccount))
+            m_madeAccount = QProcess::execute(useradd,
+                                { u"-M"_s, u"-N"_s, u"-g"_s, QString::fromLatin1(kGroup), u"-s"_s,
+                                    u"/usr/sbin/nologin"_s, QString::fromLatin1(kAccount) })
+                == 0;
+        const struct passwd *account = ::getpwnam(kAccount);
+        const struct group *group = ::getgrnam(kGroup);
+        ASSERT_TRUE(account && group) << "the second account could not be made";
+        m_uid = account->pw_uid;
+        m_gid = group->gr_gid;
+        // The folder shared with the group, and the database file the group may write.
+        const QByteArray folder = QFile::encodeName(server.dir.path());
+        ASSERT_EQ(::chown(folder.constData(), 0, m_gid), 0);
+        ASSERT_EQ(::chmod(folder.constData(), 02775), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(databaseFile()).constData(), 0, m_gid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(databaseFile()).constData(), 0660), 0);
+    }
+    void TearDown() override
+    {
+        if (m_madeAccount)
+            QProcess::execute(administration(u"userdel"_s), { QString::fromLatin1(kAccount) });
+        if (m_madeGroup)
+            QProcess::execute(administration(u"groupdel"_s), { QString::fromLatin1(kGroup) });
+    }
+    static QString administration(const QString &xTool)
+    {
+        return QStandardPaths::findExecutable(xTool, { u"/usr/sbin"_s, u"/sbin"_s });
+    }
+    // A command run as the second account.
+    int asOther(const QStringList &xCommand)
+    {
+        return QProcess::execute(m_setpriv,
+            QStringList {
+                u"--reuid=%1"_s.arg(m_uid), u"--regid=%1"_s.arg(m_gid), u"--clear-groups"_s, u"--"_s }
+                + xCommand);
+    }
+    static constexpr const char *kAccount = "qnlockother";
+    static constexpr const char *kGroup = "qnlockshare";
+    QString m_setpriv;
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+    bool m_madeAccount = false, m_madeGroup = false;
+};
+
+TEST_F(SharedFolderLockTest, WhatAnotherAccountPutsUnderTheNameIsRefused)
+{
+    const QString lock = lockFile();
+    const QString elsewhere = server.dir.path() + u"/elsewhere"_s;
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0777), 0);
+    const QString target = elsewhere + u"/made"_s;
+    const struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        QString refusal; // empty: taken
+    } cases[] = {
+        { "another account's link",
+            [&] {
+                ASSERT_EQ(asOther({ u"ln"_s, u"-s"_s, target, lock }), 0);
+            },
+            u"is a link"_s },
+        { "a link to the database file",
+            [&] {
+                ASSERT_EQ(asOther({ u"ln"_s, u"-s"_s, databaseFile(), lock }), 0);
+            },
+            u"is a link"_s },
+        { "another account's file",
+            [&] {
+                ASSERT_EQ(asOther({ u"touch"_s, lock }), 0);
+            },
+            u"belongs to another account"_s },
+        { "a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0660), 0); },
+            u"is not a regular file"_s },
+        { "a mode wider than the database file's",
+            [&] {
+                QFile file(lock);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.close();
+                ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0666), 0);
+            },
+            u"has a mode wider than the database file's"_s },
+        { "the database file's owner's file",
+            [&] {
+                ASSERT_EQ(::chown(QFile::encodeName(databaseFile()).constData(), m_uid, m_gid), 0);
+                ASSERT_EQ(asOther({ u"touch"_s, lock }), 0);
+                ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0640), 0);
+            },
+            QString() },
+    };
+    const int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(lock);
+        QFile::remove(target);
+        ASSERT_EQ(::chown(QFile::encodeName(databaseFile()).constData(), 0, m_gid), 0);
+        c.arrange();
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(take({ &run }));
+            continue;
+        }
+        try {
+            take({ &run });
+            ADD_FAILURE() << "taken";
+        } catch (const std::exception &e) {
+            const QString message = QString::fromUtf8(e.what());
+            EXPECT_TRUE(message.contains(lock) && message.contains(c.refusal)) << e.what();
+        }
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_EQ(stateOf(databaseFile()).mode, mode_t(0660));
+    }
+    // None there: made with the database file's group and mode, which lets
+    // the group's other account take it.
+    QFile::remove(lock);
+    ASSERT_EQ(::chown(QFile::encodeName(databaseFile()).constData(), 0, m_gid), 0);
+    const mode_t umask = ::umask(0077);
+    EXPECT_TRUE(take({ &run }));
+    ::umask(umask);
+    const FileState made = stateOf(lock);
+    EXPECT_EQ(made.group, m_gid);
+    EXPECT_EQ(made.mode, mode_t(0660));
+    EXPECT_EQ(asOther({ u"sh"_s, u"-c"_s, u"exec 3<>\"$0\""_s, lock }), 0);
+}
+
+} // namespace
