@@ -131,6 +131,16 @@ protected:
         ASSERT_TRUE(xChild.waitForStarted());
         ASSERT_TRUE(waitForFile(root.path() + u"/hanging"_s, 60000));
     }
+    // The row 0900 of JOBHANG run by a dispatcher of workstation PC2, stepping on
+    // or silent at its row B; the site's silent time is five minutes.
+    void startElsewhereWithSilentTime(QProcess &xChild, bool xSilent)
+    {
+        plat::settings::write(u"Dispatcher"_s, u"BeatMilliseconds"_s, 10);
+        queueHangingRow();
+        // (The hanging job holds the company database: the setting is made before.)
+        dm->DoSetCMSKB(u"_DISPATCHER_SILENT_MIN"_s, u"5"_s, u"N"_s, QString());
+        startHangingDispatcher(xChild, u"PC2"_s, xSilent);
+    }
 };
 
 } // namespace
@@ -316,12 +326,8 @@ TEST_F(JobDispatcherTest, ARowOfAKilledDispatcherIsFinishedByTheNext)
 TEST_F(JobDispatcherTest, ARowOfASilentDispatcherElsewhereIsFinishedAfterTheSitesTime)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-    plat::settings::write(u"Dispatcher"_s, u"BeatMilliseconds"_s, 10);
-    queueHangingRow();
-    // (The hanging job holds the company database: the setting is made before.)
-    dm->DoSetCMSKB(u"_DISPATCHER_SILENT_MIN"_s, u"5"_s, u"N"_s, QString());
     QProcess child;
-    startHangingDispatcher(child, u"PC2"_s);
+    startElsewhereWithSilentTime(child, false);
     DispatcherQueue queueRunner(dm.get());
     QStringList lines;
     listen(queueRunner, lines);
@@ -359,11 +365,8 @@ TEST_F(JobDispatcherTest, ARowOfASilentDispatcherElsewhereIsFinishedAfterTheSite
 TEST_F(JobDispatcherTest, ARunTakenOverWritesNothingBackOnTheRowFinishedElsewhere)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-    plat::settings::write(u"Dispatcher"_s, u"BeatMilliseconds"_s, 10);
-    queueHangingRow();
-    dm->DoSetCMSKB(u"_DISPATCHER_SILENT_MIN"_s, u"5"_s, u"N"_s, QString());
     QProcess child;
-    startHangingDispatcher(child, u"PC2"_s, true);
+    startElsewhereWithSilentTime(child, true);
     // Each workstation locks its rows in a data folder of its own.
     ASSERT_TRUE(QDir().mkpath(root.path() + u"/PC1"_s));
     Glb->MyDataPath = root.path() + u"/PC1/"_s;
