@@ -309,6 +309,30 @@ TEST_F(UploadsBesideAShare, LeftoversAreCheckedByWhatTheySay)
     }
 }
 
+// One document's file left in both temporary folders (the same message, written
+// apart) is placed once: the first found, the other removed with a line.
+TEST_F(UploadsBesideAShare, ALeftoverInBothTemporaryFoldersIsPlacedOnce)
+{
+    const QString one = u"F0401-AD00000001-202401.XML"_s, former = MigFormerTempFolder(outDir);
+    placeFirst(u"AD00000001"_s);
+    const QByteArray first = fileBytes(outDir + u'/' + one);
+    ASSERT_FALSE(first.isEmpty());
+    clearFolder();
+    writeBytes(MigTempFolder(outDir) + u'/' + one + kBatch, first);
+    ASSERT_TRUE(QDir().mkpath(former));
+    writeBytes(former + u'/' + one + kBatch, first + "\n");
+    auto next = run<TAXPB141Job>(kJanuaryDates + u"||sp03=AD00000001"_s);
+    const QString result = next->resultText();
+    EXPECT_EQ(result.count(u"已補放XML檔:"_s), 1) << result.toStdString();
+    EXPECT_TRUE(result.contains(u"前次執行的XML檔已放置或已上傳,不再放置,已移除:"_s + outDir + u'/' + one))
+        << result.toStdString();
+    EXPECT_EQ(placed(outDir), QStringList { one });
+    EXPECT_EQ(fileBytes(outDir + u'/' + one), first);
+    EXPECT_FALSE(QFile::exists(former + u'/' + one + kBatch));
+    expectValid({ one });
+    QDir(former).removeRecursively();
+}
+
 // Only a document's own file, not sent and not in the folder yet, is placed: a
 // file carrying another invoice than its name, a copy of a file already placed
 // and a file of an invoice Turnkey has taken are removed with a line naming them,
