@@ -100,6 +100,8 @@ public:
         const QString data = QDir::cleanPath(plat::paths::toLocal(
             plat::paths::withSlash(Glb->MyDataPath.isEmpty() ? QDir::tempPath() : Glb->MyDataPath)));
         const QString folder = data + u"/DISPATCH"_s;
+        // A data folder not made yet is made as before (its owner's only).
+        plat::makeOwnerOnlyFolder(data);
         if (!plat::ownSubfolder(folder, data, m_error))
             return;
         QString name = keyText(xKey);
