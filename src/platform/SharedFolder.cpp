@@ -14,27 +14,27 @@ namespace plat {
 
 namespace {
 
-QString reason(const QString &path)
+QString systemReason(const QString &path, int error)
 {
-    return path + u": "_s + QString::fromLocal8Bit(std::strerror(errno));
+    return path + u": "_s + QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Owned by this account, or by the reference's owner with no permission it lacks.
-bool ownedAsShared(const struct stat &entry, const struct stat &reference)
-{
-    if (entry.st_uid == ::geteuid())
-        return true;
-    return entry.st_uid == reference.st_uid && (entry.st_mode & 0777 & ~reference.st_mode) == 0;
-}
-
-QString notOwn(const QString &path, const struct stat &entry, bool folder)
+// Why the entry is not the program's own; empty when it is. reference is null
+// where it could not be read: then only this account's entries are.
+QString notOwn(const QString &path, const struct stat &entry, const struct stat *reference,
+    const QString &referenceName, bool folder)
 {
     if (S_ISLNK(entry.st_mode))
-        return path + u": a link stands under the name"_s;
+        return path + u" is a link: refused"_s;
     if (folder ? !S_ISDIR(entry.st_mode) : !S_ISREG(entry.st_mode))
-        return path + (folder ? u": not a folder"_s : u": not a plain file"_s);
-    return path + u": another account's (owner "_s + QString::number(entry.st_uid) + u", mode "_s
-        + QString::number(entry.st_mode & 07777, 8) + u')';
+        return path + (folder ? u" is not a folder: refused"_s : u" is not a regular file: refused"_s);
+    if (entry.st_uid != ::geteuid() && !(reference && entry.st_uid == reference->st_uid))
+        return path + u" belongs to another account (uid %1): refused"_s.arg(entry.st_uid);
+    if (reference && (entry.st_mode & 0777 & ~reference->st_mode) != 0)
+        return path
+            + u" has a mode wider than that of %1 (%2): refused"_s.arg(referenceName)
+                  .arg(entry.st_mode & 0777, 4, 8, QLatin1Char('0'));
+    return QString();
 }
 
 } // namespace
@@ -43,74 +43,65 @@ bool ownSubfolder(const QString &path, const QString &sharedFolder, QString &err
 {
     struct stat shared { };
     if (::stat(QFile::encodeName(sharedFolder).constData(), &shared) != 0) {
-        error = reason(sharedFolder);
+        error = systemReason(sharedFolder, errno);
         return false;
     }
     const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), 0700) == 0) {
-        // The shared folder's group and mode, past the process's mask.
-        if (::chown(name.constData(), uid_t(-1), shared.st_gid) != 0 && errno != EPERM) {
-            error = reason(path);
-            return false;
-        }
+        // The shared folder's group (where this account may give it) and mode, past the process's mask.
+        [[maybe_unused]] const int grouped = ::chown(name.constData(), uid_t(-1), shared.st_gid);
         ::chmod(name.constData(), shared.st_mode & 0777);
     } else if (errno != EEXIST) {
-        error = reason(path);
+        error = systemReason(path, errno);
         return false;
     }
     struct stat entry { };
     if (::lstat(name.constData(), &entry) != 0) {
-        error = reason(path);
+        error = systemReason(path, errno);
         return false;
     }
-    if (!S_ISDIR(entry.st_mode) || !ownedAsShared(entry, shared)) {
-        error = notOwn(path, entry, true);
-        return false;
-    }
-    return true;
+    error = notOwn(path, entry, &shared, sharedFolder, true);
+    return error.isEmpty();
 }
 
 int openOwnLockFile(const QString &path, const QString &reference, QString &error)
 {
     struct stat shared { };
-    if (::stat(QFile::encodeName(reference).constData(), &shared) != 0) {
-        error = reason(reference);
-        return -1;
-    }
+    const bool known = ::stat(QFile::encodeName(reference).constData(), &shared) == 0;
     const QByteArray name = QFile::encodeName(path);
-    const mode_t mode = shared.st_mode & 0666;
+    const mode_t mode = known ? (shared.st_mode & 0666) : 0600;
+    // Never through a link, and without blocking on a pipe.
+    const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     bool made = true;
-    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode | 0600);
+    int fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, mode);
     if (fd < 0 && errno == EEXIST) {
         made = false;
-        // Opened without blocking on a fifo, never through a link.
-        fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        fd = ::open(name.constData(), flags);
     }
     if (fd < 0) {
+        const int failure = errno;
         struct stat entry { };
-        error = errno == ELOOP && ::lstat(name.constData(), &entry) == 0 ? notOwn(path, entry, false)
-                                                                         : reason(path);
+        error = failure == ELOOP && ::lstat(name.constData(), &entry) == 0
+            ? notOwn(path, entry, nullptr, reference, false)
+            : systemReason(path, failure);
         return -1;
     }
-    if (made) {
-        if (::fchown(fd, uid_t(-1), shared.st_gid) != 0 && errno != EPERM) {
-            error = reason(path);
-            ::close(fd);
-            return -1;
-        }
-        ::fchmod(fd, mode | 0600);
+    const auto refuse = [&](const QString &xWhy) {
+        error = xWhy;
+        ::close(fd);
+        return -1;
+    };
+    if (made && known) {
+        // The group may not be this account's to give: the file keeps its own then.
+        [[maybe_unused]] const int grouped = ::fchown(fd, uid_t(-1), shared.st_gid);
+        if (::fchmod(fd, mode) != 0)
+            return refuse(systemReason(path, errno));
     }
     struct stat entry { };
-    if (::fstat(fd, &entry) != 0) {
-        error = reason(path);
-        ::close(fd);
-        return -1;
-    }
-    if (!S_ISREG(entry.st_mode) || !ownedAsShared(entry, shared)) {
-        error = notOwn(path, entry, false);
-        ::close(fd);
-        return -1;
-    }
+    if (::fstat(fd, &entry) != 0)
+        return refuse(systemReason(path, errno));
+    if (const QString why = notOwn(path, entry, known ? &shared : nullptr, reference, false); !why.isEmpty())
+        return refuse(why);
     return fd;
 }
 

@@ -418,15 +418,15 @@ TEST_F(JobDispatcherTest, ARowWhoseLockCannotBeTakenStaysWaitingWithItsReason)
                 QFile file(folder);
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             },
-            [&] { QFile::remove(folder); }, folder + u": not a folder"_s },
+            [&] { QFile::remove(folder); }, folder + u" is not a folder: refused"_s },
         { "a link under the row's lock name",
             [&] {
                 ASSERT_TRUE(QDir().mkpath(folder));
                 ASSERT_TRUE(QFile::link(elsewhere, lock));
             },
-            [&] { QFile::remove(lock); }, u"LOCK: a link stands under the name"_s },
+            [&] { QFile::remove(lock); }, u"LOCK is a link: refused"_s },
         { "a folder that is a link", [&] { ASSERT_TRUE(QFile::link(root.path(), folder)); },
-            [&] { QFile::remove(folder); }, folder + u": a link stands under the name"_s },
+            [&] { QFile::remove(folder); }, folder + u" is a link: refused"_s },
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -494,8 +494,8 @@ TEST_F(JobDispatcherTest, ALockFolderOrFileOfAnotherAccountIsRefused)
         listen(queueRunner, lines);
         EXPECT_FALSE(queueRunner.tick());
         EXPECT_EQ(lines, QStringList {});
-        EXPECT_TRUE(
-            queueRunner.held().contains((file ? lock : folder) + u": another account's (owner 65534"_s))
+        EXPECT_TRUE(queueRunner.held().contains(
+            (file ? lock : folder) + u" belongs to another account (uid 65534): refused"_s))
             << queueRunner.held().toStdString();
         EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s).left(4), u"0|XX"_s);
     }

@@ -1,6 +1,7 @@
 #include "platform/db/DocumentLock.h"
 
 #include "platform/Errors.h"
+#include "platform/SharedFolder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteSession.h"
 
@@ -78,48 +79,15 @@ public:
 
 private:
     // The lock file opened, never through a link: made beside the database
-    // file with its group and mode, or taken as it stands when its owner is
-    // this account or the database file's and its mode no wider than the
-    // database file's. Anything else under its name is refused, naming it.
+    // file with its group and mode, or taken when it is the program's own
+    // (this account's or the database file owner's, its mode no wider than the
+    // database file's). Anything else under its name is refused, naming it.
     static int openLockFile(const QString &file, const QString &xDatabaseFile)
     {
-        const QByteArray path = QFile::encodeName(file);
-        struct stat database { };
-        const bool databaseKnown = ::stat(QFile::encodeName(xDatabaseFile).constData(), &database) == 0;
-        const mode_t mode = databaseKnown ? (database.st_mode & 0666) : 0600;
-        const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-        bool created = true;
-        int fd = ::open(path.constData(), flags | O_CREAT | O_EXCL, mode);
-        if (fd < 0 && errno == EEXIST) {
-            created = false;
-            fd = ::open(path.constData(), flags);
-        }
-        if (fd < 0) {
-            const int error = errno;
-            if (error == ELOOP)
-                throw plat::Error(u"The lock file %1 is a link: refused"_s.arg(file));
-            throw plat::Error(u"Cannot open the lock file %1: %2"_s.arg(file, lockFileError(error)));
-        }
-        auto refuse = [fd, &file](const QString &xWhy) {
-            ::close(fd);
-            throw plat::Error(u"The lock file %1 %2: refused"_s.arg(file, xWhy));
-        };
-        if (created && databaseKnown) {
-            // The group may not be this account's to give: the file keeps its own then.
-            [[maybe_unused]] const int grouped = ::fchown(fd, uid_t(-1), database.st_gid);
-            if (::fchmod(fd, mode) != 0)
-                refuse(u"cannot take the mode of the database file (%1)"_s.arg(lockFileError(errno)));
-        }
-        struct stat opened { };
-        if (::fstat(fd, &opened) != 0)
-            refuse(lockFileError(errno));
-        if (!S_ISREG(opened.st_mode))
-            refuse(u"is not a regular file"_s);
-        if (opened.st_uid != ::geteuid() && !(databaseKnown && opened.st_uid == database.st_uid))
-            refuse(u"belongs to another account (uid %1)"_s.arg(opened.st_uid));
-        if (databaseKnown && (opened.st_mode & 0777 & ~database.st_mode) != 0)
-            refuse(u"has a mode wider than the database file's (%1)"_s.arg(
-                opened.st_mode & 0777, 4, 8, QLatin1Char('0')));
+        QString error;
+        const int fd = openOwnLockFile(file, xDatabaseFile, error);
+        if (fd < 0)
+            throw plat::Error(u"The lock file "_s + error);
         return fd;
     }
 

@@ -193,7 +193,7 @@ TEST_F(SharedFolderLockTest, WhatAnotherAccountPutsUnderTheNameIsRefused)
                 file.close();
                 ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0666), 0);
             },
-            u"has a mode wider than the database file's"_s },
+            u"has a mode wider than that of "_s + databaseFile() },
         { "the database file's owner's file",
             [&] {
                 ASSERT_EQ(::chown(QFile::encodeName(databaseFile()).constData(), m_uid, m_gid), 0);
