@@ -5,6 +5,7 @@
 #include "jobs/JobRegistry.h"
 #include "platform/Errors.h"
 #include "platform/TrimText.h"
+#include "tax/TaxVoucher.h"
 #include "tax/VoucherInsert.h"
 
 using namespace Qt::StringLiterals;
@@ -103,6 +104,10 @@ void TAXPB111Job::DoOneBatch()
         tax = answer.value(0).toDouble();
         amount = answer.value(1).toDouble();
     }
+    // Whole by the one rule, tax included: the total returned with the tax within it (a
+    // consumer's none); the line carries the same figures.
+    double total = 0, taxWithin = 0;
+    TaxVoucher::VoucherAmounts(u"0"_s, amount, tax, total, taxWithin);
 
     FInsertTAXMC = QVariantList(TaxVoucher::McColumns().size(), QString(u""_s));
     const auto set = [this](int column, const QVariant &v) { FInsertTAXMC[MC(column)] = v; };
@@ -116,9 +121,9 @@ void TAXPB111Job::DoOneBatch()
     set(8, buyer);
     set(9, plat::trim(text(u"POSTG265"_s)));
     set(10, plat::trim(text(u"TAXNO_O"_s)));
-    set(11, amount);
+    set(11, total);
     set(12, u"0"_s);
-    set(13, tax);
+    set(13, taxWithin);
     set(18, QString(u"退貨 收銀單號:"_s + text(u"STORENO"_s) + u'-' + text(u"POSNO"_s)));
     set(19, u"1"_s);
     set(20, text(u"STORENO_O"_s));
@@ -156,16 +161,16 @@ void TAXPB111Job::DoOneBatch()
     line(6, u"0001"_s);
     line(7, u"商品折讓"_s);
     line(8, 1);
-    line(9, amount + tax);
-    line(10, amount + tax);
+    line(9, total);
+    line(10, total);
     line(200, plat::trim(text(u"STORENO_O"_s)));
     line(201, plat::trim(text(u"POSNO_O"_s)));
     line(202, lineText(u"ITEM"_s));
     line(203, lineText(u"INVMB001"_s));
     line(204, lineText(u"MB003"_s));
     line(205, lineText(u"MB004"_s));
-    line(206, amount);
-    line(207, tax);
+    line(206, total);
+    line(207, taxWithin);
     qryPOSTB.close();
     run(InsertTAXMD, FInsertTAXMD);
 }

@@ -57,14 +57,13 @@ TEST_F(CashierVoucherJobsTest, CashierBillRerunLeavesOtherVouchers)
     EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC"_s), QStringList { u"4"_s });
 }
 
-// Exchanges at a lower value: the difference 105 split by the tax counter for a
-// business buyer, whole for a consumer; the first bill's first line describes
-// the allowance line; a rerun writes nothing until the allowance is deleted.
+// Exchanges at a lower value: the difference 105 with the tax within it for a
+// business buyer (tax included: the total beside the tax the counter splits off),
+// no tax for a consumer; the first bill's first line describes the allowance line;
+// a rerun writes nothing until the allowance is deleted.
 TEST_F(CashierVoucherJobsTest, CashierExchangeAllowances)
 {
-    runScript(dm->ADOConnection1, u"install/CREATE_POSMC.SQL"_s);
     for (const QString &sql : {
-             u"INSERT INTO POSMC (MC001,MC029) VALUES ('S01','04595257')"_s,
              u"INSERT INTO POSMF (VIPNO,NAME) VALUES ('V1','王小明')"_s,
              u"INSERT INTO INVMB (MB001,MB002,MB003,MB004) VALUES ('I1','螺絲','M6','PCS')"_s,
              u"INSERT INTO POSTB (STORENO,POSNO,ITEM,INVMB001) VALUES ('S01','001','0002','I2')"_s,
@@ -74,33 +73,25 @@ TEST_F(CashierVoucherJobsTest, CashierExchangeAllowances)
         dm->ADOConnection1.execute(sql);
     cashierBill(u"001"_s, u"AB10000001"_s, { { u"DATE1"_s, u"20240110"_s }, { u"TG257"_s, u"Y"_s } });
     cashierBill(u"004"_s, u"AB10000004"_s, { { u"DATE1"_s, u"20240110"_s } });
-    const Values exchange { { u"RET_GOOD"_s, u"N"_s }, { u"RET_NEW"_s, u"Y"_s }, { u"PRICE_D"_s, u"-105"_s },
-        { u"STORENO_O"_s, u"S01"_s }, { u"POSNO_O"_s, u"001"_s }, { u"TAXNO_O"_s, u"AB10000001"_s } };
-    const auto with = [&](Values over) {
-        for (auto it = exchange.begin(); it != exchange.end(); ++it)
-            if (!over.contains(it.key()))
-                over.insert(it.key(), it.value());
-        return over;
-    };
-    cashierBill(u"002"_s, QString(), with({ { u"CONO"_s, u"12345678"_s } }));
-    cashierBill(u"003"_s, QString(),
-        with({ { u"CNO"_s, u"V1"_s }, { u"POSNO_O"_s, u"004"_s }, { u"TAXNO_O"_s, u"AB10000004"_s } }));
-    cashierBill(u"005"_s, QString(), with({ { u"PRICE_D"_s, u"0"_s }, { u"POSNO_O"_s, u"005"_s } }));
-    cashierBill(u"006"_s, QString(), with({ { u"CANCEL"_s, u"Y"_s }, { u"POSNO_O"_s, u"006"_s } }));
-    cashierBill(u"007"_s, u"AB10000007"_s, with({ { u"POSNO_O"_s, u"007"_s } }));
+    exchangeBill(u"002"_s, { { u"CONO"_s, u"12345678"_s } });
+    exchangeBill(
+        u"003"_s, { { u"CNO"_s, u"V1"_s }, { u"POSNO_O"_s, u"004"_s }, { u"TAXNO_O"_s, u"AB10000004"_s } });
+    exchangeBill(u"005"_s, { { u"PRICE_D"_s, u"0"_s }, { u"POSNO_O"_s, u"005"_s } });
+    exchangeBill(u"006"_s, { { u"CANCEL"_s, u"Y"_s }, { u"POSNO_O"_s, u"006"_s } });
+    exchangeBill(u"007"_s, { { u"TAXNO"_s, u"AB10000007"_s }, { u"POSNO_O"_s, u"007"_s } });
     const QString options = u"sp01=2024/01/01,2024/01/31"_s;
     const auto job = run<TAXPB111Job>(options);
     EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
     EXPECT_EQ(
         rows(u"SELECT MC006,MC003,MC004,MC010,MC011,MC013,MC018,MC020,MC021,MC204,MC211,MC250,MC257 FROM "
              u"TAXMC ORDER BY MC006"_s),
-        (QStringList { u"0000001|POSTA33|33|AB10000001|100|5|退貨 收銀單號:S01-002|S01|001|12345678|"
+        (QStringList { u"0000001|POSTA33|33|AB10000001|105|5|退貨 收銀單號:S01-002|S01|001|12345678|"
                        u"0459525724010001|20240110|Y"_s,
             u"0000002|POSTA33|33|AB10000004|105|0|退貨 收銀單號:S01-003|S01|004|王小明|0459525724010002|20240110|N"_s }));
     EXPECT_EQ(
         rows(u"SELECT MD004,MD006,MD007,MD008,MD009,MD010,MD202,MD203,MD204,MD205,MD206,MD207 FROM TAXMD "
              u"ORDER BY MD004"_s),
-        (QStringList { u"0000001|0001|商品折讓|1|105|105|0001|I1|M6|PCS|100|5"_s,
+        (QStringList { u"0000001|0001|商品折讓|1|105|105|0001|I1|M6|PCS|105|5"_s,
             u"0000002|0001|商品折讓|1|105|105|||||105|0"_s }));
     run<TAXPB111Job>(options);
     EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC"_s), QStringList { u"2"_s });

@@ -90,6 +90,21 @@ protected:
                 { u"TG259"_s, u"Y"_s }, { u"TG263"_s, u"N"_s }, { u"TG265"_s, u"04595257"_s } },
             xOver, { u"TAX"_s, u"TAXTOTAL"_s, u"TOTAL"_s, u"PAYBILL"_s }));
     }
+    // A cashier exchange at a lower value of store S01 (the store of seller 04595257): a bill
+    // without an invoice of its own that gave 105 back on bill 001 of invoice AB10000001.
+    void exchangeBill(const QString &xNumber, const Values &xOver = {})
+    {
+        if (!m_posStores) {
+            runScript(dm->ADOConnection1, u"install/CREATE_POSMC.SQL"_s);
+            dm->ADOConnection1.execute(u"INSERT INTO POSMC (MC001,MC029) VALUES ('S01','04595257')"_s);
+            m_posStores = true;
+        }
+        Values values { { u"RET_GOOD"_s, u"N"_s }, { u"RET_NEW"_s, u"Y"_s }, { u"PRICE_D"_s, u"-105"_s },
+            { u"STORENO_O"_s, u"S01"_s }, { u"POSNO_O"_s, u"001"_s }, { u"TAXNO_O"_s, u"AB10000001"_s } };
+        for (auto it = xOver.begin(); it != xOver.end(); ++it)
+            values[it.key()] = it.value();
+        cashierBill(xNumber, QString(), values);
+    }
     // A confirmed return of January of an e-invoice of kind "7" with two lines
     // (the second 300 + 15), and the one line with TJ012 0 that is left out.
     void salesReturn(const QString &xNumber, const QString &xInvoice, const Values &xOver = {})
@@ -149,6 +164,9 @@ protected:
         return rows(u"SELECT MC004,MC012,MC011,MC013 FROM TAXMC WHERE MC010='"_s + xInvoice + u'\'')
             .join(u';');
     }
+
+private:
+    bool m_posStores = false;
 };
 
 } // namespace qntest

@@ -8,6 +8,7 @@
 #include "core/Global.h"
 #include "mig/AllowanceMessage.h"
 #include "tax/TAXPB02Job.h"
+#include "tax/TAXPB111Job.h"
 #include "tax/TAXPB114Job.h"
 #include "tax/TAXPB115Job.h"
 #include "tax/TAXPB117Job.h"
@@ -278,6 +279,71 @@ TEST_F(FractionalFilingTest, AllowancesWithCentsAreFiledWhole)
     const QByteArray tet = fileBytes(returnFile());
     ASSERT_EQ(tet.size(), 1268) << filing->resultText().toStdString();
     EXPECT_FALSE(tet.left(1266).contains('.'));
+}
+
+// Cashier exchanges at a lower value with cents (NTD kept to two decimals, so the
+// counter splits 50.22 into 47.83 + 2.39): the allowance carries what was returned,
+// tax included, whole by the one rule (the total, with a business's tax within it),
+// its line the same, and the voucher media file declares that total.
+TEST_F(FractionalFilingTest, CashierExchangeAllowancesCarryWhatWasReturned)
+{
+    dm->ADOConnection1.execute(u"UPDATE CMSMF SET MF004='2' WHERE MF001='NTD'"_s);
+    const QString business = u"12345678"_s;
+    struct Case {
+        const char *name;
+        QString buyer, difference;
+        QString voucher; // MC011|MC012|MC013|MD009|MD010|MD206|MD207
+        QString media; // amount|kind|tax of the line
+    } cases[] = {
+        { "a business's 47.83 + 2.39", business, u"-50.22"_s, u"50|0|2|50|50|50|2"_s,
+            u"000000000050|1|0000000000"_s },
+        { "a consumer's 50.22", QString(), u"-50.22"_s, u"50|0|0|50|50|50|0"_s,
+            u"000000000050|1|0000000000"_s },
+        { "a business's half: 10 + 0.5", business, u"-10.5"_s, u"11|0|1|11|11|11|1"_s,
+            u"000000000011|1|0000000000"_s },
+        { "a consumer's half", QString(), u"-10.5"_s, u"11|0|0|11|11|11|0"_s,
+            u"000000000011|1|0000000000"_s },
+        { "both parts round up: 30.75 + 1.54", business, u"-32.29"_s, u"32|0|2|32|32|32|2"_s,
+            u"000000000032|1|0000000000"_s },
+        { "half a dollar: 0.48 + 0.02", business, u"-0.5"_s, u"1|0|0|1|1|1|0"_s,
+            u"000000000001|1|0000000000"_s },
+        { "a whole 100 + 5", business, u"-105"_s, u"105|0|5|105|105|105|5"_s,
+            u"000000000105|1|0000000000"_s },
+    };
+    const auto invoice
+        = [](int n) -> QString { return u"AB100000"_s + QString::number(n).rightJustified(2, u'0'); };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString first = QString::number(100 + ++n);
+        cashierBill(first, invoice(n));
+        exchangeBill(QString::number(200 + n),
+            { { u"CONO"_s, c.buyer }, { u"PRICE_D"_s, c.difference }, { u"POSNO_O"_s, first },
+                { u"TAXNO_O"_s, invoice(n) } });
+    }
+    const auto allowances = run<TAXPB111Job>(u"sp01=2024/01/01,2024/01/31"_s);
+    EXPECT_EQ(allowances->FErrors, 0) << allowances->resultText().toStdString();
+    n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rows(u"SELECT MC011,MC012,MC013,MD009,MD010,MD206,MD207 FROM TAXMC JOIN TAXMD ON "
+                       u"MD001=MC001 AND MD002=MC002 AND MD004=MC006 WHERE MC004='33' AND MC010='"_s
+                      + invoice(++n) + u'\''),
+            QStringList { c.voucher });
+    }
+
+    const auto media = run<TAXPB03Job>(kFilingMedia);
+    EXPECT_EQ(media->FErrors, 0) << media->resultText().toStdString();
+    EXPECT_EQ(media->FRollBacks, 0);
+    QMap<QString, QString> lines;
+    for (const QByteArray &line : fileLines(voucherFile())) {
+        EXPECT_EQ(line.size(), 81) << line.toStdString();
+        if (line.startsWith("33"))
+            lines[QString::fromLatin1(line.mid(39, 10))]
+                = QString::fromLatin1(line.mid(49, 12) + '|' + line.mid(61, 1) + '|' + line.mid(62, 10));
+    }
+    n = 0;
+    for (const Case &c : cases)
+        EXPECT_EQ(lines.value(invoice(++n)), c.media) << c.name;
 }
 
 TEST_F(FractionalFilingTest, AVoucherKeyedWithDecimalsIsRefusedAndNothingIsFiled)
