@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <string_view>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -488,7 +489,8 @@ TEST_F(DeliveryCorrectionPostingTest, ACorrectionWhoseSecondLineFailedEndsEither
 // the process is killed): the first line took the new bill and delivery away,
 // and with them the copy of the second line. Once the cause is gone a confirm
 // ends as a clean confirm does, the second line copied again, and an
-// un-confirm as a clean un-confirm does.
+// un-confirm as a clean un-confirm does; also after a confirm that failed
+// at its first line in between.
 TEST_F(DeliveryCorrectionPostingTest, AnUnconfirmStoppedAfterItsFirstLineEndsEitherWay)
 {
     correction(u"0001"_s, { u"0001"_s, u"0002"_s });
@@ -501,11 +503,13 @@ TEST_F(DeliveryCorrectionPostingTest, AnUnconfirmStoppedAfterItsFirstLineEndsEit
         u"CREATE_DATE"_s };
     const TxnEngineCreator previous = TxnEngineCreatorOf(kCorrectionCode);
     const auto restoreEngine = qScopeGuard([&] { SetTxnEngineCreator(kCorrectionCode, previous); });
-    for (const char *stop : { "its own reason", "stale every time", "killed" }) {
+    const std::string_view failedConfirm = "its own reason, then a confirm failed at its first line";
+    const std::string_view stops[] = { "its own reason", "stale every time", "killed", failedConfirm };
+    for (const std::string_view stop : stops) {
         for (const bool confirmNext : { true, false }) {
             SCOPED_TRACE(std::string(stop) + (confirmNext ? ", then confirmed" : ", then un-confirmed"));
             restore(kCorrectionTables, confirmed);
-            if (stop == std::string("killed")) {
+            if (stop == "killed") {
                 const std::unique_ptr<QProcess> child
                     = startChild(u"DeliveryCorrectionChild.DISABLED_UnconfirmsUntilKilled"_s);
                 ASSERT_TRUE(waitForFile(childFolder() + u"stopped"_s, 60000));
@@ -513,7 +517,7 @@ TEST_F(DeliveryCorrectionPostingTest, AnUnconfirmStoppedAfterItsFirstLineEndsEit
                 ASSERT_TRUE(child->waitForFinished(60000));
                 QFile::remove(childFolder() + u"stopped"_s);
             } else {
-                if (stop == std::string("stale every time"))
+                if (stop == "stale every time")
                     SetTxnEngineCreator(kCorrectionCode,
                         [] { return std::unique_ptr<TbaseTxnDM>(new CorrectionAlwaysStale(u"0002"_s)); });
                 else
@@ -527,6 +531,14 @@ TEST_F(DeliveryCorrectionPostingTest, AnUnconfirmStoppedAfterItsFirstLineEndsEit
                 (QStringList { u"V|Y|N|6100|0002"_s, u"V"_s, u"V|Y|SD01|0002"_s, u"V,V"_s, u"-"_s, u"-"_s,
                     u"U|6100|0002"_s }));
             EXPECT_EQ(rowList(u"SELECT TH017 FROM ACRTH ORDER BY TH003"_s), (QStringList { u"N"_s, u"Y"_s }));
+            if (stop == failedConfirm) {
+                failWrites(u"COPTH"_s, u"INSERT"_s, u"NEW.TH003='0001'"_s);
+                EXPECT_FALSE(confirm(kCorrectionCode, kCorrectionKeys, true, 0).verdict);
+                dropFaults();
+                EXPECT_EQ(rowList(u"SELECT TH017,TH022 FROM ACRTH ORDER BY TH003"_s),
+                    (QStringList { u"N|"_s, u"N|"_s }));
+                EXPECT_EQ(states().value(2), u"V|Y|SD01|0002"_s);
+            }
             const ConfirmOutcome next = confirm(kCorrectionCode, kCorrectionKeys, confirmNext, 0);
             EXPECT_TRUE(next.verdict) << next.errMsg.toStdString();
             EXPECT_EQ(diff(confirmNext ? confirmed : unconfirmed, snapshot(kCorrectionTables), audit),
