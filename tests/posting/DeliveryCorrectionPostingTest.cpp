@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <string_view>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -481,23 +482,80 @@ TEST_F(DeliveryCorrectionPostingTest, ACorrectionWhoseSecondLineFailedEndsEither
             }
         }
     }
-    // An un-confirm whose second line fails took the new bill and delivery
-    // away with its first: the next un-confirm does not ask for them again.
-    SCOPED_TRACE("an un-confirm whose second line failed, then un-confirmed");
-    restore(kCorrectionTables, clean);
-    failWrites(u"ACRTH"_s, u"UPDATE"_s, u"NEW.TH003='0002' AND NEW.TH017='N'"_s);
-    EXPECT_FALSE(confirm(kCorrectionCode, kCorrectionKeys, false, 0).verdict);
-    EXPECT_EQ(rowList(u"SELECT TH017 FROM ACRTH ORDER BY TH003"_s), (QStringList { u"N"_s, u"Y"_s }));
-    EXPECT_EQ(rowList(u"SELECT TG002 FROM COPTG WHERE TG002='0002'"_s), QStringList {});
-    dropFaults();
-    const ConfirmOutcome back = confirm(kCorrectionCode, kCorrectionKeys, false, 0);
-    EXPECT_TRUE(back.verdict) << back.errMsg.toStdString();
-    // As after a clean round trip, where the new invoice's bill record (COPTL) stays.
-    Snapshot expected = start;
-    expected.remove(u"COPTL"_s);
-    QStringList tables = kCorrectionTables;
-    tables.removeAll(u"COPTL"_s);
-    EXPECT_EQ(diff(expected, snapshot(tables), audit + kRoundTripMoved), QStringList {});
+}
+
+// A confirmed correction of two lines whose un-confirm stops after its first
+// line (the second fails for its own reason or is stale at every attempt, or
+// the process is killed): the first line took the new bill and delivery away,
+// and with them the copy of the second line. Once the cause is gone a confirm
+// ends as a clean confirm does, the second line copied again, and an
+// un-confirm as a clean un-confirm does; also after a confirm that failed
+// at its first line in between.
+TEST_F(DeliveryCorrectionPostingTest, AnUnconfirmStoppedAfterItsFirstLineEndsEitherWay)
+{
+    correction(u"0001"_s, { u"0001"_s, u"0002"_s });
+    ASSERT_TRUE(confirm(kCorrectionCode, kCorrectionKeys, true, 0).verdict);
+    const Snapshot confirmed = snapshot(kCorrectionTables);
+    ASSERT_TRUE(confirm(kCorrectionCode, kCorrectionKeys, false, 0).verdict);
+    const Snapshot unconfirmed = snapshot(kCorrectionTables);
+    restore(kCorrectionTables, confirmed);
+    const QStringList audit { u"FLAG"_s, u"COMPANY"_s, u"MODIFIER"_s, u"MODI_DATE"_s, u"CREATOR"_s,
+        u"CREATE_DATE"_s };
+    const TxnEngineCreator previous = TxnEngineCreatorOf(kCorrectionCode);
+    const auto restoreEngine = qScopeGuard([&] { SetTxnEngineCreator(kCorrectionCode, previous); });
+    const std::string_view failedConfirm = "its own reason, then a confirm failed at its first line";
+    const std::string_view stops[] = { "its own reason", "stale every time", "killed", failedConfirm };
+    for (const std::string_view stop : stops) {
+        for (const bool confirmNext : { true, false }) {
+            SCOPED_TRACE(std::string(stop) + (confirmNext ? ", then confirmed" : ", then un-confirmed"));
+            restore(kCorrectionTables, confirmed);
+            if (stop == "killed") {
+                const std::unique_ptr<QProcess> child
+                    = startChild(u"DeliveryCorrectionChild.DISABLED_UnconfirmsUntilKilled"_s);
+                ASSERT_TRUE(waitForFile(childFolder() + u"stopped"_s, 60000));
+                child->kill();
+                ASSERT_TRUE(child->waitForFinished(60000));
+                QFile::remove(childFolder() + u"stopped"_s);
+            } else {
+                if (stop == "stale every time")
+                    SetTxnEngineCreator(kCorrectionCode,
+                        [] { return std::unique_ptr<TbaseTxnDM>(new CorrectionAlwaysStale(u"0002"_s)); });
+                else
+                    failWrites(u"ACRTH"_s, u"UPDATE"_s, u"NEW.TH003='0002' AND NEW.TH017='N'"_s);
+                EXPECT_FALSE(confirm(kCorrectionCode, kCorrectionKeys, false, 0).verdict);
+                dropFaults();
+                SetTxnEngineCreator(kCorrectionCode, previous);
+            }
+            // The old bill and delivery still void, the new ones gone.
+            EXPECT_EQ(states(),
+                (QStringList { u"V|Y|N|6100|0002"_s, u"V"_s, u"V|Y|SD01|0002"_s, u"V,V"_s, u"-"_s, u"-"_s,
+                    u"U|6100|0002"_s }));
+            EXPECT_EQ(rowList(u"SELECT TH017 FROM ACRTH ORDER BY TH003"_s), (QStringList { u"N"_s, u"Y"_s }));
+            if (stop == failedConfirm) {
+                failWrites(u"COPTH"_s, u"INSERT"_s, u"NEW.TH003='0001'"_s);
+                EXPECT_FALSE(confirm(kCorrectionCode, kCorrectionKeys, true, 0).verdict);
+                dropFaults();
+                EXPECT_EQ(rowList(u"SELECT TH017,TH022 FROM ACRTH ORDER BY TH003"_s),
+                    (QStringList { u"N|"_s, u"N|"_s }));
+                EXPECT_EQ(states().value(2), u"V|Y|SD01|0002"_s);
+            }
+            const ConfirmOutcome next = confirm(kCorrectionCode, kCorrectionKeys, confirmNext, 0);
+            EXPECT_TRUE(next.verdict) << next.errMsg.toStdString();
+            EXPECT_EQ(diff(confirmNext ? confirmed : unconfirmed, snapshot(kCorrectionTables), audit),
+                QStringList {});
+        }
+    }
+}
+
+// The child of the test above: an un-confirm of the correction killed once
+// its first line committed.
+TEST(DeliveryCorrectionChild, DISABLED_UnconfirmsUntilKilled)
+{
+    PostingChild child;
+    SetTxnEngineCreator(kCorrectionCode,
+        [&] { return std::unique_ptr<TbaseTxnDM>(new StopsAfterLines<TxnACRI06>(child.folder, 1)); });
+    child.call(PostingKit::option(kCorrectionCode, kCorrectionKeys, false, 0, kToday));
+    ADD_FAILURE() << "the run was not stopped";
 }
 
 TEST_F(DeliveryCorrectionPostingTest, EachCorrectionOfABatchNumbersAndTotalsItsOwnDelivery)

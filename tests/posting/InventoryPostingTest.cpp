@@ -694,24 +694,6 @@ TEST_F(InventoryPostingTest, ATransferInBoxesMovesStockUnitsInEveryMode)
 // the document after the delay, its verdict into "result<n>"; "kill <code>
 // <type> <number> <lines>": a confirm that stops for good once it committed
 // that many lines (the parent kills it).
-template<class Engine> class StopsAfterLines : public Engine {
-public:
-    StopsAfterLines(QString xFolder, int xLines) : m_folder(std::move(xFolder)), m_lines(xLines) { }
-    bool AfterCommit(const QString &xStep) override
-    {
-        const bool result = Engine::AfterCommit(xStep);
-        if (xStep == u"2" && ++m_committed == m_lines) {
-            touchFile(m_folder + u"stopped"_s);
-            for (;;)
-                QThread::sleep(1);
-        }
-        return result;
-    }
-
-private:
-    QString m_folder;
-    int m_lines, m_committed = 0;
-};
 
 TEST(InventoryChild, DISABLED_WorksBesideTheParent)
 {

@@ -60,7 +60,8 @@ void TxnACRI06::CheckPayStatus()
     TbaseTxnDM::CheckPayStatus();
     FLinesRun = false;
     try {
-        checkCorrection();
+        if (checkCorrection() && FCanDo && FAction == u"A"_s)
+            reopenLinesOfARemovedDelivery();
     } catch (const std::exception &e) {
         FCanDo = false;
         writeLog(u"  Failed: "_s + plat::errorText(e), sMTable, MasterKeyText());
@@ -125,6 +126,15 @@ bool TxnACRI06::checkCorrection()
         return false;
     }
     return true;
+}
+
+void TxnACRI06::reopenLinesOfARemovedDelivery()
+{
+    execOn(Query2,
+        { u"UPDATE $$ACRTH SET TH017='N',TH021='',TH022='',TH023='' "_s,
+            u" WHERE TH001=:TH001 AND TH002=:TH002 AND TH017='Y' "_s,
+            u" AND NOT EXISTS (SELECT TG001 FROM $$COPTG COPTG WHERE TG001=TH021 AND TG002=TH022) "_s },
+        { { u"TH001"_s, master(u"TG001"_s) }, { u"TH002"_s, master(u"TG002"_s) } });
 }
 
 void TxnACRI06::prepareDetailSQL()
@@ -238,6 +248,17 @@ bool TxnACRI06::preparedBefore()
     return true;
 }
 
+bool TxnACRI06::voidedBefore(const QString &xType, const QString &xNumber)
+{
+    const bool found = openOn(Query1,
+        { u"SELECT TG001 FROM $$COPTG COPTG WHERE TG001=:TG001 AND TG002=:TG002 AND TG023='V' AND TG058<>'' "_s,
+            u" AND NOT EXISTS (SELECT TG001 FROM $$COPTG NEWTG WHERE NEWTG.TG001=COPTG.TG057 "_s,
+            u" AND NEWTG.TG002=COPTG.TG058) "_s },
+        { { u"TG001"_s, xType }, { u"TG002"_s, xNumber } });
+    Query1.close();
+    return found;
+}
+
 bool TxnACRI06::newDeliveryGone()
 {
     const bool found = openOn(Query1, { u"SELECT TG001 FROM $$COPTG WHERE TG001=:TG001 AND TG002=:TG002 "_s },
@@ -286,13 +307,16 @@ bool TxnACRI06::prepareCorrection(QString &xFailure)
         // The bill goes back before its delivery: a billed delivery cannot.
         const QString billType = master(confirm ? u"TG001"_s : u"TG010"_s);
         const QString billCode = master(confirm ? u"TG002"_s : u"TG011"_s);
+        const QString deliveryType = confirm ? FTG001 : line(u"TH021"_s);
+        const QString deliveryCode = confirm ? line(u"TH005"_s) : line(u"TH022"_s);
+        // Confirm: an earlier run took them back and voided them already.
+        if (confirm && voidedBefore(deliveryType, deliveryCode))
+            return true;
         // Un-confirm: a correction that made no bill has none to take back.
         if (!plat::trim(billType).isEmpty() && !unconfirmed(u"ACRTA"_s, u"TA025"_s, billType, billCode)
             && !chained(u"TXNACRI02"_s, u"UNDO"_s, billType, billCode, xFailure))
             return false;
         // Un-confirm: the copy is taken back unless that was done already.
-        const QString deliveryType = confirm ? FTG001 : line(u"TH021"_s);
-        const QString deliveryCode = confirm ? line(u"TH005"_s) : line(u"TH022"_s);
         if (!unconfirmed(u"COPTG"_s, u"TG023"_s, deliveryType, deliveryCode)
             && !chained(u"TXNCOPI08"_s, u"UNDO"_s, deliveryType, deliveryCode, xFailure))
             return false;

@@ -56,6 +56,13 @@ private:
     // line numbers and totals go on; un-confirm: the new delivery removed):
     // its preparation is not done again. A database error raises.
     bool preparedBefore();
+    // Confirm: lines left "Y" by an un-confirm that removed their new delivery
+    // and stopped before them are "N" again, as that un-confirm leaves them.
+    void reopenLinesOfARemovedDelivery();
+    // The old delivery is void and the delivery that replaced it is gone: an
+    // earlier confirm took the old bill and delivery back and voided them, an
+    // un-confirm then removed the new ones and stopped before the old came back.
+    bool voidedBefore(const QString &xType, const QString &xNumber);
     // The current line's new delivery (TH021, TH022) is no longer there.
     bool newDeliveryGone();
     // FTH003 and the totals of the lines the new delivery holds.

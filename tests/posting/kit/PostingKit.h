@@ -222,6 +222,27 @@ private:
     QString m_folder;
 };
 
+// The engine Engine, stopped for good once it committed xLines lines: it
+// touches "stopped" in xFolder (the parent then kills it).
+template<class Engine> class StopsAfterLines : public Engine {
+public:
+    StopsAfterLines(QString xFolder, int xLines) : m_folder(std::move(xFolder)), m_lines(xLines) { }
+    bool AfterCommit(const QString &xStep) override
+    {
+        const bool result = Engine::AfterCommit(xStep);
+        if (xStep == u"2" && ++m_committed == m_lines) {
+            touchFile(m_folder + u"stopped"_s);
+            for (;;)
+                QThread::sleep(1);
+        }
+        return result;
+    }
+
+private:
+    QString m_folder;
+    int m_lines, m_committed = 0;
+};
+
 class PostingKit : public DataModuleFixture {
 protected:
     // Company tables created in DEMO (from sql/install, sql/schema/company or sql/erp).
