@@ -481,6 +481,7 @@ TEST_F(JobDispatcherTest, ALockFolderOrFileOfAnotherAccountIsRefused)
         SCOPED_TRACE(file ? "their lock file" : "their folder");
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0770), 0);
         if (file) {
             QFile planted(lock);
             ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
