@@ -21,7 +21,6 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -108,11 +107,12 @@ public:
         for (QChar &c : name)
             if (!c.isLetterOrNumber() && c != u'-' && c != u'_')
                 c = u'_';
-        m_fd = plat::openOwnLockFile(folder + u'/' + name + u".LCK"_s, folder, m_error);
+        const QString file = folder + u'/' + name + u".LCK"_s;
+        m_fd = plat::openOwnLockFile(file, folder, m_error);
         if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             // Held by another process is no error; any other failure is.
             if (errno != EWOULDBLOCK)
-                m_error = folder + u'/' + name + u".LCK: "_s + QString::fromLocal8Bit(std::strerror(errno));
+                m_error = file + u": "_s + QString::fromLocal8Bit(std::strerror(errno));
             ::close(m_fd);
             m_fd = -1;
         }
@@ -290,8 +290,7 @@ void JobDispatcher::hold(const Key &xKey, const QString &xReason)
     // The server's reason without the statement and its values.
     const qsizetype statement = xReason.indexOf(u" SQL:"_s);
     const QString reason = plat::trim(statement > 0 ? xReason.left(statement) : xReason);
-    m_held = xKey.date + u'-' + xKey.time + u'-' + xKey.company + u'-' + xKey.progID
-        + u" 無法開始,保留等待中,下次重試: "_s + reason;
+    m_held = keyText(xKey) + u" 無法開始,保留等待中,下次重試: "_s + reason;
     error(m_held);
     // Shown on the row too where the database takes the write (it may not: the line above stays).
     TADOQuery note(&dm->ADOConnection1);
@@ -313,7 +312,7 @@ bool JobDispatcher::run(const Key &xKey, const QString &xProgramName)
         return false;
     }
     if (!lock->held() || !claim(xKey)) {
-        result(xKey.date + u'-' + xKey.time + u'-' + xKey.company + u'-' + xKey.progID + u" 已執行"_s);
+        result(keyText(xKey) + u" 已執行"_s);
         return false;
     }
     const auto onError = [this](const QString &line) { error(line); };
