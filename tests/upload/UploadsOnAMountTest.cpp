@@ -291,6 +291,7 @@ TEST_F(UploadsBesideAShare, LeftoversAreCheckedByWhatTheySay)
         EXPECT_EQ(placed(outDir), c.placed ? QStringList { one } : QStringList());
         if (c.placed) {
             EXPECT_EQ(fileBytes(outDir + u'/' + one), first);
+            expectValid({ one });
         }
         EXPECT_EQ(fileBytes(temp + u"/notes.txt"_s), QByteArray("kept"));
     }
