@@ -99,6 +99,17 @@ WholeFigures WholeDocument(double charged, double tax, double zeroRate, double e
     return f;
 }
 
+void FitLastToSum(QList<QVariantList> &xLines, int xColumn, double xSum)
+{
+    if (xLines.isEmpty())
+        return;
+    double sum = 0;
+    for (const QVariantList &line : std::as_const(xLines))
+        sum += line[xColumn].toDouble();
+    QVariant &last = xLines.last()[xColumn];
+    last = last.toDouble() + xSum - sum;
+}
+
 double TaxWithin(double total)
 {
     return WholeAmount(total * 0.047619047619047619);

@@ -30,6 +30,9 @@ struct WholeFigures {
     double sales() const { return taxable + zeroRate + exempt; }
 };
 QN_CORE_EXPORT WholeFigures WholeDocument(double charged, double tax, double zeroRate = 0, double exempt = 0);
+// Adds to the last line's xColumn what makes that column of xLines sum to xSum: the last
+// line takes what the rounding of each line leaves. Nothing without lines.
+QN_CORE_EXPORT void FitLastToSum(QList<QVariantList> &xLines, int xColumn, double xSum);
 // The 5 % tax within a tax-included total, as a cashier invoice carries it: WholeAmount(total / 21).
 QN_CORE_EXPORT double TaxWithin(double total);
 // 0 when |a - b| < 1e-8, 1 when a > b, else -1.

@@ -19,10 +19,8 @@ protected:
     QString Currency(TDataSet &s) override;
     void LineAmounts(TDataSet &s, int xRule, double xQuantity, QVariantList &xLine) override;
     double ForeignTotal(const Totals &xTotals) override { return xTotals.foreign; }
-    double InvoiceTotal(const Totals &xTotals) override
-    {
-        return xTotals.taxable + xTotals.exempt + xTotals.zeroRate + xTotals.tax;
-    }
+    // The charged total of the invoice's slips, as the upload and the voucher carry it.
+    double InvoiceTotal(const Totals &xTotals) override { return xTotals.slipTotals; }
     bool CarriesBondedAreaConfirm() const override { return false; }
     QString ReadBackSQL() const override;
     bool DocumentFailed(const std::exception &xError) override;

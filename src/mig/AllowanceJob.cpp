@@ -1,6 +1,7 @@
 #include "mig/AllowanceJob.h"
 
 #include "core/Global.h"
+#include "core/NumberUtils.h"
 
 #include "mig/AllowanceMessage.h"
 #include "platform/Errors.h"
@@ -89,7 +90,9 @@ bool AllowanceJob::StageAllowance()
         AdjustLine(lines.last(), counter);
     }
     SelectTAXMD.close();
-    FitAllowanceLines(lines, header);
+    // The lines sum to the header (untaxed WC064, tax WC063).
+    FitLastToSum(lines, WD(10), header[WC(64)].toDouble());
+    FitLastToSum(lines, WD(14), header[WC(63)].toDouble());
     for (const QVariantList &line : lines)
         InsertLine(line);
     return true;

@@ -134,20 +134,6 @@ QVariantList AllowanceLineValues(TDataSet &s, const QVariantList &xHeader, const
     return v;
 }
 
-void FitAllowanceLines(QList<QVariantList> &xLines, const QVariantList &xHeader)
-{
-    if (xLines.isEmpty())
-        return;
-    double amounts = 0, taxes = 0;
-    for (const QVariantList &line : xLines) {
-        amounts += line[WD(10)].toDouble();
-        taxes += line[WD(14)].toDouble();
-    }
-    QVariantList &last = xLines.last();
-    last[WD(10)] = last[WD(10)].toDouble() + xHeader[WC(64)].toDouble() - amounts;
-    last[WD(14)] = last[WD(14)].toDouble() + xHeader[WC(63)].toDouble() - taxes;
-}
-
 void BuildAllowanceXml(TDataSet &r, MigDocument &d, AllowanceTree xTree)
 {
     const auto t = [&r](const QString &field) { return r.fieldByName(field).asString(); };

@@ -37,9 +37,6 @@ QN_CORE_EXPORT QVariantList AllowanceHeaderValues(TDataSet &s, const QString &xW
 // no tax for a kind without tax (zero rate, exempt).
 QN_CORE_EXPORT QVariantList AllowanceLineValues(TDataSet &s, const QVariantList &xHeader,
     const QString &xDescription, const QString &xCurrency, double xRate);
-// The lines of an allowance summing to its header (untaxed WC064, tax WC063): the last
-// line takes what the rounding of each line leaves.
-QN_CORE_EXPORT void FitAllowanceLines(QList<QVariantList> &xLines, const QVariantList &xHeader);
 
 // The layouts of the allowance document: the storage messages (B0401, G0401; D0401
 // with an empty "Attachment" after the type) name the allowance type before the

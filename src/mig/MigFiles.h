@@ -108,11 +108,10 @@ public:
     // The platform's schema of this message takes its header amounts (and an
     // allowance line's "Tax") as whole numbers: A0101, A0401, C0401, B0101,
     // B0401 and D0401 of version 3.1.
-    bool wholeAmounts() const { return m_wholeAmounts; }
-    // The amount as the schema takes it: rounded half up when wholeAmounts().
+    // The amount as the schema takes it: rounded half up when the message's amounts are whole.
     double amount(double xValue) const;
-    // An invoice header's figures from its staged total and parts: when wholeAmounts(),
-    // whole by the one rule of WholeDocument; otherwise as staged.
+    // An invoice header's figures from its staged total and parts: whole by the one rule of
+    // WholeDocument when the message's amounts are; otherwise as staged.
     WholeFigures figures(double xTotal, double xTaxable, double xTax, double xZeroRate, double xExempt) const;
 
     // False when a text was refused; refusedElement() names the first one.

@@ -108,6 +108,11 @@ void SlipInvoiceJob::addLine(TDataSet &s, Totals &xTotals)
         xTotals.taxable += Num(s, u"TH037"_s);
     }
     xTotals.tax += Num(s, u"TH038"_s);
+    AddSlipTotal(s, xTotals);
+}
+
+void SlipInvoiceJob::AddSlipTotal(TDataSet &s, Totals &xTotals)
+{
     const QString slip = Str(s, u"TG001"_s) + u'-' + Str(s, u"TG002"_s);
     if (!xTotals.slips.contains(slip)) {
         xTotals.slips.insert(slip);

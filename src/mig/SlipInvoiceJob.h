@@ -89,6 +89,8 @@ protected:
     QVariantList SlipHeaderValues(TDataSet &s) const;
     // The staging line of the current source row, numbered xCounter in xDigits digits.
     QVariantList LineValues(const QString &xWC001, const QString &xWC003, int xCounter, int xDigits = 3);
+    // Adds the slip of the row s to xTotals.slipTotals, once per slip of the invoice.
+    static void AddSlipTotal(TDataSet &s, Totals &xTotals);
 
 private:
     void addLine(TDataSet &s, Totals &xTotals);

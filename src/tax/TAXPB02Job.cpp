@@ -510,7 +510,7 @@ void TAXPB02Job::DoOneBatch()
                 : number(u"MC011"_s);
             double returned = 0, returnedTax = 0;
             RowAmounts(returned, returnedTax);
-            if (CompareFloat(sold, WholeDocument(returned + returnedTax, returnedTax).total) == 0) {
+            if (CompareFloat(sold, WholeAmount(returned + returnedTax)) == 0) {
                 const QVariantList terms { 0, u"D"_s, 0, QString(field(u"TA001"_s) + field(u"TA002"_s)),
                     qryTemp2.fieldByName(u"MC001"_s).asString(), qryTemp2.fieldByName(u"MC002"_s).asString(),
                     qryTemp2.fieldByName(u"MC006"_s).asString() };

@@ -183,7 +183,6 @@ void TAXPB115Job::DoOneBatch()
     // The lines' net amounts and taxes whole too, summing to the header's: the last line
     // takes what the rounding of each line leaves.
     QList<QVariantList> lines;
-    double amounts = 0, taxes = 0;
     for (; !qryCOPTJ.eof(); qryCOPTJ.next()) {
         FInsertTAXMD = QVariantList(TaxVoucher::MdColumns().size(), QString(u""_s));
         const auto line = [this](int column, const QVariant &v) { FInsertTAXMD[MD(column)] = v; };
@@ -205,13 +204,11 @@ void TAXPB115Job::DoOneBatch()
         figures(value(u"TJ033"_s), value(u"TJ034"_s), lineAmount, lineTax);
         line(206, lineAmount);
         line(207, lineTax);
-        amounts += lineAmount;
-        taxes += lineTax;
         lines << FInsertTAXMD;
     }
     qryCOPTJ.close();
-    lines.last()[MD(206)] = lines.last()[MD(206)].toDouble() + amount - amounts;
-    lines.last()[MD(207)] = lines.last()[MD(207)].toDouble() + tax - taxes;
+    FitLastToSum(lines, MD(206), amount);
+    FitLastToSum(lines, MD(207), tax);
     for (const QVariantList &values : lines)
         run(InsertTAXMD, values);
     addResult(u"銷退單"_s + type + u'-' + number);

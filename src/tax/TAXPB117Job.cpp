@@ -4,7 +4,6 @@
 #include "core/NumberUtils.h"
 #include "jobs/JobRegistry.h"
 #include "platform/TrimText.h"
-#include "tax/TaxVoucher.h"
 
 #include <cmath>
 
@@ -68,15 +67,15 @@ QString TAXPB117Job::FormatCode() const
 
 void TAXPB117Job::AmountAndTax(double &xAmount, double &xTax, QString &xKind) const
 {
-    double amount = 0, tax = 0;
-    RowAmounts(amount, tax);
-    // The whole figures of the upload and the proof: a consumer's slip (no buyer) its
-    // total, tax included, and no tax; the others in the convention of their tax kind.
+    // A consumer's slip (no buyer) carries its total, tax included, and no tax; the
+    // others are as the closing-bill job gives them.
     if (field(u"FSOURCE"_s) != u"ACRTA" && plat::trim(field(u"TA007"_s)).isEmpty()) {
-        xAmount = WholeDocument(amount + tax, 0).total;
+        double amount = 0, tax = 0;
+        RowAmounts(amount, tax);
+        xAmount = WholeAmount(amount + tax);
         xTax = 0;
     } else {
-        TaxVoucher::VoucherAmounts(xKind, amount, tax, xAmount, xTax);
+        TAXPB02Job::AmountAndTax(xAmount, xTax, xKind);
     }
 }
 

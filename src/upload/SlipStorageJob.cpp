@@ -5,8 +5,6 @@
 #include "mig/InvoiceMessages.h"
 #include "platform/Errors.h"
 
-#include <QSet>
-
 using namespace Qt::StringLiterals;
 
 QString SlipStorageJob::Joins()
@@ -73,20 +71,16 @@ bool SlipStorageJob::StageDocument()
     InsertHeader(header);
 
     // The lines' sums by kind (a consumer's tax included, its tax 0) and the charged
-    // total, each slip of the invoice once; the file's header makes them whole.
-    double taxable = 0, exempt = 0, zeroRate = 0, tax = 0, charged = 0;
+    // total of its slips; the file's header makes them whole.
+    Totals totals;
     QString slip;
-    QSet<QString> slips;
     int counter = 0;
     for (; !qryCOPTG.eof(); qryCOPTG.next()) {
         const QString thisSlip = Str(qryCOPTG, u"TG001"_s) + u'-' + Str(qryCOPTG, u"TG002"_s);
         if (thisSlip != slip)
             addResult(u"發票號碼:"_s + wc001 + u" 銷貨單:"_s + thisSlip);
-        if (!slips.contains(thisSlip)) {
-            slips.insert(thisSlip);
-            charged += Num(qryCOPTG, u"TG045"_s) + Num(qryCOPTG, u"TG046"_s);
-        }
         slip = thisSlip;
+        AddSlipTotal(qryCOPTG, totals);
         QVariantList line = LineValues(wc001, wc003, ++counter, LineDigits());
         line[WD(17)] = qryCOPTG.fieldByName(u"TG001"_s).asString(); // the slip keys untrimmed
         line[WD(18)] = qryCOPTG.fieldByName(u"TG002"_s).asString();
@@ -97,12 +91,12 @@ bool SlipStorageJob::StageDocument()
         InsertLine(line);
         const double amount = line[WD(10)].toDouble();
         const QString kind = Str(qryCOPTG, u"TG017"_s);
-        (kind == u"3"_s ? zeroRate : kind == u"4"_s ? exempt : taxable) += amount;
-        tax += line[WD(14)].toDouble();
+        (kind == u"3"_s ? totals.zeroRate : kind == u"4"_s ? totals.exempt : totals.taxable) += amount;
+        totals.tax += line[WD(14)].toDouble();
     }
     qryCOPTG.close();
-    const double total = WholeAmount(charged);
-    UpdateTotals(wc001, wc003, taxable, exempt, zeroRate, tax, 0, total);
+    UpdateTotals(wc001, wc003, totals.taxable, totals.exempt, totals.zeroRate, totals.tax, 0,
+        WholeAmount(totals.slipTotals));
     return true;
 }
 

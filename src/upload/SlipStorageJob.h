@@ -1,7 +1,7 @@
 // The platform storage issue of the e-invoices of sales slips (C0401, F0401):
 // one message per invoice (TG014, TG038) with the lines of all its slips in
 // TH003 order, a consumer's lines tax included and a buyer number's before
-// tax; the sums by tax kind, the total TG045 + TG046 of the last row. A priced
+// tax; the sums by tax kind, the total its slips' TG045 + TG046 rounded once. A priced
 // line without an item name refuses its invoice. The slips get the issue
 // upload mark; a failing invoice is listed and the run goes on with the next.
 #pragma once

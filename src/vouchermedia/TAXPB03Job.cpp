@@ -638,11 +638,10 @@ void TAXPB03Job::OnBatchExit()
     writeVoucherLines();
     if (!FGO)
         return;
-    saveFile();
-    if (Fchk07 == u"Y"_s && Fcbo03 != u"1"_s) {
+    // The file is written once, whole: the vouchers' lines and the unused numbers asked for.
+    if (Fchk07 == u"Y"_s && Fcbo03 != u"1"_s)
         writeUnusedNumbers();
-        saveFile();
-    }
+    saveFile();
     addResult(u"   產生筆數:"_s + QString::number(FTextFile.size()));
 }
 

@@ -88,7 +88,6 @@ void TAXPB123Job::MakeMainSQL()
     BatchJob::MakeMainSQL();
     QString required;
     AddWhere(required, u"WF004"_s, u"WF004"_s);
-    FTracks.clear();
     PrepareSQL(&qryMain,
         u" SELECT * FROM $$TAXWF WHERE WF014='N' AND WF004="_s + QuotedStr(FWF004)
             + u" ORDER BY WF005,WF006 "_s);
@@ -162,8 +161,6 @@ bool TAXPB123Job::BeforeOneBatch()
     const QStringList track { qryMain.fieldByName(u"WF001"_s).asString(),
         qryMain.fieldByName(u"WF003"_s).asString(), qryMain.fieldByName(u"WF004"_s).asString(),
         qryMain.fieldByName(u"WF005"_s).asString() };
-    if (!FTracks.contains(track))
-        FTracks.append(track);
     QString error;
     plat::db::Transaction transaction(BatchConnect);
     try {
@@ -308,16 +305,7 @@ void TAXPB123Job::refreshHeader(const QStringList &xKey)
         values << qrySums.field(i)->value();
     qrySums.close();
     values << xKey[0] << xKey[1] << xKey[2] << xKey[3];
-    plat::db::Transaction transaction(BatchConnect, plat::db::Transaction::JoinOuter);
     RunSQL(&UpdateTAXWE, values, 0, true);
-    transaction.commit();
-}
-
-void TAXPB123Job::OnBatchExit()
-{
-    // Every track met, not only the last row's.
-    for (const QStringList &track : FTracks)
-        refreshHeader(track);
 }
 
 namespace {

@@ -34,15 +34,15 @@ public:
     void MakeMainSQL() override;
     void OnBatchEnter() override;
     bool BeforeOneBatch() override;
-    void OnBatchExit() override;
 
     // The presets of the preliminary programs, in the order they run, for the
     // checked boxes: "TAXPB117" -> "sp02=<previous>,<period>", ...
     QList<std::pair<QString, QString>> Preliminaries() const;
 
 private:
-    QList<QStringList> FTracks; // WF001, WF003, WF004, WF005 of the tracks met
     bool workRow(QString &xError);
     void comparisonLists();
+    // Sets the header of the track xKey (WF001, WF003, WF004, WF005) to the sums of its
+    // rows, inside the row's transaction.
     void refreshHeader(const QStringList &xKey);
 };

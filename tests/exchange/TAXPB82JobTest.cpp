@@ -90,6 +90,25 @@ TEST_F(TAXPB82JobTest, RerunReplacesTheStagingAndRewritesTheSameFiles)
             u"AB00000003|20240201093015_U1"_s }));
 }
 
+// An invoice whose lines' taxes add up to less than its slip's (1.02 + 0.47 under 1.5)
+// carries the charged total rounded once, as its upload and its voucher do: 31 + 1.5
+// gives 32 + 1 = 33, not the lines' 32.49 as 31 + 1 = 32. The file validates.
+TEST_F(TAXPB82JobTest, TheTotalIsTheChargedTotalRoundedOnce)
+{
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG045=31,TG046=1.5 WHERE TG002='20240105001'"_s);
+    for (const QString &line :
+        { u"TH037=20.5,TH038=1.02 WHERE TH003='0001'"_s, u"TH037=10.5,TH038=0.47 WHERE TH003='0002'"_s })
+        dm->ADOConnection1.execute(u"UPDATE COPTH SET "_s + line + u" AND TH002='20240105001'"_s);
+    auto job = run(kJanuaryDates + u"||sp03=AB00000001"_s);
+    const QString file = outDir + u"/A0101-AB00000001-202401.XML"_s;
+    ASSERT_TRUE(QFile::exists(file)) << job->resultText().toStdString();
+    const QByteArray xml = bytes(file);
+    for (const char *element :
+        { "<SalesAmount>32</SalesAmount>", "<TaxAmount>1</TaxAmount>", "<TotalAmount>33</TotalAmount>" })
+        EXPECT_TRUE(xml.contains(element)) << element << "\n" << xml.toStdString();
+    expectValid({ file });
+}
+
 TEST_F(TAXPB82JobTest, ConditionsAndAnEmptySelection)
 {
     // Without dates the required range refuses the run before anything is written.

@@ -7,6 +7,7 @@
 #include "core/CallWork.h"
 #include "core/JobOptions.h"
 #include "mig/MigBatchJob.h"
+#include "mig/MigSchemas.h"
 #include "platform/Clock.h"
 
 #include <QDirIterator>
@@ -133,6 +134,20 @@ protected:
         }
         ASSERT_TRUE(QFile::exists(golden)) << golden.toStdString();
         EXPECT_EQ(bytes(file), bytes(golden)) << name.toStdString();
+    }
+
+    // Each MIG file (a name alone: in outDir) validates against the platform's schemas:
+    // those beside the checkout where they are, else the repository's copy.
+    void expectValid(const QStringList &xFiles) const
+    {
+        const QString platform = sourcePath(u"../shared/mig-xsd"_s);
+        MigSchemas schemas(QDir(platform).exists() ? platform : MigSchemas::DefaultFolder());
+        for (const QString &file : xFiles) {
+            MigSchemaFault fault;
+            EXPECT_TRUE(schemas.validateFile(QDir(outDir).filePath(file), fault))
+                << file.toStdString() << ": " << fault.element.toStdString() << " "
+                << fault.rule.toStdString();
+        }
     }
 
     // A run that refused the invoice xNumber because another live slip carries

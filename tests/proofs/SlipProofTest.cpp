@@ -125,9 +125,6 @@ TEST_F(SlipProof, FormatsOneAndFourPrintTheirTextsAndCodes)
     }
 }
 
-// A slip whose amounts have decimals prints the whole amounts its QR code and its
-// upload carry: 95.23 + 4.76 print as 95, 5 and 100, and the left QR code holds
-// the same sales and total.
 // A proof of fractional amounts prints what its upload and its voucher carry: the
 // charged total rounded once, the tax whole on its own, the sales what is left
 // (30.75 + 1.54 prints 30 + 2 = 32, not 31 + 2 = 33), and its left QR code, read

@@ -1,7 +1,6 @@
 #include "mig/MigFixture.h"
 
 #include "core/Global.h"
-#include "mig/MigSchemas.h"
 #include "upload/TAXPB100Job.h"
 #include "upload/TAXPB101Job.h"
 #include "upload/TAXPB146Job.h"
@@ -122,8 +121,6 @@ TEST_F(AllowanceJobsTest, LinesOfEveryTaxKindSumToTheHeader)
                 + c.serial + u"','000"_s + QString::number(++sequence) + u"','咖啡豆',1,"_s + line + u','
                 + line + u",'包')"_s);
     }
-    const QString platform = sourcePath(u"../shared/mig-xsd"_s);
-    MigSchemas schemas(QDir(platform).exists() ? platform : MigSchemas::DefaultFolder());
     const QString options = u"btnReload=Y||msMC010="_s + invoices.join(u',');
     for (const QString &type : { u"D0401"_s, u"G0401"_s }) {
         SCOPED_TRACE(type.toStdString());
@@ -142,9 +139,7 @@ TEST_F(AllowanceJobsTest, LinesOfEveryTaxKindSumToTheHeader)
                 c.expected);
             const QString file = outDir + u'/' + type + u'-' + number + u"-202403.XML"_s;
             ASSERT_TRUE(QFile::exists(file)) << job->resultText().toStdString();
-            MigSchemaFault fault;
-            EXPECT_TRUE(schemas.validateFile(file, fault))
-                << fault.element.toStdString() << " " << fault.rule.toStdString();
+            expectValid({ file });
         }
     }
 }

@@ -3,8 +3,6 @@
 // cases of their own.
 #include "mig/MigFixture.h"
 
-#include "mig/MigSchemas.h"
-
 #include "upload/TAXPB140Job.h"
 #include "upload/TAXPB142Job.h"
 #include "upload/TAXPB88Job.h"
@@ -151,9 +149,6 @@ TEST_F(F0401UploadsTest, AmountsWithDecimalsAddUpAsWholeNumbers)
         { "95.5", "4.5", "100", "0", "100", true },
         { "95.23", "4.76", "100", "0", "100", true },
     };
-    // The platform's schemas beside the checkout where they are, else the repository's copy.
-    const QString platform = sourcePath(u"../shared/mig-xsd"_s);
-    MigSchemas schemas(QDir(platform).exists() ? platform : MigSchemas::DefaultFolder());
     const QString file = outDir + u"/F0401-AC00000007-202401.XML"_s;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.amount) + (c.consumer ? " consumer" : ""));
@@ -173,9 +168,7 @@ TEST_F(F0401UploadsTest, AmountsWithDecimalsAddUpAsWholeNumbers)
             "<FreeTaxSalesAmount>0</FreeTaxSalesAmount>" };
         for (const QByteArray &element : elements)
             EXPECT_TRUE(xml.contains(element)) << element.toStdString() << "\n" << xml.toStdString();
-        MigSchemaFault fault;
-        EXPECT_TRUE(schemas.validateFile(file, fault))
-            << fault.element.toStdString() << " " << fault.rule.toStdString();
+        expectValid({ file });
     }
 }
 
@@ -204,8 +197,6 @@ TEST_F(F0401UploadsTest, ANamelessLineIsRefusedWhenPricedAndLeftOutWhenNot)
     const QString slip = u" WHERE TH002='20240121001' AND TH003="_s;
     // A buyer's name the A0401 message takes.
     dm->ADOConnection1.execute(u"UPDATE COPTG SET TG007='零售客' WHERE TG002='20240121001'"_s);
-    const QString platform = sourcePath(u"../shared/mig-xsd"_s);
-    MigSchemas schemas(QDir(platform).exists() ? platform : MigSchemas::DefaultFolder());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(outDir).removeRecursively();
@@ -246,9 +237,7 @@ TEST_F(F0401UploadsTest, ANamelessLineIsRefusedWhenPricedAndLeftOutWhenNot)
         for (const char *element : { "<SalesAmount>100</SalesAmount>", "<TaxAmount>5</TaxAmount>",
                  "<TotalAmount>105</TotalAmount>" })
             EXPECT_TRUE(xml.contains(element)) << element << "\n" << xml.toStdString();
-        MigSchemaFault fault;
-        EXPECT_TRUE(schemas.validateFile(file, fault))
-            << fault.element.toStdString() << " " << fault.rule.toStdString();
+        expectValid({ file });
     }
 }
 

@@ -1,6 +1,5 @@
 #include "mig/MigFixture.h"
 
-#include "mig/MigSchemas.h"
 #include "upload/TAXPB97Job.h"
 
 #include <QDir>
@@ -128,8 +127,6 @@ TEST_F(TAXPB97JobTest, ANamelessLineIsRefusedWhenPricedAndLeftOutWhenNot)
         { "no amount", u"AC00000001"_s, u"TH005='',TH009='',TH008=0,TH013=0,TH035=0,TH037=0,TH038=0"_s,
             false },
     };
-    const QString platform = sourcePath(u"../shared/mig-xsd"_s);
-    MigSchemas schemas(QDir(platform).exists() ? platform : MigSchemas::DefaultFolder());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(outDir).removeRecursively();
@@ -172,9 +169,7 @@ TEST_F(TAXPB97JobTest, ANamelessLineIsRefusedWhenPricedAndLeftOutWhenNot)
         for (const char *element : { "<SalesAmount>105</SalesAmount>", "<TaxAmount>0</TaxAmount>",
                  "<TotalAmount>105</TotalAmount>" })
             EXPECT_TRUE(xml.contains(element)) << element << "\n" << xml.toStdString();
-        MigSchemaFault fault;
-        EXPECT_TRUE(schemas.validateFile(file, fault))
-            << fault.element.toStdString() << " " << fault.rule.toStdString();
+        expectValid({ file });
     }
 }
 
@@ -211,8 +206,6 @@ TEST_F(TAXPB97JobTest, TheHeaderCarriesTheChargedTotalRoundedOnce)
     }
     auto job = run(kJanuaryDates + u"||sp03="_s + numbers.join(u','));
     EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
-    const QString platform = sourcePath(u"../shared/mig-xsd"_s);
-    MigSchemas schemas(QDir(platform).exists() ? platform : MigSchemas::DefaultFolder());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = outDir + u"/C0401-"_s + c.number + u"-202401.XML"_s;
@@ -225,9 +218,7 @@ TEST_F(TAXPB97JobTest, TheHeaderCarriesTheChargedTotalRoundedOnce)
             amounts << xml.mid(from, xml.indexOf(u"</"_s + name, from) - from);
         }
         EXPECT_EQ(amounts.join(u'|'), c.amounts) << xml.toStdString();
-        MigSchemaFault fault;
-        EXPECT_TRUE(schemas.validateFile(file, fault))
-            << fault.element.toStdString() << " " << fault.rule.toStdString();
+        expectValid({ file });
     }
 }
 

@@ -5,7 +5,6 @@
 #include "mig/MigFixture.h"
 
 #include "exchange/TAXPB82Job.h"
-#include "mig/MigSchemas.h"
 #include "support/SmallFileSystem.h"
 #include "upload/TAXPB140Job.h"
 #include "upload/TAXPB88Job.h"
@@ -49,18 +48,6 @@ protected:
     {
         for (const QString &name : placed(outDir))
             QFile::remove(outDir + u'/' + name);
-    }
-    // Every file validates against the platform's schemas.
-    void expectValid(const QStringList &names)
-    {
-        const QString platform = sourcePath(u"../shared/mig-xsd"_s);
-        MigSchemas schemas(QDir(platform).exists() ? platform : MigSchemas::DefaultFolder());
-        for (const QString &name : names) {
-            MigSchemaFault fault;
-            EXPECT_TRUE(schemas.validateFile(outDir + u'/' + name, fault))
-                << name.toStdString() << ": " << fault.element.toStdString() << " "
-                << fault.rule.toStdString();
-        }
     }
     // The cashier bills' upload refuses each document before its commit (its
     // temporary folder on another file system): no file, no mark, no staging.
@@ -304,6 +291,7 @@ TEST_F(UploadsBesideAShare, LeftoversAreCheckedByWhatTheySay)
         EXPECT_EQ(placed(outDir), c.placed ? QStringList { one } : QStringList());
         if (c.placed) {
             EXPECT_EQ(fileBytes(outDir + u'/' + one), first);
+            expectValid({ one });
         }
         EXPECT_EQ(fileBytes(temp + u"/notes.txt"_s), QByteArray("kept"));
     }
