@@ -190,11 +190,9 @@ void TxnACRI06::BeforeStartTransaction()
             FDoContinue = false;
         return;
     }
-    // Each correction numbers and totals its own new delivery.
+    // Each correction numbers its own new delivery.
     FLinesRun = true;
     FTH003 = 0;
-    FsumTG033 = 0;
-    FsumTG054 = 0;
     FDo = true;
     FDoContinue = true;
     QString failure;
@@ -233,7 +231,7 @@ bool TxnACRI06::preparedBefore()
         }
         Query1.close();
         if (posted)
-            newDeliverySoFar();
+            FTH003 = lastNewLine();
         return posted;
     }
     // A line taken back by an earlier run, which removed the new delivery.
@@ -267,25 +265,33 @@ bool TxnACRI06::newDeliveryGone()
     return !found;
 }
 
-void TxnACRI06::newDeliverySoFar()
+int TxnACRI06::lastNewLine()
 {
-    FTH003 = 0;
-    FsumTG033 = FsumTG054 = 0;
-    openOn(Query1, { u"SELECT * FROM $$COPTH WHERE TH001=:TH001 AND TH002=:TH002 "_s },
+    int last = 0;
+    openOn(Query1, { u"SELECT TH003 FROM $$COPTH WHERE TH001=:TH001 AND TH002=:TH002 "_s },
         { { u"TH001"_s, FTG001 }, { u"TH002"_s, FCOPTGSeqNo } });
-    for (; !Query1.eof(); Query1.next()) {
-        FTH003 = std::max(FTH003, plat::trim(lineUpdaters::text(Query1, u"TH003"_s)).toInt());
-        addTotals(Query1, FsumTG033, FsumTG054);
-    }
+    for (; !Query1.eof(); Query1.next())
+        last = std::max(last, plat::trim(lineUpdaters::text(Query1, u"TH003"_s)).toInt());
     Query1.close();
+    return last;
 }
 
-void TxnACRI06::addTotals(plat::db::Query &xLine, double &xTG033, double &xTG054)
+std::pair<double, double> TxnACRI06::newDeliveryTotals()
 {
     const QString sys024 = GetSystemValue(u"sys024"_s);
-    const double quantity = lineUpdaters::number(xLine, u"TH008"_s) + lineUpdaters::number(xLine, u"TH024"_s);
-    xTG033 += sys024 == u"1"_s || sys024 == u"3"_s ? quantity : std::trunc(quantity);
-    xTG054 += std::trunc(lineUpdaters::number(xLine, u"TH039"_s) + lineUpdaters::number(xLine, u"TH040"_s));
+    const bool fractions = sys024 == u"1"_s || sys024 == u"3"_s;
+    double tg033 = 0, tg054 = 0;
+    openOn(Query1, { u"SELECT * FROM $$COPTH WHERE TH001=:TH001 AND TH002=:TH002 ORDER BY TH003 "_s },
+        { { u"TH001"_s, FTG001 }, { u"TH002"_s, FCOPTGSeqNo } });
+    for (; !Query1.eof(); Query1.next()) {
+        const double quantity
+            = lineUpdaters::number(Query1, u"TH008"_s) + lineUpdaters::number(Query1, u"TH024"_s);
+        tg033 += fractions ? quantity : std::trunc(quantity);
+        tg054 += std::trunc(
+            lineUpdaters::number(Query1, u"TH039"_s) + lineUpdaters::number(Query1, u"TH040"_s));
+    }
+    Query1.close();
+    return { tg033, tg054 };
 }
 
 bool TxnACRI06::prepareCorrection(QString &xFailure)
@@ -335,13 +341,10 @@ bool TxnACRI06::prepareCorrection(QString &xFailure)
 bool TxnACRI06::AfterCommit(const QString &xStep)
 {
     if (xStep == u"1"_s) {
-        // Each attempt at the line starts from the totals committed so far.
-        FLineTG033 = FLineTG054 = 0;
+        // Each attempt at the line numbers on from the lines committed so far.
         FLineTH003 = FTH003;
     } else if (xStep == u"2"_s) {
-        // The line's quantities and numbers stand once it committed.
-        FsumTG033 += FLineTG033;
-        FsumTG054 += FLineTG054;
+        // The line's numbers stand once it committed.
         FTH003 = FLineTH003;
     }
     // A first line rolled back with its preparation leaves nothing for the later ones.
@@ -381,7 +384,6 @@ bool TxnACRI06::updateOtherTables()
             return false;
         }
         for (; !Query1.eof(); Query1.next()) {
-            addTotals(Query1, FLineTG033, FLineTG054);
             if (!updateCOPTH()) {
                 Query1.close();
                 return false;
@@ -481,13 +483,13 @@ bool TxnACRI06::confirmFollowUps()
                 failAfterMaster(u"新銷貨單確認"_s, u"no new delivery"_s);
                 return false;
             }
-            // Its totals from its lines: a run whose status failed wrote none.
-            newDeliverySoFar();
         }
+        // The totals of the lines it holds, whichever runs copied them.
+        const auto [tg033, tg054] = newDeliveryTotals();
         execOn(Query2,
             { u"UPDATE $$COPTG SET TG033=:TG033 ,TG054=:TG054 "_s,
                 u" WHERE TG001=:TG001 AND TG002=:TG002 "_s },
-            { { u"TG033"_s, FsumTG033 }, { u"TG054"_s, FsumTG054 }, { u"TG001"_s, FTG001 },
+            { { u"TG033"_s, tg033 }, { u"TG054"_s, tg054 }, { u"TG001"_s, FTG001 },
                 { u"TG002"_s, FCOPTGSeqNo } });
     } catch (const std::exception &e) {
         failAfterMaster(u"新銷貨單數量合計"_s, plat::errorText(e));
