@@ -219,20 +219,10 @@ bool TxnACRI06::preparedBefore()
 {
     const QString type = master(u"TG001"_s), code = master(u"TG002"_s);
     if (FAction == u"A"_s) {
-        // A line posted by an earlier run, into a new delivery that stands.
-        const bool posted = openOn(Query1,
-            { u"SELECT TH021,TH022 FROM $$ACRTH ACRTH ,$$COPTG COPTG "_s,
-                u" WHERE TH001=:TH001 AND TH002=:TH002 AND TH017='Y' AND TG001=TH021 AND TG002=TH022 "_s,
-                u" ORDER BY TH003 "_s },
-            { { u"TH001"_s, type }, { u"TH002"_s, code } });
-        if (posted) {
-            FTG001 = lineUpdaters::text(Query1, u"TH021"_s);
-            FCOPTGSeqNo = lineUpdaters::text(Query1, u"TH022"_s);
-        }
-        Query1.close();
-        if (posted)
-            FTH003 = lastNewLine();
-        return posted;
+        if (!postedDelivery())
+            return false;
+        FTH003 = lastNewLine();
+        return true;
     }
     // A line taken back by an earlier run, which removed the new delivery.
     const bool taken = openOn(Query1,
@@ -244,6 +234,23 @@ bool TxnACRI06::preparedBefore()
     FTG001 = line(u"TH004"_s);
     FCOPTGSeqNo = line(u"TH005"_s);
     return true;
+}
+
+bool TxnACRI06::postedDelivery()
+{
+    FTG001.clear();
+    FCOPTGSeqNo.clear();
+    const bool posted = openOn(Query1,
+        { u"SELECT TH021,TH022 FROM $$ACRTH ACRTH ,$$COPTG COPTG "_s,
+            u" WHERE TH001=:TH001 AND TH002=:TH002 AND TH017='Y' AND TG001=TH021 AND TG002=TH022 "_s,
+            u" ORDER BY TH003 "_s },
+        { { u"TH001"_s, master(u"TG001"_s) }, { u"TH002"_s, master(u"TG002"_s) } });
+    if (posted) {
+        FTG001 = lineUpdaters::text(Query1, u"TH021"_s);
+        FCOPTGSeqNo = lineUpdaters::text(Query1, u"TH022"_s);
+    }
+    Query1.close();
+    return posted;
 }
 
 bool TxnACRI06::voidedBefore(const QString &xType, const QString &xNumber)
@@ -467,22 +474,11 @@ bool TxnACRI06::confirmFollowUps()
 {
     QString failure;
     try {
-        if (!FLinesRun) {
-            // Lines posted by an earlier run (an un-confirm failed after it took
-            // the new delivery back, or the status failed): the delivery they made.
-            FTG001.clear();
-            FCOPTGSeqNo.clear();
-            if (openOn(Query1,
-                    { u"SELECT TH021,TH022 FROM $$ACRTH WHERE TH001=:TH001 AND TH002=:TH002 ORDER BY TH003"_s },
-                    { { u"TH001"_s, master(u"TG001"_s) }, { u"TH002"_s, master(u"TG002"_s) } })) {
-                FTG001 = lineUpdaters::text(Query1, u"TH021"_s);
-                FCOPTGSeqNo = lineUpdaters::text(Query1, u"TH022"_s);
-            }
-            Query1.close();
-            if (plat::trim(FCOPTGSeqNo).isEmpty()) {
-                failAfterMaster(u"新銷貨單確認"_s, u"no new delivery"_s);
-                return false;
-            }
+        // Lines posted by an earlier run (an un-confirm failed after it took
+        // the new delivery back, or the status failed): the delivery they made.
+        if (!FLinesRun && !postedDelivery()) {
+            failAfterMaster(u"新銷貨單確認"_s, u"no new delivery"_s);
+            return false;
         }
         // The totals of the lines it holds, whichever runs copied them.
         const auto [tg033, tg054] = newDeliveryTotals();

@@ -63,6 +63,9 @@ private:
     // earlier confirm took the old bill and delivery back and voided them, an
     // un-confirm then removed the new ones and stopped before the old came back.
     bool voidedBefore(const QString &xType, const QString &xNumber);
+    // FTG001, FCOPTGSeqNo: the new delivery that the correction's posted lines
+    // made, when it stands (else empty). A database error raises.
+    bool postedDelivery();
     // The current line's new delivery (TH021, TH022) is no longer there.
     bool newDeliveryGone();
     // The greatest line number of the new delivery (FTG001, FCOPTGSeqNo).
