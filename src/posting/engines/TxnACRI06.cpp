@@ -229,11 +229,7 @@ bool TxnACRI06::preparedBefore()
         { u"SELECT TH003 FROM $$ACRTH WHERE TH001=:TH001 AND TH002=:TH002 AND TH017='N' "_s },
         { { u"TH001"_s, type }, { u"TH002"_s, code } });
     Query1.close();
-    if (!taken || (!plat::trim(line(u"TH022"_s)).isEmpty() && !newDeliveryGone()))
-        return false;
-    FTG001 = line(u"TH004"_s);
-    FCOPTGSeqNo = line(u"TH005"_s);
-    return true;
+    return taken && (plat::trim(line(u"TH022"_s)).isEmpty() || newDeliveryGone());
 }
 
 bool TxnACRI06::postedDelivery()
