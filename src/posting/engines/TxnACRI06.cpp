@@ -217,7 +217,6 @@ void TxnACRI06::BeforeStartTransaction()
 
 bool TxnACRI06::preparedBefore()
 {
-    const QString type = master(u"TG001"_s), code = master(u"TG002"_s);
     if (FAction == u"A"_s) {
         if (!postedDelivery())
             return false;
@@ -225,11 +224,7 @@ bool TxnACRI06::preparedBefore()
         return true;
     }
     // A line taken back by an earlier run, which removed the new delivery.
-    const bool taken = openOn(Query1,
-        { u"SELECT TH003 FROM $$ACRTH WHERE TH001=:TH001 AND TH002=:TH002 AND TH017='N' "_s },
-        { { u"TH001"_s, type }, { u"TH002"_s, code } });
-    Query1.close();
-    return taken && (plat::trim(line(u"TH022"_s)).isEmpty() || newDeliveryGone());
+    return hasLine(u"TH017='N'"_s) && (plat::trim(line(u"TH022"_s)).isEmpty() || newDeliveryGone());
 }
 
 bool TxnACRI06::postedDelivery()
