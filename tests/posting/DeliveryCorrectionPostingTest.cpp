@@ -438,8 +438,9 @@ private:
 // A correction of two lines whose second fails (for its own reason, or stale
 // at every attempt) is left with the old documents void and the first line in
 // the new delivery. Once the cause is gone a confirm ends as a clean run does
-// (the same new delivery, its lines and totals), and an un-confirm puts the
-// old bill and delivery back as they were.
+// (the same new delivery, its lines and totals), also when it posts the line
+// again after a stale refusal, and an un-confirm puts the old bill and
+// delivery back as they were.
 TEST_F(DeliveryCorrectionPostingTest, ACorrectionWhoseSecondLineFailedEndsEitherWay)
 {
     const QStringList lines { u"0001"_s, u"0002"_s };
@@ -453,10 +454,16 @@ TEST_F(DeliveryCorrectionPostingTest, ACorrectionWhoseSecondLineFailedEndsEither
         u"CREATE_DATE"_s };
     const TxnEngineCreator previous = TxnEngineCreatorOf(kCorrectionCode);
     const auto restoreEngine = qScopeGuard([&] { SetTxnEngineCreator(kCorrectionCode, previous); });
+    const struct Next {
+        const char *name;
+        bool confirm;
+        bool staleOnce; // its line refused as stale at its first attempt
+    } nexts[] = { { ", then confirmed", true, false },
+        { ", then confirmed, its line posted again", true, true }, { ", then un-confirmed", false, false } };
     for (const bool stale : { false, true }) {
-        for (const bool confirmNext : { true, false }) {
-            SCOPED_TRACE(std::string(stale ? "stale every time" : "its own reason")
-                + (confirmNext ? ", then confirmed" : ", then un-confirmed"));
+        for (const Next &n : nexts) {
+            const bool confirmNext = n.confirm;
+            SCOPED_TRACE(std::string(stale ? "stale every time" : "its own reason") + n.name);
             restore(kCorrectionTables, start);
             if (stale)
                 SetTxnEngineCreator(kCorrectionCode,
@@ -471,9 +478,14 @@ TEST_F(DeliveryCorrectionPostingTest, ACorrectionWhoseSecondLineFailedEndsEither
             EXPECT_EQ(rowList(u"SELECT TH017,TH022,TH023 FROM ACRTH ORDER BY TH003"_s),
                 (QStringList { u"Y|0002|0001"_s, u"N|~|~"_s }));
             dropFaults();
-            SetTxnEngineCreator(kCorrectionCode, previous);
+            if (n.staleOnce)
+                SetTxnEngineCreator(kCorrectionCode,
+                    [] { return std::unique_ptr<TbaseTxnDM>(new CorrectionStaleOnce(u"0002"_s)); });
+            else
+                SetTxnEngineCreator(kCorrectionCode, previous);
             const ConfirmOutcome next = confirm(kCorrectionCode, kCorrectionKeys, confirmNext, 0);
             EXPECT_TRUE(next.verdict) << next.errMsg.toStdString();
+            SetTxnEngineCreator(kCorrectionCode, previous);
             EXPECT_EQ(diff(confirmNext ? clean : start, snapshot(kCorrectionTables),
                           confirmNext ? audit : audit + kRoundTripMoved),
                 QStringList {});

@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSet>
 #include <QThread>
 
 #include <utility>
@@ -780,26 +779,6 @@ protected:
     const QStringList kMoved { u"MC012"_s, u"MC013"_s, u"FLAG"_s, u"MODI_DATE"_s, u"MODIFIER"_s };
 };
 
-// The transfer engine with another process's moves of the same stock rows
-// between each line's reads and its transaction, at the line's first attempt.
-class TransferWithMovesBetween : public TxnINVI08 {
-public:
-    explicit TransferWithMovesBetween(std::function<void()> xMoves) : m_moves(std::move(xMoves)) { }
-    void BeforeStartTransaction() override
-    {
-        TxnINVI08::BeforeStartTransaction();
-        const int line = QrySourceD.recNo();
-        if (m_attempted.contains(line))
-            return;
-        m_attempted.insert(line);
-        m_moves();
-    }
-
-private:
-    std::function<void()> m_moves;
-    QSet<int> m_attempted;
-};
-
 // A transfer confirmed, and confirmed and un-confirmed, while another process
 // moves the same two rows between each line's reads and its transaction: each
 // warehouse ends with the transfer's and the other process's quantities and
@@ -821,11 +800,13 @@ TEST_F(InventoryTwoProcessTest, ATransferKeepsTheOtherProcesssStockMoves)
     const TxnEngineCreator previous = TxnEngineCreatorOf(kTransferCode);
     const auto restoreEngine = qScopeGuard([&] { SetTxnEngineCreator(kTransferCode, previous); });
     SetTxnEngineCreator(kTransferCode, [this, &interleaved] {
-        return std::unique_ptr<TbaseTxnDM>(new TransferWithMovesBetween([this, &interleaved] {
-            const int task = give(u"move PLAIN W1 W3 %1"_s.arg(kMoves));
-            ASSERT_TRUE(waitForFile(childFolder() + u"done"_s + QString::number(task), 60000));
-            ++interleaved;
-        }));
+        // Another process's moves of the same stock rows before each line.
+        return std::unique_ptr<TbaseTxnDM>(
+            new WriteBeforeLine<TxnINVI08>(u"TB003"_s, QString(), [this, &interleaved] {
+                const int task = give(u"move PLAIN W1 W3 %1"_s.arg(kMoves));
+                ASSERT_TRUE(waitForFile(childFolder() + u"done"_s + QString::number(task), 60000));
+                ++interleaved;
+            }));
     });
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);

@@ -34,11 +34,6 @@ QByteArray keyHash(const QString &key)
     return QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
 }
 
-QString lockFileError(int xError)
-{
-    return QString::fromLocal8Bit(std::strerror(xError));
-}
-
 // One byte of "<database file>-locks" per key, locked through an open file
 // description of its own: released when it is closed, by the process or by
 // its end, and refused to any other description (of this process or another).
@@ -56,12 +51,15 @@ public:
             && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
     }
 
-    // xDatabaseFile: the file the locks stand beside; its owner, group and mode
-    // are the lock file's.
+    // xDatabaseFile: the file the locks stand beside, the reference of the
+    // lock file's owner, group and mode (plat::openOwnLockFile).
     static std::shared_ptr<Holder> acquire(
         const QString &file, const QString &xDatabaseFile, const QString &key)
     {
-        const int fd = openLockFile(file, xDatabaseFile);
+        QString refused;
+        const int fd = openOwnLockFile(file, xDatabaseFile, refused);
+        if (fd < 0)
+            throw plat::Error(u"The lock file "_s + refused);
         struct flock lock { };
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
@@ -74,23 +72,10 @@ public:
         ::close(fd);
         if (error == EAGAIN || error == EACCES)
             return nullptr;
-        throw plat::Error(u"Cannot lock %1: %2"_s.arg(file, lockFileError(error)));
+        throw plat::Error(u"Cannot lock %1: %2"_s.arg(file, QString::fromLocal8Bit(std::strerror(error))));
     }
 
 private:
-    // The lock file opened, never through a link: made beside the database
-    // file with its group and mode, or taken when it is the program's own
-    // (this account's or the database file owner's, its mode no wider than the
-    // database file's). Anything else under its name is refused, naming it.
-    static int openLockFile(const QString &file, const QString &xDatabaseFile)
-    {
-        QString error;
-        const int fd = openOwnLockFile(file, xDatabaseFile, error);
-        if (fd < 0)
-            throw plat::Error(u"The lock file "_s + error);
-        return fd;
-    }
-
     int m_fd;
     QString m_file;
 };

@@ -190,11 +190,9 @@ void TxnACRI06::BeforeStartTransaction()
             FDoContinue = false;
         return;
     }
-    // Each correction numbers and totals its own new delivery.
+    // Each correction numbers its own new delivery.
     FLinesRun = true;
     FTH003 = 0;
-    FsumTG033 = 0;
-    FsumTG054 = 0;
     FDo = true;
     FDoContinue = true;
     QString failure;
@@ -219,33 +217,31 @@ void TxnACRI06::BeforeStartTransaction()
 
 bool TxnACRI06::preparedBefore()
 {
-    const QString type = master(u"TG001"_s), code = master(u"TG002"_s);
     if (FAction == u"A"_s) {
-        // A line posted by an earlier run, into a new delivery that stands.
-        const bool posted = openOn(Query1,
-            { u"SELECT TH021,TH022 FROM $$ACRTH ACRTH ,$$COPTG COPTG "_s,
-                u" WHERE TH001=:TH001 AND TH002=:TH002 AND TH017='Y' AND TG001=TH021 AND TG002=TH022 "_s,
-                u" ORDER BY TH003 "_s },
-            { { u"TH001"_s, type }, { u"TH002"_s, code } });
-        if (posted) {
-            FTG001 = lineUpdaters::text(Query1, u"TH021"_s);
-            FCOPTGSeqNo = lineUpdaters::text(Query1, u"TH022"_s);
-        }
-        Query1.close();
-        if (posted)
-            newDeliverySoFar();
-        return posted;
+        if (!postedDelivery())
+            return false;
+        FTH003 = lastNewLine();
+        return true;
     }
     // A line taken back by an earlier run, which removed the new delivery.
-    const bool taken = openOn(Query1,
-        { u"SELECT TH003 FROM $$ACRTH WHERE TH001=:TH001 AND TH002=:TH002 AND TH017='N' "_s },
-        { { u"TH001"_s, type }, { u"TH002"_s, code } });
+    return hasLine(u"TH017='N'"_s) && (plat::trim(line(u"TH022"_s)).isEmpty() || newDeliveryGone());
+}
+
+bool TxnACRI06::postedDelivery()
+{
+    FTG001.clear();
+    FCOPTGSeqNo.clear();
+    const bool posted = openOn(Query1,
+        { u"SELECT TH021,TH022 FROM $$ACRTH ACRTH ,$$COPTG COPTG "_s,
+            u" WHERE TH001=:TH001 AND TH002=:TH002 AND TH017='Y' AND TG001=TH021 AND TG002=TH022 "_s,
+            u" ORDER BY TH003 "_s },
+        { { u"TH001"_s, master(u"TG001"_s) }, { u"TH002"_s, master(u"TG002"_s) } });
+    if (posted) {
+        FTG001 = lineUpdaters::text(Query1, u"TH021"_s);
+        FCOPTGSeqNo = lineUpdaters::text(Query1, u"TH022"_s);
+    }
     Query1.close();
-    if (!taken || (!plat::trim(line(u"TH022"_s)).isEmpty() && !newDeliveryGone()))
-        return false;
-    FTG001 = line(u"TH004"_s);
-    FCOPTGSeqNo = line(u"TH005"_s);
-    return true;
+    return posted;
 }
 
 bool TxnACRI06::voidedBefore(const QString &xType, const QString &xNumber)
@@ -267,25 +263,33 @@ bool TxnACRI06::newDeliveryGone()
     return !found;
 }
 
-void TxnACRI06::newDeliverySoFar()
+int TxnACRI06::lastNewLine()
 {
-    FTH003 = 0;
-    FsumTG033 = FsumTG054 = 0;
-    openOn(Query1, { u"SELECT * FROM $$COPTH WHERE TH001=:TH001 AND TH002=:TH002 "_s },
+    int last = 0;
+    openOn(Query1, { u"SELECT TH003 FROM $$COPTH WHERE TH001=:TH001 AND TH002=:TH002 "_s },
         { { u"TH001"_s, FTG001 }, { u"TH002"_s, FCOPTGSeqNo } });
-    for (; !Query1.eof(); Query1.next()) {
-        FTH003 = std::max(FTH003, plat::trim(lineUpdaters::text(Query1, u"TH003"_s)).toInt());
-        addTotals(Query1, FsumTG033, FsumTG054);
-    }
+    for (; !Query1.eof(); Query1.next())
+        last = std::max(last, plat::trim(lineUpdaters::text(Query1, u"TH003"_s)).toInt());
     Query1.close();
+    return last;
 }
 
-void TxnACRI06::addTotals(plat::db::Query &xLine, double &xTG033, double &xTG054)
+std::pair<double, double> TxnACRI06::newDeliveryTotals()
 {
     const QString sys024 = GetSystemValue(u"sys024"_s);
-    const double quantity = lineUpdaters::number(xLine, u"TH008"_s) + lineUpdaters::number(xLine, u"TH024"_s);
-    xTG033 += sys024 == u"1"_s || sys024 == u"3"_s ? quantity : std::trunc(quantity);
-    xTG054 += std::trunc(lineUpdaters::number(xLine, u"TH039"_s) + lineUpdaters::number(xLine, u"TH040"_s));
+    const bool fractions = sys024 == u"1"_s || sys024 == u"3"_s;
+    double tg033 = 0, tg054 = 0;
+    openOn(Query1, { u"SELECT * FROM $$COPTH WHERE TH001=:TH001 AND TH002=:TH002 ORDER BY TH003 "_s },
+        { { u"TH001"_s, FTG001 }, { u"TH002"_s, FCOPTGSeqNo } });
+    for (; !Query1.eof(); Query1.next()) {
+        const double quantity
+            = lineUpdaters::number(Query1, u"TH008"_s) + lineUpdaters::number(Query1, u"TH024"_s);
+        tg033 += fractions ? quantity : std::trunc(quantity);
+        tg054 += std::trunc(
+            lineUpdaters::number(Query1, u"TH039"_s) + lineUpdaters::number(Query1, u"TH040"_s));
+    }
+    Query1.close();
+    return { tg033, tg054 };
 }
 
 bool TxnACRI06::prepareCorrection(QString &xFailure)
@@ -335,13 +339,10 @@ bool TxnACRI06::prepareCorrection(QString &xFailure)
 bool TxnACRI06::AfterCommit(const QString &xStep)
 {
     if (xStep == u"1"_s) {
-        // Each attempt at the line starts from the totals committed so far.
-        FLineTG033 = FLineTG054 = 0;
+        // Each attempt at the line numbers on from the lines committed so far.
         FLineTH003 = FTH003;
     } else if (xStep == u"2"_s) {
-        // The line's quantities and numbers stand once it committed.
-        FsumTG033 += FLineTG033;
-        FsumTG054 += FLineTG054;
+        // The line's numbers stand once it committed.
         FTH003 = FLineTH003;
     }
     // A first line rolled back with its preparation leaves nothing for the later ones.
@@ -381,7 +382,6 @@ bool TxnACRI06::updateOtherTables()
             return false;
         }
         for (; !Query1.eof(); Query1.next()) {
-            addTotals(Query1, FLineTG033, FLineTG054);
             if (!updateCOPTH()) {
                 Query1.close();
                 return false;
@@ -465,29 +465,18 @@ bool TxnACRI06::confirmFollowUps()
 {
     QString failure;
     try {
-        if (!FLinesRun) {
-            // Lines posted by an earlier run (an un-confirm failed after it took
-            // the new delivery back, or the status failed): the delivery they made.
-            FTG001.clear();
-            FCOPTGSeqNo.clear();
-            if (openOn(Query1,
-                    { u"SELECT TH021,TH022 FROM $$ACRTH WHERE TH001=:TH001 AND TH002=:TH002 ORDER BY TH003"_s },
-                    { { u"TH001"_s, master(u"TG001"_s) }, { u"TH002"_s, master(u"TG002"_s) } })) {
-                FTG001 = lineUpdaters::text(Query1, u"TH021"_s);
-                FCOPTGSeqNo = lineUpdaters::text(Query1, u"TH022"_s);
-            }
-            Query1.close();
-            if (plat::trim(FCOPTGSeqNo).isEmpty()) {
-                failAfterMaster(u"新銷貨單確認"_s, u"no new delivery"_s);
-                return false;
-            }
-            // Its totals from its lines: a run whose status failed wrote none.
-            newDeliverySoFar();
+        // Lines posted by an earlier run (an un-confirm failed after it took
+        // the new delivery back, or the status failed): the delivery they made.
+        if (!FLinesRun && !postedDelivery()) {
+            failAfterMaster(u"新銷貨單確認"_s, u"no new delivery"_s);
+            return false;
         }
+        // The totals of the lines it holds, whichever runs copied them.
+        const auto [tg033, tg054] = newDeliveryTotals();
         execOn(Query2,
             { u"UPDATE $$COPTG SET TG033=:TG033 ,TG054=:TG054 "_s,
                 u" WHERE TG001=:TG001 AND TG002=:TG002 "_s },
-            { { u"TG033"_s, FsumTG033 }, { u"TG054"_s, FsumTG054 }, { u"TG001"_s, FTG001 },
+            { { u"TG033"_s, tg033 }, { u"TG054"_s, tg054 }, { u"TG001"_s, FTG001 },
                 { u"TG002"_s, FCOPTGSeqNo } });
     } catch (const std::exception &e) {
         failAfterMaster(u"新銷貨單數量合計"_s, plat::errorText(e));

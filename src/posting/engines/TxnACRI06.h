@@ -13,6 +13,7 @@
 #include "posting/sales/LineUpdaters.h"
 
 #include <memory>
+#include <utility>
 
 class QN_CORE_EXPORT TxnACRI06 : public TCheckedTxnDM {
 public:
@@ -35,11 +36,10 @@ public:
     std::unique_ptr<TUpdateCOPTH> aUpdCOPTHObj;
 
     QString FCOPTGSeqNo, FTG001;
+    // The new delivery's last line number: FTH003 as committed, FLineTH003
+    // as the line's current attempt numbers on (taken when it commits).
     int FTH003 = 0;
-    double FsumTG033 = 0, FsumTG054 = 0;
-    // What the line's current attempt adds: taken into the totals when it commits.
     int FLineTH003 = 0;
-    double FLineTG033 = 0, FLineTG054 = 0;
     bool FDo = false;
     bool FLinesRun = false; // the current correction's lines were run by this run
     // The current line carries the preparation: the old bill and delivery
@@ -63,12 +63,15 @@ private:
     // earlier confirm took the old bill and delivery back and voided them, an
     // un-confirm then removed the new ones and stopped before the old came back.
     bool voidedBefore(const QString &xType, const QString &xNumber);
+    // FTG001, FCOPTGSeqNo: the new delivery that the correction's posted lines
+    // made, when it stands (else empty). A database error raises.
+    bool postedDelivery();
     // The current line's new delivery (TH021, TH022) is no longer there.
     bool newDeliveryGone();
-    // FTH003 and the totals of the lines the new delivery holds.
-    void newDeliverySoFar();
-    // The quantities of a delivery line added to the totals of its new delivery.
-    void addTotals(plat::db::Query &xLine, double &xTG033, double &xTG054);
+    // The greatest line number of the new delivery (FTG001, FCOPTGSeqNo).
+    int lastNewLine();
+    // TG033 and TG054 of the new delivery, from the lines it holds.
+    std::pair<double, double> newDeliveryTotals();
     // A run of the factory for one document; false when it failed, with the
     // reason in xFailure. Never called inside a transaction of this engine.
     bool chained(const QString &xCode, const QString &xAction, const QString &xType, const QString &xNumber,

@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <functional>
 #include <memory>
@@ -186,7 +187,8 @@ private:
 };
 
 // The engine Engine with another user's write between the reads of its line
-// whose xColumn is xSeq and the line's transaction, on the first attempt at it.
+// whose xColumn is xSeq and the line's transaction, on the first attempt at it;
+// an empty xSeq: before every line, each at its first attempt.
 template<class Engine> class WriteBeforeLine : public Engine {
 public:
     WriteBeforeLine(QString xColumn, QString xSeq, std::function<void()> xWrite)
@@ -196,13 +198,17 @@ public:
     void BeforeStartTransaction() override
     {
         Engine::BeforeStartTransaction();
-        if (this->QrySourceD.fieldByName(m_column).asString() == m_seq && m_write)
-            std::exchange(m_write, nullptr)();
+        const QString seq = this->QrySourceD.fieldByName(m_column).asString();
+        if ((m_seq.isEmpty() || seq == m_seq) && !m_written.contains(seq)) {
+            m_written.insert(seq);
+            m_write();
+        }
     }
 
 private:
     QString m_column, m_seq;
     std::function<void()> m_write;
+    QSet<QString> m_written;
 };
 
 // The engine Engine, stopped for good inside the transaction of the
