@@ -197,3 +197,27 @@ TEST_F(Provider, PrepareParametersBindsByTypeThroughTheCodePage)
     EXPECT_EQ(p[0].dataType, FieldType::WideString);
     EXPECT_EQ(p[0].value, QVariant(u"?"_s)); // outside the code page
 }
+
+// A grid's dataset over a computed amount: a whole first row leaves the fractions
+// of the rows after it as stored, also after a refresh that adds a row.
+TEST_F(Provider, AComputedAmountReadsEveryRowAsStored)
+{
+    con.execute(u"CREATE TABLE COPTH (TH001 nvarchar(4), TH002 nvarchar(11), TH013 numeric(16, 2))"_s);
+    con.execute(
+        u"INSERT INTO COPTH VALUES ('A1', '002', 10.5), ('A1', '002', 20.25), ('B1', '001', -10.5)"_s);
+    TztClientDataSet cds(&con);
+    cds.setSQLText(u"SELECT TG001, TG002, ISNULL((SELECT SUM(TH013) FROM COPTH WHERE TH001 = TG001 AND "
+                   u"TH002 = TG002), 0) AS AMT\r\nFROM COPTG ORDER BY TG001, TG002"_s);
+    const auto amounts = [&cds] {
+        QStringList out;
+        for (cds.first(); !cds.eof(); cds.next())
+            out << cds.fieldByName(u"AMT"_s).asString();
+        return out;
+    };
+    cds.open();
+    EXPECT_EQ(amounts(), (QStringList { u"0"_s, u"30.75"_s, u"-10.5"_s }));
+    con.execute(u"INSERT INTO COPTG (TG001, TG002, TG003) VALUES ('B1', '002', 'C4')"_s);
+    con.execute(u"INSERT INTO COPTH VALUES ('B1', '002', 0.5)"_s);
+    cds.refresh();
+    EXPECT_EQ(amounts(), (QStringList { u"0"_s, u"30.75"_s, u"-10.5"_s, u"0.5"_s }));
+}

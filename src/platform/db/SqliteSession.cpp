@@ -93,7 +93,9 @@ struct CachedStatement {
     int reprepared = 0; // SQLite's count of its new preparations when the columns were described
     QList<Column> columns;
     std::vector<FieldType> types; // the columns' declared types
-    bool untyped = false; // a column has no declared type: its type comes from the first row
+    // Columns whose type is taken from the rows they return: those with no declared
+    // type and those declared whole (a fraction in one makes it fractional).
+    std::vector<int> rowTyped;
     QList<int> slots;
     int pins = 0; // prepared statements holding it: never evicted while held
 };
@@ -609,20 +611,31 @@ std::map<QString, std::weak_ptr<Physical>> &sharedPhysicals()
     return map;
 }
 
-// Type of an expression column, from the first row's storage class.
-FieldType typeFromValue(int storage)
+bool isWholeType(FieldType type)
 {
-    switch (storage) {
-    case SQLITE_INTEGER:
-        return FieldType::Integer;
-    case SQLITE_FLOAT:
-        return FieldType::Float;
-    case SQLITE_BLOB:
-        return FieldType::Blob;
-    case SQLITE_TEXT:
-        return FieldType::WideString;
+    return type == FieldType::Integer || type == FieldType::SmallInt || type == FieldType::LargeInt;
+}
+
+// The type of a column typed by its rows, widened by one more value read: a column
+// with no type takes the value's, a whole one meeting a fraction or a larger whole
+// number becomes fractional or large.
+FieldType widerType(FieldType type, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return type == FieldType::Unknown || isWholeType(type) ? FieldType::Float : type;
+    case QMetaType::Int:
+        return type == FieldType::Unknown ? FieldType::Integer : type;
+    case QMetaType::LongLong:
+        return type == FieldType::Unknown || type == FieldType::Integer || type == FieldType::SmallInt
+            ? FieldType::LargeInt
+            : type;
+    case QMetaType::QString:
+        return type == FieldType::Unknown ? FieldType::WideString : type;
+    case QMetaType::QByteArray:
+        return type == FieldType::Unknown ? FieldType::Blob : type;
     default:
-        return FieldType::Unknown;
+        return type;
     }
 }
 
@@ -1344,7 +1357,8 @@ private:
                 }
             }
             cached.types.push_back(col.type);
-            cached.untyped = cached.untyped || col.type == FieldType::Unknown;
+            if (col.type == FieldType::Unknown || isWholeType(col.type))
+                cached.rowTyped.push_back(c);
             cached.columns.append(std::move(col));
         }
         cached.described = true;
@@ -1386,7 +1400,7 @@ private:
             // its columns are described again (they may be others, or in another order).
             cached.columns.clear();
             cached.types.clear();
-            cached.untyped = false;
+            cached.rowTyped.clear();
             cached.described = false;
             databases = describedDatabases(p, stmt);
         }
@@ -1397,14 +1411,14 @@ private:
         const QList<Column> &described = cached.columns; // shared with earlier results: read only
         const int columns = int(described.size());
         const FieldType *types = cached.types.data();
-        QVarLengthArray<FieldType, 64> refined; // the types of untyped columns, from the first row
+        // The type of a column typed by its rows covers every row it returns, as the
+        // server's type precedence does: no value is converted by another row's type.
+        QVarLengthArray<FieldType, 64> rowTypes;
         if (out) {
             if (out->columns.constData() != described.constData() || out->columns.size() != columns)
                 out->columns = described; // a list kept from the last run is kept
-            if (cached.untyped) {
-                refined.append(cached.types.data(), qsizetype(cached.types.size()));
-                types = refined.data();
-            }
+            for (const int c : cached.rowTyped)
+                rowTypes.append(cached.types[size_t(c)]);
         }
         // Row lists left in `out` by the caller are refilled in place when no one else holds them.
         qsizetype count = 0;
@@ -1412,25 +1426,20 @@ private:
             if (out)
                 out->rows.resize(count);
         });
-        bool typesFromFirstRow = cached.untyped;
+        const auto widen = [&](const QVariant *values) {
+            for (qsizetype k = 0; k < rowTypes.size(); ++k)
+                rowTypes[k] = widerType(rowTypes[k], values[cached.rowTyped[size_t(k)]]);
+        };
         for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
             if (!out || columns == 0)
                 continue;
-            if (typesFromFirstRow) {
-                for (int c = 0; c < columns; ++c)
-                    if (refined[c] == FieldType::Unknown) {
-                        out->columns[c].type = typeFromValue(sqlite3_column_type(stmt, c));
-                        refined[c] = out->columns[c].type == FieldType::Integer ? FieldType::Unknown
-                                                                                : out->columns[c].type;
-                    }
-                typesFromFirstRow = false;
-            }
             if (count < out->rows.size()) {
                 QVariantList &row = out->rows[count];
                 if (row.size() == columns && row.isDetached()) {
                     QVariant *values = row.data();
                     for (int c = 0; c < columns; ++c)
                         readInto(values[c], stmt, c, types[c]);
+                    widen(values);
                     ++count;
                     continue;
                 }
@@ -1439,11 +1448,17 @@ private:
             row.reserve(columns);
             for (int c = 0; c < columns; ++c)
                 row.append(readValue(stmt, c, types[c]));
+            widen(row.constData());
             if (count < out->rows.size())
                 out->rows[count] = std::move(row);
             else
                 out->rows.append(std::move(row));
             ++count;
+        }
+        for (qsizetype k = 0; k < rowTypes.size(); ++k) {
+            const int c = cached.rowTyped[size_t(k)];
+            if (out->columns.at(c).type != rowTypes[k])
+                out->columns[c].type = rowTypes[k];
         }
         if (rc != SQLITE_DONE)
             throw p.error();

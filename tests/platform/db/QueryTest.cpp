@@ -237,3 +237,63 @@ TEST(QueryParameters, AValueChangingKindBetweenRunsIsBoundAsItIsNow)
         EXPECT_EQ(q.fieldByName(u"V"_s).asString(), want) << value.toString().toStdString();
     }
 }
+
+// A computed column (a literal beside amounts in a UNION, SUM, COALESCE, ISNULL,
+// CASE, ROUND, or a whole column of the first branch) takes a type that covers
+// every row it returns: a whole first row never rounds the fractions after it,
+// negative halves included, and a column of whole rows only stays whole.
+TEST(QueryColumnTypes, AComputedColumnCoversEveryRowItReturns)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE K (N int NOT NULL PRIMARY KEY)"_s);
+    c.execute(u"CREATE TABLE B (N int NOT NULL PRIMARY KEY, Q int)"_s);
+    c.execute(u"CREATE TABLE S (N int NOT NULL PRIMARY KEY, A numeric(16, 2))"_s);
+    c.execute(u"INSERT INTO K (N) VALUES (1), (2), (3), (4), (5), (6)"_s);
+    c.execute(u"INSERT INTO B (N, Q) VALUES (1, 3)"_s);
+    c.execute(u"INSERT INTO S (N, A) VALUES (2, 10.5), (3, 0.5), (4, 30.75), (5, -10.5), (6, -0.5)"_s);
+    const QList<double> stored { 0, 10.5, 0.5, 30.75, -10.5, -0.5 };
+    const QString sub = u"(SELECT SUM(A) FROM S WHERE S.N = K.N)"_s;
+    struct Case {
+        QString sql;
+        QList<double> read;
+    } cases[] = {
+        { u"SELECT N, 0 AS A FROM B UNION ALL SELECT N, A FROM S ORDER BY N"_s, stored },
+        { u"SELECT N, Q AS A FROM B UNION ALL SELECT N, A FROM S ORDER BY N"_s,
+            { 3, 10.5, 0.5, 30.75, -10.5, -0.5 } },
+        { u"SELECT N, COALESCE("_s + sub + u", 0) AS A FROM K ORDER BY N"_s, stored },
+        { u"SELECT N, ISNULL("_s + sub + u", 0) AS A FROM K ORDER BY N"_s, stored },
+        { u"SELECT N, CASE WHEN N = 1 THEN 0 ELSE (SELECT A FROM S WHERE S.N = K.N) END AS A FROM K ORDER BY N"_s,
+            stored },
+        { u"SELECT N, ROUND(ISNULL("_s + sub + u", 0), 1) AS A FROM K ORDER BY N"_s,
+            { 0, 10.5, 0.5, 30.8, -10.5, -0.5 } },
+        { u"SELECT N, ISNULL("_s + sub + u", 0) * 2 AS A FROM K ORDER BY N"_s, { 0, 21, 1, 61.5, -21, -1 } },
+        // The fractional branch first: as before.
+        { u"SELECT N, A FROM S UNION ALL SELECT N, 0 FROM B ORDER BY N"_s, stored },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.sql.toStdString());
+        // Twice: a statement kept prepared types its columns again on its next run.
+        for (int run = 0; run < 2; ++run) {
+            Query q(&c);
+            q.setSQL(k.sql);
+            q.open();
+            QList<double> read;
+            for (q.first(); !q.eof(); q.next())
+                read << q.fieldByName(u"A"_s).asFloat();
+            EXPECT_EQ(read, k.read);
+            const FieldType type = q.fieldByName(u"A"_s).dataType();
+            EXPECT_TRUE(type == FieldType::Float || type == FieldType::BCD) << int(type);
+        }
+    }
+    // Whole rows only: the column stays whole, and a row of a large whole number widens it.
+    Query whole(&c);
+    whole.setSQL(u"SELECT N, 0 AS A FROM B UNION ALL SELECT N, N * 2 FROM K WHERE N > 1 ORDER BY N"_s);
+    whole.open();
+    EXPECT_EQ(whole.fieldByName(u"A"_s).dataType(), FieldType::Integer);
+    Query large(&c);
+    large.setSQL(u"SELECT 0 AS A UNION ALL SELECT 3000000000"_s);
+    large.open();
+    large.last();
+    EXPECT_EQ(large.fieldByName(u"A"_s).asString(), u"3000000000"_s);
+}
