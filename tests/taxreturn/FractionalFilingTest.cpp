@@ -121,10 +121,14 @@ TEST_F(FractionalFilingTest, DocumentsWithDecimalsAreFiledWhole)
 }
 
 // Fractional sales slips of every kind, business and consumer, and a business's
-// return: both voucher jobs, the voucher media file and the 401 return carry the
-// charged total rounded once (sales + tax = total), the tax whole on its own.
+// return, after a closing bill of the same period (first in invoice order, so the
+// closing-bill job's first row is whole): both voucher jobs, the voucher media file
+// and the 401 return carry the charged total rounded once (sales + tax = total),
+// the tax whole on its own, and the two jobs' vouchers of a slip carry one total.
 TEST_F(FractionalFilingTest, EveryOutputCarriesTheChargedTotalRoundedOnce)
 {
+    const QString closingBill = u"AB00000000"_s;
+    bill(u"001"_s, closingBill);
     const QString business = u"12345678"_s;
     struct Document {
         const char *name;
@@ -152,13 +156,18 @@ TEST_F(FractionalFilingTest, EveryOutputCarriesTheChargedTotalRoundedOnce)
     const auto document = [&](const QString &xInvoice) -> const Document & {
         return documents[xInvoice.right(2).toInt() - 1];
     };
+    QList<QMap<QString, qint64>> totals; // each job's voucher totals by invoice
     const auto fileAll = [&](bool xConsumersWithoutTax) {
         SCOPED_TRACE(xConsumersWithoutTax ? "e-invoice vouchers" : "vouchers of the closing-bill job");
-        const QStringList vouchers = rows(u"SELECT MC010,MC011,MC012,MC013 FROM TAXMC ORDER BY MC010"_s);
+        QStringList vouchers = rows(u"SELECT MC010,MC011,MC012,MC013 FROM TAXMC ORDER BY MC010"_s);
+        ASSERT_FALSE(vouchers.isEmpty());
+        EXPECT_EQ(vouchers.takeFirst(), closingBill + u"|1050|0|50"_s);
         EXPECT_EQ(vouchers.size(), std::size(documents));
+        QMap<QString, qint64> &total = totals.emplace_back();
         for (const QString &row : vouchers) {
             const QStringList v = row.split(u'|');
             const Document &d = document(v[0]);
+            total[v[0]] = v[2] == u"1"_s ? v[1].toLongLong() + v[3].toLongLong() : v[1].toLongLong();
             SCOPED_TRACE(d.name);
             const qint64 amount = v[1].toLongLong(), tax = v[3].toLongLong();
             // Kind "1" carries the sales beside the tax, the others the total.
@@ -169,7 +178,8 @@ TEST_F(FractionalFilingTest, EveryOutputCarriesTheChargedTotalRoundedOnce)
         }
         const auto media = run<TAXPB03Job>(kFilingMedia);
         EXPECT_EQ(media->FErrors, 0) << media->resultText().toStdString();
-        const QList<QByteArray> lines = fileLines(voucherFile());
+        QList<QByteArray> lines = fileLines(voucherFile());
+        lines.removeIf([&](const QByteArray &line) { return line.mid(39, 10) == closingBill.toLatin1(); });
         EXPECT_EQ(lines.size(), std::size(documents));
         for (const QByteArray &line : lines) {
             EXPECT_EQ(line.size(), 81);
@@ -191,6 +201,8 @@ TEST_F(FractionalFilingTest, EveryOutputCarriesTheChargedTotalRoundedOnce)
     const auto closing = run<TAXPB02Job>(kJanuary);
     EXPECT_EQ(closing->FErrors, 0) << closing->resultText().toStdString();
     fileAll(false);
+    ASSERT_EQ(totals.size(), 2);
+    EXPECT_EQ(totals[0], totals[1]);
 }
 
 // The closing-bill job's vouchers of sales slips with decimals are whole as well
