@@ -20,7 +20,9 @@ QString systemReason(const QString &path, int error)
 }
 
 // Why the entry is not the program's own; empty when it is. reference is null
-// where it could not be read: then only this account's entries are.
+// where it could not be read: then only this account's entries are. An entry of
+// the reference's group is the program's own whoever made it: only the group's
+// members give an entry that group, and each of them may write the reference.
 QString notOwn(const QString &path, const struct stat &entry, const struct stat *reference,
     const QString &referenceName, bool folder)
 {
@@ -28,7 +30,9 @@ QString notOwn(const QString &path, const struct stat &entry, const struct stat 
         return path + u" is a link: refused"_s;
     if (folder ? !S_ISDIR(entry.st_mode) : !S_ISREG(entry.st_mode))
         return path + (folder ? u" is not a folder: refused"_s : u" is not a regular file: refused"_s);
-    if (entry.st_uid != ::geteuid() && !(reference && entry.st_uid == reference->st_uid))
+    const bool owned = entry.st_uid == ::geteuid()
+        || (reference && (entry.st_uid == reference->st_uid || entry.st_gid == reference->st_gid));
+    if (!owned)
         return path + u" belongs to another account (uid %1): refused"_s.arg(entry.st_uid);
     if (reference && (entry.st_mode & 0777 & ~reference->st_mode) != 0)
         return path

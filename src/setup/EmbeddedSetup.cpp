@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/DocumentLock.h"
 #include "platform/db/ScriptBatches.h"
 #include "platform/db/SqliteSession.h"
 
@@ -258,6 +259,9 @@ void EmbeddedSetup::createDatabases()
             continue;
         if (!plat::db::createSqliteDatabase(dataFolder(), database))
             throw plat::Error(u"Cannot create the database "_s + database + u" in "_s + dataFolder());
+        QString refused;
+        if (!plat::db::makeDocumentLockFile(plat::db::sqliteDatabaseFile(dataFolder(), database), refused))
+            throw plat::Error(u"Cannot create the document lock file: "_s + refused);
         m_changes.append(u"created database "_s + database);
         m_newDatabases.append(database);
     }

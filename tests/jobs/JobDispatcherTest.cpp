@@ -6,6 +6,7 @@
 #include "jobs/ShutdownJob.h"
 #include "platform/Clock.h"
 #include "platform/SettingsStore.h"
+#include "support/GroupAccounts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -529,6 +530,51 @@ TEST(DispatcherChild, DISABLED_RunsTheQueueOnce)
             log.write(line.toUtf8() + '\n');
     };
     queueRunner.tick(); // hanging: never ends; silent: ends once told to go on
+}
+
+// An installation a group shares (folders 2770, files 0660): the dispatcher of
+// each of three accounts of the group runs the same row in turn, through the
+// DISPATCH folder and the row's lock file the first of them made.
+TEST_F(JobDispatcherTest, EveryAccountOfTheSharingGroupRunsARow)
+{
+    GroupAccounts accounts;
+    if (const QString why = accounts.make(u"qndispshare"_s, { u"qndisp1"_s, u"qndisp2"_s, u"qndisp3"_s });
+        !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    queueHangingRow();
+    const QString data = root.path() + u"/install/MyData"_s;
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(accounts.share(root.path()));
+    const QString lock = data + u"/DISPATCH/20240305-0900-DEMO-JOBHANG.LCK"_s;
+    for (int account = 0; account < 3; ++account) {
+        SCOPED_TRACE(QStringLiteral("account %1").arg(account).toStdString());
+        QFile::remove(root.path() + u"/child.log"_s);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QN_DISPATCH_ROOT"_s, root.path());
+        env.insert(u"QN_COMPUTER"_s, u"PC1"_s);
+        env.insert(u"HOME"_s, root.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        const auto [program, arguments] = accounts.as(account,
+            { QCoreApplication::applicationFilePath(),
+                u"--gtest_filter=DispatcherChild.DISABLED_RunsTheQueueOnce"_s,
+                u"--gtest_also_run_disabled_tests"_s });
+        child.start(program, arguments);
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0);
+        QFile log(root.path() + u"/child.log"_s);
+        EXPECT_FALSE(log.exists() && log.open(QIODevice::ReadOnly)) << log.readAll().toStdString();
+        EXPECT_EQ(row(u"0900"_s, u"JOBHANG"_s).left(2), u"9|"_s);
+        struct stat made { };
+        ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &made), 0);
+        EXPECT_EQ(made.st_uid, accounts.uids.at(0)); // the first account's, left for the next
+        // Queued again for the next account.
+        OwnQuery again = OwnQuery::company(*dm, u"Query1"_s);
+        EXPECT_TRUE(dm->JustDoSQL(&again, u"UPDATE ##SYSKA SET KA006=0, KA011='' WHERE KA002='0900'"_s,
+            QVariantList {}, 0, true, false));
+    }
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
 }
 
 // The dispatcher's loop without a screen: each tick runs the oldest due row of the

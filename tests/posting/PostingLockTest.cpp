@@ -5,6 +5,7 @@
 #include "platform/db/SqliteSession.h"
 #include "posting/framework/updBASE.h"
 #include "posting/kit/PostingKit.h"
+#include "support/GroupAccounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,63 @@ TEST(PostingLockChild, DISABLED_ConfirmsWithAPause)
     QFile result(child.folder + u"result"_s);
     if (result.open(QIODevice::WriteOnly))
         result.write((out.verdict ? u"1 "_s : u"0 "_s).toUtf8() + out.errMsg.toUtf8());
+}
+
+// A confirm, or an un-confirm when the file "mode" says "U", in a second
+// process; its verdict and text in "result".
+TEST(PostingLockChild, DISABLED_PostsOnce)
+{
+    PostingChild child;
+    ScopedTestEngine engine(kLockCode, stockTableMap(), countingHooks());
+    QFile mode(child.folder + u"mode"_s);
+    const bool confirming = !mode.open(QIODevice::ReadOnly) || mode.readAll() != "U";
+    const ConfirmOutcome out
+        = child.call(PostingKit::option(kLockCode, { u"TA"_s, u"0001"_s }, confirming, 0, kToday));
+    QFile result(child.folder + u"result"_s);
+    if (result.open(QIODevice::WriteOnly))
+        result.write((out.verdict ? u"1 "_s : u"0 "_s).toUtf8() + out.errMsg.toUtf8());
+}
+
+// An installation a group shares (folders 2770, files 0660): three accounts of
+// the group confirm and un-confirm in turn, the first of them making the lock
+// file; each is let in, whoever made the file.
+TEST_F(PostingLockTest, EveryAccountOfTheSharingGroupPostsInTurn)
+{
+    GroupAccounts accounts;
+    if (const QString why = accounts.make(u"qnpostshare"_s, { u"qnpost1"_s, u"qnpost2"_s, u"qnpost3"_s });
+        !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QFile::remove(lockFile());
+    ASSERT_TRUE(accounts.share(root.path()));
+    const QString folder = childFolder();
+    QString expected = u"N"_s;
+    for (int turn = 0; turn < 6; ++turn) {
+        const int account = turn % 3;
+        SCOPED_TRACE(QStringLiteral("turn %1, account %2").arg(turn).arg(account).toStdString());
+        QFile::remove(folder + u"result"_s);
+        QFile mode(folder + u"mode"_s);
+        ASSERT_TRUE(mode.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        mode.write(expected == u"Y"_s ? "U" : "A");
+        mode.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(mode.fileName()).constData(), 0660), 0);
+        const std::unique_ptr<QProcess> child
+            = startChild(u"PostingLockChild.DISABLED_PostsOnce"_s, accounts.as(account, {}));
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(child->exitCode(), 0);
+        QFile result(folder + u"result"_s);
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+        const QString theirs = QString::fromUtf8(result.readAll());
+        EXPECT_TRUE(theirs.startsWith(u"1 "_s)) << theirs.toStdString();
+        expected = expected == u"Y"_s ? u"N"_s : u"Y"_s;
+        EXPECT_EQ(wholeStatus(), expected);
+        if (turn == 0) {
+            struct stat made { };
+            ASSERT_EQ(::stat(QFile::encodeName(lockFile()).constData(), &made), 0);
+            EXPECT_EQ(made.st_uid, accounts.uids.at(0));
+            EXPECT_EQ(made.st_gid, accounts.gid);
+            EXPECT_EQ(made.st_mode & 0777, 0660u);
+        }
+    }
 }
 
 // The lock file removed, or replaced by another file, while a second process

@@ -417,7 +417,8 @@ TEST_F(DemoCompanyTest, RefusedBackupShowsTheReasonWithoutTheStatement)
 }
 
 // The databases hold the users' passwords: they, the journals SQLite gives their
-// mode and their folders are the owner's only, whatever the creation mask.
+// mode and their folders are the owner's only, whatever the creation mask; the
+// setup makes each one's document lock file beside it, of the same mode.
 TEST_F(EmbeddedSetupTest, DatabasesAndTheirJournalsAreTheOwnersOnly)
 {
     qntest::ScopedUmask mask(022);
@@ -430,8 +431,8 @@ TEST_F(EmbeddedSetupTest, DatabasesAndTheirJournalsAreTheOwnersOnly)
     plat::db::Transaction open(company);
     company.execute(u"UPDATE CMSMA SET MA001=MA001"_s);
     const QString folder = install() + u"/MyData/db/"_s;
-    for (const QString &file :
-        { u"DSCSYS.db"_s, u"DEMO.db"_s, u"DEMO.db-wal"_s, u"DEMO.db-shm"_s, u"NEWCO.db"_s })
+    for (const QString &file : { u"DSCSYS.db"_s, u"DEMO.db"_s, u"DEMO.db-wal"_s, u"DEMO.db-shm"_s,
+             u"NEWCO.db"_s, u"DSCSYS.db-locks"_s, u"DEMO.db-locks"_s })
         EXPECT_EQ(qntest::fileMode(folder + file), 0600) << file.toStdString();
 }
 

@@ -150,7 +150,7 @@ std::unique_ptr<DocumentLock> DocumentLock::tryAcquire(
     const QString databaseFile = embedded
         ? sqliteDatabaseFile(QDir(connection.parsedConnectionString().dataSource()).absolutePath(), database)
         : QString();
-    const QString where = embedded ? databaseFile + u"-locks"_s : connection.connectionString();
+    const QString where = embedded ? documentLockFile(databaseFile) : connection.connectionString();
     const QString id = where + u'\n' + database.toUpper() + u'\n' + key;
     auto &held = heldHere();
     const HeldLock here = held.value(id);
@@ -173,6 +173,25 @@ std::unique_ptr<DocumentLock> DocumentLock::tryAcquire(
 bool DocumentLock::held() const
 {
     return m_holder && m_holder->held();
+}
+
+QString documentLockFile(const QString &databaseFile)
+{
+    return databaseFile + u"-locks"_s;
+}
+
+bool makeDocumentLockFile(const QString &databaseFile, QString &error)
+{
+    const int fd = openOwnLockFile(documentLockFile(databaseFile), databaseFile, error);
+    if (fd < 0)
+        return false;
+    // The database file's owner too, where this account may give it (the setup run as root).
+    struct stat reference { };
+    if (::stat(QFile::encodeName(databaseFile).constData(), &reference) == 0) {
+        [[maybe_unused]] const int owned = ::fchown(fd, reference.st_uid, reference.st_gid);
+    }
+    ::close(fd);
+    return true;
 }
 
 } // namespace plat::db

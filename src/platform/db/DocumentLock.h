@@ -40,4 +40,11 @@ private:
     std::shared_ptr<Holder> m_holder;
 };
 
+// The lock file of the documents of an embedded database file.
+QN_CORE_EXPORT QString documentLockFile(const QString &databaseFile);
+// Makes the lock file when missing, with the database file's owner, group and
+// mode, so that every account that may write the database may lock in it.
+// False with the reason when what stands there is not the program's own.
+QN_CORE_EXPORT bool makeDocumentLockFile(const QString &databaseFile, QString &error);
+
 } // namespace plat::db

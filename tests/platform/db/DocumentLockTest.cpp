@@ -4,16 +4,13 @@
 // put under its name.
 #include "platform/db/DocumentLock.h"
 #include "platform/db/DbTestSupport.h"
+#include "support/GroupAccounts.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,31 +95,17 @@ TEST_F(DocumentLockTest, HeldOnlyWhileItsFileStands)
 
 // A second account of the group that shares the database folder, made for
 // the test (root only): what it puts under the lock's name is refused, naming
-// the file, and nothing is made where a link points.
+// the file, unless it is a plain file of the group; nothing is made where a
+// link points.
 class SharedFolderLockTest : public DocumentLockTest {
 protected:
     void SetUp() override
     {
         DocumentLockTest::SetUp();
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "a second account can be made only as root";
-        const QString useradd = administration(u"useradd"_s);
-        const QString groupadd = administration(u"groupadd"_s);
-        m_setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
-        if (useradd.isEmpty() || groupadd.isEmpty() || m_setpriv.isEmpty())
-            GTEST_SKIP() << "useradd, groupadd or setpriv is missing";
-        if (!::getgrnam(kGroup))
-            m_madeGroup = QProcess::execute(groupadd, { QString::fromLatin1(kGroup) }) == 0;
-        if (!::getpwnam(kAccount))
-            m_madeAccount = QProcess::execute(useradd,
-                                { u"-M"_s, u"-N"_s, u"-g"_s, QString::fromLatin1(kGroup), u"-s"_s,
-                                    u"/usr/sbin/nologin"_s, QString::fromLatin1(kAccount) })
-                == 0;
-        const struct passwd *account = ::getpwnam(kAccount);
-        const struct group *group = ::getgrnam(kGroup);
-        ASSERT_TRUE(account && group) << "the second account could not be made";
-        m_uid = account->pw_uid;
-        m_gid = group->gr_gid;
+        if (const QString why = accounts.make(u"qnlockshare"_s, { u"qnlockother"_s }); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        m_uid = accounts.uids.at(0);
+        m_gid = accounts.gid;
         // The folder shared with the group, and the database file the group may write.
         const QByteArray folder = QFile::encodeName(server.dir.path());
         ASSERT_EQ(::chown(folder.constData(), 0, m_gid), 0);
@@ -130,31 +113,11 @@ protected:
         ASSERT_EQ(::chown(QFile::encodeName(databaseFile()).constData(), 0, m_gid), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(databaseFile()).constData(), 0660), 0);
     }
-    void TearDown() override
-    {
-        if (m_madeAccount)
-            QProcess::execute(administration(u"userdel"_s), { QString::fromLatin1(kAccount) });
-        if (m_madeGroup)
-            QProcess::execute(administration(u"groupdel"_s), { QString::fromLatin1(kGroup) });
-    }
-    static QString administration(const QString &xTool)
-    {
-        return QStandardPaths::findExecutable(xTool, { u"/usr/sbin"_s, u"/sbin"_s });
-    }
     // A command run as the second account.
-    int asOther(const QStringList &xCommand)
-    {
-        return QProcess::execute(m_setpriv,
-            QStringList {
-                u"--reuid=%1"_s.arg(m_uid), u"--regid=%1"_s.arg(m_gid), u"--clear-groups"_s, u"--"_s }
-                + xCommand);
-    }
-    static constexpr const char *kAccount = "qnlockother";
-    static constexpr const char *kGroup = "qnlockshare";
-    QString m_setpriv;
+    int asOther(const QStringList &xCommand) { return accounts.run(0, xCommand); }
+    qntest::GroupAccounts accounts;
     uid_t m_uid = 0;
     gid_t m_gid = 0;
-    bool m_madeAccount = false, m_madeGroup = false;
 };
 
 TEST_F(SharedFolderLockTest, WhatAnotherAccountPutsUnderTheNameIsRefused)
@@ -179,11 +142,23 @@ TEST_F(SharedFolderLockTest, WhatAnotherAccountPutsUnderTheNameIsRefused)
                 ASSERT_EQ(asOther({ u"ln"_s, u"-s"_s, databaseFile(), lock }), 0);
             },
             u"is a link"_s },
-        { "another account's file",
+        { "another account's file of another group",
             [&] {
                 ASSERT_EQ(asOther({ u"touch"_s, lock }), 0);
+                ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), m_uid, 65534), 0);
+                ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0660), 0);
             },
             u"belongs to another account"_s },
+        { "a file of the group, wider than the database file",
+            [&] {
+                ASSERT_EQ(asOther({ u"sh"_s, u"-c"_s, u"umask 0002; touch \"$0\""_s, lock }), 0);
+            },
+            u"has a mode wider than that of "_s + databaseFile() },
+        { "the file another account of the group made",
+            [&] {
+                ASSERT_EQ(asOther({ u"sh"_s, u"-c"_s, u"umask 0007; touch \"$0\""_s, lock }), 0);
+            },
+            QString() },
         { "a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0660), 0); },
             u"is not a regular file"_s },
         { "a mode wider than the database file's",

@@ -786,15 +786,22 @@ const char *const kPostingRootVar = "QN_POSTING_ROOT";
 
 } // namespace
 
-std::unique_ptr<QProcess> PostingKit::startChild(const QString &xTest)
+std::unique_ptr<QProcess> PostingKit::startChild(
+    const QString &xTest, const std::pair<QString, QStringList> &xAs)
 {
     auto child = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kPostingRootVar), root.path());
+    if (!xAs.first.isEmpty())
+        env.insert(u"HOME"_s, root.path()); // the account's own is not there
     child->setProcessEnvironment(env);
     child->setProcessChannelMode(QProcess::ForwardedChannels);
-    child->start(QCoreApplication::applicationFilePath(),
-        { u"--gtest_filter="_s + xTest, u"--gtest_also_run_disabled_tests"_s });
+    const QStringList arguments { QCoreApplication::applicationFilePath(), u"--gtest_filter="_s + xTest,
+        u"--gtest_also_run_disabled_tests"_s };
+    if (xAs.first.isEmpty())
+        child->start(arguments.first(), arguments.mid(1));
+    else
+        child->start(xAs.first, xAs.second + arguments);
     return child;
 }
 

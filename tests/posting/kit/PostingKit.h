@@ -373,8 +373,10 @@ protected:
     void dropFaults();
     // This test binary started again with the one disabled test xTest
     // ("Suite.DISABLED_Name"), which makes a PostingChild over this kit's
-    // installation; its output goes to the parent's.
-    std::unique_ptr<QProcess> startChild(const QString &xTest);
+    // installation; its output goes to the parent's. xAs: the program and its
+    // arguments that run the binary in another account (GroupAccounts::as).
+    std::unique_ptr<QProcess> startChild(
+        const QString &xTest, const std::pair<QString, QStringList> &xAs = {});
     QString childFolder() const { return root.path() + u'/'; }
     // Raises FLAG of the rows xWhere selects, as another writer would.
     void bumpFlag(const QString &xTable, const QString &xWhere);
