@@ -422,7 +422,11 @@ bool JobDispatcher::writeBack(const Key &xKey, int xOutcome, const QString &xMsg
             0, false, onError);
     if (done && qryClaim.rowsAffected() != 1) {
         m_taken = true;
-        error(u"XXX "_s + keyText(xKey) + u" 已由其他派班程式改回等待中或接手執行,本次結果未寫回: "_s + xMsg);
+        const QString line
+            = u"XXX "_s + keyText(xKey) + u" 已由其他派班程式改回等待中或接手執行,本次結果未寫回: "_s + xMsg;
+        error(line);
+        // The job's own message log says it too: its result stands nowhere else.
+        dm->addResultError(nullptr, line, xKey.progID, true);
         return false;
     }
     return done && RunSQLWithErrorLine(*dm, &qrySYSKA, keyTerms(xKey), 0, false, onError)

@@ -134,10 +134,13 @@ protected:
     }
     // The row 0900 of JOBHANG run by a dispatcher of workstation PC2, stepping on
     // or silent at its row B; the site's silent time is five minutes.
-    void startElsewhereWithSilentTime(QProcess &xChild, bool xSilent)
+    void startElsewhereWithSilentTime(
+        QProcess &xChild, bool xSilent, const std::function<void()> &xQueued = {})
     {
         plat::settings::write(u"Dispatcher"_s, u"BeatMilliseconds"_s, 10);
         queueHangingRow();
+        if (xQueued)
+            xQueued();
         // (The hanging job holds the company database: the setting is made before.)
         dm->DoSetCMSKB(u"_DISPATCHER_SILENT_MIN"_s, u"5"_s, u"N"_s, QString());
         startHangingDispatcher(xChild, u"PC2"_s, xSilent);
@@ -366,8 +369,18 @@ TEST_F(JobDispatcherTest, ARowOfASilentDispatcherElsewhereIsFinishedAfterTheSite
 TEST_F(JobDispatcherTest, ARunTakenOverWritesNothingBackOnTheRowFinishedElsewhere)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    // The row is a daily schedule's run: the run that finishes a row queues the next.
+    runScript(dm->SysConnection, u"install/CREATE_SYSSE.SQL"_s);
+    dm->SysConnection.execute(
+        u"INSERT INTO SYSSE (JOBID,OK,COMPANYID,PROGID,USERID,STYLE,HHMM,SE101,SE102,SE106,SE107,SE109,SE110,"
+        u"WEEK1,WEEK2,WEEK3,WEEK4,WEEK5,WEEK6,WEEK7) VALUES ('J1','N','DEMO','JOBHANG','U1','B','0900','D',1,"
+        u"'20240301','','20240305','0900','Y','Y','Y','Y','Y','Y','Y')"_s);
     QProcess child;
-    startElsewhereWithSilentTime(child, true);
+    startElsewhereWithSilentTime(child, true, [this] {
+        OwnQuery scheduled = OwnQuery::company(*dm, u"Query1"_s);
+        EXPECT_TRUE(dm->JustDoSQL(&scheduled, u"UPDATE ##SYSKA SET KA016='J1' WHERE KA002='0900'"_s,
+            QVariantList {}, 0, true, false));
+    });
     // Each workstation locks its rows in a data folder of its own.
     ASSERT_TRUE(QDir().mkpath(root.path() + u"/PC1"_s));
     Glb->MyDataPath = root.path() + u"/PC1/"_s;
@@ -378,20 +391,34 @@ TEST_F(JobDispatcherTest, ARunTakenOverWritesNothingBackOnTheRowFinishedElsewher
     clock.clock().advanceMSecs(5 * 60000);
     EXPECT_TRUE(queueRunner.tick());
     const QString finished = u"SELECT CONVERT(varchar(2),KA006)+'|'+KA007+'|'+ISNULL(KA011,'')+'|'"
-                             u"+CONVERT(varchar(5),ISNULL(FLAG,0)) FROM ##SYSKA WHERE KA002='0900'"_s;
+                             u"+CONVERT(varchar(5),ISNULL(FLAG,0)) FROM ##SYSKA WHERE KA001='20240305'"_s;
     const QStringList byThisOne = column(finished);
     ASSERT_EQ(byThisOne.value(0).left(6), u"9|PC1|"_s);
+    // The next day's run, queued by this one, runs here too and queues the day after.
+    clock.clock().advanceMSecs(24 * 3600 * 1000);
+    EXPECT_TRUE(queueRunner.tick());
+    const QString schedule = u"SELECT SE109+SE110 FROM ##SYSSE"_s;
+    const QString queued = u"SELECT KA001+KA002+'|'+CONVERT(varchar(2),KA006) FROM ##SYSKA ORDER BY KA001"_s;
+    const QStringList afterTheNext { u"202403050900|9"_s, u"202403060900|9"_s, u"202403070900|0"_s };
+    EXPECT_EQ(column(schedule), QStringList { u"202403070900"_s });
+    EXPECT_EQ(column(queued), afterTheNext);
 
     touchFile(root.path() + u"/resume"_s);
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(column(finished), byThisOne);
     EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
+    // The run taken over queues nothing: the schedule moved once, by the run that finished the row.
+    EXPECT_EQ(column(schedule), QStringList { u"202403070900"_s });
+    EXPECT_EQ(column(queued), afterTheNext);
+    const QString line
+        = u"XXX 20240305-0900-DEMO-JOBHANG 已由其他派班程式改回等待中或接手執行,本次結果未寫回"_s;
     QFile log(root.path() + u"/child.log"_s);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(
-        QString::fromUtf8(log.readAll())
-            .contains(
-                u"XXX 20240305-0900-DEMO-JOBHANG 已由其他派班程式改回等待中或接手執行,本次結果未寫回"_s));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(line));
+    // And the job's message log.
+    EXPECT_EQ(
+        column(u"SELECT COUNT(*) FROM ##SYSKD WHERE KD003='JOBHANG' AND KD007 LIKE '"_s + line + u"%'"_s),
+        QStringList { u"1"_s });
 }
 
 // A row whose lock cannot be taken (not another process's hold) is not reported

@@ -502,7 +502,8 @@ TEST_F(DeliveryCorrectionPostingTest, ACorrectionWhoseSecondLineFailedEndsEither
 // and with them the copy of the second line. Once the cause is gone a confirm
 // ends as a clean confirm does, the second line copied again, and an
 // un-confirm as a clean un-confirm does; also after a confirm that failed
-// at its first line in between.
+// at its first line in between (that run stops at the line that carries the
+// new delivery's preparation).
 TEST_F(DeliveryCorrectionPostingTest, AnUnconfirmStoppedAfterItsFirstLineEndsEitherWay)
 {
     correction(u"0001"_s, { u"0001"_s, u"0002"_s });
@@ -545,7 +546,11 @@ TEST_F(DeliveryCorrectionPostingTest, AnUnconfirmStoppedAfterItsFirstLineEndsEit
             EXPECT_EQ(rowList(u"SELECT TH017 FROM ACRTH ORDER BY TH003"_s), (QStringList { u"N"_s, u"Y"_s }));
             if (stop == failedConfirm) {
                 failWrites(u"COPTH"_s, u"INSERT"_s, u"NEW.TH003='0001'"_s);
-                EXPECT_FALSE(confirm(kCorrectionCode, kCorrectionKeys, true, 0).verdict);
+                const ConfirmOutcome failed = confirm(kCorrectionCode, kCorrectionKeys, true, 0);
+                EXPECT_FALSE(failed.verdict);
+                // The line that carries the new delivery's preparation failed: the run stops there.
+                EXPECT_TRUE(failed.errMsg.contains(u"第 0002 行失敗: 單身處理前檢查未通過"_s))
+                    << failed.errMsg.toStdString();
                 dropFaults();
                 EXPECT_EQ(rowList(u"SELECT TH017,TH022 FROM ACRTH ORDER BY TH003"_s),
                     (QStringList { u"N|"_s, u"N|"_s }));

@@ -242,6 +242,62 @@ TEST_F(PostingLockTest, OnlyARunCalledFromTheHolderSharesItsLock)
     }
 }
 
+// The lock file replaced while the second line works (before its commit), or
+// after the last line (before the document's status is written): the run stops
+// there, the line or the status not written, and leaves the status "U" for
+// another run may hold the document now; a run after it ends as a clean run.
+TEST_F(PostingLockTest, ARunStopsAtTheCommitAfterItsLockFileWasReplaced)
+{
+    const QStringList tables { u"STKTA"_s, u"STKTB"_s };
+    const Snapshot start = snapshot(tables);
+    const auto replaceLock = [this] {
+        const QString lock = lockFile();
+        ASSERT_TRUE(QFile::copy(lock, lock + u".new"_s));
+        ASSERT_EQ(
+            std::rename(QFile::encodeName(lock + u".new"_s).constData(), QFile::encodeName(lock).constData()),
+            0);
+    };
+    const struct Case {
+        const char *name;
+        bool afterTheLines;
+        QString posted; // the lines' TB018 after the stopped run
+    } cases[] = {
+        { "while the second line works", false, u"Y|N|N|N"_s },
+        { "after the last line", true, u"Y|Y|Y|Y"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore(tables, start);
+        EngineHooks hooks = countingHooks();
+        const auto counted = hooks.updateOtherTables;
+        hooks.updateOtherTables = [&](TbaseTxnDM &e) {
+            const bool done = counted(e);
+            if (!c.afterTheLines && e.QrySourceD.fieldByName(u"TB003"_s).asString() == u"0002"_s)
+                replaceLock();
+            return done;
+        };
+        hooks.afterDetailDone = [&](TbaseTxnDM &, bool) {
+            if (c.afterTheLines)
+                replaceLock();
+            return true;
+        };
+        {
+            ScopedTestEngine engine(kLockCode, stockTableMap(), hooks);
+            const ConfirmOutcome out = confirm(kLockCode, { u"TA"_s, u"0001"_s }, true, 0);
+            EXPECT_FALSE(out.verdict);
+            EXPECT_TRUE(out.errMsg.contains(u"確認段: 單據已不在本作業鎖定中"_s)) << out.errMsg.toStdString();
+        }
+        EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"U"_s);
+        EXPECT_EQ(rowList(u"SELECT TB018 FROM STKTB ORDER BY TB003"_s).join(u'|'), c.posted);
+        EXPECT_EQ(rowList(u"SELECT TB017 FROM STKTB ORDER BY TB003"_s).join(u'|'),
+            QString(c.posted).replace(u'Y', u'1').replace(u'N', u'0'));
+        ScopedTestEngine engine(kLockCode, stockTableMap(), countingHooks());
+        const ConfirmOutcome again = confirm(kLockCode, { u"TA"_s, u"0001"_s }, true, 0);
+        EXPECT_TRUE(again.verdict) << again.errMsg.toStdString();
+        EXPECT_EQ(wholeStatus(), u"Y"_s);
+    }
+}
+
 // A run that posted no line puts the document's status back, but only from
 // the "U" it wrote: a status another writer set meanwhile (FLAG kept) stays.
 TEST_F(PostingLockTest, TheStatusIsPutBackOnlyFromU)
