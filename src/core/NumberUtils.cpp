@@ -10,6 +10,7 @@
 #include "platform/db/Numeric.h"
 
 #include <QMetaType>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -99,15 +100,49 @@ WholeFigures WholeDocument(double charged, double tax, double zeroRate, double e
     return f;
 }
 
-void FitLastToSum(QList<QVariantList> &xLines, int xColumn, double xSum)
+QList<double> SpreadToSum(QList<double> xWhole, const QList<double> &xExact, double xSum)
 {
-    if (xLines.isEmpty())
-        return;
-    double sum = 0;
+    double rest = xSum;
+    for (double value : std::as_const(xWhole))
+        rest -= value;
+    qint64 units = qint64(WholeAmount(rest));
+    const int step = units > 0 ? 1 : -1;
+    // Remainders compared at 1e-9, so that lines of equal shares tie whatever the float noise.
+    const auto remainder = [&](qsizetype i) { return std::round((xExact[i] - xWhole[i]) * step * 1e9); };
+    while (units != 0) {
+        QList<qsizetype> order;
+        for (qsizetype i = 0; i < xWhole.size() && i < xExact.size(); ++i) {
+            const double share = xExact[i];
+            if (std::fabs(share) > 1e-9 && (share > 0 ? xWhole[i] + step >= 0 : xWhole[i] + step <= 0))
+                order << i;
+        }
+        if (order.isEmpty())
+            break;
+        std::stable_sort(order.begin(), order.end(),
+            [&](qsizetype a, qsizetype b) { return remainder(a) > remainder(b); });
+        // A rest of several rounds is dealt out a round's worth at once, never past 0.
+        const qint64 round = std::max<qint64>(1, std::abs(units) / order.size());
+        for (qsizetype i : std::as_const(order)) {
+            if (units == 0)
+                break;
+            qint64 take = std::min(round, std::abs(units));
+            if ((xExact[i] > 0) != (step > 0))
+                take = std::min(take, qint64(std::fabs(xWhole[i])));
+            xWhole[i] += double(step * take);
+            units -= step * take;
+        }
+    }
+    return xWhole;
+}
+
+void SpreadToSum(QList<QVariantList> &xLines, int xColumn, const QList<double> &xExact, double xSum)
+{
+    QList<double> whole;
     for (const QVariantList &line : std::as_const(xLines))
-        sum += line[xColumn].toDouble();
-    QVariant &last = xLines.last()[xColumn];
-    last = last.toDouble() + xSum - sum;
+        whole << line[xColumn].toDouble();
+    whole = SpreadToSum(whole, xExact, xSum);
+    for (qsizetype i = 0; i < xLines.size(); ++i)
+        xLines[i][xColumn] = whole[i];
 }
 
 double TaxWithin(double total)

@@ -30,9 +30,19 @@ struct WholeFigures {
     double sales() const { return taxable + zeroRate + exempt; }
 };
 QN_CORE_EXPORT WholeFigures WholeDocument(double charged, double tax, double zeroRate = 0, double exempt = 0);
-// Adds to the last line's xColumn what makes that column of xLines sum to xSum: the last
-// line takes what the rounding of each line leaves. Nothing without lines.
-QN_CORE_EXPORT void FitLastToSum(QList<QVariantList> &xLines, int xColumn, double xSum);
+// The whole figures of a document's lines made to sum to the document's whole figure xSum.
+// Each line starts from its own whole figure xWhole[i], its exact share xExact[i] rounded
+// by the line's own rule; what that leaves of xSum (rounded to a whole number) is spread
+// one unit at a time, first to the lines whose figure lies furthest below their share
+// (above it when the lines come to more than xSum), the earlier line first among equals.
+// A line of share 0 takes nothing and no line passes 0, so no line of a positive document
+// turns negative. While the rest does not exceed the lines that can take it, each line
+// stays within 1 of its share; a larger rest goes round again; what no line can take is
+// left over.
+QN_CORE_EXPORT QList<double> SpreadToSum(QList<double> xWhole, const QList<double> &xExact, double xSum);
+// The same over the column xColumn of xLines, whose values are the lines' own whole figures.
+QN_CORE_EXPORT void SpreadToSum(
+    QList<QVariantList> &xLines, int xColumn, const QList<double> &xExact, double xSum);
 // The 5 % tax within a tax-included total, as a cashier invoice carries it: WholeAmount(total / 21).
 QN_CORE_EXPORT double TaxWithin(double total);
 // 0 when |a - b| < 1e-8, 1 when a > b, else -1.

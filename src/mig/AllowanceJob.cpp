@@ -1,7 +1,6 @@
 #include "mig/AllowanceJob.h"
 
 #include "core/Global.h"
-#include "core/NumberUtils.h"
 
 #include "mig/AllowanceMessage.h"
 #include "platform/Errors.h"
@@ -84,17 +83,21 @@ bool AllowanceJob::StageAllowance()
     AdjustHeader(header);
     InsertHeader(header);
     addResult(u"折讓證明單號碼:"_s + number);
-    QList<QVariantList> lines;
-    for (int counter = 1; !SelectTAXMD.eof(); SelectTAXMD.next(), ++counter) {
-        lines << AllowanceLineValues(SelectTAXMD, header, LineDescription(SelectTAXMD), currency, rate);
-        AdjustLine(lines.last(), counter);
+    // Each line split on its own, the header's rounding spread over them: they sum to the
+    // header (untaxed WC064, tax WC063).
+    QList<AllowanceLine> amounts;
+    for (; !SelectTAXMD.eof(); SelectTAXMD.next())
+        amounts << AllowanceLineOf(SelectTAXMD);
+    const QList<AllowanceSplit> splits
+        = SplitAllowanceLines(amounts, currency, rate, header[WC(64)].toDouble(), header[WC(63)].toDouble());
+    int counter = 0;
+    for (SelectTAXMD.first(); !SelectTAXMD.eof(); SelectTAXMD.next()) {
+        QVariantList line
+            = AllowanceLineValues(SelectTAXMD, header, LineDescription(SelectTAXMD), splits[counter]);
+        AdjustLine(line, ++counter);
+        InsertLine(line);
     }
     SelectTAXMD.close();
-    // The lines sum to the header (untaxed WC064, tax WC063).
-    FitLastToSum(lines, WD(10), header[WC(64)].toDouble());
-    FitLastToSum(lines, WD(14), header[WC(63)].toDouble());
-    for (const QVariantList &line : lines)
-        InsertLine(line);
     return true;
 }
 

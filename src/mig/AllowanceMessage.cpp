@@ -106,29 +106,51 @@ QVariantList AllowanceHeaderValues(TDataSet &s, const QString &xWC001, const QSt
     return v;
 }
 
-QVariantList AllowanceLineValues(TDataSet &s, const QVariantList &xHeader, const QString &xDescription,
-    const QString &xCurrency, double xRate)
+AllowanceLine AllowanceLineOf(TDataSet &s)
+{
+    const QString taxType = AllowanceTaxType(TrimmedFieldText(s, u"MC012"_s));
+    return { s.fieldByName(u"MD010"_s).asFloat(), taxType != u"2"_s && taxType != u"3"_s };
+}
+
+QList<AllowanceSplit> SplitAllowanceLines(
+    const QList<AllowanceLine> &xLines, const QString &xCurrency, double xRate, double xUntaxed, double xTax)
+{
+    const double taxPart = 1 + xRate == 0 ? 0 : xRate / (1 + xRate);
+    QList<double> untaxed, tax, exactUntaxed, exactTax;
+    for (const AllowanceLine &line : xLines) {
+        const AllowanceSplit own = line.taxed ? SplitTaxIncluded(xCurrency, xRate, line.amount)
+                                              : AllowanceSplit { WholeAmount(line.amount), 0 };
+        const double exact = line.taxed ? line.amount * taxPart : 0;
+        untaxed << own.untaxed;
+        tax << own.tax;
+        exactUntaxed << line.amount - exact;
+        exactTax << exact;
+    }
+    untaxed = SpreadToSum(untaxed, exactUntaxed, xUntaxed);
+    tax = SpreadToSum(tax, exactTax, xTax);
+    QList<AllowanceSplit> splits;
+    for (qsizetype i = 0; i < xLines.size(); ++i)
+        splits << AllowanceSplit { untaxed[i], tax[i] };
+    return splits;
+}
+
+QVariantList AllowanceLineValues(
+    TDataSet &s, const QVariantList &xHeader, const QString &xDescription, const AllowanceSplit &xSplit)
 {
     QVariantList v = EmptyTaxwdValues();
-    // A line of a kind without tax (zero rate, exempt) carries its whole amount and no tax.
-    const QString taxType = AllowanceTaxType(TrimmedFieldText(s, u"MC012"_s));
-    const double lineAmount = s.fieldByName(u"MD010"_s).asFloat();
-    const AllowanceSplit split = taxType == u"2"_s || taxType == u"3"_s
-        ? AllowanceSplit { WholeAmount(lineAmount), 0 }
-        : SplitTaxIncluded(xCurrency, xRate, lineAmount);
     v[WD(1)] = xHeader[WC(1)];
     v[WD(2)] = xHeader[WC(2)];
     v[WD(3)] = xHeader[WC(3)];
     v[WD(4)] = TrimmedFieldText(s, u"MD006"_s).mid(1, 3);
     v[WD(5)] = TrimmedFieldText(s, u"MC250"_s);
-    v[WD(6)] = taxType;
+    v[WD(6)] = AllowanceTaxType(TrimmedFieldText(s, u"MC012"_s));
     v[WD(7)] = xDescription;
     v[WD(8)] = s.fieldByName(u"MD008"_s).asFloat();
     v[WD(9)] = s.fieldByName(u"MD009"_s).asFloat();
-    v[WD(10)] = split.untaxed;
+    v[WD(10)] = xSplit.untaxed;
     v[WD(12)] = TrimmedFieldText(s, u"MD205"_s);
     v[WD(13)] = TrimmedFieldText(s, u"MC010"_s);
-    v[WD(14)] = split.tax;
+    v[WD(14)] = xSplit.tax;
     v[WD(16)] = 0.0;
     v[WD(90)] = xHeader[WC(90)];
     return v;

@@ -33,10 +33,22 @@ QN_CORE_EXPORT AllowanceSplit SplitTaxIncluded(const QString &xCurrency, double 
 // the batch. Its tax and total follow the voucher's tax kind (MC012).
 QN_CORE_EXPORT QVariantList AllowanceHeaderValues(TDataSet &s, const QString &xWC001, const QString &xType,
     const QString &xBuyer, const QString &xBatchNo, const QString &xCurrency, double xRate);
-// The line of the row s under the header: its amount split as tax included, or whole with
-// no tax for a kind without tax (zero rate, exempt).
-QN_CORE_EXPORT QVariantList AllowanceLineValues(TDataSet &s, const QVariantList &xHeader,
-    const QString &xDescription, const QString &xCurrency, double xRate);
+// A line of an allowance: its amount, tax included, and whether it carries tax (a line
+// of zero rate or exempt sales does not).
+struct AllowanceLine {
+    double amount = 0;
+    bool taxed = true;
+};
+// The line of the row s (MD010, and the voucher's tax kind MC012).
+QN_CORE_EXPORT AllowanceLine AllowanceLineOf(TDataSet &s);
+// The splits of an allowance's lines, summing to the header's untaxed amount and tax: each
+// line split on its own (SplitTaxIncluded; a line without tax whole, with no tax), then what
+// the header's rounding leaves spread over the lines by their exact shares (SpreadToSum).
+QN_CORE_EXPORT QList<AllowanceSplit> SplitAllowanceLines(
+    const QList<AllowanceLine> &xLines, const QString &xCurrency, double xRate, double xUntaxed, double xTax);
+// The line of the row s under the header, with its split (SplitAllowanceLines).
+QN_CORE_EXPORT QVariantList AllowanceLineValues(
+    TDataSet &s, const QVariantList &xHeader, const QString &xDescription, const AllowanceSplit &xSplit);
 
 // The layouts of the allowance document: the storage messages (B0401, G0401; D0401
 // with an empty "Attachment" after the type) name the allowance type before the

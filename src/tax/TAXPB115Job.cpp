@@ -149,6 +149,13 @@ void TAXPB115Job::DoOneBatch()
             xMC013 = 0;
         }
     };
+    // The exact figures the whole ones round, in the same convention.
+    const bool taxWithin = kind == u"0"_s || kind == u"2"_s || kind == u"3"_s;
+    const bool carriesTax = business && (kind == u"0"_s || kind == u"1"_s);
+    const auto shares = [&](double xAmount, double xTax, QList<double> &xMC011, QList<double> &xMC013) {
+        xMC011 << (business && !taxWithin ? xAmount : xAmount + xTax);
+        xMC013 << (carriesTax ? xTax : 0.0);
+    };
     double amount = 0, tax = 0;
     figures(value(u"TI037"_s), value(u"TI038"_s), amount, tax);
     set(11, amount);
@@ -180,9 +187,10 @@ void TAXPB115Job::DoOneBatch()
     if (allowance.size() != 16)
         addResultError(u" 發票:"_s + FInsertTAXMC[MC(10)].toString() + u"+折讓單號 長度不是16碼!"_s);
     run(InsertTAXMC, FInsertTAXMC);
-    // The lines' net amounts and taxes whole too, summing to the header's: the last line
-    // takes what the rounding of each line leaves.
+    // The lines' amounts and taxes whole too, each line's by its own figures; what the
+    // header's rounding leaves is spread over them, so they sum to the header's.
     QList<QVariantList> lines;
+    QList<double> lineAmounts, lineTaxes;
     for (; !qryCOPTJ.eof(); qryCOPTJ.next()) {
         FInsertTAXMD = QVariantList(TaxVoucher::MdColumns().size(), QString(u""_s));
         const auto line = [this](int column, const QVariant &v) { FInsertTAXMD[MD(column)] = v; };
@@ -202,13 +210,14 @@ void TAXPB115Job::DoOneBatch()
         line(205, plat::trim(text(u"TJ008"_s)));
         double lineAmount = 0, lineTax = 0;
         figures(value(u"TJ033"_s), value(u"TJ034"_s), lineAmount, lineTax);
+        shares(value(u"TJ033"_s), value(u"TJ034"_s), lineAmounts, lineTaxes);
         line(206, lineAmount);
         line(207, lineTax);
         lines << FInsertTAXMD;
     }
     qryCOPTJ.close();
-    FitLastToSum(lines, MD(206), amount);
-    FitLastToSum(lines, MD(207), tax);
+    SpreadToSum(lines, MD(206), lineAmounts, amount);
+    SpreadToSum(lines, MD(207), lineTaxes, tax);
     for (const QVariantList &values : lines)
         run(InsertTAXMD, values);
     addResult(u"銷退單"_s + type + u'-' + number);

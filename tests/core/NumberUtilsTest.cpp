@@ -63,6 +63,35 @@ TEST(NumberUtils, WholeDocumentRoundsTheChargedTotalOnce)
     }
 }
 
+// What the lines cannot all take: a share of 0 takes nothing, no line passes 0, and a
+// rest larger than the lines goes round again. The usual spreads are in the allowance tests.
+TEST(NumberUtils, SpreadToSumAtItsLimits)
+{
+    struct Case {
+        const char *name;
+        QList<double> whole, exact;
+        double sum;
+        QList<double> expected;
+    } cases[] = {
+        { "a share of 0 takes nothing", { 0, 0 }, { 0, 0.4 }, 1, { 0, 1 } },
+        { "a rest larger than the lines", { 0, 0 }, { 0.2, 0.1 }, 5, { 3, 2 } },
+        { "a rest of many rounds", { 0, 0, 0 }, { 0.2, 0.1, 0.3 }, 1e9 + 1,
+            { 333333334, 333333333, 333333334 } },
+        { "many rounds down to 0", { 900, 3 }, { 900.2, 3.1 }, 2, { 2, 0 } },
+        { "no line passes 0, the rest is left", { 1, 2 }, { 1.2, 2.1 }, -2, { 0, 0 } },
+        { "no line to take it", { 0 }, { 0 }, 3, { 0 } },
+        { "no lines", {}, {}, 4, {} },
+        { "the rest made whole first", { 10, 10 }, { 10.4, 10.4 }, 20.6, { 11, 10 } },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SpreadToSum(c.whole, c.exact, c.sum), c.expected) << c.name;
+
+    // Over a column of staged lines.
+    QList<QVariantList> lines { { u"a"_s, 0.0 }, { u"b"_s, 0.0 } };
+    SpreadToSum(lines, 1, { 0.3, 0.45 }, 1);
+    EXPECT_EQ(lines, (QList<QVariantList> { { u"a"_s, 0.0 }, { u"b"_s, 1.0 } }));
+}
+
 TEST(NumberUtils, CompareMoneyTextNudgeAndChoice)
 {
     EXPECT_EQ(CompareFloat(0.1 + 0.2, 0.3), 0);

@@ -48,8 +48,10 @@ TEST_F(SalesReturnJobTest, SalesReturnAllowances)
 // Whole figures by one rule: the total is what was returned rounded once, the tax
 // rounded on its own, in the convention of the voucher's tax kind (tax excluded:
 // the amount beside the tax; tax included: the total with the tax within; zero
-// rate and a consumer's return: the total and no tax). The lines sum to the
-// header: the last one takes what the rounding of each line leaves.
+// rate and a consumer's return: the total and no tax). The lines sum to the header:
+// each line's figures whole on their own, what the header's rounding leaves goes one
+// unit at a time to the lines with the largest remainders, the earlier first among
+// equals (thirty lines of 10 under 286 + 14: fourteen of 9 + 1, no line negative).
 TEST_F(SalesReturnJobTest, WholeFiguresWithLinesSummingToTheHeader)
 {
     dm->ADOConnection1.execute(u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007) VALUES "
@@ -64,11 +66,16 @@ TEST_F(SalesReturnJobTest, WholeFiguresWithLinesSummingToTheHeader)
         QStringList expected; // MD206|MD207
     } cases[] = {
         { "a consumer's three lines of 33.33", { { u"TI037"_s, u"95.22"_s }, { u"TI038"_s, u"4.77"_s } },
-            thirds, u"100|0|0"_s, { u"33|0"_s, u"33|0"_s, u"34|0"_s } },
+            thirds, u"100|0|0"_s, { u"34|0"_s, u"33|0"_s, u"33|0"_s } },
         { "a business's three lines, tax excluded",
             { { u"TI015"_s, business }, { u"TI013"_s, u"2"_s }, { u"TI037"_s, u"95.22"_s },
                 { u"TI038"_s, u"4.77"_s } },
-            thirds, u"95|1|5"_s, { u"31|2"_s, u"31|2"_s, u"33|1"_s } },
+            thirds, u"95|1|5"_s, { u"32|1"_s, u"32|2"_s, u"31|2"_s } },
+        { "a business's thirty lines of 10, tax excluded",
+            { { u"TI015"_s, business }, { u"TI013"_s, u"2"_s }, { u"TI037"_s, u"285.6"_s },
+                { u"TI038"_s, u"14.4"_s } },
+            QStringList(30, u"9.52|0.48"_s), u"286|1|14"_s,
+            QStringList(14, u"9|1"_s) + QStringList(16, u"10|0"_s) },
         { "a business's return with the tax included",
             { { u"TI015"_s, business }, { u"TI013"_s, u"1"_s }, { u"TI037"_s, u"47.83"_s },
                 { u"TI038"_s, u"2.39"_s } },
@@ -80,7 +87,7 @@ TEST_F(SalesReturnJobTest, WholeFiguresWithLinesSummingToTheHeader)
         { "zero rate",
             { { u"TI015"_s, business }, { u"TI013"_s, u"3"_s }, { u"TI037"_s, u"100.5"_s },
                 { u"TI038"_s, u"0"_s } },
-            { u"60.25|0"_s, u"40.25|0"_s }, u"101|2|0"_s, { u"60|0"_s, u"41|0"_s } },
+            { u"60.25|0"_s, u"40.25|0"_s }, u"101|2|0"_s, { u"61|0"_s, u"40|0"_s } },
     };
     int number = 0;
     for (const Case &c : cases) {
@@ -91,9 +98,10 @@ TEST_F(SalesReturnJobTest, WholeFiguresWithLinesSummingToTheHeader)
         for (const QString &line : c.lines)
             dm->ADOConnection1.execute(u"INSERT INTO COPTJ (TJ001,TJ002,TJ003,TJ004,TJ005,TJ006,TJ007,TJ008,"
                                        u"TJ011,TJ012,TJ033,TJ034) VALUES ('R1','"_s
-                + n + u"','000"_s + QString::number(++sequence) + u"','I1','螺絲','M6',1,'PCS',"_s
-                + line.section(u'|', 0, 0) + u',' + line.section(u'|', 0, 0) + u',' + line.section(u'|', 0, 0)
-                + u',' + line.section(u'|', 1, 1) + u')');
+                + n + u"','"_s + u"%1"_s.arg(++sequence, 4, 10, QChar(u'0'))
+                + u"','I1','螺絲','M6',1,'PCS',"_s + line.section(u'|', 0, 0) + u','
+                + line.section(u'|', 0, 0) + u',' + line.section(u'|', 0, 0) + u',' + line.section(u'|', 1, 1)
+                + u')');
     }
     const auto job = run<TAXPB115Job>(u"sp01=2024/01/01,2024/01/31"_s);
     EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();

@@ -77,11 +77,12 @@ TEST_F(AllowanceJobsTest, D0401StagesMarksAndWritesTheGoldenFiles)
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXWD WHERE WD001='"_s + kV1 + u"'"_s), QStringList { u"2"_s });
 }
 
-// Allowances of every tax kind in D0401 and G0401: a line of zero-rate or exempt
-// sales carries its whole amount and no tax, a tax-included one is split, and the
-// lines sum to the header, the last taking what each line's rounding leaves (three
-// lines of 33.33 under 100 = 95 + 5 go up as 31 + 31 + 33 with tax 2 + 2 + 1).
-// Every file validates against the platform's schemas.
+// Allowances of every tax kind in D0401, G0401 and B0401: a line of zero-rate or exempt
+// sales carries its whole amount and no tax, a tax-included one is split on its own, and
+// what the header's rounding leaves goes one unit at a time to the lines with the largest
+// remainders, the earlier first among equals (thirty lines of 10 under 300 = 286 + 14 go
+// up as fourteen of 9 + 1 and sixteen of 10 + 0, no line negative). Every file validates
+// against the platform's schemas.
 TEST_F(AllowanceJobsTest, LinesOfEveryTaxKindSumToTheHeader)
 {
     dm->ADOConnection1.execute(
@@ -98,7 +99,9 @@ TEST_F(AllowanceJobsTest, LinesOfEveryTaxKindSumToTheHeader)
         { "exempt", u"62"_s, u"3"_s, u"500"_s, u"0"_s, { u"300.4"_s, u"199.6"_s }, u"0|500"_s,
             { u"300|0"_s, u"200|0"_s } },
         { "three thirds, tax included", u"63"_s, u"0"_s, u"100"_s, u"5"_s,
-            { u"33.33"_s, u"33.33"_s, u"33.33"_s }, u"5|95"_s, { u"31|2"_s, u"31|2"_s, u"33|1"_s } },
+            { u"33.33"_s, u"33.33"_s, u"33.33"_s }, u"5|95"_s, { u"32|1"_s, u"32|2"_s, u"31|2"_s } },
+        { "thirty lines of 10, tax included", u"64"_s, u"0"_s, u"300"_s, u"14"_s, QStringList(30, u"10"_s),
+            u"14|286"_s, QStringList(14, u"9|1"_s) + QStringList(16, u"10|0"_s) },
     };
     QStringList invoices;
     for (const auto &c : cases) {
@@ -118,15 +121,24 @@ TEST_F(AllowanceJobsTest, LinesOfEveryTaxKindSumToTheHeader)
             dm->ADOConnection1.execute(
                 u"INSERT INTO TAXMD (MD001,MD002,MD004,MD006,MD007,MD008,MD009,MD010,MD205) "
                 u"VALUES ('C01','202403','00000"_s
-                + c.serial + u"','000"_s + QString::number(++sequence) + u"','咖啡豆',1,"_s + line + u','
-                + line + u",'包')"_s);
+                + c.serial + u"','"_s + u"%1"_s.arg(++sequence, 4, 10, QChar(u'0')) + u"','咖啡豆',1,"_s
+                + line + u',' + line + u",'包')"_s);
     }
     const QString options = u"btnReload=Y||msMC010="_s + invoices.join(u',');
-    for (const QString &type : { u"D0401"_s, u"G0401"_s }) {
+    for (const QString &type : { u"D0401"_s, u"G0401"_s, u"B0401"_s }) {
         SCOPED_TRACE(type.toStdString());
         QDir(outDir).removeRecursively();
-        auto job = type == u"D0401"_s ? std::unique_ptr<BatchJob>(run<TAXPB100Job>(options))
-                                      : std::unique_ptr<BatchJob>(run<TAXPB146Job>(options));
+        std::unique_ptr<BatchJob> job;
+        if (type == u"D0401"_s) {
+            job = run<TAXPB100Job>(options);
+        } else if (type == u"G0401"_s) {
+            job = run<TAXPB146Job>(options);
+        } else {
+            // The same vouchers as a business buyer's, printed on paper.
+            dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC008='22099131',MC257='Y' WHERE MC010 IN ('"_s
+                + invoices.join(u"','"_s) + u"')"_s);
+            job = run<TAXPB95Job>(options);
+        }
         EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
         for (const auto &c : cases) {
             SCOPED_TRACE(c.name);
