@@ -38,6 +38,34 @@ bool syncFolder(const QString &folder, QString &error)
     return synced;
 }
 
+// The temporaries of the folder whose names start with prefix and whose writing process is gone.
+void removeStale(const QString &folder, const QString &prefix)
+{
+    QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        // "." + the target's name + "." + the writer's process id + ".tmp"
+        if (!name.startsWith(u'.') || !name.startsWith(prefix) || !name.endsWith(u".tmp"_s))
+            continue;
+        const QString stem = name.chopped(4);
+        const qsizetype dot = stem.lastIndexOf(u'.');
+        if (dot <= 1)
+            continue;
+        bool isNumber = false;
+        const qint64 pid = stem.mid(dot + 1).toLongLong(&isNumber);
+        if (!isNumber || pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            dir.remove(name);
+    }
+}
+
+// What killed writers of the file left beside it.
+void removeStaleTemporariesOf(const QString &path)
+{
+    const QFileInfo info(path);
+    removeStale(info.absolutePath(), u"."_s + info.fileName() + u'.');
+}
+
 } // namespace
 
 bool writeFileDurably(const QString &path, const QByteArray &bytes, QString &error, int mode)
@@ -121,8 +149,10 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString &e
     const QString temp = temporaryNameBeside(path);
     if (!writeFileDurably(temp, bytes, error, mode))
         return false;
-    if (placeFileDurably(temp, info.absoluteFilePath(), error))
+    if (placeFileDurably(temp, info.absoluteFilePath(), error)) {
+        removeStaleTemporariesOf(path);
         return true;
+    }
     QFile::remove(temp);
     return false;
 }
@@ -155,8 +185,10 @@ bool copyFileDurably(const QString &source, const QString &target, QString &erro
         error = u"short copy "_s + target;
         ok = false;
     }
-    if (ok && placeFileDurably(temp, info.absoluteFilePath(), error))
+    if (ok && placeFileDurably(temp, info.absoluteFilePath(), error)) {
+        removeStaleTemporariesOf(target);
         return true;
+    }
     QFile::remove(temp);
     return false;
 }
@@ -245,22 +277,7 @@ bool makeOwnerOnly(const QString &path)
 
 void removeStaleTemporaries(const QString &folder)
 {
-    QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        // "." + the target's name + "." + the writer's process id + ".tmp"
-        if (!name.startsWith(u'.') || !name.endsWith(u".tmp"_s))
-            continue;
-        const QString stem = name.chopped(4);
-        const qsizetype dot = stem.lastIndexOf(u'.');
-        if (dot <= 1)
-            continue;
-        bool isNumber = false;
-        const qint64 pid = stem.mid(dot + 1).toLongLong(&isNumber);
-        if (!isNumber || pid <= 0 || pid == ::getpid())
-            continue;
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            dir.remove(name);
-    }
+    removeStale(folder, QString());
 }
 
 } // namespace plat

@@ -20,7 +20,8 @@ QN_CORE_EXPORT bool writeFileDurably(
 // one step) and syncs the folder, so the name survives a power loss.
 QN_CORE_EXPORT bool placeFileDurably(const QString &from, const QString &to, QString &error);
 
-// Both: a temporary file beside the target, then the rename.
+// Both: a temporary file beside the target, then the rename; once placed, the
+// temporaries of the same name that killed writers left beside it go.
 QN_CORE_EXPORT bool saveFileAtomically(
     const QString &path, const QByteArray &bytes, QString &error, int mode = 0644);
 

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -59,6 +61,53 @@ TEST(DurableFile, WritesPlacesAndReplacesWholeFiles)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(plat::placeFileDurably(dir.filePath(u"missing"_s), file, error));
     EXPECT_EQ(bytesOf(file), QByteArray("second"));
+}
+
+// A file placed whole takes away the temporaries of its name that killed
+// writers left beside it; a live writer's, and other files', stay.
+TEST(DurableFile, APlacedFileTakesAwayWhatKilledWritersOfItLeft)
+{
+    QTemporaryDir dir;
+    QProcess gone;
+    gone.start(u"true"_s, {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const QString dead = QString::number(gone.processId());
+    ASSERT_TRUE(gone.waitForFinished());
+    const QString alive = QString::number(::getppid());
+    const QStringList left { u".a.txt."_s + dead + u".tmp"_s, u".a.txt."_s + alive + u".tmp"_s,
+        u".b.txt."_s + dead + u".tmp"_s, u".a.txt.x.tmp"_s };
+    const auto plant = [&] {
+        for (const QString &name : left) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    };
+    const QStringList kept { u".a.txt."_s + alive + u".tmp"_s, u".a.txt.x.tmp"_s,
+        u".b.txt."_s + dead + u".tmp"_s };
+    const auto stays = [&](const QString &xWritten) {
+        QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        files.removeAll(xWritten);
+        files.sort();
+        QStringList want = kept;
+        want.sort();
+        return files == want;
+    };
+    QString error;
+    plant();
+    ASSERT_TRUE(plat::saveFileAtomically(dir.filePath(u"a.txt"_s), "whole", error)) << error.toStdString();
+    EXPECT_TRUE(stays(u"a.txt"_s))
+        << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    QFile::remove(dir.filePath(u"a.txt"_s));
+    plant();
+    QFile source(dir.filePath(u"source"_s));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("copied");
+    source.close();
+    ASSERT_TRUE(plat::copyFileDurably(source.fileName(), dir.filePath(u"a.txt"_s), error))
+        << error.toStdString();
+    QFile::remove(source.fileName());
+    EXPECT_TRUE(stays(u"a.txt"_s))
+        << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
 }
 
 TEST_F(SmallDisk, AFullDiskIsAnErrorAndLeavesTheOldFile)

@@ -124,6 +124,10 @@ TEST_F(DemoMenusTest, TypedCodesOpenTheirFormOrSayItIsNotBuilt)
         { u"coppi01"_s, u"TfrmCOPPI01"_s, QString() }, // the prompt's own example
         { u"taxpq84"_s, QString(), u"程式 TAXPQ84 尚未提供!"_s },
         { u"UTYJB05"_s, QString(), u"程式 UTYJB05 尚未提供!"_s }, // a File menu item with no form
+        // The slip and closing-bill forms the e-invoice forms are built on: not opened on their own.
+        { u"COPPI08"_s, QString(), u"程式 COPPI08 尚未提供!"_s },
+        { u"ACRPI80"_s, QString(), u"程式 ACRPI80 尚未提供!"_s },
+        { u"COPPI80"_s, u"TfrmCOPPI80"_s, QString() },
         { u"ADMI10"_s, u"TfrmADMI10"_s, QString() },
         { u"SYSPQ80"_s, u"TfrmSYSPQ80"_s, QString() }, // a three-tier form on the in-process server
         { u"UTYOPENWIN"_s, u"TfrmUtyOpenWin"_s, QString() },

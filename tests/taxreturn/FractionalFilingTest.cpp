@@ -15,7 +15,10 @@
 #include "taxreturn/TAXPB118Job.h"
 #include "vouchermedia/TAXPB03Job.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 using namespace qntest;
 
@@ -86,6 +89,20 @@ TEST_F(FractionalFilingTest, DocumentsWithDecimalsAreFiledWhole)
     const auto slips = run<TAXPB117Job>(kJanuary);
     const auto bills = run<TAXPB114Job>(u"rgMonth=2024/01,2024/01"_s);
     EXPECT_EQ(slips->FErrors + bills->FErrors, 0) << slips->resultText().toStdString();
+    // What killed runs of both jobs left beside their files goes with the next whole run.
+    QProcess gone;
+    gone.start(u"true"_s, {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const QString dead = QString::number(gone.processId());
+    ASSERT_TRUE(gone.waitForFinished());
+    QStringList left;
+    for (const QString &file : { voucherFile(), returnFile() }) {
+        const QFileInfo info(file);
+        ASSERT_TRUE(QDir().mkpath(info.absolutePath()));
+        left << info.absolutePath() + u"/."_s + info.fileName() + u'.' + dead + u".tmp"_s;
+        QFile stale(left.last());
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    }
 
     // The voucher media file, field by field: number, amount, tax kind, tax.
     const auto media = run<TAXPB03Job>(kFilingMedia);
@@ -118,6 +135,8 @@ TEST_F(FractionalFilingTest, DocumentsWithDecimalsAreFiledWhole)
     const qint64 tax35 = overpunched(record.mid(138, 10)), tax = overpunched(record.mid(178, 10));
     EXPECT_EQ(stored.first(), u"%1|%2|%3|%4"_s.arg(sales35).arg(sales).arg(tax35).arg(tax));
     EXPECT_EQ(sales35 + tax35, 400); // the four invoices' totals
+    for (const QString &file : left)
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
 }
 
 // Fractional sales slips of every kind, business and consumer, and a business's
