@@ -41,6 +41,16 @@ EngineHooks countingHooks()
     return hooks;
 }
 
+// The document confirmed or un-confirmed by a child process; its verdict and text in "result".
+void postInChild(PostingChild &xChild, bool xConfirm)
+{
+    const ConfirmOutcome out
+        = xChild.call(PostingKit::option(kLockCode, { u"TA"_s, u"0001"_s }, xConfirm, 0, kToday));
+    QFile result(xChild.folder + u"result"_s);
+    if (result.open(QIODevice::WriteOnly))
+        result.write((out.verdict ? u"1 "_s : u"0 "_s).toUtf8() + out.errMsg.toUtf8());
+}
+
 class PostingLockTest : public PostingKit {
 protected:
     QStringList erpTables() const override { return { u"STKTA"_s, u"STKTB"_s }; }
@@ -86,11 +96,7 @@ TEST(PostingLockChild, DISABLED_ConfirmsWithAPause)
         return true;
     };
     ScopedTestEngine engine(kLockCode, stockTableMap(), hooks);
-    const ConfirmOutcome out
-        = child.call(PostingKit::option(kLockCode, { u"TA"_s, u"0001"_s }, true, 0, kToday));
-    QFile result(child.folder + u"result"_s);
-    if (result.open(QIODevice::WriteOnly))
-        result.write((out.verdict ? u"1 "_s : u"0 "_s).toUtf8() + out.errMsg.toUtf8());
+    postInChild(child, true);
 }
 
 // A confirm, or an un-confirm when the file "mode" says "U", in a second
@@ -100,12 +106,7 @@ TEST(PostingLockChild, DISABLED_PostsOnce)
     PostingChild child;
     ScopedTestEngine engine(kLockCode, stockTableMap(), countingHooks());
     QFile mode(child.folder + u"mode"_s);
-    const bool confirming = !mode.open(QIODevice::ReadOnly) || mode.readAll() != "U";
-    const ConfirmOutcome out
-        = child.call(PostingKit::option(kLockCode, { u"TA"_s, u"0001"_s }, confirming, 0, kToday));
-    QFile result(child.folder + u"result"_s);
-    if (result.open(QIODevice::WriteOnly))
-        result.write((out.verdict ? u"1 "_s : u"0 "_s).toUtf8() + out.errMsg.toUtf8());
+    postInChild(child, !mode.open(QIODevice::ReadOnly) || mode.readAll() != "U");
 }
 
 // An installation a group shares (folders 2770, files 0660): three accounts of

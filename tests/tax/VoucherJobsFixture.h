@@ -3,6 +3,7 @@
 // the closing bills, sales slips, cashier bills and returns each test adds.
 #pragma once
 #include "TaxFixture.h"
+#include "support/QueryRows.h"
 
 #include "core/JobOptions.h"
 
@@ -145,19 +146,7 @@ protected:
         return j;
     }
     // The rows of a statement, their values joined by "|".
-    QStringList rows(const QString &xSql)
-    {
-        QStringList result;
-        EXPECT_TRUE(dm->JustDoSQL(&dm->Query1, xSql, QVariantList {}, 0, false, false)) << xSql.toStdString();
-        for (dm->Query1.first(); !dm->Query1.eof(); dm->Query1.next()) {
-            QStringList row;
-            for (int i = 0; i < dm->Query1.fieldCount(); ++i)
-                row << dm->Query1.field(i)->asString();
-            result << row.join(u'|');
-        }
-        dm->Query1.close();
-        return result;
-    }
+    QStringList rows(const QString &xSql) { return queryRows(*dm, xSql); }
     // Format, tax kind, amount and tax of the voucher of an invoice.
     QString voucherOf(const QString &xInvoice)
     {

@@ -3,6 +3,7 @@
 // e-invoice job's and the uploads carry for each invoice (the charged total
 // rounded once), and so do the voucher media file's lines and the 401 return.
 #include "support/DemoInstallation.h"
+#include "support/QueryRows.h"
 
 #include "core/JobOptions.h"
 #include "platform/Clock.h"
@@ -39,19 +40,8 @@ protected:
         QDir().mkpath(Glb->MyDataPath);
     }
     void execute(const QString &xSql) { ASSERT_TRUE(dm->JustDoSQL(&dm->Query1, xSql, {}, 0, true, false)); }
-    QStringList rows(const QString &xSql)
-    {
-        QStringList result;
-        EXPECT_TRUE(dm->JustDoSQL(&dm->Query1, xSql, QVariantList {}, 0, false, false)) << xSql.toStdString();
-        for (dm->Query1.first(); !dm->Query1.eof(); dm->Query1.next()) {
-            QStringList row;
-            for (int i = 0; i < dm->Query1.fieldCount(); ++i)
-                row << dm->Query1.field(i)->asString();
-            result << row.join(u'|');
-        }
-        dm->Query1.close();
-        return result;
-    }
+    // The rows of a statement, their values joined by "|".
+    QStringList rows(const QString &xSql) { return queryRows(*dm, xSql); }
     template<class T> std::unique_ptr<T> run(const QString &xOptions)
     {
         auto j = std::make_unique<T>(dm.get());
