@@ -240,6 +240,27 @@ TEST(ErpCounters, AnswerAsTheirCalculationsSay)
     EXPECT_EQ(w.logged(), QStringList()); // none of these is a failure
 }
 
+// Open orders summed by tax kind: a kind whose one order line is blank (no
+// quantity, price, rate or ratio) sums to a whole 0 and comes first; the kind
+// after it counts its 10.5 as stored, rounded once to the currency's 0
+// decimals (11, not 10).
+TEST(ErpCounters, CreditExposureKeepsTheFractionsAfterAWholeFirstRow)
+{
+    ErpWorld w;
+    for (const QString &statement : {
+             // own ratio for open orders only; a limit of 1000
+             u"INSERT INTO COPMA (MA001,MA082,MA065,MA032,MA033,MA034,MA091,MA092,MA093,MA094) VALUES "
+             u"('C5','N',NULL,'y',1000,0,0,0,0,1)"_s,
+             u"INSERT INTO COPTC (TC001,TC002,TC004,TC009,TC016,TC027,TC041) VALUES "
+             u"('O4','1','C5',NULL,'1','Y',0),('O6','1','C5',1,'3','Y',0)"_s,
+             u"INSERT INTO COPTD (TD001,TD002,TD003,TD004,TD008,TD009,TD011,TD016,TD026) VALUES "
+             u"('O4','1','1','P1',NULL,NULL,NULL,'N',NULL),('O6','1','1','P1',1,0,10.5,'N',1)"_s,
+         })
+        w.f.admin.execute(statement);
+    EXPECT_EQ(w.call(u"CREDITCTRL"_s, { u"C5"_s }), u"[d:0,d:0,d:0,d:11,d:11,d:1000,d:1000,d:989,d:0]"_s);
+    EXPECT_EQ(w.logged(), QStringList());
+}
+
 TEST(ErpCounters, AFailureIsLoggedWhereItsCounterLogsItAndTheAnswerHeld)
 {
     const QString zeros = u"d:0,d:0,d:0,d:0,d:0,d:0,d:0,d:0"_s;

@@ -259,3 +259,51 @@ TEST_F(Lookup, ReservedEntriesOfTheStartUp)
     EXPECT_EQ(Glb->CustomID, u"PLV"_s);
     EXPECT_TRUE(Glb->ShowLoginMenu);
 }
+
+// The shipped lookups of document lines read their quantities and prices
+// through COALESCE(column,0): a first line without them reads a whole 0, and
+// the lines after it read as stored (10.5, 30.75, -10.5).
+TEST_F(Lookup, ShippedLineLookupsKeepTheFractionsAfterAWholeFirstLine)
+{
+    qntest::runScript(dm->SysConnection, u"seed/system/OpenWin_sales.SQL"_s);
+    for (const QString &table : { u"COPTC"_s, u"COPTD"_s, u"COPTB"_s, u"INVTG"_s, u"INVMB"_s, u"CMSMC"_s })
+        qntest::runScript(dm->ADOConnection1, qntest::companyScript(table));
+    for (const QString &sql : {
+             u"INSERT INTO COPTC (TC001,TC002) VALUES ('O1','001')"_s,
+             u"INSERT INTO COPTD (TD001,TD002,TD003,TD004,TD008,TD011,TD016) VALUES "
+             u"('O1','001','0001','I1',NULL,NULL,'N'),('O1','001','0002','I2',10.5,30.75,'N'),"
+             u"('O1','001','0003','I3',30.75,-10.5,'N')"_s,
+             u"INSERT INTO COPTB (TB001,TB002,TB003,TB004,TB008,TB009) VALUES "
+             u"('Q1','001','0001','I1',NULL,NULL),('Q1','001','0002','I2',10.5,30.75),"
+             u"('Q1','001','0003','I3',-10.5,0.5)"_s,
+             u"INSERT INTO INVTG (TG001,TG002,TG003,TG004,TG009,TG012,TG023,TG024) VALUES "
+             u"('A1','001','0001','I1',NULL,NULL,'Y','N'),('A1','001','0002','I2',10.5,30.75,'Y','N'),"
+             u"('A1','001','0003','I3',-10.5,0.5,'Y','N')"_s,
+         })
+        dm->ADOConnection1.execute(sql);
+    const QVariantList order { u"O1"_s, u"001"_s }, quote { u"Q1"_s, u"001"_s, u"20250101"_s, u"20250101"_s },
+        lending { u"A1"_s, u"001"_s, u"21"_s };
+    const struct {
+        QString kind, id, column;
+        QVariantList values; // of the parameters, in the order they stand
+        QStringList rows;
+    } cases[] = {
+        { u"COPTD"_s, u"V06"_s, u"P07"_s, order, { u"0"_s, u"10.5"_s, u"30.75"_s } },
+        { u"COPTD"_s, u"V06"_s, u"P10"_s, order, { u"0"_s, u"30.75"_s, u"-10.5"_s } },
+        { u"COPTB"_s, u"V03"_s, u"P06"_s, quote, { u"0"_s, u"10.5"_s, u"-10.5"_s } },
+        { u"COPTB"_s, u"V03"_s, u"P08"_s, quote, { u"0"_s, u"30.75"_s, u"0.5"_s } },
+        { u"INVTG"_s, u"V02"_s, u"P08"_s, lending, { u"0"_s, u"10.5"_s, u"-10.5"_s } },
+        { u"INVTG"_s, u"V02"_s, u"P11"_s, lending, { u"0"_s, u"30.75"_s, u"0.5"_s } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString(c.kind + u'-' + c.id + u' ' + c.column).toStdString());
+        QVariant found;
+        ASSERT_TRUE(dm->DoGetData1(c.kind, c.id, c.column, c.values, found, false));
+        QStringList rows;
+        const QVariantList list = found.toList();
+        for (qsizetype i = 1; i < list.size(); ++i)
+            rows << list[i].toList().value(1).toString();
+        EXPECT_EQ(rows, c.rows);
+    }
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u" | "_s).toStdString();
+}

@@ -242,3 +242,17 @@ TEST_F(StockServices, MonthlyAttendanceSummary)
             + note);
     EXPECT_TRUE(dm->GetAmsData(u"E1"_s, u"20260415"_s).endsWith(u"請假: 0 時"_s));
 }
+
+// A day without leave reads its length as a whole 0 and comes first: the
+// lengths after it count as entered (half a day as 4 hours, 1.5 hours as 1.5).
+TEST_F(StockServices, LeaveAfterADayWithoutLeaveKeepsItsFractions)
+{
+    exec(u"INSERT INTO CMSMV (MV001,MV054) VALUES ('E2','N')"_s);
+    exec(
+        u"INSERT INTO AMSME (ME001,ME002,ME006,ME010,ME011) VALUES "
+        u"('E2','20260301','1','0800','1700'),('E2','20260302','1','',''),('E2','20260303','1','0800','1530')"_s);
+    exec(u"INSERT INTO PALTF (TF001,TF002,TF003,TF008,TF009,TF011) VALUES "
+         u"('E2','20260302','1',0.5,'2','Y'),('E2','20260303','1',1.5,'1','Y')"_s);
+    EXPECT_TRUE(dm->GetAmsData(u"E2"_s, u"20260315"_s).endsWith(u"請假: 5.5 時"_s))
+        << dm->GetAmsData(u"E2"_s, u"20260315"_s).toStdString();
+}

@@ -139,6 +139,24 @@ TEST_F(EInvoiceServiceTest, StoreQuantitiesGoToTheServerInOneCall)
     EXPECT_EQ(hookCalls, QStringList());
 }
 
+// The store's sums by item, the first an item sold without quantities (a whole
+// 0): each item after it goes with its quantity as sold, its fraction kept
+// (10.5, not 10; a return's -10.5).
+TEST_F(EInvoiceServiceTest, StoreQuantitiesAfterAWholeFirstItemKeepTheirFractions)
+{
+    exec(u"INSERT INTO POSTA (STORENO,POSNO,DATE1,CANCEL,EXPORT) VALUES ('S1','P1','20250210','N','N'),"
+         u"('S1','P2','20250211','N','N')"_s);
+    exec(u"INSERT INTO POSTB (STORENO,POSNO,ITEM,INVMB001,QTY) VALUES ('S1','P1','1','I0',NULL),"
+         u"('S1','P1','2','I2',10.25),('S1','P2','1','I2',0.25),('S1','P2','2','I3',30.75),"
+         u"('S1','P2','3','I4',-10.5)"_s);
+    EXPECT_TRUE(service->UploadINVMC006(u"S1"_s, false, u"20250201"_s));
+    const QString update = u"UPDATE INVMC SET MC006=%1 WHERE MC001='%2' AND MC002='S1'  "_s;
+    const QStringList statements { u"UPDATE INVMC SET MC006=0 WHERE MC002='S1' AND MC006<> 0 "_s,
+        update.arg(u"0"_s, u"I0"_s), update.arg(u"10.5"_s, u"I2"_s), update.arg(u"30.75"_s, u"I3"_s),
+        update.arg(u"-10.5"_s, u"I4"_s) };
+    EXPECT_EQ(hookCalls, QStringList { u"TransactionSQL: "_s + statements.join(u" ; "_s) });
+}
+
 TEST_F(EInvoiceServiceTest, TurnkeyErrorsAreErrorLinesOthersWarnings)
 {
     exec(u"INSERT INTO TAXWC (WC001,WC002,WC003,WC004,WC009,WC010,WC084,WC090) VALUES "

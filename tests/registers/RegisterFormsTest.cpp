@@ -95,6 +95,27 @@ TEST_F(RegisterForms, TheInputRegisterSelectsInputVouchersInTheChosenOrder)
     EXPECT_EQ(values(f->qryMain, u"MC004C"_s), (QStringList { u"三聯式"_s, u"二聯式"_s, u"三聯式"_s }));
 }
 
+// The deductible tax is the voucher's tax or a literal 0: after a first voucher
+// that deducts nothing, the taxes of the vouchers after it read as stored.
+TEST_F(RegisterForms, TheInputRegisterKeepsTheTaxesAfterAWholeFirstRow)
+{
+    voucher(u"C02"_s, u"202501"_s, u"21"_s, u"0000011"_s, u"20250105"_s, u"CC00000011"_s, 2000, u"1"_s, 100,
+        u"3"_s);
+    voucher(u"C02"_s, u"202501"_s, u"21"_s, u"0000012"_s, u"20250106"_s, u"CC00000012"_s, 210, u"1"_s, 10.5);
+    voucher(u"C02"_s, u"202501"_s, u"22"_s, u"0000013"_s, u"20250107"_s, u"CC00000013"_s, 615, u"1"_s, 30.75,
+        u"2"_s);
+    voucher(
+        u"C02"_s, u"202501"_s, u"23"_s, u"0000014"_s, u"20250108"_s, u"CC00000014"_s, -210, u"1"_s, -10.5);
+    auto f = form<TfrmTAXPR01>();
+    setRange(f->rgMC002, u"202501"_s, u"202501"_s);
+    f->msMC001->setOptionValue(u"C02"_s);
+    f->msMC004->setOptionValue(u"21,22,23"_s);
+    ASSERT_TRUE(f->DoPrepare()) << shown().join(u'|').toStdString();
+    f->qryMain.open();
+    EXPECT_EQ(
+        values(f->qryMain, u"可扣抵稅額"_s), (QStringList { u"0"_s, u"10.5"_s, u"30.75"_s, u"-10.5"_s }));
+}
+
 TEST_F(RegisterForms, TheShippedLayoutPrintsEachVoucherWithItsLines)
 {
     Glb->FR_Path = sourcePath(u"reports"_s) + u'/';

@@ -54,6 +54,20 @@ protected:
         xForm.frReport1BeginDoc();
         return true;
     }
+    // A zero-rate voucher (tax kind 2): company, month, format, amount, export method, proof, settled.
+    void zero(const QString &xCompany, const QString &xYm, const QString &xFormat, const QString &xAmount,
+        const QString &xExport, const QString &xProof, const QString &xSettled)
+    {
+        ++serial;
+        dm->ADOConnection1.execute(
+            u"INSERT INTO TAXMC (MC001,MC002,MC004,MC006,MC007,MC010,MC011,MC012,MC026,"
+            u"MC027,MC031,MC008,MC023) VALUES ('"_s
+            + xCompany + u"','"_s + xYm + u"','"_s + xFormat + u"','"_s
+            + QString::number(serial).rightJustified(7, u'0') + u"','"_s + xYm + u"05','AB"_s
+            + QString::number(10000000 + serial) + u"',"_s + xAmount + u",'2','"_s + xExport + u"','"_s
+            + xProof + u"','"_s + xSettled + u"','87654321','買方')"_s);
+    }
+    int serial = 0;
     static QString variable(TfrmBaseReport &xForm, const QString &xName)
     {
         return xForm.frReport1.variable(xName).toString();
@@ -214,24 +228,11 @@ TEST_F(ReturnReportsTest, The401ReportPrintsOnePage)
 
 TEST_F(ReturnReportsTest, TheZeroRateListRowsConditionAndTotals)
 {
-    const auto zero = [this](const QString &xCompany, const QString &xYm, const QString &xFormat,
-                          double xAmount, const QString &xExport, const QString &xProof,
-                          const QString &xSettled) {
-        static int serial = 0;
-        ++serial;
-        dm->ADOConnection1.execute(
-            u"INSERT INTO TAXMC (MC001,MC002,MC004,MC006,MC007,MC010,MC011,MC012,MC026,"
-            u"MC027,MC031,MC008,MC023) VALUES ('"_s
-            + xCompany + u"','"_s + xYm + u"','"_s + xFormat + u"','"_s
-            + QString::number(serial).rightJustified(7, u'0') + u"','"_s + xYm + u"05','AB"_s
-            + QString::number(10000000 + serial) + u"',"_s + QString::number(xAmount, 'f', 0) + u",'2','"_s
-            + xExport + u"','"_s + xProof + u"','"_s + xSettled + u"','87654321','買方')"_s);
-    };
-    zero(u"H"_s, u"202411"_s, u"31"_s, 1234567, QString(), u"1"_s, QString());
-    zero(u"H"_s, u"202412"_s, u"36"_s, 89, u"4"_s, u"2"_s, u"20241220"_s);
-    zero(u"H"_s, u"202412"_s, u"36"_s, 500, u"4"_s, u"1"_s, QString()); // not listed
-    zero(u"H"_s, u"202412"_s, u"31"_s, 300, QString(), u"3"_s, QString()); // in neither column
-    zero(u"A"_s, u"202411"_s, u"31"_s, 700, QString(), u"1"_s, QString()); // another company
+    zero(u"H"_s, u"202411"_s, u"31"_s, u"1234567"_s, QString(), u"1"_s, QString());
+    zero(u"H"_s, u"202412"_s, u"36"_s, u"89"_s, u"4"_s, u"2"_s, u"20241220"_s);
+    zero(u"H"_s, u"202412"_s, u"36"_s, u"500"_s, u"4"_s, u"1"_s, QString()); // not listed
+    zero(u"H"_s, u"202412"_s, u"31"_s, u"300"_s, QString(), u"3"_s, QString()); // in neither column
+    zero(u"A"_s, u"202411"_s, u"31"_s, u"700"_s, QString(), u"1"_s, QString()); // another company
     auto f = form<TfrmTAXPR06>();
     EXPECT_EQ(f->windowTitle(), u"零稅率銷售額清單<套>(TAXPR06)"_s);
     f->msMC001->FList->addItem(u"H"_s);
@@ -275,4 +276,31 @@ TEST_F(ReturnReportsTest, TheZeroRateListRowsConditionAndTotals)
     const QString text = pdfText(file);
     for (const QString &expected : { u"零稅率銷售額清單"_s, u"1,234,567"_s, u"1,234,656"_s, u"113-12-20"_s })
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in " << text.toStdString();
+}
+
+// The list's two amount columns each hold 0 where the proof is the other's: a
+// first voucher in neither column leaves the fractions after it as stored, and
+// the totals round once.
+TEST_F(ReturnReportsTest, TheZeroRateListKeepsTheFractionsAfterAWholeFirstRow)
+{
+    zero(u"H"_s, u"202411"_s, u"31"_s, u"300"_s, QString(), u"3"_s, QString());
+    zero(u"H"_s, u"202411"_s, u"31"_s, u"10.5"_s, QString(), u"1"_s, QString());
+    zero(u"H"_s, u"202411"_s, u"31"_s, u"30.75"_s, QString(), u"2"_s, QString());
+    zero(u"H"_s, u"202411"_s, u"31"_s, u"20.5"_s, QString(), u"1"_s, QString());
+    zero(u"H"_s, u"202411"_s, u"31"_s, u"-10.5"_s, QString(), u"2"_s, QString());
+    auto f = form<TfrmTAXPR06>();
+    f->msMC001->FList->addItem(u"H"_s);
+    f->MC002->edA->setText(u"2024/11"_s);
+    f->MC002->edB->setText(u"2024/11"_s);
+    f->msMC004->FList->addItem(u"31"_s);
+    ASSERT_TRUE(begin(*f)) << texts().join(u'|').toStdString();
+    QStringList found;
+    for (f->qryMain.first(); !f->qryMain.eof(); f->qryMain.next())
+        found << f->qryMain.fieldByName(u"MC011A"_s).asString() + u'|'
+                + f->qryMain.fieldByName(u"MC011B"_s).asString();
+    EXPECT_EQ(found, (QStringList { u"0|0"_s, u"10.5|0"_s, u"0|30.75"_s, u"20.5|0"_s, u"0|-10.5"_s }));
+    // 10.5 + 20.5; 30.75 - 10.5; 51.25
+    EXPECT_EQ(variable(*f, u"MC011A_T"_s), u"31"_s);
+    EXPECT_EQ(variable(*f, u"MC011B_T"_s), u"20"_s);
+    EXPECT_EQ(variable(*f, u"MC011AB_T"_s), u"51"_s);
 }

@@ -181,3 +181,28 @@ TEST_F(TAXPB110, OtherTracksAndValueAddedCentreRowsStayAsTheyAre)
     EXPECT_EQ(column(u"SELECT WF006+WF010+WF011 FROM TAXWF WHERE WF005='CD' ORDER BY WF006"_s),
         QStringList { u"00010000000100000049"_s });
 }
+
+// A store's bills read with their invoice amounts, the first the literal 0 of a bill
+// paid wholly with vouchers: the amounts after it are written as billed.
+TEST_F(TAXPB110, BillAmountsAfterAWholeFirstBillKeepTheirFractions)
+{
+    exec(u"INSERT INTO TAXWE (WE001,WE003,WE004,WE005,WE006,WE007,WE009,WE010) VALUES "
+         u"('04595257','7','202502','CD','00000000','00000049',1,1)"_s);
+    exec(u"INSERT INTO TAXWF "
+         u"(WF001,WF002,WF003,WF004,WF005,WF006,WF007,WF008,WF009,WF012,WF013,WF014,WF016) VALUES "
+         u"('04595257','04595257','7','202502','CD','0001','00000000','00000049',1,'D01','N','N',1)"_s);
+    exec(u"INSERT INTO POSMD (MD001,MD002,MD003,MD004,MD005,MD006,MD007,MD008,MD011) VALUES "
+         u"('D01','07','202501','0001','202502','CD','00000000','00000049',1)"_s);
+    // number, total, vouchers, re-issued price and its part, tax
+    exec(u"INSERT INTO POSTA (STORENO,POSNO,DATE1,TAXNO,TOTAL,PAYBILL,PRICE_O,PRICE_D,TAX,CANCEL,TG259,TG263,"
+         u"TG264) VALUES "
+         u"('D01','001','20250210','CD00000000',50,50,100,50,0,'N','Y','N','N'),"
+         u"('D01','002','20250210','CD00000001',10.5,0,0,0,0.5,'N','Y','N','N'),"
+         u"('D01','003','20250210','CD00000002',200,0,200,30.75,1.5,'N','Y','N','N'),"
+         u"('D01','004','20250210','CD00000003',-10.5,0,0,0,-0.5,'N','Y','N','N')"_s);
+    auto j = run(u"edWE005=CD||chk04=N||chk05=N"_s);
+    EXPECT_EQ(j->FErrors, 0) << j->resultText().toStdString();
+    EXPECT_EQ(rows(u"SELECT WG009,WG012,WG015,WG016,WG017 FROM TAXWG WHERE WG005='CD' ORDER BY WG009"_s),
+        (QStringList { u"00000000|1|0|0|0"_s, u"00000001|1|10.5|0.5|11"_s, u"00000002|1|30.75|1.5|32.25"_s,
+            u"00000003|1|-10.5|-0.5|-11"_s }));
+}
