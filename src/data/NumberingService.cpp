@@ -143,10 +143,13 @@ bool NumberingService::GetAutoNo(const QString &table, const QString &headKeys, 
         // Customer PLV counts only the numbers of the rule's length.
         const bool fitOnly = rule.kind != 3 && database.isEmpty() && Glb->CustomID == u"PLV"_s;
         const qsizetype fitLength = rule.widthOrZero + prefix.size();
-        QString select = u" select count(*) NUMBERS, max("_s + value + u") MAXVALUE"_s;
+        QString select = u" select max("_s + value + u") MAXVALUE"_s;
         if (fitOnly)
             select += u", max(CASE WHEN LEN("_s + stored + u")="_s + QString::number(fitLength) + u" THEN "_s
                 + value + u" END) MAXFIT"_s;
+        // Kind 3 fails over a greatest stored text that is no number.
+        if (rule.kind == 3)
+            select += u", max("_s + stored + u") MAXTEXT"_s;
         QStringList lines { select + u" from "_s + source + u" "_s + table };
         QVariantList params;
         if (rule.kind != 3) {
@@ -160,15 +163,13 @@ bool NumberingService::GetAutoNo(const QString &table, const QString &headKeys, 
         FContext.PrepareSQL(&query, lines.join(u"\r\n"_s), false);
         if (!FContext.RunSQL(&query, params, 0, false))
             throw plat::Error(Glb->runSqlError);
-        const TField &greatest = query.fieldByName(u"MAXVALUE"_s);
-        const bool anyStored = query.fieldByName(u"NUMBERS"_s).asInteger() > 0;
-        const bool noValue = greatest.isNull();
-        const qint64 highest = greatest.asLargeInt();
+        const qint64 highest = query.fieldByName(u"MAXVALUE"_s).asLargeInt();
         const qint64 highestFit = fitOnly ? query.fieldByName(u"MAXFIT"_s).asLargeInt() : highest;
+        const QString greatestText = rule.kind == 3 ? query.fieldByName(u"MAXTEXT"_s).asString() : QString();
         query.close();
         if (rule.kind == 3) {
-            // Numbers stored, none of them a whole number: nothing to count on.
-            if (anyStored && noValue) {
+            qint64 greatest = 0;
+            if (!greatestText.isEmpty() && (!plat::tryStrToInt64(greatestText, greatest) || greatest < 0)) {
                 autoNo = LangText(u"錯誤"_s, u"Error"_s);
                 return false;
             }

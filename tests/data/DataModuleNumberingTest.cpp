@@ -126,7 +126,6 @@ TEST_F(Numbering, GetAutoNoPerNumberingKind)
         { u"AH"_s, 1, 2, 3, u"1"_s, { u"240115999"_s, u"2401150998"_s }, u"20240115"_s, u"2401151000"_s },
         { u"AH"_s, 1, 2, 3, u"1"_s, { u"240115X"_s, u"240115 12"_s }, u"20240115"_s, u"240115001"_s },
         { u"A3"_s, 3, 2, 5, u"1"_s, { u"00001"_s, u"00002"_s, u"000001"_s }, u"20250101"_s, u"00003"_s },
-        { u"A3"_s, 3, 2, 5, u"1"_s, { u"00041"_s, u"0004A"_s, u"A0099"_s }, u"20250101"_s, u"00042"_s },
         // ROC year 113 padded to four digits
         { u"AR"_s, 1, 4, 3, u"4"_s, {}, u"1130115"_s, u"01130115001"_s },
         // date kinds 2 (MMDDYYYY) and 3 (DDMMYYYY)
@@ -175,17 +174,17 @@ TEST_F(Numbering, GetAutoNoKeysAndFailures)
     EXPECT_EQ(autoNo(u"A1"_s, u"20240115"_s, &ok), u"?"_s);
     EXPECT_FALSE(ok);
     Glb->SysValue[1] = u"1"_s;
-    // kind 3 over stored values none of which is a number
+    // kind 3 over a greatest stored value that is not a number
     setType(u"A3"_s, 3, 2, 4);
     storeOrder(u"A3"_s, u"12X4"_s);
     EXPECT_EQ(autoNo(u"A3"_s, u"20240115"_s, &ok), u"錯誤"_s);
     EXPECT_FALSE(ok);
     Glb->LanguageID = 2;
     EXPECT_EQ(autoNo(u"A3"_s, u"20240115"_s, &ok), u"Error"_s);
-    // one number among them is enough
+    // among numbers too
     storeOrder(u"A3"_s, u"0007"_s);
-    EXPECT_EQ(autoNo(u"A3"_s, u"20240115"_s, &ok), u"0008"_s);
-    EXPECT_TRUE(ok);
+    EXPECT_EQ(autoNo(u"A3"_s, u"20240115"_s, &ok), u"Error"_s);
+    EXPECT_FALSE(ok);
     // a missing document table fails without a message
     QString number = u"?"_s;
     EXPECT_FALSE(dm->GetAutoNo(

@@ -75,12 +75,14 @@ protected:
                 u"(RTRIM(STORENO)+POSNO<>:K2) AND SUBSTRING(DATE1,1,6)=:YM AND TAXNO=:TG014 "_s },
             { u"numbering: rule"_s, u"select MQ004,MQ005,MQ006,MQ007,FLAG from CMSMQ where MQ001=:MQ001"_s },
             { u"numbering: by date"_s,
-                u" select count(*) NUMBERS, max("_s
+                u" select max("_s
                     + wholeNumber(u"SUBSTRING(LTRIM(RTRIM(TG002)),7,LEN(LTRIM(RTRIM(TG002))))"_s)
                     + u") MAXVALUE from COPTG COPTG\r\n where TG002 like :SEQ\r\n and TG001=:TG001"_s },
             { u"numbering: serial"_s,
-                u" select count(*) NUMBERS, max("_s + wholeNumber(u"LTRIM(RTRIM(TH003))"_s)
-                    + u") MAXVALUE from COPTH COPTH\r\n where TH001=:TH001\r\n and TH002=:TH002"_s },
+                u" select max("_s
+                    + wholeNumber(u"SUBSTRING(LTRIM(RTRIM(TH003)),1,LEN(LTRIM(RTRIM(TH003))))"_s)
+                    + u") MAXVALUE, max(LTRIM(RTRIM(TH003))) MAXTEXT from COPTH COPTH\r\n where "
+                      u"TH001=:TH001\r\n and TH002=:TH002"_s },
             { u"numbering: counter"_s,
                 u"UPDATE CMSKB SET KB002=CAST(COALESCE("_s + wholeNumber(u"LTRIM(RTRIM(KB002))"_s)
                     + u",0)+1 AS varchar(20)) WHERE KB001=:KB001 "_s },

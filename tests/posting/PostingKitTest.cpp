@@ -98,21 +98,18 @@ TEST_F(PostingKitTest, NumberingThatFails)
 {
     document(u"0001"_s);
     QString number;
-    QString numbered = u"TA"_s; // the type numbered
     EngineHooks hooks;
-    hooks.checkPay = [&number, &numbered](TbaseTxnDM &e) {
-        number = e.GetSeqNo(QVariantList { numbered }, u"STKTA"_s, u"TA001,TA002"_s, kToday);
+    hooks.checkPay = [&number](TbaseTxnDM &e) {
+        number = e.GetSeqNo(QVariantList { u"TA"_s }, u"STKTA"_s, u"TA001,TA002"_s, kToday);
     };
     ScopedTestEngine engine(u"TXNMODI005"_s, stockTableMap(), hooks);
     setNumberingRule(u"TA"_s, 3);
     confirm(u"TXNMODI005"_s, { u"TA"_s, u"0001"_s }, true, 1);
     EXPECT_EQ(number, u"0002"_s);
-    // a type whose only stored number is no number
-    numbered = u"TN"_s;
-    numberingAnswersError(u"TN"_s, u"STKTA"_s, u"TA001"_s, u"TA002"_s);
+    numberingAnswersError(u"TA"_s, u"STKTA"_s, u"TA001"_s, u"TA002"_s);
     confirm(u"TXNMODI005"_s, { u"TA"_s, u"0001"_s }, false, 0);
     EXPECT_EQ(number, u"ERROR"_s);
-    numberingAnswersEmpty(u"TN"_s);
+    numberingAnswersEmpty(u"TA"_s);
     number = u"unset"_s;
     confirm(u"TXNMODI005"_s, { u"TA"_s, u"0001"_s }, true, 0);
     EXPECT_EQ(number, QString());

@@ -380,7 +380,7 @@ protected:
     void bumpFlag(const QString &xTable, const QString &xWhere);
     void rawSql(const QString &xSql);
     // Numbering of document type xType answers "ERROR": numbering rule 3 (a
-    // serial) over a number in xTable that is no number, the type's only one.
+    // serial) over a highest number in xTable that is no number.
     void numberingAnswersError(
         const QString &xType, const QString &xTable, const QString &xTypeColumn, const QString &xCodeColumn);
     // Numbering of document type xType answers an empty number: the type has no
