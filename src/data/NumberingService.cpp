@@ -39,41 +39,12 @@ QVariantList asList(const QVariant &value)
     return value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList { value };
 }
 
-// Year, month and day texts of a compact date in the layout of the date kind.
-void splitDate(const QString &date, int dateKind, QString &year, QString &month, QString &day)
-{
-    const qsizetype n = date.size();
-    switch (dateKind) {
-    case 1:
-    case 4:
-    case 5:
-        year = date.left(std::max<qsizetype>(0, n - 4));
-        month = date.mid(std::max<qsizetype>(0, n - 4), 2);
-        day = date.right(2);
-        break;
-    case 2:
-        year = date.mid(4);
-        month = date.left(2);
-        day = date.mid(2, 2);
-        break;
-    case 3:
-        year = date.mid(4);
-        month = date.mid(2, 2);
-        day = date.left(2);
-        break;
-    default:
-        year.clear();
-        month.clear();
-        day.clear();
-    }
-}
-
 // The date prefix of numbering kinds 1, 2 and 5.
 QString datePrefix(const NumberRule &rule, const QString &date)
 {
     const int dateKind = plat::strToInt(Glb->SysValue.value(1));
     QString year, month, day;
-    splitDate(date, dateKind, year, month, day);
+    SplitCompactDate(date, dateKind, year, month, day);
     const QString yearPart = year.size() >= rule.yearDigits
         ? year.right(rule.yearDigits)
         : PadLeftAnsi(year, { rule.yearDigits, int(u'0') });
