@@ -36,16 +36,21 @@ TztDBEdit::~TztDBEdit()
 
 namespace {
 
-// Whether some editable position of a line edit's input mask takes the character.
+// Whether a line edit's input mask takes the character: at an editable position,
+// or as one of its literals (the separator of a date, which the edit steps over).
 bool maskTakes(const QString &xMask, QChar xChar)
 {
     const QString positions = xMask.section(u';', 0, 0);
     for (qsizetype i = 0; i < positions.size(); ++i) {
         const QChar m = positions[i];
         if (m == u'\\') {
+            if (i + 1 < positions.size() && positions[i + 1] == xChar)
+                return true;
             ++i;
             continue;
         }
+        if (!u"AaNnXx90DdHhBb#<>!{}[]"_s.contains(m) && m == xChar)
+            return true;
         const bool takes = (u"Aa"_s.contains(m) && xChar.isLetter())
             || (u"Nn"_s.contains(m) && xChar.isLetterOrNumber()) || u"Xx"_s.contains(m)
             || (u"90Dd"_s.contains(m) && xChar.isDigit())

@@ -50,20 +50,17 @@ void SetDateFieldText(plat::db::Field &field, const QString &text)
     if (!Glb->DateSymbol.isEmpty())
         typed.remove(Glb->DateSymbol.at(0));
     const bool blank = typed.trimmed().isEmpty();
-    if (isDateType(field.dataType())) {
-        const double date = blank ? 0 : StrToDateByKind(text, Glb->DateKind, Glb->DateSymbol);
-        if (date <= 0 && !blank)
-            throw plat::ConvertError(u"'"_s + text + u"' is not a valid date"_s);
-        if (date <= 0)
-            field.clear();
-        else
-            field.setValue(plat::fromTDateTime(date));
-        return;
-    }
+    // A day past the month's end is refused as well, in a date column too: typed
+    // by hand it is a slip, not the first days of the next month.
     const QString ymd = blank ? QString() : DisplayToYmdByKind(text, Glb->DateKind, Glb->DateSymbol);
     if (!blank && (ymd == u"0"_s || !IsValidYmd(ymd)))
         throw plat::ConvertError(u"'"_s + text + u"' is not a valid date"_s);
-    field.setValue(blank ? u" "_s : ymd);
+    if (!isDateType(field.dataType()))
+        field.setValue(blank ? u" "_s : ymd);
+    else if (blank)
+        field.clear();
+    else
+        field.setValue(plat::fromTDateTime(YmdToDate(ymd)));
 }
 
 void BindDateField(plat::db::Field *field)

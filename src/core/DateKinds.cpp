@@ -88,8 +88,8 @@ QString yearPart(int kind)
     case 3:
         return u"9999"_s;
     case 4:
-        return u"99"_s;
     case 5:
+        // A ROC year from 100 on has three digits, in kind 4 too.
         return u"999"_s;
     default:
         return QString();
@@ -398,20 +398,54 @@ QString DisplayToYmdByKind(const QString &text, int kind, const QString &symbol)
 {
     if (plat::trim(text).isEmpty())
         return u"0"_s;
-    int first, second, third;
-    if (!symbol.isEmpty()) {
-        first = readNum(GetToken(text, symbol, 1), 0);
-        second = readNum(GetToken(text, symbol, 2), 0);
-        third = readNum(GetToken(text, symbol, 3), 0);
+    Ymd p;
+    if (symbol.isEmpty() && isDisplayKind(kind) && kind != 1) {
+        // Written without separators in the kind's order.
+        QString year, month, day;
+        SplitCompactDate(plat::trim(text), kind, year, month, day);
+        p = { readNum(year, 0), readNum(month, 0), readNum(day, 0) };
+        if (p.year <= 0 || p.month <= 0 || p.day <= 0)
+            return u"0"_s;
+        if (kind >= 4)
+            p.year += 1911;
     } else {
-        first = readNum(copy(text, 1, 4), 0);
-        second = readNum(copy(text, 5, 2), 0);
-        third = readNum(copy(text, 7, 2), 0);
+        const bool cut = !symbol.isEmpty();
+        const int first = readNum(cut ? GetToken(text, symbol, 1) : copy(text, 1, 4), 0);
+        const int second = readNum(cut ? GetToken(text, symbol, 2) : copy(text, 5, 2), 0);
+        const int third = readNum(cut ? GetToken(text, symbol, 3) : copy(text, 7, 2), 0);
+        if (first <= 0 || second <= 0 || third <= 0)
+            return u"0"_s;
+        p = orderParts(kind, first, second, third);
     }
-    if (first <= 0 || second <= 0 || third <= 0)
-        return u"0"_s;
-    const Ymd p = orderParts(kind, first, second, third);
     return pad(p.year, 4) + pad(p.month, 2) + pad(p.day, 2);
+}
+
+void SplitCompactDate(const QString &text, int kind, QString &year, QString &month, QString &day)
+{
+    const qsizetype n = text.size();
+    switch (kind) {
+    case 1:
+    case 4:
+    case 5:
+        year = text.left(std::max<qsizetype>(0, n - 4));
+        month = text.mid(std::max<qsizetype>(0, n - 4), 2);
+        day = text.right(2);
+        break;
+    case 2:
+        year = text.mid(4);
+        month = text.left(2);
+        day = text.mid(2, 2);
+        break;
+    case 3:
+        year = text.mid(4);
+        month = text.mid(2, 2);
+        day = text.left(2);
+        break;
+    default:
+        year.clear();
+        month.clear();
+        day.clear();
+    }
 }
 
 // ---- stored dates ----

@@ -41,8 +41,16 @@ QN_CORE_EXPORT QString YearMonthToStrByKind(int kind, const QString &symbol, TDa
 QN_CORE_EXPORT TDateTime StrToDateByKind(const QString &text, int kind, const QString &symbol);
 QN_CORE_EXPORT TDateTime StrToYearMonthByKind(const QString &text, int kind, const QString &symbol);
 QN_CORE_EXPORT TDateTime StrToYearByKind(const QString &text, int kind);
-// "YYYYMMDD" (not checked against the calendar), or "0".
+// "YYYYMMDD" (not checked against the calendar), or "0". Without a separator the
+// text is cut as SplitCompactDate cuts it; kind 1 and kinds outside 1-5 at fixed
+// positions (1-4, 5-6, 7-8).
 QN_CORE_EXPORT QString DisplayToYmdByKind(const QString &text, int kind, const QString &symbol);
+// The year, month and day texts of a date written without separators in the
+// order of its kind: kinds 1, 4 and 5 the year first (all but the last four
+// characters, so a ROC year of two or three digits), then MMDD; kind 2 MMDD then
+// the year, kind 3 DDMM then the year; any other kind gives empty texts.
+QN_CORE_EXPORT void SplitCompactDate(
+    const QString &text, int kind, QString &year, QString &month, QString &day);
 
 // "YYYYMMDD" to a date value; 0 when it is not an existing date.
 QN_CORE_EXPORT TDateTime YmdToDate(const QString &ymd);

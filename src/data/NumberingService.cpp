@@ -39,41 +39,12 @@ QVariantList asList(const QVariant &value)
     return value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList { value };
 }
 
-// Year, month and day texts of a compact date in the layout of the date kind.
-void splitDate(const QString &date, int dateKind, QString &year, QString &month, QString &day)
-{
-    const qsizetype n = date.size();
-    switch (dateKind) {
-    case 1:
-    case 4:
-    case 5:
-        year = date.left(std::max<qsizetype>(0, n - 4));
-        month = date.mid(std::max<qsizetype>(0, n - 4), 2);
-        day = date.right(2);
-        break;
-    case 2:
-        year = date.mid(4);
-        month = date.left(2);
-        day = date.mid(2, 2);
-        break;
-    case 3:
-        year = date.mid(4);
-        month = date.mid(2, 2);
-        day = date.left(2);
-        break;
-    default:
-        year.clear();
-        month.clear();
-        day.clear();
-    }
-}
-
 // The date prefix of numbering kinds 1, 2 and 5.
 QString datePrefix(const NumberRule &rule, const QString &date)
 {
     const int dateKind = plat::strToInt(Glb->SysValue.value(1));
     QString year, month, day;
-    splitDate(date, dateKind, year, month, day);
+    SplitCompactDate(date, dateKind, year, month, day);
     const QString yearPart = year.size() >= rule.yearDigits
         ? year.right(rule.yearDigits)
         : PadLeftAnsi(year, { rule.yearDigits, int(u'0') });
@@ -84,15 +55,24 @@ QString datePrefix(const NumberRule &rule, const QString &date)
     return yearPart;
 }
 
+// The value of a text expression that is a whole number (digits only, at most
+// 18 of them: a bigint); NULL for any other text. The digits are listed: a range
+// would take other characters that some collations sort among them.
+QString wholeNumberSql(const QString &text)
+{
+    return u"CASE WHEN "_s + text + u" NOT LIKE '%[^0123456789]%' AND LEN("_s + text
+        + u") BETWEEN 1 AND 18 THEN CAST("_s + text + u" AS bigint) END"_s;
+}
+
 QString quotedName(const QString &name)
 {
     return u'[' + QString(name).replace(u"]"_s, u"]]"_s) + u']';
 }
 
-// The document number by the CMSMQ rule. database empty: the company database
-// through "$$" (and the length test of customer PLV); else that database.
 } // namespace
 
+// The document number by the CMSMQ rule. database empty: the company database
+// through "$$" (and the length test of customer PLV); else that database.
 bool NumberingService::GetAutoNo(const QString &table, const QString &headKeys, const QVariant &headKeyValues,
     const QString &date, const QString &database, QString &autoNo)
 {
@@ -123,49 +103,54 @@ bool NumberingService::GetAutoNo(const QString &table, const QString &headKeys, 
         const QString number = keys.last();
         keys.removeLast();
         const QString source = database.isEmpty() ? u"$$"_s + table : prefixDB + table;
-        QStringList lines;
+        const QString prefix = rule.kind == 3 ? QString() : datePrefix(rule, date);
+        // Every stored number of the prefix whose rest is a whole number counts by
+        // its value, of whatever width it was stored at: the next number is greater
+        // than each of them, so none is handed out again. A rest with other
+        // characters (typed by hand) does not count.
+        const QString stored = u"LTRIM(RTRIM("_s + number + u"))"_s;
+        const QString value = wholeNumberSql(u"SUBSTRING("_s + stored + u","_s
+            + QString::number(prefix.size() + 1) + u",LEN("_s + stored + u"))"_s);
+        // Customer PLV counts only the numbers of the rule's length.
+        const bool fitOnly = rule.kind != 3 && database.isEmpty() && Glb->CustomID == u"PLV"_s;
+        const qsizetype fitLength = rule.widthOrZero + prefix.size();
+        QString select = u" select max("_s + value + u") MAXVALUE"_s;
+        if (fitOnly)
+            select += u", max(CASE WHEN LEN("_s + stored + u")="_s + QString::number(fitLength) + u" THEN "_s
+                + value + u" END) MAXFIT"_s;
+        // Kind 3 fails over a greatest stored text that is no number.
+        if (rule.kind == 3)
+            select += u", max("_s + stored + u") MAXTEXT"_s;
+        QStringList lines { select + u" from "_s + source + u" "_s + table };
         QVariantList params;
-        QString prefix;
-        // The greatest number, as a number: a number that outgrew its width is
-        // longer, and greater, than any before it ("24100000" after "2499999").
-        if (rule.kind == 3) {
-            lines << u" select top 1 "_s + number + u"  MAXSEQ from "_s + source + u"  "_s + table;
-            for (qsizetype i = 0; i < keys.size(); ++i)
-                lines << (i == 0 ? u" where "_s : u"  and  "_s) + keys[i] + u"=:"_s + keys[i];
-        } else {
-            prefix = datePrefix(rule, date);
-            lines << u" select top 1 "_s + number + u"  MAXSEQ from "_s + source + u" "_s + table;
+        if (rule.kind != 3) {
             lines << u" where "_s + number + u" like :SEQ"_s;
             params << QVariant(prefix + u'%');
-            for (const QString &key : std::as_const(keys))
-                lines << u" and "_s + key + u"=:"_s + key;
         }
-        for (qsizetype i = 0; i < keys.size(); ++i)
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            lines << (i == 0 && rule.kind == 3 ? u" where "_s : u" and "_s) + keys[i] + u"=:"_s + keys[i];
             params << values.value(i);
-        if (rule.kind != 3 && database.isEmpty() && Glb->CustomID == u"PLV") {
-            lines << u" AND LEN("_s + number + u")=:L "_s;
-            params << QVariant(rule.widthOrZero + int(prefix.size()));
         }
-        lines << u" order by LEN("_s + number + u") desc, "_s + number + u" desc"_s;
         FContext.PrepareSQL(&query, lines.join(u"\r\n"_s), false);
         if (!FContext.RunSQL(&query, params, 0, false))
             throw plat::Error(Glb->runSqlError);
-        const TField &maxSeq = query.fieldByName(u"MAXSEQ"_s);
-        const QString highest
-            = plat::trim(maxSeq.isNull() ? QString(std::max(0, rule.width), u'0') : maxSeq.asString());
+        const qint64 highest = query.fieldByName(u"MAXVALUE"_s).asLargeInt();
+        const qint64 highestFit = fitOnly ? query.fieldByName(u"MAXFIT"_s).asLargeInt() : highest;
+        const QString greatestText = rule.kind == 3 ? query.fieldByName(u"MAXTEXT"_s).asString() : QString();
         query.close();
-        qint64 value = 0;
         if (rule.kind == 3) {
-            if (!plat::tryStrToInt64(highest, value) || value < 0) {
+            qint64 greatest = 0;
+            if (!greatestText.isEmpty() && (!plat::tryStrToInt64(greatestText, greatest) || greatest < 0)) {
                 autoNo = LangText(u"錯誤"_s, u"Error"_s);
                 return false;
             }
-            autoNo = ZeroPad(rule.width, value + 1);
+            autoNo = ZeroPad(rule.width, highest + 1);
             return true;
         }
-        if (!plat::tryStrToInt64(highest.mid(prefix.size()), value))
-            value = 0;
-        autoNo = prefix + ZeroPad(rule.width, value + 1);
+        autoNo = prefix + ZeroPad(rule.width, highestFit + 1);
+        // A number that outgrew the rule's length is checked against the longer ones too.
+        if (fitOnly && autoNo.size() != fitLength)
+            autoNo = prefix + ZeroPad(rule.width, highest + 1);
         return true;
     } catch (const std::exception &) {
         // The caller answers the failure; the error text stays in Glb->runSqlError.
@@ -212,10 +197,8 @@ qint64 NumberingService::drawCounter(
     const QString &key, const QString &def, const QString &type, const QString &description, int notANumber)
 {
     const QString trimmed = u"LTRIM(RTRIM(KB002))"_s;
-    const QString raise = u"UPDATE CMSKB SET KB002=CASE WHEN "_s + trimmed
-        + u" NOT LIKE '%[^0-9]%' AND LEN("_s + trimmed + u") BETWEEN 1 AND 18 THEN CAST(CAST("_s + trimmed
-        + u" AS bigint)+1 AS varchar(20)) ELSE '"_s + QString::number(notANumber + 1)
-        + u"' END WHERE KB001=:KB001 "_s;
+    const QString raise = u"UPDATE CMSKB SET KB002=CAST(COALESCE("_s + wholeNumberSql(trimmed) + u","_s
+        + QString::number(notANumber) + u")+1 AS varchar(20)) WHERE KB001=:KB001 "_s;
     OwnQuery raiseQuery = OwnQuery::company(FContext.Company, u"Update1"_s);
     OwnQuery readQuery = OwnQuery::company(FContext.Company, u"Update2"_s);
     TADOConnection &connection = FContext.Company;

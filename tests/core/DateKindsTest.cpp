@@ -102,11 +102,20 @@ TEST(DateKinds, FullDateEntryPerKind)
     }
 }
 
-TEST(DateKinds, DisplayToYmdByKindWithoutSymbolUsesFixedPositions)
+TEST(DateKinds, DisplayToYmdByKindWithoutSymbolCutsInTheKindsOrder)
 {
     EXPECT_EQ(DisplayToYmdByKind(u"20250131"_s, 1, QString()), u"20250131"_s);
+    EXPECT_EQ(DisplayToYmdByKind(u"2025013"_s, 1, QString()), u"20250103"_s); // kind 1: fixed positions
+    EXPECT_EQ(DisplayToYmdByKind(u"01312025"_s, 2, QString()), u"20250131"_s);
+    EXPECT_EQ(DisplayToYmdByKind(u"31012025"_s, 3, QString()), u"20250131"_s);
+    EXPECT_EQ(DisplayToYmdByKind(u"1140131"_s, 5, QString()), u"20250131"_s);
+    EXPECT_EQ(DisplayToYmdByKind(u"880131"_s, 4, QString()), u"19990131"_s);
+    EXPECT_EQ(DisplayToYmdByKind(u"0000131"_s, 5, QString()), u"0"_s);
+    EXPECT_EQ(DisplayToYmdByKind(u"131"_s, 5, QString()), u"0"_s);
+    EXPECT_EQ(DisplayToYmdByKind(u"20250131"_s, 7, QString()), u"20250131"_s);
     EXPECT_EQ(DisplayToYmdByKind(u"  "_s, 1, u"/"_s), u"0"_s);
     EXPECT_EQ(DisplayToYmdByKind(u"2025/01/31"_s, 7, u"/"_s), u"20250131"_s);
+    EXPECT_EQ(DisplayToYmdByKind(u"0/01/31"_s, 5, u"/"_s), u"0"_s);
 }
 
 TEST(DateKinds, YearMonthAndYearTexts)
@@ -252,7 +261,8 @@ TEST(DateKinds, EditMasksFollowTheKind)
         { 1, u"/"_s, u"9999;1; "_s, u"9999/99/99;1; "_s, u"9999/99;1; "_s, u"99/99;1; "_s },
         { 2, u"-"_s, u"9999;1; "_s, u"99-99-9999;1; "_s, u"99-9999;1; "_s, u"99-99;1; "_s },
         { 3, u"."_s, u"9999;1; "_s, u"99.99.9999;1; "_s, u"99.9999;1; "_s, u"99.99;1; "_s },
-        { 4, u"/"_s, u"99;1; "_s, u"99/99/99;1; "_s, u"99/99;1; "_s, u"99/99;1; "_s },
+        // a ROC year from 100 on takes three digits in kind 4 too
+        { 4, u"/"_s, u"999;1; "_s, u"999/99/99;1; "_s, u"999/99;1; "_s, u"99/99;1; "_s },
         { 5, u"/"_s, u"999;1; "_s, u"999/99/99;1; "_s, u"999/99;1; "_s, u"99/99;1; "_s },
         { 6, u"/"_s, u";1; "_s, u"/99/99;1; "_s, u"/99;1; "_s, u"99/99;1; "_s },
     };

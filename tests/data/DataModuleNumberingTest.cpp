@@ -113,6 +113,19 @@ TEST_F(Numbering, GetAutoNoPerNumberingKind)
         { u"AW"_s, 5, 2, 5, u"1"_s, { u"24099999"_s, u"2499999"_s, u"24100000"_s }, u"20240301"_s,
             u"24100001"_s },
         { u"A3"_s, 3, 2, 5, u"1"_s, { u"99999"_s, u"100000"_s }, u"20250101"_s, u"100001"_s },
+        // numbers typed by hand with other characters, and numbers stored at an
+        // earlier width, longer or shorter: the greatest value counts, none is
+        // handed out again
+        { u"AH"_s, 1, 2, 4, u"1"_s, { u"2401150001"_s, u"2401150002"_s, u"2401150001A"_s }, u"20240115"_s,
+            u"2401150003"_s },
+        { u"AH"_s, 1, 2, 3, u"1"_s, { u"240115001"_s, u"240115002"_s, u"240115003"_s, u"240115001-1"_s },
+            u"20240115"_s, u"240115004"_s },
+        { u"AH"_s, 1, 2, 3, u"1"_s, { u"2401150001"_s, u"240115002"_s, u"240115003"_s }, u"20240115"_s,
+            u"240115004"_s },
+        { u"AH"_s, 1, 2, 3, u"1"_s, { u"2401150009"_s, u"240115002"_s }, u"20240115"_s, u"240115010"_s },
+        { u"AH"_s, 1, 2, 3, u"1"_s, { u"240115999"_s, u"2401150998"_s }, u"20240115"_s, u"2401151000"_s },
+        { u"AH"_s, 1, 2, 3, u"1"_s, { u"240115X"_s, u"240115 12"_s }, u"20240115"_s, u"240115001"_s },
+        { u"A3"_s, 3, 2, 5, u"1"_s, { u"00001"_s, u"00002"_s, u"000001"_s }, u"20250101"_s, u"00003"_s },
         // ROC year 113 padded to four digits
         { u"AR"_s, 1, 4, 3, u"4"_s, {}, u"1130115"_s, u"01130115001"_s },
         // date kinds 2 (MMDDYYYY) and 3 (DDMMYYYY)
@@ -131,10 +144,17 @@ TEST_F(Numbering, GetAutoNoPerNumberingKind)
         for (const QString &number : c.stored)
             storeOrder(c.type, number);
         Glb->SysValue[1] = c.dateKind;
+        const std::string call
+            = c.type.toStdString() + ", " + c.date.toStdString() + ", " + c.stored.join(u' ').toStdString();
         bool ok = false;
-        EXPECT_EQ(autoNo(c.type, c.date, &ok), c.expected)
-            << "GetAutoNo(" << c.type.toStdString() << ", " << c.date.toStdString() << ")";
-        EXPECT_TRUE(ok) << "GetAutoNo(" << c.type.toStdString() << ", " << c.date.toStdString() << ")";
+        EXPECT_EQ(autoNo(c.type, c.date, &ok), c.expected) << "GetAutoNo(" << call << ")";
+        EXPECT_TRUE(ok) << "GetAutoNo(" << call << ")";
+        // the form that names the database
+        QString number = u"?"_s;
+        EXPECT_TRUE(dm->GetAutoNo_DB(
+            u"COPTC"_s, u"TC001,TC002"_s, QVariantList { c.type }, c.date, u"DEMO"_s, number))
+            << "GetAutoNo_DB(" << call << ")";
+        EXPECT_EQ(number, c.expected) << "GetAutoNo_DB(" << call << ")";
     }
 }
 
@@ -154,13 +174,17 @@ TEST_F(Numbering, GetAutoNoKeysAndFailures)
     EXPECT_EQ(autoNo(u"A1"_s, u"20240115"_s, &ok), u"?"_s);
     EXPECT_FALSE(ok);
     Glb->SysValue[1] = u"1"_s;
-    // kind 3 over a stored value that is not a number
+    // kind 3 over a greatest stored value that is not a number
     setType(u"A3"_s, 3, 2, 4);
     storeOrder(u"A3"_s, u"12X4"_s);
     EXPECT_EQ(autoNo(u"A3"_s, u"20240115"_s, &ok), u"錯誤"_s);
     EXPECT_FALSE(ok);
     Glb->LanguageID = 2;
     EXPECT_EQ(autoNo(u"A3"_s, u"20240115"_s, &ok), u"Error"_s);
+    // among numbers too
+    storeOrder(u"A3"_s, u"0007"_s);
+    EXPECT_EQ(autoNo(u"A3"_s, u"20240115"_s, &ok), u"Error"_s);
+    EXPECT_FALSE(ok);
     // a missing document table fails without a message
     QString number = u"?"_s;
     EXPECT_FALSE(dm->GetAutoNo(
@@ -192,6 +216,13 @@ TEST_F(Numbering, GetAutoNoLengthTestOfCustomerPLV)
     EXPECT_TRUE(dm->GetAutoNo_DB(
         u"COPTC"_s, u"TC001,TC002"_s, QVariantList { u"A1"_s }, u"20240115"_s, u"DEMO"_s, number));
     EXPECT_EQ(number, u"24011510001"_s);
+    // the length test's last number of the width is 9999; the number after it
+    // outgrows the width and then counts the longer numbers, stored ones too
+    EXPECT_EQ(autoNo(u"A1"_s, u"20240115"_s), u"24011510001"_s);
+    exec(u"DELETE FROM COPTC WHERE TC002 IN ('24011500099','24011510000')"_s);
+    EXPECT_EQ(autoNo(u"A1"_s, u"20240115"_s), u"24011510000"_s);
+    exec(u"UPDATE COPTC SET TC002='2401159998' WHERE TC002='2401159999'"_s);
+    EXPECT_EQ(autoNo(u"A1"_s, u"20240115"_s), u"2401159999"_s);
 }
 
 TEST_F(Numbering, Serials)

@@ -43,6 +43,13 @@ protected:
         return list;
     }
 
+    // The numbering's value of a text that is a whole number.
+    static QString wholeNumber(const QString &xText)
+    {
+        return u"CASE WHEN "_s + xText + u" NOT LIKE '%[^0123456789]%' AND LEN("_s + xText
+            + u") BETWEEN 1 AND 18 THEN CAST("_s + xText + u" AS bigint) END"_s;
+    }
+
     QList<Statement> perDocument()
     {
         const QString voided = u"chkTG263=Y||btnReload=Y||sp01=2024/01/01,2024/01/31"_s;
@@ -68,14 +75,17 @@ protected:
                 u"(RTRIM(STORENO)+POSNO<>:K2) AND SUBSTRING(DATE1,1,6)=:YM AND TAXNO=:TG014 "_s },
             { u"numbering: rule"_s, u"select MQ004,MQ005,MQ006,MQ007,FLAG from CMSMQ where MQ001=:MQ001"_s },
             { u"numbering: by date"_s,
-                u" select top 1 TG002  MAXSEQ from COPTG\r\n where TG002 like :SEQ\r\n and TG001=:TG001\r\n"
-                u" order by LEN(TG002) desc, TG002 desc"_s },
+                u" select max("_s
+                    + wholeNumber(u"SUBSTRING(LTRIM(RTRIM(TG002)),7,LEN(LTRIM(RTRIM(TG002))))"_s)
+                    + u") MAXVALUE from COPTG COPTG\r\n where TG002 like :SEQ\r\n and TG001=:TG001"_s },
             { u"numbering: serial"_s,
-                u" select top 1 TH003  MAXSEQ from COPTH  COPTH\r\n where TH001=:TH001\r\n  and  "
-                u"TH002=:TH002\r\n order by LEN(TH003) desc, TH003 desc"_s },
+                u" select max("_s
+                    + wholeNumber(u"SUBSTRING(LTRIM(RTRIM(TH003)),1,LEN(LTRIM(RTRIM(TH003))))"_s)
+                    + u") MAXVALUE, max(LTRIM(RTRIM(TH003))) MAXTEXT from COPTH COPTH\r\n where "
+                      u"TH001=:TH001\r\n and TH002=:TH002"_s },
             { u"numbering: counter"_s,
-                u"UPDATE CMSKB SET KB002=CASE WHEN LTRIM(RTRIM(KB002)) NOT LIKE '%[^0-9]%' THEN "
-                u"CAST(CAST(LTRIM(RTRIM(KB002)) AS bigint)+1 AS varchar(20)) ELSE '1' END WHERE KB001=:KB001 "_s },
+                u"UPDATE CMSKB SET KB002=CAST(COALESCE("_s + wholeNumber(u"LTRIM(RTRIM(KB002))"_s)
+                    + u",0)+1 AS varchar(20)) WHERE KB001=:KB001 "_s },
             { u"numbering: counter read"_s, u"SELECT KB002 FROM CMSKB WHERE KB001=:KB001 "_s },
         };
         return list;

@@ -29,14 +29,7 @@ protected:
 
     void priceRows();
 
-    QStringList shown()
-    {
-        QStringList texts;
-        for (const plat::RecordedMessage &m : messages->recorded())
-            texts << m.request.text;
-        messages->clear();
-        return texts;
-    }
+    QStringList shown() { return qntest::takeShownTexts(messages.service()); }
 };
 
 QString number(double xValue)

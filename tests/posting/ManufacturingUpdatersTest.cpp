@@ -29,14 +29,7 @@ protected:
         return { done, msg.toStringList() };
     }
 
-    QStringList shownBoxes()
-    {
-        QStringList texts;
-        for (const plat::RecordedMessage &m : messages->recorded())
-            texts << m.request.text;
-        messages->clear();
-        return texts;
-    }
+    QStringList shownBoxes() { return qntest::takeShownTexts(messages.service()); }
 
     // Work orders of MO01: W1 not started, W2 issued, W3 in production (7 of 10
     // done), W4 completed by hand ("y"), W5 at FLAG 999, W6 3 done and nothing

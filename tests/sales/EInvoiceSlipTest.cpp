@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace qntest;
 
@@ -416,6 +417,49 @@ TEST_F(EInvoiceSlip, SlipTypeGivesTheInvoiceDate)
         EXPECT_EQ(v(m, u"TG021"_s), c.expected) << QString(c.type + c.kind).toStdString();
         f->DoMyCancel();
     }
+}
+
+// The slip date and the invoice date typed key by key as the user's date style
+// shows them (ROC year, "/"): with the separators or the digits alone.
+TEST_F(EInvoiceSlip, DatesAreTypedAsTheFormShowsThem)
+{
+    Glb->DateKind = 5;
+    Glb->DateSymbol = u"/"_s;
+    auto f = openForm<TfrmCOPPI80>(dm.get(), texts());
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(f->DoMyInsert());
+    TDataSet &m = f->qryMaster;
+    const QString refused = u"日期格式輸入錯誤"_s;
+    for (const QString &field : { u"TG042"_s, u"TG021"_s }) {
+        auto *edit = f->findChild<TztDBEdit *>(u"ed"_s + field);
+        ASSERT_NE(edit, nullptr) << field.toStdString();
+        const auto type = [edit](const QString &xKeys) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, xKeys);
+            QTest::keyClick(edit, Qt::Key_Tab);
+        };
+        shown();
+        for (const auto &[keys, ymd, display] :
+            { std::tuple { u"115/12/15"_s, u"20261215"_s, u"115/12/15"_s },
+                std::tuple { u"1151216"_s, u"20261216"_s, u"115/12/16"_s },
+                std::tuple { u"115/1/5"_s, u"20260105"_s, u"115/01/05"_s } }) {
+            SCOPED_TRACE(QString(field + u' ' + keys).toStdString());
+            type(keys);
+            EXPECT_EQ(shown(), QStringList());
+            EXPECT_EQ(v(m, field), ymd);
+            EXPECT_EQ(edit->text(), display);
+        }
+        for (const QString &keys : { u"115/02/30"_s, u"115/13/01"_s, u"abc"_s }) {
+            SCOPED_TRACE(QString(field + u' ' + keys).toStdString());
+            type(keys);
+            EXPECT_EQ(shown(), QStringList { refused });
+            EXPECT_EQ(v(m, field), u"20260105"_s);
+            EXPECT_EQ(edit->text(), u"115/01/05"_s);
+        }
+    }
+    f->DoMyCancel();
 }
 
 TEST_F(EInvoiceSlip, JumpsByInvoiceNumber)

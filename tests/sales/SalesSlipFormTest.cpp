@@ -58,6 +58,15 @@ protected:
     // A new slip of customer K1 with one line of 105, tax included; saved.
     std::unique_ptr<TfrmCOPPI08> savedSlip(const QString &xType = u"2300"_s, const QString &xInvoice = {})
     {
+        auto f = enteredSlip(xType, xInvoice);
+        shown();
+        EXPECT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
+        reload(*f);
+        return f;
+    }
+    // The same slip entered, not saved yet.
+    std::unique_ptr<TfrmCOPPI08> enteredSlip(const QString &xType, const QString &xInvoice = {})
+    {
         auto f = openForm<TfrmCOPPI08>(dm.get(), texts());
         EXPECT_TRUE(f->DoMyInsert());
         TDataSet &m = f->qryMaster;
@@ -71,9 +80,6 @@ protected:
         }
         qntest::typeLineOfItem1(*f);
         f->qryDetail.post();
-        shown();
-        EXPECT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
-        reload(*f);
         return f;
     }
     // Reads the saved slips again from the database.
@@ -111,6 +117,22 @@ TEST_F(SlipForm, InsertSaveRecordsTheTrackAfterTheCommit)
     EXPECT_EQ(f->qryMaster.fieldByName(u"TG013C"_s).text(), u"0"_s);
     EXPECT_EQ(v(f->qryMaster, u"TG013"_s), u"0"_s);
     f->DoMyCancel();
+}
+
+// Another user saved the number drawn at entry, and a number typed by hand
+// after it: the save takes the next free number and keeps the slip.
+TEST_F(SlipForm, ASaveWhoseNumberWasTakenGetsAFreshOne)
+{
+    auto f = enteredSlip(u"2300"_s);
+    TDataSet &m = f->qryMaster;
+    ASSERT_EQ(v(m, u"TG002"_s), u"240315001"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO COPTG (TG001,TG002,TG004) VALUES ('2300','240315001','K2'),('2300','240315001A','K2')"_s);
+    shown();
+    EXPECT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
+    EXPECT_EQ(shown(), QStringList { u"單號已被使用,改存為:240315002"_s });
+    EXPECT_EQ(column(u"SELECT TG002 FROM COPTG WHERE TG004='K1'"_s), QStringList { u"240315002"_s });
+    EXPECT_EQ(column(u"SELECT TH001+TH002+'|'+TH003 FROM COPTH"_s), QStringList { u"2300240315002|0001"_s });
 }
 
 TEST_F(SlipForm, ConfirmPassesTheOptionArrayToThePostingHost)

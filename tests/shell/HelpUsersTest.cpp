@@ -382,7 +382,9 @@ TEST_F(UsersTest, TheDisableDateIsTypedAsShownAndStoredAsTheLoginReadsIt)
         int kind;
         QString typed, shown, stored;
     } cases[] = {
-        { 4, u"991231"_s, u"99/12/31"_s, u"20101231"_s },
+        // kind 4 masks three digits of year: a two-digit year typed alone takes a zero first
+        { 4, u"0991231"_s, u"99/12/31"_s, u"20101231"_s },
+        { 4, u"1151213"_s, u"115/12/13"_s, u"20261213"_s },
         { 5, u"1151214"_s, u"115/12/14"_s, u"20261214"_s },
         { 1, u"20261216"_s, u"2026/12/16"_s, u"20261216"_s },
     };

@@ -78,6 +78,15 @@ bool putText(TDataSet &xData, const QString &xField, const QString &xValue)
     }
 }
 
+QStringList takeShownTexts(plat::HeadlessMessageService &xMessages)
+{
+    QStringList texts;
+    for (const plat::RecordedMessage &m : xMessages.recorded())
+        texts << m.request.text;
+    xMessages.clear();
+    return texts;
+}
+
 namespace {
 
 // False with the reason when the helper did not start or has ended.

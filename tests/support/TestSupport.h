@@ -2,6 +2,7 @@
 #pragma once
 #include "core/DbTypes.h"
 #include "core/Global.h"
+#include "platform/MessageService.h"
 
 #include <QString>
 #include <QVariant>
@@ -66,6 +67,9 @@ private:
 
 // Writes a field as a user types it; false when a validator refused it.
 bool putText(TDataSet &xData, const QString &xField, const QString &xValue);
+
+// The texts of the boxes recorded since the last call; clears them.
+QStringList takeShownTexts(plat::HeadlessMessageService &xMessages);
 
 // Points Glb at a fresh context (no program folder, no INI file) for one test.
 class ScopedGlb {

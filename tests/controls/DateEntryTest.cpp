@@ -1,0 +1,167 @@
+// Dates typed into a masked date field, key by key, as the user's date kind
+// shows them: with the separators or with the digits alone; a date that does
+// not exist, or letters, are refused and the stored date is shown again.
+#include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
+#include "controls/EditControls.h"
+#include "core/DateFields.h"
+#include "core/Global.h"
+#include "platform/DateTime.h"
+#include "platform/MessageService.h"
+#include "platform/db/Dataset.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString refused = u"日期格式輸入錯誤"_s;
+
+// A record with one date column (a "YYYYMMDD" text or a date) bound as a date
+// of the current kind, an edit on it and a second edit to Tab to.
+struct DateBench {
+    explicit DateBench(plat::db::FieldType xType)
+    {
+        data.addField(u"D"_s, xType, xType == plat::db::FieldType::String ? 8 : 0);
+        data.createDataSet();
+        BindDateField(&data.fieldByName(u"D"_s));
+        data.append();
+        if (xType == plat::db::FieldType::String)
+            data.fieldByName(u"D"_s).setAsString(u"20240315"_s);
+        else
+            data.fieldByName(u"D"_s).setValue(QDateTime(QDate(2024, 3, 15), QTime()));
+        data.post();
+        auto *layout = new QVBoxLayout(&window);
+        edit = new TztDBEdit(&window);
+        layout->addWidget(edit);
+        layout->addWidget(new QLineEdit(&window));
+        edit->SetDataSource(&data);
+        edit->SetDataField(u"D"_s);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    // Selects the field, types the keys and leaves it with Tab.
+    void type(const QString &xKeys)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, xKeys);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    QString stored()
+    {
+        const plat::db::Field &field = data.fieldByName(u"D"_s);
+        return field.dataType() == plat::db::FieldType::String ? field.asString()
+                                                               : field.asDateTime().toString(u"yyyyMMdd"_s);
+    }
+
+    plat::db::Dataset data;
+    QWidget window;
+    TztDBEdit *edit = nullptr;
+};
+
+class DateEntry : public ::testing::Test {
+protected:
+    void SetUp() override { glb.glb.LanguageID = 1; }
+    void setKind(int xKind, const QString &xSymbol)
+    {
+        glb.glb.DateKind = xKind;
+        glb.glb.DateSymbol = xSymbol;
+    }
+    QStringList shown() { return qntest::takeShownTexts(messages.service()); }
+
+    qntest::ScopedGlb glb;
+    plat::ScopedHeadlessMessages messages;
+};
+
+struct Typed {
+    int kind;
+    QString symbol;
+    QStringList keys; // each typed alone gives the day
+    QString ymd, shown;
+};
+
+} // namespace
+
+TEST_F(DateEntry, TypedWithOrWithoutSeparatorsGivesTheSameDay)
+{
+    const QList<Typed> cases {
+        { 5, u"/"_s, { u"115/12/15"_s, u"1151215"_s }, u"20261215"_s, u"115/12/15"_s },
+        { 5, u"/"_s, { u"115/2/3"_s, u"1150203"_s }, u"20260203"_s, u"115/02/03"_s },
+        { 5, u"/"_s, { u"113/02/29"_s, u"1130229"_s }, u"20240229"_s, u"113/02/29"_s },
+        { 5, u"/"_s, { u"088/1/31"_s, u"0880131"_s }, u"19990131"_s, u"088/01/31"_s },
+        { 4, u"/"_s, { u"115/12/15"_s, u"1151215"_s }, u"20261215"_s, u"115/12/15"_s },
+        { 4, u"/"_s, { u"88/12/31"_s, u"0881231"_s }, u"19991231"_s, u"88/12/31"_s },
+        { 1, u"/"_s, { u"2026/12/15"_s, u"20261215"_s }, u"20261215"_s, u"2026/12/15"_s },
+        { 2, u"-"_s, { u"12-15-2026"_s, u"12152026"_s }, u"20261215"_s, u"12-15-2026"_s },
+        { 3, u"."_s, { u"15.12.2026"_s, u"15122026"_s }, u"20261215"_s, u"15.12.2026"_s },
+        // a date style without a separator: the digits alone, in the kind's order
+        { 5, QString(), { u"1151215"_s }, u"20261215"_s, u"1151215"_s },
+        { 4, QString(), { u"1151215"_s }, u"20261215"_s, u"1151215"_s },
+        { 1, QString(), { u"20261215"_s }, u"20261215"_s, u"20261215"_s },
+        { 2, QString(), { u"12152026"_s }, u"20261215"_s, u"12152026"_s },
+        { 3, QString(), { u"15122026"_s }, u"20261215"_s, u"15122026"_s },
+    };
+    for (const Typed &c : cases) {
+        setKind(c.kind, c.symbol);
+        for (const plat::db::FieldType column : { plat::db::FieldType::String, plat::db::FieldType::Date }) {
+            for (const QString &keys : c.keys) {
+                SCOPED_TRACE("kind " + std::to_string(c.kind) + " \"" + c.symbol.toStdString() + "\" "
+                    + (column == plat::db::FieldType::Date ? "date column: " : "text column: ")
+                    + keys.toStdString());
+                DateBench bench(column);
+                bench.type(keys);
+                EXPECT_EQ(shown(), QStringList());
+                EXPECT_EQ(bench.stored(), c.ymd);
+                EXPECT_EQ(bench.edit->text(), c.shown);
+            }
+        }
+    }
+}
+
+// In a date column too: a day past the month's end is not the next month's.
+TEST_F(DateEntry, ADateThatDoesNotExistIsRefusedAndTheStoredOneShownAgain)
+{
+    setKind(5, u"/"_s);
+    for (const plat::db::FieldType column : { plat::db::FieldType::String, plat::db::FieldType::Date }) {
+        DateBench bench(column);
+        for (const QString &keys : { u"115/02/30"_s, u"1150230"_s, u"115/13/01"_s, u"1151301"_s,
+                 u"115/00/10"_s, u"abc"_s, u"115/1a/01"_s }) {
+            SCOPED_TRACE(keys.toStdString());
+            bench.type(keys);
+            EXPECT_EQ(shown(), QStringList { refused });
+            EXPECT_EQ(bench.stored(), u"20240315"_s);
+            EXPECT_EQ(bench.edit->text(), u"113/03/15"_s);
+        }
+        // the last day of the month is taken
+        bench.type(u"115/02/28"_s);
+        EXPECT_EQ(shown(), QStringList());
+        EXPECT_EQ(bench.stored(), u"20260228"_s);
+    }
+}
+
+// A grid's date cell takes the date typed with its separators too.
+TEST_F(DateEntry, AGridCellTakesTheSeparators)
+{
+    setKind(5, u"/"_s);
+    DateBench bench(plat::db::FieldType::String);
+    TztDBGrid grid(&bench.window);
+    bench.window.layout()->addWidget(&grid);
+    grid.setDataSet(&bench.data);
+    grid.setReadOnly(false);
+    const QModelIndex cell = grid.datasetModel()->index(0, 0);
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    auto *line = grid.viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, u"115/12/15"_s);
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringList());
+    EXPECT_EQ(bench.stored(), u"20261215"_s);
+}
