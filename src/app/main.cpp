@@ -73,6 +73,8 @@ int run(const QString &started, bool screen)
 {
     Glb = new VADGlb(started.isEmpty() ? QCoreApplication::applicationFilePath()
                                        : QCoreApplication::applicationDirPath() + u'/' + started);
+    if (!Glb->startError().isEmpty())
+        return 1;
     Glb->CustomID = u"QN"_s;
     Glb->isTaxV2 = true;
     InstallQtTranslations(Glb->LanguageID);

@@ -112,6 +112,15 @@ bool VADGlb::GetGlb()
     IniFile = ExePath + baseName(program.fileName()) + u".INI";
     VCLStyle.clear();
 
+    // A settings file that stands but cannot be read is left as it is: read as
+    // empty, the run would go on without its settings and write them away.
+    m_startError = plat::ini::readFailure(IniFile);
+    if (!m_startError.isEmpty()) {
+        m_startError = u"無法讀取設定檔 "_s + m_startError;
+        plat::showText(u"錯誤:"_s + m_startError, plat::DialogType::Error);
+        return false;
+    }
+
     if (!QFileInfo::exists(IniFile)) {
         const QString setup = ExePath + u"SETUP.INI";
         const QString utility = ExePath + (IsUnicode ? u"ZUZURI_V3.INI"_s : u"ZUZURI_V2.INI"_s);

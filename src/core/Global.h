@@ -154,8 +154,11 @@ public:
     QString stockApiUrl;
     TOSVersion OSVersion;
 
-    // Fills the paths and reads the INI file (creating it on the first run); always true.
+    // Fills the paths and reads the INI file (creating it on the first run); false,
+    // with startError(), when the file stands but cannot be read.
     bool GetGlb();
+    // Why the program cannot start on its settings file; empty when it can.
+    const QString &startError() const { return m_startError; }
     // Captures the MAC list and writes the user's settings to the INI file; always true.
     bool SetGlb();
     // Saves a picture of a form (or of the screen) as a JPEG file; the path goes into ret.Data.
@@ -171,6 +174,7 @@ public:
 private:
     void init(const QString &programFile);
     QString m_programFile;
+    QString m_startError;
 };
 
 // The one instance; always set (a default context until the program entry replaces it).

@@ -430,7 +430,7 @@ bool SaveDispatcherCredential(const QString &xUserID, const QString &xPassword, 
     // Readable by its owner only from its first byte.
     QString reason;
     if (!plat::saveFileAtomically(
-            path, QJsonDocument(content).toJson(QJsonDocument::Compact), reason, 0600)) {
+            path, QJsonDocument(content).toJson(QJsonDocument::Compact), reason, 0600, 0600)) {
         xError = u"無法寫入登入憑證檔:"_s + path + u' ' + reason;
         return false;
     }

@@ -66,9 +66,44 @@ void removeStaleTemporariesOf(const QString &path)
     removeStale(info.absolutePath(), u"."_s + info.fileName() + u'.');
 }
 
-} // namespace
+// Who may do what with a file: what a file that replaces it takes over.
+struct Access {
+    bool known = false;
+    gid_t group = 0;
+    mode_t mode = 0;
+};
 
-bool writeFileDurably(const QString &path, const QByteArray &bytes, QString &error, int mode)
+// The access of the regular file at path; unknown where none stands.
+Access accessOf(const QString &path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return { true, st.st_gid, mode_t(st.st_mode & 0777) };
+}
+
+// Gives the open file the group and the permission bits of the file it
+// replaces, within `within`. Where this account cannot give that group, the
+// group's bits go: nobody gains access the old file did not give.
+bool passOnAccess(int fd, const Access &old, int within, const QString &path, QString &error)
+{
+    mode_t mode = old.mode & mode_t(within) & 0666;
+    struct stat now { };
+    if (::fstat(fd, &now) != 0) {
+        error = systemError(u"cannot read the mode of"_s, path);
+        return false;
+    }
+    if (now.st_gid != old.group && ::fchown(fd, uid_t(-1), old.group) != 0)
+        mode &= ~mode_t(0070);
+    if (::fchmod(fd, mode) != 0) {
+        error = systemError(u"cannot set the mode of"_s, path);
+        return false;
+    }
+    return true;
+}
+
+bool writeDurably(
+    const QString &path, const QByteArray &bytes, QString &error, int mode, const Access &like, int within)
 {
     const QByteArray name = QFile::encodeName(path);
     // A file kept from before is replaced whole by the caller's rename; here it is a new one.
@@ -78,7 +113,7 @@ bool writeFileDurably(const QString &path, const QByteArray &bytes, QString &err
         error = systemError(u"cannot create"_s, path);
         return false;
     }
-    bool ok = true;
+    bool ok = !like.known || passOnAccess(fd, like, within, path, error);
     qsizetype done = 0;
     while (ok && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -108,6 +143,13 @@ bool writeFileDurably(const QString &path, const QByteArray &bytes, QString &err
     if (!ok)
         ::unlink(name.constData());
     return ok;
+}
+
+} // namespace
+
+bool writeFileDurably(const QString &path, const QByteArray &bytes, QString &error, int mode)
+{
+    return writeDurably(path, bytes, error, mode, Access {}, 0);
 }
 
 bool placeFileDurably(const QString &from, const QString &to, QString &error)
@@ -143,11 +185,12 @@ bool syncFileDurably(const QString &path, QString &error)
     return synced;
 }
 
-bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString &error, int mode)
+bool saveFileAtomically(
+    const QString &path, const QByteArray &bytes, QString &error, int mode, int keptWithin)
 {
     const QFileInfo info(path);
     const QString temp = temporaryNameBeside(path);
-    if (!writeFileDurably(temp, bytes, error, mode))
+    if (!writeDurably(temp, bytes, error, mode, accessOf(path), keptWithin))
         return false;
     if (placeFileDurably(temp, info.absoluteFilePath(), error)) {
         removeStaleTemporariesOf(path);
@@ -191,6 +234,21 @@ bool copyFileDurably(const QString &source, const QString &target, QString &erro
     }
     QFile::remove(temp);
     return false;
+}
+
+bool passOnAccessOf(const QString &replaced, const QString &path, int within, QString &error)
+{
+    const Access old = accessOf(replaced);
+    if (!old.known)
+        return true;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = systemError(u"cannot open"_s, path);
+        return false;
+    }
+    const bool passed = passOnAccess(fd, old, within, path, error);
+    ::close(fd);
+    return passed;
 }
 
 bool makeOwnerOnlyFolder(const QString &path)

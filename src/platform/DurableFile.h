@@ -21,9 +21,18 @@ QN_CORE_EXPORT bool writeFileDurably(
 QN_CORE_EXPORT bool placeFileDurably(const QString &from, const QString &to, QString &error);
 
 // Both: a temporary file beside the target, then the rename; once placed, the
-// temporaries of the same name that killed writers left beside it go.
+// temporaries of the same name that killed writers left beside it go. A new
+// file gets mode; a file replaced passes on its group and its permission bits,
+// within keptWithin (a file a site shares with a group stays the group's, with
+// no wider mode than it had; where this account cannot give that group, the
+// group's bits go).
 QN_CORE_EXPORT bool saveFileAtomically(
-    const QString &path, const QByteArray &bytes, QString &error, int mode = 0644);
+    const QString &path, const QByteArray &bytes, QString &error, int mode = 0644, int keptWithin = 0666);
+
+// Gives path, a file this account made to replace the file replaced, the group
+// and permission bits of that file within `within`, as saveFileAtomically does;
+// true where no file stands at replaced.
+QN_CORE_EXPORT bool passOnAccessOf(const QString &replaced, const QString &path, int within, QString &error);
 
 // A temporary name beside the file, for a writer that makes the file itself
 // (then placed with placeFileDurably after syncFileDurably).

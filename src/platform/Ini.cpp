@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -25,6 +26,8 @@ struct IniText {
     QStringList lines;
     bool utf8 = false;
     bool exists = false;
+    // Why a file that stands could not be read; such a file is never written over.
+    QString unreadable;
 };
 
 std::atomic<quint64> loads = 0;
@@ -34,8 +37,12 @@ IniText loadFile(const QString &file)
     ++loads;
     IniText t;
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        struct stat st { };
+        if (::stat(QFile::encodeName(file).constData(), &st) == 0 || errno != ENOENT)
+            t.unreadable = file + u": "_s + f.errorString();
         return t;
+    }
     t.exists = true;
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) {
@@ -119,9 +126,10 @@ bool save(const QString &file, const IniText &t)
     // A file that is a link (the dispatcher's INI is one to the program's) is written through
     // to its target: renaming over the link would replace it with a file of its own.
     const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : file;
-    // The settings name servers, users and folders: their owner's only.
+    // The settings name servers, users and folders: a new file is its owner's only; a
+    // file a site shares with a group stays the group's, never open to others.
     if (saveFileAtomically(target,
-            t.utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : codepage::toAnsi(text), error, 0600))
+            t.utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : codepage::toAnsi(text), error, 0600, 0660))
         return true;
     lastFailure = error;
     return false;
@@ -132,6 +140,7 @@ struct Pending {
     int depth = 0;
     QHash<QString, IniText> files;
     QStringList order; // the files to save, in order of their first write
+    QString refused; // why a write of the batch was refused; the batch's save fails with it
 };
 thread_local Pending pending;
 
@@ -151,6 +160,13 @@ IniText read(const QString &file)
 // Saves the changed text now, or at the end of the open batch.
 bool store(const QString &file, const IniText &before, IniText t)
 {
+    // Written over, a file that could not be read would lose every value it holds.
+    if (!before.unreadable.isEmpty()) {
+        lastFailure = before.unreadable + u" (not written: it could not be read)"_s;
+        if (pending.depth > 0)
+            pending.refused = lastFailure;
+        return false;
+    }
     if (before.exists && before.lines == t.lines)
         return true;
     t.exists = true;
@@ -172,8 +188,13 @@ bool savePending()
     bool ok = true;
     for (const QString &file : std::as_const(pending.order))
         ok = save(file, pending.files.value(file)) && ok;
+    if (!pending.refused.isEmpty()) {
+        lastFailure = pending.refused;
+        ok = false;
+    }
     pending.order.clear();
     pending.files.clear();
+    pending.refused.clear();
     return ok;
 }
 
@@ -363,6 +384,11 @@ Batch::~Batch()
 bool Batch::save()
 {
     return savePending();
+}
+
+QString readFailure(const QString &file)
+{
+    return read(file).unreadable;
 }
 
 QString lastError()

@@ -44,6 +44,10 @@ public:
     bool save();
 };
 
+// Why the file stands but cannot be read (no permission); empty when it was read
+// or is missing. Such a file is never written: every write to it fails.
+QN_CORE_EXPORT QString readFailure(const QString &file);
+
 // The reason the last write or save of this thread failed.
 QN_CORE_EXPORT QString lastError();
 

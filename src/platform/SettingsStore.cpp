@@ -67,6 +67,11 @@ bool update(const QString &path, const QString &entry, const QVariant &value, in
 {
     QMap<QString, QVariant> entries;
     {
+        // Written over, a file that could not be read would lose every entry it holds.
+        if (QFile probe(path); probe.exists() && !probe.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot read the settings file ") + path + u": " + probe.errorString();
+            return false;
+        }
         const QSettings current(path, QSettings::IniFormat);
         for (const QString &k : current.allKeys())
             entries.insert(k, current.value(k));
@@ -109,6 +114,9 @@ bool update(const QString &path, const QString &entry, const QVariant &value, in
         error = QStringLiteral("cannot set the permissions of ") + temporary;
         return false;
     }
+    // A file shared with a group stays the group's.
+    if (!passOnAccessOf(path, temporary, mode == 0600 ? 0600 : 0666, error))
+        return false;
     if (!entries.isEmpty() && !syncFileDurably(temporary, error))
         return false;
     return placeFileDurably(temporary, path, error);

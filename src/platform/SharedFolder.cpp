@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,10 +21,27 @@ QString systemReason(const QString &path, int error)
     return path + u": "_s + QString::fromLocal8Bit(std::strerror(error));
 }
 
+// Whether the account is of the group: its primary group or one it is a member of.
+bool accountInGroup(uid_t account, gid_t group)
+{
+    const struct passwd *user = ::getpwuid(account);
+    if (!user)
+        return false;
+    if (user->pw_gid == group)
+        return true;
+    const QByteArray name(user->pw_name);
+    const struct group *members = ::getgrgid(group);
+    for (char *const *member = members ? members->gr_mem : nullptr; member && *member; ++member)
+        if (name == *member)
+            return true;
+    return false;
+}
+
 // Why the entry is not the program's own; empty when it is. reference is null
 // where it could not be read: then only this account's entries are. An entry of
-// the reference's group is the program's own whoever made it: only the group's
-// members give an entry that group, and each of them may write the reference.
+// the reference's group is the program's own when its owner is of that group:
+// each of the group's accounts may write the reference. A folder that lets
+// anyone write with the setgid bit gives that group to an outsider's entry too.
 QString notOwn(const QString &path, const struct stat &entry, const struct stat *reference,
     const QString &referenceName, bool folder)
 {
@@ -30,6 +49,11 @@ QString notOwn(const QString &path, const struct stat &entry, const struct stat 
         return path + u" is a link: refused"_s;
     if (folder ? !S_ISDIR(entry.st_mode) : !S_ISREG(entry.st_mode))
         return path + (folder ? u" is not a folder: refused"_s : u" is not a regular file: refused"_s);
+    if (entry.st_uid != ::geteuid() && reference && entry.st_uid != reference->st_uid
+        && entry.st_gid == reference->st_gid && !accountInGroup(entry.st_uid, entry.st_gid))
+        return path
+            + u" belongs to an account outside the group of %1 (uid %2): refused"_s.arg(referenceName)
+                  .arg(entry.st_uid);
     const bool owned = entry.st_uid == ::geteuid()
         || (reference && (entry.st_uid == reference->st_uid || entry.st_gid == reference->st_gid));
     if (!owned)

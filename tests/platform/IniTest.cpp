@@ -9,6 +9,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace plat;
 
 TEST(Ini, ProfileSemantics)
@@ -132,4 +135,45 @@ TEST(Ini, AFileChangedInPlaceIsReadAgain)
     EXPECT_EQ(read(), u"2"_s);
     ASSERT_TRUE(QFile::remove(file));
     EXPECT_EQ(read(), u"gone"_s);
+}
+
+// A rewrite keeps who may read the file: the group and the mode it had, never
+// open to others; a new file is its owner's only, whatever the process's mask.
+TEST(Ini, ARewriteKeepsTheFilesGroupAndMode)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file another group needs root";
+    const gid_t group = 4321; // no account's: only root may give it
+    const struct Case {
+        const char *name;
+        int before; // -1: no file
+        mode_t after;
+        gid_t afterGroup;
+    } cases[] = {
+        { "shared with a group", 0660, 0660, group },
+        { "group read only", 0640, 0640, group },
+        { "open to others", 0644, 0640, group },
+        { "owner only", 0600, 0600, group },
+        { "new", -1, 0600, ::getegid() },
+    };
+    const mode_t mask = ::umask(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.path() + u"/SHARED.INI"_s;
+        const QByteArray name = QFile::encodeName(file);
+        if (c.before >= 0) {
+            ASSERT_TRUE(ini::writeString(file, u"Client"_s, u"DBName"_s, u"DEMO"_s));
+            ASSERT_EQ(::chown(name.constData(), uid_t(-1), group), 0);
+            ASSERT_EQ(::chmod(name.constData(), mode_t(c.before)), 0);
+        }
+        ASSERT_TRUE(ini::writeString(file, u"Client"_s, u"DispatcherAutoLogin"_s, u"0"_s));
+        struct stat st { };
+        ASSERT_EQ(::stat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        EXPECT_EQ(st.st_gid, c.afterGroup);
+        EXPECT_EQ(ini::readString(file, u"Client"_s, u"DBName"_s, QString()),
+            c.before >= 0 ? u"DEMO"_s : QString());
+    }
+    ::umask(mask);
 }

@@ -9,9 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <tuple>
 #include <utility>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -79,6 +83,40 @@ protected:
                    QDir(Glb->MainConnection->parsedConnectionString().dataSource()).absolutePath(), u"DEMO"_s)
             + u"-locks"_s;
     }
+    // The accounts confirm and un-confirm the document in turn, each let in;
+    // the status it ends with.
+    void postInTurns(const GroupAccounts &xAccounts, const QList<int> &xTurns)
+    {
+        const QString folder = childFolder();
+        QString expected = wholeStatus();
+        for (qsizetype turn = 0; turn < xTurns.size(); ++turn) {
+            const int account = xTurns.at(turn);
+            SCOPED_TRACE(QStringLiteral("turn %1, account %2").arg(turn).arg(account).toStdString());
+            QFile::remove(folder + u"result"_s);
+            QFile mode(folder + u"mode"_s);
+            ASSERT_TRUE(mode.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            mode.write(expected == u"Y"_s ? "U" : "A");
+            mode.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(mode.fileName()).constData(), 0660), 0);
+            const std::unique_ptr<QProcess> child
+                = startChild(u"PostingLockChild.DISABLED_PostsOnce"_s, xAccounts.as(account, {}));
+            ASSERT_TRUE(child->waitForFinished(60000));
+            EXPECT_EQ(child->exitCode(), 0);
+            QFile result(folder + u"result"_s);
+            ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+            const QString theirs = QString::fromUtf8(result.readAll());
+            EXPECT_TRUE(theirs.startsWith(u"1 "_s)) << theirs.toStdString();
+            expected = expected == u"Y"_s ? u"N"_s : u"Y"_s;
+            EXPECT_EQ(wholeStatus(), expected);
+        }
+    }
+    // The lock file's owner, group and mode.
+    std::tuple<uid_t, gid_t, mode_t> lockFileState() const
+    {
+        struct stat made { };
+        EXPECT_EQ(::stat(QFile::encodeName(lockFile()).constData(), &made), 0);
+        return { made.st_uid, made.st_gid, mode_t(made.st_mode & 07777) };
+    }
 };
 
 // A confirm in a second process that stops after its first line (file
@@ -120,35 +158,29 @@ TEST_F(PostingLockTest, EveryAccountOfTheSharingGroupPostsInTurn)
         GTEST_SKIP() << why.toStdString();
     QFile::remove(lockFile());
     ASSERT_TRUE(accounts.share(root.path()));
-    const QString folder = childFolder();
-    QString expected = u"N"_s;
-    for (int turn = 0; turn < 6; ++turn) {
-        const int account = turn % 3;
-        SCOPED_TRACE(QStringLiteral("turn %1, account %2").arg(turn).arg(account).toStdString());
-        QFile::remove(folder + u"result"_s);
-        QFile mode(folder + u"mode"_s);
-        ASSERT_TRUE(mode.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        mode.write(expected == u"Y"_s ? "U" : "A");
-        mode.close();
-        ASSERT_EQ(::chmod(QFile::encodeName(mode.fileName()).constData(), 0660), 0);
-        const std::unique_ptr<QProcess> child
-            = startChild(u"PostingLockChild.DISABLED_PostsOnce"_s, accounts.as(account, {}));
-        ASSERT_TRUE(child->waitForFinished(60000));
-        EXPECT_EQ(child->exitCode(), 0);
-        QFile result(folder + u"result"_s);
-        ASSERT_TRUE(result.open(QIODevice::ReadOnly));
-        const QString theirs = QString::fromUtf8(result.readAll());
-        EXPECT_TRUE(theirs.startsWith(u"1 "_s)) << theirs.toStdString();
-        expected = expected == u"Y"_s ? u"N"_s : u"Y"_s;
-        EXPECT_EQ(wholeStatus(), expected);
-        if (turn == 0) {
-            struct stat made { };
-            ASSERT_EQ(::stat(QFile::encodeName(lockFile()).constData(), &made), 0);
-            EXPECT_EQ(made.st_uid, accounts.uids.at(0));
-            EXPECT_EQ(made.st_gid, accounts.gid);
-            EXPECT_EQ(made.st_mode & 0777, 0660u);
-        }
-    }
+    postInTurns(accounts, { 0 });
+    EXPECT_EQ(lockFileState(), std::make_tuple(accounts.uids.at(0), accounts.gid, mode_t(0660)));
+    postInTurns(accounts, { 1, 2, 0, 1, 2 });
+}
+
+// An account of a private primary group that shares the installation's group
+// as a supplementary one posts after the lock file was removed, in a database
+// folder without the setgid bit: the lock file it makes takes the database
+// file's group, not its own, and the group's other accounts post after it.
+TEST_F(PostingLockTest, ASupplementaryMemberMakesTheLockFileOfTheDatabasesGroup)
+{
+    GroupAccounts accounts;
+    if (const QString why = accounts.make(u"qnsuppshare"_s, { u"qnsupp1"_s, u"qnsupp2"_s }, { u"qnsupp1"_s });
+        !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_NE(accounts.primaryGids.at(0), accounts.gid);
+    ASSERT_TRUE(accounts.share(root.path()));
+    const QByteArray databaseFolder = QFile::encodeName(QFileInfo(lockFile()).absolutePath());
+    ASSERT_EQ(::chmod(databaseFolder.constData(), 0770), 0);
+    QFile::remove(lockFile());
+    postInTurns(accounts, { 0 });
+    EXPECT_EQ(lockFileState(), std::make_tuple(accounts.uids.at(0), accounts.gid, mode_t(0660)));
+    postInTurns(accounts, { 1, 0 });
 }
 
 // The lock file removed, or replaced by another file, while a second process

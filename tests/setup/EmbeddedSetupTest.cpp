@@ -17,6 +17,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "posting/framework/ConfirmM.h"
+#include "support/GroupAccounts.h"
 #include "support/TestSupport.h"
 #include "upload/TAXPB106Job.h"
 #include "upload/TAXPB107Job.h"
@@ -31,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -658,4 +661,143 @@ TEST(EmbeddedSetupProgram, TheUnattendedDispatcherWorksOffTheQueue)
     dispatcher.kill();
     dispatcher.waitForFinished(5000);
     EXPECT_EQ(state, u"9"_s) << dispatcher.readAllStandardError().constData();
+}
+
+namespace {
+
+// Each section's "key=value" lines of an INI file, as read.
+QStringList iniEntries(const QString &file)
+{
+    QStringList entries;
+    for (const QString &section : plat::ini::readSections(file))
+        for (const QString &key : plat::ini::readSection(file, section))
+            entries << section + u'.' + key + u'=' + plat::ini::readString(file, section, key, QString());
+    return entries;
+}
+
+} // namespace
+
+// An installation a group shares as a site shares it (folders 2770 of the
+// group, files 0660), three accounts of the group, the third of a private
+// primary group with the shared one as a supplementary group: the dispatcher
+// each starts in turn works off its queued row, and the settings file keeps
+// every value, its group and its mode. A settings file an account cannot read
+// stops its start with the reason and stays as it was.
+TEST(EmbeddedSetupProgram, EveryAccountOfASharingGroupDispatchesWithTheSettingsKept)
+{
+    qntest::GroupAccounts accounts;
+    if (const QString why
+        = accounts.make(u"qnsite"_s, { u"qnsite1"_s, u"qnsite2"_s, u"qnsite3"_s }, { u"qnsite3"_s });
+        !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir root;
+    const QString install = root.path() + u"/install"_s;
+    const QString ini = install + u"/BIN/vazedadazoV2.INI"_s;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QN_SETTINGS_FILE"_s, root.path() + u"/settings/registry.ini"_s);
+    environment.insert(u"QN_DRIVES_ROOT"_s, root.path() + u"/drives"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"QN_DISPATCHER_PASSWORD"_s, u"Secret123"_s);
+    // The program or command run as the account (-1: this process's), its exit code and standard error.
+    const auto run = [&](int xAccount, const QString &xProgram, const QStringList &xArguments) {
+        QProcessEnvironment own = environment;
+        if (xAccount >= 0) {
+            const QString home = root.path() + u"/home%1"_s.arg(xAccount);
+            own.insert(u"HOME"_s, home);
+            own.insert(u"QN_SETTINGS_FILE"_s, home + u"/registry.ini"_s);
+        }
+        QProcess process;
+        process.setProcessEnvironment(own);
+        const auto [program, arguments] = xAccount >= 0
+            ? accounts.as(xAccount, QStringList { xProgram } + xArguments)
+            : std::make_pair(xProgram, xArguments);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return std::make_pair(process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError()));
+    };
+    ASSERT_EQ(run(-1, QString::fromUtf8(QN_SETUP_PROGRAM),
+                  { u"--admin-password"_s, u"Secret123"_s, install, qntest::sourcePath(u"sql"_s) })
+                  .first,
+        0);
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(QN_PROGRAM), install + u"/BIN/vazedadazoV2"_s));
+    ASSERT_TRUE(plat::ini::writeBool(ini, u"Client"_s, u"DispatcherAutoLogin"_s, true));
+    ASSERT_TRUE(QDir().mkpath(root.path() + u"/drives/D"_s));
+    for (int account = 0; account < 3; ++account)
+        ASSERT_TRUE(QDir().mkpath(root.path() + u"/home%1"_s.arg(account)));
+    ASSERT_TRUE(accounts.share(root.path()));
+    ASSERT_EQ(::chmod(QFile::encodeName(install + u"/BIN/vazedadazoV2"_s).constData(), 0750), 0);
+    for (int account = 0; account < 3; ++account) {
+        const QByteArray home = QFile::encodeName(root.path() + u"/home%1"_s.arg(account));
+        ASSERT_EQ(::chown(home.constData(), accounts.uids.at(account), accounts.primaryGids.at(account)), 0);
+        ASSERT_EQ(::chmod(home.constData(), 0700), 0);
+        const auto saved
+            = run(account, QString::fromUtf8(QN_SETUP_PROGRAM), { u"--dispatcher-login"_s, u"ADMIN"_s });
+        ASSERT_EQ(saved.first, 0) << saved.second.toStdString();
+    }
+    const QStringList settings = iniEntries(ini);
+    for (const QString &key : { u"Client.DBName="_s, u"Client.CompanyID="_s, u"Client.UserID="_s,
+             u"Client.SYSDBName="_s, u"Language.LanguageID="_s })
+        ASSERT_FALSE(settings.filter(key).isEmpty()) << key.toStdString();
+
+    plat::db::Connection system(setup::EmbeddedSetup(install, QString()).connectionString(u"DSCSYS"_s));
+    const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
+    for (int account = 0; account < 3; ++account) {
+        SCOPED_TRACE(QStringLiteral("account %1").arg(account).toStdString());
+        const QString time = u"000%1"_s.arg(account);
+        system.execute(
+            u"INSERT INTO SYSKA (KA001,KA002,KA003,KA004,KA005,KA006,KA007,KA008,KA011,KA012,KA013,"
+            u"KA014,KA017,KA018) VALUES ('"_s
+            + today + u"','"_s + time + u"','DEMO','TAXPB82','等待中',0,'批次','ADMIN','',0,0,'',0,0)"_s);
+        const auto [program, arguments]
+            = accounts.as(account, { install + u"/BIN/vazedadazoV2_SCH"_s, u"/R:VARIVOVAZODE"_s });
+        QProcessEnvironment own = environment;
+        own.insert(u"HOME"_s, root.path() + u"/home%1"_s.arg(account));
+        own.insert(u"QN_SETTINGS_FILE"_s, root.path() + u"/home%1/registry.ini"_s.arg(account));
+        QProcess dispatcher;
+        dispatcher.setProcessEnvironment(own);
+        dispatcher.start(program, arguments);
+        ASSERT_TRUE(dispatcher.waitForStarted(10000));
+        QString state;
+        for (int waited = 0; waited < 60000 && state != u"9" && dispatcher.state() == QProcess::Running;
+             waited += 250) {
+            QThread::msleep(250);
+            state = system.select(u"SELECT KA006 FROM SYSKA WHERE KA002='"_s + time + u'\'')
+                        .rows.value(0)
+                        .value(0)
+                        .toString();
+        }
+        dispatcher.kill();
+        dispatcher.waitForFinished(5000);
+        EXPECT_EQ(state, u"9"_s) << dispatcher.readAllStandardError().constData();
+        const QStringList kept = iniEntries(ini);
+        for (const QString &entry : settings)
+            EXPECT_TRUE(kept.contains(entry)) << entry.toStdString();
+        struct stat st { };
+        ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
+        EXPECT_EQ(st.st_gid, accounts.gid);
+        EXPECT_EQ(st.st_mode & 07777, 0660u);
+    }
+
+    // Closed to the group: the next account's start says why and writes nothing.
+    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0600), 0);
+    const QByteArray before = qntest::fileBytes(ini);
+    struct stat closed { };
+    ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &closed), 0);
+    const int another = accounts.uids.indexOf(closed.st_uid) == 0 ? 1 : 0;
+    for (const QStringList &arguments :
+        { QStringList { u"/R:VARIVOVAZODE"_s }, QStringList { u"/A:DEMO,ADMIN,"_s, u"/R:TAXPB82"_s } }) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const auto [code, errors] = run(another,
+            install + (arguments.size() == 1 ? u"/BIN/vazedadazoV2_SCH"_s : u"/BIN/vazedadazoV2"_s),
+            arguments);
+        EXPECT_NE(code, 0);
+        EXPECT_TRUE(errors.contains(u"無法讀取設定檔 "_s + install + u"/BIN/vazedadazoV2"_s)
+            && errors.contains(u".INI: Permission denied"_s))
+            << errors.toStdString();
+        EXPECT_EQ(qntest::fileBytes(ini), before);
+        struct stat after { };
+        ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, 0600u);
+        EXPECT_EQ(after.st_ino, closed.st_ino);
+    }
 }

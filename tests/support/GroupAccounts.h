@@ -1,6 +1,9 @@
 // Accounts of one group made for a test (root only, removed after it) and
 // commands run as them, for a folder a site shares with a group: each command
-// runs with the account's id and the group's alone.
+// runs with the account's id, its primary group and the groups it is a member
+// of. An account is of the group by its primary group, or, as many systems
+// make their accounts, with a private primary group of its own and the shared
+// group as a supplementary one; an outsider is of no group but its own.
 #pragma once
 #include <QFile>
 #include <QProcess>
@@ -22,15 +25,19 @@ public:
     GroupAccounts &operator=(const GroupAccounts &) = delete;
     ~GroupAccounts()
     {
-        for (const QString &account : m_madeAccounts)
+        for (const QString &account : m_madeAccounts) {
             QProcess::execute(administration(QStringLiteral("userdel")), { account });
+            if (::getgrnam(QFile::encodeName(account).constData()))
+                QProcess::execute(administration(QStringLiteral("groupdel")), { account });
+        }
         if (m_madeGroup)
             QProcess::execute(administration(QStringLiteral("groupdel")), { m_group });
     }
 
     // Makes the group and its accounts where missing; empty when they are
-    // there, else why not (not root, a tool missing).
-    QString make(const QString &xGroup, const QStringList &xAccounts)
+    // there, else why not (not root, a tool missing). The accounts named in
+    // xSupplementary get a private primary group and are members of the group.
+    QString make(const QString &xGroup, const QStringList &xAccounts, const QStringList &xSupplementary = {})
     {
         if (::geteuid() != 0)
             return QStringLiteral("accounts can be made only as root");
@@ -47,25 +54,28 @@ public:
             return QStringLiteral("the group could not be made");
         gid = group->gr_gid;
         for (const QString &account : xAccounts) {
-            if (!::getpwnam(QFile::encodeName(account).constData())
-                && QProcess::execute(useradd,
-                       { QStringLiteral("-M"), QStringLiteral("-N"), QStringLiteral("-g"), xGroup,
-                           QStringLiteral("-s"), QStringLiteral("/usr/sbin/nologin"), account })
-                    == 0)
-                m_madeAccounts << account;
-            const struct passwd *made = ::getpwnam(QFile::encodeName(account).constData());
-            if (!made)
-                return QStringLiteral("the account ") + account + QStringLiteral(" could not be made");
-            uids << made->pw_uid;
+            const QStringList groups = xSupplementary.contains(account)
+                ? QStringList { QStringLiteral("-U"), QStringLiteral("-G"), xGroup }
+                : QStringList { QStringLiteral("-N"), QStringLiteral("-g"), xGroup };
+            if (const QString why = add(account, groups); !why.isEmpty())
+                return why;
         }
         return QString();
     }
-    // The program and arguments that run xCommand as account i.
+    // Makes an account of no group but a private one of its own (after make);
+    // its index in uids; -1 when it could not be made.
+    int makeOutsider(const QString &xAccount)
+    {
+        return add(xAccount, { QStringLiteral("-U") }).isEmpty() ? int(uids.size()) - 1 : -1;
+    }
+    // The program and arguments that run xCommand as account i, with its
+    // primary group and the groups it is a member of.
     std::pair<QString, QStringList> as(int i, const QStringList &xCommand) const
     {
         return { m_setpriv,
-            QStringList { QStringLiteral("--reuid=%1").arg(uids.at(i)), QStringLiteral("--regid=%1").arg(gid),
-                QStringLiteral("--clear-groups"), QStringLiteral("--") }
+            QStringList { QStringLiteral("--reuid=%1").arg(uids.at(i)),
+                QStringLiteral("--regid=%1").arg(primaryGids.at(i)), QStringLiteral("--init-groups"),
+                QStringLiteral("--") }
                 + xCommand };
     }
     // xCommand run as account i; its exit code.
@@ -94,8 +104,27 @@ public:
 
     gid_t gid = 0;
     QList<uid_t> uids;
+    QList<gid_t> primaryGids;
 
 private:
+    // The account made where missing with useradd's group options; its ids
+    // appended. Empty when it is there, else why not.
+    QString add(const QString &xAccount, const QStringList &xGroups)
+    {
+        if (!::getpwnam(QFile::encodeName(xAccount).constData())
+            && QProcess::execute(administration(QStringLiteral("useradd")),
+                   QStringList { QStringLiteral("-M") } + xGroups
+                       + QStringList { QStringLiteral("-s"), QStringLiteral("/usr/sbin/nologin"), xAccount })
+                == 0)
+            m_madeAccounts << xAccount;
+        const struct passwd *made = ::getpwnam(QFile::encodeName(xAccount).constData());
+        if (!made)
+            return QStringLiteral("the account ") + xAccount + QStringLiteral(" could not be made");
+        uids << made->pw_uid;
+        primaryGids << made->pw_gid;
+        return QString();
+    }
+
     static QString administration(const QString &xTool)
     {
         return QStandardPaths::findExecutable(

@@ -104,6 +104,8 @@ protected:
         DocumentLockTest::SetUp();
         if (const QString why = accounts.make(u"qnlockshare"_s, { u"qnlockother"_s }); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
+        m_outsider = accounts.makeOutsider(u"qnlockout"_s);
+        ASSERT_GE(m_outsider, 0);
         m_uid = accounts.uids.at(0);
         m_gid = accounts.gid;
         // The folder shared with the group, and the database file the group may write.
@@ -115,7 +117,13 @@ protected:
     }
     // A command run as the second account.
     int asOther(const QStringList &xCommand) { return accounts.run(0, xCommand); }
+    // The folder shared as a site would: the group's, with the setgid bit.
+    void shareFolder(mode_t xMode = 02775)
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(server.dir.path()).constData(), xMode), 0);
+    }
     qntest::GroupAccounts accounts;
+    int m_outsider = -1;
     uid_t m_uid = 0;
     gid_t m_gid = 0;
 };
@@ -154,6 +162,14 @@ TEST_F(SharedFolderLockTest, WhatAnotherAccountPutsUnderTheNameIsRefused)
                 ASSERT_EQ(asOther({ u"sh"_s, u"-c"_s, u"umask 0002; touch \"$0\""_s, lock }), 0);
             },
             u"has a mode wider than that of "_s + databaseFile() },
+        { "an outsider's file in a folder anyone may write, given the group by the folder",
+            [&] {
+                shareFolder(03777);
+                ASSERT_EQ(
+                    accounts.run(m_outsider, { u"sh"_s, u"-c"_s, u"umask 0007; touch \"$0\""_s, lock }), 0);
+                ASSERT_EQ(stateOf(lock).group, m_gid);
+            },
+            u"belongs to an account outside the group of "_s + databaseFile() },
         { "the file another account of the group made",
             [&] {
                 ASSERT_EQ(asOther({ u"sh"_s, u"-c"_s, u"umask 0007; touch \"$0\""_s, lock }), 0);
@@ -183,6 +199,7 @@ TEST_F(SharedFolderLockTest, WhatAnotherAccountPutsUnderTheNameIsRefused)
         QFile::remove(lock);
         QFile::remove(target);
         ASSERT_EQ(::chown(QFile::encodeName(databaseFile()).constData(), 0, m_gid), 0);
+        shareFolder();
         c.arrange();
         if (c.refusal.isEmpty()) {
             EXPECT_TRUE(take({ &run }));
