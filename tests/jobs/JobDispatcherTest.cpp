@@ -560,12 +560,14 @@ TEST(DispatcherChild, DISABLED_RunsTheQueueOnce)
 }
 
 // An installation a group shares (folders 2770, files 0660): the dispatcher of
-// each of three accounts of the group runs the same row in turn, through the
-// DISPATCH folder and the row's lock file the first of them made.
+// each of three accounts of the group (the third a member by a supplementary
+// group) runs the same row in turn, through the DISPATCH folder and the row's
+// lock file the first of them made.
 TEST_F(JobDispatcherTest, EveryAccountOfTheSharingGroupRunsARow)
 {
     GroupAccounts accounts;
-    if (const QString why = accounts.make(u"qndispshare"_s, { u"qndisp1"_s, u"qndisp2"_s, u"qndisp3"_s });
+    if (const QString why
+        = accounts.make(u"qndispshare"_s, { u"qndisp1"_s, u"qndisp2"_s, u"qndisp3"_s }, { u"qndisp3"_s });
         !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     queueHangingRow();
