@@ -1,7 +1,9 @@
 #include "platform/DurableFile.h"
 #include "platform/Ini.h"
 #include "platform/SettingsStore.h"
+#include "support/GroupAccounts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -10,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -160,4 +163,51 @@ TEST_F(SmallDisk, SettingsOnAFullDiskAreRefusedAndKeepTheirFile)
     EXPECT_EQ(plat::settings::secret(u"AdminPassword"_s), u"Tools-9"_s);
     EXPECT_EQ(
         QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList { u"filler"_s, u"registry.ini"_s }));
+}
+
+// Replaces the file QN_SAVE_FILE names, as the account the parent runs it as.
+TEST(DurableFileChild, DISABLED_ReplacesTheFile)
+{
+    QString error;
+    EXPECT_TRUE(plat::saveFileAtomically(qEnvironmentVariable("QN_SAVE_FILE"), "new", error))
+        << error.toStdString();
+}
+
+// A file replaced by another account keeps its group and mode where that
+// account may give the group (a member of it); an outsider's replacement
+// loses the group's access rather than giving it to the outsider's group.
+TEST(DurableFile, AReplacedFileKeepsItsGroupOrElseLosesTheGroupsAccess)
+{
+    qntest::GroupAccounts accounts;
+    if (const QString why = accounts.make(u"qnsaveshare"_s, { u"qnsave1"_s }); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const int outsider = accounts.makeOutsider(u"qnsaveout"_s);
+    ASSERT_GE(outsider, 0);
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString file = dir.path() + u"/shared.txt"_s;
+    const QByteArray name = QFile::encodeName(file);
+    for (const int account : { 0, outsider }) {
+        SCOPED_TRACE(account == 0 ? "a member of the group" : "an outsider");
+        QString error;
+        ASSERT_TRUE(plat::saveFileAtomically(file, "old", error));
+        ASSERT_EQ(::chown(name.constData(), 0, accounts.gid), 0);
+        ASSERT_EQ(::chmod(name.constData(), 0664), 0);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QN_SAVE_FILE"_s, file);
+        child.setProcessEnvironment(environment);
+        const auto [program, arguments] = accounts.as(account,
+            { QCoreApplication::applicationFilePath(), u"--gtest_filter=DurableFileChild.*"_s,
+                u"--gtest_also_run_disabled_tests"_s });
+        child.start(program, arguments);
+        ASSERT_TRUE(child.waitForFinished(30000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().constData();
+        EXPECT_EQ(bytesOf(file), QByteArray("new"));
+        struct stat st { };
+        ASSERT_EQ(::stat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, accounts.uids.at(account));
+        EXPECT_EQ(st.st_gid, account == 0 ? accounts.gid : accounts.primaryGids.at(outsider));
+        EXPECT_EQ(st.st_mode & 07777, account == 0 ? 0664u : 0604u);
+    }
 }
