@@ -138,7 +138,7 @@ void TztDBEdit::refreshFromField()
     // A text column takes no more than fits: a longer value would be cut short when stored
     // (and "230230" stored as another slip type's code).
     using plat::db::FieldType;
-    const bool plainText = field && !field->onSetText && field->size() > 0
+    const bool plainText = field && !field->convertsText() && field->size() > 0
         && (field->dataType() == FieldType::String || field->dataType() == FieldType::WideString
             || field->dataType() == FieldType::FixedChar);
     const QString text = field ? field->text() : QString();
