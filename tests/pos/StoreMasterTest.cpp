@@ -200,13 +200,17 @@ TEST_F(StoreMaster, ExpiryDateIsTypedAsADate)
 {
     glb.glb.DateKind = 5;
     glb.glb.DateSymbol = u"/"_s;
-    auto f = newStore(u"S02"_s);
+    exec(u"UPDATE POSMC SET MC004='20261231' WHERE MC001='S01'"_s);
+    auto f = open();
     f->show();
     QApplication::setActiveWindow(f.get());
     TDataSet &m = f->qryMaster;
     TField &expiry = m.fieldByName(u"MC004"_s);
     auto *edit = qobject_cast<QLineEdit *>(f->FieldControl(u"MC004"_s));
     ASSERT_NE(edit, nullptr);
+    // the stored date as the form first shows it, while browsing
+    EXPECT_EQ(edit->text(), u"115/12/31"_s);
+    ASSERT_TRUE(f->DoMyEdit());
     const auto type = [edit](const QString &xKeys) {
         edit->setFocus();
         edit->selectAll();
