@@ -73,6 +73,13 @@ void TztDBEdit::keyPressEvent(QKeyEvent *event)
     if (!inputMask().isEmpty() && typed.size() == 1 && typed[0].isPrint() && typed[0] != u' '
         && !maskTakes(inputMask(), typed[0]))
         m_unreadable = true;
+    // Esc gives the stored value back and goes on to the form or dialog, which cancels or closes.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (m_modified && m_link.bound())
+            refreshFromField();
+        event->ignore();
+        return;
+    }
     // A refused value keeps the focus instead of moving on.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !UpdateRecord()) {
         event->accept();
@@ -138,7 +145,7 @@ void TztDBEdit::refreshFromField()
     // A text column takes no more than fits: a longer value would be cut short when stored
     // (and "230230" stored as another slip type's code).
     using plat::db::FieldType;
-    const bool plainText = field && !field->onSetText && field->size() > 0
+    const bool plainText = field && !field->convertsText() && field->size() > 0
         && (field->dataType() == FieldType::String || field->dataType() == FieldType::WideString
             || field->dataType() == FieldType::FixedChar);
     const QString text = field ? field->text() : QString();

@@ -5,6 +5,7 @@
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
+#include "platform/TrimText.h"
 #include "platform/db/Dataset.h"
 
 using namespace Qt::StringLiterals;
@@ -15,6 +16,20 @@ bool isDateType(FieldType type)
 {
     return type == FieldType::Date || type == FieldType::DateTime;
 }
+
+// A field with a date or year-month mask and no handlers of its own reads and
+// writes as the bound ones do (with the mask of the current date kind).
+plat::db::Field::MaskTextHandlers dateMaskTextHandlers(const QString &editMask)
+{
+    if (editMask == DateEditMask())
+        return { GetDateFieldText, SetDateFieldText };
+    if (editMask == YearMonthEditMask() || editMask == YearMonthEditMask2())
+        return { GetYearMonthFieldText, SetYearMonthFieldText };
+    return {};
+}
+
+// Installed with the library, before any field is read.
+const bool dateMaskTextInstalled = (plat::db::Field::setMaskTextLookup(dateMaskTextHandlers), true);
 } // namespace
 
 bool IsDateEntryField(const plat::db::Field &field)
@@ -119,4 +134,22 @@ void GetYearMonthFieldText(plat::db::Field &field, QString &text, bool)
     default:
         break;
     }
+}
+
+void SetYearMonthFieldText(plat::db::Field &field, const QString &text)
+{
+    // The separator alone is an emptied mask.
+    QString typed = text;
+    if (!Glb->DateSymbol.isEmpty())
+        typed.remove(Glb->DateSymbol.at(0));
+    if (plat::trim(typed).isEmpty()) {
+        field.setAsString(QString());
+        return;
+    }
+    // A year-month that does not read (a month past 12 too) is refused as a typed date is.
+    const QString ym = DisplayToYm(plat::trim(text));
+    const int month = ym.size() == 6 ? plat::strToIntDef(ym.mid(4, 2), 0) : 0;
+    if (month < 1 || month > 12)
+        throw plat::ConvertError(u"'"_s + text + u"' is not a valid year and month"_s);
+    field.setAsString(ym);
 }

@@ -1,5 +1,6 @@
 // Display and entry handlers of date fields, following Glb's date kind and
-// separator; the controls and the data module attach them to fields.
+// separator; the controls and the data module attach them to fields. A field with
+// the date or year-month edit mask and no handlers of its own takes them too.
 #pragma once
 #include "platform/db/Field.h"
 #include "qn_export.h"
@@ -13,3 +14,6 @@ QN_CORE_EXPORT void BindDateField(plat::db::Field *field);
 QN_CORE_EXPORT bool IsDateEntryField(const plat::db::Field &field);
 QN_CORE_EXPORT void GetMonthDayFieldText(plat::db::Field &field, QString &text, bool displayText);
 QN_CORE_EXPORT void GetYearMonthFieldText(plat::db::Field &field, QString &text, bool displayText);
+// A typed year-month stored as "YYYYMM"; one that does not read (a month past 12)
+// raises plat::ConvertError; the separator alone clears it.
+QN_CORE_EXPORT void SetYearMonthFieldText(plat::db::Field &field, const QString &text);

@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -48,6 +49,15 @@ void TfrmBaseDlg::SetPower()
 void TfrmBaseDlg::btnOkClick()
 {
     setModalResult(plat::mrOk);
+}
+
+void TfrmBaseDlg::keyPressEvent(QKeyEvent *event)
+{
+    TfrmBase::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        btnCancel->click();
+        event->accept();
+    }
 }
 
 void TfrmBaseDlg::SetDataSource(TDataSet *xDataSource)

@@ -33,6 +33,10 @@ public:
     int ModalResult() const { return m_modalResult; }
     void setModalResult(int xResult);
 
+protected:
+    // Esc is the Cancel button, wherever the focus is.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QVBoxLayout *m_client = nullptr;
     int m_modalResult = 0;

@@ -6,6 +6,7 @@
 #include "controls/EditControls.h"
 #include "controls/QbeDialog.h"
 #include "core/CallWork.h"
+#include "core/DateFields.h"
 #include "core/DateKinds.h"
 #include "core/Messages.h"
 #include "core/SqlBuilders.h"
@@ -1076,20 +1077,7 @@ void TfrmSingle::YearMonthFieldGetText(TField &Sender, QString &Text, bool Displ
 
 void TfrmSingle::YearMonthFieldSetText(TField &Sender, const QString &Text)
 {
-    // The separator alone is an emptied mask.
-    QString typed = Text;
-    if (Glb && !Glb->DateSymbol.isEmpty())
-        typed.remove(Glb->DateSymbol.at(0));
-    if (plat::trim(typed).isEmpty()) {
-        Sender.setAsString(QString());
-        return;
-    }
-    // A year-month that does not read (a month past 12 too) is refused as a typed date is.
-    const QString ym = DisplayToYm(plat::trim(Text));
-    const int month = ym.size() == 6 ? plat::strToIntDef(ym.mid(4, 2), 0) : 0;
-    if (month < 1 || month > 12)
-        throw plat::ConvertError(u"'"_s + Text + u"' is not a valid year and month"_s);
-    Sender.setAsString(ym);
+    SetYearMonthFieldText(Sender, Text);
 }
 
 void TfrmSingle::SetPriceFields()

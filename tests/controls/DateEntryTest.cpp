@@ -1,10 +1,13 @@
 // Dates typed into a masked date field, key by key, as the user's date kind
 // shows them: with the separators or with the digits alone; a date that does
-// not exist, or letters, are refused and the stored date is shown again.
+// not exist, or letters, are refused and the stored date is shown again. A
+// field that a form gives only the date or year-month mask is read and written
+// the same way.
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
 #include "controls/EditControls.h"
 #include "core/DateFields.h"
+#include "core/DateKinds.h"
 #include "core/Global.h"
 #include "platform/DateTime.h"
 #include "platform/MessageService.h"
@@ -164,4 +167,79 @@ TEST_F(DateEntry, AGridCellTakesTheSeparators)
     QTest::keyClick(line, Qt::Key_Return);
     EXPECT_EQ(shown(), QStringList());
     EXPECT_EQ(bench.stored(), u"20261215"_s);
+}
+
+// A field with the date or year-month mask and no handlers of its own: shown,
+// typed and refused as a bound date field, in the edit and in a grid.
+TEST_F(DateEntry, AFieldWithOnlyADateMaskIsTypedAsADate)
+{
+    using plat::db::FieldType;
+    struct MaskCase {
+        int kind;
+        QString symbol;
+        bool yearMonth; // the year-month mask, else the date mask
+        FieldType type;
+        QString keys, stored, shown; // an empty stored value: refused
+    };
+    const QList<MaskCase> cases {
+        { 5, u"/"_s, false, FieldType::String, u"115/12/15"_s, u"20261215"_s, u"115/12/15"_s },
+        { 5, u"/"_s, false, FieldType::String, u"1151215"_s, u"20261215"_s, u"115/12/15"_s },
+        { 5, u"/"_s, false, FieldType::String, u"115/13/45"_s, QString(), QString() },
+        { 5, u"/"_s, false, FieldType::String, u"115/02/29"_s, QString(), QString() },
+        { 5, u"/"_s, false, FieldType::Date, u"115/12/15"_s, u"20261215"_s, u"115/12/15"_s },
+        { 5, u"/"_s, false, FieldType::Date, u"115/02/29"_s, QString(), QString() },
+        { 2, u"-"_s, false, FieldType::String, u"12-31-2026"_s, u"20261231"_s, u"12-31-2026"_s },
+        { 2, u"-"_s, false, FieldType::String, u"02-29-2026"_s, QString(), QString() },
+        { 5, u"/"_s, true, FieldType::String, u"115/12"_s, u"202612"_s, u"115/12"_s },
+        { 5, u"/"_s, true, FieldType::String, u"11512"_s, u"202612"_s, u"115/12"_s },
+        { 5, u"/"_s, true, FieldType::String, u"115/13"_s, QString(), QString() },
+        { 2, u"-"_s, true, FieldType::String, u"12-2026"_s, u"202612"_s, u"12-2026"_s },
+        { 2, u"-"_s, true, FieldType::String, u"00-2026"_s, QString(), QString() },
+    };
+    for (const MaskCase &c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + (c.yearMonth ? " year-month " : " date ")
+            + (c.type == FieldType::Date ? "date column: " : "text column: ") + c.keys.toStdString());
+        setKind(c.kind, c.symbol);
+        plat::db::Dataset data;
+        data.addField(u"D"_s, c.type, c.type == FieldType::String ? (c.yearMonth ? 6 : 8) : 0);
+        data.createDataSet();
+        plat::db::Field &field = data.fieldByName(u"D"_s);
+        data.append();
+        if (c.type == FieldType::Date)
+            field.setValue(QDateTime(QDate(2024, 3, 15), QTime()));
+        else
+            field.setAsString(c.yearMonth ? u"202403"_s : u"20240315"_s);
+        data.post();
+        field.editMask = c.yearMonth ? YearMonthEditMask() : DateEditMask();
+        // 2024-03-15, or March 2024, as the kind shows it
+        const QString before = c.yearMonth ? (c.kind == 5 ? u"113/03"_s : u"03-2024"_s)
+                                           : (c.kind == 5 ? u"113/03/15"_s : u"03-15-2024"_s);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *edit = new TztDBEdit(&window);
+        layout->addWidget(edit);
+        layout->addWidget(new QLineEdit(&window));
+        TztDBGrid grid(&window);
+        layout->addWidget(&grid);
+        grid.setDataSet(&data);
+        edit->SetDataSource(&data);
+        edit->SetDataField(u"D"_s);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        const QModelIndex cell = grid.datasetModel()->index(0, 0);
+        EXPECT_EQ(edit->text(), before);
+        EXPECT_EQ(grid.datasetModel()->data(cell).toString(), before);
+
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, c.keys);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        const bool refused = c.stored.isEmpty();
+        EXPECT_EQ(shown(), refused ? QStringList { u"日期格式輸入錯誤"_s } : QStringList());
+        const QString stored
+            = c.type == FieldType::Date ? field.asDateTime().toString(u"yyyyMMdd"_s) : field.asString();
+        EXPECT_EQ(stored, refused ? (c.yearMonth ? u"202403"_s : u"20240315"_s) : c.stored);
+        EXPECT_EQ(edit->text(), refused ? before : c.shown);
+        EXPECT_EQ(grid.datasetModel()->data(cell).toString(), refused ? before : c.shown);
+    }
 }

@@ -1,5 +1,6 @@
 // The store master: defaults, the online-shop check, the lookups of the coded
-// fields, the masked secrets, the customers' panel and the terminals' call.
+// fields, the masked secrets, the expiry date typed as a date, the customers'
+// panel and the terminals' call.
 #include "PosFixture.h"
 
 #include "controls/EditControls.h"
@@ -8,6 +9,8 @@
 #include "pos/forms/POSPI24.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 
 using namespace qntest;
 
@@ -188,6 +191,50 @@ TEST_F(StoreMaster, SecretsAreMaskedAndThePasswordUpperCased)
     EXPECT_TRUE(put(m, u"PASSWORD"_s, u"pw9x"_s));
     EXPECT_EQ(m.fieldByName(u"PASSWORD"_s).asString(), u"PW9X"_s);
     EXPECT_EQ(m.fieldByName(u"PASSWORD"_s).displayText(), u"****"_s);
+}
+
+// The expiry date typed key by key as the user's date style shows it (ROC year,
+// "/"): with the separators or the digits alone, stored "YYYYMMDD"; a day that
+// does not exist is refused and the stored date shown again.
+TEST_F(StoreMaster, ExpiryDateIsTypedAsADate)
+{
+    glb.glb.DateKind = 5;
+    glb.glb.DateSymbol = u"/"_s;
+    exec(u"UPDATE POSMC SET MC004='20261231' WHERE MC001='S01'"_s);
+    auto f = open();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    TDataSet &m = f->qryMaster;
+    TField &expiry = m.fieldByName(u"MC004"_s);
+    auto *edit = qobject_cast<QLineEdit *>(f->FieldControl(u"MC004"_s));
+    ASSERT_NE(edit, nullptr);
+    // the stored date as the form first shows it, while browsing
+    EXPECT_EQ(edit->text(), u"115/12/31"_s);
+    ASSERT_TRUE(f->DoMyEdit());
+    const auto type = [edit](const QString &xKeys) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, xKeys);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    };
+    for (const QString &keys : { u"115/12/15"_s, u"1151215"_s }) {
+        SCOPED_TRACE(keys.toStdString());
+        expiry.setAsString(u"20240315"_s);
+        messages->clear();
+        type(keys);
+        EXPECT_EQ(texts(), QStringList());
+        EXPECT_EQ(expiry.asString(), u"20261215"_s);
+        EXPECT_EQ(edit->text(), u"115/12/15"_s);
+    }
+    for (const QString &keys : { u"115/13/45"_s, u"115/02/29"_s, u"1151301"_s }) {
+        SCOPED_TRACE(keys.toStdString());
+        messages->clear();
+        type(keys);
+        EXPECT_EQ(texts(), QStringList { u"日期格式輸入錯誤"_s });
+        EXPECT_EQ(expiry.asString(), u"20261215"_s);
+        EXPECT_EQ(edit->text(), u"115/12/15"_s);
+    }
+    f->DoMyCancel();
 }
 
 TEST_F(StoreMaster, CustomersPanelAndTerminals)

@@ -396,6 +396,54 @@ TEST_F(EInvoiceSlip, DetailDialogRefusalsKeepItOpen)
     EXPECT_EQ(column(u"SELECT TG263+'|'+ISNULL(TG254,'') FROM COPTG"_s), QStringList { u"N|"_s });
 }
 
+// Esc closes the detail dialog wherever the focus is, the invoice date's too: a
+// field being typed gives its stored value back first. On the slip form Esc
+// still cancels the edit.
+TEST_F(EInvoiceSlip, EscClosesTheDetailDialogWithoutTheTypedChange)
+{
+    Glb->DateKind = 5;
+    Glb->DateSymbol = u"/"_s;
+    storeSlip(u"20240315001"_s);
+    auto f = form();
+    f->show();
+    TDataSet &m = f->qryMaster;
+    const auto typeThenEsc = [](QWidget *xWindow, TztDBEdit *xEdit, const QString &xKeys) {
+        QApplication::setActiveWindow(xWindow);
+        xEdit->setFocus();
+        xEdit->selectAll();
+        QTest::keyClicks(xEdit, xKeys);
+        QTest::keyClick(xEdit, Qt::Key_Escape);
+    };
+    for (const auto &[field, keys, stored, display] :
+        { std::tuple { u"TG021"_s, u"1151215"_s, u"20240315"_s, u"113/03/15"_s },
+            std::tuple { u"TG014"_s, u"XY12345678"_s, u"AB00000001"_s, u"AB00000001"_s } }) {
+        SCOPED_TRACE(field.toStdString());
+        auto d = std::make_unique<TfrmCOPPI80DF>(f.get());
+        d->FormCreate();
+        d->SetKind(1);
+        d->GetValue();
+        d->show();
+        d->FormShow();
+        auto *edit = d->findChild<TztDBEdit *>(u"ed"_s + field);
+        ASSERT_NE(edit, nullptr);
+        typeThenEsc(d.get(), edit, keys);
+        EXPECT_EQ(d->ModalResult(), plat::mrCancel);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(v(m, field), stored);
+        EXPECT_EQ(edit->text(), display);
+        EXPECT_TRUE(d->FormCloseQuery(false));
+    }
+    EXPECT_EQ(shown(), QStringList());
+
+    ASSERT_TRUE(f->DoMyEdit());
+    auto *date = f->findChild<TztDBEdit *>(u"edTG021"_s);
+    ASSERT_NE(date, nullptr);
+    typeThenEsc(f.get(), date, u"1151215"_s);
+    EXPECT_EQ(m.state(), plat::db::DataSetState::Browse);
+    EXPECT_EQ(v(m, u"TG021"_s), u"20240315"_s);
+    EXPECT_EQ(column(u"SELECT TG021 FROM COPTG"_s), QStringList { u"20240315"_s });
+}
+
 TEST_F(EInvoiceSlip, SlipTypeGivesTheInvoiceDate)
 {
     struct Case {

@@ -398,8 +398,12 @@ void Dataset::Impl::activate()
     eof = view.empty();
     calculate();
     notifyActive();
-    if (q->afterOpen)
+    if (q->afterOpen) {
         q->afterOpen(*q);
+        // The handler may have given the fields masks or text handlers: the record is shown anew.
+        if (state != DataSetState::Inactive)
+            notifyRecord(nullptr);
+    }
     if (!view.empty() && q->afterScroll)
         q->afterScroll(*q);
 }

@@ -212,14 +212,35 @@ QDateTime Field::asDateTime() const
     return dt;
 }
 
+namespace {
+Field::MaskTextLookup maskTextLookup = nullptr;
+} // namespace
+
+void Field::setMaskTextLookup(MaskTextLookup lookup)
+{
+    maskTextLookup = lookup;
+}
+
+Field::MaskTextHandlers Field::maskTextHandlers() const
+{
+    return maskTextLookup && !editMask.isEmpty() ? maskTextLookup(editMask) : MaskTextHandlers {};
+}
+
+bool Field::convertsText() const
+{
+    return onSetText || maskTextHandlers().setText;
+}
+
 QString Field::text() const
 {
-    if (onGetText) {
-        QString s;
+    QString s;
+    if (onGetText)
         onGetText(const_cast<Field &>(*this), s, false);
-        return s;
-    }
-    return asString();
+    else if (const auto get = maskTextHandlers().getText)
+        get(const_cast<Field &>(*this), s, false);
+    else
+        s = asString();
+    return s;
 }
 
 QString Field::displayText() const
@@ -227,6 +248,11 @@ QString Field::displayText() const
     if (onGetText) {
         QString s;
         onGetText(const_cast<Field &>(*this), s, true);
+        return s;
+    }
+    if (const auto get = maskTextHandlers().getText) {
+        QString s;
+        get(const_cast<Field &>(*this), s, true);
         return s;
     }
     const QVariant v = value();
@@ -248,6 +274,8 @@ void Field::setText(const QString &text)
 {
     if (onSetText)
         onSetText(*this, text);
+    else if (const auto set = maskTextHandlers().setText)
+        set(*this, text);
     else
         setAsString(text);
 }

@@ -74,12 +74,25 @@ public:
 
     std::function<void(Field &field, QString &text, bool displayText)> onGetText;
     std::function<void(Field &field, const QString &text)> onSetText;
+    // Whether typed text goes through a handler (its own or its edit mask's), not stored as typed.
+    bool convertsText() const;
+
+    // The text handlers an edit mask stands for (a date mask: the date handlers); a
+    // field uses them where it has no onGetText or onSetText of its own. The date
+    // routines install the lookup.
+    struct MaskTextHandlers {
+        void (*getText)(Field &field, QString &text, bool displayText) = nullptr;
+        void (*setText)(Field &field, const QString &text) = nullptr;
+    };
+    using MaskTextLookup = MaskTextHandlers (*)(const QString &editMask);
+    static void setMaskTextLookup(MaskTextLookup lookup);
     std::function<void(Field &field)> onValidate;
     std::function<void(Field &field)> onChange;
 
 private:
     friend class Dataset;
     const QVariant *currentValue() const; // null: the value is NULL
+    MaskTextHandlers maskTextHandlers() const;
     Dataset *m_dataset;
     QString m_name;
     FieldType m_type;

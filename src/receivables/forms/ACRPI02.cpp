@@ -367,11 +367,8 @@ void TfrmACRPI02::qryMasterAfterOpen()
     for (const QString &date :
         { u"TA003"_s, u"TA038"_s, u"TA020"_s, u"TA021"_s, u"TA016"_s, u"TA044"_s, u"TA045"_s })
         BindDateField(qryMaster.findField(date));
-    if (TField *month = qryMaster.findField(u"TA032"_s)) {
+    if (TField *month = qryMaster.findField(u"TA032"_s))
         month->editMask = YearMonthEditMask();
-        month->onGetText = [this](TField &f, QString &t, bool d) { YearMonthFieldGetText(f, t, d); };
-        month->onSetText = [this](TField &f, const QString &t) { YearMonthFieldSetText(f, t); };
-    }
     for (const QString &rate : { u"TA040"_s, u"TA046"_s })
         if (TField *field = qryMaster.findField(rate)) {
             field->onGetText = [this](TField &f, QString &t, bool d) { PercentFieldGetText(f, t, d); };

@@ -146,13 +146,10 @@ void TfrmACRPI80::qryMasterAfterOpen()
     for (const auto &[name, caption] : kEInvoiceCaptions)
         if (TField *field = qryMaster.findField(name))
             field->displayLabel = caption;
-    // The date mask of the void, receive and return dates.
+    // The date mask of the void, receive and return dates (shown and typed as dates).
     for (const QString &date : { u"TA260"_s, u"TA265"_s, u"TA268"_s })
-        if (TField *field = qryMaster.findField(date)) {
+        if (TField *field = qryMaster.findField(date))
             field->editMask = DateEditMask();
-            field->onGetText = GetDateFieldText;
-            field->onSetText = SetDateFieldText;
-        }
     for (const QString &date : { u"TA260"_s, u"TA268"_s })
         if (TField *field = qryMaster.findField(date))
             field->onValidate = [this](TField &f) { DateFieldValidate(f); };

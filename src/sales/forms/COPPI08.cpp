@@ -275,11 +275,8 @@ void TfrmCOPPI08::qryMasterAfterOpen()
     m_rules->Bind();
     for (const QString &name : { u"TG003"_s, u"TG042"_s, u"TG021"_s })
         BindDateField(qryMaster.findField(name));
-    if (TField *month = qryMaster.findField(u"TG038"_s)) {
+    if (TField *month = qryMaster.findField(u"TG038"_s))
         month->editMask = YearMonthEditMask();
-        month->onGetText = [this](TField &f, QString &t, bool d) { YearMonthFieldGetText(f, t, d); };
-        month->onSetText = [this](TField &f, const QString &t) { YearMonthFieldSetText(f, t); };
-    }
     for (const QString &name : { u"TG044"_s, u"TG069"_s })
         if (TField *field = qryMaster.findField(name)) {
             field->onGetText = [this](TField &f, QString &t, bool d) { PercentFieldGetText(f, t, d); };

@@ -251,11 +251,8 @@ void TfrmTAXPI03::qryMasterAfterOpen()
             field->onValidate = rule;
     if (TField *serial = qryMaster.findField(u"MC006"_s))
         serial->onSetText = [this](TField &f, const QString &t) { qryMasterMC006SetText(f, t); };
-    if (TField *month = qryMaster.findField(u"MC002"_s)) {
+    if (TField *month = qryMaster.findField(u"MC002"_s))
         month->editMask = YearMonthEditMask();
-        month->onGetText = [this](TField &f, QString &t, bool d) { YearMonthFieldGetText(f, t, d); };
-        month->onSetText = [this](TField &f, const QString &t) { YearMonthFieldSetText(f, t); };
-    }
     for (const QString &date : { u"MC007"_s, u"MC031"_s })
         BindDateField(qryMaster.findField(date));
 }

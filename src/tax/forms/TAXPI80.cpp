@@ -187,11 +187,11 @@ void TfrmTAXPI80::qryMasterAfterOpen()
     for (const auto &[name, rule] : rules)
         if (TField *field = qryMaster.findField(name))
             field->onValidate = rule;
-    for (const QString &date : { u"MC250"_s, u"MC260"_s })
-        if (TField *field = qryMaster.findField(date)) {
-            field->onGetText = GetDateFieldText;
-            field->onSetText = SetDateFieldText;
-        }
+    if (TField *issued = qryMaster.findField(u"MC250"_s)) {
+        issued->onGetText = GetDateFieldText;
+        issued->onSetText = SetDateFieldText;
+    }
+    // The date mask reads and writes the void date as a date.
     if (TField *voided = qryMaster.findField(u"MC260"_s))
         voided->editMask = DateEditMask();
     if (TField *journal = qryMaster.findField(u"MC215"_s))

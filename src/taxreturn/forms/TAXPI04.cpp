@@ -116,11 +116,8 @@ void TfrmTAXPI04::qryMasterAfterOpen()
     if (TField *field = qryMaster.findField(u"ME003"_s))
         field->onValidate = [this](TField &f) { YMFieldValidate(f); };
     for (const QString &name : { u"ME002"_s, u"ME003"_s })
-        if (TField *field = qryMaster.findField(name)) {
+        if (TField *field = qryMaster.findField(name))
             field->editMask = YearMonthEditMask();
-            field->onGetText = [this](TField &f, QString &t, bool d) { YearMonthFieldGetText(f, t, d); };
-            field->onSetText = [this](TField &f, const QString &t) { YearMonthFieldSetText(f, t); };
-        }
     for (const QString &name : { u"ME001C"_s, u"ME002"_s, u"ME003"_s })
         if (TField *field = qryMaster.findField(name))
             field->displayLabel = name == u"ME001C"_s ? u"簡稱"_s
