@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -38,17 +39,40 @@ bool syncFolder(const QString &folder, QString &error)
     return synced;
 }
 
-// The temporaries of the folder whose names start with prefix and whose writing process is gone.
+// This host's name as a part of a file name: letters, digits, '-', '_' and '~' as they are,
+// every other byte as "%XX" (so no dot, and two hosts never share it); "%" for a host without
+// a name, which removeStale takes for no host known.
+QString hostMark()
+{
+    static const QString mark = [] {
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        if (host.isEmpty())
+            return u"%"_s;
+        return QString::fromLatin1(host.toPercentEncoding(QByteArray(), "."));
+    }();
+    return mark;
+}
+
+// The temporaries of the folder whose names start with prefix that a writer of this host left,
+// whose process is gone. Another host's writer (a shared folder) has a process id that means
+// nothing here, and a name without a host (an earlier version's) names none: both stay.
 void removeStale(const QString &folder, const QString &prefix)
 {
+    const QString mark = hostMark();
+    if (mark == u"%"_s)
+        return;
     QDir dir(folder);
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        // "." + the target's name + "." + the writer's process id + ".tmp"
+        // "." + the target's name + "." + the writer's host + "." + its process id + ".tmp"
         if (!name.startsWith(u'.') || !name.startsWith(prefix) || !name.endsWith(u".tmp"_s))
             continue;
         const QString stem = name.chopped(4);
         const qsizetype dot = stem.lastIndexOf(u'.');
         if (dot <= 1)
+            continue;
+        const qsizetype hostDot = stem.lastIndexOf(u'.', dot - 1);
+        if (hostDot <= 1 || hostDot < prefix.size() - 1
+            || QStringView(stem).mid(hostDot + 1, dot - hostDot - 1) != mark)
             continue;
         bool isNumber = false;
         const qint64 pid = stem.mid(dot + 1).toLongLong(&isNumber);
@@ -164,7 +188,8 @@ bool placeFileDurably(const QString &from, const QString &to, QString &error)
 QString temporaryNameBeside(const QString &path)
 {
     const QFileInfo info(path);
-    return info.absolutePath() + u"/."_s + info.fileName() + u'.' + QString::number(::getpid()) + u".tmp"_s;
+    return info.absolutePath() + u"/."_s + info.fileName() + u'.' + hostMark() + u'.'
+        + QString::number(::getpid()) + u".tmp"_s;
 }
 
 bool syncFileDurably(const QString &path, QString &error)

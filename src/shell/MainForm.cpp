@@ -13,6 +13,7 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
+#include "platform/TrimText.h"
 #include "platform/UiServices.h"
 #include "shell/ProgramCodes.h"
 #include "shell/ShellHooks.h"

@@ -768,7 +768,7 @@ TEST_F(ReceiveJobsTest, AVoidConfirmationRunKilledAtAStepIsFinishedByTheNextRun)
             (step == u"1.XML"_s ? QStringList { u"AC00000001"_s }
                                 : QStringList { u"AC00000001"_s, u"AC00000099"_s }));
         // A copy the killed run had begun.
-        const QString half = done + u"/.1.XML."_s + QString::number(pid) + u".tmp"_s;
+        const QString half = qntest::temporaryOfWriter(done + u"/1.XML"_s, pid);
         QDir().mkpath(done);
         QFile partial(half);
         ASSERT_TRUE(partial.open(QIODevice::WriteOnly));

@@ -18,6 +18,9 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -484,6 +487,43 @@ TEST_F(JobDispatcherTest, ARowWhoseLockCannotBeTakenStaysWaitingWithItsReason)
         EXPECT_EQ(row(time, u"JOBT01"_s).left(2), u"9|"_s);
         dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
     }
+}
+
+// A row whose lock fails for a cause of the mount (its folder on a file system
+// turned read-only) is held with the system's reason naming the lock file, and
+// runs once the mount is writable again.
+TEST_F(JobDispatcherTest, ARowWhoseLockFailsOnItsMountIsHeldWithTheSystemsReason)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','JOBT01','Y')"_s);
+    const QString data = root.path() + u"/MyData"_s;
+    const QString folder = data + u"/DISPATCH"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ::chmod(QFile::encodeName(data).constData(), 0700);
+    Glb->MyDataPath = data + u'/';
+    const auto mount = [&](const QString &options) {
+        return QProcess::execute(u"mount"_s, { u"-t"_s, u"tmpfs"_s, u"-o"_s, options, u"tmpfs"_s, folder });
+    };
+    ASSERT_EQ(mount(u"size=64k,mode=0700,ro"_s), 0);
+    const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_s, { u"-l"_s, folder }); });
+    queue(u"0900"_s, u"JOBT01"_s);
+    DispatcherQueue queueRunner(dm.get());
+    QStringList lines, errors;
+    listen(queueRunner, lines);
+    queueRunner.OnError = [&](const QString &line) { errors << line; };
+    EXPECT_FALSE(queueRunner.tick());
+    const QString held = u"20240305-0900-DEMO-JOBT01 無法開始,保留等待中,下次重試: "_s + folder
+        + u"/20240305-0900-DEMO-JOBT01.LCK: "_s + QString::fromLocal8Bit(std::strerror(EROFS));
+    EXPECT_EQ(lines, QStringList {});
+    EXPECT_EQ(errors, QStringList { held });
+    EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s), u"0|XXX "_s + held);
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"0"_s });
+
+    ASSERT_EQ(mount(u"remount,rw"_s), 0);
+    EXPECT_TRUE(queueRunner.tick());
+    EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s).left(2), u"9|"_s);
 }
 
 // The lock's folder or file of another account, open to others, is refused: one

@@ -2,10 +2,12 @@
 #include "platform/Ini.h"
 #include "platform/SettingsStore.h"
 #include "support/GroupAccounts.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStorageInfo>
@@ -67,26 +69,34 @@ TEST(DurableFile, WritesPlacesAndReplacesWholeFiles)
 }
 
 // A file placed whole takes away the temporaries of its name that killed
-// writers left beside it; a live writer's, and other files', stay.
+// writers of this host left beside it; a live writer's, another host's (a shared
+// folder, where its process id means nothing here), one without a host (an
+// earlier version's) and other files' stay.
 TEST(DurableFile, APlacedFileTakesAwayWhatKilledWritersOfItLeft)
 {
     QTemporaryDir dir;
     QProcess gone;
     gone.start(u"true"_s, {});
     ASSERT_TRUE(gone.waitForStarted());
-    const QString dead = QString::number(gone.processId());
+    const qint64 deadPid = gone.processId();
+    const QString dead = QString::number(deadPid);
     ASSERT_TRUE(gone.waitForFinished());
-    const QString alive = QString::number(::getppid());
-    const QStringList left { u".a.txt."_s + dead + u".tmp"_s, u".a.txt."_s + alive + u".tmp"_s,
-        u".b.txt."_s + dead + u".tmp"_s, u".a.txt.x.tmp"_s };
+    const auto nameOf = [](const QString &path) { return QFileInfo(path).fileName(); };
+    const QString target = dir.filePath(u"a.txt"_s);
+    const QString ours = nameOf(qntest::temporaryOfWriter(target, deadPid));
+    const QString host = ours.section(u'.', -3, -3);
+    ASSERT_FALSE(host.isEmpty());
+    ASSERT_EQ(ours, u".a.txt."_s + host + u'.' + dead + u".tmp"_s);
+    QStringList kept { nameOf(qntest::temporaryOfWriter(target, ::getppid())),
+        u".a.txt."_s + host + u"-2."_s + dead + u".tmp"_s, u".a.txt."_s + dead + u".tmp"_s, u".a.txt.x.tmp"_s,
+        nameOf(qntest::temporaryOfWriter(dir.filePath(u"b.txt"_s), deadPid)) };
+    const QStringList left = QStringList { ours } + kept;
     const auto plant = [&] {
         for (const QString &name : left) {
             QFile f(dir.filePath(name));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
     };
-    const QStringList kept { u".a.txt."_s + alive + u".tmp"_s, u".a.txt.x.tmp"_s,
-        u".b.txt."_s + dead + u".tmp"_s };
     const auto stays = [&](const QString &xWritten) {
         QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         files.removeAll(xWritten);
@@ -110,6 +120,14 @@ TEST(DurableFile, APlacedFileTakesAwayWhatKilledWritersOfItLeft)
         << error.toStdString();
     QFile::remove(source.fileName());
     EXPECT_TRUE(stays(u"a.txt"_s))
+        << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+
+    // A folder swept whole: every killed writer of this host, of any file.
+    QFile::remove(dir.filePath(u"a.txt"_s));
+    plant();
+    plat::removeStaleTemporaries(dir.path());
+    kept.removeLast();
+    EXPECT_TRUE(stays(QString()))
         << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
 }
 

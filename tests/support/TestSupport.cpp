@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 #include <algorithm>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 QT_BEGIN_NAMESPACE
 void PrintTo(const QString &value, std::ostream *os)
@@ -56,6 +58,12 @@ QString fileText(const QString &path)
 {
     return QString::fromUtf8(fileBytes(path));
 }
+QString temporaryOfWriter(const QString &path, qint64 pid)
+{
+    const QString own = u'.' + QString::number(::getpid()) + u".tmp"_s;
+    return plat::temporaryNameBeside(path).chopped(own.size()) + u'.' + QString::number(pid) + u".tmp"_s;
+}
+
 int fileMode(const QString &path)
 {
     struct stat info { };

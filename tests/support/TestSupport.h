@@ -50,6 +50,10 @@ QByteArray helperFirstLine(QProcess &xProcess, QString *xError = nullptr, int xL
 bool helperListens(
     QProcess &xProcess, quint16 xPort, QString *xError = nullptr, int xLimitMs = kHelperStartMs);
 
+// The temporary name a writer of this host with process id pid gives path while it
+// writes the file whole (as plat::temporaryNameBeside names this process's own).
+QString temporaryOfWriter(const QString &path, qint64 pid);
+
 // The permission bits of a file or folder (0644, 0700, ...); -1 when it is missing.
 int fileMode(const QString &path);
 // The process's file-creation mask for the object's lifetime (so a test of the

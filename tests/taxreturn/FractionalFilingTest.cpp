@@ -93,13 +93,13 @@ TEST_F(FractionalFilingTest, DocumentsWithDecimalsAreFiledWhole)
     QProcess gone;
     gone.start(u"true"_s, {});
     ASSERT_TRUE(gone.waitForStarted());
-    const QString dead = QString::number(gone.processId());
+    const qint64 dead = gone.processId();
     ASSERT_TRUE(gone.waitForFinished());
     QStringList left;
     for (const QString &file : { voucherFile(), returnFile() }) {
         const QFileInfo info(file);
         ASSERT_TRUE(QDir().mkpath(info.absolutePath()));
-        left << info.absolutePath() + u"/."_s + info.fileName() + u'.' + dead + u".tmp"_s;
+        left << qntest::temporaryOfWriter(file, dead);
         QFile stale(left.last());
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     }

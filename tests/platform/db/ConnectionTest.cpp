@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbTestSupport.h"
+#include "platform/db/Query.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -382,4 +383,47 @@ TEST(Connection, NullableColumnsAsDeclaredForWideAndNarrowReads)
     EXPECT_EQ(columns.last().name, u"C19"_s);
     expectNullable(u"SELECT * FROM W"_s, 1);
     expectNullable(u"SELECT C03, C02 FROM W"_s, 1);
+}
+
+// A query kept open and run again after another process declared its table again
+// with fewer columns (a wide table made narrow): the statement is prepared again
+// and the query reads the new columns and their rows.
+TEST(Connection, AQueryRunAgainAfterItsTableLostColumnsReadsTheNewOnes)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    QStringList columns, values;
+    for (int i = 0; i < 20; ++i) {
+        columns << u"C%1 int"_s.arg(i, 2, 10, QChar(u'0'));
+        values << QString::number(i);
+    }
+    c.execute(u"CREATE TABLE W ("_s + columns.join(u", "_s) + u')');
+    c.execute(u"INSERT INTO W VALUES ("_s + values.join(u", "_s) + u')');
+    Query q(&c);
+    q.setSQL(u"SELECT * FROM W"_s);
+    for (int run = 0; run < 3; ++run) { // rows kept to be refilled in place
+        q.close();
+        q.open();
+    }
+    ASSERT_EQ(q.fieldCount(), 20);
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(
+        sqlite3_open(QFile::encodeName(sqliteDatabaseFile(server.dir.path(), u"DEMO"_s)).constData(), &other),
+        SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other,
+                  "DROP TABLE W; CREATE TABLE W (A varchar(5) NOT NULL, B int); "
+                  "INSERT INTO W VALUES ('x', 7), ('y', 8)",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(other);
+    q.close();
+    q.open();
+    ASSERT_EQ(q.fieldCount(), 2);
+    QStringList read;
+    for (q.first(); !q.eof(); q.next())
+        read << q.fieldByName(u"A"_s).asString() + u'|' + q.fieldByName(u"B"_s).asString();
+    EXPECT_EQ(read, (QStringList { u"x|7"_s, u"y|8"_s }));
+    EXPECT_EQ(q.fieldByName(u"A"_s).dataType(), FieldType::String);
+    EXPECT_EQ(c.select(u"SELECT * FROM W"_s).columns.size(), 2);
 }

@@ -297,3 +297,37 @@ TEST(QueryColumnTypes, AComputedColumnCoversEveryRowItReturns)
     large.last();
     EXPECT_EQ(large.fieldByName(u"A"_s).asString(), u"3000000000"_s);
 }
+
+// One query opened again and again refills its rows in place: a computed column
+// whole on three openings and fractional in its later rows on the fourth reads
+// those rows as stored.
+TEST(QueryColumnTypes, AComputedColumnTurningFractionalOnALaterOpeningReadsAsStored)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE B (N int NOT NULL PRIMARY KEY)"_s);
+    c.execute(u"CREATE TABLE S (N int NOT NULL PRIMARY KEY, A int)"_s);
+    c.execute(u"INSERT INTO B (N) VALUES (1)"_s);
+    c.execute(u"INSERT INTO S (N, A) VALUES (2, 10), (3, 20)"_s);
+    Query q(&c);
+    q.setSQL(u"SELECT N, 0 AS A FROM B UNION ALL SELECT N, A FROM S ORDER BY N"_s);
+    const auto amounts = [&q] {
+        QList<double> read;
+        for (q.first(); !q.eof(); q.next())
+            read << q.fieldByName(u"A"_s).asFloat();
+        return read;
+    };
+    for (int opening = 1; opening <= 3; ++opening) {
+        q.close();
+        q.open();
+        EXPECT_EQ(amounts(), (QList<double> { 0, 10, 20 })) << opening;
+        EXPECT_EQ(q.fieldByName(u"A"_s).dataType(), FieldType::Integer) << opening;
+    }
+    c.execute(u"UPDATE S SET A = A + 0.5"_s);
+    q.close();
+    q.open();
+    EXPECT_EQ(amounts(), (QList<double> { 0, 10.5, 20.5 }));
+    EXPECT_EQ(q.fieldByName(u"A"_s).asString(), u"20.5"_s);
+    const FieldType type = q.fieldByName(u"A"_s).dataType();
+    EXPECT_TRUE(type == FieldType::Float || type == FieldType::BCD) << int(type);
+}
