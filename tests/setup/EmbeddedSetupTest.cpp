@@ -82,6 +82,22 @@ const QStringList demoCounts
     = { u"CMSMA=1"_s, u"CMSML=1"_s, u"CMSMF=2"_s, u"TAXMA=2"_s, u"TAXWA=4"_s, u"TAXMB=2"_s, u"POSMC=1"_s,
           u"POSMD=1"_s, u"COPMA=3"_s, u"INVMB=3"_s, u"COPTG=3"_s, u"COPTH=4"_s, u"CMSKB=27"_s };
 
+// Waits, at most a minute and while the dispatcher runs, for its row (the
+// condition on SYSKA) to be done, then ends the dispatcher; the row's state.
+QString stateOnceRun(QProcess &xDispatcher, plat::db::Connection &xSystem, const QString &xWhere)
+{
+    QString state;
+    for (int waited = 0; waited < 60000 && state != u"9" && xDispatcher.state() == QProcess::Running;
+         waited += 250) {
+        QThread::msleep(250);
+        state
+            = xSystem.select(u"SELECT KA006 FROM SYSKA WHERE "_s + xWhere).rows.value(0).value(0).toString();
+    }
+    xDispatcher.kill();
+    xDispatcher.waitForFinished(5000);
+    return state;
+}
+
 } // namespace
 
 TEST_F(EmbeddedSetupTest, CreatesTheInstallationOnceAndChangesNothingAfterwards)
@@ -650,17 +666,8 @@ TEST(EmbeddedSetupProgram, TheUnattendedDispatcherWorksOffTheQueue)
     dispatcher.setProcessEnvironment(environment);
     dispatcher.start(install + u"/BIN/vazedadazoV2_SCH"_s, { u"/R:VARIVOVAZODE"_s });
     ASSERT_TRUE(dispatcher.waitForStarted(10000));
-    QString state;
-    for (int waited = 0; waited < 60000 && state != u"9"; waited += 500) {
-        QThread::msleep(500);
-        state = system.select(u"SELECT KA006 FROM SYSKA WHERE KA004='TAXPB82'"_s)
-                    .rows.value(0)
-                    .value(0)
-                    .toString();
-    }
-    dispatcher.kill();
-    dispatcher.waitForFinished(5000);
-    EXPECT_EQ(state, u"9"_s) << dispatcher.readAllStandardError().constData();
+    EXPECT_EQ(stateOnceRun(dispatcher, system, u"KA004='TAXPB82'"_s), u"9"_s)
+        << dispatcher.readAllStandardError().constData();
 }
 
 namespace {
@@ -698,16 +705,20 @@ TEST(EmbeddedSetupProgram, EveryAccountOfASharingGroupDispatchesWithTheSettingsK
     environment.insert(u"QN_DRIVES_ROOT"_s, root.path() + u"/drives"_s);
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     environment.insert(u"QN_DISPATCHER_PASSWORD"_s, u"Secret123"_s);
-    // The program or command run as the account (-1: this process's), its exit code and standard error.
-    const auto run = [&](int xAccount, const QString &xProgram, const QStringList &xArguments) {
+    // An account's environment: its own home and settings store (-1: this process's).
+    const auto environmentOf = [&](int xAccount) {
         QProcessEnvironment own = environment;
         if (xAccount >= 0) {
             const QString home = root.path() + u"/home%1"_s.arg(xAccount);
             own.insert(u"HOME"_s, home);
             own.insert(u"QN_SETTINGS_FILE"_s, home + u"/registry.ini"_s);
         }
+        return own;
+    };
+    // The program or command run as the account (-1: this process's), its exit code and standard error.
+    const auto run = [&](int xAccount, const QString &xProgram, const QStringList &xArguments) {
         QProcess process;
-        process.setProcessEnvironment(own);
+        process.setProcessEnvironment(environmentOf(xAccount));
         const auto [program, arguments] = xAccount >= 0
             ? accounts.as(xAccount, QStringList { xProgram } + xArguments)
             : std::make_pair(xProgram, xArguments);
@@ -750,25 +761,12 @@ TEST(EmbeddedSetupProgram, EveryAccountOfASharingGroupDispatchesWithTheSettingsK
             + today + u"','"_s + time + u"','DEMO','TAXPB82','等待中',0,'批次','ADMIN','',0,0,'',0,0)"_s);
         const auto [program, arguments]
             = accounts.as(account, { install + u"/BIN/vazedadazoV2_SCH"_s, u"/R:VARIVOVAZODE"_s });
-        QProcessEnvironment own = environment;
-        own.insert(u"HOME"_s, root.path() + u"/home%1"_s.arg(account));
-        own.insert(u"QN_SETTINGS_FILE"_s, root.path() + u"/home%1/registry.ini"_s.arg(account));
         QProcess dispatcher;
-        dispatcher.setProcessEnvironment(own);
+        dispatcher.setProcessEnvironment(environmentOf(account));
         dispatcher.start(program, arguments);
         ASSERT_TRUE(dispatcher.waitForStarted(10000));
-        QString state;
-        for (int waited = 0; waited < 60000 && state != u"9" && dispatcher.state() == QProcess::Running;
-             waited += 250) {
-            QThread::msleep(250);
-            state = system.select(u"SELECT KA006 FROM SYSKA WHERE KA002='"_s + time + u'\'')
-                        .rows.value(0)
-                        .value(0)
-                        .toString();
-        }
-        dispatcher.kill();
-        dispatcher.waitForFinished(5000);
-        EXPECT_EQ(state, u"9"_s) << dispatcher.readAllStandardError().constData();
+        EXPECT_EQ(stateOnceRun(dispatcher, system, u"KA002='"_s + time + u'\''), u"9"_s)
+            << dispatcher.readAllStandardError().constData();
         const QStringList kept = iniEntries(ini);
         for (const QString &entry : settings)
             EXPECT_TRUE(kept.contains(entry)) << entry.toStdString();
