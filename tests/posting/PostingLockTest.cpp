@@ -148,12 +148,14 @@ TEST(PostingLockChild, DISABLED_PostsOnce)
 }
 
 // An installation a group shares (folders 2770, files 0660): three accounts of
-// the group confirm and un-confirm in turn, the first of them making the lock
-// file; each is let in, whoever made the file.
+// the group (the third a member by a supplementary group) confirm and
+// un-confirm in turn, the first of them making the lock file; each is let in,
+// whoever made the file.
 TEST_F(PostingLockTest, EveryAccountOfTheSharingGroupPostsInTurn)
 {
     GroupAccounts accounts;
-    if (const QString why = accounts.make(u"qnpostshare"_s, { u"qnpost1"_s, u"qnpost2"_s, u"qnpost3"_s });
+    if (const QString why
+        = accounts.make(u"qnpostshare"_s, { u"qnpost1"_s, u"qnpost2"_s, u"qnpost3"_s }, { u"qnpost3"_s });
         !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     QFile::remove(lockFile());
