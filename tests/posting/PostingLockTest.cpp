@@ -185,6 +185,37 @@ TEST_F(PostingLockTest, ASupplementaryMemberMakesTheLockFileOfTheDatabasesGroup)
     postInTurns(accounts, { 1, 0 });
 }
 
+// A database folder anyone may write, with the setgid bit: an account outside
+// the group removed the lock file and made its own, which the folder gave the
+// group. The confirm is refused naming that file, not as a document another
+// run holds, and posts once the file is the group's own again.
+TEST_F(PostingLockTest, AnOutsidersLockFileInAFolderAnyoneMayWriteIsRefused)
+{
+    GroupAccounts accounts;
+    if (const QString why = accounts.make(u"qnoutshare"_s, { u"qnoutpost1"_s }); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const int outsider = accounts.makeOutsider(u"qnoutsider"_s);
+    ASSERT_GE(outsider, 0);
+    ASSERT_TRUE(accounts.share(root.path()));
+    const QString databaseFolder = QFileInfo(lockFile()).absolutePath();
+    // The folders above it let anyone pass.
+    for (QString folder = databaseFolder; folder.startsWith(root.path()); folder = QFileInfo(folder).path())
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02771), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(databaseFolder).constData(), 03777), 0);
+    QFile::remove(lockFile());
+    ASSERT_EQ(accounts.run(outsider, { u"sh"_s, u"-c"_s, u"umask 0007; touch \"$0\""_s, lockFile() }), 0);
+    ASSERT_EQ(std::get<1>(lockFileState()), accounts.gid);
+    ScopedTestEngine engine(kLockCode, stockTableMap(), countingHooks());
+    const ConfirmOutcome refused = confirm(kLockCode, { u"TA"_s, u"0001"_s }, true, 0);
+    EXPECT_FALSE(refused.verdict);
+    EXPECT_TRUE(refused.errMsg.contains(lockFile() + u" belongs to an account outside the group of "_s))
+        << refused.errMsg.toStdString();
+    EXPECT_FALSE(refused.errMsg.contains(u"正由其他作業確認或取消確認中"_s)) << refused.errMsg.toStdString();
+    EXPECT_EQ(wholeStatus(), u"N"_s);
+    QFile::remove(lockFile());
+    postInTurns(accounts, { 0 });
+}
+
 // The lock file removed, or replaced by another file, while a second process
 // holds the document halfway through its confirm: this process is let in
 // (the file at the path locks nothing of the other's) and confirms or
