@@ -10,6 +10,7 @@
 #include "core/SqlBuilders.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
+#include "platform/DurableFile.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolBar>
@@ -659,13 +659,13 @@ void TfrmTAXPI81::btnExportCSVClick()
                 S(qryBody, u"WS008"_s), qryBody.fieldByName(u"WS009"_s).value());
         qryBody.gotoBookmark(mark);
     }
-    QSaveFile out(file);
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + "\r\n";
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw plat::Error(u"無法寫入檔案:"_s + file);
+    // Written whole, as every file the program rewrites: a file of the group stays the group's.
     QString error;
+    if (!plat::saveFileAtomically(file, bytes, error))
+        throw plat::Error(u"無法寫入檔案:"_s + file + u' ' + error);
     if (!plat::shell().open(file, {}, error) && !error.isEmpty())
         ShowMessage(error);
 }
