@@ -606,9 +606,7 @@ TEST(DispatcherChild, DISABLED_RunsTheQueueOnce)
 TEST_F(JobDispatcherTest, EveryAccountOfTheSharingGroupRunsARow)
 {
     GroupAccounts accounts;
-    if (const QString why
-        = accounts.make(u"qndispshare"_s, { u"qndisp1"_s, u"qndisp2"_s, u"qndisp3"_s }, { u"qndisp3"_s });
-        !why.isEmpty())
+    if (const QString why = accounts.makeThree(u"qndisp"_s); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     queueHangingRow();
     const QString data = root.path() + u"/install/MyData"_s;

@@ -154,9 +154,7 @@ TEST(PostingLockChild, DISABLED_PostsOnce)
 TEST_F(PostingLockTest, EveryAccountOfTheSharingGroupPostsInTurn)
 {
     GroupAccounts accounts;
-    if (const QString why
-        = accounts.make(u"qnpostshare"_s, { u"qnpost1"_s, u"qnpost2"_s, u"qnpost3"_s }, { u"qnpost3"_s });
-        !why.isEmpty())
+    if (const QString why = accounts.makeThree(u"qnpost"_s); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     QFile::remove(lockFile());
     ASSERT_TRUE(accounts.share(root.path()));

@@ -693,9 +693,7 @@ QStringList iniEntries(const QString &file)
 TEST(EmbeddedSetupProgram, EveryAccountOfASharingGroupDispatchesWithTheSettingsKept)
 {
     qntest::GroupAccounts accounts;
-    if (const QString why
-        = accounts.make(u"qnsite"_s, { u"qnsite1"_s, u"qnsite2"_s, u"qnsite3"_s }, { u"qnsite3"_s });
-        !why.isEmpty())
+    if (const QString why = accounts.makeThree(u"qnsite"_s); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     QTemporaryDir root;
     const QString install = root.path() + u"/install"_s;

@@ -62,6 +62,15 @@ public:
         }
         return QString();
     }
+    // The group <xName>share and its accounts <xName>1 to <xName>3, the third of
+    // a private primary group and a member by a supplementary one: both common
+    // setups side by side. Empty when they are there, else why not.
+    QString makeThree(const QString &xName)
+    {
+        const QString third = xName + QStringLiteral("3");
+        return make(xName + QStringLiteral("share"),
+            { xName + QStringLiteral("1"), xName + QStringLiteral("2"), third }, { third });
+    }
     // Makes an account of no group but a private one of its own (after make);
     // its index in uids; -1 when it could not be made.
     int makeOutsider(const QString &xAccount)
