@@ -1,15 +1,19 @@
 #include "platform/DurableFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,7 +112,8 @@ Access accessOf(const QString &path)
 
 // Gives the open file the group and the permission bits of the file it
 // replaces, within `within`. Where this account cannot give that group, the
-// group's bits go: nobody gains access the old file did not give.
+// file's own group (the folder's, in a setgid folder) gets what the old file
+// gave to everyone: nobody loses what the old file gave, nobody gains more.
 bool passOnAccess(int fd, const Access &old, int within, const QString &path, QString &error)
 {
     mode_t mode = old.mode & mode_t(within) & 0666;
@@ -117,8 +122,10 @@ bool passOnAccess(int fd, const Access &old, int within, const QString &path, QS
         error = systemError(u"cannot read the mode of"_s, path);
         return false;
     }
-    if (now.st_gid != old.group && ::fchown(fd, uid_t(-1), old.group) != 0)
-        mode &= ~mode_t(0070);
+    if (now.st_gid != old.group && ::fchown(fd, uid_t(-1), old.group) != 0) {
+        const mode_t everyone = old.mode & 0007;
+        mode = (mode & ~mode_t(0070)) | ((everyone << 3) & mode_t(within) & 0060);
+    }
     if (::fchmod(fd, mode) != 0) {
         error = systemError(u"cannot set the mode of"_s, path);
         return false;
@@ -170,6 +177,90 @@ bool writeDurably(
 }
 
 } // namespace
+
+ReplaceLock::ReplaceLock(const QString &path, int newMode, int waitMs)
+{
+    take(path, newMode, waitMs);
+}
+
+void ReplaceLock::take(const QString &path, int newMode, int waitMs)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QDeadlineTimer deadline(waitMs);
+    int pause = 1;
+    int vanished = 0;
+    const auto fail = [this, &path](const QString &why) {
+        m_error = path + u": "_s + why;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    };
+    for (;;) {
+        // Never blocking on a pipe or a device under the name.
+        constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+        m_made = false;
+        m_fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, mode_t(newMode));
+        if (m_fd >= 0) {
+            m_made = true;
+            ::fchmod(m_fd, mode_t(newMode));
+        } else if (errno == EEXIST) {
+            m_fd = ::open(name.constData(), flags);
+        }
+        if (m_fd < 0) {
+            // Gone between the two opens: try again; a link to nothing stays one.
+            if (errno == ENOENT && ++vanished < 50)
+                continue;
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        struct stat held { };
+        if (::fstat(m_fd, &held) != 0)
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        if (!S_ISREG(held.st_mode))
+            return fail(u"not a regular file"_s);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return fail(QString::fromLocal8Bit(std::strerror(errno)));
+            if (deadline.hasExpired())
+                return fail(u"held by another writer for too long"_s);
+            QThread::msleep(pause);
+            pause = std::min(pause * 2, 20);
+        }
+        // The name may stand for a new file by now: the one held is the one read and replaced.
+        struct stat named { };
+        if (::stat(name.constData(), &named) == 0 && named.st_dev == held.st_dev
+            && named.st_ino == held.st_ino)
+            return;
+        ::close(m_fd);
+        m_fd = -1;
+        if (deadline.hasExpired())
+            return fail(u"replaced by other writers for too long"_s);
+    }
+}
+
+ReplaceLock::~ReplaceLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool ReplaceLock::read(QByteArray &bytes)
+{
+    bytes.clear();
+    char buffer[64 * 1024];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(m_fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        if (n == 0)
+            return true;
+        bytes.append(buffer, n);
+        at += n;
+    }
+}
 
 bool writeFileDurably(const QString &path, const QByteArray &bytes, QString &error, int mode)
 {

@@ -34,6 +34,35 @@ QN_CORE_EXPORT bool saveFileAtomically(
 // true where no file stands at replaced.
 QN_CORE_EXPORT bool passOnAccessOf(const QString &replaced, const QString &path, int within, QString &error);
 
+// An exclusive hold on the file a name stands for, taken by every writer that
+// reads the file, changes it and replaces it whole (saveFileAtomically): held
+// from before the read to after the rename, no writer's change is lost to
+// another's. It is taken on the file itself, which only an account that may
+// read it can hold, and is checked to be on the file the name still stands for
+// once taken (the writer before may have renamed a new file over it). A missing
+// file is made empty, with newMode, to be held. Readers take no hold: they read
+// the old file or the new one whole.
+class QN_CORE_EXPORT ReplaceLock {
+public:
+    // Waits up to waitMs for another writer; held() tells, error() says why not.
+    explicit ReplaceLock(const QString &path, int newMode = 0600, int waitMs = 20000);
+    ~ReplaceLock();
+    ReplaceLock(const ReplaceLock &) = delete;
+    ReplaceLock &operator=(const ReplaceLock &) = delete;
+    bool held() const { return m_fd >= 0; }
+    const QString &error() const { return m_error; }
+    // Whether the file was made to be held (there was none).
+    bool made() const { return m_made; }
+    // The held file's bytes; false with the reason in error().
+    bool read(QByteArray &bytes);
+
+private:
+    void take(const QString &path, int newMode, int waitMs);
+    int m_fd = -1;
+    bool m_made = false;
+    QString m_error;
+};
+
 // A temporary name beside the file, for a writer that makes the file itself
 // (then placed with placeFileDurably after syncFileDurably).
 QN_CORE_EXPORT QString temporaryNameBeside(const QString &path);

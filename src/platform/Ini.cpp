@@ -9,12 +9,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -32,19 +37,10 @@ struct IniText {
 
 std::atomic<quint64> loads = 0;
 
-IniText loadFile(const QString &file)
+IniText parse(QByteArray bytes)
 {
-    ++loads;
     IniText t;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        struct stat st { };
-        if (::stat(QFile::encodeName(file).constData(), &st) == 0 || errno != ENOENT)
-            t.unreadable = file + u": "_s + f.errorString();
-        return t;
-    }
     t.exists = true;
-    QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         t.utf8 = true;
         bytes.remove(0, 3);
@@ -57,6 +53,49 @@ IniText loadFile(const QString &file)
     if (!t.lines.isEmpty() && t.lines.last().isEmpty())
         t.lines.removeLast();
     return t;
+}
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+IniText loadFile(const QString &file)
+{
+    ++loads;
+    IniText t;
+    // Never blocking: a pipe or a device under the name is refused, not read.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            t.unreadable = file + u": "_s + systemText(errno);
+        return t;
+    }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat st { };
+    if (::fstat(fd, &st) != 0) {
+        t.unreadable = file + u": "_s + systemText(errno);
+        return t;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        t.unreadable = file + u": not a regular file"_s;
+        return t;
+    }
+    QByteArray bytes;
+    char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            t.unreadable = file + u": "_s + systemText(errno);
+            return t;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    return parse(bytes);
 }
 
 // The program reads its settings file some forty times while it starts: a file
@@ -104,98 +143,6 @@ IniText load(const QString &file)
         cache.clear();
     cache.insert(file, Cached { t, st.st_dev, st.st_ino, st.st_size, modified, changed, settled });
     return t;
-}
-
-std::atomic<quint64> saves = 0;
-
-// The reason of the last save that failed on this thread.
-thread_local QString lastFailure;
-
-bool save(const QString &file, const IniText &t)
-{
-    const QFileInfo info(file);
-    if (!info.absoluteDir().exists()) {
-        lastFailure = u"no folder "_s + info.absolutePath();
-        return false;
-    }
-    ++saves;
-    QString text;
-    for (const QString &line : t.lines)
-        text += line + u"\r\n";
-    QString error;
-    // A file that is a link (the dispatcher's INI is one to the program's) is written through
-    // to its target: renaming over the link would replace it with a file of its own.
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : file;
-    // The settings name servers, users and folders: a new file is its owner's only; a
-    // file a site shares with a group stays the group's, never open to others.
-    if (saveFileAtomically(target,
-            t.utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : codepage::toAnsi(text), error, 0600, 0660))
-        return true;
-    lastFailure = error;
-    return false;
-}
-
-// The files written inside the open batches, by absolute path.
-struct Pending {
-    int depth = 0;
-    QHash<QString, IniText> files;
-    QStringList order; // the files to save, in order of their first write
-    QString refused; // why a write of the batch was refused; the batch's save fails with it
-};
-thread_local Pending pending;
-
-QString pendingKey(const QString &file)
-{
-    return QFileInfo(file).absoluteFilePath();
-}
-
-IniText read(const QString &file)
-{
-    if (pending.depth > 0)
-        if (const auto at = pending.files.constFind(pendingKey(file)); at != pending.files.constEnd())
-            return *at;
-    return load(file);
-}
-
-// Saves the changed text now, or at the end of the open batch.
-bool store(const QString &file, const IniText &before, IniText t)
-{
-    // Written over, a file that could not be read would lose every value it holds.
-    if (!before.unreadable.isEmpty()) {
-        lastFailure = before.unreadable + u" (not written: it could not be read)"_s;
-        if (pending.depth > 0)
-            pending.refused = lastFailure;
-        return false;
-    }
-    if (before.exists && before.lines == t.lines)
-        return true;
-    t.exists = true;
-    if (pending.depth == 0)
-        return save(file, t);
-    if (!QFileInfo(file).absoluteDir().exists()) {
-        lastFailure = u"no folder "_s + QFileInfo(file).absolutePath();
-        return false;
-    }
-    const QString key = pendingKey(file);
-    if (!pending.order.contains(key))
-        pending.order.append(key);
-    pending.files.insert(key, t);
-    return true;
-}
-
-bool savePending()
-{
-    bool ok = true;
-    for (const QString &file : std::as_const(pending.order))
-        ok = save(file, pending.files.value(file)) && ok;
-    if (!pending.refused.isEmpty()) {
-        lastFailure = pending.refused;
-        ok = false;
-    }
-    pending.order.clear();
-    pending.files.clear();
-    pending.refused.clear();
-    return ok;
 }
 
 // "[name]" -> name; empty when the line is not a section header.
@@ -255,6 +202,188 @@ QString unquote(const QString &value)
     return value;
 }
 
+std::atomic<quint64> saves = 0;
+
+// The reason of the last save that failed on this thread.
+thread_local QString lastFailure;
+
+// The file a write goes to: a link (the dispatcher's INI is one to the
+// program's) is written through to its target, as renaming over the link would
+// replace it with a file of its own.
+QString targetOf(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : file;
+}
+
+bool save(const QString &target, const IniText &t)
+{
+    ++saves;
+    QString text;
+    for (const QString &line : t.lines)
+        text += line + u"\r\n"_s;
+    QString error;
+    // The settings name servers, users and folders: a new file is its owner's only; a
+    // file a site shares with a group stays the group's, never open to others.
+    if (saveFileAtomically(target,
+            t.utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : codepage::toAnsi(text), error, 0600, 0660))
+        return true;
+    lastFailure = error;
+    return false;
+}
+
+// One change of a write: a key set, a key removed or a section removed.
+struct Change {
+    enum Kind { SetKey, RemoveKey, RemoveSection } kind;
+    QString section, key, value;
+};
+
+// Applies the change to the text; false when what it removes is not there.
+bool apply(IniText &t, const Change &c)
+{
+    auto range = findSection(t.lines, c.section);
+    switch (c.kind) {
+    case Change::SetKey: {
+        const QString entry = c.key + u'=' + c.value;
+        if (range.first < 0) {
+            if (!t.lines.isEmpty() && !t.lines.last().trimmed().isEmpty())
+                t.lines.append(QString());
+            t.lines.append(u'[' + c.section + u']');
+            t.lines.append(entry);
+        } else if (const qsizetype at = findKey(t.lines, range, c.key); at >= 0) {
+            t.lines[at] = entry;
+        } else {
+            // After the last non-blank line of the section.
+            qsizetype insertAt = range.second;
+            while (insertAt > range.first && t.lines[insertAt - 1].trimmed().isEmpty())
+                --insertAt;
+            t.lines.insert(insertAt, entry);
+        }
+        return true;
+    }
+    case Change::RemoveKey: {
+        const qsizetype at = findKey(t.lines, range, c.key);
+        if (at < 0)
+            return false;
+        t.lines.removeAt(at);
+        return true;
+    }
+    case Change::RemoveSection:
+        if (range.first < 0)
+            return false;
+        t.lines.remove(range.first - 1, range.second - range.first + 1);
+        return true;
+    }
+    return false;
+}
+
+// Writes the changes into the file as it stands now: the file is held against
+// every other writer (ReplaceLock) from its read to its replacement, so a change
+// another process saved meanwhile is kept. A file with nothing that changes is
+// not written; a file that cannot be read is never written over.
+bool saveChanges(const QString &file, const QList<Change> &changes)
+{
+    const QString target = targetOf(file);
+    const QFileInfo info(target);
+    if (!info.absoluteDir().exists()) {
+        lastFailure = u"no folder "_s + info.absolutePath();
+        return false;
+    }
+    const bool onlyRemoves = std::all_of(
+        changes.cbegin(), changes.cend(), [](const Change &c) { return c.kind != Change::SetKey; });
+    struct stat st { };
+    if (onlyRemoves && ::stat(QFile::encodeName(target).constData(), &st) != 0 && errno == ENOENT)
+        return true; // nothing to remove from
+    ReplaceLock lock(target, 0600);
+    QByteArray bytes;
+    if (!lock.held() || !lock.read(bytes)) {
+        lastFailure = (lock.held() ? target + u": "_s : QString()) + lock.error()
+            + u" (not written: it could not be read)"_s;
+        return false;
+    }
+    IniText t = parse(bytes);
+    const QStringList before = t.lines;
+    for (const Change &c : changes)
+        apply(t, c);
+    if (!lock.made() && t.lines == before)
+        return true;
+    return save(target, t);
+}
+
+// The files written inside the open batches, by absolute path: what reads of
+// the batch see, and the changes saved at its end.
+struct Pending {
+    int depth = 0;
+    QHash<QString, IniText> files;
+    QHash<QString, QList<Change>> changes;
+    QStringList order; // the files to save, in order of their first write
+    QString refused; // why a write of the batch was refused; the batch's save fails with it
+};
+thread_local Pending pending;
+
+QString pendingKey(const QString &file)
+{
+    return QFileInfo(file).absoluteFilePath();
+}
+
+IniText read(const QString &file)
+{
+    if (pending.depth > 0)
+        if (const auto at = pending.files.constFind(pendingKey(file)); at != pending.files.constEnd())
+            return *at;
+    return load(file);
+}
+
+// A write refused: the reason, also for the end of the open batch.
+bool refuse(const QString &why)
+{
+    lastFailure = why;
+    if (pending.depth > 0)
+        pending.refused = why;
+    return false;
+}
+
+// Saves the change now, or at the end of the open batch. A removal of what is
+// not there answers whether the file exists.
+bool change(const QString &file, const Change &c)
+{
+    IniText t = read(file);
+    // Written over, a file that could not be read would lose every value it holds.
+    if (!t.unreadable.isEmpty())
+        return refuse(t.unreadable + u" (not written: it could not be read)"_s);
+    if (!QFileInfo(file).absoluteDir().exists())
+        return refuse(u"no folder "_s + QFileInfo(file).absolutePath());
+    const bool exists = t.exists;
+    const bool applies = apply(t, c);
+    if (c.kind != Change::SetKey && !applies)
+        return exists;
+    if (pending.depth == 0)
+        return saveChanges(file, { c });
+    const QString key = pendingKey(file);
+    if (!pending.order.contains(key))
+        pending.order.append(key);
+    t.exists = true;
+    pending.files.insert(key, t);
+    pending.changes[key].append(c);
+    return true;
+}
+
+bool savePending()
+{
+    bool ok = true;
+    for (const QString &file : std::as_const(pending.order))
+        ok = saveChanges(file, pending.changes.value(file)) && ok;
+    if (!pending.refused.isEmpty()) {
+        lastFailure = pending.refused;
+        ok = false;
+    }
+    pending.order.clear();
+    pending.files.clear();
+    pending.changes.clear();
+    pending.refused.clear();
+    return ok;
+}
+
 } // namespace
 
 QString readString(
@@ -285,28 +414,7 @@ bool readBool(const QString &file, const QString &section, const QString &key, b
 
 bool writeString(const QString &file, const QString &section, const QString &key, const QString &value)
 {
-    const IniText before = read(file);
-    IniText t = before;
-    const QString entry = key + u'=' + value;
-    auto range = findSection(t.lines, section);
-    if (range.first < 0) {
-        if (!t.lines.isEmpty() && !t.lines.last().trimmed().isEmpty())
-            t.lines.append(QString());
-        t.lines.append(u'[' + section + u']');
-        t.lines.append(entry);
-    } else {
-        const qsizetype at = findKey(t.lines, range, key);
-        if (at >= 0) {
-            t.lines[at] = entry;
-        } else {
-            // After the last non-blank line of the section.
-            qsizetype insertAt = range.second;
-            while (insertAt > range.first && t.lines[insertAt - 1].trimmed().isEmpty())
-                --insertAt;
-            t.lines.insert(insertAt, entry);
-        }
-    }
-    return store(file, before, t);
+    return change(file, { Change::SetKey, section, key, value });
 }
 
 bool writeInteger(const QString &file, const QString &section, const QString &key, int value)
@@ -350,24 +458,12 @@ bool sectionExists(const QString &file, const QString &section)
 
 bool eraseSection(const QString &file, const QString &section)
 {
-    const IniText before = read(file);
-    IniText t = before;
-    const auto range = findSection(t.lines, section);
-    if (range.first < 0)
-        return t.exists;
-    t.lines.remove(range.first - 1, range.second - range.first + 1);
-    return store(file, before, t);
+    return change(file, { Change::RemoveSection, section, QString(), QString() });
 }
 
 bool deleteKey(const QString &file, const QString &section, const QString &key)
 {
-    const IniText before = read(file);
-    IniText t = before;
-    const qsizetype at = findKey(t.lines, findSection(t.lines, section), key);
-    if (at < 0)
-        return t.exists;
-    t.lines.removeAt(at);
-    return store(file, before, t);
+    return change(file, { Change::RemoveKey, section, key, QString() });
 }
 
 Batch::Batch()

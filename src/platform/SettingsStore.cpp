@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace plat::settings {
 namespace {
@@ -16,6 +17,13 @@ QString &fileOverride()
 {
     static QString f;
     return f;
+}
+
+// A file a read may open: a pipe or a device under the name would block it.
+bool readable(const QString &path)
+{
+    const QFileInfo info(path);
+    return !info.exists() || info.isFile();
 }
 
 QString group(const QString &key)
@@ -44,6 +52,8 @@ void setFile(const QString &f)
 
 bool keyExists(const QString &key)
 {
+    if (!readable(file()))
+        return false;
     QSettings s(file(), QSettings::IniFormat);
     s.beginGroup(group(key));
     return !s.childKeys().isEmpty() || !s.childGroups().isEmpty();
@@ -51,6 +61,8 @@ bool keyExists(const QString &key)
 
 QVariant read(const QString &key, const QString &name, const QVariant &def)
 {
+    if (!readable(file()))
+        return def;
     QSettings s(file(), QSettings::IniFormat);
     return s.value(group(key) + u'/' + name, def);
 }
@@ -65,14 +77,29 @@ namespace {
 // the new one is known to be complete.
 bool update(const QString &path, const QString &entry, const QVariant &value, int mode, QString &error)
 {
+    // Held against every other writer of the file from its read to its replacement,
+    // so an entry another process saved meanwhile is kept.
+    ReplaceLock lock(path, mode);
+    QByteArray bytes;
+    if (!lock.held() || !lock.read(bytes)) {
+        error = QStringLiteral("cannot read the settings file ")
+            + (lock.held() ? path + QStringLiteral(": ") : QString()) + lock.error();
+        return false;
+    }
     QMap<QString, QVariant> entries;
     {
-        // Written over, a file that could not be read would lose every entry it holds.
-        if (QFile probe(path); probe.exists() && !probe.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("cannot read the settings file ") + path + u": " + probe.errorString();
+        // Read from a copy of a name of its own: QSettings keeps what it read of a name and
+        // may take it again for a file of the same size and time.
+        QString template_ = temporaryNameBeside(path);
+        template_.insert(QFileInfo(path).absolutePath().size() + 2 + QFileInfo(path).fileName().size() + 1,
+            QStringLiteral("XXXXXX."));
+        QTemporaryFile copy(template_);
+        if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
+            error = QStringLiteral("cannot read the settings file ") + path + QStringLiteral(": ")
+                + copy.errorString();
             return false;
         }
-        const QSettings current(path, QSettings::IniFormat);
+        const QSettings current(copy.fileName(), QSettings::IniFormat);
         for (const QString &k : current.allKeys())
             entries.insert(k, current.value(k));
     }

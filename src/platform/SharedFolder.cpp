@@ -1,6 +1,7 @@
 #include "platform/SharedFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -37,11 +38,21 @@ bool accountInGroup(uid_t account, gid_t group)
     return false;
 }
 
+// Whether accounts outside the folder's owner and group may make entries in the
+// folder that holds path; taken as so where it cannot be read.
+bool othersMayWriteFolderOf(const QString &path)
+{
+    struct stat holder { };
+    const QString folder = QFileInfo(path).absolutePath();
+    return ::stat(QFile::encodeName(folder).constData(), &holder) != 0 || (holder.st_mode & S_IWOTH) != 0;
+}
+
 // Why the entry is not the program's own; empty when it is. reference is null
 // where it could not be read: then only this account's entries are. An entry of
-// the reference's group is the program's own when its owner is of that group:
-// each of the group's accounts may write the reference. A folder that lets
-// anyone write with the setgid bit gives that group to an outsider's entry too.
+// the reference's group is the group's, whoever owns it, in a folder where only
+// its owner and group may make entries: each of the group's accounts may write
+// the reference. A folder that lets anyone write with the setgid bit gives that
+// group to an outsider's entry too: there its owner must be of the group.
 QString notOwn(const QString &path, const struct stat &entry, const struct stat *reference,
     const QString &referenceName, bool folder)
 {
@@ -50,7 +61,8 @@ QString notOwn(const QString &path, const struct stat &entry, const struct stat 
     if (folder ? !S_ISDIR(entry.st_mode) : !S_ISREG(entry.st_mode))
         return path + (folder ? u" is not a folder: refused"_s : u" is not a regular file: refused"_s);
     if (entry.st_uid != ::geteuid() && reference && entry.st_uid != reference->st_uid
-        && entry.st_gid == reference->st_gid && !accountInGroup(entry.st_uid, entry.st_gid))
+        && entry.st_gid == reference->st_gid && othersMayWriteFolderOf(path)
+        && !accountInGroup(entry.st_uid, entry.st_gid))
         return path
             + u" belongs to an account outside the group of %1 (uid %2): refused"_s.arg(referenceName)
                   .arg(entry.st_uid);

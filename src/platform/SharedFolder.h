@@ -2,8 +2,9 @@
 // database folder a site shares with a group): what stands under a name there
 // is taken only when it is the program's own, never through a link. The
 // program's own: owned by this account or by the owner of a reference (the
-// shared folder, the database file), or of the reference's group by an account
-// of that group, with no permission the reference lacks.
+// shared folder, the database file), or of the reference's group, with no
+// permission the reference lacks. In a folder others may write, an entry of the
+// reference's group must also belong to an account of that group.
 #pragma once
 #include "qn_export.h"
 

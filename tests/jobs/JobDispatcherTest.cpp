@@ -19,12 +19,37 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qntest;
+
+namespace {
+// While set, a lock on a row's lock file fails inside the lock call as a file
+// system without locks fails it (ENOLCK): no file system here does.
+std::atomic<bool> rowLocksFail { false };
+} // namespace
+
+// This executable's flock comes before the C library's for every caller.
+extern "C" __attribute__((visibility("default"))) int flock(int fd, int operation)
+{
+    using Flock = int (*)(int, int);
+    static const auto real = reinterpret_cast<Flock>(::dlsym(RTLD_NEXT, "flock"));
+    if (rowLocksFail) {
+        char target[4096] {};
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+        if (n > 0 && QByteArray(target, int(n)).endsWith(".LCK")) {
+            errno = ENOLCK;
+            return -1;
+        }
+    }
+    return real(fd, operation);
+}
 
 namespace {
 
@@ -522,6 +547,36 @@ TEST_F(JobDispatcherTest, ARowWhoseLockFailsOnItsMountIsHeldWithTheSystemsReason
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"0"_s });
 
     ASSERT_EQ(mount(u"remount,rw"_s), 0);
+    EXPECT_TRUE(queueRunner.tick());
+    EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s).left(2), u"9|"_s);
+}
+
+// A row whose lock call fails (a file system without locks: ENOLCK) is held
+// with the system's reason naming the lock file, not taken as held by another
+// process, and runs once locks work again.
+TEST_F(JobDispatcherTest, ARowWhoseLockCallFailsIsHeldWithTheSystemsReason)
+{
+    plat::ScopedFixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','JOBT01','Y')"_s);
+    const QString data = root.path() + u"/MyData"_s;
+    ASSERT_TRUE(QDir().mkpath(data));
+    Glb->MyDataPath = data + u'/';
+    queue(u"0900"_s, u"JOBT01"_s);
+    rowLocksFail = true;
+    const auto locksWork = qScopeGuard([] { rowLocksFail = false; });
+    DispatcherQueue queueRunner(dm.get());
+    QStringList lines, errors;
+    listen(queueRunner, lines);
+    queueRunner.OnError = [&](const QString &line) { errors << line; };
+    EXPECT_FALSE(queueRunner.tick());
+    const QString held = u"20240305-0900-DEMO-JOBT01 無法開始,保留等待中,下次重試: "_s + data
+        + u"/DISPATCH/20240305-0900-DEMO-JOBT01.LCK: "_s + QString::fromLocal8Bit(std::strerror(ENOLCK));
+    EXPECT_EQ(lines, QStringList {});
+    EXPECT_EQ(errors, QStringList { held });
+    EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s), u"0|XXX "_s + held);
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"0"_s });
+
+    rowLocksFail = false;
     EXPECT_TRUE(queueRunner.tick());
     EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s).left(2), u"9|"_s);
 }

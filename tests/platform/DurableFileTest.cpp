@@ -193,7 +193,7 @@ TEST(DurableFileChild, DISABLED_ReplacesTheFile)
 
 // A file replaced by another account keeps its group and mode where that
 // account may give the group (a member of it); an outsider's replacement
-// loses the group's access rather than giving it to the outsider's group.
+// gives its own group only what the old file gave everyone.
 TEST(DurableFile, AReplacedFileKeepsItsGroupOrElseLosesTheGroupsAccess)
 {
     qntest::GroupAccounts accounts;
@@ -226,6 +226,6 @@ TEST(DurableFile, AReplacedFileKeepsItsGroupOrElseLosesTheGroupsAccess)
         ASSERT_EQ(::stat(name.constData(), &st), 0);
         EXPECT_EQ(st.st_uid, accounts.uids.at(account));
         EXPECT_EQ(st.st_gid, account == 0 ? accounts.gid : accounts.primaryGids.at(outsider));
-        EXPECT_EQ(st.st_mode & 07777, account == 0 ? 0664u : 0604u);
+        EXPECT_EQ(st.st_mode & 07777, account == 0 ? 0664u : 0644u);
     }
 }

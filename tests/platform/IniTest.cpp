@@ -177,3 +177,63 @@ TEST(Ini, ARewriteKeepsTheFilesGroupAndMode)
     }
     ::umask(mask);
 }
+
+// A settings file that is not a regular file (a pipe) is refused at once, by
+// reads and writes alike, and never blocks; a batch with a refused write fails
+// its save, while the files it wrote are saved, and the next batch is not
+// refused for it.
+TEST(Ini, AFileThatIsNotARegularFileIsRefusedAndABatchTellsIt)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.path() + u"/PIPE.INI"_s;
+    const QString good = dir.path() + u"/GOOD.INI"_s;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(ini::readFailure(pipe), pipe + u": not a regular file"_s);
+    EXPECT_EQ(ini::readString(pipe, u"Client"_s, u"DBName"_s, u"d"_s), u"d"_s);
+    EXPECT_FALSE(ini::writeString(pipe, u"Client"_s, u"DBName"_s, u"X"_s));
+    EXPECT_TRUE(ini::lastError().startsWith(pipe + u": not a regular file"_s))
+        << ini::lastError().toStdString();
+    {
+        ini::Batch batch;
+        EXPECT_TRUE(ini::writeString(good, u"Client"_s, u"DBName"_s, u"MT"_s));
+        EXPECT_FALSE(ini::writeString(pipe, u"Client"_s, u"DBName"_s, u"X"_s));
+        EXPECT_FALSE(batch.save());
+        EXPECT_TRUE(ini::lastError().startsWith(pipe)) << ini::lastError().toStdString();
+    }
+    EXPECT_EQ(ini::readString(good, u"Client"_s, u"DBName"_s, QString()), u"MT"_s);
+    // Ended without a save: the refusal ends with it.
+    {
+        ini::Batch batch;
+        EXPECT_FALSE(ini::deleteKey(pipe, u"Client"_s, u"DBName"_s));
+    }
+    {
+        ini::Batch batch;
+        EXPECT_TRUE(ini::writeString(good, u"Client"_s, u"UserID"_s, u"DS"_s));
+        EXPECT_TRUE(batch.save()) << ini::lastError().toStdString();
+    }
+    EXPECT_EQ(ini::readString(good, u"Client"_s, u"UserID"_s, QString()), u"DS"_s);
+    struct stat st { };
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A batch's changes (keys set, keys and sections removed) are made to the file
+// as it stands when the batch ends: what another writer saved meanwhile stays.
+TEST(Ini, ABatchAppliesItsChangesToTheFileAsItStandsAtItsEnd)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + u"/B.INI"_s;
+    ASSERT_TRUE(ini::writeString(file, u"A"_s, u"Old"_s, u"1"_s));
+    ASSERT_TRUE(ini::writeString(file, u"Gone"_s, u"K"_s, u"1"_s));
+    {
+        ini::Batch batch;
+        EXPECT_TRUE(ini::writeString(file, u"A"_s, u"Mine"_s, u"2"_s));
+        EXPECT_TRUE(ini::deleteKey(file, u"A"_s, u"Old"_s));
+        EXPECT_TRUE(ini::eraseSection(file, u"Gone"_s));
+        // Another writer (in place of another process) saves meanwhile.
+        QFile other(file);
+        ASSERT_TRUE(other.open(QIODevice::Append));
+        other.write("\r\n[Theirs]\r\nK=3\r\n");
+    }
+    EXPECT_EQ(qntest::fileBytes(file), QByteArray("[A]\r\nMine=2\r\n\r\n[Theirs]\r\nK=3\r\n"));
+}

@@ -183,6 +183,30 @@ TEST_F(PostingLockTest, ASupplementaryMemberMakesTheLockFileOfTheDatabasesGroup)
     postInTurns(accounts, { 1, 0 });
 }
 
+// Accounts the account database cannot tell apart from outsiders: two uids
+// with no entry of the group as their primary group, and a member the group's
+// member list does not name (given the group at its login). In a folder that
+// only the group may write (2770), the lock file the first made is the group's,
+// whoever made it: each posts in turn.
+TEST_F(PostingLockTest, AccountsTheAccountDatabaseDoesNotKnowPostInTurnInTheGroupsFolder)
+{
+    GroupAccounts accounts;
+    if (const QString why = accounts.make(u"qnunknownshare"_s, {}); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const int first = accounts.addWithoutEntry();
+    const int second = accounts.addWithoutEntry();
+    const int unlisted = accounts.addUnlistedMember(u"qnunlisted"_s);
+    ASSERT_GE(unlisted, 0);
+    ASSERT_TRUE(accounts.share(root.path()));
+    for (const int maker : { first, unlisted }) {
+        SCOPED_TRACE(maker == first ? "made by an account with no entry" : "made by an unlisted member");
+        QFile::remove(lockFile());
+        postInTurns(accounts, { maker });
+        EXPECT_EQ(lockFileState(), std::make_tuple(accounts.uids.at(maker), accounts.gid, mode_t(0660)));
+        postInTurns(accounts, { first, second, unlisted, first });
+    }
+}
+
 // A database folder anyone may write, with the setgid bit: an account outside
 // the group removed the lock file and made its own, which the folder gave the
 // group. The confirm is refused naming that file, not as a document another

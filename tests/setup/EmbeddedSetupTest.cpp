@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -750,29 +751,73 @@ TEST(EmbeddedSetupProgram, EveryAccountOfASharingGroupDispatchesWithTheSettingsK
 
     plat::db::Connection system(setup::EmbeddedSetup(install, QString()).connectionString(u"DSCSYS"_s));
     const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
-    for (int account = 0; account < 3; ++account) {
-        SCOPED_TRACE(QStringLiteral("account %1").arg(account).toStdString());
-        const QString time = u"000%1"_s.arg(account);
+    // The account's dispatcher works off a row queued for it; the settings file keeps every value.
+    const auto dispatchAs = [&](int xAccount, const QString &xTime) {
         system.execute(
             u"INSERT INTO SYSKA (KA001,KA002,KA003,KA004,KA005,KA006,KA007,KA008,KA011,KA012,KA013,"
             u"KA014,KA017,KA018) VALUES ('"_s
-            + today + u"','"_s + time + u"','DEMO','TAXPB82','等待中',0,'批次','ADMIN','',0,0,'',0,0)"_s);
+            + today + u"','"_s + xTime + u"','DEMO','TAXPB82','等待中',0,'批次','ADMIN','',0,0,'',0,0)"_s);
         const auto [program, arguments]
-            = accounts.as(account, { install + u"/BIN/vazedadazoV2_SCH"_s, u"/R:VARIVOVAZODE"_s });
+            = accounts.as(xAccount, { install + u"/BIN/vazedadazoV2_SCH"_s, u"/R:VARIVOVAZODE"_s });
         QProcess dispatcher;
-        dispatcher.setProcessEnvironment(environmentOf(account));
+        dispatcher.setProcessEnvironment(environmentOf(xAccount));
         dispatcher.start(program, arguments);
         ASSERT_TRUE(dispatcher.waitForStarted(10000));
-        EXPECT_EQ(stateOnceRun(dispatcher, system, u"KA002='"_s + time + u'\''), u"9"_s)
+        EXPECT_EQ(stateOnceRun(dispatcher, system, u"KA002='"_s + xTime + u'\''), u"9"_s)
             << dispatcher.readAllStandardError().constData();
         const QStringList kept = iniEntries(ini);
         for (const QString &entry : settings)
             EXPECT_TRUE(kept.contains(entry)) << entry.toStdString();
+    };
+    const auto groupAndMode = [&ini] {
         struct stat st { };
-        ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
-        EXPECT_EQ(st.st_gid, accounts.gid);
-        EXPECT_EQ(st.st_mode & 07777, 0660u);
+        EXPECT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
+        return std::make_pair(st.st_gid, mode_t(st.st_mode & 07777));
+    };
+    for (int account = 0; account < 3; ++account) {
+        SCOPED_TRACE(QStringLiteral("account %1").arg(account).toStdString());
+        dispatchAs(account, u"000%1"_s.arg(account));
+        EXPECT_EQ(groupAndMode(), std::make_pair(accounts.gid, mode_t(0660)));
     }
+
+    // An administrator's settings file (root's, 0644): an account's run rewrites it
+    // as its own, which cannot have root's group; the folder's group reads it as
+    // everyone did (0640), and the next account runs after it.
+    ASSERT_FALSE(plat::ini::readString(ini, u"IME"_s, u"IsNewIme"_s, QString()).isEmpty());
+    for (int account = 0; account < 2; ++account) {
+        SCOPED_TRACE(QStringLiteral("after root's file, account %1").arg(account).toStdString());
+        // A value the run writes back, so that it rewrites the file.
+        ASSERT_TRUE(plat::ini::deleteKey(ini, u"IME"_s, u"IsNewIme"_s));
+        if (account == 0) {
+            ASSERT_EQ(::chown(QFile::encodeName(ini).constData(), 0, 0), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0644), 0);
+        }
+        dispatchAs(account, u"001%1"_s.arg(account));
+        EXPECT_FALSE(plat::ini::readString(ini, u"IME"_s, u"IsNewIme"_s, QString()).isEmpty());
+        EXPECT_EQ(groupAndMode(), std::make_pair(accounts.gid, mode_t(0640)));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0660), 0);
+
+    // A settings file that is a pipe: the program and the dispatcher stop at once with the reason.
+    const QString kept = ini + u".kept"_s;
+    ASSERT_TRUE(QFile::rename(ini, kept));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0660), 0);
+    for (const QStringList &arguments : { QStringList { u"/R:VARIVOVAZODE"_s },
+             QStringList { u"/A:DEMO,ADMIN,Secret123"_s, u"/R:TAXPB82"_s } }) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        QElapsedTimer took;
+        took.start();
+        const auto [code, errors]
+            = run(-1, install + (arguments.size() == 1 ? u"/BIN/vazedadazoV2_SCH"_s : u"/BIN/vazedadazoV2"_s),
+                arguments);
+        EXPECT_NE(code, 0);
+        EXPECT_LT(took.elapsed(), 30000);
+        EXPECT_TRUE(errors.contains(u"無法讀取設定檔 "_s + install + u"/BIN/vazedadazoV2"_s)
+            && errors.contains(u".INI: not a regular file"_s))
+            << errors.toStdString();
+    }
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QFile::rename(kept, ini));
 
     // Closed to the group: the next account's start says why and writes nothing.
     ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0600), 0);
@@ -780,8 +825,8 @@ TEST(EmbeddedSetupProgram, EveryAccountOfASharingGroupDispatchesWithTheSettingsK
     struct stat closed { };
     ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &closed), 0);
     const int another = accounts.uids.indexOf(closed.st_uid) == 0 ? 1 : 0;
-    for (const QStringList &arguments :
-        { QStringList { u"/R:VARIVOVAZODE"_s }, QStringList { u"/A:DEMO,ADMIN,"_s, u"/R:TAXPB82"_s } }) {
+    for (const QStringList &arguments : { QStringList { u"/R:VARIVOVAZODE"_s },
+             QStringList { u"/A:DEMO,ADMIN,Secret123"_s, u"/R:TAXPB82"_s } }) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         const auto [code, errors] = run(another,
             install + (arguments.size() == 1 ? u"/BIN/vazedadazoV2_SCH"_s : u"/BIN/vazedadazoV2"_s),
@@ -790,6 +835,8 @@ TEST(EmbeddedSetupProgram, EveryAccountOfASharingGroupDispatchesWithTheSettingsK
         EXPECT_TRUE(errors.contains(u"無法讀取設定檔 "_s + install + u"/BIN/vazedadazoV2"_s)
             && errors.contains(u".INI: Permission denied"_s))
             << errors.toStdString();
+        // Stopped there: nothing after it (its login, its settings) was tried.
+        EXPECT_EQ(errors.count(u"錯誤:"_s), 1) << errors.toStdString();
         EXPECT_EQ(qntest::fileBytes(ini), before);
         struct stat after { };
         ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &after), 0);

@@ -4,15 +4,22 @@
 // of. An account is of the group by its primary group, or, as many systems
 // make their accounts, with a private primary group of its own and the shared
 // group as a supplementary one; an outsider is of no group but its own.
+// The names given are made this run's own (a mark with the process id after
+// them): two runs on one machine never share or remove each other's accounts,
+// and a run that ended before its cleanup (killed) leaves its accounts to the
+// next run, which removes them.
 #pragma once
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,8 +37,14 @@ public:
             if (::getgrnam(QFile::encodeName(account).constData()))
                 QProcess::execute(administration(QStringLiteral("groupdel")), { account });
         }
-        if (m_madeGroup)
-            QProcess::execute(administration(QStringLiteral("groupdel")), { m_group });
+        for (const QString &group : m_madeGroups)
+            QProcess::execute(administration(QStringLiteral("groupdel")), { group });
+    }
+
+    // The name as this run makes it.
+    static QString own(const QString &xName)
+    {
+        return xName + QStringLiteral("-t") + QString::number(::getpid(), 36);
     }
 
     // Makes the group and its accounts where missing; empty when they are
@@ -46,21 +59,45 @@ public:
         m_setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         if (useradd.isEmpty() || groupadd.isEmpty() || m_setpriv.isEmpty())
             return QStringLiteral("useradd, groupadd or setpriv is missing");
-        m_group = xGroup;
-        if (!::getgrnam(QFile::encodeName(xGroup).constData()))
-            m_madeGroup = QProcess::execute(groupadd, { xGroup }) == 0;
-        const struct group *group = ::getgrnam(QFile::encodeName(xGroup).constData());
+        removeLeftovers();
+        m_group = own(xGroup);
+        if (!::getgrnam(QFile::encodeName(m_group).constData())
+            && QProcess::execute(groupadd, { m_group }) == 0)
+            m_madeGroups << m_group;
+        const struct group *group = ::getgrnam(QFile::encodeName(m_group).constData());
         if (!group)
             return QStringLiteral("the group could not be made");
         gid = group->gr_gid;
         for (const QString &account : xAccounts) {
             const QStringList groups = xSupplementary.contains(account)
-                ? QStringList { QStringLiteral("-U"), QStringLiteral("-G"), xGroup }
-                : QStringList { QStringLiteral("-N"), QStringLiteral("-g"), xGroup };
+                ? QStringList { QStringLiteral("-U"), QStringLiteral("-G"), m_group }
+                : QStringList { QStringLiteral("-N"), QStringLiteral("-g"), m_group };
             if (const QString why = add(account, groups); !why.isEmpty())
                 return why;
         }
         return QString();
+    }
+    // An account the account database does not know (a uid with no entry) of the
+    // group as its primary group (after make); its index in uids.
+    int addWithoutEntry()
+    {
+        uid_t uid = 61000;
+        while (::getpwuid(uid) || uids.contains(uid))
+            ++uid;
+        uids << uid;
+        primaryGids << gid;
+        m_groupOptions << QStringLiteral("--clear-groups");
+        return int(uids.size()) - 1;
+    }
+    // An account of a private primary group given the group at its login, which
+    // the group's member list does not name (after make); its index in uids; -1
+    // when it could not be made.
+    int addUnlistedMember(const QString &xAccount)
+    {
+        if (!add(xAccount, { QStringLiteral("-U") }).isEmpty())
+            return -1;
+        m_groupOptions.last() = QStringLiteral("--groups=%1").arg(gid);
+        return int(uids.size()) - 1;
     }
     // The group <xName>share and its accounts <xName>1 to <xName>3, the third of
     // a private primary group and a member by a supplementary one: both common
@@ -83,7 +120,7 @@ public:
     {
         return { m_setpriv,
             QStringList { QStringLiteral("--reuid=%1").arg(uids.at(i)),
-                QStringLiteral("--regid=%1").arg(primaryGids.at(i)), QStringLiteral("--init-groups"),
+                QStringLiteral("--regid=%1").arg(primaryGids.at(i)), m_groupOptions.at(i),
                 QStringLiteral("--") }
                 + xCommand };
     }
@@ -116,22 +153,52 @@ public:
     QList<gid_t> primaryGids;
 
 private:
-    // The account made where missing with useradd's group options; its ids
-    // appended. Empty when it is there, else why not.
+    // The account made (this run's own name) with useradd's group options; its
+    // ids appended. Empty when it is there, else why not.
     QString add(const QString &xAccount, const QStringList &xGroups)
     {
-        if (!::getpwnam(QFile::encodeName(xAccount).constData())
+        const QString name = own(xAccount);
+        if (!::getpwnam(QFile::encodeName(name).constData())
             && QProcess::execute(administration(QStringLiteral("useradd")),
                    QStringList { QStringLiteral("-M") } + xGroups
-                       + QStringList { QStringLiteral("-s"), QStringLiteral("/usr/sbin/nologin"), xAccount })
+                       + QStringList { QStringLiteral("-s"), QStringLiteral("/usr/sbin/nologin"), name })
                 == 0)
-            m_madeAccounts << xAccount;
-        const struct passwd *made = ::getpwnam(QFile::encodeName(xAccount).constData());
+            m_madeAccounts << name;
+        const struct passwd *made = ::getpwnam(QFile::encodeName(name).constData());
         if (!made)
-            return QStringLiteral("the account ") + xAccount + QStringLiteral(" could not be made");
+            return QStringLiteral("the account ") + name + QStringLiteral(" could not be made");
         uids << made->pw_uid;
         primaryGids << made->pw_gid;
+        m_groupOptions << QStringLiteral("--init-groups");
         return QString();
+    }
+
+    // The accounts and groups of earlier runs whose process is gone (killed
+    // before their cleanup).
+    static void removeLeftovers()
+    {
+        static const QRegularExpression ours(QStringLiteral("^qn[a-z0-9]*-t([0-9a-z]+)$"));
+        const auto gone = [](const QString &xName) {
+            const QRegularExpressionMatch match = ours.match(xName);
+            bool number = false;
+            const qint64 pid = match.hasMatch() ? match.captured(1).toLongLong(&number, 36) : 0;
+            return number && pid > 0 && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+        };
+        QStringList accounts, groups;
+        ::setpwent();
+        while (const struct passwd *entry = ::getpwent())
+            if (gone(QString::fromLocal8Bit(entry->pw_name)))
+                accounts << QString::fromLocal8Bit(entry->pw_name);
+        ::endpwent();
+        for (const QString &account : accounts)
+            QProcess::execute(administration(QStringLiteral("userdel")), { account });
+        ::setgrent();
+        while (const struct group *entry = ::getgrent())
+            if (gone(QString::fromLocal8Bit(entry->gr_name)))
+                groups << QString::fromLocal8Bit(entry->gr_name);
+        ::endgrent();
+        for (const QString &group : groups)
+            QProcess::execute(administration(QStringLiteral("groupdel")), { group });
     }
 
     static QString administration(const QString &xTool)
@@ -140,8 +207,7 @@ private:
             xTool, { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
     }
     QString m_setpriv, m_group;
-    QStringList m_madeAccounts;
-    bool m_madeGroup = false;
+    QStringList m_madeAccounts, m_madeGroups, m_groupOptions;
 };
 
 } // namespace qntest

@@ -331,3 +331,59 @@ TEST(QueryColumnTypes, AComputedColumnTurningFractionalOnALaterOpeningReadsAsSto
     const FieldType type = q.fieldByName(u"A"_s).dataType();
     EXPECT_TRUE(type == FieldType::Float || type == FieldType::BCD) << int(type);
 }
+
+// One query opened again over rows that change between its openings: a computed
+// column fractional on one opening and whole on the next, and a bigint column
+// whose later UNION ALL branch holds fractions, read each value as stored.
+TEST(QueryColumnTypes, EachOpeningReadsItsRowsAsStored)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE B (N int NOT NULL PRIMARY KEY, V bigint)"_s);
+    c.execute(u"CREATE TABLE S (N int NOT NULL PRIMARY KEY, A numeric(16, 2))"_s);
+    c.execute(u"INSERT INTO B (N, V) VALUES (1, 3000000000)"_s);
+    c.execute(u"INSERT INTO S (N, A) VALUES (2, 10.5), (3, 20.25)"_s);
+    const auto read = [](Query &q) {
+        QStringList values;
+        for (q.first(); !q.eof(); q.next())
+            values << q.fieldByName(u"A"_s).asString();
+        return values;
+    };
+    const auto fractional = [](const Query &q) {
+        const FieldType type = q.fieldByName(u"A"_s).dataType();
+        return type == FieldType::Float || type == FieldType::BCD;
+    };
+    Query computed(&c);
+    computed.setSQL(u"SELECT N, 0 AS A FROM B UNION ALL SELECT N, A FROM S ORDER BY N"_s);
+    Query bigint(&c);
+    bigint.setSQL(u"SELECT N, V AS A FROM B UNION ALL SELECT N, A FROM S ORDER BY N"_s);
+    const struct Step {
+        const char *what;
+        const char *update; // before the openings
+        QStringList computed, bigint;
+        bool fractional;
+    } steps[] = {
+        { "fractional", nullptr, { u"0"_s, u"10.5"_s, u"20.25"_s },
+            { u"3000000000"_s, u"10.5"_s, u"20.25"_s }, true },
+        { "then whole", "UPDATE S SET A = N * 10", { u"0"_s, u"20"_s, u"30"_s },
+            { u"3000000000"_s, u"20"_s, u"30"_s }, false },
+        { "then fractional again", "UPDATE S SET A = A + 0.75", { u"0"_s, u"20.75"_s, u"30.75"_s },
+            { u"3000000000"_s, u"20.75"_s, u"30.75"_s }, true },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.update)
+            c.execute(QString::fromUtf8(step.update));
+        for (Query *q : { &computed, &bigint }) {
+            q->close();
+            q->open();
+        }
+        EXPECT_EQ(read(computed), step.computed);
+        EXPECT_EQ(read(bigint), step.bigint);
+        // Whole rows may keep either type; fractional ones must be read as fractions.
+        if (step.fractional) {
+            EXPECT_TRUE(fractional(computed));
+            EXPECT_TRUE(fractional(bigint));
+        }
+    }
+}
