@@ -33,8 +33,10 @@ TztCheckBox::TztCheckBox(const QString &text, QWidget *parent)
     : QCheckBox(text, parent), m_link([this] { refreshFromField(); })
 {
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_refreshing || !m_link.field() || m_link.readOnly())
+        if (m_refreshing || !m_link.field() || m_link.readOnly() || m_link.entryClosed()) {
+            refreshFromField();
             return;
+        }
         ZtGuarded([this] {
             try {
                 m_link.writeValue(Value());
@@ -60,7 +62,7 @@ void TztCheckBox::SetReadOnly(bool value)
 
 void TztCheckBox::nextCheckState()
 {
-    if (m_readOnly || (m_link.bound() && m_link.readOnly()))
+    if (m_readOnly || (m_link.bound() && (m_link.readOnly() || m_link.entryClosed())))
         return;
     QCheckBox::nextCheckState();
 }
@@ -146,7 +148,7 @@ void TztComboBox::SetTypedOver(bool value)
 
 void TztComboBox::writeTyped()
 {
-    if (m_refreshing || !m_link.field() || locked())
+    if (m_refreshing || !m_link.field() || refusesEntry())
         return;
     const QString typed = Value();
     if (typed == fieldValue(m_link.field()))
@@ -178,7 +180,7 @@ void TztComboBox::updateLook()
     ZtApplyColors(this, m_required, locked());
     ZtApplyTabStop(this, locked());
     if (QLineEdit *typed = lineEdit())
-        typed->setReadOnly(locked());
+        typed->setReadOnly(refusesEntry());
 }
 
 void TztComboBox::refreshFromField()
@@ -223,7 +225,7 @@ bool TztComboBox::setOptionValue(const QString &xValue)
 
 void TztComboBox::showPopup()
 {
-    if (!locked())
+    if (!refusesEntry())
         QComboBox::showPopup();
 }
 
@@ -235,7 +237,7 @@ void TztComboBox::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (locked() && key != Qt::Key_Tab && key != Qt::Key_Backtab) {
+    if (refusesEntry() && key != Qt::Key_Tab && key != Qt::Key_Backtab) {
         event->ignore();
         return;
     }
@@ -244,7 +246,7 @@ void TztComboBox::keyPressEvent(QKeyEvent *event)
 
 void TztComboBox::mousePressEvent(QMouseEvent *event)
 {
-    if (locked()) {
+    if (refusesEntry()) {
         setFocus(Qt::MouseFocusReason);
         return;
     }
@@ -253,7 +255,7 @@ void TztComboBox::mousePressEvent(QMouseEvent *event)
 
 void TztComboBox::wheelEvent(QWheelEvent *event)
 {
-    if (!locked())
+    if (!refusesEntry())
         QComboBox::wheelEvent(event);
 }
 
@@ -353,7 +355,7 @@ void TDsRadioGroup::write(int index)
 {
     if (!m_link.bound())
         return;
-    if (m_link.readOnly()) {
+    if (m_link.readOnly() || m_link.entryClosed()) {
         refreshFromField();
         return;
     }
@@ -399,7 +401,9 @@ void SetControlEditable(QWidget *xControl, bool xOn, const QColor &xOnColour)
         box->SetDisplayOnly(!xOn);
     else if (auto *check = qobject_cast<TztCheckBox *>(xControl))
         check->SetReadOnly(!xOn);
-    xControl->setFocusPolicy(xOn ? Qt::StrongFocus : Qt::NoFocus);
+    // Display only still takes the focus on a click: its text can be selected and copied,
+    // and the keys typed go to it (where they change nothing), not to the field left.
+    xControl->setFocusPolicy(xOn ? Qt::StrongFocus : Qt::ClickFocus);
     QPalette palette = xControl->palette();
     palette.setColor(QPalette::Base,
         xOn && xOnColour.isValid()

@@ -129,6 +129,8 @@ protected:
 
 private:
     bool locked() const { return m_displayOnly || (m_link.bound() && m_link.readOnly()); }
+    // Locked, or its dataset's entry closed (the form browses): no choice is taken.
+    bool refusesEntry() const { return locked() || (m_link.bound() && m_link.entryClosed()); }
     void updateLook();
     void refreshFromField();
     void writeTyped();
@@ -202,6 +204,6 @@ private:
 QN_UI_EXPORT void SetControlOpen(QWidget *xControl, bool xOn, bool xRecolour = true);
 
 // A control left enabled and made editable (tab stop, xOnColour or the window
-// colour) or display only (no tab stop, button-face colour); a check box is
-// made read-only instead.
+// colour) or display only (no tab stop but focused by a click, button-face
+// colour); a check box is made read-only instead.
 QN_UI_EXPORT void SetControlEditable(QWidget *xControl, bool xOn, const QColor &xOnColour = QColor());

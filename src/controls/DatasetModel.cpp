@@ -293,8 +293,8 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags result = QAbstractTableModel::flags(index);
     const Field *field = fieldOf(index.column());
-    if (field && !m_readOnly && m_dataSet && m_dataSet->canModify() && !field->readOnly
-        && field->fieldKind() == FieldKind::Data)
+    if (field && !m_readOnly && m_dataSet && m_dataSet->canModify() && m_dataSet->controlsMayEdit()
+        && !field->readOnly && field->fieldKind() == FieldKind::Data)
         result |= Qt::ItemIsEditable;
     return result;
 }

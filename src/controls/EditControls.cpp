@@ -136,11 +136,13 @@ void TztDBEdit::refreshFromField()
     m_unreadable = false;
     if (!m_link.bound()) {
         setLocked(false);
+        setEntryClosed(false);
         return;
     }
     const QScopedValueRollback<bool> refreshing(m_refreshing, true);
     plat::db::Field *field = m_link.field();
     setLocked(m_link.readOnly());
+    setEntryClosed(m_link.entryClosed());
     m_modified = false;
     // A text column takes no more than fits: a longer value would be cut short when stored
     // (and "230230" stored as another slip type's code).

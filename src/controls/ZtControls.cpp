@@ -204,7 +204,7 @@ bool TztDataLink::readOnly() const
 
 bool TztDataLink::edit()
 {
-    if (!field() || !m_dataSet->canModify())
+    if (!field() || !m_dataSet->canModify() || entryClosed())
         return false;
     const auto state = m_dataSet->state();
     if (state == plat::db::DataSetState::Edit || state == plat::db::DataSetState::Insert)
@@ -220,6 +220,10 @@ void TztDataLink::writeText(const QString &text)
     plat::db::Field *f = field();
     if (!f)
         return;
+    if (entryClosed()) {
+        m_refresh();
+        return;
+    }
     edit();
     const QScopedValueRollback<bool> writing(m_writing, true);
     f->setText(text);
@@ -230,6 +234,10 @@ void TztDataLink::writeValue(const QVariant &value)
     plat::db::Field *f = field();
     if (!f)
         return;
+    if (entryClosed()) {
+        m_refresh();
+        return;
+    }
     edit();
     const QScopedValueRollback<bool> writing(m_writing, true);
     f->setValue(value);
@@ -306,6 +314,14 @@ void TztEditBase::setLocked(bool locked)
     updateLook();
 }
 
+void TztEditBase::setEntryClosed(bool closed)
+{
+    if (closed == m_entryClosed)
+        return;
+    m_entryClosed = closed;
+    updateLook();
+}
+
 void TztEditBase::setLookupButton(bool shown)
 {
     m_lookup->setVisible(shown);
@@ -318,7 +334,7 @@ bool TztEditBase::hasLookupButton() const
 
 void TztEditBase::requestLookup()
 {
-    if (!effectiveDisplayOnly() && hasLookupButton())
+    if (!takesNoEntry() && hasLookupButton())
         Q_EMIT lookupRequested();
 }
 
@@ -340,8 +356,8 @@ void TztEditBase::keyPressEvent(QKeyEvent *event)
 void TztEditBase::updateLook()
 {
     const bool displayOnly = effectiveDisplayOnly();
-    setReadOnly(displayOnly);
-    m_lookup->setEnabled(!displayOnly);
+    setReadOnly(takesNoEntry());
+    m_lookup->setEnabled(!takesNoEntry());
     ZtApplyColors(this, m_required, displayOnly);
     ZtApplyTabStop(this, displayOnly);
 }

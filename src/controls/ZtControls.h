@@ -91,9 +91,14 @@ public:
     bool bound() const { return m_dataSet && !m_fieldName.isEmpty(); }
     // A bound field that cannot take values: read-only field or dataset.
     bool readOnly() const;
-    // Puts the dataset into edit state when it browses; false when it cannot be modified.
+    // The dataset browses and its owner lets no control put it into edit (a form
+    // not editing): the control takes no typing and writes nothing.
+    bool entryClosed() const { return m_dataSet && !m_dataSet->controlsMayEdit(); }
+    // Puts the dataset into edit state when it browses; false when it cannot be modified
+    // or its entry is closed.
     bool edit();
     // Writes through the field's own setter (its validators fire); raises what they raise.
+    // While the entry is closed nothing is written and the control shows the stored value.
     void writeText(const QString &text);
     void writeValue(const QVariant &value);
 
@@ -164,12 +169,17 @@ protected:
     // Read-only because of its data (a read-only bound field), whatever ADisplayOnly says.
     void setLocked(bool locked);
     bool effectiveDisplayOnly() const { return m_displayOnly || m_locked; }
+    // Read-only while its dataset's entry is closed (the form browses); looks and tab
+    // stop stay, so the value can still be reached, selected and copied.
+    void setEntryClosed(bool closed);
+    bool takesNoEntry() const { return effectiveDisplayOnly() || m_entryClosed; }
 
 private:
     void updateLook();
     bool m_required = false;
     bool m_displayOnly = false;
     bool m_locked = false;
+    bool m_entryClosed = false;
     QAction *m_lookup = nullptr;
 };
 

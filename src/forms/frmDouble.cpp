@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -45,6 +46,8 @@ TfrmDouble::TfrmDouble(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm)
     grdDetail->setDataSet(&qryDetail);
     grdDetail->setReadOnly(true);
     grdDetail->installEventFilter(this);
+    CloseEntryWhileBrowsing(qryDetail);
+    CloseEntryWhileBrowsing(qryBody);
     connect(qApp, &QApplication::focusChanged, this, &TfrmDouble::detailFocusChanged);
     dataLayout()->addWidget(grdDetail, 1);
 
@@ -78,7 +81,7 @@ TfrmDouble::TfrmDouble(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm)
         [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });
     qryBody.onNewRecord = [this](TDataSet &) { DefaultBody(); };
     qryBody.beforePost = [this](TDataSet &) {
-        if (!CheckDataSet(&qryBody))
+        if (!RunCheck(&qryBody))
             throw plat::Abort();
     };
 }
@@ -268,6 +271,7 @@ bool TfrmDouble::CheckDataSet(TDataSet *xDataSet)
         const QList<TField *> blank = BlankFields(*xDataSet, names);
         if (blank.isEmpty())
             return true;
+        const QScopedValueRollback<bool> checking(m_checking, true);
         ShowMessage(BlankFieldsText(blank));
         if (xDataSet == &qryDetail)
             grdDetail->setFocus();
@@ -354,7 +358,7 @@ void TfrmDouble::qryDetailNewRecord()
 
 void TfrmDouble::qryDetailBeforePost()
 {
-    if (!CheckDataSet(&qryDetail))
+    if (!RunCheck(&qryDetail))
         throw plat::Abort();
     const QStringList keys = SplitFields(DetailKeys);
     if (!keys.isEmpty() && CheckDuplicate(qryDetail.findField(keys.last()), keys.join(u'+'))) {
@@ -382,9 +386,9 @@ void TfrmDouble::qryDetailAfterEdit()
 
 bool TfrmDouble::grdDetailEnter()
 {
-    if (!isEditing())
+    if (!isEditing() || Checking())
         return false;
-    if (!CheckDataSet(&qryMaster))
+    if (!RunCheck(&qryMaster))
         return false;
     if (qryDetail.active() && qryDetail.isEmpty() && qryDetail.state() == DataSetState::Browse)
         qryDetail.append();
@@ -616,7 +620,7 @@ bool TfrmDouble::AppendDetailLine()
     if (qryDetail.state() == DataSetState::Insert && !qryDetail.modified())
         return false;
     try {
-        if (!CheckDataSet(&qryMaster))
+        if (!RunCheck(&qryMaster))
             return false;
         qryDetail.checkBrowseMode();
         qryDetail.append();
@@ -651,7 +655,9 @@ void TfrmDouble::detailFocusChanged(QWidget *xOld, QWidget *xNow)
         return xWidget && grdDetail && (xWidget == grdDetail || grdDetail->isAncestorOf(xWidget));
     };
     const bool was = inGrid(xOld), is = inGrid(xNow);
-    if (was == is)
+    // A check moving the focus to the field it names neither enters nor leaves the lines:
+    // entering would check the header again, leaving would post the line and check it.
+    if (was == is || Checking())
         return;
     // A message box or another window taking the focus does not leave the grid: the line
     // is posted when the user moves on within the form.

@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -149,6 +150,21 @@ TfrmSingle::TfrmSingle(QWidget *parent, TdmBase *xDm) : TfrmBase(parent, xDm)
     }
     buildLayout();
     bindEvents();
+    CloseEntryWhileBrowsing(qryMaster);
+    CloseEntryWhileBrowsing(qryHand1);
+}
+
+void TfrmSingle::CloseEntryWhileBrowsing(TDataSet &xDataSet)
+{
+    xDataSet.autoEdit = [this] { return isEditing(); };
+    if (!m_entryClosed.contains(&xDataSet))
+        m_entryClosed << &xDataSet;
+}
+
+bool TfrmSingle::RunCheck(TDataSet *xDataSet)
+{
+    const QScopedValueRollback<bool> checking(m_checking, true);
+    return CheckDataSet(xDataSet);
 }
 
 TfrmSingle::~TfrmSingle()
@@ -550,7 +566,7 @@ bool TfrmSingle::DoMyEdit()
 
 bool TfrmSingle::DoBeforeMyOk()
 {
-    return CheckDataSet(&qryMaster);
+    return RunCheck(&qryMaster);
 }
 
 bool TfrmSingle::FinishTyping()
@@ -781,6 +797,7 @@ bool TfrmSingle::CheckDataSet(TDataSet *xDataSet)
     const QList<TField *> blank = BlankFields(*xDataSet, names);
     if (blank.isEmpty())
         return true;
+    const QScopedValueRollback<bool> checking(m_checking, true);
     ShowMessage(BlankFieldsText(blank));
     FocusControl(u"ed"_s + blank.first()->fieldName());
     return false;
@@ -826,6 +843,12 @@ void TfrmSingle::MarkRequiredControls()
 void TfrmSingle::SetToolBar()
 {
     const bool browse = !isEditing();
+    // The data controls follow the form's state: typing only while it edits.
+    if (m_entryShownOpen != !browse) {
+        m_entryShownOpen = !browse;
+        for (TDataSet *dataSet : m_entryClosed)
+            dataSet->notifyAutoEditChanged();
+    }
     const bool hasRecord
         = qryMaster.active() && !qryMaster.isEmpty() && qryMaster.state() != DataSetState::Insert;
     const QString state

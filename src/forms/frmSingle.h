@@ -256,6 +256,14 @@ protected:
     // The dataset's name in the required-field lists and number slots.
     static QString dataSetName(const TDataSet *xDataSet);
     bool isEditing() const { return MyState == msEdit || MyState == msInsert; }
+    // The form's data controls on xDataSet take typing only while the form edits (after
+    // 新增 or 修改, DoMyInsert / DoMyEdit); while it browses they show its values read-only.
+    void CloseEntryWhileBrowsing(TDataSet &xDataSet);
+    // Runs the form's check of xDataSet (CheckDataSet) as one check: the focus it moves
+    // (to the field it names) neither enters nor leaves the lines, so it starts no other check.
+    bool RunCheck(TDataSet *xDataSet);
+    // A check is running: focus changes start no line entry, post or check.
+    bool Checking() const { return m_checking; }
     // Saves the listed datasets in one transaction on connMaster (posting edits
     // first); on failure nothing is written and the changes stay pending.
     bool ApplyInTransaction(const QList<TFormDataSet *> &xDataSets);
@@ -276,6 +284,7 @@ protected:
     QVBoxLayout *m_dataLayout = nullptr;
     int m_lastPage = 0;
     bool m_holdLines = false; // the lines are not reloaded when the header moves
+    bool m_checking = false; // a check is running (RunCheck, or a check's message and focus)
 
 private:
     void buildLayout();
@@ -288,6 +297,8 @@ private:
     QHash<QString, QHash<QString, QVariant>> m_remembered;
     QHash<QString, QStringList> m_required;
     bool m_handAutoSeq = false;
+    QList<TDataSet *> m_entryClosed; // datasets whose controls take typing only while editing
+    bool m_entryShownOpen = false; // what their controls were last told
 };
 
 // The attachment manager of another layer ("附件管理"): company, database,

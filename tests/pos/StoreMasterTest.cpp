@@ -5,6 +5,7 @@
 
 #include "controls/EditControls.h"
 #include "controls/ZtControls.h"
+#include "forms/LayoutFaults.h"
 #include "pos/StoreRules.h"
 #include "pos/forms/POSPI24.h"
 
@@ -251,4 +252,51 @@ TEST_F(StoreMaster, CustomersPanelAndTerminals)
     f->DoDirectQuery(u"POSMC.MC001='S''9'"_s);
     f->btnPOSPI09Click();
     EXPECT_EQ(f->calls, QStringList { u"收銀機台資料建立(POSPI09)|POSPI09|BROWSE|STORENO='S''9'|modal"_s });
+}
+
+// While the form browses its fields take no typing: the keys change neither the
+// record nor what is shown after moving away and back, and a later 修改 and 確定
+// store nothing of them. After 修改 the typing is stored.
+TEST_F(StoreMaster, TypingWhileBrowsingChangesNothing)
+{
+    exec(u"UPDATE POSMC SET MC011='MID',MC005='N1',MC037='D01',MC028='1,3,5',MC029='04595257',"
+         u"MC030='一號公司',MC041='100' WHERE MC001='S01'"_s);
+    exec(u"INSERT INTO POSMC (MC001,MC002,MC011) VALUES ('S02','二號店','TWO')"_s);
+    auto f = open();
+    f->DoDirectQuery(u"POSMC.MC001 IN ('S01','S02')"_s);
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    TDataSet &m = f->qryMaster;
+    m.first();
+    ASSERT_EQ(m.fieldByName(u"MC001"_s).asString(), u"S01"_s);
+    auto *note = qobject_cast<QLineEdit *>(f->FieldControl(u"MC011"_s));
+    ASSERT_NE(note, nullptr);
+    layout::reveal(note);
+    const auto type = [note](const QString &xKeys) {
+        QTest::mouseClick(note, Qt::LeftButton);
+        note->selectAll();
+        QTest::keyClicks(note, xKeys);
+        QTest::keyClick(note, Qt::Key_Tab);
+    };
+    type(u"BR2"_s);
+    EXPECT_EQ(note->text(), u"MID"_s);
+    EXPECT_EQ(m.state(), plat::db::DataSetState::Browse);
+    EXPECT_FALSE(f->btnOk->isEnabled());
+    f->btnNext->trigger();
+    f->btnPrior->trigger();
+    EXPECT_EQ(m.fieldByName(u"MC001"_s).asString(), u"S01"_s);
+    EXPECT_EQ(note->text(), u"MID"_s);
+    EXPECT_EQ(m.fieldByName(u"MC011"_s).asString(), u"MID"_s);
+    f->btnEdit->trigger();
+    ASSERT_EQ(f->MyState, TfrmSingle::msEdit);
+    f->btnOk->trigger();
+    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse) << texts().join(u'|').toStdString();
+    EXPECT_EQ(rows(u"SELECT MC011 FROM POSMC ORDER BY MC001"_s), (QStringList { u"MID"_s, u"TWO"_s }));
+
+    f->btnEdit->trigger();
+    type(u"BR2"_s);
+    f->btnOk->trigger();
+    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse) << texts().join(u'|').toStdString();
+    EXPECT_EQ(rows(u"SELECT MC011 FROM POSMC ORDER BY MC001"_s), (QStringList { u"BR2"_s, u"TWO"_s }));
+    EXPECT_EQ(texts(), QStringList());
 }

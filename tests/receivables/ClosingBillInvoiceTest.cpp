@@ -17,6 +17,8 @@
 #include "shell/ProgramCodes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <sqlite3.h>
 
 using namespace qntest;
@@ -309,4 +311,33 @@ TEST_F(ClosingBillInvoice, TaxPi86OpensByItsCodeAsABrowse)
     EXPECT_TRUE(f->btnReconfirm->isVisible());
     EXPECT_TRUE(f->btnReconfirm->isEnabled());
     EXPECT_NE(f->qryMaster.findField(u"TA015C"_s), nullptr);
+}
+
+// TAXPI86 offers no 修改: the customer's full name typed while it browses is not
+// taken, and the invoice dialog's OK writes the bill with the name as stored.
+TEST_F(ClosingBillInvoice, TypingWhileTaxPi86BrowsesReachesNoDialogSave)
+{
+    storedBill(u"7"_s, u"AB12345650"_s);
+    auto f = openBill<TfrmTAXPI86>();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    TDataSet &m = f->qryMaster;
+    ASSERT_FALSE(f->btnEdit->isVisible());
+    QTest::mouseClick(f->edTA008, Qt::LeftButton);
+    f->edTA008->selectAll();
+    QTest::keyClicks(f->edTA008, u"XYZ"_s);
+    QTest::keyClick(f->edTA008, Qt::Key_Tab);
+    EXPECT_EQ(f->edTA008->text(), u"甲客戶"_s);
+    EXPECT_EQ(m.state(), plat::db::DataSetState::Browse);
+
+    TfrmACRPI80D dialog(f.get());
+    dialog.SetKind(0);
+    dialog.GetValue();
+    dialog.FormShow();
+    EXPECT_EQ(v(m, u"TA008"_s), u"甲客戶"_s);
+    ASSERT_TRUE(set(m, u"TA015"_s, u"AB12345651"_s));
+    dialog.btnOkClick();
+    EXPECT_EQ(dialog.ModalResult(), plat::mrOk) << texts().join(u'|').toStdString();
+    EXPECT_EQ(stored(u"SELECT TA008 FROM ACRTA WHERE TA002='00000000020'"_s), u"甲客戶"_s);
+    EXPECT_EQ(stored(u"SELECT TA015 FROM ACRTA WHERE TA002='00000000020'"_s), u"AB12345651"_s);
 }

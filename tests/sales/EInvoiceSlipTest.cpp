@@ -12,6 +12,7 @@
 #include "core/CallWork.h"
 #include "core/NowTexts.h"
 #include "forms/FormRegistry.h"
+#include "forms/LayoutFaults.h"
 #include "forms/MainFormDispatch.h"
 #include "sales/forms/COPPI80.h"
 #include "sales/forms/COPPI80DF.h"
@@ -568,3 +569,145 @@ TEST_F(EInvoiceSlip, ProgramsOnTheForm)
 }
 
 } // namespace
+
+// While the slip form browses its header fields take no typing: the keys change
+// neither the slip nor what is shown after moving away and back, and a later 修改
+// and 確定 store nothing of them. After 修改 the typing is stored.
+TEST_F(EInvoiceSlip, TypingWhileTheSlipBrowsesChangesNothing)
+{
+    storeSlip(u"20240315001"_s, u",TG031,TG020"_s, u",'1','MID'"_s);
+    storeSlip(u"20240315002"_s, u",TG031,TG020"_s, u",'1','TWO'"_s);
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG023='N'"_s);
+    auto f = form();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    TDataSet &m = f->qryMaster;
+    m.first();
+    ASSERT_EQ(v(m, u"TG002"_s), u"20240315001"_s);
+    auto *note = f->findChild<TztDBEdit *>(u"edTG020"_s);
+    ASSERT_NE(note, nullptr);
+    layout::reveal(note);
+    const auto type = [note](const QString &xKeys) {
+        QTest::mouseClick(note, Qt::LeftButton);
+        note->selectAll();
+        QTest::keyClicks(note, xKeys);
+        QTest::keyClick(note, Qt::Key_Tab);
+    };
+    type(u"BR2"_s);
+    EXPECT_EQ(note->text(), u"MID"_s);
+    EXPECT_EQ(m.state(), plat::db::DataSetState::Browse);
+    EXPECT_FALSE(f->btnOk->isEnabled());
+    f->btnNext->trigger();
+    f->btnPrior->trigger();
+    EXPECT_EQ(v(m, u"TG002"_s), u"20240315001"_s);
+    EXPECT_EQ(note->text(), u"MID"_s);
+    EXPECT_EQ(v(m, u"TG020"_s), u"MID"_s);
+    f->btnEdit->trigger();
+    ASSERT_EQ(f->MyState, TfrmSingle::msEdit);
+    f->btnOk->trigger();
+    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse) << shown().join(u'|').toStdString();
+    EXPECT_EQ(column(u"SELECT TG020 FROM COPTG ORDER BY TG002"_s), (QStringList { u"MID"_s, u"TWO"_s }));
+
+    f->btnEdit->trigger();
+    type(u"BR2"_s);
+    f->btnOk->trigger();
+    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse) << shown().join(u'|').toStdString();
+    EXPECT_EQ(column(u"SELECT TG020 FROM COPTG ORDER BY TG002"_s), (QStringList { u"BR2"_s, u"TWO"_s }));
+}
+
+// A read-only field takes the focus when clicked (its text can be selected and
+// copied); the keys typed then go to it, where they change nothing, and never to
+// the field left.
+TEST_F(EInvoiceSlip, AClickedReadOnlyFieldTakesTheKeys)
+{
+    storeSlip(u"20240315001"_s, u",TG031,TG038"_s, u",'1','202403'"_s);
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG023='N'"_s);
+    auto f = form();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    TDataSet &m = f->qryMaster;
+    ASSERT_TRUE(f->DoMyEdit());
+    auto *date = f->findChild<TztDBEdit *>(u"edTG021"_s);
+    auto *month = f->findChild<TztDBEdit *>(u"edTG038"_s);
+    ASSERT_TRUE(date && month);
+    layout::reveal(month);
+    date->setFocus();
+    shown();
+    QTest::mouseClick(month, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), month);
+    month->selectAll();
+    EXPECT_EQ(month->selectedText(), month->text());
+    QWidget *typedInto = QApplication::focusWidget();
+    ASSERT_NE(typedInto, nullptr);
+    QTest::keyClicks(typedInto, u"11511"_s);
+    QTest::keyClick(typedInto, Qt::Key_Tab);
+    EXPECT_EQ(shown(), QStringList());
+    EXPECT_EQ(v(m, u"TG038"_s), u"202403"_s);
+    EXPECT_EQ(v(m, u"TG021"_s), u"20240315"_s);
+    EXPECT_TRUE(f->DoMyOk()) << shown().join(u'|').toStdString();
+    EXPECT_EQ(column(u"SELECT TG038+TG021 FROM COPTG"_s), QStringList { u"20240320240315"_s });
+}
+
+// A save with required values missing in the header and in a line says so once,
+// focuses what it names and stops: 確定 after 修改 (the line being edited is
+// checked first), and a line cell clicked after 修改 (the header is checked
+// first), then 確定. Nothing is saved and the form goes on.
+TEST_F(EInvoiceSlip, ASaveWithBlanksInHeaderAndLineSaysSoOnce)
+{
+    storeSlip(u"20240315001"_s, u",TG031"_s, u",'1'"_s);
+    dm->ADOConnection1.execute(u"INSERT INTO COPTH (TH001,TH002,TH003,TH004,TH008,TH009,TH013) "
+                               u"VALUES ('2300','20240315001','0001','ITEM1',1,'PCS',100)"_s);
+    for (const bool lineFirst : { false, true }) {
+        SCOPED_TRACE(lineFirst ? "a line cell clicked first" : "確定 first");
+        dm->ADOConnection1.execute(u"UPDATE COPTG SET TG010=NULL,TG023='N'"_s);
+        dm->ADOConnection1.execute(u"UPDATE COPTH SET TH007=NULL,TH031=NULL"_s);
+        auto f = form();
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        TDataSet &m = f->qryMaster;
+        TztDBGrid *grid = f->grdDetail;
+        ASSERT_EQ(f->qryDetail.recordCount(), 1);
+        auto *plant = f->findChild<TztDBEdit *>(u"edTG010"_s);
+        ASSERT_NE(plant, nullptr);
+        layout::reveal(plant);
+        const int warehouse = grid->datasetModel()->columnOf(u"TH007"_s);
+        ASSERT_GE(warehouse, 0);
+        const QPoint cell = grid->visualRect(grid->datasetModel()->index(0, warehouse)).center();
+        f->btnEdit->trigger();
+        ASSERT_EQ(f->MyState, TfrmSingle::msEdit);
+        shown();
+        const auto inGrid = [grid] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && (focus == grid || grid->isAncestorOf(focus));
+        };
+        if (lineFirst) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+            EXPECT_EQ(shown(), QStringList { u"出貨廠別 不可空白"_s });
+            EXPECT_EQ(QApplication::focusWidget(), plant);
+        }
+        f->btnOk->trigger();
+        if (lineFirst) {
+            EXPECT_EQ(shown(), QStringList { u"出貨廠別 不可空白"_s });
+            EXPECT_EQ(QApplication::focusWidget(), plant);
+        } else {
+            EXPECT_EQ(shown(), QStringList { u"庫別、類型 不可空白"_s });
+            EXPECT_TRUE(inGrid());
+        }
+        EXPECT_EQ(f->MyState, TfrmSingle::msEdit);
+        EXPECT_EQ(column(u"SELECT ISNULL(TG010,'-') FROM COPTG"_s), QStringList { u"-"_s });
+        EXPECT_EQ(
+            column(u"SELECT ISNULL(TH007,'-')+ISNULL(TH031,'-') FROM COPTH"_s), QStringList { u"--"_s });
+
+        // The form goes on: the plant and the line filled, the slip is saved.
+        ASSERT_TRUE(put(m, u"TG010"_s, u"P1"_s)) << shown().join(u'|').toStdString();
+        TDataSet &d = f->qryDetail;
+        if (!d.editing())
+            d.edit();
+        ASSERT_TRUE(put(d, u"TH007"_s, u"W1"_s)) << shown().join(u'|').toStdString();
+        ASSERT_TRUE(put(d, u"TH031"_s, u"1"_s)) << shown().join(u'|').toStdString();
+        f->btnOk->trigger();
+        EXPECT_EQ(f->MyState, TfrmSingle::msBrowse) << shown().join(u'|').toStdString();
+        EXPECT_EQ(column(u"SELECT TG010 FROM COPTG"_s), QStringList { u"P1"_s });
+        EXPECT_EQ(column(u"SELECT TH007+TH031 FROM COPTH"_s), QStringList { u"W11"_s });
+    }
+}

@@ -492,6 +492,11 @@ void Dataset::notifyLayoutChanged()
     d->notify([this](DatasetObserver &o) { o.layoutChanged(*this); });
 }
 
+void Dataset::notifyAutoEditChanged()
+{
+    d->notifyState();
+}
+
 void Dataset::notifyFieldShownAnew(Field *field)
 {
     d->notifyRecord(field);

@@ -150,6 +150,13 @@ public:
     void enableControls();
     bool controlsDisabled() const;
     void addObserver(DatasetObserver *observer);
+    // Whether a data-aware control may put the browsing dataset into edit state
+    // (the platform's AutoEdit); unset, it may. While it may not, the controls
+    // show the values read-only. Its owner calls notifyAutoEditChanged when the
+    // answer changes.
+    std::function<bool()> autoEdit;
+    bool controlsMayEdit() const { return editing() || !autoEdit || autoEdit(); }
+    void notifyAutoEditChanged();
     // Tells the observers that fields were shown or hidden.
     void notifyLayoutChanged();
     // Tells the observers of a field that it shows its value another way (a

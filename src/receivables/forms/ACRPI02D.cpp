@@ -149,7 +149,7 @@ void TfrmACRPI02D::buildControls()
     if (Owner->PriceReadOnlyPower || !Owner->PricePower)
         for (TztDBEdit *amount : { edTA017, edTA018, edTA018C }) {
             amount->SetDisplayOnly(true);
-            amount->setFocusPolicy(Qt::NoFocus);
+            amount->setFocusPolicy(Qt::ClickFocus);
             grey(amount);
             if (!Owner->PricePower)
                 amount->SetDataField(QString());

@@ -185,7 +185,7 @@ void TfrmCOPPI80DF::SetTG016State()
     const QString cash = value(m, u"TG034"_s);
     if (auto *month = findChild<TztDBEdit *>(u"edTG038"_s); month && (cash == u"Y" || cash == u"N")) {
         month->SetDisplayOnly(cash != u"Y");
-        month->setFocusPolicy(cash == u"Y" ? Qt::StrongFocus : Qt::NoFocus);
+        month->setFocusPolicy(cash == u"Y" ? Qt::StrongFocus : Qt::ClickFocus);
         QPalette palette = month->palette();
         palette.setColor(QPalette::Base,
             cash == u"Y" ? QColor(0xFF, 0xFF, 0xAF) : style()->standardPalette().color(QPalette::Button));
