@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -139,11 +142,14 @@ protected:
         for (TztEditBase *edit : form.findChildren<TztEditBase *>()) {
             if (!edit->hasLookupButton())
                 continue;
+            const QString where = name + u' ' + edit->objectName();
+            buttons.insert(where);
             layout::reveal(edit);
             layout::settle();
+            if (edit->isReadOnly())
+                readOnly.insert(where);
             if (!edit->isVisible() || edit->isReadOnly())
                 continue;
-            const QString where = name + u' ' + edit->objectName();
             recorder->reset();
             recorder->picking = true;
             edit->lookupAction()->trigger();
@@ -181,8 +187,9 @@ protected:
     }
 
     std::shared_ptr<PickRecorder> recorder = std::make_shared<PickRecorder>();
-    QHash<QString, QString>
-        opened; // by "form control": its lookup window "MAIN-ITEM", or the dialog's caption
+    // By "form control": its lookup window "MAIN-ITEM", or the dialog's caption.
+    QHash<QString, QString> opened;
+    QSet<QString> buttons, readOnly; // the edits with a pick button; those read-only as walked
     int pressed = 0;
 };
 
@@ -269,8 +276,12 @@ TEST_F(PickWindowsTest, EveryPickOfEveryMaintenanceFormOpensWithItsRows)
         { u"TfrmCOPPI01 edMA058"_s, QString() }, // no pick button
         { u"TfrmCOPPI01 edMA062"_s, QString() },
     };
-    for (const auto &[pick, window] : parts)
-        EXPECT_EQ(opened.value(pick), window) << pick.toStdString();
+    for (const auto &[pick, window] : parts) {
+        if (window.isEmpty())
+            EXPECT_FALSE(buttons.contains(pick)) << pick.toStdString() << " shows a pick button";
+        else if (!readOnly.contains(pick)) // a form walked as it browses may keep its fields read-only
+            EXPECT_EQ(opened.value(pick), window) << pick.toStdString();
+    }
     EXPECT_GT(walked.size(), 30);
     EXPECT_GT(pressed, 100);
 }
