@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace qntest;
@@ -41,7 +42,8 @@ protected:
     void SetUp() override
     {
         PosFixture::SetUp();
-        for (const QString &seed : { u"OpenWin_cashier"_s, u"OpenWin_admin"_s, u"OpenWin_sales"_s })
+        for (const QString &seed :
+            { u"OpenWin_cashier"_s, u"OpenWin_admin"_s, u"OpenWin_sales"_s, u"OpenWin_exchange"_s })
             runScript(dm->SysConnection, u"seed/system/"_s + seed + u".SQL"_s);
         exec(u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES "
              u"('U1','POSPI24','Y','Y','Y','Y','Y','Y','Y','N')"_s);
@@ -172,6 +174,44 @@ TEST_F(StoreMaster, CodedFieldsAreLookedUp)
             EXPECT_EQ(m.fieldByName(c.nameField).asString(), c.name) << c.field.toStdString();
         }
     }
+}
+
+// The pick buttons after 修改 list only what the field's check takes, and the
+// row picked fills the code and its name.
+TEST_F(StoreMaster, PicksListTheKindTheirCheckTakes)
+{
+    exec(u"INSERT INTO CMSMR (MR001,MR002,MR003) VALUES ('3','S1','南區')"_s);
+    exec(u"INSERT INTO CMSMQ (MQ001,MQ002,MQ003) VALUES ('B23','網購銷貨','23')"_s);
+    dmMIS = dm.get(); // the lookup window's data module
+    const auto unset = qScopeGuard([] { dmMIS = nullptr; });
+    auto f = open();
+    f->DoDirectQuery(u"POSMC.MC001='S01'"_s);
+    ASSERT_TRUE(f->DoMyEdit());
+    TDataSet &m = f->qryMaster;
+    const struct {
+        QString field, listed, picked, nameField, name;
+    } cases[] = {
+        { u"MC005"_s, u"N1,S1"_s, u"S1"_s, u"MC005C"_s, u"南區"_s }, // areas only, not the kind "2" row
+        { u"MC038"_s, u"A23,B23"_s, u"B23"_s, u"MC038C"_s, u"網購銷貨"_s }, // sales slip types
+        { u"MC039"_s, u"C24"_s, u"C24"_s, u"MC039C"_s, u"門市銷退"_s }, // sales return types
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        auto *edit = qobject_cast<TZTBtnEdit *>(f->FieldControl(c.field));
+        ASSERT_NE(edit, nullptr);
+        messages->clear();
+        messages->presetInputs({ QString::number(c.listed.split(u',').indexOf(c.picked) + 1) });
+        edit->lookupAction()->trigger();
+        ASSERT_EQ(messages->recorded().size(), 1) << texts().join(u'|').toStdString();
+        EXPECT_EQ(messages->recorded().first().request.caption, u"開窗查詢"_s);
+        QStringList listed;
+        for (const QString &line : texts().first().split(u"\r\n"_s).mid(2))
+            listed << line.section(u'\t', 1, 1);
+        EXPECT_EQ(listed.join(u','), c.listed);
+        EXPECT_EQ(m.fieldByName(c.field).asString(), c.picked);
+        EXPECT_EQ(m.fieldByName(c.nameField).asString(), c.name);
+    }
+    f->DoMyCancel();
 }
 
 TEST_F(StoreMaster, SecretsAreMaskedAndThePasswordUpperCased)

@@ -9,6 +9,7 @@
 #include "forms/frmSingle.h"
 #include "support/DemoInstallation.h"
 
+#include <QHash>
 #include <QApplication>
 #include <QSet>
 #include <QTest>

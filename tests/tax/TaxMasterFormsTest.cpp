@@ -1,5 +1,6 @@
 // The tax registrations and the currencies with their exchange rates.
 #include "TaxFixture.h"
+#include "controls/EditControls.h"
 #include "support/WithForms.h"
 
 #include "tax/forms/CMSPI06.h"
@@ -45,6 +46,45 @@ TEST_F(TaxMasterForms, RegistrationDefaultsCopiesTheNameAndChecksTheNumber)
     EXPECT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
     EXPECT_EQ(column(u"SELECT MA002+'|'+MA005+'|'+MA014+'|'+MA015 FROM TAXMA WHERE MA001='C03'"_s),
         QStringList { u"參號|三號|N|N"_s });
+}
+
+// The address lookups ("[F2]地址資料查詢") open the address dialog over the field's
+// text; OK writes the edited address into that field, cancel leaves it.
+TEST_F(TaxMasterForms, AddressLookupsWriteTheDialogsAddress)
+{
+    auto f = form<TfrmCMSPI14>();
+    ASSERT_TRUE(f->DoMyInsert());
+    TDataSet &m = f->qryMaster;
+    ASSERT_TRUE(put(m, u"MA007"_s, u"高雄市"_s));
+    const struct {
+        TztDBEdit *edit;
+        QString field, typed;
+    } cases[] = {
+        { f->MA007, u"MA007"_s, u"高雄市前金區中正四路211號"_s },
+        { f->MA008, u"MA008"_s, u"8樓"_s },
+        { f->MA011, u"MA011"_s, u"高雄市"_s },
+        { f->MA012, u"MA012"_s, u"高雄市前金區"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        auto *edit = qobject_cast<TZTBtnEdit *>(c.edit);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->toolTip(), u"[F2]地址資料查詢"_s);
+        const QString before = m.fieldByName(c.field).asString();
+        messages->clear();
+        messages->presetAnswers({ plat::mrCancel });
+        edit->lookupAction()->trigger();
+        EXPECT_EQ(m.fieldByName(c.field).asString(), before);
+        messages->clear();
+        messages->presetInputs({ c.typed, QString() }); // the address, then the zip code
+        edit->lookupAction()->trigger();
+        ASSERT_EQ(messages->recorded().size(), 2);
+        EXPECT_EQ(messages->recorded().first().request.caption, u"地址輸入法"_s);
+        EXPECT_EQ(messages->recorded().first().request.text, u"地址"_s);
+        EXPECT_EQ(m.fieldByName(c.field).asString(), c.typed);
+    }
+    EXPECT_EQ(m.fieldByName(u"MA007"_s).asString(), u"高雄市前金區中正四路211號"_s); // each its own field
+    f->DoMyCancel();
 }
 
 TEST_F(TaxMasterForms, RatesAreRoundedAndOnePerDate)

@@ -113,7 +113,7 @@ void TfrmPOSPI24::buildLayout()
     edit(b[0], u"MC001"_s, u"門市(庫別)代號"_s);
     edit(b[0], u"MC002"_s, u"門市名稱"_s);
     edit(b[0], u"MC004"_s, u"失效日期"_s);
-    lookup(b[0], u"MC005"_s, u"地區代號"_s, u"CMSMR"_s);
+    lookup(b[0], u"MC005"_s, u"地區代號"_s, u"CMSMR"_s)->AOpenWinParams = u"3"_s; // the areas
     shown(b[0], u"MC005C"_s, u"簡稱"_s);
     lookup(b[0], u"MC006"_s, u"客戶代號"_s, u"COPMA"_s);
     shown(b[0], u"MC006C"_s, u"客戶簡稱"_s);
@@ -221,9 +221,16 @@ void TfrmPOSPI24::buildLayout()
     // 拋轉設定
     auto [transfer, t] = page(u"tsTransfer"_s, u"拋轉設定"_s, 1);
     (void)transfer;
-    lookup(t[0], u"MC038"_s, u"銷貨單別"_s, u"CMSMQ"_s);
+    // The document types of the kind their check takes: sales slips "23", sales returns "24".
+    const auto documentType = [&lookup](QFormLayout *xForm, const QString &xField, const QString &xCaption,
+                                  const QString &xKind) {
+        TZTBtnEdit *control = lookup(xForm, xField, xCaption, u"CMSMQ"_s);
+        control->AItem = u"W02"_s;
+        control->AOpenWinParams = xKind;
+    };
+    documentType(t[0], u"MC038"_s, u"銷貨單別"_s, u"23"_s);
     shown(t[0], u"MC038C"_s, u"單據名稱"_s);
-    lookup(t[0], u"MC039"_s, u"銷退單別"_s, u"CMSMQ"_s);
+    documentType(t[0], u"MC039"_s, u"銷退單別"_s, u"24"_s);
     shown(t[0], u"MC039C"_s, u"單據名稱"_s);
 
     // 電子支付

@@ -179,14 +179,19 @@ void TfrmACRPI02::buildControls()
     edTA007 = row(left, new TztDBEdit(pnlHead), &qryMaster, u"TA007"_s, u"統一編號"_s);
     edTA008 = row(left, new TztDBEdit(pnlHead), &qryMaster, u"TA008"_s, u"客戶全名"_s);
     edTA005 = row(left, new TZTBtnEdit(pnlHead), &qryMaster, u"TA005"_s, u"收款業務員"_s);
-    edTA005->AMainTable = u"CMSMV"_s;
+    edTA005->AMainTable = u"CMSMK"_s; // the staff of sales duties
     edTA005->AItem = u"W01"_s;
+    edTA005->AOpenWinParams = u"3"_s;
     edTA006 = row(left, new TZTBtnEdit(pnlHead), &qryMaster, u"TA006"_s, u"廠別"_s);
+    edTA006->AMainTable = u"CMSMB"_s;
+    edTA006->AItem = u"W01"_s;
     edTA052 = row(left, new TZTBtnEdit(pnlHead), &qryMaster, u"TA052"_s, u"流程代號"_s);
     edTA052->AMainTable = u"MTPMB"_s;
     edTA052->AItem = u"W01"_s;
 
     edTA009 = row(middle, new TZTBtnEdit(pnlHead), &qryMaster, u"TA009"_s, u"幣別"_s);
+    edTA009->AMainTable = u"CMSMF"_s;
+    edTA009->AItem = u"W01"_s;
     edTA010 = row(middle, new TZTBtnEdit(pnlHead), &qryMaster, u"TA010"_s, u"匯率"_s);
     edTA010->OnAOpenWinClick
         = [this](QWidget *, QLineEdit *) { RunClick([this] { edTA010AOpenWinClick(); }); };

@@ -137,11 +137,15 @@ void TfrmCOPPI01::buildControls()
         };
         for (const auto &[zip, line1, line2, caption1, caption2] : blocks) {
             edit(r, w, zip, u"郵遞區號"_s);
-            TZTBtnEdit *address = ZtAddFieldRow(r, new TZTBtnEdit(w), &qryMaster, line1, caption1);
-            if (line1 != u"MA062")
+            // The document address is typed: it has no address dialog.
+            if (line1 == u"MA062") {
+                edit(r, w, line1, caption1);
+            } else {
+                TZTBtnEdit *address = ZtAddFieldRow(r, new TZTBtnEdit(w), &qryMaster, line1, caption1);
                 address->OnAOpenWinClick = [this, line1, zip](QWidget *, QLineEdit *) {
                     RunClick([this, line1, zip] { AddressOpenWinClick(line1, zip); });
                 };
+            }
             edit(r, w, line2, caption2);
         }
     }
@@ -205,9 +209,11 @@ void TfrmCOPPI01::buildControls()
         for (const auto &[field, caption] :
             { std::pair { u"MA054"_s, u"海運公司"_s }, std::pair { u"MA055"_s, u"空運公司"_s },
                 std::pair { u"MA057"_s, u"報關行"_s }, std::pair { u"MA058"_s, u"驗貨公司"_s } }) {
-            TZTBtnEdit *party = lookup(r, w, field, caption, u"PURMA"_s);
+            // The inspection company is typed and checked, with no pick of its own.
             if (field == u"MA058")
-                party->AMainTable.clear(); // no look-up of its own
+                edit(r, w, field, caption);
+            else
+                lookup(r, w, field, caption, u"PURMA"_s);
             name(r, w, field + u'C');
         }
         edit(r, w, u"MA056"_s, u"代理商"_s);

@@ -1,9 +1,11 @@
 #include "tax/forms/CMSPI14.h"
 
+#include "controls/AddressInput.h"
 #include "controls/ChoiceControls.h"
 #include "controls/EditControls.h"
 #include "core/DataSetHelpers.h"
 #include "core/IdChecks.h"
+#include "data/dmBase.h"
 #include "forms/FormRegistry.h"
 #include "platform/TrimText.h"
 
@@ -34,16 +36,20 @@ TfrmCMSPI14::~TfrmCMSPI14() = default;
 void TfrmCMSPI14::buildControls()
 {
     auto *fields = new QFormLayout;
-    const auto edit
-        = [&](QFormLayout *xLayout, QWidget *xParent, const QString &xField, const QString &xCaption,
-              const QString &xName, const QString &xHint = QString(), bool xPhrase = false) {
-              TztDBEdit *control = xHint.isEmpty() ? new TztDBEdit(xParent) : new TZTBtnEdit(xParent);
-              if (xPhrase)
-                  control->AValueType = vt_PS;
-              if (!xHint.isEmpty())
-                  control->setToolTip(xHint);
-              return ZtAddFieldRow(xLayout, control, &qryMaster, xField, xCaption, xName);
-          };
+    const auto edit = [&](QFormLayout *xLayout, QWidget *xParent, const QString &xField,
+                          const QString &xCaption, const QString &xName, const QString &xHint = QString(),
+                          bool xPhrase = false) {
+        TztDBEdit *control = xHint.isEmpty() ? new TztDBEdit(xParent) : new TZTBtnEdit(xParent);
+        if (xPhrase)
+            control->AValueType = vt_PS;
+        if (!xHint.isEmpty())
+            control->setToolTip(xHint);
+        if (xHint == kAddressHint)
+            static_cast<TZTBtnEdit *>(control)->OnAOpenWinClick = [this, xField](QWidget *, QLineEdit *) {
+                RunClick([this, xField] { AddressAOpenWinClick(xField); });
+            };
+        return ZtAddFieldRow(xLayout, control, &qryMaster, xField, xCaption, xName);
+    };
     MA001 = edit(fields, tsData, u"MA001"_s, u"申報公司"_s, u"MA001"_s);
     MA002 = edit(fields, tsData, u"MA002"_s, u"簡稱"_s, u"MA002"_s, kPhraseHint, true);
     MA003 = edit(fields, tsData, u"MA003"_s, u"統一編號"_s, u"MA003"_s);
@@ -134,6 +140,19 @@ void TfrmCMSPI14::qryMasterMA003Validate(TField &Sender)
     const QString number = plat::trim(Sender.asString());
     if (!number.isEmpty() && GetSysValue(26) == u"1" && !CheckBusinessNo(number))
         DSMessage(u"W"_s, u"100021"_s);
+}
+
+// The address dialog over the field's text; OK writes the address back (the
+// table keeps no zip code).
+void TfrmCMSPI14::AddressAOpenWinClick(const QString &xField)
+{
+    if (!isEditing())
+        return;
+    QString address = qryMaster.fieldByName(xField).asString();
+    QString zip;
+    if (!ShowAddressInput(address, zip, dm->SysConnection.connectionString()))
+        return;
+    SetField(&qryMaster.fieldByName(xField), address, true);
 }
 
 QN_REGISTER_FORM(TfrmCMSPI14)

@@ -29,6 +29,8 @@ public:
     void qryMasterMA001Validate(TField &Sender);
     void qryMasterMA002Validate(TField &Sender);
     void qryMasterMA003Validate(TField &Sender);
+    // The address lookup of MA007, MA008, MA011 and MA012 ("[F2]地址資料查詢").
+    void AddressAOpenWinClick(const QString &xField);
 
 private:
     void buildControls();
