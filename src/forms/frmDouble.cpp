@@ -273,8 +273,14 @@ bool TfrmDouble::CheckDataSet(TDataSet *xDataSet)
             return true;
         const QScopedValueRollback<bool> checking(m_checking, true);
         ShowMessage(BlankFieldsText(blank));
-        if (xDataSet == &qryDetail)
+        if (xDataSet == &qryDetail) {
             grdDetail->setFocus();
+            // On the line's cell of the first blank value.
+            const int column = grdDetail->datasetModel()->columnOf(blank.first()->fieldName());
+            const QModelIndex line = grdDetail->currentIndex();
+            if (column >= 0 && line.isValid())
+                grdDetail->setCurrentIndex(line.siblingAtColumn(column));
+        }
         return false;
     }
     return TfrmSingle::CheckDataSet(xDataSet);

@@ -354,9 +354,13 @@ bool change(const QString &file, const Change &c)
     if (!QFileInfo(file).absoluteDir().exists())
         return refuse(u"no folder "_s + QFileInfo(file).absolutePath());
     const bool exists = t.exists;
+    const QStringList before = t.lines;
     const bool applies = apply(t, c);
     if (c.kind != Change::SetKey && !applies)
         return exists;
+    // A value written as the file holds it saves nothing.
+    if (exists && t.lines == before)
+        return true;
     if (pending.depth == 0)
         return saveChanges(file, { c });
     const QString key = pendingKey(file);

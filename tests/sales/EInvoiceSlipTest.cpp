@@ -692,6 +692,7 @@ TEST_F(EInvoiceSlip, ASaveWithBlanksInHeaderAndLineSaysSoOnce)
         } else {
             EXPECT_EQ(shown(), QStringList { u"庫別、類型 不可空白"_s });
             EXPECT_TRUE(inGrid());
+            EXPECT_EQ(grid->currentIndex().column(), warehouse);
         }
         EXPECT_EQ(f->MyState, TfrmSingle::msEdit);
         EXPECT_EQ(column(u"SELECT ISNULL(TG010,'-') FROM COPTG"_s), QStringList { u"-"_s });

@@ -9,8 +9,8 @@
 #include "forms/frmSingle.h"
 #include "support/DemoInstallation.h"
 
-#include <QHash>
 #include <QApplication>
+#include <QHash>
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
