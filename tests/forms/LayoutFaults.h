@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 
 namespace qntest {
@@ -120,6 +121,15 @@ inline void reveal(QWidget *page)
         else
             stack->setCurrentWidget(w);
     }
+}
+
+// As a user types over a field: a click into it, its text selected, the keys, then Tab.
+inline void typeOver(QLineEdit *edit, const QString &keys)
+{
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(edit, keys);
+    QTest::keyClick(edit, Qt::Key_Tab);
 }
 
 } // namespace layout

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +144,26 @@ protected:
     {
         xQueue.setDueList(u"DEMO"_s, 0, {}, 50);
         xQueue.OnResult = [&xLines](const QString &line) { xLines << line; };
+    }
+    // The queued row 0900 of JOBT01, whose lock file in xFolder fails with the
+    // system's error xError: a tick holds it with that reason and runs nothing;
+    // once xCure has run, the next tick runs it.
+    void expectHeldUntilCured(const QString &xFolder, int xError, const std::function<void()> &xCure)
+    {
+        DispatcherQueue queueRunner(dm.get());
+        QStringList lines, errors;
+        listen(queueRunner, lines);
+        queueRunner.OnError = [&](const QString &line) { errors << line; };
+        EXPECT_FALSE(queueRunner.tick());
+        const QString held = u"20240305-0900-DEMO-JOBT01 無法開始,保留等待中,下次重試: "_s + xFolder
+            + u"/20240305-0900-DEMO-JOBT01.LCK: "_s + QString::fromLocal8Bit(std::strerror(xError));
+        EXPECT_EQ(lines, QStringList {});
+        EXPECT_EQ(errors, QStringList { held });
+        EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s), u"0|XXX "_s + held);
+        EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"0"_s });
+        xCure();
+        EXPECT_TRUE(queueRunner.tick());
+        EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s).left(2), u"9|"_s);
     }
     // A second dispatcher process on workstation xComputer, its job stopped for
     // good at row B (A done).
@@ -534,21 +555,7 @@ TEST_F(JobDispatcherTest, ARowWhoseLockFailsOnItsMountIsHeldWithTheSystemsReason
     ASSERT_EQ(mount(u"size=64k,mode=0700,ro"_s), 0);
     const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_s, { u"-l"_s, folder }); });
     queue(u"0900"_s, u"JOBT01"_s);
-    DispatcherQueue queueRunner(dm.get());
-    QStringList lines, errors;
-    listen(queueRunner, lines);
-    queueRunner.OnError = [&](const QString &line) { errors << line; };
-    EXPECT_FALSE(queueRunner.tick());
-    const QString held = u"20240305-0900-DEMO-JOBT01 無法開始,保留等待中,下次重試: "_s + folder
-        + u"/20240305-0900-DEMO-JOBT01.LCK: "_s + QString::fromLocal8Bit(std::strerror(EROFS));
-    EXPECT_EQ(lines, QStringList {});
-    EXPECT_EQ(errors, QStringList { held });
-    EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s), u"0|XXX "_s + held);
-    EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"0"_s });
-
-    ASSERT_EQ(mount(u"remount,rw"_s), 0);
-    EXPECT_TRUE(queueRunner.tick());
-    EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s).left(2), u"9|"_s);
+    expectHeldUntilCured(folder, EROFS, [&] { ASSERT_EQ(mount(u"remount,rw"_s), 0); });
 }
 
 // A row whose lock call fails (a file system without locks: ENOLCK) is held
@@ -564,21 +571,7 @@ TEST_F(JobDispatcherTest, ARowWhoseLockCallFailsIsHeldWithTheSystemsReason)
     queue(u"0900"_s, u"JOBT01"_s);
     rowLocksFail = true;
     const auto locksWork = qScopeGuard([] { rowLocksFail = false; });
-    DispatcherQueue queueRunner(dm.get());
-    QStringList lines, errors;
-    listen(queueRunner, lines);
-    queueRunner.OnError = [&](const QString &line) { errors << line; };
-    EXPECT_FALSE(queueRunner.tick());
-    const QString held = u"20240305-0900-DEMO-JOBT01 無法開始,保留等待中,下次重試: "_s + data
-        + u"/DISPATCH/20240305-0900-DEMO-JOBT01.LCK: "_s + QString::fromLocal8Bit(std::strerror(ENOLCK));
-    EXPECT_EQ(lines, QStringList {});
-    EXPECT_EQ(errors, QStringList { held });
-    EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s), u"0|XXX "_s + held);
-    EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"0"_s });
-
-    rowLocksFail = false;
-    EXPECT_TRUE(queueRunner.tick());
-    EXPECT_EQ(row(u"0900"_s, u"JOBT01"_s).left(2), u"9|"_s);
+    expectHeldUntilCured(data + u"/DISPATCH"_s, ENOLCK, [] { rowLocksFail = false; });
 }
 
 // The lock's folder or file of another account, open to others, is refused: one

@@ -312,12 +312,7 @@ TEST_F(StoreMaster, TypingWhileBrowsingChangesNothing)
     auto *note = qobject_cast<QLineEdit *>(f->FieldControl(u"MC011"_s));
     ASSERT_NE(note, nullptr);
     layout::reveal(note);
-    const auto type = [note](const QString &xKeys) {
-        QTest::mouseClick(note, Qt::LeftButton);
-        note->selectAll();
-        QTest::keyClicks(note, xKeys);
-        QTest::keyClick(note, Qt::Key_Tab);
-    };
+    const auto type = [note](const QString &xKeys) { layout::typeOver(note, xKeys); };
     type(u"BR2"_s);
     EXPECT_EQ(note->text(), u"MID"_s);
     EXPECT_EQ(m.state(), plat::db::DataSetState::Browse);

@@ -587,12 +587,7 @@ TEST_F(EInvoiceSlip, TypingWhileTheSlipBrowsesChangesNothing)
     auto *note = f->findChild<TztDBEdit *>(u"edTG020"_s);
     ASSERT_NE(note, nullptr);
     layout::reveal(note);
-    const auto type = [note](const QString &xKeys) {
-        QTest::mouseClick(note, Qt::LeftButton);
-        note->selectAll();
-        QTest::keyClicks(note, xKeys);
-        QTest::keyClick(note, Qt::Key_Tab);
-    };
+    const auto type = [note](const QString &xKeys) { layout::typeOver(note, xKeys); };
     type(u"BR2"_s);
     EXPECT_EQ(note->text(), u"MID"_s);
     EXPECT_EQ(m.state(), plat::db::DataSetState::Browse);
