@@ -5,6 +5,7 @@
 
 #include "controls/EditControls.h"
 #include "controls/ZtControls.h"
+#include "forms/BrowseTyping.h"
 #include "forms/LayoutFaults.h"
 #include "pos/StoreRules.h"
 #include "pos/forms/POSPI24.h"
@@ -311,27 +312,8 @@ TEST_F(StoreMaster, TypingWhileBrowsingChangesNothing)
     ASSERT_EQ(m.fieldByName(u"MC001"_s).asString(), u"S01"_s);
     auto *note = qobject_cast<QLineEdit *>(f->FieldControl(u"MC011"_s));
     ASSERT_NE(note, nullptr);
-    layout::reveal(note);
-    const auto type = [note](const QString &xKeys) { layout::typeOver(note, xKeys); };
-    type(u"BR2"_s);
-    EXPECT_EQ(note->text(), u"MID"_s);
-    EXPECT_EQ(m.state(), plat::db::DataSetState::Browse);
-    EXPECT_FALSE(f->btnOk->isEnabled());
-    f->btnNext->trigger();
-    f->btnPrior->trigger();
-    EXPECT_EQ(m.fieldByName(u"MC001"_s).asString(), u"S01"_s);
-    EXPECT_EQ(note->text(), u"MID"_s);
-    EXPECT_EQ(m.fieldByName(u"MC011"_s).asString(), u"MID"_s);
-    f->btnEdit->trigger();
-    ASSERT_EQ(f->MyState, TfrmSingle::msEdit);
-    f->btnOk->trigger();
-    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse) << texts().join(u'|').toStdString();
-    EXPECT_EQ(rows(u"SELECT MC011 FROM POSMC ORDER BY MC001"_s), (QStringList { u"MID"_s, u"TWO"_s }));
-
-    f->btnEdit->trigger();
-    type(u"BR2"_s);
-    f->btnOk->trigger();
-    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse) << texts().join(u'|').toStdString();
-    EXPECT_EQ(rows(u"SELECT MC011 FROM POSMC ORDER BY MC001"_s), (QStringList { u"BR2"_s, u"TWO"_s }));
+    expectTypingOnlyWhileEditing(
+        *f, u"MC001"_s, note, u"MC011"_s, u"TWO"_s,
+        [this] { return rows(u"SELECT MC011 FROM POSMC ORDER BY MC001"_s); }, [this] { return texts(); });
     EXPECT_EQ(texts(), QStringList());
 }

@@ -11,6 +11,7 @@
 #include "controls/EditControls.h"
 #include "core/CallWork.h"
 #include "core/NowTexts.h"
+#include "forms/BrowseTyping.h"
 #include "forms/FormRegistry.h"
 #include "forms/LayoutFaults.h"
 #include "forms/MainFormDispatch.h"
@@ -586,28 +587,9 @@ TEST_F(EInvoiceSlip, TypingWhileTheSlipBrowsesChangesNothing)
     ASSERT_EQ(v(m, u"TG002"_s), u"20240315001"_s);
     auto *note = f->findChild<TztDBEdit *>(u"edTG020"_s);
     ASSERT_NE(note, nullptr);
-    layout::reveal(note);
-    const auto type = [note](const QString &xKeys) { layout::typeOver(note, xKeys); };
-    type(u"BR2"_s);
-    EXPECT_EQ(note->text(), u"MID"_s);
-    EXPECT_EQ(m.state(), plat::db::DataSetState::Browse);
-    EXPECT_FALSE(f->btnOk->isEnabled());
-    f->btnNext->trigger();
-    f->btnPrior->trigger();
-    EXPECT_EQ(v(m, u"TG002"_s), u"20240315001"_s);
-    EXPECT_EQ(note->text(), u"MID"_s);
-    EXPECT_EQ(v(m, u"TG020"_s), u"MID"_s);
-    f->btnEdit->trigger();
-    ASSERT_EQ(f->MyState, TfrmSingle::msEdit);
-    f->btnOk->trigger();
-    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse) << shown().join(u'|').toStdString();
-    EXPECT_EQ(column(u"SELECT TG020 FROM COPTG ORDER BY TG002"_s), (QStringList { u"MID"_s, u"TWO"_s }));
-
-    f->btnEdit->trigger();
-    type(u"BR2"_s);
-    f->btnOk->trigger();
-    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse) << shown().join(u'|').toStdString();
-    EXPECT_EQ(column(u"SELECT TG020 FROM COPTG ORDER BY TG002"_s), (QStringList { u"BR2"_s, u"TWO"_s }));
+    expectTypingOnlyWhileEditing(
+        *f, u"TG002"_s, note, u"TG020"_s, u"TWO"_s,
+        [this] { return column(u"SELECT TG020 FROM COPTG ORDER BY TG002"_s); }, [this] { return shown(); });
 }
 
 // A read-only field takes the focus when clicked (its text can be selected and
