@@ -178,17 +178,17 @@ bool writeDurably(
 
 } // namespace
 
-ReplaceLock::ReplaceLock(const QString &path, int newMode, int waitMs)
+ReplaceLock::ReplaceLock(const QString &path, int waitMs)
 {
-    take(path, newMode, waitMs);
+    take(path, waitMs);
 }
 
-void ReplaceLock::take(const QString &path, int newMode, int waitMs)
+void ReplaceLock::take(const QString &path, int waitMs)
 {
     const QByteArray name = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const QDeadlineTimer deadline(waitMs);
     int pause = 1;
-    int vanished = 0;
     const auto fail = [this, &path](const QString &why) {
         m_error = path + u": "_s + why;
         if (m_fd >= 0)
@@ -197,25 +197,18 @@ void ReplaceLock::take(const QString &path, int newMode, int waitMs)
     };
     for (;;) {
         // Never blocking on a pipe or a device under the name.
-        constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-        m_made = false;
-        m_fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, mode_t(newMode));
-        if (m_fd >= 0) {
-            m_made = true;
-            ::fchmod(m_fd, mode_t(newMode));
-        } else if (errno == EEXIST) {
-            m_fd = ::open(name.constData(), flags);
-        }
-        if (m_fd < 0) {
-            // Gone between the two opens: try again; a link to nothing stays one.
-            if (errno == ENOENT && ++vanished < 50)
-                continue;
+        m_fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        m_missing = m_fd < 0 && errno == ENOENT;
+        // No file yet: its folder is held in its place until a writer's rename makes it (a
+        // file made here to be held would stay empty where the writer is killed).
+        if (m_missing)
+            m_fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
             return fail(QString::fromLocal8Bit(std::strerror(errno)));
-        }
         struct stat held { };
         if (::fstat(m_fd, &held) != 0)
             return fail(QString::fromLocal8Bit(std::strerror(errno)));
-        if (!S_ISREG(held.st_mode))
+        if (!m_missing && !S_ISREG(held.st_mode))
             return fail(u"not a regular file"_s);
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK && errno != EINTR)
@@ -227,8 +220,9 @@ void ReplaceLock::take(const QString &path, int newMode, int waitMs)
         }
         // The name may stand for a new file by now: the one held is the one read and replaced.
         struct stat named { };
-        if (::stat(name.constData(), &named) == 0 && named.st_dev == held.st_dev
-            && named.st_ino == held.st_ino)
+        const bool stands = ::stat(name.constData(), &named) == 0;
+        if (m_missing ? !stands && errno == ENOENT
+                      : stands && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
             return;
         ::close(m_fd);
         m_fd = -1;
@@ -246,6 +240,8 @@ ReplaceLock::~ReplaceLock()
 bool ReplaceLock::read(QByteArray &bytes)
 {
     bytes.clear();
+    if (m_missing)
+        return true;
     char buffer[64 * 1024];
     for (off_t at = 0;;) {
         const ssize_t n = ::pread(m_fd, buffer, sizeof buffer, at);

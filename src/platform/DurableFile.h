@@ -39,27 +39,27 @@ QN_CORE_EXPORT bool passOnAccessOf(const QString &replaced, const QString &path,
 // from before the read to after the rename, no writer's change is lost to
 // another's. It is taken on the file itself, which only an account that may
 // read it can hold, and is checked to be on the file the name still stands for
-// once taken (the writer before may have renamed a new file over it). A missing
-// file is made empty, with newMode, to be held. Readers take no hold: they read
-// the old file or the new one whole.
+// once taken (the writer before may have renamed a new file over it). While no
+// file stands, the folder is held in its place until a writer makes the file.
+// Readers take no hold: they read the old file or the new one whole.
 class QN_CORE_EXPORT ReplaceLock {
 public:
     // Waits up to waitMs for another writer; held() tells, error() says why not.
-    explicit ReplaceLock(const QString &path, int newMode = 0600, int waitMs = 20000);
+    explicit ReplaceLock(const QString &path, int waitMs = 20000);
     ~ReplaceLock();
     ReplaceLock(const ReplaceLock &) = delete;
     ReplaceLock &operator=(const ReplaceLock &) = delete;
     bool held() const { return m_fd >= 0; }
     const QString &error() const { return m_error; }
-    // Whether the file was made to be held (there was none).
-    bool made() const { return m_made; }
-    // The held file's bytes; false with the reason in error().
+    // Whether no file stood at the name when it was held.
+    bool missing() const { return m_missing; }
+    // The held file's bytes (none where it is missing); false with the reason in error().
     bool read(QByteArray &bytes);
 
 private:
-    void take(const QString &path, int newMode, int waitMs);
+    void take(const QString &path, int waitMs);
     int m_fd = -1;
-    bool m_made = false;
+    bool m_missing = false;
     QString m_error;
 };
 

@@ -294,7 +294,7 @@ bool saveChanges(const QString &file, const QList<Change> &changes)
     struct stat st { };
     if (onlyRemoves && ::stat(QFile::encodeName(target).constData(), &st) != 0 && errno == ENOENT)
         return true; // nothing to remove from
-    ReplaceLock lock(target, 0600);
+    ReplaceLock lock(target);
     QByteArray bytes;
     if (!lock.held() || !lock.read(bytes)) {
         lastFailure = (lock.held() ? target + u": "_s : QString()) + lock.error()
@@ -305,7 +305,7 @@ bool saveChanges(const QString &file, const QList<Change> &changes)
     const QStringList before = t.lines;
     for (const Change &c : changes)
         apply(t, c);
-    if (!lock.made() && t.lines == before)
+    if (!lock.missing() && t.lines == before)
         return true;
     return save(target, t);
 }

@@ -79,7 +79,7 @@ bool update(const QString &path, const QString &entry, const QVariant &value, in
 {
     // Held against every other writer of the file from its read to its replacement,
     // so an entry another process saved meanwhile is kept.
-    ReplaceLock lock(path, mode);
+    ReplaceLock lock(path);
     QByteArray bytes;
     if (!lock.held() || !lock.read(bytes)) {
         error = QStringLiteral("cannot read the settings file ")

@@ -229,3 +229,39 @@ TEST(DurableFile, AReplacedFileKeepsItsGroupOrElseLosesTheGroupsAccess)
         EXPECT_EQ(st.st_mode & 07777, account == 0 ? 0664u : 0644u);
     }
 }
+
+// A writer's hold on a file it replaces, whether the file stands or not (then
+// its folder is held, and nothing is made at the name): a second holder waits
+// for the first, and is refused once it has waited its time; a pipe is refused
+// without blocking.
+TEST(DurableFile, AReplacingWritersHoldKeepsTheNextWaiting)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + u"/settings.ini"_s;
+    for (const bool stands : { false, true }) {
+        SCOPED_TRACE(stands ? "a file" : "no file");
+        if (stands) {
+            QString error;
+            ASSERT_TRUE(plat::saveFileAtomically(file, "[A]\r\n", error));
+        }
+        {
+            plat::ReplaceLock first(file);
+            ASSERT_TRUE(first.held()) << first.error().toStdString();
+            EXPECT_EQ(first.missing(), !stands);
+            EXPECT_EQ(QFileInfo::exists(file), stands);
+            const plat::ReplaceLock second(file, 200);
+            EXPECT_FALSE(second.held());
+            EXPECT_EQ(second.error(), file + u": held by another writer for too long"_s);
+            QByteArray bytes;
+            EXPECT_TRUE(first.read(bytes));
+            EXPECT_EQ(bytes, stands ? QByteArray("[A]\r\n") : QByteArray());
+        }
+        const plat::ReplaceLock after(file, 200);
+        EXPECT_TRUE(after.held()) << after.error().toStdString();
+    }
+    const QString pipe = dir.path() + u"/pipe.ini"_s;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const plat::ReplaceLock onPipe(pipe);
+    EXPECT_FALSE(onPipe.held());
+    EXPECT_EQ(onPipe.error(), pipe + u": not a regular file"_s);
+}
