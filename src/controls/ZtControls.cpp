@@ -215,32 +215,32 @@ bool TztDataLink::edit()
     return m_dataSet->state() == plat::db::DataSetState::Edit;
 }
 
-void TztDataLink::writeText(const QString &text)
+plat::db::Field *TztDataLink::fieldToWrite()
 {
     plat::db::Field *f = field();
-    if (!f)
-        return;
-    if (entryClosed()) {
-        m_refresh();
-        return;
+    if (f && entryClosed()) {
+        m_refresh(); // the typing is dropped: the stored value shows again
+        return nullptr;
     }
-    edit();
-    const QScopedValueRollback<bool> writing(m_writing, true);
-    f->setText(text);
+    if (f)
+        edit();
+    return f;
+}
+
+void TztDataLink::writeText(const QString &text)
+{
+    if (plat::db::Field *f = fieldToWrite()) {
+        const QScopedValueRollback<bool> writing(m_writing, true);
+        f->setText(text);
+    }
 }
 
 void TztDataLink::writeValue(const QVariant &value)
 {
-    plat::db::Field *f = field();
-    if (!f)
-        return;
-    if (entryClosed()) {
-        m_refresh();
-        return;
+    if (plat::db::Field *f = fieldToWrite()) {
+        const QScopedValueRollback<bool> writing(m_writing, true);
+        f->setValue(value);
     }
-    edit();
-    const QScopedValueRollback<bool> writing(m_writing, true);
-    f->setValue(value);
 }
 
 void TztDataLink::recordChanged(plat::db::Dataset &, plat::db::Field *changed)

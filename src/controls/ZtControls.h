@@ -115,6 +115,8 @@ private:
         if (!m_writing)
             m_refresh();
     }
+    // The field, its dataset put into edit; null where there is none or the entry is closed.
+    plat::db::Field *fieldToWrite();
     std::function<void()> m_refresh;
     plat::db::Dataset *m_dataSet = nullptr;
     QString m_fieldName;

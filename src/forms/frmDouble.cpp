@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -271,7 +270,6 @@ bool TfrmDouble::CheckDataSet(TDataSet *xDataSet)
         const QList<TField *> blank = BlankFields(*xDataSet, names);
         if (blank.isEmpty())
             return true;
-        const QScopedValueRollback<bool> checking(m_checking, true);
         ShowMessage(BlankFieldsText(blank));
         if (xDataSet == &qryDetail) {
             grdDetail->setFocus();

@@ -797,7 +797,6 @@ bool TfrmSingle::CheckDataSet(TDataSet *xDataSet)
     const QList<TField *> blank = BlankFields(*xDataSet, names);
     if (blank.isEmpty())
         return true;
-    const QScopedValueRollback<bool> checking(m_checking, true);
     ShowMessage(BlankFieldsText(blank));
     FocusControl(u"ed"_s + blank.first()->fieldName());
     return false;

@@ -284,7 +284,7 @@ protected:
     QVBoxLayout *m_dataLayout = nullptr;
     int m_lastPage = 0;
     bool m_holdLines = false; // the lines are not reloaded when the header moves
-    bool m_checking = false; // a check is running (RunCheck, or a check's message and focus)
+    bool m_checking = false; // a check is running (RunCheck): its message and focus start no other
 
 private:
     void buildLayout();

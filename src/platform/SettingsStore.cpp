@@ -89,11 +89,12 @@ bool update(const QString &path, const QString &entry, const QVariant &value, in
     QMap<QString, QVariant> entries;
     {
         // Read from a copy of a name of its own: QSettings keeps what it read of a name and
-        // may take it again for a file of the same size and time.
-        QString template_ = temporaryNameBeside(path);
-        template_.insert(QFileInfo(path).absolutePath().size() + 2 + QFileInfo(path).fileName().size() + 1,
-            QStringLiteral("XXXXXX."));
-        QTemporaryFile copy(template_);
+        // may take it again for a file of the same size and time. The copy is one of the
+        // temporaries beside the file (".<name>.XXXXXX.<host>.<pid>.tmp"): a killed
+        // writer's goes with the next save.
+        const QFileInfo info(path);
+        const QString own = info.absolutePath() + u"/." + info.fileName() + u'.';
+        QTemporaryFile copy(own + QStringLiteral("XXXXXX.") + temporaryNameBeside(path).mid(own.size()));
         if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
             error = QStringLiteral("cannot read the settings file ") + path + QStringLiteral(": ")
                 + copy.errorString();
