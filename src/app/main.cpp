@@ -1,3 +1,4 @@
+#include "controls/Application.h"
 #include "controls/WidgetServices.h"
 #include "core/Global.h"
 #include "data/Login.h"
@@ -122,7 +123,8 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
-    QApplication app(argc, argv);
+    // Every event runs under the application's handler: an exception ends its action, not the program.
+    TztApplication app(argc, argv);
     // The program's own arguments, as typed (Qt has taken out its own options).
     QStringList arguments = QCoreApplication::arguments();
     for (QString &argument : arguments)

@@ -93,6 +93,12 @@ void TztDBGrid::setReadOnly(bool readOnly)
                 | QAbstractItemView::AnyKeyPressed);
 }
 
+bool TztDBGrid::entryOpen() const
+{
+    const plat::db::Dataset *ds = dataSet();
+    return !m_model->readOnly() && ds && ds->active() && ds->canModify() && ds->controlsMayEdit();
+}
+
 bool TztDBGrid::commitEditor()
 {
     if (state() != QAbstractItemView::EditingState)
@@ -160,7 +166,9 @@ void TztDBGrid::keyPressEvent(QKeyEvent *event)
         }
         if ((event->key() == Qt::Key_F2 || event->key() == Qt::Key_F3) && event->modifiers() == Qt::NoModifier
             && OnAOpenWinClick && currentIndex().isValid()) {
-            if (const plat::db::Field *field = m_model->fieldOf(currentIndex().column()))
+            // A lookup writes into the line: none while the grid takes no entry.
+            if (const plat::db::Field *field = m_model->fieldOf(currentIndex().column());
+                field && entryOpen())
                 OnAOpenWinClick(field->fieldName(), event->key());
             event->accept();
             return;

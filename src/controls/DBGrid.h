@@ -1,7 +1,8 @@
 // TztDBGrid: the data grid over a dataset. Its current row follows the
 // dataset's cursor and moves it; Enter moves to the next cell, Esc cancels the
 // dataset's edit or insert, F2 and F3 run the lookup of the current cell's
-// field (OnAOpenWinClick) when there is one; the other keys are the table view's.
+// field (OnAOpenWinClick) when there is one and the grid takes entry; the other
+// keys are the table view's.
 #pragma once
 #include "platform/db/Dataset.h"
 #include "qn_export.h"
@@ -29,6 +30,9 @@ public:
     // Writes an open cell editor's text to its field and closes the editor; false when the
     // field refused the text (the editor stays open).
     bool commitEditor();
+    // Whether the grid takes entry: not read-only, and its dataset may be modified and its
+    // owner lets controls edit it (a form that browses does not). Cells and lookups only then.
+    bool entryOpen() const;
     // Whether a cell editor is open.
     bool editing() const { return state() == QAbstractItemView::EditingState; }
     // The lookup of a field's cells, given the field's name and the key (Qt::Key_F2 or Qt::Key_F3).

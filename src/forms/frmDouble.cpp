@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
@@ -590,6 +591,8 @@ void TfrmDouble::WriteCopiedLines()
 
 bool TfrmDouble::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == grdDetail && event->type() == QEvent::FocusIn)
+        m_detailFocusReason = static_cast<QFocusEvent *>(event)->reason();
     // The keys an open cell editor leaves alone come on to the grid.
     if (watched == grdDetail && event->type() == QEvent::KeyPress && isEditing()) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -653,25 +656,29 @@ bool TfrmDouble::AppendDetailLine()
 
 // The grid is entered and left as a whole: its cell editor is part of it, so
 // focus moving between the grid and its editor neither enters nor leaves it.
+// Only moves within the form's window count: a box or another window taking the
+// focus and giving it back neither leaves nor enters the lines.
 void TfrmDouble::detailFocusChanged(QWidget *xOld, QWidget *xNow)
 {
-    const auto inGrid = [this](QWidget *xWidget) {
-        return xWidget && grdDetail && (xWidget == grdDetail || grdDetail->isAncestorOf(xWidget));
-    };
-    const bool was = inGrid(xOld), is = inGrid(xNow);
+    (void)xOld;
+    if (!xNow || xNow->window() != window())
+        return;
+    const bool is = xNow == grdDetail || grdDetail->isAncestorOf(xNow);
+    const bool was = std::exchange(m_inDetail, is);
     // A check moving the focus to the field it names neither enters nor leaves the lines:
     // entering would check the header again, leaving would post the line and check it.
     if (was == is || Checking())
         return;
-    // A message box or another window taking the focus does not leave the grid: the line
-    // is posted when the user moves on within the form.
-    if (was && (!xNow || xNow->window() != window()))
-        return;
+    // The user's own move into the lines (Tab, a click) checks the header; the form's
+    // own (修改 placing the focus, the window activated again) checks nothing.
+    const bool byUser = m_detailFocusReason == Qt::TabFocusReason
+        || m_detailFocusReason == Qt::BacktabFocusReason || m_detailFocusReason == Qt::MouseFocusReason
+        || m_detailFocusReason == Qt::ShortcutFocusReason;
     try {
-        if (is)
-            grdDetailEnter();
-        else
+        if (!is)
             grdDetailExit();
+        else if (byUser)
+            grdDetailEnter();
     } catch (const plat::Abort &) {
     } catch (const std::exception &e) {
         ShowMessage(plat::errorText(e));

@@ -105,4 +105,6 @@ private:
     void stampLine(TDataSet &xLines, const QString &xKeys, TztClientDataSet *xCopy);
     bool m_detailAutoSeq = false;
     QList<QHash<QString, QVariant>> m_copyLines;
+    bool m_inDetail = false; // the form's focus is in the lines
+    Qt::FocusReason m_detailFocusReason = Qt::OtherFocusReason; // how the lines last took the focus
 };

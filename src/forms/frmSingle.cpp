@@ -21,16 +21,21 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -159,6 +164,50 @@ void TfrmSingle::CloseEntryWhileBrowsing(TDataSet &xDataSet)
     xDataSet.autoEdit = [this] { return isEditing(); };
     if (!m_entryClosed.contains(&xDataSet))
         m_entryClosed << &xDataSet;
+}
+
+void TfrmSingle::KeepEntryOpen(QWidget *xArea)
+{
+    if (xArea && !m_workAreas.contains(xArea))
+        m_workAreas << xArea;
+}
+
+void TfrmSingle::FollowEntryState(bool xBrowse)
+{
+    if (!xBrowse) {
+        for (const QPointer<QWidget> &input : std::as_const(m_closedInputs))
+            if (input)
+                input->setProperty("readOnly", false);
+        m_closedInputs.clear();
+        return;
+    }
+    // A cell editor belongs to its grid, a combo box's or spin box's line to its box.
+    const auto leftAlone = [this](QWidget *xInput) {
+        for (QWidget *w = xInput; w && w != this; w = w->parentWidget()) {
+            if (m_workAreas.contains(w))
+                return true;
+            if (w != xInput
+                && (qobject_cast<QAbstractItemView *>(w) || qobject_cast<QComboBox *>(w)
+                    || qobject_cast<QAbstractSpinBox *>(w)))
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < PageControl1->count(); ++i) {
+        for (QWidget *input : PageControl1->widget(i)->findChildren<QWidget *>()) {
+            const bool textInput = qobject_cast<QLineEdit *>(input) || qobject_cast<QPlainTextEdit *>(input)
+                || qobject_cast<QTextEdit *>(input) || qobject_cast<QAbstractSpinBox *>(input);
+            if (!textInput || input->property("readOnly").toBool() || m_closedInputs.contains(input))
+                continue;
+            // A bound edit follows its dataset's gate on its own.
+            if (auto *edit = qobject_cast<TztDBEdit *>(input); edit && edit->DataSource())
+                continue;
+            if (leftAlone(input))
+                continue;
+            input->setProperty("readOnly", true);
+            m_closedInputs << input;
+        }
+    }
 }
 
 bool TfrmSingle::RunCheck(TDataSet *xDataSet)
@@ -798,7 +847,7 @@ bool TfrmSingle::CheckDataSet(TDataSet *xDataSet)
     if (blank.isEmpty())
         return true;
     ShowMessage(BlankFieldsText(blank));
-    FocusControl(u"ed"_s + blank.first()->fieldName());
+    FocusField(blank.first());
     return false;
 }
 
@@ -848,6 +897,7 @@ void TfrmSingle::SetToolBar()
         for (TDataSet *dataSet : m_entryClosed)
             dataSet->notifyAutoEditChanged();
     }
+    FollowEntryState(browse);
     const bool hasRecord
         = qryMaster.active() && !qryMaster.isEmpty() && qryMaster.state() != DataSetState::Insert;
     const QString state
@@ -1003,6 +1053,44 @@ void TfrmSingle::FocusControl(const QString &xName)
         return;
     if (QWidget *control = findChild<QWidget *>(xName))
         control->setFocus();
+}
+
+void TfrmSingle::FocusField(const TField *xField)
+{
+    if (!xField)
+        return;
+    const TDataSet *data = xField->dataSet();
+    const QString name = xField->fieldName();
+    const auto boundHere = [&](const auto *xControl) {
+        return xControl->DataSource() == data
+            && xControl->DataField().compare(name, Qt::CaseInsensitive) == 0;
+    };
+    QWidget *control = nullptr;
+    for (TztDBEdit *edit : findChildren<TztDBEdit *>())
+        if (!control && boundHere(edit))
+            control = edit;
+    for (TztComboBox *combo : findChildren<TztComboBox *>())
+        if (!control && boundHere(combo))
+            control = combo;
+    for (TztCheckBox *check : findChildren<TztCheckBox *>())
+        if (!control && boundHere(check))
+            control = check;
+    if (!control)
+        control = findChild<QWidget *>(u"ed"_s + name);
+    if (!control)
+        control = findChild<QWidget *>(name);
+    if (!control)
+        return;
+    // The pages it stands on come to the front, outermost first.
+    QList<QPair<QTabWidget *, QWidget *>> pages;
+    for (QWidget *w = control; w && w != this; w = w->parentWidget())
+        if (auto *tabs
+            = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+            if (tabs->indexOf(w) >= 0)
+                pages.prepend({ tabs, w });
+    for (const auto &[tabs, page] : std::as_const(pages))
+        tabs->setCurrentWidget(page);
+    control->setFocus();
 }
 
 // ----- lines of qryHand1

@@ -17,6 +17,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QPointer>
 #include <functional>
 
 class QStatusBar;
@@ -259,6 +260,10 @@ protected:
     // The form's data controls on xDataSet take typing only while the form edits (after
     // 新增 or 修改, DoMyInsert / DoMyEdit); while it browses they show its values read-only.
     void CloseEntryWhileBrowsing(TDataSet &xDataSet);
+    // A work area on the record pages that is not the record (a listing, an input line, a
+    // condition): it takes typing whatever the form's state. Every other input there that
+    // no field binds takes typing only while the form edits, as the bound ones do.
+    void KeepEntryOpen(QWidget *xArea);
     // Runs the form's check of xDataSet (CheckDataSet) as one check: the focus it moves
     // (to the field it names) neither enters nor leaves the lines, so it starts no other check.
     bool RunCheck(TDataSet *xDataSet);
@@ -275,6 +280,9 @@ protected:
     // Void and un-void write the state into the lines as well.
     virtual void CarryConfirmState(const QString &xState);
     void FocusControl(const QString &xName);
+    // Focuses the control bound to the field (its tab page shown first), else the control
+    // named "ed" + the field's name, else the one named as the field.
+    void FocusField(const TField *xField);
     bool FieldIsBlank(const TField *xField) const;
     // Copy hooks of the lines (TfrmDouble fills them).
     virtual void KeepSourceLines(const QVariantList &xKeyValues) { (void)xKeyValues; }
@@ -299,6 +307,10 @@ private:
     bool m_handAutoSeq = false;
     QList<TDataSet *> m_entryClosed; // datasets whose controls take typing only while editing
     bool m_entryShownOpen = false; // what their controls were last told
+    // The record pages' inputs without a field follow the form's state.
+    void FollowEntryState(bool xBrowse);
+    QList<QPointer<QWidget>> m_workAreas; // inputs left open (KeepEntryOpen)
+    QList<QPointer<QWidget>> m_closedInputs; // inputs closed while the form browses
 };
 
 // The attachment manager of another layer ("附件管理"): company, database,

@@ -121,6 +121,7 @@ void TfrmADMI02::buildControls()
     panelLayout->addLayout(buttons);
     Memo1 = new QPlainTextEdit(panel);
     Memo1->setObjectName(u"Memo1"_s);
+    KeepEntryOpen(Memo1); // the menu listing is worked on, not the record
     panelLayout->addWidget(Memo1);
     dataLayout()->addWidget(panel, 1);
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #ifdef QN_TEST_GUI
-#include <QApplication>
-using TestApplication = QApplication;
+#include "controls/Application.h"
+using TestApplication = TztApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
@@ -82,6 +82,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QN_MIG_XSD"))
         qputenv("QN_MIG_XSD", qntest::sourcePath(u"src/mig/xsd"_s).toUtf8());
     TestApplication app(argc, argv);
+#ifdef QN_TEST_GUI
+    // The program's handler keeps it running when an exception leaves an event; in a
+    // test that is a fault of the action, unless the test itself expects it.
+    TztApplication::OnException = [](const QString &xText, bool xSilent) {
+        ADD_FAILURE() << "an exception left an event handler: "
+                      << (xSilent ? std::string("the silent abort") : xText.toStdString());
+    };
+#endif
     const int result = RUN_ALL_TESTS();
     return skipsThatCouldRun(skips->skipped) > 0 ? 1 : result;
 }

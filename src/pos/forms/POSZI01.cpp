@@ -238,6 +238,8 @@ void TfrmPOSZI01::OpenAux(TztClientDataSet &xSet, const QString &xSql, const QVa
 
 bool TfrmPOSZI01::Init()
 {
+    // The input line is where the cashier works, whatever the bill's state.
+    KeepEntryOpen(EditInput);
     const QString day = NowDate();
     promos.Load(day, qryMaster.active() ? M(u"CNO"_s) : QString());
     bill.FAutoBonusDiscount = false;
