@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -91,4 +92,54 @@ TEST(TypedValues, ANumberColumnRefusesTextInTheInstallationsLanguage)
     EXPECT_FALSE(grid.model()->setData(grid.model()->index(0, 0), u"abc"_s, Qt::EditRole));
     ASSERT_EQ(messages->recorded().size(), 1);
     EXPECT_EQ(messages->recorded().first().request.text, u"數量 輸入的值不正確!"_s);
+}
+
+// A grid that is not read-only still takes no entry while its dataset's owner closes it
+// (a form that browses): no cell editor by double click, the edit key or typing, and no
+// lookup; once the owner opens it, both work.
+TEST(DataGrid, CellsAndLookupsOnlyWhileTheOwnerLetsControlsEdit)
+{
+    plat::ScopedHeadlessMessages messages;
+    plat::db::Dataset data;
+    data.addField(u"TH004"_s, plat::db::FieldType::String, 20);
+    data.createDataSet();
+    data.append();
+    data.fieldByName(u"TH004"_s).setAsString(u"A001"_s);
+    data.post();
+    bool editing = false;
+    data.autoEdit = [&editing] { return editing; };
+    TztDBGrid grid;
+    grid.setDataSet(&data);
+    grid.setReadOnly(false);
+    QStringList lookups;
+    grid.OnAOpenWinClick = [&lookups](const QString &xField, int xKey) {
+        lookups << xField + (xKey == Qt::Key_F3 ? u" F3"_s : u" F2"_s);
+    };
+    grid.resize(300, 120);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    const QModelIndex cell = grid.model()->index(0, 0);
+    grid.setCurrentIndex(cell);
+    const auto tryEveryWay = [&grid, &cell] {
+        const QPoint at = grid.visualRect(cell).center();
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+        QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : &grid, u"Z"_s);
+        if (grid.editing())
+            grid.commitEditor();
+        for (const Qt::Key key : { Qt::Key_F2, Qt::Key_F3 })
+            QTest::keyClick(&grid, key);
+    };
+    tryEveryWay();
+    EXPECT_FALSE(grid.model()->flags(cell) & Qt::ItemIsEditable);
+    EXPECT_EQ(data.fieldByName(u"TH004"_s).asString(), u"A001"_s);
+    EXPECT_EQ(data.state(), plat::db::DataSetState::Browse);
+    EXPECT_EQ(lookups, QStringList());
+
+    editing = true;
+    data.notifyAutoEditChanged();
+    tryEveryWay();
+    EXPECT_TRUE(grid.model()->flags(cell) & Qt::ItemIsEditable);
+    EXPECT_EQ(data.fieldByName(u"TH004"_s).asString(), u"Z"_s);
+    EXPECT_EQ(lookups, (QStringList { u"TH004 F2"_s, u"TH004 F3"_s }));
+    EXPECT_EQ(messages->recorded().size(), 0);
 }

@@ -1,18 +1,26 @@
 // Every maintenance form the program can open by name, browsing the first
-// record of the demo installation: a key typed into each of its visible data
-// controls changes neither the record nor what the control shows.
+// record of the demo installation: a key typed into each input of its record
+// pages (bound to a field or not), and every key and click that enters a grid's
+// cell or starts its pick, changes neither the records nor what is shown, opens
+// no window, and leaves the form browsing.
 #include "forms/LayoutFaults.h"
 
 #include "controls/ChoiceControls.h"
+#include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
 #include "controls/EditControls.h"
 #include "forms/FormRegistry.h"
 #include "forms/frmSingle.h"
 #include "support/DemoInstallation.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QHash>
+#include <QPlainTextEdit>
 #include <QSet>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +29,13 @@ namespace qntest {
 namespace {
 
 class BrowseEntryTest : public DemoProgramTest { };
+
+// The inputs of the record pages that are work areas, not the record: they take typing
+// whatever the form's state.
+const QSet<QString> kWorkAreas {
+    u"TfrmADMI02 Memo1"_s, // the menu listing
+    u"* EditInputUI"_s, // the cashier's input line
+};
 
 // The current record of a dataset: its state, pending changes and every value.
 QString browseRecordText(plat::db::Dataset &xData)
@@ -34,25 +49,53 @@ QString browseRecordText(plat::db::Dataset &xData)
     return values.join(u'|');
 }
 
-// The bound data controls of a form with what they show.
-struct BoundControl {
+// An input of the record pages with the dataset it shows, if bound, and a name for the report.
+struct RecordInput {
     QWidget *control;
     plat::db::Dataset *data;
-    QString field;
+    QString name;
 };
 
-QList<BoundControl> browseBoundControls(QWidget *xForm)
+bool ownedByAnotherInput(QWidget *xInput, QWidget *xPage)
 {
-    QList<BoundControl> list;
-    for (TztDBEdit *edit : xForm->findChildren<TztDBEdit *>())
-        if (edit->DataSource() && !edit->DataField().isEmpty())
-            list << BoundControl { edit, edit->DataSource(), edit->DataField() };
-    for (TztComboBox *box : xForm->findChildren<TztComboBox *>())
-        if (box->DataSource() && !box->DataField().isEmpty())
-            list << BoundControl { box, box->DataSource(), box->DataField() };
-    for (TztCheckBox *check : xForm->findChildren<TztCheckBox *>())
-        if (check->DataSource() && !check->DataField().isEmpty())
-            list << BoundControl { check, check->DataSource(), check->DataField() };
+    for (QWidget *w = xInput->parentWidget(); w && w != xPage; w = w->parentWidget())
+        if (qobject_cast<QAbstractItemView *>(w) || qobject_cast<QComboBox *>(w)
+            || qobject_cast<QAbstractSpinBox *>(w))
+            return true;
+    return false;
+}
+
+QList<RecordInput> recordInputs(TfrmSingle *xForm, const QString &xClass)
+{
+    QList<RecordInput> list;
+    QSet<QWidget *> seen;
+    const auto add = [&](QWidget *xControl, plat::db::Dataset *xData, const QString &xField) {
+        if (seen.contains(xControl))
+            return;
+        seen.insert(xControl);
+        const QString name = xField.isEmpty() ? xControl->objectName() : xField;
+        if (!kWorkAreas.contains(xClass + u' ' + xControl->objectName())
+            && !kWorkAreas.contains(u"* "_s + xControl->objectName()))
+            list << RecordInput { xControl, xData, name };
+    };
+    for (int i = 0; i < xForm->PageControl1->count(); ++i) {
+        QWidget *page = xForm->PageControl1->widget(i);
+        for (TztDBEdit *edit : page->findChildren<TztDBEdit *>())
+            if (edit->DataSource() && !edit->DataField().isEmpty())
+                add(edit, edit->DataSource(), edit->DataField());
+        for (TztComboBox *box : page->findChildren<TztComboBox *>())
+            if (box->DataSource() && !box->DataField().isEmpty())
+                add(box, box->DataSource(), box->DataField());
+        for (TztCheckBox *check : page->findChildren<TztCheckBox *>())
+            if (check->DataSource() && !check->DataField().isEmpty())
+                add(check, check->DataSource(), check->DataField());
+        for (QWidget *input : page->findChildren<QWidget *>()) {
+            const bool text = qobject_cast<QLineEdit *>(input) || qobject_cast<QPlainTextEdit *>(input)
+                || qobject_cast<QTextEdit *>(input) || qobject_cast<QAbstractSpinBox *>(input);
+            if (text && !ownedByAnotherInput(input, page))
+                add(input, nullptr, QString());
+        }
+    }
     return list;
 }
 
@@ -64,6 +107,12 @@ QString browseShownValue(QWidget *xControl)
         return box->currentText();
     if (auto *check = qobject_cast<QCheckBox *>(xControl))
         return check->isChecked() ? u"checked"_s : u"unchecked"_s;
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(xControl))
+        return plain->toPlainText();
+    if (auto *rich = qobject_cast<QTextEdit *>(xControl))
+        return rich->toPlainText();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(xControl))
+        return spin->text();
     return QString();
 }
 
@@ -71,20 +120,65 @@ QString browseShownValue(QWidget *xControl)
 // list, Space on a check box.
 void typeWhileBrowsing(QWidget *xControl)
 {
-    if (qobject_cast<QLineEdit *>(xControl)) {
-        QTest::mouseClick(xControl, Qt::LeftButton, {}, QPoint(4, xControl->height() / 2));
-        QTest::keyClicks(xControl, u"q"_s);
-        QTest::keyClick(xControl, Qt::Key_Tab);
-        return;
+    QWidget *target = xControl;
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(xControl))
+        target = plain->viewport();
+    else if (auto *rich = qobject_cast<QTextEdit *>(xControl))
+        target = rich->viewport();
+    if (qobject_cast<QComboBox *>(xControl) || qobject_cast<QCheckBox *>(xControl)) {
+        xControl->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(xControl, qobject_cast<QComboBox *>(xControl) ? Qt::Key_Down : Qt::Key_Space);
+    } else {
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
+        QTest::keyClicks(xControl, u"q7"_s);
     }
-    xControl->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(xControl, qobject_cast<QComboBox *>(xControl) ? Qt::Key_Down : Qt::Key_Space);
     QTest::keyClick(xControl, Qt::Key_Tab);
 }
 
-TEST_F(BrowseEntryTest, AKeyTypedWhileAMaintenanceFormBrowsesChangesNothing)
+// What the form's data holds now: every dataset its inputs and grids show.
+QString formRecords(const QSet<plat::db::Dataset *> &xData)
 {
-    int forms = 0, typed = 0;
+    QStringList all;
+    for (plat::db::Dataset *data : xData)
+        all << browseRecordText(*data);
+    all.sort();
+    return all.join(u'\n');
+}
+
+// The ways into a grid's cell while the form browses: the pick keys (F2 is also the
+// edit key), a letter and a double click on the cell.
+void enterCellWhileBrowsing(TztDBGrid *xGrid, const QModelIndex &xCell)
+{
+    const QPoint at = xGrid->visualRect(xCell).center();
+    QTest::mouseClick(xGrid->viewport(), Qt::LeftButton, {}, at);
+    for (const Qt::Key key : { Qt::Key_F2, Qt::Key_F3, Qt::Key_Q })
+        QTest::keyClick(xGrid, key);
+    QTest::mouseDClick(xGrid->viewport(), Qt::LeftButton, {}, at);
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : xGrid, u"7"_s);
+}
+
+TEST_F(BrowseEntryTest, NoInputCellOrPickOfAMaintenanceFormChangesARecordWhileItBrowses)
+{
+    // The tax voucher forms browse an e-invoice and an allowance the demo does not hold,
+    // each with a line, so that their line grids have cells to try.
+    for (const QString &sql : {
+             u"INSERT INTO TAXMC (MC001,MC002,MC006,MC004,MC007,MC008,MC009,MC010,MC011,MC012,MC013,MC019,"
+             u"MC201,MC208,MC250,MC251,MC259,MC263,MC264,MC272) VALUES ('DEMO','202612','0000001','35',"
+             u"'20261216','22222224','12345676','AB00000001',1500,'1',75,'2','7','N','20261216','10:15:00','"
+             u"N',"
+             u"'N','N','N')"_s,
+             u"INSERT INTO TAXMC (MC001,MC002,MC006,MC004,MC007,MC008,MC009,MC010,MC011,MC012,MC013,MC019,"
+             u"MC201,MC208,MC250,MC251,MC259,MC263,MC264,MC272) VALUES ('DEMO','202612','0000002','33',"
+             u"'20261216','22222224','12345676','AB00000001',100,'1',5,'2','7','N','20261216','10:15:00','N',"
+             u"'N','N','Y')"_s,
+             u"INSERT INTO TAXMD (MD001,MD002,MD004,MD006,MD007,MD008,MD009,MD010) VALUES "
+             u"('DEMO','202612','0000001','0001','原子筆',10,150,1500)"_s,
+             u"INSERT INTO TAXMD (MD001,MD002,MD004,MD006,MD007,MD008,MD009,MD010) VALUES "
+             u"('DEMO','202612','0000002','0001','原子筆',1,100,100)"_s,
+         })
+        dm->ADOConnection1.execute(sql);
+    int forms = 0, typed = 0, cells = 0;
+    QStringList triedGrids;
     for (const QString &className : FormRegistry::classNames()) {
         std::unique_ptr<TfrmBase> base(FormRegistry::construct(className, nullptr));
         auto *f = qobject_cast<TfrmSingle *>(base.get());
@@ -104,30 +198,69 @@ TEST_F(BrowseEntryTest, AKeyTypedWhileAMaintenanceFormBrowsesChangesNothing)
         layout::settle();
         ASSERT_EQ(f->MyState, TfrmSingle::msBrowse);
         ++forms;
-        const QList<BoundControl> controls = browseBoundControls(f);
-        QSet<plat::db::Dataset *> datasets;
-        for (const BoundControl &c : controls)
-            datasets.insert(c.data);
-        QHash<plat::db::Dataset *, QString> before;
-        for (plat::db::Dataset *data : datasets)
-            before.insert(data, browseRecordText(*data));
+        const QList<RecordInput> inputs = recordInputs(f, QString::fromLatin1(f->metaObject()->className()));
+        const QList<TztDBGrid *> grids = f->findChildren<TztDBGrid *>();
+        QSet<plat::db::Dataset *> datasets { &f->qryMaster };
+        for (const RecordInput &input : inputs)
+            if (input.data)
+                datasets.insert(input.data);
+        for (TztDBGrid *grid : grids)
+            if (grid->dataSet())
+                datasets.insert(grid->dataSet());
         messages->clear();
-        for (const BoundControl &c : controls) {
-            layout::reveal(c.control);
+        for (const RecordInput &input : inputs) {
+            layout::reveal(input.control);
             layout::settle();
-            if (!c.control->isVisible() || !c.control->isEnabled())
+            if (!input.control->isVisible() || !input.control->isEnabled())
                 continue;
-            const QString shown = browseShownValue(c.control);
-            typeWhileBrowsing(c.control);
+            const QString before = formRecords(datasets);
+            const QString shown = browseShownValue(input.control);
+            typeWhileBrowsing(input.control);
             layout::settle();
             ++typed;
-            EXPECT_EQ(browseShownValue(c.control), shown) << c.field.toStdString();
-            EXPECT_EQ(browseRecordText(*c.data), before.value(c.data)) << c.field.toStdString();
-            // Move on with the record as stored, whatever the key did.
-            if (c.data->editing())
-                c.data->cancel();
-            if (c.data->changeCount() > 0)
-                c.data->cancelUpdates();
+            EXPECT_EQ(browseShownValue(input.control), shown) << input.name.toStdString();
+            EXPECT_EQ(formRecords(datasets), before) << input.name.toStdString();
+            EXPECT_EQ(f->MyState, TfrmSingle::msBrowse) << input.name.toStdString();
+            // Move on with the records as stored, whatever the key did.
+            for (plat::db::Dataset *data : std::as_const(datasets)) {
+                if (data->active() && data->editing())
+                    data->cancel();
+                if (data->active() && data->changeCount() > 0)
+                    data->cancelUpdates();
+            }
+        }
+        for (TztDBGrid *grid : grids) {
+            layout::reveal(grid);
+            layout::settle();
+            DatasetModel *model = grid->datasetModel();
+            if (!grid->isVisible() || !grid->isEnabled() || model->rowCount() == 0)
+                continue;
+            for (int column = 0; column < model->columnCount(); ++column) {
+                if (grid->isColumnHidden(column))
+                    continue;
+                // The grid's page may have changed with a double click on the one before.
+                layout::reveal(grid);
+                layout::settle();
+                const QModelIndex cell = model->index(0, column);
+                grid->scrollTo(cell);
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+                layout::settle();
+                const QString before = formRecords(datasets);
+                const QString where = grid->objectName().toStdString().empty()
+                    ? QString::number(column)
+                    : grid->objectName() + u'.' + model->fieldOf(column)->fieldName();
+                enterCellWhileBrowsing(grid, cell);
+                layout::settle();
+                ++cells;
+                if (column == 0)
+                    triedGrids << QString::fromLatin1(f->metaObject()->className()) + u' '
+                            + grid->objectName();
+                EXPECT_FALSE(grid->editing()) << where.toStdString();
+                EXPECT_EQ(formRecords(datasets), before) << where.toStdString();
+                EXPECT_EQ(f->MyState, TfrmSingle::msBrowse) << where.toStdString();
+                if (grid->editing())
+                    grid->commitEditor();
+            }
         }
         EXPECT_EQ(texts(), QStringList());
         EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
@@ -136,7 +269,14 @@ TEST_F(BrowseEntryTest, AKeyTypedWhileAMaintenanceFormBrowsesChangesNothing)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_GT(forms, 30);
-    EXPECT_GT(typed, 500);
+    EXPECT_GT(typed, 600);
+    EXPECT_GT(cells, 300);
+    // The line grids whose picks wrote into browsing documents are among those tried.
+    for (const QString &grid : { u"TfrmCOPPI80 grdDetail"_s, u"TfrmTAXPI80 grdDetail"_s,
+             u"TfrmTAXPI03 grdDetail"_s, u"TfrmTAXI03 grdDetail"_s, u"TfrmTAXPI101 grdDetail"_s,
+             u"TfrmTAXPI86 grdDetail"_s, u"TfrmPOSPI30 grdHand1"_s, u"TfrmPOSPI32 wwDBGrid1UI"_s })
+        EXPECT_TRUE(triedGrids.contains(grid))
+            << grid.toStdString() << " in " << triedGrids.join(u", "_s).toStdString();
 }
 
 } // namespace

@@ -512,7 +512,9 @@ bool TfrmPOSPI12::DoMyEdit()
     if (Is2COP())
         return false;
     const bool result = TfrmPOSZI01::DoMyEdit();
-    grdHand1->setReadOnly(false);
+    // A refused 修改 leaves the lines as browsing keeps them.
+    if (result)
+        grdHand1->setReadOnly(false);
     pcBill->setCurrentWidget(tsBase);
     return result;
 }
