@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -508,3 +509,54 @@ TEST_F(SingleFormTest, QueryOfAFormThatOpensEmptyFindsTheRows)
 } // namespace qntest
 
 #include "SingleFormTest.moc"
+
+namespace qntest {
+namespace {
+
+// An edit bound to the lines (qryHand1), not the master: 修改 opens it as it opens the
+// master's, and 取消 or 確定 close it again.
+TEST_F(SingleFormTest, AnEditOfTheLinesTakesTypingOnlyWhileTheFormEdits)
+{
+    dm->ADOConnection1.execute(
+        u"CREATE TABLE ITEMNOTES (ID varchar(10) NOT NULL PRIMARY KEY, NOTE varchar(20))"_s);
+    dm->ADOConnection1.execute(u"INSERT INTO ITEMNOTES (ID,NOTE) VALUES ('A','fresh')"_s);
+    auto f = form();
+    f->qryHand1.setSQLText(u"SELECT * FROM ITEMNOTES WHERE ID=:ID"_s);
+    f->DoHandOpen();
+    ASSERT_EQ(f->qryHand1.fieldByName(u"NOTE"_s).asString(), u"fresh"_s);
+    auto *note = new TztDBEdit(f->tsData);
+    note->SetDataSource(&f->qryHand1);
+    note->SetDataField(u"NOTE"_s);
+    f->dataLayout()->addWidget(note);
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    const auto typeNote = [&note](const QString &xText) {
+        note->setFocus(Qt::MouseFocusReason);
+        note->selectAll();
+        QTest::keyClicks(note, xText);
+        QTest::keyClick(note, Qt::Key_Tab);
+    };
+    typeNote(u"typed"_s);
+    EXPECT_EQ(f->qryHand1.fieldByName(u"NOTE"_s).asString(), u"fresh"_s);
+    EXPECT_EQ(note->text(), u"fresh"_s);
+
+    for (const bool save : { false, true }) {
+        SCOPED_TRACE(save ? "確定" : "取消");
+        f->btnEdit->trigger();
+        ASSERT_EQ(f->MyState, TfrmSingle::msEdit);
+        typeNote(u"ripe"_s);
+        EXPECT_EQ(f->qryHand1.fieldByName(u"NOTE"_s).asString(), u"ripe"_s);
+        if (save)
+            f->btnOk->trigger();
+        else
+            f->btnCancel->trigger();
+        ASSERT_EQ(f->MyState, TfrmSingle::msBrowse) << texts().join(u'|').toStdString();
+        const QString shown = note->text();
+        typeNote(u"after"_s);
+        EXPECT_EQ(note->text(), shown);
+        EXPECT_NE(f->qryHand1.fieldByName(u"NOTE"_s).asString(), u"after"_s);
+    }
+}
+
+} // namespace
+} // namespace qntest

@@ -3,9 +3,12 @@
 // of their own, and the lines generated for a period.
 #include "ClosingBillFixture.h"
 
+#include "controls/EditControls.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "receivables/ClosingBill.h"
+
+#include <QScopeGuard>
 
 using namespace qntest;
 
@@ -240,4 +243,26 @@ TEST_F(ClosingBillHeader, LinesOfAPeriod)
         QStringList(
             { u"1 2301-00000000001-0001"_s, u"1 2301-00000000001-0002"_s, u"1 2301-00000000002-0001"_s }));
     EXPECT_EQ(n(m, u"TA029"_s) + n(m, u"TA030"_s), 1050.0 + 525 + 1050);
+}
+
+// The collector's pick lists the staff of collecting duties (kind "3"), as its check takes
+// them: a pick of the staff list itself would offer codes the check refuses.
+TEST_F(ClosingBillHeader, TheCollectorsPickListsTheStaffItsCheckTakes)
+{
+    const auto saved = TztLookupEntries::showOpenWin;
+    const auto restore = qScopeGuard([saved] { TztLookupEntries::showOpenWin = saved; });
+    QStringList opened;
+    TztLookupEntries::showOpenWin = [&opened](const QString &xMain, const QString &xID, const QVariant &xOpt,
+                                        bool, QListWidget *, bool, bool, QVariant &) {
+        opened << xMain + u'-' + xID + u' ' + xOpt.toString();
+        return false;
+    };
+    auto f = newBill();
+    auto *collector = f->findChild<TZTBtnEdit *>(u"edTA005"_s);
+    ASSERT_NE(collector, nullptr);
+    collector->DoOpenWin();
+    EXPECT_EQ(opened, QStringList { u"CMSMK-W01 3"_s });
+    // What the pick offers, the check takes.
+    EXPECT_TRUE(set(f->qryMaster, u"TA005"_s, u"S02"_s)) << shown().join(u'|').toStdString();
+    EXPECT_EQ(v(f->qryMaster, u"TA005C"_s), u"李收款"_s);
 }

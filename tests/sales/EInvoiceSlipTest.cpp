@@ -20,15 +20,19 @@
 #include "sales/forms/TAXPI85.h"
 #include "sales/forms/TAXPI88.h"
 #include "sales/forms/TAXPI90.h"
+#include "support/OnScreenDialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace qntest;
 
@@ -688,4 +692,53 @@ TEST_F(EInvoiceSlip, ASaveWithBlanksInHeaderAndLineSaysSoOnce)
         EXPECT_EQ(column(u"SELECT TG010 FROM COPTG"_s), QStringList { u"P1"_s });
         EXPECT_EQ(column(u"SELECT TH007+TH031 FROM COPTH"_s), QStringList { u"W11"_s });
     }
+}
+
+// On screen the box takes the focus and gives it back to the line grid when it closes:
+// that return neither enters the lines nor checks the header, so one 確定 gives one box.
+// 修改 with the focus in the grid checks nothing either.
+TEST_F(EInvoiceSlip, OnScreenASaveWithBlanksShowsOneBox)
+{
+    storeSlip(u"20240315001"_s, u",TG031"_s, u",'1'"_s);
+    dm->ADOConnection1.execute(u"INSERT INTO COPTH (TH001,TH002,TH003,TH004,TH008,TH009,TH013) "
+                               u"VALUES ('2300','20240315001','0001','ITEM1',1,'PCS',100)"_s);
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG010=NULL,TG023='N'"_s);
+    dm->ADOConnection1.execute(u"UPDATE COPTH SET TH007=NULL,TH031=NULL"_s);
+    ScopedDialogService onScreen;
+    QStringList boxes;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w);
+                box && box->isVisible() && box->isActiveWindow()) {
+                boxes << box->text();
+                box->accept();
+            }
+    });
+    answer.start();
+    auto f = form();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    layout::settle();
+    TztDBGrid *grid = f->grdDetail;
+    grid->setFocus(Qt::MouseFocusReason); // browsing: entering checks nothing
+    layout::settle();
+    f->btnEdit->trigger();
+    ASSERT_EQ(f->MyState, TfrmSingle::msEdit);
+    layout::settle();
+    grid->setFocus(); // the form's own move, as a check naming a cell makes it
+    layout::settle();
+    EXPECT_EQ(boxes, QStringList());
+    ASSERT_TRUE(grid->hasFocus());
+    f->btnOk->trigger();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300)
+        layout::settle();
+    EXPECT_EQ(boxes, QStringList { u"庫別、類型 不可空白"_s });
+    EXPECT_EQ(f->MyState, TfrmSingle::msEdit);
+    answer.stop();
+    f->btnCancel->trigger();
+    layout::settle();
 }

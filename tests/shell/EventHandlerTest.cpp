@@ -47,7 +47,8 @@ private:
 TEST_F(EventHandlerTest, AnExceptionLeavingAButtonOrAKeyEndsItsActionNotTheProgram)
 {
     QStringList escaped;
-    const auto restore = qScopeGuard([saved = TztApplication::OnException] { TztApplication::OnException = saved; });
+    const auto restore
+        = qScopeGuard([saved = TztApplication::OnException] { TztApplication::OnException = saved; });
     TztApplication::OnException = [&escaped](const QString &xText, bool xSilent) {
         escaped << (xSilent ? u"abort"_s : u"error"_s);
         (void)xText;

@@ -9,7 +9,11 @@
 #include "tax/forms/TAXPI101.h"
 #include "tax/forms/TAXPI80.h"
 
+#include "controls/DBGrid.h"
+#include "controls/EditControls.h"
+
 #include <QAction>
+#include <QApplication>
 
 using namespace qntest;
 
@@ -261,4 +265,65 @@ TEST_F(EInvoiceVoucherForms, PlainFormLooksAtTheOriginalVoucherOnceMore)
     EXPECT_TRUE(set(m, u"MC010"_s, u"AB00000077"_s));
     EXPECT_EQ(shown(), QStringList { u"警告:找不到原發票號碼"_s });
     EXPECT_EQ(v(m, u"MC010"_s), u"AB00000077"_s);
+}
+
+// 確定 with a blank header date (and so month) and a blank line name: one box, and the
+// focus on the control of the first field it names, wherever the focus stood.
+TEST_F(EInvoiceVoucherForms, ASaveWithBlanksSaysSoOnceAndFocusesTheFirstBlankField)
+{
+    // From the filled number, or from the line being typed (leaving it for the header's
+    // field during the check posts nothing and checks nothing more).
+    const auto check = [this](TfrmTAXPI03 &f, bool xFromLine) {
+        SCOPED_TRACE(xFromLine ? "from the line" : "from the number");
+        f.show();
+        QApplication::setActiveWindow(&f);
+        f.SetTableIndex(&f.qryMaster, u" MC006='0000050' "_s, QString());
+        ASSERT_EQ(f.qryMaster.recordCount(), 1);
+        f.btnEdit->trigger();
+        ASSERT_EQ(f.MyState, TfrmSingle::msEdit) << shown().join(u'|').toStdString();
+        TDataSet &m = f.qryMaster, &d = f.qryDetail;
+        EXPECT_TRUE(set(m, u"MC007"_s, QString()));
+        d.first();
+        d.edit();
+        EXPECT_TRUE(set(d, u"MD007"_s, QString())); // the line still being edited
+        auto *number = f.findChild<TztDBEdit *>(u"MC010"_s);
+        ASSERT_NE(number, nullptr);
+        if (xFromLine)
+            f.grdDetail->setFocus();
+        else
+            number->setFocus(Qt::MouseFocusReason);
+        shown();
+        f.btnOk->trigger();
+        const QStringList boxes = shown();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+        EXPECT_TRUE(boxes.first().endsWith(u" 不可空白"_s)) << boxes.first().toStdString();
+        // Clearing the date clears the month it gives: the month is named first.
+        const QString first = boxes.first().section(u'、', 0, 0).section(u' ', 0, 0);
+        EXPECT_EQ(first, m.fieldByName(u"MC002"_s).label());
+        auto *focused = dynamic_cast<TztDBEdit *>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr) << (QApplication::focusWidget()
+                ? QApplication::focusWidget()->objectName().toStdString()
+                : "none");
+        EXPECT_EQ(focused->DataField(), u"MC002"_s);
+        EXPECT_TRUE(focused->isVisible());
+        EXPECT_EQ(f.MyState, TfrmSingle::msEdit);
+        EXPECT_TRUE(d.editing()); // the line is left as it was, for the user to finish
+        f.btnCancel->trigger();
+        shown();
+    };
+    {
+        SCOPED_TRACE("TAXPI80");
+        for (const bool fromLine : { false, true })
+            check(*form<TfrmTAXPI80>(), fromLine);
+    }
+    {
+        SCOPED_TRACE("TAXPI03");
+        for (const bool fromLine : { false, true })
+            check(*form<TfrmTAXPI03>(), fromLine);
+    }
+    {
+        SCOPED_TRACE("TAXI03");
+        for (const bool fromLine : { false, true })
+            check(*form<TfrmTAXI03>(), fromLine);
+    }
 }
