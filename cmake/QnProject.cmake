@@ -63,10 +63,15 @@ endfunction()
 
 # Test code is glue around the libraries: unoptimised and without debug
 # information it compiles in about a quarter of the time of -O2 (a Debug build
-# keeps its flags); the tests' run time is the libraries'.
+# keeps its flags); the tests' run time is the libraries'. A build with debug
+# information (QN_DEBUG_INFO) gives it to the tests too, to step through them.
 function(qn_test_flags target)
   qn_target_defaults(${target})
-  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0;-g0>)
+  if(QN_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+  else()
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0;-g0>)
+  endif()
 endfunction()
 
 # qn_add_test(<folder> SOURCES <files...> [NEEDS_GUI])

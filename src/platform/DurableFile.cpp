@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -176,11 +177,25 @@ bool writeDurably(
     return ok;
 }
 
+// How long a writer waits for another's hold where it names no wait.
+std::atomic<int> writersWait = 20000;
+
+// "20 s", "200 ms".
+QString waitText(int waitMs)
+{
+    return waitMs % 1000 == 0 ? u"%1 s"_s.arg(waitMs / 1000) : u"%1 ms"_s.arg(waitMs);
+}
+
 } // namespace
 
 ReplaceLock::ReplaceLock(const QString &path, int waitMs)
 {
-    take(path, waitMs);
+    take(path, waitMs < 0 ? writersWait.load() : waitMs);
+}
+
+int ReplaceLock::setWritersWait(int waitMs)
+{
+    return writersWait.exchange(waitMs);
 }
 
 void ReplaceLock::take(const QString &path, int waitMs)
@@ -213,8 +228,10 @@ void ReplaceLock::take(const QString &path, int waitMs)
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK && errno != EINTR)
                 return fail(QString::fromLocal8Bit(std::strerror(errno)));
-            if (deadline.hasExpired())
-                return fail(u"held by another writer for too long"_s);
+            if (deadline.hasExpired()) {
+                m_busy = true;
+                return fail(u"held by another writer for "_s + waitText(waitMs));
+            }
             QThread::msleep(pause);
             pause = std::min(pause * 2, 20);
         }
@@ -226,8 +243,10 @@ void ReplaceLock::take(const QString &path, int waitMs)
             return;
         ::close(m_fd);
         m_fd = -1;
-        if (deadline.hasExpired())
-            return fail(u"replaced by other writers for too long"_s);
+        if (deadline.hasExpired()) {
+            m_busy = true;
+            return fail(u"replaced by other writers for "_s + waitText(waitMs));
+        }
     }
 }
 

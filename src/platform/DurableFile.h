@@ -44,13 +44,18 @@ QN_CORE_EXPORT bool passOnAccessOf(const QString &replaced, const QString &path,
 // Readers take no hold: they read the old file or the new one whole.
 class QN_CORE_EXPORT ReplaceLock {
 public:
-    // Waits up to waitMs for another writer; held() tells, error() says why not.
-    explicit ReplaceLock(const QString &path, int waitMs = 20000);
+    // Waits up to waitMs (-1: the writers' wait, 20 s) for another writer; held()
+    // tells, error() says why not.
+    explicit ReplaceLock(const QString &path, int waitMs = -1);
     ~ReplaceLock();
     ReplaceLock(const ReplaceLock &) = delete;
     ReplaceLock &operator=(const ReplaceLock &) = delete;
     bool held() const { return m_fd >= 0; }
     const QString &error() const { return m_error; }
+    // Whether other writers kept the file for all of the wait: it was not read then.
+    bool busy() const { return m_busy; }
+    // Sets the writers' wait in milliseconds (a test's shorter one); the wait before.
+    static int setWritersWait(int waitMs);
     // Whether no file stood at the name when it was held.
     bool missing() const { return m_missing; }
     // The held file's bytes (none where it is missing); false with the reason in error().
@@ -60,6 +65,7 @@ private:
     void take(const QString &path, int waitMs);
     int m_fd = -1;
     bool m_missing = false;
+    bool m_busy = false;
     QString m_error;
 };
 

@@ -297,8 +297,12 @@ bool saveChanges(const QString &file, const QList<Change> &changes)
     ReplaceLock lock(target);
     QByteArray bytes;
     if (!lock.held() || !lock.read(bytes)) {
-        lastFailure = (lock.held() ? target + u": "_s : QString()) + lock.error()
-            + u" (not written: it could not be read)"_s;
+        // Kept by other writers all of its wait, the file was not read: it is not told as unreadable.
+        if (lock.busy())
+            lastFailure = lock.error() + u" (not written)"_s;
+        else
+            lastFailure = (lock.held() ? target + u": "_s : QString()) + lock.error()
+                + u" (not written: it could not be read)"_s;
         return false;
     }
     IniText t = parse(bytes);

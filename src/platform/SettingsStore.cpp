@@ -82,8 +82,11 @@ bool update(const QString &path, const QString &entry, const QVariant &value, in
     ReplaceLock lock(path);
     QByteArray bytes;
     if (!lock.held() || !lock.read(bytes)) {
-        error = QStringLiteral("cannot read the settings file ")
-            + (lock.held() ? path + QStringLiteral(": ") : QString()) + lock.error();
+        if (lock.busy())
+            error = QStringLiteral("cannot write the settings file ") + lock.error();
+        else
+            error = QStringLiteral("cannot read the settings file ")
+                + (lock.held() ? path + QStringLiteral(": ") : QString()) + lock.error();
         return false;
     }
     QMap<QString, QVariant> entries;

@@ -251,7 +251,8 @@ TEST(DurableFile, AReplacingWritersHoldKeepsTheNextWaiting)
             EXPECT_EQ(QFileInfo::exists(file), stands);
             const plat::ReplaceLock second(file, 200);
             EXPECT_FALSE(second.held());
-            EXPECT_EQ(second.error(), file + u": held by another writer for too long"_s);
+            EXPECT_EQ(second.error(), QString(file + u": held by another writer for 200 ms"_s));
+            EXPECT_TRUE(second.busy());
             QByteArray bytes;
             EXPECT_TRUE(first.read(bytes));
             EXPECT_EQ(bytes, stands ? QByteArray("[A]\r\n") : QByteArray());
@@ -264,4 +265,5 @@ TEST(DurableFile, AReplacingWritersHoldKeepsTheNextWaiting)
     const plat::ReplaceLock onPipe(pipe);
     EXPECT_FALSE(onPipe.held());
     EXPECT_EQ(onPipe.error(), pipe + u": not a regular file"_s);
+    EXPECT_FALSE(onPipe.busy());
 }

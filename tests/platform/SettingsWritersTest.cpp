@@ -2,6 +2,7 @@
 // and the accounts of a group sharing an installation): every value a write
 // answered as saved is in the file, which keeps its group and its mode, and a
 // file a writer cannot read is never written over.
+#include "platform/DurableFile.h"
 #include "platform/Ini.h"
 #include "platform/SettingsStore.h"
 #include "support/GroupAccounts.h"
@@ -364,4 +365,49 @@ TEST(SettingsWriters, TheSettingsStoreKeepsTheFilesGroupAndMode)
         EXPECT_EQ(plat::settings::secret(u"AdminPassword"_s), u"Tools-9"_s);
         EXPECT_EQ(plat::settings::read(u"QN"_s, u"Company"_s).toString(), u"DEMO"_s);
     }
+}
+
+// A write that waits out another writer's hold on the file (a writer's wait
+// shortened to 300 ms) fails naming the file, the hold and its time, not as a
+// file that could not be read; single writes, a batch and the settings store
+// alike. The file stays as it was, and the next write once the hold is gone saves.
+TEST(SettingsWriters, AWriteHeldOffByAnotherWriterSaysSo)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + u"/HELD.INI"_s;
+    const QString store = dir.path() + u"/registry.ini"_s;
+    ASSERT_TRUE(plat::ini::writeString(file, u"Client"_s, u"DBName"_s, u"DEMO"_s));
+    plat::settings::setFile(store);
+    QString error;
+    ASSERT_TRUE(plat::settings::setSecret(u"AdminPassword"_s, u"Tools-9"_s, error)) << error.toStdString();
+    const QByteArray before = qntest::fileBytes(file);
+    const int wait = plat::ReplaceLock::setWritersWait(300);
+    const auto restore = qScopeGuard([wait] {
+        plat::ReplaceLock::setWritersWait(wait);
+        plat::settings::setFile(QString());
+    });
+    {
+        const plat::ReplaceLock other(file);
+        ASSERT_TRUE(other.held()) << other.error().toStdString();
+        const QString told = file + u": held by another writer for 300 ms (not written)"_s;
+        EXPECT_FALSE(plat::ini::writeString(file, u"Client"_s, u"DBName"_s, u"OTHER"_s));
+        EXPECT_EQ(plat::ini::lastError(), told);
+        EXPECT_FALSE(plat::ini::deleteKey(file, u"Client"_s, u"DBName"_s));
+        EXPECT_EQ(plat::ini::lastError(), told);
+        {
+            plat::ini::Batch batch;
+            EXPECT_TRUE(plat::ini::writeString(file, u"Client"_s, u"UserID"_s, u"DS"_s));
+            EXPECT_FALSE(batch.save());
+            EXPECT_EQ(plat::ini::lastError(), told);
+        }
+        const plat::ReplaceLock otherStore(store);
+        ASSERT_TRUE(otherStore.held()) << otherStore.error().toStdString();
+        EXPECT_FALSE(plat::settings::setSecret(u"AdminPassword"_s, u"Other-1"_s, error));
+        EXPECT_EQ(error,
+            QString(u"cannot write the settings file "_s + store + u": held by another writer for 300 ms"_s));
+    }
+    EXPECT_EQ(qntest::fileBytes(file), before);
+    EXPECT_EQ(plat::settings::secret(u"AdminPassword"_s), u"Tools-9"_s);
+    EXPECT_TRUE(plat::ini::writeString(file, u"Client"_s, u"DBName"_s, u"OTHER"_s))
+        << plat::ini::lastError().toStdString();
 }

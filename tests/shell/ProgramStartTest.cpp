@@ -9,13 +9,17 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -232,6 +236,63 @@ TEST_F(ProgramStart, BackupNeedsItsRight)
     const ProgramRun admin = run({ u"/A:DEMO,ADMIN,"_s + kPassword, job });
     EXPECT_EQ(admin.exitCode, 0) << admin.err.toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+}
+
+// A settings file that stands but cannot be read (a pipe) stops every start at
+// its refusal: the run ends at once with exit code 1 and says nothing after the
+// refusal; nothing after it ran (no login, no database opened, no job, no log):
+// every entry below the test's folder (the installation, its databases, the
+// user's settings) stands as it was, its size and times unchanged, and none is new.
+TEST_F(ProgramStart, AnUnreadableSettingsFileEndsTheRunAtItsRefusal)
+{
+    const QString ini = install() + u"/BIN/vazedadazoV2.INI"_s;
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    // Each entry's type, size, and change and modification times (nanoseconds).
+    const auto entries = [this] {
+        QMap<QString, QString> states;
+        QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        for (QString path = root.path(); !path.isEmpty(); path = it.hasNext() ? it.next() : QString()) {
+            struct stat st { };
+            EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+            states.insert(path,
+                u"%1 %2 bytes, modified %3.%4, changed %5.%6"_s.arg(st.st_mode, 0, 8)
+                    .arg(st.st_size)
+                    .arg(st.st_mtim.tv_sec)
+                    .arg(st.st_mtim.tv_nsec, 9, 10, QLatin1Char('0'))
+                    .arg(st.st_ctim.tv_sec)
+                    .arg(st.st_ctim.tv_nsec, 9, 10, QLatin1Char('0')));
+        }
+        return states;
+    };
+    const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
+    const QString refusal = u"vazedadazoV2: 錯誤:無法讀取設定檔 "_s + ini + u": not a regular file\n"_s;
+    for (const QStringList &arguments : { QStringList {}, QStringList { u"/A:DEMO,ADMIN,"_s + kPassword },
+             QStringList { u"/A:DEMO,ADMIN,"_s + kPassword,
+                 u"/R:TAXPB88,EXECUTE,,sp01="_s + today + u"～"_s + today + u"||edPathXML="_s + root.path()
+                     + u"/a0401"_s } }) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const QMap<QString, QString> before = entries();
+        QElapsedTimer took;
+        took.start();
+        const ProgramRun refused = run(arguments);
+        EXPECT_TRUE(refused.finished);
+        EXPECT_LT(took.elapsed(), 15000);
+        EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.endsWith(refusal)) << refused.err.toStdString();
+        EXPECT_EQ(refused.err.count(u"vazedadazoV2: "_s), 1) << refused.err.toStdString();
+        EXPECT_EQ(refused.out, QString());
+        const QMap<QString, QString> after = entries();
+        QStringList changed;
+        for (auto at = after.cbegin(); at != after.cend(); ++at)
+            if (before.value(at.key()) != at.value())
+                changed << at.key() + u": "_s + before.value(at.key(), u"(new)"_s) + u" -> "_s + at.value();
+        for (auto at = before.cbegin(); at != before.cend(); ++at)
+            if (!after.contains(at.key()))
+                changed << at.key() + u": gone"_s;
+        EXPECT_TRUE(changed.isEmpty()) << changed.join(u'\n').toStdString();
+    }
 }
 
 // The password of "/A:" is gone from the process's own argument list, which

@@ -135,6 +135,7 @@ TEST_F(SharedFolderLockTest, WhatAnotherAccountPutsUnderTheNameIsRefused)
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0777), 0);
     const QString target = elsewhere + u"/made"_s;
+    const int noEntry = accounts.addWithoutEntry();
     const struct Case {
         const char *name;
         std::function<void()> arrange;
@@ -170,6 +171,24 @@ TEST_F(SharedFolderLockTest, WhatAnotherAccountPutsUnderTheNameIsRefused)
                 ASSERT_EQ(stateOf(lock).group, m_gid);
             },
             u"belongs to an account outside the group of "_s + databaseFile() },
+        // The account database cannot tell such a uid from an outsider: refused where anyone
+        // may write, the group's where only the group may.
+        { "a file of a uid with no account entry in a folder anyone may write, of the group",
+            [&] {
+                shareFolder(03777);
+                ASSERT_EQ(
+                    accounts.run(noEntry, { u"sh"_s, u"-c"_s, u"umask 0007; touch \"$0\""_s, lock }), 0);
+                ASSERT_EQ(stateOf(lock).group, m_gid);
+            },
+            u"belongs to an account outside the group of "_s + databaseFile() },
+        { "the same uid's file in the group's folder (2770)",
+            [&] {
+                shareFolder(02770);
+                ASSERT_EQ(
+                    accounts.run(noEntry, { u"sh"_s, u"-c"_s, u"umask 0007; touch \"$0\""_s, lock }), 0);
+                ASSERT_EQ(stateOf(lock).owner, accounts.uids.at(noEntry));
+            },
+            QString() },
         { "the file another account of the group made",
             [&] {
                 ASSERT_EQ(asOther({ u"sh"_s, u"-c"_s, u"umask 0007; touch \"$0\""_s, lock }), 0);
