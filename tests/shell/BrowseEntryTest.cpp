@@ -159,24 +159,7 @@ void enterCellWhileBrowsing(TztDBGrid *xGrid, const QModelIndex &xCell)
 
 TEST_F(BrowseEntryTest, NoInputCellOrPickOfAMaintenanceFormChangesARecordWhileItBrowses)
 {
-    // The tax voucher forms browse an e-invoice and an allowance the demo does not hold,
-    // each with a line, so that their line grids have cells to try.
-    for (const QString &sql : {
-             u"INSERT INTO TAXMC (MC001,MC002,MC006,MC004,MC007,MC008,MC009,MC010,MC011,MC012,MC013,MC019,"
-             u"MC201,MC208,MC250,MC251,MC259,MC263,MC264,MC272) VALUES ('DEMO','202612','0000001','35',"
-             u"'20261216','22222224','12345676','AB00000001',1500,'1',75,'2','7','N','20261216','10:15:00','"
-             u"N',"
-             u"'N','N','N')"_s,
-             u"INSERT INTO TAXMC (MC001,MC002,MC006,MC004,MC007,MC008,MC009,MC010,MC011,MC012,MC013,MC019,"
-             u"MC201,MC208,MC250,MC251,MC259,MC263,MC264,MC272) VALUES ('DEMO','202612','0000002','33',"
-             u"'20261216','22222224','12345676','AB00000001',100,'1',5,'2','7','N','20261216','10:15:00','N',"
-             u"'N','N','Y')"_s,
-             u"INSERT INTO TAXMD (MD001,MD002,MD004,MD006,MD007,MD008,MD009,MD010) VALUES "
-             u"('DEMO','202612','0000001','0001','原子筆',10,150,1500)"_s,
-             u"INSERT INTO TAXMD (MD001,MD002,MD004,MD006,MD007,MD008,MD009,MD010) VALUES "
-             u"('DEMO','202612','0000002','0001','原子筆',1,100,100)"_s,
-         })
-        dm->ADOConnection1.execute(sql);
+    addTaxVouchers(dm->ADOConnection1);
     int forms = 0, typed = 0, cells = 0;
     QStringList triedGrids;
     for (const QString &className : FormRegistry::classNames()) {

@@ -103,4 +103,35 @@ protected:
     std::unique_ptr<TdmMIS> dm;
 };
 
+// Tax vouchers the demo does not hold, each with a line, for the tax voucher forms to
+// browse: an e-invoice and an allowance of the demo company, and a voucher stored under a
+// filing company the company list no longer has (imported, or its company removed since).
+inline void addTaxVouchers(plat::db::Connection &xCompany)
+{
+    for (const QString &sql : {
+             QStringLiteral(
+                 "INSERT INTO TAXMC (MC001,MC002,MC006,MC004,MC007,MC008,MC009,MC010,MC011,MC012,MC013,"
+                 "MC019,MC201,MC208,MC250,MC251,MC259,MC263,MC264,MC272) VALUES ('DEMO','202612',"
+                 "'0000001','35','20261216','22222224','12345676','AB00000001',1500,'1',75,'2','7',"
+                 "'N','20261216','10:15:00','N','N','N','N')"),
+             QStringLiteral(
+                 "INSERT INTO TAXMC (MC001,MC002,MC006,MC004,MC007,MC008,MC009,MC010,MC011,MC012,MC013,"
+                 "MC019,MC201,MC208,MC250,MC251,MC259,MC263,MC264,MC272) VALUES ('DEMO','202612',"
+                 "'0000002','33','20261216','22222224','12345676','AB00000001',100,'1',5,'2','7','N',"
+                 "'20261216','10:15:00','N','N','N','Y')"),
+             QStringLiteral(
+                 "INSERT INTO TAXMC (MC001,MC002,MC006,MC004,MC007,MC008,MC009,MC010,MC011,MC012,MC013,"
+                 "MC019,MC201,MC208,MC250,MC251,MC259,MC263,MC264,MC272) VALUES ('1','202611',"
+                 "'0000003','35','20261115','22222224','12345676','AB00000002',200,'1',10,'2','7','N',"
+                 "'20261115','09:00:00','N','N','N','N')"),
+             QStringLiteral("INSERT INTO TAXMD (MD001,MD002,MD004,MD006,MD007,MD008,MD009,MD010) VALUES "
+                            "('DEMO','202612','0000001','0001','原子筆',10,150,1500)"),
+             QStringLiteral("INSERT INTO TAXMD (MD001,MD002,MD004,MD006,MD007,MD008,MD009,MD010) VALUES "
+                            "('DEMO','202612','0000002','0001','原子筆',1,100,100)"),
+             QStringLiteral("INSERT INTO TAXMD (MD001,MD002,MD004,MD006,MD007,MD008,MD009,MD010) VALUES "
+                            "('1','202611','0000003','0001','原子筆',2,100,200)"),
+         })
+        xCompany.execute(sql);
+}
+
 } // namespace qntest
