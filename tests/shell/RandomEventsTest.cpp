@@ -6,7 +6,7 @@
 //
 // CI runs a few events per form; scripts/random-events runs the long version
 // (QN_RANDOM_EVENTS events per form, QN_RANDOM_SEEDS seeds, QN_RANDOM_FORMS a
-// pattern of the forms' class names).
+// pattern of the forms' class names; QN_RANDOM_TRACE prints every step).
 #include "forms/LayoutFaults.h"
 
 #include "controls/Application.h"
@@ -14,6 +14,7 @@
 #include "controls/DatasetModel.h"
 #include "forms/FormRegistry.h"
 #include "forms/frmBase.h"
+#include "forms/frmSingle.h"
 #include "support/DemoInstallation.h"
 
 #include <QAbstractButton>
@@ -30,6 +31,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -38,6 +40,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <unistd.h>
@@ -83,10 +86,17 @@ void diedWithTrail(int signal)
     std::raise(signal);
 }
 
-// Every box answered with one of its buttons, every input box OK or cancelled, at random.
+// Every box answered with one of its buttons, every input box OK or cancelled, at random;
+// an input taken either as it stands or as a row's number (a lookup window's row picked).
 class RandomAnswers : public plat::HeadlessMessageService {
 public:
     QRandomGenerator *random = nullptr;
+    bool input(const QString &caption, const QString &prompt, QString &value) override
+    {
+        if (random && random->bounded(2) == 0)
+            presetInputs({ QString::number(random->bounded(1, 4)) });
+        return HeadlessMessageService::input(caption, prompt, value);
+    }
     int show(const plat::MessageRequest &request) override
     {
         if (random && !request.buttons.isEmpty())
@@ -191,8 +201,18 @@ protected:
                     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
                 else
                     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-                return u"cell "_s + grid->objectName() + u' ' + QString::number(cell.row()) + u','
+                QString done = u"cell "_s + grid->objectName() + u' ' + QString::number(cell.row()) + u','
                     + QString::number(cell.column());
+                // A cell clicked is often typed into or picked for at once.
+                static const QList<std::pair<Qt::Key, const char *>> cellKeys { { Qt::Key_F2, "F2" },
+                    { Qt::Key_F3, "F3" }, { Qt::Key_A, "A" }, { Qt::Key_1, "1" } };
+                if (xRandom.bounded(2) == 0) {
+                    const auto &[key, name] = cellKeys.at(int(xRandom.bounded(int(cellKeys.size()))));
+                    QWidget *focus = QApplication::focusWidget();
+                    QTest::keyClick(focus && focus->window() == xForm->window() ? focus : grid, key);
+                    done += u", key "_s + QString::fromLatin1(name);
+                }
+                return done;
             }
         }
         if (kind < 62) {
@@ -236,6 +256,7 @@ TEST_F(RandomEventsTest, NoActionOfAnyFormEndsInAnExceptionOrACrash)
     const int events = setting("QN_RANDOM_EVENTS", 25);
     const int seeds = setting("QN_RANDOM_SEEDS", 1);
     const QRegularExpression only(qEnvironmentVariable("QN_RANDOM_FORMS", u".*"_s));
+    const bool trace = qEnvironmentVariableIsSet("QN_RANDOM_TRACE"); // every step on standard error
 
     addTaxVouchers(dm->ADOConnection1);
     QRandomGenerator random;
@@ -309,6 +330,15 @@ TEST_F(RandomEventsTest, NoActionOfAnyFormEndsInAnExceptionOrACrash)
             form->FormCreate();
             if (form->Tag == -1)
                 break; // the layout sweep names a form that does not open
+            // A maintenance form starts as a user starts: everything queried, the first record's
+            // data page shown.
+            if (auto *single = qobject_cast<TfrmSingle *>(form.get())) {
+                if (single->qryMaster.active() && single->qryMaster.isEmpty())
+                    single->DoDirectQuery(single->QueryBaseWhere());
+                if (single->qryMaster.active())
+                    single->qryMaster.first();
+                single->PageControl1->setCurrentWidget(single->tsData);
+            }
             form->show();
             QApplication::setActiveWindow(form.get());
             layout::settle();
@@ -324,6 +354,8 @@ TEST_F(RandomEventsTest, NoActionOfAnyFormEndsInAnExceptionOrACrash)
                 if (done.isEmpty())
                     continue;
                 steps << done;
+                if (trace)
+                    std::fprintf(stderr, "%s: %s\n", qPrintable(where), qPrintable(done));
                 g_trail.set(where + u":\n    "_s + steps.join(u"\n    "_s));
                 layout::settle();
                 ++g_steps;
@@ -335,6 +367,7 @@ TEST_F(RandomEventsTest, NoActionOfAnyFormEndsInAnExceptionOrACrash)
             answers->clear();
         }
     }
+    std::printf("random events: %d forms, %d events\n", forms, sent);
     EXPECT_EQ(faults, QStringList());
     if (only.pattern() == u".*") {
         EXPECT_GT(forms, 60);
