@@ -983,8 +983,13 @@ void TfrmSingle::applyRemembered(TDataSet *xDataSet, const QString &xFields)
     for (const QString &name : SplitFields(xFields)) {
         TField *field = xDataSet->findField(name);
         const auto it = kept.find(name.toUpper());
-        if (field && it != kept.end() && !plat::db::isNull(it.value()))
+        if (!field || it == kept.end() || plat::db::isNull(it.value()))
+            continue;
+        // A kept value its check now refuses (the check has said so) leaves the field empty.
+        try {
             field->setValue(it.value());
+        } catch (const plat::Abort &) {
+        }
     }
 }
 
