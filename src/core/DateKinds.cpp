@@ -270,17 +270,31 @@ QString DisplayToHHMM(const QString &text)
 double PercentTextToFloat(const QString &text)
 {
     double value = 0;
+    return TryPercentTextToFloat(text, value) ? value : 0;
+}
+
+bool TryPercentTextToFloat(const QString &text, double &value)
+{
+    value = 0;
+    double read = 0;
     const qsizetype percent = text.indexOf(u'%');
-    if (percent < 0)
-        return plat::tryStrToFloat(text, value) ? value : 0;
+    if (percent < 0) {
+        if (!plat::tryStrToFloat(text, read))
+            return false;
+        value = read;
+        return true;
+    }
     const qsizetype dot = text.indexOf(u'.');
     if (dot < 0)
-        return 0;
+        return false;
     const qsizetype end = text.indexOf(u'%', dot + 1);
     if (end < 0)
-        return 0;
+        return false;
     const QString number = plat::trim(text.left(dot)) + u'.' + text.mid(dot + 1, end - dot - 1);
-    return plat::tryStrToFloat(number, value) ? value / 100 : 0;
+    if (!plat::tryStrToFloat(number, read))
+        return false;
+    value = read / 100;
+    return true;
 }
 
 QString WeekdayText(const QString &text)

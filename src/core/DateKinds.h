@@ -32,6 +32,8 @@ QN_CORE_EXPORT QString DisplayToMonthDay(const QString &text);
 QN_CORE_EXPORT QString DisplayToHHMM(const QString &text);
 // "12.50%" -> 0.125; 0 for anything unreadable.
 QN_CORE_EXPORT double PercentTextToFloat(const QString &text);
+// As PercentTextToFloat, telling whether the text read: False (value 0) for a text it cannot read.
+QN_CORE_EXPORT bool TryPercentTextToFloat(const QString &text, double &value);
 // The Chinese weekday character of a short ROC date "YY/MM/DD".
 QN_CORE_EXPORT QString WeekdayText(const QString &text);
 

@@ -76,7 +76,15 @@ void GetPercentFieldText(TField &Sender, QString &Text, bool DisplayText)
 
 void SetPercentFieldText(TField &Sender, const QString &Text)
 {
-    Sender.setAsFloat(PercentTextToFloat(Text));
+    double value = 0;
+    if (!TryPercentTextToFloat(Text, value)) {
+        // What the percent mask leaves of an emptied field stores 0, as before.
+        QString rest = Text;
+        rest.remove(u' ').remove(u'.').remove(u'%');
+        if (!rest.isEmpty())
+            throw plat::ConvertError(u"'"_s + Text + u"' is not a percentage"_s);
+    }
+    Sender.setAsFloat(value);
 }
 
 void GetMask3FieldText(TField &Sender, QString &Text, bool DisplayText)

@@ -16,7 +16,8 @@ QN_CORE_EXPORT void SetTimeFieldText(TField &Sender, const QString &Text);
 QN_CORE_EXPORT void GetTimeFieldText(TField &Sender, QString &Text, bool DisplayText);
 // 0.125 shows "12.50%"; null shows nothing.
 QN_CORE_EXPORT void GetPercentFieldText(TField &Sender, QString &Text, bool DisplayText);
-// "12.50%" stores 0.125, "3" stores 3, an unreadable text 0.
+// "12.50%" stores 0.125, "3" stores 3, a blank entry (nothing but blanks, the point and "%") 0; a text
+// that does not read raises plat::ConvertError, as a number's entry does.
 QN_CORE_EXPORT void SetPercentFieldText(TField &Sender, const QString &Text);
 // Every character but the last three shows as "*".
 QN_CORE_EXPORT void GetMask3FieldText(TField &Sender, QString &Text, bool DisplayText);

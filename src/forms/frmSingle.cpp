@@ -314,6 +314,11 @@ void TfrmSingle::buildLayout()
     connect(btnNext, &QAction::triggered, this, [this] { qryMaster.next(); });
     connect(btnLast, &QAction::triggered, this, [this] { qryMaster.last(); });
     connect(btnCopy, &QAction::triggered, this, [this] { DoMyCopy(); });
+    // A copy makes a new record: it is offered only where the insert is.
+    connect(btnInsert, &QAction::visibleChanged, btnCopy, [this] {
+        btnCopy->setVisible(btnInsert->isVisible());
+        btnCopy->setEnabled(btnCopy->isEnabled() && btnInsert->isVisible());
+    });
     connect(btnConfirm, &QAction::triggered, this, [this] { Confirm(daConfirm); });
     connect(btnUnConfirm, &QAction::triggered, this, [this] { Confirm(daCancelConfirm); });
     connect(btnNoUse, &QAction::triggered, this, [this] { DoMyNoUse(); });
@@ -914,7 +919,7 @@ void TfrmSingle::SetToolBar()
     btnPrint->setEnabled(browse && hasRecord && OutputPower);
     for (QAction *nav : { btnFirst, btnPrior, btnNext, btnLast })
         nav->setEnabled(browse && hasRecord);
-    btnCopy->setEnabled(browse && AddPower);
+    btnCopy->setEnabled(browse && AddPower && btnInsert->isVisible());
     btnConfirm->setEnabled(confirmable && state == u"N");
     btnUnConfirm->setEnabled(confirmable && state == u"Y");
     btnNoUse->setEnabled(confirmable && state != u"Y");
@@ -1033,8 +1038,13 @@ void TfrmSingle::applyRemembered(TDataSet *xDataSet, const QString &xFields)
     for (const QString &name : SplitFields(xFields)) {
         TField *field = xDataSet->findField(name);
         const auto it = kept.find(name.toUpper());
-        if (field && it != kept.end() && !plat::db::isNull(it.value()))
+        if (!field || it == kept.end() || plat::db::isNull(it.value()))
+            continue;
+        // A kept value its check now refuses (the check has said so) leaves the field empty.
+        try {
             field->setValue(it.value());
+        } catch (const plat::Abort &) {
+        }
     }
 }
 

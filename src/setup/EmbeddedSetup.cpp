@@ -137,6 +137,7 @@ void EmbeddedSetup::run()
         createTables(system, systemScripts, true, &systemCreation);
         createTables(system, scriptFiles(m_sql + u"/schema/system"_s), false, &systemCreation);
         loadRows(system, m_sql + u"/seed/system"_s);
+        loadRows(system, m_sql + u"/demo/system"_s);
         createAdmin(system);
     }
     m_creationScripts.clear();

@@ -106,13 +106,22 @@ TEST(FieldHandlers, EntryHandlers)
         }
     }
 
+    // A rate that does not read is refused as a number's entry is, the stored rate kept (-1);
+    // what the percent mask leaves of an emptied field stores 0.
     struct Rate {
         QString text;
         double stored;
-    } rates[] = { { u"12.50%"_s, 0.125 }, { u"3"_s, 3 }, { u"abc"_s, 0 } };
+    } rates[] = { { u"12.50%"_s, 0.125 }, { u" 12.5 %"_s, 0.125 }, { u"0.125"_s, 0.125 }, { u"3"_s, 3 },
+        { u"   .  %"_s, 0 }, { QString(), 0 }, { u"abc"_s, -1 }, { u"x.5%"_s, -1 }, { u"12%"_s, -1 },
+        { u"1.5a"_s, -1 } };
     for (const Rate &c : rates) {
-        SetPercentFieldText(r.f(), c.text);
-        EXPECT_DOUBLE_EQ(r.f().asFloat(), c.stored) << "SetPercentFieldText(" << c.text.toStdString() << ")";
+        r.f().setAsFloat(0.07);
+        if (c.stored < 0)
+            EXPECT_THROW(SetPercentFieldText(r.f(), c.text), plat::ConvertError) << c.text.toStdString();
+        else
+            SetPercentFieldText(r.f(), c.text);
+        EXPECT_DOUBLE_EQ(r.f().asFloat(), c.stored < 0 ? 0.07 : c.stored)
+            << "SetPercentFieldText(" << c.text.toStdString() << ")";
     }
 }
 

@@ -315,3 +315,26 @@ TEST_F(PosBills, VoidCompletesWithTheServerUnreachable)
     EXPECT_EQ(rows(u"SELECT CANCEL FROM POSTB WHERE POSNO='B1'"_s), QStringList { u"Y"_s });
     EXPECT_EQ(f->lblTitle->text(), u"帳單/發票作廢"_s);
 }
+
+TEST_F(PosBills, AUserTheCashierTableLacksStartsNoBill)
+{
+    member(u"00000007"_s, u"王小明"_s, u"0912345678"_s);
+    addBill(u"B1"_s, u"20260320"_s);
+    dm->FUserID = u"U9"_s; // not in ADMMF
+    auto f = on(u"B1"_s);
+    // a scanned item and a member found on a closed bill would start a new bill of this cashier
+    for (const auto &key :
+        { std::function<void()>([&f] { scan(*f, u"4710001"_s); }), std::function<void()>([&f] {
+             f->SetInputText(u"0912345678"_s);
+             f->BillCusNo();
+         }) }) {
+        messages->clear();
+        key();
+        EXPECT_EQ(texts(), QStringList { u"輸入的 收銀員代號 並不存在, 請重新輸入"_s });
+        EXPECT_EQ(f->qryMaster.state(), DataSetState::Browse);
+        EXPECT_EQ(h(*f, u"POSNO"_s), u"B1"_s);
+        EXPECT_EQ(h(*f, u"CNO"_s), QString());
+        EXPECT_EQ(rows(u"SELECT POSNO FROM POSTA"_s), QStringList { u"B1"_s });
+        EXPECT_EQ(rows(u"SELECT COUNT(*) FROM POSTB"_s), QStringList { u"0"_s });
+    }
+}

@@ -57,21 +57,10 @@ public:
 
 // The picks whose window filters out every demo row of its table, by what the record holds.
 const QSet<QString> kFilteredOutOnTheDemo {
-    // the classifications of kinds 1, 2, 4, 5 and 6: the demo has areas (kind 3) only
-    u"TfrmCOPPI01 edMA017"_s,
-    u"TfrmCOPPI01 edMA076"_s,
-    u"TfrmCOPPI01 edMA019"_s,
-    u"TfrmCOPPI01 edMA077"_s,
-    u"TfrmCOPPI01 edMA078"_s,
     // the demo's slips are confirmed, so the walk inserts one: it has no invoice month
     // (the invoice tracks of that month) and no customer (its invoice data) yet
     u"TfrmCOPPI80 edTG014"_s,
     u"TfrmCOPPI80 edTG015"_s,
-    // the warehouses of the slip's plant, which the demo's slips leave empty
-    u"TfrmTAXPI85 grdDetail.TH007"_s,
-    u"TfrmTAXPI85 grdDetail.TH008"_s,
-    u"TfrmTAXPI88 grdDetail.TH007"_s,
-    u"TfrmTAXPI88 grdDetail.TH008"_s,
 };
 
 class PickWindowsTest : public DemoProgramTest {
@@ -126,6 +115,7 @@ protected:
             const qsizetype columns = lines.value(1).split(u'\t').size() - 1;
             const qsizetype rows = lines.size() - 2;
             opened.insert(pick, window);
+            listed.insert(pick, rows);
             if (columns <= 0)
                 faults << where + u": window "_s + window + u" has no columns"_s;
             else if (rows <= 0 && windowTableRows(window) > 0 && !kFilteredOutOnTheDemo.contains(pick))
@@ -187,8 +177,9 @@ protected:
     }
 
     std::shared_ptr<PickRecorder> recorder = std::make_shared<PickRecorder>();
-    // By "form control": its lookup window "MAIN-ITEM", or the dialog's caption.
+    // By "form control": its lookup window "MAIN-ITEM", or the dialog's caption; the rows a window listed.
     QHash<QString, QString> opened;
+    QHash<QString, qsizetype> listed;
     QSet<QString> buttons, readOnly; // the edits with a pick button; those read-only as walked
     int pressed = 0;
 };
@@ -275,6 +266,10 @@ TEST_F(PickWindowsTest, EveryPickOfEveryMaintenanceFormOpensWithItsRows)
         { u"TfrmTAXPI86 edTA009"_s, u"CMSMF-W01"_s },
         { u"TfrmCOPPI01 edMA058"_s, QString() }, // no pick button
         { u"TfrmCOPPI01 edMA062"_s, QString() },
+        { u"TfrmCMSPI14 MA002"_s, u"PHRASE-W01"_s },
+        { u"TfrmCMSPI14 MA009"_s, u"PHRASE-W01"_s },
+        { u"TfrmCOPPI01 edMA016"_s, u"CMSMK-W01"_s },
+        { u"TfrmCOPPI01 edMA085"_s, u"CMSMK-W01"_s },
     };
     for (const auto &[pick, window] : parts) {
         if (window.isEmpty())
@@ -282,6 +277,11 @@ TEST_F(PickWindowsTest, EveryPickOfEveryMaintenanceFormOpensWithItsRows)
         else if (!readOnly.contains(pick)) // a form walked as it browses may keep its fields read-only
             EXPECT_EQ(opened.value(pick), window) << pick.toStdString();
     }
+    // The demo's phrases, salesmen and customer classifications are listed.
+    for (const QString &pick : { u"TfrmCMSPI14 MA002"_s, u"TfrmCMSPI14 MA009"_s, u"TfrmCOPPI01 edMA016"_s,
+             u"TfrmCOPPI01 edMA085"_s, u"TfrmCOPPI01 edMA017"_s, u"TfrmCOPPI01 edMA019"_s,
+             u"TfrmCOPPI01 edMA076"_s, u"TfrmCOPPI01 edMA077"_s, u"TfrmCOPPI01 edMA078"_s })
+        EXPECT_GT(listed.value(pick), 0) << pick.toStdString();
     EXPECT_GT(walked.size(), 30);
     EXPECT_GT(pressed, 100);
 }

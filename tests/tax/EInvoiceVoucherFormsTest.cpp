@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
 
 using namespace qntest;
 
@@ -325,5 +326,48 @@ TEST_F(EInvoiceVoucherForms, ASaveWithBlanksSaysSoOnceAndFocusesTheFirstBlankFie
         SCOPED_TRACE("TAXI03");
         for (const bool fromLine : { false, true })
             check(*form<TfrmTAXI03>(), fromLine);
+    }
+}
+
+TEST_F(EInvoiceVoucherForms, NewVoucherStartsWhateverCompanyTheSavedOneHolds)
+{
+    // A voucher stored before its filing company went from the company list (or imported with it).
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC001='1' WHERE MC006='0000050'"_s);
+    dm->ADOConnection1.execute(u"UPDATE TAXMD SET MD001='1' WHERE MD004='0000050'"_s);
+    const auto run = [this](auto f) {
+        f->FormShow();
+        f->DoDirectQuery(u"MC001='1'"_s);
+        ASSERT_EQ(f->qryMaster.recordCount(), 1);
+        TDataSet &m = f->qryMaster;
+        shown();
+        // 修改, F10: saved as it was, and remembered for the next voucher.
+        f->btnEdit->trigger();
+        ASSERT_EQ(f->MyState, TfrmSingle::msEdit) << shown().join(u'|').toStdString();
+        QTest::keyClick(f.get(), Qt::Key_F10);
+        ASSERT_EQ(f->MyState, TfrmSingle::msBrowse) << shown().join(u'|').toStdString();
+        EXPECT_EQ(shown(), QStringList());
+        // 新增: the new voucher starts; its check refuses the remembered company once and leaves it empty.
+        f->btnInsert->trigger();
+        EXPECT_EQ(shown(), QStringList { u"輸入的 申報公司 錯誤(值:1), 請重新輸入."_s });
+        EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
+        EXPECT_EQ(m.state(), plat::db::DataSetState::Insert);
+        EXPECT_EQ(v(m, u"MC001"_s), QString());
+        // A company typed into the new voucher is checked as ever.
+        EXPECT_FALSE(set(m, u"MC001"_s, u"1"_s));
+        EXPECT_EQ(shown(), QStringList { u"輸入的 申報公司 錯誤(值:1), 請重新輸入."_s });
+        EXPECT_EQ(v(m, u"MC001"_s), QString());
+        EXPECT_TRUE(set(m, u"MC001"_s, u"C02"_s));
+        EXPECT_EQ(v(m, u"MC001C1"_s), u"二號"_s);
+        f->btnCancel->trigger();
+        EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
+        EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXMC"_s), QStringList { u"2"_s });
+    };
+    {
+        SCOPED_TRACE("TAXPI80");
+        run(form<TfrmTAXPI80>());
+    }
+    {
+        SCOPED_TRACE("TAXI03");
+        run(form<TfrmTAXI03>());
     }
 }

@@ -44,6 +44,8 @@ const char *const kStatusTexts[] = { "", "鎖定鍵盤", "條碼/貨號", "數  
     "統一編號", "小    計", "業務編號", "總    計", "", "打折(例9.9折)", "折讓(元)", "自定Ａ組", "自定Ｂ組",
     "自定Ｃ組", "自定Ｄ組", "自定Ｅ組", "條碼測試", "載具輸入", "愛 心 碼" };
 
+const QString kClerkNotFound = u"輸入的 收銀員代號 並不存在, 請重新輸入"_s;
+
 } // namespace
 
 TfrmPOSZI01::TfrmPOSZI01(QWidget *parent, TdmBase *xDm)
@@ -148,11 +150,14 @@ void TfrmPOSZI01::bindFieldHandlers()
         // The bill and void dates shown, typed and masked in the user's date style.
         for (const QString &date : { u"DATE1"_s, u"TG260"_s })
             BindDateField(qryMaster.findField(date));
+        // A cashier code the cashier table does not hold is refused with its message.
         if (TField *clerk = qryMaster.findField(u"CLERKNO"_s))
             clerk->onValidate = [this](TField &f) {
                 if (!AdvCheck(&f, u"ADMMF"_s, u"V01"_s, u"MF002C"_s, QVariantList { f.asString() }, QString(),
-                        true))
+                        true)) {
+                    ShowErrorBox(kClerkNotFound);
                     throw plat::Abort();
+                }
             };
     };
     qryMaster.afterEdit = [this, base = qryMaster.afterEdit](TDataSet &xSet) {
@@ -372,7 +377,13 @@ void TfrmPOSZI01::SetToolBar()
 
 bool TfrmPOSZI01::DoMyInsert()
 {
-    const bool result = TfrmSingle::DoMyInsert();
+    // A default the new bill's checks refuse (the user no cashier) has shown its message: no bill.
+    bool result = false;
+    try {
+        result = TfrmSingle::DoMyInsert();
+    } catch (const plat::Abort &) {
+        return false;
+    }
     DoShowHead(false);
     bill.BonusLevel.clear();
     bill.FTA056.clear();
@@ -633,7 +644,7 @@ void TfrmPOSZI01::DoModiClerk()
     GetCheckData(nullptr, u"CMSMV"_s, u"V01"_s, QVariantList { input }, out);
     const QVariantList result = out.toList();
     if (result.isEmpty() || result.value(0).toInt() <= 0) {
-        ShowErrorBox(u"輸入的 收銀員代號 並不存在, 請重新輸入"_s);
+        ShowErrorBox(kClerkNotFound);
         return;
     }
     const QString old = M(u"CLERKNO"_s);

@@ -336,8 +336,8 @@ void TfrmPOSZI01::BillCusNo()
     for (;;) {
         int rows = search(text);
         if (rows > 0) {
-            if (qryMaster.state() == DataSetState::Browse || !qryMaster.active())
-                NewBill();
+            if ((qryMaster.state() == DataSetState::Browse || !qryMaster.active()) && !NewBill())
+                return;
             if (rows > 1) {
                 ShowMessage(u"有多筆符合.按確定後開窗選."_s);
                 const QVariantList row = pickRow(u"POSMF"_s, u"W02"_s, { text }, false);

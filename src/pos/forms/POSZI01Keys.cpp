@@ -94,7 +94,10 @@ void TfrmPOSZI01::DoPosEnter()
     switch (qryMaster.state()) {
     case DataSetState::Browse:
     case DataSetState::Inactive:
-        NewBill();
+        if (!NewBill()) {
+            Inputclear();
+            return;
+        }
         if (NewItem()) {
             SetBarCode(s);
             Inputclear();

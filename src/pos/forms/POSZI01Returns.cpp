@@ -64,7 +64,8 @@ bool TfrmPOSZI01::DoReturnInsert(const QString &xStoreno, const QString &xPosNO,
     const auto closeSource = qScopeGuard([this] { returns.CloseSource(); });
     if (!returns.OpenSource(xStoreno, xPosNO, true))
         return false;
-    DoMyInsert();
+    if (!DoMyInsert())
+        return false;
     returns.FillReissue();
     qryMaster.post();
     qryMaster.edit();

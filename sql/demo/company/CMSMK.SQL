@@ -1,0 +1,5 @@
+/* 人員職務: the salesmen (kind 3) */
+INSERT INTO CMSMK (MK001,MK002,MK003,COMPANY,CREATOR,CREATE_DATE,FLAG)
+VALUES ('E001','3','業務','DEMO','ADMIN','{TODAY}',1),
+       ('E002','3','業務','DEMO','ADMIN','{TODAY}',1)
+GO

@@ -1,0 +1,335 @@
+// The demo installation as a new user meets it: every document of the demo company
+// takes 修改 and 確定 and is stored as it was, a confirmed slip taken back by 取消確認
+// first and confirmed again after; the cashier bill forms, which insert nothing,
+// offer no copy and refuse a cashier the cashier table does not hold; a percentage
+// field refuses text it cannot read; the address dialog lists the demo's zip codes.
+#include "forms/LayoutFaults.h"
+
+#include "controls/AddressInput.h"
+#include "controls/EditControls.h"
+#include "forms/FormRegistry.h"
+#include "forms/frmSingle.h"
+#include "jobs/PostingHost.h"
+#include "posting/framework/ConfirmM.h"
+#include "support/DemoInstallation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMap>
+#include <QScopeGuard>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace qntest {
+namespace {
+
+class DemoDocumentsTest : public DemoProgramTest {
+protected:
+    // The columns a save stamps.
+    static bool auditColumn(const QString &xName)
+    {
+        static const QStringList audit { u"COMPANY"_s, u"CREATOR"_s, u"USR_GROUP"_s, u"CREATE_DATE"_s,
+            u"CREATE_TIME"_s, u"CREATE_AP"_s, u"CREATE_PRID"_s, u"MODIFIER"_s, u"MODI_DATE"_s, u"MODI_TIME"_s,
+            u"MODI_AP"_s, u"MODI_PRID"_s, u"FLAG"_s };
+        return audit.contains(xName, Qt::CaseInsensitive);
+    }
+    // Every row of the company database, its audit columns left out (a save stamps them).
+    QMap<QString, QStringList> companyData()
+    {
+        plat::db::Connection &db = dm->ADOConnection1;
+        if (tables.isEmpty())
+            for (const QVariantList &row :
+                db.select(u"SELECT name FROM sqlite_master WHERE type='table'"_s).rows)
+                tables << row.value(0).toString();
+        QMap<QString, QStringList> data;
+        for (const QString &table : std::as_const(tables)) {
+            const plat::db::Rows rows = db.select(u"SELECT * FROM "_s + table);
+            QStringList lines;
+            for (const QVariantList &row : rows.rows) {
+                QStringList values;
+                for (int i = 0; i < row.size(); ++i)
+                    if (!auditColumn(rows.columns.value(i).name))
+                        values << rows.columns.value(i).name + u'=' + row[i].toString();
+                lines << values.join(u'|');
+            }
+            lines.sort();
+            if (!lines.isEmpty())
+                data.insert(table, lines);
+        }
+        return data;
+    }
+    // The rows of `before` that `after` lacks ("-") and those it adds ("+").
+    static QStringList changedRows(
+        const QMap<QString, QStringList> &before, const QMap<QString, QStringList> &after)
+    {
+        QStringList changes;
+        QStringList names = before.keys() + after.keys();
+        names.removeDuplicates();
+        for (const QString &table : std::as_const(names)) {
+            const QStringList was = before.value(table), now = after.value(table);
+            for (const QString &row : was)
+                if (!now.contains(row))
+                    changes << u"- "_s + table + u' ' + row;
+            for (const QString &row : now)
+                if (!was.contains(row))
+                    changes << u"+ "_s + table + u' ' + row;
+        }
+        return changes;
+    }
+    std::unique_ptr<TfrmSingle> openForm(const QString &xClass)
+    {
+        std::unique_ptr<TfrmBase> base(FormRegistry::construct(xClass, nullptr));
+        auto *single = qobject_cast<TfrmSingle *>(base.get());
+        if (!single)
+            return nullptr;
+        base.release();
+        std::unique_ptr<TfrmSingle> form(single);
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->FormCreate();
+        if (form->Tag == -1)
+            return nullptr;
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        layout::settle();
+        return form;
+    }
+    static void closeForm(std::unique_ptr<TfrmSingle> &xForm)
+    {
+        xForm->hide();
+        xForm.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Types the text into the edit as the user does, then Tab.
+    static void typeInto(TztDBEdit *xEdit, const QString &xText)
+    {
+        layout::reveal(xEdit);
+        layout::settle();
+        QTest::mouseClick(xEdit, Qt::LeftButton, {}, QPoint(4, xEdit->height() / 2));
+        xEdit->selectAll();
+        QTest::keyClick(xEdit, Qt::Key_Delete);
+        QTest::keyClicks(xEdit, xText);
+        QTest::keyClick(xEdit, Qt::Key_Tab);
+        layout::settle();
+    }
+    static TztDBEdit *editOf(TfrmSingle &xForm, const QString &xField)
+    {
+        for (TztDBEdit *edit : xForm.findChildren<TztDBEdit *>())
+            if (edit->DataSource() == &xForm.qryMaster && edit->DataField() == xField)
+                return edit;
+        return nullptr;
+    }
+    QString stored(const QString &xSql)
+    {
+        return dm->ADOConnection1.select(xSql).rows.value(0).value(0).toString();
+    }
+
+    QStringList tables;
+};
+
+TEST_F(DemoDocumentsTest, EveryDemoDocumentSavesAsItIsStored)
+{
+    // As the program does, the forms confirm through the posting factory.
+    TPostingFactoryHost factory([this] { return static_cast<TdmBase *>(dm.get()); });
+    RegisterPostingHost(&factory);
+    const auto unregister = qScopeGuard([] { RegisterPostingHost(nullptr); });
+    QStringList faults, saved;
+    for (const QString &className : FormRegistry::classNames()) {
+        std::unique_ptr<TfrmSingle> f = openForm(className);
+        // The system database's rows (users, lookup windows, programs) are the installation's.
+        if (!f || f->connMaster == &dm->SysConnection)
+            continue;
+        if (!f->qryMaster.active() || f->qryMaster.isEmpty())
+            f->DoDirectQuery(f->QueryBaseWhere());
+        const int records = f->qryMaster.active() ? f->qryMaster.recordCount() : 0;
+        for (int record = 0; record < records; ++record) {
+            f->qryMaster.first();
+            for (int i = 0; i < record; ++i)
+                f->qryMaster.next();
+            layout::settle();
+            QString key = className;
+            for (const QString &column : f->MasterKeys.split(u','))
+                key += u' ' + f->qryMaster.fieldByName(column.trimmed()).asString().trimmed();
+            const auto offered
+                = [](QAction *xAction) { return xAction->isVisible() && xAction->isEnabled(); };
+            const QMap<QString, QStringList> original = companyData();
+            messages->clear();
+            // A confirmed document is taken back first, where the form offers that.
+            const bool takenBack = !offered(f->btnEdit) && offered(f->btnUnConfirm);
+            if (takenBack) {
+                f->btnUnConfirm->trigger();
+                layout::settle();
+                if (!offered(f->btnEdit)) // a billed slip stays confirmed, as its message says
+                    continue;
+            }
+            if (!offered(f->btnEdit))
+                break;
+            messages->clear();
+            const QMap<QString, QStringList> before = companyData();
+            f->btnEdit->trigger();
+            layout::settle();
+            if (f->MyState != TfrmSingle::msEdit) {
+                faults << key + u": 修改 refused: "_s + texts().join(u'|');
+                continue;
+            }
+            f->btnOk->trigger();
+            layout::settle();
+            if (f->MyState != TfrmSingle::msBrowse) {
+                faults << key + u": 確定 refused: "_s + texts().join(u'|');
+                f->btnCancel->trigger();
+                continue;
+            }
+            for (const QString &box : texts())
+                faults << key + u": says \""_s + box + u'"';
+            for (const QString &change : changedRows(before, companyData()))
+                faults << key + u": "_s + change;
+            if (takenBack) {
+                messages->clear();
+                f->btnConfirm->trigger();
+                layout::settle();
+                for (const QString &box : texts())
+                    faults << key + u" confirmed again: says \""_s + box + u'"';
+                // The confirm records the customer's prices again; the demo keeps none, as their
+                // rows are keyed by the day the setup runs.
+                QMap<QString, QStringList> was = original, confirmed = companyData();
+                was.remove(u"COPMB"_s);
+                confirmed.remove(u"COPMB"_s);
+                for (const QString &change : changedRows(was, confirmed))
+                    faults << key + u" confirmed again: "_s + change;
+            }
+            saved << key;
+        }
+        closeForm(f);
+    }
+    EXPECT_EQ(faults, QStringList());
+    // The documents of the demo that a form edits: the sales slips that no closing bill holds, the
+    // cashier bills, and the masters.
+    for (const QString &document :
+        { u"TFRMCOPPI80 230 00000000001"_s, u"TFRMCOPPI80 230 00000000002"_s, u"TFRMPOSPI30 S001 0001"_s,
+            u"TFRMPOSPI30 S001 0002"_s, u"TFRMPOSPI30 S001 0003"_s, u"TFRMPOSPI24 S001"_s,
+            u"TFRMCMSPI06 NTD"_s, u"TFRMCMSPI06 USD"_s, u"TFRMCOPPI01 C001"_s, u"TFRMCMSPI14 DEMO"_s })
+        EXPECT_TRUE(saved.contains(document))
+            << document.toStdString() << " not saved: " << saved.join(u", "_s).toStdString();
+}
+
+TEST_F(DemoDocumentsTest, CashierBillFormsOfferNoCopyAndRefuseAnUnknownCashier)
+{
+    for (const QString &program : { u"TFRMPOSPI30"_s, u"TFRMPOSPI32"_s }) {
+        SCOPED_TRACE(program.toStdString());
+        std::unique_ptr<TfrmSingle> f = openForm(program);
+        ASSERT_TRUE(f);
+        f->btnQuery->trigger(); // every bill: the query's fields left empty
+        layout::settle();
+        ASSERT_EQ(f->qryMaster.recordCount(), 3);
+        // No insert, so no copy, which makes a new bill.
+        EXPECT_FALSE(f->btnInsert->isVisible());
+        EXPECT_FALSE(f->btnCopy->isVisible());
+        EXPECT_FALSE(f->btnCopy->isEnabled());
+        messages->clear();
+        f->btnCopy->trigger();
+        layout::settle();
+        EXPECT_EQ(texts(), QStringList());
+        EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
+        EXPECT_EQ(f->qryMaster.recordCount(), 3);
+        // The demo's bills carry a cashier the cashier table holds.
+        for (f->qryMaster.first(); !f->qryMaster.eof(); f->qryMaster.next())
+            EXPECT_EQ(f->qryMaster.fieldByName(u"MF002C"_s).asString(), u"系統管理員"_s);
+        if (program == u"TFRMPOSPI32"_s) {
+            EXPECT_FALSE(f->btnEdit->isVisible());
+            closeForm(f);
+            continue;
+        }
+        // The admin mode edits a bill's cashier: an unknown one is refused with its message.
+        f->qryMaster.first();
+        const QString bill = f->qryMaster.fieldByName(u"POSNO"_s).asString();
+        f->btnEdit->trigger();
+        layout::settle();
+        ASSERT_EQ(f->MyState, TfrmSingle::msEdit);
+        TztDBEdit *clerk = editOf(*f, u"CLERKNO"_s);
+        ASSERT_NE(clerk, nullptr);
+        messages->clear();
+        typeInto(clerk, u"NOBODY"_s);
+        EXPECT_EQ(texts(), QStringList { u"輸入的 收銀員代號 並不存在, 請重新輸入"_s });
+        EXPECT_TRUE(clerk->hasFocus()); // to be typed again
+        EXPECT_EQ(f->qryMaster.fieldByName(u"CLERKNO"_s).asString(), u"ADMIN"_s);
+        EXPECT_EQ(f->MyState, TfrmSingle::msEdit);
+        messages->clear();
+        typeInto(clerk, u"ADMIN"_s);
+        EXPECT_EQ(texts(), QStringList());
+        f->btnOk->trigger();
+        layout::settle();
+        EXPECT_EQ(texts(), QStringList());
+        EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
+        EXPECT_EQ(stored(u"SELECT CLERKNO FROM POSTA WHERE POSNO='"_s + bill + u"'"_s), u"ADMIN"_s);
+        closeForm(f);
+    }
+}
+
+TEST_F(DemoDocumentsTest, PercentageFieldsRefuseTextTheyCannotRead)
+{
+    // The customer's rates, typed into the customer form; the slip's tax rate into a new slip.
+    struct Case {
+        QString program, field;
+    };
+    const Case cases[] = { { u"TFRMCOPPI01"_s, u"MA034"_s }, { u"TFRMCOPPI01"_s, u"MA036"_s },
+        { u"TFRMCOPPI01"_s, u"MA059"_s }, { u"TFRMCOPPI01"_s, u"MA060"_s }, { u"TFRMCOPPI01"_s, u"MA061"_s },
+        { u"TFRMCOPPI80"_s, u"TG044"_s } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString(c.program + u' ' + c.field).toStdString());
+        std::unique_ptr<TfrmSingle> f = openForm(c.program);
+        ASSERT_TRUE(f);
+        QAction *open = f->btnEdit->isEnabled() ? f->btnEdit : f->btnInsert;
+        open->trigger();
+        layout::settle();
+        ASSERT_NE(f->MyState, TfrmSingle::msBrowse) << texts().join(u'|').toStdString();
+        TField &field = f->qryMaster.fieldByName(c.field);
+        TztDBEdit *edit = editOf(*f, c.field);
+        ASSERT_NE(edit, nullptr);
+        struct Entry {
+            QString typed;
+            double stored; // -1: refused, the value before kept
+        };
+        const Entry entries[] = { { u"12.50%"_s, 0.125 }, { u"abc"_s, -1 }, { u"0.125"_s, 0.125 },
+            { u"7x.5%"_s, -1 }, { u"1.5a"_s, -1 }, { u"3"_s, 3 } };
+        for (const Entry &e : entries) {
+            const double was = field.asFloat();
+            const QString shown = edit->text();
+            messages->clear();
+            typeInto(edit, e.typed);
+            if (e.stored < 0) {
+                EXPECT_EQ(texts(), QStringList { QString(field.label() + u" 輸入的值不正確!"_s) })
+                    << e.typed.toStdString();
+                EXPECT_DOUBLE_EQ(field.asFloat(), was) << e.typed.toStdString();
+                EXPECT_EQ(edit->text(), shown) << e.typed.toStdString();
+            } else {
+                EXPECT_EQ(texts(), QStringList()) << e.typed.toStdString();
+                EXPECT_DOUBLE_EQ(field.asFloat(), e.stored) << e.typed.toStdString();
+            }
+        }
+        f->btnCancel->trigger();
+        layout::settle();
+        closeForm(f);
+    }
+}
+
+TEST_F(DemoDocumentsTest, TheAddressDialogListsTheDemosZipCodes)
+{
+    TfrmAddressInput dialog(QString(), QString(), dm->SysConnection.connectionString());
+    ASSERT_GT(dialog.lstCity->count(), 0);
+    const QList<QListWidgetItem *> city = dialog.lstCity->findItems(u"台北市"_s, Qt::MatchStartsWith);
+    ASSERT_EQ(city.size(), 1);
+    dialog.lstCity->setCurrentItem(city.first());
+    const QList<QListWidgetItem *> area = dialog.lstArea->findItems(u"大安區"_s, Qt::MatchStartsWith);
+    ASSERT_EQ(area.size(), 1);
+    dialog.lstArea->setCurrentItem(area.first());
+    ASSERT_GT(dialog.lstRoad->count(), 0);
+    dialog.lstRoad->setCurrentRow(0);
+    EXPECT_EQ(dialog.edZip->text(), u"106"_s);
+    EXPECT_EQ(dialog.edAddress->text(), u"台北市大安區忠孝東路四段"_s);
+}
+
+} // namespace
+} // namespace qntest
