@@ -136,6 +136,11 @@ TEST_F(SharedFolderLockTest, WhatAnotherAccountPutsUnderTheNameIsRefused)
     ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0777), 0);
     const QString target = elsewhere + u"/made"_s;
     const int noEntry = accounts.addWithoutEntry();
+    // The account makes the lock file, group-writable, in the shared folder of the mode.
+    const auto madeBy = [&](int xAccount, mode_t xFolder) {
+        shareFolder(xFolder);
+        ASSERT_EQ(accounts.run(xAccount, { u"sh"_s, u"-c"_s, u"umask 0007; touch \"$0\""_s, lock }), 0);
+    };
     const struct Case {
         const char *name;
         std::function<void()> arrange;
@@ -165,9 +170,7 @@ TEST_F(SharedFolderLockTest, WhatAnotherAccountPutsUnderTheNameIsRefused)
             u"has a mode wider than that of "_s + databaseFile() },
         { "an outsider's file in a folder anyone may write, given the group by the folder",
             [&] {
-                shareFolder(03777);
-                ASSERT_EQ(
-                    accounts.run(m_outsider, { u"sh"_s, u"-c"_s, u"umask 0007; touch \"$0\""_s, lock }), 0);
+                madeBy(m_outsider, 03777);
                 ASSERT_EQ(stateOf(lock).group, m_gid);
             },
             u"belongs to an account outside the group of "_s + databaseFile() },
@@ -175,17 +178,13 @@ TEST_F(SharedFolderLockTest, WhatAnotherAccountPutsUnderTheNameIsRefused)
         // may write, the group's where only the group may.
         { "a file of a uid with no account entry in a folder anyone may write, of the group",
             [&] {
-                shareFolder(03777);
-                ASSERT_EQ(
-                    accounts.run(noEntry, { u"sh"_s, u"-c"_s, u"umask 0007; touch \"$0\""_s, lock }), 0);
+                madeBy(noEntry, 03777);
                 ASSERT_EQ(stateOf(lock).group, m_gid);
             },
             u"belongs to an account outside the group of "_s + databaseFile() },
         { "the same uid's file in the group's folder (2770)",
             [&] {
-                shareFolder(02770);
-                ASSERT_EQ(
-                    accounts.run(noEntry, { u"sh"_s, u"-c"_s, u"umask 0007; touch \"$0\""_s, lock }), 0);
+                madeBy(noEntry, 02770);
                 ASSERT_EQ(stateOf(lock).owner, accounts.uids.at(noEntry));
             },
             QString() },
