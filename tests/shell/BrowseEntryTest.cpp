@@ -264,3 +264,33 @@ TEST_F(BrowseEntryTest, NoInputCellOrPickOfAMaintenanceFormChangesARecordWhileIt
 
 } // namespace
 } // namespace qntest
+
+namespace qntest {
+namespace {
+
+// A 修改 the cashier bill form refuses (no right to modify) leaves its lines as browsing
+// keeps them: no cell takes entry.
+TEST_F(BrowseEntryTest, ARefusedEditLeavesTheCashierBillsLinesClosed)
+{
+    std::unique_ptr<TfrmBase> base(FormRegistry::construct(u"TfrmPOSPI30"_s, nullptr));
+    auto *f = qobject_cast<TfrmSingle *>(base.get());
+    ASSERT_NE(f, nullptr);
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    f->FormCreate();
+    f->DoDirectQuery(f->QueryBaseWhere());
+    f->qryMaster.first();
+    f->show();
+    auto *lines = f->findChild<TztDBGrid *>(u"grdHand1"_s);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_GT(lines->datasetModel()->rowCount(), 0);
+    f->EditPower = false;
+    f->DoMyEdit();
+    EXPECT_EQ(texts(), QStringList { u"無修改權限!"_s });
+    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
+    EXPECT_FALSE(lines->entryOpen());
+    EXPECT_TRUE(lines->datasetModel()->readOnly());
+    f->hide();
+}
+
+} // namespace
+} // namespace qntest
