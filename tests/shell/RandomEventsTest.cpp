@@ -263,18 +263,26 @@ TEST_F(RandomEventsTest, NoActionOfAnyFormEndsInAnExceptionOrACrash)
     auto answers = std::make_shared<RandomAnswers>();
     answers->random = &random;
     const std::shared_ptr<plat::MessageService> previous = plat::installMessageService(answers);
-    // A dialog shown on its own, not through the message service, is answered at random too.
+    // A dialog shown on its own, not through the message service, is answered at random too;
+    // file and folder pickers are Qt's own dialogs here, which the answers reach.
+    const bool native = !QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    const auto restoreNative
+        = qScopeGuard([native] { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, !native); });
     QTimer answerDialogs;
+    // The answer comes as an event of its own: an answer that shows another dialog (a folder
+    // that does not exist) leaves this timer free to answer that one too.
     QObject::connect(&answerDialogs, &QTimer::timeout, [&random] {
         if (QWidget *popup = QApplication::activePopupWidget()) {
-            popup->close();
+            QMetaObject::invokeMethod(popup, &QWidget::close, Qt::QueuedConnection);
             return;
         }
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *dialog = qobject_cast<QDialog *>(modal))
-            random.bounded(2) == 0 ? dialog->reject() : dialog->accept();
+            QMetaObject::invokeMethod(
+                dialog, random.bounded(2) == 0 ? &QDialog::reject : &QDialog::accept, Qt::QueuedConnection);
         else if (modal)
-            modal->close();
+            QMetaObject::invokeMethod(modal, &QWidget::close, Qt::QueuedConnection);
     });
     answerDialogs.start(20);
 
